@@ -15,18 +15,29 @@ endif()
 
 add_compile_options(-Wall -Wextra -Wno-unused-parameter)
 
-# norvale_library(<target> [SHARED] [SOURCES_DIR dir] [INCLUDE dir...] [DEPS target...] [PRIVATE_DEPS target...])
-# Compiles every .cpp under SOURCES_DIR (default: src/ beside the calling CMakeLists.txt).
-# Public headers live in INCLUDE (default: include/ beside it).
+# norvale_library(<target> [SHARED] [SOURCES_DIRS dir...] [INCLUDE dir...] [DEPS target...] [PRIVATE_DEPS target...])
+# Compiles every .cpp under SOURCES_DIRS (default: src/ beside the calling CMakeLists.txt).
+# Public headers live in INCLUDE (default: include/ beside it). With no source yet the
+# target is header-only.
 function(norvale_library target)
-    cmake_parse_arguments(A "SHARED" "SOURCES_DIR" "INCLUDE;DEPS;PRIVATE_DEPS" ${ARGN})
-    if(NOT A_SOURCES_DIR)
-        set(A_SOURCES_DIR ${CMAKE_CURRENT_SOURCE_DIR}/src)
+    cmake_parse_arguments(A "SHARED" "" "SOURCES_DIRS;INCLUDE;DEPS;PRIVATE_DEPS" ${ARGN})
+    if(NOT A_SOURCES_DIRS)
+        set(A_SOURCES_DIRS ${CMAKE_CURRENT_SOURCE_DIR}/src)
     endif()
     if(NOT A_INCLUDE)
         set(A_INCLUDE ${CMAKE_CURRENT_SOURCE_DIR}/include)
     endif()
-    file(GLOB_RECURSE srcs CONFIGURE_DEPENDS ${A_SOURCES_DIR}/*.cpp ${A_SOURCES_DIR}/*.c)
+    set(srcs)
+    foreach(dir IN LISTS A_SOURCES_DIRS)
+        file(GLOB_RECURSE found CONFIGURE_DEPENDS ${dir}/*.cpp ${dir}/*.c)
+        list(APPEND srcs ${found})
+    endforeach()
+    if(NOT srcs)
+        add_library(${target} INTERFACE)
+        target_include_directories(${target} INTERFACE ${A_INCLUDE})
+        target_link_libraries(${target} INTERFACE ${A_DEPS})
+        return()
+    endif()
     if(A_SHARED)
         add_library(${target} SHARED ${srcs})
     else()

@@ -1,0 +1,70 @@
+#include "SiteSimProcess.h"
+
+#include <csignal>
+#include <cstdio>
+#include <cstring>
+#include <poll.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+std::string SiteSimProcess::Executable()
+{
+    return SITESIM_EXE;
+}
+
+SiteSimProcess::~SiteSimProcess()
+{
+    Kill(SIGTERM);
+}
+
+bool SiteSimProcess::Start(const std::vector<std::string>& args)
+{
+    int out[2];
+    if (pipe(out) != 0)
+        return false;
+    std::vector<std::string> all = {SITESIM_EXE, "--control-port", "0", "--video-port", "0"};
+    all.insert(all.end(), args.begin(), args.end());
+    std::vector<char*> argv;
+    for (auto& a : all)
+        argv.push_back(a.data());
+    argv.push_back(nullptr);
+
+    m_pid = fork();
+    if (m_pid < 0)
+        return false;
+    if (m_pid == 0)
+    {
+        dup2(out[1], 1);
+        close(out[0]);
+        close(out[1]);
+        execv(argv[0], argv.data());
+        _exit(127);
+    }
+    close(out[1]);
+    std::string text;
+    char buf[256];
+    while (text.find("video-port:") == std::string::npos ||
+           text.find('\n', text.find("video-port:")) == std::string::npos)
+    {
+        pollfd p{out[0], POLLIN, 0};
+        if (poll(&p, 1, 5000) <= 0)
+            break;
+        ssize_t n = read(out[0], buf, sizeof buf);
+        if (n <= 0)
+            break;
+        text.append(buf, n);
+    }
+    close(out[0]);
+    return std::sscanf(text.c_str(), "control-port: %d\nvideo-port: %d", &m_controlPort,
+                       &m_videoPort) == 2;
+}
+
+void SiteSimProcess::Kill(int signal)
+{
+    if (m_pid <= 0)
+        return;
+    kill(m_pid, signal);
+    int status = 0;
+    waitpid(m_pid, &status, 0);
+    m_pid = -1;
+}

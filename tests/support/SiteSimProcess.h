@@ -1,0 +1,30 @@
+// Runs tools/sitesim as a child process on 127.0.0.1 with ports it picks itself.
+#pragma once
+
+#include <string>
+#include <sys/types.h>
+#include <vector>
+
+class SiteSimProcess
+{
+public:
+    SiteSimProcess() = default;
+    SiteSimProcess(const SiteSimProcess&) = delete;
+    SiteSimProcess& operator=(const SiteSimProcess&) = delete;
+    ~SiteSimProcess();
+
+    // Starts the simulator with free ports and the given extra options; false when it does not
+    // report its ports within a few seconds.
+    bool Start(const std::vector<std::string>& args = {});
+    // Ends it with the signal (SIGKILL: the site dies at once) and reaps it.
+    void Kill(int signal);
+
+    int ControlPort() const { return m_controlPort; }
+    int VideoPort() const { return m_videoPort; }
+    static std::string Executable();
+
+private:
+    pid_t m_pid = -1;
+    int m_controlPort = 0;
+    int m_videoPort = 0;
+};

@@ -1,0 +1,252 @@
+// The simulator as a program: a raw TCP client on 127.0.0.1 checks its login answers and the
+// faults it injects, independent of the station's own link code.
+#include "SiteSimProcess.h"
+
+#include "session/KeyValueText.h"
+#include "session/Packet.h"
+#include "session/SiteCommands.h"
+
+#include <gtest/gtest.h>
+
+#include <arpa/inet.h>
+#include <csignal>
+#include <cstring>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace
+{
+struct RawClient
+{
+    int fd = -1;
+    ~RawClient()
+    {
+        if (fd >= 0)
+            close(fd);
+    }
+    bool Connect(int port)
+    {
+        fd = socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_port = htons(port);
+        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        timeval tv{5, 0};
+        setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv);
+        return connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0;
+    }
+    void Send(int command, const std::string& text, const std::string& part2 = "")
+    {
+        std::string p1 = text.empty() ? "" : text + '\0';
+        tagPACKET_HEADER h{command, int(p1.size()), int(part2.size())};
+        std::string packet(reinterpret_cast<char*>(&h), sizeof h);
+        packet += p1 + part2;
+        ASSERT_EQ(send(fd, packet.data(), packet.size(), MSG_NOSIGNAL), ssize_t(packet.size()));
+    }
+    // Reads up to n bytes; fewer when the peer closes.
+    std::string Read(size_t n)
+    {
+        std::string out;
+        char buf[4096];
+        while (out.size() < n)
+        {
+            ssize_t got = recv(fd, buf, std::min(sizeof buf, n - out.size()), 0);
+            if (got <= 0)
+                break;
+            out.append(buf, got);
+        }
+        return out;
+    }
+    bool ReadPacket(tagPACKET_HEADER& h, std::string& body)
+    {
+        std::string head = Read(sizeof h);
+        if (head.size() != sizeof h)
+            return false;
+        std::memcpy(&h, head.data(), sizeof h);
+        if (!IsValidPacketHeader(h))
+            return true;
+        body = Read(size_t(h.nPart1Length) + h.nPart2Length);
+        return body.size() == size_t(h.nPart1Length) + h.nPart2Length;
+    }
+};
+
+std::string LoginText(const char* code, const char* password)
+{
+    CKeyValueText kv;
+    kv.SetString("Version", "5.3.1838.1");
+    kv.SetString("SiteCode", code);
+    kv.SetString("Passwd", password);
+    std::string text;
+    kv.Build(text);
+    return text;
+}
+
+CKeyValueText ReplyText(const tagPACKET_HEADER& h, const std::string& body)
+{
+    CKeyValueText kv;
+    std::string text;
+    EXPECT_TRUE(GetPart1Text(body.data(), h.nPart1Length, text));
+    EXPECT_TRUE(kv.Parse(text)) << text;
+    return kv;
+}
+} // namespace
+
+TEST(SiteSim, LoginAnswersAndRefusals)
+{
+    struct Case
+    {
+        std::vector<std::string> args;
+        const char* code;
+        const char* password;
+        int reply;
+        const char* key; // a key of 201 that must be "1", or the refusal reason
+    } cases[] = {
+        {{}, "100-000", "8067", SITE_CMD_LOGIN_OK, nullptr},
+        {{}, "100-000", "bad", SITE_CMD_LOGIN_REFUSED_1, "wrong password"},
+        {{}, "999-999", "8067", SITE_CMD_LOGIN_REFUSED_2, "unknown site code"},
+        {{"--busy"}, "100-000", "8067", SITE_CMD_LOGIN_REFUSED_3, "site busy"},
+        {{"--in-setup"}, "100-000", "8067", SITE_CMD_LOGIN_OK, "SETUP"},
+        {{"--no-modem"}, "100-000", "8067", SITE_CMD_LOGIN_OK, "NOMODEM"},
+        {{"--max-users", "0"}, "100-000", "8067", SITE_CMD_LOGIN_OK, "OVERC"},
+    };
+    for (const auto& c : cases)
+    {
+        SiteSimProcess sim;
+        ASSERT_TRUE(sim.Start(c.args));
+        RawClient client;
+        ASSERT_TRUE(client.Connect(sim.ControlPort()));
+        client.Send(SITE_CMD_LOGIN, LoginText(c.code, c.password));
+        tagPACKET_HEADER h{};
+        std::string body;
+        ASSERT_TRUE(client.ReadPacket(h, body));
+        EXPECT_EQ(h.nCommand, c.reply);
+        CKeyValueText kv = ReplyText(h, body);
+        std::string value;
+        if (c.reply != SITE_CMD_LOGIN_OK)
+        {
+            EXPECT_TRUE(kv.GetString("Reason", value));
+            EXPECT_EQ(value, c.key);
+            continue;
+        }
+        EXPECT_TRUE(kv.GetString("SiteVersion", value));
+        EXPECT_EQ(h.nPart2Length, 16);
+        for (const char* key : {"OVERC", "SETUP", "NOMODEM"})
+        {
+            int v = -1;
+            EXPECT_TRUE(kv.GetInt(key, v));
+            EXPECT_EQ(v, c.key && std::strcmp(c.key, key) == 0 ? 1 : 0) << key;
+        }
+    }
+}
+
+TEST(SiteSim, IdentityFromItsConfiguration)
+{
+    SiteSimProcess sim;
+    ASSERT_TRUE(sim.Start({"--version", "4.120 Alpha4", "--model", "7", "--overlay", "1", "--guid",
+                           "00112233445566778899aabbccddeeff", "--timezone",
+                           "0f0e0d0c0b0a09080706050403020100"}));
+    RawClient client;
+    ASSERT_TRUE(client.Connect(sim.ControlPort()));
+    client.Send(SITE_CMD_LOGIN, LoginText("100-000", "8067"));
+    tagPACKET_HEADER h{};
+    std::string body;
+    ASSERT_TRUE(client.ReadPacket(h, body));
+    ASSERT_EQ(h.nCommand, SITE_CMD_LOGIN_OK);
+    CKeyValueText kv = ReplyText(h, body);
+    std::string version;
+    int model = 0, overlay = 0, tz = 0;
+    kv.GetString("SiteVersion", version);
+    kv.GetInt("SiteModel", model);
+    kv.GetInt("IsOverlay", overlay);
+    kv.GetInt("TIMEZONE", tz);
+    EXPECT_EQ(version, "4.120 Alpha4");
+    EXPECT_EQ(model, 7);
+    EXPECT_EQ(overlay, 1);
+    EXPECT_EQ(tz, 1);
+    ASSERT_EQ(h.nPart2Length, 32);
+    const auto* p2 = reinterpret_cast<const unsigned char*>(body.data() + h.nPart1Length);
+    EXPECT_EQ(p2[0], 0x00);
+    EXPECT_EQ(p2[15], 0xff);
+    EXPECT_EQ(p2[16], 0x0f);
+    EXPECT_EQ(p2[31], 0x00);
+}
+
+TEST(SiteSim, FaultsShapeTheReply)
+{
+    SiteSimProcess sim;
+    ASSERT_TRUE(sim.Start({"--fault", "oversized@200", "--fault", "negative@200", "--fault",
+                           "no-nul@200", "--fault", "short-reply@200", "--fault",
+                           "unknown-first@200", "--fault", "close-mid-body@200"}));
+    auto login = [&](tagPACKET_HEADER& h, std::string& body, RawClient& client)
+    {
+        ASSERT_TRUE(client.Connect(sim.ControlPort()));
+        client.Send(SITE_CMD_LOGIN, LoginText("100-000", "8067"));
+        client.ReadPacket(h, body);
+    };
+    tagPACKET_HEADER h{};
+    std::string body;
+    {
+        RawClient c;
+        login(h, body, c);
+        EXPECT_EQ(h.nPart2Length, 0x7ffffff0);
+        EXPECT_FALSE(IsValidPacketHeader(h));
+    }
+    {
+        RawClient c;
+        login(h, body, c);
+        EXPECT_EQ(h.nPart1Length, -1);
+    }
+    {
+        RawClient c;
+        login(h, body, c);
+        std::string text;
+        EXPECT_GT(h.nPart1Length, 0);
+        EXPECT_FALSE(GetPart1Text(body.data(), h.nPart1Length, text));
+    }
+    {
+        RawClient c;
+        login(h, body, c);
+        EXPECT_EQ(h.nPart2Length, 8);
+    }
+    {
+        RawClient c;
+        login(h, body, c);
+        EXPECT_EQ(h.nCommand, 9999);
+        ASSERT_TRUE(c.ReadPacket(h, body));
+        EXPECT_EQ(h.nCommand, SITE_CMD_LOGIN_OK);
+    }
+    {
+        RawClient c;
+        ASSERT_TRUE(c.Connect(sim.ControlPort()));
+        c.Send(SITE_CMD_LOGIN, LoginText("100-000", "8067"));
+        std::string head = c.Read(12);
+        ASSERT_EQ(head.size(), 12u);
+        std::memcpy(&h, head.data(), 12);
+        size_t announced = size_t(h.nPart1Length) + h.nPart2Length;
+        std::string rest = c.Read(announced);
+        EXPECT_LT(rest.size(), announced); // the link closed in the middle of the body
+    }
+}
+
+TEST(SiteSim, ClosesALinkThatSendsABadHeader)
+{
+    SiteSimProcess sim;
+    ASSERT_TRUE(sim.Start());
+    for (int32_t bad : {-5, PACKET_MAX_BODY + 1})
+    {
+        RawClient c;
+        ASSERT_TRUE(c.Connect(sim.ControlPort()));
+        tagPACKET_HEADER h{SITE_CMD_LOGIN, bad, 0};
+        ASSERT_EQ(send(c.fd, &h, sizeof h, MSG_NOSIGNAL), 12);
+        EXPECT_EQ(c.Read(1), ""); // closed, nothing answered
+    }
+    // The simulator keeps serving others.
+    RawClient c;
+    ASSERT_TRUE(c.Connect(sim.ControlPort()));
+    c.Send(SITE_CMD_LOGIN, LoginText("100-000", "8067"));
+    tagPACKET_HEADER h{};
+    std::string body;
+    ASSERT_TRUE(c.ReadPacket(h, body));
+    EXPECT_EQ(h.nCommand, SITE_CMD_LOGIN_OK);
+}

@@ -1,0 +1,52 @@
+// What the simulated recorder is: its identity, its login rules and the faults it injects.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+enum class FaultKind
+{
+    CloseMidBody, // announce the reply, send half its body, close the link
+    Silence,      // never answer
+    Late,         // answer after arg milliseconds
+    Oversized,    // a reply header announcing more than any station accepts
+    Negative,     // a reply header with a negative length
+    NoNul,        // the reply's part 1 text without its NUL
+    ShortReply,   // the reply's part 2 shorter than its record
+    Drop,         // close both links of the station at once
+    UnknownFirst, // send a packet of an unknown command before the reply
+};
+
+struct Fault
+{
+    FaultKind kind;
+    int arg = 0;      // milliseconds for Late
+    int command = -1; // request that triggers it; -1 = any request
+    bool used = false;
+};
+
+struct SiteConfig
+{
+    int controlPort = 8080;
+    int videoPort = 8081;
+    std::string host = "127.0.0.1";
+    std::string code = "100-000";
+    std::string password = "8067";
+    std::string version = "4.130 Patch5 Alpha1";
+    int model = 1;
+    int overlay = -1;        // -1: no "IsOverlay" key
+    std::string timeZoneHex; // 32 hex digits (16 bytes), empty: no time zone sent
+    uint8_t guid[16] = {};   // the site's unique id
+    bool inSetup = false;    // answers "SETUP"
+    bool noModem = false;    // answers "NOMODEM"
+    int maxUsers = 16;       // logged-in stations beyond this get "OVERC"
+    bool busy = false;       // refuses every login with 208
+    int slowReaderBytesPerSec = 0;
+    std::string portFile; // written with the ports once listening
+    std::vector<Fault> faults;
+};
+
+// Parses "--fault KIND[:ARG][@COMMAND]"; FALSE with a message for bad text.
+bool ParseFault(const std::string& text, Fault& fault, std::string& error);
+bool ParseHex(const std::string& text, uint8_t* out, size_t size);

@@ -1,0 +1,263 @@
+#include "SiteServer.h"
+
+#include <arpa/inet.h>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+SiteServer::SiteServer(SiteConfig config) : m_config(std::move(config)) {}
+
+SiteServer::~SiteServer()
+{
+    Stop();
+}
+
+void SiteServer::Register(int command, Handler handler)
+{
+    m_handlers[command] = std::move(handler);
+}
+
+int SiteServer::Listen(int port, int& boundPort)
+{
+    int fd = socket(AF_INET, SOCK_STREAM, 0);
+    if (fd < 0)
+        return -1;
+    int one = 1;
+    setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_port = htons(static_cast<uint16_t>(port));
+    if (inet_pton(AF_INET, m_config.host.c_str(), &addr.sin_addr) != 1 ||
+        bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 || listen(fd, 16) != 0)
+    {
+        ::close(fd);
+        return -1;
+    }
+    socklen_t len = sizeof addr;
+    getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len);
+    boundPort = ntohs(addr.sin_port);
+    return fd;
+}
+
+bool SiteServer::Start()
+{
+    m_controlFd = Listen(m_config.controlPort, m_controlPort);
+    if (m_controlFd < 0)
+        return false;
+    m_videoFd = Listen(m_config.videoPort, m_videoPort);
+    if (m_videoFd < 0)
+        return false;
+    m_threads.emplace_back(&SiteServer::AcceptLoop, this, m_controlFd, LinkKind::Control);
+    m_threads.emplace_back(&SiteServer::AcceptLoop, this, m_videoFd, LinkKind::Video);
+    return true;
+}
+
+void SiteServer::Stop()
+{
+    std::vector<std::thread> threads;
+    {
+        std::lock_guard<std::mutex> guard(m_stateLock);
+        if (m_stopping)
+            return;
+        m_stopping = true;
+        for (int fd : {m_controlFd, m_videoFd})
+            if (fd >= 0)
+                shutdown(fd, SHUT_RDWR);
+        for (auto& s : m_stations)
+            for (auto* c : {s.control.get(), s.video.get()})
+                if (c)
+                    c->Close();
+        threads.swap(m_threads);
+    }
+    for (auto& t : threads)
+        t.join();
+    for (int fd : {m_controlFd, m_videoFd})
+        if (fd >= 0)
+            ::close(fd);
+}
+
+void SiteServer::AcceptLoop(int listenFd, LinkKind kind)
+{
+    for (;;)
+    {
+        sockaddr_in peer{};
+        socklen_t len = sizeof peer;
+        int fd = accept(listenFd, reinterpret_cast<sockaddr*>(&peer), &len);
+        if (fd < 0)
+        {
+            if (errno == EINTR || errno == ECONNABORTED)
+                continue;
+            return;
+        }
+        int one = 1;
+        setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
+        char text[INET_ADDRSTRLEN] = {};
+        inet_ntop(AF_INET, &peer.sin_addr, text, sizeof text);
+        auto conn = std::make_shared<SimConnection>(fd, kind, text);
+
+        std::lock_guard<std::mutex> guard(m_stateLock);
+        if (m_stopping)
+            return;
+        // The video link joins the oldest station of the same address that has none yet.
+        Station* station = nullptr;
+        if (kind == LinkKind::Video)
+            for (auto& s : m_stations)
+                if (!s.video && s.control && s.control->m_peer == conn->m_peer)
+                {
+                    station = &s;
+                    break;
+                }
+        if (!station)
+        {
+            m_stations.emplace_back();
+            station = &m_stations.back();
+        }
+        (kind == LinkKind::Control ? station->control : station->video) = conn;
+        conn->m_pStation = station;
+        m_threads.emplace_back(&SiteServer::Serve, this, conn);
+    }
+}
+
+Fault* SiteServer::TakeFault(int command)
+{
+    std::lock_guard<std::mutex> guard(m_stateLock);
+    for (auto& f : m_config.faults)
+        if (!f.used && (f.command < 0 || f.command == command))
+        {
+            f.used = true;
+            return &f;
+        }
+    return nullptr;
+}
+
+void SiteServer::DropStation(Station* station)
+{
+    std::lock_guard<std::mutex> guard(m_stateLock);
+    station->loggedIn = false;
+    for (auto* c : {station->control.get(), station->video.get()})
+        if (c)
+            c->Close();
+}
+
+int SiteServer::LoggedInCount()
+{
+    int n = 0;
+    for (auto& s : m_stations)
+        if (s.loggedIn && s.control && !s.control->IsClosed())
+            ++n;
+    return n;
+}
+
+void SiteServer::Serve(std::shared_ptr<SimConnection> conn)
+{
+    for (;;)
+    {
+        Request request{conn->m_pStation, conn, {}, {}, nullptr};
+        if (!RecvAll(conn->m_fd, &request.header, PACKET_HEADER_SIZE,
+                     m_config.slowReaderBytesPerSec))
+            break;
+        if (!IsValidPacketHeader(request.header))
+        {
+            std::fprintf(stderr, "sitesim: bad packet header from %s (command %d, %d + %d)\n",
+                         conn->m_peer.c_str(), request.header.nCommand, request.header.nPart1Length,
+                         request.header.nPart2Length);
+            break;
+        }
+        size_t bodySize = size_t(request.header.nPart1Length) + request.header.nPart2Length;
+        // One byte more than the body, always 0, so a part 1 may be read as text safely.
+        request.body.assign(bodySize + 1, 0);
+        if (bodySize > 0 &&
+            !RecvAll(conn->m_fd, request.body.data(), bodySize, m_config.slowReaderBytesPerSec))
+            break;
+        auto it = m_handlers.find(request.header.nCommand);
+        if (it == m_handlers.end())
+            continue; // commands this site does not know are ignored, like a recorder does
+        request.fault = TakeFault(request.header.nCommand);
+        if (request.fault && request.fault->kind == FaultKind::Drop)
+        {
+            DropStation(conn->m_pStation);
+            break;
+        }
+        it->second(*this, request);
+    }
+    conn->Close();
+    std::lock_guard<std::mutex> guard(m_stateLock);
+    if (conn->m_kind == LinkKind::Control)
+        conn->m_pStation->loggedIn = false;
+}
+
+void SiteServer::Reply(Request& request, int command, const std::string& part1Text,
+                       const void* part2, int length2)
+{
+    Reply(request, command, part1Text.c_str(), static_cast<int>(part1Text.size()) + 1, part2,
+          length2);
+}
+
+void SiteServer::Reply(Request& request, int command, const void* part1, int length1,
+                       const void* part2, int length2)
+{
+    SimConnection& conn = *request.conn;
+    Fault* fault = request.fault;
+    if (!fault)
+    {
+        conn.SendPacket(command, part1, length1, part2, length2);
+        return;
+    }
+    switch (fault->kind)
+    {
+        case FaultKind::Silence:
+        case FaultKind::Drop:
+            return;
+        case FaultKind::Late:
+            std::this_thread::sleep_for(std::chrono::milliseconds(fault->arg));
+            conn.SendPacket(command, part1, length1, part2, length2);
+            return;
+        case FaultKind::CloseMidBody:
+        {
+            std::vector<char> packet(PACKET_HEADER_SIZE + length1 + length2);
+            tagPACKET_HEADER header{command, length1, length2};
+            std::memcpy(packet.data(), &header, PACKET_HEADER_SIZE);
+            if (length1)
+                std::memcpy(packet.data() + PACKET_HEADER_SIZE, part1, length1);
+            if (length2)
+                std::memcpy(packet.data() + PACKET_HEADER_SIZE + length1, part2, length2);
+            conn.SendRaw(packet.data(), PACKET_HEADER_SIZE + (length1 + length2) / 2);
+            conn.Close();
+            return;
+        }
+        case FaultKind::Oversized:
+        case FaultKind::Negative:
+        {
+            tagPACKET_HEADER header{command, length1, length2};
+            if (fault->kind == FaultKind::Oversized)
+                header.nPart2Length = 0x7ffffff0;
+            else
+                header.nPart1Length = -1;
+            conn.SendRaw(&header, PACKET_HEADER_SIZE);
+            return;
+        }
+        case FaultKind::NoNul:
+        {
+            std::vector<char> text(static_cast<const char*>(part1),
+                                   static_cast<const char*>(part1) + length1);
+            while (!text.empty() && text.back() == '\0')
+                text.pop_back();
+            conn.SendPacket(command, text.data(), static_cast<int>(text.size()), part2, length2);
+            return;
+        }
+        case FaultKind::ShortReply:
+            conn.SendPacket(command, part1, length1, part2, std::min(length2, 8));
+            return;
+        case FaultKind::UnknownFirst:
+        {
+            const char junk[] = "unknown";
+            conn.SendPacket(9999, junk, sizeof junk, junk, sizeof junk);
+            conn.SendPacket(command, part1, length1, part2, length2);
+            return;
+        }
+    }
+}

@@ -1,0 +1,161 @@
+// sitesim: a site (recorder) that speaks the site protocol on 127.0.0.1.
+// Prints "control-port: P" and "video-port: Q" once it listens, then serves until killed.
+#include "SiteServer.h"
+
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <string>
+#include <unistd.h>
+
+namespace
+{
+const char* const kUsage =
+    "usage: sitesim [options]\n"
+    "  --control-port P     control link port (default 8080, 0 = any free port)\n"
+    "  --video-port Q       video link port (default 8081, 0 = any free port)\n"
+    "  --host A             address to listen on (default 127.0.0.1)\n"
+    "  --code C             site code (default 100-000)\n"
+    "  --password W         password (default 8067)\n"
+    "  --version TEXT       site version text (default \"4.130 Patch5 Alpha1\")\n"
+    "  --model N            site model number (default 1)\n"
+    "  --overlay 0|1        send \"IsOverlay\" with this value\n"
+    "  --guid HEX32         site unique id, 32 hex digits (default all zero)\n"
+    "  --timezone HEX32     time zone block, 32 hex digits (default none)\n"
+    "  --max-users N        logged-in stations before \"OVERC\" (default 16)\n"
+    "  --in-setup           answer logins with \"SETUP\"\n"
+    "  --no-modem           answer logins with \"NOMODEM\"\n"
+    "  --busy               refuse every login with 208\n"
+    "  --slow-reader BPS    read requests at BPS bytes per second\n"
+    "  --fault KIND[:ARG][@CMD]  inject a fault once, on the first request CMD (any when\n"
+    "                       omitted): close-mid-body, silence, late:MS, oversized, negative,\n"
+    "                       no-nul, short-reply, drop, unknown-first\n"
+    "  --port-file PATH     also write the two port lines to PATH\n";
+
+[[noreturn]] void Fail(const std::string& text)
+{
+    std::fprintf(stderr, "sitesim: %s\n%s", text.c_str(), kUsage);
+    std::exit(2);
+}
+
+int ToInt(const std::string& option, const char* value)
+{
+    char* end = nullptr;
+    long v = std::strtol(value, &end, 10);
+    if (*value == '\0' || *end != '\0' || v < 0 || v > 0x7fffffff)
+        Fail("bad number for " + option);
+    return static_cast<int>(v);
+}
+
+volatile std::sig_atomic_t g_stop = 0;
+void OnSignal(int)
+{
+    g_stop = 1;
+}
+} // namespace
+
+int main(int argc, char** argv)
+{
+    SiteConfig config;
+    for (int i = 1; i < argc; ++i)
+    {
+        std::string opt = argv[i];
+        auto value = [&]() -> const char*
+        {
+            if (i + 1 >= argc)
+                Fail("missing value for " + opt);
+            return argv[++i];
+        };
+        if (opt == "--control-port")
+            config.controlPort = ToInt(opt, value());
+        else if (opt == "--video-port")
+            config.videoPort = ToInt(opt, value());
+        else if (opt == "--host")
+            config.host = value();
+        else if (opt == "--code")
+            config.code = value();
+        else if (opt == "--password")
+            config.password = value();
+        else if (opt == "--version")
+            config.version = value();
+        else if (opt == "--model")
+            config.model = ToInt(opt, value());
+        else if (opt == "--overlay")
+            config.overlay = ToInt(opt, value());
+        else if (opt == "--guid")
+        {
+            if (!ParseHex(value(), config.guid, sizeof config.guid))
+                Fail("--guid takes 32 hex digits");
+        }
+        else if (opt == "--timezone")
+        {
+            config.timeZoneHex = value();
+            uint8_t check[16];
+            if (!ParseHex(config.timeZoneHex, check, sizeof check))
+                Fail("--timezone takes 32 hex digits");
+        }
+        else if (opt == "--max-users")
+            config.maxUsers = ToInt(opt, value());
+        else if (opt == "--in-setup")
+            config.inSetup = true;
+        else if (opt == "--no-modem")
+            config.noModem = true;
+        else if (opt == "--busy")
+            config.busy = true;
+        else if (opt == "--slow-reader")
+            config.slowReaderBytesPerSec = ToInt(opt, value());
+        else if (opt == "--fault")
+        {
+            Fault fault;
+            std::string error;
+            if (!ParseFault(value(), fault, error))
+                Fail(error);
+            config.faults.push_back(fault);
+        }
+        else if (opt == "--port-file")
+            config.portFile = value();
+        else if (opt == "--help" || opt == "-h")
+        {
+            std::fputs(kUsage, stdout);
+            return 0;
+        }
+        else
+            Fail("unknown option " + opt);
+    }
+
+    std::signal(SIGPIPE, SIG_IGN);
+    struct sigaction sa
+    {
+    };
+    sa.sa_handler = OnSignal;
+    sigaction(SIGTERM, &sa, nullptr);
+    sigaction(SIGINT, &sa, nullptr);
+
+    SiteServer server(config);
+    RegisterLoginModule(server);
+    if (!server.Start())
+    {
+        std::fprintf(stderr, "sitesim: cannot listen on %s: %s\n", config.host.c_str(),
+                     std::strerror(errno));
+        return 1;
+    }
+    char ports[64];
+    std::snprintf(ports, sizeof ports, "control-port: %d\nvideo-port: %d\n", server.ControlPort(),
+                  server.VideoPort());
+    if (!config.portFile.empty())
+    {
+        // Written under a temporary name and renamed, so a reader never sees half of it.
+        std::string tmp = config.portFile + ".tmp";
+        std::ofstream(tmp) << ports;
+        std::rename(tmp.c_str(), config.portFile.c_str());
+    }
+    std::fputs(ports, stdout);
+    std::fflush(stdout);
+
+    while (!g_stop)
+        pause();
+    server.Stop();
+    return 0;
+}

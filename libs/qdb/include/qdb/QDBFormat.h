@@ -1,0 +1,184 @@
+// Records of the recorded-data library as they lie in files and travel on the wire.
+// Every record here is packed, fixed-width and little-endian, with its size checked below;
+// docs/formats.md describes each field. The site simulator builds its frames from these too.
+#pragma once
+
+#include "win/WinTypes.h"
+
+// Codec byte of a frame (index byte 49). The decoder picks its libavcodec codec from the one
+// table in QCodecTable.cpp; any other value is refused.
+enum : BYTE
+{
+    QCODEC_NONE = 0, // no picture (audio-only or empty frame)
+    QCODEC_H264 = 1,
+    QCODEC_MJPEG = 2,
+};
+
+// Frame type byte of a frame (index byte 50).
+enum : BYTE
+{
+    QFRAME_TYPE_KEY = 1,
+    QFRAME_TYPE_DEPENDENT = 3,
+};
+
+// Index flags word (index word 9).
+constexpr DWORD QINDEX_FLAG_AUDIO = 0x10;
+
+// Output form given to CDecodeManager::Create: packed YUY2 (Y0 U Y1 V), pitch = width * 2.
+constexpr int QDECODE_OUTPUT_YUY2 = 202;
+
+// Largest picture or sound part a frame may carry; anything larger is refused as damaged.
+constexpr DWORD QFRAME_MAX_VIDEO = 8u * 1024 * 1024;
+constexpr DWORD QFRAME_MAX_AUDIO = 1u * 1024 * 1024;
+
+constexpr DWORD QFRAME2_MAGIC = 0x32524651;   // "QFR2"
+constexpr DWORD QBOXHDR_MAGIC = 0x584F4251;   // "QBOX"
+constexpr DWORD QBOXHDR2_MAGIC = 0x32424251;  // "QBB2"
+constexpr DWORD QSITEINFO_MAGIC = 0x46495351; // "QSIF"
+constexpr DWORD QSITEINFO_VERSION = 3;
+
+constexpr int QDB_MAX_CAMERA = 32;
+
+#pragma pack(push, 1)
+
+// Frame id: word 1 = camera (bits 24..31, 0-based) | day number (bits 0..23);
+// word 2 = centisecond of the day (bits 0..23), top byte zero.
+struct tagBOX_FRAMEID2
+{
+    DWORD dwID1;
+    DWORD dwID2;
+};
+
+// Index of one frame, the head of a frame record (CQFrame2). The frame's picture follows it
+// (dwVideoLength bytes), then its sound (dwAudioLength bytes).
+struct tagBOX_INDEX2
+{
+    DWORD dwBoxPos;        // word 0: position of the frame in its box file
+    tagBOX_FRAMEID2 id;    // words 1-2: the frame id
+    tagBOX_FRAMEID2 keyId; // words 3-4: the key frame this frame depends on (itself for a key)
+    DWORD dwVideoLength;   // word 5
+    DWORD dwAudioLength;   // word 6
+    WORD wWidth;           // word 7, low half
+    WORD wHeight;          // word 7, high half
+    DWORD dwFrameNo;       // word 8: running number of the frame for its camera
+    DWORD dwFlags;         // word 9: QINDEX_FLAG_AUDIO
+    DWORD dwRecordSize;    // word 10: the whole record, index included
+    DWORD dwPicture;       // word 11: nonzero when the picture data is present
+    BYTE byVersion;        // byte 48: 2
+    BYTE byCodec;          // byte 49: QCODEC_*
+    BYTE byFrameType;      // byte 50: QFRAME_TYPE_*
+    BYTE byReserved;       // byte 51
+    DWORD dwMagic;         // bytes 52-55: QFRAME2_MAGIC
+    BYTE abyReserved[8];   // bytes 56-63: zero
+};
+
+// Frame id of sites older than "4.030": the site's local wall-clock time.
+struct tagBOX_FRAMEID
+{
+    LONG lTime;     // seconds since 1970-01-01 00:00 of the site's local calendar
+    BYTE byCSec;    // 0..99
+    BYTE byCamera;  // 0-based
+    WORD wReserved; // zero
+};
+
+// Index of one frame of sites older than "4.030", the head of an older frame record (CQFrame).
+struct tagBOX_INDEX
+{
+    DWORD dwBoxPos;       // 0
+    tagBOX_FRAMEID id;    // 4: time, centisecond and camera
+    tagBOX_FRAMEID keyId; // 12: the key frame it depends on
+    DWORD dwVideoLength;  // 20
+    DWORD dwAudioLength;  // 24
+    DWORD dwFlags;        // 28: QINDEX_FLAG_AUDIO
+    WORD wWidth;          // 32
+    WORD wHeight;         // 34
+    BYTE byCodec;         // 36: QCODEC_*
+    BYTE byFrameType;     // 37: QFRAME_TYPE_*
+    WORD wFrameNo;        // 38
+};
+
+// Header of one box (a recording file of a site) of sites older than "4.030".
+struct tagBOX_FILE_INDEXHDR
+{
+    DWORD dwMagic;                         // 0: QBOXHDR_MAGIC
+    DWORD dwBoxID;                         // 4
+    LONG lStartTime;                       // 8: site local seconds since 1970
+    LONG lEndTime;                         // 12
+    DWORD dwCameraMask;                    // 16: bit n = camera n recorded in the box
+    DWORD dwFrameCount;                    // 20
+    DWORD dwIndexCount;                    // 24
+    DWORD dwDataSize;                      // 28
+    DWORD adwCameraFrames[QDB_MAX_CAMERA]; // 32: frames per camera
+    LONG alCameraFirst[QDB_MAX_CAMERA];    // 160: first frame time per camera
+    LONG alCameraLast[QDB_MAX_CAMERA];     // 288: last frame time per camera
+    char szSiteCode[32];                   // 416: zero-terminated
+    BYTE abyReserved[632];                 // 448
+};
+
+// Header of one box in the newer form (CSIhBoxFileIndex).
+struct tagBOX_FILE_INDEXHDR2
+{
+    DWORD dwMagic;                                // 0: QBOXHDR2_MAGIC
+    DWORD dwBoxID;                                // 4
+    tagBOX_FRAMEID2 start;                        // 8
+    tagBOX_FRAMEID2 end;                          // 16
+    DWORD dwCameraMask;                           // 24
+    DWORD dwFrameCount;                           // 28
+    DWORD dwIndexCount;                           // 32
+    DWORD dwDataSize;                             // 36
+    DWORD adwCameraFrames[QDB_MAX_CAMERA];        // 40
+    tagBOX_FRAMEID2 aCameraFirst[QDB_MAX_CAMERA]; // 168
+    tagBOX_FRAMEID2 aCameraLast[QDB_MAX_CAMERA];  // 424
+    char szSiteCode[32];                          // 680
+    BYTE abyReserved[312];                        // 712
+};
+
+// Site information, the content of "qsInfo.qif".
+struct tagQDBSITEINFORMATION_3
+{
+    DWORD dwMagic;                           // 0: QSITEINFO_MAGIC
+    DWORD dwVersion;                         // 4: QSITEINFO_VERSION
+    DWORD dwSize;                            // 8: sizeof the record
+    GUID siteSUID;                           // 12
+    char szSiteCode[64];                     // 28
+    char szSiteVersion[32];                  // 92
+    char szProgramVersion[32];               // 124
+    char szModel[32];                        // 156
+    DWORD dwTimeZonePresent;                 // 188: nonzero when tzi holds the site's zone
+    TIME_ZONE_INFORMATION tzi;               // 192
+    DWORD dwCameraCount;                     // 364
+    BYTE abyReserved1[48];                   // 368
+    char aszCameraName[QDB_MAX_CAMERA][128]; // 416
+    BYTE abyReserved2[96];                   // 4512
+};
+
+#pragma pack(pop)
+
+static_assert(sizeof(tagBOX_FRAMEID2) == 8);
+static_assert(sizeof(tagBOX_INDEX2) == 64);
+static_assert(offsetof(tagBOX_INDEX2, dwFlags) == 36 && offsetof(tagBOX_INDEX2, dwPicture) == 44);
+static_assert(offsetof(tagBOX_INDEX2, byCodec) == 49 && offsetof(tagBOX_INDEX2, byFrameType) == 50);
+static_assert(sizeof(tagBOX_FRAMEID) == 8);
+static_assert(sizeof(tagBOX_INDEX) == 40);
+static_assert(sizeof(tagBOX_FILE_INDEXHDR) == 1080);
+static_assert(sizeof(tagBOX_FILE_INDEXHDR2) == 1024);
+static_assert(offsetof(tagQDBSITEINFORMATION_3, aszCameraName) == 416);
+static_assert(sizeof(tagQDBSITEINFORMATION_3) == 4608);
+
+// Pieces of the frame id words.
+inline DWORD QFrameIdCamera(const tagBOX_FRAMEID2& id)
+{
+    return id.dwID1 >> 24;
+}
+inline DWORD QFrameIdDay(const tagBOX_FRAMEID2& id)
+{
+    return id.dwID1 & 0xFFFFFF;
+}
+inline DWORD QFrameIdCSec(const tagBOX_FRAMEID2& id)
+{
+    return id.dwID2 & 0xFFFFFF;
+}
+inline tagBOX_FRAMEID2 QMakeFrameId(DWORD camera, DWORD day, DWORD csec)
+{
+    return tagBOX_FRAMEID2{((camera & 0xFF) << 24) | (day & 0xFFFFFF), csec & 0xFFFFFF};
+}

@@ -1,0 +1,48 @@
+// One frame record: its index (CSIBoxIndex) followed by the compressed picture and the sound.
+#pragma once
+
+#include "qdb/SIBoxIndex.h"
+
+#include <cstddef>
+
+class CQFrame;
+class CQIFManager;
+
+class CQFrame2
+{
+public:
+    CQFrame2() = default;
+    CQFrame2(const CQFrame2&) = delete;
+    CQFrame2& operator=(const CQFrame2&) = delete;
+    virtual ~CQFrame2();
+
+    // nCopy 1 copies the bytes; 0 adopts the block (allocated with new BYTE[]), which Destroy
+    // releases. An adopted block is kept even when the record is refused, so its owner frees it
+    // the same way on every path. FALSE (with a trace) when the record is damaged; GetIndex and
+    // the buffers then give nothing.
+    BOOL Create(BYTE* pData, DWORD dwLength, int nCopy);
+
+    // Builds a record from its parts: the index's lengths, size, version and magic are set here.
+    BOOL Build(const CSIBoxIndex& index, const BYTE* pVideo, DWORD dwVideoLength,
+               const BYTE* pAudio, DWORD dwAudioLength);
+
+    void Destroy();
+    BOOL IsValid() const { return m_bValid; }
+
+    // Null when no valid record is held.
+    CSIBoxIndex* GetIndex() const;
+    BOOL GetVideoBuffer(BYTE** ppData, DWORD* pdwLength) const;
+    BOOL GetAudioBuffer(BYTE** ppData, DWORD* pdwLength) const;
+    BOOL GetBuffer(BYTE** ppData, DWORD* pdwLength) const;
+
+    // Converts an older frame record of a site below "4.030" into this form.
+    static BOOL Convert(CQFrame& oldFrame, CQFrame2& newFrame, CQIFManager& siteInfo);
+
+    // Checks a record's index against its length; FALSE with a trace when they disagree.
+    static BOOL CheckRecord(const BYTE* pData, size_t nLength);
+
+private:
+    BYTE* m_pBuffer = nullptr;
+    DWORD m_dwLength = 0;
+    BOOL m_bValid = FALSE;
+};

@@ -1,0 +1,183 @@
+#include "qdb/DecodeManager.h"
+
+#include "qdb/QCodecTable.h"
+#include "qdb/QDBFormat.h"
+
+#include "QdbTrace.h"
+
+extern "C"
+{
+#include <libavcodec/avcodec.h>
+#include <libavutil/imgutils.h>
+#include <libswscale/swscale.h>
+}
+
+#include <cstring>
+#include <mutex>
+
+namespace
+{
+// Sites send CIF to D1 pictures; anything far beyond is damage, not a picture.
+constexpr int64_t kMaxPixels = 4096 * 4096;
+
+// Damaged frames are reported once by our own trace; libavcodec's lines would only repeat it.
+void QuietCodecLog()
+{
+    static std::once_flag once;
+    std::call_once(once, [] { av_log_set_level(AV_LOG_FATAL); });
+}
+} // namespace
+
+CDecodeManager::~CDecodeManager()
+{
+    Destroy();
+}
+
+BOOL CDecodeManager::Create(BYTE byCodec, int nOutputForm)
+{
+    Destroy();
+    QuietCodecLog();
+    if (nOutputForm != QDECODE_OUTPUT_YUY2)
+    {
+        QdbTrace("decoder not created: output form %d", nOutputForm);
+        return FALSE;
+    }
+    const tagQCODEC_ENTRY* pEntry = QFindCodec(byCodec);
+    if (!pEntry)
+    {
+        QdbTrace("decoder not created: unknown codec byte %u", byCodec);
+        return FALSE;
+    }
+    const AVCodec* pCodec = avcodec_find_decoder(pEntry->codecId);
+    if (!pCodec)
+    {
+        QdbTrace("decoder not created: libavcodec has no %s decoder", pEntry->pszName);
+        return FALSE;
+    }
+    m_pContext = avcodec_alloc_context3(pCodec);
+    m_pFrame = av_frame_alloc();
+    m_pPacket = av_packet_alloc();
+    if (!m_pContext || !m_pFrame || !m_pPacket)
+    {
+        Destroy();
+        return FALSE;
+    }
+    // One decoder per tile, all on one thread: no frame threads, no reordering delay.
+    m_pContext->thread_count = 1;
+    m_pContext->flags |= AV_CODEC_FLAG_LOW_DELAY;
+    m_pContext->max_pixels = kMaxPixels;
+    if (avcodec_open2(m_pContext, pCodec, nullptr) < 0)
+    {
+        QdbTrace("decoder not created: %s does not open", pEntry->pszName);
+        Destroy();
+        return FALSE;
+    }
+    m_byCodec = byCodec;
+    return TRUE;
+}
+
+void CDecodeManager::Destroy()
+{
+    avcodec_free_context(&m_pContext);
+    av_frame_free(&m_pFrame);
+    av_packet_free(&m_pPacket);
+    sws_freeContext(m_pScaler);
+    m_pScaler = nullptr;
+    av_free(m_pPicture);
+    m_pPicture = nullptr;
+    m_nPictureCapacity = 0;
+    m_byCodec = 0;
+    m_nWidth = 0;
+    m_nHeight = 0;
+}
+
+BOOL CDecodeManager::IsMatchCurrentDecompress(BYTE byCodec) const
+{
+    return IsCreated() && byCodec == m_byCodec;
+}
+
+BOOL CDecodeManager::RestartDecompress(BYTE byCodec, const int* pOutputForm)
+{
+    return Create(byCodec, pOutputForm ? *pOutputForm : QDECODE_OUTPUT_YUY2);
+}
+
+BOOL CDecodeManager::GetDecompressedImageRes(int* pnWidth, int* pnHeight) const
+{
+    if (!m_nWidth || !pnWidth || !pnHeight)
+        return FALSE;
+    *pnWidth = m_nWidth;
+    *pnHeight = m_nHeight;
+    return TRUE;
+}
+
+long CDecodeManager::SetFrame(const BYTE* pData, DWORD dwLength, BYTE** ppPicture,
+                              DWORD* pdwPictureLength)
+{
+    if (!IsCreated())
+        return QDECODE_NOT_CREATED;
+    if (!pData || !dwLength || dwLength > QFRAME_MAX_VIDEO || !ppPicture || !pdwPictureLength)
+    {
+        QdbTrace("frame not decoded: %u bytes", dwLength);
+        return QDECODE_BAD_FRAME;
+    }
+    // The packet needs zeroed padding past its end, which the caller's block may not have.
+    if (av_new_packet(m_pPacket, int(dwLength)) < 0)
+        return QDECODE_BAD_FRAME;
+    memcpy(m_pPacket->data, pData, dwLength);
+    int nResult = avcodec_send_packet(m_pContext, m_pPacket);
+    av_packet_unref(m_pPacket);
+    if (nResult < 0 && nResult != AVERROR(EAGAIN))
+    {
+        char szError[AV_ERROR_MAX_STRING_SIZE];
+        av_strerror(nResult, szError, sizeof(szError));
+        QdbTrace("frame not decoded: %s", szError);
+        return QDECODE_BAD_FRAME;
+    }
+    nResult = avcodec_receive_frame(m_pContext, m_pFrame);
+    if (nResult == AVERROR(EAGAIN))
+        return QDECODE_NO_PICTURE;
+    if (nResult < 0)
+    {
+        QdbTrace("frame not decoded: no picture (%d)", nResult);
+        return QDECODE_BAD_FRAME;
+    }
+    long lResult = ConvertPicture(ppPicture, pdwPictureLength);
+    av_frame_unref(m_pFrame);
+    return lResult;
+}
+
+long CDecodeManager::ConvertPicture(BYTE** ppPicture, DWORD* pdwPictureLength)
+{
+    const int nWidth = m_pFrame->width;
+    const int nHeight = m_pFrame->height;
+    if (nWidth <= 0 || nHeight <= 0 || int64_t(nWidth) * nHeight > kMaxPixels)
+    {
+        QdbTrace("frame not decoded: picture %dx%d", nWidth, nHeight);
+        return QDECODE_BAD_FRAME;
+    }
+    m_pScaler =
+        sws_getCachedContext(m_pScaler, nWidth, nHeight, AVPixelFormat(m_pFrame->format), nWidth,
+                             nHeight, AV_PIX_FMT_YUYV422, SWS_POINT, nullptr, nullptr, nullptr);
+    if (!m_pScaler)
+    {
+        QdbTrace("frame not decoded: no conversion from pixel format %d", m_pFrame->format);
+        return QDECODE_BAD_FRAME;
+    }
+    const size_t nSize = size_t(nWidth) * nHeight * 2;
+    if (nSize > m_nPictureCapacity)
+    {
+        av_free(m_pPicture);
+        m_pPicture = static_cast<BYTE*>(av_malloc(nSize));
+        m_nPictureCapacity = m_pPicture ? nSize : 0;
+        if (!m_pPicture)
+            return QDECODE_BAD_FRAME;
+    }
+    uint8_t* apDest[4] = {m_pPicture, nullptr, nullptr, nullptr};
+    int anDestPitch[4] = {nWidth * 2, 0, 0, 0};
+    sws_scale(m_pScaler, m_pFrame->data, m_pFrame->linesize, 0, nHeight, apDest, anDestPitch);
+    m_nWidth = nWidth;
+    m_nHeight = nHeight;
+    *ppPicture = m_pPicture;
+    *pdwPictureLength = DWORD(nSize);
+    return 0;
+}

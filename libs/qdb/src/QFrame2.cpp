@@ -1,0 +1,142 @@
+#include "qdb/QFrame2.h"
+
+#include "qdb/QCodecTable.h"
+
+#include "QdbTrace.h"
+
+#include <cstring>
+
+CQFrame2::~CQFrame2()
+{
+    Destroy();
+}
+
+BOOL CQFrame2::CheckRecord(const BYTE* pData, size_t nLength)
+{
+    if (!pData || nLength < sizeof(tagBOX_INDEX2))
+    {
+        QdbTrace("frame refused: %zu bytes, shorter than its index", nLength);
+        return FALSE;
+    }
+    tagBOX_INDEX2 index;
+    memcpy(&index, pData, sizeof(index));
+    if (index.dwMagic != QFRAME2_MAGIC)
+    {
+        QdbTrace("frame refused: not a frame record (magic %08x)", index.dwMagic);
+        return FALSE;
+    }
+    if (index.dwVideoLength > QFRAME_MAX_VIDEO || index.dwAudioLength > QFRAME_MAX_AUDIO)
+    {
+        QdbTrace("frame refused: picture %u or sound %u bytes over the limit", index.dwVideoLength,
+                 index.dwAudioLength);
+        return FALSE;
+    }
+    const size_t nNeed = sizeof(tagBOX_INDEX2) + size_t(index.dwVideoLength) + index.dwAudioLength;
+    if (nNeed != nLength || index.dwRecordSize != nLength)
+    {
+        QdbTrace("frame refused: %zu bytes, its index says %zu (record size %u)", nLength, nNeed,
+                 index.dwRecordSize);
+        return FALSE;
+    }
+    if (index.dwPicture && index.dwVideoLength && !QFindCodec(index.byCodec))
+    {
+        QdbTrace("frame refused: unknown codec byte %u", index.byCodec);
+        return FALSE;
+    }
+    if (QFrameIdCamera(index.id) >= QDB_MAX_CAMERA)
+    {
+        QdbTrace("frame refused: camera %u", QFrameIdCamera(index.id));
+        return FALSE;
+    }
+    return TRUE;
+}
+
+BOOL CQFrame2::Create(BYTE* pData, DWORD dwLength, int nCopy)
+{
+    Destroy();
+    if (!nCopy)
+    {
+        m_pBuffer = pData;
+        m_dwLength = dwLength;
+        m_bValid = CheckRecord(pData, dwLength);
+        return m_bValid;
+    }
+    if (!CheckRecord(pData, dwLength))
+        return FALSE;
+    m_pBuffer = new BYTE[dwLength];
+    memcpy(m_pBuffer, pData, dwLength);
+    m_dwLength = dwLength;
+    m_bValid = TRUE;
+    return TRUE;
+}
+
+BOOL CQFrame2::Build(const CSIBoxIndex& index, const BYTE* pVideo, DWORD dwVideoLength,
+                     const BYTE* pAudio, DWORD dwAudioLength)
+{
+    Destroy();
+    if (dwVideoLength > QFRAME_MAX_VIDEO || dwAudioLength > QFRAME_MAX_AUDIO ||
+        (dwVideoLength && !pVideo) || (dwAudioLength && !pAudio))
+    {
+        QdbTrace("frame not built: picture %u or sound %u bytes", dwVideoLength, dwAudioLength);
+        return FALSE;
+    }
+    CSIBoxIndex head = index;
+    head.dwVideoLength = dwVideoLength;
+    head.dwAudioLength = dwAudioLength;
+    head.dwRecordSize = DWORD(sizeof(head)) + dwVideoLength + dwAudioLength;
+    head.byVersion = 2;
+    head.dwMagic = QFRAME2_MAGIC;
+    m_dwLength = head.dwRecordSize;
+    m_pBuffer = new BYTE[m_dwLength];
+    memcpy(m_pBuffer, &head, sizeof(head));
+    if (dwVideoLength)
+        memcpy(m_pBuffer + sizeof(head), pVideo, dwVideoLength);
+    if (dwAudioLength)
+        memcpy(m_pBuffer + sizeof(head) + dwVideoLength, pAudio, dwAudioLength);
+    m_bValid = CheckRecord(m_pBuffer, m_dwLength);
+    if (!m_bValid)
+        Destroy();
+    return m_bValid;
+}
+
+void CQFrame2::Destroy()
+{
+    delete[] m_pBuffer;
+    m_pBuffer = nullptr;
+    m_dwLength = 0;
+    m_bValid = FALSE;
+}
+
+CSIBoxIndex* CQFrame2::GetIndex() const
+{
+    return m_bValid ? reinterpret_cast<CSIBoxIndex*>(m_pBuffer) : nullptr;
+}
+
+BOOL CQFrame2::GetVideoBuffer(BYTE** ppData, DWORD* pdwLength) const
+{
+    const CSIBoxIndex* pIndex = GetIndex();
+    if (!pIndex || !ppData || !pdwLength)
+        return FALSE;
+    *ppData = m_pBuffer + sizeof(CSIBoxIndex);
+    *pdwLength = pIndex->dwVideoLength;
+    return TRUE;
+}
+
+BOOL CQFrame2::GetAudioBuffer(BYTE** ppData, DWORD* pdwLength) const
+{
+    const CSIBoxIndex* pIndex = GetIndex();
+    if (!pIndex || !ppData || !pdwLength)
+        return FALSE;
+    *ppData = m_pBuffer + sizeof(CSIBoxIndex) + pIndex->dwVideoLength;
+    *pdwLength = pIndex->dwAudioLength;
+    return TRUE;
+}
+
+BOOL CQFrame2::GetBuffer(BYTE** ppData, DWORD* pdwLength) const
+{
+    if (!m_bValid || !ppData || !pdwLength)
+        return FALSE;
+    *ppData = m_pBuffer;
+    *pdwLength = m_dwLength;
+    return TRUE;
+}

@@ -1,0 +1,145 @@
+#include "qdb/DecodeManager.h"
+#include "qdb/QFrame2.h"
+
+#include "simmedia/SimStamp.h"
+#include "simmedia/SimVideoClip.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <random>
+
+namespace
+{
+struct ClipCase
+{
+    BYTE byCodec;
+    int nWidth;
+    int nHeight;
+};
+
+class DecodeRoundTrip : public ::testing::TestWithParam<ClipCase>
+{
+};
+
+// Every frame of a looped clip, wrapped as a record, decodes to its own stamped picture at once.
+TEST_P(DecodeRoundTrip, EachFrameDecodesToItsStampAtOnce)
+{
+    const ClipCase c = GetParam();
+    const DWORD dwCamera = 5;
+    CSimVideoClip clip;
+    ASSERT_TRUE(clip.Open(dwCamera, c.byCodec, c.nWidth, c.nHeight, 30, 12, 6));
+    CDecodeManager decoder;
+    ASSERT_TRUE(decoder.Create(c.byCodec, QDECODE_OUTPUT_YUY2));
+    for (DWORD n = 0; n < 30; ++n) // more than two loops of the clip
+    {
+        std::vector<BYTE> record;
+        ASSERT_TRUE(clip.MakeRecord(n, 9000, 100000 + n * 3, record));
+        CQFrame2 frame;
+        ASSERT_TRUE(frame.Create(record.data(), DWORD(record.size()), 1));
+        const CSIBoxIndex* pIndex = frame.GetIndex();
+        ASSERT_NE(pIndex, nullptr);
+        EXPECT_EQ(pIndex->GetCamera(), dwCamera);
+        EXPECT_EQ(pIndex->GetDay(), 9000u);
+        EXPECT_EQ(pIndex->GetCSec(), 100000 + n * 3);
+        EXPECT_EQ(pIndex->GetCodec(), c.byCodec);
+        EXPECT_EQ(pIndex->IsKeyFrame(), c.byCodec == QCODEC_MJPEG || n % 6 == 0) << n;
+
+        BYTE* pVideo = nullptr;
+        DWORD dwVideo = 0;
+        ASSERT_TRUE(frame.GetVideoBuffer(&pVideo, &dwVideo));
+        BYTE* pPicture = nullptr;
+        DWORD dwPicture = 0;
+        ASSERT_EQ(decoder.SetFrame(pVideo, dwVideo, &pPicture, &dwPicture), 0) << "frame " << n;
+        ASSERT_EQ(dwPicture, DWORD(c.nWidth * c.nHeight * 2));
+        int nWidth = 0, nHeight = 0;
+        ASSERT_TRUE(decoder.GetDecompressedImageRes(&nWidth, &nHeight));
+        EXPECT_EQ(nWidth, c.nWidth);
+        EXPECT_EQ(nHeight, c.nHeight);
+        DWORD dwStampCamera = 0, dwStampFrame = 0;
+        ASSERT_TRUE(ReadSimStamp(pPicture, nWidth, nHeight, &dwStampCamera, &dwStampFrame));
+        EXPECT_EQ(dwStampCamera, dwCamera);
+        EXPECT_EQ(dwStampFrame, n % 12);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Codecs, DecodeRoundTrip,
+                         ::testing::Values(ClipCase{QCODEC_H264, 352, 288},
+                                           ClipCase{QCODEC_H264, 720, 480},
+                                           ClipCase{QCODEC_MJPEG, 352, 288},
+                                           ClipCase{QCODEC_MJPEG, 720, 480}));
+
+TEST(DecodeManager, RefusesUnknownCodecAndOutputForm)
+{
+    CDecodeManager decoder;
+    EXPECT_FALSE(decoder.Create(0, QDECODE_OUTPUT_YUY2));
+    EXPECT_FALSE(decoder.Create(77, QDECODE_OUTPUT_YUY2));
+    EXPECT_FALSE(decoder.Create(QCODEC_H264, 201));
+    EXPECT_FALSE(decoder.IsCreated());
+    BYTE byData[4] = {0, 0, 0, 1};
+    BYTE* pPicture = nullptr;
+    DWORD dwPicture = 0;
+    EXPECT_EQ(decoder.SetFrame(byData, 4, &pPicture, &dwPicture), QDECODE_NOT_CREATED);
+}
+
+TEST(DecodeManager, RestartFollowsTheCodec)
+{
+    CDecodeManager decoder;
+    ASSERT_TRUE(decoder.Create(QCODEC_H264, QDECODE_OUTPUT_YUY2));
+    EXPECT_TRUE(decoder.IsMatchCurrentDecompress(QCODEC_H264));
+    EXPECT_FALSE(decoder.IsMatchCurrentDecompress(QCODEC_MJPEG));
+    ASSERT_TRUE(decoder.RestartDecompress(QCODEC_MJPEG, nullptr));
+    EXPECT_TRUE(decoder.IsMatchCurrentDecompress(QCODEC_MJPEG));
+
+    CSimVideoClip clip;
+    ASSERT_TRUE(clip.Open(1, QCODEC_MJPEG, 352, 288, 25, 1, 1));
+    BYTE* pPicture = nullptr;
+    DWORD dwPicture = 0;
+    const SimEncodedFrame& picture = clip.GetPicture(0);
+    EXPECT_EQ(
+        decoder.SetFrame(picture.data.data(), DWORD(picture.data.size()), &pPicture, &dwPicture),
+        0);
+}
+
+// Damaged pictures give no picture and a trace; the same decoder then decodes the next good
+// key frame.
+TEST(DecodeManager, SurvivesDamagedPictures)
+{
+    for (BYTE byCodec : {QCODEC_H264, QCODEC_MJPEG})
+    {
+        SCOPED_TRACE(int(byCodec));
+        CSimVideoClip clip;
+        ASSERT_TRUE(clip.Open(3, byCodec, 352, 288, 30, 4, 2));
+        CDecodeManager decoder;
+        ASSERT_TRUE(decoder.Create(byCodec, QDECODE_OUTPUT_YUY2));
+        BYTE* pPicture = nullptr;
+        DWORD dwPicture = 0;
+
+        std::mt19937 random(7);
+        std::vector<BYTE> garbage(5000);
+        for (BYTE& b : garbage)
+            b = BYTE(random());
+        EXPECT_NE(decoder.SetFrame(garbage.data(), DWORD(garbage.size()), &pPicture, &dwPicture),
+                  0);
+        EXPECT_EQ(decoder.SetFrame(nullptr, 10, &pPicture, &dwPicture), QDECODE_BAD_FRAME);
+        EXPECT_EQ(decoder.SetFrame(garbage.data(), 0, &pPicture, &dwPicture), QDECODE_BAD_FRAME);
+
+        // A key frame cut short, then one with its middle overwritten.
+        const std::vector<BYTE>& key = clip.GetPicture(0).data;
+        decoder.SetFrame(key.data(), DWORD(key.size() / 3), &pPicture, &dwPicture);
+        std::vector<BYTE> scribbled = key;
+        for (size_t i = scribbled.size() / 4; i < scribbled.size() * 3 / 4; ++i)
+            scribbled[i] = BYTE(random());
+        decoder.SetFrame(scribbled.data(), DWORD(scribbled.size()), &pPicture, &dwPicture);
+
+        for (DWORD n = 2; n < 4; ++n) // the next key frame and the one after it
+        {
+            const std::vector<BYTE>& good = clip.GetPicture(n).data;
+            ASSERT_EQ(decoder.SetFrame(good.data(), DWORD(good.size()), &pPicture, &dwPicture), 0);
+            DWORD dwStampCamera = 0, dwStampFrame = 0;
+            ASSERT_TRUE(ReadSimStamp(pPicture, 352, 288, &dwStampCamera, &dwStampFrame));
+            EXPECT_EQ(dwStampFrame, n);
+        }
+    }
+}
+} // namespace

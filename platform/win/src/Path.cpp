@@ -83,26 +83,6 @@ std::string Join(const std::string& base, const std::string& name)
     return base + "/" + name;
 }
 
-bool MakeFolders(const std::string& path)
-{
-    if (path.empty())
-        return false;
-    std::string cur;
-    size_t pos = 0;
-    while (pos <= path.size())
-    {
-        size_t next = path.find('/', pos);
-        if (next == std::string::npos)
-            next = path.size();
-        cur = path.substr(0, next);
-        if (!cur.empty() && mkdir(cur.c_str(), 0777) != 0 && errno != EEXIST)
-            return false;
-        pos = next + 1;
-    }
-    struct stat st;
-    return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
-}
-
 // Value of $NORVALE_DRIVE_X split into its kind prefix and folder.
 bool DriveSetting(char letter, DriveKind& kind, std::string& folder)
 {
@@ -138,6 +118,26 @@ bool DriveSetting(char letter, DriveKind& kind, std::string& folder)
 }
 
 } // namespace
+
+bool MakeFolders(const std::string& path)
+{
+    if (path.empty())
+        return false;
+    std::string cur;
+    size_t pos = 0;
+    while (pos <= path.size())
+    {
+        size_t next = path.find('/', pos);
+        if (next == std::string::npos)
+            next = path.size();
+        cur = path.substr(0, next);
+        if (!cur.empty() && mkdir(cur.c_str(), 0777) != 0 && errno != EEXIST)
+            return false;
+        pos = next + 1;
+    }
+    struct stat st;
+    return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
 
 std::string StationRoot()
 {

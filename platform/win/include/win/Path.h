@@ -22,6 +22,9 @@ std::string StationRoot();
 // Creates the station root (and drive C) and makes it the current directory. False on failure.
 bool EnterStationRoot();
 
+// Creates a Linux folder and the folders above it. True when it exists afterwards.
+bool MakeFolders(const std::string& nativePath);
+
 // Folder a drive letter maps to (letter A-Z, either case), without a trailing separator;
 // empty for something that is not a letter.
 std::string DriveRoot(char letter);

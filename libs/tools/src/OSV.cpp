@@ -1,0 +1,3 @@
+#include "tools/OSV.h"
+
+void COSV::VersionCheck() {}

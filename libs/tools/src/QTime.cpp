@@ -165,7 +165,9 @@ void CQTime::OffsetCSecond(LONGLONG nCSec)
     LONGLONG total = LONGLONG(m_nCSec) + nCSec;
     LONGLONG days = FloorDiv(total, kCSecPerDay);
     LONGLONG day = m_nDay + days;
-    SetTime(LONG(day > INT_MAX ? INT_MAX : day < INT_MIN ? INT_MIN : day),
+    SetTime(LONG(day > INT_MAX   ? INT_MAX
+                 : day < INT_MIN ? INT_MIN
+                                 : day),
             LONG(total - days * kCSecPerDay));
 }
 

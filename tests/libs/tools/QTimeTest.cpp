@@ -204,8 +204,8 @@ TEST(QTime, SetLocalTimeChecksItsFields)
     {
         int y, mo, d, h, mi, s, ms;
     } bad[] = {
-        {2026, 2, 30, 0, 0, 0, 0}, {2026, 0, 1, 0, 0, 0, 0},   {2026, 13, 1, 0, 0, 0, 0},
-        {2026, 1, 0, 0, 0, 0, 0},  {2026, 1, 1, 24, 0, 0, 0},  {2026, 1, 1, 0, 60, 0, 0},
+        {2026, 2, 30, 0, 0, 0, 0}, {2026, 0, 1, 0, 0, 0, 0},    {2026, 13, 1, 0, 0, 0, 0},
+        {2026, 1, 0, 0, 0, 0, 0},  {2026, 1, 1, 24, 0, 0, 0},   {2026, 1, 1, 0, 60, 0, 0},
         {2026, 1, 1, 0, 0, 60, 0}, {2026, 1, 1, 0, 0, 0, 1000}, {0, 1, 1, 0, 0, 0, 0},
         {2026, 1, 1, -1, 0, 0, 0},
     };
@@ -223,7 +223,8 @@ TEST(QTime, SetLocalTimeChecksItsFields)
 
 TEST(QTime, DaylightStateOfALocalDay)
 {
-    auto state = [](const TIME_ZONE_INFORMATION& z, int y, int mo, int d) {
+    auto state = [](const TIME_ZONE_INFORMATION& z, int y, int mo, int d)
+    {
         CQTime dayStart;
         EXPECT_TRUE(dayStart.SetLocalTime(y, mo, d, 0, 0, 0, 0, &z, 1));
         return dayStart.GetDSTState(&z);
@@ -250,8 +251,8 @@ TEST(QTime, DaylightStateOfALocalDay)
 
 TEST(QTime, AbsoluteRulesHoldForTheirYearOnly)
 {
-    TIME_ZONE_INFORMATION z = Zone(-60, SYSTEMTIME{2026, 4, 0, 12, 2, 0, 0, 0},
-                                   SYSTEMTIME{2026, 9, 0, 20, 3, 0, 0, 0});
+    TIME_ZONE_INFORMATION z =
+        Zone(-60, SYSTEMTIME{2026, 4, 0, 12, 2, 0, 0, 0}, SYSTEMTIME{2026, 9, 0, 20, 3, 0, 0, 0});
     ExpectLocal(Utc(2026, 4, 12, 0, 59, 0), z, {2026, 4, 12, 1, 59, 0, 0});
     ExpectLocal(Utc(2026, 4, 12, 1, 0, 0), z, {2026, 4, 12, 3, 0, 0, 1});
     ExpectLocal(Utc(2026, 9, 20, 1, 0, 0), z, {2026, 9, 20, 2, 0, 0, 0});
@@ -262,8 +263,8 @@ TEST(QTime, MalformedZoneRulesMeanNoDaylightSaving)
 {
     // Zone records come from site files: nonsense rules must not shift time or crash.
     const SYSTEMTIME bad[] = {
-        Rule(13, 1, 0, 2), Rule(3, 0, 0, 2), Rule(3, 6, 0, 2), Rule(3, 1, 7, 2),
-        Rule(3, 1, 0, 24), SYSTEMTIME{2026, 3, 0, 32, 2, 0, 0, 0},
+        Rule(13, 1, 0, 2), Rule(3, 0, 0, 2),  Rule(3, 6, 0, 2),
+        Rule(3, 1, 7, 2),  Rule(3, 1, 0, 24), SYSTEMTIME{2026, 3, 0, 32, 2, 0, 0, 0},
     };
     for (const SYSTEMTIME& r : bad)
     {

@@ -1,5 +1,7 @@
 #include "session/Sha1Hash.h"
 
+#include "win/Path.h"
+
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -119,7 +121,8 @@ bool CSha1Hash::DigestFile(const char* szFileName)
 {
     if (szFileName == nullptr)
         return false;
-    std::unique_ptr<FILE, int (*)(FILE*)> file(std::fopen(szFileName, "rb"), std::fclose);
+    std::unique_ptr<FILE, int (*)(FILE*)> file(
+        std::fopen(win::NativePath(szFileName).c_str(), "rb"), std::fclose);
     if (!file)
         return false;
     BYTE block[8000];

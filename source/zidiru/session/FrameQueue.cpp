@@ -1,0 +1,123 @@
+#include "session/FrameQueue.h"
+
+#include <cstring>
+#include <new>
+
+CFrameQueue::CFrameQueue()
+{
+    InitializeCriticalSection(&m_cs);
+}
+
+CFrameQueue::~CFrameQueue()
+{
+    for (BYTE*& frame : m_apFrame)
+    {
+        delete[] frame;
+        frame = nullptr;
+    }
+    DeleteCriticalSection(&m_cs);
+}
+
+int CFrameQueue::Put(const void* frame, int length, int tag)
+{
+    if (length < 0 || (length > 0 && !frame))
+        return 0;
+    EnterCriticalSection(&m_cs);
+    int next = (m_nWrite + 1) % SLOTS;
+    if (next == m_nRead || !m_bEnabled)
+    {
+        LeaveCriticalSection(&m_cs);
+        return 0;
+    }
+    BYTE* copy = new (std::nothrow) BYTE[length > 0 ? length : 1];
+    if (!copy)
+    {
+        LeaveCriticalSection(&m_cs);
+        return 0;
+    }
+    if (length > 0)
+        std::memcpy(copy, frame, length);
+    m_nWrite = next;
+    m_anLength[next] = length;
+    m_anTag[next] = tag;
+    delete[] m_apFrame[next];
+    m_apFrame[next] = copy;
+    int count = ++m_nCount;
+    LeaveCriticalSection(&m_cs);
+    return count;
+}
+
+int CFrameQueue::Get(BYTE** frame, int* length, int* tag)
+{
+    EnterCriticalSection(&m_cs);
+    int next = (m_nRead + 1) % SLOTS;
+    if (next == m_nWrite || m_nCount == 0)
+    {
+        LeaveCriticalSection(&m_cs);
+        return 0;
+    }
+    // The slot's own block goes to the caller: the same as a copy and freeing ours.
+    m_nRead = next;
+    *frame = m_apFrame[next];
+    *length = m_anLength[next];
+    *tag = m_anTag[next];
+    m_apFrame[next] = nullptr;
+    int count = --m_nCount;
+    LeaveCriticalSection(&m_cs);
+    return count;
+}
+
+int CFrameQueue::DropOldest()
+{
+    EnterCriticalSection(&m_cs);
+    int next = (m_nRead + 1) % SLOTS;
+    if (next == m_nWrite || m_nCount == 0)
+    {
+        LeaveCriticalSection(&m_cs);
+        return 0;
+    }
+    m_nRead = next;
+    delete[] m_apFrame[next];
+    m_apFrame[next] = nullptr;
+    m_anLength[next] = 0;
+    m_anTag[next] = 0;
+    int count = --m_nCount;
+    LeaveCriticalSection(&m_cs);
+    return count;
+}
+
+void CFrameQueue::Clear()
+{
+    EnterCriticalSection(&m_cs);
+    while (DropOldest() != 0)
+    {
+    }
+    m_nWrite = 0;
+    m_nRead = 0;
+    m_nCount = 0;
+    LeaveCriticalSection(&m_cs);
+}
+
+void CFrameQueue::Disable()
+{
+    EnterCriticalSection(&m_cs);
+    m_bEnabled = 0;
+    LeaveCriticalSection(&m_cs);
+}
+
+void CFrameQueue::Enable()
+{
+    EnterCriticalSection(&m_cs);
+    m_bEnabled = 1;
+    LeaveCriticalSection(&m_cs);
+}
+
+int CFrameQueue::GetSlotLength(int slot)
+{
+    if (slot < 0 || slot >= SLOTS)
+        return 0;
+    EnterCriticalSection(&m_cs);
+    int length = m_anLength[slot];
+    LeaveCriticalSection(&m_cs);
+    return length;
+}

@@ -1,0 +1,41 @@
+// A 250-slot ring of received frames between the session threads (many producers) and the live
+// decode thread (one consumer). Frames are copied in and out, so no caller holds a pointer into it.
+#pragma once
+
+#include "win/Win32.h"
+
+#include <atomic>
+
+class CFrameQueue
+{
+public:
+    static constexpr int SLOTS = 250;
+
+    CFrameQueue();
+    CFrameQueue(const CFrameQueue&) = delete;
+    CFrameQueue& operator=(const CFrameQueue&) = delete;
+    virtual ~CFrameQueue();
+
+    // Frames held after the put, or 0 when the frame was dropped (full or disabled).
+    int Put(const void* frame, int length, int tag);
+    // The oldest frame as a new block the caller frees with delete[]; returns the frames still
+    // held (at least 1), or 0 when nothing was handed out. The frame put last stays until another
+    // follows it.
+    int Get(BYTE** frame, int* length, int* tag);
+    int DropOldest();
+    int GetCount() const { return m_nCount; }
+    void Clear();
+    void Disable();
+    void Enable();
+    int GetSlotLength(int slot);
+
+private:
+    std::atomic<int> m_bEnabled{1};
+    CRITICAL_SECTION m_cs;
+    std::atomic<int> m_nCount{0};
+    int m_nWrite = 0;
+    int m_nRead = 0;
+    int m_anTag[SLOTS] = {};
+    int m_anLength[SLOTS] = {};
+    BYTE* m_apFrame[SLOTS] = {};
+};

@@ -1,0 +1,62 @@
+#include "session/FrameQueue.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+namespace
+{
+std::string GetOne(CFrameQueue& q, int& result, int& tag)
+{
+    BYTE* frame = nullptr;
+    int length = 0;
+    tag = -1;
+    result = q.Get(&frame, &length, &tag);
+    std::unique_ptr<BYTE[]> owned(frame);
+    return result ? std::string(reinterpret_cast<char*>(frame), length) : std::string();
+}
+} // namespace
+
+TEST(FrameQueue, TheLastFrameWaitsForTheNextAndOrderAndTagsHold)
+{
+    CFrameQueue q;
+    EXPECT_EQ(q.Put("f1", 2, 7), 1);
+    int result, tag;
+    GetOne(q, result, tag);
+    EXPECT_EQ(result, 0);
+    EXPECT_EQ(q.Put("f2", 2, 8), 2);
+    EXPECT_EQ(q.Put("f3", 2, 9), 3);
+    EXPECT_EQ(GetOne(q, result, tag), "f1");
+    EXPECT_EQ(result, 2);
+    EXPECT_EQ(tag, 7);
+    EXPECT_EQ(GetOne(q, result, tag), "f2");
+    EXPECT_EQ(result, 1);
+    EXPECT_EQ(tag, 8);
+    GetOne(q, result, tag);
+    EXPECT_EQ(result, 0);
+}
+
+TEST(FrameQueue, FullDisabledAndClear)
+{
+    CFrameQueue q;
+    for (int i = 0; i < 249; ++i)
+        ASSERT_EQ(q.Put("x", 1, i), i + 1);
+    EXPECT_EQ(q.Put("y", 1, 0), 0);
+    EXPECT_EQ(q.GetCount(), 249);
+
+    q.Disable();
+    EXPECT_EQ(q.Put("y", 1, 0), 0);
+    int result, tag;
+    EXPECT_EQ(GetOne(q, result, tag), "x");
+    EXPECT_EQ(result, 248);
+    q.Enable();
+
+    q.Clear();
+    EXPECT_EQ(q.GetCount(), 0);
+    EXPECT_EQ(q.Put("a", 1, 1), 1);
+    EXPECT_EQ(q.GetSlotLength(1), 1); // the next put goes to slot 1
+    EXPECT_EQ(q.Put("b", 1, 2), 2);
+    EXPECT_EQ(GetOne(q, result, tag), "a");
+    EXPECT_EQ(q.DropOldest(), 0); // only the last put is left
+}

@@ -146,6 +146,54 @@ long CDecodeManager::SetFrame(const BYTE* pData, DWORD dwLength, BYTE** ppPictur
     return lResult;
 }
 
+namespace
+{
+// Packs planar 4:2:0 or 4:2:2 rows into YUY2. Full-range (JPEG) samples are brought to the video
+// range YUY2 consumers expect. Written as plain loops the compiler vectorises: this runs once per
+// picture on the live path and costs a fraction of the decode.
+template <bool bFullRange>
+__attribute__((optimize("tree-vectorize"))) void
+PackRow(BYTE* __restrict pDest, const BYTE* __restrict pY, const BYTE* __restrict pU,
+        const BYTE* __restrict pV, int nPairs)
+{
+    for (int i = 0; i < nPairs; ++i)
+    {
+        uint16_t y0 = pY[2 * i], y1 = pY[2 * i + 1], u = pU[i], v = pV[i];
+        if (bFullRange)
+        {
+            // 16 + 219/255 and 16 + 224/255 of the sample as n/256 with 16-bit lanes (no sum
+            // exceeds 65535); neutral chroma 128 stays 128.
+            y0 = uint16_t(y0 * 220 + 4224) >> 8;
+            y1 = uint16_t(y1 * 220 + 4224) >> 8;
+            u = uint16_t(u * 225 + 4096) >> 8;
+            v = uint16_t(v * 225 + 4096) >> 8;
+        }
+        pDest[4 * i] = BYTE(y0);
+        pDest[4 * i + 1] = BYTE(u);
+        pDest[4 * i + 2] = BYTE(y1);
+        pDest[4 * i + 3] = BYTE(v);
+    }
+}
+
+// The planar layouts decoders give: vertical chroma step (1 or 2) and range, or 0 when the
+// picture needs the general converter.
+int PlanarChromaStep(int nFormat, bool* pbFullRange)
+{
+    *pbFullRange = nFormat == AV_PIX_FMT_YUVJ420P || nFormat == AV_PIX_FMT_YUVJ422P;
+    switch (nFormat)
+    {
+        case AV_PIX_FMT_YUV420P:
+        case AV_PIX_FMT_YUVJ420P:
+            return 2;
+        case AV_PIX_FMT_YUV422P:
+        case AV_PIX_FMT_YUVJ422P:
+            return 1;
+        default:
+            return 0;
+    }
+}
+} // namespace
+
 long CDecodeManager::ConvertPicture(BYTE** ppPicture, DWORD* pdwPictureLength)
 {
     const int nWidth = m_pFrame->width;
@@ -153,14 +201,6 @@ long CDecodeManager::ConvertPicture(BYTE** ppPicture, DWORD* pdwPictureLength)
     if (nWidth <= 0 || nHeight <= 0 || int64_t(nWidth) * nHeight > kMaxPixels)
     {
         QdbTrace("frame not decoded: picture %dx%d", nWidth, nHeight);
-        return QDECODE_BAD_FRAME;
-    }
-    m_pScaler =
-        sws_getCachedContext(m_pScaler, nWidth, nHeight, AVPixelFormat(m_pFrame->format), nWidth,
-                             nHeight, AV_PIX_FMT_YUYV422, SWS_POINT, nullptr, nullptr, nullptr);
-    if (!m_pScaler)
-    {
-        QdbTrace("frame not decoded: no conversion from pixel format %d", m_pFrame->format);
         return QDECODE_BAD_FRAME;
     }
     const size_t nSize = size_t(nWidth) * nHeight * 2;
@@ -172,9 +212,36 @@ long CDecodeManager::ConvertPicture(BYTE** ppPicture, DWORD* pdwPictureLength)
         if (!m_pPicture)
             return QDECODE_BAD_FRAME;
     }
-    uint8_t* apDest[4] = {m_pPicture, nullptr, nullptr, nullptr};
-    int anDestPitch[4] = {nWidth * 2, 0, 0, 0};
-    sws_scale(m_pScaler, m_pFrame->data, m_pFrame->linesize, 0, nHeight, apDest, anDestPitch);
+    bool bFullRange = false;
+    const int nChromaStep = PlanarChromaStep(m_pFrame->format, &bFullRange);
+    if (nChromaStep && nWidth % 2 == 0)
+    {
+        for (int y = 0; y < nHeight; ++y)
+        {
+            BYTE* pDest = m_pPicture + size_t(y) * nWidth * 2;
+            const BYTE* pY = m_pFrame->data[0] + size_t(y) * m_pFrame->linesize[0];
+            const BYTE* pU = m_pFrame->data[1] + size_t(y / nChromaStep) * m_pFrame->linesize[1];
+            const BYTE* pV = m_pFrame->data[2] + size_t(y / nChromaStep) * m_pFrame->linesize[2];
+            if (bFullRange)
+                PackRow<true>(pDest, pY, pU, pV, nWidth / 2);
+            else
+                PackRow<false>(pDest, pY, pU, pV, nWidth / 2);
+        }
+    }
+    else
+    {
+        m_pScaler = sws_getCachedContext(m_pScaler, nWidth, nHeight,
+                                         AVPixelFormat(m_pFrame->format), nWidth, nHeight,
+                                         AV_PIX_FMT_YUYV422, SWS_POINT, nullptr, nullptr, nullptr);
+        if (!m_pScaler)
+        {
+            QdbTrace("frame not decoded: no conversion from pixel format %d", m_pFrame->format);
+            return QDECODE_BAD_FRAME;
+        }
+        uint8_t* apDest[4] = {m_pPicture, nullptr, nullptr, nullptr};
+        int anDestPitch[4] = {nWidth * 2, 0, 0, 0};
+        sws_scale(m_pScaler, m_pFrame->data, m_pFrame->linesize, 0, nHeight, apDest, anDestPitch);
+    }
     m_nWidth = nWidth;
     m_nHeight = nHeight;
     *ppPicture = m_pPicture;

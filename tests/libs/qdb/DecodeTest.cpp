@@ -60,6 +60,13 @@ TEST_P(DecodeRoundTrip, EachFrameDecodesToItsStampAtOnce)
         ASSERT_TRUE(ReadSimStamp(pPicture, nWidth, nHeight, &dwStampCamera, &dwStampFrame));
         EXPECT_EQ(dwStampCamera, dwCamera);
         EXPECT_EQ(dwStampFrame, n % 12);
+        // A light stamp block keeps its level; JPEG's full range comes out in the video range.
+        const int nLightY = c.byCodec == QCODEC_MJPEG ? 16 + 235 * 219 / 255 : 235;
+        const DWORD dwTopBit = (dwCamera << 24) >> 31; // the first block shows the top bit
+        const int nFirstBlockY = pPicture[(8 * nWidth + 4) * 2];
+        EXPECT_NEAR(nFirstBlockY, dwTopBit ? nLightY : (c.byCodec == QCODEC_MJPEG ? 30 : 16), 4);
+        const int nBelowY = pPicture[(24 * nWidth + 4) * 2];
+        EXPECT_NEAR(nBelowY, dwTopBit ? (c.byCodec == QCODEC_MJPEG ? 30 : 16) : nLightY, 4);
     }
 }
 

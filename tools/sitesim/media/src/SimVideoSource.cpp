@@ -21,6 +21,9 @@ bool CSimVideoSource::Open(DWORD dwCamera, BYTE byCodec, int nWidth, int nHeight
                            int nGop)
 {
     Close();
+    // The encoders' statistics would bury the simulator's own output.
+    if (av_log_get_level() > AV_LOG_ERROR)
+        av_log_set_level(AV_LOG_ERROR);
     const tagQCODEC_ENTRY* pEntry = QFindCodec(byCodec);
     const AVCodec* pCodec = pEntry ? avcodec_find_encoder(pEntry->codecId) : nullptr;
     if (!pCodec || nWidth < kSimStampWidth || nHeight < kSimStampHeight || nFps <= 0 || nGop <= 0)

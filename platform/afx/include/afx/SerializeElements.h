@@ -1,0 +1,37 @@
+// How collections write their elements to an archive: plain values as their bytes, strings
+// with their length prefix. Loading checks that every byte is there.
+#pragma once
+
+#include "afx/Archive.h"
+
+#include <algorithm>
+#include <type_traits>
+
+template <class TYPE> void SerializeElements(CArchive& ar, TYPE* pElements, INT_PTR nCount)
+{
+    static_assert(std::is_trivially_copyable_v<TYPE>,
+                  "elements that are not plain values need their own SerializeElements");
+    BYTE* p = reinterpret_cast<BYTE*>(pElements);
+    ULONGLONG left = static_cast<ULONGLONG>(nCount) * sizeof(TYPE);
+    while (left)
+    {
+        UINT n = static_cast<UINT>(std::min<ULONGLONG>(left, 0x40000000));
+        if (ar.IsStoring())
+            ar.Write(p, n);
+        else if (ar.Read(p, n) != n)
+            AfxThrowArchiveException(CArchiveException::endOfFile);
+        p += n;
+        left -= n;
+    }
+}
+
+template <> inline void SerializeElements<CString>(CArchive& ar, CString* pElements, INT_PTR nCount)
+{
+    for (INT_PTR i = 0; i < nCount; ++i)
+    {
+        if (ar.IsStoring())
+            ar << pElements[i];
+        else
+            ar >> pElements[i];
+    }
+}

@@ -1,6 +1,7 @@
 // sitesim: a site (recorder) that speaks the site protocol on 127.0.0.1.
 // Prints "control-port: P" and "video-port: Q" once it listens, then serves until killed.
 #include "SiteServer.h"
+#include "SiteStore.h"
 
 #include <csignal>
 #include <cstdio>
@@ -36,7 +37,7 @@ const char* const kUsage =
 
 [[noreturn]] void Fail(const std::string& text)
 {
-    std::fprintf(stderr, "sitesim: %s\n%s", text.c_str(), kUsage);
+    std::fprintf(stderr, "sitesim: %s\n%s%s", text.c_str(), kUsage, SiteStore::Usage());
     std::exit(2);
 }
 
@@ -59,6 +60,7 @@ void OnSignal(int)
 int main(int argc, char** argv)
 {
     SiteConfig config;
+    SiteStore store;
     for (int i = 1; i < argc; ++i)
     {
         std::string opt = argv[i];
@@ -116,9 +118,16 @@ int main(int argc, char** argv)
         }
         else if (opt == "--port-file")
             config.portFile = value();
+        else if (SiteStore::IsOption(opt))
+        {
+            std::string error;
+            if (!store.SetOption(opt, value(), error))
+                Fail(error);
+        }
         else if (opt == "--help" || opt == "-h")
         {
             std::fputs(kUsage, stdout);
+            std::fputs(SiteStore::Usage(), stdout);
             return 0;
         }
         else
@@ -133,8 +142,17 @@ int main(int argc, char** argv)
     sigaction(SIGTERM, &sa, nullptr);
     sigaction(SIGINT, &sa, nullptr);
 
+    std::string storeError;
+    if (!store.Open(config, storeError))
+    {
+        std::fprintf(stderr, "sitesim: %s\n", storeError.c_str());
+        return 1;
+    }
     SiteServer server(config);
     RegisterLoginModule(server);
+    RegisterFileModule(server, store);
+    RegisterServiceModule(server, store);
+    RegisterControlModule(server, store);
     if (!server.Start())
     {
         std::fprintf(stderr, "sitesim: cannot listen on %s: %s\n", config.host.c_str(),

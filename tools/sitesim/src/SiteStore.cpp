@@ -1,0 +1,280 @@
+#include "SiteStore.h"
+
+#include "qdb/QDBFormat.h"
+#include "setup/CfgFile.h"
+#include "win/Path.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <sys/stat.h>
+
+namespace
+{
+// Largest file the simulated site keeps or accepts.
+constexpr size_t kMaxFileSize = 16 * 1024 * 1024;
+
+const int kSeededTypes[] = {2,  4,  6,  8,  9,  11, 13, 15, 17, 19, 20, 23, 24,
+                            25, 28, 31, 33, 35, 38, 41, 43, 44, 45, 46, 47};
+
+template <size_t N> void CopyText(char (&field)[N], const std::string& text)
+{
+    std::strncpy(field, text.c_str(), N - 1);
+    field[N - 1] = '\0';
+}
+} // namespace
+
+SiteStore::~SiteStore()
+{
+    if (m_temporary && !m_folder.empty())
+    {
+        std::error_code ec;
+        std::filesystem::remove_all(m_folder, ec);
+    }
+}
+
+bool SiteStore::IsOption(const std::string& option)
+{
+    return option == "--data" || option == "--command-log" || option == "--refuse-file" ||
+           option == "--refuse-setup" || option == "--cameras";
+}
+
+const char* SiteStore::Usage()
+{
+    return "  --data DIR           setup records and files of the site (default: a temporary\n"
+           "                       folder); missing defaults are written into it\n"
+           "  --command-log PATH   append one line per control command received\n"
+           "  --refuse-file NAME   refuse downloads and uploads of this file (402)\n"
+           "  --refuse-setup TYPE  refuse reading and storing this setup type (402/837)\n"
+           "  --cameras N          cameras of the site, 4, 8, 16 or 32 (default 16)\n";
+}
+
+bool SiteStore::SetOption(const std::string& option, const std::string& value, std::string& error)
+{
+    if (option == "--data")
+        m_folder = value;
+    else if (option == "--command-log")
+        m_commandLogPath = value;
+    else if (option == "--refuse-file")
+        m_refusedFiles.insert(value);
+    else if (option == "--refuse-setup")
+        m_refusedTypes.insert(std::atoi(value.c_str()));
+    else if (option == "--cameras")
+    {
+        m_cameras = std::atoi(value.c_str());
+        if (m_cameras != 4 && m_cameras != 8 && m_cameras != 16 && m_cameras != 32)
+        {
+            error = "--cameras takes 4, 8, 16 or 32";
+            return false;
+        }
+    }
+    else
+        return false;
+    return true;
+}
+
+bool SiteStore::Open(const SiteConfig& config, std::string& error)
+{
+    if (m_folder.empty())
+    {
+        char tmpl[] = "/tmp/sitesim-XXXXXX";
+        if (!mkdtemp(tmpl))
+        {
+            error = "cannot create a data folder";
+            return false;
+        }
+        m_folder = tmpl;
+        m_temporary = true;
+    }
+    std::error_code ec;
+    std::filesystem::create_directories(m_folder, ec);
+    if (!std::filesystem::is_directory(m_folder))
+    {
+        error = "cannot use data folder " + m_folder;
+        return false;
+    }
+    m_setup.SetRepositoryInstanceName((m_folder + "/").c_str());
+    for (int& s : m_speed1)
+        s = 5;
+    for (int& s : m_speed2)
+        s = 5;
+    SeedDefaults(config);
+    return true;
+}
+
+void SiteStore::SeedFile(const std::string& name, const void* data, size_t size)
+{
+    const std::string path = m_folder + "/" + name;
+    if (std::filesystem::exists(path))
+        return;
+    std::ofstream(path, std::ios::binary).write(static_cast<const char*>(data), size);
+}
+
+void SiteStore::SeedDefaults(const SiteConfig& config)
+{
+    for (int type : kSeededTypes)
+    {
+        std::vector<BYTE> probe(SetupManager::GetTypeSize(type));
+        if (m_setup.Load(probe.data(), type) == SetupManager::SE_OK)
+            continue;
+        std::vector<BYTE> record(probe.size(), 0);
+        switch (type)
+        {
+            case ST_cfgHardware:
+            {
+                auto* hw = reinterpret_cast<tagHWSETUP*>(record.data());
+                for (int cam = 0; cam < m_cameras; ++cam)
+                {
+                    hw->byCamera[cam] = 0x01;
+                    std::snprintf(hw->szCameraName[cam], sizeof hw->szCameraName[cam], "CAM%d",
+                                  cam + 1);
+                }
+                break;
+            }
+            case ST_cfgCamPtzModel:
+            {
+                auto* model = reinterpret_cast<tagCAMPTZMODEL*>(record.data());
+                for (int cam = 0; cam < 32; ++cam)
+                    model->entry[cam].nEntry = cam + 1;
+                break;
+            }
+            case ST_cfgLogOption:
+            {
+                auto* opt = reinterpret_cast<tagLOGOPTION*>(record.data());
+                *opt = {0, 7, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 0};
+                break;
+            }
+            case ST_cfgSiteDesc:
+            {
+                auto* desc = reinterpret_cast<tagSITEDESC*>(record.data());
+                CopyText(desc->szSiteCode, config.code);
+                CopyText(desc->szSiteName, "Simulated site");
+                break;
+            }
+            case ST_cfgNetwork:
+            {
+                auto* net = reinterpret_cast<tagNETWORKSETUP*>(record.data());
+                net->nControlPort = config.controlPort;
+                net->nVideoPort = config.videoPort;
+                break;
+            }
+        }
+        m_setup.Save(record.data(), type);
+    }
+
+    tagQDBSITEINFORMATION_3 info{};
+    info.dwMagic = QSITEINFO_MAGIC;
+    info.dwVersion = QSITEINFO_VERSION;
+    info.dwSize = sizeof info;
+    std::memcpy(&info.siteSUID, config.guid, sizeof info.siteSUID);
+    CopyText(info.szSiteCode, config.code);
+    CopyText(info.szSiteVersion, config.version);
+    CopyText(info.szModel, "SIM");
+    info.dwCameraCount = m_cameras;
+    for (int cam = 0; cam < m_cameras; ++cam)
+        std::snprintf(info.aszCameraName[cam], sizeof info.aszCameraName[cam], "CAM%d", cam + 1);
+    SeedFile("qsinfo.qif", &info, sizeof info);
+
+    const int32_t ccsetup[2] = {m_cameras == 16 ? 1 : m_cameras == 4 ? 2 : 0, m_cameras};
+    SeedFile("CCSetup.dat", ccsetup, sizeof ccsetup);
+
+    struct
+    {
+        tagSYSFILEHEADER header;
+        tagSYSTEMSETUP body;
+    } system{};
+    std::memcpy(system.header.szHeader, kSystemSetupHeaderText, sizeof kSystemSetupHeaderText);
+    system.header.nSize = kSystemSetupHeaderSize;
+    system.body.nChangeDiskValue = 10;
+    SeedFile("sSystem.dat", &system, sizeof system);
+
+    const tagVLOSSSETUP vloss{};
+    SeedFile("VLossSetup.Dat", &vloss, sizeof vloss);
+    const int32_t zero = 0;
+    for (const char* name : {"sVga.Dat", "sConPort.Dat", "PtzPort.Dat", "qwd102.Dat"})
+        SeedFile(name, &zero, sizeof zero);
+    const BYTE ntsc = 1;
+    SeedFile("sVideoFormat.Dat", &ntsc, 1);
+    const int32_t cameraTypes[32] = {};
+    SeedFile("CameraType.Dat", cameraTypes, sizeof cameraTypes);
+
+    BYTE capture[272] = {};
+    const int32_t width = 352, height = 240;
+    std::memcpy(capture + 4, &width, 4);
+    std::memcpy(capture + 8, &height, 4);
+    capture[268] = 2;
+    SeedFile("Capture.dat", capture, sizeof capture);
+
+    // The PTZ specification table the site answers 610 with: one 152-byte record per camera.
+    std::vector<BYTE> spec(32 * 152, 0);
+    for (int cam = 0; cam < 32; ++cam)
+        spec[cam * 152] = static_cast<BYTE>(cam + 1);
+    SeedFile("PtzSpecTable.dat", spec.data(), spec.size());
+
+    // The capability block the site answers 830 with.
+    const BYTE capability[84] = {};
+    SeedFile("Capability.dat", capability, sizeof capability);
+
+    if (!std::filesystem::exists(m_folder + "/NetworkSetup.ini"))
+    {
+        tagNETWORKSETUP net{};
+        m_setup.Load(&net, ST_cfgNetwork);
+        CfgFile cfg;
+        cfg.SetData(&net, Cfg_aSetupNetwork, Cfg_nSetupNetwork);
+        cfg.Save((m_folder + "/NetworkSetup.ini").c_str());
+    }
+
+    // A few entries, always the same, so a fresh site has a log to show.
+    const char* const messages[] = {"System On", "Setup", "Restart"};
+    for (int i = 0; i < 3; ++i)
+    {
+        tagSITELOG entry{};
+        entry.nTime = 1767225600 + i * 3600; // 2026-01-01 00:00 UTC, one hour apart
+        CopyText(entry.szUser, "Admin");
+        CopyText(entry.szSource, "Site");
+        CopyText(entry.szAddress, "127.0.0.1");
+        CopyText(entry.szCategory, i == 1 ? "Setup" : "System");
+        CopyText(entry.szMessage, messages[i]);
+        m_log.push_back(entry);
+    }
+}
+
+bool SiteStore::ReadFile(const std::string& name, std::vector<char>& data)
+{
+    if (!win::IsSafeName(name.c_str()) || IsRefusedFile(name))
+        return false;
+    std::string path = win::NativePath(m_folder + "/" + name); // finds the name in any case
+    FILE* fp = std::fopen(path.c_str(), "rb");
+    if (!fp)
+        return false;
+    data.resize(kMaxFileSize + 1);
+    data.resize(std::fread(data.data(), 1, data.size(), fp));
+    std::fclose(fp);
+    return data.size() <= kMaxFileSize;
+}
+
+bool SiteStore::WriteFile(const std::string& name, const void* data, size_t size)
+{
+    if (!win::IsSafeName(name.c_str()) || IsRefusedFile(name) || size > kMaxFileSize)
+        return false;
+    std::string path = win::NativePath(m_folder + "/" + name);
+    FILE* fp = std::fopen(path.c_str(), "wb");
+    if (!fp)
+        return false;
+    bool ok = std::fwrite(data, 1, size, fp) == size;
+    return std::fclose(fp) == 0 && ok;
+}
+
+void SiteStore::LogCommand(const std::string& line)
+{
+    if (m_commandLogPath.empty())
+        return;
+    std::lock_guard<std::mutex> guard(m_commandLogLock);
+    if (FILE* fp = std::fopen(m_commandLogPath.c_str(), "a"))
+    {
+        std::fprintf(fp, "%s\n", line.c_str());
+        std::fclose(fp);
+    }
+}

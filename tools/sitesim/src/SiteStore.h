@@ -1,0 +1,71 @@
+// What the simulated recorder keeps: its setup records and files in a data folder (the records
+// in the setup library's files, so the record and the file forms see the same data), its event
+// log, its clock, relay and PTZ state, and a log of the control commands it received, which
+// tests read to check what reached the site.
+#pragma once
+
+#include "SiteConfig.h"
+#include "session/SiteLog.h"
+#include "setup/SetupManager.h"
+
+#include <mutex>
+#include <set>
+#include <string>
+#include <vector>
+
+class SiteStore
+{
+public:
+    SiteStore() = default;
+    SiteStore(const SiteStore&) = delete;
+    SiteStore& operator=(const SiteStore&) = delete;
+    ~SiteStore();
+
+    // Options of the store (each takes a value); usage text below.
+    static bool IsOption(const std::string& option);
+    bool SetOption(const std::string& option, const std::string& value, std::string& error);
+    static const char* Usage();
+
+    // Uses the data folder (a new temporary one when none was given, removed at exit) and
+    // writes the default records and files that are missing. False with a message on failure.
+    bool Open(const SiteConfig& config, std::string& error);
+
+    // Files by name: the name must be a plain file name. False when missing or refused.
+    bool ReadFile(const std::string& name, std::vector<char>& data);
+    bool WriteFile(const std::string& name, const void* data, size_t size);
+    bool IsRefusedFile(const std::string& name) const { return m_refusedFiles.count(name) > 0; }
+    bool IsRefusedType(int type) const { return m_refusedTypes.count(type) > 0; }
+
+    SetupManager& Setup() { return m_setup; }
+    // Held around every use of the files, the records and the state below.
+    std::mutex& Lock() { return m_lock; }
+
+    // Appends a line to the command log (when one was asked for).
+    void LogCommand(const std::string& line);
+
+    // Event log and clock, under Lock().
+    std::vector<tagSITELOG> m_log;
+    long long m_clockOffset = 0; // seconds added to the real clock
+    uint32_t m_relayMask = 0;
+    int m_speed1[32] = {}, m_speed2[32] = {};
+    int m_cameras = 16;
+
+private:
+    void SeedDefaults(const SiteConfig& config);
+    void SeedFile(const std::string& name, const void* data, size_t size);
+
+    std::string m_folder;
+    bool m_temporary = false;
+    std::string m_commandLogPath;
+    std::set<std::string> m_refusedFiles;
+    std::set<int> m_refusedTypes;
+    SetupManager m_setup;
+    std::mutex m_lock;
+    std::mutex m_commandLogLock;
+};
+
+// Modules of the store's commands.
+class SiteServer;
+void RegisterFileModule(SiteServer& server, SiteStore& store);
+void RegisterServiceModule(SiteServer& server, SiteStore& store);
+void RegisterControlModule(SiteServer& server, SiteStore& store);

@@ -69,3 +69,4 @@ class SiteServer;
 void RegisterFileModule(SiteServer& server, SiteStore& store);
 void RegisterServiceModule(SiteServer& server, SiteStore& store);
 void RegisterControlModule(SiteServer& server, SiteStore& store);
+void RegisterIndexModule(SiteServer& server, SiteStore& store);

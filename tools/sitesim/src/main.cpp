@@ -153,6 +153,7 @@ int main(int argc, char** argv)
     RegisterFileModule(server, store);
     RegisterServiceModule(server, store);
     RegisterControlModule(server, store);
+    RegisterIndexModule(server, store);
     if (!server.Start())
     {
         std::fprintf(stderr, "sitesim: cannot listen on %s: %s\n", config.host.c_str(),

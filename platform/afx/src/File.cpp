@@ -1,5 +1,7 @@
 #include "afx/File.h"
 
+#include "FileErrors.h"
+
 #include "win/Path.h"
 #include "win/WinError.h"
 
@@ -16,54 +18,6 @@ IMPLEMENT_DYNAMIC(CFile, CObject)
 
 namespace
 {
-// The Win32 code callers test for an errno of the file calls.
-LONG OsErrorOf(int err)
-{
-    switch (err)
-    {
-        case 0:
-            return NO_ERROR;
-        case ENOENT:
-            return ERROR_FILE_NOT_FOUND;
-        case ENOTDIR:
-        case ELOOP:
-            return ERROR_PATH_NOT_FOUND;
-        case ENAMETOOLONG:
-            return ERROR_INVALID_NAME;
-        case EMFILE:
-        case ENFILE:
-            return 4; // ERROR_TOO_MANY_OPEN_FILES
-        case EACCES:
-        case EPERM:
-        case EISDIR:
-        case EROFS:
-            return ERROR_ACCESS_DENIED;
-        case EEXIST:
-            return ERROR_ALREADY_EXISTS;
-        case EBADF:
-            return ERROR_INVALID_HANDLE;
-        case EBUSY:
-            return 32; // ERROR_SHARING_VIOLATION
-        case ENOSPC:
-        case EDQUOT:
-            return 112; // ERROR_DISK_FULL
-        case EINVAL:
-        case ESPIPE:
-            return 131; // ERROR_NEGATIVE_SEEK
-        case EIO:
-            return ERROR_READ_FAULT;
-        default:
-            return ERROR_INVALID_FUNCTION;
-    }
-}
-
-[[noreturn]] void ThrowErrno(int err, LPCTSTR lpszFileName)
-{
-    LONG os = OsErrorOf(err);
-    SetLastError(static_cast<DWORD>(os));
-    CFileException::ThrowOsError(os, lpszFileName);
-}
-
 LPCSTR LastComponent(const CString& path)
 {
     return path.GetString() + std::max(path.ReverseFind('\\'), path.ReverseFind('/')) + 1;
@@ -100,7 +54,7 @@ BOOL CFile::Open(LPCTSTR lpszFileName, UINT nOpenFlags, CFileException* pError)
 {
     auto fail = [&](int err)
     {
-        LONG os = OsErrorOf(err);
+        LONG os = OsErrorOfErrno(err);
         SetLastError(static_cast<DWORD>(os));
         if (pError)
         {

@@ -5,6 +5,7 @@
 #include "win/Win32.h"
 
 #include "afx/String.h"
+#include "afx/Debug.h"
 #include "afx/Object.h"
 #include "afx/Exception.h"
 #include "afx/FileException.h"
@@ -13,6 +14,8 @@
 #include "afx/TimeSpan.h"
 #include "afx/File.h"
 #include "afx/MemFile.h"
+#include "afx/StdioFile.h"
+#include "afx/FileFind.h"
 #include "afx/Archive.h"
 #include "afx/Array.h"
 #include "afx/List.h"

@@ -1,6 +1,7 @@
 #include "qdb/QFrame2.h"
 
 #include "qdb/QCodecTable.h"
+#include "qdb/QFrame.h"
 
 #include "QdbTrace.h"
 
@@ -139,4 +140,19 @@ BOOL CQFrame2::GetBuffer(BYTE** ppData, DWORD* pdwLength) const
     *ppData = m_pBuffer;
     *pdwLength = m_dwLength;
     return TRUE;
+}
+
+BOOL CQFrame2::Convert(CQFrame& oldFrame, CQFrame2& newFrame, CQIFManager& siteInfo)
+{
+    newFrame.Destroy();
+    const tagBOX_INDEX* pOldIndex = oldFrame.GetIndex();
+    BYTE* pVideo = nullptr;
+    BYTE* pAudio = nullptr;
+    DWORD dwVideo = 0;
+    DWORD dwAudio = 0;
+    CSIBoxIndex index;
+    if (!pOldIndex || !oldFrame.GetVideoBuffer(&pVideo, &dwVideo) ||
+        !oldFrame.GetAudioBuffer(&pAudio, &dwAudio) || !index.Convert(*pOldIndex, siteInfo))
+        return FALSE;
+    return newFrame.Build(index, pVideo, dwVideo, pAudio, dwAudio);
 }

@@ -2,6 +2,7 @@
 
 #include "setup/SetupRecords.h"
 #include "win/Path.h"
+#include "win/TextField.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -39,17 +40,6 @@ bool ParseInt(const std::string& text, long long low, long long high, long long&
     char* end = nullptr;
     value = strtoll(text.c_str(), &end, 10);
     return errno == 0 && *end == '\0' && value >= low && value <= high;
-}
-
-// Length of text that fits in `room` bytes without cutting a UTF-8 character.
-size_t FitUtf8(const std::string& text, size_t room)
-{
-    if (text.size() <= room)
-        return text.size();
-    size_t n = room;
-    while (n > 0 && (static_cast<unsigned char>(text[n]) & 0xC0) == 0x80)
-        --n;
-    return n;
 }
 
 } // namespace
@@ -143,7 +133,7 @@ int CfgFile::GetData(void* record, const CfgItem* items, int count, int /*flag*/
                 *field = static_cast<BYTE>(n);
                 break;
             case CFG_TEXT:
-                memcpy(field, value->data(), FitUtf8(*value, item.nSize - 1));
+                memcpy(field, value->data(), win::FitUtf8(*value, item.nSize - 1));
                 break;
         }
     }

@@ -72,10 +72,10 @@ struct tagBOX_INDEX2
     BYTE abyReserved[8];   // bytes 56-63: zero
 };
 
-// Frame id of sites older than "4.030": the site's local wall-clock time.
+// Frame id of sites older than "4.030".
 struct tagBOX_FRAMEID
 {
-    LONG lTime;     // seconds since 1970-01-01 00:00 of the site's local calendar
+    DWORD dwTime;   // GMT seconds since 1970 (unsigned: good until 2106)
     BYTE byCSec;    // 0..99
     BYTE byCamera;  // 0-based
     WORD wReserved; // zero
@@ -102,15 +102,15 @@ struct tagBOX_FILE_INDEXHDR
 {
     DWORD dwMagic;                         // 0: QBOXHDR_MAGIC
     DWORD dwBoxID;                         // 4
-    LONG lStartTime;                       // 8: site local seconds since 1970
-    LONG lEndTime;                         // 12
+    DWORD dwStartTime;                     // 8: GMT seconds since 1970
+    DWORD dwEndTime;                       // 12
     DWORD dwCameraMask;                    // 16: bit n = camera n recorded in the box
     DWORD dwFrameCount;                    // 20
     DWORD dwIndexCount;                    // 24
     DWORD dwDataSize;                      // 28
     DWORD adwCameraFrames[QDB_MAX_CAMERA]; // 32: frames per camera
-    LONG alCameraFirst[QDB_MAX_CAMERA];    // 160: first frame time per camera
-    LONG alCameraLast[QDB_MAX_CAMERA];     // 288: last frame time per camera
+    DWORD adwCameraFirst[QDB_MAX_CAMERA];  // 160: first frame time per camera
+    DWORD adwCameraLast[QDB_MAX_CAMERA];   // 288: last frame time per camera
     char szSiteCode[32];                   // 416: zero-terminated
     BYTE abyReserved[632];                 // 448
 };

@@ -2,6 +2,9 @@
 #pragma once
 
 #include "qdb/QDBFormat.h"
+#include "tools/QTime.h"
+
+class CQIFManager;
 
 class CSIBoxIndex : public tagBOX_INDEX2
 {
@@ -14,6 +17,11 @@ public:
     BOOL IsKeyFrame() const { return byFrameType == QFRAME_TYPE_KEY; }
     BOOL IsAudioFrame() const { return (dwFlags & QINDEX_FLAG_AUDIO) != 0; }
     BOOL HasPicture() const { return dwPicture != 0; }
+    CQTime GetFrameTime() const { return CQTime(LONG(GetDay()), LONG(GetCSec())); }
+
+    // From the index of a site older than "4.030". The record size, version and magic are left
+    // for CQFrame2::Build. FALSE (with a trace) for a damaged index.
+    BOOL Convert(const tagBOX_INDEX& oldIndex, CQIFManager& siteInfo);
 };
 
 static_assert(sizeof(CSIBoxIndex) == sizeof(tagBOX_INDEX2));

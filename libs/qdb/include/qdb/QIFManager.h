@@ -1,0 +1,36 @@
+// Site information: the record of "qsInfo.qif" (tagQDBSITEINFORMATION_3) with the site's id,
+// code, versions, time zone and camera names.
+#pragma once
+
+#include "qdb/QDBFormat.h"
+
+class CQIFManager
+{
+public:
+    CQIFManager();
+    CQIFManager(const CQIFManager&) = default;
+    CQIFManager& operator=(const CQIFManager&) = default;
+    virtual ~CQIFManager() = default;
+
+    // Loads a site information file. FALSE (the record unchanged) when it is missing, of
+    // another size, or not a site information record.
+    BOOL ReadQIF(LPCSTR pszPath, int nReserved);
+    // Writes the record to a site information file, creating its folder; FALSE on failure.
+    // The file is replaced whole, so a reader never sees half a record.
+    BOOL WriteQIF(LPCSTR pszPath, const tagQDBSITEINFORMATION_3* pInfo);
+
+    // The site's zone; all zero (UTC) until one is set.
+    const TIME_ZONE_INFORMATION& GetTimeZoneInfo() const { return m_info.tzi; }
+    void SetTimeZoneInfo(const TIME_ZONE_INFORMATION& zone);
+
+    tagQDBSITEINFORMATION_3* GetSiteInformation() { return &m_info; }
+    const tagQDBSITEINFORMATION_3* GetSiteInformation() const { return &m_info; }
+    // Takes a record, fixing its magic, version and size and ending its texts.
+    void SetSiteInformation(const tagQDBSITEINFORMATION_3& info);
+
+    // A zeroed record with its magic, version and size set.
+    static tagQDBSITEINFORMATION_3 NewSiteInformation();
+
+private:
+    tagQDBSITEINFORMATION_3 m_info;
+};

@@ -1,0 +1,17 @@
+// Header of one box, a recording file of a site (see tagBOX_FILE_INDEXHDR2).
+#pragma once
+
+#include "qdb/QDBFormat.h"
+
+class CQIFManager;
+
+class CSIhBoxFileIndex : public tagBOX_FILE_INDEXHDR2
+{
+public:
+    CSIhBoxFileIndex() : tagBOX_FILE_INDEXHDR2{} { dwMagic = QBOXHDR2_MAGIC; }
+
+    // From the header of a site older than "4.030". FALSE (with a trace) when it is not one.
+    BOOL Convert(const tagBOX_FILE_INDEXHDR& oldHeader, CQIFManager& siteInfo);
+};
+
+static_assert(sizeof(CSIhBoxFileIndex) == sizeof(tagBOX_FILE_INDEXHDR2));

@@ -1,0 +1,103 @@
+#include "qdb/QIFManager.h"
+
+#include "win/Path.h"
+
+#include "QdbTrace.h"
+
+#include <cstdio>
+#include <filesystem>
+#include <unistd.h>
+
+namespace
+{
+// Texts of a record read from outside may lack their terminating zero.
+void EndTexts(tagQDBSITEINFORMATION_3& info)
+{
+    info.szSiteCode[sizeof(info.szSiteCode) - 1] = 0;
+    info.szSiteVersion[sizeof(info.szSiteVersion) - 1] = 0;
+    info.szProgramVersion[sizeof(info.szProgramVersion) - 1] = 0;
+    info.szModel[sizeof(info.szModel) - 1] = 0;
+    for (char* pszName : info.aszCameraName)
+        pszName[sizeof(info.aszCameraName[0]) - 1] = 0;
+}
+} // namespace
+
+tagQDBSITEINFORMATION_3 CQIFManager::NewSiteInformation()
+{
+    tagQDBSITEINFORMATION_3 info{};
+    info.dwMagic = QSITEINFO_MAGIC;
+    info.dwVersion = QSITEINFO_VERSION;
+    info.dwSize = sizeof(info);
+    return info;
+}
+
+CQIFManager::CQIFManager() : m_info(NewSiteInformation()) {}
+
+void CQIFManager::SetTimeZoneInfo(const TIME_ZONE_INFORMATION& zone)
+{
+    m_info.tzi = zone;
+    m_info.dwTimeZonePresent = 1;
+}
+
+void CQIFManager::SetSiteInformation(const tagQDBSITEINFORMATION_3& info)
+{
+    m_info = info;
+    m_info.dwMagic = QSITEINFO_MAGIC;
+    m_info.dwVersion = QSITEINFO_VERSION;
+    m_info.dwSize = sizeof(m_info);
+    EndTexts(m_info);
+}
+
+BOOL CQIFManager::ReadQIF(LPCSTR pszPath, int /*nReserved*/)
+{
+    const std::string path = win::NativePath(pszPath);
+    FILE* pFile = fopen(path.c_str(), "rb");
+    if (!pFile)
+        return FALSE;
+    tagQDBSITEINFORMATION_3 info;
+    const size_t nRead = fread(&info, 1, sizeof(info), pFile);
+    const bool bLonger = fgetc(pFile) != EOF;
+    fclose(pFile);
+    if (nRead != sizeof(info) || bLonger || info.dwMagic != QSITEINFO_MAGIC ||
+        info.dwVersion != QSITEINFO_VERSION || info.dwSize != sizeof(info))
+    {
+        QdbTrace("site information refused: %s is not a site information file", path.c_str());
+        return FALSE;
+    }
+    EndTexts(info);
+    m_info = info;
+    return TRUE;
+}
+
+BOOL CQIFManager::WriteQIF(LPCSTR pszPath, const tagQDBSITEINFORMATION_3* pInfo)
+{
+    if (!pInfo)
+        return FALSE;
+    tagQDBSITEINFORMATION_3 info = *pInfo;
+    info.dwMagic = QSITEINFO_MAGIC;
+    info.dwVersion = QSITEINFO_VERSION;
+    info.dwSize = sizeof(info);
+    const std::filesystem::path path = win::NativePath(pszPath);
+    if (path.empty())
+        return FALSE;
+    std::error_code error;
+    if (path.has_parent_path())
+        std::filesystem::create_directories(path.parent_path(), error);
+    const std::string temp = path.string() + ".tmp";
+    FILE* pFile = fopen(temp.c_str(), "wb");
+    if (!pFile)
+    {
+        QdbTrace("site information not written: %s", path.c_str());
+        return FALSE;
+    }
+    bool bWritten = fwrite(&info, sizeof(info), 1, pFile) == 1;
+    bWritten = fflush(pFile) == 0 && bWritten;
+    bWritten = fclose(pFile) == 0 && bWritten;
+    if (!bWritten || rename(temp.c_str(), path.c_str()) != 0)
+    {
+        unlink(temp.c_str());
+        QdbTrace("site information not written: %s", path.c_str());
+        return FALSE;
+    }
+    return TRUE;
+}

@@ -20,3 +20,5 @@
 #include "afx/Array.h"
 #include "afx/List.h"
 #include "afx/Map.h"
+#include "afx/SyncObject.h"
+#include "afx/Event.h"

@@ -25,6 +25,7 @@ typedef int64_t LONGLONG;
 typedef uint64_t ULONGLONG;
 typedef int64_t __int64;
 typedef uint64_t DWORD64;
+typedef size_t SIZE_T;
 
 typedef intptr_t INT_PTR;
 typedef uintptr_t UINT_PTR;

@@ -1,10 +1,12 @@
 #include "qdb/QIFManager.h"
 
 #include "win/Path.h"
+#include "win/Time.h"
 
 #include "QdbTrace.h"
 
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <unistd.h>
 
@@ -31,7 +33,40 @@ tagQDBSITEINFORMATION_3 CQIFManager::NewSiteInformation()
     return info;
 }
 
-CQIFManager::CQIFManager() : m_info(NewSiteInformation()) {}
+void CQIFManager::FillStationZone(tagQDBSITEINFORMATION_3& info)
+{
+    if (info.dwTimeZonePresent)
+        return;
+    TIME_ZONE_INFORMATION zone{};
+    if (GetTimeZoneInformation(&zone) != TIME_ZONE_ID_INVALID)
+        info.tzi = zone;
+}
+
+CQIFManager::CQIFManager() : m_info(NewSiteInformation())
+{
+    FillStationZone(m_info);
+}
+
+LONG CQIFManager::GetSiteZidiruGMTDiff() const
+{
+    TIME_ZONE_INFORMATION station{};
+    if (GetTimeZoneInformation(&station) == TIME_ZONE_ID_INVALID)
+        return 0;
+    // Bias is minutes UTC minus local: the site is ahead by the station's bias minus its own.
+    return (station.Bias - m_info.tzi.Bias) * 60;
+}
+
+BOOL CQIFManager::IsTimeZoneDiff() const
+{
+    TIME_ZONE_INFORMATION station{};
+    if (GetTimeZoneInformation(&station) == TIME_ZONE_ID_INVALID)
+        return FALSE;
+    const TIME_ZONE_INFORMATION& site = m_info.tzi;
+    return site.Bias != station.Bias || site.StandardBias != station.StandardBias ||
+           site.DaylightBias != station.DaylightBias ||
+           memcmp(&site.StandardDate, &station.StandardDate, sizeof(SYSTEMTIME)) != 0 ||
+           memcmp(&site.DaylightDate, &station.DaylightDate, sizeof(SYSTEMTIME)) != 0;
+}
 
 void CQIFManager::SetTimeZoneInfo(const TIME_ZONE_INFORMATION& zone)
 {
@@ -46,6 +81,7 @@ void CQIFManager::SetSiteInformation(const tagQDBSITEINFORMATION_3& info)
     m_info.dwVersion = QSITEINFO_VERSION;
     m_info.dwSize = sizeof(m_info);
     EndTexts(m_info);
+    FillStationZone(m_info);
 }
 
 BOOL CQIFManager::ReadQIF(LPCSTR pszPath, int /*nReserved*/)
@@ -65,6 +101,7 @@ BOOL CQIFManager::ReadQIF(LPCSTR pszPath, int /*nReserved*/)
         return FALSE;
     }
     EndTexts(info);
+    FillStationZone(info);
     m_info = info;
     return TRUE;
 }

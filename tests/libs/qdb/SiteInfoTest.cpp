@@ -219,3 +219,33 @@ TEST(ControllerNowScreenWrite2, StoresFramesInRotatingBoxes)
     EXPECT_FALSE(fs::exists(folder + "/" + CControllerNowScreenWrite2::BoxFileName(2)));
 }
 } // namespace
+
+namespace
+{
+// The station runs on Central European rules here; a site without a zone shares them.
+TEST(QIFManager, ComparesTheSiteZoneWithTheStation)
+{
+    ScopedEnv tz("TZ", "CET-1CEST,M3.5.0,M10.5.0/3");
+    tzset();
+    CQIFManager sameZone;
+    EXPECT_EQ(sameZone.GetTimeZoneInfo().Bias, -60);
+    EXPECT_FALSE(sameZone.IsTimeZoneDiff());
+    EXPECT_EQ(sameZone.GetSiteZidiruGMTDiff(), 0);
+
+    // Seoul: 9 hours ahead of UTC, 8 hours ahead of the station, no daylight saving.
+    CQIFManager seoul;
+    TIME_ZONE_INFORMATION zone{};
+    zone.Bias = -540;
+    seoul.SetTimeZoneInfo(zone);
+    EXPECT_TRUE(seoul.IsTimeZoneDiff());
+    EXPECT_EQ(seoul.GetSiteZidiruGMTDiff(), 8 * 3600);
+
+    // Same offset, other daylight-saving rule.
+    CQIFManager otherRule = sameZone;
+    TIME_ZONE_INFORMATION rule = sameZone.GetTimeZoneInfo();
+    rule.DaylightDate.wMonth = 4;
+    otherRule.SetTimeZoneInfo(rule);
+    EXPECT_TRUE(otherRule.IsTimeZoneDiff());
+    EXPECT_EQ(otherRule.GetSiteZidiruGMTDiff(), 0);
+}
+} // namespace

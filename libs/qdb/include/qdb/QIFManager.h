@@ -19,9 +19,13 @@ public:
     // The file is replaced whole, so a reader never sees half a record.
     BOOL WriteQIF(LPCSTR pszPath, const tagQDBSITEINFORMATION_3* pInfo);
 
-    // The site's zone; all zero (UTC) until one is set.
+    // The site's zone. A site that gives none is taken to share the station's zone.
     const TIME_ZONE_INFORMATION& GetTimeZoneInfo() const { return m_info.tzi; }
     void SetTimeZoneInfo(const TIME_ZONE_INFORMATION& zone);
+    // Seconds the site's standard time is ahead of the station's.
+    LONG GetSiteZidiruGMTDiff() const;
+    // TRUE when the site's zone (offsets or daylight-saving rule) differs from the station's.
+    BOOL IsTimeZoneDiff() const;
 
     tagQDBSITEINFORMATION_3* GetSiteInformation() { return &m_info; }
     const tagQDBSITEINFORMATION_3* GetSiteInformation() const { return &m_info; }
@@ -32,5 +36,8 @@ public:
     static tagQDBSITEINFORMATION_3 NewSiteInformation();
 
 private:
+    // Puts the station's zone in a record that carries none.
+    static void FillStationZone(tagQDBSITEINFORMATION_3& info);
+
     tagQDBSITEINFORMATION_3 m_info;
 };

@@ -33,12 +33,20 @@ bool CSimVideoClip::MakeRecord(DWORD dwRunning, DWORD dwDay, DWORD dwCSec,
 {
     if (m_aFrame.empty())
         return false;
+    if (GetPicture(dwRunning).bKey)
+        m_lastKey = QMakeFrameId(m_dwCamera, dwDay, dwCSec);
+    return MakeRecordWithKey(dwRunning, dwDay, dwCSec, m_lastKey, record);
+}
+
+bool CSimVideoClip::MakeRecordWithKey(DWORD dwRunning, DWORD dwDay, DWORD dwCSec,
+                                      const tagBOX_FRAMEID2& keyId, std::vector<BYTE>& record) const
+{
+    if (m_aFrame.empty())
+        return false;
     const SimEncodedFrame& picture = GetPicture(dwRunning);
     CSIBoxIndex index{};
     index.id = QMakeFrameId(m_dwCamera, dwDay, dwCSec);
-    if (picture.bKey)
-        m_lastKey = index.id;
-    index.keyId = m_lastKey;
+    index.keyId = picture.bKey ? index.id : keyId;
     index.wWidth = WORD(m_nWidth);
     index.wHeight = WORD(m_nHeight);
     index.dwFrameNo = dwRunning;

@@ -19,8 +19,12 @@ public:
         return m_aFrame[dwRunning % m_aFrame.size()];
     }
 
-    // The frame record of running frame dwRunning taken at (day, centisecond).
+    // The frame record of running frame dwRunning taken at (day, centisecond), the next of the
+    // stream: dependent frames name the stream's last key frame.
     bool MakeRecord(DWORD dwRunning, DWORD dwDay, DWORD dwCSec, std::vector<BYTE>& record);
+    // A record outside the stream, naming keyId as its key frame; the stream is not touched.
+    bool MakeRecordWithKey(DWORD dwRunning, DWORD dwDay, DWORD dwCSec, const tagBOX_FRAMEID2& keyId,
+                           std::vector<BYTE>& record) const;
 
 private:
     std::vector<SimEncodedFrame> m_aFrame;

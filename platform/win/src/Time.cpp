@@ -272,7 +272,117 @@ std::optional<std::string> LocalZoneRule()
     return ZoneFileRule("/etc/localtime");
 }
 
+constexpr LONGLONG kTicksPerMinute = 60 * kTicksPerSecond;
+
+// When a zone rule falls in `year`, as FILETIME ticks of the wall clock in force before it.
+std::optional<LONGLONG> RuleMoment(const SYSTEMTIME& rule, LONGLONG year)
+{
+    if (rule.wYear != 0 && rule.wYear != year)
+        return std::nullopt;
+    if (rule.wMonth < 1 || rule.wMonth > 12 || rule.wHour > 23 || rule.wMinute > 59)
+        return std::nullopt;
+    unsigned day = rule.wDay;
+    if (rule.wYear == 0)
+    {
+        // Day-of-week rule: weekday wDayOfWeek of week wDay (5 = the last) of the month.
+        if (rule.wDay < 1 || rule.wDay > 5 || rule.wDayOfWeek > 6)
+            return std::nullopt;
+        const LONGLONG first = DaysFromCivil(year, rule.wMonth, 1);
+        const unsigned firstWeekday =
+            static_cast<unsigned>(((first % 7) + 7 + 4) % 7); // 1970-01-01 was a Thursday
+        day = 1 + (rule.wDayOfWeek + 7 - firstWeekday) % 7 + (rule.wDay - 1) * 7u;
+        while (day > DaysInMonth(year, rule.wMonth))
+            day -= 7;
+    }
+    else if (day < 1 || day > DaysInMonth(year, rule.wMonth))
+        return std::nullopt;
+    const LONGLONG days = DaysFromCivil(year, rule.wMonth, day) + kDaysFrom1601To1970;
+    return ((days * 24 + rule.wHour) * 60 + rule.wMinute) * kTicksPerMinute +
+           (rule.wSecond % 60) * kTicksPerSecond + (rule.wMilliseconds % 1000) * 10'000LL;
+}
+
+// Whether daylight saving is in force at a UTC moment (FILETIME ticks) under the zone's rules.
+bool IsDaylightAt(const TIME_ZONE_INFORMATION& tz, LONGLONG utc)
+{
+    if (tz.DaylightDate.wMonth == 0 || tz.StandardDate.wMonth == 0)
+        return false;
+    const LONGLONG standardOffset = (tz.Bias + tz.StandardBias) * kTicksPerMinute;
+    const LONGLONG daylightOffset = (tz.Bias + tz.DaylightBias) * kTicksPerMinute;
+    SYSTEMTIME standardLocal;
+    const FILETIME probe = FromQuad(std::max<LONGLONG>(0, utc - standardOffset));
+    if (!FileTimeToSystemTime(&probe, &standardLocal))
+        return false;
+    const auto start = RuleMoment(tz.DaylightDate, standardLocal.wYear);
+    const auto end = RuleMoment(tz.StandardDate, standardLocal.wYear);
+    if (!start || !end)
+        return false;
+    const LONGLONG startUtc = *start + standardOffset; // the start is told in standard time
+    const LONGLONG endUtc = *end + daylightOffset;     // the end in daylight time
+    if (startUtc < endUtc)
+        return utc >= startUtc && utc < endUtc; // northern: summer within the year
+    return !(utc >= endUtc && utc < startUtc);  // southern: summer across the new year
+}
+
 } // namespace
+
+BOOL SystemTimeToTzSpecificLocalTime(const TIME_ZONE_INFORMATION* lpTimeZoneInformation,
+                                     const SYSTEMTIME* lpUniversalTime, LPSYSTEMTIME lpLocalTime)
+{
+    TIME_ZONE_INFORMATION current;
+    if (!lpTimeZoneInformation)
+    {
+        if (GetTimeZoneInformation(&current) == TIME_ZONE_ID_INVALID)
+            return FALSE;
+        lpTimeZoneInformation = &current;
+    }
+    FILETIME ft;
+    if (!lpLocalTime || !SystemTimeToFileTime(lpUniversalTime, &ft))
+    {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return FALSE;
+    }
+    const TIME_ZONE_INFORMATION& tz = *lpTimeZoneInformation;
+    const LONGLONG utc = ToQuad(ft);
+    const LONG bias = tz.Bias + (IsDaylightAt(tz, utc) ? tz.DaylightBias : tz.StandardBias);
+    const LONGLONG local = utc - bias * kTicksPerMinute;
+    if (local < 0 || local > kMaxFileTime)
+    {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return FALSE;
+    }
+    const FILETIME out = FromQuad(local);
+    return FileTimeToSystemTime(&out, lpLocalTime);
+}
+
+BOOL TzSpecificLocalTimeToSystemTime(const TIME_ZONE_INFORMATION* lpTimeZoneInformation,
+                                     const SYSTEMTIME* lpLocalTime, LPSYSTEMTIME lpUniversalTime)
+{
+    TIME_ZONE_INFORMATION current;
+    if (!lpTimeZoneInformation)
+    {
+        if (GetTimeZoneInformation(&current) == TIME_ZONE_ID_INVALID)
+            return FALSE;
+        lpTimeZoneInformation = &current;
+    }
+    FILETIME ft;
+    if (!lpUniversalTime || !SystemTimeToFileTime(lpLocalTime, &ft))
+    {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return FALSE;
+    }
+    const TIME_ZONE_INFORMATION& tz = *lpTimeZoneInformation;
+    const LONGLONG local = ToQuad(ft);
+    const LONGLONG asDaylight = local + (tz.Bias + tz.DaylightBias) * kTicksPerMinute;
+    const LONGLONG asStandard = local + (tz.Bias + tz.StandardBias) * kTicksPerMinute;
+    const LONGLONG utc = IsDaylightAt(tz, asDaylight) ? asDaylight : asStandard;
+    if (utc < 0 || utc > kMaxFileTime)
+    {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return FALSE;
+    }
+    const FILETIME out = FromQuad(utc);
+    return FileTimeToSystemTime(&out, lpUniversalTime);
+}
 
 DWORD GetTickCount()
 {

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <ctime>
 #include <string>
@@ -223,4 +224,101 @@ TEST(Time, TimeZoneInformationFromRules)
         EXPECT_EQ(tzi.DaylightDate.wMonth, 0);
         EXPECT_EQ(Name(tzi.StandardName), u"-03");
     }
+}
+
+namespace
+{
+
+TIME_ZONE_INFORMATION Zone(LONG bias, SYSTEMTIME daylightStart, SYSTEMTIME standardStart)
+{
+    TIME_ZONE_INFORMATION tz{};
+    tz.Bias = bias;
+    tz.DaylightBias = -60;
+    tz.DaylightDate = daylightStart;
+    tz.StandardDate = standardStart;
+    return tz;
+}
+
+// Day-of-week rule: weekday `dow` of week `week` (5 = last) of `month` at `hour`.
+SYSTEMTIME Rule(WORD month, WORD week, WORD dow, WORD hour)
+{
+    SYSTEMTIME st{};
+    st.wMonth = month;
+    st.wDay = week;
+    st.wDayOfWeek = dow;
+    st.wHour = hour;
+    return st;
+}
+
+bool SameFields(const SYSTEMTIME& a, const SYSTEMTIME& b)
+{
+    return a.wYear == b.wYear && a.wMonth == b.wMonth && a.wDay == b.wDay && a.wHour == b.wHour &&
+           a.wMinute == b.wMinute && a.wSecond == b.wSecond;
+}
+
+std::string Text(const SYSTEMTIME& st)
+{
+    char text[64];
+    std::snprintf(text, sizeof text, "%04u-%02u-%02u %02u:%02u:%02u", st.wYear, st.wMonth, st.wDay,
+                  st.wHour, st.wMinute, st.wSecond);
+    return text;
+}
+
+} // namespace
+
+// Conversions on both sides of the start and the end of daylight saving, in a northern and a
+// southern zone.
+TEST(Time, ZoneRuleConversionsAcrossDaylightSaving)
+{
+    const TIME_ZONE_INFORMATION cet = Zone(-60, Rule(3, 5, 0, 2), Rule(10, 5, 0, 3));
+    const TIME_ZONE_INFORMATION sydney = Zone(-600, Rule(10, 1, 0, 2), Rule(4, 1, 0, 3));
+    struct Case
+    {
+        const TIME_ZONE_INFORMATION* zone;
+        SYSTEMTIME utc;
+        SYSTEMTIME local;
+        bool backAgain; // false in the repeated hour, which reads back as daylight time
+    } cases[] = {
+        {&cet, Make(2024, 1, 15, 12), Make(2024, 1, 15, 13), true},
+        {&cet, Make(2024, 7, 1, 12), Make(2024, 7, 1, 14), true},
+        {&cet, Make(2024, 3, 31, 0, 59, 59), Make(2024, 3, 31, 1, 59, 59), true},
+        {&cet, Make(2024, 3, 31, 1), Make(2024, 3, 31, 3), true},
+        {&cet, Make(2024, 10, 27, 0, 59, 59), Make(2024, 10, 27, 2, 59, 59), true},
+        {&cet, Make(2024, 10, 27, 1), Make(2024, 10, 27, 2), false},
+        {&sydney, Make(2024, 1, 1), Make(2024, 1, 1, 11), true},
+        {&sydney, Make(2024, 4, 6, 15, 59, 59), Make(2024, 4, 7, 2, 59, 59), true},
+        {&sydney, Make(2024, 4, 6, 16), Make(2024, 4, 7, 2), false},
+        {&sydney, Make(2024, 10, 5, 15, 59, 59), Make(2024, 10, 6, 1, 59, 59), true},
+        {&sydney, Make(2024, 10, 5, 16), Make(2024, 10, 6, 3), true},
+        {&sydney, Make(2024, 12, 31, 13), Make(2025, 1, 1), true}, // across the new year
+    };
+    for (const Case& c : cases)
+    {
+        SYSTEMTIME local{}, utc{};
+        ASSERT_TRUE(SystemTimeToTzSpecificLocalTime(c.zone, &c.utc, &local));
+        EXPECT_TRUE(SameFields(local, c.local)) << Text(c.utc) << " gave " << Text(local);
+        ASSERT_TRUE(TzSpecificLocalTimeToSystemTime(c.zone, &c.local, &utc));
+        if (c.backAgain)
+        {
+            EXPECT_TRUE(SameFields(utc, c.utc)) << Text(c.local) << " gave " << Text(utc);
+        }
+    }
+
+    // The skipped hour reads as standard time: 02:30 on the start day is 01:30 UTC.
+    SYSTEMTIME skipped = Make(2024, 3, 31, 2, 30), utc{};
+    ASSERT_TRUE(TzSpecificLocalTimeToSystemTime(&cet, &skipped, &utc));
+    EXPECT_TRUE(SameFields(utc, Make(2024, 3, 31, 1, 30))) << Text(utc);
+
+    // A zone without daylight saving is a fixed offset; a bad rule is ignored the same way.
+    TIME_ZONE_INFORMATION fixed = Zone(180, SYSTEMTIME{}, SYSTEMTIME{});
+    SYSTEMTIME local{};
+    const SYSTEMTIME noon = Make(2024, 7, 1, 12);
+    ASSERT_TRUE(SystemTimeToTzSpecificLocalTime(&fixed, &noon, &local));
+    EXPECT_TRUE(SameFields(local, Make(2024, 7, 1, 9)));
+    fixed.DaylightDate = Rule(13, 9, 9, 30);
+    fixed.StandardDate = Rule(4, 1, 0, 3);
+    ASSERT_TRUE(SystemTimeToTzSpecificLocalTime(&fixed, &noon, &local));
+    EXPECT_TRUE(SameFields(local, Make(2024, 7, 1, 9)));
+    const SYSTEMTIME bad = Make(2024, 2, 30);
+    EXPECT_FALSE(SystemTimeToTzSpecificLocalTime(&cet, &bad, &local));
 }

@@ -39,6 +39,15 @@ LONG CompareFileTime(const FILETIME* lpFileTime1, const FILETIME* lpFileTime2);
 // saving is in force now.
 DWORD GetTimeZoneInformation(LPTIME_ZONE_INFORMATION lpTimeZoneInformation);
 
+// Between UTC and the local time of a zone given by its Win32 rules (null: the local zone as
+// GetTimeZoneInformation gives it). Rules with wYear 0 repeat every year; a rule with a year
+// applies to that year only. A local time in the hour skipped at the start of daylight saving is
+// read as standard time; one in the hour repeated at its end as daylight time.
+BOOL SystemTimeToTzSpecificLocalTime(const TIME_ZONE_INFORMATION* lpTimeZoneInformation,
+                                     const SYSTEMTIME* lpUniversalTime, LPSYSTEMTIME lpLocalTime);
+BOOL TzSpecificLocalTimeToSystemTime(const TIME_ZONE_INFORMATION* lpTimeZoneInformation,
+                                     const SYSTEMTIME* lpLocalTime, LPSYSTEMTIME lpUniversalTime);
+
 namespace win::test
 {
 // Moves the tick counters (GetTickCount, GetTickCount64) forward by `ms`, so code that must live

@@ -11,3 +11,9 @@ struct QtEnvironment : ::testing::Environment
 };
 const auto* g_env = ::testing::AddGlobalTestEnvironment(new QtEnvironment);
 } // namespace
+
+// fontconfig keeps a few blocks of its match caches until exit; they are not ours to free.
+extern "C" const char* __lsan_default_suppressions()
+{
+    return "leak:libfontconfig.so\n";
+}

@@ -22,3 +22,6 @@
 #include "afx/Map.h"
 #include "afx/SyncObject.h"
 #include "afx/Event.h"
+#include "afx/WinThread.h"
+#include "afx/AsyncSocket.h"
+#include "afx/Socket.h"

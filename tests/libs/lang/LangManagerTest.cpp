@@ -4,11 +4,14 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <filesystem>
 #include <fstream>
 #include <string>
 #include <thread>
 #include <vector>
+
+#include <unistd.h>
 
 namespace
 {
@@ -60,7 +63,7 @@ TEST(LangManager, ShippedEnglishLoadsAndStaysSorted)
         std::string key = line.substr(0, line.find('='));
         EXPECT_EQ(key.rfind("_IDS_", 0), 0u) << line;
         EXPECT_LT(previous, key) << "not sorted at " << key;
-        EXPECT_EQ(Text(key.c_str()) == key, false) << key;
+        EXPECT_NE(Text(key.c_str()), key);
         previous = key;
         ++entries;
     }

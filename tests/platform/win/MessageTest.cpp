@@ -496,6 +496,7 @@ TEST(Pump, WakeFdAndDispatchPending)
     const int fd = win::QueueWakeFd();
     ASSERT_GE(fd, 0);
     EXPECT_EQ(win::QueueWakeFd(), fd);
+    win::DispatchPending(); // clears what earlier tests left on this thread's queue
     pollfd p{fd, POLLIN, 0};
     EXPECT_EQ(poll(&p, 1, 0), 0);
 

@@ -177,10 +177,12 @@ TEST_F(SocketTest, CloseWakesBlockedThreads)
 
     SOCKADDR_IN addr;
     SOCKET l = Listen(addr);
-    ExpectCloseWakes(l, [l] {
-        SOCKET a = accept(l, nullptr, nullptr);
-        return a == INVALID_SOCKET ? -1 : 1;
-    });
+    ExpectCloseWakes(l,
+                     [l]
+                     {
+                         SOCKET a = accept(l, nullptr, nullptr);
+                         return a == INVALID_SOCKET ? -1 : 1;
+                     });
 
     SOCKET u = socket(AF_INET, SOCK_DGRAM, 0);
     addr.sin_port = 0;

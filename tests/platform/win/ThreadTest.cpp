@@ -19,10 +19,11 @@ struct Start
 DWORD WINAPI Worker(LPVOID parameter)
 {
     auto* start = static_cast<Start*>(parameter);
+    const HANDLE release = start->release;
     start->seenId = GetCurrentThreadId();
-    ++start->runs;
-    if (start->release)
-        WaitForSingleObject(start->release, 10000);
+    ++start->runs; // the last use of `start`
+    if (release)
+        WaitForSingleObject(release, 10000);
     return 42;
 }
 
@@ -75,6 +76,7 @@ TEST(Thread, CreateSuspendedWaitsForResume)
 TEST(Thread, ClosingTheHandleEarlyIsSafe)
 {
     static Start start; // outlives the thread, which is not waited for
+    start.runs = 0;
     start.release = CreateEvent(nullptr, TRUE, FALSE, nullptr);
     HANDLE thread = CreateThread(nullptr, 0, Worker, &start, 0, nullptr);
     EXPECT_TRUE(CloseHandle(thread));
@@ -85,6 +87,7 @@ TEST(Thread, ClosingTheHandleEarlyIsSafe)
     DWORD code;
     EXPECT_FALSE(GetExitCodeThread(thread, &code));
     EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_HANDLE));
+    CloseHandle(start.release); // the thread keeps the event while it waits on it
 }
 
 TEST(Thread, PriorityIsKept)

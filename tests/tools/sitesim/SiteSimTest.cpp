@@ -1,5 +1,6 @@
 // The simulator as a program: a raw TCP client on 127.0.0.1 checks its login answers and the
 // faults it injects, independent of the station's own link code.
+#include "RawSiteClient.h"
 #include "SiteSimProcess.h"
 
 #include "session/KeyValueText.h"
@@ -17,60 +18,6 @@
 
 namespace
 {
-struct RawClient
-{
-    int fd = -1;
-    ~RawClient()
-    {
-        if (fd >= 0)
-            close(fd);
-    }
-    bool Connect(int port)
-    {
-        fd = socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in a{};
-        a.sin_family = AF_INET;
-        a.sin_port = htons(port);
-        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        timeval tv{5, 0};
-        setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv);
-        return connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0;
-    }
-    void Send(int command, const std::string& text, const std::string& part2 = "")
-    {
-        std::string p1 = text.empty() ? "" : text + '\0';
-        tagPACKET_HEADER h{command, int(p1.size()), int(part2.size())};
-        std::string packet(reinterpret_cast<char*>(&h), sizeof h);
-        packet += p1 + part2;
-        ASSERT_EQ(send(fd, packet.data(), packet.size(), MSG_NOSIGNAL), ssize_t(packet.size()));
-    }
-    // Reads up to n bytes; fewer when the peer closes.
-    std::string Read(size_t n)
-    {
-        std::string out;
-        char buf[4096];
-        while (out.size() < n)
-        {
-            ssize_t got = recv(fd, buf, std::min(sizeof buf, n - out.size()), 0);
-            if (got <= 0)
-                break;
-            out.append(buf, got);
-        }
-        return out;
-    }
-    bool ReadPacket(tagPACKET_HEADER& h, std::string& body)
-    {
-        std::string head = Read(sizeof h);
-        if (head.size() != sizeof h)
-            return false;
-        std::memcpy(&h, head.data(), sizeof h);
-        if (!IsValidPacketHeader(h))
-            return true;
-        body = Read(size_t(h.nPart1Length) + h.nPart2Length);
-        return body.size() == size_t(h.nPart1Length) + h.nPart2Length;
-    }
-};
-
 std::string LoginText(const char* code, const char* password)
 {
     CKeyValueText kv;
@@ -114,7 +61,7 @@ TEST(SiteSim, LoginAnswersAndRefusals)
     {
         SiteSimProcess sim;
         ASSERT_TRUE(sim.Start(c.args));
-        RawClient client;
+        RawSiteClient client;
         ASSERT_TRUE(client.Connect(sim.ControlPort()));
         client.Send(SITE_CMD_LOGIN, LoginText(c.code, c.password));
         tagPACKET_HEADER h{};
@@ -146,7 +93,7 @@ TEST(SiteSim, IdentityFromItsConfiguration)
     ASSERT_TRUE(sim.Start({"--version", "4.120 Alpha4", "--model", "7", "--overlay", "1", "--guid",
                            "00112233445566778899aabbccddeeff", "--timezone",
                            "0f0e0d0c0b0a09080706050403020100"}));
-    RawClient client;
+    RawSiteClient client;
     ASSERT_TRUE(client.Connect(sim.ControlPort()));
     client.Send(SITE_CMD_LOGIN, LoginText("100-000", "8067"));
     tagPACKET_HEADER h{};
@@ -178,7 +125,7 @@ TEST(SiteSim, FaultsShapeTheReply)
     ASSERT_TRUE(sim.Start({"--fault", "oversized@200", "--fault", "negative@200", "--fault",
                            "no-nul@200", "--fault", "short-reply@200", "--fault",
                            "unknown-first@200", "--fault", "close-mid-body@200"}));
-    auto login = [&](tagPACKET_HEADER& h, std::string& body, RawClient& client)
+    auto login = [&](tagPACKET_HEADER& h, std::string& body, RawSiteClient& client)
     {
         ASSERT_TRUE(client.Connect(sim.ControlPort()));
         client.Send(SITE_CMD_LOGIN, LoginText("100-000", "8067"));
@@ -187,37 +134,37 @@ TEST(SiteSim, FaultsShapeTheReply)
     tagPACKET_HEADER h{};
     std::string body;
     {
-        RawClient c;
+        RawSiteClient c;
         login(h, body, c);
         EXPECT_EQ(h.nPart2Length, 0x7ffffff0);
         EXPECT_FALSE(IsValidPacketHeader(h));
     }
     {
-        RawClient c;
+        RawSiteClient c;
         login(h, body, c);
         EXPECT_EQ(h.nPart1Length, -1);
     }
     {
-        RawClient c;
+        RawSiteClient c;
         login(h, body, c);
         std::string text;
         EXPECT_GT(h.nPart1Length, 0);
         EXPECT_FALSE(GetPart1Text(body.data(), h.nPart1Length, text));
     }
     {
-        RawClient c;
+        RawSiteClient c;
         login(h, body, c);
         EXPECT_EQ(h.nPart2Length, 8);
     }
     {
-        RawClient c;
+        RawSiteClient c;
         login(h, body, c);
         EXPECT_EQ(h.nCommand, 9999);
         ASSERT_TRUE(c.ReadPacket(h, body));
         EXPECT_EQ(h.nCommand, SITE_CMD_LOGIN_OK);
     }
     {
-        RawClient c;
+        RawSiteClient c;
         ASSERT_TRUE(c.Connect(sim.ControlPort()));
         c.Send(SITE_CMD_LOGIN, LoginText("100-000", "8067"));
         std::string head = c.Read(12);
@@ -235,14 +182,14 @@ TEST(SiteSim, ClosesALinkThatSendsABadHeader)
     ASSERT_TRUE(sim.Start());
     for (int32_t bad : {-5, PACKET_MAX_BODY + 1})
     {
-        RawClient c;
+        RawSiteClient c;
         ASSERT_TRUE(c.Connect(sim.ControlPort()));
         tagPACKET_HEADER h{SITE_CMD_LOGIN, bad, 0};
         ASSERT_EQ(send(c.fd, &h, sizeof h, MSG_NOSIGNAL), 12);
         EXPECT_EQ(c.Read(1), ""); // closed, nothing answered
     }
     // The simulator keeps serving others.
-    RawClient c;
+    RawSiteClient c;
     ASSERT_TRUE(c.Connect(sim.ControlPort()));
     c.Send(SITE_CMD_LOGIN, LoginText("100-000", "8067"));
     tagPACKET_HEADER h{};

@@ -1,0 +1,45 @@
+// Where the GDI layer meets Qt: windows, printing, screenshots and tests reach the images behind
+// handles through these calls.
+#pragma once
+
+#include "afx/WinGdi.h"
+
+#include <QColor>
+#include <QFont>
+#include <QImage>
+#include <QString>
+
+class QPaintDevice;
+
+// A device context drawing into a paint device the caller owns (a window's back buffer, a
+// printer). The device must outlive the context; DeleteDC ends the drawing.
+HDC AfxCreateDeviceDC(QPaintDevice* device);
+// The image behind a bitmap handle (null for anything else). Drawing contexts that hold the
+// bitmap selected have finished their pending drawing when this returns.
+QImage* AfxBitmapImage(HBITMAP bitmap);
+// The Qt font a font handle stands for, with the Windows face mapped to an installed one.
+QFont AfxQFont(HFONT font);
+QFont AfxQFontFromLog(const LOGFONTA& lf);
+// Loads our font substitutes (Windows face names to installed faces) into fontconfig. Called
+// once before the first QApplication; later calls do nothing.
+void AfxInitFonts();
+
+inline QColor AfxQColor(COLORREF c)
+{
+    return QColor(GetRValue(c), GetGValue(c), GetBValue(c));
+}
+inline COLORREF AfxColorRef(QRgb c)
+{
+    return RGB(qRed(c), qGreen(c), qBlue(c));
+}
+
+// Live GDI objects of one type (OBJ_FONT, OBJ_BITMAP, OBJ_DC...), stock objects left out.
+int AfxGdiObjectCount(DWORD type);
+
+// Text in the system is UTF-8 bytes; count -1 means up to the terminating zero.
+QString AfxQString(LPCSTR text, int count = -1);
+
+class QApplication;
+// The application object of the process, made on first call (tests and tools; the program makes
+// its own at start-up). Without a display it runs on Qt's offscreen platform.
+QApplication* AfxEnsureApplication();

@@ -1,0 +1,76 @@
+// Fonts: LOGFONT values turned into Qt fonts, with the Windows faces mapped by our fontconfig file.
+#include "GdiInternal.h"
+
+#include "afx/AfxQt.h"
+
+#include <fontconfig/fontconfig.h>
+
+#include <QFontMetrics>
+
+#include <cstdlib>
+#include <mutex>
+#include <string>
+
+void AfxInitFonts()
+{
+    static std::once_flag once;
+    std::call_once(once,
+                   []
+                   {
+                       const char* env = std::getenv("NORVALE_RES_DIR");
+                       std::string file =
+                           std::string(env && *env ? env : NORVALE_RES_DIR) + "/fonts/fonts.conf";
+                       FcInit();
+                       FcConfigParseAndLoad(FcConfigGetCurrent(),
+                                            reinterpret_cast<const FcChar8*>(file.c_str()),
+                                            FcFalse);
+                   });
+}
+
+QFont AfxQFontFromLog(const LOGFONTA& lf)
+{
+    AfxInitFonts();
+    QString face = QString::fromUtf8(lf.lfFaceName, qsizetype(strnlen(lf.lfFaceName, LF_FACESIZE)));
+    if (face.isEmpty())
+        face = QStringLiteral("MS Sans Serif");
+    QFont font(face);
+    switch (lf.lfPitchAndFamily & 0xF0)
+    {
+        case FF_ROMAN:
+            font.setStyleHint(QFont::Serif);
+            break;
+        case FF_MODERN:
+            font.setStyleHint(QFont::Monospace);
+            break;
+        default:
+            font.setStyleHint(QFont::SansSerif);
+            break;
+    }
+    // Windows draws its old faces without smoothing unless asked; it also keeps screenshots stable.
+    const bool smooth = lf.lfQuality == ANTIALIASED_QUALITY || lf.lfQuality == 5;
+    font.setStyleStrategy(smooth ? QFont::PreferAntialias : QFont::NoAntialias);
+    font.setWeight(QFont::Weight(std::clamp(lf.lfWeight ? int(lf.lfWeight) : FW_NORMAL, 1, 1000)));
+    font.setItalic(lf.lfItalic != 0);
+    font.setUnderline(lf.lfUnderline != 0);
+    font.setStrikeOut(lf.lfStrikeOut != 0);
+    // A negative height is the character height; a positive one the cell height (character
+    // plus internal leading); 0 asks for the default size.
+    int h = lf.lfHeight;
+    if (h < 0)
+        font.setPixelSize(std::max(1, -h));
+    else
+    {
+        int cell = h ? h : 16;
+        font.setPixelSize(cell);
+        int got = QFontMetrics(font).height();
+        if (got > cell)
+            font.setPixelSize(std::max(1, cell * cell / got));
+    }
+    if (lf.lfWidth > 0)
+    {
+        int avg = QFontMetrics(font).averageCharWidth();
+        if (avg > 0)
+            font.setStretch(std::clamp(lf.lfWidth * 100 / avg, 1, 4000));
+    }
+    return font;
+}

@@ -1,0 +1,2087 @@
+// GDI over Qt's raster painter. Handles are pointers to the objects of GdiInternal.h, checked
+// against a table of live objects so that a stale or foreign handle fails instead of crashing.
+#include "GdiInternal.h"
+
+#include "afx/AfxQt.h"
+
+#include <QPaintDevice>
+#include <QPainterPath>
+#include <QPolygon>
+
+#include <algorithm>
+#include <cstring>
+#include <mutex>
+#include <unordered_map>
+
+using namespace afxgdi;
+
+namespace
+{
+
+// Largest side of a bitmap; beyond it creation fails as out of memory would.
+constexpr int kMaxSide = 32767;
+constexpr qint64 kMaxPixels = qint64(1) << 28;
+
+std::mutex g_lock;
+std::unordered_map<const void*, DWORD>& liveTable()
+{
+    static std::unordered_map<const void*, DWORD> table;
+    return table;
+}
+
+template <class T> T* track(T* obj)
+{
+    std::lock_guard<std::mutex> guard(g_lock);
+    liveTable()[obj] = obj->type;
+    return obj;
+}
+
+GdiObj* lookup(const void* h)
+{
+    if (!h)
+        return nullptr;
+    std::lock_guard<std::mutex> guard(g_lock);
+    auto it = liveTable().find(h);
+    if (it == liveTable().end() || it->second == OBJ_DC)
+        return nullptr;
+    return static_cast<GdiObj*>(const_cast<void*>(h));
+}
+
+template <class T> T* lookupAs(const void* h, DWORD type)
+{
+    GdiObj* obj = lookup(h);
+    return obj && obj->type == type ? static_cast<T*>(obj) : nullptr;
+}
+
+GdiDC* lookupDC(HDC h)
+{
+    if (!h)
+        return nullptr;
+    std::lock_guard<std::mutex> guard(g_lock);
+    auto it = liveTable().find(h);
+    if (it == liveTable().end() || it->second != OBJ_DC)
+        return nullptr;
+    return reinterpret_cast<GdiDC*>(h);
+}
+
+bool validSize(int w, int h)
+{
+    return w > 0 && h > 0 && w <= kMaxSide && h <= kMaxSide && qint64(w) * h <= kMaxPixels;
+}
+
+QColor qcolor(COLORREF c)
+{
+    return AfxQColor(c);
+}
+
+QRgb qrgbOf(COLORREF c)
+{
+    return qRgb(GetRValue(c), GetGValue(c), GetBValue(c));
+}
+
+// ---- stock objects ----
+struct Stock
+{
+    GdiObj* objects[20] = {};
+    GdiBrush* sysBrushes[25] = {};
+    GdiBitmap* defaultBitmap = nullptr; // the 1x1 bitmap of a new memory context
+};
+
+GdiBrush* makeBrush(int style, COLORREF c, int hatch = 0)
+{
+    auto* b = new GdiBrush;
+    b->style = style;
+    b->color = c;
+    b->hatch = hatch;
+    return b;
+}
+
+GdiPen* makePen(int style, int width, COLORREF c)
+{
+    auto* p = new GdiPen;
+    p->style = style;
+    p->width = width;
+    p->color = c;
+    return p;
+}
+
+GdiFont* makeFont(const LOGFONTA& lf)
+{
+    auto* f = new GdiFont;
+    f->lf = lf;
+    f->lf.lfFaceName[LF_FACESIZE - 1] = 0;
+    return f;
+}
+
+LOGFONTA logFont(int height, int weight, const char* face)
+{
+    LOGFONTA lf{};
+    lf.lfHeight = height;
+    lf.lfWeight = weight;
+    lf.lfCharSet = DEFAULT_CHARSET;
+    std::strncpy(lf.lfFaceName, face, LF_FACESIZE - 1);
+    return lf;
+}
+
+Stock& stock()
+{
+    static Stock* s = []
+    {
+        auto* st = new Stock;
+        st->objects[WHITE_BRUSH] = makeBrush(BS_SOLID, RGB(255, 255, 255));
+        st->objects[LTGRAY_BRUSH] = makeBrush(BS_SOLID, RGB(192, 192, 192));
+        st->objects[GRAY_BRUSH] = makeBrush(BS_SOLID, RGB(128, 128, 128));
+        st->objects[DKGRAY_BRUSH] = makeBrush(BS_SOLID, RGB(64, 64, 64));
+        st->objects[BLACK_BRUSH] = makeBrush(BS_SOLID, RGB(0, 0, 0));
+        st->objects[NULL_BRUSH] = makeBrush(BS_NULL, 0);
+        st->objects[WHITE_PEN] = makePen(PS_SOLID, 1, RGB(255, 255, 255));
+        st->objects[BLACK_PEN] = makePen(PS_SOLID, 1, RGB(0, 0, 0));
+        st->objects[NULL_PEN] = makePen(PS_NULL, 1, 0);
+        st->objects[OEM_FIXED_FONT] = makeFont(logFont(12, FW_NORMAL, "Courier New"));
+        st->objects[ANSI_FIXED_FONT] = makeFont(logFont(13, FW_NORMAL, "Courier New"));
+        st->objects[ANSI_VAR_FONT] = makeFont(logFont(13, FW_NORMAL, "MS Sans Serif"));
+        st->objects[SYSTEM_FONT] = makeFont(logFont(16, FW_BOLD, "System"));
+        st->objects[DEVICE_DEFAULT_FONT] = makeFont(logFont(16, FW_BOLD, "System"));
+        st->objects[SYSTEM_FIXED_FONT] = makeFont(logFont(15, FW_NORMAL, "Courier New"));
+        st->objects[DEFAULT_GUI_FONT] = makeFont(logFont(-11, FW_NORMAL, "MS Sans Serif"));
+        st->objects[DC_BRUSH] = makeBrush(BS_SOLID, RGB(255, 255, 255));
+        st->objects[DC_PEN] = makePen(PS_SOLID, 1, 0);
+        auto* pal = new GdiPalette;
+        // The 20 static colours of the default palette.
+        static const BYTE rgb[20][3] = {
+            {0, 0, 0},       {128, 0, 0},     {0, 128, 0},     {128, 128, 0},   {0, 0, 128},
+            {128, 0, 128},   {0, 128, 128},   {192, 192, 192}, {192, 220, 192}, {166, 202, 240},
+            {255, 251, 240}, {160, 160, 164}, {128, 128, 128}, {255, 0, 0},     {0, 255, 0},
+            {255, 255, 0},   {0, 0, 255},     {255, 0, 255},   {0, 255, 255},   {255, 255, 255}};
+        for (auto& c : rgb)
+            pal->entries.push_back({c[0], c[1], c[2], 0});
+        st->objects[DEFAULT_PALETTE] = pal;
+        for (int i = 0; i < 25; ++i)
+            st->sysBrushes[i] = makeBrush(BS_SOLID, GetSysColor(i));
+        st->defaultBitmap = new GdiBitmap;
+        st->defaultBitmap->image = QImage(1, 1, QImage::Format_RGB32);
+        st->defaultBitmap->image.fill(Qt::black);
+        st->defaultBitmap->stock = true;
+        std::lock_guard<std::mutex> guard(g_lock);
+        liveTable()[st->defaultBitmap] = OBJ_BITMAP;
+        for (GdiObj* o : st->objects)
+            if (o)
+            {
+                o->stock = true;
+                liveTable()[o] = o->type;
+            }
+        for (GdiBrush* b : st->sysBrushes)
+        {
+            b->stock = true;
+            liveTable()[b] = b->type;
+        }
+        return st;
+    }();
+    return *s;
+}
+
+// ---- drawing helpers ----
+QImage* targetImage(GdiDC* dc)
+{
+    if (dc->s.bitmap)
+        return &dc->s.bitmap->image;
+    if (dc->device && dc->device->devType() == QInternal::Image)
+        return static_cast<QImage*>(dc->device);
+    return nullptr;
+}
+
+QPaintDevice* targetDevice(GdiDC* dc)
+{
+    if (dc->s.bitmap)
+        return &dc->s.bitmap->image;
+    return dc->device;
+}
+
+bool paintable(const QImage& img)
+{
+    return !img.isNull() && img.format() != QImage::Format_Indexed8 &&
+           img.format() != QImage::Format_Mono && img.format() != QImage::Format_MonoLSB;
+}
+
+void endPainter(GdiDC* dc)
+{
+    if (dc->painter)
+    {
+        dc->painter->end();
+        dc->painter.reset();
+    }
+}
+
+QPainter* painterOf(GdiDC* dc)
+{
+    if (dc->painter)
+        return dc->painter.get();
+    QPaintDevice* dev = targetDevice(dc);
+    if (!dev)
+        return nullptr;
+    if (dc->s.bitmap && dc->s.bitmap->stock)
+        return nullptr; // nothing draws into the shared 1x1 bitmap
+    if (QImage* img = targetImage(dc); img && !paintable(*img))
+        return nullptr;
+    auto p = std::make_unique<QPainter>();
+    if (!p->begin(dev))
+        return nullptr;
+    if (dc->s.hasClip)
+        p->setClipRegion(dc->s.clip);
+    dc->painter = std::move(p);
+    return dc->painter.get();
+}
+
+QPoint toDevice(GdiDC* dc, int x, int y)
+{
+    return QPoint(x, y) - dc->s.windowOrg + dc->s.viewportOrg;
+}
+
+QRect toDeviceRect(GdiDC* dc, int l, int t, int r, int b)
+{
+    if (r < l)
+        std::swap(l, r);
+    if (b < t)
+        std::swap(t, b);
+    QPoint o = toDevice(dc, l, t);
+    return QRect(o.x(), o.y(), r - l, b - t);
+}
+
+QRect deviceBounds(GdiDC* dc)
+{
+    QPaintDevice* dev = targetDevice(dc);
+    return dev ? QRect(0, 0, dev->width(), dev->height()) : QRect();
+}
+
+QPen qpen(const GdiPen* p)
+{
+    if (!p || p->style == PS_NULL)
+        return QPen(Qt::NoPen);
+    QPen pen(qcolor(p->color));
+    pen.setWidth(p->width <= 1 ? 0 : p->width);
+    switch (p->style)
+    {
+        case PS_DASH:
+            pen.setStyle(Qt::DashLine);
+            break;
+        case PS_DOT:
+            pen.setStyle(Qt::DotLine);
+            break;
+        case PS_DASHDOT:
+            pen.setStyle(Qt::DashDotLine);
+            break;
+        case PS_DASHDOTDOT:
+            pen.setStyle(Qt::DashDotDotLine);
+            break;
+        default:
+            pen.setStyle(Qt::SolidLine);
+            break;
+    }
+    pen.setCapStyle(Qt::FlatCap);
+    pen.setJoinStyle(Qt::MiterJoin);
+    return pen;
+}
+
+QBrush qbrush(const GdiBrush* b)
+{
+    if (!b || b->style == BS_NULL)
+        return QBrush(Qt::NoBrush);
+    if (b->style == BS_HATCHED)
+    {
+        static const Qt::BrushStyle hatches[] = {Qt::HorPattern,   Qt::VerPattern,
+                                                 Qt::FDiagPattern, Qt::BDiagPattern,
+                                                 Qt::CrossPattern, Qt::DiagCrossPattern};
+        return QBrush(qcolor(b->color), hatches[std::clamp(b->hatch, 0, 5)]);
+    }
+    return QBrush(qcolor(b->color));
+}
+
+// Brush handles may also be a system colour index plus one, as window classes give them.
+GdiBrush* brushOf(HBRUSH h)
+{
+    auto v = reinterpret_cast<uintptr_t>(h);
+    if (v > 0 && v <= 25)
+        return stock().sysBrushes[v - 1];
+    return lookupAs<GdiBrush>(h, OBJ_BRUSH);
+}
+
+QPainter::CompositionMode rop2Mode(int rop2)
+{
+    switch (rop2)
+    {
+        case R2_XORPEN:
+            return QPainter::RasterOp_SourceXorDestination;
+        case R2_NOT:
+            return QPainter::RasterOp_NotDestination;
+        default:
+            return QPainter::CompositionMode_SourceOver;
+    }
+}
+
+QPainter* readyPainter(GdiDC* dc)
+{
+    QPainter* p = painterOf(dc);
+    if (!p)
+        return nullptr;
+    p->setCompositionMode(rop2Mode(dc->s.rop2));
+    p->setPen(qpen(dc->s.pen));
+    p->setBrush(qbrush(dc->s.brush));
+    p->setRenderHint(QPainter::Antialiasing, false);
+    return p;
+}
+
+GdiFont* fontOf(GdiDC* dc)
+{
+    return dc->s.font ? dc->s.font : static_cast<GdiFont*>(stock().objects[SYSTEM_FONT]);
+}
+
+// One raster operation on whole pixels: bit i of the code is the result for pattern bit
+// (i>>2)&1, source bit (i>>1)&1 and destination bit i&1.
+inline uint32_t rop3(uint8_t code, uint32_t p, uint32_t s, uint32_t d)
+{
+    switch (code)
+    {
+        case 0xCC:
+            return s;
+        case 0x88:
+            return s & d;
+        case 0xEE:
+            return s | d;
+        case 0x66:
+            return s ^ d;
+        case 0x33:
+            return ~s;
+        case 0x55:
+            return ~d;
+        case 0xF0:
+            return p;
+        case 0x5A:
+            return p ^ d;
+        case 0x00:
+            return 0;
+        case 0xFF:
+            return 0xFFFFFFFFu;
+        default:
+            break;
+    }
+    uint32_t r = 0;
+    for (int i = 0; i < 8; ++i)
+        if (code & (1 << i))
+            r |= ((i & 4) ? p : ~p) & ((i & 2) ? s : ~s) & ((i & 1) ? d : ~d);
+    return r;
+}
+
+bool ropNeedsSource(DWORD rop)
+{
+    return (((rop >> 2) ^ rop) & 0x330000u) != 0;
+}
+
+QRegion clipOf(GdiDC* dc, const QRect& area)
+{
+    QRegion r(area & deviceBounds(dc));
+    if (dc->s.hasClip)
+        r &= dc->s.clip;
+    return r;
+}
+
+// Copies `src` (at srcPos, the size of dst) onto the device rectangle dst with a raster
+// operation. Parts of the source outside its image are left out, as the transfer clips.
+bool blitImage(GdiDC* dc, QRect dst, const QImage* src, QPoint srcPos, DWORD rop)
+{
+    if (dst.isEmpty())
+        return TRUE;
+    if (src)
+    {
+        QRect srcRect(srcPos, dst.size());
+        QRect visible = srcRect & src->rect();
+        if (visible.isEmpty())
+            return TRUE;
+        dst = QRect(dst.topLeft() + (visible.topLeft() - srcPos), visible.size());
+        srcPos = visible.topLeft();
+    }
+    const uint8_t code = uint8_t(rop >> 16);
+    QImage* img = targetImage(dc);
+    const bool plain = code == 0xCC || (img == nullptr);
+    if (plain || (img && !paintable(*img)))
+    {
+        if (img && !paintable(*img))
+            return FALSE;
+        QPainter* p = painterOf(dc);
+        if (!p)
+            return FALSE;
+        p->setCompositionMode(QPainter::CompositionMode_Source);
+        if (code == 0xF0 || code == 0x00 || code == 0xFF || !src)
+        {
+            QColor c = code == 0x00   ? QColor(0, 0, 0)
+                       : code == 0xFF ? QColor(255, 255, 255)
+                                      : qcolor(dc->s.brush ? dc->s.brush->color : 0);
+            p->fillRect(dst, c);
+        }
+        else if (src == img)
+            p->drawImage(dst.topLeft(), src->copy(QRect(srcPos, dst.size())));
+        else
+            p->drawImage(dst.topLeft(), *src, QRect(srcPos, dst.size()));
+        p->setCompositionMode(QPainter::CompositionMode_SourceOver);
+        return TRUE;
+    }
+    endPainter(dc);
+    // Raster operations work on 32-bit pixels; other targets go through a copy of the area.
+    const bool direct =
+        img->format() == QImage::Format_RGB32 || img->format() == QImage::Format_ARGB32;
+    const QRect area = dst & img->rect();
+    if (area.isEmpty())
+        return TRUE;
+    QImage work = direct ? QImage() : img->copy(area).convertToFormat(QImage::Format_RGB32);
+    QImage srcPart;
+    if (src)
+        srcPart = src->copy(QRect(srcPos, dst.size())).convertToFormat(QImage::Format_RGB32);
+    const uint32_t pat = dc->s.brush ? qrgbOf(dc->s.brush->color) : 0;
+    const QRegion clip = clipOf(dc, dst);
+    for (const QRect& r : clip)
+    {
+        for (int y = r.top(); y <= r.bottom(); ++y)
+        {
+            auto* d =
+                direct ? reinterpret_cast<uint32_t*>(img->scanLine(y))
+                       : reinterpret_cast<uint32_t*>(work.scanLine(y - area.top())) - area.left();
+            const uint32_t* s =
+                src ? reinterpret_cast<const uint32_t*>(srcPart.constScanLine(y - dst.top()))
+                    : nullptr;
+            for (int x = r.left(); x <= r.right(); ++x)
+            {
+                uint32_t sv = s ? s[x - dst.left()] : 0;
+                d[x] = rop3(code, pat, sv, d[x]) | 0xFF000000u;
+            }
+        }
+    }
+    if (!direct)
+    {
+        QPainter back(img);
+        back.setCompositionMode(QPainter::CompositionMode_Source);
+        back.setClipRegion(clip);
+        back.drawImage(area.topLeft(), work);
+    }
+    return TRUE;
+}
+
+// A DIB held by the caller, seen as a QImage without copying (bottom-up DIBs are turned).
+QImage dibImage(const BITMAPINFO* bmi, const void* bits, UINT usage, GdiDC* dc)
+{
+    if (!bmi || !bits)
+        return QImage();
+    const BITMAPINFOHEADER& h = bmi->bmiHeader;
+    if (h.biSize < 40 || h.biCompression != BI_RGB)
+        return QImage();
+    const int w = h.biWidth;
+    const int ht = h.biHeight < 0 ? -h.biHeight : h.biHeight;
+    if (!validSize(w, ht))
+        return QImage();
+    QImage::Format fmt;
+    switch (h.biBitCount)
+    {
+        case 8:
+            fmt = QImage::Format_Indexed8;
+            break;
+        case 16:
+            fmt = QImage::Format_RGB555;
+            break;
+        case 24:
+            fmt = QImage::Format_BGR888;
+            break;
+        case 32:
+            fmt = QImage::Format_RGB32;
+            break;
+        default:
+            return QImage();
+    }
+    const qsizetype stride = ((qsizetype(w) * h.biBitCount + 31) / 32) * 4;
+    QImage img(static_cast<const uchar*>(bits), w, ht, stride, fmt);
+    if (fmt == QImage::Format_Indexed8)
+    {
+        QList<QRgb> table(256, qRgb(0, 0, 0));
+        if (usage == DIB_PAL_COLORS)
+        {
+            const auto* idx = reinterpret_cast<const WORD*>(bmi->bmiColors);
+            GdiPalette* pal = dc && dc->s.palette
+                                  ? dc->s.palette
+                                  : static_cast<GdiPalette*>(stock().objects[DEFAULT_PALETTE]);
+            for (int i = 0; i < 256; ++i)
+            {
+                size_t k = idx[i];
+                if (k < pal->entries.size())
+                {
+                    const auto& e = pal->entries[k];
+                    table[i] = qRgb(e.peRed, e.peGreen, e.peBlue);
+                }
+            }
+        }
+        else
+        {
+            int n = h.biClrUsed && h.biClrUsed < 256 ? int(h.biClrUsed) : 256;
+            for (int i = 0; i < n; ++i)
+            {
+                const RGBQUAD& q = bmi->bmiColors[i];
+                table[i] = qRgb(q.rgbRed, q.rgbGreen, q.rgbBlue);
+            }
+        }
+        img.setColorTable(table);
+    }
+    if (h.biHeight > 0)
+        return img.mirrored(false, true);
+    return img;
+}
+
+void select(GdiObj*& slot, GdiObj* obj)
+{
+    if (slot)
+        --slot->selected;
+    slot = obj;
+    if (obj)
+        ++obj->selected;
+}
+
+template <class T> void selectT(T*& slot, T* obj)
+{
+    GdiObj* s = slot;
+    select(s, obj);
+    slot = static_cast<T*>(s);
+}
+
+int regionType(const QRegion& r)
+{
+    if (r.isEmpty())
+        return NULLREGION;
+    return r.rectCount() == 1 ? SIMPLEREGION : COMPLEXREGION;
+}
+
+} // namespace
+
+// ======================= objects =======================
+
+HPEN CreatePen(int style, int width, COLORREF color)
+{
+    return reinterpret_cast<HPEN>(track(makePen(style, width, color)));
+}
+
+HPEN CreatePenIndirect(const LOGPEN* lp)
+{
+    if (!lp)
+        return nullptr;
+    return CreatePen(int(lp->lopnStyle), lp->lopnWidth.x, lp->lopnColor);
+}
+
+HBRUSH CreateSolidBrush(COLORREF color)
+{
+    return reinterpret_cast<HBRUSH>(track(makeBrush(BS_SOLID, color)));
+}
+
+HBRUSH CreateHatchBrush(int hatch, COLORREF color)
+{
+    return reinterpret_cast<HBRUSH>(track(makeBrush(BS_HATCHED, color, hatch)));
+}
+
+HBRUSH CreateBrushIndirect(const LOGBRUSH* lb)
+{
+    if (!lb)
+        return nullptr;
+    return reinterpret_cast<HBRUSH>(
+        track(makeBrush(int(lb->lbStyle), lb->lbColor, int(lb->lbHatch))));
+}
+
+HFONT CreateFontA(int height, int width, int escapement, int orientation, int weight, DWORD italic,
+                  DWORD underline, DWORD strikeOut, DWORD charSet, DWORD outPrecision,
+                  DWORD clipPrecision, DWORD quality, DWORD pitchAndFamily, LPCSTR face)
+{
+    LOGFONTA lf{};
+    lf.lfHeight = height;
+    lf.lfWidth = width;
+    lf.lfEscapement = escapement;
+    lf.lfOrientation = orientation;
+    lf.lfWeight = weight;
+    lf.lfItalic = BYTE(italic);
+    lf.lfUnderline = BYTE(underline);
+    lf.lfStrikeOut = BYTE(strikeOut);
+    lf.lfCharSet = BYTE(charSet);
+    lf.lfOutPrecision = BYTE(outPrecision);
+    lf.lfClipPrecision = BYTE(clipPrecision);
+    lf.lfQuality = BYTE(quality);
+    lf.lfPitchAndFamily = BYTE(pitchAndFamily);
+    if (face)
+        std::strncpy(lf.lfFaceName, face, LF_FACESIZE - 1);
+    return CreateFontIndirectA(&lf);
+}
+
+HFONT CreateFontIndirectA(const LOGFONTA* lf)
+{
+    if (!lf)
+        return nullptr;
+    return reinterpret_cast<HFONT>(track(makeFont(*lf)));
+}
+
+HBITMAP CreateBitmap(int width, int height, UINT planes, UINT bitsPerPixel, const void* bits)
+{
+    if (!validSize(width, height) || planes != 1 ||
+        (bitsPerPixel != 1 && bitsPerPixel != 32 && bitsPerPixel != 24))
+    {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return nullptr;
+    }
+    auto* b = new GdiBitmap;
+    b->image = QImage(width, height, QImage::Format_RGB32);
+    if (b->image.isNull())
+    {
+        delete b;
+        SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+        return nullptr;
+    }
+    b->bitsPixel = WORD(bitsPerPixel);
+    b->image.fill(Qt::black);
+    if (bits)
+    {
+        // Device bitmaps have rows padded to 16 bits.
+        const qsizetype rowBytes = ((qsizetype(width) * bitsPerPixel + 15) / 16) * 2;
+        const auto* src = static_cast<const uchar*>(bits);
+        for (int y = 0; y < height; ++y)
+        {
+            const uchar* row = src + y * rowBytes;
+            auto* d = reinterpret_cast<uint32_t*>(b->image.scanLine(y));
+            for (int x = 0; x < width; ++x)
+            {
+                if (bitsPerPixel == 1)
+                    d[x] = (row[x >> 3] & (0x80 >> (x & 7))) ? 0xFFFFFFFFu : 0xFF000000u;
+                else if (bitsPerPixel == 24)
+                    d[x] = qRgb(row[x * 3 + 2], row[x * 3 + 1], row[x * 3]);
+                else
+                    d[x] = reinterpret_cast<const uint32_t*>(row)[x] | 0xFF000000u;
+            }
+        }
+    }
+    return reinterpret_cast<HBITMAP>(track(b));
+}
+
+HBITMAP CreateCompatibleBitmap(HDC hdc, int width, int height)
+{
+    if (width == 0 || height == 0)
+        width = height = 1;
+    if (!validSize(width, height))
+    {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return nullptr;
+    }
+    auto* b = new GdiBitmap;
+    b->image = QImage(width, height, QImage::Format_RGB32);
+    if (b->image.isNull())
+    {
+        delete b;
+        SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+        return nullptr;
+    }
+    b->image.fill(Qt::black);
+    return reinterpret_cast<HBITMAP>(track(b));
+}
+
+HBITMAP CreateDIBSection(HDC hdc, const BITMAPINFO* bmi, UINT usage, void** bits, HANDLE section,
+                         DWORD offset)
+{
+    if (bits)
+        *bits = nullptr;
+    if (!bmi || section)
+    {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return nullptr;
+    }
+    const BITMAPINFOHEADER& h = bmi->bmiHeader;
+    // Sections are kept top-down in memory; a bottom-up section would hand out its rows in
+    // the other order, so it is refused rather than drawn upside down.
+    if (h.biSize < 40 || h.biCompression != BI_RGB || h.biHeight >= 0 || h.biPlanes != 1 ||
+        !validSize(h.biWidth, -h.biHeight))
+    {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return nullptr;
+    }
+    QImage::Format fmt;
+    switch (h.biBitCount)
+    {
+        case 8:
+            fmt = QImage::Format_Indexed8;
+            break;
+        case 16:
+            fmt = QImage::Format_RGB555;
+            break;
+        case 24:
+            fmt = QImage::Format_BGR888;
+            break;
+        case 32:
+            fmt = QImage::Format_RGB32;
+            break;
+        default:
+            SetLastError(ERROR_INVALID_PARAMETER);
+            return nullptr;
+    }
+    auto* b = new GdiBitmap;
+    b->image = QImage(h.biWidth, -h.biHeight, fmt);
+    if (b->image.isNull())
+    {
+        delete b;
+        SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+        return nullptr;
+    }
+    b->section = true;
+    b->bitsPixel = h.biBitCount;
+    std::memset(b->image.bits(), 0, size_t(b->image.sizeInBytes()));
+    if (fmt == QImage::Format_Indexed8)
+        b->image.setColorTable(
+            dibImage(bmi, b->image.constBits(), usage, lookupDC(hdc)).colorTable());
+    if (bits)
+        *bits = b->image.bits();
+    return reinterpret_cast<HBITMAP>(track(b));
+}
+
+HPALETTE CreatePalette(const LOGPALETTE* lp)
+{
+    if (!lp || lp->palNumEntries == 0 || lp->palNumEntries > 256)
+    {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return nullptr;
+    }
+    auto* p = new GdiPalette;
+    p->entries.assign(lp->palPalEntry, lp->palPalEntry + lp->palNumEntries);
+    return reinterpret_cast<HPALETTE>(track(p));
+}
+
+static HRGN newRegion(const QRegion& r)
+{
+    auto* g = new GdiRegion;
+    g->region = r;
+    return reinterpret_cast<HRGN>(track(g));
+}
+
+static QRect winRect(int l, int t, int r, int b)
+{
+    if (r < l)
+        std::swap(l, r);
+    if (b < t)
+        std::swap(t, b);
+    return QRect(l, t, r - l, b - t);
+}
+
+HRGN CreateRectRgn(int left, int top, int right, int bottom)
+{
+    return newRegion(QRegion(winRect(left, top, right, bottom)));
+}
+
+HRGN CreateRectRgnIndirect(const RECT* rc)
+{
+    return rc ? CreateRectRgn(rc->left, rc->top, rc->right, rc->bottom) : nullptr;
+}
+
+HRGN CreateEllipticRgn(int left, int top, int right, int bottom)
+{
+    return newRegion(QRegion(winRect(left, top, right, bottom), QRegion::Ellipse));
+}
+
+HRGN CreateRoundRectRgn(int left, int top, int right, int bottom, int w, int h)
+{
+    QPainterPath path;
+    path.addRoundedRect(QRectF(winRect(left, top, right, bottom)), w / 2.0, h / 2.0);
+    return newRegion(QRegion(path.toFillPolygon().toPolygon()));
+}
+
+HRGN CreatePolygonRgn(const POINT* pts, int count, int fillMode)
+{
+    if (!pts || count < 3)
+        return nullptr;
+    QPolygon poly;
+    for (int i = 0; i < count; ++i)
+        poly << QPoint(pts[i].x, pts[i].y);
+    return newRegion(QRegion(poly, fillMode == WINDING ? Qt::WindingFill : Qt::OddEvenFill));
+}
+
+int CombineRgn(HRGN dest, HRGN src1, HRGN src2, int mode)
+{
+    auto* d = lookupAs<GdiRegion>(dest, OBJ_REGION);
+    auto* a = lookupAs<GdiRegion>(src1, OBJ_REGION);
+    auto* b = lookupAs<GdiRegion>(src2, OBJ_REGION);
+    if (!d || !a || (mode != RGN_COPY && !b))
+        return ERROR;
+    switch (mode)
+    {
+        case RGN_AND:
+            d->region = a->region & b->region;
+            break;
+        case RGN_OR:
+            d->region = a->region | b->region;
+            break;
+        case RGN_XOR:
+            d->region = a->region ^ b->region;
+            break;
+        case RGN_DIFF:
+            d->region = a->region - b->region;
+            break;
+        case RGN_COPY:
+            d->region = a->region;
+            break;
+        default:
+            return ERROR;
+    }
+    return regionType(d->region);
+}
+
+BOOL SetRectRgn(HRGN rgn, int left, int top, int right, int bottom)
+{
+    auto* g = lookupAs<GdiRegion>(rgn, OBJ_REGION);
+    if (!g)
+        return FALSE;
+    g->region = QRegion(winRect(left, top, right, bottom));
+    return TRUE;
+}
+
+int OffsetRgn(HRGN rgn, int dx, int dy)
+{
+    auto* g = lookupAs<GdiRegion>(rgn, OBJ_REGION);
+    if (!g)
+        return ERROR;
+    g->region.translate(dx, dy);
+    return regionType(g->region);
+}
+
+BOOL PtInRegion(HRGN rgn, int x, int y)
+{
+    auto* g = lookupAs<GdiRegion>(rgn, OBJ_REGION);
+    return g && g->region.contains(QPoint(x, y));
+}
+
+BOOL RectInRegion(HRGN rgn, const RECT* rc)
+{
+    auto* g = lookupAs<GdiRegion>(rgn, OBJ_REGION);
+    return g && rc && g->region.intersects(winRect(rc->left, rc->top, rc->right, rc->bottom));
+}
+
+BOOL EqualRgn(HRGN a, HRGN b)
+{
+    auto* ra = lookupAs<GdiRegion>(a, OBJ_REGION);
+    auto* rb = lookupAs<GdiRegion>(b, OBJ_REGION);
+    return ra && rb && ra->region == rb->region;
+}
+
+int GetRgnBox(HRGN rgn, LPRECT rc)
+{
+    auto* g = lookupAs<GdiRegion>(rgn, OBJ_REGION);
+    if (!g || !rc)
+        return ERROR;
+    QRect b = g->region.boundingRect();
+    *rc = {b.left(), b.top(), b.left() + b.width(), b.top() + b.height()};
+    return regionType(g->region);
+}
+
+BOOL DeleteObject(HGDIOBJ obj)
+{
+    if (reinterpret_cast<uintptr_t>(obj) <= 25)
+        return obj != nullptr; // a system colour index stands for a stock brush
+    GdiObj* o = lookup(obj);
+    if (!o)
+        return FALSE;
+    if (o->stock)
+        return TRUE;
+    if (o->selected > 0)
+        return FALSE; // still selected into a device context
+    {
+        std::lock_guard<std::mutex> guard(g_lock);
+        liveTable().erase(o);
+    }
+    delete o;
+    return TRUE;
+}
+
+HGDIOBJ GetStockObject(int which)
+{
+    if (which < 0 || which >= 20)
+        return nullptr;
+    return stock().objects[which];
+}
+
+int GetObjectA(HGDIOBJ obj, int size, LPVOID out)
+{
+    GdiObj* o = lookup(obj);
+    if (!o)
+        return 0;
+    auto put = [&](const void* src, int n)
+    {
+        if (!out)
+            return n;
+        if (size < n)
+            return 0;
+        std::memcpy(out, src, size_t(n));
+        return n;
+    };
+    switch (o->type)
+    {
+        case OBJ_PEN:
+        {
+            auto* p = static_cast<GdiPen*>(o);
+            LOGPEN lp{UINT(p->style), {p->width, 0}, p->color};
+            return put(&lp, sizeof lp);
+        }
+        case OBJ_BRUSH:
+        {
+            auto* b = static_cast<GdiBrush*>(o);
+            LOGBRUSH lb{UINT(b->style), b->color, ULONG_PTR(b->hatch)};
+            return put(&lb, sizeof lb);
+        }
+        case OBJ_FONT:
+            return put(&static_cast<GdiFont*>(o)->lf, sizeof(LOGFONTA));
+        case OBJ_BITMAP:
+        {
+            auto* b = static_cast<GdiBitmap*>(o);
+            BITMAP bm{};
+            bm.bmWidth = b->image.width();
+            bm.bmHeight = b->image.height();
+            bm.bmPlanes = 1;
+            bm.bmBitsPixel = b->bitsPixel;
+            bm.bmWidthBytes = b->section ? LONG(b->image.bytesPerLine())
+                                         : LONG(((bm.bmWidth * bm.bmBitsPixel + 15) / 16) * 2);
+            bm.bmBits = b->section ? b->image.bits() : nullptr;
+            return put(&bm, sizeof bm);
+        }
+        case OBJ_PAL:
+        {
+            WORD n = WORD(static_cast<GdiPalette*>(o)->entries.size());
+            return put(&n, sizeof n);
+        }
+        default:
+            return 0;
+    }
+}
+
+DWORD GetObjectType(HGDIOBJ obj)
+{
+    if (lookupDC(static_cast<HDC>(obj)))
+        return reinterpret_cast<GdiDC*>(obj)->memory ? OBJ_MEMDC : OBJ_DC;
+    GdiObj* o = lookup(obj);
+    return o ? o->type : 0;
+}
+
+UINT GetPaletteEntries(HPALETTE pal, UINT start, UINT count, LPPALETTEENTRY entries)
+{
+    auto* p = lookupAs<GdiPalette>(pal, OBJ_PAL);
+    if (!p)
+        return 0;
+    if (!entries)
+        return UINT(p->entries.size());
+    UINT n = 0;
+    for (UINT i = start; i < p->entries.size() && n < count; ++i, ++n)
+        entries[n] = p->entries[i];
+    return n;
+}
+
+LONG GetBitmapBits(HBITMAP bmp, LONG size, LPVOID bits)
+{
+    auto* b = lookupAs<GdiBitmap>(bmp, OBJ_BITMAP);
+    if (!b || !bits || size <= 0)
+        return 0;
+    const qsizetype row = b->image.bytesPerLine();
+    LONG done = 0;
+    for (int y = 0; y < b->image.height() && done + row <= size; ++y, done += LONG(row))
+        std::memcpy(static_cast<uchar*>(bits) + done, b->image.constScanLine(y), size_t(row));
+    return done;
+}
+
+COLORREF GetSysColor(int index)
+{
+    static const COLORREF colours[25] = {
+        RGB(212, 208, 200), RGB(58, 110, 165),  RGB(10, 36, 106),   RGB(128, 128, 128),
+        RGB(212, 208, 200), RGB(255, 255, 255), RGB(0, 0, 0),       RGB(0, 0, 0),
+        RGB(0, 0, 0),       RGB(255, 255, 255), RGB(212, 208, 200), RGB(212, 208, 200),
+        RGB(128, 128, 128), RGB(10, 36, 106),   RGB(255, 255, 255), RGB(212, 208, 200),
+        RGB(128, 128, 128), RGB(128, 128, 128), RGB(0, 0, 0),       RGB(212, 208, 200),
+        RGB(255, 255, 255), RGB(64, 64, 64),    RGB(212, 208, 200), RGB(0, 0, 0),
+        RGB(255, 255, 225)};
+    return index >= 0 && index < 25 ? colours[index] : 0;
+}
+
+HBRUSH GetSysColorBrush(int index)
+{
+    if (index < 0 || index >= 25)
+        return nullptr;
+    return reinterpret_cast<HBRUSH>(stock().sysBrushes[index]);
+}
+
+// ======================= device contexts =======================
+
+static HDC newDC(bool memory, QPaintDevice* device)
+{
+    auto* dc = new GdiDC;
+    dc->memory = memory;
+    dc->device = device;
+    Stock& st = stock();
+    selectT(dc->s.pen, static_cast<GdiPen*>(st.objects[BLACK_PEN]));
+    selectT(dc->s.brush, static_cast<GdiBrush*>(st.objects[WHITE_BRUSH]));
+    selectT(dc->s.font, static_cast<GdiFont*>(st.objects[SYSTEM_FONT]));
+    selectT(dc->s.palette, static_cast<GdiPalette*>(st.objects[DEFAULT_PALETTE]));
+    if (memory)
+        selectT(dc->s.bitmap, st.defaultBitmap);
+    std::lock_guard<std::mutex> guard(g_lock);
+    liveTable()[dc] = OBJ_DC;
+    return reinterpret_cast<HDC>(dc);
+}
+
+HDC CreateCompatibleDC(HDC hdc)
+{
+    return newDC(true, nullptr);
+}
+
+HDC AfxCreateDeviceDC(QPaintDevice* device)
+{
+    if (!device)
+        return nullptr;
+    return newDC(false, device);
+}
+
+BOOL DeleteDC(HDC hdc)
+{
+    GdiDC* dc = lookupDC(hdc);
+    if (!dc)
+        return FALSE;
+    endPainter(dc);
+    {
+        std::lock_guard<std::mutex> guard(g_lock);
+        liveTable().erase(dc);
+    }
+    auto release = [](DcState& s)
+    {
+        for (GdiObj* o : {static_cast<GdiObj*>(s.pen), static_cast<GdiObj*>(s.brush),
+                          static_cast<GdiObj*>(s.font), static_cast<GdiObj*>(s.palette),
+                          static_cast<GdiObj*>(s.bitmap)})
+            if (o)
+                --o->selected;
+    };
+    // Only the current state holds selections; saved states are snapshots.
+    release(dc->s);
+    delete dc;
+    return TRUE;
+}
+
+QImage* AfxBitmapImage(HBITMAP bitmap)
+{
+    auto* b = lookupAs<GdiBitmap>(bitmap, OBJ_BITMAP);
+    if (!b)
+        return nullptr;
+    if (b->selected > 0)
+    {
+        // Finish the drawing of any context that holds it.
+        std::vector<GdiDC*> dcs;
+        {
+            std::lock_guard<std::mutex> guard(g_lock);
+            for (auto& [p, t] : liveTable())
+                if (t == OBJ_DC)
+                    dcs.push_back(static_cast<GdiDC*>(const_cast<void*>(p)));
+        }
+        for (GdiDC* dc : dcs)
+            if (dc->s.bitmap == b)
+                endPainter(dc);
+    }
+    return &b->image;
+}
+
+HGDIOBJ SelectObject(HDC hdc, HGDIOBJ obj)
+{
+    GdiDC* dc = lookupDC(hdc);
+    GdiObj* o = lookup(obj);
+    if (!dc || !o)
+        return nullptr;
+    switch (o->type)
+    {
+        case OBJ_PEN:
+        {
+            HGDIOBJ old = dc->s.pen;
+            selectT(dc->s.pen, static_cast<GdiPen*>(o));
+            return old;
+        }
+        case OBJ_BRUSH:
+        {
+            HGDIOBJ old = dc->s.brush;
+            selectT(dc->s.brush, static_cast<GdiBrush*>(o));
+            return old;
+        }
+        case OBJ_FONT:
+        {
+            HGDIOBJ old = dc->s.font;
+            selectT(dc->s.font, static_cast<GdiFont*>(o));
+            return old;
+        }
+        case OBJ_BITMAP:
+        {
+            auto* b = static_cast<GdiBitmap*>(o);
+            if (!dc->memory || (!b->stock && b->selected > 0 && dc->s.bitmap != b))
+                return nullptr; // a bitmap lives in one memory context at a time
+            endPainter(dc);
+            GdiBitmap* old = dc->s.bitmap;
+            selectT(dc->s.bitmap, b);
+            return old;
+        }
+        case OBJ_REGION:
+            return reinterpret_cast<HGDIOBJ>(intptr_t(SelectClipRgn(hdc, static_cast<HRGN>(obj))));
+        default:
+            return nullptr;
+    }
+}
+
+HGDIOBJ GetCurrentObject(HDC hdc, UINT type)
+{
+    GdiDC* dc = lookupDC(hdc);
+    if (!dc)
+        return nullptr;
+    switch (type)
+    {
+        case OBJ_PEN:
+            return dc->s.pen;
+        case OBJ_BRUSH:
+            return dc->s.brush;
+        case OBJ_FONT:
+            return dc->s.font;
+        case OBJ_PAL:
+            return dc->s.palette;
+        case OBJ_BITMAP:
+            return dc->s.bitmap;
+        default:
+            return nullptr;
+    }
+}
+
+HPALETTE SelectPalette(HDC hdc, HPALETTE pal, BOOL forceBackground)
+{
+    GdiDC* dc = lookupDC(hdc);
+    auto* p = lookupAs<GdiPalette>(pal, OBJ_PAL);
+    if (!dc || !p)
+        return nullptr;
+    HPALETTE old = reinterpret_cast<HPALETTE>(dc->s.palette);
+    selectT(dc->s.palette, p);
+    return old;
+}
+
+UINT RealizePalette(HDC hdc)
+{
+    // Every surface is true colour: there is no system palette to map into.
+    return lookupDC(hdc) ? 0 : GDI_ERROR;
+}
+
+int SaveDC(HDC hdc)
+{
+    GdiDC* dc = lookupDC(hdc);
+    if (!dc)
+        return 0;
+    dc->saved.push_back(dc->s);
+    return int(dc->saved.size());
+}
+
+BOOL RestoreDC(HDC hdc, int saved)
+{
+    GdiDC* dc = lookupDC(hdc);
+    if (!dc)
+        return FALSE;
+    int n = int(dc->saved.size());
+    int index = saved < 0 ? n + saved : saved - 1;
+    if (index < 0 || index >= n)
+        return FALSE;
+    DcState st = dc->saved[size_t(index)];
+    dc->saved.resize(size_t(index));
+    if (st.bitmap != dc->s.bitmap && st.bitmap && st.bitmap->selected > 0)
+        return FALSE;
+    endPainter(dc);
+    selectT(dc->s.pen, st.pen);
+    selectT(dc->s.brush, st.brush);
+    selectT(dc->s.font, st.font);
+    selectT(dc->s.palette, st.palette);
+    selectT(dc->s.bitmap, st.bitmap);
+    DcState cur = dc->s;
+    dc->s = st;
+    dc->s.pen = cur.pen;
+    dc->s.brush = cur.brush;
+    dc->s.font = cur.font;
+    dc->s.palette = cur.palette;
+    dc->s.bitmap = cur.bitmap;
+    return TRUE;
+}
+
+int GetDeviceCaps(HDC hdc, int index)
+{
+    GdiDC* dc = lookupDC(hdc);
+    if (!dc)
+        return 0;
+    QPaintDevice* dev = targetDevice(dc);
+    switch (index)
+    {
+        case LOGPIXELSX:
+            return dc->device ? dc->device->logicalDpiX() : 96;
+        case LOGPIXELSY:
+            return dc->device ? dc->device->logicalDpiY() : 96;
+        case HORZRES:
+        case PHYSICALWIDTH:
+            return dev ? dev->width() : 0;
+        case VERTRES:
+        case PHYSICALHEIGHT:
+            return dev ? dev->height() : 0;
+        case BITSPIXEL:
+            return 32;
+        case PLANES:
+            return 1;
+        case NUMCOLORS:
+            return -1;
+        default:
+            return 0;
+    }
+}
+
+COLORREF SetTextColor(HDC hdc, COLORREF color)
+{
+    GdiDC* dc = lookupDC(hdc);
+    if (!dc)
+        return CLR_INVALID;
+    return std::exchange(dc->s.text, color);
+}
+
+COLORREF GetTextColor(HDC hdc)
+{
+    GdiDC* dc = lookupDC(hdc);
+    return dc ? dc->s.text : CLR_INVALID;
+}
+
+COLORREF SetBkColor(HDC hdc, COLORREF color)
+{
+    GdiDC* dc = lookupDC(hdc);
+    if (!dc)
+        return CLR_INVALID;
+    return std::exchange(dc->s.bk, color);
+}
+
+COLORREF GetBkColor(HDC hdc)
+{
+    GdiDC* dc = lookupDC(hdc);
+    return dc ? dc->s.bk : CLR_INVALID;
+}
+
+int SetBkMode(HDC hdc, int mode)
+{
+    GdiDC* dc = lookupDC(hdc);
+    if (!dc || (mode != OPAQUE && mode != TRANSPARENT))
+        return 0;
+    return std::exchange(dc->s.bkMode, mode);
+}
+
+int GetBkMode(HDC hdc)
+{
+    GdiDC* dc = lookupDC(hdc);
+    return dc ? dc->s.bkMode : 0;
+}
+
+int SetROP2(HDC hdc, int mode)
+{
+    GdiDC* dc = lookupDC(hdc);
+    return dc ? std::exchange(dc->s.rop2, mode) : 0;
+}
+
+int SetStretchBltMode(HDC hdc, int mode)
+{
+    GdiDC* dc = lookupDC(hdc);
+    return dc ? std::exchange(dc->s.stretchMode, mode) : 0;
+}
+
+int GetStretchBltMode(HDC hdc)
+{
+    GdiDC* dc = lookupDC(hdc);
+    return dc ? dc->s.stretchMode : 0;
+}
+
+UINT SetTextAlign(HDC hdc, UINT align)
+{
+    GdiDC* dc = lookupDC(hdc);
+    return dc ? std::exchange(dc->s.align, align) : GDI_ERROR;
+}
+
+static BOOL setOrigin(HDC hdc, QPoint DcState::*member, QPoint value, LPPOINT old)
+{
+    GdiDC* dc = lookupDC(hdc);
+    if (!dc)
+        return FALSE;
+    QPoint& slot = dc->s.*member;
+    if (old)
+        *old = {slot.x(), slot.y()};
+    slot = value;
+    return TRUE;
+}
+
+BOOL SetViewportOrgEx(HDC hdc, int x, int y, LPPOINT old)
+{
+    return setOrigin(hdc, &DcState::viewportOrg, QPoint(x, y), old);
+}
+
+BOOL OffsetViewportOrgEx(HDC hdc, int dx, int dy, LPPOINT old)
+{
+    GdiDC* dc = lookupDC(hdc);
+    if (!dc)
+        return FALSE;
+    return SetViewportOrgEx(hdc, dc->s.viewportOrg.x() + dx, dc->s.viewportOrg.y() + dy, old);
+}
+
+BOOL GetViewportOrgEx(HDC hdc, LPPOINT org)
+{
+    GdiDC* dc = lookupDC(hdc);
+    if (!dc || !org)
+        return FALSE;
+    *org = {dc->s.viewportOrg.x(), dc->s.viewportOrg.y()};
+    return TRUE;
+}
+
+BOOL SetWindowOrgEx(HDC hdc, int x, int y, LPPOINT old)
+{
+    return setOrigin(hdc, &DcState::windowOrg, QPoint(x, y), old);
+}
+
+BOOL GetWindowOrgEx(HDC hdc, LPPOINT org)
+{
+    GdiDC* dc = lookupDC(hdc);
+    if (!dc || !org)
+        return FALSE;
+    *org = {dc->s.windowOrg.x(), dc->s.windowOrg.y()};
+    return TRUE;
+}
+
+static int setClip(GdiDC* dc, bool has, const QRegion& clip)
+{
+    endPainter(dc);
+    dc->s.hasClip = has;
+    dc->s.clip = clip;
+    return has ? regionType(clip) : SIMPLEREGION;
+}
+
+int SelectClipRgn(HDC hdc, HRGN rgn)
+{
+    GdiDC* dc = lookupDC(hdc);
+    if (!dc)
+        return ERROR;
+    if (!rgn)
+        return setClip(dc, false, QRegion());
+    auto* g = lookupAs<GdiRegion>(rgn, OBJ_REGION);
+    if (!g)
+        return ERROR;
+    return setClip(dc, true, g->region);
+}
+
+int IntersectClipRect(HDC hdc, int left, int top, int right, int bottom)
+{
+    GdiDC* dc = lookupDC(hdc);
+    if (!dc)
+        return ERROR;
+    QRegion base = dc->s.hasClip ? dc->s.clip : QRegion(deviceBounds(dc));
+    return setClip(dc, true, base & toDeviceRect(dc, left, top, right, bottom));
+}
+
+int ExcludeClipRect(HDC hdc, int left, int top, int right, int bottom)
+{
+    GdiDC* dc = lookupDC(hdc);
+    if (!dc)
+        return ERROR;
+    QRegion base = dc->s.hasClip ? dc->s.clip : QRegion(deviceBounds(dc));
+    return setClip(dc, true, base - toDeviceRect(dc, left, top, right, bottom));
+}
+
+int GetClipBox(HDC hdc, LPRECT rc)
+{
+    GdiDC* dc = lookupDC(hdc);
+    if (!dc || !rc)
+        return ERROR;
+    QRegion r = dc->s.hasClip ? dc->s.clip : QRegion(deviceBounds(dc));
+    QRect b = r.boundingRect().translated(dc->s.windowOrg - dc->s.viewportOrg);
+    *rc = {b.left(), b.top(), b.left() + b.width(), b.top() + b.height()};
+    return regionType(r);
+}
+
+// ======================= drawing =======================
+
+BOOL MoveToEx(HDC hdc, int x, int y, LPPOINT old)
+{
+    GdiDC* dc = lookupDC(hdc);
+    if (!dc)
+        return FALSE;
+    if (old)
+        *old = {dc->s.current.x(), dc->s.current.y()};
+    dc->s.current = QPoint(x, y);
+    return TRUE;
+}
+
+BOOL LineTo(HDC hdc, int x, int y)
+{
+    GdiDC* dc = lookupDC(hdc);
+    if (!dc)
+        return FALSE;
+    QPoint a = toDevice(dc, dc->s.current.x(), dc->s.current.y());
+    QPoint b = toDevice(dc, x, y);
+    dc->s.current = QPoint(x, y);
+    QPainter* p = readyPainter(dc);
+    if (!p)
+        return FALSE;
+    if (a == b)
+        return TRUE;
+    // Qt's cosmetic lines leave out their end point, as GDI's do.
+    p->drawLine(a, b);
+    return TRUE;
+}
+
+static QPolygon devicePolygon(GdiDC* dc, const POINT* pts, int count)
+{
+    QPolygon poly;
+    for (int i = 0; i < count; ++i)
+        poly << toDevice(dc, pts[i].x, pts[i].y);
+    return poly;
+}
+
+BOOL Polyline(HDC hdc, const POINT* pts, int count)
+{
+    GdiDC* dc = lookupDC(hdc);
+    if (!dc || !pts || count < 2)
+        return FALSE;
+    QPainter* p = readyPainter(dc);
+    if (!p)
+        return FALSE;
+    p->drawPolyline(devicePolygon(dc, pts, count));
+    return TRUE;
+}
+
+BOOL Polygon(HDC hdc, const POINT* pts, int count)
+{
+    GdiDC* dc = lookupDC(hdc);
+    if (!dc || !pts || count < 2)
+        return FALSE;
+    QPainter* p = readyPainter(dc);
+    if (!p)
+        return FALSE;
+    p->drawPolygon(devicePolygon(dc, pts, count), Qt::OddEvenFill);
+    return TRUE;
+}
+
+// Win32 shapes cover [left, right) x [top, bottom), outline included; with a 1-pixel pen
+// Qt's rectangle of size (w-1, h-1) covers the same pixels.
+static QRect shapeRect(GdiDC* dc, int l, int t, int r, int b)
+{
+    QRect d = toDeviceRect(dc, l, t, r, b).normalized();
+    return QRect(d.left(), d.top(), d.width() - 1, d.height() - 1);
+}
+
+BOOL Rectangle(HDC hdc, int left, int top, int right, int bottom)
+{
+    GdiDC* dc = lookupDC(hdc);
+    if (!dc)
+        return FALSE;
+    QPainter* p = readyPainter(dc);
+    if (!p)
+        return FALSE;
+    p->drawRect(shapeRect(dc, left, top, right, bottom));
+    return TRUE;
+}
+
+BOOL RoundRect(HDC hdc, int left, int top, int right, int bottom, int w, int h)
+{
+    GdiDC* dc = lookupDC(hdc);
+    if (!dc)
+        return FALSE;
+    QPainter* p = readyPainter(dc);
+    if (!p)
+        return FALSE;
+    p->drawRoundedRect(shapeRect(dc, left, top, right, bottom), w / 2.0, h / 2.0);
+    return TRUE;
+}
+
+BOOL Ellipse(HDC hdc, int left, int top, int right, int bottom)
+{
+    GdiDC* dc = lookupDC(hdc);
+    if (!dc)
+        return FALSE;
+    QPainter* p = readyPainter(dc);
+    if (!p)
+        return FALSE;
+    p->drawEllipse(shapeRect(dc, left, top, right, bottom));
+    return TRUE;
+}
+
+int FillRect(HDC hdc, const RECT* rc, HBRUSH brush)
+{
+    GdiDC* dc = lookupDC(hdc);
+    GdiBrush* b = brushOf(brush);
+    if (!dc || !rc || !b)
+        return 0;
+    QPainter* p = painterOf(dc);
+    if (!p)
+        return 0;
+    p->setCompositionMode(QPainter::CompositionMode_SourceOver);
+    p->fillRect(toDeviceRect(dc, rc->left, rc->top, rc->right, rc->bottom), qbrush(b));
+    return 1;
+}
+
+int FrameRect(HDC hdc, const RECT* rc, HBRUSH brush)
+{
+    GdiDC* dc = lookupDC(hdc);
+    GdiBrush* b = brushOf(brush);
+    if (!dc || !rc || !b)
+        return 0;
+    QPainter* p = painterOf(dc);
+    if (!p)
+        return 0;
+    QRect r = toDeviceRect(dc, rc->left, rc->top, rc->right, rc->bottom);
+    if (r.width() <= 0 || r.height() <= 0)
+        return 1;
+    QBrush qb = qbrush(b);
+    p->setCompositionMode(QPainter::CompositionMode_SourceOver);
+    p->fillRect(QRect(r.left(), r.top(), r.width(), 1), qb);
+    p->fillRect(QRect(r.left(), r.bottom(), r.width(), 1), qb);
+    p->fillRect(QRect(r.left(), r.top(), 1, r.height()), qb);
+    p->fillRect(QRect(r.right(), r.top(), 1, r.height()), qb);
+    return 1;
+}
+
+BOOL InvertRect(HDC hdc, const RECT* rc)
+{
+    if (!rc)
+        return FALSE;
+    return PatBlt(hdc, rc->left, rc->top, rc->right - rc->left, rc->bottom - rc->top, DSTINVERT);
+}
+
+BOOL FillRgn(HDC hdc, HRGN rgn, HBRUSH brush)
+{
+    GdiDC* dc = lookupDC(hdc);
+    auto* g = lookupAs<GdiRegion>(rgn, OBJ_REGION);
+    GdiBrush* b = brushOf(brush);
+    if (!dc || !g || !b)
+        return FALSE;
+    QPainter* p = painterOf(dc);
+    if (!p)
+        return FALSE;
+    QPoint off = dc->s.viewportOrg - dc->s.windowOrg;
+    for (const QRect& r : g->region)
+        p->fillRect(r.translated(off), qbrush(b));
+    return TRUE;
+}
+
+BOOL DrawEdge(HDC hdc, LPRECT rc, UINT edge, UINT flags)
+{
+    GdiDC* dc = lookupDC(hdc);
+    if (!dc || !rc)
+        return FALSE;
+    QPainter* p = painterOf(dc);
+    if (!p)
+        return FALSE;
+    p->setCompositionMode(QPainter::CompositionMode_SourceOver);
+    QRect r = toDeviceRect(dc, rc->left, rc->top, rc->right, rc->bottom);
+    auto ring = [&](COLORREF topLeft, COLORREF bottomRight)
+    {
+        if (r.width() <= 0 || r.height() <= 0)
+            return;
+        if (flags & BF_TOP)
+            p->fillRect(QRect(r.left(), r.top(), r.width(), 1), qcolor(topLeft));
+        if (flags & BF_LEFT)
+            p->fillRect(QRect(r.left(), r.top(), 1, r.height()), qcolor(topLeft));
+        if (flags & BF_BOTTOM)
+            p->fillRect(QRect(r.left(), r.bottom(), r.width(), 1), qcolor(bottomRight));
+        if (flags & BF_RIGHT)
+            p->fillRect(QRect(r.right(), r.top(), 1, r.height()), qcolor(bottomRight));
+        r.adjust(1, 1, -1, -1);
+    };
+    if (edge & BDR_RAISEDOUTER)
+        ring(GetSysColor(COLOR_3DLIGHT), GetSysColor(COLOR_3DDKSHADOW));
+    else if (edge & BDR_SUNKENOUTER)
+        ring(GetSysColor(COLOR_3DSHADOW), GetSysColor(COLOR_3DHIGHLIGHT));
+    if (edge & BDR_RAISEDINNER)
+        ring(GetSysColor(COLOR_3DHIGHLIGHT), GetSysColor(COLOR_3DSHADOW));
+    else if (edge & BDR_SUNKENINNER)
+        ring(GetSysColor(COLOR_3DDKSHADOW), GetSysColor(COLOR_3DLIGHT));
+    return TRUE;
+}
+
+BOOL DrawFocusRect(HDC hdc, const RECT* rc)
+{
+    GdiDC* dc = lookupDC(hdc);
+    if (!dc || !rc)
+        return FALSE;
+    QImage* img = targetImage(dc);
+    if (!img || img->format() != QImage::Format_RGB32)
+        return FALSE;
+    endPainter(dc);
+    QRect r = toDeviceRect(dc, rc->left, rc->top, rc->right, rc->bottom);
+    QRegion clip = clipOf(dc, r);
+    auto flip = [&](int x, int y)
+    {
+        if (((x + y) & 1) == 0 && clip.contains(QPoint(x, y)))
+        {
+            auto* px = reinterpret_cast<uint32_t*>(img->scanLine(y)) + x;
+            *px = ~*px | 0xFF000000u;
+        }
+    };
+    for (int x = r.left(); x <= r.right(); ++x)
+    {
+        flip(x, r.top());
+        if (r.bottom() != r.top())
+            flip(x, r.bottom());
+    }
+    for (int y = r.top() + 1; y < r.bottom(); ++y)
+    {
+        flip(r.left(), y);
+        if (r.right() != r.left())
+            flip(r.right(), y);
+    }
+    return TRUE;
+}
+
+COLORREF SetPixel(HDC hdc, int x, int y, COLORREF color)
+{
+    GdiDC* dc = lookupDC(hdc);
+    if (!dc)
+        return CLR_INVALID;
+    QPoint d = toDevice(dc, x, y);
+    if (!clipOf(dc, QRect(d, QSize(1, 1))).contains(d))
+        return CLR_INVALID;
+    QImage* img = targetImage(dc);
+    if (img && paintable(*img))
+    {
+        endPainter(dc);
+        img->setPixel(d, qrgbOf(color));
+        return color;
+    }
+    QPainter* p = painterOf(dc);
+    if (!p)
+        return CLR_INVALID;
+    p->fillRect(QRect(d, QSize(1, 1)), qcolor(color));
+    return color;
+}
+
+COLORREF GetPixel(HDC hdc, int x, int y)
+{
+    GdiDC* dc = lookupDC(hdc);
+    if (!dc)
+        return CLR_INVALID;
+    QImage* img = targetImage(dc);
+    QPoint d = toDevice(dc, x, y);
+    if (!img || !img->rect().contains(d))
+        return CLR_INVALID;
+    endPainter(dc);
+    return AfxColorRef(img->pixel(d));
+}
+
+BOOL PatBlt(HDC hdc, int x, int y, int w, int h, DWORD rop)
+{
+    GdiDC* dc = lookupDC(hdc);
+    if (!dc || ropNeedsSource(rop))
+        return FALSE;
+    QRect r = toDeviceRect(dc, x, y, x + w, y + h).normalized();
+    return blitImage(dc, r, nullptr, QPoint(), rop);
+}
+
+static const QImage* sourceImage(HDC src)
+{
+    GdiDC* sdc = lookupDC(src);
+    if (!sdc)
+        return nullptr;
+    endPainter(sdc);
+    return targetImage(sdc);
+}
+
+BOOL BitBlt(HDC dest, int x, int y, int w, int h, HDC src, int sx, int sy, DWORD rop)
+{
+    GdiDC* dc = lookupDC(dest);
+    if (!dc)
+        return FALSE;
+    if (!ropNeedsSource(rop))
+        return PatBlt(dest, x, y, w, h, rop);
+    const QImage* s = sourceImage(src);
+    if (!s)
+        return FALSE;
+    GdiDC* sdc = lookupDC(src);
+    QRect d = toDeviceRect(dc, x, y, x + w, y + h);
+    if (w < 0 || h < 0)
+        return FALSE;
+    return blitImage(dc, d, s, toDevice(sdc, sx, sy), rop);
+}
+
+static bool stretchFrom(GdiDC* dc, QRect dst, const QImage& src, QRect srcRect, DWORD rop)
+{
+    if (dst.width() == 0 || dst.height() == 0 || srcRect.width() == 0 || srcRect.height() == 0)
+        return false;
+    const bool mirrorX = (dst.width() < 0) != (srcRect.width() < 0);
+    const bool mirrorY = (dst.height() < 0) != (srcRect.height() < 0);
+    dst = dst.normalized();
+    srcRect = srcRect.normalized();
+    if (dst.size() == srcRect.size() && !mirrorX && !mirrorY)
+        return blitImage(dc, dst, &src, srcRect.topLeft(), rop);
+    QImage part = src.copy(srcRect);
+    if (mirrorX || mirrorY)
+        part = part.mirrored(mirrorX, mirrorY);
+    const auto mode =
+        dc->s.stretchMode == HALFTONE ? Qt::SmoothTransformation : Qt::FastTransformation;
+    part = part.scaled(dst.size(), Qt::IgnoreAspectRatio, mode);
+    return blitImage(dc, dst, &part, QPoint(0, 0), rop);
+}
+
+BOOL StretchBlt(HDC dest, int x, int y, int w, int h, HDC src, int sx, int sy, int sw, int sh,
+                DWORD rop)
+{
+    GdiDC* dc = lookupDC(dest);
+    if (!dc)
+        return FALSE;
+    if (!ropNeedsSource(rop))
+        return PatBlt(dest, x, y, w, h, rop);
+    const QImage* s = sourceImage(src);
+    if (!s)
+        return FALSE;
+    GdiDC* sdc = lookupDC(src);
+    QRect d(toDevice(dc, x, y), QSize(w, h));
+    QRect sr(toDevice(sdc, sx, sy), QSize(sw, sh));
+    return stretchFrom(dc, d, *s, sr, rop);
+}
+
+BOOL TransparentBlt(HDC dest, int x, int y, int w, int h, HDC src, int sx, int sy, int sw, int sh,
+                    UINT transparent)
+{
+    GdiDC* dc = lookupDC(dest);
+    const QImage* s = sourceImage(src);
+    if (!dc || !s || w <= 0 || h <= 0 || sw <= 0 || sh <= 0)
+        return FALSE;
+    GdiDC* sdc = lookupDC(src);
+    QImage part =
+        s->copy(QRect(toDevice(sdc, sx, sy), QSize(sw, sh))).convertToFormat(QImage::Format_ARGB32);
+    if (part.size() != QSize(w, h))
+        part = part.scaled(w, h);
+    const QRgb key = qrgbOf(transparent) & 0xFFFFFFu;
+    for (int yy = 0; yy < part.height(); ++yy)
+    {
+        auto* row = reinterpret_cast<QRgb*>(part.scanLine(yy));
+        for (int xx = 0; xx < part.width(); ++xx)
+            if ((row[xx] & 0xFFFFFFu) == key)
+                row[xx] = 0;
+    }
+    QPainter* p = painterOf(dc);
+    if (!p)
+        return FALSE;
+    p->setCompositionMode(QPainter::CompositionMode_SourceOver);
+    p->drawImage(toDevice(dc, x, y), part);
+    return TRUE;
+}
+
+int SetDIBitsToDevice(HDC hdc, int x, int y, DWORD w, DWORD h, int xSrc, int ySrc, UINT startScan,
+                      UINT lines, const void* bits, const BITMAPINFO* bmi, UINT usage)
+{
+    GdiDC* dc = lookupDC(hdc);
+    if (!dc || startScan != 0)
+        return 0;
+    QImage img = dibImage(bmi, bits, usage, dc);
+    if (img.isNull() || lines < UINT(img.height()))
+        return 0;
+    // Source rows are counted from the bottom of the picture.
+    const int top = img.height() - ySrc - int(h);
+    QRect srcRect(xSrc, top, int(w), int(h));
+    QRect inside = srcRect & img.rect();
+    if (inside.isEmpty())
+        return 0;
+    if (!blitImage(dc, QRect(toDevice(dc, x, y), QSize(int(w), int(h))), &img, QPoint(xSrc, top),
+                   SRCCOPY))
+        return 0;
+    return inside.height();
+}
+
+int StretchDIBits(HDC hdc, int x, int y, int w, int h, int xSrc, int ySrc, int srcW, int srcH,
+                  const void* bits, const BITMAPINFO* bmi, UINT usage, DWORD rop)
+{
+    GdiDC* dc = lookupDC(hdc);
+    if (!dc)
+        return 0;
+    QImage img = dibImage(bmi, bits, usage, dc);
+    if (img.isNull())
+        return 0;
+    const int top = img.height() - ySrc - srcH;
+    if (!stretchFrom(dc, QRect(toDevice(dc, x, y), QSize(w, h)), img, QRect(xSrc, top, srcW, srcH),
+                     rop))
+        return 0;
+    return std::abs(srcH);
+}
+
+// ---- text ----
+
+QString AfxQString(LPCSTR text, int count)
+{
+    if (!text)
+        return QString();
+    if (count < 0)
+        return QString::fromUtf8(text);
+    return QString::fromUtf8(text, qsizetype(strnlen(text, size_t(count))));
+}
+
+static QFontMetrics metricsOf(GdiDC* dc)
+{
+    return QFontMetrics(fontOf(dc)->qfont());
+}
+
+BOOL ExtTextOutA(HDC hdc, int x, int y, UINT options, const RECT* rc, LPCSTR text, UINT count,
+                 const INT* dx)
+{
+    GdiDC* dc = lookupDC(hdc);
+    if (!dc)
+        return FALSE;
+    QPainter* p = painterOf(dc);
+    if (!p)
+        return FALSE;
+    p->setCompositionMode(QPainter::CompositionMode_SourceOver);
+    QRect box = rc ? toDeviceRect(dc, rc->left, rc->top, rc->right, rc->bottom) : QRect();
+    if (rc && (options & ETO_OPAQUE))
+        p->fillRect(box, qcolor(dc->s.bk));
+    QString s = text ? AfxQString(text, int(count)) : QString();
+    if (s.isEmpty())
+        return TRUE;
+    const QFont& font = fontOf(dc)->qfont();
+    QFontMetrics fm(font);
+    const int width = fm.horizontalAdvance(s);
+    QPoint at = toDevice(dc, x, y);
+    const UINT halign = dc->s.align & TA_CENTER;
+    if (halign == TA_CENTER)
+        at.rx() -= width / 2;
+    else if (halign == TA_RIGHT)
+        at.rx() -= width;
+    const UINT valign = dc->s.align & TA_BASELINE;
+    int top = valign == TA_BASELINE ? at.y() - fm.ascent()
+              : valign == TA_BOTTOM ? at.y() - fm.height()
+                                    : at.y();
+    p->save();
+    if (rc && (options & ETO_CLIPPED))
+        p->setClipRect(box, Qt::IntersectClip);
+    if (dc->s.bkMode == OPAQUE)
+        p->fillRect(QRect(at.x(), top, width, fm.height()), qcolor(dc->s.bk));
+    p->setFont(font);
+    p->setPen(qcolor(dc->s.text));
+    p->drawText(QPoint(at.x(), top + fm.ascent()), s);
+    p->restore();
+    return TRUE;
+}
+
+BOOL TextOutA(HDC hdc, int x, int y, LPCSTR text, int count)
+{
+    return ExtTextOutA(hdc, x, y, 0, nullptr, text, UINT(std::max(count, 0)), nullptr);
+}
+
+int DrawTextA(HDC hdc, LPCSTR text, int count, LPRECT rc, UINT format)
+{
+    GdiDC* dc = lookupDC(hdc);
+    if (!dc || !rc || !text)
+        return 0;
+    QString s = AfxQString(text, count);
+    const QFont& font = fontOf(dc)->qfont();
+    QFontMetrics fm(font);
+    int flags = 0;
+    if (!(format & DT_NOPREFIX))
+        flags |= Qt::TextShowMnemonic;
+    if (format & DT_EXPANDTABS)
+        flags |= Qt::TextExpandTabs;
+    if (format & DT_CENTER)
+        flags |= Qt::AlignHCenter;
+    else if (format & DT_RIGHT)
+        flags |= Qt::AlignRight;
+    else
+        flags |= Qt::AlignLeft;
+    if (format & DT_SINGLELINE)
+    {
+        flags |= Qt::TextSingleLine;
+        if (format & DT_VCENTER)
+            flags |= Qt::AlignVCenter;
+        else if (format & DT_BOTTOM)
+            flags |= Qt::AlignBottom;
+        else
+            flags |= Qt::AlignTop;
+    }
+    else
+    {
+        flags |= Qt::AlignTop;
+        if (format & DT_WORDBREAK)
+            flags |= Qt::TextWordWrap;
+    }
+    QRect r = toDeviceRect(dc, rc->left, rc->top, rc->right, rc->bottom);
+    if (format & (DT_END_ELLIPSIS | DT_PATH_ELLIPSIS | DT_WORD_ELLIPSIS))
+    {
+        const auto mode = (format & DT_PATH_ELLIPSIS) ? Qt::ElideMiddle : Qt::ElideRight;
+        QStringList lines = s.split('\n');
+        for (QString& line : lines)
+            line = fm.elidedText(line, mode, std::max(r.width(), 0), flags & Qt::TextShowMnemonic);
+        s = lines.join('\n');
+    }
+    if (format & DT_CALCRECT)
+    {
+        QRect area = (format & DT_WORDBREAK) && !(format & DT_SINGLELINE)
+                         ? QRect(r.left(), r.top(), std::max(r.width(), 1), 1 << 20)
+                         : QRect(r.left(), r.top(), 1 << 20, 1 << 20);
+        QRect b = fm.boundingRect(
+            area,
+            (flags & ~(Qt::AlignHCenter | Qt::AlignRight | Qt::AlignVCenter | Qt::AlignBottom)) |
+                Qt::AlignLeft | Qt::AlignTop,
+            s);
+        int height = s.isEmpty() ? fm.height() : b.height();
+        rc->right = rc->left + (s.isEmpty() ? 0 : b.width());
+        rc->bottom = rc->top + height;
+        return height;
+    }
+    QPainter* p = painterOf(dc);
+    if (!p)
+        return 0;
+    p->save();
+    p->setCompositionMode(QPainter::CompositionMode_SourceOver);
+    if (!(format & DT_NOCLIP))
+        p->setClipRect(r, Qt::IntersectClip);
+    QRect bounds = fm.boundingRect(r, flags, s);
+    if (dc->s.bkMode == OPAQUE && !s.isEmpty())
+        p->fillRect(bounds, qcolor(dc->s.bk));
+    p->setFont(font);
+    p->setPen(qcolor(dc->s.text));
+    p->drawText(r, flags, s);
+    p->restore();
+    return s.isEmpty() ? 0 : bounds.height();
+}
+
+BOOL GetTextExtentPoint32A(HDC hdc, LPCSTR text, int count, LPSIZE size)
+{
+    GdiDC* dc = lookupDC(hdc);
+    if (!dc || !size)
+        return FALSE;
+    QFontMetrics fm = metricsOf(dc);
+    size->cx = fm.horizontalAdvance(AfxQString(text, count));
+    size->cy = fm.height();
+    return TRUE;
+}
+
+BOOL GetTextMetricsA(HDC hdc, LPTEXTMETRIC tm)
+{
+    GdiDC* dc = lookupDC(hdc);
+    if (!dc || !tm)
+        return FALSE;
+    GdiFont* f = fontOf(dc);
+    QFontMetrics fm(f->qfont());
+    *tm = TEXTMETRICA{};
+    tm->tmHeight = fm.height();
+    tm->tmAscent = fm.ascent();
+    tm->tmDescent = fm.descent();
+    tm->tmInternalLeading = std::max(0, fm.height() - f->qfont().pixelSize());
+    tm->tmExternalLeading = std::max(0, fm.leading());
+    tm->tmAveCharWidth = fm.averageCharWidth();
+    tm->tmMaxCharWidth = fm.maxWidth();
+    tm->tmWeight = f->lf.lfWeight ? f->lf.lfWeight : FW_NORMAL;
+    tm->tmItalic = f->lf.lfItalic;
+    tm->tmUnderlined = f->lf.lfUnderline;
+    tm->tmStruckOut = f->lf.lfStrikeOut;
+    tm->tmCharSet = f->lf.lfCharSet;
+    tm->tmPitchAndFamily = f->lf.lfPitchAndFamily;
+    tm->tmDigitizedAspectX = tm->tmDigitizedAspectY = 96;
+    tm->tmFirstChar = 0x20;
+    tm->tmLastChar = 0xFF;
+    tm->tmDefaultChar = '?';
+    tm->tmBreakChar = ' ';
+    return TRUE;
+}
+
+// ======================= rectangles =======================
+
+BOOL SetRect(LPRECT rc, int left, int top, int right, int bottom)
+{
+    if (!rc)
+        return FALSE;
+    *rc = {left, top, right, bottom};
+    return TRUE;
+}
+
+BOOL SetRectEmpty(LPRECT rc)
+{
+    return SetRect(rc, 0, 0, 0, 0);
+}
+
+BOOL CopyRect(LPRECT dst, const RECT* src)
+{
+    if (!dst || !src)
+        return FALSE;
+    *dst = *src;
+    return TRUE;
+}
+
+BOOL IsRectEmpty(const RECT* rc)
+{
+    return !rc || rc->right <= rc->left || rc->bottom <= rc->top;
+}
+
+BOOL PtInRect(const RECT* rc, POINT pt)
+{
+    return rc && pt.x >= rc->left && pt.x < rc->right && pt.y >= rc->top && pt.y < rc->bottom;
+}
+
+BOOL OffsetRect(LPRECT rc, int dx, int dy)
+{
+    if (!rc)
+        return FALSE;
+    rc->left += dx;
+    rc->right += dx;
+    rc->top += dy;
+    rc->bottom += dy;
+    return TRUE;
+}
+
+BOOL InflateRect(LPRECT rc, int dx, int dy)
+{
+    if (!rc)
+        return FALSE;
+    rc->left -= dx;
+    rc->right += dx;
+    rc->top -= dy;
+    rc->bottom += dy;
+    return TRUE;
+}
+
+BOOL IntersectRect(LPRECT dst, const RECT* a, const RECT* b)
+{
+    if (!dst || !a || !b)
+        return FALSE;
+    RECT r{std::max(a->left, b->left), std::max(a->top, b->top), std::min(a->right, b->right),
+           std::min(a->bottom, b->bottom)};
+    if (IsRectEmpty(&r))
+    {
+        SetRectEmpty(dst);
+        return FALSE;
+    }
+    *dst = r;
+    return TRUE;
+}
+
+BOOL UnionRect(LPRECT dst, const RECT* a, const RECT* b)
+{
+    if (!dst || !a || !b)
+        return FALSE;
+    if (IsRectEmpty(a))
+        *dst = *b;
+    else if (IsRectEmpty(b))
+        *dst = *a;
+    else
+        *dst = {std::min(a->left, b->left), std::min(a->top, b->top), std::max(a->right, b->right),
+                std::max(a->bottom, b->bottom)};
+    return !IsRectEmpty(dst);
+}
+
+BOOL EqualRect(const RECT* a, const RECT* b)
+{
+    return a && b && a->left == b->left && a->top == b->top && a->right == b->right &&
+           a->bottom == b->bottom;
+}
+
+QFont AfxQFont(HFONT font)
+{
+    auto* f = lookupAs<GdiFont>(font, OBJ_FONT);
+    return f ? f->qfont() : AfxQFontFromLog(LOGFONTA{});
+}
+
+// ---- for tests of leaks ----
+int AfxGdiObjectCount(DWORD type)
+{
+    std::lock_guard<std::mutex> guard(g_lock);
+    int n = 0;
+    for (auto& [p, t] : liveTable())
+        if (t == type && (t == OBJ_DC || !static_cast<const GdiObj*>(p)->stock))
+            ++n;
+    return n;
+}

@@ -1,0 +1,109 @@
+// The objects behind GDI handles. Private to the UI layer.
+#pragma once
+
+#include "afx/AfxQt.h"
+#include "afx/WinGdi.h"
+
+#include <QFont>
+#include <QImage>
+#include <QPainter>
+#include <QRegion>
+
+#include <memory>
+#include <mutex>
+#include <vector>
+
+namespace afxgdi
+{
+
+struct GdiObj
+{
+    explicit GdiObj(DWORD t) : type(t) {}
+    virtual ~GdiObj() = default;
+    DWORD type;
+    bool stock = false;
+    int selected = 0; // device contexts holding it selected
+};
+
+struct GdiPen : GdiObj
+{
+    GdiPen() : GdiObj(OBJ_PEN) {}
+    int style = PS_SOLID;
+    int width = 1;
+    COLORREF color = 0;
+};
+
+struct GdiBrush : GdiObj
+{
+    GdiBrush() : GdiObj(OBJ_BRUSH) {}
+    int style = BS_SOLID;
+    COLORREF color = 0;
+    int hatch = 0;
+};
+
+struct GdiFont : GdiObj
+{
+    GdiFont() : GdiObj(OBJ_FONT) {}
+    LOGFONTA lf{};
+    // Made on first use: Qt fonts need the application object, GDI objects do not.
+    const QFont& qfont()
+    {
+        std::call_once(made, [this] { font = AfxQFontFromLog(lf); });
+        return font;
+    }
+
+private:
+    std::once_flag made;
+    QFont font;
+};
+
+struct GdiBitmap : GdiObj
+{
+    GdiBitmap() : GdiObj(OBJ_BITMAP) {}
+    QImage image; // never copied by value: a DIB section hands out its bits pointer
+    WORD bitsPixel = 32;
+    bool section = false;
+};
+
+struct GdiRegion : GdiObj
+{
+    GdiRegion() : GdiObj(OBJ_REGION) {}
+    QRegion region;
+};
+
+struct GdiPalette : GdiObj
+{
+    GdiPalette() : GdiObj(OBJ_PAL) {}
+    std::vector<PALETTEENTRY> entries;
+};
+
+struct DcState
+{
+    GdiPen* pen = nullptr;
+    GdiBrush* brush = nullptr;
+    GdiFont* font = nullptr;
+    GdiPalette* palette = nullptr;
+    GdiBitmap* bitmap = nullptr;
+    COLORREF text = 0;
+    COLORREF bk = RGB(255, 255, 255);
+    int bkMode = OPAQUE;
+    int rop2 = R2_COPYPEN;
+    int stretchMode = BLACKONWHITE;
+    UINT align = TA_LEFT | TA_TOP;
+    QPoint viewportOrg;
+    QPoint windowOrg;
+    QPoint current;
+    bool hasClip = false;
+    QRegion clip; // device coordinates
+};
+
+struct GdiDC
+{
+    bool memory = false;
+    QPaintDevice* device = nullptr; // for window and printer contexts
+    DcState s;
+    std::vector<DcState> saved;
+    std::unique_ptr<QPainter> painter;
+};
+
+} // namespace afxgdi

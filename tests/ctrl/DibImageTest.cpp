@@ -1,0 +1,362 @@
+#include "ctrl/Image.h"
+
+#include "afx/AfxQt.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+namespace
+{
+
+namespace fs = std::filesystem;
+
+class DibImageTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        dir = fs::temp_directory_path() /
+              ("dib-" + std::to_string(::getpid()) + "-" +
+               ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::create_directories(dir);
+    }
+    void TearDown() override { fs::remove_all(dir); }
+    std::string path(const char* name) const { return (dir / name).string(); }
+    static std::vector<BYTE> read(const std::string& p)
+    {
+        std::ifstream in(p, std::ios::binary);
+        return std::vector<BYTE>(std::istreambuf_iterator<char>(in), {});
+    }
+    static void write(const std::string& p, const std::vector<BYTE>& bytes)
+    {
+        std::ofstream(p, std::ios::binary)
+            .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+    }
+    template <class T> static void put(std::vector<BYTE>& v, size_t at, T value)
+    {
+        std::memcpy(v.data() + at, &value, sizeof value);
+    }
+    template <class T> static T get(const std::vector<BYTE>& v, size_t at)
+    {
+        T value;
+        std::memcpy(&value, v.data() + at, sizeof value);
+        return value;
+    }
+    fs::path dir;
+};
+
+// A BMP file: rows given top-down; written bottom-up unless topDown.
+std::vector<BYTE> makeBmp(int w, int bpp, const std::vector<std::vector<BYTE>>& rowsTopDown,
+                          bool topDown, const std::vector<RGBQUAD>& colours = {}, DWORD clrUsed = 0)
+{
+    const int h = int(rowsTopDown.size());
+    const int stride = CDibImage::StrideOf(w, bpp);
+    const DWORD offBits = 54 + DWORD(colours.size() * 4);
+    std::vector<BYTE> file(offBits + size_t(stride) * h, 0);
+    BITMAPFILEHEADER fh{0x4D42, DWORD(file.size()), 0, 0, offBits};
+    BITMAPINFOHEADER ih{40, w, topDown ? -h : h, 1, WORD(bpp), BI_RGB, 0, 0, 0, clrUsed, 0};
+    std::memcpy(file.data(), &fh, 14);
+    std::memcpy(file.data() + 14, &ih, 40);
+    if (!colours.empty())
+        std::memcpy(file.data() + 54, colours.data(), colours.size() * 4);
+    for (int r = 0; r < h; ++r)
+    {
+        int fileRow = topDown ? r : h - 1 - r;
+        std::memcpy(file.data() + offBits + size_t(fileRow) * stride, rowsTopDown[r].data(),
+                    rowsTopDown[r].size());
+    }
+    return file;
+}
+
+std::vector<RGBQUAD> greyRamp()
+{
+    std::vector<RGBQUAD> q(256);
+    for (int i = 0; i < 256; ++i)
+        q[i] = {BYTE(i), BYTE(255 - i), BYTE(i / 2), 0};
+    return q;
+}
+
+// A memory context with a white bitmap to draw on.
+struct Canvas
+{
+    CDC dc;
+    CBitmap bmp;
+    CBitmap* old;
+    Canvas(int w, int h)
+    {
+        dc.CreateCompatibleDC(nullptr);
+        bmp.CreateCompatibleBitmap(&dc, w, h);
+        old = dc.SelectObject(&bmp);
+        dc.FillSolidRect(0, 0, w, h, RGB(255, 255, 255));
+    }
+    ~Canvas() { dc.SelectObject(old); }
+    COLORREF at(int x, int y) { return dc.GetPixel(x, y); }
+};
+
+TEST_F(DibImageTest, StrideIsPaddedToFourBytes)
+{
+    struct
+    {
+        int w, bpp, stride;
+    } cases[] = {{3, 24, 12}, {1, 8, 4}, {4, 8, 4}, {5, 8, 8}, {3, 16, 8}, {3, 32, 12}};
+    for (auto& k : cases)
+        EXPECT_EQ(CDibImage::StrideOf(k.w, k.bpp), k.stride) << k.w << "x" << k.bpp;
+}
+
+TEST_F(DibImageTest, SaveGSWritesTheExactLayout)
+{
+    // 8 bits, 2 x 2, with a palette: 128 + 40 + 1028 + 4 * 2 = 1204 bytes.
+    CDibPalette pal;
+    std::vector<RGBQUAD> quads = greyRamp();
+    ASSERT_TRUE(pal.FromRgbQuads(quads.data()));
+    CDibImage a;
+    ASSERT_TRUE(a.CreateBlank(2, 2, 8, 7, 9, &pal));
+    std::memset(const_cast<BYTE*>(a.GetBits()), 0x11, 8);
+    ASSERT_TRUE(a.SaveGS(path("a.gs").c_str()));
+    auto fa = read(path("a.gs"));
+    ASSERT_EQ(fa.size(), 1204u);
+    EXPECT_EQ(get<WORD>(fa, 0), 0x5347);
+    EXPECT_EQ(get<WORD>(fa, 2), 0x0100);
+    EXPECT_EQ(get<DWORD>(fa, 4), 168u);
+    EXPECT_EQ(get<DWORD>(fa, 8), 1196u);
+    EXPECT_EQ(get<WORD>(fa, 128), 40);
+    EXPECT_EQ(get<WORD>(fa, 130), 8);
+    EXPECT_EQ(get<LONG>(fa, 132), 2);
+    EXPECT_EQ(get<DWORD>(fa, 148), 7u);
+    EXPECT_EQ(get<DWORD>(fa, 152), 9u);
+    EXPECT_EQ(get<WORD>(fa, 168), 0x0300);
+    EXPECT_EQ(get<WORD>(fa, 170), 256);
+    EXPECT_EQ(fa[172 + 4 * 5], 5 / 2); // entry 5: red from the quad's red byte
+    EXPECT_EQ(fa[1196], 0x11);
+
+    // 24 bits, 3 x 2, no palette: 128 + 40 + 12 * 2 = 192 bytes.
+    CDibImage b;
+    ASSERT_TRUE(b.CreateBlank(3, 2, 24, 0, 0, nullptr));
+    ASSERT_TRUE(b.SaveGS(path("b.gs").c_str()));
+    auto fb = read(path("b.gs"));
+    ASSERT_EQ(fb.size(), 192u);
+    EXPECT_EQ(get<DWORD>(fb, 4), 0u);
+    EXPECT_EQ(get<DWORD>(fb, 8), 168u);
+
+    // An existing longer file is replaced whole.
+    write(path("c.gs"), std::vector<BYTE>(5000, 0xEE));
+    ASSERT_TRUE(b.SaveGS(path("c.gs").c_str()));
+    EXPECT_EQ(read(path("c.gs")), fb);
+}
+
+TEST_F(DibImageTest, GSRoundTripKeepsPixelsPaletteAndCells)
+{
+    CDibPalette pal;
+    std::vector<RGBQUAD> quads = greyRamp();
+    pal.FromRgbQuads(quads.data());
+    CDibImage a;
+    ASSERT_TRUE(a.CreateCells(2, 3, 2, 3, 8, 0, 0, &pal));
+    EXPECT_EQ(a.GetWidth(), 4);
+    EXPECT_EQ(a.GetHeight(), 6);
+    BYTE* bits = const_cast<BYTE*>(a.GetBits());
+    for (int i = 0; i < a.GetStride() * a.GetHeight(); ++i)
+        bits[i] = BYTE(i * 7);
+    ASSERT_TRUE(a.SaveGS(path("r.gs").c_str()));
+
+    CDibPalette pal2;
+    CDibImage b;
+    ASSERT_TRUE(b.Open(path("r.gs").c_str(), &pal2, TRUE));
+    EXPECT_EQ(std::memcmp(&a.GetHeader(), &b.GetHeader(), 40), 0);
+    EXPECT_EQ(std::memcmp(a.GetBits(), b.GetBits(), size_t(a.GetStride() * a.GetHeight())), 0);
+    EXPECT_NE(pal2.GetHandle(), nullptr);
+    EXPECT_EQ(std::memcmp(&pal.GetLogPalette(), &pal2.GetLogPalette(), 1028), 0);
+}
+
+TEST_F(DibImageTest, BmpRowOrderAndColourTable)
+{
+    std::vector<std::vector<BYTE>> rows = {
+        {1, 2, 3, 4, 5, 6}, {7, 8, 9, 10, 11, 12}, {13, 14, 15, 16, 17, 18}};
+    write(path("up.bmp"), makeBmp(2, 24, rows, false));
+    write(path("down.bmp"), makeBmp(2, 24, rows, true));
+    CDibImage up, down;
+    ASSERT_TRUE(up.Open(path("up.bmp").c_str(), nullptr, FALSE));
+    ASSERT_TRUE(down.Open(path("down.bmp").c_str(), nullptr, FALSE));
+    ASSERT_EQ(up.GetHeight(), 3);
+    EXPECT_EQ(std::memcmp(up.GetBits(), down.GetBits(), 24), 0);
+    EXPECT_EQ(up.GetBits()[0], 1); // top row first in memory
+
+    // The 256 quads after the header are the colours, whatever biClrUsed says.
+    std::vector<RGBQUAD> quads = greyRamp();
+    write(path("p.bmp"), makeBmp(4, 8, {{200, 0, 0, 0}}, false, quads, 16));
+    CDibPalette pal;
+    CDibImage p;
+    ASSERT_TRUE(p.Open(path("p.bmp").c_str(), &pal, TRUE));
+    EXPECT_EQ(pal.GetLogPalette().palPalEntry[200].peRed, 100);
+    EXPECT_EQ(pal.GetLogPalette().palPalEntry[200].peGreen, 55);
+    EXPECT_EQ(pal.GetLogPalette().palPalEntry[200].peBlue, 200);
+}
+
+TEST_F(DibImageTest, LyingHeadersAreRefused)
+{
+    CDibPalette pal;
+    std::vector<RGBQUAD> quads = greyRamp();
+    pal.FromRgbQuads(quads.data());
+    CDibImage good;
+    ASSERT_TRUE(good.CreateBlank(4, 4, 8, 0, 0, &pal));
+    ASSERT_TRUE(good.SaveGS(path("good.gs").c_str()));
+    const auto gs = read(path("good.gs"));
+    const auto bmp = makeBmp(2, 24, {{1, 2, 3, 4, 5, 6}, {7, 8, 9, 10, 11, 12}}, false);
+
+    struct Case
+    {
+        const char* name;
+        bool isGs;
+        size_t at;
+        int size;
+        int64_t value;
+    } cases[] = {
+        {"gs magic", true, 0, 2, 0x1234},
+        {"gs header size", true, 128, 2, 41},
+        {"gs depth", true, 130, 2, 12},
+        {"gs depth 0", true, 130, 2, 0},
+        {"gs width huge", true, 132, 4, 0x7FFFFFFF},
+        {"gs width negative", true, 132, 4, -4},
+        {"gs height huge", true, 136, 4, 100000},
+        {"gs height zero", true, 136, 4, 0},
+        {"gs height beyond file", true, 136, 4, 40},
+        {"gs pixels beyond file", true, 8, 4, 1200},
+        {"gs pixels inside header", true, 8, 4, 4},
+        {"gs palette beyond file", true, 4, 4, 1000},
+        {"gs palette count", true, 170, 2, 0},
+        {"gs palette count huge", true, 170, 2, 5000},
+        {"bmp magic", false, 0, 2, 0x4D43},
+        {"bmp info size", false, 14, 4, 12},
+        {"bmp depth 4", false, 28, 2, 4},
+        {"bmp depth 12", false, 28, 2, 12},
+        {"bmp compression", false, 30, 4, BI_RLE8},
+        {"bmp width zero", false, 18, 4, 0},
+        {"bmp width huge", false, 18, 4, 0x40000000},
+        {"bmp height min", false, 22, 4, INT32_MIN},
+        {"bmp height beyond file", false, 22, 4, 3},
+        {"bmp offset beyond file", false, 10, 4, 60},
+    };
+    for (const Case& k : cases)
+    {
+        auto bytes = k.isGs ? gs : bmp;
+        if (k.size == 2)
+            put<int16_t>(bytes, k.at, int16_t(k.value));
+        else
+            put<int32_t>(bytes, k.at, int32_t(k.value));
+        write(path("bad"), bytes);
+        CImage image;
+        EXPECT_EQ(image.Open(path("bad").c_str()), 0) << k.name;
+        Canvas c(4, 4);
+        image.Draw(&c.dc); // draws nothing or what was read, never past the block
+    }
+    // Truncated files of every length are refused too.
+    for (size_t n = 0; n < gs.size(); n += 97)
+    {
+        write(path("cut"), std::vector<BYTE>(gs.begin(), gs.begin() + long(n)));
+        CImage image;
+        EXPECT_EQ(image.Open(path("cut").c_str()), 0) << n;
+    }
+    CImage missing;
+    EXPECT_EQ(missing.Open(path("none").c_str()), 0);
+}
+
+TEST_F(DibImageTest, DrawPlacesTheSourceRectangle)
+{
+    // 24 bits, 4 x 4: pixel (x, y) has blue = x * 60, green = y * 60, red = 9.
+    std::vector<std::vector<BYTE>> rows;
+    for (int y = 0; y < 4; ++y)
+    {
+        std::vector<BYTE> r;
+        for (int x = 0; x < 4; ++x)
+            r.insert(r.end(), {BYTE(x * 60), BYTE(y * 60), 9});
+        rows.push_back(r);
+    }
+    write(path("s.bmp"), makeBmp(4, 24, rows, false));
+    CImage img;
+    ASSERT_EQ(img.Open(path("s.bmp").c_str()), 1);
+
+    Canvas a(10, 10), b(10, 10);
+    EXPECT_EQ(img.Draw(5, 6, 1, 2, 2, 2, &a.dc), 2);
+    EXPECT_EQ(img.Draw(CPoint(5, 6), CPoint(1, 2), CSize(2, 2), &b.dc), 2);
+    EXPECT_EQ(a.at(5, 6), RGB(9, 120, 60));
+    EXPECT_EQ(a.at(6, 7), RGB(9, 180, 120));
+    EXPECT_EQ(a.at(4, 6), RGB(255, 255, 255));
+    EXPECT_EQ(a.at(7, 6), RGB(255, 255, 255));
+    for (int y = 0; y < 10; ++y)
+        for (int x = 0; x < 10; ++x)
+            ASSERT_EQ(a.at(x, y), b.at(x, y));
+
+    // A rectangle partly outside the picture draws the part inside.
+    Canvas c(10, 10);
+    EXPECT_GT(img.Draw(0, 0, 2, 2, 5, 5, &c.dc), 0);
+    EXPECT_EQ(c.at(1, 1), RGB(9, 180, 180));
+    EXPECT_EQ(c.at(2, 2), RGB(255, 255, 255));
+
+    // Cells: none set draws nothing; then cell 3 of 2 x 2 cells is the bottom-right quarter.
+    Canvas d(4, 4);
+    EXPECT_EQ(img.Draw(0, 0, 3, &d.dc), 0);
+    EXPECT_EQ(d.at(0, 0), RGB(255, 255, 255));
+    img.ChangeAnimation(2, 2, 4);
+    EXPECT_EQ(img.Draw(0, 0, 3, &d.dc), 2);
+    EXPECT_EQ(d.at(0, 0), RGB(9, 120, 120));
+    img.ChangeAnimation(5, 2, 4); // a cell wider than the picture
+    EXPECT_EQ(img.Draw(0, 0, 0, &d.dc), 0);
+
+    // The section bitmap draws the same through a raster operation.
+    Canvas e(4, 4);
+    EXPECT_EQ(img.DrawEx(0, 0, SRCCOPY, &e.dc), 0); // no section yet
+    ASSERT_TRUE(img.CreateHBitmap(&e.dc));
+    EXPECT_TRUE(img.DrawEx(0, 0, SRCCOPY, &e.dc));
+    EXPECT_EQ(e.at(3, 1), RGB(9, 60, 180));
+    EXPECT_TRUE(img.DrawEx(0, 0, SRCINVERT, &e.dc));
+    EXPECT_EQ(e.at(3, 1), RGB(0, 0, 0));
+    EXPECT_EQ(img.Draw(0, 0, &e.dc), 4); // pixels now live in the section
+
+    img.Close();
+    EXPECT_EQ(img.GetWidth(), 4);
+    EXPECT_EQ(img.Draw(&e.dc), 0);
+}
+
+TEST_F(DibImageTest, EightBitPicturesDrawThroughTheirPalette)
+{
+    std::vector<RGBQUAD> quads = greyRamp();
+    write(path("p.bmp"), makeBmp(2, 8, {{10, 20}}, true, quads));
+    CImage img;
+    ASSERT_EQ(img.Open(path("p.bmp").c_str()), 1);
+    Canvas c(2, 1);
+    img.Draw(&c.dc);
+    EXPECT_EQ(c.at(0, 0), RGB(5, 245, 10));
+    EXPECT_EQ(c.at(1, 0), RGB(10, 235, 20));
+}
+
+TEST_F(DibImageTest, CellsGrowAndLoadWithinTheirBlock)
+{
+    CDibImage a;
+    ASSERT_TRUE(a.CreateCells(2, 2, 2, 2, 24, 0, 0, nullptr)); // 4 x 2
+    EXPECT_FALSE(a.GrowCells(2, nullptr));
+    ASSERT_TRUE(a.GrowCells(3, nullptr));
+    EXPECT_EQ(a.GetHeight(), 4);
+    EXPECT_EQ(a.GetHeader().wCellCount, 3);
+
+    // A picture larger than the cell is cut to the cell; a cell beyond the picture is refused.
+    std::vector<std::vector<BYTE>> big(3, std::vector<BYTE>(9, 0xAB));
+    write(path("big.bmp"), makeBmp(3, 24, big, true));
+    ASSERT_TRUE(a.LoadCell(3, path("big.bmp").c_str()));
+    const BYTE* px = a.GetBits();
+    const int stride = a.GetStride();
+    EXPECT_EQ(px[2 * stride + 2 * 3], 0xAB); // cell 3 starts at (2, 2)
+    EXPECT_EQ(px[3 * stride + 3 * 3 + 2], 0xAB);
+    EXPECT_EQ(px[2 * stride + 1 * 3], 0); // cell 2 untouched
+    EXPECT_FALSE(a.LoadCell(9, path("big.bmp").c_str()));
+
+    // A picture of another depth is not loaded into a cell.
+    write(path("p8.bmp"), makeBmp(2, 8, {{1, 2}}, true, greyRamp()));
+    EXPECT_FALSE(a.LoadCell(0, path("p8.bmp").c_str()));
+}
+
+} // namespace

@@ -1,0 +1,162 @@
+#include "tools/QThread.h"
+
+#include "win/Sync.h"
+#include "win/Thread.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <thread>
+
+namespace
+{
+
+// Runs until asked to exit, counting its runs.
+class PollingThread : public CQThread
+{
+public:
+    DWORD Run() override
+    {
+        m_param = ThreadParam();
+        ++m_runs;
+        SetEvent(m_hStarted);
+        while (!m_bExit)
+            Sleep(1);
+        return 0;
+    }
+    void ClearExit() { m_bExit = FALSE; }
+    BOOL ExitFlag() const { return m_bExit; }
+
+    HANDLE m_hStarted = CreateEvent(nullptr, FALSE, FALSE, nullptr);
+    std::atomic<int> m_runs{0};
+    std::atomic<LPVOID> m_param{nullptr};
+    ~PollingThread() override
+    {
+        Exit();
+        WaitForSingleObject(GetEndEvent(), INFINITE);
+        CloseHandle(m_hStarted);
+    }
+};
+
+class DeletesItself : public CQThread
+{
+public:
+    explicit DeletesItself(std::atomic<bool>& done) : m_done(done) {}
+    DWORD Run() override
+    {
+        std::atomic<bool>& done = m_done;
+        delete this;
+        done = true;
+        return 0;
+    }
+
+private:
+    std::atomic<bool>& m_done;
+};
+
+// A body that never looks at the exit flag until the test lets it go.
+class GatedThread : public CQThread
+{
+public:
+    explicit GatedThread(HANDLE gate) : m_gate(gate) {}
+    ~GatedThread() override { CloseHandle(m_hStarted); }
+    DWORD Run() override
+    {
+        SetEvent(m_hStarted);
+        WaitForSingleObject(m_gate, INFINITE);
+        m_sawExit = m_bExit.load();
+        return 0;
+    }
+    HANDLE m_gate;
+    HANDLE m_hStarted = CreateEvent(nullptr, TRUE, FALSE, nullptr);
+    std::atomic<BOOL> m_sawExit{FALSE};
+};
+
+} // namespace
+
+TEST(QThread, RunsTheBodyOnceAndSignalsItsEnd)
+{
+    PollingThread t;
+    EXPECT_EQ(WaitForSingleObject(t.GetEndEvent(), 0), DWORD(WAIT_OBJECT_0)); // nothing runs
+    int param = 7;
+    ASSERT_TRUE(t.CreateQThread(&param, 0));
+    ASSERT_EQ(WaitForSingleObject(t.m_hStarted, 5000), DWORD(WAIT_OBJECT_0));
+    EXPECT_EQ(t.m_param.load(), &param);
+    EXPECT_EQ(WaitForSingleObject(t.GetEndEvent(), 0), DWORD(WAIT_TIMEOUT));
+
+    // A second start while the body runs would share the object between two bodies.
+    EXPECT_FALSE(t.CreateQThread(nullptr, 0));
+    EXPECT_EQ(GetLastError(), DWORD(ERROR_BUSY));
+
+    t.Exit(); // returns at once; the body sees the flag
+    EXPECT_TRUE(t.ExitFlag());
+    ASSERT_EQ(WaitForSingleObject(t.GetEndEvent(), 5000), DWORD(WAIT_OBJECT_0));
+    EXPECT_EQ(t.m_runs.load(), 1);
+
+    // After the end the object starts again.
+    t.ClearExit();
+    ASSERT_TRUE(t.CreateQThread(nullptr, 0));
+    ASSERT_EQ(WaitForSingleObject(t.m_hStarted, 5000), DWORD(WAIT_OBJECT_0));
+    EXPECT_EQ(t.m_runs.load(), 2);
+    EXPECT_EQ(t.m_param.load(), nullptr);
+    t.Exit();
+    ASSERT_EQ(WaitForSingleObject(t.GetEndEvent(), 5000), DWORD(WAIT_OBJECT_0));
+}
+
+TEST(QThread, DestroyingWaitsForTheBody)
+{
+    HANDLE gate = CreateEvent(nullptr, TRUE, FALSE, nullptr);
+    auto* t = new GatedThread(gate);
+    ASSERT_TRUE(t->CreateQThread(nullptr, 0));
+    ASSERT_EQ(WaitForSingleObject(t->m_hStarted, 5000), DWORD(WAIT_OBJECT_0));
+    std::thread opener(
+        [gate]
+        {
+            Sleep(50);
+            SetEvent(gate);
+        });
+    // The body still writes to the object after the gate opens (the sanitizer run checks).
+    delete t;
+    EXPECT_EQ(WaitForSingleObject(gate, 0), DWORD(WAIT_OBJECT_0));
+    opener.join();
+    CloseHandle(gate);
+}
+
+TEST(QThread, ABodyMayDeleteItsObject)
+{
+    std::atomic<bool> done{false};
+    auto* t = new DeletesItself(done);
+    ASSERT_TRUE(t->CreateQThread(nullptr, 0));
+    for (int i = 0; i < 5000 && !done; ++i)
+        Sleep(1);
+    EXPECT_TRUE(done);
+    Sleep(10); // the thread's last step after the body runs on a closed handle
+}
+
+TEST(QThread, SuspendedStartAndPriority)
+{
+    PollingThread t;
+    EXPECT_FALSE(t.SetQThreadPriority(CQThread::PRIORITY_HIGH)); // no thread yet
+    EXPECT_EQ(t.Resume(), DWORD(-1));
+
+    ASSERT_TRUE(t.CreateQThread(nullptr, CREATE_SUSPENDED));
+    EXPECT_TRUE(t.SetQThreadPriority(CQThread::PRIORITY_HIGH));
+    EXPECT_EQ(WaitForSingleObject(t.m_hStarted, 50), DWORD(WAIT_TIMEOUT));
+    EXPECT_EQ(t.Resume(), 1u);
+    ASSERT_EQ(WaitForSingleObject(t.m_hStarted, 5000), DWORD(WAIT_OBJECT_0));
+    t.Exit();
+    EXPECT_FALSE(t.SetQThreadPriority(CQThread::PRIORITY_HIGH)); // the thread was let go
+    ASSERT_EQ(WaitForSingleObject(t.GetEndEvent(), 5000), DWORD(WAIT_OBJECT_0));
+
+    // A thread still held when its owner ends it or destroys the object does not hang them.
+    auto* held = new PollingThread;
+    ASSERT_TRUE(held->CreateQThread(nullptr, CREATE_SUSPENDED));
+    delete held; // its destructor exits and waits for the end
+    struct Plain : CQThread
+    {
+        DWORD Run() override { return 0; }
+    };
+    auto* plain = new Plain;
+    ASSERT_TRUE(plain->CreateQThread(nullptr, CREATE_SUSPENDED));
+    delete plain;
+}

@@ -1,0 +1,273 @@
+// The simulator's setup records, files, event log, clock, control commands and recordings,
+// checked with bare packets.
+#include "RawSiteClient.h"
+#include "SiteSimProcess.h"
+
+#include "session/KeyValueText.h"
+#include "session/SiteCommands.h"
+#include "session/SiteLog.h"
+#include "setup/SetupManager.h"
+#include "tools/QTime.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+namespace
+{
+std::string Bytes(const void* p, size_t n)
+{
+    return std::string(static_cast<const char*>(p), n);
+}
+
+std::string Int(int32_t v)
+{
+    return Bytes(&v, 4);
+}
+
+class SiteStoreTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        char tmpl[] = "/tmp/norvale-simstore-XXXXXX";
+        ASSERT_NE(mkdtemp(tmpl), nullptr);
+        m_dir = tmpl;
+    }
+    void TearDown() override { std::filesystem::remove_all(m_dir); }
+
+    void Start(std::vector<std::string> args = {})
+    {
+        args.insert(args.end(), {"--data", m_dir + "/data", "--command-log", m_dir + "/cmd.log"});
+        ASSERT_TRUE(m_sim.Start(args));
+        ASSERT_TRUE(m_client.Connect(m_sim.ControlPort()));
+    }
+
+    // Sends a request with a binary part 1 and waits for the reply.
+    int Ask(int command, const std::string& part1, const std::string& part2, std::string* reply)
+    {
+        tagPACKET_HEADER h{command, int(part1.size()), int(part2.size())};
+        std::string packet = Bytes(&h, sizeof h) + part1 + part2;
+        EXPECT_EQ(send(m_client.fd, packet.data(), packet.size(), MSG_NOSIGNAL),
+                  ssize_t(packet.size()));
+        std::string body;
+        if (!m_client.ReadPacket(h, body))
+            return -1;
+        if (reply)
+            *reply = body.substr(h.nPart1Length);
+        return h.nCommand;
+    }
+
+    std::string CommandLog() const
+    {
+        std::ifstream in(m_dir + "/cmd.log");
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    }
+
+    std::string m_dir;
+    SiteSimProcess m_sim;
+    RawSiteClient m_client;
+};
+} // namespace
+
+TEST_F(SiteStoreTest, SetupRecordsOfEveryTypeRoundTrip)
+{
+    Start();
+    for (int type : {2,  4,  6,  8,  9,  11, 13, 15, 17, 19, 20, 23, 24,
+                     25, 28, 31, 33, 35, 38, 41, 43, 44, 45, 46, 47})
+    {
+        const int size = SetupManager::GetTypeSize(type);
+        std::string record;
+        ASSERT_EQ(Ask(SITE_CMD_SETUP_GET, "", Int(type), &record), SITE_CMD_SETUP_DATA) << type;
+        EXPECT_EQ(record.size(), size_t(size)) << type;
+        std::string changed(size, '\0');
+        for (int i = 0; i < size; ++i)
+            changed[i] = char(i * 7 + type);
+        EXPECT_EQ(Ask(SITE_CMD_SETUP_PUT, Int(type), changed, nullptr), SITE_CMD_SETUP_PUT_OK);
+        ASSERT_EQ(Ask(SITE_CMD_SETUP_GET, "", Int(type), &record), SITE_CMD_SETUP_DATA);
+        EXPECT_EQ(record, changed) << "type " << type;
+    }
+}
+
+TEST_F(SiteStoreTest, SetupRequestsThatCannotBeServedAreRefused)
+{
+    Start({"--refuse-setup", "6"});
+    const std::string hw(2804, '\1');
+    EXPECT_EQ(Ask(SITE_CMD_SETUP_PUT, Int(2), hw.substr(1), nullptr), SITE_CMD_SETUP_PUT_FAILED);
+    EXPECT_EQ(Ask(SITE_CMD_SETUP_PUT, Int(2), hw + "x", nullptr), SITE_CMD_SETUP_PUT_FAILED);
+    EXPECT_EQ(Ask(SITE_CMD_SETUP_PUT, Int(3), hw, nullptr), SITE_CMD_SETUP_PUT_FAILED);
+    EXPECT_EQ(Ask(SITE_CMD_SETUP_PUT, Int(6), std::string(516, '\0'), nullptr),
+              SITE_CMD_SETUP_PUT_FAILED);
+    EXPECT_EQ(Ask(SITE_CMD_SETUP_GET, "", Int(6), nullptr), SITE_CMD_FILE_FAILED);
+    EXPECT_EQ(Ask(SITE_CMD_SETUP_GET, "", Int(99), nullptr), SITE_CMD_FILE_FAILED);
+    EXPECT_EQ(Ask(SITE_CMD_SETUP_GET, "", "", nullptr), SITE_CMD_FILE_FAILED);
+}
+
+TEST_F(SiteStoreTest, FilesByNameUploadAndDownload)
+{
+    Start({"--refuse-file", "locked.dat"});
+    CKeyValueText kv;
+    kv.SetString("Version", "1");
+    kv.SetString("FN", "notes.bin");
+    std::string text;
+    kv.Build(text);
+    const std::string content("\0\1\2 binary \xff", 12);
+    EXPECT_EQ(Ask(SITE_CMD_FILE_PUT, text + '\0', content, nullptr), SITE_CMD_FILE_PUT_OK);
+    std::string back;
+    EXPECT_EQ(Ask(SITE_CMD_FILE_GET, std::string("NOTES.BIN") + '\0', "", &back),
+              SITE_CMD_FILE_DATA);
+    EXPECT_EQ(back, content);
+    EXPECT_EQ(Ask(SITE_CMD_FILE_GET_2000, std::string("notes.bin") + '\0', "", &back),
+              SITE_CMD_FILE_DATA_NO_CAPTURE);
+
+    for (const char* name : {"../escape", "missing.dat", "locked.dat", "a/b"})
+        EXPECT_EQ(Ask(SITE_CMD_FILE_GET, std::string(name) + '\0', "", nullptr),
+                  SITE_CMD_FILE_FAILED)
+            << name;
+    kv.SetString("FN", "../escape");
+    kv.Build(text);
+    EXPECT_EQ(Ask(SITE_CMD_FILE_PUT, text + '\0', content, nullptr), SITE_CMD_FILE_FAILED);
+    EXPECT_FALSE(std::filesystem::exists(m_dir + "/escape"));
+    EXPECT_EQ(Ask(SITE_CMD_FILE_GET, "no NUL", "", nullptr), SITE_CMD_FILE_FAILED);
+}
+
+// An older site takes its camera setup as a file in the 16-camera form; the same data is then
+// what the record request answers.
+TEST_F(SiteStoreTest, FileAndRecordFormsShareTheData)
+{
+    Start();
+    tagCAMRECSETUP16 rec16{};
+    tagMDSETUP16 md16{};
+    rec16.nWidth[3] = 704;
+    md16.bySensitivity[15] = 9;
+    CKeyValueText kv;
+    kv.SetString("Version", "1");
+    kv.SetString("FN", "CameraSetup.ini");
+    std::string text;
+    kv.Build(text);
+    EXPECT_EQ(Ask(SITE_CMD_FILE_PUT_1000, text + '\0',
+                  Bytes(&rec16, sizeof rec16) + Bytes(&md16, sizeof md16), nullptr),
+              SITE_CMD_FILE_PUT_OK);
+    std::string record;
+    ASSERT_EQ(Ask(SITE_CMD_SETUP_GET, "", Int(ST_cfgCameraRecording), &record),
+              SITE_CMD_SETUP_DATA);
+    ASSERT_EQ(record.size(), sizeof(tagCAMRECSETUP));
+    EXPECT_EQ(reinterpret_cast<const tagCAMRECSETUP*>(record.data())->nWidth[3], 704);
+    ASSERT_EQ(Ask(SITE_CMD_SETUP_GET, "", Int(ST_cfgMotionDetection), &record),
+              SITE_CMD_SETUP_DATA);
+    EXPECT_EQ(reinterpret_cast<const tagMDSETUPEX*>(record.data())->bySensitivity[15], 9);
+}
+
+TEST_F(SiteStoreTest, EventLogKeepsWrittenEntriesAndAnswersQueries)
+{
+    Start();
+    tagSITELOG entry{};
+    entry.nTime = 1767312000; // 2026-01-02 00:00 UTC
+    strcpy(entry.szUser, "Level 1");
+    strcpy(entry.szMessage, "Restart");
+    EXPECT_EQ(Ask(SITE_CMD_LOG_WRITE, "", Bytes(&entry, sizeof entry), nullptr),
+              SITE_CMD_LOG_WRITE_ACK);
+
+    auto query = [&](const char* text, int first, int count, std::string& reply)
+    {
+        tagLOGQUERY q{0, 268, first, count, {}};
+        strcpy(q.szQuery, text);
+        return Ask(SITE_CMD_LOG_QUERY, "", Bytes(&q, sizeof q), &reply);
+    };
+    const char* all = "SELECT * FROM [NEWSYSTEMLOG] WHERE (abdatetime >= '20260101000000') AND "
+                      "(abdatetime <= '20260102000000')";
+    std::string reply;
+    ASSERT_EQ(query(all, 0, 100, reply), SITE_CMD_LOG_DATA);
+    ASSERT_GE(reply.size(), sizeof(tagLOGREPLYHEADER));
+    tagLOGREPLYHEADER header;
+    memcpy(&header, reply.data(), sizeof header);
+    EXPECT_EQ(header.nTotal, 4) << "three entries of a new site and the one written";
+    ASSERT_EQ(header.nCount, 4);
+    ASSERT_EQ(reply.size(), sizeof header + 4 * sizeof(tagSITELOG));
+    tagSITELOG last;
+    memcpy(&last, reply.data() + sizeof header + 3 * sizeof last, sizeof last);
+    EXPECT_STREQ(last.szMessage, "Restart");
+    EXPECT_EQ(last.nRecord, 3);
+
+    ASSERT_EQ(query(all, 3, 100, reply), SITE_CMD_LOG_DATA);
+    memcpy(&header, reply.data(), sizeof header);
+    EXPECT_EQ(header.nCount, 1);
+    ASSERT_EQ(query("DROP TABLE x", 0, 100, reply), SITE_CMD_LOG_DATA);
+    memcpy(&header, reply.data(), sizeof header);
+    EXPECT_EQ(header.nCount, 0);
+}
+
+TEST_F(SiteStoreTest, ClockIsSetAndReadBack)
+{
+    Start();
+    SYSTEMTIME st{2031, 5, 0, 17, 8, 30, 0, 0};
+    EXPECT_EQ(Ask(SITE_CMD_CLOCK_SET, "", Bytes(&st, sizeof st), nullptr), SITE_CMD_CLOCK_SET_OK);
+    std::string reply;
+    ASSERT_EQ(Ask(SITE_CMD_CLOCK_GET, "", "", &reply), SITE_CMD_CLOCK_DATA);
+    ASSERT_EQ(reply.size(), sizeof st);
+    SYSTEMTIME now;
+    memcpy(&now, reply.data(), sizeof now);
+    EXPECT_EQ(now.wYear, 2031);
+    EXPECT_EQ(now.wMonth, 5);
+    EXPECT_EQ(now.wDay, 17);
+    EXPECT_EQ(now.wHour, 8);
+    SYSTEMTIME bad{2031, 2, 0, 30, 8, 30, 0, 0};
+    EXPECT_EQ(Ask(SITE_CMD_CLOCK_SET, "", Bytes(&bad, sizeof bad), nullptr),
+              SITE_CMD_CLOCK_SET_FAILED);
+    EXPECT_NE(CommandLog().find("793 clock=2031-05-17 08:30:00"), std::string::npos);
+}
+
+TEST_F(SiteStoreTest, ControlCommandsReachTheCommandLog)
+{
+    Start();
+    auto sendOnly = [&](int command, const std::string& part2)
+    {
+        tagPACKET_HEADER h{command, 0, int(part2.size())};
+        std::string packet = Bytes(&h, sizeof h) + part2;
+        ASSERT_EQ(send(m_client.fd, packet.data(), packet.size(), MSG_NOSIGNAL),
+                  ssize_t(packet.size()));
+    };
+    const uint16_t ptz[4] = {30, 2, 3, 0};
+    sendOnly(SITE_CMD_PTZ, Bytes(ptz, 8));
+    sendOnly(SITE_CMD_PTZ_PANEL_OPEN, Int(5));
+    sendOnly(SITE_CMD_PTZ, "short");
+    std::string mask;
+    const int32_t relay[2] = {1, 3};
+    ASSERT_EQ(Ask(SITE_CMD_RELAY_SET, "", Bytes(relay, 8), &mask), SITE_CMD_RELAY_STATUS_2);
+    EXPECT_EQ(mask, Int(4));
+    std::string aux;
+    ASSERT_EQ(Ask(SITE_CMD_PTZ_AUX_QUERY, "", Int(7), &aux), SITE_CMD_PTZ_AUX_STATUS);
+    EXPECT_EQ(aux, Int(7) + "10000001");
+    EXPECT_EQ(CommandLog(), "600 value=30 camera=2 command=3\n850 camera=5\n600 bad-length=5\n"
+                            "606 state=1 relay=3\n604 camera=7\n");
+}
+
+TEST_F(SiteStoreTest, RecordingsAnswerMonthAndDaySummary)
+{
+    Start({"--cameras", "4"});
+    const LONG day = CQTime::DAY_OF_1970 + 20423; // 2025-12-01
+    std::string reply;
+    ASSERT_EQ(Ask(SITE_CMD_INDEX_313, "", Int(day) + Int(0) + Int(0), &reply), SITE_CMD_INDEX_314);
+    EXPECT_EQ(reply, Int(0x7F));
+    ASSERT_EQ(Ask(SITE_CMD_SMART_SEARCH, "", Int(day) + Int(0), &reply),
+              SITE_CMD_SMART_SEARCH_REPLY);
+    ASSERT_EQ(reply.size(), 384000u);
+    auto at = [&](int minute, int i)
+    {
+        int32_t v;
+        memcpy(&v, reply.data() + (minute * 64 + i) * 4, 4);
+        return v;
+    };
+    EXPECT_EQ(at(599, 0), -1);
+    EXPECT_EQ(at(600, 0), 1);
+    EXPECT_EQ(at(600, 32), 60);
+    EXPECT_EQ(at(634, 3), 1);
+    EXPECT_EQ(at(723, 3), 2);
+    EXPECT_EQ(at(600, 4), -1) << "a site of four cameras";
+    ASSERT_EQ(Ask(SITE_CMD_SMART_SEARCH, "", Int(day + 10) + Int(0), &reply),
+              SITE_CMD_SMART_SEARCH_REPLY);
+    EXPECT_EQ(at(600, 0), -1) << "the 11th holds no recordings";
+}

@@ -21,11 +21,7 @@ public:
         ++g_destroyed;
         m_gone.SetEvent();
     }
-    BOOL InitInstance() override
-    {
-        m_ready.SetEvent();
-        return m_bStart;
-    }
+    BOOL InitInstance() override { return m_bStart; }
     BOOL PreTranslateMessage(MSG* pMsg) override
     {
         if (pMsg->hwnd || pMsg->message != WM_TEST_ADD)
@@ -42,16 +38,14 @@ public:
         return m_exitCode;
     }
 
-    static CEvent m_ready;
     static CEvent m_gone;
-    static BOOL m_bStart;
-    static int m_exitCode;
+    static std::atomic<BOOL> m_bStart;
+    static std::atomic<int> m_exitCode;
     int m_sum = 0;
 };
-CEvent CSumThread::m_ready;
 CEvent CSumThread::m_gone;
-BOOL CSumThread::m_bStart = TRUE;
-int CSumThread::m_exitCode = -1;
+std::atomic<BOOL> CSumThread::m_bStart = TRUE;
+std::atomic<int> CSumThread::m_exitCode = -1;
 IMPLEMENT_DYNCREATE(CSumThread, CWinThread)
 
 UINT Worker(LPVOID pParam)
@@ -83,6 +77,7 @@ TEST(CWinThreadTest, ThreadClassRunsItsMessageLoopAndDeletesItself)
 {
     g_destroyed = 0;
     CSumThread::m_bStart = TRUE;
+    CSumThread::m_gone.ResetEvent();
     CWinThread* t =
         AfxBeginThread(RUNTIME_CLASS(CSumThread), THREAD_PRIORITY_NORMAL, 0, CREATE_SUSPENDED);
     ASSERT_NE(t, nullptr);

@@ -1,6 +1,7 @@
 #include "afx/Array.h"
 #include "afx/List.h"
 #include "afx/Map.h"
+#include "afx/MemFile.h"
 
 #include <gtest/gtest.h>
 
@@ -221,4 +222,21 @@ TEST(CMapTest, StringKeysCompareByText)
     EXPECT_FALSE(m.Lookup("Beta", p));
     EXPECT_TRUE(m.RemoveKey("alpha"));
     EXPECT_EQ(m.GetCount(), 1);
+}
+
+TEST(CArrayTest, ElementsWithoutAnArchiveFormatRefuseToBeStored)
+{
+    struct Named
+    {
+        CString name;
+        int value = 0;
+    };
+    CArray<Named> a; // compiles and works as a container
+    a.Add(Named{"one", 1});
+    EXPECT_EQ(a[0].name, "one");
+    CMemFile file;
+    CArchive ar(&file, CArchive::store);
+    EXPECT_TRUE(Throws<CNotSupportedException>([&] { a.Serialize(ar); }));
+    CPtrArray pointers;
+    EXPECT_TRUE(Throws<CNotSupportedException>([&] { pointers.Serialize(ar); }));
 }

@@ -3,25 +3,34 @@
 #pragma once
 
 #include "afx/Archive.h"
+#include "afx/Exception.h"
 
 #include <algorithm>
 #include <type_traits>
 
 template <class TYPE> void SerializeElements(CArchive& ar, TYPE* pElements, INT_PTR nCount)
 {
-    static_assert(std::is_trivially_copyable_v<TYPE>,
-                  "elements that are not plain values need their own SerializeElements");
-    BYTE* p = reinterpret_cast<BYTE*>(pElements);
-    ULONGLONG left = static_cast<ULONGLONG>(nCount) * sizeof(TYPE);
-    while (left)
+    // Elements that are more than plain bytes need a SerializeElements of their own; without
+    // one a collection of them still compiles but refuses to be archived.
+    if constexpr (!std::is_trivially_copyable_v<TYPE>)
     {
-        UINT n = static_cast<UINT>(std::min<ULONGLONG>(left, 0x40000000));
-        if (ar.IsStoring())
-            ar.Write(p, n);
-        else if (ar.Read(p, n) != n)
-            AfxThrowArchiveException(CArchiveException::endOfFile);
-        p += n;
-        left -= n;
+        if (nCount > 0)
+            AfxThrowNotSupportedException();
+    }
+    else
+    {
+        BYTE* p = reinterpret_cast<BYTE*>(pElements);
+        ULONGLONG left = static_cast<ULONGLONG>(nCount) * sizeof(TYPE);
+        while (left)
+        {
+            UINT n = static_cast<UINT>(std::min<ULONGLONG>(left, 0x40000000));
+            if (ar.IsStoring())
+                ar.Write(p, n);
+            else if (ar.Read(p, n) != n)
+                AfxThrowArchiveException(CArchiveException::endOfFile);
+            p += n;
+            left -= n;
+        }
     }
 }
 

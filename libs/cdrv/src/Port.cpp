@@ -36,6 +36,7 @@ struct Channel
     std::deque<BYTE> rx;
     int lineMode = 0;
     int speed = 0;
+    int speedCode = 0;
     std::atomic<CDRV_TIMEOUT_FUNC> hook{nullptr};
 };
 
@@ -194,6 +195,7 @@ int InitializePort(int channel, int comIndex, WORD ioBase, WORD irq, int, int, i
     ch.rx.clear();
     ch.lineMode = 0;
     ch.speed = 0;
+    ch.speedCode = 0;
     ch.hook = nullptr;
     return 0;
 }
@@ -225,6 +227,7 @@ int SetPortCharacteristics(int channel, int speedCode, int parity, int dataBits,
     if (::tcsetattr(ch->fd, TCSANOW, &tio) != 0)
         return 3;
     ch->speed = actual;
+    ch->speedCode = speedCode;
     return 0;
 }
 
@@ -232,6 +235,23 @@ int CdrvGetPortSpeed(int channel)
 {
     Channel* ch = Open(channel);
     return ch ? ch->speed : -1;
+}
+
+bool CdrvGetPortConfig(int channel, int* comIndex, WORD* ioBase, WORD* irq, int* speedCode)
+{
+    Channel* ch = Open(channel);
+    if (!ch)
+        return false;
+    std::lock_guard<std::mutex> g(ch->lock);
+    if (comIndex)
+        *comIndex = ch->comIndex;
+    if (ioBase)
+        *ioBase = ch->ioBase;
+    if (irq)
+        *irq = ch->irq;
+    if (speedCode)
+        *speedCode = ch->speedCode;
+    return true;
 }
 
 int CdrvReleasePort(int channel)

@@ -36,6 +36,10 @@ int SetPortCharacteristics(int channel, int speedCode, int parity, int dataBits,
 // Rate in bit/s the channel's line runs at (the nearest standard rate not above the one asked).
 int CdrvGetPortSpeed(int channel);
 
+// What the channel was opened with: COM index, I/O base, interrupt number and the speed code
+// last applied. False for a closed channel.
+bool CdrvGetPortConfig(int channel, int* comIndex, WORD* ioBase, WORD* irq, int* speedCode);
+
 // Closes the port of the channel. 0 = released (also for a channel with no port).
 int CdrvReleasePort(int channel);
 

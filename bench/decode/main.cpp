@@ -6,6 +6,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <sys/resource.h>
 
 int main(int argc, char** argv)
 {
@@ -26,5 +27,8 @@ int main(int argc, char** argv)
         printf("%s_yuy2_cpu_s_per_frame: %.6f\n", stream.pszName, managed.CpuPerFrame());
         printf("%s_frames: %d\n", stream.pszName, managed.nFrames);
     }
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    printf("peak_rss_kb: %ld\n", usage.ru_maxrss);
     return 0;
 }

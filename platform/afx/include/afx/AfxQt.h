@@ -43,3 +43,6 @@ class QApplication;
 // The application object of the process, made on first call (tests and tools; the program makes
 // its own at start-up). Without a display it runs on Qt's offscreen platform.
 QApplication* AfxEnsureApplication();
+
+// The window as it is drawn now, with its children (painted on demand), for screenshots.
+QImage AfxGrabWindow(HWND hwnd);

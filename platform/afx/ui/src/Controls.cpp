@@ -1,0 +1,1013 @@
+// The standard controls. Buttons, edits, combo boxes and list boxes hold a Qt widget over their
+// client area and tell their parent what the user did with WM_COMMAND; statics are drawn here.
+#include "afx/AfxWin.h"
+
+#include "afx/AfxQt.h"
+
+#include "WindowInternal.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSignalBlocker>
+
+#include <cstring>
+#include <mutex>
+
+using namespace afxwin;
+
+namespace
+{
+
+void notifyParent(HWND hwnd, UINT code)
+{
+    HWND parent = ::GetParent(hwnd);
+    if (parent)
+        ::SendMessage(parent, WM_COMMAND, MAKEWPARAM(::GetDlgCtrlID(hwnd), code),
+                      reinterpret_cast<LPARAM>(hwnd));
+}
+
+DWORD styleOf(HWND hwnd)
+{
+    return DWORD(::GetWindowLong(hwnd, GWL_STYLE));
+}
+
+QString qtext(LPARAM l)
+{
+    return l ? QString::fromUtf8(reinterpret_cast<LPCSTR>(l)) : QString();
+}
+
+// Copies UTF-8 text into a caller's buffer of unknown size (as Win32 does for these messages).
+LRESULT copyOut(const QString& s, LPARAM l)
+{
+    QByteArray b = s.toUtf8();
+    if (l)
+    {
+        std::memcpy(reinterpret_cast<char*>(l), b.constData(), size_t(b.size()));
+        reinterpret_cast<char*>(l)[b.size()] = 0;
+    }
+    return LRESULT(b.size());
+}
+
+LRESULT copyOutBounded(const QString& s, WPARAM max, LPARAM l)
+{
+    QByteArray b = s.toUtf8();
+    if (!l || max == 0)
+        return 0;
+    size_t n = std::min(size_t(b.size()), size_t(max) - 1);
+    // Cut on a character boundary.
+    while (n > 0 && n < size_t(b.size()) &&
+           (static_cast<unsigned char>(b[qsizetype(n)]) & 0xC0) == 0x80)
+        --n;
+    std::memcpy(reinterpret_cast<char*>(l), b.constData(), n);
+    reinterpret_cast<char*>(l)[n] = 0;
+    return LRESULT(n);
+}
+
+template <class T> T* contentOf(HWND hwnd)
+{
+    AfxWidget* w = widgetOf(hwnd);
+    return w ? dynamic_cast<T*>(w->m_content) : nullptr;
+}
+
+void adopt(HWND hwnd, QWidget* content)
+{
+    AfxWidget* w = widgetOf(hwnd);
+    if (!w)
+        return;
+    content->setParent(w);
+    w->m_content = content;
+    LOGFONTA lf{};
+    ::GetObjectA(::GetStockObject(DEFAULT_GUI_FONT), sizeof lf, &lf);
+    content->setFont(AfxQFontFromLog(lf));
+    w->m_font = static_cast<HFONT>(::GetStockObject(DEFAULT_GUI_FONT));
+    content->setFocusPolicy(Qt::StrongFocus);
+    w->setFocusProxy(content);
+    w->placeContent();
+    content->show();
+}
+
+// ---- buttons ----
+
+bool isRadio(DWORD style)
+{
+    DWORD t = style & BS_TYPEMASK;
+    return t == BS_RADIOBUTTON || t == BS_AUTORADIOBUTTON;
+}
+
+void uncheckGroup(HWND hwnd)
+{
+    // The group runs from the nearest WS_GROUP sibling before to the next one after.
+    HWND first = hwnd;
+    while (!(styleOf(first) & WS_GROUP))
+    {
+        HWND prev = ::GetWindow(first, GW_HWNDPREV);
+        if (!prev)
+            break;
+        first = prev;
+    }
+    for (HWND b = first; b; b = ::GetWindow(b, GW_HWNDNEXT))
+    {
+        if (b != first && (styleOf(b) & WS_GROUP))
+            break;
+        if (b != hwnd && isRadio(styleOf(b)))
+            ::SendMessage(b, BM_SETCHECK, BST_UNCHECKED, 0);
+    }
+}
+
+LRESULT CALLBACK ButtonProc(HWND hwnd, UINT msg, WPARAM w, LPARAM l)
+{
+    switch (msg)
+    {
+        case WM_CREATE:
+        {
+            const DWORD style = styleOf(hwnd);
+            const auto* cs = reinterpret_cast<LPCREATESTRUCT>(l);
+            const QString text = QString::fromUtf8(cs->lpszName ? cs->lpszName : "");
+            const DWORD type = style & BS_TYPEMASK;
+            QAbstractButton* b = nullptr;
+            if (type == BS_GROUPBOX)
+            {
+                adopt(hwnd, new QGroupBox(text));
+                return 0;
+            }
+            if (type == BS_CHECKBOX || type == BS_AUTOCHECKBOX || type == BS_3STATE ||
+                type == BS_AUTO3STATE)
+            {
+                auto* c = new QCheckBox(text);
+                c->setTristate(type == BS_3STATE || type == BS_AUTO3STATE);
+                b = c;
+            }
+            else if (isRadio(style))
+            {
+                auto* r = new QRadioButton(text);
+                r->setAutoExclusive(false);
+                b = r;
+            }
+            else
+            {
+                auto* p = new QPushButton(text);
+                p->setDefault(type == BS_DEFPUSHBUTTON);
+                b = p;
+            }
+            QObject::connect(b, &QAbstractButton::clicked,
+                             [hwnd, b, type](bool)
+                             {
+                                 // Plain check boxes and radio buttons change only when their owner
+                                 // says so.
+                                 if (type == BS_CHECKBOX || type == BS_RADIOBUTTON ||
+                                     type == BS_3STATE)
+                                 {
+                                     QSignalBlocker block(b);
+                                     b->setChecked(!b->isChecked());
+                                 }
+                                 else if (type == BS_AUTORADIOBUTTON)
+                                 {
+                                     QSignalBlocker block(b);
+                                     b->setChecked(true);
+                                     uncheckGroup(hwnd);
+                                 }
+                                 notifyParent(hwnd, BN_CLICKED);
+                             });
+            adopt(hwnd, b);
+            return 0;
+        }
+        case BM_GETCHECK:
+            if (auto* c = contentOf<QCheckBox>(hwnd))
+                return c->checkState() == Qt::Checked            ? BST_CHECKED
+                       : c->checkState() == Qt::PartiallyChecked ? BST_INDETERMINATE
+                                                                 : BST_UNCHECKED;
+            if (auto* r = contentOf<QRadioButton>(hwnd))
+                return r->isChecked() ? BST_CHECKED : BST_UNCHECKED;
+            return 0;
+        case BM_SETCHECK:
+            if (auto* c = contentOf<QCheckBox>(hwnd))
+            {
+                QSignalBlocker block(c);
+                c->setCheckState(w == BST_CHECKED         ? Qt::Checked
+                                 : w == BST_INDETERMINATE ? Qt::PartiallyChecked
+                                                          : Qt::Unchecked);
+            }
+            else if (auto* r = contentOf<QRadioButton>(hwnd))
+            {
+                QSignalBlocker block(r);
+                r->setChecked(w == BST_CHECKED);
+            }
+            return 0;
+        case BM_GETSTATE:
+        {
+            auto* b = contentOf<QAbstractButton>(hwnd);
+            LRESULT s = ::SendMessage(hwnd, BM_GETCHECK, 0, 0);
+            if (b && b->isDown())
+                s |= BST_PUSHED;
+            if (b && b->hasFocus())
+                s |= BST_FOCUS;
+            return s;
+        }
+        case BM_SETSTATE:
+            if (auto* b = contentOf<QAbstractButton>(hwnd))
+                b->setDown(w != 0);
+            return 0;
+        case BM_SETSTYLE:
+        {
+            LONG style = ::GetWindowLong(hwnd, GWL_STYLE);
+            ::SetWindowLong(hwnd, GWL_STYLE, LONG((DWORD(style) & 0xFFFF0000u) | (w & 0xFFFF)));
+            if (auto* p = contentOf<QPushButton>(hwnd))
+                p->setDefault((w & BS_TYPEMASK) == BS_DEFPUSHBUTTON);
+            return 0;
+        }
+        case BM_CLICK:
+            if (auto* b = contentOf<QAbstractButton>(hwnd))
+                b->click();
+            return 0;
+        case WM_SETTEXT:
+        {
+            LRESULT r = baseProc(hwnd, msg, w, l);
+            if (auto* b = contentOf<QAbstractButton>(hwnd))
+                b->setText(qtext(l));
+            else if (auto* g = contentOf<QGroupBox>(hwnd))
+                g->setTitle(qtext(l));
+            return r;
+        }
+        case WM_GETDLGCODE:
+        {
+            const DWORD type = styleOf(hwnd) & BS_TYPEMASK;
+            return DLGC_BUTTON | (type == BS_DEFPUSHBUTTON ? DLGC_DEFPUSHBUTTON
+                                  : type == BS_PUSHBUTTON  ? DLGC_UNDEFPUSHBUTTON
+                                  : isRadio(styleOf(hwnd)) ? DLGC_RADIOBUTTON
+                                                           : 0);
+        }
+        default:
+            return baseProc(hwnd, msg, w, l);
+    }
+}
+
+// ---- edits ----
+
+LRESULT CALLBACK EditProc(HWND hwnd, UINT msg, WPARAM w, LPARAM l)
+{
+    auto* line = contentOf<QLineEdit>(hwnd);
+    auto* multi = contentOf<QPlainTextEdit>(hwnd);
+    switch (msg)
+    {
+        case WM_CREATE:
+        {
+            const DWORD style = styleOf(hwnd);
+            const auto* cs = reinterpret_cast<LPCREATESTRUCT>(l);
+            const QString text = QString::fromUtf8(cs->lpszName ? cs->lpszName : "");
+            if (style & ES_MULTILINE)
+            {
+                auto* e = new QPlainTextEdit(text);
+                e->setFrameShape(QFrame::NoFrame);
+                e->setReadOnly(style & ES_READONLY);
+                QObject::connect(e, &QPlainTextEdit::textChanged,
+                                 [hwnd] { notifyParent(hwnd, EN_CHANGE); });
+                adopt(hwnd, e);
+            }
+            else
+            {
+                auto* e = new QLineEdit(text);
+                e->setFrame(false);
+                e->setReadOnly(style & ES_READONLY);
+                if (style & ES_PASSWORD)
+                    e->setEchoMode(QLineEdit::Password);
+                e->setAlignment((style & ES_CENTER)  ? Qt::AlignHCenter
+                                : (style & ES_RIGHT) ? Qt::AlignRight
+                                                     : Qt::AlignLeft);
+                if (style & ES_NUMBER)
+                    e->setInputMask(QString());
+                QObject::connect(e, &QLineEdit::textChanged,
+                                 [hwnd, e, style](const QString& t)
+                                 {
+                                     if ((style & ES_NUMBER) && !t.isEmpty())
+                                     {
+                                         QString digits;
+                                         for (QChar c : t)
+                                             if (c.isDigit())
+                                                 digits += c;
+                                         if (digits != t)
+                                         {
+                                             e->setText(digits);
+                                             return;
+                                         }
+                                     }
+                                     notifyParent(hwnd, EN_CHANGE);
+                                 });
+                adopt(hwnd, e);
+            }
+            return 0;
+        }
+        case WM_SETTEXT:
+            baseProc(hwnd, msg, w, l);
+            if (line)
+                line->setText(qtext(l));
+            else if (multi)
+                multi->setPlainText(qtext(l));
+            return TRUE;
+        case WM_GETTEXT:
+            return copyOutBounded(line    ? line->text()
+                                  : multi ? multi->toPlainText()
+                                          : QString(),
+                                  w, l);
+        case WM_GETTEXTLENGTH:
+            return LRESULT((line    ? line->text()
+                            : multi ? multi->toPlainText()
+                                    : QString())
+                               .toUtf8()
+                               .size());
+        case EM_SETSEL:
+            if (line)
+            {
+                int len = int(line->text().size());
+                int a = int(w), b = int(l);
+                if (a < 0)
+                    line->deselect();
+                else
+                {
+                    if (b < 0 || b > len)
+                        b = len;
+                    a = std::min(a, len);
+                    line->setSelection(std::min(a, b), std::abs(b - a));
+                }
+            }
+            return 0;
+        case EM_GETSEL:
+        {
+            int a = 0, b = 0;
+            if (line)
+            {
+                a = line->hasSelectedText() ? line->selectionStart() : line->cursorPosition();
+                b = line->hasSelectedText() ? line->selectionEnd() : a;
+            }
+            if (w)
+                *reinterpret_cast<DWORD*>(w) = DWORD(a);
+            if (l)
+                *reinterpret_cast<DWORD*>(l) = DWORD(b);
+            return MAKELRESULT(a, b);
+        }
+        case EM_REPLACESEL:
+            if (line)
+                line->insert(qtext(l));
+            else if (multi)
+                multi->insertPlainText(qtext(l));
+            return 0;
+        case EM_LIMITTEXT:
+            if (line)
+                line->setMaxLength(w ? int(w) : 32767);
+            return 0;
+        case EM_GETLIMITTEXT:
+            return line ? line->maxLength() : 0;
+        case EM_SETREADONLY:
+            if (line)
+                line->setReadOnly(w != 0);
+            if (multi)
+                multi->setReadOnly(w != 0);
+            ::SetWindowLong(
+                hwnd, GWL_STYLE,
+                LONG(w ? (styleOf(hwnd) | ES_READONLY) : (styleOf(hwnd) & ~ES_READONLY)));
+            return TRUE;
+        case EM_SETPASSWORDCHAR:
+            if (line)
+                line->setEchoMode(w ? QLineEdit::Password : QLineEdit::Normal);
+            return 0;
+        case EM_GETLINECOUNT:
+            return multi ? multi->document()->blockCount() : 1;
+        case WM_SETFOCUS:
+            notifyParent(hwnd, EN_SETFOCUS);
+            return 0;
+        case WM_KILLFOCUS:
+            notifyParent(hwnd, EN_KILLFOCUS);
+            return 0;
+        case WM_GETDLGCODE:
+            return DLGC_WANTCHARS | DLGC_HASSETSEL | DLGC_WANTARROWS |
+                   ((styleOf(hwnd) & ES_WANTRETURN) ? DLGC_WANTALLKEYS : 0);
+        default:
+            return baseProc(hwnd, msg, w, l);
+    }
+}
+
+// ---- statics ----
+
+LRESULT CALLBACK StaticProc(HWND hwnd, UINT msg, WPARAM w, LPARAM l)
+{
+    switch (msg)
+    {
+        case WM_CREATE:
+            if (AfxWidget* wd = widgetOf(hwnd))
+            {
+                wd->m_font = static_cast<HFONT>(::GetStockObject(DEFAULT_GUI_FONT));
+                wd->setFocusPolicy(Qt::NoFocus);
+            }
+            return 0;
+        case WM_SETTEXT:
+        {
+            LRESULT r = baseProc(hwnd, msg, w, l);
+            ::InvalidateRect(hwnd, nullptr, TRUE);
+            return r;
+        }
+        case STM_SETIMAGE:
+        {
+            HANDLE old = reinterpret_cast<HANDLE>(::GetWindowLongPtr(hwnd, GWLP_USERDATA));
+            ::SetWindowLongPtr(hwnd, GWLP_USERDATA, l);
+            ::InvalidateRect(hwnd, nullptr, TRUE);
+            return reinterpret_cast<LRESULT>(old);
+        }
+        case STM_GETIMAGE:
+            return ::GetWindowLongPtr(hwnd, GWLP_USERDATA);
+        case WM_ERASEBKGND:
+            return 1; // painted whole in WM_PAINT
+        case WM_PAINT:
+        {
+            PAINTSTRUCT ps;
+            HDC dc = ::BeginPaint(hwnd, &ps);
+            RECT rc;
+            ::GetClientRect(hwnd, &rc);
+            const DWORD style = styleOf(hwnd);
+            const DWORD type = style & SS_TYPEMASK;
+            HWND parent = ::GetParent(hwnd);
+            ::SetTextColor(dc, GetSysColor(COLOR_WINDOWTEXT));
+            ::SetBkColor(dc, GetSysColor(COLOR_3DFACE));
+            HBRUSH brush = parent ? reinterpret_cast<HBRUSH>(::SendMessage(
+                                        parent, WM_CTLCOLORSTATIC, reinterpret_cast<WPARAM>(dc),
+                                        reinterpret_cast<LPARAM>(hwnd)))
+                                  : nullptr;
+            if (!brush)
+                brush = GetSysColorBrush(COLOR_3DFACE);
+            switch (type)
+            {
+                case SS_BLACKRECT:
+                    FillRect(dc, &rc, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
+                    break;
+                case SS_GRAYRECT:
+                    FillRect(dc, &rc, static_cast<HBRUSH>(GetStockObject(GRAY_BRUSH)));
+                    break;
+                case SS_WHITERECT:
+                    FillRect(dc, &rc, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+                    break;
+                case SS_BLACKFRAME:
+                    FrameRect(dc, &rc, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
+                    break;
+                case SS_ETCHEDHORZ:
+                case SS_ETCHEDVERT:
+                case SS_ETCHEDFRAME:
+                    DrawEdge(dc, &rc, EDGE_ETCHED,
+                             type == SS_ETCHEDHORZ   ? BF_TOP
+                             : type == SS_ETCHEDVERT ? BF_LEFT
+                                                     : BF_RECT);
+                    break;
+                case SS_BITMAP:
+                {
+                    FillRect(dc, &rc, brush);
+                    HBITMAP bmp =
+                        reinterpret_cast<HBITMAP>(::GetWindowLongPtr(hwnd, GWLP_USERDATA));
+                    BITMAP bm{};
+                    if (bmp && ::GetObjectA(bmp, sizeof bm, &bm))
+                    {
+                        HDC mem = CreateCompatibleDC(dc);
+                        HGDIOBJ old = SelectObject(mem, bmp);
+                        int x = 0, y = 0;
+                        if (style & SS_CENTERIMAGE)
+                        {
+                            x = (rc.right - bm.bmWidth) / 2;
+                            y = (rc.bottom - bm.bmHeight) / 2;
+                        }
+                        BitBlt(dc, x, y, bm.bmWidth, bm.bmHeight, mem, 0, 0, SRCCOPY);
+                        SelectObject(mem, old);
+                        DeleteDC(mem);
+                    }
+                    break;
+                }
+                default:
+                {
+                    FillRect(dc, &rc, brush);
+                    char text[1024];
+                    ::GetWindowTextA(hwnd, text, sizeof text);
+                    UINT fmt = DT_WORDBREAK | ((style & SS_NOPREFIX) ? DT_NOPREFIX : 0) |
+                               (type == SS_CENTER  ? DT_CENTER
+                                : type == SS_RIGHT ? DT_RIGHT
+                                                   : 0);
+                    if (style & SS_CENTERIMAGE)
+                        fmt = (fmt & ~DT_WORDBREAK) | DT_SINGLELINE | DT_VCENTER;
+                    ::SetBkMode(dc, TRANSPARENT);
+                    ::DrawTextA(dc, text, -1, &rc, fmt);
+                    break;
+                }
+            }
+            if (style & SS_SUNKEN)
+                DrawEdge(dc, &rc, BDR_SUNKENOUTER, BF_RECT);
+            ::EndPaint(hwnd, &ps);
+            return 0;
+        }
+        case WM_LBUTTONDOWN:
+            if (styleOf(hwnd) & SS_NOTIFY)
+                notifyParent(hwnd, STN_CLICKED);
+            return 0;
+        case WM_LBUTTONDBLCLK:
+            if (styleOf(hwnd) & SS_NOTIFY)
+                notifyParent(hwnd, STN_DBLCLK);
+            return 0;
+        case WM_GETDLGCODE:
+            return DLGC_STATIC;
+        default:
+            return baseProc(hwnd, msg, w, l);
+    }
+}
+
+// ---- combo boxes ----
+
+int findItem(QComboBox* c, int after, const QString& s, bool exact)
+{
+    const int n = c->count();
+    for (int k = 1; k <= n; ++k)
+    {
+        int i = (after + k) % n;
+        if (after < 0 || after >= n)
+            i = k - 1;
+        const QString item = c->itemText(i);
+        if (exact ? item.compare(s, Qt::CaseInsensitive) == 0
+                  : item.startsWith(s, Qt::CaseInsensitive))
+            return i;
+    }
+    return CB_ERR;
+}
+
+LRESULT CALLBACK ComboProc(HWND hwnd, UINT msg, WPARAM w, LPARAM l)
+{
+    auto* c = contentOf<QComboBox>(hwnd);
+    const DWORD style = styleOf(hwnd);
+    switch (msg)
+    {
+        case WM_CREATE:
+        {
+            c = new QComboBox;
+            c->setEditable((style & 3) != CBS_DROPDOWNLIST);
+            c->setInsertPolicy(QComboBox::NoInsert);
+            c->setCurrentIndex(-1);
+            QObject::connect(c, QOverload<int>::of(&QComboBox::activated),
+                             [hwnd](int)
+                             {
+                                 notifyParent(hwnd, CBN_SELCHANGE);
+                                 notifyParent(hwnd, CBN_SELENDOK);
+                             });
+            if (c->isEditable())
+                QObject::connect(c->lineEdit(), &QLineEdit::textEdited,
+                                 [hwnd](const QString&) { notifyParent(hwnd, CBN_EDITCHANGE); });
+            adopt(hwnd, c);
+            if (AfxWidget* wd = widgetOf(hwnd); wd && (style & 3) != CBS_SIMPLE)
+            {
+                wd->m_closedHeight =
+                    std::max(c->sizeHint().height(), 20) + wd->m_edges.top() + wd->m_edges.bottom();
+                wd->m_droppedHeight = wd->height();
+                wd->resize(wd->width(), wd->m_closedHeight);
+            }
+            return 0;
+        }
+        case CB_ADDSTRING:
+        {
+            if (!c)
+                return CB_ERR;
+            const QString s = qtext(l);
+            int at = c->count();
+            if (style & CBS_SORT)
+            {
+                at = 0;
+                while (at < c->count() && c->itemText(at).compare(s, Qt::CaseInsensitive) <= 0)
+                    ++at;
+            }
+            QSignalBlocker block(c);
+            const int keep = c->currentIndex();
+            c->insertItem(at, s);
+            c->setCurrentIndex(keep >= at && keep >= 0 ? keep + 1 : keep);
+            return at;
+        }
+        case CB_INSERTSTRING:
+        {
+            if (!c)
+                return CB_ERR;
+            int at = int(w) < 0 || int(w) > c->count() ? c->count() : int(w);
+            QSignalBlocker block(c);
+            const int keep = c->currentIndex();
+            c->insertItem(at, qtext(l));
+            c->setCurrentIndex(keep >= at && keep >= 0 ? keep + 1 : keep);
+            return at;
+        }
+        case CB_DELETESTRING:
+            if (!c || int(w) < 0 || int(w) >= c->count())
+                return CB_ERR;
+            {
+                QSignalBlocker block(c);
+                c->removeItem(int(w));
+            }
+            return c->count();
+        case CB_RESETCONTENT:
+            if (c)
+            {
+                QSignalBlocker block(c);
+                c->clear();
+                c->setCurrentIndex(-1);
+            }
+            return 0;
+        case CB_GETCOUNT:
+            return c ? c->count() : 0;
+        case CB_GETCURSEL:
+            return c && c->currentIndex() >= 0 ? c->currentIndex() : CB_ERR;
+        case CB_SETCURSEL:
+        {
+            if (!c)
+                return CB_ERR;
+            QSignalBlocker block(c);
+            const int i = int(w);
+            if (i < 0 || i >= c->count())
+            {
+                c->setCurrentIndex(-1);
+                if (c->isEditable())
+                    c->setEditText(QString());
+                return CB_ERR;
+            }
+            c->setCurrentIndex(i);
+            return i;
+        }
+        case CB_GETLBTEXT:
+            if (!c || int(w) < 0 || int(w) >= c->count())
+                return CB_ERR;
+            return copyOut(c->itemText(int(w)), l);
+        case CB_GETLBTEXTLEN:
+            if (!c || int(w) < 0 || int(w) >= c->count())
+                return CB_ERR;
+            return LRESULT(c->itemText(int(w)).toUtf8().size());
+        case CB_FINDSTRING:
+        case CB_FINDSTRINGEXACT:
+            return c ? findItem(c, int(w), qtext(l), msg == CB_FINDSTRINGEXACT) : CB_ERR;
+        case CB_SELECTSTRING:
+        {
+            int i = c ? findItem(c, int(w), qtext(l), false) : CB_ERR;
+            if (i != CB_ERR)
+            {
+                QSignalBlocker block(c);
+                c->setCurrentIndex(i);
+            }
+            return i;
+        }
+        case CB_GETITEMDATA:
+            if (!c || int(w) < 0 || int(w) >= c->count())
+                return CB_ERR;
+            return LRESULT(c->itemData(int(w)).toLongLong());
+        case CB_SETITEMDATA:
+            if (!c || int(w) < 0 || int(w) >= c->count())
+                return CB_ERR;
+            c->setItemData(int(w), QVariant::fromValue(qlonglong(l)));
+            return 0;
+        case CB_GETDROPPEDCONTROLRECT:
+        {
+            RECT rc;
+            ::GetWindowRect(hwnd, &rc);
+            AfxWidget* wd = widgetOf(hwnd);
+            // The list drops to the height the box was given, less its 3-pixel frame.
+            if (wd && wd->m_droppedHeight >= 0)
+                rc.bottom = rc.top + std::max(wd->m_droppedHeight - 3, wd->m_closedHeight);
+            if (l)
+                *reinterpret_cast<LPRECT>(l) = rc;
+            return TRUE;
+        }
+        case CB_SHOWDROPDOWN:
+            if (c)
+            {
+                if (w)
+                {
+                    notifyParent(hwnd, CBN_DROPDOWN);
+                    c->showPopup();
+                }
+                else
+                {
+                    c->hidePopup();
+                    notifyParent(hwnd, CBN_CLOSEUP);
+                }
+            }
+            return TRUE;
+        case CB_GETDROPPEDSTATE:
+            return c && c->view() && c->view()->isVisible();
+        case CB_LIMITTEXT:
+            if (c && c->lineEdit())
+                c->lineEdit()->setMaxLength(w ? int(w) : 32767);
+            return TRUE;
+        case CB_SETITEMHEIGHT:
+        case CB_GETITEMHEIGHT:
+            return c ? c->fontMetrics().height() + 2 : CB_ERR;
+        case WM_SETTEXT:
+            baseProc(hwnd, msg, w, l);
+            if (c && c->isEditable())
+            {
+                c->setEditText(qtext(l));
+                return TRUE;
+            }
+            if (c)
+            {
+                int i = findItem(c, -1, qtext(l), true);
+                if (i == CB_ERR)
+                    return CB_ERR;
+                QSignalBlocker block(c);
+                c->setCurrentIndex(i);
+            }
+            return TRUE;
+        case WM_GETTEXT:
+            return copyOutBounded(c ? c->currentText() : QString(), w, l);
+        case WM_GETTEXTLENGTH:
+            return c ? LRESULT(c->currentText().toUtf8().size()) : 0;
+        case WM_SETFOCUS:
+            notifyParent(hwnd, CBN_SETFOCUS);
+            return 0;
+        case WM_KILLFOCUS:
+            notifyParent(hwnd, CBN_KILLFOCUS);
+            return 0;
+        default:
+            return baseProc(hwnd, msg, w, l);
+    }
+}
+
+// ---- list boxes ----
+
+class ListWidget : public QListWidget
+{
+public:
+    bool m_programmatic = false;
+};
+
+int findListItem(QListWidget* c, int after, const QString& s, bool exact)
+{
+    const int n = c->count();
+    for (int k = 1; k <= n; ++k)
+    {
+        int i = (after < 0 || after >= n) ? k - 1 : (after + k) % n;
+        const QString item = c->item(i)->text();
+        if (exact ? item.compare(s, Qt::CaseInsensitive) == 0
+                  : item.startsWith(s, Qt::CaseInsensitive))
+            return i;
+    }
+    return LB_ERR;
+}
+
+LRESULT CALLBACK ListProc(HWND hwnd, UINT msg, WPARAM w, LPARAM l)
+{
+    auto* c = contentOf<ListWidget>(hwnd);
+    const DWORD style = styleOf(hwnd);
+    auto quiet = [c](auto&& fn)
+    {
+        c->m_programmatic = true;
+        fn();
+        c->m_programmatic = false;
+    };
+    switch (msg)
+    {
+        case WM_CREATE:
+        {
+            c = new ListWidget;
+            c->setFrameShape(QFrame::NoFrame);
+            c->setSelectionMode((style & LBS_EXTENDEDSEL)   ? QAbstractItemView::ExtendedSelection
+                                : (style & LBS_MULTIPLESEL) ? QAbstractItemView::MultiSelection
+                                                            : QAbstractItemView::SingleSelection);
+            QObject::connect(c, &QListWidget::itemSelectionChanged,
+                             [hwnd, c]
+                             {
+                                 if (!c->m_programmatic && (styleOf(hwnd) & LBS_NOTIFY))
+                                     notifyParent(hwnd, LBN_SELCHANGE);
+                             });
+            QObject::connect(c, &QListWidget::itemDoubleClicked,
+                             [hwnd](QListWidgetItem*)
+                             {
+                                 if (styleOf(hwnd) & LBS_NOTIFY)
+                                     notifyParent(hwnd, LBN_DBLCLK);
+                             });
+            adopt(hwnd, c);
+            return 0;
+        }
+        case LB_ADDSTRING:
+        case LB_INSERTSTRING:
+        {
+            if (!c)
+                return LB_ERR;
+            const QString s = qtext(l);
+            int at = c->count();
+            if (msg == LB_INSERTSTRING)
+                at = int(w) < 0 || int(w) > c->count() ? c->count() : int(w);
+            else if (style & LBS_SORT)
+            {
+                at = 0;
+                while (at < c->count() && c->item(at)->text().compare(s, Qt::CaseInsensitive) <= 0)
+                    ++at;
+            }
+            quiet([&] { c->insertItem(at, s); });
+            return at;
+        }
+        case LB_DELETESTRING:
+            if (!c || int(w) < 0 || int(w) >= c->count())
+                return LB_ERR;
+            quiet([&] { delete c->takeItem(int(w)); });
+            return c->count();
+        case LB_RESETCONTENT:
+            if (c)
+                quiet([&] { c->clear(); });
+            return 0;
+        case LB_GETCOUNT:
+            return c ? c->count() : 0;
+        case LB_GETCURSEL:
+            if (!c || (style & (LBS_MULTIPLESEL | LBS_EXTENDEDSEL)))
+                return c ? c->currentRow() : LB_ERR;
+            return c->selectedItems().isEmpty() ? LB_ERR : c->row(c->selectedItems().front());
+        case LB_SETCURSEL:
+            if (!c)
+                return LB_ERR;
+            quiet(
+                [&]
+                {
+                    c->clearSelection();
+                    if (int(w) >= 0 && int(w) < c->count())
+                        c->setCurrentRow(int(w));
+                });
+            return int(w) >= 0 && int(w) < c->count() ? LRESULT(w) : LB_ERR;
+        case LB_SETSEL:
+            if (!c)
+                return LB_ERR;
+            quiet(
+                [&]
+                {
+                    if (int(l) == -1)
+                        for (int i = 0; i < c->count(); ++i)
+                            c->item(i)->setSelected(w != 0);
+                    else if (int(l) >= 0 && int(l) < c->count())
+                        c->item(int(l))->setSelected(w != 0);
+                });
+            return 0;
+        case LB_GETSEL:
+            if (!c || int(w) < 0 || int(w) >= c->count())
+                return LB_ERR;
+            return c->item(int(w))->isSelected() ? 1 : 0;
+        case LB_GETSELCOUNT:
+            return c ? c->selectedItems().size() : LB_ERR;
+        case LB_GETSELITEMS:
+        {
+            if (!c)
+                return LB_ERR;
+            int n = 0;
+            for (int i = 0; i < c->count() && n < int(w); ++i)
+                if (c->item(i)->isSelected())
+                    reinterpret_cast<int*>(l)[n++] = i;
+            return n;
+        }
+        case LB_GETTEXT:
+            if (!c || int(w) < 0 || int(w) >= c->count())
+                return LB_ERR;
+            return copyOut(c->item(int(w))->text(), l);
+        case LB_GETTEXTLEN:
+            if (!c || int(w) < 0 || int(w) >= c->count())
+                return LB_ERR;
+            return LRESULT(c->item(int(w))->text().toUtf8().size());
+        case LB_FINDSTRING:
+        case LB_FINDSTRINGEXACT:
+            return c ? findListItem(c, int(w), qtext(l), msg == LB_FINDSTRINGEXACT) : LB_ERR;
+        case LB_SELECTSTRING:
+        {
+            int i = c ? findListItem(c, int(w), qtext(l), false) : LB_ERR;
+            if (i != LB_ERR)
+                ::SendMessage(hwnd, LB_SETCURSEL, WPARAM(i), 0);
+            return i;
+        }
+        case LB_GETITEMDATA:
+            if (!c || int(w) < 0 || int(w) >= c->count())
+                return LB_ERR;
+            return LRESULT(c->item(int(w))->data(Qt::UserRole).toLongLong());
+        case LB_SETITEMDATA:
+            if (!c || int(w) < 0 || int(w) >= c->count())
+                return LB_ERR;
+            c->item(int(w))->setData(Qt::UserRole, QVariant::fromValue(qlonglong(l)));
+            return 0;
+        case LB_GETTOPINDEX:
+            return c && c->count() ? c->row(c->itemAt(1, 1)) : 0;
+        case LB_SETTOPINDEX:
+            if (!c || int(w) < 0 || int(w) >= c->count())
+                return LB_ERR;
+            c->scrollToItem(c->item(int(w)), QAbstractItemView::PositionAtTop);
+            return 0;
+        default:
+            return baseProc(hwnd, msg, w, l);
+    }
+}
+
+} // namespace
+
+void afxwin::registerStandardClasses()
+{
+    static std::once_flag once;
+    std::call_once(once,
+                   []
+                   {
+                       struct
+                       {
+                           const char* name;
+                           WNDPROC proc;
+                           UINT style;
+                       } classes[] = {{"BUTTON", ButtonProc, CS_DBLCLKS | CS_PARENTDC},
+                                      {"EDIT", EditProc, CS_DBLCLKS | CS_PARENTDC},
+                                      {"STATIC", StaticProc, CS_DBLCLKS | CS_PARENTDC},
+                                      {"COMBOBOX", ComboProc, CS_DBLCLKS | CS_PARENTDC},
+                                      {"LISTBOX", ListProc, CS_DBLCLKS | CS_PARENTDC}};
+                       for (auto& k : classes)
+                       {
+                           WNDCLASSEX wc{};
+                           wc.cbSize = sizeof wc;
+                           wc.style = k.style;
+                           wc.lpfnWndProc = &CWnd::AfxWndProc;
+                           wc.hCursor = LoadCursor(nullptr, IDC_ARROW);
+                           wc.lpszClassName = k.name;
+                           RegisterClassEx(&wc);
+                           setBuiltin(k.name, k.proc);
+                       }
+                   });
+}
+
+// ======================= classes =======================
+
+IMPLEMENT_DYNAMIC(CButton, CWnd)
+IMPLEMENT_DYNAMIC(CEdit, CWnd)
+IMPLEMENT_DYNAMIC(CStatic, CWnd)
+IMPLEMENT_DYNAMIC(CComboBox, CWnd)
+IMPLEMENT_DYNAMIC(CListBox, CWnd)
+
+BOOL CButton::Create(LPCTSTR lpszCaption, DWORD dwStyle, const RECT& rect, CWnd* pParentWnd,
+                     UINT nID)
+{
+    return CWnd::CreateEx(0, "BUTTON", lpszCaption, dwStyle | WS_CHILD, rect, pParentWnd, nID);
+}
+
+BOOL CEdit::Create(DWORD dwStyle, const RECT& rect, CWnd* pParentWnd, UINT nID)
+{
+    return CWnd::CreateEx(0, "EDIT", nullptr, dwStyle | WS_CHILD, rect, pParentWnd, nID);
+}
+
+void CEdit::GetSel(int& nStartChar, int& nEndChar) const
+{
+    DWORD a = 0, b = 0;
+    SendMessage(EM_GETSEL, reinterpret_cast<WPARAM>(&a), reinterpret_cast<LPARAM>(&b));
+    nStartChar = int(a);
+    nEndChar = int(b);
+}
+
+BOOL CStatic::Create(LPCTSTR lpszText, DWORD dwStyle, const RECT& rect, CWnd* pParentWnd, UINT nID)
+{
+    return CWnd::CreateEx(0, "STATIC", lpszText, dwStyle | WS_CHILD, rect, pParentWnd, nID);
+}
+
+BOOL CComboBox::Create(DWORD dwStyle, const RECT& rect, CWnd* pParentWnd, UINT nID)
+{
+    return CWnd::CreateEx(0, "COMBOBOX", nullptr, dwStyle | WS_CHILD, rect, pParentWnd, nID);
+}
+
+void CComboBox::GetLBText(int nIndex, CString& rString) const
+{
+    int n = GetLBTextLen(nIndex);
+    if (n < 0)
+    {
+        rString = "";
+        return;
+    }
+    std::string buf(size_t(n) + 1, '\0');
+    GetLBText(nIndex, buf.data());
+    rString = buf.c_str();
+}
+
+BOOL CListBox::Create(DWORD dwStyle, const RECT& rect, CWnd* pParentWnd, UINT nID)
+{
+    return CWnd::CreateEx(0, "LISTBOX", nullptr, dwStyle | WS_CHILD, rect, pParentWnd, nID);
+}
+
+void CListBox::GetText(int nIndex, CString& rString) const
+{
+    int n = GetTextLen(nIndex);
+    if (n < 0)
+    {
+        rString = "";
+        return;
+    }
+    std::string buf(size_t(n) + 1, '\0');
+    GetText(nIndex, buf.data());
+    rString = buf.c_str();
+}
+
+BOOL CheckDlgButton(HWND dialog, int id, UINT check)
+{
+    HWND h = ::GetDlgItem(dialog, id);
+    if (!h)
+        return FALSE;
+    ::SendMessage(h, BM_SETCHECK, check, 0);
+    return TRUE;
+}
+
+UINT IsDlgButtonChecked(HWND dialog, int id)
+{
+    HWND h = ::GetDlgItem(dialog, id);
+    return h ? UINT(::SendMessage(h, BM_GETCHECK, 0, 0)) : 0;
+}

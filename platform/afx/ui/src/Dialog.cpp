@@ -1,0 +1,310 @@
+#include "afx/AfxWin.h"
+
+#include "afx/AfxQt.h"
+#include "WindowInternal.h"
+
+#include <QEventLoop>
+
+#include <algorithm>
+#include <map>
+#include <mutex>
+#include <vector>
+
+namespace
+{
+
+std::mutex g_lock;
+std::map<UINT, const AFX_DLGTEMPLATE*>& templates()
+{
+    static std::map<UINT, const AFX_DLGTEMPLATE*> map;
+    return map;
+}
+
+std::function<INT_PTR(CDialog&)>& modalHook()
+{
+    static std::function<INT_PTR(CDialog&)> hook;
+    return hook;
+}
+
+std::vector<QEventLoop*>& modalLoops()
+{
+    static std::vector<QEventLoop*> loops;
+    return loops;
+}
+
+void registerDialogClass()
+{
+    static std::once_flag once;
+    std::call_once(once,
+                   []
+                   {
+                       WNDCLASSEX wc{};
+                       wc.cbSize = sizeof wc;
+                       wc.style = CS_DBLCLKS | CS_SAVEBITS;
+                       wc.lpfnWndProc = &CWnd::AfxWndProc;
+                       wc.hCursor = LoadCursor(nullptr, IDC_ARROW);
+                       wc.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_3DFACE + 1);
+                       wc.lpszClassName = WC_DIALOG;
+                       RegisterClassEx(&wc);
+                   });
+}
+
+HWND firstTabStop(HWND dialog)
+{
+    for (HWND h = ::GetWindow(dialog, GW_CHILD); h; h = ::GetWindow(h, GW_HWNDNEXT))
+    {
+        DWORD s = DWORD(::GetWindowLong(h, GWL_STYLE));
+        if ((s & WS_TABSTOP) && (s & WS_VISIBLE) && !(s & WS_DISABLED))
+            return h;
+    }
+    return nullptr;
+}
+
+} // namespace
+
+AFX_DLGTEMPLATE_REGISTRAR::AFX_DLGTEMPLATE_REGISTRAR(const AFX_DLGTEMPLATE& tmpl)
+{
+    std::lock_guard<std::mutex> guard(g_lock);
+    templates()[tmpl.nID] = &tmpl;
+}
+
+const AFX_DLGTEMPLATE* AfxFindDialogTemplate(UINT nID)
+{
+    std::lock_guard<std::mutex> guard(g_lock);
+    auto it = templates().find(nID);
+    return it == templates().end() ? nullptr : it->second;
+}
+
+void AfxSetModalHook(std::function<INT_PTR(CDialog&)> hook)
+{
+    modalHook() = std::move(hook);
+}
+
+void AfxEndModalLoops()
+{
+    for (QEventLoop* loop : modalLoops())
+        loop->exit(IDCANCEL);
+}
+
+IMPLEMENT_DYNAMIC(CDialog, CWnd)
+
+BEGIN_MESSAGE_MAP(CDialog, CWnd)
+ON_COMMAND(IDOK, OnOKCommand)
+ON_COMMAND(IDCANCEL, OnCancelCommand)
+END_MESSAGE_MAP()
+
+CDialog::CDialog() = default;
+
+CDialog::CDialog(UINT nIDTemplate, CWnd* pParentWnd)
+    : m_nIDTemplate(nIDTemplate), m_pParentWnd(pParentWnd)
+{
+}
+
+CDialog::~CDialog()
+{
+    if (m_hWnd)
+        DestroyWindow();
+    if (m_hFont)
+        ::DeleteObject(m_hFont);
+}
+
+BOOL CDialog::Create(UINT nIDTemplate, CWnd* pParentWnd)
+{
+    m_nIDTemplate = nIDTemplate;
+    const AFX_DLGTEMPLATE* tmpl = AfxFindDialogTemplate(nIDTemplate);
+    return tmpl && CreateFromTemplate(*tmpl, pParentWnd ? pParentWnd : m_pParentWnd);
+}
+
+BOOL CDialog::CreateIndirect(const AFX_DLGTEMPLATE& tmpl, CWnd* pParentWnd)
+{
+    return CreateFromTemplate(tmpl, pParentWnd ? pParentWnd : m_pParentWnd);
+}
+
+BOOL CDialog::CreateFromTemplate(const AFX_DLGTEMPLATE& tmpl, CWnd* pParentWnd)
+{
+    AfxEnsureApplication();
+    registerDialogClass();
+    afxwin::registerStandardClasses();
+    m_bEnded = false;
+    const DWORD style = tmpl.dwStyle;
+    HWND parent = pParentWnd ? pParentWnd->m_hWnd : nullptr;
+    if (!CWnd::CreateEx(tmpl.dwExStyle, WC_DIALOG, tmpl.lpszCaption, style & ~WS_VISIBLE, 0, 0,
+                        tmpl.cx, tmpl.cy, parent, nullptr))
+        return FALSE;
+    const int points = tmpl.nPointSize ? tmpl.nPointSize : 8;
+    if (m_hFont)
+        ::DeleteObject(m_hFont);
+    m_hFont =
+        ::CreateFontA(-((points * 96 + 36) / 72), 0, 0, 0, FW_NORMAL, 0, 0, 0, DEFAULT_CHARSET, 0,
+                      0, 0, FF_SWISS, tmpl.lpszFace ? tmpl.lpszFace : "MS Sans Serif");
+    ::SendMessage(m_hWnd, WM_SETFONT, reinterpret_cast<WPARAM>(m_hFont), FALSE);
+    for (const AFX_DLGITEM& item : tmpl.items)
+    {
+        HWND h = ::CreateWindowEx(
+            item.dwExStyle, item.lpszClass, item.lpszText, item.dwStyle | WS_CHILD | WS_VISIBLE,
+            item.x, item.y, item.cx, item.cy, m_hWnd,
+            reinterpret_cast<HMENU>(static_cast<UINT_PTR>(item.nID)), nullptr, nullptr);
+        if (h)
+            ::SendMessage(h, WM_SETFONT, reinterpret_cast<WPARAM>(m_hFont), FALSE);
+    }
+    if ((style & DS_CENTER) || !(style & WS_CHILD))
+        CenterWindow(pParentWnd);
+    if (::SendMessage(m_hWnd, WM_INITDIALOG, 0, 0))
+        if (HWND first = firstTabStop(m_hWnd))
+            ::SetFocus(first);
+    if ((style & WS_VISIBLE) && m_hWnd && !m_bEnded)
+        ShowWindow(SW_SHOW);
+    return m_hWnd != nullptr;
+}
+
+INT_PTR CDialog::DoModal()
+{
+    const AFX_DLGTEMPLATE* tmpl = AfxFindDialogTemplate(m_nIDTemplate);
+    if (!tmpl)
+        return -1;
+    AFX_DLGTEMPLATE hidden = *tmpl;
+    hidden.dwStyle &= ~(WS_VISIBLE | WS_CHILD);
+    hidden.dwStyle |= WS_POPUP;
+    m_bModal = true;
+    CWnd* owner = m_pParentWnd ? m_pParentWnd->GetTopLevelParent() : nullptr;
+    if (!CreateFromTemplate(hidden, owner))
+    {
+        m_bModal = false;
+        return -1;
+    }
+    const bool disableOwner = owner && owner->m_hWnd && owner->IsWindowEnabled();
+    if (disableOwner)
+        owner->EnableWindow(FALSE);
+    if (!m_bEnded)
+        ShowWindow(SW_SHOW);
+    if (!m_bEnded && modalHook())
+    {
+        INT_PTR r = modalHook()(*this);
+        if (!m_bEnded)
+            EndDialog(int(r));
+    }
+    if (!m_bEnded)
+    {
+        QEventLoop loop;
+        m_pLoop = &loop;
+        modalLoops().push_back(&loop);
+        const int code = loop.exec();
+        modalLoops().erase(std::find(modalLoops().begin(), modalLoops().end(), &loop));
+        m_pLoop = nullptr;
+        if (!m_bEnded)
+            m_nResult = code; // ended from outside (the program is quitting)
+    }
+    if (disableOwner && owner->m_hWnd)
+        owner->EnableWindow(TRUE);
+    if (m_hWnd)
+        DestroyWindow();
+    m_bModal = false;
+    return m_nResult;
+}
+
+void CDialog::EndDialog(int nResult)
+{
+    m_nResult = nResult;
+    m_bEnded = true;
+    if (m_bModal)
+    {
+        if (m_hWnd)
+            ShowWindow(SW_HIDE);
+        if (m_pLoop)
+            static_cast<QEventLoop*>(m_pLoop)->exit(nResult);
+    }
+    else if (m_hWnd)
+        ShowWindow(SW_HIDE);
+}
+
+BOOL CDialog::OnInitDialog()
+{
+    UpdateData(FALSE);
+    return TRUE;
+}
+
+void CDialog::OnOK()
+{
+    if (!UpdateData(TRUE))
+        return;
+    EndDialog(IDOK);
+}
+
+void CDialog::OnCancel()
+{
+    EndDialog(IDCANCEL);
+}
+
+void CDialog::NextDlgCtrl() const
+{
+    HWND focus = ::GetFocus();
+    HWND next = focus && ::IsChild(m_hWnd, focus) ? ::GetWindow(focus, GW_HWNDNEXT) : nullptr;
+    for (; next; next = ::GetWindow(next, GW_HWNDNEXT))
+        if ((::GetWindowLong(next, GWL_STYLE) & (WS_TABSTOP | WS_DISABLED)) == WS_TABSTOP)
+            break;
+    ::SetFocus(next ? next : firstTabStop(m_hWnd));
+}
+
+void CDialog::PrevDlgCtrl() const
+{
+    HWND focus = ::GetFocus();
+    HWND prev = focus && ::IsChild(m_hWnd, focus) ? ::GetWindow(focus, GW_HWNDPREV) : nullptr;
+    for (; prev; prev = ::GetWindow(prev, GW_HWNDPREV))
+        if ((::GetWindowLong(prev, GWL_STYLE) & (WS_TABSTOP | WS_DISABLED)) == WS_TABSTOP)
+            break;
+    if (prev)
+        ::SetFocus(prev);
+}
+
+void CDialog::GotoDlgCtrl(CWnd* pWndCtrl)
+{
+    if (pWndCtrl)
+        ::SetFocus(pWndCtrl->m_hWnd);
+}
+
+BOOL CDialog::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult)
+{
+    switch (message)
+    {
+        case WM_INITDIALOG:
+            *pResult = OnInitDialog();
+            return TRUE;
+        case WM_CLOSE:
+            if (CWnd::OnWndMsg(message, wParam, lParam, pResult))
+                return TRUE;
+            ::SendMessage(m_hWnd, WM_COMMAND, IDCANCEL, 0);
+            *pResult = 0;
+            return TRUE;
+        case WM_KEYDOWN:
+            if (wParam == VK_RETURN || wParam == VK_ESCAPE)
+            {
+                const UINT id = wParam == VK_RETURN ? m_nDefID : IDCANCEL;
+                HWND ctrl = ::GetDlgItem(m_hWnd, int(id));
+                if (id == IDCANCEL || !ctrl || ::IsWindowEnabled(ctrl))
+                    ::SendMessage(m_hWnd, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED),
+                                  reinterpret_cast<LPARAM>(ctrl));
+                *pResult = 0;
+                return TRUE;
+            }
+            if (wParam == VK_TAB)
+            {
+                if (::GetKeyState(VK_SHIFT) < 0)
+                    PrevDlgCtrl();
+                else
+                    NextDlgCtrl();
+                *pResult = 0;
+                return TRUE;
+            }
+            break;
+        case DM_GETDEFID:
+            *pResult = MAKELONG(m_nDefID, 0x534B);
+            return TRUE;
+        case DM_SETDEFID:
+            m_nDefID = UINT(wParam);
+            *pResult = TRUE;
+            return TRUE;
+        default:
+            break;
+    }
+    return CWnd::OnWndMsg(message, wParam, lParam, pResult);
+}

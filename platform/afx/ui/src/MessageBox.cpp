@@ -1,0 +1,112 @@
+// Message boxes: Qt's, or the test hook's answer.
+#include "afx/AfxWin.h"
+
+#include "afx/AfxQt.h"
+#include "WindowInternal.h"
+
+#include <QMessageBox>
+#include <QPushButton>
+
+namespace
+{
+std::function<int(const AfxMessageBoxInfo&)>& hook()
+{
+    static std::function<int(const AfxMessageBoxInfo&)> h;
+    return h;
+}
+} // namespace
+
+void AfxSetMessageBoxHook(std::function<int(const AfxMessageBoxInfo&)> h)
+{
+    hook() = std::move(h);
+}
+
+int MessageBoxA(HWND owner, LPCSTR text, LPCSTR caption, UINT type)
+{
+    AfxMessageBoxInfo info{owner, text ? text : "", caption ? caption : "Error", type};
+    if (hook())
+        return hook()(info);
+    AfxEnsureApplication();
+    QMessageBox box(afxwin::widgetOf(owner) ? afxwin::widgetOf(owner)->window() : nullptr);
+    box.setWindowTitle(QString::fromUtf8(info.caption.c_str()));
+    box.setText(QString::fromUtf8(info.text.c_str()));
+    switch (type & MB_ICONMASK)
+    {
+        case MB_ICONHAND:
+            box.setIcon(QMessageBox::Critical);
+            break;
+        case MB_ICONQUESTION:
+            box.setIcon(QMessageBox::Question);
+            break;
+        case MB_ICONEXCLAMATION:
+            box.setIcon(QMessageBox::Warning);
+            break;
+        case MB_ICONASTERISK:
+            box.setIcon(QMessageBox::Information);
+            break;
+        default:
+            break;
+    }
+    struct Choice
+    {
+        QMessageBox::StandardButton button;
+        int id;
+    };
+    std::vector<Choice> choices;
+    switch (type & MB_TYPEMASK)
+    {
+        case MB_OKCANCEL:
+            choices = {{QMessageBox::Ok, IDOK}, {QMessageBox::Cancel, IDCANCEL}};
+            break;
+        case MB_ABORTRETRYIGNORE:
+            choices = {{QMessageBox::Abort, IDABORT},
+                       {QMessageBox::Retry, IDRETRY},
+                       {QMessageBox::Ignore, IDIGNORE}};
+            break;
+        case MB_YESNOCANCEL:
+            choices = {{QMessageBox::Yes, IDYES},
+                       {QMessageBox::No, IDNO},
+                       {QMessageBox::Cancel, IDCANCEL}};
+            break;
+        case MB_YESNO:
+            choices = {{QMessageBox::Yes, IDYES}, {QMessageBox::No, IDNO}};
+            break;
+        case MB_RETRYCANCEL:
+            choices = {{QMessageBox::Retry, IDRETRY}, {QMessageBox::Cancel, IDCANCEL}};
+            break;
+        default:
+            choices = {{QMessageBox::Ok, IDOK}};
+            break;
+    }
+    QMessageBox::StandardButtons buttons;
+    for (auto& c : choices)
+        buttons |= c.button;
+    box.setStandardButtons(buttons);
+    const size_t def = (type & MB_DEFBUTTON3) ? 2 : (type & MB_DEFBUTTON2) ? 1 : 0;
+    if (def < choices.size())
+        box.setDefaultButton(choices[def].button);
+    const int pressed = box.exec();
+    for (auto& c : choices)
+        if (c.button == pressed)
+            return c.id;
+    return choices.size() > 1 ? IDCANCEL : IDOK;
+}
+
+int AfxMessageBox(LPCTSTR lpszText, UINT nType, UINT)
+{
+    return MessageBoxA(GetActiveWindow(), lpszText, "Norvale", nType);
+}
+
+QImage AfxGrabWindow(HWND hwnd)
+{
+    afxwin::AfxWidget* w = afxwin::widgetOf(hwnd);
+    if (!w)
+        return QImage();
+    return w->grab().toImage().convertToFormat(QImage::Format_RGB32);
+}
+
+BOOL AfxSaveWindowPng(HWND hwnd, LPCTSTR path)
+{
+    QImage img = AfxGrabWindow(hwnd);
+    return !img.isNull() && path && img.save(QString::fromUtf8(path), "PNG");
+}

@@ -1,0 +1,58 @@
+// The UI thread's window queue, pumped from Qt's event loop: posted messages, sends from other
+// threads and timers are dispatched whenever the queue's wake descriptor fires.
+#include "WindowInternal.h"
+
+#include "afx/AfxWin.h"
+
+#include <QCoreApplication>
+#include <QSocketNotifier>
+#include <QThread>
+#include <QTimer>
+
+namespace afxwin
+{
+
+namespace
+{
+
+struct Pump
+{
+    QSocketNotifier* notifier = nullptr;
+    QTimer* timer = nullptr;
+};
+
+void pumpOnce(Pump& pump)
+{
+    win::PumpResult r = win::DispatchPending();
+    if (r.quit)
+    {
+        AfxEndModalLoops();
+        QCoreApplication::exit(r.exitCode);
+        return;
+    }
+    if (r.nextTimerMs != 0xFFFFFFFFu)
+        pump.timer->start(int(std::min<DWORD>(r.nextTimerMs, 1u << 30)));
+    else
+        pump.timer->stop();
+}
+
+} // namespace
+
+void installPump()
+{
+    thread_local Pump* pump = nullptr;
+    if (pump || !QCoreApplication::instance() ||
+        QThread::currentThread() != QCoreApplication::instance()->thread())
+        return;
+    pump = new Pump;
+    pump->notifier = new QSocketNotifier(win::QueueWakeFd(), QSocketNotifier::Read);
+    pump->timer = new QTimer;
+    pump->timer->setSingleShot(true);
+    Pump* p = pump;
+    QObject::connect(pump->notifier, &QSocketNotifier::activated, [p] { pumpOnce(*p); });
+    QObject::connect(pump->timer, &QTimer::timeout, [p] { pumpOnce(*p); });
+    // Whatever was queued before the pump existed.
+    QTimer::singleShot(0, [p] { pumpOnce(*p); });
+}
+
+} // namespace afxwin

@@ -1,0 +1,1548 @@
+// Windows as Qt widgets: geometry, visibility, focus, capture, cursors, painting through a back
+// buffer, and Qt input turned into window messages.
+#include "WindowInternal.h"
+
+#include "afx/AfxQt.h"
+#include "win/Thread.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QCursor>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QScreen>
+#include <QThread>
+#include <QWheelEvent>
+
+#include <algorithm>
+#include <cstring>
+#include <map>
+#include <mutex>
+#include <unordered_map>
+
+namespace afxwin
+{
+
+namespace
+{
+
+std::mutex g_lock;
+std::map<std::string, ClassInfo>& classTable()
+{
+    static std::map<std::string, ClassInfo> table;
+    return table;
+}
+std::unordered_map<HWND, QPointer<AfxWidget>>& widgetTable()
+{
+    static std::unordered_map<HWND, QPointer<AfxWidget>> table;
+    return table;
+}
+
+std::string lower(LPCSTR s)
+{
+    std::string r = s ? s : "";
+    for (char& c : r)
+        c = char(std::tolower(static_cast<unsigned char>(c)));
+    return r;
+}
+
+HWND g_focus = nullptr;
+HWND g_capture = nullptr;
+HCURSOR g_cursor = nullptr;
+
+LPARAM packPoint(QPoint p)
+{
+    return MAKELPARAM(WORD(SHORT(p.x())), WORD(SHORT(p.y())));
+}
+
+WPARAM mouseKeys(Qt::MouseButtons buttons, Qt::KeyboardModifiers mods)
+{
+    WPARAM k = 0;
+    if (buttons & Qt::LeftButton)
+        k |= MK_LBUTTON;
+    if (buttons & Qt::RightButton)
+        k |= MK_RBUTTON;
+    if (buttons & Qt::MiddleButton)
+        k |= MK_MBUTTON;
+    if (mods & Qt::ShiftModifier)
+        k |= MK_SHIFT;
+    if (mods & Qt::ControlModifier)
+        k |= MK_CONTROL;
+    return k;
+}
+
+UINT virtualKey(int key)
+{
+    if (key >= Qt::Key_A && key <= Qt::Key_Z)
+        return UINT('A' + (key - Qt::Key_A));
+    if (key >= Qt::Key_0 && key <= Qt::Key_9)
+        return UINT('0' + (key - Qt::Key_0));
+    if (key >= Qt::Key_F1 && key <= Qt::Key_F12)
+        return UINT(VK_F1 + (key - Qt::Key_F1));
+    switch (key)
+    {
+        case Qt::Key_Backspace:
+            return VK_BACK;
+        case Qt::Key_Tab:
+            return VK_TAB;
+        case Qt::Key_Return:
+        case Qt::Key_Enter:
+            return VK_RETURN;
+        case Qt::Key_Shift:
+            return VK_SHIFT;
+        case Qt::Key_Control:
+            return VK_CONTROL;
+        case Qt::Key_Alt:
+            return VK_MENU;
+        case Qt::Key_Escape:
+            return VK_ESCAPE;
+        case Qt::Key_Space:
+            return VK_SPACE;
+        case Qt::Key_PageUp:
+            return VK_PRIOR;
+        case Qt::Key_PageDown:
+            return VK_NEXT;
+        case Qt::Key_End:
+            return VK_END;
+        case Qt::Key_Home:
+            return VK_HOME;
+        case Qt::Key_Left:
+            return VK_LEFT;
+        case Qt::Key_Up:
+            return VK_UP;
+        case Qt::Key_Right:
+            return VK_RIGHT;
+        case Qt::Key_Down:
+            return VK_DOWN;
+        case Qt::Key_Insert:
+            return VK_INSERT;
+        case Qt::Key_Delete:
+            return VK_DELETE;
+        default:
+            return 0;
+    }
+}
+
+Qt::CursorShape cursorShape(HCURSOR c)
+{
+    switch (reinterpret_cast<uintptr_t>(c))
+    {
+        case 32513:
+            return Qt::IBeamCursor;
+        case 32514:
+            return Qt::WaitCursor;
+        case 32515:
+            return Qt::CrossCursor;
+        case 32516:
+            return Qt::UpArrowCursor;
+        case 32642:
+            return Qt::SizeFDiagCursor;
+        case 32643:
+            return Qt::SizeBDiagCursor;
+        case 32644:
+            return Qt::SizeHorCursor;
+        case 32645:
+            return Qt::SizeVerCursor;
+        case 32646:
+            return Qt::SizeAllCursor;
+        case 32648:
+            return Qt::ForbiddenCursor;
+        case 32649:
+            return Qt::PointingHandCursor;
+        case 32650:
+            return Qt::BusyCursor;
+        case 32651:
+            return Qt::WhatsThisCursor;
+        default:
+            return Qt::ArrowCursor;
+    }
+}
+
+bool onUiThread()
+{
+    return QCoreApplication::instance() &&
+           QThread::currentThread() == QCoreApplication::instance()->thread();
+}
+
+} // namespace
+
+// ---- widget ----
+
+AfxWidget::AfxWidget(HWND hwnd, QWidget* parent, const ClassInfo* cls)
+    : QWidget(parent), m_hwnd(hwnd), m_class(cls)
+{
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    setAttribute(Qt::WA_NoSystemBackground);
+    setMouseTracking(true);
+    setFocusPolicy(Qt::ClickFocus);
+    m_cursor = cls ? cls->wc.hCursor : nullptr;
+}
+
+AfxWidget::~AfxWidget() = default;
+
+void AfxWidget::ensureBack()
+{
+    if (m_back.size() == size())
+        return;
+    QImage next(std::max(width(), 1), std::max(height(), 1), QImage::Format_RGB32);
+    next.fill(Qt::white);
+    if (!m_back.isNull())
+    {
+        QPainter p(&next);
+        p.drawImage(0, 0, m_back);
+    }
+    m_back = next;
+}
+
+void AfxWidget::setEdges(DWORD style, DWORD exStyle)
+{
+    int e = 0;
+    if (exStyle & WS_EX_CLIENTEDGE)
+        e += 2;
+    if (exStyle & (WS_EX_STATICEDGE))
+        e += 1;
+    if (parentWidget() && (style & WS_BORDER) && !(style & WS_DLGFRAME))
+        e += 1;
+    if (parentWidget() && ((style & WS_DLGFRAME) || (exStyle & WS_EX_DLGMODALFRAME)))
+        e += 3;
+    m_edges = QMargins(e, e, e, e);
+    placeContent();
+}
+
+void AfxWidget::placeContent()
+{
+    if (m_content)
+        m_content->setGeometry(clientRect());
+}
+
+void AfxWidget::drawEdges()
+{
+    if (m_edges.isNull())
+        return;
+    const DWORD exStyle = DWORD(GetWindowLong(m_hwnd, GWL_EXSTYLE));
+    const DWORD style = DWORD(GetWindowLong(m_hwnd, GWL_STYLE));
+    QPainter p(&m_back);
+    QRect r = rect();
+    auto ring = [&](COLORREF tl, COLORREF br)
+    {
+        p.fillRect(QRect(r.left(), r.top(), r.width(), 1), AfxQColor(tl));
+        p.fillRect(QRect(r.left(), r.top(), 1, r.height()), AfxQColor(tl));
+        p.fillRect(QRect(r.left(), r.bottom(), r.width(), 1), AfxQColor(br));
+        p.fillRect(QRect(r.right(), r.top(), 1, r.height()), AfxQColor(br));
+        r.adjust(1, 1, -1, -1);
+    };
+    if ((style & WS_DLGFRAME) || (exStyle & WS_EX_DLGMODALFRAME))
+    {
+        ring(GetSysColor(COLOR_3DLIGHT), GetSysColor(COLOR_3DDKSHADOW));
+        ring(GetSysColor(COLOR_3DHIGHLIGHT), GetSysColor(COLOR_3DSHADOW));
+        ring(GetSysColor(COLOR_3DFACE), GetSysColor(COLOR_3DFACE));
+    }
+    else if ((style & WS_BORDER) && parentWidget())
+        ring(RGB(0, 0, 0), RGB(0, 0, 0));
+    if (exStyle & WS_EX_STATICEDGE)
+        ring(GetSysColor(COLOR_3DSHADOW), GetSysColor(COLOR_3DHIGHLIGHT));
+    if (exStyle & WS_EX_CLIENTEDGE)
+    {
+        ring(GetSysColor(COLOR_3DSHADOW), GetSysColor(COLOR_3DHIGHLIGHT));
+        ring(GetSysColor(COLOR_3DDKSHADOW), GetSysColor(COLOR_3DLIGHT));
+    }
+}
+
+void AfxWidget::paintPending()
+{
+    ensureBack();
+    if (m_update.isEmpty() || !IsWindow(m_hwnd))
+        return;
+    // The window's own WM_PAINT calls BeginPaint, which takes the update region.
+    ::SendMessage(m_hwnd, WM_PAINT, 0, 0);
+    if (!m_update.isEmpty() && IsWindow(m_hwnd))
+    {
+        // Nobody painted: validate as DefWindowProc's BeginPaint/EndPaint would.
+        PAINTSTRUCT ps;
+        EndPaint(m_hwnd, (BeginPaint(m_hwnd, &ps), &ps));
+    }
+}
+
+void AfxWidget::paintEvent(QPaintEvent* e)
+{
+    if (!m_hwnd)
+        return;
+    ensureBack();
+    m_update |= e->region().translated(-m_edges.left(), -m_edges.top()) &
+                QRect(QPoint(0, 0), clientRect().size());
+    paintPending();
+    drawEdges();
+    QPainter p(this);
+    p.drawImage(e->rect(), m_back, e->rect());
+}
+
+void AfxWidget::resizeEvent(QResizeEvent*)
+{
+    ensureBack();
+    placeContent();
+    if (!m_hwnd)
+        return;
+    const DWORD classStyle = m_class ? m_class->wc.style : 0;
+    if (classStyle & (CS_HREDRAW | CS_VREDRAW))
+        InvalidateRect(m_hwnd, nullptr, TRUE);
+    const QRect c = clientRect();
+    ::SendMessage(m_hwnd, WM_SIZE, isMaximized() ? SIZE_MAXIMIZED : SIZE_RESTORED,
+                  MAKELPARAM(c.width(), c.height()));
+}
+
+void AfxWidget::moveEvent(QMoveEvent*)
+{
+    if (m_hwnd)
+        ::SendMessage(m_hwnd, WM_MOVE, 0, packPoint(pos()));
+}
+
+static UINT buttonMessage(Qt::MouseButton b, UINT left, UINT right, UINT middle)
+{
+    return b == Qt::LeftButton ? left : b == Qt::RightButton ? right : middle;
+}
+
+void AfxWidget::mousePressEvent(QMouseEvent* e)
+{
+    if (!m_hwnd)
+        return;
+    QPoint c = e->position().toPoint() - QPoint(m_edges.left(), m_edges.top());
+    UINT msg = buttonMessage(e->button(), WM_LBUTTONDOWN, WM_RBUTTONDOWN, WM_MBUTTONDOWN);
+    ::SendMessage(m_hwnd, msg, mouseKeys(e->buttons(), e->modifiers()), packPoint(c));
+}
+
+void AfxWidget::mouseReleaseEvent(QMouseEvent* e)
+{
+    if (!m_hwnd)
+        return;
+    QPoint c = e->position().toPoint() - QPoint(m_edges.left(), m_edges.top());
+    UINT msg = buttonMessage(e->button(), WM_LBUTTONUP, WM_RBUTTONUP, WM_MBUTTONUP);
+    HWND target = g_capture && IsWindow(g_capture) ? g_capture : m_hwnd;
+    if (target != m_hwnd)
+        MapWindowPoints(m_hwnd, target, reinterpret_cast<LPPOINT>(&c), 1);
+    ::SendMessage(target, msg, mouseKeys(e->buttons(), e->modifiers()), packPoint(c));
+}
+
+void AfxWidget::mouseDoubleClickEvent(QMouseEvent* e)
+{
+    if (!m_hwnd)
+        return;
+    // Only classes with CS_DBLCLKS see double clicks; others get a second button down.
+    const bool dbl = m_class && (m_class->wc.style & CS_DBLCLKS);
+    QPoint c = e->position().toPoint() - QPoint(m_edges.left(), m_edges.top());
+    UINT msg =
+        dbl ? buttonMessage(e->button(), WM_LBUTTONDBLCLK, WM_RBUTTONDBLCLK, WM_MBUTTONDBLCLK)
+            : buttonMessage(e->button(), WM_LBUTTONDOWN, WM_RBUTTONDOWN, WM_MBUTTONDOWN);
+    ::SendMessage(m_hwnd, msg, mouseKeys(e->buttons(), e->modifiers()), packPoint(c));
+}
+
+void AfxWidget::mouseMoveEvent(QMouseEvent* e)
+{
+    if (!m_hwnd)
+        return;
+    QPoint c = e->position().toPoint() - QPoint(m_edges.left(), m_edges.top());
+    HWND target = g_capture && IsWindow(g_capture) ? g_capture : m_hwnd;
+    if (target == m_hwnd &&
+        !::SendMessage(m_hwnd, WM_SETCURSOR, WPARAM(m_hwnd), MAKELPARAM(HTCLIENT, WM_MOUSEMOVE)))
+        setCursor(cursorShape(m_class ? m_class->wc.hCursor : nullptr));
+    if (target != m_hwnd)
+        MapWindowPoints(m_hwnd, target, reinterpret_cast<LPPOINT>(&c), 1);
+    ::SendMessage(target, WM_MOUSEMOVE, mouseKeys(e->buttons(), e->modifiers()), packPoint(c));
+}
+
+void AfxWidget::wheelEvent(QWheelEvent* e)
+{
+    if (!m_hwnd)
+        return;
+    const int delta = e->angleDelta().y();
+    QPoint g = e->globalPosition().toPoint();
+    const WPARAM keys = mouseKeys(e->buttons(), e->modifiers());
+    ::SendMessage(m_hwnd, WM_MOUSEWHEEL, keys | (WPARAM(WORD(SHORT(delta))) << 16), packPoint(g));
+}
+
+void AfxWidget::keyPressEvent(QKeyEvent* e)
+{
+    if (!m_hwnd)
+        return;
+    const UINT vk = virtualKey(e->key());
+    // Return, Escape and Tab go on to the dialog unless the control wants them.
+    if ((vk == VK_RETURN || vk == VK_ESCAPE || vk == VK_TAB) && !isWindow() &&
+        !(::SendMessage(m_hwnd, WM_GETDLGCODE, vk, 0) & 0x0004))
+    {
+        e->ignore();
+        return;
+    }
+    if (vk)
+        ::SendMessage(m_hwnd, WM_KEYDOWN, vk, LPARAM(1) | (e->isAutoRepeat() ? 0x40000000 : 0));
+    const QByteArray text = e->text().toUtf8();
+    if (text.size() == 1 && (static_cast<unsigned char>(text[0]) >= 0x20 || vk == VK_RETURN ||
+                             vk == VK_BACK || vk == VK_ESCAPE || vk == VK_TAB))
+        ::SendMessage(m_hwnd, WM_CHAR, WPARAM(static_cast<unsigned char>(text[0])), 1);
+}
+
+void AfxWidget::keyReleaseEvent(QKeyEvent* e)
+{
+    const UINT vk = virtualKey(e->key());
+    if (m_hwnd && vk)
+        ::SendMessage(m_hwnd, WM_KEYUP, vk, LPARAM(0xC0000001));
+}
+
+void AfxWidget::focusInEvent(QFocusEvent*)
+{
+    if (m_hwnd && g_focus != m_hwnd)
+        SetFocus(m_hwnd);
+}
+
+void AfxWidget::closeEvent(QCloseEvent* e)
+{
+    // The window decides: WM_CLOSE destroys it by default.
+    e->ignore();
+    if (m_hwnd)
+        ::PostMessage(m_hwnd, WM_CLOSE, 0, 0);
+}
+
+void AfxWidget::leaveEvent(QEvent*)
+{
+    if (m_hwnd)
+        ::PostMessage(m_hwnd, WM_MOUSELEAVE, 0, 0);
+}
+
+void AfxWidget::contextMenuEvent(QContextMenuEvent* e)
+{
+    if (m_hwnd)
+        ::SendMessage(m_hwnd, WM_CONTEXTMENU, WPARAM(m_hwnd), packPoint(e->globalPos()));
+}
+
+// ---- table ----
+
+AfxWidget* widgetOf(HWND hwnd)
+{
+    if (!hwnd)
+        return nullptr;
+    std::lock_guard<std::mutex> guard(g_lock);
+    auto it = widgetTable().find(hwnd);
+    return it == widgetTable().end() ? nullptr : it->second.data();
+}
+
+const ClassInfo* classOf(LPCSTR name)
+{
+    if (!name)
+        return nullptr;
+    std::lock_guard<std::mutex> guard(g_lock);
+    auto it = classTable().find(lower(name));
+    return it == classTable().end() ? nullptr : &it->second;
+}
+
+void setBuiltin(LPCSTR name, WNDPROC proc)
+{
+    std::lock_guard<std::mutex> guard(g_lock);
+    auto it = classTable().find(lower(name));
+    if (it != classTable().end())
+        it->second.builtin = proc;
+}
+
+AfxWidget* attachWidget(HWND hwnd, const CREATESTRUCT* cs)
+{
+    AfxEnsureApplication();
+    installPump();
+    AfxWidget* parentWidget = cs->hwndParent ? widgetOf(cs->hwndParent) : nullptr;
+    const bool child = (cs->style & WS_CHILD) && parentWidget;
+    auto* w = new AfxWidget(hwnd, child ? parentWidget : nullptr, classOf(cs->lpszClass));
+    if (!child)
+    {
+        Qt::WindowFlags flags = Qt::Window;
+        if ((cs->style & WS_POPUP) && !(cs->style & WS_CAPTION))
+            flags |= Qt::FramelessWindowHint;
+        if (cs->dwExStyle & WS_EX_TOPMOST)
+            flags |= Qt::WindowStaysOnTopHint;
+        if (cs->dwExStyle & WS_EX_TOOLWINDOW)
+            flags |= Qt::Tool;
+        w->setWindowFlags(flags);
+        if (parentWidget)
+            w->setParent(parentWidget->window(), w->windowFlags()); // owned: stays above
+    }
+    w->m_text = cs->lpszName ? cs->lpszName : "";
+    if (!child)
+        w->setWindowTitle(QString::fromUtf8(w->m_text.c_str()));
+    w->setEdges(DWORD(cs->style), cs->dwExStyle);
+    int x = cs->x == CW_USEDEFAULT ? 0 : cs->x;
+    int y = cs->y == CW_USEDEFAULT ? 0 : cs->y;
+    int cx = cs->cx == CW_USEDEFAULT ? 640 : std::max(cs->cx, 0);
+    int cy = cs->cy == CW_USEDEFAULT ? 480 : std::max(cs->cy, 0);
+    QPoint offset =
+        child ? QPoint(parentWidget->m_edges.left(), parentWidget->m_edges.top()) : QPoint();
+    w->setGeometry(QRect(QPoint(x, y) + offset, QSize(cx, cy)));
+    if (cs->style & WS_DISABLED)
+        w->setEnabled(false);
+    {
+        std::lock_guard<std::mutex> guard(g_lock);
+        widgetTable()[hwnd] = w;
+    }
+    w->ensureBack();
+    return w;
+}
+
+void showAfterCreate(HWND hwnd)
+{
+    AfxWidget* w = widgetOf(hwnd);
+    if (!w)
+        return;
+    w->setVisible((GetWindowLong(hwnd, GWL_STYLE) & WS_VISIBLE) != 0);
+}
+
+void detachWidget(HWND hwnd)
+{
+    QPointer<AfxWidget> w;
+    {
+        std::lock_guard<std::mutex> guard(g_lock);
+        auto it = widgetTable().find(hwnd);
+        if (it == widgetTable().end())
+            return;
+        w = it->second;
+        widgetTable().erase(it);
+    }
+    if (g_focus == hwnd)
+        g_focus = nullptr;
+    if (g_capture == hwnd)
+    {
+        g_capture = nullptr;
+        if (w)
+            w->releaseMouse();
+    }
+    if (w)
+    {
+        // The widget may be inside one of its own event handlers: hide it now, delete later.
+        w->m_hwnd = nullptr;
+        w->hide();
+        w->deleteLater();
+    }
+}
+
+void onOwner(HWND hwnd, const std::function<void()>& fn)
+{
+    if (onUiThread() || GetWindowThreadProcessId(hwnd, nullptr) == GetCurrentThreadId())
+        fn();
+    else
+        ::SendMessage(hwnd, WM_AFX_INVOKE, 0, reinterpret_cast<LPARAM>(&fn));
+}
+
+bool defaultUi(HWND hwnd, UINT msg, WPARAM w, LPARAM l, LRESULT* result)
+{
+    AfxWidget* wd = widgetOf(hwnd);
+    switch (msg)
+    {
+        case WM_AFX_INVOKE:
+            (*reinterpret_cast<const std::function<void()>*>(l))();
+            *result = 0;
+            return true;
+        case WM_SETTEXT:
+            if (wd)
+            {
+                wd->m_text = l ? reinterpret_cast<LPCSTR>(l) : "";
+                if (wd->isWindow())
+                    wd->setWindowTitle(QString::fromUtf8(wd->m_text.c_str()));
+            }
+            *result = TRUE;
+            return true;
+        case WM_GETTEXT:
+        {
+            *result = 0;
+            if (wd && w > 0 && l)
+            {
+                size_t n = std::min(wd->m_text.size(), size_t(w) - 1);
+                std::memcpy(reinterpret_cast<char*>(l), wd->m_text.data(), n);
+                reinterpret_cast<char*>(l)[n] = 0;
+                *result = LRESULT(n);
+            }
+            return true;
+        }
+        case WM_GETTEXTLENGTH:
+            *result = wd ? LRESULT(wd->m_text.size()) : 0;
+            return true;
+        case WM_SETFONT:
+            if (wd)
+            {
+                wd->m_font = reinterpret_cast<HFONT>(w);
+                if (wd->m_content)
+                    wd->m_content->setFont(AfxQFont(wd->m_font));
+                if (LOWORD(l))
+                    InvalidateRect(hwnd, nullptr, TRUE);
+            }
+            *result = 0;
+            return true;
+        case WM_GETFONT:
+            *result = wd ? reinterpret_cast<LRESULT>(wd->m_font) : 0;
+            return true;
+        case WM_ERASEBKGND:
+        {
+            *result = 0;
+            HBRUSH brush = wd && wd->m_class ? wd->m_class->wc.hbrBackground : nullptr;
+            if (brush)
+            {
+                RECT rc;
+                GetClipBox(reinterpret_cast<HDC>(w), &rc);
+                FillRect(reinterpret_cast<HDC>(w), &rc, brush);
+                *result = 1;
+            }
+            return true;
+        }
+        case WM_PAINT:
+        {
+            PAINTSTRUCT ps;
+            BeginPaint(hwnd, &ps);
+            EndPaint(hwnd, &ps);
+            *result = 0;
+            return true;
+        }
+        case WM_SETCURSOR:
+        {
+            // The cursor of the class, unless the parent wants to choose.
+            HWND parent = GetParent(hwnd);
+            if (parent && (GetWindowLong(hwnd, GWL_STYLE) & WS_CHILD) &&
+                ::SendMessage(parent, WM_SETCURSOR, w, l))
+            {
+                *result = TRUE;
+                return true;
+            }
+            *result = FALSE;
+            return true;
+        }
+        default:
+            return false;
+    }
+}
+
+LRESULT baseProc(HWND hwnd, UINT msg, WPARAM w, LPARAM l)
+{
+    LRESULT r = 0;
+    if (defaultUi(hwnd, msg, w, l, &r))
+        return r;
+    return ::DefWindowProc(hwnd, msg, w, l);
+}
+
+LRESULT defaultProc(HWND hwnd, UINT msg, WPARAM w, LPARAM l)
+{
+    AfxWidget* wd = widgetOf(hwnd);
+    if (wd && wd->m_class && wd->m_class->builtin)
+        return wd->m_class->builtin(hwnd, msg, w, l);
+    if (!wd && msg == WM_NCCREATE)
+        if (const ClassInfo* c = classOf(reinterpret_cast<LPCREATESTRUCT>(l)->lpszClass);
+            c && c->builtin)
+            return c->builtin(hwnd, msg, w, l);
+    return baseProc(hwnd, msg, w, l);
+}
+
+} // namespace afxwin
+
+using namespace afxwin;
+
+// ======================= classes =======================
+
+ATOM RegisterClassExA(const WNDCLASSEX* wc)
+{
+    if (!wc || !wc->lpszClassName || !wc->lpfnWndProc)
+    {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return 0;
+    }
+    WNDCLASS plain{wc->style,        wc->lpfnWndProc,  wc->cbClsExtra, wc->cbWndExtra,
+                   wc->hInstance,    wc->hIcon,        wc->hCursor,    wc->hbrBackground,
+                   wc->lpszMenuName, wc->lpszClassName};
+    ATOM atom = RegisterClass(&plain);
+    if (!atom)
+        return 0;
+    std::lock_guard<std::mutex> guard(g_lock);
+    ClassInfo& info = classTable()[lower(wc->lpszClassName)];
+    info.name = wc->lpszClassName;
+    info.wc = *wc;
+    info.wc.lpszClassName = info.name.c_str();
+    info.wc.lpszMenuName = nullptr;
+    return atom;
+}
+
+BOOL GetClassInfoExA(HINSTANCE, LPCSTR className, LPWNDCLASSEX wc)
+{
+    const ClassInfo* info = classOf(className);
+    if (!info)
+    {
+        SetLastError(ERROR_CLASS_DOES_NOT_EXIST);
+        return FALSE;
+    }
+    if (wc)
+        *wc = info->wc;
+    return TRUE;
+}
+
+BOOL GetClassInfoA(HINSTANCE instance, LPCSTR className, LPWNDCLASS wc)
+{
+    WNDCLASSEX ex{};
+    if (!GetClassInfoExA(instance, className, &ex))
+        return FALSE;
+    if (wc)
+        *wc = WNDCLASS{ex.style, ex.lpfnWndProc, ex.cbClsExtra,    ex.cbWndExtra, ex.hInstance,
+                       ex.hIcon, ex.hCursor,     ex.hbrBackground, nullptr,       ex.lpszClassName};
+    return TRUE;
+}
+
+int GetClassNameA(HWND hwnd, LPSTR name, int max)
+{
+    AfxWidget* w = widgetOf(hwnd);
+    if (!w || !w->m_class || !name || max <= 0)
+        return 0;
+    const std::string& n = w->m_class->name;
+    int len = std::min(int(n.size()), max - 1);
+    std::memcpy(name, n.data(), size_t(len));
+    name[len] = 0;
+    return len;
+}
+
+// ======================= geometry =======================
+
+static QRect asQRect(int x, int y, int w, int h)
+{
+    return QRect(x, y, std::max(w, 0), std::max(h, 0));
+}
+
+static void fill(LPRECT rc, const QRect& r)
+{
+    *rc = {r.left(), r.top(), r.left() + r.width(), r.top() + r.height()};
+}
+
+static bool isChildWidget(AfxWidget* w)
+{
+    return w->parentWidget() && !w->isWindow();
+}
+
+static QPoint parentClientOffset(AfxWidget* w)
+{
+    auto* p = dynamic_cast<AfxWidget*>(w->parentWidget());
+    return p && isChildWidget(w) ? QPoint(p->m_edges.left(), p->m_edges.top()) : QPoint();
+}
+
+BOOL GetClientRect(HWND hwnd, LPRECT rc)
+{
+    AfxWidget* w = widgetOf(hwnd);
+    if (!rc)
+        return FALSE;
+    if (!w)
+    {
+        SetRectEmpty(rc);
+        return IsWindow(hwnd);
+    }
+    fill(rc, QRect(QPoint(0, 0), w->clientRect().size()));
+    return TRUE;
+}
+
+BOOL GetWindowRect(HWND hwnd, LPRECT rc)
+{
+    AfxWidget* w = widgetOf(hwnd);
+    if (!rc)
+        return FALSE;
+    if (!w)
+    {
+        SetRectEmpty(rc);
+        return IsWindow(hwnd);
+    }
+    QPoint g = isChildWidget(w) ? w->mapToGlobal(QPoint(0, 0)) : w->pos();
+    fill(rc, QRect(g, w->size()));
+    return TRUE;
+}
+
+BOOL MoveWindow(HWND hwnd, int x, int y, int w, int h, BOOL repaint)
+{
+    return SetWindowPos(hwnd, nullptr, x, y, w, h,
+                        SWP_NOZORDER | SWP_NOACTIVATE | (repaint ? 0 : SWP_NOREDRAW));
+}
+
+BOOL SetWindowPos(HWND hwnd, HWND after, int x, int y, int cx, int cy, UINT flags)
+{
+    AfxWidget* w = widgetOf(hwnd);
+    if (!w)
+        return IsWindow(hwnd);
+    onOwner(hwnd,
+            [&]
+            {
+                QRect g = w->geometry();
+                if (!(flags & SWP_NOMOVE))
+                    g.moveTopLeft(QPoint(x, y) + parentClientOffset(w));
+                if (!(flags & SWP_NOSIZE))
+                {
+                    if (w->m_droppedHeight >= 0)
+                    {
+                        // A combo box keeps its closed height; the rest is for its list.
+                        w->m_droppedHeight = std::max(cy, 0);
+                        cy = w->m_closedHeight;
+                    }
+                    g.setSize(QSize(std::max(cx, 0), std::max(cy, 0)));
+                }
+                if (g != w->geometry())
+                    w->setGeometry(g);
+                if (!(flags & SWP_NOZORDER))
+                {
+                    if (after == HWND_TOP || after == HWND_TOPMOST)
+                        w->raise();
+                    else if (after == HWND_BOTTOM)
+                        w->lower();
+                    else if (AfxWidget* a = widgetOf(after);
+                             a && a->parentWidget() == w->parentWidget())
+                        w->stackUnder(a);
+                    if (w->isWindow() && (after == HWND_TOPMOST || after == HWND_NOTOPMOST))
+                    {
+                        const bool visible = w->isVisible();
+                        w->setWindowFlag(Qt::WindowStaysOnTopHint, after == HWND_TOPMOST);
+                        w->setVisible(visible);
+                    }
+                }
+                if (flags & SWP_FRAMECHANGED)
+                    w->setEdges(DWORD(GetWindowLong(hwnd, GWL_STYLE)),
+                                DWORD(GetWindowLong(hwnd, GWL_EXSTYLE)));
+                if (flags & SWP_SHOWWINDOW)
+                    ShowWindow(hwnd, SW_SHOWNA);
+                if (flags & SWP_HIDEWINDOW)
+                    ShowWindow(hwnd, SW_HIDE);
+            });
+    return TRUE;
+}
+
+// Screen position of a window's client origin.
+static QPoint clientOrigin(AfxWidget* w)
+{
+    QPoint origin = isChildWidget(w) ? w->mapToGlobal(QPoint(0, 0)) : w->pos();
+    return origin + QPoint(w->m_edges.left(), w->m_edges.top());
+}
+
+BOOL ClientToScreen(HWND hwnd, LPPOINT pt)
+{
+    AfxWidget* w = widgetOf(hwnd);
+    if (!w || !pt)
+        return FALSE;
+    QPoint o = clientOrigin(w);
+    pt->x += o.x();
+    pt->y += o.y();
+    return TRUE;
+}
+
+BOOL ScreenToClient(HWND hwnd, LPPOINT pt)
+{
+    AfxWidget* w = widgetOf(hwnd);
+    if (!w || !pt)
+        return FALSE;
+    QPoint o = clientOrigin(w);
+    pt->x -= o.x();
+    pt->y -= o.y();
+    return TRUE;
+}
+
+int MapWindowPoints(HWND from, HWND to, LPPOINT pts, UINT count)
+{
+    QPoint a, b;
+    if (AfxWidget* w = widgetOf(from))
+        a = clientOrigin(w);
+    if (AfxWidget* w = widgetOf(to))
+        b = clientOrigin(w);
+    QPoint d = a - b;
+    for (UINT i = 0; i < count && pts; ++i)
+    {
+        pts[i].x += d.x();
+        pts[i].y += d.y();
+    }
+    return MAKELONG(WORD(SHORT(d.x())), WORD(SHORT(d.y())));
+}
+
+static HWND hwndAt(QWidget* widget)
+{
+    for (QWidget* w = widget; w; w = w->parentWidget())
+        if (auto* a = dynamic_cast<AfxWidget*>(w); a && a->m_hwnd)
+            return a->m_hwnd;
+    return nullptr;
+}
+
+HWND WindowFromPoint(POINT pt)
+{
+    return hwndAt(QApplication::widgetAt(QPoint(pt.x, pt.y)));
+}
+
+HWND ChildWindowFromPoint(HWND parent, POINT pt)
+{
+    AfxWidget* w = widgetOf(parent);
+    if (!w)
+        return nullptr;
+    QPoint p(pt.x + w->m_edges.left(), pt.y + w->m_edges.top());
+    if (!w->rect().contains(p))
+        return nullptr;
+    const auto kids = w->children();
+    for (auto it = kids.rbegin(); it != kids.rend(); ++it)
+        if (auto* c = dynamic_cast<AfxWidget*>(*it);
+            c && c->m_hwnd && !c->isWindow() && c->geometry().contains(p))
+            return c->m_hwnd;
+    return parent;
+}
+
+int SetWindowRgn(HWND hwnd, HRGN rgn, BOOL redraw)
+{
+    AfxWidget* w = widgetOf(hwnd);
+    if (!w)
+        return 0;
+    if (!rgn)
+        w->clearMask();
+    else
+    {
+        RECT box;
+        // The region is the window's from now on; its shape becomes the widget's mask.
+        HRGN copy = CreateRectRgn(0, 0, 0, 0);
+        CombineRgn(copy, rgn, nullptr, RGN_COPY);
+        QRegion mask;
+        if (GetRgnBox(copy, &box) != NULLREGION)
+            for (int y = box.top; y < box.bottom; ++y)
+                for (int x = box.left; x < box.right;)
+                {
+                    if (!PtInRegion(copy, x, y))
+                    {
+                        ++x;
+                        continue;
+                    }
+                    int x0 = x;
+                    while (x < box.right && PtInRegion(copy, x, y))
+                        ++x;
+                    mask |= QRect(x0, y, x - x0, 1);
+                }
+        DeleteObject(copy);
+        DeleteObject(rgn);
+        w->setMask(mask);
+    }
+    if (redraw)
+        w->update();
+    return 1;
+}
+
+int GetSystemMetrics(int index)
+{
+    QScreen* s = QGuiApplication::primaryScreen();
+    switch (index)
+    {
+        case SM_CXSCREEN:
+            return s ? s->geometry().width() : 1024;
+        case SM_CYSCREEN:
+            return s ? s->geometry().height() : 768;
+        case SM_CXVSCROLL:
+        case SM_CYHSCROLL:
+            return 16;
+        case SM_CYCAPTION:
+            return 18;
+        case SM_CXBORDER:
+        case SM_CYBORDER:
+            return 1;
+        case SM_CXEDGE:
+        case SM_CYEDGE:
+            return 2;
+        default:
+            return 0;
+    }
+}
+
+// ======================= state =======================
+
+BOOL ShowWindow(HWND hwnd, int cmd)
+{
+    AfxWidget* w = widgetOf(hwnd);
+    if (!w)
+        return FALSE;
+    BOOL was = FALSE;
+    onOwner(hwnd,
+            [&]
+            {
+                was = !w->isHidden();
+                LONG style = GetWindowLong(hwnd, GWL_STYLE);
+                const bool show = cmd != SW_HIDE;
+                if (show != bool(style & WS_VISIBLE))
+                    ::SendMessage(hwnd, WM_SHOWWINDOW, show, 0);
+                SetWindowLong(hwnd, GWL_STYLE, show ? (style | WS_VISIBLE) : (style & ~WS_VISIBLE));
+                switch (cmd)
+                {
+                    case SW_HIDE:
+                        w->hide();
+                        break;
+                    case SW_SHOWMAXIMIZED:
+                        w->showMaximized();
+                        break;
+                    case SW_MINIMIZE:
+                    case SW_SHOWMINIMIZED:
+                    case SW_SHOWMINNOACTIVE:
+                        w->showMinimized();
+                        break;
+                    case SW_RESTORE:
+                        w->showNormal();
+                        break;
+                    default:
+                        w->show();
+                        break;
+                }
+            });
+    return was;
+}
+
+BOOL IsWindowVisible(HWND hwnd)
+{
+    AfxWidget* w = widgetOf(hwnd);
+    if (!w)
+        return FALSE;
+    // Visible when it and every parent carry WS_VISIBLE, whether or not a screen shows it.
+    for (HWND h = hwnd; h; h = GetParent(h))
+    {
+        if (!(GetWindowLong(h, GWL_STYLE) & WS_VISIBLE))
+            return FALSE;
+        if (!(GetWindowLong(h, GWL_STYLE) & WS_CHILD))
+            break;
+    }
+    return TRUE;
+}
+
+BOOL EnableWindow(HWND hwnd, BOOL enable)
+{
+    if (!IsWindow(hwnd))
+        return FALSE;
+    LONG style = GetWindowLong(hwnd, GWL_STYLE);
+    const BOOL wasDisabled = (style & WS_DISABLED) != 0;
+    if (bool(enable) == !wasDisabled)
+        return wasDisabled;
+    SetWindowLong(hwnd, GWL_STYLE, enable ? (style & ~WS_DISABLED) : (style | WS_DISABLED));
+    if (AfxWidget* w = widgetOf(hwnd))
+        onOwner(hwnd, [&] { w->setEnabled(enable != 0); });
+    if (!enable && (GetFocus() == hwnd))
+        SetFocus(nullptr);
+    ::SendMessage(hwnd, WM_ENABLE, enable, 0);
+    return wasDisabled;
+}
+
+BOOL IsWindowEnabled(HWND hwnd)
+{
+    return IsWindow(hwnd) && !(GetWindowLong(hwnd, GWL_STYLE) & WS_DISABLED);
+}
+
+BOOL IsIconic(HWND hwnd)
+{
+    AfxWidget* w = widgetOf(hwnd);
+    return w && w->isMinimized();
+}
+
+BOOL IsZoomed(HWND hwnd)
+{
+    AfxWidget* w = widgetOf(hwnd);
+    return w && w->isMaximized();
+}
+
+HWND SetFocus(HWND hwnd)
+{
+    HWND old = g_focus;
+    if (hwnd && !IsWindow(hwnd))
+        return nullptr;
+    if (hwnd == old)
+        return old;
+    g_focus = hwnd;
+    if (old && IsWindow(old))
+        ::SendMessage(old, WM_KILLFOCUS, WPARAM(hwnd), 0);
+    if (hwnd && g_focus == hwnd)
+    {
+        if (AfxWidget* w = widgetOf(hwnd))
+            (w->m_content ? w->m_content : static_cast<QWidget*>(w))->setFocus();
+        ::SendMessage(hwnd, WM_SETFOCUS, WPARAM(old), 0);
+    }
+    return old;
+}
+
+HWND GetFocus()
+{
+    return g_focus && IsWindow(g_focus) ? g_focus : nullptr;
+}
+
+HWND SetActiveWindow(HWND hwnd)
+{
+    HWND old = GetActiveWindow();
+    if (AfxWidget* w = widgetOf(hwnd))
+        w->window()->activateWindow();
+    return old;
+}
+
+HWND GetActiveWindow()
+{
+    return hwndAt(QApplication::activeWindow());
+}
+
+BOOL SetForegroundWindow(HWND hwnd)
+{
+    AfxWidget* w = widgetOf(hwnd);
+    if (!w)
+        return FALSE;
+    w->window()->raise();
+    w->window()->activateWindow();
+    return TRUE;
+}
+
+HWND GetForegroundWindow()
+{
+    return GetActiveWindow();
+}
+
+HWND SetCapture(HWND hwnd)
+{
+    HWND old = g_capture;
+    if (old == hwnd)
+        return old;
+    if (old && IsWindow(old))
+        ::SendMessage(old, WM_CAPTURECHANGED, 0, LPARAM(hwnd));
+    g_capture = hwnd;
+    if (AfxWidget* w = widgetOf(hwnd); w && w->isVisible())
+        w->grabMouse();
+    return old;
+}
+
+BOOL ReleaseCapture()
+{
+    HWND old = g_capture;
+    g_capture = nullptr;
+    if (AfxWidget* w = widgetOf(old))
+        w->releaseMouse();
+    if (old && IsWindow(old))
+        ::SendMessage(old, WM_CAPTURECHANGED, 0, 0);
+    return TRUE;
+}
+
+HWND GetCapture()
+{
+    return g_capture && IsWindow(g_capture) ? g_capture : nullptr;
+}
+
+SHORT GetKeyState(int vk)
+{
+    const Qt::KeyboardModifiers mods = QGuiApplication::queryKeyboardModifiers();
+    const Qt::MouseButtons buttons = QGuiApplication::mouseButtons();
+    bool down = false;
+    switch (vk)
+    {
+        case VK_SHIFT:
+            down = mods & Qt::ShiftModifier;
+            break;
+        case VK_CONTROL:
+            down = mods & Qt::ControlModifier;
+            break;
+        case VK_MENU:
+            down = mods & Qt::AltModifier;
+            break;
+        case VK_LBUTTON:
+            down = buttons & Qt::LeftButton;
+            break;
+        case VK_RBUTTON:
+            down = buttons & Qt::RightButton;
+            break;
+        default:
+            break;
+    }
+    return down ? SHORT(0x8000) : 0;
+}
+
+SHORT GetAsyncKeyState(int vk)
+{
+    return GetKeyState(vk);
+}
+
+HCURSOR LoadCursorA(HINSTANCE, LPCSTR name)
+{
+    // System cursors are their numbers; there are no cursor resources of our own.
+    return IS_INTRESOURCE(name) ? reinterpret_cast<HCURSOR>(const_cast<char*>(name)) : nullptr;
+}
+
+HCURSOR SetCursor(HCURSOR cursor)
+{
+    HCURSOR old = g_cursor;
+    g_cursor = cursor;
+    if (HWND h = WindowFromPoint(POINT{QCursor::pos().x(), QCursor::pos().y()}))
+        if (AfxWidget* w = widgetOf(h))
+        {
+            w->m_cursor = cursor;
+            if (cursor)
+                w->setCursor(cursorShape(cursor));
+            else
+                w->setCursor(Qt::BlankCursor);
+        }
+    return old;
+}
+
+HCURSOR GetCursor()
+{
+    return g_cursor;
+}
+
+BOOL GetCursorPos(LPPOINT pt)
+{
+    if (!pt)
+        return FALSE;
+    QPoint p = QCursor::pos();
+    *pt = {p.x(), p.y()};
+    return TRUE;
+}
+
+BOOL SetCursorPos(int x, int y)
+{
+    QCursor::setPos(x, y);
+    return TRUE;
+}
+
+HICON LoadIconA(HINSTANCE, LPCSTR name)
+{
+    return IS_INTRESOURCE(name) ? reinterpret_cast<HICON>(const_cast<char*>(name)) : nullptr;
+}
+
+BOOL SetWindowTextA(HWND hwnd, LPCSTR text)
+{
+    if (!IsWindow(hwnd))
+        return FALSE;
+    return BOOL(::SendMessage(hwnd, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text ? text : "")));
+}
+
+int GetWindowTextA(HWND hwnd, LPSTR text, int max)
+{
+    if (!text || max <= 0)
+        return 0;
+    text[0] = 0;
+    return int(::SendMessage(hwnd, WM_GETTEXT, WPARAM(max), reinterpret_cast<LPARAM>(text)));
+}
+
+int GetWindowTextLengthA(HWND hwnd)
+{
+    return int(::SendMessage(hwnd, WM_GETTEXTLENGTH, 0, 0));
+}
+
+// ======================= family =======================
+
+static std::vector<HWND> childrenOf(HWND parent)
+{
+    std::vector<HWND> out;
+    AfxWidget* w = widgetOf(parent);
+    if (!w)
+        return out;
+    for (QObject* o : w->children())
+        if (auto* c = dynamic_cast<AfxWidget*>(o); c && c->m_hwnd && GetParent(c->m_hwnd) == parent)
+            out.push_back(c->m_hwnd);
+    return out;
+}
+
+HWND SetParent(HWND child, HWND parent)
+{
+    AfxWidget* w = widgetOf(child);
+    HWND old = GetParent(child);
+    if (!w)
+        return nullptr;
+    AfxWidget* p = widgetOf(parent);
+    const bool visible = !w->isHidden();
+    w->setParent(p);
+    w->setVisible(visible);
+    return old;
+}
+
+HWND GetWindow(HWND hwnd, UINT cmd)
+{
+    if (cmd == GW_CHILD)
+    {
+        auto kids = childrenOf(hwnd);
+        return kids.empty() ? nullptr : kids.front();
+    }
+    if (cmd == GW_OWNER)
+        return (GetWindowLong(hwnd, GWL_STYLE) & WS_CHILD) ? nullptr : GetParent(hwnd);
+    HWND parent = GetParent(hwnd);
+    auto sibs = childrenOf(parent);
+    auto it = std::find(sibs.begin(), sibs.end(), hwnd);
+    if (it == sibs.end())
+        return nullptr;
+    switch (cmd)
+    {
+        case GW_HWNDFIRST:
+            return sibs.front();
+        case GW_HWNDLAST:
+            return sibs.back();
+        case GW_HWNDNEXT:
+            return it + 1 == sibs.end() ? nullptr : *(it + 1);
+        case GW_HWNDPREV:
+            return it == sibs.begin() ? nullptr : *(it - 1);
+        default:
+            return nullptr;
+    }
+}
+
+HWND GetTopWindow(HWND hwnd)
+{
+    return GetWindow(hwnd, GW_CHILD);
+}
+
+HWND GetDesktopWindow()
+{
+    return nullptr;
+}
+
+BOOL IsChild(HWND parent, HWND hwnd)
+{
+    for (HWND h = GetParent(hwnd); h; h = GetParent(h))
+        if (h == parent)
+            return TRUE;
+    return FALSE;
+}
+
+HWND GetDlgItem(HWND dialog, int id)
+{
+    for (HWND h : childrenOf(dialog))
+        if (GetWindowLong(h, GWL_ID) == id)
+            return h;
+    return nullptr;
+}
+
+int GetDlgCtrlID(HWND hwnd)
+{
+    return GetWindowLong(hwnd, GWL_ID);
+}
+
+LRESULT SendDlgItemMessageA(HWND dialog, int id, UINT msg, WPARAM w, LPARAM l)
+{
+    HWND h = GetDlgItem(dialog, id);
+    return h ? ::SendMessage(h, msg, w, l) : 0;
+}
+
+BOOL SetDlgItemTextA(HWND dialog, int id, LPCSTR text)
+{
+    HWND h = GetDlgItem(dialog, id);
+    return h && SetWindowTextA(h, text);
+}
+
+UINT GetDlgItemTextA(HWND dialog, int id, LPSTR text, int max)
+{
+    HWND h = GetDlgItem(dialog, id);
+    if (!h)
+    {
+        if (text && max > 0)
+            text[0] = 0;
+        return 0;
+    }
+    return UINT(GetWindowTextA(h, text, max));
+}
+
+BOOL SetDlgItemInt(HWND dialog, int id, UINT value, BOOL isSigned)
+{
+    char buf[16];
+    std::snprintf(buf, sizeof buf, isSigned ? "%d" : "%u", value);
+    return SetDlgItemTextA(dialog, id, buf);
+}
+
+UINT GetDlgItemInt(HWND dialog, int id, BOOL* translated, BOOL isSigned)
+{
+    char buf[32] = {};
+    GetDlgItemTextA(dialog, id, buf, sizeof buf);
+    char* end = nullptr;
+    long long v = isSigned ? std::strtoll(buf, &end, 10) : std::strtoll(buf, &end, 10);
+    bool ok = end != buf && *end == 0 &&
+              (isSigned ? v >= INT32_MIN && v <= INT32_MAX : v >= 0 && v <= UINT32_MAX);
+    if (translated)
+        *translated = ok;
+    return ok ? UINT(v) : 0;
+}
+
+BOOL EnumChildWindows(HWND parent, WNDENUMPROC fn, LPARAM param)
+{
+    if (!fn)
+        return FALSE;
+    for (HWND h : childrenOf(parent))
+    {
+        if (!fn(h, param))
+            return FALSE;
+        if (!EnumChildWindows(h, fn, param))
+            return FALSE;
+    }
+    return TRUE;
+}
+
+// ======================= painting =======================
+
+BOOL InvalidateRect(HWND hwnd, const RECT* rc, BOOL erase)
+{
+    AfxWidget* w = widgetOf(hwnd);
+    if (!w)
+        return IsWindow(hwnd);
+    onOwner(hwnd,
+            [&]
+            {
+                QRect client(QPoint(0, 0), w->clientRect().size());
+                QRect r =
+                    rc ? QRect(rc->left, rc->top, rc->right - rc->left, rc->bottom - rc->top) &
+                             client
+                       : client;
+                w->m_update |= r;
+                if (erase)
+                    w->m_erase = true;
+                w->update(r.translated(w->m_edges.left(), w->m_edges.top()));
+            });
+    return TRUE;
+}
+
+BOOL InvalidateRgn(HWND hwnd, HRGN rgn, BOOL erase)
+{
+    RECT box;
+    if (!rgn || GetRgnBox(rgn, &box) == ERROR)
+        return InvalidateRect(hwnd, nullptr, erase);
+    return InvalidateRect(hwnd, &box, erase);
+}
+
+BOOL ValidateRect(HWND hwnd, const RECT* rc)
+{
+    AfxWidget* w = widgetOf(hwnd);
+    if (!w)
+        return IsWindow(hwnd);
+    if (rc)
+        w->m_update -= QRect(rc->left, rc->top, rc->right - rc->left, rc->bottom - rc->top);
+    else
+        w->m_update = QRegion();
+    return TRUE;
+}
+
+BOOL UpdateWindow(HWND hwnd)
+{
+    AfxWidget* w = widgetOf(hwnd);
+    if (!w)
+        return IsWindow(hwnd);
+    onOwner(hwnd,
+            [&]
+            {
+                // Paint into the back buffer now, whether or not a screen shows the window.
+                w->paintPending();
+                if (w->isVisible())
+                    w->update();
+            });
+    return TRUE;
+}
+
+BOOL RedrawWindow(HWND hwnd, const RECT* rc, HRGN rgn, UINT flags)
+{
+    if (flags & RDW_INVALIDATE)
+    {
+        if (rgn)
+            InvalidateRgn(hwnd, rgn, (flags & RDW_ERASE) != 0);
+        else
+            InvalidateRect(hwnd, rc, (flags & RDW_ERASE) != 0);
+        if (flags & RDW_ALLCHILDREN)
+            for (HWND c : childrenOf(hwnd))
+                RedrawWindow(c, nullptr, nullptr, flags & ~RDW_UPDATENOW);
+    }
+    if (flags & RDW_VALIDATE)
+        ValidateRect(hwnd, rc);
+    if (flags & RDW_UPDATENOW)
+    {
+        UpdateWindow(hwnd);
+        if (flags & RDW_ALLCHILDREN)
+            for (HWND c : childrenOf(hwnd))
+                UpdateWindow(c);
+    }
+    return TRUE;
+}
+
+BOOL GetUpdateRect(HWND hwnd, LPRECT rc, BOOL)
+{
+    AfxWidget* w = widgetOf(hwnd);
+    if (!w)
+        return FALSE;
+    QRect b = w->m_update.boundingRect();
+    if (rc)
+        fill(rc, b);
+    return !w->m_update.isEmpty();
+}
+
+static HDC clientDC(AfxWidget* w, const QRegion* clip)
+{
+    w->ensureBack();
+    HDC hdc = AfxCreateDeviceDC(&w->m_back);
+    const QPoint o(w->m_edges.left(), w->m_edges.top());
+    SetViewportOrgEx(hdc, o.x(), o.y(), nullptr);
+    QRegion region = clip ? clip->translated(o) : QRegion(w->clientRect());
+    region &= w->clientRect();
+    // Children are drawn over their parent by Qt: the clip does not need to leave them out.
+    HRGN rgn = CreateRectRgn(0, 0, 0, 0);
+    HRGN part = CreateRectRgn(0, 0, 0, 0);
+    for (const QRect& r : region)
+    {
+        SetRectRgn(part, r.left(), r.top(), r.left() + r.width(), r.top() + r.height());
+        CombineRgn(rgn, rgn, part, RGN_OR);
+    }
+    SelectClipRgn(hdc, rgn);
+    DeleteObject(part);
+    DeleteObject(rgn);
+    if (w->m_font)
+        SelectObject(hdc, w->m_font);
+    return hdc;
+}
+
+HDC BeginPaint(HWND hwnd, LPPAINTSTRUCT ps)
+{
+    AfxWidget* w = widgetOf(hwnd);
+    if (!w || !ps)
+        return nullptr;
+    *ps = PAINTSTRUCT{};
+    QRegion region = w->m_update;
+    w->m_update = QRegion();
+    const bool erase = w->m_erase;
+    w->m_erase = false;
+    w->m_inPaint = true;
+    ps->hdc = clientDC(w, &region);
+    fill(&ps->rcPaint, region.boundingRect());
+    if (erase && !region.isEmpty())
+        ps->fErase = !::SendMessage(hwnd, WM_ERASEBKGND, reinterpret_cast<WPARAM>(ps->hdc), 0);
+    return ps->hdc;
+}
+
+BOOL EndPaint(HWND hwnd, const PAINTSTRUCT* ps)
+{
+    if (AfxWidget* w = widgetOf(hwnd))
+        w->m_inPaint = false;
+    if (ps && ps->hdc)
+        DeleteDC(ps->hdc);
+    return TRUE;
+}
+
+HDC GetDC(HWND hwnd)
+{
+    AfxWidget* w = widgetOf(hwnd);
+    if (!w)
+    {
+        // No window: a context on the screen, which is a memory context here.
+        return hwnd ? nullptr : CreateCompatibleDC(nullptr);
+    }
+    return clientDC(w, nullptr);
+}
+
+HDC GetWindowDC(HWND hwnd)
+{
+    AfxWidget* w = widgetOf(hwnd);
+    if (!w)
+        return hwnd ? nullptr : CreateCompatibleDC(nullptr);
+    w->ensureBack();
+    return AfxCreateDeviceDC(&w->m_back);
+}
+
+int ReleaseDC(HWND hwnd, HDC hdc)
+{
+    if (!hdc)
+        return 0;
+    DeleteDC(hdc);
+    if (AfxWidget* w = widgetOf(hwnd))
+        onOwner(hwnd,
+                [&]
+                {
+                    if (!w->m_inPaint)
+                        w->update(); // show what was drawn outside WM_PAINT
+                });
+    return 1;
+}
+
+BOOL ScrollWindow(HWND hwnd, int dx, int dy, const RECT* rc, const RECT* clip)
+{
+    return InvalidateRect(hwnd, clip ? clip : rc, TRUE);
+}
+
+BOOL MessageBeep(UINT)
+{
+    return TRUE;
+}

@@ -1,0 +1,101 @@
+// The Qt widget behind a window handle. Private to the UI layer.
+#pragma once
+
+#include "afx/WinUser.h"
+
+#include <QImage>
+#include <QMargins>
+#include <QPointer>
+#include <QRegion>
+#include <QWidget>
+
+#include <functional>
+#include <string>
+
+namespace afxwin
+{
+
+struct ClassInfo
+{
+    WNDCLASSEX wc{};
+    std::string name;
+    WNDPROC builtin = nullptr; // behaviour of a standard control class
+};
+
+class AfxWidget : public QWidget
+{
+public:
+    AfxWidget(HWND hwnd, QWidget* parent, const ClassInfo* cls);
+    ~AfxWidget() override;
+
+    HWND m_hwnd;
+    const ClassInfo* m_class;
+    QMargins m_edges;             // non-client edges drawn by us
+    QImage m_back;                // what the window has drawn, window coordinates
+    QRegion m_update;             // client coordinates still to paint
+    bool m_erase = false;         // the next paint erases its background first
+    bool m_inPaint = false;       // inside BeginPaint..EndPaint
+    std::string m_text;           // window text
+    HFONT m_font = nullptr;       // WM_SETFONT
+    HCURSOR m_cursor = nullptr;   // set by SetCursor while the mouse is over it
+    QWidget* m_content = nullptr; // a Qt control filling the client area (standard controls)
+    int m_droppedHeight = -1;     // combo boxes: the height asked for, list included
+    int m_closedHeight = 0;       // combo boxes: the height of the closed box
+
+    QRect clientRect() const { return rect().marginsRemoved(m_edges); }
+    void ensureBack();
+    void setEdges(DWORD style, DWORD exStyle);
+    void placeContent();
+    // Paints the update region now through WM_ERASEBKGND and WM_PAINT.
+    void paintPending();
+
+protected:
+    void paintEvent(QPaintEvent* e) override;
+    void resizeEvent(QResizeEvent* e) override;
+    void moveEvent(QMoveEvent* e) override;
+    void mousePressEvent(QMouseEvent* e) override;
+    void mouseReleaseEvent(QMouseEvent* e) override;
+    void mouseDoubleClickEvent(QMouseEvent* e) override;
+    void mouseMoveEvent(QMouseEvent* e) override;
+    void wheelEvent(QWheelEvent* e) override;
+    void keyPressEvent(QKeyEvent* e) override;
+    void keyReleaseEvent(QKeyEvent* e) override;
+    void focusInEvent(QFocusEvent* e) override;
+    void closeEvent(QCloseEvent* e) override;
+    void leaveEvent(QEvent* e) override;
+    void contextMenuEvent(QContextMenuEvent* e) override;
+
+private:
+    void drawEdges();
+};
+
+// The widget of a window, or null (a window without one, a stale handle).
+AfxWidget* widgetOf(HWND hwnd);
+// Makes the widget of a window being created (from WM_NCCREATE of the framework's procedure).
+AfxWidget* attachWidget(HWND hwnd, const CREATESTRUCT* cs);
+// Shows the widget of a new window as its WS_VISIBLE says (after WM_CREATE).
+void showAfterCreate(HWND hwnd);
+// Drops the widget of a window that is going away (WM_NCDESTROY).
+void detachWidget(HWND hwnd);
+const ClassInfo* classOf(LPCSTR name);
+// Gives a registered class the behaviour of a standard control.
+void setBuiltin(LPCSTR name, WNDPROC proc);
+// Runs fn on the thread that owns the window (carried there by a sent message when needed).
+void onOwner(HWND hwnd, const std::function<void()>& fn);
+// The handling every window gets by default from the UI layer (text, font, erase, paint,
+// cursor); false when the message is none of those.
+bool defaultUi(HWND hwnd, UINT msg, WPARAM w, LPARAM l, LRESULT* result);
+// What a window does with a message its own procedure leaves: the standard control's
+// behaviour, then the UI defaults, then the platform's DefWindowProc.
+LRESULT defaultProc(HWND hwnd, UINT msg, WPARAM w, LPARAM l);
+// The UI defaults and the platform's DefWindowProc, for the standard controls' procedures.
+LRESULT baseProc(HWND hwnd, UINT msg, WPARAM w, LPARAM l);
+// Registers "BUTTON", "EDIT", "STATIC", "COMBOBOX" and "LISTBOX" (once).
+void registerStandardClasses();
+// Installs the pump of the calling thread's window queue into Qt's event loop (once).
+void installPump();
+
+// A private message carrying a call to the owner thread: lParam = std::function<void()>*.
+constexpr UINT WM_AFX_INVOKE = 0x0363;
+
+} // namespace afxwin

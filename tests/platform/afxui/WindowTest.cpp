@@ -1,0 +1,284 @@
+#include "afx/AfxQt.h"
+#include "afx/AfxWin.h"
+
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QTimer>
+
+#include <string>
+#include <vector>
+
+namespace
+{
+
+constexpr UINT WM_PING = WM_USER + 7;
+constexpr UINT ID_FIRST = 100;
+
+// A window that records what reaches its map.
+class Recorder : public CWnd
+{
+public:
+    std::vector<std::string> log;
+    int pings = 0;
+    int timers = 0;
+    int commands = 0;
+    UINT rangeId = 0;
+    int notifies = 0;
+
+protected:
+    int OnCreate(LPCREATESTRUCT cs)
+    {
+        log.push_back("create");
+        return 0;
+    }
+    void OnPaint()
+    {
+        CPaintDCLite dc(this);
+        CRect rc;
+        GetClientRect(&rc);
+        FillSolidRect(dc.hdc, rc, RGB(0, 0, 200));
+        log.push_back("paint");
+    }
+    void OnSize(UINT, int cx, int cy)
+    {
+        log.push_back("size " + std::to_string(cx) + "x" + std::to_string(cy));
+    }
+    void OnTimer(UINT_PTR id)
+    {
+        ++timers;
+        if (timers == 3)
+            KillTimer(id);
+    }
+    LRESULT OnPing(WPARAM w, LPARAM l)
+    {
+        ++pings;
+        return LRESULT(w + l);
+    }
+    void OnFirst() { ++commands; }
+    void OnRange(UINT id) { rangeId = id; }
+    void OnNotifyRange(UINT id, NMHDR*, LRESULT* r)
+    {
+        ++notifies;
+        *r = 42;
+    }
+    void OnDestroy() { log.push_back("destroy"); }
+
+    // A small paint helper, so this test does not depend on CPaintDC.
+    struct CPaintDCLite
+    {
+        PAINTSTRUCT ps;
+        HWND hwnd;
+        HDC hdc;
+        explicit CPaintDCLite(CWnd* w) : hwnd(w->m_hWnd) { hdc = ::BeginPaint(hwnd, &ps); }
+        ~CPaintDCLite() { ::EndPaint(hwnd, &ps); }
+    };
+    static void FillSolidRect(HDC hdc, const RECT& rc, COLORREF c)
+    {
+        HBRUSH b = CreateSolidBrush(c);
+        ::FillRect(hdc, &rc, b);
+        DeleteObject(b);
+    }
+    DECLARE_MESSAGE_MAP()
+};
+
+BEGIN_MESSAGE_MAP(Recorder, CWnd)
+ON_WM_CREATE()
+ON_WM_PAINT()
+ON_WM_SIZE()
+ON_WM_TIMER()
+ON_WM_DESTROY()
+ON_MESSAGE(WM_PING, OnPing)
+ON_COMMAND(ID_FIRST, OnFirst)
+ON_COMMAND_RANGE(ID_FIRST + 1, ID_FIRST + 9, OnRange)
+ON_NOTIFY_RANGE(7, ID_FIRST, ID_FIRST + 9, OnNotifyRange)
+END_MESSAGE_MAP()
+
+// A control that handles its own notification by reflection.
+class Reflector : public CButton
+{
+public:
+    int clicks = 0;
+
+protected:
+    void OnReflectedClick() { ++clicks; }
+    DECLARE_MESSAGE_MAP()
+};
+
+BEGIN_MESSAGE_MAP(Reflector, CButton)
+ON_CONTROL_REFLECT(BN_CLICKED, OnReflectedClick)
+END_MESSAGE_MAP()
+
+// Runs Qt's loop until the condition holds or two seconds pass.
+bool pumpUntil(const std::function<bool()>& done)
+{
+    QElapsedTimer t;
+    t.start();
+    while (!done() && t.elapsed() < 2000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    return done();
+}
+
+TEST(Window, CreateGeometryAndMessageMap)
+{
+    Recorder w;
+    ASSERT_TRUE(w.CreateEx(0, AfxRegisterWndClass(CS_DBLCLKS), "main", WS_POPUP | WS_VISIBLE, 10,
+                           20, 200, 100, nullptr, nullptr));
+    ASSERT_FALSE(w.log.empty());
+    EXPECT_EQ(w.log.front(), "create");
+    EXPECT_EQ(CWnd::FromHandlePermanent(w.m_hWnd), &w);
+    CRect rc;
+    w.GetClientRect(&rc);
+    EXPECT_EQ(rc, CRect(0, 0, 200, 100));
+    EXPECT_TRUE(w.IsWindowVisible());
+    CString title;
+    w.GetWindowText(title);
+    EXPECT_STREQ(title, "main");
+    w.SetWindowText("renamed");
+    w.GetWindowText(title);
+    EXPECT_STREQ(title, "renamed");
+
+    // A child with a client edge: its client area is 2 pixels in on each side.
+    CWnd child;
+    ASSERT_TRUE(child.CreateEx(WS_EX_CLIENTEDGE, AfxRegisterWndClass(0), nullptr,
+                               WS_CHILD | WS_VISIBLE, CRect(5, 6, 45, 26), &w, 9));
+    child.GetClientRect(&rc);
+    EXPECT_EQ(rc, CRect(0, 0, 36, 16));
+    CRect wr, pr;
+    child.GetWindowRect(&wr);
+    w.GetWindowRect(&pr);
+    EXPECT_EQ(wr.left - pr.left, 5);
+    EXPECT_EQ(wr.Width(), 40);
+    EXPECT_EQ(w.GetDlgItem(9)->m_hWnd, child.m_hWnd);
+    child.MoveWindow(0, 0, 50, 30);
+    child.GetWindowRect(&wr);
+    EXPECT_EQ(wr.Width(), 50);
+
+    // Sent messages, commands, ranges and notifications reach their entries.
+    EXPECT_EQ(w.SendMessage(WM_PING, 2, 3), 5);
+    w.SendMessage(WM_COMMAND, MAKEWPARAM(ID_FIRST, 0), 0);
+    EXPECT_EQ(w.commands, 1);
+    w.SendMessage(WM_COMMAND, MAKEWPARAM(ID_FIRST + 4, 0), 0);
+    EXPECT_EQ(w.rangeId, ID_FIRST + 4);
+    NMHDR hdr{nullptr, ID_FIRST + 2, 7};
+    EXPECT_EQ(w.SendMessage(WM_NOTIFY, ID_FIRST + 2, reinterpret_cast<LPARAM>(&hdr)), 42);
+    hdr.code = 8;
+    EXPECT_EQ(w.SendMessage(WM_NOTIFY, ID_FIRST + 2, reinterpret_cast<LPARAM>(&hdr)), 0);
+    EXPECT_EQ(w.notifies, 1);
+
+    // Painting goes through WM_PAINT into the window's pixels.
+    QImage shot = AfxGrabWindow(w.m_hWnd);
+    ASSERT_FALSE(shot.isNull());
+    EXPECT_EQ(shot.pixel(150, 80), qRgb(0, 0, 200));
+
+    w.DestroyWindow();
+    EXPECT_EQ(w.m_hWnd, nullptr);
+    EXPECT_EQ(w.log.back(), "destroy");
+    EXPECT_EQ(child.m_hWnd, nullptr); // children go with their parent
+}
+
+TEST(Window, PostedMessagesAndTimersRunFromQtsLoop)
+{
+    Recorder w;
+    ASSERT_TRUE(
+        w.CreateEx(0, AfxRegisterWndClass(0), nullptr, WS_POPUP, 0, 0, 10, 10, nullptr, nullptr));
+    for (int i = 0; i < 5; ++i)
+        w.PostMessage(WM_PING, 0, 0);
+    EXPECT_EQ(w.pings, 0);
+    EXPECT_TRUE(pumpUntil([&] { return w.pings == 5; }));
+    w.SetTimer(1, 10);
+    EXPECT_TRUE(pumpUntil([&] { return w.timers == 3; }));
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    EXPECT_EQ(w.timers, 3); // killed on the third
+}
+
+TEST(Window, ControlsNotifyTheirParentAndReflect)
+{
+    Recorder parent;
+    ASSERT_TRUE(parent.CreateEx(0, AfxRegisterWndClass(0), nullptr, WS_POPUP, 0, 0, 300, 200,
+                                nullptr, nullptr));
+    CButton b;
+    ASSERT_TRUE(b.Create("Go", BS_PUSHBUTTON | WS_VISIBLE, CRect(0, 0, 60, 24), &parent, ID_FIRST));
+    b.SendMessage(BM_CLICK);
+    EXPECT_EQ(parent.commands, 1);
+
+    Reflector r;
+    ASSERT_TRUE(
+        r.Create("Me", BS_PUSHBUTTON | WS_VISIBLE, CRect(0, 30, 60, 54), &parent, ID_FIRST));
+    r.SendMessage(BM_CLICK);
+    EXPECT_EQ(r.clicks, 1);
+    EXPECT_EQ(parent.commands, 1); // the child took it
+
+    // Radio buttons of a group exclude each other; check boxes keep their state.
+    CButton r1, r2, c1;
+    r1.Create("A", BS_AUTORADIOBUTTON | WS_GROUP | WS_VISIBLE, CRect(0, 60, 60, 80), &parent, 201);
+    r2.Create("B", BS_AUTORADIOBUTTON | WS_VISIBLE, CRect(0, 80, 60, 100), &parent, 202);
+    c1.Create("C", BS_AUTOCHECKBOX | WS_GROUP | WS_VISIBLE, CRect(0, 100, 60, 120), &parent, 203);
+    r1.SendMessage(BM_CLICK);
+    r2.SendMessage(BM_CLICK);
+    EXPECT_EQ(r1.GetCheck(), BST_UNCHECKED);
+    EXPECT_EQ(r2.GetCheck(), BST_CHECKED);
+    c1.SendMessage(BM_CLICK);
+    EXPECT_EQ(c1.GetCheck(), BST_CHECKED);
+
+    CComboBox combo;
+    ASSERT_TRUE(combo.Create(CBS_DROPDOWNLIST | WS_VISIBLE, CRect(100, 0, 200, 150), &parent, 300));
+    EXPECT_EQ(combo.AddString("one"), 0);
+    EXPECT_EQ(combo.AddString("two"), 1);
+    EXPECT_EQ(combo.GetCurSel(), CB_ERR);
+    combo.SetCurSel(1);
+    CString text;
+    combo.GetWindowText(text);
+    EXPECT_STREQ(text, "two");
+    combo.GetLBText(0, text);
+    EXPECT_STREQ(text, "one");
+    EXPECT_EQ(combo.FindStringExact(-1, "TWO"), 1);
+    CRect closed, dropped;
+    combo.GetWindowRect(&closed);
+    combo.GetDroppedControlRect(&dropped);
+    EXPECT_LT(closed.Height(), 40);
+    EXPECT_EQ(dropped.Height(), 147);
+
+    CListBox list;
+    ASSERT_TRUE(
+        list.Create(LBS_NOTIFY | LBS_SORT | WS_VISIBLE, CRect(100, 50, 200, 150), &parent, 301));
+    list.AddString("pear");
+    list.AddString("apple");
+    list.GetText(0, text);
+    EXPECT_STREQ(text, "apple");
+    list.SetCurSel(1);
+    EXPECT_EQ(list.GetCurSel(), 1);
+
+    CEdit edit;
+    ASSERT_TRUE(edit.Create(WS_VISIBLE | WS_BORDER, CRect(0, 130, 90, 150), &parent, 302));
+    edit.SetWindowText("hello");
+    edit.GetWindowText(text);
+    EXPECT_STREQ(text, "hello");
+    EXPECT_EQ(parent.GetDlgItemInt(302), 0u);
+}
+
+TEST(Window, WindowsFromOtherThreadsAreReachedThroughTheirOwner)
+{
+    Recorder w;
+    ASSERT_TRUE(
+        w.CreateEx(0, AfxRegisterWndClass(0), "x", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr));
+    LRESULT answer = 0;
+    bool done = false;
+    std::thread t(
+        [&]
+        {
+            answer = ::SendMessage(w.m_hWnd, WM_PING, 20, 22);
+            ::SetWindowTextA(w.m_hWnd, "from a worker");
+            done = true;
+        });
+    EXPECT_TRUE(pumpUntil([&] { return done; }));
+    t.join();
+    EXPECT_EQ(answer, 42);
+    CString title;
+    w.GetWindowText(title);
+    EXPECT_STREQ(title, "from a worker");
+}
+
+} // namespace

@@ -25,8 +25,9 @@ constexpr qint64 kMaxPixels = qint64(1) << 28;
 std::mutex g_lock;
 std::unordered_map<const void*, DWORD>& liveTable()
 {
-    static std::unordered_map<const void*, DWORD> table;
-    return table;
+    // Never destroyed: handles stay valid (and reachable) through the end of the process.
+    static auto* table = new std::unordered_map<const void*, DWORD>;
+    return *table;
 }
 
 template <class T> T* track(T* obj)

@@ -30,13 +30,13 @@ namespace
 std::mutex g_lock;
 std::map<std::string, ClassInfo>& classTable()
 {
-    static std::map<std::string, ClassInfo> table;
-    return table;
+    static auto* table = new std::map<std::string, ClassInfo>; // lives as long as the process
+    return *table;
 }
 std::unordered_map<HWND, QPointer<AfxWidget>>& widgetTable()
 {
-    static std::unordered_map<HWND, QPointer<AfxWidget>> table;
-    return table;
+    static auto* table = new std::unordered_map<HWND, QPointer<AfxWidget>>;
+    return *table;
 }
 
 std::string lower(LPCSTR s)

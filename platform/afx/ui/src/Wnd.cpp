@@ -85,8 +85,8 @@ namespace
 std::mutex g_mapLock;
 std::unordered_map<HWND, CWnd*>& permanent()
 {
-    static std::unordered_map<HWND, CWnd*> map;
-    return map;
+    static auto* map = new std::unordered_map<HWND, CWnd*>; // used until the last window goes
+    return *map;
 }
 
 // The object whose CreateEx is running on this thread: WM_NCCREATE attaches it.

@@ -1,12 +1,12 @@
 #include "win/Registry.h"
 #include "win/Path.h"
+#include "win/Time.h"
 
 #include <sqlite3.h>
 #include <unistd.h>
 
 #include <cctype>
 #include <cstring>
-#include <ctime>
 #include <fstream>
 #include <mutex>
 #include <string>
@@ -65,9 +65,10 @@ std::string BootId()
 // Now as a FILETIME count (100 ns since 1601-01-01).
 sqlite3_int64 FileTimeNow()
 {
-    timespec ts;
-    clock_gettime(CLOCK_REALTIME, &ts);
-    return (static_cast<sqlite3_int64>(ts.tv_sec) + 11644473600LL) * 10000000LL + ts.tv_nsec / 100;
+    FILETIME ft;
+    GetSystemTimeAsFileTime(&ft);
+    return static_cast<sqlite3_int64>((static_cast<uint64_t>(ft.dwHighDateTime) << 32) |
+                                      ft.dwLowDateTime);
 }
 
 class Statement
@@ -404,7 +405,7 @@ LONG RegOpenKeyEx(HKEY hKey, LPCSTR lpSubKey, DWORD ulOptions, REGSAM samDesired
 }
 
 LONG RegCreateKeyEx(HKEY hKey, LPCSTR lpSubKey, DWORD Reserved, LPSTR lpClass, DWORD dwOptions,
-                    REGSAM samDesired, const void* lpSecurityAttributes, PHKEY phkResult,
+                    REGSAM samDesired, LPSECURITY_ATTRIBUTES lpSecurityAttributes, PHKEY phkResult,
                     LPDWORD lpdwDisposition)
 {
     if (!phkResult || !lpSubKey)

@@ -41,6 +41,7 @@
 #define ERROR_BADDB 1009L
 #define ERROR_CHILD_MUST_BE_VOLATILE 1021L
 #define ERROR_NO_MORE_FILES 18L
+#define ERROR_TOO_MANY_OPEN_FILES 4L
 #define ERROR_INVALID_DRIVE 15L
 #define ERROR_NOT_SAME_DEVICE 17L
 #define ERROR_SHARING_VIOLATION 32L
@@ -58,3 +59,11 @@
 // Thread-local last error, as Win32 keeps it.
 DWORD GetLastError();
 void SetLastError(DWORD code);
+
+namespace win
+{
+// The Win32 error code for an errno value of a file, folder or process call.
+DWORD ErrorFromErrno(int err);
+// SetLastError(ErrorFromErrno(errno)).
+void SetLastErrorFromErrno();
+} // namespace win

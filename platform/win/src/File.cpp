@@ -1,0 +1,1278 @@
+#include "win/File.h"
+#include "win/Sync.h"
+#include "win/Time.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <sys/statvfs.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cerrno>
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace
+{
+
+// An open file; the descriptor closes with the last reference to the object.
+class FileObject : public win::KernelObject
+{
+public:
+    FileObject(int fd, std::string path, bool deleteOnClose)
+        : m_fd(fd), m_path(std::move(path)), m_deleteOnClose(deleteOnClose)
+    {
+    }
+    ~FileObject() override
+    {
+        close(m_fd);
+        if (m_deleteOnClose)
+            unlink(m_path.c_str());
+    }
+    int Fd() const { return m_fd; }
+
+private:
+    int m_fd;
+    std::string m_path;
+    bool m_deleteOnClose;
+};
+
+// The listing of a FindFirstFile search, taken at once.
+class FindObject : public win::KernelObject
+{
+public:
+    std::vector<WIN32_FIND_DATA> m_entries;
+    size_t m_next = 0;
+};
+
+BOOL Fail(DWORD code)
+{
+    SetLastError(code);
+    return FALSE;
+}
+
+BOOL FailErrno()
+{
+    win::SetLastErrorFromErrno();
+    return FALSE;
+}
+
+std::shared_ptr<FileObject> FileOf(HANDLE h)
+{
+    if (h == INVALID_HANDLE_VALUE || !h)
+    {
+        SetLastError(ERROR_INVALID_HANDLE);
+        return nullptr;
+    }
+    return win::HandleAs<FileObject>(h);
+}
+
+std::string ParentOf(const std::string& native)
+{
+    size_t slash = native.find_last_of('/');
+    if (slash == std::string::npos)
+        return ".";
+    return slash == 0 ? "/" : native.substr(0, slash);
+}
+
+bool IsFolder(const std::string& native)
+{
+    struct stat st;
+    return stat(native.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+// ENOENT means a missing file when its folder exists, else a missing path.
+void SetNotFound(const std::string& native)
+{
+    SetLastError(IsFolder(ParentOf(native)) ? ERROR_FILE_NOT_FOUND : ERROR_PATH_NOT_FOUND);
+}
+
+BOOL FailPath(const std::string& native)
+{
+    if (errno == ENOENT)
+        SetNotFound(native);
+    else
+        win::SetLastErrorFromErrno();
+    return FALSE;
+}
+
+FILETIME ToFileTime(const timespec& ts)
+{
+    uint64_t t = (static_cast<uint64_t>(ts.tv_sec) + 11644473600ULL) * 10000000ULL +
+                 static_cast<uint64_t>(ts.tv_nsec) / 100;
+    return {static_cast<DWORD>(t), static_cast<DWORD>(t >> 32)};
+}
+
+DWORD AttributesOf(const struct stat& st)
+{
+    if (S_ISDIR(st.st_mode))
+        return FILE_ATTRIBUTE_DIRECTORY;
+    return (st.st_mode & S_IWUSR) ? FILE_ATTRIBUTE_NORMAL : FILE_ATTRIBUTE_READONLY;
+}
+
+// Copies text into a caller's buffer of `size` bytes; returns the length copied, or the size
+// needed (terminator included) when it does not fit, as the folder queries do.
+DWORD CopyOut(const std::string& s, LPSTR buf, DWORD size)
+{
+    if (!buf || size < s.size() + 1)
+        return static_cast<DWORD>(s.size() + 1);
+    memcpy(buf, s.c_str(), s.size() + 1);
+    return static_cast<DWORD>(s.size());
+}
+
+bool WriteAll(int fd, const char* p, size_t n)
+{
+    while (n)
+    {
+        ssize_t w = write(fd, p, n);
+        if (w < 0 && errno == EINTR)
+            continue;
+        if (w <= 0)
+            return false;
+        p += w;
+        n -= static_cast<size_t>(w);
+    }
+    return true;
+}
+
+bool CopyContents(int from, int to)
+{
+    char buf[65536];
+    for (;;)
+    {
+        ssize_t r = read(from, buf, sizeof(buf));
+        if (r < 0 && errno == EINTR)
+            continue;
+        if (r < 0)
+            return false;
+        if (r == 0)
+            return true;
+        if (!WriteAll(to, buf, static_cast<size_t>(r)))
+            return false;
+    }
+}
+
+// Copies a regular file; with failIfExists an existing target is an error. A partly written
+// target is removed so a failed copy leaves nothing half-done behind.
+BOOL CopyNative(const std::string& from, const std::string& to, bool failIfExists)
+{
+    int in = open(from.c_str(), O_RDONLY | O_CLOEXEC);
+    if (in < 0)
+        return FailPath(from);
+    struct stat src;
+    fstat(in, &src);
+    if (S_ISDIR(src.st_mode))
+    {
+        close(in);
+        return Fail(ERROR_ACCESS_DENIED);
+    }
+    int out = open(to.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | (failIfExists ? O_EXCL : 0),
+                   src.st_mode & 0777);
+    if (out < 0)
+    {
+        int err = errno;
+        close(in);
+        if (err == EEXIST)
+            return Fail(ERROR_FILE_EXISTS);
+        errno = err;
+        return FailPath(to);
+    }
+    struct stat dst;
+    fstat(out, &dst);
+    if (dst.st_dev == src.st_dev && dst.st_ino == src.st_ino)
+    {
+        close(in);
+        close(out);
+        return Fail(ERROR_SHARING_VIOLATION); // copying a file over itself would empty it
+    }
+    bool ok = ftruncate(out, 0) == 0 && CopyContents(in, out);
+    int err = errno;
+    close(in);
+    if (close(out) != 0)
+        ok = false;
+    if (!ok)
+    {
+        unlink(to.c_str());
+        errno = err;
+        return FailErrno();
+    }
+    return TRUE;
+}
+
+bool MatchIgnoringCase(const char* pattern, const char* name)
+{
+    const char* star = nullptr;
+    const char* retry = nullptr;
+    while (*name)
+    {
+        if (*pattern == '*')
+        {
+            star = pattern++;
+            retry = name;
+        }
+        else if (*pattern == '?' || (*pattern && tolower(static_cast<unsigned char>(*pattern)) ==
+                                                     tolower(static_cast<unsigned char>(*name))))
+        {
+            ++pattern;
+            ++name;
+        }
+        else if (star)
+        {
+            pattern = star + 1;
+            name = ++retry;
+        }
+        else
+            return false;
+    }
+    while (*pattern == '*')
+        ++pattern;
+    return *pattern == '\0';
+}
+
+bool LessIgnoringCase(const std::string& a, const std::string& b)
+{
+    return std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end(),
+                                        [](char x, char y) {
+                                            return tolower(static_cast<unsigned char>(x)) <
+                                                   tolower(static_cast<unsigned char>(y));
+                                        });
+}
+
+bool IsDriveLetterRoot(const std::string& folder)
+{
+    std::string f = folder;
+    while (!f.empty() && (f.back() == '\\' || f.back() == '/'))
+        f.pop_back();
+    return f.size() == 2 && isalpha(static_cast<unsigned char>(f[0])) && f[1] == ':';
+}
+
+char DriveLetterOf(LPCSTR root)
+{
+    if (root && isalpha(static_cast<unsigned char>(root[0])) && root[1] == ':' &&
+        (root[2] == '\0' || ((root[2] == '\\' || root[2] == '/') && root[3] == '\0')))
+        return static_cast<char>(toupper(static_cast<unsigned char>(root[0])));
+    return 0;
+}
+
+// ---- profile (INI) files ----
+
+constexpr size_t kMaxProfileSize = 16 * 1024 * 1024;
+
+std::string Trim(const std::string& s)
+{
+    size_t b = s.find_first_not_of(" \t");
+    if (b == std::string::npos)
+        return std::string();
+    size_t e = s.find_last_not_of(" \t");
+    return s.substr(b, e - b + 1);
+}
+
+bool SameIgnoringCase(const std::string& a, const std::string& b)
+{
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(),
+                                              [](char x, char y) {
+                                                  return tolower(static_cast<unsigned char>(x)) ==
+                                                         tolower(static_cast<unsigned char>(y));
+                                              });
+}
+
+// An INI file as lines, kept as written so a change touches only its own line.
+class Profile
+{
+public:
+    // Parses text; lines keep no line ending.
+    void Parse(const std::string& text)
+    {
+        std::string body = text;
+        if (body.compare(0, 3, "\xEF\xBB\xBF") == 0)
+        {
+            m_bom = true;
+            body.erase(0, 3);
+        }
+        m_eol = body.find("\r\n") != std::string::npos || body.empty() ? "\r\n" : "\n";
+        size_t pos = 0;
+        while (pos < body.size())
+        {
+            size_t nl = body.find('\n', pos);
+            std::string line =
+                body.substr(pos, nl == std::string::npos ? std::string::npos : nl - pos);
+            if (!line.empty() && line.back() == '\r')
+                line.pop_back();
+            m_lines.push_back(line);
+            if (nl == std::string::npos)
+                break;
+            pos = nl + 1;
+        }
+    }
+
+    std::string Text() const
+    {
+        std::string out = m_bom ? "\xEF\xBB\xBF" : "";
+        for (const auto& l : m_lines)
+            out += l + m_eol;
+        return out;
+    }
+
+    static bool IsSection(const std::string& line, std::string& name)
+    {
+        std::string t = Trim(line);
+        if (t.size() < 2 || t[0] != '[')
+            return false;
+        size_t close = t.find(']');
+        if (close == std::string::npos)
+            return false;
+        name = Trim(t.substr(1, close - 1));
+        return true;
+    }
+
+    static bool IsEntry(const std::string& line, std::string& key, std::string& value)
+    {
+        std::string t = Trim(line);
+        if (t.empty() || t[0] == ';')
+            return false;
+        size_t eq = t.find('=');
+        if (eq == std::string::npos)
+            return false;
+        key = Trim(t.substr(0, eq));
+        value = Trim(t.substr(eq + 1));
+        if (value.size() >= 2 && (value[0] == '"' || value[0] == '\'') && value.back() == value[0])
+            value = value.substr(1, value.size() - 2);
+        return true;
+    }
+
+    // Line range [begin, end) of a section's body; false when the section is missing.
+    bool FindSection(const std::string& section, size_t& header, size_t& end) const
+    {
+        std::string name;
+        for (size_t i = 0; i < m_lines.size(); ++i)
+        {
+            if (!IsSection(m_lines[i], name) || !SameIgnoringCase(name, section))
+                continue;
+            header = i;
+            end = i + 1;
+            while (end < m_lines.size() && !IsSection(m_lines[end], name))
+                ++end;
+            return true;
+        }
+        return false;
+    }
+
+    std::vector<std::string> Sections() const
+    {
+        std::vector<std::string> names;
+        std::string name;
+        for (const auto& l : m_lines)
+            if (IsSection(l, name))
+                names.push_back(name);
+        return names;
+    }
+
+    std::vector<std::string> Keys(const std::string& section) const
+    {
+        std::vector<std::string> keys;
+        size_t header, end;
+        std::string key, value;
+        if (FindSection(section, header, end))
+            for (size_t i = header + 1; i < end; ++i)
+                if (IsEntry(m_lines[i], key, value))
+                    keys.push_back(key);
+        return keys;
+    }
+
+    bool Get(const std::string& section, const std::string& key, std::string& value) const
+    {
+        size_t header, end;
+        std::string k;
+        if (FindSection(section, header, end))
+            for (size_t i = header + 1; i < end; ++i)
+                if (IsEntry(m_lines[i], k, value) && SameIgnoringCase(k, key))
+                    return true;
+        return false;
+    }
+
+    void Set(const std::string& section, const std::string& key, const std::string& value)
+    {
+        size_t header, end;
+        if (!FindSection(section, header, end))
+        {
+            m_lines.push_back("[" + section + "]");
+            m_lines.push_back(key + "=" + value);
+            return;
+        }
+        std::string k, v;
+        size_t insertAt = header + 1;
+        for (size_t i = header + 1; i < end; ++i)
+        {
+            if (IsEntry(m_lines[i], k, v) && SameIgnoringCase(k, key))
+            {
+                m_lines[i] = k + "=" + value;
+                return;
+            }
+            if (!Trim(m_lines[i]).empty())
+                insertAt = i + 1;
+        }
+        m_lines.insert(m_lines.begin() + static_cast<long>(insertAt), key + "=" + value);
+    }
+
+    void RemoveKey(const std::string& section, const std::string& key)
+    {
+        size_t header, end;
+        std::string k, v;
+        if (FindSection(section, header, end))
+            for (size_t i = header + 1; i < end; ++i)
+                if (IsEntry(m_lines[i], k, v) && SameIgnoringCase(k, key))
+                {
+                    m_lines.erase(m_lines.begin() + static_cast<long>(i));
+                    return;
+                }
+    }
+
+    void RemoveSection(const std::string& section)
+    {
+        size_t header, end;
+        if (FindSection(section, header, end))
+            m_lines.erase(m_lines.begin() + static_cast<long>(header),
+                          m_lines.begin() + static_cast<long>(end));
+    }
+
+private:
+    std::vector<std::string> m_lines;
+    std::string m_eol = "\r\n";
+    bool m_bom = false;
+};
+
+std::string ProfilePath(LPCSTR fileName)
+{
+    if (!strpbrk(fileName, "\\/:"))
+    {
+        char dir[MAX_PATH * 4];
+        UINT n = GetWindowsDirectory(dir, sizeof(dir));
+        if (n == 0 || n >= sizeof(dir))
+            return std::string();
+        return std::string(dir) + "/" + fileName;
+    }
+    return win::NativePath(fileName);
+}
+
+bool ReadWhole(int fd, std::string& text)
+{
+    struct stat st;
+    if (fstat(fd, &st) != 0)
+        return false;
+    if (static_cast<size_t>(st.st_size) > kMaxProfileSize)
+    {
+        errno = EFBIG;
+        return false;
+    }
+    text.clear();
+    char buf[8192];
+    for (;;)
+    {
+        ssize_t r = read(fd, buf, sizeof(buf));
+        if (r < 0 && errno == EINTR)
+            continue;
+        if (r < 0)
+            return false;
+        if (r == 0)
+            return true;
+        text.append(buf, static_cast<size_t>(r));
+        if (text.size() > kMaxProfileSize)
+        {
+            errno = EFBIG;
+            return false;
+        }
+    }
+}
+
+// Reads a profile under a shared lock; false (with the last error set) when it cannot be read.
+bool LoadProfile(LPCSTR fileName, Profile& profile)
+{
+    if (!fileName)
+    {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return false;
+    }
+    std::string path = ProfilePath(fileName);
+    int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+    {
+        FailPath(path);
+        return false;
+    }
+    flock(fd, LOCK_SH);
+    std::string text;
+    bool ok = ReadWhole(fd, text);
+    int err = errno;
+    close(fd);
+    if (!ok)
+    {
+        errno = err;
+        FailErrno();
+        return false;
+    }
+    profile.Parse(text);
+    return true;
+}
+
+// Copies a list of names, each ending with a NUL, and a final NUL. Returns what Win32 returns:
+// the count copied without the final NUL, or nSize - 2 when the list was cut.
+DWORD CopyList(const std::vector<std::string>& names, LPSTR buf, DWORD nSize)
+{
+    if (nSize < 2)
+    {
+        if (nSize == 1)
+            buf[0] = '\0';
+        return 0;
+    }
+    size_t pos = 0;
+    for (const auto& n : names)
+    {
+        if (pos + n.size() + 1 > nSize - 1)
+        {
+            // Cut: fill what fits and end with two NULs.
+            size_t room = nSize - 2 - pos;
+            memcpy(buf + pos, n.c_str(), room);
+            buf[nSize - 2] = '\0';
+            buf[nSize - 1] = '\0';
+            return nSize - 2;
+        }
+        memcpy(buf + pos, n.c_str(), n.size() + 1);
+        pos += n.size() + 1;
+    }
+    buf[pos] = '\0';
+    return static_cast<DWORD>(pos);
+}
+
+DWORD CopyValue(const std::string& value, LPSTR buf, DWORD nSize)
+{
+    if (nSize == 0)
+        return 0;
+    size_t n = std::min<size_t>(value.size(), nSize - 1);
+    memcpy(buf, value.data(), n);
+    buf[n] = '\0';
+    return static_cast<DWORD>(n);
+}
+
+} // namespace
+
+HANDLE CreateFile(LPCSTR lpFileName, DWORD dwDesiredAccess, DWORD dwShareMode,
+                  LPSECURITY_ATTRIBUTES lpSecurityAttributes, DWORD dwCreationDisposition,
+                  DWORD dwFlagsAndAttributes, HANDLE hTemplateFile)
+{
+    std::string path = win::NativePath(lpFileName);
+    if (path.empty())
+    {
+        SetLastError(ERROR_PATH_NOT_FOUND);
+        return INVALID_HANDLE_VALUE;
+    }
+    bool rd = dwDesiredAccess & (GENERIC_READ | GENERIC_ALL);
+    bool wr = dwDesiredAccess & (GENERIC_WRITE | GENERIC_ALL);
+    int flags = O_CLOEXEC | (rd && wr ? O_RDWR : wr ? O_WRONLY : O_RDONLY);
+    switch (dwCreationDisposition)
+    {
+        case CREATE_NEW:
+            flags |= O_CREAT | O_EXCL;
+            break;
+        case CREATE_ALWAYS:
+            flags |= O_CREAT | O_TRUNC;
+            break;
+        case OPEN_EXISTING:
+            break;
+        case OPEN_ALWAYS:
+            flags |= O_CREAT;
+            break;
+        case TRUNCATE_EXISTING:
+            if (!wr)
+            {
+                SetLastError(ERROR_INVALID_PARAMETER);
+                return INVALID_HANDLE_VALUE;
+            }
+            flags |= O_TRUNC;
+            break;
+        default:
+            SetLastError(ERROR_INVALID_PARAMETER);
+            return INVALID_HANDLE_VALUE;
+    }
+    if (dwFlagsAndAttributes & FILE_FLAG_WRITE_THROUGH)
+        flags |= O_DSYNC;
+    struct stat before;
+    bool existed = stat(path.c_str(), &before) == 0;
+    if (existed && S_ISDIR(before.st_mode) &&
+        (wr || !(dwFlagsAndAttributes & FILE_FLAG_BACKUP_SEMANTICS)))
+    {
+        SetLastError(ERROR_ACCESS_DENIED);
+        return INVALID_HANDLE_VALUE;
+    }
+    mode_t mode = (dwFlagsAndAttributes & FILE_ATTRIBUTE_READONLY) ? 0444 : 0666;
+    int fd = open(path.c_str(), flags, mode);
+    if (fd < 0)
+    {
+        if (errno == EEXIST)
+            SetLastError(ERROR_FILE_EXISTS);
+        else
+            FailPath(path);
+        return INVALID_HANDLE_VALUE;
+    }
+    HANDLE h = win::NewHandle(std::make_shared<FileObject>(
+        fd, path, (dwFlagsAndAttributes & FILE_FLAG_DELETE_ON_CLOSE) != 0));
+    bool reopened =
+        existed && (dwCreationDisposition == CREATE_ALWAYS || dwCreationDisposition == OPEN_ALWAYS);
+    SetLastError(reopened ? ERROR_ALREADY_EXISTS : ERROR_SUCCESS);
+    return h;
+}
+
+BOOL ReadFile(HANDLE hFile, LPVOID lpBuffer, DWORD nNumberOfBytesToRead,
+              LPDWORD lpNumberOfBytesRead, LPOVERLAPPED lpOverlapped)
+{
+    if (lpNumberOfBytesRead)
+        *lpNumberOfBytesRead = 0;
+    auto file = FileOf(hFile);
+    if (!file)
+        return FALSE;
+    if (!lpBuffer && nNumberOfBytesToRead)
+        return Fail(ERROR_INVALID_PARAMETER);
+    if (lpOverlapped &&
+        lseek(file->Fd(),
+              static_cast<off_t>((uint64_t(lpOverlapped->OffsetHigh) << 32) | lpOverlapped->Offset),
+              SEEK_SET) < 0)
+        return FailErrno();
+    char* p = static_cast<char*>(lpBuffer);
+    DWORD done = 0;
+    while (done < nNumberOfBytesToRead)
+    {
+        ssize_t r = read(file->Fd(), p + done, nNumberOfBytesToRead - done);
+        if (r < 0 && errno == EINTR)
+            continue;
+        if (r < 0)
+            return Fail(errno == EBADF ? ERROR_ACCESS_DENIED : win::ErrorFromErrno(errno));
+        if (r == 0)
+            break;
+        done += static_cast<DWORD>(r);
+    }
+    if (lpNumberOfBytesRead)
+        *lpNumberOfBytesRead = done;
+    if (lpOverlapped)
+    {
+        lpOverlapped->InternalHigh = done;
+        if (lpOverlapped->hEvent)
+            SetEvent(lpOverlapped->hEvent);
+    }
+    return TRUE;
+}
+
+BOOL WriteFile(HANDLE hFile, LPCVOID lpBuffer, DWORD nNumberOfBytesToWrite,
+               LPDWORD lpNumberOfBytesWritten, LPOVERLAPPED lpOverlapped)
+{
+    if (lpNumberOfBytesWritten)
+        *lpNumberOfBytesWritten = 0;
+    auto file = FileOf(hFile);
+    if (!file)
+        return FALSE;
+    if (!lpBuffer && nNumberOfBytesToWrite)
+        return Fail(ERROR_INVALID_PARAMETER);
+    if (lpOverlapped &&
+        lseek(file->Fd(),
+              static_cast<off_t>((uint64_t(lpOverlapped->OffsetHigh) << 32) | lpOverlapped->Offset),
+              SEEK_SET) < 0)
+        return FailErrno();
+    const char* p = static_cast<const char*>(lpBuffer);
+    DWORD done = 0;
+    while (done < nNumberOfBytesToWrite)
+    {
+        ssize_t w = write(file->Fd(), p + done, nNumberOfBytesToWrite - done);
+        if (w < 0 && errno == EINTR)
+            continue;
+        if (w <= 0)
+        {
+            if (lpNumberOfBytesWritten)
+                *lpNumberOfBytesWritten = done;
+            return Fail(errno == EBADF ? ERROR_ACCESS_DENIED : win::ErrorFromErrno(errno));
+        }
+        done += static_cast<DWORD>(w);
+    }
+    if (lpNumberOfBytesWritten)
+        *lpNumberOfBytesWritten = done;
+    if (lpOverlapped)
+    {
+        lpOverlapped->InternalHigh = done;
+        if (lpOverlapped->hEvent)
+            SetEvent(lpOverlapped->hEvent);
+    }
+    return TRUE;
+}
+
+BOOL SetFilePointerEx(HANDLE hFile, LARGE_INTEGER liDistanceToMove, PLARGE_INTEGER lpNewFilePointer,
+                      DWORD dwMoveMethod)
+{
+    auto file = FileOf(hFile);
+    if (!file)
+        return FALSE;
+    int whence = dwMoveMethod == FILE_BEGIN     ? SEEK_SET
+                 : dwMoveMethod == FILE_CURRENT ? SEEK_CUR
+                 : dwMoveMethod == FILE_END     ? SEEK_END
+                                                : -1;
+    if (whence < 0)
+        return Fail(ERROR_INVALID_PARAMETER);
+    off_t base = whence == SEEK_SET ? 0 : lseek(file->Fd(), 0, whence);
+    if (base < 0)
+        return FailErrno();
+    if (liDistanceToMove.QuadPart < 0 && base + liDistanceToMove.QuadPart < 0)
+        return Fail(ERROR_NEGATIVE_SEEK);
+    off_t pos = lseek(file->Fd(), static_cast<off_t>(base + liDistanceToMove.QuadPart), SEEK_SET);
+    if (pos < 0)
+        return FailErrno();
+    if (lpNewFilePointer)
+        lpNewFilePointer->QuadPart = pos;
+    return TRUE;
+}
+
+DWORD SetFilePointer(HANDLE hFile, LONG lDistanceToMove, PLONG lpDistanceToMoveHigh,
+                     DWORD dwMoveMethod)
+{
+    LARGE_INTEGER move, pos;
+    if (lpDistanceToMoveHigh)
+    {
+        move.LowPart = static_cast<DWORD>(lDistanceToMove);
+        move.HighPart = *lpDistanceToMoveHigh;
+    }
+    else
+        move.QuadPart = lDistanceToMove;
+    if (!SetFilePointerEx(hFile, move, &pos, dwMoveMethod))
+        return INVALID_SET_FILE_POINTER;
+    if (lpDistanceToMoveHigh)
+        *lpDistanceToMoveHigh = pos.HighPart;
+    else if (pos.HighPart != 0)
+    {
+        SetLastError(ERROR_INVALID_PARAMETER); // the position does not fit the 32-bit result
+        return INVALID_SET_FILE_POINTER;
+    }
+    SetLastError(NO_ERROR);
+    return pos.LowPart;
+}
+
+BOOL GetFileSizeEx(HANDLE hFile, PLARGE_INTEGER lpFileSize)
+{
+    auto file = FileOf(hFile);
+    if (!file)
+        return FALSE;
+    struct stat st;
+    if (fstat(file->Fd(), &st) != 0)
+        return FailErrno();
+    if (lpFileSize)
+        lpFileSize->QuadPart = st.st_size;
+    return TRUE;
+}
+
+DWORD GetFileSize(HANDLE hFile, LPDWORD lpFileSizeHigh)
+{
+    LARGE_INTEGER size;
+    if (!GetFileSizeEx(hFile, &size))
+        return INVALID_FILE_SIZE;
+    if (lpFileSizeHigh)
+        *lpFileSizeHigh = static_cast<DWORD>(size.HighPart);
+    SetLastError(NO_ERROR);
+    return size.LowPart;
+}
+
+BOOL SetEndOfFile(HANDLE hFile)
+{
+    auto file = FileOf(hFile);
+    if (!file)
+        return FALSE;
+    off_t pos = lseek(file->Fd(), 0, SEEK_CUR);
+    if (pos < 0 || ftruncate(file->Fd(), pos) != 0)
+        return Fail(errno == EINVAL || errno == EBADF ? ERROR_ACCESS_DENIED
+                                                      : win::ErrorFromErrno(errno));
+    return TRUE;
+}
+
+BOOL FlushFileBuffers(HANDLE hFile)
+{
+    auto file = FileOf(hFile);
+    if (!file)
+        return FALSE;
+    return fsync(file->Fd()) == 0 ? TRUE : FailErrno();
+}
+
+BOOL DeleteFile(LPCSTR lpFileName)
+{
+    std::string path = win::NativePath(lpFileName);
+    if (path.empty())
+        return Fail(ERROR_PATH_NOT_FOUND);
+    if (IsFolder(path))
+        return Fail(ERROR_ACCESS_DENIED);
+    return unlink(path.c_str()) == 0 ? TRUE : FailPath(path);
+}
+
+BOOL CopyFile(LPCSTR lpExistingFileName, LPCSTR lpNewFileName, BOOL bFailIfExists)
+{
+    std::string from = win::NativePath(lpExistingFileName);
+    std::string to = win::NativePath(lpNewFileName);
+    if (from.empty() || to.empty())
+        return Fail(ERROR_PATH_NOT_FOUND);
+    return CopyNative(from, to, bFailIfExists);
+}
+
+BOOL MoveFileEx(LPCSTR lpExistingFileName, LPCSTR lpNewFileName, DWORD dwFlags)
+{
+    std::string from = win::NativePath(lpExistingFileName);
+    std::string to = win::NativePath(lpNewFileName);
+    if (from.empty() || to.empty())
+        return Fail(ERROR_PATH_NOT_FOUND);
+    struct stat src, dst;
+    if (lstat(from.c_str(), &src) != 0)
+        return FailPath(from);
+    if (lstat(to.c_str(), &dst) == 0)
+    {
+        if (dst.st_dev == src.st_dev && dst.st_ino == src.st_ino)
+        {
+            // The target names the same file in another case: rename to the case given.
+            const char* given = lpNewFileName + strlen(lpNewFileName);
+            while (given > lpNewFileName && given[-1] != '\\' && given[-1] != '/')
+                --given;
+            to = ParentOf(to) + "/" + given;
+        }
+        else if (!(dwFlags & MOVEFILE_REPLACE_EXISTING) || S_ISDIR(dst.st_mode))
+            return Fail(ERROR_ALREADY_EXISTS);
+    }
+    if (rename(from.c_str(), to.c_str()) == 0)
+        return TRUE;
+    if (errno != EXDEV)
+        return FailPath(to);
+    if (S_ISDIR(src.st_mode) || !(dwFlags & MOVEFILE_COPY_ALLOWED))
+        return Fail(ERROR_NOT_SAME_DEVICE);
+    if (!CopyNative(from, to, false))
+        return FALSE;
+    unlink(from.c_str());
+    return TRUE;
+}
+
+BOOL MoveFile(LPCSTR lpExistingFileName, LPCSTR lpNewFileName)
+{
+    return MoveFileEx(lpExistingFileName, lpNewFileName, MOVEFILE_COPY_ALLOWED);
+}
+
+BOOL CreateDirectory(LPCSTR lpPathName, LPSECURITY_ATTRIBUTES lpSecurityAttributes)
+{
+    std::string path = win::NativePath(lpPathName);
+    if (path.empty())
+        return Fail(ERROR_PATH_NOT_FOUND);
+    if (mkdir(path.c_str(), 0777) == 0)
+        return TRUE;
+    if (errno == ENOENT)
+        return Fail(ERROR_PATH_NOT_FOUND);
+    return FailErrno();
+}
+
+BOOL RemoveDirectory(LPCSTR lpPathName)
+{
+    std::string path = win::NativePath(lpPathName);
+    if (path.empty())
+        return Fail(ERROR_PATH_NOT_FOUND);
+    if (rmdir(path.c_str()) == 0)
+        return TRUE;
+    if (errno == ENOTDIR)
+        return Fail(ERROR_DIRECTORY);
+    return FailPath(path);
+}
+
+DWORD GetFileAttributes(LPCSTR lpFileName)
+{
+    std::string path = win::NativePath(lpFileName);
+    struct stat st;
+    if (path.empty() || stat(path.c_str(), &st) != 0)
+    {
+        if (path.empty())
+            SetLastError(ERROR_PATH_NOT_FOUND);
+        else
+            FailPath(path);
+        return INVALID_FILE_ATTRIBUTES;
+    }
+    return AttributesOf(st);
+}
+
+BOOL SetFileAttributes(LPCSTR lpFileName, DWORD dwFileAttributes)
+{
+    std::string path = win::NativePath(lpFileName);
+    struct stat st;
+    if (path.empty() || stat(path.c_str(), &st) != 0)
+        return path.empty() ? Fail(ERROR_PATH_NOT_FOUND) : FailPath(path);
+    if (S_ISDIR(st.st_mode))
+        return TRUE; // Win32 ignores read-only on folders
+    mode_t mode = st.st_mode & 07777;
+    mode = (dwFileAttributes & FILE_ATTRIBUTE_READONLY) ? (mode & ~0222) : (mode | S_IWUSR);
+    return chmod(path.c_str(), mode) == 0 ? TRUE : FailErrno();
+}
+
+HANDLE FindFirstFile(LPCSTR lpFileName, LPWIN32_FIND_DATA lpFindFileData)
+{
+    if (!lpFileName || !lpFindFileData)
+    {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return INVALID_HANDLE_VALUE;
+    }
+    const char* sep = strrchr(lpFileName, '\\');
+    if (const char* slash = strrchr(lpFileName, '/'); slash > sep)
+        sep = slash;
+    std::string designFolder = sep ? std::string(lpFileName, sep - lpFileName + 1) : std::string();
+    if (!sep && isalpha(static_cast<unsigned char>(lpFileName[0])) && lpFileName[1] == ':')
+        designFolder = std::string(lpFileName, 2); // "C:*.dat"
+    std::string pattern = lpFileName + designFolder.size();
+    if (pattern.empty())
+    {
+        SetLastError(ERROR_FILE_NOT_FOUND);
+        return INVALID_HANDLE_VALUE;
+    }
+    if (pattern == "*.*")
+        pattern = "*";
+    std::string folder = designFolder.empty() ? std::string(".") : win::NativePath(designFolder);
+    bool atDriveRoot = IsDriveLetterRoot(designFolder);
+
+    DIR* dir = opendir(folder.c_str());
+    if (!dir)
+    {
+        SetLastError(errno == ENOENT || errno == ENOTDIR ? ERROR_PATH_NOT_FOUND
+                                                         : win::ErrorFromErrno(errno));
+        return INVALID_HANDLE_VALUE;
+    }
+    auto find = std::make_shared<FindObject>();
+    std::vector<std::string> names;
+    while (dirent* e = readdir(dir))
+    {
+        bool dots = strcmp(e->d_name, ".") == 0 || strcmp(e->d_name, "..") == 0;
+        if ((dots && atDriveRoot) || strlen(e->d_name) >= MAX_PATH ||
+            !MatchIgnoringCase(pattern.c_str(), e->d_name))
+            continue;
+        names.push_back(e->d_name);
+    }
+    closedir(dir);
+    std::sort(names.begin(), names.end(), LessIgnoringCase);
+    for (const auto& name : names)
+    {
+        WIN32_FIND_DATA fd = {};
+        struct stat st;
+        std::string full = folder + "/" + name;
+        if (stat(full.c_str(), &st) != 0 && lstat(full.c_str(), &st) != 0)
+            continue; // vanished meanwhile
+        fd.dwFileAttributes = AttributesOf(st);
+        fd.ftCreationTime = ToFileTime(st.st_ctim);
+        fd.ftLastAccessTime = ToFileTime(st.st_atim);
+        fd.ftLastWriteTime = ToFileTime(st.st_mtim);
+        uint64_t size = S_ISDIR(st.st_mode) ? 0 : static_cast<uint64_t>(st.st_size);
+        fd.nFileSizeHigh = static_cast<DWORD>(size >> 32);
+        fd.nFileSizeLow = static_cast<DWORD>(size);
+        memcpy(fd.cFileName, name.c_str(), name.size() + 1);
+        find->m_entries.push_back(fd);
+    }
+    if (find->m_entries.empty())
+    {
+        SetLastError(ERROR_FILE_NOT_FOUND);
+        return INVALID_HANDLE_VALUE;
+    }
+    *lpFindFileData = find->m_entries[0];
+    find->m_next = 1;
+    return win::NewHandle(find);
+}
+
+BOOL FindNextFile(HANDLE hFindFile, LPWIN32_FIND_DATA lpFindFileData)
+{
+    auto find = win::HandleAs<FindObject>(hFindFile);
+    if (!find)
+        return FALSE;
+    if (!lpFindFileData)
+        return Fail(ERROR_INVALID_PARAMETER);
+    if (find->m_next >= find->m_entries.size())
+        return Fail(ERROR_NO_MORE_FILES);
+    *lpFindFileData = find->m_entries[find->m_next++];
+    return TRUE;
+}
+
+BOOL FindClose(HANDLE hFindFile)
+{
+    if (!win::HandleAs<FindObject>(hFindFile))
+        return FALSE;
+    return CloseHandle(hFindFile);
+}
+
+DWORD GetCurrentDirectory(DWORD nBufferLength, LPSTR lpBuffer)
+{
+    char* cwd = getcwd(nullptr, 0);
+    if (!cwd)
+    {
+        win::SetLastErrorFromErrno();
+        return 0;
+    }
+    std::string dir = cwd;
+    free(cwd);
+    return CopyOut(dir, lpBuffer, nBufferLength);
+}
+
+BOOL SetCurrentDirectory(LPCSTR lpPathName)
+{
+    std::string path = win::NativePath(lpPathName);
+    if (path.empty())
+        return Fail(ERROR_PATH_NOT_FOUND);
+    if (chdir(path.c_str()) == 0)
+        return TRUE;
+    return Fail(errno == ENOENT ? ERROR_PATH_NOT_FOUND : win::ErrorFromErrno(errno));
+}
+
+DWORD GetModuleFileName(HMODULE hModule, LPSTR lpFilename, DWORD nSize)
+{
+    char exe[4096];
+    ssize_t n = readlink("/proc/self/exe", exe, sizeof(exe) - 1);
+    std::string name = "norvale";
+    if (n > 0)
+    {
+        exe[n] = '\0';
+        const char* base = strrchr(exe, '/');
+        name = base ? base + 1 : exe;
+    }
+    std::string path = win::StationRoot() + "\\" + name;
+    if (!lpFilename || nSize == 0)
+    {
+        SetLastError(ERROR_INSUFFICIENT_BUFFER);
+        return 0;
+    }
+    if (path.size() + 1 > nSize)
+    {
+        memcpy(lpFilename, path.data(), nSize - 1);
+        lpFilename[nSize - 1] = '\0';
+        SetLastError(ERROR_INSUFFICIENT_BUFFER);
+        return nSize;
+    }
+    memcpy(lpFilename, path.c_str(), path.size() + 1);
+    return static_cast<DWORD>(path.size());
+}
+
+UINT GetWindowsDirectory(LPSTR lpBuffer, UINT uSize)
+{
+    std::string dir = win::StationRoot() + "/windows";
+    if (!win::MakeFolders(dir))
+    {
+        SetLastError(ERROR_PATH_NOT_FOUND);
+        return 0;
+    }
+    return CopyOut(dir, lpBuffer, uSize);
+}
+
+DWORD GetPrivateProfileString(LPCSTR lpAppName, LPCSTR lpKeyName, LPCSTR lpDefault,
+                              LPSTR lpReturnedString, DWORD nSize, LPCSTR lpFileName)
+{
+    if (!lpReturnedString || nSize == 0)
+        return 0;
+    Profile profile;
+    bool loaded = LoadProfile(lpFileName, profile);
+    if (!lpAppName)
+        return CopyList(loaded ? profile.Sections() : std::vector<std::string>(), lpReturnedString,
+                        nSize);
+    if (!lpKeyName)
+        return CopyList(loaded ? profile.Keys(lpAppName) : std::vector<std::string>(),
+                        lpReturnedString, nSize);
+    std::string value;
+    if (loaded && profile.Get(lpAppName, lpKeyName, value))
+        return CopyValue(value, lpReturnedString, nSize);
+    std::string def = lpDefault ? lpDefault : "";
+    while (!def.empty() && def.back() == ' ')
+        def.pop_back();
+    return CopyValue(def, lpReturnedString, nSize);
+}
+
+UINT GetPrivateProfileInt(LPCSTR lpAppName, LPCSTR lpKeyName, INT nDefault, LPCSTR lpFileName)
+{
+    Profile profile;
+    std::string value;
+    if (!lpAppName || !lpKeyName || !LoadProfile(lpFileName, profile) ||
+        !profile.Get(lpAppName, lpKeyName, value))
+        return static_cast<UINT>(nDefault);
+    const char* p = value.c_str();
+    bool negative = *p == '-';
+    if (*p == '-' || *p == '+')
+        ++p;
+    uint64_t n = 0;
+    if (p[0] == '0' && (p[1] == 'x' || p[1] == 'X'))
+    {
+        for (p += 2; isxdigit(static_cast<unsigned char>(*p)); ++p)
+            n = (n * 16 +
+                 (isdigit(static_cast<unsigned char>(*p)) ? *p - '0' : (tolower(*p) - 'a' + 10))) &
+                0xFFFFFFFF;
+    }
+    else
+        for (; isdigit(static_cast<unsigned char>(*p)); ++p)
+            n = (n * 10 + static_cast<uint64_t>(*p - '0')) & 0xFFFFFFFF;
+    return static_cast<UINT>(negative ? 0u - static_cast<UINT>(n) : static_cast<UINT>(n));
+}
+
+BOOL WritePrivateProfileString(LPCSTR lpAppName, LPCSTR lpKeyName, LPCSTR lpString,
+                               LPCSTR lpFileName)
+{
+    if (!lpFileName)
+        return Fail(ERROR_INVALID_PARAMETER);
+    if (!lpAppName)
+        return lpKeyName || lpString ? Fail(ERROR_INVALID_PARAMETER)
+                                     : TRUE; // a flush: nothing cached
+    // A line break, or a bracket or '=' in the wrong place, would change the file's structure.
+    if (strpbrk(lpAppName, "\r\n]") ||
+        (lpKeyName && (strpbrk(lpKeyName, "\r\n=") || !*lpKeyName)) ||
+        (lpString && strpbrk(lpString, "\r\n")))
+        return Fail(ERROR_INVALID_PARAMETER);
+    std::string path = ProfilePath(lpFileName);
+    int fd = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+    if (fd < 0)
+        return errno == ENOENT ? Fail(ERROR_PATH_NOT_FOUND) : FailErrno();
+    flock(fd, LOCK_EX);
+    std::string text;
+    bool ok = ReadWhole(fd, text);
+    if (ok)
+    {
+        Profile profile;
+        profile.Parse(text);
+        if (!lpKeyName)
+            profile.RemoveSection(lpAppName);
+        else if (!lpString)
+            profile.RemoveKey(lpAppName, lpKeyName);
+        else
+            profile.Set(lpAppName, Trim(lpKeyName), lpString);
+        std::string out = profile.Text();
+        ok = ftruncate(fd, 0) == 0 && lseek(fd, 0, SEEK_SET) == 0 &&
+             WriteAll(fd, out.data(), out.size());
+    }
+    int err = errno;
+    close(fd);
+    if (!ok)
+    {
+        errno = err;
+        return FailErrno();
+    }
+    return TRUE;
+}
+
+BOOL GetDiskFreeSpaceEx(LPCSTR lpDirectoryName, PULARGE_INTEGER lpFreeBytesAvailableToCaller,
+                        PULARGE_INTEGER lpTotalNumberOfBytes,
+                        PULARGE_INTEGER lpTotalNumberOfFreeBytes)
+{
+    std::string path = lpDirectoryName ? win::NativePath(lpDirectoryName) : std::string(".");
+    struct statvfs vfs;
+    if (path.empty() || statvfs(path.c_str(), &vfs) != 0)
+        return Fail(ERROR_PATH_NOT_FOUND);
+    if (lpFreeBytesAvailableToCaller)
+        lpFreeBytesAvailableToCaller->QuadPart =
+            static_cast<ULONGLONG>(vfs.f_bavail) * vfs.f_frsize;
+    if (lpTotalNumberOfBytes)
+        lpTotalNumberOfBytes->QuadPart = static_cast<ULONGLONG>(vfs.f_blocks) * vfs.f_frsize;
+    if (lpTotalNumberOfFreeBytes)
+        lpTotalNumberOfFreeBytes->QuadPart = static_cast<ULONGLONG>(vfs.f_bfree) * vfs.f_frsize;
+    return TRUE;
+}
+
+BOOL GetDiskFreeSpace(LPCSTR lpRootPathName, LPDWORD lpSectorsPerCluster, LPDWORD lpBytesPerSector,
+                      LPDWORD lpNumberOfFreeClusters, LPDWORD lpTotalNumberOfClusters)
+{
+    ULARGE_INTEGER avail, total;
+    if (!GetDiskFreeSpaceEx(lpRootPathName, &avail, &total, nullptr))
+        return FALSE;
+    constexpr ULONGLONG kCluster = 8 * 512;
+    if (lpSectorsPerCluster)
+        *lpSectorsPerCluster = 8;
+    if (lpBytesPerSector)
+        *lpBytesPerSector = 512;
+    if (lpNumberOfFreeClusters)
+        *lpNumberOfFreeClusters =
+            static_cast<DWORD>(std::min<ULONGLONG>(avail.QuadPart / kCluster, 0xFFFFFFFF));
+    if (lpTotalNumberOfClusters)
+        *lpTotalNumberOfClusters =
+            static_cast<DWORD>(std::min<ULONGLONG>(total.QuadPart / kCluster, 0xFFFFFFFF));
+    return TRUE;
+}
+
+DWORD GetLogicalDrives()
+{
+    DWORD mask = 1u << ('C' - 'A');
+    for (char letter = 'A'; letter <= 'Z'; ++letter)
+        if (IsFolder(win::DriveRoot(letter)))
+            mask |= 1u << (letter - 'A');
+    return mask;
+}
+
+DWORD GetLogicalDriveStrings(DWORD nBufferLength, LPSTR lpBuffer)
+{
+    std::string all;
+    DWORD mask = GetLogicalDrives();
+    for (char letter = 'A'; letter <= 'Z'; ++letter)
+        if (mask & (1u << (letter - 'A')))
+            all += std::string(1, letter) + ":\\" + std::string(1, '\0');
+    if (!lpBuffer || nBufferLength < all.size() + 1)
+        return static_cast<DWORD>(all.size() + 1);
+    memcpy(lpBuffer, all.data(), all.size());
+    lpBuffer[all.size()] = '\0';
+    return static_cast<DWORD>(all.size());
+}
+
+UINT GetDriveType(LPCSTR lpRootPathName)
+{
+    if (!lpRootPathName)
+        return DRIVE_FIXED; // the drive of the current folder
+    char letter = DriveLetterOf(lpRootPathName);
+    if (!letter)
+        return IsFolder(win::NativePath(lpRootPathName)) ? DRIVE_FIXED : DRIVE_NO_ROOT_DIR;
+    if (!(GetLogicalDrives() & (1u << (letter - 'A'))))
+        return DRIVE_NO_ROOT_DIR;
+    switch (win::DriveKindOf(letter))
+    {
+        case win::DriveKind::Removable:
+            return DRIVE_REMOVABLE;
+        case win::DriveKind::CdRom:
+            return DRIVE_CDROM;
+        default:
+            return DRIVE_FIXED;
+    }
+}
+
+int _mkdir(const char* dirname)
+{
+    std::string path = win::NativePath(dirname);
+    if (path.empty())
+    {
+        errno = ENOENT;
+        return -1;
+    }
+    return mkdir(path.c_str(), 0777);
+}
+
+void _splitpath(const char* path, char* drive, char* dir, char* fname, char* ext)
+{
+    auto put = [](char* out, const char* from, size_t n, size_t max)
+    {
+        if (!out)
+            return;
+        n = std::min(n, max - 1);
+        memcpy(out, from, n);
+        out[n] = '\0';
+    };
+    if (!path)
+        path = "";
+    const char* p = path;
+    if (isalpha(static_cast<unsigned char>(p[0])) && p[1] == ':')
+    {
+        put(drive, p, 2, _MAX_DRIVE);
+        p += 2;
+    }
+    else
+        put(drive, p, 0, _MAX_DRIVE);
+    const char* lastSep = nullptr;
+    for (const char* q = p; *q; ++q)
+        if (*q == '\\' || *q == '/')
+            lastSep = q;
+    const char* name = lastSep ? lastSep + 1 : p;
+    put(dir, p, static_cast<size_t>(name - p), _MAX_DIR);
+    const char* dot = strrchr(name, '.');
+    const char* end = name + strlen(name);
+    if (!dot)
+        dot = end;
+    put(fname, name, static_cast<size_t>(dot - name), _MAX_FNAME);
+    put(ext, dot, static_cast<size_t>(end - dot), _MAX_EXT);
+}

@@ -1,0 +1,353 @@
+#include "win/File.h"
+#include "win/Sync.h"
+
+#include "TempHome.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <cstring>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace
+{
+
+class FileTest : public ::testing::Test
+{
+protected:
+    void SetUp() override { ASSERT_TRUE(win::EnterStationRoot()); }
+
+    static std::string Slurp(const std::string& native)
+    {
+        std::ifstream f(native, std::ios::binary);
+        std::stringstream ss;
+        ss << f.rdbuf();
+        return ss.str();
+    }
+    static void Put(const char* design, const std::string& text)
+    {
+        HANDLE h = CreateFile(design, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                              FILE_ATTRIBUTE_NORMAL, nullptr);
+        ASSERT_NE(h, INVALID_HANDLE_VALUE) << design;
+        DWORD n = 0;
+        ASSERT_TRUE(WriteFile(h, text.data(), static_cast<DWORD>(text.size()), &n, nullptr));
+        CloseHandle(h);
+    }
+    std::vector<std::string> Find(const char* pattern)
+    {
+        std::vector<std::string> names;
+        WIN32_FIND_DATA fd;
+        HANDLE h = FindFirstFile(pattern, &fd);
+        if (h == INVALID_HANDLE_VALUE)
+            return names;
+        do
+            names.push_back(fd.cFileName);
+        while (FindNextFile(h, &fd));
+        EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_NO_MORE_FILES));
+        EXPECT_TRUE(FindClose(h));
+        return names;
+    }
+
+    TempHome home;
+};
+
+TEST_F(FileTest, CreateDispositionsAndTheirErrors)
+{
+    ASSERT_TRUE(CreateDirectory(".\\data", nullptr));
+    struct
+    {
+        const char* path;
+        DWORD disposition;
+        bool opens;
+        DWORD error;
+    } cases[] = {
+        {".\\data\\a.dat", OPEN_EXISTING, false, ERROR_FILE_NOT_FOUND},
+        {".\\nofolder\\a.dat", OPEN_EXISTING, false, ERROR_PATH_NOT_FOUND},
+        {".\\data\\a.dat", OPEN_ALWAYS, true, ERROR_SUCCESS},
+        {".\\DATA\\A.DAT", OPEN_ALWAYS, true, ERROR_ALREADY_EXISTS},
+        {".\\data\\a.dat", CREATE_NEW, false, ERROR_FILE_EXISTS},
+        {".\\data\\a.dat", CREATE_ALWAYS, true, ERROR_ALREADY_EXISTS},
+        {".\\data\\b.dat", CREATE_NEW, true, ERROR_SUCCESS},
+        {".\\data", OPEN_EXISTING, false, ERROR_ACCESS_DENIED},
+        {".\\data\\b.dat", 9, false, ERROR_INVALID_PARAMETER},
+    };
+    for (const auto& c : cases)
+    {
+        SetLastError(12345);
+        HANDLE h =
+            CreateFile(c.path, GENERIC_READ | GENERIC_WRITE, 0, nullptr, c.disposition, 0, nullptr);
+        EXPECT_EQ(h != INVALID_HANDLE_VALUE, c.opens) << c.path << " " << c.disposition;
+        EXPECT_EQ(GetLastError(), c.error) << c.path << " " << c.disposition;
+        if (h != INVALID_HANDLE_VALUE)
+            CloseHandle(h);
+    }
+    struct stat st;
+    EXPECT_NE(stat((home.root + "/DATA").c_str(), &st), 0);
+}
+
+TEST_F(FileTest, ReadWriteSeekAndTruncate)
+{
+    EXPECT_EQ(
+        CreateFile("C:\\QDB\\ClientPort.dat", GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr),
+        INVALID_HANDLE_VALUE); // no folder yet
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_PATH_NOT_FOUND));
+    ASSERT_TRUE(CreateDirectory("C:\\QDB", nullptr));
+    Put("C:\\QDB\\ClientPort.dat", "0123456789");
+    EXPECT_EQ(Slurp(home.root + "/drives/c/QDB/ClientPort.dat"), "0123456789");
+
+    HANDLE h = CreateFile("c:\\qdb\\clientport.dat", GENERIC_READ | GENERIC_WRITE, 0, nullptr,
+                          OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(h, INVALID_HANDLE_VALUE);
+    EXPECT_EQ(GetFileSize(h, nullptr), 10u);
+    EXPECT_EQ(SetFilePointer(h, -4, nullptr, FILE_END), 6u);
+    char buf[16] = {};
+    DWORD n = 0;
+    ASSERT_TRUE(ReadFile(h, buf, sizeof(buf), &n, nullptr));
+    EXPECT_EQ(n, 4u);
+    EXPECT_STREQ(buf, "6789");
+    ASSERT_TRUE(ReadFile(h, buf, sizeof(buf), &n, nullptr)); // end of file: TRUE with nothing read
+    EXPECT_EQ(n, 0u);
+
+    EXPECT_EQ(SetFilePointer(h, -1, nullptr, FILE_BEGIN), INVALID_SET_FILE_POINTER);
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_NEGATIVE_SEEK));
+    LONG high = 0;
+    EXPECT_EQ(SetFilePointer(h, 3, &high, FILE_BEGIN), 3u);
+    ASSERT_TRUE(SetEndOfFile(h));
+    EXPECT_EQ(GetFileSize(h, nullptr), 3u);
+
+    OVERLAPPED at = {};
+    at.Offset = 1;
+    at.hEvent = CreateEvent(nullptr, TRUE, FALSE, nullptr);
+    ASSERT_TRUE(ReadFile(h, buf, 2, &n, &at));
+    EXPECT_EQ(std::string(buf, 2), "12");
+    EXPECT_EQ(WaitForSingleObject(at.hEvent, 0), static_cast<DWORD>(WAIT_OBJECT_0));
+    CloseHandle(at.hEvent);
+    CloseHandle(h);
+    EXPECT_FALSE(ReadFile(h, buf, 1, &n, nullptr));
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_HANDLE));
+
+    h = CreateFile("C:\\QDB\\ClientPort.dat", GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+    EXPECT_FALSE(ReadFile(h, buf, 1, &n, nullptr));
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_ACCESS_DENIED));
+    CloseHandle(h);
+
+    h = CreateFile(".\\scratch.tmp", GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                   FILE_FLAG_DELETE_ON_CLOSE, nullptr);
+    ASSERT_NE(h, INVALID_HANDLE_VALUE);
+    EXPECT_NE(GetFileAttributes(".\\scratch.tmp"), INVALID_FILE_ATTRIBUTES);
+    CloseHandle(h);
+    EXPECT_EQ(GetFileAttributes(".\\scratch.tmp"), INVALID_FILE_ATTRIBUTES);
+}
+
+TEST_F(FileTest, CopyMoveDeleteAndFolders)
+{
+    Put(".\\a.txt", "alpha");
+    Put(".\\b.txt", "beta");
+    EXPECT_FALSE(CopyFile(".\\a.txt", ".\\b.txt", TRUE));
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_FILE_EXISTS));
+    EXPECT_TRUE(CopyFileA(".\\a.txt", ".\\B.TXT", FALSE)); // finds b.txt whatever the case
+    EXPECT_EQ(Slurp(home.root + "/b.txt"), "alpha");
+    // Copying a file over itself must not empty it.
+    EXPECT_FALSE(CopyFile(".\\a.txt", ".\\A.txt", FALSE));
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_SHARING_VIOLATION));
+    EXPECT_EQ(Slurp(home.root + "/a.txt"), "alpha");
+    EXPECT_FALSE(CopyFile(".\\missing.txt", ".\\c.txt", FALSE));
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_FILE_NOT_FOUND));
+
+    EXPECT_FALSE(MoveFile(".\\a.txt", ".\\b.txt"));
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_ALREADY_EXISTS));
+    EXPECT_TRUE(MoveFileEx(".\\a.txt", ".\\b.txt", MOVEFILE_REPLACE_EXISTING));
+    EXPECT_TRUE(MoveFile(".\\b.txt", ".\\B.txt")); // a change of case only
+    EXPECT_EQ(Slurp(home.root + "/B.txt"), "alpha");
+    EXPECT_TRUE(DeleteFile(".\\b.TXT"));
+    EXPECT_FALSE(DeleteFile(".\\b.txt"));
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_FILE_NOT_FOUND));
+
+    EXPECT_TRUE(CreateDirectoryA(".\\Remote", nullptr));
+    EXPECT_FALSE(CreateDirectory(".\\remote", nullptr));
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_ALREADY_EXISTS));
+    EXPECT_FALSE(CreateDirectory(".\\x\\y", nullptr));
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_PATH_NOT_FOUND));
+    EXPECT_EQ(_mkdir("\\remote\\A001"), 0);
+    EXPECT_EQ(GetFileAttributes("\\REMOTE\\a001"), static_cast<DWORD>(FILE_ATTRIBUTE_DIRECTORY));
+    Put("\\remote\\A001\\qsinfo.qif", "q");
+    EXPECT_FALSE(RemoveDirectory("\\remote\\A001"));
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_DIR_NOT_EMPTY));
+    EXPECT_FALSE(DeleteFile("\\remote\\A001"));
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_ACCESS_DENIED));
+
+    EXPECT_EQ(GetFileAttributes("\\remote\\A001\\qsInfo.qif"),
+              static_cast<DWORD>(FILE_ATTRIBUTE_NORMAL));
+    EXPECT_TRUE(SetFileAttributes("\\remote\\A001\\qsInfo.qif", FILE_ATTRIBUTE_READONLY));
+    EXPECT_EQ(GetFileAttributes("\\remote\\A001\\qsInfo.qif"),
+              static_cast<DWORD>(FILE_ATTRIBUTE_READONLY));
+    EXPECT_TRUE(SetFileAttributes("\\remote\\A001\\qsInfo.qif", FILE_ATTRIBUTE_NORMAL));
+    EXPECT_TRUE(DeleteFile("\\remote\\A001\\qsinfo.qif"));
+    EXPECT_TRUE(RemoveDirectory("\\remote\\A001"));
+}
+
+TEST_F(FileTest, FindFilesWithWildcards)
+{
+    ASSERT_TRUE(CreateDirectory(".\\logs", nullptr));
+    for (const char* name : {"b.LOG", "a.log", "C.log", "notes.txt", "README"})
+        Put((std::string(".\\logs\\") + name).c_str(), "x");
+    ASSERT_TRUE(CreateDirectory(".\\logs\\Old", nullptr));
+
+    EXPECT_EQ(Find(".\\LOGS\\*.log"), (std::vector<std::string>{"a.log", "b.LOG", "C.log"}));
+    EXPECT_EQ(Find(".\\logs\\?.LOG"), (std::vector<std::string>{"a.log", "b.LOG", "C.log"}));
+    EXPECT_EQ(Find(".\\logs\\*.*"), (std::vector<std::string>{".", "..", "a.log", "b.LOG", "C.log",
+                                                              "notes.txt", "Old", "README"}));
+    EXPECT_EQ(Find(".\\logs\\readme"), (std::vector<std::string>{"README"}));
+
+    WIN32_FIND_DATA fd;
+    HANDLE h = FindFirstFile(".\\logs\\old", &fd);
+    ASSERT_NE(h, INVALID_HANDLE_VALUE);
+    EXPECT_EQ(fd.dwFileAttributes, static_cast<DWORD>(FILE_ATTRIBUTE_DIRECTORY));
+    FindClose(h);
+
+    // A drive's root has no "." and "..".
+    Put("C:\\root.dat", "12345");
+    EXPECT_EQ(Find("C:\\*"), (std::vector<std::string>{"root.dat"}));
+    h = FindFirstFile("c:\\ROOT.DAT", &fd);
+    ASSERT_NE(h, INVALID_HANDLE_VALUE);
+    EXPECT_EQ(fd.nFileSizeLow, 5u);
+    EXPECT_NE(fd.ftLastWriteTime.dwHighDateTime, 0u);
+    FindClose(h);
+
+    EXPECT_EQ(FindFirstFile(".\\logs\\*.bak", &fd), INVALID_HANDLE_VALUE);
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_FILE_NOT_FOUND));
+    EXPECT_EQ(FindFirstFile(".\\nothere\\*", &fd), INVALID_HANDLE_VALUE);
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_PATH_NOT_FOUND));
+
+    // A file handle is not a search handle.
+    HANDLE file = CreateFile(".\\logs\\a.log", GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+    EXPECT_FALSE(FindClose(file));
+    EXPECT_FALSE(FindNextFile(file, &fd));
+    CloseHandle(file);
+}
+
+TEST_F(FileTest, ProfileFilesReadAndWrite)
+{
+    const char* ini = ".\\LNKPST.ini";
+    std::ofstream(home.root + "/LNKPST.ini")
+        << "; kept comment\r\n[Main]\r\nName = \"Front door\" \r\n"
+           "Count=0x10\r\n\r\n[Other]\r\nx=1\r\n";
+    char buf[64];
+    EXPECT_EQ(GetPrivateProfileString("main", "NAME", "", buf, sizeof(buf), ini), 10u);
+    EXPECT_STREQ(buf, "Front door");
+    EXPECT_EQ(GetPrivateProfileInt("Main", "Count", 7, ini), 16u);
+    EXPECT_EQ(GetPrivateProfileInt("Main", "Missing", 7, ini), 7u);
+    EXPECT_EQ(GetPrivateProfileString("Main", "Missing", "dflt  ", buf, sizeof(buf), ini), 4u);
+    EXPECT_STREQ(buf, "dflt");
+    EXPECT_EQ(GetPrivateProfileString("Main", "Name", "", buf, 6, ini), 5u); // cut to fit
+    EXPECT_STREQ(buf, "Front");
+
+    ASSERT_TRUE(WritePrivateProfileString("Main", "Count", "3", ini));
+    ASSERT_TRUE(WritePrivateProfileString("Main", "Added", "new value", ini));
+    ASSERT_TRUE(WritePrivateProfileString("Third", "k", "v", ini));
+    ASSERT_TRUE(WritePrivateProfileString("Other", nullptr, nullptr, ini));
+    ASSERT_TRUE(WritePrivateProfileString("Main", "Name", nullptr, ini));
+    EXPECT_EQ(Slurp(home.root + "/LNKPST.ini"),
+              "; kept comment\r\n[Main]\r\nCount=3\r\nAdded=new value\r\n\r\n[Third]\r\nk=v\r\n");
+
+    // Names of sections and keys as lists ending with an empty name.
+    DWORD n = GetPrivateProfileString(nullptr, nullptr, "", buf, sizeof(buf), ini);
+    EXPECT_EQ(std::string(buf, n), std::string("Main\0Third\0", 11));
+    n = GetPrivateProfileString("Main", nullptr, "", buf, sizeof(buf), ini);
+    EXPECT_EQ(std::string(buf, n), std::string("Count\0Added\0", 12));
+    n = GetPrivateProfileString("Main", nullptr, "", buf, 8, ini);
+    EXPECT_EQ(n, 6u);
+
+    // Text that would change the file's structure is refused.
+    EXPECT_FALSE(WritePrivateProfileString("Main", "k", "a\r\n[Evil]", ini));
+    EXPECT_FALSE(WritePrivateProfileString("Main", "a=b", "c", ini));
+    EXPECT_FALSE(WritePrivateProfileString("Ma]in", "k", "c", ini));
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_PARAMETER));
+
+    // A bare name lives in the Windows folder; a missing file gives the default.
+    ASSERT_TRUE(WritePrivateProfileString("S", "k", "v", "monitor.ini"));
+    EXPECT_EQ(Slurp(home.root + "/windows/monitor.ini"), "[S]\r\nk=v\r\n");
+    EXPECT_EQ(GetPrivateProfileString("S", "k", "d", buf, sizeof(buf), ".\\none.ini"), 1u);
+    EXPECT_STREQ(buf, "d");
+    EXPECT_FALSE(WritePrivateProfileString("S", "k", "v", ".\\nofolder\\x.ini"));
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_PATH_NOT_FOUND));
+}
+
+TEST_F(FileTest, DrivesFoldersAndProgramPath)
+{
+    ScopedEnv e("NORVALE_DRIVE_E", ("removable:" + home.root + "/usb").c_str());
+    EXPECT_EQ(GetLogicalDrives(), 1u << 2);
+    EXPECT_EQ(GetDriveType("E:\\"), static_cast<UINT>(DRIVE_NO_ROOT_DIR));
+    mkdir((home.root + "/usb").c_str(), 0777);
+    mkdir((home.root + "/drives/d").c_str(), 0777);
+    EXPECT_EQ(GetLogicalDrives(), (1u << 2) | (1u << 3) | (1u << 4));
+    char drives[32];
+    DWORD n = GetLogicalDriveStrings(sizeof(drives), drives);
+    EXPECT_EQ(std::string(drives, n), std::string("C:\\\0D:\\\0E:\\\0", 12));
+    EXPECT_EQ(GetLogicalDriveStrings(4, drives), 13u);
+    EXPECT_EQ(GetDriveType("e:\\"), static_cast<UINT>(DRIVE_REMOVABLE));
+    EXPECT_EQ(GetDriveType("C:"), static_cast<UINT>(DRIVE_FIXED));
+    EXPECT_EQ(GetDriveType("Q:\\"), static_cast<UINT>(DRIVE_NO_ROOT_DIR));
+
+    ULARGE_INTEGER avail, total;
+    ASSERT_TRUE(GetDiskFreeSpaceEx("C:\\", &avail, &total, nullptr));
+    EXPECT_GT(total.QuadPart, 0u);
+    EXPECT_LE(avail.QuadPart, total.QuadPart);
+    DWORD spc, bps, freeClusters, clusters;
+    ASSERT_TRUE(GetDiskFreeSpaceA("C:\\", &spc, &bps, &freeClusters, &clusters));
+    EXPECT_EQ(spc * bps, 4096u);
+    EXPECT_FALSE(GetDiskFreeSpace("Q:\\", &spc, &bps, &freeClusters, &clusters));
+
+    char path[512];
+    n = GetModuleFileName(nullptr, path, sizeof(path));
+    std::string module(path, n);
+    EXPECT_EQ(module, home.root + "\\test_platform_win");
+    EXPECT_EQ(GetModuleFileName(nullptr, path, 5), 5u);
+    EXPECT_STREQ(path, module.substr(0, 4).c_str());
+
+    EXPECT_EQ(GetCurrentDirectory(sizeof(path), path), home.root.size());
+    EXPECT_EQ(path, home.root);
+    EXPECT_EQ(GetCurrentDirectory(3, path), home.root.size() + 1);
+    ASSERT_TRUE(SetCurrentDirectory("C:\\"));
+    GetCurrentDirectory(sizeof(path), path);
+    EXPECT_EQ(std::string(path), home.root + "/drives/c");
+    EXPECT_FALSE(SetCurrentDirectory(".\\nowhere"));
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_PATH_NOT_FOUND));
+}
+
+TEST(SplitPath, PartsOfWindowsPaths)
+{
+    struct
+    {
+        const char* path;
+        const char* drive;
+        const char* dir;
+        const char* fname;
+        const char* ext;
+    } cases[] = {
+        {"C:\\QDB\\ClientPort.dat", "C:", "\\QDB\\", "ClientPort", ".dat"},
+        {".\\data\\a.b.c", "", ".\\data\\", "a.b", ".c"},
+        {"name", "", "", "name", ""},
+        {"d:", "d:", "", "", ""},
+        {"/tmp/x.tar", "", "/tmp/", "x", ".tar"},
+    };
+    for (const auto& c : cases)
+    {
+        char drive[_MAX_DRIVE], dir[_MAX_DIR], fname[_MAX_FNAME], ext[_MAX_EXT];
+        _splitpath(c.path, drive, dir, fname, ext);
+        EXPECT_STREQ(drive, c.drive) << c.path;
+        EXPECT_STREQ(dir, c.dir) << c.path;
+        EXPECT_STREQ(fname, c.fname) << c.path;
+        EXPECT_STREQ(ext, c.ext) << c.path;
+    }
+    std::string longDir = "\\" + std::string(400, 'x') + "\\f.e";
+    char dir[_MAX_DIR];
+    _splitpath(longDir.c_str(), nullptr, dir, nullptr, nullptr);
+    EXPECT_EQ(strlen(dir), static_cast<size_t>(_MAX_DIR - 1));
+}
+
+} // namespace

@@ -125,8 +125,16 @@ long CDecodeManager::SetFrame(const BYTE* pData, DWORD dwLength, BYTE** ppPictur
         return QDECODE_BAD_FRAME;
     memcpy(m_pPacket->data, pData, dwLength);
     int nResult = avcodec_send_packet(m_pContext, m_pPacket);
+    // A packet that held more than one picture leaves pictures behind; the newest one counts,
+    // so older ones are let go rather than the new packet.
+    for (int nTry = 0; nResult == AVERROR(EAGAIN) && nTry < 16; ++nTry)
+    {
+        if (avcodec_receive_frame(m_pContext, m_pFrame) >= 0)
+            av_frame_unref(m_pFrame);
+        nResult = avcodec_send_packet(m_pContext, m_pPacket);
+    }
     av_packet_unref(m_pPacket);
-    if (nResult < 0 && nResult != AVERROR(EAGAIN))
+    if (nResult < 0)
     {
         char szError[AV_ERROR_MAX_STRING_SIZE];
         av_strerror(nResult, szError, sizeof(szError));

@@ -187,12 +187,21 @@ void AfxWidget::ensureBack()
         return;
     QImage next(std::max(width(), 1), std::max(height(), 1), QImage::Format_RGB32);
     next.fill(Qt::white);
+    // What the window has not drawn yet is due for painting, background first.
+    QRegion fresh(QRect(QPoint(0, 0), clientRect().size()));
     if (!m_back.isNull())
     {
         QPainter p(&next);
         p.drawImage(0, 0, m_back);
+        fresh -= QRect(QPoint(0, 0), m_back.size() - QSize(m_edges.left() + m_edges.right(),
+                                                           m_edges.top() + m_edges.bottom()));
     }
     m_back = next;
+    if (!fresh.isEmpty())
+    {
+        m_update |= fresh;
+        m_erase = true;
+    }
 }
 
 void AfxWidget::setEdges(DWORD style, DWORD exStyle)
@@ -268,9 +277,7 @@ void AfxWidget::paintEvent(QPaintEvent* e)
 {
     if (!m_hwnd)
         return;
-    ensureBack();
-    m_update |= e->region().translated(-m_edges.left(), -m_edges.top()) &
-                QRect(QPoint(0, 0), clientRect().size());
+    // The back buffer keeps what was drawn: only invalidated parts are painted again.
     paintPending();
     drawEdges();
     QPainter p(this);

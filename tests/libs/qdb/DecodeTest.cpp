@@ -150,3 +150,65 @@ TEST(DecodeManager, SurvivesDamagedPictures)
     }
 }
 } // namespace
+
+namespace
+{
+// Pictures the packer does not take (odd width) go through the general converter.
+TEST(DecodeManager, OddSizedPictures)
+{
+    CSimVideoClip clip;
+    ASSERT_TRUE(clip.Open(2, QCODEC_MJPEG, 353, 289, 25, 1, 1));
+    CDecodeManager decoder;
+    ASSERT_TRUE(decoder.Create(QCODEC_MJPEG, QDECODE_OUTPUT_YUY2));
+    const std::vector<BYTE>& data = clip.GetPicture(0).data;
+    BYTE* pPicture = nullptr;
+    DWORD dwPicture = 0;
+    ASSERT_EQ(decoder.SetFrame(data.data(), DWORD(data.size()), &pPicture, &dwPicture), 0);
+    EXPECT_EQ(dwPicture, 353u * 289 * 2);
+    DWORD dwCamera = 0, dwFrame = 0;
+    ASSERT_TRUE(ReadSimStamp(pPicture, 353, 289, &dwCamera, &dwFrame));
+    EXPECT_EQ(dwCamera, 2u);
+}
+
+// Flipped bytes anywhere in a stream's pictures never bring the decoder down; once the damage
+// stops, the next key frame decodes to its own stamp.
+TEST(DecodeManager, LivesThroughRandomDamage)
+{
+    for (BYTE byCodec : {QCODEC_H264, QCODEC_MJPEG})
+    {
+        SCOPED_TRACE(int(byCodec));
+        CSimVideoClip clip;
+        ASSERT_TRUE(clip.Open(6, byCodec, 352, 288, 30, 8, 4));
+        CDecodeManager decoder;
+        ASSERT_TRUE(decoder.Create(byCodec, QDECODE_OUTPUT_YUY2));
+        std::mt19937 random(11);
+        BYTE* pPicture = nullptr;
+        DWORD dwPicture = 0;
+        for (DWORD n = 0; n < 160; ++n)
+        {
+            std::vector<BYTE> data = clip.GetPicture(n).data;
+            const size_t nFlips = 1 + random() % 8;
+            for (size_t i = 0; i < nFlips; ++i)
+                data[random() % data.size()] ^= BYTE(1u << (random() % 8));
+            if (random() % 4 == 0)
+                data.resize(random() % data.size() + 1);
+            if (decoder.SetFrame(data.data(), DWORD(data.size()), &pPicture, &dwPicture) == 0)
+            {
+                int nWidth = 0, nHeight = 0;
+                ASSERT_TRUE(decoder.GetDecompressedImageRes(&nWidth, &nHeight));
+                ASSERT_EQ(dwPicture, DWORD(nWidth * nHeight * 2));
+                volatile BYTE byLast = pPicture[dwPicture - 1]; // the whole picture is ours
+                (void)byLast;
+            }
+        }
+        for (DWORD n = 160; n < 162; ++n) // a key frame and the one after it
+        {
+            const std::vector<BYTE>& good = clip.GetPicture(n).data;
+            ASSERT_EQ(decoder.SetFrame(good.data(), DWORD(good.size()), &pPicture, &dwPicture), 0);
+            DWORD dwCamera = 0, dwFrame = 0;
+            ASSERT_TRUE(ReadSimStamp(pPicture, 352, 288, &dwCamera, &dwFrame));
+            EXPECT_EQ(dwFrame, n % 8);
+        }
+    }
+}
+} // namespace

@@ -1,38 +1,19 @@
 #include "afx/File.h"
 
-#include "FileErrors.h"
-
-#include "win/Path.h"
-#include "win/WinError.h"
-
 #include <algorithm>
-#include <cerrno>
 #include <climits>
 #include <cstdio>
 #include <cstring>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 IMPLEMENT_DYNAMIC(CFile, CObject)
+
+const HANDLE CFile::hFileNull = INVALID_HANDLE_VALUE;
 
 namespace
 {
 LPCSTR LastComponent(const CString& path)
 {
     return path.GetString() + std::max(path.ReverseFind('\\'), path.ReverseFind('/')) + 1;
-}
-
-void FillStatus(const struct stat& st, const std::string& native, CFileStatus& rStatus)
-{
-    rStatus.m_ctime = CTime(st.st_ctime);
-    rStatus.m_mtime = CTime(st.st_mtime);
-    rStatus.m_atime = CTime(st.st_atime);
-    rStatus.m_size = static_cast<ULONGLONG>(st.st_size);
-    rStatus.m_attribute = S_ISDIR(st.st_mode) ? CFile::directory : CFile::normal;
-    if (!(st.st_mode & S_IWUSR))
-        rStatus.m_attribute |= CFile::readOnly;
-    std::snprintf(rStatus.m_szFullName, sizeof rStatus.m_szFullName, "%s", native.c_str());
 }
 } // namespace
 
@@ -47,15 +28,50 @@ CFile::CFile(LPCTSTR lpszFileName, UINT nOpenFlags)
 
 CFile::~CFile()
 {
-    Abort();
+    if (m_hFile != hFileNull)
+        CloseHandle(m_hFile);
 }
 
 BOOL CFile::Open(LPCTSTR lpszFileName, UINT nOpenFlags, CFileException* pError)
 {
-    auto fail = [&](int err)
+    Abort();
+    DWORD access = 0;
+    switch (nOpenFlags & 3)
     {
-        LONG os = OsErrorOfErrno(err);
-        SetLastError(static_cast<DWORD>(os));
+        case modeRead:
+            access = GENERIC_READ;
+            break;
+        case modeWrite:
+            access = GENERIC_WRITE;
+            break;
+        default:
+            access = GENERIC_READ | GENERIC_WRITE;
+            break;
+    }
+    DWORD share = 0;
+    switch (nOpenFlags & 0x70)
+    {
+        case shareDenyWrite:
+            share = FILE_SHARE_READ;
+            break;
+        case shareDenyRead:
+            share = FILE_SHARE_WRITE;
+            break;
+        case shareDenyNone:
+            share = FILE_SHARE_READ | FILE_SHARE_WRITE;
+            break;
+        default:
+            break;
+    }
+    DWORD disposition = OPEN_EXISTING;
+    if (nOpenFlags & modeCreate)
+        disposition = (nOpenFlags & modeNoTruncate) ? OPEN_ALWAYS : CREATE_ALWAYS;
+    HANDLE h = lpszFileName ? CreateFile(lpszFileName, access, share, nullptr, disposition,
+                                         FILE_ATTRIBUTE_NORMAL, nullptr)
+                            : INVALID_HANDLE_VALUE;
+    if (h == INVALID_HANDLE_VALUE)
+    {
+        LONG os = lpszFileName ? static_cast<LONG>(GetLastError()) : ERROR_INVALID_NAME;
         if (pError)
         {
             pError->m_cause = CFileException::OsErrorToException(os);
@@ -63,43 +79,8 @@ BOOL CFile::Open(LPCTSTR lpszFileName, UINT nOpenFlags, CFileException* pError)
             pError->m_strFileName = lpszFileName;
         }
         return FALSE;
-    };
-    Abort();
-    std::string native = win::NativePath(lpszFileName);
-    if (native.empty())
-        return fail(ENOENT);
-
-    int flags = O_CLOEXEC;
-    switch (nOpenFlags & 3)
-    {
-        case modeRead:
-            flags |= O_RDONLY;
-            break;
-        case modeWrite:
-            flags |= O_WRONLY;
-            break;
-        default:
-            flags |= O_RDWR;
-            break;
     }
-    if (nOpenFlags & modeCreate)
-    {
-        flags |= O_CREAT;
-        if (!(nOpenFlags & modeNoTruncate))
-            flags |= O_TRUNC;
-    }
-    int fd = ::open(native.c_str(), flags, 0666);
-    if (fd < 0)
-        return fail(errno);
-    // A folder opens on Linux but is no file to read or write.
-    struct stat st;
-    if (fstat(fd, &st) != 0 || S_ISDIR(st.st_mode))
-    {
-        int err = S_ISDIR(st.st_mode) ? EISDIR : errno;
-        ::close(fd);
-        return fail(err);
-    }
-    m_fd = fd;
+    m_hFile = h;
     m_strFileName = lpszFileName;
     return TRUE;
 }
@@ -108,20 +89,9 @@ UINT CFile::Read(void* lpBuf, UINT nCount)
 {
     if (nCount == 0)
         return 0;
-    if (m_fd < 0)
-        ThrowErrno(EBADF, m_strFileName);
-    UINT done = 0;
-    while (done < nCount)
-    {
-        ssize_t n = ::read(m_fd, static_cast<char*>(lpBuf) + done, nCount - done);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0)
-            ThrowErrno(errno, m_strFileName);
-        if (n == 0)
-            break;
-        done += static_cast<UINT>(n);
-    }
+    DWORD done = 0;
+    if (!ReadFile(m_hFile, lpBuf, nCount, &done, nullptr))
+        CFileException::ThrowOsError(static_cast<LONG>(GetLastError()), m_strFileName);
     return done;
 }
 
@@ -129,79 +99,72 @@ void CFile::Write(const void* lpBuf, UINT nCount)
 {
     if (nCount == 0)
         return;
-    if (m_fd < 0)
-        ThrowErrno(EBADF, m_strFileName);
-    UINT done = 0;
-    while (done < nCount)
-    {
-        ssize_t n = ::write(m_fd, static_cast<const char*>(lpBuf) + done, nCount - done);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            ThrowErrno(n < 0 ? errno : ENOSPC, m_strFileName);
-        done += static_cast<UINT>(n);
-    }
+    DWORD done = 0;
+    if (!WriteFile(m_hFile, lpBuf, nCount, &done, nullptr))
+        CFileException::ThrowOsError(static_cast<LONG>(GetLastError()), m_strFileName);
+    if (done != nCount)
+        AfxThrowFileException(CFileException::diskFull, ERROR_DISK_FULL, m_strFileName);
 }
 
 ULONGLONG CFile::Seek(LONGLONG lOff, UINT nFrom)
 {
-    if (m_fd < 0)
-        ThrowErrno(EBADF, m_strFileName);
-    int whence = nFrom == begin ? SEEK_SET : (nFrom == current ? SEEK_CUR : SEEK_END);
-    off_t pos = ::lseek(m_fd, static_cast<off_t>(lOff), whence);
-    if (pos < 0)
-        ThrowErrno(errno, m_strFileName);
-    return static_cast<ULONGLONG>(pos);
+    LARGE_INTEGER distance;
+    distance.QuadPart = lOff;
+    LARGE_INTEGER pos;
+    DWORD method = nFrom == begin ? FILE_BEGIN : (nFrom == current ? FILE_CURRENT : FILE_END);
+    if (!SetFilePointerEx(m_hFile, distance, &pos, method))
+        CFileException::ThrowOsError(static_cast<LONG>(GetLastError()), m_strFileName);
+    return static_cast<ULONGLONG>(pos.QuadPart);
 }
 
 ULONGLONG CFile::GetPosition() const
 {
-    if (m_fd < 0)
-        ThrowErrno(EBADF, m_strFileName);
-    off_t pos = ::lseek(m_fd, 0, SEEK_CUR);
-    if (pos < 0)
-        ThrowErrno(errno, m_strFileName);
-    return static_cast<ULONGLONG>(pos);
+    LARGE_INTEGER zero;
+    zero.QuadPart = 0;
+    LARGE_INTEGER pos;
+    if (!SetFilePointerEx(m_hFile, zero, &pos, FILE_CURRENT))
+        CFileException::ThrowOsError(static_cast<LONG>(GetLastError()), m_strFileName);
+    return static_cast<ULONGLONG>(pos.QuadPart);
 }
 
 ULONGLONG CFile::GetLength() const
 {
-    struct stat st;
-    if (m_fd < 0 || fstat(m_fd, &st) != 0)
-        ThrowErrno(m_fd < 0 ? EBADF : errno, m_strFileName);
-    return static_cast<ULONGLONG>(st.st_size);
+    LARGE_INTEGER size;
+    if (!GetFileSizeEx(m_hFile, &size))
+        CFileException::ThrowOsError(static_cast<LONG>(GetLastError()), m_strFileName);
+    return static_cast<ULONGLONG>(size.QuadPart);
 }
 
 void CFile::SetLength(ULONGLONG dwNewLen)
 {
-    if (m_fd < 0)
-        ThrowErrno(EBADF, m_strFileName);
-    if (dwNewLen > static_cast<ULONGLONG>(LLONG_MAX) ||
-        ::ftruncate(m_fd, static_cast<off_t>(dwNewLen)) != 0)
-        ThrowErrno(dwNewLen > static_cast<ULONGLONG>(LLONG_MAX) ? EINVAL : errno, m_strFileName);
+    if (dwNewLen > static_cast<ULONGLONG>(LLONG_MAX))
+        AfxThrowFileException(CFileException::badSeek, ERROR_NEGATIVE_SEEK, m_strFileName);
+    Seek(static_cast<LONGLONG>(dwNewLen), begin);
+    if (!SetEndOfFile(m_hFile))
+        CFileException::ThrowOsError(static_cast<LONG>(GetLastError()), m_strFileName);
 }
 
 void CFile::Flush()
 {
-    if (m_fd >= 0 && ::fsync(m_fd) != 0 && errno != EINVAL)
-        ThrowErrno(errno, m_strFileName);
+    if (m_hFile != hFileNull && !FlushFileBuffers(m_hFile))
+        CFileException::ThrowOsError(static_cast<LONG>(GetLastError()), m_strFileName);
 }
 
 void CFile::Close()
 {
-    if (m_fd < 0)
+    if (m_hFile == hFileNull)
         return;
-    int fd = m_fd;
-    m_fd = -1;
-    if (::close(fd) != 0 && errno != EINTR)
-        ThrowErrno(errno, m_strFileName);
+    HANDLE h = m_hFile;
+    m_hFile = hFileNull;
+    if (!CloseHandle(h))
+        CFileException::ThrowOsError(static_cast<LONG>(GetLastError()), m_strFileName);
 }
 
 void CFile::Abort()
 {
-    if (m_fd >= 0)
-        ::close(m_fd);
-    m_fd = -1;
+    if (m_hFile != hFileNull)
+        CloseHandle(m_hFile);
+    m_hFile = hFileNull;
 }
 
 CString CFile::GetFileName() const
@@ -218,37 +181,38 @@ CString CFile::GetFileTitle() const
 
 BOOL CFile::GetStatus(CFileStatus& rStatus) const
 {
-    struct stat st;
-    if (m_fd < 0 || fstat(m_fd, &st) != 0)
-        return FALSE;
-    FillStatus(st, win::NativePath(m_strFileName.GetString()), rStatus);
-    return TRUE;
+    return m_hFile != hFileNull && GetStatus(m_strFileName, rStatus);
 }
 
 void CFile::Rename(LPCTSTR lpszOldName, LPCTSTR lpszNewName)
 {
-    std::string from = win::NativePath(lpszOldName);
-    std::string to = win::NativePath(lpszNewName);
-    if (from.empty() || to.empty())
-        ThrowErrno(ENOENT, lpszOldName);
-    // Windows refuses to rename onto an existing file; keep that rather than replace silently.
-    if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) != 0)
-        ThrowErrno(errno, errno == EEXIST ? lpszNewName : lpszOldName);
+    // Like Windows, an existing target is not replaced.
+    if (!MoveFile(lpszOldName, lpszNewName))
+        CFileException::ThrowOsError(static_cast<LONG>(GetLastError()), lpszOldName);
 }
 
 void CFile::Remove(LPCTSTR lpszFileName)
 {
-    std::string native = win::NativePath(lpszFileName);
-    if (native.empty() || ::unlink(native.c_str()) != 0)
-        ThrowErrno(native.empty() ? ENOENT : errno, lpszFileName);
+    if (!DeleteFile(lpszFileName))
+        CFileException::ThrowOsError(static_cast<LONG>(GetLastError()), lpszFileName);
 }
 
 BOOL CFile::GetStatus(LPCTSTR lpszFileName, CFileStatus& rStatus)
 {
-    std::string native = win::NativePath(lpszFileName);
-    struct stat st;
-    if (native.empty() || ::stat(native.c_str(), &st) != 0)
+    // The name must not hold wildcards: the search below would match other files.
+    if (!lpszFileName || std::strpbrk(lpszFileName, "*?"))
         return FALSE;
-    FillStatus(st, native, rStatus);
+    WIN32_FIND_DATA fd;
+    HANDLE h = FindFirstFile(lpszFileName, &fd);
+    if (h == INVALID_HANDLE_VALUE)
+        return FALSE;
+    FindClose(h);
+    rStatus.m_ctime = CTime(fd.ftCreationTime);
+    rStatus.m_mtime = CTime(fd.ftLastWriteTime);
+    rStatus.m_atime = CTime(fd.ftLastAccessTime);
+    rStatus.m_size = (static_cast<ULONGLONG>(fd.nFileSizeHigh) << 32) | fd.nFileSizeLow;
+    rStatus.m_attribute = static_cast<BYTE>(fd.dwFileAttributes & 0x3F);
+    std::snprintf(rStatus.m_szFullName, sizeof rStatus.m_szFullName, "%s",
+                  win::NativePath(lpszFileName).c_str());
     return TRUE;
 }

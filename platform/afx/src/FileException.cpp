@@ -44,8 +44,11 @@ int CFileException::OsErrorToException(LONG lOsError)
             return fileNotFound;
         case ERROR_PATH_NOT_FOUND:
         case ERROR_INVALID_NAME:
+        case ERROR_INVALID_DRIVE:
+        case ERROR_BAD_PATHNAME:
+        case ERROR_FILENAME_EXCED_RANGE:
             return badPath;
-        case 4: // ERROR_TOO_MANY_OPEN_FILES
+        case ERROR_TOO_MANY_OPEN_FILES:
             return tooManyOpenFiles;
         case ERROR_ACCESS_DENIED:
         case ERROR_FILE_EXISTS:
@@ -62,12 +65,12 @@ int CFileException::OsErrorToException(LONG lOsError)
         case ERROR_WRITE_FAULT:
         case ERROR_NOT_READY:
             return hardIO;
-        case 32: // ERROR_SHARING_VIOLATION
+        case ERROR_SHARING_VIOLATION:
             return sharingViolation;
         case 33: // ERROR_LOCK_VIOLATION
             return lockViolation;
-        case 112: // ERROR_DISK_FULL
-        case 39:  // ERROR_HANDLE_DISK_FULL
+        case ERROR_DISK_FULL:
+        case 39: // ERROR_HANDLE_DISK_FULL
             return diskFull;
         case ERROR_HANDLE_EOF:
             return endOfFile;

@@ -1,15 +1,15 @@
 #include "afx/StdioFile.h"
 
-#include "FileErrors.h"
-#include "win/WinError.h"
-
-#include <cerrno>
+#include <algorithm>
 #include <cstring>
 #include <string>
-#include <sys/stat.h>
-#include <unistd.h>
 
 IMPLEMENT_DYNAMIC(CStdioFile, CFile)
+
+namespace
+{
+constexpr UINT kReadAhead = 4096;
+} // namespace
 
 CStdioFile::CStdioFile(LPCTSTR lpszFileName, UINT nOpenFlags)
 {
@@ -18,49 +18,34 @@ CStdioFile::CStdioFile(LPCTSTR lpszFileName, UINT nOpenFlags)
         throw new CFileException(error.m_cause, error.m_lOsError, error.m_strFileName);
 }
 
-CStdioFile::~CStdioFile()
-{
-    Abort();
-}
-
 BOOL CStdioFile::Open(LPCTSTR lpszFileName, UINT nOpenFlags, CFileException* pError)
 {
-    Abort();
-    if (!CFile::Open(lpszFileName, nOpenFlags & ~(typeText | typeBinary), pError))
-        return FALSE;
-    const char* mode =
-        (nOpenFlags & 3) == modeRead ? "r" : ((nOpenFlags & 3) == modeWrite ? "w" : "r+");
-    m_pStream = fdopen(m_fd, mode);
-    if (!m_pStream)
-    {
-        LONG os = OsErrorOfErrno(errno);
-        CFile::Abort();
-        SetLastError(static_cast<DWORD>(os));
-        if (pError)
-        {
-            pError->m_cause = CFileException::OsErrorToException(os);
-            pError->m_lOsError = os;
-            pError->m_strFileName = lpszFileName;
-        }
-        return FALSE;
-    }
+    m_readAhead.clear();
+    m_nNext = 0;
     m_bText = !(nOpenFlags & typeBinary);
-    return TRUE;
+    return CFile::Open(lpszFileName, nOpenFlags & ~(typeText | typeBinary), pError);
 }
 
-void CStdioFile::ThrowStreamError() const
+void CStdioFile::DropReadAhead()
 {
-    ThrowErrno(errno ? errno : EIO, m_strFileName);
+    size_t unread = m_readAhead.size() - m_nNext;
+    m_readAhead.clear();
+    m_nNext = 0;
+    if (unread)
+        CFile::Seek(-static_cast<LONGLONG>(unread), current);
 }
 
 int CStdioFile::GetByte()
 {
-    if (!m_pStream)
-        AfxThrowFileException(CFileException::invalidFile, -1, m_strFileName);
-    int ch = std::fgetc(m_pStream);
-    if (ch == EOF && std::ferror(m_pStream))
-        ThrowStreamError();
-    return ch;
+    if (m_nNext == m_readAhead.size())
+    {
+        m_readAhead.resize(kReadAhead);
+        m_nNext = 0;
+        m_readAhead.resize(CFile::Read(m_readAhead.data(), kReadAhead));
+        if (m_readAhead.empty())
+            return -1;
+    }
+    return static_cast<unsigned char>(m_readAhead[m_nNext++]);
 }
 
 void CStdioFile::WriteString(LPCTSTR lpsz)
@@ -84,14 +69,14 @@ void CStdioFile::WriteString(LPCTSTR lpsz)
 
 BOOL CStdioFile::ReadString(CString& rString)
 {
-    std::string line;
     int ch = GetByte();
-    if (ch == EOF)
+    if (ch < 0)
     {
         rString.Empty();
         return FALSE;
     }
-    for (; ch != EOF && ch != '\n'; ch = GetByte())
+    std::string line;
+    for (; ch >= 0 && ch != '\n'; ch = GetByte())
         line += static_cast<char>(ch);
     if (!line.empty() && line.back() == '\r')
         line.pop_back();
@@ -107,7 +92,7 @@ LPTSTR CStdioFile::ReadString(LPTSTR lpsz, UINT nMax)
     while (n + 1 < nMax)
     {
         int ch = GetByte();
-        if (ch == EOF)
+        if (ch < 0)
             break;
         lpsz[n++] = static_cast<char>(ch);
         if (ch == '\n')
@@ -126,78 +111,46 @@ LPTSTR CStdioFile::ReadString(LPTSTR lpsz, UINT nMax)
 
 UINT CStdioFile::Read(void* lpBuf, UINT nCount)
 {
-    if (!m_pStream)
-        AfxThrowFileException(CFileException::invalidFile, -1, m_strFileName);
-    size_t n = std::fread(lpBuf, 1, nCount, m_pStream);
-    if (n < nCount && std::ferror(m_pStream))
-        ThrowStreamError();
-    return static_cast<UINT>(n);
+    char* out = static_cast<char*>(lpBuf);
+    UINT n = static_cast<UINT>(std::min<size_t>(nCount, m_readAhead.size() - m_nNext));
+    std::memcpy(out, m_readAhead.data() + m_nNext, n);
+    m_nNext += n;
+    return n + (n < nCount ? CFile::Read(out + n, nCount - n) : 0);
 }
 
 void CStdioFile::Write(const void* lpBuf, UINT nCount)
 {
-    if (!m_pStream)
-        AfxThrowFileException(CFileException::invalidFile, -1, m_strFileName);
-    if (std::fwrite(lpBuf, 1, nCount, m_pStream) != nCount)
-        ThrowStreamError();
+    DropReadAhead();
+    CFile::Write(lpBuf, nCount);
 }
 
 ULONGLONG CStdioFile::Seek(LONGLONG lOff, UINT nFrom)
 {
-    if (!m_pStream)
-        AfxThrowFileException(CFileException::invalidFile, -1, m_strFileName);
-    int whence = nFrom == begin ? SEEK_SET : (nFrom == current ? SEEK_CUR : SEEK_END);
-    if (fseeko(m_pStream, static_cast<off_t>(lOff), whence) != 0)
-        ThrowErrno(errno, m_strFileName);
-    return GetPosition();
+    DropReadAhead();
+    return CFile::Seek(lOff, nFrom);
 }
 
 ULONGLONG CStdioFile::GetPosition() const
 {
-    off_t pos = m_pStream ? ftello(m_pStream) : -1;
-    if (pos < 0)
-        AfxThrowFileException(CFileException::invalidFile, -1, m_strFileName);
-    return static_cast<ULONGLONG>(pos);
-}
-
-ULONGLONG CStdioFile::GetLength() const
-{
-    if (!m_pStream)
-        AfxThrowFileException(CFileException::invalidFile, -1, m_strFileName);
-    std::fflush(m_pStream);
-    return CFile::GetLength();
+    return CFile::GetPosition() - (m_readAhead.size() - m_nNext);
 }
 
 void CStdioFile::SetLength(ULONGLONG dwNewLen)
 {
-    if (!m_pStream)
-        AfxThrowFileException(CFileException::invalidFile, -1, m_strFileName);
-    if (std::fflush(m_pStream) != 0)
-        ThrowStreamError();
+    DropReadAhead();
     CFile::SetLength(dwNewLen);
-}
-
-void CStdioFile::Flush()
-{
-    if (m_pStream && std::fflush(m_pStream) != 0)
-        ThrowStreamError();
 }
 
 void CStdioFile::Close()
 {
-    if (!m_pStream)
-        return;
-    FILE* stream = m_pStream;
-    m_pStream = nullptr;
-    m_fd = -1; // closed with the stream
-    if (std::fclose(stream) != 0)
-        ThrowStreamError();
+    m_readAhead.clear();
+    m_nNext = 0;
+    CFile::Close();
 }
 
 void CStdioFile::Abort()
 {
-    if (m_pStream)
-        std::fclose(m_pStream);
-    m_pStream = nullptr;
-    m_fd = -1;
+    m_readAhead.clear();
+    m_nNext = 0;
+    CFile::Abort();
 }

@@ -88,12 +88,14 @@ TEST_F(CFileTest, FailuresReportCauseAndCode)
 {
     CFile f;
     CFileException error;
-    EXPECT_FALSE(f.Open("\\missing\\x.dat", CFile::modeRead, &error));
+    EXPECT_FALSE(f.Open("\\x.dat", CFile::modeRead, &error));
     EXPECT_EQ(error.m_cause, CFileException::fileNotFound);
     EXPECT_EQ(error.m_lOsError, ERROR_FILE_NOT_FOUND);
-    EXPECT_EQ(error.m_strFileName, "\\missing\\x.dat");
+    EXPECT_EQ(error.m_strFileName, "\\x.dat");
     EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_FILE_NOT_FOUND));
-    EXPECT_FALSE(f.IsOpen());
+    EXPECT_EQ(f.m_hFile, CFile::hFileNull);
+    EXPECT_FALSE(f.Open("\\missing\\x.dat", CFile::modeRead, &error));
+    EXPECT_EQ(error.m_cause, CFileException::badPath);
 
     // A folder is not a file.
     std::filesystem::create_directories(home.root + "/folder");
@@ -191,6 +193,22 @@ TEST_F(CFileTest, StdioTextLines)
     EXPECT_EQ(f.GetLength(), 20u);
 }
 
+TEST_F(CFileTest, StdioReadAheadKeepsPositionsExact)
+{
+    Spill(home.root + "/rw.txt", "ab\ncd\nef");
+    CStdioFile f("\\rw.txt", CFile::modeReadWrite | CFile::typeBinary);
+    CString line;
+    ASSERT_TRUE(f.ReadString(line));
+    EXPECT_EQ(line, "ab");
+    EXPECT_EQ(f.GetPosition(), 3u); // not where the read-ahead left the file
+    f.Write("XY", 2);               // goes exactly after the line read
+    char rest[8] = {};
+    EXPECT_EQ(f.Read(rest, sizeof rest), 3u);
+    EXPECT_STREQ(rest, "\nef");
+    f.Close();
+    EXPECT_EQ(Slurp(home.root + "/rw.txt"), "ab\nXY\nef");
+}
+
 TEST_F(CFileTest, FindFilesByWildcard)
 {
     for (const char* name : {"b.DAT", "a.dat", "c.txt", "noext"})
@@ -230,22 +248,4 @@ TEST_F(CFileTest, FindFilesByWildcard)
     EXPECT_FALSE(find.FindFile("C:\\QDB\\*.none"));
     EXPECT_FALSE(find.FindFile("C:\\nowhere\\*.*"));
     EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_PATH_NOT_FOUND));
-}
-
-TEST(CFileFindTest, Wildcards)
-{
-    struct Case
-    {
-        const char* pattern;
-        const char* name;
-        bool match;
-    } cases[] = {
-        {"*.*", "noext", true},     {"*", "", true},           {"*.dat", "A.DAT", true},
-        {"*.dat", "a.data", false}, {"a?c", "abc", true},      {"a?c", "ac", false},
-        {"*a*b", "xxaybzb", true},  {"*a*b", "xxaybz", false}, {"ch??.idx", "CH01.idx", true},
-        {"", "x", false},           {"**", "abc", true},
-    };
-    for (const Case& c : cases)
-        EXPECT_EQ(CFileFind::MatchesWildcard(c.pattern, c.name), c.match)
-            << c.pattern << " " << c.name;
 }

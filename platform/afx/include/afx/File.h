@@ -1,12 +1,14 @@
-// CFile: a binary file opened by a path of the program's code (mapped through win::NativePath).
-// The constructor that opens and every read, write and seek throw CFileException* on failure;
-// Open reports failure through its result and the optional exception object instead.
+// CFile: a binary file over the Win32 file calls, opened by a path of the program's code. The
+// constructor that opens and every read, write and seek throw CFileException* on failure; Open
+// reports failure through its result and the optional exception object instead. Share modes are
+// accepted and not enforced.
 #pragma once
 
 #include "afx/FileException.h"
 #include "afx/Object.h"
 #include "afx/String.h"
 #include "afx/Time.h"
+#include "win/File.h"
 
 // What CFile::GetStatus reports about a file.
 struct CFileStatus
@@ -56,6 +58,8 @@ public:
         end = 0x2,
     };
 
+    static const HANDLE hFileNull;
+
     CFile();
     CFile(LPCTSTR lpszFileName, UINT nOpenFlags);
     ~CFile() override;
@@ -74,7 +78,7 @@ public:
     // Closes without throwing, for clean-up after a failure.
     virtual void Abort();
 
-    BOOL IsOpen() const { return m_fd >= 0; }
+    operator HANDLE() const { return m_hFile; }
     // The path as given to Open; the name and the title are its last component.
     virtual CString GetFilePath() const { return m_strFileName; }
     virtual CString GetFileName() const;
@@ -86,7 +90,8 @@ public:
     static void Remove(LPCTSTR lpszFileName);
     static BOOL GetStatus(LPCTSTR lpszFileName, CFileStatus& rStatus);
 
+    HANDLE m_hFile = hFileNull;
+
 protected:
-    int m_fd = -1;
     CString m_strFileName;
 };

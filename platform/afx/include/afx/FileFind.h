@@ -1,22 +1,20 @@
-// CFileFind: lists the entries of a folder that match a name with wildcards ("*" and "?",
-// letters in either case, "*.*" for everything), as in "C:\QDB\*.dat". Entries come in name
-// order; "." and ".." are listed like any entry (IsDots tells them). FindNextFile must be
-// called before the first entry is read, and returns FALSE when the entry it moved to is the
-// last one.
+// CFileFind: the entries of a folder that match a name with wildcards, as in "C:\QDB\*.dat"
+// (see FindFirstFile for the matching, the order and the "." and ".." entries). FindNextFile
+// must be called before the first entry is read, and returns FALSE when the entry it moved to
+// is the last one.
 #pragma once
 
 #include "afx/Object.h"
 #include "afx/String.h"
 #include "afx/Time.h"
-
-#include <vector>
+#include "win/File.h"
 
 class CFileFind : public CObject
 {
     DECLARE_DYNAMIC(CFileFind)
 public:
     CFileFind() = default;
-    ~CFileFind() override = default;
+    ~CFileFind() override;
 
     // A null name lists everything in the current folder ("*.*").
     virtual BOOL FindFile(LPCTSTR pstrName = nullptr, DWORD dwUnused = 0);
@@ -29,37 +27,31 @@ public:
     virtual CString GetFilePath() const;
     virtual CString GetFileTitle() const;
     // The folder as given to FindFile, without the wildcard part.
-    virtual CString GetRoot() const;
+    virtual CString GetRoot() const { return m_strRoot; }
     ULONGLONG GetLength() const;
     BOOL GetLastWriteTime(CTime& refTime) const;
     BOOL GetLastAccessTime(CTime& refTime) const;
     BOOL GetCreationTime(CTime& refTime) const;
 
     BOOL IsDots() const;
-    BOOL IsDirectory() const;
-    BOOL IsReadOnly() const;
-    BOOL IsHidden() const;
-    BOOL IsNormal() const;
-    BOOL IsArchived() const { return FALSE; }
-    BOOL IsSystem() const { return FALSE; }
-    BOOL IsTemporary() const { return FALSE; }
-    BOOL IsCompressed() const { return FALSE; }
-
-    // Wildcard match of one name, letters in either case.
-    static BOOL MatchesWildcard(LPCSTR pattern, LPCSTR name);
+    // TRUE when the entry has every FILE_ATTRIBUTE_* bit of the mask.
+    virtual BOOL MatchesMask(DWORD dwMask) const;
+    BOOL IsDirectory() const { return MatchesMask(FILE_ATTRIBUTE_DIRECTORY); }
+    BOOL IsReadOnly() const { return MatchesMask(FILE_ATTRIBUTE_READONLY); }
+    BOOL IsHidden() const { return MatchesMask(FILE_ATTRIBUTE_HIDDEN); }
+    BOOL IsSystem() const { return MatchesMask(FILE_ATTRIBUTE_SYSTEM); }
+    BOOL IsArchived() const { return MatchesMask(FILE_ATTRIBUTE_ARCHIVE); }
+    BOOL IsNormal() const { return MatchesMask(FILE_ATTRIBUTE_NORMAL); }
+    BOOL IsTemporary() const { return MatchesMask(FILE_ATTRIBUTE_TEMPORARY); }
 
 private:
-    struct Entry
-    {
-        CString name;
-        ULONGLONG size;
-        time_t mtime, atime, ctime;
-        bool directory, readOnly;
-    };
-    const Entry* Current() const;
+    // The entry FindNextFile moved to, or null before it.
+    const WIN32_FIND_DATA* Found() const { return m_bFound ? &m_found : nullptr; }
 
+    HANDLE m_hContext = nullptr;
     CString m_strRoot;
-    std::vector<Entry> m_entries;
-    size_t m_nNext = 0; // index of the entry FindNextFile moves to
-    bool m_bStarted = false;
+    WIN32_FIND_DATA m_found = {};
+    WIN32_FIND_DATA m_next = {};
+    bool m_bFound = false;
+    bool m_bHaveNext = false;
 };

@@ -1,11 +1,11 @@
-// CStdioFile: a buffered file with line reading and writing. In text mode (the default unless
-// typeBinary is given) lines are written with "\r\n" as the station's text files have them,
-// and both "\r\n" and "\n" end a line when reading.
+// CStdioFile: a CFile with line reading and writing, reads buffered. In text mode (the default
+// unless typeBinary is given) lines are written with "\r\n" as the station's text files have
+// them, and both "\r\n" and "\n" end a line when reading.
 #pragma once
 
 #include "afx/File.h"
 
-#include <cstdio>
+#include <vector>
 
 class CStdioFile : public CFile
 {
@@ -13,7 +13,6 @@ class CStdioFile : public CFile
 public:
     CStdioFile() = default;
     CStdioFile(LPCTSTR lpszFileName, UINT nOpenFlags);
-    ~CStdioFile() override;
 
     BOOL Open(LPCTSTR lpszFileName, UINT nOpenFlags, CFileException* pError = nullptr) override;
 
@@ -29,18 +28,17 @@ public:
     void Write(const void* lpBuf, UINT nCount) override;
     ULONGLONG Seek(LONGLONG lOff, UINT nFrom) override;
     ULONGLONG GetPosition() const override;
-    ULONGLONG GetLength() const override;
     void SetLength(ULONGLONG dwNewLen) override;
-    void Flush() override;
     void Close() override;
     void Abort() override;
 
-    FILE* m_pStream = nullptr;
-
 private:
-    [[noreturn]] void ThrowStreamError() const;
-    // One byte of the stream, or EOF.
+    // One byte of the file, or -1 at its end.
     int GetByte();
+    // Gives the bytes read ahead back to the file, so its position is the caller's again.
+    void DropReadAhead();
 
     bool m_bText = true;
+    std::vector<char> m_readAhead;
+    size_t m_nNext = 0; // next unread byte in m_readAhead
 };

@@ -231,14 +231,14 @@ CArchive& CArchive::operator>>(CString& s)
     if (bytes > static_cast<ULONGLONG>(INT_MAX))
         Throw(CArchiveException::badIndex);
 
-    // Read in pieces so a bogus length runs into the end of the data rather than into memory.
+    // Read in chunks so a bogus length runs into the end of the data rather than into memory.
     std::string data;
-    char piece[4096];
+    char chunk[4096];
     while (data.size() < bytes)
     {
-        UINT n = static_cast<UINT>(std::min<ULONGLONG>(sizeof piece, bytes - data.size()));
-        ReadRaw(piece, n);
-        data.append(piece, n);
+        UINT n = static_cast<UINT>(std::min<ULONGLONG>(sizeof chunk, bytes - data.size()));
+        ReadRaw(chunk, n);
+        data.append(chunk, n);
     }
     if (wide)
     {

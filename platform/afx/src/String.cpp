@@ -498,10 +498,10 @@ void CString::AppendFormatV(LPCSTR pszFormat, va_list args)
     va_end(measure);
     if (n <= 0)
         return;
-    std::string piece(static_cast<size_t>(n) + 1, '\0');
-    std::vsnprintf(piece.data(), piece.size(), pszFormat, args);
-    piece.resize(static_cast<size_t>(n));
-    m_str += piece;
+    std::string formatted(static_cast<size_t>(n) + 1, '\0');
+    std::vsnprintf(formatted.data(), formatted.size(), pszFormat, args);
+    formatted.resize(static_cast<size_t>(n));
+    m_str += formatted;
 }
 
 LPTSTR CString::GetBuffer()

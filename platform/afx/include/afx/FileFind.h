@@ -26,7 +26,7 @@ public:
     virtual CString GetFileName() const;
     virtual CString GetFilePath() const;
     virtual CString GetFileTitle() const;
-    // The folder as given to FindFile, without the wildcard part.
+    // The folder as given to FindFile, without the name with wildcards.
     virtual CString GetRoot() const { return m_strRoot; }
     ULONGLONG GetLength() const;
     BOOL GetLastWriteTime(CTime& refTime) const;

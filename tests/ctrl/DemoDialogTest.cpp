@@ -176,7 +176,7 @@ TEST_F(DemoDialogTest, ModalRunsThroughTheHookAndValidates)
         });
     std::string seenCaption;
     AfxSetModalHook(
-        [&](CDialog& d) -> INT_PTR
+        [&](CWnd& d) -> INT_PTR
         {
             CString caption;
             d.GetWindowText(caption);
@@ -202,7 +202,7 @@ TEST_F(DemoDialogTest, ModalRunsThroughTheHookAndValidates)
     EXPECT_EQ(dlg.m_hWnd, nullptr);
 
     // Cancel leaves the members as they were.
-    AfxSetModalHook([](CDialog&) -> INT_PTR { return IDCANCEL; });
+    AfxSetModalHook([](CWnd&) -> INT_PTR { return IDCANCEL; });
     DemoDialog other(&skin);
     EXPECT_EQ(other.DoModal(), IDCANCEL);
     EXPECT_STREQ(other.m_name, "Norvale");

@@ -14,6 +14,9 @@
 #if __has_include("afx/Dialog.h")
 #include "afx/Dialog.h"
 #endif
+#if __has_include("afx/PropertySheet.h")
+#include "afx/PropertySheet.h"
+#endif
 #if __has_include("afx/Controls.h")
 #include "afx/Controls.h"
 #endif

@@ -95,6 +95,6 @@ private:
     void* m_pLoop = nullptr; // the nested event loop of DoModal
 };
 
-// The test hook for modal dialogs: called once the dialog is initialised and shown; its
-// result ends the dialog (as EndDialog would). Null: dialogs run for the user.
-void AfxSetModalHook(std::function<INT_PTR(CDialog&)> hook);
+// The test hook for modal dialogs and property sheets: called once the dialog is initialised and
+// shown; its result ends the dialog (as EndDialog would). Null: dialogs run for the user.
+void AfxSetModalHook(std::function<INT_PTR(CWnd&)> hook);

@@ -20,9 +20,9 @@ std::map<UINT, const AFX_DLGTEMPLATE*>& templates()
     return map;
 }
 
-std::function<INT_PTR(CDialog&)>& modalHook()
+std::function<INT_PTR(CWnd&)>& modalHook()
 {
-    static std::function<INT_PTR(CDialog&)> hook;
+    static std::function<INT_PTR(CWnd&)> hook;
     return hook;
 }
 
@@ -75,9 +75,27 @@ const AFX_DLGTEMPLATE* AfxFindDialogTemplate(UINT nID)
     return it == templates().end() ? nullptr : it->second;
 }
 
-void AfxSetModalHook(std::function<INT_PTR(CDialog&)> hook)
+void AfxSetModalHook(std::function<INT_PTR(CWnd&)> hook)
 {
     modalHook() = std::move(hook);
+}
+
+bool afxwin::runModalHook(CWnd& window, INT_PTR& result)
+{
+    if (!modalHook())
+        return false;
+    result = modalHook()(window);
+    return true;
+}
+
+void afxwin::runModalLoop(void*& loopSlot, int& result)
+{
+    QEventLoop loop;
+    loopSlot = &loop;
+    modalLoops().push_back(&loop);
+    result = loop.exec();
+    modalLoops().erase(std::find(modalLoops().begin(), modalLoops().end(), &loop));
+    loopSlot = nullptr;
 }
 
 void AfxEndModalLoops()
@@ -177,20 +195,13 @@ INT_PTR CDialog::DoModal()
         owner->EnableWindow(FALSE);
     if (!m_bEnded)
         ShowWindow(SW_SHOW);
-    if (!m_bEnded && modalHook())
-    {
-        INT_PTR r = modalHook()(*this);
-        if (!m_bEnded)
-            EndDialog(int(r));
-    }
+    INT_PTR hooked = 0;
+    if (!m_bEnded && afxwin::runModalHook(*this, hooked) && !m_bEnded)
+        EndDialog(int(hooked));
     if (!m_bEnded)
     {
-        QEventLoop loop;
-        m_pLoop = &loop;
-        modalLoops().push_back(&loop);
-        const int code = loop.exec();
-        modalLoops().erase(std::find(modalLoops().begin(), modalLoops().end(), &loop));
-        m_pLoop = nullptr;
+        int code = 0;
+        afxwin::runModalLoop(m_pLoop, code);
         if (!m_bEnded)
             m_nResult = code; // ended from outside (the program is quitting)
     }

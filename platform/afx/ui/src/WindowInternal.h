@@ -10,6 +10,8 @@
 #include <QWidget>
 
 #include <functional>
+
+class CWnd;
 #include <string>
 
 namespace afxwin
@@ -92,6 +94,10 @@ LRESULT defaultProc(HWND hwnd, UINT msg, WPARAM w, LPARAM l);
 LRESULT baseProc(HWND hwnd, UINT msg, WPARAM w, LPARAM l);
 // Registers "BUTTON", "EDIT", "STATIC", "COMBOBOX" and "LISTBOX" (once).
 void registerStandardClasses();
+// The modal test hook, when one is set: its answer for a modal window just shown.
+bool runModalHook(CWnd& window, INT_PTR& result);
+// Runs a nested event loop until `loopSlot`'s loop is told to exit; result = its exit code.
+void runModalLoop(void*& loopSlot, int& result);
 // Installs the pump of the calling thread's window queue into Qt's event loop (once).
 void installPump();
 

@@ -1,0 +1,89 @@
+// Property sheets: a row of tabs over pages made from dialog templates, with OK, Cancel and
+// Apply. A page is created the first time it is shown; leaving it asks OnKillActive first.
+#pragma once
+
+#include "afx/Dialog.h"
+
+#include <vector>
+
+class CPropertySheet;
+
+#define PSBTN_OK 1
+#define PSBTN_CANCEL 2
+#define PSBTN_APPLYNOW 3
+#define ID_APPLY_NOW 0x3021
+#define PSM_CHANGED (WM_USER + 104)
+
+class CPropertyPage : public CDialog
+{
+    DECLARE_DYNAMIC(CPropertyPage)
+public:
+    CPropertyPage();
+    explicit CPropertyPage(UINT nIDTemplate, UINT nIDCaption = 0);
+
+    // Called when the page becomes the sheet's current page (after it is created).
+    virtual BOOL OnSetActive();
+    // Called before another page is shown or the sheet ends with OK; FALSE keeps the page.
+    virtual BOOL OnKillActive();
+    virtual BOOL OnApply();
+    virtual void OnReset();
+    void OnOK() override;
+    void OnCancel() override;
+    void SetModified(BOOL bChanged = TRUE);
+    void CancelToClose();
+
+    CPropertySheet* m_pSheet = nullptr;
+    CString m_strCaption;
+
+private:
+    bool m_bFirstSetActive = true;
+    friend class CPropertySheet;
+};
+
+class CPropertySheet : public CWnd
+{
+    DECLARE_DYNAMIC(CPropertySheet)
+public:
+    explicit CPropertySheet(LPCTSTR pszCaption = nullptr, CWnd* pParentWnd = nullptr,
+                            UINT iSelectPage = 0);
+    ~CPropertySheet() override;
+
+    void AddPage(CPropertyPage* pPage);
+    void RemovePage(CPropertyPage* pPage);
+    int GetPageCount() const { return int(m_pages.size()); }
+    CPropertyPage* GetPage(int nPage) const;
+    int GetPageIndex(CPropertyPage* pPage) const;
+    CPropertyPage* GetActivePage() const { return GetPage(m_nActive); }
+    int GetActiveIndex() const { return m_nActive; }
+    BOOL SetActivePage(int nPage);
+    BOOL SetActivePage(CPropertyPage* pPage) { return SetActivePage(GetPageIndex(pPage)); }
+    void SetTitle(LPCTSTR lpszText);
+
+    // Modeless: a window of its own, or a child of pParentWnd with WS_CHILD.
+    BOOL Create(CWnd* pParentWnd = nullptr, DWORD dwStyle = (DWORD)-1, DWORD dwExStyle = 0);
+    // Runs until OK or Cancel: IDOK after every created page agreed and applied, else IDCANCEL.
+    INT_PTR DoModal();
+    // OK: every created page leaves and applies; Cancel: every page resets.
+    BOOL PressButton(int nButton);
+    void EndDialog(int nEndID);
+
+    CWnd* m_pParentWnd = nullptr;
+
+protected:
+    BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
+    void PostNcDestroy() override;
+
+private:
+    BOOL CreateSheet(CWnd* pParentWnd, DWORD dwStyle, DWORD dwExStyle, bool withButtons);
+    BOOL ShowPage(int nPage);
+    CString m_strCaption;
+    std::vector<CPropertyPage*> m_pages;
+    int m_nActive = -1;
+    UINT m_nStartPage = 0;
+    bool m_bModal = false;
+    bool m_bEnded = false;
+    int m_nResult = IDCANCEL;
+    void* m_pLoop = nullptr;
+    void* m_pTabs = nullptr; // the tab row
+    CButton m_ok, m_cancel, m_apply;
+};

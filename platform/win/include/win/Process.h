@@ -10,11 +10,10 @@
 #include "win/WinTypes.h"
 #include "win/WinError.h"
 #include "win/Handle.h"
+#include "win/Thread.h" // STILL_ACTIVE
 
 #include <string>
 #include <vector>
-
-#define STILL_ACTIVE 259
 
 #define CREATE_NEW_CONSOLE 0x00000010
 #define CREATE_NO_WINDOW 0x08000000

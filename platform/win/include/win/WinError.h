@@ -56,6 +56,18 @@
 #define ERROR_INVALID_WINDOW_HANDLE 1400L
 #define ERROR_INVALID_THREAD_ID 1444L
 
+#define FORMAT_MESSAGE_IGNORE_INSERTS 0x00000200
+#define FORMAT_MESSAGE_FROM_SYSTEM 0x00001000
+#define LANG_NEUTRAL 0x00
+#define SUBLANG_DEFAULT 0x01
+#define MAKELANGID(p, s) ((((WORD)(s)) << 10) | (WORD)(p))
+
+// The system's text for an error code (FORMAT_MESSAGE_FROM_SYSTEM only; the language is ignored
+// and the text has no line break). Returns the length stored, or 0 when the buffer is too small
+// (ERROR_INSUFFICIENT_BUFFER) or the flags ask for something else (ERROR_INVALID_PARAMETER).
+DWORD FormatMessage(DWORD dwFlags, LPCVOID lpSource, DWORD dwMessageId, DWORD dwLanguageId,
+                    LPSTR lpBuffer, DWORD nSize, void* Arguments);
+
 // Thread-local last error, as Win32 keeps it.
 DWORD GetLastError();
 void SetLastError(DWORD code);

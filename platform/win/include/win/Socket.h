@@ -4,6 +4,8 @@
 // Differences worth knowing:
 // - select is BSD's: its first argument must be the highest socket + 1 (Winsock ignores it),
 //   and a socket must be below FD_SETSIZE to go into an fd_set.
+// - SO_RCVTIMEO and SO_SNDTIMEO take a struct timeval (Winsock: a DWORD of milliseconds), and
+//   a receive that times out gives WSAEWOULDBLOCK (Winsock: WSAETIMEDOUT).
 // - gethostbyname keeps its result per thread, as Winsock does.
 // - WSAStartup makes a send on a broken connection fail with WSAECONNRESET instead of ending
 //   the process.

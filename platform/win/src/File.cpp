@@ -1115,9 +1115,10 @@ BOOL WritePrivateProfileString(LPCSTR lpAppName, LPCSTR lpKeyName, LPCSTR lpStri
     if (!lpAppName)
         return lpKeyName || lpString ? Fail(ERROR_INVALID_PARAMETER)
                                      : TRUE; // a flush: nothing cached
-    // A line break, or a bracket or '=' in the wrong place, would change the file's structure.
+    // A line break, or a bracket, '=' or ';' in the wrong place, would change the file's structure.
     if (strpbrk(lpAppName, "\r\n]") ||
-        (lpKeyName && (strpbrk(lpKeyName, "\r\n=") || !*lpKeyName)) ||
+        (lpKeyName && (strpbrk(lpKeyName, "\r\n=") || Trim(lpKeyName).empty() ||
+                       strchr(";[", Trim(lpKeyName)[0]))) ||
         (lpString && strpbrk(lpString, "\r\n")))
         return Fail(ERROR_INVALID_PARAMETER);
     std::string path = ProfilePath(lpFileName);

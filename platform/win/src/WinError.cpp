@@ -137,7 +137,8 @@ DWORD FormatMessage(DWORD dwFlags, LPCVOID lpSource, DWORD dwMessageId, DWORD dw
                     LPSTR lpBuffer, DWORD nSize, void* Arguments)
 {
     if (!(dwFlags & FORMAT_MESSAGE_FROM_SYSTEM) ||
-        (dwFlags & ~(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS | 0xFF)) || !lpBuffer)
+        (dwFlags & ~(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS | 0xFF)) ||
+        !lpBuffer)
     {
         SetLastError(ERROR_INVALID_PARAMETER);
         return 0;

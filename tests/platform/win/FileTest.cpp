@@ -266,6 +266,7 @@ TEST_F(FileTest, ProfileFilesReadAndWrite)
     EXPECT_FALSE(WritePrivateProfileString("Main", "k", "a\r\n[Evil]", ini));
     EXPECT_FALSE(WritePrivateProfileString("Main", "a=b", "c", ini));
     EXPECT_FALSE(WritePrivateProfileString("Ma]in", "k", "c", ini));
+    EXPECT_FALSE(WritePrivateProfileString("Main", " ;k", "c", ini)); // would be a comment
     EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_PARAMETER));
 
     // A bare name lives in the Windows folder; a missing file gives the default.

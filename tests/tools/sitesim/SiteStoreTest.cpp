@@ -6,6 +6,8 @@
 #include "session/KeyValueText.h"
 #include "session/SiteCommands.h"
 #include "session/SiteLog.h"
+#include "qdb/QFrame.h"
+#include "qdb/QFrame2.h"
 #include "setup/SetupManager.h"
 #include "tools/QTime.h"
 
@@ -270,4 +272,82 @@ TEST_F(SiteStoreTest, RecordingsAnswerMonthAndDaySummary)
     ASSERT_EQ(Ask(SITE_CMD_SMART_SEARCH, "", Int(day + 10) + Int(0), &reply),
               SITE_CMD_SMART_SEARCH_REPLY);
     EXPECT_EQ(at(600, 0), -1) << "the 11th holds no recordings";
+}
+
+TEST_F(SiteStoreTest, BoxesAnswerHeaderIndexFrameAndFrameId)
+{
+    Start({"--cameras", "4"});
+    const LONG day = CQTime::DAY_OF_1970 + 20423; // 2025-12-01, a recorded day
+    std::string reply;
+    ASSERT_EQ(Ask(SITE_CMD_INDEX_305, "", Int(day), &reply), SITE_CMD_INDEX_306);
+    ASSERT_EQ(reply.size(), sizeof(tagBOX_FILE_INDEXHDR2));
+    tagBOX_FILE_INDEXHDR2 header;
+    memcpy(&header, reply.data(), sizeof header);
+    EXPECT_EQ(header.dwMagic, QBOXHDR2_MAGIC);
+    EXPECT_EQ(header.dwFrameCount, 4u * 300);
+    EXPECT_EQ(header.dwCameraMask, 0xFu);
+    EXPECT_EQ(QFrameIdCSec(header.aCameraFirst[1]), 610u * 6000);
+
+    // Index entries 299..301: the last frame of camera 0 and the first two of camera 1.
+    ASSERT_EQ(Ask(SITE_CMD_INDEX_309, "", Int(day) + Int(299) + Int(3), &reply),
+              SITE_CMD_INDEX_310);
+    ASSERT_EQ(reply.size(), 4 + 3 * sizeof(CSIBoxIndex));
+    EXPECT_EQ(reply.substr(0, 4), Int(3));
+    CSIBoxIndex entries[3];
+    memcpy(entries, reply.data() + 4, sizeof entries);
+    EXPECT_EQ(entries[0].GetCamera(), 0u);
+    EXPECT_EQ(entries[1].GetCamera(), 1u);
+    EXPECT_TRUE(entries[1].IsKeyFrame());
+    EXPECT_FALSE(entries[2].IsKeyFrame());
+    EXPECT_EQ(entries[2].dwBoxPos, 301u);
+    EXPECT_EQ(entries[2].keyId.dwID2, entries[1].id.dwID2) << "depends on its camera's key";
+
+    ASSERT_EQ(Ask(SITE_CMD_INDEX_307, "", Int(day) + Int(301) + Int(0), &reply),
+              SITE_CMD_INDEX_308);
+    CQFrame2 frame;
+    ASSERT_TRUE(frame.Create(reinterpret_cast<BYTE*>(reply.data()), DWORD(reply.size()), 1));
+    EXPECT_EQ(memcmp(frame.GetIndex(), &entries[2], sizeof(CSIBoxIndex)), 0);
+    EXPECT_EQ(frame.GetIndex()->GetCodec(), QCODEC_H264);
+
+    // The first frame of camera 2 at or after 10:00: 10:20:00.
+    ASSERT_EQ(Ask(SITE_CMD_INDEX_311, "", Int(day) + Int(600 * 6000) + Int(2) + Int(0), &reply),
+              SITE_CMD_INDEX_312);
+    ASSERT_EQ(reply.size(), 20 + sizeof(tagBOX_FRAMEID2));
+    EXPECT_EQ(reply.substr(0, 8), Int(day) + Int(620 * 6000));
+    EXPECT_EQ(reply.substr(8, 12), Int(day) + Int(600) + Int(0)) << "box, frame number, 0";
+
+    EXPECT_EQ(Ask(SITE_CMD_INDEX_305, "", Int(day + 10), nullptr), SITE_CMD_INDEX_ABORT);
+    EXPECT_EQ(Ask(SITE_CMD_INDEX_307, "", Int(day) + Int(1200) + Int(0), nullptr),
+              SITE_CMD_INDEX_ABORT);
+    EXPECT_EQ(Ask(SITE_CMD_INDEX_311, "", Int(day) + Int(700 * 6000) + Int(0) + Int(0), nullptr),
+              SITE_CMD_INDEX_ABORT)
+        << "nothing recorded after 10:35 but motion, which has no box frames";
+}
+
+TEST_F(SiteStoreTest, OlderSitesAnswerInTheOlderForms)
+{
+    Start({"--version", "4.025", "--cameras", "4"});
+    const LONG day = CQTime::DAY_OF_1970 + 20423;
+    const DWORD midnight = 20423u * 86400;
+    std::string reply;
+    ASSERT_EQ(Ask(SITE_CMD_INDEX_305, "", Int(day), &reply), SITE_CMD_INDEX_306);
+    ASSERT_EQ(reply.size(), sizeof(tagBOX_FILE_INDEXHDR));
+    tagBOX_FILE_INDEXHDR header;
+    memcpy(&header, reply.data(), sizeof header);
+    EXPECT_EQ(header.dwStartTime, midnight + 600 * 60);
+
+    ASSERT_EQ(Ask(SITE_CMD_INDEX_309, "", Int(day) + Int(0) + Int(2), &reply), SITE_CMD_INDEX_310);
+    ASSERT_EQ(reply.size(), 4 + 2 * sizeof(tagBOX_INDEX));
+    ASSERT_EQ(Ask(SITE_CMD_INDEX_307, "", Int(day) + Int(1) + Int(0), &reply), SITE_CMD_INDEX_308);
+    CQFrame old;
+    ASSERT_TRUE(old.SetBuffer(reinterpret_cast<BYTE*>(reply.data()), DWORD(reply.size()), 1));
+    EXPECT_EQ(old.GetIndex()->id.dwTime, midnight + 600 * 60 + 1);
+
+    ASSERT_EQ(Ask(SITE_CMD_INDEX_311, "", Int(midnight + 610 * 60) + Int(-1) + Int(0), &reply),
+              SITE_CMD_INDEX_312);
+    ASSERT_EQ(reply.size(), 16 + sizeof(tagBOX_FRAMEID));
+    tagBOX_FRAMEID id;
+    memcpy(&id, reply.data() + 16, sizeof id);
+    EXPECT_EQ(id.dwTime, midnight + 610 * 60);
+    EXPECT_EQ(id.byCamera, 1);
 }

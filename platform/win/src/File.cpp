@@ -453,7 +453,7 @@ std::string ProfilePath(LPCSTR fileName)
         UINT n = GetWindowsDirectory(dir, sizeof(dir));
         if (n == 0 || n >= sizeof(dir))
             return std::string();
-        return std::string(dir) + "/" + fileName;
+        return win::NativePath(std::string(dir) + "\\" + fileName);
     }
     return win::NativePath(fileName);
 }
@@ -1049,15 +1049,28 @@ DWORD GetModuleFileName(HMODULE hModule, LPSTR lpFilename, DWORD nSize)
     return static_cast<DWORD>(path.size());
 }
 
-UINT GetWindowsDirectory(LPSTR lpBuffer, UINT uSize)
+namespace
 {
-    std::string dir = win::StationRoot() + "/windows";
-    if (!win::MakeFolders(dir))
+// Hands out a folder of drive C by its Windows-style path, creating it when missing.
+UINT SystemFolder(const char* designPath, LPSTR lpBuffer, UINT uSize)
+{
+    if (!win::MakeFolders(win::NativePath(designPath)))
     {
         SetLastError(ERROR_PATH_NOT_FOUND);
         return 0;
     }
-    return CopyOut(dir, lpBuffer, uSize);
+    return CopyOut(designPath, lpBuffer, uSize);
+}
+} // namespace
+
+UINT GetWindowsDirectory(LPSTR lpBuffer, UINT uSize)
+{
+    return SystemFolder("C:\\WINDOWS", lpBuffer, uSize);
+}
+
+UINT GetSystemDirectory(LPSTR lpBuffer, UINT uSize)
+{
+    return SystemFolder("C:\\WINDOWS\\system32", lpBuffer, uSize);
 }
 
 DWORD GetPrivateProfileString(LPCSTR lpAppName, LPCSTR lpKeyName, LPCSTR lpDefault,

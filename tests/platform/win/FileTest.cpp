@@ -271,7 +271,7 @@ TEST_F(FileTest, ProfileFilesReadAndWrite)
 
     // A bare name lives in the Windows folder; a missing file gives the default.
     ASSERT_TRUE(WritePrivateProfileString("S", "k", "v", "monitor.ini"));
-    EXPECT_EQ(Slurp(home.root + "/windows/monitor.ini"), "[S]\r\nk=v\r\n");
+    EXPECT_EQ(Slurp(home.root + "/drives/c/WINDOWS/monitor.ini"), "[S]\r\nk=v\r\n");
     EXPECT_EQ(GetPrivateProfileString("S", "k", "d", buf, sizeof(buf), ".\\none.ini"), 1u);
     EXPECT_STREQ(buf, "d");
     EXPECT_FALSE(WritePrivateProfileString("S", "k", "v", ".\\nofolder\\x.ini"));
@@ -318,6 +318,12 @@ TEST_F(FileTest, DrivesFoldersAndProgramPath)
     EXPECT_EQ(std::string(path), home.root + "/drives/c");
     EXPECT_FALSE(SetCurrentDirectory(".\\nowhere"));
     EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_PATH_NOT_FOUND));
+
+    EXPECT_EQ(GetWindowsDirectoryA(path, sizeof(path)), 10u);
+    EXPECT_STREQ(path, "C:\\WINDOWS");
+    EXPECT_EQ(GetSystemDirectory(path, 3), 20u); // the size needed
+    EXPECT_EQ(GetSystemDirectoryA(path, sizeof(path)), 19u);
+    EXPECT_EQ(GetFileAttributes(path), static_cast<DWORD>(FILE_ATTRIBUTE_DIRECTORY));
 }
 
 TEST(SplitPath, PartsOfWindowsPaths)

@@ -145,8 +145,18 @@ BOOL SetCurrentDirectory(LPCSTR lpPathName);
 // The program's path: the station root, a backslash and the program's name, so code that cuts
 // the name off at the last backslash gets the program folder.
 DWORD GetModuleFileName(HMODULE hModule, LPSTR lpFilename, DWORD nSize);
-// <station root>/windows, created when missing.
+// "C:\WINDOWS" and "C:\WINDOWS\system32", created when missing: folders of drive C, so code that
+// compares their drive with another drive's gets the design's answer.
 UINT GetWindowsDirectory(LPSTR lpBuffer, UINT uSize);
+UINT GetSystemDirectory(LPSTR lpBuffer, UINT uSize);
+inline UINT GetWindowsDirectoryA(LPSTR lpBuffer, UINT uSize)
+{
+    return GetWindowsDirectory(lpBuffer, uSize);
+}
+inline UINT GetSystemDirectoryA(LPSTR lpBuffer, UINT uSize)
+{
+    return GetSystemDirectory(lpBuffer, uSize);
+}
 
 DWORD GetPrivateProfileString(LPCSTR lpAppName, LPCSTR lpKeyName, LPCSTR lpDefault,
                               LPSTR lpReturnedString, DWORD nSize, LPCSTR lpFileName);

@@ -278,6 +278,30 @@ TEST_F(FileTest, ProfileFilesReadAndWrite)
     EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_PATH_NOT_FOUND));
 }
 
+// Profile files also come from sites ("LNKPST.ini"): any bytes must read without harm.
+TEST_F(FileTest, ProfileFilesOfArbitraryBytes)
+{
+    uint32_t seed = 12345;
+    auto next = [&seed] { return seed = seed * 1103515245u + 12345u; };
+    const char alphabet[] = "[]=;\"' \t\r\nabcAB\0\xff";
+    for (int round = 0; round < 200; ++round)
+    {
+        std::string text;
+        size_t n = next() % 300;
+        for (size_t i = 0; i < n; ++i)
+            text += alphabet[(next() >> 8) % (sizeof(alphabet) - 1)];
+        std::ofstream(home.root + "/fuzz.ini", std::ios::binary | std::ios::trunc) << text;
+        char buf[16];
+        GetPrivateProfileString(nullptr, nullptr, "", buf, sizeof(buf), ".\\fuzz.ini");
+        GetPrivateProfileString("a", nullptr, "", buf, sizeof(buf), ".\\fuzz.ini");
+        GetPrivateProfileString("a", "b", "d", buf, sizeof(buf), ".\\fuzz.ini");
+        GetPrivateProfileInt("A", "B", 1, ".\\fuzz.ini");
+        ASSERT_TRUE(WritePrivateProfileString("a", "b", "v", ".\\fuzz.ini"));
+        ASSERT_EQ(GetPrivateProfileString("a", "b", "d", buf, sizeof(buf), ".\\fuzz.ini"), 1u);
+        EXPECT_STREQ(buf, "v");
+    }
+}
+
 TEST_F(FileTest, DrivesFoldersAndProgramPath)
 {
     ScopedEnv e("NORVALE_DRIVE_E", ("removable:" + home.root + "/usb").c_str());

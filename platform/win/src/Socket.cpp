@@ -6,6 +6,9 @@
 #include <unistd.h>
 
 #include <cstring>
+#include <deque>
+#include <mutex>
+#include <unordered_set>
 #include <vector>
 
 namespace
@@ -56,6 +59,12 @@ const struct
     {EHOSTUNREACH, WSAEHOSTUNREACH},
 };
 
+// Numbers of closed sockets kept out of reuse, oldest first (see closesocket).
+constexpr size_t kKeptClosed = 64;
+std::mutex g_closedLock;
+std::deque<int> g_closed;
+std::unordered_set<int> g_closedSet;
+
 int Descriptor(SOCKET s)
 {
     return s > static_cast<SOCKET>(INT32_MAX) ? -1 : static_cast<int>(s);
@@ -104,16 +113,44 @@ void WSASetLastError(int iError)
 int closesocket(SOCKET s)
 {
     int fd = Descriptor(s);
-    if (fd < 0)
+    if (fd < 0 || fcntl(fd, F_GETFD) < 0)
     {
         errno = EBADF;
         return SOCKET_ERROR;
+    }
+    {
+        std::lock_guard lock(g_closedLock);
+        if (g_closedSet.count(fd))
+        {
+            errno = EBADF; // closed already; the number only stands in for it
+            return SOCKET_ERROR;
+        }
     }
     // Shutting the receiving side down wakes threads blocked on the socket in recv, select,
     // accept or connect, which close alone would leave waiting. The sending side is left to
     // close, so a hard close (SO_LINGER 0) still resets the connection.
     shutdown(fd, SHUT_RD);
-    return close(fd) == 0 ? 0 : SOCKET_ERROR;
+    // A woken thread may still use the number. Were it handed to the next socket or file at
+    // once, that thread would read another connection's data, so the number is kept a while
+    // on a descriptor that is no socket: calls on it fail with WSAENOTSOCK.
+    int dead = open("/dev/null", O_RDWR | O_CLOEXEC);
+    if (dead < 0)
+        return close(fd) == 0 ? 0 : SOCKET_ERROR;
+    int rc = dup3(dead, fd, O_CLOEXEC); // closes the socket itself
+    close(dead);
+    if (rc < 0)
+        return close(fd) == 0 ? 0 : SOCKET_ERROR;
+    std::lock_guard lock(g_closedLock);
+    g_closed.push_back(fd);
+    g_closedSet.insert(fd);
+    if (g_closed.size() > kKeptClosed)
+    {
+        int oldest = g_closed.front();
+        g_closed.pop_front();
+        g_closedSet.erase(oldest);
+        close(oldest);
+    }
+    return 0;
 }
 
 int ioctlsocket(SOCKET s, long cmd, u_long* argp)

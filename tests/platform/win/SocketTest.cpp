@@ -120,9 +120,17 @@ TEST_F(SocketTest, FailuresGiveWinsockCodes)
     EXPECT_EQ(rc, SOCKET_ERROR);
     EXPECT_EQ(WSAGetLastError(), WSAECONNRESET);
     closesocket(c);
-    // A closed socket is no socket any more.
+    // A closed socket is no socket any more, and its number is not handed out again at once:
+    // a thread still holding it must not reach a newer connection.
     EXPECT_EQ(recv(c, buf, sizeof(buf), 0), SOCKET_ERROR);
     EXPECT_EQ(WSAGetLastError(), WSAENOTSOCK);
+    EXPECT_EQ(send(c, "x", 1, 0), SOCKET_ERROR);
+    EXPECT_EQ(WSAGetLastError(), WSAENOTSOCK);
+    SOCKET next = socket(AF_INET, SOCK_STREAM, 0);
+    EXPECT_NE(next, c);
+    EXPECT_EQ(closesocket(c), SOCKET_ERROR);
+    EXPECT_EQ(WSAGetLastError(), WSAENOTSOCK);
+    closesocket(next);
 }
 
 TEST_F(SocketTest, LastErrorMapping)

@@ -34,6 +34,9 @@ void CPacketBuffer::FreeBlock()
 {
     delete[] m_pData;
     m_pData = nullptr;
+    delete[] m_pBody;
+    m_pBody = nullptr;
+    m_bHeld = false;
     m_nTotalSize = 0;
     m_nWritePos = 0;
 }
@@ -109,12 +112,43 @@ BOOL CPacketBuffer::Store(const tagPACKET_HEADER* header, const void* body, int 
     return TRUE;
 }
 
+BOOL CPacketBuffer::StoreBody(const tagPACKET_HEADER* header, BYTE* body)
+{
+    CLock lock(&m_cs);
+    FreeBlock();
+    if (!IsValidPacketHeader(*header))
+    {
+        delete[] body;
+        return FALSE;
+    }
+    m_header = *header;
+    m_pBody = body;
+    m_bHeld = true;
+    m_nTotalSize = PACKET_HEADER_SIZE + header->nPart1Length + header->nPart2Length;
+    return TRUE;
+}
+
 BOOL CPacketBuffer::Take(tagPACKET_HEADER* header, BYTE** body, int* bodySize)
 {
     CLock lock(&m_cs);
     if (m_nTotalSize == 0 || !header)
         return FALSE;
     int size = m_nTotalSize - PACKET_HEADER_SIZE;
+    if (m_bHeld)
+    {
+        // The body block goes to the caller as it is.
+        *header = m_header;
+        if (body)
+            *body = size > 0 ? m_pBody : nullptr;
+        else
+            delete[] m_pBody;
+        m_pBody = nullptr;
+        if (bodySize)
+            *bodySize = size;
+        FreeBlock();
+        SetEvent(m_hCompletion);
+        return TRUE;
+    }
     BYTE* out = nullptr;
     if (size > 0)
     {

@@ -21,6 +21,9 @@ public:
 
     // Receive thread: keeps a copy of header and body.
     BOOL Store(const tagPACKET_HEADER* header, const void* body, int totalSize);
+    // Receive thread: keeps the header and takes over the body block (new[], as long as the
+    // header's two lengths together), which Take then hands on without copying it.
+    BOOL StoreBody(const tagPACKET_HEADER* header, BYTE* body);
     // Session thread: the header, and the body as a new block the caller frees with delete[]
     // (none when the body is empty). Signals the completion event.
     BOOL Take(tagPACKET_HEADER* header, BYTE** body, int* bodySize);
@@ -46,4 +49,8 @@ private:
     CRITICAL_SECTION m_cs;
     int m_nTotalSize = 0;
     BYTE* m_pData = nullptr;
+    // A received packet taken over by StoreBody: its header, and its body (null when empty).
+    tagPACKET_HEADER m_header{};
+    BYTE* m_pBody = nullptr;
+    bool m_bHeld = false;
 };

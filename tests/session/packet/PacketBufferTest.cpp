@@ -93,3 +93,24 @@ TEST(PacketBuffer, StoreRawKeepsTheFirstBlock)
     EXPECT_EQ(buf.GetTotalSize(), 0);
     EXPECT_EQ(WaitForSingleObject(buf.GetCompletionEvent(), 0), (DWORD)WAIT_TIMEOUT);
 }
+
+TEST(PacketBuffer, StoreBodyHandsTheSameBlockOnAndRefusesBadHeaders)
+{
+    CPacketBuffer buf;
+    BYTE* block = new BYTE[5]{'h', 'e', 'l', 'l', 'o'};
+    tagPACKET_HEADER h{401, 2, 3};
+    ASSERT_TRUE(buf.StoreBody(&h, block));
+    EXPECT_EQ(buf.GetTotalSize(), 17);
+    tagPACKET_HEADER got{};
+    BYTE* body = nullptr;
+    int size = 0;
+    ASSERT_TRUE(buf.Take(&got, &body, &size));
+    std::unique_ptr<BYTE[]> owned(body);
+    EXPECT_EQ(body, block); // no copy on the way to the session thread
+    EXPECT_EQ(size, 5);
+    EXPECT_EQ(got.nPart2Length, 3);
+
+    tagPACKET_HEADER bad{401, -1, 3};
+    EXPECT_FALSE(buf.StoreBody(&bad, new BYTE[2])); // the block is freed, not leaked
+    EXPECT_EQ(buf.GetTotalSize(), 0);
+}

@@ -1,0 +1,233 @@
+#include "session/LinkReceiveThread.h"
+
+#include "session/ProtocolTrace.h"
+#include "session/SessionPool.h"
+#include "session/TransferRateCalculator.h"
+#include "shell/MainDlg.h"
+
+#include <algorithm>
+#include <memory>
+#include <mutex>
+#include <new>
+
+std::atomic<int> g_nPacketSize{0};
+std::atomic<int> g_nBytesReceived{0};
+std::atomic<int> g_bPacketComplete{1};
+HANDLE g_evBytesReceived = nullptr;
+std::shared_ptr<TransferRateCalculator> g_pTransferRate;
+
+namespace
+{
+std::once_flag g_receiveValuesOnce;
+}
+
+CLinkReceiveThread::CLinkReceiveThread()
+{
+    InitializeCriticalSection(&m_csStop);
+    std::call_once(g_receiveValuesOnce,
+                   []
+                   {
+                       g_evBytesReceived = CreateEvent(nullptr, FALSE, FALSE, nullptr);
+                       // Reports go to the main console, which must exist by now.
+                       g_pTransferRate = std::make_shared<TransferRateCalculator>(
+                           g_pMainDlgLink ? g_pMainDlgLink->GetSafeHwnd() : nullptr);
+                   });
+}
+
+CLinkReceiveThread::~CLinkReceiveThread()
+{
+    Stop(nullptr);
+    WaitForSingleObject(GetEndEvent(), INFINITE);
+    DeleteCriticalSection(&m_csStop);
+}
+
+int CLinkReceiveThread::Start(SOCKET socket, HANDLE hPacketArrived, HANDLE hLinkClosed,
+                              CPacketBuffer* pReceiveBuffer)
+{
+    Exit();
+    WaitForSingleObject(GetEndEvent(), INFINITE);
+    WSADATA data;
+    WSAStartup(MAKEWORD(2, 2), &data);
+    m_socket = socket;
+    m_hPacketArrived = hPacketArrived;
+    m_hLinkClosed = hLinkClosed;
+    m_pReceiveBuffer = pReceiveBuffer;
+    m_bStopper = 0;
+    m_hStopper = nullptr;
+    m_nEmptyReads = 0;
+    m_bShutdown = 0;
+    m_bFinished = 0;
+    m_bStopped = 0;
+    if (!CreateQThread(0, 0))
+    {
+        m_bFinished = 1;
+        m_bStopped = 1;
+        return -1;
+    }
+    SetQThreadPriority(128);
+    return 0;
+}
+
+void CLinkReceiveThread::ShutdownSocket()
+{
+    // Shutting down wakes a select or recv at once; the descriptor itself is closed by the link
+    // when both of its threads have ended, so no thread ever uses a number reused meanwhile.
+    if (!m_bShutdown.exchange(1) && m_socket != INVALID_SOCKET)
+        shutdown(m_socket, SHUT_RDWR);
+}
+
+BOOL CLinkReceiveThread::Stop(HANDLE hStopper)
+{
+    EnterCriticalSection(&m_csStop);
+    BOOL running = !m_bFinished;
+    if (running && hStopper)
+    {
+        m_hStopper = hStopper;
+        m_bStopper = 1;
+    }
+    m_bStopped = 1;
+    LeaveCriticalSection(&m_csStop);
+    if (running)
+        ShutdownSocket();
+    Exit();
+    return running && hStopper;
+}
+
+int CLinkReceiveThread::ReceiveExact(BYTE* data, int size, BOOL progress)
+{
+    if (size <= 0)
+        return -1;
+    int received = 0;
+    bool failed = false;
+    while (received < size)
+    {
+        int n = recv(m_socket, reinterpret_cast<char*>(data + received),
+                     std::min(size - received, 4096), 0);
+        if (n < 0)
+        {
+            failed = true;
+            break;
+        }
+        if (g_pTransferRate)
+            g_pTransferRate->AddBytes(n);
+        if (n == 0)
+        {
+            // The peer has closed: recv keeps answering 0.
+            if (++m_nEmptyReads >= 10)
+            {
+                failed = true;
+                break;
+            }
+            continue;
+        }
+        received += n;
+        if (progress)
+        {
+            g_nBytesReceived += n;
+            SetEvent(g_evBytesReceived);
+        }
+        int slot = m_nSiteIndex;
+        if (slot >= 0 && slot <= g_nLastSite && slot < 36 && g_pMainDlgLink)
+            g_pMainDlgLink->m_aLastAlive[slot] = time(nullptr);
+    }
+    if (failed)
+        return -1;
+    m_nEmptyReads = 0;
+    return received;
+}
+
+int CLinkReceiveThread::ReadPacket()
+{
+    if (ReceiveExact(reinterpret_cast<BYTE*>(&m_header), PACKET_HEADER_SIZE, FALSE) < 0)
+        return -1;
+    if (!IsValidPacketHeader(m_header))
+    {
+        // Nothing after a broken header can be trusted to be a packet boundary.
+        TraceProtocolError("slot %d: packet %d announces lengths %d and %d; link closed",
+                           int(m_nSiteIndex), m_header.nCommand, m_header.nPart1Length,
+                           m_header.nPart2Length);
+        return -1;
+    }
+    g_bPacketComplete = 0;
+    m_nBodySize = m_header.nPart1Length + m_header.nPart2Length;
+    m_nHeaderBytes = PACKET_HEADER_SIZE;
+    g_nPacketSize = m_nBodySize;
+    g_nBytesReceived = PACKET_HEADER_SIZE;
+    SetEvent(g_evBytesReceived);
+
+    if (m_nBodySize == 0)
+    {
+        if (!m_pReceiveBuffer->Store(&m_header, nullptr, PACKET_HEADER_SIZE))
+            return -1;
+    }
+    else
+    {
+        BYTE* body = new (std::nothrow) BYTE[m_nBodySize];
+        if (!body)
+        {
+            // The body cannot be skipped without reading it: the stream is lost.
+            TraceProtocolError("slot %d: no memory for a body of %d bytes; link closed",
+                               int(m_nSiteIndex), m_nBodySize);
+            return -1;
+        }
+        if (ReceiveExact(body, m_nBodySize, TRUE) < 0)
+        {
+            delete[] body;
+            return -1;
+        }
+        // The buffer takes the block over: no copy on the way to the session thread.
+        if (!m_pReceiveBuffer->StoreBody(&m_header, body))
+            return -1;
+    }
+    g_bPacketComplete = 1;
+    if (g_pMainDlgLink && g_pMainDlgLink->m_hPacketEvent)
+        SetEvent(g_pMainDlgLink->m_hPacketEvent);
+    return PACKET_HEADER_SIZE + m_nBodySize;
+}
+
+DWORD CLinkReceiveThread::Run()
+{
+    while (!m_bStopped)
+    {
+        fd_set readSet;
+        FD_ZERO(&readSet);
+        FD_SET(m_socket, &readSet);
+        timeval idle{10, 0};
+        if (select(int(m_socket) + 1, &readSet, nullptr, nullptr, &idle) < 0)
+            break;
+        if (m_bStopped)
+            break;
+        FD_ZERO(&readSet);
+        FD_SET(m_socket, &readSet);
+        timeval again{1, 0};
+        int ready = select(int(m_socket) + 1, &readSet, nullptr, nullptr, &again);
+        if (ready < 0)
+            break;
+        if (ready == 0)
+            continue;
+        int result = ReadPacket();
+        if (result < 0)
+            break;
+        if (result == 0)
+            continue;
+        if (m_bStopped)
+            break;
+        SetEvent(m_hPacketArrived);
+        // Wait for the session thread to take the packet: the taken event wakes this thread at
+        // once; the 5 ms period only serves to notice a stop.
+        HANDLE taken = m_pReceiveBuffer->GetCompletionEvent();
+        while (!m_bStopped && WaitForSingleObject(taken, 5) != WAIT_OBJECT_0)
+        {
+        }
+    }
+    ShutdownSocket();
+    EnterCriticalSection(&m_csStop);
+    m_bStopped = 1;
+    m_bFinished = 1;
+    m_nEmptyReads = 0;
+    HANDLE hEnd = m_bStopper ? m_hStopper : m_hLinkClosed;
+    LeaveCriticalSection(&m_csStop);
+    if (hEnd)
+        SetEvent(hEnd);
+    return 0;
+}

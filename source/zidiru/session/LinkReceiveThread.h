@@ -1,0 +1,62 @@
+// The receive thread of a site link: reads one packet at a time, hands it to the session thread
+// through the link's receive buffer and waits until the session has taken it.
+#pragma once
+
+#include "session/PacketBuffer.h"
+#include "tools/QThread.h"
+#include "win/Win32.h"
+
+#include <atomic>
+#include <memory>
+
+class TransferRateCalculator;
+
+// Station-wide receive values for the main console's progress bar and its exit wait. Plain
+// values for display, kept atomic so threads may write them freely.
+extern std::atomic<int> g_nPacketSize;
+extern std::atomic<int> g_nBytesReceived;
+extern std::atomic<int> g_bPacketComplete;
+// Auto-reset; created with the first receive thread.
+extern HANDLE g_evBytesReceived;
+// The one rate meter of all links, created with the first receive thread.
+extern std::shared_ptr<TransferRateCalculator> g_pTransferRate;
+
+class CLinkReceiveThread : public CQThread
+{
+public:
+    CLinkReceiveThread();
+    ~CLinkReceiveThread() override;
+
+    int Start(SOCKET socket, HANDLE hPacketArrived, HANDLE hLinkClosed,
+              CPacketBuffer* pReceiveBuffer);
+    // Asks the thread to end and wakes it by shutting the socket down; TRUE when it was still
+    // running, so hStopper will be set when it ends.
+    BOOL Stop(HANDLE hStopper);
+    BOOL IsStopped() const { return m_bStopped; }
+    void SetSiteIndex(int slot) { m_nSiteIndex = slot; }
+
+protected:
+    DWORD Run() override;
+
+private:
+    // Bytes read (12 + body), 0 when no packet was stored, -1 when the link is broken.
+    int ReadPacket();
+    int ReceiveExact(BYTE* data, int size, BOOL progress);
+    void ShutdownSocket();
+
+    int m_nEmptyReads = 0;
+    int m_nBodySize = 0;
+    int m_nHeaderBytes = 0;
+    int m_bStopper = 0;
+    HANDLE m_hPacketArrived = nullptr;
+    HANDLE m_hLinkClosed = nullptr;
+    HANDLE m_hStopper = nullptr;
+    tagPACKET_HEADER m_header{};
+    CPacketBuffer* m_pReceiveBuffer = nullptr;
+    SOCKET m_socket = INVALID_SOCKET;
+    std::atomic<int> m_bStopped{1};
+    std::atomic<int> m_nSiteIndex{-1};
+    CRITICAL_SECTION m_csStop;
+    int m_bFinished = 1;
+    std::atomic<int> m_bShutdown{0};
+};

@@ -1,0 +1,407 @@
+#include "session/ServiceManager.h"
+
+#include "session/ProtocolTrace.h"
+#include "session/SiteCommands.h"
+#include "shell/MainApp.h"
+#include "shell/MainDlg.h"
+
+#include <cctype>
+#include <climits>
+#include <cstdlib>
+#include <cstring>
+#include <unistd.h>
+#include <vector>
+
+namespace
+{
+const char* const PORT_KEY = "SOFTWARE\\DAZ4\\PORT\\";
+
+// Reads a stored port as decimal text; a missing or non-positive value is written back with
+// the default and the default is returned.
+int ReadStoredPort(const char* name, int defaultPort)
+{
+    HKEY key = nullptr;
+    if (RegCreateKeyEx(HKEY_LOCAL_MACHINE, PORT_KEY, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key,
+                       nullptr) != ERROR_SUCCESS)
+        return defaultPort;
+    char text[32] = {};
+    DWORD size = sizeof text - 1;
+    DWORD type = 0;
+    int port = 0;
+    if (RegQueryValueEx(key, name, nullptr, &type, reinterpret_cast<BYTE*>(text), &size) ==
+            ERROR_SUCCESS &&
+        type == REG_SZ)
+        port = std::atoi(text);
+    if (port < 1)
+    {
+        port = defaultPort;
+        std::string value = std::to_string(defaultPort);
+        RegSetValueEx(key, name, 0, REG_SZ, reinterpret_cast<const BYTE*>(value.c_str()),
+                      DWORD(value.size() + 1));
+    }
+    RegCloseKey(key);
+    return port;
+}
+} // namespace
+
+CServiceManager::CServiceManager()
+{
+    InitializeCriticalSection(&m_csClose);
+    InitializeCriticalSection(&m_csConnecting);
+    InitializeCriticalSection(&m_csPacket);
+}
+
+CServiceManager::~CServiceManager()
+{
+    m_bStop = 1;
+    Exit();
+    WaitForSingleObject(GetEndEvent(), INFINITE);
+    m_controlLink.Close();
+    m_videoLink.Close();
+    for (HANDLE& h : m_ahEvents)
+        if (h)
+        {
+            CloseHandle(h);
+            h = nullptr;
+        }
+    delete[] m_pPayload;
+    DeleteCriticalSection(&m_csPacket);
+    DeleteCriticalSection(&m_csConnecting);
+    DeleteCriticalSection(&m_csClose);
+}
+
+HANDLE CServiceManager::CreateSessionEvent(int slot)
+{
+    if (!m_ahEvents[slot])
+    {
+        m_ahEvents[slot] = CreateEvent(nullptr, TRUE, FALSE, nullptr);
+        ++m_nEvents;
+    }
+    else
+        ResetEvent(m_ahEvents[slot]);
+    return m_ahEvents[slot];
+}
+
+int CServiceManager::Connect(const char* address, int videoPort, int controlPort,
+                             const char* siteCode, CFrameQueue* pFrameQueue)
+{
+    ReadStoredPort("Main_Control_Port", 8080);
+    int storedVideoPort = ReadStoredPort("Main_Video_Port", 8081);
+    // "/D" replaces the video port of the first connect only.
+    if (theApp.m_bNoStartupSite.exchange(0))
+        videoPort = storedVideoPort;
+
+    if (m_controlLink.Connect(address, controlPort, CreateSessionEvent(EV_CONTROL_PACKET),
+                              CreateSessionEvent(EV_CONTROL_SEND_STOP),
+                              CreateSessionEvent(EV_CONTROL_SEND_END),
+                              CreateSessionEvent(EV_CONTROL_CLOSED)) != 0)
+        return -1;
+    if (m_videoLink.Connect(address, videoPort, CreateSessionEvent(EV_VIDEO_PACKET),
+                            CreateSessionEvent(EV_VIDEO_SEND_STOP),
+                            CreateSessionEvent(EV_VIDEO_SEND_END),
+                            CreateSessionEvent(EV_VIDEO_CLOSED)) != 0)
+        return -1;
+
+    m_strSiteCode = siteCode ? siteCode : "";
+    m_strSiteAddress = address ? address : "";
+    EnterCriticalSection(&m_csClose);
+    m_bClosed = 0;
+    LeaveCriticalSection(&m_csClose);
+    m_bClient = 1;
+    m_bConnected = 1;
+    m_login.SetLink(&m_controlLink);
+    m_pFrameQueue = pFrameQueue ? pFrameQueue : &m_ownFrameQueue;
+
+    char cwd[256] = {};
+    if (getcwd(cwd, sizeof cwd))
+        m_strWorkingFolder = cwd;
+
+    m_bStop = 0;
+    if (!CreateQThread(0, 0))
+        return -1;
+    SetQThreadPriority(128);
+    return 0;
+}
+
+void CServiceManager::SetConnecting()
+{
+    EnterCriticalSection(&m_csConnecting);
+    m_bConnecting = 1;
+    LeaveCriticalSection(&m_csConnecting);
+}
+
+void CServiceManager::ClearConnecting()
+{
+    EnterCriticalSection(&m_csConnecting);
+    m_bConnecting = 0;
+    LeaveCriticalSection(&m_csConnecting);
+}
+
+BOOL CServiceManager::IsConnecting()
+{
+    EnterCriticalSection(&m_csConnecting);
+    BOOL connecting = m_bConnecting;
+    LeaveCriticalSection(&m_csConnecting);
+    return connecting;
+}
+
+void CServiceManager::CancelConnect()
+{
+    m_controlLink.Cancel();
+    m_videoLink.Cancel();
+}
+
+void CServiceManager::SetSiteIndex(int slot)
+{
+    m_nSiteIndex = slot;
+    m_controlLink.SetSiteIndex(slot);
+    m_videoLink.SetSiteIndex(slot);
+}
+
+std::string CServiceManager::GetRemoteFolder() const
+{
+    return m_strWorkingFolder + "\\remote\\" + m_strSiteCode + "\\";
+}
+
+std::string CServiceManager::GetTempFolder() const
+{
+    return m_strWorkingFolder + "\\tempdata\\";
+}
+
+void CServiceManager::CloseSession()
+{
+    m_controlLink.Close();
+    m_videoLink.Close();
+    m_bConnected = 0;
+    m_nLoginResult = 0;
+    m_bStop = 1;
+}
+
+void CServiceManager::HandleLinkClosed(int reason)
+{
+    if (IsConnecting())
+        return; // a connect or login in progress owns the failure
+    EnterCriticalSection(&m_csClose);
+    if (m_bClosed)
+    {
+        LeaveCriticalSection(&m_csClose);
+        return;
+    }
+    m_bClosed = 1;
+    LeaveCriticalSection(&m_csClose);
+
+    CloseSession();
+    if (g_pMainDlgLink)
+    {
+        int id = GetConnectionId();
+        if (g_pMainDlgLink->QueueClosedSession(id) <= 1)
+            PostMessage(g_pMainDlgLink->GetSafeHwnd(), WM_SITE_SESSION_CLOSED, WPARAM(id),
+                        LPARAM(reason));
+    }
+}
+
+BOOL CServiceManager::Disconnect()
+{
+    EnterCriticalSection(&m_csClose);
+    if (m_bClosed)
+    {
+        LeaveCriticalSection(&m_csClose);
+        ExitThread();
+        return TRUE;
+    }
+    m_bClosed = 1;
+    LeaveCriticalSection(&m_csClose);
+    if (m_ahEvents[EV_CONTROL_PACKET])
+        SetEvent(m_ahEvents[EV_CONTROL_PACKET]);
+    CloseSession();
+    ExitThread();
+    return TRUE;
+}
+
+void CServiceManager::ExitThread()
+{
+    WaitForSingleObject(GetEndEvent(), INFINITE);
+    Exit();
+}
+
+void CServiceManager::DropPayload()
+{
+    LockPacket();
+    delete[] m_pPayload;
+    m_pPayload = nullptr;
+    m_nPayloadSize = 0;
+    UnlockPacket();
+}
+
+void CServiceManager::TakeAndDispatch(CSiteLink& link)
+{
+    DropPayload();
+    if (link.GetReceivedSize(1) <= 0)
+        return;
+    LockPacket();
+    if (link.TakePacket(&m_header, &m_pPayload, &m_nPayloadSize) == 0)
+        DispatchPacket(m_header);
+    UnlockPacket();
+}
+
+DWORD CServiceManager::Run()
+{
+    m_bStop = 0;
+    while (!m_bStop)
+    {
+        if (!m_bClient)
+        {
+            Sleep(100);
+            continue;
+        }
+        DWORD wait = WaitForMultipleObjects(6, m_ahEvents, FALSE, 100);
+        if (wait == WAIT_TIMEOUT)
+            continue;
+        if (wait == WAIT_OBJECT_0 + EV_CONTROL_PACKET)
+        {
+            ResetEvent(m_ahEvents[EV_CONTROL_PACKET]);
+            TakeAndDispatch(m_controlLink);
+            continue;
+        }
+        if (wait == WAIT_OBJECT_0 + EV_VIDEO_PACKET)
+        {
+            if (g_pMainDlgLink && g_pMainDlgLink->m_bConnectDone)
+            {
+                ResetEvent(m_ahEvents[EV_VIDEO_PACKET]);
+                TakeAndDispatch(m_videoLink);
+                continue;
+            }
+            // The video packet waits in its link until the console has completed the connect;
+            // meanwhile the control link and the link events stay served.
+            HANDLE others[5] = {m_ahEvents[EV_CONTROL_PACKET], m_ahEvents[EV_CONTROL_SEND_END],
+                                m_ahEvents[EV_CONTROL_CLOSED], m_ahEvents[EV_VIDEO_SEND_END],
+                                m_ahEvents[EV_VIDEO_CLOSED]};
+            wait = WaitForMultipleObjects(5, others, FALSE, 10);
+            if (wait == WAIT_TIMEOUT)
+                continue;
+            if (wait == WAIT_OBJECT_0)
+            {
+                ResetEvent(m_ahEvents[EV_CONTROL_PACKET]);
+                TakeAndDispatch(m_controlLink);
+                continue;
+            }
+        }
+        // A send thread ended, a link closed, or the wait itself failed.
+        HandleLinkClosed(0);
+    }
+    return 0;
+}
+
+void CServiceManager::DispatchPacket(const tagPACKET_HEADER& header)
+{
+    switch (header.nCommand)
+    {
+        case SITE_CMD_LOGIN_OK:
+        case SITE_CMD_LOGIN_REFUSED_1:
+        case SITE_CMD_LOGIN_REFUSED_2:
+        case SITE_CMD_LOGIN_REFUSED_3:
+            m_nLastLoginReply = header.nCommand;
+            m_login.OnReply(m_pPayload, header.nPart2Length, header.nPart1Length, header.nCommand);
+            break;
+        case SITE_CMD_LIVE_FRAME:
+            if (m_dwFirstFrameTick == 0)
+                m_dwFirstFrameTick = GetTickCount();
+            break;
+        default:
+            break; // commands the station does not act on are taken and ignored
+    }
+}
+
+int CServiceManager::Login(const char* siteCode, const char* password)
+{
+    int result = m_login.Login(&m_siteId, &m_strSiteVersion, siteCode, password);
+    // Plain text comparison, as sites have always been told apart here.
+    m_bNewIndexProtocol = result != 0 && m_strSiteVersion.compare("4.030") >= 0;
+    m_nLoginResult = result;
+    return result;
+}
+
+BOOL CServiceManager::ParseVersion(const char* text, float* pNumber, int* pPatch, int* pAlpha)
+{
+    *pNumber = 0;
+    *pPatch = 0;
+    *pAlpha = 0;
+    if (!text || !*text)
+        return FALSE;
+    BOOL matched = FALSE;
+    std::string all(text);
+    size_t pos = 0;
+    auto wordValue = [](const std::string& token)
+    {
+        // The digits after the five letters of the word; values beyond an int's range are clamped,
+        // not overflowed.
+        long v = std::strtol(token.c_str() + std::min<size_t>(token.size(), 5), nullptr, 10);
+        return int(std::max<long>(INT_MIN, std::min<long>(INT_MAX, v)));
+    };
+    while (pos <= all.size())
+    {
+        size_t end = all.find_first_of(" -", pos);
+        if (end == std::string::npos)
+            end = all.size();
+        std::string token = all.substr(pos, end - pos);
+        pos = end + 1;
+        if (token.empty())
+            continue;
+        for (char& c : token)
+            c = char(std::toupper(static_cast<unsigned char>(c)));
+        if (token.find('.') != std::string::npos)
+        {
+            *pNumber = float(std::strtod(token.c_str(), nullptr));
+            matched = TRUE;
+        }
+        else if (token.find("PATCH") != std::string::npos)
+        {
+            *pPatch = wordValue(token);
+            matched = TRUE;
+        }
+        else if (token.find("ALPHA") != std::string::npos)
+        {
+            *pAlpha = wordValue(token);
+            matched = TRUE;
+        }
+    }
+    return matched;
+}
+
+BOOL CServiceManager::IsVersionAtLeast(const char* siteVersion, const char* required)
+{
+    float rn, sn;
+    int rp, ra, sp, sa;
+    if (!ParseVersion(required, &rn, &rp, &ra) || !ParseVersion(siteVersion, &sn, &sp, &sa))
+        return FALSE;
+    if (rn != 0 && sn != 0)
+    {
+        if (rn < sn)
+            return TRUE;
+        if (rn > sn)
+            return FALSE;
+    }
+    if (rp != 0 && sp != 0)
+    {
+        if (rp < sp)
+            return TRUE;
+        if (rp > sp)
+            return FALSE;
+    }
+    else if (rp == 0 && sp != 0)
+        return TRUE;
+    else if (rp != 0 && sp == 0)
+        return FALSE;
+    if (ra != 0 && sa != 0)
+        return ra <= sa;
+    if (ra != 0 && sa == 0)
+        return TRUE;
+    if (ra == 0 && sa != 0)
+        return FALSE;
+    return TRUE;
+}
+
+BOOL CServiceManager::IsSiteVersionAtLeast(const char* required) const
+{
+    return IsVersionAtLeast(m_strSiteVersion.c_str(), required);
+}

@@ -1,0 +1,189 @@
+#include "session/SiteLink.h"
+
+#include "shell/WaitWithMessagePump.h"
+
+#include <cstring>
+
+CSiteLink::CSiteLink()
+{
+    InitializeCriticalSection(&m_csSend);
+}
+
+CSiteLink::~CSiteLink()
+{
+    Close();
+    CloseSocket();
+    DeleteCriticalSection(&m_csSend);
+}
+
+void CSiteLink::CloseSocket()
+{
+    if (m_bSocketOpen)
+    {
+        shutdown(m_socket, SHUT_RDWR);
+        closesocket(m_socket);
+        m_bSocketOpen = false;
+    }
+}
+
+void CSiteLink::SetSiteIndex(int slot)
+{
+    m_nSiteIndex = slot;
+    m_receiveThread.SetSiteIndex(slot);
+}
+
+int CSiteLink::Connect(const char* host, int port, HANDLE hPacketArrived, HANDLE hSendStop,
+                       HANDLE hSendEnd, HANDLE hLinkClosed)
+{
+    Close();
+    CloseSocket();
+    m_socket = socket(AF_INET, SOCK_STREAM, 0);
+    if (m_socket == INVALID_SOCKET)
+        return -1;
+    m_bSocketOpen = true;
+
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_port = htons(static_cast<u_short>(port));
+    addrinfo hints{};
+    hints.ai_family = AF_INET;
+    hints.ai_socktype = SOCK_STREAM;
+    addrinfo* found = nullptr;
+    if (getaddrinfo(host, nullptr, &hints, &found) == 0 && found)
+    {
+        addr.sin_addr = reinterpret_cast<sockaddr_in*>(found->ai_addr)->sin_addr;
+        freeaddrinfo(found);
+    }
+    else if (inet_pton(AF_INET, host, &addr.sin_addr) != 1)
+        return -1;
+
+    u_long nonBlocking = 1;
+    if (ioctlsocket(m_socket, FIONBIO, &nonBlocking) != 0)
+        return -1;
+    if (connect(m_socket, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 &&
+        WSAGetLastError() != WSAEWOULDBLOCK && WSAGetLastError() != WSAEINPROGRESS)
+        return -1;
+    for (;;)
+    {
+        fd_set readSet, writeSet, errorSet;
+        FD_ZERO(&readSet);
+        FD_ZERO(&writeSet);
+        FD_ZERO(&errorSet);
+        FD_SET(m_socket, &readSet);
+        FD_SET(m_socket, &writeSet);
+        FD_SET(m_socket, &errorSet);
+        timeval poll{0, 1};
+        int ready = select(int(m_socket) + 1, &readSet, &writeSet, &errorSet, &poll);
+        if (ready < 0)
+            return -1;
+        if (m_bCancel.exchange(0))
+            return -1;
+        if (FD_ISSET(m_socket, &writeSet))
+        {
+            // Writable also after a refused connect: the socket's error tells them apart.
+            int error = 0;
+            socklen_t len = sizeof error;
+            getsockopt(m_socket, SOL_SOCKET, SO_ERROR, &error, &len);
+            if (error != 0)
+                return -1;
+            break;
+        }
+        if (FD_ISSET(m_socket, &errorSet))
+            return -1;
+        WaitWithMessagePump(100);
+    }
+    nonBlocking = 0;
+    if (ioctlsocket(m_socket, FIONBIO, &nonBlocking) != 0)
+        return -1;
+    int one = 1;
+    setsockopt(m_socket, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
+    return StartThreads(hPacketArrived, hSendStop, hSendEnd, hLinkClosed);
+}
+
+int CSiteLink::StartOnSocket(HANDLE hPacketArrived, HANDLE hSendStop, HANDLE hSendEnd,
+                             HANDLE hLinkClosed, SOCKET socket)
+{
+    Close();
+    CloseSocket();
+    m_socket = socket;
+    m_bSocketOpen = true;
+    return StartThreads(hPacketArrived, hSendStop, hSendEnd, hLinkClosed);
+}
+
+int CSiteLink::StartThreads(HANDLE hPacketArrived, HANDLE hSendStop, HANDLE hSendEnd,
+                            HANDLE hLinkClosed)
+{
+    m_sendBuffer.Reset();
+    m_receiveBuffer.Reset();
+    if (m_sendThread.Start(m_socket, hSendStop, hSendEnd, &m_sendBuffer) != 0)
+        return -1;
+    if (m_receiveThread.Start(m_socket, hPacketArrived, hLinkClosed, &m_receiveBuffer) != 0)
+    {
+        Close();
+        return -1;
+    }
+    return 0;
+}
+
+int CSiteLink::Send(int command, const void* part1, int length1, const void* part2, int length2,
+                    BOOL wantCompletion, HANDLE hCompletion)
+{
+    EnterCriticalSection(&m_csSend);
+    // A packet the send thread has not taken yet is never overwritten: wait until it is.
+    HANDLE taken = m_sendBuffer.GetCompletionEvent();
+    while (m_sendBuffer.GetTotalSize() > 0)
+    {
+        if (m_sendThread.IsStopped())
+        {
+            LeaveCriticalSection(&m_csSend);
+            return -1;
+        }
+        WaitForSingleObject(taken, 5);
+    }
+    if (m_sendBuffer.Begin(command, length1, length2) != 0)
+    {
+        LeaveCriticalSection(&m_csSend);
+        return -1;
+    }
+    if (length1 != 0 && m_sendBuffer.AppendPart1(part1, length1) != 0)
+    {
+        m_sendBuffer.Reset();
+        LeaveCriticalSection(&m_csSend);
+        return -1;
+    }
+    if (length2 != 0 && m_sendBuffer.AppendPart2(part2, length2) != 0)
+    {
+        m_sendBuffer.Reset();
+        LeaveCriticalSection(&m_csSend);
+        return -1;
+    }
+    if (wantCompletion && hCompletion)
+        m_sendThread.SetCompletion(hCompletion);
+    int result = m_sendThread.SignalSend() ? 0 : -1;
+    if (result != 0)
+        m_sendBuffer.Reset();
+    LeaveCriticalSection(&m_csSend);
+    return result;
+}
+
+int CSiteLink::Close()
+{
+    HANDLE stopped = CreateEvent(nullptr, TRUE, FALSE, nullptr);
+    if (m_receiveThread.Stop(stopped))
+        WaitForSingleObject(stopped, INFINITE);
+    ResetEvent(stopped);
+    if (m_sendThread.Stop(stopped))
+        WaitForSingleObject(stopped, INFINITE);
+    CloseHandle(stopped);
+    return 0;
+}
+
+int CSiteLink::TakePacket(tagPACKET_HEADER* header, BYTE** body, int* bodyLength)
+{
+    return m_receiveBuffer.Take(header, body, bodyLength) ? 0 : -1;
+}
+
+int CSiteLink::GetReceivedSize(int whole)
+{
+    return whole ? m_receiveBuffer.GetTotalSize() : m_receiveBuffer.GetBodySize();
+}

@@ -1,0 +1,50 @@
+// One TCP connection between the station and a site, with its send and receive threads.
+#pragma once
+
+#include "session/LinkReceiveThread.h"
+#include "session/LinkSendThread.h"
+#include "session/PacketBuffer.h"
+#include "win/Win32.h"
+
+#include <atomic>
+
+class CSiteLink
+{
+public:
+    CSiteLink();
+    CSiteLink(const CSiteLink&) = delete;
+    CSiteLink& operator=(const CSiteLink&) = delete;
+    virtual ~CSiteLink();
+
+    // 0 when connected and both threads run, -1 otherwise. Polls every 100 ms (pumping the
+    // caller's window messages) until connected, refused or cancelled.
+    int Connect(const char* host, int port, HANDLE hPacketArrived, HANDLE hSendStop,
+                HANDLE hSendEnd, HANDLE hLinkClosed);
+    // Starts the two threads on a socket already connected (accepted by a listening side).
+    int StartOnSocket(HANDLE hPacketArrived, HANDLE hSendStop, HANDLE hSendEnd, HANDLE hLinkClosed,
+                      SOCKET socket);
+    // Queues one packet behind any packet not yet taken by the send thread; packets leave in
+    // the order of the calls. With a completion event, the event is set once it is written.
+    int Send(int command, const void* part1, int length1, const void* part2, int length2,
+             BOOL wantCompletion = FALSE, HANDLE hCompletion = nullptr);
+    int Close();
+    int TakePacket(tagPACKET_HEADER* header, BYTE** body, int* bodyLength);
+    int GetReceivedSize(int whole);
+    SOCKET GetSocket() const { return m_socket; }
+    void Cancel() { m_bCancel = 1; }
+    void SetSiteIndex(int slot);
+
+private:
+    int StartThreads(HANDLE hPacketArrived, HANDLE hSendStop, HANDLE hSendEnd, HANDLE hLinkClosed);
+    void CloseSocket();
+
+    int m_nSiteIndex = -1;
+    std::atomic<int> m_bCancel{0};
+    CPacketBuffer m_sendBuffer;
+    CPacketBuffer m_receiveBuffer;
+    SOCKET m_socket = INVALID_SOCKET;
+    bool m_bSocketOpen = false;
+    CLinkSendThread m_sendThread;
+    CLinkReceiveThread m_receiveThread;
+    CRITICAL_SECTION m_csSend;
+};

@@ -1,0 +1,57 @@
+// The login of a session: command 200 with the site code and password, answered by 201 (keys,
+// site id, optional time zone) or refused by 206, 207 or 208.
+#pragma once
+
+#include "win/Win32.h"
+
+#include <string>
+
+class CSiteLink;
+
+class CSiteLogin
+{
+public:
+    CSiteLogin();
+    CSiteLogin(const CSiteLogin&) = delete;
+    CSiteLogin& operator=(const CSiteLogin&) = delete;
+    virtual ~CSiteLogin();
+
+    // 1 when the site accepted the station, else 0. The site id and version are written only on
+    // success.
+    int Login(GUID* pSiteId, std::string* pVersion, const char* siteCode, const char* password);
+    // Session thread: a login reply. Kept only while a Login waits for it. A login that timed
+    // out still owes a reply: the next one, when it comes within one more time-out, is dropped,
+    // so a late answer never answers a later login.
+    void OnReply(const BYTE* body, int part2Length, int part1Length, int command);
+    void SetLink(CSiteLink* pLink) { m_pLink = pLink; }
+
+    BOOL IsOverUserLimit() const { return m_bOverUserLimit; }
+    BOOL IsInSetup() const { return m_bInSetup; }
+    BOOL IsModemNotUsed() const { return m_bModemNotUsed; }
+    BOOL GetTimeZone(BYTE* pTimeZone) const;
+    int GetReplyCommand() const { return m_nReplyCommand; }
+    void SendCommand(int command);
+
+    // The station's own version text, sent as "Version".
+    static const char* const STATION_VERSION;
+
+private:
+    void FreeReply();
+
+    BYTE m_timeZone[16] = {};
+    int m_bTimeZone = 0;
+    int m_bInSetup = 0;
+    int m_bModemNotUsed = 0;
+    BYTE* m_pReply = nullptr;
+    int m_nPart1Length = 0;
+    int m_nPart2Length = 0;
+    int m_bOverUserLimit = 0;
+    int m_nReplyCommand = 0;
+    HANDLE m_hLoginEvent;
+    CSiteLink* m_pLink = nullptr;
+    CRITICAL_SECTION m_csReply;
+    int m_bWaiting = 0;
+    int m_nLateReplies = 0;   // replies owed to logins that timed out
+    DWORD m_dwLateSince = 0;  // tick of the last such time-out
+    DWORD m_dwLateWindow = 0; // how long a late reply is still expected
+};

@@ -1,0 +1,3 @@
+#include "shell/MainApp.h"
+
+CMainApp theApp;

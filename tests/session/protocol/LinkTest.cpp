@@ -1,0 +1,245 @@
+// Links on 127.0.0.1: one side is a CSiteLink, the other a CSiteLink on the accepted socket or
+// a raw socket that sends what a broken site would.
+#include "SiteSimProcess.h"
+
+#include "session/KeyValueText.h"
+#include "session/SiteLink.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <memory>
+#include <thread>
+#include <unistd.h>
+
+namespace
+{
+struct LinkEvents
+{
+    HANDLE packet = CreateEvent(nullptr, TRUE, FALSE, nullptr);
+    HANDLE sendStop = CreateEvent(nullptr, TRUE, FALSE, nullptr);
+    HANDLE sendEnd = CreateEvent(nullptr, TRUE, FALSE, nullptr);
+    HANDLE closed = CreateEvent(nullptr, TRUE, FALSE, nullptr);
+    ~LinkEvents()
+    {
+        for (HANDLE h : {packet, sendStop, sendEnd, closed})
+            CloseHandle(h);
+    }
+};
+
+class Listener
+{
+public:
+    Listener()
+    {
+        m_fd = socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        bind(m_fd, reinterpret_cast<sockaddr*>(&a), sizeof a);
+        listen(m_fd, 4);
+        socklen_t len = sizeof a;
+        getsockname(m_fd, reinterpret_cast<sockaddr*>(&a), &len);
+        m_port = ntohs(a.sin_port);
+    }
+    ~Listener() { close(m_fd); }
+    int Port() const { return m_port; }
+    int Accept() { return accept(m_fd, nullptr, nullptr); }
+
+private:
+    int m_fd;
+    int m_port;
+};
+
+// Takes one packet once the link has announced it; false after 5 s without one.
+bool TakeOne(CSiteLink& link, LinkEvents& ev, tagPACKET_HEADER& h, std::unique_ptr<BYTE[]>& body,
+             int& size)
+{
+    if (WaitForSingleObject(ev.packet, 5000) != WAIT_OBJECT_0)
+        return false;
+    ResetEvent(ev.packet);
+    BYTE* p = nullptr;
+    if (link.TakePacket(&h, &p, &size) != 0)
+        return false;
+    body.reset(p);
+    return true;
+}
+
+void SendRaw(int fd, const void* data, size_t size)
+{
+    ASSERT_EQ(send(fd, data, size, MSG_NOSIGNAL), ssize_t(size));
+}
+} // namespace
+
+TEST(SiteLink, PacketsLeaveInOrderAndNoneIsOverwritten)
+{
+    Listener listener;
+    LinkEvents a, b;
+    CSiteLink sender, receiver;
+    std::thread acceptor(
+        [&]
+        {
+            int fd = listener.Accept();
+            receiver.StartOnSocket(b.packet, b.sendStop, b.sendEnd, b.closed, SOCKET(fd));
+        });
+    ASSERT_EQ(
+        sender.Connect("127.0.0.1", listener.Port(), a.packet, a.sendStop, a.sendEnd, a.closed), 0);
+    acceptor.join();
+
+    // Two threads send as fast as they can; each packet carries its thread and sequence.
+    const int perThread = 2000;
+    std::vector<std::thread> senders;
+    for (int t = 0; t < 2; ++t)
+        senders.emplace_back(
+            [&, t]
+            {
+                for (int i = 0; i < perThread; ++i)
+                {
+                    int32_t tag[2] = {t, i};
+                    ASSERT_EQ(sender.Send(500 + t, tag, sizeof tag, "xyz", 3), 0);
+                }
+            });
+    int next[2] = {0, 0};
+    for (int n = 0; n < 2 * perThread; ++n)
+    {
+        tagPACKET_HEADER h;
+        std::unique_ptr<BYTE[]> body;
+        int size = 0;
+        ASSERT_TRUE(TakeOne(receiver, b, h, body, size)) << n;
+        ASSERT_EQ(size, 11);
+        int32_t tag[2];
+        std::memcpy(tag, body.get(), sizeof tag);
+        ASSERT_EQ(h.nCommand, 500 + tag[0]);
+        ASSERT_EQ(tag[1], next[tag[0]]) << "thread " << tag[0];
+        ++next[tag[0]];
+    }
+    for (auto& t : senders)
+        t.join();
+    EXPECT_EQ(next[0], perThread);
+    EXPECT_EQ(next[1], perThread);
+
+    // A completion event fires once the packet is written.
+    HANDLE written = CreateEvent(nullptr, FALSE, FALSE, nullptr);
+    ASSERT_EQ(sender.Send(600, nullptr, 0, "12345678", 8, TRUE, written), 0);
+    EXPECT_EQ(WaitForSingleObject(written, 5000), WAIT_OBJECT_0);
+    CloseHandle(written);
+    tagPACKET_HEADER h;
+    std::unique_ptr<BYTE[]> body;
+    int size = 0;
+    ASSERT_TRUE(TakeOne(receiver, b, h, body, size));
+    EXPECT_EQ(h.nCommand, 600);
+
+    sender.Close();
+    EXPECT_EQ(WaitForSingleObject(b.closed, 5000), WAIT_OBJECT_0); // the peer sees the close
+    EXPECT_EQ(sender.Send(1, nullptr, 0, nullptr, 0), -1);         // nothing sends any more
+}
+
+TEST(SiteLink, BodiesArriveWholeWithProgressAndEmptyBodiesHaveNoBlock)
+{
+    Listener listener;
+    LinkEvents ev;
+    CSiteLink link;
+    ASSERT_EQ(
+        link.Connect("127.0.0.1", listener.Port(), ev.packet, ev.sendStop, ev.sendEnd, ev.closed),
+        0);
+    int peer = listener.Accept();
+    std::vector<char> body(10000);
+    for (size_t i = 0; i < body.size(); ++i)
+        body[i] = char(i * 7);
+    tagPACKET_HEADER h{401, 100, 9900};
+    SendRaw(peer, &h, sizeof h);
+    SendRaw(peer, body.data(), body.size());
+    tagPACKET_HEADER empty{201, 0, 0};
+    SendRaw(peer, &empty, sizeof empty);
+
+    tagPACKET_HEADER got;
+    std::unique_ptr<BYTE[]> data;
+    int size = 0;
+    ASSERT_TRUE(TakeOne(link, ev, got, data, size));
+    EXPECT_EQ(got.nCommand, 401);
+    ASSERT_EQ(size, 10000);
+    EXPECT_EQ(std::memcmp(data.get(), body.data(), body.size()), 0);
+    EXPECT_EQ(g_nPacketSize, 10000);
+    EXPECT_EQ(g_nBytesReceived, 12 + 10000);
+
+    ASSERT_TRUE(TakeOne(link, ev, got, data, size));
+    EXPECT_EQ(got.nCommand, 201);
+    EXPECT_EQ(size, 0);
+    EXPECT_EQ(data, nullptr);
+    EXPECT_EQ(g_bPacketComplete, 1);
+    close(peer);
+    EXPECT_EQ(WaitForSingleObject(ev.closed, 5000), WAIT_OBJECT_0);
+    link.Close();
+}
+
+TEST(SiteLink, ABrokenPacketClosesTheLinkWithoutHandingAnythingOver)
+{
+    struct Case
+    {
+        tagPACKET_HEADER header;
+        int bodyBytesSent; // then the peer closes
+    } cases[] = {
+        {{201, -1, 16}, 0},
+        {{201, 0, -100}, 0},
+        {{103, PACKET_MAX_BODY, 1}, 0},
+        {{103, 0x7fffffff, 0x7fffffff}, 0},
+        {{103, 100, 100}, 50}, // closed in the middle of the body
+    };
+    for (const auto& c : cases)
+    {
+        Listener listener;
+        LinkEvents ev;
+        CSiteLink link;
+        ASSERT_EQ(link.Connect("127.0.0.1", listener.Port(), ev.packet, ev.sendStop, ev.sendEnd,
+                               ev.closed),
+                  0);
+        int peer = listener.Accept();
+        SendRaw(peer, &c.header, sizeof c.header);
+        std::vector<char> some(c.bodyBytesSent, 'x');
+        if (!some.empty())
+            SendRaw(peer, some.data(), some.size());
+        if (c.bodyBytesSent > 0)
+            close(peer);
+        EXPECT_EQ(WaitForSingleObject(ev.closed, 5000), WAIT_OBJECT_0) << c.header.nPart1Length;
+        EXPECT_EQ(WaitForSingleObject(ev.packet, 0), (DWORD)WAIT_TIMEOUT);
+        EXPECT_EQ(link.GetReceivedSize(1), 0);
+        link.Close();
+        if (c.bodyBytesSent == 0)
+            close(peer);
+    }
+}
+
+TEST(SiteLink, CloseOfALinkThatNeverRanReturnsAtOnce)
+{
+    CSiteLink link;
+    EXPECT_EQ(link.Close(), 0);
+    EXPECT_EQ(link.Send(1, nullptr, 0, nullptr, 0), -1);
+}
+
+TEST(SiteLink, ASlowReaderDelaysButNeverLosesOrReordersPackets)
+{
+    SiteSimProcess sim;
+    ASSERT_TRUE(sim.Start({"--slow-reader", "400000"}));
+    LinkEvents ev;
+    CSiteLink link;
+    ASSERT_EQ(
+        link.Connect("127.0.0.1", sim.ControlPort(), ev.packet, ev.sendStop, ev.sendEnd, ev.closed),
+        0);
+    // Commands the site ignores, then a login: it is answered only when everything before it
+    // has gone through whole and in order.
+    std::vector<char> filler(60000, 'z');
+    for (int i = 0; i < 4; ++i)
+        ASSERT_EQ(link.Send(9000 + i, nullptr, 0, filler.data(), int(filler.size())), 0);
+    CKeyValueText kv;
+    kv.SetString("SiteCode", "100-000");
+    kv.SetString("Passwd", "8067");
+    std::string text;
+    kv.Build(text);
+    ASSERT_EQ(link.Send(200, text.c_str(), int(text.size()) + 1, nullptr, 0), 0);
+    tagPACKET_HEADER h;
+    std::unique_ptr<BYTE[]> body;
+    int size = 0;
+    ASSERT_TRUE(TakeOne(link, ev, h, body, size));
+    EXPECT_EQ(h.nCommand, 201);
+    link.Close();
+}

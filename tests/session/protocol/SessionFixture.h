@@ -1,0 +1,34 @@
+// A main console stand-in for session tests: a message-only window on the test thread that
+// counts the "site closed" messages, a private station root, and short protocol time-outs.
+#pragma once
+
+#include "SiteSimProcess.h"
+
+#include "session/ProtocolTimeout.h"
+#include "session/ServiceManager.h"
+#include "session/SessionPool.h"
+#include "session/SiteContext.h"
+#include "shell/MainDlg.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
+
+class SessionTest : public ::testing::Test
+{
+protected:
+    static void SetUpTestSuite();
+    void SetUp() override;
+    void TearDown() override;
+
+    // Dispatches the test thread's messages for `ms` milliseconds, or until `count` closed
+    // messages have arrived when count > 0.
+    void Pump(DWORD ms, size_t count = 0);
+    // A session connected to the simulator, not in the connecting state.
+    std::unique_ptr<CServiceManager> Connect(SiteSimProcess& sim);
+
+    static std::vector<WPARAM> s_closed; // wParam of every 0x2502 received
+    CMainDlg m_console;
+    CSiteContext m_context;
+};

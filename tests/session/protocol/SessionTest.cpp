@@ -1,0 +1,356 @@
+// Sessions against the site simulator on 127.0.0.1: login, refusals, bad input from the site,
+// lost links and disconnects.
+#include "SessionFixture.h"
+
+#include "session/SiteCommands.h"
+
+#include <csignal>
+#include <cstring>
+#include <thread>
+
+namespace
+{
+const char* const kGuid = "00112233445566778899aabbccddeeff";
+const char* const kZone = "0f0e0d0c0b0a09080706050403020100";
+
+std::string Hex(const BYTE* p, size_t n)
+{
+    static const char* digits = "0123456789abcdef";
+    std::string s;
+    for (size_t i = 0; i < n; ++i)
+    {
+        s += digits[p[i] >> 4];
+        s += digits[p[i] & 15];
+    }
+    return s;
+}
+
+int LoginConnecting(CServiceManager& session, const char* password)
+{
+    session.SetConnecting();
+    int result = session.Login("100-000", password);
+    session.ClearConnecting();
+    return result;
+}
+} // namespace
+
+TEST_F(SessionTest, LoginKeepsIdVersionTimeZoneAndModel)
+{
+    SiteSimProcess sim;
+    ASSERT_TRUE(sim.Start({"--version", "4.120 Alpha4", "--model", "7", "--overlay", "1", "--guid",
+                           kGuid, "--timezone", kZone}));
+    auto session = Connect(sim);
+    ASSERT_TRUE(session);
+    EXPECT_EQ(session->IsConnected(), 1);
+    ASSERT_EQ(LoginConnecting(*session, "8067"), 1);
+    EXPECT_EQ(session->GetLoginResult(), 1);
+    EXPECT_EQ(session->GetLastLoginReply(), SITE_CMD_LOGIN_OK);
+    EXPECT_EQ(session->GetSiteVersion(), "4.120 Alpha4");
+    EXPECT_EQ(Hex(reinterpret_cast<const BYTE*>(&session->GetSiteSUID()), 16), kGuid);
+    BYTE zone[16];
+    ASSERT_TRUE(session->GetSiteTimeZone(zone));
+    EXPECT_EQ(Hex(zone, 16), kZone);
+    EXPECT_EQ(m_context.m_nSiteModel, 7);
+    EXPECT_EQ(m_context.m_bOverlay, 1);
+    EXPECT_EQ(m_context.m_bOverlayAbsent, 0);
+    EXPECT_EQ(session->IsNewIndexProtocol(), 1);
+    EXPECT_TRUE(session->IsSiteVersionAtLeast("4.120 Alpha4"));
+    EXPECT_FALSE(session->SupportsSetupInMemory());
+
+    EXPECT_TRUE(session->Disconnect());
+    EXPECT_EQ(session->IsConnected(), 0);
+    EXPECT_EQ(session->GetLoginResult(), 0);
+    EXPECT_TRUE(session->Disconnect()); // a second disconnect only ends the thread
+    Pump(200);
+    EXPECT_TRUE(s_closed.empty()); // a disconnect is not a lost site
+}
+
+TEST_F(SessionTest, LoginResultsAndRefusals)
+{
+    struct Case
+    {
+        std::vector<std::string> args;
+        const char* password;
+        int result;
+        int lastReply;
+        BOOL overUsers, inSetup, noModem;
+        int newIndex;
+    } cases[] = {
+        {{}, "8067", 1, 201, 0, 0, 0, 1},
+        {{}, "wrong", 0, 206, 0, 0, 0, 0},
+        {{"--code", "555-555"}, "8067", 0, 207, 0, 0, 0, 0},
+        {{"--busy"}, "8067", 0, 208, 0, 0, 0, 0},
+        {{"--max-users", "0"}, "8067", 0, 201, 1, 0, 0, 0},
+        {{"--in-setup"}, "8067", 0, 201, 0, 1, 0, 0},
+        {{"--no-modem"}, "8067", 0, 201, 0, 0, 1, 0},
+        {{"--version", "4.030"}, "8067", 1, 201, 0, 0, 0, 1},
+        {{"--version", "4.029 Patch9"}, "8067", 1, 201, 0, 0, 0, 0},
+        {{"--version", "10.0"}, "8067", 1, 201, 0, 0, 0, 0}, // compared as text
+    };
+    for (const auto& c : cases)
+    {
+        SiteSimProcess sim;
+        ASSERT_TRUE(sim.Start(c.args));
+        auto session = Connect(sim);
+        ASSERT_TRUE(session);
+        EXPECT_EQ(LoginConnecting(*session, c.password), c.result) << c.lastReply;
+        EXPECT_EQ(session->GetLoginResult(), c.result);
+        EXPECT_EQ(session->GetLastLoginReply(), c.lastReply);
+        EXPECT_EQ(session->IsOverUserLimit(), c.overUsers);
+        EXPECT_EQ(session->IsSiteInSetup(), c.inSetup);
+        EXPECT_EQ(session->IsModemNotUsed(), c.noModem);
+        EXPECT_EQ(session->IsNewIndexProtocol(), c.newIndex);
+        BYTE zone[16];
+        EXPECT_FALSE(session->GetSiteTimeZone(zone));
+        session->Disconnect();
+    }
+}
+
+TEST_F(SessionTest, ARefusalFlagDoesNotOutliveItsLogin)
+{
+    SiteSimProcess sim;
+    ASSERT_TRUE(sim.Start({"--max-users", "1"}));
+    auto first = Connect(sim);
+    auto second = Connect(sim);
+    ASSERT_TRUE(first && second);
+    ASSERT_EQ(LoginConnecting(*first, "8067"), 1);
+    EXPECT_EQ(LoginConnecting(*second, "8067"), 0);
+    EXPECT_TRUE(second->IsOverUserLimit());
+    first->Disconnect();
+    Sleep(100); // the site notices the first station is gone
+    EXPECT_EQ(LoginConnecting(*second, "8067"), 1);
+    EXPECT_FALSE(second->IsOverUserLimit());
+    second->Disconnect();
+}
+
+TEST_F(SessionTest, SeveralStationsLogInAtOnce)
+{
+    SiteSimProcess sim;
+    ASSERT_TRUE(sim.Start());
+    std::vector<std::unique_ptr<CServiceManager>> sessions;
+    for (int i = 0; i < 4; ++i)
+    {
+        sessions.push_back(Connect(sim));
+        ASSERT_TRUE(sessions.back());
+    }
+    int results[4] = {};
+    std::vector<std::thread> threads;
+    for (int i = 0; i < 4; ++i)
+        threads.emplace_back([&, i] { results[i] = sessions[i]->Login("100-000", "8067"); });
+    for (auto& t : threads)
+        t.join();
+    for (int r : results)
+        EXPECT_EQ(r, 1);
+    for (auto& s : sessions)
+        s->Disconnect();
+}
+
+TEST_F(SessionTest, RepliesAfterTheirTimeOutNeverAnswerALaterLogin)
+{
+    // 30 s of the protocol become 400 ms; the site answers the first login after 600 ms.
+    SetProtocolTimeoutScale(400.0 / 30000);
+    for (bool waitForStale : {false, true})
+    {
+        SiteSimProcess sim;
+        ASSERT_TRUE(sim.Start({"--fault", "late:600@200"}));
+        auto session = Connect(sim);
+        ASSERT_TRUE(session);
+        // The late answer is a refusal (wrong password); the next login is right.
+        EXPECT_EQ(LoginConnecting(*session, "wrong"), 0);
+        if (waitForStale)
+            Sleep(400); // the stale refusal arrives while no login waits
+        // Otherwise it arrives while this login waits, just before this login's own answer.
+        EXPECT_EQ(LoginConnecting(*session, "8067"), 1) << waitForStale;
+        EXPECT_EQ(session->GetLastLoginReply(), SITE_CMD_LOGIN_OK);
+        session->Disconnect();
+    }
+}
+
+TEST_F(SessionTest, BadRepliesAreRefusedWithoutHarm)
+{
+    struct Case
+    {
+        const char* fault;
+        bool linkCloses;
+        int firstLogin;
+    } cases[] = {
+        {"oversized@200", true, 0},      // a length beyond the bound: nothing allocated
+        {"negative@200", true, 0},       // a negative length
+        {"no-nul@200", false, 0},        // part 1 text without its NUL
+        {"short-reply@200", false, 0},   // site id of 8 bytes
+        {"unknown-first@200", false, 1}, // an unknown command is taken and ignored
+    };
+    for (const auto& c : cases)
+    {
+        s_closed.clear();
+        SiteSimProcess sim;
+        ASSERT_TRUE(sim.Start({"--fault", c.fault}));
+        auto session = Connect(sim);
+        ASSERT_TRUE(session);
+        EXPECT_EQ(session->Login("100-000", "8067"), c.firstLogin) << c.fault;
+        if (c.linkCloses)
+        {
+            Pump(3000, 1);
+            EXPECT_EQ(s_closed.size(), 1u) << c.fault;
+            EXPECT_EQ(session->IsConnected(), 0) << c.fault;
+        }
+        else
+        {
+            EXPECT_EQ(session->IsConnected(), 1) << c.fault;
+            EXPECT_EQ(session->Login("100-000", "8067"), 1) << c.fault;
+            Pump(50);
+            EXPECT_TRUE(s_closed.empty()) << c.fault;
+        }
+        session->Disconnect();
+    }
+}
+
+TEST_F(SessionTest, ALostSiteGivesExactlyOneClosedMessage)
+{
+    enum How
+    {
+        Killed,
+        CutMidBody,
+        BothLinksDropped
+    };
+    for (How how : {Killed, CutMidBody, BothLinksDropped})
+    {
+        s_closed.clear();
+        SiteSimProcess sim;
+        std::vector<std::string> args;
+        if (how == CutMidBody)
+            args = {"--fault", "close-mid-body@200"};
+        if (how == BothLinksDropped)
+            args = {"--fault", "drop@200"};
+        ASSERT_TRUE(sim.Start(args));
+        auto session = Connect(sim);
+        ASSERT_TRUE(session);
+        int id = session->GetConnectionId();
+        if (how == Killed)
+        {
+            ASSERT_EQ(session->Login("100-000", "8067"), 1);
+            sim.Kill(SIGKILL);
+        }
+        else
+            EXPECT_EQ(session->Login("100-000", "8067"), 0);
+        Pump(3000, 1);
+        Pump(300); // and no second one
+        ASSERT_EQ(s_closed.size(), 1u) << how;
+        EXPECT_EQ(s_closed[0], WPARAM(id));
+        EXPECT_EQ(session->IsConnected(), 0);
+        EXPECT_EQ(session->GetLoginResult(), 0);
+        EXPECT_TRUE(session->Disconnect()); // after the close: only ends the thread
+        Pump(100);
+        EXPECT_EQ(s_closed.size(), 1u);
+    }
+}
+
+TEST_F(SessionTest, ALinkLostWhileConnectingIsLeftToTheConnector)
+{
+    SiteSimProcess sim;
+    ASSERT_TRUE(sim.Start({"--fault", "drop@200"}));
+    auto session = Connect(sim);
+    ASSERT_TRUE(session);
+    session->SetConnecting();
+    EXPECT_EQ(session->Login("100-000", "8067"), 0);
+    Pump(300);
+    EXPECT_TRUE(s_closed.empty());
+    EXPECT_EQ(session->IsConnected(), 1); // the caller closes it
+    session->ClearConnecting();
+    EXPECT_TRUE(session->Disconnect());
+    Pump(100);
+    EXPECT_TRUE(s_closed.empty());
+}
+
+TEST_F(SessionTest, ConnectFailsWhenALinkIsRefusedAndStoresDefaultPorts)
+{
+    // A port nobody listens on: bound, then released.
+    int sock = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t len = sizeof addr;
+    bind(sock, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
+    getsockname(sock, reinterpret_cast<sockaddr*>(&addr), &len);
+    int deadPort = ntohs(addr.sin_port);
+    close(sock);
+
+    HKEY key;
+    if (RegOpenKeyEx(HKEY_LOCAL_MACHINE, "SOFTWARE\\DAZ4\\PORT\\", 0, KEY_ALL_ACCESS, &key) ==
+        ERROR_SUCCESS)
+    {
+        RegDeleteValue(key, "Main_Control_Port");
+        RegDeleteValue(key, "Main_Video_Port");
+        RegCloseKey(key);
+    }
+
+    SiteSimProcess sim;
+    ASSERT_TRUE(sim.Start());
+    CServiceManager session;
+    EXPECT_EQ(session.Connect("127.0.0.1", deadPort, sim.ControlPort(), "100-000", nullptr), -1);
+    EXPECT_EQ(session.IsConnected(), 0);
+    session.Disconnect();
+
+    ASSERT_EQ(RegOpenKeyEx(HKEY_LOCAL_MACHINE, "SOFTWARE\\DAZ4\\PORT\\", 0, KEY_READ, &key),
+              ERROR_SUCCESS);
+    for (auto [name, value] :
+         {std::pair{"Main_Control_Port", "8080"}, std::pair{"Main_Video_Port", "8081"}})
+    {
+        char text[16] = {};
+        DWORD size = sizeof text;
+        EXPECT_EQ(
+            RegQueryValueEx(key, name, nullptr, nullptr, reinterpret_cast<BYTE*>(text), &size),
+            ERROR_SUCCESS);
+        EXPECT_STREQ(text, value);
+    }
+    RegCloseKey(key);
+}
+
+TEST_F(SessionTest, VideoPacketsWaitUntilTheConsoleHasCompletedTheConnect)
+{
+    // A site of our own on 127.0.0.1 that answers the login on the video link.
+    int ports[2] = {};
+    int listeners[2];
+    for (int i = 0; i < 2; ++i)
+    {
+        listeners[i] = socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        bind(listeners[i], reinterpret_cast<sockaddr*>(&a), sizeof a);
+        listen(listeners[i], 1);
+        socklen_t len = sizeof a;
+        getsockname(listeners[i], reinterpret_cast<sockaddr*>(&a), &len);
+        ports[i] = ntohs(a.sin_port);
+    }
+    int peers[2] = {-1, -1};
+    std::thread acceptor(
+        [&]
+        {
+            for (int i = 0; i < 2; ++i)
+                peers[i] = accept(listeners[i], nullptr, nullptr);
+        });
+    m_console.m_bConnectDone = 0;
+    SetProtocolTimeoutScale(3000.0 / 30000);
+    CServiceManager session;
+    ASSERT_EQ(session.Connect("127.0.0.1", ports[1], ports[0], "100-000", nullptr), 0);
+    acceptor.join();
+
+    std::atomic<int> result{-1};
+    std::thread login([&] { result = session.Login("100-000", "8067"); });
+    std::string text = "SiteVersion \"4.130\"";
+    std::string packet(12, '\0');
+    tagPACKET_HEADER h{SITE_CMD_LOGIN_OK, int(text.size()) + 1, 16};
+    std::memcpy(packet.data(), &h, 12);
+    packet += text + '\0' + std::string(16, '\x01');
+    ASSERT_EQ(send(peers[1], packet.data(), packet.size(), MSG_NOSIGNAL), ssize_t(packet.size()));
+    Sleep(300);
+    EXPECT_EQ(result, -1); // held in the video link
+    m_console.m_bConnectDone = 1;
+    login.join();
+    EXPECT_EQ(result, 1);
+    EXPECT_EQ(session.GetSiteVersion(), "4.130");
+    session.Disconnect();
+    for (int fd : {peers[0], peers[1], listeners[0], listeners[1]})
+        close(fd);
+}

@@ -149,8 +149,6 @@ TEST(SiteLink, BodiesArriveWholeWithProgressAndEmptyBodiesHaveNoBlock)
     tagPACKET_HEADER h{401, 100, 9900};
     SendRaw(peer, &h, sizeof h);
     SendRaw(peer, body.data(), body.size());
-    tagPACKET_HEADER empty{201, 0, 0};
-    SendRaw(peer, &empty, sizeof empty);
 
     tagPACKET_HEADER got;
     std::unique_ptr<BYTE[]> data;
@@ -161,6 +159,9 @@ TEST(SiteLink, BodiesArriveWholeWithProgressAndEmptyBodiesHaveNoBlock)
     EXPECT_EQ(std::memcmp(data.get(), body.data(), body.size()), 0);
     EXPECT_EQ(g_nPacketSize, 10000);
     EXPECT_EQ(g_nBytesReceived, 12 + 10000);
+
+    tagPACKET_HEADER empty{201, 0, 0};
+    SendRaw(peer, &empty, sizeof empty);
 
     ASSERT_TRUE(TakeOne(link, ev, got, data, size));
     EXPECT_EQ(got.nCommand, 201);

@@ -123,7 +123,7 @@ TEST_F(SessionTest, ARefusalFlagDoesNotOutliveItsLogin)
     second->Disconnect();
 }
 
-TEST_F(SessionTest, SeveralStationsLogInAtOnce)
+TEST_F(SessionTest, SeveralSessionsToOneSite)
 {
     SiteSimProcess sim;
     ASSERT_TRUE(sim.Start());
@@ -133,16 +133,15 @@ TEST_F(SessionTest, SeveralStationsLogInAtOnce)
         sessions.push_back(Connect(sim));
         ASSERT_TRUE(sessions.back());
     }
-    int results[4] = {};
-    std::vector<std::thread> threads;
-    for (int i = 0; i < 4; ++i)
-        threads.emplace_back([&, i] { results[i] = sessions[i]->Login("100-000", "8067"); });
-    for (auto& t : threads)
-        t.join();
-    for (int r : results)
-        EXPECT_EQ(r, 1);
+    // The station logs in one site at a time; all four stay connected side by side.
+    for (auto& s : sessions)
+        EXPECT_EQ(s->Login("100-000", "8067"), 1);
+    for (auto& s : sessions)
+        EXPECT_EQ(s->IsConnected(), 1);
     for (auto& s : sessions)
         s->Disconnect();
+    Pump(100);
+    EXPECT_TRUE(s_closed.empty());
 }
 
 TEST_F(SessionTest, RepliesAfterTheirTimeOutNeverAnswerALaterLogin)

@@ -51,6 +51,8 @@ bool SiteServer::Start()
     m_videoFd = Listen(m_config.videoPort, m_videoPort);
     if (m_videoFd < 0)
         return false;
+    // The accept threads add connection threads to the same list at once.
+    std::lock_guard<std::mutex> guard(m_stateLock);
     m_threads.emplace_back(&SiteServer::AcceptLoop, this, m_controlFd, LinkKind::Control);
     m_threads.emplace_back(&SiteServer::AcceptLoop, this, m_videoFd, LinkKind::Video);
     return true;

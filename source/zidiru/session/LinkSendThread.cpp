@@ -111,6 +111,12 @@ DWORD CLinkSendThread::Run()
     EnterCriticalSection(&m_csCompletion);
     m_bStopped = 1;
     m_bFinished = 1;
+    // A caller waiting for its packet to be written must not wait for ever on a closed link.
+    if (m_bCompletion)
+    {
+        SetEvent(m_hCompletion);
+        m_bCompletion = 0;
+    }
     HANDLE hEnd = m_bStopper ? m_hStopper : m_hEnd;
     LeaveCriticalSection(&m_csCompletion);
     if (hEnd)

@@ -265,7 +265,8 @@ DWORD CServiceManager::Run()
         }
         if (wait == WAIT_OBJECT_0 + EV_VIDEO_PACKET)
         {
-            if (g_pMainDlgLink && g_pMainDlgLink->m_bConnectDone)
+            // Without a console (a tool driving the session) nothing completes the connect.
+            if (!g_pMainDlgLink || g_pMainDlgLink->m_bConnectDone)
             {
                 ResetEvent(m_ahEvents[EV_VIDEO_PACKET]);
                 TakeAndDispatch(m_videoLink);

@@ -3,6 +3,7 @@
 #include "session/ProtocolTrace.h"
 #include "session/SiteCommands.h"
 #include "shell/MainApp.h"
+#include "session/SessionMessages.h"
 #include "shell/MainDlg.h"
 
 #include <cctype>

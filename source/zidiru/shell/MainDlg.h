@@ -8,9 +8,6 @@
 #include <atomic>
 #include <ctime>
 
-// Private messages of the main console.
-constexpr UINT WM_SITE_SESSION_CLOSED = 0x2502; // wParam = connection id, lParam = reason
-
 class CMainDlg
 {
 public:

@@ -8,6 +8,7 @@
 #include "session/ServiceManager.h"
 #include "session/SessionPool.h"
 #include "session/SiteContext.h"
+#include "session/SessionMessages.h"
 #include "shell/MainDlg.h"
 
 #include <gtest/gtest.h>

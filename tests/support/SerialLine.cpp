@@ -246,6 +246,11 @@ void ScriptedModem::Run()
     char buf[4096];
     while (!m_stop)
     {
+        if (m_hold)
+        {
+            Pause(2);
+            continue;
+        }
         pollfd p{m_fd, POLLIN, 0};
         if (::poll(&p, 1, 10) <= 0)
             continue;

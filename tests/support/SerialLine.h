@@ -65,6 +65,8 @@ public:
     // Every text received while connected, concatenated.
     std::string Data();
     bool Connected() const { return m_connected; }
+    // While held the modem reads nothing, so a child on the same device has the line to itself.
+    void Hold(bool hold) { m_hold = hold; }
     // Waits until Data() holds `text`.
     bool WaitData(const std::string& text, int timeoutMs);
 
@@ -76,6 +78,7 @@ private:
     std::thread m_thread;
     std::atomic<bool> m_stop{false};
     std::atomic<bool> m_connected{false};
+    std::atomic<bool> m_hold{false};
     std::mutex m_lock;
     std::map<std::string, std::string> m_dialReplies;
     std::vector<std::string> m_commands;

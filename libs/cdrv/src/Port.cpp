@@ -290,7 +290,8 @@ bool CdrvWaitReadable(int channel, long long micros)
         fd = ch->fd;
     }
     pollfd p{fd, POLLIN, 0};
-    int ms = static_cast<int>((micros + 999) / 1000);
+    // A wait already over polls once; poll would take a negative time as "for ever".
+    int ms = micros > 0 ? static_cast<int>(std::min<long long>((micros + 999) / 1000, 1 << 30)) : 0;
     return ::poll(&p, 1, ms) > 0 && (p.revents & POLLIN);
 }
 
@@ -367,7 +368,7 @@ int CdrvSendAndWait(int channel, int timeoutTicks, const char* command, const ch
             return -1;
         if (now >= nextTick)
         {
-            nextTick += std::chrono::microseconds(tick);
+            nextTick = now + std::chrono::microseconds(tick);
             CDRV_TIMEOUT_FUNC hook = ch->hook.load();
             if (hook && hook(channel) == 0)
                 return -1;

@@ -1017,9 +1017,10 @@ int ZmodemSession::ReceiveStep()
                 {
                     BYTE zero[4] = {};
                     SendHexHeader(ZFIN, zero);
-                    // The sender's "OO" is a courtesy; a short wait keeps it off the line.
+                    // The sender's "OO" ends its part; waiting for it keeps it off the line
+                    // and what follows from us away from the sender.
                     for (int i = 0; i < 2; ++i)
-                        if (GetByte(2) < 0)
+                        if (GetByte(wait) != 'O')
                             break;
                     if (m_inFile)
                         return CDRVXFER_ERR_FILE;

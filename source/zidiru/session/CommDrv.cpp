@@ -341,6 +341,8 @@ BOOL CCommDrv::ReceiveFile(const char* pszTarget, BOOL bOption)
             m_bReceiving = FALSE;
             return FALSE;
         }
+        // Each text of the site is handed over once.
+        g_XferBlock.szMessage[0] = 0;
         if (!m_bOnline || g_XferBlock.nErrorCount > 10)
         {
             CdrvXferEnd(&g_XferBlock);

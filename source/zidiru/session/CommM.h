@@ -1,0 +1,115 @@
+// The station's side of the older text protocol over a serial modem line: "PMS_" requests ended
+// by a carriage return, keyword replies found anywhere in the line, site messages sent unasked,
+// and files from the site by ZMODEM. Every byte goes through the one serial driver g_pCommDrv.
+#pragma once
+
+#include "afx/Afx.h"
+#include "afx/WinThread.h"
+
+#include <string>
+
+constexpr UINT WM_TERMINAL_TEXT = 0x234A;
+
+class CCommM : public CObject
+{
+    DECLARE_DYNCREATE(CCommM)
+
+public:
+    enum
+    {
+        RECEIVE_SIZE = 1024,
+        MODEM_COMMAND_SIZE = 81,
+    };
+
+    // The opening of a ZMODEM ZRQINIT hex header: a site starts sending a file.
+    static const char ZMODEM_START[];
+
+    CCommM();
+    explicit CCommM(HWND hNotifyWnd);
+    ~CCommM() override;
+
+    BOOL OpenPort(int nDialMode, int nPort, int nIrq, int nSpeed);
+    BOOL IsPortOpen() const;
+    BOOL IsOnline() const;
+    BOOL Dial(char* pszNumber, int nAttempts, int nSeconds);
+    BOOL HangUp();
+    void DeleteReceiveThread();
+    void PauseReceive(BOOL bPause) { m_bProcessing = !bPause; }
+    void SetNotifyWindow(HWND hWnd) { m_hNotifyWnd = hWnd; }
+    void SetTerminalWindow(HWND hWnd);
+    int GetDialMode() const { return m_nDialMode; }
+    std::string GetSiteCode() const { return m_strSiteCode; }
+    const char* GetReceiveBuffer() const { return m_szReceive; }
+    std::string GetSiteDataFolder();
+    std::string GetSiteRemoteFolder() const;
+
+    BOOL SendText(const char* pszText, int nSeconds);
+    int WaitString(const char* pszCommand, const char* pszExpected, int nSeconds);
+    BOOL CheckModemReady();
+    int ReadAvailable(char* pszBuffer);
+
+    BOOL RestartSite();
+    BOOL Login(const char* pszPassword, const char* pszNumber);
+    BOOL GetSiteVersion(int* pnVersion);
+    BOOL RequestVersion();
+    BOOL GetSearchDates(std::string* pstrDates);
+    BOOL SendFile(const char* pszPath, int nAttempts);
+    BOOL ReceiveRemoteFile(const char* pszName, int nAttempts);
+    BOOL RequestFile(const char* pszText, const char* pszPath, BOOL bOption);
+    BOOL FetchFile(const char* pszName, const char* pszPath, int nAttempts);
+    BOOL FetchImage(const char* pszName, const char* pszPath, int nAttempts);
+    BOOL FetchNowScreen(const char* pszText, const char* pszPath);
+    int RequestNowScreen(const char* pszText);
+    BOOL SendNowScreen(short nNumber);
+    BOOL PanTilt(short a, int b, int c);
+    BOOL PanTiltWithImage(short a, int b, int c, const char* pszPath, int nSeconds);
+    void RequestPanTiltStatus(int nCamera);
+    BOOL RequestAlarmData();
+    BOOL ManualControl(int nRelay, BOOL bOn);
+    BOOL SendJccls();
+    BOOL SetAlarmMode(BOOL bOn);
+    BOOL SendPmCommand(const char* pszText);
+
+    static UINT ReceiveThreadProc(LPVOID pParam);
+    BOOL PMSReceiveStringProcess();
+    BOOL CheckFileStart();
+    void ProcessSiteMessage();
+    void HandleEmergency(const char* pszText);
+    void PlayMessageSound(int n);
+    BOOL ResetLine();
+    void OnLineDropped();
+    void NotifyMainWindow(LPARAM lCode);
+    void SendKill();
+
+    // Transfer hooks of the serial driver.
+    static int cbRecvMsg(const char* pszText);
+    static void OnTransferAborted();
+    static void OnReceiveCancelled();
+
+    BOOL IsSiteCall() const { return m_bSiteCall; }
+    BOOL IsEmergency() const { return m_bEmergency; }
+    BOOL IsFileStart() const { return m_bFileStart; }
+
+private:
+    BOOL RequestAndReceive(const std::string& strRequest, const char* pszPath, int nSeconds,
+                           int nAttempts);
+    void OnSiteEndedConnection();
+    void SetReceiveBuffer(const std::string& strText);
+
+    CWinThread* m_pReceiveThread;
+    int m_nDialMode;
+    std::string m_strSiteCode;
+    volatile BYTE m_bSiteCall;
+    volatile BYTE m_bEmergency;
+    char m_szReceive[RECEIVE_SIZE];
+    volatile BYTE m_bFileStart;
+    char m_szModemCommand[MODEM_COMMAND_SIZE];
+    HWND m_hNotifyWnd;
+    HWND m_hTerminalWnd;
+    volatile BYTE m_bProcessing;
+};
+
+extern CCommM* g_pCommM;
+
+// Points the serial driver's transfer hooks at g_pCommM and the main console.
+void RegisterTransferCallbacks();

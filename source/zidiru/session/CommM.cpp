@@ -4,6 +4,7 @@
 #include "session/OlderSiteConsole.h"
 
 #include "lang/LangManager.h"
+#include "shell/WaitWithMessagePump.h"
 #include "win/Message.h"
 #include "win/Path.h"
 #include "win/Sync.h"
@@ -63,21 +64,6 @@ int DecimalOf(const std::string& str)
         n = n * 10 + (c - '0');
     }
     return n;
-}
-
-void PumpFor(DWORD dwMilliseconds)
-{
-    DWORD dwStart = GetTickCount();
-    do
-    {
-        MSG msg;
-        while (PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE))
-        {
-            TranslateMessage(&msg);
-            DispatchMessage(&msg);
-        }
-        Sleep(1);
-    } while (GetTickCount() - dwStart < dwMilliseconds);
 }
 
 void ProgressToConsole(long lTotal, long lDone)
@@ -546,7 +532,7 @@ UINT CCommM::ReceiveThreadProc(LPVOID pParam)
     {
         if (pLink->m_bProcessing)
             pLink->PMSReceiveStringProcess();
-        PumpFor(0);
+        WaitWithMessagePump(0);
     }
     return 1;
 }

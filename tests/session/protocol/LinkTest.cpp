@@ -244,3 +244,41 @@ TEST(SiteLink, ASlowReaderDelaysButNeverLosesOrReordersPackets)
     EXPECT_EQ(h.nCommand, 201);
     link.Close();
 }
+
+TEST(SiteLink, CancelEndsAConnectThatHangs)
+{
+    // A listener whose queue is full drops further connection requests, so a connect to it
+    // stays in progress until it is cancelled.
+    int fd = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a);
+    listen(fd, 0);
+    socklen_t len = sizeof a;
+    getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len);
+    std::vector<int> fillers;
+    for (int i = 0; i < 8; ++i)
+    {
+        int c = socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK, 0);
+        connect(c, reinterpret_cast<sockaddr*>(&a), sizeof a);
+        fillers.push_back(c);
+    }
+    LinkEvents ev;
+    CSiteLink link;
+    std::thread canceller(
+        [&]
+        {
+            Sleep(300);
+            link.Cancel();
+        });
+    DWORD start = GetTickCount();
+    EXPECT_EQ(
+        link.Connect("127.0.0.1", ntohs(a.sin_port), ev.packet, ev.sendStop, ev.sendEnd, ev.closed),
+        -1);
+    canceller.join();
+    EXPECT_GE(GetTickCount() - start, 250u); // it waited for the cancel, not for a refusal
+    for (int c : fillers)
+        close(c);
+    close(fd);
+}

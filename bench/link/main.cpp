@@ -166,8 +166,10 @@ Figures TcpRun(int count, int size)
 }
 } // namespace
 
-int main()
+int main(int argc, char** argv)
 {
+    // "large" runs only the 1 MiB packets (for profiling); the default runs everything.
+    bool largeOnly = argc > 1 && std::strcmp(argv[1], "large") == 0;
     CMainDlg console;
     console.m_bConnectDone = 1;
     g_pMainDlgLink = &console;
@@ -175,10 +177,23 @@ int main()
     g_pSiteContext = &context;
     SetProtocolTimeoutScale(10); // a slow machine still finishes
 
-    Figures linkSmall = LinkRun(100000, 100);
-    Figures tcpSmall = TcpRun(100000, 100);
-    Figures linkLarge = LinkRun(500, 1 << 20);
-    Figures tcpLarge = TcpRun(500, 1 << 20);
+    Figures linkSmall{}, tcpSmall{};
+    if (!largeOnly)
+    {
+        linkSmall = LinkRun(100000, 100);
+        tcpSmall = TcpRun(100000, 100);
+    }
+    // Best of three alternating runs, so a busy machine disturbs the comparison less.
+    Figures linkLarge{}, tcpLarge{};
+    for (int i = 0; i < 3; ++i)
+    {
+        Figures link = LinkRun(1000, 1 << 20);
+        Figures tcp = TcpRun(1000, 1 << 20);
+        if (link.megabytesPerSecond > linkLarge.megabytesPerSecond)
+            linkLarge = link;
+        if (tcp.megabytesPerSecond > tcpLarge.megabytesPerSecond)
+            tcpLarge = tcp;
+    }
 
     std::printf("link_100b_packets_per_s: %.0f\n", linkSmall.packetsPerSecond);
     std::printf("link_100b_mb_per_s: %.1f\n", linkSmall.megabytesPerSecond);

@@ -193,18 +193,23 @@ DWORD CLinkReceiveThread::Run()
         FD_ZERO(&readSet);
         FD_SET(m_socket, &readSet);
         timeval idle{10, 0};
-        if (select(int(m_socket) + 1, &readSet, nullptr, nullptr, &idle) < 0)
+        int ready = select(int(m_socket) + 1, &readSet, nullptr, nullptr, &idle);
+        if (ready < 0)
             break;
         if (m_bStopped)
             break;
-        FD_ZERO(&readSet);
-        FD_SET(m_socket, &readSet);
-        timeval again{1, 0};
-        int ready = select(int(m_socket) + 1, &readSet, nullptr, nullptr, &again);
-        if (ready < 0)
-            break;
         if (ready == 0)
-            continue;
+        {
+            // Quiet for 10 s: one more second before looking again.
+            FD_ZERO(&readSet);
+            FD_SET(m_socket, &readSet);
+            timeval again{1, 0};
+            ready = select(int(m_socket) + 1, &readSet, nullptr, nullptr, &again);
+            if (ready < 0)
+                break;
+            if (ready == 0)
+                continue;
+        }
         int result = ReadPacket();
         if (result < 0)
             break;

@@ -74,7 +74,10 @@ void CLinkSendThread::SendPacket(const BYTE* data, int size)
     while (size > 0)
     {
         int piece = std::min(size, 4096);
-        int sent = send(m_socket, reinterpret_cast<const char*>(data), piece, MSG_NOSIGNAL);
+        // More pieces of this packet follow: let the kernel join them into full segments, so the
+        // peer is not woken for every piece.
+        int flags = MSG_NOSIGNAL | (piece < size ? MSG_MORE : 0);
+        int sent = send(m_socket, reinterpret_cast<const char*>(data), piece, flags);
         if (sent <= 0)
             return; // the receive side notices a broken connection
         data += sent;

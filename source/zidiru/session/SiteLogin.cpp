@@ -58,6 +58,8 @@ void CSiteLogin::OnReply(const BYTE* body, int part2Length, int part1Length, int
     if (m_nLateReplies > 0)
     {
         --m_nLateReplies;
+        // The waiting login has seen an answer go by: if it times out, it is not owed one more.
+        m_bDroppedWhileWaiting = m_bWaiting;
         LeaveCriticalSection(&m_csReply);
         TraceProtocolError("login reply %d came after its login timed out; dropped", command);
         return;
@@ -95,6 +97,7 @@ int CSiteLogin::Login(GUID* pSiteId, std::string* pVersion, const char* siteCode
     m_nReplyCommand = 0;
     m_bOverUserLimit = m_bInSetup = m_bModemNotUsed = 0;
     m_bWaiting = 1;
+    m_bDroppedWhileWaiting = 0;
     LeaveCriticalSection(&m_csReply);
 
     CKeyValueText request;
@@ -117,7 +120,7 @@ int CSiteLogin::Login(GUID* pSiteId, std::string* pVersion, const char* siteCode
     EnterCriticalSection(&m_csReply);
     // OnReply clears the waiting flag: a reply that came just as the wait ended still counts.
     bool answered = wait == WAIT_OBJECT_0 || !m_bWaiting;
-    if (!answered)
+    if (!answered && !m_bDroppedWhileWaiting)
     {
         ++m_nLateReplies;
         m_dwLateSince = GetTickCount();

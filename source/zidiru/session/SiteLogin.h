@@ -54,4 +54,5 @@ private:
     int m_nLateReplies = 0;   // replies owed to logins that timed out
     DWORD m_dwLateSince = 0;  // tick of the last such time-out
     DWORD m_dwLateWindow = 0; // how long a late reply is still expected
+    int m_bDroppedWhileWaiting = 0;
 };

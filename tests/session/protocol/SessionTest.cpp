@@ -353,3 +353,18 @@ TEST_F(SessionTest, VideoPacketsWaitUntilTheConsoleHasCompletedTheConnect)
     for (int fd : {peers[0], peers[1], listeners[0], listeners[1]})
         close(fd);
 }
+
+TEST_F(SessionTest, ASilentSiteCostsAtMostOneMoreTimeOut)
+{
+    // The site never answers the first login. The next answer that comes within one more
+    // time-out is taken for the owed one and dropped; after that, answers count again.
+    SiteSimProcess sim;
+    ASSERT_TRUE(sim.Start({"--fault", "silence@200"}));
+    auto session = Connect(sim);
+    ASSERT_TRUE(session);
+    EXPECT_EQ(session->Login("100-000", "8067"), 0);
+    EXPECT_EQ(session->Login("100-000", "8067"), 0);
+    EXPECT_EQ(session->Login("100-000", "8067"), 1);
+    EXPECT_EQ(session->IsConnected(), 1);
+    session->Disconnect();
+}

@@ -1,6 +1,207 @@
 #include "session/SessionPool.h"
 
+#include "session/ServiceManager.h"
+#include "session/SiteContext.h"
+#include "session/UserManagementClient.h"
+#include "shell/LanMode.h"
+#include "shell/MainDlg.h"
+
+#include <memory>
+
 CServiceManager* g_pServiceManager = nullptr;
 CSiteContext* g_pSiteContext = nullptr;
 int g_nCurrentSite = -1;
 int g_nLastSite = -1;
+CServiceManager* g_apServiceManager[MAX_SITE_SLOTS] = {};
+CSiteContext* g_apSiteContext[MAX_SITE_SLOTS] = {};
+CUserManagementClient* g_apUserManagementClient[MAX_SITE_SLOTS] = {};
+BOOL g_abUserMgmtSite[MAX_SITE_SLOTS] = {};
+BOOL g_bLanMode = FALSE;
+CBitSet g_LiveSiteBits(MAX_SITE_SLOTS, 0);
+
+namespace
+{
+// Recursive, so a thread holding it may call code that takes it again.
+struct PoolLock
+{
+    PoolLock() { InitializeCriticalSection(&cs); }
+    CRITICAL_SECTION cs;
+};
+
+CRITICAL_SECTION& PoolCs()
+{
+    static PoolLock lock;
+    return lock.cs;
+}
+
+CSiteContext* NewSiteContext(int nSiteModel)
+{
+    auto* pContext = new CSiteContext;
+    pContext->m_pSiteInfo = new tagSITEINFO{};
+    pContext->m_tileSet.Create(MAX_SITE_SLOTS);
+    pContext->m_nSiteModel = nSiteModel;
+    return pContext;
+}
+
+// The objects of a released slot, deleted once they are out of the tables and the lock is free:
+// the session's destructor waits for its own threads, which may want the lock.
+struct ReleasedSlot
+{
+    std::unique_ptr<CServiceManager> session;
+    std::unique_ptr<CSiteContext> context;
+    std::unique_ptr<CUserManagementClient> client;
+};
+} // namespace
+
+CSessionPoolLock::CSessionPoolLock()
+{
+    EnterCriticalSection(&PoolCs());
+}
+
+CSessionPoolLock::~CSessionPoolLock()
+{
+    LeaveCriticalSection(&PoolCs());
+}
+
+int AllocateSiteSession(CMainDlg* pMainWnd)
+{
+    // Made before the lock: building a session starts nothing that reads the pool.
+    CSessionPoolLock lock;
+    if (g_nLastSite >= MAX_SITE_SLOTS - 1)
+        return -1;
+    if (g_nCurrentSite == -1)
+    {
+        g_pMainDlgLink = pMainWnd;
+        g_bLanMode = pMainWnd ? IsLanMode() : FALSE;
+        for (int i = 0; i < MAX_SITE_SLOTS; ++i)
+        {
+            g_apServiceManager[i] = nullptr;
+            g_apSiteContext[i] = nullptr;
+        }
+        g_nLastSite = 0;
+        g_apServiceManager[0] = new CServiceManager;
+        g_apSiteContext[0] = NewSiteContext(1032);
+    }
+    else
+    {
+        ++g_nLastSite;
+        g_apServiceManager[g_nLastSite] = new CServiceManager;
+        g_apSiteContext[g_nLastSite] = NewSiteContext(2000);
+    }
+    SelectSiteSession(g_nLastSite);
+    return g_nLastSite;
+}
+
+void SelectSiteSession(int nSlot)
+{
+    CSessionPoolLock lock;
+    if (nSlot < 0 || nSlot > g_nLastSite)
+        return;
+    g_nCurrentSite = nSlot;
+    g_pServiceManager = g_apServiceManager[nSlot];
+    g_pSiteContext = g_apSiteContext[nSlot];
+    if (g_pServiceManager)
+        g_pServiceManager->SetSiteIndex(nSlot);
+}
+
+void ReleaseSiteSession()
+{
+    CMainDlg* pConsole = g_pMainDlgLink;
+    if (pConsole && pConsole->IsRotateMode())
+        pConsole->StopRotate();
+
+    ReleasedSlot released;
+    {
+        CSessionPoolLock lock;
+        int current = g_nCurrentSite;
+        if (current < 0)
+            return;
+        released.session.reset(g_apServiceManager[current]);
+        released.context.reset(g_apSiteContext[current]);
+        released.client.reset(g_apUserManagementClient[current]);
+        if (g_nLastSite > 0)
+        {
+            // Everything above the released slot moves down one, with the console's own
+            // per-slot tables.
+            for (int i = current; i < g_nLastSite; ++i)
+            {
+                g_apServiceManager[i] = g_apServiceManager[i + 1];
+                g_apSiteContext[i] = g_apSiteContext[i + 1];
+                g_apUserManagementClient[i] = g_apUserManagementClient[i + 1];
+                g_abUserMgmtSite[i] = g_abUserMgmtSite[i + 1];
+                if (g_apServiceManager[i])
+                    g_apServiceManager[i]->SetSiteIndex(i);
+                if (pConsole)
+                    pConsole->MoveSlotDown(i + 1);
+            }
+            g_apServiceManager[g_nLastSite] = nullptr;
+            g_apSiteContext[g_nLastSite] = nullptr;
+            g_apUserManagementClient[g_nLastSite] = nullptr;
+            g_abUserMgmtSite[g_nLastSite] = FALSE;
+            if (pConsole)
+                pConsole->ClearSlot(g_nLastSite);
+            if (current == g_nLastSite)
+                --g_nCurrentSite;
+            --g_nLastSite;
+            SelectSiteSession(g_nCurrentSite);
+        }
+        else
+        {
+            g_apServiceManager[0] = nullptr;
+            g_apSiteContext[0] = nullptr;
+            g_apUserManagementClient[0] = nullptr;
+            g_abUserMgmtSite[0] = FALSE;
+            g_nCurrentSite = g_nLastSite = -1;
+            g_pServiceManager = nullptr;
+            g_pSiteContext = nullptr;
+            if (pConsole)
+                pConsole->ClearSlot(0);
+        }
+    }
+    // `released` goes here, outside the lock.
+}
+
+void FreeSessionGlobals()
+{
+    ReleasedSlot released;
+    {
+        CSessionPoolLock lock;
+        if (g_nCurrentSite >= 0)
+        {
+            released.context.reset(g_apSiteContext[g_nCurrentSite]);
+            g_apSiteContext[g_nCurrentSite] = nullptr;
+        }
+        g_pSiteContext = nullptr;
+        g_pMainDlgLink = nullptr;
+    }
+}
+
+void ToggleCurrentScreen(CMainDlg* pMainWnd)
+{
+    if (pMainWnd)
+        pMainWnd->OnCurrentScreen();
+}
+
+SIZE ResolutionCodeToSize(int nCode, BOOL bFrame)
+{
+    switch (nCode & 0xFF)
+    {
+        case 0:
+            return SIZE{320, 240};
+        case 1:
+            return SIZE{160, 120};
+        case 2:
+            return bFrame ? SIZE{640, 480} : SIZE{640, 240};
+        default:
+            return SIZE{320, 240};
+    }
+}
+
+int HeightToResolutionCode(int nHeight)
+{
+    if (nHeight >= 1 && nHeight <= 288)
+        return 1;
+    if (nHeight >= 577 && nHeight <= 1152)
+        return 2;
+    return 0;
+}

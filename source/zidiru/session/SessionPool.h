@@ -1,10 +1,57 @@
-// The session pool's globals: the current slot's session and site data and the slots in use.
+// The session pool: up to 36 site slots, each with its session, its site data and its
+// user-management client. One slot is current: g_pServiceManager and g_pSiteContext are its
+// objects. Slots 0..g_nLastSite are in use, without gaps.
+//
+// The pool changes only on the user-interface thread. Session, link and decode threads that read
+// the tables, or use an object found in them, hold a CSessionPoolLock for as long as they do:
+// the pool takes the same lock to change the tables and deletes a released slot's objects only
+// after it has taken them out, so a reader never sees a freed object.
 #pragma once
+
+#include "session/BitSet.h"
+#include "win/Win32.h"
 
 class CServiceManager;
 class CSiteContext;
+class CUserManagementClient;
+class CMainDlg;
+
+constexpr int MAX_SITE_SLOTS = 36;
 
 extern CServiceManager* g_pServiceManager;
 extern CSiteContext* g_pSiteContext;
 extern int g_nCurrentSite; // -1 when no session exists
 extern int g_nLastSite;    // highest slot in use, -1 when none
+extern CServiceManager* g_apServiceManager[MAX_SITE_SLOTS];
+extern CSiteContext* g_apSiteContext[MAX_SITE_SLOTS];
+// Per slot: the site's user-management client and whether user management is in use there.
+extern CUserManagementClient* g_apUserManagementClient[MAX_SITE_SLOTS];
+extern BOOL g_abUserMgmtSite[MAX_SITE_SLOTS];
+extern BOOL g_bLanMode;
+// One bit per slot whose cameras are in the live view.
+extern CBitSet g_LiveSiteBits;
+
+class CSessionPoolLock
+{
+public:
+    CSessionPoolLock();
+    ~CSessionPoolLock();
+    CSessionPoolLock(const CSessionPoolLock&) = delete;
+    CSessionPoolLock& operator=(const CSessionPoolLock&) = delete;
+};
+
+// Adds a slot at the end and makes it current; the slot, or -1 (nothing changed) when all 36
+// slots are in use.
+int AllocateSiteSession(CMainDlg* pMainWnd);
+// Deletes the current slot's objects; the slots above it move down one and are renumbered.
+void ReleaseSiteSession();
+// Makes a slot in use current (session, site data, the session's slot number).
+void SelectSiteSession(int nSlot);
+// At program end: the current slot's site data and the console link.
+void FreeSessionGlobals();
+// The console's Current screen command.
+void ToggleCurrentScreen(CMainDlg* pMainWnd);
+
+// Picture size of a resolution code of the remote setup pages; only the low byte counts.
+SIZE ResolutionCodeToSize(int nCode, BOOL bFrame);
+int HeightToResolutionCode(int nHeight);

@@ -1,15 +1,50 @@
-// Per-site data of a connected site; here what the login fills in.
+// Per-site data of one session slot: the site's setup records, its model and camera counts, the
+// site record it is connected to, what the live view shows of it and its multi-transfer table.
 #pragma once
 
+#include "mt/MTManager.h"
+#include "session/BitSet.h"
+#include "setup/SetupRecords.h"
+#include "sites/SiteInfo.h"
 #include "win/WinTypes.h"
+
+#include <memory>
 
 class CSiteContext
 {
 public:
-    virtual ~CSiteContext() = default;
+    CSiteContext();
+    virtual ~CSiteContext();
 
-    // 1032 until the login reply's "SiteModel" replaces it.
+    void ClearHardwareSetup();
+    void ClearControlOutputSetup();
+
+    // Model code 1 -> 16, 2 -> 4, anything else 8.
+    int GetModelChannelCount() const;
+    // Camera count 4 -> 4, 16 -> 16, anything else 8.
+    int GetCameraCount() const;
+    // Site model number 1004 or 4000 -> 4, 1008 -> 8, 1016 -> 16, 1032 -> 32, else 8.
+    int GetChannelCountByModel() const;
+
+    BYTE m_bHardwareSetupLoaded = 0;
+    BYTE m_bControlOutputLoaded = 0;
+    BYTE m_bPtzSpecsLoaded = 0;
+    tagHWSETUP m_hardwareSetup{};
+    tagCONTROLOUTPUT m_controlOutput{};
+    // From the site's "CCSetup.dat".
+    int m_nModelCode = 0;
+    int m_nCameraCount = 0;
+    // The site this slot is connected to; allocated by the session pool.
+    tagSITEINFO* m_pSiteInfo = nullptr;
+    // Bit c: camera c is shown.
+    DWORD m_dwShownCameras = 0;
+    // The live view's tiles that show this site's cameras.
+    CBitSet m_tileSet;
+    // Bit r - 1: relay r is on.
+    DWORD m_dwRelayStates = 0;
+    // 1032 for the first slot, 2000 for later ones, until the login reply's "SiteModel".
     int m_nSiteModel = 1032;
     BYTE m_bOverlay = 0;
     BYTE m_bOverlayAbsent = 0;
+    std::shared_ptr<CMTManager> m_pMTManager;
 };

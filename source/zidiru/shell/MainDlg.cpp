@@ -1,10 +1,45 @@
 #include "shell/MainDlg.h"
 
+#include "session/ProtocolTimeout.h"
+#include "session/ServiceManager.h"
+#include "session/SessionMessages.h"
+#include "session/SessionPool.h"
+#include "session/SiteContext.h"
+#include "shell/LanMode.h"
+#include "shell/WaitWithMessagePump.h"
+
 CMainDlg* g_pMainDlgLink = nullptr;
+std::atomic<BYTE> g_bCurrentScreenOn{0};
+std::atomic<int> g_nScreenDivision{16};
+std::atomic<BYTE> g_bSetupRunning{0};
+std::atomic<int> g_bConnectDialogIdle{1};
+
+namespace
+{
+const char kConsoleClass[] = "NorvaleMainConsole";
+
+LRESULT CALLBACK ConsoleWndProc(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam)
+{
+    auto* pConsole = reinterpret_cast<CMainDlg*>(GetWindowLongPtr(hWnd, GWLP_USERDATA));
+    if (pConsole && msg == WM_SITE_SESSION_CLOSED)
+        return pConsole->OnSiteDisconnected(wParam, lParam);
+    return DefWindowProc(hWnd, msg, wParam, lParam);
+}
+
+int CountConnectedSessions()
+{
+    int count = 0;
+    for (CServiceManager* pSession : g_apServiceManager)
+        if (pSession && pSession->IsConnected())
+            ++count;
+    return count;
+}
+} // namespace
 
 CMainDlg::CMainDlg()
 {
     InitializeCriticalSection(&m_csClosedSessions);
+    InitializeCriticalSection(&m_csSiteClosed);
     for (int& id : m_anClosedSessions)
         id = -1;
     m_hPacketEvent = CreateEvent(nullptr, TRUE, FALSE, nullptr);
@@ -12,7 +47,9 @@ CMainDlg::CMainDlg()
 
 CMainDlg::~CMainDlg()
 {
+    DestroyConsoleWindow();
     CloseHandle(m_hPacketEvent);
+    DeleteCriticalSection(&m_csSiteClosed);
     DeleteCriticalSection(&m_csClosedSessions);
 }
 
@@ -45,4 +82,127 @@ int CMainDlg::TakeClosedSession(int* pnConnectionId)
         }
     LeaveCriticalSection(&m_csClosedSessions);
     return before;
+}
+
+BOOL CMainDlg::CreateConsoleWindow()
+{
+    WNDCLASS wc{};
+    wc.lpfnWndProc = ConsoleWndProc;
+    wc.lpszClassName = kConsoleClass;
+    RegisterClass(&wc); // a second registration fails harmlessly
+    m_hWnd = CreateWindowEx(0, kConsoleClass, "console", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr,
+                            nullptr, nullptr);
+    if (!m_hWnd)
+        return FALSE;
+    SetWindowLongPtr(m_hWnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
+    return TRUE;
+}
+
+void CMainDlg::DestroyConsoleWindow()
+{
+    if (m_hWnd && GetWindowLongPtr(m_hWnd, GWLP_USERDATA) == reinterpret_cast<LONG_PTR>(this))
+        DestroyWindow(m_hWnd);
+    m_hWnd = nullptr;
+}
+
+LRESULT CMainDlg::OnSiteDisconnected(WPARAM, LPARAM)
+{
+    EnterCriticalSection(&m_csSiteClosed);
+    BOOL bLiveView = g_bCurrentScreenOn;
+    int id;
+    while (TakeClosedSession(&id) > 0)
+    {
+        int slot = -1;
+        for (int i = 0; i <= g_nLastSite; ++i)
+            if (g_apServiceManager[i] && g_apServiceManager[i]->GetConnectionId() == id)
+                slot = i;
+        if (slot < 0)
+            continue;
+        SelectSiteSession(slot);
+
+        tagRECONNECTSITE entry{};
+        if (g_pSiteContext)
+        {
+            if (g_pSiteContext->m_pSiteInfo)
+                entry.site = *g_pSiteContext->m_pSiteInfo;
+            entry.dwLiveCameraMask = g_pSiteContext->m_dwShownCameras;
+            g_pSiteContext->ClearHardwareSetup();
+            g_pSiteContext->ClearControlOutputSetup();
+        }
+        entry.bLiveView = bLiveView ? 1 : 0;
+        g_LiveSiteBits.SetBit(slot, FALSE);
+
+        int current = g_nCurrentSite;
+        if (g_pServiceManager)
+            g_pServiceManager->ExitThread();
+        ReleaseSiteSession();
+        if (g_nCurrentSite == -1)
+            AllocateSiteSession(this);
+        SelectSiteSession(std::min(current, g_nLastSite));
+        g_bCurrentScreenOn = bLiveView;
+        g_bLanMode = IsLanMode();
+        RefreshSiteControls();
+
+        if (m_autoReconnect.IsEnabled() && m_autoReconnect.IsRunning())
+        {
+            m_autoReconnect.ScheduleRetry(&entry, TRUE);
+            m_autoReconnect.AddSite(&entry, 0);
+        }
+    }
+    LeaveCriticalSection(&m_csSiteClosed);
+    return 0;
+}
+
+void CMainDlg::OnCurrentScreen()
+{
+    g_bCurrentScreenOn = !g_bCurrentScreenOn;
+}
+
+void CMainDlg::SelectLiveCamera(BOOL bCheck, int nCamera)
+{
+    if (nCamera < 0 || nCamera >= 32 || g_nCurrentSite < 0)
+        return;
+    DWORD bit = 1u << nCamera;
+    if (bCheck)
+        m_adwLiveCameras[g_nCurrentSite] |= bit;
+    else
+        m_adwLiveCameras[g_nCurrentSite] &= ~bit;
+    if (g_pSiteContext)
+        g_pSiteContext->m_dwShownCameras = bCheck ? g_pSiteContext->m_dwShownCameras | bit
+                                                  : g_pSiteContext->m_dwShownCameras & ~bit;
+}
+
+void CMainDlg::CheckSitesAlive()
+{
+    if (m_bConnecting)
+        return;
+    time_t now = time(nullptr);
+    for (int slot = 0; slot <= g_nLastSite; ++slot)
+    {
+        CServiceManager* pSession = g_apServiceManager[slot];
+        if (!pSession || now - m_aLastAlive[slot] <= 2000 || !pSession->IsConnected() ||
+            !pSession->IsSiteVersionAtLeast("4.120 Patch3 Alpha4"))
+            continue;
+        BOOL bWasOn = g_bCurrentScreenOn;
+        pSession->HandleLinkClosed(0);
+        WaitWithMessagePump(ProtocolTimeout(800));
+        if (bWasOn && !g_bCurrentScreenOn && CountConnectedSessions() > 0)
+            OnCurrentScreen();
+    }
+}
+
+void CMainDlg::MoveSlotDown(int nFromSlot)
+{
+    if (nFromSlot <= 0 || nFromSlot >= MAX_SITES)
+        return;
+    m_adwLiveCameras[nFromSlot - 1] = m_adwLiveCameras[nFromSlot].load();
+    m_aLastAlive[nFromSlot - 1] = m_aLastAlive[nFromSlot].load();
+}
+
+void CMainDlg::ClearSlot(int nSlot)
+{
+    if (nSlot < 0 || nSlot >= MAX_SITES)
+        return;
+    m_adwLiveCameras[nSlot] = 0;
+    m_aLastAlive[nSlot] = 0;
 }

@@ -1,12 +1,23 @@
 // The main console as the site sessions see it: the queue of closed sessions, the per-slot alive
-// times, the packet event and the connect-done flag. The console's windows, commands and
-// painting are built on top of this class.
+// times and live camera masks, the packet event, the connect-done flag, the automatic
+// reconnection and the console operations the sessions and the reconnection call. The
+// console's windows, commands and painting are built on top of this class and override the
+// operations whose base form here only keeps the console's state.
 #pragma once
 
+#include "session/AutoReconnectManager.h"
 #include "win/Win32.h"
 
 #include <atomic>
 #include <ctime>
+
+class CSiteConnector;
+
+// Console state read by the sessions and the reconnection.
+extern std::atomic<BYTE> g_bCurrentScreenOn;  // the live view is on
+extern std::atomic<int> g_nScreenDivision;    // 4, 9, 16 or 36
+extern std::atomic<BYTE> g_bSetupRunning;     // a setup sheet (local or remote) runs
+extern std::atomic<int> g_bConnectDialogIdle; // 0 while the LAN connecting dialog connects
 
 class CMainDlg
 {
@@ -19,13 +30,44 @@ public:
     virtual ~CMainDlg();
 
     HWND GetSafeHwnd() const { return m_hWnd; }
+    // The console's window on the calling thread, which becomes the user-interface thread.
+    BOOL CreateConsoleWindow();
+    void DestroyConsoleWindow();
 
     // Session threads: adds the id to the closed-session queue; returns the count before.
     int QueueClosedSession(int nConnectionId);
     // User-interface thread: takes the first queued id; returns the count before (0: none).
     int TakeClosedSession(int* pnConnectionId);
 
+    // Message 0x2502: releases the slots of the closed sessions and hands them to the automatic
+    // reconnection when it runs.
+    LRESULT OnSiteDisconnected(WPARAM wParam, LPARAM lParam);
+
+    // Operations of the console's commands; the base keeps only the state named.
+    virtual BOOL IsRotateMode() { return FALSE; }
+    virtual void StopRotate() {}
+    // Current screen: turns the live view on or off (g_bCurrentScreenOn).
+    virtual void OnCurrentScreen();
+    virtual BOOL LeaveSingleCameraView() { return FALSE; }
+    virtual void StartLiveStreams(int nDivision) {}
+    virtual void RefreshSiteControls() {}
+    // Checks or unchecks a live camera of the current site (its requested and shown masks).
+    virtual void SelectLiveCamera(BOOL bCheck, int nCamera);
+    // Closes the sessions of sites silent for more than 2000 seconds.
+    virtual void CheckSitesAlive();
+    CSiteConnector* GetSiteConnector() const { return m_pSiteConnector; }
+
+    // The pool's release moves the per-slot tables down with the slots.
+    void MoveSlotDown(int nFromSlot);
+    void ClearSlot(int nSlot);
+
     HWND m_hWnd = nullptr;
+    CSiteConnector* m_pSiteConnector = nullptr;
+    std::atomic<BYTE> m_bConnecting{0};
+    std::atomic<BYTE> m_bSearchMode{0};
+    // Per slot: the cameras requested in the live view (bit n: camera n).
+    std::atomic<DWORD> m_adwLiveCameras[MAX_SITES] = {};
+    CAutoReconnectManager m_autoReconnect;
     // Set to 1 at the end of every connect procedure; the session threads hand over video-link
     // packets only once it is set.
     std::atomic<int> m_bConnectDone{0};
@@ -36,6 +78,8 @@ public:
 
 private:
     CRITICAL_SECTION m_csClosedSessions;
+    // Held for the whole handling of 0x2502.
+    CRITICAL_SECTION m_csSiteClosed;
     int m_anClosedSessions[MAX_SITES];
     int m_nClosedSessions = 0;
 };

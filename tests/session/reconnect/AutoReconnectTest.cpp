@@ -1,0 +1,360 @@
+#include "SiteSimProcess.h"
+
+#include "session/AutoReconnectManager.h"
+#include "session/ProtocolTimeout.h"
+#include "session/ServiceManager.h"
+#include "session/SessionPool.h"
+#include "session/SiteContext.h"
+#include "shell/MainDlg.h"
+#include "sites/SiteConnector.h"
+
+#include "../../platform/win/TempHome.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <csignal>
+#include <cstring>
+#include <fstream>
+#include <functional>
+#include <iterator>
+
+namespace
+{
+const char kOptions[] = "\\data\\AutomatedConnect.Dat";
+const char kList[] = "\\data\\AutomatedConnectList.Dat";
+
+std::string ReadAll(const std::string& designPath)
+{
+    std::ifstream file(win::NativePath(designPath), std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(file), {});
+}
+
+void WriteAll(const std::string& designPath, const std::string& bytes)
+{
+    std::ofstream(win::NativePath(designPath), std::ios::binary) << bytes;
+}
+
+template <typename T> std::string Bytes(const T& value)
+{
+    return std::string(reinterpret_cast<const char*>(&value), sizeof value);
+}
+
+std::string Ints(int32_t a, int32_t b)
+{
+    return Bytes(a) + Bytes(b);
+}
+
+tagRECONNECTSITE Entry(const char* code, DWORD mask = 0, BYTE live = 0)
+{
+    tagRECONNECTSITE entry{};
+    entry.site.wPassword = 8067;
+    strcpy(entry.site.szAddress, "127.0.0.1");
+    strncpy(entry.site.szSiteCode, code, sizeof entry.site.szSiteCode);
+    entry.dwLiveCameraMask = mask;
+    entry.bLiveView = live;
+    return entry;
+}
+
+// The list file's entries, oldest first.
+std::vector<tagRECONNECTSITE> ListEntries()
+{
+    std::string bytes = ReadAll(kList);
+    std::vector<tagRECONNECTSITE> entries;
+    for (size_t at = 8; at + sizeof(tagRECONNECTSITE) <= bytes.size();
+         at += sizeof(tagRECONNECTSITE))
+    {
+        tagRECONNECTSITE entry;
+        memcpy(&entry, bytes.data() + at, sizeof entry);
+        entries.push_back(entry);
+    }
+    return entries;
+}
+
+// The reconnection's clock: a fixed morning plus what the test has let pass.
+std::atomic<int> g_nClockSeconds{0};
+void TestClock(LPSYSTEMTIME pTime)
+{
+    SYSTEMTIME base{2026, 12, 1, 14, 10, 0, 0, 0};
+    FILETIME ft;
+    SystemTimeToFileTime(&base, &ft);
+    ULONGLONG value = (ULONGLONG(ft.dwHighDateTime) << 32 | ft.dwLowDateTime) +
+                      ULONGLONG(g_nClockSeconds.load()) * 10000000ULL;
+    ft.dwLowDateTime = DWORD(value);
+    ft.dwHighDateTime = DWORD(value >> 32);
+    FileTimeToSystemTime(&ft, pTime);
+}
+
+class SimConnector : public CSiteConnector
+{
+public:
+    SiteSimProcess* sim = nullptr;
+    std::atomic<int> attempts{0};
+
+    int Reconnect(tagSITEINFO* pSite) override
+    {
+        ++attempts;
+        tagSITEINFO site = *pSite;
+        site.wControlPort = static_cast<WORD>(sim->ControlPort());
+        return ConnectCurrentSlot(site, sim->VideoPort());
+    }
+};
+
+class AutoReconnectTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        win::MakeFolders(win::NativePath("\\data"));
+        g_nClockSeconds = 0;
+        SetProtocolTimeoutScale(0.01);
+    }
+    void TearDown() override { SetProtocolTimeoutScale(1.0); }
+
+    // Dispatches the test thread's messages (it is the user-interface thread) until the
+    // condition holds; false after 10 seconds.
+    static bool PumpUntil(const std::function<bool()>& done)
+    {
+        DWORD start = GetTickCount();
+        while (!done())
+        {
+            if (GetTickCount() - start > 10000)
+                return false;
+            MSG msg;
+            while (PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE))
+                DispatchMessage(&msg);
+            Sleep(2);
+        }
+        return true;
+    }
+
+    static void Pump(DWORD ms)
+    {
+        DWORD start = GetTickCount();
+        PumpUntil([&] { return GetTickCount() - start >= ms; });
+    }
+
+    TempHome m_home;
+};
+} // namespace
+
+TEST_F(AutoReconnectTest, OptionsFileCreatedOrRead)
+{
+    {
+        CAutoReconnectManager manager;
+        EXPECT_EQ(manager.LoadOptions(kOptions, kList), 0);
+        EXPECT_EQ(ReadAll(kOptions), Ints(0, 1));
+        EXPECT_FALSE(manager.IsEnabled());
+        EXPECT_EQ(manager.GetRetryCount(), 1);
+    }
+    {
+        WriteAll(kOptions, Ints(7, 3));
+        CAutoReconnectManager manager;
+        EXPECT_EQ(manager.LoadOptions(kOptions, kList), 0);
+        EXPECT_TRUE(manager.IsEnabled());
+        EXPECT_EQ(manager.GetRetryCount(), 3);
+        manager.SetOptions(0, 5);
+        EXPECT_EQ(manager.SaveOptions(""), 0);
+        EXPECT_EQ(ReadAll(kOptions), Ints(0, 5));
+    }
+    {
+        // A short file gives the defaults and is not written back.
+        WriteAll(kOptions, std::string(4, '\1'));
+        CAutoReconnectManager manager;
+        EXPECT_EQ(manager.LoadOptions(kOptions, kList), -1);
+        EXPECT_FALSE(manager.IsEnabled());
+        EXPECT_EQ(manager.GetRetryCount(), 1);
+        EXPECT_EQ(manager.SaveOptions(""), -1);
+        EXPECT_EQ(ReadAll(kOptions), std::string(4, '\1'));
+        EXPECT_EQ(manager.SaveOptions("\\data\\other.dat"), 0);
+        EXPECT_EQ(ReadAll("\\data\\other.dat"), Ints(0, 1));
+    }
+}
+
+TEST_F(AutoReconnectTest, ListFileFollowsEveryChange)
+{
+    CAutoReconnectManager manager;
+    manager.LoadOptions(kOptions, kList);
+    tagRECONNECTSITE a = Entry("100-001", 0x3), b = Entry("100-002", 0x5);
+    ASSERT_EQ(manager.AddSite(&a, 0), 0);
+    ASSERT_EQ(manager.AddSite(&b, 4), 0);
+    b.nRetryCount = 4;
+    EXPECT_EQ(ReadAll(kList), Ints(2, 180) + Bytes(a) + Bytes(b));
+
+    // Listing a site again replaces its entry; the list never holds a code twice.
+    a.dwLiveCameraMask = 0xF0;
+    ASSERT_EQ(manager.AddSite(&a, 2), 0);
+    a.nRetryCount = 2;
+    EXPECT_EQ(ReadAll(kList), Ints(2, 180) + Bytes(b) + Bytes(a));
+
+    EXPECT_EQ(manager.SetSiteCameraMask("100-002", 0x81), 1);
+    EXPECT_EQ(manager.SetSiteCameraMask("100-02", 0x81), 0);
+    EXPECT_EQ(manager.SetSiteCameraMask("100-009", 0x81), 0);
+    auto entries = ListEntries();
+    ASSERT_EQ(entries.size(), 2u);
+    EXPECT_EQ(entries[1].dwLiveCameraMask, 0x81u);
+
+    tagRECONNECTSITE replaced = Entry("100-001", 0x77);
+    EXPECT_EQ(manager.ReplaceEntry(&replaced, "100-001"), 0);
+    tagRECONNECTSITE taken{};
+    EXPECT_EQ(manager.TakeEntry(&taken, "100-001"), 0);
+    EXPECT_EQ(taken.dwLiveCameraMask, 0x77u);
+    EXPECT_EQ(manager.TakeEntry(&taken, "100-001"), -1);
+    EXPECT_EQ(manager.RemoveSite("100-003"), -1);
+
+    EXPECT_EQ(manager.PopSite(&taken), 0);
+    EXPECT_STREQ(taken.site.szSiteCode, "100-002");
+    EXPECT_EQ(manager.PopSite(&taken), -1);
+    EXPECT_EQ(ReadAll(kList), Ints(0, 0));
+
+    manager.AddSite(&a, 0);
+    manager.ScheduleRetry(&a, TRUE);
+    EXPECT_EQ(manager.Clear(), 0);
+    EXPECT_EQ(manager.GetListCount(), 0);
+    EXPECT_EQ(manager.GetRetryQueueCount(), 0);
+    EXPECT_EQ(ReadAll(kList), Ints(0, 0));
+
+    // A new manager reads the list back.
+    manager.AddSite(&b, 1);
+    CAutoReconnectManager next;
+    next.LoadOptions(kOptions, kList);
+    EXPECT_EQ(next.GetListCount(), 1);
+}
+
+TEST_F(AutoReconnectTest, FullQueueReportsTheSiteItCannotKeep)
+{
+    CAutoReconnectManager manager;
+    manager.LoadOptions(kOptions, kList);
+    char code[8];
+    for (int i = 0; i < 16; ++i)
+    {
+        snprintf(code, sizeof code, "200-%03d", i);
+        tagRECONNECTSITE entry = Entry(code);
+        ASSERT_EQ(manager.AddSite(&entry, 0), 0);
+        ASSERT_EQ(manager.ScheduleRetry(&entry, TRUE), 0);
+    }
+    tagRECONNECTSITE extra = Entry("299-999");
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(manager.AddSite(&extra, 0), -1);
+    EXPECT_EQ(manager.ScheduleRetry(&extra, TRUE), -2);
+    std::string report = testing::internal::GetCapturedStderr();
+    EXPECT_NE(report.find("reconnect list is full; site 299-999"), std::string::npos) << report;
+    EXPECT_NE(report.find("retry queue is full; site 299-999"), std::string::npos) << report;
+    EXPECT_EQ(manager.GetListCount(), 16);
+    // A site already listed still gets its entry replaced.
+    tagRECONNECTSITE again = Entry("200-005", 0x9);
+    EXPECT_EQ(manager.AddSite(&again, 0), 0);
+    EXPECT_EQ(manager.GetListCount(), 16);
+}
+
+TEST_F(AutoReconnectTest, OlderEntriesAreConvertedWhenTheWorkerStarts)
+{
+    WriteAll(kOptions, Ints(1, 1));
+    tagRECONNECTSITE a = Entry("100-001"), b = Entry("100-002");
+    a.nRetryCount = 0;
+    b.nRetryCount = 0;
+    std::string old = Ints(2, 112) + Bytes(a).substr(0, 112) + Bytes(b).substr(0, 112);
+    WriteAll(kList, old);
+
+    // No console: the sites cannot be reconnected and stay listed, now in the new form.
+    CAutoReconnectManager manager;
+    manager.SetClock(TestClock);
+    manager.SetPollInterval(10);
+    ASSERT_EQ(manager.LoadOptions(kOptions, kList), 0);
+    ASSERT_EQ(manager.Start(), 0);
+    ASSERT_TRUE(PumpUntil([&] { return manager.GetRetryQueueCount() == 2; }));
+    manager.Stop();
+
+    std::string bytes = ReadAll(kList);
+    ASSERT_EQ(bytes.size(), 8u + 2 * 180);
+    EXPECT_EQ(bytes.substr(0, 8), Ints(2, 180));
+    for (const tagRECONNECTSITE& entry : ListEntries())
+    {
+        EXPECT_EQ(entry.dwLiveCameraMask, 255u);
+        EXPECT_EQ(entry.bLiveView, 1);
+        EXPECT_EQ(std::string(reinterpret_cast<const char*>(entry.abReserved), 63),
+                  std::string(63, '\0'));
+    }
+    EXPECT_STREQ(ListEntries()[0].site.szSiteCode, "100-001");
+}
+
+TEST_F(AutoReconnectTest, LostSiteIsRetriedOnItsDelaysThenDropped)
+{
+    SiteSimProcess sim;
+    ASSERT_TRUE(sim.Start({"--code", "100-001"}));
+    SimConnector connector;
+    connector.sim = &sim;
+    CMainDlg console;
+    ASSERT_TRUE(console.CreateConsoleWindow());
+    console.m_pSiteConnector = &connector;
+    console.m_bConnectDone = 1;
+    ASSERT_EQ(AllocateSiteSession(&console), 0);
+    g_bCurrentScreenOn = 0;
+
+    // The site was connected in the last run, cameras 0 and 2 live.
+    WriteAll(kOptions, Ints(1, 2));
+    tagRECONNECTSITE site = Entry("100-001", 0x5, 1);
+    WriteAll(kList, Ints(1, 180) + Bytes(site));
+    CAutoReconnectManager& manager = console.m_autoReconnect;
+    manager.SetClock(TestClock);
+    manager.SetPollInterval(10);
+    ASSERT_EQ(manager.LoadOptions(kOptions, kList), 0);
+    ASSERT_EQ(manager.Start(), 0);
+
+    // At start it comes back as it was: connected, the same cameras, the live view on.
+    ASSERT_TRUE(PumpUntil([&] { return g_bCurrentScreenOn && ListEntries().size() == 1; }));
+    ASSERT_TRUE(g_pServiceManager->IsConnected());
+    EXPECT_EQ(console.m_adwLiveCameras[0], 0x5u);
+    EXPECT_EQ(g_pSiteContext->m_dwShownCameras, 0x5u);
+    EXPECT_STREQ(g_pSiteContext->m_pSiteInfo->szSiteCode, "100-001");
+    EXPECT_EQ(manager.GetRetryQueueCount(), 0);
+    EXPECT_EQ(connector.attempts, 1);
+
+    // The site dies at 10:00:00: queued for 10:00:30 and listed with no failure yet.
+    sim.Kill(SIGKILL);
+    ASSERT_TRUE(PumpUntil([&] { return manager.GetRetryQueueCount() == 1; }));
+    EXPECT_FALSE(g_pServiceManager->IsConnected());
+    ASSERT_EQ(ListEntries().size(), 1u);
+    EXPECT_EQ(ListEntries()[0].nRetryCount, 0);
+    EXPECT_EQ(ListEntries()[0].dwLiveCameraMask, 0x5u);
+    EXPECT_EQ(ListEntries()[0].bLiveView, 1);
+
+    // Nothing is tried before the 30 seconds are up.
+    g_nClockSeconds = 29;
+    Pump(200);
+    EXPECT_EQ(connector.attempts, 1);
+
+    // 10:00:31: the first retry fails and the next one is due 30 s later.
+    g_nClockSeconds = 31;
+    ASSERT_TRUE(PumpUntil(
+        [&]
+        {
+            return connector.attempts == 2 && manager.GetRetryQueueCount() == 1 &&
+                   ListEntries().size() == 1 && ListEntries()[0].nRetryCount == 1;
+        }));
+    g_nClockSeconds = 55;
+    Pump(100);
+    EXPECT_EQ(connector.attempts, 2);
+    g_nClockSeconds = 62;
+    ASSERT_TRUE(PumpUntil(
+        [&]
+        {
+            return connector.attempts == 3 && ListEntries().size() == 1 &&
+                   ListEntries()[0].nRetryCount == 2;
+        }));
+
+    // Two retries were allowed: the next turn drops the site.
+    g_nClockSeconds = 93;
+    ASSERT_TRUE(
+        PumpUntil([&] { return manager.GetRetryQueueCount() == 0 && ListEntries().empty(); }));
+    EXPECT_EQ(connector.attempts, 3);
+    EXPECT_EQ(ReadAll(kList), Ints(0, 0));
+    // The pool keeps one unconnected slot after the failures.
+    EXPECT_EQ(g_nLastSite, 0);
+    EXPECT_FALSE(g_pServiceManager->IsConnected());
+
+    manager.Stop();
+    while (g_nCurrentSite != -1)
+        ReleaseSiteSession();
+    FreeSessionGlobals();
+}

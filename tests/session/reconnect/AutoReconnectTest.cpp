@@ -345,10 +345,9 @@ TEST_F(AutoReconnectTest, LostSiteIsRetriedOnItsDelaysThenDropped)
 
     // Two retries were allowed: the next turn drops the site.
     g_nClockSeconds = 93;
-    ASSERT_TRUE(
-        PumpUntil([&] { return manager.GetRetryQueueCount() == 0 && ListEntries().empty(); }));
+    ASSERT_TRUE(PumpUntil(
+        [&] { return manager.GetRetryQueueCount() == 0 && ReadAll(kList) == Ints(0, 0); }));
     EXPECT_EQ(connector.attempts, 3);
-    EXPECT_EQ(ReadAll(kList), Ints(0, 0));
     // The pool keeps one unconnected slot after the failures.
     EXPECT_EQ(g_nLastSite, 0);
     EXPECT_FALSE(g_pServiceManager->IsConnected());

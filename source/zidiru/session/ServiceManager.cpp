@@ -50,6 +50,9 @@ CServiceManager::CServiceManager()
     InitializeCriticalSection(&m_csClose);
     InitializeCriticalSection(&m_csConnecting);
     InitializeCriticalSection(&m_csPacket);
+    InitializeCriticalSection(&m_csResult);
+    m_hResultSuccess = CreateEvent(nullptr, TRUE, FALSE, nullptr);
+    m_hResultFailure = CreateEvent(nullptr, TRUE, FALSE, nullptr);
 }
 
 CServiceManager::~CServiceManager()
@@ -66,6 +69,9 @@ CServiceManager::~CServiceManager()
             h = nullptr;
         }
     delete[] m_pPayload;
+    CloseHandle(m_hResultSuccess);
+    CloseHandle(m_hResultFailure);
+    DeleteCriticalSection(&m_csResult);
     DeleteCriticalSection(&m_csPacket);
     DeleteCriticalSection(&m_csConnecting);
     DeleteCriticalSection(&m_csClose);
@@ -111,6 +117,9 @@ int CServiceManager::Connect(const char* address, int videoPort, int controlPort
     m_bClient = 1;
     m_bConnected = 1;
     m_login.SetLink(&m_controlLink);
+    m_indexRequester.SetLink(&m_videoLink);
+    m_fileTransfer.SetLink(&m_controlLink);
+    m_commander.SetLink(&m_controlLink);
     m_pFrameQueue = pFrameQueue ? pFrameQueue : &m_ownFrameQueue;
 
     char cwd[256] = {};
@@ -173,9 +182,11 @@ void CServiceManager::CloseSession()
 {
     m_controlLink.Close();
     m_videoLink.Close();
+    CancelServiceWaits();
     m_bConnected = 0;
     m_nLoginResult = 0;
     m_bStop = 1;
+    DeletePtzSpecFile();
 }
 
 void CServiceManager::HandleLinkClosed(int reason)
@@ -310,7 +321,9 @@ void CServiceManager::DispatchPacket(const tagPACKET_HEADER& header)
                 m_dwFirstFrameTick = GetTickCount();
             break;
         default:
-            break; // commands the station does not act on are taken and ignored
+            // Commands the station does not act on are taken and ignored.
+            DispatchServiceReply(header);
+            break;
     }
 }
 

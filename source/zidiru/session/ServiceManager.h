@@ -4,13 +4,19 @@
 
 #include "session/FrameQueue.h"
 #include "session/Packet.h"
+#include "session/RemoteIndexRequester.h"
+#include "session/SiteCommander.h"
+#include "session/SiteFileTransfer.h"
 #include "session/SiteLink.h"
+#include "session/SiteLog.h"
 #include "session/SiteLogin.h"
+#include "setup/SetupManager.h"
 #include "tools/QThread.h"
 #include "win/Win32.h"
 
 #include <atomic>
 #include <string>
+#include <vector>
 
 class CServiceManager : public CQThread
 {
@@ -77,6 +83,79 @@ public:
     BOOL SupportsLongCameraMask() const { return IsSiteVersionAtLeast("4.130 Alpha13"); }
     BOOL SupportsRemoteLog() const { return IsSiteVersionAtLeast("4.130 Patch4 Alpha1"); }
 
+    // Setup records and files, in the session's remote folder (ServiceManagerFiles.cpp).
+    BOOL DownloadFile(LPCSTR pszFileName, int nSizeClass);
+    BOOL DownloadLogFile(LPCSTR pszFileName, int nSizeClass);
+    BOOL UploadFile(LPCSTR pszFolder, LPCSTR pszFileName, int nSizeClass);
+    BOOL UploadBuffer(const void* pData, int nLength, LPCSTR pszFileName, int nSizeClass);
+    BOOL LoadSetupFromSite(void* pRecord, int nType);
+    BOOL SaveSetupToSite(const void* pRecord, int nType);
+    BOOL LoadSetupFromFile(void* pRecord, int nType);
+    BOOL SaveSetupToFile(const void* pRecord, int nType);
+
+    // Other services of the site (ServiceManagerServices.cpp).
+    BOOL RestartSite();
+    BOOL ChangeScreenDivision(int nDivision);
+    BOOL RequestSiteTime();
+    // TRUE once the clock asked for has arrived; gives it and clears the arrival.
+    BOOL TakeSiteTime(SYSTEMTIME* pTime);
+    BOOL SetSiteTime(const SYSTEMTIME& time);
+    BOOL ApplySetupFiles();
+    BOOL WaitResult();
+    BOOL RequestSiteCapabilities();
+    void GetCapability(BYTE* pBlock84);
+    BOOL SendTextRequest(LPCSTR pszText, std::string& reply);
+    // The request is 2784 bytes; its byte 2524 chooses the extended form.
+    int RequestNetImmediateBackup(const BYTE* pRequest);
+    int RequestBackupSize(int32_t nStart, int32_t nEnd);
+    void SetLogWindow(HWND hWnd);
+    BOOL SendLogQuery(const tagLOGQUERY* pQuery);
+    BOOL SendLogRecord(const tagSITELOG* pRecord);
+    BOOL WriteSiteLog(LPCSTR pszUser, LPCSTR pszSource, LPCSTR pszAddress, LPCSTR pszCategory,
+                      LPCSTR pszMessage);
+    static std::string GetLocalAddress();
+    std::string GetPtzSpecFileName() const;
+    BOOL DownloadPtzSpecFile();
+    void DeletePtzSpecFile();
+    BOOL DeleteRemoteFile(LPCSTR pszFileName);
+    BOOL RequestPtzSpeedInfo(int nCamera, int* pnSpeed1, int* pnSpeed2, int* pnMode)
+    {
+        return m_fileTransfer.RequestPtzSpeedInfo(nCamera, pnSpeed1, pnSpeed2, pnMode);
+    }
+
+    // Control commands.
+    BOOL SendPtzCommand(int nValue, int nCommand, int nCamera)
+    {
+        return m_commander.SendPtz(nValue, nCommand, nCamera);
+    }
+    BOOL SendPtzCommandEx(int nCamera, int nCommand, BYTE byValue)
+    {
+        return m_commander.SendPtzEx(nCamera, nCommand, byValue);
+    }
+    BOOL SendPtzCommandLong(int nValue, int nCommand, int nCamera)
+    {
+        return m_commander.SendPtzLong(nValue, nCommand, nCamera);
+    }
+    BOOL ManualControl(int nState, int nRelay) { return m_commander.ManualControl(nState, nRelay); }
+    BOOL RequestControlStatus() { return m_commander.RequestControlStatus(); }
+    BOOL RequestPantiltControlStatus(int nCamera)
+    {
+        return m_commander.RequestPantiltControlStatus(nCamera);
+    }
+    BOOL RequestPtzStatus2(int nValue) { return m_commander.RequestPtzStatus2(nValue); }
+    BOOL SetPtzControlState(int nCamera, BOOL bOn)
+    {
+        return m_commander.SetPtzPanelState(nCamera, bOn);
+    }
+    BOOL SendPtzSpeedStep1(int nCamera, BOOL bUp) { return m_fileTransfer.SpeedStep1(nCamera, bUp); }
+    BOOL SendPtzSpeedStep2(int nCamera, BOOL bUp) { return m_fileTransfer.SpeedStep2(nCamera, bUp); }
+
+    // Recorded data of the site.
+    CRemoteIndexRequester* GetIndexRequester() { return &m_indexRequester; }
+
+    // The site's log options (setup type 45), loaded after login.
+    tagLOGOPTION m_LogOptions{};
+
     // Session thread.
     void DispatchPacket(const tagPACKET_HEADER& header);
     void LockPacket() { EnterCriticalSection(&m_csPacket); }
@@ -92,6 +171,15 @@ private:
     void TakeAndDispatch(CSiteLink& link);
     // Closes links and clears the connected state; shared by Disconnect and HandleLinkClosed.
     void CloseSession();
+    // The replies of the services; FALSE for a command they do not answer.
+    BOOL DispatchServiceReply(const tagPACKET_HEADER& header);
+    void PostLogRecords(const BYTE* pData, int nSize);
+    void PostNotice(UINT nMessage, LPARAM lParam);
+    BOOL SendControl(int nCommand, const void* pPart2, int nLength2);
+    // Sends a request answered on the result events and waits for the answer.
+    BOOL RequestResult(int nCommand, const void* pPart2, int nLength2);
+    // Ends every request that waits for a reply (the links closed).
+    void CancelServiceWaits();
 
     std::atomic<DWORD> m_dwFirstFrameTick{0};
     int m_nSiteIndex = 0;
@@ -122,4 +210,20 @@ private:
     HANDLE m_ahEvents[EV_SLOTS] = {};
     std::atomic<int> m_bStop{1};
     std::string m_strWorkingFolder;
+
+    SetupManager m_setupManager;
+    CSiteFileTransfer m_fileTransfer;
+    CSiteCommander m_commander;
+    CRemoteIndexRequester m_indexRequester;
+    // Replies of the services, under m_csResult.
+    CRITICAL_SECTION m_csResult;
+    HANDLE m_hResultSuccess; // manual-reset
+    HANDLE m_hResultFailure; // manual-reset
+    std::vector<BYTE> m_resultData;
+    std::string m_strReplyText;
+    int32_t m_nBackupSize = 0;
+    BYTE m_abyCapability[84] = {};
+    SYSTEMTIME m_siteTime{};
+    BOOL m_bSiteTimeReceived = FALSE;
+    std::atomic<HWND> m_hLogWindow{nullptr};
 };

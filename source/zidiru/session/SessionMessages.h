@@ -7,3 +7,20 @@
 constexpr UINT WM_TRANSFER_RATE = 0x8B0;
 // A site session has closed; wParam the session's connection id, lParam the reason (0).
 constexpr UINT WM_SITE_SESSION_CLOSED = 0x2502;
+
+// Notices of a site, posted so the session thread never waits on a window; wParam is the site
+// slot of the session.
+// The site took (lParam 1) or refused (lParam 0) the clock the station set.
+constexpr UINT WM_SITE_CLOCK_SET_RESULT = 0x2520;
+// The site's ports changed.
+constexpr UINT WM_SITE_PORT_CHANGED = 0x2521;
+// The relay outputs: lParam the state mask, bit r - 1 for relay r.
+constexpr UINT WM_SITE_RELAY_STATUS = 0x2522;
+// A sensor alarm: lParam the site's value.
+constexpr UINT WM_SITE_SENSOR_ALARM = 0x2523;
+// The auxiliary outputs of a PTZ camera: lParam the output mask in bits 0-7, the camera in bits
+// 8-15.
+constexpr UINT WM_SITE_PTZ_AUX_STATUS = 0x2524;
+// A page of the site's event log for the log window: wParam a tagLOGBATCH the window frees with
+// FreeLogBatch, lParam its record count.
+constexpr UINT WM_LOG_RECORDS = 0x272A;

@@ -1,0 +1,284 @@
+#include "session/RemoteIndexRequester.h"
+
+#include "qdb/QFrame.h"
+#include "qdb/QFrame2.h"
+#include "qdb/SIBoxFrameID.h"
+#include "qdb/SIBoxIndex.h"
+#include "qdb/SIhBoxFileIndex.h"
+#include "session/ProtocolTimeout.h"
+#include "session/SiteCommands.h"
+#include "session/SiteLink.h"
+#include "tools/QTime.h"
+
+#include <cstring>
+
+namespace
+{
+// Reads the int32 at `offset` of a reply known to be long enough.
+int32_t IntAt(const std::vector<BYTE>& reply, size_t offset)
+{
+    int32_t v;
+    memcpy(&v, reply.data() + offset, sizeof v);
+    return v;
+}
+} // namespace
+
+CRemoteIndexRequester::CRemoteIndexRequester()
+{
+    m_hReply = CreateEvent(nullptr, FALSE, FALSE, nullptr);
+    m_hAbort = CreateEvent(nullptr, FALSE, FALSE, nullptr);
+    InitializeCriticalSection(&m_csRequest);
+    InitializeCriticalSection(&m_csReply);
+}
+
+CRemoteIndexRequester::~CRemoteIndexRequester()
+{
+    CloseHandle(m_hReply);
+    CloseHandle(m_hAbort);
+    DeleteCriticalSection(&m_csRequest);
+    DeleteCriticalSection(&m_csReply);
+}
+
+void CRemoteIndexRequester::StoreReply(const void* pBody, int nSize)
+{
+    EnterCriticalSection(&m_csReply);
+    if (m_bWaiting)
+    {
+        const BYTE* p = static_cast<const BYTE*>(pBody);
+        m_reply.assign(p, p + (p && nSize > 0 ? nSize : 0));
+        m_bWaiting = FALSE;
+        SetEvent(m_hReply);
+    }
+    LeaveCriticalSection(&m_csReply);
+}
+
+void CRemoteIndexRequester::Abort()
+{
+    EnterCriticalSection(&m_csReply);
+    if (m_bWaiting)
+    {
+        m_bWaiting = FALSE;
+        SetEvent(m_hAbort);
+    }
+    LeaveCriticalSection(&m_csReply);
+}
+
+BOOL CRemoteIndexRequester::Request(int nCommand, const void* pPart2, int nLength2,
+                                    DWORD dwTimeout, std::vector<BYTE>& reply)
+{
+    EnterCriticalSection(&m_csRequest);
+    EnterCriticalSection(&m_csReply);
+    m_reply.clear();
+    ResetEvent(m_hReply);
+    ResetEvent(m_hAbort);
+    m_bWaiting = TRUE;
+    LeaveCriticalSection(&m_csReply);
+
+    DWORD dwWait = WAIT_FAILED;
+    if (m_pLink && m_pLink->Send(nCommand, nullptr, 0, pPart2, nLength2, FALSE, nullptr) == 0)
+    {
+        const HANDLE events[2] = {m_hReply, m_hAbort};
+        dwWait = WaitForMultipleObjects(2, events, FALSE, dwTimeout);
+    }
+
+    EnterCriticalSection(&m_csReply);
+    m_bWaiting = FALSE;
+    ResetEvent(m_hReply);
+    ResetEvent(m_hAbort);
+    const BOOL bOk = dwWait == WAIT_OBJECT_0;
+    if (bOk)
+        reply.swap(m_reply);
+    m_reply.clear();
+    LeaveCriticalSection(&m_csReply);
+    LeaveCriticalSection(&m_csRequest);
+    return bOk;
+}
+
+int CRemoteIndexRequester::RequestBoxHeaderOld(DWORD dwBoxId, tagBOX_FILE_INDEXHDR* pHeader)
+{
+    std::vector<BYTE> reply;
+    if (!pHeader || !Request(SITE_CMD_INDEX_305, &dwBoxId, 4, ProtocolTimeout(120000), reply) ||
+        reply.size() != sizeof *pHeader)
+        return INDEX_REQUEST_FAILED;
+    memcpy(pHeader, reply.data(), sizeof *pHeader);
+    return 0;
+}
+
+int CRemoteIndexRequester::RequestBoxHeader(DWORD dwBoxId, CSIhBoxFileIndex* pHeader)
+{
+    std::vector<BYTE> reply;
+    if (!pHeader || !Request(SITE_CMD_INDEX_305, &dwBoxId, 4, ProtocolTimeout(120000), reply) ||
+        reply.size() != sizeof(tagBOX_FILE_INDEXHDR2))
+        return INDEX_REQUEST_FAILED;
+    memcpy(static_cast<tagBOX_FILE_INDEXHDR2*>(pHeader), reply.data(), reply.size());
+    return 0;
+}
+
+int CRemoteIndexRequester::RequestFrameIdOld(LONG lTime, int nA, int nB, int* pnValue, int* pnP,
+                                             int* pnQ, int* pnR, tagBOX_FRAMEID* pId)
+{
+    const int32_t request[3] = {lTime, nA, nB};
+    std::vector<BYTE> reply;
+    if (!Request(SITE_CMD_INDEX_311, request, sizeof request, ProtocolTimeout(120000), reply) ||
+        reply.size() < 16 + sizeof(tagBOX_FRAMEID))
+        return INDEX_REQUEST_FAILED;
+    if (pnValue)
+        *pnValue = IntAt(reply, 0);
+    if (pnP)
+        *pnP = IntAt(reply, 4);
+    if (pnQ)
+        *pnQ = IntAt(reply, 8);
+    if (pnR)
+        *pnR = IntAt(reply, 12);
+    if (pId)
+        memcpy(pId, reply.data() + 16, sizeof *pId);
+    return 0;
+}
+
+int CRemoteIndexRequester::RequestFrameId(const CQTime& time, int nA, int nB, CQTime* pTimeOut,
+                                          int* pnP, int* pnQ, int* pnR, CSIBoxFrameID* pId)
+{
+    const int32_t request[4] = {time.GetTotalDay(), time.GetCSecPDay(), nA, nB};
+    std::vector<BYTE> reply;
+    if (!Request(SITE_CMD_INDEX_311, request, sizeof request, ProtocolTimeout(120000), reply) ||
+        reply.size() < 20 + sizeof(tagBOX_FRAMEID2))
+        return INDEX_REQUEST_FAILED;
+    if (pTimeOut)
+        pTimeOut->SetTime(IntAt(reply, 0), IntAt(reply, 4));
+    if (pnP)
+        *pnP = IntAt(reply, 8);
+    if (pnQ)
+        *pnQ = IntAt(reply, 12);
+    if (pnR)
+        *pnR = IntAt(reply, 16);
+    if (pId)
+        memcpy(static_cast<tagBOX_FRAMEID2*>(pId), reply.data() + 20, sizeof(tagBOX_FRAMEID2));
+    return 0;
+}
+
+namespace
+{
+// Copies an index list reply: a count, then that many entries of `entrySize` bytes. The count
+// must fit both the reply and the caller's room.
+template <typename Entry>
+int CopyIndexList(const std::vector<BYTE>& reply, Entry* pEntries, int* pnCount)
+{
+    if (reply.size() < 4)
+        return INDEX_REQUEST_FAILED;
+    const int32_t count = IntAt(reply, 0);
+    if (count < 0 || count > *pnCount ||
+        static_cast<size_t>(count) > (reply.size() - 4) / sizeof(Entry))
+        return INDEX_REQUEST_FAILED;
+    if (count > 0)
+        memcpy(static_cast<void*>(pEntries), reply.data() + 4, count * sizeof(Entry));
+    *pnCount = count;
+    return 0;
+}
+} // namespace
+
+int CRemoteIndexRequester::RequestIndexListOld(DWORD dwBoxId, int nValue, tagBOX_INDEX* pEntries,
+                                               int* pnCount)
+{
+    if (!pEntries || !pnCount || *pnCount < 0)
+        return INDEX_REQUEST_FAILED;
+    const int32_t request[3] = {static_cast<int32_t>(dwBoxId), nValue, *pnCount};
+    std::vector<BYTE> reply;
+    if (!Request(SITE_CMD_INDEX_309, request, sizeof request, ProtocolTimeout(120000), reply))
+        return INDEX_REQUEST_FAILED;
+    return CopyIndexList(reply, pEntries, pnCount);
+}
+
+int CRemoteIndexRequester::RequestIndexList(DWORD dwBoxId, int nValue, CSIBoxIndex* pEntries,
+                                            int* pnCount)
+{
+    if (!pEntries || !pnCount || *pnCount < 0)
+        return INDEX_REQUEST_FAILED;
+    const int32_t request[3] = {static_cast<int32_t>(dwBoxId), nValue, *pnCount};
+    std::vector<BYTE> reply;
+    if (!Request(SITE_CMD_INDEX_309, request, sizeof request, ProtocolTimeout(360000), reply))
+        return INDEX_REQUEST_FAILED;
+    return CopyIndexList(reply, pEntries, pnCount);
+}
+
+int CRemoteIndexRequester::RequestFrameOld(DWORD dwBoxId, int nFrame, int nSelector,
+                                           CQFrame** ppFrame)
+{
+    const int32_t request[3] = {static_cast<int32_t>(dwBoxId), nFrame, nSelector};
+    std::vector<BYTE> reply;
+    if (!ppFrame ||
+        !Request(SITE_CMD_INDEX_307, request, sizeof request, ProtocolTimeout(120000), reply))
+        return INDEX_REQUEST_FAILED;
+    auto* pFrame = new CQFrame;
+    if (!pFrame->SetBuffer(reply.data(), static_cast<DWORD>(reply.size()), 1))
+    {
+        delete pFrame;
+        return INDEX_REQUEST_FAILED;
+    }
+    *ppFrame = pFrame;
+    return 0;
+}
+
+int CRemoteIndexRequester::RequestFrame(DWORD dwBoxId, int nFrame, int nSelector,
+                                        CQFrame2** ppFrame)
+{
+    const int32_t request[3] = {static_cast<int32_t>(dwBoxId), nFrame, nSelector};
+    std::vector<BYTE> reply;
+    if (!ppFrame ||
+        !Request(SITE_CMD_INDEX_307, request, sizeof request, ProtocolTimeout(120000), reply))
+        return INDEX_REQUEST_FAILED;
+    auto* pFrame = new CQFrame2;
+    if (!pFrame->Create(reply.data(), static_cast<DWORD>(reply.size()), 1))
+    {
+        delete pFrame;
+        return INDEX_REQUEST_FAILED;
+    }
+    *ppFrame = pFrame;
+    return 0;
+}
+
+int CRemoteIndexRequester::RequestMonthInDayOld(LONG lMonth, int nValue, DWORD* pdwDayMask)
+{
+    const int32_t request[2] = {lMonth, nValue};
+    std::vector<BYTE> reply;
+    if (!pdwDayMask ||
+        !Request(SITE_CMD_INDEX_313, request, sizeof request, ProtocolTimeout(120000), reply) ||
+        reply.size() < 4)
+        return INDEX_REQUEST_FAILED;
+    *pdwDayMask = static_cast<DWORD>(IntAt(reply, 0));
+    return 0;
+}
+
+int CRemoteIndexRequester::RequestMonthInDay(const CQTime& time, int nValue, DWORD* pdwDayMask)
+{
+    const int32_t request[3] = {time.GetTotalDay(), time.GetCSecPDay(), nValue};
+    std::vector<BYTE> reply;
+    if (!pdwDayMask ||
+        !Request(SITE_CMD_INDEX_313, request, sizeof request, ProtocolTimeout(120000), reply) ||
+        reply.size() < 4)
+        return INDEX_REQUEST_FAILED;
+    *pdwDayMask = static_cast<DWORD>(IntAt(reply, 0));
+    return 0;
+}
+
+int CRemoteIndexRequester::RequestIntelliSearch(const CQTime& day, BYTE* pTable, BOOL bLan)
+{
+    if (!pTable)
+        return INDEX_REQUEST_FAILED;
+    const int32_t request[2] = {day.GetTotalDay(), day.GetCSecPDay()};
+    std::vector<BYTE> reply;
+    if (!Request(SITE_CMD_SMART_SEARCH, request, sizeof request,
+                 ProtocolTimeout(bLan ? 1200000 : 600000), reply) ||
+        reply.empty())
+        return INDEX_REQUEST_FAILED;
+    memset(pTable, 0, INTELLI_SEARCH_TABLE_SIZE);
+    if (reply.size() == INTELLI_SEARCH_TABLE_SIZE)
+        memcpy(pTable, reply.data(), INTELLI_SEARCH_TABLE_SIZE);
+    else if (reply.size() == INTELLI_SEARCH_TABLE_SIZE / 2)
+        // 128-byte records: each half goes to the start of its 128-byte half of the 256.
+        for (int i = 0; i < INTELLI_SEARCH_MINUTES; ++i)
+        {
+            memcpy(pTable + i * 256, reply.data() + i * 128, 64);
+            memcpy(pTable + i * 256 + 128, reply.data() + i * 128 + 64, 64);
+        }
+    return 0;
+}

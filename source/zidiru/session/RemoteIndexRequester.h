@@ -1,0 +1,70 @@
+// Requests for a site's recorded data over the video link: box headers (305), frame ids by time
+// (311), index lists (309), frames (307), the days of a month that hold recordings (313) and the
+// summary of a day (655). The caller's thread blocks until the session thread has stored the
+// reply, the site aborts (304) or the wait runs out. Every request returns 0 or 3001.
+#pragma once
+
+#include "qdb/QDBFormat.h"
+#include "win/Sync.h"
+#include "win/WinTypes.h"
+
+#include <vector>
+
+class CSiteLink;
+class CQTime;
+class CQFrame;
+class CQFrame2;
+class CSIhBoxFileIndex;
+class CSIBoxFrameID;
+class CSIBoxIndex;
+
+// Result of a request that got no usable answer (time-out, abort, a reply of the wrong size).
+constexpr int INDEX_REQUEST_FAILED = 3001;
+
+// The day summary: 1500 minutes of 64 int32 (a kind per camera, -1 none; a value per camera).
+constexpr int INTELLI_SEARCH_MINUTES = 1500;
+constexpr int INTELLI_SEARCH_TABLE_SIZE = INTELLI_SEARCH_MINUTES * 256;
+
+class CRemoteIndexRequester
+{
+public:
+    CRemoteIndexRequester();
+    virtual ~CRemoteIndexRequester();
+    CRemoteIndexRequester(const CRemoteIndexRequester&) = delete;
+    CRemoteIndexRequester& operator=(const CRemoteIndexRequester&) = delete;
+
+    void SetLink(CSiteLink* pLink) { m_pLink = pLink; }
+
+    int RequestBoxHeaderOld(DWORD dwBoxId, tagBOX_FILE_INDEXHDR* pHeader);
+    int RequestBoxHeader(DWORD dwBoxId, CSIhBoxFileIndex* pHeader);
+    int RequestFrameIdOld(LONG lTime, int nA, int nB, int* pnValue, int* pnP, int* pnQ, int* pnR,
+                          tagBOX_FRAMEID* pId);
+    int RequestFrameId(const CQTime& time, int nA, int nB, CQTime* pTimeOut, int* pnP, int* pnQ,
+                       int* pnR, CSIBoxFrameID* pId);
+    int RequestIndexListOld(DWORD dwBoxId, int nValue, tagBOX_INDEX* pEntries, int* pnCount);
+    int RequestIndexList(DWORD dwBoxId, int nValue, CSIBoxIndex* pEntries, int* pnCount);
+    int RequestFrameOld(DWORD dwBoxId, int nFrame, int nSelector, CQFrame** ppFrame);
+    int RequestFrame(DWORD dwBoxId, int nFrame, int nSelector, CQFrame2** ppFrame);
+    int RequestMonthInDayOld(LONG lMonth, int nValue, DWORD* pdwDayMask);
+    int RequestMonthInDay(const CQTime& time, int nValue, DWORD* pdwDayMask);
+    // bLan chooses the longer wait (1200 s, else 600 s).
+    int RequestIntelliSearch(const CQTime& day, BYTE* pTable, BOOL bLan);
+
+    // The session thread's half: replies 306, 308, 310, 312, 314 and 656 are kept and wake the
+    // waiting request; 304 aborts it. Nothing is kept while no request waits.
+    void StoreReply(const void* pBody, int nSize);
+    void Abort();
+
+private:
+    // Sends the request and waits; TRUE with the reply's body in `reply`.
+    BOOL Request(int nCommand, const void* pPart2, int nLength2, DWORD dwTimeout,
+                 std::vector<BYTE>& reply);
+
+    HANDLE m_hReply;
+    HANDLE m_hAbort;
+    CSiteLink* m_pLink = nullptr;
+    CRITICAL_SECTION m_csRequest; // one request at a time
+    CRITICAL_SECTION m_csReply;
+    BOOL m_bWaiting = FALSE;
+    std::vector<BYTE> m_reply;
+};

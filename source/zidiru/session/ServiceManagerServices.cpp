@@ -1,0 +1,385 @@
+// Small services of CServiceManager: restart, screen division, clock, capabilities, text and
+// result requests, backup size, the site's event log, and the local PTZ specification copy.
+#include "session/ServiceManager.h"
+
+#include "session/ProtocolTimeout.h"
+#include "session/SessionMessages.h"
+#include "session/SiteCommands.h"
+#include "shell/MainDlg.h"
+#include "session/SiteLog.h"
+#include "session/KeyValueText.h"
+#include "win/Message.h"
+#include "win/Path.h"
+#include "win/TextField.h"
+
+#include <arpa/inet.h>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <netdb.h>
+#include <unistd.h>
+
+BOOL CServiceManager::SendControl(int nCommand, const void* pPart2, int nLength2)
+{
+    return m_controlLink.Send(nCommand, nullptr, 0, pPart2, nLength2, FALSE, nullptr) == 0;
+}
+
+BOOL CServiceManager::RestartSite()
+{
+    return SendControl(SITE_CMD_RESTART, nullptr, 0);
+}
+
+BOOL CServiceManager::ChangeScreenDivision(int nDivision)
+{
+    if (nDivision < 0 || nDivision > 99)
+        return FALSE; // two characters are all the site reads
+    char text[3];
+    snprintf(text, sizeof text, "%2d", nDivision);
+    return SendControl(SITE_CMD_SCREEN_DIVISION, text, sizeof text);
+}
+
+BOOL CServiceManager::RequestSiteTime()
+{
+    return SendControl(SITE_CMD_CLOCK_GET, nullptr, 0);
+}
+
+BOOL CServiceManager::TakeSiteTime(SYSTEMTIME* pTime)
+{
+    EnterCriticalSection(&m_csResult);
+    const BOOL bReceived = m_bSiteTimeReceived;
+    if (bReceived && pTime)
+        *pTime = m_siteTime;
+    m_bSiteTimeReceived = FALSE;
+    LeaveCriticalSection(&m_csResult);
+    return bReceived;
+}
+
+BOOL CServiceManager::SetSiteTime(const SYSTEMTIME& time)
+{
+    SendControl(SITE_CMD_CLOCK_SET, &time, sizeof time);
+    return TRUE;
+}
+
+BOOL CServiceManager::ApplySetupFiles()
+{
+    SendControl(SITE_CMD_SETUP_APPLY, nullptr, 0);
+    return TRUE;
+}
+
+// Sends a request answered on the result events and waits for it. One at a time per session.
+BOOL CServiceManager::RequestResult(int nCommand, const void* pPart2, int nLength2)
+{
+    m_fileTransfer.Lock();
+    ResetEvent(m_hResultSuccess);
+    ResetEvent(m_hResultFailure);
+    BOOL bOk = FALSE;
+    if (SendControl(nCommand, pPart2, nLength2))
+        bOk = WaitResult();
+    m_fileTransfer.Unlock();
+    return bOk;
+}
+
+BOOL CServiceManager::WaitResult()
+{
+    const HANDLE events[2] = {m_hResultSuccess, m_hResultFailure};
+    const DWORD dwWait = WaitForMultipleObjects(2, events, FALSE, ProtocolTimeout(30000));
+    ResetEvent(m_hResultSuccess);
+    ResetEvent(m_hResultFailure);
+    return dwWait == WAIT_OBJECT_0;
+}
+
+BOOL CServiceManager::RequestSiteCapabilities()
+{
+    return RequestResult(SITE_CMD_CAPABILITY_GET, nullptr, 0);
+}
+
+void CServiceManager::GetCapability(BYTE* pBlock84)
+{
+    EnterCriticalSection(&m_csResult);
+    memcpy(pBlock84, m_abyCapability, sizeof m_abyCapability);
+    LeaveCriticalSection(&m_csResult);
+}
+
+BOOL CServiceManager::SendTextRequest(LPCSTR pszText, std::string& reply)
+{
+    if (!IsConnected() || !pszText)
+        return FALSE;
+    if (!RequestResult(SITE_CMD_TEXT_REQUEST, pszText, static_cast<int>(strlen(pszText)) + 1))
+        return FALSE;
+    EnterCriticalSection(&m_csResult);
+    reply = m_strReplyText;
+    LeaveCriticalSection(&m_csResult);
+    return TRUE;
+}
+
+int CServiceManager::RequestNetImmediateBackup(const BYTE* pRequest)
+{
+    const bool bExtended = pRequest[2524] != 0;
+    if (!RequestResult(bExtended ? SITE_CMD_NET_BACKUP_EX : SITE_CMD_NET_BACKUP, pRequest,
+                       bExtended ? 2784 : 2524))
+        return 0;
+    EnterCriticalSection(&m_csResult);
+    int32_t value = 0;
+    if (m_resultData.size() >= 4)
+        memcpy(&value, m_resultData.data(), 4);
+    LeaveCriticalSection(&m_csResult);
+    return value;
+}
+
+int CServiceManager::RequestBackupSize(int32_t nStart, int32_t nEnd)
+{
+    if (!IsSiteVersionAtLeast("4.130 Patch5 Alpha1"))
+        return -1;
+    const int32_t times[2] = {nStart, nEnd};
+    if (!RequestResult(SITE_CMD_BACKUP_SIZE_GET, times, sizeof times))
+        return -1;
+    return m_nBackupSize;
+}
+
+void CServiceManager::SetLogWindow(HWND hWnd)
+{
+    m_hLogWindow = hWnd;
+}
+
+BOOL CServiceManager::SendLogQuery(const tagLOGQUERY* pQuery)
+{
+    if (!IsConnected() || !pQuery || pQuery->nLength < 0 ||
+        pQuery->nLength > static_cast<int>(sizeof *pQuery) - 8)
+        return FALSE;
+    return SendControl(SITE_CMD_LOG_QUERY, pQuery, pQuery->nLength + 8);
+}
+
+BOOL CServiceManager::SendLogRecord(const tagSITELOG* pRecord)
+{
+    if (!IsConnected() || !pRecord)
+        return FALSE;
+    return SendControl(SITE_CMD_LOG_WRITE, pRecord, sizeof *pRecord);
+}
+
+BOOL CServiceManager::WriteSiteLog(LPCSTR pszUser, LPCSTR pszSource, LPCSTR pszAddress,
+                                   LPCSTR pszCategory, LPCSTR pszMessage)
+{
+    tagSITELOG record{};
+    record.nTime = static_cast<int32_t>(time(nullptr));
+    win::SetTextField(record.szUser, sizeof record.szUser, pszUser);
+    win::SetTextField(record.szSource, sizeof record.szSource, pszSource);
+    win::SetTextField(record.szAddress, sizeof record.szAddress, pszAddress);
+    win::SetTextField(record.szCategory, sizeof record.szCategory, pszCategory);
+    win::SetTextField(record.szMessage, sizeof record.szMessage, pszMessage);
+    return SendLogRecord(&record);
+}
+
+std::string CServiceManager::GetLocalAddress()
+{
+    char host[256] = {};
+    if (gethostname(host, sizeof host - 1) != 0)
+        return std::string();
+    addrinfo hints{};
+    hints.ai_family = AF_INET;
+    addrinfo* result = nullptr;
+    if (getaddrinfo(host, nullptr, &hints, &result) != 0 || !result)
+        return std::string();
+    char text[INET_ADDRSTRLEN] = {};
+    inet_ntop(AF_INET, &reinterpret_cast<sockaddr_in*>(result->ai_addr)->sin_addr, text,
+              sizeof text);
+    freeaddrinfo(result);
+    return text;
+}
+
+std::string CServiceManager::GetPtzSpecFileName() const
+{
+    char name[64];
+    snprintf(name, sizeof name, "%d%u%uPtzspec.dat", static_cast<int32_t>(m_siteId.Data1),
+             m_siteId.Data2, m_siteId.Data3);
+    return name;
+}
+
+BOOL CServiceManager::DownloadPtzSpecFile()
+{
+    return m_fileTransfer.DownloadPtzSpecs(GetPtzSpecFileName().c_str(), GetRemoteFolder().c_str(),
+                                           SupportsLongCameraMask());
+}
+
+void CServiceManager::DeletePtzSpecFile()
+{
+    DeleteRemoteFile(GetPtzSpecFileName().c_str());
+}
+
+BOOL CServiceManager::DeleteRemoteFile(LPCSTR pszFileName)
+{
+    if (!pszFileName || !win::IsSafeName(pszFileName))
+        return FALSE;
+    return remove(win::NativePath(GetRemoteFolder() + pszFileName).c_str()) == 0;
+}
+
+void FreeLogBatch(tagLOGBATCH* pBatch)
+{
+    if (pBatch)
+    {
+        delete[] pBatch->pRecords;
+        delete pBatch;
+    }
+}
+
+BOOL CServiceManager::DispatchServiceReply(const tagPACKET_HEADER& header)
+{
+    const int nCommand = header.nCommand;
+    const BYTE* pBody = m_pPayload;
+    switch (nCommand)
+    {
+        case SITE_CMD_FILE_DATA:
+        case SITE_CMD_FILE_DATA_NO_CAPTURE:
+        case SITE_CMD_FILE_FAILED:
+        case SITE_CMD_FILE_PUT_OK:
+        case SITE_CMD_PTZ_SPEC_DATA:
+        case SITE_CMD_PTZ_SPEED_DATA:
+        case SITE_CMD_SETUP_DATA:
+        case SITE_CMD_SETUP_PUT_OK:
+        case SITE_CMD_SETUP_PUT_FAILED:
+            m_fileTransfer.OnReply(nCommand, pBody + header.nPart1Length, header.nPart2Length);
+            return TRUE;
+        case SITE_CMD_LOG_WRITE_ACK:
+            return TRUE; // the site took a log entry; no request waits for it
+        case SITE_CMD_INDEX_306:
+        case SITE_CMD_INDEX_308:
+        case SITE_CMD_INDEX_310:
+        case SITE_CMD_INDEX_312:
+        case SITE_CMD_INDEX_314:
+        case SITE_CMD_SMART_SEARCH_REPLY:
+            m_indexRequester.StoreReply(pBody + header.nPart1Length, header.nPart2Length);
+            return TRUE;
+        case SITE_CMD_INDEX_ABORT:
+            m_indexRequester.Abort();
+            return TRUE;
+        case SITE_CMD_CLOCK_DATA:
+            if (header.nPart2Length >= static_cast<int>(sizeof(SYSTEMTIME)))
+            {
+                EnterCriticalSection(&m_csResult);
+                memcpy(&m_siteTime, pBody + header.nPart1Length, sizeof(SYSTEMTIME));
+                m_bSiteTimeReceived = TRUE;
+                LeaveCriticalSection(&m_csResult);
+            }
+            return TRUE;
+        case SITE_CMD_CAPABILITY_DATA:
+            EnterCriticalSection(&m_csResult);
+            if (header.nPart2Length >= static_cast<int>(sizeof m_abyCapability))
+                memcpy(m_abyCapability, pBody + header.nPart1Length, sizeof m_abyCapability);
+            LeaveCriticalSection(&m_csResult);
+            SetEvent(header.nPart2Length >= static_cast<int>(sizeof m_abyCapability)
+                         ? m_hResultSuccess
+                         : m_hResultFailure);
+            return TRUE;
+        case SITE_CMD_TEXT_REPLY:
+        {
+            const char* p = reinterpret_cast<const char*>(pBody + header.nPart1Length);
+            EnterCriticalSection(&m_csResult);
+            m_strReplyText.assign(p, strnlen(p, header.nPart2Length));
+            LeaveCriticalSection(&m_csResult);
+            SetEvent(m_hResultSuccess);
+            return TRUE;
+        }
+        case SITE_CMD_BACKUP_SIZE:
+            if (header.nPart2Length < 4)
+            {
+                SetEvent(m_hResultFailure);
+                return TRUE;
+            }
+            memcpy(&m_nBackupSize, pBody + header.nPart1Length, 4);
+            SetEvent(m_hResultSuccess);
+            return TRUE;
+        case SITE_CMD_RESULT_DATA:
+        case SITE_CMD_RESULT_VALUE:
+        {
+            std::string text;
+            CKeyValueText kv;
+            int nResult = 0;
+            if (!GetPart1Text(pBody, header.nPart1Length, text) || !kv.Parse(text) ||
+                !kv.GetInt("RESULT", nResult))
+            {
+                SetEvent(m_hResultFailure);
+                return TRUE;
+            }
+            EnterCriticalSection(&m_csResult);
+            if (nCommand == SITE_CMD_RESULT_DATA)
+                m_resultData.assign(pBody + header.nPart1Length,
+                                    pBody + header.nPart1Length + header.nPart2Length);
+            else
+                m_resultData.assign(reinterpret_cast<BYTE*>(&nResult),
+                                    reinterpret_cast<BYTE*>(&nResult) + 4);
+            LeaveCriticalSection(&m_csResult);
+            SetEvent(nResult ? m_hResultSuccess : m_hResultFailure);
+            return TRUE;
+        }
+        case SITE_CMD_LOG_DATA:
+            PostLogRecords(pBody + header.nPart1Length, header.nPart2Length);
+            return TRUE;
+        case SITE_CMD_CLOCK_SET_OK:
+        case SITE_CMD_CLOCK_SET_FAILED:
+            PostNotice(WM_SITE_CLOCK_SET_RESULT, nCommand == SITE_CMD_CLOCK_SET_OK);
+            return TRUE;
+        case SITE_CMD_PORT_CHANGED:
+            PostNotice(WM_SITE_PORT_CHANGED, 0);
+            return TRUE;
+        case SITE_CMD_RELAY_STATUS:
+        case SITE_CMD_RELAY_STATUS_2:
+        case SITE_CMD_SENSOR_ALARM:
+        {
+            int32_t value;
+            if (header.nPart2Length < 4)
+                return TRUE;
+            memcpy(&value, pBody + header.nPart1Length, 4);
+            PostNotice(nCommand == SITE_CMD_SENSOR_ALARM ? WM_SITE_SENSOR_ALARM
+                                                         : WM_SITE_RELAY_STATUS,
+                       value);
+            return TRUE;
+        }
+        case SITE_CMD_PTZ_AUX_STATUS:
+        {
+            BYTE byMask = 0;
+            std::string camera;
+            if (CSiteCommander::ParsePtzAuxStatus(pBody + header.nPart1Length, header.nPart2Length,
+                                                  byMask, camera))
+                PostNotice(WM_SITE_PTZ_AUX_STATUS, byMask | (atoi(camera.c_str()) & 0xFF) << 8);
+            return TRUE;
+        }
+    }
+    return FALSE;
+}
+
+void CServiceManager::PostNotice(UINT nMessage, LPARAM lParam)
+{
+    if (g_pMainDlgLink && g_pMainDlgLink->GetSafeHwnd())
+        PostMessage(g_pMainDlgLink->GetSafeHwnd(), nMessage, WPARAM(m_nSiteIndex), lParam);
+}
+
+void CServiceManager::CancelServiceWaits()
+{
+    m_fileTransfer.CancelWait();
+    m_indexRequester.Abort();
+    SetEvent(m_hResultFailure);
+}
+
+void CServiceManager::PostLogRecords(const BYTE* pData, int nSize)
+{
+    tagLOGREPLYHEADER head;
+    if (nSize < static_cast<int>(sizeof head))
+        return;
+    memcpy(&head, pData, sizeof head);
+    if (head.nCount < 0 ||
+        head.nCount > (nSize - static_cast<int>(sizeof head)) / static_cast<int>(sizeof(tagSITELOG)))
+        return; // a count the reply does not hold
+    const HWND hWnd = m_hLogWindow;
+    if (!hWnd || !IsWindow(hWnd))
+        return;
+    auto* pBatch = new tagLOGBATCH{head.nReserved, head.nCount, head.nTotal, nullptr};
+    if (head.nCount > 0)
+    {
+        pBatch->pRecords = new tagSITELOG[head.nCount];
+        memcpy(pBatch->pRecords, pData + sizeof head, head.nCount * sizeof(tagSITELOG));
+    }
+    // Posted, not sent: the window may be waiting on this session (a disconnect), and the
+    // session thread must never wait on the window.
+    if (!PostMessage(hWnd, WM_LOG_RECORDS, reinterpret_cast<WPARAM>(pBatch), head.nCount))
+        FreeLogBatch(pBatch);
+}

@@ -1,0 +1,121 @@
+#include "session/SiteCommander.h"
+
+#include "session/ProtocolTimeout.h"
+#include "session/SiteCommands.h"
+#include "session/SiteLink.h"
+
+#include <cstdio>
+#include <cstring>
+
+namespace
+{
+#pragma pack(push, 1)
+struct tagPTZCMD
+{
+    uint16_t wValue;
+    uint16_t wCamera;
+    int32_t nCommand;
+};
+struct tagPTZCMDLONG
+{
+    int32_t nValue;
+    uint16_t wCamera;
+    int32_t nCommand;
+};
+#pragma pack(pop)
+static_assert(sizeof(tagPTZCMD) == 8);
+static_assert(sizeof(tagPTZCMDLONG) == 10);
+
+constexpr int kGamePadCommandOffset = 69;
+} // namespace
+
+CSiteCommander::CSiteCommander()
+{
+    m_hSent = CreateEvent(nullptr, TRUE, FALSE, nullptr);
+    InitializeCriticalSection(&m_csSend);
+}
+
+CSiteCommander::~CSiteCommander()
+{
+    CloseHandle(m_hSent);
+    DeleteCriticalSection(&m_csSend);
+}
+
+BOOL CSiteCommander::SendAndWait(int nCommand, const void* pPayload, int nLength)
+{
+    EnterCriticalSection(&m_csSend);
+    ResetEvent(m_hSent);
+    BOOL bSent = m_pLink &&
+                 m_pLink->Send(nCommand, nullptr, 0, pPayload, nLength, TRUE, m_hSent) == 0 &&
+                 WaitForSingleObject(m_hSent, ProtocolTimeout(5000)) == WAIT_OBJECT_0;
+    ResetEvent(m_hSent);
+    LeaveCriticalSection(&m_csSend);
+    return bSent;
+}
+
+BOOL CSiteCommander::SendPtz(int nValue, int nCommand, int nCamera)
+{
+    const tagPTZCMD cmd{static_cast<uint16_t>(nValue), static_cast<uint16_t>(nCamera), nCommand};
+    return SendAndWait(SITE_CMD_PTZ, &cmd, sizeof cmd);
+}
+
+BOOL CSiteCommander::SendPtzEx(int nCamera, int nCommand, BYTE byValue)
+{
+    const tagPTZCMD cmd{byValue, static_cast<uint16_t>(nCamera), nCommand + kGamePadCommandOffset};
+    return SendAndWait(SITE_CMD_PTZ, &cmd, sizeof cmd);
+}
+
+BOOL CSiteCommander::SendPtzLong(int nValue, int nCommand, int nCamera)
+{
+    const tagPTZCMDLONG cmd{nValue, static_cast<uint16_t>(nCamera), nCommand};
+    return SendAndWait(SITE_CMD_PTZ_32, &cmd, sizeof cmd);
+}
+
+BOOL CSiteCommander::ManualControl(int nState, int nRelay)
+{
+    const int32_t payload[2] = {nState, nRelay};
+    SendAndWait(SITE_CMD_RELAY_SET, payload, sizeof payload);
+    return TRUE;
+}
+
+BOOL CSiteCommander::RequestControlStatus()
+{
+    return SendAndWait(SITE_CMD_RELAY_QUERY, nullptr, 0);
+}
+
+BOOL CSiteCommander::RequestPantiltControlStatus(int nCamera)
+{
+    const int32_t camera = nCamera;
+    return SendAndWait(SITE_CMD_PTZ_AUX_QUERY, &camera, sizeof camera);
+}
+
+BOOL CSiteCommander::RequestPtzStatus2(int nValue)
+{
+    const int32_t value = nValue;
+    return SendAndWait(SITE_CMD_PTZ_AUX2, &value, sizeof value);
+}
+
+BOOL CSiteCommander::SetPtzPanelState(int nCamera, BOOL bOn)
+{
+    const int32_t camera = nCamera;
+    SendAndWait(bOn ? SITE_CMD_PTZ_PANEL_OPEN : SITE_CMD_PTZ_PANEL_CLOSE, &camera, sizeof camera);
+    return TRUE;
+}
+
+BOOL CSiteCommander::ParsePtzAuxStatus(const void* pBody, int nSize, BYTE& byMask,
+                                       std::string& camera)
+{
+    byMask = 0;
+    if (!pBody || nSize < 4)
+        return FALSE;
+    const char* p = static_cast<const char*>(pBody);
+    int32_t nCamera;
+    memcpy(&nCamera, p, 4);
+    for (int i = 0; i < 8 && 4 + i < nSize; ++i)
+        if (p[4 + i] == '1')
+            byMask |= static_cast<BYTE>(1u << i);
+    char text[16];
+    snprintf(text, sizeof text, "%02d", nCamera);
+    camera = text;
+    return TRUE;
+}

@@ -1,0 +1,293 @@
+#include "session/SiteFileTransfer.h"
+
+#include "session/KeyValueText.h"
+#include "session/ProtocolTimeout.h"
+#include "session/SiteCommands.h"
+#include "session/SiteLink.h"
+#include "setup/SetupRecords.h"
+#include "win/Path.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <strings.h>
+#include <sys/stat.h>
+
+namespace
+{
+// Largest local file an upload sends; a packet body may not be larger.
+constexpr long kMaxUploadSize = 64L * 1024 * 1024;
+
+bool IsSystemSetupFile(LPCSTR pszFileName)
+{
+    return strcasecmp(pszFileName, "SSYSTEM.DAT") == 0;
+}
+
+std::string Join(LPCSTR pszFolder, LPCSTR pszFileName)
+{
+    std::string path = pszFolder ? pszFolder : "";
+    if (!path.empty() && path.back() != '\\' && path.back() != '/')
+        path += '\\';
+    return path + pszFileName;
+}
+
+// Creates the last level of a folder; an existing one is fine.
+bool MakeFolder(LPCSTR pszFolder)
+{
+    const std::string native = win::NativePath(pszFolder);
+    struct stat st;
+    return mkdir(native.c_str(), 0777) == 0 || (stat(native.c_str(), &st) == 0 && S_ISDIR(st.st_mode));
+}
+
+bool WriteWhole(const std::string& designPath, const std::vector<const void*>& parts,
+                const std::vector<size_t>& sizes)
+{
+    FILE* fp = fopen(win::NativePath(designPath).c_str(), "wb");
+    if (!fp)
+        return false;
+    bool ok = true;
+    for (size_t i = 0; i < parts.size(); ++i)
+        ok = ok && (sizes[i] == 0 || fwrite(parts[i], 1, sizes[i], fp) == sizes[i]);
+    return fclose(fp) == 0 && ok;
+}
+
+// Reads `size` bytes at `offset` (the rest of the file when size < 0). False when the file
+// cannot be opened, is too large, or holds fewer bytes than asked for.
+bool ReadLocal(const std::string& designPath, long offset, long size, std::vector<BYTE>& data)
+{
+    FILE* fp = fopen(win::NativePath(designPath).c_str(), "rb");
+    if (!fp)
+        return false;
+    bool ok = fseek(fp, 0, SEEK_END) == 0;
+    const long length = ok ? ftell(fp) : -1;
+    if (size < 0)
+        size = length - offset;
+    ok = ok && length >= 0 && size >= 0 && size <= kMaxUploadSize && offset + size <= length &&
+         fseek(fp, offset, SEEK_SET) == 0;
+    if (ok)
+    {
+        data.resize(size);
+        ok = size == 0 || fread(data.data(), 1, size, fp) == static_cast<size_t>(size);
+    }
+    fclose(fp);
+    return ok;
+}
+} // namespace
+
+CSiteFileTransfer::CSiteFileTransfer()
+{
+    m_hSuccess = CreateEvent(nullptr, FALSE, FALSE, nullptr);
+    m_hFailure = CreateEvent(nullptr, FALSE, FALSE, nullptr);
+    InitializeCriticalSection(&m_csRequest);
+    InitializeCriticalSection(&m_csReply);
+}
+
+CSiteFileTransfer::~CSiteFileTransfer()
+{
+    CloseHandle(m_hSuccess);
+    CloseHandle(m_hFailure);
+    DeleteCriticalSection(&m_csRequest);
+    DeleteCriticalSection(&m_csReply);
+}
+
+BOOL CSiteFileTransfer::Transact(int nCommand, const void* pPart1, int nLength1,
+                                 const void* pPart2, int nLength2,
+                                 std::initializer_list<int> success,
+                                 std::initializer_list<int> failure, DWORD dwTimeout,
+                                 std::vector<BYTE>* pReply)
+{
+    Lock();
+    EnterCriticalSection(&m_csReply);
+    m_successCommands.assign(success);
+    m_failureCommands.assign(failure);
+    m_reply.clear();
+    ResetEvent(m_hSuccess);
+    ResetEvent(m_hFailure);
+    LeaveCriticalSection(&m_csReply);
+
+    DWORD dwWait = WAIT_FAILED;
+    if (m_pLink && m_pLink->Send(nCommand, pPart1, nLength1, pPart2, nLength2, FALSE, nullptr) == 0)
+    {
+        const HANDLE events[2] = {m_hSuccess, m_hFailure};
+        dwWait = WaitForMultipleObjects(2, events, FALSE, dwTimeout);
+    }
+
+    EnterCriticalSection(&m_csReply);
+    m_successCommands.clear();
+    m_failureCommands.clear();
+    ResetEvent(m_hSuccess);
+    ResetEvent(m_hFailure);
+    const BOOL bOk = dwWait == WAIT_OBJECT_0;
+    if (bOk && pReply)
+        pReply->swap(m_reply);
+    m_reply.clear();
+    LeaveCriticalSection(&m_csReply);
+    Unlock();
+    return bOk;
+}
+
+void CSiteFileTransfer::CancelWait()
+{
+    EnterCriticalSection(&m_csReply);
+    if (!m_successCommands.empty() || !m_failureCommands.empty())
+    {
+        m_successCommands.clear();
+        m_failureCommands.clear();
+        SetEvent(m_hFailure);
+    }
+    LeaveCriticalSection(&m_csReply);
+}
+
+void CSiteFileTransfer::OnReply(int nCommand, const void* pBody, int nSize)
+{
+    EnterCriticalSection(&m_csReply);
+    auto has = [nCommand](const std::vector<int>& v)
+    { return std::find(v.begin(), v.end(), nCommand) != v.end(); };
+    if (has(m_successCommands))
+    {
+        const BYTE* p = static_cast<const BYTE*>(pBody);
+        m_reply.assign(p, p + (pBody && nSize > 0 ? nSize : 0));
+        m_successCommands.clear();
+        m_failureCommands.clear();
+        SetEvent(m_hSuccess);
+    }
+    else if (has(m_failureCommands))
+    {
+        m_successCommands.clear();
+        m_failureCommands.clear();
+        SetEvent(m_hFailure);
+    }
+    LeaveCriticalSection(&m_csReply);
+}
+
+BOOL CSiteFileTransfer::SendNoWait(int nCommand, const void* pPart2, int nLength2)
+{
+    return m_pLink && m_pLink->Send(nCommand, nullptr, 0, pPart2, nLength2, FALSE, nullptr) == 0;
+}
+
+BOOL CSiteFileTransfer::DownloadFile(LPCSTR pszFileName, LPCSTR pszFolder, int nSizeClass)
+{
+    if (!pszFileName || !win::IsSafeName(pszFileName) || !MakeFolder(pszFolder))
+        return FALSE;
+    const int nCommand = nSizeClass == FILE_CLASS_8192    ? SITE_CMD_FILE_GET_2000
+                         : nSizeClass == FILE_CLASS_12288 ? SITE_CMD_FILE_GET_3000
+                                                          : SITE_CMD_FILE_GET;
+    std::vector<BYTE> data;
+    if (!Transact(nCommand, pszFileName, static_cast<int>(strlen(pszFileName)) + 1, nullptr, 0,
+                  {SITE_CMD_FILE_DATA, SITE_CMD_FILE_DATA_NO_CAPTURE}, {SITE_CMD_FILE_FAILED},
+                  ProtocolTimeout(30000), &data))
+        return FALSE;
+
+    const std::string path = Join(pszFolder, pszFileName);
+    if (nSizeClass == FILE_CLASS_4096 && IsSystemSetupFile(pszFileName))
+    {
+        // An older site sends only the body: the file gets the station's header and the body
+        // as received, cut or zero-padded to its 420 bytes.
+        tagSYSFILEHEADER header{};
+        memcpy(header.szHeader, kSystemSetupHeaderText, sizeof kSystemSetupHeaderText);
+        header.nSize = kSystemSetupHeaderSize;
+        tagSYSTEMSETUP body{};
+        memcpy(&body, data.data(), std::min(data.size(), sizeof body));
+        return WriteWhole(path, {&header, &body}, {sizeof header, sizeof body});
+    }
+    return WriteWhole(path, {data.data()}, {data.size()});
+}
+
+BOOL CSiteFileTransfer::SendUpload(LPCSTR pszFileName, const void* pData, int nLength,
+                                   int nSizeClass)
+{
+    CKeyValueText kv;
+    kv.SetString("Version", "1");
+    kv.SetString("FN", pszFileName);
+    std::string text;
+    kv.Build(text);
+    const int nCommand = nSizeClass == FILE_CLASS_4096 ? SITE_CMD_FILE_PUT_1000 : SITE_CMD_FILE_PUT;
+    return Transact(nCommand, text.c_str(), static_cast<int>(text.size()) + 1, pData, nLength,
+                    {SITE_CMD_FILE_PUT_OK}, {SITE_CMD_FILE_FAILED}, ProtocolTimeout(30000), nullptr);
+}
+
+BOOL CSiteFileTransfer::UploadFile(LPCSTR pszFolder, LPCSTR pszFileName, int nSizeClass)
+{
+    if (!pszFileName || !win::IsSafeName(pszFileName))
+        return FALSE;
+    // The folder ends with a backslash; the name follows it directly.
+    const std::string path = std::string(pszFolder ? pszFolder : "") + pszFileName;
+    std::vector<BYTE> data;
+    const bool bOldSystemFile = nSizeClass == FILE_CLASS_4096 && IsSystemSetupFile(pszFileName);
+    if (!ReadLocal(path, bOldSystemFile ? sizeof(tagSYSFILEHEADER) : 0,
+                   bOldSystemFile ? kOldSystemSetupBytes : -1, data))
+        return FALSE;
+    return SendUpload(pszFileName, data.data(), static_cast<int>(data.size()), nSizeClass);
+}
+
+BOOL CSiteFileTransfer::UploadBuffer(const void* pData, int nLength, LPCSTR pszFileName,
+                                     int nSizeClass)
+{
+    if (!pszFileName || !win::IsSafeName(pszFileName) || nLength < 0 || (!pData && nLength > 0))
+        return FALSE;
+    return SendUpload(pszFileName, pData, nLength, nSizeClass);
+}
+
+BOOL CSiteFileTransfer::DownloadPtzSpecs(LPCSTR pszFileName, LPCSTR pszFolder, BOOL bLongMask)
+{
+    if (!pszFileName || !win::IsSafeName(pszFileName) || !MakeFolder(pszFolder))
+        return FALSE;
+    const uint32_t dwMask = 0xFFFFFFFF;
+    std::vector<BYTE> table;
+    if (!Transact(SITE_CMD_PTZ_SPEC_GET, nullptr, 0, &dwMask, bLongMask ? 4 : 2,
+                  {SITE_CMD_PTZ_SPEC_DATA}, {SITE_CMD_FILE_FAILED}, ProtocolTimeout(30000), &table) ||
+        table.size() != PTZ_SPEC_TABLE_SIZE)
+        return FALSE;
+    const std::string path = Join(pszFolder, pszFileName);
+    remove(win::NativePath(path).c_str());
+    return WriteWhole(path, {table.data()}, {table.size()});
+}
+
+BOOL CSiteFileTransfer::RequestPtzSpeedInfo(int nCamera, int* pnSpeed1, int* pnSpeed2, int* pnMode)
+{
+    const uint16_t wCamera = static_cast<uint16_t>(nCamera);
+    std::vector<BYTE> reply;
+    if (!Transact(SITE_CMD_PTZ_SPEED_GET, nullptr, 0, &wCamera, sizeof wCamera,
+                  {SITE_CMD_PTZ_SPEED_DATA}, {SITE_CMD_FILE_FAILED}, ProtocolTimeout(3000), &reply) ||
+        reply.size() < 16)
+        return FALSE;
+    int32_t values[3];
+    memcpy(values, reply.data(), sizeof values);
+    if (pnSpeed1)
+        *pnSpeed1 = values[0];
+    if (pnSpeed2)
+        *pnSpeed2 = values[1];
+    if (pnMode)
+        *pnMode = values[2];
+    return TRUE;
+}
+
+BOOL CSiteFileTransfer::SpeedStep1(int nCamera, BOOL bUp)
+{
+    const uint16_t wCamera = static_cast<uint16_t>(nCamera);
+    SendNoWait(bUp ? SITE_CMD_PTZ_SPEED1_UP : SITE_CMD_PTZ_SPEED1_DOWN, &wCamera, sizeof wCamera);
+    return TRUE;
+}
+
+BOOL CSiteFileTransfer::SpeedStep2(int nCamera, BOOL bUp)
+{
+    const uint16_t wCamera = static_cast<uint16_t>(nCamera);
+    SendNoWait(bUp ? SITE_CMD_PTZ_SPEED2_UP : SITE_CMD_PTZ_SPEED2_DOWN, &wCamera, sizeof wCamera);
+    return TRUE;
+}
+
+BOOL CSiteFileTransfer::RequestSetupImage(int nType, std::vector<BYTE>& image)
+{
+    const int32_t type = nType;
+    return Transact(SITE_CMD_SETUP_GET, nullptr, 0, &type, sizeof type, {SITE_CMD_SETUP_DATA},
+                    {SITE_CMD_FILE_FAILED, SITE_CMD_SETUP_PUT_FAILED}, ProtocolTimeout(30000), &image) &&
+           !image.empty();
+}
+
+BOOL CSiteFileTransfer::StoreSetupImage(int nType, const BYTE* pImage, int nLength)
+{
+    const int32_t type = nType;
+    return Transact(SITE_CMD_SETUP_PUT, &type, sizeof type, pImage, nLength,
+                    {SITE_CMD_SETUP_PUT_OK}, {SITE_CMD_SETUP_PUT_FAILED, SITE_CMD_FILE_FAILED},
+                    ProtocolTimeout(30000), nullptr);
+}

@@ -1,0 +1,81 @@
+// Files and setup records between the station and a site over the control link: downloads
+// (400/405/407, answered 401/408 or 402), uploads (403/406, answered 404 or 402), setup records
+// (833 answered 834, 835 answered 836 or 837), the PTZ specification table (610/611) and the
+// PTZ speed levels (612/613).
+//
+// One request runs at a time per session: the request lock holds it from the send to the end of
+// its wait. A reply counts only while a request waits for that very reply; anything else (a reply
+// that came after its request gave up, a log write's acknowledgement) is dropped, so it can never
+// complete or fail the next request.
+#pragma once
+
+#include "win/Sync.h"
+#include "win/WinTypes.h"
+
+#include <string>
+#include <vector>
+
+class CSiteLink;
+
+// Size classes of a file transfer.
+constexpr int FILE_CLASS_4096 = 0x1000;
+constexpr int FILE_CLASS_8192 = 0x2000;
+constexpr int FILE_CLASS_12288 = 0x3000;
+
+// Bytes of one PTZ specification record and of the table of 32.
+constexpr int PTZ_SPEC_SIZE = 152;
+constexpr int PTZ_SPEC_TABLE_SIZE = 32 * PTZ_SPEC_SIZE;
+
+class CSiteFileTransfer
+{
+public:
+    CSiteFileTransfer();
+    virtual ~CSiteFileTransfer();
+    CSiteFileTransfer(const CSiteFileTransfer&) = delete;
+    CSiteFileTransfer& operator=(const CSiteFileTransfer&) = delete;
+
+    void SetLink(CSiteLink* pLink) { m_pLink = pLink; }
+    // Ends the waiting request as failed (the link closed).
+    void CancelWait();
+
+    // Requests, on the caller's thread.
+    BOOL DownloadFile(LPCSTR pszFileName, LPCSTR pszFolder, int nSizeClass);
+    BOOL UploadFile(LPCSTR pszFolder, LPCSTR pszFileName, int nSizeClass);
+    BOOL UploadBuffer(const void* pData, int nLength, LPCSTR pszFileName, int nSizeClass);
+    BOOL DownloadPtzSpecs(LPCSTR pszFileName, LPCSTR pszFolder, BOOL bLongMask);
+    BOOL RequestPtzSpeedInfo(int nCamera, int* pnSpeed1, int* pnSpeed2, int* pnMode);
+    BOOL SpeedStep1(int nCamera, BOOL bUp);
+    BOOL SpeedStep2(int nCamera, BOOL bUp);
+    // Reads one setup record's image (833/834); FALSE on refusal, time-out or no image.
+    BOOL RequestSetupImage(int nType, std::vector<BYTE>& image);
+    // Stores one setup record's image (835, answered 836 or 837).
+    BOOL StoreSetupImage(int nType, const BYTE* pImage, int nLength);
+
+    // The session thread's half: a reply of the file or setup protocol (401, 402, 404, 408,
+    // 611, 613, 834, 836, 837). Kept and signalled only when the waiting request expects it.
+    void OnReply(int nCommand, const void* pBody, int nSize);
+
+    // Holds the request lock across several requests that belong together (recursive). Other
+    // requests of the session that wait on events of their own take it too.
+    void Lock() { EnterCriticalSection(&m_csRequest); }
+    void Unlock() { LeaveCriticalSection(&m_csRequest); }
+
+private:
+    // Sends a request and waits for one of the expected replies. On success the reply's body
+    // is in `reply`.
+    BOOL Transact(int nCommand, const void* pPart1, int nLength1, const void* pPart2,
+                  int nLength2, std::initializer_list<int> success,
+                  std::initializer_list<int> failure, DWORD dwTimeout, std::vector<BYTE>* pReply);
+    BOOL SendUpload(LPCSTR pszFileName, const void* pData, int nLength, int nSizeClass);
+    BOOL SendNoWait(int nCommand, const void* pPart2, int nLength2);
+
+    HANDLE m_hSuccess;
+    HANDLE m_hFailure;
+    CSiteLink* m_pLink = nullptr;
+
+    CRITICAL_SECTION m_csRequest; // one request at a time
+    CRITICAL_SECTION m_csReply;   // what the waiting request expects, and its reply
+    std::vector<int> m_successCommands;
+    std::vector<int> m_failureCommands;
+    std::vector<BYTE> m_reply;
+};

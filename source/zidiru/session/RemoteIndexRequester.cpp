@@ -63,8 +63,8 @@ void CRemoteIndexRequester::Abort()
     LeaveCriticalSection(&m_csReply);
 }
 
-BOOL CRemoteIndexRequester::Request(int nCommand, const void* pPart2, int nLength2,
-                                    DWORD dwTimeout, std::vector<BYTE>& reply)
+BOOL CRemoteIndexRequester::Request(int nCommand, const void* pPart2, int nLength2, DWORD dwTimeout,
+                                    std::vector<BYTE>& reply)
 {
     EnterCriticalSection(&m_csRequest);
     EnterCriticalSection(&m_csReply);

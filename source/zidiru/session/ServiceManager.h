@@ -147,8 +147,14 @@ public:
     {
         return m_commander.SetPtzPanelState(nCamera, bOn);
     }
-    BOOL SendPtzSpeedStep1(int nCamera, BOOL bUp) { return m_fileTransfer.SpeedStep1(nCamera, bUp); }
-    BOOL SendPtzSpeedStep2(int nCamera, BOOL bUp) { return m_fileTransfer.SpeedStep2(nCamera, bUp); }
+    BOOL SendPtzSpeedStep1(int nCamera, BOOL bUp)
+    {
+        return m_fileTransfer.SpeedStep1(nCamera, bUp);
+    }
+    BOOL SendPtzSpeedStep2(int nCamera, BOOL bUp)
+    {
+        return m_fileTransfer.SpeedStep2(nCamera, bUp);
+    }
 
     // Recorded data of the site.
     CRemoteIndexRequester* GetIndexRequester() { return &m_indexRequester; }

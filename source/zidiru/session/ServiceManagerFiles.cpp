@@ -34,10 +34,9 @@ BOOL CServiceManager::LoadSetupFromSite(void* pRecord, int nType)
     if (!SupportsSetupInMemory())
         return LoadSetupFromFile(pRecord, nType);
     std::vector<BYTE> image;
-    return m_fileTransfer.RequestSetupImage(nType, image) &&
+    return m_fileTransfer.RequestSetupImage(nType, SetupManager::GetTypeSize(nType), image) &&
            m_setupManager.LoadFromMemory(pRecord, nType, image.data(),
-                                         static_cast<int>(image.size()),
-                                         0) == SetupManager::SE_OK;
+                                         static_cast<int>(image.size()), 0) == SetupManager::SE_OK;
 }
 
 BOOL CServiceManager::SaveSetupToSite(const void* pRecord, int nType)
@@ -77,7 +76,8 @@ namespace
 // The memory images of the records, one after the other; empty when one cannot be built.
 // Everything else an older site takes is the 16-camera form's file as the setup library writes
 // it; the camera setup file is the one that joins two records.
-std::vector<BYTE> Images(SetupManager& setup, std::initializer_list<std::pair<const void*, int>> records)
+std::vector<BYTE> Images(SetupManager& setup,
+                         std::initializer_list<std::pair<const void*, int>> records)
 {
     std::vector<BYTE> block;
     for (const auto& [pRecord, nType] : records)
@@ -120,12 +120,12 @@ BOOL CServiceManager::SaveSetupToFile(const void* pRecord, int nType)
             return FALSE;
         const std::vector<BYTE> block =
             Images(setup, {{&rec16, ST_cfgCameraRecording16}, {&md16, ST_cfgMotionDetection16}});
-        return !block.empty() &&
-               UploadBuffer(block.data(), static_cast<int>(block.size()), "CameraSetup.ini",
-                            FILE_CLASS_4096);
+        return !block.empty() && UploadBuffer(block.data(), static_cast<int>(block.size()),
+                                              "CameraSetup.ini", FILE_CLASS_4096);
     }
     const int nTarget = nType == ST_cfgCameraSchedule
-                            ? (IsSiteVersionAtLeast("4.120 Alpha4") ? ST_cfgCameraSchedule16 : ST_cfgCameraSchedule16Hourly)
+                            ? (IsSiteVersionAtLeast("4.120 Alpha4") ? ST_cfgCameraSchedule16
+                                                                    : ST_cfgCameraSchedule16Hourly)
                             : SetupManager::Get16ChTypeFrom32ChType(nType);
     std::vector<BYTE> target(SetupManager::GetTypeSize(nTarget));
     if (target.empty() || setup.Load(target.data(), nTarget, 0) != SetupManager::SE_OK)

@@ -366,8 +366,8 @@ void CServiceManager::PostLogRecords(const BYTE* pData, int nSize)
     if (nSize < static_cast<int>(sizeof head))
         return;
     memcpy(&head, pData, sizeof head);
-    if (head.nCount < 0 ||
-        head.nCount > (nSize - static_cast<int>(sizeof head)) / static_cast<int>(sizeof(tagSITELOG)))
+    if (head.nCount < 0 || head.nCount > (nSize - static_cast<int>(sizeof head)) /
+                                             static_cast<int>(sizeof(tagSITELOG)))
         return; // a count the reply does not hold
     const HWND hWnd = m_hLogWindow;
     if (!hWnd || !IsWindow(hWnd))

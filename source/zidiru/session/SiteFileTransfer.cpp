@@ -36,7 +36,8 @@ bool MakeFolder(LPCSTR pszFolder)
 {
     const std::string native = win::NativePath(pszFolder);
     struct stat st;
-    return mkdir(native.c_str(), 0777) == 0 || (stat(native.c_str(), &st) == 0 && S_ISDIR(st.st_mode));
+    return mkdir(native.c_str(), 0777) == 0 ||
+           (stat(native.c_str(), &st) == 0 && S_ISDIR(st.st_mode));
 }
 
 bool WriteWhole(const std::string& designPath, const std::vector<const void*>& parts,
@@ -90,16 +91,16 @@ CSiteFileTransfer::~CSiteFileTransfer()
     DeleteCriticalSection(&m_csReply);
 }
 
-BOOL CSiteFileTransfer::Transact(int nCommand, const void* pPart1, int nLength1,
-                                 const void* pPart2, int nLength2,
-                                 std::initializer_list<int> success,
+BOOL CSiteFileTransfer::Transact(int nCommand, const void* pPart1, int nLength1, const void* pPart2,
+                                 int nLength2, std::initializer_list<int> success,
                                  std::initializer_list<int> failure, DWORD dwTimeout,
-                                 std::vector<BYTE>* pReply)
+                                 std::vector<BYTE>* pReply, int nReplySize)
 {
     Lock();
     EnterCriticalSection(&m_csReply);
     m_successCommands.assign(success);
     m_failureCommands.assign(failure);
+    m_nReplySize = nReplySize;
     m_reply.clear();
     ResetEvent(m_hSuccess);
     ResetEvent(m_hFailure);
@@ -143,7 +144,7 @@ void CSiteFileTransfer::OnReply(int nCommand, const void* pBody, int nSize)
     EnterCriticalSection(&m_csReply);
     auto has = [nCommand](const std::vector<int>& v)
     { return std::find(v.begin(), v.end(), nCommand) != v.end(); };
-    if (has(m_successCommands))
+    if (has(m_successCommands) && (m_nReplySize < 0 || nSize == m_nReplySize))
     {
         const BYTE* p = static_cast<const BYTE*>(pBody);
         m_reply.assign(p, p + (pBody && nSize > 0 ? nSize : 0));
@@ -203,7 +204,8 @@ BOOL CSiteFileTransfer::SendUpload(LPCSTR pszFileName, const void* pData, int nL
     kv.Build(text);
     const int nCommand = nSizeClass == FILE_CLASS_4096 ? SITE_CMD_FILE_PUT_1000 : SITE_CMD_FILE_PUT;
     return Transact(nCommand, text.c_str(), static_cast<int>(text.size()) + 1, pData, nLength,
-                    {SITE_CMD_FILE_PUT_OK}, {SITE_CMD_FILE_FAILED}, ProtocolTimeout(30000), nullptr);
+                    {SITE_CMD_FILE_PUT_OK}, {SITE_CMD_FILE_FAILED}, ProtocolTimeout(30000),
+                    nullptr);
 }
 
 BOOL CSiteFileTransfer::UploadFile(LPCSTR pszFolder, LPCSTR pszFileName, int nSizeClass)
@@ -235,8 +237,8 @@ BOOL CSiteFileTransfer::DownloadPtzSpecs(LPCSTR pszFileName, LPCSTR pszFolder, B
     const uint32_t dwMask = 0xFFFFFFFF;
     std::vector<BYTE> table;
     if (!Transact(SITE_CMD_PTZ_SPEC_GET, nullptr, 0, &dwMask, bLongMask ? 4 : 2,
-                  {SITE_CMD_PTZ_SPEC_DATA}, {SITE_CMD_FILE_FAILED}, ProtocolTimeout(30000), &table) ||
-        table.size() != PTZ_SPEC_TABLE_SIZE)
+                  {SITE_CMD_PTZ_SPEC_DATA}, {SITE_CMD_FILE_FAILED}, ProtocolTimeout(30000), &table,
+                  PTZ_SPEC_TABLE_SIZE))
         return FALSE;
     const std::string path = Join(pszFolder, pszFileName);
     remove(win::NativePath(path).c_str());
@@ -248,8 +250,8 @@ BOOL CSiteFileTransfer::RequestPtzSpeedInfo(int nCamera, int* pnSpeed1, int* pnS
     const uint16_t wCamera = static_cast<uint16_t>(nCamera);
     std::vector<BYTE> reply;
     if (!Transact(SITE_CMD_PTZ_SPEED_GET, nullptr, 0, &wCamera, sizeof wCamera,
-                  {SITE_CMD_PTZ_SPEED_DATA}, {SITE_CMD_FILE_FAILED}, ProtocolTimeout(3000), &reply) ||
-        reply.size() < 16)
+                  {SITE_CMD_PTZ_SPEED_DATA}, {SITE_CMD_FILE_FAILED}, ProtocolTimeout(3000), &reply,
+                  16))
         return FALSE;
     int32_t values[3];
     memcpy(values, reply.data(), sizeof values);
@@ -276,12 +278,12 @@ BOOL CSiteFileTransfer::SpeedStep2(int nCamera, BOOL bUp)
     return TRUE;
 }
 
-BOOL CSiteFileTransfer::RequestSetupImage(int nType, std::vector<BYTE>& image)
+BOOL CSiteFileTransfer::RequestSetupImage(int nType, int nSize, std::vector<BYTE>& image)
 {
     const int32_t type = nType;
     return Transact(SITE_CMD_SETUP_GET, nullptr, 0, &type, sizeof type, {SITE_CMD_SETUP_DATA},
-                    {SITE_CMD_FILE_FAILED, SITE_CMD_SETUP_PUT_FAILED}, ProtocolTimeout(30000), &image) &&
-           !image.empty();
+                    {SITE_CMD_FILE_FAILED, SITE_CMD_SETUP_PUT_FAILED}, ProtocolTimeout(30000),
+                    &image, nSize);
 }
 
 BOOL CSiteFileTransfer::StoreSetupImage(int nType, const BYTE* pImage, int nLength)

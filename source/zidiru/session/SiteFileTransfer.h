@@ -46,8 +46,8 @@ public:
     BOOL RequestPtzSpeedInfo(int nCamera, int* pnSpeed1, int* pnSpeed2, int* pnMode);
     BOOL SpeedStep1(int nCamera, BOOL bUp);
     BOOL SpeedStep2(int nCamera, BOOL bUp);
-    // Reads one setup record's image (833/834); FALSE on refusal, time-out or no image.
-    BOOL RequestSetupImage(int nType, std::vector<BYTE>& image);
+    // Reads one setup record's image of nSize bytes (833/834); FALSE on refusal or time-out.
+    BOOL RequestSetupImage(int nType, int nSize, std::vector<BYTE>& image);
     // Stores one setup record's image (835, answered 836 or 837).
     BOOL StoreSetupImage(int nType, const BYTE* pImage, int nLength);
 
@@ -62,10 +62,11 @@ public:
 
 private:
     // Sends a request and waits for one of the expected replies. On success the reply's body
-    // is in `reply`.
-    BOOL Transact(int nCommand, const void* pPart1, int nLength1, const void* pPart2,
-                  int nLength2, std::initializer_list<int> success,
-                  std::initializer_list<int> failure, DWORD dwTimeout, std::vector<BYTE>* pReply);
+    // is in `reply`. With nReplySize >= 0 a success reply of another size is not this
+    // request's and is dropped.
+    BOOL Transact(int nCommand, const void* pPart1, int nLength1, const void* pPart2, int nLength2,
+                  std::initializer_list<int> success, std::initializer_list<int> failure,
+                  DWORD dwTimeout, std::vector<BYTE>* pReply, int nReplySize = -1);
     BOOL SendUpload(LPCSTR pszFileName, const void* pData, int nLength, int nSizeClass);
     BOOL SendNoWait(int nCommand, const void* pPart2, int nLength2);
 
@@ -77,5 +78,6 @@ private:
     CRITICAL_SECTION m_csReply;   // what the waiting request expects, and its reply
     std::vector<int> m_successCommands;
     std::vector<int> m_failureCommands;
+    int m_nReplySize = -1;
     std::vector<BYTE> m_reply;
 };

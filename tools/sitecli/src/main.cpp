@@ -1,9 +1,23 @@
 // sitecli: connects a CServiceManager to any site and runs one verb.
-//   sitecli --host H --control-port P --video-port Q --code C --password W login
+//   sitecli --host H --control-port P --video-port Q --code C --password W VERB [ARGS]
+// Every verb logs in first; the exit status is 0 only when the verb succeeded.
 #include "session/ServiceManager.h"
 #include "session/SessionPool.h"
 #include "session/SiteCommands.h"
 #include "session/SiteContext.h"
+#include "session/ProtocolTimeout.h"
+#include "session/SessionMessages.h"
+#include "setup/SetupManager.h"
+#include "tools/QTime.h"
+#include "win/Path.h"
+
+#include <ctime>
+#include <filesystem>
+#include <map>
+#include <fstream>
+#include <iterator>
+#include <unistd.h>
+#include <vector>
 
 #include <cstdio>
 #include <cstdlib>
@@ -15,7 +29,14 @@ namespace
 const char* const kUsage =
     "usage: sitecli --host H --control-port P --video-port Q --code C --password W VERB\n"
     "verbs:\n"
-    "  login   connect both links, log in, print the result and the site's identity\n";
+    "  login                  connect both links, log in, print the result and the site's\n"
+    "                         identity\n"
+    "  get-setup TYPE OUT     write the site's setup record of TYPE to OUT\n"
+    "  put-setup TYPE FILE    store FILE as the site's setup record of TYPE\n"
+    "  get-file NAME OUT      write the site's file NAME to OUT\n"
+    "  put-file NAME FILE     send FILE to the site as NAME\n"
+    "  log                    print the site's log records, one per line\n"
+    "  index YYYY-MM-DD       print the day's recorded minutes per camera\n";
 
 [[noreturn]] void Usage(const char* problem)
 {
@@ -83,11 +104,202 @@ int RunLogin(CServiceManager& session, const std::string& code, const std::strin
                 session.GetSiteTimeZone(zone) ? Hex(zone, sizeof zone).c_str() : "none");
     return result ? 0 : 1;
 }
+
+bool ReadWhole(const std::string& path, std::vector<BYTE>& data)
+{
+    std::ifstream in(path, std::ios::binary);
+    if (!in)
+        return false;
+    data.assign(std::istreambuf_iterator<char>(in), {});
+    return !in.bad();
+}
+
+bool WriteWhole(const std::string& path, const void* data, size_t size)
+{
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(static_cast<const char*>(data), std::streamsize(size));
+    return bool(out.flush());
+}
+
+int Fail(const std::string& reason)
+{
+    std::printf("failed: %s\n", reason.c_str());
+    return 1;
+}
+
+int SetupType(const std::string& text)
+{
+    char* end = nullptr;
+    long type = std::strtol(text.c_str(), &end, 10);
+    if (text.empty() || *end != '\0' || SetupManager::GetTypeSize(int(type)) == 0)
+        Usage(("unknown setup type " + text).c_str());
+    return int(type);
+}
+
+int RunGetSetup(CServiceManager& session, const std::vector<std::string>& args)
+{
+    const int type = SetupType(args[0]);
+    std::vector<BYTE> record(SetupManager::GetTypeSize(type));
+    if (!session.LoadSetupFromSite(record.data(), type))
+        return Fail("the site did not give setup type " + args[0]);
+    if (!WriteWhole(args[1], record.data(), record.size()))
+        return Fail("cannot write " + args[1]);
+    std::printf("bytes: %zu\n", record.size());
+    return 0;
+}
+
+int RunPutSetup(CServiceManager& session, const std::vector<std::string>& args)
+{
+    const int type = SetupType(args[0]);
+    std::vector<BYTE> record;
+    if (!ReadWhole(args[1], record))
+        return Fail("cannot read " + args[1]);
+    if (record.size() != size_t(SetupManager::GetTypeSize(type)))
+        return Fail("setup type " + args[0] + " takes " +
+                    std::to_string(SetupManager::GetTypeSize(type)) + " bytes, " + args[1] +
+                    " holds " + std::to_string(record.size()));
+    if (!session.SaveSetupToSite(record.data(), type))
+        return Fail("the site refused setup type " + args[0]);
+    std::printf("bytes: %zu\n", record.size());
+    return 0;
+}
+
+int RunGetFile(CServiceManager& session, const std::vector<std::string>& args)
+{
+    if (!win::IsSafeName(args[0].c_str()))
+        return Fail("not a plain file name: " + args[0]);
+    if (!session.DownloadFile(args[0].c_str(), 0x1000))
+        return Fail("the site did not give " + args[0]);
+    std::vector<BYTE> data;
+    if (!ReadWhole(win::NativePath(session.GetRemoteFolder() + args[0]), data) ||
+        !WriteWhole(args[1], data.data(), data.size()))
+        return Fail("cannot write " + args[1]);
+    std::printf("bytes: %zu\n", data.size());
+    return 0;
+}
+
+int RunPutFile(CServiceManager& session, const std::vector<std::string>& args)
+{
+    std::vector<BYTE> data;
+    if (!ReadWhole(args[1], data))
+        return Fail("cannot read " + args[1]);
+    if (!session.UploadBuffer(data.data(), int(data.size()), args[0].c_str(), 0x1000))
+        return Fail("the site refused " + args[0]);
+    std::printf("bytes: %zu\n", data.size());
+    return 0;
+}
+
+LRESULT CALLBACK LogWindowProc(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam)
+{
+    return DefWindowProc(hWnd, msg, wParam, lParam);
+}
+
+int RunLog(CServiceManager& session)
+{
+    WNDCLASS wc{};
+    wc.lpfnWndProc = LogWindowProc;
+    wc.lpszClassName = "SiteCliLog";
+    RegisterClass(&wc);
+    HWND hWnd = CreateWindowEx(0, "SiteCliLog", "log", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr,
+                               nullptr, nullptr);
+    session.SetLogWindow(hWnd);
+    tagLOGQUERY query{0, int32_t(sizeof(tagLOGQUERY) - 8), 0, 1000, {}};
+    std::snprintf(query.szQuery, sizeof query.szQuery,
+                  "SELECT * FROM [NEWSYSTEMLOG] WHERE (abdatetime >= '19700101000000') AND "
+                  "(abdatetime <= '20991231235959')");
+    int status = 1;
+    if (!session.SendLogQuery(&query))
+        Fail("the log query could not be sent");
+    else
+    {
+        const DWORD start = GetTickCount();
+        MSG msg;
+        bool done = false;
+        while (!done && GetTickCount() - start < ProtocolTimeout(30000))
+        {
+            if (!PeekMessage(&msg, hWnd, 0, 0, PM_REMOVE))
+            {
+                Sleep(5);
+                continue;
+            }
+            if (msg.message != WM_LOG_RECORDS)
+                continue;
+            auto* batch = reinterpret_cast<tagLOGBATCH*>(msg.wParam);
+            for (int i = 0; i < batch->nCount; ++i)
+            {
+                const tagSITELOG& r = batch->pRecords[i];
+                const time_t t = r.nTime;
+                tm parts{};
+                gmtime_r(&t, &parts);
+                char when[32];
+                std::strftime(when, sizeof when, "%Y-%m-%d %H:%M:%S", &parts);
+                std::printf("%s\t%.20s\t%.32s\t%.16s\t%.32s\t%.128s\n", when, r.szUser, r.szSource,
+                            r.szAddress, r.szCategory, r.szMessage);
+            }
+            FreeLogBatch(batch);
+            status = 0;
+            done = true;
+        }
+        if (!done)
+            std::printf("failed: no log records within the wait\n");
+    }
+    session.SetLogWindow(nullptr);
+    DestroyWindow(hWnd);
+    return status;
+}
+
+int RunIndex(CServiceManager& session, const std::string& date)
+{
+    tm parts{};
+    char rest = 0;
+    if (std::sscanf(date.c_str(), "%4d-%2d-%2d%c", &parts.tm_year, &parts.tm_mon, &parts.tm_mday,
+                    &rest) != 3)
+        Usage("index takes a date YYYY-MM-DD");
+    parts.tm_year -= 1900;
+    parts.tm_mon -= 1;
+    const time_t t = timegm(&parts);
+    if (t < 0)
+        Usage("index takes a date from 1970 on");
+    const CQTime day(LONG(CQTime::DAY_OF_1970 + t / 86400), 0);
+    std::vector<BYTE> table(INTELLI_SEARCH_TABLE_SIZE);
+    if (session.GetIndexRequester()->RequestIntelliSearch(day, table.data(), TRUE) != 0)
+        return Fail("the site did not give the day's recordings");
+    auto kind = [&table](int minute, int camera)
+    {
+        int32_t v;
+        std::memcpy(&v, table.data() + (minute * 64 + camera) * 4, 4);
+        return v;
+    };
+    for (int camera = 0; camera < 32; ++camera)
+    {
+        std::string line;
+        for (int minute = 0; minute < INTELLI_SEARCH_MINUTES; ++minute)
+        {
+            if (kind(minute, camera) <= 0)
+                continue;
+            int last = minute;
+            while (last + 1 < INTELLI_SEARCH_MINUTES && kind(last + 1, camera) > 0)
+                ++last;
+            char range[32];
+            if (last == minute)
+                std::snprintf(range, sizeof range, " %02d:%02d", minute / 60, minute % 60);
+            else
+                std::snprintf(range, sizeof range, " %02d:%02d-%02d:%02d", minute / 60, minute % 60,
+                              last / 60, last % 60);
+            line += range;
+            minute = last;
+        }
+        if (!line.empty())
+            std::printf("camera %d:%s\n", camera + 1, line.c_str());
+    }
+    return 0;
+}
 } // namespace
 
 int main(int argc, char** argv)
 {
     std::string host, code, password, verb;
+    std::vector<std::string> args;
     int controlPort = 0, videoPort = 0;
     for (int i = 1; i < argc; ++i)
     {
@@ -118,12 +330,26 @@ int main(int argc, char** argv)
         else if (verb.empty())
             verb = opt;
         else
-            Usage("one verb only");
+            args.push_back(opt);
     }
     if (host.empty() || !controlPort || !videoPort || code.empty() || verb.empty())
         Usage("--host, --control-port, --video-port, --code and a verb are needed");
-    if (verb != "login")
+    const std::map<std::string, size_t> verbs = {
+        {"login", 0},    {"get-setup", 2}, {"put-setup", 2}, {"get-file", 2},
+        {"put-file", 2}, {"log", 0},       {"index", 1}};
+    auto known = verbs.find(verb);
+    if (known == verbs.end())
         Usage(("unknown verb " + verb).c_str());
+    if (args.size() != known->second)
+        Usage((verb + " takes " + std::to_string(known->second) + " arguments").c_str());
+    // Files named on the command line are the caller's; the session works in the station root.
+    char cwd[4096] = {};
+    if (getcwd(cwd, sizeof cwd - 1))
+        for (size_t i = 1; i < args.size(); ++i)
+            if (!args[i].empty() && args[i][0] != '/')
+                args[i] = std::string(cwd) + "/" + args[i];
+    if (verb != "login" && win::EnterStationRoot())
+        std::filesystem::create_directories(win::NativePath(".\\remote"));
 
     CSiteContext context;
     g_pSiteContext = &context;
@@ -137,7 +363,32 @@ int main(int argc, char** argv)
         session.Disconnect();
         return 1;
     }
-    int status = RunLogin(session, code, password);
+    int status;
+    if (verb == "login")
+        status = RunLogin(session, code, password);
+    else
+    {
+        session.SetConnecting();
+        const int result = session.Login(code.c_str(), password.c_str());
+        session.ClearConnecting();
+        if (!result)
+        {
+            std::printf("refusal: %s\n", Refusal(session));
+            status = 1;
+        }
+        else if (verb == "get-setup")
+            status = RunGetSetup(session, args);
+        else if (verb == "put-setup")
+            status = RunPutSetup(session, args);
+        else if (verb == "get-file")
+            status = RunGetFile(session, args);
+        else if (verb == "put-file")
+            status = RunPutFile(session, args);
+        else if (verb == "log")
+            status = RunLog(session);
+        else
+            status = RunIndex(session, args[0]);
+    }
     session.Disconnect();
     g_pServiceManager = nullptr;
     g_pSiteContext = nullptr;

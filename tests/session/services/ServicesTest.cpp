@@ -1,0 +1,366 @@
+// The session's files, setup records, services, control commands and index requests against the
+// site simulator on 127.0.0.1.
+#include "SiteSimProcess.h"
+
+#include "qdb/QFrame2.h"
+#include "session/ProtocolTimeout.h"
+#include "session/ServiceManager.h"
+#include "session/SessionMessages.h"
+#include "session/SiteLog.h"
+#include "setup/SetupManager.h"
+#include "tools/QTime.h"
+#include "win/Message.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <thread>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+
+namespace
+{
+std::vector<BYTE> ReadAll(const fs::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::vector<BYTE>(std::istreambuf_iterator<char>(in), {});
+}
+
+void WriteAll(const fs::path& path, const std::vector<BYTE>& data)
+{
+    std::ofstream(path, std::ios::binary)
+        .write(reinterpret_cast<const char*>(data.data()), data.size());
+}
+
+std::vector<BYTE> Pattern(size_t size, int seed)
+{
+    std::vector<BYTE> v(size);
+    for (size_t i = 0; i < size; ++i)
+        v[i] = BYTE(i * 31 + seed * 7 + 1);
+    return v;
+}
+
+LRESULT CALLBACK PlainProc(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam)
+{
+    return DefWindowProc(hWnd, msg, wParam, lParam);
+}
+
+class ServicesTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        char tmpl[] = "/tmp/norvale-services-XXXXXX";
+        ASSERT_NE(mkdtemp(tmpl), nullptr);
+        m_dir = tmpl;
+        fs::create_directories(m_dir / "station" / "remote");
+        setenv("NORVALE_HOME", (m_dir / "station").c_str(), 1);
+        m_oldCwd = fs::current_path();
+        fs::current_path(m_dir / "station"); // the session's working folder
+        SetProtocolTimeoutScale(0.02);       // 30 s of the protocol become 600 ms
+    }
+    void TearDown() override
+    {
+        m_session.reset();
+        SetProtocolTimeoutScale(1.0);
+        fs::current_path(m_oldCwd);
+        fs::remove_all(m_dir);
+    }
+
+    // Starts the simulator and a logged-in session on it.
+    void Open(std::vector<std::string> args = {})
+    {
+        args.insert(args.end(), {"--data", (m_dir / "data").string(), "--command-log",
+                                 (m_dir / "cmd.log").string(), "--cameras", "4"});
+        ASSERT_TRUE(m_sim.Start(args));
+        m_session = std::make_unique<CServiceManager>();
+        ASSERT_EQ(m_session->Connect("127.0.0.1", m_sim.VideoPort(), m_sim.ControlPort(), "100-000",
+                                     nullptr),
+                  0);
+        m_session->SetConnecting();
+        ASSERT_NE(m_session->Login("100-000", "8067"), 0);
+        m_session->ClearConnecting();
+    }
+
+    fs::path SiteFile(const char* name) const { return m_dir / "data" / name; }
+    fs::path LocalFile(const char* name) const
+    {
+        return m_dir / "station" / "remote" / "100-000" / name;
+    }
+    std::string CommandLog() const
+    {
+        std::ifstream in(m_dir / "cmd.log");
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    }
+
+    fs::path m_dir, m_oldCwd;
+    SiteSimProcess m_sim;
+    std::unique_ptr<CServiceManager> m_session;
+};
+
+const int kTypes[] = {2,  4,  6,  8,  9,  11, 13, 15, 17, 19, 20, 23, 24,
+                      25, 28, 31, 33, 35, 38, 41, 43, 44, 45, 46, 47};
+} // namespace
+
+TEST_F(ServicesTest, EverySetupTypeRoundTripsByteForByte)
+{
+    Open();
+    for (int type : kTypes)
+    {
+        const size_t size = SetupManager::GetTypeSize(type);
+        std::vector<BYTE> record(size);
+        ASSERT_TRUE(m_session->LoadSetupFromSite(record.data(), type)) << type;
+        const std::vector<BYTE> changed = Pattern(size, type);
+        ASSERT_TRUE(m_session->SaveSetupToSite(changed.data(), type)) << type;
+        std::vector<BYTE> back(size);
+        ASSERT_TRUE(m_session->LoadSetupFromSite(back.data(), type)) << type;
+        EXPECT_EQ(back, changed) << "type " << type;
+    }
+    // The site keeps exactly the record it was sent.
+    EXPECT_EQ(ReadAll(SiteFile("HWSetup.dat")), Pattern(2804, 2));
+}
+
+TEST_F(ServicesTest, OlderSitesExchangeSetupFilesInTheirSixteenCameraForm)
+{
+    Open({"--version", "4.120 Alpha3"});
+    tagHWSETUP hw;
+    ASSERT_TRUE(m_session->LoadSetupFromSite(&hw, ST_cfgHardware));
+    EXPECT_STREQ(hw.szCameraName[0], "CAM1");
+    EXPECT_EQ(ReadAll(LocalFile("HWSetup.dat")), ReadAll(SiteFile("HWSetup.dat")));
+
+    tagMDSETUPEX md;
+    ASSERT_TRUE(m_session->LoadSetupFromSite(&md, ST_cfgMotionDetection));
+    md.bySensitivity[3] = 7;
+    md.bySensitivity[20] = 9; // beyond what a 16-camera site keeps
+    ASSERT_TRUE(m_session->SaveSetupToSite(&md, ST_cfgMotionDetection));
+    EXPECT_EQ(fs::file_size(SiteFile("CameraSetup.ini")),
+              sizeof(tagCAMRECSETUP16) + sizeof(tagMDSETUP16));
+    tagMDSETUPEX back;
+    ASSERT_TRUE(m_session->LoadSetupFromSite(&back, ST_cfgMotionDetection));
+    EXPECT_EQ(back.bySensitivity[3], 7);
+    EXPECT_EQ(back.bySensitivity[20], 0);
+
+    // Type 28 goes in its hourly form below "4.120 Alpha4".
+    std::vector<BYTE> schedule(sizeof(tagCAMSCHEDULE), 2);
+    ASSERT_TRUE(m_session->SaveSetupToSite(schedule.data(), ST_cfgCameraSchedule));
+    EXPECT_EQ(fs::file_size(SiteFile("CamSchedule.dat")), sizeof(tagCAMSCHEDULE16H));
+}
+
+TEST_F(ServicesTest, RefusalsFailAtOnce)
+{
+    Open({"--refuse-setup", "6", "--refuse-file", "locked.dat"});
+    SetProtocolTimeoutScale(1.0); // a wait for the time-out would take 30 s
+    const auto start = std::chrono::steady_clock::now();
+    std::vector<BYTE> record(516);
+    EXPECT_FALSE(m_session->LoadSetupFromSite(record.data(), ST_cfgControlOutput));
+    EXPECT_FALSE(m_session->SaveSetupToSite(record.data(), ST_cfgControlOutput));
+    EXPECT_FALSE(m_session->UploadBuffer("x", 1, "locked.dat", FILE_CLASS_4096));
+    EXPECT_FALSE(m_session->DownloadFile("missing.dat", FILE_CLASS_4096));
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
+}
+
+TEST_F(ServicesTest, ALateReplyDoesNotCompleteTheNextRequest)
+{
+    Open({"--fault", "late:900@833"});
+    std::vector<BYTE> hw(2804);
+    EXPECT_FALSE(m_session->LoadSetupFromSite(hw.data(), ST_cfgHardware)) << "gave up at 600 ms";
+    std::vector<BYTE> outputs(516, 0xEE);
+    ASSERT_TRUE(m_session->LoadSetupFromSite(outputs.data(), ST_cfgControlOutput));
+    EXPECT_EQ(outputs, ReadAll(SiteFile("ControlOutput.dat")));
+}
+
+TEST_F(ServicesTest, ALogWriteAcknowledgementDoesNotFailTheNextDownload)
+{
+    Open();
+    for (int i = 0; i < 5; ++i)
+    {
+        ASSERT_TRUE(m_session->WriteSiteLog("Level 1", "Zididi", "127.0.0.1", "Setup", "Restart"));
+        EXPECT_TRUE(m_session->DownloadFile("qsinfo.qif", FILE_CLASS_4096)) << i;
+    }
+    EXPECT_EQ(ReadAll(LocalFile("qsinfo.qif")), ReadAll(SiteFile("qsinfo.qif")));
+}
+
+TEST_F(ServicesTest, SystemSetupFileOfOlderSitesGetsTheStationsHeader)
+{
+    Open();
+    const struct
+    {
+        size_t siteBytes;
+        int sizeClass;
+        size_t localBytes;
+    } cases[] = {
+        {32, FILE_CLASS_4096, 464}, {500, FILE_CLASS_4096, 464}, {32, FILE_CLASS_8192, 32}};
+    for (const auto& c : cases)
+    {
+        WriteAll(SiteFile("sSystem.dat"), Pattern(c.siteBytes, 1));
+        ASSERT_TRUE(m_session->DownloadFile("ssystem.dat", c.sizeClass));
+        const std::vector<BYTE> local = ReadAll(LocalFile("ssystem.dat"));
+        ASSERT_EQ(local.size(), c.localBytes) << c.siteBytes;
+        if (c.sizeClass != FILE_CLASS_4096)
+            continue;
+        EXPECT_EQ(memcmp(local.data(), kSystemSetupHeaderText, 32), 0);
+        const size_t kept = std::min<size_t>(c.siteBytes, 420);
+        EXPECT_EQ(memcmp(local.data() + 44, Pattern(c.siteBytes, 1).data(), kept), 0);
+        EXPECT_EQ(std::vector<BYTE>(local.begin() + 44 + kept, local.end()),
+                  std::vector<BYTE>(420 - kept, 0))
+            << "padded with zeros, never bytes from elsewhere";
+    }
+    // Uploading in the ordinary class sends the 32 bytes after the header; a local file without
+    // them is refused.
+    EXPECT_FALSE(m_session->UploadFile(
+        (m_dir / "station" / "remote" / "100-000").string().append("/").c_str(), "SSYSTEM.DAT",
+        FILE_CLASS_4096));
+    ASSERT_TRUE(m_session->DownloadFile("ssystem.dat", FILE_CLASS_4096));
+    ASSERT_TRUE(m_session->UploadFile(
+        (m_dir / "station" / "remote" / "100-000").string().append("/").c_str(), "SSYSTEM.DAT",
+        FILE_CLASS_4096));
+    EXPECT_EQ(ReadAll(SiteFile("sSystem.dat")).size(), 32u);
+}
+
+TEST_F(ServicesTest, TwoCallersDoNotInterleave)
+{
+    Open();
+    auto worker = [&](int type, int rounds, int& good)
+    {
+        std::vector<BYTE> record(SetupManager::GetTypeSize(type));
+        const std::vector<BYTE> expected =
+            ReadAll(SiteFile(SetupManager::GetFileNameFromTypeName(type)));
+        for (int i = 0; i < rounds; ++i)
+            good += m_session->LoadSetupFromSite(record.data(), type) && record == expected;
+    };
+    int goodA = 0, goodB = 0;
+    std::thread a(worker, ST_cfgHardware, 20, std::ref(goodA));
+    std::thread b(worker, ST_cfgLogOption, 20, std::ref(goodB));
+    a.join();
+    b.join();
+    EXPECT_EQ(goodA, 20);
+    EXPECT_EQ(goodB, 20);
+}
+
+TEST_F(ServicesTest, ControlCommandsReachTheSite)
+{
+    Open();
+    EXPECT_TRUE(m_session->SendPtzCommand(30, 3, 2));
+    EXPECT_TRUE(m_session->SendPtzCommandEx(1, 5, 9));
+    EXPECT_TRUE(m_session->SendPtzCommandLong(70000, 12, 4));
+    EXPECT_TRUE(m_session->ManualControl(1, 3));
+    EXPECT_TRUE(m_session->SetPtzControlState(6, TRUE));
+    EXPECT_TRUE(m_session->SendPtzSpeedStep1(2, TRUE));
+    int speed1 = 0, speed2 = 0, mode = -1;
+    ASSERT_TRUE(m_session->RequestPtzSpeedInfo(2, &speed1, &speed2, &mode));
+    EXPECT_EQ(speed1, 6);
+    EXPECT_EQ(speed2, 5);
+    EXPECT_EQ(CommandLog(), "600 value=30 camera=2 command=3\n"
+                            "600 value=9 camera=1 command=74\n"
+                            "657 value=70000 camera=4 command=12\n"
+                            "606 state=1 relay=3\n"
+                            "850 camera=6\n"
+                            "614 camera=2\n"
+                            "612 camera=2\n");
+
+    ASSERT_TRUE(m_session->DownloadPtzSpecFile());
+    const std::vector<BYTE> spec = ReadAll(LocalFile(m_session->GetPtzSpecFileName().c_str()));
+    ASSERT_EQ(spec.size(), size_t(PTZ_SPEC_TABLE_SIZE));
+    EXPECT_EQ(spec[152], 2);
+}
+
+TEST_F(ServicesTest, SiteServicesAnswer)
+{
+    Open();
+    ASSERT_TRUE(m_session->RequestSiteCapabilities());
+    std::string reply;
+    ASSERT_TRUE(m_session->SendTextRequest("PRICE 12", reply));
+    EXPECT_EQ(reply, "OK PRICE 12");
+    EXPECT_EQ(m_session->RequestBackupSize(1000, 1060), 60000);
+
+    SYSTEMTIME st{2030, 1, 0, 2, 3, 4, 5, 0};
+    EXPECT_TRUE(m_session->SetSiteTime(st));
+    EXPECT_TRUE(m_session->RequestSiteTime());
+    SYSTEMTIME now{};
+    for (int i = 0; i < 200 && !m_session->TakeSiteTime(&now); ++i)
+        Sleep(10);
+    EXPECT_EQ(now.wYear, 2030);
+    EXPECT_EQ(now.wHour, 3);
+    EXPECT_FALSE(m_session->TakeSiteTime(&now)) << "taken once";
+
+    EXPECT_TRUE(m_session->ChangeScreenDivision(4));
+    EXPECT_TRUE(m_session->RestartSite());
+    for (int i = 0; i < 200 && CommandLog().find("500") == std::string::npos; ++i)
+        Sleep(10);
+    EXPECT_NE(CommandLog().find("650 division= 4\n500 restart\n"), std::string::npos);
+}
+
+TEST_F(ServicesTest, LogRecordsArePostedToTheLogWindow)
+{
+    Open();
+    WNDCLASS wc{};
+    wc.lpfnWndProc = PlainProc;
+    wc.lpszClassName = "ServicesTestLog";
+    RegisterClass(&wc);
+    HWND hWnd = CreateWindowEx(0, "ServicesTestLog", "log", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr,
+                               nullptr, nullptr);
+    ASSERT_NE(hWnd, nullptr);
+    m_session->SetLogWindow(hWnd);
+    ASSERT_TRUE(m_session->WriteSiteLog("Level 1", "Zididi", "10.0.0.9", "Setup",
+                                        "A message longer than the field holds, cut at its end "
+                                        "without running into the next field of the record, "
+                                        "which would otherwise happen here"));
+    tagLOGQUERY query{0, 268, 0, 100, {}};
+    strcpy(query.szQuery, "SELECT * FROM [NEWSYSTEMLOG] WHERE (abdatetime >= '20250101000000') "
+                          "AND (abdatetime <= '20990101000000')");
+    ASSERT_TRUE(m_session->SendLogQuery(&query));
+    tagLOGBATCH* batch = nullptr;
+    for (int i = 0; i < 500 && !batch; ++i)
+    {
+        MSG msg;
+        if (PeekMessage(&msg, hWnd, WM_LOG_RECORDS, WM_LOG_RECORDS, PM_REMOVE))
+            batch = reinterpret_cast<tagLOGBATCH*>(msg.wParam);
+        else
+            Sleep(10);
+    }
+    ASSERT_NE(batch, nullptr);
+    ASSERT_EQ(batch->nCount, 4);
+    const tagSITELOG& last = batch->pRecords[3];
+    EXPECT_STREQ(last.szAddress, "10.0.0.9");
+    EXPECT_EQ(strlen(last.szMessage), sizeof last.szMessage - 1);
+    FreeLogBatch(batch);
+    m_session->SetLogWindow(nullptr);
+    DestroyWindow(hWnd);
+}
+
+TEST_F(ServicesTest, IndexRequestsGetTheSitesRecordings)
+{
+    Open();
+    CRemoteIndexRequester* index = m_session->GetIndexRequester();
+    const LONG day = CQTime::DAY_OF_1970 + 20423; // 2025-12-01
+    DWORD mask = 0;
+    ASSERT_EQ(index->RequestMonthInDay(CQTime(day, 0), 0, &mask), 0);
+    EXPECT_EQ(mask, 0x7Fu);
+
+    std::vector<BYTE> table(INTELLI_SEARCH_TABLE_SIZE);
+    ASSERT_EQ(index->RequestIntelliSearch(CQTime(day, 0), table.data(), TRUE), 0);
+    int32_t kind;
+    memcpy(&kind, table.data() + (610 * 64 + 1) * 4, 4);
+    EXPECT_EQ(kind, 1) << "camera 2 records from 10:10";
+
+    CSIBoxIndex entries[8];
+    int count = 8;
+    ASSERT_EQ(index->RequestIndexList(day, 296, entries, &count), 0);
+    EXPECT_EQ(count, 8);
+    EXPECT_EQ(entries[4].GetCamera(), 1u);
+    CQFrame2* frame = nullptr;
+    ASSERT_EQ(index->RequestFrame(day, 300, 0, &frame), 0);
+    EXPECT_TRUE(frame->GetIndex()->IsKeyFrame());
+    delete frame;
+
+    // A box the site does not have: the site aborts, the request ends at once.
+    count = 8;
+    EXPECT_EQ(index->RequestIndexList(day + 10, 0, entries, &count), INDEX_REQUEST_FAILED);
+}

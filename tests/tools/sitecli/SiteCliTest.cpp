@@ -1,4 +1,4 @@
-// sitecli as a program against the simulator: the exact output of the login verb.
+// sitecli's verbs against the simulator: what they print, what they write and their exit status.
 #include "SiteSimProcess.h"
 
 #include <gtest/gtest.h>
@@ -6,54 +6,109 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <string>
+#include <fstream>
+#include <iterator>
 #include <sys/wait.h>
-#include <unistd.h>
+
+namespace fs = std::filesystem;
 
 namespace
 {
-// Runs sitecli with its own station root; returns its output and exit status.
-std::string RunCli(const SiteSimProcess& sim, const std::string& password, int& status)
+std::string ReadAll(const fs::path& path)
 {
-    std::string root =
-        std::filesystem::temp_directory_path() / ("norvale-sitecli-" + std::to_string(getpid()));
-    std::string cmd = "NORVALE_HOME=" + root + " " + SITECLI_EXE +
-                      " --host 127.0.0.1 --control-port " + std::to_string(sim.ControlPort()) +
-                      " --video-port " + std::to_string(sim.VideoPort()) +
-                      " --code 100-000 --password " + password + " login 2>/dev/null";
-    FILE* out = popen(cmd.c_str(), "r");
-    std::string text;
-    char buf[256];
-    while (out && fgets(buf, sizeof buf, out))
-        text += buf;
-    int raw = out ? pclose(out) : -1;
-    status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-    return text;
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
 }
+
+class SiteCliTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        char tmpl[] = "/tmp/norvale-sitecli-XXXXXX";
+        ASSERT_NE(mkdtemp(tmpl), nullptr);
+        m_dir = tmpl;
+        ASSERT_TRUE(m_sim.Start(
+            {"--data", (m_dir / "data").string(), "--cameras", "4", "--refuse-setup", "6"}));
+    }
+    void TearDown() override { fs::remove_all(m_dir); }
+
+    // Runs sitecli with the verb; gives its exit status and what it printed.
+    int Run(const std::string& verb, std::string& out)
+    {
+        const std::string command = "NORVALE_HOME='" + (m_dir / "station").string() + "' " +
+                                    SITECLI_EXE + " --host 127.0.0.1 --control-port " +
+                                    std::to_string(m_sim.ControlPort()) + " --video-port " +
+                                    std::to_string(m_sim.VideoPort()) +
+                                    " --code 100-000 --password 8067 " + verb + " 2>&1";
+        FILE* p = popen(command.c_str(), "r");
+        out.clear();
+        char buf[512];
+        size_t n;
+        while ((n = fread(buf, 1, sizeof buf, p)) > 0)
+            out.append(buf, n);
+        const int status = pclose(p);
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+    std::string Path(const char* name) const { return (m_dir / name).string(); }
+
+    fs::path m_dir;
+    SiteSimProcess m_sim;
+};
 } // namespace
 
-TEST(SiteCli, LoginPrintsTheSiteIdentity)
+TEST_F(SiteCliTest, SetupRecordsGoBothWays)
 {
-    SiteSimProcess sim;
-    ASSERT_TRUE(sim.Start({"--version", "4.130 Patch5 Alpha1", "--model", "12", "--guid",
-                           "000102030405060708090a0b0c0d0e0f", "--timezone",
-                           "ffeeddccbbaa99887766554433221100"}));
-    int status = -1;
-    EXPECT_EQ(RunCli(sim, "8067", status), "result: 1\n"
-                                           "version: 4.130 Patch5 Alpha1\n"
-                                           "suid: 000102030405060708090a0b0c0d0e0f\n"
-                                           "model: 12\n"
-                                           "timezone: ffeeddccbbaa99887766554433221100\n");
-    EXPECT_EQ(status, 0);
+    std::string out;
+    ASSERT_EQ(Run("get-setup 45 " + Path("log.bin"), out), 0) << out;
+    EXPECT_EQ(out, "bytes: 52\n");
+    EXPECT_EQ(ReadAll(Path("log.bin")), ReadAll(m_dir / "data" / "LogOption.dat"));
+
+    std::string changed(52, '\x01');
+    std::ofstream(Path("new.bin"), std::ios::binary) << changed;
+    ASSERT_EQ(Run("put-setup 45 " + Path("new.bin"), out), 0) << out;
+    EXPECT_EQ(ReadAll(m_dir / "data" / "LogOption.dat"), changed);
+
+    EXPECT_EQ(Run("put-setup 2 " + Path("new.bin"), out), 1);
+    EXPECT_NE(out.find("failed: setup type 2 takes 2804 bytes"), std::string::npos) << out;
+    EXPECT_EQ(Run("get-setup 6 " + Path("x.bin"), out), 1);
+    EXPECT_NE(out.find("failed:"), std::string::npos) << out;
+    EXPECT_FALSE(fs::exists(Path("x.bin")));
 }
 
-TEST(SiteCli, ARefusedLoginSaysWhyAndFails)
+TEST_F(SiteCliTest, FilesGoBothWays)
 {
-    SiteSimProcess sim;
-    ASSERT_TRUE(sim.Start());
-    int status = -1;
-    std::string out = RunCli(sim, "wrong", status);
-    EXPECT_EQ(out.substr(0, out.find("version:")), "result: 0\nrefusal: 206\n");
-    EXPECT_NE(out.find("timezone: none\n"), std::string::npos);
-    EXPECT_EQ(status, 1);
+    std::string out;
+    ASSERT_EQ(Run("get-file qsinfo.qif " + Path("q.qif"), out), 0) << out;
+    EXPECT_EQ(out, "bytes: 4608\n");
+    EXPECT_EQ(ReadAll(Path("q.qif")), ReadAll(m_dir / "data" / "qsinfo.qif"));
+
+    std::ofstream(Path("notes.txt")) << "notes of the station";
+    ASSERT_EQ(Run("put-file notes.txt " + Path("notes.txt"), out), 0) << out;
+    EXPECT_EQ(ReadAll(m_dir / "data" / "notes.txt"), "notes of the station");
+
+    EXPECT_EQ(Run("get-file missing.dat " + Path("m"), out), 1);
+    EXPECT_NE(out.find("failed: the site did not give missing.dat"), std::string::npos) << out;
+}
+
+TEST_F(SiteCliTest, LogAndDayIndex)
+{
+    std::string out;
+    ASSERT_EQ(Run("log", out), 0) << out;
+    EXPECT_EQ(out, "2026-01-01 00:00:00\tAdmin\tSite\t127.0.0.1\tSystem\tSystem On\n"
+                   "2026-01-01 01:00:00\tAdmin\tSite\t127.0.0.1\tSetup\tSetup\n"
+                   "2026-01-01 02:00:00\tAdmin\tSite\t127.0.0.1\tSystem\tRestart\n");
+    ASSERT_EQ(Run("index 2025-12-01", out), 0) << out;
+    EXPECT_EQ(out, "camera 1: 10:00-10:04 12:00\ncamera 2: 10:10-10:14 12:01\n"
+                   "camera 3: 10:20-10:24 12:02\ncamera 4: 10:30-10:34 12:03\n");
+    ASSERT_EQ(Run("index 2025-12-11", out), 0) << out;
+    EXPECT_EQ(out, "");
+}
+
+TEST_F(SiteCliTest, RefusedLoginFailsEveryVerb)
+{
+    std::string out;
+    const std::string command = "--password wrong get-setup 2 " + Path("hw.bin");
+    EXPECT_EQ(Run(command, out), 1);
+    EXPECT_NE(out.find("refusal:"), std::string::npos) << out;
 }

@@ -301,6 +301,10 @@ DWORD CServiceManager::Run()
         }
         // A send thread ended, a link closed, or the wait itself failed.
         HandleLinkClosed(0);
+        // While connecting, the connector owns the failure and the link events stay set: look
+        // again only after the usual wait instead of spinning on them.
+        if (!m_bStop)
+            Sleep(100);
     }
     return 0;
 }

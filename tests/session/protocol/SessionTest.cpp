@@ -255,8 +255,8 @@ TEST_F(SessionTest, ALinkLostWhileConnectingIsLeftToTheConnector)
     Pump(300);
     EXPECT_TRUE(s_closed.empty());
     EXPECT_EQ(session->IsConnected(), 1); // the caller closes it
-    session->ClearConnecting();
     EXPECT_TRUE(session->Disconnect());
+    session->ClearConnecting();
     Pump(100);
     EXPECT_TRUE(s_closed.empty());
 }

@@ -9,6 +9,7 @@
 #include <memory>
 #include <mutex>
 #include <new>
+#include <poll.h>
 
 std::atomic<int> g_nPacketSize{0};
 std::atomic<int> g_nBytesReceived{0};
@@ -70,7 +71,7 @@ int CLinkReceiveThread::Start(SOCKET socket, HANDLE hPacketArrived, HANDLE hLink
 
 void CLinkReceiveThread::ShutdownSocket()
 {
-    // Shutting down wakes a select or recv at once; the descriptor itself is closed by the link
+    // Shutting down wakes a poll or recv at once; the descriptor itself is closed by the link
     // when both of its threads have ended, so no thread ever uses a number reused meanwhile.
     if (!m_bShutdown.exchange(1) && m_socket != INVALID_SOCKET)
         shutdown(m_socket, SHUT_RDWR);
@@ -189,25 +190,21 @@ DWORD CLinkReceiveThread::Run()
 {
     while (!m_bStopped)
     {
-        fd_set readSet;
-        FD_ZERO(&readSet);
-        FD_SET(m_socket, &readSet);
-        timeval idle{10, 0};
-        int ready = select(int(m_socket) + 1, &readSet, nullptr, nullptr, &idle);
-        if (ready < 0)
+        // poll, not select: a socket number above FD_SETSIZE must not overrun an fd_set.
+        pollfd readable{int(m_socket), POLLIN, 0};
+        int ready = poll(&readable, 1, 10000);
+        if (ready < 0 && errno != EINTR)
             break;
         if (m_bStopped)
             break;
-        if (ready == 0)
+        if (ready <= 0)
         {
             // Quiet for 10 s: one more second before looking again.
-            FD_ZERO(&readSet);
-            FD_SET(m_socket, &readSet);
-            timeval again{1, 0};
-            ready = select(int(m_socket) + 1, &readSet, nullptr, nullptr, &again);
-            if (ready < 0)
+            readable.revents = 0;
+            ready = poll(&readable, 1, 1000);
+            if (ready < 0 && errno != EINTR)
                 break;
-            if (ready == 0)
+            if (ready <= 0)
                 continue;
         }
         int result = ReadPacket();

@@ -2,7 +2,9 @@
 
 #include "shell/WaitWithMessagePump.h"
 
+#include <cerrno>
 #include <cstring>
+#include <poll.h>
 
 CSiteLink::CSiteLink()
 {
@@ -65,31 +67,22 @@ int CSiteLink::Connect(const char* host, int port, HANDLE hPacketArrived, HANDLE
         return -1;
     for (;;)
     {
-        fd_set readSet, writeSet, errorSet;
-        FD_ZERO(&readSet);
-        FD_ZERO(&writeSet);
-        FD_ZERO(&errorSet);
-        FD_SET(m_socket, &readSet);
-        FD_SET(m_socket, &writeSet);
-        FD_SET(m_socket, &errorSet);
-        timeval poll{0, 1};
-        int ready = select(int(m_socket) + 1, &readSet, &writeSet, &errorSet, &poll);
-        if (ready < 0)
+        pollfd state{int(m_socket), POLLIN | POLLOUT, 0};
+        int ready = poll(&state, 1, 0);
+        if (ready < 0 && errno != EINTR)
             return -1;
         if (m_bCancel.exchange(0))
             return -1;
-        if (FD_ISSET(m_socket, &writeSet))
+        if (state.revents & (POLLOUT | POLLERR | POLLHUP))
         {
             // Writable also after a refused connect: the socket's error tells them apart.
             int error = 0;
             socklen_t len = sizeof error;
             getsockopt(m_socket, SOL_SOCKET, SO_ERROR, &error, &len);
-            if (error != 0)
+            if (error != 0 || !(state.revents & POLLOUT))
                 return -1;
             break;
         }
-        if (FD_ISSET(m_socket, &errorSet))
-            return -1;
         WaitWithMessagePump(100);
     }
     nonBlocking = 0;

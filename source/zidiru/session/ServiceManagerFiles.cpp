@@ -105,7 +105,8 @@ BOOL CServiceManager::SaveSetupToFile(const void* pRecord, int nType)
 
     SetupManager& setup = m_setupManager;
     setup.SetRepositoryInstanceName(GetRemoteFolder().c_str());
-    if (setup.Save(pRecord, nType) != SetupManager::SE_OK)
+    if (!CSiteFileTransfer::CreateFolder(GetRemoteFolder().c_str()) ||
+        setup.Save(pRecord, nType) != SetupManager::SE_OK)
         return FALSE;
 
     if (nType == ST_cfgMotionDetection || nType == ST_cfgCameraRecording)

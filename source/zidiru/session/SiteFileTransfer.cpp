@@ -31,15 +31,6 @@ std::string Join(LPCSTR pszFolder, LPCSTR pszFileName)
     return path + pszFileName;
 }
 
-// Creates the last level of a folder; an existing one is fine.
-bool MakeFolder(LPCSTR pszFolder)
-{
-    const std::string native = win::NativePath(pszFolder);
-    struct stat st;
-    return mkdir(native.c_str(), 0777) == 0 ||
-           (stat(native.c_str(), &st) == 0 && S_ISDIR(st.st_mode));
-}
-
 bool WriteWhole(const std::string& designPath, const std::vector<const void*>& parts,
                 const std::vector<size_t>& sizes)
 {
@@ -74,6 +65,14 @@ bool ReadLocal(const std::string& designPath, long offset, long size, std::vecto
     return ok;
 }
 } // namespace
+
+BOOL CSiteFileTransfer::CreateFolder(LPCSTR pszFolder)
+{
+    const std::string native = win::NativePath(pszFolder);
+    struct stat st;
+    return mkdir(native.c_str(), 0777) == 0 ||
+           (stat(native.c_str(), &st) == 0 && S_ISDIR(st.st_mode));
+}
 
 CSiteFileTransfer::CSiteFileTransfer()
 {
@@ -168,7 +167,7 @@ BOOL CSiteFileTransfer::SendNoWait(int nCommand, const void* pPart2, int nLength
 
 BOOL CSiteFileTransfer::DownloadFile(LPCSTR pszFileName, LPCSTR pszFolder, int nSizeClass)
 {
-    if (!pszFileName || !win::IsSafeName(pszFileName) || !MakeFolder(pszFolder))
+    if (!pszFileName || !win::IsSafeName(pszFileName) || !CreateFolder(pszFolder))
         return FALSE;
     const int nCommand = nSizeClass == FILE_CLASS_8192    ? SITE_CMD_FILE_GET_2000
                          : nSizeClass == FILE_CLASS_12288 ? SITE_CMD_FILE_GET_3000
@@ -232,7 +231,7 @@ BOOL CSiteFileTransfer::UploadBuffer(const void* pData, int nLength, LPCSTR pszF
 
 BOOL CSiteFileTransfer::DownloadPtzSpecs(LPCSTR pszFileName, LPCSTR pszFolder, BOOL bLongMask)
 {
-    if (!pszFileName || !win::IsSafeName(pszFileName) || !MakeFolder(pszFolder))
+    if (!pszFileName || !win::IsSafeName(pszFileName) || !CreateFolder(pszFolder))
         return FALSE;
     const uint32_t dwMask = 0xFFFFFFFF;
     std::vector<BYTE> table;

@@ -55,6 +55,9 @@ public:
     // 611, 613, 834, 836, 837). Kept and signalled only when the waiting request expects it.
     void OnReply(int nCommand, const void* pBody, int nSize);
 
+    // Creates the last level of a folder; an existing one is fine.
+    static BOOL CreateFolder(LPCSTR pszFolder);
+
     // Holds the request lock across several requests that belong together (recursive). Other
     // requests of the session that wait on events of their own take it too.
     void Lock() { EnterCriticalSection(&m_csRequest); }

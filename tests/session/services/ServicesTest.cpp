@@ -7,6 +7,7 @@
 #include "session/ServiceManager.h"
 #include "session/SessionMessages.h"
 #include "session/SiteLog.h"
+#include "shell/MainDlg.h"
 #include "setup/SetupManager.h"
 #include "tools/QTime.h"
 #include "win/Message.h"
@@ -363,4 +364,58 @@ TEST_F(ServicesTest, IndexRequestsGetTheSitesRecordings)
     // A box the site does not have: the site aborts, the request ends at once.
     count = 8;
     EXPECT_EQ(index->RequestIndexList(day + 10, 0, entries, &count), INDEX_REQUEST_FAILED);
+}
+
+TEST_F(ServicesTest, ACameraSetupUploadTheSiteRefusesIsAFailure)
+{
+    Open({"--version", "4.120 Alpha4", "--refuse-file", "CameraSetup.ini"});
+    tagCAMRECSETUP rec{};
+    rec.nWidth[0] = 352;
+    EXPECT_FALSE(m_session->SaveSetupToSite(&rec, ST_cfgCameraRecording));
+    tagMOTIONCTRL mc{};
+    EXPECT_TRUE(m_session->SaveSetupToSite(&mc, ST_cfgMotionControl));
+    EXPECT_EQ(fs::file_size(SiteFile("MotionControlSetup.ini")), sizeof(tagMOTIONCTRL16));
+}
+
+TEST_F(ServicesTest, NoticesOfTheSiteArePostedToTheConsole)
+{
+    CMainDlg console;
+    WNDCLASS wc{};
+    wc.lpfnWndProc = PlainProc;
+    wc.lpszClassName = "ServicesTestConsole";
+    RegisterClass(&wc);
+    console.m_hWnd = CreateWindowEx(0, "ServicesTestConsole", "console", 0, 0, 0, 0, 0,
+                                    HWND_MESSAGE, nullptr, nullptr, nullptr);
+    console.m_bConnectDone = 1;
+    g_pMainDlgLink = &console;
+    Open();
+    SYSTEMTIME bad{2030, 2, 0, 31, 0, 0, 0, 0};
+    m_session->SetSiteTime(bad);
+    m_session->ManualControl(1, 2);
+    std::vector<std::pair<UINT, LPARAM>> notices;
+    for (int i = 0; i < 300 && notices.size() < 2; ++i)
+    {
+        MSG msg;
+        if (PeekMessage(&msg, console.m_hWnd, 0, 0, PM_REMOVE))
+            notices.emplace_back(msg.message, msg.lParam);
+        else
+            Sleep(10);
+    }
+    m_session.reset();
+    g_pMainDlgLink = nullptr;
+    DestroyWindow(console.m_hWnd);
+    ASSERT_EQ(notices.size(), 2u);
+    EXPECT_EQ(notices[0], std::make_pair(WM_SITE_CLOCK_SET_RESULT, LPARAM(0)));
+    EXPECT_EQ(notices[1], std::make_pair(WM_SITE_RELAY_STATUS, LPARAM(2)));
+}
+
+TEST_F(ServicesTest, ACommandOnAClosedSessionFailsAtOnce)
+{
+    Open();
+    m_session->Disconnect();
+    SetProtocolTimeoutScale(1.0);
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_FALSE(m_session->SendPtzCommand(30, 1, 1));
+    EXPECT_FALSE(m_session->DownloadFile("qsinfo.qif", FILE_CLASS_4096));
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(4));
 }

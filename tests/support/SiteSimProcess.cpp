@@ -1,6 +1,9 @@
 #include "SiteSimProcess.h"
 
+#include <algorithm>
 #include <csignal>
+#include <cstdlib>
+#include <filesystem>
 #include <cstdio>
 #include <cstring>
 #include <poll.h>
@@ -24,6 +27,16 @@ bool SiteSimProcess::Start(const std::vector<std::string>& args)
         return false;
     std::vector<std::string> all = {SITESIM_EXE, "--control-port", "0", "--video-port", "0"};
     all.insert(all.end(), args.begin(), args.end());
+    // The site's records and files go to a folder of this process, removed with the site even
+    // when it is killed.
+    if (std::find(args.begin(), args.end(), "--data") == args.end())
+    {
+        char tmpl[] = "/tmp/norvale-site-XXXXXX";
+        if (!mkdtemp(tmpl))
+            return false;
+        m_dataFolder = tmpl;
+        all.insert(all.end(), {"--data", m_dataFolder});
+    }
     std::vector<char*> argv;
     for (auto& a : all)
         argv.push_back(a.data());
@@ -61,10 +74,17 @@ bool SiteSimProcess::Start(const std::vector<std::string>& args)
 
 void SiteSimProcess::Kill(int signal)
 {
-    if (m_pid <= 0)
-        return;
-    kill(m_pid, signal);
-    int status = 0;
-    waitpid(m_pid, &status, 0);
-    m_pid = -1;
+    if (m_pid > 0)
+    {
+        kill(m_pid, signal);
+        int status = 0;
+        waitpid(m_pid, &status, 0);
+        m_pid = -1;
+    }
+    if (!m_dataFolder.empty())
+    {
+        std::error_code ec;
+        std::filesystem::remove_all(m_dataFolder, ec);
+        m_dataFolder.clear();
+    }
 }

@@ -27,4 +27,5 @@ private:
     pid_t m_pid = -1;
     int m_controlPort = 0;
     int m_videoPort = 0;
+    std::string m_dataFolder; // made here when the caller names none
 };

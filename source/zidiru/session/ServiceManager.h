@@ -2,6 +2,7 @@
 // that takes every packet from either link and acts on it, and the services built on them.
 #pragma once
 
+#include "qdb/QIFManager.h"
 #include "session/FrameQueue.h"
 #include "session/Packet.h"
 #include "session/RemoteIndexRequester.h"
@@ -158,6 +159,8 @@ public:
 
     // Recorded data of the site.
     CRemoteIndexRequester* GetIndexRequester() { return &m_indexRequester; }
+    // The site's information ("qsinfo.qif"), which converts the older sites' records.
+    CQIFManager& GetIFManager() { return m_qifManager; }
 
     // The site's log options (setup type 45), loaded after login.
     tagLOGOPTION m_LogOptions{};
@@ -221,6 +224,7 @@ private:
     CSiteFileTransfer m_fileTransfer;
     CSiteCommander m_commander;
     CRemoteIndexRequester m_indexRequester;
+    CQIFManager m_qifManager;
     // Replies of the services, under m_csResult.
     CRITICAL_SECTION m_csResult;
     HANDLE m_hResultSuccess; // manual-reset

@@ -3,7 +3,10 @@
 #include "SiteSimProcess.h"
 
 #include "qdb/QFrame2.h"
+#include "qdb/SIhBoxFileIndex.h"
 #include "session/ProtocolTimeout.h"
+#include "session/RemoteIndexAdapter.h"
+#include "session/SessionPool.h"
 #include "session/ServiceManager.h"
 #include "session/SessionMessages.h"
 #include "session/SiteLog.h"
@@ -418,4 +421,34 @@ TEST_F(ServicesTest, ACommandOnAClosedSessionFailsAtOnce)
     EXPECT_FALSE(m_session->SendPtzCommand(30, 1, 1));
     EXPECT_FALSE(m_session->DownloadFile("qsinfo.qif", FILE_CLASS_4096));
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(4));
+}
+
+TEST_F(ServicesTest, OlderSitesRecordsAreConvertedToTheNewerOnes)
+{
+    Open({"--version", "4.025"});
+    ASSERT_FALSE(m_session->IsNewIndexProtocol());
+    g_pServiceManager = m_session.get();
+    CRemoteIndexAdapter adapter;
+    adapter.SetRequester(m_session->GetIndexRequester());
+    const LONG day = CQTime::DAY_OF_1970 + 20423;
+
+    CSIhBoxFileIndex header;
+    ASSERT_EQ(adapter.GetBoxHeader(day, &header), 0);
+    EXPECT_EQ(header.dwFrameCount, 4u * 300);
+    CSIBoxIndex entries[3];
+    int count = 3;
+    ASSERT_EQ(adapter.GetIndexList(day, 299, entries, &count), 0);
+    ASSERT_EQ(count, 3);
+    EXPECT_EQ(entries[0].GetCamera(), 0u);
+    EXPECT_EQ(entries[1].GetCamera(), 1u);
+    EXPECT_TRUE(entries[1].IsKeyFrame());
+    CQFrame2* frame = nullptr;
+    ASSERT_EQ(adapter.GetFrame(day, 301, 0, &frame), 0);
+    EXPECT_EQ(frame->GetIndex()->GetCamera(), 1u);
+    EXPECT_EQ(frame->GetIndex()->GetFrameTime().GetTotalDay(),
+              entries[2].GetFrameTime().GetTotalDay());
+    EXPECT_EQ(frame->GetIndex()->GetFrameTime().GetCSecPDay(),
+              entries[2].GetFrameTime().GetCSecPDay());
+    delete frame;
+    g_pServiceManager = nullptr;
 }

@@ -1,0 +1,104 @@
+#include "session/RemoteIndexAdapter.h"
+
+#include "qdb/QFrame.h"
+#include "qdb/QFrame2.h"
+#include "qdb/SIBoxFrameID.h"
+#include "qdb/SIBoxIndex.h"
+#include "qdb/SIhBoxFileIndex.h"
+#include "session/ServiceManager.h"
+#include "session/SessionPool.h"
+#include "tools/QTime.h"
+
+#include <vector>
+
+namespace
+{
+// The older forms are for a current session that does not speak the newer index protocol.
+CServiceManager* OlderSession()
+{
+    CServiceManager* pSession = g_pServiceManager;
+    return pSession && !pSession->IsNewIndexProtocol() ? pSession : nullptr;
+}
+} // namespace
+
+int CRemoteIndexAdapter::GetBoxHeader(DWORD dwBoxId, CSIhBoxFileIndex* pHeader)
+{
+    if (!m_pRequester || !pHeader)
+        return INDEX_REQUEST_FAILED;
+    CServiceManager* pOld = OlderSession();
+    if (!pOld)
+        return m_pRequester->RequestBoxHeader(dwBoxId, pHeader);
+    tagBOX_FILE_INDEXHDR old;
+    const int nResult = m_pRequester->RequestBoxHeaderOld(dwBoxId, &old);
+    if (nResult != 0)
+        return nResult;
+    return pHeader->Convert(old, pOld->GetIFManager()) ? 0 : INDEX_REQUEST_FAILED;
+}
+
+int CRemoteIndexAdapter::FindFrameIdByTime(const CQTime& time, int nA, int nB, CQTime* pTimeOut,
+                                           int* pnP, int* pnQ, int* pnR, CSIBoxFrameID* pId)
+{
+    if (!m_pRequester)
+        return INDEX_REQUEST_FAILED;
+    CServiceManager* pOld = OlderSession();
+    if (!pOld)
+        return m_pRequester->RequestFrameId(time, nA, nB, pTimeOut, pnP, pnQ, pnR, pId);
+    tagBOX_FRAMEID old;
+    int nFirst = 0;
+    const int nResult = m_pRequester->RequestFrameIdOld(LONG(time.GetGMTTimeT()), nA, nB, &nFirst,
+                                                        pnP, pnQ, pnR, &old);
+    if (nResult != 0)
+        return nResult;
+    CSIBoxFrameID id;
+    if (!id.Convert(old, pOld->GetIFManager()))
+        return INDEX_REQUEST_FAILED;
+    if (pId)
+        *pId = id;
+    if (pTimeOut)
+        *pTimeOut = id.GetFrameTime();
+    return 0;
+}
+
+int CRemoteIndexAdapter::GetIndexList(DWORD dwBoxId, int nValue, CSIBoxIndex* pEntries,
+                                      int* pnCount)
+{
+    if (!m_pRequester || !pEntries || !pnCount || *pnCount < 0)
+        return INDEX_REQUEST_FAILED;
+    CServiceManager* pOld = OlderSession();
+    if (!pOld)
+        return m_pRequester->RequestIndexList(dwBoxId, nValue, pEntries, pnCount);
+    std::vector<tagBOX_INDEX> old(*pnCount);
+    int nCount = *pnCount;
+    const int nResult = m_pRequester->RequestIndexListOld(dwBoxId, nValue, old.data(), &nCount);
+    if (nResult != 0)
+        return nResult;
+    for (int i = 0; i < nCount; ++i)
+        if (!pEntries[i].Convert(old[i], pOld->GetIFManager()))
+            return INDEX_REQUEST_FAILED;
+    *pnCount = nCount;
+    return 0;
+}
+
+int CRemoteIndexAdapter::GetFrame(DWORD dwBoxId, int nFrame, int nSelector, CQFrame2** ppFrame)
+{
+    if (!m_pRequester || !ppFrame)
+        return INDEX_REQUEST_FAILED;
+    CServiceManager* pOld = OlderSession();
+    if (!pOld)
+        return m_pRequester->RequestFrame(dwBoxId, nFrame, nSelector, ppFrame);
+    CQFrame* pOldFrame = nullptr;
+    const int nResult = m_pRequester->RequestFrameOld(dwBoxId, nFrame, nSelector, &pOldFrame);
+    if (nResult != 0)
+        return nResult;
+    auto* pFrame = new CQFrame2;
+    const BOOL bOk = CQFrame2::Convert(*pOldFrame, *pFrame, pOld->GetIFManager());
+    pOldFrame->Clear();
+    delete pOldFrame;
+    if (!bOk)
+    {
+        delete pFrame;
+        return INDEX_REQUEST_FAILED;
+    }
+    *ppFrame = pFrame;
+    return 0;
+}

@@ -9,11 +9,17 @@
 #include <QImage>
 #include <QString>
 
+#include <memory>
+
 class QPaintDevice;
 
 // A device context drawing into a paint device the caller owns (a window's back buffer, a
 // printer). The device must outlive the context; DeleteDC ends the drawing.
 HDC AfxCreateDeviceDC(QPaintDevice* device);
+class QPagedPaintDevice;
+// A printer context that owns its paged device (a printer, a PDF writer); StartDoc..EndDoc
+// print on it, DeleteDC ends it.
+HDC AfxCreatePrinterDC(std::unique_ptr<QPagedPaintDevice> device);
 // The image behind a bitmap handle (null for anything else). Drawing contexts that hold the
 // bitmap selected have finished their pending drawing when this returns.
 QImage* AfxBitmapImage(HBITMAP bitmap);

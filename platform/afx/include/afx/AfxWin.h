@@ -17,6 +17,9 @@
 #if __has_include("afx/PropertySheet.h")
 #include "afx/PropertySheet.h"
 #endif
+#if __has_include("afx/PrintDialog.h")
+#include "afx/PrintDialog.h"
+#endif
 #if __has_include("afx/Controls.h")
 #include "afx/Controls.h"
 #endif

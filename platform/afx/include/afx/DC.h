@@ -149,6 +149,16 @@ public:
     CSize GetTextExtent(LPCSTR text) const;
     BOOL GetTextMetrics(LPTEXTMETRIC tm) const { return ::GetTextMetricsA(m_hDC, tm); }
 
+    // Printing, on a context made by the print dialog.
+    int StartDoc(LPCSTR lpszDocName);
+    int StartDoc(LPDOCINFO lpDocInfo) { return ::StartDocA(m_hDC, lpDocInfo); }
+    int StartPage() { return ::StartPage(m_hDC); }
+    int EndPage() { return ::EndPage(m_hDC); }
+    int EndDoc() { return ::EndDoc(m_hDC); }
+    int AbortDoc() { return ::AbortDoc(m_hDC); }
+    BOOL IsPrinting() const { return m_bPrinting; }
+    BOOL m_bPrinting = FALSE;
+
 protected:
     bool m_bOwned = false;
 };

@@ -486,6 +486,23 @@ BOOL GetTextExtentPoint32A(HDC hdc, LPCSTR text, int count, LPSIZE size);
 BOOL GetTextMetricsA(HDC hdc, LPTEXTMETRIC tm);
 #define GetTextMetrics GetTextMetricsA
 
+// ---- printing: a document of pages on a printer context ----
+typedef struct tagDOCINFOA
+{
+    int cbSize;
+    LPCSTR lpszDocName;
+    LPCSTR lpszOutput;
+    LPCSTR lpszDatatype;
+    DWORD fwType;
+} DOCINFO, DOCINFOA, *LPDOCINFO;
+#define SP_ERROR (-1)
+int StartDocA(HDC hdc, const DOCINFOA* info);
+#define StartDoc StartDocA
+int EndDoc(HDC hdc);
+int AbortDoc(HDC hdc);
+int StartPage(HDC hdc);
+int EndPage(HDC hdc);
+
 // ---- rectangles ----
 BOOL SetRect(LPRECT rc, int left, int top, int right, int bottom);
 BOOL SetRectEmpty(LPRECT rc);

@@ -266,3 +266,9 @@ CSize CDC::GetTextExtent(LPCSTR text) const
 {
     return GetTextExtent(text, text ? int(std::strlen(text)) : 0);
 }
+
+int CDC::StartDoc(LPCSTR lpszDocName)
+{
+    DOCINFOA info{sizeof(DOCINFOA), lpszDocName, nullptr, nullptr, 0};
+    return ::StartDocA(m_hDC, &info);
+}

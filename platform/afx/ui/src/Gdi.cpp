@@ -5,6 +5,7 @@
 #include "afx/AfxQt.h"
 
 #include <QPaintDevice>
+#include <QPagedPaintDevice>
 #include <QPainterPath>
 #include <QPolygon>
 
@@ -1058,7 +1059,7 @@ BOOL DeleteDC(HDC hdc)
     };
     // Only the current state holds selections; saved states are snapshots.
     release(dc->s);
-    delete dc;
+    delete dc; // a printer's device goes with it, finishing its output
     return TRUE;
 }
 
@@ -1978,6 +1979,82 @@ BOOL GetTextMetricsA(HDC hdc, LPTEXTMETRIC tm)
     tm->tmDefaultChar = '?';
     tm->tmBreakChar = ' ';
     return TRUE;
+}
+
+// ======================= printing =======================
+
+HDC AfxCreatePrinterDC(std::unique_ptr<QPagedPaintDevice> device)
+{
+    HDC hdc = AfxCreateDeviceDC(device.get());
+    if (GdiDC* dc = lookupDC(hdc))
+    {
+        dc->printer = true;
+        dc->ownedDevice = std::move(device);
+    }
+    return hdc;
+}
+
+int StartDocA(HDC hdc, const DOCINFOA*)
+{
+    GdiDC* dc = lookupDC(hdc);
+    if (!dc || !dc->printer || dc->inDoc)
+        return SP_ERROR;
+    dc->inDoc = true;
+    dc->pageStarted = false;
+    dc->pagesDone = 0;
+    return 1;
+}
+
+int StartPage(HDC hdc)
+{
+    GdiDC* dc = lookupDC(hdc);
+    if (!dc || !dc->inDoc || dc->pageStarted)
+        return SP_ERROR;
+    // The first page is the device's own; every later one is a new page of it.
+    if (dc->pagesDone > 0)
+    {
+        QPainter* p = painterOf(dc);
+        if (!p || !static_cast<QPagedPaintDevice*>(dc->device)->newPage())
+            return SP_ERROR;
+    }
+    dc->pageStarted = true;
+    return 1;
+}
+
+int EndPage(HDC hdc)
+{
+    GdiDC* dc = lookupDC(hdc);
+    if (!dc || !dc->inDoc || !dc->pageStarted)
+        return SP_ERROR;
+    // A page with nothing drawn on it still counts: the painter opens the document.
+    if (!painterOf(dc))
+        return SP_ERROR;
+    dc->pageStarted = false;
+    ++dc->pagesDone;
+    return 1;
+}
+
+int EndDoc(HDC hdc)
+{
+    GdiDC* dc = lookupDC(hdc);
+    if (!dc || !dc->inDoc)
+        return SP_ERROR;
+    if (dc->pageStarted)
+        EndPage(hdc);
+    endPainter(dc);
+    dc->inDoc = false;
+    return 1;
+}
+
+int AbortDoc(HDC hdc)
+{
+    GdiDC* dc = lookupDC(hdc);
+    if (!dc || !dc->inDoc)
+        return SP_ERROR;
+    endPainter(dc);
+    dc->inDoc = false;
+    dc->pageStarted = false;
+    return 1;
 }
 
 // ======================= rectangles =======================

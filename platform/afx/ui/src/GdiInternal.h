@@ -6,6 +6,7 @@
 
 #include <QFont>
 #include <QImage>
+#include <QPaintDevice>
 #include <QPainter>
 #include <QRegion>
 
@@ -104,6 +105,12 @@ struct GdiDC
     DcState s;
     std::vector<DcState> saved;
     std::unique_ptr<QPainter> painter;
+    // Printer contexts: a document is open between StartDoc and EndDoc.
+    bool printer = false;
+    std::unique_ptr<QPaintDevice> ownedDevice; // a printer context's device, deleted with it
+    bool inDoc = false;
+    bool pageStarted = false;
+    int pagesDone = 0;
 };
 
 } // namespace afxgdi

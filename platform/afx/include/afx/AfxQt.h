@@ -52,3 +52,7 @@ QApplication* AfxEnsureApplication();
 
 // The window as it is drawn now, with its children (painted on demand), for screenshots.
 QImage AfxGrabWindow(HWND hwnd);
+
+class QWidget;
+// The Qt widget of a window (to give it input in tests), or null.
+QWidget* AfxWidgetOf(HWND hwnd);

@@ -20,6 +20,12 @@
 #if __has_include("afx/PrintDialog.h")
 #include "afx/PrintDialog.h"
 #endif
+#if __has_include("afx/Menu.h")
+#include "afx/Menu.h"
+#endif
+#if __has_include("afx/RectTracker.h")
+#include "afx/RectTracker.h"
+#endif
 #if __has_include("afx/Controls.h")
 #include "afx/Controls.h"
 #endif

@@ -47,6 +47,24 @@ std::string lower(LPCSTR s)
     return r;
 }
 
+HWND g_filterWnd = nullptr;
+std::function<void(UINT, POINT, WPARAM)> g_filter;
+
+// Gives the filter a mouse event of widget w at local position p; true when it took it.
+bool filtered(QWidget* w, UINT msg, QPointF p)
+{
+    if (!g_filter)
+        return false;
+    AfxWidget* target = widgetOf(g_filterWnd);
+    if (!target)
+        return false;
+    QPoint g = w->mapToGlobal(p.toPoint());
+    QPoint local = target->mapFromGlobal(g) - QPoint(target->m_edges.left(), target->m_edges.top());
+    auto fn = g_filter; // the filter may clear itself
+    fn(msg, POINT{local.x(), local.y()}, 0);
+    return true;
+}
+
 HWND g_focus = nullptr;
 HWND g_capture = nullptr;
 HCURSOR g_cursor = nullptr;
@@ -313,6 +331,9 @@ void AfxWidget::mousePressEvent(QMouseEvent* e)
 {
     if (!m_hwnd)
         return;
+    if (filtered(this, buttonMessage(e->button(), WM_LBUTTONDOWN, WM_RBUTTONDOWN, WM_MBUTTONDOWN),
+                 e->position()))
+        return;
     QPoint c = e->position().toPoint() - QPoint(m_edges.left(), m_edges.top());
     UINT msg = buttonMessage(e->button(), WM_LBUTTONDOWN, WM_RBUTTONDOWN, WM_MBUTTONDOWN);
     ::SendMessage(m_hwnd, msg, mouseKeys(e->buttons(), e->modifiers()), packPoint(c));
@@ -321,6 +342,9 @@ void AfxWidget::mousePressEvent(QMouseEvent* e)
 void AfxWidget::mouseReleaseEvent(QMouseEvent* e)
 {
     if (!m_hwnd)
+        return;
+    if (filtered(this, buttonMessage(e->button(), WM_LBUTTONUP, WM_RBUTTONUP, WM_MBUTTONUP),
+                 e->position()))
         return;
     QPoint c = e->position().toPoint() - QPoint(m_edges.left(), m_edges.top());
     UINT msg = buttonMessage(e->button(), WM_LBUTTONUP, WM_RBUTTONUP, WM_MBUTTONUP);
@@ -347,6 +371,8 @@ void AfxWidget::mouseMoveEvent(QMouseEvent* e)
 {
     if (!m_hwnd)
         return;
+    if (filtered(this, WM_MOUSEMOVE, e->position()))
+        return;
     QPoint c = e->position().toPoint() - QPoint(m_edges.left(), m_edges.top());
     HWND target = g_capture && IsWindow(g_capture) ? g_capture : m_hwnd;
     if (target == m_hwnd &&
@@ -372,6 +398,12 @@ void AfxWidget::keyPressEvent(QKeyEvent* e)
     if (!m_hwnd)
         return;
     const UINT vk = virtualKey(e->key());
+    if (g_filter)
+    {
+        auto fn = g_filter;
+        fn(WM_KEYDOWN, POINT{0, 0}, vk);
+        return;
+    }
     // Return, Escape and Tab go on to the dialog unless the control wants them.
     if ((vk == VK_RETURN || vk == VK_ESCAPE || vk == VK_TAB) && !isWindow() &&
         !(::SendMessage(m_hwnd, WM_GETDLGCODE, vk, 0) & 0x0004))
@@ -619,6 +651,12 @@ bool defaultUi(HWND hwnd, UINT msg, WPARAM w, LPARAM l, LRESULT* result)
     }
 }
 
+void setMouseFilter(HWND hwnd, std::function<void(UINT, POINT, WPARAM)> fn)
+{
+    g_filterWnd = hwnd;
+    g_filter = std::move(fn);
+}
+
 LRESULT baseProc(HWND hwnd, UINT msg, WPARAM w, LPARAM l)
 {
     LRESULT r = 0;
@@ -642,6 +680,11 @@ LRESULT defaultProc(HWND hwnd, UINT msg, WPARAM w, LPARAM l)
 } // namespace afxwin
 
 using namespace afxwin;
+
+QWidget* AfxWidgetOf(HWND hwnd)
+{
+    return widgetOf(hwnd);
+}
 
 // ======================= classes =======================
 

@@ -98,6 +98,9 @@ void registerStandardClasses();
 bool runModalHook(CWnd& window, INT_PTR& result);
 // Runs a nested event loop until `loopSlot`'s loop is told to exit; result = its exit code.
 void runModalLoop(void*& loopSlot, int& result);
+// While set, mouse input and keys of every window go to fn (in the client coordinates of
+// hwnd) instead of to the windows: a tracking loop follows the mouse this way.
+void setMouseFilter(HWND hwnd, std::function<void(UINT msg, POINT at, WPARAM key)> fn);
 // Installs the pump of the calling thread's window queue into Qt's event loop (once).
 void installPump();
 

@@ -15,7 +15,7 @@ constexpr int kFindPasses = 5;      // window search passes, 100 ms apart
 constexpr DWORD kStartNotice = 100; // pause before the child hears of the callback window
 } // namespace
 
-CProcessManager::CProcessManager() = default;
+CProcessManager::CProcessManager() : m_dwOwnerThread(GetCurrentThreadId()) {}
 
 CProcessManager::~CProcessManager()
 {
@@ -129,6 +129,10 @@ void CProcessManager::SetWindowName(CString title)
 
 BOOL CProcessManager::FindHwnd()
 {
+    // Windows are walked only on the thread that runs them: the window layer's lists are not
+    // safe to read from the watcher, which leaves the search to GetHandle.
+    if (GetCurrentThreadId() != m_dwOwnerThread)
+        return FALSE;
     for (int pass = 0; pass < kFindPasses; ++pass)
     {
         for (HWND h = GetForegroundWindow(); h; h = GetWindow(h, GW_HWNDNEXT))

@@ -157,3 +157,23 @@ TEST(ProcessManager, ChildInheritsOnlyTheStandardDescriptors)
 }
 
 } // namespace
+
+namespace
+{
+
+TEST(ProcessManagerWindow, SearchFindsNoWindowOfAnotherProgram)
+{
+    CallbackWindow cb;
+    CProcessManager pm;
+    // With the find-window flag the watcher leaves the search to the owner; the watch still ends.
+    ASSERT_TRUE(pm.CreateProcessA("/bin/sh", "", "sh -c \"sleep 5\"", 1, 0, cb.wnd.m_hWnd));
+    EXPECT_FALSE(pm.SetShowWindow(1));
+    pm.SetWindowName("Norvale child");
+    EXPECT_EQ(pm.GetHandle(), nullptr); // our windows all belong to this process
+    EXPECT_FALSE(pm.SetShowWindow(1));
+    pm.SetKillWait(2000);
+    EXPECT_TRUE(pm.KillProcess()); // no window known: asked to quit, and it does
+    EXPECT_EQ(cb.Ended(1000), 1);
+}
+
+} // namespace

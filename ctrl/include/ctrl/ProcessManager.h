@@ -59,4 +59,5 @@ private:
     int m_bMatchName = 0;
     std::atomic<BOOL> m_bRun{FALSE};
     DWORD m_dwKillWait = 3000;
+    DWORD m_dwOwnerThread; // the thread that made the manager and runs the windows
 };

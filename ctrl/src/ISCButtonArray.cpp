@@ -152,20 +152,21 @@ void ISCButtonArray::OnEnable(BOOL bEnable)
     Invalidate(FALSE);
 }
 
-void ISCButtonArray::EnableCell(int nCell, BOOL bDisable)
+int ISCButtonArray::EnableCell(int nCell, BOOL bDisable)
 {
-    if (nCell < 0 || nCell >= MAX_CELLS)
-        return;
+    if (nCell < 0 || nCell >= m_nCount)
+        return 0;
     const BYTE before = m_abyState[nCell];
     if (bDisable)
         m_abyState[nCell] |= CELL_DISABLED;
     else
         m_abyState[nCell] &= ~CELL_DISABLED;
-    if (before != m_abyState[nCell] && m_hWnd && nCell < m_nCount)
+    if (before != m_abyState[nCell] && m_hWnd)
         RedrawCell(nCell);
+    return 1;
 }
 
-void ISCButtonArray::SetMask(DWORD dwMask)
+int ISCButtonArray::SetMask(DWORD dwMask)
 {
     for (int i = 0; i < MAX_CELLS; ++i)
     {
@@ -176,6 +177,7 @@ void ISCButtonArray::SetMask(DWORD dwMask)
     }
     if (m_hWnd)
         Invalidate(FALSE);
+    return 1;
 }
 
 DWORD ISCButtonArray::GetMask() const

@@ -21,8 +21,9 @@ public:
 
     BOOL Create(CWnd* pParent, int x, int y, int nCellWidth, int nCellHeight, int nSrcX, int nSrcY,
                 int nCount, COLORREF normal, COLORREF selected, CFont* pFont, CImage* pImage);
-    void EnableCell(int nCell, BOOL bDisable);
-    void SetMask(DWORD dwMask);
+    // 0 for a cell outside the row.
+    int EnableCell(int nCell, BOOL bDisable);
+    int SetMask(DWORD dwMask);
     DWORD GetMask() const;
     BYTE GetCellState(int nCell) const { return m_abyState[nCell & 31]; }
     int GetHotCell() const { return m_nHot; }

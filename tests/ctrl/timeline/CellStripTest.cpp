@@ -39,7 +39,8 @@ TEST_F(ControlTest, CellStripTogglesEnabledCellsAndReports)
     strip.SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, Point(12 * 3 + 2, 5));
     EXPECT_EQ(strip.GetMask(), 1u << 3);
     EXPECT_EQ(strip.GetHotCell(), 3);
-    strip.EnableCell(5, TRUE);
+    EXPECT_EQ(strip.EnableCell(5, TRUE), 1);
+    EXPECT_EQ(strip.EnableCell(32, TRUE), 0);
     strip.SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, Point(12 * 5 + 2, 5));
     EXPECT_EQ(strip.GetMask(), 1u << 3);
     strip.SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, Point(12 * 3 + 2, 5));

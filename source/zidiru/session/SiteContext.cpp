@@ -1,6 +1,11 @@
 #include "session/SiteContext.h"
 
+#include "session/ServiceManager.h"
+#include "session/SessionPool.h"
+#include "win/Path.h"
+
 #include <cstring>
+#include <fstream>
 
 CSiteContext::CSiteContext() = default;
 
@@ -45,4 +50,76 @@ int CSiteContext::GetChannelCountByModel() const
         default:
             return 8;
     }
+}
+
+BOOL CSiteContext::LoadHardwareSetup()
+{
+    ClearHardwareSetup();
+    if (!g_pServiceManager ||
+        !g_pServiceManager->LoadSetupFromSite(&m_hardwareSetup, ST_cfgHardware))
+        return FALSE;
+    m_bHardwareSetupLoaded = 1;
+    return TRUE;
+}
+
+BOOL CSiteContext::LoadControlOutputSetup()
+{
+    ClearControlOutputSetup();
+    if (!g_pServiceManager ||
+        !g_pServiceManager->LoadSetupFromSite(&m_controlOutput, ST_cfgControlOutput))
+        return FALSE;
+    m_bControlOutputLoaded = 1;
+    return TRUE;
+}
+
+BOOL CSiteContext::SaveHardwareSetup()
+{
+    if (!g_pServiceManager || !g_pServiceManager->SaveSetupToSite(&m_hardwareSetup, ST_cfgHardware))
+        return FALSE;
+    m_bHardwareSetupLoaded = 1;
+    return TRUE;
+}
+
+BOOL CSiteContext::SaveControlOutputSetup()
+{
+    if (!g_pServiceManager ||
+        !g_pServiceManager->SaveSetupToSite(&m_controlOutput, ST_cfgControlOutput))
+        return FALSE;
+    m_bControlOutputLoaded = 1;
+    return TRUE;
+}
+
+BOOL CSiteContext::LoadCCSetup(const std::string& localPath)
+{
+    m_nModelCode = 0;
+    m_nCameraCount = 0;
+    if (!g_pServiceManager || !g_pServiceManager->DownloadFile("CCSetup.dat", 0x1000))
+        return FALSE;
+    std::ifstream file(win::NativePath(localPath), std::ios::binary | std::ios::ate);
+    if (!file)
+        return FALSE;
+    std::streamoff length = file.tellg();
+    file.seekg(0);
+    int32_t values[2] = {};
+    // A file too short for its model code is refused rather than read as model 0.
+    if (!file.read(reinterpret_cast<char*>(values), sizeof values[0]))
+        return FALSE;
+    m_nModelCode = values[0];
+    if (length == 8 && file.read(reinterpret_cast<char*>(&values[1]), sizeof values[1]))
+        m_nCameraCount = values[1];
+    else
+        m_nCameraCount = m_nModelCode == 1 ? 16 : m_nModelCode == 2 ? 4 : 8;
+    return TRUE;
+}
+
+BOOL CSiteContext::LoadMTConfig()
+{
+    if (!g_pServiceManager || !g_pServiceManager->DownloadFile("MTcfg.dat", 0x1000))
+        return FALSE;
+    std::string path = g_pServiceManager->GetRemoteFolder() + "\\MTcfg.dat";
+    if (!m_pMTManager)
+        m_pMTManager = std::make_shared<CMTManager>();
+    if (m_pMTManager->Create(path.c_str(), nullptr) == 0)
+        m_pMTManager->LoadDefaultConfig();
+    return TRUE;
 }

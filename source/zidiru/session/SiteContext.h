@@ -9,6 +9,7 @@
 #include "win/WinTypes.h"
 
 #include <memory>
+#include <string>
 
 class CSiteContext
 {
@@ -18,6 +19,15 @@ public:
 
     void ClearHardwareSetup();
     void ClearControlOutputSetup();
+    // Through the current session (g_pServiceManager); a success sets the loaded flag.
+    BOOL LoadHardwareSetup();
+    BOOL LoadControlOutputSetup();
+    BOOL SaveHardwareSetup();
+    BOOL SaveControlOutputSetup();
+    // Downloads "CCSetup.dat" and reads the model code and camera count from the local path.
+    BOOL LoadCCSetup(const std::string& localPath);
+    // Downloads "MTcfg.dat"; a file that cannot be read gives the default table.
+    BOOL LoadMTConfig();
 
     // Model code 1 -> 16, 2 -> 4, anything else 8.
     int GetModelChannelCount() const;

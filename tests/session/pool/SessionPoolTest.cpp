@@ -1,4 +1,4 @@
-#include "SiteSimProcess.h"
+#include "SimConnector.h"
 
 #include "session/ProtocolTimeout.h"
 #include "session/ServiceManager.h"
@@ -14,28 +14,10 @@
 
 #include <atomic>
 #include <cstring>
-#include <map>
 #include <thread>
 
 namespace
 {
-// Connects to simulated sites: their ports come from the simulators, not the record.
-class SimConnector : public CSiteConnector
-{
-public:
-    std::map<std::string, SiteSimProcess*> sites;
-
-    int Reconnect(tagSITEINFO* pSite) override
-    {
-        auto it = sites.find(pSite->szSiteCode);
-        if (it == sites.end())
-            return CONNECT_FAILED;
-        tagSITEINFO site = *pSite;
-        site.wControlPort = static_cast<WORD>(it->second->ControlPort());
-        return ConnectCurrentSlot(site, it->second->VideoPort());
-    }
-};
-
 tagSITEINFO SiteRecord(const char* code, const char* address = "127.0.0.1")
 {
     tagSITEINFO site{};

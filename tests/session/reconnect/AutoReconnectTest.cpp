@@ -1,4 +1,4 @@
-#include "SiteSimProcess.h"
+#include "SimConnector.h"
 
 #include "session/AutoReconnectManager.h"
 #include "session/ProtocolTimeout.h"
@@ -84,21 +84,6 @@ void TestClock(LPSYSTEMTIME pTime)
     ft.dwHighDateTime = DWORD(value >> 32);
     FileTimeToSystemTime(&ft, pTime);
 }
-
-class SimConnector : public CSiteConnector
-{
-public:
-    SiteSimProcess* sim = nullptr;
-    std::atomic<int> attempts{0};
-
-    int Reconnect(tagSITEINFO* pSite) override
-    {
-        ++attempts;
-        tagSITEINFO site = *pSite;
-        site.wControlPort = static_cast<WORD>(sim->ControlPort());
-        return ConnectCurrentSlot(site, sim->VideoPort());
-    }
-};
 
 class AutoReconnectTest : public ::testing::Test
 {
@@ -283,7 +268,7 @@ TEST_F(AutoReconnectTest, LostSiteIsRetriedOnItsDelaysThenDropped)
     SiteSimProcess sim;
     ASSERT_TRUE(sim.Start({"--code", "100-001"}));
     SimConnector connector;
-    connector.sim = &sim;
+    connector.sites["100-001"] = &sim;
     CMainDlg console;
     ASSERT_TRUE(console.CreateConsoleWindow());
     console.m_pSiteConnector = &connector;

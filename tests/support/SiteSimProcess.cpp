@@ -72,13 +72,23 @@ bool SiteSimProcess::Start(const std::vector<std::string>& args)
                        &m_videoPort) == 2;
 }
 
-void SiteSimProcess::Kill(int signal)
+bool SiteSimProcess::Kill(int signal)
 {
+    bool ended = true;
     if (m_pid > 0)
     {
         kill(m_pid, signal);
         int status = 0;
-        waitpid(m_pid, &status, 0);
+        pid_t got = 0;
+        for (int i = 0; i < 1000 && (got = waitpid(m_pid, &status, WNOHANG)) == 0; ++i)
+            usleep(10000);
+        if (got == 0)
+        {
+            std::fprintf(stderr, "sitesim %d did not end on signal %d\n", int(m_pid), signal);
+            kill(m_pid, SIGKILL);
+            waitpid(m_pid, &status, 0);
+            ended = false;
+        }
         m_pid = -1;
     }
     if (!m_dataFolder.empty())
@@ -87,4 +97,5 @@ void SiteSimProcess::Kill(int signal)
         std::filesystem::remove_all(m_dataFolder, ec);
         m_dataFolder.clear();
     }
+    return ended;
 }

@@ -16,8 +16,10 @@ public:
     // Starts the simulator with free ports and the given extra options; false when it does not
     // report its ports within a few seconds.
     bool Start(const std::vector<std::string>& args = {});
-    // Ends it with the signal (SIGKILL: the site dies at once) and reaps it.
-    void Kill(int signal);
+    // Ends it with the signal (SIGKILL: the site dies at once) and reaps it. A simulator that is
+    // still running 10 s after the signal is killed outright, and the result is false, so a stop
+    // that hangs shows as a failure instead of blocking the test.
+    bool Kill(int signal);
 
     int ControlPort() const { return m_controlPort; }
     int VideoPort() const { return m_videoPort; }

@@ -87,6 +87,23 @@ TEST(SiteSim, LoginAnswersAndRefusals)
     }
 }
 
+// A stop signal that comes right after the ports are printed, before the simulator waits for
+// it, must still end it; with a served link open too, so its threads are running.
+TEST(SiteSim, StopsOnASignalAtAnyTime)
+{
+    for (int i = 0; i < 20; ++i)
+    {
+        SiteSimProcess sim;
+        ASSERT_TRUE(sim.Start());
+        RawSiteClient client;
+        if (i % 2)
+        {
+            ASSERT_TRUE(client.Connect(sim.ControlPort()));
+        }
+        EXPECT_TRUE(sim.Kill(i % 4 < 2 ? SIGTERM : SIGINT)) << "round " << i;
+    }
+}
+
 TEST(SiteSim, IdentityFromItsConfiguration)
 {
     SiteSimProcess sim;

@@ -135,6 +135,15 @@ int main(int argc, char** argv)
     }
 
     std::signal(SIGPIPE, SIG_IGN);
+    // The stop signals stay blocked (also in the server's threads, which inherit the mask) except
+    // inside sigsuspend, so one arriving before the wait is not lost.
+    sigset_t stopSignals, waitMask;
+    sigemptyset(&stopSignals);
+    sigaddset(&stopSignals, SIGTERM);
+    sigaddset(&stopSignals, SIGINT);
+    pthread_sigmask(SIG_BLOCK, &stopSignals, &waitMask);
+    sigdelset(&waitMask, SIGTERM);
+    sigdelset(&waitMask, SIGINT);
     struct sigaction sa
     {
     };
@@ -174,7 +183,7 @@ int main(int argc, char** argv)
     std::fflush(stdout);
 
     while (!g_stop)
-        pause();
+        sigsuspend(&waitMask);
     server.Stop();
     return 0;
 }

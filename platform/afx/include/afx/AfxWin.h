@@ -26,6 +26,9 @@
 #if __has_include("afx/RectTracker.h")
 #include "afx/RectTracker.h"
 #endif
+#if __has_include("afx/CommCtrl.h")
+#include "afx/CommCtrl.h"
+#endif
 #if __has_include("afx/Controls.h")
 #include "afx/Controls.h"
 #endif

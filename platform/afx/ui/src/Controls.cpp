@@ -926,6 +926,7 @@ void afxwin::registerStandardClasses()
                            RegisterClassEx(&wc);
                            setBuiltin(k.name, k.proc);
                        }
+                       registerCommonControlClasses();
                    });
 }
 

@@ -94,6 +94,8 @@ LRESULT defaultProc(HWND hwnd, UINT msg, WPARAM w, LPARAM l);
 LRESULT baseProc(HWND hwnd, UINT msg, WPARAM w, LPARAM l);
 // Registers "BUTTON", "EDIT", "STATIC", "COMBOBOX" and "LISTBOX" (once).
 void registerStandardClasses();
+// Registers "SysTabControl32" and "SysListView32" (once).
+void registerCommonControlClasses();
 // The modal test hook, when one is set: its answer for a modal window just shown.
 bool runModalHook(CWnd& window, INT_PTR& result);
 // Runs a nested event loop until `loopSlot`'s loop is told to exit; result = its exit code.

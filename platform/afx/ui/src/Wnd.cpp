@@ -304,6 +304,18 @@ BOOL CWnd::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult
         return TRUE;
     }
     UINT key = message;
+    if (message == WM_DRAWITEM && lParam)
+    {
+        // An owner-drawn control may draw itself (reflection).
+        HWND item = reinterpret_cast<LPDRAWITEMSTRUCT>(lParam)->hwndItem;
+        if (CWnd* child = FromHandlePermanent(item);
+            child && child != this && child->OnChildNotify(message, wParam, lParam, &r))
+        {
+            if (pResult)
+                *pResult = r;
+            return TRUE;
+        }
+    }
     if (message >= WM_CTLCOLORMSGBOX && message <= WM_CTLCOLORSTATIC)
     {
         // The child may answer its own colours first (reflection), then the parent's map.

@@ -1,0 +1,669 @@
+// The tab control, drawn here (owner-draw tabs go to the parent as WM_DRAWITEM), and the report
+// list over a Qt tree view of rows and columns.
+#include "afx/AfxWin.h"
+#include "afx/CommCtrl.h"
+
+#include "afx/AfxQt.h"
+#include "WindowInternal.h"
+
+#include <QHeaderView>
+#include <QTreeWidget>
+
+#include <cstring>
+#include <map>
+#include <mutex>
+#include <string>
+#include <vector>
+
+using namespace afxwin;
+
+namespace
+{
+
+// ---- tab control ----
+
+struct TabItem
+{
+    std::string text;
+    int image = -1;
+    LPARAM param = 0;
+    DWORD state = 0;
+};
+
+struct TabState
+{
+    std::vector<TabItem> items;
+    int cur = -1;
+};
+
+std::map<HWND, TabState>& tabStates()
+{
+    static auto* map = new std::map<HWND, TabState>;
+    return *map;
+}
+
+constexpr int kTabHeight = 20;
+
+LRESULT notify(HWND hwnd, UINT code)
+{
+    NMHDR hdr{hwnd, UINT_PTR(::GetDlgCtrlID(hwnd)), code};
+    HWND parent = ::GetParent(hwnd);
+    return parent ? ::SendMessage(parent, WM_NOTIFY, hdr.idFrom, reinterpret_cast<LPARAM>(&hdr))
+                  : 0;
+}
+
+RECT tabRect(HWND hwnd, const TabState& st, int i)
+{
+    HDC dc = ::GetDC(hwnd);
+    int x = 2;
+    RECT r{};
+    const bool fixed = ::GetWindowLong(hwnd, GWL_STYLE) & TCS_FIXEDWIDTH;
+    for (int k = 0; k <= i && k < int(st.items.size()); ++k)
+    {
+        SIZE s{};
+        const std::string& t = st.items[size_t(k)].text;
+        ::GetTextExtentPoint32A(dc, t.c_str(), int(t.size()), &s);
+        const int w = fixed ? 80 : std::max(int(s.cx) + 12, 40);
+        r = {x, 2, x + w, 2 + kTabHeight};
+        x += w;
+    }
+    ::ReleaseDC(hwnd, dc);
+    if (i == st.cur)
+        InflateRect(&r, 2, 2), r.bottom -= 1;
+    return r;
+}
+
+int tabHit(HWND hwnd, const TabState& st, POINT p)
+{
+    for (int i = 0; i < int(st.items.size()); ++i)
+    {
+        RECT r = tabRect(hwnd, st, i);
+        if (PtInRect(&r, p))
+            return i;
+    }
+    return -1;
+}
+
+void paintTabs(HWND hwnd, TabState& st)
+{
+    PAINTSTRUCT ps;
+    HDC dc = ::BeginPaint(hwnd, &ps);
+    RECT rc;
+    ::GetClientRect(hwnd, &rc);
+    FillRect(dc, &rc, GetSysColorBrush(COLOR_3DFACE));
+    RECT body{rc.left, rc.top + kTabHeight + 2, rc.right, rc.bottom};
+    DrawEdge(dc, &body, EDGE_RAISED, BF_RECT);
+    const bool owner = ::GetWindowLong(hwnd, GWL_STYLE) & TCS_OWNERDRAWFIXED;
+    ::SetBkMode(dc, TRANSPARENT);
+    for (int i = 0; i < int(st.items.size()); ++i)
+    {
+        RECT r = tabRect(hwnd, st, i);
+        const TabItem& it = st.items[size_t(i)];
+        DrawEdge(dc, &r, EDGE_RAISED, BF_LEFT | BF_TOP | BF_RIGHT);
+        RECT inner = r;
+        InflateRect(&inner, -2, -2);
+        if (owner)
+        {
+            DRAWITEMSTRUCT ds{101,
+                              UINT(::GetDlgCtrlID(hwnd)),
+                              UINT(i),
+                              ODA_DRAWENTIRE,
+                              UINT(i == st.cur ? ODS_SELECTED : 0),
+                              hwnd,
+                              dc,
+                              inner,
+                              ULONG_PTR(it.param)};
+            ::SendMessage(::GetParent(hwnd), WM_DRAWITEM, ds.CtlID, reinterpret_cast<LPARAM>(&ds));
+        }
+        else
+            ::DrawTextA(dc, it.text.c_str(), -1, &inner, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
+    }
+    ::EndPaint(hwnd, &ps);
+}
+
+LRESULT CALLBACK TabProc(HWND hwnd, UINT msg, WPARAM w, LPARAM l)
+{
+    TabState& st = tabStates()[hwnd];
+    switch (msg)
+    {
+        case WM_CREATE:
+            if (AfxWidget* wd = widgetOf(hwnd))
+                wd->m_font = static_cast<HFONT>(::GetStockObject(DEFAULT_GUI_FONT));
+            return 0;
+        case WM_NCDESTROY:
+            tabStates().erase(hwnd);
+            return baseProc(hwnd, msg, w, l);
+        case TCM_GETITEMCOUNT:
+            return LRESULT(st.items.size());
+        case TCM_INSERTITEM:
+        {
+            const auto* in = reinterpret_cast<const TCITEM*>(l);
+            if (!in)
+                return -1;
+            TabItem it;
+            if ((in->mask & TCIF_TEXT) && in->pszText)
+                it.text = in->pszText;
+            if (in->mask & TCIF_IMAGE)
+                it.image = in->iImage;
+            if (in->mask & TCIF_PARAM)
+                it.param = in->lParam;
+            const size_t at = std::min(size_t(std::max(int(w), 0)), st.items.size());
+            st.items.insert(st.items.begin() + long(at), it);
+            if (st.cur < 0)
+                st.cur = 0;
+            else if (int(at) <= st.cur)
+                ++st.cur;
+            ::InvalidateRect(hwnd, nullptr, TRUE);
+            return LRESULT(at);
+        }
+        case TCM_DELETEITEM:
+            if (int(w) < 0 || size_t(w) >= st.items.size())
+                return FALSE;
+            st.items.erase(st.items.begin() + long(w));
+            if (st.cur >= int(st.items.size()) || int(w) < st.cur)
+                --st.cur;
+            ::InvalidateRect(hwnd, nullptr, TRUE);
+            return TRUE;
+        case TCM_DELETEALLITEMS:
+            st.items.clear();
+            st.cur = -1;
+            ::InvalidateRect(hwnd, nullptr, TRUE);
+            return TRUE;
+        case TCM_GETITEM:
+        case TCM_SETITEM:
+        {
+            auto* io = reinterpret_cast<TCITEM*>(l);
+            if (!io || int(w) < 0 || size_t(w) >= st.items.size())
+                return FALSE;
+            TabItem& it = st.items[size_t(w)];
+            if (msg == TCM_SETITEM)
+            {
+                if ((io->mask & TCIF_TEXT) && io->pszText)
+                    it.text = io->pszText;
+                if (io->mask & TCIF_IMAGE)
+                    it.image = io->iImage;
+                if (io->mask & TCIF_PARAM)
+                    it.param = io->lParam;
+                if (io->mask & TCIF_STATE)
+                    it.state = (it.state & ~io->dwStateMask) | (io->dwState & io->dwStateMask);
+                ::InvalidateRect(hwnd, nullptr, TRUE);
+                return TRUE;
+            }
+            if ((io->mask & TCIF_TEXT) && io->pszText && io->cchTextMax > 0)
+            {
+                size_t n = std::min(it.text.size(), size_t(io->cchTextMax) - 1);
+                std::memcpy(io->pszText, it.text.data(), n);
+                io->pszText[n] = 0;
+            }
+            if (io->mask & TCIF_IMAGE)
+                io->iImage = it.image;
+            if (io->mask & TCIF_PARAM)
+                io->lParam = it.param;
+            if (io->mask & TCIF_STATE)
+                io->dwState = it.state & io->dwStateMask;
+            return TRUE;
+        }
+        case TCM_GETITEMRECT:
+            if (int(w) < 0 || size_t(w) >= st.items.size() || !l)
+                return FALSE;
+            *reinterpret_cast<LPRECT>(l) = tabRect(hwnd, st, int(w));
+            return TRUE;
+        case TCM_GETCURSEL:
+            return st.cur;
+        case TCM_SETCURSEL:
+        {
+            if (int(w) < 0 || size_t(w) >= st.items.size())
+                return -1;
+            const int old = st.cur;
+            st.cur = int(w);
+            ::InvalidateRect(hwnd, nullptr, TRUE);
+            return old;
+        }
+        case TCM_HITTEST:
+        {
+            auto* info = reinterpret_cast<LPTCHITTESTINFO>(l);
+            if (!info)
+                return -1;
+            const int i = tabHit(hwnd, st, info->pt);
+            info->flags = i < 0 ? TCHT_NOWHERE : TCHT_ONITEM;
+            return i;
+        }
+        case TCM_ADJUSTRECT:
+        {
+            auto* r = reinterpret_cast<LPRECT>(l);
+            if (!r)
+                return 0;
+            const int d = w ? -1 : 1;
+            r->left += 2 * d;
+            r->right -= 2 * d;
+            r->top += (kTabHeight + 4) * d;
+            r->bottom -= 2 * d;
+            return 0;
+        }
+        case WM_LBUTTONDOWN:
+        {
+            const int i = tabHit(hwnd, st, POINT{SHORT(LOWORD(l)), SHORT(HIWORD(l))});
+            if (i >= 0 && i != st.cur)
+            {
+                // The parent may refuse the change.
+                if (notify(hwnd, TCN_SELCHANGING))
+                    return 0;
+                st.cur = i;
+                ::InvalidateRect(hwnd, nullptr, TRUE);
+                notify(hwnd, TCN_SELCHANGE);
+            }
+            notify(hwnd, NM_CLICK);
+            return 0;
+        }
+        case WM_ERASEBKGND:
+            return 1;
+        case WM_PAINT:
+            paintTabs(hwnd, st);
+            return 0;
+        default:
+            return baseProc(hwnd, msg, w, l);
+    }
+}
+
+// ---- report list ----
+
+class ReportView : public QTreeWidget
+{
+public:
+    DWORD m_exStyle = 0;
+    int m_mark = -1;
+    std::vector<int> m_formats;
+};
+
+ReportView* reportOf(HWND hwnd)
+{
+    AfxWidget* w = widgetOf(hwnd);
+    return w ? dynamic_cast<ReportView*>(w->m_content) : nullptr;
+}
+
+void sendListNotify(HWND hwnd, UINT code, int item)
+{
+    NMLISTVIEW nm{};
+    nm.hdr = {hwnd, UINT_PTR(::GetDlgCtrlID(hwnd)), code};
+    nm.iItem = item;
+    nm.uChanged = LVIF_STATE;
+    nm.uNewState = item >= 0 && ::SendMessage(hwnd, LVM_GETITEMSTATE, WPARAM(item), LVIS_SELECTED)
+                       ? LVIS_SELECTED
+                       : 0;
+    if (HWND parent = ::GetParent(hwnd))
+        ::SendMessage(parent, WM_NOTIFY, nm.hdr.idFrom, reinterpret_cast<LPARAM>(&nm));
+}
+
+Qt::Alignment alignOf(int fmt)
+{
+    return Qt::AlignVCenter | ((fmt & 3) == LVCFMT_RIGHT    ? Qt::AlignRight
+                               : (fmt & 3) == LVCFMT_CENTER ? Qt::AlignHCenter
+                                                            : Qt::AlignLeft);
+}
+
+LRESULT copyText(const QString& s, LPSTR out, int max)
+{
+    if (!out || max <= 0)
+        return 0;
+    QByteArray b = s.toUtf8();
+    size_t n = std::min(size_t(b.size()), size_t(max) - 1);
+    while (n > 0 && n < size_t(b.size()) &&
+           (static_cast<unsigned char>(b[qsizetype(n)]) & 0xC0) == 0x80)
+        --n;
+    std::memcpy(out, b.constData(), n);
+    out[n] = 0;
+    return LRESULT(n);
+}
+
+LRESULT CALLBACK ListViewProc(HWND hwnd, UINT msg, WPARAM w, LPARAM l)
+{
+    ReportView* v = reportOf(hwnd);
+    auto item = [v](int i) -> QTreeWidgetItem*
+    { return v && i >= 0 && i < v->topLevelItemCount() ? v->topLevelItem(i) : nullptr; };
+    switch (msg)
+    {
+        case WM_CREATE:
+        {
+            const DWORD style = DWORD(::GetWindowLong(hwnd, GWL_STYLE));
+            v = new ReportView;
+            v->setRootIsDecorated(false);
+            v->setUniformRowHeights(true);
+            v->setColumnCount(0);
+            v->setFrameShape(QFrame::NoFrame);
+            v->setHeaderHidden(style & LVS_NOCOLUMNHEADER);
+            v->setSelectionMode((style & LVS_SINGLESEL) ? QAbstractItemView::SingleSelection
+                                                        : QAbstractItemView::ExtendedSelection);
+            v->header()->setStretchLastSection(false);
+            QObject::connect(v, &QTreeWidget::itemSelectionChanged,
+                             [hwnd, v]
+                             {
+                                 QTreeWidgetItem* cur = v->currentItem();
+                                 const int i = cur ? v->indexOfTopLevelItem(cur) : -1;
+                                 if (cur && cur->isSelected())
+                                     v->m_mark = i;
+                                 sendListNotify(hwnd, LVN_ITEMCHANGED, i);
+                             });
+            QObject::connect(v, &QTreeWidget::itemClicked,
+                             [hwnd, v](QTreeWidgetItem* it, int)
+                             { sendListNotify(hwnd, NM_CLICK, v->indexOfTopLevelItem(it)); });
+            QObject::connect(v, &QTreeWidget::itemDoubleClicked,
+                             [hwnd, v](QTreeWidgetItem* it, int)
+                             { sendListNotify(hwnd, NM_DBLCLK, v->indexOfTopLevelItem(it)); });
+            AfxWidget* wd = widgetOf(hwnd);
+            v->setParent(wd);
+            wd->m_content = v;
+            LOGFONTA lf{};
+            ::GetObjectA(::GetStockObject(DEFAULT_GUI_FONT), sizeof lf, &lf);
+            v->setFont(AfxQFontFromLog(lf));
+            wd->m_font = static_cast<HFONT>(::GetStockObject(DEFAULT_GUI_FONT));
+            wd->setFocusProxy(v);
+            wd->placeContent();
+            v->show();
+            return 0;
+        }
+        case LVM_INSERTCOLUMN:
+        {
+            const auto* col = reinterpret_cast<const LVCOLUMN*>(l);
+            if (!v || !col)
+                return -1;
+            const int n = v->columnCount();
+            const int at = std::clamp(int(w), 0, n);
+            QStringList heads;
+            for (int c = 0; c < n; ++c)
+                heads << v->headerItem()->text(c);
+            heads.insert(at, (col->mask & LVCF_TEXT) && col->pszText
+                                 ? QString::fromUtf8(col->pszText)
+                                 : QString());
+            v->m_formats.insert(v->m_formats.begin() + at, (col->mask & LVCF_FMT) ? col->fmt : 0);
+            v->setColumnCount(n + 1);
+            v->setHeaderLabels(heads);
+            for (int c = 0; c <= n; ++c)
+                v->headerItem()->setTextAlignment(c, alignOf(v->m_formats[size_t(c)]));
+            if (col->mask & LVCF_WIDTH)
+                v->setColumnWidth(at, col->cx);
+            return at;
+        }
+        case LVM_DELETECOLUMN:
+            return FALSE; // columns are set up once; nothing in the station removes them
+        case LVM_GETCOLUMN:
+        {
+            auto* col = reinterpret_cast<LVCOLUMN*>(l);
+            if (!v || !col || int(w) < 0 || int(w) >= v->columnCount())
+                return FALSE;
+            if (col->mask & LVCF_FMT)
+                col->fmt = v->m_formats[size_t(w)];
+            if (col->mask & LVCF_WIDTH)
+                col->cx = v->columnWidth(int(w));
+            if (col->mask & LVCF_TEXT)
+                copyText(v->headerItem()->text(int(w)), col->pszText, col->cchTextMax);
+            return TRUE;
+        }
+        case LVM_GETCOLUMNWIDTH:
+            return v && int(w) >= 0 && int(w) < v->columnCount() ? v->columnWidth(int(w)) : 0;
+        case LVM_SETCOLUMNWIDTH:
+            if (!v || int(w) < 0 || int(w) >= v->columnCount())
+                return FALSE;
+            v->setColumnWidth(int(w), int(l));
+            return TRUE;
+        case LVM_INSERTITEM:
+        {
+            const auto* in = reinterpret_cast<const LVITEM*>(l);
+            if (!v || !in)
+                return -1;
+            const int at = std::clamp(in->iItem, 0, v->topLevelItemCount());
+            auto* it = new QTreeWidgetItem;
+            if ((in->mask & LVIF_TEXT) && in->pszText)
+                it->setText(0, QString::fromUtf8(in->pszText));
+            if (in->mask & LVIF_PARAM)
+                it->setData(0, Qt::UserRole, QVariant::fromValue(qlonglong(in->lParam)));
+            for (int c = 0; c < v->columnCount(); ++c)
+                it->setTextAlignment(c, alignOf(v->m_formats[size_t(c)]));
+            QSignalBlocker block(v);
+            v->insertTopLevelItem(at, it);
+            return at;
+        }
+        case LVM_DELETEITEM:
+        {
+            QTreeWidgetItem* it = item(int(w));
+            if (!it)
+                return FALSE;
+            delete it;
+            return TRUE;
+        }
+        case LVM_DELETEALLITEMS:
+            if (v)
+            {
+                QSignalBlocker block(v);
+                v->clear();
+                v->m_mark = -1;
+            }
+            return TRUE;
+        case LVM_GETITEMCOUNT:
+            return v ? v->topLevelItemCount() : 0;
+        case LVM_SETITEM:
+        case LVM_SETITEMTEXT:
+        {
+            const auto* in = reinterpret_cast<const LVITEM*>(l);
+            const int row = msg == LVM_SETITEMTEXT ? int(w) : (in ? in->iItem : -1);
+            QTreeWidgetItem* it = item(row);
+            if (!it || !in || in->iSubItem < 0 || in->iSubItem >= std::max(v->columnCount(), 1))
+                return FALSE;
+            if ((msg == LVM_SETITEMTEXT || (in->mask & LVIF_TEXT)) && in->pszText)
+                it->setText(in->iSubItem, QString::fromUtf8(in->pszText));
+            if (msg == LVM_SETITEM && (in->mask & LVIF_PARAM))
+                it->setData(0, Qt::UserRole, QVariant::fromValue(qlonglong(in->lParam)));
+            if (msg == LVM_SETITEM && (in->mask & LVIF_STATE))
+                ::SendMessage(hwnd, LVM_SETITEMSTATE, WPARAM(row), l);
+            return TRUE;
+        }
+        case LVM_GETITEM:
+        case LVM_GETITEMTEXT:
+        {
+            auto* io = reinterpret_cast<LVITEM*>(l);
+            const int row = msg == LVM_GETITEMTEXT ? int(w) : (io ? io->iItem : -1);
+            QTreeWidgetItem* it = item(row);
+            if (!it || !io)
+                return msg == LVM_GETITEMTEXT ? 0 : FALSE;
+            LRESULT n = 0;
+            if (msg == LVM_GETITEMTEXT || (io->mask & LVIF_TEXT))
+                n = copyText(it->text(io->iSubItem), io->pszText, io->cchTextMax);
+            if (msg == LVM_GETITEM && (io->mask & LVIF_PARAM))
+                io->lParam = LPARAM(it->data(0, Qt::UserRole).toLongLong());
+            if (msg == LVM_GETITEM && (io->mask & LVIF_STATE))
+                io->state = it->isSelected() ? LVIS_SELECTED : 0;
+            return msg == LVM_GETITEMTEXT ? n : TRUE;
+        }
+        case LVM_SETITEMSTATE:
+        {
+            const auto* in = reinterpret_cast<const LVITEM*>(l);
+            if (!v || !in)
+                return FALSE;
+            auto apply = [&](QTreeWidgetItem* it)
+            {
+                if (in->stateMask & LVIS_SELECTED)
+                    it->setSelected(in->state & LVIS_SELECTED);
+                if ((in->stateMask & LVIS_FOCUSED) && (in->state & LVIS_FOCUSED))
+                    v->setCurrentItem(it, 0, QItemSelectionModel::NoUpdate);
+            };
+            if (int(w) == -1)
+                for (int i = 0; i < v->topLevelItemCount(); ++i)
+                    apply(v->topLevelItem(i));
+            else if (QTreeWidgetItem* it = item(int(w)))
+                apply(it);
+            else
+                return FALSE;
+            if ((in->stateMask & LVIS_SELECTED) && (in->state & LVIS_SELECTED) && int(w) >= 0)
+                v->m_mark = int(w);
+            return TRUE;
+        }
+        case LVM_GETITEMSTATE:
+        {
+            QTreeWidgetItem* it = item(int(w));
+            if (!it)
+                return 0;
+            UINT s = it->isSelected() ? LVIS_SELECTED : 0;
+            if (v->currentItem() == it)
+                s |= LVIS_FOCUSED;
+            return s & UINT(l);
+        }
+        case LVM_GETNEXTITEM:
+            if (!v)
+                return -1;
+            for (int i = int(w) + 1; i < v->topLevelItemCount(); ++i)
+            {
+                QTreeWidgetItem* it = v->topLevelItem(i);
+                if ((l & LVNI_SELECTED) && !it->isSelected())
+                    continue;
+                if ((l & LVNI_FOCUSED) && v->currentItem() != it)
+                    continue;
+                return i;
+            }
+            return -1;
+        case LVM_GETSELECTEDCOUNT:
+            return v ? v->selectedItems().size() : 0;
+        case LVM_GETSELECTIONMARK:
+            return v ? v->m_mark : -1;
+        case LVM_ENSUREVISIBLE:
+            if (QTreeWidgetItem* it = item(int(w)))
+                v->scrollToItem(it);
+            return TRUE;
+        case LVM_SETEXTENDEDLISTVIEWSTYLE:
+        {
+            if (!v)
+                return 0;
+            const DWORD old = v->m_exStyle;
+            const DWORD mask = w ? DWORD(w) : 0xFFFFFFFFu;
+            v->m_exStyle = (old & ~mask) | (DWORD(l) & mask);
+            v->setAllColumnsShowFocus(v->m_exStyle & LVS_EX_FULLROWSELECT);
+            return old;
+        }
+        case LVM_GETEXTENDEDLISTVIEWSTYLE:
+            return v ? v->m_exStyle : 0;
+        default:
+            return baseProc(hwnd, msg, w, l);
+    }
+}
+
+} // namespace
+
+void afxwin::registerCommonControlClasses()
+{
+    static std::once_flag once;
+    std::call_once(once,
+                   []
+                   {
+                       for (auto [name, proc] :
+                            {std::pair<LPCSTR, WNDPROC>{WC_TABCONTROL, TabProc},
+                             std::pair<LPCSTR, WNDPROC>{WC_LISTVIEW, ListViewProc}})
+                       {
+                           WNDCLASSEX wc{};
+                           wc.cbSize = sizeof wc;
+                           wc.style = CS_DBLCLKS;
+                           wc.lpfnWndProc = &CWnd::AfxWndProc;
+                           wc.hCursor = LoadCursor(nullptr, IDC_ARROW);
+                           wc.lpszClassName = name;
+                           RegisterClassEx(&wc);
+                           setBuiltin(name, proc);
+                       }
+                   });
+}
+
+IMPLEMENT_DYNAMIC(CTabCtrl, CWnd)
+IMPLEMENT_DYNAMIC(CListCtrl, CWnd)
+
+BOOL CTabCtrl::Create(DWORD dwStyle, const RECT& rect, CWnd* pParentWnd, UINT nID)
+{
+    return CWnd::CreateEx(0, WC_TABCONTROL, nullptr, dwStyle | WS_CHILD, rect, pParentWnd, nID);
+}
+
+LONG CTabCtrl::InsertItem(int nItem, LPCTSTR lpszItem)
+{
+    TCITEM item{};
+    item.mask = TCIF_TEXT;
+    item.pszText = const_cast<LPSTR>(lpszItem);
+    return InsertItem(nItem, &item);
+}
+
+void CTabCtrl::DrawItem(LPDRAWITEMSTRUCT) {}
+
+BOOL CTabCtrl::OnChildNotify(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult)
+{
+    if (message == WM_DRAWITEM)
+    {
+        DrawItem(reinterpret_cast<LPDRAWITEMSTRUCT>(lParam));
+        if (pResult)
+            *pResult = TRUE;
+        return TRUE;
+    }
+    return CWnd::OnChildNotify(message, wParam, lParam, pResult);
+}
+
+BOOL CListCtrl::Create(DWORD dwStyle, const RECT& rect, CWnd* pParentWnd, UINT nID)
+{
+    return CWnd::CreateEx(0, WC_LISTVIEW, nullptr, dwStyle | WS_CHILD, rect, pParentWnd, nID);
+}
+
+int CListCtrl::InsertColumn(int nCol, LPCTSTR lpszColumnHeading, int nFormat, int nWidth, int)
+{
+    LVCOLUMN col{};
+    col.mask = LVCF_TEXT | LVCF_FMT | (nWidth >= 0 ? LVCF_WIDTH : 0);
+    col.fmt = nFormat;
+    col.cx = nWidth;
+    col.pszText = const_cast<LPSTR>(lpszColumnHeading);
+    return int(SendMessage(LVM_INSERTCOLUMN, WPARAM(nCol), reinterpret_cast<LPARAM>(&col)));
+}
+
+int CListCtrl::InsertItem(int nItem, LPCTSTR lpszItem)
+{
+    LVITEM item{};
+    item.mask = LVIF_TEXT;
+    item.iItem = nItem;
+    item.pszText = const_cast<LPSTR>(lpszItem);
+    return InsertItem(&item);
+}
+
+BOOL CListCtrl::SetItemText(int nItem, int nSubItem, LPCTSTR lpszText)
+{
+    LVITEM item{};
+    item.iSubItem = nSubItem;
+    item.pszText = const_cast<LPSTR>(lpszText);
+    return BOOL(SendMessage(LVM_SETITEMTEXT, WPARAM(nItem), reinterpret_cast<LPARAM>(&item)));
+}
+
+CString CListCtrl::GetItemText(int nItem, int nSubItem) const
+{
+    char buf[1024];
+    LVITEM item{};
+    item.iSubItem = nSubItem;
+    item.pszText = buf;
+    item.cchTextMax = sizeof buf;
+    buf[0] = 0;
+    SendMessage(LVM_GETITEMTEXT, WPARAM(nItem), reinterpret_cast<LPARAM>(&item));
+    return CString(buf);
+}
+
+BOOL CListCtrl::SetItemData(int nItem, DWORD_PTR dwData)
+{
+    LVITEM item{};
+    item.mask = LVIF_PARAM;
+    item.iItem = nItem;
+    item.lParam = LPARAM(dwData);
+    return BOOL(SendMessage(LVM_SETITEM, 0, reinterpret_cast<LPARAM>(&item)));
+}
+
+DWORD_PTR CListCtrl::GetItemData(int nItem) const
+{
+    LVITEM item{};
+    item.mask = LVIF_PARAM;
+    item.iItem = nItem;
+    SendMessage(LVM_GETITEM, 0, reinterpret_cast<LPARAM>(&item));
+    return DWORD_PTR(item.lParam);
+}
+
+BOOL CListCtrl::SetItemState(int nItem, UINT nState, UINT nMask)
+{
+    LVITEM item{};
+    item.state = nState;
+    item.stateMask = nMask;
+    return BOOL(SendMessage(LVM_SETITEMSTATE, WPARAM(nItem), reinterpret_cast<LPARAM>(&item)));
+}

@@ -1,0 +1,139 @@
+#include "afx/AfxQt.h"
+#include "afx/AfxWin.h"
+
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QImage>
+
+#include <vector>
+
+namespace
+{
+
+// A parent that can refuse tab changes and records notifications.
+class NotifyParent : public CWnd
+{
+public:
+    bool refuse = false;
+    std::vector<UINT> codes;
+    std::vector<int> items;
+    BOOL OnNotify(WPARAM, LPARAM l, LRESULT* r) override
+    {
+        auto* hdr = reinterpret_cast<NMHDR*>(l);
+        codes.push_back(hdr->code);
+        if (hdr->code == LVN_ITEMCHANGED)
+            items.push_back(reinterpret_cast<NMLISTVIEW*>(l)->iItem);
+        *r = hdr->code == TCN_SELCHANGING && refuse;
+        return TRUE;
+    }
+};
+
+// Owner-drawn tabs fill their rectangle in a colour per tab.
+class PaintedTabs : public CTabCtrl
+{
+public:
+    int draws = 0;
+    void DrawItem(LPDRAWITEMSTRUCT ds) override
+    {
+        ++draws;
+        CDC* dc = CDC::FromHandle(ds->hDC);
+        dc->FillSolidRect(&ds->rcItem, ds->itemID == 0 ? RGB(255, 0, 0) : RGB(0, 0, 255));
+    }
+};
+
+TEST(CommCtrl, TabsSelectNotifyAndDrawThemselves)
+{
+    NotifyParent parent;
+    ASSERT_TRUE(parent.CreateEx(0, AfxRegisterWndClass(0), nullptr, WS_POPUP | WS_VISIBLE, 0, 0,
+                                300, 200, nullptr, nullptr));
+    PaintedTabs tabs;
+    ASSERT_TRUE(tabs.Create(WS_VISIBLE | TCS_OWNERDRAWFIXED, CRect(0, 0, 300, 200), &parent, 50));
+    EXPECT_EQ(tabs.InsertItem(0, "Camera"), 0);
+    EXPECT_EQ(tabs.InsertItem(1, "Record"), 1);
+    EXPECT_EQ(tabs.GetItemCount(), 2);
+    EXPECT_EQ(tabs.GetCurSel(), 0);
+    TCITEM item{};
+    char text[16];
+    item.mask = TCIF_TEXT | TCIF_PARAM;
+    item.pszText = text;
+    item.cchTextMax = sizeof text;
+    item.lParam = 0;
+    ASSERT_TRUE(tabs.GetItem(1, &item));
+    EXPECT_STREQ(text, "Record");
+
+    CRect second;
+    ASSERT_TRUE(tabs.GetItemRect(1, &second));
+    TCHITTESTINFO hit{{second.CenterPoint().x, second.CenterPoint().y}, 0};
+    EXPECT_EQ(tabs.HitTest(&hit), 1);
+
+    // A click on the second tab asks first; a refusal keeps the first.
+    const LPARAM at = MAKELPARAM(second.CenterPoint().x, second.CenterPoint().y);
+    parent.refuse = true;
+    tabs.SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, at);
+    EXPECT_EQ(tabs.GetCurSel(), 0);
+    parent.refuse = false;
+    parent.codes.clear();
+    tabs.SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, at);
+    EXPECT_EQ(tabs.GetCurSel(), 1);
+    ASSERT_GE(parent.codes.size(), 2u);
+    EXPECT_EQ(parent.codes[0], TCN_SELCHANGING);
+    EXPECT_EQ(parent.codes[1], TCN_SELCHANGE);
+
+    QImage shot = AfxGrabWindow(parent.m_hWnd);
+    EXPECT_GT(tabs.draws, 0);
+    EXPECT_EQ(shot.pixel(second.CenterPoint().x, second.CenterPoint().y), qRgb(0, 0, 255));
+    CRect display(0, 0, 300, 200);
+    tabs.AdjustRect(FALSE, &display);
+    EXPECT_GT(display.top, second.bottom - 2);
+}
+
+TEST(CommCtrl, ReportListRowsColumnsAndSelection)
+{
+    NotifyParent parent;
+    ASSERT_TRUE(parent.CreateEx(0, AfxRegisterWndClass(0), nullptr, WS_POPUP, 0, 0, 300, 200,
+                                nullptr, nullptr));
+    CListCtrl list;
+    ASSERT_TRUE(list.Create(LVS_REPORT | LVS_SINGLESEL | LVS_SHOWSELALWAYS | WS_VISIBLE,
+                            CRect(0, 0, 300, 200), &parent, 60));
+    list.SetExtendedStyle(LVS_EX_FULLROWSELECT | LVS_EX_GRIDLINES);
+    EXPECT_EQ(list.GetExtendedStyle(), DWORD(LVS_EX_FULLROWSELECT | LVS_EX_GRIDLINES));
+    EXPECT_EQ(list.InsertColumn(0, "Time", LVCFMT_LEFT, 120), 0);
+    EXPECT_EQ(list.InsertColumn(1, "Event", LVCFMT_RIGHT, 80), 1);
+    LVCOLUMN col{};
+    char head[16];
+    col.mask = LVCF_TEXT | LVCF_WIDTH | LVCF_FMT;
+    col.pszText = head;
+    col.cchTextMax = sizeof head;
+    ASSERT_TRUE(list.GetColumn(1, &col));
+    EXPECT_STREQ(head, "Event");
+    EXPECT_EQ(col.cx, 80);
+    EXPECT_EQ(col.fmt, LVCFMT_RIGHT);
+
+    for (int i = 0; i < 3; ++i)
+    {
+        char t[16];
+        std::snprintf(t, sizeof t, "10:0%d", i);
+        EXPECT_EQ(list.InsertItem(i, t), i);
+        list.SetItemText(i, 1, i == 1 ? "Motion" : "Alarm");
+        list.SetItemData(i, DWORD_PTR(100 + i));
+    }
+    EXPECT_EQ(list.GetItemCount(), 3);
+    EXPECT_STREQ(list.GetItemText(1, 1), "Motion");
+    EXPECT_STREQ(list.GetItemText(2, 0), "10:02");
+    EXPECT_EQ(list.GetItemData(2), DWORD_PTR(102));
+
+    list.SetItemState(2, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
+    EXPECT_EQ(list.GetNextItem(-1, LVNI_SELECTED), 2);
+    EXPECT_EQ(list.GetSelectedCount(), 1u);
+    EXPECT_EQ(list.GetSelectionMark(), 2);
+    EXPECT_FALSE(parent.items.empty()); // LVN_ITEMCHANGED came
+    list.DeleteItem(0);
+    EXPECT_EQ(list.GetItemCount(), 2);
+    EXPECT_STREQ(list.GetItemText(0, 1), "Motion");
+    list.DeleteAllItems();
+    EXPECT_EQ(list.GetItemCount(), 0);
+    EXPECT_EQ(list.GetNextItem(-1, LVNI_SELECTED), -1);
+}
+
+} // namespace

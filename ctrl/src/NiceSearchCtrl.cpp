@@ -1,0 +1,795 @@
+#include "ctrl/NiceSearchCtrl.h"
+
+#include "ctrl/CtrlMessages.h"
+#include "ctrl/Image.h"
+
+#include <algorithm>
+#include <cstring>
+
+BEGIN_MESSAGE_MAP(CNiceSearchCtrl, CGenericWnd)
+ON_WM_CREATE()
+ON_WM_SIZE()
+ON_WM_ERASEBKGND()
+ON_WM_PAINT()
+ON_WM_ENABLE()
+ON_MESSAGE(WM_CTRL_IMAGESLIDER, OnScrollMsg)
+ON_MESSAGE(WM_CTRL_NICESEARCH, OnNSCMsg)
+ON_MESSAGE(WM_CTRL_DATEPICKER, OnDPMsg)
+ON_MESSAGE(WM_CTRL_ISCONTROL, OnISCMsg)
+END_MESSAGE_MAP()
+
+namespace
+{
+constexpr LONG CSEC_PER_MINUTE = 6000;
+
+// Copies a text into a fixed slot, cut to fit and always terminated.
+void CopyText(char* dest, size_t size, const char* src)
+{
+    std::strncpy(dest, src, size - 1);
+    dest[size - 1] = 0;
+}
+
+template <typename T> void DeleteWnd(T*& p)
+{
+    delete p;
+    p = nullptr;
+}
+} // namespace
+
+CNiceSearchCtrl::CNiceSearchCtrl() = default;
+
+CNiceSearchCtrl::~CNiceSearchCtrl()
+{
+    Destroy();
+}
+
+void CNiceSearchCtrl::Destroy()
+{
+    CGenericWnd::Destroy();
+    DeleteWnd(m_pHSlider);
+    DeleteWnd(m_pVSlider);
+    DeleteWnd(m_pRuler);
+    DeleteWnd(m_pCamBorder);
+    DeleteWnd(m_pMainBorder);
+    DeleteWnd(m_pView);
+    DeleteWnd(m_pCamView);
+    DeleteWnd(m_pDatePicker);
+    DeleteWnd(m_pMinuteData);
+    DeleteWnd(m_pOptions);
+    DeleteWnd(m_pItems);
+}
+
+BOOL CNiceSearchCtrl::Create(CRect rect, const tagNSCCREATESTRUCT* pInfo, CImage* pFrameSkin,
+                             CImage* pButtonSkin, const CQTime& reference,
+                             const TIME_ZONE_INFORMATION* pZone, CWnd* pParent)
+{
+    Destroy();
+    if (!pInfo || !pZone)
+        return FALSE;
+    m_zone = *pZone;
+    m_reference = reference;
+    m_nViewMode = 1;
+    m_info = *pInfo;
+    m_info.nCameraCount = std::clamp(m_info.nCameraCount, LONG(1), LONG(32));
+    m_info.szWeekDay[sizeof m_info.szWeekDay - 1] = 0;
+    m_info.szToday[sizeof m_info.szToday - 1] = 0;
+    // The time selector's slots hold 64 characters: longer texts are cut there.
+    CopyText(m_info.isearch.time.szToday, sizeof m_info.isearch.time.szToday, m_info.szToday);
+    CopyText(m_info.isearch.time.szWeekDay, sizeof m_info.isearch.time.szWeekDay, m_info.szWeekDay);
+    m_pFrameSkin = pFrameSkin;
+    m_pButtonSkin = pButtonSkin;
+    m_dwShowMode = 15;
+    m_pMinuteData = new NSCMinuteData;
+    m_pItems = new ISItemStore;
+    m_pItems->Create(ITEM_CAPACITY);
+    m_dst.SetDefault();
+    InitDataBlock();
+    rect.right = rect.left + m_info.aFrame[tagNSCCREATESTRUCT::BOTTOM].nWidth;
+    return CGenericWnd::Create("Nice Search Ctrl", "NICESEARCHCTRL", WS_CHILD | WS_VISIBLE, 0,
+                               ::GetSysColor(COLOR_WINDOW), &rect, pParent);
+}
+
+void CNiceSearchCtrl::InitDataBlock()
+{
+    DWORD masks[4];
+    for (int k = 0; k < 4; ++k)
+    {
+        const LONG n = m_info.options.anCells[k];
+        masks[k] = n >= 32 ? 0xFFFFFFFF : n <= 0 ? 0 : (1u << n) - 1;
+    }
+    m_pMinuteData->SetSelectMasks(masks[0], masks[2], masks[3], masks[1], 0, 0);
+}
+
+DWORD CNiceSearchCtrl::CameraEnableMask() const
+{
+    DWORD mask = 0;
+    for (int i = 0; i < 32; ++i)
+        if (m_info.abyCameraEnable[i])
+            mask |= 1u << i;
+    return mask;
+}
+
+int CNiceSearchCtrl::OnCreate(LPCREATESTRUCT cs)
+{
+    if (Default() == -1)
+        return -1;
+    using F = tagNSCCREATESTRUCT;
+    const tagBTNSKININFO& corner = m_info.aFrame[F::TOP_LEFT];
+    const tagBTNSKININFO& ruler = m_info.aFrame[F::RULER];
+    const int W0 = corner.nWidth, H0 = corner.nHeight, RW = ruler.nWidth, RH = ruler.nHeight;
+    const int LW = m_info.aFrame[F::LEFT].nWidth;
+    m_dayStart.SetTime(10, 0); // a placeholder, so that the first SetDate takes effect
+
+    m_pRuler = new NSCTime;
+    m_pRuler->Create(ruler, m_info.rulerFont, m_info.clrRulerStandard, m_info.clrRulerDaylight,
+                     m_info.clrRulerTick, m_pFrameSkin, m_nViewMode, this, this);
+    m_pRuler->MoveWindow(W0, 0, RW, RH);
+
+    m_pCamBorder = new NSCBorder;
+    CRect rcCam(LW, H0, W0, H0 + 1);
+    m_pCamBorder->Create(this, "camborder", m_pFrameSkin, m_info.cameraTile, &rcCam);
+    m_pMainBorder = new NSCBorder;
+    CRect rcMain(W0, H0, W0 + RW, H0 + 1);
+    m_pMainBorder->Create(this, "Main View", nullptr, tagBTNSKININFO{}, &rcMain);
+
+    const DWORD enable = CameraEnableMask();
+    m_pView = new NSCView;
+    m_pView->Create(m_info.nCameraCount == 4 ? 8 : m_info.nCameraCount, m_info.aclrKind,
+                    m_info.clrViewBack, m_info.clrViewSelected, m_info.clrViewGrid,
+                    m_info.clrCursor, m_info.cameraCell.nHeight, m_pMinuteData, m_nViewMode,
+                    m_dwShowMode, m_pMainBorder, this, enable);
+    m_pCamView = new NSCCamView;
+    m_pCamView->Create(m_info.nCameraCount, m_info.cameraFont, m_info.clrCamera, m_info.clrCamera2,
+                       m_info.cameraCell, m_info.aszCameraName, m_pButtonSkin, m_pCamBorder, this,
+                       m_info.abyCameraEnable);
+
+    m_pHSlider = new CImageSlider;
+    m_pHSlider->Create(6, m_pButtonSkin, &m_info.aHSlider[0], nullptr, nullptr, &m_info.aHSlider[1],
+                       &m_info.aHSlider[2], &m_info.aHSlider[3], this);
+    m_pHSlider->SetDragDelay(120);
+    m_pHSlider->SetKeepDownDelay(500);
+    m_pHSlider->ShowWindow(SW_HIDE);
+    m_pVSlider = new CImageSlider;
+    m_pVSlider->Create(13, m_pButtonSkin, &m_info.aVSlider[0], &m_info.aVSlider[2],
+                       &m_info.aVSlider[3], &m_info.aVSlider[1], &m_info.aVSlider[4],
+                       &m_info.aVSlider[5], this);
+    m_pVSlider->MoveWindow(W0 - m_info.cameraTile.nWidth - m_info.aVSlider[0].nWidth, H0,
+                           m_info.aVSlider[0].nWidth, 1);
+    m_pVSlider->SetDragDelay(120);
+    m_pVSlider->SetKeepDownDelay(500);
+
+    m_pDatePicker = new CDatePicker;
+    tagDPSTRUCT dp{};
+    dp.dwSize = 156;
+    dp.dwStyle = m_info.dwPickerStyle;
+    dp.font = m_info.pickerFont;
+    const RECT rcPicker{0, 0, m_info.pickerButtonCell.nWidth + m_info.pickerSkin.nWidth,
+                        m_info.pickerButtonCell.nHeight};
+    const tagDPBUTTON button{m_pButtonSkin, m_info.pickerButtonCell};
+    m_pDatePicker->Create(&dp, &rcPicker, m_info.szToday, m_info.szWeekDay, ".", &button,
+                          &m_info.pickerSkin, m_info.dwPickerColour, this);
+    m_pDatePicker->MoveWindow(m_info.nPickerX, m_info.nPickerY, rcPicker.right, rcPicker.bottom);
+    m_pDatePicker->EnableEdit(FALSE);
+
+    CRect client;
+    GetClientRect(&client);
+    Resize(client.Width(), client.Height());
+    m_pVSlider->SetPage(m_info.cameraCell.nHeight);
+
+    m_pOptions = new ISControl;
+    m_pOptions->Create(&m_info.options, m_pFrameSkin, m_pButtonSkin, this, this);
+    DWORD k[6];
+    m_pMinuteData->GetSelectMasks(k[0], k[2], k[3], k[1], k[4], k[5]);
+    for (int row : {2, 3, 0, 1})
+        m_pOptions->SetRowMask(row, k[row]);
+    for (int row : {2, 3, 0, 1})
+        k[row] = m_pOptions->GetRowMask(row);
+    m_pMinuteData->SetSelectMasks(k[0], k[2], k[3], k[1], k[4], k[5]);
+
+    m_pVSlider->SetCurPos(0, TRUE);
+    m_pCamView->MoveWindow(0, 0, m_info.cameraCell.nWidth,
+                           m_info.cameraCell.nHeight * std::max<int>(m_info.nCameraCount, 8));
+    CRect view;
+    m_pView->GetClientRect(&view);
+    m_pView->MoveWindow(0, 0, view.Width(), view.Height());
+    m_pDatePicker->ShowCalender(TRUE);
+    EnableWindow(TRUE);
+    return 0;
+}
+
+void CNiceSearchCtrl::OnSize(UINT nType, int cx, int cy)
+{
+    const int width = m_info.aFrame[tagNSCCREATESTRUCT::BOTTOM].nWidth;
+    if (cx != width)
+    {
+        // The panel's width comes from its record.
+        SetWindowPos(nullptr, 0, 0, width, cy, SWP_NOMOVE | SWP_NOZORDER);
+        return;
+    }
+    Default();
+    if (m_pCamBorder)
+        Resize(cx, cy);
+}
+
+void CNiceSearchCtrl::Resize(int cx, int cy)
+{
+    using F = tagNSCCREATESTRUCT;
+    const int W0 = m_info.aFrame[F::TOP_LEFT].nWidth, H0 = m_info.aFrame[F::TOP_LEFT].nHeight;
+    const int RH = m_info.aFrame[F::RULER].nHeight, LW = m_info.aFrame[F::LEFT].nWidth;
+    const int BH = m_info.aFrame[F::BOTTOM].nHeight;
+    const int frameHeight = std::max(cy - BH - RH, 0);
+    auto keepBottom = [](CWnd* frame, CWnd* child)
+    {
+        CRect rc, fc;
+        child->GetWindowRect(&rc);
+        frame->ScreenToClient(&rc);
+        frame->GetClientRect(&fc);
+        if (rc.bottom < fc.bottom)
+            child->MoveWindow(rc.left, rc.top + fc.bottom - rc.bottom, rc.Width(), rc.Height());
+    };
+    m_pCamBorder->MoveWindow(LW, H0, W0 - LW, frameHeight);
+    if (m_pCamView && m_pCamView->m_hWnd)
+        keepBottom(m_pCamBorder, m_pCamView);
+    CRect main;
+    m_pMainBorder->GetWindowRect(&main);
+    m_pMainBorder->MoveWindow(W0, H0, main.Width(), frameHeight);
+    if (m_pView && m_pView->m_hWnd)
+        keepBottom(m_pMainBorder, m_pView);
+    const tagBTNSKININFO& h = m_info.aHSlider[0];
+    m_pHSlider->MoveWindow(cx - h.nWidth, cy - h.nHeight, h.nWidth, h.nHeight);
+    CRect view;
+    m_pView->GetClientRect(&view);
+    m_pVSlider->MoveWindow(W0 - m_info.cameraTile.nWidth - m_info.aVSlider[0].nWidth, H0,
+                           m_info.aVSlider[0].nWidth, std::max(cy - H0 - BH, 1));
+    m_pVSlider->SetRange(0, std::max(view.Height() + BH + RH - cy, 0));
+    if (m_pOptions && m_pOptions->IsWindowVisible())
+    {
+        m_pOptions->ShowWindow(SW_HIDE);
+        ShowPannel(TRUE);
+    }
+}
+
+void CNiceSearchCtrl::OnPaint()
+{
+    CPaintDC dc(this);
+    if (!m_pFrameSkin)
+        return;
+    using F = tagNSCCREATESTRUCT;
+    CRect client;
+    GetClientRect(&client);
+    const int CW = client.Width(), CH = client.Height();
+    const auto& f = m_info.aFrame;
+    const int BH = f[F::BOTTOM].nHeight;
+    auto piece = [&](const tagBTNSKININFO& p, int x, int y)
+    { m_pFrameSkin->Draw(x, y, p.nX, p.nY, p.nWidth, p.nHeight, &dc); };
+    piece(f[F::TOP_LEFT], 0, 0);
+    for (int y = f[F::TOP_LEFT].nHeight; f[F::LEFT].nHeight > 0 && y < CH - BH;
+         y += f[F::LEFT].nHeight)
+        piece(f[F::LEFT], 0, y);
+    const tagBTNSKININFO& corner = f[F::TOP_RIGHT];
+    piece(corner, CW - corner.nWidth, 0);
+    for (int y = corner.nHeight; f[F::RIGHT].nHeight > 0 && y < CH - BH; y += f[F::RIGHT].nHeight)
+        piece(f[F::RIGHT], CW - f[F::RIGHT].nWidth, y);
+    piece(f[F::BOTTOM], 0, CH - BH);
+}
+
+void CNiceSearchCtrl::OnEnable(BOOL bEnable)
+{
+    Default();
+    for (CWnd* w : {static_cast<CWnd*>(m_pHSlider), static_cast<CWnd*>(m_pVSlider),
+                    static_cast<CWnd*>(m_pRuler), static_cast<CWnd*>(m_pCamView)})
+        if (w && w->m_hWnd)
+            w->EnableWindow(bEnable);
+    if (m_info.nCameraCount == 4 && m_pVSlider && m_pVSlider->m_hWnd)
+    {
+        m_pVSlider->EnableWindow(FALSE);
+        m_pVSlider->ShowWindow(SW_HIDE);
+    }
+    Invalidate(FALSE);
+}
+
+void CNiceSearchCtrl::Notify(int nCode, LPARAM lParam)
+{
+    if (CWnd* pParent = GetParent())
+        pParent->SendMessage(WM_CTRL_NICESEARCH, WPARAM(nCode), lParam);
+}
+
+void CNiceSearchCtrl::ClearData()
+{
+    if (m_pMinuteData)
+        m_pMinuteData->Clear();
+}
+
+int CNiceSearchCtrl::MinuteOf(const CQTime& time) const
+{
+    const LONGLONG d = CQTime::GetDiffCSec(time, m_dayStart) / CSEC_PER_MINUTE;
+    return d < 0 || d >= NSCMinuteData::MINUTES ? -1 : int(d);
+}
+
+BOOL CNiceSearchCtrl::AddNormalData(int nCamera, const CQTime& time)
+{
+    const int m = MinuteOf(time);
+    return m_pMinuteData && m >= 0 && m_pMinuteData->AddNormal(nCamera, m);
+}
+
+BOOL CNiceSearchCtrl::AddPrealarmData(int nCamera, const CQTime& time)
+{
+    const int m = MinuteOf(time);
+    return m_pMinuteData && m >= 0 && m_pMinuteData->AddPrealarm(nCamera, m);
+}
+
+BOOL CNiceSearchCtrl::AddSensorData(int nCamera, const CQTime& time, DWORD dwMask)
+{
+    const int m = MinuteOf(time);
+    return m_pMinuteData && m >= 0 && m_pMinuteData->AddSensor(nCamera, m, dwMask);
+}
+
+BOOL CNiceSearchCtrl::AddMotionData(int nCamera, const CQTime& time, DWORD dwMask)
+{
+    const int m = MinuteOf(time);
+    return m_pMinuteData && m >= 0 && m_pMinuteData->AddMotion(nCamera, m, dwMask);
+}
+
+void CNiceSearchCtrl::UpdateItemMasks()
+{
+    DWORD k[6];
+    m_pMinuteData->GetSelectMasks(k[0], k[2], k[3], k[1], k[4], k[5]);
+    m_pItems->SetMasks(k[2], k[1], k[3], k[0], k[4], k[5]);
+}
+
+BOOL CNiceSearchCtrl::ComputeData()
+{
+    if (!m_pMinuteData || !m_pOptions)
+        return FALSE;
+    DWORD u[6], k[6];
+    m_pMinuteData->GetUnions(u[0], u[2], u[3], u[1], u[4], u[5]);
+    for (int kind : {0, 2, 1, 3})
+        m_pOptions->LimitRow(kind, u[kind]);
+    m_pMinuteData->GetSelectMasks(k[0], k[2], k[3], k[1], k[4], k[5]);
+    for (int kind : {0, 2, 1, 3})
+        k[kind] = m_pOptions->GetRowMask(kind);
+    k[4] = u[4];
+    k[5] = u[5];
+    m_pMinuteData->SetSelectMasks(k[0], k[2], k[3], k[1], k[4], k[5]);
+    UpdateItemMasks();
+    m_pMinuteData->Fold(&m_activeMinutes);
+    if (m_pView && m_pView->m_hWnd)
+        m_pView->Invalidate(FALSE);
+    return TRUE;
+}
+
+DWORD CNiceSearchCtrl::ISGetSelectedMask(int nKind) const
+{
+    if (!m_pMinuteData || nKind < 0 || nKind > 5)
+        return 0;
+    DWORD k[6];
+    m_pMinuteData->GetSelectMasks(k[0], k[2], k[3], k[1], k[4], k[5]);
+    return k[nKind];
+}
+
+LRESULT CNiceSearchCtrl::OnISCMsg(WPARAM wParam, LPARAM lParam)
+{
+    if (wParam == 1)
+        OnISCMsgMaskChange(int(lParam));
+    return 0;
+}
+
+void CNiceSearchCtrl::OnISCMsgMaskChange(int nRow)
+{
+    HCURSOR old = ::SetCursor(::LoadCursor(nullptr, IDC_WAIT));
+    if (nRow >= 0 && nRow <= 3)
+    {
+        DWORD k[6];
+        m_pMinuteData->GetSelectMasks(k[0], k[2], k[3], k[1], k[4], k[5]);
+        k[nRow] = m_pOptions->GetRowMask(nRow);
+        m_pMinuteData->SetSelectMasks(k[0], k[2], k[3], k[1], k[4], k[5]);
+    }
+    UpdateItemMasks();
+    if (m_hWnd && m_pView)
+        m_pView->Invalidate(FALSE);
+    m_pMinuteData->Fold(&m_activeMinutes);
+    ::SetCursor(old);
+    Notify(NSN_OPTIONS, 0);
+}
+
+BOOL CNiceSearchCtrl::SetDate(UINT nYear, UINT nMonth, UINT nDay)
+{
+    if (!m_pDatePicker)
+        return FALSE;
+    SYSTEMTIME st{};
+    if (m_dayStart.GetLocalSystemTime(&m_zone, &st, nullptr) && st.wYear == nYear &&
+        st.wMonth == nMonth && st.wDay == nDay)
+        return FALSE;
+    CQTime start = m_dayStart, end = m_dayEnd;
+    // The next local midnight: SetLocalTime takes the day after the month's last day.
+    if (!start.SetLocalTime(int(nYear), int(nMonth), int(nDay), 0, 0, 0, 0, &m_zone, 1) ||
+        !end.SetLocalTime(int(nYear), int(nMonth), int(nDay) + 1, 0, 0, 0, 0, &m_zone, 1))
+    {
+        // 31 December: the next day is in the next year.
+        if (nMonth != 12 || nDay != 31 ||
+            !end.SetLocalTime(int(nYear) + 1, 1, 1, 0, 0, 0, 0, &m_zone, 1))
+            return FALSE;
+    }
+    end.OffsetCSecond(-1);
+    m_dayStart = start;
+    m_dayEnd = end;
+    m_dst.Set(m_dayStart, &m_zone);
+    if (m_dst.GetState() == CNSCDSTDrawManager::STATE_BEGIN && m_pView)
+    {
+        int minute = m_pView->GetCursorMinute();
+        if (minute >= 1380)
+        {
+            minute -= 60;
+            if (minute >= 1380)
+                minute -= 60;
+            m_pView->SetHours(m_dst.GetState());
+            m_pView->SetCursorMinute(minute, FALSE);
+        }
+    }
+    if (m_pView)
+        m_pView->SetHours(m_dst.GetState());
+    if (m_pRuler)
+        m_pRuler->SetDST(m_dst.GetDSTStruct(), FALSE);
+    m_pDatePicker->SetDate(nYear, nMonth, nDay, TRUE);
+    ViewModeChange(m_nViewMode);
+    return TRUE;
+}
+
+BOOL CNiceSearchCtrl::GetDate(tagCALDATE* pDate) const
+{
+    if (!m_pDatePicker || !pDate)
+        return FALSE;
+    *pDate = m_pDatePicker->GetDate();
+    return TRUE;
+}
+
+int CNiceSearchCtrl::GetSelectedMin() const
+{
+    if (!m_hWnd || !m_pView)
+        return -1;
+    return m_pView->GetCursorMinute();
+}
+
+CQTime CNiceSearchCtrl::GetSelectedTime() const
+{
+    CQTime t = m_dayStart;
+    t.OffsetCSecond(LONGLONG(std::max(GetSelectedMin(), 0)) * CSEC_PER_MINUTE);
+    return t;
+}
+
+BOOL CNiceSearchCtrl::SetCurrentTime(int nHour, int nMinute, BOOL bScroll)
+{
+    if (!m_hWnd || !m_pView)
+        return FALSE;
+    m_pView->SetCursorMinute(nHour * 60 + nMinute, bScroll);
+    return TRUE;
+}
+
+BOOL CNiceSearchCtrl::SetCurrentTime(const CQTime& time)
+{
+    if (time > m_dayEnd || time < m_dayStart)
+        return FALSE;
+    const LONGLONG d = CQTime::GetDiffCSec(time, m_dayStart);
+    SetCurrentTime(int(d / 360000), int((d / CSEC_PER_MINUTE) % 60), FALSE);
+    return TRUE;
+}
+
+DWORD CNiceSearchCtrl::GetSelectedCamera() const
+{
+    return m_pCamView ? m_pCamView->GetSelection() : 0;
+}
+
+BOOL CNiceSearchCtrl::SetSelectedCamera(DWORD dwMask, BOOL bRedraw)
+{
+    if (!m_pView)
+        return FALSE;
+    m_pView->SetSelection(dwMask, bRedraw);
+    if (m_pCamView)
+        m_pCamView->SetSelection(dwMask);
+    return TRUE;
+}
+
+BOOL CNiceSearchCtrl::EnableSelectedCamera(DWORD dwMask, BOOL bEnable)
+{
+    if (m_pCamView)
+        m_pCamView->EnableCameras(dwMask, bEnable);
+    return FALSE;
+}
+
+BOOL CNiceSearchCtrl::EnableCamera(BOOL bEnable)
+{
+    if (!m_pCamBorder)
+        return FALSE;
+    m_pCamBorder->EnableWindow(bEnable);
+    return TRUE;
+}
+
+BOOL CNiceSearchCtrl::ViewLock(BOOL bLock)
+{
+    if (!m_pView)
+        return FALSE;
+    m_pView->SetLock(bLock);
+    return TRUE;
+}
+
+BOOL CNiceSearchCtrl::IsViewLock() const
+{
+    return m_pView ? m_pView->IsLock() : FALSE;
+}
+
+BOOL CNiceSearchCtrl::Expand(BOOL bExpand)
+{
+    if (!m_hWnd)
+        return FALSE;
+    ViewModeChange(bExpand ? 3 : 2);
+    return TRUE;
+}
+
+BOOL CNiceSearchCtrl::IsExpand() const
+{
+    return m_hWnd && m_pRuler && m_pRuler->GetViewMode() != 2;
+}
+
+BOOL CNiceSearchCtrl::SetShowMode(DWORD dwMode)
+{
+    if (!m_pView)
+        return FALSE;
+    m_dwShowMode = dwMode;
+    m_pView->SetShowMode(dwMode, TRUE);
+    return TRUE;
+}
+
+DWORD CNiceSearchCtrl::GetShowMode() const
+{
+    return m_pView ? m_dwShowMode : 0;
+}
+
+BOOL CNiceSearchCtrl::AddDateMark(UINT nYear, UINT nMonth, UINT nDay)
+{
+    if (!m_pDatePicker)
+        return FALSE;
+    m_pDatePicker->AddMark(nYear, nMonth, nDay);
+    return TRUE;
+}
+
+BOOL CNiceSearchCtrl::ClearDateMark()
+{
+    if (!m_pDatePicker)
+        return FALSE;
+    m_pDatePicker->ClearDateMark();
+    return TRUE;
+}
+
+BOOL CNiceSearchCtrl::SortDateMark()
+{
+    if (!m_pDatePicker)
+        return FALSE;
+    m_pDatePicker->SortMark();
+    return TRUE;
+}
+
+BOOL CNiceSearchCtrl::ShowCalender(BOOL bShow)
+{
+    if (!m_pDatePicker)
+        return FALSE;
+    m_pDatePicker->ShowCalender(bShow);
+    return TRUE;
+}
+
+BOOL CNiceSearchCtrl::EnableDatePicker(BOOL bEnable)
+{
+    if (!m_pDatePicker)
+        return FALSE;
+    m_pDatePicker->EnableWindow(bEnable);
+    return TRUE;
+}
+
+void CNiceSearchCtrl::SetISCPosition()
+{
+    CRect panel, popup;
+    GetWindowRect(&panel);
+    m_pOptions->GetWindowRect(&popup);
+    const int left = std::max(int(panel.right) - popup.Width(), 0);
+    m_pOptions->SetWindowPos(nullptr, left, panel.top - popup.Height(), 0, 0,
+                             SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+BOOL CNiceSearchCtrl::ShowPannel(BOOL bShow)
+{
+    if (!m_pOptions || !m_pOptions->m_hWnd)
+        return FALSE;
+    if (bool(m_pOptions->IsWindowVisible()) == bool(bShow))
+        return TRUE;
+    if (bShow)
+        SetISCPosition();
+    m_pOptions->ShowWindow(bShow ? SW_SHOW : SW_HIDE);
+    return TRUE;
+}
+
+BOOL CNiceSearchCtrl::EnablePannel(BOOL bEnable)
+{
+    if (!m_pOptions || !m_pOptions->m_hWnd)
+        return FALSE;
+    m_pOptions->EnableWindow(bEnable);
+    return TRUE;
+}
+
+void CNiceSearchCtrl::OnCameraSelected(int nCamera, BOOL bSelect)
+{
+    m_pView->MarkCamera(nCamera, bSelect, TRUE);
+    Notify(bSelect ? NSN_CAMERASELECTED : NSN_CAMERAUNSELECTED, nCamera);
+}
+
+LRESULT CNiceSearchCtrl::OnNSCMsg(WPARAM wParam, LPARAM lParam)
+{
+    if (!m_hWnd)
+        return 0;
+    switch (wParam)
+    {
+        case NSN_CAMERASELECTED:
+        case NSN_CAMERAUNSELECTED:
+            OnCameraSelected(int(lParam), wParam == NSN_CAMERASELECTED);
+            break;
+        case 2:
+        case NSN_CURSORDOWN:
+        case NSN_CURSORUP:
+        case NSN_CURSORMOVE:
+        case NSN_RANGESTART:
+        case NSN_RANGEEND:
+            Notify(int(wParam), lParam);
+            break;
+        case NSCTime::NTN_CLICK:
+            ViewModeChange(m_nViewMode == 2 ? 3 : m_nViewMode == 3 ? 1 : 2);
+            break;
+        case NSCView::NVN_SCROLLTO:
+            MoveTime(int(lParam));
+            break;
+        case NSCView::NVN_SCROLLLEFT:
+            IncreasePosition(-int(lParam));
+            break;
+        case NSCView::NVN_SCROLLRIGHT:
+            IncreasePosition(int(lParam));
+            break;
+        default:
+            break;
+    }
+    return 0;
+}
+
+LRESULT CNiceSearchCtrl::OnDPMsg(WPARAM wParam, LPARAM lParam)
+{
+    if (!m_pDatePicker)
+        return 0;
+    switch (wParam)
+    {
+        case CDatePicker::DPN_DATECHANGED:
+        {
+            const tagCALDATE d = m_pDatePicker->GetDate();
+            SetDate(d.wYear, d.byMonth, d.byDay);
+            Notify(NSN_DATE, LPARAM(PackCalDate(d)));
+            break;
+        }
+        case CDatePicker::DPN_MONTHCHANGED:
+        {
+            const tagCALDATE d = m_pDatePicker->GetCurrentCalenderDate();
+            Notify(NSN_CALENDARMONTH, PackCalMonth(d.wYear, d.byMonth));
+            break;
+        }
+        case CDatePicker::DPN_CALENDARBUTTON:
+        {
+            const tagCALDATE d = m_pDatePicker->GetDate();
+            Notify(NSN_CALENDAROPEN, PackCalMonth(d.wYear, d.byMonth));
+            break;
+        }
+        default:
+            break;
+    }
+    return 0;
+}
+
+void CNiceSearchCtrl::ViewModeChange(int nMode, BOOL)
+{
+    m_nViewMode = nMode;
+    if (!m_pRuler || !m_pRuler->m_hWnd)
+        return;
+    m_pRuler->SetViewMode(nMode, TRUE);
+    const int offset = m_pRuler->GetOffset();
+    m_pView->SetViewMode(nMode, offset);
+    if (nMode == 1)
+    {
+        m_pHSlider->ShowWindow(SW_HIDE);
+        return;
+    }
+    SetScrollRange();
+    m_pHSlider->SetCurPos(-offset, TRUE);
+    if (!m_pHSlider->IsWindowVisible())
+        m_pHSlider->ShowWindow(SW_SHOW);
+}
+
+void CNiceSearchCtrl::SetScrollRange()
+{
+    auto rescale = [](CImageSlider* s, long newMin, long newMax)
+    {
+        long lo = 0, hi = 0, pos = 0;
+        s->GetRange(&lo, &hi);
+        s->GetCurPos(&pos);
+        const long oldRange = hi - lo;
+        s->SetRange(newMin, newMax);
+        // An empty old range has no position to scale: the slider starts at its minimum.
+        s->SetCurPos(oldRange > 0 ? pos * (newMax - newMin) / oldRange : newMin, TRUE);
+    };
+    CRect list, frame;
+    m_pCamView->GetWindowRect(&list);
+    m_pCamBorder->ScreenToClient(&list);
+    m_pCamBorder->GetClientRect(&frame);
+    long lo = 0, hi = 0;
+    m_pVSlider->GetRange(&lo, &hi);
+    if (list.Height() - frame.Height() != hi - lo)
+        rescale(m_pVSlider, list.top, list.bottom - frame.Height());
+    CRect view, ruler;
+    m_pView->GetClientRect(&view);
+    m_pRuler->GetClientRect(&ruler);
+    m_pHSlider->GetRange(&lo, &hi);
+    if (view.Width() - ruler.Width() != hi - lo && m_nViewMode != 1)
+        rescale(m_pHSlider, 0, view.Width() - ruler.Width());
+    m_pHSlider->SetPage(m_nViewMode == 3 ? view.Width() / 48 : view.Width() / 24);
+}
+
+LRESULT CNiceSearchCtrl::OnScrollMsg(WPARAM wParam, LPARAM lParam)
+{
+    if (wParam != 1)
+        return 0;
+    const HWND from = reinterpret_cast<HWND>(lParam);
+    long pos = 0;
+    if (m_pVSlider && from == m_pVSlider->m_hWnd)
+    {
+        m_pVSlider->GetCurPos(&pos);
+        CRect rc;
+        m_pCamView->GetClientRect(&rc);
+        m_pCamView->MoveWindow(0, -pos, rc.Width(), rc.Height());
+        CRect view;
+        m_pView->GetWindowRect(&view);
+        m_pMainBorder->ScreenToClient(&view);
+        m_pView->MoveWindow(view.left, -pos, view.Width(), view.Height());
+    }
+    else if (m_pHSlider && from == m_pHSlider->m_hWnd)
+    {
+        m_pHSlider->GetCurPos(&pos);
+        m_pRuler->SetOffset(-pos);
+        CRect view;
+        m_pView->GetWindowRect(&view);
+        m_pMainBorder->ScreenToClient(&view);
+        m_pView->MoveWindow(-pos, view.top, view.Width(), view.Height());
+    }
+    return 0;
+}
+
+BOOL CNiceSearchCtrl::MoveTime(int nPosition)
+{
+    m_pRuler->SetOffset(-nPosition);
+    CRect view;
+    m_pView->GetWindowRect(&view);
+    m_pMainBorder->ScreenToClient(&view);
+    if (view.left != -nPosition)
+        m_pView->MoveWindow(-nPosition, view.top, view.Width(), view.Height());
+    m_pHSlider->SetCurPos(nPosition, TRUE);
+    return TRUE;
+}
+
+void CNiceSearchCtrl::IncreasePosition(int nDelta)
+{
+    if (m_nViewMode == 1)
+        return;
+    long before = 0, after = 0;
+    m_pHSlider->GetCurPos(&before);
+    m_pHSlider->SetCurPos(before + nDelta, TRUE);
+    m_pHSlider->GetCurPos(&after);
+    if (after == before)
+        return;
+    CRect view;
+    m_pView->GetWindowRect(&view);
+    m_pMainBorder->ScreenToClient(&view);
+    m_pView->MoveWindow(-after, view.top, view.Width(), view.Height());
+    m_pView->Invalidate(FALSE);
+    m_pRuler->SetOffset(-after);
+}

@@ -1,0 +1,284 @@
+#include "ctrl/CtrlMessages.h"
+#include "ctrl/NiceSearchCtrl.h"
+
+#include "../ControlFixture.h"
+
+#include <cstring>
+
+namespace
+{
+
+TIME_ZONE_INFORMATION NewYork()
+{
+    TIME_ZONE_INFORMATION z;
+    std::memset(&z, 0, sizeof z);
+    z.Bias = 300;
+    z.DaylightDate = SYSTEMTIME{0, 3, 0, 2, 2, 0, 0, 0};
+    z.StandardDate = SYSTEMTIME{0, 11, 0, 1, 2, 0, 0, 0};
+    z.DaylightBias = -60;
+    return z;
+}
+
+constexpr int kCameras = 16;
+constexpr int kRow = 13;
+
+tagNSCCREATESTRUCT Record()
+{
+    tagNSCCREATESTRUCT r{};
+    using F = tagNSCCREATESTRUCT;
+    r.nCameraCount = kCameras;
+    r.cameraCell = {88, kRow, 0, 0};
+    r.aFrame[F::TOP_LEFT] = {100, 24, 0, 20};
+    r.aFrame[F::RULER] = {720, 24, 0, 20};
+    r.aFrame[F::TOP_RIGHT] = {8, 24, 120, 20};
+    r.aFrame[F::TOP_RIGHT_INDEX] = {8, 24, 120, 20};
+    r.aFrame[F::LEFT] = {4, 12, 120, 20};
+    r.aFrame[F::RIGHT] = {8, 12, 120, 20};
+    r.aFrame[F::BOTTOM] = {828, 20, 0, 20};
+    std::strcpy(r.rulerFont.szFaceName, "Arial");
+    r.rulerFont.nHeight = 12;
+    r.clrRulerStandard = RGB(230, 230, 230);
+    r.clrRulerDaylight = RGB(255, 160, 0);
+    r.clrRulerTick = RGB(200, 200, 200);
+    r.cameraFont = r.rulerFont;
+    r.clrCamera = RGB(0, 0, 0);
+    r.clrCamera2 = RGB(0, 0, 150);
+    for (int i = 0; i < 32; ++i)
+        std::snprintf(r.aszCameraName[i], 14, "CAM%02d", i + 1);
+    r.cameraTile = {4, 12, 120, 20};
+    r.clrViewBack = RGB(20, 20, 30);
+    r.clrViewSelected = RGB(50, 50, 80);
+    r.clrViewGrid = RGB(70, 70, 70);
+    const COLORREF kinds[6] = {RGB(0, 160, 0),  RGB(230, 200, 0), RGB(220, 0, 0),
+                               RGB(0, 90, 230), RGB(90, 90, 90),  RGB(90, 90, 90)};
+    std::memcpy(r.aclrKind, kinds, sizeof kinds);
+    r.clrCursor = RGB(255, 255, 255);
+    r.aHSlider[0] = skin::kTrack;
+    r.aHSlider[1] = skin::kThumb;
+    r.aHSlider[2] = skin::kMinButton;
+    r.aHSlider[3] = skin::kMaxButton;
+    r.aVSlider[0] = skin::kVTrack;
+    r.aVSlider[1] = skin::kVThumb;
+    r.aVSlider[4] = skin::kSpinUp;
+    r.aVSlider[5] = skin::kSpinDown;
+    r.dwPickerStyle = CDatePicker::DPS_YMD;
+    r.pickerButtonCell = skin::kButton;
+    r.pickerSkin = {60, 20, 0, 0};
+    r.nPickerX = 2;
+    r.nPickerY = 2;
+    r.dwPickerColour = RGB(0, 0, 0);
+    std::strcpy(r.pickerFont.szFaceName, "Arial");
+    r.pickerFont.nHeight = 12;
+    std::strcpy(r.szWeekDay, "Su\nMo\nTu\nWe\nTh\nFr\nSa\n");
+    std::strcpy(r.szToday, "Today");
+    for (int i = 0; i < kCameras; ++i)
+        r.abyCameraEnable[i] = 1;
+    tagISCONTROLSKIN& o = r.options;
+    o.nRowCount = 4;
+    o.nRowHeight = 20;
+    for (int i = 0; i < 4; ++i)
+    {
+        o.anCells[i] = i < 2 ? kCameras : 8;
+        o.aCell[i] = {14, 10, 0, 64};
+        o.aSelectAll[i] = skin::kButton;
+        o.aClear[i] = skin::kButton;
+    }
+    o.further = skin::kButton;
+    for (auto& piece : o.aFrame)
+        piece = {6, 6, 0, 20};
+    return r;
+}
+
+class SearchPanelTest : public ControlTest
+{
+protected:
+    void SetUp() override
+    {
+        ControlTest::SetUp();
+        CRect big(0, 0, 900, 320);
+        parent.MoveWindow(&big);
+        zone = NewYork();
+        info = Record();
+        CQTime reference;
+        ASSERT_TRUE(reference.SetLocalTime(2026, 1, 1, 0, 0, 0, 0, &zone, 1));
+        ASSERT_TRUE(panel.Create(CRect(0, 0, 10, 24 + kCameras * kRow + 20), &info, &skinImage,
+                                 &skinImage, reference, &zone, &parent));
+        parent.notices.clear();
+    }
+    CQTime Local(int y, int mo, int d, int h, int mi)
+    {
+        CQTime t;
+        EXPECT_TRUE(t.SetLocalTime(y, mo, d, h, mi, 0, 0, &zone, 1));
+        return t;
+    }
+    std::vector<std::pair<WPARAM, LPARAM>> Codes()
+    {
+        std::vector<std::pair<WPARAM, LPARAM>> v;
+        for (const Notice& n : parent.notices)
+            if (n.message == WM_CTRL_NICESEARCH)
+                v.emplace_back(n.wParam, n.lParam);
+        parent.notices.clear();
+        return v;
+    }
+    void FillBusyDay(int minutes)
+    {
+        panel.ClearData();
+        const CQTime start = panel.GetDayStart();
+        for (int c = 0; c < kCameras; ++c)
+            for (int m = 0; m < minutes; m += 1 + c % 3)
+            {
+                CQTime t = start;
+                t.OffsetCSecond(LONGLONG(m) * 6000 + 1500);
+                panel.AddNormalData(c, t);
+                if ((m + 7 * c) % 90 < 12)
+                    panel.AddMotionData(c, t, 1);
+                if ((m + 11 * c) % 240 < 6)
+                    panel.AddSensorData(c, t, 1u << (c % 4));
+            }
+        panel.ComputeData();
+    }
+
+    TIME_ZONE_INFORMATION zone;
+    tagNSCCREATESTRUCT info;
+    CNiceSearchCtrl panel;
+};
+
+} // namespace
+
+TEST_F(SearchPanelTest, WidthComesFromTheRecordAndDatesMoveAcrossEnds)
+{
+    CRect rc;
+    panel.GetClientRect(&rc);
+    EXPECT_EQ(rc.Width(), 828);
+    panel.SetWindowPos(nullptr, 0, 0, 500, rc.Height(), SWP_NOMOVE | SWP_NOZORDER);
+    panel.GetClientRect(&rc);
+    EXPECT_EQ(rc.Width(), 828);
+
+    struct
+    {
+        int y, m, d;
+        int hours;
+    } days[] = {{2026, 12, 31, 24}, {2027, 1, 1, 24},  {2027, 2, 28, 24}, {2027, 3, 1, 24},
+                {2026, 3, 8, 23},   {2026, 11, 1, 25}, {2024, 2, 29, 24}};
+    for (auto d : days)
+    {
+        SCOPED_TRACE(testing::Message() << d.y << "-" << d.m << "-" << d.d);
+        ASSERT_TRUE(panel.SetDate(d.y, d.m, d.d));
+        EXPECT_FALSE(panel.SetDate(d.y, d.m, d.d)); // already shown
+        EXPECT_EQ(panel.GetDayStart(), Local(d.y, d.m, d.d, 0, 0));
+        const LONGLONG length = CQTime::GetDiffCSec(panel.GetDayEnd(), panel.GetDayStart()) + 1;
+        EXPECT_EQ(length, LONGLONG(d.hours) * 360000);
+        EXPECT_EQ(panel.GetView()->GetHours(), d.hours);
+        EXPECT_EQ(panel.GetDSTManager().GetHours(), d.hours);
+        tagCALDATE shown;
+        ASSERT_TRUE(panel.GetDate(&shown));
+        EXPECT_EQ(PackCalDate(shown), PackCalDate(MakeCalDate(d.y, d.m, d.d)));
+    }
+}
+
+TEST_F(SearchPanelTest, DaylightSavingStartPullsALateCursorBack)
+{
+    struct
+    {
+        int from, to;
+    } cases[] = {{1410, 1350}, {1439, 1379}, {1379, 1379}};
+    for (auto c : cases)
+    {
+        ASSERT_TRUE(panel.SetDate(2026, 3, 7));
+        panel.Expand(FALSE); // mode 2: one pixel per minute
+        ASSERT_TRUE(panel.SetCurrentTime(c.from / 60, c.from % 60, FALSE));
+        ASSERT_TRUE(panel.SetDate(2026, 3, 8));
+        EXPECT_EQ(panel.GetSelectedMin(), c.to) << c.from;
+    }
+    // A time of the day places the cursor; one outside is refused.
+    EXPECT_TRUE(panel.SetCurrentTime(Local(2026, 3, 8, 4, 30)));
+    EXPECT_EQ(panel.GetSelectedMin(), 3 * 60 + 30); // 02:00 was skipped
+    EXPECT_FALSE(panel.SetCurrentTime(Local(2026, 3, 9, 0, 0)));
+}
+
+TEST_F(SearchPanelTest, DataMinutesTruncateAndFoldByOptions)
+{
+    ASSERT_TRUE(panel.SetDate(2026, 6, 1));
+    CQTime almost = panel.GetDayStart();
+    almost.OffsetCSecond(5999);
+    EXPECT_TRUE(panel.AddNormalData(0, almost));
+    // Less than a minute before the day start truncates to minute 0; a whole minute is refused.
+    CQTime before = panel.GetDayStart();
+    before.OffsetCSecond(-1);
+    EXPECT_TRUE(panel.AddNormalData(1, before));
+    before.OffsetCSecond(-6000);
+    EXPECT_FALSE(panel.AddNormalData(1, before));
+    CQTime late = panel.GetDayStart();
+    late.OffsetCSecond(1500LL * 6000);
+    EXPECT_FALSE(panel.AddNormalData(0, late));
+    CQTime t = panel.GetDayStart();
+    t.OffsetCSecond(60LL * 6000);
+    EXPECT_TRUE(panel.AddSensorData(2, t, 0x1));
+    t.OffsetCSecond(6000);
+    EXPECT_TRUE(panel.AddSensorData(2, t, 0x4));
+    panel.ComputeData();
+    EXPECT_EQ(panel.GetActiveMinutes()->GetActive(0), 0b11u);
+    // Only the inputs that occur can be chosen.
+    panel.GetOptions()->SetRowMask(2, 0xFF);
+    EXPECT_EQ(panel.GetOptions()->GetRowMask(2), 0x5u);
+    EXPECT_EQ(panel.ISGetSelectedMask(2), 0x5u);
+    EXPECT_EQ(panel.GetActiveMinutes()->GetActive(60), 1u << 2);
+    EXPECT_EQ(panel.GetActiveMinutes()->GetActive(61), 1u << 2);
+    // Deselecting input 3 in the pop-up drops minute 61.
+    panel.GetOptions()->SendMessage(
+        WM_CTRL_EXTBUTTON, 1, reinterpret_cast<LPARAM>(panel.GetOptions()->GetClear(2)->m_hWnd));
+    EXPECT_EQ(panel.GetActiveMinutes()->GetActive(60), 0u);
+    EXPECT_EQ(Codes(), (std::vector<std::pair<WPARAM, LPARAM>>{{9, 0}}));
+}
+
+TEST_F(SearchPanelTest, MouseAndKeysGiveTheCodesInOrder)
+{
+    ASSERT_TRUE(panel.SetDate(2026, 6, 1));
+    NSCView* view = panel.GetView();
+    // Mode 1: 720 pixels for 1440 minutes.
+    view->SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(300, 5));
+    view->SendMessage(WM_LBUTTONUP, 0, MAKELPARAM(300, 5));
+    view->SendMessage(WM_RBUTTONDOWN, MK_RBUTTON, MAKELPARAM(100, 5));
+    view->SendMessage(WM_RBUTTONUP, 0, MAKELPARAM(120, 5));
+    EXPECT_EQ(Codes(),
+              (std::vector<std::pair<WPARAM, LPARAM>>{{5, 600}, {6, 600}, {12, 200}, {13, 200}}));
+    // A camera row clicked in the list selects it.
+    panel.GetCamView()->SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(5, 2 * kRow + 3));
+    panel.GetCamView()->SendMessage(WM_LBUTTONUP, 0, MAKELPARAM(5, 2 * kRow + 3));
+    EXPECT_EQ(Codes(), (std::vector<std::pair<WPARAM, LPARAM>>{{3, 2}}));
+    EXPECT_EQ(panel.GetView()->GetSelection(), 1u << 2);
+
+    // The ruler cycles the zoom 1 -> 2 -> 3 -> 1.
+    std::vector<int> modes;
+    for (int i = 0; i < 3; ++i)
+    {
+        panel.GetRuler()->SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(5, 5));
+        modes.push_back(panel.GetViewMode());
+    }
+    EXPECT_EQ(modes, (std::vector<int>{2, 3, 1}));
+    EXPECT_EQ(panel.GetSelectedMin(), 200); // where the right button left it
+
+    // A date typed in the picker moves the day and is reported packed.
+    panel.GetDatePicker()->SetDate(2008, 3, 15, FALSE);
+    panel.SendMessage(WM_CTRL_DATEPICKER, CDatePicker::DPN_DATECHANGED, 0);
+    const LPARAM packed = 2008 | 3 << 16 | 15 << 24;
+    EXPECT_EQ(Codes(), (std::vector<std::pair<WPARAM, LPARAM>>{{1, packed}}));
+    EXPECT_EQ(panel.GetDayStart(), Local(2008, 3, 15, 0, 0));
+    panel.SendMessage(WM_CTRL_DATEPICKER, CDatePicker::DPN_CALENDARBUTTON, 0);
+    EXPECT_EQ(Codes(), (std::vector<std::pair<WPARAM, LPARAM>>{{11, 24098}}));
+}
+
+TEST_F(SearchPanelTest, ScreenshotsOfABusyDayAndADaylightSavingDay)
+{
+    ASSERT_TRUE(panel.SetDate(2026, 6, 1));
+    FillBusyDay(1440);
+    panel.SetSelectedCamera(0b1010, TRUE);
+    panel.SetCurrentTime(13, 30, FALSE);
+    const QImage busy = Shot(panel.m_hWnd, "search-panel-busy-day");
+    EXPECT_EQ(busy.width(), 828);
+
+    ASSERT_TRUE(panel.SetDate(2026, 11, 1)); // 25 hours
+    FillBusyDay(1500);
+    Shot(panel.m_hWnd, "search-panel-dst-day");
+    EXPECT_EQ(panel.GetActiveMinutes()->GetActive(1499) & 1, 1u);
+}

@@ -1,5 +1,6 @@
 // Prints `name: value` lines; asserts nothing.
 #include "ctrl/GenericWnd.h"
+#include "ctrl/NiceSearchCtrl.h"
 #include "ctrl/NSCMinuteData.h"
 #include "ctrl/NSCView.h"
 
@@ -78,5 +79,70 @@ int main()
         std::printf("timeline_view_repaint_32cam_mode%d_ms: %.3f\n", mode,
                     double(t.nsecsElapsed()) / 1e6 / repaints);
     }
+
+    // The whole panel: frame, ruler, camera list and the time line of 32 cameras, without skins.
+    tagNSCCREATESTRUCT info{};
+    using F = tagNSCCREATESTRUCT;
+    info.nCameraCount = 32;
+    info.cameraCell = {88, 13, 0, 0};
+    info.aFrame[F::TOP_LEFT] = {100, 24, 0, 0};
+    info.aFrame[F::RULER] = {720, 24, 0, 0};
+    info.aFrame[F::BOTTOM] = {828, 20, 0, 0};
+    std::snprintf(info.rulerFont.szFaceName, sizeof info.rulerFont.szFaceName, "Arial");
+    info.rulerFont.nHeight = 12;
+    info.cameraFont = info.rulerFont;
+    info.pickerFont = info.rulerFont;
+    for (int i = 0; i < 32; ++i)
+    {
+        std::snprintf(info.aszCameraName[i], 14, "CAM%02d", i + 1);
+        info.abyCameraEnable[i] = 1;
+    }
+    std::copy(kinds, kinds + 6, info.aclrKind);
+    info.clrViewBack = RGB(20, 20, 30);
+    info.clrCursor = RGB(255, 255, 255);
+    info.options.nRowCount = 4;
+    for (int i = 0; i < 4; ++i)
+        info.options.anCells[i] = 32;
+    TIME_ZONE_INFORMATION utc{};
+    CQTime reference(CQTime::DAY_OF_1970 + 20000, 0);
+    CNiceSearchCtrl panel;
+    panel.Create(CRect(0, 0, 828, 24 + 32 * 13 + 20), &info, nullptr, nullptr, reference, &utc,
+                 &top);
+    panel.SetDate(2026, 6, 1);
+    const int panelFills = 10;
+    t.restart();
+    for (int i = 0; i < panelFills; ++i)
+    {
+        panel.ClearData();
+        for (int m = 0; m < 1440; ++m)
+        {
+            CQTime when = panel.GetDayStart();
+            when.OffsetCSecond(LONGLONG(m) * 6000);
+            for (int c = 0; c < 32; ++c)
+            {
+                panel.AddNormalData(c, when);
+                if ((m + c) % 17 < 3)
+                    panel.AddSensorData(c, when, 1);
+            }
+        }
+        panel.ComputeData();
+    }
+    std::printf("timeline_panel_fill_day_32cam_ms: %.3f\n",
+                double(t.nsecsElapsed()) / 1e6 / panelFills);
+    panel.UpdateWindow();
+    const int panelRepaints = 30;
+    t.restart();
+    for (int i = 0; i < panelRepaints; ++i)
+    {
+        for (CWnd* w :
+             {static_cast<CWnd*>(&panel), static_cast<CWnd*>(panel.GetRuler()),
+              static_cast<CWnd*>(panel.GetCamView()), static_cast<CWnd*>(panel.GetView())})
+        {
+            w->Invalidate(FALSE);
+            w->UpdateWindow();
+        }
+    }
+    std::printf("timeline_panel_repaint_32cam_ms: %.3f\n",
+                double(t.nsecsElapsed()) / 1e6 / panelRepaints);
     return 0;
 }

@@ -137,3 +137,32 @@ TEST(CommCtrl, ReportListRowsColumnsAndSelection)
 }
 
 } // namespace
+
+namespace
+{
+
+TEST(ToolTip, ToolsByWindowAndRectangle)
+{
+    CWnd w;
+    ASSERT_TRUE(
+        w.CreateEx(0, AfxRegisterWndClass(0), nullptr, WS_POPUP, 0, 0, 100, 100, nullptr, nullptr));
+    CToolTipCtrl tips;
+    ASSERT_TRUE(tips.Create(&w));
+    CRect left(0, 0, 50, 100), right(50, 0, 100, 100);
+    ASSERT_TRUE(tips.AddTool(&w, "Normally closed", &left, 1));
+    ASSERT_TRUE(tips.AddTool(&w, "Normally open", &right, 2));
+    EXPECT_EQ(tips.GetToolCount(), 2);
+    EXPECT_STREQ(tips.GetTipTextAt(&w, CPoint(10, 10)), "Normally closed");
+    EXPECT_STREQ(tips.GetTipTextAt(&w, CPoint(80, 10)), "Normally open");
+    tips.UpdateTipText("Open", &w, 2);
+    CString text;
+    tips.GetText(text, &w, 2);
+    EXPECT_STREQ(text, "Open");
+    tips.Activate(FALSE);
+    EXPECT_STREQ(tips.GetTipTextAt(&w, CPoint(80, 10)), "");
+    tips.Activate(TRUE);
+    tips.DelTool(&w, 1);
+    EXPECT_STREQ(tips.GetTipTextAt(&w, CPoint(10, 10)), "");
+}
+
+} // namespace

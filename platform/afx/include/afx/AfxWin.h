@@ -29,6 +29,9 @@
 #if __has_include("afx/CommCtrl.h")
 #include "afx/CommCtrl.h"
 #endif
+#if __has_include("afx/ToolTipCtrl.h")
+#include "afx/ToolTipCtrl.h"
+#endif
 #if __has_include("afx/Controls.h")
 #include "afx/Controls.h"
 #endif

@@ -1,5 +1,7 @@
 #include "session/SessionPool.h"
 
+#include "session/CommDrv.h"
+#include "session/CommM.h"
 #include "session/ServiceManager.h"
 #include "session/SiteContext.h"
 #include "session/UserManagementClient.h"
@@ -72,6 +74,11 @@ int AllocateSiteSession(CMainDlg* pMainWnd)
     if (g_nCurrentSite == -1)
     {
         g_pMainDlgLink = pMainWnd;
+        // The one serial driver and modem link live from the first allocation to the end.
+        if (!g_pCommDrv)
+            g_pCommDrv = new CCommDrv;
+        if (!g_pCommM)
+            g_pCommM = new CCommM;
         g_bLanMode = pMainWnd ? IsLanMode() : FALSE;
         for (int i = 0; i < MAX_SITE_SLOTS; ++i)
         {
@@ -163,6 +170,10 @@ void ReleaseSiteSession()
 
 void FreeSessionGlobals()
 {
+    delete g_pCommM;
+    g_pCommM = nullptr;
+    delete g_pCommDrv;
+    g_pCommDrv = nullptr;
     ReleasedSlot released;
     {
         CSessionPoolLock lock;

@@ -47,7 +47,8 @@ int AllocateSiteSession(CMainDlg* pMainWnd);
 void ReleaseSiteSession();
 // Makes a slot in use current (session, site data, the session's slot number).
 void SelectSiteSession(int nSlot);
-// At program end: the current slot's site data and the console link.
+// At program end: the modem link, the serial driver, the current slot's site data and the
+// console link.
 void FreeSessionGlobals();
 // The console's Current screen command.
 void ToggleCurrentScreen(CMainDlg* pMainWnd);

@@ -1,5 +1,7 @@
 #include "SimConnector.h"
 
+#include "session/CommDrv.h"
+#include "session/CommM.h"
 #include "session/ProtocolTimeout.h"
 #include "session/ServiceManager.h"
 #include "session/SessionPool.h"
@@ -62,6 +64,9 @@ TEST_F(SessionPoolTest, FirstAllocationAndReleaseOfTheOnlySlot)
     EXPECT_EQ(g_pSiteContext->m_tileSet.GetSize(), 36);
     // No modem settings file: the station is on the LAN.
     EXPECT_TRUE(g_bLanMode);
+    ASSERT_NE(g_pCommDrv, nullptr);
+    ASSERT_NE(g_pCommM, nullptr);
+    CCommM* modem = g_pCommM;
 
     m_console.m_adwLiveCameras[0] = 5;
     ReleaseSiteSession();
@@ -71,9 +76,10 @@ TEST_F(SessionPoolTest, FirstAllocationAndReleaseOfTheOnlySlot)
     EXPECT_EQ(g_pSiteContext, nullptr);
     EXPECT_EQ(m_console.m_adwLiveCameras[0], 0u);
 
-    // The next allocation is a first one again.
+    // The next allocation is a first one again, but the modem objects stay as they were.
     EXPECT_EQ(AllocateSiteSession(&m_console), 0);
     EXPECT_EQ(g_pSiteContext->m_nSiteModel, 1032);
+    EXPECT_EQ(g_pCommM, modem);
     EXPECT_EQ(AllocateSiteSession(&m_console), 1);
     EXPECT_EQ(g_pSiteContext->m_nSiteModel, 2000);
 }

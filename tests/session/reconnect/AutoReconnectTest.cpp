@@ -270,6 +270,18 @@ TEST_F(AutoReconnectTest, LostSiteIsRetriedOnItsDelaysThenDropped)
     SimConnector connector;
     connector.sites["100-001"] = &sim;
     CMainDlg console;
+    // However the test ends, the worker stops and the pool empties before the console goes.
+    struct Cleanup
+    {
+        CMainDlg& console;
+        ~Cleanup()
+        {
+            console.m_autoReconnect.Stop();
+            while (g_nCurrentSite != -1)
+                ReleaseSiteSession();
+            FreeSessionGlobals();
+        }
+    } cleanup{console};
     ASSERT_TRUE(console.CreateConsoleWindow());
     console.m_pSiteConnector = &connector;
     console.m_bConnectDone = 1;
@@ -324,8 +336,8 @@ TEST_F(AutoReconnectTest, LostSiteIsRetriedOnItsDelaysThenDropped)
     ASSERT_TRUE(PumpUntil(
         [&]
         {
-            return connector.attempts == 3 && ListEntries().size() == 1 &&
-                   ListEntries()[0].nRetryCount == 2;
+            return connector.attempts == 3 && manager.GetRetryQueueCount() == 1 &&
+                   ListEntries().size() == 1 && ListEntries()[0].nRetryCount == 2;
         }));
 
     // Two retries were allowed: the next turn drops the site.
@@ -336,9 +348,4 @@ TEST_F(AutoReconnectTest, LostSiteIsRetriedOnItsDelaysThenDropped)
     // The pool keeps one unconnected slot after the failures.
     EXPECT_EQ(g_nLastSite, 0);
     EXPECT_FALSE(g_pServiceManager->IsConnected());
-
-    manager.Stop();
-    while (g_nCurrentSite != -1)
-        ReleaseSiteSession();
-    FreeSessionGlobals();
 }

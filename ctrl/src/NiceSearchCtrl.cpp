@@ -2,6 +2,7 @@
 
 #include "ctrl/CtrlMessages.h"
 #include "ctrl/Image.h"
+#include "qdb/QDBFormat.h"
 
 #include <algorithm>
 #include <cstring>
@@ -16,6 +17,7 @@ ON_MESSAGE(WM_CTRL_IMAGESLIDER, OnScrollMsg)
 ON_MESSAGE(WM_CTRL_NICESEARCH, OnNSCMsg)
 ON_MESSAGE(WM_CTRL_DATEPICKER, OnDPMsg)
 ON_MESSAGE(WM_CTRL_ISCONTROL, OnISCMsg)
+ON_MESSAGE(WM_CTRL_ISEARCH, OnISMsg)
 END_MESSAGE_MAP()
 
 namespace
@@ -55,6 +57,7 @@ void CNiceSearchCtrl::Destroy()
     DeleteWnd(m_pCamView);
     DeleteWnd(m_pDatePicker);
     DeleteWnd(m_pMinuteData);
+    DeleteWnd(m_pISearch);
     DeleteWnd(m_pOptions);
     DeleteWnd(m_pItems);
 }
@@ -242,6 +245,13 @@ void CNiceSearchCtrl::Resize(int cx, int cy)
     m_pVSlider->MoveWindow(W0 - m_info.cameraTile.nWidth - m_info.aVSlider[0].nWidth, H0,
                            m_info.aVSlider[0].nWidth, std::max(cy - H0 - BH, 1));
     m_pVSlider->SetRange(0, std::max(view.Height() + BH + RH - cy, 0));
+    if (m_pISearch && m_pISearch->m_hWnd)
+    {
+        CRect rc;
+        m_pISearch->GetWindowRect(&rc);
+        ScreenToClient(&rc);
+        m_pISearch->MoveWindow(rc.left, rc.top, rc.Width(), cy);
+    }
     if (m_pOptions && m_pOptions->IsWindowVisible())
     {
         m_pOptions->ShowWindow(SW_HIDE);
@@ -266,11 +276,21 @@ void CNiceSearchCtrl::OnPaint()
     for (int y = f[F::TOP_LEFT].nHeight; f[F::LEFT].nHeight > 0 && y < CH - BH;
          y += f[F::LEFT].nHeight)
         piece(f[F::LEFT], 0, y);
-    const tagBTNSKININFO& corner = f[F::TOP_RIGHT];
+    const tagBTNSKININFO& corner = m_pISearch ? f[F::TOP_RIGHT_INDEX] : f[F::TOP_RIGHT];
     piece(corner, CW - corner.nWidth, 0);
     for (int y = corner.nHeight; f[F::RIGHT].nHeight > 0 && y < CH - BH; y += f[F::RIGHT].nHeight)
         piece(f[F::RIGHT], CW - f[F::RIGHT].nWidth, y);
     piece(f[F::BOTTOM], 0, CH - BH);
+    if (m_pISearch)
+    {
+        const int x = CW - m_info.isearch.nWidth - f[F::TOP_RIGHT].nWidth - f[F::SEPARATOR].nWidth;
+        piece(f[F::SEPARATOR_TOP], x, 0);
+        for (int y = f[F::SEPARATOR_TOP].nHeight;
+             f[F::SEPARATOR].nHeight > 0 && y < CH - f[F::SEPARATOR_BOTTOM].nHeight;
+             y += f[F::SEPARATOR].nHeight)
+            piece(f[F::SEPARATOR], x, y);
+        piece(f[F::SEPARATOR_BOTTOM], x, CH - f[F::SEPARATOR_BOTTOM].nHeight);
+    }
 }
 
 void CNiceSearchCtrl::OnEnable(BOOL bEnable)
@@ -353,8 +373,14 @@ BOOL CNiceSearchCtrl::ComputeData()
     m_pMinuteData->SetSelectMasks(k[0], k[2], k[3], k[1], k[4], k[5]);
     UpdateItemMasks();
     m_pMinuteData->Fold(&m_activeMinutes);
+    if (m_pISearch)
+    {
+        m_pISearch->ClearItem();
+        FindActiveMinute();
+    }
     if (m_pView && m_pView->m_hWnd)
         m_pView->Invalidate(FALSE);
+    IndexCameraSelect(FALSE);
     return TRUE;
 }
 
@@ -386,8 +412,12 @@ void CNiceSearchCtrl::OnISCMsgMaskChange(int nRow)
     }
     UpdateItemMasks();
     if (m_hWnd && m_pView)
+    {
         m_pView->Invalidate(FALSE);
+        DisplayISList();
+    }
     m_pMinuteData->Fold(&m_activeMinutes);
+    IndexCameraSelect(TRUE);
     ::SetCursor(old);
     Notify(NSN_OPTIONS, 0);
 }
@@ -424,12 +454,18 @@ BOOL CNiceSearchCtrl::SetDate(UINT nYear, UINT nMonth, UINT nDay)
                 minute -= 60;
             m_pView->SetHours(m_dst.GetState());
             m_pView->SetCursorMinute(minute, FALSE);
+            SetIndexTime(minute);
         }
     }
     if (m_pView)
         m_pView->SetHours(m_dst.GetState());
     if (m_pRuler)
         m_pRuler->SetDST(m_dst.GetDSTStruct(), FALSE);
+    if (m_pISearch)
+    {
+        m_pISearch->SetDSTMode(m_dst.GetDSTStruct(), FALSE);
+        m_pISearch->SetDate(nYear, nMonth, nDay);
+    }
     m_pDatePicker->SetDate(nYear, nMonth, nDay, TRUE);
     ViewModeChange(m_nViewMode);
     return TRUE;
@@ -462,6 +498,8 @@ BOOL CNiceSearchCtrl::SetCurrentTime(int nHour, int nMinute, BOOL bScroll)
     if (!m_hWnd || !m_pView)
         return FALSE;
     m_pView->SetCursorMinute(nHour * 60 + nMinute, bScroll);
+    if (m_pISearch)
+        m_pISearch->SetTime(nHour, nMinute);
     return TRUE;
 }
 
@@ -549,6 +587,8 @@ BOOL CNiceSearchCtrl::AddDateMark(UINT nYear, UINT nMonth, UINT nDay)
     if (!m_pDatePicker)
         return FALSE;
     m_pDatePicker->AddMark(nYear, nMonth, nDay);
+    if (m_pISearch)
+        m_pISearch->AddDateMark(nYear, nMonth, nDay);
     return TRUE;
 }
 
@@ -557,6 +597,8 @@ BOOL CNiceSearchCtrl::ClearDateMark()
     if (!m_pDatePicker)
         return FALSE;
     m_pDatePicker->ClearDateMark();
+    if (m_pISearch)
+        m_pISearch->ClearDateMark();
     return TRUE;
 }
 
@@ -630,16 +672,20 @@ LRESULT CNiceSearchCtrl::OnNSCMsg(WPARAM wParam, LPARAM lParam)
         case NSN_CAMERAUNSELECTED:
             OnCameraSelected(int(lParam), wParam == NSN_CAMERASELECTED);
             break;
-        case 2:
         case NSN_CURSORDOWN:
         case NSN_CURSORUP:
         case NSN_CURSORMOVE:
+            SetIndexTime(int(lParam));
+            if (!m_pISearch || wParam == NSN_CURSORUP)
+                Notify(int(wParam), lParam);
+            break;
+        case 2:
         case NSN_RANGESTART:
         case NSN_RANGEEND:
             Notify(int(wParam), lParam);
             break;
         case NSCTime::NTN_CLICK:
-            ViewModeChange(m_nViewMode == 2 ? 3 : m_nViewMode == 3 ? 1 : 2);
+            ViewModeChange(m_nViewMode == 2 ? 3 : m_nViewMode == 3 ? (m_pISearch ? 2 : 1) : 2);
             break;
         case NSCView::NVN_SCROLLTO:
             MoveTime(int(lParam));
@@ -665,6 +711,8 @@ LRESULT CNiceSearchCtrl::OnDPMsg(WPARAM wParam, LPARAM lParam)
         case CDatePicker::DPN_DATECHANGED:
         {
             const tagCALDATE d = m_pDatePicker->GetDate();
+            if (m_pISearch)
+                m_pISearch->SetDate(d.wYear, d.byMonth, d.byDay);
             SetDate(d.wYear, d.byMonth, d.byDay);
             Notify(NSN_DATE, LPARAM(PackCalDate(d)));
             break;
@@ -792,4 +840,277 @@ void CNiceSearchCtrl::IncreasePosition(int nDelta)
     m_pView->MoveWindow(-after, view.top, view.Width(), view.Height());
     m_pView->Invalidate(FALSE);
     m_pRuler->SetOffset(-after);
+}
+
+void CNiceSearchCtrl::SetIndexTime(int nMinute)
+{
+    if (m_pISearch)
+        m_pISearch->SetTime(nMinute / 60, nMinute % 60);
+}
+
+BOOL CNiceSearchCtrl::SwitchIndexSearchMode(BOOL bOn)
+{
+    if (!m_hWnd)
+        return FALSE;
+    if (bOn && !m_pISearch)
+    {
+        CreateISC();
+        for (int row : {1, 0})
+        {
+            m_pOptions->EnableRow(row, FALSE);
+            m_pOptions->ShowRow(row, FALSE);
+        }
+        m_pMinuteData->SetNormalSwitch(FALSE);
+        m_pMinuteData->SetPrealarmSwitch(FALSE);
+        EnableCamera(FALSE);
+        m_pOptions->ApplyRowVisibility();
+        ResizeCtrl(TRUE);
+        FindActiveMinute();
+    }
+    else if (!bOn && m_pISearch)
+    {
+        DeleteWnd(m_pISearch);
+        for (int row : {1, 0})
+        {
+            m_pOptions->EnableRow(row, TRUE);
+            m_pOptions->ShowRow(row, TRUE);
+        }
+        m_pMinuteData->SetNormalSwitch(TRUE);
+        m_pMinuteData->SetPrealarmSwitch(TRUE);
+        m_pItems->Clear();
+        m_pOptions->ApplyRowVisibility();
+        EnableCamera(TRUE);
+        ResizeCtrl(FALSE);
+    }
+    IndexCameraSelect(TRUE);
+    Invalidate(FALSE);
+    return TRUE;
+}
+
+void CNiceSearchCtrl::CreateISC()
+{
+    CRect client;
+    GetClientRect(&client);
+    const int right = client.right - m_info.aFrame[tagNSCCREATESTRUCT::TOP_RIGHT].nWidth;
+    const CRect rc(right - m_info.isearch.nWidth, 0, right, client.Height());
+    m_pISearch = new CISearchCtrl;
+    m_pISearch->Create(&m_info.isearch, rc, m_pFrameSkin, m_pButtonSkin, &m_zone, this);
+    const tagCALDATE d = m_pDatePicker->GetDate();
+    m_pISearch->SetDate(d.wYear, d.byMonth, d.byDay);
+    const int minute = m_pView->GetCursorMinute();
+    m_pISearch->SetTime(minute / 60, minute % 60);
+    m_pISearch->CopyDateMark(m_pDatePicker);
+    m_pISearch->SetDSTMode(m_dst.GetDSTStruct(), FALSE);
+}
+
+void CNiceSearchCtrl::ResizeCtrl(BOOL bOn)
+{
+    using F = tagNSCCREATESTRUCT;
+    CRect client;
+    GetClientRect(&client);
+    const int corner = m_info.aFrame[F::TOP_RIGHT].nWidth;
+    const int right =
+        bOn ? client.right - (m_info.isearch.nWidth + m_info.aFrame[F::SEPARATOR].nWidth + corner)
+            : client.right - corner;
+    for (CWnd* w : {static_cast<CWnd*>(m_pMainBorder), static_cast<CWnd*>(m_pHSlider),
+                    static_cast<CWnd*>(m_pRuler)})
+    {
+        CRect rc;
+        w->GetWindowRect(&rc);
+        ScreenToClient(&rc);
+        w->MoveWindow(rc.left, rc.top, std::max(right - rc.left, 0), rc.Height());
+    }
+    if (bOn)
+    {
+        m_pISearch->ShowWindow(SW_SHOW);
+        if (m_nViewMode == 1)
+            m_nViewMode = 2;
+    }
+    ViewModeChange(m_nViewMode);
+}
+
+void CNiceSearchCtrl::FindActiveMinute()
+{
+    const int m = m_pView->GetCursorMinute();
+    int found = -1;
+    for (int i = m; i < NSCMinuteData::MINUTES && found < 0; ++i)
+        if (m_activeMinutes.GetActive(i))
+            found = i;
+    for (int i = m - 1; i >= 0 && found < 0; --i)
+        if (m_activeMinutes.GetActive(i))
+            found = i;
+    if (found < 0)
+        return;
+    SetCurrentTime(found / 60, found % 60, TRUE);
+    Notify(NSN_CURSORUP, found);
+}
+
+void CNiceSearchCtrl::IndexCameraSelect(BOOL bNotify)
+{
+    if (!m_pISearch)
+        return;
+    const DWORD mask = m_pMinuteData->GetActiveCameras();
+    SetSelectedCamera(mask, TRUE);
+    if (bNotify)
+        for (int c = 0; c < m_info.nCameraCount; ++c)
+            OnCameraSelected(c, (mask >> c) & 1);
+}
+
+BOOL CNiceSearchCtrl::ISAddItem(LONG nKey, const tagBOX_INDEX2* pIndex)
+{
+    if (!m_pItems || !pIndex)
+        return FALSE;
+    // The record's words by position: 0, 1, 2, 5, 6, 7, 8 and 9 are kept.
+    DWORD w[10];
+    static_assert(sizeof(tagBOX_INDEX2) >= sizeof w);
+    std::memcpy(w, pIndex, sizeof w);
+    const tagISDATA item{nKey, w[0], w[1], w[2], w[5], w[6], w[7], w[8], w[9]};
+    return m_pItems->Add(&item) >= 0;
+}
+
+void CNiceSearchCtrl::ISListClear()
+{
+    if (!m_pISearch)
+        return;
+    m_pISearch->ClearItem();
+    m_pItems->Clear();
+}
+
+BOOL CNiceSearchCtrl::DisplayISList()
+{
+    if (!m_pISearch)
+        return FALSE;
+    m_pISearch->ClearItem();
+    m_pISearch->ShowList(FALSE);
+    int count = 0;
+    for (int i = m_pItems->FirstMatch(); i >= 0; i = m_pItems->NextMatch(i))
+        ISAddList(m_pItems->GetAt(i), i, count++);
+    m_pISearch->ShowList(TRUE);
+    m_pISearch->SelectItem(0, TRUE);
+    return TRUE;
+}
+
+void CNiceSearchCtrl::ISAddList(const tagISDATA* pItem, int nIndex, int nCount)
+{
+    auto bits = [](DWORD mask, bool zeroIfEmpty)
+    {
+        CString s;
+        for (int b = 0; b < 32; ++b)
+            if (mask & (1u << b))
+            {
+                CString n;
+                n.Format(s.IsEmpty() ? "%d" : ",%d", b + 1);
+                s += n;
+            }
+        if (s.IsEmpty() && zeroIfEmpty)
+            s = "0";
+        return s;
+    };
+    CString texts[5];
+    texts[0].Format("%04d", nCount + 1);
+    texts[1] = bits(pItem->dwMaskA, true);
+    texts[2] = bits(pItem->dwMaskB, false);
+    texts[3].Format("%02d", int(pItem->dwDayCamera >> 24) + 1);
+    const CQTime when(LONG(pItem->dwDayCamera & 0xFFFFFF), LONG(pItem->dwTime & 0xFFFFFF));
+    SYSTEMTIME st{};
+    when.GetLocalSystemTime(&m_zone, &st, nullptr);
+    texts[4].Format("%02d:%02d:%02d:%03d", st.wHour, st.wMinute, st.wSecond, st.wMilliseconds);
+    m_pISearch->AddItem(texts, 5, DWORD_PTR(nIndex));
+}
+
+tagISDATA* CNiceSearchCtrl::ISGetSelectedItem() const
+{
+    if (!m_pISearch)
+        return nullptr;
+    return m_pItems->GetAt(m_pISearch->GetSelectedItem());
+}
+
+BOOL CNiceSearchCtrl::ISMoveFirst()
+{
+    return m_pISearch ? m_pISearch->SetListFirst(TRUE) : FALSE;
+}
+
+BOOL CNiceSearchCtrl::ISMoveLast()
+{
+    return m_pISearch ? m_pISearch->SetListLast(TRUE) : FALSE;
+}
+
+BOOL CNiceSearchCtrl::ISOnSearchStop(BOOL bNotify, LONG nKey, DWORD dwRecordId)
+{
+    if (!m_pISearch)
+        return FALSE;
+    if (bNotify)
+        Notify(NSN_CURSORUP, m_pView->GetCursorMinute());
+    const int index = m_pItems->Find(nKey, dwRecordId);
+    return index >= 0 && m_pISearch->SelectItemWithData(DWORD_PTR(index));
+}
+
+BOOL CNiceSearchCtrl::EnableIndexSearch(BOOL bEnable)
+{
+    if (!m_pISearch)
+        return FALSE;
+    m_pISearch->EnableWindow(bEnable);
+    return TRUE;
+}
+
+LRESULT CNiceSearchCtrl::OnISMsg(WPARAM wParam, LPARAM lParam)
+{
+    if (!m_pISearch)
+        return 0;
+    switch (wParam)
+    {
+        case 1:
+            break;
+        case ISCTime::ITN_TIMECHANGING:
+            m_pView->SetCursorMinute(int(lParam), FALSE);
+            break;
+        case ISCTime::ITN_TIMECHANGED:
+            Notify(NSN_CURSORUP, m_pView->GetCursorMinute());
+            break;
+        case ISCTime::ITN_DATECHANGED:
+            OnISMsgDateChange();
+            break;
+        case CISearchCtrl::ISN_ITEMSELECTED:
+            OnISMsgItemChanged(int(lParam));
+            break;
+        case ISCTime::ITN_CALENDARMONTH:
+            Notify(NSN_CALENDARMONTH, lParam);
+            break;
+        case ISCTime::ITN_CALENDARBUTTON:
+            Notify(NSN_CALENDAROPEN, lParam);
+            break;
+        default:
+            break;
+    }
+    return 0;
+}
+
+void CNiceSearchCtrl::OnISMsgDateChange()
+{
+    const tagCALDATE d = m_pISearch->GetDate();
+    CQTime midnight;
+    if (!midnight.SetLocalTime(d.wYear, d.byMonth, d.byDay, 0, 0, 0, 0, &m_zone, 1) ||
+        midnight < m_reference)
+    {
+        // Earlier than the reference time: both go back to the shown day.
+        SYSTEMTIME st{};
+        m_dayStart.GetLocalSystemTime(&m_zone, &st, nullptr);
+        m_pISearch->SetDate(st.wYear, st.wMonth, st.wDay);
+        m_pDatePicker->SetDate(st.wYear, st.wMonth, st.wDay, TRUE);
+        return;
+    }
+    SetDate(d.wYear, d.byMonth, d.byDay);
+    Notify(NSN_DATE, LPARAM(PackCalDate(d)));
+}
+
+void CNiceSearchCtrl::OnISMsgItemChanged(int nIndex)
+{
+    const tagISDATA* item = m_pItems->GetAt(nIndex);
+    if (!item)
+        return;
+    const CQTime when(LONG(item->dwDayCamera & 0xFFFFFF), LONG(item->dwTime & 0xFFFFFF));
+    SYSTEMTIME st{};
+    when.GetLocalSystemTime(&m_zone, &st, nullptr);
+    SetCurrentTime(st.wHour, st.wMinute, FALSE);
+    Notify(8, 0);
 }

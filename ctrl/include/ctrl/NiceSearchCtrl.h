@@ -6,8 +6,8 @@
 
 #include "ctrl/DatePicker.h"
 #include "ctrl/GenericWnd.h"
-#include "ctrl/ISCTime.h"
 #include "ctrl/ISControl.h"
+#include "ctrl/ISearchCtrl.h"
 #include "ctrl/ISItemStore.h"
 #include "ctrl/ImageSlider.h"
 #include "ctrl/NSCBorder.h"
@@ -20,27 +20,9 @@
 #include "tools/ActiveMinutes.h"
 #include "tools/QTime.h"
 
-class CImage;
+struct tagBOX_INDEX2;
 
-// Creation record of the index search; it travels inside the panel's record.
-struct tagISCREATESTRUCT
-{
-    LONG nWidth;
-    LONG nHeaderHeight;
-    LONG nFooterHeight;
-    LONG anHeaderTile[3]; // source x, source y, tile width
-    LONG anFooterTile[3];
-    COLORREF clrListBack;
-    COLORREF clrListText;
-    COLORREF clrTitle;
-    COLORREF clrTitleShadow;
-    LONG anColumnWidth[10];
-    char aszColumnTitle[10][64];
-    char szListFace[64];
-    LONG nListFontHeight;
-    DWORD adwReserved[10];
-    tagISCTIMESKIN time;
-};
+class CImage;
 
 // Creation record of the panel, copied whole by Create.
 struct tagNSCCREATESTRUCT
@@ -158,6 +140,22 @@ public:
     BOOL ShowPannel(BOOL bShow);
     BOOL EnablePannel(BOOL bEnable);
 
+    // Index mode: the index records of the day listed instead of the time line's cameras.
+    BOOL SwitchIndexSearchMode(BOOL bOn);
+    BOOL IsIndexMode() const { return m_pISearch != nullptr; }
+    BOOL ISAddItem(LONG nKey, const tagBOX_INDEX2* pIndex);
+    void ISListClear();
+    BOOL DisplayISList();
+    tagISDATA* ISGetSelectedItem() const;
+    BOOL ISMoveFirst();
+    BOOL ISMoveLast();
+    BOOL ISOnSearchStop(BOOL bNotify, LONG nKey, DWORD dwRecordId);
+    BOOL EnableIndexSearch(BOOL bEnable);
+    void ISCCameraSelect(int, int) {}
+    void ISSetAllCameraSelect() {}
+    BOOL ISCGetCameraSelect(int, int&, int&) const { return FALSE; }
+    CISearchCtrl* GetIndexSearch() { return m_pISearch; }
+
     int GetViewMode() const { return m_nViewMode; }
     const CNSCDSTDrawManager& GetDSTManager() const { return m_dst; }
     CQTime GetDayStart() const { return m_dayStart; }
@@ -189,6 +187,15 @@ protected:
     void OnISCMsgMaskChange(int nRow);
     void InitDataBlock();
     void SetISCPosition();
+    void ResizeCtrl(BOOL bOn);
+    void CreateISC();
+    void SetIndexTime(int nMinute);
+    void FindActiveMinute();
+    void IndexCameraSelect(BOOL bNotify);
+    void ISAddList(const tagISDATA* pItem, int nIndex, int nCount);
+    LRESULT OnISMsg(WPARAM wParam, LPARAM lParam);
+    void OnISMsgDateChange();
+    void OnISMsgItemChanged(int nIndex);
 
 private:
     int MinuteOf(const CQTime& time) const;
@@ -206,6 +213,7 @@ private:
     NSCTime* m_pRuler = nullptr;
     NSCMinuteData* m_pMinuteData = nullptr;
     ISControl* m_pOptions = nullptr;
+    CISearchCtrl* m_pISearch = nullptr; // only in index mode
     CActiveMinutes m_activeMinutes;
     int m_nViewMode = 1;
     CImage* m_pButtonSkin = nullptr;

@@ -1,5 +1,6 @@
 #include "ctrl/CtrlMessages.h"
 #include "ctrl/NiceSearchCtrl.h"
+#include "qdb/QDBFormat.h"
 
 #include "../ControlFixture.h"
 
@@ -73,12 +74,44 @@ tagNSCCREATESTRUCT Record()
     std::strcpy(r.szToday, "Today");
     for (int i = 0; i < kCameras; ++i)
         r.abyCameraEnable[i] = 1;
+    tagISCREATESTRUCT& is = r.isearch;
+    is.nWidth = 300;
+    is.nHeaderHeight = 20;
+    is.nFooterHeight = 22;
+    is.anHeaderTile[2] = 16;
+    is.anFooterTile[2] = 16;
+    is.clrTitle = RGB(255, 255, 255);
+    const int widths[] = {40, 60, 60, 30, 100};
+    const char* titles[] = {"No", "Sensor", "Motion", "Ch", "Time"};
+    for (int i = 0; i < 5; ++i)
+    {
+        is.anColumnWidth[i] = widths[i];
+        std::strcpy(is.aszColumnTitle[i], titles[i]);
+    }
+    std::strcpy(is.szListFace, "Arial");
+    is.nListFontHeight = 11;
+    tagISCTIMESKIN& ts = is.time;
+    ts.rcPlace = {0, 250, 300, 272};
+    ts.dp.dwStyle = CDatePicker::DPS_YMD;
+    ts.dp.font = r.pickerFont;
+    ts.calendarButton = skin::kButton;
+    ts.background = {16, 20, 0, 0};
+    ts.nDatePickerWidth = 90;
+    ts.nHourWidth = 24;
+    ts.nMinuteWidth = 24;
+    ts.upButton = skin::kSpinUp;
+    ts.downButton = skin::kSpinDown;
+    ts.nGap1 = 4;
+    ts.nGap2 = 4;
+    r.aFrame[F::SEPARATOR_TOP] = {6, 6, 120, 20};
+    r.aFrame[F::SEPARATOR] = {6, 6, 120, 20};
+    r.aFrame[F::SEPARATOR_BOTTOM] = {6, 6, 120, 20};
     tagISCONTROLSKIN& o = r.options;
     o.nRowCount = 4;
     o.nRowHeight = 20;
     for (int i = 0; i < 4; ++i)
     {
-        o.anCells[i] = i < 2 ? kCameras : 8;
+        o.anCells[i] = i < 2 ? kCameras : i == 2 ? 8 : 32;
         o.aCell[i] = {14, 10, 0, 64};
         o.aSelectAll[i] = skin::kButton;
         o.aClear[i] = skin::kButton;
@@ -281,4 +314,99 @@ TEST_F(SearchPanelTest, ScreenshotsOfABusyDayAndADaylightSavingDay)
     FillBusyDay(1500);
     Shot(panel.m_hWnd, "search-panel-dst-day");
     EXPECT_EQ(panel.GetActiveMinutes()->GetActive(1499) & 1, 1u);
+}
+
+namespace
+{
+tagBOX_INDEX2 Index(DWORD id, int camera, const CQTime& t, DWORD sensor, DWORD motion)
+{
+    tagBOX_INDEX2 x{};
+    x.dwBoxPos = id;
+    x.id.dwID1 = DWORD(t.GetTotalDay()) | DWORD(camera) << 24;
+    x.id.dwID2 = DWORD(t.GetCSecPDay());
+    x.dwVideoLength = sensor; // word 5: sensor inputs
+    x.dwAudioLength = motion; // word 6: motion bits
+    return x;
+}
+} // namespace
+
+TEST_F(SearchPanelTest, IndexModeListsRecordsAndFollowsTheActiveMinutes)
+{
+    ASSERT_TRUE(panel.SetDate(2026, 6, 1));
+    panel.Expand(FALSE);
+    panel.SetCurrentTime(10, 0, FALSE);
+    // Minute 300 has sensor data, 900 motion data, 700 only normal recordings.
+    CQTime t300 = panel.GetDayStart(), t700 = t300, t900 = t300;
+    t300.OffsetCSecond(300LL * 6000 + 1234);
+    t700.OffsetCSecond(700LL * 6000);
+    t900.OffsetCSecond(900LL * 6000);
+    panel.AddSensorData(1, t300, 0x5);
+    panel.AddNormalData(3, t700);
+    panel.AddMotionData(2, t900, 0x80000001);
+    const tagBOX_INDEX2 records[] = {Index(11, 1, t300, 0x5, 0), Index(12, 2, t900, 0, 0x80000000),
+                                     Index(13, 0, t700, 0, 0)};
+    ASSERT_TRUE(panel.ISAddItem(7, &records[0]));
+    ASSERT_TRUE(panel.ISAddItem(7, &records[1]));
+    ASSERT_TRUE(panel.ISAddItem(8, &records[2]));
+    panel.ComputeData();
+    EXPECT_FALSE(panel.IsIndexMode());
+    EXPECT_EQ(panel.GetActiveMinutes()->GetActive(700), 1u << 3);
+
+    ASSERT_TRUE(panel.SwitchIndexSearchMode(TRUE));
+    ASSERT_TRUE(panel.IsIndexMode());
+    CISearchCtrl* is = panel.GetIndexSearch();
+    ASSERT_NE(is, nullptr);
+    EXPECT_TRUE(panel.SwitchIndexSearchMode(TRUE)); // a second switch changes nothing
+    EXPECT_EQ(panel.GetIndexSearch(), is);
+    panel.ComputeData();
+    // Normal recordings no longer count; the cursor went to the nearest later active minute.
+    EXPECT_EQ(panel.GetActiveMinutes()->GetActive(700), 0u);
+    EXPECT_EQ(panel.GetSelectedMin(), 900);
+    EXPECT_EQ(panel.GetSelectedCamera(), (1u << 1) | (1u << 2));
+
+    parent.notices.clear();
+    ASSERT_TRUE(panel.DisplayISList());
+    ASSERT_EQ(is->GetItemCount(), 2); // the record without events is not listed
+    EXPECT_EQ(is->GetItemText(0, 0), "0001");
+    EXPECT_EQ(is->GetItemText(0, 1), "1,3");
+    EXPECT_EQ(is->GetItemText(0, 2), "");
+    EXPECT_EQ(is->GetItemText(0, 3), "02");
+    EXPECT_EQ(is->GetItemText(0, 4), "05:00:12:340");
+    EXPECT_EQ(is->GetItemText(1, 1), ""); // "0" leaves the cell empty
+    EXPECT_EQ(is->GetItemText(1, 2), "32");
+    // Row 0 was selected with notice: the cursor went to its time.
+    EXPECT_EQ(panel.GetSelectedMin(), 300);
+    EXPECT_EQ(Codes(), (std::vector<std::pair<WPARAM, LPARAM>>{{8, 0}}));
+    EXPECT_EQ(panel.ISGetSelectedItem()->dwRecordId, 11u);
+    EXPECT_TRUE(panel.ISMoveLast());
+    EXPECT_EQ(panel.ISGetSelectedItem()->dwRecordId, 12u);
+    parent.notices.clear();
+
+    EXPECT_TRUE(panel.ISOnSearchStop(TRUE, 7, 11));
+    EXPECT_EQ(panel.ISGetSelectedItem()->dwRecordId, 11u);
+    EXPECT_FALSE(panel.ISOnSearchStop(TRUE, 9, 11));
+    EXPECT_EQ(Codes(), (std::vector<std::pair<WPARAM, LPARAM>>{{6, 900}, {6, 900}}));
+
+    // The ruler cycles 2 -> 3 -> 2 in index mode.
+    std::vector<int> modes;
+    for (int i = 0; i < 2; ++i)
+    {
+        panel.GetRuler()->SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(5, 5));
+        modes.push_back(panel.GetViewMode());
+    }
+    EXPECT_EQ(modes, (std::vector<int>{3, 2}));
+    // Only the end of a cursor drag reaches the owner.
+    parent.notices.clear();
+    panel.GetView()->SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(400, 5));
+    panel.GetView()->SendMessage(WM_LBUTTONUP, 0, MAKELPARAM(400, 5));
+    EXPECT_EQ(Codes(), (std::vector<std::pair<WPARAM, LPARAM>>{{6, 400}}));
+    EXPECT_EQ(is->GetCurrentMin(), 400);
+    Shot(panel.m_hWnd, "search-panel-index-mode");
+
+    ASSERT_TRUE(panel.SwitchIndexSearchMode(FALSE));
+    EXPECT_FALSE(panel.IsIndexMode());
+    EXPECT_EQ(panel.ISGetSelectedItem(), nullptr);
+    EXPECT_FALSE(panel.DisplayISList());
+    panel.ComputeData();
+    EXPECT_EQ(panel.GetActiveMinutes()->GetActive(700), 1u << 3);
 }

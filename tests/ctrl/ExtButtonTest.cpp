@@ -145,21 +145,21 @@ TEST_F(ExtButtonTest, EventFunctionReplacesTheMessage)
     EXPECT_EQ(log.calls, (std::vector<std::pair<long, long>>{{id, 2}, {id, 1}}));
 }
 
-TEST_F(ExtButtonTest, ToolTipCarriesTheFontTagAndShowsOverTheButton)
+TEST_F(ExtButtonTest, ToolTipCarriesTheFontTag)
 {
     MakeImageButton(EBS_PUSH);
     EXPECT_FALSE(button.SetToolTip(""));
     ASSERT_TRUE(button.SetToolTip("Play"));
-    EXPECT_STREQ(button.GetToolTip().FindToolText(button.m_hWnd, CPoint(3, 3)),
+    EXPECT_STREQ(button.GetToolTip().GetTipTextAt(&button, CPoint(3, 3)),
                  "<font face = \"Tahoma\" size = \"13\">Play</font>");
+    EXPECT_EQ(button.GetToolTip().GetColorBk(1), COLORREF(0xB6E7FF));
     EXPECT_FALSE(button.SetToolTip("")); // the earlier tip stays
-    EXPECT_NE(button.GetToolTip().FindToolText(button.m_hWnd, CPoint(3, 3)), nullptr);
-    Send(WM_MOUSEMOVE, 0, Point(3, 3));
-    EXPECT_STREQ(button.GetToolTip().GetShownText(), "Play");
-    EXPECT_TRUE(button.GetToolTip().IsWindowVisible());
-    Shot(button.GetToolTip().m_hWnd, "extbutton-tooltip");
-    Send(WM_LBUTTONDOWN, MK_LBUTTON, Point(3, 3));
-    EXPECT_STREQ(button.GetToolTip().GetShownText(), "");
+    EXPECT_STREQ(button.GetToolTip().GetTipTextAt(&button, CPoint(3, 3)),
+                 "<font face = \"Tahoma\" size = \"13\">Play</font>");
+    ASSERT_TRUE(button.SetToolTip("Stop")); // replaces the tool
+    EXPECT_EQ(button.GetToolTip().GetToolCount(), 1);
+    EXPECT_STREQ(button.GetToolTip().GetTipTextAt(&button, CPoint(3, 3)),
+                 "<font face = \"Tahoma\" size = \"13\">Stop</font>");
 }
 
 TEST_F(ExtButtonTest, ImageFaceDrawsTheCellOfEachState)

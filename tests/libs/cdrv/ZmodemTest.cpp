@@ -244,22 +244,33 @@ TEST_F(ZmodemTest, PeerCancelEndsTheReceiveAsCancelled)
     DeviceChild sz;
     ASSERT_TRUE(sz.Start(m_pair.Far(), m_dir + "/peer", {"sz", "-q", "big.bin"}));
     Target(m_dir + "/station/*.*");
+    // What a sender that gives up puts on the line. The line may still be full of what sz sent:
+    // it is written between steps as the receive makes room, never blocking the receiving thread.
+    const BYTE can[] = {0x18, 0x18, 0x18, 0x18, 0x18, 0x18, 0x18, 0x18, 8, 8};
+    size_t canSent = 0;
     bool cancelled = false;
+    int fd = -1;
     int r = Run(false,
                 [&]
                 {
                     if (!cancelled && m_block.lBytesDone > 100000)
                     {
-                        sz.Wait(0);
-                        // What a sender that gives up puts on the line.
-                        const BYTE can[] = {0x18, 0x18, 0x18, 0x18, 0x18, 0x18, 0x18, 0x18, 8, 8};
-                        int fd = ::open(m_pair.Far().c_str(), O_RDWR | O_NOCTTY);
-                        EXPECT_EQ(static_cast<ssize_t>(sizeof(can)), ::write(fd, can, sizeof(can)));
-                        ::close(fd);
                         cancelled = true;
+                        sz.Wait(0);
+                        fd = ::open(m_pair.Far().c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK);
+                        EXPECT_GE(fd, 0);
+                    }
+                    if (fd >= 0 && canSent < sizeof(can))
+                    {
+                        ssize_t n = ::write(fd, can + canSent, sizeof(can) - canSent);
+                        if (n > 0)
+                            canSent += static_cast<size_t>(n);
                     }
                     return true;
                 });
+    if (fd >= 0)
+        ::close(fd);
+    EXPECT_EQ(sizeof(can), canSent);
     EXPECT_EQ(CDRVXFER_ERR_CANCELLED, r);
     CdrvXferEnd(&m_block);
     EXPECT_TRUE(Names(m_dir + "/station").empty());

@@ -12,6 +12,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <fstream>
+#include <poll.h>
 #include <set>
 #include <sstream>
 #include <sys/stat.h>
@@ -240,6 +241,9 @@ TEST_F(CommDrvTest, AnsweredCallEndsAWaitingDial)
 TEST_F(CommDrvTest, ReceiveFromTheSiteKeepsNameAndSendsQueuedTexts)
 {
     WriteSiteFile("day.idx", 70000);
+    // Ticks long enough that a busy machine still gets sz's closing "OO" in the wait for it:
+    // texts sent before that could be read and dropped by sz. Costs nothing when sz is quick.
+    CdrvSetTickMicroseconds(20000);
     ASSERT_TRUE(m_drv.OpenPort(2, 1, 4, 115200));
     m_drv.Dial("", 18);
     DeviceChild sz;
@@ -260,17 +264,21 @@ TEST_F(CommDrvTest, ReceiveFromTheSiteKeepsNameAndSendsQueuedTexts)
     EXPECT_STREQ("", m_drv.GetPendingText());
     // The two queued texts went out together after the transfer.
     std::string tail;
-    for (int i = 0; i < 200 && tail.find("PTCON01\r") == std::string::npos; ++i)
+    int fd = ::open(m_pair.Far().c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK);
+    ASSERT_GE(fd, 0);
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (tail.find("PTCON01\r") == std::string::npos &&
+           std::chrono::steady_clock::now() < deadline)
     {
+        pollfd p{fd, POLLIN, 0};
+        if (::poll(&p, 1, 100) <= 0)
+            continue;
         BYTE buf[256];
-        int fd = ::open(m_pair.Far().c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK);
         ssize_t n = ::read(fd, buf, sizeof(buf));
-        ::close(fd);
         if (n > 0)
             tail.append(reinterpret_cast<char*>(buf), static_cast<size_t>(n));
-        else
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
+    ::close(fd);
     EXPECT_NE(std::string::npos, tail.find("PMS_ADATA\rPMS_PTCON01\r"));
 }
 

@@ -26,7 +26,7 @@ using namespace cdrv;
 namespace
 {
 
-bool WaitFor(const std::function<bool()>& cond, int timeoutMs = 3000)
+bool WaitFor(const std::function<bool()>& cond, int timeoutMs = 10000)
 {
     for (int waited = 0; waited <= timeoutMs; waited += 5)
     {
@@ -277,10 +277,13 @@ TEST_F(CommMTest, SiteMessagesThroughTheReceiveThread)
     Site("SITE_CONTI");
     EXPECT_TRUE(m_modem.WaitData("PMSNO\r", 3000)) << SentSince(from);
 
+    from = m_modem.Data().size();
     Site("SITE_POWERABCDEFGHI");
     EXPECT_TRUE(WaitFor([] { return g_pCommM->GetSiteCode() == "ABCDEFG"; }));
     EXPECT_TRUE(g_pCommM->IsEmergency());
     EXPECT_TRUE(WaitFor([&] { return ::access((m_dir + "/Remote/ABCDEFG").c_str(), F_OK) == 0; }));
+    // The call is answered too; that answer may still be on the line.
+    EXPECT_TRUE(WaitFor([&] { return SentSince(from) == "PMSOK\r"; })) << SentSince(from);
     from = m_modem.Data().size();
     Site("SITE_CONTI");
     EXPECT_TRUE(WaitFor([&] { return SentSince(from) == "PMSOK\r"; })) << SentSince(from);

@@ -158,7 +158,10 @@ TEST_F(RasDialerTest, HangUpCancelsAWaitingDial)
     std::thread t(
         [&]
         {
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            // Once the call is placed the dial is waiting on it.
+            auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+            while (m_backend.Calls().empty() && std::chrono::steady_clock::now() < deadline)
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
             m_dialer.HangUp();
         });
     auto start = std::chrono::steady_clock::now();

@@ -68,7 +68,9 @@ protected:
         setenv("NORVALE_HOME", (m_dir / "station").c_str(), 1);
         m_oldCwd = fs::current_path();
         fs::current_path(m_dir / "station"); // the session's working folder
-        SetProtocolTimeoutScale(0.02);       // 30 s of the protocol become 600 ms
+        // 30 s of the protocol become 6 s: only a request that goes wrong waits that long, and
+        // a loaded machine still gets its answers in time.
+        SetProtocolTimeoutScale(0.2);
     }
     void TearDown() override
     {
@@ -172,9 +174,12 @@ TEST_F(ServicesTest, RefusalsFailAtOnce)
 
 TEST_F(ServicesTest, ALateReplyDoesNotCompleteTheNextRequest)
 {
-    Open({"--fault", "late:900@833"});
+    // The site answers the first request after 3 s and only then takes the next one: the first
+    // gives up at 2 s, the second is answered at 3 s, within its own 2 s. A second of slack each.
+    Open({"--fault", "late:3000@833"});
+    SetProtocolTimeoutScale(2000.0 / 30000);
     std::vector<BYTE> hw(2804);
-    EXPECT_FALSE(m_session->LoadSetupFromSite(hw.data(), ST_cfgHardware)) << "gave up at 600 ms";
+    EXPECT_FALSE(m_session->LoadSetupFromSite(hw.data(), ST_cfgHardware)) << "gave up at 2 s";
     std::vector<BYTE> outputs(516, 0xEE);
     ASSERT_TRUE(m_session->LoadSetupFromSite(outputs.data(), ST_cfgControlOutput));
     EXPECT_EQ(outputs, ReadAll(SiteFile("ControlOutput.dat")));

@@ -778,6 +778,14 @@ void CCommM::OnReceiveCancelled()
         g_pCommDrv->SetReceiveFileName("");
 }
 
+std::string GetRamDataFolder()
+{
+    // The station has no RAM drives; pictures go to the working folder's drive.
+    std::string strWork = WorkingFolder();
+    std::string strDrive = strWork.size() >= 2 && strWork[1] == ':' ? strWork.substr(0, 2) : "";
+    return strDrive + "\\RamDrv";
+}
+
 void RegisterTransferCallbacks()
 {
     if (g_pCommDrv)

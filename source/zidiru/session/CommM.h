@@ -111,5 +111,9 @@ private:
 
 extern CCommM* g_pCommM;
 
+// Folder of short-lived pictures: "%c:\Data" on the first RAM drive, else "%c:\RamDrv" on
+// the working folder's drive.
+std::string GetRamDataFolder();
+
 // Points the serial driver's transfer hooks at g_pCommM and the main console.
 void RegisterTransferCallbacks();

@@ -14,6 +14,9 @@ constexpr LPARAM SITE_CONNECTING_EMERGENCY = 2; // an emergency message arrived
 constexpr LPARAM SITE_CONNECTING_DROPPED = 3;   // the line dropped or was reset
 constexpr LPARAM SITE_CONNECTING_ANSWERED = 4;  // an incoming call was answered
 
+// Posted to the main window when the older LAN link's command connection fails or closes.
+constexpr UINT WM_SITE_SOCKET_CLOSED = 0x24D3;
+
 // Added to the login number of both older links; the older sites add the same.
 constexpr int OLDER_LOGIN_ADDEND = 12345;
 
@@ -37,6 +40,9 @@ public:
     virtual void PlaySoundAsync(const char* pszPath) = 0;
     // Progress of a file transfer (0, 0 when it ended).
     virtual void UpdateTransferProgress(long lTotal, long lDone) = 0;
+    // A current-screen picture of a site arrived over the older LAN link (image index n of the
+    // set, the session slot, the stored file).
+    virtual void OnCurrentScreenImage(int nIndex, int nSlot, const char* pszPath) = 0;
 };
 
 extern COlderSiteConsole* g_pOlderSiteConsole;

@@ -4,6 +4,7 @@
 
 #include "cdrv/Cdrv.h"
 
+#include "FakeConsole.h"
 #include "SerialLine.h"
 
 #include <gtest/gtest.h>
@@ -44,42 +45,6 @@ std::string ReadFile(const std::string& path)
     ss << in.rdbuf();
     return ss.str();
 }
-
-class FakeConsole : public COlderSiteConsole
-{
-public:
-    std::string GetWorkingFolder() override { return folder; }
-    void OnControlOutputStatus(DWORD dwMask, const char*) override
-    {
-        std::lock_guard<std::mutex> g(lock);
-        outputs.push_back(dwMask);
-    }
-    void OnPtzAuxStatus(DWORD dwMask, const char* pszCamera) override
-    {
-        std::lock_guard<std::mutex> g(lock);
-        ptz.push_back(std::string(pszCamera) + ":" + std::to_string(dwMask));
-    }
-    void SetSiteVersion(int nVersion) override { version = nVersion; }
-    void OnSiteDisconnected(const char* pszMessage) override
-    {
-        std::lock_guard<std::mutex> g(lock);
-        disconnects.push_back(pszMessage);
-    }
-    void PlaySoundAsync(const char* pszPath) override
-    {
-        std::lock_guard<std::mutex> g(lock);
-        sounds.push_back(pszPath);
-    }
-    void UpdateTransferProgress(long, long) override {}
-
-    std::mutex lock;
-    std::string folder;
-    std::vector<DWORD> outputs;
-    std::vector<std::string> ptz;
-    std::vector<std::string> disconnects;
-    std::vector<std::string> sounds;
-    std::atomic<int> version{-1};
-};
 
 class CommMTest : public ::testing::Test
 {

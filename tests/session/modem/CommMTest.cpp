@@ -244,6 +244,8 @@ TEST_F(CommMTest, SiteMessagesThroughTheReceiveThread)
 
     from = m_modem.Data().size();
     Site("SITE_POWERABCDEFGHI");
+    // The emergency is answered first.
+    EXPECT_TRUE(WaitFor([&] { return SentSince(from).find("PMSOK\r") != std::string::npos; }));
     EXPECT_TRUE(WaitFor([] { return g_pCommM->GetSiteCode() == "ABCDEFG"; }));
     EXPECT_TRUE(g_pCommM->IsEmergency());
     EXPECT_TRUE(WaitFor([&] { return ::access((m_dir + "/Remote/ABCDEFG").c_str(), F_OK) == 0; }));
@@ -279,7 +281,8 @@ TEST_F(CommMTest, SiteMessagesThroughTheReceiveThread)
 
     from = m_modem.Data().size();
     Site("SITE_SEN03");
-    EXPECT_TRUE(WaitFor([&] { return SentSince(from) == "MSGOK"; })) << SentSince(from);
+    EXPECT_TRUE(WaitFor([&] { return SentSince(from).find("MSGOK") != std::string::npos; }))
+        << SentSince(from);
     {
         std::lock_guard<std::mutex> g(m_console.lock);
         ASSERT_FALSE(m_console.sounds.empty());

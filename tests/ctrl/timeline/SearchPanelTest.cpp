@@ -401,6 +401,15 @@ TEST_F(SearchPanelTest, IndexModeListsRecordsAndFollowsTheActiveMinutes)
     panel.GetView()->SendMessage(WM_LBUTTONUP, 0, MAKELPARAM(400, 5));
     EXPECT_EQ(Codes(), (std::vector<std::pair<WPARAM, LPARAM>>{{6, 400}}));
     EXPECT_EQ(is->GetCurrentMin(), 400);
+    // A press on the time selector's minute-up button steps the cursor; its release, like Enter
+    // on the button, ends the change.
+    CExtButton* up = is->GetTimeSelector()->GetMinuteUp();
+    up->SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(3, 3));
+    up->SendMessage(WM_LBUTTONUP, 0, MAKELPARAM(3, 3));
+    EXPECT_EQ(panel.GetSelectedMin(), 401);
+    up->SendMessage(WM_KEYDOWN, VK_RETURN, 0);
+    EXPECT_EQ(panel.GetSelectedMin(), 401);
+    EXPECT_EQ(Codes(), (std::vector<std::pair<WPARAM, LPARAM>>{{6, 401}, {6, 401}}));
     Shot(panel.m_hWnd, "search-panel-index-mode");
 
     ASSERT_TRUE(panel.SwitchIndexSearchMode(FALSE));

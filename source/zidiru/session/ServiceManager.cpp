@@ -121,6 +121,7 @@ int CServiceManager::Connect(const char* address, int videoPort, int controlPort
     m_fileTransfer.SetLink(&m_controlLink);
     m_commander.SetLink(&m_controlLink);
     m_pFrameQueue = pFrameQueue ? pFrameQueue : &m_ownFrameQueue;
+    m_streamWorker.StartRelay(CVideoStreamWorker::MODE_RELAY, &m_videoLink, m_pFrameQueue, 0);
 
     char cwd[256] = {};
     if (getcwd(cwd, sizeof cwd))
@@ -182,6 +183,7 @@ void CServiceManager::CloseSession()
 {
     m_controlLink.Close();
     m_videoLink.Close();
+    m_streamWorker.Stop();
     CancelServiceWaits();
     m_bConnected = 0;
     m_nLoginResult = 0;
@@ -323,6 +325,12 @@ void CServiceManager::DispatchPacket(const tagPACKET_HEADER& header)
         case SITE_CMD_LIVE_FRAME:
             if (m_dwFirstFrameTick == 0)
                 m_dwFirstFrameTick = GetTickCount();
+            m_streamWorker.OnFrame(header.nCommand, header.nPart1Length, header.nPart2Length,
+                                   m_pPayload, m_nSiteIndex);
+            break;
+        case SITE_CMD_PICTURE:
+            m_streamWorker.OnCameraImage(m_pPayload ? m_pPayload + header.nPart1Length : nullptr,
+                                         header.nPart2Length);
             break;
         default:
             // Commands the station does not act on are taken and ignored.
@@ -337,6 +345,8 @@ int CServiceManager::Login(const char* siteCode, const char* password)
     // Plain text comparison, as sites have always been told apart here.
     m_bNewIndexProtocol = result != 0 && m_strSiteVersion.compare("4.030") >= 0;
     m_nLoginResult = result;
+    if (result)
+        m_streamWorker.SetSiteInfo(m_siteId, m_strSiteCode);
     return result;
 }
 

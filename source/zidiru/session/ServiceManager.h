@@ -11,6 +11,7 @@
 #include "session/SiteLink.h"
 #include "session/SiteLog.h"
 #include "session/SiteLogin.h"
+#include "session/VideoStreamWorker.h"
 #include "setup/SetupManager.h"
 #include "tools/QThread.h"
 #include "win/Win32.h"
@@ -93,6 +94,17 @@ public:
     BOOL SaveSetupToSite(const void* pRecord, int nType);
     BOOL LoadSetupFromFile(void* pRecord, int nType);
     BOOL SaveSetupToFile(const void* pRecord, int nType);
+
+    // Live stream (ServiceManagerServices.cpp).
+    int StartLiveStream(DWORD dwCameraMask);
+    int StopLiveStream(BOOL bClearQueue);
+    void ResumeLiveStream();
+    DWORD GetLiveCameraMask() const { return m_dwLiveCameraMask; }
+    void SetLiveCameraMask(DWORD dwMask) { m_dwLiveCameraMask = dwMask; }
+    // One camera's picture (a frame record) as a block the caller frees with delete[]; null
+    // when the site gives none in time.
+    BYTE* RequestCameraImage(int nCamera, int* pnLength);
+    CVideoStreamWorker& GetStreamWorker() { return m_streamWorker; }
 
     // Other services of the site (ServiceManagerServices.cpp).
     BOOL RestartSite();
@@ -236,4 +248,6 @@ private:
     SYSTEMTIME m_siteTime{};
     BOOL m_bSiteTimeReceived = FALSE;
     std::atomic<HWND> m_hLogWindow{nullptr};
+    std::atomic<DWORD> m_dwLiveCameraMask{0};
+    CVideoStreamWorker m_streamWorker{this};
 };

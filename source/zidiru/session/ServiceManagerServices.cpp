@@ -383,3 +383,45 @@ void CServiceManager::PostLogRecords(const BYTE* pData, int nSize)
     if (!PostMessage(hWnd, WM_LOG_RECORDS, reinterpret_cast<WPARAM>(pBatch), head.nCount))
         FreeLogBatch(pBatch);
 }
+
+int CServiceManager::StartLiveStream(DWORD dwCameraMask)
+{
+    if (dwCameraMask == 0)
+        return -1;
+    m_dwLiveCameraMask = dwCameraMask;
+    g_LiveFrameQueue.Enable();
+    m_streamWorker.ClearStreamStopped();
+    // Sites before the long camera mask read 16 cameras only.
+    const uint32_t mask = dwCameraMask;
+    SendControl(SITE_CMD_LIVE_START, &mask, SupportsLongCameraMask() ? 4 : 2);
+    return 0;
+}
+
+int CServiceManager::StopLiveStream(BOOL bClearQueue)
+{
+    g_LiveFrameQueue.Disable();
+    CKeyValueText request;
+    request.SetString("Version", "1.0");
+    std::string text;
+    request.Build(text);
+    m_controlLink.Send(SITE_CMD_LIVE_STOP, text.data(), int(text.size()), nullptr, 0, FALSE,
+                       nullptr);
+    m_streamWorker.SetStreamStopped();
+    if (bClearQueue)
+        g_LiveFrameQueue.Clear();
+    return 0;
+}
+
+void CServiceManager::ResumeLiveStream()
+{
+    DWORD mask = m_dwLiveCameraMask;
+    if (mask == 0)
+        return;
+    m_streamWorker.ClearStreamStopped();
+    StartLiveStream(mask);
+}
+
+BYTE* CServiceManager::RequestCameraImage(int nCamera, int* pnLength)
+{
+    return m_streamWorker.RequestCameraImage(nCamera, pnLength);
+}

@@ -5,12 +5,15 @@
 // operations whose base form here only keeps the console's state.
 #pragma once
 
+#include "live/LiveStreamController.h"
 #include "session/AutoReconnectManager.h"
+#include "sites/ClientConfig.h"
 #include "win/Win32.h"
 
 #include <atomic>
 #include <ctime>
 
+class CDisplayManager;
 class CSiteConnector;
 
 // Console state read by the sessions and the reconnection.
@@ -68,6 +71,11 @@ public:
     // Per slot: the cameras requested in the live view (bit n: camera n).
     std::atomic<DWORD> m_adwLiveCameras[MAX_SITES] = {};
     CAutoReconnectManager m_autoReconnect;
+    // The live streams of all sites, paused and resumed as the live frame queue fills.
+    CLiveStreamController m_liveStreamController;
+    CClientConfig m_clientConfig;
+    // Where the live decode thread hands its pictures; null: nowhere.
+    std::atomic<CDisplayManager*> m_pDisplayManager{nullptr};
     // Set to 1 at the end of every connect procedure; the session threads hand over video-link
     // packets only once it is set.
     std::atomic<int> m_bConnectDone{0};

@@ -1,12 +1,15 @@
 // sitecli: connects a CServiceManager to any site and runs one verb.
 //   sitecli --host H --control-port P --video-port Q --code C --password W VERB [ARGS]
 // Every verb logs in first; the exit status is 0 only when the verb succeeded.
+#include "live/DisplayManager.h"
+#include "session/LivePlayThread.h"
 #include "session/ServiceManager.h"
 #include "session/SessionPool.h"
 #include "session/SiteCommands.h"
 #include "session/SiteContext.h"
 #include "session/ProtocolTimeout.h"
 #include "session/SessionMessages.h"
+#include "shell/MainDlg.h"
 #include "setup/SetupManager.h"
 #include "tools/QTime.h"
 #include "win/Path.h"
@@ -36,7 +39,11 @@ const char* const kUsage =
     "  get-file NAME OUT      write the site's file NAME to OUT\n"
     "  put-file NAME FILE     send FILE to the site as NAME\n"
     "  log                    print the site's log records, one per line\n"
-    "  index YYYY-MM-DD       print the day's recorded minutes per camera\n";
+    "  index YYYY-MM-DD       print the day's recorded minutes per camera\n"
+    "  live --cameras MASK --seconds N\n"
+    "                         stream the cameras of MASK (bit n = camera n) through the live\n"
+    "                         decode thread for N seconds; print per camera the frames\n"
+    "                         received and decoded\n";
 
 [[noreturn]] void Usage(const char* problem)
 {
@@ -294,6 +301,54 @@ int RunIndex(CServiceManager& session, const std::string& date)
     }
     return 0;
 }
+// Streams the cameras of a mask through the live path (queue, decode thread, display) of a
+// console of our own, with this site in slot 0, then stops the stream.
+int RunLive(CServiceManager& session, CSiteContext& context, DWORD dwMask, int nSeconds)
+{
+    CMainDlg console;
+    console.m_bConnectDone = 1;
+    CDisplayManager display; // pictures go nowhere: counting them is all we do
+    console.m_pDisplayManager = &display;
+    g_pMainDlgLink = &console;
+    g_apServiceManager[0] = &session;
+    g_apSiteContext[0] = &context;
+    g_nLastSite = 0;
+    session.SetSiteIndex(0);
+
+    // The k-th camera of the mask takes tile k.
+    CBitSet tiles(CLivePlayThread::TILES, 0);
+    int cameras = 0;
+    for (int c = 0; c < 32; ++c)
+        if (dwMask & (1u << c))
+            tiles.SetBit(cameras++, TRUE);
+    context.m_dwShownCameras = dwMask;
+    context.m_tileSet = tiles;
+    console.m_adwLiveCameras[0] = dwMask;
+
+    CLivePlayThread player;
+    g_LiveFrameQueue.Clear();
+    g_bCurrentScreenOn = 1;
+    player.Start(&console);
+    console.m_liveStreamController.Start(tiles);
+    Sleep(DWORD(nSeconds) * 1000);
+    console.m_liveStreamController.Stop(); // 101 to the site
+    player.Stop();
+    g_bCurrentScreenOn = 0;
+
+    int tile = 0;
+    for (int c = 0; c < 32; ++c)
+        if (dwMask & (1u << c))
+        {
+            std::printf("camera %d: received %ld decoded %ld\n", c,
+                        long(player.GetTileFrames(tile)), long(player.GetTileDecoded(tile)));
+            ++tile;
+        }
+    g_pMainDlgLink = nullptr;
+    g_apServiceManager[0] = nullptr;
+    g_apSiteContext[0] = nullptr;
+    g_nLastSite = -1;
+    return 0;
+}
 } // namespace
 
 int main(int argc, char** argv)
@@ -301,6 +356,7 @@ int main(int argc, char** argv)
     std::string host, code, password, verb;
     std::vector<std::string> args;
     int controlPort = 0, videoPort = 0;
+    long liveMask = -1, liveSeconds = -1;
     for (int i = 1; i < argc; ++i)
     {
         std::string opt = argv[i];
@@ -320,6 +376,16 @@ int main(int argc, char** argv)
             code = value();
         else if (opt == "--password")
             password = value();
+        else if (opt == "--cameras" || opt == "--seconds")
+        {
+            char* end = nullptr;
+            const char* text = value();
+            long v = std::strtol(text, &end, 0);
+            if (*text == '\0' || *end != '\0' || v < 0 ||
+                v > (opt == "--cameras" ? 0xFFFFFFFFL : 3600L))
+                Usage((opt + " takes a number").c_str());
+            (opt == "--cameras" ? liveMask : liveSeconds) = v;
+        }
         else if (opt == "--help" || opt == "-h")
         {
             std::fputs(kUsage, stdout);
@@ -336,12 +402,14 @@ int main(int argc, char** argv)
         Usage("--host, --control-port, --video-port, --code and a verb are needed");
     const std::map<std::string, size_t> verbs = {
         {"login", 0},    {"get-setup", 2}, {"put-setup", 2}, {"get-file", 2},
-        {"put-file", 2}, {"log", 0},       {"index", 1}};
+        {"put-file", 2}, {"log", 0},       {"index", 1},     {"live", 0}};
     auto known = verbs.find(verb);
     if (known == verbs.end())
         Usage(("unknown verb " + verb).c_str());
     if (args.size() != known->second)
         Usage((verb + " takes " + std::to_string(known->second) + " arguments").c_str());
+    if (verb == "live" && (liveMask <= 0 || liveSeconds < 0))
+        Usage("live takes --cameras MASK (not 0) and --seconds N");
     // Files named on the command line are the caller's; the session works in the station root.
     char cwd[4096] = {};
     if (getcwd(cwd, sizeof cwd - 1))
@@ -355,7 +423,8 @@ int main(int argc, char** argv)
     g_pSiteContext = &context;
     CServiceManager session;
     g_pServiceManager = &session;
-    if (session.Connect(host.c_str(), videoPort, controlPort, code.c_str(), nullptr) != 0)
+    if (session.Connect(host.c_str(), videoPort, controlPort, code.c_str(),
+                        verb == "live" ? &g_LiveFrameQueue : nullptr) != 0)
     {
         std::fprintf(stderr, "sitecli: cannot connect to %s ports %d and %d\n", host.c_str(),
                      controlPort, videoPort);
@@ -386,6 +455,8 @@ int main(int argc, char** argv)
             status = RunPutFile(session, args);
         else if (verb == "log")
             status = RunLog(session);
+        else if (verb == "live")
+            status = RunLive(session, context, DWORD(liveMask), int(liveSeconds));
         else
             status = RunIndex(session, args[0]);
     }

@@ -1,5 +1,6 @@
 // sitesim: a site (recorder) that speaks the site protocol on 127.0.0.1.
 // Prints "control-port: P" and "video-port: Q" once it listens, then serves until killed.
+#include "LiveModule.h"
 #include "SiteServer.h"
 #include "SiteStore.h"
 
@@ -37,7 +38,8 @@ const char* const kUsage =
 
 [[noreturn]] void Fail(const std::string& text)
 {
-    std::fprintf(stderr, "sitesim: %s\n%s%s", text.c_str(), kUsage, SiteStore::Usage());
+    std::fprintf(stderr, "sitesim: %s\n%s%s%s", text.c_str(), kUsage, SiteStore::Usage(),
+                 LiveOptions::Usage());
     std::exit(2);
 }
 
@@ -61,6 +63,7 @@ int main(int argc, char** argv)
 {
     SiteConfig config;
     SiteStore store;
+    LiveOptions live;
     for (int i = 1; i < argc; ++i)
     {
         std::string opt = argv[i];
@@ -118,6 +121,12 @@ int main(int argc, char** argv)
         }
         else if (opt == "--port-file")
             config.portFile = value();
+        else if (LiveOptions::IsOption(opt))
+        {
+            std::string error;
+            if (!live.SetOption(opt, value(), error))
+                Fail(error);
+        }
         else if (SiteStore::IsOption(opt))
         {
             std::string error;
@@ -128,6 +137,7 @@ int main(int argc, char** argv)
         {
             std::fputs(kUsage, stdout);
             std::fputs(SiteStore::Usage(), stdout);
+            std::fputs(LiveOptions::Usage(), stdout);
             return 0;
         }
         else
@@ -163,6 +173,7 @@ int main(int argc, char** argv)
     RegisterServiceModule(server, store);
     RegisterControlModule(server, store);
     RegisterIndexModule(server, store);
+    RegisterLiveModule(server, store, live);
     if (!server.Start())
     {
         std::fprintf(stderr, "sitesim: cannot listen on %s: %s\n", config.host.c_str(),

@@ -1,0 +1,32 @@
+// Starts, stops, pauses and resumes the live streams of every connected site together. The
+// decode thread and the stream workers pause and resume it as the live frame queue fills and
+// drains; the user-interface thread starts and stops it.
+#pragma once
+
+#include "session/BitSet.h"
+#include "win/WinTypes.h"
+
+#include <atomic>
+
+class CLiveStreamController
+{
+public:
+    CLiveStreamController();
+    virtual ~CLiveStreamController();
+    CLiveStreamController(const CLiveStreamController&) = delete;
+    CLiveStreamController& operator=(const CLiveStreamController&) = delete;
+
+    BOOL Start(CBitSet tileSet);
+    void Stop();
+    // Several threads may ask at once: only the call that finds the streams running sends.
+    void Pause(BOOL bClearQueue);
+    BOOL Resume();
+    BOOL IsStopped() const { return m_bStopped; }
+    CBitSet GetCameraSet() const { return m_tileSet; }
+    void SetCameraSet(CBitSet tileSet) { m_tileSet = tileSet; }
+
+private:
+    CBitSet m_tileSet;
+    std::atomic<BOOL> m_bStopped{TRUE};
+    std::atomic<BOOL> m_bStarted{FALSE};
+};

@@ -1,0 +1,242 @@
+#include "session/LivePlayThread.h"
+
+#include "live/DisplayManager.h"
+#include "qdb/QCodecTable.h"
+#include "qdb/QFrame2.h"
+#include "session/ProtocolTrace.h"
+#include "session/ServiceManager.h"
+#include "session/SessionPool.h"
+#include "session/SiteContext.h"
+#include "session/VideoStreamWorker.h"
+#include "shell/MainDlg.h"
+
+#include <thread>
+
+CLivePlayThread::CLivePlayThread()
+{
+    m_hEnded = CreateEvent(nullptr, FALSE, FALSE, nullptr);
+    m_bExit = TRUE;
+    Reset();
+}
+
+CLivePlayThread::~CLivePlayThread()
+{
+    Stop();
+    CloseHandle(m_hEnded);
+}
+
+int CLivePlayThread::Start(CMainDlg* pOwner)
+{
+    m_pOwner = pOwner;
+    m_bExit = FALSE;
+    ResetEvent(m_hEnded);
+    if (!CreateQThread(nullptr, 0))
+        m_bExit = TRUE;
+    return 0;
+}
+
+void CLivePlayThread::Exit()
+{
+    if (m_bExit)
+        return;
+    CQThread::Exit();
+    WaitForSingleObject(m_hEnded, EXIT_WAIT_MS);
+}
+
+int CLivePlayThread::Stop()
+{
+    Exit();
+    // The run may outlast the exit wait (a slow decode): its decoders are freed only after it.
+    WaitForSingleObject(GetEndEvent(), INFINITE);
+    Reset();
+    return 0;
+}
+
+void CLivePlayThread::Reset()
+{
+    for (int i = 0; i < TILES; ++i)
+    {
+        m_aDecoder[i].Destroy();
+        m_aTileTime[i].SetTime(0, 0);
+    }
+}
+
+int CLivePlayThread::FindTile(int nKey, const CBitSet& cameraMask, const CBitSet& tileSet)
+{
+    const int camera = (nKey >> 8) & 0xFF;
+    int n = 0;
+    for (int c = 0; c <= camera && c < 32; ++c)
+        if (cameraMask.IsSet(c))
+            ++n;
+    if (n == 0)
+        return -1;
+    for (int tile = 0; tile < TILES; ++tile)
+        if (tileSet.IsSet(tile) && --n == 0)
+            return tile;
+    return -1;
+}
+
+DWORD CLivePlayThread::Run()
+{
+    Reset();
+    while (!m_bExit)
+    {
+        if (WaitForSingleObject(g_evStreamStarted, WAKE_MS) != WAIT_OBJECT_0)
+        {
+            // The 50 ms poll catches a wake-up merged with another session's.
+            Sleep(1);
+        }
+        Drain();
+    }
+    Reset();
+    SetEvent(m_hEnded);
+    return 0;
+}
+
+void CLivePlayThread::Drain()
+{
+    while (!m_bExit)
+    {
+        BYTE* pData = nullptr;
+        int nLength = 0;
+        int nSlot = 0;
+        int waiting = g_LiveFrameQueue.Get(&pData, &nLength, &nSlot);
+        if (waiting == 0)
+            return;
+        ++m_nTaken;
+        // Give the session threads their turn without a fixed sleep per frame, which would cap
+        // the thread at a thousand frames a second.
+        std::this_thread::yield();
+        if (HandleFrame(pData, nLength, nSlot, waiting) == Outcome::EndDrain)
+            return;
+    }
+}
+
+CLivePlayThread::Outcome CLivePlayThread::HandleFrame(BYTE* pData, int nLength, int nSlot,
+                                                      int nWaiting)
+{
+    CMainDlg* pOwner = m_pOwner;
+    CBitSet cameraMask(32, 0);
+    CBitSet tileSet(TILES, 0);
+    {
+        CSessionPoolLock lock;
+        CSiteContext* pContext =
+            nSlot >= 0 && nSlot < MAX_SITE_SLOTS ? g_apSiteContext[nSlot] : nullptr;
+        if (!pContext || !pOwner)
+        {
+            delete[] pData;
+            ++m_nDropped;
+            return Outcome::Next;
+        }
+        cameraMask = CBitSet(32, pContext->m_dwShownCameras);
+        tileSet = pContext->m_tileSet;
+    }
+
+    CLiveStreamController& controller = pOwner->m_liveStreamController;
+    if (g_LiveFrameQueue.GetCount() < RESUME_QUEUED && controller.IsStopped())
+        controller.Resume();
+    else if (nWaiting >= PAUSE_WAITING && !controller.IsStopped())
+        controller.Pause(FALSE);
+
+    CQFrame2 frame; // owns pData from here on, whatever Create answers
+    if (!frame.Create(pData, DWORD(nLength), 0))
+    {
+        TraceProtocolError("live frame of slot %d (%d bytes) damaged: dropped", nSlot, nLength);
+        ++m_nDropped;
+        return Outcome::Next;
+    }
+    const CSIBoxIndex* pIndex = frame.GetIndex();
+    const int camera = int(pIndex->GetCamera());
+    if (camera >= 32)
+    {
+        ++m_nDropped;
+        return Outcome::EndDrain;
+    }
+    if (!(pOwner->m_adwLiveCameras[nSlot].load() & (1u << camera)))
+    {
+        ++m_nDropped;
+        return Outcome::Next;
+    }
+    const int tile = FindTile(camera << 8 | nSlot, cameraMask, tileSet);
+    if (tile < 0 || tile >= TILES)
+    {
+        ++m_nDropped;
+        return Outcome::EndDrain;
+    }
+
+    const BYTE codec = pIndex->GetCodec();
+    if (!QFindCodec(codec))
+    {
+        TraceProtocolError("live frame of slot %d camera %d: unknown codec byte %u: dropped", nSlot,
+                           camera, codec);
+        ++m_nDropped;
+        return Outcome::Next;
+    }
+    CDecodeManager& decoder = m_aDecoder[tile];
+    if (pOwner->m_clientConfig.GetDisplayMode() == CClientConfig::DISPLAY_DIRECTX)
+    {
+        if (!decoder.IsCreated())
+            decoder.Create(codec, QDECODE_OUTPUT_YUY2);
+        else if (!decoder.IsMatchCurrentDecompress(codec))
+            decoder.RestartDecompress(codec, nullptr); // the tile now shows another camera
+    }
+
+    const CQTime time = pIndex->GetFrameTime();
+    CQTime& last = m_aTileTime[tile];
+    if (!last.IsNull() && CQTime::GetDiffCSec(time, last) < 0)
+    {
+        ++m_nDropped; // older than the tile's last picture
+        return Outcome::Next;
+    }
+    last = time;
+    ++m_anTileFrames[tile];
+    BYTE* pVideo = nullptr;
+    DWORD dwVideo = 0;
+    BYTE* pPicture = nullptr;
+    DWORD dwPicture = 0;
+    if (!frame.GetVideoBuffer(&pVideo, &dwVideo))
+    {
+        ++m_nDropped;
+        return Outcome::Next;
+    }
+    const long result = decoder.SetFrame(pVideo, dwVideo, &pPicture, &dwPicture);
+    if (result == QDECODE_BAD_FRAME)
+    {
+        TraceProtocolError("live frame of slot %d camera %d: picture data refused: dropped", nSlot,
+                           camera);
+        ++m_nDropped;
+        return Outcome::Next;
+    }
+    if (result == 0)
+    {
+        ++m_nDecoded;
+        ++m_anTileDecoded[tile];
+        if (g_bCurrentScreenOn)
+            ShowFrame(pPicture, &frame, nSlot, tile);
+    }
+    return Outcome::Next;
+}
+
+int CLivePlayThread::ShowFrame(const BYTE* pPicture, CQFrame2* pFrame, int nSlot, int nTile)
+{
+    CMainDlg* pOwner = m_pOwner;
+    if (nTile < 0 || nTile >= TILES || !pOwner || pOwner->m_bSearchMode)
+        return 0;
+    SYSTEMTIME local{};
+    {
+        CSessionPoolLock lock;
+        CServiceManager* pSession =
+            nSlot >= 0 && nSlot < MAX_SITE_SLOTS ? g_apServiceManager[nSlot] : nullptr;
+        if (!pSession)
+            return 0;
+        const TIME_ZONE_INFORMATION& zone = pSession->GetIFManager().GetTimeZoneInfo();
+        if (!pFrame->GetIndex()->GetFrameTime().GetLocalSystemTime(&zone, &local, nullptr))
+            return 0;
+    }
+    local.wMilliseconds = 0;
+    const CTime time(local);
+    const WORD tileCode = WORD(nTile << 8 | nSlot);
+    if (CDisplayManager* pDisplay = pOwner->m_pDisplayManager)
+        pDisplay->OnFrameReceived(pOwner, pPicture, pFrame, std::string(), &tileCode, time, 1, 0);
+    return 0;
+}

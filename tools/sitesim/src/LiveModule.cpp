@@ -1,0 +1,266 @@
+#include "LiveModule.h"
+
+#include "SiteServer.h"
+#include "SiteStore.h"
+
+#include "qdb/QDBFormat.h"
+#include "session/SiteCommands.h"
+#include "simmedia/SimCameraSet.h"
+
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <ctime>
+#include <memory>
+#include <mutex>
+#include <thread>
+
+bool LiveOptions::IsOption(const std::string& option)
+{
+    return option == "--fps" || option == "--codec" || option == "--size" ||
+           option == "--live-fault";
+}
+
+bool LiveOptions::SetOption(const std::string& option, const std::string& value, std::string& error)
+{
+    if (option == "--fps")
+    {
+        fps = std::atoi(value.c_str());
+        if (fps < 1 || fps > 100)
+            return error = "--fps takes 1..100", false;
+    }
+    else if (option == "--codec")
+    {
+        if (value != "h264" && value != "mjpeg")
+            return error = "--codec takes h264 or mjpeg", false;
+        codec = value;
+    }
+    else if (option == "--size")
+    {
+        if (value != "cif" && value != "d1")
+            return error = "--size takes cif or d1", false;
+        size = value;
+    }
+    else if (option == "--live-fault")
+    {
+        const size_t colon = value.find(':');
+        Fault fault;
+        fault.kind = value.substr(0, colon);
+        fault.every = colon == std::string::npos ? 0 : std::atoi(value.c_str() + colon + 1);
+        if ((fault.kind != "stale" && fault.kind != "truncated" && fault.kind != "codec" &&
+             fault.kind != "garbage") ||
+            fault.every < 1)
+            return error = "--live-fault takes stale|truncated|codec|garbage:N", false;
+        faults.push_back(fault);
+    }
+    else
+        return false;
+    return true;
+}
+
+const char* LiveOptions::Usage()
+{
+    return "  --fps F              live frames per second of each camera (default 10)\n"
+           "  --codec h264|mjpeg   codec of the cameras (default h264)\n"
+           "  --size cif|d1        picture size of the cameras (default cif)\n"
+           "  --live-fault KIND:N  before every N-th frame of a camera send a bad one: stale,\n"
+           "                       truncated, codec or garbage\n";
+}
+
+namespace
+{
+// One station's stream: its own cameras (running state is per station) and sending thread.
+struct Stream
+{
+    std::mutex lock;
+    CSimCameraSet cameras;
+    std::shared_ptr<SimConnection> video;
+    std::thread thread;
+};
+
+class LiveModule
+{
+public:
+    LiveModule(SiteStore& store, const LiveOptions& options) : m_store(store), m_options(options) {}
+    ~LiveModule()
+    {
+        m_stopping = true;
+        std::lock_guard<std::mutex> guard(m_lock);
+        for (auto& [station, stream] : m_streams)
+            if (stream->thread.joinable())
+                stream->thread.join();
+    }
+
+    void OnStart(SiteServer& server, Request& request)
+    {
+        const int size = request.header.nPart2Length;
+        if (size != 2 && size != 4)
+        {
+            m_store.LogCommand("100 bad-length=" + std::to_string(size));
+            return;
+        }
+        uint32_t mask = 0;
+        std::memcpy(&mask, request.Part2(), size_t(size));
+        char line[48];
+        std::snprintf(line, sizeof line, "100 mask=0x%x", mask);
+        m_store.LogCommand(line);
+        Stream* stream = Find(server, request);
+        if (!stream)
+            return;
+        std::lock_guard<std::mutex> guard(stream->lock);
+        stream->cameras.Stop(~mask);
+        stream->cameras.Start(mask, CSimCameraSet::Clock::now());
+    }
+
+    void OnStop(SiteServer& server, Request& request)
+    {
+        m_store.LogCommand("101");
+        if (Stream* stream = Find(server, request))
+        {
+            std::lock_guard<std::mutex> guard(stream->lock);
+            stream->cameras.Stop(~0u);
+        }
+    }
+
+    void OnPicture(SiteServer& server, Request& request)
+    {
+        int32_t camera = -1;
+        if (request.header.nPart2Length == 4)
+            std::memcpy(&camera, request.Part2(), 4);
+        m_store.LogCommand("105 camera=" + std::to_string(camera));
+        Stream* stream = Find(server, request);
+        std::vector<BYTE> record;
+        if (!stream || camera < 0)
+            return; // no picture: the station's request runs into its time-out
+        {
+            std::lock_guard<std::mutex> guard(stream->lock);
+            if (!stream->cameras.MakePictureRecord(DWORD(camera), SiteTime(), record))
+                return;
+        }
+        server.Reply(request, SITE_CMD_PICTURE, nullptr, 0, record.data(), int(record.size()));
+    }
+
+private:
+    CQTime SiteTime()
+    {
+        using namespace std::chrono;
+        const auto now = duration_cast<milliseconds>(system_clock::now().time_since_epoch());
+        long long offset;
+        {
+            std::lock_guard<std::mutex> guard(m_store.Lock());
+            offset = m_store.m_clockOffset;
+        }
+        const long long ms = now.count() + offset * 1000;
+        return CQTime(LONG(CQTime::DAY_OF_1970 + ms / 86400000), LONG(ms % 86400000 / 10));
+    }
+
+    // The stream of the request's station, made (with its sending thread) on first use.
+    Stream* Find(SiteServer& server, Request& request)
+    {
+        std::shared_ptr<SimConnection> video;
+        {
+            std::lock_guard<std::mutex> guard(server.StateLock());
+            video = request.station ? request.station->video : nullptr;
+        }
+        if (!video)
+            return nullptr;
+        std::lock_guard<std::mutex> guard(m_lock);
+        std::unique_ptr<Stream>& stream = m_streams[request.station];
+        if (stream && stream->video == video)
+            return stream.get();
+        if (stream && stream->thread.joinable())
+        {
+            stream->video->Close();
+            stream->thread.join();
+        }
+        stream = std::make_unique<Stream>();
+        const bool cif = m_options.size == "cif";
+        stream->cameras.Open(m_store.m_cameras,
+                             m_options.codec == "mjpeg" ? QCODEC_MJPEG : QCODEC_H264,
+                             cif ? kSimCifWidth : kSimD1Width, cif ? kSimCifHeight : kSimD1Height,
+                             m_options.fps, 30, 10);
+        stream->video = video;
+        stream->thread = std::thread(&LiveModule::Send, this, stream.get());
+        return stream.get();
+    }
+
+    // Sends the due frames of the running cameras until the station's video link closes.
+    void Send(Stream* stream)
+    {
+        std::vector<BYTE> record;
+        std::vector<std::vector<BYTE>> batch;
+        while (!m_stopping && !stream->video->IsClosed())
+        {
+            batch.clear();
+            {
+                std::lock_guard<std::mutex> guard(stream->lock);
+                const CQTime time = SiteTime();
+                for (const auto& due : stream->cameras.TakeDue(CSimCameraSet::Clock::now()))
+                {
+                    if (!stream->cameras.MakeRecord(due, time, record))
+                        continue;
+                    AddFaults(due.dwRunning, record, batch);
+                    batch.push_back(record);
+                }
+            }
+            for (const auto& frame : batch)
+                if (!stream->video->SendPacket(SITE_CMD_LIVE_FRAME, nullptr, 0, frame.data(),
+                                               int(frame.size())))
+                    return;
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+    }
+
+    void AddFaults(DWORD dwRunning, const std::vector<BYTE>& record,
+                   std::vector<std::vector<BYTE>>& batch)
+    {
+        for (const auto& fault : m_options.faults)
+        {
+            if (dwRunning == 0 || dwRunning % DWORD(fault.every) != 0 ||
+                record.size() <= sizeof(tagBOX_INDEX2))
+                continue;
+            std::vector<BYTE> bad = record;
+            auto* pIndex = reinterpret_cast<tagBOX_INDEX2*>(bad.data());
+            if (fault.kind == "stale")
+            {
+                // One second earlier than the frame that follows it.
+                DWORD day = QFrameIdDay(pIndex->id);
+                LONG csec = LONG(QFrameIdCSec(pIndex->id)) - 100;
+                if (csec < 0)
+                {
+                    csec += CQTime::CSEC_PER_DAY;
+                    --day;
+                }
+                pIndex->id.dwID1 = (pIndex->id.dwID1 & 0xFF000000u) | (day & 0xFFFFFF);
+                pIndex->id.dwID2 = DWORD(csec);
+            }
+            else if (fault.kind == "truncated")
+                bad.resize(bad.size() / 2);
+            else if (fault.kind == "codec")
+                pIndex->byCodec = 0x77;
+            else
+                for (size_t i = sizeof(tagBOX_INDEX2); i < bad.size(); ++i)
+                    bad[i] = BYTE(i * 131 + 7);
+            batch.push_back(std::move(bad));
+        }
+    }
+
+    SiteStore& m_store;
+    LiveOptions m_options;
+    std::atomic<bool> m_stopping{false};
+    std::mutex m_lock;
+    std::map<Station*, std::unique_ptr<Stream>> m_streams;
+};
+} // namespace
+
+void RegisterLiveModule(SiteServer& server, SiteStore& store, const LiveOptions& options)
+{
+    auto module = std::make_shared<LiveModule>(store, options);
+    server.Register(SITE_CMD_LIVE_START,
+                    [module](SiteServer& s, Request& r) { module->OnStart(s, r); });
+    server.Register(SITE_CMD_LIVE_STOP,
+                    [module](SiteServer& s, Request& r) { module->OnStop(s, r); });
+    server.Register(SITE_CMD_PICTURE_REQUEST,
+                    [module](SiteServer& s, Request& r) { module->OnPicture(s, r); });
+}

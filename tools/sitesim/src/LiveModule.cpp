@@ -75,7 +75,6 @@ struct Stream
 {
     std::mutex lock;
     CSimCameraSet cameras;
-    std::shared_ptr<SimConnection> video;
     std::thread thread;
 };
 
@@ -158,41 +157,41 @@ private:
     // The stream of the request's station, made (with its sending thread) on first use.
     Stream* Find(SiteServer& server, Request& request)
     {
-        std::shared_ptr<SimConnection> video;
-        {
-            std::lock_guard<std::mutex> guard(server.StateLock());
-            video = request.station ? request.station->video : nullptr;
-        }
-        if (!video)
+        if (!request.station)
             return nullptr;
         std::lock_guard<std::mutex> guard(m_lock);
         std::unique_ptr<Stream>& stream = m_streams[request.station];
-        if (stream && stream->video == video)
+        if (stream)
             return stream.get();
-        if (stream && stream->thread.joinable())
-        {
-            stream->video->Close();
-            stream->thread.join();
-        }
         stream = std::make_unique<Stream>();
         const bool cif = m_options.size == "cif";
         stream->cameras.Open(m_store.m_cameras,
                              m_options.codec == "mjpeg" ? QCODEC_MJPEG : QCODEC_H264,
                              cif ? kSimCifWidth : kSimD1Width, cif ? kSimCifHeight : kSimD1Height,
                              m_options.fps, 30, 10);
-        stream->video = video;
-        stream->thread = std::thread(&LiveModule::Send, this, stream.get());
+        stream->thread =
+            std::thread(&LiveModule::Send, this, &server, request.station, stream.get());
         return stream.get();
     }
 
-    // Sends the due frames of the running cameras until the station's video link closes.
-    void Send(Stream* stream)
+    // Sends the due frames of the running cameras on the station's video link, which may be
+    // accepted after the control link asked for the stream, until either link closes.
+    void Send(SiteServer* server, Station* station, Stream* stream)
     {
         std::vector<BYTE> record;
         std::vector<std::vector<BYTE>> batch;
-        while (!m_stopping && !stream->video->IsClosed())
+        while (!m_stopping)
         {
+            std::shared_ptr<SimConnection> control, video;
+            {
+                std::lock_guard<std::mutex> guard(server->StateLock());
+                control = station->control;
+                video = station->video;
+            }
+            if ((control && control->IsClosed()) || (video && video->IsClosed()))
+                return;
             batch.clear();
+            if (video)
             {
                 std::lock_guard<std::mutex> guard(stream->lock);
                 const CQTime time = SiteTime();
@@ -205,8 +204,8 @@ private:
                 }
             }
             for (const auto& frame : batch)
-                if (!stream->video->SendPacket(SITE_CMD_LIVE_FRAME, nullptr, 0, frame.data(),
-                                               int(frame.size())))
+                if (!video->SendPacket(SITE_CMD_LIVE_FRAME, nullptr, 0, frame.data(),
+                                       int(frame.size())))
                     return;
             std::this_thread::sleep_for(std::chrono::milliseconds(2));
         }

@@ -104,15 +104,19 @@ void SiteServer::AcceptLoop(int listenFd, LinkKind kind)
         std::lock_guard<std::mutex> guard(m_stateLock);
         if (m_stopping)
             return;
-        // The video link joins the oldest station of the same address that has none yet.
+        // A link joins the oldest station of the same address that lacks it and has the other
+        // one: the two accept threads may take a station's links in either order.
         Station* station = nullptr;
-        if (kind == LinkKind::Video)
-            for (auto& s : m_stations)
-                if (!s.video && s.control && s.control->m_peer == conn->m_peer)
-                {
-                    station = &s;
-                    break;
-                }
+        for (auto& s : m_stations)
+        {
+            const auto& mine = kind == LinkKind::Video ? s.video : s.control;
+            const auto& other = kind == LinkKind::Video ? s.control : s.video;
+            if (!mine && other && !other->IsClosed() && other->m_peer == conn->m_peer)
+            {
+                station = &s;
+                break;
+            }
+        }
         if (!station)
         {
             m_stations.emplace_back();

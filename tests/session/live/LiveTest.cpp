@@ -1,0 +1,406 @@
+// The live path end to end on loopback: simulated sites stream stamped frames through their
+// sessions, the live frame queue and the decode thread to a recording display.
+#include "SiteSimProcess.h"
+#include "live/DisplayManager.h"
+#include "qdb/QFrame2.h"
+#include "session/LivePlayThread.h"
+#include "session/ProtocolTimeout.h"
+#include "session/ServiceManager.h"
+#include "session/SessionPool.h"
+#include "session/SiteContext.h"
+#include "session/VideoStreamWorker.h"
+#include "shell/MainDlg.h"
+#include "simmedia/SimStamp.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+namespace
+{
+struct Shown
+{
+    int tile;
+    int slot;
+    DWORD camera; // from the frame's index
+    CQTime time;
+    CTime local;
+    bool stamped;
+    DWORD stampCamera;
+    DWORD stampFrame;
+};
+
+// Records every picture handed to the view.
+class RecordingDisplay : public CDisplayManager
+{
+public:
+    std::vector<Shown> Take()
+    {
+        std::lock_guard<std::mutex> guard(m_lock);
+        return m_shown;
+    }
+
+protected:
+    void DisplayFrame(CMainDlg*, const BYTE* pPicture, CQFrame2* pFrame, const std::string&,
+                      const WORD* pTileCode, const CTime& time, int, int) override
+    {
+        const CSIBoxIndex* index = pFrame->GetIndex();
+        Shown s{*pTileCode >> 8,
+                *pTileCode & 0xFF,
+                index->GetCamera(),
+                index->GetFrameTime(),
+                time,
+                false,
+                0,
+                0};
+        s.stamped =
+            ReadSimStamp(pPicture, index->wWidth, index->wHeight, &s.stampCamera, &s.stampFrame);
+        std::lock_guard<std::mutex> guard(m_lock);
+        m_shown.push_back(s);
+    }
+
+private:
+    std::mutex m_lock;
+    std::vector<Shown> m_shown;
+};
+
+std::vector<std::string> ReadLines(const std::string& path)
+{
+    std::vector<std::string> lines;
+    std::ifstream in(path);
+    for (std::string line; std::getline(in, line);)
+        lines.push_back(line);
+    return lines;
+}
+
+int Count(const std::vector<std::string>& lines, const std::string& text)
+{
+    return int(std::count(lines.begin(), lines.end(), text));
+}
+
+// The site logs commands as it reads them: waits (up to 4 s) until `text` is there n times.
+std::vector<std::string> WaitForLog(const std::string& path, const std::string& text, int n)
+{
+    std::vector<std::string> lines = ReadLines(path);
+    for (int i = 0; i < 400 && Count(lines, text) < n; ++i)
+    {
+        Sleep(10);
+        lines = ReadLines(path);
+    }
+    return lines;
+}
+
+class LiveTest : public ::testing::Test
+{
+protected:
+    struct Site
+    {
+        SiteSimProcess sim;
+        std::string log;
+        CSiteContext context;
+        std::unique_ptr<CServiceManager> session;
+    };
+
+    static void SetUpTestSuite()
+    {
+        std::string root =
+            std::filesystem::temp_directory_path() / ("norvale-live-" + std::to_string(getpid()));
+        std::filesystem::create_directories(root);
+        setenv("NORVALE_HOME", root.c_str(), 1);
+        // Local times of the view are read back as they were made.
+        setenv("TZ", "UTC", 1);
+        tzset();
+    }
+
+    void SetUp() override
+    {
+        SetProtocolTimeoutScale(0.01);
+        m_console.m_bConnectDone = 1;
+        m_console.m_pDisplayManager = &m_display;
+        g_pMainDlgLink = &m_console;
+        g_LiveFrameQueue.Clear();
+        g_LiveFrameQueue.Enable();
+        g_bCurrentScreenOn = 1;
+    }
+
+    void TearDown() override
+    {
+        m_player.Stop();
+        m_console.m_liveStreamController.Stop();
+        {
+            CSessionPoolLock lock;
+            for (int i = 0; i < MAX_SITE_SLOTS; ++i)
+            {
+                g_apServiceManager[i] = nullptr;
+                g_apSiteContext[i] = nullptr;
+            }
+            g_nLastSite = -1;
+        }
+        for (auto& site : m_sites)
+            site->session->Disconnect();
+        m_sites.clear();
+        g_pMainDlgLink = nullptr;
+        g_bCurrentScreenOn = 0;
+        g_LiveFrameQueue.Clear();
+        SetProtocolTimeoutScale(1.0);
+    }
+
+    // A site in the next slot streaming `requested` (shown in tiles from firstTile on).
+    Site& AddSite(std::vector<std::string> args, DWORD requested, int firstTile)
+    {
+        auto site = std::make_unique<Site>();
+        const int slot = int(m_sites.size());
+        site->log = std::filesystem::temp_directory_path() /
+                    ("norvale-live-cmd-" + std::to_string(getpid()) + "-" + std::to_string(slot));
+        std::filesystem::remove(site->log);
+        args.insert(args.end(), {"--command-log", site->log});
+        EXPECT_TRUE(site->sim.Start(args));
+        site->session = std::make_unique<CServiceManager>();
+        site->session->SetSiteIndex(slot);
+        EXPECT_EQ(site->session->Connect("127.0.0.1", site->sim.VideoPort(),
+                                         site->sim.ControlPort(), "100-000", &g_LiveFrameQueue),
+                  0);
+        EXPECT_NE(site->session->Login("100-000", "8067"), 0);
+        site->context.m_dwShownCameras = requested;
+        CBitSet tiles(CLivePlayThread::TILES, 0);
+        int tile = firstTile;
+        for (int c = 0; c < 32; ++c)
+            if (requested & (1u << c))
+                tiles.SetBit(tile++, TRUE);
+        site->context.m_tileSet = tiles;
+        m_console.m_adwLiveCameras[slot] = requested;
+        {
+            CSessionPoolLock lock;
+            g_apServiceManager[slot] = site->session.get();
+            g_apSiteContext[slot] = &site->context;
+            g_nLastSite = slot;
+        }
+        m_sites.push_back(std::move(site));
+        return *m_sites.back();
+    }
+
+    CBitSet AllTiles()
+    {
+        CBitSet tiles(CLivePlayThread::TILES, 0);
+        for (auto& site : m_sites)
+            for (int t = 0; t < CLivePlayThread::TILES; ++t)
+                if (site->context.m_tileSet.IsSet(t))
+                    tiles.SetBit(t, TRUE);
+        return tiles;
+    }
+
+    CMainDlg m_console;
+    RecordingDisplay m_display;
+    CLivePlayThread m_player;
+    std::vector<std::unique_ptr<Site>> m_sites;
+};
+
+TEST(LiveTileTest, CamerasFillTheSiteTilesInOrder)
+{
+    struct Case
+    {
+        int camera;
+        DWORD mask;
+        std::vector<int> tiles;
+        int expected;
+    } cases[] = {
+        {2, (1u << 2) | (1u << 5), {4, 9}, 4},
+        {5, (1u << 2) | (1u << 5), {4, 9}, 9},
+        {5, (1u << 1) | (1u << 2) | (1u << 5), {4, 9}, -1}, // third camera, two tiles
+        {3, (1u << 5), {4, 9}, -1},                         // no shown camera up to 3
+        {31, 0x80000000u, {35}, 35},
+    };
+    for (const Case& c : cases)
+    {
+        CBitSet mask(32, c.mask);
+        CBitSet tiles(CLivePlayThread::TILES, 0);
+        for (int t : c.tiles)
+            tiles.SetBit(t, TRUE);
+        EXPECT_EQ(CLivePlayThread::FindTile(c.camera << 8 | 1, mask, tiles), c.expected)
+            << "camera " << c.camera;
+    }
+}
+
+// Two sites of four cameras each; three cameras requested in all, two of them at one site.
+// One site also streams cameras nobody requested and sends a stale copy of some frames.
+TEST_F(LiveTest, RequestedCamerasReachTheirTilesInTimeOrder)
+{
+    Site& a = AddSite({"--cameras", "4", "--fps", "20", "--live-fault", "stale:4"}, 0x5, 0);
+    Site& b = AddSite({"--cameras", "4", "--fps", "20", "--codec", "mjpeg"}, 0x2, 2);
+    m_player.Start(&m_console);
+    m_console.m_liveStreamController.Start(AllTiles());
+    // Site a streams all four cameras; the console shows only 0 and 2 of it.
+    ASSERT_EQ(a.session->StartLiveStream(0xF), 0);
+    Sleep(1500);
+    m_console.m_liveStreamController.Stop();
+    m_player.Stop();
+
+    const std::vector<Shown> shown = m_display.Take();
+    // tile -> (slot, camera)
+    const std::map<int, std::pair<int, DWORD>> expected = {{0, {0, 0}}, {1, {0, 2}}, {2, {1, 1}}};
+    std::map<int, std::vector<Shown>> perTile;
+    for (const Shown& s : shown)
+        perTile[s.tile].push_back(s);
+    ASSERT_EQ(perTile.size(), expected.size());
+    for (const auto& [tile, frames] : perTile)
+    {
+        const auto want = expected.at(tile);
+        EXPECT_GT(frames.size(), 10u) << "tile " << tile;
+        for (size_t i = 0; i < frames.size(); ++i)
+        {
+            const Shown& s = frames[i];
+            EXPECT_EQ(s.slot, want.first);
+            EXPECT_EQ(s.camera, want.second);
+            ASSERT_TRUE(s.stamped) << "tile " << tile << " picture " << i;
+            EXPECT_EQ(s.stampCamera, want.second);
+            if (i > 0)
+            {
+                EXPECT_GE(s.time, frames[i - 1].time) << "tile " << tile << " picture " << i;
+                EXPECT_NE(s.stampFrame, frames[i - 1].stampFrame) << "tile " << tile;
+            }
+        }
+    }
+    // The stale copies and the unrequested cameras were taken and dropped.
+    EXPECT_GT(m_player.GetFramesDropped(), 10);
+    EXPECT_GE(Count(ReadLines(b.log), "101"), 1);
+}
+
+// A site whose clock passes the start of daylight saving: the view's times jump from 01:59 to
+// 03:00 local time.
+TEST_F(LiveTest, LocalTimeFollowsTheSiteZoneAcrossDaylightSaving)
+{
+    Site& a = AddSite({"--cameras", "4", "--fps", "10"}, 0x1, 0);
+    TIME_ZONE_INFORMATION zone{};
+    zone.Bias = 300; // five hours behind UTC, one more hour of daylight saving
+    zone.DaylightBias = -60;
+    zone.StandardDate.wMonth = 11; // first Sunday of November, 02:00
+    zone.StandardDate.wDay = 1;
+    zone.StandardDate.wHour = 2;
+    zone.DaylightDate.wMonth = 3; // second Sunday of March, 02:00
+    zone.DaylightDate.wDay = 2;
+    zone.DaylightDate.wHour = 2;
+    a.session->GetIFManager().SetTimeZoneInfo(zone);
+    // 2026-03-08 06:59:58 UTC is 01:59:58 standard time; two seconds later it is 03:00 daylight.
+    SYSTEMTIME utc{};
+    utc.wYear = 2026;
+    utc.wMonth = 3;
+    utc.wDay = 8;
+    utc.wHour = 6;
+    utc.wMinute = 59;
+    utc.wSecond = 58;
+    ASSERT_TRUE(a.session->SetSiteTime(utc));
+    m_player.Start(&m_console);
+    m_console.m_liveStreamController.Start(AllTiles());
+    Sleep(2600);
+    m_console.m_liveStreamController.Stop();
+    m_player.Stop();
+
+    bool before = false, after = false;
+    for (const Shown& s : m_display.Take())
+    {
+        const int hhmm = s.local.GetHour() * 100 + s.local.GetMinute();
+        EXPECT_TRUE(hhmm == 159 || hhmm == 300) << hhmm;
+        EXPECT_EQ(s.local.GetDay(), 8);
+        before |= hhmm == 159;
+        after |= hhmm >= 300;
+    }
+    EXPECT_TRUE(before);
+    EXPECT_TRUE(after);
+}
+
+// The stream worker pauses once when a put leaves 100 frames queued; the decode thread pauses
+// once at 240 waiting and resumes below 20. Each reaches the site as one command.
+TEST_F(LiveTest, QueueThresholdsPauseAndResumeTheSites)
+{
+    Site& a = AddSite({"--cameras", "4", "--fps", "50", "--codec", "mjpeg"}, 0xF, 0);
+    m_console.m_liveStreamController.Start(AllTiles());
+    // No decode thread yet: the queue fills up to the worker's threshold.
+    for (int i = 0; i < 400 && !m_console.m_liveStreamController.IsStopped(); ++i)
+        Sleep(10);
+    ASSERT_TRUE(m_console.m_liveStreamController.IsStopped());
+    Sleep(300); // frames already under way arrive while stopped and are ignored
+    EXPECT_GE(g_LiveFrameQueue.GetCount(), CVideoStreamWorker::PAUSE_QUEUED);
+    EXPECT_LT(g_LiveFrameQueue.GetCount(), CVideoStreamWorker::PAUSE_QUEUED + 40);
+    std::vector<std::string> log = WaitForLog(a.log, "101", 1);
+    EXPECT_EQ(Count(log, "100 mask=0xf"), 1);
+    EXPECT_EQ(Count(log, "101"), 1);
+
+    // The decode thread drains the queue and resumes the site.
+    m_player.Start(&m_console);
+    for (int i = 0; i < 400 && m_console.m_liveStreamController.IsStopped(); ++i)
+        Sleep(10);
+    EXPECT_FALSE(m_console.m_liveStreamController.IsStopped());
+    m_player.Stop();
+    m_console.m_liveStreamController.Stop();
+    log = WaitForLog(a.log, "100 mask=0xf", 2);
+    EXPECT_EQ(Count(log, "100 mask=0xf"), 2);
+
+    // 245 frames waiting: the first take leaves 244, which pauses the site once.
+    m_console.m_liveStreamController.Resume();
+    a.session->GetStreamWorker().SetStreamStopped(); // only our frames in the queue
+    // So far: start, pause, resume, stop, and the resume just sent.
+    log = WaitForLog(a.log, "100 mask=0xf", 3);
+    ASSERT_EQ(Count(log, "101"), 2);
+    g_LiveFrameQueue.Clear();
+    std::vector<BYTE> junk(64, 0); // not a record: dropped after the flow control
+    for (int i = 0; i < 245; ++i)
+        ASSERT_GT(g_LiveFrameQueue.Put(junk.data(), int(junk.size()), 0), 0);
+    m_player.Start(&m_console);
+    SetEvent(g_evStreamStarted);
+    for (int i = 0; i < 400 && g_LiveFrameQueue.GetCount() > 1; ++i)
+        Sleep(10);
+    log = WaitForLog(a.log, "100 mask=0xf", 4);
+    m_player.Stop();
+    EXPECT_EQ(Count(log, "101"), 3);
+    EXPECT_EQ(log.back(), "100 mask=0xf") << "resumed once the queue drained";
+}
+
+// Truncated records, unknown codec bytes and scrambled pictures are dropped; the decoders and
+// the thread go on.
+TEST_F(LiveTest, DamagedFramesAreDroppedAndTheThreadLivesOn)
+{
+    AddSite({"--cameras", "4", "--fps", "20", "--live-fault", "truncated:3", "--live-fault",
+             "codec:4", "--live-fault", "garbage:5"},
+            0x3, 0);
+    m_player.Start(&m_console);
+    m_console.m_liveStreamController.Start(AllTiles());
+    Sleep(700);
+    const LONG decodedEarly = m_player.GetFramesDecoded();
+    const LONG droppedEarly = m_player.GetFramesDropped();
+    Sleep(700);
+    m_console.m_liveStreamController.Stop();
+    m_player.Stop();
+    EXPECT_GT(droppedEarly, 0);
+    EXPECT_GT(m_player.GetFramesDecoded(), decodedEarly + 10);
+    int stamped = 0;
+    for (const Shown& s : m_display.Take())
+        stamped += s.stamped && s.stampCamera == s.camera;
+    EXPECT_GT(stamped, 20);
+}
+
+TEST_F(LiveTest, CameraPictureOnRequest)
+{
+    Site& a = AddSite({"--cameras", "4"}, 0x1, 0);
+    SetProtocolTimeoutScale(0.5); // the site makes the camera's clip first
+    int length = 0;
+    std::unique_ptr<BYTE[]> picture(a.session->RequestCameraImage(2, &length));
+    ASSERT_TRUE(picture);
+    CQFrame2 frame;
+    ASSERT_TRUE(frame.Create(picture.get(), DWORD(length), 1));
+    EXPECT_EQ(frame.GetIndex()->GetCamera(), 2u);
+    EXPECT_TRUE(frame.GetIndex()->IsKeyFrame());
+    // A camera the site does not have: no reply, null after the (shortened) wait.
+    SetProtocolTimeoutScale(0.01);
+    EXPECT_EQ(a.session->RequestCameraImage(9, &length), nullptr);
+    EXPECT_EQ(a.session->StartLiveStream(0), -1);
+}
+} // namespace

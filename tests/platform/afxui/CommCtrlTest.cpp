@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QAbstractSlider>
 #include <QImage>
+#include <QWidget>
 
 #include <vector>
 
@@ -163,6 +165,65 @@ TEST(ToolTip, ToolsByWindowAndRectangle)
     tips.Activate(TRUE);
     tips.DelTool(&w, 1);
     EXPECT_STREQ(tips.GetTipTextAt(&w, CPoint(10, 10)), "");
+}
+
+} // namespace
+
+namespace
+{
+
+class ScrollSink : public CWnd
+{
+public:
+    std::vector<UINT> codes;
+
+protected:
+    void OnHScroll(UINT code, UINT, CScrollBar*) { codes.push_back(code); }
+    DECLARE_MESSAGE_MAP()
+};
+
+BEGIN_MESSAGE_MAP(ScrollSink, CWnd)
+ON_WM_HSCROLL()
+END_MESSAGE_MAP()
+
+TEST(CommCtrl, ProgressSliderAndScrollBar)
+{
+    ScrollSink parent;
+    ASSERT_TRUE(parent.CreateEx(0, AfxRegisterWndClass(0), nullptr, WS_POPUP, 0, 0, 300, 200,
+                                nullptr, nullptr));
+    CProgressCtrl bar;
+    ASSERT_TRUE(bar.Create(WS_VISIBLE, CRect(0, 0, 200, 20), &parent, 70));
+    bar.SetRange32(0, 50);
+    bar.SetStep(20);
+    bar.StepIt();
+    bar.StepIt();
+    EXPECT_EQ(bar.GetPos(), 40);
+    bar.StepIt(); // past the end: wraps
+    EXPECT_EQ(bar.GetPos(), 10);
+    EXPECT_EQ(bar.SetPos(999), 10);
+    EXPECT_EQ(bar.GetPos(), 50);
+
+    CSliderCtrl slider;
+    ASSERT_TRUE(slider.Create(WS_VISIBLE | TBS_HORZ, CRect(0, 30, 200, 60), &parent, 71));
+    slider.SetRange(10, 20);
+    slider.SetPos(15);
+    EXPECT_EQ(slider.GetPos(), 15);
+    EXPECT_EQ(slider.GetRangeMax(), 20);
+    EXPECT_TRUE(parent.codes.empty()); // set by the program: no notification
+
+    CScrollBar sb;
+    ASSERT_TRUE(sb.Create(WS_VISIBLE | SBS_HORZ, CRect(0, 70, 200, 86), &parent, 72));
+    sb.SetScrollRange(0, 10);
+    sb.SetScrollPos(4);
+    int lo = -1, hi = -1;
+    sb.GetScrollRange(&lo, &hi);
+    EXPECT_EQ(hi, 10);
+    EXPECT_EQ(sb.GetScrollPos(), 4);
+    auto* q = dynamic_cast<QAbstractSlider*>(AfxWidgetOf(sb.m_hWnd)->focusProxy());
+    ASSERT_NE(q, nullptr);
+    q->triggerAction(QAbstractSlider::SliderSingleStepAdd); // as a click on the arrow
+    ASSERT_EQ(parent.codes.size(), 1u);
+    EXPECT_EQ(parent.codes[0], UINT(SB_LINEDOWN));
 }
 
 } // namespace

@@ -246,3 +246,108 @@ public:
     }
     DWORD GetExtendedStyle() const { return DWORD(SendMessage(LVM_GETEXTENDEDLISTVIEWSTYLE)); }
 };
+
+// ---- progress bar, trackbar, scroll bar ----
+#define PROGRESS_CLASS "msctls_progress32"
+#define TRACKBAR_CLASS "msctls_trackbar32"
+#define PBM_SETRANGE (WM_USER + 1)
+#define PBM_SETPOS (WM_USER + 2)
+#define PBM_DELTAPOS (WM_USER + 3)
+#define PBM_SETSTEP (WM_USER + 4)
+#define PBM_STEPIT (WM_USER + 5)
+#define PBM_SETRANGE32 (WM_USER + 6)
+#define PBM_GETRANGE (WM_USER + 7)
+#define PBM_GETPOS (WM_USER + 8)
+#define TBS_HORZ 0x0000
+#define TBS_VERT 0x0002
+#define TBS_NOTICKS 0x0010
+#define TBM_GETPOS (WM_USER)
+#define TBM_GETRANGEMIN (WM_USER + 1)
+#define TBM_GETRANGEMAX (WM_USER + 2)
+#define TBM_SETPOS (WM_USER + 5)
+#define TBM_SETRANGE (WM_USER + 6)
+#define TBM_SETRANGEMIN (WM_USER + 7)
+#define TBM_SETRANGEMAX (WM_USER + 8)
+#define TBM_SETTICFREQ (WM_USER + 20)
+#define TBM_SETPAGESIZE (WM_USER + 21)
+#define TBM_SETLINESIZE (WM_USER + 23)
+#define TB_LINEUP 0
+#define TB_LINEDOWN 1
+#define TB_PAGEUP 2
+#define TB_PAGEDOWN 3
+#define TB_THUMBPOSITION 4
+#define TB_THUMBTRACK 5
+#define TB_ENDTRACK 8
+#define SBS_HORZ 0x0000
+#define SBS_VERT 0x0001
+#define SB_LINEUP 0
+#define SB_LINEDOWN 1
+#define SB_PAGEUP 2
+#define SB_PAGEDOWN 3
+#define SB_THUMBPOSITION 4
+#define SB_THUMBTRACK 5
+#define SB_ENDSCROLL 8
+#define SBM_SETPOS 0x00E0
+#define SBM_GETPOS 0x00E1
+#define SBM_SETRANGE 0x00E2
+#define SBM_GETRANGE 0x00E3
+
+class CProgressCtrl : public CWnd
+{
+    DECLARE_DYNAMIC(CProgressCtrl)
+public:
+    BOOL Create(DWORD dwStyle, const RECT& rect, CWnd* pParentWnd, UINT nID);
+    void SetRange(short nLower, short nUpper)
+    {
+        SendMessage(PBM_SETRANGE, 0, MAKELPARAM(nLower, nUpper));
+    }
+    void SetRange32(int nLower, int nUpper)
+    {
+        SendMessage(PBM_SETRANGE32, WPARAM(nLower), LPARAM(nUpper));
+    }
+    int SetPos(int nPos) { return int(SendMessage(PBM_SETPOS, WPARAM(nPos))); }
+    int GetPos() const { return int(SendMessage(PBM_GETPOS)); }
+    int OffsetPos(int nPos) { return int(SendMessage(PBM_DELTAPOS, WPARAM(nPos))); }
+    int SetStep(int nStep) { return int(SendMessage(PBM_SETSTEP, WPARAM(nStep))); }
+    int StepIt() { return int(SendMessage(PBM_STEPIT)); }
+};
+
+class CSliderCtrl : public CWnd
+{
+    DECLARE_DYNAMIC(CSliderCtrl)
+public:
+    BOOL Create(DWORD dwStyle, const RECT& rect, CWnd* pParentWnd, UINT nID);
+    int GetPos() const { return int(SendMessage(TBM_GETPOS)); }
+    void SetPos(int nPos) { SendMessage(TBM_SETPOS, TRUE, LPARAM(nPos)); }
+    void SetRange(int nMin, int nMax, BOOL bRedraw = FALSE)
+    {
+        SendMessage(TBM_SETRANGEMIN, FALSE, LPARAM(nMin));
+        SendMessage(TBM_SETRANGEMAX, bRedraw, LPARAM(nMax));
+    }
+    int GetRangeMin() const { return int(SendMessage(TBM_GETRANGEMIN)); }
+    int GetRangeMax() const { return int(SendMessage(TBM_GETRANGEMAX)); }
+    void SetTicFreq(int nFreq) { SendMessage(TBM_SETTICFREQ, WPARAM(nFreq)); }
+    int SetPageSize(int nSize) { return int(SendMessage(TBM_SETPAGESIZE, 0, LPARAM(nSize))); }
+    int SetLineSize(int nSize) { return int(SendMessage(TBM_SETLINESIZE, 0, LPARAM(nSize))); }
+};
+
+class CScrollBar : public CWnd
+{
+    DECLARE_DYNAMIC(CScrollBar)
+public:
+    BOOL Create(DWORD dwStyle, const RECT& rect, CWnd* pParentWnd, UINT nID);
+    int GetScrollPos() const { return int(SendMessage(SBM_GETPOS)); }
+    int SetScrollPos(int nPos, BOOL bRedraw = TRUE)
+    {
+        return int(SendMessage(SBM_SETPOS, WPARAM(nPos), bRedraw));
+    }
+    void SetScrollRange(int nMinPos, int nMaxPos, BOOL bRedraw = TRUE)
+    {
+        SendMessage(SBM_SETRANGE, WPARAM(nMinPos), LPARAM(nMaxPos));
+    }
+    void GetScrollRange(LPINT lpMinPos, LPINT lpMaxPos) const
+    {
+        SendMessage(SBM_GETRANGE, reinterpret_cast<WPARAM>(lpMinPos),
+                    reinterpret_cast<LPARAM>(lpMaxPos));
+    }
+};

@@ -7,6 +7,10 @@
 #include "WindowInternal.h"
 
 #include <QHeaderView>
+#include <QProgressBar>
+#include <QScrollBar>
+#include <QSignalBlocker>
+#include <QSlider>
 #include <QTreeWidget>
 
 #include <cstring>
@@ -544,6 +548,229 @@ LRESULT CALLBACK ListViewProc(HWND hwnd, UINT msg, WPARAM w, LPARAM l)
     }
 }
 
+// ---- progress bar, trackbar and scroll bar over Qt's ----
+
+template <class T> T* qtOf(HWND hwnd)
+{
+    AfxWidget* w = widgetOf(hwnd);
+    return w ? dynamic_cast<T*>(w->m_content) : nullptr;
+}
+
+void host(HWND hwnd, QWidget* content)
+{
+    AfxWidget* wd = widgetOf(hwnd);
+    content->setParent(wd);
+    wd->m_content = content;
+    wd->setFocusProxy(content);
+    wd->placeContent();
+    content->show();
+}
+
+LRESULT CALLBACK ProgressProc(HWND hwnd, UINT msg, WPARAM w, LPARAM l)
+{
+    static auto* steps = new std::map<HWND, int>; // the step of each bar
+    auto* bar = qtOf<QProgressBar>(hwnd);
+    switch (msg)
+    {
+        case WM_CREATE:
+        {
+            auto* b = new QProgressBar;
+            b->setRange(0, 100);
+            b->setValue(0);
+            b->setTextVisible(false);
+            host(hwnd, b);
+            (*steps)[hwnd] = 10;
+            return 0;
+        }
+        case WM_NCDESTROY:
+            steps->erase(hwnd);
+            return baseProc(hwnd, msg, w, l);
+        case PBM_SETRANGE:
+        {
+            const LRESULT old =
+                LRESULT(WORD(bar->minimum())) | (LRESULT(WORD(bar->maximum())) << 16);
+            bar->setRange(SHORT(LOWORD(l)), SHORT(HIWORD(l)));
+            return old;
+        }
+        case PBM_SETRANGE32:
+        {
+            const LRESULT old =
+                LRESULT(WORD(bar->minimum())) | (LRESULT(WORD(bar->maximum())) << 16);
+            bar->setRange(int(w), int(l));
+            return old;
+        }
+        case PBM_GETRANGE:
+            return w ? bar->minimum() : bar->maximum();
+        case PBM_SETPOS:
+        {
+            int old = bar->value();
+            bar->setValue(std::clamp(int(w), bar->minimum(), bar->maximum()));
+            return old;
+        }
+        case PBM_DELTAPOS:
+        {
+            int old = bar->value();
+            bar->setValue(std::clamp(old + int(w), bar->minimum(), bar->maximum()));
+            return old;
+        }
+        case PBM_GETPOS:
+            return bar->value();
+        case PBM_SETSTEP:
+            return std::exchange((*steps)[hwnd], int(w));
+        case PBM_STEPIT:
+        {
+            // Stepping past the end wraps to the start, as the system's bar does.
+            int old = bar->value();
+            int next = old + (*steps)[hwnd];
+            if (next > bar->maximum())
+                next = bar->minimum() + (next - bar->maximum());
+            bar->setValue(std::clamp(next, bar->minimum(), bar->maximum()));
+            return old;
+        }
+        default:
+            return baseProc(hwnd, msg, w, l);
+    }
+}
+
+void scrollNotify(HWND hwnd, bool vertical, int code, int pos)
+{
+    if (HWND parent = ::GetParent(hwnd))
+    {
+        const WPARAM w = WPARAM(WORD(code)) | (WPARAM(WORD(SHORT(pos))) << 16);
+        ::SendMessage(parent, vertical ? WM_VSCROLL : WM_HSCROLL, w,
+                      reinterpret_cast<LPARAM>(hwnd));
+    }
+}
+
+void connectSlider(HWND hwnd, QAbstractSlider* s, bool vertical)
+{
+    QObject::connect(s, &QAbstractSlider::actionTriggered,
+                     [hwnd, s, vertical](int action)
+                     {
+                         int code = -1;
+                         switch (action)
+                         {
+                             case QAbstractSlider::SliderSingleStepAdd:
+                                 code = SB_LINEDOWN;
+                                 break;
+                             case QAbstractSlider::SliderSingleStepSub:
+                                 code = SB_LINEUP;
+                                 break;
+                             case QAbstractSlider::SliderPageStepAdd:
+                                 code = SB_PAGEDOWN;
+                                 break;
+                             case QAbstractSlider::SliderPageStepSub:
+                                 code = SB_PAGEUP;
+                                 break;
+                             case QAbstractSlider::SliderMove:
+                                 code = SB_THUMBTRACK;
+                                 break;
+                             default:
+                                 break;
+                         }
+                         if (code >= 0)
+                             scrollNotify(hwnd, vertical, code, s->sliderPosition());
+                     });
+    QObject::connect(s, &QAbstractSlider::sliderReleased,
+                     [hwnd, s, vertical]
+                     {
+                         scrollNotify(hwnd, vertical, SB_THUMBPOSITION, s->value());
+                         scrollNotify(hwnd, vertical, SB_ENDSCROLL, s->value());
+                     });
+}
+
+LRESULT CALLBACK TrackbarProc(HWND hwnd, UINT msg, WPARAM w, LPARAM l)
+{
+    auto* s = qtOf<QSlider>(hwnd);
+    switch (msg)
+    {
+        case WM_CREATE:
+        {
+            const bool vertical = ::GetWindowLong(hwnd, GWL_STYLE) & TBS_VERT;
+            auto* q = new QSlider(vertical ? Qt::Vertical : Qt::Horizontal);
+            q->setRange(0, 100);
+            q->setTickPosition((::GetWindowLong(hwnd, GWL_STYLE) & TBS_NOTICKS)
+                                   ? QSlider::NoTicks
+                                   : QSlider::TicksBelow);
+            connectSlider(hwnd, q, vertical);
+            host(hwnd, q);
+            return 0;
+        }
+        case TBM_GETPOS:
+            return s->value();
+        case TBM_SETPOS:
+        {
+            QSignalBlocker block(s);
+            s->setValue(int(l));
+            return 0;
+        }
+        case TBM_SETRANGE:
+            s->setRange(SHORT(LOWORD(l)), SHORT(HIWORD(l)));
+            return 0;
+        case TBM_SETRANGEMIN:
+            s->setMinimum(int(l));
+            return 0;
+        case TBM_SETRANGEMAX:
+            s->setMaximum(int(l));
+            return 0;
+        case TBM_GETRANGEMIN:
+            return s->minimum();
+        case TBM_GETRANGEMAX:
+            return s->maximum();
+        case TBM_SETTICFREQ:
+            s->setTickInterval(int(w));
+            return 0;
+        case TBM_SETPAGESIZE:
+        {
+            const int old = s->pageStep();
+            s->setPageStep(int(l));
+            return old;
+        }
+        case TBM_SETLINESIZE:
+            s->setSingleStep(int(l));
+            return 0;
+        default:
+            return baseProc(hwnd, msg, w, l);
+    }
+}
+
+LRESULT CALLBACK ScrollBarProc(HWND hwnd, UINT msg, WPARAM w, LPARAM l)
+{
+    auto* s = qtOf<QScrollBar>(hwnd);
+    switch (msg)
+    {
+        case WM_CREATE:
+        {
+            const bool vertical = ::GetWindowLong(hwnd, GWL_STYLE) & SBS_VERT;
+            auto* q = new QScrollBar(vertical ? Qt::Vertical : Qt::Horizontal);
+            q->setRange(0, 100);
+            connectSlider(hwnd, q, vertical);
+            host(hwnd, q);
+            return 0;
+        }
+        case SBM_GETPOS:
+            return s->value();
+        case SBM_SETPOS:
+        {
+            QSignalBlocker block(s);
+            int old = s->value();
+            s->setValue(int(w));
+            return old;
+        }
+        case SBM_SETRANGE:
+            s->setRange(int(w), int(l));
+            return TRUE;
+        case SBM_GETRANGE:
+            if (w)
+                *reinterpret_cast<int*>(w) = s->minimum();
+            if (l)
+                *reinterpret_cast<int*>(l) = s->maximum();
+            return TRUE;
+        default:
+            return baseProc(hwnd, msg, w, l);
+    }
+}
+
 } // namespace
 
 void afxwin::registerCommonControlClasses()
@@ -554,7 +781,10 @@ void afxwin::registerCommonControlClasses()
                    {
                        for (auto [name, proc] :
                             {std::pair<LPCSTR, WNDPROC>{WC_TABCONTROL, TabProc},
-                             std::pair<LPCSTR, WNDPROC>{WC_LISTVIEW, ListViewProc}})
+                             std::pair<LPCSTR, WNDPROC>{WC_LISTVIEW, ListViewProc},
+                             std::pair<LPCSTR, WNDPROC>{PROGRESS_CLASS, ProgressProc},
+                             std::pair<LPCSTR, WNDPROC>{TRACKBAR_CLASS, TrackbarProc},
+                             std::pair<LPCSTR, WNDPROC>{"SCROLLBAR", ScrollBarProc}})
                        {
                            WNDCLASSEX wc{};
                            wc.cbSize = sizeof wc;
@@ -570,6 +800,24 @@ void afxwin::registerCommonControlClasses()
 
 IMPLEMENT_DYNAMIC(CTabCtrl, CWnd)
 IMPLEMENT_DYNAMIC(CListCtrl, CWnd)
+IMPLEMENT_DYNAMIC(CProgressCtrl, CWnd)
+IMPLEMENT_DYNAMIC(CSliderCtrl, CWnd)
+IMPLEMENT_DYNAMIC(CScrollBar, CWnd)
+
+BOOL CProgressCtrl::Create(DWORD dwStyle, const RECT& rect, CWnd* pParentWnd, UINT nID)
+{
+    return CWnd::CreateEx(0, PROGRESS_CLASS, nullptr, dwStyle | WS_CHILD, rect, pParentWnd, nID);
+}
+
+BOOL CSliderCtrl::Create(DWORD dwStyle, const RECT& rect, CWnd* pParentWnd, UINT nID)
+{
+    return CWnd::CreateEx(0, TRACKBAR_CLASS, nullptr, dwStyle | WS_CHILD, rect, pParentWnd, nID);
+}
+
+BOOL CScrollBar::Create(DWORD dwStyle, const RECT& rect, CWnd* pParentWnd, UINT nID)
+{
+    return CWnd::CreateEx(0, "SCROLLBAR", nullptr, dwStyle | WS_CHILD, rect, pParentWnd, nID);
+}
 
 BOOL CTabCtrl::Create(DWORD dwStyle, const RECT& rect, CWnd* pParentWnd, UINT nID)
 {

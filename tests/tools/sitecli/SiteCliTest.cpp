@@ -112,3 +112,23 @@ TEST_F(SiteCliTest, RefusedLoginFailsEveryVerb)
     EXPECT_EQ(Run(command, out), 1);
     EXPECT_NE(out.find("refusal:"), std::string::npos) << out;
 }
+
+TEST_F(SiteCliTest, LiveCountsFramesPerCamera)
+{
+    std::string out;
+    ASSERT_EQ(Run("live --cameras 0x5 --seconds 1", out), 0) << out;
+    unsigned camera[2] = {}, received[2] = {}, decoded[2] = {};
+    ASSERT_EQ(std::sscanf(out.c_str(),
+                          "camera %u: received %u decoded %u\ncamera %u: received %u decoded %u",
+                          &camera[0], &received[0], &decoded[0], &camera[1], &received[1],
+                          &decoded[1]),
+              6)
+        << out;
+    for (int i = 0; i < 2; ++i)
+    {
+        EXPECT_EQ(camera[i], unsigned(i * 2));
+        EXPECT_GT(received[i], 3u) << out;
+        EXPECT_EQ(decoded[i], received[i]) << out;
+    }
+    EXPECT_NE(Run("live --cameras 0 --seconds 1", out), 0);
+}

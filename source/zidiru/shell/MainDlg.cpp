@@ -7,6 +7,7 @@
 #include "session/SiteContext.h"
 #include "shell/LanMode.h"
 #include "shell/WaitWithMessagePump.h"
+#include "sites/SiteConnector.h"
 
 CMainDlg* g_pMainDlgLink = nullptr;
 std::atomic<BYTE> g_bCurrentScreenOn{0};
@@ -170,6 +171,15 @@ void CMainDlg::SelectLiveCamera(BOOL bCheck, int nCamera)
     if (g_pSiteContext)
         g_pSiteContext->m_dwShownCameras = bCheck ? g_pSiteContext->m_dwShownCameras | bit
                                                   : g_pSiteContext->m_dwShownCameras & ~bit;
+}
+
+void CMainDlg::ConnectEmergencySite(const tagSITEINFO& site, int nCamera)
+{
+    if (!m_pSiteConnector)
+        return;
+    tagSITEINFO copy = site;
+    if (m_pSiteConnector->Reconnect(&copy) == 0)
+        SelectLiveCamera(TRUE, nCamera);
 }
 
 void CMainDlg::CheckSitesAlive()

@@ -8,6 +8,7 @@
 #include "live/LiveStreamController.h"
 #include "session/AutoReconnectManager.h"
 #include "sites/ClientConfig.h"
+#include "sites/SiteInfo.h"
 #include "win/Win32.h"
 
 #include <atomic>
@@ -56,6 +57,8 @@ public:
     virtual void RefreshSiteControls() {}
     // Checks or unchecks a live camera of the current site (its requested and shown masks).
     virtual void SelectLiveCamera(BOOL bCheck, int nCamera);
+    // An emergency message: connects the current slot to the site and shows the camera.
+    virtual void ConnectEmergencySite(const tagSITEINFO& site, int nCamera);
     // Closes the sessions of sites silent for more than 2000 seconds.
     virtual void CheckSitesAlive();
     CSiteConnector* GetSiteConnector() const { return m_pSiteConnector; }

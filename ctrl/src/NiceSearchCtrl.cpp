@@ -161,7 +161,7 @@ int CNiceSearchCtrl::OnCreate(LPCREATESTRUCT cs)
     m_pVSlider->SetDragDelay(120);
     m_pVSlider->SetKeepDownDelay(500);
 
-    m_pDatePicker = new CDatePicker;
+    m_pDatePicker = m_bWithinCalender ? new CDatePickerInPanel : new CDatePicker;
     tagDPSTRUCT dp{};
     dp.dwSize = 156;
     dp.dwStyle = m_info.dwPickerStyle;

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "ctrl/DatePicker.h"
+#include "ctrl/DatePickerInPanel.h"
 #include "ctrl/GenericWnd.h"
 #include "ctrl/ISControl.h"
 #include "ctrl/ISearchCtrl.h"
@@ -131,6 +132,8 @@ public:
     DWORD GetShowMode() const;
     void MoveBarZidiru() {}
 
+    // The next Create places a CDatePickerInPanel instead of the plain picker.
+    void WithinCalender() { m_bWithinCalender = TRUE; }
     CDatePicker* GetDatePicker() { return m_pDatePicker; }
     BOOL AddDateMark(UINT nYear, UINT nMonth, UINT nDay);
     BOOL ClearDateMark();
@@ -226,4 +229,5 @@ private:
     CQTime m_dayStart;
     CQTime m_dayEnd;
     CNSCDSTDrawManager m_dst;
+    BOOL m_bWithinCalender = FALSE;
 };

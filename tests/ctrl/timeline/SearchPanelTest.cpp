@@ -419,3 +419,29 @@ TEST_F(SearchPanelTest, IndexModeListsRecordsAndFollowsTheActiveMinutes)
     panel.ComputeData();
     EXPECT_EQ(panel.GetActiveMinutes()->GetActive(700), 1u << 3);
 }
+
+TEST_F(SearchPanelTest, WithinCalenderPlacesTheInPanelPickerAtTheNextCreate)
+{
+    // The plain picker's pop-up calendar is open after Create.
+    EXPECT_EQ(dynamic_cast<CDatePickerInPanel*>(panel.GetDatePicker()), nullptr);
+    EXPECT_NE(panel.GetDatePicker()->GetCalender(), nullptr);
+
+    CNiceSearchCtrl inPanel;
+    inPanel.WithinCalender();
+    CQTime reference;
+    ASSERT_TRUE(reference.SetLocalTime(2026, 1, 1, 0, 0, 0, 0, &zone, 1));
+    ASSERT_TRUE(inPanel.Create(CRect(0, 0, 10, 24 + kCameras * kRow + 20), &info, &skinImage,
+                               &skinImage, reference, &zone, &parent));
+    auto* picker = dynamic_cast<CDatePickerInPanel*>(inPanel.GetDatePicker());
+    ASSERT_NE(picker, nullptr);
+    EXPECT_FALSE(picker->IsEnableEdit());
+    EXPECT_EQ(picker->GetCalender(), nullptr); // nothing attached yet
+    picker->AttachCalendar();
+    ASSERT_NE(picker->GetCalender(), nullptr);
+    EXPECT_FALSE(picker->GetCalender()->IsWindowVisible());
+    // The panel's own show and hide leave the attached calendar alone.
+    EXPECT_TRUE(inPanel.ShowCalender(FALSE));
+    EXPECT_NE(picker->GetCalender(), nullptr);
+    picker->DetachCalendar();
+    EXPECT_EQ(picker->GetCalender(), nullptr);
+}

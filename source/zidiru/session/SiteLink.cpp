@@ -162,6 +162,9 @@ int CSiteLink::Send(int command, const void* part1, int length1, const void* par
 int CSiteLink::Close()
 {
     HANDLE stopped = CreateEvent(nullptr, TRUE, FALSE, nullptr);
+    if (m_listenThread.Stop(stopped))
+        WaitForSingleObject(stopped, INFINITE);
+    ResetEvent(stopped);
     if (m_receiveThread.Stop(stopped))
         WaitForSingleObject(stopped, INFINITE);
     ResetEvent(stopped);
@@ -169,6 +172,11 @@ int CSiteLink::Close()
         WaitForSingleObject(stopped, INFINITE);
     CloseHandle(stopped);
     return 0;
+}
+
+int CSiteLink::StartListen(HANDLE hAccepted, HANDLE hEnd, int port)
+{
+    return m_listenThread.Start(port, hAccepted, hEnd);
 }
 
 int CSiteLink::TakePacket(tagPACKET_HEADER* header, BYTE** body, int* bodyLength)

@@ -1,6 +1,7 @@
 // One TCP connection between the station and a site, with its send and receive threads.
 #pragma once
 
+#include "session/LinkListenThread.h"
 #include "session/LinkReceiveThread.h"
 #include "session/LinkSendThread.h"
 #include "session/PacketBuffer.h"
@@ -28,6 +29,14 @@ public:
     int Send(int command, const void* part1, int length1, const void* part2, int length2,
              BOOL wantCompletion = FALSE, HANDLE hCompletion = nullptr);
     int Close();
+    // Listens on the port for one peer; the accepted event is set for each connection taken.
+    int StartListen(HANDLE hAccepted, HANDLE hEnd, int port);
+    SOCKET GetAcceptedSocket() const { return m_listenThread.GetAcceptedSocket(); }
+    SOCKET GetAcceptedSocket(BYTE (&peer)[16], int& peerLength) const
+    {
+        return m_listenThread.GetAcceptedSocket(peer, peerLength);
+    }
+    void CloseAcceptedSocket() { m_listenThread.CloseAcceptedSocket(); }
     int TakePacket(tagPACKET_HEADER* header, BYTE** body, int* bodyLength);
     int GetReceivedSize(int whole);
     SOCKET GetSocket() const { return m_socket; }
@@ -46,5 +55,6 @@ private:
     bool m_bSocketOpen = false;
     CLinkSendThread m_sendThread;
     CLinkReceiveThread m_receiveThread;
+    CLinkListenThread m_listenThread;
     CRITICAL_SECTION m_csSend;
 };

@@ -99,6 +99,10 @@ public:
     int StartLiveStream(DWORD dwCameraMask);
     int StopLiveStream(BOOL bClearQueue);
     void ResumeLiveStream();
+    int RequestPtzSpec(DWORD dwCameraMask);
+    // Stores the received live frames as now-screen data while the console's option is on.
+    void StartNowScreenStore();
+    void StopNowScreenStore();
     DWORD GetLiveCameraMask() const { return m_dwLiveCameraMask; }
     void SetLiveCameraMask(DWORD dwMask) { m_dwLiveCameraMask = dwMask; }
     // One camera's picture (a frame record) as a block the caller frees with delete[]; null

@@ -8,6 +8,8 @@
 #include "shell/MainDlg.h"
 #include "session/SiteLog.h"
 #include "session/KeyValueText.h"
+#include "session/SiteLogin.h"
+#include "qdb/QUtilConfig.h"
 #include "win/Message.h"
 #include "win/Path.h"
 #include "win/TextField.h"
@@ -395,6 +397,35 @@ int CServiceManager::StartLiveStream(DWORD dwCameraMask)
     const uint32_t mask = dwCameraMask;
     SendControl(SITE_CMD_LIVE_START, &mask, SupportsLongCameraMask() ? 4 : 2);
     return 0;
+}
+
+int CServiceManager::RequestPtzSpec(DWORD dwCameraMask)
+{
+    if (dwCameraMask == 0)
+        return -1;
+    m_dwLiveCameraMask = dwCameraMask;
+    const uint32_t mask = dwCameraMask;
+    SendControl(SITE_CMD_PTZ_SPEC_GET, &mask, SupportsLongCameraMask() ? 4 : 2);
+    return 0;
+}
+
+void CServiceManager::StartNowScreenStore()
+{
+    if (!g_pMainDlgLink || !g_pMainDlgLink->m_clientConfig.GetSaveNowScreen())
+        return;
+    m_streamWorker.OpenNowScreenStore();
+    const std::string folder = CVideoStreamWorker::NowScreenFolder(
+        g_pMainDlgLink->m_clientConfig.GetSaveDrive(), m_siteId);
+    const std::string path = folder + "\\qsInfo.qif";
+    if (!m_qifManager.WriteQIF(path.c_str(), m_qifManager.GetSiteInformation()))
+        CQUtilConfig::WriteQDBSiteInfo(folder.c_str(), m_siteId, m_strSiteCode.c_str(),
+                                       m_strSiteVersion.c_str(), CSiteLogin::STATION_VERSION,
+                                       nullptr, nullptr, 0);
+}
+
+void CServiceManager::StopNowScreenStore()
+{
+    m_streamWorker.CloseNowScreenStore();
 }
 
 int CServiceManager::StopLiveStream(BOOL bClearQueue)

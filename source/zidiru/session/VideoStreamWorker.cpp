@@ -3,6 +3,7 @@
 #include "live/LiveStreamController.h"
 #include "qdb/QFrame.h"
 #include "qdb/QFrame2.h"
+#include "qdb/QUtil.h"
 #include "session/ProtocolTimeout.h"
 #include "session/ProtocolTrace.h"
 #include "session/ServiceManager.h"
@@ -104,11 +105,11 @@ void CVideoStreamWorker::OnFrame(int nCommand, int nLength1, int nLength2, const
         return;
     const BYTE* pFrame = pBody + nLength1;
     int count = 0;
+    CQFrame2 newFrame;
     if (m_pSession && !m_pSession->IsNewIndexProtocol())
     {
         // An older site's record: the queue carries the newer form only.
         CQFrame oldFrame;
-        CQFrame2 newFrame;
         BYTE* pData = nullptr;
         DWORD dwLength = 0;
         if (!oldFrame.SetBuffer(const_cast<BYTE*>(pFrame), DWORD(nLength2), 1) ||
@@ -128,6 +129,20 @@ void CVideoStreamWorker::OnFrame(int nCommand, int nLength1, int nLength2, const
     if (count >= PAUSE_QUEUED && g_pMainDlgLink &&
         !g_pMainDlgLink->m_liveStreamController.IsStopped())
         g_pMainDlgLink->m_liveStreamController.Pause(FALSE);
+
+    // A failing store leaves the live path alone.
+    if (!m_bStreamStopped && m_bNowScreenOpen && g_pMainDlgLink &&
+        g_pMainDlgLink->m_clientConfig.GetSaveNowScreen())
+    {
+        if (m_pSession && !m_pSession->IsNewIndexProtocol())
+            m_nowScreenWriter.SetFrame(newFrame, 0);
+        else
+        {
+            CQFrame2 copy;
+            if (copy.Create(const_cast<BYTE*>(pFrame), DWORD(nLength2), 1))
+                m_nowScreenWriter.SetFrame(copy, 0);
+        }
+    }
     if (m_hStart)
         SetEvent(m_hStart);
 }
@@ -190,4 +205,35 @@ void CVideoStreamWorker::SetSiteInfo(const GUID& siteId, const std::string& text
 {
     m_siteId = siteId;
     m_strSite = text;
+}
+
+std::string CVideoStreamWorker::NowScreenFolder(char cDrive, const GUID& siteId)
+{
+    char folder[MAX_PATH];
+    snprintf(folder, sizeof folder, "%c:\\qdb\\%s\\%s", cDrive, "NOWSCREEN",
+             static_cast<LPCSTR>(CQUtil::SUIDToString(siteId)));
+    return folder;
+}
+
+void CVideoStreamWorker::OpenNowScreenStore()
+{
+    const char cDrive = g_pMainDlgLink ? g_pMainDlgLink->m_clientConfig.GetSaveDrive() : 'C';
+    const std::string folder = NowScreenFolder(cDrive, m_siteId);
+    // The system drive keeps more boxes.
+    int nBoxCount = 100;
+    char system[MAX_PATH];
+    if (GetSystemDirectory(system, sizeof system) >= 3 &&
+        strncasecmp(folder.c_str(), system, 3) == 0)
+        nBoxCount = 300;
+    static CQIFManager s_noSiteInfo;
+    m_nowScreenWriter.Create(folder.c_str(), m_siteId, 307200, 5242880, nBoxCount,
+                             m_pSession ? m_pSession->GetIFManager() : s_noSiteInfo);
+    m_bNowScreenOpen = 1;
+}
+
+void CVideoStreamWorker::CloseNowScreenStore()
+{
+    if (m_bNowScreenOpen)
+        m_nowScreenWriter.Close();
+    m_bNowScreenOpen = 0;
 }

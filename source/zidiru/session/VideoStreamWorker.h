@@ -4,6 +4,7 @@
 // its start event into the station-wide g_evStreamStarted.
 #pragma once
 
+#include "qdb/ControllerNowScreenWrite2.h"
 #include "session/FrameQueue.h"
 #include "tools/QThread.h"
 #include "win/Win32.h"
@@ -52,6 +53,13 @@ public:
 
     void SetSiteInfo(const GUID& siteId, const std::string& text);
 
+    // Folder of a site's now-screen data on a drive: "X:\qdb\NOWSCREEN\<site id>".
+    static std::string NowScreenFolder(char cDrive, const GUID& siteId);
+    // Stores the live frames that follow in the site's now-screen folder on the save drive.
+    void OpenNowScreenStore();
+    void CloseNowScreenStore();
+    BOOL IsNowScreenStoreOpen() const { return m_bNowScreenOpen; }
+
 protected:
     DWORD Run() override;
 
@@ -61,6 +69,8 @@ private:
     GUID m_siteId{};
     CServiceManager* m_pSession;
     std::atomic<int> m_bStreamStopped{0};
+    std::atomic<int> m_bNowScreenOpen{0};
+    CControllerNowScreenWrite2 m_nowScreenWriter;
     // The picture reply, under m_csImage.
     CRITICAL_SECTION m_csImage;
     int m_bImageReceived = 0;

@@ -2,6 +2,7 @@
 // sessions, the live frame queue and the decode thread to a recording display.
 #include "SiteSimProcess.h"
 #include "live/DisplayManager.h"
+#include "qdb/ControllerNowScreenWrite2.h"
 #include "qdb/QFrame2.h"
 #include "session/LivePlayThread.h"
 #include "session/ProtocolTimeout.h"
@@ -11,13 +12,16 @@
 #include "session/VideoStreamWorker.h"
 #include "shell/MainDlg.h"
 #include "simmedia/SimStamp.h"
+#include "win/Path.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <cstring>
 #include <fstream>
+#include <iterator>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -402,5 +406,77 @@ TEST_F(LiveTest, CameraPictureOnRequest)
     SetProtocolTimeoutScale(0.01);
     EXPECT_EQ(a.session->RequestCameraImage(9, &length), nullptr);
     EXPECT_EQ(a.session->StartLiveStream(0), -1);
+}
+} // namespace
+
+namespace
+{
+// The PTZ table request carries the whole mask to sites that read 32 cameras, the low 16 bits to
+// older ones; it is sent without waiting and becomes the live camera mask.
+TEST_F(LiveTest, PtzSpecRequestCarriesTheCameraMask)
+{
+    struct Case
+    {
+        std::vector<std::string> args;
+        DWORD mask;
+        std::string logged;
+    } cases[] = {
+        {{"--cameras", "32"}, 0x80000005u, "610 mask=0x80000005 bytes=4"},
+        {{"--cameras", "16", "--version", "4.130 Alpha12"}, 0x80000005u, "610 mask=0x5 bytes=2"},
+    };
+    for (const Case& c : cases)
+    {
+        Site& site = AddSite(c.args, 0x1, int(m_sites.size()));
+        EXPECT_EQ(site.session->RequestPtzSpec(0), -1);
+        ASSERT_EQ(site.session->RequestPtzSpec(c.mask), 0);
+        EXPECT_EQ(site.session->GetLiveCameraMask(), c.mask);
+        const std::vector<std::string> log = WaitForLog(site.log, c.logged, 1);
+        EXPECT_EQ(Count(log, c.logged), 1) << c.logged;
+    }
+}
+} // namespace
+
+namespace
+{
+// With the console's option on, the frames streamed while the store is open land in box files
+// of the site's folder on the save drive, beside its information file; with it off nothing is
+// written.
+TEST_F(LiveTest, NowScreenStoreKeepsStreamedFramesWhenTheOptionIsOn)
+{
+    for (const BOOL bSave : {TRUE, FALSE})
+    {
+        m_console.m_clientConfig.SetSaveNowScreen(bSave);
+        m_console.m_clientConfig.SetSaveDrive('E');
+        Site& site = AddSite({"--cameras", "4", "--fps", "20"}, 0x5, int(m_sites.size()) * 2);
+        const std::filesystem::path folder =
+            win::NativePath(CVideoStreamWorker::NowScreenFolder('E', site.session->GetSiteSUID()));
+        std::filesystem::remove_all(folder);
+        site.session->StartNowScreenStore();
+        ASSERT_EQ(site.session->StartLiveStream(0x5), 0);
+        Sleep(600);
+        site.session->StopLiveStream(TRUE);
+        site.session->StopNowScreenStore();
+        if (!bSave)
+        {
+            EXPECT_FALSE(std::filesystem::exists(folder));
+            continue;
+        }
+        EXPECT_TRUE(std::filesystem::exists(folder / "qsInfo.qif"));
+        std::ifstream in(folder / CControllerNowScreenWrite2::BoxFileName(0), std::ios::binary);
+        const std::vector<char> box((std::istreambuf_iterator<char>(in)),
+                                    std::istreambuf_iterator<char>());
+        ASSERT_GE(box.size(), sizeof(tagBOX_FILE_INDEXHDR2));
+        tagBOX_FILE_INDEXHDR2 header;
+        memcpy(&header, box.data(), sizeof header);
+        EXPECT_EQ(header.dwMagic, QBOXHDR2_MAGIC);
+        EXPECT_GT(header.dwFrameCount, 5u);
+        EXPECT_EQ(header.dwCameraMask, 0x5u);
+        EXPECT_EQ(header.dwDataSize, box.size() - sizeof header);
+        // The first record is a whole frame of camera 0 or 2.
+        CSIBoxIndex index;
+        memcpy(&index, box.data() + sizeof header, sizeof index);
+        EXPECT_EQ(index.dwBoxPos, sizeof header);
+        EXPECT_TRUE(index.GetCamera() == 0 || index.GetCamera() == 2);
+    }
 }
 } // namespace

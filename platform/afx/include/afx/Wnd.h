@@ -118,6 +118,15 @@ class CScrollBar;
     ,
 #define ON_WM_HSCROLL() AFX_ON_SCROLL(WM_HSCROLL, OnHScroll)
 #define ON_WM_VSCROLL() AFX_ON_SCROLL(WM_VSCROLL, OnVScroll)
+// The scroll events of a scroll bar control, reflected back to it from its parent.
+#define AFX_ON_SCROLL_REFLECT(message, memberFxn)                                                  \
+    {                                                                                              \
+        WM_REFLECT_BASE + message, 0, 0, 0,                                                        \
+            AFX_MSG_HANDLER(self->memberFxn(UINT(LOWORD(w)), UINT(SHORT(HIWORD(w)))); *r = 0)      \
+    }                                                                                              \
+    ,
+#define ON_WM_HSCROLL_REFLECT() AFX_ON_SCROLL_REFLECT(WM_HSCROLL, HScroll)
+#define ON_WM_VSCROLL_REFLECT() AFX_ON_SCROLL_REFLECT(WM_VSCROLL, VScroll)
 #define ON_WM_CTLCOLOR()                                                                           \
     {WM_CTLCOLOR, 0, 0, 0,                                                                         \
      AFX_MSG_HANDLER(*r = reinterpret_cast<LRESULT>(self->OnCtlColor(                              \

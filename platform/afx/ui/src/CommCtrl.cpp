@@ -766,6 +766,38 @@ LRESULT CALLBACK ScrollBarProc(HWND hwnd, UINT msg, WPARAM w, LPARAM l)
             if (l)
                 *reinterpret_cast<int*>(l) = s->maximum();
             return TRUE;
+        case SBM_SETSCROLLINFO:
+        {
+            auto* si = reinterpret_cast<const SCROLLINFO*>(l);
+            if (!si)
+                return 0;
+            QSignalBlocker block(s);
+            if (si->fMask & SIF_RANGE)
+                s->setRange(si->nMin, std::max(si->nMin, si->nMax));
+            if (si->fMask & SIF_PAGE)
+                s->setPageStep(int(std::min<UINT>(si->nPage, INT_MAX)));
+            if (si->fMask & SIF_POS)
+                s->setValue(si->nPos);
+            return s->value();
+        }
+        case SBM_GETSCROLLINFO:
+        {
+            auto* si = reinterpret_cast<SCROLLINFO*>(l);
+            if (!si)
+                return FALSE;
+            if (si->fMask & SIF_RANGE)
+            {
+                si->nMin = s->minimum();
+                si->nMax = s->maximum();
+            }
+            if (si->fMask & SIF_PAGE)
+                si->nPage = UINT(s->pageStep());
+            if (si->fMask & SIF_POS)
+                si->nPos = s->value();
+            if (si->fMask & SIF_TRACKPOS)
+                si->nTrackPos = s->sliderPosition();
+            return TRUE;
+        }
         default:
             return baseProc(hwnd, msg, w, l);
     }

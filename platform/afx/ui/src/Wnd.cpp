@@ -316,6 +316,17 @@ BOOL CWnd::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult
             return TRUE;
         }
     }
+    if ((message == WM_HSCROLL || message == WM_VSCROLL) && lParam)
+    {
+        // A scroll bar control may handle its own scrolling (reflection) before the parent.
+        if (CWnd* child = FromHandlePermanent(reinterpret_cast<HWND>(lParam));
+            child && child != this && child->OnChildNotify(message, wParam, lParam, &r))
+        {
+            if (pResult)
+                *pResult = r;
+            return TRUE;
+        }
+    }
     if (message >= WM_CTLCOLORMSGBOX && message <= WM_CTLCOLORSTATIC)
     {
         // The child may answer its own colours first (reflection), then the parent's map.
@@ -395,6 +406,9 @@ BOOL CWnd::ReflectChildNotify(UINT message, WPARAM wParam, LPARAM lParam, LRESUL
             return DispatchMapped(WM_REFLECT_BASE + WM_NOTIFY,
                                   reinterpret_cast<NMHDR*>(lParam)->code, 0, wParam, lParam,
                                   pResult);
+        case WM_HSCROLL:
+        case WM_VSCROLL:
+            return DispatchMapped(WM_REFLECT_BASE + message, 0, 0, wParam, lParam, pResult);
         default:
             return FALSE;
     }

@@ -260,6 +260,7 @@ public:
 #define PBM_GETPOS (WM_USER + 8)
 #define TBS_HORZ 0x0000
 #define TBS_VERT 0x0002
+#define TBS_BOTH 0x0008
 #define TBS_NOTICKS 0x0010
 #define TBM_GETPOS (WM_USER)
 #define TBM_GETRANGEMIN (WM_USER + 1)

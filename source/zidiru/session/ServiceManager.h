@@ -119,6 +119,8 @@ public:
     BOOL SetSiteTime(const SYSTEMTIME& time);
     BOOL ApplySetupFiles();
     BOOL WaitResult();
+    // Sends a 16-byte result request (651); on success gives the first 4 bytes of the result.
+    BOOL RequestResultBlock(const BYTE* pBlock16, int* pnResult);
     BOOL RequestSiteCapabilities();
     void GetCapability(BYTE* pBlock84);
     BOOL SendTextRequest(LPCSTR pszText, std::string& reply);

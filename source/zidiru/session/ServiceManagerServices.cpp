@@ -91,6 +91,19 @@ BOOL CServiceManager::WaitResult()
     return dwWait == WAIT_OBJECT_0;
 }
 
+BOOL CServiceManager::RequestResultBlock(const BYTE* pBlock16, int* pnResult)
+{
+    if (!pBlock16 || !pnResult || !RequestResult(SITE_CMD_RESULT_REQUEST, pBlock16, 16))
+        return FALSE;
+    EnterCriticalSection(&m_csResult);
+    const BOOL bOk = m_resultData.size() >= 4;
+    if (bOk)
+        memcpy(pnResult, m_resultData.data(), 4);
+    m_resultData.clear();
+    LeaveCriticalSection(&m_csResult);
+    return bOk;
+}
+
 BOOL CServiceManager::RequestSiteCapabilities()
 {
     return RequestResult(SITE_CMD_CAPABILITY_GET, nullptr, 0);

@@ -160,6 +160,11 @@ void CSiteFileTransfer::OnReply(int nCommand, const void* pBody, int nSize)
     LeaveCriticalSection(&m_csReply);
 }
 
+BOOL CSiteFileTransfer::SendUploadDone()
+{
+    return SendNoWait(SITE_CMD_FILE_PUT_OK, nullptr, 0);
+}
+
 BOOL CSiteFileTransfer::SendNoWait(int nCommand, const void* pPart2, int nLength2)
 {
     return m_pLink && m_pLink->Send(nCommand, nullptr, 0, pPart2, nLength2, FALSE, nullptr) == 0;

@@ -41,6 +41,8 @@ public:
     // Requests, on the caller's thread.
     BOOL DownloadFile(LPCSTR pszFileName, LPCSTR pszFolder, int nSizeClass);
     BOOL UploadFile(LPCSTR pszFolder, LPCSTR pszFileName, int nSizeClass);
+    // Tells the site an upload is complete (404 without parts).
+    BOOL SendUploadDone();
     BOOL UploadBuffer(const void* pData, int nLength, LPCSTR pszFileName, int nSizeClass);
     BOOL DownloadPtzSpecs(LPCSTR pszFileName, LPCSTR pszFolder, BOOL bLongMask);
     BOOL RequestPtzSpeedInfo(int nCamera, int* pnSpeed1, int* pnSpeed2, int* pnMode);

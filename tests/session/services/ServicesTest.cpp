@@ -288,6 +288,10 @@ TEST_F(ServicesTest, SiteServicesAnswer)
     ASSERT_TRUE(m_session->SendTextRequest("PRICE 12", reply));
     EXPECT_EQ(reply, "OK PRICE 12");
     EXPECT_EQ(m_session->RequestBackupSize(1000, 1060), 60000);
+    const BYTE block[16] = {};
+    int nResult = 0;
+    ASSERT_TRUE(m_session->RequestResultBlock(block, &nResult));
+    EXPECT_EQ(nResult, 1);
 
     SYSTEMTIME st{2030, 1, 0, 2, 3, 4, 5, 0};
     EXPECT_TRUE(m_session->SetSiteTime(st));

@@ -4,7 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QAbstractButton>
 #include <QAbstractSlider>
+#include <QCalendarWidget>
+#include <QDateTimeEdit>
 #include <QImage>
 #include <QWidget>
 
@@ -224,6 +227,201 @@ TEST(CommCtrl, ProgressSliderAndScrollBar)
     q->triggerAction(QAbstractSlider::SliderSingleStepAdd); // as a click on the arrow
     ASSERT_EQ(parent.codes.size(), 1u);
     EXPECT_EQ(parent.codes[0], UINT(SB_LINEDOWN));
+}
+
+} // namespace
+
+namespace
+{
+
+// Records spin, picker and calendar notifications; can refuse a spin step.
+class DateSpinParent : public CWnd
+{
+public:
+    bool refuseStep = false;
+    std::vector<UINT> scrolls;
+    std::vector<int> deltas;
+    std::vector<SYSTEMTIME> times;
+    std::vector<UINT> codes;
+
+protected:
+    BOOL OnNotify(WPARAM, LPARAM l, LRESULT* r) override
+    {
+        auto* hdr = reinterpret_cast<NMHDR*>(l);
+        codes.push_back(hdr->code);
+        *r = 0;
+        if (hdr->code == UDN_DELTAPOS)
+        {
+            deltas.push_back(reinterpret_cast<NMUPDOWN*>(l)->iDelta);
+            *r = refuseStep;
+        }
+        else if (hdr->code == DTN_DATETIMECHANGE)
+            times.push_back(reinterpret_cast<NMDATETIMECHANGE*>(l)->st);
+        else if (hdr->code == MCN_SELCHANGE)
+            times.push_back(reinterpret_cast<NMSELCHANGE*>(l)->stSelStart);
+        return TRUE;
+    }
+    void OnVScroll(UINT code, UINT, CScrollBar*) { scrolls.push_back(code); }
+    DECLARE_MESSAGE_MAP()
+};
+
+BEGIN_MESSAGE_MAP(DateSpinParent, CWnd)
+ON_WM_VSCROLL()
+END_MESSAGE_MAP()
+
+QAbstractButton* arrow(const CWnd& spin, const char* name)
+{
+    return AfxWidgetOf(spin.m_hWnd)->focusProxy()->findChild<QAbstractButton*>(name);
+}
+
+TEST(CommCtrl, SpinStepsWithinRangeShowsInBuddyAndAsksParent)
+{
+    DateSpinParent parent;
+    ASSERT_TRUE(parent.CreateEx(0, AfxRegisterWndClass(0), nullptr, WS_POPUP, 0, 0, 300, 200,
+                                nullptr, nullptr));
+    CEdit buddy;
+    ASSERT_TRUE(buddy.Create(WS_VISIBLE, CRect(0, 0, 60, 20), &parent, 80));
+    CSpinButtonCtrl spin;
+    ASSERT_TRUE(spin.Create(WS_VISIBLE | UDS_SETBUDDYINT, CRect(60, 0, 76, 20), &parent, 81));
+    spin.SetBuddy(&buddy);
+    EXPECT_EQ(spin.GetBuddy()->m_hWnd, buddy.m_hWnd);
+    spin.SetRange32(1, 3);
+    EXPECT_EQ(spin.SetPos(2), 1); // the old position 0, clamped into the new range
+    CString text;
+    buddy.GetWindowText(text);
+    EXPECT_EQ(text, "2");
+
+    arrow(spin, "up")->click();
+    arrow(spin, "up")->click(); // at the top: no change, no scroll message
+    EXPECT_EQ(LOWORD(spin.GetPos()), 3);
+    EXPECT_EQ(parent.deltas, (std::vector<int>{1, 1}));
+    EXPECT_EQ(parent.scrolls, (std::vector<UINT>{SB_THUMBPOSITION, SB_ENDSCROLL}));
+    buddy.GetWindowText(text);
+    EXPECT_EQ(text, "3");
+
+    parent.refuseStep = true;
+    arrow(spin, "down")->click();
+    EXPECT_EQ(LOWORD(spin.GetPos()), 3);
+
+    // The operator types into the buddy: the spin follows it; text that is no number in range
+    // is reported in the high word.
+    parent.refuseStep = false;
+    buddy.SetWindowText("2");
+    arrow(spin, "down")->click();
+    EXPECT_EQ(spin.GetPos(), 1);
+    buddy.SetWindowText("abc");
+    EXPECT_NE(HIWORD(spin.GetPos()), 0);
+
+    // A range running downwards: "up" moves towards the upper end, here down in number.
+    spin.SetRange(10, 0);
+    spin.SetPos(5);
+    parent.deltas.clear();
+    arrow(spin, "up")->click();
+    EXPECT_EQ(parent.deltas, (std::vector<int>{-1}));
+    EXPECT_EQ(LOWORD(spin.GetPos()), 4);
+}
+
+TEST(CommCtrl, SpinWrapsWhenAsked)
+{
+    DateSpinParent parent;
+    ASSERT_TRUE(parent.CreateEx(0, AfxRegisterWndClass(0), nullptr, WS_POPUP, 0, 0, 300, 200,
+                                nullptr, nullptr));
+    CSpinButtonCtrl spin;
+    ASSERT_TRUE(spin.Create(WS_VISIBLE | UDS_WRAP, CRect(0, 0, 16, 20), &parent, 82));
+    spin.SetRange32(0, 2);
+    spin.SetPos(2);
+    arrow(spin, "up")->click();
+    EXPECT_EQ(spin.GetPos(), 0);
+    arrow(spin, "down")->click();
+    EXPECT_EQ(spin.GetPos(), 2);
+}
+
+TEST(CommCtrl, DateTimePickerKeepsTimeAndTellsOperatorChanges)
+{
+    DateSpinParent parent;
+    ASSERT_TRUE(parent.CreateEx(0, AfxRegisterWndClass(0), nullptr, WS_POPUP, 0, 0, 300, 200,
+                                nullptr, nullptr));
+    CDateTimeCtrl picker;
+    ASSERT_TRUE(picker.Create(WS_VISIBLE | DTS_TIMEFORMAT, CRect(0, 0, 120, 22), &parent, 1824));
+    SYSTEMTIME set{2024, 2, 4, 29, 23, 59, 58, 0};
+    EXPECT_TRUE(picker.SetTime(&set));
+    EXPECT_TRUE(parent.codes.empty()); // set by the program: no notification
+    SYSTEMTIME got{};
+    ASSERT_EQ(picker.GetTime(&got), DWORD(GDT_VALID));
+    EXPECT_EQ(got.wYear, 2024);
+    EXPECT_EQ(got.wMonth, 2);
+    EXPECT_EQ(got.wDay, 29);
+    EXPECT_EQ(got.wDayOfWeek, 4); // a Thursday
+    EXPECT_EQ(got.wHour, 23);
+    EXPECT_EQ(got.wSecond, 58);
+
+    SYSTEMTIME bad{2023, 2, 0, 30, 0, 0, 0, 0}; // no such day
+    EXPECT_FALSE(picker.SetTime(&bad));
+    EXPECT_FALSE(picker.SetTime(nullptr)); // no DTS_SHOWNONE: cannot be cleared
+    ASSERT_EQ(picker.GetTime(&got), DWORD(GDT_VALID));
+    EXPECT_EQ(got.wDay, 29);
+
+    // The operator edits the time: the parent hears the new time.
+    auto* edit = dynamic_cast<QDateTimeEdit*>(AfxWidgetOf(picker.m_hWnd)->focusProxy());
+    ASSERT_NE(edit, nullptr);
+    edit->setTime(QTime(8, 30, 0));
+    ASSERT_EQ(parent.codes, (std::vector<UINT>{DTN_DATETIMECHANGE}));
+    EXPECT_EQ(parent.times[0].wHour, 8);
+    EXPECT_EQ(parent.times[0].wMinute, 30);
+
+    CTime when;
+    ASSERT_EQ(picker.GetTime(when), DWORD(GDT_VALID));
+    EXPECT_EQ(when.GetHour(), 8);
+    EXPECT_TRUE(picker.SetFormat("HH':'mm tt"));
+    EXPECT_EQ(edit->displayFormat(), "HH':'mm AP");
+}
+
+TEST(CommCtrl, DateTimePickerWithShowNoneCanHoldNoTime)
+{
+    DateSpinParent parent;
+    ASSERT_TRUE(parent.CreateEx(0, AfxRegisterWndClass(0), nullptr, WS_POPUP, 0, 0, 300, 200,
+                                nullptr, nullptr));
+    CDateTimeCtrl picker;
+    ASSERT_TRUE(picker.Create(WS_VISIBLE | DTS_SHOWNONE, CRect(0, 0, 120, 22), &parent, 90));
+    EXPECT_TRUE(picker.SetTime(nullptr));
+    SYSTEMTIME got{};
+    EXPECT_EQ(picker.GetTime(&got), DWORD(GDT_NONE));
+    SYSTEMTIME set{2026, 12, 1, 14, 0, 0, 0, 0};
+    EXPECT_TRUE(picker.SetTime(&set));
+    EXPECT_EQ(picker.GetTime(&got), DWORD(GDT_VALID));
+}
+
+TEST(CommCtrl, MonthCalendarSelectsAndNotifies)
+{
+    DateSpinParent parent;
+    ASSERT_TRUE(parent.CreateEx(0, AfxRegisterWndClass(0), nullptr, WS_POPUP, 0, 0, 300, 250,
+                                nullptr, nullptr));
+    CMonthCalCtrl cal;
+    ASSERT_TRUE(cal.Create(WS_VISIBLE, CRect(0, 0, 250, 200), &parent, 91));
+    SYSTEMTIME day{2026, 3, 0, 29, 0, 0, 0, 0};
+    EXPECT_TRUE(cal.SetCurSel(&day));
+    EXPECT_TRUE(parent.codes.empty());
+    SYSTEMTIME got{};
+    ASSERT_TRUE(cal.GetCurSel(&got));
+    EXPECT_EQ(got.wYear, 2026);
+    EXPECT_EQ(got.wMonth, 3);
+    EXPECT_EQ(got.wDay, 29);
+    EXPECT_EQ(got.wDayOfWeek, 0); // a Sunday
+    SYSTEMTIME bad{2026, 13, 0, 1, 0, 0, 0, 0};
+    EXPECT_FALSE(cal.SetCurSel(&bad));
+
+    SYSTEMTIME today{2020, 1, 0, 2, 0, 0, 0, 0};
+    cal.SetToday(&today);
+    ASSERT_TRUE(cal.GetToday(&got));
+    EXPECT_EQ(got.wYear, 2020);
+    EXPECT_EQ(cal.SetFirstDayOfWeek(6), 0); // Monday before, Sunday now
+
+    auto* q = dynamic_cast<QCalendarWidget*>(AfxWidgetOf(cal.m_hWnd)->focusProxy());
+    ASSERT_NE(q, nullptr);
+    q->setSelectedDate(QDate(2026, 4, 1)); // as the operator's click
+    ASSERT_EQ(parent.codes, (std::vector<UINT>{MCN_SELCHANGE}));
+    EXPECT_EQ(parent.times[0].wMonth, 4);
+    EXPECT_EQ(parent.times[0].wDay, 1);
 }
 
 } // namespace

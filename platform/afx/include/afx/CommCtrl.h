@@ -1,8 +1,10 @@
 // Common controls: the tab control ("SysTabControl32", drawn here, owner-draw capable) and the
-// report list ("SysListView32", over a Qt item view), their records, messages and notifications.
+// report list ("SysListView32", over a Qt item view), the spin control, date-time picker and month
+// calendar over Qt's widgets: their records, messages and notifications.
 #pragma once
 
 #include "afx/Controls.h"
+#include "afx/Time.h"
 
 #define WC_TABCONTROL "SysTabControl32"
 #define WC_LISTVIEW "SysListView32"
@@ -381,5 +383,174 @@ public:
     {
         lpScrollInfo->fMask = nMask;
         return BOOL(SendMessage(SBM_GETSCROLLINFO, 0, reinterpret_cast<LPARAM>(lpScrollInfo)));
+    }
+};
+
+// ---- spin (up-down) control ----
+#define UPDOWN_CLASS "msctls_updown32"
+#define UDS_WRAP 0x0001
+#define UDS_SETBUDDYINT 0x0002
+#define UDS_ALIGNRIGHT 0x0004
+#define UDS_ALIGNLEFT 0x0008
+#define UDS_AUTOBUDDY 0x0010
+#define UDS_ARROWKEYS 0x0020
+#define UDS_HORZ 0x0040
+#define UDS_NOTHOUSANDS 0x0080
+#define UDM_SETRANGE (WM_USER + 101)
+#define UDM_GETRANGE (WM_USER + 102)
+#define UDM_SETPOS (WM_USER + 103)
+#define UDM_GETPOS (WM_USER + 104)
+#define UDM_SETBUDDY (WM_USER + 105)
+#define UDM_GETBUDDY (WM_USER + 106)
+#define UDM_SETRANGE32 (WM_USER + 111)
+#define UDM_GETRANGE32 (WM_USER + 112)
+#define UDN_FIRST (0U - 721U)
+#define UDN_DELTAPOS (UDN_FIRST - 1)
+
+typedef struct tagNMUPDOWN
+{
+    NMHDR hdr;
+    int iPos;
+    int iDelta;
+} NMUPDOWN, *LPNMUPDOWN;
+
+class CSpinButtonCtrl : public CWnd
+{
+    DECLARE_DYNAMIC(CSpinButtonCtrl)
+public:
+    BOOL Create(DWORD dwStyle, const RECT& rect, CWnd* pParentWnd, UINT nID);
+    void SetRange(short nLower, short nUpper)
+    {
+        SendMessage(UDM_SETRANGE, 0, MAKELPARAM(nUpper, nLower));
+    }
+    void SetRange32(int nLower, int nUpper)
+    {
+        SendMessage(UDM_SETRANGE32, WPARAM(nLower), LPARAM(nUpper));
+    }
+    void GetRange32(int& nLower, int& nUpper) const
+    {
+        SendMessage(UDM_GETRANGE32, reinterpret_cast<WPARAM>(&nLower),
+                    reinterpret_cast<LPARAM>(&nUpper));
+    }
+    int SetPos(int nPos)
+    {
+        return int(SHORT(LOWORD(SendMessage(UDM_SETPOS, 0, MAKELPARAM(nPos, 0)))));
+    }
+    // The low word is the position; the high word is nonzero when the buddy's text is no number.
+    int GetPos() const { return int(SendMessage(UDM_GETPOS)); }
+    CWnd* SetBuddy(CWnd* pWndBuddy)
+    {
+        return CWnd::FromHandle(reinterpret_cast<HWND>(SendMessage(
+            UDM_SETBUDDY, reinterpret_cast<WPARAM>(pWndBuddy ? pWndBuddy->m_hWnd : nullptr))));
+    }
+    CWnd* GetBuddy() const
+    {
+        return CWnd::FromHandle(reinterpret_cast<HWND>(SendMessage(UDM_GETBUDDY)));
+    }
+};
+
+// ---- date-time picker ----
+#define DATETIMEPICK_CLASS "SysDateTimePick32"
+#define DTS_SHORTDATEFORMAT 0x0000
+#define DTS_UPDOWN 0x0001
+#define DTS_SHOWNONE 0x0002
+#define DTS_LONGDATEFORMAT 0x0004
+#define DTS_TIMEFORMAT 0x0009
+#define DTM_FIRST 0x1000
+#define DTM_GETSYSTEMTIME (DTM_FIRST + 1)
+#define DTM_SETSYSTEMTIME (DTM_FIRST + 2)
+#define DTM_GETRANGE (DTM_FIRST + 3)
+#define DTM_SETRANGE (DTM_FIRST + 4)
+#define DTM_SETFORMAT (DTM_FIRST + 5)
+#define GDT_ERROR (-1)
+#define GDT_VALID 0
+#define GDT_NONE 1
+#define GDTR_MIN 0x0001
+#define GDTR_MAX 0x0002
+#define DTN_FIRST (0U - 740U)
+#define DTN_DATETIMECHANGE (DTN_FIRST - 19)
+
+typedef struct tagNMDATETIMECHANGE
+{
+    NMHDR nmhdr;
+    DWORD dwFlags;
+    SYSTEMTIME st;
+} NMDATETIMECHANGE, *LPNMDATETIMECHANGE;
+
+class CDateTimeCtrl : public CWnd
+{
+    DECLARE_DYNAMIC(CDateTimeCtrl)
+public:
+    BOOL Create(DWORD dwStyle, const RECT& rect, CWnd* pParentWnd, UINT nID);
+    // GDT_VALID with the time, GDT_NONE when the picker holds no time (DTS_SHOWNONE).
+    DWORD GetTime(LPSYSTEMTIME pTimeDest) const
+    {
+        return DWORD(SendMessage(DTM_GETSYSTEMTIME, 0, reinterpret_cast<LPARAM>(pTimeDest)));
+    }
+    DWORD GetTime(CTime& timeDest) const;
+    // A null time clears the picker (DTS_SHOWNONE only); FALSE for a time that is no date.
+    BOOL SetTime(const SYSTEMTIME* pTimeNew)
+    {
+        return BOOL(SendMessage(DTM_SETSYSTEMTIME, pTimeNew ? GDT_VALID : GDT_NONE,
+                                reinterpret_cast<LPARAM>(pTimeNew)));
+    }
+    BOOL SetTime(const CTime& timeNew);
+    // Fields as the system writes them: yyyy MM dd HH hh mm ss tt, text in single quotes.
+    BOOL SetFormat(LPCTSTR pstrFormat)
+    {
+        return BOOL(SendMessage(DTM_SETFORMAT, 0, reinterpret_cast<LPARAM>(pstrFormat)));
+    }
+};
+
+// ---- month calendar ----
+#define MONTHCAL_CLASS "SysMonthCal32"
+#define MCS_DAYSTATE 0x0001
+#define MCS_MULTISELECT 0x0002
+#define MCS_WEEKNUMBERS 0x0004
+#define MCS_NOTODAY 0x0010
+#define MCM_FIRST 0x1000
+#define MCM_GETCURSEL (MCM_FIRST + 1)
+#define MCM_SETCURSEL (MCM_FIRST + 2)
+#define MCM_SETTODAY (MCM_FIRST + 12)
+#define MCM_GETTODAY (MCM_FIRST + 13)
+#define MCM_SETFIRSTDAYOFWEEK (MCM_FIRST + 15)
+#define MCM_GETRANGE (MCM_FIRST + 17)
+#define MCM_SETRANGE (MCM_FIRST + 18)
+#define MCN_FIRST (0U - 750U)
+#define MCN_SELCHANGE (MCN_FIRST + 1)
+#define MCN_SELECT (MCN_FIRST + 4)
+
+typedef struct tagNMSELCHANGE
+{
+    NMHDR nmhdr;
+    SYSTEMTIME stSelStart;
+    SYSTEMTIME stSelEnd;
+} NMSELCHANGE, *LPNMSELCHANGE, NMSELECT, *LPNMSELECT;
+
+class CMonthCalCtrl : public CWnd
+{
+    DECLARE_DYNAMIC(CMonthCalCtrl)
+public:
+    BOOL Create(DWORD dwStyle, const RECT& rect, CWnd* pParentWnd, UINT nID);
+    BOOL GetCurSel(LPSYSTEMTIME pDateTime) const
+    {
+        return BOOL(SendMessage(MCM_GETCURSEL, 0, reinterpret_cast<LPARAM>(pDateTime)));
+    }
+    BOOL SetCurSel(const SYSTEMTIME* pDateTime)
+    {
+        return BOOL(SendMessage(MCM_SETCURSEL, 0, reinterpret_cast<LPARAM>(pDateTime)));
+    }
+    BOOL GetToday(LPSYSTEMTIME pDateTime) const
+    {
+        return BOOL(SendMessage(MCM_GETTODAY, 0, reinterpret_cast<LPARAM>(pDateTime)));
+    }
+    void SetToday(const SYSTEMTIME* pDateTime)
+    {
+        SendMessage(MCM_SETTODAY, 0, reinterpret_cast<LPARAM>(pDateTime));
+    }
+    // Day 0 is Monday, as the system counts.
+    int SetFirstDayOfWeek(int iDay)
+    {
+        return int(SendMessage(MCM_SETFIRSTDAYOFWEEK, 0, LPARAM(iDay)));
     }
 };

@@ -1,18 +1,24 @@
 // The tab control, drawn here (owner-draw tabs go to the parent as WM_DRAWITEM), and the report
-// list over a Qt tree view of rows and columns.
+// list over a Qt tree view of rows and columns; progress bar, trackbar, scroll bar, spin control,
+// date-time picker and month calendar over Qt's widgets.
 #include "afx/AfxWin.h"
 #include "afx/CommCtrl.h"
 
 #include "afx/AfxQt.h"
 #include "WindowInternal.h"
 
+#include <QBoxLayout>
+#include <QCalendarWidget>
+#include <QDateTimeEdit>
 #include <QHeaderView>
 #include <QProgressBar>
 #include <QScrollBar>
 #include <QSignalBlocker>
 #include <QSlider>
+#include <QToolButton>
 #include <QTreeWidget>
 
+#include <cstdlib>
 #include <cstring>
 #include <map>
 #include <mutex>
@@ -803,6 +809,399 @@ LRESULT CALLBACK ScrollBarProc(HWND hwnd, UINT msg, WPARAM w, LPARAM l)
     }
 }
 
+// ---- spin control: two arrow buttons; the position lives here, shown in the buddy ----
+
+struct SpinState
+{
+    int lower = 0;
+    int upper = 100;
+    int pos = 0;
+    HWND buddy = nullptr;
+};
+
+std::map<HWND, SpinState>& spinStates()
+{
+    static auto* map = new std::map<HWND, SpinState>;
+    return *map;
+}
+
+void spinShow(HWND hwnd, const SpinState& st)
+{
+    if (st.buddy && (::GetWindowLong(hwnd, GWL_STYLE) & UDS_SETBUDDYINT))
+        ::SetWindowText(st.buddy, std::to_string(st.pos).c_str());
+}
+
+// The buddy's text as a number; false when it is none.
+bool spinBuddyValue(HWND hwnd, const SpinState& st, int& value)
+{
+    if (!st.buddy || !(::GetWindowLong(hwnd, GWL_STYLE) & UDS_SETBUDDYINT))
+        return false;
+    char text[64]{};
+    ::GetWindowText(st.buddy, text, int(sizeof text));
+    std::string digits;
+    for (const char* c = text; *c; ++c)
+        if (*c != ',' && *c != ' ')
+            digits += *c;
+    char* end = nullptr;
+    const long v = std::strtol(digits.c_str(), &end, 10);
+    if (digits.empty() || *end || v < std::min(st.lower, st.upper) ||
+        v > std::max(st.lower, st.upper))
+        return false;
+    value = int(v);
+    return true;
+}
+
+// One click of an arrow: the parent may refuse the step (UDN_DELTAPOS), then hears the new
+// position as a scroll message.
+void spinStep(HWND hwnd, bool up)
+{
+    auto it = spinStates().find(hwnd);
+    if (it == spinStates().end())
+        return;
+    SpinState& st = it->second;
+    spinBuddyValue(hwnd, st, st.pos);
+    const DWORD style = DWORD(::GetWindowLong(hwnd, GWL_STYLE));
+    // "Up" moves towards the upper end of the range, whichever way the range runs.
+    const int delta = (up ? 1 : -1) * (st.upper >= st.lower ? 1 : -1);
+    NMUPDOWN nm{{hwnd, UINT_PTR(::GetDlgCtrlID(hwnd)), UDN_DELTAPOS}, st.pos, delta};
+    HWND parent = ::GetParent(hwnd);
+    if (parent && ::SendMessage(parent, WM_NOTIFY, nm.hdr.idFrom, reinterpret_cast<LPARAM>(&nm)))
+        return;
+    const int lo = std::min(st.lower, st.upper), hi = std::max(st.lower, st.upper);
+    long next = long(st.pos) + nm.iDelta;
+    if (next > hi)
+        next = (style & UDS_WRAP) ? lo : hi;
+    else if (next < lo)
+        next = (style & UDS_WRAP) ? hi : lo;
+    if (int(next) == st.pos)
+        return;
+    st.pos = int(next);
+    spinShow(hwnd, st);
+    scrollNotify(hwnd, !(style & UDS_HORZ), SB_THUMBPOSITION, st.pos);
+    scrollNotify(hwnd, !(style & UDS_HORZ), SB_ENDSCROLL, st.pos);
+}
+
+LRESULT CALLBACK SpinProc(HWND hwnd, UINT msg, WPARAM w, LPARAM l)
+{
+    switch (msg)
+    {
+        case WM_CREATE:
+        {
+            const bool horz = ::GetWindowLong(hwnd, GWL_STYLE) & UDS_HORZ;
+            auto* box = new QWidget;
+            QBoxLayout* lay = horz ? static_cast<QBoxLayout*>(new QHBoxLayout(box))
+                                   : static_cast<QBoxLayout*>(new QVBoxLayout(box));
+            lay->setContentsMargins(0, 0, 0, 0);
+            lay->setSpacing(0);
+            // Vertical: up above down; horizontal: left (down) before right (up).
+            auto* upBtn = new QToolButton;
+            upBtn->setObjectName("up");
+            upBtn->setArrowType(horz ? Qt::RightArrow : Qt::UpArrow);
+            auto* downBtn = new QToolButton;
+            downBtn->setObjectName("down");
+            downBtn->setArrowType(horz ? Qt::LeftArrow : Qt::DownArrow);
+            for (QToolButton* b : {upBtn, downBtn})
+            {
+                b->setAutoRepeat(true);
+                b->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+            }
+            lay->addWidget(horz ? downBtn : upBtn);
+            lay->addWidget(horz ? upBtn : downBtn);
+            QObject::connect(upBtn, &QToolButton::clicked, [hwnd] { spinStep(hwnd, true); });
+            QObject::connect(downBtn, &QToolButton::clicked, [hwnd] { spinStep(hwnd, false); });
+            host(hwnd, box);
+            SpinState& st = spinStates()[hwnd];
+            st = SpinState{};
+            if (::GetWindowLong(hwnd, GWL_STYLE) & UDS_AUTOBUDDY)
+                st.buddy = ::GetWindow(hwnd, GW_HWNDPREV);
+            return 0;
+        }
+        case WM_NCDESTROY:
+            spinStates().erase(hwnd);
+            return baseProc(hwnd, msg, w, l);
+        case UDM_SETRANGE:
+        case UDM_SETRANGE32:
+        {
+            SpinState& st = spinStates()[hwnd];
+            if (msg == UDM_SETRANGE)
+                st.upper = SHORT(LOWORD(l)), st.lower = SHORT(HIWORD(l));
+            else
+                st.lower = int(w), st.upper = int(l);
+            st.pos = std::clamp(st.pos, std::min(st.lower, st.upper), std::max(st.lower, st.upper));
+            return 0;
+        }
+        case UDM_GETRANGE:
+        {
+            const SpinState& st = spinStates()[hwnd];
+            return LRESULT(MAKELONG(WORD(SHORT(st.upper)), WORD(SHORT(st.lower))));
+        }
+        case UDM_GETRANGE32:
+        {
+            const SpinState& st = spinStates()[hwnd];
+            if (w)
+                *reinterpret_cast<int*>(w) = st.lower;
+            if (l)
+                *reinterpret_cast<int*>(l) = st.upper;
+            return 0;
+        }
+        case UDM_SETPOS:
+        {
+            SpinState& st = spinStates()[hwnd];
+            const int old = st.pos;
+            st.pos = std::clamp(int(SHORT(LOWORD(l))), std::min(st.lower, st.upper),
+                                std::max(st.lower, st.upper));
+            spinShow(hwnd, st);
+            return LRESULT(WORD(SHORT(old)));
+        }
+        case UDM_GETPOS:
+        {
+            SpinState& st = spinStates()[hwnd];
+            int v = st.pos;
+            const bool buddyInt = st.buddy && (::GetWindowLong(hwnd, GWL_STYLE) & UDS_SETBUDDYINT);
+            if (buddyInt && !spinBuddyValue(hwnd, st, v))
+                return LRESULT(MAKELONG(WORD(SHORT(st.pos)), 1));
+            st.pos = v;
+            return LRESULT(WORD(SHORT(v)));
+        }
+        case UDM_SETBUDDY:
+        {
+            SpinState& st = spinStates()[hwnd];
+            HWND old = std::exchange(st.buddy, reinterpret_cast<HWND>(w));
+            spinShow(hwnd, st);
+            return reinterpret_cast<LRESULT>(old);
+        }
+        case UDM_GETBUDDY:
+            return reinterpret_cast<LRESULT>(spinStates()[hwnd].buddy);
+        default:
+            return baseProc(hwnd, msg, w, l);
+    }
+}
+
+// ---- date-time picker and month calendar over Qt's ----
+
+QDate dateOf(const SYSTEMTIME& st)
+{
+    return QDate(int(st.wYear), int(st.wMonth), int(st.wDay));
+}
+
+QDateTime dateTimeOf(const SYSTEMTIME& st)
+{
+    return QDateTime(dateOf(st),
+                     QTime(int(st.wHour), int(st.wMinute), int(st.wSecond), int(st.wMilliseconds)));
+}
+
+SYSTEMTIME systemTimeOf(const QDateTime& t)
+{
+    SYSTEMTIME st{};
+    st.wYear = WORD(t.date().year());
+    st.wMonth = WORD(t.date().month());
+    st.wDayOfWeek = WORD(t.date().dayOfWeek() % 7); // Sunday is 0
+    st.wDay = WORD(t.date().day());
+    st.wHour = WORD(t.time().hour());
+    st.wMinute = WORD(t.time().minute());
+    st.wSecond = WORD(t.time().second());
+    st.wMilliseconds = WORD(t.time().msec());
+    return st;
+}
+
+// A format in the system's letters as Qt writes it: the only letters that differ are the
+// AM/PM marks (t, tt); quoted text passes as it stands.
+QString qtFormat(const char* format)
+{
+    QString out;
+    bool quoted = false;
+    for (const char* c = format; *c; ++c)
+    {
+        if (*c == '\'')
+            quoted = !quoted;
+        if (!quoted && *c == 't')
+        {
+            const bool twice = c[1] == 't';
+            out += twice ? "AP" : "A";
+            c += twice;
+            continue;
+        }
+        out += QChar::fromLatin1(*c);
+    }
+    return out;
+}
+
+struct PickerState
+{
+    bool none = false; // DTS_SHOWNONE: the picker holds no time
+};
+
+std::map<HWND, PickerState>& pickerStates()
+{
+    static auto* map = new std::map<HWND, PickerState>;
+    return *map;
+}
+
+LRESULT CALLBACK DateTimeProc(HWND hwnd, UINT msg, WPARAM w, LPARAM l)
+{
+    auto* e = qtOf<QDateTimeEdit>(hwnd);
+    switch (msg)
+    {
+        case WM_CREATE:
+        {
+            const DWORD style = DWORD(::GetWindowLong(hwnd, GWL_STYLE));
+            auto* q = new QDateTimeEdit(QDateTime::currentDateTime());
+            if ((style & DTS_TIMEFORMAT) == DTS_TIMEFORMAT)
+                q->setDisplayFormat("HH:mm:ss");
+            else if (style & DTS_LONGDATEFORMAT)
+                q->setDisplayFormat("dddd, MMMM dd, yyyy");
+            else
+                q->setDisplayFormat("yyyy-MM-dd");
+            q->setCalendarPopup(!(style & DTS_UPDOWN) &&
+                                (style & DTS_TIMEFORMAT) != DTS_TIMEFORMAT);
+            QObject::connect(q, &QDateTimeEdit::dateTimeChanged,
+                             [hwnd](const QDateTime& t)
+                             {
+                                 pickerStates()[hwnd].none = false;
+                                 NMDATETIMECHANGE nm{
+                                     {hwnd, UINT_PTR(::GetDlgCtrlID(hwnd)), DTN_DATETIMECHANGE},
+                                     GDT_VALID,
+                                     systemTimeOf(t)};
+                                 if (HWND parent = ::GetParent(hwnd))
+                                     ::SendMessage(parent, WM_NOTIFY, nm.nmhdr.idFrom,
+                                                   reinterpret_cast<LPARAM>(&nm));
+                             });
+            host(hwnd, q);
+            pickerStates()[hwnd] = PickerState{};
+            return 0;
+        }
+        case WM_NCDESTROY:
+            pickerStates().erase(hwnd);
+            return baseProc(hwnd, msg, w, l);
+        case DTM_GETSYSTEMTIME:
+            if (pickerStates()[hwnd].none)
+                return GDT_NONE;
+            if (!l)
+                return GDT_ERROR;
+            *reinterpret_cast<SYSTEMTIME*>(l) = systemTimeOf(e->dateTime());
+            return GDT_VALID;
+        case DTM_SETSYSTEMTIME:
+        {
+            if (w == GDT_NONE)
+            {
+                if (!(::GetWindowLong(hwnd, GWL_STYLE) & DTS_SHOWNONE))
+                    return FALSE;
+                pickerStates()[hwnd].none = true;
+                return TRUE;
+            }
+            if (!l)
+                return FALSE;
+            const QDateTime t = dateTimeOf(*reinterpret_cast<const SYSTEMTIME*>(l));
+            if (!t.isValid())
+                return FALSE;
+            QSignalBlocker block(e); // set by the program: no notification
+            e->setDateTime(t);
+            pickerStates()[hwnd].none = false;
+            return TRUE;
+        }
+        case DTM_SETRANGE:
+        {
+            const auto* range = reinterpret_cast<const SYSTEMTIME*>(l);
+            QSignalBlocker block(e);
+            if ((w & GDTR_MIN) && range && dateTimeOf(range[0]).isValid())
+                e->setMinimumDateTime(dateTimeOf(range[0]));
+            if ((w & GDTR_MAX) && range && dateTimeOf(range[1]).isValid())
+                e->setMaximumDateTime(dateTimeOf(range[1]));
+            return TRUE;
+        }
+        case DTM_GETRANGE:
+        {
+            auto* range = reinterpret_cast<SYSTEMTIME*>(l);
+            if (range)
+            {
+                range[0] = systemTimeOf(e->minimumDateTime());
+                range[1] = systemTimeOf(e->maximumDateTime());
+            }
+            return GDTR_MIN | GDTR_MAX;
+        }
+        case DTM_SETFORMAT:
+            if (!l)
+                return FALSE;
+            e->setDisplayFormat(qtFormat(reinterpret_cast<const char*>(l)));
+            return TRUE;
+        default:
+            return baseProc(hwnd, msg, w, l);
+    }
+}
+
+void calendarNotify(HWND hwnd, UINT code, QDate d)
+{
+    const SYSTEMTIME st = systemTimeOf(QDateTime(d, QTime(0, 0)));
+    NMSELCHANGE nm{{hwnd, UINT_PTR(::GetDlgCtrlID(hwnd)), code}, st, st};
+    if (HWND parent = ::GetParent(hwnd))
+        ::SendMessage(parent, WM_NOTIFY, nm.nmhdr.idFrom, reinterpret_cast<LPARAM>(&nm));
+}
+
+LRESULT CALLBACK MonthCalProc(HWND hwnd, UINT msg, WPARAM w, LPARAM l)
+{
+    static auto* todays = new std::map<HWND, QDate>; // a today set by the program
+    auto* c = qtOf<QCalendarWidget>(hwnd);
+    switch (msg)
+    {
+        case WM_CREATE:
+        {
+            const DWORD style = DWORD(::GetWindowLong(hwnd, GWL_STYLE));
+            auto* q = new QCalendarWidget;
+            q->setVerticalHeaderFormat((style & MCS_WEEKNUMBERS)
+                                           ? QCalendarWidget::ISOWeekNumbers
+                                           : QCalendarWidget::NoVerticalHeader);
+            QObject::connect(q, &QCalendarWidget::selectionChanged,
+                             [hwnd, q] { calendarNotify(hwnd, MCN_SELCHANGE, q->selectedDate()); });
+            QObject::connect(q, &QCalendarWidget::clicked,
+                             [hwnd](QDate d) { calendarNotify(hwnd, MCN_SELECT, d); });
+            host(hwnd, q);
+            return 0;
+        }
+        case WM_NCDESTROY:
+            todays->erase(hwnd);
+            return baseProc(hwnd, msg, w, l);
+        case MCM_GETCURSEL:
+            if (!l)
+                return FALSE;
+            *reinterpret_cast<SYSTEMTIME*>(l) =
+                systemTimeOf(QDateTime(c->selectedDate(), QTime(0, 0)));
+            return TRUE;
+        case MCM_SETCURSEL:
+        {
+            const QDate d = l ? dateOf(*reinterpret_cast<const SYSTEMTIME*>(l)) : QDate();
+            if (!d.isValid() || d < c->minimumDate() || d > c->maximumDate())
+                return FALSE;
+            QSignalBlocker block(c); // set by the program: no notification
+            c->setSelectedDate(d);
+            return TRUE;
+        }
+        case MCM_SETTODAY:
+            if (l && dateOf(*reinterpret_cast<const SYSTEMTIME*>(l)).isValid())
+                (*todays)[hwnd] = dateOf(*reinterpret_cast<const SYSTEMTIME*>(l));
+            else
+                todays->erase(hwnd);
+            return 0;
+        case MCM_GETTODAY:
+        {
+            if (!l)
+                return FALSE;
+            auto it = todays->find(hwnd);
+            const QDate d = it != todays->end() ? it->second : QDate::currentDate();
+            *reinterpret_cast<SYSTEMTIME*>(l) = systemTimeOf(QDateTime(d, QTime(0, 0)));
+            return TRUE;
+        }
+        case MCM_SETFIRSTDAYOFWEEK:
+        {
+            // The system counts from Monday = 0, Qt from Monday = 1.
+            const int old = int(c->firstDayOfWeek()) - 1;
+            c->setFirstDayOfWeek(Qt::DayOfWeek(std::clamp(int(l), 0, 6) + 1));
+            return old;
+        }
+        default:
+            return baseProc(hwnd, msg, w, l);
+    }
+}
+
 } // namespace
 
 void afxwin::registerCommonControlClasses()
@@ -816,7 +1215,10 @@ void afxwin::registerCommonControlClasses()
                              std::pair<LPCSTR, WNDPROC>{WC_LISTVIEW, ListViewProc},
                              std::pair<LPCSTR, WNDPROC>{PROGRESS_CLASS, ProgressProc},
                              std::pair<LPCSTR, WNDPROC>{TRACKBAR_CLASS, TrackbarProc},
-                             std::pair<LPCSTR, WNDPROC>{"SCROLLBAR", ScrollBarProc}})
+                             std::pair<LPCSTR, WNDPROC>{"SCROLLBAR", ScrollBarProc},
+                             std::pair<LPCSTR, WNDPROC>{UPDOWN_CLASS, SpinProc},
+                             std::pair<LPCSTR, WNDPROC>{DATETIMEPICK_CLASS, DateTimeProc},
+                             std::pair<LPCSTR, WNDPROC>{MONTHCAL_CLASS, MonthCalProc}})
                        {
                            WNDCLASSEX wc{};
                            wc.cbSize = sizeof wc;
@@ -835,6 +1237,40 @@ IMPLEMENT_DYNAMIC(CListCtrl, CWnd)
 IMPLEMENT_DYNAMIC(CProgressCtrl, CWnd)
 IMPLEMENT_DYNAMIC(CSliderCtrl, CWnd)
 IMPLEMENT_DYNAMIC(CScrollBar, CWnd)
+IMPLEMENT_DYNAMIC(CSpinButtonCtrl, CWnd)
+IMPLEMENT_DYNAMIC(CDateTimeCtrl, CWnd)
+IMPLEMENT_DYNAMIC(CMonthCalCtrl, CWnd)
+
+BOOL CSpinButtonCtrl::Create(DWORD dwStyle, const RECT& rect, CWnd* pParentWnd, UINT nID)
+{
+    return CWnd::CreateEx(0, UPDOWN_CLASS, nullptr, dwStyle | WS_CHILD, rect, pParentWnd, nID);
+}
+
+BOOL CDateTimeCtrl::Create(DWORD dwStyle, const RECT& rect, CWnd* pParentWnd, UINT nID)
+{
+    return CWnd::CreateEx(0, DATETIMEPICK_CLASS, nullptr, dwStyle | WS_CHILD, rect, pParentWnd,
+                          nID);
+}
+
+DWORD CDateTimeCtrl::GetTime(CTime& timeDest) const
+{
+    SYSTEMTIME st{};
+    const DWORD result = GetTime(&st);
+    if (result == GDT_VALID)
+        timeDest = CTime(st);
+    return result;
+}
+
+BOOL CDateTimeCtrl::SetTime(const CTime& timeNew)
+{
+    SYSTEMTIME st{};
+    return timeNew.GetAsSystemTime(st) && SetTime(&st);
+}
+
+BOOL CMonthCalCtrl::Create(DWORD dwStyle, const RECT& rect, CWnd* pParentWnd, UINT nID)
+{
+    return CWnd::CreateEx(0, MONTHCAL_CLASS, nullptr, dwStyle | WS_CHILD, rect, pParentWnd, nID);
+}
 
 BOOL CProgressCtrl::Create(DWORD dwStyle, const RECT& rect, CWnd* pParentWnd, UINT nID)
 {

@@ -1,0 +1,304 @@
+// Frames per second through the whole live path: simulated sites on 127.0.0.1, their links and
+// sessions, the live frame queue, the decode thread and a display that reads every picture;
+// beside the plain libavcodec decode of the same stream in the same run.
+// Usage: bench_live [seconds per case]
+
+#include "DecodeBench.h"
+#include "SiteSimProcess.h"
+#include "live/DisplayManager.h"
+#include "qdb/QDBFormat.h"
+#include "qdb/QFrame2.h"
+#include "session/FrameQueue.h"
+#include "session/LivePlayThread.h"
+#include "session/ServiceManager.h"
+#include "session/SessionPool.h"
+#include "session/SiteContext.h"
+#include "session/VideoStreamWorker.h"
+#include "shell/MainDlg.h"
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <deque>
+#include <filesystem>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <sys/resource.h>
+#include <unistd.h>
+#include <vector>
+
+namespace
+{
+using Clock = std::chrono::steady_clock;
+
+// Put times of the frames held by the queue, oldest first (the queue is first in, first out).
+std::mutex g_putLock;
+std::deque<Clock::time_point> g_putTimes;
+// Put time of the frame the decode thread took last.
+thread_local Clock::time_point t_takenPut;
+
+std::mutex g_latencyLock;
+std::vector<double> g_latencies; // seconds from put to decoded picture
+} // namespace
+
+extern "C"
+{
+    int __real__ZN11CFrameQueue3PutEPKvii(CFrameQueue*, const void*, int, int);
+    int __real__ZN11CFrameQueue3GetEPPhPiS2_(CFrameQueue*, BYTE**, int*, int*);
+    int __real__ZN11CFrameQueue10DropOldestEv(CFrameQueue*);
+
+    int __wrap__ZN11CFrameQueue3PutEPKvii(CFrameQueue* pQueue, const void* frame, int length,
+                                          int tag)
+    {
+        std::lock_guard<std::mutex> guard(g_putLock);
+        const int held = __real__ZN11CFrameQueue3PutEPKvii(pQueue, frame, length, tag);
+        if (held > 0 && pQueue == &g_LiveFrameQueue)
+            g_putTimes.push_back(Clock::now());
+        return held;
+    }
+
+    int __wrap__ZN11CFrameQueue3GetEPPhPiS2_(CFrameQueue* pQueue, BYTE** frame, int* length,
+                                             int* tag)
+    {
+        std::lock_guard<std::mutex> guard(g_putLock);
+        const int held = __real__ZN11CFrameQueue3GetEPPhPiS2_(pQueue, frame, length, tag);
+        if (held > 0 && pQueue == &g_LiveFrameQueue && !g_putTimes.empty())
+        {
+            t_takenPut = g_putTimes.front();
+            g_putTimes.pop_front();
+        }
+        return held;
+    }
+
+    int __wrap__ZN11CFrameQueue10DropOldestEv(CFrameQueue* pQueue)
+    {
+        std::lock_guard<std::mutex> guard(g_putLock);
+        const int held = __real__ZN11CFrameQueue10DropOldestEv(pQueue);
+        if (pQueue == &g_LiveFrameQueue && !g_putTimes.empty() &&
+            int(g_putTimes.size()) > pQueue->GetCount())
+            g_putTimes.pop_front();
+        return held;
+    }
+}
+
+namespace
+{
+// Reads one byte of every cache line of each picture, as drawing it would, and times the frame.
+class TouchingDisplay : public CDisplayManager
+{
+public:
+    std::atomic<long> m_nShown{0};
+    std::atomic<unsigned> m_nSum{0};
+
+protected:
+    void DisplayFrame(CMainDlg*, const BYTE* pPicture, CQFrame2* pFrame, const std::string&,
+                      const WORD*, const CTime&, int, int) override
+    {
+        const double latency = std::chrono::duration<double>(Clock::now() - t_takenPut).count();
+        const CSIBoxIndex* index = pFrame->GetIndex();
+        const size_t bytes = size_t(index->wWidth) * index->wHeight * 2; // YUY2
+        unsigned sum = 0;
+        for (size_t i = 0; i < bytes; i += 64)
+            sum += pPicture[i];
+        m_nSum += sum;
+        ++m_nShown;
+        std::lock_guard<std::mutex> guard(g_latencyLock);
+        g_latencies.push_back(latency);
+    }
+};
+
+struct LiveCase
+{
+    const BenchStream* pStream;
+    std::vector<int> sites; // cameras streamed by each site
+    int fps;
+};
+
+double ProcessCpuSeconds()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_utime.tv_sec + usage.ru_stime.tv_sec +
+           (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+}
+
+double Percentile(std::vector<double> values, double p)
+{
+    if (values.empty())
+        return 0;
+    std::sort(values.begin(), values.end());
+    return values[std::min(values.size() - 1, size_t(p * values.size()))];
+}
+
+struct Site
+{
+    SiteSimProcess sim;
+    CSiteContext context;
+    std::unique_ptr<CServiceManager> session;
+};
+
+// Streams the case for `seconds`; false when a site does not come up.
+bool RunLive(const LiveCase& c, double seconds, DecodeFigures& figures)
+{
+    CMainDlg console;
+    TouchingDisplay display;
+    CLivePlayThread player;
+    console.m_bConnectDone = 1;
+    console.m_pDisplayManager = &display;
+    g_pMainDlgLink = &console;
+    g_LiveFrameQueue.Clear();
+    g_LiveFrameQueue.Enable();
+    g_bCurrentScreenOn = 1;
+    {
+        std::lock_guard<std::mutex> guard(g_putLock);
+        g_putTimes.clear();
+    }
+    {
+        std::lock_guard<std::mutex> guard(g_latencyLock);
+        g_latencies.clear();
+    }
+
+    const BenchStream& stream = *c.pStream;
+    std::vector<std::unique_ptr<Site>> sites;
+    CBitSet allTiles(CLivePlayThread::TILES, 0);
+    int tile = 0;
+    bool ok = true;
+    for (size_t slot = 0; slot < c.sites.size() && ok; ++slot)
+    {
+        const int cameras = c.sites[slot];
+        auto site = std::make_unique<Site>();
+        const int simCameras = cameras <= 4 ? 4 : cameras <= 8 ? 8 : cameras <= 16 ? 16 : 32;
+        ok = site->sim.Start({"--cameras", std::to_string(simCameras), "--fps",
+                              std::to_string(c.fps), "--codec",
+                              stream.byCodec == QCODEC_MJPEG ? "mjpeg" : "h264", "--size",
+                              stream.nWidth > 400 ? "d1" : "cif"});
+        site->session = std::make_unique<CServiceManager>();
+        site->session->SetSiteIndex(int(slot));
+        ok = ok &&
+             site->session->Connect("127.0.0.1", site->sim.VideoPort(), site->sim.ControlPort(),
+                                    "100-000", &g_LiveFrameQueue) == 0 &&
+             site->session->Login("100-000", "8067") != 0;
+        const DWORD mask = cameras >= 32 ? 0xFFFFFFFFu : (1u << cameras) - 1;
+        site->context.m_dwShownCameras = mask;
+        CBitSet tiles(CLivePlayThread::TILES, 0);
+        for (int i = 0; i < cameras; ++i)
+        {
+            tiles.SetBit(tile, TRUE);
+            allTiles.SetBit(tile++, TRUE);
+        }
+        site->context.m_tileSet = tiles;
+        console.m_adwLiveCameras[slot] = mask;
+        {
+            CSessionPoolLock lock;
+            g_apServiceManager[slot] = site->session.get();
+            g_apSiteContext[slot] = &site->context;
+            g_nLastSite = int(slot);
+        }
+        sites.push_back(std::move(site));
+    }
+
+    if (ok)
+    {
+        player.Start(&console);
+        console.m_liveStreamController.Start(allTiles);
+        for (size_t slot = 0; slot < sites.size(); ++slot)
+            ok = ok && sites[slot]->session->StartLiveStream(console.m_adwLiveCameras[slot]) == 0;
+        // Let the decoders reach their first key frames before counting.
+        Sleep(1000);
+        const long shown0 = display.m_nShown;
+        const double cpu0 = ProcessCpuSeconds();
+        const auto start = Clock::now();
+        {
+            std::lock_guard<std::mutex> guard(g_latencyLock);
+            g_latencies.clear();
+        }
+        Sleep(DWORD(seconds * 1000));
+        figures.nFrames = int(display.m_nShown - shown0);
+        figures.dCpuSeconds = ProcessCpuSeconds() - cpu0;
+        figures.dSeconds = std::chrono::duration<double>(Clock::now() - start).count();
+        console.m_liveStreamController.Stop();
+        player.Stop();
+    }
+
+    {
+        CSessionPoolLock lock;
+        for (int i = 0; i < MAX_SITE_SLOTS; ++i)
+        {
+            g_apServiceManager[i] = nullptr;
+            g_apSiteContext[i] = nullptr;
+        }
+        g_nLastSite = -1;
+    }
+    for (auto& site : sites)
+        site->session->Disconnect();
+    sites.clear();
+    g_pMainDlgLink = nullptr;
+    g_bCurrentScreenOn = 0;
+    g_LiveFrameQueue.Clear();
+    return ok;
+}
+} // namespace
+
+int main(int argc, char** argv)
+{
+    const double seconds = argc > 1 ? atof(argv[1]) : 3.0;
+    const std::string home =
+        std::filesystem::temp_directory_path() / ("norvale-bench-live-" + std::to_string(getpid()));
+    std::filesystem::create_directories(home);
+    setenv("NORVALE_HOME", home.c_str(), 1);
+
+    // 36 tiles of CIF H.264 at 30 fps on one decode thread; fewer D1 and MJPEG tiles.
+    const LiveCase cases[] = {
+        {&g_aBenchStream[0], {16, 16, 4}, 30},
+        {&g_aBenchStream[1], {4}, 30},
+        {&g_aBenchStream[2], {8}, 30},
+    };
+    double liveCpu = 0;
+    double plainCpu = 0;
+    int result = 0;
+    for (const LiveCase& c : cases)
+    {
+        const char* name = c.pStream->pszName;
+        DecodeFigures live;
+        if (!RunLive(c, seconds, live) || live.nFrames == 0)
+        {
+            fprintf(stderr, "%s: the live path showed no frames\n", name);
+            result = 1;
+            continue;
+        }
+        std::vector<double> latencies;
+        {
+            std::lock_guard<std::mutex> guard(g_latencyLock);
+            latencies = g_latencies;
+        }
+        const auto records = MakeBenchRecords(*c.pStream, 60);
+        const DecodeFigures plain =
+            PlainDecode(*c.pStream, records, std::max(1, live.nFrames / int(records.size())));
+        // Decode with the tiles' YUY2 conversion but no links, sessions or queue.
+        const DecodeFigures converted =
+            ManagerDecode(*c.pStream, records, std::max(1, live.nFrames / int(records.size())));
+        int tiles = 0;
+        for (int n : c.sites)
+            tiles += n;
+        printf("%s_tiles: %d\n", name, tiles);
+        printf("%s_live_fps: %.1f\n", name, live.Fps());
+        printf("%s_live_cpu_s_per_frame: %.6f\n", name, live.CpuPerFrame());
+        printf("%s_queue_latency_p50_ms: %.3f\n", name, Percentile(latencies, 0.50) * 1e3);
+        printf("%s_queue_latency_p99_ms: %.3f\n", name, Percentile(latencies, 0.99) * 1e3);
+        printf("%s_plain_fps: %.1f\n", name, plain.Fps());
+        printf("%s_plain_cpu_s_per_frame: %.6f\n", name, plain.CpuPerFrame());
+        printf("%s_yuy2_cpu_s_per_frame: %.6f\n", name, converted.CpuPerFrame());
+        printf("%s_ratio: %.3f\n", name, live.CpuPerFrame() / plain.CpuPerFrame());
+        liveCpu += live.CpuPerFrame();
+        plainCpu += plain.CpuPerFrame();
+    }
+    std::filesystem::remove_all(home);
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    printf("peak_rss_kb: %ld\n", usage.ru_maxrss);
+    printf("ratio: %.3f\n", plainCpu > 0 ? liveCpu / plainCpu : 0);
+    return result;
+}

@@ -278,6 +278,44 @@ TEST_F(LiveTest, RequestedCamerasReachTheirTilesInTimeOrder)
     EXPECT_GE(Count(ReadLines(b.log), "101"), 1);
 }
 
+// A site older than "4.030" streams frames in the older record form: they reach the view
+// converted, decoded, with their cameras and times.
+TEST_F(LiveTest, OlderSiteFramesAreConvertedAndShown)
+{
+    Site& a = AddSite({"--cameras", "4", "--fps", "20", "--version", "4.020"}, 0x3, 0);
+    ASSERT_FALSE(a.session->IsNewIndexProtocol());
+    const time_t started = time(nullptr);
+    m_player.Start(&m_console);
+    m_console.m_liveStreamController.Start(AllTiles());
+    Sleep(1500);
+    m_console.m_liveStreamController.Stop();
+    m_player.Stop();
+
+    std::map<int, std::vector<Shown>> perTile;
+    for (const Shown& s : m_display.Take())
+        perTile[s.tile].push_back(s);
+    ASSERT_EQ(perTile.size(), 2u);
+    for (const auto& [tile, frames] : perTile)
+    {
+        EXPECT_GT(frames.size(), 10u) << "tile " << tile;
+        for (size_t i = 0; i < frames.size(); ++i)
+        {
+            const Shown& s = frames[i];
+            EXPECT_EQ(s.slot, 0);
+            EXPECT_EQ(s.camera, DWORD(tile));
+            ASSERT_TRUE(s.stamped) << "tile " << tile << " picture " << i;
+            EXPECT_EQ(s.stampCamera, DWORD(tile));
+            // Older ids carry GMT seconds: the times are the site's clock, now.
+            EXPECT_LE(std::llabs((long long)s.time.GetGMTTimeT() - (long long)started), 10);
+            if (i > 0)
+            {
+                EXPECT_GE(s.time, frames[i - 1].time) << "tile " << tile << " picture " << i;
+                EXPECT_NE(s.stampFrame, frames[i - 1].stampFrame) << "tile " << tile;
+            }
+        }
+    }
+}
+
 // A site whose clock passes the start of daylight saving: the view's times jump from 01:59 to
 // 03:00 local time.
 TEST_F(LiveTest, LocalTimeFollowsTheSiteZoneAcrossDaylightSaving)

@@ -6,6 +6,7 @@
 #include "qdb/QDBFormat.h"
 #include "session/SiteCommands.h"
 #include "simmedia/SimCameraSet.h"
+#include "simmedia/SimOlderRecord.h"
 
 #include <atomic>
 #include <chrono>
@@ -203,10 +204,17 @@ private:
                     batch.push_back(record);
                 }
             }
-            for (const auto& frame : batch)
+            // Sites older than "4.030" send their frames in the older record form; a damaged
+            // record that has no older form goes out as it is.
+            const bool older = server->Config().version < "4.030";
+            for (auto& frame : batch)
+            {
+                if (older && MakeOlderRecord(frame.data(), DWORD(frame.size()), record))
+                    frame.swap(record);
                 if (!video->SendPacket(SITE_CMD_LIVE_FRAME, nullptr, 0, frame.data(),
                                        int(frame.size())))
                     return;
+            }
             std::this_thread::sleep_for(std::chrono::milliseconds(2));
         }
     }

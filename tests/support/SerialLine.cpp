@@ -1,5 +1,6 @@
 #include "SerialLine.h"
 
+#include <cerrno>
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
@@ -24,8 +25,20 @@ PtyPair::~PtyPair()
 {
     if (m_pid > 0)
     {
+        // socat can miss a TERM that comes while it is still starting up: wait a little, then
+        // make sure.
         ::kill(m_pid, SIGTERM);
-        ::waitpid(m_pid, nullptr, 0);
+        int waited = 0;
+        while (::waitpid(m_pid, nullptr, WNOHANG) == 0)
+        {
+            if (waited++ == 200)
+            {
+                ::kill(m_pid, SIGKILL);
+                ::waitpid(m_pid, nullptr, 0);
+                break;
+            }
+            Pause(10);
+        }
     }
     if (!m_dir.empty())
     {
@@ -174,12 +187,22 @@ void ScriptedModem::SetDataHandler(DataHandler handler)
 
 void ScriptedModem::Write(const std::string& bytes)
 {
+    // A line nobody reads (or one that is gone) must not hold the modem forever: give up after
+    // about 5 s without progress, at once on a hard error, and when the modem stops.
     size_t done = 0;
-    while (done < bytes.size())
+    int idle = 0;
+    while (done < bytes.size() && !m_stop)
     {
         ssize_t n = ::write(m_fd, bytes.data() + done, bytes.size() - done);
         if (n > 0)
+        {
             done += static_cast<size_t>(n);
+            idle = 0;
+        }
+        else if (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR)
+            return;
+        else if (++idle > 5000)
+            return;
         else
             Pause(1);
     }

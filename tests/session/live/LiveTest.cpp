@@ -103,6 +103,15 @@ std::vector<std::string> WaitForLog(const std::string& path, const std::string& 
     return lines;
 }
 
+// Decoding under load (sanitizers, busy cores) is slow: waits up to 30 s for `done`, so the
+// tests check what arrived rather than how fast.
+template <class Done> bool WaitUntil(Done done)
+{
+    for (int i = 0; i < 3000 && !done(); ++i)
+        Sleep(10);
+    return done();
+}
+
 class LiveTest : public ::testing::Test
 {
 protected:
@@ -244,7 +253,15 @@ TEST_F(LiveTest, RequestedCamerasReachTheirTilesInTimeOrder)
     m_console.m_liveStreamController.Start(AllTiles());
     // Site a streams all four cameras; the console shows only 0 and 2 of it.
     ASSERT_EQ(a.session->StartLiveStream(0xF), 0);
-    Sleep(1500);
+    EXPECT_TRUE(WaitUntil(
+        [&]
+        {
+            std::map<int, size_t> perTile;
+            for (const Shown& s : m_display.Take())
+                ++perTile[s.tile];
+            return m_player.GetFramesDropped() > 10 && perTile[0] > 10 && perTile[1] > 10 &&
+                   perTile[2] > 10;
+        }));
     m_console.m_liveStreamController.Stop();
     m_player.Stop();
 
@@ -415,18 +432,24 @@ TEST_F(LiveTest, DamagedFramesAreDroppedAndTheThreadLivesOn)
             0x3, 0);
     m_player.Start(&m_console);
     m_console.m_liveStreamController.Start(AllTiles());
-    Sleep(700);
-    const LONG decodedEarly = m_player.GetFramesDecoded();
+    // Frames go on decoding after damaged ones were dropped.
+    EXPECT_TRUE(WaitUntil([&] { return m_player.GetFramesDropped() > 0; }));
     const LONG droppedEarly = m_player.GetFramesDropped();
-    Sleep(700);
+    const LONG decodedEarly = m_player.GetFramesDecoded();
+    const auto stampedNow = [&]
+    {
+        int stamped = 0;
+        for (const Shown& s : m_display.Take())
+            stamped += s.stamped && s.stampCamera == s.camera;
+        return stamped;
+    };
+    EXPECT_TRUE(WaitUntil(
+        [&] { return m_player.GetFramesDecoded() > decodedEarly + 10 && stampedNow() > 20; }));
     m_console.m_liveStreamController.Stop();
     m_player.Stop();
     EXPECT_GT(droppedEarly, 0);
     EXPECT_GT(m_player.GetFramesDecoded(), decodedEarly + 10);
-    int stamped = 0;
-    for (const Shown& s : m_display.Take())
-        stamped += s.stamped && s.stampCamera == s.camera;
-    EXPECT_GT(stamped, 20);
+    EXPECT_GT(stampedNow(), 20);
 }
 
 TEST_F(LiveTest, CameraPictureOnRequest)

@@ -55,6 +55,11 @@ struct HookLog
     int messageResult = 1;
     std::vector<std::string> queued; // texts to queue at the first progress report
     bool cancelOnProgress = false;
+    // sz drops what is waiting on its line when it exits: the end of the transfer waits for
+    // this site program to be gone before the queued texts go out.
+    DeviceChild* site = nullptr;
+    bool textsQueued = false;
+    int siteExit = -1;
 };
 HookLog g_log;
 
@@ -70,6 +75,12 @@ void OnProgress(long total, long done)
         for (const auto& t : g_log.queued)
             g_pCommDrv->QueueText(t.c_str());
         g_log.queued.clear();
+        g_log.textsQueued = true;
+    }
+    if (total == 0 && done == 0 && g_log.textsQueued && g_log.site)
+    {
+        g_log.siteExit = g_log.site->Wait(10000);
+        g_log.site = nullptr;
     }
     if (done > 0 && g_log.cancelOnProgress)
     {
@@ -246,11 +257,15 @@ TEST_F(CommDrvTest, ReceiveFromTheSiteKeepsNameAndSendsQueuedTexts)
     CdrvSetTickMicroseconds(20000);
     ASSERT_TRUE(m_drv.OpenPort(2, 1, 4, 115200));
     m_drv.Dial("", 18);
+    // Held open (unread until the transfer is over) so the line stays up when sz closes it.
+    int fd = ::open(m_pair.Far().c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK);
+    ASSERT_GE(fd, 0);
     DeviceChild sz;
     ASSERT_TRUE(sz.Start(m_pair.Far(), m_dir + "/site", {"sz", "-q", "day.idx"}));
     g_log.queued = {"PMS_ADATA\r", "PMS_PTCON01\r"};
+    g_log.site = &sz;
     EXPECT_TRUE(m_drv.ReceiveFile((m_dir + "/station/*.*").c_str(), TRUE));
-    EXPECT_EQ(0, sz.Wait(10000));
+    EXPECT_EQ(0, g_log.siteExit);
     EXPECT_EQ(ReadFile(m_dir + "/site/day.idx"), ReadFile(m_dir + "/station/day.idx"));
     char name[256];
     m_drv.GetReceiveFileName(name);
@@ -264,8 +279,6 @@ TEST_F(CommDrvTest, ReceiveFromTheSiteKeepsNameAndSendsQueuedTexts)
     EXPECT_STREQ("", m_drv.GetPendingText());
     // The two queued texts went out together after the transfer.
     std::string tail;
-    int fd = ::open(m_pair.Far().c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK);
-    ASSERT_GE(fd, 0);
     auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
     while (tail.find("PTCON01\r") == std::string::npos &&
            std::chrono::steady_clock::now() < deadline)

@@ -116,7 +116,7 @@ TEST_F(SiteCliTest, RefusedLoginFailsEveryVerb)
 TEST_F(SiteCliTest, LiveCountsFramesPerCamera)
 {
     std::string out;
-    ASSERT_EQ(Run("live --cameras 0x5 --seconds 1", out), 0) << out;
+    ASSERT_EQ(Run("live --cameras 0x5 --seconds 3", out), 0) << out;
     unsigned camera[2] = {}, received[2] = {}, decoded[2] = {};
     ASSERT_EQ(std::sscanf(out.c_str(),
                           "camera %u: received %u decoded %u\ncamera %u: received %u decoded %u",

@@ -74,6 +74,9 @@ void CISearchCtrl::CreateList(const CRect& rect)
                     rc, this, LIST_ID);
     m_pList->SetExtendedStyle(LVS_EX_GRIDLINES | LVS_EX_FULLROWSELECT);
     m_pList->SetFont(&m_font, FALSE);
+    m_pList->SetBkColor(m_info.clrListBack);
+    m_pList->SetTextBkColor(m_info.clrListBack);
+    m_pList->SetTextColor(m_info.clrListText);
     for (int i = 0; i < COLUMNS && m_info.anColumnWidth[i] != 0; ++i)
         m_pList->InsertColumn(i, m_info.aszColumnTitle[i], LVCFMT_LEFT, m_info.anColumnWidth[i]);
 }

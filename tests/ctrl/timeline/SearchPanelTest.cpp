@@ -21,6 +21,7 @@ TIME_ZONE_INFORMATION NewYork()
 }
 
 constexpr int kCameras = 16;
+const COLORREF kListBack = RGB(16, 32, 64), kListText = RGB(255, 200, 0);
 constexpr int kRow = 13;
 
 tagNSCCREATESTRUCT Record()
@@ -81,6 +82,8 @@ tagNSCCREATESTRUCT Record()
     is.anHeaderTile[2] = 16;
     is.anFooterTile[2] = 16;
     is.clrTitle = RGB(255, 255, 255);
+    is.clrListBack = kListBack;
+    is.clrListText = kListText;
     const int widths[] = {40, 60, 60, 30, 100};
     const char* titles[] = {"No", "Sensor", "Motion", "Ch", "Time"};
     for (int i = 0; i < 5; ++i)
@@ -411,6 +414,17 @@ TEST_F(SearchPanelTest, IndexModeListsRecordsAndFollowsTheActiveMinutes)
     EXPECT_EQ(panel.GetSelectedMin(), 401);
     EXPECT_EQ(Codes(), (std::vector<std::pair<WPARAM, LPARAM>>{{6, 401}, {6, 401}}));
     Shot(panel.m_hWnd, "search-panel-index-mode");
+    // The list paints in the skin's colours: its background under and beside the rows, its text
+    // colour in the unselected row.
+    CWnd* list = is->GetDlgItem(CISearchCtrl::LIST_ID);
+    ASSERT_NE(list, nullptr);
+    const QImage rows = AfxGrabWindow(list->m_hWnd);
+    EXPECT_EQ(rows.pixel(rows.width() - 2, rows.height() - 2), Rgb(kListBack));
+    int textPixels = 0;
+    for (int y = 0; y < rows.height(); ++y)
+        for (int x = 0; x < rows.width(); ++x)
+            textPixels += rows.pixel(x, y) == Rgb(kListText);
+    EXPECT_GT(textPixels, 10);
 
     ASSERT_TRUE(panel.SwitchIndexSearchMode(FALSE));
     EXPECT_FALSE(panel.IsIndexMode());

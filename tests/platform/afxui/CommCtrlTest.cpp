@@ -11,6 +11,7 @@
 #include <QImage>
 #include <QWidget>
 
+#include <filesystem>
 #include <vector>
 
 namespace
@@ -139,6 +140,52 @@ TEST(CommCtrl, ReportListRowsColumnsAndSelection)
     list.DeleteAllItems();
     EXPECT_EQ(list.GetItemCount(), 0);
     EXPECT_EQ(list.GetNextItem(-1, LVNI_SELECTED), -1);
+}
+
+// The three colours start as the system's window colours, read back as set and really paint:
+// the list background outside the rows, the text background under the rows' columns, the text
+// colour in the cells' text.
+TEST(CommCtrl, ReportListPaintsItsColours)
+{
+    CWnd parent;
+    ASSERT_TRUE(parent.CreateEx(0, AfxRegisterWndClass(0), nullptr, WS_POPUP | WS_VISIBLE, 0, 0,
+                                300, 200, nullptr, nullptr));
+    CListCtrl list;
+    ASSERT_TRUE(list.Create(LVS_REPORT | LVS_NOCOLUMNHEADER | WS_VISIBLE, CRect(0, 0, 300, 200),
+                            &parent, 61));
+    EXPECT_EQ(list.GetBkColor(), GetSysColor(COLOR_WINDOW));
+    EXPECT_EQ(list.GetTextBkColor(), GetSysColor(COLOR_WINDOW));
+    EXPECT_EQ(list.GetTextColor(), GetSysColor(COLOR_WINDOWTEXT));
+
+    const COLORREF back = RGB(0, 0, 128), textBack = RGB(0, 128, 0), text = RGB(255, 255, 0);
+    EXPECT_TRUE(list.SetBkColor(back));
+    EXPECT_TRUE(list.SetTextBkColor(textBack));
+    EXPECT_TRUE(list.SetTextColor(text));
+    EXPECT_EQ(list.GetBkColor(), back);
+    EXPECT_EQ(list.GetTextBkColor(), textBack);
+    EXPECT_EQ(list.GetTextColor(), text);
+    list.InsertColumn(0, "Time", LVCFMT_LEFT, 120);
+    list.InsertColumn(1, "Event", LVCFMT_LEFT, 80);
+    list.InsertItem(0, "WWWWWW");
+    list.SetItemText(0, 1, "Motion");
+
+    std::filesystem::create_directories("screenshots");
+    ASSERT_TRUE(AfxSaveWindowPng(parent.m_hWnd, "screenshots/report-list-colours.png"));
+    const QImage shot = AfxGrabWindow(parent.m_hWnd);
+    const auto rgb = [](COLORREF c) { return qRgb(GetRValue(c), GetGValue(c), GetBValue(c)); };
+    EXPECT_EQ(shot.pixel(100, 4), rgb(textBack)); // row 0, past the text of column 0
+    EXPECT_EQ(shot.pixel(250, 4), rgb(back));     // row 0, right of the last column
+    EXPECT_EQ(shot.pixel(100, 180), rgb(back));   // below the rows
+    int textPixels = 0;
+    for (int y = 0; y < 16; ++y)
+        for (int x = 0; x < 80; ++x)
+            textPixels += shot.pixel(x, y) == rgb(text);
+    EXPECT_GT(textPixels, 10);
+
+    // No text background: the rows show the list background.
+    EXPECT_TRUE(list.SetTextBkColor(CLR_NONE));
+    EXPECT_EQ(list.GetTextBkColor(), CLR_NONE);
+    EXPECT_EQ(AfxGrabWindow(parent.m_hWnd).pixel(100, 4), rgb(back));
 }
 
 } // namespace

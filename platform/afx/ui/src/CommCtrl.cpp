@@ -11,6 +11,7 @@
 #include <QCalendarWidget>
 #include <QDateTimeEdit>
 #include <QHeaderView>
+#include <QPainter>
 #include <QProgressBar>
 #include <QScrollBar>
 #include <QSignalBlocker>
@@ -283,6 +284,38 @@ public:
     DWORD m_exStyle = 0;
     int m_mark = -1;
     std::vector<int> m_formats;
+    COLORREF m_clrBk = ::GetSysColor(COLOR_WINDOW);
+    COLORREF m_clrText = ::GetSysColor(COLOR_WINDOWTEXT);
+    COLORREF m_clrTextBk = ::GetSysColor(COLOR_WINDOW);
+
+    // The list's background fills the view; the text colour paints every cell's text.
+    void applyColours()
+    {
+        QPalette p = palette();
+        const QColor bk = m_clrBk == CLR_NONE ? QColor(Qt::transparent) : AfxQColor(m_clrBk);
+        for (auto group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled})
+        {
+            p.setColor(group, QPalette::Base, bk);
+            p.setColor(group, QPalette::Window, bk);
+            p.setColor(group, QPalette::Text, AfxQColor(m_clrText));
+        }
+        setPalette(p);
+        viewport()->update();
+    }
+
+protected:
+    // Rows are laid on the text background before their cells are drawn.
+    void drawRow(QPainter* painter, const QStyleOptionViewItem& option,
+                 const QModelIndex& index) const override
+    {
+        if (m_clrTextBk != CLR_NONE)
+        {
+            QRect row = option.rect;
+            row.setRight(std::min(row.right(), header()->length() - header()->offset() - 1));
+            painter->fillRect(row, AfxQColor(m_clrTextBk));
+        }
+        QTreeWidget::drawRow(painter, option, index);
+    }
 };
 
 ReportView* reportOf(HWND hwnd)
@@ -344,6 +377,7 @@ LRESULT CALLBACK ListViewProc(HWND hwnd, UINT msg, WPARAM w, LPARAM l)
             v->setSelectionMode((style & LVS_SINGLESEL) ? QAbstractItemView::SingleSelection
                                                         : QAbstractItemView::ExtendedSelection);
             v->header()->setStretchLastSection(false);
+            v->applyColours();
             QObject::connect(v, &QTreeWidget::itemSelectionChanged,
                              [hwnd, v]
                              {
@@ -549,6 +583,22 @@ LRESULT CALLBACK ListViewProc(HWND hwnd, UINT msg, WPARAM w, LPARAM l)
         }
         case LVM_GETEXTENDEDLISTVIEWSTYLE:
             return v ? v->m_exStyle : 0;
+        case LVM_SETBKCOLOR:
+        case LVM_SETTEXTCOLOR:
+        case LVM_SETTEXTBKCOLOR:
+            if (!v)
+                return FALSE;
+            (msg == LVM_SETBKCOLOR     ? v->m_clrBk
+             : msg == LVM_SETTEXTCOLOR ? v->m_clrText
+                                       : v->m_clrTextBk) = COLORREF(l);
+            v->applyColours();
+            return TRUE;
+        case LVM_GETBKCOLOR:
+            return v ? v->m_clrBk : CLR_NONE;
+        case LVM_GETTEXTCOLOR:
+            return v ? v->m_clrText : CLR_NONE;
+        case LVM_GETTEXTBKCOLOR:
+            return v ? v->m_clrTextBk : CLR_NONE;
         default:
             return baseProc(hwnd, msg, w, l);
     }

@@ -625,6 +625,24 @@ HANDLE CreateFile(LPCSTR lpFileName, DWORD dwDesiredAccess, DWORD dwShareMode,
     return h;
 }
 
+// Reads and writes are synchronous: an OVERLAPPED only gives the offset and the event to set.
+static bool SeekToOverlapped(int fd, const OVERLAPPED* pOverlapped)
+{
+    return !pOverlapped || lseek(fd,
+                                 static_cast<off_t>((uint64_t(pOverlapped->OffsetHigh) << 32) |
+                                                    pOverlapped->Offset),
+                                 SEEK_SET) >= 0;
+}
+
+static void CompleteOverlapped(OVERLAPPED* pOverlapped, DWORD dwDone)
+{
+    if (!pOverlapped)
+        return;
+    pOverlapped->InternalHigh = dwDone;
+    if (pOverlapped->hEvent)
+        SetEvent(pOverlapped->hEvent);
+}
+
 BOOL ReadFile(HANDLE hFile, LPVOID lpBuffer, DWORD nNumberOfBytesToRead,
               LPDWORD lpNumberOfBytesRead, LPOVERLAPPED lpOverlapped)
 {
@@ -635,10 +653,7 @@ BOOL ReadFile(HANDLE hFile, LPVOID lpBuffer, DWORD nNumberOfBytesToRead,
         return FALSE;
     if (!lpBuffer && nNumberOfBytesToRead)
         return Fail(ERROR_INVALID_PARAMETER);
-    if (lpOverlapped &&
-        lseek(file->Fd(),
-              static_cast<off_t>((uint64_t(lpOverlapped->OffsetHigh) << 32) | lpOverlapped->Offset),
-              SEEK_SET) < 0)
+    if (!SeekToOverlapped(file->Fd(), lpOverlapped))
         return FailErrno();
     char* p = static_cast<char*>(lpBuffer);
     DWORD done = 0;
@@ -655,12 +670,7 @@ BOOL ReadFile(HANDLE hFile, LPVOID lpBuffer, DWORD nNumberOfBytesToRead,
     }
     if (lpNumberOfBytesRead)
         *lpNumberOfBytesRead = done;
-    if (lpOverlapped)
-    {
-        lpOverlapped->InternalHigh = done;
-        if (lpOverlapped->hEvent)
-            SetEvent(lpOverlapped->hEvent);
-    }
+    CompleteOverlapped(lpOverlapped, done);
     return TRUE;
 }
 
@@ -674,10 +684,7 @@ BOOL WriteFile(HANDLE hFile, LPCVOID lpBuffer, DWORD nNumberOfBytesToWrite,
         return FALSE;
     if (!lpBuffer && nNumberOfBytesToWrite)
         return Fail(ERROR_INVALID_PARAMETER);
-    if (lpOverlapped &&
-        lseek(file->Fd(),
-              static_cast<off_t>((uint64_t(lpOverlapped->OffsetHigh) << 32) | lpOverlapped->Offset),
-              SEEK_SET) < 0)
+    if (!SeekToOverlapped(file->Fd(), lpOverlapped))
         return FailErrno();
     const char* p = static_cast<const char*>(lpBuffer);
     DWORD done = 0;
@@ -696,12 +703,7 @@ BOOL WriteFile(HANDLE hFile, LPCVOID lpBuffer, DWORD nNumberOfBytesToWrite,
     }
     if (lpNumberOfBytesWritten)
         *lpNumberOfBytesWritten = done;
-    if (lpOverlapped)
-    {
-        lpOverlapped->InternalHigh = done;
-        if (lpOverlapped->hEvent)
-            SetEvent(lpOverlapped->hEvent);
-    }
+    CompleteOverlapped(lpOverlapped, done);
     return TRUE;
 }
 

@@ -748,11 +748,6 @@ int GetClassNameA(HWND hwnd, LPSTR name, int max)
 
 // ======================= geometry =======================
 
-static QRect asQRect(int x, int y, int w, int h)
-{
-    return QRect(x, y, std::max(w, 0), std::max(h, 0));
-}
-
 static void fill(LPRECT rc, const QRect& r)
 {
     *rc = {r.left(), r.top(), r.left() + r.width(), r.top() + r.height()};

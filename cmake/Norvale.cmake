@@ -47,15 +47,25 @@ function(norvale_library target)
     target_link_libraries(${target} PUBLIC ${A_DEPS} PRIVATE ${A_PRIVATE_DEPS})
 endfunction()
 
-# norvale_test(<name> [DIR dir] [DEPS target...] [LABELS label...])
+# norvale_test(<name> [DIR dir] [DEPS target...] [LABELS label...] [LOCKED gtest-filter])
 # One GoogleTest program from every .cpp in DIR (default: the calling folder).
 function(norvale_test name)
-    cmake_parse_arguments(A "" "DIR" "DEPS;LABELS" ${ARGN})
+    cmake_parse_arguments(A "" "DIR;LOCKED" "DEPS;LABELS" ${ARGN})
     if(NOT A_DIR)
         set(A_DIR ${CMAKE_CURRENT_SOURCE_DIR})
     endif()
     file(GLOB srcs CONFIGURE_DEPENDS ${A_DIR}/*.cpp)
     add_executable(${name} ${srcs})
     target_link_libraries(${name} PRIVATE ${A_DEPS} GTest::gtest GTest::gtest_main GTest::gmock)
-    gtest_discover_tests(${name} PROPERTIES LABELS "${A_LABELS}" DISCOVERY_TIMEOUT 60)
+    if(A_LOCKED)
+        # Tests matching the LOCKED filter share fixed resources (fixed ports): they run one
+        # at a time, the others in parallel as usual.
+        gtest_discover_tests(${name} TEST_FILTER "-${A_LOCKED}"
+                             PROPERTIES LABELS "${A_LABELS}" DISCOVERY_TIMEOUT 60)
+        gtest_discover_tests(${name} TEST_FILTER "${A_LOCKED}"
+                             PROPERTIES LABELS "${A_LABELS}" RESOURCE_LOCK ${name}
+                             DISCOVERY_TIMEOUT 60)
+    else()
+        gtest_discover_tests(${name} PROPERTIES LABELS "${A_LABELS}" DISCOVERY_TIMEOUT 60)
+    endif()
 endfunction()

@@ -15,6 +15,7 @@
 #include <cstring>
 #include <fstream>
 #include <netinet/in.h>
+#include <poll.h>
 #include <sstream>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -139,7 +140,18 @@ public:
         socklen_t len = sizeof(a);
         ::getsockname(m_server, reinterpret_cast<sockaddr*>(&a), &len);
         m_port = ntohs(a.sin_port);
-        m_thread = std::thread([this] { m_client = ::accept(m_server, nullptr, nullptr); });
+        // Bounded waits: a station that never connects or never sends fails the test, not
+        // the whole run.
+        m_thread = std::thread(
+            [this]
+            {
+                pollfd p{m_server, POLLIN, 0};
+                if (::poll(&p, 1, 10000) != 1)
+                    return;
+                m_client = ::accept(m_server, nullptr, nullptr);
+                timeval tv{10, 0};
+                ::setsockopt(m_client, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof(tv));
+            });
     }
     ~RawPeer()
     {

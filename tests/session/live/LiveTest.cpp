@@ -304,7 +304,14 @@ TEST_F(LiveTest, OlderSiteFramesAreConvertedAndShown)
     const time_t started = time(nullptr);
     m_player.Start(&m_console);
     m_console.m_liveStreamController.Start(AllTiles());
-    Sleep(1500);
+    EXPECT_TRUE(WaitUntil(
+        [&]
+        {
+            std::map<int, size_t> perTile;
+            for (const Shown& s : m_display.Take())
+                ++perTile[s.tile];
+            return perTile[0] > 10 && perTile[1] > 10;
+        }));
     m_console.m_liveStreamController.Stop();
     m_player.Stop();
 
@@ -359,7 +366,17 @@ TEST_F(LiveTest, LocalTimeFollowsTheSiteZoneAcrossDaylightSaving)
     ASSERT_TRUE(a.session->SetSiteTime(utc));
     m_player.Start(&m_console);
     m_console.m_liveStreamController.Start(AllTiles());
-    Sleep(2600);
+    auto crossed = [&]
+    {
+        bool early = false, late = false;
+        for (const Shown& s : m_display.Take())
+        {
+            early |= s.local.GetHour() == 1;
+            late |= s.local.GetHour() == 3;
+        }
+        return early && late;
+    };
+    EXPECT_TRUE(WaitUntil(crossed));
     m_console.m_liveStreamController.Stop();
     m_player.Stop();
 
@@ -513,8 +530,10 @@ TEST_F(LiveTest, NowScreenStoreKeepsStreamedFramesWhenTheOptionIsOn)
             win::NativePath(CVideoStreamWorker::NowScreenFolder('E', site.session->GetSiteSUID()));
         std::filesystem::remove_all(folder);
         site.session->StartNowScreenStore();
+        g_LiveFrameQueue.Clear();
         ASSERT_EQ(site.session->StartLiveStream(0x5), 0);
-        Sleep(600);
+        // No decode thread runs: every frame the store saw waits in the queue.
+        EXPECT_TRUE(WaitUntil([] { return g_LiveFrameQueue.GetCount() > 10; }));
         site.session->StopLiveStream(TRUE);
         site.session->StopNowScreenStore();
         if (!bSave)

@@ -8,6 +8,7 @@
 BEGIN_MESSAGE_MAP(CCalender, CGenericWnd)
 ON_WM_CREATE()
 ON_WM_PAINT()
+ON_WM_ERASEBKGND()
 ON_WM_ENABLE()
 ON_WM_LBUTTONDOWN()
 ON_WM_SETCURSOR()
@@ -370,6 +371,14 @@ void CCalender::OnPaint()
 
     for (int d = 1; d <= m_nMonthDays; ++d)
         DrawDate(&dc, d, FALSE);
+}
+
+BOOL CCalender::OnEraseBkgnd(CDC* pDC)
+{
+    CRect client;
+    GetClientRect(&client);
+    pDC->FillSolidRect(&client, m_info.clrBackground);
+    return TRUE;
 }
 
 void CCalender::OnEnable(BOOL bEnable)

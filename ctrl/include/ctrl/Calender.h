@@ -98,6 +98,9 @@ public:
 protected:
     int OnCreate(LPCREATESTRUCT cs);
     void OnPaint();
+    // The class brush is fixed by the first calendar of the process; each calendar erases
+    // with its own record's colour.
+    BOOL OnEraseBkgnd(CDC* pDC);
     void OnEnable(BOOL bEnable);
     void OnLButtonDown(UINT nFlags, CPoint point);
     void OnLButtonUp(UINT nFlags, CPoint point);

@@ -275,3 +275,18 @@ TEST(CalenderNames, SeventhNameNeedsItsLineFeed)
             fridayDrawn = fridayDrawn || shot.pixel(x, y) != qRgb(255, 255, 255);
     EXPECT_TRUE(fridayDrawn);
 }
+
+// The window class keeps the brush of the first calendar made; a later calendar of another
+// colour still shows its own background.
+TEST_F(CalenderTest, EachCalendarErasesWithItsOwnBackground)
+{
+    tagCALENDERINFO other = Info();
+    other.clrBackground = RGB(0x14, 0x46, 0x66);
+    CCalender second;
+    ASSERT_TRUE(second.Create(WS_CHILD | WS_VISIBLE, 0, &other, nullptr, &parent, nullptr));
+    for (auto [c, colour] : {std::pair{&cal, info.clrBackground}, {&second, other.clrBackground}})
+    {
+        const QImage shot = AfxGrabWindow(c->m_hWnd);
+        EXPECT_EQ(shot.pixel(shot.width() / 2, shot.height() - 2), Rgb(colour));
+    }
+}

@@ -1,6 +1,7 @@
 // Common controls: the tab control ("SysTabControl32", drawn here, owner-draw capable) and the
 // report list ("SysListView32", over a Qt item view), the spin control, date-time picker and month
-// calendar over Qt's widgets: their records, messages and notifications.
+// calendar over Qt's widgets, and the animation control ("SysAnimate32", playing small video
+// clips): their records, messages and notifications.
 #pragma once
 
 #include "afx/Controls.h"
@@ -570,4 +571,44 @@ public:
     {
         return int(SendMessage(MCM_SETFIRSTDAYOFWEEK, 0, LPARAM(iDay)));
     }
+};
+
+// ---- animation control ----
+#define ANIMATE_CLASS "SysAnimate32"
+#define ACS_CENTER 0x0001      // the clip is centred; else the control takes the clip's size
+#define ACS_TRANSPARENT 0x0002 // the clip's background colour shows the parent's colour
+#define ACS_AUTOPLAY 0x0004    // plays for ever as soon as it is opened
+#define ACS_TIMER 0x0008       // frames are timed by window timers (always so here)
+#define ACM_OPEN (WM_USER + 100)
+#define ACM_PLAY (WM_USER + 101)
+#define ACM_STOP (WM_USER + 102)
+#define ACM_ISPLAYING (WM_USER + 104)
+#define ACN_START 1 // WM_COMMAND notification codes
+#define ACN_STOP 2
+
+// Clips larger than this are refused when opened: every frame is decoded up front.
+constexpr int kAnimateMaxSide = 1024;
+constexpr int kAnimateMaxFrames = 2000;
+
+class CAnimateCtrl : public CWnd
+{
+    DECLARE_DYNAMIC(CAnimateCtrl)
+public:
+    BOOL Create(DWORD dwStyle, const RECT& rect, CWnd* pParentWnd, UINT nID);
+    // A clip file (a path as the program writes it) or the id of a clip among our resources;
+    // FALSE when it is not a clip that can be played.
+    BOOL Open(LPCTSTR lpszFileName)
+    {
+        return BOOL(SendMessage(ACM_OPEN, 0, reinterpret_cast<LPARAM>(lpszFileName)));
+    }
+    BOOL Open(UINT nID) { return BOOL(SendMessage(ACM_OPEN, 0, LPARAM(nID))); }
+    // Frames nFrom..nTo (0xFFFF = the last), nRep times (-1 = for ever).
+    BOOL Play(UINT nFrom, UINT nTo, UINT nRep)
+    {
+        return BOOL(SendMessage(ACM_PLAY, WPARAM(int(nRep)), MAKELPARAM(nFrom, nTo)));
+    }
+    BOOL Stop() { return BOOL(SendMessage(ACM_STOP)); }
+    BOOL Close() { return BOOL(SendMessage(ACM_OPEN)); }
+    BOOL Seek(UINT nTo) { return BOOL(SendMessage(ACM_PLAY, 0, MAKELPARAM(nTo, nTo))); }
+    BOOL IsPlaying() const { return BOOL(SendMessage(ACM_ISPLAYING)); }
 };

@@ -1,4 +1,5 @@
 #include "afx/AfxQt.h"
+#include "WindowInternal.h"
 
 #include <QApplication>
 
@@ -17,4 +18,10 @@ QApplication* AfxEnsureApplication()
     static char name[] = "norvale";
     static char* argv[] = {name, nullptr};
     return new QApplication(argc, argv);
+}
+
+std::string afxwin::resourcePath(const std::string& relative)
+{
+    const char* env = std::getenv("NORVALE_RES_DIR");
+    return std::string(env && *env ? env : NORVALE_RES_DIR) + "/" + relative;
 }

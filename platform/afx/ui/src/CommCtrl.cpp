@@ -1268,7 +1268,8 @@ void afxwin::registerCommonControlClasses()
                              std::pair<LPCSTR, WNDPROC>{"SCROLLBAR", ScrollBarProc},
                              std::pair<LPCSTR, WNDPROC>{UPDOWN_CLASS, SpinProc},
                              std::pair<LPCSTR, WNDPROC>{DATETIMEPICK_CLASS, DateTimeProc},
-                             std::pair<LPCSTR, WNDPROC>{MONTHCAL_CLASS, MonthCalProc}})
+                             std::pair<LPCSTR, WNDPROC>{MONTHCAL_CLASS, MonthCalProc},
+                             std::pair<LPCSTR, WNDPROC>{ANIMATE_CLASS, AnimateProc}})
                        {
                            WNDCLASSEX wc{};
                            wc.cbSize = sizeof wc;

@@ -1,5 +1,6 @@
 // Fonts: LOGFONT values turned into Qt fonts, with the Windows faces mapped by our fontconfig file.
 #include "GdiInternal.h"
+#include "WindowInternal.h"
 
 #include "afx/AfxQt.h"
 
@@ -7,7 +8,6 @@
 
 #include <QFontMetrics>
 
-#include <cstdlib>
 #include <mutex>
 #include <string>
 
@@ -17,9 +17,7 @@ void AfxInitFonts()
     std::call_once(once,
                    []
                    {
-                       const char* env = std::getenv("NORVALE_RES_DIR");
-                       std::string file =
-                           std::string(env && *env ? env : NORVALE_RES_DIR) + "/fonts/fonts.conf";
+                       const std::string file = afxwin::resourcePath("fonts/fonts.conf");
                        FcInit();
                        FcConfigParseAndLoad(FcConfigGetCurrent(),
                                             reinterpret_cast<const FcChar8*>(file.c_str()),

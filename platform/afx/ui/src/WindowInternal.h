@@ -94,8 +94,11 @@ LRESULT defaultProc(HWND hwnd, UINT msg, WPARAM w, LPARAM l);
 LRESULT baseProc(HWND hwnd, UINT msg, WPARAM w, LPARAM l);
 // Registers "BUTTON", "EDIT", "STATIC", "COMBOBOX" and "LISTBOX" (once).
 void registerStandardClasses();
-// Registers "SysTabControl32" and "SysListView32" (once).
+// Registers the common controls: tab control, report list, progress bar, trackbar, scroll bar,
+// spin, date-time picker, month calendar and animation control (once).
 void registerCommonControlClasses();
+// The behaviour of the animation control ("SysAnimate32").
+LRESULT CALLBACK AnimateProc(HWND hwnd, UINT msg, WPARAM w, LPARAM l);
 // The modal test hook, when one is set: its answer for a modal window just shown.
 bool runModalHook(CWnd& window, INT_PTR& result);
 // Runs a nested event loop until `loopSlot`'s loop is told to exit; result = its exit code.
@@ -105,6 +108,10 @@ void runModalLoop(void*& loopSlot, int& result);
 void setMouseFilter(HWND hwnd, std::function<void(UINT msg, POINT at, WPARAM key)> fn);
 // Installs the pump of the calling thread's window queue into Qt's event loop (once).
 void installPump();
+
+// A file among our resources (fonts, clips...): under $NORVALE_RES_DIR when set, else under the
+// resource folder of the source tree.
+std::string resourcePath(const std::string& relative);
 
 // A private message carrying a call to the owner thread: lParam = std::function<void()>*.
 constexpr UINT WM_AFX_INVOKE = 0x0363;

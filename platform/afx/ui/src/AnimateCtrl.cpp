@@ -1,0 +1,419 @@
+// The animation control: a small clip decoded whole when it is opened (libavformat and
+// libavcodec), its frames kept as bitmaps and shown one after the other on a window timer.
+// The control is transparent to the mouse: clicks on it go to the window beneath.
+#include "afx/AfxWin.h"
+#include "afx/CommCtrl.h"
+
+#include "afx/AfxQt.h"
+#include "WindowInternal.h"
+#include "win/Path.h"
+
+extern "C"
+{
+#include <libavcodec/avcodec.h>
+#include <libavformat/avformat.h>
+#include <libswscale/swscale.h>
+}
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+using namespace afxwin;
+
+namespace
+{
+
+// All decoded frames of one clip together (a 1024x1024 clip holds 32 frames).
+constexpr size_t kMaxClipBytes = size_t(128) << 20;
+constexpr UINT kDefaultFrameMs = 100;
+constexpr UINT_PTR kFrameTimer = 1;
+
+struct Clip
+{
+    std::vector<HBITMAP> frames;
+    int width = 0;
+    int height = 0;
+    UINT frameMs = kDefaultFrameMs;
+    COLORREF background = 0; // top-left pixel of the first frame; ACS_TRANSPARENT replaces it
+
+    Clip() = default;
+    Clip(const Clip&) = delete;
+    Clip& operator=(const Clip&) = delete;
+    Clip(Clip&& o) noexcept { *this = std::move(o); }
+    Clip& operator=(Clip&& o) noexcept
+    {
+        std::swap(frames, o.frames);
+        width = o.width;
+        height = o.height;
+        frameMs = o.frameMs;
+        background = o.background;
+        return *this;
+    }
+    ~Clip()
+    {
+        for (HBITMAP b : frames)
+            ::DeleteObject(b);
+    }
+};
+
+struct Animation
+{
+    Clip clip;
+    int current = 0;
+    int from = 0;
+    int to = 0;
+    int repeats = 0; // runs left, -1 for ever
+    bool playing = false;
+};
+
+std::map<HWND, Animation>& animations()
+{
+    static auto* map = new std::map<HWND, Animation>;
+    return *map;
+}
+
+Animation* animationOf(HWND hwnd)
+{
+    auto it = animations().find(hwnd);
+    return it == animations().end() ? nullptr : &it->second;
+}
+
+struct FormatDeleter
+{
+    void operator()(AVFormatContext* f) const { avformat_close_input(&f); }
+};
+struct CodecDeleter
+{
+    void operator()(AVCodecContext* c) const { avcodec_free_context(&c); }
+};
+struct FrameDeleter
+{
+    void operator()(AVFrame* f) const { av_frame_free(&f); }
+};
+struct PacketDeleter
+{
+    void operator()(AVPacket* p) const { av_packet_free(&p); }
+};
+struct ScaleDeleter
+{
+    void operator()(SwsContext* s) const { sws_freeContext(s); }
+};
+
+UINT frameMsOf(const AVStream* st)
+{
+    AVRational rate = st->avg_frame_rate;
+    if (rate.num <= 0 || rate.den <= 0)
+        rate = st->r_frame_rate;
+    if (rate.num <= 0 || rate.den <= 0)
+        return kDefaultFrameMs;
+    return UINT(std::clamp(std::llround(1000.0 * rate.den / rate.num), 10LL, 10000LL));
+}
+
+// Decodes every frame of an AVI file. False for anything that is not a readable AVI clip with
+// pictures, or that is larger than the bounds above.
+bool decodeClip(const std::string& path, Clip& out)
+{
+    // Only the AVI reader, only local files: a clip cannot pull in other files or addresses.
+    AVDictionary* options = nullptr;
+    av_dict_set(&options, "protocol_whitelist", "file", 0);
+    AVFormatContext* raw = nullptr;
+    const int opened =
+        avformat_open_input(&raw, path.c_str(), av_find_input_format("avi"), &options);
+    av_dict_free(&options);
+    if (opened < 0)
+        return false;
+    std::unique_ptr<AVFormatContext, FormatDeleter> format(raw);
+    if (avformat_find_stream_info(format.get(), nullptr) < 0)
+        return false;
+    const AVCodec* codec = nullptr;
+    const int index = av_find_best_stream(format.get(), AVMEDIA_TYPE_VIDEO, -1, -1, &codec, 0);
+    if (index < 0 || !codec)
+        return false;
+    const AVStream* stream = format->streams[index];
+    const int w = stream->codecpar->width;
+    const int h = stream->codecpar->height;
+    if (w <= 0 || h <= 0 || w > kAnimateMaxSide || h > kAnimateMaxSide ||
+        stream->nb_frames > kAnimateMaxFrames)
+        return false;
+    std::unique_ptr<AVCodecContext, CodecDeleter> decoder(avcodec_alloc_context3(codec));
+    if (!decoder || avcodec_parameters_to_context(decoder.get(), stream->codecpar) < 0 ||
+        avcodec_open2(decoder.get(), codec, nullptr) < 0)
+        return false;
+    std::unique_ptr<AVFrame, FrameDeleter> frame(av_frame_alloc());
+    std::unique_ptr<AVPacket, PacketDeleter> packet(av_packet_alloc());
+    if (!frame || !packet)
+        return false;
+
+    const size_t frameBytes = size_t(w) * size_t(h) * 4;
+    SwsContext* scale = nullptr;
+    std::unique_ptr<SwsContext, ScaleDeleter> scaleOwner;
+    std::vector<QImage> pictures;
+    // Takes the frames the decoder has ready; false when the clip grows past its bounds.
+    auto drain = [&]() -> bool
+    {
+        while (avcodec_receive_frame(decoder.get(), frame.get()) == 0)
+        {
+            const bool usable = frame->width > 0 && frame->height > 0 &&
+                                frame->width <= kAnimateMaxSide && frame->height <= kAnimateMaxSide;
+            if (usable)
+            {
+                if (pictures.size() >= size_t(kAnimateMaxFrames) ||
+                    (pictures.size() + 1) * frameBytes > kMaxClipBytes)
+                    return false;
+                // Every frame is shown at the clip's size, even one coded at another.
+                scale = sws_getCachedContext(scale, frame->width, frame->height,
+                                             AVPixelFormat(frame->format), w, h, AV_PIX_FMT_BGRA,
+                                             SWS_BILINEAR, nullptr, nullptr, nullptr);
+                scaleOwner.release();
+                scaleOwner.reset(scale);
+                QImage picture(w, h, QImage::Format_RGB32);
+                if (scale && !picture.isNull())
+                {
+                    uint8_t* planes[4] = {picture.bits(), nullptr, nullptr, nullptr};
+                    int strides[4] = {int(picture.bytesPerLine()), 0, 0, 0};
+                    if (sws_scale(scale, frame->data, frame->linesize, 0, frame->height, planes,
+                                  strides) == h)
+                        pictures.push_back(std::move(picture));
+                }
+            }
+            av_frame_unref(frame.get());
+        }
+        return true;
+    };
+    while (av_read_frame(format.get(), packet.get()) >= 0)
+    {
+        // A packet that does not decode is skipped; the frames around it still play.
+        if (packet->stream_index == index)
+            avcodec_send_packet(decoder.get(), packet.get());
+        av_packet_unref(packet.get());
+        if (!drain())
+            return false;
+    }
+    avcodec_send_packet(decoder.get(), nullptr);
+    if (!drain() || pictures.empty())
+        return false;
+
+    Clip clip;
+    clip.width = w;
+    clip.height = h;
+    clip.frameMs = frameMsOf(stream);
+    clip.background = AfxColorRef(pictures.front().pixel(0, 0));
+    for (const QImage& picture : pictures)
+    {
+        HBITMAP bitmap = ::CreateBitmap(w, h, 1, 32, picture.constBits());
+        if (!bitmap)
+            return false;
+        clip.frames.push_back(bitmap);
+    }
+    out = std::move(clip);
+    return true;
+}
+
+void notifyParent(HWND hwnd, WORD code)
+{
+    if (HWND parent = ::GetParent(hwnd))
+        ::SendMessage(parent, WM_COMMAND, MAKEWPARAM(::GetDlgCtrlID(hwnd), code),
+                      reinterpret_cast<LPARAM>(hwnd));
+}
+
+// Ends playing; the frame shown stays. ACN_STOP when the clip was playing and notify is set.
+void stopPlaying(HWND hwnd, bool notify)
+{
+    Animation* a = animationOf(hwnd);
+    if (!a || !a->playing)
+        return;
+    a->playing = false;
+    ::KillTimer(hwnd, kFrameTimer);
+    if (notify)
+        notifyParent(hwnd, ACN_STOP);
+}
+
+void showFrame(HWND hwnd, Animation& a, int frame)
+{
+    if (a.current != frame)
+        ::InvalidateRect(hwnd, nullptr, FALSE);
+    a.current = frame;
+}
+
+LRESULT play(HWND hwnd, WPARAM w, LPARAM l)
+{
+    Animation* a = animationOf(hwnd);
+    if (!a || a->clip.frames.empty())
+        return FALSE;
+    const int last = int(a->clip.frames.size()) - 1;
+    const int from = LOWORD(l) == 0xFFFF ? last : int(LOWORD(l));
+    const int to = HIWORD(l) == 0xFFFF ? last : int(HIWORD(l));
+    const int repeats = int(w);
+    if (from > last || to > last || from > to || repeats < -1)
+        return FALSE;
+    showFrame(hwnd, *a, from);
+    if (from == to || repeats == 0)
+    {
+        // A seek: the frame is shown and stays.
+        stopPlaying(hwnd, true);
+        return TRUE;
+    }
+    const bool wasPlaying = a->playing;
+    a->from = from;
+    a->to = to;
+    a->repeats = repeats;
+    a->playing = true;
+    ::SetTimer(hwnd, kFrameTimer, a->clip.frameMs, nullptr);
+    if (!wasPlaying)
+        notifyParent(hwnd, ACN_START);
+    return TRUE;
+}
+
+void nextFrame(HWND hwnd)
+{
+    Animation* a = animationOf(hwnd);
+    if (!a || !a->playing)
+        return;
+    if (a->current < a->to)
+    {
+        showFrame(hwnd, *a, a->current + 1);
+        return;
+    }
+    if (a->repeats > 0)
+        --a->repeats;
+    if (a->repeats == 0)
+        stopPlaying(hwnd, true);
+    else
+        showFrame(hwnd, *a, a->from);
+}
+
+LRESULT open(HWND hwnd, LPARAM l)
+{
+    stopPlaying(hwnd, true);
+    Animation* a = animationOf(hwnd);
+    if (!a)
+        return FALSE;
+    a->clip = Clip();
+    a->current = 0;
+    ::InvalidateRect(hwnd, nullptr, TRUE);
+    if (!l)
+        return TRUE; // closed
+    // A number is a clip among our resources, "clips/<id>.avi".
+    const std::string path = IS_INTRESOURCE(l)
+                                 ? resourcePath("clips/" + std::to_string(LOWORD(l)) + ".avi")
+                                 : win::NativePath(reinterpret_cast<LPCSTR>(l));
+    Clip clip;
+    if (path.empty() || !decodeClip(path, clip))
+        return FALSE;
+    a->clip = std::move(clip);
+    const DWORD style = DWORD(::GetWindowLong(hwnd, GWL_STYLE));
+    if (!(style & ACS_CENTER))
+    {
+        // The control takes the clip's size (its edges kept around it).
+        RECT wr, cr;
+        ::GetWindowRect(hwnd, &wr);
+        ::GetClientRect(hwnd, &cr);
+        ::SetWindowPos(hwnd, nullptr, 0, 0, a->clip.width + (wr.right - wr.left) - cr.right,
+                       a->clip.height + (wr.bottom - wr.top) - cr.bottom,
+                       SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    }
+    if (style & ACS_AUTOPLAY)
+        play(hwnd, WPARAM(-1), MAKELPARAM(0, 0xFFFF));
+    return TRUE;
+}
+
+void paint(HWND hwnd)
+{
+    PAINTSTRUCT ps;
+    HDC dc = ::BeginPaint(hwnd, &ps);
+    RECT rc;
+    ::GetClientRect(hwnd, &rc);
+    // The parent chooses the background, as for a static control.
+    ::SetTextColor(dc, ::GetSysColor(COLOR_WINDOWTEXT));
+    ::SetBkColor(dc, ::GetSysColor(COLOR_3DFACE));
+    HWND parent = ::GetParent(hwnd);
+    HBRUSH brush = parent ? reinterpret_cast<HBRUSH>(::SendMessage(parent, WM_CTLCOLORSTATIC,
+                                                                   reinterpret_cast<WPARAM>(dc),
+                                                                   reinterpret_cast<LPARAM>(hwnd)))
+                          : nullptr;
+    ::FillRect(dc, &rc, brush ? brush : ::GetSysColorBrush(COLOR_3DFACE));
+    Animation* a = animationOf(hwnd);
+    if (a && !a->clip.frames.empty())
+    {
+        const Clip& clip = a->clip;
+        const DWORD style = DWORD(::GetWindowLong(hwnd, GWL_STYLE));
+        const int x = (style & ACS_CENTER) ? (rc.right - clip.width) / 2 : 0;
+        const int y = (style & ACS_CENTER) ? (rc.bottom - clip.height) / 2 : 0;
+        HDC mem = ::CreateCompatibleDC(dc);
+        HGDIOBJ old = ::SelectObject(mem, clip.frames[size_t(a->current)]);
+        if (style & ACS_TRANSPARENT)
+        {
+            // The clip's own background colour becomes the one the parent gave.
+            RECT area{x, y, x + clip.width, y + clip.height};
+            HBRUSH bk = ::CreateSolidBrush(::GetBkColor(dc));
+            ::FillRect(dc, &area, bk);
+            ::DeleteObject(bk);
+            ::TransparentBlt(dc, x, y, clip.width, clip.height, mem, 0, 0, clip.width, clip.height,
+                             clip.background);
+        }
+        else
+        {
+            ::BitBlt(dc, x, y, clip.width, clip.height, mem, 0, 0, SRCCOPY);
+        }
+        ::SelectObject(mem, old);
+        ::DeleteDC(mem);
+    }
+    ::EndPaint(hwnd, &ps);
+}
+
+} // namespace
+
+LRESULT CALLBACK afxwin::AnimateProc(HWND hwnd, UINT msg, WPARAM w, LPARAM l)
+{
+    switch (msg)
+    {
+        case WM_CREATE:
+            animations()[hwnd];
+            if (AfxWidget* wd = widgetOf(hwnd))
+            {
+                wd->setAttribute(Qt::WA_TransparentForMouseEvents);
+                wd->setFocusPolicy(Qt::NoFocus);
+            }
+            return 0;
+        case WM_NCDESTROY:
+            ::KillTimer(hwnd, kFrameTimer);
+            animations().erase(hwnd);
+            return baseProc(hwnd, msg, w, l);
+        case WM_NCHITTEST:
+            return HTTRANSPARENT;
+        case WM_ERASEBKGND:
+            return 1; // painted whole in WM_PAINT
+        case WM_PAINT:
+            paint(hwnd);
+            return 0;
+        case WM_TIMER:
+            if (w == kFrameTimer)
+                nextFrame(hwnd);
+            return 0;
+        case ACM_OPEN:
+            return open(hwnd, l);
+        case ACM_PLAY:
+            return play(hwnd, w, l);
+        case ACM_STOP:
+            stopPlaying(hwnd, true);
+            return TRUE;
+        case ACM_ISPLAYING:
+        {
+            const Animation* a = animationOf(hwnd);
+            return a && a->playing;
+        }
+        default:
+            return baseProc(hwnd, msg, w, l);
+    }
+}
+
+IMPLEMENT_DYNAMIC(CAnimateCtrl, CWnd)
+
+BOOL CAnimateCtrl::Create(DWORD dwStyle, const RECT& rect, CWnd* pParentWnd, UINT nID)
+{
+    return CWnd::CreateEx(0, ANIMATE_CLASS, nullptr, dwStyle | WS_CHILD, rect, pParentWnd, nID);
+}

@@ -5,6 +5,19 @@
 
 #include "QdbTrace.h"
 
+#include <algorithm>
+
+namespace
+{
+// GMT seconds of a frame id, the inverse of QFrameIdFromGMT without the centiseconds.
+DWORD GMTOfFrameId(const tagBOX_FRAMEID2& id)
+{
+    const int64_t days = int64_t(QFrameIdDay(id)) - CQTime::DAY_OF_1970;
+    const int64_t seconds = days * 86400 + QFrameIdCSec(id) / 100;
+    return DWORD(std::clamp<int64_t>(seconds, 0, 0xFFFFFFFF));
+}
+} // namespace
+
 BOOL CSIhBoxFileIndex::Convert(const tagBOX_FILE_INDEXHDR& oldHeader, CQIFManager& /*siteInfo*/)
 {
     if (oldHeader.dwMagic != QBOXHDR_MAGIC)
@@ -12,9 +25,7 @@ BOOL CSIhBoxFileIndex::Convert(const tagBOX_FILE_INDEXHDR& oldHeader, CQIFManage
         QdbTrace("older box header refused: magic %08x", oldHeader.dwMagic);
         return FALSE;
     }
-    tagBOX_FILE_INDEXHDR2& header = *this;
-    header = tagBOX_FILE_INDEXHDR2{};
-    dwMagic = QBOXHDR2_MAGIC;
+    *this = CSIhBoxFileIndex();
     dwBoxID = oldHeader.dwBoxID;
     start = QFrameIdFromGMT(oldHeader.dwStartTime, 0, 0);
     end = QFrameIdFromGMT(oldHeader.dwEndTime, 0, 0);
@@ -33,4 +44,25 @@ BOOL CSIhBoxFileIndex::Convert(const tagBOX_FILE_INDEXHDR& oldHeader, CQIFManage
         szSiteCode, sizeof(szSiteCode),
         win::GetTextField(oldHeader.szSiteCode, sizeof(oldHeader.szSiteCode)).c_str());
     return TRUE;
+}
+
+void CSIhBoxFileIndex::ConvertToOld(tagBOX_FILE_INDEXHDR& oldHeader) const
+{
+    oldHeader = tagBOX_FILE_INDEXHDR{};
+    oldHeader.dwMagic = QBOXHDR_MAGIC;
+    oldHeader.dwBoxID = dwBoxID;
+    oldHeader.dwStartTime = GMTOfFrameId(start);
+    oldHeader.dwEndTime = GMTOfFrameId(end);
+    oldHeader.dwCameraMask = dwCameraMask;
+    oldHeader.dwFrameCount = dwFrameCount;
+    oldHeader.dwIndexCount = dwIndexCount;
+    oldHeader.dwDataSize = dwDataSize;
+    for (DWORD camera = 0; camera < QDB_MAX_CAMERA; ++camera)
+    {
+        oldHeader.adwCameraFrames[camera] = adwCameraFrames[camera];
+        oldHeader.adwCameraFirst[camera] = GMTOfFrameId(aCameraFirst[camera]);
+        oldHeader.adwCameraLast[camera] = GMTOfFrameId(aCameraLast[camera]);
+    }
+    win::SetTextField(oldHeader.szSiteCode, sizeof(oldHeader.szSiteCode),
+                      win::GetTextField(szSiteCode, sizeof(szSiteCode)).c_str());
 }

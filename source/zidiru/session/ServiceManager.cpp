@@ -1,11 +1,13 @@
 #include "session/ServiceManager.h"
 
+#include "session/NowScreenController.h"
 #include "session/ProtocolTrace.h"
 #include "session/SiteCommands.h"
 #include "shell/MainApp.h"
 #include "session/SessionMessages.h"
 #include "shell/MainDlg.h"
 
+#include <arpa/inet.h>
 #include <cctype>
 #include <climits>
 #include <cstdlib>
@@ -51,8 +53,14 @@ CServiceManager::CServiceManager()
     InitializeCriticalSection(&m_csConnecting);
     InitializeCriticalSection(&m_csPacket);
     InitializeCriticalSection(&m_csResult);
+    InitializeCriticalSection(&m_csChildren);
     m_hResultSuccess = CreateEvent(nullptr, TRUE, FALSE, nullptr);
     m_hResultFailure = CreateEvent(nullptr, TRUE, FALSE, nullptr);
+}
+
+CServiceManager::CServiceManager(CServiceManager* pMaster) : CServiceManager()
+{
+    m_pMaster = pMaster;
 }
 
 CServiceManager::~CServiceManager()
@@ -62,6 +70,8 @@ CServiceManager::~CServiceManager()
     WaitForSingleObject(GetEndEvent(), INFINITE);
     m_controlLink.Close();
     m_videoLink.Close();
+    // The children use this session's now-screen controller: they go before it.
+    ReleaseChildren(TRUE);
     for (HANDLE& h : m_ahEvents)
         if (h)
         {
@@ -71,6 +81,7 @@ CServiceManager::~CServiceManager()
     delete[] m_pPayload;
     CloseHandle(m_hResultSuccess);
     CloseHandle(m_hResultFailure);
+    DeleteCriticalSection(&m_csChildren);
     DeleteCriticalSection(&m_csResult);
     DeleteCriticalSection(&m_csPacket);
     DeleteCriticalSection(&m_csConnecting);
@@ -188,7 +199,12 @@ void CServiceManager::CloseSession()
     m_bConnected = 0;
     m_nLoginResult = 0;
     m_bStop = 1;
-    DeletePtzSpecFile();
+    if (m_bMaster)
+        ReleaseChildren(TRUE);
+    // A session serving peers never fetched a site's PTZ specification: nothing of a site's
+    // files is touched.
+    else if (!m_pMaster)
+        DeletePtzSpecFile();
 }
 
 void CServiceManager::HandleLinkClosed(int reason)
@@ -205,7 +221,8 @@ void CServiceManager::HandleLinkClosed(int reason)
     LeaveCriticalSection(&m_csClose);
 
     CloseSession();
-    if (g_pMainDlgLink)
+    // Sessions serving peers are not the console's: they are not in the session pool.
+    if (g_pMainDlgLink && !m_pMaster && !m_bMaster)
     {
         int id = GetConnectionId();
         if (g_pMainDlgLink->QueueClosedSession(id) <= 1)
@@ -225,7 +242,9 @@ BOOL CServiceManager::Disconnect()
     }
     m_bClosed = 1;
     LeaveCriticalSection(&m_csClose);
-    if (m_ahEvents[EV_CONTROL_PACKET])
+    // On a listening session this slot means a peer came in; its thread sees the stop flag
+    // within its wait instead.
+    if (m_ahEvents[EV_CONTROL_PACKET] && !m_bMaster)
         SetEvent(m_ahEvents[EV_CONTROL_PACKET]);
     CloseSession();
     ExitThread();
@@ -263,6 +282,18 @@ DWORD CServiceManager::Run()
     m_bStop = 0;
     while (!m_bStop)
     {
+        if (m_bMaster)
+        {
+            DWORD wait = WaitForMultipleObjects(4, m_ahEvents, FALSE, 100);
+            if (wait == WAIT_TIMEOUT || m_bStop)
+                continue;
+            if (wait == WAIT_OBJECT_0 + EV_CONTROL_ACCEPTED ||
+                wait == WAIT_OBJECT_0 + EV_VIDEO_ACCEPTED)
+                AcceptPeer();
+            else
+                HandleLinkClosed(0);
+            continue;
+        }
         if (!m_bClient)
         {
             Sleep(100);
@@ -280,7 +311,8 @@ DWORD CServiceManager::Run()
         if (wait == WAIT_OBJECT_0 + EV_VIDEO_PACKET)
         {
             // Without a console (a tool driving the session) nothing completes the connect.
-            if (!g_pMainDlgLink || g_pMainDlgLink->m_bConnectDone)
+            // A peer served here is no connection of the console's: its packets go on at once.
+            if (m_pMaster || !g_pMainDlgLink || g_pMainDlgLink->m_bConnectDone)
             {
                 ResetEvent(m_ahEvents[EV_VIDEO_PACKET]);
                 TakeAndDispatch(m_videoLink);
@@ -331,6 +363,26 @@ void CServiceManager::DispatchPacket(const tagPACKET_HEADER& header)
         case SITE_CMD_PICTURE:
             m_streamWorker.OnCameraImage(m_pPayload ? m_pPayload + header.nPart1Length : nullptr,
                                          header.nPart2Length);
+            break;
+        // A peer's requests to this station; only a session serving a peer answers them.
+        case SITE_CMD_LIVE_START:
+            m_streamWorker.OnStartRequest(header.nPart1Length, header.nPart2Length, m_pPayload);
+            break;
+        case SITE_CMD_LIVE_STOP:
+            m_streamWorker.OnStopRequest();
+            break;
+        case SITE_CMD_PICTURE_REQUEST:
+            m_streamWorker.OnImageRequest(header.nPart1Length, header.nPart2Length, m_pPayload);
+            break;
+        case SITE_CMD_INDEX_305:
+            if (m_pMaster)
+                m_responder.OnBoxHeaderRequest(m_pPayload, m_nPayloadSize);
+            break;
+        case SITE_CMD_INDEX_307:
+        case SITE_CMD_INDEX_309:
+        case SITE_CMD_INDEX_311:
+            if (m_pMaster)
+                m_responder.OnUnservedRequest(header.nCommand);
             break;
         default:
             // Commands the station does not act on are taken and ignored.
@@ -433,4 +485,182 @@ BOOL CServiceManager::IsVersionAtLeast(const char* siteVersion, const char* requ
 BOOL CServiceManager::IsSiteVersionAtLeast(const char* required) const
 {
     return IsVersionAtLeast(m_strSiteVersion.c_str(), required);
+}
+
+BOOL CServiceManager::StartServer(int nMode, int nSlot, SOCKET controlSocket, SOCKET videoSocket,
+                                  LPCSTR pszSiteCode, LPCSTR pszAddress, LPCSTR pszDataFolder)
+{
+    const int controlPort = ReadStoredPort("Main_Control_Port", 8080);
+    const int videoPort = ReadStoredPort("Main_Video_Port", 8081);
+    m_strSiteCode = pszSiteCode ? pszSiteCode : "";
+    m_strSiteAddress = pszAddress ? pszAddress : "";
+    m_strDataFolder = pszDataFolder ? pszDataFolder : "";
+    EnterCriticalSection(&m_csClose);
+    m_bClosed = 0;
+    LeaveCriticalSection(&m_csClose);
+
+    if (m_bStop == 0)
+    {
+        m_bStop = 1;
+        ExitThread();
+    }
+
+    if (nMode == SERVER_LISTEN)
+    {
+        m_pNowScreenController = std::make_unique<CNowScreenController>();
+        if (!m_pNowScreenController->CreateQThread(nullptr, 0) ||
+            m_controlLink.StartListen(CreateSessionEvent(EV_CONTROL_ACCEPTED),
+                                      CreateSessionEvent(EV_CONTROL_LISTEN_END),
+                                      controlPort) != 0 ||
+            m_videoLink.StartListen(CreateSessionEvent(EV_VIDEO_ACCEPTED),
+                                    CreateSessionEvent(EV_VIDEO_LISTEN_END), videoPort) != 0)
+        {
+            TraceProtocolError("listening on ports %d and %d failed", controlPort, videoPort);
+            m_controlLink.Close();
+            m_videoLink.Close();
+            m_pNowScreenController.reset();
+            return FALSE;
+        }
+        m_bMaster = 1;
+        m_bConnected = 1;
+    }
+    else if (nMode == SERVER_ACCEPTED)
+    {
+        CNowScreenController* pController =
+            m_pMaster ? m_pMaster->GetNowScreenController() : nullptr;
+        m_nSiteIndex = nSlot;
+        m_responder.SetLink(&m_videoLink);
+        if (!m_responder.Open(m_strDataFolder.c_str()))
+            TraceProtocolError("peer %s: no recorded data in \"%s\"; box searches are refused",
+                               m_strSiteAddress.c_str(), m_strDataFolder.c_str());
+        m_fileTransfer.SetLink(&m_controlLink);
+        m_commander.SetLink(&m_controlLink);
+        m_login.SetLink(&m_controlLink);
+        // Each link owns its socket from here on, and closes it with the session.
+        if (m_controlLink.StartOnSocket(CreateSessionEvent(EV_CONTROL_PACKET),
+                                        CreateSessionEvent(EV_CONTROL_SEND_STOP),
+                                        CreateSessionEvent(EV_CONTROL_SEND_END),
+                                        CreateSessionEvent(EV_CONTROL_CLOSED), controlSocket) != 0)
+        {
+            closesocket(videoSocket);
+            TraceProtocolError("peer %s not served: its control link did not start",
+                               m_strSiteAddress.c_str());
+            return FALSE;
+        }
+        if (m_videoLink.StartOnSocket(CreateSessionEvent(EV_VIDEO_PACKET),
+                                      CreateSessionEvent(EV_VIDEO_SEND_STOP),
+                                      CreateSessionEvent(EV_VIDEO_SEND_END),
+                                      CreateSessionEvent(EV_VIDEO_CLOSED), videoSocket) != 0 ||
+            !m_streamWorker.StartSender(CVideoStreamWorker::MODE_SENDER,
+                                        CreateSessionEvent(EV_SENDER_EXIT), pController,
+                                        &m_videoLink))
+        {
+            TraceProtocolError("peer %s not served: its video link or sender did not start",
+                               m_strSiteAddress.c_str());
+            return FALSE;
+        }
+        m_bClient = 1;
+        m_bConnected = 1;
+    }
+    else
+        return FALSE;
+
+    m_bStop = 0;
+    if (!CreateQThread(nullptr, 0))
+        return FALSE;
+    SetQThreadPriority(128);
+    return TRUE;
+}
+
+void CServiceManager::AcceptPeer()
+{
+    // A peer opens its video connection right after its control connection; the two
+    // listening threads may still take them in either order.
+    const HANDLE both[2] = {m_ahEvents[EV_CONTROL_ACCEPTED], m_ahEvents[EV_VIDEO_ACCEPTED]};
+    if (WaitForMultipleObjects(2, both, TRUE, 1000) != WAIT_OBJECT_0)
+    {
+        TraceProtocolError("peer connection refused: its %s connection came alone",
+                           WaitForSingleObject(both[0], 0) == WAIT_OBJECT_0 ? "control" : "video");
+        for (int i = 0; i < 2; ++i)
+            if (WaitForSingleObject(both[i], 0) == WAIT_OBJECT_0)
+            {
+                ResetEvent(both[i]);
+                (i == 0 ? m_controlLink : m_videoLink).CloseAcceptedSocket();
+            }
+        return;
+    }
+    ResetEvent(both[0]);
+    ResetEvent(both[1]);
+    BYTE abyPeer[16] = {};
+    int nPeerLength = 0;
+    const SOCKET control = m_controlLink.GetAcceptedSocket(abyPeer, nPeerLength);
+    const SOCKET video = m_videoLink.GetAcceptedSocket();
+    if (control == INVALID_SOCKET || video == INVALID_SOCKET)
+        return;
+
+    char address[INET_ADDRSTRLEN] = {};
+    sockaddr_in peer = {};
+    if (nPeerLength >= int(sizeof peer))
+    {
+        memcpy(&peer, abyPeer, sizeof peer);
+        inet_ntop(AF_INET, &peer.sin_addr, address, sizeof address);
+    }
+
+    // Peers that have gone make room for new ones.
+    ReleaseChildren(FALSE);
+    EnterCriticalSection(&m_csChildren);
+    int nFree = -1;
+    for (int i = 0; i < MAX_CHILDREN && nFree < 0; ++i)
+        if (!m_apChildren[i])
+            nFree = i;
+    LeaveCriticalSection(&m_csChildren);
+    if (nFree < 0)
+    {
+        TraceProtocolError("peer %s refused: already serving %d peers", address, MAX_CHILDREN);
+        m_controlLink.CloseAcceptedSocket();
+        m_videoLink.CloseAcceptedSocket();
+        return;
+    }
+    auto* pChild = new CServiceManager(this);
+    if (!pChild->StartServer(SERVER_ACCEPTED, nFree, control, video, m_strSiteCode.c_str(), address,
+                             m_strDataFolder.c_str()))
+    {
+        // The child's links own the sockets now and close them with it.
+        delete pChild;
+        return;
+    }
+    EnterCriticalSection(&m_csChildren);
+    m_apChildren[nFree] = pChild;
+    ++m_nChildren;
+    LeaveCriticalSection(&m_csChildren);
+}
+
+void CServiceManager::ReleaseChildren(BOOL bAll)
+{
+    std::vector<CServiceManager*> gone;
+    EnterCriticalSection(&m_csChildren);
+    for (CServiceManager*& pChild : m_apChildren)
+        if (pChild && (bAll || !pChild->IsConnected()))
+        {
+            gone.push_back(pChild);
+            pChild = nullptr;
+            --m_nChildren;
+        }
+    LeaveCriticalSection(&m_csChildren);
+    for (CServiceManager* pChild : gone)
+    {
+        pChild->Disconnect();
+        delete pChild;
+    }
+}
+
+int CServiceManager::GetChildCount()
+{
+    EnterCriticalSection(&m_csChildren);
+    int count = 0;
+    for (CServiceManager* pChild : m_apChildren)
+        if (pChild && pChild->IsConnected())
+            ++count;
+    LeaveCriticalSection(&m_csChildren);
+    return count;
 }

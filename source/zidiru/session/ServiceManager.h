@@ -3,6 +3,7 @@
 #pragma once
 
 #include "qdb/QIFManager.h"
+#include "session/BoxSearchResponder.h"
 #include "session/FrameQueue.h"
 #include "session/Packet.h"
 #include "session/RemoteIndexRequester.h"
@@ -17,8 +18,11 @@
 #include "win/Win32.h"
 
 #include <atomic>
+#include <memory>
 #include <string>
 #include <vector>
+
+class CNowScreenController;
 
 class CServiceManager : public CQThread
 {
@@ -32,13 +36,47 @@ public:
         EV_CONTROL_CLOSED = 3,
         EV_VIDEO_SEND_END = 4,
         EV_VIDEO_CLOSED = 5,
+        EV_SENDER_EXIT = 6,
         EV_VIDEO_SEND_STOP = 9,
         EV_CONTROL_SEND_STOP = 10,
         EV_SLOTS = 16
     };
+    // The slots of a listening session: a peer's control and video connections accepted, and
+    // the ends of the two listening threads.
+    enum
+    {
+        EV_CONTROL_ACCEPTED = 0,
+        EV_CONTROL_LISTEN_END = 1,
+        EV_VIDEO_LISTEN_END = 2,
+        EV_VIDEO_ACCEPTED = 3
+    };
+    // Server start modes.
+    enum
+    {
+        SERVER_LISTEN = 1,
+        SERVER_ACCEPTED = 2
+    };
+    static constexpr int MAX_CHILDREN = 16;
 
     CServiceManager();
+    // A session serving one peer that a listening session accepted.
+    explicit CServiceManager(CServiceManager* pMaster);
     ~CServiceManager() override;
+
+    // Serves peers as a site does. SERVER_LISTEN: listens on the stored control and video
+    // ports, accepts peers and starts a child session for each (site code and data folder are
+    // handed on to the children). SERVER_ACCEPTED: serves the peer on the two accepted sockets
+    // as child number nSlot: pictures of the master's now-screen controller, box headers from
+    // the recorded data in pszDataFolder. FALSE when the ports cannot be listened on or the
+    // links or threads cannot be started.
+    BOOL StartServer(int nMode, int nSlot, SOCKET controlSocket, SOCKET videoSocket,
+                     LPCSTR pszSiteCode, LPCSTR pszAddress, LPCSTR pszDataFolder);
+    void SetMaster(CServiceManager* pMaster) { m_pMaster = pMaster; }
+    int GetStopFlag() const { return m_bStop; }
+    // The listening session's pictures for its peers (null on other sessions).
+    CNowScreenController* GetNowScreenController() { return m_pNowScreenController.get(); }
+    // Listening session: the peers it serves now.
+    int GetChildCount();
 
     // Connection.
     int Connect(const char* address, int videoPort, int controlPort, const char* siteCode,
@@ -207,6 +245,10 @@ private:
     BOOL RequestResult(int nCommand, const void* pPart2, int nLength2);
     // Ends every request that waits for a reply (the links closed).
     void CancelServiceWaits();
+    // Listening session: one peer's control connection came in.
+    void AcceptPeer();
+    // Deletes the children whose peer has gone; with bAll, every child.
+    void ReleaseChildren(BOOL bAll);
 
     std::atomic<DWORD> m_dwFirstFrameTick{0};
     int m_nSiteIndex = 0;
@@ -256,4 +298,14 @@ private:
     std::atomic<HWND> m_hLogWindow{nullptr};
     std::atomic<DWORD> m_dwLiveCameraMask{0};
     CVideoStreamWorker m_streamWorker{this};
+
+    // Listen mode.
+    CBoxSearchResponder m_responder;
+    CServiceManager* m_pMaster = nullptr;
+    std::atomic<int> m_bMaster{0};
+    std::unique_ptr<CNowScreenController> m_pNowScreenController;
+    CRITICAL_SECTION m_csChildren;
+    CServiceManager* m_apChildren[MAX_CHILDREN] = {};
+    int m_nChildren = 0;
+    std::string m_strDataFolder;
 };

@@ -4,6 +4,7 @@
 #include "qdb/QFrame.h"
 #include "qdb/QFrame2.h"
 #include "qdb/QUtil.h"
+#include "session/NowScreenController.h"
 #include "session/ProtocolTimeout.h"
 #include "session/ProtocolTrace.h"
 #include "session/ServiceManager.h"
@@ -21,6 +22,10 @@ CVideoStreamWorker::CVideoStreamWorker(CServiceManager* pSession) : m_pSession(p
     InitializeCriticalSection(&m_csImage);
     m_hImageEvent = CreateEvent(nullptr, FALSE, FALSE, nullptr);
     m_hEnded = CreateEvent(nullptr, TRUE, TRUE, nullptr);
+    m_hStopSending = CreateEvent(nullptr, TRUE, FALSE, nullptr);
+    m_hSendDone = CreateEvent(nullptr, TRUE, FALSE, nullptr);
+    m_hImageCamera = CreateEvent(nullptr, FALSE, FALSE, nullptr);
+    InitializeCriticalSection(&m_csValues);
 }
 
 CVideoStreamWorker::~CVideoStreamWorker()
@@ -28,10 +33,16 @@ CVideoStreamWorker::~CVideoStreamWorker()
     Stop();
     // The base waits for a body that still runs, so no event is closed under it.
     WaitForSingleObject(GetEndEvent(), INFINITE);
+    Unregister();
     delete[] m_pImage;
-    for (HANDLE h : {m_hImageEvent, m_hEnded, m_hStart, m_hExit})
+    for (HANDLE h :
+         {m_hImageEvent, m_hEnded, m_hStart, m_hExit, m_hStopSending, m_hSendDone, m_hImageCamera})
         if (h)
             CloseHandle(h);
+    for (HANDLE h : m_ahCameraEvents)
+        if (h)
+            CloseHandle(h);
+    DeleteCriticalSection(&m_csValues);
     DeleteCriticalSection(&m_csImage);
 }
 
@@ -67,6 +78,9 @@ void CVideoStreamWorker::Stop(HANDLE hStopper)
         m_bStopper = 1;
         m_hStopperGiven = hStopper;
     }
+    // A sender ends its sending first.
+    m_bNotSending = 1;
+    SetEvent(m_hStopSending);
     if (m_hExit)
         SetEvent(m_hExit);
     Exit();
@@ -76,6 +90,12 @@ DWORD CVideoStreamWorker::Run()
 {
     if (m_bStopper)
         ResetEvent(m_hStopperGiven.load());
+    if (m_nMode == MODE_SENDER)
+    {
+        RunSender();
+        SetEvent(m_bStopper ? m_hStopperGiven.load() : m_hEnded);
+        return 0;
+    }
     HANDLE events[2] = {m_hStart, m_hExit};
     while (!m_bExit)
     {
@@ -236,4 +256,214 @@ void CVideoStreamWorker::CloseNowScreenStore()
     if (m_bNowScreenOpen)
         m_nowScreenWriter.Close();
     m_bNowScreenOpen = 0;
+}
+
+BOOL CVideoStreamWorker::StartSender(int nMode, HANDLE hExit, CNowScreenController* pController,
+                                     CSiteLink* pLink)
+{
+    if (nMode != MODE_SENDER || !pController || !pLink || m_nMode != MODE_NONE)
+        return FALSE;
+    m_nMode = MODE_SENDER;
+    m_pNowScreen = pController;
+    m_pLink = pLink;
+    m_hSenderExit = hExit;
+    m_hStart = CreateEvent(nullptr, FALSE, FALSE, nullptr);
+    m_hExit = CreateEvent(nullptr, TRUE, FALSE, nullptr);
+    for (HANDLE& h : m_ahCameraEvents)
+        h = CreateEvent(nullptr, FALSE, FALSE, nullptr);
+    m_bNotSending = 1;
+    m_bExit = FALSE;
+    ResetEvent(m_hEnded);
+    if (!CreateQThread(nullptr, 0))
+    {
+        m_bExit = TRUE;
+        SetEvent(m_hEnded);
+        return FALSE;
+    }
+    return TRUE;
+}
+
+void CVideoStreamWorker::RunSender()
+{
+    HANDLE events[3] = {m_hStart, m_hExit, m_hSenderExit ? m_hSenderExit : m_hExit};
+    while (!m_bExit)
+    {
+        const DWORD r = WaitForMultipleObjects(3, events, FALSE, INFINITE);
+        if (r == WAIT_OBJECT_0)
+            m_bNotSending = 0;
+        else if (r == WAIT_OBJECT_0 + 1 || r == WAIT_OBJECT_0 + 2)
+            m_bExit = TRUE;
+        else
+            break;
+        if (!m_bNotSending && !m_bExit)
+            SendPictures();
+    }
+    m_bNotSending = 1;
+}
+
+void CVideoStreamWorker::SendPictures()
+{
+    while (!m_bNotSending && !m_bExit)
+    {
+        // Every requested camera is waited for at once: one without pictures holds up no other,
+        // and a stop or the exit ends the wait.
+        HANDLE events[3 + SENDER_CAMERAS];
+        int cameras[SENDER_CAMERAS];
+        DWORD count = 0;
+        events[count++] = m_hStopSending;
+        events[count++] = m_hExit;
+        events[count++] = m_hSenderExit ? m_hSenderExit : m_hExit;
+        const DWORD mask = m_dwRequestMask;
+        int nCameras = 0;
+        for (int camera = 0; camera < SENDER_CAMERAS; ++camera)
+            if (mask & (1u << camera))
+            {
+                cameras[nCameras++] = camera;
+                events[count++] = m_ahCameraEvents[camera];
+            }
+        const DWORD r = WaitForMultipleObjects(count, events, FALSE, INFINITE);
+        if (r == WAIT_OBJECT_0)
+            return; // stop-sending; the flag tells
+        if (r == WAIT_OBJECT_0 + 1 || r == WAIT_OBJECT_0 + 2)
+        {
+            m_bExit = TRUE;
+            return;
+        }
+        if (r < WAIT_OBJECT_0 + 3 || r >= WAIT_OBJECT_0 + count)
+        {
+            TraceProtocolError("sender: wait for the camera pictures failed");
+            m_bExit = TRUE;
+            return;
+        }
+        const int first = int(r - WAIT_OBJECT_0 - 3);
+        SendCameraPicture(cameras[first]);
+        // The cameras after it in turn, so a busy low camera starves none above it.
+        for (int i = 1; i < nCameras && !m_bNotSending && !m_bExit; ++i)
+        {
+            const int k = (first + i) % nCameras;
+            if (WaitForSingleObject(m_ahCameraEvents[cameras[k]], 0) == WAIT_OBJECT_0)
+                SendCameraPicture(cameras[k]);
+        }
+    }
+}
+
+void CVideoStreamWorker::SendCameraPicture(int nCamera)
+{
+    BYTE* pPicture = nullptr;
+    int nLength = 0;
+    BOOL bSame = FALSE;
+    EnterCriticalSection(&m_csValues);
+    DWORD dwValue = m_adwLastValue[nCamera];
+    LeaveCriticalSection(&m_csValues);
+    if (m_pNowScreen->TakePicture(nCamera, &pPicture, &nLength, &bSame, &dwValue) != 0)
+        return;
+    EnterCriticalSection(&m_csValues);
+    m_adwLastValue[nCamera] = dwValue;
+    LeaveCriticalSection(&m_csValues);
+    ResetEvent(m_hSendDone);
+    if (m_pLink->Send(SITE_CMD_LIVE_FRAME, nullptr, 0, pPicture, nLength, TRUE, m_hSendDone) == 0)
+        WaitForSingleObject(m_hSendDone, ProtocolTimeout(10000));
+    ResetEvent(m_hSendDone);
+    delete[] pPicture;
+}
+
+void CVideoStreamWorker::Unregister()
+{
+    if (m_bRegistered && m_pNowScreen)
+        m_pNowScreen->RemoveClient(m_ahCameraEvents[0]);
+    m_bRegistered = 0;
+}
+
+void CVideoStreamWorker::OnStartRequest(int nLength1, int nLength2, const BYTE* pBody)
+{
+    if (!IsSender())
+        return;
+    if (nLength1 < 0 || nLength2 < 0 || (nLength1 + nLength2 > 0 && !pBody))
+        return;
+    CKeyValueText text;
+    if (nLength1 > 0)
+    {
+        std::string part1;
+        if (!GetPart1Text(pBody, nLength1, part1) || (!part1.empty() && !text.Parse(part1)))
+        {
+            TraceProtocolError("start request refused: part 1 of %d bytes is no text", nLength1);
+            return;
+        }
+    }
+    // Stations that take the peer for an older site send the low 2 bytes of the mask.
+    DWORD mask = 0;
+    if (nLength2 >= 4)
+        memcpy(&mask, pBody + nLength1, 4);
+    else if (nLength2 >= 2)
+    {
+        WORD low = 0;
+        memcpy(&low, pBody + nLength1, 2);
+        mask = low;
+    }
+    else
+    {
+        TraceProtocolError("start request refused: camera mask of %d bytes", nLength2);
+        return;
+    }
+    m_requestText = text;
+    m_extraBlock.assign(pBody + nLength1, pBody + nLength1 + nLength2);
+    // A second start replaces the first registration instead of adding to it.
+    Unregister();
+    m_dwRequestMask = mask;
+    ResetEvent(m_hStopSending);
+    SetEvent(m_hStart);
+    HANDLE events[CNowScreenController::CLIENT_EVENTS];
+    memcpy(events, m_ahCameraEvents, sizeof events);
+    if (m_pNowScreen->AddClient(events, mask) == 0)
+        m_bRegistered = 1;
+    else
+        TraceProtocolError(
+            "start request: no room for another client at the now-screen controller");
+}
+
+void CVideoStreamWorker::OnStopRequest()
+{
+    if (!IsSender())
+        return;
+    m_bNotSending = 1;
+    SetEvent(m_hStopSending);
+    Unregister();
+}
+
+void CVideoStreamWorker::OnImageRequest(int nLength1, int nLength2, const BYTE* pBody)
+{
+    if (!IsSender())
+        return;
+    int32_t camera = -1;
+    if (nLength1 >= 0 && nLength2 >= 4 && pBody)
+        memcpy(&camera, pBody + nLength1, sizeof camera);
+    BYTE* pPicture = nullptr;
+    int nLength = 0;
+    if (camera < 0 || camera >= SENDER_CAMERAS)
+        TraceProtocolError("picture request refused: camera %d of a %d-byte request", camera,
+                           nLength2);
+    else
+    {
+        HANDLE events[CNowScreenController::CLIENT_EVENTS];
+        for (HANDLE& h : events)
+            h = m_hImageCamera;
+        ResetEvent(m_hImageCamera);
+        if (m_pNowScreen->AddClient(events, 1u << camera) == 0)
+        {
+            const BOOL bCame = WaitForSingleObject(m_hImageCamera, 100) == WAIT_OBJECT_0;
+            m_pNowScreen->RemoveClient(m_hImageCamera);
+            BOOL bSame = FALSE;
+            EnterCriticalSection(&m_csValues);
+            DWORD dwValue = m_adwLastValue[camera];
+            if (bCame &&
+                m_pNowScreen->TakePicture(camera, &pPicture, &nLength, &bSame, &dwValue) == 0)
+                m_adwLastValue[camera] = dwValue;
+            LeaveCriticalSection(&m_csValues);
+        }
+    }
+    if (pPicture)
+        m_pLink->Send(SITE_CMD_PICTURE, nullptr, 0, pPicture, nLength);
+    else
+        m_pLink->Send(SITE_CMD_PICTURE_NONE, nullptr, 0, nullptr, 0);
+    delete[] pPicture;
 }

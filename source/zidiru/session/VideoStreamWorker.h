@@ -2,16 +2,22 @@
 // every camera-picture reply (107); it puts the frames into the live frame queue, pauses the
 // streams when the queue fills up and wakes the live decode thread. Its own thread only turns
 // its start event into the station-wide g_evStreamStarted.
+// A session that serves a peer runs it as a sender instead: the peer's start, stop and picture
+// requests (100, 101, 105) register it at the now-screen controller, and its thread sends the
+// current pictures of the requested cameras as live frames (103).
 #pragma once
 
 #include "qdb/ControllerNowScreenWrite2.h"
 #include "session/FrameQueue.h"
+#include "session/KeyValueText.h"
 #include "tools/QThread.h"
 #include "win/Win32.h"
 
 #include <atomic>
 #include <string>
+#include <vector>
 
+class CNowScreenController;
 class CServiceManager;
 class CSiteLink;
 
@@ -31,12 +37,24 @@ public:
     };
     // A put that leaves this many frames queued pauses the live streams.
     static constexpr int PAUSE_QUEUED = 100;
+    static constexpr int SENDER_CAMERAS = 32;
 
     explicit CVideoStreamWorker(CServiceManager* pSession);
     ~CVideoStreamWorker() override;
 
     BOOL StartRelay(int nMode, CSiteLink* pLink, CFrameQueue* pQueue, LPARAM lOwner);
     void Stop(HANDLE hStopper = nullptr);
+
+    // Serves a peer: creates the start event and the camera events and starts the thread, which
+    // also ends when hExit is set. FALSE without a controller or link, or when the thread fails.
+    BOOL StartSender(int nMode, HANDLE hExit, CNowScreenController* pController, CSiteLink* pLink);
+    // Session thread, sender mode: the peer's requests (part 1 and part 2 lengths, body).
+    void OnStartRequest(int nLength1, int nLength2, const BYTE* pBody);
+    void OnStopRequest();
+    void OnImageRequest(int nLength1, int nLength2, const BYTE* pBody);
+    BOOL IsSender() const { return m_nMode == MODE_SENDER; }
+    DWORD GetRequestedMask() const { return m_dwRequestMask; }
+    BOOL IsSending() const { return !m_bNotSending; }
 
     // Session thread: one live frame packet (part 2 is the frame).
     void OnFrame(int nCommand, int nLength1, int nLength2, const BYTE* pBody, int nSiteSlot);
@@ -64,6 +82,12 @@ protected:
     DWORD Run() override;
 
 private:
+    void RunSender();
+    // Sends the pictures of the requested cameras while sending; returns on a stop or the exit.
+    void SendPictures();
+    void SendCameraPicture(int nCamera);
+    void Unregister();
+
     HANDLE m_hImageEvent;
     std::string m_strSite;
     GUID m_siteId{};
@@ -85,4 +109,20 @@ private:
     HANDLE m_hStart = nullptr; // manual-reset
     HANDLE m_hExit = nullptr;  // manual-reset
     LPARAM m_lOwner = 0;
+
+    // Sender mode.
+    CNowScreenController* m_pNowScreen = nullptr;
+    HANDLE m_hSenderExit = nullptr; // the session's; not closed here
+    std::atomic<DWORD> m_dwRequestMask{0};
+    std::vector<BYTE> m_extraBlock;
+    CKeyValueText m_requestText;
+    HANDLE m_ahCameraEvents[SENDER_CAMERAS] = {}; // auto-reset
+    HANDLE m_hStopSending;                        // manual-reset
+    HANDLE m_hSendDone;                           // manual-reset: a frame is written
+    // A picture request's own registration, so it never takes the stream's place or events.
+    HANDLE m_hImageCamera; // auto-reset
+    std::atomic<int> m_bNotSending{1};
+    int m_bRegistered = 0;                     // session thread only
+    DWORD m_adwLastValue[SENDER_CAMERAS] = {}; // per camera: the value of the picture last sent
+    CRITICAL_SECTION m_csValues;
 };

@@ -226,6 +226,22 @@ TEST(SIhBoxFileIndex, ConvertsTheOlderHeader)
     EXPECT_EQ(QFrameIdCSec(header.aCameraLast[2]), 5900u);
     EXPECT_EQ(strlen(header.szSiteCode), sizeof(header.szSiteCode) - 1);
 
+    // Back to the older form: the same box, times to the second, the code ended in its field.
+    tagBOX_FILE_INDEXHDR back;
+    header.ConvertToOld(back);
+    EXPECT_EQ(back.dwMagic, QBOXHDR_MAGIC);
+    EXPECT_EQ(back.dwBoxID, 42u);
+    EXPECT_EQ(back.dwStartTime, old.dwStartTime);
+    EXPECT_EQ(back.dwEndTime, old.dwEndTime);
+    EXPECT_EQ(back.dwCameraMask, old.dwCameraMask);
+    EXPECT_EQ(back.dwFrameCount, old.dwFrameCount);
+    EXPECT_EQ(back.adwCameraFrames[2], 30u);
+    EXPECT_EQ(back.adwCameraFirst[2], old.adwCameraFirst[2]);
+    EXPECT_EQ(back.adwCameraLast[2], old.adwCameraLast[2]);
+    // Cameras without frames have no ids: they stay 0 instead of wrapping below 1970.
+    EXPECT_EQ(back.adwCameraFirst[0], 0u);
+    EXPECT_EQ(back.szSiteCode[sizeof(back.szSiteCode) - 1], 0);
+
     old.dwMagic = 0;
     EXPECT_FALSE(header.Convert(old, siteInfo));
 }

@@ -2,6 +2,7 @@
 #include "qdb/QIFManager.h"
 #include "qdb/QUtil.h"
 #include "qdb/QUtilConfig.h"
+#include "qdb/RCSiteRemoteSearch2.h"
 #include "win/Registry.h"
 
 #include "../../platform/win/TempHome.h"
@@ -153,7 +154,7 @@ TEST(ControllerNowScreenWrite2, StoresFramesInRotatingBoxes)
     const char* pszFolder = "C:\\qdb\\NOWSCREEN\\12345678-9ABC-DEF0-0123-456789ABCDEF";
     const std::string folder =
         home.root + "/drives/c/qdb/NOWSCREEN/12345678-9ABC-DEF0-0123-456789ABCDEF";
-    // Records of 64 + 136 = 200 bytes; 5 fit a box after its 1024-byte header.
+    // Records of 64 + 136 = 200 bytes; 5 fit a box after its header.
     auto makeFrame = [](CQFrame2& frame, DWORD n)
     {
         CSIBoxIndex index{};
@@ -165,7 +166,8 @@ TEST(ControllerNowScreenWrite2, StoresFramesInRotatingBoxes)
     };
     {
         CControllerNowScreenWrite2 writer;
-        ASSERT_TRUE(writer.Create(pszFolder, kSite, 400, 1024 + 1000, 3, siteInfo));
+        ASSERT_TRUE(writer.Create(pszFolder, kSite, 400, sizeof(tagBOX_FILE_INDEXHDR2) + 1000, 3,
+                                  siteInfo));
         for (DWORD n = 0; n < 22; ++n)
         {
             CQFrame2 frame;
@@ -249,3 +251,58 @@ TEST(QIFManager, ComparesTheSiteZoneWithTheStation)
     EXPECT_EQ(otherRule.GetSiteZidiruGMTDiff(), 0);
 }
 } // namespace
+
+// The recorded data a peer searches: a box header comes from the box file of that number, and
+// every way of not having it is told apart.
+TEST(RCSiteRemoteSearch2, ReadsBoxHeadersOfTheStoreFolder)
+{
+    TempHome home;
+    CQIFManager siteInfo;
+    const char* pszFolder = "C:\\qdb\\NOWSCREEN\\REC";
+    const std::string folder = home.root + "/drives/c/qdb/NOWSCREEN/REC";
+    {
+        CControllerNowScreenWrite2 writer;
+        ASSERT_TRUE(writer.Create(pszFolder, kSite, 4096, 1 << 20, 10, siteInfo));
+        for (DWORD n = 0; n < 6; ++n)
+        {
+            CSIBoxIndex index{};
+            index.id = QMakeFrameId(n % 3, 740000, 100 * n);
+            index.byCodec = QCODEC_H264;
+            std::vector<BYTE> video(50, BYTE(n));
+            CQFrame2 frame;
+            ASSERT_TRUE(frame.Build(index, video.data(), DWORD(video.size()), nullptr, 0));
+            ASSERT_TRUE(writer.SetFrame(frame, 0));
+        }
+        ASSERT_TRUE(writer.Close());
+    }
+    // Damaged boxes: a short file, and a header naming another box.
+    {
+        std::ofstream(folder + "/" + CControllerNowScreenWrite2::BoxFileName(7)) << "short";
+        CSIhBoxFileIndex other;
+        other.dwBoxID = 9;
+        std::ofstream out(folder + "/" + CControllerNowScreenWrite2::BoxFileName(8),
+                          std::ios::binary);
+        out.write(reinterpret_cast<const char*>(&other), sizeof(tagBOX_FILE_INDEXHDR2));
+    }
+
+    CRCSiteRemoteSearch2 search;
+    CSIhBoxFileIndex header;
+    EXPECT_EQ(search.GetBoxHeader(tagIDENTIFY{0}, header), ERROR_NOT_READY);
+    EXPECT_EQ(search.Create("C:\\qdb\\NOWSCREEN\\NONE"), ERROR_PATH_NOT_FOUND);
+    ASSERT_EQ(search.Create(pszFolder), 0);
+
+    ASSERT_EQ(search.GetBoxHeader(tagIDENTIFY{0}, header), 0);
+    EXPECT_EQ(header.dwVersion, QBOXHDR2_VERSION);
+    EXPECT_EQ(header.dwBoxID, 0u);
+    EXPECT_EQ(header.dwFrameCount, 6u);
+    EXPECT_EQ(header.dwCameraMask, 7u);
+    EXPECT_EQ(QFrameIdCSec(header.end), 500u);
+
+    const struct
+    {
+        DWORD dwBox;
+        int nResult;
+    } refused[] = {{1, ERROR_FILE_NOT_FOUND}, {7, ERROR_INVALID_DATA}, {8, ERROR_INVALID_DATA}};
+    for (const auto& c : refused)
+        EXPECT_EQ(search.GetBoxHeader(tagIDENTIFY{c.dwBox}, header), c.nResult) << c.dwBox;
+}

@@ -269,6 +269,7 @@ void OnBoxHeader(SiteServer& server, SiteStore& store, Request& request)
     }
     tagBOX_FILE_INDEXHDR2 h{};
     h.dwMagic = QBOXHDR2_MAGIC;
+    h.dwVersion = QBOXHDR2_VERSION;
     h.dwBoxID = day;
     h.start = QMakeFrameId(0, day, first.dwCSec);
     h.end = QMakeFrameId(last.dwCamera, day, last.dwCSec);

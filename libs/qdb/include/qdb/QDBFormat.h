@@ -34,6 +34,7 @@ constexpr DWORD QFRAME_MAX_AUDIO = 1u * 1024 * 1024;
 constexpr DWORD QFRAME2_MAGIC = 0x32524651;   // "QFR2"
 constexpr DWORD QBOXHDR_MAGIC = 0x584F4251;   // "QBOX"
 constexpr DWORD QBOXHDR2_MAGIC = 0x32424251;  // "QBB2"
+constexpr DWORD QBOXHDR2_VERSION = 0x300;     // 768
 constexpr DWORD QSITEINFO_MAGIC = 0x46495351; // "QSIF"
 constexpr DWORD QSITEINFO_VERSION = 3;
 
@@ -115,22 +116,31 @@ struct tagBOX_FILE_INDEXHDR
     BYTE abyReserved[632];                 // 448
 };
 
-// Header of one box in the newer form (CSIhBoxFileIndex).
+// Header of one box in the newer form (CSIhBoxFileIndex). What says which box it is and what it
+// holds lies in the first 60 bytes; the per-camera tables follow, the site code ends the record.
 struct tagBOX_FILE_INDEXHDR2
 {
     DWORD dwMagic;                                // 0: QBOXHDR2_MAGIC
-    DWORD dwBoxID;                                // 4
-    tagBOX_FRAMEID2 start;                        // 8
-    tagBOX_FRAMEID2 end;                          // 16
-    DWORD dwCameraMask;                           // 24
-    DWORD dwFrameCount;                           // 28
-    DWORD dwIndexCount;                           // 32
-    DWORD dwDataSize;                             // 36
-    DWORD adwCameraFrames[QDB_MAX_CAMERA];        // 40
-    tagBOX_FRAMEID2 aCameraFirst[QDB_MAX_CAMERA]; // 168
-    tagBOX_FRAMEID2 aCameraLast[QDB_MAX_CAMERA];  // 424
-    char szSiteCode[32];                          // 680
-    BYTE abyReserved[312];                        // 712
+    DWORD dwVersion;                              // 4: QBOXHDR2_VERSION
+    DWORD dwBoxID;                                // 8
+    DWORD dwCameraMask;                           // 12
+    tagBOX_FRAMEID2 start;                        // 16
+    tagBOX_FRAMEID2 end;                          // 24
+    DWORD dwFrameCount;                           // 32
+    DWORD dwIndexCount;                           // 36
+    DWORD dwDataSize;                             // 40
+    BYTE abyReserved1[16];                        // 44
+    DWORD adwCameraFrames[QDB_MAX_CAMERA];        // 60
+    tagBOX_FRAMEID2 aCameraFirst[QDB_MAX_CAMERA]; // 188
+    tagBOX_FRAMEID2 aCameraLast[QDB_MAX_CAMERA];  // 444
+    BYTE abyReserved2[384];                       // 700
+    char szSiteCode[32];                          // 1084
+};
+
+// A box as a request names it.
+struct tagIDENTIFY
+{
+    DWORD dwBoxID;
 };
 
 // Site information, the content of "qsInfo.qif".
@@ -161,7 +171,10 @@ static_assert(offsetof(tagBOX_INDEX2, byCodec) == 49 && offsetof(tagBOX_INDEX2, 
 static_assert(sizeof(tagBOX_FRAMEID) == 8);
 static_assert(sizeof(tagBOX_INDEX) == 40);
 static_assert(sizeof(tagBOX_FILE_INDEXHDR) == 1080);
-static_assert(sizeof(tagBOX_FILE_INDEXHDR2) == 1024);
+static_assert(sizeof(tagBOX_FILE_INDEXHDR2) == 1116);
+static_assert(offsetof(tagBOX_FILE_INDEXHDR2, adwCameraFrames) == 60);
+static_assert(offsetof(tagBOX_FILE_INDEXHDR2, szSiteCode) == 1084);
+static_assert(sizeof(tagIDENTIFY) == 4);
 static_assert(offsetof(tagQDBSITEINFORMATION_3, aszCameraName) == 416);
 static_assert(sizeof(tagQDBSITEINFORMATION_3) == 4608);
 

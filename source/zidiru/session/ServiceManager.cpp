@@ -490,6 +490,9 @@ BOOL CServiceManager::IsSiteVersionAtLeast(const char* required) const
 BOOL CServiceManager::StartServer(int nMode, int nSlot, SOCKET controlSocket, SOCKET videoSocket,
                                   LPCSTR pszSiteCode, LPCSTR pszAddress, LPCSTR pszDataFolder)
 {
+    // A session serves one way, once: its children use what it starts here.
+    if (m_bMaster || m_bClient)
+        return FALSE;
     const int controlPort = ReadStoredPort("Main_Control_Port", 8080);
     const int videoPort = ReadStoredPort("Main_Video_Port", 8081);
     m_strSiteCode = pszSiteCode ? pszSiteCode : "";
@@ -498,12 +501,6 @@ BOOL CServiceManager::StartServer(int nMode, int nSlot, SOCKET controlSocket, SO
     EnterCriticalSection(&m_csClose);
     m_bClosed = 0;
     LeaveCriticalSection(&m_csClose);
-
-    if (m_bStop == 0)
-    {
-        m_bStop = 1;
-        ExitThread();
-    }
 
     if (nMode == SERVER_LISTEN)
     {

@@ -306,13 +306,14 @@ void CVideoStreamWorker::SendPictures()
     while (!m_bNotSending && !m_bExit)
     {
         // Every requested camera is waited for at once: one without pictures holds up no other,
-        // and a stop or the exit ends the wait.
-        HANDLE events[3 + SENDER_CAMERAS];
+        // a stop or the exit ends the wait, and a new start brings the new mask.
+        HANDLE events[4 + SENDER_CAMERAS];
         int cameras[SENDER_CAMERAS];
         DWORD count = 0;
         events[count++] = m_hStopSending;
         events[count++] = m_hExit;
         events[count++] = m_hSenderExit ? m_hSenderExit : m_hExit;
+        events[count++] = m_hStart;
         const DWORD mask = m_dwRequestMask;
         int nCameras = 0;
         for (int camera = 0; camera < SENDER_CAMERAS; ++camera)
@@ -323,19 +324,24 @@ void CVideoStreamWorker::SendPictures()
             }
         const DWORD r = WaitForMultipleObjects(count, events, FALSE, INFINITE);
         if (r == WAIT_OBJECT_0)
-            return; // stop-sending; the flag tells
+        {
+            m_bNotSending = 1;
+            return;
+        }
         if (r == WAIT_OBJECT_0 + 1 || r == WAIT_OBJECT_0 + 2)
         {
             m_bExit = TRUE;
             return;
         }
-        if (r < WAIT_OBJECT_0 + 3 || r >= WAIT_OBJECT_0 + count)
+        if (r == WAIT_OBJECT_0 + 3)
+            continue;
+        if (r < WAIT_OBJECT_0 + 4 || r >= WAIT_OBJECT_0 + count)
         {
             TraceProtocolError("sender: wait for the camera pictures failed");
             m_bExit = TRUE;
             return;
         }
-        const int first = int(r - WAIT_OBJECT_0 - 3);
+        const int first = int(r - WAIT_OBJECT_0 - 4);
         SendCameraPicture(cameras[first]);
         // The cameras after it in turn, so a busy low camera starves none above it.
         for (int i = 1; i < nCameras && !m_bNotSending && !m_bExit; ++i)
@@ -426,6 +432,7 @@ void CVideoStreamWorker::OnStopRequest()
     if (!IsSender())
         return;
     m_bNotSending = 1;
+    ResetEvent(m_hStart);
     SetEvent(m_hStopSending);
     Unregister();
 }

@@ -181,13 +181,27 @@ protected:
 
     int m_controlPort = 0;
     int m_videoPort = 0;
+    // Stores pictures until something arrives on the peer's video connection: the controller
+    // empties the buffers of cameras above its mask until its run has seen a new one.
+    void StoreUntilSent(Peer& peer, int camera, const std::vector<BYTE>& picture, DWORD value)
+    {
+        for (int i = 0; i < 100; ++i)
+        {
+            StorePictures(camera, picture, value);
+            pollfd p{peer.video.fd, POLLIN, 0};
+            if (poll(&p, 1, 50) == 1)
+                return;
+        }
+        ADD_FAILURE() << "no frame of camera " << camera;
+    }
+
     std::unique_ptr<CServiceManager> m_station;
     CNowScreenController* m_controller = nullptr;
 };
 } // namespace
 
-// A start request registers the requested cameras; their pictures go out as live frames; a stop
-// request unregisters, and nothing more is sent.
+// A start request registers the requested cameras; their pictures go out as live frames; a new
+// start changes the cameras; a stop request unregisters, and nothing more is sent.
 TEST_F(ListenMode, StreamsRequestedCamerasUntilStopped)
 {
     Peer peer;
@@ -214,12 +228,14 @@ TEST_F(ListenMode, StreamsRequestedCamerasUntilStopped)
     std::sort(sent.begin(), sent.end());
     EXPECT_EQ(got, sent);
 
-    // A new picture of camera 0 goes out too.
-    const std::vector<BYTE> next = FrameRecord(0, 300, 0xB0);
-    StorePictures(0, next, 3);
+    // A second start with other cameras: the sender goes over to them.
+    peer.control.Send(SITE_CMD_LIVE_START, "", Int32(0x4));
+    ASSERT_TRUE(WaitFor([&] { return m_controller->GetCombinedMask() == 0x4; }));
+    const std::vector<BYTE> cam2 = FrameRecord(2, 300, 0xB2);
+    StoreUntilSent(peer, 2, cam2, 3);
     std::string body;
     EXPECT_EQ(peer.Next(body).nCommand, SITE_CMD_LIVE_FRAME);
-    EXPECT_EQ(body, Bytes(next.data(), next.size()));
+    EXPECT_EQ(body, Bytes(cam2.data(), cam2.size()));
 
     peer.control.Send(SITE_CMD_LIVE_STOP, "Version \"1.0\"");
     ASSERT_TRUE(WaitFor([&] { return m_controller->GetCombinedMask() == 0; }));

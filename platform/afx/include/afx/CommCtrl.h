@@ -1,7 +1,7 @@
 // Common controls: the tab control ("SysTabControl32", drawn here, owner-draw capable) and the
 // report list ("SysListView32", over a Qt item view), the spin control, date-time picker and month
-// calendar over Qt's widgets, and the animation control ("SysAnimate32", playing small video
-// clips): their records, messages and notifications.
+// calendar over Qt's widgets, the tree view ("SysTreeView32", over a Qt tree) and the animation
+// control ("SysAnimate32", playing small video clips): their records, messages and notifications.
 #pragma once
 
 #include "afx/Controls.h"
@@ -611,4 +611,141 @@ public:
     BOOL Close() { return BOOL(SendMessage(ACM_OPEN)); }
     BOOL Seek(UINT nTo) { return BOOL(SendMessage(ACM_PLAY, 0, MAKELPARAM(nTo, nTo))); }
     BOOL IsPlaying() const { return BOOL(SendMessage(ACM_ISPLAYING)); }
+};
+
+// ---- tree view ----
+#define WC_TREEVIEW "SysTreeView32"
+#define TVS_HASBUTTONS 0x0001
+#define TVS_HASLINES 0x0002
+#define TVS_LINESATROOT 0x0004
+#define TVS_SHOWSELALWAYS 0x0020
+
+typedef struct _TREEITEM* HTREEITEM;
+#define TVI_ROOT (reinterpret_cast<HTREEITEM>(ULONG_PTR(-0x10000)))
+#define TVI_FIRST (reinterpret_cast<HTREEITEM>(ULONG_PTR(-0x0FFFF)))
+#define TVI_LAST (reinterpret_cast<HTREEITEM>(ULONG_PTR(-0x0FFFE)))
+#define TVI_SORT (reinterpret_cast<HTREEITEM>(ULONG_PTR(-0x0FFFD)))
+
+#define TVIF_TEXT 0x0001
+#define TVIF_IMAGE 0x0002
+#define TVIF_PARAM 0x0004
+#define TVIF_STATE 0x0008
+#define TVIF_HANDLE 0x0010
+#define TVIF_SELECTEDIMAGE 0x0020
+#define TVIF_CHILDREN 0x0040
+#define TVIS_SELECTED 0x0002
+#define TVIS_EXPANDED 0x0020
+#define TVE_COLLAPSE 0x0001
+#define TVE_EXPAND 0x0002
+#define TVE_TOGGLE 0x0003
+#define TVGN_ROOT 0x0000
+#define TVGN_NEXT 0x0001
+#define TVGN_PREVIOUS 0x0002
+#define TVGN_PARENT 0x0003
+#define TVGN_CHILD 0x0004
+#define TVGN_CARET 0x0009
+#define TVC_UNKNOWN 0x0000
+#define TVC_BYMOUSE 0x0001
+#define TVC_BYKEYBOARD 0x0002
+#define TV_FIRST 0x1100
+#define TVM_INSERTITEM (TV_FIRST + 0)
+#define TVM_DELETEITEM (TV_FIRST + 1)
+#define TVM_EXPAND (TV_FIRST + 2)
+#define TVM_GETCOUNT (TV_FIRST + 5)
+#define TVM_GETNEXTITEM (TV_FIRST + 10)
+#define TVM_SELECTITEM (TV_FIRST + 11)
+#define TVM_GETITEM (TV_FIRST + 12)
+#define TVM_SETITEM (TV_FIRST + 13)
+#define TVN_FIRST (0U - 400U)
+#define TVN_SELCHANGING (TVN_FIRST - 1)
+#define TVN_SELCHANGED (TVN_FIRST - 2)
+#define TVN_ITEMEXPANDING (TVN_FIRST - 5)
+#define TVN_ITEMEXPANDED (TVN_FIRST - 6)
+
+typedef struct tagTVITEMA
+{
+    UINT mask;
+    HTREEITEM hItem;
+    UINT state;
+    UINT stateMask;
+    LPSTR pszText;
+    int cchTextMax;
+    int iImage;
+    int iSelectedImage;
+    int cChildren;
+    LPARAM lParam;
+} TVITEM, TVITEMA, *LPTVITEM;
+
+typedef struct tagTVINSERTSTRUCTA
+{
+    HTREEITEM hParent;
+    HTREEITEM hInsertAfter;
+    TVITEM item;
+} TVINSERTSTRUCT, TVINSERTSTRUCTA, *LPTVINSERTSTRUCT;
+
+// TVN_SELCHANGING/TVN_SELCHANGED (action: TVC_*) and TVN_ITEMEXPANDING/TVN_ITEMEXPANDED (action:
+// TVE_EXPAND or TVE_COLLAPSE); nonzero answers to the ...ING ones keep things as they are.
+typedef struct tagNMTREEVIEWA
+{
+    NMHDR hdr;
+    UINT action;
+    TVITEM itemOld;
+    TVITEM itemNew;
+    POINT ptDrag;
+} NMTREEVIEW, *LPNMTREEVIEW;
+
+class CTreeCtrl : public CWnd
+{
+    DECLARE_DYNAMIC(CTreeCtrl)
+public:
+    BOOL Create(DWORD dwStyle, const RECT& rect, CWnd* pParentWnd, UINT nID);
+    HTREEITEM InsertItem(LPTVINSERTSTRUCT lpInsertStruct)
+    {
+        return reinterpret_cast<HTREEITEM>(
+            SendMessage(TVM_INSERTITEM, 0, reinterpret_cast<LPARAM>(lpInsertStruct)));
+    }
+    HTREEITEM InsertItem(LPCTSTR lpszItem, HTREEITEM hParent = TVI_ROOT,
+                         HTREEITEM hInsertAfter = TVI_LAST);
+    BOOL DeleteItem(HTREEITEM hItem)
+    {
+        return BOOL(SendMessage(TVM_DELETEITEM, 0, reinterpret_cast<LPARAM>(hItem)));
+    }
+    BOOL DeleteAllItems() { return DeleteItem(TVI_ROOT); }
+    UINT GetCount() const { return UINT(SendMessage(TVM_GETCOUNT)); }
+    HTREEITEM GetNextItem(HTREEITEM hItem, UINT nCode) const
+    {
+        return reinterpret_cast<HTREEITEM>(
+            SendMessage(TVM_GETNEXTITEM, nCode, reinterpret_cast<LPARAM>(hItem)));
+    }
+    HTREEITEM GetRootItem() const { return GetNextItem(nullptr, TVGN_ROOT); }
+    HTREEITEM GetChildItem(HTREEITEM hItem) const { return GetNextItem(hItem, TVGN_CHILD); }
+    HTREEITEM GetNextSiblingItem(HTREEITEM hItem) const { return GetNextItem(hItem, TVGN_NEXT); }
+    HTREEITEM GetPrevSiblingItem(HTREEITEM hItem) const
+    {
+        return GetNextItem(hItem, TVGN_PREVIOUS);
+    }
+    HTREEITEM GetParentItem(HTREEITEM hItem) const { return GetNextItem(hItem, TVGN_PARENT); }
+    HTREEITEM GetSelectedItem() const { return GetNextItem(nullptr, TVGN_CARET); }
+    BOOL SelectItem(HTREEITEM hItem)
+    {
+        return BOOL(SendMessage(TVM_SELECTITEM, TVGN_CARET, reinterpret_cast<LPARAM>(hItem)));
+    }
+    // Expanding or collapsing by the program tells the parent nothing.
+    BOOL Expand(HTREEITEM hItem, UINT nCode)
+    {
+        return BOOL(SendMessage(TVM_EXPAND, nCode, reinterpret_cast<LPARAM>(hItem)));
+    }
+    BOOL GetItem(TVITEM* pItem) const
+    {
+        return BOOL(SendMessage(TVM_GETITEM, 0, reinterpret_cast<LPARAM>(pItem)));
+    }
+    BOOL SetItem(TVITEM* pItem)
+    {
+        return BOOL(SendMessage(TVM_SETITEM, 0, reinterpret_cast<LPARAM>(pItem)));
+    }
+    CString GetItemText(HTREEITEM hItem) const;
+    BOOL SetItemText(HTREEITEM hItem, LPCTSTR lpszItem);
+    DWORD_PTR GetItemData(HTREEITEM hItem) const;
+    BOOL SetItemData(HTREEITEM hItem, DWORD_PTR dwData);
+    UINT GetItemState(HTREEITEM hItem, UINT nStateMask) const;
 };

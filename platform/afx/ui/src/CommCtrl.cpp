@@ -344,20 +344,6 @@ Qt::Alignment alignOf(int fmt)
                                                             : Qt::AlignLeft);
 }
 
-LRESULT copyText(const QString& s, LPSTR out, int max)
-{
-    if (!out || max <= 0)
-        return 0;
-    QByteArray b = s.toUtf8();
-    size_t n = std::min(size_t(b.size()), size_t(max) - 1);
-    while (n > 0 && n < size_t(b.size()) &&
-           (static_cast<unsigned char>(b[qsizetype(n)]) & 0xC0) == 0x80)
-        --n;
-    std::memcpy(out, b.constData(), n);
-    out[n] = 0;
-    return LRESULT(n);
-}
-
 LRESULT CALLBACK ListViewProc(HWND hwnd, UINT msg, WPARAM w, LPARAM l)
 {
     ReportView* v = reportOf(hwnd);
@@ -1254,6 +1240,20 @@ LRESULT CALLBACK MonthCalProc(HWND hwnd, UINT msg, WPARAM w, LPARAM l)
 
 } // namespace
 
+LRESULT afxwin::copyText(const QString& s, LPSTR out, int max)
+{
+    if (!out || max <= 0)
+        return 0;
+    QByteArray b = s.toUtf8();
+    size_t n = std::min(size_t(b.size()), size_t(max) - 1);
+    while (n > 0 && n < size_t(b.size()) &&
+           (static_cast<unsigned char>(b[qsizetype(n)]) & 0xC0) == 0x80)
+        --n;
+    std::memcpy(out, b.constData(), n);
+    out[n] = 0;
+    return LRESULT(n);
+}
+
 void afxwin::registerCommonControlClasses()
 {
     static std::once_flag once;
@@ -1269,7 +1269,8 @@ void afxwin::registerCommonControlClasses()
                              std::pair<LPCSTR, WNDPROC>{UPDOWN_CLASS, SpinProc},
                              std::pair<LPCSTR, WNDPROC>{DATETIMEPICK_CLASS, DateTimeProc},
                              std::pair<LPCSTR, WNDPROC>{MONTHCAL_CLASS, MonthCalProc},
-                             std::pair<LPCSTR, WNDPROC>{ANIMATE_CLASS, AnimateProc}})
+                             std::pair<LPCSTR, WNDPROC>{ANIMATE_CLASS, AnimateProc},
+                             std::pair<LPCSTR, WNDPROC>{WC_TREEVIEW, TreeViewProc}})
                        {
                            WNDCLASSEX wc{};
                            wc.cbSize = sizeof wc;

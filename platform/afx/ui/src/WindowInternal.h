@@ -95,10 +95,14 @@ LRESULT baseProc(HWND hwnd, UINT msg, WPARAM w, LPARAM l);
 // Registers "BUTTON", "EDIT", "STATIC", "COMBOBOX" and "LISTBOX" (once).
 void registerStandardClasses();
 // Registers the common controls: tab control, report list, progress bar, trackbar, scroll bar,
-// spin, date-time picker, month calendar and animation control (once).
+// spin, date-time picker, month calendar, animation control and tree view (once).
 void registerCommonControlClasses();
-// The behaviour of the animation control ("SysAnimate32").
+// The behaviour of the animation control ("SysAnimate32") and the tree view ("SysTreeView32").
 LRESULT CALLBACK AnimateProc(HWND hwnd, UINT msg, WPARAM w, LPARAM l);
+LRESULT CALLBACK TreeViewProc(HWND hwnd, UINT msg, WPARAM w, LPARAM l);
+// Copies a control's text into a caller's buffer of max bytes (UTF-8, cut on a character,
+// always terminated); the bytes copied.
+LRESULT copyText(const QString& s, LPSTR out, int max);
 // The modal test hook, when one is set: its answer for a modal window just shown.
 bool runModalHook(CWnd& window, INT_PTR& result);
 // Runs a nested event loop until `loopSlot`'s loop is told to exit; result = its exit code.

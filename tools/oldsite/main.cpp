@@ -2,7 +2,8 @@
 // opens data connections back to the station for files.
 //   oldsite --dir FOLDER [--port N] [--password TEXT] [--version NNNN]
 // Prints "control_port: N" once it listens. Files to hand out are read from FOLDER; uploads are
-// written to FOLDER/upload. Serves one station connection at a time until killed.
+// written to FOLDER/upload. Serves every station connection at once, each on its own thread,
+// until killed. Command 15 with the text "BYE" makes the site close that connection.
 #include "session/OlderLanFormat.h"
 #include "session/OlderSiteConsole.h"
 
@@ -19,6 +20,7 @@
 #include <string>
 #include <sys/socket.h>
 #include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
 
 namespace
@@ -199,6 +201,10 @@ void Serve(int fd, const sockaddr_in& station)
             case 8:
                 Ack(fd, 8, "10100000");
                 break;
+            case 15:
+                if (text == "BYE")
+                    return;
+                break;
             default:
                 break;
         }
@@ -246,7 +252,12 @@ int main(int argc, char** argv)
         int fd = ::accept(server, reinterpret_cast<sockaddr*>(&station), &slen);
         if (fd < 0)
             continue;
-        Serve(fd, station);
-        ::close(fd);
+        std::thread(
+            [fd, station]
+            {
+                Serve(fd, station);
+                ::close(fd);
+            })
+            .detach();
     }
 }

@@ -24,6 +24,8 @@ public:
     void OnFrameReceived(CMainDlg* pOwner, const BYTE* pPicture, CQFrame2* pFrame,
                          const std::string& strSite, const WORD* pTileCode, const CTime& time,
                          int nParam1, int nParam2);
+    // Paints every tile of the video view again.
+    virtual void RedrawView() {}
 
 protected:
     virtual void DisplayFrame(CMainDlg* pOwner, const BYTE* pPicture, CQFrame2* pFrame,

@@ -5,8 +5,13 @@
 #include "session/FileSendSocket.h"
 #include "session/ListenSocket.h"
 #include "session/OlderSiteConsole.h"
+#include "session/OlderSiteMessages.h"
+#include "session/SessionMessages.h"
+#include "session/SessionPool.h"
+#include "session/SiteContext.h"
 
 #include "shell/MainDlg.h"
+#include "shell/WaitWithMessagePump.h"
 #include "win/Message.h"
 #include "win/Path.h"
 #include "win/Sync.h"
@@ -16,6 +21,7 @@
 #include <ctime>
 
 int g_nLanDataMode = 0;
+std::atomic<int> g_nMotionNowScreenTaken{0};
 
 IMPLEMENT_DYNCREATE(CCommLAN, CWinThread)
 
@@ -67,6 +73,7 @@ void CCommLAN::Reset()
     m_nSequence = 20002;
     m_nSessionSlot = 0;
     std::memset(m_szAckBody, 0, sizeof(m_szAckBody));
+    std::memset(m_szMessage, 0, sizeof(m_szMessage));
     std::memset(&m_fileHeader, 0, sizeof(m_fileHeader));
     std::memset(&m_nowScreenHeader, 0, sizeof(m_nowScreenHeader));
     std::memset(&m_commandHeader, 0, sizeof(m_commandHeader));
@@ -116,13 +123,12 @@ void CCommLAN::NotifyMainWindow(LPARAM lCode)
 
 std::string CCommLAN::GetSiteRemoteFolder() const
 {
-    std::string strWork = g_pOlderSiteConsole ? g_pOlderSiteConsole->GetWorkingFolder() : ".";
-    return strWork + "\\Remote\\" + m_strSiteCode;
+    return COlderSiteMessages::WorkingFolder() + "\\Remote\\" + m_strSiteCode;
 }
 
 std::string CCommLAN::GetSiteDataFolder() const
 {
-    return g_pCommM ? g_pCommM->GetSiteDataFolder() : std::string();
+    return CCommM::SiteDataFolderOf(m_strSiteCode);
 }
 
 UINT CCommLAN::NextSequence()
@@ -199,14 +205,14 @@ BOOL CCommLAN::SendShortCommand(WORD wParameter)
     return SendAll(m_pCommandLink->m_hSocket, &m_commandHeader, sizeof(m_commandHeader));
 }
 
-bool CCommLAN::ReadExact(SOCKET s, void* pBuffer, size_t nSize, int nSeconds)
+bool CCommLAN::ReadExact(CAsyncSocket& socket, void* pBuffer, size_t nSize, int nSeconds)
 {
     char* p = static_cast<char*>(pBuffer);
     while (nSize > 0)
     {
-        if (!WaitReadable(s, nSeconds))
+        if (!WaitReadable(socket.m_hSocket, nSeconds))
             return false;
-        int n = static_cast<int>(recv(s, p, nSize, 0));
+        int n = socket.Receive(p, static_cast<int>(nSize));
         if (n < 0 && WSAGetLastError() == WSAEWOULDBLOCK)
             continue;
         if (n <= 0)
@@ -221,12 +227,13 @@ BOOL CCommLAN::ReceiveCommandAck(int)
 {
     std::memset(m_szAckBody, 0, sizeof(m_szAckBody));
     std::memset(&m_ackHeader, 0, sizeof(m_ackHeader));
-    SOCKET s = m_pCommandLink->m_hSocket;
-    if (s == INVALID_SOCKET || !ReadExact(s, &m_ackHeader, sizeof(m_ackHeader), m_nWaitSeconds))
+    CAsyncSocket& link = *m_pCommandLink;
+    if (link.m_hSocket == INVALID_SOCKET ||
+        !ReadExact(link, &m_ackHeader, sizeof(m_ackHeader), m_nWaitSeconds))
         return FALSE;
     // A body longer than ours would overrun it: such a reply ends the exchange.
     if (m_ackHeader.length > LAN_MAX_ACK_BODY ||
-        !ReadExact(s, m_szAckBody, m_ackHeader.length, m_nWaitSeconds))
+        !ReadExact(link, m_szAckBody, m_ackHeader.length, m_nWaitSeconds))
         return FALSE;
     switch (m_ackHeader.command)
     {
@@ -287,26 +294,26 @@ BOOL CCommLAN::ProcessAck()
     }
 }
 
-BOOL CCommLAN::WaitReadable(SOCKET s, int nSeconds)
+BOOL CCommLAN::WaitFor(SOCKET s, bool bWrite, int nMilliseconds)
 {
     if (s == INVALID_SOCKET)
         return FALSE;
     fd_set set;
     FD_ZERO(&set);
     FD_SET(s, &set);
-    timeval tv{nSeconds, 0};
-    return select(static_cast<int>(s) + 1, &set, nullptr, nullptr, &tv) > 0;
+    timeval tv{nMilliseconds / 1000, (nMilliseconds % 1000) * 1000};
+    return select(static_cast<int>(s) + 1, bWrite ? nullptr : &set, bWrite ? &set : nullptr,
+                  nullptr, &tv) > 0;
+}
+
+BOOL CCommLAN::WaitReadable(SOCKET s, int nSeconds)
+{
+    return WaitFor(s, false, nSeconds * 1000);
 }
 
 BOOL CCommLAN::WaitWritable(SOCKET s, int nSeconds)
 {
-    if (s == INVALID_SOCKET)
-        return FALSE;
-    fd_set set;
-    FD_ZERO(&set);
-    FD_SET(s, &set);
-    timeval tv{nSeconds, 0};
-    return select(static_cast<int>(s) + 1, nullptr, &set, nullptr, &tv) > 0;
+    return WaitFor(s, true, nSeconds * 1000);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -468,11 +475,38 @@ BOOL CCommLAN::RequestCurrentScreen(int nCamera)
     return SendShortCommand(static_cast<WORD>(1u << nCamera));
 }
 
-BOOL CCommLAN::RequestNowScreenAll(WORD wCameraMask)
+BOOL CCommLAN::RequestNowScreenAll()
 {
+    WORD wCameraMask = 0;
+    {
+        CSessionPoolLock lock;
+        if (m_nSessionSlot >= 0 && m_nSessionSlot < MAX_SITE_SLOTS &&
+            g_apSiteContext[m_nSessionSlot])
+            wCameraMask = static_cast<WORD>(g_apSiteContext[m_nSessionSlot]->m_dwShownCameras);
+    }
     g_nLanDataMode = MODE_CAPTURE;
     SetShortCommand(3, wCameraMask);
     SendShortCommand(wCameraMask);
+    return TRUE;
+}
+
+BOOL CCommLAN::SendCommand10ToAll()
+{
+    // The pool changes only on the user-interface thread, which runs this too: the links found
+    // stay while they are used.
+    int nTop = -1;
+    {
+        CSessionPoolLock lock;
+        for (int i = 0; i <= g_nLastSite && i < MAX_SITE_SLOTS; ++i)
+            if (g_apSiteContext[i] && g_apSiteContext[i]->m_tileSet.CountSet() > 0)
+                nTop = i;
+    }
+    for (int i = 0; i <= nTop; ++i)
+    {
+        if (CCommLAN* pLink = g_apCommandLink[i])
+            pLink->SendCommand10();
+        Sleep(10);
+    }
     return TRUE;
 }
 
@@ -561,38 +595,44 @@ BOOL CCommLAN::GetDataFile(const char* pszCommand, const char* pszLocalPath,
     return bResult;
 }
 
-bool CCommLAN::ReadWithRetries(SOCKET s, void* pBuffer, size_t nSize, int& nRetries)
+CCommLAN::ReadResult CCommLAN::ReadWithRetries(CAsyncSocket& socket, void* pBuffer, size_t nSize,
+                                               int& nRetries, int nWaitMs, bool bWaitEnds)
 {
     char* p = static_cast<char*>(pBuffer);
     while (nSize > 0)
     {
         if (nRetries >= MAX_RETRIES)
-            return false;
-        if (!WaitReadable(s, 1))
+            return READ_TIMEOUT;
+        if (!WaitFor(socket.m_hSocket, false, nWaitMs))
         {
+            if (bWaitEnds)
+                return READ_TIMEOUT;
             ++nRetries;
             continue;
         }
-        int n = static_cast<int>(recv(s, p, nSize, 0));
+        int n = socket.Receive(p, static_cast<int>(nSize));
         if (n < 0 && WSAGetLastError() == WSAEWOULDBLOCK)
         {
             ++nRetries;
             Sleep(5);
             continue;
         }
-        if (n <= 0)
-            return false;
+        if (n == 0)
+            return READ_CLOSED;
+        if (n < 0)
+            return READ_ERROR;
         p += n;
         nSize -= static_cast<size_t>(n);
     }
-    return true;
+    return READ_OK;
 }
 
 BOOL CCommLAN::ReceiveData(int nMode, const char* pszLocalPath)
 {
-    SOCKET s = m_pDataSocket->m_hSocket;
+    CAsyncSocket& data = *m_pDataSocket;
     int nRetries = 0;
-    if (!ReadWithRetries(s, &m_fileHeader, sizeof(m_fileHeader), nRetries))
+    // The site connects when it has the file: its bytes follow at once, with 5 ms waits.
+    if (ReadWithRetries(data, &m_fileHeader, sizeof(m_fileHeader), nRetries, 5, false) != READ_OK)
         return FALSE;
     std::string strName = Bounded(m_fileHeader.name, sizeof(m_fileHeader.name));
     std::string strTarget;
@@ -639,7 +679,7 @@ BOOL CCommLAN::ReceiveData(int nMode, const char* pszLocalPath)
     while (nLeft > 0 && bOk)
     {
         size_t nPiece = std::min<size_t>(sizeof(buffer), static_cast<size_t>(nLeft));
-        bOk = ReadWithRetries(s, buffer, nPiece, nRetries) &&
+        bOk = ReadWithRetries(data, buffer, nPiece, nRetries, 5, false) == READ_OK &&
               std::fwrite(buffer, 1, nPiece, pFile) == nPiece;
         if (bOk)
             nLeft -= static_cast<int32_t>(nPiece);
@@ -687,53 +727,160 @@ BOOL CCommLAN::SendDataFile(const char* pszLocalPath, const char* pszRemoteName)
     return TRUE;
 }
 
+void CCommLAN::DropNowScreen(SOCKET s, bool bRequestAgain)
+{
+    // The images follow on the command connection: after a broken set its bytes cannot be told
+    // from acknowledgements, so nothing more is read from it.
+    if (shutdown(s, SHUT_RD) != 0)
+    {
+        Sleep(1);
+        bRequestAgain = true;
+    }
+    if (bRequestAgain)
+        RequestNowScreenAll();
+}
+
 BOOL CCommLAN::NowScreenProcess()
 {
-    SOCKET s = m_pCommandLink->m_hSocket;
+    CAsyncSocket& link = *m_pCommandLink;
+    const SOCKET s = link.m_hSocket;
     int nRetries = 0;
-    if (!ReadWithRetries(s, &m_nowScreenHeader, sizeof(m_nowScreenHeader), nRetries))
+    switch (ReadWithRetries(link, &m_nowScreenHeader, sizeof(m_nowScreenHeader), nRetries,
+                            m_nWaitSeconds * 1000, true))
+    {
+        case READ_OK:
+            break;
+        case READ_ERROR:
+            DropNowScreen(s, false);
+            return FALSE;
+        case READ_TIMEOUT:
+            Sleep(5);
+            return FALSE;
+        default:
+            return FALSE;
+    }
+    const LAN_NOWSCREEN_HEADER header = m_nowScreenHeader;
+    if (header.count < 0 || header.count > 16)
+    {
+        DropNowScreen(s, false);
         return FALSE;
-    if (m_nowScreenHeader.count < 0 || m_nowScreenHeader.count > 16)
-        return FALSE;
-    std::string strFolder = GetRamDataFolder() + "\\" + m_strSiteCode;
+    }
+    const std::string strFolder = GetRamDataFolder() + "\\" + m_strSiteCode;
     win::MakeFolders(win::NativePath(strFolder));
     std::vector<std::string> paths;
-    for (int j = 0; j < m_nowScreenHeader.count; ++j)
+    for (int j = 0; j < header.count; ++j)
     {
-        std::string strName = Bounded(m_nowScreenHeader.names[j], 32);
-        int32_t nSize = m_nowScreenHeader.sizes[j];
+        std::string strName = Bounded(header.names[j], sizeof(header.names[j]));
+        int32_t nSize = header.sizes[j];
         std::string strPath;
         FILE* pFile = nullptr;
+        // Names from the site stay plain names inside the site's folder.
         if (nSize >= 0 && nSize <= MAX_FILE_SIZE &&
             win::JoinSafeName(strFolder, strName.c_str(), strPath))
             pFile = std::fopen(win::NativePath(strPath).c_str(), "wb");
         if (!pFile)
         {
             ++g_nNowScreenFailures;
-            shutdown(s, SHUT_RD);
+            DropNowScreen(s, g_nNowScreenFailures <= 10);
             return FALSE;
         }
         char buffer[4096];
-        bool bOk = true;
-        while (nSize > 0 && bOk)
+        ReadResult result = READ_OK;
+        bool bWritten = true;
+        while (nSize > 0 && result == READ_OK && bWritten)
         {
             size_t nPiece = std::min<size_t>(sizeof(buffer), static_cast<size_t>(nSize));
-            bOk = ReadWithRetries(s, buffer, nPiece, nRetries) &&
-                  std::fwrite(buffer, 1, nPiece, pFile) == nPiece;
+            result = ReadWithRetries(link, buffer, nPiece, nRetries, 1000, false);
+            bWritten = result == READ_OK && std::fwrite(buffer, 1, nPiece, pFile) == nPiece;
             nSize -= static_cast<int32_t>(nPiece);
         }
-        bOk = std::fclose(pFile) == 0 && bOk;
-        if (!bOk)
+        bWritten = std::fclose(pFile) == 0 && bWritten;
+        if (!bWritten)
         {
             std::remove(win::NativePath(strPath).c_str());
-            shutdown(s, SHUT_RD);
+            DropNowScreen(s, false);
             return FALSE;
         }
         paths.push_back(strPath);
     }
-    for (size_t k = 0; k < paths.size(); ++k)
-        if (g_pOlderSiteConsole)
-            g_pOlderSiteConsole->OnCurrentScreenImage(static_cast<int>(k % 20), m_nSessionSlot,
-                                                      paths[k].c_str());
+
+    // The console takes the pictures by their place in its table of current-screen pictures.
+    CMainDlg* pConsole = g_pMainDlgLink;
+    const bool bStreaming = pConsole && !pConsole->m_liveStreamController.IsStopped();
+    const int nSlot = m_nSessionSlot;
+    int n = 0;
+    for (const std::string& strPath : paths)
+    {
+        bool bShown = false;
+        if (bStreaming && nSlot >= 0 && nSlot < CMainDlg::MAX_SITES &&
+            strPath.size() < CMainDlg::NOW_SCREEN_PATH_SIZE)
+        {
+            std::snprintf(pConsole->m_aszNowScreenPaths[0][n], CMainDlg::NOW_SCREEN_PATH_SIZE, "%s",
+                          strPath.c_str());
+            std::snprintf(pConsole->m_aszNowScreenPaths[nSlot + 1][n],
+                          CMainDlg::NOW_SCREEN_PATH_SIZE, "%s", strPath.c_str());
+            WaitWithMessagePump(0);
+            const WPARAM wParam = static_cast<WPARAM>(n * 100 + nSlot);
+            if (g_nLastSite > 0)
+                SendMessage(pConsole->GetSafeHwnd(), WM_SELECT_CAMERA_TILE, wParam,
+                            CAMERA_TILE_PICTURE);
+            else
+                PostMessage(pConsole->GetSafeHwnd(), WM_SELECT_CAMERA_TILE, wParam,
+                            CAMERA_TILE_PICTURE);
+            bShown = true;
+        }
+        // A picture nobody will show is not kept.
+        if (!bShown)
+            std::remove(win::NativePath(strPath).c_str());
+        n = (n + 1) % CMainDlg::NOW_SCREEN_PICTURES;
+    }
+    if (bStreaming && !g_nMotionNowScreenTaken)
+        RequestNowScreenAll();
     return TRUE;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Site messages
+
+void CCommLAN::SetMessageText(const char* pszText)
+{
+    std::snprintf(m_szMessage, sizeof(m_szMessage), "%s", pszText ? pszText : "");
+}
+
+void CCommLAN::ProcessSiteMessage()
+{
+    using Msg = COlderSiteMessages;
+    const char* pszAt = nullptr;
+    // Over the LAN the site is not answered on "CONTI" or an emergency, and "VERSION" has no
+    // meaning here.
+    switch (Msg::Find(m_szMessage, &pszAt))
+    {
+        case Msg::KEY_BSANG:
+        case Msg::KEY_DOORS:
+        case Msg::KEY_POWER:
+            HandleEmergency(pszAt);
+            break;
+        case Msg::KEY_ADATA:
+            Msg::ReportOutputs(pszAt);
+            break;
+        case Msg::KEY_PTCON:
+            Msg::ReportPtzAux(pszAt);
+            break;
+        case Msg::KEY_SEN:
+            Msg::PlayMessageSound(Msg::DecimalOf(Msg::Field(pszAt, 3, 2)));
+            break;
+        default:
+            break;
+    }
+}
+
+void CCommLAN::HandleEmergency(const char* pszText)
+{
+    m_bSiteCall = TRUE;
+    m_bEmergency = TRUE;
+    m_strSiteCode = COlderSiteMessages::EmergencySiteCode(pszText);
+    if (!m_strSiteCode.empty())
+        COlderSiteMessages::MakeDayFolder(GetSiteRemoteFolder());
+    NotifyMainWindow(SITE_CONNECTING_EMERGENCY);
+    COlderSiteMessages::PlayEmergencySound();
 }

@@ -8,9 +8,11 @@
 #include "afx/WinThread.h"
 #include "win/Socket.h"
 
+#include <atomic>
 #include <memory>
 #include <string>
 
+class CAsyncSocket;
 class CCommandLink;
 class CFileSendSocket;
 class ListenSocket;
@@ -77,13 +79,23 @@ public:
     BOOL SendCommand15(const char* pszText);
     BOOL ReceiveCapture(const char* pszText);
     BOOL RequestCurrentScreen(int nCamera);
-    BOOL RequestNowScreenAll(WORD wCameraMask);
+    // Asks for the current screen of every camera shown of the link's session slot.
+    BOOL RequestNowScreenAll();
+    // Command 10 on the older LAN link of every slot up to the last one showing cameras.
+    static BOOL SendCommand10ToAll();
 
     BOOL GetDataFile(const char* pszCommand, const char* pszLocalPath, const char* pszRemoteName);
     BOOL ReceiveData(int nMode, const char* pszLocalPath);
     BOOL SendDataFile(const char* pszLocalPath, const char* pszRemoteName);
     BOOL NowScreenProcess();
     void CloseDataSockets();
+
+    // Site messages: the text examined and what the LAN link does with it.
+    void SetMessageText(const char* pszText);
+    void ProcessSiteMessage();
+    void HandleEmergency(const char* pszText);
+    BOOL IsSiteCall() const { return m_bSiteCall; }
+    BOOL IsEmergency() const { return m_bEmergency; }
 
     // A data connection is taken only from the address the command connection reaches.
     static BOOL IsExpectedDataPeer(const char* pszPeerAddress, const char* pszSiteAddress);
@@ -97,11 +109,27 @@ public:
     BOOL IsUnasked16() const { return m_nUnasked16 != 0; }
     int GetListenTimeouts() const { return m_nListenTimeouts; }
     void SetSessionSlot(int nSlot) { m_nSessionSlot = nSlot; }
+    int GetSessionSlot() const { return m_nSessionSlot; }
     const LAN_COMMAND_HEADER& GetCommandHeader() const { return m_commandHeader; }
 
 private:
-    bool ReadExact(SOCKET s, void* pBuffer, size_t nSize, int nSeconds);
-    bool ReadWithRetries(SOCKET s, void* pBuffer, size_t nSize, int& nRetries);
+    enum ReadResult
+    {
+        READ_OK,
+        READ_TIMEOUT, // a wait ran out or the retries did
+        READ_CLOSED,
+        READ_ERROR,
+    };
+
+    static BOOL WaitFor(SOCKET s, bool bWrite, int nMilliseconds);
+    bool ReadExact(CAsyncSocket& socket, void* pBuffer, size_t nSize, int nSeconds);
+    // Reads the whole size from a socket, waiting up to nWaitMs for data before each read. A
+    // wait that runs out counts a retry, or ends the read when bWaitEnds; MAX_RETRIES retries
+    // end it too.
+    ReadResult ReadWithRetries(CAsyncSocket& socket, void* pBuffer, size_t nSize, int& nRetries,
+                               int nWaitMs, bool bWaitEnds);
+    // A now-screen set that cannot be followed: the rest of it is not read.
+    void DropNowScreen(SOCKET s, bool bRequestAgain);
     bool SendAll(SOCKET s, const void* pData, size_t nSize);
     BOOL SimpleCommand(int nCommand, int nSequence, const char* pszText);
 
@@ -120,6 +148,7 @@ private:
     BYTE m_bListenSocket;
     UINT m_nSequence;
     char m_szAckBody[LAN_MAX_ACK_BODY + 1];
+    char m_szMessage[4096];
     int m_nListenTimeouts;
     BYTE m_bAccepted;
     BYTE m_bDataSocket;
@@ -131,3 +160,6 @@ private:
 
 // The data mode of the last request that opened a data connection.
 extern int g_nLanDataMode;
+// Set by the remote motion setup when it takes a picture of the current screen; while set, the
+// older LAN link asks for no further current-screen sets.
+extern std::atomic<int> g_nMotionNowScreenTaken;

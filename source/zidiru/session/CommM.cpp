@@ -1,6 +1,7 @@
 #include "session/CommM.h"
 
 #include "session/CommDrv.h"
+#include "session/OlderSiteMessages.h"
 #include "session/OlderSiteConsole.h"
 
 #include "lang/LangManager.h"
@@ -35,46 +36,10 @@ bool Contains(const char* pszText, const char* pszKey)
     return std::strstr(pszText, pszKey) != nullptr;
 }
 
-// Bit i set when the character at offset i of the text is '1'; the text may be shorter.
-DWORD MaskOf(const char* pszText, size_t nBits)
-{
-    DWORD dwMask = 0;
-    for (size_t i = 0; i < nBits && pszText[i]; ++i)
-        if (pszText[i] == '1')
-            dwMask |= 1u << i;
-    return dwMask;
-}
-
-// Up to n characters from an offset of the text, fewer when the text ends first.
-std::string Field(const char* pszText, size_t nOffset, size_t n)
-{
-    size_t nLen = std::strlen(pszText);
-    if (nOffset >= nLen)
-        return std::string();
-    return std::string(pszText + nOffset, std::min(n, nLen - nOffset));
-}
-
-int DecimalOf(const std::string& str)
-{
-    int n = 0;
-    for (char c : str)
-    {
-        if (c < '0' || c > '9')
-            break;
-        n = n * 10 + (c - '0');
-    }
-    return n;
-}
-
 void ProgressToConsole(long lTotal, long lDone)
 {
     if (g_pOlderSiteConsole)
         g_pOlderSiteConsole->UpdateTransferProgress(lTotal, lDone);
-}
-
-std::string WorkingFolder()
-{
-    return g_pOlderSiteConsole ? g_pOlderSiteConsole->GetWorkingFolder() : std::string(".");
 }
 
 } // namespace
@@ -154,7 +119,12 @@ void CCommM::SetTerminalWindow(HWND hWnd)
 
 std::string CCommM::GetSiteDataFolder()
 {
-    std::string strWork = WorkingFolder();
+    return SiteDataFolderOf(m_strSiteCode);
+}
+
+std::string CCommM::SiteDataFolderOf(const std::string& strSiteCode)
+{
+    std::string strWork = COlderSiteMessages::WorkingFolder();
     std::string strDrive = strWork.size() >= 2 && strWork[1] == ':' ? strWork.substr(0, 2) : "";
     std::string strData = strDrive + "\\Data";
     struct statvfs vfs
@@ -168,7 +138,7 @@ std::string CCommM::GetSiteDataFolder()
     if (nFreeMb <= 5)
         return std::string();
     std::string strFolder;
-    if (!win::JoinSafeName(strData, m_strSiteCode.c_str(), strFolder))
+    if (!win::JoinSafeName(strData, strSiteCode.c_str(), strFolder))
         return std::string();
     win::MakeFolders(win::NativePath(strFolder));
     return strFolder;
@@ -176,7 +146,7 @@ std::string CCommM::GetSiteDataFolder()
 
 std::string CCommM::GetSiteRemoteFolder() const
 {
-    return WorkingFolder() + "\\Remote\\" + m_strSiteCode;
+    return COlderSiteMessages::WorkingFolder() + "\\Remote\\" + m_strSiteCode;
 }
 
 BOOL CCommM::SendText(const char* pszText, int)
@@ -296,7 +266,7 @@ BOOL CCommM::GetSiteVersion(int* pnVersion)
         strDigits.push_back(static_cast<char>(c));
     SetReceiveBuffer(strDigits);
     if (pnVersion)
-        *pnVersion = DecimalOf(strDigits);
+        *pnVersion = COlderSiteMessages::DecimalOf(strDigits);
     return TRUE;
 }
 
@@ -597,47 +567,38 @@ BOOL CCommM::CheckFileStart()
 
 void CCommM::ProcessSiteMessage()
 {
-    static const char* const apszKeys[] = {"CONTI", "BSANG", "DOORS", "POWER",
-                                           "ADATA", "PTCON", "SEN",   "VERSION"};
+    using Msg = COlderSiteMessages;
     const char* pszText = m_szReceive;
-    int nKey = -1;
     const char* pszAt = nullptr;
-    for (int i = 0; i < 8 && nKey < 0; ++i)
-        if ((pszAt = std::strstr(pszText, apszKeys[i])))
-            nKey = i;
     auto version = [](const char* pszFrom)
     {
-        int nVersion = DecimalOf(Field(pszFrom, 7, 4));
+        int nVersion = Msg::DecimalOf(Msg::Field(pszFrom, 7, 4));
         if (g_pOlderSiteConsole)
             g_pOlderSiteConsole->SetSiteVersion(nVersion);
     };
-    switch (nKey)
+    switch (Msg::Find(pszText, &pszAt))
     {
-        case 0:
+        case Msg::KEY_CONTI:
             SendText(m_bEmergency ? "PMSOK\r" : "PMSNO\r", 3);
             break;
-        case 1:
-        case 2:
-        case 3:
+        case Msg::KEY_BSANG:
+        case Msg::KEY_DOORS:
+        case Msg::KEY_POWER:
             HandleEmergency(pszAt);
             break;
-        case 4:
-            if (g_pOlderSiteConsole)
-                g_pOlderSiteConsole->OnControlOutputStatus(MaskOf(Field(pszAt, 5, 8).c_str(), 8),
-                                                           "");
+        case Msg::KEY_ADATA:
+            Msg::ReportOutputs(pszAt);
             if (const char* pszVersion = std::strstr(pszText, "VERSION"))
                 version(pszVersion);
             break;
-        case 5:
-            if (g_pOlderSiteConsole)
-                g_pOlderSiteConsole->OnPtzAuxStatus(MaskOf(Field(pszAt, 7, 4).c_str(), 4),
-                                                    Field(pszAt, 5, 2).c_str());
+        case Msg::KEY_PTCON:
+            Msg::ReportPtzAux(pszAt);
             break;
-        case 6:
+        case Msg::KEY_SEN:
             if (!CheckFileStart())
-                PlayMessageSound(DecimalOf(Field(pszAt, 3, 2)));
+                Msg::PlayMessageSound(Msg::DecimalOf(Msg::Field(pszAt, 3, 2)));
             break;
-        case 7:
+        case Msg::KEY_VERSION:
             version(pszAt);
             break;
         default:
@@ -650,35 +611,11 @@ void CCommM::HandleEmergency(const char* pszText)
     m_bSiteCall = TRUE;
     m_bEmergency = TRUE;
     SendText("PMSOK\r", 3);
-    // The code names the site's folder: a code that is not a plain name is not taken.
-    std::string strCode = Field(pszText, 5, 7);
-    m_strSiteCode = win::IsSafeName(strCode.c_str()) ? strCode : std::string();
+    m_strSiteCode = COlderSiteMessages::EmergencySiteCode(pszText);
     if (!m_strSiteCode.empty())
-    {
-        char szDate[16];
-        std::time_t now = std::time(nullptr);
-        std::tm local{};
-        localtime_r(&now, &local);
-        std::strftime(szDate, sizeof(szDate), "%Y%m%d", &local);
-        win::MakeFolders(win::NativePath(GetSiteRemoteFolder()));
-        win::MakeFolders(win::NativePath(GetSiteRemoteFolder() + "\\" + szDate));
-    }
+        COlderSiteMessages::MakeDayFolder(GetSiteRemoteFolder());
     NotifyMainWindow(SITE_CONNECTING_EMERGENCY);
-    if (g_pOlderSiteConsole)
-        g_pOlderSiteConsole->PlaySoundAsync((WorkingFolder() + "\\data\\emergency.wav").c_str());
-}
-
-void CCommM::PlayMessageSound(int n)
-{
-    if (n < 1 || n > 8)
-        return;
-    std::string strPath = WorkingFolder() + "\\data\\msg" + std::to_string(n) + ".wav";
-    if (::access(win::NativePath(strPath).c_str(), F_OK) != 0)
-        return;
-    if (g_pOlderSiteConsole)
-        g_pOlderSiteConsole->PlaySoundAsync(strPath.c_str());
-    if (g_pCommDrv)
-        g_pCommDrv->SendText("MSGOK");
+    COlderSiteMessages::PlayEmergencySound();
 }
 
 BOOL CCommM::ResetLine()
@@ -733,35 +670,6 @@ void CCommM::OnSiteEndedConnection()
 // ---------------------------------------------------------------------------------------------
 // Transfer hooks
 
-int CCommM::cbRecvMsg(const char* pszText)
-{
-    if (!pszText)
-        return 1;
-    if (const char* p = std::strstr(pszText, "SITE_ADATA"))
-    {
-        if (std::strlen(p + 10) >= 8 && g_pOlderSiteConsole)
-            g_pOlderSiteConsole->OnControlOutputStatus(MaskOf(p + 10, 8), "");
-        return 1;
-    }
-    if (const char* p = std::strstr(pszText, "SITE_PTCON"))
-    {
-        if (std::strlen(p + 10) >= 8 && g_pOlderSiteConsole)
-            g_pOlderSiteConsole->OnPtzAuxStatus(MaskOf(p + 12, 4), Field(p, 10, 2).c_str());
-        return 1;
-    }
-    if (const char* p = std::strstr(pszText, "SITE_SEN"))
-    {
-        if (g_pCommM)
-            g_pCommM->PlayMessageSound(DecimalOf(Field(p, 8, 2)));
-        return 1;
-    }
-    if (Contains(pszText, "NO_CAP"))
-        return 1;
-    if (Contains(pszText, "SNDKIL"))
-        return 0;
-    return 1;
-}
-
 void CCommM::OnTransferAborted()
 {
     if (g_pCommM)
@@ -781,7 +689,7 @@ void CCommM::OnReceiveCancelled()
 std::string GetRamDataFolder()
 {
     // The station has no RAM drives; pictures go to the working folder's drive.
-    std::string strWork = WorkingFolder();
+    std::string strWork = COlderSiteMessages::WorkingFolder();
     std::string strDrive = strWork.size() >= 2 && strWork[1] == ':' ? strWork.substr(0, 2) : "";
     return strDrive + "\\RamDrv";
 }
@@ -789,6 +697,6 @@ std::string GetRamDataFolder()
 void RegisterTransferCallbacks()
 {
     if (g_pCommDrv)
-        g_pCommDrv->SetCallbacks(CCommM::cbRecvMsg, ProgressToConsole, CCommM::OnTransferAborted,
-                                 CCommM::OnReceiveCancelled);
+        g_pCommDrv->SetCallbacks(COlderSiteMessages::cbRecvMsg, ProgressToConsole,
+                                 CCommM::OnTransferAborted, CCommM::OnReceiveCancelled);
 }

@@ -41,6 +41,9 @@ public:
     std::string GetSiteCode() const { return m_strSiteCode; }
     const char* GetReceiveBuffer() const { return m_szReceive; }
     std::string GetSiteDataFolder();
+    // The data folder of a site of either older link ("Data" at the root of the working
+    // folder's drive, then the site code), created; empty with 5 MB or less free.
+    static std::string SiteDataFolderOf(const std::string& strSiteCode);
     std::string GetSiteRemoteFolder() const;
 
     BOOL SendText(const char* pszText, int nSeconds);
@@ -75,14 +78,12 @@ public:
     BOOL CheckFileStart();
     void ProcessSiteMessage();
     void HandleEmergency(const char* pszText);
-    void PlayMessageSound(int n);
     BOOL ResetLine();
     void OnLineDropped();
     void NotifyMainWindow(LPARAM lCode);
     void SendKill();
 
     // Transfer hooks of the serial driver.
-    static int cbRecvMsg(const char* pszText);
     static void OnTransferAborted();
     static void OnReceiveCancelled();
 

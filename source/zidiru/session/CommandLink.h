@@ -29,6 +29,10 @@ protected:
     void OnClose(int nErrorCode) override;
 
 private:
+    // The session slot of the site at the other end: the slot holding this link, else the
+    // first whose site address is the peer's; -1 when none.
+    int FindSlot();
+
     BYTE m_bCanSend = FALSE;
     BYTE m_bConnected = FALSE;
     CCommLAN* m_pOwner;

@@ -40,9 +40,8 @@ public:
     virtual void PlaySoundAsync(const char* pszPath) = 0;
     // Progress of a file transfer (0, 0 when it ended).
     virtual void UpdateTransferProgress(long lTotal, long lDone) = 0;
-    // A current-screen picture of a site arrived over the older LAN link (image index n of the
-    // set, the session slot, the stored file).
-    virtual void OnCurrentScreenImage(int nIndex, int nSlot, const char* pszPath) = 0;
+    // Tells the user a text in an OK box on the main window, captioned with the model name.
+    virtual void ShowMessage(const char* pszText) = 0;
 };
 
 extern COlderSiteConsole* g_pOlderSiteConsole;

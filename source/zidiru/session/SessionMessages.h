@@ -7,6 +7,17 @@
 constexpr UINT WM_TRANSFER_RATE = 0x8B0;
 // A site session has closed; wParam the session's connection id, lParam the reason (0).
 constexpr UINT WM_SITE_SESSION_CLOSED = 0x2502;
+// Live-view notices. lParam 1: the live view's camera set became empty (wParam 0). lParam 2: a
+// current-screen picture of an older LAN site is stored in the console's picture table;
+// wParam = picture index x 100 + site slot.
+constexpr UINT WM_SELECT_CAMERA_TILE = 0x2342;
+constexpr LPARAM CAMERA_TILE_SET_EMPTY = 1;
+constexpr LPARAM CAMERA_TILE_PICTURE = 2;
+
+// Console commands that the sessions run by posting WM_COMMAND with the id in wParam and the
+// console's window in lParam.
+constexpr UINT IDC_CURRENT_SCREEN = 1007;
+constexpr UINT IDC_DISCONNECT = 1010;
 
 // Notices of a site, posted so the session thread never waits on a window; wParam is the site
 // slot of the session.

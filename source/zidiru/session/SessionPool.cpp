@@ -1,6 +1,7 @@
 #include "session/SessionPool.h"
 
 #include "session/CommDrv.h"
+#include "session/CommLAN.h"
 #include "session/CommM.h"
 #include "session/ServiceManager.h"
 #include "session/SiteContext.h"
@@ -18,6 +19,8 @@ CServiceManager* g_apServiceManager[MAX_SITE_SLOTS] = {};
 CSiteContext* g_apSiteContext[MAX_SITE_SLOTS] = {};
 CUserManagementClient* g_apUserManagementClient[MAX_SITE_SLOTS] = {};
 BOOL g_abUserMgmtSite[MAX_SITE_SLOTS] = {};
+CCommLAN* g_apCommandLink[MAX_SITE_SLOTS] = {};
+CCommLAN* g_pCommandLink = nullptr;
 BOOL g_bLanMode = FALSE;
 CBitSet g_LiveSiteBits(MAX_SITE_SLOTS, 0);
 
@@ -52,6 +55,7 @@ struct ReleasedSlot
     std::unique_ptr<CServiceManager> session;
     std::unique_ptr<CSiteContext> context;
     std::unique_ptr<CUserManagementClient> client;
+    std::unique_ptr<CCommLAN> commandLink;
 };
 } // namespace
 
@@ -84,6 +88,7 @@ int AllocateSiteSession(CMainDlg* pMainWnd)
         {
             g_apServiceManager[i] = nullptr;
             g_apSiteContext[i] = nullptr;
+            g_apCommandLink[i] = nullptr;
         }
         g_nLastSite = 0;
         g_apServiceManager[0] = new CServiceManager;
@@ -107,8 +112,21 @@ void SelectSiteSession(int nSlot)
     g_nCurrentSite = nSlot;
     g_pServiceManager = g_apServiceManager[nSlot];
     g_pSiteContext = g_apSiteContext[nSlot];
+    g_pCommandLink = g_apCommandLink[nSlot];
     if (g_pServiceManager)
         g_pServiceManager->SetSiteIndex(nSlot);
+}
+
+BOOL AttachCommandLink(int nSlot, CCommLAN* pLink)
+{
+    CSessionPoolLock lock;
+    if (!pLink || nSlot < 0 || nSlot > g_nLastSite || g_apCommandLink[nSlot])
+        return FALSE;
+    g_apCommandLink[nSlot] = pLink;
+    pLink->SetSessionSlot(nSlot);
+    if (nSlot == g_nCurrentSite)
+        g_pCommandLink = pLink;
+    return TRUE;
 }
 
 void ReleaseSiteSession()
@@ -126,6 +144,7 @@ void ReleaseSiteSession()
         released.session.reset(g_apServiceManager[current]);
         released.context.reset(g_apSiteContext[current]);
         released.client.reset(g_apUserManagementClient[current]);
+        released.commandLink.reset(g_apCommandLink[current]);
         if (g_nLastSite > 0)
         {
             // Everything above the released slot moves down one, with the console's own
@@ -136,8 +155,11 @@ void ReleaseSiteSession()
                 g_apSiteContext[i] = g_apSiteContext[i + 1];
                 g_apUserManagementClient[i] = g_apUserManagementClient[i + 1];
                 g_abUserMgmtSite[i] = g_abUserMgmtSite[i + 1];
+                g_apCommandLink[i] = g_apCommandLink[i + 1];
                 if (g_apServiceManager[i])
                     g_apServiceManager[i]->SetSiteIndex(i);
+                if (g_apCommandLink[i])
+                    g_apCommandLink[i]->SetSessionSlot(i);
                 if (pConsole)
                     pConsole->MoveSlotDown(i + 1);
             }
@@ -145,6 +167,7 @@ void ReleaseSiteSession()
             g_apSiteContext[g_nLastSite] = nullptr;
             g_apUserManagementClient[g_nLastSite] = nullptr;
             g_abUserMgmtSite[g_nLastSite] = FALSE;
+            g_apCommandLink[g_nLastSite] = nullptr;
             if (pConsole)
                 pConsole->ClearSlot(g_nLastSite);
             if (current == g_nLastSite)
@@ -158,9 +181,11 @@ void ReleaseSiteSession()
             g_apSiteContext[0] = nullptr;
             g_apUserManagementClient[0] = nullptr;
             g_abUserMgmtSite[0] = FALSE;
+            g_apCommandLink[0] = nullptr;
             g_nCurrentSite = g_nLastSite = -1;
             g_pServiceManager = nullptr;
             g_pSiteContext = nullptr;
+            g_pCommandLink = nullptr;
             if (pConsole)
                 pConsole->ClearSlot(0);
         }
@@ -181,7 +206,10 @@ void FreeSessionGlobals()
         {
             released.context.reset(g_apSiteContext[g_nCurrentSite]);
             g_apSiteContext[g_nCurrentSite] = nullptr;
+            g_apCommandLink[g_nCurrentSite] = nullptr;
         }
+        released.commandLink.reset(g_pCommandLink);
+        g_pCommandLink = nullptr;
         g_pSiteContext = nullptr;
         g_pMainDlgLink = nullptr;
     }

@@ -11,6 +11,7 @@
 #include "session/BitSet.h"
 #include "win/Win32.h"
 
+class CCommLAN;
 class CServiceManager;
 class CSiteContext;
 class CUserManagementClient;
@@ -27,6 +28,10 @@ extern CSiteContext* g_apSiteContext[MAX_SITE_SLOTS];
 // Per slot: the site's user-management client and whether user management is in use there.
 extern CUserManagementClient* g_apUserManagementClient[MAX_SITE_SLOTS];
 extern BOOL g_abUserMgmtSite[MAX_SITE_SLOTS];
+// Per slot: the older LAN link of a site reached by the older text protocol, null for the
+// others; g_pCommandLink is the current slot's. The pool owns them.
+extern CCommLAN* g_apCommandLink[MAX_SITE_SLOTS];
+extern CCommLAN* g_pCommandLink;
 extern BOOL g_bLanMode;
 // One bit per slot whose cameras are in the live view.
 extern CBitSet g_LiveSiteBits;
@@ -45,10 +50,13 @@ public:
 int AllocateSiteSession(CMainDlg* pMainWnd);
 // Deletes the current slot's objects; the slots above it move down one and are renumbered.
 void ReleaseSiteSession();
-// Makes a slot in use current (session, site data, the session's slot number).
+// Makes a slot in use current (session, site data, older LAN link, the session's slot number).
 void SelectSiteSession(int nSlot);
-// At program end: the modem link, the serial driver, the current slot's site data and the
-// console link.
+// Gives a slot in use its older LAN link (the pool deletes it with the slot) and tells the link
+// its slot. FALSE, and the link is not taken, for a slot not in use or one that has a link.
+BOOL AttachCommandLink(int nSlot, CCommLAN* pLink);
+// At program end: the modem link, the serial driver, the current older LAN link, the current
+// slot's site data and the console link.
 void FreeSessionGlobals();
 // The console's Current screen command.
 void ToggleCurrentScreen(CMainDlg* pMainWnd);

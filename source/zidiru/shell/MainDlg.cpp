@@ -22,8 +22,28 @@ const char kConsoleClass[] = "NorvaleMainConsole";
 LRESULT CALLBACK ConsoleWndProc(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam)
 {
     auto* pConsole = reinterpret_cast<CMainDlg*>(GetWindowLongPtr(hWnd, GWLP_USERDATA));
-    if (pConsole && msg == WM_SITE_SESSION_CLOSED)
-        return pConsole->OnSiteDisconnected(wParam, lParam);
+    if (pConsole)
+        switch (msg)
+        {
+            case WM_SITE_SESSION_CLOSED:
+                return pConsole->OnSiteDisconnected(wParam, lParam);
+            case WM_SELECT_CAMERA_TILE:
+                return pConsole->OnLiveStreamNotice(wParam, lParam);
+            case WM_COMMAND:
+                if (LOWORD(wParam) == IDC_DISCONNECT)
+                {
+                    pConsole->OnDisconnect();
+                    return 0;
+                }
+                if (LOWORD(wParam) == IDC_CURRENT_SCREEN)
+                {
+                    pConsole->OnCurrentScreen();
+                    return 0;
+                }
+                break;
+            default:
+                break;
+        }
     return DefWindowProc(hWnd, msg, wParam, lParam);
 }
 
@@ -151,6 +171,13 @@ LRESULT CMainDlg::OnSiteDisconnected(WPARAM, LPARAM)
         }
     }
     LeaveCriticalSection(&m_csSiteClosed);
+    return 0;
+}
+
+LRESULT CMainDlg::OnLiveStreamNotice(WPARAM wParam, LPARAM lParam)
+{
+    if (lParam == CAMERA_TILE_PICTURE)
+        SelectCameraTile(static_cast<int>(wParam % 100), static_cast<int>(wParam / 100));
     return 0;
 }
 

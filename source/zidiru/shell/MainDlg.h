@@ -46,12 +46,19 @@ public:
     // Message 0x2502: releases the slots of the closed sessions and hands them to the automatic
     // reconnection when it runs.
     LRESULT OnSiteDisconnected(WPARAM wParam, LPARAM lParam);
+    // Message 0x2342: with lParam 2 selects the tile of the picture's camera (wParam = camera x
+    // 100 + site slot); other notices change nothing.
+    LRESULT OnLiveStreamNotice(WPARAM wParam, LPARAM lParam);
 
     // Operations of the console's commands; the base keeps only the state named.
     virtual BOOL IsRotateMode() { return FALSE; }
     virtual void StopRotate() {}
     // Current screen: turns the live view on or off (g_bCurrentScreenOn).
     virtual void OnCurrentScreen();
+    // Disconnect (command 1010): closes the current site session.
+    virtual void OnDisconnect() {}
+    // Shows the live tile of a camera of a slot.
+    virtual void SelectCameraTile(int nSlot, int nCamera) {}
     virtual BOOL LeaveSingleCameraView() { return FALSE; }
     virtual void StartLiveStreams(int nDivision) {}
     virtual void RefreshSiteControls() {}
@@ -86,6 +93,15 @@ public:
     HANDLE m_hPacketEvent;
     // Per slot: the time (whole seconds) data last came from the site.
     std::atomic<time_t> m_aLastAlive[MAX_SITES] = {};
+    // Current-screen pictures of the older LAN sites, as stored files: row 0 holds the latest
+    // of any site, row slot + 1 those of one slot; column = picture index. User-interface
+    // thread only.
+    static constexpr int NOW_SCREEN_PICTURES = 20;
+    static constexpr int NOW_SCREEN_PATH_SIZE = 128;
+    char m_aszNowScreenPaths[MAX_SITES + 1][NOW_SCREEN_PICTURES][NOW_SCREEN_PATH_SIZE] = {};
+    // Set around the Disconnect command that ends an emergency display, and around the one an
+    // older LAN link runs for a site that dropped its connection.
+    std::atomic<BYTE> m_bEmergencyTimer{0};
 
 private:
     CRITICAL_SECTION m_csClosedSessions;

@@ -2,6 +2,14 @@
 
 #include "FakeConsole.h"
 
+#include "live/DisplayManager.h"
+#include "session/CommandLink.h"
+#include "session/OlderSiteMessages.h"
+#include "session/SessionMessages.h"
+#include "session/SessionPool.h"
+#include "session/SiteContext.h"
+#include "shell/MainDlg.h"
+
 #include "win/Message.h"
 #include "win/Path.h"
 
@@ -92,6 +100,36 @@ void Pump(const std::function<bool()>& until, int timeoutMs = 3000)
     }
 }
 
+// The main console as the older LAN links drive it, keeping the order of what they ask.
+class LanConsole : public CMainDlg
+{
+public:
+    void RefreshSiteControls() override { events.push_back("refresh " + Slot()); }
+    void OnDisconnect() override
+    {
+        events.push_back("disconnect " + Slot() + (m_bEmergencyTimer ? " flagged" : ""));
+    }
+    void OnCurrentScreen() override
+    {
+        events.push_back(std::string("current screen") + (m_bEmergencyTimer ? " flagged" : ""));
+    }
+    void SelectCameraTile(int nSlot, int nCamera) override
+    {
+        tiles.push_back(std::to_string(nSlot) + ":" + std::to_string(nCamera));
+    }
+    static std::string Slot() { return std::to_string(g_nCurrentSite); }
+
+    std::vector<std::string> events;
+    std::vector<std::string> tiles;
+};
+
+class CountingDisplay : public CDisplayManager
+{
+public:
+    void RedrawView() override { ++redraws; }
+    int redraws = 0;
+};
+
 class CommLANTest : public ::testing::Test
 {
 protected:
@@ -106,7 +144,27 @@ protected:
     void TearDown() override
     {
         m_lan.Disconnect();
+        while (g_nCurrentSite != -1)
+            ReleaseSiteSession();
+        FreeSessionGlobals();
         g_pOlderSiteConsole = nullptr;
+    }
+    // A session slot for a site at this address with its own older LAN link, connected to the
+    // port; the pool owns the link.
+    CCommLAN* AddSite(int port, DWORD shownCameras = 0)
+    {
+        if (!m_mainDlg.GetSafeHwnd())
+            EXPECT_TRUE(m_mainDlg.CreateConsoleWindow());
+        int slot = AllocateSiteSession(&m_mainDlg);
+        std::strcpy(g_pSiteContext->m_pSiteInfo->szAddress, "127.0.0.1");
+        g_pSiteContext->m_dwShownCameras = shownCameras;
+        auto* link = new CCommLAN;
+        link->SetWaitSeconds(2, 1);
+        EXPECT_TRUE(AttachCommandLink(slot, link));
+        link->Connect(port, "127.0.0.1");
+        Pump([&] { return link->IsLinkUp() == TRUE; });
+        EXPECT_TRUE(link->IsLinkUp());
+        return link;
     }
     void ConnectTo(int port)
     {
@@ -123,6 +181,7 @@ protected:
     std::string m_site;
     FakeConsole m_console;
     CCommLAN m_lan;
+    LanConsole m_mainDlg;
 };
 
 // A bare TCP peer that keeps what the station sends.
@@ -161,6 +220,12 @@ public:
         ::close(m_server);
     }
     int Port() const { return m_port; }
+    void Send(const void* data, size_t n)
+    {
+        if (m_thread.joinable())
+            m_thread.join();
+        ::send(m_client, data, n, MSG_NOSIGNAL);
+    }
     std::string Take(size_t n)
     {
         if (m_thread.joinable())
@@ -226,7 +291,7 @@ TEST_F(CommLANTest, SequenceWrapsAndClosedLinkRefuses)
 {
     EXPECT_FALSE(m_lan.ManualControl(1, TRUE));
     EXPECT_FALSE(m_lan.ReceiveConfigFile("SSYSTEM.DAT"));
-    EXPECT_TRUE(m_lan.RequestNowScreenAll(0xffff)) << "sent without the link test";
+    EXPECT_TRUE(m_lan.RequestNowScreenAll()) << "sent without the link test";
     EXPECT_EQ(20002u, m_lan.GetSequence());
     EXPECT_EQ(20003u, m_lan.NextSequence());
     while (m_lan.GetSequence() < 20100)
@@ -288,19 +353,234 @@ TEST_F(CommLANTest, FilesOnDataConnections)
     EXPECT_EQ("uploaded bytes", ReadFile(m_site + "/upload/up.cfg"));
 }
 
-TEST_F(CommLANTest, CurrentScreenImages)
+TEST_F(CommLANTest, CurrentScreenSetsGoToTheConsoleWhileTheLiveViewStreams)
 {
     SiteFile("now01.jpg", std::string(5000, 'a'));
     SiteFile("now02.jpg", std::string(300, 'b'));
     OldSite site;
     ASSERT_TRUE(site.Start(m_site));
+    CCommLAN* link = AddSite(site.Port(), 0x3);
+    m_mainDlg.m_liveStreamController.Start(CBitSet(MAX_SITE_SLOTS, 0));
+
+    // While the live view streams, every set is filed, shown and followed by the next request.
+    ASSERT_TRUE(link->RequestNowScreenAll());
+    Pump([&] { return m_mainDlg.tiles.size() >= 4; });
+    ASSERT_GE(m_mainDlg.tiles.size(), 4u);
+    EXPECT_EQ((std::vector<std::string>{"0:0", "0:1", "0:0", "0:1"}),
+              std::vector<std::string>(m_mainDlg.tiles.begin(), m_mainDlg.tiles.begin() + 4));
+    std::string second = m_mainDlg.m_aszNowScreenPaths[0][1];
+    EXPECT_EQ(second, std::string(m_mainDlg.m_aszNowScreenPaths[1][1])) << "slot 0 is row 1";
+    EXPECT_EQ(std::string(300, 'b'), ReadFile(win::NativePath(second)));
+
+    // Once the live view stops, the set in flight is not kept and no further one is asked for.
+    m_mainDlg.m_liveStreamController.Stop();
+    size_t shown = m_mainDlg.tiles.size();
+    Pump([&] { return !Exists(win::NativePath(second)); });
+    EXPECT_FALSE(Exists(win::NativePath(second)));
+    Pump([] { return false; }, 200);
+    EXPECT_EQ(shown, m_mainDlg.tiles.size());
+}
+
+TEST_F(CommLANTest, BrokenCurrentScreenSetsAreRefused)
+{
+    struct Case
+    {
+        const char* what;
+        int32_t count;
+        int32_t size;
+        const char* name;
+        bool requestedAgain;
+    };
+    const Case cases[] = {
+        {"too many images", 17, 4, "a.jpg", false},
+        {"a negative size", 1, -1, "a.jpg", true},
+        {"a name leaving its folder", 1, 4, "../evil.jpg", true},
+    };
+    for (const Case& c : cases)
+    {
+        RawPeer peer;
+        CCommLAN link;
+        link.SetWaitSeconds(1, 1);
+        link.Connect(peer.Port(), "127.0.0.1");
+        Pump([&] { return link.IsLinkUp() == TRUE; });
+        ASSERT_TRUE(link.IsLinkUp()) << c.what;
+
+        LAN_ACK_HEADER ack{3, 0};
+        LAN_NOWSCREEN_HEADER header{};
+        header.count = c.count;
+        header.sizes[0] = c.size;
+        std::strcpy(header.names[0], c.name);
+        peer.Send(&ack, sizeof(ack));
+        peer.Send(&header, sizeof(header));
+        peer.Send("evil", 4);
+        ASSERT_TRUE(link.ReceiveCommandAck(3)) << c.what;
+        EXPECT_FALSE(link.NowScreenProcess()) << c.what;
+        EXPECT_FALSE(Exists(m_home.root + "/evil.jpg")) << c.what;
+        EXPECT_FALSE(Exists(m_home.root + "/drives")) << c.what;
+        // A picture that cannot be filed asks for the set again; a header that cannot be
+        // followed does not.
+        std::string again = peer.Take(c.requestedAgain ? 8 : 0);
+        EXPECT_EQ(c.requestedAgain ? 8u : 0u, again.size()) << c.what;
+        link.Disconnect();
+    }
+}
+
+TEST_F(CommLANTest, CommandTenToEverySiteShowingCamerasAndTheSlotsCameraMask)
+{
+    RawPeer first, second, fourth;
+    CCommLAN* link0 = AddSite(first.Port(), 0x5);
+    AddSite(second.Port());
+    // Slot 1 shows nothing but lies below slot 2, the last one showing cameras; slot 2 has no
+    // link; slot 3 lies above it.
+    AllocateSiteSession(&m_mainDlg);
+    CCommLAN* link3 = AddSite(fourth.Port());
+    g_apSiteContext[0]->m_tileSet.SetBit(0, TRUE);
+    g_apSiteContext[2]->m_tileSet.SetBit(5, TRUE);
+    ASSERT_EQ(nullptr, g_apCommandLink[2]);
+
+    EXPECT_TRUE(CCommLAN::SendCommand10ToAll());
+    const std::string ten("\x0a\0\x22\x4e\x01\0\0\0 ", 9);
+    EXPECT_EQ(ten, first.Take(9));
+    EXPECT_EQ(ten, second.Take(9));
+    EXPECT_TRUE(link3->SendCommand15("X"));
+    EXPECT_EQ(std::string("\x0f\0\0\0\x01\0\0\0X", 9), fourth.Take(9)) << "no command 10";
+
+    EXPECT_TRUE(link0->RequestNowScreenAll());
+    EXPECT_EQ(std::string("\x03\0\0\0\0\0\x05\0", 8), first.Take(8));
+}
+
+TEST_F(CommLANTest, ADroppedSiteAmongSeveralIsDisconnectedAndTheLiveViewRestarted)
+{
+    OldSite site;
+    ASSERT_TRUE(site.Start(m_site));
+    CountingDisplay display;
+    m_mainDlg.m_pDisplayManager = &display;
+    // Both sites answer at the same address: the slot is the one holding the dropped link.
+    CCommLAN* first = AddSite(site.Port());
+    CCommLAN* second = AddSite(site.Port());
+    SelectSiteSession(0);
+    ASSERT_EQ(first, g_pCommandLink);
+
+    EXPECT_TRUE(second->SendCommand15("BYE"));
+    Pump([&] { return m_mainDlg.events.size() >= 3; });
+    EXPECT_EQ((std::vector<std::string>{"refresh 1", "disconnect 1 flagged", "current screen"}),
+              m_mainDlg.events);
+    EXPECT_EQ(1, g_nCurrentSite);
+    EXPECT_EQ(second, g_pCommandLink);
+    EXPECT_EQ(1, display.redraws);
+    EXPECT_FALSE(second->IsLinkUp());
+    EXPECT_TRUE(first->IsLinkUp());
+    EXPECT_TRUE(m_console.messages.empty());
+    m_mainDlg.m_pDisplayManager = nullptr;
+}
+
+TEST_F(CommLANTest, ALinkOutsideThePoolFindsItsSiteByAddress)
+{
+    OldSite site;
+    ASSERT_TRUE(site.Start(m_site));
+    ASSERT_TRUE(m_mainDlg.CreateConsoleWindow());
+    for (const char* address : {"192.0.2.7", "127.0.0.1", "127.0.0.1"})
+    {
+        AllocateSiteSession(&m_mainDlg);
+        std::strcpy(g_pSiteContext->m_pSiteInfo->szAddress, address);
+    }
+    SelectSiteSession(0);
     ConnectTo(site.Port());
-    ASSERT_TRUE(m_lan.RequestCurrentScreen(0));
-    ASSERT_TRUE(m_lan.ReceiveCommandAck(3));
-    EXPECT_FALSE(m_lan.ProcessAck()) << "acknowledgement 3 answers FALSE";
-    ASSERT_EQ(2u, m_console.images.size());
-    std::string path = m_console.images[1].substr(m_console.images[1].find(':', 2) + 1);
-    EXPECT_EQ(std::string(300, 'b'), ReadFile(win::NativePath(path)));
+    EXPECT_TRUE(m_lan.SendCommand15("BYE"));
+    Pump([&] { return m_mainDlg.events.size() >= 3; });
+    EXPECT_EQ((std::vector<std::string>{"refresh 1", "disconnect 1 flagged", "current screen"}),
+              m_mainDlg.events)
+        << "the first slot at the peer's address";
+}
+
+TEST_F(CommLANTest, TheOnlySiteDroppingIsToldToTheUser)
+{
+    OldSite site;
+    ASSERT_TRUE(site.Start(m_site));
+    CCommLAN* link = AddSite(site.Port());
+    EXPECT_TRUE(link->SendCommand15("BYE"));
+    Pump([&] { return !m_console.messages.empty(); });
+    ASSERT_EQ(1u, m_console.messages.size());
+    EXPECT_EQ("_IDS_MSG_C_CODE_SITE_DISCONNECT", m_console.messages[0]);
+    EXPECT_FALSE(link->IsLinkUp());
+    EXPECT_TRUE(m_mainDlg.events.empty());
+}
+
+TEST_F(CommLANTest, SiteMessagesOverTheLan)
+{
+    ::mkdir((m_console.folder).c_str(), 0755);
+    ::mkdir((m_console.folder + "/data").c_str(), 0755);
+    std::ofstream(m_console.folder + "/data/msg3.wav") << "RIFF";
+    ASSERT_TRUE(m_mainDlg.CreateConsoleWindow());
+    g_pMainDlgLink = &m_mainDlg;
+
+    // Neither "CONTI" nor "VERSION" does anything over the LAN, even after other keywords.
+    for (const char* text : {"SITE_CONTI", "SITE_VERSION4012", "SITE_CONTI BSANGAB12345"})
+    {
+        m_lan.SetMessageText(text);
+        m_lan.ProcessSiteMessage();
+        EXPECT_FALSE(m_lan.IsEmergency()) << text;
+    }
+    m_lan.SetMessageText("SITE_ADATA10100000VERSION4012");
+    m_lan.ProcessSiteMessage();
+    m_lan.SetMessageText("SITE_PTCON031001");
+    m_lan.ProcessSiteMessage();
+    m_lan.SetMessageText("SITE_SEN03");
+    m_lan.ProcessSiteMessage();
+    EXPECT_EQ(std::vector<DWORD>{5}, m_console.outputs);
+    EXPECT_EQ(std::vector<std::string>{"03:9"}, m_console.ptz);
+    EXPECT_EQ(-1, m_console.version.load());
+    ASSERT_EQ(1u, m_console.sounds.size());
+    EXPECT_NE(std::string::npos, m_console.sounds[0].find("msg3.wav"));
+
+    // An emergency names the site, makes its day folder and tells the console.
+    m_lan.SetMessageText("SITE_DOORSAB12345");
+    m_lan.ProcessSiteMessage();
+    EXPECT_TRUE(m_lan.IsEmergency());
+    EXPECT_TRUE(m_lan.IsSiteCall());
+    EXPECT_EQ("AB12345", m_lan.GetSiteCode());
+    EXPECT_EQ("\\Data\\AB12345", m_lan.GetSiteDataFolder()) << "the LAN link's own site";
+    char day[16];
+    std::time_t now = std::time(nullptr);
+    std::strftime(day, sizeof(day), "%Y%m%d", std::localtime(&now));
+    EXPECT_TRUE(Exists(win::NativePath(m_lan.GetSiteRemoteFolder() + "\\" + day)));
+    MSG msg;
+    ASSERT_TRUE(PeekMessage(&msg, m_mainDlg.GetSafeHwnd(), WM_SITE_CONNECTING, WM_SITE_CONNECTING,
+                            PM_REMOVE));
+    EXPECT_EQ(SITE_CONNECTING_EMERGENCY, msg.lParam);
+    EXPECT_NE(std::string::npos, m_console.sounds.back().find("emergency.wav"));
+
+    // A code that is not a plain name makes no folder.
+    m_lan.SetMessageText("SITE_POWER../../x");
+    m_lan.ProcessSiteMessage();
+    EXPECT_EQ("", m_lan.GetSiteCode());
+    EXPECT_FALSE(Exists(m_console.folder + "/x"));
+    g_pMainDlgLink = nullptr;
+}
+
+TEST(OlderSiteMessagesTest, TextsDuringATransfer)
+{
+    FakeConsole console;
+    g_pOlderSiteConsole = &console;
+    struct Case
+    {
+        const char* text;
+        int result;
+    };
+    const Case cases[] = {
+        {"SITE_ADATA10100000", 1},
+        {"SITE_ADATA101", 1},
+        {"xxSITE_PTCON031001zz", 1},
+        {"NO_CAP", 1},
+        {"..SNDKIL", 0},
+        {"", 1},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(c.result, COlderSiteMessages::cbRecvMsg(c.text)) << c.text;
+    EXPECT_EQ(std::vector<DWORD>{5}, console.outputs) << "a short ADATA is not taken";
+    EXPECT_EQ(std::vector<std::string>{"03:9"}, console.ptz);
+    EXPECT_EQ(1, COlderSiteMessages::cbRecvMsg(nullptr));
+    g_pOlderSiteConsole = nullptr;
 }
 
 TEST(CommLANPeer, DataConnectionOnlyFromTheSite)

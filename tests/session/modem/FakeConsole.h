@@ -34,10 +34,10 @@ public:
         sounds.push_back(pszPath);
     }
     void UpdateTransferProgress(long, long) override {}
-    void OnCurrentScreenImage(int nIndex, int nSlot, const char* pszPath) override
+    void ShowMessage(const char* pszText) override
     {
         std::lock_guard<std::mutex> g(lock);
-        images.push_back(std::to_string(nIndex) + ":" + std::to_string(nSlot) + ":" + pszPath);
+        messages.push_back(pszText);
     }
 
     std::mutex lock;
@@ -46,6 +46,6 @@ public:
     std::vector<std::string> ptz;
     std::vector<std::string> disconnects;
     std::vector<std::string> sounds;
-    std::vector<std::string> images;
+    std::vector<std::string> messages;
     std::atomic<int> version{-1};
 };

@@ -1,6 +1,7 @@
 #include "SimConnector.h"
 
 #include "session/CommDrv.h"
+#include "session/CommLAN.h"
 #include "session/CommM.h"
 #include "session/ProtocolTimeout.h"
 #include "session/ServiceManager.h"
@@ -99,6 +100,14 @@ TEST_F(SessionPoolTest, ReleaseMovesLaterSlotsDownAndRenumbersThem)
         m_console.m_adwLiveCameras[i] = 0x10u << i;
         m_console.m_aLastAlive[i] = 1000 + i;
     }
+    // Older LAN links on the first and the last slot; a slot holds one.
+    CCommLAN* links[3] = {new CCommLAN, nullptr, new CCommLAN};
+    EXPECT_TRUE(AttachCommandLink(0, links[0]));
+    EXPECT_TRUE(AttachCommandLink(2, links[2]));
+    CCommLAN refused;
+    EXPECT_FALSE(AttachCommandLink(2, &refused));
+    EXPECT_FALSE(AttachCommandLink(3, &refused));
+    EXPECT_EQ(g_pCommandLink, links[2]);
 
     // The middle slot goes: the last one moves into it and becomes current.
     SelectSiteSession(1);
@@ -115,6 +124,10 @@ TEST_F(SessionPoolTest, ReleaseMovesLaterSlotsDownAndRenumbersThem)
     EXPECT_EQ(m_console.m_adwLiveCameras[1], 0x40u);
     EXPECT_EQ(m_console.m_aLastAlive[1], 1002);
     EXPECT_EQ(m_console.m_adwLiveCameras[2], 0u);
+    EXPECT_EQ(g_apCommandLink[1], links[2]);
+    EXPECT_EQ(g_pCommandLink, links[2]);
+    EXPECT_EQ(links[2]->GetSessionSlot(), 1);
+    EXPECT_EQ(g_apCommandLink[2], nullptr);
 
     // The last slot goes: the one before becomes current, nothing moves.
     ReleaseSiteSession();
@@ -122,6 +135,7 @@ TEST_F(SessionPoolTest, ReleaseMovesLaterSlotsDownAndRenumbersThem)
     EXPECT_EQ(g_nCurrentSite, 0);
     EXPECT_EQ(g_pServiceManager, sessions[0]);
     EXPECT_EQ(g_apUserManagementClient[0], clients[0]);
+    EXPECT_EQ(g_pCommandLink, links[0]);
 }
 
 TEST_F(SessionPoolTest, ThirtySixSessionsOnThreeSitesAndTheThirtySeventhRefused)

@@ -59,6 +59,8 @@ CCommLAN::~CCommLAN()
 void CCommLAN::Init()
 {
     m_pCommandLink = std::make_unique<CCommandLink>(this);
+    // Kept over a reset: the pool gives it when it attaches the link to a slot.
+    m_nSessionSlot = 0;
     Reset();
     m_nUnasked16 = 0;
     m_hTimerWnd = nullptr;
@@ -71,7 +73,6 @@ void CCommLAN::Reset()
     m_bAccepted = m_bDataSocket = m_bCommandLink = FALSE;
     m_nListenTimeouts = 0;
     m_nSequence = 20002;
-    m_nSessionSlot = 0;
     std::memset(m_szAckBody, 0, sizeof(m_szAckBody));
     std::memset(m_szMessage, 0, sizeof(m_szMessage));
     std::memset(&m_fileHeader, 0, sizeof(m_fileHeader));

@@ -812,14 +812,18 @@ BOOL CCommLAN::NowScreenProcess()
     int n = 0;
     for (const std::string& strPath : paths)
     {
-        bool bShown = false;
-        if (bStreaming && nSlot >= 0 && nSlot < CMainDlg::MAX_SITES &&
-            strPath.size() < CMainDlg::NOW_SCREEN_PATH_SIZE)
+        // A path the table cannot hold whole would name another file.
+        const bool bStored = pConsole && nSlot >= 0 && nSlot < CMainDlg::MAX_SITES &&
+                             strPath.size() < CMainDlg::NOW_SCREEN_PATH_SIZE;
+        if (bStored)
         {
             std::snprintf(pConsole->m_aszNowScreenPaths[0][n], CMainDlg::NOW_SCREEN_PATH_SIZE, "%s",
                           strPath.c_str());
             std::snprintf(pConsole->m_aszNowScreenPaths[nSlot + 1][n],
                           CMainDlg::NOW_SCREEN_PATH_SIZE, "%s", strPath.c_str());
+        }
+        if (bStored && bStreaming)
+        {
             WaitWithMessagePump(0);
             const WPARAM wParam = static_cast<WPARAM>(n * 100 + nSlot);
             if (g_nLastSite > 0)
@@ -828,10 +832,8 @@ BOOL CCommLAN::NowScreenProcess()
             else
                 PostMessage(pConsole->GetSafeHwnd(), WM_SELECT_CAMERA_TILE, wParam,
                             CAMERA_TILE_PICTURE);
-            bShown = true;
         }
-        // A picture nobody will show is not kept.
-        if (!bShown)
+        else // a picture nobody will show is not kept
             std::remove(win::NativePath(strPath).c_str());
         n = (n + 1) % CMainDlg::NOW_SCREEN_PICTURES;
     }

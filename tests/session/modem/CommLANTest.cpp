@@ -381,6 +381,28 @@ TEST_F(CommLANTest, CurrentScreenSetsGoToTheConsoleWhileTheLiveViewStreams)
     EXPECT_EQ(shown, m_mainDlg.tiles.size());
 }
 
+TEST_F(CommLANTest, WithSeveralSitesTheConsoleTakesEachPictureAtOnce)
+{
+    SiteFile("now01.jpg", "first");
+    SiteFile("now02.jpg", "second");
+    OldSite site;
+    ASSERT_TRUE(site.Start(m_site));
+    ASSERT_TRUE(m_mainDlg.CreateConsoleWindow());
+    AllocateSiteSession(&m_mainDlg);
+    CCommLAN* link = AddSite(site.Port(), 0x3);
+    m_mainDlg.m_liveStreamController.Start(CBitSet(MAX_SITE_SLOTS, 0));
+
+    ASSERT_TRUE(link->RequestNowScreenAll());
+    ASSERT_TRUE(link->ReceiveCommandAck(3));
+    EXPECT_FALSE(link->ProcessAck());
+    // Sent, not posted: both pictures are with the console when the set is done.
+    EXPECT_EQ((std::vector<std::string>{"1:0", "1:1"}), m_mainDlg.tiles);
+    EXPECT_EQ("second", ReadFile(win::NativePath(m_mainDlg.m_aszNowScreenPaths[2][1])));
+    EXPECT_STREQ(m_mainDlg.m_aszNowScreenPaths[0][0], m_mainDlg.m_aszNowScreenPaths[2][0]);
+    EXPECT_EQ(0, m_mainDlg.m_aszNowScreenPaths[1][0][0]) << "slot 0 has no pictures";
+    m_mainDlg.m_liveStreamController.Stop();
+}
+
 TEST_F(CommLANTest, BrokenCurrentScreenSetsAreRefused)
 {
     struct Case

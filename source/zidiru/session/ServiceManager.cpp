@@ -7,6 +7,7 @@
 #include "session/SessionMessages.h"
 #include "shell/MainDlg.h"
 
+#include <algorithm>
 #include <arpa/inet.h>
 #include <cctype>
 #include <climits>
@@ -44,6 +45,54 @@ int ReadStoredPort(const char* name, int defaultPort)
     }
     RegCloseKey(key);
     return port;
+}
+
+// The peers a listening station serves: addresses separated by commas or blanks. Nothing in the
+// protocol tells who a peer is, so only the addresses named here are served; a missing value is
+// written back as the station itself.
+std::vector<std::string> ReadAllowedPeers()
+{
+    const char* const name = "Listen_Allowed_Peers";
+    const char* const defaultPeers = "127.0.0.1";
+    std::string peers = defaultPeers;
+    HKEY key = nullptr;
+    if (RegCreateKeyEx(HKEY_LOCAL_MACHINE, PORT_KEY, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key,
+                       nullptr) == ERROR_SUCCESS)
+    {
+        char text[1024] = {};
+        DWORD size = sizeof text - 1;
+        DWORD type = 0;
+        if (RegQueryValueEx(key, name, nullptr, &type, reinterpret_cast<BYTE*>(text), &size) ==
+                ERROR_SUCCESS &&
+            type == REG_SZ)
+            peers.assign(text, strnlen(text, sizeof text));
+        else
+            RegSetValueEx(key, name, 0, REG_SZ, reinterpret_cast<const BYTE*>(defaultPeers),
+                          DWORD(strlen(defaultPeers) + 1));
+        RegCloseKey(key);
+    }
+    std::vector<std::string> list;
+    size_t pos = 0;
+    while ((pos = peers.find_first_not_of(", ", pos)) != std::string::npos)
+    {
+        const size_t end = peers.find_first_of(", ", pos);
+        list.push_back(peers.substr(pos, end - pos));
+        pos = end;
+    }
+    return list;
+}
+
+// The IPv4 address of a peer as the listening side gave it; empty when it is none.
+std::string PeerAddress(const BYTE (&abyPeer)[16], int nPeerLength)
+{
+    sockaddr_in peer = {};
+    char address[INET_ADDRSTRLEN] = {};
+    if (nPeerLength < int(sizeof peer))
+        return "";
+    memcpy(&peer, abyPeer, sizeof peer);
+    if (peer.sin_family != AF_INET || !inet_ntop(AF_INET, &peer.sin_addr, address, sizeof address))
+        return "";
+    return address;
 }
 } // namespace
 
@@ -279,7 +328,8 @@ void CServiceManager::TakeAndDispatch(CSiteLink& link)
 
 DWORD CServiceManager::Run()
 {
-    m_bStop = 0;
+    // The stop flag was cleared before the thread was made: clearing it here would undo a
+    // Disconnect that came before the thread ran, and that Disconnect would wait for ever.
     while (!m_bStop)
     {
         if (m_bMaster)
@@ -504,6 +554,7 @@ BOOL CServiceManager::StartServer(int nMode, int nSlot, SOCKET controlSocket, SO
 
     if (nMode == SERVER_LISTEN)
     {
+        m_allowedPeers = ReadAllowedPeers();
         m_pNowScreenController = std::make_unique<CNowScreenController>();
         if (!m_pNowScreenController->CreateQThread(nullptr, 0) ||
             m_controlLink.StartListen(CreateSessionEvent(EV_CONTROL_ACCEPTED),
@@ -591,16 +642,19 @@ void CServiceManager::AcceptPeer()
     BYTE abyPeer[16] = {};
     int nPeerLength = 0;
     const SOCKET control = m_controlLink.GetAcceptedSocket(abyPeer, nPeerLength);
-    const SOCKET video = m_videoLink.GetAcceptedSocket();
+    const std::string address = PeerAddress(abyPeer, nPeerLength);
+    const SOCKET video = m_videoLink.GetAcceptedSocket(abyPeer, nPeerLength);
     if (control == INVALID_SOCKET || video == INVALID_SOCKET)
         return;
-
-    char address[INET_ADDRSTRLEN] = {};
-    sockaddr_in peer = {};
-    if (nPeerLength >= int(sizeof peer))
+    // Both connections come from one peer the station is set to serve.
+    if (address.empty() || PeerAddress(abyPeer, nPeerLength) != address ||
+        std::find(m_allowedPeers.begin(), m_allowedPeers.end(), address) == m_allowedPeers.end())
     {
-        memcpy(&peer, abyPeer, sizeof peer);
-        inet_ntop(AF_INET, &peer.sin_addr, address, sizeof address);
+        TraceProtocolError("peer %s refused: not among the peers this station serves",
+                           address.c_str());
+        m_controlLink.CloseAcceptedSocket();
+        m_videoLink.CloseAcceptedSocket();
+        return;
     }
 
     // Peers that have gone make room for new ones.
@@ -613,14 +667,15 @@ void CServiceManager::AcceptPeer()
     LeaveCriticalSection(&m_csChildren);
     if (nFree < 0)
     {
-        TraceProtocolError("peer %s refused: already serving %d peers", address, MAX_CHILDREN);
+        TraceProtocolError("peer %s refused: already serving %d peers", address.c_str(),
+                           MAX_CHILDREN);
         m_controlLink.CloseAcceptedSocket();
         m_videoLink.CloseAcceptedSocket();
         return;
     }
     auto* pChild = new CServiceManager(this);
-    if (!pChild->StartServer(SERVER_ACCEPTED, nFree, control, video, m_strSiteCode.c_str(), address,
-                             m_strDataFolder.c_str()))
+    if (!pChild->StartServer(SERVER_ACCEPTED, nFree, control, video, m_strSiteCode.c_str(),
+                             address.c_str(), m_strDataFolder.c_str()))
     {
         // The child's links own the sockets now and close them with it.
         delete pChild;

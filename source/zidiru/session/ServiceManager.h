@@ -64,11 +64,11 @@ public:
     ~CServiceManager() override;
 
     // Serves peers as a site does. SERVER_LISTEN: listens on the stored control and video
-    // ports, accepts peers and starts a child session for each (site code and data folder are
-    // handed on to the children). SERVER_ACCEPTED: serves the peer on the two accepted sockets
-    // as child number nSlot: pictures of the master's now-screen controller, box headers from
-    // the recorded data in pszDataFolder. FALSE when the ports cannot be listened on or the
-    // links or threads cannot be started.
+    // ports, accepts the peers of the stored list "Listen_Allowed_Peers" and starts a child
+    // session for each (site code and data folder are handed on to the children). SERVER_ACCEPTED:
+    // serves the peer on the two accepted sockets as child number nSlot: pictures of the master's
+    // now-screen controller, box headers from the recorded data in pszDataFolder. FALSE when the
+    // ports cannot be listened on or the links or threads cannot be started.
     BOOL StartServer(int nMode, int nSlot, SOCKET controlSocket, SOCKET videoSocket,
                      LPCSTR pszSiteCode, LPCSTR pszAddress, LPCSTR pszDataFolder);
     void SetMaster(CServiceManager* pMaster) { m_pMaster = pMaster; }
@@ -308,4 +308,5 @@ private:
     CServiceManager* m_apChildren[MAX_CHILDREN] = {};
     int m_nChildren = 0;
     std::string m_strDataFolder;
+    std::vector<std::string> m_allowedPeers;
 };

@@ -51,16 +51,20 @@ std::pair<int, int> FreePorts()
     return {ports[0], ports[1]};
 }
 
-void StorePort(const char* name, int port)
+void StoreSetting(const char* name, const std::string& text)
 {
     HKEY key = nullptr;
     ASSERT_EQ(RegCreateKeyEx(HKEY_LOCAL_MACHINE, "SOFTWARE\\DAZ4\\PORT\\", 0, nullptr, 0,
                              KEY_ALL_ACCESS, nullptr, &key, nullptr),
               ERROR_SUCCESS);
-    const std::string text = std::to_string(port);
     RegSetValueEx(key, name, 0, REG_SZ, reinterpret_cast<const BYTE*>(text.c_str()),
                   DWORD(text.size() + 1));
     RegCloseKey(key);
+}
+
+void StorePort(const char* name, int port)
+{
+    StoreSetting(name, std::to_string(port));
 }
 
 // A frame record of one camera, its picture bytes all `fill`.
@@ -455,4 +459,26 @@ TEST(ListenModeStart, FailsWhenAPortIsTaken)
                                      INVALID_SOCKET, "STATION", "", kDataFolder));
     EXPECT_EQ(station.GetNowScreenController(), nullptr);
     close(holder);
+}
+
+// Only the peers the station is set to serve are served: a peer at another address has both
+// its connections closed and gets nothing.
+TEST_F(ListenMode, ServesOnlyTheAllowedPeers)
+{
+    m_station->Disconnect();
+    StoreSetting("Listen_Allowed_Peers", "192.0.2.7, 192.0.2.8");
+    m_station = std::make_unique<CServiceManager>();
+    const BOOL started = m_station->StartServer(CServiceManager::SERVER_LISTEN, 0, INVALID_SOCKET,
+                                                INVALID_SOCKET, "STATION", "", kDataFolder);
+    StoreSetting("Listen_Allowed_Peers", "127.0.0.1");
+    ASSERT_TRUE(started);
+    m_controller = m_station->GetNowScreenController();
+    StorePictures(0, FrameRecord(0, 100, 0xF0), 1);
+
+    Peer peer;
+    ASSERT_TRUE(peer.Connect(m_controlPort, m_videoPort));
+    char c;
+    EXPECT_EQ(recv(peer.video.fd, &c, 1, 0), 0);
+    EXPECT_EQ(recv(peer.control.fd, &c, 1, 0), 0);
+    EXPECT_EQ(m_station->GetChildCount(), 0);
 }

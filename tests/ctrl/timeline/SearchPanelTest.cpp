@@ -459,3 +459,67 @@ TEST_F(SearchPanelTest, WithinCalenderPlacesTheInPanelPickerAtTheNextCreate)
     picker->DetachCalendar();
     EXPECT_EQ(picker->GetCalender(), nullptr);
 }
+
+// The panel at every zoom on a day whose kinds change every minute for some cameras, with gaps
+// for others, must paint exactly the reference pictures kept beside this test. A mismatch saves
+// what was painted under screenshots/ for a look.
+TEST_F(SearchPanelTest, RepaintsMatchTheReferencePictures)
+{
+    ASSERT_TRUE(panel.SetDate(2026, 6, 1));
+    panel.ClearData();
+    const CQTime start = panel.GetDayStart();
+    for (int c = 0; c < kCameras; ++c)
+        for (int m = 0; m < 1440; ++m)
+        {
+            CQTime t = start;
+            t.OffsetCSecond(LONGLONG(m) * 6000);
+            if (c < 6)
+            {
+                // One minute of each kind in turn, then a minute of nothing now and then.
+                if ((m + c) % 13 == 0)
+                    continue;
+                panel.AddNormalData(c, t);
+                const int kind = (m + c) % 4;
+                if (kind == 1)
+                    panel.AddMotionData(c, t, 1);
+                else if (kind == 2)
+                    panel.AddSensorData(c, t, 1);
+                else if (kind == 3)
+                    panel.AddPrealarmData(c, t);
+            }
+            else if (m % (c - 4) == 0 && (m / 97 + c) % 3 != 0)
+            {
+                panel.AddNormalData(c, t);
+                if ((m + 7 * c) % 90 < 12)
+                    panel.AddMotionData(c, t, 1);
+                if ((m + 11 * c) % 240 < 6)
+                    panel.AddSensorData(c, t, 1);
+            }
+        }
+    panel.ComputeData();
+    panel.SetSelectedCamera(0b1010'0110, TRUE);
+    panel.SetCurrentTime(13, 30, TRUE);
+
+    const std::string golden = NORVALE_TIMELINE_GOLDEN;
+    for (int mode = 1; mode <= 3; ++mode)
+    {
+        if (mode > 1)
+            panel.GetRuler()->SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(5, 5));
+        ASSERT_EQ(panel.GetViewMode(), mode);
+        const std::string name = "search-panel-reference-mode" + std::to_string(mode);
+        const QImage painted = AfxGrabWindow(panel.m_hWnd).convertToFormat(QImage::Format_RGB32);
+        const QImage expected = QImage(QString::fromStdString(golden + "/" + name + ".png"))
+                                    .convertToFormat(QImage::Format_RGB32);
+        int differing = painted.width() * painted.height();
+        if (painted.size() == expected.size())
+        {
+            differing = 0;
+            for (int y = 0; y < painted.height(); ++y)
+                for (int x = 0; x < painted.width(); ++x)
+                    differing += painted.pixel(x, y) != expected.pixel(x, y);
+        }
+        EXPECT_EQ(differing, 0) << name;
+        if (differing)
+            Shot(panel.m_hWnd, name);
+    }
+}

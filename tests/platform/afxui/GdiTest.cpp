@@ -339,4 +339,136 @@ TEST(Gdi, RegionsCombine)
     EXPECT_EQ(c.CombineRgn(&a, &a, RGN_DIFF), NULLREGION);
 }
 
+// Straight one-pixel lines and solid fills take a short way to the pixels; they must cover what
+// the general line stroker (Polyline) covers, in either direction, under a clip of several
+// rectangles, with a moved origin and with ends far outside the bitmap.
+TEST(Gdi, StraightLinesAndFillsMatchTheGeneralPainter)
+{
+    struct Line
+    {
+        int x0, y0, x1, y1;
+    } lines[] = {{2, 3, 17, 3},
+                 {17, 5, 2, 5},
+                 {4, 1, 4, 18},
+                 {6, 18, 6, 1},
+                 {-50, 9, 9, 9},
+                 {12, -70000, 12, 90000},
+                 {-2000000000, 14, 2000000000, 14},
+                 {3, 16, 4, 16}};
+    CRgn clip;
+    clip.CreateRectRgn(0, 0, 9, 20);
+    CRgn lower;
+    lower.CreateRectRgn(9, 12, 20, 20);
+    clip.CombineRgn(&clip, &lower, RGN_OR);
+    for (bool clipped : {false, true})
+        for (const Line& l : lines)
+        {
+            Canvas fast(20, 20), general(20, 20);
+            CPen pen(PS_SOLID, 1, RGB(200, 30, 90));
+            for (Canvas* c : {&fast, &general})
+            {
+                c->dc.SetViewportOrg(1, -1);
+                if (clipped)
+                    c->dc.SelectClipRgn(&clip);
+                c->dc.SelectObject(&pen);
+            }
+            fast.dc.MoveTo(l.x0, l.y0);
+            fast.dc.LineTo(l.x1, l.y1);
+            const POINT pts[2] = {{l.x0, l.y0}, {l.x1, l.y1}};
+            general.dc.Polyline(pts, 2);
+            for (int y = 0; y < 20; ++y)
+                for (int x = 0; x < 20; ++x)
+                    ASSERT_EQ(fast.at(x - 1, y + 1), general.at(x - 1, y + 1))
+                        << "line " << l.x0 << "," << l.y0 << " to " << l.x1 << "," << l.y1
+                        << (clipped ? " clipped" : "") << " at " << x << "," << y;
+            for (Canvas* c : {&fast, &general})
+            {
+                c->dc.SelectStockObject(BLACK_PEN);
+                c->dc.SelectClipRgn(nullptr);
+            }
+        }
+
+    // A fill under the same clip covers exactly the clip's part of it.
+    Canvas c(20, 20);
+    c.dc.SelectClipRgn(&clip);
+    CBrush green(RGB(0, 200, 0));
+    RECT rc{4, 4, 16, 16};
+    c.dc.FillRect(&rc, &green);
+    for (int y = 0; y < 20; ++y)
+        for (int x = 0; x < 20; ++x)
+        {
+            const bool inside = x >= 4 && x < 16 && y >= 4 && y < 16 && clip.PtInRegion(x, y);
+            ASSERT_EQ(c.at(x, y), inside ? RGB(0, 200, 0) : RGB(255, 255, 255)) << x << "," << y;
+        }
+    c.dc.SelectClipRgn(nullptr);
+}
+
+// The painter keeps the pen, brush and mode it was last given; each call must still draw with
+// the context's own: a new pen at a deleted one's address, a raster mode switched back and
+// forth, and fills, lines and shapes in turn each land in the order they were made.
+TEST(Gdi, EachCallDrawsWithTheContextsCurrentObjects)
+{
+    Canvas c(20, 20);
+    for (COLORREF colour : {RGB(255, 0, 0), RGB(0, 0, 255), RGB(0, 128, 0)})
+    {
+        CPen pen(PS_SOLID, 1, colour);
+        CPen* old = c.dc.SelectObject(&pen);
+        c.dc.MoveTo(0, 0);
+        c.dc.LineTo(10, 10); // diagonal: the general stroker
+        EXPECT_EQ(c.at(5, 5), colour);
+        c.dc.SelectObject(old);
+    }
+
+    // XOR twice restores, then plain copying works again with the same pen.
+    CPen green(PS_SOLID, 1, RGB(0, 255, 0));
+    c.dc.SelectObject(&green);
+    c.dc.SetROP2(R2_XORPEN);
+    c.dc.MoveTo(0, 15);
+    c.dc.LineTo(20, 15);
+    EXPECT_EQ(c.at(3, 15), RGB(255, 0, 255));
+    c.dc.MoveTo(0, 15);
+    c.dc.LineTo(20, 15);
+    EXPECT_EQ(c.at(3, 15), RGB(255, 255, 255));
+    c.dc.SetROP2(R2_COPYPEN);
+    c.dc.MoveTo(0, 15);
+    c.dc.LineTo(20, 15);
+    EXPECT_EQ(c.at(3, 15), RGB(0, 255, 0));
+    CPen black(PS_SOLID, 1, RGB(0, 0, 0));
+
+    // Shape, fill, shape over the same pixels: the last one shows.
+    CBrush red(RGB(255, 0, 0)), blue(RGB(0, 0, 255));
+    c.dc.SelectStockObject(NULL_PEN);
+    c.dc.SelectObject(&red);
+    c.dc.Rectangle(12, 0, 20, 8);
+    RECT rc{14, 0, 20, 8};
+    c.dc.FillRect(&rc, &blue);
+    c.dc.SelectObject(&red);
+    c.dc.Rectangle(16, 0, 21, 9);
+    EXPECT_EQ(c.at(12, 3), RGB(255, 0, 0));
+    EXPECT_EQ(c.at(15, 3), RGB(0, 0, 255));
+    EXPECT_EQ(c.at(17, 3), RGB(255, 0, 0));
+    c.dc.SelectStockObject(BLACK_PEN);
+    c.dc.SelectStockObject(WHITE_BRUSH);
+
+    // A 16-bit picture is filled by the painter, with the same result.
+    BITMAPINFO bmi{};
+    bmi.bmiHeader = {40, 8, -8, 1, 16, BI_RGB, 0, 0, 0, 0, 0};
+    void* bits = nullptr;
+    HBITMAP dib = CreateDIBSection(nullptr, &bmi, DIB_RGB_COLORS, &bits, nullptr, 0);
+    ASSERT_NE(dib, nullptr);
+    CDC m;
+    m.CreateCompatibleDC(nullptr);
+    HGDIOBJ oldBitmap = ::SelectObject(m.m_hDC, dib);
+    RECT all{0, 0, 8, 8};
+    m.FillRect(&all, &blue);
+    m.SelectObject(&black);
+    m.MoveTo(0, 4);
+    m.LineTo(8, 4);
+    EXPECT_EQ(m.GetPixel(2, 2), RGB(0, 0, 255));
+    EXPECT_EQ(m.GetPixel(2, 4), RGB(0, 0, 0));
+    m.SelectStockObject(BLACK_PEN);
+    ::SelectObject(m.m_hDC, oldBitmap);
+    DeleteObject(dib);
+}
+
 } // namespace

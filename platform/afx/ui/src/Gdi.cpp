@@ -10,11 +10,18 @@
 #include <QPolygon>
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <mutex>
 #include <unordered_map>
 
 using namespace afxgdi;
+
+uint64_t afxgdi::NextGdiSerial()
+{
+    static std::atomic<uint64_t> next{1};
+    return next.fetch_add(1, std::memory_order_relaxed);
+}
 
 namespace
 {
@@ -31,6 +38,17 @@ std::unordered_map<const void*, DWORD>& liveTable()
     return *table;
 }
 
+// Counts the handles that left the table: a handle each thread found live stays known as live
+// until the next one leaves, which spares the lock and the table on every drawing call.
+std::atomic<uint64_t> g_removals{0};
+
+struct KnownHandle
+{
+    const void* handle = nullptr;
+    DWORD type = 0;
+    uint64_t removals = 0;
+};
+
 template <class T> T* track(T* obj)
 {
     std::lock_guard<std::mutex> guard(g_lock);
@@ -38,13 +56,35 @@ template <class T> T* track(T* obj)
     return obj;
 }
 
+void untrack(const void* h)
+{
+    std::lock_guard<std::mutex> guard(g_lock);
+    liveTable().erase(h);
+    g_removals.fetch_add(1, std::memory_order_release);
+}
+
+// The type of a live handle, 0 for any other.
+DWORD liveType(const void* h)
+{
+    thread_local KnownHandle known[16];
+    KnownHandle& k = known[(reinterpret_cast<uintptr_t>(h) >> 4) & 15];
+    const uint64_t removals = g_removals.load(std::memory_order_acquire);
+    if (k.handle == h && k.removals == removals)
+        return k.type;
+    std::lock_guard<std::mutex> guard(g_lock);
+    auto it = liveTable().find(h);
+    if (it == liveTable().end())
+        return 0;
+    k = {h, it->second, removals};
+    return it->second;
+}
+
 GdiObj* lookup(const void* h)
 {
     if (!h)
         return nullptr;
-    std::lock_guard<std::mutex> guard(g_lock);
-    auto it = liveTable().find(h);
-    if (it == liveTable().end() || it->second == OBJ_DC)
+    const DWORD type = liveType(h);
+    if (type == 0 || type == OBJ_DC)
         return nullptr;
     return static_cast<GdiObj*>(const_cast<void*>(h));
 }
@@ -57,11 +97,7 @@ template <class T> T* lookupAs(const void* h, DWORD type)
 
 GdiDC* lookupDC(HDC h)
 {
-    if (!h)
-        return nullptr;
-    std::lock_guard<std::mutex> guard(g_lock);
-    auto it = liveTable().find(h);
-    if (it == liveTable().end() || it->second != OBJ_DC)
+    if (!h || liveType(h) != OBJ_DC)
         return nullptr;
     return reinterpret_cast<GdiDC*>(h);
 }
@@ -89,12 +125,56 @@ struct Stock
     GdiBitmap* defaultBitmap = nullptr; // the 1x1 bitmap of a new memory context
 };
 
+QPen qpen(const GdiPen* p)
+{
+    if (!p || p->style == PS_NULL)
+        return QPen(Qt::NoPen);
+    QPen pen(qcolor(p->color));
+    pen.setWidth(p->width <= 1 ? 0 : p->width);
+    switch (p->style)
+    {
+        case PS_DASH:
+            pen.setStyle(Qt::DashLine);
+            break;
+        case PS_DOT:
+            pen.setStyle(Qt::DotLine);
+            break;
+        case PS_DASHDOT:
+            pen.setStyle(Qt::DashDotLine);
+            break;
+        case PS_DASHDOTDOT:
+            pen.setStyle(Qt::DashDotDotLine);
+            break;
+        default:
+            pen.setStyle(Qt::SolidLine);
+            break;
+    }
+    pen.setCapStyle(Qt::FlatCap);
+    pen.setJoinStyle(Qt::MiterJoin);
+    return pen;
+}
+
+QBrush qbrush(const GdiBrush* b)
+{
+    if (!b || b->style == BS_NULL)
+        return QBrush(Qt::NoBrush);
+    if (b->style == BS_HATCHED)
+    {
+        static const Qt::BrushStyle hatches[] = {Qt::HorPattern,   Qt::VerPattern,
+                                                 Qt::FDiagPattern, Qt::BDiagPattern,
+                                                 Qt::CrossPattern, Qt::DiagCrossPattern};
+        return QBrush(qcolor(b->color), hatches[std::clamp(b->hatch, 0, 5)]);
+    }
+    return QBrush(qcolor(b->color));
+}
+
 GdiBrush* makeBrush(int style, COLORREF c, int hatch = 0)
 {
     auto* b = new GdiBrush;
     b->style = style;
     b->color = c;
     b->hatch = hatch;
+    b->qbrush = qbrush(b);
     return b;
 }
 
@@ -104,6 +184,7 @@ GdiPen* makePen(int style, int width, COLORREF c)
     p->style = style;
     p->width = width;
     p->color = c;
+    p->qpen = qpen(p);
     return p;
 }
 
@@ -212,6 +293,7 @@ void endPainter(GdiDC* dc)
         dc->painter->end();
         dc->painter.reset();
     }
+    dc->applied = {};
 }
 
 QPainter* painterOf(GdiDC* dc)
@@ -230,8 +312,19 @@ QPainter* painterOf(GdiDC* dc)
         return nullptr;
     if (dc->s.hasClip)
         p->setClipRegion(dc->s.clip);
+    p->setRenderHint(QPainter::Antialiasing, false);
     dc->painter = std::move(p);
+    dc->applied = {};
     return dc->painter.get();
+}
+
+void setMode(GdiDC* dc, QPainter* p, QPainter::CompositionMode mode)
+{
+    if (dc->applied.mode != int(mode))
+    {
+        p->setCompositionMode(mode);
+        dc->applied.mode = int(mode);
+    }
 }
 
 QPoint toDevice(GdiDC* dc, int x, int y)
@@ -253,49 +346,6 @@ QRect deviceBounds(GdiDC* dc)
 {
     QPaintDevice* dev = targetDevice(dc);
     return dev ? QRect(0, 0, dev->width(), dev->height()) : QRect();
-}
-
-QPen qpen(const GdiPen* p)
-{
-    if (!p || p->style == PS_NULL)
-        return QPen(Qt::NoPen);
-    QPen pen(qcolor(p->color));
-    pen.setWidth(p->width <= 1 ? 0 : p->width);
-    switch (p->style)
-    {
-        case PS_DASH:
-            pen.setStyle(Qt::DashLine);
-            break;
-        case PS_DOT:
-            pen.setStyle(Qt::DotLine);
-            break;
-        case PS_DASHDOT:
-            pen.setStyle(Qt::DashDotLine);
-            break;
-        case PS_DASHDOTDOT:
-            pen.setStyle(Qt::DashDotDotLine);
-            break;
-        default:
-            pen.setStyle(Qt::SolidLine);
-            break;
-    }
-    pen.setCapStyle(Qt::FlatCap);
-    pen.setJoinStyle(Qt::MiterJoin);
-    return pen;
-}
-
-QBrush qbrush(const GdiBrush* b)
-{
-    if (!b || b->style == BS_NULL)
-        return QBrush(Qt::NoBrush);
-    if (b->style == BS_HATCHED)
-    {
-        static const Qt::BrushStyle hatches[] = {Qt::HorPattern,   Qt::VerPattern,
-                                                 Qt::FDiagPattern, Qt::BDiagPattern,
-                                                 Qt::CrossPattern, Qt::DiagCrossPattern};
-        return QBrush(qcolor(b->color), hatches[std::clamp(b->hatch, 0, 5)]);
-    }
-    return QBrush(qcolor(b->color));
 }
 
 // Brush handles may also be a system colour index plus one, as window classes give them.
@@ -325,10 +375,19 @@ QPainter* readyPainter(GdiDC* dc)
     QPainter* p = painterOf(dc);
     if (!p)
         return nullptr;
-    p->setCompositionMode(rop2Mode(dc->s.rop2));
-    p->setPen(qpen(dc->s.pen));
-    p->setBrush(qbrush(dc->s.brush));
-    p->setRenderHint(QPainter::Antialiasing, false);
+    setMode(dc, p, rop2Mode(dc->s.rop2));
+    const uint64_t pen = dc->s.pen ? dc->s.pen->serial : 0;
+    if (dc->applied.pen != pen)
+    {
+        p->setPen(dc->s.pen ? dc->s.pen->qpen : QPen(Qt::NoPen));
+        dc->applied.pen = pen;
+    }
+    const uint64_t brush = dc->s.brush ? dc->s.brush->serial : 0;
+    if (dc->applied.brush != brush)
+    {
+        p->setBrush(dc->s.brush ? dc->s.brush->qbrush : QBrush(Qt::NoBrush));
+        dc->applied.brush = brush;
+    }
     return p;
 }
 
@@ -386,6 +445,41 @@ QRegion clipOf(GdiDC* dc, const QRect& area)
     return r;
 }
 
+// Fills a device rectangle with an opaque colour within the clip. Images of 32-bit pixels are
+// written directly: the raster painter draws at once, so its own drawing and these writes
+// keep their order, and a plain fill needs none of its machinery.
+void fillSolid(GdiDC* dc, QPainter* p, const QRect& r, COLORREF c)
+{
+    QImage* img = targetImage(dc);
+    const bool direct =
+        img && (img->format() == QImage::Format_RGB32 || img->format() == QImage::Format_ARGB32 ||
+                img->format() == QImage::Format_ARGB32_Premultiplied);
+    if (!direct)
+    {
+        setMode(dc, p, QPainter::CompositionMode_SourceOver);
+        p->fillRect(r, qcolor(c));
+        return;
+    }
+    const QRect area = r & img->rect();
+    if (area.isEmpty())
+        return;
+    const uint32_t value = qrgbOf(c);
+    uchar* bits = img->bits();
+    const qsizetype stride = img->bytesPerLine();
+    auto fill = [&](const QRect& part)
+    {
+        for (int y = part.top(); y <= part.bottom(); ++y)
+            std::fill_n(reinterpret_cast<uint32_t*>(bits + y * stride) + part.left(), part.width(),
+                        value);
+    };
+    if (!dc->s.hasClip)
+        fill(area);
+    else
+        for (const QRect& k : dc->s.clip)
+            if (const QRect part = k & area; !part.isEmpty())
+                fill(part);
+}
+
 // Copies `src` (at srcPos, the size of dst) onto the device rectangle dst with a raster
 // operation. Parts of the source outside its image are left out, as the transfer clips.
 bool blitImage(GdiDC* dc, QRect dst, const QImage* src, QPoint srcPos, DWORD rop)
@@ -411,7 +505,7 @@ bool blitImage(GdiDC* dc, QRect dst, const QImage* src, QPoint srcPos, DWORD rop
         QPainter* p = painterOf(dc);
         if (!p)
             return FALSE;
-        p->setCompositionMode(QPainter::CompositionMode_Source);
+        setMode(dc, p, QPainter::CompositionMode_Source);
         if (code == 0xF0 || code == 0x00 || code == 0xFF || !src)
         {
             QColor c = code == 0x00   ? QColor(0, 0, 0)
@@ -423,7 +517,7 @@ bool blitImage(GdiDC* dc, QRect dst, const QImage* src, QPoint srcPos, DWORD rop
             p->drawImage(dst.topLeft(), src->copy(QRect(srcPos, dst.size())));
         else
             p->drawImage(dst.topLeft(), *src, QRect(srcPos, dst.size()));
-        p->setCompositionMode(QPainter::CompositionMode_SourceOver);
+        setMode(dc, p, QPainter::CompositionMode_SourceOver);
         return TRUE;
     }
     endPainter(dc);
@@ -887,10 +981,7 @@ BOOL DeleteObject(HGDIOBJ obj)
         return TRUE;
     if (o->selected > 0)
         return FALSE; // still selected into a device context
-    {
-        std::lock_guard<std::mutex> guard(g_lock);
-        liveTable().erase(o);
-    }
+    untrack(o);
     delete o;
     return TRUE;
 }
@@ -1045,10 +1136,7 @@ BOOL DeleteDC(HDC hdc)
     if (!dc)
         return FALSE;
     endPainter(dc);
-    {
-        std::lock_guard<std::mutex> guard(g_lock);
-        liveTable().erase(dc);
-    }
+    untrack(dc);
     auto release = [](DcState& s)
     {
         for (GdiObj* o : {static_cast<GdiObj*>(s.pen), static_cast<GdiObj*>(s.brush),
@@ -1411,6 +1499,27 @@ BOOL MoveToEx(HDC hdc, int x, int y, LPPOINT old)
     return TRUE;
 }
 
+// The pixels Qt's cosmetic line from a to b covers when both share a row or a column: from the
+// smaller end up to but not including the larger, whichever way it runs. Ends far outside any
+// device are brought in first, so the size cannot overflow.
+static QRect straightLine(QPoint a, QPoint b)
+{
+    static constexpr int kFar = 1 << 29;
+    auto span = [](int u, int v)
+    {
+        const int lo = std::clamp(std::min(u, v), -kFar, kFar);
+        const int hi = std::clamp(std::max(u, v), -kFar, kFar);
+        return std::pair{lo, hi - lo};
+    };
+    if (a.y() == b.y())
+    {
+        const auto [left, width] = span(a.x(), b.x());
+        return QRect(left, a.y(), width, 1);
+    }
+    const auto [top, height] = span(a.y(), b.y());
+    return QRect(a.x(), top, 1, height);
+}
+
 BOOL LineTo(HDC hdc, int x, int y)
 {
     GdiDC* dc = lookupDC(hdc);
@@ -1419,6 +1528,21 @@ BOOL LineTo(HDC hdc, int x, int y)
     QPoint a = toDevice(dc, dc->s.current.x(), dc->s.current.y());
     QPoint b = toDevice(dc, x, y);
     dc->s.current = QPoint(x, y);
+    const GdiPen* pen = dc->s.pen;
+    const bool straight = a.x() == b.x() || a.y() == b.y();
+    if (straight && pen && pen->qpen.style() == Qt::SolidLine && pen->qpen.width() == 0 &&
+        rop2Mode(dc->s.rop2) == QPainter::CompositionMode_SourceOver)
+    {
+        // A plain one-pixel line across or down is a one-pixel-wide fill of the same pixels,
+        // far cheaper than the line stroker.
+        QPainter* p = painterOf(dc);
+        if (!p)
+            return FALSE;
+        if (a == b)
+            return TRUE;
+        fillSolid(dc, p, straightLine(a, b), pen->color);
+        return TRUE;
+    }
     QPainter* p = readyPainter(dc);
     if (!p)
         return FALSE;
@@ -1514,8 +1638,14 @@ int FillRect(HDC hdc, const RECT* rc, HBRUSH brush)
     QPainter* p = painterOf(dc);
     if (!p)
         return 0;
-    p->setCompositionMode(QPainter::CompositionMode_SourceOver);
-    p->fillRect(toDeviceRect(dc, rc->left, rc->top, rc->right, rc->bottom), qbrush(b));
+    const QRect r = toDeviceRect(dc, rc->left, rc->top, rc->right, rc->bottom);
+    if (b->qbrush.style() == Qt::SolidPattern)
+    {
+        fillSolid(dc, p, r, b->color);
+        return 1;
+    }
+    setMode(dc, p, QPainter::CompositionMode_SourceOver);
+    p->fillRect(r, b->qbrush);
     return 1;
 }
 
@@ -1531,8 +1661,8 @@ int FrameRect(HDC hdc, const RECT* rc, HBRUSH brush)
     QRect r = toDeviceRect(dc, rc->left, rc->top, rc->right, rc->bottom);
     if (r.width() <= 0 || r.height() <= 0)
         return 1;
-    QBrush qb = qbrush(b);
-    p->setCompositionMode(QPainter::CompositionMode_SourceOver);
+    const QBrush& qb = b->qbrush;
+    setMode(dc, p, QPainter::CompositionMode_SourceOver);
     p->fillRect(QRect(r.left(), r.top(), r.width(), 1), qb);
     p->fillRect(QRect(r.left(), r.bottom(), r.width(), 1), qb);
     p->fillRect(QRect(r.left(), r.top(), 1, r.height()), qb);
@@ -1559,7 +1689,7 @@ BOOL FillRgn(HDC hdc, HRGN rgn, HBRUSH brush)
         return FALSE;
     QPoint off = dc->s.viewportOrg - dc->s.windowOrg;
     for (const QRect& r : g->region)
-        p->fillRect(r.translated(off), qbrush(b));
+        p->fillRect(r.translated(off), b->qbrush);
     return TRUE;
 }
 
@@ -1571,7 +1701,7 @@ BOOL DrawEdge(HDC hdc, LPRECT rc, UINT edge, UINT flags)
     QPainter* p = painterOf(dc);
     if (!p)
         return FALSE;
-    p->setCompositionMode(QPainter::CompositionMode_SourceOver);
+    setMode(dc, p, QPainter::CompositionMode_SourceOver);
     QRect r = toDeviceRect(dc, rc->left, rc->top, rc->right, rc->bottom);
     auto ring = [&](COLORREF topLeft, COLORREF bottomRight)
     {
@@ -1761,7 +1891,7 @@ BOOL TransparentBlt(HDC dest, int x, int y, int w, int h, HDC src, int sx, int s
     QPainter* p = painterOf(dc);
     if (!p)
         return FALSE;
-    p->setCompositionMode(QPainter::CompositionMode_SourceOver);
+    setMode(dc, p, QPainter::CompositionMode_SourceOver);
     p->drawImage(toDevice(dc, x, y), part);
     return TRUE;
 }
@@ -1828,10 +1958,10 @@ BOOL ExtTextOutA(HDC hdc, int x, int y, UINT options, const RECT* rc, LPCSTR tex
     QPainter* p = painterOf(dc);
     if (!p)
         return FALSE;
-    p->setCompositionMode(QPainter::CompositionMode_SourceOver);
+    setMode(dc, p, QPainter::CompositionMode_SourceOver);
     QRect box = rc ? toDeviceRect(dc, rc->left, rc->top, rc->right, rc->bottom) : QRect();
     if (rc && (options & ETO_OPAQUE))
-        p->fillRect(box, qcolor(dc->s.bk));
+        fillSolid(dc, p, box, dc->s.bk);
     QString s = text ? AfxQString(text, int(count)) : QString();
     if (s.isEmpty())
         return TRUE;

@@ -4,12 +4,15 @@
 #include "afx/AfxQt.h"
 #include "afx/WinGdi.h"
 
+#include <QBrush>
 #include <QFont>
 #include <QImage>
 #include <QPaintDevice>
 #include <QPainter>
+#include <QPen>
 #include <QRegion>
 
+#include <cstdint>
 #include <memory>
 #include <mutex>
 #include <vector>
@@ -17,11 +20,16 @@
 namespace afxgdi
 {
 
+// A number no other object of the process ever had: a context remembers what it last gave
+// its painter by serial, since a deleted object's address may come back for a new one.
+uint64_t NextGdiSerial();
+
 struct GdiObj
 {
     explicit GdiObj(DWORD t) : type(t) {}
     virtual ~GdiObj() = default;
     DWORD type;
+    const uint64_t serial = NextGdiSerial();
     bool stock = false;
     int selected = 0; // device contexts holding it selected
 };
@@ -32,6 +40,7 @@ struct GdiPen : GdiObj
     int style = PS_SOLID;
     int width = 1;
     COLORREF color = 0;
+    QPen qpen; // made with the object, which never changes afterwards
 };
 
 struct GdiBrush : GdiObj
@@ -40,6 +49,7 @@ struct GdiBrush : GdiObj
     int style = BS_SOLID;
     COLORREF color = 0;
     int hatch = 0;
+    QBrush qbrush; // made with the object, which never changes afterwards
 };
 
 struct GdiFont : GdiObj
@@ -105,6 +115,14 @@ struct GdiDC
     DcState s;
     std::vector<DcState> saved;
     std::unique_ptr<QPainter> painter;
+    // What the painter was last given, so that a run of calls with the same pen, brush and
+    // mode sets nothing. Serial 0 stands for no object; the defaults for not given yet.
+    struct Applied
+    {
+        uint64_t pen = UINT64_MAX;
+        uint64_t brush = UINT64_MAX;
+        int mode = -1;
+    } applied;
     // Printer contexts: a document is open between StartDoc and EndDoc.
     bool printer = false;
     std::unique_ptr<QPaintDevice> ownedDevice; // a printer context's device, deleted with it

@@ -362,24 +362,72 @@ void NSCView::DrawBars(CDC* pDC, int nCamera, int nFirst, int nLast)
         return;
     const double scale = double(client.Width()) / (m_nHours * 60);
     const int y = d * m_nRowHeight;
-    ForEachRun(m_pStore, nCamera, nFirst, nLast,
+
+    // A run narrower than a pixel sits on the pixel the next run starts on, which covers it,
+    // and touching runs of one kind make one bar: the bars left never overlap, so all bands can
+    // go first and the lines after them, one pen at a time, for the same pixels.
+    struct Bar
+    {
+        int left, right, kind;
+    } bars[NSCMinuteData::MINUTES];
+    int n = 0;
+    ForEachRun(m_pStore, nCamera, nFirst, std::min(nLast, NSCMinuteData::MINUTES - 1),
                [&](int s, int e, int k)
                {
                    const int left = int(scale * s);
                    int right = int(scale * e);
                    if (right == left)
                        right = left + 1;
-                   CRect band(left, y + m_nBandTop, right, y + m_nBandBottom);
-                   pDC->FillRect(&band, &m_abrKind[k]);
-                   pDC->SelectObject(&m_apenLight[k]);
-                   pDC->MoveTo(left, y + m_nLight);
-                   pDC->LineTo(right, y + m_nLight);
-                   pDC->SelectObject(&m_apenDark[k]);
-                   pDC->MoveTo(left, y + m_nDark1);
-                   pDC->LineTo(right, y + m_nDark1);
-                   pDC->MoveTo(left, y + m_nDark2);
-                   pDC->LineTo(right, y + m_nDark2);
+                   if (n > 0)
+                   {
+                       Bar& last = bars[n - 1];
+                       if (left <= last.left && right >= last.right)
+                       {
+                           last = {left, right, k};
+                           return;
+                       }
+                       if (k == last.kind && left >= last.left && left <= last.right)
+                       {
+                           last.right = std::max(last.right, right);
+                           return;
+                       }
+                   }
+                   bars[n++] = {left, right, k};
                });
+
+    for (int i = 0; i < n; ++i)
+    {
+        CRect band(bars[i].left, y + m_nBandTop, bars[i].right, y + m_nBandBottom);
+        pDC->FillRect(&band, &m_abrKind[bars[i].kind]);
+    }
+    for (int k = 0; k < KINDS; ++k)
+    {
+        bool selected = false;
+        for (int i = 0; i < n; ++i)
+            if (bars[i].kind == k)
+            {
+                if (!selected)
+                    pDC->SelectObject(&m_apenLight[k]);
+                selected = true;
+                pDC->MoveTo(bars[i].left, y + m_nLight);
+                pDC->LineTo(bars[i].right, y + m_nLight);
+            }
+    }
+    for (int k = 0; k < KINDS; ++k)
+    {
+        bool selected = false;
+        for (int i = 0; i < n; ++i)
+            if (bars[i].kind == k)
+            {
+                if (!selected)
+                    pDC->SelectObject(&m_apenDark[k]);
+                selected = true;
+                pDC->MoveTo(bars[i].left, y + m_nDark1);
+                pDC->LineTo(bars[i].right, y + m_nDark1);
+                pDC->MoveTo(bars[i].left, y + m_nDark2);
+                pDC->LineTo(bars[i].right, y + m_nDark2);
+            }
+    }
 }
 
 void NSCView::DrawHLine(CDC* pDC, int y, int width)

@@ -53,13 +53,21 @@ CGdiObject* CGdiObject::FromHandle(HGDIOBJ h)
     if (!h)
         return nullptr;
     thread_local std::unordered_map<HGDIOBJ, std::unique_ptr<CGdiObject, DetachGdi>> wrappers;
+    // Drawing code asks for the same few objects over and over (every SelectObject returns the
+    // one it replaced); wrappers never leave the map, so a pointer to one stays good.
+    thread_local CGdiObject* recent[32] = {};
+    const auto bits = reinterpret_cast<uintptr_t>(h);
+    CGdiObject*& hit = recent[((bits >> 4) ^ (bits >> 9)) & 31];
+    if (hit && hit->m_hObject == h)
+        return hit;
     auto& slot = wrappers[h];
     if (!slot)
     {
         slot.reset(newWrapper(::GetObjectType(h)));
         slot->m_hObject = h;
     }
-    return slot.get();
+    hit = slot.get();
+    return hit;
 }
 
 BOOL CFont::CreatePointFont(int pointSize, LPCSTR face, void*)

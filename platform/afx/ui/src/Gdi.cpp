@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cstring>
+#include <cwchar>
 #include <mutex>
 #include <unordered_map>
 
@@ -66,8 +67,9 @@ void untrack(const void* h)
 // The type of a live handle, 0 for any other.
 DWORD liveType(const void* h)
 {
-    thread_local KnownHandle known[16];
-    KnownHandle& k = known[(reinterpret_cast<uintptr_t>(h) >> 4) & 15];
+    thread_local KnownHandle known[64];
+    const auto bits = reinterpret_cast<uintptr_t>(h);
+    KnownHandle& k = known[((bits >> 4) ^ (bits >> 10)) & 63];
     const uint64_t removals = g_removals.load(std::memory_order_acquire);
     if (k.handle == h && k.removals == removals)
         return k.type;
@@ -466,11 +468,14 @@ void fillSolid(GdiDC* dc, QPainter* p, const QRect& r, COLORREF c)
     const uint32_t value = qrgbOf(c);
     uchar* bits = img->bits();
     const qsizetype stride = img->bytesPerLine();
+    // wmemset stores 32-bit units (wchar_t on Linux) with the C library's vector code.
+    static_assert(sizeof(wchar_t) == sizeof(uint32_t));
+    const auto unit = static_cast<wchar_t>(value);
     auto fill = [&](const QRect& part)
     {
         for (int y = part.top(); y <= part.bottom(); ++y)
-            std::fill_n(reinterpret_cast<uint32_t*>(bits + y * stride) + part.left(), part.width(),
-                        value);
+            std::wmemset(reinterpret_cast<wchar_t*>(bits + y * stride) + part.left(), unit,
+                         size_t(part.width()));
     };
     if (!dc->s.hasClip)
         fill(area);

@@ -523,3 +523,48 @@ TEST_F(SearchPanelTest, RepaintsMatchTheReferencePictures)
             Shot(panel.m_hWnd, name);
     }
 }
+
+// The zoomed time line paints only around what its frame shows; dragging the slider far moves
+// it without a repaint call, so the part that comes into view must be painted then.
+TEST_F(SearchPanelTest, ScrollingTheZoomedLinePaintsWhatComesIntoView)
+{
+    ASSERT_TRUE(panel.SetDate(2026, 6, 1));
+    FillBusyDay(1440); // camera 1 records every minute
+    panel.SetCurrentTime(0, 10, TRUE);
+    for (int mode = 2; mode <= 3; ++mode)
+    {
+        panel.GetRuler()->SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(5, 5));
+        ASSERT_EQ(panel.GetViewMode(), mode);
+        NSCView* view = panel.GetView();
+        CImageSlider* slider = panel.GetHSlider();
+        long lo = 0, hi = 0;
+        slider->GetRange(&lo, &hi);
+        for (long pos : {hi / 2, hi, lo})
+        {
+            AfxGrabWindow(panel.m_hWnd); // everything painted where it was
+            slider->SetCurPos(pos, FALSE);
+            panel.SendMessage(WM_CTRL_IMAGESLIDER, 1, reinterpret_cast<LPARAM>(slider->m_hWnd));
+            CRect shown;
+            view->GetParent()->GetClientRect(&shown);
+            view->GetParent()->MapWindowPoints(view, &shown);
+            const QImage picture = AfxGrabWindow(view->m_hWnd);
+            int top, bottom, dark1, dark2, light;
+            view->GetBand(top, bottom, dark1, dark2, light);
+            const int row = view->GetDisplayRow(0) * kRow;
+            // A column without a bar shows only the row's background or the grid.
+            int bare = 0;
+            for (int x = std::max(0, int(shown.left)); x < shown.right; ++x)
+            {
+                bool bar = false;
+                for (int y = row + top; y < row + bottom; ++y)
+                {
+                    const QRgb c = picture.pixel(x, y);
+                    bar = bar || (c != Rgb(info.clrViewBack) && c != Rgb(info.clrViewSelected) &&
+                                  c != Rgb(info.clrViewGrid));
+                }
+                bare += !bar;
+            }
+            EXPECT_EQ(bare, 0) << "mode " << mode << " at " << pos;
+        }
+    }
+}

@@ -179,6 +179,59 @@ TEST(Window, CreateGeometryAndMessageMap)
     EXPECT_EQ(child.m_hWnd, nullptr); // children go with their parent
 }
 
+// Remembers the area each paint was asked for.
+class PaintSpy : public CWnd
+{
+public:
+    std::vector<CRect> painted;
+
+protected:
+    void OnPaint()
+    {
+        PAINTSTRUCT ps;
+        ::BeginPaint(m_hWnd, &ps);
+        painted.push_back(ps.rcPaint);
+        ::EndPaint(m_hWnd, &ps);
+    }
+    DECLARE_MESSAGE_MAP()
+};
+
+BEGIN_MESSAGE_MAP(PaintSpy, CWnd)
+ON_WM_PAINT()
+END_MESSAGE_MAP()
+
+TEST(Window, MovingAChildPaintsThePartThatComesIntoView)
+{
+    CWnd frame;
+    ASSERT_TRUE(frame.CreateEx(0, AfxRegisterWndClass(0), "frame", WS_POPUP | WS_VISIBLE, 0, 0, 100,
+                               50, nullptr, nullptr));
+    PaintSpy wide;
+    ASSERT_TRUE(wide.CreateEx(0, AfxRegisterWndClass(0), nullptr, WS_CHILD | WS_VISIBLE,
+                              CRect(0, 0, 300, 50), &frame, 1));
+    AfxGrabWindow(frame.m_hWnd);
+    wide.painted.clear();
+
+    // Each move shows a new part of the child; only that part is painted, and a move that
+    // asks for no redraw paints nothing.
+    struct
+    {
+        int x;
+        BOOL repaint;
+        std::vector<CRect> painted;
+    } moves[] = {{-120, TRUE, {CRect(120, 0, 220, 50)}},
+                 {-150, TRUE, {CRect(220, 0, 250, 50)}},
+                 {-140, TRUE, {CRect(140, 0, 150, 50)}},
+                 {-200, FALSE, {}}};
+    for (const auto& m : moves)
+    {
+        wide.MoveWindow(m.x, 0, 300, 50, m.repaint);
+        AfxGrabWindow(frame.m_hWnd);
+        EXPECT_EQ(wide.painted, m.painted) << "move to " << m.x;
+        wide.painted.clear();
+    }
+    frame.DestroyWindow();
+}
+
 TEST(Window, PostedMessagesAndTimersRunFromQtsLoop)
 {
     Recorder w;

@@ -799,6 +799,25 @@ BOOL MoveWindow(HWND hwnd, int x, int y, int w, int h, BOOL repaint)
                         SWP_NOZORDER | SWP_NOACTIVATE | (repaint ? 0 : SWP_NOREDRAW));
 }
 
+// A moved child keeps what it drew, but a window may draw only the part of itself its parent
+// shows, as on Win32, where the part that comes into view is invalidated (and erased) anew.
+static void invalidateExposed(AfxWidget* w, const QRect& before, const QRect& now)
+{
+    auto* parent = dynamic_cast<AfxWidget*>(w->parentWidget());
+    if (!parent || !w->m_hwnd)
+        return;
+    const QRect area = parent->clientRect();
+    const QRegion seen = QRegion(before & area).translated(-before.topLeft());
+    const QRegion shown = QRegion(now & area).translated(-now.topLeft());
+    const QRect client = w->clientRect();
+    const QRegion exposed = (shown - seen) & client;
+    if (exposed.isEmpty())
+        return;
+    w->m_update |= exposed.translated(-client.topLeft());
+    w->m_erase = true;
+    w->update(exposed);
+}
+
 BOOL SetWindowPos(HWND hwnd, HWND after, int x, int y, int cx, int cy, UINT flags)
 {
     AfxWidget* w = widgetOf(hwnd);
@@ -820,8 +839,14 @@ BOOL SetWindowPos(HWND hwnd, HWND after, int x, int y, int cx, int cy, UINT flag
                     }
                     g.setSize(QSize(std::max(cx, 0), std::max(cy, 0)));
                 }
-                if (g != w->geometry())
+                const QRect before = w->geometry();
+                if (g != before)
+                {
                     w->setGeometry(g);
+                    if (!(flags & SWP_NOREDRAW) && isChildWidget(w) &&
+                        g.topLeft() != before.topLeft())
+                        invalidateExposed(w, before, g);
+                }
                 if (!(flags & SWP_NOZORDER))
                 {
                     if (after == HWND_TOP || after == HWND_TOPMOST)

@@ -458,12 +458,17 @@ void NSCView::OnPaint()
     const CRect visible = VisibleRect();
     const int lastMinuteOfDay = m_nHours * 60 - 1;
     int first = 0, last = lastMinuteOfDay, pixelsPerHour;
+    // The zoomed line is many frames wide: rows are filled, like the bars are drawn, only around
+    // what the frame shows; the rest is painted when it comes into view.
+    int left = 0, right = width;
     if (m_nViewMode == 2 || m_nViewMode == 3)
     {
         const int u = m_nViewMode == 3 ? 6 : 1;
         first = std::max(visible.left / u - 60, 0);
         last = std::min(visible.right / u + 60, lastMinuteOfDay);
         pixelsPerHour = 60 * u;
+        left = first * u;
+        right = std::min((last + 1) * u, width);
     }
     else
     {
@@ -474,7 +479,7 @@ void NSCView::OnPaint()
 
     for (int r = firstRow; r <= lastRow; ++r)
     {
-        CRect row(0, r * h + 1, width, (r + 1) * h + 1);
+        CRect row(left, r * h + 1, right, (r + 1) * h + 1);
         dc.FillRect(&row, &m_brBackground);
     }
     for (int c = 0; c < 32; ++c)
@@ -482,7 +487,7 @@ void NSCView::OnPaint()
         const int d = GetDisplayRow(c);
         if (d < firstRow || d > lastRow || !(m_dwSelected & (1u << c)))
             continue;
-        CRect row(0, d * h + 1, width, (d + 1) * h + 1);
+        CRect row(left, d * h + 1, right, (d + 1) * h + 1);
         dc.FillRect(&row, &m_brSelected);
     }
     if (m_bRangeShown && m_ptRangeStart.x < m_ptRangeEnd.x)

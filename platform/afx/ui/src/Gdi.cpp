@@ -187,6 +187,7 @@ GdiPen* makePen(int style, int width, COLORREF c)
     p->width = width;
     p->color = c;
     p->qpen = qpen(p);
+    p->hairline = p->qpen.style() == Qt::SolidLine && p->qpen.width() == 0;
     return p;
 }
 
@@ -462,27 +463,42 @@ void fillSolid(GdiDC* dc, QPainter* p, const QRect& r, COLORREF c)
         p->fillRect(r, qcolor(c));
         return;
     }
-    const QRect area = r & img->rect();
-    if (area.isEmpty())
+    // Half-open bounds in 64 bits: a rectangle far outside cannot overflow.
+    struct Span
+    {
+        qint64 x0, y0, x1, y1;
+        Span meet(const QRect& k) const
+        {
+            return {std::max(x0, qint64(k.x())), std::max(y0, qint64(k.y())),
+                    std::min(x1, qint64(k.x()) + k.width()),
+                    std::min(y1, qint64(k.y()) + k.height())};
+        }
+    };
+    const Span area =
+        Span{r.x(), r.y(), qint64(r.x()) + r.width(), qint64(r.y()) + r.height()}.meet(
+            QRect(0, 0, img->width(), img->height()));
+    if (area.x0 >= area.x1 || area.y0 >= area.y1)
         return;
-    const uint32_t value = qrgbOf(c);
     uchar* bits = img->bits();
     const qsizetype stride = img->bytesPerLine();
     // wmemset stores 32-bit units (wchar_t on Linux) with the C library's vector code.
     static_assert(sizeof(wchar_t) == sizeof(uint32_t));
-    const auto unit = static_cast<wchar_t>(value);
-    auto fill = [&](const QRect& part)
+    const auto unit = static_cast<wchar_t>(qrgbOf(c));
+    auto fill = [&](const Span& part)
     {
-        for (int y = part.top(); y <= part.bottom(); ++y)
-            std::wmemset(reinterpret_cast<wchar_t*>(bits + y * stride) + part.left(), unit,
-                         size_t(part.width()));
+        if (part.x0 >= part.x1)
+            return;
+        for (qint64 y = part.y0; y < part.y1; ++y)
+            std::wmemset(reinterpret_cast<wchar_t*>(bits + y * stride) + part.x0, unit,
+                         size_t(part.x1 - part.x0));
     };
     if (!dc->s.hasClip)
         fill(area);
+    else if (dc->s.clip.rectCount() == 1)
+        fill(area.meet(dc->s.clip.boundingRect()));
     else
         for (const QRect& k : dc->s.clip)
-            if (const QRect part = k & area; !part.isEmpty())
-                fill(part);
+            fill(area.meet(k));
 }
 
 // Copies `src` (at srcPos, the size of dst) onto the device rectangle dst with a raster
@@ -1535,7 +1551,7 @@ BOOL LineTo(HDC hdc, int x, int y)
     dc->s.current = QPoint(x, y);
     const GdiPen* pen = dc->s.pen;
     const bool straight = a.x() == b.x() || a.y() == b.y();
-    if (straight && pen && pen->qpen.style() == Qt::SolidLine && pen->qpen.width() == 0 &&
+    if (straight && pen && pen->hairline &&
         rop2Mode(dc->s.rop2) == QPainter::CompositionMode_SourceOver)
     {
         // A plain one-pixel line across or down is a one-pixel-wide fill of the same pixels,

@@ -40,7 +40,8 @@ struct GdiPen : GdiObj
     int style = PS_SOLID;
     int width = 1;
     COLORREF color = 0;
-    QPen qpen; // made with the object, which never changes afterwards
+    QPen qpen;             // made with the object, which never changes afterwards
+    bool hairline = false; // a solid line one pixel wide
 };
 
 struct GdiBrush : GdiObj

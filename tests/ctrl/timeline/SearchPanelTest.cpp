@@ -525,7 +525,8 @@ TEST_F(SearchPanelTest, RepaintsMatchTheReferencePictures)
 }
 
 // The zoomed time line paints only around what its frame shows; dragging the slider far moves
-// it without a repaint call, so the part that comes into view must be painted then.
+// it without a repaint call, so the part that comes into view must be painted then, just as a
+// full repaint would paint it.
 TEST_F(SearchPanelTest, ScrollingTheZoomedLinePaintsWhatComesIntoView)
 {
     ASSERT_TRUE(panel.SetDate(2026, 6, 1));
@@ -565,6 +566,11 @@ TEST_F(SearchPanelTest, ScrollingTheZoomedLinePaintsWhatComesIntoView)
                 bare += !bar;
             }
             EXPECT_EQ(bare, 0) << "mode " << mode << " at " << pos;
+            // Nothing stale shows: a full repaint of the line changes no pixel of the panel.
+            const QImage scrolled = AfxGrabWindow(panel.m_hWnd);
+            view->Invalidate(FALSE);
+            EXPECT_TRUE(AfxGrabWindow(panel.m_hWnd) == scrolled)
+                << "mode " << mode << " at " << pos;
         }
     }
 }

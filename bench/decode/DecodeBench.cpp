@@ -10,9 +10,12 @@ extern "C"
 #include <libavcodec/avcodec.h>
 }
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <ctime>
+#include <map>
+#include <thread>
 
 const BenchStream g_aBenchStream[3] = {
     {"h264_cif", QCODEC_H264, kSimCifWidth, kSimCifHeight},
@@ -27,34 +30,57 @@ double ThreadCpuSeconds()
     return double(ts.tv_sec) + double(ts.tv_nsec) / 1e9;
 }
 
-std::vector<std::vector<BYTE>> MakeBenchRecords(const BenchStream& stream, int nFrames)
+std::vector<BenchFrame> MakeBenchFrames(const BenchStream& stream, const std::vector<int>& anCamera,
+                                        int nFrames, int nGop)
 {
-    std::vector<std::vector<BYTE>> records;
-    CSimVideoClip clip;
-    if (!clip.Open(0, stream.byCodec, stream.nWidth, stream.nHeight, 30, nFrames, 30))
-        return records;
-    records.resize(size_t(nFrames));
+    std::map<int, CSimVideoClip> clips;
+    for (int nCamera : anCamera)
+    {
+        if (clips.count(nCamera))
+            continue;
+        if (!clips[nCamera].Open(DWORD(nCamera), stream.byCodec, stream.nWidth, stream.nHeight, 30,
+                                 nFrames, nGop))
+            return {};
+    }
+    std::vector<BenchFrame> frames;
+    frames.reserve(size_t(nFrames) * anCamera.size());
     for (int i = 0; i < nFrames; ++i)
-        clip.MakeRecord(DWORD(i), 1, DWORD(i) * 3, records[size_t(i)]);
-    return records;
+    {
+        for (size_t nTile = 0; nTile < anCamera.size(); ++nTile)
+        {
+            BenchFrame frame{int(nTile), {}};
+            if (!clips[anCamera[nTile]].MakeRecord(DWORD(i), 1, DWORD(i) * 3, frame.record))
+                return {};
+            frames.push_back(std::move(frame));
+        }
+    }
+    return frames;
 }
 
 namespace
 {
+int TileCount(const std::vector<BenchFrame>& frames)
+{
+    int nTiles = 0;
+    for (const BenchFrame& frame : frames)
+        nTiles = std::max(nTiles, frame.nTile + 1);
+    return nTiles;
+}
+
 template <typename Step>
-DecodeFigures Measure(const std::vector<std::vector<BYTE>>& records, int nLoops, Step step)
+DecodeFigures Measure(const std::vector<BenchFrame>& frames, int nLoops, Step step)
 {
     DecodeFigures figures;
     const auto start = std::chrono::steady_clock::now();
     const double dCpuStart = ThreadCpuSeconds();
     for (int loop = 0; loop < nLoops; ++loop)
     {
-        for (const std::vector<BYTE>& record : records)
+        for (const BenchFrame& frame : frames)
         {
             // Only the picture goes to the decoder, as on the live path.
-            const BYTE* pVideo = record.data() + sizeof(tagBOX_INDEX2);
-            const DWORD dwVideo = DWORD(record.size() - sizeof(tagBOX_INDEX2));
-            if (step(pVideo, dwVideo))
+            const BYTE* pVideo = frame.record.data() + sizeof(tagBOX_INDEX2);
+            const DWORD dwVideo = DWORD(frame.record.size() - sizeof(tagBOX_INDEX2));
+            if (step(frame.nTile, pVideo, dwVideo))
                 ++figures.nFrames;
         }
     }
@@ -65,20 +91,25 @@ DecodeFigures Measure(const std::vector<std::vector<BYTE>>& records, int nLoops,
 }
 } // namespace
 
-DecodeFigures PlainDecode(const BenchStream& stream, const std::vector<std::vector<BYTE>>& records,
+DecodeFigures PlainDecode(const BenchStream& stream, const std::vector<BenchFrame>& frames,
                           int nLoops)
 {
     const AVCodec* pCodec = avcodec_find_decoder(QFindCodec(stream.byCodec)->codecId);
-    AVCodecContext* pContext = avcodec_alloc_context3(pCodec);
-    pContext->thread_count = 1;
-    pContext->flags |= AV_CODEC_FLAG_LOW_DELAY;
-    avcodec_open2(pContext, pCodec, nullptr);
+    std::vector<AVCodecContext*> contexts(size_t(TileCount(frames)));
+    for (AVCodecContext*& pContext : contexts)
+    {
+        pContext = avcodec_alloc_context3(pCodec);
+        pContext->thread_count = 1;
+        pContext->flags |= AV_CODEC_FLAG_LOW_DELAY;
+        avcodec_open2(pContext, pCodec, nullptr);
+    }
     AVPacket* pPacket = av_packet_alloc();
     AVFrame* pFrame = av_frame_alloc();
     volatile BYTE bySink = 0;
-    DecodeFigures figures = Measure(records, nLoops,
-                                    [&](const BYTE* pData, DWORD dwLength)
+    DecodeFigures figures = Measure(frames, nLoops,
+                                    [&](int nTile, const BYTE* pData, DWORD dwLength)
                                     {
+                                        AVCodecContext* pContext = contexts[size_t(nTile)];
                                         av_new_packet(pPacket, int(dwLength));
                                         memcpy(pPacket->data, pData, dwLength);
                                         avcodec_send_packet(pContext, pPacket);
@@ -91,24 +122,36 @@ DecodeFigures PlainDecode(const BenchStream& stream, const std::vector<std::vect
                                     });
     av_frame_free(&pFrame);
     av_packet_free(&pPacket);
-    avcodec_free_context(&pContext);
+    for (AVCodecContext*& pContext : contexts)
+        avcodec_free_context(&pContext);
     return figures;
 }
 
-DecodeFigures ManagerDecode(const BenchStream& stream,
-                            const std::vector<std::vector<BYTE>>& records, int nLoops)
+DecodeFigures ManagerDecode(const BenchStream& stream, const std::vector<BenchFrame>& frames,
+                            int nLoops, int nPaceFps)
 {
-    CDecodeManager decoder;
-    decoder.Create(stream.byCodec, QDECODE_OUTPUT_YUY2);
+    const int nTiles = TileCount(frames);
+    std::vector<CDecodeManager> decoders(static_cast<size_t>(nTiles));
+    for (CDecodeManager& decoder : decoders)
+        decoder.Create(stream.byCodec, QDECODE_OUTPUT_YUY2);
     volatile BYTE bySink = 0;
-    return Measure(records, nLoops,
-                   [&](const BYTE* pData, DWORD dwLength)
-                   {
-                       BYTE* pPicture = nullptr;
-                       DWORD dwPicture = 0;
-                       if (decoder.SetFrame(pData, dwLength, &pPicture, &dwPicture) != 0)
-                           return false;
-                       bySink = pPicture[dwPicture / 2];
-                       return true;
-                   });
+    auto due = std::chrono::steady_clock::now();
+    int nInRound = 0;
+    return Measure(
+        frames, nLoops,
+        [&](int nTile, const BYTE* pData, DWORD dwLength)
+        {
+            if (nPaceFps > 0 && nInRound++ == nTiles)
+            {
+                nInRound = 1;
+                due += std::chrono::microseconds(1000000 / nPaceFps);
+                std::this_thread::sleep_until(due);
+            }
+            BYTE* pPicture = nullptr;
+            DWORD dwPicture = 0;
+            if (decoders[size_t(nTile)].SetFrame(pData, dwLength, &pPicture, &dwPicture) != 0)
+                return false;
+            bySink = pPicture[dwPicture / 2];
+            return true;
+        });
 }

@@ -26,16 +26,27 @@ struct BenchStream
 // The streams every decode figure is given for.
 extern const BenchStream g_aBenchStream[3];
 
-// Frame records of one camera's clip (nFrames pictures, a key frame every second at 30 fps).
-std::vector<std::vector<BYTE>> MakeBenchRecords(const BenchStream& stream, int nFrames);
+// One frame record and the tile whose decoder takes it.
+struct BenchFrame
+{
+    int nTile;
+    std::vector<BYTE> record;
+};
 
-// Decodes every record nLoops times with a bare libavcodec decoder (no conversion).
-DecodeFigures PlainDecode(const BenchStream& stream, const std::vector<std::vector<BYTE>>& records,
+// The frames of several tiles, tile by tile in turn as the sites stream them: tile t shows camera
+// anCamera[t], whose clip holds nFrames pictures with a key frame every nGop.
+std::vector<BenchFrame> MakeBenchFrames(const BenchStream& stream, const std::vector<int>& anCamera,
+                                        int nFrames, int nGop);
+
+// Decodes every frame nLoops times with bare libavcodec decoders, one per tile (no conversion).
+DecodeFigures PlainDecode(const BenchStream& stream, const std::vector<BenchFrame>& frames,
                           int nLoops);
 
-// The same through CDecodeManager, touching each picture once.
-DecodeFigures ManagerDecode(const BenchStream& stream,
-                            const std::vector<std::vector<BYTE>>& records, int nLoops);
+// The same through a CDecodeManager per tile, touching each picture once. With nPaceFps, each
+// round of one frame per tile starts 1/nPaceFps s after the one before, as the sites send them:
+// the decoder then sleeps between rounds like a live consumer does.
+DecodeFigures ManagerDecode(const BenchStream& stream, const std::vector<BenchFrame>& frames,
+                            int nLoops, int nPaceFps = 0);
 
 // CPU time of the calling thread, in seconds.
 double ThreadCpuSeconds();

@@ -13,7 +13,8 @@ int main(int argc, char** argv)
     const int nLoops = argc > 1 ? atoi(argv[1]) : 10;
     for (const BenchStream& stream : g_aBenchStream)
     {
-        const auto records = MakeBenchRecords(stream, 60);
+        // One camera's 60-picture clip, a key frame every second.
+        const auto records = MakeBenchFrames(stream, {0}, 60, 30);
         if (records.empty())
         {
             fprintf(stderr, "%s: no frames\n", stream.pszName);

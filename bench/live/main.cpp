@@ -1,13 +1,14 @@
 // Frames per second through the whole live path: simulated sites on 127.0.0.1, their links and
 // sessions, the live frame queue, the decode thread and a display that reads every picture;
 // beside the plain libavcodec decode of the same stream in the same run.
-// Usage: bench_live [seconds per case]
+// Usage: bench_live [seconds per case] [case name, e.g. h264_cif; all when none]
 
 #include "DecodeBench.h"
 #include "SiteSimProcess.h"
 #include "live/DisplayManager.h"
 #include "qdb/QDBFormat.h"
 #include "qdb/QFrame2.h"
+#include "simmedia/SimCameraSet.h"
 #include "session/FrameQueue.h"
 #include "session/LivePlayThread.h"
 #include "session/ServiceManager.h"
@@ -47,6 +48,7 @@ std::vector<double> g_latencies; // seconds from put to decoded picture
 extern "C"
 {
     int __real__ZN11CFrameQueue3PutEPKvii(CFrameQueue*, const void*, int, int);
+    int __real__ZN11CFrameQueue8PutBlockEPhii(CFrameQueue*, BYTE*, int, int);
     int __real__ZN11CFrameQueue3GetEPPhPiS2_(CFrameQueue*, BYTE**, int*, int*);
     int __real__ZN11CFrameQueue10DropOldestEv(CFrameQueue*);
 
@@ -55,6 +57,15 @@ extern "C"
     {
         std::lock_guard<std::mutex> guard(g_putLock);
         const int held = __real__ZN11CFrameQueue3PutEPKvii(pQueue, frame, length, tag);
+        if (held > 0 && pQueue == &g_LiveFrameQueue)
+            g_putTimes.push_back(Clock::now());
+        return held;
+    }
+
+    int __wrap__ZN11CFrameQueue8PutBlockEPhii(CFrameQueue* pQueue, BYTE* block, int length, int tag)
+    {
+        std::lock_guard<std::mutex> guard(g_putLock);
+        const int held = __real__ZN11CFrameQueue8PutBlockEPhii(pQueue, block, length, tag);
         if (held > 0 && pQueue == &g_LiveFrameQueue)
             g_putTimes.push_back(Clock::now());
         return held;
@@ -92,6 +103,7 @@ class TouchingDisplay : public CDisplayManager
 public:
     std::atomic<long> m_nShown{0};
     std::atomic<unsigned> m_nSum{0};
+    std::atomic<pid_t> m_nThread{0}; // the decode thread
 
 protected:
     void DisplayFrame(CMainDlg*, const BYTE* pPicture, CQFrame2* pFrame, const std::string&,
@@ -105,6 +117,7 @@ protected:
             sum += pPicture[i];
         m_nSum += sum;
         ++m_nShown;
+        m_nThread = gettid();
         std::lock_guard<std::mutex> guard(g_latencyLock);
         g_latencies.push_back(latency);
     }
@@ -125,6 +138,20 @@ double ProcessCpuSeconds()
            (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
 }
 
+// CPU seconds one thread of this process has run, or 0 when it is gone.
+double ThreadCpuSeconds(pid_t nThread)
+{
+    const std::string path = "/proc/self/task/" + std::to_string(nThread) + "/schedstat";
+    FILE* pFile = fopen(path.c_str(), "r");
+    if (!pFile)
+        return 0;
+    unsigned long long nsRun = 0;
+    if (fscanf(pFile, "%llu", &nsRun) != 1)
+        nsRun = 0;
+    fclose(pFile);
+    return double(nsRun) / 1e9;
+}
+
 double Percentile(std::vector<double> values, double p)
 {
     if (values.empty())
@@ -140,8 +167,9 @@ struct Site
     std::unique_ptr<CServiceManager> session;
 };
 
-// Streams the case for `seconds`; false when a site does not come up.
-bool RunLive(const LiveCase& c, double seconds, DecodeFigures& figures)
+// Streams the case for `seconds`; false when a site does not come up. dDecodeCpu is the decode
+// thread's share of the CPU time.
+bool RunLive(const LiveCase& c, double seconds, DecodeFigures& figures, double& dDecodeCpu)
 {
     CMainDlg console;
     TouchingDisplay display;
@@ -209,6 +237,8 @@ bool RunLive(const LiveCase& c, double seconds, DecodeFigures& figures)
         // Let the decoders reach their first key frames before counting.
         Sleep(1000);
         const long shown0 = display.m_nShown;
+        const pid_t decodeThread = display.m_nThread;
+        const double decodeCpu0 = ThreadCpuSeconds(decodeThread);
         const double cpu0 = ProcessCpuSeconds();
         const auto start = Clock::now();
         {
@@ -218,6 +248,7 @@ bool RunLive(const LiveCase& c, double seconds, DecodeFigures& figures)
         Sleep(DWORD(seconds * 1000));
         figures.nFrames = int(display.m_nShown - shown0);
         figures.dCpuSeconds = ProcessCpuSeconds() - cpu0;
+        dDecodeCpu = ThreadCpuSeconds(decodeThread) - decodeCpu0;
         figures.dSeconds = std::chrono::duration<double>(Clock::now() - start).count();
         console.m_liveStreamController.Stop();
         player.Stop();
@@ -262,8 +293,11 @@ int main(int argc, char** argv)
     for (const LiveCase& c : cases)
     {
         const char* name = c.pStream->pszName;
+        if (argc > 2 && std::string(argv[2]) != name)
+            continue;
         DecodeFigures live;
-        if (!RunLive(c, seconds, live) || live.nFrames == 0)
+        double decodeCpu = 0;
+        if (!RunLive(c, seconds, live, decodeCpu) || live.nFrames == 0)
         {
             fprintf(stderr, "%s: the live path showed no frames\n", name);
             result = 1;
@@ -274,23 +308,30 @@ int main(int argc, char** argv)
             std::lock_guard<std::mutex> guard(g_latencyLock);
             latencies = g_latencies;
         }
-        const auto records = MakeBenchRecords(*c.pStream, 60);
-        const DecodeFigures plain =
-            PlainDecode(*c.pStream, records, std::max(1, live.nFrames / int(records.size())));
-        // Decode with the tiles' YUY2 conversion but no links, sessions or queue.
-        const DecodeFigures converted =
-            ManagerDecode(*c.pStream, records, std::max(1, live.nFrames / int(records.size())));
-        int tiles = 0;
+        // The same clips the sites stream, each tile with a decoder of its own, in turn.
+        std::vector<int> cameras;
         for (int n : c.sites)
-            tiles += n;
-        printf("%s_tiles: %d\n", name, tiles);
+            for (int camera = 0; camera < n; ++camera)
+                cameras.push_back(camera);
+        const auto frames = MakeBenchFrames(*c.pStream, cameras, kSimLiveClipLength, kSimLiveGop);
+        const int loops = std::max(1, live.nFrames / std::max(1, int(frames.size())));
+        const DecodeFigures plain = PlainDecode(*c.pStream, frames, loops);
+        // Decode with the tiles' YUY2 conversion but no links, sessions or queue.
+        const DecodeFigures converted = ManagerDecode(*c.pStream, frames, loops);
+        // The same paced as the sites send, so the decoder sleeps between rounds as the live
+        // decode thread must: what the live path cannot do better than.
+        const DecodeFigures paced = ManagerDecode(
+            *c.pStream, frames, std::max(1, int(seconds * c.fps) / kSimLiveClipLength), c.fps);
+        printf("%s_tiles: %zu\n", name, cameras.size());
         printf("%s_live_fps: %.1f\n", name, live.Fps());
         printf("%s_live_cpu_s_per_frame: %.6f\n", name, live.CpuPerFrame());
+        printf("%s_live_decode_thread_cpu_s_per_frame: %.6f\n", name, decodeCpu / live.nFrames);
         printf("%s_queue_latency_p50_ms: %.3f\n", name, Percentile(latencies, 0.50) * 1e3);
         printf("%s_queue_latency_p99_ms: %.3f\n", name, Percentile(latencies, 0.99) * 1e3);
         printf("%s_plain_fps: %.1f\n", name, plain.Fps());
         printf("%s_plain_cpu_s_per_frame: %.6f\n", name, plain.CpuPerFrame());
         printf("%s_yuy2_cpu_s_per_frame: %.6f\n", name, converted.CpuPerFrame());
+        printf("%s_paced_yuy2_cpu_s_per_frame: %.6f\n", name, paced.CpuPerFrame());
         printf("%s_ratio: %.3f\n", name, live.CpuPerFrame() / plain.CpuPerFrame());
         liveCpu += live.CpuPerFrame();
         plainCpu += plain.CpuPerFrame();

@@ -22,28 +22,38 @@ int CFrameQueue::Put(const void* frame, int length, int tag)
 {
     if (length < 0 || (length > 0 && !frame))
         return 0;
+    // Copied before the lock, so the decode thread never waits for a copy.
+    BYTE* copy = new (std::nothrow) BYTE[length > 0 ? length : 1];
+    if (!copy)
+        return 0;
+    if (length > 0)
+        std::memcpy(copy, frame, length);
+    return PutBlock(copy, length, tag);
+}
+
+int CFrameQueue::PutBlock(BYTE* block, int length, int tag)
+{
+    if (length < 0 || (length > 0 && !block))
+    {
+        delete[] block;
+        return 0;
+    }
     EnterCriticalSection(&m_cs);
     int next = (m_nWrite + 1) % SLOTS;
     if (next == m_nRead || !m_bEnabled)
     {
         LeaveCriticalSection(&m_cs);
+        delete[] block;
         return 0;
     }
-    BYTE* copy = new (std::nothrow) BYTE[length > 0 ? length : 1];
-    if (!copy)
-    {
-        LeaveCriticalSection(&m_cs);
-        return 0;
-    }
-    if (length > 0)
-        std::memcpy(copy, frame, length);
     m_nWrite = next;
     m_anLength[next] = length;
     m_anTag[next] = tag;
-    delete[] m_apFrame[next];
-    m_apFrame[next] = copy;
+    BYTE* old = m_apFrame[next];
+    m_apFrame[next] = block;
     int count = ++m_nCount;
     LeaveCriticalSection(&m_cs);
+    delete[] old;
     return count;
 }
 

@@ -1,5 +1,7 @@
 // A 250-slot ring of received frames between the session threads (many producers) and the live
-// decode thread (one consumer). Frames are copied in and out, so no caller holds a pointer into it.
+// decode thread (one consumer). Each frame is one heap block handed on whole: a put copies the
+// caller's bytes into it or takes the caller's block over, a get hands it out, so no caller holds
+// a pointer into the ring.
 #pragma once
 
 #include "win/Win32.h"
@@ -18,6 +20,9 @@ public:
 
     // Frames held after the put, or 0 when the frame was dropped (full or disabled).
     int Put(const void* frame, int length, int tag);
+    // The same with a block of new[] (at least `length` bytes, or null for none), which the
+    // queue takes over whatever the answer: no copy.
+    int PutBlock(BYTE* block, int length, int tag);
     // The oldest frame as a new block the caller frees with delete[]; returns the frames still
     // held (at least 1), or 0 when nothing was handed out. The frame put last stays until another
     // follows it.

@@ -10,8 +10,6 @@
 #include "session/VideoStreamWorker.h"
 #include "shell/MainDlg.h"
 
-#include <thread>
-
 CLivePlayThread::CLivePlayThread()
 {
     m_hEnded = CreateEvent(nullptr, FALSE, FALSE, nullptr);
@@ -104,9 +102,8 @@ void CLivePlayThread::Drain()
         if (waiting == 0)
             return;
         ++m_nTaken;
-        // Give the session threads their turn without a fixed sleep per frame, which would cap
-        // the thread at a thousand frames a second.
-        std::this_thread::yield();
+        // No pause between frames: the session threads run beside this one, and a sleep or a
+        // yield per frame would only cap the thread or hand its warm caches to another.
         if (HandleFrame(pData, nLength, nSlot, waiting) == Outcome::EndDrain)
             return;
     }

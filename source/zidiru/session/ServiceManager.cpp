@@ -408,7 +408,7 @@ void CServiceManager::DispatchPacket(const tagPACKET_HEADER& header)
             if (m_dwFirstFrameTick == 0)
                 m_dwFirstFrameTick = GetTickCount();
             m_streamWorker.OnFrame(header.nCommand, header.nPart1Length, header.nPart2Length,
-                                   m_pPayload, m_nSiteIndex);
+                                   &m_pPayload, m_nSiteIndex);
             break;
         case SITE_CMD_PICTURE:
             m_streamWorker.OnCameraImage(m_pPayload ? m_pPayload + header.nPart1Length : nullptr,

@@ -52,11 +52,8 @@ BOOL CVideoStreamWorker::StartRelay(int nMode, CSiteLink* pLink, CFrameQueue* pQ
     m_pLink = pLink;
     m_pFrameQueue = pQueue;
     m_lOwner = lOwner;
-    if (!m_hStart)
-        m_hStart = CreateEvent(nullptr, TRUE, FALSE, nullptr);
     if (!m_hExit)
         m_hExit = CreateEvent(nullptr, TRUE, FALSE, nullptr);
-    ResetEvent(m_hStart);
     ResetEvent(m_hExit);
     // Cleared before the thread exists, so a Stop that comes before the run is not lost.
     m_bExit = FALSE;
@@ -96,16 +93,10 @@ DWORD CVideoStreamWorker::Run()
         SetEvent(m_bStopper ? m_hStopperGiven.load() : m_hEnded);
         return 0;
     }
-    HANDLE events[2] = {m_hStart, m_hExit};
     while (!m_bExit)
     {
-        DWORD r = WaitForMultipleObjects(2, events, FALSE, INFINITE);
+        DWORD r = WaitForSingleObject(m_hExit, INFINITE);
         if (r == WAIT_OBJECT_0)
-        {
-            ResetEvent(m_hStart);
-            SetEvent(g_evStreamStarted);
-        }
-        else if (r == WAIT_OBJECT_0 + 1)
         {
             ResetEvent(m_hExit);
             m_bExit = TRUE;
@@ -117,13 +108,16 @@ DWORD CVideoStreamWorker::Run()
     return 0;
 }
 
-void CVideoStreamWorker::OnFrame(int nCommand, int nLength1, int nLength2, const BYTE* pBody,
+void CVideoStreamWorker::OnFrame(int nCommand, int nLength1, int nLength2, BYTE** ppBody,
                                  int nSiteSlot)
 {
     (void)nCommand;
-    if (m_bStreamStopped || !m_pFrameQueue || nLength2 <= 0 || !pBody)
+    if (m_bStreamStopped || !m_pFrameQueue || nLength2 <= 0 || !ppBody || !*ppBody)
         return;
-    const BYTE* pFrame = pBody + nLength1;
+    const BYTE* pFrame = *ppBody + nLength1;
+    // The now-screen store reads the frame after the put: the queue then gets a copy.
+    const bool bStore =
+        m_bNowScreenOpen && g_pMainDlgLink && g_pMainDlgLink->m_clientConfig.GetSaveNowScreen();
     int count = 0;
     CQFrame2 newFrame;
     if (m_pSession && !m_pSession->IsNewIndexProtocol())
@@ -142,8 +136,17 @@ void CVideoStreamWorker::OnFrame(int nCommand, int nLength1, int nLength2, const
         }
         count = m_pFrameQueue->Put(pData, int(dwLength), nSiteSlot);
     }
-    else
+    else if (bStore)
         count = m_pFrameQueue->Put(pFrame, nLength2, nSiteSlot);
+    else
+    {
+        // The frame is the body's second part: moved to the block's start, the block goes on.
+        BYTE* pBlock = *ppBody;
+        *ppBody = nullptr;
+        if (nLength1 > 0)
+            std::memmove(pBlock, pBlock + nLength1, size_t(nLength2));
+        count = m_pFrameQueue->PutBlock(pBlock, nLength2, nSiteSlot);
+    }
 
     // The controller pauses once: a paused controller ignores the puts that follow.
     if (count >= PAUSE_QUEUED && g_pMainDlgLink &&
@@ -151,8 +154,7 @@ void CVideoStreamWorker::OnFrame(int nCommand, int nLength1, int nLength2, const
         g_pMainDlgLink->m_liveStreamController.Pause(FALSE);
 
     // A failing store leaves the live path alone.
-    if (!m_bStreamStopped && m_bNowScreenOpen && g_pMainDlgLink &&
-        g_pMainDlgLink->m_clientConfig.GetSaveNowScreen())
+    if (bStore && !m_bStreamStopped)
     {
         if (m_pSession && !m_pSession->IsNewIndexProtocol())
             m_nowScreenWriter.SetFrame(newFrame, 0);
@@ -163,8 +165,10 @@ void CVideoStreamWorker::OnFrame(int nCommand, int nLength1, int nLength2, const
                 m_nowScreenWriter.SetFrame(copy, 0);
         }
     }
-    if (m_hStart)
-        SetEvent(m_hStart);
+    // The decode thread takes a frame only once another follows it: the first of an empty
+    // queue wakes nobody.
+    if (count >= 2)
+        SetEvent(g_evStreamStarted);
 }
 
 BYTE* CVideoStreamWorker::RequestCameraImage(int nCamera, int* pnLength)

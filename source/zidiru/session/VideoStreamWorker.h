@@ -1,7 +1,7 @@
 // The live stream of one site session: the session thread hands it every live frame (103) and
 // every camera-picture reply (107); it puts the frames into the live frame queue, pauses the
-// streams when the queue fills up and wakes the live decode thread. Its own thread only turns
-// its start event into the station-wide g_evStreamStarted.
+// streams when the queue fills up and wakes the live decode thread through the station-wide
+// g_evStreamStarted itself, with no thread between. Its own thread then only waits for the end.
 // A session that serves a peer runs it as a sender instead: the peer's start, stop and picture
 // requests (100, 101, 105) register it at the now-screen controller, and its thread sends the
 // current pictures of the requested cameras as live frames (103).
@@ -56,8 +56,10 @@ public:
     DWORD GetRequestedMask() const { return m_dwRequestMask; }
     BOOL IsSending() const { return !m_bNotSending; }
 
-    // Session thread: one live frame packet (part 2 is the frame).
-    void OnFrame(int nCommand, int nLength1, int nLength2, const BYTE* pBody, int nSiteSlot);
+    // Session thread: one live frame packet (part 2 is the frame). The body is a new[] block;
+    // when the frame goes on to the queue as it is, the queue takes the block over and *ppBody
+    // becomes null.
+    void OnFrame(int nCommand, int nLength1, int nLength2, BYTE** ppBody, int nSiteSlot);
 
     void SetStreamStopped() { m_bStreamStopped = 1; }
     void ClearStreamStopped() { m_bStreamStopped = 0; }
@@ -106,7 +108,7 @@ private:
     int m_nMode = MODE_NONE;
     CSiteLink* m_pLink = nullptr;
     HANDLE m_hEnded;           // manual-reset
-    HANDLE m_hStart = nullptr; // manual-reset
+    HANDLE m_hStart = nullptr; // sender mode: auto-reset
     HANDLE m_hExit = nullptr;  // manual-reset
     LPARAM m_lOwner = 0;
 

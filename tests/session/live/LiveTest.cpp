@@ -8,6 +8,7 @@
 #include "session/ProtocolTimeout.h"
 #include "session/ServiceManager.h"
 #include "session/SessionPool.h"
+#include "session/SiteCommands.h"
 #include "session/SiteContext.h"
 #include "session/VideoStreamWorker.h"
 #include "shell/MainDlg.h"
@@ -216,6 +217,45 @@ protected:
     CLivePlayThread m_player;
     std::vector<std::unique_ptr<Site>> m_sites;
 };
+
+// The body's block itself goes on to the queue holding only the frame (part 2); the decode
+// thread is woken once the queue holds a frame it may take (the last put waits for the next).
+TEST(LiveStreamWorkerTest, HandsTheBodyOnAndWakesOnceAFrameCanBeTaken)
+{
+    CFrameQueue queue;
+    CVideoStreamWorker worker(nullptr);
+    ASSERT_TRUE(worker.StartRelay(CVideoStreamWorker::MODE_RELAY, nullptr, &queue, 0));
+    ResetEvent(g_evStreamStarted);
+    const std::string bodies[] = {"p1frame-1", "p1frame-2"};
+    std::vector<BYTE*> given;
+    for (const std::string& text : bodies)
+    {
+        BYTE* body = new BYTE[text.size()];
+        std::memcpy(body, text.data(), text.size());
+        given.push_back(body);
+        worker.OnFrame(SITE_CMD_LIVE_FRAME, 2, int(text.size()) - 2, &body, 3);
+        EXPECT_EQ(body, nullptr);
+        EXPECT_EQ(WaitForSingleObject(g_evStreamStarted, 0),
+                  given.size() == 1 ? DWORD(WAIT_TIMEOUT) : DWORD(WAIT_OBJECT_0));
+    }
+    BYTE* frame = nullptr;
+    int length = 0;
+    int tag = 0;
+    ASSERT_EQ(queue.Get(&frame, &length, &tag), 1);
+    std::unique_ptr<BYTE[]> owned(frame);
+    EXPECT_EQ(frame, given[0]);
+    EXPECT_EQ(std::string(reinterpret_cast<char*>(frame), size_t(length)), "frame-1");
+    EXPECT_EQ(tag, 3);
+
+    // A stopped stream leaves the body with the session.
+    worker.SetStreamStopped();
+    BYTE* body = new BYTE[4]{};
+    worker.OnFrame(SITE_CMD_LIVE_FRAME, 0, 4, &body, 3);
+    EXPECT_NE(body, nullptr);
+    delete[] body;
+    EXPECT_EQ(queue.GetCount(), 1);
+    worker.Stop();
+}
 
 TEST(LiveTileTest, CamerasFillTheSiteTilesInOrder)
 {

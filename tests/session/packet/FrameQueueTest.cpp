@@ -60,3 +60,29 @@ TEST(FrameQueue, FullDisabledAndClear)
     EXPECT_EQ(GetOne(q, result, tag), "a");
     EXPECT_EQ(q.DropOldest(), 0); // only the last put is left
 }
+
+// A block put whole comes out as the same block; one the queue refuses is freed by it (the
+// sanitizer run would report the leak).
+TEST(FrameQueue, PutBlockHandsTheSameBlockOnAndFreesRefusedOnes)
+{
+    CFrameQueue q;
+    BYTE* first = new BYTE[3]{'a', 'b', 'c'};
+    EXPECT_EQ(q.PutBlock(first, 3, 4), 1);
+    EXPECT_EQ(q.PutBlock(new BYTE[1]{'d'}, 1, 5), 2);
+    BYTE* frame = nullptr;
+    int length = 0;
+    int tag = 0;
+    ASSERT_EQ(q.Get(&frame, &length, &tag), 1);
+    std::unique_ptr<BYTE[]> owned(frame);
+    EXPECT_EQ(frame, first);
+    EXPECT_EQ(length, 3);
+    EXPECT_EQ(tag, 4);
+
+    EXPECT_EQ(q.PutBlock(new BYTE[2], -1, 0), 0);
+    q.Disable();
+    EXPECT_EQ(q.PutBlock(new BYTE[2], 2, 0), 0);
+    q.Enable();
+    while (q.GetCount() < CFrameQueue::SLOTS - 1)
+        ASSERT_GT(q.PutBlock(new BYTE[1], 1, 0), 0);
+    EXPECT_EQ(q.PutBlock(new BYTE[1], 1, 0), 0);
+}

@@ -169,7 +169,7 @@ private:
         stream->cameras.Open(m_store.m_cameras,
                              m_options.codec == "mjpeg" ? QCODEC_MJPEG : QCODEC_H264,
                              cif ? kSimCifWidth : kSimD1Width, cif ? kSimCifHeight : kSimD1Height,
-                             m_options.fps, 30, 10);
+                             m_options.fps, kSimLiveClipLength, kSimLiveGop);
         stream->thread =
             std::thread(&LiveModule::Send, this, &server, request.station, stream.get());
         return stream.get();

@@ -11,6 +11,10 @@
 #include <memory>
 #include <vector>
 
+// The live cameras' clips: a second of pictures at 30 fps, a key frame every tenth.
+constexpr int kSimLiveClipLength = 30;
+constexpr int kSimLiveGop = 10;
+
 class CSimCameraSet
 {
 public:

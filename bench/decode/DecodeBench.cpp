@@ -30,6 +30,14 @@ double ThreadCpuSeconds()
     return double(ts.tv_sec) + double(ts.tv_nsec) / 1e9;
 }
 
+unsigned TouchPicture(const BYTE* pPicture, size_t nBytes)
+{
+    unsigned nSum = 0;
+    for (size_t i = 0; i < nBytes; i += 64)
+        nSum += pPicture[i];
+    return nSum;
+}
+
 std::vector<BenchFrame> MakeBenchFrames(const BenchStream& stream, const std::vector<int>& anCamera,
                                         int nFrames, int nGop)
 {
@@ -134,7 +142,7 @@ DecodeFigures ManagerDecode(const BenchStream& stream, const std::vector<BenchFr
     std::vector<CDecodeManager> decoders(static_cast<size_t>(nTiles));
     for (CDecodeManager& decoder : decoders)
         decoder.Create(stream.byCodec, QDECODE_OUTPUT_YUY2);
-    volatile BYTE bySink = 0;
+    volatile unsigned nSink = 0;
     auto due = std::chrono::steady_clock::now();
     int nInRound = 0;
     return Measure(
@@ -151,7 +159,7 @@ DecodeFigures ManagerDecode(const BenchStream& stream, const std::vector<BenchFr
             DWORD dwPicture = 0;
             if (decoders[size_t(nTile)].SetFrame(pData, dwLength, &pPicture, &dwPicture) != 0)
                 return false;
-            bySink = pPicture[dwPicture / 2];
+            nSink = nSink + TouchPicture(pPicture, dwPicture);
             return true;
         });
 }

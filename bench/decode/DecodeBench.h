@@ -4,6 +4,7 @@
 
 #include "win/WinTypes.h"
 
+#include <cstddef>
 #include <vector>
 
 struct DecodeFigures
@@ -42,11 +43,15 @@ std::vector<BenchFrame> MakeBenchFrames(const BenchStream& stream, const std::ve
 DecodeFigures PlainDecode(const BenchStream& stream, const std::vector<BenchFrame>& frames,
                           int nLoops);
 
-// The same through a CDecodeManager per tile, touching each picture once. With nPaceFps, each
+// The same through a CDecodeManager per tile, touching each picture as drawing it would (the
+// live display of the benchmark does the same). With nPaceFps, each
 // round of one frame per tile starts 1/nPaceFps s after the one before, as the sites send them:
 // the decoder then sleeps between rounds like a live consumer does.
 DecodeFigures ManagerDecode(const BenchStream& stream, const std::vector<BenchFrame>& frames,
                             int nLoops, int nPaceFps = 0);
+
+// Reads one byte of every cache line of a picture, as drawing it would; a sum of them.
+unsigned TouchPicture(const BYTE* pPicture, size_t nBytes);
 
 // CPU time of the calling thread, in seconds.
 double ThreadCpuSeconds();

@@ -97,7 +97,7 @@ extern "C"
 
 namespace
 {
-// Reads one byte of every cache line of each picture, as drawing it would, and times the frame.
+// Touches every picture as drawing it would, and times the frame.
 class TouchingDisplay : public CDisplayManager
 {
 public:
@@ -111,11 +111,7 @@ protected:
     {
         const double latency = std::chrono::duration<double>(Clock::now() - t_takenPut).count();
         const CSIBoxIndex* index = pFrame->GetIndex();
-        const size_t bytes = size_t(index->wWidth) * index->wHeight * 2; // YUY2
-        unsigned sum = 0;
-        for (size_t i = 0; i < bytes; i += 64)
-            sum += pPicture[i];
-        m_nSum += sum;
+        m_nSum += TouchPicture(pPicture, size_t(index->wWidth) * index->wHeight * 2); // YUY2
         ++m_nShown;
         m_nThread = gettid();
         std::lock_guard<std::mutex> guard(g_latencyLock);

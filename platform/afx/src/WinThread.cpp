@@ -1,6 +1,9 @@
 #include "afx/WinThread.h"
 
-IMPLEMENT_DYNAMIC(CWinThread, CObject)
+IMPLEMENT_DYNAMIC(CWinThread, CCmdTarget)
+
+BEGIN_MESSAGE_MAP(CWinThread, CCmdTarget)
+END_MESSAGE_MAP()
 
 namespace
 {
@@ -91,6 +94,8 @@ int CWinThread::Run()
             break; // WM_QUIT
         if (r == -1)
             continue;
+        if (m_msgCur.hwnd == nullptr && DispatchThreadMessageEx(&m_msgCur))
+            continue;
         if (!PreTranslateMessage(&m_msgCur))
         {
             ::TranslateMessage(&m_msgCur);
@@ -98,6 +103,14 @@ int CWinThread::Run()
         }
     }
     return ExitInstance();
+}
+
+BOOL CWinThread::DispatchThreadMessageEx(MSG* pMsg)
+{
+    // Commands and notifications are window matters: only plain messages go to a thread's map.
+    if (pMsg->message == WM_COMMAND || pMsg->message == WM_NOTIFY)
+        return FALSE;
+    return DispatchMapped(pMsg->message, 0, 0, pMsg->wParam, pMsg->lParam, nullptr);
 }
 
 BOOL CWinThread::PreTranslateMessage(MSG*)

@@ -48,6 +48,38 @@ std::atomic<BOOL> CSumThread::m_bStart = TRUE;
 std::atomic<int> CSumThread::m_exitCode = -1;
 IMPLEMENT_DYNCREATE(CSumThread, CWinThread)
 
+constexpr UINT WM_TEST_MAPPED = WM_USER + 2;
+
+// A thread that takes WM_TEST_MAPPED through its message map and everything else through
+// PreTranslateMessage, which the mapped message must not reach.
+class CMappedThread : public CWinThread
+{
+    DECLARE_DYNCREATE(CMappedThread)
+public:
+    BOOL InitInstance() override { return TRUE; }
+    BOOL PreTranslateMessage(MSG* pMsg) override
+    {
+        if (pMsg->hwnd)
+            return FALSE;
+        if (pMsg->message == WM_TEST_MAPPED)
+            m_bLeaked = TRUE;
+        if (pMsg->message == WM_TEST_ADD)
+            PostQuitMessage(m_nMapped);
+        return TRUE;
+    }
+    void OnMapped(WPARAM wParam, LPARAM lParam) { m_nMapped += int(wParam) * int(lParam); }
+
+    int m_nMapped = 0;
+    std::atomic<BOOL> m_bLeaked{FALSE};
+
+protected:
+    DECLARE_MESSAGE_MAP()
+};
+IMPLEMENT_DYNCREATE(CMappedThread, CWinThread)
+BEGIN_MESSAGE_MAP(CMappedThread, CWinThread)
+ON_THREAD_MESSAGE(WM_TEST_MAPPED, OnMapped)
+END_MESSAGE_MAP()
+
 UINT Worker(LPVOID pParam)
 {
     auto* seen = static_cast<CWinThread**>(pParam);
@@ -104,4 +136,23 @@ TEST(CWinThreadTest, ThreadClassRunsItsMessageLoopAndDeletesItself)
 
     // Only thread classes can be started by class.
     EXPECT_EQ(AfxBeginThread(RUNTIME_CLASS(CEvent)), nullptr);
+}
+
+TEST(CWinThreadTest, ThreadMessagesGoThroughTheMessageMap)
+{
+    auto* t = static_cast<CMappedThread*>(
+        AfxBeginThread(RUNTIME_CLASS(CMappedThread), THREAD_PRIORITY_NORMAL, 0, CREATE_SUSPENDED));
+    ASSERT_NE(t, nullptr);
+    EXPECT_TRUE(t->IsKindOf(RUNTIME_CLASS(CCmdTarget)));
+    t->m_bAutoDelete = FALSE;
+    EXPECT_TRUE(t->PostThreadMessage(WM_TEST_MAPPED, 2, 3));
+    EXPECT_TRUE(t->PostThreadMessage(WM_TEST_MAPPED, 4, 5));
+    EXPECT_TRUE(t->PostThreadMessage(WM_TEST_ADD, 0, 0));
+    t->ResumeThread();
+    ASSERT_EQ(WaitForSingleObject(t->m_hThread, INFINITE), static_cast<DWORD>(WAIT_OBJECT_0));
+    DWORD code = 0;
+    GetExitCodeThread(t->m_hThread, &code);
+    EXPECT_EQ(code, 26u);
+    EXPECT_FALSE(t->m_bLeaked);
+    delete t;
 }

@@ -2,9 +2,11 @@
 // function); a thread class runs InitInstance, then its message loop (Run), then ExitInstance.
 // With m_bAutoDelete (the default) the object deletes itself when the thread ends, so a caller
 // that wants to wait on m_hThread afterwards clears m_bAutoDelete first (start suspended).
+// A thread class may map thread messages (posted with no window) to handlers with
+// ON_THREAD_MESSAGE; its loop calls them before PreTranslateMessage sees the message.
 #pragma once
 
-#include "afx/Object.h"
+#include "afx/CmdTarget.h"
 #include "win/Message.h"
 #include "win/Sync.h"
 #include "win/Thread.h"
@@ -13,7 +15,14 @@ class CWnd;
 
 typedef UINT (*AFX_THREADPROC)(LPVOID);
 
-class CWinThread : public CObject
+// A thread message to a handler void memberFxn(WPARAM, LPARAM).
+#define ON_THREAD_MESSAGE(message, memberFxn)                                                      \
+    {                                                                                              \
+        message, 0, 0, 0, AFX_MSG_HANDLER(self->memberFxn(w, l); *r = 0)                           \
+    }                                                                                              \
+    ,
+
+class CWinThread : public CCmdTarget
 {
     DECLARE_DYNAMIC(CWinThread)
 public:
@@ -56,7 +65,11 @@ public:
     LPVOID m_pThreadParams = nullptr;
 
 protected:
+    // Calls the map's handler of a thread message; FALSE when the map has none.
+    BOOL DispatchThreadMessageEx(MSG* pMsg);
+
     MSG m_msgCur = {};
+    DECLARE_MESSAGE_MAP()
 
 private:
     static DWORD WINAPI ThreadEntry(LPVOID pParam);

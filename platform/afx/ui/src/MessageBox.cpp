@@ -99,6 +99,12 @@ int AfxMessageBox(LPCTSTR lpszText, UINT nType, UINT)
 
 QImage AfxGrabWindow(HWND hwnd)
 {
+    if (auto tw = afxwin::threadWindowOf(hwnd))
+    {
+        // What its own thread painted last, whether or not the UI thread has shown it.
+        std::lock_guard<std::mutex> guard(tw->lock);
+        return tw->shown.copy();
+    }
     afxwin::AfxWidget* w = afxwin::widgetOf(hwnd);
     if (!w)
         return QImage();

@@ -483,6 +483,11 @@ void setBuiltin(LPCSTR name, WNDPROC proc)
 AfxWidget* attachWidget(HWND hwnd, const CREATESTRUCT* cs)
 {
     AfxEnsureApplication();
+    if (!onUiThread())
+    {
+        attachThreadWindow(hwnd, cs);
+        return nullptr;
+    }
     installPump();
     AfxWidget* parentWidget = cs->hwndParent ? widgetOf(cs->hwndParent) : nullptr;
     const bool child = (cs->style & WS_CHILD) && parentWidget;
@@ -523,14 +528,25 @@ AfxWidget* attachWidget(HWND hwnd, const CREATESTRUCT* cs)
 
 void showAfterCreate(HWND hwnd)
 {
+    const bool visible = (GetWindowLong(hwnd, GWL_STYLE) & WS_VISIBLE) != 0;
+    if (auto tw = threadWindowOf(hwnd))
+    {
+        {
+            std::lock_guard<std::mutex> guard(tw->lock);
+            tw->visible = visible;
+        }
+        tw->postSync();
+        return;
+    }
     AfxWidget* w = widgetOf(hwnd);
     if (!w)
         return;
-    w->setVisible((GetWindowLong(hwnd, GWL_STYLE) & WS_VISIBLE) != 0);
+    w->setVisible(visible);
 }
 
 void detachWidget(HWND hwnd)
 {
+    detachThreadWindow(hwnd);
     QPointer<AfxWidget> w;
     {
         std::lock_guard<std::mutex> guard(g_lock);
@@ -559,7 +575,9 @@ void detachWidget(HWND hwnd)
 
 void onOwner(HWND hwnd, const std::function<void()>& fn)
 {
-    if (onUiThread() || GetWindowThreadProcessId(hwnd, nullptr) == GetCurrentThreadId())
+    // The UI thread owns every widget; a window of another thread is changed by that thread.
+    if (GetWindowThreadProcessId(hwnd, nullptr) == GetCurrentThreadId() ||
+        (onUiThread() && !threadWindowOf(hwnd)))
         fn();
     else
         ::SendMessage(hwnd, WM_AFX_INVOKE, 0, reinterpret_cast<LPARAM>(&fn));
@@ -568,6 +586,7 @@ void onOwner(HWND hwnd, const std::function<void()>& fn)
 bool defaultUi(HWND hwnd, UINT msg, WPARAM w, LPARAM l, LRESULT* result)
 {
     AfxWidget* wd = widgetOf(hwnd);
+    std::shared_ptr<ThreadWindow> tw = wd ? nullptr : threadWindowOf(hwnd);
     switch (msg)
     {
         case WM_AFX_INVOKE:
@@ -581,22 +600,41 @@ bool defaultUi(HWND hwnd, UINT msg, WPARAM w, LPARAM l, LRESULT* result)
                 if (wd->isWindow())
                     wd->setWindowTitle(QString::fromUtf8(wd->m_text.c_str()));
             }
+            else if (tw)
+            {
+                std::lock_guard<std::mutex> guard(tw->lock);
+                tw->text = l ? reinterpret_cast<LPCSTR>(l) : "";
+            }
             *result = TRUE;
             return true;
         case WM_GETTEXT:
         {
             *result = 0;
-            if (wd && w > 0 && l)
+            std::string text;
+            if (wd)
+                text = wd->m_text;
+            else if (tw)
             {
-                size_t n = std::min(wd->m_text.size(), size_t(w) - 1);
-                std::memcpy(reinterpret_cast<char*>(l), wd->m_text.data(), n);
+                std::lock_guard<std::mutex> guard(tw->lock);
+                text = tw->text;
+            }
+            if ((wd || tw) && w > 0 && l)
+            {
+                size_t n = std::min(text.size(), size_t(w) - 1);
+                std::memcpy(reinterpret_cast<char*>(l), text.data(), n);
                 reinterpret_cast<char*>(l)[n] = 0;
                 *result = LRESULT(n);
             }
             return true;
         }
         case WM_GETTEXTLENGTH:
-            *result = wd ? LRESULT(wd->m_text.size()) : 0;
+            if (tw)
+            {
+                std::lock_guard<std::mutex> guard(tw->lock);
+                *result = LRESULT(tw->text.size());
+            }
+            else
+                *result = wd ? LRESULT(wd->m_text.size()) : 0;
             return true;
         case WM_SETFONT:
             if (wd)
@@ -607,15 +645,24 @@ bool defaultUi(HWND hwnd, UINT msg, WPARAM w, LPARAM l, LRESULT* result)
                 if (LOWORD(l))
                     InvalidateRect(hwnd, nullptr, TRUE);
             }
+            else if (tw)
+            {
+                tw->font = reinterpret_cast<HFONT>(w);
+                if (LOWORD(l))
+                    InvalidateRect(hwnd, nullptr, TRUE);
+            }
             *result = 0;
             return true;
         case WM_GETFONT:
-            *result = wd ? reinterpret_cast<LRESULT>(wd->m_font) : 0;
+            *result = wd   ? reinterpret_cast<LRESULT>(wd->m_font)
+                      : tw ? reinterpret_cast<LRESULT>(tw->font)
+                           : 0;
             return true;
         case WM_ERASEBKGND:
         {
             *result = 0;
-            HBRUSH brush = wd && wd->m_class ? wd->m_class->wc.hbrBackground : nullptr;
+            const ClassInfo* cls = wd ? wd->m_class : tw ? tw->cls : nullptr;
+            HBRUSH brush = cls ? cls->wc.hbrBackground : nullptr;
             if (brush)
             {
                 RECT rc;
@@ -771,6 +818,11 @@ BOOL GetClientRect(HWND hwnd, LPRECT rc)
         return FALSE;
     if (!w)
     {
+        if (auto tw = threadWindowOf(hwnd))
+        {
+            fill(rc, tw->clientRect());
+            return TRUE;
+        }
         SetRectEmpty(rc);
         return IsWindow(hwnd);
     }
@@ -785,6 +837,12 @@ BOOL GetWindowRect(HWND hwnd, LPRECT rc)
         return FALSE;
     if (!w)
     {
+        if (auto tw = threadWindowOf(hwnd))
+        {
+            std::lock_guard<std::mutex> guard(tw->lock);
+            fill(rc, tw->geometry);
+            return TRUE;
+        }
         SetRectEmpty(rc);
         return IsWindow(hwnd);
     }
@@ -822,7 +880,11 @@ BOOL SetWindowPos(HWND hwnd, HWND after, int x, int y, int cx, int cy, UINT flag
 {
     AfxWidget* w = widgetOf(hwnd);
     if (!w)
+    {
+        if (auto tw = threadWindowOf(hwnd))
+            onOwner(hwnd, [&] { setThreadWindowPos(*tw, after, x, y, cx, cy, flags); });
         return IsWindow(hwnd);
+    }
     onOwner(hwnd,
             [&]
             {
@@ -1015,9 +1077,13 @@ int GetSystemMetrics(int index)
 BOOL ShowWindow(HWND hwnd, int cmd)
 {
     AfxWidget* w = widgetOf(hwnd);
-    if (!w)
-        return FALSE;
     BOOL was = FALSE;
+    if (!w)
+    {
+        if (auto tw = threadWindowOf(hwnd))
+            onOwner(hwnd, [&] { was = showThreadWindow(*tw, cmd); });
+        return was;
+    }
     onOwner(hwnd,
             [&]
             {
@@ -1053,8 +1119,7 @@ BOOL ShowWindow(HWND hwnd, int cmd)
 
 BOOL IsWindowVisible(HWND hwnd)
 {
-    AfxWidget* w = widgetOf(hwnd);
-    if (!w)
+    if (!widgetOf(hwnd) && !threadWindowOf(hwnd))
         return FALSE;
     // Visible when it and every parent carry WS_VISIBLE, whether or not a screen shows it.
     for (HWND h = hwnd; h; h = GetParent(h))
@@ -1429,11 +1494,26 @@ BOOL EnumChildWindows(HWND parent, WNDENUMPROC fn, LPARAM param)
 
 // ======================= painting =======================
 
+static QRect toQRect(const RECT& rc)
+{
+    return QRect(rc.left, rc.top, rc.right - rc.left, rc.bottom - rc.top);
+}
+
 BOOL InvalidateRect(HWND hwnd, const RECT* rc, BOOL erase)
 {
     AfxWidget* w = widgetOf(hwnd);
     if (!w)
+    {
+        if (auto tw = threadWindowOf(hwnd))
+            onOwner(hwnd,
+                    [&]
+                    {
+                        tw->ensureBack();
+                        tw->invalidate(rc ? QRegion(toQRect(*rc)) : QRegion(tw->clientRect()),
+                                       erase != 0);
+                    });
         return IsWindow(hwnd);
+    }
     onOwner(hwnd,
             [&]
             {
@@ -1462,7 +1542,18 @@ BOOL ValidateRect(HWND hwnd, const RECT* rc)
 {
     AfxWidget* w = widgetOf(hwnd);
     if (!w)
+    {
+        if (auto tw = threadWindowOf(hwnd))
+            onOwner(hwnd,
+                    [&]
+                    {
+                        if (rc)
+                            tw->update -= toQRect(*rc);
+                        else
+                            tw->update = QRegion();
+                    });
         return IsWindow(hwnd);
+    }
     if (rc)
         w->m_update -= QRect(rc->left, rc->top, rc->right - rc->left, rc->bottom - rc->top);
     else
@@ -1474,7 +1565,16 @@ BOOL UpdateWindow(HWND hwnd)
 {
     AfxWidget* w = widgetOf(hwnd);
     if (!w)
+    {
+        if (auto tw = threadWindowOf(hwnd))
+            onOwner(hwnd,
+                    [&]
+                    {
+                        if (!tw->update.isEmpty())
+                            ::SendMessage(hwnd, WM_PAINT, 0, 0);
+                    });
         return IsWindow(hwnd);
+    }
     onOwner(hwnd,
             [&]
             {
@@ -1512,23 +1612,25 @@ BOOL RedrawWindow(HWND hwnd, const RECT* rc, HRGN rgn, UINT flags)
 
 BOOL GetUpdateRect(HWND hwnd, LPRECT rc, BOOL)
 {
-    AfxWidget* w = widgetOf(hwnd);
-    if (!w)
+    QRegion update;
+    if (AfxWidget* w = widgetOf(hwnd))
+        update = w->m_update;
+    else if (auto tw = threadWindowOf(hwnd))
+        onOwner(hwnd, [&] { update = tw->update; });
+    else
         return FALSE;
-    QRect b = w->m_update.boundingRect();
     if (rc)
-        fill(rc, b);
-    return !w->m_update.isEmpty();
+        fill(rc, update.boundingRect());
+    return !update.isEmpty();
 }
 
-static HDC clientDC(AfxWidget* w, const QRegion* clip)
+// A context on a back buffer whose client area is `client`, clipped to `region` of it.
+static HDC bufferDC(QImage* back, const QRect& client, QRegion region, HFONT font)
 {
-    w->ensureBack();
-    HDC hdc = AfxCreateDeviceDC(&w->m_back);
-    const QPoint o(w->m_edges.left(), w->m_edges.top());
+    HDC hdc = AfxCreateDeviceDC(back);
+    const QPoint o = client.topLeft();
     SetViewportOrgEx(hdc, o.x(), o.y(), nullptr);
-    QRegion region = clip ? clip->translated(o) : QRegion(w->clientRect());
-    region &= w->clientRect();
+    region = region.translated(o) & client;
     // Children are drawn over their parent by Qt: the clip does not need to leave them out.
     HRGN rgn = CreateRectRgn(0, 0, 0, 0);
     HRGN part = CreateRectRgn(0, 0, 0, 0);
@@ -1540,14 +1642,48 @@ static HDC clientDC(AfxWidget* w, const QRegion* clip)
     SelectClipRgn(hdc, rgn);
     DeleteObject(part);
     DeleteObject(rgn);
-    if (w->m_font)
-        SelectObject(hdc, w->m_font);
+    if (font)
+        SelectObject(hdc, font);
     return hdc;
+}
+
+static HDC clientDC(AfxWidget* w, const QRegion* clip)
+{
+    w->ensureBack();
+    const QRect client = w->clientRect();
+    return bufferDC(&w->m_back, client, clip ? *clip : QRegion(QRect(QPoint(0, 0), client.size())),
+                    w->m_font);
+}
+
+static HDC clientDC(ThreadWindow& tw, const QRegion* clip)
+{
+    tw.ensureBack();
+    const QRect client = tw.clientRect();
+    return bufferDC(&tw.back, client, clip ? *clip : QRegion(client), tw.font);
 }
 
 HDC BeginPaint(HWND hwnd, LPPAINTSTRUCT ps)
 {
     AfxWidget* w = widgetOf(hwnd);
+    if (!w && ps)
+        if (auto tw = threadWindowOf(hwnd))
+        {
+            // The owner thread paints its own window.
+            *ps = PAINTSTRUCT{};
+            tw->ensureBack();
+            QRegion region = tw->update;
+            tw->update = QRegion();
+            tw->paintPosted = false;
+            const bool erase = tw->erase;
+            tw->erase = false;
+            tw->inPaint = true;
+            ps->hdc = clientDC(*tw, &region);
+            fill(&ps->rcPaint, region.boundingRect());
+            if (erase && !region.isEmpty())
+                ps->fErase =
+                    !::SendMessage(hwnd, WM_ERASEBKGND, reinterpret_cast<WPARAM>(ps->hdc), 0);
+            return ps->hdc;
+        }
     if (!w || !ps)
         return nullptr;
     *ps = PAINTSTRUCT{};
@@ -1569,12 +1705,19 @@ BOOL EndPaint(HWND hwnd, const PAINTSTRUCT* ps)
         w->m_inPaint = false;
     if (ps && ps->hdc)
         DeleteDC(ps->hdc);
+    if (auto tw = threadWindowOf(hwnd))
+    {
+        tw->inPaint = false;
+        tw->publish();
+    }
     return TRUE;
 }
 
 HDC GetDC(HWND hwnd)
 {
     AfxWidget* w = widgetOf(hwnd);
+    if (auto tw = w ? nullptr : threadWindowOf(hwnd))
+        return clientDC(*tw, nullptr);
     if (!w)
     {
         // No window: a context on the screen, which is a memory context here.
@@ -1586,6 +1729,11 @@ HDC GetDC(HWND hwnd)
 HDC GetWindowDC(HWND hwnd)
 {
     AfxWidget* w = widgetOf(hwnd);
+    if (auto tw = w ? nullptr : threadWindowOf(hwnd))
+    {
+        tw->ensureBack();
+        return AfxCreateDeviceDC(&tw->back);
+    }
     if (!w)
         return hwnd ? nullptr : CreateCompatibleDC(nullptr);
     w->ensureBack();
@@ -1597,6 +1745,12 @@ int ReleaseDC(HWND hwnd, HDC hdc)
     if (!hdc)
         return 0;
     DeleteDC(hdc);
+    if (auto tw = threadWindowOf(hwnd))
+    {
+        if (!tw->inPaint)
+            tw->publish(); // show what was drawn outside WM_PAINT
+        return 1;
+    }
     if (AfxWidget* w = widgetOf(hwnd))
         onOwner(hwnd,
                 [&]

@@ -9,10 +9,13 @@
 #include <QRegion>
 #include <QWidget>
 
+#include <atomic>
 #include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
 
 class CWnd;
-#include <string>
 
 namespace afxwin
 {
@@ -70,6 +73,57 @@ protected:
 private:
     void drawEdges();
 };
+
+// A window made on a thread other than the UI thread (a user-interface thread with a message loop
+// of its own). No Qt widget may be touched off the UI thread, so such a window has no AfxWidget:
+// its owner thread keeps its state, gets a posted WM_PAINT when it is invalidated and paints into
+// its back buffer, so it keeps painting while the UI thread is busy. Each finished paint is
+// published as `shown`; a plain view widget on the UI thread, made and brought up to date by
+// queued calls, shows that picture. Mouse and keys are not carried to such a window.
+struct ThreadWindow
+{
+    HWND hwnd = nullptr;
+    const ClassInfo* cls = nullptr;
+    // Owner thread only.
+    QImage back;
+    QRegion update;
+    bool erase = false;
+    bool paintPosted = false;
+    bool inPaint = false;
+    HFONT font = nullptr;
+    // Shared with other threads, under `lock`.
+    std::mutex lock;
+    std::string text;
+    QRect geometry;
+    bool visible = false;
+    bool topmost = false;
+    bool gone = false;
+    QImage shown;
+    std::atomic<bool> syncPosted{false};
+    // UI thread only.
+    QWidget* view = nullptr;
+
+    QRect clientRect();
+    // Owner thread: sizes the back buffer to the window; what is new is due for painting.
+    void ensureBack();
+    // Owner thread: invalidates and posts one WM_PAINT for what is due.
+    void invalidate(const QRegion& region, bool eraseIt);
+    // Owner thread: shows what the back buffer holds now.
+    void publish();
+    // Any thread: asks the UI thread to bring the view in line with the state.
+    void postSync();
+};
+
+// The state of a window of another thread, or null.
+std::shared_ptr<ThreadWindow> threadWindowOf(HWND hwnd);
+// Makes the state of a window created off the UI thread (from WM_NCCREATE).
+void attachThreadWindow(HWND hwnd, const CREATESTRUCT* cs);
+// Forgets a window of another thread that is going away (WM_NCDESTROY); its view goes.
+void detachThreadWindow(HWND hwnd);
+// Moves, sizes and stacks a window of another thread (on its owner thread).
+void setThreadWindowPos(ThreadWindow& tw, HWND after, int x, int y, int cx, int cy, UINT flags);
+// Shows or hides a window of another thread (on its owner thread); TRUE if it was visible.
+BOOL showThreadWindow(ThreadWindow& tw, int cmd);
 
 // The widget of a window, or null (a window without one, a stale handle).
 AfxWidget* widgetOf(HWND hwnd);

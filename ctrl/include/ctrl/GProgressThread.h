@@ -1,6 +1,11 @@
 // CGProgressThread: the user-interface thread of a CGProgress window. It makes the window, then
 // runs its message loop; the owner's range, position and text changes arrive as thread message
 // WM_CTRL_GPROGRESS. The thread ends with its window.
+//
+// The window belongs to this thread: its messages and its painting run here, into the window's
+// back buffer, so it goes on painting while the owner's thread (often the UI thread) is busy. The
+// UI thread only puts the finished picture on the screen when it gets to it (the UI layer's
+// windows of other threads), and no Qt widget is touched from here.
 #pragma once
 
 #include "ctrl/GProgressWnd.h"

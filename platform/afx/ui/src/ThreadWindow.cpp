@@ -55,10 +55,12 @@ void syncView(const std::shared_ptr<ThreadWindow>& tw)
 {
     tw->syncPosted = false;
     QRect geometry;
+    QString title;
     bool visible, topmost, gone;
     {
         std::lock_guard<std::mutex> guard(tw->lock);
         geometry = tw->geometry;
+        title = QString::fromUtf8(tw->text.c_str());
         visible = tw->visible;
         topmost = tw->topmost;
         gone = tw->gone;
@@ -73,8 +75,10 @@ void syncView(const std::shared_ptr<ThreadWindow>& tw)
     if (!v)
     {
         v = tw->view = new ThreadWindowView(tw);
-        v->setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
+        v->setWindowFlags(tw->flags);
     }
+    if (v->windowTitle() != title)
+        v->setWindowTitle(title);
     if (bool(v->windowFlags() & Qt::WindowStaysOnTopHint) != topmost)
         v->setWindowFlag(Qt::WindowStaysOnTopHint, topmost);
     if (v->geometry() != geometry)
@@ -165,6 +169,11 @@ void attachThreadWindow(HWND hwnd, const CREATESTRUCT* cs)
     tw->cls = classOf(cs->lpszClass);
     tw->text = cs->lpszName ? cs->lpszName : "";
     tw->topmost = (cs->dwExStyle & WS_EX_TOPMOST) != 0;
+    tw->flags = Qt::Window;
+    if ((cs->style & WS_POPUP) && !(cs->style & WS_CAPTION))
+        tw->flags |= Qt::FramelessWindowHint;
+    if (cs->dwExStyle & WS_EX_TOOLWINDOW)
+        tw->flags |= Qt::Tool;
     const int x = cs->x == CW_USEDEFAULT ? 0 : cs->x;
     const int y = cs->y == CW_USEDEFAULT ? 0 : cs->y;
     const int cx = cs->cx == CW_USEDEFAULT ? 640 : std::max(cs->cx, 0);

@@ -602,8 +602,11 @@ bool defaultUi(HWND hwnd, UINT msg, WPARAM w, LPARAM l, LRESULT* result)
             }
             else if (tw)
             {
-                std::lock_guard<std::mutex> guard(tw->lock);
-                tw->text = l ? reinterpret_cast<LPCSTR>(l) : "";
+                {
+                    std::lock_guard<std::mutex> guard(tw->lock);
+                    tw->text = l ? reinterpret_cast<LPCSTR>(l) : "";
+                }
+                tw->postSync();
             }
             *result = TRUE;
             return true;

@@ -79,11 +79,13 @@ private:
 // its owner thread keeps its state, gets a posted WM_PAINT when it is invalidated and paints into
 // its back buffer, so it keeps painting while the UI thread is busy. Each finished paint is
 // published as `shown`; a plain view widget on the UI thread, made and brought up to date by
-// queued calls, shows that picture. Mouse and keys are not carried to such a window.
+// queued calls, shows that picture. Such a window stands alone on the screen (a child is not
+// drawn into its parent's picture), and mouse and keys are not carried to it.
 struct ThreadWindow
 {
     HWND hwnd = nullptr;
     const ClassInfo* cls = nullptr;
+    Qt::WindowFlags flags; // of the view, from the window's styles
     // Owner thread only.
     QImage back;
     QRegion update;

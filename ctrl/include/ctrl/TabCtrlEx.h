@@ -11,9 +11,6 @@ class CPropertySheet;
 #ifndef PSM_GETTABCONTROL
 #define PSM_GETTABCONTROL (WM_USER + 116)
 #endif
-#ifndef ODT_TAB
-#define ODT_TAB 101
-#endif
 #ifndef PSN_KILLACTIVE
 #define PSN_KILLACTIVE (0U - 200U - 1U)
 #endif

@@ -23,6 +23,16 @@ HDC AfxCreatePrinterDC(std::unique_ptr<QPagedPaintDevice> device);
 // The image behind a bitmap handle (null for anything else). Drawing contexts that hold the
 // bitmap selected have finished their pending drawing when this returns.
 QImage* AfxBitmapImage(HBITMAP bitmap);
+// A bitmap holding a copy of the image; DeleteObject frees it.
+HBITMAP AfxCreateBitmap(const QImage& image);
+// An icon of the image (its alpha is the mask); DestroyIcon frees it. Null for a null image.
+HICON AfxCreateIcon(const QImage& image);
+// The picture of an icon (ARGB32), null for anything else.
+QImage AfxIconImage(HICON icon);
+// The colour as ARGB32, transparent where the mask (when given) is white.
+QImage AfxMaskedImage(const QImage& colour, const QImage* mask);
+// Blends the image onto the context at a logical point, within its clipping.
+BOOL AfxDrawImage(HDC hdc, int x, int y, const QImage& image);
 // The Qt font a font handle stands for, with the Windows face mapped to an installed one.
 QFont AfxQFont(HFONT font);
 QFont AfxQFontFromLog(const LOGFONTA& lf);

@@ -9,6 +9,8 @@
 #include "afx/GdiObject.h"
 #include "afx/Geometry.h"
 #include "afx/WinGdi.h"
+#include "afx/ImageList.h"
+#include "afx/Resource.h"
 #include "afx/WinUser.h"
 #include "afx/Wnd.h"
 #if __has_include("afx/Dialog.h")

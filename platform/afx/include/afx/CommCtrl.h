@@ -5,6 +5,7 @@
 #pragma once
 
 #include "afx/Controls.h"
+#include "afx/ImageList.h"
 #include "afx/Time.h"
 
 #define WC_TABCONTROL "SysTabControl32"
@@ -28,6 +29,8 @@
 #define TCIF_PARAM 0x0008
 #define TCIF_STATE 0x0010
 #define TCM_FIRST 0x1300
+#define TCM_GETIMAGELIST (TCM_FIRST + 2)
+#define TCM_SETIMAGELIST (TCM_FIRST + 3)
 #define TCM_GETITEMCOUNT (TCM_FIRST + 4)
 #define TCM_GETITEM (TCM_FIRST + 5)
 #define TCM_SETITEM (TCM_FIRST + 6)
@@ -198,6 +201,17 @@ public:
     void AdjustRect(BOOL bLarger, LPRECT lpRect)
     {
         SendMessage(TCM_ADJUSTRECT, WPARAM(bLarger), reinterpret_cast<LPARAM>(lpRect));
+    }
+    // The list stays the caller's; the previous one's object (or null) is returned.
+    CImageList* SetImageList(CImageList* pImageList)
+    {
+        return CImageList::FromHandle(reinterpret_cast<HIMAGELIST>(SendMessage(
+            TCM_SETIMAGELIST, 0,
+            reinterpret_cast<LPARAM>(pImageList ? pImageList->m_hImageList : nullptr))));
+    }
+    CImageList* GetImageList() const
+    {
+        return CImageList::FromHandle(reinterpret_cast<HIMAGELIST>(SendMessage(TCM_GETIMAGELIST)));
     }
     // Owner-drawn tabs (TCS_OWNERDRAWFIXED) are drawn here.
     virtual void DrawItem(LPDRAWITEMSTRUCT lpDrawItemStruct);

@@ -84,6 +84,7 @@
 #define CBS_DROPDOWN 0x0002L
 #define CBS_DROPDOWNLIST 0x0003L
 #define CBS_OWNERDRAWFIXED 0x0010L
+#define CBS_OWNERDRAWVARIABLE 0x0020L
 #define CBS_AUTOHSCROLL 0x0040L
 #define CBS_SORT 0x0100L
 #define CBS_HASSTRINGS 0x0200L
@@ -264,6 +265,21 @@ public:
     BOOL GetDroppedState() const { return BOOL(SendMessage(CB_GETDROPPEDSTATE)); }
     void ShowDropDown(BOOL bShowIt = TRUE) { SendMessage(CB_SHOWDROPDOWN, bShowIt); }
     BOOL LimitText(int nMaxChars) { return BOOL(SendMessage(CB_LIMITTEXT, WPARAM(nMaxChars))); }
+    // Index -1 is the selection field; the others are the list's items.
+    int SetItemHeight(int nIndex, UINT cyItemHeight)
+    {
+        return int(SendMessage(CB_SETITEMHEIGHT, WPARAM(nIndex), LPARAM(cyItemHeight)));
+    }
+    int GetItemHeight(int nIndex) const
+    {
+        return int(SendMessage(CB_GETITEMHEIGHT, WPARAM(nIndex)));
+    }
+
+    // Owner-drawn combo boxes (CBS_OWNERDRAWFIXED/VARIABLE) draw and measure their items here
+    // when the owner reflects WM_DRAWITEM and WM_MEASUREITEM back to them.
+    virtual void DrawItem(LPDRAWITEMSTRUCT lpDrawItemStruct);
+    virtual void MeasureItem(LPMEASUREITEMSTRUCT lpMeasureItemStruct);
+    BOOL OnChildNotify(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult) override;
 };
 
 class CListBox : public CWnd

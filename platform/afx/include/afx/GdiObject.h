@@ -2,6 +2,7 @@
 #pragma once
 
 #include "afx/Geometry.h"
+#include "afx/Resource.h"
 #include "afx/WinGdi.h"
 
 class CGdiObject
@@ -100,6 +101,8 @@ public:
         return Attach(::CreateBitmap(w, h, planes, bpp, bits));
     }
     BOOL CreateCompatibleBitmap(class CDC* dc, int w, int h);
+    // The bitmap resource of that identifier (see afx/Resource.h).
+    BOOL LoadBitmap(UINT nIDResource);
     int GetBitmap(BITMAP* bm) const { return GetObject(sizeof(BITMAP), bm); }
     CSize GetBitmapDimension() const
     {

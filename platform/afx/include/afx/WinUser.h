@@ -267,6 +267,7 @@ typedef struct tagMEASUREITEMSTRUCT
 #define ODT_COMBOBOX 3
 #define ODT_BUTTON 4
 #define ODT_STATIC 5
+#define ODT_TAB 101
 #define ODA_DRAWENTIRE 0x0001
 #define ODA_SELECT 0x0002
 #define ODA_FOCUS 0x0004
@@ -275,6 +276,7 @@ typedef struct tagMEASUREITEMSTRUCT
 #define ODS_DISABLED 0x0004
 #define ODS_CHECKED 0x0008
 #define ODS_FOCUS 0x0010
+#define ODS_COMBOBOXEDIT 0x1000
 
 // ---- classes ----
 // Keeps the whole class record (style, cursor, background) for the windows of the class.

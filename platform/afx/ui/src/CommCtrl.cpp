@@ -45,7 +45,20 @@ struct TabState
 {
     std::vector<TabItem> items;
     int cur = -1;
+    HIMAGELIST images = nullptr; // the caller's
 };
+
+constexpr int kTabImageGap = 3; // between a tab's image and its text
+
+// The size of a tab's image, none when it has no image or the list none of that index.
+SIZE tabImageSize(const TabState& st, const TabItem& it)
+{
+    int cx = 0, cy = 0;
+    if (it.image < 0 || it.image >= ImageList_GetImageCount(st.images) ||
+        !ImageList_GetIconSize(st.images, &cx, &cy))
+        return SIZE{0, 0};
+    return SIZE{cx, cy};
+}
 
 std::map<HWND, TabState>& tabStates()
 {
@@ -74,7 +87,9 @@ RECT tabRect(HWND hwnd, const TabState& st, int i)
         SIZE s{};
         const std::string& t = st.items[size_t(k)].text;
         ::GetTextExtentPoint32A(dc, t.c_str(), int(t.size()), &s);
-        const int w = fixed ? 80 : std::max(int(s.cx) + 12, 40);
+        const SIZE image = tabImageSize(st, st.items[size_t(k)]);
+        const int extra = image.cx ? image.cx + kTabImageGap : 0;
+        const int w = fixed ? 80 : std::max(int(s.cx) + extra + 12, 40);
         r = {x, 2, x + w, 2 + kTabHeight};
         x += w;
     }
@@ -115,7 +130,7 @@ void paintTabs(HWND hwnd, TabState& st)
         InflateRect(&inner, -2, -2);
         if (owner)
         {
-            DRAWITEMSTRUCT ds{101,
+            DRAWITEMSTRUCT ds{ODT_TAB,
                               UINT(::GetDlgCtrlID(hwnd)),
                               UINT(i),
                               ODA_DRAWENTIRE,
@@ -127,7 +142,22 @@ void paintTabs(HWND hwnd, TabState& st)
             ::SendMessage(::GetParent(hwnd), WM_DRAWITEM, ds.CtlID, reinterpret_cast<LPARAM>(&ds));
         }
         else
-            ::DrawTextA(dc, it.text.c_str(), -1, &inner, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
+        {
+            // The image leads the text; the two are centred together.
+            const SIZE image = tabImageSize(st, it);
+            SIZE text{};
+            ::GetTextExtentPoint32A(dc, it.text.c_str(), int(it.text.size()), &text);
+            const int width = text.cx + (image.cx ? image.cx + kTabImageGap : 0);
+            RECT rest = inner;
+            rest.left = std::max(inner.left, inner.left + (inner.right - inner.left - width) / 2);
+            if (image.cx)
+            {
+                ImageList_Draw(st.images, it.image, dc, rest.left,
+                               inner.top + (inner.bottom - inner.top - image.cy) / 2, ILD_NORMAL);
+                rest.left += image.cx + kTabImageGap;
+            }
+            ::DrawTextA(dc, it.text.c_str(), -1, &rest, DT_LEFT | DT_VCENTER | DT_SINGLELINE);
+        }
     }
     ::EndPaint(hwnd, &ps);
 }
@@ -146,6 +176,15 @@ LRESULT CALLBACK TabProc(HWND hwnd, UINT msg, WPARAM w, LPARAM l)
             return baseProc(hwnd, msg, w, l);
         case TCM_GETITEMCOUNT:
             return LRESULT(st.items.size());
+        case TCM_GETIMAGELIST:
+            return reinterpret_cast<LRESULT>(st.images);
+        case TCM_SETIMAGELIST:
+        {
+            HIMAGELIST old = st.images;
+            st.images = reinterpret_cast<HIMAGELIST>(l);
+            ::InvalidateRect(hwnd, nullptr, TRUE);
+            return reinterpret_cast<LRESULT>(old);
+        }
         case TCM_INSERTITEM:
         {
             const auto* in = reinterpret_cast<const TCITEM*>(l);

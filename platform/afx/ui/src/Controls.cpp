@@ -15,6 +15,8 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSignalBlocker>
+#include <QStyledItemDelegate>
+#include <QStylePainter>
 
 #include <cstring>
 #include <mutex>
@@ -520,6 +522,181 @@ LRESULT CALLBACK StaticProc(HWND hwnd, UINT msg, WPARAM w, LPARAM l)
 
 // ---- combo boxes ----
 
+bool ownerDrawn(DWORD style)
+{
+    return style & (CBS_OWNERDRAWFIXED | CBS_OWNERDRAWVARIABLE);
+}
+
+constexpr int kItemHeightRole = Qt::UserRole + 1; // variable items: their own height
+constexpr int kFieldInset = 3;                    // the selection field inside the box's frame
+
+// A combo box whose items and selection field its owner may draw (WM_DRAWITEM).
+class ComboWidget : public QComboBox
+{
+public:
+    explicit ComboWidget(HWND hwnd) : m_hwnd(hwnd) {}
+
+    HWND m_hwnd;
+    int m_fieldHeight = 0; // owner-drawn: the selection field (CB_SETITEMHEIGHT -1)
+    int m_itemHeight = 0;  // owner-drawn fixed: every list item
+
+    int itemHeight(int row) const
+    {
+        if (styleOf(m_hwnd) & CBS_OWNERDRAWVARIABLE)
+        {
+            const QVariant v = itemData(row, kItemHeightRole);
+            return v.isValid() ? v.toInt() : m_itemHeight;
+        }
+        return m_itemHeight;
+    }
+    ULONG_PTR data(int row) const
+    {
+        return row >= 0 && row < count() ? ULONG_PTR(itemData(row).toLongLong()) : 0;
+    }
+    // The selection field as the owner sees it: inside the frame, left of the arrow.
+    QRect fieldRect() const
+    {
+        QStyleOptionComboBox opt;
+        initStyleOption(&opt);
+        const QRect arrow =
+            style()->subControlRect(QStyle::CC_ComboBox, &opt, QStyle::SC_ComboBoxArrow, this);
+        QRect r = rect().adjusted(kFieldInset, kFieldInset, -kFieldInset, -kFieldInset);
+        if (arrow.isValid() && arrow.left() > r.left())
+            r.setRight(arrow.left() - 1);
+        return r;
+    }
+
+protected:
+    void paintEvent(QPaintEvent* e) override
+    {
+        if (!ownerDrawn(styleOf(m_hwnd)) || isEditable())
+        {
+            QComboBox::paintEvent(e);
+            return;
+        }
+        QStylePainter p(this);
+        QStyleOptionComboBox opt;
+        initStyleOption(&opt);
+        opt.currentText.clear();
+        opt.currentIcon = QIcon();
+        p.drawComplexControl(QStyle::CC_ComboBox, opt);
+        const QRect field = fieldRect();
+        if (field.isEmpty())
+            return;
+        QImage image(field.size(), QImage::Format_RGB32);
+        image.fill(AfxQColor(::GetSysColor(isEnabled() ? COLOR_WINDOW : COLOR_3DFACE)));
+        UINT state = ODS_COMBOBOXEDIT;
+        if (!isEnabled())
+            state |= ODS_DISABLED;
+        else if (hasFocus() && !(view() && view()->isVisible()))
+            state |= ODS_SELECTED | ODS_FOCUS;
+        const int cur = currentIndex();
+        ownerDrawItem(m_hwnd, ODT_COMBOBOX, cur, ODA_DRAWENTIRE, state, field, image,
+                      field.topLeft(), data(cur));
+        p.drawImage(field.topLeft(), image);
+    }
+
+    void focusInEvent(QFocusEvent* e) override
+    {
+        QComboBox::focusInEvent(e);
+        update();
+    }
+    void focusOutEvent(QFocusEvent* e) override
+    {
+        QComboBox::focusOutEvent(e);
+        update();
+    }
+};
+
+// Draws the items of an owner-drawn combo box's list through its owner.
+class OwnerItemDelegate : public QStyledItemDelegate
+{
+public:
+    explicit OwnerItemDelegate(ComboWidget* combo) : QStyledItemDelegate(combo), m_combo(combo) {}
+
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
+        return QSize(std::max(option.rect.width(), m_combo->width()),
+                     m_combo->itemHeight(index.row()));
+    }
+    void paint(QPainter* painter, const QStyleOptionViewItem& option,
+               const QModelIndex& index) const override
+    {
+        const QRect rc = option.rect;
+        if (rc.isEmpty())
+            return;
+        QImage image(rc.size(), QImage::Format_RGB32);
+        image.fill(AfxQColor(::GetSysColor(COLOR_WINDOW)));
+        UINT state = 0;
+        if (option.state & QStyle::State_Selected)
+            state |= ODS_SELECTED | ODS_FOCUS;
+        if (!(option.state & QStyle::State_Enabled))
+            state |= ODS_DISABLED;
+        ownerDrawItem(m_combo->m_hwnd, ODT_COMBOBOX, index.row(), ODA_DRAWENTIRE, state, rc, image,
+                      rc.topLeft(), m_combo->data(index.row()));
+        painter->drawImage(rc.topLeft(), image);
+    }
+
+    // The list lays its rows out again after heights changed.
+    void relayout()
+    {
+        for (int i = 0; i < m_combo->count(); ++i)
+            emit sizeHintChanged(m_combo->model()->index(i, 0));
+    }
+
+private:
+    ComboWidget* m_combo;
+};
+
+// Asks the owner for the height of an owner-drawn combo box's item (-1: the selection field).
+int measureItem(HWND hwnd, int item, ULONG_PTR data, int height)
+{
+    RECT rc{};
+    ::GetClientRect(hwnd, &rc);
+    MEASUREITEMSTRUCT mis{
+        ODT_COMBOBOX, UINT(::GetDlgCtrlID(hwnd)), UINT(item), UINT(rc.right), UINT(height), data};
+    if (HWND parent = ::GetParent(hwnd))
+        ::SendMessage(parent, WM_MEASUREITEM, mis.CtlID, reinterpret_cast<LPARAM>(&mis));
+    return int(std::min<UINT>(mis.itemHeight, 255));
+}
+
+// The closed box follows the selection field's height.
+void fitField(HWND hwnd, ComboWidget* c)
+{
+    AfxWidget* wd = widgetOf(hwnd);
+    if (!wd || wd->m_droppedHeight < 0)
+        return;
+    wd->m_closedHeight =
+        c->m_fieldHeight + 2 * kFieldInset + wd->m_edges.top() + wd->m_edges.bottom();
+    wd->resize(wd->width(), wd->m_closedHeight);
+    c->update();
+}
+
+void relayoutItems(ComboWidget* c)
+{
+    if (auto* d = dynamic_cast<OwnerItemDelegate*>(c->itemDelegate()))
+        d->relayout();
+}
+
+// Inserts an item; owner-drawn boxes without strings keep the value as the item's data.
+int insertComboItem(HWND hwnd, ComboWidget* c, int at, LPARAM l)
+{
+    const DWORD style = styleOf(hwnd);
+    const bool strings = !ownerDrawn(style) || (style & CBS_HASSTRINGS);
+    QSignalBlocker block(c);
+    const int keep = c->currentIndex();
+    c->insertItem(at, strings ? qtext(l) : QString());
+    if (!strings)
+        c->setItemData(at, QVariant::fromValue(qlonglong(l)));
+    c->setCurrentIndex(keep >= at && keep >= 0 ? keep + 1 : keep);
+    if (style & CBS_OWNERDRAWVARIABLE)
+    {
+        c->setItemData(at, measureItem(hwnd, at, c->data(at), c->m_itemHeight), kItemHeightRole);
+        relayoutItems(c);
+    }
+    return at;
+}
+
 int findItem(QComboBox* c, int after, const QString& s, bool exact)
 {
     const int n = c->count();
@@ -538,13 +715,13 @@ int findItem(QComboBox* c, int after, const QString& s, bool exact)
 
 LRESULT CALLBACK ComboProc(HWND hwnd, UINT msg, WPARAM w, LPARAM l)
 {
-    auto* c = contentOf<QComboBox>(hwnd);
+    auto* c = contentOf<ComboWidget>(hwnd);
     const DWORD style = styleOf(hwnd);
     switch (msg)
     {
         case WM_CREATE:
         {
-            c = new QComboBox;
+            c = new ComboWidget(hwnd);
             c->setEditable((style & 3) != CBS_DROPDOWNLIST);
             c->setInsertPolicy(QComboBox::NoInsert);
             c->setCurrentIndex(-1);
@@ -565,37 +742,38 @@ LRESULT CALLBACK ComboProc(HWND hwnd, UINT msg, WPARAM w, LPARAM l)
                 wd->m_droppedHeight = wd->height();
                 wd->resize(wd->width(), wd->m_closedHeight);
             }
+            if (ownerDrawn(style))
+            {
+                // The owner says how high the field and (fixed) the items are, once, now.
+                const int standard = c->fontMetrics().height() + 2;
+                c->setItemDelegate(new OwnerItemDelegate(c));
+                c->m_fieldHeight = measureItem(hwnd, -1, 0, standard);
+                c->m_itemHeight =
+                    (style & CBS_OWNERDRAWFIXED) ? measureItem(hwnd, 0, 0, standard) : standard;
+                fitField(hwnd, c);
+            }
             return 0;
         }
         case CB_ADDSTRING:
         {
             if (!c)
                 return CB_ERR;
-            const QString s = qtext(l);
             int at = c->count();
-            if (style & CBS_SORT)
+            // Items of an owner-drawn box without strings are values, not texts.
+            if ((style & CBS_SORT) && (!ownerDrawn(style) || (style & CBS_HASSTRINGS)))
             {
+                const QString s = qtext(l);
                 at = 0;
                 while (at < c->count() && c->itemText(at).compare(s, Qt::CaseInsensitive) <= 0)
                     ++at;
             }
-            QSignalBlocker block(c);
-            const int keep = c->currentIndex();
-            c->insertItem(at, s);
-            c->setCurrentIndex(keep >= at && keep >= 0 ? keep + 1 : keep);
-            return at;
+            return insertComboItem(hwnd, c, at, l);
         }
         case CB_INSERTSTRING:
-        {
             if (!c)
                 return CB_ERR;
-            int at = int(w) < 0 || int(w) > c->count() ? c->count() : int(w);
-            QSignalBlocker block(c);
-            const int keep = c->currentIndex();
-            c->insertItem(at, qtext(l));
-            c->setCurrentIndex(keep >= at && keep >= 0 ? keep + 1 : keep);
-            return at;
-        }
+            return insertComboItem(hwnd, c, int(w) < 0 || int(w) > c->count() ? c->count() : int(w),
+                                   l);
         case CB_DELETESTRING:
             if (!c || int(w) < 0 || int(w) >= c->count())
                 return CB_ERR;
@@ -661,6 +839,8 @@ LRESULT CALLBACK ComboProc(HWND hwnd, UINT msg, WPARAM w, LPARAM l)
             if (!c || int(w) < 0 || int(w) >= c->count())
                 return CB_ERR;
             c->setItemData(int(w), QVariant::fromValue(qlonglong(l)));
+            if (ownerDrawn(style))
+                c->update();
             return 0;
         case CB_GETDROPPEDCONTROLRECT:
         {
@@ -696,8 +876,39 @@ LRESULT CALLBACK ComboProc(HWND hwnd, UINT msg, WPARAM w, LPARAM l)
                 c->lineEdit()->setMaxLength(w ? int(w) : 32767);
             return TRUE;
         case CB_SETITEMHEIGHT:
+        {
+            if (!c || !ownerDrawn(style))
+                return c ? 0 : CB_ERR;
+            const int i = int(w);
+            if (int(l) <= 0 || int(l) > 255 || i < -1 ||
+                ((style & CBS_OWNERDRAWVARIABLE) && i >= c->count()))
+                return CB_ERR;
+            if (i == -1)
+            {
+                c->m_fieldHeight = int(l);
+                fitField(hwnd, c);
+                return 0;
+            }
+            if (style & CBS_OWNERDRAWVARIABLE)
+                c->setItemData(i, int(l), kItemHeightRole);
+            else if (style & CBS_OWNERDRAWFIXED)
+                c->m_itemHeight = int(l);
+            relayoutItems(c);
+            return 0;
+        }
         case CB_GETITEMHEIGHT:
-            return c ? c->fontMetrics().height() + 2 : CB_ERR;
+        {
+            if (!c)
+                return CB_ERR;
+            if (!ownerDrawn(style))
+                return c->fontMetrics().height() + 2;
+            const int i = int(w);
+            if (i == -1)
+                return c->m_fieldHeight;
+            if ((style & CBS_OWNERDRAWVARIABLE) && (i < 0 || i >= c->count()))
+                return CB_ERR;
+            return c->itemHeight(i);
+        }
         case WM_SETTEXT:
             baseProc(hwnd, msg, w, l);
             if (c && c->isEditable())
@@ -899,6 +1110,27 @@ LRESULT CALLBACK ListProc(HWND hwnd, UINT msg, WPARAM w, LPARAM l)
 
 } // namespace
 
+void afxwin::ownerDrawItem(HWND hwnd, UINT type, int itemID, UINT action, UINT state,
+                           const QRect& item, QImage& image, QPoint origin, ULONG_PTR data)
+{
+    HWND parent = ::GetParent(hwnd);
+    HDC dc = parent ? AfxCreateDeviceDC(&image) : nullptr;
+    if (!dc)
+        return;
+    ::SetViewportOrgEx(dc, -origin.x(), -origin.y(), nullptr);
+    ::IntersectClipRect(dc, item.left(), item.top(), item.right() + 1, item.bottom() + 1);
+    if (HFONT font = reinterpret_cast<HFONT>(::SendMessage(hwnd, WM_GETFONT, 0, 0)))
+        ::SelectObject(dc, font);
+    DRAWITEMSTRUCT ds{
+        type,         UINT(::GetDlgCtrlID(hwnd)),
+        UINT(itemID), action,
+        state,        hwnd,
+        dc,           RECT{item.left(), item.top(), item.right() + 1, item.bottom() + 1},
+        data};
+    ::SendMessage(parent, WM_DRAWITEM, ds.CtlID, reinterpret_cast<LPARAM>(&ds));
+    ::DeleteDC(dc);
+}
+
 void afxwin::registerStandardClasses()
 {
     static std::once_flag once;
@@ -965,6 +1197,23 @@ BOOL CStatic::Create(LPCTSTR lpszText, DWORD dwStyle, const RECT& rect, CWnd* pP
 BOOL CComboBox::Create(DWORD dwStyle, const RECT& rect, CWnd* pParentWnd, UINT nID)
 {
     return CWnd::CreateEx(0, "COMBOBOX", nullptr, dwStyle | WS_CHILD, rect, pParentWnd, nID);
+}
+
+void CComboBox::DrawItem(LPDRAWITEMSTRUCT) {}
+
+void CComboBox::MeasureItem(LPMEASUREITEMSTRUCT) {}
+
+BOOL CComboBox::OnChildNotify(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult)
+{
+    if (message == WM_DRAWITEM && lParam)
+        DrawItem(reinterpret_cast<LPDRAWITEMSTRUCT>(lParam));
+    else if (message == WM_MEASUREITEM && lParam)
+        MeasureItem(reinterpret_cast<LPMEASUREITEMSTRUCT>(lParam));
+    else
+        return CWnd::OnChildNotify(message, wParam, lParam, pResult);
+    if (pResult)
+        *pResult = TRUE;
+    return TRUE;
 }
 
 void CComboBox::GetLBText(int nIndex, CString& rString) const

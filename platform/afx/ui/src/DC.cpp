@@ -1,4 +1,5 @@
 #include "afx/DC.h"
+#include "afx/Resource.h"
 
 #include <cstring>
 #include <memory>
@@ -79,6 +80,12 @@ BOOL CFont::CreatePointFont(int pointSize, LPCSTR face, void*)
     if (face)
         std::strncpy(lf.lfFaceName, face, LF_FACESIZE - 1);
     return CreateFontIndirect(&lf);
+}
+
+BOOL CBitmap::LoadBitmap(UINT nIDResource)
+{
+    return Attach(::LoadBitmapA(AfxFindResourceHandle(MAKEINTRESOURCE(nIDResource), RT_BITMAP),
+                                MAKEINTRESOURCE(nIDResource)));
 }
 
 BOOL CBitmap::CreateCompatibleBitmap(CDC* dc, int w, int h)

@@ -996,8 +996,8 @@ BOOL DeleteObject(HGDIOBJ obj)
     if (reinterpret_cast<uintptr_t>(obj) <= 25)
         return obj != nullptr; // a system colour index stands for a stock brush
     GdiObj* o = lookup(obj);
-    if (!o)
-        return FALSE;
+    if (!o || o->type == kObjIcon)
+        return FALSE; // icons go with DestroyIcon
     if (o->stock)
         return TRUE;
     if (o->selected > 0)
@@ -1072,7 +1072,7 @@ DWORD GetObjectType(HGDIOBJ obj)
     if (lookupDC(static_cast<HDC>(obj)))
         return reinterpret_cast<GdiDC*>(obj)->memory ? OBJ_MEMDC : OBJ_DC;
     GdiObj* o = lookup(obj);
-    return o ? o->type : 0;
+    return o && o->type != kObjIcon ? o->type : 0;
 }
 
 UINT GetPaletteEntries(HPALETTE pal, UINT start, UINT count, LPPALETTEENTRY entries)
@@ -2313,4 +2313,168 @@ int AfxGdiObjectCount(DWORD type)
         if (t == type && (t == OBJ_DC || !static_cast<const GdiObj*>(p)->stock))
             ++n;
     return n;
+}
+
+// ======================= bitmaps from images, icons, DrawState =======================
+
+HBITMAP AfxCreateBitmap(const QImage& image)
+{
+    if (image.isNull() || !validSize(image.width(), image.height()))
+        return nullptr;
+    auto* b = new GdiBitmap;
+    b->image = image.convertToFormat(QImage::Format_RGB32);
+    if (b->image.isNull())
+    {
+        delete b;
+        return nullptr;
+    }
+    return reinterpret_cast<HBITMAP>(track(b));
+}
+
+HICON AfxCreateIcon(const QImage& image)
+{
+    if (image.isNull() || !validSize(image.width(), image.height()))
+        return nullptr;
+    auto* i = new GdiIcon;
+    i->image = image.convertToFormat(QImage::Format_ARGB32);
+    return reinterpret_cast<HICON>(track(i));
+}
+
+QImage AfxIconImage(HICON icon)
+{
+    auto* i = lookupAs<GdiIcon>(icon, kObjIcon);
+    return i ? i->image : QImage();
+}
+
+BOOL AfxDrawImage(HDC hdc, int x, int y, const QImage& image)
+{
+    GdiDC* dc = lookupDC(hdc);
+    if (!dc || image.isNull())
+        return FALSE;
+    QPainter* p = painterOf(dc);
+    if (!p)
+        return FALSE;
+    setMode(dc, p, QPainter::CompositionMode_SourceOver);
+    p->drawImage(toDevice(dc, x, y), image);
+    return TRUE;
+}
+
+// The colour where the mask is black; the mask's white pixels are transparent.
+QImage AfxMaskedImage(const QImage& colour, const QImage* mask)
+{
+    QImage out = colour.convertToFormat(QImage::Format_ARGB32);
+    if (!mask)
+        return out;
+    const QImage m = mask->convertToFormat(QImage::Format_RGB32);
+    for (int y = 0; y < out.height() && y < m.height(); ++y)
+    {
+        auto* d = reinterpret_cast<QRgb*>(out.scanLine(y));
+        const auto* s = reinterpret_cast<const QRgb*>(m.constScanLine(y));
+        for (int x = 0; x < out.width() && x < m.width(); ++x)
+            if ((s[x] & 0xFFFFFFu) == 0xFFFFFFu)
+                d[x] = 0;
+    }
+    return out;
+}
+
+HICON CreateIconIndirect(PICONINFO info)
+{
+    if (!info)
+        return nullptr;
+    const QImage* colour = AfxBitmapImage(info->hbmColor);
+    const QImage* mask = AfxBitmapImage(info->hbmMask);
+    if (!colour || !mask)
+        return nullptr;
+    return AfxCreateIcon(AfxMaskedImage(*colour, mask));
+}
+
+BOOL GetIconInfo(HICON icon, PICONINFO info)
+{
+    auto* i = lookupAs<GdiIcon>(icon, kObjIcon);
+    if (!i || !info)
+        return FALSE;
+    // As the system gives them: the colour black where transparent, the mask white there.
+    QImage colour(i->image.size(), QImage::Format_RGB32);
+    QImage mask(i->image.size(), QImage::Format_RGB32);
+    for (int y = 0; y < colour.height(); ++y)
+        for (int x = 0; x < colour.width(); ++x)
+        {
+            const QRgb px = i->image.pixel(x, y);
+            const bool clear = qAlpha(px) < 128;
+            colour.setPixel(x, y, clear ? qRgb(0, 0, 0) : (px | 0xFF000000u));
+            mask.setPixel(x, y, clear ? qRgb(255, 255, 255) : qRgb(0, 0, 0));
+        }
+    info->fIcon = TRUE;
+    info->xHotspot = DWORD(colour.width() / 2);
+    info->yHotspot = DWORD(colour.height() / 2);
+    info->hbmColor = AfxCreateBitmap(colour);
+    info->hbmMask = AfxCreateBitmap(mask);
+    return info->hbmColor && info->hbmMask;
+}
+
+BOOL DestroyIcon(HICON icon)
+{
+    auto* i = lookupAs<GdiIcon>(icon, kObjIcon);
+    if (!i)
+        return FALSE;
+    untrack(i);
+    delete i;
+    return TRUE;
+}
+
+BOOL DrawIconEx(HDC hdc, int x, int y, HICON icon, int cx, int cy, UINT, HBRUSH, UINT)
+{
+    auto* i = lookupAs<GdiIcon>(icon, kObjIcon);
+    if (!i)
+        return FALSE;
+    if ((cx && cx != i->image.width()) || (cy && cy != i->image.height()))
+        return AfxDrawImage(hdc, x, y,
+                            i->image.scaled(cx ? cx : i->image.width(), cy ? cy : i->image.height(),
+                                            Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
+    return AfxDrawImage(hdc, x, y, i->image);
+}
+
+BOOL DrawIcon(HDC hdc, int x, int y, HICON icon)
+{
+    return DrawIconEx(hdc, x, y, icon, 0, 0, 0, nullptr, DI_NORMAL);
+}
+
+BOOL DrawStateA(HDC hdc, HBRUSH, DRAWSTATEPROC, LPARAM data, WPARAM, int x, int y, int cx, int cy,
+                UINT flags)
+{
+    QImage image;
+    switch (flags & 0x000F)
+    {
+        case DST_ICON:
+            image = AfxIconImage(reinterpret_cast<HICON>(data));
+            break;
+        case DST_BITMAP:
+            if (const QImage* b = AfxBitmapImage(reinterpret_cast<HBITMAP>(data)))
+                image = b->convertToFormat(QImage::Format_ARGB32);
+            break;
+        default:
+            return FALSE; // text and callback drawing are not used by the program
+    }
+    if (image.isNull())
+        return FALSE;
+    if ((cx > 0 && cx < image.width()) || (cy > 0 && cy < image.height()))
+        image = image.copy(0, 0, cx > 0 ? cx : image.width(), cy > 0 ? cy : image.height());
+    if (!(flags & DSS_DISABLED))
+        return AfxDrawImage(hdc, x, y, image);
+    // Embossed: the shape in the highlight colour one pixel down and right, then in the shadow.
+    auto shape = [&](COLORREF c)
+    {
+        QImage s(image.size(), QImage::Format_ARGB32);
+        const QRgb fill = qRgb(GetRValue(c), GetGValue(c), GetBValue(c));
+        for (int j = 0; j < image.height(); ++j)
+        {
+            const auto* src = reinterpret_cast<const QRgb*>(image.constScanLine(j));
+            auto* d = reinterpret_cast<QRgb*>(s.scanLine(j));
+            for (int i = 0; i < image.width(); ++i)
+                d[i] = qAlpha(src[i]) >= 128 ? fill : 0;
+        }
+        return s;
+    };
+    return AfxDrawImage(hdc, x + 1, y + 1, shape(GetSysColor(COLOR_3DHILIGHT))) &&
+           AfxDrawImage(hdc, x, y, shape(GetSysColor(COLOR_3DSHADOW)));
 }

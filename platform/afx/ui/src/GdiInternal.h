@@ -77,6 +77,15 @@ struct GdiBitmap : GdiObj
     bool section = false;
 };
 
+// Icons are user objects in the system; they share the table so stale handles fail alike.
+constexpr DWORD kObjIcon = 0x100;
+
+struct GdiIcon : GdiObj
+{
+    GdiIcon() : GdiObj(kObjIcon) {}
+    QImage image; // ARGB32: the mask is the alpha channel
+};
+
 struct GdiRegion : GdiObj
 {
     GdiRegion() : GdiObj(OBJ_REGION) {}

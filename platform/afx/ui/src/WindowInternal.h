@@ -173,6 +173,11 @@ void installPump();
 // resource folder of the source tree.
 std::string resourcePath(const std::string& relative);
 
+// Has the owner of an owner-drawn control draw one item (WM_DRAWITEM) into `image`, whose pixel
+// (0, 0) is `origin` in the control's client coordinates; the drawing is clipped to `item`.
+void ownerDrawItem(HWND hwnd, UINT type, int itemID, UINT action, UINT state, const QRect& item,
+                   QImage& image, QPoint origin, ULONG_PTR data);
+
 // A private message carrying a call to the owner thread: lParam = std::function<void()>*.
 constexpr UINT WM_AFX_INVOKE = 0x0363;
 

@@ -259,6 +259,19 @@ BOOL CWnd::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult
             return TRUE;
         }
     }
+    if (message == WM_MEASUREITEM && lParam &&
+        reinterpret_cast<LPMEASUREITEMSTRUCT>(lParam)->CtlType != ODT_MENU)
+    {
+        // The message carries no window: the control is found by its identifier.
+        HWND item = ::GetDlgItem(m_hWnd, int(reinterpret_cast<LPMEASUREITEMSTRUCT>(lParam)->CtlID));
+        if (CWnd* child = item ? FromHandlePermanent(item) : nullptr;
+            child && child != this && child->OnChildNotify(message, wParam, lParam, &r))
+        {
+            if (pResult)
+                *pResult = r;
+            return TRUE;
+        }
+    }
     if ((message == WM_HSCROLL || message == WM_VSCROLL) && lParam)
     {
         // A scroll bar control may handle its own scrolling (reflection) before the parent.

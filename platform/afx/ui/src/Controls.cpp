@@ -1121,13 +1121,26 @@ void afxwin::ownerDrawItem(HWND hwnd, UINT type, int itemID, UINT action, UINT s
     ::IntersectClipRect(dc, item.left(), item.top(), item.right() + 1, item.bottom() + 1);
     if (HFONT font = reinterpret_cast<HFONT>(::SendMessage(hwnd, WM_GETFONT, 0, 0)))
         ::SelectObject(dc, font);
-    DRAWITEMSTRUCT ds{
-        type,         UINT(::GetDlgCtrlID(hwnd)),
-        UINT(itemID), action,
-        state,        hwnd,
-        dc,           RECT{item.left(), item.top(), item.right() + 1, item.bottom() + 1},
-        data};
+    const bool disabled = state & ODS_DISABLED;
+    ::SetTextColor(dc, ::GetSysColor(disabled ? COLOR_GRAYTEXT : COLOR_WINDOWTEXT));
+    ::SetBkColor(dc, ::GetSysColor(disabled ? COLOR_3DFACE : COLOR_WINDOW));
+    DRAWITEMSTRUCT ds{};
+    ds.CtlType = type;
+    ds.CtlID = UINT(::GetDlgCtrlID(hwnd));
+    ds.itemID = UINT(itemID);
+    ds.itemAction = action;
+    ds.itemState = state;
+    ds.hwndItem = hwnd;
+    ds.hDC = dc;
+    ds.rcItem = RECT{item.left(), item.top(), item.right() + 1, item.bottom() + 1};
+    ds.itemData = data;
     ::SendMessage(parent, WM_DRAWITEM, ds.CtlID, reinterpret_cast<LPARAM>(&ds));
+    if (action == ODA_DRAWENTIRE && (state & ODS_FOCUS))
+    {
+        // The focus is drawn on its own, as the system does.
+        ds.itemAction = ODA_FOCUS;
+        ::SendMessage(parent, WM_DRAWITEM, ds.CtlID, reinterpret_cast<LPARAM>(&ds));
+    }
     ::DeleteDC(dc);
 }
 

@@ -174,7 +174,8 @@ void installPump();
 std::string resourcePath(const std::string& relative);
 
 // Has the owner of an owner-drawn control draw one item (WM_DRAWITEM) into `image`, whose pixel
-// (0, 0) is `origin` in the control's client coordinates; the drawing is clipped to `item`.
+// (0, 0) is `origin` in the control's client coordinates; the drawing is clipped to `item`. A
+// focused item then gets its focus drawn by a second call (ODA_FOCUS).
 void ownerDrawItem(HWND hwnd, UINT type, int itemID, UINT action, UINT state, const QRect& item,
                    QImage& image, QPoint origin, ULONG_PTR data);
 

@@ -15,22 +15,21 @@ CTabCtrlEx::~CTabCtrlEx() = default;
 
 BOOL CTabCtrlEx::Install(CTabCtrl* pTabCtrl)
 {
-    if (!pTabCtrl || !pTabCtrl->m_hWnd)
-        return FALSE;
-    if (pTabCtrl != this && m_hWnd != pTabCtrl->m_hWnd && !SubclassWindow(pTabCtrl->m_hWnd))
-        return FALSE;
-    ::SetWindowLong(m_hWnd, GWL_STYLE, ::GetWindowLong(m_hWnd, GWL_STYLE) | TCS_OWNERDRAWFIXED);
-    return TRUE;
+    return pTabCtrl && InstallOn(pTabCtrl->m_hWnd);
 }
 
 BOOL CTabCtrlEx::Install(CPropertySheet* pSheet)
 {
-    if (!pSheet || !pSheet->m_hWnd)
+    return pSheet && pSheet->m_hWnd &&
+           InstallOn(
+               reinterpret_cast<HWND>(::SendMessage(pSheet->m_hWnd, PSM_GETTABCONTROL, 0, 0)));
+}
+
+BOOL CTabCtrlEx::InstallOn(HWND hwndTabs)
+{
+    if (!hwndTabs)
         return FALSE;
-    HWND tabs = reinterpret_cast<HWND>(::SendMessage(pSheet->m_hWnd, PSM_GETTABCONTROL, 0, 0));
-    if (!tabs)
-        return FALSE;
-    if (m_hWnd != tabs && !SubclassWindow(tabs))
+    if (m_hWnd != hwndTabs && !SubclassWindow(hwndTabs))
         return FALSE;
     ::SetWindowLong(m_hWnd, GWL_STYLE, ::GetWindowLong(m_hWnd, GWL_STYLE) | TCS_OWNERDRAWFIXED);
     return TRUE;
@@ -106,6 +105,40 @@ BOOL CTabCtrlEx::SendKillActive(int page)
     m_nmhdr.code = PSN_KILLACTIVE;
     return ::SendMessage(pPage->m_hWnd, WM_NOTIFY, m_nmhdr.idFrom,
                          reinterpret_cast<LPARAM>(&m_nmhdr)) == 0;
+}
+
+int CTabCtrlEx::SetImageOf(int index, int image)
+{
+    if (image < 0)
+        return -1;
+    TCITEM item{};
+    item.mask = TCIF_IMAGE;
+    item.iImage = image;
+    return SetItem(index, &item) ? image : -1;
+}
+
+int CTabCtrlEx::SetItemImage(int index, int bitmapId, int maskId)
+{
+    HIMAGELIST images = reinterpret_cast<HIMAGELIST>(SendMessage(TCM_GETIMAGELIST));
+    if (index < 0 || index >= GetItemCount() || !images)
+        return -1;
+    if (maskId == -1)
+        maskId = bitmapId;
+    CBitmap bitmap, mask;
+    if (!bitmap.Attach(::LoadBitmap(AfxFindResourceHandle(MAKEINTRESOURCE(bitmapId), RT_BITMAP),
+                                    MAKEINTRESOURCE(bitmapId))) ||
+        !mask.Attach(::LoadBitmap(AfxFindResourceHandle(MAKEINTRESOURCE(maskId), RT_BITMAP),
+                                  MAKEINTRESOURCE(maskId))))
+        return -1;
+    return SetImageOf(index, ImageList_Add(images, bitmap, mask));
+}
+
+int CTabCtrlEx::SetItemImage(int index, HICON hIcon)
+{
+    HIMAGELIST images = reinterpret_cast<HIMAGELIST>(SendMessage(TCM_GETIMAGELIST));
+    if (index < 0 || index >= GetItemCount() || !images)
+        return -1;
+    return SetImageOf(index, ImageList_ReplaceIcon(images, -1, hIcon));
 }
 
 void CTabCtrlEx::SetCurrentTab(int index)
@@ -194,7 +227,25 @@ void CTabCtrlEx::DrawItem(LPDRAWITEMSTRUCT lpDrawItemStruct)
     }
     const int oldMode = pDC->SetBkMode(TRANSPARENT);
     const COLORREF oldColour = pDC->GetTextColor();
-    if (IsItemEnabled(index))
+    const bool enabled = IsItemEnabled(index) != 0;
+    HIMAGELIST images = reinterpret_cast<HIMAGELIST>(SendMessage(TCM_GETIMAGELIST));
+    IMAGEINFO info{};
+    if (item.iImage >= 0 && images && ImageList_GetImageInfo(images, item.iImage, &info))
+    {
+        const int x = textRc.left;
+        const int y = textRc.top + (selected ? 3 : 0);
+        if (enabled)
+            ImageList_Draw(images, item.iImage, pDC->m_hDC, x, y, ILD_NORMAL);
+        else if (HICON icon = ImageList_GetIcon(images, item.iImage, ILD_NORMAL))
+        {
+            // Greyed: the picture's shape embossed in the shadow colours.
+            ::DrawState(pDC->m_hDC, nullptr, nullptr, reinterpret_cast<LPARAM>(icon), 0, x, y, 0, 0,
+                        DST_ICON | DSS_DISABLED);
+            ::DestroyIcon(icon);
+        }
+        textRc.left += info.rcImage.right - info.rcImage.left + 2;
+    }
+    if (enabled)
     {
         pDC->SetTextColor(GetSysColor(COLOR_BTNTEXT));
         pDC->DrawText(text, &textRc, DT_SINGLELINE | DT_VCENTER);

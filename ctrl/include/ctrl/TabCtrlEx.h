@@ -8,13 +8,6 @@
 
 class CPropertySheet;
 
-#ifndef PSM_GETTABCONTROL
-#define PSM_GETTABCONTROL (WM_USER + 116)
-#endif
-#ifndef PSN_KILLACTIVE
-#define PSN_KILLACTIVE (0U - 200U - 1U)
-#endif
-
 class CTabCtrlEx : public CTabCtrl
 {
 public:
@@ -33,6 +26,11 @@ public:
     void SetCurrentTab(int index);
     // TRUE when the page (the active one for -1) may be left; TRUE outside a property sheet.
     BOOL SendKillActive(int page);
+    // Gives a tab a picture from the tab control's image list: a bitmap resource with its mask
+    // (-1: the bitmap is its own mask, white being transparent), or an icon. The image's index,
+    // or -1 for a tab out of range, no image list, a bitmap that cannot be loaded or a failed add.
+    int SetItemImage(int index, int bitmapId, int maskId = -1);
+    int SetItemImage(int index, HICON hIcon);
 
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
     void DrawItem(LPDRAWITEMSTRUCT lpDrawItemStruct) override;
@@ -40,6 +38,10 @@ public:
 protected:
     void OnSelchanging(NMHDR* pNMHDR, LRESULT* pResult);
     void OnDestroy() { Default(); }
+    // Subclasses the tab control window unless it is this object's already.
+    BOOL InstallOn(HWND hwndTabs);
+    // Sets the tab's image once it is in the list.
+    int SetImageOf(int index, int image);
     DECLARE_MESSAGE_MAP()
 
 private:

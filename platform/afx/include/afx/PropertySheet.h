@@ -13,6 +13,11 @@ class CPropertySheet;
 #define PSBTN_APPLYNOW 3
 #define ID_APPLY_NOW 0x3021
 #define PSM_CHANGED (WM_USER + 104)
+// The sheet's tab control (a "SysTabControl32" window with no object of its own).
+#define PSM_GETTABCONTROL (WM_USER + 116)
+#define PSN_FIRST (0U - 200U)
+// Sent to the active page before another is shown: the answer is nonzero to stay.
+#define PSN_KILLACTIVE (PSN_FIRST - 1)
 
 class CPropertyPage : public CDialog
 {
@@ -29,6 +34,7 @@ public:
     virtual void OnReset();
     void OnOK() override;
     void OnCancel() override;
+    BOOL OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* pResult) override;
     void SetModified(BOOL bChanged = TRUE);
     void CancelToClose();
 
@@ -69,13 +75,19 @@ public:
 
     CWnd* m_pParentWnd = nullptr;
 
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+
 protected:
     BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
+    // The tab control's changes: the active page may refuse to be left, then the page follows.
+    BOOL OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* pResult) override;
     void PostNcDestroy() override;
 
 private:
     BOOL CreateSheet(CWnd* pParentWnd, DWORD dwStyle, DWORD dwExStyle, bool withButtons);
-    BOOL ShowPage(int nPage);
+    // Shows the page, asking the active one first when askLeave is set.
+    BOOL ShowPage(int nPage, bool askLeave = true);
+    void SelectTab(int nPage);
     CString m_strCaption;
     std::vector<CPropertyPage*> m_pages;
     int m_nActive = -1;
@@ -84,6 +96,6 @@ private:
     bool m_bEnded = false;
     int m_nResult = IDCANCEL;
     void* m_pLoop = nullptr;
-    void* m_pTabs = nullptr; // the tab row
+    HWND m_hTabs = nullptr; // the tab row
     CButton m_ok, m_cancel, m_apply;
 };

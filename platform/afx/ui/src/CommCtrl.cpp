@@ -305,6 +305,12 @@ LRESULT CALLBACK TabProc(HWND hwnd, UINT msg, WPARAM w, LPARAM l)
             notify(hwnd, NM_CLICK);
             return 0;
         }
+        case WM_NOTIFY:
+        {
+            // Notices sent to the tab control go on to its parent.
+            HWND parent = ::GetParent(hwnd);
+            return parent ? ::SendMessage(parent, WM_NOTIFY, w, l) : 0;
+        }
         case WM_ERASEBKGND:
             return 1;
         case WM_PAINT:

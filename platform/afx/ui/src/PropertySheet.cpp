@@ -6,14 +6,20 @@
 #include "afx/AfxQt.h"
 
 #include <QEventLoop>
-#include <QSignalBlocker>
-#include <QTabBar>
 
 #include <algorithm>
 
 namespace
 {
 constexpr int kTabHeight = 24;
+constexpr UINT kTabControlId = 0x3020;
+
+// The page's caption as its tab shows it.
+const char* captionOf(const CPropertyPage* page)
+{
+    const AFX_DLGTEMPLATE* t = AfxFindDialogTemplate(page->m_nIDTemplate);
+    return t && t->lpszCaption ? t->lpszCaption : "";
+}
 constexpr int kMargin = 7;
 constexpr int kButtonWidth = 75;
 constexpr int kButtonHeight = 23;
@@ -55,6 +61,18 @@ void CPropertyPage::OnOK() {}
 
 void CPropertyPage::OnCancel() {}
 
+BOOL CPropertyPage::OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* pResult)
+{
+    auto* hdr = reinterpret_cast<NMHDR*>(lParam);
+    if (hdr && hdr->code == PSN_KILLACTIVE)
+    {
+        if (pResult)
+            *pResult = OnKillActive() ? FALSE : TRUE;
+        return TRUE;
+    }
+    return CDialog::OnNotify(wParam, lParam, pResult);
+}
+
 void CPropertyPage::SetModified(BOOL bChanged)
 {
     if (m_pSheet && m_pSheet->m_hWnd)
@@ -86,10 +104,13 @@ void CPropertySheet::AddPage(CPropertyPage* pPage)
         return;
     pPage->m_pSheet = this;
     m_pages.push_back(pPage);
-    if (auto* tabs = static_cast<QTabBar*>(m_pTabs))
+    if (m_hTabs)
     {
-        const AFX_DLGTEMPLATE* t = AfxFindDialogTemplate(pPage->m_nIDTemplate);
-        tabs->addTab(QString::fromUtf8(t && t->lpszCaption ? t->lpszCaption : ""));
+        TCITEM item{};
+        item.mask = TCIF_TEXT;
+        item.pszText = const_cast<char*>(captionOf(pPage));
+        ::SendMessage(m_hTabs, TCM_INSERTITEM, WPARAM(m_pages.size() - 1),
+                      reinterpret_cast<LPARAM>(&item));
     }
 }
 
@@ -101,8 +122,8 @@ void CPropertySheet::RemovePage(CPropertyPage* pPage)
     if (pPage->m_hWnd)
         pPage->DestroyWindow();
     m_pages.erase(m_pages.begin() + i);
-    if (auto* tabs = static_cast<QTabBar*>(m_pTabs))
-        tabs->removeTab(i);
+    if (m_hTabs)
+        ::SendMessage(m_hTabs, TCM_DELETEITEM, WPARAM(i), 0);
     if (m_nActive == i)
     {
         m_nActive = -1;
@@ -141,7 +162,13 @@ BOOL CPropertySheet::SetActivePage(int nPage)
     return ShowPage(nPage);
 }
 
-BOOL CPropertySheet::ShowPage(int nPage)
+void CPropertySheet::SelectTab(int nPage)
+{
+    if (m_hTabs && nPage >= 0 && int(::SendMessage(m_hTabs, TCM_GETCURSEL, 0, 0)) != nPage)
+        ::SendMessage(m_hTabs, TCM_SETCURSEL, WPARAM(nPage), 0);
+}
+
+BOOL CPropertySheet::ShowPage(int nPage, bool askLeave)
 {
     CPropertyPage* next = GetPage(nPage);
     if (!next)
@@ -150,13 +177,9 @@ BOOL CPropertySheet::ShowPage(int nPage)
         return TRUE;
     if (CPropertyPage* cur = GetActivePage())
     {
-        if (!cur->OnKillActive())
+        if (askLeave && !cur->OnKillActive())
         {
-            if (auto* tabs = static_cast<QTabBar*>(m_pTabs))
-            {
-                QSignalBlocker block(tabs);
-                tabs->setCurrentIndex(m_nActive);
-            }
+            SelectTab(m_nActive);
             return FALSE;
         }
         cur->ShowWindow(SW_HIDE);
@@ -175,11 +198,7 @@ BOOL CPropertySheet::ShowPage(int nPage)
                            SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
     }
     m_nActive = nPage;
-    if (auto* tabs = static_cast<QTabBar*>(m_pTabs))
-    {
-        QSignalBlocker block(tabs);
-        tabs->setCurrentIndex(nPage);
-    }
+    SelectTab(nPage);
     next->OnSetActive();
     next->ShowWindow(SW_SHOW);
     return TRUE;
@@ -212,18 +231,23 @@ BOOL CPropertySheet::CreateSheet(CWnd* pParentWnd, DWORD dwStyle, DWORD dwExStyl
                         m_strCaption, dwStyle & ~WS_VISIBLE, 0, 0, width, height,
                         pParentWnd ? pParentWnd->m_hWnd : nullptr, nullptr))
         return FALSE;
-    auto* host = afxwin::widgetOf(m_hWnd);
-    auto* tabs = new QTabBar(host);
-    tabs->setDrawBase(true);
-    tabs->setGeometry(kMargin, 2, width - 2 * kMargin, kTabHeight);
-    for (CPropertyPage* p : m_pages)
+    // The tab control lies under the pages, its row of tabs above them.
+    m_hTabs = ::CreateWindowEx(0, WC_TABCONTROL, nullptr,
+                               WS_CHILD | WS_VISIBLE | WS_TABSTOP | WS_CLIPSIBLINGS, kMargin - 4, 2,
+                               width - 2 * kMargin + 8, kTabHeight + h + kMargin, m_hWnd,
+                               reinterpret_cast<HMENU>(UINT_PTR(kTabControlId)), nullptr, nullptr);
+    if (!m_hTabs)
     {
-        const AFX_DLGTEMPLATE* t = AfxFindDialogTemplate(p->m_nIDTemplate);
-        tabs->addTab(QString::fromUtf8(t && t->lpszCaption ? t->lpszCaption : ""));
+        DestroyWindow();
+        return FALSE;
     }
-    tabs->show();
-    m_pTabs = tabs;
-    QObject::connect(tabs, &QTabBar::currentChanged, [this](int i) { ShowPage(i); });
+    for (size_t i = 0; i < m_pages.size(); ++i)
+    {
+        TCITEM item{};
+        item.mask = TCIF_TEXT;
+        item.pszText = const_cast<char*>(captionOf(m_pages[i]));
+        ::SendMessage(m_hTabs, TCM_INSERTITEM, WPARAM(i), reinterpret_cast<LPARAM>(&item));
+    }
     if (withButtons)
     {
         const int y = height - kMargin - kButtonHeight;
@@ -311,9 +335,40 @@ BOOL CPropertySheet::OnCommand(WPARAM wParam, LPARAM lParam)
     return CWnd::OnCommand(wParam, lParam);
 }
 
+LRESULT CPropertySheet::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (message == PSM_GETTABCONTROL)
+        return reinterpret_cast<LRESULT>(m_hTabs);
+    return CWnd::WindowProc(message, wParam, lParam);
+}
+
+BOOL CPropertySheet::OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* pResult)
+{
+    // An object that took over the tab control answers first (reflection).
+    if (CWnd::OnNotify(wParam, lParam, pResult))
+        return TRUE;
+    auto* hdr = reinterpret_cast<NMHDR*>(lParam);
+    if (!m_hTabs || hdr->hwndFrom != m_hTabs)
+        return FALSE;
+    if (hdr->code == TCN_SELCHANGING)
+    {
+        CPropertyPage* cur = GetActivePage();
+        if (pResult)
+            *pResult = cur && !cur->OnKillActive() ? TRUE : FALSE;
+        return TRUE;
+    }
+    if (hdr->code == TCN_SELCHANGE)
+    {
+        // The page was asked when the change began.
+        ShowPage(int(::SendMessage(m_hTabs, TCM_GETCURSEL, 0, 0)), false);
+        return TRUE;
+    }
+    return FALSE;
+}
+
 void CPropertySheet::PostNcDestroy()
 {
-    m_pTabs = nullptr; // went with the window
+    m_hTabs = nullptr; // went with the window
     m_nActive = -1;
 }
 
@@ -344,7 +399,7 @@ INT_PTR CPropertySheet::DoModal()
         if (p->m_hWnd)
             p->DestroyWindow();
     DestroyWindow();
-    m_pTabs = nullptr;
+    m_hTabs = nullptr;
     m_nActive = -1;
     m_bModal = false;
     return m_nResult;

@@ -8,6 +8,7 @@
 #include <QEventLoop>
 #include <QTimer>
 
+#include <atomic>
 #include <string>
 #include <vector>
 
@@ -318,7 +319,7 @@ TEST(Window, WindowsFromOtherThreadsAreReachedThroughTheirOwner)
     ASSERT_TRUE(
         w.CreateEx(0, AfxRegisterWndClass(0), "x", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr));
     LRESULT answer = 0;
-    bool done = false;
+    std::atomic<bool> done = false;
     std::thread t(
         [&]
         {
@@ -326,7 +327,7 @@ TEST(Window, WindowsFromOtherThreadsAreReachedThroughTheirOwner)
             ::SetWindowTextA(w.m_hWnd, "from a worker");
             done = true;
         });
-    EXPECT_TRUE(pumpUntil([&] { return done; }));
+    EXPECT_TRUE(pumpUntil([&] { return done.load(); }));
     t.join();
     EXPECT_EQ(answer, 42);
     CString title;

@@ -285,6 +285,7 @@ int main(int argc, char** argv)
     };
     double liveCpu = 0;
     double plainCpu = 0;
+    double pacedCpu = 0;
     int result = 0;
     for (const LiveCase& c : cases)
     {
@@ -328,14 +329,18 @@ int main(int argc, char** argv)
         printf("%s_plain_cpu_s_per_frame: %.6f\n", name, plain.CpuPerFrame());
         printf("%s_yuy2_cpu_s_per_frame: %.6f\n", name, converted.CpuPerFrame());
         printf("%s_paced_yuy2_cpu_s_per_frame: %.6f\n", name, paced.CpuPerFrame());
+        // Against the paced decode: what the links, sessions, queue and hand-overs add.
+        printf("%s_paced_ratio: %.3f\n", name, live.CpuPerFrame() / paced.CpuPerFrame());
         printf("%s_ratio: %.3f\n", name, live.CpuPerFrame() / plain.CpuPerFrame());
         liveCpu += live.CpuPerFrame();
         plainCpu += plain.CpuPerFrame();
+        pacedCpu += paced.CpuPerFrame();
     }
     std::filesystem::remove_all(home);
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
     printf("peak_rss_kb: %ld\n", usage.ru_maxrss);
+    printf("paced_ratio: %.3f\n", pacedCpu > 0 ? liveCpu / pacedCpu : 0);
     printf("ratio: %.3f\n", plainCpu > 0 ? liveCpu / plainCpu : 0);
     return result;
 }

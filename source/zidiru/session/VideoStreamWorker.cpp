@@ -55,6 +55,14 @@ BOOL CVideoStreamWorker::StartRelay(int nMode, CSiteLink* pLink, CFrameQueue* pQ
     if (!m_hExit)
         m_hExit = CreateEvent(nullptr, TRUE, FALSE, nullptr);
     ResetEvent(m_hExit);
+    if (!StartThread())
+        return FALSE;
+    SetQThreadPriority(PRIORITY_HIGH);
+    return TRUE;
+}
+
+BOOL CVideoStreamWorker::StartThread()
+{
     // Cleared before the thread exists, so a Stop that comes before the run is not lost.
     m_bExit = FALSE;
     ResetEvent(m_hEnded);
@@ -64,7 +72,6 @@ BOOL CVideoStreamWorker::StartRelay(int nMode, CSiteLink* pLink, CFrameQueue* pQ
         SetEvent(m_hEnded);
         return FALSE;
     }
-    SetQThreadPriority(PRIORITY_HIGH);
     return TRUE;
 }
 
@@ -276,15 +283,7 @@ BOOL CVideoStreamWorker::StartSender(int nMode, HANDLE hExit, CNowScreenControll
     for (HANDLE& h : m_ahCameraEvents)
         h = CreateEvent(nullptr, FALSE, FALSE, nullptr);
     m_bNotSending = 1;
-    m_bExit = FALSE;
-    ResetEvent(m_hEnded);
-    if (!CreateQThread(nullptr, 0))
-    {
-        m_bExit = TRUE;
-        SetEvent(m_hEnded);
-        return FALSE;
-    }
-    return TRUE;
+    return StartThread();
 }
 
 void CVideoStreamWorker::RunSender()

@@ -84,6 +84,8 @@ protected:
     DWORD Run() override;
 
 private:
+    // Starts the worker's thread; FALSE (and ended) when it cannot be made.
+    BOOL StartThread();
     void RunSender();
     // Sends the pictures of the requested cameras while sending; returns on a stop or the exit.
     void SendPictures();

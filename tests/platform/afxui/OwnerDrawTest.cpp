@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QImage>
+#include <QListWidget>
 #include <QWidget>
 
 #include <vector>
@@ -154,6 +155,16 @@ TEST_F(OwnerDraw, ComboAsksItsOwnerToMeasureAndDrawFieldAndList)
     for (const auto& ds : owner.drawn)
         listItem |= !(ds.itemState & ODS_COMBOBOXEDIT) && ds.itemID == 1;
     EXPECT_TRUE(listItem);
+    // The selected row is drawn whole without its focus, then its focus on its own.
+    std::vector<DRAWITEMSTRUCT> selected;
+    for (const auto& ds : owner.drawn)
+        if (ds.itemID == 2)
+            selected.push_back(ds);
+    ASSERT_EQ(selected.size(), 2u);
+    EXPECT_EQ(selected[0].itemAction, UINT(ODA_DRAWENTIRE));
+    EXPECT_EQ(selected[0].itemState, UINT(ODS_SELECTED));
+    EXPECT_EQ(selected[1].itemAction, UINT(ODA_FOCUS));
+    EXPECT_EQ(selected[1].itemState, UINT(ODS_SELECTED | ODS_FOCUS));
     qt->hidePopup();
     ::DestroyWindow(combo);
 }
@@ -197,6 +208,124 @@ TEST_F(OwnerDraw, ComboWithoutStringsKeepsTheValueAsItemData)
     EXPECT_EQ(::SendMessage(combo, CB_GETITEMDATA, 0, 0), 0x50);
     EXPECT_EQ(::SendMessage(combo, CB_GETITEMDATA, 1, 0), 0x10);
     ::DestroyWindow(combo);
+}
+
+// A button object that draws itself (reflection); the owner sees nothing.
+class SelfDrawnButton : public CButton
+{
+public:
+    std::vector<DRAWITEMSTRUCT> drawn;
+    void DrawItem(LPDRAWITEMSTRUCT ds) override
+    {
+        drawn.push_back(*ds);
+        CDC::FromHandle(ds->hDC)->FillSolidRect(
+            &ds->rcItem, (ds->itemState & ODS_SELECTED) ? kItemColours[1] : kItemColours[0]);
+    }
+};
+
+TEST_F(OwnerDraw, ButtonsAreDrawnByTheirOwnerOrThemselvesInTheirState)
+{
+    HWND plain =
+        ::CreateWindowEx(0, "BUTTON", "Go", WS_CHILD | WS_VISIBLE | BS_OWNERDRAW, 10, 10, 60, 24,
+                         owner.m_hWnd, reinterpret_cast<HMENU>(43), nullptr, nullptr);
+    ASSERT_TRUE(plain);
+    QImage shot = AfxGrabWindow(plain);
+    ASSERT_FALSE(owner.drawn.empty());
+    DRAWITEMSTRUCT ds = owner.drawn.back();
+    EXPECT_EQ(ds.CtlType, UINT(ODT_BUTTON));
+    EXPECT_EQ(ds.CtlID, 43u);
+    EXPECT_EQ(ds.itemID, 0u);
+    EXPECT_EQ(ds.itemState, 0u);
+    EXPECT_EQ(ds.rcItem.right, 60);
+    EXPECT_EQ(ds.rcItem.bottom, 24);
+    EXPECT_EQ(shot.pixel(30, 12), Rgb(kItemColours[0]));
+    ::SendMessage(plain, BM_SETSTATE, TRUE, 0);
+    AfxGrabWindow(plain);
+    EXPECT_TRUE(owner.drawn.back().itemState & ODS_SELECTED);
+    ::SendMessage(plain, BM_SETSTATE, FALSE, 0);
+    ::EnableWindow(plain, FALSE);
+    AfxGrabWindow(plain);
+    EXPECT_EQ(owner.drawn.back().itemState, UINT(ODS_DISABLED));
+    ::DestroyWindow(plain);
+
+    owner.drawn.clear();
+    SelfDrawnButton button;
+    ASSERT_TRUE(
+        button.Create("Self", WS_VISIBLE | BS_OWNERDRAW, CRect(10, 40, 70, 64), &owner, 44));
+    button.SetState(TRUE);
+    shot = AfxGrabWindow(button.m_hWnd);
+    EXPECT_TRUE(owner.drawn.empty());
+    ASSERT_FALSE(button.drawn.empty());
+    EXPECT_EQ(shot.pixel(30, 12), Rgb(kItemColours[1]));
+}
+
+// A list box object that measures (variable heights) and draws its own items.
+class SelfDrawnList : public CListBox
+{
+public:
+    std::vector<DRAWITEMSTRUCT> drawn;
+    void MeasureItem(LPMEASUREITEMSTRUCT mis) override
+    {
+        mis->itemHeight = 10 + 5 * UINT(mis->itemData);
+    }
+    void DrawItem(LPDRAWITEMSTRUCT ds) override
+    {
+        drawn.push_back(*ds);
+        PaintItem(*ds);
+    }
+};
+
+TEST_F(OwnerDraw, ListBoxItemsAreMeasuredAndDrawnByTheirOwner)
+{
+    HWND list = ::CreateWindowEx(
+        0, "LISTBOX", nullptr, WS_CHILD | WS_VISIBLE | LBS_OWNERDRAWFIXED | LBS_HASSTRINGS, 10, 10,
+        150, 120, owner.m_hWnd, reinterpret_cast<HMENU>(45), nullptr, nullptr);
+    ASSERT_TRUE(list);
+    ASSERT_EQ(owner.measured.size(), 1u);
+    EXPECT_EQ(owner.measured[0].CtlType, UINT(ODT_LISTBOX));
+    EXPECT_EQ(::SendMessage(list, LB_GETITEMHEIGHT, 0, 0), 18);
+    for (const char* s : {"red", "green", "blue"})
+        ::SendMessage(list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(s));
+    ::SendMessage(list, LB_SETCURSEL, 1, 0);
+    EXPECT_EQ(::SendMessage(list, LB_SETITEMHEIGHT, 0, 22), 0);
+    EXPECT_EQ(::SendMessage(list, LB_GETITEMHEIGHT, 2, 0), 22);
+
+    auto* view = AfxWidgetOf(list)->findChild<QListWidget*>();
+    ASSERT_TRUE(view);
+    owner.drawn.clear();
+    const QImage rows = view->viewport()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    for (int i = 0; i < 3; ++i)
+    {
+        const QRect row = view->visualItemRect(view->item(i));
+        EXPECT_EQ(row.height(), 22) << i;
+        EXPECT_EQ(rows.pixel(row.left() + 3, row.center().y()), Rgb(kItemColours[i])) << i;
+    }
+    bool selected = false;
+    for (const auto& ds : owner.drawn)
+    {
+        EXPECT_EQ(ds.CtlType, UINT(ODT_LISTBOX));
+        EXPECT_EQ(ds.itemState & ODS_SELECTED, ds.itemID == 1 ? UINT(ODS_SELECTED) : 0u);
+        selected |= ds.itemID == 1;
+    }
+    EXPECT_TRUE(selected);
+    ::DestroyWindow(list);
+
+    // Variable heights come from the object itself; without strings the value is the data.
+    owner.measured.clear();
+    SelfDrawnList self;
+    ASSERT_TRUE(
+        self.Create(WS_VISIBLE | LBS_OWNERDRAWVARIABLE, CRect(10, 10, 160, 130), &owner, 46));
+    for (LPARAM v : {1, 2, 4})
+        self.SendMessage(LB_ADDSTRING, 0, v);
+    EXPECT_TRUE(owner.measured.empty());
+    EXPECT_EQ(self.GetItemData(2), 4u);
+    EXPECT_EQ(self.GetItemHeight(0), 15);
+    EXPECT_EQ(self.GetItemHeight(2), 30);
+    EXPECT_EQ(self.GetItemHeight(3), LB_ERR);
+    owner.drawn.clear();
+    AfxGrabWindow(self.m_hWnd);
+    EXPECT_TRUE(owner.drawn.empty());
+    EXPECT_FALSE(self.drawn.empty());
 }
 
 } // namespace

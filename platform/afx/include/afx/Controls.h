@@ -117,6 +117,8 @@
 #define LBS_NOTIFY 0x0001L
 #define LBS_SORT 0x0002L
 #define LBS_MULTIPLESEL 0x0008L
+#define LBS_OWNERDRAWFIXED 0x0010L
+#define LBS_OWNERDRAWVARIABLE 0x0020L
 #define LBS_HASSTRINGS 0x0040L
 #define LBS_NOINTEGRALHEIGHT 0x0100L
 #define LBS_EXTENDEDSEL 0x0800L
@@ -141,6 +143,8 @@
 #define LB_SETTOPINDEX 0x0197
 #define LB_GETITEMDATA 0x0199
 #define LB_SETITEMDATA 0x019A
+#define LB_SETITEMHEIGHT 0x01A0
+#define LB_GETITEMHEIGHT 0x01A1
 #define LB_FINDSTRINGEXACT 0x01A2
 
 // Dialog codes (WM_GETDLGCODE)
@@ -170,6 +174,11 @@ public:
     {
         SendMessage(BM_SETSTYLE, nStyle, bRedraw);
     }
+
+    // Owner-drawn buttons (BS_OWNERDRAW) draw themselves here when the owner reflects
+    // WM_DRAWITEM back to them.
+    virtual void DrawItem(LPDRAWITEMSTRUCT lpDrawItemStruct);
+    BOOL OnChildNotify(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult) override;
 };
 
 class CEdit : public CWnd
@@ -343,4 +352,18 @@ public:
     }
     int GetTopIndex() const { return int(SendMessage(LB_GETTOPINDEX)); }
     int SetTopIndex(int nIndex) { return int(SendMessage(LB_SETTOPINDEX, WPARAM(nIndex))); }
+    int SetItemHeight(int nIndex, UINT cyItemHeight)
+    {
+        return int(SendMessage(LB_SETITEMHEIGHT, WPARAM(nIndex), LPARAM(cyItemHeight)));
+    }
+    int GetItemHeight(int nIndex) const
+    {
+        return int(SendMessage(LB_GETITEMHEIGHT, WPARAM(nIndex)));
+    }
+
+    // Owner-drawn list boxes (LBS_OWNERDRAWFIXED/VARIABLE) draw and measure their items here
+    // when the owner reflects WM_DRAWITEM and WM_MEASUREITEM back to them.
+    virtual void DrawItem(LPDRAWITEMSTRUCT lpDrawItemStruct);
+    virtual void MeasureItem(LPMEASUREITEMSTRUCT lpMeasureItemStruct);
+    BOOL OnChildNotify(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult) override;
 };

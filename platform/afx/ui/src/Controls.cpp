@@ -122,6 +122,35 @@ void uncheckGroup(HWND hwnd)
     }
 }
 
+// A push button its owner draws (BS_OWNERDRAW): pressed, focused and disabled as it stands.
+class OwnerButton : public QPushButton
+{
+public:
+    explicit OwnerButton(HWND hwnd) : m_hwnd(hwnd) {}
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        const QRect rc = rect();
+        if (rc.isEmpty())
+            return;
+        QImage image(rc.size(), QImage::Format_RGB32);
+        image.fill(AfxQColor(::GetSysColor(COLOR_3DFACE)));
+        UINT state = 0;
+        if (isDown())
+            state |= ODS_SELECTED;
+        if (hasFocus())
+            state |= ODS_FOCUS;
+        if (!isEnabled())
+            state |= ODS_DISABLED;
+        ownerDrawItem(m_hwnd, ODT_BUTTON, 0, ODA_DRAWENTIRE, state, rc, image, QPoint(), 0);
+        QPainter(this).drawImage(0, 0, image);
+    }
+
+private:
+    HWND m_hwnd;
+};
+
 LRESULT CALLBACK ButtonProc(HWND hwnd, UINT msg, WPARAM w, LPARAM l)
 {
     switch (msg)
@@ -151,6 +180,8 @@ LRESULT CALLBACK ButtonProc(HWND hwnd, UINT msg, WPARAM w, LPARAM l)
                 r->setAutoExclusive(false);
                 b = r;
             }
+            else if (type == BS_OWNERDRAW)
+                b = new OwnerButton(hwnd);
             else
             {
                 auto* p = new QPushButton(text);
@@ -530,17 +561,31 @@ bool ownerDrawn(DWORD style)
 constexpr int kItemHeightRole = Qt::UserRole + 1; // variable items: their own height
 constexpr int kFieldInset = 3;                    // the selection field inside the box's frame
 
+// A list of items its owner draws: what the item delegate asks of it.
+class OwnerItems
+{
+public:
+    virtual ~OwnerItems() = default;
+    virtual HWND window() const = 0;
+    virtual UINT ownerType() const = 0;
+    virtual int itemHeight(int row) const = 0;
+    virtual ULONG_PTR data(int row) const = 0;
+};
+
 // A combo box whose items and selection field its owner may draw (WM_DRAWITEM).
-class ComboWidget : public QComboBox
+class ComboWidget : public QComboBox, public OwnerItems
 {
 public:
     explicit ComboWidget(HWND hwnd) : m_hwnd(hwnd) {}
+
+    HWND window() const override { return m_hwnd; }
+    UINT ownerType() const override { return ODT_COMBOBOX; }
 
     HWND m_hwnd;
     int m_fieldHeight = 0; // owner-drawn: the selection field (CB_SETITEMHEIGHT -1)
     int m_itemHeight = 0;  // owner-drawn fixed: every list item
 
-    int itemHeight(int row) const
+    int itemHeight(int row) const override
     {
         if (styleOf(m_hwnd) & CBS_OWNERDRAWVARIABLE)
         {
@@ -549,7 +594,7 @@ public:
         }
         return m_itemHeight;
     }
-    ULONG_PTR data(int row) const
+    ULONG_PTR data(int row) const override
     {
         return row >= 0 && row < count() ? ULONG_PTR(itemData(row).toLongLong()) : 0;
     }
@@ -608,16 +653,19 @@ protected:
     }
 };
 
-// Draws the items of an owner-drawn combo box's list through its owner.
+// Draws the items of an owner-drawn list (a combo box's or a list box's) through its owner.
 class OwnerItemDelegate : public QStyledItemDelegate
 {
 public:
-    explicit OwnerItemDelegate(ComboWidget* combo) : QStyledItemDelegate(combo), m_combo(combo) {}
+    OwnerItemDelegate(OwnerItems* items, QWidget* view)
+        : QStyledItemDelegate(view), m_items(items), m_view(view)
+    {
+    }
 
     QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override
     {
-        return QSize(std::max(option.rect.width(), m_combo->width()),
-                     m_combo->itemHeight(index.row()));
+        return QSize(std::max(option.rect.width(), m_view->width()),
+                     m_items->itemHeight(index.row()));
     }
     void paint(QPainter* painter, const QStyleOptionViewItem& option,
                const QModelIndex& index) const override
@@ -629,32 +677,37 @@ public:
         image.fill(AfxQColor(::GetSysColor(COLOR_WINDOW)));
         UINT state = 0;
         if (option.state & QStyle::State_Selected)
-            state |= ODS_SELECTED | ODS_FOCUS;
+            state |= ODS_SELECTED;
+        // A combo box's list shows its focus on the selected item.
+        if ((option.state & QStyle::State_HasFocus) ||
+            (m_items->ownerType() == ODT_COMBOBOX && (option.state & QStyle::State_Selected)))
+            state |= ODS_FOCUS;
         if (!(option.state & QStyle::State_Enabled))
             state |= ODS_DISABLED;
-        ownerDrawItem(m_combo->m_hwnd, ODT_COMBOBOX, index.row(), ODA_DRAWENTIRE, state, rc, image,
-                      rc.topLeft(), m_combo->data(index.row()));
+        ownerDrawItem(m_items->window(), m_items->ownerType(), index.row(), ODA_DRAWENTIRE, state,
+                      rc, image, rc.topLeft(), m_items->data(index.row()));
         painter->drawImage(rc.topLeft(), image);
     }
 
     // The list lays its rows out again after heights changed.
-    void relayout()
+    void relayout(QAbstractItemModel* model)
     {
-        for (int i = 0; i < m_combo->count(); ++i)
-            emit sizeHintChanged(m_combo->model()->index(i, 0));
+        for (int i = 0; i < model->rowCount(); ++i)
+            emit sizeHintChanged(model->index(i, 0));
     }
 
 private:
-    ComboWidget* m_combo;
+    OwnerItems* m_items;
+    QWidget* m_view;
 };
 
-// Asks the owner for the height of an owner-drawn combo box's item (-1: the selection field).
-int measureItem(HWND hwnd, int item, ULONG_PTR data, int height)
+// Asks the owner for the height of an owner-drawn item (-1: a combo box's selection field).
+int measureItem(HWND hwnd, UINT type, int item, ULONG_PTR data, int height)
 {
     RECT rc{};
     ::GetClientRect(hwnd, &rc);
     MEASUREITEMSTRUCT mis{
-        ODT_COMBOBOX, UINT(::GetDlgCtrlID(hwnd)), UINT(item), UINT(rc.right), UINT(height), data};
+        type, UINT(::GetDlgCtrlID(hwnd)), UINT(item), UINT(rc.right), UINT(height), data};
     if (HWND parent = ::GetParent(hwnd))
         ::SendMessage(parent, WM_MEASUREITEM, mis.CtlID, reinterpret_cast<LPARAM>(&mis));
     return int(std::min<UINT>(mis.itemHeight, 255));
@@ -672,10 +725,13 @@ void fitField(HWND hwnd, ComboWidget* c)
     c->update();
 }
 
-void relayoutItems(ComboWidget* c)
+void relayoutItems(QAbstractItemView* view)
 {
-    if (auto* d = dynamic_cast<OwnerItemDelegate*>(c->itemDelegate()))
-        d->relayout();
+    if (auto* d = dynamic_cast<OwnerItemDelegate*>(view->itemDelegate()))
+    {
+        d->relayout(view->model());
+        view->doItemsLayout(); // now, so that a paint before the next event loop turn sees it
+    }
 }
 
 // Inserts an item; owner-drawn boxes without strings keep the value as the item's data.
@@ -691,8 +747,9 @@ int insertComboItem(HWND hwnd, ComboWidget* c, int at, LPARAM l)
     c->setCurrentIndex(keep >= at && keep >= 0 ? keep + 1 : keep);
     if (style & CBS_OWNERDRAWVARIABLE)
     {
-        c->setItemData(at, measureItem(hwnd, at, c->data(at), c->m_itemHeight), kItemHeightRole);
-        relayoutItems(c);
+        c->setItemData(at, measureItem(hwnd, ODT_COMBOBOX, at, c->data(at), c->m_itemHeight),
+                       kItemHeightRole);
+        relayoutItems(c->view());
     }
     return at;
 }
@@ -746,10 +803,11 @@ LRESULT CALLBACK ComboProc(HWND hwnd, UINT msg, WPARAM w, LPARAM l)
             {
                 // The owner says how high the field and (fixed) the items are, once, now.
                 const int standard = c->fontMetrics().height() + 2;
-                c->setItemDelegate(new OwnerItemDelegate(c));
-                c->m_fieldHeight = measureItem(hwnd, -1, 0, standard);
-                c->m_itemHeight =
-                    (style & CBS_OWNERDRAWFIXED) ? measureItem(hwnd, 0, 0, standard) : standard;
+                c->setItemDelegate(new OwnerItemDelegate(c, c));
+                c->m_fieldHeight = measureItem(hwnd, ODT_COMBOBOX, -1, 0, standard);
+                c->m_itemHeight = (style & CBS_OWNERDRAWFIXED)
+                                      ? measureItem(hwnd, ODT_COMBOBOX, 0, 0, standard)
+                                      : standard;
                 fitField(hwnd, c);
             }
             return 0;
@@ -893,7 +951,7 @@ LRESULT CALLBACK ComboProc(HWND hwnd, UINT msg, WPARAM w, LPARAM l)
                 c->setItemData(i, int(l), kItemHeightRole);
             else if (style & CBS_OWNERDRAWFIXED)
                 c->m_itemHeight = int(l);
-            relayoutItems(c);
+            relayoutItems(c->view());
             return 0;
         }
         case CB_GETITEMHEIGHT:
@@ -942,10 +1000,36 @@ LRESULT CALLBACK ComboProc(HWND hwnd, UINT msg, WPARAM w, LPARAM l)
 
 // ---- list boxes ----
 
-class ListWidget : public QListWidget
+bool ownerDrawnList(DWORD style)
+{
+    return style & (LBS_OWNERDRAWFIXED | LBS_OWNERDRAWVARIABLE);
+}
+
+class ListWidget : public QListWidget, public OwnerItems
 {
 public:
+    explicit ListWidget(HWND hwnd) : m_hwnd(hwnd) {}
+
+    HWND m_hwnd;
     bool m_programmatic = false;
+    int m_itemHeight = 0; // owner-drawn: every item (fixed) or the one a new item starts with
+
+    HWND window() const override { return m_hwnd; }
+    UINT ownerType() const override { return ODT_LISTBOX; }
+    int itemHeight(int row) const override
+    {
+        if ((styleOf(m_hwnd) & LBS_OWNERDRAWVARIABLE) && row >= 0 && row < count())
+        {
+            const QVariant v = item(row)->data(kItemHeightRole);
+            return v.isValid() ? v.toInt() : m_itemHeight;
+        }
+        return m_itemHeight;
+    }
+    ULONG_PTR data(int row) const override
+    {
+        return row >= 0 && row < count() ? ULONG_PTR(item(row)->data(Qt::UserRole).toLongLong())
+                                         : 0;
+    }
 };
 
 int findListItem(QListWidget* c, int after, const QString& s, bool exact)
@@ -976,7 +1060,7 @@ LRESULT CALLBACK ListProc(HWND hwnd, UINT msg, WPARAM w, LPARAM l)
     {
         case WM_CREATE:
         {
-            c = new ListWidget;
+            c = new ListWidget(hwnd);
             c->setFrameShape(QFrame::NoFrame);
             c->setSelectionMode((style & LBS_EXTENDEDSEL)   ? QAbstractItemView::ExtendedSelection
                                 : (style & LBS_MULTIPLESEL) ? QAbstractItemView::MultiSelection
@@ -994,6 +1078,15 @@ LRESULT CALLBACK ListProc(HWND hwnd, UINT msg, WPARAM w, LPARAM l)
                                      notifyParent(hwnd, LBN_DBLCLK);
                              });
             adopt(hwnd, c);
+            if (ownerDrawnList(style))
+            {
+                // Fixed items are measured once, now; variable ones as they come.
+                const int standard = c->fontMetrics().height() + 2;
+                c->setItemDelegate(new OwnerItemDelegate(c, c));
+                c->m_itemHeight = (style & LBS_OWNERDRAWFIXED)
+                                      ? measureItem(hwnd, ODT_LISTBOX, 0, 0, standard)
+                                      : standard;
+            }
             return 0;
         }
         case LB_ADDSTRING:
@@ -1001,19 +1094,56 @@ LRESULT CALLBACK ListProc(HWND hwnd, UINT msg, WPARAM w, LPARAM l)
         {
             if (!c)
                 return LB_ERR;
-            const QString s = qtext(l);
+            // Items of an owner-drawn list without strings are values, not texts.
+            const bool strings = !ownerDrawnList(style) || (style & LBS_HASSTRINGS);
+            const QString s = strings ? qtext(l) : QString();
             int at = c->count();
             if (msg == LB_INSERTSTRING)
                 at = int(w) < 0 || int(w) > c->count() ? c->count() : int(w);
-            else if (style & LBS_SORT)
+            else if ((style & LBS_SORT) && strings)
             {
                 at = 0;
                 while (at < c->count() && c->item(at)->text().compare(s, Qt::CaseInsensitive) <= 0)
                     ++at;
             }
-            quiet([&] { c->insertItem(at, s); });
+            quiet(
+                [&]
+                {
+                    c->insertItem(at, s);
+                    if (!strings)
+                        c->item(at)->setData(Qt::UserRole, QVariant::fromValue(qlonglong(l)));
+                });
+            if (style & LBS_OWNERDRAWVARIABLE)
+            {
+                c->item(at)->setData(kItemHeightRole, measureItem(hwnd, ODT_LISTBOX, at,
+                                                                  c->data(at), c->m_itemHeight));
+                relayoutItems(c);
+            }
             return at;
         }
+        case LB_SETITEMHEIGHT:
+        {
+            if (!c || !ownerDrawnList(style))
+                return c ? 0 : LB_ERR;
+            const int i = int(w);
+            if (int(l) <= 0 || int(l) > 255 ||
+                ((style & LBS_OWNERDRAWVARIABLE) && (i < 0 || i >= c->count())))
+                return LB_ERR;
+            if (style & LBS_OWNERDRAWVARIABLE)
+                c->item(i)->setData(kItemHeightRole, int(l));
+            else
+                c->m_itemHeight = int(l);
+            relayoutItems(c);
+            return 0;
+        }
+        case LB_GETITEMHEIGHT:
+            if (!c)
+                return LB_ERR;
+            if (!ownerDrawnList(style))
+                return c->fontMetrics().height() + 2;
+            if ((style & LBS_OWNERDRAWVARIABLE) && (int(w) < 0 || int(w) >= c->count()))
+                return LB_ERR;
+            return c->itemHeight(int(w));
         case LB_DELETESTRING:
             if (!c || int(w) < 0 || int(w) >= c->count())
                 return LB_ERR;
@@ -1134,11 +1264,15 @@ void afxwin::ownerDrawItem(HWND hwnd, UINT type, int itemID, UINT action, UINT s
     ds.hDC = dc;
     ds.rcItem = RECT{item.left(), item.top(), item.right() + 1, item.bottom() + 1};
     ds.itemData = data;
+    // The focus is drawn on its own, as the system does: the item first without it.
+    const bool focus = action == ODA_DRAWENTIRE && (state & ODS_FOCUS);
+    if (focus)
+        ds.itemState &= ~UINT(ODS_FOCUS);
     ::SendMessage(parent, WM_DRAWITEM, ds.CtlID, reinterpret_cast<LPARAM>(&ds));
-    if (action == ODA_DRAWENTIRE && (state & ODS_FOCUS))
+    if (focus)
     {
-        // The focus is drawn on its own, as the system does.
         ds.itemAction = ODA_FOCUS;
+        ds.itemState = state;
         ::SendMessage(parent, WM_DRAWITEM, ds.CtlID, reinterpret_cast<LPARAM>(&ds));
     }
     ::DeleteDC(dc);
@@ -1212,6 +1346,18 @@ BOOL CComboBox::Create(DWORD dwStyle, const RECT& rect, CWnd* pParentWnd, UINT n
     return CWnd::CreateEx(0, "COMBOBOX", nullptr, dwStyle | WS_CHILD, rect, pParentWnd, nID);
 }
 
+void CButton::DrawItem(LPDRAWITEMSTRUCT) {}
+
+BOOL CButton::OnChildNotify(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult)
+{
+    if (message != WM_DRAWITEM || !lParam)
+        return CWnd::OnChildNotify(message, wParam, lParam, pResult);
+    DrawItem(reinterpret_cast<LPDRAWITEMSTRUCT>(lParam));
+    if (pResult)
+        *pResult = TRUE;
+    return TRUE;
+}
+
 void CComboBox::DrawItem(LPDRAWITEMSTRUCT) {}
 
 void CComboBox::MeasureItem(LPMEASUREITEMSTRUCT) {}
@@ -1245,6 +1391,23 @@ void CComboBox::GetLBText(int nIndex, CString& rString) const
 BOOL CListBox::Create(DWORD dwStyle, const RECT& rect, CWnd* pParentWnd, UINT nID)
 {
     return CWnd::CreateEx(0, "LISTBOX", nullptr, dwStyle | WS_CHILD, rect, pParentWnd, nID);
+}
+
+void CListBox::DrawItem(LPDRAWITEMSTRUCT) {}
+
+void CListBox::MeasureItem(LPMEASUREITEMSTRUCT) {}
+
+BOOL CListBox::OnChildNotify(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult)
+{
+    if (message == WM_DRAWITEM && lParam)
+        DrawItem(reinterpret_cast<LPDRAWITEMSTRUCT>(lParam));
+    else if (message == WM_MEASUREITEM && lParam)
+        MeasureItem(reinterpret_cast<LPMEASUREITEMSTRUCT>(lParam));
+    else
+        return CWnd::OnChildNotify(message, wParam, lParam, pResult);
+    if (pResult)
+        *pResult = TRUE;
+    return TRUE;
 }
 
 void CListBox::GetText(int nIndex, CString& rString) const

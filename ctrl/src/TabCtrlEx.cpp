@@ -229,8 +229,9 @@ void CTabCtrlEx::DrawItem(LPDRAWITEMSTRUCT lpDrawItemStruct)
     const COLORREF oldColour = pDC->GetTextColor();
     const bool enabled = IsItemEnabled(index) != 0;
     HIMAGELIST images = reinterpret_cast<HIMAGELIST>(SendMessage(TCM_GETIMAGELIST));
-    IMAGEINFO info{};
-    if (item.iImage >= 0 && images && ImageList_GetImageInfo(images, item.iImage, &info))
+    int cx = 0, cy = 0;
+    if (item.iImage >= 0 && item.iImage < ImageList_GetImageCount(images) &&
+        ImageList_GetIconSize(images, &cx, &cy))
     {
         const int x = textRc.left;
         const int y = textRc.top + (selected ? 3 : 0);
@@ -243,7 +244,7 @@ void CTabCtrlEx::DrawItem(LPDRAWITEMSTRUCT lpDrawItemStruct)
                         DST_ICON | DSS_DISABLED);
             ::DestroyIcon(icon);
         }
-        textRc.left += info.rcImage.right - info.rcImage.left + 2;
+        textRc.left += cx + 2;
     }
     if (enabled)
     {

@@ -133,6 +133,17 @@ TEST(ImageList, AddsStripsWithMasksDrawsAndMakesIcons)
     EXPECT_FALSE(ImageList_Destroy(plain));
     EXPECT_EQ(ImageList_Create(0, 16, ILC_COLOR32, 1, 1), nullptr);
 
+    // Too many wide images for one bitmap: no image information, and no attempt at one.
+    HIMAGELIST wide = ImageList_Create(1024, 1, ILC_COLOR32, 32, 1);
+    QImage row(1024, 1, QImage::Format_ARGB32);
+    row.fill(Qt::red);
+    HICON rowIcon = AfxCreateIcon(row);
+    for (int k = 0; k < 32; ++k)
+        ASSERT_EQ(ImageList_ReplaceIcon(wide, -1, rowIcon), k);
+    EXPECT_FALSE(ImageList_GetImageInfo(wide, 0, &ii));
+    DestroyIcon(rowIcon);
+    ImageList_Destroy(wide);
+
     DeleteObject(narrow);
     DeleteObject(colours);
     DeleteObject(mask);

@@ -38,6 +38,7 @@ int ImageList_ReplaceIcon(HIMAGELIST himl, int i, HICON icon);
 BOOL ImageList_Draw(HIMAGELIST himl, int i, HDC hdc, int x, int y, UINT style);
 // A new icon of image i, freed with DestroyIcon.
 HICON ImageList_GetIcon(HIMAGELIST himl, int i, UINT flags);
+// FALSE too when the images side by side would be wider than a bitmap can be (32767).
 BOOL ImageList_GetImageInfo(HIMAGELIST himl, int i, IMAGEINFO* info);
 
 class CDC;

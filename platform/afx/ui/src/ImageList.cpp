@@ -38,6 +38,7 @@ namespace
 // The side of one image and the number of images a list may hold.
 constexpr int kMaxSide = 1024;
 constexpr size_t kMaxImages = 4096;
+constexpr qint64 kMaxStrip = 32767; // the widest bitmap there is
 
 std::recursive_mutex g_lock;
 std::set<HIMAGELIST>& liveLists()
@@ -191,6 +192,9 @@ BOOL ImageList_GetImageInfo(HIMAGELIST himl, int i, IMAGEINFO* info)
     std::lock_guard<std::recursive_mutex> guard(g_lock);
     HIMAGELIST l = live(himl);
     if (!l || !info || i < 0 || i >= int(l->images.size()))
+        return FALSE;
+    // The images side by side must fit in one bitmap.
+    if (qint64(l->cx) * qint64(l->images.size()) > kMaxStrip)
         return FALSE;
     if (!l->strip)
     {

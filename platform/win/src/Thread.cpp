@@ -5,6 +5,8 @@
 
 #include <atomic>
 #include <condition_variable>
+#include <deque>
+#include <mutex>
 #include <thread>
 
 namespace win
@@ -36,6 +38,15 @@ public:
         t_self = self;
         self->RunHere();
         t_self.reset();
+        HandToReaper(std::move(self));
+    }
+
+    // Keeps the system thread until CreateThread has handed it over; then the thread may run.
+    void Attach(std::thread thread)
+    {
+        std::lock_guard lock(m_lock);
+        m_thread = std::move(thread);
+        m_gate.notify_all();
     }
 
     static thread_local std::shared_ptr<ThreadObject> t_self;
@@ -63,13 +74,57 @@ private:
         AdoptThreadId(m_id);
         {
             std::unique_lock lock(m_lock);
-            m_gate.wait(lock, [&] { return m_suspendCount == 0; });
+            m_gate.wait(lock, [&] { return m_suspendCount == 0 && m_thread.joinable(); });
             m_started = true;
         }
         const DWORD code = m_start(m_parameter);
         EndThreadMessages(true);
         m_exitCode = code;
-        Set();
+    }
+
+    // The handle is signalled only once the system thread has really ended, after the
+    // thread-local clean-ups of the libraries it used (Qt's among them): whoever waits for it
+    // may then unload or end the process safely. A thread cannot join itself, so one reaper
+    // thread joins the ended threads and signals their handles.
+    static void HandToReaper(std::shared_ptr<ThreadObject> ended)
+    {
+        // Never destroyed: the reaper waits on it while the process ends.
+        struct Reaper
+        {
+            std::mutex lock;
+            std::condition_variable wake;
+            std::deque<std::shared_ptr<ThreadObject>> queue;
+        };
+        static Reaper* const reaper = []
+        {
+            auto* r = new Reaper;
+            std::thread(
+                [r]
+                {
+                    for (;;)
+                    {
+                        std::shared_ptr<ThreadObject> next;
+                        {
+                            std::unique_lock guard(r->lock);
+                            r->wake.wait(guard, [r] { return !r->queue.empty(); });
+                            next = std::move(r->queue.front());
+                            r->queue.pop_front();
+                        }
+                        std::thread system;
+                        {
+                            std::lock_guard guard(next->m_lock);
+                            system = std::move(next->m_thread);
+                        }
+                        system.join();
+                        next->Set();
+                    }
+                })
+                .detach();
+            return r;
+        }();
+        std::lock_guard guard(reaper->lock);
+        reaper->queue.push_back(std::move(ended));
+        reaper->wake.notify_one();
     }
 
     std::mutex m_lock;
@@ -80,6 +135,7 @@ private:
     std::condition_variable m_gate;
     DWORD m_suspendCount;
     bool m_started = false;
+    std::thread m_thread; // joined by the reaper once the thread has ended
 };
 
 thread_local std::shared_ptr<ThreadObject> ThreadObject::t_self;
@@ -122,7 +178,7 @@ HANDLE CreateThread(LPSECURITY_ATTRIBUTES, SIZE_T, LPTHREAD_START_ROUTINE lpStar
     win::CreateQueueFor(id);
     try
     {
-        std::thread(ThreadObject::Run, thread).detach();
+        thread->Attach(std::thread(ThreadObject::Run, thread));
     }
     catch (const std::system_error&)
     {

@@ -365,8 +365,7 @@ protected:
 
 ReportView* reportOf(HWND hwnd)
 {
-    AfxWidget* w = widgetOf(hwnd);
-    return w ? dynamic_cast<ReportView*>(w->m_content) : nullptr;
+    return contentOf<ReportView>(hwnd);
 }
 
 void sendListNotify(HWND hwnd, UINT code, int item)
@@ -424,16 +423,7 @@ LRESULT CALLBACK ListViewProc(HWND hwnd, UINT msg, WPARAM w, LPARAM l)
             QObject::connect(v, &QTreeWidget::itemDoubleClicked,
                              [hwnd, v](QTreeWidgetItem* it, int)
                              { sendListNotify(hwnd, NM_DBLCLK, v->indexOfTopLevelItem(it)); });
-            AfxWidget* wd = widgetOf(hwnd);
-            v->setParent(wd);
-            wd->m_content = v;
-            LOGFONTA lf{};
-            ::GetObjectA(::GetStockObject(DEFAULT_GUI_FONT), sizeof lf, &lf);
-            v->setFont(AfxQFontFromLog(lf));
-            wd->m_font = static_cast<HFONT>(::GetStockObject(DEFAULT_GUI_FONT));
-            wd->setFocusProxy(v);
-            wd->placeContent();
-            v->show();
+            hostContent(hwnd, v, true);
             return 0;
         }
         case LVM_INSERTCOLUMN:
@@ -637,26 +627,10 @@ LRESULT CALLBACK ListViewProc(HWND hwnd, UINT msg, WPARAM w, LPARAM l)
 
 // ---- progress bar, trackbar and scroll bar over Qt's ----
 
-template <class T> T* qtOf(HWND hwnd)
-{
-    AfxWidget* w = widgetOf(hwnd);
-    return w ? dynamic_cast<T*>(w->m_content) : nullptr;
-}
-
-void host(HWND hwnd, QWidget* content)
-{
-    AfxWidget* wd = widgetOf(hwnd);
-    content->setParent(wd);
-    wd->m_content = content;
-    wd->setFocusProxy(content);
-    wd->placeContent();
-    content->show();
-}
-
 LRESULT CALLBACK ProgressProc(HWND hwnd, UINT msg, WPARAM w, LPARAM l)
 {
     static auto* steps = new std::map<HWND, int>; // the step of each bar
-    auto* bar = qtOf<QProgressBar>(hwnd);
+    auto* bar = contentOf<QProgressBar>(hwnd);
     switch (msg)
     {
         case WM_CREATE:
@@ -665,7 +639,7 @@ LRESULT CALLBACK ProgressProc(HWND hwnd, UINT msg, WPARAM w, LPARAM l)
             b->setRange(0, 100);
             b->setValue(0);
             b->setTextVisible(false);
-            host(hwnd, b);
+            hostContent(hwnd, b, false);
             (*steps)[hwnd] = 10;
             return 0;
         }
@@ -768,7 +742,7 @@ void connectSlider(HWND hwnd, QAbstractSlider* s, bool vertical)
 
 LRESULT CALLBACK TrackbarProc(HWND hwnd, UINT msg, WPARAM w, LPARAM l)
 {
-    auto* s = qtOf<QSlider>(hwnd);
+    auto* s = contentOf<QSlider>(hwnd);
     switch (msg)
     {
         case WM_CREATE:
@@ -780,7 +754,7 @@ LRESULT CALLBACK TrackbarProc(HWND hwnd, UINT msg, WPARAM w, LPARAM l)
                                    ? QSlider::NoTicks
                                    : QSlider::TicksBelow);
             connectSlider(hwnd, q, vertical);
-            host(hwnd, q);
+            hostContent(hwnd, q, false);
             return 0;
         }
         case TBM_GETPOS:
@@ -823,7 +797,7 @@ LRESULT CALLBACK TrackbarProc(HWND hwnd, UINT msg, WPARAM w, LPARAM l)
 
 LRESULT CALLBACK ScrollBarProc(HWND hwnd, UINT msg, WPARAM w, LPARAM l)
 {
-    auto* s = qtOf<QScrollBar>(hwnd);
+    auto* s = contentOf<QScrollBar>(hwnd);
     switch (msg)
     {
         case WM_CREATE:
@@ -832,7 +806,7 @@ LRESULT CALLBACK ScrollBarProc(HWND hwnd, UINT msg, WPARAM w, LPARAM l)
             auto* q = new QScrollBar(vertical ? Qt::Vertical : Qt::Horizontal);
             q->setRange(0, 100);
             connectSlider(hwnd, q, vertical);
-            host(hwnd, q);
+            hostContent(hwnd, q, false);
             return 0;
         }
         case SBM_GETPOS:
@@ -990,7 +964,7 @@ LRESULT CALLBACK SpinProc(HWND hwnd, UINT msg, WPARAM w, LPARAM l)
             lay->addWidget(horz ? upBtn : downBtn);
             QObject::connect(upBtn, &QToolButton::clicked, [hwnd] { spinStep(hwnd, true); });
             QObject::connect(downBtn, &QToolButton::clicked, [hwnd] { spinStep(hwnd, false); });
-            host(hwnd, box);
+            hostContent(hwnd, box, false);
             SpinState& st = spinStates()[hwnd];
             st = SpinState{};
             if (::GetWindowLong(hwnd, GWL_STYLE) & UDS_AUTOBUDDY)
@@ -1120,7 +1094,7 @@ std::map<HWND, PickerState>& pickerStates()
 
 LRESULT CALLBACK DateTimeProc(HWND hwnd, UINT msg, WPARAM w, LPARAM l)
 {
-    auto* e = qtOf<QDateTimeEdit>(hwnd);
+    auto* e = contentOf<QDateTimeEdit>(hwnd);
     switch (msg)
     {
         case WM_CREATE:
@@ -1147,7 +1121,7 @@ LRESULT CALLBACK DateTimeProc(HWND hwnd, UINT msg, WPARAM w, LPARAM l)
                                      ::SendMessage(parent, WM_NOTIFY, nm.nmhdr.idFrom,
                                                    reinterpret_cast<LPARAM>(&nm));
                              });
-            host(hwnd, q);
+            hostContent(hwnd, q, false);
             pickerStates()[hwnd] = PickerState{};
             return 0;
         }
@@ -1221,7 +1195,7 @@ void calendarNotify(HWND hwnd, UINT code, QDate d)
 LRESULT CALLBACK MonthCalProc(HWND hwnd, UINT msg, WPARAM w, LPARAM l)
 {
     static auto* todays = new std::map<HWND, QDate>; // a today set by the program
-    auto* c = qtOf<QCalendarWidget>(hwnd);
+    auto* c = contentOf<QCalendarWidget>(hwnd);
     switch (msg)
     {
         case WM_CREATE:
@@ -1235,7 +1209,7 @@ LRESULT CALLBACK MonthCalProc(HWND hwnd, UINT msg, WPARAM w, LPARAM l)
                              [hwnd, q] { calendarNotify(hwnd, MCN_SELCHANGE, q->selectedDate()); });
             QObject::connect(q, &QCalendarWidget::clicked,
                              [hwnd](QDate d) { calendarNotify(hwnd, MCN_SELECT, d); });
-            host(hwnd, q);
+            hostContent(hwnd, q, false);
             return 0;
         }
         case WM_NCDESTROY:

@@ -71,27 +71,10 @@ LRESULT copyOutBounded(const QString& s, WPARAM max, LPARAM l)
     return LRESULT(n);
 }
 
-template <class T> T* contentOf(HWND hwnd)
-{
-    AfxWidget* w = widgetOf(hwnd);
-    return w ? dynamic_cast<T*>(w->m_content) : nullptr;
-}
-
 void adopt(HWND hwnd, QWidget* content)
 {
-    AfxWidget* w = widgetOf(hwnd);
-    if (!w)
-        return;
-    content->setParent(w);
-    w->m_content = content;
-    LOGFONTA lf{};
-    ::GetObjectA(::GetStockObject(DEFAULT_GUI_FONT), sizeof lf, &lf);
-    content->setFont(AfxQFontFromLog(lf));
-    w->m_font = static_cast<HFONT>(::GetStockObject(DEFAULT_GUI_FONT));
     content->setFocusPolicy(Qt::StrongFocus);
-    w->setFocusProxy(content);
-    w->placeContent();
-    content->show();
+    hostContent(hwnd, content, true);
 }
 
 // ---- buttons ----
@@ -1348,6 +1331,24 @@ BOOL CComboBox::Create(DWORD dwStyle, const RECT& rect, CWnd* pParentWnd, UINT n
 
 void CButton::DrawItem(LPDRAWITEMSTRUCT) {}
 
+namespace
+{
+// Owner-drawn lists (combo and list boxes) draw and measure their items in their own object.
+template <class T>
+BOOL ReflectItemDrawing(T& control, UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult)
+{
+    if (message == WM_DRAWITEM && lParam)
+        control.DrawItem(reinterpret_cast<LPDRAWITEMSTRUCT>(lParam));
+    else if (message == WM_MEASUREITEM && lParam)
+        control.MeasureItem(reinterpret_cast<LPMEASUREITEMSTRUCT>(lParam));
+    else
+        return control.CWnd::OnChildNotify(message, wParam, lParam, pResult);
+    if (pResult)
+        *pResult = TRUE;
+    return TRUE;
+}
+} // namespace
+
 BOOL CButton::OnChildNotify(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult)
 {
     if (message != WM_DRAWITEM || !lParam)
@@ -1364,15 +1365,7 @@ void CComboBox::MeasureItem(LPMEASUREITEMSTRUCT) {}
 
 BOOL CComboBox::OnChildNotify(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult)
 {
-    if (message == WM_DRAWITEM && lParam)
-        DrawItem(reinterpret_cast<LPDRAWITEMSTRUCT>(lParam));
-    else if (message == WM_MEASUREITEM && lParam)
-        MeasureItem(reinterpret_cast<LPMEASUREITEMSTRUCT>(lParam));
-    else
-        return CWnd::OnChildNotify(message, wParam, lParam, pResult);
-    if (pResult)
-        *pResult = TRUE;
-    return TRUE;
+    return ReflectItemDrawing(*this, message, wParam, lParam, pResult);
 }
 
 void CComboBox::GetLBText(int nIndex, CString& rString) const
@@ -1399,15 +1392,7 @@ void CListBox::MeasureItem(LPMEASUREITEMSTRUCT) {}
 
 BOOL CListBox::OnChildNotify(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult)
 {
-    if (message == WM_DRAWITEM && lParam)
-        DrawItem(reinterpret_cast<LPDRAWITEMSTRUCT>(lParam));
-    else if (message == WM_MEASUREITEM && lParam)
-        MeasureItem(reinterpret_cast<LPMEASUREITEMSTRUCT>(lParam));
-    else
-        return CWnd::OnChildNotify(message, wParam, lParam, pResult);
-    if (pResult)
-        *pResult = TRUE;
-    return TRUE;
+    return ReflectItemDrawing(*this, message, wParam, lParam, pResult);
 }
 
 void CListBox::GetText(int nIndex, CString& rString) const

@@ -243,8 +243,7 @@ private:
 
 TreeView* treeOf(HWND hwnd)
 {
-    AfxWidget* w = widgetOf(hwnd);
-    return w ? dynamic_cast<TreeView*>(w->m_content) : nullptr;
+    return contentOf<TreeView>(hwnd);
 }
 
 bool isRoot(HTREEITEM h)
@@ -449,16 +448,7 @@ LRESULT CALLBACK afxwin::TreeViewProc(HWND hwnd, UINT msg, WPARAM w, LPARAM l)
                              [v](QTreeWidgetItem* it) { v->toggledByUser(it, true); });
             QObject::connect(v, &QTreeWidget::itemCollapsed,
                              [v](QTreeWidgetItem* it) { v->toggledByUser(it, false); });
-            AfxWidget* wd = widgetOf(hwnd);
-            v->setParent(wd);
-            wd->m_content = v;
-            LOGFONTA lf{};
-            ::GetObjectA(::GetStockObject(DEFAULT_GUI_FONT), sizeof lf, &lf);
-            v->setFont(AfxQFontFromLog(lf));
-            wd->m_font = static_cast<HFONT>(::GetStockObject(DEFAULT_GUI_FONT));
-            wd->setFocusProxy(v);
-            wd->placeContent();
-            v->show();
+            hostContent(hwnd, v, true);
             return 0;
         }
         case TVM_INSERTITEM:

@@ -243,6 +243,26 @@ void AfxWidget::placeContent()
         m_content->setGeometry(clientRect());
 }
 
+void hostContent(HWND hwnd, QWidget* content, bool standardFont)
+{
+    AfxWidget* w = widgetOf(hwnd);
+    if (!w)
+        return;
+    content->setParent(w);
+    w->m_content = content;
+    if (standardFont)
+    {
+        HFONT font = static_cast<HFONT>(::GetStockObject(DEFAULT_GUI_FONT));
+        LOGFONTA lf{};
+        ::GetObjectA(font, sizeof lf, &lf);
+        content->setFont(AfxQFontFromLog(lf));
+        w->m_font = font;
+    }
+    w->setFocusProxy(content);
+    w->placeContent();
+    content->show();
+}
+
 void AfxWidget::drawEdges()
 {
     if (m_edges.isNull())

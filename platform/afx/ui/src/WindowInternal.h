@@ -129,6 +129,15 @@ BOOL showThreadWindow(ThreadWindow& tw, int cmd);
 
 // The widget of a window, or null (a window without one, a stale handle).
 AfxWidget* widgetOf(HWND hwnd);
+// The Qt control filling a standard control's window, when it is a T.
+template <class T> T* contentOf(HWND hwnd)
+{
+    AfxWidget* w = widgetOf(hwnd);
+    return w ? dynamic_cast<T*>(w->m_content) : nullptr;
+}
+// Makes `content` the Qt control filling the window's client area and taking its focus; with
+// `standardFont` it shows the dialog font (DEFAULT_GUI_FONT) until WM_SETFONT says otherwise.
+void hostContent(HWND hwnd, QWidget* content, bool standardFont);
 // Makes the widget of a window being created (from WM_NCCREATE of the framework's procedure).
 AfxWidget* attachWidget(HWND hwnd, const CREATESTRUCT* cs);
 // Shows the widget of a new window as its WS_VISIBLE says (after WM_CREATE).

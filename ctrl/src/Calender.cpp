@@ -1,4 +1,5 @@
 #include "ctrl/Calender.h"
+#include "win/TextField.h"
 
 #include "ctrl/CtrlMessages.h"
 
@@ -79,7 +80,7 @@ void CCalender::CreateButton(CExtButton* pButton, const char* caption, int x, in
                              BOOL bAlignRight, BOOL bAlignBottom)
 {
     tagFONTSTRUCT font{};
-    std::strncpy(font.szFaceName, m_info.szFaceName, sizeof font.szFaceName - 1);
+    win::SetTextField(font.szFaceName, sizeof font.szFaceName, m_info.szFaceName);
     font.nHeight = m_info.wDayFontHeight;
     font.bBold = 1;
     pButton->CreateTextButton(WS_VISIBLE, 1, m_info.clrBackground, m_info.clrTodayShadow,

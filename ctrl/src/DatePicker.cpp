@@ -1,4 +1,5 @@
 #include "ctrl/DatePicker.h"
+#include "win/TextField.h"
 
 #include "ctrl/CtrlMessages.h"
 #include "ctrl/Image.h"
@@ -209,9 +210,9 @@ void CDatePicker::FillCalenderInfo(tagCALENDERINFO& info) const
 {
     std::memset(&info, 0, sizeof info);
     info.dwSize = CCalender::INFO_SIZE;
-    std::strncpy(info.szWeekDay, m_strWeekDays, sizeof info.szWeekDay - 1);
-    std::strncpy(info.szToday, m_strToday, sizeof info.szToday - 1);
-    std::strncpy(info.szFaceName, m_info.font.szFaceName, sizeof info.szFaceName - 1);
+    win::SetTextField(info.szWeekDay, sizeof info.szWeekDay, m_strWeekDays);
+    win::SetTextField(info.szToday, sizeof info.szToday, m_strToday);
+    win::SetTextField(info.szFaceName, sizeof info.szFaceName, m_info.font.szFaceName);
     info.wCellWidth = 18;
     info.wCellHeight = 15;
     info.wTitleHeight = 20;

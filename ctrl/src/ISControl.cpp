@@ -1,4 +1,5 @@
 #include "ctrl/ISControl.h"
+#include "win/TextField.h"
 
 #include "ctrl/CtrlMessages.h"
 #include "ctrl/Image.h"
@@ -84,7 +85,7 @@ int ISControl::OnCreate(LPCREATESTRUCT cs)
     if (Default() == -1)
         return -1;
     tagFONTSTRUCT font{};
-    std::strncpy(font.szFaceName, m_skin.szButtonFace, sizeof font.szFaceName - 1);
+    win::SetTextField(font.szFaceName, sizeof font.szFaceName, m_skin.szButtonFace);
     font.nHeight = m_skin.nButtonFontHeight;
     const auto& f = m_skin.aFrame;
     for (int i = 0; i < m_nRows; ++i)

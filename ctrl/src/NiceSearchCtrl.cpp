@@ -1,4 +1,5 @@
 #include "ctrl/NiceSearchCtrl.h"
+#include "win/TextField.h"
 
 #include "ctrl/CtrlMessages.h"
 #include "ctrl/Image.h"
@@ -23,13 +24,6 @@ END_MESSAGE_MAP()
 namespace
 {
 constexpr LONG CSEC_PER_MINUTE = 6000;
-
-// Copies a text into a fixed slot, cut to fit and always terminated.
-void CopyText(char* dest, size_t size, const char* src)
-{
-    std::strncpy(dest, src, size - 1);
-    dest[size - 1] = 0;
-}
 
 template <typename T> void DeleteWnd(T*& p)
 {
@@ -77,8 +71,10 @@ BOOL CNiceSearchCtrl::Create(CRect rect, const tagNSCCREATESTRUCT* pInfo, CImage
     m_info.szWeekDay[sizeof m_info.szWeekDay - 1] = 0;
     m_info.szToday[sizeof m_info.szToday - 1] = 0;
     // The time selector's slots hold 64 characters: longer texts are cut there.
-    CopyText(m_info.isearch.time.szToday, sizeof m_info.isearch.time.szToday, m_info.szToday);
-    CopyText(m_info.isearch.time.szWeekDay, sizeof m_info.isearch.time.szWeekDay, m_info.szWeekDay);
+    win::SetTextField(m_info.isearch.time.szToday, sizeof m_info.isearch.time.szToday,
+                      m_info.szToday);
+    win::SetTextField(m_info.isearch.time.szWeekDay, sizeof m_info.isearch.time.szWeekDay,
+                      m_info.szWeekDay);
     m_pFrameSkin = pFrameSkin;
     m_pButtonSkin = pButtonSkin;
     m_dwShowMode = 15;

@@ -227,7 +227,9 @@ TEST_F(ExtButtonTest, ColourAndTextFacesFollowTheirState)
             const bool ink = qGray(shot.pixel(x, y)) < 128;
             (x >= 30 && x < 90 ? middle : edges) += ink;
             if (x < 10 || x >= 110)
+            {
                 EXPECT_FALSE(ink) << x << "," << y;
+            }
         }
     EXPECT_GT(middle, 20);
     text.EnableWindow(FALSE);

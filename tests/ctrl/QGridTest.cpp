@@ -15,7 +15,9 @@ protected:
     {
         ASSERT_TRUE(grid.Create(WS_VISIBLE, 0, &parent));
         if (cols != 2 || rows != 2)
+        {
             ASSERT_TRUE(grid.SetSize(cols, rows, TRUE));
+        }
         ASSERT_TRUE(grid.Resize());
     }
     std::vector<WPARAM> Codes()

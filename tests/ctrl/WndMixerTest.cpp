@@ -124,7 +124,7 @@ TEST_F(WndMixerTest, FaderAndMuteActOnEveryLine)
     EXPECT_EQ(Value(pcmA.second), 1u);
     EXPECT_EQ(Value(pcmB.second), 1u);
     // Alt+M is the second press.
-    MSG alt{mixer.m_hWnd, WM_SYSKEYDOWN, 'M', 0};
+    MSG alt{mixer.m_hWnd, WM_SYSKEYDOWN, 'M', 0, 0, {}};
     EXPECT_TRUE(mixer.PreTranslateMessage(&alt));
     EXPECT_EQ(mixer.GetMuteBox().GetCheck(), BST_UNCHECKED);
     EXPECT_EQ(Value(pcmA.second), 0u);

@@ -482,7 +482,9 @@ BOOL CCommM::HangUp()
         // The thread's loop ends now that the port is closed.
         DeleteReceiveThread();
         m_strSiteCode.clear();
-        m_bSiteCall = m_bEmergency = m_bFileStart = FALSE;
+        m_bSiteCall = FALSE;
+        m_bEmergency = FALSE;
+        m_bFileStart = FALSE;
         m_szReceive[0] = 0;
         m_szModemCommand[0] = 0;
     }
@@ -621,7 +623,9 @@ void CCommM::HandleEmergency(const char* pszText)
 BOOL CCommM::ResetLine()
 {
     m_strSiteCode.clear();
-    m_bSiteCall = m_bEmergency = m_bFileStart = FALSE;
+    m_bSiteCall = FALSE;
+    m_bEmergency = FALSE;
+    m_bFileStart = FALSE;
     m_szReceive[0] = 0;
     if (g_pCommDrv)
     {

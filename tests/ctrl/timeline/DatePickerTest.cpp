@@ -138,7 +138,7 @@ TEST_F(DatePickerTest, ClicksTabAndStaleEditors)
     ASSERT_NE(e, nullptr);
     const HWND first = e->m_hWnd;
     e->SetWindowText("2025");
-    MSG tab{picker.m_hWnd, WM_KEYDOWN, VK_TAB, 0};
+    MSG tab{picker.m_hWnd, WM_KEYDOWN, VK_TAB, 0, 0, {}};
     EXPECT_TRUE(picker.PreTranslateMessage(&tab));
     EXPECT_EQ(Date(), "2025-3-5");
     ASSERT_NE(picker.GetEditor(), nullptr);
@@ -158,7 +158,7 @@ TEST_F(DatePickerTest, ClicksTabAndStaleEditors)
     picker.EnableEdit(FALSE);
     EXPECT_FALSE(picker.IsEnableEdit());
     EXPECT_EQ(Open(2), nullptr);
-    MSG other{picker.m_hWnd, WM_KEYDOWN, VK_TAB, 0};
+    MSG other{picker.m_hWnd, WM_KEYDOWN, VK_TAB, 0, 0, {}};
     EXPECT_FALSE(picker.PreTranslateMessage(&other)); // no editor: Tab goes on
 }
 

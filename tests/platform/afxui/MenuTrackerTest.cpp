@@ -36,7 +36,7 @@ TEST(Menu, PopupWithSubmenusChoosesThroughTheHook)
         subs[d] = CreatePopupMenu();
         for (int k = 0; k < divisions[d]; ++k)
         {
-            char text[8];
+            char text[16];
             std::snprintf(text, sizeof text, "%d", k + 1);
             AppendMenu(subs[d], MF_STRING, bases[d] + UINT(k), text);
         }

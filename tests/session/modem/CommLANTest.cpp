@@ -154,7 +154,9 @@ protected:
     CCommLAN* AddSite(int port, DWORD shownCameras = 0)
     {
         if (!m_mainDlg.GetSafeHwnd())
+        {
             EXPECT_TRUE(m_mainDlg.CreateConsoleWindow());
+        }
         int slot = AllocateSiteSession(&m_mainDlg);
         std::strcpy(g_pSiteContext->m_pSiteInfo->szAddress, "127.0.0.1");
         g_pSiteContext->m_dwShownCameras = shownCameras;

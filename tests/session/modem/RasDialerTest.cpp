@@ -136,7 +136,9 @@ TEST_F(RasDialerTest, ErrorsEndTheDial)
         EXPECT_FALSE(m_dialer.Dial("1", "Guest", "8067"));
         EXPECT_EQ(c.boxes, g_boxes);
         if (!c.boxes.empty())
+        {
             EXPECT_GT(m_backend.HangUps(), hangUps);
+        }
         m_dialer.HangUp();
     }
     m_backend.refuseDial = ERROR_PORT_NOT_AVAILABLE;

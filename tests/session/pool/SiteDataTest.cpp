@@ -157,7 +157,9 @@ TEST_F(SiteDataTest, SecureChannelsAndTheSiteFlagByVersion)
         tagNETWORKSETUP network{};
         network.nAllChannelsOpen = 0x101; // only the low byte counts
         if (std::string(c.version) == "4.130 Patch3")
+        {
             ASSERT_TRUE(g_pServiceManager->SaveSetupToSite(&network, ST_cfgNetwork));
+        }
 
         CSecureChannelInfo info;
         int value = 3;

@@ -38,7 +38,7 @@ protected:                                                                      
                                                                                                    \
 public:                                                                                            \
     static const AFX_MSGMAP messageMap;                                                            \
-    static const AFX_MSGMAP* GetThisMessageMap();                                                  \
+    [[maybe_unused]] static const AFX_MSGMAP* GetThisMessageMap();                                 \
     const AFX_MSGMAP* GetMessageMap() const override;
 
 #define BEGIN_MESSAGE_MAP(theClass, baseClass)                                                     \
@@ -54,7 +54,7 @@ public:                                                                         
     }                                                                                              \
     const AFX_MSGMAP_ENTRY* theClass::GetMessageEntries()                                          \
     {                                                                                              \
-        typedef theClass ThisClass;                                                                \
+        using ThisClass [[maybe_unused]] = theClass;                                               \
         static const AFX_MSGMAP_ENTRY entries[] = {
 
 #define END_MESSAGE_MAP()                                                                          \

@@ -697,15 +697,11 @@ BOOL CCommLAN::ReceiveData(int nMode, const char* pszLocalPath)
 
 BOOL CCommLAN::SendDataFile(const char* pszLocalPath, const char* pszRemoteName)
 {
-    FILE* pFile = std::fopen(win::NativePath(pszLocalPath ? pszLocalPath : "").c_str(), "rb");
+    LAN_FILE_HEADER header;
+    FILE* pFile = CFileSendSocket::OpenWithHeader(pszLocalPath, pszRemoteName, header);
     if (!pFile)
         return FALSE;
-    std::fseek(pFile, 0, SEEK_END);
-    long lSize = std::ftell(pFile);
-    std::fseek(pFile, 0, SEEK_SET);
-    LAN_FILE_HEADER header{};
-    header.size = static_cast<int32_t>(lSize);
-    std::snprintf(header.name, sizeof(header.name), "%s", pszRemoteName ? pszRemoteName : "");
+    const long lSize = header.size;
     SOCKET s = m_pDataSocket->m_hSocket;
     if (!SendAll(s, &header, sizeof(header)))
     {

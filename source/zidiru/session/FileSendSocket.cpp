@@ -19,17 +19,27 @@ void CFileSendSocket::OnClose(int nErrorCode)
     CAsyncSocket::OnClose(nErrorCode);
 }
 
-BOOL CFileSendSocket::SendFile(const char* pszLocalPath, const char* pszRemoteName)
+FILE* CFileSendSocket::OpenWithHeader(const char* pszLocalPath, const char* pszRemoteName,
+                                      LAN_FILE_HEADER& header)
 {
     FILE* pFile = std::fopen(win::NativePath(pszLocalPath ? pszLocalPath : "").c_str(), "rb");
     if (!pFile)
-        return FALSE;
+        return nullptr;
     std::fseek(pFile, 0, SEEK_END);
-    long lSize = std::ftell(pFile);
+    header = LAN_FILE_HEADER{};
+    header.size = static_cast<int32_t>(std::ftell(pFile));
     std::fseek(pFile, 0, SEEK_SET);
-    LAN_FILE_HEADER header{};
-    header.size = static_cast<int32_t>(lSize);
     std::snprintf(header.name, sizeof(header.name), "%s", pszRemoteName ? pszRemoteName : "");
+    return pFile;
+}
+
+BOOL CFileSendSocket::SendFile(const char* pszLocalPath, const char* pszRemoteName)
+{
+    LAN_FILE_HEADER header;
+    FILE* pFile = OpenWithHeader(pszLocalPath, pszRemoteName, header);
+    if (!pFile)
+        return FALSE;
+    const long lSize = header.size;
     Send(&header, sizeof(header));
     char buffer[4097];
     long lRead = 0;

@@ -3,6 +3,10 @@
 
 #include "afx/AsyncSocket.h"
 
+#include <cstdio>
+
+struct LAN_FILE_HEADER;
+
 class CFileSendSocket : public CAsyncSocket
 {
 public:
@@ -12,6 +16,11 @@ public:
     BOOL SendFile(const char* pszLocalPath, const char* pszRemoteName);
 
     BOOL CanSend() const { return m_bCanSend; }
+
+    // Opens a file to send and fills the header that goes before it; null when it cannot be
+    // read.
+    static FILE* OpenWithHeader(const char* pszLocalPath, const char* pszRemoteName,
+                                LAN_FILE_HEADER& header);
 
 protected:
     void OnReceive(int nErrorCode) override { CAsyncSocket::OnReceive(nErrorCode); }

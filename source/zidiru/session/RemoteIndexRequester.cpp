@@ -200,13 +200,18 @@ int CRemoteIndexRequester::RequestIndexList(DWORD dwBoxId, int nValue, CSIBoxInd
     return CopyIndexList(reply, pEntries, pnCount);
 }
 
+BOOL CRemoteIndexRequester::RequestFrameRecord(DWORD dwBoxId, int nFrame, int nSelector,
+                                               std::vector<BYTE>& reply)
+{
+    const int32_t request[3] = {static_cast<int32_t>(dwBoxId), nFrame, nSelector};
+    return Request(SITE_CMD_INDEX_307, request, sizeof request, ProtocolTimeout(120000), reply);
+}
+
 int CRemoteIndexRequester::RequestFrameOld(DWORD dwBoxId, int nFrame, int nSelector,
                                            CQFrame** ppFrame)
 {
-    const int32_t request[3] = {static_cast<int32_t>(dwBoxId), nFrame, nSelector};
     std::vector<BYTE> reply;
-    if (!ppFrame ||
-        !Request(SITE_CMD_INDEX_307, request, sizeof request, ProtocolTimeout(120000), reply))
+    if (!ppFrame || !RequestFrameRecord(dwBoxId, nFrame, nSelector, reply))
         return INDEX_REQUEST_FAILED;
     auto* pFrame = new CQFrame;
     if (!pFrame->SetBuffer(reply.data(), static_cast<DWORD>(reply.size()), 1))
@@ -221,10 +226,8 @@ int CRemoteIndexRequester::RequestFrameOld(DWORD dwBoxId, int nFrame, int nSelec
 int CRemoteIndexRequester::RequestFrame(DWORD dwBoxId, int nFrame, int nSelector,
                                         CQFrame2** ppFrame)
 {
-    const int32_t request[3] = {static_cast<int32_t>(dwBoxId), nFrame, nSelector};
     std::vector<BYTE> reply;
-    if (!ppFrame ||
-        !Request(SITE_CMD_INDEX_307, request, sizeof request, ProtocolTimeout(120000), reply))
+    if (!ppFrame || !RequestFrameRecord(dwBoxId, nFrame, nSelector, reply))
         return INDEX_REQUEST_FAILED;
     auto* pFrame = new CQFrame2;
     if (!pFrame->Create(reply.data(), static_cast<DWORD>(reply.size()), 1))

@@ -1,5 +1,7 @@
 #include "ctrl/NSCDSTDrawManager.h"
 
+#include "../../platform/win/TestZones.h"
+
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -10,22 +12,6 @@ namespace
 
 constexpr COLORREF kStd = RGB(200, 200, 200);
 constexpr COLORREF kDst = RGB(255, 128, 0);
-
-TIME_ZONE_INFORMATION Zone(LONG bias, SYSTEMTIME daylightStart, SYSTEMTIME daylightEnd)
-{
-    TIME_ZONE_INFORMATION z;
-    std::memset(&z, 0, sizeof z);
-    z.Bias = bias;
-    z.DaylightDate = daylightStart;
-    z.StandardDate = daylightEnd;
-    z.DaylightBias = -60;
-    return z;
-}
-
-SYSTEMTIME Rule(WORD month, WORD week, WORD weekday, WORD hour)
-{
-    return SYSTEMTIME{0, month, weekday, week, hour, 0, 0, 0};
-}
 
 // New York: forward on the 2nd Sunday of March at 02:00, back on the 1st Sunday of November at
 // 02:00. Central Europe: forward on the last Sunday of March at 02:00, back on the last Sunday

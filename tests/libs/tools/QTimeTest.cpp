@@ -1,28 +1,11 @@
 #include "tools/QTime.h"
 
-#include <gtest/gtest.h>
+#include "../../platform/win/TestZones.h"
 
-#include <cstring>
+#include <gtest/gtest.h>
 
 namespace
 {
-
-TIME_ZONE_INFORMATION Zone(LONG bias, SYSTEMTIME daylightStart, SYSTEMTIME daylightEnd)
-{
-    TIME_ZONE_INFORMATION z;
-    std::memset(&z, 0, sizeof z);
-    z.Bias = bias;
-    z.DaylightDate = daylightStart;
-    z.StandardDate = daylightEnd;
-    z.DaylightBias = -60;
-    return z;
-}
-
-// Rule "weekday w of week n of month m at h:00" (n 5 = last).
-SYSTEMTIME Rule(WORD month, WORD week, WORD weekday, WORD hour)
-{
-    return SYSTEMTIME{0, month, weekday, week, hour, 0, 0, 0};
-}
 
 // New York: daylight saving from the 2nd Sunday of March 02:00 to the 1st Sunday of November 02:00.
 const TIME_ZONE_INFORMATION kNewYork = Zone(300, Rule(3, 2, 0, 2), Rule(11, 1, 0, 2));

@@ -1,6 +1,8 @@
 #include "win/Sync.h"
 #include "win/Time.h"
 
+#include "TestZones.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -228,27 +230,6 @@ TEST(Time, TimeZoneInformationFromRules)
 
 namespace
 {
-
-TIME_ZONE_INFORMATION Zone(LONG bias, SYSTEMTIME daylightStart, SYSTEMTIME standardStart)
-{
-    TIME_ZONE_INFORMATION tz{};
-    tz.Bias = bias;
-    tz.DaylightBias = -60;
-    tz.DaylightDate = daylightStart;
-    tz.StandardDate = standardStart;
-    return tz;
-}
-
-// Day-of-week rule: weekday `dow` of week `week` (5 = last) of `month` at `hour`.
-SYSTEMTIME Rule(WORD month, WORD week, WORD dow, WORD hour)
-{
-    SYSTEMTIME st{};
-    st.wMonth = month;
-    st.wDay = week;
-    st.wDayOfWeek = dow;
-    st.wHour = hour;
-    return st;
-}
 
 bool SameFields(const SYSTEMTIME& a, const SYSTEMTIME& b)
 {

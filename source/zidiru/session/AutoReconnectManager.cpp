@@ -424,15 +424,6 @@ void CAutoReconnectManager::Run(LPVOID)
 
 namespace
 {
-int CountConnectedSessions()
-{
-    int count = 0;
-    for (CServiceManager* pSession : g_apServiceManager)
-        if (pSession && pSession->IsConnected())
-            ++count;
-    return count;
-}
-
 // After a failed connect: the slot taken for it goes again, and the pool keeps a first slot.
 void DropFailedSlot(CMainDlg* pConsole)
 {

@@ -244,3 +244,12 @@ int HeightToResolutionCode(int nHeight)
         return 2;
     return 0;
 }
+
+int CountConnectedSessions()
+{
+    int count = 0;
+    for (CServiceManager* pSession : g_apServiceManager)
+        if (pSession && pSession->IsConnected())
+            ++count;
+    return count;
+}

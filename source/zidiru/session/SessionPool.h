@@ -58,6 +58,8 @@ BOOL AttachCommandLink(int nSlot, CCommLAN* pLink);
 // At program end: the modem link, the serial driver, the current older LAN link, the current
 // slot's site data and the console link.
 void FreeSessionGlobals();
+// Sessions of the pool that are connected.
+int CountConnectedSessions();
 // The console's Current screen command.
 void ToggleCurrentScreen(CMainDlg* pMainWnd);
 

@@ -46,15 +46,6 @@ LRESULT CALLBACK ConsoleWndProc(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lPara
         }
     return DefWindowProc(hWnd, msg, wParam, lParam);
 }
-
-int CountConnectedSessions()
-{
-    int count = 0;
-    for (CServiceManager* pSession : g_apServiceManager)
-        if (pSession && pSession->IsConnected())
-            ++count;
-    return count;
-}
 } // namespace
 
 CMainDlg::CMainDlg()

@@ -5,6 +5,8 @@
 #include "win/Path.h"
 #include "win/Registry.h"
 
+#include "../platform/win/FreePort.h"
+
 #include <gtest/gtest.h>
 
 #include <arpa/inet.h>
@@ -115,18 +117,6 @@ public:
     }
 };
 
-UINT FreePort()
-{
-    int s = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in a = {};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    bind(s, (sockaddr*)&a, sizeof a);
-    socklen_t len = sizeof a;
-    getsockname(s, (sockaddr*)&a, &len);
-    close(s);
-    return ntohs(a.sin_port);
-}
 } // namespace
 
 TEST(EmergencyPort, MissingOrBelowOneBecomes6911AndIsWrittenBack)

@@ -3,6 +3,8 @@
 #include "afx/Socket.h"
 #include "afx/WinThread.h"
 
+#include "../win/FreePort.h"
+
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -85,13 +87,6 @@ UINT PortOf(CAsyncSocket& s)
     return port;
 }
 
-// A port that nobody listens on.
-UINT FreePort()
-{
-    CAsyncSocket probe;
-    EXPECT_TRUE(probe.Create(0, SOCK_STREAM, 0, "127.0.0.1"));
-    return PortOf(probe);
-}
 } // namespace
 
 TEST(CAsyncSocketTest, ConnectAcceptReceiveAndCloseOnTheOwningThread)

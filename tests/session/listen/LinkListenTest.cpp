@@ -1,5 +1,7 @@
 #include "session/SiteLink.h"
 
+#include "../../platform/win/FreePort.h"
+
 #include <gtest/gtest.h>
 
 #include <arpa/inet.h>
@@ -9,18 +11,6 @@
 
 namespace
 {
-UINT FreePort()
-{
-    int s = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in a = {};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    bind(s, (sockaddr*)&a, sizeof a);
-    socklen_t len = sizeof a;
-    getsockname(s, (sockaddr*)&a, &len);
-    close(s);
-    return ntohs(a.sin_port);
-}
 
 int ConnectLoopback(UINT port)
 {

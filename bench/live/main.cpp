@@ -1,7 +1,12 @@
 // Frames per second through the whole live path: simulated sites on 127.0.0.1, their links and
 // sessions, the live frame queue, the decode thread and a display that reads every picture;
 // beside the plain libavcodec decode of the same stream in the same run.
-// Usage: bench_live [seconds per case] [case name, e.g. h264_cif; all when none]
+// Each case runs flooded, in rounds alternating with the plain decode: the sites offer twice what
+// the plain decode manages, the stream controller pauses and resumes them as the queue fills and
+// drains, and the path runs flat out like the plain decode loop it is compared with. Then it runs
+// paced at the cameras' own rate: what one decode thread carries at that rate, and the queue
+// latency of a real load.
+// Usage: bench_live [seconds per run] [case name, e.g. h264_cif; all when none]
 
 #include "DecodeBench.h"
 #include "SiteSimProcess.h"
@@ -113,7 +118,8 @@ protected:
         const CSIBoxIndex* index = pFrame->GetIndex();
         m_nSum += TouchPicture(pPicture, size_t(index->wWidth) * index->wHeight * 2); // YUY2
         ++m_nShown;
-        m_nThread = gettid();
+        if (m_nThread == 0)
+            m_nThread = gettid();
         std::lock_guard<std::mutex> guard(g_latencyLock);
         g_latencies.push_back(latency);
     }
@@ -123,7 +129,19 @@ struct LiveCase
 {
     const BenchStream* pStream;
     std::vector<int> sites; // cameras streamed by each site
-    int fps;
+    int fps;                // of each camera in the paced run
+};
+
+// Frames offered in the flooded runs, as a share of what the plain decode manages.
+constexpr double kFlood = 2.0;
+constexpr int kMostSimFps = 1000;
+constexpr int kRounds = 3;
+
+struct LiveFigures
+{
+    DecodeFigures figures;
+    double dDecodeCpu = 0; // the decode thread's share of figures.dCpuSeconds
+    std::vector<double> latencies;
 };
 
 double ProcessCpuSeconds()
@@ -163,9 +181,8 @@ struct Site
     std::unique_ptr<CServiceManager> session;
 };
 
-// Streams the case for `seconds`; false when a site does not come up. dDecodeCpu is the decode
-// thread's share of the CPU time.
-bool RunLive(const LiveCase& c, double seconds, DecodeFigures& figures, double& dDecodeCpu)
+// Streams the case for `seconds` with every camera at `fps`; false when a site does not come up.
+bool RunLive(const LiveCase& c, int fps, double seconds, LiveFigures& result)
 {
     CMainDlg console;
     TouchingDisplay display;
@@ -195,10 +212,9 @@ bool RunLive(const LiveCase& c, double seconds, DecodeFigures& figures, double& 
         const int cameras = c.sites[slot];
         auto site = std::make_unique<Site>();
         const int simCameras = cameras <= 4 ? 4 : cameras <= 8 ? 8 : cameras <= 16 ? 16 : 32;
-        ok = site->sim.Start({"--cameras", std::to_string(simCameras), "--fps",
-                              std::to_string(c.fps), "--codec",
-                              stream.byCodec == QCODEC_MJPEG ? "mjpeg" : "h264", "--size",
-                              stream.nWidth > 400 ? "d1" : "cif"});
+        ok = site->sim.Start({"--cameras", std::to_string(simCameras), "--fps", std::to_string(fps),
+                              "--codec", stream.byCodec == QCODEC_MJPEG ? "mjpeg" : "h264",
+                              "--size", stream.nWidth > 400 ? "d1" : "cif"});
         site->session = std::make_unique<CServiceManager>();
         site->session->SetSiteIndex(int(slot));
         ok = ok &&
@@ -242,10 +258,14 @@ bool RunLive(const LiveCase& c, double seconds, DecodeFigures& figures, double& 
             g_latencies.clear();
         }
         Sleep(DWORD(seconds * 1000));
-        figures.nFrames = int(display.m_nShown - shown0);
-        figures.dCpuSeconds = ProcessCpuSeconds() - cpu0;
-        dDecodeCpu = ThreadCpuSeconds(decodeThread) - decodeCpu0;
-        figures.dSeconds = std::chrono::duration<double>(Clock::now() - start).count();
+        result.figures.nFrames = int(display.m_nShown - shown0);
+        result.figures.dCpuSeconds = ProcessCpuSeconds() - cpu0;
+        result.dDecodeCpu = ThreadCpuSeconds(decodeThread) - decodeCpu0;
+        result.figures.dSeconds = std::chrono::duration<double>(Clock::now() - start).count();
+        {
+            std::lock_guard<std::mutex> guard(g_latencyLock);
+            result.latencies = g_latencies;
+        }
         console.m_liveStreamController.Stop();
         player.Stop();
     }
@@ -285,6 +305,7 @@ int main(int argc, char** argv)
     };
     double liveCpu = 0;
     double plainCpu = 0;
+    double pacedLiveCpu = 0;
     double pacedCpu = 0;
     int result = 0;
     for (const LiveCase& c : cases)
@@ -292,55 +313,83 @@ int main(int argc, char** argv)
         const char* name = c.pStream->pszName;
         if (argc > 2 && std::string(argv[2]) != name)
             continue;
-        DecodeFigures live;
-        double decodeCpu = 0;
-        if (!RunLive(c, seconds, live, decodeCpu) || live.nFrames == 0)
-        {
-            fprintf(stderr, "%s: the live path showed no frames\n", name);
-            result = 1;
-            continue;
-        }
-        std::vector<double> latencies;
-        {
-            std::lock_guard<std::mutex> guard(g_latencyLock);
-            latencies = g_latencies;
-        }
         // The same clips the sites stream, each tile with a decoder of its own, in turn.
         std::vector<int> cameras;
         for (int n : c.sites)
             for (int camera = 0; camera < n; ++camera)
                 cameras.push_back(camera);
         const auto frames = MakeBenchFrames(*c.pStream, cameras, kSimLiveClipLength, kSimLiveGop);
-        const int loops = std::max(1, live.nFrames / std::max(1, int(frames.size())));
-        const DecodeFigures plain = PlainDecode(*c.pStream, frames, loops);
-        // Decode with the tiles' YUY2 conversion but no links, sessions or queue.
-        const DecodeFigures converted = ManagerDecode(*c.pStream, frames, loops);
-        // The same paced as the sites send, so the decoder sleeps between rounds as the live
-        // decode thread must: what the live path cannot do better than.
-        const DecodeFigures paced = ManagerDecode(
+        const double plainFps = PlainDecode(*c.pStream, frames, 1).Fps();
+        const int floodFps =
+            std::clamp(int(kFlood * plainFps / double(cameras.size())), c.fps, kMostSimFps);
+        // Flooded live runs alternate with plain decodes of as many frames; the medians of the
+        // rounds are printed, so a burst of load from elsewhere on the machine skews one round
+        // at most.
+        std::vector<double> liveFps, liveCpuPerFrame, decodeCpuPerFrame, plainFpsOf,
+            plainCpuPerFrame, yuy2CpuPerFrame;
+        bool ok = true;
+        for (int round = 0; round < kRounds && ok; ++round)
+        {
+            LiveFigures flooded;
+            ok = RunLive(c, floodFps, seconds, flooded) && flooded.figures.nFrames > 0;
+            if (!ok)
+                break;
+            const DecodeFigures& live = flooded.figures;
+            const int loops = std::max(1, live.nFrames / std::max(1, int(frames.size())));
+            const DecodeFigures plain = PlainDecode(*c.pStream, frames, loops);
+            // Decode with the tiles' YUY2 conversion but no links, sessions or queue.
+            const DecodeFigures converted = ManagerDecode(*c.pStream, frames, loops);
+            liveFps.push_back(live.Fps());
+            liveCpuPerFrame.push_back(live.CpuPerFrame());
+            decodeCpuPerFrame.push_back(flooded.dDecodeCpu / live.nFrames);
+            plainFpsOf.push_back(plain.Fps());
+            plainCpuPerFrame.push_back(plain.CpuPerFrame());
+            yuy2CpuPerFrame.push_back(converted.CpuPerFrame());
+        }
+        LiveFigures paced;
+        if (!ok || !RunLive(c, c.fps, seconds, paced) || paced.figures.nFrames == 0)
+        {
+            fprintf(stderr, "%s: the live path showed no frames\n", name);
+            result = 1;
+            continue;
+        }
+        const double live = Percentile(liveCpuPerFrame, 0.5);
+        const double plain = Percentile(plainCpuPerFrame, 0.5);
+        // The same paced as the sites send, so the decoder sleeps between rounds as the paced
+        // live decode thread must: what the paced live path cannot do better than.
+        const DecodeFigures pacedDecode = ManagerDecode(
             *c.pStream, frames, std::max(1, int(seconds * c.fps) / kSimLiveClipLength), c.fps);
         printf("%s_tiles: %zu\n", name, cameras.size());
-        printf("%s_live_fps: %.1f\n", name, live.Fps());
-        printf("%s_live_cpu_s_per_frame: %.6f\n", name, live.CpuPerFrame());
-        printf("%s_live_decode_thread_cpu_s_per_frame: %.6f\n", name, decodeCpu / live.nFrames);
-        printf("%s_queue_latency_p50_ms: %.3f\n", name, Percentile(latencies, 0.50) * 1e3);
-        printf("%s_queue_latency_p99_ms: %.3f\n", name, Percentile(latencies, 0.99) * 1e3);
-        printf("%s_plain_fps: %.1f\n", name, plain.Fps());
-        printf("%s_plain_cpu_s_per_frame: %.6f\n", name, plain.CpuPerFrame());
-        printf("%s_yuy2_cpu_s_per_frame: %.6f\n", name, converted.CpuPerFrame());
-        printf("%s_paced_yuy2_cpu_s_per_frame: %.6f\n", name, paced.CpuPerFrame());
-        // Against the paced decode: what the links, sessions, queue and hand-overs add.
-        printf("%s_paced_ratio: %.3f\n", name, live.CpuPerFrame() / paced.CpuPerFrame());
-        printf("%s_ratio: %.3f\n", name, live.CpuPerFrame() / plain.CpuPerFrame());
-        liveCpu += live.CpuPerFrame();
-        plainCpu += plain.CpuPerFrame();
-        pacedCpu += paced.CpuPerFrame();
+        printf("%s_rounds: %d\n", name, kRounds);
+        printf("%s_offered_fps: %zu\n", name, cameras.size() * size_t(floodFps));
+        printf("%s_live_fps: %.1f\n", name, Percentile(liveFps, 0.5));
+        printf("%s_live_cpu_s_per_frame: %.6f\n", name, live);
+        printf("%s_live_decode_thread_cpu_s_per_frame: %.6f\n", name,
+               Percentile(decodeCpuPerFrame, 0.5));
+        printf("%s_plain_fps: %.1f\n", name, Percentile(plainFpsOf, 0.5));
+        printf("%s_plain_cpu_s_per_frame: %.6f\n", name, plain);
+        printf("%s_yuy2_cpu_s_per_frame: %.6f\n", name, Percentile(yuy2CpuPerFrame, 0.5));
+        printf("%s_paced_offered_fps: %zu\n", name, cameras.size() * size_t(c.fps));
+        printf("%s_paced_live_fps: %.1f\n", name, paced.figures.Fps());
+        printf("%s_paced_live_cpu_s_per_frame: %.6f\n", name, paced.figures.CpuPerFrame());
+        printf("%s_queue_latency_p50_ms: %.3f\n", name, Percentile(paced.latencies, 0.50) * 1e3);
+        printf("%s_queue_latency_p99_ms: %.3f\n", name, Percentile(paced.latencies, 0.99) * 1e3);
+        printf("%s_paced_yuy2_cpu_s_per_frame: %.6f\n", name, pacedDecode.CpuPerFrame());
+        // Against the paced decode: what the links, sessions, queue and hand-overs add at the
+        // cameras' own rate.
+        printf("%s_paced_ratio: %.3f\n", name,
+               paced.figures.CpuPerFrame() / pacedDecode.CpuPerFrame());
+        printf("%s_ratio: %.3f\n", name, live / plain);
+        liveCpu += live;
+        plainCpu += plain;
+        pacedLiveCpu += paced.figures.CpuPerFrame();
+        pacedCpu += pacedDecode.CpuPerFrame();
     }
     std::filesystem::remove_all(home);
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
     printf("peak_rss_kb: %ld\n", usage.ru_maxrss);
-    printf("paced_ratio: %.3f\n", pacedCpu > 0 ? liveCpu / pacedCpu : 0);
+    printf("paced_ratio: %.3f\n", pacedCpu > 0 ? pacedLiveCpu / pacedCpu : 0);
     printf("ratio: %.3f\n", plainCpu > 0 ? liveCpu / plainCpu : 0);
     return result;
 }

@@ -19,6 +19,11 @@ namespace
 {
 using Clock = std::chrono::steady_clock;
 
+// A command number the session takes and dispatches but does not act on: the figures are those of
+// the link and the dispatch, not of what a command sets off (a live frame would be parsed as a
+// picture record).
+constexpr int kIgnoredCommand = 9999;
+
 int Listen(int& port)
 {
     int fd = socket(AF_INET, SOCK_STREAM, 0);
@@ -89,7 +94,7 @@ Figures LinkRun(int count, int size)
             RecvAll(controlPeer, request.data(), request.size());
             std::vector<char> frame(size, 'f');
             for (int i = 0; i < count; ++i)
-                site.Send(SITE_CMD_LIVE_FRAME, nullptr, 0, frame.data(), size);
+                site.Send(kIgnoredCommand, nullptr, 0, frame.data(), size);
             CKeyValueText reply;
             reply.SetString("SiteVersion", "4.130 Patch5 Alpha1");
             std::string text;

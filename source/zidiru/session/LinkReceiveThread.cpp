@@ -137,8 +137,9 @@ int CLinkReceiveThread::ReceiveExact(BYTE* data, int size, BOOL progress)
     return received;
 }
 
-int CLinkReceiveThread::ReadPacket()
+int CLinkReceiveThread::ReadPacket(BYTE** ppBody)
 {
+    *ppBody = nullptr;
     if (ReceiveExact(reinterpret_cast<BYTE*>(&m_header), PACKET_HEADER_SIZE, FALSE) < 0)
         return -1;
     if (!IsValidPacketHeader(m_header))
@@ -155,39 +156,53 @@ int CLinkReceiveThread::ReadPacket()
     g_nPacketSize = m_nBodySize;
     g_nBytesReceived = PACKET_HEADER_SIZE;
     SetEvent(g_evBytesReceived);
-
     if (m_nBodySize == 0)
+        return PACKET_HEADER_SIZE;
+
+    BYTE* body = new (std::nothrow) BYTE[m_nBodySize];
+    if (!body)
     {
-        if (!m_pReceiveBuffer->Store(&m_header, nullptr, PACKET_HEADER_SIZE))
-            return -1;
+        // The body cannot be skipped without reading it: the stream is lost.
+        TraceProtocolError("slot %d: no memory for a body of %d bytes; link closed",
+                           int(m_nSiteIndex), m_nBodySize);
+        return -1;
     }
-    else
+    if (ReceiveExact(body, m_nBodySize, TRUE) < 0)
     {
-        BYTE* body = new (std::nothrow) BYTE[m_nBodySize];
-        if (!body)
-        {
-            // The body cannot be skipped without reading it: the stream is lost.
-            TraceProtocolError("slot %d: no memory for a body of %d bytes; link closed",
-                               int(m_nSiteIndex), m_nBodySize);
-            return -1;
-        }
-        if (ReceiveExact(body, m_nBodySize, TRUE) < 0)
-        {
-            delete[] body;
-            return -1;
-        }
-        // The buffer takes the block over: no copy on the way to the session thread.
-        if (!m_pReceiveBuffer->StoreBody(&m_header, body))
-            return -1;
+        delete[] body;
+        return -1;
     }
+    *ppBody = body;
+    return PACKET_HEADER_SIZE + m_nBodySize;
+}
+
+BOOL CLinkReceiveThread::HandOver(BYTE* pBody)
+{
+    // The buffer takes the block over: no copy on the way to the session thread.
+    if (pBody ? !m_pReceiveBuffer->StoreBody(&m_header, pBody)
+              : !m_pReceiveBuffer->Store(&m_header, nullptr, PACKET_HEADER_SIZE))
+        return FALSE;
     g_bPacketComplete = 1;
     if (g_pMainDlgLink && g_pMainDlgLink->m_hPacketEvent)
         SetEvent(g_pMainDlgLink->m_hPacketEvent);
-    return PACKET_HEADER_SIZE + m_nBodySize;
+    SetEvent(m_hPacketArrived);
+    return TRUE;
+}
+
+BOOL CLinkReceiveThread::WaitTaken()
+{
+    // The taken event wakes this thread at once; the 5 ms period only serves to notice a stop.
+    HANDLE taken = m_pReceiveBuffer->GetCompletionEvent();
+    while (!m_bStopped && WaitForSingleObject(taken, 5) != WAIT_OBJECT_0)
+    {
+    }
+    return !m_bStopped;
 }
 
 DWORD CLinkReceiveThread::Run()
 {
+    // A packet handed over that the session thread has not taken yet.
+    bool bPending = false;
     while (!m_bStopped)
     {
         // poll, not select: a socket number above FD_SETSIZE must not overrun an fd_set.
@@ -207,21 +222,24 @@ DWORD CLinkReceiveThread::Run()
             if (ready <= 0)
                 continue;
         }
-        int result = ReadPacket();
-        if (result < 0)
+        // The next packet is read while the session thread takes the one before; it is handed
+        // over only when that one is taken, so the session still gets one packet at a time.
+        BYTE* body = nullptr;
+        if (ReadPacket(&body) < 0)
             break;
-        if (result == 0)
-            continue;
-        if (m_bStopped)
-            break;
-        SetEvent(m_hPacketArrived);
-        // Wait for the session thread to take the packet: the taken event wakes this thread at
-        // once; the 5 ms period only serves to notice a stop.
-        HANDLE taken = m_pReceiveBuffer->GetCompletionEvent();
-        while (!m_bStopped && WaitForSingleObject(taken, 5) != WAIT_OBJECT_0)
+        if ((bPending && !WaitTaken()) || m_bStopped)
         {
+            delete[] body;
+            break;
         }
+        bPending = false;
+        if (!HandOver(body))
+            break;
+        bPending = true;
     }
+    // The session takes the last packet before it hears that the link has closed.
+    if (bPending)
+        WaitTaken();
     ShutdownSocket();
     EnterCriticalSection(&m_csStop);
     m_bStopped = 1;

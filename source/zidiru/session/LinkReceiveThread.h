@@ -1,5 +1,6 @@
-// The receive thread of a site link: reads one packet at a time, hands it to the session thread
-// through the link's receive buffer and waits until the session has taken it.
+// The receive thread of a site link: reads one packet at a time and hands it to the session thread
+// through the link's receive buffer. It reads the next packet while the session takes the one
+// before, and hands it over only once that one is taken.
 #pragma once
 
 #include "session/PacketBuffer.h"
@@ -39,8 +40,14 @@ protected:
     DWORD Run() override;
 
 private:
-    // Bytes read (12 + body), 0 when no packet was stored, -1 when the link is broken.
-    int ReadPacket();
+    // Reads one packet into m_header and *ppBody (null for an empty body): bytes read (12 +
+    // body), or -1 when the link is broken.
+    int ReadPacket(BYTE** ppBody);
+    // Stores the packet just read in the receive buffer, which takes the body over, and tells
+    // the session thread; FALSE when it cannot be stored.
+    BOOL HandOver(BYTE* pBody);
+    // Waits until the session thread has taken the packet handed over; FALSE when stopped first.
+    BOOL WaitTaken();
     int ReceiveExact(BYTE* data, int size, BOOL progress);
     void ShutdownSocket();
 

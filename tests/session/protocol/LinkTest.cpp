@@ -173,6 +173,41 @@ TEST(SiteLink, BodiesArriveWholeWithProgressAndEmptyBodiesHaveNoBlock)
     link.Close();
 }
 
+TEST(SiteLink, PacketsAreHandedOverOneAtATimeAndAllBeforeTheLinkReportsItsClose)
+{
+    Listener listener;
+    LinkEvents ev;
+    CSiteLink link;
+    ASSERT_EQ(
+        link.Connect("127.0.0.1", listener.Port(), ev.packet, ev.sendStop, ev.sendEnd, ev.closed),
+        0);
+    int peer = listener.Accept();
+    for (int32_t command = 301; command <= 303; ++command)
+    {
+        tagPACKET_HEADER h{command, 0, 4};
+        SendRaw(peer, &h, sizeof h);
+        SendRaw(peer, &command, sizeof command);
+    }
+    close(peer);
+    for (int32_t command = 301; command <= 303; ++command)
+    {
+        Sleep(100); // the link reads on meanwhile
+        EXPECT_EQ(WaitForSingleObject(ev.closed, 0), (DWORD)WAIT_TIMEOUT) << command;
+        EXPECT_EQ(link.GetReceivedSize(1), 16) << command; // one packet held, not replaced
+        tagPACKET_HEADER h;
+        std::unique_ptr<BYTE[]> body;
+        int size = 0;
+        ASSERT_TRUE(TakeOne(link, ev, h, body, size));
+        EXPECT_EQ(h.nCommand, command);
+        ASSERT_EQ(size, 4);
+        int32_t carried = 0;
+        std::memcpy(&carried, body.get(), sizeof carried);
+        EXPECT_EQ(carried, command);
+    }
+    EXPECT_EQ(WaitForSingleObject(ev.closed, 5000), WAIT_OBJECT_0);
+    link.Close();
+}
+
 TEST(SiteLink, ABrokenPacketClosesTheLinkWithoutHandingAnythingOver)
 {
     struct Case

@@ -51,6 +51,21 @@ private:
     int m_port;
 };
 
+// A link connected to a raw peer socket (peer < 0 when the connection failed).
+struct RawPeerLink
+{
+    Listener listener;
+    LinkEvents ev;
+    CSiteLink link;
+    int peer = -1;
+    RawPeerLink()
+    {
+        if (link.Connect("127.0.0.1", listener.Port(), ev.packet, ev.sendStop, ev.sendEnd,
+                         ev.closed) == 0)
+            peer = listener.Accept();
+    }
+};
+
 // Takes one packet once the link has announced it; false after 5 s without one.
 bool TakeOne(CSiteLink& link, LinkEvents& ev, tagPACKET_HEADER& h, std::unique_ptr<BYTE[]>& body,
              int& size)
@@ -136,24 +151,19 @@ TEST(SiteLink, PacketsLeaveInOrderAndNoneIsOverwritten)
 
 TEST(SiteLink, BodiesArriveWholeWithProgressAndEmptyBodiesHaveNoBlock)
 {
-    Listener listener;
-    LinkEvents ev;
-    CSiteLink link;
-    ASSERT_EQ(
-        link.Connect("127.0.0.1", listener.Port(), ev.packet, ev.sendStop, ev.sendEnd, ev.closed),
-        0);
-    int peer = listener.Accept();
+    RawPeerLink l;
+    ASSERT_GE(l.peer, 0);
     std::vector<char> body(10000);
     for (size_t i = 0; i < body.size(); ++i)
         body[i] = char(i * 7);
     tagPACKET_HEADER h{401, 100, 9900};
-    SendRaw(peer, &h, sizeof h);
-    SendRaw(peer, body.data(), body.size());
+    SendRaw(l.peer, &h, sizeof h);
+    SendRaw(l.peer, body.data(), body.size());
 
     tagPACKET_HEADER got;
     std::unique_ptr<BYTE[]> data;
     int size = 0;
-    ASSERT_TRUE(TakeOne(link, ev, got, data, size));
+    ASSERT_TRUE(TakeOne(l.link, l.ev, got, data, size));
     EXPECT_EQ(got.nCommand, 401);
     ASSERT_EQ(size, 10000);
     EXPECT_EQ(std::memcmp(data.get(), body.data(), body.size()), 0);
@@ -161,51 +171,46 @@ TEST(SiteLink, BodiesArriveWholeWithProgressAndEmptyBodiesHaveNoBlock)
     EXPECT_EQ(g_nBytesReceived, 12 + 10000);
 
     tagPACKET_HEADER empty{201, 0, 0};
-    SendRaw(peer, &empty, sizeof empty);
+    SendRaw(l.peer, &empty, sizeof empty);
 
-    ASSERT_TRUE(TakeOne(link, ev, got, data, size));
+    ASSERT_TRUE(TakeOne(l.link, l.ev, got, data, size));
     EXPECT_EQ(got.nCommand, 201);
     EXPECT_EQ(size, 0);
     EXPECT_EQ(data, nullptr);
     EXPECT_EQ(g_bPacketComplete, 1);
-    close(peer);
-    EXPECT_EQ(WaitForSingleObject(ev.closed, 5000), WAIT_OBJECT_0);
-    link.Close();
+    close(l.peer);
+    EXPECT_EQ(WaitForSingleObject(l.ev.closed, 5000), WAIT_OBJECT_0);
+    l.link.Close();
 }
 
 TEST(SiteLink, PacketsAreHandedOverOneAtATimeAndAllBeforeTheLinkReportsItsClose)
 {
-    Listener listener;
-    LinkEvents ev;
-    CSiteLink link;
-    ASSERT_EQ(
-        link.Connect("127.0.0.1", listener.Port(), ev.packet, ev.sendStop, ev.sendEnd, ev.closed),
-        0);
-    int peer = listener.Accept();
+    RawPeerLink l;
+    ASSERT_GE(l.peer, 0);
     for (int32_t command = 301; command <= 303; ++command)
     {
         tagPACKET_HEADER h{command, 0, 4};
-        SendRaw(peer, &h, sizeof h);
-        SendRaw(peer, &command, sizeof command);
+        SendRaw(l.peer, &h, sizeof h);
+        SendRaw(l.peer, &command, sizeof command);
     }
-    close(peer);
+    close(l.peer);
     for (int32_t command = 301; command <= 303; ++command)
     {
         Sleep(100); // the link reads on meanwhile
-        EXPECT_EQ(WaitForSingleObject(ev.closed, 0), (DWORD)WAIT_TIMEOUT) << command;
-        EXPECT_EQ(link.GetReceivedSize(1), 16) << command; // one packet held, not replaced
+        EXPECT_EQ(WaitForSingleObject(l.ev.closed, 0), (DWORD)WAIT_TIMEOUT) << command;
+        EXPECT_EQ(l.link.GetReceivedSize(1), 16) << command; // one packet held, not replaced
         tagPACKET_HEADER h;
         std::unique_ptr<BYTE[]> body;
         int size = 0;
-        ASSERT_TRUE(TakeOne(link, ev, h, body, size));
+        ASSERT_TRUE(TakeOne(l.link, l.ev, h, body, size));
         EXPECT_EQ(h.nCommand, command);
         ASSERT_EQ(size, 4);
         int32_t carried = 0;
         std::memcpy(&carried, body.get(), sizeof carried);
         EXPECT_EQ(carried, command);
     }
-    EXPECT_EQ(WaitForSingleObject(ev.closed, 5000), WAIT_OBJECT_0);
-    link.Close();
+    EXPECT_EQ(WaitForSingleObject(l.ev.closed, 5000), WAIT_OBJECT_0);
+    l.link.Close();
 }
 
 TEST(SiteLink, ABrokenPacketClosesTheLinkWithoutHandingAnythingOver)
@@ -223,25 +228,20 @@ TEST(SiteLink, ABrokenPacketClosesTheLinkWithoutHandingAnythingOver)
     };
     for (const auto& c : cases)
     {
-        Listener listener;
-        LinkEvents ev;
-        CSiteLink link;
-        ASSERT_EQ(link.Connect("127.0.0.1", listener.Port(), ev.packet, ev.sendStop, ev.sendEnd,
-                               ev.closed),
-                  0);
-        int peer = listener.Accept();
-        SendRaw(peer, &c.header, sizeof c.header);
+        RawPeerLink l;
+        ASSERT_GE(l.peer, 0);
+        SendRaw(l.peer, &c.header, sizeof c.header);
         std::vector<char> some(c.bodyBytesSent, 'x');
         if (!some.empty())
-            SendRaw(peer, some.data(), some.size());
+            SendRaw(l.peer, some.data(), some.size());
         if (c.bodyBytesSent > 0)
-            close(peer);
-        EXPECT_EQ(WaitForSingleObject(ev.closed, 5000), WAIT_OBJECT_0) << c.header.nPart1Length;
-        EXPECT_EQ(WaitForSingleObject(ev.packet, 0), (DWORD)WAIT_TIMEOUT);
-        EXPECT_EQ(link.GetReceivedSize(1), 0);
-        link.Close();
+            close(l.peer);
+        EXPECT_EQ(WaitForSingleObject(l.ev.closed, 5000), WAIT_OBJECT_0) << c.header.nPart1Length;
+        EXPECT_EQ(WaitForSingleObject(l.ev.packet, 0), (DWORD)WAIT_TIMEOUT);
+        EXPECT_EQ(l.link.GetReceivedSize(1), 0);
+        l.link.Close();
         if (c.bodyBytesSent == 0)
-            close(peer);
+            close(l.peer);
     }
 }
 

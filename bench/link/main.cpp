@@ -8,6 +8,7 @@
 #include "session/SiteContext.h"
 #include "shell/MainDlg.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -122,8 +123,9 @@ Figures LinkRun(int count, int size)
     return {count / seconds, bytes / seconds / 1e6};
 }
 
-// The same bytes through one plain TCP connection: one send per packet, reads of 64 KiB.
-Figures TcpRun(int count, int size)
+// The same bytes through one plain TCP connection: one send per packet and reads of 64 KiB, or,
+// with `piece`, sends and reads of at most that many bytes as the site protocol prescribes.
+Figures TcpRun(int count, int size, int piece = 0)
 {
     int port = 0;
     int listenFd = Listen(port);
@@ -146,14 +148,17 @@ Figures TcpRun(int count, int size)
                 size_t done = 0;
                 while (done < packet)
                 {
-                    ssize_t n = send(writer, data.data() + done, packet - done, MSG_NOSIGNAL);
+                    size_t left = packet - done;
+                    size_t n1 = piece > 0 ? std::min(left, size_t(piece)) : left;
+                    int flags = MSG_NOSIGNAL | (n1 < left ? MSG_MORE : 0);
+                    ssize_t n = send(writer, data.data() + done, n1, flags);
                     if (n <= 0)
                         return;
                     done += size_t(n);
                 }
             }
         });
-    std::vector<char> buf(65536);
+    std::vector<char> buf(piece > 0 ? size_t(piece) : 65536);
     size_t got = 0;
     while (got < total)
     {
@@ -189,15 +194,18 @@ int main(int argc, char** argv)
         tcpSmall = TcpRun(100000, 100);
     }
     // Best of three alternating runs, so a busy machine disturbs the comparison less.
-    Figures linkLarge{}, tcpLarge{};
+    Figures linkLarge{}, tcpLarge{}, tcpPieces{};
     for (int i = 0; i < 3; ++i)
     {
         Figures link = LinkRun(1000, 1 << 20);
         Figures tcp = TcpRun(1000, 1 << 20);
+        Figures pieces = TcpRun(1000, 1 << 20, 4096);
         if (link.megabytesPerSecond > linkLarge.megabytesPerSecond)
             linkLarge = link;
         if (tcp.megabytesPerSecond > tcpLarge.megabytesPerSecond)
             tcpLarge = tcp;
+        if (pieces.megabytesPerSecond > tcpPieces.megabytesPerSecond)
+            tcpPieces = pieces;
     }
 
     std::printf("link_100b_packets_per_s: %.0f\n", linkSmall.packetsPerSecond);
@@ -208,6 +216,10 @@ int main(int argc, char** argv)
     std::printf("link_1mib_mb_per_s: %.1f\n", linkLarge.megabytesPerSecond);
     std::printf("tcp_1mib_packets_per_s: %.1f\n", tcpLarge.packetsPerSecond);
     std::printf("tcp_1mib_mb_per_s: %.1f\n", tcpLarge.megabytesPerSecond);
+    // The ceiling the protocol's 4096-byte pieces leave, and the link against it.
+    std::printf("tcp_4096b_pieces_1mib_mb_per_s: %.1f\n", tcpPieces.megabytesPerSecond);
+    std::printf("link_to_4096b_pieces_ratio: %.2f\n",
+                linkLarge.megabytesPerSecond / tcpPieces.megabytesPerSecond);
     std::printf("ratio: %.2f\n", linkLarge.megabytesPerSecond / tcpLarge.megabytesPerSecond);
     g_pMainDlgLink = nullptr;
     g_pSiteContext = nullptr;

@@ -443,13 +443,32 @@ void CServiceManager::DispatchPacket(const tagPACKET_HEADER& header)
 
 int CServiceManager::Login(const char* siteCode, const char* password)
 {
-    int result = m_login.Login(&m_siteId, &m_strSiteVersion, siteCode, password);
+    GUID siteId = GetSiteSUID();
+    std::string version = GetSiteVersion();
+    int result = m_login.Login(&siteId, &version, siteCode, password);
+    {
+        std::lock_guard<std::mutex> guard(m_identityLock);
+        m_siteId = siteId;
+        m_strSiteVersion = version;
+    }
     // Plain text comparison, as sites have always been told apart here.
-    m_bNewIndexProtocol = result != 0 && m_strSiteVersion.compare("4.030") >= 0;
+    m_bNewIndexProtocol = result != 0 && version.compare("4.030") >= 0;
     m_nLoginResult = result;
     if (result)
-        m_streamWorker.SetSiteInfo(m_siteId, m_strSiteCode);
+        m_streamWorker.SetSiteInfo(siteId, m_strSiteCode);
     return result;
+}
+
+GUID CServiceManager::GetSiteSUID() const
+{
+    std::lock_guard<std::mutex> guard(m_identityLock);
+    return m_siteId;
+}
+
+std::string CServiceManager::GetSiteVersion() const
+{
+    std::lock_guard<std::mutex> guard(m_identityLock);
+    return m_strSiteVersion;
 }
 
 BOOL CServiceManager::ParseVersion(const char* text, float* pNumber, int* pPatch, int* pAlpha)
@@ -534,7 +553,7 @@ BOOL CServiceManager::IsVersionAtLeast(const char* siteVersion, const char* requ
 
 BOOL CServiceManager::IsSiteVersionAtLeast(const char* required) const
 {
-    return IsVersionAtLeast(m_strSiteVersion.c_str(), required);
+    return IsVersionAtLeast(GetSiteVersion().c_str(), required);
 }
 
 BOOL CServiceManager::StartServer(int nMode, int nSlot, SOCKET controlSocket, SOCKET videoSocket,

@@ -19,6 +19,7 @@
 
 #include <atomic>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -108,8 +109,8 @@ public:
     // Login and the site's version.
     int Login(const char* siteCode, const char* password);
     int GetLoginResult() const { return m_nLoginResult; }
-    const GUID& GetSiteSUID() const { return m_siteId; }
-    const std::string& GetSiteVersion() const { return m_strSiteVersion; }
+    GUID GetSiteSUID() const;
+    std::string GetSiteVersion() const;
     BOOL GetSiteTimeZone(BYTE* pTimeZone) const { return m_login.GetTimeZone(pTimeZone); }
     BOOL IsOverUserLimit() const { return m_login.IsOverUserLimit(); }
     BOOL IsSiteInSetup() const { return m_login.IsInSetup(); }
@@ -258,9 +259,12 @@ private:
     CRITICAL_SECTION m_csConnecting;
     int m_bConnecting = 0;
     std::atomic<int> m_nLastLoginReply{0};
+    // The site's id and version text: a login writes them while the session thread may read
+    // them (a link lost during the login closes the session).
+    mutable std::mutex m_identityLock;
     GUID m_siteId{};
     std::string m_strSiteVersion;
-    int m_bNewIndexProtocol = 0;
+    std::atomic<int> m_bNewIndexProtocol{0};
     CSiteLogin m_login;
     HWND m_hNotifyWnd = nullptr;
     std::string m_strSiteCode;

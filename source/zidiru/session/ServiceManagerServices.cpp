@@ -204,9 +204,10 @@ std::string CServiceManager::GetLocalAddress()
 
 std::string CServiceManager::GetPtzSpecFileName() const
 {
+    const GUID siteId = GetSiteSUID();
     char name[64];
-    snprintf(name, sizeof name, "%d%u%uPtzspec.dat", static_cast<int32_t>(m_siteId.Data1),
-             m_siteId.Data2, m_siteId.Data3);
+    snprintf(name, sizeof name, "%d%u%uPtzspec.dat", static_cast<int32_t>(siteId.Data1),
+             siteId.Data2, siteId.Data3);
     return name;
 }
 
@@ -427,12 +428,13 @@ void CServiceManager::StartNowScreenStore()
     if (!g_pMainDlgLink || !g_pMainDlgLink->m_clientConfig.GetSaveNowScreen())
         return;
     m_streamWorker.OpenNowScreenStore();
-    const std::string folder = CVideoStreamWorker::NowScreenFolder(
-        g_pMainDlgLink->m_clientConfig.GetSaveDrive(), m_siteId);
+    const GUID siteId = GetSiteSUID();
+    const std::string folder =
+        CVideoStreamWorker::NowScreenFolder(g_pMainDlgLink->m_clientConfig.GetSaveDrive(), siteId);
     const std::string path = folder + "\\qsInfo.qif";
     if (!m_qifManager.WriteQIF(path.c_str(), m_qifManager.GetSiteInformation()))
-        CQUtilConfig::WriteQDBSiteInfo(folder.c_str(), m_siteId, m_strSiteCode.c_str(),
-                                       m_strSiteVersion.c_str(), CSiteLogin::STATION_VERSION,
+        CQUtilConfig::WriteQDBSiteInfo(folder.c_str(), siteId, m_strSiteCode.c_str(),
+                                       GetSiteVersion().c_str(), CSiteLogin::STATION_VERSION,
                                        nullptr, nullptr, 0);
 }
 

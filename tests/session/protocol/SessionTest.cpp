@@ -46,7 +46,8 @@ TEST_F(SessionTest, LoginKeepsIdVersionTimeZoneAndModel)
     EXPECT_EQ(session->GetLoginResult(), 1);
     EXPECT_EQ(session->GetLastLoginReply(), SITE_CMD_LOGIN_OK);
     EXPECT_EQ(session->GetSiteVersion(), "4.120 Alpha4");
-    EXPECT_EQ(Hex(reinterpret_cast<const BYTE*>(&session->GetSiteSUID()), 16), kGuid);
+    const GUID siteId = session->GetSiteSUID();
+    EXPECT_EQ(Hex(reinterpret_cast<const BYTE*>(&siteId), 16), kGuid);
     BYTE zone[16];
     ASSERT_TRUE(session->GetSiteTimeZone(zone));
     EXPECT_EQ(Hex(zone, 16), kZone);

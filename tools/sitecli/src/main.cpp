@@ -104,7 +104,8 @@ int RunLogin(CServiceManager& session, const std::string& code, const std::strin
     if (!result)
         std::printf("refusal: %s\n", Refusal(session));
     std::printf("version: %s\n", session.GetSiteVersion().c_str());
-    std::printf("suid: %s\n", Hex(&session.GetSiteSUID(), sizeof(GUID)).c_str());
+    const GUID siteId = session.GetSiteSUID();
+    std::printf("suid: %s\n", Hex(&siteId, sizeof siteId).c_str());
     std::printf("model: %d\n", g_pSiteContext->m_nSiteModel);
     BYTE zone[16];
     std::printf("timezone: %s\n",

@@ -14,7 +14,7 @@
 CServiceManager* g_pServiceManager = nullptr;
 CSiteContext* g_pSiteContext = nullptr;
 int g_nCurrentSite = -1;
-int g_nLastSite = -1;
+std::atomic<int> g_nLastSite{-1};
 CServiceManager* g_apServiceManager[MAX_SITE_SLOTS] = {};
 CSiteContext* g_apSiteContext[MAX_SITE_SLOTS] = {};
 CUserManagementClient* g_apUserManagementClient[MAX_SITE_SLOTS] = {};

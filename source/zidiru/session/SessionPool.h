@@ -11,6 +11,8 @@
 #include "session/BitSet.h"
 #include "win/Win32.h"
 
+#include <atomic>
+
 class CCommLAN;
 class CServiceManager;
 class CSiteContext;
@@ -22,7 +24,8 @@ constexpr int MAX_SITE_SLOTS = 36;
 extern CServiceManager* g_pServiceManager;
 extern CSiteContext* g_pSiteContext;
 extern int g_nCurrentSite; // -1 when no session exists
-extern int g_nLastSite;    // highest slot in use, -1 when none
+// Highest slot in use, -1 when none. Changed under the pool lock; link threads read it without.
+extern std::atomic<int> g_nLastSite;
 extern CServiceManager* g_apServiceManager[MAX_SITE_SLOTS];
 extern CSiteContext* g_apSiteContext[MAX_SITE_SLOTS];
 // Per slot: the site's user-management client and whether user management is in use there.

@@ -150,7 +150,7 @@ LRESULT CMainDlg::OnSiteDisconnected(WPARAM, LPARAM)
         ReleaseSiteSession();
         if (g_nCurrentSite == -1)
             AllocateSiteSession(this);
-        SelectSiteSession(std::min(current, g_nLastSite));
+        SelectSiteSession(std::min(current, g_nLastSite.load()));
         g_bCurrentScreenOn = bLiveView;
         g_bLanMode = IsLanMode();
         RefreshSiteControls();

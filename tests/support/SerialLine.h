@@ -42,7 +42,7 @@ public:
     int Wait(int timeoutMs);
 
 private:
-    pid_t m_pid = -1;
+    std::atomic<pid_t> m_pid{-1}; // started from the scripted modem's thread
 };
 
 class ScriptedModem

@@ -70,8 +70,11 @@ void CCommDrv::ResetState()
 {
     m_bOnline = FALSE;
     g_bDialling = false;
-    m_szPending[0] = 0;
-    m_szReceiveName[0] = 0;
+    {
+        std::lock_guard<std::mutex> guard(m_textLock);
+        m_szPending[0] = 0;
+        m_szReceiveName[0] = 0;
+    }
     m_bReceiving = FALSE;
     m_bSending = FALSE;
     m_lReceiveSize = 0;
@@ -239,6 +242,7 @@ BOOL CCommDrv::QueueText(const char* pszText)
 {
     if (!pszText)
         return FALSE;
+    std::lock_guard<std::mutex> guard(m_textLock);
     size_t nHave = std::strlen(m_szPending);
     size_t nAdd = std::strlen(pszText);
     // A text that does not fit whole is refused rather than cut: half a request would reach the
@@ -317,7 +321,7 @@ BOOL CCommDrv::ReceiveFile(const char* pszTarget, BOOL bOption)
     m_bReceiving = TRUE;
     m_lReceiveSize = 0;
     g_XferBlock.szMessage[0] = 0;
-    m_szReceiveName[0] = 0;
+    SetReceiveFileName("");
     CopyText(g_XferBlock.szPath, sizeof(g_XferBlock.szPath), pszTarget);
     g_XferBlock.nOption = 0;
     g_XferBlock.dwFlags = bOption ? CDRVXFER_RX_REPLACE : CDRVXFER_RX_KEEP;
@@ -356,7 +360,7 @@ BOOL CCommDrv::ReceiveFile(const char* pszTarget, BOOL bOption)
         if (g_XferBlock.lAnnouncedSize != 0 && g_XferBlock.lAnnouncedSize != m_lReceiveSize)
         {
             m_lReceiveSize = g_XferBlock.lAnnouncedSize;
-            CopyText(m_szReceiveName, sizeof(m_szReceiveName), g_XferBlock.szAnnouncedName);
+            SetReceiveFileName(g_XferBlock.szAnnouncedName);
             Progress(m_lReceiveSize, 0);
         }
         else
@@ -365,11 +369,14 @@ BOOL CCommDrv::ReceiveFile(const char* pszTarget, BOOL bOption)
     Progress(0, 0);
     // Ending a receive that has not finished cancels it and drops the partial file.
     CdrvXferEnd(&g_XferBlock);
-    if (m_szPending[0])
+    std::string pending;
     {
-        SendText(m_szPending);
+        std::lock_guard<std::mutex> guard(m_textLock);
+        pending = m_szPending;
         m_szPending[0] = 0;
     }
+    if (!pending.empty())
+        SendText(pending.c_str());
     if (bCancelled)
     {
         // Cancelled from outside: no file arrived.
@@ -383,13 +390,22 @@ BOOL CCommDrv::ReceiveFile(const char* pszTarget, BOOL bOption)
 
 void CCommDrv::GetReceiveFileName(char* pszBuffer) const
 {
-    if (pszBuffer)
-        std::memcpy(pszBuffer, m_szReceiveName, std::strlen(m_szReceiveName) + 1);
+    if (!pszBuffer)
+        return;
+    std::lock_guard<std::mutex> guard(m_textLock);
+    std::memcpy(pszBuffer, m_szReceiveName, std::strlen(m_szReceiveName) + 1);
 }
 
 void CCommDrv::SetReceiveFileName(const char* pszName)
 {
+    std::lock_guard<std::mutex> guard(m_textLock);
     CopyText(m_szReceiveName, sizeof(m_szReceiveName), pszName);
+}
+
+std::string CCommDrv::GetPendingText() const
+{
+    std::lock_guard<std::mutex> guard(m_textLock);
+    return m_szPending;
 }
 
 int CCommDrv::QueryPort()

@@ -4,6 +4,10 @@
 
 #include "win/WinTypes.h"
 
+#include <atomic>
+#include <mutex>
+#include <string>
+
 // Transfer hooks: message hook (text the site sent during a receive; 0 aborts), progress hook
 // (total, done), abort hook (line dropped or too many errors), cancelled hook (receive cancelled).
 typedef int (*PFN_COMMDRV_MESSAGE)(const char* pszMessage);
@@ -63,19 +67,23 @@ public:
     int OnlineCall20(int nTicks, int nCount);
 
     // Text queued for the end of the running transfer.
-    const char* GetPendingText() const { return m_szPending; }
+    std::string GetPendingText() const;
 
 private:
     int m_nDialMode;
-    int m_nChannel;
+    std::atomic<int> m_nChannel; // the receive thread watches it while others close the port
+    // The line is used by the transfer's thread while others hang up, cancel, queue texts and
+    // read the progress: flags and sizes are atomic, the two texts are read and written under
+    // m_textLock.
+    mutable std::mutex m_textLock;
     char m_szPending[PENDING_SIZE];
-    volatile BYTE m_bOnline;
+    std::atomic<BYTE> m_bOnline;
     BYTE m_abTransfer[BUFFER_SIZE];
     char m_szReceiveName[NAME_SIZE];
-    volatile BYTE m_bReceiving;
-    volatile BYTE m_bSending;
-    long m_lReceiveSize;
-    long m_lSendSize;
+    std::atomic<BYTE> m_bReceiving;
+    std::atomic<BYTE> m_bSending;
+    std::atomic<long> m_lReceiveSize;
+    std::atomic<long> m_lSendSize;
 };
 
 extern CCommDrv* g_pCommDrv;

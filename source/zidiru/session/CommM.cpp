@@ -89,6 +89,18 @@ BOOL CCommM::OpenPort(int nDialMode, int nPort, int nIrq, int nSpeed)
     return m_pReceiveThread != nullptr;
 }
 
+std::string CCommM::GetSiteCode() const
+{
+    std::lock_guard<std::mutex> guard(m_siteCodeLock);
+    return m_strSiteCode;
+}
+
+void CCommM::SetSiteCode(const std::string& strCode)
+{
+    std::lock_guard<std::mutex> guard(m_siteCodeLock);
+    m_strSiteCode = strCode;
+}
+
 BOOL CCommM::IsPortOpen() const
 {
     return g_pCommDrv && g_pCommDrv->IsPortOpen();
@@ -119,7 +131,7 @@ void CCommM::SetTerminalWindow(HWND hWnd)
 
 std::string CCommM::GetSiteDataFolder()
 {
-    return SiteDataFolderOf(m_strSiteCode);
+    return SiteDataFolderOf(GetSiteCode());
 }
 
 std::string CCommM::SiteDataFolderOf(const std::string& strSiteCode)
@@ -146,7 +158,7 @@ std::string CCommM::SiteDataFolderOf(const std::string& strSiteCode)
 
 std::string CCommM::GetSiteRemoteFolder() const
 {
-    return COlderSiteMessages::WorkingFolder() + "\\Remote\\" + m_strSiteCode;
+    return COlderSiteMessages::WorkingFolder() + "\\Remote\\" + GetSiteCode();
 }
 
 BOOL CCommM::SendText(const char* pszText, int)
@@ -481,7 +493,7 @@ BOOL CCommM::HangUp()
     {
         // The thread's loop ends now that the port is closed.
         DeleteReceiveThread();
-        m_strSiteCode.clear();
+        SetSiteCode("");
         m_bSiteCall = FALSE;
         m_bEmergency = FALSE;
         m_bFileStart = FALSE;
@@ -613,8 +625,9 @@ void CCommM::HandleEmergency(const char* pszText)
     m_bSiteCall = TRUE;
     m_bEmergency = TRUE;
     SendText("PMSOK\r", 3);
-    m_strSiteCode = COlderSiteMessages::EmergencySiteCode(pszText);
-    if (!m_strSiteCode.empty())
+    const std::string strCode = COlderSiteMessages::EmergencySiteCode(pszText);
+    SetSiteCode(strCode);
+    if (!strCode.empty())
         COlderSiteMessages::MakeDayFolder(GetSiteRemoteFolder());
     NotifyMainWindow(SITE_CONNECTING_EMERGENCY);
     COlderSiteMessages::PlayEmergencySound();
@@ -622,7 +635,7 @@ void CCommM::HandleEmergency(const char* pszText)
 
 BOOL CCommM::ResetLine()
 {
-    m_strSiteCode.clear();
+    SetSiteCode("");
     m_bSiteCall = FALSE;
     m_bEmergency = FALSE;
     m_bFileStart = FALSE;

@@ -6,6 +6,8 @@
 #include "afx/Afx.h"
 #include "afx/WinThread.h"
 
+#include <atomic>
+#include <mutex>
 #include <string>
 
 constexpr UINT WM_TERMINAL_TEXT = 0x234A;
@@ -38,7 +40,7 @@ public:
     void SetNotifyWindow(HWND hWnd) { m_hNotifyWnd = hWnd; }
     void SetTerminalWindow(HWND hWnd);
     int GetDialMode() const { return m_nDialMode; }
-    std::string GetSiteCode() const { return m_strSiteCode; }
+    std::string GetSiteCode() const;
     const char* GetReceiveBuffer() const { return m_szReceive; }
     std::string GetSiteDataFolder();
     // The data folder of a site of either older link ("Data" at the root of the working
@@ -99,15 +101,19 @@ private:
 
     CWinThread* m_pReceiveThread;
     int m_nDialMode;
+    void SetSiteCode(const std::string& strCode);
+
+    // The receive thread sets the site code and the flags while the console reads them.
+    mutable std::mutex m_siteCodeLock;
     std::string m_strSiteCode;
-    volatile BYTE m_bSiteCall;
-    volatile BYTE m_bEmergency;
+    std::atomic<BYTE> m_bSiteCall;
+    std::atomic<BYTE> m_bEmergency;
     char m_szReceive[RECEIVE_SIZE];
-    volatile BYTE m_bFileStart;
+    std::atomic<BYTE> m_bFileStart;
     char m_szModemCommand[MODEM_COMMAND_SIZE];
     HWND m_hNotifyWnd;
     HWND m_hTerminalWnd;
-    volatile BYTE m_bProcessing;
+    std::atomic<BYTE> m_bProcessing; // read by the receive thread
 };
 
 extern CCommM* g_pCommM;

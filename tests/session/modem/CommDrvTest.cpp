@@ -276,7 +276,7 @@ TEST_F(CommDrvTest, ReceiveFromTheSiteKeepsNameAndSendsQueuedTexts)
     EXPECT_EQ((std::pair<long, long>(0, 0)), g_log.progress.back());
     EXPECT_NE(g_log.progress.end(), std::find(g_log.progress.begin(), g_log.progress.end(),
                                               std::pair<long, long>(70000, 0)));
-    EXPECT_STREQ("", m_drv.GetPendingText());
+    EXPECT_EQ("", m_drv.GetPendingText());
     // The two queued texts went out together after the transfer.
     std::string tail;
     auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
@@ -370,7 +370,7 @@ TEST_F(CommDrvTest, PendingTextHoldsAtMost1023Characters)
     EXPECT_TRUE(m_drv.QueueText(a.c_str()));
     EXPECT_TRUE(m_drv.QueueText(std::string(23, 'b').c_str()));
     EXPECT_FALSE(m_drv.QueueText("c"));
-    EXPECT_EQ(1023u, std::strlen(m_drv.GetPendingText()));
+    EXPECT_EQ(1023u, m_drv.GetPendingText().size());
     m_drv.ResetState();
-    EXPECT_STREQ("", m_drv.GetPendingText());
+    EXPECT_EQ("", m_drv.GetPendingText());
 }

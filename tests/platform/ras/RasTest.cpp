@@ -10,6 +10,7 @@
 #include <chrono>
 #include <cstring>
 #include <dirent.h>
+#include <mutex>
 #include <thread>
 
 namespace
@@ -48,10 +49,18 @@ protected:
     ScriptedRasBackend m_backend;
 };
 
+// States reported by the dialling thread.
+std::mutex g_eventsLock;
 std::vector<std::pair<int, DWORD>> g_events;
 void WINAPI Record(HRASCONN, UINT, RASCONNSTATE s, DWORD e, DWORD)
 {
+    std::lock_guard<std::mutex> guard(g_eventsLock);
     g_events.emplace_back(s, e);
+}
+std::vector<std::pair<int, DWORD>> RecordedEvents()
+{
+    std::lock_guard<std::mutex> guard(g_eventsLock);
+    return g_events;
 }
 
 } // namespace
@@ -146,16 +155,19 @@ TEST_F(RasTest, DialWalksThroughStatesUntilHangUp)
     EXPECT_EQ(0u, n);
 
     // With a notifier every state is reported, the error with it.
-    g_events.clear();
+    {
+        std::lock_guard<std::mutex> guard(g_eventsLock);
+        g_events.clear();
+    }
     m_backend.script = {{RASCS_OpenPort}, {RASCS_ConnectDevice, ERROR_NO_ANSWER}};
     p = MakeParams("Q Network", "222");
     h = nullptr;
     EXPECT_EQ(0u, RasDialA(nullptr, nullptr, &p, 1, reinterpret_cast<LPVOID>(Record), &h));
-    for (int i = 0; i < 2000 && g_events.size() < 2; ++i)
+    for (int i = 0; i < 2000 && RecordedEvents().size() < 2; ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     EXPECT_EQ((std::vector<std::pair<int, DWORD>>{{RASCS_OpenPort, 0},
                                                   {RASCS_ConnectDevice, ERROR_NO_ANSWER}}),
-              g_events);
+              RecordedEvents());
     EXPECT_EQ(0u, RasHangUpA(h));
 
     p = MakeParams("Nowhere", "1");

@@ -369,6 +369,14 @@ BOOL CCommDrv::ReceiveFile(const char* pszTarget, BOOL bOption)
     Progress(0, 0);
     // Ending a receive that has not finished cancels it and drops the partial file.
     CdrvXferEnd(&g_XferBlock);
+    // Stopped from outside because the line went off-line (its state was reset): a dropped line,
+    // the same as when the loop sees it first.
+    if (bCancelled && !m_bOnline)
+    {
+        if (g_pfnAbort)
+            g_pfnAbort();
+        return FALSE;
+    }
     std::string pending;
     {
         std::lock_guard<std::mutex> guard(m_textLock);

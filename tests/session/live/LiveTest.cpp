@@ -332,7 +332,8 @@ TEST_F(LiveTest, RequestedCamerasReachTheirTilesInTimeOrder)
     }
     // The stale copies and the unrequested cameras were taken and dropped.
     EXPECT_GT(m_player.GetFramesDropped(), 10);
-    EXPECT_GE(Count(ReadLines(b.log), "101"), 1);
+    // The stop reaches the site's log a moment after it was sent.
+    EXPECT_GE(Count(WaitForLog(b.log, "101", 1), "101"), 1);
 }
 
 // A site older than "4.030" streams frames in the older record form: they reach the view

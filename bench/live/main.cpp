@@ -134,7 +134,6 @@ struct LiveCase
 
 // Frames offered in the flooded runs, as a share of what the plain decode manages.
 constexpr double kFlood = 2.0;
-constexpr int kMostSimFps = 1000;
 constexpr int kRounds = 3;
 
 struct LiveFigures
@@ -321,7 +320,7 @@ int main(int argc, char** argv)
         const auto frames = MakeBenchFrames(*c.pStream, cameras, kSimLiveClipLength, kSimLiveGop);
         const double plainFps = PlainDecode(*c.pStream, frames, 1).Fps();
         const int floodFps =
-            std::clamp(int(kFlood * plainFps / double(cameras.size())), c.fps, kMostSimFps);
+            std::clamp(int(kFlood * plainFps / double(cameras.size())), c.fps, kSimMostFps);
         // Flooded live runs alternate with plain decodes of as many frames; the medians of the
         // rounds are printed, so a burst of load from elsewhere on the machine skews one round
         // at most.

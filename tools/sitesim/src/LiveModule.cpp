@@ -28,8 +28,8 @@ bool LiveOptions::SetOption(const std::string& option, const std::string& value,
     if (option == "--fps")
     {
         fps = std::atoi(value.c_str());
-        if (fps < 1 || fps > 1000)
-            return error = "--fps takes 1..1000", false;
+        if (fps < 1 || fps > kSimMostFps)
+            return error = "--fps takes 1.." + std::to_string(kSimMostFps), false;
     }
     else if (option == "--codec")
     {

@@ -6,7 +6,7 @@ bool CSimCameraSet::Open(int nCameras, BYTE byCodec, int nWidth, int nHeight, in
                          int nClipLength, int nGop)
 {
     m_aCamera.clear();
-    if (nCameras <= 0 || nCameras > QDB_MAX_CAMERA || nFps <= 0 || nFps > 1000 ||
+    if (nCameras <= 0 || nCameras > QDB_MAX_CAMERA || nFps <= 0 || nFps > kSimMostFps ||
         nClipLength <= 0 || nGop <= 0 || nClipLength % nGop != 0)
         return false;
     m_aCamera.resize(size_t(nCameras));

@@ -14,6 +14,8 @@
 // The live cameras' clips: a second of pictures at 30 fps, a key frame every tenth.
 constexpr int kSimLiveClipLength = 30;
 constexpr int kSimLiveGop = 10;
+// The most frames per second a camera sends.
+constexpr int kSimMostFps = 1000;
 
 class CSimCameraSet
 {

@@ -1,10 +1,10 @@
 // Packets through a site link on 127.0.0.1: the peer's send thread, the session's receive thread
 // and the session thread's dispatch, beside a plain TCP copy of the same bytes.
-#include "session/KeyValueText.h"
+#include "protocol/KeyValueText.h"
 #include "session/ProtocolTimeout.h"
 #include "session/ServiceManager.h"
 #include "session/SessionPool.h"
-#include "session/SiteCommands.h"
+#include "protocol/SiteCommands.h"
 #include "session/SiteContext.h"
 #include "shell/MainDlg.h"
 

@@ -111,7 +111,7 @@ public:
     std::atomic<pid_t> m_nThread{0}; // the decode thread
 
 protected:
-    void DisplayFrame(CMainDlg*, const BYTE* pPicture, CQFrame2* pFrame, const std::string&,
+    void DisplayFrame(CSessionConsole*, const BYTE* pPicture, CQFrame2* pFrame, const std::string&,
                       const WORD*, const CTime&, int, int) override
     {
         const double latency = std::chrono::duration<double>(Clock::now() - t_takenPut).count();

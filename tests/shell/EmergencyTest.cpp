@@ -1,7 +1,7 @@
 #include "shell/EmergencyConnectSocket.h"
 #include "shell/MainApp.h"
 #include "shell/MainDlg.h"
-#include "shell/WaitWithMessagePump.h"
+#include "session/WaitWithMessagePump.h"
 #include "win/Path.h"
 #include "win/Registry.h"
 

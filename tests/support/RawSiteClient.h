@@ -2,7 +2,7 @@
 // independent of the station's own link code.
 #pragma once
 
-#include "session/Packet.h"
+#include "protocol/Packet.h"
 
 #include <gtest/gtest.h>
 

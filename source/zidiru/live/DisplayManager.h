@@ -7,7 +7,7 @@
 
 #include <string>
 
-class CMainDlg;
+class CSessionConsole;
 class CQFrame2;
 
 class CDisplayManager
@@ -21,14 +21,14 @@ public:
     // Live decode thread or a playback thread: a decoded picture (packed YUY2 of the frame's
     // size) for the tile code (tile << 8 | site slot) at the site's local time. The picture
     // and the frame are the caller's and valid for the call only.
-    void OnFrameReceived(CMainDlg* pOwner, const BYTE* pPicture, CQFrame2* pFrame,
+    void OnFrameReceived(CSessionConsole* pOwner, const BYTE* pPicture, CQFrame2* pFrame,
                          const std::string& strSite, const WORD* pTileCode, const CTime& time,
                          int nParam1, int nParam2);
     // Paints every tile of the video view again.
     virtual void RedrawView() {}
 
 protected:
-    virtual void DisplayFrame(CMainDlg* pOwner, const BYTE* pPicture, CQFrame2* pFrame,
+    virtual void DisplayFrame(CSessionConsole* pOwner, const BYTE* pPicture, CQFrame2* pFrame,
                               const std::string& strSite, const WORD* pTileCode, const CTime& time,
                               int nParam1, int nParam2);
 };

@@ -3,7 +3,7 @@
 #include "session/ServiceManager.h"
 #include "session/SessionPool.h"
 #include "session/SiteContext.h"
-#include "shell/MainDlg.h"
+#include "session/SessionConsole.h"
 
 namespace
 {
@@ -19,7 +19,7 @@ template <typename Fn> BOOL ForEachLiveSite(BOOL bNeedStreamMask, Fn fn)
         CSiteContext* pContext = g_apSiteContext[slot];
         if (!pSession || !pContext || pContext->m_dwShownCameras == 0)
             continue;
-        DWORD streamMask = g_pMainDlgLink ? g_pMainDlgLink->m_adwLiveCameras[slot].load() : 0;
+        DWORD streamMask = g_pMainDlgLink ? g_pMainDlgLink->GetLiveCameras(slot) : 0;
         if (bNeedStreamMask && streamMask == 0)
             continue;
         any = TRUE;

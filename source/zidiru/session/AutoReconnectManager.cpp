@@ -4,8 +4,8 @@
 #include "session/ServiceManager.h"
 #include "session/SessionPool.h"
 #include "session/SiteContext.h"
-#include "shell/MainDlg.h"
-#include "shell/WaitWithMessagePump.h"
+#include "session/SessionConsole.h"
+#include "session/WaitWithMessagePump.h"
 #include "sites/SiteConnector.h"
 
 #include <algorithm>
@@ -340,7 +340,7 @@ void CAutoReconnectManager::RequestAliveCheck()
 
 BOOL CAutoReconnectManager::IsConsoleBusy()
 {
-    return (g_pMainDlgLink && g_pMainDlgLink->m_bSearchMode) || g_bSetupRunning;
+    return (g_pMainDlgLink && g_pMainDlgLink->IsSearchMode()) || g_bSetupRunning;
 }
 
 void CAutoReconnectManager::Run(LPVOID)
@@ -425,7 +425,7 @@ void CAutoReconnectManager::Run(LPVOID)
 namespace
 {
 // After a failed connect: the slot taken for it goes again, and the pool keeps a first slot.
-void DropFailedSlot(CMainDlg* pConsole)
+void DropFailedSlot(CSessionConsole* pConsole)
 {
     ReleaseSiteSession();
     if (g_nCurrentSite == -1)
@@ -435,8 +435,8 @@ void DropFailedSlot(CMainDlg* pConsole)
 
 int CAutoReconnectManager::ReconnectSite(tagRECONNECTSITE* pEntry)
 {
-    CMainDlg* pConsole = g_pMainDlgLink;
-    if (!pEntry || !pConsole || pConsole->m_bConnecting || g_bConnectDialogIdle == 0)
+    CSessionConsole* pConsole = g_pMainDlgLink;
+    if (!pEntry || !pConsole || pConsole->IsConnecting() || g_bConnectDialogIdle == 0)
         return -1;
     if (pConsole->LeaveSingleCameraView())
         pConsole->StartLiveStreams(g_nScreenDivision);
@@ -467,7 +467,7 @@ int CAutoReconnectManager::ReconnectSite(tagRECONNECTSITE* pEntry)
             pConsole->RefreshSiteControls();
             return result;
         }
-        pConsole->m_aLastAlive[g_nCurrentSite] = time(nullptr);
+        pConsole->SetSiteAlive(g_nCurrentSite, time(nullptr));
         BOOL bWasOn = g_bCurrentScreenOn;
         if (bWasOn)
             ToggleCurrentScreen(pConsole);
@@ -478,7 +478,7 @@ int CAutoReconnectManager::ReconnectSite(tagRECONNECTSITE* pEntry)
         return 0;
     }
 
-    if (g_nLastSite >= MAX_SITE_SLOTS - 1 || pConsole->m_bSearchMode)
+    if (g_nLastSite >= MAX_SITE_SLOTS - 1 || pConsole->IsSearchMode())
         return -1;
     for (int slot = 0; slot <= g_nLastSite; ++slot)
     {
@@ -493,7 +493,7 @@ int CAutoReconnectManager::ReconnectSite(tagRECONNECTSITE* pEntry)
             SelectSiteSession(slot);
             pConsole->RefreshSiteControls();
         }
-        pConsole->m_aLastAlive[slot] = time(nullptr);
+        pConsole->SetSiteAlive(slot, time(nullptr));
         return 0;
     }
 
@@ -506,7 +506,7 @@ int CAutoReconnectManager::ReconnectSite(tagRECONNECTSITE* pEntry)
         pConsole->RefreshSiteControls();
         return result;
     }
-    pConsole->m_aLastAlive[g_nCurrentSite] = time(nullptr);
+    pConsole->SetSiteAlive(g_nCurrentSite, time(nullptr));
     BOOL bWasOn = g_bCurrentScreenOn;
     DWORD dwOffTick = GetTickCount();
     if (bWasOn)

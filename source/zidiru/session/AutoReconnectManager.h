@@ -35,7 +35,7 @@ static_assert(offsetof(tagRECONNECTSITE, bLiveView) == 116);
 // Sent by the reconnect worker to the manager's window: lParam = the tagRECONNECTSITE to
 // reconnect; the result is that of CAutoReconnectManager::ReconnectSite.
 constexpr UINT WM_AUTO_RECONNECT_SITE = 0x2B10;
-// Sent by the worker after each pass: the console's CMainDlg::CheckSitesAlive.
+// Sent by the worker after each pass: the console's CheckSitesAlive.
 constexpr UINT WM_AUTO_RECONNECT_CHECK = 0x2B11;
 
 class CAutoReconnectManager : public CWorkerThread

@@ -1,7 +1,7 @@
 #include "session/BoxSearchResponder.h"
 
 #include "session/ProtocolTrace.h"
-#include "session/SiteCommands.h"
+#include "protocol/SiteCommands.h"
 #include "session/SiteLink.h"
 
 #include <cstring>

@@ -10,8 +10,8 @@
 #include "session/SessionPool.h"
 #include "session/SiteContext.h"
 
-#include "shell/MainDlg.h"
-#include "shell/WaitWithMessagePump.h"
+#include "session/SessionConsole.h"
+#include "session/WaitWithMessagePump.h"
 #include "win/Message.h"
 #include "win/Path.h"
 #include "win/Sync.h"
@@ -802,22 +802,13 @@ BOOL CCommLAN::NowScreenProcess()
     }
 
     // The console takes the pictures by their place in its table of current-screen pictures.
-    CMainDlg* pConsole = g_pMainDlgLink;
-    const bool bStreaming = pConsole && !pConsole->m_liveStreamController.IsStopped();
+    CSessionConsole* pConsole = g_pMainDlgLink;
+    const bool bStreaming = pConsole && !pConsole->IsLiveViewPaused();
     const int nSlot = m_nSessionSlot;
     int n = 0;
     for (const std::string& strPath : paths)
     {
-        // A path the table cannot hold whole would name another file.
-        const bool bStored = pConsole && nSlot >= 0 && nSlot < CMainDlg::MAX_SITES &&
-                             strPath.size() < CMainDlg::NOW_SCREEN_PATH_SIZE;
-        if (bStored)
-        {
-            std::snprintf(pConsole->m_aszNowScreenPaths[0][n], CMainDlg::NOW_SCREEN_PATH_SIZE, "%s",
-                          strPath.c_str());
-            std::snprintf(pConsole->m_aszNowScreenPaths[nSlot + 1][n],
-                          CMainDlg::NOW_SCREEN_PATH_SIZE, "%s", strPath.c_str());
-        }
+        const bool bStored = pConsole && pConsole->StoreNowScreenPicture(nSlot, n, strPath);
         if (bStored && bStreaming)
         {
             WaitWithMessagePump(0);
@@ -831,7 +822,7 @@ BOOL CCommLAN::NowScreenProcess()
         }
         else // a picture nobody will show is not kept
             std::remove(win::NativePath(strPath).c_str());
-        n = (n + 1) % CMainDlg::NOW_SCREEN_PICTURES;
+        n = (n + 1) % CSessionConsole::NOW_SCREEN_PICTURES;
     }
     if (bStreaming && !g_nMotionNowScreenTaken)
         RequestNowScreenAll();

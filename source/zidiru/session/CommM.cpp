@@ -5,7 +5,7 @@
 #include "session/OlderSiteConsole.h"
 
 #include "lang/LangManager.h"
-#include "shell/WaitWithMessagePump.h"
+#include "session/WaitWithMessagePump.h"
 #include "win/Message.h"
 #include "win/Path.h"
 #include "win/Sync.h"

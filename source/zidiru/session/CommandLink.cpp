@@ -8,8 +8,8 @@
 
 #include "lang/LangManager.h"
 #include "live/DisplayManager.h"
-#include "shell/MainDlg.h"
-#include "shell/WaitWithMessagePump.h"
+#include "session/SessionConsole.h"
+#include "session/WaitWithMessagePump.h"
 #include "win/Message.h"
 
 #include <cstring>
@@ -85,21 +85,21 @@ void CCommandLink::OnClose(int nErrorCode)
     // turns the live view back on for the others. The link is down either way.
     m_bConnected = FALSE;
     const int nSlot = FindSlot();
-    CMainDlg* pConsole = g_pMainDlgLink;
+    CSessionConsole* pConsole = g_pMainDlgLink;
     if (nSlot < 0 || !pConsole)
         return;
     SelectSiteSession(nSlot);
     pConsole->RefreshSiteControls();
-    if (CDisplayManager* pDisplay = pConsole->m_pDisplayManager)
+    if (CDisplayManager* pDisplay = pConsole->GetDisplayManager())
         pDisplay->RedrawView();
     // The waits pump messages: the Disconnect may delete this link, so nothing of it is used
     // from here on.
     const HWND hConsole = pConsole->GetSafeHwnd();
     WaitWithMessagePump(100);
-    pConsole->m_bEmergencyTimer = TRUE;
+    pConsole->SetEmergencyTimer(TRUE);
     PostMessage(hConsole, WM_COMMAND, IDC_DISCONNECT, reinterpret_cast<LPARAM>(hConsole));
     WaitWithMessagePump(100);
-    pConsole->m_bEmergencyTimer = FALSE;
+    pConsole->SetEmergencyTimer(FALSE);
     PostMessage(hConsole, WM_COMMAND, IDC_CURRENT_SCREEN, reinterpret_cast<LPARAM>(hConsole));
     WaitWithMessagePump(100);
 }

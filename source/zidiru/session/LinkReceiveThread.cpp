@@ -3,7 +3,7 @@
 #include "session/ProtocolTrace.h"
 #include "session/SessionPool.h"
 #include "session/TransferRateCalculator.h"
-#include "shell/MainDlg.h"
+#include "session/SessionConsole.h"
 
 #include <algorithm>
 #include <memory>
@@ -129,7 +129,7 @@ int CLinkReceiveThread::ReceiveExact(BYTE* data, int size, BOOL progress)
         }
         int slot = m_nSiteIndex;
         if (slot >= 0 && slot <= g_nLastSite && slot < 36 && g_pMainDlgLink)
-            g_pMainDlgLink->m_aLastAlive[slot] = time(nullptr);
+            g_pMainDlgLink->SetSiteAlive(slot, time(nullptr));
     }
     if (failed)
         return -1;
@@ -183,8 +183,8 @@ BOOL CLinkReceiveThread::HandOver(BYTE* pBody)
               : !m_pReceiveBuffer->Store(&m_header, nullptr, PACKET_HEADER_SIZE))
         return FALSE;
     g_bPacketComplete = 1;
-    if (g_pMainDlgLink && g_pMainDlgLink->m_hPacketEvent)
-        SetEvent(g_pMainDlgLink->m_hPacketEvent);
+    if (g_pMainDlgLink)
+        g_pMainDlgLink->SignalPacket();
     SetEvent(m_hPacketArrived);
     return TRUE;
 }

@@ -8,7 +8,8 @@
 #include "session/SessionPool.h"
 #include "session/SiteContext.h"
 #include "session/VideoStreamWorker.h"
-#include "shell/MainDlg.h"
+#include "session/SessionConsole.h"
+#include "sites/ClientConfig.h"
 
 CLivePlayThread::CLivePlayThread()
 {
@@ -23,7 +24,7 @@ CLivePlayThread::~CLivePlayThread()
     CloseHandle(m_hEnded);
 }
 
-int CLivePlayThread::Start(CMainDlg* pOwner)
+int CLivePlayThread::Start(CSessionConsole* pOwner)
 {
     m_pOwner = pOwner;
     m_bExit = FALSE;
@@ -112,7 +113,7 @@ void CLivePlayThread::Drain()
 CLivePlayThread::Outcome CLivePlayThread::HandleFrame(BYTE* pData, int nLength, int nSlot,
                                                       int nWaiting)
 {
-    CMainDlg* pOwner = m_pOwner;
+    CSessionConsole* pOwner = m_pOwner;
     CBitSet cameraMask(32, 0);
     CBitSet tileSet(TILES, 0);
     {
@@ -129,11 +130,10 @@ CLivePlayThread::Outcome CLivePlayThread::HandleFrame(BYTE* pData, int nLength, 
         tileSet = pContext->m_tileSet;
     }
 
-    CLiveStreamController& controller = pOwner->m_liveStreamController;
-    if (g_LiveFrameQueue.GetCount() < RESUME_QUEUED && controller.IsStopped())
-        controller.Resume();
-    else if (nWaiting >= PAUSE_WAITING && !controller.IsStopped())
-        controller.Pause(FALSE);
+    if (g_LiveFrameQueue.GetCount() < RESUME_QUEUED && pOwner->IsLiveViewPaused())
+        pOwner->ResumeLiveView();
+    else if (nWaiting >= PAUSE_WAITING)
+        pOwner->PauseLiveView();
 
     CQFrame2 frame; // owns pData from here on, whatever Create answers
     if (!frame.Create(pData, DWORD(nLength), 0))
@@ -149,7 +149,7 @@ CLivePlayThread::Outcome CLivePlayThread::HandleFrame(BYTE* pData, int nLength, 
         ++m_nDropped;
         return Outcome::EndDrain;
     }
-    if (!(pOwner->m_adwLiveCameras[nSlot].load() & (1u << camera)))
+    if (!(pOwner->GetLiveCameras(nSlot) & (1u << camera)))
     {
         ++m_nDropped;
         return Outcome::Next;
@@ -170,7 +170,7 @@ CLivePlayThread::Outcome CLivePlayThread::HandleFrame(BYTE* pData, int nLength, 
         return Outcome::Next;
     }
     CDecodeManager& decoder = m_aDecoder[tile];
-    if (pOwner->m_clientConfig.GetDisplayMode() == CClientConfig::DISPLAY_DIRECTX)
+    if (pOwner->GetDisplayMode() == CClientConfig::DISPLAY_DIRECTX)
     {
         if (!decoder.IsCreated())
             decoder.Create(codec, QDECODE_OUTPUT_YUY2);
@@ -216,8 +216,8 @@ CLivePlayThread::Outcome CLivePlayThread::HandleFrame(BYTE* pData, int nLength, 
 
 int CLivePlayThread::ShowFrame(const BYTE* pPicture, CQFrame2* pFrame, int nSlot, int nTile)
 {
-    CMainDlg* pOwner = m_pOwner;
-    if (nTile < 0 || nTile >= TILES || !pOwner || pOwner->m_bSearchMode)
+    CSessionConsole* pOwner = m_pOwner;
+    if (nTile < 0 || nTile >= TILES || !pOwner || pOwner->IsSearchMode())
         return 0;
     SYSTEMTIME local{};
     {
@@ -233,7 +233,7 @@ int CLivePlayThread::ShowFrame(const BYTE* pPicture, CQFrame2* pFrame, int nSlot
     local.wMilliseconds = 0;
     const CTime time(local);
     const WORD tileCode = WORD(nTile << 8 | nSlot);
-    if (CDisplayManager* pDisplay = pOwner->m_pDisplayManager)
+    if (CDisplayManager* pDisplay = pOwner->GetDisplayManager())
         pDisplay->OnFrameReceived(pOwner, pPicture, pFrame, std::string(), &tileCode, time, 1, 0);
     return 0;
 }

@@ -12,7 +12,7 @@
 
 #include <atomic>
 
-class CMainDlg;
+class CSessionConsole;
 class CQFrame2;
 
 class CLivePlayThread : public CQThread
@@ -29,7 +29,7 @@ public:
     CLivePlayThread();
     ~CLivePlayThread() override;
 
-    int Start(CMainDlg* pOwner);
+    int Start(CSessionConsole* pOwner);
     // Asks the run to end and waits up to EXIT_WAIT_MS for it.
     void Exit() override;
     // Exit, then resets once the run has really ended (its decoders are no longer in use).
@@ -68,7 +68,7 @@ private:
     };
     Outcome HandleFrame(BYTE* pData, int nLength, int nSlot, int nWaiting);
 
-    std::atomic<CMainDlg*> m_pOwner{nullptr};
+    std::atomic<CSessionConsole*> m_pOwner{nullptr};
     HANDLE m_hEnded;
     CQTime m_aTileTime[TILES];
     CDecodeManager m_aDecoder[TILES];

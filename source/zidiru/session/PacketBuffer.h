@@ -2,7 +2,7 @@
 // thread empties, or the receive buffer that a receive thread fills and the session thread takes.
 #pragma once
 
-#include "session/Packet.h"
+#include "protocol/Packet.h"
 #include "win/Win32.h"
 
 class CPacketBuffer

@@ -6,7 +6,7 @@
 #include "qdb/SIBoxIndex.h"
 #include "qdb/SIhBoxFileIndex.h"
 #include "session/ProtocolTimeout.h"
-#include "session/SiteCommands.h"
+#include "protocol/SiteCommands.h"
 #include "session/SiteLink.h"
 #include "tools/QTime.h"
 

@@ -2,10 +2,9 @@
 
 #include "session/NowScreenController.h"
 #include "session/ProtocolTrace.h"
-#include "session/SiteCommands.h"
-#include "shell/MainApp.h"
+#include "protocol/SiteCommands.h"
 #include "session/SessionMessages.h"
-#include "shell/MainDlg.h"
+#include "session/SessionConsole.h"
 
 #include <algorithm>
 #include <arpa/inet.h>
@@ -155,7 +154,7 @@ int CServiceManager::Connect(const char* address, int videoPort, int controlPort
     ReadStoredPort("Main_Control_Port", 8080);
     int storedVideoPort = ReadStoredPort("Main_Video_Port", 8081);
     // "/D" replaces the video port of the first connect only.
-    if (theApp.m_bNoStartupSite.exchange(0))
+    if (g_pMainDlgLink && g_pMainDlgLink->TakeNoStartupSite())
         videoPort = storedVideoPort;
 
     if (m_controlLink.Connect(address, controlPort, CreateSessionEvent(EV_CONTROL_PACKET),
@@ -362,7 +361,7 @@ DWORD CServiceManager::Run()
         {
             // Without a console (a tool driving the session) nothing completes the connect.
             // A peer served here is no connection of the console's: its packets go on at once.
-            if (m_pMaster || !g_pMainDlgLink || g_pMainDlgLink->m_bConnectDone)
+            if (m_pMaster || !g_pMainDlgLink || g_pMainDlgLink->IsConnectDone())
             {
                 ResetEvent(m_ahEvents[EV_VIDEO_PACKET]);
                 TakeAndDispatch(m_videoLink);
@@ -451,8 +450,7 @@ int CServiceManager::Login(const char* siteCode, const char* password)
         m_siteId = siteId;
         m_strSiteVersion = version;
     }
-    // Plain text comparison, as sites have always been told apart here.
-    m_bNewIndexProtocol = result != 0 && version.compare("4.030") >= 0;
+    m_bNewIndexProtocol = result != 0 && HasNewRecordForms(version);
     m_nLoginResult = result;
     if (result)
         m_streamWorker.SetSiteInfo(siteId, m_strSiteCode);
@@ -469,86 +467,6 @@ std::string CServiceManager::GetSiteVersion() const
 {
     std::lock_guard<std::mutex> guard(m_identityLock);
     return m_strSiteVersion;
-}
-
-BOOL CServiceManager::ParseVersion(const char* text, float* pNumber, int* pPatch, int* pAlpha)
-{
-    *pNumber = 0;
-    *pPatch = 0;
-    *pAlpha = 0;
-    if (!text || !*text)
-        return FALSE;
-    BOOL matched = FALSE;
-    std::string all(text);
-    size_t pos = 0;
-    auto wordValue = [](const std::string& token)
-    {
-        // The digits after the five letters of the word; values beyond an int's range are clamped,
-        // not overflowed.
-        long v = std::strtol(token.c_str() + std::min<size_t>(token.size(), 5), nullptr, 10);
-        return int(std::max<long>(INT_MIN, std::min<long>(INT_MAX, v)));
-    };
-    while (pos <= all.size())
-    {
-        size_t end = all.find_first_of(" -", pos);
-        if (end == std::string::npos)
-            end = all.size();
-        std::string token = all.substr(pos, end - pos);
-        pos = end + 1;
-        if (token.empty())
-            continue;
-        for (char& c : token)
-            c = char(std::toupper(static_cast<unsigned char>(c)));
-        if (token.find('.') != std::string::npos)
-        {
-            *pNumber = float(std::strtod(token.c_str(), nullptr));
-            matched = TRUE;
-        }
-        else if (token.find("PATCH") != std::string::npos)
-        {
-            *pPatch = wordValue(token);
-            matched = TRUE;
-        }
-        else if (token.find("ALPHA") != std::string::npos)
-        {
-            *pAlpha = wordValue(token);
-            matched = TRUE;
-        }
-    }
-    return matched;
-}
-
-BOOL CServiceManager::IsVersionAtLeast(const char* siteVersion, const char* required)
-{
-    float rn, sn;
-    int rp, ra, sp, sa;
-    if (!ParseVersion(required, &rn, &rp, &ra) || !ParseVersion(siteVersion, &sn, &sp, &sa))
-        return FALSE;
-    if (rn != 0 && sn != 0)
-    {
-        if (rn < sn)
-            return TRUE;
-        if (rn > sn)
-            return FALSE;
-    }
-    if (rp != 0 && sp != 0)
-    {
-        if (rp < sp)
-            return TRUE;
-        if (rp > sp)
-            return FALSE;
-    }
-    else if (rp == 0 && sp != 0)
-        return TRUE;
-    else if (rp != 0 && sp == 0)
-        return FALSE;
-    if (ra != 0 && sa != 0)
-        return ra <= sa;
-    if (ra != 0 && sa == 0)
-        return TRUE;
-    if (ra == 0 && sa != 0)
-        return FALSE;
-    return TRUE;
 }
 
 BOOL CServiceManager::IsSiteVersionAtLeast(const char* required) const

@@ -5,12 +5,13 @@
 #include "qdb/QIFManager.h"
 #include "session/BoxSearchResponder.h"
 #include "session/FrameQueue.h"
-#include "session/Packet.h"
+#include "protocol/Packet.h"
 #include "session/RemoteIndexRequester.h"
 #include "session/SiteCommander.h"
 #include "session/SiteFileTransfer.h"
 #include "session/SiteLink.h"
-#include "session/SiteLog.h"
+#include "session/LogBatch.h"
+#include "protocol/SiteVersion.h"
 #include "session/SiteLogin.h"
 #include "session/VideoStreamWorker.h"
 #include "setup/SetupManager.h"
@@ -116,9 +117,15 @@ public:
     BOOL IsSiteInSetup() const { return m_login.IsInSetup(); }
     BOOL IsModemNotUsed() const { return m_login.IsModemNotUsed(); }
     int GetLastLoginReply() const { return m_nLastLoginReply; }
-    static BOOL ParseVersion(const char* text, float* pNumber, int* pPatch, int* pAlpha);
+    static BOOL ParseVersion(const char* text, float* pNumber, int* pPatch, int* pAlpha)
+    {
+        return ParseSiteVersion(text, pNumber, pPatch, pAlpha);
+    }
     // TRUE when `siteVersion` is not older than `required`.
-    static BOOL IsVersionAtLeast(const char* siteVersion, const char* required);
+    static BOOL IsVersionAtLeast(const char* siteVersion, const char* required)
+    {
+        return ::IsVersionAtLeast(siteVersion, required);
+    }
     BOOL IsSiteVersionAtLeast(const char* required) const;
     BOOL SupportsSetupInMemory() const { return IsSiteVersionAtLeast("4.130 Alpha13"); }
     BOOL SupportsLongCameraMask() const { return IsSiteVersionAtLeast("4.130 Alpha13"); }

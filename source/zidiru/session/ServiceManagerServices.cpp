@@ -4,10 +4,10 @@
 
 #include "session/ProtocolTimeout.h"
 #include "session/SessionMessages.h"
-#include "session/SiteCommands.h"
-#include "shell/MainDlg.h"
-#include "session/SiteLog.h"
-#include "session/KeyValueText.h"
+#include "protocol/SiteCommands.h"
+#include "session/SessionConsole.h"
+#include "session/LogBatch.h"
+#include "protocol/KeyValueText.h"
 #include "session/SiteLogin.h"
 #include "qdb/QUtilConfig.h"
 #include "win/Message.h"
@@ -425,12 +425,12 @@ int CServiceManager::RequestPtzSpec(DWORD dwCameraMask)
 
 void CServiceManager::StartNowScreenStore()
 {
-    if (!g_pMainDlgLink || !g_pMainDlgLink->m_clientConfig.GetSaveNowScreen())
+    if (!g_pMainDlgLink || !g_pMainDlgLink->GetSaveNowScreen())
         return;
     m_streamWorker.OpenNowScreenStore();
     const GUID siteId = GetSiteSUID();
     const std::string folder =
-        CVideoStreamWorker::NowScreenFolder(g_pMainDlgLink->m_clientConfig.GetSaveDrive(), siteId);
+        CVideoStreamWorker::NowScreenFolder(g_pMainDlgLink->GetSaveDrive(), siteId);
     const std::string path = folder + "\\qsInfo.qif";
     if (!m_qifManager.WriteQIF(path.c_str(), m_qifManager.GetSiteInformation()))
         CQUtilConfig::WriteQDBSiteInfo(folder.c_str(), siteId, m_strSiteCode.c_str(),

@@ -6,8 +6,8 @@
 #include "session/ServiceManager.h"
 #include "session/SiteContext.h"
 #include "session/UserManagementClient.h"
-#include "shell/LanMode.h"
-#include "shell/MainDlg.h"
+#include "session/LanMode.h"
+#include "session/SessionConsole.h"
 
 #include <memory>
 
@@ -69,7 +69,7 @@ CSessionPoolLock::~CSessionPoolLock()
     LeaveCriticalSection(&PoolCs());
 }
 
-int AllocateSiteSession(CMainDlg* pMainWnd)
+int AllocateSiteSession(CSessionConsole* pMainWnd)
 {
     // Made before the lock: building a session starts nothing that reads the pool.
     CSessionPoolLock lock;
@@ -131,7 +131,7 @@ BOOL AttachCommandLink(int nSlot, CCommLAN* pLink)
 
 void ReleaseSiteSession()
 {
-    CMainDlg* pConsole = g_pMainDlgLink;
+    CSessionConsole* pConsole = g_pMainDlgLink;
     if (pConsole && pConsole->IsRotateMode())
         pConsole->StopRotate();
 
@@ -215,7 +215,7 @@ void FreeSessionGlobals()
     }
 }
 
-void ToggleCurrentScreen(CMainDlg* pMainWnd)
+void ToggleCurrentScreen(CSessionConsole* pMainWnd)
 {
     if (pMainWnd)
         pMainWnd->OnCurrentScreen();

@@ -17,7 +17,7 @@ class CCommLAN;
 class CServiceManager;
 class CSiteContext;
 class CUserManagementClient;
-class CMainDlg;
+class CSessionConsole;
 
 constexpr int MAX_SITE_SLOTS = 36;
 
@@ -50,7 +50,7 @@ public:
 
 // Adds a slot at the end and makes it current; the slot, or -1 (nothing changed) when all 36
 // slots are in use.
-int AllocateSiteSession(CMainDlg* pMainWnd);
+int AllocateSiteSession(CSessionConsole* pMainWnd);
 // Deletes the current slot's objects; the slots above it move down one and are renumbered.
 void ReleaseSiteSession();
 // Makes a slot in use current (session, site data, older LAN link, the session's slot number).
@@ -64,7 +64,7 @@ void FreeSessionGlobals();
 // Sessions of the pool that are connected.
 int CountConnectedSessions();
 // The console's Current screen command.
-void ToggleCurrentScreen(CMainDlg* pMainWnd);
+void ToggleCurrentScreen(CSessionConsole* pMainWnd);
 
 // Picture size of a resolution code of the remote setup pages; only the low byte counts.
 SIZE ResolutionCodeToSize(int nCode, BOOL bFrame);

@@ -1,7 +1,7 @@
 #include "session/SiteCommander.h"
 
 #include "session/ProtocolTimeout.h"
-#include "session/SiteCommands.h"
+#include "protocol/SiteCommands.h"
 #include "session/SiteLink.h"
 
 #include <cstdio>

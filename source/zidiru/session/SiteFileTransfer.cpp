@@ -1,8 +1,8 @@
 #include "session/SiteFileTransfer.h"
 
-#include "session/KeyValueText.h"
+#include "protocol/KeyValueText.h"
 #include "session/ProtocolTimeout.h"
-#include "session/SiteCommands.h"
+#include "protocol/SiteCommands.h"
 #include "session/SiteLink.h"
 #include "setup/SetupRecords.h"
 #include "win/Path.h"

@@ -1,6 +1,6 @@
 #include "session/SiteLink.h"
 
-#include "shell/WaitWithMessagePump.h"
+#include "session/WaitWithMessagePump.h"
 
 #include <cerrno>
 #include <cstring>

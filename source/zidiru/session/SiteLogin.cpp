@@ -1,11 +1,11 @@
 #include "session/SiteLogin.h"
 
-#include "session/KeyValueText.h"
-#include "session/Packet.h"
+#include "protocol/KeyValueText.h"
+#include "protocol/Packet.h"
 #include "session/ProtocolTimeout.h"
 #include "session/ProtocolTrace.h"
 #include "session/SessionPool.h"
-#include "session/SiteCommands.h"
+#include "protocol/SiteCommands.h"
 #include "session/SiteContext.h"
 #include "session/SiteLink.h"
 

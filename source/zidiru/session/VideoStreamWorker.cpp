@@ -8,9 +8,9 @@
 #include "session/ProtocolTimeout.h"
 #include "session/ProtocolTrace.h"
 #include "session/ServiceManager.h"
-#include "session/SiteCommands.h"
+#include "protocol/SiteCommands.h"
 #include "session/SiteLink.h"
-#include "shell/MainDlg.h"
+#include "session/SessionConsole.h"
 
 #include <cstring>
 
@@ -123,8 +123,7 @@ void CVideoStreamWorker::OnFrame(int nCommand, int nLength1, int nLength2, BYTE*
         return;
     const BYTE* pFrame = *ppBody + nLength1;
     // The now-screen store reads the frame after the put: the queue then gets a copy.
-    const bool bStore =
-        m_bNowScreenOpen && g_pMainDlgLink && g_pMainDlgLink->m_clientConfig.GetSaveNowScreen();
+    const bool bStore = m_bNowScreenOpen && g_pMainDlgLink && g_pMainDlgLink->GetSaveNowScreen();
     int count = 0;
     CQFrame2 newFrame;
     if (m_pSession && !m_pSession->IsNewIndexProtocol())
@@ -156,9 +155,8 @@ void CVideoStreamWorker::OnFrame(int nCommand, int nLength1, int nLength2, BYTE*
     }
 
     // The controller pauses once: a paused controller ignores the puts that follow.
-    if (count >= PAUSE_QUEUED && g_pMainDlgLink &&
-        !g_pMainDlgLink->m_liveStreamController.IsStopped())
-        g_pMainDlgLink->m_liveStreamController.Pause(FALSE);
+    if (count >= PAUSE_QUEUED && g_pMainDlgLink)
+        g_pMainDlgLink->PauseLiveView();
 
     // A failing store leaves the live path alone.
     if (bStore && !m_bStreamStopped)
@@ -248,7 +246,7 @@ std::string CVideoStreamWorker::NowScreenFolder(char cDrive, const GUID& siteId)
 
 void CVideoStreamWorker::OpenNowScreenStore()
 {
-    const char cDrive = g_pMainDlgLink ? g_pMainDlgLink->m_clientConfig.GetSaveDrive() : 'C';
+    const char cDrive = g_pMainDlgLink ? g_pMainDlgLink->GetSaveDrive() : 'C';
     const std::string folder = NowScreenFolder(cDrive, m_siteId);
     // The system drive keeps more boxes.
     int nBoxCount = 100;

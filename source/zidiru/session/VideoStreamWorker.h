@@ -9,7 +9,7 @@
 
 #include "qdb/ControllerNowScreenWrite2.h"
 #include "session/FrameQueue.h"
-#include "session/KeyValueText.h"
+#include "protocol/KeyValueText.h"
 #include "tools/QThread.h"
 #include "win/Win32.h"
 

@@ -143,8 +143,8 @@ void CMainApp::OnEmergencyReceive()
         TRACE("emergency message rejected: bad address, site code or camera\n");
         return;
     }
-    if (g_pMainDlgLink)
-        g_pMainDlgLink->ConnectEmergencySite(site, nCamera);
+    if (CMainDlg* pConsole = GetMainDlg())
+        pConsole->ConnectEmergencySite(site, nCamera);
 }
 
 void CMainApp::OnEmergencyClose()

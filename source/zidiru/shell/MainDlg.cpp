@@ -2,18 +2,15 @@
 
 #include "session/ProtocolTimeout.h"
 #include "session/ServiceManager.h"
+#include "shell/MainApp.h"
 #include "session/SessionMessages.h"
 #include "session/SessionPool.h"
 #include "session/SiteContext.h"
-#include "shell/LanMode.h"
-#include "shell/WaitWithMessagePump.h"
+#include "session/LanMode.h"
+#include "session/WaitWithMessagePump.h"
 #include "sites/SiteConnector.h"
 
-CMainDlg* g_pMainDlgLink = nullptr;
-std::atomic<BYTE> g_bCurrentScreenOn{0};
-std::atomic<int> g_nScreenDivision{16};
-std::atomic<BYTE> g_bSetupRunning{0};
-std::atomic<int> g_bConnectDialogIdle{1};
+#include <cstdio>
 
 namespace
 {
@@ -233,4 +230,45 @@ void CMainDlg::ClearSlot(int nSlot)
         return;
     m_adwLiveCameras[nSlot] = 0;
     m_aLastAlive[nSlot] = 0;
+}
+
+DWORD CMainDlg::GetLiveCameras(int nSlot) const
+{
+    return nSlot >= 0 && nSlot < MAX_SITES ? m_adwLiveCameras[nSlot].load() : 0;
+}
+
+void CMainDlg::SetSiteAlive(int nSlot, time_t now)
+{
+    if (nSlot >= 0 && nSlot < MAX_SITES)
+        m_aLastAlive[nSlot] = now;
+}
+
+void CMainDlg::SignalPacket()
+{
+    if (m_hPacketEvent)
+        SetEvent(m_hPacketEvent);
+}
+
+BOOL CMainDlg::TakeNoStartupSite()
+{
+    return theApp.m_bNoStartupSite.exchange(0);
+}
+
+void CMainDlg::PauseLiveView()
+{
+    // The controller pauses once: a paused controller ignores the pauses that follow.
+    if (!m_liveStreamController.IsStopped())
+        m_liveStreamController.Pause(FALSE);
+}
+
+BOOL CMainDlg::StoreNowScreenPicture(int nSlot, int nIndex, const std::string& strPath)
+{
+    // A path the table cannot hold whole would name another file.
+    if (nSlot < 0 || nSlot >= MAX_SITES || nIndex < 0 || nIndex >= NOW_SCREEN_PICTURES ||
+        strPath.size() >= size_t(NOW_SCREEN_PATH_SIZE))
+        return FALSE;
+    std::snprintf(m_aszNowScreenPaths[0][nIndex], NOW_SCREEN_PATH_SIZE, "%s", strPath.c_str());
+    std::snprintf(m_aszNowScreenPaths[nSlot + 1][nIndex], NOW_SCREEN_PATH_SIZE, "%s",
+                  strPath.c_str());
+    return TRUE;
 }

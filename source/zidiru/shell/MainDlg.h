@@ -1,12 +1,13 @@
-// The main console as the site sessions see it: the queue of closed sessions, the per-slot alive
-// times and live camera masks, the packet event, the connect-done flag, the automatic
-// reconnection and the console operations the sessions and the reconnection call. The
-// console's windows, commands and painting are built on top of this class and override the
-// operations whose base form here only keeps the console's state.
+// The main console: the queue of closed sessions, the per-slot alive times and live camera masks,
+// the packet event, the connect-done flag, the automatic reconnection and the console operations
+// the sessions and the reconnection call (CSessionConsole). The console's windows, commands and
+// painting are built on top of this class and override the operations whose base form here only
+// keeps the console's state. It builds without a window, for tools and tests.
 #pragma once
 
 #include "live/LiveStreamController.h"
 #include "session/AutoReconnectManager.h"
+#include "session/SessionConsole.h"
 #include "sites/ClientConfig.h"
 #include "sites/SiteInfo.h"
 #include "win/Win32.h"
@@ -17,29 +18,21 @@
 class CDisplayManager;
 class CSiteConnector;
 
-// Console state read by the sessions and the reconnection.
-extern std::atomic<BYTE> g_bCurrentScreenOn;  // the live view is on
-extern std::atomic<int> g_nScreenDivision;    // 4, 9, 16 or 36
-extern std::atomic<BYTE> g_bSetupRunning;     // a setup sheet (local or remote) runs
-extern std::atomic<int> g_bConnectDialogIdle; // 0 while the LAN connecting dialog connects
-
-class CMainDlg
+class CMainDlg : public CSessionConsole
 {
 public:
-    static constexpr int MAX_SITES = 36;
-
     CMainDlg();
     CMainDlg(const CMainDlg&) = delete;
     CMainDlg& operator=(const CMainDlg&) = delete;
     virtual ~CMainDlg();
 
-    HWND GetSafeHwnd() const { return m_hWnd; }
+    HWND GetSafeHwnd() const override { return m_hWnd; }
     // The console's window on the calling thread, which becomes the user-interface thread.
     BOOL CreateConsoleWindow();
     void DestroyConsoleWindow();
 
     // Session threads: adds the id to the closed-session queue; returns the count before.
-    int QueueClosedSession(int nConnectionId);
+    int QueueClosedSession(int nConnectionId) override;
     // User-interface thread: takes the first queued id; returns the count before (0: none).
     int TakeClosedSession(int* pnConnectionId);
 
@@ -50,29 +43,48 @@ public:
     // 100 + site slot); other notices change nothing.
     LRESULT OnLiveStreamNotice(WPARAM wParam, LPARAM lParam);
 
+    // The console's state as the sessions read it.
+    BOOL IsConnecting() const override { return m_bConnecting; }
+    BOOL IsSearchMode() const override { return m_bSearchMode; }
+    BOOL IsConnectDone() const override { return m_bConnectDone; }
+    DWORD GetLiveCameras(int nSlot) const override;
+    void SetSiteAlive(int nSlot, time_t now) override;
+    void SignalPacket() override;
+    BOOL TakeNoStartupSite() override;
+    BOOL IsLiveViewPaused() const override { return m_liveStreamController.IsStopped(); }
+    void PauseLiveView() override;
+    void ResumeLiveView() override { m_liveStreamController.Resume(); }
+    CDisplayManager* GetDisplayManager() const override { return m_pDisplayManager; }
+    char GetSaveDrive() const override { return m_clientConfig.GetSaveDrive(); }
+    BOOL GetSaveNowScreen() const override { return m_clientConfig.GetSaveNowScreen(); }
+    int GetDisplayMode() const override { return m_clientConfig.GetDisplayMode(); }
+    BOOL StoreNowScreenPicture(int nSlot, int nIndex, const std::string& strPath) override;
+    void SetEmergencyTimer(BOOL bOn) override { m_bEmergencyTimer = bOn ? 1 : 0; }
+    CAutoReconnectManager& GetAutoReconnect() override { return m_autoReconnect; }
+
     // Operations of the console's commands; the base keeps only the state named.
-    virtual BOOL IsRotateMode() { return FALSE; }
-    virtual void StopRotate() {}
+    BOOL IsRotateMode() override { return FALSE; }
+    void StopRotate() override {}
     // Current screen: turns the live view on or off (g_bCurrentScreenOn).
-    virtual void OnCurrentScreen();
+    void OnCurrentScreen() override;
     // Disconnect (command 1010): closes the current site session.
     virtual void OnDisconnect() {}
     // Shows the live tile of a camera of a slot.
     virtual void SelectCameraTile(int nSlot, int nCamera) {}
-    virtual BOOL LeaveSingleCameraView() { return FALSE; }
-    virtual void StartLiveStreams(int nDivision) {}
-    virtual void RefreshSiteControls() {}
+    BOOL LeaveSingleCameraView() override { return FALSE; }
+    void StartLiveStreams(int nDivision) override {}
+    void RefreshSiteControls() override {}
     // Checks or unchecks a live camera of the current site (its requested and shown masks).
-    virtual void SelectLiveCamera(BOOL bCheck, int nCamera);
+    void SelectLiveCamera(BOOL bCheck, int nCamera) override;
     // An emergency message: connects the current slot to the site and shows the camera.
     virtual void ConnectEmergencySite(const tagSITEINFO& site, int nCamera);
     // Closes the sessions of sites silent for more than 2000 seconds.
-    virtual void CheckSitesAlive();
-    CSiteConnector* GetSiteConnector() const { return m_pSiteConnector; }
+    void CheckSitesAlive() override;
+    CSiteConnector* GetSiteConnector() const override { return m_pSiteConnector; }
 
     // The pool's release moves the per-slot tables down with the slots.
-    void MoveSlotDown(int nFromSlot);
-    void ClearSlot(int nSlot);
+    void MoveSlotDown(int nFromSlot) override;
+    void ClearSlot(int nSlot) override;
 
     HWND m_hWnd = nullptr;
     CSiteConnector* m_pSiteConnector = nullptr;
@@ -96,8 +108,6 @@ public:
     // Current-screen pictures of the older LAN sites, as stored files: row 0 holds the latest
     // of any site, row slot + 1 those of one slot; column = picture index. User-interface
     // thread only.
-    static constexpr int NOW_SCREEN_PICTURES = 20;
-    static constexpr int NOW_SCREEN_PATH_SIZE = 128;
     char m_aszNowScreenPaths[MAX_SITES + 1][NOW_SCREEN_PICTURES][NOW_SCREEN_PATH_SIZE] = {};
     // Set around the Disconnect command that ends an emergency display, and around the one an
     // older LAN link runs for a site that dropped its connection.
@@ -111,5 +121,8 @@ private:
     int m_nClosedSessions = 0;
 };
 
-// The main console, for the sessions and their threads.
-extern CMainDlg* g_pMainDlgLink;
+// The console behind g_pMainDlgLink, for the shell's own code (null when none is set).
+inline CMainDlg* GetMainDlg()
+{
+    return dynamic_cast<CMainDlg*>(g_pMainDlgLink);
+}

@@ -3,7 +3,8 @@
 #include "session/ServiceManager.h"
 #include "session/SessionPool.h"
 #include "session/SiteContext.h"
-#include "shell/MainDlg.h"
+#include "session/AutoReconnectManager.h"
+#include "session/SessionConsole.h"
 
 #include <cstring>
 
@@ -36,14 +37,14 @@ int CSiteConnector::ConnectCurrentSlot(const tagSITEINFO& site, int nVideoPort)
     }
     pSession->ClearConnecting();
     // A connected site is listed for automatic reconnection, with no failure counted.
-    CMainDlg* pConsole = g_pMainDlgLink;
-    if (result == 0 && pConsole && pConsole->m_autoReconnect.IsEnabled())
+    CSessionConsole* pConsole = g_pMainDlgLink;
+    if (result == 0 && pConsole && pConsole->GetAutoReconnect().IsEnabled())
     {
         tagRECONNECTSITE entry{};
         entry.site = site;
         if (g_pSiteContext)
             entry.dwLiveCameraMask = g_pSiteContext->m_dwShownCameras;
-        pConsole->m_autoReconnect.AddSite(&entry, 0);
+        pConsole->GetAutoReconnect().AddSite(&entry, 0);
     }
     return result;
 }

@@ -8,7 +8,7 @@
 #include "session/NowScreenController.h"
 #include "session/ProtocolTimeout.h"
 #include "session/ServiceManager.h"
-#include "session/SiteCommands.h"
+#include "protocol/SiteCommands.h"
 #include "win/Registry.h"
 
 #include "../../support/RawSiteClient.h"

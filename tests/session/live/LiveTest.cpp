@@ -8,7 +8,7 @@
 #include "session/ProtocolTimeout.h"
 #include "session/ServiceManager.h"
 #include "session/SessionPool.h"
-#include "session/SiteCommands.h"
+#include "protocol/SiteCommands.h"
 #include "session/SiteContext.h"
 #include "session/VideoStreamWorker.h"
 #include "shell/MainDlg.h"
@@ -55,7 +55,7 @@ public:
     }
 
 protected:
-    void DisplayFrame(CMainDlg*, const BYTE* pPicture, CQFrame2* pFrame, const std::string&,
+    void DisplayFrame(CSessionConsole*, const BYTE* pPicture, CQFrame2* pFrame, const std::string&,
                       const WORD* pTileCode, const CTime& time, int, int) override
     {
         const CSIBoxIndex* index = pFrame->GetIndex();

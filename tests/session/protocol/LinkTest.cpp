@@ -2,7 +2,7 @@
 // a raw socket that sends what a broken site would.
 #include "SiteSimProcess.h"
 
-#include "session/KeyValueText.h"
+#include "protocol/KeyValueText.h"
 #include "session/SiteLink.h"
 
 #include <gtest/gtest.h>

@@ -2,7 +2,7 @@
 // lost links and disconnects.
 #include "SessionFixture.h"
 
-#include "session/SiteCommands.h"
+#include "protocol/SiteCommands.h"
 
 #include <csignal>
 #include <cstring>

@@ -9,7 +9,7 @@
 #include "session/SessionPool.h"
 #include "session/ServiceManager.h"
 #include "session/SessionMessages.h"
-#include "session/SiteLog.h"
+#include "session/LogBatch.h"
 #include "shell/MainDlg.h"
 #include "setup/SetupManager.h"
 #include "tools/QTime.h"

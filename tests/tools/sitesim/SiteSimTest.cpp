@@ -3,9 +3,9 @@
 #include "RawSiteClient.h"
 #include "SiteSimProcess.h"
 
-#include "session/KeyValueText.h"
-#include "session/Packet.h"
-#include "session/SiteCommands.h"
+#include "protocol/KeyValueText.h"
+#include "protocol/Packet.h"
+#include "protocol/SiteCommands.h"
 
 #include <gtest/gtest.h>
 

@@ -3,9 +3,9 @@
 #include "RawSiteClient.h"
 #include "SiteSimProcess.h"
 
-#include "session/KeyValueText.h"
-#include "session/SiteCommands.h"
-#include "session/SiteLog.h"
+#include "protocol/KeyValueText.h"
+#include "protocol/SiteCommands.h"
+#include "protocol/SiteLog.h"
 #include "qdb/QFrame.h"
 #include "qdb/QFrame2.h"
 #include "setup/SetupManager.h"

@@ -5,7 +5,7 @@
 #include "session/LivePlayThread.h"
 #include "session/ServiceManager.h"
 #include "session/SessionPool.h"
-#include "session/SiteCommands.h"
+#include "protocol/SiteCommands.h"
 #include "session/SiteContext.h"
 #include "session/ProtocolTimeout.h"
 #include "session/SessionMessages.h"

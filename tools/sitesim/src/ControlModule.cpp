@@ -4,7 +4,7 @@
 #include "SiteServer.h"
 #include "SiteStore.h"
 
-#include "session/SiteCommands.h"
+#include "protocol/SiteCommands.h"
 
 #include <cstdio>
 #include <algorithm>

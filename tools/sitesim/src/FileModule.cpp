@@ -3,8 +3,8 @@
 #include "SiteServer.h"
 #include "SiteStore.h"
 
-#include "session/KeyValueText.h"
-#include "session/SiteCommands.h"
+#include "protocol/KeyValueText.h"
+#include "protocol/SiteCommands.h"
 
 #include <cstring>
 

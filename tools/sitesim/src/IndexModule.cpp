@@ -11,7 +11,8 @@
 #include "SiteServer.h"
 #include "SiteStore.h"
 
-#include "session/SiteCommands.h"
+#include "protocol/SiteCommands.h"
+#include "protocol/SiteVersion.h"
 #include "qdb/QFrame2.h"
 #include "simmedia/SimVideoClip.h"
 #include "tools/QTime.h"
@@ -166,7 +167,7 @@ ClipShelf g_clips;
 
 bool IsOldSite(const SiteServer& server)
 {
-    return server.Config().version < "4.030";
+    return !HasNewRecordForms(server.Config().version);
 }
 
 DWORD GmtSeconds(LONG day, DWORD dwCSec)

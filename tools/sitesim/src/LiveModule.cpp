@@ -4,7 +4,8 @@
 #include "SiteStore.h"
 
 #include "qdb/QDBFormat.h"
-#include "session/SiteCommands.h"
+#include "protocol/SiteCommands.h"
+#include "protocol/SiteVersion.h"
 #include "simmedia/SimCameraSet.h"
 #include "simmedia/SimOlderRecord.h"
 
@@ -206,7 +207,7 @@ private:
             }
             // Sites older than "4.030" send their frames in the older record form; a damaged
             // record that has no older form goes out as it is.
-            const bool older = server->Config().version < "4.030";
+            const bool older = !HasNewRecordForms(server->Config().version);
             for (auto& frame : batch)
             {
                 if (older && MakeOlderRecord(frame.data(), DWORD(frame.size()), record))

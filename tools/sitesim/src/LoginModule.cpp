@@ -2,8 +2,8 @@
 // code) or 208 (site busy), each refusal with a "Reason" text.
 #include "SiteServer.h"
 
-#include "session/KeyValueText.h"
-#include "session/SiteCommands.h"
+#include "protocol/KeyValueText.h"
+#include "protocol/SiteCommands.h"
 
 #include <cstring>
 

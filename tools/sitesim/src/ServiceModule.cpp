@@ -4,8 +4,8 @@
 #include "SiteServer.h"
 #include "SiteStore.h"
 
-#include "session/KeyValueText.h"
-#include "session/SiteCommands.h"
+#include "protocol/KeyValueText.h"
+#include "protocol/SiteCommands.h"
 
 #include <algorithm>
 #include <cstdarg>

@@ -1,7 +1,7 @@
 // Blocking socket helpers of the simulator and the one connection (link) of a station.
 #pragma once
 
-#include "session/Packet.h"
+#include "protocol/Packet.h"
 
 #include <atomic>
 #include <memory>

@@ -5,7 +5,7 @@
 #pragma once
 
 #include "SiteConfig.h"
-#include "session/SiteLog.h"
+#include "protocol/SiteLog.h"
 #include "setup/SetupManager.h"
 
 #include <mutex>

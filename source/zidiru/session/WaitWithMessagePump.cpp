@@ -1,4 +1,4 @@
-#include "shell/WaitWithMessagePump.h"
+#include "session/WaitWithMessagePump.h"
 
 #include "win/Win32.h"
 

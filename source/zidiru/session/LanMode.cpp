@@ -1,4 +1,4 @@
-#include "shell/LanMode.h"
+#include "session/LanMode.h"
 
 #include "win/Path.h"
 

@@ -1,5 +1,5 @@
-// Records of the site's event log: one entry (written with command 844, read back in the reply
-// 843) and the query that asks for entries (command 842).
+// Records of the site's event log on the wire: one entry (written with command 844, read back in
+// the reply 843) and the query that asks for entries (command 842).
 #pragma once
 
 #include "win/WinTypes.h"
@@ -39,15 +39,3 @@ struct tagLOGQUERY
 static_assert(sizeof(tagLOGQUERY) == 276);
 
 #pragma pack(pop)
-
-// One page of log records for the log window, with its own copy of the records.
-struct tagLOGBATCH
-{
-    int32_t nReserved;
-    int32_t nCount; // records in pRecords
-    int32_t nTotal; // records matching the query
-    tagSITELOG* pRecords;
-};
-
-// Frees a batch and its records.
-void FreeLogBatch(tagLOGBATCH* pBatch);

@@ -1,4 +1,4 @@
-#include "session/Packet.h"
+#include "protocol/Packet.h"
 
 #include <gtest/gtest.h>
 

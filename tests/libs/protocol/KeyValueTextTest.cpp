@@ -1,4 +1,4 @@
-#include "session/KeyValueText.h"
+#include "protocol/KeyValueText.h"
 
 #include <gtest/gtest.h>
 

@@ -1,0 +1,22 @@
+// The site's version text ("4.130 Patch5 Alpha1") and the tests the station and the simulator
+// make on it.
+#pragma once
+
+#include "win/WinTypes.h"
+
+#include <string_view>
+
+// Sites from this version on send the newer index and frame records; older ones the older forms.
+constexpr std::string_view NEW_RECORD_FORMS_VERSION = "4.030";
+
+// Plain text comparison, as sites have always been told apart by this one.
+inline bool HasNewRecordForms(std::string_view siteVersion)
+{
+    return siteVersion.compare(NEW_RECORD_FORMS_VERSION) >= 0;
+}
+
+// Splits a version text into its number ("4.130"), "Patch" and "Alpha" values, each 0 when
+// absent. FALSE when none of the three is there.
+BOOL ParseSiteVersion(const char* text, float* pNumber, int* pPatch, int* pAlpha);
+// TRUE when `siteVersion` is not older than `required`.
+BOOL IsVersionAtLeast(const char* siteVersion, const char* required);

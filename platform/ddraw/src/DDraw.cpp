@@ -1,0 +1,525 @@
+#include "ddraw/DDraw.h"
+
+#include "afx/WinGdi.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cstring>
+#include <mutex>
+
+namespace
+{
+// The screen of a machine the station was made for: a 24-bit desktop of at least 1024 pixels.
+constexpr int kDefaultScreenWidth = 1920;
+constexpr int kDefaultScreenHeight = 1200;
+// A card of the period with room for the largest surface set (two 1920 x 1440 surfaces).
+constexpr DWORD kDefaultVideoMemory = 64u << 20;
+constexpr int kBytesPerPixel = 4;
+// What a surface pixel holds of a colour value: the X byte of X8R8G8B8 is kept at 0xFF so the
+// surface is also a valid opaque image for the window that shows it.
+constexpr DWORD kOpaque = 0xFF000000u;
+constexpr DWORD kColourMask = 0x00FFFFFFu;
+// Surfaces larger than this side are refused (a bad request, not a card limit).
+constexpr DWORD kMaxSide = 8192;
+
+struct Globals
+{
+    std::mutex lock;
+    int screenWidth = kDefaultScreenWidth;
+    int screenHeight = kDefaultScreenHeight;
+    DWORD videoTotal = kDefaultVideoMemory;
+    DWORD videoUsed = 0;
+    std::function<void(const RECT&)> presenter;
+    class MemSurface* primary = nullptr;
+};
+
+Globals& G()
+{
+    static Globals g;
+    return g;
+}
+
+bool Clip(RECT& r, LONG w, LONG h)
+{
+    r.left = std::max<LONG>(r.left, 0);
+    r.top = std::max<LONG>(r.top, 0);
+    r.right = std::min<LONG>(r.right, w);
+    r.bottom = std::min<LONG>(r.bottom, h);
+    return r.left < r.right && r.top < r.bottom;
+}
+
+class MemSurface final : public IDirectDrawSurface
+{
+public:
+    MemSurface(DWORD w, DWORD h, DWORD caps, DWORD videoBytes)
+        : m_w(w), m_h(h), m_caps(caps), m_videoBytes(videoBytes)
+    {
+        void* bits = nullptr;
+        m_hBitmap = MakeSection(&bits);
+        m_pBits = static_cast<BYTE*>(bits);
+        m_pitch = LONG(w) * kBytesPerPixel;
+        if (m_pBits)
+            FillRaw(nullptr, 0);
+    }
+    ~MemSurface() override
+    {
+        {
+            // Unregistered before the pixels go, so a reader of the primary never sees them freed.
+            std::lock_guard<std::mutex> guard(G().lock);
+            G().videoUsed -= m_videoBytes;
+            if (G().primary == this)
+                G().primary = nullptr;
+        }
+        if (m_hBitmap)
+            DeleteObject(m_hBitmap);
+        if (m_hShadow)
+            DeleteObject(m_hShadow);
+    }
+    bool Valid() const { return m_pBits != nullptr; }
+
+    ULONG Release() override
+    {
+        const ULONG left = --m_refs;
+        if (left == 0)
+            delete this;
+        return left;
+    }
+
+    HRESULT Lock(RECT* pRect, DDSURFACEDESC* pDesc, DWORD dwFlags, HANDLE) override
+    {
+        if (!pDesc || pRect)
+            return DDERR_INVALIDPARAMS;
+        if (dwFlags & DDLOCK_DONOTWAIT)
+        {
+            if (!m_pixels.try_lock())
+                return DDERR_SURFACEBUSY;
+        }
+        else
+            m_pixels.lock();
+        Describe(pDesc);
+        pDesc->lpSurface = m_pBits;
+        return DD_OK;
+    }
+    HRESULT Unlock(void*) override
+    {
+        m_pixels.unlock();
+        return DD_OK;
+    }
+    HRESULT GetSurfaceDesc(DDSURFACEDESC* pDesc) override
+    {
+        if (!pDesc)
+            return DDERR_INVALIDPARAMS;
+        Describe(pDesc);
+        pDesc->lpSurface = nullptr;
+        return DD_OK;
+    }
+    HRESULT SetColorKey(DWORD dwFlags, DDCOLORKEY* pKey) override
+    {
+        if (!(dwFlags & DDCKEY_SRCBLT))
+            return DDERR_INVALIDPARAMS;
+        m_hasKey = pKey != nullptr;
+        if (pKey)
+            m_key = pKey->dwColorSpaceLowValue & kColourMask;
+        return DD_OK;
+    }
+    HRESULT Blt(RECT* pDest, IDirectDrawSurface* pSrcIf, RECT* pSrcRect, DWORD dwFlags,
+                DDBLTFX* pFx) override
+    {
+        RECT changed{};
+        {
+            if (dwFlags & DDBLT_COLORFILL)
+            {
+                if (!pFx)
+                    return DDERR_INVALIDPARAMS;
+                std::lock_guard<std::mutex> guard(m_pixels);
+                if (!FillRaw(pDest, pFx->dwFillColor, &changed))
+                    return DD_OK;
+            }
+            else
+            {
+                auto* pSrc = static_cast<MemSurface*>(pSrcIf);
+                if (!pSrc)
+                    return DDERR_INVALIDPARAMS;
+                RECT d = pDest ? *pDest : RECT{0, 0, LONG(m_w), LONG(m_h)};
+                RECT s = pSrcRect ? *pSrcRect : RECT{0, 0, LONG(pSrc->m_w), LONG(pSrc->m_h)};
+                if (d.right <= d.left || d.bottom <= d.top || s.right <= s.left ||
+                    s.bottom <= s.top)
+                    return DDERR_INVALIDPARAMS;
+                LockPair locks(this, pSrc);
+                StretchRaw(d, *pSrc, s, &changed);
+            }
+        }
+        Presented(changed);
+        return DD_OK;
+    }
+    HRESULT BltFast(DWORD x, DWORD y, IDirectDrawSurface* pSrcIf, RECT* pSrcRect,
+                    DWORD dwTrans) override
+    {
+        auto* pSrc = static_cast<MemSurface*>(pSrcIf);
+        if (!pSrc)
+            return DDERR_INVALIDPARAMS;
+        RECT s = pSrcRect ? *pSrcRect : RECT{0, 0, LONG(pSrc->m_w), LONG(pSrc->m_h)};
+        if (!Clip(s, LONG(pSrc->m_w), LONG(pSrc->m_h)))
+            return DD_OK;
+        RECT changed{};
+        {
+            LockPair locks(this, pSrc, (dwTrans & DDBLTFAST_DONOTWAIT) != 0);
+            if (!locks.Held())
+                return DDERR_SURFACEBUSY;
+            const bool keyed = (dwTrans & DDBLTFAST_SRCCOLORKEY) && pSrc->m_hasKey;
+            CopyRaw(LONG(x), LONG(y), *pSrc, s, keyed, &changed);
+        }
+        Presented(changed);
+        return DD_OK;
+    }
+    // The context draws on a copy of the pixels, taken here and written back by ReleaseDC,
+    // so text drawing never holds the surface from the threads that blit it.
+    HRESULT GetDC(HDC* phDC) override
+    {
+        if (!phDC)
+            return DDERR_INVALIDPARAMS;
+        std::lock_guard<std::mutex> dcGuard(m_dcLock);
+        if (m_hDC)
+            return DDERR_SURFACEBUSY;
+        if (!m_hShadow)
+        {
+            void* bits = nullptr;
+            m_hShadow = MakeSection(&bits);
+            m_pShadow = static_cast<BYTE*>(bits);
+            if (!m_hShadow)
+                return DDERR_NODC;
+        }
+        {
+            std::lock_guard<std::mutex> guard(m_pixels);
+            std::memcpy(m_pShadow, m_pBits, size_t(m_pitch) * m_h);
+        }
+        HDC hdc = CreateCompatibleDC(nullptr);
+        if (!hdc)
+            return DDERR_NODC;
+        m_hOldBitmap = SelectObject(hdc, m_hShadow);
+        m_hDC = hdc;
+        *phDC = hdc;
+        return DD_OK;
+    }
+    HRESULT ReleaseDC(HDC hDC) override
+    {
+        std::lock_guard<std::mutex> dcGuard(m_dcLock);
+        if (!hDC || hDC != m_hDC)
+            return DDERR_NOTFOUND;
+        SelectObject(hDC, m_hOldBitmap);
+        DeleteDC(hDC); // ends the painter: the copy holds the drawing
+        m_hDC = nullptr;
+        std::lock_guard<std::mutex> guard(m_pixels);
+        std::memcpy(m_pBits, m_pShadow, size_t(m_pitch) * m_h);
+        return DD_OK;
+    }
+    HRESULT UpdateOverlay(RECT*, IDirectDrawSurface*, RECT*, DWORD, DDOVERLAYFX*) override
+    {
+        return DDERR_NOOVERLAYHW;
+    }
+
+    void ReadLocked(const std::function<void(const BYTE*, LONG, int, int)>& fn)
+    {
+        std::lock_guard<std::mutex> guard(m_pixels);
+        fn(m_pBits, m_pitch, int(m_w), int(m_h));
+    }
+
+private:
+    // Locks two surfaces in one order whatever the call's direction, so two blits between the
+    // same surfaces in opposite directions cannot hold one lock each.
+    class LockPair
+    {
+    public:
+        LockPair(MemSurface* a, MemSurface* b, bool tryOnly = false) : m_a(a), m_b(b)
+        {
+            if (m_a == m_b)
+                m_b = nullptr;
+            if (tryOnly)
+            {
+                m_held = m_b ? std::try_lock(m_a->m_pixels, m_b->m_pixels) == -1
+                             : m_a->m_pixels.try_lock();
+            }
+            else
+            {
+                if (m_b)
+                    std::lock(m_a->m_pixels, m_b->m_pixels);
+                else
+                    m_a->m_pixels.lock();
+                m_held = true;
+            }
+        }
+        ~LockPair()
+        {
+            if (!m_held)
+                return;
+            m_a->m_pixels.unlock();
+            if (m_b)
+                m_b->m_pixels.unlock();
+        }
+        bool Held() const { return m_held; }
+
+    private:
+        MemSurface* m_a;
+        MemSurface* m_b;
+        bool m_held = false;
+    };
+
+    HBITMAP MakeSection(void** ppBits) const
+    {
+        BITMAPINFO bmi{};
+        bmi.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+        bmi.bmiHeader.biWidth = LONG(m_w);
+        bmi.bmiHeader.biHeight = -LONG(m_h); // top-down, like a locked surface
+        bmi.bmiHeader.biPlanes = 1;
+        bmi.bmiHeader.biBitCount = 32;
+        bmi.bmiHeader.biCompression = BI_RGB;
+        return CreateDIBSection(nullptr, &bmi, DIB_RGB_COLORS, ppBits, nullptr, 0);
+    }
+    void Describe(DDSURFACEDESC* p) const
+    {
+        std::memset(p, 0, sizeof(*p));
+        p->dwSize = sizeof(*p);
+        p->dwFlags = DDSD_CAPS | DDSD_WIDTH | DDSD_HEIGHT | DDSD_PITCH | DDSD_PIXELFORMAT;
+        p->dwWidth = m_w;
+        p->dwHeight = m_h;
+        p->lPitch = m_pitch;
+        p->ddsCaps.dwCaps = m_caps;
+        if (m_hasKey)
+        {
+            p->dwFlags |= DDSD_CKSRCBLT;
+            p->ddckCKSrcBlt = {m_key, m_key};
+        }
+        p->ddpfPixelFormat.dwSize = sizeof(DDPIXELFORMAT);
+        p->ddpfPixelFormat.dwFlags = DDPF_RGB;
+        p->ddpfPixelFormat.dwRGBBitCount = 32;
+        p->ddpfPixelFormat.dwRBitMask = 0x00FF0000;
+        p->ddpfPixelFormat.dwGBitMask = 0x0000FF00;
+        p->ddpfPixelFormat.dwBBitMask = 0x000000FF;
+    }
+    DWORD* Row(LONG y) const { return reinterpret_cast<DWORD*>(m_pBits + size_t(y) * m_pitch); }
+
+    bool FillRaw(const RECT* pRect, DWORD colour, RECT* pChanged = nullptr)
+    {
+        RECT r = pRect ? *pRect : RECT{0, 0, LONG(m_w), LONG(m_h)};
+        if (!Clip(r, LONG(m_w), LONG(m_h)))
+            return false;
+        const DWORD v = kOpaque | (colour & kColourMask);
+        for (LONG y = r.top; y < r.bottom; ++y)
+            std::fill(Row(y) + r.left, Row(y) + r.right, v);
+        if (pChanged)
+            *pChanged = r;
+        return true;
+    }
+    void CopyRaw(LONG x, LONG y, const MemSurface& src, RECT s, bool keyed, RECT* pChanged)
+    {
+        // Clip the destination, moving the source with it.
+        if (x < 0)
+        {
+            s.left -= x;
+            x = 0;
+        }
+        if (y < 0)
+        {
+            s.top -= y;
+            y = 0;
+        }
+        const LONG w = std::min<LONG>(s.right - s.left, LONG(m_w) - x);
+        const LONG h = std::min<LONG>(s.bottom - s.top, LONG(m_h) - y);
+        if (w <= 0 || h <= 0)
+            return;
+        for (LONG r = 0; r < h; ++r)
+        {
+            const DWORD* in = src.Row(s.top + r) + s.left;
+            DWORD* out = Row(y + r) + x;
+            if (!keyed)
+                std::memcpy(out, in, size_t(w) * kBytesPerPixel);
+            else
+                for (LONG c = 0; c < w; ++c)
+                    if ((in[c] & kColourMask) != src.m_key)
+                        out[c] = in[c];
+        }
+        *pChanged = RECT{x, y, x + w, y + h};
+    }
+    void StretchRaw(RECT d, const MemSurface& src, RECT s, RECT* pChanged)
+    {
+        const LONG dw = d.right - d.left, dh = d.bottom - d.top;
+        const LONG sw = s.right - s.left, sh = s.bottom - s.top;
+        RECT clipped = d;
+        if (!Clip(clipped, LONG(m_w), LONG(m_h)))
+            return;
+        for (LONG y = clipped.top; y < clipped.bottom; ++y)
+        {
+            const LONG sy = s.top + LONG((long long)(y - d.top) * sh / dh);
+            if (sy < 0 || sy >= LONG(src.m_h))
+                continue;
+            const DWORD* in = src.Row(sy);
+            DWORD* out = Row(y);
+            for (LONG x = clipped.left; x < clipped.right; ++x)
+            {
+                const LONG sx = s.left + LONG((long long)(x - d.left) * sw / dw);
+                if (sx >= 0 && sx < LONG(src.m_w))
+                    out[x] = in[sx];
+            }
+        }
+        *pChanged = clipped;
+    }
+    void Presented(const RECT& changed)
+    {
+        if (!(m_caps & DDSCAPS_PRIMARYSURFACE) || changed.right <= changed.left)
+            return;
+        std::function<void(const RECT&)> presenter;
+        {
+            std::lock_guard<std::mutex> guard(G().lock);
+            presenter = G().presenter;
+        }
+        if (presenter)
+            presenter(changed);
+    }
+
+    std::atomic<ULONG> m_refs{1};
+    const DWORD m_w;
+    const DWORD m_h;
+    const DWORD m_caps;
+    const DWORD m_videoBytes;
+    HBITMAP m_hBitmap = nullptr;
+    BYTE* m_pBits = nullptr;
+    LONG m_pitch = 0;
+    bool m_hasKey = false;
+    DWORD m_key = 0;
+    std::mutex m_pixels;
+    std::mutex m_dcLock;
+    HBITMAP m_hShadow = nullptr;
+    BYTE* m_pShadow = nullptr;
+    HDC m_hDC = nullptr;
+    HGDIOBJ m_hOldBitmap = nullptr;
+};
+
+class MemDirectDraw final : public IDirectDraw2
+{
+public:
+    ULONG Release() override
+    {
+        delete this;
+        return 0;
+    }
+    HRESULT SetCooperativeLevel(HWND, DWORD) override { return DD_OK; }
+    HRESULT CreateSurface(DDSURFACEDESC* pDesc, IDirectDrawSurface** ppSurface, void*) override
+    {
+        if (!ppSurface || !pDesc || !(pDesc->dwFlags & DDSD_CAPS))
+            return DDERR_INVALIDPARAMS;
+        *ppSurface = nullptr;
+        DWORD caps = pDesc->ddsCaps.dwCaps;
+        if (caps & DDSCAPS_OVERLAY)
+            return DDERR_NOOVERLAYHW;
+        DWORD w, h;
+        if (caps & DDSCAPS_PRIMARYSURFACE)
+        {
+            const SIZE screen = DDrawGetScreenSize();
+            w = DWORD(screen.cx);
+            h = DWORD(screen.cy);
+        }
+        else
+        {
+            if (!(pDesc->dwFlags & DDSD_WIDTH) || !(pDesc->dwFlags & DDSD_HEIGHT))
+                return DDERR_INVALIDPARAMS;
+            w = pDesc->dwWidth;
+            h = pDesc->dwHeight;
+        }
+        if (w == 0 || h == 0 || w > kMaxSide || h > kMaxSide)
+            return DDERR_INVALIDPARAMS;
+        const DWORD bytes = w * h * kBytesPerPixel;
+        DWORD videoBytes = 0;
+        if (!(caps & DDSCAPS_SYSTEMMEMORY) && !(caps & DDSCAPS_PRIMARYSURFACE))
+        {
+            caps |= DDSCAPS_VIDEOMEMORY | DDSCAPS_LOCALVIDMEM;
+            std::lock_guard<std::mutex> guard(G().lock);
+            if (G().videoTotal - G().videoUsed < bytes)
+                return DDERR_OUTOFVIDEOMEMORY;
+            G().videoUsed += bytes;
+            videoBytes = bytes;
+        }
+        auto* s = new MemSurface(w, h, caps, videoBytes);
+        if (!s->Valid())
+        {
+            s->Release();
+            return DDERR_GENERIC;
+        }
+        if (caps & DDSCAPS_PRIMARYSURFACE)
+        {
+            std::lock_guard<std::mutex> guard(G().lock);
+            G().primary = s;
+        }
+        *ppSurface = s;
+        return DD_OK;
+    }
+    HRESULT GetCaps(DDCAPS* pDriverCaps, DDCAPS* pHelCaps) override
+    {
+        for (DDCAPS* p : {pDriverCaps, pHelCaps})
+        {
+            if (!p)
+                continue;
+            std::memset(p, 0, sizeof(*p));
+            p->dwSize = sizeof(*p);
+            std::lock_guard<std::mutex> guard(G().lock);
+            p->dwVidMemTotal = G().videoTotal;
+            p->dwVidMemFree = G().videoTotal - G().videoUsed;
+        }
+        return DD_OK;
+    }
+    HRESULT GetAvailableVidMem(DDSCAPS*, DWORD* pdwTotal, DWORD* pdwFree) override
+    {
+        std::lock_guard<std::mutex> guard(G().lock);
+        if (pdwTotal)
+            *pdwTotal = G().videoTotal;
+        if (pdwFree)
+            *pdwFree = G().videoTotal - G().videoUsed;
+        return DD_OK;
+    }
+};
+} // namespace
+
+HRESULT DirectDrawCreate(GUID*, IDirectDraw2** ppDD, void*)
+{
+    if (!ppDD)
+        return DDERR_INVALIDPARAMS;
+    *ppDD = new MemDirectDraw;
+    return DD_OK;
+}
+
+void DDrawSetScreenSize(int nWidth, int nHeight)
+{
+    std::lock_guard<std::mutex> guard(G().lock);
+    G().screenWidth = nWidth;
+    G().screenHeight = nHeight;
+}
+
+SIZE DDrawGetScreenSize()
+{
+    std::lock_guard<std::mutex> guard(G().lock);
+    return SIZE{G().screenWidth, G().screenHeight};
+}
+
+void DDrawSetVideoMemory(DWORD dwTotal)
+{
+    std::lock_guard<std::mutex> guard(G().lock);
+    G().videoTotal = dwTotal;
+}
+
+void DDrawSetPrimaryPresenter(std::function<void(const RECT&)> presenter)
+{
+    std::lock_guard<std::mutex> guard(G().lock);
+    G().presenter = std::move(presenter);
+}
+
+bool DDrawReadPrimary(
+    const std::function<void(const BYTE* pBits, LONG lPitch, int nWidth, int nHeight)>& fn)
+{
+    // The primary is kept alive by its owner while the renderer is open; the global lock keeps
+    // it from being released between the look-up and the read.
+    std::unique_lock<std::mutex> guard(G().lock);
+    MemSurface* p = G().primary;
+    if (!p)
+        return false;
+    p->ReadLocked(fn);
+    return true;
+}

@@ -1,0 +1,617 @@
+#include "live/DDrawRenderer.h"
+
+#include "ddraw/DDraw.h"
+#include "live/FrameScaler.h"
+#include "live/OverlayCopy.h"
+#include "qdb/QUtil.h"
+#include "win/Registry.h"
+#include "win/Time.h"
+#include "win/Message.h"
+#include "afx/WinUser.h"
+
+#include <algorithm>
+
+#include <atomic>
+#include <cstring>
+
+CRITICAL_SECTION g_csDirectDraw;
+
+namespace
+{
+// The application creates the lock at start and keeps it to the end.
+struct LockMaker
+{
+    LockMaker() { InitializeCriticalSection(&g_csDirectDraw); }
+} g_lockMaker;
+
+constexpr int kCellWidth = 320;
+constexpr int kCellHeight = 240;
+// Open sizes n * 320 x n * 240, largest first; the probe tries one step larger.
+constexpr int kOpenMaxStep = 4;
+constexpr int kProbeMaxStep = 6;
+// The surface an area larger than 1280 x 960 gets.
+constexpr int kLargeWidth = 1920;
+constexpr int kLargeHeight = 1440;
+constexpr int kNormalWidth = kOpenMaxStep * kCellWidth;
+constexpr int kNormalHeight = kOpenMaxStep * kCellHeight;
+// Frames wider than this count half for the grid fit test.
+constexpr int kFitHalveAbove = 384;
+// YUY2 black as written into an overlay: two pixels of luma 0, chroma 128.
+constexpr DWORD kYuy2Black = 0x80008000u;
+constexpr int kReleaseDcAttempts = 100;
+const char* const kSettingsKey = "SOFTWARE\\DAZ4\\SETTINGS\\";
+
+struct WorkSurface
+{
+    int width;
+    int height;
+    IDirectDrawSurface* pSurface;
+};
+
+struct State
+{
+    IDirectDraw2* pDD = nullptr;
+    IDirectDrawSurface* pPrimary = nullptr;
+    IDirectDrawSurface* pPicture = nullptr; // the overlay or the off-screen video surface
+    IDirectDrawSurface* pText = nullptr;
+    WorkSurface work[3] = {{640, 240, nullptr}, {320, 240, nullptr}, {160, 120, nullptr}};
+    std::atomic<bool> bOverlay{false};
+    std::atomic<bool> bOffscreen{false};
+    SIZE current{0, 0};
+    SIZE largest{0, 0};
+    RECT screen{};
+    RECT source{};
+    POINT origin[DDRAW_CHANNELS]{};
+    std::atomic<DWORD> lastDraw[DDRAW_CHANNELS]{};
+    DWORD lastPresent = 0;
+    bool bUpScaling = true;
+    bool bFullWidth = false;
+    CFrameScaler scaler;
+    std::atomic<HWND> hNotice{nullptr};
+};
+
+State& S()
+{
+    static State s;
+    return s;
+}
+
+template <class T> void ReleaseOf(T*& p)
+{
+    if (p)
+        p->Release();
+    p = nullptr;
+}
+
+BOOL OpenDirectDraw()
+{
+    State& s = S();
+    if (DirectDrawCreate(nullptr, &s.pDD, nullptr) != DD_OK)
+        return FALSE;
+    if (s.pDD->SetCooperativeLevel(nullptr, DDSCL_NORMAL) != DD_OK)
+    {
+        ReleaseOf(s.pDD);
+        return FALSE;
+    }
+    DDSURFACEDESC desc{};
+    desc.dwSize = sizeof(desc);
+    desc.dwFlags = DDSD_CAPS;
+    desc.ddsCaps.dwCaps = DDSCAPS_PRIMARYSURFACE;
+    if (s.pDD->CreateSurface(&desc, &s.pPrimary, nullptr) != DD_OK)
+    {
+        ReleaseOf(s.pPrimary);
+        ReleaseOf(s.pDD);
+        return FALSE;
+    }
+    return TRUE;
+}
+
+void CloseDirectDraw()
+{
+    ReleaseOf(S().pPrimary);
+    ReleaseOf(S().pDD);
+}
+
+BOOL DDrawOverlayAllowed()
+{
+    if (CQUtil::GetRegValueString(HKEY_LOCAL_MACHINE, kSettingsKey, "DisplayType") == "1")
+        return FALSE;
+    DDCAPS caps{};
+    caps.dwSize = sizeof(caps);
+    if (!S().pDD || S().pDD->GetCaps(&caps, nullptr) != DD_OK)
+        return FALSE;
+    return (caps.dwCaps & DDCAPS_OVERLAY) != 0;
+}
+
+BOOL DDrawCreateOverlay(int w, int h)
+{
+    State& s = S();
+    const DDPIXELFORMAT formats[] = {
+        {sizeof(DDPIXELFORMAT), DDPF_FOURCC, MakeFourCC('Y', 'U', 'Y', '2'), 0, 0, 0, 0, 0},
+        {sizeof(DDPIXELFORMAT), DDPF_RGB, 0, 16, 0xF800, 0x07E0, 0x001F, 0},
+        {sizeof(DDPIXELFORMAT), DDPF_RGB, 0, 16, 0x7C00, 0x03E0, 0x001F, 0},
+    };
+    for (const DDPIXELFORMAT& format : formats)
+    {
+        DDSURFACEDESC desc{};
+        desc.dwSize = sizeof(desc);
+        desc.dwFlags = DDSD_CAPS | DDSD_WIDTH | DDSD_HEIGHT | DDSD_PIXELFORMAT;
+        desc.ddsCaps.dwCaps = DDSCAPS_OVERLAY | DDSCAPS_VIDEOMEMORY;
+        desc.dwWidth = DWORD(w);
+        desc.dwHeight = DWORD(h);
+        desc.ddpfPixelFormat = format;
+        if (s.pDD->CreateSurface(&desc, &s.pPicture, nullptr) == DD_OK)
+            break;
+    }
+    if (!s.pPicture)
+        return FALSE;
+    DDSURFACEDESC got{};
+    got.dwSize = sizeof(got);
+    if (s.pPicture->GetSurfaceDesc(&got) != DD_OK)
+    {
+        ReleaseOf(s.pPicture);
+        return FALSE;
+    }
+    return TRUE;
+}
+
+void ReleaseOffscreen()
+{
+    State& s = S();
+    ReleaseOf(s.pPicture);
+    ReleaseOf(s.pText);
+    for (WorkSurface& w : s.work)
+        ReleaseOf(w.pSurface);
+}
+
+BOOL CreatePlain(int w, int h, DWORD extraCaps, IDirectDrawSurface** pp)
+{
+    DDSURFACEDESC desc{};
+    desc.dwSize = sizeof(desc);
+    desc.dwFlags = DDSD_CAPS | DDSD_WIDTH | DDSD_HEIGHT;
+    desc.ddsCaps.dwCaps = DDSCAPS_OFFSCREENPLAIN | extraCaps;
+    desc.dwWidth = DWORD(w);
+    desc.dwHeight = DWORD(h);
+    return S().pDD->CreateSurface(&desc, pp, nullptr) == DD_OK;
+}
+
+BOOL DDrawCreateOffscreen(int w, int h)
+{
+    State& s = S();
+    DDCOLORKEY key{DDRAW_TEXT_KEY, DDRAW_TEXT_KEY};
+    bool ok = CreatePlain(w, h, 0, &s.pPicture) && CreatePlain(w, h, 0, &s.pText) &&
+              s.pText->SetColorKey(DDCKEY_SRCBLT, &key) == DD_OK;
+    for (WorkSurface& work : s.work)
+        ok = ok && CreatePlain(work.width, work.height, DDSCAPS_SYSTEMMEMORY, &work.pSurface);
+    if (!ok)
+        ReleaseOffscreen();
+    return ok;
+}
+
+BOOL FillText(DWORD colour)
+{
+    State& s = S();
+    if (!s.bOffscreen || !s.pText)
+        return FALSE;
+    DDBLTFX fx{};
+    fx.dwSize = sizeof(fx);
+    fx.dwFillColor = colour;
+    return s.pText->Blt(nullptr, nullptr, nullptr, DDBLT_COLORFILL | DDBLT_WAIT, &fx) == DD_OK;
+}
+
+// More than the interval after `last` (tick counts wrap).
+bool Elapsed(DWORD now, DWORD last)
+{
+    return DWORD(now - last) > DDRAW_MIN_INTERVAL_MS;
+}
+
+BOOL DDrawScaleTile(const BYTE* p, int i, int w, int h, bool single)
+{
+    State& s = S();
+    if (!s.bOffscreen)
+        return FALSE;
+    const DWORD now = GetTickCount();
+    // Checked before the lock, so a frame within the interval costs no lock.
+    if (!Elapsed(now, s.lastDraw[i]))
+        return TRUE;
+    CDDrawLock lock;
+    s.lastDraw[i] = now;
+    if (!s.pPicture)
+        return FALSE;
+    WorkSurface* pWork = &s.work[1];
+    if (single)
+    {
+        pWork = nullptr;
+        for (WorkSurface& work : s.work)
+            if (work.width == w)
+                pWork = &work;
+        if (!pWork)
+            return FALSE;
+    }
+    if (!pWork->pSurface)
+        return FALSE;
+    DDSURFACEDESC desc{};
+    desc.dwSize = sizeof(desc);
+    if (pWork->pSurface->Lock(nullptr, &desc, DDLOCK_DONOTWAIT, nullptr) != DD_OK)
+        return FALSE;
+    const BOOL scaled = s.scaler.Scale(p, w, h, static_cast<BYTE*>(desc.lpSurface), desc.lPitch,
+                                       pWork->width, pWork->height);
+    pWork->pSurface->Unlock(nullptr);
+    if (!scaled)
+    {
+        // Shown on the user-interface thread: a message box here would hold the lock.
+        if (HWND hNotice = s.hNotice)
+            PostMessage(hNotice, WM_DDRAW_SWS_ERROR, 0, 0);
+        return FALSE;
+    }
+    s.pPicture->BltFast(DWORD(s.origin[i].x), DWORD(s.origin[i].y), pWork->pSurface, nullptr,
+                        DDBLTFAST_DONOTWAIT);
+    return TRUE;
+}
+
+BOOL DDrawPresentOverlay()
+{
+    State& s = S();
+    if (!s.pDD || !s.pPrimary || !s.pPicture)
+        return FALSE;
+    DDCAPS caps{};
+    caps.dwSize = sizeof(caps);
+    if (s.pDD->GetCaps(&caps, nullptr) != DD_OK)
+        return FALSE;
+    DWORD flags = DDOVER_SHOW;
+    DDOVERLAYFX fx{};
+    fx.dwSize = sizeof(fx);
+    if (caps.dwCKeyCaps & DDCKEYCAPS_DESTOVERLAY)
+    {
+        flags |= DDOVER_KEYDESTOVERRIDE;
+        fx.dckDestColorkey = {DDRAW_OVERLAY_KEY, DDRAW_OVERLAY_KEY};
+    }
+    return s.pPicture->UpdateOverlay(&s.source, s.pPrimary, &s.screen, flags, &fx) == DD_OK;
+}
+
+BOOL DDrawPresentOffscreen()
+{
+    State& s = S();
+    const DWORD now = GetTickCount();
+    if (!Elapsed(now, s.lastPresent))
+        return TRUE;
+    s.lastPresent = now;
+    if (!s.pDD || !s.pPrimary || !s.pPicture)
+        return FALSE;
+    if (s.pPicture->BltFast(0, 0, s.pText, &s.source, DDBLTFAST_SRCCOLORKEY | DDBLTFAST_WAIT) !=
+        DD_OK)
+        return FALSE;
+    return s.pPrimary->Blt(&s.screen, s.pPicture, &s.source, DDBLT_WAIT, nullptr) == DD_OK;
+}
+
+BOOL PresentLocked()
+{
+    if (S().bOverlay)
+        return DDrawPresentOverlay();
+    if (S().bOffscreen)
+        return DDrawPresentOffscreen();
+    return FALSE;
+}
+
+bool ValidChannel(int i)
+{
+    return i >= 0 && i < DDRAW_CHANNELS;
+}
+} // namespace
+
+void DDrawResetState()
+{
+    State& s = S();
+    s.bOverlay = false;
+    s.bOffscreen = false;
+    s.screen = RECT{};
+    s.source = RECT{};
+    s.current = SIZE{0, 0};
+    for (int i = 0; i < DDRAW_CHANNELS; ++i)
+    {
+        s.origin[i] = POINT{0, 0};
+        s.lastDraw[i] = 0;
+    }
+    s.bUpScaling = true;
+    s.scaler.Reset();
+}
+
+int DDrawProbeMaxSurface()
+{
+    State& s = S();
+    s.largest = SIZE{0, 0};
+    if (!OpenDirectDraw())
+        return DDRAW_PROBE_NO_DIRECTDRAW;
+    if (DDrawOverlayAllowed())
+    {
+        for (int n = kProbeMaxStep; n >= 1; --n)
+        {
+            if (DDrawCreateOverlay(n * kCellWidth, n * kCellHeight))
+            {
+                s.largest = SIZE{n * kCellWidth, n * kCellHeight};
+                ReleaseOf(s.pPicture);
+                CloseDirectDraw();
+                return DDRAW_PROBE_OK;
+            }
+        }
+    }
+    for (int n = kProbeMaxStep; n >= 1; --n)
+    {
+        if (DDrawCreateOffscreen(n * kCellWidth, n * kCellHeight))
+        {
+            s.largest = SIZE{n * kCellWidth, n * kCellHeight};
+            ReleaseOffscreen();
+            CloseDirectDraw();
+            return DDRAW_PROBE_OK;
+        }
+    }
+    CloseDirectDraw();
+    return DDRAW_PROBE_NO_SURFACE;
+}
+
+BOOL DDrawOpenSurfaces()
+{
+    CDDrawLock lock;
+    State& s = S();
+    DDrawResetState();
+    if (!s.pDD && !OpenDirectDraw())
+        return FALSE;
+    if (DDrawOverlayAllowed())
+    {
+        for (int n = kOpenMaxStep; n >= 1; --n)
+        {
+            s.current = SIZE{n * kCellWidth, n * kCellHeight};
+            if (DDrawCreateOverlay(s.current.cx, s.current.cy))
+            {
+                s.bOverlay = true;
+                return TRUE;
+            }
+        }
+    }
+    for (int n = kOpenMaxStep; n >= 1; --n)
+    {
+        s.current = SIZE{n * kCellWidth, n * kCellHeight};
+        if (DDrawCreateOffscreen(s.current.cx, s.current.cy))
+        {
+            s.bOffscreen = true;
+            break;
+        }
+    }
+    return s.bOffscreen;
+}
+
+BOOL DDrawCloseSurfaces()
+{
+    CDDrawLock lock;
+    State& s = S();
+    if (s.bOverlay && s.pPicture)
+    {
+        s.pPicture->UpdateOverlay(nullptr, s.pPrimary, nullptr, DDOVER_HIDE, nullptr);
+        ReleaseOf(s.pPicture);
+    }
+    if (s.bOffscreen)
+        ReleaseOffscreen();
+    s.bOverlay = false;
+    s.bOffscreen = false;
+    CloseDirectDraw();
+    return TRUE;
+}
+
+BOOL DDrawCanFitTiles(int c, int w, int h)
+{
+    CDDrawLock lock;
+    const SIZE largest = S().largest;
+    if (largest.cx <= 0 || largest.cy <= 0)
+        return FALSE;
+    if (w > kFitHalveAbove)
+        w /= 2;
+    const int f = c <= 4 ? 2 : c <= 9 ? 3 : c <= 16 ? 4 : 6;
+    return w * f <= largest.cx && h * f <= largest.cy;
+}
+
+void DDrawSetTileOrigin(int nChannel, int x, int y)
+{
+    if (ValidChannel(nChannel))
+        S().origin[nChannel] = POINT{x, y};
+}
+
+BOOL DDrawSetViewport(int l, int t, int r, int b, int W, int H, int, int, BYTE bUpScaling,
+                      BYTE bFullWidth)
+{
+    CDDrawLock lock;
+    State& s = S();
+    SIZE next{0, 0};
+    if (W <= kNormalWidth && H <= kNormalHeight)
+    {
+        if (s.current.cx > kNormalWidth && s.current.cy > kNormalHeight)
+            next = SIZE{kNormalWidth, kNormalHeight};
+    }
+    else if (s.current.cx <= kNormalWidth && s.current.cy <= kNormalHeight)
+        next = SIZE{kLargeWidth, kLargeHeight};
+    if (next.cx > 0 && s.pDD)
+    {
+        if (s.bOverlay)
+        {
+            ReleaseOf(s.pPicture);
+            s.bOverlay = DDrawCreateOverlay(next.cx, next.cy);
+        }
+        else if (s.bOffscreen)
+        {
+            ReleaseOffscreen();
+            s.bOffscreen = DDrawCreateOffscreen(next.cx, next.cy);
+            FillText(DDRAW_TEXT_KEY);
+        }
+        s.current = next;
+    }
+    s.screen = RECT{l, t, r, b};
+    s.source = RECT{0, 0, W, H};
+    s.bUpScaling = bUpScaling != 0;
+    s.bFullWidth = bFullWidth != 0;
+    return TRUE;
+}
+
+BOOL DDrawPresent(int l, int t, int r, int b, int W, int H)
+{
+    CDDrawLock lock;
+    S().screen = RECT{l, t, r, b};
+    S().source = RECT{0, 0, W, H};
+    return PresentLocked();
+}
+
+BOOL DDrawPresentRect(int l, int t, int r, int b, int, int, int sl, int st, int sr, int sb)
+{
+    CDDrawLock lock;
+    S().screen = RECT{l, t, r, b};
+    S().source = RECT{sl, st, sr, sb};
+    return PresentLocked();
+}
+
+RECT* DDrawGetSourceRect(RECT* pRect)
+{
+    if (pRect)
+        *pRect = S().source;
+    return pRect;
+}
+
+BOOL DDrawGetVideoMemory(DWORD* pdwTotal, DWORD* pdwFree)
+{
+    CDDrawLock lock;
+    if (!S().pDD)
+        return FALSE;
+    DDSCAPS caps{DDSCAPS_OFFSCREENPLAIN | DDSCAPS_VIDEOMEMORY | DDSCAPS_LOCALVIDMEM};
+    return S().pDD->GetAvailableVidMem(&caps, pdwTotal, pdwFree) == DD_OK;
+}
+
+BOOL DDrawDrawTile(const BYTE* p, int i, int w, int h, BYTE bSingle)
+{
+    State& s = S();
+    if (!ValidChannel(i))
+        return FALSE;
+    if (!s.bOverlay)
+    {
+        if (!s.pPicture || !p)
+            return FALSE;
+        return DDrawScaleTile(p, i, w, h, bSingle != 0);
+    }
+    CDDrawLock lock;
+    if (!s.pPicture)
+        return FALSE;
+    DDSURFACEDESC desc{};
+    desc.dwSize = sizeof(desc);
+    if (s.pPicture->Lock(nullptr, &desc, DDLOCK_WAIT, nullptr) != DD_OK)
+        return FALSE;
+    if (p)
+    {
+        const OVERLAYTARGET target{static_cast<BYTE*>(desc.lpSurface), desc.lPitch,
+                                   int(desc.dwWidth), int(desc.dwHeight)};
+        DDrawCopyOverlay(target, s.origin[i].x, s.origin[i].y,
+                         DDrawChooseOverlayCopy(s.bUpScaling, s.bFullWidth, w), p, w, h);
+    }
+    s.pPicture->Unlock(nullptr);
+    return TRUE;
+}
+
+BOOL DDrawClearTile(int i, int w, int h)
+{
+    State& s = S();
+    if (!ValidChannel(i) || w <= 0 || h <= 0)
+        return FALSE;
+    if (s.bOverlay)
+    {
+        CDDrawLock lock;
+        DDSURFACEDESC desc{};
+        desc.dwSize = sizeof(desc);
+        if (!s.pPicture || s.pPicture->Lock(nullptr, &desc, DDLOCK_WAIT, nullptr) != DD_OK)
+            return FALSE;
+        // Clipped to the surface like the copies.
+        const int x = s.origin[i].x, y = s.origin[i].y;
+        const int pairs = std::min(w, int(desc.dwWidth) - x) / 2;
+        const int rows = std::min(h, int(desc.dwHeight) - y);
+        const LONG pitch = desc.lPitch & ~3;
+        for (int r = 0; r < rows && x >= 0 && y >= 0; ++r)
+        {
+            auto* row = reinterpret_cast<DWORD*>(static_cast<BYTE*>(desc.lpSurface) +
+                                                 size_t(y + r) * pitch + size_t(x) * 2);
+            std::fill(row, row + std::max(pairs, 0), kYuy2Black);
+        }
+        s.pPicture->Unlock(nullptr);
+        return TRUE;
+    }
+    if (!s.bOffscreen || !s.pText)
+        return FALSE;
+    RECT r{s.origin[i].x, s.origin[i].y, s.origin[i].x + w, s.origin[i].y + h};
+    DDBLTFX fx{};
+    fx.dwSize = sizeof(fx);
+    fx.dwFillColor = 0;
+    return s.pText->Blt(&r, nullptr, nullptr, DDBLT_COLORFILL | DDBLT_WAIT, &fx) == DD_OK;
+}
+
+BOOL DDrawClearTileSize(int nChannel, const SIZE* pSize)
+{
+    return pSize ? DDrawClearTile(nChannel, pSize->cx, pSize->cy) : FALSE;
+}
+
+BOOL DDrawClearAll()
+{
+    State& s = S();
+    if (s.bOverlay)
+    {
+        CDDrawLock lock;
+        DDSURFACEDESC desc{};
+        desc.dwSize = sizeof(desc);
+        if (!s.pPicture || s.pPicture->Lock(nullptr, &desc, DDLOCK_WAIT, nullptr) != DD_OK)
+            return FALSE;
+        for (DWORD r = 0; r < desc.dwHeight; ++r)
+        {
+            auto* row = reinterpret_cast<DWORD*>(static_cast<BYTE*>(desc.lpSurface) +
+                                                 size_t(r) * desc.lPitch);
+            std::fill(row, row + desc.dwWidth / 2, kYuy2Black);
+        }
+        s.pPicture->Unlock(nullptr);
+        return TRUE;
+    }
+    return FillText(0);
+}
+
+BOOL DDrawIsOverlay()
+{
+    return S().bOverlay;
+}
+
+BOOL DDrawGetOsdDC(HDC* phDC)
+{
+    State& s = S();
+    if (!phDC || !s.bOffscreen || !s.pText)
+        return FALSE;
+    if (!FillText(DDRAW_TEXT_KEY))
+        return FALSE;
+    return s.pText->GetDC(phDC) == DD_OK;
+}
+
+void DDrawReleaseOsdDC(HDC hDC)
+{
+    State& s = S();
+    if (!s.pText)
+        return;
+    for (int i = 0; i < kReleaseDcAttempts; ++i)
+        if (s.pText->ReleaseDC(hDC) == DD_OK)
+            return;
+    MessageBox(nullptr, "Unable to release DC", nullptr, MB_OK);
+}
+
+void DDrawSetNoticeWindow(HWND hWnd)
+{
+    S().hNotice = hWnd;
+}
+
+SIZE DDrawGetSurfaceSize()
+{
+    CDDrawLock lock;
+    return S().current;
+}
+
+SIZE DDrawGetMaxSurface()
+{
+    CDDrawLock lock;
+    return S().largest;
+}

@@ -1,0 +1,74 @@
+// The renderer: puts the pictures of up to 36 channels, one tile each, into one DirectDraw
+// surface and presents a rectangle of it in a rectangle of the screen. Plain functions over
+// module-wide state, guarded by g_csDirectDraw.
+//
+// Lock order of the live picture path (never take an earlier lock while holding a later one):
+//   1. the video view's tile lock (CVideoViewDlg::m_csTiles)
+//   2. g_csDirectDraw
+//   3. a surface's own pixel lock (inside platform/ddraw)
+// The display manager's lock is a leaf: nothing else is taken while it is held. Painting on
+// the user-interface thread takes only the primary surface's pixel lock, and only to copy the
+// presented pixels, so a decode thread that presents never waits for a paint.
+#pragma once
+
+#include "win/Sync.h"
+#include "win/WinTypes.h"
+
+extern CRITICAL_SECTION g_csDirectDraw;
+
+// Holds g_csDirectDraw for its scope.
+class CDDrawLock
+{
+public:
+    CDDrawLock() { EnterCriticalSection(&g_csDirectDraw); }
+    ~CDDrawLock() { LeaveCriticalSection(&g_csDirectDraw); }
+    CDDrawLock(const CDDrawLock&) = delete;
+    CDDrawLock& operator=(const CDDrawLock&) = delete;
+};
+
+constexpr int DDRAW_CHANNELS = 36;
+// The colour the video view paints behind an overlay.
+constexpr DWORD DDRAW_OVERLAY_KEY = 0x010101;
+// The text surface's transparent colour.
+constexpr DWORD DDRAW_TEXT_KEY = 0xFF0099;
+// Each channel is converted, and the surface presented, at most this often (ms).
+constexpr DWORD DDRAW_MIN_INTERVAL_MS = 30;
+// The error codes of the probe.
+constexpr int DDRAW_PROBE_OK = 0;
+constexpr int DDRAW_PROBE_NO_SURFACE = 8;
+constexpr int DDRAW_PROBE_NO_DIRECTDRAW = 1164;
+// Posted to the notice window (wParam 0, lParam 0) when no scaling context could be made; the
+// window shows "Could not get a SwsContext." on the user-interface thread.
+constexpr UINT WM_DDRAW_SWS_ERROR = 0x0400 + 0x2D1;
+
+// Start-up, before other threads exist.
+void DDrawResetState();
+int DDrawProbeMaxSurface();
+// Any thread (locked).
+BOOL DDrawOpenSurfaces();
+BOOL DDrawCloseSurfaces();
+BOOL DDrawCanFitTiles(int nChannels, int nFrameWidth, int nFrameHeight);
+void DDrawSetTileOrigin(int nChannel, int x, int y);
+BOOL DDrawSetViewport(int nLeft, int nTop, int nRight, int nBottom, int nAreaWidth, int nAreaHeight,
+                      int nFrameWidth, int nFrameHeight, BYTE bUpScaling, BYTE bFullWidth);
+BOOL DDrawPresent(int nLeft, int nTop, int nRight, int nBottom, int nAreaWidth, int nAreaHeight);
+BOOL DDrawPresentRect(int nLeft, int nTop, int nRight, int nBottom, int nAreaWidth, int nAreaHeight,
+                      int nSrcLeft, int nSrcTop, int nSrcRight, int nSrcBottom);
+RECT* DDrawGetSourceRect(RECT* pRect);
+BOOL DDrawGetVideoMemory(DWORD* pdwTotal, DWORD* pdwFree);
+// The frame holds nFrameWidth x nFrameHeight YUY2 pixels.
+BOOL DDrawDrawTile(const BYTE* pFrame, int nChannel, int nFrameWidth, int nFrameHeight,
+                   BYTE bSinglePicture);
+BOOL DDrawClearTile(int nChannel, int nWidth, int nHeight);
+BOOL DDrawClearTileSize(int nChannel, const SIZE* pSize);
+BOOL DDrawClearAll();
+BOOL DDrawIsOverlay();
+// User-interface thread.
+BOOL DDrawGetOsdDC(HDC* phDC);
+void DDrawReleaseOsdDC(HDC hDC);
+
+// The window that shows the renderer's errors (null: none).
+void DDrawSetNoticeWindow(HWND hWnd);
+// The size of the picture and text surfaces now, and the largest the probe found.
+SIZE DDrawGetSurfaceSize();
+SIZE DDrawGetMaxSurface();

@@ -1,0 +1,196 @@
+// The renderer over memory surfaces: the grid fit test, the surface sizes an area gets, the
+// per-channel rate limit and the presented picture.
+#include "afx/WinGdi.h"
+#include "ddraw/DDraw.h"
+#include "live/DDrawRenderer.h"
+#include "win/Time.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <vector>
+
+namespace
+{
+// A w x h YUY2 picture of one grey.
+std::vector<BYTE> Grey(int w, int h, BYTE luma)
+{
+    std::vector<BYTE> p(size_t(w) * h * 2);
+    for (size_t i = 0; i < p.size(); i += 2)
+    {
+        p[i] = luma;
+        p[i + 1] = 128;
+    }
+    return p;
+}
+
+DWORD ScreenPixel(int x, int y)
+{
+    DWORD v = 0;
+    DDrawReadPrimary([&](const BYTE* bits, LONG pitch, int, int)
+                     { v = reinterpret_cast<const DWORD*>(bits + size_t(y) * pitch)[x]; });
+    return v & 0xFFFFFF;
+}
+
+// Lets the 30 ms limits pass without waiting.
+void Later()
+{
+    win::test::AdvanceTickCount(DDRAW_MIN_INTERVAL_MS + 1);
+}
+
+class RendererTest : public ::testing::Test
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        const auto root = std::filesystem::temp_directory_path() /
+                          ("norvale-renderer-" + std::to_string(getpid()));
+        std::filesystem::create_directories(root);
+        setenv("NORVALE_HOME", root.c_str(), 1);
+    }
+    void SetUp() override
+    {
+        DDrawResetState();
+        ASSERT_TRUE(DDrawOpenSurfaces());
+    }
+    void TearDown() override { DDrawCloseSurfaces(); }
+};
+} // namespace
+
+TEST(RendererFitTest, TilesPerSideAndHalvedWideFrames)
+{
+    ASSERT_EQ(DDrawProbeMaxSurface(), DDRAW_PROBE_OK);
+    EXPECT_EQ(DDrawGetMaxSurface().cx, 1920);
+    EXPECT_EQ(DDrawGetMaxSurface().cy, 1440);
+    struct Case
+    {
+        int channels, w, h;
+        BOOL fits;
+    } cases[] = {
+        {0, 960, 720, TRUE},   {4, 960, 720, TRUE},   {4, 961, 720, TRUE}, // 961 counts as 480
+        {5, 640, 480, TRUE},   {9, 641, 480, TRUE},   {9, 384, 481, FALSE},
+        {16, 480, 360, TRUE},  {16, 384, 361, FALSE}, {17, 320, 240, TRUE},
+        {36, 320, 240, TRUE},  {36, 385, 240, TRUE}, // 385 counts as 192
+        {36, 384, 240, FALSE}, {36, 320, 241, FALSE},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(DDrawCanFitTiles(c.channels, c.w, c.h), c.fits)
+            << c.channels << " " << c.w << "x" << c.h;
+}
+
+TEST_F(RendererTest, OpensOffScreenAtTheNormalSizeAndNoOverlay)
+{
+    EXPECT_FALSE(DDrawIsOverlay());
+    EXPECT_EQ(DDrawGetSurfaceSize().cx, 1280);
+    EXPECT_EQ(DDrawGetSurfaceSize().cy, 960);
+    DWORD total = 0, free = 0;
+    EXPECT_TRUE(DDrawGetVideoMemory(&total, &free));
+    EXPECT_LT(free, total);
+}
+
+TEST_F(RendererTest, TheAreaDecidesTheSurfaceSize)
+{
+    struct Step
+    {
+        int w, h;
+        SIZE after;
+    } steps[] = {
+        {1280, 960, {1280, 960}},  {1281, 960, {1920, 1440}}, {1920, 1440, {1920, 1440}},
+        {1280, 961, {1920, 1440}}, {1280, 960, {1280, 960}},  {1280, 961, {1920, 1440}},
+        {1, 1, {1280, 960}},
+    };
+    for (const Step& s : steps)
+    {
+        EXPECT_TRUE(DDrawSetViewport(0, 0, 800, 600, s.w, s.h, 320, 240, TRUE, FALSE));
+        EXPECT_EQ(DDrawGetSurfaceSize().cx, s.after.cx) << s.w << "x" << s.h;
+        EXPECT_EQ(DDrawGetSurfaceSize().cy, s.after.cy) << s.w << "x" << s.h;
+        RECT src{};
+        DDrawGetSourceRect(&src);
+        EXPECT_EQ(src.right, s.w);
+        EXPECT_EQ(src.bottom, s.h);
+    }
+}
+
+TEST_F(RendererTest, EachChannelIsDrawnAtMostEvery30Ms)
+{
+    DDrawSetTileOrigin(0, 0, 0);
+    DDrawSetTileOrigin(1, 320, 0);
+    DDrawSetViewport(0, 0, 640, 240, 640, 240, 320, 240, TRUE, FALSE);
+    // A text pass without texts: the text surface becomes all key colour.
+    HDC hdc = nullptr;
+    ASSERT_TRUE(DDrawGetOsdDC(&hdc));
+    DDrawReleaseOsdDC(hdc);
+    const std::vector<BYTE> white = Grey(352, 288, 235), black = Grey(352, 288, 16);
+    Later();
+    ASSERT_TRUE(DDrawDrawTile(white.data(), 0, 352, 288, FALSE));
+    // The same channel within 30 ms: TRUE, nothing drawn; another channel is drawn.
+    EXPECT_TRUE(DDrawDrawTile(black.data(), 0, 352, 288, FALSE));
+    EXPECT_TRUE(DDrawDrawTile(black.data(), 1, 352, 288, FALSE));
+    Later();
+    ASSERT_TRUE(DDrawPresent(0, 0, 640, 240, 640, 240));
+    EXPECT_GT(ScreenPixel(100, 100) & 0xFF, 0xE0u);
+    EXPECT_LT(ScreenPixel(420, 100) & 0xFF, 0x20u);
+    // 31 ms later the channel takes the new picture.
+    Later();
+    EXPECT_TRUE(DDrawDrawTile(black.data(), 0, 352, 288, FALSE));
+    Later();
+    ASSERT_TRUE(DDrawPresent(0, 0, 640, 240, 640, 240));
+    EXPECT_LT(ScreenPixel(100, 100) & 0xFF, 0x20u);
+    // A present within 30 ms of the last one does nothing and reports success.
+    EXPECT_TRUE(DDrawPresent(0, 0, 640, 240, 640, 240));
+}
+
+TEST_F(RendererTest, SinglePicturesNeedAWorkSurfaceOfTheirWidth)
+{
+    const std::vector<BYTE> p = Grey(352, 288, 100);
+    Later();
+    EXPECT_FALSE(DDrawDrawTile(p.data(), 2, 352, 288, TRUE));
+    const std::vector<BYTE> q = Grey(640, 240, 100);
+    Later();
+    EXPECT_TRUE(DDrawDrawTile(q.data(), 2, 640, 240, TRUE));
+    EXPECT_FALSE(DDrawDrawTile(p.data(), 36, 352, 288, FALSE));
+    EXPECT_FALSE(DDrawDrawTile(p.data(), -1, 352, 288, FALSE));
+}
+
+TEST_F(RendererTest, TextsLieOverThePicturesExceptTheirKeyColour)
+{
+    DDrawSetTileOrigin(0, 0, 0);
+    DDrawSetViewport(0, 0, 320, 240, 320, 240, 320, 240, TRUE, FALSE);
+    const std::vector<BYTE> grey = Grey(320, 240, 128);
+    Later();
+    ASSERT_TRUE(DDrawDrawTile(grey.data(), 0, 320, 240, FALSE));
+    HDC hdc = nullptr;
+    ASSERT_TRUE(DDrawGetOsdDC(&hdc));
+    HBRUSH red = CreateSolidBrush(RGB(255, 0, 0));
+    RECT r{10, 10, 30, 30};
+    FillRect(hdc, &r, red);
+    DeleteObject(red);
+    DDrawReleaseOsdDC(hdc);
+    Later();
+    ASSERT_TRUE(DDrawPresent(0, 0, 320, 240, 320, 240));
+    EXPECT_EQ(ScreenPixel(20, 20), 0xFF0000u);
+    const DWORD picture = ScreenPixel(100, 100);
+    EXPECT_NEAR(int(picture & 0xFF), 128, 8);
+    // A black clear of a tile goes to the text surface, hiding the picture.
+    EXPECT_FALSE(DDrawClearTile(0, 0, 240));
+    EXPECT_FALSE(DDrawClearTile(0, 320, 0));
+    EXPECT_TRUE(DDrawClearTile(0, 320, 240));
+    Later();
+    ASSERT_TRUE(DDrawPresent(0, 0, 320, 240, 320, 240));
+    EXPECT_EQ(ScreenPixel(100, 100), 0u);
+}
+
+TEST(RendererClosedTest, NothingIsDrawnWithoutSurfaces)
+{
+    DDrawCloseSurfaces();
+    const std::vector<BYTE> p = Grey(320, 240, 1);
+    Later();
+    EXPECT_FALSE(DDrawDrawTile(p.data(), 0, 320, 240, FALSE));
+    EXPECT_FALSE(DDrawPresent(0, 0, 10, 10, 10, 10));
+    EXPECT_FALSE(DDrawClearAll());
+    HDC hdc = nullptr;
+    EXPECT_FALSE(DDrawGetOsdDC(&hdc));
+    DWORD total = 0, free = 0;
+    EXPECT_FALSE(DDrawGetVideoMemory(&total, &free));
+}

@@ -1,0 +1,218 @@
+// Memory surfaces: locking with pitch and without waiting, fills, blits with stretching and the
+// source colour key, descriptions, video memory, a device context and the primary's presenter.
+#include "afx/WinGdi.h"
+#include "ddraw/DDraw.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <thread>
+#include <vector>
+
+namespace
+{
+struct Releaser
+{
+    template <class T> void operator()(T* p) const { p->Release(); }
+};
+using Surface = std::unique_ptr<IDirectDrawSurface, Releaser>;
+using Draw = std::unique_ptr<IDirectDraw2, Releaser>;
+
+Draw Open()
+{
+    IDirectDraw2* p = nullptr;
+    EXPECT_EQ(DirectDrawCreate(nullptr, &p, nullptr), DD_OK);
+    return Draw(p);
+}
+
+Surface Make(IDirectDraw2* dd, DWORD caps, int w = 0, int h = 0, HRESULT* pResult = nullptr)
+{
+    DDSURFACEDESC d{};
+    d.dwSize = sizeof(d);
+    d.dwFlags = DDSD_CAPS | (w ? DDSD_WIDTH | DDSD_HEIGHT : 0);
+    d.ddsCaps.dwCaps = caps;
+    d.dwWidth = DWORD(w);
+    d.dwHeight = DWORD(h);
+    IDirectDrawSurface* s = nullptr;
+    const HRESULT hr = dd->CreateSurface(&d, &s, nullptr);
+    if (pResult)
+        *pResult = hr;
+    return Surface(s);
+}
+
+DWORD Pixel(IDirectDrawSurface* s, int x, int y)
+{
+    DDSURFACEDESC d{};
+    d.dwSize = sizeof(d);
+    EXPECT_EQ(s->Lock(nullptr, &d, DDLOCK_WAIT, nullptr), DD_OK);
+    const DWORD v =
+        reinterpret_cast<const DWORD*>(static_cast<BYTE*>(d.lpSurface) + y * d.lPitch)[x];
+    s->Unlock(nullptr);
+    return v & 0xFFFFFF;
+}
+
+void Fill(IDirectDrawSurface* s, DWORD colour, RECT* r = nullptr)
+{
+    DDBLTFX fx{sizeof(DDBLTFX), colour};
+    ASSERT_EQ(s->Blt(r, nullptr, nullptr, DDBLT_COLORFILL | DDBLT_WAIT, &fx), DD_OK);
+}
+} // namespace
+
+TEST(DDrawTest, SurfacesDescribeThemselvesAndLockWithTheirPitch)
+{
+    Draw dd = Open();
+    Surface s = Make(dd.get(), DDSCAPS_OFFSCREENPLAIN, 320, 240);
+    ASSERT_TRUE(s);
+    DDSURFACEDESC d{};
+    d.dwSize = sizeof(d);
+    ASSERT_EQ(s->GetSurfaceDesc(&d), DD_OK);
+    EXPECT_EQ(d.dwWidth, 320u);
+    EXPECT_EQ(d.dwHeight, 240u);
+    EXPECT_EQ(d.lPitch, 320 * 4);
+    EXPECT_EQ(d.ddpfPixelFormat.dwRGBBitCount, 32u);
+    EXPECT_TRUE(d.ddsCaps.dwCaps & DDSCAPS_VIDEOMEMORY);
+
+    // Locked on another thread: a lock without waiting answers busy at once.
+    DDSURFACEDESC held{};
+    ASSERT_EQ(s->Lock(nullptr, &held, DDLOCK_WAIT, nullptr), DD_OK);
+    HRESULT other = DD_OK;
+    std::thread(
+        [&]
+        {
+            DDSURFACEDESC t{};
+            other = s->Lock(nullptr, &t, DDLOCK_DONOTWAIT, nullptr);
+        })
+        .join();
+    EXPECT_EQ(other, DDERR_SURFACEBUSY);
+    s->Unlock(nullptr);
+    DDSURFACEDESC again{};
+    EXPECT_EQ(s->Lock(nullptr, &again, DDLOCK_DONOTWAIT, nullptr), DD_OK);
+    s->Unlock(nullptr);
+}
+
+TEST(DDrawTest, NoOverlayIsOfferedAndVideoMemoryIsCounted)
+{
+    Draw dd = Open();
+    DDCAPS caps{};
+    caps.dwSize = sizeof(caps);
+    ASSERT_EQ(dd->GetCaps(&caps, nullptr), DD_OK);
+    EXPECT_FALSE(caps.dwCaps & DDCAPS_OVERLAY);
+    HRESULT hr = DD_OK;
+    EXPECT_FALSE(Make(dd.get(), DDSCAPS_OVERLAY | DDSCAPS_VIDEOMEMORY, 320, 240, &hr));
+    EXPECT_EQ(hr, DDERR_NOOVERLAYHW);
+
+    DWORD total = 0, before = 0, after = 0;
+    DDSCAPS vid{DDSCAPS_OFFSCREENPLAIN | DDSCAPS_VIDEOMEMORY};
+    ASSERT_EQ(dd->GetAvailableVidMem(&vid, &total, &before), DD_OK);
+    {
+        Surface s = Make(dd.get(), DDSCAPS_OFFSCREENPLAIN, 640, 480);
+        Surface sys = Make(dd.get(), DDSCAPS_OFFSCREENPLAIN | DDSCAPS_SYSTEMMEMORY, 640, 480);
+        dd->GetAvailableVidMem(&vid, &total, &after);
+        EXPECT_EQ(before - after, 640u * 480 * 4); // system memory is not the card's
+    }
+    dd->GetAvailableVidMem(&vid, &total, &after);
+    EXPECT_EQ(after, before);
+
+    // A card too small for the request refuses it.
+    DDrawSetVideoMemory(1u << 20);
+    EXPECT_FALSE(Make(dd.get(), DDSCAPS_OFFSCREENPLAIN, 1920, 1440, &hr));
+    EXPECT_EQ(hr, DDERR_OUTOFVIDEOMEMORY);
+    EXPECT_TRUE(Make(dd.get(), DDSCAPS_OFFSCREENPLAIN | DDSCAPS_SYSTEMMEMORY, 1920, 1440));
+    DDrawSetVideoMemory(64u << 20);
+}
+
+TEST(DDrawTest, FillsAndBlitsAreClippedAndStretch)
+{
+    Draw dd = Open();
+    Surface src = Make(dd.get(), DDSCAPS_OFFSCREENPLAIN, 4, 2);
+    Surface dst = Make(dd.get(), DDSCAPS_OFFSCREENPLAIN, 16, 8);
+    Fill(dst.get(), 0x000000);
+    RECT left{0, 0, 2, 2}, right{2, 0, 4, 2};
+    Fill(src.get(), 0x112233, &left);
+    Fill(src.get(), 0x445566, &right);
+    // Doubled both ways into the top-left 8 x 4.
+    RECT d{0, 0, 8, 4};
+    ASSERT_EQ(dst->Blt(&d, src.get(), nullptr, DDBLT_WAIT, nullptr), DD_OK);
+    EXPECT_EQ(Pixel(dst.get(), 3, 3), 0x112233u);
+    EXPECT_EQ(Pixel(dst.get(), 4, 0), 0x445566u);
+    EXPECT_EQ(Pixel(dst.get(), 8, 0), 0x000000u);
+    // A fast blit crossing the right edge is cut there, not wrapped into the next row.
+    ASSERT_EQ(dst->BltFast(14, 6, src.get(), nullptr, DDBLTFAST_WAIT), DD_OK);
+    EXPECT_EQ(Pixel(dst.get(), 15, 7), 0x112233u);
+    EXPECT_EQ(Pixel(dst.get(), 0, 7), 0x000000u);
+    // A fill rectangle beyond the surface is clipped.
+    RECT beyond{12, 4, 40, 40};
+    Fill(dst.get(), 0x0000FF, &beyond);
+    EXPECT_EQ(Pixel(dst.get(), 15, 7), 0x0000FFu);
+}
+
+TEST(DDrawTest, FastBlitLeavesOutTheSourceKeyColour)
+{
+    Draw dd = Open();
+    Surface text = Make(dd.get(), DDSCAPS_OFFSCREENPLAIN, 8, 8);
+    Surface video = Make(dd.get(), DDSCAPS_OFFSCREENPLAIN, 8, 8);
+    DDCOLORKEY key{0xFF0099, 0xFF0099};
+    ASSERT_EQ(text->SetColorKey(DDCKEY_SRCBLT, &key), DD_OK);
+    Fill(text.get(), 0xFF0099);
+    RECT spot{2, 2, 4, 4};
+    Fill(text.get(), 0xFFFFFF, &spot);
+    Fill(video.get(), 0x204060);
+    ASSERT_EQ(video->BltFast(0, 0, text.get(), nullptr, DDBLTFAST_SRCCOLORKEY | DDBLTFAST_WAIT),
+              DD_OK);
+    EXPECT_EQ(Pixel(video.get(), 0, 0), 0x204060u);
+    EXPECT_EQ(Pixel(video.get(), 3, 3), 0xFFFFFFu);
+    // Without the key flag everything is copied.
+    ASSERT_EQ(video->BltFast(0, 0, text.get(), nullptr, DDBLTFAST_WAIT), DD_OK);
+    EXPECT_EQ(Pixel(video.get(), 0, 0), 0xFF0099u);
+}
+
+TEST(DDrawTest, DeviceContextDrawsOnTheSurfacePixels)
+{
+    Draw dd = Open();
+    Surface s = Make(dd.get(), DDSCAPS_OFFSCREENPLAIN, 64, 32);
+    Fill(s.get(), 0xFF0099);
+    HDC hdc = nullptr;
+    ASSERT_EQ(s->GetDC(&hdc), DD_OK);
+    HBRUSH brush = CreateSolidBrush(RGB(0, 255, 0));
+    RECT r{10, 10, 20, 20};
+    FillRect(hdc, &r, brush);
+    DeleteObject(brush);
+    // Blits go on while the context is out.
+    DDSURFACEDESC d{};
+    EXPECT_EQ(s->Lock(nullptr, &d, DDLOCK_DONOTWAIT, nullptr), DD_OK);
+    s->Unlock(nullptr);
+    ASSERT_EQ(s->ReleaseDC(hdc), DD_OK);
+    EXPECT_EQ(Pixel(s.get(), 15, 15), 0x00FF00u);
+    EXPECT_EQ(Pixel(s.get(), 0, 0), 0xFF0099u);
+    EXPECT_EQ(s->ReleaseDC(hdc), DDERR_NOTFOUND);
+}
+
+TEST(DDrawTest, BlitsToThePrimaryReachItsPresenter)
+{
+    DDrawSetScreenSize(800, 600);
+    Draw dd = Open();
+    Surface primary = Make(dd.get(), DDSCAPS_PRIMARYSURFACE);
+    ASSERT_TRUE(primary);
+    DDSURFACEDESC d{};
+    d.dwSize = sizeof(d);
+    primary->GetSurfaceDesc(&d);
+    EXPECT_EQ(d.dwWidth, 800u);
+    std::vector<RECT> shown;
+    DDrawSetPrimaryPresenter([&](const RECT& r) { shown.push_back(r); });
+    Surface src = Make(dd.get(), DDSCAPS_OFFSCREENPLAIN, 10, 10);
+    Fill(src.get(), 0x010203);
+    RECT to{700, 500, 900, 700}; // half off the screen
+    ASSERT_EQ(primary->Blt(&to, src.get(), nullptr, DDBLT_WAIT, nullptr), DD_OK);
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0].right, 800);
+    EXPECT_EQ(shown[0].bottom, 600);
+    DWORD seen = 0;
+    EXPECT_TRUE(
+        DDrawReadPrimary([&](const BYTE* bits, LONG pitch, int, int)
+                         { seen = reinterpret_cast<const DWORD*>(bits + 550 * pitch)[750]; }));
+    EXPECT_EQ(seen & 0xFFFFFF, 0x010203u);
+    DDrawSetPrimaryPresenter(nullptr);
+    primary.reset();
+    EXPECT_FALSE(DDrawReadPrimary([](const BYTE*, LONG, int, int) {}));
+    DDrawSetScreenSize(1920, 1200);
+}

@@ -34,6 +34,20 @@ BOOL ResolveIPv4(LPCTSTR lpszHost, in_addr& out)
     return TRUE;
 }
 
+// An IPv4 socket address from a host (null or empty: any) and a port.
+BOOL AddressOf(LPCTSTR lpszHost, UINT nPort, sockaddr_in& out)
+{
+    out = {};
+    out.sin_family = AF_INET;
+    if (nPort > 0xFFFF)
+    {
+        WSASetLastError(WSAEINVAL);
+        return FALSE;
+    }
+    out.sin_port = htons(static_cast<uint16_t>(nPort));
+    return ResolveIPv4(lpszHost, out.sin_addr);
+}
+
 BOOL NameOf(const sockaddr_in& addr, CString& rAddress, UINT& rPort)
 {
     char text[INET_ADDRSTRLEN] = {};
@@ -55,9 +69,13 @@ BOOL CAsyncSocket::Create(UINT nSocketPort, int nSocketType, long lEvent, LPCTST
 {
     if (!Socket(nSocketType, lEvent))
         return FALSE;
-    // A listening port must be usable again at once after a restart, as it is on Windows.
-    int on = 1;
-    setsockopt(static_cast<int>(m_hSocket), SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
+    // A listening port must be usable again at once after a restart, as it is on Windows. Not
+    // for datagrams: there it would let a second socket share a port that is in use.
+    if (nSocketType == SOCK_STREAM)
+    {
+        int on = 1;
+        setsockopt(static_cast<int>(m_hSocket), SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
+    }
     if (Bind(nSocketPort, lpszSocketAddress))
         return TRUE;
     int err = WSAGetLastError();
@@ -81,15 +99,8 @@ BOOL CAsyncSocket::Socket(int nSocketType, long lEvent, int nProtocolType, int n
 
 BOOL CAsyncSocket::Bind(UINT nSocketPort, LPCTSTR lpszSocketAddress)
 {
-    sockaddr_in addr = {};
-    addr.sin_family = AF_INET;
-    addr.sin_port = htons(static_cast<uint16_t>(nSocketPort));
-    if (nSocketPort > 0xFFFF)
-    {
-        WSASetLastError(WSAEINVAL);
-        return FALSE;
-    }
-    if (!ResolveIPv4(lpszSocketAddress, addr.sin_addr))
+    sockaddr_in addr;
+    if (!AddressOf(lpszSocketAddress, nSocketPort, addr))
         return FALSE;
     return Bind(reinterpret_cast<const SOCKADDR*>(&addr), sizeof addr);
 }
@@ -129,15 +140,13 @@ BOOL CAsyncSocket::Accept(CAsyncSocket& rConnectedSocket, SOCKADDR* lpSockAddr,
 
 BOOL CAsyncSocket::Connect(LPCTSTR lpszHostAddress, UINT nHostPort)
 {
-    sockaddr_in addr = {};
-    addr.sin_family = AF_INET;
-    addr.sin_port = htons(static_cast<uint16_t>(nHostPort));
-    if (!lpszHostAddress || nHostPort > 0xFFFF)
+    sockaddr_in addr;
+    if (!lpszHostAddress)
     {
         WSASetLastError(WSAEINVAL);
         return FALSE;
     }
-    if (!ResolveIPv4(lpszHostAddress, addr.sin_addr))
+    if (!AddressOf(lpszHostAddress, nHostPort, addr))
         return FALSE;
     return Connect(reinterpret_cast<const SOCKADDR*>(&addr), sizeof addr);
 }
@@ -147,6 +156,9 @@ BOOL CAsyncSocket::Connect(const SOCKADDR* lpSockAddr, int nSockAddrLen)
     if (::connect(static_cast<int>(m_hSocket), lpSockAddr, static_cast<socklen_t>(nSockAddrLen)) ==
         0)
     {
+        // A datagram socket only takes a default peer: there is no connection to report.
+        if (afx::IsDatagram(m_hSocket))
+            return TRUE;
         // Connected at once (a local peer): the notification still comes, as Winsock gives it.
         afx::SetConnecting(m_hSocket);
         return TRUE;
@@ -180,6 +192,65 @@ int CAsyncSocket::Send(const void* lpBuf, int nBufLen, int nFlags)
         afx::EnableEvents(m_hSocket, FD_WRITE);
     errno = err;
     return SOCKET_ERROR;
+}
+
+int CAsyncSocket::SendTo(const void* lpBuf, int nBufLen, UINT nHostPort, LPCTSTR lpszHostAddress,
+                         int nFlags)
+{
+    // No address would mean a broadcast: nothing here broadcasts, so it is refused.
+    sockaddr_in addr;
+    if (!lpszHostAddress || !*lpszHostAddress)
+    {
+        WSASetLastError(WSAEINVAL);
+        return SOCKET_ERROR;
+    }
+    if (!AddressOf(lpszHostAddress, nHostPort, addr))
+        return SOCKET_ERROR;
+    return SendTo(lpBuf, nBufLen, reinterpret_cast<const SOCKADDR*>(&addr), sizeof addr, nFlags);
+}
+
+int CAsyncSocket::SendTo(const void* lpBuf, int nBufLen, const SOCKADDR* lpSockAddr,
+                         int nSockAddrLen, int nFlags)
+{
+    ssize_t n =
+        ::sendto(static_cast<int>(m_hSocket), lpBuf, static_cast<size_t>(std::max(nBufLen, 0)),
+                 nFlags | MSG_NOSIGNAL, lpSockAddr, static_cast<socklen_t>(nSockAddrLen));
+    if (n >= 0)
+        return static_cast<int>(n);
+    int err = errno;
+    if (err == EAGAIN || err == EWOULDBLOCK)
+        afx::EnableEvents(m_hSocket, FD_WRITE);
+    errno = err;
+    return SOCKET_ERROR;
+}
+
+int CAsyncSocket::ReceiveFrom(void* lpBuf, int nBufLen, CString& rSocketAddress, UINT& rSocketPort,
+                              int nFlags)
+{
+    sockaddr_in addr = {};
+    socklen_t len = sizeof addr;
+    int n = ReceiveFrom(lpBuf, nBufLen, reinterpret_cast<SOCKADDR*>(&addr), &len, nFlags);
+    if (n != SOCKET_ERROR || WSAGetLastError() == WSAEMSGSIZE)
+        NameOf(addr, rSocketAddress, rSocketPort);
+    return n;
+}
+
+int CAsyncSocket::ReceiveFrom(void* lpBuf, int nBufLen, SOCKADDR* lpSockAddr,
+                              socklen_t* lpSockAddrLen, int nFlags)
+{
+    // MSG_TRUNC makes recvfrom give the datagram's whole length, so a cut one can be told.
+    ssize_t n =
+        ::recvfrom(static_cast<int>(m_hSocket), lpBuf, static_cast<size_t>(std::max(nBufLen, 0)),
+                   nFlags | MSG_TRUNC, lpSockAddr, lpSockAddrLen);
+    int err = errno;
+    afx::EnableEvents(m_hSocket, FD_READ);
+    if (n > nBufLen && !(nFlags & MSG_PEEK))
+    {
+        WSASetLastError(WSAEMSGSIZE);
+        return SOCKET_ERROR;
+    }
+    errno = err;
+    return n < 0 ? SOCKET_ERROR : static_cast<int>(n);
 }
 
 BOOL CAsyncSocket::ShutDown(int nHow)

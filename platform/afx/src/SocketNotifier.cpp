@@ -29,6 +29,7 @@ struct Registration
     bool listening = false;
     bool connected = false; // only a connected socket has data, room to send or a close to tell
     bool closed = false;    // FD_CLOSE given or the connection failed: nothing more comes
+    bool datagram = false;  // UDP: readable and writable from the start, never closed
     uint32_t epollMask = 0; // what epoll watches now; 0 = not in the set
 };
 
@@ -92,6 +93,14 @@ public:
         socklen_t len = sizeof peer;
         r.connected =
             getpeername(static_cast<int>(s), reinterpret_cast<sockaddr*>(&peer), &len) == 0;
+        int type = 0;
+        socklen_t typeLen = sizeof type;
+        if (getsockopt(static_cast<int>(s), SOL_SOCKET, SO_TYPE, &type, &typeLen) == 0 &&
+            type == SOCK_DGRAM)
+        {
+            r.datagram = true;
+            r.connected = true;
+        }
         m_bySocket.emplace(s, r);
         m_byGeneration.emplace(generation, s);
     }
@@ -167,6 +176,13 @@ public:
         Update(it->second);
     }
 
+    bool Datagram(SOCKET s)
+    {
+        std::lock_guard<std::mutex> lock(m_lock);
+        auto it = m_bySocket.find(s);
+        return it != m_bySocket.end() && it->second.datagram;
+    }
+
     void SetListening(SOCKET s)
     {
         std::lock_guard<std::mutex> lock(m_lock);
@@ -221,6 +237,9 @@ private:
         if (!r.connected)
             return 0;
         uint32_t mask = 0;
+        if (r.datagram)
+            return ((r.enabled & FD_READ) ? uint32_t{EPOLLIN} : 0u) |
+                   ((r.enabled & FD_WRITE) ? uint32_t{EPOLLOUT} : 0u);
         if (r.enabled & FD_READ)
             mask |= EPOLLIN | EPOLLRDHUP;
         else if (!(r.lEvent & FD_READ) && (r.enabled & FD_CLOSE))
@@ -305,6 +324,22 @@ private:
         {
             if ((events & EPOLLIN) && (r.enabled & FD_ACCEPT))
                 Give(r, FD_ACCEPT, 0);
+            return;
+        }
+        if (r.datagram)
+        {
+            // A pending error (an ICMP "unreachable" for an earlier send) is taken here when
+            // nobody reads, so epoll does not report it over and over.
+            if ((events & EPOLLERR) && !(r.enabled & FD_READ))
+            {
+                int err = 0;
+                socklen_t len = sizeof err;
+                getsockopt(fd, SOL_SOCKET, SO_ERROR, &err, &len);
+            }
+            if ((events & (EPOLLIN | EPOLLERR)) && (r.enabled & FD_READ))
+                Give(r, FD_READ, 0);
+            if ((events & EPOLLOUT) && (r.enabled & FD_WRITE))
+                Give(r, FD_WRITE, 0);
             return;
         }
         if (events & (EPOLLIN | EPOLLRDHUP | EPOLLHUP | EPOLLERR))
@@ -424,6 +459,11 @@ void SetConnecting(SOCKET s)
 void SetListening(SOCKET s)
 {
     Notifier::Instance().SetListening(s);
+}
+
+bool IsDatagram(SOCKET s)
+{
+    return Notifier::Instance().Datagram(s);
 }
 
 } // namespace afx

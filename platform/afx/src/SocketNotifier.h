@@ -35,5 +35,7 @@ void EnableEvents(SOCKET s, long lEvent);
 // The socket has started a non-blocking connect / has become a listening socket.
 void SetConnecting(SOCKET s);
 void SetListening(SOCKET s);
+// A registered datagram socket (it has no connection to wait for or to lose).
+bool IsDatagram(SOCKET s);
 
 } // namespace afx

@@ -10,6 +10,7 @@
 #include <chrono>
 #include <functional>
 #include <string>
+#include <vector>
 
 namespace
 {
@@ -282,4 +283,65 @@ TEST(CSocketTest, BlockingClientAgainstAServerThread)
 
     // The server has gone: the blocking read ends with the peer's close.
     EXPECT_EQ(client.Receive(buf, sizeof buf), 0);
+}
+
+TEST(CAsyncSocketTest, DatagramsGoBothWaysWithTheirSendersAddress)
+{
+    CProbeSocket receiver;
+    ASSERT_TRUE(receiver.Create(0, SOCK_DGRAM, FD_READ, "127.0.0.1"));
+    CString address;
+    UINT port = 0;
+    ASSERT_TRUE(receiver.GetSockName(address, port));
+
+    std::vector<std::string> got;
+    CString from;
+    UINT fromPort = 0;
+    receiver.onReceive = [&](CProbeSocket* s, int)
+    {
+        char buf[8];
+        int n = s->ReceiveFrom(buf, sizeof buf, from, fromPort);
+        got.push_back(n == SOCKET_ERROR ? "error " + std::to_string(CAsyncSocket::GetLastError())
+                                        : std::string(buf, static_cast<size_t>(n)));
+    };
+
+    // The sender binds a second loopback address, so the receiver can tell senders apart.
+    CProbeSocket sender;
+    ASSERT_TRUE(sender.Create(0, SOCK_DGRAM, FD_READ, "127.0.0.2"));
+    CString senderAddress;
+    UINT senderPort = 0;
+    ASSERT_TRUE(sender.GetSockName(senderAddress, senderPort));
+    ASSERT_EQ(sender.SendTo("DVROK", 5, port, "127.0.0.1"), 5);
+    ASSERT_TRUE(PumpUntil([&] { return got.size() == 1; }));
+    EXPECT_EQ(got[0], "DVROK");
+    EXPECT_EQ(from, "127.0.0.2");
+    EXPECT_EQ(fromPort, senderPort);
+
+    // A datagram longer than the buffer is reported, not taken for a short one; an empty one
+    // is a datagram of no bytes, not a close.
+    ASSERT_EQ(sender.SendTo("0123456789", 10, port, "127.0.0.1"), 10);
+    ASSERT_EQ(sender.SendTo("", 0, port, "127.0.0.1"), 0);
+    ASSERT_TRUE(PumpUntil([&] { return got.size() == 3; }));
+    EXPECT_EQ(got[1], "error " + std::to_string(WSAEMSGSIZE));
+    EXPECT_EQ(got[2], "");
+    EXPECT_EQ(receiver.closes, 0);
+    EXPECT_EQ(receiver.connects, 0);
+
+    // A connected datagram socket takes its default peer at once and sends with Send.
+    CProbeSocket connected;
+    ASSERT_TRUE(connected.Create(0, SOCK_DGRAM, 0));
+    EXPECT_TRUE(connected.Connect("127.0.0.1", port));
+    ASSERT_EQ(connected.Send("HELLO", 5), 5);
+    ASSERT_TRUE(PumpUntil([&] { return got.size() == 4; }));
+    EXPECT_EQ(got[3], "HELLO");
+}
+
+TEST(CAsyncSocketTest, ADatagramPortInUseCannotBeTakenTwice)
+{
+    CAsyncSocket first, second;
+    ASSERT_TRUE(first.Create(0, SOCK_DGRAM, FD_READ, "127.0.0.1"));
+    CString address;
+    UINT port = 0;
+    ASSERT_TRUE(first.GetSockName(address, port));
+    EXPECT_FALSE(second.Create(port, SOCK_DGRAM, FD_READ, "127.0.0.1"));
+    EXPECT_EQ(CAsyncSocket::GetLastError(), WSAEADDRINUSE);
 }

@@ -58,6 +58,18 @@ public:
     BOOL Connect(const SOCKADDR* lpSockAddr, int nSockAddrLen);
     virtual int Receive(void* lpBuf, int nBufLen, int nFlags = 0);
     virtual int Send(const void* lpBuf, int nBufLen, int nFlags = 0);
+    // Datagrams. SendTo takes a dotted address or a host name (none: WSAEINVAL, no broadcast).
+    // ReceiveFrom gives one datagram, cut to nBufLen (SOCKET_ERROR with WSAEMSGSIZE when it was
+    // longer, as Winsock reports it), and re-enables OnReceive. A datagram socket is readable as
+    // soon as it is bound: it has no connection, so it never gets OnConnect or OnClose.
+    int SendTo(const void* lpBuf, int nBufLen, UINT nHostPort, LPCTSTR lpszHostAddress = nullptr,
+               int nFlags = 0);
+    int SendTo(const void* lpBuf, int nBufLen, const SOCKADDR* lpSockAddr, int nSockAddrLen,
+               int nFlags = 0);
+    int ReceiveFrom(void* lpBuf, int nBufLen, CString& rSocketAddress, UINT& rSocketPort,
+                    int nFlags = 0);
+    int ReceiveFrom(void* lpBuf, int nBufLen, SOCKADDR* lpSockAddr, socklen_t* lpSockAddrLen,
+                    int nFlags = 0);
     BOOL ShutDown(int nHow = sends);
     virtual void Close();
 

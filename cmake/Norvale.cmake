@@ -48,7 +48,8 @@ function(norvale_library target)
 endfunction()
 
 # norvale_test(<name> [DIR dir] [DEPS target...] [LABELS label...] [LOCKED gtest-filter])
-# One GoogleTest program from every .cpp in DIR (default: the calling folder).
+# One GoogleTest program from every .cpp in DIR (default: the calling folder), with the shared
+# helpers of tests/support (test_common) at hand.
 function(norvale_test name)
     cmake_parse_arguments(A "" "DIR;LOCKED" "DEPS;LABELS" ${ARGN})
     if(NOT A_DIR)
@@ -56,7 +57,8 @@ function(norvale_test name)
     endif()
     file(GLOB srcs CONFIGURE_DEPENDS ${A_DIR}/*.cpp)
     add_executable(${name} ${srcs})
-    target_link_libraries(${name} PRIVATE ${A_DEPS} GTest::gtest GTest::gtest_main GTest::gmock)
+    target_link_libraries(${name} PRIVATE ${A_DEPS} test_common GTest::gtest GTest::gtest_main
+                                          GTest::gmock)
     if(A_LOCKED)
         # Tests matching the LOCKED filter share fixed resources (fixed ports): they run one
         # at a time, the others in parallel as usual.

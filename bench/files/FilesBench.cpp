@@ -6,6 +6,7 @@
 #include "win/File.h"
 #include "win/Path.h"
 #include "win/Registry.h"
+#include "TempFolder.h"
 
 #include <chrono>
 #include <cstdio>
@@ -29,8 +30,8 @@ template <class F> double NanosecondsPerCall(int calls, F f)
 
 int main()
 {
-    char tmpl[] = "/tmp/norvale-bench-XXXXXX";
-    std::string root = mkdtemp(tmpl);
+    const TempFolder folder("norvale-bench");
+    const std::string root = folder.String();
     setenv("NORVALE_HOME", root.c_str(), 1);
     if (!win::EnterStationRoot())
         return 1;
@@ -84,7 +85,6 @@ int main()
     std::printf("profile_read_us: %.1f\n", ini / 1000);
 
     std::error_code ec;
-    std::filesystem::current_path("/", ec);
-    std::filesystem::remove_all(root, ec);
+    std::filesystem::current_path("/", ec); // out of the folder before it goes
     return 0;
 }

@@ -21,6 +21,7 @@
 #include "session/SiteContext.h"
 #include "session/VideoStreamWorker.h"
 #include "shell/MainDlg.h"
+#include "TempFolder.h"
 
 #include <algorithm>
 #include <atomic>
@@ -291,10 +292,8 @@ bool RunLive(const LiveCase& c, int fps, double seconds, LiveFigures& result)
 int main(int argc, char** argv)
 {
     const double seconds = argc > 1 ? atof(argv[1]) : 3.0;
-    const std::string home =
-        std::filesystem::temp_directory_path() / ("norvale-bench-live-" + std::to_string(getpid()));
-    std::filesystem::create_directories(home);
-    setenv("NORVALE_HOME", home.c_str(), 1);
+    const TempFolder home("norvale-bench-live");
+    setenv("NORVALE_HOME", home.String().c_str(), 1);
 
     // 36 tiles of CIF H.264 at 30 fps on one decode thread; fewer D1 and MJPEG tiles.
     const LiveCase cases[] = {
@@ -384,7 +383,6 @@ int main(int argc, char** argv)
         pacedLiveCpu += paced.figures.CpuPerFrame();
         pacedCpu += pacedDecode.CpuPerFrame();
     }
-    std::filesystem::remove_all(home);
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
     printf("peak_rss_kb: %ld\n", usage.ru_maxrss);

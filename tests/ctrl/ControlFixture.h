@@ -7,6 +7,7 @@
 #include "skingen/ControlSkin.h"
 
 #include "afx/AfxQt.h"
+#include "TempFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -50,10 +51,6 @@ class ControlTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        dir = std::filesystem::temp_directory_path() /
-              ("ctrl-" + std::to_string(::getpid()) + "-" +
-               ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        std::filesystem::create_directories(dir);
         const std::string path = (dir / "controls.gs").string();
         ASSERT_TRUE(skin::WriteControlSkin(path.c_str()));
         ASSERT_EQ(skinImage.Open(path.c_str()), 1);
@@ -61,11 +58,7 @@ protected:
         ASSERT_TRUE(parent.Create("parent", "CtrlTestParent", WS_POPUP | WS_VISIBLE, 0,
                                   RGB(255, 255, 255), &rc, nullptr));
     }
-    void TearDown() override
-    {
-        parent.Destroy();
-        std::filesystem::remove_all(dir);
-    }
+    void TearDown() override { parent.Destroy(); }
 
     // Saves the window as screenshots/<name>.png under the test's working folder (the build
     // tree) and returns the picture.
@@ -83,7 +76,8 @@ protected:
 
     static LPARAM Point(int x, int y) { return MAKELPARAM(x, y); }
 
-    std::filesystem::path dir;
+    TempFolder folder{"ctrl"};
+    const std::filesystem::path dir = folder.Path();
     CImage skinImage;
     RecordingParent parent;
 };

@@ -3,6 +3,7 @@
 #include "ctrl/Image.h"
 
 #include "afx/AfxQt.h"
+#include "TempFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -99,8 +100,6 @@ class DemoDialogTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        dir = std::filesystem::temp_directory_path() / ("demo-" + std::to_string(::getpid()));
-        std::filesystem::create_directories(dir);
         // The skin: 64 x 32, red left half, green right half, written as a GS file.
         CDibImage pic;
         ASSERT_TRUE(pic.CreateBlank(64, 32, 24, 0, 0, nullptr));
@@ -121,9 +120,9 @@ protected:
     {
         AfxSetModalHook(nullptr);
         AfxSetMessageBoxHook(nullptr);
-        std::filesystem::remove_all(dir);
     }
-    std::filesystem::path dir;
+    TempFolder folder{"demo"};
+    const std::filesystem::path dir = folder.Path();
     std::string skinPath;
     CImage skin;
 };

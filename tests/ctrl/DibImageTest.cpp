@@ -1,13 +1,14 @@
 #include "ctrl/Image.h"
 
 #include "afx/AfxQt.h"
+#include "TempFolder.h"
+#include "TestFiles.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <string>
 #include <vector>
 
@@ -19,25 +20,7 @@ namespace fs = std::filesystem;
 class DibImageTest : public ::testing::Test
 {
 protected:
-    void SetUp() override
-    {
-        dir = fs::temp_directory_path() /
-              ("dib-" + std::to_string(::getpid()) + "-" +
-               ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::create_directories(dir);
-    }
-    void TearDown() override { fs::remove_all(dir); }
     std::string path(const char* name) const { return (dir / name).string(); }
-    static std::vector<BYTE> read(const std::string& p)
-    {
-        std::ifstream in(p, std::ios::binary);
-        return std::vector<BYTE>(std::istreambuf_iterator<char>(in), {});
-    }
-    static void write(const std::string& p, const std::vector<BYTE>& bytes)
-    {
-        std::ofstream(p, std::ios::binary)
-            .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
-    }
     template <class T> static void put(std::vector<BYTE>& v, size_t at, T value)
     {
         std::memcpy(v.data() + at, &value, sizeof value);
@@ -48,7 +31,8 @@ protected:
         std::memcpy(&value, v.data() + at, sizeof value);
         return value;
     }
-    fs::path dir;
+    TempFolder folder{"dib"};
+    const fs::path dir = folder.Path();
 };
 
 // A BMP file: rows given top-down; written bottom-up unless topDown.
@@ -119,7 +103,7 @@ TEST_F(DibImageTest, SaveGSWritesTheExactLayout)
     ASSERT_TRUE(a.CreateBlank(2, 2, 8, 7, 9, &pal));
     std::memset(const_cast<BYTE*>(a.GetBits()), 0x11, 8);
     ASSERT_TRUE(a.SaveGS(path("a.gs").c_str()));
-    auto fa = read(path("a.gs"));
+    auto fa = ReadAll<std::vector<BYTE>>(path("a.gs"));
     ASSERT_EQ(fa.size(), 1204u);
     EXPECT_EQ(get<WORD>(fa, 0), 0x5347);
     EXPECT_EQ(get<WORD>(fa, 2), 0x0100);
@@ -139,15 +123,15 @@ TEST_F(DibImageTest, SaveGSWritesTheExactLayout)
     CDibImage b;
     ASSERT_TRUE(b.CreateBlank(3, 2, 24, 0, 0, nullptr));
     ASSERT_TRUE(b.SaveGS(path("b.gs").c_str()));
-    auto fb = read(path("b.gs"));
+    auto fb = ReadAll<std::vector<BYTE>>(path("b.gs"));
     ASSERT_EQ(fb.size(), 192u);
     EXPECT_EQ(get<DWORD>(fb, 4), 0u);
     EXPECT_EQ(get<DWORD>(fb, 8), 168u);
 
     // An existing longer file is replaced whole.
-    write(path("c.gs"), std::vector<BYTE>(5000, 0xEE));
+    WriteAll(path("c.gs"), std::vector<BYTE>(5000, 0xEE));
     ASSERT_TRUE(b.SaveGS(path("c.gs").c_str()));
-    EXPECT_EQ(read(path("c.gs")), fb);
+    EXPECT_EQ(ReadAll<std::vector<BYTE>>(path("c.gs")), fb);
 }
 
 TEST_F(DibImageTest, GSRoundTripKeepsPixelsPaletteAndCells)
@@ -177,8 +161,8 @@ TEST_F(DibImageTest, BmpRowOrderAndColourTable)
 {
     std::vector<std::vector<BYTE>> rows = {
         {1, 2, 3, 4, 5, 6}, {7, 8, 9, 10, 11, 12}, {13, 14, 15, 16, 17, 18}};
-    write(path("up.bmp"), makeBmp(2, 24, rows, false));
-    write(path("down.bmp"), makeBmp(2, 24, rows, true));
+    WriteAll(path("up.bmp"), makeBmp(2, 24, rows, false));
+    WriteAll(path("down.bmp"), makeBmp(2, 24, rows, true));
     CDibImage up, down;
     ASSERT_TRUE(up.Open(path("up.bmp").c_str(), nullptr, FALSE));
     ASSERT_TRUE(down.Open(path("down.bmp").c_str(), nullptr, FALSE));
@@ -188,7 +172,7 @@ TEST_F(DibImageTest, BmpRowOrderAndColourTable)
 
     // The 256 quads after the header are the colours, whatever biClrUsed says.
     std::vector<RGBQUAD> quads = greyRamp();
-    write(path("p.bmp"), makeBmp(4, 8, {{200, 0, 0, 0}}, false, quads, 16));
+    WriteAll(path("p.bmp"), makeBmp(4, 8, {{200, 0, 0, 0}}, false, quads, 16));
     CDibPalette pal;
     CDibImage p;
     ASSERT_TRUE(p.Open(path("p.bmp").c_str(), &pal, TRUE));
@@ -205,7 +189,7 @@ TEST_F(DibImageTest, LyingHeadersAreRefused)
     CDibImage good;
     ASSERT_TRUE(good.CreateBlank(4, 4, 8, 0, 0, &pal));
     ASSERT_TRUE(good.SaveGS(path("good.gs").c_str()));
-    const auto gs = read(path("good.gs"));
+    const auto gs = ReadAll<std::vector<BYTE>>(path("good.gs"));
     const auto bmp = makeBmp(2, 24, {{1, 2, 3, 4, 5, 6}, {7, 8, 9, 10, 11, 12}}, false);
 
     struct Case
@@ -248,7 +232,7 @@ TEST_F(DibImageTest, LyingHeadersAreRefused)
             put<int16_t>(bytes, k.at, int16_t(k.value));
         else
             put<int32_t>(bytes, k.at, int32_t(k.value));
-        write(path("bad"), bytes);
+        WriteAll(path("bad"), bytes);
         CImage image;
         EXPECT_EQ(image.Open(path("bad").c_str()), 0) << k.name;
         Canvas c(4, 4);
@@ -257,7 +241,7 @@ TEST_F(DibImageTest, LyingHeadersAreRefused)
     // Truncated files of every length are refused too.
     for (size_t n = 0; n < gs.size(); n += 97)
     {
-        write(path("cut"), std::vector<BYTE>(gs.begin(), gs.begin() + long(n)));
+        WriteAll(path("cut"), std::vector<BYTE>(gs.begin(), gs.begin() + long(n)));
         CImage image;
         EXPECT_EQ(image.Open(path("cut").c_str()), 0) << n;
     }
@@ -276,7 +260,7 @@ TEST_F(DibImageTest, DrawPlacesTheSourceRectangle)
             r.insert(r.end(), {BYTE(x * 60), BYTE(y * 60), 9});
         rows.push_back(r);
     }
-    write(path("s.bmp"), makeBmp(4, 24, rows, false));
+    WriteAll(path("s.bmp"), makeBmp(4, 24, rows, false));
     CImage img;
     ASSERT_EQ(img.Open(path("s.bmp").c_str()), 1);
 
@@ -325,7 +309,7 @@ TEST_F(DibImageTest, DrawPlacesTheSourceRectangle)
 TEST_F(DibImageTest, EightBitPicturesDrawThroughTheirPalette)
 {
     std::vector<RGBQUAD> quads = greyRamp();
-    write(path("p.bmp"), makeBmp(2, 8, {{10, 20}}, true, quads));
+    WriteAll(path("p.bmp"), makeBmp(2, 8, {{10, 20}}, true, quads));
     CImage img;
     ASSERT_EQ(img.Open(path("p.bmp").c_str()), 1);
     Canvas c(2, 1);
@@ -345,7 +329,7 @@ TEST_F(DibImageTest, CellsGrowAndLoadWithinTheirBlock)
 
     // A picture larger than the cell is cut to the cell; a cell beyond the picture is refused.
     std::vector<std::vector<BYTE>> big(3, std::vector<BYTE>(9, 0xAB));
-    write(path("big.bmp"), makeBmp(3, 24, big, true));
+    WriteAll(path("big.bmp"), makeBmp(3, 24, big, true));
     ASSERT_TRUE(a.LoadCell(3, path("big.bmp").c_str()));
     const BYTE* px = a.GetBits();
     const int stride = a.GetStride();
@@ -355,7 +339,7 @@ TEST_F(DibImageTest, CellsGrowAndLoadWithinTheirBlock)
     EXPECT_FALSE(a.LoadCell(9, path("big.bmp").c_str()));
 
     // A picture of another depth is not loaded into a cell.
-    write(path("p8.bmp"), makeBmp(2, 8, {{1, 2}}, true, greyRamp()));
+    WriteAll(path("p8.bmp"), makeBmp(2, 8, {{1, 2}}, true, greyRamp()));
     EXPECT_FALSE(a.LoadCell(0, path("p8.bmp").c_str()));
 }
 

@@ -5,7 +5,8 @@
 #include "win/Path.h"
 #include "win/Registry.h"
 
-#include "../platform/win/FreePort.h"
+#include "FreePort.h"
+#include "TempFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -16,6 +17,7 @@
 #include <filesystem>
 #include <functional>
 #include <netinet/in.h>
+#include <optional>
 #include <string>
 #include <sys/socket.h>
 #include <thread>
@@ -32,16 +34,14 @@ class StationEnvironment : public ::testing::Environment
 public:
     void SetUp() override
     {
-        char dir[] = "/tmp/norvale-shell-XXXXXX";
-        ASSERT_NE(nullptr, mkdtemp(dir));
-        setenv("NORVALE_HOME", dir, 1);
-        m_dir = dir;
+        m_folder.emplace("norvale-shell");
+        setenv("NORVALE_HOME", m_folder->String().c_str(), 1);
         ASSERT_TRUE(win::EnterStationRoot());
     }
-    void TearDown() override { std::filesystem::remove_all(m_dir); }
+    void TearDown() override { m_folder.reset(); }
 
 private:
-    std::string m_dir;
+    std::optional<TempFolder> m_folder;
 };
 const auto* const g_env = ::testing::AddGlobalTestEnvironment(new StationEnvironment);
 

@@ -40,22 +40,13 @@ PtyPair::~PtyPair()
             Pause(10);
         }
     }
-    if (!m_dir.empty())
-    {
-        ::unlink(m_near.c_str());
-        ::unlink(m_far.c_str());
-        ::rmdir(m_dir.c_str());
-    }
 }
 
 bool PtyPair::Start()
 {
-    char tmpl[] = "/tmp/norvale-pty-XXXXXX";
-    if (!::mkdtemp(tmpl))
-        return false;
-    m_dir = tmpl;
-    m_near = m_dir + "/near";
-    m_far = m_dir + "/far";
+    m_dir = std::make_unique<TempFolder>("norvale-pty");
+    m_near = *m_dir / "near";
+    m_far = *m_dir / "far";
     std::string a = "pty,raw,echo=0,link=" + m_near;
     std::string b = "pty,raw,echo=0,link=" + m_far;
     m_pid = ::fork();

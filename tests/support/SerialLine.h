@@ -2,10 +2,13 @@
 // the far end, and children (such as lrzsz's sz and rz) run with the far end as their terminal.
 #pragma once
 
+#include "TempFolder.h"
+
 #include <atomic>
 #include <functional>
 #include <map>
 #include <mutex>
+#include <memory>
 #include <string>
 #include <sys/types.h>
 #include <thread>
@@ -26,7 +29,7 @@ public:
 
 private:
     pid_t m_pid = -1;
-    std::string m_dir;
+    std::unique_ptr<TempFolder> m_dir; // holds the two device links
     std::string m_near;
     std::string m_far;
 };

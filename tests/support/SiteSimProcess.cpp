@@ -31,11 +31,8 @@ bool SiteSimProcess::Start(const std::vector<std::string>& args)
     // when it is killed.
     if (std::find(args.begin(), args.end(), "--data") == args.end())
     {
-        char tmpl[] = "/tmp/norvale-site-XXXXXX";
-        if (!mkdtemp(tmpl))
-            return false;
-        m_dataFolder = tmpl;
-        all.insert(all.end(), {"--data", m_dataFolder});
+        m_dataFolder = std::make_unique<TempFolder>("norvale-site");
+        all.insert(all.end(), {"--data", m_dataFolder->String()});
     }
     std::vector<char*> argv;
     for (auto& a : all)
@@ -91,11 +88,6 @@ bool SiteSimProcess::Kill(int signal)
         }
         m_pid = -1;
     }
-    if (!m_dataFolder.empty())
-    {
-        std::error_code ec;
-        std::filesystem::remove_all(m_dataFolder, ec);
-        m_dataFolder.clear();
-    }
+    m_dataFolder.reset();
     return ended;
 }

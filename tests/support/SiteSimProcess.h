@@ -1,6 +1,9 @@
 // Runs tools/sitesim as a child process on 127.0.0.1 with ports it picks itself.
 #pragma once
 
+#include "TempFolder.h"
+
+#include <memory>
 #include <string>
 #include <sys/types.h>
 #include <vector>
@@ -29,5 +32,5 @@ private:
     pid_t m_pid = -1;
     int m_controlPort = 0;
     int m_videoPort = 0;
-    std::string m_dataFolder; // made here when the caller names none
+    std::unique_ptr<TempFolder> m_dataFolder; // made here when the caller names none
 };

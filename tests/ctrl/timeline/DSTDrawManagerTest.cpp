@@ -1,6 +1,6 @@
 #include "ctrl/NSCDSTDrawManager.h"
 
-#include "../../platform/win/TestZones.h"
+#include "TestZones.h"
 
 #include <gtest/gtest.h>
 

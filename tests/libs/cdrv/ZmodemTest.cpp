@@ -2,6 +2,8 @@
 #include "cdrv/CdrvXfer.h"
 
 #include "SerialLine.h"
+#include "TempFolder.h"
+#include "TestFiles.h"
 
 #include <gtest/gtest.h>
 
@@ -9,12 +11,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <dirent.h>
 #include <fcntl.h>
-#include <fstream>
 #include <random>
 #include <set>
-#include <sstream>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -22,18 +21,6 @@ using namespace cdrv;
 
 namespace
 {
-
-std::string MakeTempDir()
-{
-    char tmpl[] = "/tmp/norvale-zm-XXXXXX";
-    return ::mkdtemp(tmpl) ? tmpl : "";
-}
-
-void RemoveTree(const std::string& path)
-{
-    std::string cmd = "rm -rf '" + path + "'";
-    (void)std::system(cmd.c_str());
-}
 
 std::string Pattern(size_t size, unsigned seed)
 {
@@ -44,40 +31,12 @@ std::string Pattern(size_t size, unsigned seed)
     return s;
 }
 
-void WriteFile(const std::string& path, const std::string& data)
-{
-    std::ofstream(path, std::ios::binary) << data;
-}
-
-std::string ReadFile(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
-}
-
-std::set<std::string> Names(const std::string& dir)
-{
-    std::set<std::string> names;
-    if (DIR* d = ::opendir(dir.c_str()))
-    {
-        while (dirent* e = ::readdir(d))
-            if (std::strcmp(e->d_name, ".") && std::strcmp(e->d_name, ".."))
-                names.insert(e->d_name);
-        ::closedir(d);
-    }
-    return names;
-}
-
 class ZmodemTest : public ::testing::Test
 {
 protected:
     void SetUp() override
     {
         ASSERT_TRUE(m_pair.Start());
-        m_dir = MakeTempDir();
-        ASSERT_FALSE(m_dir.empty());
         ASSERT_EQ(0, ::mkdir((m_dir + "/peer").c_str(), 0755));
         ASSERT_EQ(0, ::mkdir((m_dir + "/station").c_str(), 0755));
         CdrvSetPortDevice(0, m_pair.Near().c_str());
@@ -94,7 +53,6 @@ protected:
         CdrvReleasePort(0);
         CdrvSetPortDevice(0, nullptr);
         CdrvSetTickMicroseconds(0);
-        RemoveTree(m_dir);
     }
 
     // Runs steps until the transfer ends; `each` may act between steps.
@@ -122,7 +80,8 @@ protected:
     }
 
     PtyPair m_pair;
-    std::string m_dir;
+    TempFolder m_tmp{"norvale-zm"};
+    const std::string m_dir = m_tmp.String();
     CDRVXFERBLOCK m_block;
     BYTE m_buffer[1024];
 };
@@ -136,7 +95,7 @@ TEST_F(ZmodemTest, ReceivesFilesFromSzByteForByte)
         SCOPED_TRACE(size);
         std::string data = Pattern(size, static_cast<unsigned>(size));
         std::string name = "clip" + std::to_string(size) + ".bin";
-        WriteFile(m_dir + "/peer/" + name, data);
+        WriteAll(m_dir + "/peer/" + name, data);
         DeviceChild sz;
         ASSERT_TRUE(sz.Start(m_pair.Far(), m_dir + "/peer", {"sz", "-q", name}));
         Target(m_dir + "/station/*.*");
@@ -147,26 +106,26 @@ TEST_F(ZmodemTest, ReceivesFilesFromSzByteForByte)
         EXPECT_STREQ(name.c_str(), m_block.szAnnouncedName);
         EXPECT_EQ(static_cast<long>(size), m_block.lAnnouncedSize);
         EXPECT_EQ(static_cast<long>(size), m_block.lBytesDone);
-        EXPECT_EQ(data, ReadFile(m_dir + "/station/" + name));
+        EXPECT_EQ(data, ReadAll(m_dir + "/station/" + name));
         EXPECT_EQ(m_dir + "/station/" + name, m_block.szResultPath);
         while (CdrvReadByte(0) >= 0)
         {
         }
     }
-    EXPECT_EQ(4u, Names(m_dir + "/station").size()) << "no partial files left";
+    EXPECT_EQ(4u, FolderNames(m_dir + "/station").size()) << "no partial files left";
 }
 
 TEST_F(ZmodemTest, ReceivesIntoAGivenFilePath)
 {
     std::string data = Pattern(5000, 7);
-    WriteFile(m_dir + "/peer/now.jpg", data);
+    WriteAll(m_dir + "/peer/now.jpg", data);
     DeviceChild sz;
     ASSERT_TRUE(sz.Start(m_pair.Far(), m_dir + "/peer", {"sz", "-q", "now.jpg"}));
     Target(m_dir + "/station/screen.jpg");
     EXPECT_EQ(CDRVXFER_ERR_OK, Run(false));
     EXPECT_EQ(0, sz.Wait(10000));
-    EXPECT_EQ(data, ReadFile(m_dir + "/station/screen.jpg"));
-    EXPECT_EQ((std::set<std::string>{"screen.jpg"}), Names(m_dir + "/station"));
+    EXPECT_EQ(data, ReadAll(m_dir + "/station/screen.jpg"));
+    EXPECT_EQ((std::set<std::string>{"screen.jpg"}), FolderNames(m_dir + "/station"));
 }
 
 TEST_F(ZmodemTest, SendsFilesToRzByteForByte)
@@ -176,7 +135,7 @@ TEST_F(ZmodemTest, SendsFilesToRzByteForByte)
         SCOPED_TRACE(size);
         std::string data = Pattern(size, static_cast<unsigned>(size) + 1);
         std::string name = "up" + std::to_string(size) + ".dat";
-        WriteFile(m_dir + "/station/" + name, data);
+        WriteAll(m_dir + "/station/" + name, data);
         DeviceChild rz;
         ASSERT_TRUE(rz.Start(m_pair.Far(), m_dir + "/peer", {"rz", "-q", "-y"}));
         Target(m_dir + "/station/" + name);
@@ -185,7 +144,7 @@ TEST_F(ZmodemTest, SendsFilesToRzByteForByte)
         CdrvXferEnd(&m_block);
         EXPECT_EQ(0, rz.Wait(10000));
         EXPECT_EQ(static_cast<long>(size), m_block.lSendSize);
-        EXPECT_EQ(data, ReadFile(m_dir + "/peer/" + name));
+        EXPECT_EQ(data, ReadAll(m_dir + "/peer/" + name));
         while (CdrvReadByte(0) >= 0)
         {
         }
@@ -201,7 +160,7 @@ TEST_F(ZmodemTest, SendOfAMissingFileFailsAtOnce)
 TEST_F(ZmodemTest, NameWithAPathIsRefusedAndNothingIsWritten)
 {
     // sz with --full-path announces "/tmp/.../peer/evil.bin".
-    WriteFile(m_dir + "/peer/evil.bin", Pattern(2000, 3));
+    WriteAll(m_dir + "/peer/evil.bin", Pattern(2000, 3));
     DeviceChild sz;
     ASSERT_TRUE(
         sz.Start(m_pair.Far(), m_dir + "/peer", {"sz", "-q", "-f", m_dir + "/peer/evil.bin"}));
@@ -210,13 +169,13 @@ TEST_F(ZmodemTest, NameWithAPathIsRefusedAndNothingIsWritten)
     CdrvXferEnd(&m_block);
     sz.Wait(10000);
     EXPECT_STREQ("", m_block.szAnnouncedName);
-    EXPECT_TRUE(Names(m_dir + "/station").empty());
-    EXPECT_EQ((std::set<std::string>{"evil.bin"}), Names(m_dir + "/peer"));
+    EXPECT_TRUE(FolderNames(m_dir + "/station").empty());
+    EXPECT_EQ((std::set<std::string>{"evil.bin"}), FolderNames(m_dir + "/peer"));
 }
 
 TEST_F(ZmodemTest, TruncatedReceiveKeepsNoFile)
 {
-    WriteFile(m_dir + "/peer/big.bin", Pattern(4 << 20, 9));
+    WriteAll(m_dir + "/peer/big.bin", Pattern(4 << 20, 9));
     DeviceChild sz;
     ASSERT_TRUE(sz.Start(m_pair.Far(), m_dir + "/peer", {"sz", "-q", "big.bin"}));
     Target(m_dir + "/station/*.*");
@@ -235,12 +194,12 @@ TEST_F(ZmodemTest, TruncatedReceiveKeepsNoFile)
     EXPECT_TRUE(killed);
     EXPECT_NE(CDRVXFER_ERR_OK, r);
     CdrvXferEnd(&m_block);
-    EXPECT_TRUE(Names(m_dir + "/station").empty());
+    EXPECT_TRUE(FolderNames(m_dir + "/station").empty());
 }
 
 TEST_F(ZmodemTest, PeerCancelEndsTheReceiveAsCancelled)
 {
-    WriteFile(m_dir + "/peer/big.bin", Pattern(4 << 20, 11));
+    WriteAll(m_dir + "/peer/big.bin", Pattern(4 << 20, 11));
     DeviceChild sz;
     ASSERT_TRUE(sz.Start(m_pair.Far(), m_dir + "/peer", {"sz", "-q", "big.bin"}));
     Target(m_dir + "/station/*.*");
@@ -273,24 +232,24 @@ TEST_F(ZmodemTest, PeerCancelEndsTheReceiveAsCancelled)
     EXPECT_EQ(sizeof(can), canSent);
     EXPECT_EQ(CDRVXFER_ERR_CANCELLED, r);
     CdrvXferEnd(&m_block);
-    EXPECT_TRUE(Names(m_dir + "/station").empty());
+    EXPECT_TRUE(FolderNames(m_dir + "/station").empty());
 }
 
 TEST_F(ZmodemTest, EndWhileRunningCancelsThePeerAndDropsThePartialFile)
 {
-    WriteFile(m_dir + "/peer/big.bin", Pattern(4 << 20, 13));
+    WriteAll(m_dir + "/peer/big.bin", Pattern(4 << 20, 13));
     DeviceChild sz;
     ASSERT_TRUE(sz.Start(m_pair.Far(), m_dir + "/peer", {"sz", "-q", "big.bin"}));
     Target(m_dir + "/station/*.*");
     EXPECT_EQ(-100, Run(false, [&] { return m_block.lBytesDone < 50000; }));
     CdrvXferEnd(&m_block);
     sz.Wait(0);
-    EXPECT_TRUE(Names(m_dir + "/station").empty());
+    EXPECT_TRUE(FolderNames(m_dir + "/station").empty());
 }
 
 TEST_F(ZmodemTest, TextBetweenFramesReachesTheMessageArea)
 {
-    WriteFile(m_dir + "/peer/a.bin", Pattern(3000, 5));
+    WriteAll(m_dir + "/peer/a.bin", Pattern(3000, 5));
     {
         int fd = ::open(m_pair.Far().c_str(), O_RDWR | O_NOCTTY);
         const char text[] = "SITE_ADATA10100000";

@@ -1,7 +1,7 @@
 #include "mt/MTManager.h"
 #include "win/Path.h"
 
-#include "../../platform/win/TempHome.h"
+#include "TempHome.h"
 
 #include <gtest/gtest.h>
 

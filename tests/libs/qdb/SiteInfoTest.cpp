@@ -5,7 +5,7 @@
 #include "qdb/RCSiteRemoteSearch2.h"
 #include "win/Registry.h"
 
-#include "../../platform/win/TempHome.h"
+#include "TempHome.h"
 
 #include <gtest/gtest.h>
 
@@ -15,12 +15,6 @@
 namespace
 {
 const GUID kSite = {0x12345678, 0x9ABC, 0xDEF0, {0x01, 0x23, 0x45, 0x67, 0x89, 0xAB, 0xCD, 0xEF}};
-
-std::vector<BYTE> ReadFile(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return std::vector<BYTE>(std::istreambuf_iterator<char>(in), {});
-}
 
 TEST(QIFManager, WritesAndReadsTheSiteInformation)
 {
@@ -39,7 +33,7 @@ TEST(QIFManager, WritesAndReadsTheSiteInformation)
     ASSERT_TRUE(written.WriteQIF("C:\\qdb\\NOWSCREEN\\x\\qsInfo.qif", pInfo));
 
     const std::string path = home.root + "/drives/c/qdb/NOWSCREEN/x/qsInfo.qif";
-    const std::vector<BYTE> bytes = ReadFile(path);
+    const std::vector<BYTE> bytes = ReadAll<std::vector<BYTE>>(path);
     ASSERT_EQ(bytes.size(), sizeof(tagQDBSITEINFORMATION_3));
     EXPECT_STREQ(reinterpret_cast<const char*>(&bytes[416 + 31 * 128]), "Back door");
 
@@ -63,7 +57,7 @@ TEST(QIFManager, RefusesDamagedFiles)
     tagQDBSITEINFORMATION_3 info = CQIFManager::NewSiteInformation();
     memset(info.szSiteCode, 'Z', sizeof(info.szSiteCode));
     ASSERT_TRUE(manager.WriteQIF("C:\\good.qif", &info));
-    const std::vector<BYTE> good = ReadFile(home.root + "/drives/c/good.qif");
+    const std::vector<BYTE> good = ReadAll<std::vector<BYTE>>(home.root + "/drives/c/good.qif");
 
     CQIFManager read;
     ASSERT_TRUE(read.ReadQIF("C:\\good.qif", 0));
@@ -190,8 +184,8 @@ TEST(ControllerNowScreenWrite2, StoresFramesInRotatingBoxes)
     DWORD dwNext = 10;
     for (DWORD dwBox = 2; dwBox <= 4; ++dwBox)
     {
-        const std::vector<BYTE> box =
-            ReadFile(folder + "/" + CControllerNowScreenWrite2::BoxFileName(dwBox));
+        const std::vector<BYTE> box = ReadAll<std::vector<BYTE>>(
+            folder + "/" + CControllerNowScreenWrite2::BoxFileName(dwBox));
         ASSERT_GE(box.size(), sizeof(tagBOX_FILE_INDEXHDR2));
         tagBOX_FILE_INDEXHDR2 header;
         memcpy(&header, box.data(), sizeof(header));

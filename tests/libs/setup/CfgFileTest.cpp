@@ -1,5 +1,6 @@
 #include "setup/CfgFile.h"
 #include "setup/SetupRecords.h"
+#include "TempFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -15,18 +16,13 @@ namespace
 class CfgFileTest : public ::testing::Test
 {
 protected:
-    void SetUp() override
-    {
-        char tmpl[] = "/tmp/norvale-cfg-XXXXXX";
-        ASSERT_NE(mkdtemp(tmpl), nullptr);
-        m_dir = tmpl;
-        m_path = m_dir + "/NetworkSetup.ini";
-    }
-    void TearDown() override { std::filesystem::remove_all(m_dir); }
+    void SetUp() override { m_path = m_dir + "/NetworkSetup.ini"; }
 
     void Write(const std::string& text) const { std::ofstream(m_path, std::ios::binary) << text; }
 
-    std::string m_dir, m_path;
+    TempFolder m_tmp{"norvale-cfg"};
+    const std::string m_dir = m_tmp.String();
+    std::string m_path;
 };
 
 } // namespace

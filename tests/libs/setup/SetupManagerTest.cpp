@@ -1,4 +1,6 @@
 #include "setup/SetupManager.h"
+#include "TempFolder.h"
+#include "TestFiles.h"
 
 #include <gtest/gtest.h>
 
@@ -6,7 +8,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <iterator>
 #include <random>
 #include <string>
@@ -30,28 +31,20 @@ std::vector<BYTE> Noise(size_t size, unsigned seed)
 class SetupManagerFiles : public ::testing::Test
 {
 protected:
-    void SetUp() override
-    {
-        char tmpl[] = "/tmp/norvale-setup-XXXXXX";
-        ASSERT_NE(mkdtemp(tmpl), nullptr);
-        m_dir = tmpl;
-        m_setup.SetRepositoryInstanceName((m_dir + "/").c_str());
-    }
-    void TearDown() override { std::filesystem::remove_all(m_dir); }
+    void SetUp() override { m_setup.SetRepositoryInstanceName((m_dir + "/").c_str()); }
 
     std::string PathOf(const char* name) const { return m_dir + "/" + name; }
     std::vector<BYTE> ReadAll(const char* name) const
     {
-        std::ifstream in(PathOf(name), std::ios::binary);
-        return std::vector<BYTE>(std::istreambuf_iterator<char>(in), {});
+        return ::ReadAll<std::vector<BYTE>>(PathOf(name));
     }
     void WriteAll(const char* name, const std::vector<BYTE>& data) const
     {
-        std::ofstream out(PathOf(name), std::ios::binary);
-        out.write(reinterpret_cast<const char*>(data.data()), data.size());
+        ::WriteAll(PathOf(name), data);
     }
 
-    std::string m_dir;
+    TempFolder m_tmp{"norvale-setup"};
+    const std::string m_dir = m_tmp.String();
     SetupManager m_setup;
 };
 

@@ -2,6 +2,7 @@
 
 #include "win/Sync.h"
 #include "win/Thread.h"
+#include "HandleGuard.h"
 
 #include <gtest/gtest.h>
 
@@ -105,12 +106,12 @@ TEST(QThread, RunsTheBodyOnceAndSignalsItsEnd)
 
 TEST(QThread, DestroyingWaitsForTheBody)
 {
-    HANDLE gate = CreateEvent(nullptr, TRUE, FALSE, nullptr);
+    HandleGuard gate(CreateEvent(nullptr, TRUE, FALSE, nullptr));
     auto* t = new GatedThread(gate);
     ASSERT_TRUE(t->CreateQThread(nullptr, 0));
     ASSERT_EQ(WaitForSingleObject(t->m_hStarted, 5000), DWORD(WAIT_OBJECT_0));
     std::thread opener(
-        [gate]
+        [&gate]
         {
             Sleep(50);
             SetEvent(gate);
@@ -119,7 +120,6 @@ TEST(QThread, DestroyingWaitsForTheBody)
     delete t;
     EXPECT_EQ(WaitForSingleObject(gate, 0), DWORD(WAIT_OBJECT_0));
     opener.join();
-    CloseHandle(gate);
 }
 
 TEST(QThread, ABodyMayDeleteItsObject)

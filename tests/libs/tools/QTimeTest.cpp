@@ -1,6 +1,6 @@
 #include "tools/QTime.h"
 
-#include "../../platform/win/TestZones.h"
+#include "TestZones.h"
 
 #include <gtest/gtest.h>
 

@@ -3,7 +3,7 @@
 #include "afx/Socket.h"
 #include "afx/WinThread.h"
 
-#include "../win/FreePort.h"
+#include "FreePort.h"
 
 #include <gtest/gtest.h>
 

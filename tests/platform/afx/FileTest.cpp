@@ -5,23 +5,14 @@
 #include "afx/StdioFile.h"
 #include "win/WinError.h"
 
-#include "../win/TempHome.h"
+#include "TempHome.h"
 
 #include <gtest/gtest.h>
 
 #include <fstream>
-#include <sstream>
 
 namespace
 {
-std::string Slurp(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
-}
-
 void Spill(const std::string& path, const std::string& bytes)
 {
     std::filesystem::create_directories(std::filesystem::path(path).parent_path());
@@ -70,7 +61,7 @@ TEST_F(CFileTest, BinaryRoundTripSeekAndLength)
     EXPECT_EQ(f.GetFileTitle(), "data");
     EXPECT_EQ(f.GetFilePath(), "C:\\data.bin");
     f.Close();
-    EXPECT_EQ(Slurp(home.root + "/drives/c/data.bin"), "ab234");
+    EXPECT_EQ(ReadAll(home.root + "/drives/c/data.bin"), "ab234");
 
     // modeNoTruncate keeps the contents; modeCreate alone empties the file.
     ASSERT_TRUE(
@@ -132,9 +123,9 @@ TEST_F(CFileTest, RenameRemoveAndStatus)
     // Renaming onto an existing file is refused, as Windows does; nothing is lost.
     EXPECT_EQ(FileFailure([] { CFile::Rename("\\a.txt", "\\b.txt"); }).first,
               CFileException::accessDenied);
-    EXPECT_EQ(Slurp(home.root + "/b.txt"), "other");
+    EXPECT_EQ(ReadAll(home.root + "/b.txt"), "other");
     CFile::Rename("\\a.txt", "\\c.txt");
-    EXPECT_EQ(Slurp(home.root + "/c.txt"), "hello");
+    EXPECT_EQ(ReadAll(home.root + "/c.txt"), "hello");
     CFile::Remove("\\c.txt");
     EXPECT_FALSE(std::filesystem::exists(home.root + "/c.txt"));
 }
@@ -149,7 +140,7 @@ TEST_F(CFileTest, ArchiveOverADiskFile)
         CArchive ar(&f, CArchive::store);
         a.Serialize(ar);
     }
-    EXPECT_EQ(Slurp(home.root + "/arr.bin"),
+    EXPECT_EQ(ReadAll(home.root + "/arr.bin"),
               std::string("\x02\x00\x01\x00\x00\x00\xFF\xFF\xFF\xFF", 10));
     CFile f("\\arr.bin", CFile::modeRead);
     CArchive ar(&f, CArchive::load);
@@ -167,12 +158,12 @@ TEST_F(CFileTest, StdioTextLines)
         f.WriteString("two\r\n"); // already a Windows line end: not doubled
         f.WriteString("three");
     }
-    EXPECT_EQ(Slurp(home.root + "/log.txt"), "one\r\ntwo\r\nthree");
+    EXPECT_EQ(ReadAll(home.root + "/log.txt"), "one\r\ntwo\r\nthree");
     {
         CStdioFile f("\\bin.txt", CFile::modeCreate | CFile::modeWrite | CFile::typeBinary);
         f.WriteString("a\nb\n");
     }
-    EXPECT_EQ(Slurp(home.root + "/bin.txt"), "a\nb\n");
+    EXPECT_EQ(ReadAll(home.root + "/bin.txt"), "a\nb\n");
 
     // Reading accepts both line ends; a last line without one still counts; empty lines stay.
     Spill(home.root + "/mixed.txt", "unix\nwindows\r\n\r\nlast");
@@ -206,7 +197,7 @@ TEST_F(CFileTest, StdioReadAheadKeepsPositionsExact)
     EXPECT_EQ(f.Read(rest, sizeof rest), 3u);
     EXPECT_STREQ(rest, "\nef");
     f.Close();
-    EXPECT_EQ(Slurp(home.root + "/rw.txt"), "ab\nXY\nef");
+    EXPECT_EQ(ReadAll(home.root + "/rw.txt"), "ab\nXY\nef");
 }
 
 TEST_F(CFileTest, FindFilesByWildcard)

@@ -2,7 +2,7 @@
 #include "afx/Exception.h"
 #include "afx/Time.h"
 
-#include "../win/TempHome.h"
+#include "TempHome.h"
 
 #include <gtest/gtest.h>
 

@@ -2,6 +2,7 @@
 
 #include "afx/AfxQt.h"
 #include "afx/AfxWin.h"
+#include "TempFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -83,20 +84,12 @@ class AnimateCtrl : public ::testing::Test
 protected:
     void SetUp() override
     {
-        dir = std::filesystem::temp_directory_path() /
-              ("anim-" + std::to_string(::getpid()) + "-" +
-               ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        std::filesystem::create_directories(dir);
         clip = (dir / "four.avi").string();
         ASSERT_TRUE(WriteTestClip(clip, 32, 24, 50, kFrames));
         ASSERT_TRUE(parent.CreateEx(0, AfxRegisterWndClass(CS_DBLCLKS), nullptr,
                                     WS_POPUP | WS_VISIBLE, 0, 0, 120, 80, nullptr, nullptr));
     }
-    void TearDown() override
-    {
-        parent.DestroyWindow();
-        std::filesystem::remove_all(dir);
-    }
+    void TearDown() override { parent.DestroyWindow(); }
 
     // The colour of the clip's picture at (x, y) of the control, as the parent shows it.
     QRgb shown(const CAnimateCtrl& a, int x, int y)
@@ -107,7 +100,8 @@ protected:
         return AfxGrabWindow(parent.m_hWnd).pixel(rc.left + x, rc.top + y);
     }
 
-    std::filesystem::path dir;
+    TempFolder folder{"anim"};
+    const std::filesystem::path dir = folder.Path();
     std::string clip;
     Parent parent;
 };

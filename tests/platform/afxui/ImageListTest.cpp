@@ -1,5 +1,6 @@
 #include "afx/AfxQt.h"
 #include "afx/AfxWin.h"
+#include "TempFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -187,8 +188,8 @@ TEST(StateDrawing, DisabledIconIsEmbossedInTheShadowColours)
 
 TEST(Resources, BitmapsLoadByIdentifierFromTheirFiles)
 {
-    const auto dir = std::filesystem::temp_directory_path() / ("res-" + std::to_string(getpid()));
-    std::filesystem::create_directories(dir);
+    const TempFolder folder("res");
+    const auto& dir = folder.Path();
     QImage img(12, 7, QImage::Format_RGB32);
     img.fill(qRgb(10, 20, 30));
     img.setPixel(11, 6, qRgb(200, 100, 50));
@@ -210,7 +211,6 @@ TEST(Resources, BitmapsLoadByIdentifierFromTheirFiles)
         EXPECT_FALSE(none.LoadBitmap(id)) << id;
     }
     EXPECT_EQ(LoadBitmap(nullptr, MAKEINTRESOURCE(9001)), nullptr);
-    std::filesystem::remove_all(dir);
 }
 
 TEST(ImageList, PlainTabsDrawTheirImages)

@@ -2,14 +2,13 @@
 
 #include "win/Registry.h"
 
-#include "../win/TempHome.h"
+#include "TempHome.h"
 #include "ScriptedRasBackend.h"
 
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <cstring>
-#include <dirent.h>
 #include <mutex>
 #include <thread>
 

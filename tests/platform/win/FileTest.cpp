@@ -9,7 +9,6 @@
 
 #include <cstring>
 #include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -21,13 +20,6 @@ class FileTest : public ::testing::Test
 protected:
     void SetUp() override { ASSERT_TRUE(win::EnterStationRoot()); }
 
-    static std::string Slurp(const std::string& native)
-    {
-        std::ifstream f(native, std::ios::binary);
-        std::stringstream ss;
-        ss << f.rdbuf();
-        return ss.str();
-    }
     static void Put(const char* design, const std::string& text)
     {
         HANDLE h = CreateFile(design, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
@@ -97,7 +89,7 @@ TEST_F(FileTest, ReadWriteSeekAndTruncate)
     EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_PATH_NOT_FOUND));
     ASSERT_TRUE(CreateDirectory("C:\\QDB", nullptr));
     Put("C:\\QDB\\ClientPort.dat", "0123456789");
-    EXPECT_EQ(Slurp(home.root + "/drives/c/QDB/ClientPort.dat"), "0123456789");
+    EXPECT_EQ(ReadAll(home.root + "/drives/c/QDB/ClientPort.dat"), "0123456789");
 
     HANDLE h = CreateFile("c:\\qdb\\clientport.dat", GENERIC_READ | GENERIC_WRITE, 0, nullptr,
                           OPEN_EXISTING, 0, nullptr);
@@ -150,11 +142,11 @@ TEST_F(FileTest, CopyMoveDeleteAndFolders)
     EXPECT_FALSE(CopyFile(".\\a.txt", ".\\b.txt", TRUE));
     EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_FILE_EXISTS));
     EXPECT_TRUE(CopyFileA(".\\a.txt", ".\\B.TXT", FALSE)); // finds b.txt whatever the case
-    EXPECT_EQ(Slurp(home.root + "/b.txt"), "alpha");
+    EXPECT_EQ(ReadAll(home.root + "/b.txt"), "alpha");
     // Copying a file over itself must not empty it.
     EXPECT_FALSE(CopyFile(".\\a.txt", ".\\A.txt", FALSE));
     EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_SHARING_VIOLATION));
-    EXPECT_EQ(Slurp(home.root + "/a.txt"), "alpha");
+    EXPECT_EQ(ReadAll(home.root + "/a.txt"), "alpha");
     EXPECT_FALSE(CopyFile(".\\missing.txt", ".\\c.txt", FALSE));
     EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_FILE_NOT_FOUND));
 
@@ -162,7 +154,7 @@ TEST_F(FileTest, CopyMoveDeleteAndFolders)
     EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_ALREADY_EXISTS));
     EXPECT_TRUE(MoveFileEx(".\\a.txt", ".\\b.txt", MOVEFILE_REPLACE_EXISTING));
     EXPECT_TRUE(MoveFile(".\\b.txt", ".\\B.txt")); // a change of case only
-    EXPECT_EQ(Slurp(home.root + "/B.txt"), "alpha");
+    EXPECT_EQ(ReadAll(home.root + "/B.txt"), "alpha");
     EXPECT_TRUE(DeleteFile(".\\b.TXT"));
     EXPECT_FALSE(DeleteFile(".\\b.txt"));
     EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_FILE_NOT_FOUND));
@@ -251,7 +243,7 @@ TEST_F(FileTest, ProfileFilesReadAndWrite)
     ASSERT_TRUE(WritePrivateProfileString("Third", "k", "v", ini));
     ASSERT_TRUE(WritePrivateProfileString("Other", nullptr, nullptr, ini));
     ASSERT_TRUE(WritePrivateProfileString("Main", "Name", nullptr, ini));
-    EXPECT_EQ(Slurp(home.root + "/LNKPST.ini"),
+    EXPECT_EQ(ReadAll(home.root + "/LNKPST.ini"),
               "; kept comment\r\n[Main]\r\nCount=3\r\nAdded=new value\r\n\r\n[Third]\r\nk=v\r\n");
 
     // Names of sections and keys as lists ending with an empty name.
@@ -271,7 +263,7 @@ TEST_F(FileTest, ProfileFilesReadAndWrite)
 
     // A bare name lives in the Windows folder; a missing file gives the default.
     ASSERT_TRUE(WritePrivateProfileString("S", "k", "v", "monitor.ini"));
-    EXPECT_EQ(Slurp(home.root + "/drives/c/WINDOWS/monitor.ini"), "[S]\r\nk=v\r\n");
+    EXPECT_EQ(ReadAll(home.root + "/drives/c/WINDOWS/monitor.ini"), "[S]\r\nk=v\r\n");
     EXPECT_EQ(GetPrivateProfileString("S", "k", "d", buf, sizeof(buf), ".\\none.ini"), 1u);
     EXPECT_STREQ(buf, "d");
     EXPECT_FALSE(WritePrivateProfileString("S", "k", "v", ".\\nofolder\\x.ini"));

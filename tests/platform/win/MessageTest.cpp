@@ -2,6 +2,7 @@
 #include "win/Sync.h"
 #include "win/Thread.h"
 #include "win/Time.h"
+#include "HandleGuard.h"
 
 #include <gtest/gtest.h>
 
@@ -96,16 +97,10 @@ class WindowThread
 public:
     WindowThread()
     {
-        m_ready = CreateEvent(nullptr, TRUE, FALSE, nullptr);
-        m_thread = CreateThread(nullptr, 0, Run, this, 0, &m_id);
+        m_thread.Reset(CreateThread(nullptr, 0, Run, this, 0, &m_id));
         WaitForSingleObject(m_ready, INFINITE);
     }
-    ~WindowThread()
-    {
-        Quit();
-        CloseHandle(m_thread);
-        CloseHandle(m_ready);
-    }
+    ~WindowThread() { Quit(); }
     void Quit()
     {
         PostThreadMessage(m_id, WM_QUIT, 0, 0);
@@ -127,8 +122,8 @@ private:
         return 0;
     }
 
-    HANDLE m_ready;
-    HANDLE m_thread;
+    HandleGuard m_ready{CreateEvent(nullptr, TRUE, FALSE, nullptr)};
+    HandleGuard m_thread;
     DWORD m_id = 0;
     HWND m_hwnd = nullptr;
 };
@@ -311,77 +306,73 @@ TEST(Send, WindowThreadAnswersWhileItWaitsOnItsOwnSend)
     DestroyWindow(mine);
 }
 
+namespace
+{
+// A thread that owns a window and does not pump until it is let go; then, when `answerLate`,
+// it answers what was sent meanwhile, and ends. Let go and awaited at scope end at the latest.
+class IdleOwner
+{
+public:
+    explicit IdleOwner(bool answerLate)
+        : m_answerLate(answerLate),
+          m_thread(CreateThread(nullptr, 0, Run, this, 0, nullptr), [this] { LetGo(); })
+    {
+        WaitForSingleObject(m_ready, INFINITE);
+    }
+    HWND hwnd() const { return m_hwnd; }
+    HANDLE thread() const { return m_thread; }
+    void LetGo() { SetEvent(m_go); }
+
+private:
+    static DWORD WINAPI Run(LPVOID p)
+    {
+        auto* self = static_cast<IdleOwner*>(p);
+        self->m_hwnd = MakeWindow();
+        SetEvent(self->m_ready);
+        WaitForSingleObject(self->m_go, 10000); // does not pump: a send stays pending
+        if (self->m_answerLate)
+        {
+            MSG msg;
+            PeekMessage(&msg, nullptr, 0, 0, PM_NOREMOVE); // answers the late send
+        }
+        return 0;
+    }
+
+    const bool m_answerLate;
+    HWND m_hwnd = nullptr;
+    HandleGuard m_ready{CreateEvent(nullptr, TRUE, FALSE, nullptr)};
+    HandleGuard m_go{CreateEvent(nullptr, TRUE, FALSE, nullptr)};
+    ThreadGuard m_thread;
+};
+} // namespace
+
 TEST(Send, ToAWindowWhoseThreadEndsReturnsZero)
 {
     // The owner thread ends while a send to it waits: the send comes back with 0.
-    HANDLE ready = CreateEvent(nullptr, TRUE, FALSE, nullptr);
-    HANDLE go = CreateEvent(nullptr, TRUE, FALSE, nullptr);
-    struct Ctx
-    {
-        HANDLE ready, go;
-        HWND hwnd;
-    } ctx{ready, go, nullptr};
-    HANDLE thread = CreateThread(
-        nullptr, 0,
-        [](LPVOID p) -> DWORD
-        {
-            auto* c = static_cast<Ctx*>(p);
-            c->hwnd = MakeWindow();
-            SetEvent(c->ready);
-            WaitForSingleObject(c->go, 10000); // does not pump: the send stays pending
-            return 0;
-        },
-        &ctx, 0, nullptr);
-    WaitForSingleObject(ready, INFINITE);
+    IdleOwner owner(false);
     std::thread ender(
         [&]
         {
             Sleep(30);
-            SetEvent(go);
+            owner.LetGo();
         });
-    EXPECT_EQ(SendMessage(ctx.hwnd, WM_ECHO, 1, 0), 0);
+    EXPECT_EQ(SendMessage(owner.hwnd(), WM_ECHO, 1, 0), 0);
     ender.join();
-    EXPECT_EQ(WaitForSingleObject(thread, 10000), WAIT_OBJECT_0);
+    EXPECT_EQ(WaitForSingleObject(owner.thread(), 10000), WAIT_OBJECT_0);
     // The thread's window went with it.
-    EXPECT_FALSE(IsWindow(ctx.hwnd));
-    EXPECT_EQ(SendMessage(ctx.hwnd, WM_ECHO, 1, 0), 0);
-    CloseHandle(thread);
-    CloseHandle(ready);
-    CloseHandle(go);
+    EXPECT_FALSE(IsWindow(owner.hwnd()));
+    EXPECT_EQ(SendMessage(owner.hwnd(), WM_ECHO, 1, 0), 0);
 }
 
 TEST(Send, TimeoutWhenTheOwnerDoesNotPump)
 {
-    HANDLE ready = CreateEvent(nullptr, TRUE, FALSE, nullptr);
-    HANDLE go = CreateEvent(nullptr, TRUE, FALSE, nullptr);
-    struct Ctx
-    {
-        HANDLE ready, go;
-        HWND hwnd;
-    } ctx{ready, go, nullptr};
-    HANDLE thread = CreateThread(
-        nullptr, 0,
-        [](LPVOID p) -> DWORD
-        {
-            auto* c = static_cast<Ctx*>(p);
-            c->hwnd = MakeWindow();
-            SetEvent(c->ready);
-            WaitForSingleObject(c->go, 10000);
-            MSG msg;
-            PeekMessage(&msg, nullptr, 0, 0, PM_NOREMOVE); // answers the late send
-            return 0;
-        },
-        &ctx, 0, nullptr);
-    WaitForSingleObject(ready, INFINITE);
+    IdleOwner owner(true);
     DWORD_PTR result = 99;
-    EXPECT_EQ(SendMessageTimeout(ctx.hwnd, WM_ECHO, 1, 0, SMTO_NORMAL, 30, &result), 0);
+    EXPECT_EQ(SendMessageTimeout(owner.hwnd(), WM_ECHO, 1, 0, SMTO_NORMAL, 30, &result), 0);
     EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_TIMEOUT));
     EXPECT_EQ(result, 0u);
-    SetEvent(go);
-    WaitForSingleObject(thread, 10000);
-    CloseHandle(thread);
-    CloseHandle(ready);
-    CloseHandle(go);
+    owner.LetGo();
+    WaitForSingleObject(owner.thread(), 10000);
 }
 
 namespace
@@ -460,7 +451,8 @@ TEST(MsgWait, WakesForObjectsMessagesAndTimeOut)
     MSG msg;
     while (PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE))
         ;
-    HANDLE event = CreateEvent(nullptr, FALSE, FALSE, nullptr);
+    HandleGuard guard(CreateEvent(nullptr, FALSE, FALSE, nullptr));
+    HANDLE event = guard;
     EXPECT_EQ(MsgWaitForMultipleObjects(1, &event, FALSE, 20, QS_ALLINPUT),
               static_cast<DWORD>(WAIT_TIMEOUT));
 
@@ -484,7 +476,6 @@ TEST(MsgWait, WakesForObjectsMessagesAndTimeOut)
     KillTimer(nullptr, timer);
     while (PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE))
         ;
-    CloseHandle(event);
 }
 
 TEST(Pump, WakeFdAndDispatchPending)

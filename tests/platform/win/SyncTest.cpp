@@ -1,6 +1,7 @@
 #include "win/Sync.h"
 #include "win/Thread.h"
 #include "win/Time.h"
+#include "HandleGuard.h"
 
 #include <gtest/gtest.h>
 
@@ -8,28 +9,10 @@
 #include <thread>
 #include <vector>
 
-namespace
-{
-
-// Closes a handle at scope end so a failing assertion leaks nothing.
-struct Handle
-{
-    HANDLE h;
-    explicit Handle(HANDLE handle) : h(handle) {}
-    ~Handle()
-    {
-        if (h)
-            CloseHandle(h);
-    }
-    operator HANDLE() const { return h; }
-};
-
-} // namespace
-
 TEST(Event, ResetModesAndInitialState)
 {
-    Handle manual(CreateEvent(nullptr, TRUE, TRUE, nullptr));
-    Handle autoReset(CreateEvent(nullptr, FALSE, TRUE, nullptr));
+    HandleGuard manual(CreateEvent(nullptr, TRUE, TRUE, nullptr));
+    HandleGuard autoReset(CreateEvent(nullptr, FALSE, TRUE, nullptr));
     ASSERT_TRUE(manual && autoReset);
 
     // A manual-reset event stays set through any number of waits.
@@ -49,7 +32,7 @@ TEST(Event, ResetModesAndInitialState)
 
 TEST(Event, TimeOutWaitsAtLeastTheTime)
 {
-    Handle event(CreateEvent(nullptr, FALSE, FALSE, nullptr));
+    HandleGuard event(CreateEvent(nullptr, FALSE, FALSE, nullptr));
     const DWORD start = GetTickCount();
     EXPECT_EQ(WaitForSingleObject(event, 30), static_cast<DWORD>(WAIT_TIMEOUT));
     EXPECT_GE(GetTickCount() - start, 29u);
@@ -57,7 +40,7 @@ TEST(Event, TimeOutWaitsAtLeastTheTime)
 
 TEST(Event, SetFromAnotherThreadWakesInfiniteWait)
 {
-    Handle event(CreateEvent(nullptr, FALSE, FALSE, nullptr));
+    HandleGuard event(CreateEvent(nullptr, FALSE, FALSE, nullptr));
     std::thread setter(
         [&]
         {
@@ -78,7 +61,7 @@ bool Reaches(const std::atomic<int>& value, int expected)
 
 TEST(Event, AutoResetReleasesExactlyOneWaiterPerSet)
 {
-    Handle event(CreateEvent(nullptr, FALSE, FALSE, nullptr));
+    HandleGuard event(CreateEvent(nullptr, FALSE, FALSE, nullptr));
     std::atomic<int> released{0};
     std::vector<std::thread> waiters;
     for (int i = 0; i < 4; ++i)
@@ -101,7 +84,7 @@ TEST(Event, AutoResetReleasesExactlyOneWaiterPerSet)
 
 TEST(Event, ManualResetReleasesEveryWaiter)
 {
-    Handle event(CreateEvent(nullptr, TRUE, FALSE, nullptr));
+    HandleGuard event(CreateEvent(nullptr, TRUE, FALSE, nullptr));
     std::atomic<int> released{0};
     std::vector<std::thread> waiters;
     for (int i = 0; i < 5; ++i)
@@ -122,8 +105,8 @@ TEST(Event, ManualResetReleasesEveryWaiter)
 // shows as a wait that runs into its time-out.
 TEST(Event, WakeUpsAreNeverLost)
 {
-    Handle ping(CreateEvent(nullptr, FALSE, FALSE, nullptr));
-    Handle pong(CreateEvent(nullptr, FALSE, FALSE, nullptr));
+    HandleGuard ping(CreateEvent(nullptr, FALSE, FALSE, nullptr));
+    HandleGuard pong(CreateEvent(nullptr, FALSE, FALSE, nullptr));
     constexpr int kRounds = 5000;
     std::atomic<int> failures{0};
     std::thread other(
@@ -150,7 +133,7 @@ TEST(Event, WakeUpsAreNeverLost)
 // total released equals the number of sets when each setter waits for its set to be taken.
 TEST(Event, ManySettersManyWaitersCountExactly)
 {
-    Handle items(CreateSemaphore(nullptr, 0, 100000, nullptr));
+    HandleGuard items(CreateSemaphore(nullptr, 0, 100000, nullptr));
     constexpr int kProducers = 4, kConsumers = 4, kEach = 2000;
     std::atomic<int> taken{0};
     std::vector<std::thread> threads;
@@ -175,7 +158,7 @@ TEST(Event, ManySettersManyWaitersCountExactly)
 
 TEST(Event, PulseReleasesWaitersAndLeavesReset)
 {
-    Handle manual(CreateEvent(nullptr, TRUE, FALSE, nullptr));
+    HandleGuard manual(CreateEvent(nullptr, TRUE, FALSE, nullptr));
     // With nobody waiting a pulse is lost.
     PulseEvent(manual);
     EXPECT_EQ(WaitForSingleObject(manual, 0), static_cast<DWORD>(WAIT_TIMEOUT));
@@ -203,9 +186,9 @@ TEST(Event, PulseReleasesWaitersAndLeavesReset)
 
 TEST(Wait, AnyGivesLowestSignalledIndex)
 {
-    Handle a(CreateEvent(nullptr, TRUE, FALSE, nullptr));
-    Handle b(CreateEvent(nullptr, TRUE, FALSE, nullptr));
-    Handle c(CreateEvent(nullptr, TRUE, FALSE, nullptr));
+    HandleGuard a(CreateEvent(nullptr, TRUE, FALSE, nullptr));
+    HandleGuard b(CreateEvent(nullptr, TRUE, FALSE, nullptr));
+    HandleGuard c(CreateEvent(nullptr, TRUE, FALSE, nullptr));
     HANDLE all[] = {a, b, c};
     EXPECT_EQ(WaitForMultipleObjects(3, all, FALSE, 0), static_cast<DWORD>(WAIT_TIMEOUT));
     SetEvent(c);
@@ -216,8 +199,8 @@ TEST(Wait, AnyGivesLowestSignalledIndex)
 
 TEST(Wait, AllTakesNothingUntilEveryObjectIsSignalled)
 {
-    Handle a(CreateEvent(nullptr, FALSE, FALSE, nullptr));
-    Handle b(CreateEvent(nullptr, FALSE, FALSE, nullptr));
+    HandleGuard a(CreateEvent(nullptr, FALSE, FALSE, nullptr));
+    HandleGuard b(CreateEvent(nullptr, FALSE, FALSE, nullptr));
     HANDLE both[] = {a, b};
     SetEvent(a);
     EXPECT_EQ(WaitForMultipleObjects(2, both, TRUE, 20), static_cast<DWORD>(WAIT_TIMEOUT));
@@ -238,7 +221,7 @@ TEST(Wait, AllTakesNothingUntilEveryObjectIsSignalled)
 
 TEST(Wait, BadArgumentsFail)
 {
-    Handle a(CreateEvent(nullptr, FALSE, FALSE, nullptr));
+    HandleGuard a(CreateEvent(nullptr, FALSE, FALSE, nullptr));
     HANDLE twice[] = {a, a};
     HANDLE bogus[] = {reinterpret_cast<HANDLE>(0x7777)};
     HANDLE many[MAXIMUM_WAIT_OBJECTS + 1] = {};
@@ -308,7 +291,7 @@ TEST(NamedObjects, SameNameSameObjectWhileOpen)
 
 TEST(Mutex, RecursiveOwnershipAndRelease)
 {
-    Handle mutex(CreateMutex(nullptr, TRUE, nullptr));
+    HandleGuard mutex(CreateMutex(nullptr, TRUE, nullptr));
     EXPECT_EQ(WaitForSingleObject(mutex, 0), WAIT_OBJECT_0); // owner may take it again
     DWORD other = 0;
     std::thread([&] { other = WaitForSingleObject(mutex, 0); }).join();
@@ -335,7 +318,7 @@ TEST(Mutex, RecursiveOwnershipAndRelease)
 
 TEST(Mutex, NamedOpenGrantsNoOwnership)
 {
-    Handle first(CreateMutex(nullptr, FALSE, "NorvaleTestMutex"));
+    HandleGuard first(CreateMutex(nullptr, FALSE, "NorvaleTestMutex"));
     DWORD error = 0;
     DWORD waited = 0;
     std::thread(
@@ -354,7 +337,7 @@ TEST(Mutex, NamedOpenGrantsNoOwnership)
 
 TEST(Semaphore, CountsAndLimits)
 {
-    Handle sem(CreateSemaphore(nullptr, 1, 2, nullptr));
+    HandleGuard sem(CreateSemaphore(nullptr, 1, 2, nullptr));
     EXPECT_EQ(WaitForSingleObject(sem, 0), WAIT_OBJECT_0);
     EXPECT_EQ(WaitForSingleObject(sem, 0), static_cast<DWORD>(WAIT_TIMEOUT));
     LONG previous = -1;

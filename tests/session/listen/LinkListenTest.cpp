@@ -1,6 +1,7 @@
 #include "session/SiteLink.h"
 
-#include "../../platform/win/FreePort.h"
+#include "FreePort.h"
+#include "HandleGuard.h"
 
 #include <gtest/gtest.h>
 
@@ -33,8 +34,8 @@ int ConnectLoopback(UINT port)
 TEST(LinkListen, AcceptsAPeerAndStopsOnClose)
 {
     UINT port = FreePort();
-    HANDLE accepted = CreateEvent(nullptr, FALSE, FALSE, nullptr);
-    HANDLE ended = CreateEvent(nullptr, TRUE, FALSE, nullptr);
+    HandleGuard accepted(CreateEvent(nullptr, FALSE, FALSE, nullptr));
+    HandleGuard ended(CreateEvent(nullptr, TRUE, FALSE, nullptr));
     {
         CSiteLink link;
         ASSERT_EQ(0, link.StartListen(accepted, ended, static_cast<int>(port)));
@@ -63,8 +64,6 @@ TEST(LinkListen, AcceptsAPeerAndStopsOnClose)
         EXPECT_EQ(static_cast<DWORD>(WAIT_TIMEOUT), WaitForSingleObject(ended, 0));
         EXPECT_LT(ConnectLoopback(port), 0);
     }
-    CloseHandle(accepted);
-    CloseHandle(ended);
 }
 
 TEST(LinkListen, PortInUseOrOutOfRangeFails)

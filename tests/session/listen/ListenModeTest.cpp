@@ -11,7 +11,9 @@
 #include "protocol/SiteCommands.h"
 #include "win/Registry.h"
 
-#include "../../support/RawSiteClient.h"
+#include "RawSiteClient.h"
+#include "TempFolder.h"
+#include "WaitUntil.h"
 
 #include <gtest/gtest.h>
 
@@ -20,6 +22,7 @@
 #include <cstring>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <poll.h>
 #include <string>
 #include <unistd.h>
@@ -95,17 +98,6 @@ std::string Int32(int32_t v)
     return Bytes(&v, 4);
 }
 
-template <class Pred> bool WaitFor(Pred pred)
-{
-    for (int i = 0; i < 1000; ++i)
-    {
-        if (pred())
-            return true;
-        Sleep(5);
-    }
-    return pred();
-}
-
 // A peer connected to the listening station: control connection first, then video.
 struct Peer
 {
@@ -131,16 +123,12 @@ class StationRoot : public ::testing::Environment
 public:
     void SetUp() override
     {
-        s_root =
-            std::filesystem::temp_directory_path() / ("norvale-listen-" + std::to_string(getpid()));
-        std::filesystem::create_directories(s_root);
+        s_folder.emplace("norvale-listen");
+        s_root = s_folder->Path();
         setenv("NORVALE_HOME", s_root.c_str(), 1);
     }
-    void TearDown() override
-    {
-        std::error_code error;
-        std::filesystem::remove_all(s_root, error);
-    }
+    void TearDown() override { s_folder.reset(); }
+    static inline std::optional<TempFolder> s_folder;
     static inline std::filesystem::path s_root;
 };
 const auto* const g_stationRoot = ::testing::AddGlobalTestEnvironment(new StationRoot);
@@ -172,7 +160,7 @@ protected:
     void ConnectPeer(Peer& peer, int served = 1)
     {
         ASSERT_TRUE(peer.Connect(m_controlPort, m_videoPort));
-        ASSERT_TRUE(WaitFor([&] { return m_station->GetChildCount() == served; }));
+        ASSERT_TRUE(WaitUntil([&] { return m_station->GetChildCount() == served; }));
     }
 
     // Stores pictures until the camera's clients are woken; the last one is the one given.
@@ -211,7 +199,7 @@ TEST_F(ListenMode, StreamsRequestedCamerasUntilStopped)
     Peer peer;
     ConnectPeer(peer);
     peer.control.Send(SITE_CMD_LIVE_START, "", Int32(0x3));
-    ASSERT_TRUE(WaitFor([&] { return m_controller->GetCombinedMask() == 0x3; }));
+    ASSERT_TRUE(WaitUntil([&] { return m_controller->GetCombinedMask() == 0x3; }));
 
     const std::vector<BYTE> cam0 = FrameRecord(0, 100, 0xA0);
     const std::vector<BYTE> cam1 = FrameRecord(1, 200, 0xA1);
@@ -234,7 +222,7 @@ TEST_F(ListenMode, StreamsRequestedCamerasUntilStopped)
 
     // A second start with other cameras: the sender goes over to them.
     peer.control.Send(SITE_CMD_LIVE_START, "", Int32(0x4));
-    ASSERT_TRUE(WaitFor([&] { return m_controller->GetCombinedMask() == 0x4; }));
+    ASSERT_TRUE(WaitUntil([&] { return m_controller->GetCombinedMask() == 0x4; }));
     const std::vector<BYTE> cam2 = FrameRecord(2, 300, 0xB2);
     StoreUntilSent(peer, 2, cam2, 3);
     std::string body;
@@ -242,7 +230,7 @@ TEST_F(ListenMode, StreamsRequestedCamerasUntilStopped)
     EXPECT_EQ(body, Bytes(cam2.data(), cam2.size()));
 
     peer.control.Send(SITE_CMD_LIVE_STOP, "Version \"1.0\"");
-    ASSERT_TRUE(WaitFor([&] { return m_controller->GetCombinedMask() == 0; }));
+    ASSERT_TRUE(WaitUntil([&] { return m_controller->GetCombinedMask() == 0; }));
     StorePictures(0, FrameRecord(0, 400, 0xC0), 4);
     // The next thing on the video connection is the answer to this request, not a frame.
     peer.video.Send(SITE_CMD_PICTURE_REQUEST, "", Int32(6));
@@ -313,9 +301,9 @@ TEST_F(ListenMode, ChecksStartRequests)
     EXPECT_EQ(m_controller->GetCombinedMask(), 0u);
 
     peer.control.Send(SITE_CMD_LIVE_START, "", std::string("\x05\x00", 2));
-    ASSERT_TRUE(WaitFor([&] { return m_controller->GetCombinedMask() == 0x5; }));
+    ASSERT_TRUE(WaitUntil([&] { return m_controller->GetCombinedMask() == 0x5; }));
     peer.control.Send(SITE_CMD_LIVE_START, "Version \"1.0\"", Int32(0x40));
-    ASSERT_TRUE(WaitFor([&] { return m_controller->GetCombinedMask() == 0x40; }));
+    ASSERT_TRUE(WaitUntil([&] { return m_controller->GetCombinedMask() == 0x40; }));
 }
 
 // Box searches from a recorded set: the header in the older form a peer reads, 304 for a box
@@ -401,7 +389,7 @@ TEST_F(ListenMode, ServesAPeerStation)
 
     auto peer = std::make_unique<CServiceManager>();
     ASSERT_EQ(peer->Connect("127.0.0.1", m_videoPort, m_controlPort, "STATION", nullptr), 0);
-    ASSERT_TRUE(WaitFor([&] { return m_station->GetChildCount() == 1; }));
+    ASSERT_TRUE(WaitUntil([&] { return m_station->GetChildCount() == 1; }));
 
     int length = 0;
     std::unique_ptr<BYTE[]> got(peer->RequestCameraImage(1, &length));
@@ -416,7 +404,7 @@ TEST_F(ListenMode, ServesAPeerStation)
 
     peer->Disconnect();
     peer.reset();
-    ASSERT_TRUE(WaitFor([&] { return m_station->GetChildCount() == 0; }));
+    ASSERT_TRUE(WaitUntil([&] { return m_station->GetChildCount() == 0; }));
 }
 
 // Peers that have left make room: more peers than the table holds, one after the other, are
@@ -433,7 +421,7 @@ TEST_F(ListenMode, ServesPeersBeyondTheTableOneAfterAnother)
         close(peer.control.fd);
         close(peer.video.fd);
         peer.control.fd = peer.video.fd = -1;
-        ASSERT_TRUE(WaitFor([&] { return m_station->GetChildCount() == 0; })) << "peer " << i;
+        ASSERT_TRUE(WaitUntil([&] { return m_station->GetChildCount() == 0; })) << "peer " << i;
     }
 
     RawSiteClient lone;

@@ -14,6 +14,8 @@
 #include "shell/MainDlg.h"
 #include "simmedia/SimStamp.h"
 #include "win/Path.h"
+#include "TempFolder.h"
+#include "WaitUntil.h"
 
 #include <gtest/gtest.h>
 
@@ -25,6 +27,7 @@
 #include <iterator>
 #include <map>
 #include <memory>
+#include <optional>
 #include <mutex>
 #include <string>
 #include <unistd.h>
@@ -104,15 +107,6 @@ std::vector<std::string> WaitForLog(const std::string& path, const std::string& 
     return lines;
 }
 
-// Decoding under load (sanitizers, busy cores) is slow: waits up to 30 s for `done`, so the
-// tests check what arrived rather than how fast.
-template <class Done> bool WaitUntil(Done done)
-{
-    for (int i = 0; i < 3000 && !done(); ++i)
-        Sleep(10);
-    return done();
-}
-
 class LiveTest : public ::testing::Test
 {
 protected:
@@ -126,14 +120,13 @@ protected:
 
     static void SetUpTestSuite()
     {
-        std::string root =
-            std::filesystem::temp_directory_path() / ("norvale-live-" + std::to_string(getpid()));
-        std::filesystem::create_directories(root);
-        setenv("NORVALE_HOME", root.c_str(), 1);
+        s_root.emplace("norvale-live");
+        setenv("NORVALE_HOME", s_root->String().c_str(), 1);
         // Local times of the view are read back as they were made.
         setenv("TZ", "UTC", 1);
         tzset();
     }
+    static void TearDownTestSuite() { s_root.reset(); }
 
     void SetUp() override
     {
@@ -173,8 +166,7 @@ protected:
     {
         auto site = std::make_unique<Site>();
         const int slot = int(m_sites.size());
-        site->log = std::filesystem::temp_directory_path() /
-                    ("norvale-live-cmd-" + std::to_string(getpid()) + "-" + std::to_string(slot));
+        site->log = *s_root / ("cmd-" + std::to_string(slot) + ".log");
         std::filesystem::remove(site->log);
         args.insert(args.end(), {"--command-log", site->log});
         EXPECT_TRUE(site->sim.Start(args));
@@ -216,6 +208,7 @@ protected:
     RecordingDisplay m_display;
     CLivePlayThread m_player;
     std::vector<std::unique_ptr<Site>> m_sites;
+    static inline std::optional<TempFolder> s_root; // the station root of the suite
 };
 
 // The body's block itself goes on to the queue holding only the frame (part 2); the decode

@@ -3,18 +3,18 @@
 #include "cdrv/Cdrv.h"
 
 #include "SerialLine.h"
+#include "TempFolder.h"
+#include "TestFiles.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <cstring>
 #include <algorithm>
-#include <dirent.h>
 #include <fcntl.h>
 #include <fstream>
 #include <poll.h>
 #include <set>
-#include <sstream>
 #include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
@@ -24,27 +24,6 @@ using namespace cdrv;
 
 namespace
 {
-
-std::string ReadFile(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
-}
-
-std::set<std::string> Names(const std::string& dir)
-{
-    std::set<std::string> names;
-    if (DIR* d = ::opendir(dir.c_str()))
-    {
-        while (dirent* e = ::readdir(d))
-            if (std::strcmp(e->d_name, ".") && std::strcmp(e->d_name, ".."))
-                names.insert(e->d_name);
-        ::closedir(d);
-    }
-    return names;
-}
 
 // What the transfer hooks saw.
 struct HookLog
@@ -106,9 +85,6 @@ protected:
         for (int i = 0; i < 5; ++i)
             CdrvSetPortDevice(i, m_pair.Near().c_str());
         CdrvSetTickMicroseconds(2000);
-        char tmpl[] = "/tmp/norvale-drv-XXXXXX";
-        ASSERT_TRUE(::mkdtemp(tmpl));
-        m_dir = tmpl;
         ::mkdir((m_dir + "/site").c_str(), 0755);
         ::mkdir((m_dir + "/station").c_str(), 0755);
         g_log = HookLog();
@@ -122,8 +98,6 @@ protected:
         for (int i = 0; i < 5; ++i)
             CdrvSetPortDevice(i, nullptr);
         CdrvSetTickMicroseconds(0);
-        std::string cmd = "rm -rf '" + m_dir + "'";
-        (void)std::system(cmd.c_str());
     }
     void WriteSiteFile(const std::string& name, size_t size)
     {
@@ -135,7 +109,8 @@ protected:
 
     PtyPair m_pair;
     CCommDrv m_drv;
-    std::string m_dir;
+    TempFolder m_tmp{"norvale-drv"};
+    const std::string m_dir = m_tmp.String();
 };
 
 } // namespace
@@ -266,7 +241,7 @@ TEST_F(CommDrvTest, ReceiveFromTheSiteKeepsNameAndSendsQueuedTexts)
     g_log.site = &sz;
     EXPECT_TRUE(m_drv.ReceiveFile((m_dir + "/station/*.*").c_str(), TRUE));
     EXPECT_EQ(0, g_log.siteExit);
-    EXPECT_EQ(ReadFile(m_dir + "/site/day.idx"), ReadFile(m_dir + "/station/day.idx"));
+    EXPECT_EQ(ReadAll(m_dir + "/site/day.idx"), ReadAll(m_dir + "/station/day.idx"));
     char name[256];
     m_drv.GetReceiveFileName(name);
     EXPECT_STREQ("day.idx", name);
@@ -307,7 +282,7 @@ TEST_F(CommDrvTest, CancelledReceiveIsNotSuccessAndKeepsNoFile)
     sz.Wait(0);
     EXPECT_EQ(1, g_log.cancels);
     EXPECT_EQ(0, g_log.aborts);
-    EXPECT_TRUE(Names(m_dir + "/station").empty());
+    EXPECT_TRUE(FolderNames(m_dir + "/station").empty());
 }
 
 TEST_F(CommDrvTest, MessageHookStopsTheReceive)
@@ -323,7 +298,7 @@ TEST_F(CommDrvTest, MessageHookStopsTheReceive)
     ASSERT_FALSE(g_log.progress.empty());
     EXPECT_EQ((std::pair<long, long>(0, 0)), g_log.progress.back());
     EXPECT_EQ(0, g_log.cancels);
-    EXPECT_TRUE(Names(m_dir + "/station").empty());
+    EXPECT_TRUE(FolderNames(m_dir + "/station").empty());
 }
 
 TEST_F(CommDrvTest, LineDropAbortsTheReceive)
@@ -344,7 +319,7 @@ TEST_F(CommDrvTest, LineDropAbortsTheReceive)
     t.join();
     sz.Wait(0);
     EXPECT_EQ(1, g_log.aborts);
-    EXPECT_TRUE(Names(m_dir + "/station").empty());
+    EXPECT_TRUE(FolderNames(m_dir + "/station").empty());
 }
 
 TEST_F(CommDrvTest, SendToTheSite)
@@ -360,7 +335,7 @@ TEST_F(CommDrvTest, SendToTheSite)
     EXPECT_TRUE(m_drv.SendFile((m_dir + "/station/setup.dat").c_str()));
     EXPECT_EQ(0, rz.Wait(10000));
     EXPECT_EQ(100000, m_drv.GetSendFileSize());
-    EXPECT_EQ(data, ReadFile(m_dir + "/site/setup.dat"));
+    EXPECT_EQ(data, ReadAll(m_dir + "/site/setup.dat"));
     EXPECT_FALSE(m_drv.IsSendingFile());
 }
 

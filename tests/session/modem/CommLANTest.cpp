@@ -13,7 +13,7 @@
 #include "win/Message.h"
 #include "win/Path.h"
 
-#include "../../platform/win/TempHome.h"
+#include "TempHome.h"
 
 #include <gtest/gtest.h>
 
@@ -24,7 +24,6 @@
 #include <fstream>
 #include <netinet/in.h>
 #include <poll.h>
-#include <sstream>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -33,14 +32,6 @@
 
 namespace
 {
-
-std::string ReadFile(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
-}
 
 bool Exists(const std::string& path)
 {
@@ -339,20 +330,20 @@ TEST_F(CommLANTest, FilesOnDataConnections)
 
     std::string local = m_home.root + "/day.idx";
     EXPECT_TRUE(m_lan.ReceiveIndexFile("day.idx", local.c_str()));
-    EXPECT_EQ(index, ReadFile(local));
+    EXPECT_EQ(index, ReadAll(local));
     EXPECT_FALSE(m_lan.ReceiveIndexFile("none.idx", (m_home.root + "/none.idx").c_str()));
     EXPECT_FALSE(Exists(m_home.root + "/none.idx")) << "NO_INDEX writes nothing";
 
     EXPECT_TRUE(m_lan.ReceiveConfigFile("SSYSTEM.DAT"));
-    EXPECT_EQ("setup", ReadFile(win::NativePath(m_lan.GetSiteRemoteFolder() + "\\SSYSTEM.DAT")));
+    EXPECT_EQ("setup", ReadAll(win::NativePath(m_lan.GetSiteRemoteFolder() + "\\SSYSTEM.DAT")));
     EXPECT_TRUE(m_lan.ReceiveCapture("missing.jpg")) << "NO_CAP is an answer, not a failure";
 
     std::string upload = m_home.root + "/up.cfg";
     std::ofstream(upload, std::ios::binary) << "uploaded bytes";
     EXPECT_TRUE(m_lan.SendFile(upload.c_str(), "up.cfg"));
-    for (int i = 0; i < 200 && ReadFile(m_site + "/upload/up.cfg").empty(); ++i)
+    for (int i = 0; i < 200 && ReadAll(m_site + "/upload/up.cfg").empty(); ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    EXPECT_EQ("uploaded bytes", ReadFile(m_site + "/upload/up.cfg"));
+    EXPECT_EQ("uploaded bytes", ReadAll(m_site + "/upload/up.cfg"));
 }
 
 TEST_F(CommLANTest, CurrentScreenSetsGoToTheConsoleWhileTheLiveViewStreams)
@@ -372,7 +363,7 @@ TEST_F(CommLANTest, CurrentScreenSetsGoToTheConsoleWhileTheLiveViewStreams)
               std::vector<std::string>(m_mainDlg.tiles.begin(), m_mainDlg.tiles.begin() + 4));
     std::string second = m_mainDlg.m_aszNowScreenPaths[0][1];
     EXPECT_EQ(second, std::string(m_mainDlg.m_aszNowScreenPaths[1][1])) << "slot 0 is row 1";
-    EXPECT_EQ(std::string(300, 'b'), ReadFile(win::NativePath(second)));
+    EXPECT_EQ(std::string(300, 'b'), ReadAll(win::NativePath(second)));
 
     // Once the live view stops, the set in flight is not kept and no further one is asked for.
     m_mainDlg.m_liveStreamController.Stop();
@@ -399,7 +390,7 @@ TEST_F(CommLANTest, WithSeveralSitesTheConsoleTakesEachPictureAtOnce)
     EXPECT_FALSE(link->ProcessAck());
     // Sent, not posted: both pictures are with the console when the set is done.
     EXPECT_EQ((std::vector<std::string>{"1:0", "1:1"}), m_mainDlg.tiles);
-    EXPECT_EQ("second", ReadFile(win::NativePath(m_mainDlg.m_aszNowScreenPaths[2][1])));
+    EXPECT_EQ("second", ReadAll(win::NativePath(m_mainDlg.m_aszNowScreenPaths[2][1])));
     EXPECT_STREQ(m_mainDlg.m_aszNowScreenPaths[0][0], m_mainDlg.m_aszNowScreenPaths[2][0]);
     EXPECT_EQ(0, m_mainDlg.m_aszNowScreenPaths[1][0][0]) << "slot 0 has no pictures";
     m_mainDlg.m_liveStreamController.Stop();

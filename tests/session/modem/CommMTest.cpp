@@ -6,6 +6,9 @@
 
 #include "FakeConsole.h"
 #include "SerialLine.h"
+#include "TempFolder.h"
+#include "TestFiles.h"
+#include "WaitUntil.h"
 
 #include <gtest/gtest.h>
 
@@ -17,7 +20,6 @@
 #include <functional>
 #include <map>
 #include <mutex>
-#include <sstream>
 #include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
@@ -27,25 +29,6 @@ using namespace cdrv;
 namespace
 {
 
-bool WaitFor(const std::function<bool()>& cond, int timeoutMs = 10000)
-{
-    for (int waited = 0; waited <= timeoutMs; waited += 5)
-    {
-        if (cond())
-            return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    return false;
-}
-
-std::string ReadFile(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
-}
-
 class CommMTest : public ::testing::Test
 {
 protected:
@@ -54,9 +37,6 @@ protected:
         ASSERT_TRUE(m_pair.Start());
         CdrvSetPortDevice(0, m_pair.Near().c_str());
         CdrvSetTickMicroseconds(5000);
-        char tmpl[] = "/tmp/norvale-commm-XXXXXX";
-        ASSERT_TRUE(::mkdtemp(tmpl));
-        m_dir = tmpl;
         ::mkdir((m_dir + "/site").c_str(), 0755);
         ::mkdir((m_dir + "/station").c_str(), 0755);
         ::mkdir((m_dir + "/data").c_str(), 0755);
@@ -78,8 +58,6 @@ protected:
         g_pOlderSiteConsole = nullptr;
         CdrvSetPortDevice(0, nullptr);
         CdrvSetTickMicroseconds(0);
-        std::string cmd = "rm -rf '" + m_dir + "'";
-        (void)std::system(cmd.c_str());
     }
 
     // Opens the line in tone dialling and connects; the receive thread is paused.
@@ -133,7 +111,8 @@ protected:
     PtyPair m_pair;
     ScriptedModem m_modem;
     FakeConsole m_console;
-    std::string m_dir;
+    TempFolder m_tmp{"norvale-commm"};
+    const std::string m_dir = m_tmp.String();
     std::mutex m_siteLock;
     std::string m_pending;
     std::map<std::string, std::function<void(const std::string&)>> m_answers;
@@ -180,7 +159,7 @@ TEST_F(CommMTest, RequestTextsAreByteExact)
         SCOPED_TRACE(c.name);
         size_t from = m_modem.Data().size();
         c.call();
-        EXPECT_TRUE(WaitFor([&] { return SentSince(from).size() >= c.expected.size(); }));
+        EXPECT_TRUE(WaitUntil([&] { return SentSince(from).size() >= c.expected.size(); }));
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
         EXPECT_EQ(c.expected, SentSince(from));
     }
@@ -245,24 +224,25 @@ TEST_F(CommMTest, SiteMessagesThroughTheReceiveThread)
     from = m_modem.Data().size();
     Site("SITE_POWERABCDEFGHI");
     // The emergency is answered first.
-    EXPECT_TRUE(WaitFor([&] { return SentSince(from).find("PMSOK\r") != std::string::npos; }));
-    EXPECT_TRUE(WaitFor([] { return g_pCommM->GetSiteCode() == "ABCDEFG"; }));
+    EXPECT_TRUE(WaitUntil([&] { return SentSince(from).find("PMSOK\r") != std::string::npos; }));
+    EXPECT_TRUE(WaitUntil([] { return g_pCommM->GetSiteCode() == "ABCDEFG"; }));
     EXPECT_TRUE(g_pCommM->IsEmergency());
-    EXPECT_TRUE(WaitFor([&] { return ::access((m_dir + "/Remote/ABCDEFG").c_str(), F_OK) == 0; }));
+    EXPECT_TRUE(
+        WaitUntil([&] { return ::access((m_dir + "/Remote/ABCDEFG").c_str(), F_OK) == 0; }));
     // The call is answered too; that answer may still be on the line.
-    EXPECT_TRUE(WaitFor([&] { return SentSince(from) == "PMSOK\r"; })) << SentSince(from);
+    EXPECT_TRUE(WaitUntil([&] { return SentSince(from) == "PMSOK\r"; })) << SentSince(from);
     from = m_modem.Data().size();
     Site("SITE_CONTI");
-    EXPECT_TRUE(WaitFor([&] { return SentSince(from) == "PMSOK\r"; })) << SentSince(from);
+    EXPECT_TRUE(WaitUntil([&] { return SentSince(from) == "PMSOK\r"; })) << SentSince(from);
 
     Site("SITE_DOORS..");
-    EXPECT_TRUE(WaitFor([] { return g_pCommM->GetSiteCode().empty(); }))
+    EXPECT_TRUE(WaitUntil([] { return g_pCommM->GetSiteCode().empty(); }))
         << "a code that is not a plain name is not taken";
     Site("SITE_BSANGAB");
-    EXPECT_TRUE(WaitFor([] { return g_pCommM->GetSiteCode() == "AB"; }));
+    EXPECT_TRUE(WaitUntil([] { return g_pCommM->GetSiteCode() == "AB"; }));
 
     Site("SITE_ADATA10100001VERSION4012");
-    EXPECT_TRUE(WaitFor([&] { return m_console.version == 4012; }));
+    EXPECT_TRUE(WaitUntil([&] { return m_console.version == 4012; }));
     {
         std::lock_guard<std::mutex> g(m_console.lock);
         ASSERT_FALSE(m_console.outputs.empty());
@@ -270,7 +250,7 @@ TEST_F(CommMTest, SiteMessagesThroughTheReceiveThread)
     }
     m_console.version = -1;
     Site("SITE_PTCON031001VERSION4013");
-    EXPECT_TRUE(WaitFor(
+    EXPECT_TRUE(WaitUntil(
         [&]
         {
             std::lock_guard<std::mutex> g(m_console.lock);
@@ -281,7 +261,7 @@ TEST_F(CommMTest, SiteMessagesThroughTheReceiveThread)
 
     from = m_modem.Data().size();
     Site("SITE_SEN03");
-    EXPECT_TRUE(WaitFor([&] { return SentSince(from).find("MSGOK") != std::string::npos; }))
+    EXPECT_TRUE(WaitUntil([&] { return SentSince(from).find("MSGOK") != std::string::npos; }))
         << SentSince(from);
     {
         std::lock_guard<std::mutex> g(m_console.lock);
@@ -296,11 +276,11 @@ TEST_F(CommMTest, SiteMessagesThroughTheReceiveThread)
 
     // A message in the same read as a ZMODEM start only announces the file.
     Site(std::string("SITE_SEN03") + CCommM::ZMODEM_START);
-    EXPECT_TRUE(WaitFor([] { return g_pCommM->IsFileStart() == TRUE; }));
+    EXPECT_TRUE(WaitUntil([] { return g_pCommM->IsFileStart() == TRUE; }));
     EXPECT_EQ(sounds, m_console.sounds.size());
 
     Site("ZIDIRU-DIS");
-    EXPECT_TRUE(WaitFor(
+    EXPECT_TRUE(WaitUntil(
         [&]
         {
             std::lock_guard<std::mutex> g(m_console.lock);
@@ -313,9 +293,9 @@ TEST_F(CommMTest, NoCarrierResetsTheLine)
     Connect();
     g_pCommM->PauseReceive(FALSE);
     Site("SITE_BSANG7654321");
-    EXPECT_TRUE(WaitFor([] { return g_pCommM->GetSiteCode() == "7654321"; }));
+    EXPECT_TRUE(WaitUntil([] { return g_pCommM->GetSiteCode() == "7654321"; }));
     Site("\r\nNO CARRIER\r\n");
-    EXPECT_TRUE(WaitFor([] { return !g_pCommM->IsOnline(); }));
+    EXPECT_TRUE(WaitUntil([] { return !g_pCommM->IsOnline(); }));
     EXPECT_TRUE(g_pCommM->GetSiteCode().empty());
     EXPECT_FALSE(g_pCommM->IsEmergency());
 }
@@ -354,7 +334,7 @@ TEST_F(CommMTest, FetchFileReceivesWhatTheSiteSends)
     EXPECT_TRUE(g_pCommM->FetchImage("cam01.jpg", (m_dir + "/station/*.*").c_str(), 1));
     EXPECT_EQ(0, m_sz.Wait(10000));
     m_modem.Hold(false);
-    EXPECT_EQ(data, ReadFile(m_dir + "/station/cam01.jpg"));
+    EXPECT_EQ(data, ReadAll(m_dir + "/station/cam01.jpg"));
 
     // A name that would leave the site's folder is not asked for.
     size_t from = m_modem.Data().size();

@@ -5,13 +5,12 @@
 #include "win/Path.h"
 #include "win/Registry.h"
 
-#include "../../platform/win/TempHome.h"
+#include "TempHome.h"
 
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <fstream>
-#include <sstream>
 
 namespace
 {
@@ -19,14 +18,6 @@ namespace
 int IgnoreBox(HWND, LPCSTR, LPCSTR, UINT)
 {
     return 1;
-}
-
-std::string ReadAll(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
 }
 
 class ModemSettingsTest : public ::testing::Test

@@ -1,7 +1,7 @@
 #include "session/RasConnection.h"
 #include "session/RasDialer.h"
 
-#include "../../platform/win/TempHome.h"
+#include "TempHome.h"
 #include "ScriptedRasBackend.h"
 
 #include <gtest/gtest.h>

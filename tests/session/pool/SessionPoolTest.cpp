@@ -11,7 +11,7 @@
 #include "shell/MainDlg.h"
 #include "sites/SiteConnector.h"
 
-#include "../../platform/win/TempHome.h"
+#include "TempHome.h"
 
 #include <gtest/gtest.h>
 

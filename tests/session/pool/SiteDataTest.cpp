@@ -8,7 +8,7 @@
 #include "session/SiteContext.h"
 #include "shell/MainDlg.h"
 
-#include "../../platform/win/TempHome.h"
+#include "TempHome.h"
 
 #include <gtest/gtest.h>
 

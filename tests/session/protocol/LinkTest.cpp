@@ -4,6 +4,7 @@
 
 #include "protocol/KeyValueText.h"
 #include "session/SiteLink.h"
+#include "HandleGuard.h"
 
 #include <gtest/gtest.h>
 
@@ -16,15 +17,10 @@ namespace
 {
 struct LinkEvents
 {
-    HANDLE packet = CreateEvent(nullptr, TRUE, FALSE, nullptr);
-    HANDLE sendStop = CreateEvent(nullptr, TRUE, FALSE, nullptr);
-    HANDLE sendEnd = CreateEvent(nullptr, TRUE, FALSE, nullptr);
-    HANDLE closed = CreateEvent(nullptr, TRUE, FALSE, nullptr);
-    ~LinkEvents()
-    {
-        for (HANDLE h : {packet, sendStop, sendEnd, closed})
-            CloseHandle(h);
-    }
+    HandleGuard packet{CreateEvent(nullptr, TRUE, FALSE, nullptr)};
+    HandleGuard sendStop{CreateEvent(nullptr, TRUE, FALSE, nullptr)};
+    HandleGuard sendEnd{CreateEvent(nullptr, TRUE, FALSE, nullptr)};
+    HandleGuard closed{CreateEvent(nullptr, TRUE, FALSE, nullptr)};
 };
 
 class Listener
@@ -134,10 +130,9 @@ TEST(SiteLink, PacketsLeaveInOrderAndNoneIsOverwritten)
     EXPECT_EQ(next[1], perThread);
 
     // A completion event fires once the packet is written.
-    HANDLE written = CreateEvent(nullptr, FALSE, FALSE, nullptr);
+    HandleGuard written(CreateEvent(nullptr, FALSE, FALSE, nullptr));
     ASSERT_EQ(sender.Send(600, nullptr, 0, "12345678", 8, TRUE, written), 0);
     EXPECT_EQ(WaitForSingleObject(written, 5000), WAIT_OBJECT_0);
-    CloseHandle(written);
     tagPACKET_HEADER h;
     std::unique_ptr<BYTE[]> body;
     int size = 0;

@@ -1,14 +1,17 @@
 #include "SessionFixture.h"
+#include "TempFolder.h"
 
 #include <cstdlib>
-#include <filesystem>
+#include <optional>
 #include <string>
-#include <unistd.h>
 
 std::vector<WPARAM> SessionTest::s_closed;
 
 namespace
 {
+// The station root of the running suite.
+std::optional<TempFolder> g_root;
+
 LRESULT CALLBACK ConsoleProc(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam)
 {
     return DefWindowProc(hWnd, msg, wParam, lParam);
@@ -18,14 +21,17 @@ LRESULT CALLBACK ConsoleProc(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam)
 void SessionTest::SetUpTestSuite()
 {
     // The registry lives in the station root: give the tests their own.
-    std::string root =
-        std::filesystem::temp_directory_path() / ("norvale-session-" + std::to_string(getpid()));
-    std::filesystem::create_directories(root);
-    setenv("NORVALE_HOME", root.c_str(), 1);
+    g_root.emplace("norvale-session");
+    setenv("NORVALE_HOME", g_root->String().c_str(), 1);
     WNDCLASS wc{};
     wc.lpfnWndProc = ConsoleProc;
     wc.lpszClassName = "SessionTestConsole";
     RegisterClass(&wc);
+}
+
+void SessionTest::TearDownTestSuite()
+{
+    g_root.reset();
 }
 
 void SessionTest::SetUp()

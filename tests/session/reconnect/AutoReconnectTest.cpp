@@ -8,14 +8,13 @@
 #include "shell/MainDlg.h"
 #include "sites/SiteConnector.h"
 
-#include "../../platform/win/TempHome.h"
+#include "TempHome.h"
 
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <csignal>
 #include <cstring>
-#include <fstream>
 #include <functional>
 #include <iterator>
 
@@ -23,17 +22,6 @@ namespace
 {
 const char kOptions[] = "\\data\\AutomatedConnect.Dat";
 const char kList[] = "\\data\\AutomatedConnectList.Dat";
-
-std::string ReadAll(const std::string& designPath)
-{
-    std::ifstream file(win::NativePath(designPath), std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(file), {});
-}
-
-void WriteAll(const std::string& designPath, const std::string& bytes)
-{
-    std::ofstream(win::NativePath(designPath), std::ios::binary) << bytes;
-}
 
 template <typename T> std::string Bytes(const T& value)
 {
@@ -59,7 +47,7 @@ tagRECONNECTSITE Entry(const char* code, DWORD mask = 0, BYTE live = 0)
 // The list file's entries, oldest first.
 std::vector<tagRECONNECTSITE> ListEntries()
 {
-    std::string bytes = ReadAll(kList);
+    std::string bytes = ReadStationFile(kList);
     std::vector<tagRECONNECTSITE> entries;
     for (size_t at = 8; at + sizeof(tagRECONNECTSITE) <= bytes.size();
          at += sizeof(tagRECONNECTSITE))
@@ -128,31 +116,31 @@ TEST_F(AutoReconnectTest, OptionsFileCreatedOrRead)
     {
         CAutoReconnectManager manager;
         EXPECT_EQ(manager.LoadOptions(kOptions, kList), 0);
-        EXPECT_EQ(ReadAll(kOptions), Ints(0, 1));
+        EXPECT_EQ(ReadStationFile(kOptions), Ints(0, 1));
         EXPECT_FALSE(manager.IsEnabled());
         EXPECT_EQ(manager.GetRetryCount(), 1);
     }
     {
-        WriteAll(kOptions, Ints(7, 3));
+        WriteStationFile(kOptions, Ints(7, 3));
         CAutoReconnectManager manager;
         EXPECT_EQ(manager.LoadOptions(kOptions, kList), 0);
         EXPECT_TRUE(manager.IsEnabled());
         EXPECT_EQ(manager.GetRetryCount(), 3);
         manager.SetOptions(0, 5);
         EXPECT_EQ(manager.SaveOptions(""), 0);
-        EXPECT_EQ(ReadAll(kOptions), Ints(0, 5));
+        EXPECT_EQ(ReadStationFile(kOptions), Ints(0, 5));
     }
     {
         // A short file gives the defaults and is not written back.
-        WriteAll(kOptions, std::string(4, '\1'));
+        WriteStationFile(kOptions, std::string(4, '\1'));
         CAutoReconnectManager manager;
         EXPECT_EQ(manager.LoadOptions(kOptions, kList), -1);
         EXPECT_FALSE(manager.IsEnabled());
         EXPECT_EQ(manager.GetRetryCount(), 1);
         EXPECT_EQ(manager.SaveOptions(""), -1);
-        EXPECT_EQ(ReadAll(kOptions), std::string(4, '\1'));
+        EXPECT_EQ(ReadStationFile(kOptions), std::string(4, '\1'));
         EXPECT_EQ(manager.SaveOptions("\\data\\other.dat"), 0);
-        EXPECT_EQ(ReadAll("\\data\\other.dat"), Ints(0, 1));
+        EXPECT_EQ(ReadStationFile("\\data\\other.dat"), Ints(0, 1));
     }
 }
 
@@ -164,13 +152,13 @@ TEST_F(AutoReconnectTest, ListFileFollowsEveryChange)
     ASSERT_EQ(manager.AddSite(&a, 0), 0);
     ASSERT_EQ(manager.AddSite(&b, 4), 0);
     b.nRetryCount = 4;
-    EXPECT_EQ(ReadAll(kList), Ints(2, 180) + Bytes(a) + Bytes(b));
+    EXPECT_EQ(ReadStationFile(kList), Ints(2, 180) + Bytes(a) + Bytes(b));
 
     // Listing a site again replaces its entry; the list never holds a code twice.
     a.dwLiveCameraMask = 0xF0;
     ASSERT_EQ(manager.AddSite(&a, 2), 0);
     a.nRetryCount = 2;
-    EXPECT_EQ(ReadAll(kList), Ints(2, 180) + Bytes(b) + Bytes(a));
+    EXPECT_EQ(ReadStationFile(kList), Ints(2, 180) + Bytes(b) + Bytes(a));
 
     EXPECT_EQ(manager.SetSiteCameraMask("100-002", 0x81), 1);
     EXPECT_EQ(manager.SetSiteCameraMask("100-02", 0x81), 0);
@@ -190,14 +178,14 @@ TEST_F(AutoReconnectTest, ListFileFollowsEveryChange)
     EXPECT_EQ(manager.PopSite(&taken), 0);
     EXPECT_STREQ(taken.site.szSiteCode, "100-002");
     EXPECT_EQ(manager.PopSite(&taken), -1);
-    EXPECT_EQ(ReadAll(kList), Ints(0, 0));
+    EXPECT_EQ(ReadStationFile(kList), Ints(0, 0));
 
     manager.AddSite(&a, 0);
     manager.ScheduleRetry(&a, TRUE);
     EXPECT_EQ(manager.Clear(), 0);
     EXPECT_EQ(manager.GetListCount(), 0);
     EXPECT_EQ(manager.GetRetryQueueCount(), 0);
-    EXPECT_EQ(ReadAll(kList), Ints(0, 0));
+    EXPECT_EQ(ReadStationFile(kList), Ints(0, 0));
 
     // A new manager reads the list back.
     manager.AddSite(&b, 1);
@@ -234,12 +222,12 @@ TEST_F(AutoReconnectTest, FullQueueReportsTheSiteItCannotKeep)
 
 TEST_F(AutoReconnectTest, OlderEntriesAreConvertedWhenTheWorkerStarts)
 {
-    WriteAll(kOptions, Ints(1, 1));
+    WriteStationFile(kOptions, Ints(1, 1));
     tagRECONNECTSITE a = Entry("100-001"), b = Entry("100-002");
     a.nRetryCount = 0;
     b.nRetryCount = 0;
     std::string old = Ints(2, 112) + Bytes(a).substr(0, 112) + Bytes(b).substr(0, 112);
-    WriteAll(kList, old);
+    WriteStationFile(kList, old);
 
     // No console: the sites cannot be reconnected and stay listed, now in the new form.
     CAutoReconnectManager manager;
@@ -250,7 +238,7 @@ TEST_F(AutoReconnectTest, OlderEntriesAreConvertedWhenTheWorkerStarts)
     ASSERT_TRUE(PumpUntil([&] { return manager.GetRetryQueueCount() == 2; }));
     manager.Stop();
 
-    std::string bytes = ReadAll(kList);
+    std::string bytes = ReadStationFile(kList);
     ASSERT_EQ(bytes.size(), 8u + 2 * 180);
     EXPECT_EQ(bytes.substr(0, 8), Ints(2, 180));
     for (const tagRECONNECTSITE& entry : ListEntries())
@@ -289,9 +277,9 @@ TEST_F(AutoReconnectTest, LostSiteIsRetriedOnItsDelaysThenDropped)
     g_bCurrentScreenOn = 0;
 
     // The site was connected in the last run, cameras 0 and 2 live.
-    WriteAll(kOptions, Ints(1, 2));
+    WriteStationFile(kOptions, Ints(1, 2));
     tagRECONNECTSITE site = Entry("100-001", 0x5, 1);
-    WriteAll(kList, Ints(1, 180) + Bytes(site));
+    WriteStationFile(kList, Ints(1, 180) + Bytes(site));
     CAutoReconnectManager& manager = console.m_autoReconnect;
     manager.SetClock(TestClock);
     manager.SetPollInterval(10);
@@ -343,7 +331,7 @@ TEST_F(AutoReconnectTest, LostSiteIsRetriedOnItsDelaysThenDropped)
     // Two retries were allowed: the next turn drops the site.
     g_nClockSeconds = 93;
     ASSERT_TRUE(PumpUntil(
-        [&] { return manager.GetRetryQueueCount() == 0 && ReadAll(kList) == Ints(0, 0); }));
+        [&] { return manager.GetRetryQueueCount() == 0 && ReadStationFile(kList) == Ints(0, 0); }));
     EXPECT_EQ(connector.attempts, 3);
     // The pool keeps one unconnected slot after the failures.
     EXPECT_EQ(g_nLastSite, 0);

@@ -1,25 +1,13 @@
 #include "session/NetQueu.h"
 
-#include "../../platform/win/TempHome.h"
+#include "TempHome.h"
 
 #include <gtest/gtest.h>
 
-#include <fstream>
 #include <iterator>
 
 namespace
 {
-std::string ReadAll(const std::string& designPath)
-{
-    std::ifstream file(win::NativePath(designPath), std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(file), {});
-}
-
-void WriteAll(const std::string& designPath, const std::string& bytes)
-{
-    std::ofstream(win::NativePath(designPath), std::ios::binary) << bytes;
-}
-
 std::string Header(int32_t count, int32_t size)
 {
     int32_t h[2] = {count, size};
@@ -86,7 +74,7 @@ TEST(NetQueuTest, FileFormRoundTrip)
     win::MakeFolders(win::NativePath("\\data"));
     CNetQueu queue;
     ASSERT_EQ(queue.SaveToFile("\\data\\q.dat"), 0);
-    EXPECT_EQ(ReadAll("\\data\\q.dat"), Header(0, 0));
+    EXPECT_EQ(ReadStationFile("\\data\\q.dat"), Header(0, 0));
 
     std::string a(180, 'a'), b(180, 'b');
     queue.Push(a.data(), 180);
@@ -94,7 +82,7 @@ TEST(NetQueuTest, FileFormRoundTrip)
     // A stopped queue is still written whole and keeps its blocks.
     queue.Stop();
     ASSERT_EQ(queue.SaveToFile("\\data\\q.dat"), 0);
-    EXPECT_EQ(ReadAll("\\data\\q.dat"), Header(2, 180) + a + b);
+    EXPECT_EQ(ReadStationFile("\\data\\q.dat"), Header(2, 180) + a + b);
     EXPECT_EQ(queue.GetCount(), 2);
     queue.Resume();
 
@@ -135,7 +123,7 @@ TEST(NetQueuTest, BadFilesLoadWhatIsThereAndSayWhy)
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.name);
-        WriteAll("\\data\\q.dat", c.bytes);
+        WriteStationFile("\\data\\q.dat", c.bytes);
         CNetQueu queue;
         EXPECT_EQ(queue.LoadFromFile("\\data\\q.dat"), c.result);
         EXPECT_EQ(queue.GetCount(), c.count);

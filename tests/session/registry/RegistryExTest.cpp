@@ -1,6 +1,6 @@
 #include "RegistryEx/RegistryEx.h"
 
-#include "../../platform/win/TempHome.h"
+#include "TempHome.h"
 
 #include <gtest/gtest.h>
 

@@ -14,6 +14,8 @@
 #include "setup/SetupManager.h"
 #include "tools/QTime.h"
 #include "win/Message.h"
+#include "TempFolder.h"
+#include "TestFiles.h"
 
 #include <gtest/gtest.h>
 
@@ -21,7 +23,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <iterator>
 #include <memory>
 #include <thread>
@@ -31,18 +32,6 @@ namespace fs = std::filesystem;
 
 namespace
 {
-std::vector<BYTE> ReadAll(const fs::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return std::vector<BYTE>(std::istreambuf_iterator<char>(in), {});
-}
-
-void WriteAll(const fs::path& path, const std::vector<BYTE>& data)
-{
-    std::ofstream(path, std::ios::binary)
-        .write(reinterpret_cast<const char*>(data.data()), data.size());
-}
-
 std::vector<BYTE> Pattern(size_t size, int seed)
 {
     std::vector<BYTE> v(size);
@@ -61,9 +50,6 @@ class ServicesTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        char tmpl[] = "/tmp/norvale-services-XXXXXX";
-        ASSERT_NE(mkdtemp(tmpl), nullptr);
-        m_dir = tmpl;
         fs::create_directories(m_dir / "station" / "remote");
         setenv("NORVALE_HOME", (m_dir / "station").c_str(), 1);
         m_oldCwd = fs::current_path();
@@ -77,7 +63,6 @@ protected:
         m_session.reset();
         SetProtocolTimeoutScale(1.0);
         fs::current_path(m_oldCwd);
-        fs::remove_all(m_dir);
     }
 
     // Starts the simulator and a logged-in session on it.
@@ -100,13 +85,11 @@ protected:
     {
         return m_dir / "station" / "remote" / "100-000" / name;
     }
-    std::string CommandLog() const
-    {
-        std::ifstream in(m_dir / "cmd.log");
-        return std::string(std::istreambuf_iterator<char>(in), {});
-    }
+    std::string CommandLog() const { return ReadAll(m_dir / "cmd.log"); }
 
-    fs::path m_dir, m_oldCwd;
+    TempFolder m_tmp{"norvale-services"};
+    const fs::path m_dir = m_tmp.Path();
+    fs::path m_oldCwd;
     SiteSimProcess m_sim;
     std::unique_ptr<CServiceManager> m_session;
 };
@@ -130,7 +113,7 @@ TEST_F(ServicesTest, EverySetupTypeRoundTripsByteForByte)
         EXPECT_EQ(back, changed) << "type " << type;
     }
     // The site keeps exactly the record it was sent.
-    EXPECT_EQ(ReadAll(SiteFile("HWSetup.dat")), Pattern(2804, 2));
+    EXPECT_EQ(ReadAll<std::vector<BYTE>>(SiteFile("HWSetup.dat")), Pattern(2804, 2));
 }
 
 TEST_F(ServicesTest, OlderSitesExchangeSetupFilesInTheirSixteenCameraForm)
@@ -139,7 +122,8 @@ TEST_F(ServicesTest, OlderSitesExchangeSetupFilesInTheirSixteenCameraForm)
     tagHWSETUP hw;
     ASSERT_TRUE(m_session->LoadSetupFromSite(&hw, ST_cfgHardware));
     EXPECT_STREQ(hw.szCameraName[0], "CAM1");
-    EXPECT_EQ(ReadAll(LocalFile("HWSetup.dat")), ReadAll(SiteFile("HWSetup.dat")));
+    EXPECT_EQ(ReadAll<std::vector<BYTE>>(LocalFile("HWSetup.dat")),
+              ReadAll<std::vector<BYTE>>(SiteFile("HWSetup.dat")));
 
     tagMDSETUPEX md;
     ASSERT_TRUE(m_session->LoadSetupFromSite(&md, ST_cfgMotionDetection));
@@ -182,7 +166,7 @@ TEST_F(ServicesTest, ALateReplyDoesNotCompleteTheNextRequest)
     EXPECT_FALSE(m_session->LoadSetupFromSite(hw.data(), ST_cfgHardware)) << "gave up at 2 s";
     std::vector<BYTE> outputs(516, 0xEE);
     ASSERT_TRUE(m_session->LoadSetupFromSite(outputs.data(), ST_cfgControlOutput));
-    EXPECT_EQ(outputs, ReadAll(SiteFile("ControlOutput.dat")));
+    EXPECT_EQ(outputs, ReadAll<std::vector<BYTE>>(SiteFile("ControlOutput.dat")));
 }
 
 TEST_F(ServicesTest, ALogWriteAcknowledgementDoesNotFailTheNextDownload)
@@ -193,7 +177,8 @@ TEST_F(ServicesTest, ALogWriteAcknowledgementDoesNotFailTheNextDownload)
         ASSERT_TRUE(m_session->WriteSiteLog("Level 1", "Zididi", "127.0.0.1", "Setup", "Restart"));
         EXPECT_TRUE(m_session->DownloadFile("qsinfo.qif", FILE_CLASS_4096)) << i;
     }
-    EXPECT_EQ(ReadAll(LocalFile("qsinfo.qif")), ReadAll(SiteFile("qsinfo.qif")));
+    EXPECT_EQ(ReadAll<std::vector<BYTE>>(LocalFile("qsinfo.qif")),
+              ReadAll<std::vector<BYTE>>(SiteFile("qsinfo.qif")));
 }
 
 TEST_F(ServicesTest, SystemSetupFileOfOlderSitesGetsTheStationsHeader)
@@ -210,7 +195,7 @@ TEST_F(ServicesTest, SystemSetupFileOfOlderSitesGetsTheStationsHeader)
     {
         WriteAll(SiteFile("sSystem.dat"), Pattern(c.siteBytes, 1));
         ASSERT_TRUE(m_session->DownloadFile("ssystem.dat", c.sizeClass));
-        const std::vector<BYTE> local = ReadAll(LocalFile("ssystem.dat"));
+        const std::vector<BYTE> local = ReadAll<std::vector<BYTE>>(LocalFile("ssystem.dat"));
         ASSERT_EQ(local.size(), c.localBytes) << c.siteBytes;
         if (c.sizeClass != FILE_CLASS_4096)
             continue;
@@ -230,7 +215,7 @@ TEST_F(ServicesTest, SystemSetupFileOfOlderSitesGetsTheStationsHeader)
     ASSERT_TRUE(m_session->UploadFile(
         (m_dir / "station" / "remote" / "100-000").string().append("/").c_str(), "SSYSTEM.DAT",
         FILE_CLASS_4096));
-    EXPECT_EQ(ReadAll(SiteFile("sSystem.dat")).size(), 32u);
+    EXPECT_EQ(ReadAll<std::vector<BYTE>>(SiteFile("sSystem.dat")).size(), 32u);
 }
 
 TEST_F(ServicesTest, TwoCallersDoNotInterleave)
@@ -240,7 +225,7 @@ TEST_F(ServicesTest, TwoCallersDoNotInterleave)
     {
         std::vector<BYTE> record(SetupManager::GetTypeSize(type));
         const std::vector<BYTE> expected =
-            ReadAll(SiteFile(SetupManager::GetFileNameFromTypeName(type)));
+            ReadAll<std::vector<BYTE>>(SiteFile(SetupManager::GetFileNameFromTypeName(type)));
         for (int i = 0; i < rounds; ++i)
             good += m_session->LoadSetupFromSite(record.data(), type) && record == expected;
     };
@@ -275,7 +260,8 @@ TEST_F(ServicesTest, ControlCommandsReachTheSite)
                             "612 camera=2\n");
 
     ASSERT_TRUE(m_session->DownloadPtzSpecFile());
-    const std::vector<BYTE> spec = ReadAll(LocalFile(m_session->GetPtzSpecFileName().c_str()));
+    const std::vector<BYTE> spec =
+        ReadAll<std::vector<BYTE>>(LocalFile(m_session->GetPtzSpecFileName().c_str()));
     ASSERT_EQ(spec.size(), size_t(PTZ_SPEC_TABLE_SIZE));
     EXPECT_EQ(spec[152], 2);
 }

@@ -1,5 +1,7 @@
 // sitecli's verbs against the simulator: what they print, what they write and their exit status.
 #include "SiteSimProcess.h"
+#include "TestFiles.h"
+#include "TempFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -14,24 +16,14 @@ namespace fs = std::filesystem;
 
 namespace
 {
-std::string ReadAll(const fs::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
 class SiteCliTest : public ::testing::Test
 {
 protected:
     void SetUp() override
     {
-        char tmpl[] = "/tmp/norvale-sitecli-XXXXXX";
-        ASSERT_NE(mkdtemp(tmpl), nullptr);
-        m_dir = tmpl;
         ASSERT_TRUE(m_sim.Start(
             {"--data", (m_dir / "data").string(), "--cameras", "4", "--refuse-setup", "6"}));
     }
-    void TearDown() override { fs::remove_all(m_dir); }
 
     // Runs sitecli with the verb; gives its exit status and what it printed.
     int Run(const std::string& verb, std::string& out)
@@ -52,7 +44,8 @@ protected:
     }
     std::string Path(const char* name) const { return (m_dir / name).string(); }
 
-    fs::path m_dir;
+    TempFolder m_tmp{"norvale-sitecli"};
+    const fs::path m_dir = m_tmp.Path();
     SiteSimProcess m_sim;
 };
 } // namespace

@@ -10,12 +10,13 @@
 #include "qdb/QFrame2.h"
 #include "setup/SetupManager.h"
 #include "tools/QTime.h"
+#include "TempFolder.h"
+#include "TestFiles.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <iterator>
 
 namespace
@@ -33,13 +34,7 @@ std::string Int(int32_t v)
 class SiteStoreTest : public ::testing::Test
 {
 protected:
-    void SetUp() override
-    {
-        char tmpl[] = "/tmp/norvale-simstore-XXXXXX";
-        ASSERT_NE(mkdtemp(tmpl), nullptr);
-        m_dir = tmpl;
-    }
-    void TearDown() override { std::filesystem::remove_all(m_dir); }
+    void SetUp() override {}
 
     void Start(std::vector<std::string> args = {})
     {
@@ -63,13 +58,10 @@ protected:
         return h.nCommand;
     }
 
-    std::string CommandLog() const
-    {
-        std::ifstream in(m_dir + "/cmd.log");
-        return std::string(std::istreambuf_iterator<char>(in), {});
-    }
+    std::string CommandLog() const { return ReadAll(m_dir + "/cmd.log"); }
 
-    std::string m_dir;
+    TempFolder m_tmp{"norvale-simstore"};
+    const std::string m_dir = m_tmp.String();
     SiteSimProcess m_sim;
     RawSiteClient m_client;
 };

@@ -2,8 +2,12 @@
 // and the current directory is restored afterwards.
 #pragma once
 
+#include "TempFolder.h"
+#include "TestFiles.h"
+
+#include "win/Path.h"
+
 #include <stdlib.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <optional>
@@ -29,6 +33,8 @@ public:
         else
             unsetenv(m_name.c_str());
     }
+    ScopedEnv(const ScopedEnv&) = delete;
+    ScopedEnv& operator=(const ScopedEnv&) = delete;
 
 private:
     std::string m_name;
@@ -38,24 +44,31 @@ private:
 class TempHome
 {
 public:
-    TempHome()
-    {
-        char tmpl[] = "/tmp/norvale-test-XXXXXX";
-        root = mkdtemp(tmpl);
-        m_env.emplace("NORVALE_HOME", root.c_str());
-        m_cwd = std::filesystem::current_path();
-    }
+    TempHome() : root(m_folder.String()), m_env("NORVALE_HOME", root.c_str()) {}
     ~TempHome()
     {
         std::error_code ec;
         std::filesystem::current_path(m_cwd, ec);
-        m_env.reset();
-        std::filesystem::remove_all(root, ec);
     }
 
-    std::string root;
+private:
+    // Made first and so removed last, after the directory and the environment are restored.
+    TempFolder m_folder{"norvale-test"};
+
+public:
+    const std::string root;
 
 private:
-    std::optional<ScopedEnv> m_env;
-    std::filesystem::path m_cwd;
+    ScopedEnv m_env;
+    std::filesystem::path m_cwd = std::filesystem::current_path();
 };
+
+// The bytes of a file named by its station path ("\\data\\q.dat", "C:\\QDB\\..."), and back.
+inline std::string ReadStationFile(const std::string& stationPath)
+{
+    return ReadAll(win::NativePath(stationPath));
+}
+inline void WriteStationFile(const std::string& stationPath, const std::string& bytes)
+{
+    WriteAll(win::NativePath(stationPath), bytes);
+}

@@ -4,11 +4,13 @@
 #include "ddraw/DDraw.h"
 #include "live/DDrawRenderer.h"
 #include "win/Time.h"
+#include "TempFolder.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <filesystem>
+#include <optional>
 #include <vector>
 
 namespace
@@ -44,17 +46,18 @@ class RendererTest : public ::testing::Test
 protected:
     static void SetUpTestSuite()
     {
-        const auto root = std::filesystem::temp_directory_path() /
-                          ("norvale-renderer-" + std::to_string(getpid()));
-        std::filesystem::create_directories(root);
-        setenv("NORVALE_HOME", root.c_str(), 1);
+        s_root.emplace("norvale-renderer");
+        setenv("NORVALE_HOME", s_root->String().c_str(), 1);
     }
+    static void TearDownTestSuite() { s_root.reset(); }
     void SetUp() override
     {
         DDrawResetState();
         ASSERT_TRUE(DDrawOpenSurfaces());
     }
     void TearDown() override { DDrawCloseSurfaces(); }
+
+    static inline std::optional<TempFolder> s_root; // the station root of the suite
 };
 } // namespace
 

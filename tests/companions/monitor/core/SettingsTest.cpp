@@ -3,24 +3,16 @@
 
 #include "win/File.h"
 
-#include "../../../platform/win/TempHome.h"
+#include "TempHome.h"
+#include "TestFiles.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 
 namespace
 {
-std::string ReadText(const std::string& path)
-{
-    std::ifstream in(path);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
 class SettingsTest : public ::testing::Test
 {
 protected:
@@ -84,19 +76,19 @@ TEST_F(SettingsTest, BlankEntriesAreSkippedAndTheNextSaveRenumbersThem)
 TEST_F(SettingsTest, SavingLeavesNoTemporaryFileAndKeepsTheOldFileWhenAnEditFails)
 {
     ASSERT_TRUE(m_file.WriteInteger(kVigiloSection, "PollPort", 7000));
-    std::string before = ReadText(m_home.root + "/Vigilo.ini");
+    std::string before = ReadAll(m_home.root + "/Vigilo.ini");
     EXPECT_FALSE(m_file.Update(
         [](LPCTSTR path)
         {
             WritePrivateProfileString(kVigiloSection, "PollPort", "1", path);
             return false;
         }));
-    EXPECT_EQ(ReadText(m_home.root + "/Vigilo.ini"), before);
+    EXPECT_EQ(ReadAll(m_home.root + "/Vigilo.ini"), before);
     // An address with a line break would change the file's structure: refused, file kept.
     RemoteSystemList list;
     list.push_back(std::make_unique<RemoteSystemRecType>("a\nNumItems=99", "x"));
     EXPECT_FALSE(SaveServerList(m_file, list));
-    EXPECT_EQ(ReadText(m_home.root + "/Vigilo.ini"), before);
+    EXPECT_EQ(ReadAll(m_home.root + "/Vigilo.ini"), before);
     int files = 0;
     for (const auto& entry : std::filesystem::directory_iterator(m_home.root))
         files += entry.path().filename().string().rfind("Vigilo.ini", 0) == 0;

@@ -1,7 +1,7 @@
 #include "uninstall/RemovalTexts.h"
 #include "uninstall/RemovalWorker.h"
 
-#include "../../../platform/win/TempHome.h"
+#include "TempHome.h"
 
 #include "win/Registry.h"
 

@@ -1,0 +1,13 @@
+// CDibEx: a picture that also draws parts of itself, the cells of a skin.
+#pragma once
+
+#include "image/Dib.h"
+
+class CDibEx : public CDib
+{
+public:
+    CDibEx() = default;
+    // Copies the part of the picture at source (size as given) to dest; nothing when the
+    // picture is empty or the part lies outside it.
+    BOOL DrawArea(CDC* pDC, CPoint dest, CPoint source, CSize size, DWORD dwRop = SRCCOPY);
+};

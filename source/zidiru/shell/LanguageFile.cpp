@@ -1,0 +1,3 @@
+#include "shell/LanguageFile.h"
+
+CString g_strLanguageFile;

@@ -1,0 +1,129 @@
+// CSkinButton: the button of the program's own windows, drawn wholly from cells of a skin
+// picture with an optional caption. It keeps its own hover, pressed and checked state and sends
+// WM_COMMAND (control id, BN_CLICKED) to its parent itself, synchronously; seven types decide
+// when a command goes and whether the button latches. A parent that double-buffers its painting
+// draws the buttons into its own memory context with PaintInto. User-interface thread only.
+#pragma once
+
+#include "afx/AfxWin.h"
+
+#include <memory>
+
+class CDibEx;
+class CPPToolTip;
+
+class CSkinButton : public CButton
+{
+public:
+    // Button types.
+    static constexpr int TYPE_PUSH = 1001;
+    static constexpr int TYPE_REPEAT = 1002;
+    static constexpr int TYPE_CLICK_TOGGLE = 1003;
+    static constexpr int TYPE_BLINK_TOGGLE = 1004;
+    static constexpr int TYPE_HOLD_TOGGLE = 1005;
+    static constexpr int TYPE_PRESS_RELEASE = 1006;
+    static constexpr int TYPE_PRESS_NOTIFY = 1007;
+    // Timers of the button window.
+    static constexpr UINT_PTR TIMER_REPEAT = 2001;
+    static constexpr UINT_PTR TIMER_BLINK = 2003;
+    static constexpr UINT_PTR TIMER_HOLD = 2004;
+    static constexpr UINT_PTR TIMER_CLICK = 2005;
+    // A held repeat button repeats this often after its first interval.
+    static constexpr UINT REPEAT_PERIOD_MS = 100;
+    // A toggle flips only when released within this time of its press.
+    static constexpr UINT CLICK_WINDOW_MS = 1500;
+    // Draw flags.
+    static constexpr int DRAW_NO_HOVER = 1;     // never show the hover cell
+    static constexpr int DRAW_NO_LATCH = 1 | 2; // keep no state after release
+    // The window class the buttons are made of.
+    static constexpr const char* WINDOW_CLASS = "NorvaleSkinButton";
+
+    CSkinButton();
+    ~CSkinButton() override;
+
+    virtual BOOL Create(LPCTSTR lpszCaption, DWORD dwStyle, const RECT& rect, CWnd* pParentWnd,
+                        UINT nID);
+    // WM_ERASEBKGND answers this: the background is never erased.
+    virtual BOOL EraseBackgroundQuery() { return FALSE; }
+
+    BOOL SetSkin(CDibEx* pSkin, int x, int y, int cx, int cy);
+    void SetButtonType(int nType, int nInterval);
+    // As SetButtonType, but an auto-repeat type becomes press-and-release.
+    void SetButtonTypeHold(int nType, int nInterval);
+    int GetButtonType() const { return m_nType; }
+    void SetDrawFlags(int nFlags) { m_nDrawFlags = nFlags; }
+    // Types 1003 to 1006 only.
+    void SetCheck(BYTE bCheck);
+    BOOL GetCheck() const { return m_bPressed ? TRUE : FALSE; }
+    // Type 1004 only.
+    void SetBlink(BYTE bOn, int nPeriod);
+    // Ends a press as if the pointer had left the button; 0 without a window.
+    int ReleasePress();
+    void SetCaption(LPCSTR lpszText, int nHeight, int nWidth, int nStyle, LPCSTR lpszFace,
+                    const RECT* pTextRect);
+    // A number caption whose colours follow four state flags.
+    void SetNumberCaption(int nNumber, int nHeight, int nWidth, BYTE a, BYTE b, BYTE c, BYTE d,
+                          int nStyle);
+    void SetTextColor(COLORREF colour) { m_crNormal = colour; }
+    int SetToolTipText(LPCSTR lpszText);
+    // Draws the button into a context of the target window, at the button's place there.
+    void PaintInto(CDC* pDC, HWND hTarget);
+    void DrawButton(CDC* pDC);
+
+    BOOL PreTranslateMessage(MSG* pMsg) override;
+    void DrawItem(LPDRAWITEMSTRUCT) override {}
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+
+    // State, for the owner's painting and for tests.
+    BOOL IsHover() const { return m_bHover; }
+    BOOL IsLit() const { return m_bLit; }
+    BOOL IsTracking() const { return m_bTracking; }
+    BOOL IsClickArmed() const { return m_bClickArmed; }
+    CPoint GetCellOrigin() const { return m_ptCell; }
+    CSize GetCellSize() const { return m_szCell; }
+    const CString& GetCaption() const { return m_strCaption; }
+    COLORREF GetNormalTextColor() const { return m_crNormal; }
+    COLORREF GetHoverTextColor() const { return m_crHover; }
+    COLORREF GetPressedTextColor() const { return m_crPressed; }
+    CPPToolTip* GetToolTip() const { return m_pToolTip.get(); }
+    // The cell drawn now: 0 normal, 1 hover, 2 pressed or checked, 3 the same while lit.
+    int GetStateCell() const;
+
+protected:
+    void OnMouseMove(UINT nFlags, CPoint point);
+    void OnLButtonDown(UINT nFlags, CPoint point);
+    void OnLButtonUp(UINT nFlags, CPoint point);
+    void OnLButtonDblClk(UINT nFlags, CPoint point);
+    void OnTimer(UINT_PTR nIDEvent);
+    void OnPaint();
+
+private:
+    static bool IsToggle(int nType)
+    {
+        return nType == TYPE_CLICK_TOGGLE || nType == TYPE_BLINK_TOGGLE ||
+               nType == TYPE_HOLD_TOGGLE;
+    }
+    void Repaint();
+    void SendCommand();
+    static BOOL RegisterWindowClass();
+
+    std::unique_ptr<CPPToolTip> m_pToolTip;
+    CPoint m_ptCell;
+    CSize m_szCell;
+    BYTE m_bLit = 0;
+    CRect m_rcText;
+    BOOL m_bHover = FALSE;
+    BOOL m_bPressed = FALSE;
+    BOOL m_bTracking = FALSE;
+    BOOL m_bClickArmed = FALSE;
+    int m_nType = TYPE_PUSH;
+    int m_nDrawFlags = 0;
+    int m_nInterval = 0;
+    CString m_strCaption;
+    COLORREF m_crNormal = RGB(0, 150, 0);
+    COLORREF m_crHover = RGB(50, 205, 50);
+    COLORREF m_crPressed = RGB(34, 139, 34);
+    int m_nCaptionStyle = 0;
+    CFont m_font;
+    CDibEx* m_pSkin = nullptr;
+};

@@ -1,92 +1,49 @@
 #include "tools/QTime.h"
 
+#include "win/Calendar.h"
+
 #include <climits>
+#include <optional>
 
 namespace
 {
 
+using win::FloorDiv;
+
 constexpr LONGLONG kCSecPerDay = CQTime::CSEC_PER_DAY;
 constexpr LONGLONG kCSecPerMinute = 6000;
+constexpr LONGLONG kMsPerCSec = 10;
 
-LONGLONG FloorDiv(LONGLONG a, LONGLONG b)
-{
-    LONGLONG q = a / b;
-    return (a % b != 0 && ((a < 0) != (b < 0))) ? q - 1 : q;
-}
-
-bool IsLeapYear(LONGLONG y)
-{
-    return (y % 4 == 0 && y % 100 != 0) || y % 400 == 0;
-}
-
-int DaysInMonth(LONGLONG y, int m)
-{
-    static const int days[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-    return (m == 2 && IsLeapYear(y)) ? 29 : days[m - 1];
-}
-
-// Day number of a civil date (1 January of year 1 = day 1). The day may run past the month.
+// Day numbers here count 1 January of year 1 as day 1; the calendar counts from 1970.
 LONGLONG DayFromCivil(LONGLONG y, int m, int d)
 {
-    y -= m <= 2;
-    LONGLONG era = FloorDiv(y, 400);
-    LONGLONG yoe = y - era * 400;
-    LONGLONG doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
-    LONGLONG doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
-    return era * 146097 + doe - 305;
+    return win::DaysFromCivil(y, unsigned(m), unsigned(d)) + CQTime::DAY_OF_1970;
 }
 
 void CivilFromDay(LONGLONG day, LONGLONG& y, int& m, int& d)
 {
-    LONGLONG z = day + 305;
-    LONGLONG era = FloorDiv(z, 146097);
-    LONGLONG doe = z - era * 146097;
-    LONGLONG yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
-    LONGLONG doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
-    LONGLONG mp = (5 * doy + 2) / 153;
-    d = int(doy - (153 * mp + 2) / 5 + 1);
-    m = int(mp < 10 ? mp + 3 : mp - 9);
-    y = yoe + era * 400 + (m <= 2);
+    unsigned month, dayOfMonth;
+    win::CivilFromDays(day - CQTime::DAY_OF_1970, y, month, dayOfMonth);
+    m = int(month);
+    d = int(dayOfMonth);
 }
 
-int WeekDay(LONGLONG day) // 0 = Sunday; day 1 was a Monday
+int WeekDay(LONGLONG day) // 0 = Sunday
 {
-    return int(day - FloorDiv(day, 7) * 7);
+    return int(win::WeekDayOfDays(day - CQTime::DAY_OF_1970));
+}
+
+LONGLONG YearOfDay(LONGLONG day)
+{
+    LONGLONG y;
+    int m, d;
+    CivilFromDay(day, y, m, d);
+    return y;
 }
 
 bool HasDaylight(const TIME_ZONE_INFORMATION& z)
 {
     return z.StandardDate.wMonth != 0 && z.DaylightDate.wMonth != 0;
-}
-
-// The local wall-clock moment (centiseconds since day 0) at which a rule fires in a year.
-// Rules with wYear 0 name the wDayOfWeek of week wDay (5 = last) of wMonth; rules with a year
-// name one date and fire in that year only. Malformed rules never fire.
-bool RuleWallTime(const SYSTEMTIME& r, LONGLONG year, LONGLONG& wall)
-{
-    if (r.wMonth < 1 || r.wMonth > 12 || r.wHour > 23 || r.wMinute > 59 || r.wSecond > 59 ||
-        r.wMilliseconds > 999)
-        return false;
-    int dim = DaysInMonth(year, r.wMonth);
-    int day;
-    if (r.wYear != 0)
-    {
-        if (r.wYear != year || r.wDay < 1 || r.wDay > dim)
-            return false;
-        day = r.wDay;
-    }
-    else
-    {
-        if (r.wDay < 1 || r.wDay > 5 || r.wDayOfWeek > 6)
-            return false;
-        int first = WeekDay(DayFromCivil(year, r.wMonth, 1));
-        day = 1 + (r.wDayOfWeek - first + 7) % 7 + (r.wDay - 1) * 7;
-        while (day > dim)
-            day -= 7;
-    }
-    wall = DayFromCivil(year, r.wMonth, day) * kCSecPerDay +
-           ((r.wHour * 60LL + r.wMinute) * 60 + r.wSecond) * 100 + r.wMilliseconds / 10;
-    return true;
 }
 
 LONGLONG StandardBiasCSec(const TIME_ZONE_INFORMATION& z)
@@ -99,32 +56,19 @@ LONGLONG DaylightBiasCSec(const TIME_ZONE_INFORMATION& z)
     return (LONGLONG(z.Bias) + z.DaylightBias) * kCSecPerMinute;
 }
 
-LONGLONG YearOfDay(LONGLONG day)
-{
-    LONGLONG y;
-    int m, d;
-    CivilFromDay(day, y, m, d);
-    return y;
-}
-
-// Whether daylight saving is in force at a UTC moment. Daylight saving begins at the
-// daylight rule's time read as standard time and ends at the standard rule's time read as
-// daylight time; when it begins later in the year than it ends (southern zones) it spans
-// the new year.
+// Whether daylight saving is in force at a UTC moment in centiseconds since day 0.
 bool IsDaylightAt(const TIME_ZONE_INFORMATION& z, LONGLONG utc)
 {
-    if (!HasDaylight(z))
-        return false;
-    LONGLONG year = YearOfDay(FloorDiv(utc - StandardBiasCSec(z), kCSecPerDay));
-    LONGLONG startWall, endWall;
-    if (!RuleWallTime(z.DaylightDate, year, startWall) ||
-        !RuleWallTime(z.StandardDate, year, endWall))
-        return false;
-    LONGLONG start = startWall + StandardBiasCSec(z);
-    LONGLONG end = endWall + DaylightBiasCSec(z);
-    if (start < end)
-        return utc >= start && utc < end;
-    return utc >= start || utc < end;
+    return win::IsDaylightAt(z, (utc - CQTime::DAY_OF_1970 * kCSecPerDay) * kMsPerCSec);
+}
+
+// The local day (day number) on which a zone rule falls in `year`, if it falls.
+std::optional<LONGLONG> RuleDay(const SYSTEMTIME& rule, LONGLONG year)
+{
+    const auto wall = win::ZoneRuleWallTime(rule, year);
+    if (!wall)
+        return std::nullopt;
+    return FloorDiv(*wall, win::kMsPerDay) + CQTime::DAY_OF_1970;
 }
 
 } // namespace
@@ -212,8 +156,9 @@ BOOL CQTime::SetLocalTime(int nYear, int nMonth, int nDay, int nHour, int nMinut
                           int nMilliseconds, const TIME_ZONE_INFORMATION* pZone, int nDaylight)
 {
     if (pZone == nullptr || nYear < 1 || nYear > 9999 || nMonth < 1 || nMonth > 12 || nDay < 1 ||
-        nDay > DaysInMonth(nYear, nMonth) + 1 || nHour < 0 || nHour > 23 || nMinute < 0 ||
-        nMinute > 59 || nSecond < 0 || nSecond > 59 || nMilliseconds < 0 || nMilliseconds > 999)
+        nDay > int(win::DaysInMonth(nYear, unsigned(nMonth))) + 1 || nHour < 0 || nHour > 23 ||
+        nMinute < 0 || nMinute > 59 || nSecond < 0 || nSecond > 59 || nMilliseconds < 0 ||
+        nMilliseconds > 999)
         return FALSE;
     LONGLONG wall = DayFromCivil(nYear, nMonth, nDay) * kCSecPerDay +
                     ((nHour * 60LL + nMinute) * 60 + nSecond) * 100 + nMilliseconds / 10;
@@ -236,13 +181,13 @@ int CQTime::GetDSTState(const TIME_ZONE_INFORMATION* pZone) const
     LONGLONG local = utc - (daylight ? DaylightBiasCSec(*pZone) : StandardBiasCSec(*pZone));
     LONGLONG day = FloorDiv(local, kCSecPerDay);
     LONGLONG year = YearOfDay(day);
-    LONGLONG startWall, endWall;
-    if (!RuleWallTime(pZone->DaylightDate, year, startWall) ||
-        !RuleWallTime(pZone->StandardDate, year, endWall))
+    const auto startDay = RuleDay(pZone->DaylightDate, year);
+    const auto endDay = RuleDay(pZone->StandardDate, year);
+    if (!startDay || !endDay)
         return DST_NONE;
-    if (FloorDiv(startWall, kCSecPerDay) == day)
+    if (*startDay == day)
         return DST_BEGIN;
-    if (FloorDiv(endWall, kCSecPerDay) == day)
+    if (*endDay == day)
         return DST_END;
     LONGLONG noon = day * kCSecPerDay + kCSecPerDay / 2 + StandardBiasCSec(*pZone);
     return IsDaylightAt(*pZone, noon) ? DST_ALL : DST_NONE;

@@ -1,5 +1,7 @@
 #include "win/Time.h"
 
+#include "win/Calendar.h"
+
 #include <atomic>
 #include <cctype>
 #include <cstdlib>
@@ -23,41 +25,6 @@ timespec Now(clockid_t clock)
     timespec ts{};
     clock_gettime(clock, &ts);
     return ts;
-}
-
-// Days since 1970-01-01 of a proleptic Gregorian date, and back.
-LONGLONG DaysFromCivil(LONGLONG y, unsigned m, unsigned d)
-{
-    y -= m <= 2;
-    const LONGLONG era = (y >= 0 ? y : y - 399) / 400;
-    const unsigned yoe = static_cast<unsigned>(y - era * 400);
-    const unsigned doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
-    const unsigned doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
-    return era * 146097 + static_cast<LONGLONG>(doe) - 719468;
-}
-
-void CivilFromDays(LONGLONG z, LONGLONG& y, unsigned& m, unsigned& d)
-{
-    z += 719468;
-    const LONGLONG era = (z >= 0 ? z : z - 146096) / 146097;
-    const unsigned doe = static_cast<unsigned>(z - era * 146097);
-    const unsigned yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
-    const unsigned doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
-    const unsigned mp = (5 * doy + 2) / 153;
-    d = doy - (153 * mp + 2) / 5 + 1;
-    m = mp < 10 ? mp + 3 : mp - 9;
-    y = static_cast<LONGLONG>(yoe) + era * 400 + (m <= 2);
-}
-
-bool IsLeap(LONGLONG y)
-{
-    return (y % 4 == 0 && y % 100 != 0) || y % 400 == 0;
-}
-
-unsigned DaysInMonth(LONGLONG y, unsigned m)
-{
-    static const unsigned days[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-    return m == 2 && IsLeap(y) ? 29 : days[m - 1];
 }
 
 LONGLONG ToQuad(const FILETIME& ft)
@@ -274,53 +241,12 @@ std::optional<std::string> LocalZoneRule()
 
 constexpr LONGLONG kTicksPerMinute = 60 * kTicksPerSecond;
 
-// When a zone rule falls in `year`, as FILETIME ticks of the wall clock in force before it.
-std::optional<LONGLONG> RuleMoment(const SYSTEMTIME& rule, LONGLONG year)
-{
-    if (rule.wYear != 0 && rule.wYear != year)
-        return std::nullopt;
-    if (rule.wMonth < 1 || rule.wMonth > 12 || rule.wHour > 23 || rule.wMinute > 59)
-        return std::nullopt;
-    unsigned day = rule.wDay;
-    if (rule.wYear == 0)
-    {
-        // Day-of-week rule: weekday wDayOfWeek of week wDay (5 = the last) of the month.
-        if (rule.wDay < 1 || rule.wDay > 5 || rule.wDayOfWeek > 6)
-            return std::nullopt;
-        const LONGLONG first = DaysFromCivil(year, rule.wMonth, 1);
-        const unsigned firstWeekday =
-            static_cast<unsigned>(((first % 7) + 7 + 4) % 7); // 1970-01-01 was a Thursday
-        day = 1 + (rule.wDayOfWeek + 7 - firstWeekday) % 7 + (rule.wDay - 1) * 7u;
-        while (day > DaysInMonth(year, rule.wMonth))
-            day -= 7;
-    }
-    else if (day < 1 || day > DaysInMonth(year, rule.wMonth))
-        return std::nullopt;
-    const LONGLONG days = DaysFromCivil(year, rule.wMonth, day) + kDaysFrom1601To1970;
-    return ((days * 24 + rule.wHour) * 60 + rule.wMinute) * kTicksPerMinute +
-           (rule.wSecond % 60) * kTicksPerSecond + (rule.wMilliseconds % 1000) * 10'000LL;
-}
-
-// Whether daylight saving is in force at a UTC moment (FILETIME ticks) under the zone's rules.
+// Whether daylight saving is in force at a UTC moment given in FILETIME ticks.
 bool IsDaylightAt(const TIME_ZONE_INFORMATION& tz, LONGLONG utc)
 {
-    if (tz.DaylightDate.wMonth == 0 || tz.StandardDate.wMonth == 0)
-        return false;
-    const LONGLONG standardOffset = (tz.Bias + tz.StandardBias) * kTicksPerMinute;
-    const LONGLONG daylightOffset = (tz.Bias + tz.DaylightBias) * kTicksPerMinute;
-    SYSTEMTIME standardLocal;
-    const FILETIME probe = FromQuad(std::max<LONGLONG>(0, utc - standardOffset));
-    if (!FileTimeToSystemTime(&probe, &standardLocal))
-        return false;
-    const auto start = RuleMoment(tz.DaylightDate, standardLocal.wYear);
-    const auto end = RuleMoment(tz.StandardDate, standardLocal.wYear);
-    if (!start || !end)
-        return false;
-    const LONGLONG startUtc = *start + standardOffset; // the start is told in standard time
-    const LONGLONG endUtc = *end + daylightOffset;     // the end in daylight time
-    if (startUtc < endUtc)
-        return utc >= startUtc && utc < endUtc; // northern: summer within the year
-    return !(utc >= endUtc && utc < startUtc);  // southern: summer across the new year
+    constexpr LONGLONG kTicksPerMs = 10'000;
+    return win::IsDaylightAt(tz, win::FloorDiv(utc, kTicksPerMs) -
+                                     kDaysFrom1601To1970 * win::kMsPerDay);
 }
 
 } // namespace
@@ -447,13 +373,13 @@ void GetSystemTimeAsFileTime(LPFILETIME lpSystemTimeAsFileTime)
 BOOL SystemTimeToFileTime(const SYSTEMTIME* st, LPFILETIME lpFileTime)
 {
     if (!st || !lpFileTime || st->wYear < 1601 || st->wYear > 30827 || st->wMonth < 1 ||
-        st->wMonth > 12 || st->wDay < 1 || st->wDay > DaysInMonth(st->wYear, st->wMonth) ||
+        st->wMonth > 12 || st->wDay < 1 || st->wDay > win::DaysInMonth(st->wYear, st->wMonth) ||
         st->wHour > 23 || st->wMinute > 59 || st->wSecond > 59 || st->wMilliseconds > 999)
     {
         SetLastError(ERROR_INVALID_PARAMETER);
         return FALSE;
     }
-    const LONGLONG days = DaysFromCivil(st->wYear, st->wMonth, st->wDay) + kDaysFrom1601To1970;
+    const LONGLONG days = win::DaysFromCivil(st->wYear, st->wMonth, st->wDay) + kDaysFrom1601To1970;
     const LONGLONG seconds = days * 86400 + st->wHour * 3600 + st->wMinute * 60 + st->wSecond;
     *lpFileTime = FromQuad(seconds * kTicksPerSecond + st->wMilliseconds * 10'000LL);
     return TRUE;
@@ -472,7 +398,7 @@ BOOL FileTimeToSystemTime(const FILETIME* lpFileTime, LPSYSTEMTIME st)
     const LONGLONG rest = seconds % 86400;
     LONGLONG year;
     unsigned month, day;
-    CivilFromDays(days - kDaysFrom1601To1970, year, month, day);
+    win::CivilFromDays(days - kDaysFrom1601To1970, year, month, day);
     st->wYear = static_cast<WORD>(year);
     st->wMonth = static_cast<WORD>(month);
     st->wDay = static_cast<WORD>(day);

@@ -263,3 +263,39 @@ TEST(QTime, MalformedZoneRulesMeanNoDaylightSaving)
     CQTime early(INT32_MIN, 0);
     EXPECT_FALSE(early.GetLocalSystemTime(&kNewYork, &st, nullptr));
 }
+
+// The time value and the Win32 calls decide daylight saving by one rule: for every zone, sound or
+// malformed (a rule at second 60 among them), both give the same local time.
+TEST(QTime, AgreesWithTheWin32CallsOnEveryZone)
+{
+    SYSTEMTIME atSixty = Rule(3, 2, 0, 2);
+    atSixty.wSecond = 60;
+    SYSTEMTIME atLastSecond = Rule(3, 2, 0, 1);
+    atLastSecond.wMinute = 59;
+    atLastSecond.wSecond = 59;
+    const TIME_ZONE_INFORMATION zones[] = {
+        kNewYork,
+        kSydney,
+        kUtc,
+        Zone(300, atSixty, Rule(11, 1, 0, 2)),
+        Zone(300, atLastSecond, Rule(11, 1, 0, 2)),
+        Zone(300, Rule(13, 1, 0, 2), Rule(11, 1, 0, 2)),
+    };
+    const CQTime moments[] = {
+        Utc(2026, 1, 15, 12, 0, 0),   Utc(2026, 3, 8, 6, 59, 59),  Utc(2026, 3, 8, 7, 0, 0),
+        Utc(2026, 7, 1, 12, 0, 0),    Utc(2026, 11, 1, 5, 59, 59), Utc(2026, 11, 1, 6, 0, 0),
+        Utc(2026, 10, 3, 15, 59, 59), Utc(2026, 10, 3, 16, 0, 0),  Utc(2026, 12, 31, 23, 0, 0),
+    };
+    for (const TIME_ZONE_INFORMATION& zone : zones)
+        for (const CQTime& moment : moments)
+        {
+            SYSTEMTIME utc{}, fromWin32{}, fromValue{};
+            ASSERT_TRUE(moment.GetLocalSystemTime(&kUtc, &utc, nullptr));
+            ASSERT_TRUE(SystemTimeToTzSpecificLocalTime(&zone, &utc, &fromWin32));
+            ASSERT_TRUE(moment.GetLocalSystemTime(&zone, &fromValue, nullptr));
+            EXPECT_EQ(fromValue.wDay, fromWin32.wDay) << zone.Bias << " " << utc.wMonth;
+            EXPECT_EQ(fromValue.wHour, fromWin32.wHour) << zone.Bias << " " << utc.wMonth;
+            EXPECT_EQ(fromValue.wMinute, fromWin32.wMinute);
+            EXPECT_EQ(fromValue.wSecond, fromWin32.wSecond);
+        }
+}

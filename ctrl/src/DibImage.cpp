@@ -1,4 +1,5 @@
 #include "ctrl/DibImage.h"
+#include "win/AtomicFileWriter.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -16,7 +17,7 @@ namespace
 constexpr int kMaxSide = 32767;
 constexpr long long kMaxBytes = 256LL << 20;
 
-// A file opened for one call; closes itself. Reads and writes return the bytes done.
+// A file opened for reading in one call; closes itself. Reads return the bytes done.
 class CGsFile
 {
 public:
@@ -49,24 +50,7 @@ public:
         }
         return done;
     }
-    size_t Write(const void* buf, size_t n)
-    {
-        size_t done = 0;
-        while (done < n)
-        {
-            ssize_t r = ::write(m_fd, static_cast<const char*>(buf) + done, n - done);
-            if (r <= 0)
-                break;
-            done += size_t(r);
-        }
-        return done;
-    }
     bool Seek(long long pos) { return ::lseek(m_fd, off_t(pos), SEEK_SET) == off_t(pos); }
-    bool Truncate()
-    {
-        off_t pos = ::lseek(m_fd, 0, SEEK_CUR);
-        return pos >= 0 && ::ftruncate(m_fd, pos) == 0;
-    }
 
 private:
     int m_fd = -1;
@@ -413,21 +397,16 @@ BOOL CDibImage::SaveGS(LPCSTR path)
 {
     if (!path || !m_pBits)
         return FALSE;
-    // Made new, or the existing file rewritten and cut after the last byte written.
-    CGsFile f(path, O_WRONLY | O_CREAT);
-    if (!f.IsOpen())
+    win::AtomicFileWriter f;
+    if (!f.Open(path))
         return FALSE;
     BYTE fileHeader[128];
     BuildFileHeader(fileHeader);
-    bool ok = f.Write(fileHeader, sizeof fileHeader) == sizeof fileHeader &&
-              f.Write(&m_header, sizeof m_header) == sizeof m_header;
+    bool ok = f.Write(fileHeader, sizeof fileHeader) && f.Write(&m_header, sizeof m_header);
     if (ok && HasPalette())
-        ok = f.Write(&m_pPalette->GetLogPalette(), sizeof(tagGSLOGPALETTE)) ==
-             sizeof(tagGSLOGPALETTE);
+        ok = f.Write(&m_pPalette->GetLogPalette(), sizeof(tagGSLOGPALETTE));
     const size_t bytes = size_t(m_nStride) * size_t(m_header.nHeight);
-    if (ok)
-        ok = f.Write(m_pBits, bytes) == bytes;
-    return ok && f.Truncate();
+    return ok && f.Write(m_pBits, bytes) && f.Commit();
 }
 
 BOOL CDibImage::InitHeader(int width, int height, int bitsPerPixel, DWORD value1, DWORD value2)

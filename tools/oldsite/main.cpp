@@ -7,6 +7,7 @@
 #include "session/OlderLanFormat.h"
 #include "session/OlderSiteConsole.h"
 
+#include "win/AtomicFileWriter.h"
 #include "win/Path.h"
 
 #include <arpa/inet.h>
@@ -124,7 +125,7 @@ void TakeUpload(const sockaddr_in& station, uint16_t port)
         if (win::IsSafeName(name.c_str()) && ReadAll(fd, data.data(), data.size()))
         {
             ::mkdir((g_dir + "/upload").c_str(), 0755);
-            std::ofstream(g_dir + "/upload/" + name, std::ios::binary) << data;
+            win::SaveFileAtomic(g_dir + "/upload/" + name, data);
         }
     }
     ::close(fd);

@@ -2,6 +2,7 @@
 #include "cdrv/CdrvXfer.h"
 
 #include "cdrv/Cdrv.h"
+#include "win/AtomicFileWriter.h"
 #include "win/Path.h"
 
 #include <algorithm>
@@ -182,8 +183,8 @@ private:
     int m_packetsSinceAck = 0;
 
     // Receiver.
-    FILE* m_dst = nullptr;
-    std::string m_partial;
+    // The file being received takes its name only when it arrived whole.
+    win::AtomicFileWriter m_dst;
     std::string m_final;
     long m_received = 0;
     bool m_inFile = false;
@@ -863,24 +864,10 @@ int ZmodemSession::StartFile(const std::vector<BYTE>& info)
     if ((m_block->dwFlags & CDRVXFER_RX_KEEP) && !(m_block->dwFlags & CDRVXFER_RX_REPLACE) &&
         ::access(m_final.c_str(), F_OK) == 0)
         return CDRVXFER_ERR_SKIPPED;
-    std::string dir = m_final.substr(0, m_final.find_last_of('/'));
-    if (dir.empty())
-        dir = "/";
-    win::MakeFolders(dir);
-    std::string tmpl = dir + "/.zrecv-XXXXXX";
-    std::vector<char> buf(tmpl.begin(), tmpl.end());
-    buf.push_back(0);
-    int fd = ::mkstemp(buf.data());
-    if (fd < 0)
+    const size_t folderEnd = m_final.find_last_of('/');
+    win::MakeFolders(folderEnd == 0 ? std::string("/") : m_final.substr(0, folderEnd));
+    if (!m_dst.Open(m_final))
         return CDRVXFER_ERR_FILE;
-    m_partial = buf.data();
-    m_dst = ::fdopen(fd, "wb");
-    if (!m_dst)
-    {
-        ::close(fd);
-        DropPartial();
-        return CDRVXFER_ERR_FILE;
-    }
     m_received = 0;
     m_inFile = true;
     return CDRVXFER_CONTINUE;
@@ -889,30 +876,16 @@ int ZmodemSession::StartFile(const std::vector<BYTE>& info)
 // The whole file arrived: it takes its name.
 bool ZmodemSession::FinishFile()
 {
-    bool ok = std::fflush(m_dst) == 0 && ::fsync(::fileno(m_dst)) == 0;
-    ok = std::fclose(m_dst) == 0 && ok;
-    m_dst = nullptr;
     m_inFile = false;
-    if (ok)
-        ::chmod(m_partial.c_str(), 0644);
-    if (!ok || std::rename(m_partial.c_str(), m_final.c_str()) != 0)
-    {
-        DropPartial();
+    if (!m_dst.Commit())
         return false;
-    }
-    m_partial.clear();
     std::snprintf(m_block->szResultPath, sizeof(m_block->szResultPath), "%s", m_final.c_str());
     return true;
 }
 
 void ZmodemSession::DropPartial()
 {
-    if (m_dst)
-        std::fclose(m_dst);
-    m_dst = nullptr;
-    if (!m_partial.empty())
-        std::remove(m_partial.c_str());
-    m_partial.clear();
+    m_dst.Abandon();
     m_inFile = false;
 }
 
@@ -1054,7 +1027,7 @@ int ZmodemSession::ReceiveStep()
                 SendPos(ZRPOS, m_received, true);
                 return Error() ? CDRVXFER_CONTINUE : CDRVXFER_ERR_RETRIES;
             }
-            if (!data.empty() && std::fwrite(data.data(), 1, data.size(), m_dst) != data.size())
+            if (!data.empty() && !m_dst.Write(data.data(), data.size()))
                 return CDRVXFER_ERR_FILE;
             m_received += static_cast<long>(data.size());
             m_block->lBytesDone = m_received;

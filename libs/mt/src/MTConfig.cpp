@@ -1,5 +1,6 @@
 #include "mt/MTConfig.h"
 
+#include "win/AtomicFileWriter.h"
 #include "win/Path.h"
 
 #include <cstring>
@@ -41,11 +42,10 @@ bool CMTConfig::Load(const std::string& path)
 
 bool CMTConfig::Save(const std::string& path) const
 {
-    std::ofstream file(win::NativePath(path), std::ios::binary | std::ios::trunc);
     tagMT_FILEHEADER header{{'M', 'T', 'C', 'F'}, 1, MAX_CAMERAS, sizeof(tagMT_CONFIG)};
-    file.write(reinterpret_cast<const char*>(&header), sizeof header);
-    file.write(reinterpret_cast<const char*>(m_aConfig), sizeof m_aConfig);
-    return static_cast<bool>(file.flush());
+    win::AtomicFileWriter file;
+    return file.Open(path) && file.Write(&header, sizeof header) &&
+           file.Write(m_aConfig, sizeof m_aConfig) && file.Commit();
 }
 
 const tagMT_CONFIG* CMTConfig::GetConfig(int nCamera) const

@@ -1,5 +1,6 @@
 #include "qdb/QIFManager.h"
 
+#include "win/AtomicFileWriter.h"
 #include "win/Path.h"
 #include "win/Time.h"
 
@@ -120,19 +121,8 @@ BOOL CQIFManager::WriteQIF(LPCSTR pszPath, const tagQDBSITEINFORMATION_3* pInfo)
     std::error_code error;
     if (path.has_parent_path())
         std::filesystem::create_directories(path.parent_path(), error);
-    const std::string temp = path.string() + ".tmp";
-    FILE* pFile = fopen(temp.c_str(), "wb");
-    if (!pFile)
+    if (!win::SaveFileAtomic(path.string(), &info, sizeof(info)))
     {
-        QdbTrace("site information not written: %s", path.c_str());
-        return FALSE;
-    }
-    bool bWritten = fwrite(&info, sizeof(info), 1, pFile) == 1;
-    bWritten = fflush(pFile) == 0 && bWritten;
-    bWritten = fclose(pFile) == 0 && bWritten;
-    if (!bWritten || rename(temp.c_str(), path.c_str()) != 0)
-    {
-        unlink(temp.c_str());
         QdbTrace("site information not written: %s", path.c_str());
         return FALSE;
     }

@@ -1,6 +1,7 @@
 #include "setup/CfgFile.h"
 
 #include "setup/SetupRecords.h"
+#include "win/AtomicFileWriter.h"
 #include "win/Path.h"
 #include "win/TextField.h"
 
@@ -87,13 +88,13 @@ int CfgFile::Load(const char* path, int /*flag*/)
 
 int CfgFile::Save(const char* path) const
 {
-    FILE* fp = fopen(win::NativePath(path).c_str(), "wb");
-    if (!fp)
+    win::AtomicFileWriter file;
+    if (!path || !file.Open(path))
         return CFG_E_OPEN;
-    bool ok = true;
+    std::string text;
     for (const auto& [key, value] : m_values)
-        ok = ok && fprintf(fp, "%s=%s\n", key.c_str(), value.c_str()) > 0;
-    return (fclose(fp) == 0 && ok) ? CFG_OK : CFG_E_WRITE;
+        text += key + "=" + value + "\n";
+    return file.Write(text.data(), text.size()) && file.Commit() ? CFG_OK : CFG_E_WRITE;
 }
 
 const std::string* CfgFile::Find(const char* key) const

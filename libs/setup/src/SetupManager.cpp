@@ -1,5 +1,6 @@
 #include "setup/SetupManager.h"
 
+#include "win/AtomicFileWriter.h"
 #include "win/Path.h"
 
 #include <cstdio>
@@ -209,11 +210,11 @@ SetupManager::SetupError ReadFile(const std::string& path, int maxSize, std::vec
 
 SetupManager::SetupError WriteFile(const std::string& path, const std::vector<BYTE>& data)
 {
-    FILE* fp = fopen(path.c_str(), "wb");
-    if (!fp)
+    win::AtomicFileWriter file;
+    if (!file.Open(path))
         return SetupManager::SE_FILE_OPEN;
-    const bool ok = fwrite(data.data(), 1, data.size(), fp) == data.size();
-    return (fclose(fp) == 0 && ok) ? SetupManager::SE_OK : SetupManager::SE_FILE_WRITE;
+    return file.Write(data.data(), data.size()) && file.Commit() ? SetupManager::SE_OK
+                                                                 : SetupManager::SE_FILE_WRITE;
 }
 
 // Form of a shared file whose length is `size`; -1 when no form has that length.

@@ -1,4 +1,5 @@
 #include "win/File.h"
+#include "win/AtomicFileWriter.h"
 #include "win/Sync.h"
 #include "win/Time.h"
 
@@ -1137,34 +1138,43 @@ BOOL WritePrivateProfileString(LPCSTR lpAppName, LPCSTR lpKeyName, LPCSTR lpStri
         (lpString && strpbrk(lpString, "\r\n")))
         return Fail(ERROR_INVALID_PARAMETER);
     std::string path = ProfilePath(lpFileName);
-    int fd = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
-    if (fd < 0)
-        return errno == ENOENT ? Fail(ERROR_PATH_NOT_FOUND) : FailErrno();
-    flock(fd, LOCK_EX);
-    std::string text;
-    bool ok = ReadWhole(fd, text);
-    if (ok)
+    // Programs sharing a profile take turns by a lock on the file itself. The new text replaces
+    // the file by a rename, so a writer that got the lock on a file since replaced opens the new
+    // one and waits again.
+    int fd = -1;
+    for (;;)
     {
-        Profile profile;
-        profile.Parse(text);
-        if (!lpKeyName)
-            profile.RemoveSection(lpAppName);
-        else if (!lpString)
-            profile.RemoveKey(lpAppName, lpKeyName);
-        else
-            profile.Set(lpAppName, Trim(lpKeyName), lpString);
-        std::string out = profile.Text();
-        ok = ftruncate(fd, 0) == 0 && lseek(fd, 0, SEEK_SET) == 0 &&
-             WriteAll(fd, out.data(), out.size());
+        fd = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+        if (fd < 0)
+            return errno == ENOENT ? Fail(ERROR_PATH_NOT_FOUND) : FailErrno();
+        flock(fd, LOCK_EX);
+        struct stat locked, current;
+        if (fstat(fd, &locked) == 0 && stat(path.c_str(), &current) == 0 &&
+            locked.st_ino == current.st_ino && locked.st_dev == current.st_dev)
+            break;
+        close(fd);
     }
-    int err = errno;
-    close(fd);
-    if (!ok)
+    std::string text;
+    if (!ReadWhole(fd, text))
     {
+        int err = errno;
+        close(fd);
         errno = err;
         return FailErrno();
     }
-    return TRUE;
+    Profile profile;
+    profile.Parse(text);
+    if (!lpKeyName)
+        profile.RemoveSection(lpAppName);
+    else if (!lpString)
+        profile.RemoveKey(lpAppName, lpKeyName);
+    else
+        profile.Set(lpAppName, Trim(lpKeyName), lpString);
+    std::string out = profile.Text();
+    // Saved before the lock goes, so the next writer reads this text.
+    BOOL saved = win::SaveFileAtomic(path, out);
+    close(fd);
+    return saved;
 }
 
 BOOL GetDiskFreeSpaceEx(LPCSTR lpDirectoryName, PULARGE_INTEGER lpFreeBytesAvailableToCaller,

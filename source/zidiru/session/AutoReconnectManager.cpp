@@ -7,6 +7,7 @@
 #include "session/SessionConsole.h"
 #include "session/WaitWithMessagePump.h"
 #include "sites/SiteConnector.h"
+#include "win/AtomicFileWriter.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -101,10 +102,9 @@ int CAutoReconnectManager::LoadOptions(const std::string& optionsPath, const std
         }
     }
     SetOptions(0, 1);
-    std::ofstream file(win::NativePath(optionsPath), std::ios::binary | std::ios::trunc);
     options[0] = m_bUse;
     options[1] = m_nRetries;
-    if (!file.write(reinterpret_cast<const char*>(options), sizeof options).flush())
+    if (!win::SaveFileAtomic(optionsPath, options, sizeof options))
     {
         m_strOptionsPath.clear();
         return -1;
@@ -118,8 +118,8 @@ int CAutoReconnectManager::SaveOptions(const std::string& path)
     if (target.empty())
         return -1;
     int32_t options[2] = {m_bUse, m_nRetries};
-    std::ofstream file(win::NativePath(target), std::ios::binary | std::ios::trunc);
-    file.write(reinterpret_cast<const char*>(options), sizeof options);
+    // A failed save keeps the old file and says so; the result stays 0 as callers expect.
+    win::SaveFileAtomic(target, options, sizeof options);
     return 0;
 }
 

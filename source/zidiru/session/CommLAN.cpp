@@ -12,6 +12,7 @@
 
 #include "session/SessionConsole.h"
 #include "session/WaitWithMessagePump.h"
+#include "win/AtomicFileWriter.h"
 #include "win/Message.h"
 #include "win/Path.h"
 #include "win/Sync.h"
@@ -670,9 +671,8 @@ BOOL CCommLAN::ReceiveData(int nMode, const char* pszLocalPath)
     }
     if (m_fileHeader.size < 0 || m_fileHeader.size > MAX_FILE_SIZE || strTarget.empty())
         return FALSE;
-    std::string strNative = win::NativePath(strTarget);
-    FILE* pFile = std::fopen(strNative.c_str(), "wb");
-    if (!pFile)
+    win::AtomicFileWriter file;
+    if (!file.Open(strTarget))
         return FALSE;
     char buffer[4096];
     int32_t nLeft = m_fileHeader.size;
@@ -681,18 +681,12 @@ BOOL CCommLAN::ReceiveData(int nMode, const char* pszLocalPath)
     {
         size_t nPiece = std::min<size_t>(sizeof(buffer), static_cast<size_t>(nLeft));
         bOk = ReadWithRetries(data, buffer, nPiece, nRetries, 5, false) == READ_OK &&
-              std::fwrite(buffer, 1, nPiece, pFile) == nPiece;
+              file.Write(buffer, nPiece);
         if (bOk)
             nLeft -= static_cast<int32_t>(nPiece);
     }
-    bOk = std::fclose(pFile) == 0 && bOk;
-    if (!bOk || nLeft > 0)
-    {
-        // A file that did not arrive whole is not kept under its name.
-        std::remove(strNative.c_str());
-        return FALSE;
-    }
-    return TRUE;
+    // A file that did not arrive whole never takes the place of the one we had.
+    return bOk && nLeft == 0 && file.Commit();
 }
 
 BOOL CCommLAN::SendDataFile(const char* pszLocalPath, const char* pszRemoteName)
@@ -770,12 +764,10 @@ BOOL CCommLAN::NowScreenProcess()
         std::string strName = Bounded(header.names[j], sizeof(header.names[j]));
         int32_t nSize = header.sizes[j];
         std::string strPath;
-        FILE* pFile = nullptr;
+        win::AtomicFileWriter file;
         // Names from the site stay plain names inside the site's folder.
-        if (nSize >= 0 && nSize <= MAX_FILE_SIZE &&
-            win::JoinSafeName(strFolder, strName.c_str(), strPath))
-            pFile = std::fopen(win::NativePath(strPath).c_str(), "wb");
-        if (!pFile)
+        if (!(nSize >= 0 && nSize <= MAX_FILE_SIZE &&
+              win::JoinSafeName(strFolder, strName.c_str(), strPath) && file.Open(strPath)))
         {
             ++g_nNowScreenFailures;
             DropNowScreen(s, g_nNowScreenFailures <= 10);
@@ -788,13 +780,11 @@ BOOL CCommLAN::NowScreenProcess()
         {
             size_t nPiece = std::min<size_t>(sizeof(buffer), static_cast<size_t>(nSize));
             result = ReadWithRetries(link, buffer, nPiece, nRetries, 1000, false);
-            bWritten = result == READ_OK && std::fwrite(buffer, 1, nPiece, pFile) == nPiece;
+            bWritten = result == READ_OK && file.Write(buffer, nPiece);
             nSize -= static_cast<int32_t>(nPiece);
         }
-        bWritten = std::fclose(pFile) == 0 && bWritten;
-        if (!bWritten)
+        if (!bWritten || !file.Commit())
         {
-            std::remove(win::NativePath(strPath).c_str());
             DropNowScreen(s, false);
             return FALSE;
         }

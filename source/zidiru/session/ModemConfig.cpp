@@ -1,5 +1,6 @@
 #include "session/ModemConfig.h"
 
+#include "win/AtomicFileWriter.h"
 #include "win/Path.h"
 
 #include <cstdio>
@@ -29,13 +30,7 @@ BOOL CModemConfig::Load()
 
 BOOL CModemConfig::Save()
 {
-    std::string strPath = win::NativePath(FILE_NAME);
-    FILE* pFile = std::fopen(strPath.c_str(), "wb");
-    if (!pFile)
-        return FALSE;
-    bool bOk = std::fwrite(&m_record, 1, sizeof(m_record), pFile) == sizeof(m_record);
-    bOk = std::fclose(pFile) == 0 && bOk;
-    return bOk ? TRUE : FALSE;
+    return win::SaveFileAtomic(FILE_NAME, &m_record, sizeof(m_record));
 }
 
 BOOL CModemConfig::IsLanMode(BOOL bCommandLineConnect)

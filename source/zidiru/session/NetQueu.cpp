@@ -1,5 +1,7 @@
 #include "session/NetQueu.h"
 
+#include "win/AtomicFileWriter.h"
+
 #include <cstring>
 #include <fstream>
 
@@ -100,21 +102,20 @@ void CNetQueu::Resume()
 
 int CNetQueu::SaveToFile(const std::string& path)
 {
-    std::ofstream file(win::NativePath(path), std::ios::binary | std::ios::trunc);
-    if (!file)
-        return -1;
-    // The blocks are written in place under the lock; taking them out and pushing them back
+    // The blocks are copied in place under the lock; taking them out and pushing them back
     // would lose them while the queue is stopped.
+    std::vector<BYTE> content;
     EnterCriticalSection(&m_cs);
     int32_t header[2] = {m_nCount, m_nCount ? static_cast<int32_t>(m_aBlocks[m_nRead].size()) : 0};
-    file.write(reinterpret_cast<const char*>(header), sizeof header);
+    const BYTE* pHeader = reinterpret_cast<const BYTE*>(header);
+    content.assign(pHeader, pHeader + sizeof header);
     for (int i = 0; i < m_nCount; ++i)
     {
         const std::vector<BYTE>& block = m_aBlocks[(m_nRead + i) % MAX_BLOCKS];
-        file.write(reinterpret_cast<const char*>(block.data()), block.size());
+        content.insert(content.end(), block.begin(), block.end());
     }
     LeaveCriticalSection(&m_cs);
-    return 0;
+    return win::SaveFileAtomic(path, content.data(), content.size()) ? 0 : -1;
 }
 
 int CNetQueu::LoadFromFile(const std::string& path)

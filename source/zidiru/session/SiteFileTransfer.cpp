@@ -5,6 +5,7 @@
 #include "protocol/SiteCommands.h"
 #include "session/SiteLink.h"
 #include "setup/SetupRecords.h"
+#include "win/AtomicFileWriter.h"
 #include "win/Path.h"
 
 #include <algorithm>
@@ -34,13 +35,11 @@ std::string Join(LPCSTR pszFolder, LPCSTR pszFileName)
 bool WriteWhole(const std::string& designPath, const std::vector<const void*>& parts,
                 const std::vector<size_t>& sizes)
 {
-    FILE* fp = fopen(win::NativePath(designPath).c_str(), "wb");
-    if (!fp)
-        return false;
-    bool ok = true;
+    win::AtomicFileWriter file;
+    bool ok = file.Open(designPath);
     for (size_t i = 0; i < parts.size(); ++i)
-        ok = ok && (sizes[i] == 0 || fwrite(parts[i], 1, sizes[i], fp) == sizes[i]);
-    return fclose(fp) == 0 && ok;
+        ok = ok && file.Write(parts[i], sizes[i]);
+    return ok && file.Commit();
 }
 
 // Reads `size` bytes at `offset` (the rest of the file when size < 0). False when the file

@@ -1,6 +1,7 @@
 #include "mt/MTManager.h"
 #include "win/Path.h"
 
+#include "DiskFull.h"
 #include "TempHome.h"
 
 #include <gtest/gtest.h>
@@ -104,4 +105,25 @@ TEST(MTManagerTest, MalformedFilesAreRefusedAndLeaveTheDefault)
     ASSERT_NE(manager.Create("\\data\\MTcfg.dat", nullptr), 0);
     EXPECT_EQ(manager.GetConfig()->GetConfig(3)->nSourceSite, 1);
     EXPECT_EQ(manager.GetConfig()->GetConfig(4)->nSourceSite, 0);
+}
+
+TEST(MTManagerTest, SaveOnAFullDiskKeepsTheTableSavedBefore)
+{
+    TempHome home;
+    const std::string path = "\\remote\\SITE001\\MTcfg.dat";
+    win::MakeFolders(win::NativePath("\\remote\\SITE001"));
+    CMTConfig config;
+    config.GetConfig(3)->nSourceSite = 1;
+    config.GetConfig(3)->nSourceCamera = 4;
+    ASSERT_TRUE(config.Save(path));
+
+    config.GetConfig(3)->nSourceCamera = 9;
+    {
+        ScopedDiskFull full(sizeof(tagMT_FILEHEADER) + 4 * sizeof(tagMT_CONFIG));
+        ASSERT_TRUE(full.IsActive());
+        EXPECT_FALSE(config.Save(path));
+    }
+    CMTConfig loaded;
+    ASSERT_TRUE(loaded.Load(path));
+    EXPECT_EQ(loaded.GetConfig(3)->nSourceCamera, 4);
 }

@@ -1,17 +1,15 @@
 #include "win/AtomicFileWriter.h"
 #include "win/Path.h"
 
+#include "DiskFull.h"
 #include "TempHome.h"
+#include "TestFiles.h"
 
 #include <gtest/gtest.h>
 
-#include <signal.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
 
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 
 namespace
@@ -27,29 +25,6 @@ protected:
         std::filesystem::create_directories(m_dir);
     }
 
-    static std::string Slurp(const std::string& native)
-    {
-        std::ifstream f(native, std::ios::binary);
-        std::stringstream ss;
-        ss << f.rdbuf();
-        return ss.str();
-    }
-    static void Put(const std::string& native, const std::string& text)
-    {
-        std::ofstream(native, std::ios::binary) << text;
-    }
-    // Only the files named: a save leaves no temporary file behind, whether it worked or not.
-    size_t FilesInFolder() const
-    {
-        size_t n = 0;
-        for (const auto& entry : std::filesystem::directory_iterator(m_dir))
-        {
-            (void)entry;
-            ++n;
-        }
-        return n;
-    }
-
     TempHome m_home;
     std::string m_dir;
 };
@@ -57,40 +32,40 @@ protected:
 TEST_F(AtomicFileWriterTest, SaveReplacesTheWholeFileAndKeepsItsPermissions)
 {
     const std::string path = m_dir + "/list.dat";
-    Put(path, "an old and longer content");
+    WriteAll(path, std::string("an old and longer content"));
     chmod(path.c_str(), 0640);
     ASSERT_TRUE(win::SaveFileAtomic(".\\data\\list.dat", std::string("new")));
-    EXPECT_EQ(Slurp(path), "new");
+    EXPECT_EQ(ReadAll(path), "new");
     struct stat st;
     ASSERT_EQ(stat(path.c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0640u);
-    EXPECT_EQ(FilesInFolder(), 1u);
+    EXPECT_EQ(FolderNames(m_dir).size(), 1u);
 }
 
 TEST_F(AtomicFileWriterTest, WriterSavesPieceByPieceAndOnlyOnCommit)
 {
     const std::string path = m_dir + "/queue.dat";
-    Put(path, "old");
+    WriteAll(path, std::string("old"));
     win::AtomicFileWriter writer;
     ASSERT_TRUE(writer.Open(path));
     ASSERT_TRUE(writer.Write("ab", 2));
     ASSERT_TRUE(writer.Write("cd", 2));
-    EXPECT_EQ(Slurp(path), "old") << "the old file stays until the commit";
+    EXPECT_EQ(ReadAll(path), "old") << "the old file stays until the commit";
     ASSERT_TRUE(writer.Commit());
     EXPECT_FALSE(writer.IsOpen());
-    EXPECT_EQ(Slurp(path), "abcd");
-    EXPECT_EQ(FilesInFolder(), 1u);
+    EXPECT_EQ(ReadAll(path), "abcd");
+    EXPECT_EQ(FolderNames(m_dir).size(), 1u);
 }
 
 TEST_F(AtomicFileWriterTest, SaveThroughALinkReplacesTheFileItPointsAt)
 {
     const std::string real = m_dir + "/real.dat";
     const std::string link = m_dir + "/link.dat";
-    Put(real, "old");
+    WriteAll(real, std::string("old"));
     std::filesystem::create_symlink(real, link);
     ASSERT_TRUE(win::SaveFileAtomic(link, std::string("new")));
     EXPECT_TRUE(std::filesystem::is_symlink(link));
-    EXPECT_EQ(Slurp(real), "new");
+    EXPECT_EQ(ReadAll(real), "new");
 }
 
 // A save that stops half way, whatever the reason, leaves the old file whole and no temporary
@@ -111,23 +86,17 @@ TEST_P(AtomicFileWriterFailureTest, OldFileStaysWhole)
 {
     const std::string path = m_dir + "/MTcfg.dat";
     const std::string old(1000, 'o');
-    Put(path, old);
+    WriteAll(path, old);
     const std::string content(64 * 1024, 'n');
     switch (GetParam())
     {
         case Breakdown::DiskFull:
         {
-            // A file size limit makes write fail as a full disk does, for root as well.
-            signal(SIGXFSZ, SIG_IGN);
-            rlimit saved{};
-            getrlimit(RLIMIT_FSIZE, &saved);
-            rlimit small = saved;
-            small.rlim_cur = 4096;
-            ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+            ScopedDiskFull full;
+            ASSERT_TRUE(full.IsActive());
             SetLastError(0);
-            BOOL saved_ok = win::SaveFileAtomic(path, content);
-            setrlimit(RLIMIT_FSIZE, &saved);
-            EXPECT_FALSE(saved_ok);
+            const BOOL bSaved = win::SaveFileAtomic(path, content);
+            EXPECT_FALSE(bSaved);
             EXPECT_NE(GetLastError(), 0u);
             break;
         }
@@ -143,8 +112,8 @@ TEST_P(AtomicFileWriterFailureTest, OldFileStaysWhole)
             EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_PATH_NOT_FOUND));
             break;
     }
-    EXPECT_EQ(Slurp(path), old);
-    EXPECT_EQ(FilesInFolder(), 1u);
+    EXPECT_EQ(ReadAll(path), old);
+    EXPECT_EQ(FolderNames(m_dir).size(), 1u);
 }
 
 INSTANTIATE_TEST_SUITE_P(Breakdowns, AtomicFileWriterFailureTest,

@@ -1,6 +1,7 @@
 #include "win/File.h"
 #include "win/Sync.h"
 
+#include "DiskFull.h"
 #include "TempHome.h"
 
 #include <gtest/gtest.h>
@@ -10,6 +11,7 @@
 #include <cstring>
 #include <fstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace
@@ -220,6 +222,44 @@ TEST_F(FileTest, FindFilesWithWildcards)
     EXPECT_FALSE(FindClose(file));
     EXPECT_FALSE(FindNextFile(file, &fd));
     CloseHandle(file);
+}
+
+// A profile is replaced whole or not at all: a write that fails half way (here a full disk)
+// leaves the profile as it was, and writers of several threads lose none of each other's keys.
+TEST_F(FileTest, ProfileWritesReplaceTheWholeFile)
+{
+    const char* ini = ".\\Shared.ini";
+    const std::string native = home.root + "/Shared.ini";
+    WriteAll(native, std::string("[Main]\r\nName=Front door\r\n"));
+    const std::string old = ReadAll(native);
+    {
+        ScopedDiskFull full(old.size() + 8);
+        ASSERT_TRUE(full.IsActive());
+        EXPECT_FALSE(WritePrivateProfileString("Main", "Long", std::string(200, 'x').c_str(), ini));
+    }
+    EXPECT_EQ(ReadAll(native), old);
+
+    constexpr int kKeysPerThread = 40;
+    auto writer = [&](char tag)
+    {
+        for (int i = 0; i < kKeysPerThread; ++i)
+        {
+            const std::string key = std::string(1, tag) + std::to_string(i);
+            EXPECT_TRUE(WritePrivateProfileString("Keys", key.c_str(), "1", ini)) << key;
+        }
+    };
+    std::thread a(writer, 'a'), b(writer, 'b');
+    a.join();
+    b.join();
+    for (char tag : {'a', 'b'})
+        for (int i = 0; i < kKeysPerThread; ++i)
+        {
+            const std::string key = std::string(1, tag) + std::to_string(i);
+            EXPECT_EQ(GetPrivateProfileInt("Keys", key.c_str(), 0, ini), 1u) << key;
+        }
+    char name[64];
+    GetPrivateProfileString("Main", "Name", "", name, sizeof name, ini);
+    EXPECT_STREQ(name, "Front door");
 }
 
 TEST_F(FileTest, ProfileFilesReadAndWrite)

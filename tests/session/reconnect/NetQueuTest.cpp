@@ -1,5 +1,6 @@
 #include "session/NetQueu.h"
 
+#include "DiskFull.h"
 #include "TempHome.h"
 
 #include <gtest/gtest.h>
@@ -94,6 +95,24 @@ TEST(NetQueuTest, FileFormRoundTrip)
     ASSERT_EQ(loaded.Pop(block), 0);
     EXPECT_EQ(std::string(block.begin(), block.end()), b);
     EXPECT_EQ(queue.SaveToFile("\\nofolder\\q.dat"), -1);
+}
+
+TEST(NetQueuTest, SaveOnAFullDiskKeepsTheListSavedBefore)
+{
+    TempHome home;
+    win::MakeFolders(win::NativePath("\\data"));
+    CNetQueu queue;
+    std::string a(180, 'a');
+    queue.Push(a.data(), 180);
+    ASSERT_EQ(queue.SaveToFile("\\data\\q.dat"), 0);
+    for (int i = 1; i < CNetQueu::MAX_BLOCKS; ++i)
+        queue.Push(a.data(), 180);
+    {
+        ScopedDiskFull full(1024);
+        ASSERT_TRUE(full.IsActive());
+        EXPECT_EQ(queue.SaveToFile("\\data\\q.dat"), -1);
+    }
+    EXPECT_EQ(ReadStationFile("\\data\\q.dat"), Header(1, 180) + a);
 }
 
 TEST(NetQueuTest, BadFilesLoadWhatIsThereAndSayWhy)

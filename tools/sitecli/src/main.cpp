@@ -12,6 +12,7 @@
 #include "shell/MainDlg.h"
 #include "setup/SetupManager.h"
 #include "tools/QTime.h"
+#include "win/AtomicFileWriter.h"
 #include "win/Path.h"
 
 #include <ctime>
@@ -124,9 +125,7 @@ bool ReadWhole(const std::string& path, std::vector<BYTE>& data)
 
 bool WriteWhole(const std::string& path, const void* data, size_t size)
 {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(static_cast<const char*>(data), std::streamsize(size));
-    return bool(out.flush());
+    return win::SaveFileAtomic(path, data, size);
 }
 
 int Fail(const std::string& reason)

@@ -2,13 +2,13 @@
 
 #include "qdb/QDBFormat.h"
 #include "setup/CfgFile.h"
+#include "win/AtomicFileWriter.h"
 #include "win/Path.h"
 
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <sys/stat.h>
 
 namespace
@@ -109,7 +109,7 @@ void SiteStore::SeedFile(const std::string& name, const void* data, size_t size)
     const std::string path = m_folder + "/" + name;
     if (std::filesystem::exists(path))
         return;
-    std::ofstream(path, std::ios::binary).write(static_cast<const char*>(data), size);
+    win::SaveFileAtomic(path, data, size);
 }
 
 void SiteStore::SeedDefaults(const SiteConfig& config)
@@ -259,12 +259,7 @@ bool SiteStore::WriteFile(const std::string& name, const void* data, size_t size
 {
     if (!win::IsSafeName(name.c_str()) || IsRefusedFile(name) || size > kMaxFileSize)
         return false;
-    std::string path = win::NativePath(m_folder + "/" + name);
-    FILE* fp = std::fopen(path.c_str(), "wb");
-    if (!fp)
-        return false;
-    bool ok = std::fwrite(data, 1, size, fp) == size;
-    return std::fclose(fp) == 0 && ok;
+    return win::SaveFileAtomic(m_folder + "/" + name, data, size);
 }
 
 void SiteStore::LogCommand(const std::string& line)

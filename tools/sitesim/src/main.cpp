@@ -3,12 +3,12 @@
 #include "LiveModule.h"
 #include "SiteServer.h"
 #include "SiteStore.h"
+#include "win/AtomicFileWriter.h"
 
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
 #include <string>
 #include <unistd.h>
 
@@ -185,10 +185,8 @@ int main(int argc, char** argv)
                   server.VideoPort());
     if (!config.portFile.empty())
     {
-        // Written under a temporary name and renamed, so a reader never sees half of it.
-        std::string tmp = config.portFile + ".tmp";
-        std::ofstream(tmp) << ports;
-        std::rename(tmp.c_str(), config.portFile.c_str());
+        // A reader never sees half of it.
+        win::SaveFileAtomic(config.portFile, ports, std::strlen(ports));
     }
     std::fputs(ports, stdout);
     std::fflush(stdout);

@@ -166,9 +166,16 @@ BOOL NSCView::SetCursorMinute(int nMinute, BOOL bScroll)
 {
     if (nMinute < 0 || nMinute > m_nHours * 60 - 1 || !m_hWnd)
         return FALSE;
-    const int x = m_nViewMode == 3   ? nMinute * 6
-                  : m_nViewMode == 2 ? nMinute
-                                     : int(std::floor(nMinute * m_dPixelPerMin + 0.5));
+    int x = m_nViewMode == 3   ? nMinute * 6
+            : m_nViewMode == 2 ? nMinute
+                               : int(std::floor(nMinute * m_dPixelPerMin + 0.5));
+    if (m_nViewMode == 1)
+    {
+        // The last minutes round to the view's right edge: keep the cursor on its last column.
+        CRect view;
+        GetClientRect(&view);
+        x = std::clamp(x, 0, std::max(0, view.Width() - 1));
+    }
     if (x == CursorX())
     {
         if (bScroll && m_nViewMode != 1)
@@ -220,9 +227,12 @@ BOOL NSCView::SetViewMode(int nMode, int x)
     }
     else
     {
+        // Whole hours fill the frame: the view is as wide as those, and the cursor is placed
+        // by that width, the one GetCursorMinute reads it back by.
         pixelsPerHour = frame.Width() / m_nHours;
-        m_dPixelPerMin = double(frame.Width()) / (m_nHours * 60);
-        cursorX = (2 * pixelsPerHour * m + 60) / 120;
+        m_dPixelPerMin = pixelsPerHour / 60.0;
+        cursorX = std::clamp((2 * pixelsPerHour * m + 60) / 120, 0,
+                             std::max(0, pixelsPerHour * m_nHours - 1));
     }
     CRect view;
     GetWindowRect(&view);

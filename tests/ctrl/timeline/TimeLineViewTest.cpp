@@ -104,6 +104,42 @@ TEST_F(TimeLineViewTest, CursorMinuteIsExactInEveryMode)
     EXPECT_EQ(view.GetHours(), 23);
 }
 
+TEST_F(TimeLineViewTest, CursorMinuteRoundTripsWhateverTheFrameWidthAndDayLength)
+{
+    // Mode 1 fits whole hours into the frame: the view may be narrower than the frame, and the
+    // cursor must be placed and read by the same width.
+    struct
+    {
+        int frameWidth, dstState, hours;
+    } cases[] = {{720, 0, 24}, {730, 0, 24}, {720, 2, 25}, {730, 2, 25}};
+    for (auto c : cases)
+    {
+        view.Destroy();
+        frame.Destroy();
+        Make(1, c.frameWidth);
+        view.SetHours(c.dstState);
+        view.SetViewMode(1, 0);
+        ASSERT_EQ(view.GetHours(), c.hours);
+        CRect rc;
+        view.GetClientRect(&rc);
+        const int pixelsPerHour = c.frameWidth / c.hours;
+        ASSERT_EQ(rc.Width(), pixelsPerHour * c.hours);
+        // Half a pixel either way, in minutes, plus the rounding to a whole minute.
+        const double slack = 30.0 / pixelsPerHour + 0.5;
+        for (int minute = 0; minute < c.hours * 60; ++minute)
+        {
+            ASSERT_TRUE(view.SetCursorMinute(minute, FALSE));
+            CRect bar;
+            view.GetCursorBar()->GetWindowRect(&bar);
+            view.ScreenToClient(&bar);
+            ASSERT_LT(bar.left, rc.Width()) << c.frameWidth << " " << minute;
+            ASSERT_NEAR(view.GetCursorMinute(), minute, slack) << c.frameWidth << " " << minute;
+        }
+        ASSERT_TRUE(view.SetCursorMinute(720, FALSE));
+        EXPECT_EQ(view.GetCursorMinute(), 720) << c.frameWidth << " " << c.hours;
+    }
+}
+
 TEST_F(TimeLineViewTest, RunsAreCutAt201MinutesAndNeverVanish)
 {
     Make(1, 720, 0b101); // cameras 0 and 2 shown, camera 1 not

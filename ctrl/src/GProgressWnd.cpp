@@ -110,7 +110,8 @@ void CGProgressWnd::OnPaint()
     // Changes repaint without erasing: the old text and bar go first, or a shorter text or bar
     // would leave the longer one showing.
     dc.FillSolidRect(text.left, text.top, text.Width() + 1, text.Height() + 1, m_clrBackground);
-    dc.FillSolidRect(&bar, m_clrBackground);
+    // The bar's dark bottom line is drawn on row bar.bottom: that row is cleared too.
+    dc.FillSolidRect(bar.left, bar.top, bar.Width(), bar.Height() + 1, m_clrBackground);
 
     CPen light(PS_SOLID, 1, m_clrLight);
     CPen dark(PS_SOLID, 1, m_clrDark);

@@ -203,6 +203,23 @@ TEST_F(GProgressTest, RangeAndPositionMoveTheBar)
     progress.Destroy();
 }
 
+TEST_F(GProgressTest, AShrinkingBarLeavesNoLineBehind)
+{
+    ProbedProgress progress;
+    ASSERT_TRUE(progress.Create());
+    const HWND hwnd = progress.Window();
+    progress.SetPos(99);
+    ASSERT_EQ(BarWidth(BarOf(hwnd, kBarWidth)), kBarWidth);
+    progress.SetPos(0);
+    const QImage empty = BarOf(hwnd, 0);
+    ASSERT_EQ(BarWidth(empty), 0);
+    // Every row of the bar down to the window's edge, its dark bottom lines included.
+    const QRect below(kBarLeft, kBarRow, kBarWidth, empty.height() - kBarRow);
+    EXPECT_EQ(CountIn(empty, below, kBarDark), 0);
+    EXPECT_EQ(CountIn(empty, below, kBarLight), 0);
+    progress.Destroy();
+}
+
 TEST_F(GProgressTest, NothingReachesAWindowBeforeCreate)
 {
     ProbedProgress progress;

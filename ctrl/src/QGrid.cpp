@@ -243,7 +243,14 @@ BOOL CQGrid::GetNextSelectedItem(int& col, int& row) const
     if (!m_pCells || col < 0 || row < 0)
         return FALSE;
     int c = col + 1;
-    for (int r = std::max(row, 1); r < m_nRows; ++r, c = 1)
+    int r = row;
+    if (r < 1)
+    {
+        // After a cell of the header row: the scan goes on with row 1 from column 1.
+        r = 1;
+        c = 1;
+    }
+    for (; r < m_nRows; ++r, c = 1)
         for (c = std::max(c, 1); c < m_nCols; ++c)
             if (At(c, r)->bSelected)
             {

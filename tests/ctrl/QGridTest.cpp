@@ -119,6 +119,32 @@ TEST_F(QGridTest, HeaderPressesSelectWholeColumnsRowsOrAll)
     EXPECT_FALSE(grid.GetNextSelectedItem(c, r));
 }
 
+TEST_F(QGridTest, NextSelectedItemFromAFixedCellScansTheFollowingRowsFromColumnOne)
+{
+    MakeGrid(6, 4);
+    Mouse(WM_LBUTTONDOWN, 1 * 70 + 3, 1 * 15 + 3);
+    Mouse(WM_MOUSEMOVE, 2 * 70 + 3, 2 * 15 + 3);
+    Mouse(WM_LBUTTONUP, 2 * 70 + 3, 2 * 15 + 3);
+    ASSERT_EQ(Selection(), "1,1 2,1 1,2 2,2");
+    struct
+    {
+        int col, row;
+        const char* next;
+    } cases[] = {
+        {0, 0, "1,1"}, {3, 0, "1,1"}, {5, 0, "1,1"}, // the header row: row 1 from column 1
+        {0, 1, "1,1"}, {0, 2, "1,2"},                // the header column: the rest of the row
+        {1, 1, "2,1"}, {2, 1, "1,2"}, {4, 1, "1,2"}, {2, 2, "none"},
+    };
+    for (auto c : cases)
+    {
+        int col = c.col, row = c.row;
+        const std::string next = grid.GetNextSelectedItem(col, row)
+                                     ? std::to_string(col) + "," + std::to_string(row)
+                                     : "none";
+        EXPECT_EQ(next, c.next) << c.col << "," << c.row;
+    }
+}
+
 TEST_F(QGridTest, CellsKeepTextAndDataAcrossResizes)
 {
     MakeGrid(4, 25);

@@ -534,8 +534,9 @@ DWORD CopyList(const std::vector<std::string>& names, LPSTR buf, DWORD nSize)
     {
         if (pos + n.size() + 1 > nSize - 1)
         {
-            // Cut: fill what fits and end with two NULs.
-            size_t room = nSize - 2 - pos;
+            // Cut: fill what fits and end with two NULs. The names before may already reach
+            // the last byte but one: then nothing more fits.
+            size_t room = pos < nSize - 2 ? nSize - 2 - pos : 0;
             memcpy(buf + pos, n.c_str(), room);
             buf[nSize - 2] = '\0';
             buf[nSize - 1] = '\0';

@@ -310,6 +310,36 @@ TEST_F(FileTest, ProfileFilesReadAndWrite)
     EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_PATH_NOT_FOUND));
 }
 
+// A list cut where a name ends exactly one byte before the buffer's end: the names that fit and
+// two NULs, nothing written past the buffer.
+TEST_F(FileTest, ProfileListsCutRightAfterAName)
+{
+    std::ofstream(home.root + "/cut.ini", std::ios::binary) << "[Main]\r\nab=1\r\ncd=2\r\n[X]\r\n";
+    struct
+    {
+        const char* section;
+        DWORD size;
+        DWORD result;
+        std::string text;
+    } cases[] = {
+        {nullptr, 6, 4, std::string("Main\0\0", 6)},
+        {nullptr, 7, 5, std::string("Main\0\0\0", 7)},
+        {nullptr, 8, 7, std::string("Main\0X\0\0", 8)},
+        {"Main", 4, 2, std::string("ab\0\0", 4)},
+        {"Main", 5, 3, std::string("ab\0\0\0", 5)},
+    };
+    for (const auto& c : cases)
+    {
+        // Guard bytes after the buffer show any write past it.
+        std::vector<char> buf(c.size + 8, '#');
+        EXPECT_EQ(GetPrivateProfileString(c.section, nullptr, "", buf.data(), c.size, ".\\cut.ini"),
+                  c.result)
+            << c.size;
+        EXPECT_EQ(std::string(buf.data(), c.size), c.text) << c.size;
+        EXPECT_EQ(std::string(buf.data() + c.size, 8), std::string(8, '#')) << c.size;
+    }
+}
+
 // Profile files also come from sites ("LNKPST.ini"): any bytes must read without harm.
 TEST_F(FileTest, ProfileFilesOfArbitraryBytes)
 {

@@ -98,9 +98,11 @@ BOOL CPacketBuffer::Store(const tagPACKET_HEADER* header, const void* body, int 
 {
     CLock lock(&m_cs);
     FreeBlock();
-    int bodySize = header->nPart1Length + header->nPart2Length;
-    if (!IsValidPacketHeader(*header) || totalSize != PACKET_HEADER_SIZE + bodySize ||
-        (bodySize > 0 && !body))
+    // The lengths come from a peer: they are bounded before they are added.
+    if (!IsValidPacketHeader(*header))
+        return FALSE;
+    const int bodySize = header->nPart1Length + header->nPart2Length;
+    if (totalSize != PACKET_HEADER_SIZE + bodySize || (bodySize > 0 && !body))
         return FALSE;
     m_pData = new (std::nothrow) BYTE[totalSize];
     if (!m_pData)

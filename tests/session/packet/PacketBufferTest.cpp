@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cstring>
 #include <memory>
 
@@ -81,6 +82,20 @@ TEST(PacketBuffer, StoreAndTakeHandOverOnePacket)
     // A total size that disagrees with the header is refused.
     EXPECT_FALSE(buf.Store(&one, "abc", 100));
     EXPECT_EQ(buf.GetTotalSize(), 0);
+}
+
+// A peer's header is checked before its lengths are added: lengths whose sum overflows are
+// refused like any bad header (the undefined-behaviour sanitizer build shows the overflow).
+TEST(PacketBuffer, StoreRefusesLengthsWhoseSumOverflows)
+{
+    CPacketBuffer buf;
+    const tagPACKET_HEADER headers[] = {
+        {101, INT_MAX, INT_MAX}, {101, INT_MAX, 1}, {101, INT_MIN, -1}, {101, -1, INT_MIN}};
+    for (const auto& h : headers)
+    {
+        EXPECT_FALSE(buf.Store(&h, "x", 13)) << h.nPart1Length << " " << h.nPart2Length;
+        EXPECT_EQ(buf.GetTotalSize(), 0);
+    }
 }
 
 TEST(PacketBuffer, StoreRawKeepsTheFirstBlock)

@@ -13,6 +13,16 @@ elseif(NOT NORVALE_SANITIZE STREQUAL "")
     message(FATAL_ERROR "NORVALE_SANITIZE must be address, undefined or thread")
 endif()
 
+if(NORVALE_FUZZ)
+    if(NOT CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+        message(FATAL_ERROR "NORVALE_FUZZ needs clang: -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++")
+    endif()
+    # Coverage for the fuzzer in every library; address and undefined-behaviour checks end a run.
+    add_compile_options(-fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=undefined
+                        -fno-omit-frame-pointer)
+    add_link_options(-fsanitize=address,undefined)
+endif()
+
 add_compile_options(-Wall -Wextra -Wno-unused-parameter)
 
 # norvale_library(<target> [SHARED] [SOURCES_DIRS dir...] [INCLUDE dir...] [DEPS target...] [PRIVATE_DEPS target...])

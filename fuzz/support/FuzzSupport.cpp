@@ -1,0 +1,69 @@
+// Start-up shared by every target: a private station root, and the seed-writing mode
+// (NORVALE_FUZZ_WRITE_SEEDS=DIR writes the target's seeds into DIR and exits).
+#include "FuzzSeeds.h"
+#include "FuzzSupport.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <unistd.h>
+
+namespace
+{
+std::string g_root;
+
+void RemoveRoot()
+{
+    std::error_code ec;
+    std::filesystem::remove_all(g_root, ec);
+}
+
+int WriteSeeds(const char* dir)
+{
+    CFuzzSeeds seeds;
+    NorvaleFuzzSeeds(seeds);
+    std::filesystem::create_directories(dir);
+    for (const auto& [name, bytes] : seeds.GetSeeds())
+    {
+        std::ofstream out(std::filesystem::path(dir) / name, std::ios::binary | std::ios::trunc);
+        out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+        if (!out)
+        {
+            std::fprintf(stderr, "cannot write seed %s into %s\n", name.c_str(), dir);
+            return 1;
+        }
+    }
+    std::fprintf(stderr, "%zu seeds written into %s\n", seeds.GetSeeds().size(), dir);
+    return 0;
+}
+} // namespace
+
+const std::string& NorvaleFuzzRoot()
+{
+    return g_root;
+}
+
+std::string NorvaleFuzzWriteFile(const std::string& name, const uint8_t* data, size_t size)
+{
+    std::string path = g_root + "/" + name;
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
+    return path;
+}
+
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
+{
+    char templ[] = "/tmp/norvale-fuzz-XXXXXX";
+    if (!mkdtemp(templ))
+    {
+        std::perror("mkdtemp");
+        std::exit(1);
+    }
+    g_root = templ;
+    std::atexit(RemoveRoot);
+    setenv("NORVALE_HOME", g_root.c_str(), 1);
+    if (const char* dir = std::getenv("NORVALE_FUZZ_WRITE_SEEDS"))
+        std::exit(WriteSeeds(dir));
+    return 0;
+}

@@ -1,0 +1,13 @@
+// What every fuzz target may lean on besides its seeds.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+// Writes the input into a file of that name in the target's private station root (a fresh
+// temporary folder, also $NORVALE_HOME, so nothing outside it is touched) and returns its path.
+std::string NorvaleFuzzWriteFile(const std::string& name, const uint8_t* data, size_t size);
+
+// The private station root of this run.
+const std::string& NorvaleFuzzRoot();

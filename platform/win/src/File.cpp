@@ -2,6 +2,7 @@
 #include "win/AtomicFileWriter.h"
 #include "win/Sync.h"
 #include "win/Time.h"
+#include "win/TextCase.h"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -234,15 +235,6 @@ bool MatchIgnoringCase(const char* pattern, const char* name)
     return *pattern == '\0';
 }
 
-bool LessIgnoringCase(const std::string& a, const std::string& b)
-{
-    return std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end(),
-                                        [](char x, char y) {
-                                            return tolower(static_cast<unsigned char>(x)) <
-                                                   tolower(static_cast<unsigned char>(y));
-                                        });
-}
-
 bool IsDriveLetterRoot(const std::string& folder)
 {
     std::string f = folder;
@@ -270,15 +262,6 @@ std::string Trim(const std::string& s)
         return std::string();
     size_t e = s.find_last_not_of(" \t");
     return s.substr(b, e - b + 1);
-}
-
-bool SameIgnoringCase(const std::string& a, const std::string& b)
-{
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(),
-                                              [](char x, char y) {
-                                                  return tolower(static_cast<unsigned char>(x)) ==
-                                                         tolower(static_cast<unsigned char>(y));
-                                              });
 }
 
 // An INI file as lines, kept as written so a change touches only its own line.
@@ -351,7 +334,7 @@ public:
         std::string name;
         for (size_t i = 0; i < m_lines.size(); ++i)
         {
-            if (!IsSection(m_lines[i], name) || !SameIgnoringCase(name, section))
+            if (!IsSection(m_lines[i], name) || !win::SameIgnoringCase(name, section))
                 continue;
             header = i;
             end = i + 1;
@@ -390,7 +373,7 @@ public:
         std::string k;
         if (FindSection(section, header, end))
             for (size_t i = header + 1; i < end; ++i)
-                if (IsEntry(m_lines[i], k, value) && SameIgnoringCase(k, key))
+                if (IsEntry(m_lines[i], k, value) && win::SameIgnoringCase(k, key))
                     return true;
         return false;
     }
@@ -408,7 +391,7 @@ public:
         size_t insertAt = header + 1;
         for (size_t i = header + 1; i < end; ++i)
         {
-            if (IsEntry(m_lines[i], k, v) && SameIgnoringCase(k, key))
+            if (IsEntry(m_lines[i], k, v) && win::SameIgnoringCase(k, key))
             {
                 m_lines[i] = k + "=" + value;
                 return;
@@ -425,7 +408,7 @@ public:
         std::string k, v;
         if (FindSection(section, header, end))
             for (size_t i = header + 1; i < end; ++i)
-                if (IsEntry(m_lines[i], k, v) && SameIgnoringCase(k, key))
+                if (IsEntry(m_lines[i], k, v) && win::SameIgnoringCase(k, key))
                 {
                     m_lines.erase(m_lines.begin() + static_cast<long>(i));
                     return;
@@ -954,7 +937,9 @@ HANDLE FindFirstFile(LPCSTR lpFileName, LPWIN32_FIND_DATA lpFindFileData)
         names.push_back(e->d_name);
     }
     closedir(dir);
-    std::sort(names.begin(), names.end(), LessIgnoringCase);
+    std::sort(names.begin(), names.end(),
+              [](const std::string& a, const std::string& b)
+              { return win::LessIgnoringCase(a, b); });
     for (const auto& name : names)
     {
         WIN32_FIND_DATA fd = {};

@@ -5,6 +5,7 @@
 
 #include "ThreadInternal.h"
 #include "WaitInternal.h"
+#include "win/TextCase.h"
 
 #include <sys/eventfd.h>
 #include <unistd.h>
@@ -165,14 +166,6 @@ Tables& T()
 {
     static Tables* tables = new Tables; // outlives threads still ending at exit
     return *tables;
-}
-
-std::string Lower(LPCSTR text)
-{
-    std::string s = text ? text : "";
-    for (char& c : s)
-        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return s;
 }
 
 // The calling thread's queue; its end is seen by the holder when the thread ends.

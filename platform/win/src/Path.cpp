@@ -1,5 +1,6 @@
 #include "win/Path.h"
 #include "win/WinError.h"
+#include "win/TextCase.h"
 
 #include <dirent.h>
 #include <pwd.h>
@@ -46,14 +47,6 @@ bool Exists(const std::string& p)
     return lstat(p.c_str(), &st) == 0;
 }
 
-bool SameIgnoringCase(const char* a, const char* b)
-{
-    for (; *a && *b; ++a, ++b)
-        if (tolower(static_cast<unsigned char>(*a)) != tolower(static_cast<unsigned char>(*b)))
-            return false;
-    return *a == *b;
-}
-
 // Finds the entry of a folder whose name matches `name` ignoring case. When several do
 // ("Data" and "data"), the smallest name wins so the choice never depends on directory order.
 bool FindIgnoringCase(const std::string& folder, const std::string& name, std::string& found)
@@ -64,7 +57,8 @@ bool FindIgnoringCase(const std::string& folder, const std::string& name, std::s
     bool any = false;
     while (dirent* e = readdir(d))
     {
-        if (SameIgnoringCase(e->d_name, name.c_str()) && (!any || found.compare(e->d_name) > 0))
+        if (win::SameIgnoringCase(e->d_name, name.c_str()) &&
+            (!any || found.compare(e->d_name) > 0))
         {
             found = e->d_name;
             any = true;

@@ -1,6 +1,7 @@
 #include "win/Registry.h"
 #include "win/Path.h"
 #include "win/Time.h"
+#include "win/TextCase.h"
 
 #include <sqlite3.h>
 #include <unistd.h>
@@ -44,14 +45,6 @@ CREATE TABLE IF NOT EXISTS vals(
     data BLOB NOT NULL,
     UNIQUE(key, lname));
 )";
-
-std::string Lower(const std::string& s)
-{
-    std::string r = s;
-    for (char& c : r)
-        c = static_cast<char>(tolower(static_cast<unsigned char>(c)));
-    return r;
-}
 
 // Identifies this run of the machine, so volatile keys of an earlier run can be dropped.
 std::string BootId()
@@ -161,8 +154,10 @@ public:
         {
             Statement st(m_db,
                          "INSERT OR IGNORE INTO keys(id, parent, name, lname) VALUES(?, 0, ?, ?)");
-            ok = st.Bind(1, i + 1).Bind(2, kRootNames[i]).Bind(3, Lower(kRootNames[i])).Step() ==
-                 SQLITE_DONE;
+            ok = st.Bind(1, i + 1)
+                     .Bind(2, kRootNames[i])
+                     .Bind(3, win::Lower(kRootNames[i]))
+                     .Step() == SQLITE_DONE;
         }
         ok = ok && PurgeVolatile();
         if (!End(ok))
@@ -233,7 +228,7 @@ public:
     int FindChild(KeyId parent, const std::string& name, KeyId& child, bool& isVolatile)
     {
         Statement st(m_db, "SELECT id, volatile FROM keys WHERE parent = ? AND lname = ?");
-        int rc = st.Bind(1, parent).Bind(2, Lower(name)).Step();
+        int rc = st.Bind(1, parent).Bind(2, win::Lower(name)).Step();
         if (rc == SQLITE_ROW)
         {
             child = st.Int(0);
@@ -454,7 +449,10 @@ LONG RegCreateKeyEx(HKEY hKey, LPCSTR lpSubKey, DWORD Reserved, LPSTR lpClass, D
         }
         Statement st(Reg().Db(), "INSERT INTO keys(parent, name, lname, volatile, boot, mtime) "
                                  "VALUES(?, ?, ?, ?, ?, ?)");
-        st.Bind(1, id).Bind(2, parts[i]).Bind(3, Lower(parts[i])).Bind(4, wantVolatile ? 1 : 0);
+        st.Bind(1, id)
+            .Bind(2, parts[i])
+            .Bind(3, win::Lower(parts[i]))
+            .Bind(4, wantVolatile ? 1 : 0);
         st.Bind(5, wantVolatile ? BootId() : std::string()).Bind(6, FileTimeNow());
         if (st.Step() != SQLITE_DONE)
         {
@@ -494,7 +492,7 @@ LONG RegQueryValueEx(HKEY hKey, LPCSTR lpValueName, LPDWORD lpReserved, LPDWORD 
     if (LONG rc = Enter(hKey, KEY_QUERY_VALUE, lock, key); rc != ERROR_SUCCESS)
         return rc;
     Statement st(Reg().Db(), "SELECT type, data FROM vals WHERE key = ? AND lname = ?");
-    int rc = st.Bind(1, key.id).Bind(2, Lower(ValueName(lpValueName))).Step();
+    int rc = st.Bind(1, key.id).Bind(2, win::Lower(ValueName(lpValueName))).Step();
     if (rc == SQLITE_DONE)
         return Reg().KeyExists(key.id) ? ERROR_FILE_NOT_FOUND : ERROR_KEY_DELETED;
     if (rc != SQLITE_ROW)
@@ -528,7 +526,7 @@ LONG RegSetValueEx(HKEY hKey, LPCSTR lpValueName, DWORD Reserved, DWORD dwType, 
         std::string name = ValueName(lpValueName);
         st.Bind(1, key.id)
             .Bind(2, name)
-            .Bind(3, Lower(name))
+            .Bind(3, win::Lower(name))
             .Bind(4, dwType)
             .BindBlob(5, lpData, cbData);
         if (st.Step() != SQLITE_DONE)
@@ -550,7 +548,7 @@ LONG RegDeleteValue(HKEY hKey, LPCSTR lpValueName)
     if (LONG rc = Enter(hKey, KEY_SET_VALUE, lock, key); rc != ERROR_SUCCESS)
         return rc;
     Statement st(Reg().Db(), "DELETE FROM vals WHERE key = ? AND lname = ?");
-    if (st.Bind(1, key.id).Bind(2, Lower(ValueName(lpValueName))).Step() != SQLITE_DONE)
+    if (st.Bind(1, key.id).Bind(2, win::Lower(ValueName(lpValueName))).Step() != SQLITE_DONE)
         return ERROR_CANTWRITE;
     if (sqlite3_changes(Reg().Db()) == 0)
         return Reg().KeyExists(key.id) ? ERROR_FILE_NOT_FOUND : ERROR_KEY_DELETED;

@@ -4,6 +4,7 @@
 
 #include "afx/AfxQt.h"
 #include "win/Thread.h"
+#include "win/TextCase.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -37,14 +38,6 @@ std::unordered_map<HWND, QPointer<AfxWidget>>& widgetTable()
 {
     static auto* table = new std::unordered_map<HWND, QPointer<AfxWidget>>;
     return *table;
-}
-
-std::string lower(LPCSTR s)
-{
-    std::string r = s ? s : "";
-    for (char& c : r)
-        c = char(std::tolower(static_cast<unsigned char>(c)));
-    return r;
 }
 
 HWND g_filterWnd = nullptr;
@@ -488,14 +481,14 @@ const ClassInfo* classOf(LPCSTR name)
     if (!name)
         return nullptr;
     std::lock_guard<std::mutex> guard(g_lock);
-    auto it = classTable().find(lower(name));
+    auto it = classTable().find(win::Lower(name));
     return it == classTable().end() ? nullptr : &it->second;
 }
 
 void setBuiltin(LPCSTR name, WNDPROC proc)
 {
     std::lock_guard<std::mutex> guard(g_lock);
-    auto it = classTable().find(lower(name));
+    auto it = classTable().find(win::Lower(name));
     if (it != classTable().end())
         it->second.builtin = proc;
 }
@@ -772,7 +765,7 @@ ATOM RegisterClassExA(const WNDCLASSEX* wc)
     if (!atom)
         return 0;
     std::lock_guard<std::mutex> guard(g_lock);
-    ClassInfo& info = classTable()[lower(wc->lpszClassName)];
+    ClassInfo& info = classTable()[win::Lower(wc->lpszClassName)];
     info.name = wc->lpszClassName;
     info.wc = *wc;
     info.wc.lpszClassName = info.name.c_str();

@@ -5,7 +5,8 @@
 
 CQThread::CQThread()
     : m_bExit(FALSE), m_bDestroying(false), m_hThread(nullptr), m_dwThreadId(0),
-      m_hEndEvent(CreateEvent(nullptr, TRUE, TRUE, nullptr)), m_pParam(nullptr)
+      m_hEndEvent(CreateEvent(nullptr, TRUE, TRUE, nullptr)), m_pParam(nullptr),
+      m_hStopEvent(CreateEvent(nullptr, TRUE, TRUE, nullptr))
 {
 }
 
@@ -21,6 +22,38 @@ CQThread::~CQThread()
     if (m_hThread != nullptr)
         CloseHandle(m_hThread);
     CloseHandle(m_hEndEvent);
+    CloseHandle(m_hStopEvent);
+}
+
+void CQThread::BeginStopHandshake()
+{
+    std::lock_guard lock(m_stopLock);
+    m_hStopper = nullptr;
+    m_bRunEnded = FALSE;
+    m_bStopRequested = FALSE;
+    ResetEvent(m_hStopEvent);
+}
+
+BOOL CQThread::RequestStop(HANDLE hStopper)
+{
+    std::lock_guard lock(m_stopLock);
+    const BOOL bRunning = !m_bRunEnded;
+    if (bRunning && hStopper)
+        m_hStopper = hStopper;
+    m_bStopRequested = TRUE;
+    SetEvent(m_hStopEvent);
+    return bRunning;
+}
+
+HANDLE CQThread::EndStopHandshake(HANDLE hUsualEnd)
+{
+    std::lock_guard lock(m_stopLock);
+    m_bStopRequested = TRUE;
+    SetEvent(m_hStopEvent);
+    m_bRunEnded = TRUE;
+    HANDLE hEnd = m_hStopper ? m_hStopper : hUsualEnd;
+    m_hStopper = nullptr;
+    return hEnd;
 }
 
 LPVOID CQThread::ThreadParam()

@@ -1,12 +1,10 @@
 #include "session/FrameQueue.h"
 
+#include "afx/SingleLock.h"
 #include <cstring>
 #include <new>
 
-CFrameQueue::CFrameQueue()
-{
-    InitializeCriticalSection(&m_cs);
-}
+CFrameQueue::CFrameQueue() {}
 
 CFrameQueue::~CFrameQueue()
 {
@@ -15,7 +13,6 @@ CFrameQueue::~CFrameQueue()
         delete[] frame;
         frame = nullptr;
     }
-    DeleteCriticalSection(&m_cs);
 }
 
 int CFrameQueue::Put(const void* frame, int length, int tag)
@@ -38,11 +35,10 @@ int CFrameQueue::PutBlock(BYTE* block, int length, int tag)
         delete[] block;
         return 0;
     }
-    EnterCriticalSection(&m_cs);
+    CSingleLock sectionLock(&m_cs, TRUE);
     int next = (m_nWrite + 1) % SLOTS;
     if (next == m_nRead || !m_bEnabled)
     {
-        LeaveCriticalSection(&m_cs);
         delete[] block;
         return 0;
     }
@@ -52,20 +48,17 @@ int CFrameQueue::PutBlock(BYTE* block, int length, int tag)
     BYTE* old = m_apFrame[next];
     m_apFrame[next] = block;
     int count = ++m_nCount;
-    LeaveCriticalSection(&m_cs);
+    sectionLock.Unlock();
     delete[] old;
     return count;
 }
 
 int CFrameQueue::Get(BYTE** frame, int* length, int* tag)
 {
-    EnterCriticalSection(&m_cs);
+    CSingleLock sectionLock(&m_cs, TRUE);
     int next = (m_nRead + 1) % SLOTS;
     if (next == m_nWrite || m_nCount == 0)
-    {
-        LeaveCriticalSection(&m_cs);
         return 0;
-    }
     // The slot's own block goes to the caller: the same as a copy and freeing ours.
     m_nRead = next;
     *frame = m_apFrame[next];
@@ -73,61 +66,52 @@ int CFrameQueue::Get(BYTE** frame, int* length, int* tag)
     *tag = m_anTag[next];
     m_apFrame[next] = nullptr;
     int count = --m_nCount;
-    LeaveCriticalSection(&m_cs);
     return count;
 }
 
 int CFrameQueue::DropOldest()
 {
-    EnterCriticalSection(&m_cs);
+    CSingleLock sectionLock(&m_cs, TRUE);
     int next = (m_nRead + 1) % SLOTS;
     if (next == m_nWrite || m_nCount == 0)
-    {
-        LeaveCriticalSection(&m_cs);
         return 0;
-    }
     m_nRead = next;
     delete[] m_apFrame[next];
     m_apFrame[next] = nullptr;
     m_anLength[next] = 0;
     m_anTag[next] = 0;
     int count = --m_nCount;
-    LeaveCriticalSection(&m_cs);
     return count;
 }
 
 void CFrameQueue::Clear()
 {
-    EnterCriticalSection(&m_cs);
+    CSingleLock sectionLock(&m_cs, TRUE);
     while (DropOldest() != 0)
     {
     }
     m_nWrite = 0;
     m_nRead = 0;
     m_nCount = 0;
-    LeaveCriticalSection(&m_cs);
 }
 
 void CFrameQueue::Disable()
 {
-    EnterCriticalSection(&m_cs);
+    CSingleLock sectionLock(&m_cs, TRUE);
     m_bEnabled = 0;
-    LeaveCriticalSection(&m_cs);
 }
 
 void CFrameQueue::Enable()
 {
-    EnterCriticalSection(&m_cs);
+    CSingleLock sectionLock(&m_cs, TRUE);
     m_bEnabled = 1;
-    LeaveCriticalSection(&m_cs);
 }
 
 int CFrameQueue::GetSlotLength(int slot)
 {
     if (slot < 0 || slot >= SLOTS)
         return 0;
-    EnterCriticalSection(&m_cs);
+    CSingleLock sectionLock(&m_cs, TRUE);
     int length = m_anLength[slot];
-    LeaveCriticalSection(&m_cs);
     return length;
 }

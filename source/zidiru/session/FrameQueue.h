@@ -4,6 +4,7 @@
 // a pointer into the ring.
 #pragma once
 
+#include "afx/CriticalSection.h"
 #include "win/Win32.h"
 
 #include <atomic>
@@ -36,7 +37,7 @@ public:
 
 private:
     std::atomic<int> m_bEnabled{1};
-    CRITICAL_SECTION m_cs;
+    CCriticalSection m_cs;
     std::atomic<int> m_nCount{0};
     int m_nWrite = 0;
     int m_nRead = 0;

@@ -24,7 +24,6 @@ std::once_flag g_receiveValuesOnce;
 
 CLinkReceiveThread::CLinkReceiveThread()
 {
-    InitializeCriticalSection(&m_csStop);
     std::call_once(g_receiveValuesOnce,
                    []
                    {
@@ -39,7 +38,6 @@ CLinkReceiveThread::~CLinkReceiveThread()
 {
     Stop(nullptr);
     WaitForSingleObject(GetEndEvent(), INFINITE);
-    DeleteCriticalSection(&m_csStop);
 }
 
 int CLinkReceiveThread::Start(SOCKET socket, HANDLE hPacketArrived, HANDLE hLinkClosed,
@@ -53,16 +51,12 @@ int CLinkReceiveThread::Start(SOCKET socket, HANDLE hPacketArrived, HANDLE hLink
     m_hPacketArrived = hPacketArrived;
     m_hLinkClosed = hLinkClosed;
     m_pReceiveBuffer = pReceiveBuffer;
-    m_bStopper = 0;
-    m_hStopper = nullptr;
     m_nEmptyReads = 0;
     m_bShutdown = 0;
-    m_bFinished = 0;
-    m_bStopped = 0;
+    BeginStopHandshake();
     if (!CreateQThread(0, 0))
     {
-        m_bFinished = 1;
-        m_bStopped = 1;
+        EndStopHandshake(nullptr);
         return -1;
     }
     SetQThreadPriority(128);
@@ -79,15 +73,7 @@ void CLinkReceiveThread::ShutdownSocket()
 
 BOOL CLinkReceiveThread::Stop(HANDLE hStopper)
 {
-    EnterCriticalSection(&m_csStop);
-    BOOL running = !m_bFinished;
-    if (running && hStopper)
-    {
-        m_hStopper = hStopper;
-        m_bStopper = 1;
-    }
-    m_bStopped = 1;
-    LeaveCriticalSection(&m_csStop);
+    const BOOL running = RequestStop(hStopper);
     if (running)
         ShutdownSocket();
     Exit();
@@ -191,26 +177,23 @@ BOOL CLinkReceiveThread::HandOver(BYTE* pBody)
 
 BOOL CLinkReceiveThread::WaitTaken()
 {
-    // The taken event wakes this thread at once; the 5 ms period only serves to notice a stop.
-    HANDLE taken = m_pReceiveBuffer->GetCompletionEvent();
-    while (!m_bStopped && WaitForSingleObject(taken, 5) != WAIT_OBJECT_0)
-    {
-    }
-    return !m_bStopped;
+    const HANDLE events[2] = {m_pReceiveBuffer->GetCompletionEvent(), GetStopEvent()};
+    return WaitForMultipleObjects(2, events, FALSE, INFINITE) == WAIT_OBJECT_0 &&
+           !IsStopRequested();
 }
 
 DWORD CLinkReceiveThread::Run()
 {
     // A packet handed over that the session thread has not taken yet.
     bool bPending = false;
-    while (!m_bStopped)
+    while (!IsStopRequested())
     {
         // poll, not select: a socket number above FD_SETSIZE must not overrun an fd_set.
         pollfd readable{int(m_socket), POLLIN, 0};
         int ready = poll(&readable, 1, 10000);
         if (ready < 0 && errno != EINTR)
             break;
-        if (m_bStopped)
+        if (IsStopRequested())
             break;
         if (ready <= 0)
         {
@@ -227,7 +210,7 @@ DWORD CLinkReceiveThread::Run()
         BYTE* body = nullptr;
         if (ReadPacket(&body) < 0)
             break;
-        if ((bPending && !WaitTaken()) || m_bStopped)
+        if ((bPending && !WaitTaken()) || IsStopRequested())
         {
             delete[] body;
             break;
@@ -241,12 +224,8 @@ DWORD CLinkReceiveThread::Run()
     if (bPending)
         WaitTaken();
     ShutdownSocket();
-    EnterCriticalSection(&m_csStop);
-    m_bStopped = 1;
-    m_bFinished = 1;
     m_nEmptyReads = 0;
-    HANDLE hEnd = m_bStopper ? m_hStopper : m_hLinkClosed;
-    LeaveCriticalSection(&m_csStop);
+    HANDLE hEnd = EndStopHandshake(m_hLinkClosed);
     if (hEnd)
         SetEvent(hEnd);
     return 0;

@@ -33,7 +33,7 @@ public:
     // Asks the thread to end and wakes it by shutting the socket down; TRUE when it was still
     // running, so hStopper will be set when it ends.
     BOOL Stop(HANDLE hStopper);
-    BOOL IsStopped() const { return m_bStopped; }
+    BOOL IsStopped() const { return IsStopRequested(); }
     void SetSiteIndex(int slot) { m_nSiteIndex = slot; }
 
 protected:
@@ -54,16 +54,11 @@ private:
     int m_nEmptyReads = 0;
     int m_nBodySize = 0;
     int m_nHeaderBytes = 0;
-    int m_bStopper = 0;
     HANDLE m_hPacketArrived = nullptr;
     HANDLE m_hLinkClosed = nullptr;
-    HANDLE m_hStopper = nullptr;
     tagPACKET_HEADER m_header{};
     CPacketBuffer* m_pReceiveBuffer = nullptr;
     SOCKET m_socket = INVALID_SOCKET;
-    std::atomic<int> m_bStopped{1};
     std::atomic<int> m_nSiteIndex{-1};
-    CRITICAL_SECTION m_csStop;
-    int m_bFinished = 1;
     std::atomic<int> m_bShutdown{0};
 };

@@ -1,10 +1,10 @@
 #include "session/LinkSendThread.h"
 
+#include "afx/SingleLock.h"
 #include <algorithm>
 
 CLinkSendThread::CLinkSendThread()
 {
-    InitializeCriticalSection(&m_csCompletion);
     m_hSendNow = CreateEvent(nullptr, TRUE, FALSE, nullptr);
 }
 
@@ -13,7 +13,6 @@ CLinkSendThread::~CLinkSendThread()
     Stop(nullptr);
     WaitForSingleObject(GetEndEvent(), INFINITE);
     CloseHandle(m_hSendNow);
-    DeleteCriticalSection(&m_csCompletion);
 }
 
 int CLinkSendThread::Start(SOCKET socket, HANDLE hStop, HANDLE hEnd, CPacketBuffer* pSendBuffer)
@@ -24,16 +23,12 @@ int CLinkSendThread::Start(SOCKET socket, HANDLE hStop, HANDLE hEnd, CPacketBuff
     m_hStop = hStop;
     m_hEnd = hEnd;
     m_pSendBuffer = pSendBuffer;
-    m_bStopper = 0;
-    m_hStopper = nullptr;
     m_bCompletion = 0;
-    m_bFinished = 0;
-    m_bStopped = 0;
+    BeginStopHandshake();
     ResetEvent(m_hSendNow);
     if (!CreateQThread(0, 0))
     {
-        m_bFinished = 1;
-        m_bStopped = 1;
+        EndStopHandshake(nullptr);
         return -1;
     }
     return 0;
@@ -41,28 +36,19 @@ int CLinkSendThread::Start(SOCKET socket, HANDLE hStop, HANDLE hEnd, CPacketBuff
 
 void CLinkSendThread::SetCompletion(HANDLE hCompletion)
 {
-    EnterCriticalSection(&m_csCompletion);
+    CSingleLock completionLock(&m_csCompletion, TRUE);
     m_hCompletion = hCompletion;
     m_bCompletion = 1;
-    LeaveCriticalSection(&m_csCompletion);
 }
 
 BOOL CLinkSendThread::SignalSend()
 {
-    return !m_bStopped && SetEvent(m_hSendNow);
+    return !IsStopRequested() && SetEvent(m_hSendNow);
 }
 
 BOOL CLinkSendThread::Stop(HANDLE hStopper)
 {
-    EnterCriticalSection(&m_csCompletion);
-    BOOL running = !m_bFinished;
-    if (running && hStopper)
-    {
-        m_hStopper = hStopper;
-        m_bStopper = 1;
-    }
-    m_bStopped = 1;
-    LeaveCriticalSection(&m_csCompletion);
+    const BOOL running = RequestStop(hStopper);
     if (running && m_hStop)
         SetEvent(m_hStop);
     Exit();
@@ -88,7 +74,7 @@ void CLinkSendThread::SendPacket(const BYTE* data, int size)
 DWORD CLinkSendThread::Run()
 {
     HANDLE handles[2] = {m_hSendNow, m_hStop};
-    while (!m_bStopped)
+    while (!IsStopRequested())
     {
         DWORD wait = WaitForMultipleObjects(2, handles, FALSE, INFINITE);
         if (wait == WAIT_OBJECT_0 + 1)
@@ -98,7 +84,7 @@ DWORD CLinkSendThread::Run()
         ResetEvent(m_hSendNow);
         // Taking, writing and completing under one lock: a completion registered for the next
         // packet is never answered by the end of the one being written now.
-        EnterCriticalSection(&m_csCompletion);
+        CSingleLock completionLock(&m_csCompletion, TRUE);
         BYTE* data = nullptr;
         int size = 0;
         if (m_pSendBuffer->TakeRaw(&data, &size) && size > 0)
@@ -109,19 +95,18 @@ DWORD CLinkSendThread::Run()
             SetEvent(m_hCompletion);
             m_bCompletion = 0;
         }
-        LeaveCriticalSection(&m_csCompletion);
     }
-    EnterCriticalSection(&m_csCompletion);
-    m_bStopped = 1;
-    m_bFinished = 1;
+    // Stopped before the completion is answered: a packet queued from here on is refused, so
+    // no caller waits for a completion nobody will set.
+    CSingleLock completionLock(&m_csCompletion, TRUE);
+    HANDLE hEnd = EndStopHandshake(m_hEnd);
     // A caller waiting for its packet to be written must not wait for ever on a closed link.
     if (m_bCompletion)
     {
         SetEvent(m_hCompletion);
         m_bCompletion = 0;
     }
-    HANDLE hEnd = m_bStopper ? m_hStopper : m_hEnd;
-    LeaveCriticalSection(&m_csCompletion);
+    completionLock.Unlock();
     if (hEnd)
         SetEvent(hEnd);
     return 0;

@@ -2,6 +2,7 @@
 // send buffer, in pieces of at most 4096 bytes.
 #pragma once
 
+#include "afx/CriticalSection.h"
 #include "session/PacketBuffer.h"
 #include "tools/QThread.h"
 #include "win/Win32.h"
@@ -21,7 +22,7 @@ public:
     // Asks the thread to end; TRUE when it was still running, so hStopper will be set when it
     // ends. FALSE when it had already ended (nothing to wait for).
     BOOL Stop(HANDLE hStopper);
-    BOOL IsStopped() const { return m_bStopped; }
+    BOOL IsStopped() const { return IsStopRequested(); }
 
 protected:
     DWORD Run() override;
@@ -29,9 +30,7 @@ protected:
 private:
     void SendPacket(const BYTE* data, int size);
 
-    CRITICAL_SECTION m_csCompletion;
-    int m_bStopper = 0;
-    HANDLE m_hStopper = nullptr;
+    CCriticalSection m_csCompletion;
     HANDLE m_hEnd = nullptr;
     HANDLE m_hSendNow;
     HANDLE m_hStop = nullptr;
@@ -39,6 +38,4 @@ private:
     HANDLE m_hCompletion = nullptr;
     CPacketBuffer* m_pSendBuffer = nullptr;
     SOCKET m_socket = INVALID_SOCKET;
-    std::atomic<int> m_bStopped{1};
-    int m_bFinished = 1; // the run has decided which event ends it (under m_csCompletion)
 };

@@ -1,32 +1,17 @@
 #include "session/PacketBuffer.h"
 
+#include "afx/SingleLock.h"
 #include <cstring>
 #include <new>
-
-namespace
-{
-// Leaves the critical section on every return path.
-class CLock
-{
-public:
-    explicit CLock(CRITICAL_SECTION* cs) : m_cs(cs) { EnterCriticalSection(m_cs); }
-    ~CLock() { LeaveCriticalSection(m_cs); }
-
-private:
-    CRITICAL_SECTION* m_cs;
-};
-} // namespace
 
 CPacketBuffer::CPacketBuffer()
 {
     m_hCompletion = CreateEvent(nullptr, FALSE, FALSE, nullptr);
-    InitializeCriticalSection(&m_cs);
 }
 
 CPacketBuffer::~CPacketBuffer()
 {
     FreeBlock();
-    DeleteCriticalSection(&m_cs);
     CloseHandle(m_hCompletion);
 }
 
@@ -43,7 +28,7 @@ void CPacketBuffer::FreeBlock()
 
 int CPacketBuffer::Begin(int command, int part1Length, int part2Length)
 {
-    CLock lock(&m_cs);
+    CSingleLock lock(&m_cs, TRUE);
     FreeBlock();
     tagPACKET_HEADER header{command, part1Length, part2Length};
     if (!IsValidPacketHeader(header))
@@ -70,7 +55,7 @@ int CPacketBuffer::Append(const void* data, int length)
 
 int CPacketBuffer::AppendPart1(const void* data, int length)
 {
-    CLock lock(&m_cs);
+    CSingleLock lock(&m_cs, TRUE);
     if (length == 0)
         return 1;
     if (!m_pData)
@@ -80,7 +65,7 @@ int CPacketBuffer::AppendPart1(const void* data, int length)
 
 int CPacketBuffer::AppendPart2(const void* data, int length)
 {
-    CLock lock(&m_cs);
+    CSingleLock lock(&m_cs, TRUE);
     if (length == 0 || !m_pData || !data)
         return -1;
     return Append(data, length);
@@ -88,7 +73,7 @@ int CPacketBuffer::AppendPart2(const void* data, int length)
 
 int CPacketBuffer::AppendExtra(const void* data, int length)
 {
-    CLock lock(&m_cs);
+    CSingleLock lock(&m_cs, TRUE);
     if (length == 0 || !data || !m_pData)
         return -1;
     return Append(data, length);
@@ -96,7 +81,7 @@ int CPacketBuffer::AppendExtra(const void* data, int length)
 
 BOOL CPacketBuffer::Store(const tagPACKET_HEADER* header, const void* body, int totalSize)
 {
-    CLock lock(&m_cs);
+    CSingleLock lock(&m_cs, TRUE);
     FreeBlock();
     // The lengths come from a peer: they are bounded before they are added.
     if (!IsValidPacketHeader(*header))
@@ -116,7 +101,7 @@ BOOL CPacketBuffer::Store(const tagPACKET_HEADER* header, const void* body, int 
 
 BOOL CPacketBuffer::StoreBody(const tagPACKET_HEADER* header, BYTE* body)
 {
-    CLock lock(&m_cs);
+    CSingleLock lock(&m_cs, TRUE);
     FreeBlock();
     if (!IsValidPacketHeader(*header))
     {
@@ -132,7 +117,7 @@ BOOL CPacketBuffer::StoreBody(const tagPACKET_HEADER* header, BYTE* body)
 
 BOOL CPacketBuffer::Take(tagPACKET_HEADER* header, BYTE** body, int* bodySize)
 {
-    CLock lock(&m_cs);
+    CSingleLock lock(&m_cs, TRUE);
     if (m_nTotalSize == 0 || !header)
         return FALSE;
     int size = m_nTotalSize - PACKET_HEADER_SIZE;
@@ -173,7 +158,7 @@ BOOL CPacketBuffer::Take(tagPACKET_HEADER* header, BYTE** body, int* bodySize)
 
 BOOL CPacketBuffer::StoreRaw(const void* data, int size)
 {
-    CLock lock(&m_cs);
+    CSingleLock lock(&m_cs, TRUE);
     if (m_pData || size <= 0 || !data)
         return FALSE;
     m_pData = new (std::nothrow) BYTE[size];
@@ -186,7 +171,7 @@ BOOL CPacketBuffer::StoreRaw(const void* data, int size)
 
 BOOL CPacketBuffer::TakeRaw(BYTE** data, int* size)
 {
-    CLock lock(&m_cs);
+    CSingleLock lock(&m_cs, TRUE);
     if (m_nTotalSize == 0)
         return FALSE;
     // The block itself goes to the caller: the same as a copy followed by freeing ours.
@@ -201,18 +186,18 @@ BOOL CPacketBuffer::TakeRaw(BYTE** data, int* size)
 
 int CPacketBuffer::GetTotalSize()
 {
-    CLock lock(&m_cs);
+    CSingleLock lock(&m_cs, TRUE);
     return m_nTotalSize;
 }
 
 int CPacketBuffer::GetBodySize()
 {
-    CLock lock(&m_cs);
+    CSingleLock lock(&m_cs, TRUE);
     return m_nTotalSize > 0 ? m_nTotalSize - PACKET_HEADER_SIZE : 0;
 }
 
 void CPacketBuffer::Reset()
 {
-    CLock lock(&m_cs);
+    CSingleLock lock(&m_cs, TRUE);
     FreeBlock();
 }

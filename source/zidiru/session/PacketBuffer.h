@@ -2,6 +2,7 @@
 // thread empties, or the receive buffer that a receive thread fills and the session thread takes.
 #pragma once
 
+#include "afx/CriticalSection.h"
 #include "protocol/Packet.h"
 #include "win/Win32.h"
 
@@ -46,7 +47,7 @@ private:
 
     HANDLE m_hCompletion;
     int m_nWritePos = 0;
-    CRITICAL_SECTION m_cs;
+    CCriticalSection m_cs;
     int m_nTotalSize = 0;
     BYTE* m_pData = nullptr;
     // A received packet taken over by StoreBody: its header, and its body (null when empty).

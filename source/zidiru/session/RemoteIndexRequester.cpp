@@ -1,5 +1,6 @@
 #include "session/RemoteIndexRequester.h"
 
+#include "afx/SingleLock.h"
 #include "qdb/QFrame.h"
 #include "qdb/QFrame2.h"
 #include "qdb/SIBoxFrameID.h"
@@ -27,21 +28,17 @@ CRemoteIndexRequester::CRemoteIndexRequester()
 {
     m_hReply = CreateEvent(nullptr, FALSE, FALSE, nullptr);
     m_hAbort = CreateEvent(nullptr, FALSE, FALSE, nullptr);
-    InitializeCriticalSection(&m_csRequest);
-    InitializeCriticalSection(&m_csReply);
 }
 
 CRemoteIndexRequester::~CRemoteIndexRequester()
 {
     CloseHandle(m_hReply);
     CloseHandle(m_hAbort);
-    DeleteCriticalSection(&m_csRequest);
-    DeleteCriticalSection(&m_csReply);
 }
 
 void CRemoteIndexRequester::StoreReply(const void* pBody, int nSize)
 {
-    EnterCriticalSection(&m_csReply);
+    CSingleLock replyLock(&m_csReply, TRUE);
     if (m_bWaiting)
     {
         const BYTE* p = static_cast<const BYTE*>(pBody);
@@ -49,30 +46,29 @@ void CRemoteIndexRequester::StoreReply(const void* pBody, int nSize)
         m_bWaiting = FALSE;
         SetEvent(m_hReply);
     }
-    LeaveCriticalSection(&m_csReply);
 }
 
 void CRemoteIndexRequester::Abort()
 {
-    EnterCriticalSection(&m_csReply);
+    CSingleLock replyLock(&m_csReply, TRUE);
     if (m_bWaiting)
     {
         m_bWaiting = FALSE;
         SetEvent(m_hAbort);
     }
-    LeaveCriticalSection(&m_csReply);
 }
 
 BOOL CRemoteIndexRequester::Request(int nCommand, const void* pPart2, int nLength2, DWORD dwTimeout,
                                     std::vector<BYTE>& reply)
 {
-    EnterCriticalSection(&m_csRequest);
-    EnterCriticalSection(&m_csReply);
-    m_reply.clear();
-    ResetEvent(m_hReply);
-    ResetEvent(m_hAbort);
-    m_bWaiting = TRUE;
-    LeaveCriticalSection(&m_csReply);
+    CSingleLock requestLock(&m_csRequest, TRUE);
+    {
+        CSingleLock replyLock(&m_csReply, TRUE);
+        m_reply.clear();
+        ResetEvent(m_hReply);
+        ResetEvent(m_hAbort);
+        m_bWaiting = TRUE;
+    }
 
     DWORD dwWait = WAIT_FAILED;
     if (m_pLink && m_pLink->Send(nCommand, nullptr, 0, pPart2, nLength2, FALSE, nullptr) == 0)
@@ -81,7 +77,7 @@ BOOL CRemoteIndexRequester::Request(int nCommand, const void* pPart2, int nLengt
         dwWait = WaitForMultipleObjects(2, events, FALSE, dwTimeout);
     }
 
-    EnterCriticalSection(&m_csReply);
+    CSingleLock replyLock(&m_csReply, TRUE);
     m_bWaiting = FALSE;
     ResetEvent(m_hReply);
     ResetEvent(m_hAbort);
@@ -89,8 +85,7 @@ BOOL CRemoteIndexRequester::Request(int nCommand, const void* pPart2, int nLengt
     if (bOk)
         reply.swap(m_reply);
     m_reply.clear();
-    LeaveCriticalSection(&m_csReply);
-    LeaveCriticalSection(&m_csRequest);
+    replyLock.Unlock();
     return bOk;
 }
 

@@ -4,6 +4,7 @@
 // reply, the site aborts (304) or the wait runs out. Every request returns 0 or 3001.
 #pragma once
 
+#include "afx/CriticalSection.h"
 #include "qdb/QDBFormat.h"
 #include "win/Sync.h"
 #include "win/WinTypes.h"
@@ -65,8 +66,8 @@ private:
     HANDLE m_hReply;
     HANDLE m_hAbort;
     CSiteLink* m_pLink = nullptr;
-    CRITICAL_SECTION m_csRequest; // one request at a time
-    CRITICAL_SECTION m_csReply;
+    CCriticalSection m_csRequest; // one request at a time
+    CCriticalSection m_csReply;
     BOOL m_bWaiting = FALSE;
     std::vector<BYTE> m_reply;
 };

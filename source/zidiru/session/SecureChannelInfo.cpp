@@ -1,5 +1,6 @@
 #include "session/SecureChannelInfo.h"
 
+#include "afx/SingleLock.h"
 #include "session/ServiceManager.h"
 #include "session/SessionPool.h"
 #include "setup/CfgFile.h"
@@ -9,14 +10,10 @@
 
 CSecureChannelInfo::CSecureChannelInfo()
 {
-    InitializeCriticalSection(&m_cs);
     LoadFromSite();
 }
 
-CSecureChannelInfo::~CSecureChannelInfo()
-{
-    DeleteCriticalSection(&m_cs);
-}
+CSecureChannelInfo::~CSecureChannelInfo() {}
 
 int CSecureChannelInfo::GetValue(int nCamera) const
 {
@@ -30,7 +27,7 @@ BOOL CSecureChannelInfo::IsChannelUnrestricted(int nCamera) const
 
 BOOL CSecureChannelInfo::LoadFromSite()
 {
-    EnterCriticalSection(&m_cs);
+    CSingleLock sectionLock(&m_cs, TRUE);
     BOOL result = FALSE;
     CServiceManager* pSession = g_pServiceManager;
     if (pSession && pSession->LoadSetupFromSite(&m_values, ST_cfgSecureChannel))
@@ -54,7 +51,6 @@ BOOL CSecureChannelInfo::LoadFromSite()
         }
         result = TRUE;
     }
-    LeaveCriticalSection(&m_cs);
     return result;
 }
 
@@ -62,10 +58,9 @@ BOOL CSecureChannelInfo::SetValue(int nCamera, const int* pnValue, LPCSTR, BOOL 
 {
     if (nCamera < 0 || nCamera >= 32 || !pnValue)
         return FALSE;
-    EnterCriticalSection(&m_cs);
+    CSingleLock sectionLock(&m_cs, TRUE);
     m_values.nValue[nCamera] = *pnValue;
     BOOL result = !bSave || SaveToSite() == SAVE_OK;
-    LeaveCriticalSection(&m_cs);
     return result;
 }
 

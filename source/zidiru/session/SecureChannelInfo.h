@@ -2,6 +2,7 @@
 // (0 = not restricted) and a site-wide flag that lifts every restriction.
 #pragma once
 
+#include "afx/CriticalSection.h"
 #include "setup/SetupRecords.h"
 #include "win/Win32.h"
 
@@ -32,5 +33,5 @@ public:
 private:
     tagSECURECHANNEL m_values{};
     int m_nSiteFlag = 0;
-    CRITICAL_SECTION m_cs;
+    CCriticalSection m_cs;
 };

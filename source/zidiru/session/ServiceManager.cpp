@@ -1,5 +1,6 @@
 #include "session/ServiceManager.h"
 
+#include "afx/SingleLock.h"
 #include "session/NowScreenController.h"
 #include "session/ProtocolTrace.h"
 #include "protocol/SiteCommands.h"
@@ -97,11 +98,6 @@ std::string PeerAddress(const BYTE (&abyPeer)[16], int nPeerLength)
 
 CServiceManager::CServiceManager()
 {
-    InitializeCriticalSection(&m_csClose);
-    InitializeCriticalSection(&m_csConnecting);
-    InitializeCriticalSection(&m_csPacket);
-    InitializeCriticalSection(&m_csResult);
-    InitializeCriticalSection(&m_csChildren);
     m_hResultSuccess = CreateEvent(nullptr, TRUE, FALSE, nullptr);
     m_hResultFailure = CreateEvent(nullptr, TRUE, FALSE, nullptr);
 }
@@ -129,11 +125,6 @@ CServiceManager::~CServiceManager()
     delete[] m_pPayload;
     CloseHandle(m_hResultSuccess);
     CloseHandle(m_hResultFailure);
-    DeleteCriticalSection(&m_csChildren);
-    DeleteCriticalSection(&m_csResult);
-    DeleteCriticalSection(&m_csPacket);
-    DeleteCriticalSection(&m_csConnecting);
-    DeleteCriticalSection(&m_csClose);
 }
 
 HANDLE CServiceManager::CreateSessionEvent(int slot)
@@ -170,9 +161,10 @@ int CServiceManager::Connect(const char* address, int videoPort, int controlPort
 
     m_strSiteCode = siteCode ? siteCode : "";
     m_strSiteAddress = address ? address : "";
-    EnterCriticalSection(&m_csClose);
-    m_bClosed = 0;
-    LeaveCriticalSection(&m_csClose);
+    {
+        CSingleLock closeLock(&m_csClose, TRUE);
+        m_bClosed = 0;
+    }
     m_bClient = 1;
     m_bConnected = 1;
     m_login.SetLink(&m_controlLink);
@@ -195,23 +187,20 @@ int CServiceManager::Connect(const char* address, int videoPort, int controlPort
 
 void CServiceManager::SetConnecting()
 {
-    EnterCriticalSection(&m_csConnecting);
+    CSingleLock connectingLock(&m_csConnecting, TRUE);
     m_bConnecting = 1;
-    LeaveCriticalSection(&m_csConnecting);
 }
 
 void CServiceManager::ClearConnecting()
 {
-    EnterCriticalSection(&m_csConnecting);
+    CSingleLock connectingLock(&m_csConnecting, TRUE);
     m_bConnecting = 0;
-    LeaveCriticalSection(&m_csConnecting);
 }
 
 BOOL CServiceManager::IsConnecting()
 {
-    EnterCriticalSection(&m_csConnecting);
+    CSingleLock connectingLock(&m_csConnecting, TRUE);
     BOOL connecting = m_bConnecting;
-    LeaveCriticalSection(&m_csConnecting);
     return connecting;
 }
 
@@ -259,14 +248,11 @@ void CServiceManager::HandleLinkClosed(int reason)
 {
     if (IsConnecting())
         return; // a connect or login in progress owns the failure
-    EnterCriticalSection(&m_csClose);
+    CSingleLock closeLock(&m_csClose, TRUE);
     if (m_bClosed)
-    {
-        LeaveCriticalSection(&m_csClose);
         return;
-    }
     m_bClosed = 1;
-    LeaveCriticalSection(&m_csClose);
+    closeLock.Unlock();
 
     CloseSession();
     // Sessions serving peers are not the console's: they are not in the session pool.
@@ -281,15 +267,14 @@ void CServiceManager::HandleLinkClosed(int reason)
 
 BOOL CServiceManager::Disconnect()
 {
-    EnterCriticalSection(&m_csClose);
+    CSingleLock closeLock(&m_csClose, TRUE);
     if (m_bClosed)
     {
-        LeaveCriticalSection(&m_csClose);
         ExitThread();
         return TRUE;
     }
     m_bClosed = 1;
-    LeaveCriticalSection(&m_csClose);
+    closeLock.Unlock();
     // On a listening session this slot means a peer came in; its thread sees the stop flag
     // within its wait instead.
     if (m_ahEvents[EV_CONTROL_PACKET] && !m_bMaster)
@@ -307,11 +292,10 @@ void CServiceManager::ExitThread()
 
 void CServiceManager::DropPayload()
 {
-    LockPacket();
+    CSingleLock packetLock(&m_csPacket, TRUE);
     delete[] m_pPayload;
     m_pPayload = nullptr;
     m_nPayloadSize = 0;
-    UnlockPacket();
 }
 
 void CServiceManager::TakeAndDispatch(CSiteLink& link)
@@ -319,10 +303,9 @@ void CServiceManager::TakeAndDispatch(CSiteLink& link)
     DropPayload();
     if (link.GetReceivedSize(1) <= 0)
         return;
-    LockPacket();
+    CSingleLock packetLock(&m_csPacket, TRUE);
     if (link.TakePacket(&m_header, &m_pPayload, &m_nPayloadSize) == 0)
         DispatchPacket(m_header);
-    UnlockPacket();
 }
 
 DWORD CServiceManager::Run()
@@ -485,9 +468,10 @@ BOOL CServiceManager::StartServer(int nMode, int nSlot, SOCKET controlSocket, SO
     m_strSiteCode = pszSiteCode ? pszSiteCode : "";
     m_strSiteAddress = pszAddress ? pszAddress : "";
     m_strDataFolder = pszDataFolder ? pszDataFolder : "";
-    EnterCriticalSection(&m_csClose);
-    m_bClosed = 0;
-    LeaveCriticalSection(&m_csClose);
+    {
+        CSingleLock closeLock(&m_csClose, TRUE);
+        m_bClosed = 0;
+    }
 
     if (nMode == SERVER_LISTEN)
     {
@@ -596,12 +580,12 @@ void CServiceManager::AcceptPeer()
 
     // Peers that have gone make room for new ones.
     ReleaseChildren(FALSE);
-    EnterCriticalSection(&m_csChildren);
+    CSingleLock childrenLock(&m_csChildren, TRUE);
     int nFree = -1;
     for (int i = 0; i < MAX_CHILDREN && nFree < 0; ++i)
         if (!m_apChildren[i])
             nFree = i;
-    LeaveCriticalSection(&m_csChildren);
+    childrenLock.Unlock();
     if (nFree < 0)
     {
         TraceProtocolError("peer %s refused: already serving %d peers", address.c_str(),
@@ -618,24 +602,24 @@ void CServiceManager::AcceptPeer()
         delete pChild;
         return;
     }
-    EnterCriticalSection(&m_csChildren);
+    childrenLock.Lock();
     m_apChildren[nFree] = pChild;
     ++m_nChildren;
-    LeaveCriticalSection(&m_csChildren);
 }
 
 void CServiceManager::ReleaseChildren(BOOL bAll)
 {
     std::vector<CServiceManager*> gone;
-    EnterCriticalSection(&m_csChildren);
-    for (CServiceManager*& pChild : m_apChildren)
-        if (pChild && (bAll || !pChild->IsConnected()))
-        {
-            gone.push_back(pChild);
-            pChild = nullptr;
-            --m_nChildren;
-        }
-    LeaveCriticalSection(&m_csChildren);
+    {
+        CSingleLock childrenLock(&m_csChildren, TRUE);
+        for (CServiceManager*& pChild : m_apChildren)
+            if (pChild && (bAll || !pChild->IsConnected()))
+            {
+                gone.push_back(pChild);
+                pChild = nullptr;
+                --m_nChildren;
+            }
+    }
     for (CServiceManager* pChild : gone)
     {
         pChild->Disconnect();
@@ -645,11 +629,10 @@ void CServiceManager::ReleaseChildren(BOOL bAll)
 
 int CServiceManager::GetChildCount()
 {
-    EnterCriticalSection(&m_csChildren);
+    CSingleLock childrenLock(&m_csChildren, TRUE);
     int count = 0;
     for (CServiceManager* pChild : m_apChildren)
         if (pChild && pChild->IsConnected())
             ++count;
-    LeaveCriticalSection(&m_csChildren);
     return count;
 }

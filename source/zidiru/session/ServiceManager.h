@@ -2,6 +2,7 @@
 // that takes every packet from either link and acts on it, and the services built on them.
 #pragma once
 
+#include "afx/CriticalSection.h"
 #include "qdb/QIFManager.h"
 #include "session/BoxSearchResponder.h"
 #include "session/FrameQueue.h"
@@ -231,8 +232,6 @@ public:
 
     // Session thread.
     void DispatchPacket(const tagPACKET_HEADER& header);
-    void LockPacket() { EnterCriticalSection(&m_csPacket); }
-    void UnlockPacket() { LeaveCriticalSection(&m_csPacket); }
     void DropPayload();
     DWORD GetFirstFrameTick() const { return m_dwFirstFrameTick; }
 
@@ -261,9 +260,9 @@ private:
     std::atomic<DWORD> m_dwFirstFrameTick{0};
     int m_nSiteIndex = 0;
     std::atomic<int> m_nLoginResult{0};
-    CRITICAL_SECTION m_csClose;
+    CCriticalSection m_csClose;
     int m_bClosed = 0;
-    CRITICAL_SECTION m_csConnecting;
+    CCriticalSection m_csConnecting;
     int m_bConnecting = 0;
     std::atomic<int> m_nLastLoginReply{0};
     // The site's id and version text: a login writes them while the session thread may read
@@ -282,7 +281,7 @@ private:
     CSiteLink m_videoLink;
     CSiteLink m_controlLink;
     std::atomic<int> m_bConnected{0};
-    CRITICAL_SECTION m_csPacket;
+    CCriticalSection m_csPacket;
     BYTE* m_pPayload = nullptr;
     int m_nPayloadSize = 0;
     std::atomic<int> m_bClient{0};
@@ -297,7 +296,7 @@ private:
     CRemoteIndexRequester m_indexRequester;
     CQIFManager m_qifManager;
     // Replies of the services, under m_csResult.
-    CRITICAL_SECTION m_csResult;
+    CCriticalSection m_csResult;
     HANDLE m_hResultSuccess; // manual-reset
     HANDLE m_hResultFailure; // manual-reset
     std::vector<BYTE> m_resultData;
@@ -315,7 +314,7 @@ private:
     CServiceManager* m_pMaster = nullptr;
     std::atomic<int> m_bMaster{0};
     std::unique_ptr<CNowScreenController> m_pNowScreenController;
-    CRITICAL_SECTION m_csChildren;
+    CCriticalSection m_csChildren;
     CServiceManager* m_apChildren[MAX_CHILDREN] = {};
     int m_nChildren = 0;
     std::string m_strDataFolder;

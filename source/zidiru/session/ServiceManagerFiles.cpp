@@ -3,6 +3,8 @@
 // their 16-camera forms here.
 #include "session/ServiceManager.h"
 
+#include "afx/SingleLock.h"
+
 #include "setup/SetupManager.h"
 
 #include <vector>
@@ -60,14 +62,14 @@ BOOL CServiceManager::LoadSetupFromFile(void* pRecord, int nType)
     const int nSizeClass = nType == ST_cfgCameraSchedule && IsSiteVersionAtLeast("4.120 Alpha4")
                                ? FILE_CLASS_8192
                                : FILE_CLASS_4096;
-    m_fileTransfer.Lock(); // the remote folder's copy stays ours until it is read
+    // The remote folder's copy stays ours until it is read.
+    CSingleLock requestLock(m_fileTransfer.GetRequestLock(), TRUE);
     BOOL bOk = DownloadFile(pszName, nSizeClass);
     if (bOk)
     {
         m_setupManager.SetRepositoryInstanceName(GetRemoteFolder().c_str());
         bOk = m_setupManager.Load(pRecord, nType, 0) == SetupManager::SE_OK;
     }
-    m_fileTransfer.Unlock();
     return bOk;
 }
 
@@ -96,12 +98,7 @@ std::vector<BYTE> Images(SetupManager& setup,
 BOOL CServiceManager::SaveSetupToFile(const void* pRecord, int nType)
 {
     // The remote folder's copies stay ours from the save to the upload.
-    m_fileTransfer.Lock();
-    struct Unlock
-    {
-        CSiteFileTransfer& t;
-        ~Unlock() { t.Unlock(); }
-    } unlock{m_fileTransfer};
+    CSingleLock requestLock(m_fileTransfer.GetRequestLock(), TRUE);
 
     SetupManager& setup = m_setupManager;
     setup.SetRepositoryInstanceName(GetRemoteFolder().c_str());

@@ -2,6 +2,7 @@
 // result requests, backup size, the site's event log, and the local PTZ specification copy.
 #include "session/ServiceManager.h"
 
+#include "afx/SingleLock.h"
 #include "session/ProtocolTimeout.h"
 #include "session/SessionMessages.h"
 #include "protocol/SiteCommands.h"
@@ -48,12 +49,11 @@ BOOL CServiceManager::RequestSiteTime()
 
 BOOL CServiceManager::TakeSiteTime(SYSTEMTIME* pTime)
 {
-    EnterCriticalSection(&m_csResult);
+    CSingleLock resultLock(&m_csResult, TRUE);
     const BOOL bReceived = m_bSiteTimeReceived;
     if (bReceived && pTime)
         *pTime = m_siteTime;
     m_bSiteTimeReceived = FALSE;
-    LeaveCriticalSection(&m_csResult);
     return bReceived;
 }
 
@@ -72,13 +72,12 @@ BOOL CServiceManager::ApplySetupFiles()
 // Sends a request answered on the result events and waits for it. One at a time per session.
 BOOL CServiceManager::RequestResult(int nCommand, const void* pPart2, int nLength2)
 {
-    m_fileTransfer.Lock();
+    CSingleLock requestLock(m_fileTransfer.GetRequestLock(), TRUE);
     ResetEvent(m_hResultSuccess);
     ResetEvent(m_hResultFailure);
     BOOL bOk = FALSE;
     if (SendControl(nCommand, pPart2, nLength2))
         bOk = WaitResult();
-    m_fileTransfer.Unlock();
     return bOk;
 }
 
@@ -95,12 +94,11 @@ BOOL CServiceManager::RequestResultBlock(const BYTE* pBlock16, int* pnResult)
 {
     if (!pBlock16 || !pnResult || !RequestResult(SITE_CMD_RESULT_REQUEST, pBlock16, 16))
         return FALSE;
-    EnterCriticalSection(&m_csResult);
+    CSingleLock resultLock(&m_csResult, TRUE);
     const BOOL bOk = m_resultData.size() >= 4;
     if (bOk)
         memcpy(pnResult, m_resultData.data(), 4);
     m_resultData.clear();
-    LeaveCriticalSection(&m_csResult);
     return bOk;
 }
 
@@ -111,9 +109,8 @@ BOOL CServiceManager::RequestSiteCapabilities()
 
 void CServiceManager::GetCapability(BYTE* pBlock84)
 {
-    EnterCriticalSection(&m_csResult);
+    CSingleLock resultLock(&m_csResult, TRUE);
     memcpy(pBlock84, m_abyCapability, sizeof m_abyCapability);
-    LeaveCriticalSection(&m_csResult);
 }
 
 BOOL CServiceManager::SendTextRequest(LPCSTR pszText, std::string& reply)
@@ -122,9 +119,8 @@ BOOL CServiceManager::SendTextRequest(LPCSTR pszText, std::string& reply)
         return FALSE;
     if (!RequestResult(SITE_CMD_TEXT_REQUEST, pszText, static_cast<int>(strlen(pszText)) + 1))
         return FALSE;
-    EnterCriticalSection(&m_csResult);
+    CSingleLock resultLock(&m_csResult, TRUE);
     reply = m_strReplyText;
-    LeaveCriticalSection(&m_csResult);
     return TRUE;
 }
 
@@ -134,11 +130,10 @@ int CServiceManager::RequestNetImmediateBackup(const BYTE* pRequest)
     if (!RequestResult(bExtended ? SITE_CMD_NET_BACKUP_EX : SITE_CMD_NET_BACKUP, pRequest,
                        bExtended ? 2784 : 2524))
         return 0;
-    EnterCriticalSection(&m_csResult);
+    CSingleLock resultLock(&m_csResult, TRUE);
     int32_t value = 0;
     if (m_resultData.size() >= 4)
         memcpy(&value, m_resultData.data(), 4);
-    LeaveCriticalSection(&m_csResult);
     return value;
 }
 
@@ -271,17 +266,17 @@ BOOL CServiceManager::DispatchServiceReply(const tagPACKET_HEADER& header)
         case SITE_CMD_CLOCK_DATA:
             if (header.nPart2Length >= static_cast<int>(sizeof(SYSTEMTIME)))
             {
-                EnterCriticalSection(&m_csResult);
+                CSingleLock resultLock(&m_csResult, TRUE);
                 memcpy(&m_siteTime, pBody + header.nPart1Length, sizeof(SYSTEMTIME));
                 m_bSiteTimeReceived = TRUE;
-                LeaveCriticalSection(&m_csResult);
             }
             return TRUE;
         case SITE_CMD_CAPABILITY_DATA:
-            EnterCriticalSection(&m_csResult);
+        {
+            CSingleLock resultLock(&m_csResult, TRUE);
             if (header.nPart2Length >= static_cast<int>(sizeof m_abyCapability))
                 memcpy(m_abyCapability, pBody + header.nPart1Length, sizeof m_abyCapability);
-            LeaveCriticalSection(&m_csResult);
+        }
             SetEvent(header.nPart2Length >= static_cast<int>(sizeof m_abyCapability)
                          ? m_hResultSuccess
                          : m_hResultFailure);
@@ -289,9 +284,10 @@ BOOL CServiceManager::DispatchServiceReply(const tagPACKET_HEADER& header)
         case SITE_CMD_TEXT_REPLY:
         {
             const char* p = reinterpret_cast<const char*>(pBody + header.nPart1Length);
-            EnterCriticalSection(&m_csResult);
-            m_strReplyText.assign(p, strnlen(p, header.nPart2Length));
-            LeaveCriticalSection(&m_csResult);
+            {
+                CSingleLock resultLock(&m_csResult, TRUE);
+                m_strReplyText.assign(p, strnlen(p, header.nPart2Length));
+            }
             SetEvent(m_hResultSuccess);
             return TRUE;
         }
@@ -316,14 +312,15 @@ BOOL CServiceManager::DispatchServiceReply(const tagPACKET_HEADER& header)
                 SetEvent(m_hResultFailure);
                 return TRUE;
             }
-            EnterCriticalSection(&m_csResult);
-            if (nCommand == SITE_CMD_RESULT_DATA)
-                m_resultData.assign(pBody + header.nPart1Length,
-                                    pBody + header.nPart1Length + header.nPart2Length);
-            else
-                m_resultData.assign(reinterpret_cast<BYTE*>(&nResult),
-                                    reinterpret_cast<BYTE*>(&nResult) + 4);
-            LeaveCriticalSection(&m_csResult);
+            {
+                CSingleLock resultLock(&m_csResult, TRUE);
+                if (nCommand == SITE_CMD_RESULT_DATA)
+                    m_resultData.assign(pBody + header.nPart1Length,
+                                        pBody + header.nPart1Length + header.nPart2Length);
+                else
+                    m_resultData.assign(reinterpret_cast<BYTE*>(&nResult),
+                                        reinterpret_cast<BYTE*>(&nResult) + 4);
+            }
             SetEvent(nResult ? m_hResultSuccess : m_hResultFailure);
             return TRUE;
         }

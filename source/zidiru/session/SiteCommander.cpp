@@ -1,5 +1,6 @@
 #include "session/SiteCommander.h"
 
+#include "afx/SingleLock.h"
 #include "session/ProtocolTimeout.h"
 #include "protocol/SiteCommands.h"
 #include "session/SiteLink.h"
@@ -32,24 +33,21 @@ constexpr int kGamePadCommandOffset = 69;
 CSiteCommander::CSiteCommander()
 {
     m_hSent = CreateEvent(nullptr, TRUE, FALSE, nullptr);
-    InitializeCriticalSection(&m_csSend);
 }
 
 CSiteCommander::~CSiteCommander()
 {
     CloseHandle(m_hSent);
-    DeleteCriticalSection(&m_csSend);
 }
 
 BOOL CSiteCommander::SendAndWait(int nCommand, const void* pPayload, int nLength)
 {
-    EnterCriticalSection(&m_csSend);
+    CSingleLock sendLock(&m_csSend, TRUE);
     ResetEvent(m_hSent);
     BOOL bSent = m_pLink &&
                  m_pLink->Send(nCommand, nullptr, 0, pPayload, nLength, TRUE, m_hSent) == 0 &&
                  WaitForSingleObject(m_hSent, ProtocolTimeout(5000)) == WAIT_OBJECT_0;
     ResetEvent(m_hSent);
-    LeaveCriticalSection(&m_csSend);
     return bSent;
 }
 

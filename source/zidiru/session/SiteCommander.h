@@ -6,6 +6,7 @@
 // caller.
 #pragma once
 
+#include "afx/CriticalSection.h"
 #include "win/Sync.h"
 #include "win/WinTypes.h"
 
@@ -42,5 +43,5 @@ private:
 
     CSiteLink* m_pLink = nullptr;
     HANDLE m_hSent; // manual-reset, this session's own
-    CRITICAL_SECTION m_csSend;
+    CCriticalSection m_csSend;
 };

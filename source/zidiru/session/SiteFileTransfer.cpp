@@ -1,5 +1,6 @@
 #include "session/SiteFileTransfer.h"
 
+#include "afx/SingleLock.h"
 #include "protocol/KeyValueText.h"
 #include "session/ProtocolTimeout.h"
 #include "protocol/SiteCommands.h"
@@ -77,16 +78,12 @@ CSiteFileTransfer::CSiteFileTransfer()
 {
     m_hSuccess = CreateEvent(nullptr, FALSE, FALSE, nullptr);
     m_hFailure = CreateEvent(nullptr, FALSE, FALSE, nullptr);
-    InitializeCriticalSection(&m_csRequest);
-    InitializeCriticalSection(&m_csReply);
 }
 
 CSiteFileTransfer::~CSiteFileTransfer()
 {
     CloseHandle(m_hSuccess);
     CloseHandle(m_hFailure);
-    DeleteCriticalSection(&m_csRequest);
-    DeleteCriticalSection(&m_csReply);
 }
 
 BOOL CSiteFileTransfer::Transact(int nCommand, const void* pPart1, int nLength1, const void* pPart2,
@@ -94,15 +91,16 @@ BOOL CSiteFileTransfer::Transact(int nCommand, const void* pPart1, int nLength1,
                                  std::initializer_list<int> failure, DWORD dwTimeout,
                                  std::vector<BYTE>* pReply, int nReplySize)
 {
-    Lock();
-    EnterCriticalSection(&m_csReply);
-    m_successCommands.assign(success);
-    m_failureCommands.assign(failure);
-    m_nReplySize = nReplySize;
-    m_reply.clear();
-    ResetEvent(m_hSuccess);
-    ResetEvent(m_hFailure);
-    LeaveCriticalSection(&m_csReply);
+    CSingleLock requestLock(&m_csRequest, TRUE);
+    {
+        CSingleLock replyLock(&m_csReply, TRUE);
+        m_successCommands.assign(success);
+        m_failureCommands.assign(failure);
+        m_nReplySize = nReplySize;
+        m_reply.clear();
+        ResetEvent(m_hSuccess);
+        ResetEvent(m_hFailure);
+    }
 
     DWORD dwWait = WAIT_FAILED;
     if (m_pLink && m_pLink->Send(nCommand, pPart1, nLength1, pPart2, nLength2, FALSE, nullptr) == 0)
@@ -111,7 +109,7 @@ BOOL CSiteFileTransfer::Transact(int nCommand, const void* pPart1, int nLength1,
         dwWait = WaitForMultipleObjects(2, events, FALSE, dwTimeout);
     }
 
-    EnterCriticalSection(&m_csReply);
+    CSingleLock replyLock(&m_csReply, TRUE);
     m_successCommands.clear();
     m_failureCommands.clear();
     ResetEvent(m_hSuccess);
@@ -120,26 +118,23 @@ BOOL CSiteFileTransfer::Transact(int nCommand, const void* pPart1, int nLength1,
     if (bOk && pReply)
         pReply->swap(m_reply);
     m_reply.clear();
-    LeaveCriticalSection(&m_csReply);
-    Unlock();
     return bOk;
 }
 
 void CSiteFileTransfer::CancelWait()
 {
-    EnterCriticalSection(&m_csReply);
+    CSingleLock replyLock(&m_csReply, TRUE);
     if (!m_successCommands.empty() || !m_failureCommands.empty())
     {
         m_successCommands.clear();
         m_failureCommands.clear();
         SetEvent(m_hFailure);
     }
-    LeaveCriticalSection(&m_csReply);
 }
 
 void CSiteFileTransfer::OnReply(int nCommand, const void* pBody, int nSize)
 {
-    EnterCriticalSection(&m_csReply);
+    CSingleLock replyLock(&m_csReply, TRUE);
     auto has = [nCommand](const std::vector<int>& v)
     { return std::find(v.begin(), v.end(), nCommand) != v.end(); };
     if (has(m_successCommands) && (m_nReplySize < 0 || nSize == m_nReplySize))
@@ -156,7 +151,6 @@ void CSiteFileTransfer::OnReply(int nCommand, const void* pBody, int nSize)
         m_failureCommands.clear();
         SetEvent(m_hFailure);
     }
-    LeaveCriticalSection(&m_csReply);
 }
 
 BOOL CSiteFileTransfer::SendUploadDone()

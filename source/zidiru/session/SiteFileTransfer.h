@@ -9,6 +9,7 @@
 // complete or fail the next request.
 #pragma once
 
+#include "afx/CriticalSection.h"
 #include "win/Sync.h"
 #include "win/WinTypes.h"
 
@@ -60,10 +61,9 @@ public:
     // Creates the last level of a folder; an existing one is fine.
     static BOOL CreateFolder(LPCSTR pszFolder);
 
-    // Holds the request lock across several requests that belong together (recursive). Other
-    // requests of the session that wait on events of their own take it too.
-    void Lock() { EnterCriticalSection(&m_csRequest); }
-    void Unlock() { LeaveCriticalSection(&m_csRequest); }
+    // The request lock, held (by CSingleLock) across several requests that belong together; it
+    // is recursive. Other requests of the session that wait on events of their own take it too.
+    CCriticalSection* GetRequestLock() { return &m_csRequest; }
 
 private:
     // Sends a request and waits for one of the expected replies. On success the reply's body
@@ -79,8 +79,8 @@ private:
     HANDLE m_hFailure;
     CSiteLink* m_pLink = nullptr;
 
-    CRITICAL_SECTION m_csRequest; // one request at a time
-    CRITICAL_SECTION m_csReply;   // what the waiting request expects, and its reply
+    CCriticalSection m_csRequest; // one request at a time
+    CCriticalSection m_csReply;   // what the waiting request expects, and its reply
     std::vector<int> m_successCommands;
     std::vector<int> m_failureCommands;
     int m_nReplySize = -1;

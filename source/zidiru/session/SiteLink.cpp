@@ -1,21 +1,18 @@
 #include "session/SiteLink.h"
 
+#include "afx/SingleLock.h"
 #include "session/WaitWithMessagePump.h"
 
 #include <cerrno>
 #include <cstring>
 #include <poll.h>
 
-CSiteLink::CSiteLink()
-{
-    InitializeCriticalSection(&m_csSend);
-}
+CSiteLink::CSiteLink() {}
 
 CSiteLink::~CSiteLink()
 {
     Close();
     CloseSocket();
-    DeleteCriticalSection(&m_csSend);
 }
 
 void CSiteLink::CloseSocket()
@@ -121,33 +118,26 @@ int CSiteLink::StartThreads(HANDLE hPacketArrived, HANDLE hSendStop, HANDLE hSen
 int CSiteLink::Send(int command, const void* part1, int length1, const void* part2, int length2,
                     BOOL wantCompletion, HANDLE hCompletion)
 {
-    EnterCriticalSection(&m_csSend);
-    // A packet the send thread has not taken yet is never overwritten: wait until it is.
-    HANDLE taken = m_sendBuffer.GetCompletionEvent();
+    CSingleLock sendLock(&m_csSend, TRUE);
+    // A packet the send thread has not taken yet is never overwritten: wait until it is, or
+    // until the thread stops.
+    const HANDLE events[2] = {m_sendBuffer.GetCompletionEvent(), m_sendThread.GetStopEvent()};
     while (m_sendBuffer.GetTotalSize() > 0)
     {
-        if (m_sendThread.IsStopped())
-        {
-            LeaveCriticalSection(&m_csSend);
+        if (m_sendThread.IsStopped() ||
+            WaitForMultipleObjects(2, events, FALSE, INFINITE) == WAIT_FAILED)
             return -1;
-        }
-        WaitForSingleObject(taken, 5);
     }
     if (m_sendBuffer.Begin(command, length1, length2) != 0)
-    {
-        LeaveCriticalSection(&m_csSend);
         return -1;
-    }
     if (length1 != 0 && m_sendBuffer.AppendPart1(part1, length1) != 0)
     {
         m_sendBuffer.Reset();
-        LeaveCriticalSection(&m_csSend);
         return -1;
     }
     if (length2 != 0 && m_sendBuffer.AppendPart2(part2, length2) != 0)
     {
         m_sendBuffer.Reset();
-        LeaveCriticalSection(&m_csSend);
         return -1;
     }
     if (wantCompletion && hCompletion)
@@ -155,7 +145,6 @@ int CSiteLink::Send(int command, const void* part1, int length1, const void* par
     int result = m_sendThread.SignalSend() ? 0 : -1;
     if (result != 0)
         m_sendBuffer.Reset();
-    LeaveCriticalSection(&m_csSend);
     return result;
 }
 

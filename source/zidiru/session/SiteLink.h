@@ -1,6 +1,7 @@
 // One TCP connection between the station and a site, with its send and receive threads.
 #pragma once
 
+#include "afx/CriticalSection.h"
 #include "session/LinkListenThread.h"
 #include "session/LinkReceiveThread.h"
 #include "session/LinkSendThread.h"
@@ -56,5 +57,5 @@ private:
     CLinkSendThread m_sendThread;
     CLinkReceiveThread m_receiveThread;
     CLinkListenThread m_listenThread;
-    CRITICAL_SECTION m_csSend;
+    CCriticalSection m_csSend;
 };

@@ -1,5 +1,6 @@
 #include "session/VideoStreamWorker.h"
 
+#include "afx/SingleLock.h"
 #include "live/LiveStreamController.h"
 #include "qdb/QFrame.h"
 #include "qdb/QFrame2.h"
@@ -19,13 +20,11 @@ CFrameQueue g_LiveFrameQueue;
 
 CVideoStreamWorker::CVideoStreamWorker(CServiceManager* pSession) : m_pSession(pSession)
 {
-    InitializeCriticalSection(&m_csImage);
     m_hImageEvent = CreateEvent(nullptr, FALSE, FALSE, nullptr);
     m_hEnded = CreateEvent(nullptr, TRUE, TRUE, nullptr);
     m_hStopSending = CreateEvent(nullptr, TRUE, FALSE, nullptr);
     m_hSendDone = CreateEvent(nullptr, TRUE, FALSE, nullptr);
     m_hImageCamera = CreateEvent(nullptr, FALSE, FALSE, nullptr);
-    InitializeCriticalSection(&m_csValues);
 }
 
 CVideoStreamWorker::~CVideoStreamWorker()
@@ -42,8 +41,6 @@ CVideoStreamWorker::~CVideoStreamWorker()
     for (HANDLE h : m_ahCameraEvents)
         if (h)
             CloseHandle(h);
-    DeleteCriticalSection(&m_csValues);
-    DeleteCriticalSection(&m_csImage);
 }
 
 BOOL CVideoStreamWorker::StartRelay(int nMode, CSiteLink* pLink, CFrameQueue* pQueue, LPARAM lOwner)
@@ -178,12 +175,13 @@ void CVideoStreamWorker::OnFrame(int nCommand, int nLength1, int nLength2, BYTE*
 
 BYTE* CVideoStreamWorker::RequestCameraImage(int nCamera, int* pnLength)
 {
-    EnterCriticalSection(&m_csImage);
-    m_bImageReceived = 0;
-    delete[] m_pImage;
-    m_pImage = nullptr;
-    m_nImageLength = 0;
-    LeaveCriticalSection(&m_csImage);
+    {
+        CSingleLock imageLock(&m_csImage, TRUE);
+        m_bImageReceived = 0;
+        delete[] m_pImage;
+        m_pImage = nullptr;
+        m_nImageLength = 0;
+    }
     ResetEvent(m_hImageEvent);
     if (!m_pLink)
         return nullptr;
@@ -193,7 +191,7 @@ BYTE* CVideoStreamWorker::RequestCameraImage(int nCamera, int* pnLength)
         return nullptr;
     if (WaitForSingleObject(m_hImageEvent, ProtocolTimeout(10000)) != WAIT_OBJECT_0)
         return nullptr;
-    EnterCriticalSection(&m_csImage);
+    CSingleLock imageLock(&m_csImage, TRUE);
     BYTE* pImage = nullptr;
     if (m_bImageReceived && m_pImage)
     {
@@ -204,7 +202,6 @@ BYTE* CVideoStreamWorker::RequestCameraImage(int nCamera, int* pnLength)
         m_nImageLength = 0;
         m_bImageReceived = 0;
     }
-    LeaveCriticalSection(&m_csImage);
     return pImage;
 }
 
@@ -212,21 +209,23 @@ void CVideoStreamWorker::OnCameraImage(const BYTE* pData, int nLength)
 {
     if (nLength <= 0 || !pData)
         return;
-    EnterCriticalSection(&m_csImage);
-    delete[] m_pImage;
-    m_pImage = new BYTE[nLength];
-    std::memcpy(m_pImage, pData, size_t(nLength));
-    m_nImageLength = nLength;
-    m_bImageReceived = 1;
-    LeaveCriticalSection(&m_csImage);
+    {
+        CSingleLock imageLock(&m_csImage, TRUE);
+        delete[] m_pImage;
+        m_pImage = new BYTE[nLength];
+        std::memcpy(m_pImage, pData, size_t(nLength));
+        m_nImageLength = nLength;
+        m_bImageReceived = 1;
+    }
     SetEvent(m_hImageEvent);
 }
 
 void CVideoStreamWorker::OnNoCameraImage()
 {
-    EnterCriticalSection(&m_csImage);
-    m_bImageReceived = 0;
-    LeaveCriticalSection(&m_csImage);
+    {
+        CSingleLock imageLock(&m_csImage, TRUE);
+        m_bImageReceived = 0;
+    }
     SetEvent(m_hImageEvent);
 }
 
@@ -359,14 +358,15 @@ void CVideoStreamWorker::SendCameraPicture(int nCamera)
     BYTE* pPicture = nullptr;
     int nLength = 0;
     BOOL bSame = FALSE;
-    EnterCriticalSection(&m_csValues);
+    CSingleLock valuesLock(&m_csValues, TRUE);
     DWORD dwValue = m_adwLastValue[nCamera];
-    LeaveCriticalSection(&m_csValues);
+    valuesLock.Unlock();
     if (m_pNowScreen->TakePicture(nCamera, &pPicture, &nLength, &bSame, &dwValue) != 0)
         return;
-    EnterCriticalSection(&m_csValues);
-    m_adwLastValue[nCamera] = dwValue;
-    LeaveCriticalSection(&m_csValues);
+    {
+        CSingleLock valuesLock(&m_csValues, TRUE);
+        m_adwLastValue[nCamera] = dwValue;
+    }
     ResetEvent(m_hSendDone);
     if (m_pLink->Send(SITE_CMD_LIVE_FRAME, nullptr, 0, pPicture, nLength, TRUE, m_hSendDone) == 0)
         WaitForSingleObject(m_hSendDone, ProtocolTimeout(10000));
@@ -461,12 +461,11 @@ void CVideoStreamWorker::OnImageRequest(int nLength1, int nLength2, const BYTE* 
             const BOOL bCame = WaitForSingleObject(m_hImageCamera, 100) == WAIT_OBJECT_0;
             m_pNowScreen->RemoveClient(m_hImageCamera);
             BOOL bSame = FALSE;
-            EnterCriticalSection(&m_csValues);
+            CSingleLock valuesLock(&m_csValues, TRUE);
             DWORD dwValue = m_adwLastValue[camera];
             if (bCame &&
                 m_pNowScreen->TakePicture(camera, &pPicture, &nLength, &bSame, &dwValue) == 0)
                 m_adwLastValue[camera] = dwValue;
-            LeaveCriticalSection(&m_csValues);
         }
     }
     if (pPicture)

@@ -7,6 +7,7 @@
 // current pictures of the requested cameras as live frames (103).
 #pragma once
 
+#include "afx/CriticalSection.h"
 #include "qdb/ControllerNowScreenWrite2.h"
 #include "session/FrameQueue.h"
 #include "protocol/KeyValueText.h"
@@ -100,7 +101,7 @@ private:
     std::atomic<int> m_bNowScreenOpen{0};
     CControllerNowScreenWrite2 m_nowScreenWriter;
     // The picture reply, under m_csImage.
-    CRITICAL_SECTION m_csImage;
+    CCriticalSection m_csImage;
     int m_bImageReceived = 0;
     BYTE* m_pImage = nullptr;
     int m_nImageLength = 0;
@@ -128,5 +129,5 @@ private:
     std::atomic<int> m_bNotSending{1};
     int m_bRegistered = 0;                     // session thread only
     DWORD m_adwLastValue[SENDER_CAMERAS] = {}; // per camera: the value of the picture last sent
-    CRITICAL_SECTION m_csValues;
+    CCriticalSection m_csValues;
 };

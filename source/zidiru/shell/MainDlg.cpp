@@ -1,5 +1,6 @@
 #include "shell/MainDlg.h"
 
+#include "afx/SingleLock.h"
 #include "session/ProtocolTimeout.h"
 #include "session/ServiceManager.h"
 #include "shell/MainApp.h"
@@ -47,8 +48,6 @@ LRESULT CALLBACK ConsoleWndProc(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lPara
 
 CMainDlg::CMainDlg()
 {
-    InitializeCriticalSection(&m_csClosedSessions);
-    InitializeCriticalSection(&m_csSiteClosed);
     for (int& id : m_anClosedSessions)
         id = -1;
     m_hPacketEvent = CreateEvent(nullptr, TRUE, FALSE, nullptr);
@@ -58,13 +57,11 @@ CMainDlg::~CMainDlg()
 {
     DestroyConsoleWindow();
     CloseHandle(m_hPacketEvent);
-    DeleteCriticalSection(&m_csSiteClosed);
-    DeleteCriticalSection(&m_csClosedSessions);
 }
 
 int CMainDlg::QueueClosedSession(int nConnectionId)
 {
-    EnterCriticalSection(&m_csClosedSessions);
+    CSingleLock closedSessionsLock(&m_csClosedSessions, TRUE);
     int before = m_nClosedSessions;
     for (int& id : m_anClosedSessions)
         if (id == -1)
@@ -73,13 +70,12 @@ int CMainDlg::QueueClosedSession(int nConnectionId)
             ++m_nClosedSessions;
             break;
         }
-    LeaveCriticalSection(&m_csClosedSessions);
     return before;
 }
 
 int CMainDlg::TakeClosedSession(int* pnConnectionId)
 {
-    EnterCriticalSection(&m_csClosedSessions);
+    CSingleLock closedSessionsLock(&m_csClosedSessions, TRUE);
     int before = m_nClosedSessions;
     for (int& id : m_anClosedSessions)
         if (id != -1)
@@ -89,7 +85,6 @@ int CMainDlg::TakeClosedSession(int* pnConnectionId)
             --m_nClosedSessions;
             break;
         }
-    LeaveCriticalSection(&m_csClosedSessions);
     return before;
 }
 
@@ -116,7 +111,7 @@ void CMainDlg::DestroyConsoleWindow()
 
 LRESULT CMainDlg::OnSiteDisconnected(WPARAM, LPARAM)
 {
-    EnterCriticalSection(&m_csSiteClosed);
+    CSingleLock siteClosedLock(&m_csSiteClosed, TRUE);
     BOOL bLiveView = g_bCurrentScreenOn;
     int id;
     while (TakeClosedSession(&id) > 0)
@@ -158,7 +153,6 @@ LRESULT CMainDlg::OnSiteDisconnected(WPARAM, LPARAM)
             m_autoReconnect.AddSite(&entry, 0);
         }
     }
-    LeaveCriticalSection(&m_csSiteClosed);
     return 0;
 }
 

@@ -5,6 +5,7 @@
 // keeps the console's state. It builds without a window, for tools and tests.
 #pragma once
 
+#include "afx/CriticalSection.h"
 #include "live/LiveStreamController.h"
 #include "session/AutoReconnectManager.h"
 #include "session/SessionConsole.h"
@@ -114,9 +115,9 @@ public:
     std::atomic<BYTE> m_bEmergencyTimer{0};
 
 private:
-    CRITICAL_SECTION m_csClosedSessions;
+    CCriticalSection m_csClosedSessions;
     // Held for the whole handling of 0x2502.
-    CRITICAL_SECTION m_csSiteClosed;
+    CCriticalSection m_csSiteClosed;
     int m_anClosedSessions[MAX_SITES];
     int m_nClosedSessions = 0;
 };

@@ -36,7 +36,23 @@ public:
 
     static constexpr int PRIORITY_HIGH = 128;
 
+    // Any thread: TRUE from a stop request (or the end of the run) until the next start.
+    BOOL IsStopRequested() const { return m_bStopRequested; }
+    // Manual-reset, set while IsStopRequested: a run's waits include it to end at a stop.
+    HANDLE GetStopEvent() const { return m_hStopEvent; }
+
 protected:
+    // The stop hand-shake of a run whose owner may learn of its end from an event of its own (a
+    // "stopper") instead of the run's usual end notice.
+    // Owner's thread, before CreateQThread: a new run, not asked to stop.
+    void BeginStopHandshake();
+    // Any thread: asks the run to stop. TRUE when a run was going; a stopper given then is set
+    // at the run's end in place of its usual end notice.
+    BOOL RequestStop(HANDLE hStopper);
+    // The run's thread as it ends (or the owner when the run could not start): takes no more
+    // stoppers and gives the event to set: the stopper if one was given, else hUsualEnd.
+    HANDLE EndStopHandshake(HANDLE hUsualEnd);
+
     // Set by Exit; a body polls it. Subclasses may clear it before a start.
     std::atomic<BOOL> m_bExit;
 
@@ -49,4 +65,10 @@ private:
     std::atomic<DWORD> m_dwThreadId;
     HANDLE m_hEndEvent;
     LPVOID m_pParam;
+
+    std::mutex m_stopLock; // the stop request, the stopper and the run's end agree under it
+    std::atomic<BOOL> m_bStopRequested{TRUE};
+    BOOL m_bRunEnded = TRUE;
+    HANDLE m_hStopper = nullptr;
+    HANDLE m_hStopEvent;
 };

@@ -25,6 +25,12 @@ CQThread::~CQThread()
     CloseHandle(m_hStopEvent);
 }
 
+BOOL CQThread::IsRunThread() const
+{
+    return m_dwThreadId != 0 && m_dwThreadId == GetCurrentThreadId() &&
+           WaitForSingleObject(m_hEndEvent, 0) != WAIT_OBJECT_0;
+}
+
 void CQThread::BeginStopHandshake()
 {
     std::lock_guard lock(m_stopLock);

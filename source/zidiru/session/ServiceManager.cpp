@@ -1,5 +1,6 @@
 #include "session/ServiceManager.h"
 
+#include "afx/Debug.h"
 #include "afx/SingleLock.h"
 #include "session/NowScreenController.h"
 #include "session/ProtocolTrace.h"
@@ -109,7 +110,7 @@ CServiceManager::CServiceManager(CServiceManager* pMaster) : CServiceManager()
 
 CServiceManager::~CServiceManager()
 {
-    m_bStop = 1;
+    RequestStop(nullptr);
     Exit();
     WaitForSingleObject(GetEndEvent(), INFINITE);
     m_controlLink.Close();
@@ -178,7 +179,7 @@ int CServiceManager::Connect(const char* address, int videoPort, int controlPort
     if (getcwd(cwd, sizeof cwd))
         m_strWorkingFolder = cwd;
 
-    m_bStop = 0;
+    BeginStopHandshake();
     if (!CreateQThread(0, 0))
         return -1;
     SetQThreadPriority(128);
@@ -235,7 +236,7 @@ void CServiceManager::CloseSession()
     CancelServiceWaits();
     m_bConnected = 0;
     m_nLoginResult = 0;
-    m_bStop = 1;
+    RequestStop(nullptr);
     if (m_bMaster)
         ReleaseChildren(TRUE);
     // A session serving peers never fetched a site's PTZ specification: nothing of a site's
@@ -292,6 +293,7 @@ void CServiceManager::ExitThread()
 
 void CServiceManager::DropPayload()
 {
+    ASSERT(IsRunThread());
     CSingleLock packetLock(&m_csPacket, TRUE);
     delete[] m_pPayload;
     m_pPayload = nullptr;
@@ -312,12 +314,17 @@ DWORD CServiceManager::Run()
 {
     // The stop flag was cleared before the thread was made: clearing it here would undo a
     // Disconnect that came before the thread ran, and that Disconnect would wait for ever.
-    while (!m_bStop)
+    // Every wait includes the stop event, so a stop ends the run at once.
+    const HANDLE hStop = GetStopEvent();
+    while (!IsStopRequested())
     {
         if (m_bMaster)
         {
-            DWORD wait = WaitForMultipleObjects(4, m_ahEvents, FALSE, 100);
-            if (wait == WAIT_TIMEOUT || m_bStop)
+            const HANDLE events[5] = {
+                m_ahEvents[EV_CONTROL_ACCEPTED], m_ahEvents[EV_CONTROL_LISTEN_END],
+                m_ahEvents[EV_VIDEO_LISTEN_END], m_ahEvents[EV_VIDEO_ACCEPTED], hStop};
+            DWORD wait = WaitForMultipleObjects(5, events, FALSE, INFINITE);
+            if (IsStopRequested())
                 continue;
             if (wait == WAIT_OBJECT_0 + EV_CONTROL_ACCEPTED ||
                 wait == WAIT_OBJECT_0 + EV_VIDEO_ACCEPTED)
@@ -328,11 +335,19 @@ DWORD CServiceManager::Run()
         }
         if (!m_bClient)
         {
-            Sleep(100);
+            // Serving nothing: only a stop ends the wait.
+            WaitForSingleObject(hStop, INFINITE);
             continue;
         }
-        DWORD wait = WaitForMultipleObjects(6, m_ahEvents, FALSE, 100);
-        if (wait == WAIT_TIMEOUT)
+        const HANDLE events[7] = {m_ahEvents[EV_CONTROL_PACKET],
+                                  m_ahEvents[EV_VIDEO_PACKET],
+                                  m_ahEvents[EV_CONTROL_SEND_END],
+                                  m_ahEvents[EV_CONTROL_CLOSED],
+                                  m_ahEvents[EV_VIDEO_SEND_END],
+                                  m_ahEvents[EV_VIDEO_CLOSED],
+                                  hStop};
+        DWORD wait = WaitForMultipleObjects(7, events, FALSE, INFINITE);
+        if (wait == WAIT_OBJECT_0 + 6)
             continue;
         if (wait == WAIT_OBJECT_0 + EV_CONTROL_PACKET)
         {
@@ -351,7 +366,8 @@ DWORD CServiceManager::Run()
                 continue;
             }
             // The video packet waits in its link until the console has completed the connect;
-            // meanwhile the control link and the link events stay served.
+            // meanwhile the control link and the link events stay served. The console's flag
+            // has no event of its own: it is looked at again after a short wait.
             HANDLE others[5] = {m_ahEvents[EV_CONTROL_PACKET], m_ahEvents[EV_CONTROL_SEND_END],
                                 m_ahEvents[EV_CONTROL_CLOSED], m_ahEvents[EV_VIDEO_SEND_END],
                                 m_ahEvents[EV_VIDEO_CLOSED]};
@@ -368,15 +384,15 @@ DWORD CServiceManager::Run()
         // A send thread ended, a link closed, or the wait itself failed.
         HandleLinkClosed(0);
         // While connecting, the connector owns the failure and the link events stay set: look
-        // again only after the usual wait instead of spinning on them.
-        if (!m_bStop)
-            Sleep(100);
+        // again only after a pause instead of spinning on them; a stop ends the pause.
+        WaitForSingleObject(hStop, LINK_EVENTS_PAUSE_MS);
     }
     return 0;
 }
 
 void CServiceManager::DispatchPacket(const tagPACKET_HEADER& header)
 {
+    ASSERT(IsRunThread());
     switch (header.nCommand)
     {
         case SITE_CMD_LOGIN_OK:
@@ -425,6 +441,7 @@ void CServiceManager::DispatchPacket(const tagPACKET_HEADER& header)
 
 int CServiceManager::Login(const char* siteCode, const char* password)
 {
+    ASSERT(!IsRunThread()); // the session thread dispatches the reply it waits for
     GUID siteId = GetSiteSUID();
     std::string version = GetSiteVersion();
     int result = m_login.Login(&siteId, &version, siteCode, password);
@@ -534,7 +551,7 @@ BOOL CServiceManager::StartServer(int nMode, int nSlot, SOCKET controlSocket, SO
     else
         return FALSE;
 
-    m_bStop = 0;
+    BeginStopHandshake();
     if (!CreateQThread(nullptr, 0))
         return FALSE;
     SetQThreadPriority(128);

@@ -1,5 +1,11 @@
 // The station's session with one remote site: its control and video links, the session thread
 // that takes every packet from either link and acts on it, and the services built on them.
+//
+// Threads: the owner (the user-interface thread, or a tool's main thread) connects, serves,
+// disconnects and deletes the session. The requests that wait for a reply (login, files, setup,
+// services, control commands) may come from any thread but the session thread, which dispatches
+// the replies they wait for; they are serialised per session. Getters of plain state may be
+// called from any thread.
 #pragma once
 
 #include "afx/CriticalSection.h"
@@ -60,6 +66,9 @@ public:
         SERVER_ACCEPTED = 2
     };
     static constexpr int MAX_CHILDREN = 16;
+    // Pause of the session thread after a link event while a connect owns the failure: the
+    // link events stay set until the connector is done.
+    static constexpr DWORD LINK_EVENTS_PAUSE_MS = 100;
 
     CServiceManager();
     // A session serving one peer that a listening session accepted.
@@ -72,16 +81,23 @@ public:
     // serves the peer on the two accepted sockets as child number nSlot: pictures of the master's
     // now-screen controller, box headers from the recorded data in pszDataFolder. FALSE when the
     // ports cannot be listened on or the links or threads cannot be started.
+    // Owner's thread (for SERVER_ACCEPTED: the master's session thread).
     BOOL StartServer(int nMode, int nSlot, SOCKET controlSocket, SOCKET videoSocket,
                      LPCSTR pszSiteCode, LPCSTR pszAddress, LPCSTR pszDataFolder);
+    // Owner's thread, before the session starts.
     void SetMaster(CServiceManager* pMaster) { m_pMaster = pMaster; }
-    int GetStopFlag() const { return m_bStop; }
-    // The listening session's pictures for its peers (null on other sessions).
+    // Any thread.
+    int GetStopFlag() const { return IsStopRequested(); }
+    // Any thread: the listening session's pictures for its peers (null on other sessions).
     CNowScreenController* GetNowScreenController() { return m_pNowScreenController.get(); }
-    // Listening session: the peers it serves now.
+    // Any thread. Listening session: the peers it serves now.
     int GetChildCount();
 
-    // Connection.
+    // Connection. Connect, Disconnect, CloseConnect and ExitThread: the owner's thread (Connect
+    // pumps its window messages while it waits). SetConnecting, ClearConnecting and
+    // IsConnecting: the connecting thread and any reader. CancelConnect: any thread, it ends a
+    // Connect in progress. HandleLinkClosed: the session thread, or the user-interface thread
+    // for a site found silent. IsConnected and GetConnectionId: any thread.
     int Connect(const char* address, int videoPort, int controlPort, const char* siteCode,
                 CFrameQueue* pFrameQueue);
     void SetConnecting();
@@ -95,7 +111,8 @@ public:
     int IsConnected() const { return m_bConnected; }
     int GetConnectionId() const { return int(m_controlLink.GetSocket()); }
 
-    // Identity and folders.
+    // Identity and folders. The setters: the user-interface thread, under the pool lock for
+    // the slot number; the getters: any thread.
     void SetSiteIndex(int slot);
     int GetSiteIndex() const { return m_nSiteIndex; }
     void SetSiteCode(const std::string& code) { m_strSiteCode = code; }
@@ -108,7 +125,8 @@ public:
     int IsNewIndexProtocol() const { return m_bNewIndexProtocol; }
     CFrameQueue* GetOwnFrameQueue() { return &m_ownFrameQueue; }
 
-    // Login and the site's version.
+    // Login and the site's version. Login: any thread but the session thread; the rest: any
+    // thread.
     int Login(const char* siteCode, const char* password);
     int GetLoginResult() const { return m_nLoginResult; }
     GUID GetSiteSUID() const;
@@ -132,7 +150,8 @@ public:
     BOOL SupportsLongCameraMask() const { return IsSiteVersionAtLeast("4.130 Alpha13"); }
     BOOL SupportsRemoteLog() const { return IsSiteVersionAtLeast("4.130 Patch4 Alpha1"); }
 
-    // Setup records and files, in the session's remote folder (ServiceManagerFiles.cpp).
+    // Setup records and files, in the session's remote folder (ServiceManagerFiles.cpp). Any
+    // thread but the session thread.
     BOOL DownloadFile(LPCSTR pszFileName, int nSizeClass);
     BOOL DownloadLogFile(LPCSTR pszFileName, int nSizeClass);
     BOOL UploadFile(LPCSTR pszFolder, LPCSTR pszFileName, int nSizeClass);
@@ -142,7 +161,8 @@ public:
     BOOL LoadSetupFromFile(void* pRecord, int nType);
     BOOL SaveSetupToFile(const void* pRecord, int nType);
 
-    // Live stream (ServiceManagerServices.cpp).
+    // Live stream (ServiceManagerServices.cpp). Any thread but the session thread; the mask and
+    // the worker: any thread.
     int StartLiveStream(DWORD dwCameraMask);
     int StopLiveStream(BOOL bClearQueue);
     void ResumeLiveStream();
@@ -157,7 +177,8 @@ public:
     BYTE* RequestCameraImage(int nCamera, int* pnLength);
     CVideoStreamWorker& GetStreamWorker() { return m_streamWorker; }
 
-    // Other services of the site (ServiceManagerServices.cpp).
+    // Other services of the site (ServiceManagerServices.cpp). Any thread but the session
+    // thread; GetLocalAddress and GetPtzSpecFileName: any thread.
     BOOL RestartSite();
     BOOL ChangeScreenDivision(int nDivision);
     BOOL RequestSiteTime();
@@ -189,7 +210,7 @@ public:
         return m_fileTransfer.RequestPtzSpeedInfo(nCamera, pnSpeed1, pnSpeed2, pnMode);
     }
 
-    // Control commands.
+    // Control commands. Any thread but the session thread.
     BOOL SendPtzCommand(int nValue, int nCommand, int nCamera)
     {
         return m_commander.SendPtz(nValue, nCommand, nCamera);
@@ -222,7 +243,7 @@ public:
         return m_fileTransfer.SpeedStep2(nCamera, bUp);
     }
 
-    // Recorded data of the site.
+    // Recorded data of the site. Any thread.
     CRemoteIndexRequester* GetIndexRequester() { return &m_indexRequester; }
     // The site's information ("qsinfo.qif"), which converts the older sites' records.
     CQIFManager& GetIFManager() { return m_qifManager; }
@@ -230,9 +251,10 @@ public:
     // The site's log options (setup type 45), loaded after login.
     tagLOGOPTION m_LogOptions{};
 
-    // Session thread.
+    // Session thread only.
     void DispatchPacket(const tagPACKET_HEADER& header);
     void DropPayload();
+    // Any thread.
     DWORD GetFirstFrameTick() const { return m_dwFirstFrameTick; }
 
 protected:
@@ -287,7 +309,6 @@ private:
     std::atomic<int> m_bClient{0};
     tagPACKET_HEADER m_header{};
     HANDLE m_ahEvents[EV_SLOTS] = {};
-    std::atomic<int> m_bStop{1};
     std::string m_strWorkingFolder;
 
     SetupManager m_setupManager;

@@ -2,6 +2,7 @@
 // result requests, backup size, the site's event log, and the local PTZ specification copy.
 #include "session/ServiceManager.h"
 
+#include "afx/Debug.h"
 #include "afx/SingleLock.h"
 #include "session/ProtocolTimeout.h"
 #include "session/SessionMessages.h"
@@ -83,6 +84,7 @@ BOOL CServiceManager::RequestResult(int nCommand, const void* pPart2, int nLengt
 
 BOOL CServiceManager::WaitResult()
 {
+    ASSERT(!IsRunThread()); // the session thread dispatches the result it waits for
     const HANDLE events[2] = {m_hResultSuccess, m_hResultFailure};
     const DWORD dwWait = WaitForMultipleObjects(2, events, FALSE, ProtocolTimeout(30000));
     ResetEvent(m_hResultSuccess);

@@ -1,5 +1,8 @@
 #include "session/SessionPool.h"
 
+#include "afx/CriticalSection.h"
+#include "afx/Debug.h"
+
 #include "session/CommDrv.h"
 #include "session/CommLAN.h"
 #include "session/CommM.h"
@@ -27,16 +30,21 @@ CBitSet g_LiveSiteBits(MAX_SITE_SLOTS, 0);
 namespace
 {
 // Recursive, so a thread holding it may call code that takes it again.
-struct PoolLock
+CCriticalSection& PoolSection()
 {
-    PoolLock() { InitializeCriticalSection(&cs); }
-    CRITICAL_SECTION cs;
-};
+    static CCriticalSection section;
+    return section;
+}
 
-CRITICAL_SECTION& PoolCs()
+// The thread that made the pool, the user-interface thread: debug builds check that no other
+// thread changes the pool.
+std::atomic<DWORD> g_dwPoolThread{0};
+
+void AssertPoolThread()
 {
-    static PoolLock lock;
-    return lock.cs;
+    const DWORD dwPoolThread = g_dwPoolThread;
+    ASSERT(dwPoolThread == 0 || dwPoolThread == GetCurrentThreadId());
+    (void)dwPoolThread;
 }
 
 CSiteContext* NewSiteContext(int nSiteModel)
@@ -59,24 +67,18 @@ struct ReleasedSlot
 };
 } // namespace
 
-CSessionPoolLock::CSessionPoolLock()
-{
-    EnterCriticalSection(&PoolCs());
-}
-
-CSessionPoolLock::~CSessionPoolLock()
-{
-    LeaveCriticalSection(&PoolCs());
-}
+CSessionPoolLock::CSessionPoolLock() : m_lock(&PoolSection(), TRUE) {}
 
 int AllocateSiteSession(CSessionConsole* pMainWnd)
 {
     // Made before the lock: building a session starts nothing that reads the pool.
+    AssertPoolThread();
     CSessionPoolLock lock;
     if (g_nLastSite >= MAX_SITE_SLOTS - 1)
         return -1;
     if (g_nCurrentSite == -1)
     {
+        g_dwPoolThread = GetCurrentThreadId();
         g_pMainDlgLink = pMainWnd;
         // The one serial driver and modem link live from the first allocation to the end.
         if (!g_pCommDrv)
@@ -106,6 +108,7 @@ int AllocateSiteSession(CSessionConsole* pMainWnd)
 
 void SelectSiteSession(int nSlot)
 {
+    AssertPoolThread();
     CSessionPoolLock lock;
     if (nSlot < 0 || nSlot > g_nLastSite)
         return;
@@ -119,6 +122,7 @@ void SelectSiteSession(int nSlot)
 
 BOOL AttachCommandLink(int nSlot, CCommLAN* pLink)
 {
+    AssertPoolThread();
     CSessionPoolLock lock;
     if (!pLink || nSlot < 0 || nSlot > g_nLastSite || g_apCommandLink[nSlot])
         return FALSE;
@@ -131,6 +135,7 @@ BOOL AttachCommandLink(int nSlot, CCommLAN* pLink)
 
 void ReleaseSiteSession()
 {
+    AssertPoolThread();
     CSessionConsole* pConsole = g_pMainDlgLink;
     if (pConsole && pConsole->IsRotateMode())
         pConsole->StopRotate();
@@ -213,6 +218,7 @@ void FreeSessionGlobals()
         g_pSiteContext = nullptr;
         g_pMainDlgLink = nullptr;
     }
+    g_dwPoolThread = 0;
 }
 
 void ToggleCurrentScreen(CSessionConsole* pMainWnd)

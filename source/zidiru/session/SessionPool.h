@@ -8,6 +8,7 @@
 // after it has taken them out, so a reader never sees a freed object.
 #pragma once
 
+#include "afx/SingleLock.h"
 #include "session/BitSet.h"
 #include "win/Win32.h"
 
@@ -39,14 +40,21 @@ extern BOOL g_bLanMode;
 // One bit per slot whose cameras are in the live view.
 extern CBitSet g_LiveSiteBits;
 
+// Any thread: holds the pool lock for its scope.
 class CSessionPoolLock
 {
 public:
     CSessionPoolLock();
-    ~CSessionPoolLock();
     CSessionPoolLock(const CSessionPoolLock&) = delete;
     CSessionPoolLock& operator=(const CSessionPoolLock&) = delete;
+
+private:
+    CSingleLock m_lock;
 };
+
+// The user-interface thread (the thread that made the pool; debug builds check it) for
+// AllocateSiteSession, ReleaseSiteSession, SelectSiteSession, AttachCommandLink and
+// FreeSessionGlobals. CountConnectedSessions and the resolution helpers: any thread.
 
 // Adds a slot at the end and makes it current; the slot, or -1 (nothing changed) when all 36
 // slots are in use.
@@ -63,7 +71,7 @@ BOOL AttachCommandLink(int nSlot, CCommLAN* pLink);
 void FreeSessionGlobals();
 // Sessions of the pool that are connected.
 int CountConnectedSessions();
-// The console's Current screen command.
+// The user-interface thread: the console's Current screen command.
 void ToggleCurrentScreen(CSessionConsole* pMainWnd);
 
 // Picture size of a resolution code of the remote setup pages; only the low byte counts.

@@ -18,30 +18,40 @@ public:
     CSiteLink& operator=(const CSiteLink&) = delete;
     virtual ~CSiteLink();
 
+    // Owner's thread (the one that made the link; it is never one of the link's own threads).
     // 0 when connected and both threads run, -1 otherwise. Polls every 100 ms (pumping the
     // caller's window messages) until connected, refused or cancelled.
     int Connect(const char* host, int port, HANDLE hPacketArrived, HANDLE hSendStop,
                 HANDLE hSendEnd, HANDLE hLinkClosed);
-    // Starts the two threads on a socket already connected (accepted by a listening side).
+    // Owner's thread: starts the two threads on a socket already connected (accepted by a
+    // listening side).
     int StartOnSocket(HANDLE hPacketArrived, HANDLE hSendStop, HANDLE hSendEnd, HANDLE hLinkClosed,
                       SOCKET socket);
-    // Queues one packet behind any packet not yet taken by the send thread; packets leave in
-    // the order of the calls. With a completion event, the event is set once it is written.
+    // Any thread: queues one packet behind any packet not yet taken by the send thread; packets
+    // leave in the order of the calls. With a completion event, the event is set once it is
+    // written. Waits while the packet before has not been taken.
     int Send(int command, const void* part1, int length1, const void* part2, int length2,
              BOOL wantCompletion = FALSE, HANDLE hCompletion = nullptr);
+    // Owner's thread: stops the threads and waits for their ends.
     int Close();
-    // Listens on the port for one peer; the accepted event is set for each connection taken.
+    // Owner's thread: listens on the port for one peer; the accepted event is set for each
+    // connection taken.
     int StartListen(HANDLE hAccepted, HANDLE hEnd, int port);
+    // The thread that handles the accepted event.
     SOCKET GetAcceptedSocket() const { return m_listenThread.GetAcceptedSocket(); }
     SOCKET GetAcceptedSocket(BYTE (&peer)[16], int& peerLength) const
     {
         return m_listenThread.GetAcceptedSocket(peer, peerLength);
     }
     void CloseAcceptedSocket() { m_listenThread.CloseAcceptedSocket(); }
+    // The thread that handles the packet event (the session thread): one packet at a time.
     int TakePacket(tagPACKET_HEADER* header, BYTE** body, int* bodyLength);
     int GetReceivedSize(int whole);
+    // Any thread.
     SOCKET GetSocket() const { return m_socket; }
+    // Any thread: ends a Connect in progress.
     void Cancel() { m_bCancel = 1; }
+    // The user-interface thread, under the pool lock.
     void SetSiteIndex(int slot);
 
 private:

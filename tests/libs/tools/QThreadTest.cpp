@@ -160,3 +160,62 @@ TEST(QThread, SuspendedStartAndPriority)
     ASSERT_TRUE(plain->CreateQThread(nullptr, CREATE_SUSPENDED));
     delete plain;
 }
+
+namespace
+{
+// Runs until asked to stop, then sets the stopper a caller gave or its own end notice.
+class StoppableThread : public CQThread
+{
+public:
+    StoppableThread() : m_hEnd(CreateEvent(nullptr, TRUE, FALSE, nullptr)) {}
+    ~StoppableThread() override
+    {
+        Stop(nullptr);
+        WaitForSingleObject(GetEndEvent(), INFINITE);
+        CloseHandle(m_hEnd);
+    }
+    BOOL Start()
+    {
+        BeginStopHandshake();
+        if (CreateQThread(nullptr, 0))
+            return TRUE;
+        EndStopHandshake(nullptr);
+        return FALSE;
+    }
+    BOOL Stop(HANDLE hStopper) { return RequestStop(hStopper); }
+    DWORD Run() override
+    {
+        WaitForSingleObject(GetStopEvent(), INFINITE);
+        if (HANDLE hEnd = EndStopHandshake(m_hEnd))
+            SetEvent(hEnd);
+        return 0;
+    }
+    HANDLE m_hEnd;
+};
+} // namespace
+
+TEST(QThread, StopHandshakeSetsTheStopperInPlaceOfTheEndNotice)
+{
+    StoppableThread thread;
+    EXPECT_TRUE(thread.IsStopRequested()); // nothing runs yet
+    EXPECT_FALSE(thread.Stop(nullptr));
+    ASSERT_TRUE(thread.Start());
+    EXPECT_FALSE(thread.IsStopRequested());
+    EXPECT_EQ(WaitForSingleObject(thread.GetStopEvent(), 0), DWORD(WAIT_TIMEOUT));
+
+    HANDLE hStopper = CreateEvent(nullptr, TRUE, FALSE, nullptr);
+    EXPECT_TRUE(thread.Stop(hStopper));
+    EXPECT_TRUE(thread.IsStopRequested());
+    EXPECT_EQ(WaitForSingleObject(hStopper, 10000), DWORD(WAIT_OBJECT_0));
+    EXPECT_EQ(WaitForSingleObject(thread.GetEndEvent(), 10000), DWORD(WAIT_OBJECT_0));
+    EXPECT_EQ(WaitForSingleObject(thread.m_hEnd, 0), DWORD(WAIT_TIMEOUT));
+
+    // A run that ends by itself gives its own notice; a stopper given afterwards is not kept.
+    ASSERT_TRUE(thread.Start());
+    EXPECT_TRUE(thread.Stop(nullptr));
+    EXPECT_EQ(WaitForSingleObject(thread.m_hEnd, 10000), DWORD(WAIT_OBJECT_0));
+    ResetEvent(hStopper);
+    WaitForSingleObject(thread.GetEndEvent(), 10000);
+    EXPECT_FALSE(thread.Stop(hStopper));
+    CloseHandle(hStopper);
+}

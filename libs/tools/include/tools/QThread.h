@@ -36,6 +36,8 @@ public:
 
     static constexpr int PRIORITY_HIGH = 128;
 
+    // Any thread: TRUE on the thread that runs the body now, for checks of single-thread methods.
+    BOOL IsRunThread() const;
     // Any thread: TRUE from a stop request (or the end of the run) until the next start.
     BOOL IsStopRequested() const { return m_bStopRequested; }
     // Manual-reset, set while IsStopRequested: a run's waits include it to end at a stop.

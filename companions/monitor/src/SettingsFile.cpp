@@ -1,5 +1,6 @@
 #include "monitor/SettingsFile.h"
 
+#include "win/AtomicFileWriter.h"
 #include "win/File.h"
 #include "win/Path.h"
 
@@ -7,6 +8,7 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <unistd.h>
 
 namespace
@@ -14,16 +16,6 @@ namespace
 // Longest value or key list read back; the monitor's values are addresses and names.
 constexpr DWORD kMaxValue = 4096;
 constexpr DWORD kMaxKeyList = 64 * 1024;
-
-bool SyncFile(const std::string& path)
-{
-    int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-        return false;
-    bool ok = fsync(fd) == 0;
-    close(fd);
-    return ok;
-}
 } // namespace
 
 int CSettingsFile::ReadInteger(LPCTSTR section, LPCTSTR key, int nDefault) const
@@ -87,13 +79,16 @@ bool CSettingsFile::Update(const std::function<bool(LPCTSTR path)>& edits)
     bool ok = true;
     if (fs::exists(target, ec))
         ok = fs::copy_file(target, pattern, fs::copy_options::overwrite_existing, ec);
-    ok = ok && edits(pattern.c_str()) && SyncFile(pattern);
-    if (ok)
+    // The edits work on a scratch copy; the result replaces the file in one atomic save.
+    std::string text;
+    if (ok && edits(pattern.c_str()))
     {
-        fs::rename(pattern, target, ec);
-        ok = !ec;
+        std::ifstream in(pattern, std::ios::binary);
+        text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        ok = !in.bad() && win::SaveFileAtomic(target, text);
     }
-    if (!ok)
-        fs::remove(pattern, ec);
+    else
+        ok = false;
+    fs::remove(pattern, ec);
     return ok;
 }

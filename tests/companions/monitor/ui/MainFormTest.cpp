@@ -7,7 +7,8 @@
 #include "monitorui/TSetupDlg.h"
 #include "monitorui/VigiloDialogs.h"
 
-#include "../../../platform/win/TempHome.h"
+#include "TempHome.h"
+#include "TestFiles.h"
 
 #include "afx/AfxWin.h"
 

@@ -64,11 +64,8 @@ public:
     ~MemSurface() override
     {
         {
-            // Unregistered before the pixels go, so a reader of the primary never sees them freed.
             std::lock_guard<std::mutex> guard(G().lock);
             G().videoUsed -= m_videoBytes;
-            if (G().primary == this)
-                G().primary = nullptr;
         }
         if (m_hBitmap)
             DeleteObject(m_hBitmap);
@@ -77,9 +74,20 @@ public:
     }
     bool Valid() const { return m_pBits != nullptr; }
 
+    void AddRef() { ++m_refs; }
     ULONG Release() override
     {
-        const ULONG left = --m_refs;
+        ULONG left;
+        if (m_caps & DDSCAPS_PRIMARYSURFACE)
+        {
+            // Under the look-up's lock, so no reader takes a reference to a dying primary.
+            std::lock_guard<std::mutex> guard(G().lock);
+            left = --m_refs;
+            if (left == 0 && G().primary == this)
+                G().primary = nullptr;
+        }
+        else
+            left = --m_refs;
         if (left == 0)
             delete this;
         return left;
@@ -218,6 +226,20 @@ public:
         return DDERR_NOOVERLAYHW;
     }
 
+    void PaintLocked(HDC hdc, int x, int y, const RECT& screen)
+    {
+        RECT r = screen;
+        if (!Clip(r, LONG(m_w), LONG(m_h)))
+            return;
+        x += r.left - screen.left;
+        y += r.top - screen.top;
+        std::lock_guard<std::mutex> guard(m_pixels);
+        HDC mem = CreateCompatibleDC(nullptr);
+        HGDIOBJ old = SelectObject(mem, m_hBitmap);
+        BitBlt(hdc, x, y, r.right - r.left, r.bottom - r.top, mem, r.left, r.top, SRCCOPY);
+        SelectObject(mem, old);
+        DeleteDC(mem);
+    }
     void ReadLocked(const std::function<void(const BYTE*, LONG, int, int)>& fn)
     {
         std::lock_guard<std::mutex> guard(m_pixels);
@@ -511,15 +533,35 @@ void DDrawSetPrimaryPresenter(std::function<void(const RECT&)> presenter)
     G().presenter = std::move(presenter);
 }
 
+namespace
+{
+// The primary with a reference of the caller's, so reading it holds no global lock.
+MemSurface* TakePrimary()
+{
+    std::lock_guard<std::mutex> guard(G().lock);
+    if (G().primary)
+        G().primary->AddRef();
+    return G().primary;
+}
+} // namespace
+
 bool DDrawReadPrimary(
     const std::function<void(const BYTE* pBits, LONG lPitch, int nWidth, int nHeight)>& fn)
 {
-    // The primary is kept alive by its owner while the renderer is open; the global lock keeps
-    // it from being released between the look-up and the read.
-    std::unique_lock<std::mutex> guard(G().lock);
-    MemSurface* p = G().primary;
+    MemSurface* p = TakePrimary();
     if (!p)
         return false;
     p->ReadLocked(fn);
+    p->Release();
     return true;
+}
+
+BOOL DDrawPaintPrimary(HDC hdc, int x, int y, const RECT& screen)
+{
+    MemSurface* p = hdc ? TakePrimary() : nullptr;
+    if (!p)
+        return FALSE;
+    p->PaintLocked(hdc, x, y, screen);
+    p->Release();
+    return TRUE;
 }

@@ -615,3 +615,8 @@ SIZE DDrawGetMaxSurface()
     CDDrawLock lock;
     return S().largest;
 }
+
+POINT DDrawGetTileOrigin(int nChannel)
+{
+    return ValidChannel(nChannel) ? S().origin[nChannel] : POINT{0, 0};
+}

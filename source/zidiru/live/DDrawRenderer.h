@@ -72,3 +72,4 @@ void DDrawSetNoticeWindow(HWND hWnd);
 // The size of the picture and text surfaces now, and the largest the probe found.
 SIZE DDrawGetSurfaceSize();
 SIZE DDrawGetMaxSurface();
+POINT DDrawGetTileOrigin(int nChannel);

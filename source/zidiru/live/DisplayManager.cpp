@@ -1,5 +1,72 @@
 #include "live/DisplayManager.h"
 
+#include "live/VideoViewDlg.h"
+#include "qdb/QFrame2.h"
+#include "session/ServiceManager.h"
+#include "session/SessionConsole.h"
+#include "session/SessionPool.h"
+
+#include <mutex>
+
+namespace
+{
+constexpr int kMaxSide = 6;
+constexpr int kTooMany = 7;
+// One shown tile is a 320 x 240 picture in the middle of the area.
+constexpr int kSingleHalfWidth = 160;
+constexpr int kSingleHalfHeight = 120;
+// Title font height of the grid.
+constexpr int kGridTitleFont = 12;
+
+class CLayoutLock
+{
+public:
+    explicit CLayoutLock(CRITICAL_SECTION& cs) : m_cs(cs) { EnterCriticalSection(&m_cs); }
+    ~CLayoutLock() { LeaveCriticalSection(&m_cs); }
+    CLayoutLock(const CLayoutLock&) = delete;
+    CLayoutLock& operator=(const CLayoutLock&) = delete;
+
+private:
+    CRITICAL_SECTION& m_cs;
+};
+std::mutex g_liveTileLock;
+CBitSet g_liveTileSet(CDisplayManager::TILES, 0);
+} // namespace
+
+CBitSet GetLiveTileSet()
+{
+    std::lock_guard<std::mutex> guard(g_liveTileLock);
+    return g_liveTileSet;
+}
+
+void SetLiveTileSet(const CBitSet& set)
+{
+    std::lock_guard<std::mutex> guard(g_liveTileLock);
+    g_liveTileSet = set;
+}
+
+CDisplayManager::CDisplayManager(CSessionConsole* pConsole)
+    : m_pConsole(pConsole), m_shown(TILES, 0)
+{
+    InitializeCriticalSection(&m_csLayout);
+}
+
+CDisplayManager::~CDisplayManager()
+{
+    DestroyView();
+    DeleteCriticalSection(&m_csLayout);
+}
+
+bool CDisplayManager::DirectX() const
+{
+    return !m_pConsole || m_pConsole->GetDisplayMode() == DISPLAY_DIRECTX;
+}
+
+RECT CDisplayManager::CurrentArea() const
+{
+    return g_bSearchLayout ? m_rcSearch : m_rcLive;
+}
+
 void CDisplayManager::OnFrameReceived(CSessionConsole* pOwner, const BYTE* pPicture,
                                       CQFrame2* pFrame, const std::string& strSite,
                                       const WORD* pTileCode, const CTime& time, int nParam1,
@@ -11,8 +78,206 @@ void CDisplayManager::OnFrameReceived(CSessionConsole* pOwner, const BYTE* pPict
     DisplayFrame(pOwner, pPicture, pFrame, site, pTileCode, frameTime, nParam1, nParam2);
 }
 
-void CDisplayManager::DisplayFrame(CSessionConsole*, const BYTE*, CQFrame2*, const std::string&,
-                                   const WORD*, const CTime&, int, int)
+void CDisplayManager::CreateView(CWnd* pParent)
 {
-    // No view yet: the picture is dropped.
+    if (!DirectX() || m_pView)
+        return;
+    m_pView = std::make_unique<CVideoViewDlg>(nullptr, m_pConsole, pParent);
+    CLayoutLock lock(m_csLayout);
+    m_pView->SetAreas(m_rcLive, m_rcSearch);
+}
+
+void CDisplayManager::DestroyView()
+{
+    if (!DirectX() || !m_pView)
+        return;
+    if (m_pView->m_bActive)
+        m_pView->CloseView();
+    m_pView.reset();
+}
+
+void CDisplayManager::SetDisplayAreas(int ll, int lt, int lr, int lb, int sl, int st, int sr,
+                                      int sb)
+{
+    CLayoutLock lock(m_csLayout);
+    m_rcLive = RECT{ll, lt, lr, lb};
+    m_rcSearch = RECT{sl, st, sr, sb};
+    if (m_pView)
+        m_pView->SetAreas(m_rcLive, m_rcSearch);
+}
+
+void CDisplayManager::ShowView(int nCmdShow)
+{
+    if (DirectX() && m_pView && m_pView->m_bActive && m_pView->GetSafeHwnd())
+        m_pView->ShowWindow(nCmdShow);
+}
+
+void CDisplayManager::RedrawView()
+{
+    if (DirectX() && m_pView && m_pView->m_bActive)
+        m_pView->Invalidate(FALSE);
+}
+
+int CDisplayManager::GridSide(int nCount)
+{
+    for (int n = 1; n <= kMaxSide; ++n)
+        if (n * n >= nCount)
+            return n;
+    return kTooMany;
+}
+
+int CDisplayManager::CountShown()
+{
+    CLayoutLock lock(m_csLayout);
+    return m_shown.CountSet();
+}
+
+CBitSet CDisplayManager::GetShownSet()
+{
+    CLayoutLock lock(m_csLayout);
+    return m_shown;
+}
+
+RECT CDisplayManager::GetTileRect(int nTile)
+{
+    CLayoutLock lock(m_csLayout);
+    return nTile >= 0 && nTile < TILES ? m_aTileRects[nTile] : RECT{};
+}
+
+void CDisplayManager::SetShownSet(CBitSet set)
+{
+    CLayoutLock lock(m_csLayout);
+    m_shown = set;
+}
+
+void CDisplayManager::LayoutTiles()
+{
+    CLayoutLock lock(m_csLayout);
+    const int count = m_shown.CountSet();
+    const int n = GridSide(count);
+    const RECT A = CurrentArea();
+    const int cw = (A.right - A.left) / n, ch = (A.bottom - A.top) / n;
+    int k = 0;
+    int only = -1;
+    for (int i = 0; i < TILES; ++i)
+    {
+        if (!m_shown.IsSet(i))
+            continue;
+        const int left = A.left + (k % n) * cw, top = A.top + (k / n) * ch;
+        m_aTileRects[i] = RECT{left, top, left + cw, top + ch};
+        only = i;
+        ++k;
+    }
+    if (count == 1)
+    {
+        const int left = A.left + (A.right - A.left) / 2 - kSingleHalfWidth;
+        const int top = A.top + (A.bottom - A.top) / 2 - kSingleHalfHeight;
+        m_aTileRects[only] =
+            RECT{left, top, left + 2 * kSingleHalfWidth, top + 2 * kSingleHalfHeight};
+    }
+}
+
+void CDisplayManager::SetCameraSet(CBitSet set)
+{
+    SetShownSet(set);
+    LayoutTiles();
+    if (!DirectX() || !m_pView)
+        return;
+    if (m_pView->m_nEnlargedTile != 0)
+    {
+        m_pView->m_nEnlargedTile = 0;
+        m_pView->m_nTitleFontHeight = kGridTitleFont;
+    }
+    if (m_pView->m_bActive)
+        m_pView->SetCameraSet(GetShownSet());
+}
+
+void CDisplayManager::AddCamera(int nIndex)
+{
+    if (nIndex < 0 || nIndex >= TILES)
+        return;
+    if (m_pView)
+        m_pView->SetDivisionByCount();
+    CBitSet shown = GetShownSet();
+    if (!shown.IsSet(nIndex))
+    {
+        shown.SetBit(nIndex, TRUE);
+        SetCameraSet(shown);
+    }
+}
+
+void CDisplayManager::RemoveCamera(int nIndex)
+{
+    if (nIndex < 0 || nIndex >= TILES)
+        return;
+    if (m_pView)
+        m_pView->SetDivisionByCount();
+    CBitSet shown = GetShownSet();
+    if (shown.IsSet(nIndex))
+    {
+        shown.SetBit(nIndex, FALSE);
+        SetCameraSet(shown);
+    }
+}
+
+void CDisplayManager::ShowSingleCamera(int nIndex, RECT)
+{
+    // The enlarged single view belongs to the view's mouse handling; here only the tile is
+    // marked.
+    if (DirectX() && m_pView && nIndex >= 0 && nIndex < TILES)
+        m_pView->m_nEnlargedTile = nIndex + 1;
+}
+
+void CDisplayManager::SetDivision(int nDivision)
+{
+    g_nScreenDivision = nDivision;
+    if (m_pView)
+        m_pView->m_bDivisionChanged = 1;
+}
+
+void CDisplayManager::DisplayFrame(CSessionConsole* pOwner, const BYTE* pPicture, CQFrame2* pFrame,
+                                   const std::string& strSite, const WORD* pTileCode,
+                                   const CTime& time, int, int)
+{
+    if (!DirectX() || !m_pView || !pTileCode)
+        return;
+    {
+        CSessionPoolLock pool;
+        if (!g_bLanMode && g_pServiceManager && g_pServiceManager->IsConnected())
+            return;
+    }
+    CVideoViewDlg& view = *m_pView;
+    const int t = *pTileCode >> 8;
+    const int s = *pTileCode & 0xFF;
+    const CSIBoxIndex* pIndex = pFrame ? pFrame->GetIndex() : nullptr;
+    const int c = pIndex ? int(pIndex->GetCamera()) : 0;
+    if (t < 0 || t >= TILES)
+        return;
+    if (g_bCurrentScreenOn)
+    {
+        if (!view.m_bActive)
+        {
+            view.OpenView();
+            view.m_nLastSite = s;
+            view.m_nLastTile = t;
+            view.SetTileTag(t, WORD(c << 8 | s));
+            return; // the next picture is drawn
+        }
+        WORD tag = view.GetTileTag(t);
+        if (view.m_nPlaybackKeyTile != -1)
+        {
+            view.m_nPlaybackKeyTile = -1;
+            tag = WORD((tag & 0xFF) | c << 8);
+        }
+        view.m_nLastSite = s;
+        view.m_nLastTile = t;
+        view.SetTileTag(t, WORD(c << 8 | s));
+        view.ShowFrame(pPicture, pFrame, t, strSite, GetLiveTileSet(), time);
+        return;
+    }
+    view.m_nPlaybackKeyTile = t;
+    if (!view.m_bActive)
+        view.OpenView();
+    view.ShowFrame(pPicture, pFrame, t, strSite, GetShownSet(), time);
+    (void)pOwner;
 }

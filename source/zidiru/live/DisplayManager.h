@@ -1,34 +1,89 @@
-// The live display manager as the decode threads see it: the one road by which decoded pictures
-// reach the video view. The view itself builds on this class and overrides DisplayFrame.
+// The live display manager: the one road by which decoded pictures reach the video view. It
+// owns the view, keeps the set of shown tiles and one rectangle per tile inside the console's
+// display area, and hands every picture to the view with the tile it belongs to.
+//
+// Threads: OnFrameReceived and DisplayFrame run on the delivering thread (the live decode
+// thread or a playback thread); everything else on the user-interface thread. The shown set and
+// the rectangles are guarded by m_csLayout, a leaf lock: nothing else is taken while it is held
+// (see the lock order in DDrawRenderer.h).
 #pragma once
 
 #include "afx/Time.h"
+#include "session/BitSet.h"
+#include "win/Sync.h"
 #include "win/WinTypes.h"
 
+#include <atomic>
+#include <memory>
 #include <string>
 
 class CSessionConsole;
 class CQFrame2;
+class CVideoViewDlg;
+class CWnd;
+
+// The current-screen tiles a camera of some site occupies (36 bits, empty at start). Written
+// by the user-interface thread when the live cameras change, read with every live picture.
+CBitSet GetLiveTileSet();
+void SetLiveTileSet(const CBitSet& set);
 
 class CDisplayManager
 {
 public:
-    CDisplayManager() = default;
+    static constexpr int TILES = 36;
+    // Display mode of the client options in which pictures are shown.
+    static constexpr int DISPLAY_DIRECTX = 0;
+
+    // pConsole: the main console (null: none; the display mode is then DirectX).
+    explicit CDisplayManager(CSessionConsole* pConsole = nullptr);
     CDisplayManager(const CDisplayManager&) = delete;
     CDisplayManager& operator=(const CDisplayManager&) = delete;
-    virtual ~CDisplayManager() = default;
+    virtual ~CDisplayManager();
 
-    // Live decode thread or a playback thread: a decoded picture (packed YUY2 of the frame's
-    // size) for the tile code (tile << 8 | site slot) at the site's local time. The picture
-    // and the frame are the caller's and valid for the call only.
+    // Delivering thread: a decoded picture (packed YUY2 of the decoder's size) for the tile code
+    // (tile << 8 | site slot) at the site's local time. The picture and the frame are the
+    // caller's and valid for the call only.
     void OnFrameReceived(CSessionConsole* pOwner, const BYTE* pPicture, CQFrame2* pFrame,
                          const std::string& strSite, const WORD* pTileCode, const CTime& time,
                          int nParam1, int nParam2);
+
+    // User-interface thread.
+    void CreateView(CWnd* pParent = nullptr);
+    void DestroyView();
+    void SetDisplayAreas(int nLiveLeft, int nLiveTop, int nLiveRight, int nLiveBottom,
+                         int nSearchLeft, int nSearchTop, int nSearchRight, int nSearchBottom);
+    void ShowView(int nCmdShow);
     // Paints every tile of the video view again.
-    virtual void RedrawView() {}
+    virtual void RedrawView();
+    static int GridSide(int nCount);
+    int CountShown();
+    void SetShownSet(CBitSet set);
+    void LayoutTiles();
+    void SetCameraSet(CBitSet set);
+    void AddCamera(int nIndex);
+    void RemoveCamera(int nIndex);
+    void ShowSingleCamera(int nIndex, RECT rc);
+    void SetDivision(int nDivision);
+
+    // Any thread.
+    CVideoViewDlg* GetView() const { return m_pView.get(); }
+    RECT GetTileRect(int nTile);
+    CBitSet GetShownSet();
 
 protected:
     virtual void DisplayFrame(CSessionConsole* pOwner, const BYTE* pPicture, CQFrame2* pFrame,
                               const std::string& strSite, const WORD* pTileCode, const CTime& time,
                               int nParam1, int nParam2);
+
+private:
+    bool DirectX() const;
+    RECT CurrentArea() const;
+
+    CSessionConsole* m_pConsole;
+    mutable CRITICAL_SECTION m_csLayout;
+    CBitSet m_shown;
+    RECT m_rcLive{0, 0, 800, 600};
+    RECT m_rcSearch{0, 0, 640, 480};
+    RECT m_aTileRects[TILES]{};
+    std::unique_ptr<CVideoViewDlg> m_pView;
 };

@@ -1,5 +1,7 @@
 #include "live/LiveStreamController.h"
 
+#include "live/DisplayManager.h"
+
 #include "session/ServiceManager.h"
 #include "session/SessionPool.h"
 #include "session/SiteContext.h"
@@ -40,7 +42,7 @@ BOOL CLiveStreamController::Start(CBitSet tileSet)
 {
     if (m_bStarted)
         Stop();
-    m_tileSet = tileSet;
+    SetCameraSet(tileSet);
     m_bStarted = TRUE;
     ForEachLiveSite(TRUE, [](CServiceManager* pSession, DWORD streamMask)
                     { pSession->StartLiveStream(streamMask); });
@@ -73,4 +75,11 @@ BOOL CLiveStreamController::Resume()
     ForEachLiveSite(TRUE, [](CServiceManager* pSession, DWORD) { pSession->ResumeLiveStream(); });
     m_bStopped = FALSE;
     return TRUE;
+}
+
+void CLiveStreamController::SetCameraSet(CBitSet tileSet)
+{
+    m_tileSet = tileSet;
+    // The live pictures are laid out over the tiles the sites' cameras take.
+    SetLiveTileSet(tileSet);
 }

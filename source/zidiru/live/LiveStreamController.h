@@ -23,7 +23,7 @@ public:
     BOOL Resume();
     BOOL IsStopped() const { return m_bStopped; }
     CBitSet GetCameraSet() const { return m_tileSet; }
-    void SetCameraSet(CBitSet tileSet) { m_tileSet = tileSet; }
+    void SetCameraSet(CBitSet tileSet);
 
 private:
     CBitSet m_tileSet;

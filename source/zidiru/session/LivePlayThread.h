@@ -38,6 +38,12 @@ public:
     // Tile 0..35 of the camera of key (camera << 8 | slot), or -1: the k-th shown camera of a
     // site takes the k-th tile of its tile set.
     static int FindTile(int nKey, const CBitSet& cameraMask, const CBitSet& tileSet);
+    // Live decode thread (the view asks while it takes a picture): the size of the last picture
+    // the tile's decoder gave; FALSE before the first.
+    BOOL GetTileImageRes(int nTile, int* pnWidth, int* pnHeight) const
+    {
+        return ValidTile(nTile) && m_aDecoder[nTile].GetDecompressedImageRes(pnWidth, pnHeight);
+    }
     int ShowFrame(const BYTE* pPicture, CQFrame2* pFrame, int nSlot, int nTile);
 
     // Counts since construction, for the console's figures and the tests.

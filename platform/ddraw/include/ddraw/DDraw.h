@@ -197,3 +197,6 @@ void DDrawSetPrimaryPresenter(std::function<void(const RECT&)> presenter);
 // surface's lock only for the call; false when no primary surface exists.
 bool DDrawReadPrimary(
     const std::function<void(const BYTE* pBits, LONG lPitch, int nWidth, int nHeight)>& fn);
+// User-interface thread: copies the screen rectangle of the primary surface to (x, y) of the
+// device context, holding the surface only for the copy; FALSE when no primary exists.
+BOOL DDrawPaintPrimary(HDC hdc, int x, int y, const RECT& screen);

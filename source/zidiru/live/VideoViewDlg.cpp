@@ -1,0 +1,770 @@
+#include "live/VideoViewDlg.h"
+
+#include "afx/AfxWin.h"
+#include "ddraw/DDraw.h"
+#include "lang/LangManager.h"
+#include "live/DDrawRenderer.h"
+#include "qdb/QFrame2.h"
+#include "session/SessionConsole.h"
+#include "session/SessionPool.h"
+#include "session/SiteContext.h"
+#include "win/Thread.h"
+#include "win/Time.h"
+
+#include <algorithm>
+#include <cstring>
+
+std::atomic<int> g_nVideoViewMode{0};
+std::atomic<BYTE> g_bSearchLayout{0};
+
+namespace
+{
+// The renderer's surfaces are opened at most once per run, by the first view that opens.
+std::atomic<bool> g_bSurfacesOpened{false};
+
+// Black in YUY2 video range, one word per pixel pair (bytes 10 80 10 80).
+constexpr DWORD kBufferBlack = 0x80108010u;
+// Frames wider than this have half their height shown twice (interlaced fields).
+constexpr int kFieldWidth = 384;
+// Picture-size codes of the index record's byte 53 and the sizes they show at.
+constexpr SIZE kDisplaySizes[] = {{160, 120}, {192, 144}, {320, 240}, {384, 288}, {640, 480},
+                                  {720, 480}, {768, 576}, {640, 240}, {720, 240}, {768, 288}};
+constexpr int kSizeCodeByte = 53;
+constexpr int kIndexValueByte = 51;
+// A camera byte with both nibbles set has a pan/tilt head.
+constexpr BYTE kLowNibble = 0x0F;
+constexpr BYTE kHighNibble = 0xF0;
+constexpr int kCameras = 32;
+// The text strip of a tile that a picture repaints is the tile less this border.
+constexpr int kTextInset = 2;
+
+int DivisionFor(int count)
+{
+    return count <= 4 ? 4 : count <= 9 ? 9 : count <= 16 ? 16 : 36;
+}
+
+const BYTE* IndexBytes(const CQFrame2* pFrame)
+{
+    return pFrame ? reinterpret_cast<const BYTE*>(pFrame->GetIndex()) : nullptr;
+}
+
+int CameraOf(const CQFrame2* pFrame)
+{
+    const CSIBoxIndex* p = pFrame ? pFrame->GetIndex() : nullptr;
+    return p ? int(p->GetCamera()) : 0;
+}
+
+class CTilesLock
+{
+public:
+    explicit CTilesLock(CRITICAL_SECTION& cs) : m_cs(cs) { EnterCriticalSection(&m_cs); }
+    ~CTilesLock() { LeaveCriticalSection(&m_cs); }
+    CTilesLock(const CTilesLock&) = delete;
+    CTilesLock& operator=(const CTilesLock&) = delete;
+
+private:
+    CRITICAL_SECTION& m_cs;
+};
+} // namespace
+
+int SetVideoViewMode(int nMode)
+{
+    const int old = g_nVideoViewMode;
+    // Brings the renderer back from its large surface, as a mode starts with a fresh layout.
+    if (nMode != old)
+        DDrawSetViewport(0, 0, 1, 1, 1, 1, 1, 1, TRUE, FALSE);
+    g_nVideoViewMode = nMode;
+    return old;
+}
+
+BEGIN_MESSAGE_MAP(CVideoViewDlg, CDialog)
+ON_WM_PAINT()
+ON_WM_ERASEBKGND()
+ON_WM_CLOSE()
+ON_MESSAGE(WM_VIEW_REPAINT, OnViewRepaint)
+ON_MESSAGE(WM_VIEW_SHOW, OnViewShow)
+ON_MESSAGE(WM_DDRAW_SWS_ERROR, OnSwsError)
+END_MESSAGE_MAP()
+
+CVideoViewDlg::CVideoViewDlg(void*, CSessionConsole* pOwner, CWnd* pParent)
+    : CDialog(IDD_VIDEO_VIEW, pParent), m_pOwner(pOwner), m_shown(TILES, 0), m_pictured(TILES, 0)
+{
+    InitializeCriticalSection(&m_csTiles);
+    const AFX_DLGTEMPLATE tmpl{IDD_VIDEO_VIEW, "", 0, 0, WS_POPUP | WS_VISIBLE | DS_SETFONT, 0,
+                               nullptr,        0,  {}};
+    CreateIndirect(tmpl, pParent);
+    g_nScreenDivision = 1;
+    m_dwLastTextPass = 0;
+    m_rcView = m_rcLiveArea;
+    DDrawSetNoticeWindow(m_hWnd);
+    // A present changes the screen under the view: its repaint is queued, never waited for.
+    DDrawSetPrimaryPresenter([this](const RECT& changed) { QueueRepaint(changed); });
+}
+
+CVideoViewDlg::~CVideoViewDlg()
+{
+    DDrawSetPrimaryPresenter(nullptr);
+    DDrawSetNoticeWindow(nullptr);
+    DDrawCloseSurfaces();
+    g_bSurfacesOpened = false;
+    DestroyWindow();
+    DeleteCriticalSection(&m_csTiles);
+}
+
+BOOL CVideoViewDlg::OnInitDialog()
+{
+    CDialog::OnInitDialog();
+    MoveWindow(0, 0, 0, 0);
+    return TRUE;
+}
+
+bool CVideoViewDlg::OnUiThread() const
+{
+    return m_hWnd && GetWindowThreadProcessId(m_hWnd, nullptr) == GetCurrentThreadId();
+}
+
+void CVideoViewDlg::SetAreas(const RECT& live, const RECT& playback)
+{
+    CTilesLock lock(m_csTiles);
+    m_rcLiveArea = live;
+    m_rcPlaybackArea = playback;
+}
+
+CRect CVideoViewDlg::CurrentViewRect() const
+{
+    return CRect(g_nVideoViewMode == 2 ? m_rcPlaybackArea : m_rcLiveArea);
+}
+
+CRect CVideoViewDlg::GetViewRect()
+{
+    CTilesLock lock(m_csTiles);
+    return m_rcView;
+}
+
+SIZE CVideoViewDlg::GetAreaSize()
+{
+    CTilesLock lock(m_csTiles);
+    return m_area;
+}
+
+void CVideoViewDlg::SetSizeSource(SizeSource source)
+{
+    CTilesLock lock(m_csTiles);
+    m_sizeSource = std::move(source);
+}
+
+WORD CVideoViewDlg::GetTileTag(int nTile)
+{
+    if (nTile < 0 || nTile >= TILES)
+        return 0xFFFF;
+    CTilesLock lock(m_csTiles);
+    return m_tiles[nTile].tag;
+}
+
+void CVideoViewDlg::SetTileTag(int nTile, WORD wTag)
+{
+    if (nTile < 0 || nTile >= TILES)
+        return;
+    CTilesLock lock(m_csTiles);
+    m_tiles[nTile].tag = wTag;
+}
+
+std::vector<BYTE> CVideoViewDlg::GetTilePicture(int nTile, SIZE* pSize)
+{
+    CTilesLock lock(m_csTiles);
+    if (nTile < 0 || nTile >= TILES || !m_tiles[nTile].picture)
+        return {};
+    const Tile& t = m_tiles[nTile];
+    if (pSize)
+        *pSize = t.size;
+    return std::vector<BYTE>(t.picture.get(), t.picture.get() + t.bytes);
+}
+
+BOOL CVideoViewDlg::OpenView()
+{
+    {
+        CTilesLock lock(m_csTiles);
+        for (int i = 0; i < TILES; ++i)
+        {
+            Tile& t = m_tiles[i];
+            t.lastDraw = 0;
+            t.hasPicture = false;
+            t.picture.reset();
+            t.adjusted.reset();
+            t.zoom.reset();
+            t.size = SIZE{0, 0};
+            t.bytes = 0;
+            m_keys[i].panTilt.clear();
+            m_keys[i].title.clear();
+            m_keys[i].index.clear();
+        }
+        m_bTextAllowed = false;
+        m_bLogoAllowed = false;
+    }
+    if (!g_bSurfacesOpened.exchange(true) && !DDrawOpenSurfaces())
+    {
+        const CString text = CLangManager::LoadString("_IDS_MSG_DIRECT_OVERLAY_ERROR");
+        // The first picture arrives on the decode thread: the box is shown by the window.
+        if (OnUiThread())
+            AfxMessageBox(text, MB_OK);
+        else
+            PostMessage(WM_DDRAW_SWS_ERROR, 1, 0);
+        return FALSE;
+    }
+    {
+        CTilesLock lock(m_csTiles);
+        m_bFirstLayout = true;
+        m_rcView = CurrentViewRect();
+    }
+    if (m_nEnlargedTile >= 1 && m_nEnlargedTile <= TILES)
+    {
+        m_nEnlargedTile = 0;
+        CBitSet shown;
+        {
+            CTilesLock lock(m_csTiles);
+            shown = m_shown;
+        }
+        if (OnUiThread())
+            SetCameraSet(shown);
+        else
+            ApplyCameraSet(shown);
+        m_nTitleFontHeight = 10;
+    }
+    DDrawClearAll();
+    m_bActive = 1;
+    if (OnUiThread())
+        OnViewShow(0, 0);
+    else
+        PostMessage(WM_VIEW_SHOW, 0, 0);
+    return TRUE;
+}
+
+LRESULT CVideoViewDlg::OnViewShow(WPARAM, LPARAM)
+{
+    const CRect rc = GetViewRect();
+    MoveWindow(rc);
+    ShowWindow(SW_SHOW);
+    return 0;
+}
+
+BOOL CVideoViewDlg::CloseView()
+{
+    MoveWindow(0, 0, 0, 0);
+    m_bActive = 0;
+    return TRUE;
+}
+
+void CVideoViewDlg::SetCameraSet(CBitSet set)
+{
+    {
+        CTilesLock lock(m_csTiles);
+        m_rcView = CurrentViewRect();
+        ApplyCameraSetLocked(set);
+        m_bLogoAllowed = true;
+        m_bTextAllowed = true;
+    }
+    MoveWindow(GetViewRect());
+}
+
+BOOL CVideoViewDlg::ApplyCameraSet(CBitSet set)
+{
+    CTilesLock lock(m_csTiles);
+    return ApplyCameraSetLocked(set);
+}
+
+BOOL CVideoViewDlg::ApplyCameraSetLocked(CBitSet set)
+{
+    m_shown = set;
+    if (g_nVideoViewMode == 2)
+        m_nDivision = DivisionFor(m_shown.CountSet());
+    else
+        m_nDivision = g_nScreenDivision.load();
+    m_bDivisionChanged = 0;
+    ComputeTileRects();
+    DWORD total = 0, free = 0;
+    if (!DDrawGetVideoMemory(&total, &free))
+        return FALSE;
+    const int n = GetGridSide();
+    m_area = SIZE{CELL_WIDTH * n, CELL_HEIGHT * n};
+    if (DDrawSetViewport(m_rcView.left, m_rcView.top, m_rcView.right, m_rcView.bottom, m_area.cx,
+                         m_area.cy, CELL_WIDTH, CELL_HEIGHT, TRUE, FALSE))
+    {
+        PlaceRendererTiles(n);
+        m_bPresented = false;
+    }
+    const bool single = m_nEnlargedTile != 0;
+    int count = 0;
+    for (int i = 0; i < TILES; ++i)
+    {
+        if (!m_shown.IsSet(i))
+            continue;
+        if (++count > m_nDivision && g_nVideoViewMode == 1)
+            break;
+        Tile& t = m_tiles[i];
+        if (t.picture)
+            DDrawDrawTile(t.picture.get(), i, t.size.cx, t.size.cy, single);
+        else
+            DDrawClearTile(i, CELL_WIDTH, CELL_HEIGHT);
+    }
+    if (!m_bPresented)
+    {
+        DDrawPresent(m_rcView.left, m_rcView.top, m_rcView.right, m_rcView.bottom, m_area.cx,
+                     m_area.cy);
+        m_bPresented = true;
+    }
+    QueueRepaint(m_rcView);
+    return TRUE;
+}
+
+BOOL CVideoViewDlg::SetDivisionByCount()
+{
+    CTilesLock lock(m_csTiles);
+    g_nScreenDivision = DivisionFor(m_shown.CountSet());
+    m_bDivisionChanged = 1;
+    return TRUE;
+}
+
+int CVideoViewDlg::GetGridSide() const
+{
+    switch (m_nDivision.load())
+    {
+        case 1:
+            return 1;
+        case 4:
+            return 2;
+        case 9:
+            return 3;
+        case 16:
+            return 4;
+        case 36:
+            return 6;
+        default:
+            return 4;
+    }
+}
+
+CRect CVideoViewDlg::GetGridCellRect(int k, int n) const
+{
+    const int W = m_rcView.Width(), H = m_rcView.Height();
+    return CRect(W * (k % n) / n, (k / n) * H / n, (W * (k % n) + W) / n, (H * (k / n) + H) / n);
+}
+
+CRect CVideoViewDlg::GetSurfaceCellRect(int k, int n) const
+{
+    RECT src{};
+    DDrawGetSourceRect(&src);
+    const int W = src.right - src.left, H = src.bottom - src.top;
+    return CRect(W * (k % n) / n, (k / n) * H / n, (W * (k % n) + W) / n, (H * (k / n) + H) / n);
+}
+
+CRect CVideoViewDlg::GetTileRect(int nPosition)
+{
+    // No E-map screens are hosted by this view, so positions are cells as they stand.
+    return GetGridCellRect(nPosition, GetGridSide());
+}
+
+CRect CVideoViewDlg::GetSurfaceTileRect(int nPosition)
+{
+    return GetSurfaceCellRect(nPosition, GetGridSide());
+}
+
+void CVideoViewDlg::ComputeTileRects()
+{
+    const int d = m_nDivision;
+    if (d != 4 && d != 9 && d != 16 && d != 36)
+        return;
+    int k = 0;
+    for (int i = 0; i < TILES; ++i)
+        m_tiles[i].rect = m_shown.IsSet(i) ? GetTileRect(k++) : CRect(0, 0, 0, 0);
+}
+
+void CVideoViewDlg::PlaceRendererTiles(int n)
+{
+    for (int i = 0; i < TILES; ++i)
+        DDrawSetTileOrigin(i, 0, 0);
+    const int d = m_nDivision;
+    if (d != 4 && d != 9 && d != 16 && d != 36)
+        return;
+    int k = 0;
+    for (int i = 0; i < TILES; ++i)
+    {
+        if (!m_shown.IsSet(i))
+            continue;
+        DDrawSetTileOrigin(i, CELL_WIDTH * (k % n), CELL_HEIGHT * (k / n));
+        ++k;
+    }
+    // The tiles not shown take the free cells, so a picture arriving for one lands in a cell.
+    for (int i = 0; i < TILES && k < d; ++i)
+    {
+        if (m_shown.IsSet(i))
+            continue;
+        DDrawSetTileOrigin(i, CELL_WIDTH * (k % n), CELL_HEIGHT * (k / n));
+        ++k;
+    }
+}
+
+int CVideoViewDlg::TileFromPoint(int x, int y)
+{
+    CTilesLock lock(m_csTiles);
+    for (int i = 0; i < TILES; ++i)
+    {
+        const CRect& r = m_tiles[i].rect;
+        if (r.IsRectEmpty())
+            continue;
+        if (x >= r.left && x <= r.right && y >= r.top && y <= r.bottom)
+            return i;
+    }
+    return -1;
+}
+
+BOOL CVideoViewDlg::IsTileVisible(int nTile)
+{
+    if (g_nVideoViewMode == 2)
+        return TRUE;
+    CTilesLock lock(m_csTiles);
+    int below = 0;
+    for (int i = 0; i < nTile && i < TILES; ++i)
+        below += m_shown.IsSet(i) ? 1 : 0;
+    return below < m_nDivision;
+}
+
+CTime CVideoViewDlg::GetTileTime(int nKey)
+{
+    if (nKey < 0 || nKey >= TILES)
+        return CTime();
+    CTilesLock lock(m_csTiles);
+    return m_keys[nKey].time;
+}
+
+void CVideoViewDlg::QueueRepaint(const CRect& rc)
+{
+    {
+        CTilesLock lock(m_csTiles);
+        m_rcDirty.UnionRect(m_rcDirty, rc);
+    }
+    if (m_hWnd && !m_bRepaintPosted.exchange(true))
+        PostMessage(WM_VIEW_REPAINT, 0, 0);
+}
+
+LRESULT CVideoViewDlg::OnViewRepaint(WPARAM, LPARAM)
+{
+    m_bRepaintPosted = false;
+    CRect dirty, view;
+    {
+        CTilesLock lock(m_csTiles);
+        dirty = m_rcDirty;
+        m_rcDirty.SetRectEmpty();
+        view = m_rcView;
+    }
+    // Collected in screen pixels; the window's client area starts at the view's corner.
+    dirty.OffsetRect(-view.left, -view.top);
+    if (!dirty.IsRectEmpty())
+        InvalidateRect(dirty, FALSE);
+    return 0;
+}
+
+LRESULT CVideoViewDlg::OnSwsError(WPARAM wParam, LPARAM)
+{
+    if (wParam == 1)
+        AfxMessageBox(CLangManager::LoadString("_IDS_MSG_DIRECT_OVERLAY_ERROR"), MB_OK);
+    else
+        MessageBox("Could not get a SwsContext.", "Sws Error", MB_OK);
+    return 0;
+}
+
+void CVideoViewDlg::ResizeTile(Tile& t, SIZE size)
+{
+    t.picture.reset();
+    t.adjusted.reset();
+    t.size = size;
+    t.bytes = size.cx > 0 && size.cy > 0 ? size_t(size.cx) * size.cy * 2 : 0;
+    if (t.bytes > 0)
+    {
+        t.picture.reset(new BYTE[t.bytes]);
+        t.adjusted.reset(new BYTE[t.bytes]);
+    }
+}
+
+void CVideoViewDlg::FillBlack(Tile& t)
+{
+    if (!t.picture)
+        return;
+    for (size_t i = 0; i + 4 <= t.bytes; i += 4)
+        std::memcpy(t.picture.get() + i, &kBufferBlack, 4);
+}
+
+BOOL CVideoViewDlg::ShowFrame(const BYTE* pPicture, CQFrame2* pFrame, int nTile,
+                              const std::string& strSite, CBitSet shown, CTime time)
+{
+    if (nTile < 0 || nTile >= TILES)
+        return DrawFrameThrottled(pPicture, pFrame, nTile, strSite, time);
+    CTilesLock lock(m_csTiles);
+    int w = 0, h = 0;
+    if (g_nVideoViewMode == 2)
+        m_nPlaybackKeyTile = nTile;
+    if (!m_sizeSource || !m_sizeSource(nTile, &w, &h))
+    {
+        const CSIBoxIndex* pIndex = pFrame ? pFrame->GetIndex() : nullptr;
+        w = pIndex ? pIndex->wWidth : 0;
+        h = pIndex ? pIndex->wHeight : 0;
+    }
+    // Whole pixel pairs only: the copies work on them.
+    w &= ~1;
+    Tile& tile = m_tiles[nTile];
+    const bool changed = w != tile.size.cx || h != tile.size.cy;
+    if (changed)
+        m_rcZoom = CRect(0, 0, w, h);
+
+    if ((m_bFirstLayout && m_nEnlargedTile == 0) || changed || m_bDivisionChanged)
+    {
+        m_bFirstLayout = false;
+        m_shown = shown;
+        m_pictured = CBitSet(TILES, 0);
+        m_nNextPanoramaSlot = 0;
+        for (int i = 0; i < TILES; ++i)
+            if (m_shown.IsSet(i) && m_tiles[i].hasPicture)
+                m_pictured.SetBit(i, TRUE);
+        m_nDivision = DivisionFor(m_shown.CountSet());
+        if (changed)
+        {
+            if (!m_nPanoramaMode)
+            {
+                ResizeTile(tile, SIZE{w, h});
+                tile.hasPicture = false;
+                FillBlack(tile);
+            }
+            else
+                for (Tile& t : m_tiles)
+                {
+                    ResizeTile(t, SIZE{w, h});
+                    t.hasPicture = false;
+                    FillBlack(t);
+                }
+        }
+        ApplyCameraSetLocked(m_shown);
+        m_bLogoAllowed = true;
+    }
+    m_bTextAllowed = true;
+    return DrawFrameThrottled(pPicture, pFrame, nTile, strSite, time);
+}
+
+BOOL CVideoViewDlg::DrawFrameThrottled(const BYTE* pPicture, CQFrame2* pFrame, int nTile,
+                                       const std::string&, CTime time)
+{
+    if (nTile < 0 || nTile >= TILES)
+        return TRUE;
+    {
+        CTilesLock lock(m_csTiles);
+        const DWORD now = GetTickCount();
+        Tile& t = m_tiles[nTile];
+        if (t.lastDraw != 0 && DWORD(now - t.lastDraw) <= DRAW_INTERVAL_MS)
+            return TRUE;
+        t.lastDraw = now;
+    }
+    DrawFrame(pPicture, pFrame, nTile, time);
+    return TRUE;
+}
+
+BOOL CVideoViewDlg::DrawFrame(const BYTE* pPicture, CQFrame2* pFrame, int nTile, CTime time)
+{
+    if (!pPicture)
+        return TRUE;
+    if (nTile < 0 || nTile >= TILES)
+        return FALSE;
+    const int enlarged = m_nEnlargedTile;
+    if (enlarged != 0 && nTile + 1 != enlarged)
+        return FALSE;
+    CTilesLock lock(m_csTiles);
+    const int c = CameraOf(pFrame);
+    const int key = g_nVideoViewMode == 2 ? c : nTile;
+    m_pictured.SetBit(nTile, TRUE);
+    Tile& tile = m_tiles[nTile];
+    int slot = nTile;
+    if (!m_nPanoramaMode)
+    {
+        tile.hasPicture = true;
+        if (tile.picture)
+            std::memcpy(tile.picture.get(), pPicture, tile.bytes);
+    }
+    else
+    {
+        slot = m_nNextPanoramaSlot >= m_nDivision ? 0 : m_nNextPanoramaSlot;
+        Tile& s = m_tiles[slot];
+        if (!s.picture || s.size.cx != tile.size.cx || s.size.cy != tile.size.cy)
+            ResizeTile(s, tile.size);
+        s.hasPicture = true;
+        if (s.picture)
+            std::memcpy(s.picture.get(), pPicture, s.bytes);
+    }
+
+    // The size the picture is shown at.
+    if (key >= 0 && key < TILES)
+    {
+        const BYTE* pIndex = IndexBytes(pFrame);
+        const int code = pIndex ? pIndex[kSizeCodeByte] : 0;
+        SIZE& d = m_keys[key].display;
+        if (code >= 1 && code <= int(std::size(kDisplaySizes)))
+            d = kDisplaySizes[code - 1];
+        else
+            d = SIZE{tile.size.cx, tile.size.cx == 640 && tile.size.cy == 240 ? 480 : tile.size.cy};
+    }
+
+    // Drawn from the tile's own buffer with the buffer's size, so a picture that disagrees with
+    // what the decoder reported can never be read or written beyond its tile.
+    const bool single = enlarged != 0;
+    if (m_nPanoramaMode)
+    {
+        const Tile& s = m_tiles[slot];
+        DDrawDrawTile(s.picture.get(), slot, s.size.cx, s.size.cy, single);
+        m_nNextPanoramaSlot = slot + 1;
+    }
+    else
+    {
+        int below = 0;
+        for (int i = 0; i < nTile; ++i)
+            below += m_shown.IsSet(i) ? 1 : 0;
+        if (g_nVideoViewMode == 2 || below < m_nDivision)
+            DDrawDrawTile(tile.picture.get(), nTile, tile.size.cx, tile.size.cy, single);
+    }
+    if (g_bSearchLayout && enlarged != 0)
+        DDrawPresentRect(m_rcView.left, m_rcView.top, m_rcView.right, m_rcView.bottom, m_area.cx,
+                         m_area.cy, m_rcZoom.left, m_rcZoom.top, m_rcZoom.right, m_rcZoom.bottom);
+    else
+        DDrawPresent(m_rcView.left, m_rcView.top, m_rcView.right, m_rcView.bottom, m_area.cx,
+                     m_area.cy);
+    m_bPresented = true;
+
+    if (key >= 0 && key < TILES)
+    {
+        if (c < kCameras && time.GetTime() > 0)
+            StoreTexts(key, nTile, c, pFrame, time);
+        else
+            m_keys[key].panTilt.clear();
+    }
+    const BYTE* pIndex = IndexBytes(pFrame);
+    m_nLastIndexValue = m_pOwner && pIndex ? pIndex[kIndexValueByte] : 0;
+
+    CRect strip = enlarged != 0 ? CRect(kTextInset, kTextInset, m_rcView.Width() - kTextInset,
+                                        m_rcView.Height() - kTextInset)
+                                : CRect(m_tiles[slot].rect);
+    if (enlarged == 0)
+        strip.DeflateRect(kTextInset, kTextInset);
+    strip.OffsetRect(m_rcView.left, m_rcView.top);
+    QueueRepaint(strip);
+    m_nSearchFrameFlag = 0;
+    return TRUE;
+}
+
+void CVideoViewDlg::StoreTexts(int nKey, int nTile, int nCamera, const CQFrame2* pFrame, CTime time)
+{
+    KeyTexts& k = m_keys[nKey];
+    std::string title;
+    BYTE ptz = 0;
+    bool loaded = false;
+    {
+        CSessionPoolLock pool;
+        const bool live = g_bLanMode && g_nVideoViewMode != 2;
+        CSiteContext* pContext = nullptr;
+        if (!live)
+            pContext = g_pSiteContext;
+        else
+        {
+            const int slot = m_tiles[nTile].tag & 0xFF;
+            pContext = slot < MAX_SITE_SLOTS ? g_apSiteContext[slot] : nullptr;
+        }
+        if (pContext && pContext->m_bHardwareSetupLoaded)
+        {
+            const tagHWSETUP& hw = pContext->m_hardwareSetup;
+            const char* name = hw.szCameraName[nCamera];
+            title.assign(name, strnlen(name, sizeof(hw.szCameraName[nCamera])));
+            if (title.size() > size_t(MAX_TITLE))
+                title.resize(MAX_TITLE);
+            ptz = hw.byCamera[nCamera];
+            loaded = true;
+        }
+        if (!live)
+        {
+            const BYTE* pIndex = IndexBytes(pFrame);
+            char text[16];
+            snprintf(text, sizeof(text), "-%2d", pIndex ? pIndex[kIndexValueByte] : 0);
+            k.index = text;
+        }
+    }
+    k.time = time;
+    k.title = loaded ? title : std::string();
+    k.panTilt = (ptz & kLowNibble) && (ptz & kHighNibble) ? "PAN/TILT" : "";
+}
+
+void CVideoViewDlg::BlankTileLocked(int nTile, SIZE size)
+{
+    Tile& t = m_tiles[nTile];
+    if (!t.picture || t.size.cx != size.cx || t.size.cy != size.cy)
+        ResizeTile(t, size);
+    FillBlack(t);
+    DDrawClearTile(nTile, CELL_WIDTH, CELL_HEIGHT);
+    t.hasPicture = false;
+    m_keys[nTile].index.clear();
+    m_keys[nTile].title.clear();
+    m_pictured.SetBit(nTile, FALSE);
+}
+
+void CVideoViewDlg::ClearPlaybackTiles(BOOL bAll)
+{
+    if (!m_bActive)
+        return;
+    CTilesLock lock(m_csTiles);
+    const int key = m_nPlaybackKeyTile;
+    if (!bAll)
+    {
+        const int last = m_nNextPanoramaSlot - 1;
+        if (key >= 0 && key < TILES && last >= 0 && last != key && m_tiles[last].hasPicture)
+        {
+            Tile& k = m_tiles[key];
+            const Tile& s = m_tiles[last];
+            if (!k.picture || k.size.cx != s.size.cx || k.size.cy != s.size.cy)
+                ResizeTile(k, s.size);
+            if (k.picture && s.picture)
+                std::memcpy(k.picture.get(), s.picture.get(), k.bytes);
+            k.hasPicture = true;
+        }
+        m_nNextPanoramaSlot = 0;
+        const SIZE size = key >= 0 && key < TILES ? m_tiles[key].size : SIZE{0, 0};
+        for (int i = 0; i < TILES; ++i)
+            if (i != key)
+                BlankTileLocked(i, size);
+        return;
+    }
+    m_nNextPanoramaSlot = 0;
+    m_nPlaybackKeyTile = 0;
+    // Tile 0 keeps its picture when the first camera is being played.
+    const bool keepFirst = m_tiles[0].hasPicture;
+    if (keepFirst)
+        m_nNextPanoramaSlot = 1;
+    const SIZE size = m_tiles[0].size;
+    for (int i = m_nNextPanoramaSlot; i < TILES; ++i)
+        BlankTileLocked(i, size);
+}
+
+void CVideoViewDlg::ClearAllTiles()
+{
+    if (!m_bActive)
+        return;
+    CTilesLock lock(m_csTiles);
+    m_nNextPanoramaSlot = 0;
+    m_nPlaybackKeyTile = 0;
+    const SIZE size = m_tiles[0].size;
+    for (int i = 0; i < kCameras; ++i)
+        BlankTileLocked(i, size);
+}
+
+void CVideoViewDlg::BlankTile(int nTile)
+{
+    if (nTile < 0 || nTile >= TILES)
+        return;
+    CTilesLock lock(m_csTiles);
+    Tile& t = m_tiles[nTile];
+    FillBlack(t);
+    t.hasPicture = false;
+    m_keys[nTile].index.clear();
+    m_keys[nTile].title.clear();
+}

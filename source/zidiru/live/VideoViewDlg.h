@@ -1,0 +1,234 @@
+// The video view: the one window that shows pictures, live pictures of up to 36 cameras and the
+// played-back pictures of a search. It keeps one picture buffer per tile, lays the tiles out in
+// a grid of 4, 9, 16 or 36 cells, hands every picture to the renderer and presents, and paints
+// each tile's title and time.
+//
+// Threads: pictures arrive on the thread that delivers them (the live decode thread or a
+// playback thread) through ShowFrame; everything else runs on the user-interface thread. The
+// tile state is guarded by m_csTiles (see the lock order in DDrawRenderer.h). The delivering
+// thread never calls the window: repaints and the first showing are posted to the
+// user-interface thread.
+#pragma once
+
+#include "afx/Dialog.h"
+#include "afx/Time.h"
+#include "image/ImageClean.h"
+#include "session/BitSet.h"
+#include "win/Sync.h"
+
+#include <atomic>
+#include <memory>
+#include <string>
+#include <vector>
+
+class CQFrame2;
+class CSessionConsole;
+class CSiteContext;
+
+// 0 at start, 1 while the live current screen is on, 2 from entering a search.
+extern std::atomic<int> g_nVideoViewMode;
+// The main console is in its search-mode layout.
+extern std::atomic<BYTE> g_bSearchLayout;
+// Returns the previous mode.
+int SetVideoViewMode(int nMode);
+
+// The dialog template of the view.
+constexpr UINT IDD_VIDEO_VIEW = 141;
+// Posted to the view by the delivering thread and the renderer.
+constexpr UINT WM_VIEW_REPAINT = 0x0400 + 0x2D2; // repaint the collected dirty area
+constexpr UINT WM_VIEW_SHOW = 0x0400 + 0x2D3;    // place and show the view (first picture)
+
+class CVideoViewDlg : public CDialog
+{
+public:
+    static constexpr int TILES = 36;
+    static constexpr int CELL_WIDTH = 320;
+    static constexpr int CELL_HEIGHT = 240;
+    // The longest camera title kept.
+    static constexpr int MAX_TITLE = 19;
+    // At most one draw per tile this often (ms).
+    static constexpr DWORD DRAW_INTERVAL_MS = 30;
+    // Off-screen texts are redrawn at most this often (ms).
+    static constexpr DWORD TEXT_INTERVAL_MS = 1000;
+
+    // User-interface thread. The view is created hidden; pOwner may be null (no console).
+    CVideoViewDlg(void* pEMapSkin, CSessionConsole* pOwner, CWnd* pParent);
+    ~CVideoViewDlg() override;
+
+    // Any thread (the display manager's first picture): opens the renderer once per run.
+    BOOL OpenView();
+    // User-interface thread.
+    BOOL CloseView();
+    void SetCameraSet(CBitSet set);
+    // Any thread (the delivering thread re-lays out through it).
+    BOOL ApplyCameraSet(CBitSet set);
+    BOOL SetDivisionByCount();
+    // The live and playback picture areas, screen pixels (left, top, right, bottom).
+    void SetAreas(const RECT& live, const RECT& playback);
+
+    // Delivering thread.
+    BOOL ShowFrame(const BYTE* pPicture, CQFrame2* pFrame, int nTile, const std::string& strSite,
+                   CBitSet shown, CTime time);
+    BOOL DrawFrameThrottled(const BYTE* pPicture, CQFrame2* pFrame, int nTile,
+                            const std::string& strSite, CTime time);
+    BOOL DrawFrame(const BYTE* pPicture, CQFrame2* pFrame, int nTile, CTime time);
+    // User-interface thread.
+    void ClearPlaybackTiles(BOOL bAll);
+    void ClearAllTiles();
+    void BlankTile(int nTile);
+
+    // Size of the last decoded picture of a tile (the live decoders or the play thread's);
+    // without a source the frame's own index record gives it.
+    using SizeSource = std::function<BOOL(int nTile, int* pnWidth, int* pnHeight)>;
+    void SetSizeSource(SizeSource source);
+
+    // Layout (any thread; read the tile state under m_csTiles).
+    CTime GetTileTime(int nKey);
+    BOOL IsTileVisible(int nTile);
+    int GetGridSide() const;
+    void ComputeTileRects();
+    CRect GetTileRect(int nPosition);
+    CRect GetGridCellRect(int nCell, int nSide) const;
+    CRect GetSurfaceTileRect(int nPosition);
+    CRect GetSurfaceCellRect(int nCell, int nSide) const;
+    void PlaceRendererTiles(int nSide);
+    int TileFromPoint(int x, int y);
+
+    // Painting and texts (user-interface thread).
+    CString FormatTileTitle(int nKey, BOOL bShort);
+    CString FormatTileTime(int nKey, BOOL bShort);
+
+    // Image enhancement and brightness (user-interface thread).
+    BOOL EnhanceImage(BYTE* pPicture, int nOperation, SIZE size);
+    BOOL ApplyImageEnhancement(int nOperation, int nValue);
+    BOOL CommitImageEnhancement();
+    void SetBrightness(int nValue);
+    BYTE* GetZoomedPicture(int nTile, SIZE* pZoom, SIZE* pScale, BOOL bApply);
+
+    // State the console, the display manager and the search window read and write.
+    std::atomic<int> m_bActive{0};
+    std::atomic<int> m_nBrightness{0};
+    std::atomic<int> m_nPlaybackKeyTile{-1};
+    std::atomic<int> m_nLastSite{-1};
+    std::atomic<int> m_nLastTile{-1};
+    std::atomic<int> m_nSelectedTile{0};
+    std::atomic<int> m_nEnlargedTile{0};
+    std::atomic<int> m_nTitleFontHeight{10};
+    std::atomic<int> m_nDivision{4};
+    std::atomic<int> m_nLastIndexValue{0};
+    std::atomic<int> m_bDivisionChanged{0};
+    std::atomic<int> m_nPanoramaMode{0};
+    std::atomic<int> m_nSearchFrameFlag{1};
+    CRect m_rcZoom;
+    // Tile tags: low byte the site slot, high byte the camera (0xFFFF: none).
+    WORD GetTileTag(int nTile);
+    void SetTileTag(int nTile, WORD wTag);
+    // The enhancement parameters in force (user-interface thread).
+    struct Enhancement
+    {
+        int nBrightness = 0;
+        int nContrast = 0;
+        int nNoise = 0;
+        int nSmooth = 0;
+        int nSharp = 0;
+        float fGamma = 1.0f;
+        int nDeSkew = 0;
+        int nRotation = 0;
+    };
+    const Enhancement& GetEnhancement() const { return m_enhance; }
+    BOOL HasSavedCopy() const { return m_pSaved != nullptr; }
+    CRect GetViewRect();
+    SIZE GetAreaSize();
+    // The picture buffer of a tile now (a copy, for tests and still images).
+    std::vector<BYTE> GetTilePicture(int nTile, SIZE* pSize);
+
+protected:
+    BOOL OnInitDialog() override;
+    void OnOK() override {}
+    void OnCancel() override {}
+    void OnPaint();
+    BOOL OnEraseBkgnd(CDC*) { return FALSE; }
+    void OnClose() {}
+    LRESULT OnViewRepaint(WPARAM, LPARAM);
+    LRESULT OnViewShow(WPARAM, LPARAM);
+    LRESULT OnSwsError(WPARAM, LPARAM);
+    DECLARE_MESSAGE_MAP()
+
+private:
+    struct Tile
+    {
+        std::unique_ptr<BYTE[]> picture;
+        std::unique_ptr<BYTE[]> adjusted;
+        std::unique_ptr<BYTE[]> zoom;
+        SIZE size{0, 0};  // of the picture buffer
+        size_t bytes = 0; // allocated in picture and adjusted
+        bool hasPicture = false;
+        WORD tag = 0xFFFF;
+        CRect rect;
+        DWORD lastDraw = 0;
+    };
+    struct KeyTexts
+    {
+        std::string panTilt;
+        std::string title;
+        std::string index;
+        CTime time;
+        SIZE display{0, 0};
+    };
+    // Text of one tile as painting draws it, copied out under the lock.
+    struct PaintTile
+    {
+        int tile;
+        CRect rect;
+        WORD tag;
+        std::string title;
+        std::string time;
+        std::string panTilt;
+    };
+
+    bool OnUiThread() const;
+    void ResizeTile(Tile& t, SIZE size);
+    void FillBlack(Tile& t);
+    void BlankTileLocked(int nTile, SIZE size);
+    void QueueRepaint(const CRect& rc);
+    BOOL ApplyCameraSetLocked(CBitSet set);
+    CRect CurrentViewRect() const;
+    bool InRotateMode() const;
+    void StoreTexts(int nKey, int nTile, int nCamera, const CQFrame2* pFrame, CTime time);
+    void PaintPresented(CDC& dc);
+    void PaintTexts(CDC& dc, bool bOverlay, const CRect& rcSource);
+    void DrawTileTexts(CDC& dc, const PaintTile& t, BOOL bSingle, int b, COLORREF colour,
+                       int nWeight, bool bOverlay);
+    void DrawLogos(CDC& dc, bool bOverlay);
+    static void DrawOutlined(CDC& dc, int x, int y, const std::string& text, int nHeight,
+                             int nWidth, int nWeight, COLORREF outline, COLORREF colour,
+                             bool bProof);
+    std::string FormatTitleLocked(int nKey, BOOL bShort) const;
+    std::string FormatTimeLocked(int nKey, BOOL bShort) const;
+
+    CSessionConsole* m_pOwner;
+    mutable CRITICAL_SECTION m_csTiles;
+    Tile m_tiles[TILES];
+    KeyTexts m_keys[TILES];
+    CBitSet m_shown;
+    CBitSet m_pictured;
+    CRect m_rcView;
+    RECT m_rcLiveArea{0, 0, 800, 600};
+    RECT m_rcPlaybackArea{0, 0, 640, 480};
+    SIZE m_area{0, 0};
+    bool m_bPresented = false;
+    bool m_bFirstLayout = true;
+    bool m_bLogoAllowed = false;
+    bool m_bTextAllowed = false;
+    int m_nNextPanoramaSlot = 0;
+    SizeSource m_sizeSource;
+    // Repaints the delivering thread asked for, collected until the user-interface thread
+    // takes them.
+    CRect m_rcDirty;
+    std::atomic<bool> m_bRepaintPosted{false};
+    DWORD m_dwLastTextPass = 0;
+    // Enhancement.
+    CImageClean m_imageClean;
+    std::unique_ptr<BYTE[]> m_pSaved;
+    Enhancement m_enhance;
+};

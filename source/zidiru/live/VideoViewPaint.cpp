@@ -1,0 +1,330 @@
+// The video view's painting: the presented pictures under the window, then the title and time
+// of each tile and the PAN/TILT marks, in the renderer's text surface (off-screen mode) or on
+// the window (overlay mode).
+#include "afx/WinGdi.h"
+#include "ddraw/DDraw.h"
+#include "lang/LangManager.h"
+#include "live/DDrawRenderer.h"
+#include "live/VideoViewDlg.h"
+#include "session/SessionConsole.h"
+#include "session/SessionPool.h"
+#include "win/Time.h"
+
+#include <ctime>
+
+namespace
+{
+constexpr COLORREF kWhite = 0xFFFFFF;
+constexpr COLORREF kRed = 0x0000FF;
+constexpr COLORREF kMarkGreen = 0x00E100;
+constexpr COLORREF kPanoramaTitle = 0xC8FFFF;
+constexpr COLORREF kOutline = 0;
+// The grid font: smaller once more than 16 cameras share the view.
+constexpr int kGridFont = 10;
+constexpr int kCrowdedGridFont = 8;
+constexpr int kCrowded = 17;
+constexpr int kSearchTitleFont = 10;
+// A view this narrow or less shows an enlarged tile's title and time on one line.
+constexpr int kNarrowView = 160;
+// What the font face is when the language file names none.
+constexpr const char* kDefaultFace = "Arial";
+
+// The one font of the outlined texts, made again only when size, weight, face or quality change.
+struct FontCache
+{
+    HFONT font = nullptr;
+    int height = 0, width = 0, weight = 0;
+    BYTE quality = 0;
+    std::string face;
+    HFONT Get(int h, int w, int wt, const std::string& f, BYTE q)
+    {
+        if (font && h == height && w == width && wt == weight && f == face && q == quality)
+            return font;
+        if (font)
+            DeleteObject(font);
+        font = CreateFontA(h, w, 0, 0, wt, FALSE, FALSE, FALSE, ANSI_CHARSET, OUT_DEFAULT_PRECIS,
+                           CLIP_DEFAULT_PRECIS, q, DEFAULT_PITCH, f.c_str());
+        height = h;
+        width = w;
+        weight = wt;
+        face = f;
+        quality = q;
+        return font;
+    }
+};
+FontCache g_fontCache;
+
+std::string FontFace()
+{
+    const CString face = CLangManager::LoadString("_IDS_MSG_FONT");
+    const std::string text(face);
+    return text.empty() || text.rfind("_IDS", 0) == 0 ? kDefaultFace : text;
+}
+
+// The surface font size for the grid side (the texts are scaled with the pictures).
+int SurfaceFont(int n, bool enlarged)
+{
+    if (enlarged)
+        return 10;
+    switch (n)
+    {
+        case 3:
+            return 20;
+        case 4:
+            return 25;
+        case 6:
+            return 35;
+        default:
+            return 10;
+    }
+}
+} // namespace
+
+void CVideoViewDlg::DrawOutlined(CDC& dc, int x, int y, const std::string& text, int nHeight,
+                                 int nWidth, int nWeight, COLORREF outline, COLORREF colour,
+                                 bool bProof)
+{
+    if (x <= 0 || y <= 0 || text.empty())
+        return;
+    HFONT font = g_fontCache.Get(nHeight, nWidth, nWeight, FontFace(),
+                                 bProof ? PROOF_QUALITY : DRAFT_QUALITY);
+    HGDIOBJ old = SelectObject(dc.m_hDC, font);
+    const int mode = dc.SetBkMode(TRANSPARENT);
+    dc.SetTextColor(outline);
+    const int n = int(text.size());
+    dc.TextOut(x - 1, y, text.c_str(), n);
+    dc.TextOut(x + 1, y, text.c_str(), n);
+    dc.TextOut(x, y - 1, text.c_str(), n);
+    dc.TextOut(x, y + 1, text.c_str(), n);
+    dc.SetTextColor(colour);
+    dc.TextOut(x, y, text.c_str(), n);
+    dc.SetBkMode(mode);
+    SelectObject(dc.m_hDC, old);
+}
+
+std::string CVideoViewDlg::FormatTitleLocked(int nKey, BOOL bShort) const
+{
+    if (nKey < 0 || nKey >= TILES)
+        return {};
+    const bool liveLan = g_bLanMode && g_nVideoViewMode != 2;
+    const int n = liveLan ? m_tiles[nKey].tag >> 8 : nKey;
+    char text[48];
+    const std::string& title = m_keys[nKey].title;
+    if (!bShort && !title.empty())
+        snprintf(text, sizeof(text), "C%.2d[%s]", n + 1, title.c_str());
+    else
+        snprintf(text, sizeof(text), "C%.2d", n + 1);
+    return text;
+}
+
+std::string CVideoViewDlg::FormatTimeLocked(int nKey, BOOL bShort) const
+{
+    if (nKey < 0 || nKey >= TILES)
+        return {};
+    const time_t t = m_keys[nKey].time.GetTime();
+    struct tm local
+    {
+    };
+    localtime_r(&t, &local);
+    char text[48];
+    strftime(text, sizeof(text), bShort ? " %H:%M:%S" : " %Y/%m/%d-%H:%M:%S", &local);
+    return text + m_keys[nKey].index;
+}
+
+CString CVideoViewDlg::FormatTileTitle(int nKey, BOOL bShort)
+{
+    EnterCriticalSection(&m_csTiles);
+    const std::string text = FormatTitleLocked(nKey, bShort);
+    LeaveCriticalSection(&m_csTiles);
+    return CString(text.c_str());
+}
+
+CString CVideoViewDlg::FormatTileTime(int nKey, BOOL bShort)
+{
+    EnterCriticalSection(&m_csTiles);
+    const std::string text = FormatTimeLocked(nKey, bShort);
+    LeaveCriticalSection(&m_csTiles);
+    return CString(text.c_str());
+}
+
+void CVideoViewDlg::PaintPresented(CDC& dc)
+{
+    // The screen under the window is what the renderer presented to the primary surface.
+    const CRect view = GetViewRect();
+    DDrawPaintPrimary(dc.m_hDC, 0, 0, view);
+}
+
+void CVideoViewDlg::OnPaint()
+{
+    CPaintDC dc(this);
+    PaintPresented(dc);
+    const bool overlay = DDrawIsOverlay();
+    const DWORD now = GetTickCount();
+    if (!overlay && DWORD(now - m_dwLastTextPass) <= TEXT_INTERVAL_MS && m_dwLastTextPass != 0)
+        return;
+    m_dwLastTextPass = now;
+    if (overlay)
+    {
+        CRect client;
+        GetClientRect(&client);
+        dc.FillSolidRect(&client, DDRAW_OVERLAY_KEY);
+    }
+    if (!m_bActive)
+        return;
+    CRect source;
+    HDC hOsd = nullptr;
+    if (!overlay)
+    {
+        RECT src{};
+        DDrawGetSourceRect(&src);
+        source = CRect(src);
+        if (source.IsRectEmpty() || !DDrawGetOsdDC(&hOsd))
+            return;
+    }
+    CDC osd;
+    if (hOsd)
+        osd.Attach(hOsd);
+    PaintTexts(hOsd ? osd : static_cast<CDC&>(dc), overlay, source);
+    if (hOsd)
+    {
+        osd.Detach();
+        DDrawReleaseOsdDC(hOsd);
+    }
+}
+
+bool CVideoViewDlg::InRotateMode() const
+{
+    return m_pOwner && m_pOwner->IsRotateMode();
+}
+
+void CVideoViewDlg::PaintTexts(CDC& dc, bool bOverlay, const CRect& rcSource)
+{
+    // Copied out under the lock and drawn after it, so the delivering thread never waits for
+    // the drawing.
+    std::vector<PaintTile> tiles;
+    bool textAllowed, single = false;
+    int f, enlarged = m_nEnlargedTile, limit;
+    const bool live = g_nVideoViewMode == 1;
+    const bool rotate = InRotateMode();
+    {
+        EnterCriticalSection(&m_csTiles);
+        textAllowed = m_bTextAllowed;
+        f = m_shown.CountSet() < kCrowded ? kGridFont : kCrowdedGridFont;
+        limit = rotate ? TILES : m_nDivision.load();
+        if (textAllowed && enlarged >= 1 && enlarged <= TILES)
+        {
+            const int i = enlarged - 1;
+            single = true;
+            tiles.push_back(
+                PaintTile{i, bOverlay ? CRect(0, 0, m_rcView.Width(), m_rcView.Height()) : rcSource,
+                          m_tiles[i].tag, FormatTitleLocked(i, FALSE), FormatTimeLocked(i, FALSE),
+                          m_keys[i].panTilt});
+        }
+        else if (textAllowed)
+        {
+            int count = 0;
+            for (int p = 0; p < TILES; ++p)
+            {
+                const bool take = m_nPanoramaMode ? m_tiles[p].hasPicture : m_pictured.IsSet(p);
+                if (!take)
+                    continue;
+                const CRect rect = bOverlay ? CRect(m_tiles[p].rect)
+                                            : (m_nPanoramaMode ? GetSurfaceTileRect(p)
+                                                               : GetSurfaceTileRect(count));
+                if (++count > limit && live && !m_nPanoramaMode)
+                    break;
+                tiles.push_back(PaintTile{p, rect, m_tiles[p].tag, FormatTitleLocked(p, FALSE),
+                                          FormatTimeLocked(p, FALSE), m_keys[p].panTilt});
+            }
+        }
+        LeaveCriticalSection(&m_csTiles);
+    }
+    const bool search = g_bSearchLayout;
+    const int current = g_nCurrentSite;
+    for (const PaintTile& t : tiles)
+    {
+        const bool mine = (t.tag & 0xFF) == current && g_bCurrentScreenOn;
+        if (single)
+        {
+            const int height = m_nTitleFontHeight;
+            COLORREF colour = mine || search ? kRed : kWhite;
+            DrawTileTexts(dc, t, TRUE, mine || !search ? height : kSearchTitleFont, colour,
+                          FW_SEMIBOLD, bOverlay);
+            if (!search)
+                DrawOutlined(dc, t.rect.left + 4, t.rect.top + 2, t.panTilt, height, 0, FW_SEMIBOLD,
+                             kOutline, kMarkGreen, false);
+        }
+        else if (m_nPanoramaMode)
+            DrawTileTexts(dc, t, FALSE, f, kPanoramaTitle, FW_THIN, bOverlay);
+        else
+        {
+            const COLORREF colour = mine || search ? kRed : kWhite;
+            DrawTileTexts(dc, t, FALSE, mine && rotate ? kGridFont : f, colour, FW_SEMIBOLD,
+                          bOverlay);
+            if (!search)
+                DrawOutlined(dc, t.rect.left + 4, t.rect.top + 2, t.panTilt, kGridFont, 0,
+                             FW_SEMIBOLD, kOutline, kMarkGreen, false);
+        }
+    }
+}
+
+void CVideoViewDlg::DrawTileTexts(CDC& dc, const PaintTile& t, BOOL bSingle, int b, COLORREF colour,
+                                  int nWeight, bool bOverlay)
+{
+    const int n = GetGridSide();
+    const bool enlarged = m_nEnlargedTile != 0;
+    const int s = SurfaceFont(n, enlarged);
+    const CRect& R = t.rect;
+    const int x = R.left + 4;
+    auto text = [&](int y, const std::string& what, int h, int w)
+    { DrawOutlined(dc, x, y, what, h, w, nWeight, kOutline, colour, !bOverlay); };
+    if (bSingle)
+    {
+        const int viewWidth = GetViewRect().Width();
+        if (viewWidth > kNarrowView)
+        {
+            if (bOverlay)
+            {
+                text(R.bottom - 2 * b - 6, t.title, b, 0);
+                text(R.bottom - b - 5, t.time, b, 0);
+            }
+            else
+            {
+                text(R.bottom - 2 * s - 6, t.title, s, s);
+                text(R.bottom - s - 5, t.time, s, s);
+            }
+        }
+        else
+        {
+            // The one-line form: the short title and the short time. Nothing in full screen, which
+            // this view never is.
+            const std::string shortLine = FormatTileTitle(t.tile, TRUE).GetString() +
+                                          std::string(FormatTileTime(t.tile, TRUE).GetString());
+            if (bOverlay)
+                text(R.bottom - b - 5, shortLine, b - 1, 0);
+            else
+                text(R.bottom - s - 5, shortLine, s, s);
+        }
+        return;
+    }
+    if (m_nDivision < kCrowded)
+    {
+        if (bOverlay)
+        {
+            text(R.bottom - 26, t.title, b, 0);
+            text(R.bottom - 15, t.time, b, 0);
+        }
+        else
+        {
+            text(R.bottom - n - 2 * ((s + 10) / 10) - 26, t.title, s, s);
+            text(R.bottom - (s + 10) / 10 - n - 15, t.time, s, s);
+        }
+        return;
+    }
+    const std::string shortLine = FormatTileTitle(t.tile, TRUE).GetString() +
+                                  std::string(FormatTileTime(t.tile, TRUE).GetString());
+    if (bOverlay)
+        text(R.bottom - 15, shortLine, b, 0);
+    else
+        text(R.bottom - 35, shortLine, s, s);
+}

@@ -1,0 +1,263 @@
+// Live pictures on the screen end to end: simulated sites stream stamped cameras through their
+// sessions, the live frame queue, the decode thread, the display manager, the view and the
+// renderer; the test reads each tile back from the presented screen and checks that it shows
+// its own camera, with a screenshot of every division.
+#include "SiteSimProcess.h"
+#include "afx/AfxWin.h"
+#include "ddraw/DDraw.h"
+#include "live/DDrawRenderer.h"
+#include "live/DisplayManager.h"
+#include "live/VideoViewDlg.h"
+#include "session/LivePlayThread.h"
+#include "session/ProtocolTimeout.h"
+#include "session/ServiceManager.h"
+#include "session/SessionPool.h"
+#include "session/SiteContext.h"
+#include "shell/MainDlg.h"
+#include "simmedia/SimStamp.h"
+#include "simmedia/SimVideoSource.h"
+
+#include <QCoreApplication>
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+namespace
+{
+// The view fills a 1280 x 960 area at the screen's corner.
+constexpr int kAreaWidth = 1280;
+constexpr int kAreaHeight = 960;
+constexpr int kStampBits = 32;
+
+// Pumps the user-interface thread (the view's posted repaints) until done, up to 60 s: decoding
+// under load is slow, so the test checks what arrived rather than how fast.
+template <class Done> bool PumpUntil(Done done)
+{
+    for (int i = 0; i < 6000 && !done(); ++i)
+    {
+        QCoreApplication::processEvents();
+        Sleep(10);
+    }
+    return done();
+}
+
+int Luma(DWORD rgb)
+{
+    const int r = (rgb >> 16) & 0xFF, g = (rgb >> 8) & 0xFF, b = rgb & 0xFF;
+    return (66 * r + 129 * g + 25 * b + 128) / 256 + 16;
+}
+
+// Reads the simulator's stamp from a CIF picture shown scaled in the screen rectangle `cell`:
+// the mean luma of the middle of each block, upper row against its complement below.
+bool ReadPresentedStamp(const BYTE* bits, LONG pitch, const RECT& cell, DWORD* pdwCamera)
+{
+    const double sx = double(cell.right - cell.left) / kSimCifWidth;
+    const double sy = double(cell.bottom - cell.top) / kSimCifHeight;
+    auto blockLuma = [&](int bit, int row)
+    {
+        const double cx = (bit + 0.5) * kSimStampBlockWidth * sx + cell.left;
+        const double cy = (row + 0.5) * kSimStampBlockHeight * sy + cell.top;
+        int sum = 0, n = 0;
+        for (int dy = -1; dy <= 1; ++dy)
+            for (int dx = -1; dx <= 1; ++dx)
+            {
+                const int x = int(cx) + dx, y = int(cy) + dy;
+                sum += Luma(reinterpret_cast<const DWORD*>(bits + size_t(y) * pitch)[x]);
+                ++n;
+            }
+        return sum / n;
+    };
+    DWORD value = 0;
+    for (int bit = 0; bit < kStampBits; ++bit)
+    {
+        const bool top = blockLuma(bit, 0) >= 128;
+        if (top == (blockLuma(bit, 1) >= 128))
+            return false;
+        value = value << 1 | (top ? 1 : 0);
+    }
+    *pdwCamera = value >> 24;
+    return true;
+}
+
+struct Site
+{
+    SiteSimProcess sim;
+    CSiteContext context;
+    std::unique_ptr<CServiceManager> session;
+};
+
+class LiveDisplayTest : public ::testing::TestWithParam<int>
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        const std::string root = std::filesystem::temp_directory_path() /
+                                 ("norvale-display-" + std::to_string(getpid()));
+        std::filesystem::create_directories(root);
+        setenv("NORVALE_HOME", root.c_str(), 1);
+        setenv("TZ", "UTC", 1);
+        tzset();
+    }
+
+    void SetUp() override
+    {
+        SetProtocolTimeoutScale(0.01);
+        DDrawSetScreenSize(kAreaWidth, kAreaHeight);
+        DDrawResetState();
+        m_console.m_bConnectDone = 1;
+        m_console.m_pDisplayManager = &m_display;
+        g_pMainDlgLink = &m_console;
+        g_bLanMode = TRUE;
+        g_LiveFrameQueue.Clear();
+        g_LiveFrameQueue.Enable();
+        m_display.SetDisplayAreas(0, 0, kAreaWidth, kAreaHeight, 0, 0, kAreaWidth, kAreaHeight);
+        m_display.CreateView();
+        SetVideoViewMode(1);
+        g_bCurrentScreenOn = 1;
+    }
+
+    void TearDown() override
+    {
+        m_player.Stop();
+        m_console.m_liveStreamController.Stop();
+        {
+            CSessionPoolLock lock;
+            for (int i = 0; i < MAX_SITE_SLOTS; ++i)
+            {
+                g_apServiceManager[i] = nullptr;
+                g_apSiteContext[i] = nullptr;
+            }
+            g_nLastSite = -1;
+        }
+        for (auto& site : m_sites)
+            site->session->Disconnect();
+        m_sites.clear();
+        m_display.DestroyView();
+        QCoreApplication::processEvents();
+        g_pMainDlgLink = nullptr;
+        g_bCurrentScreenOn = 0;
+        SetVideoViewMode(0);
+        g_LiveFrameQueue.Clear();
+        SetProtocolTimeoutScale(1.0);
+        DDrawSetScreenSize(1920, 1200);
+    }
+
+    // A site in the next slot whose first `cameras` cameras are shown in the tiles from
+    // firstTile on.
+    void AddSite(int cameras, int firstTile)
+    {
+        auto site = std::make_unique<Site>();
+        const int slot = int(m_sites.size());
+        // The simulator has 4, 8, 16 or 32 cameras.
+        const int has = cameras <= 4 ? 4 : cameras <= 8 ? 8 : cameras <= 16 ? 16 : 32;
+        ASSERT_TRUE(site->sim.Start({"--cameras", std::to_string(has), "--fps", "10"}));
+        site->session = std::make_unique<CServiceManager>();
+        site->session->SetSiteIndex(slot);
+        ASSERT_EQ(site->session->Connect("127.0.0.1", site->sim.VideoPort(),
+                                         site->sim.ControlPort(), "100-000", &g_LiveFrameQueue),
+                  0);
+        ASSERT_NE(site->session->Login("100-000", "8067"), 0);
+        const DWORD mask = cameras >= 32 ? 0xFFFFFFFFu : (1u << cameras) - 1;
+        site->context.m_dwShownCameras = mask;
+        CBitSet tiles(CLivePlayThread::TILES, 0);
+        for (int c = 0; c < cameras; ++c)
+        {
+            tiles.SetBit(firstTile + c, TRUE);
+            m_expected.push_back({slot, c});
+        }
+        site->context.m_tileSet = tiles;
+        m_console.m_adwLiveCameras[slot] = mask;
+        {
+            CSessionPoolLock lock;
+            g_apServiceManager[slot] = site->session.get();
+            g_apSiteContext[slot] = &site->context;
+            g_nLastSite = slot;
+        }
+        m_sites.push_back(std::move(site));
+    }
+
+    CMainDlg m_console;
+    CDisplayManager m_display{&m_console};
+    CLivePlayThread m_player;
+    std::vector<std::unique_ptr<Site>> m_sites;
+    // Per tile in order: (slot, camera) it must show.
+    std::vector<std::pair<int, int>> m_expected;
+};
+} // namespace
+
+TEST_P(LiveDisplayTest, EachTileShowsItsOwnCameraWithItsTitleAndTime)
+{
+    const int count = GetParam();
+    // A site has at most 32 cameras: 36 come from two sites of 18.
+    if (count <= 32)
+        ASSERT_NO_FATAL_FAILURE(AddSite(count, 0));
+    else
+    {
+        ASSERT_NO_FATAL_FAILURE(AddSite(count / 2, 0));
+        ASSERT_NO_FATAL_FAILURE(AddSite(count - count / 2, count / 2));
+    }
+    CBitSet shown(CLivePlayThread::TILES, 0);
+    for (int t = 0; t < count; ++t)
+        shown.SetBit(t, TRUE);
+    m_display.SetCameraSet(shown);
+    m_display.SetDivision(count);
+    CVideoViewDlg* view = m_display.GetView();
+    ASSERT_NE(view, nullptr);
+    view->SetSizeSource([this](int tile, int* w, int* h)
+                        { return m_player.GetTileImageRes(tile, w, h); });
+
+    m_player.Start(&m_console);
+    m_console.m_liveStreamController.Start(shown);
+
+    const int side = CDisplayManager::GridSide(count);
+    std::vector<DWORD> seen(size_t(count), 0xFFFFFFFF);
+    auto allRight = [&]
+    {
+        if (!view->m_bActive)
+            return false;
+        bool ok = true;
+        DDrawReadPrimary(
+            [&](const BYTE* bits, LONG pitch, int, int)
+            {
+                for (int t = 0; t < count; ++t)
+                {
+                    const CRect cell = view->GetGridCellRect(t, side);
+                    DWORD camera = 0xFFFFFFFF;
+                    if (ReadPresentedStamp(bits, pitch, cell, &camera))
+                        seen[size_t(t)] = camera;
+                    ok = ok && seen[size_t(t)] == DWORD(m_expected[size_t(t)].second);
+                }
+            });
+        return ok;
+    };
+    const bool shownRight = PumpUntil(allRight);
+    // The texts are drawn at most once a second: let a text pass and a present follow.
+    PumpUntil([&, until = GetTickCount() + 2500] { return int(GetTickCount() - until) > 0; });
+    std::filesystem::create_directories("screenshots");
+    const std::string shot = "screenshots/live-division-" + std::to_string(count) + ".png";
+    EXPECT_TRUE(AfxSaveWindowPng(view->GetSafeHwnd(), shot.c_str()));
+    m_console.m_liveStreamController.Stop();
+    m_player.Stop();
+
+    EXPECT_TRUE(shownRight);
+    EXPECT_EQ(g_nScreenDivision, count);
+    for (int t = 0; t < count; ++t)
+    {
+        EXPECT_EQ(seen[size_t(t)], DWORD(m_expected[size_t(t)].second)) << "tile " << t;
+        // Tag: the site slot and camera of the tile; title and time ready for painting.
+        const WORD tag = view->GetTileTag(t);
+        EXPECT_EQ(tag & 0xFF, m_expected[size_t(t)].first) << "tile " << t;
+        EXPECT_EQ(tag >> 8, m_expected[size_t(t)].second) << "tile " << t;
+        char title[8];
+        snprintf(title, sizeof(title), "C%.2d", m_expected[size_t(t)].second + 1);
+        EXPECT_STREQ(view->FormatTileTitle(t, TRUE), title);
+        EXPECT_GT(view->GetTileTime(t).GetTime(), 0) << "tile " << t;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Divisions, LiveDisplayTest, ::testing::Values(4, 9, 16, 36));

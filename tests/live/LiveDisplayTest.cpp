@@ -253,7 +253,7 @@ TEST_P(LiveDisplayTest, EachTileShowsItsOwnCameraWithItsTitleAndTime)
         const WORD tag = view->GetTileTag(t);
         EXPECT_EQ(tag & 0xFF, m_expected[size_t(t)].first) << "tile " << t;
         EXPECT_EQ(tag >> 8, m_expected[size_t(t)].second) << "tile " << t;
-        char title[8];
+        char title[16];
         snprintf(title, sizeof(title), "C%.2d", m_expected[size_t(t)].second + 1);
         EXPECT_STREQ(view->FormatTileTitle(t, TRUE), title);
         EXPECT_GT(view->GetTileTime(t).GetTime(), 0) << "tile " << t;

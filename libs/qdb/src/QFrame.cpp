@@ -28,7 +28,6 @@ CQFrame::~CQFrame()
 
 BOOL CQFrame::SetBuffer(BYTE* pData, DWORD dwLength, int nCopy)
 {
-    Clear();
     BOOL bValid = pData && dwLength >= sizeof(tagBOX_INDEX);
     if (!bValid)
         QdbTrace("older frame refused: %u bytes, shorter than its index", dwLength);
@@ -37,20 +36,7 @@ BOOL CQFrame::SetBuffer(BYTE* pData, DWORD dwLength, int nCopy)
         QdbTrace("older frame refused: %u bytes, its index says otherwise", dwLength);
         bValid = FALSE;
     }
-    if (!nCopy)
-    {
-        m_pBuffer = pData;
-        m_dwLength = dwLength;
-        m_bValid = bValid;
-        return bValid;
-    }
-    if (!bValid)
-        return FALSE;
-    m_pBuffer = new BYTE[dwLength];
-    memcpy(m_pBuffer, pData, dwLength);
-    m_dwLength = dwLength;
-    m_bValid = TRUE;
-    return TRUE;
+    return m_buffer.Take(pData, dwLength, nCopy, bValid);
 }
 
 BOOL CQFrame::SetBuffer(BYTE* pData, int nCopy)
@@ -63,33 +49,20 @@ BOOL CQFrame::SetBuffer(BYTE* pData, int nCopy)
 
 void CQFrame::Clear()
 {
-    delete[] m_pBuffer;
-    m_pBuffer = nullptr;
-    m_dwLength = 0;
-    m_bValid = FALSE;
+    m_buffer.Clear();
 }
 
 const tagBOX_INDEX* CQFrame::GetIndex() const
 {
-    return m_bValid ? reinterpret_cast<const tagBOX_INDEX*>(m_pBuffer) : nullptr;
+    return m_buffer.GetIndex();
 }
 
 BOOL CQFrame::GetVideoBuffer(BYTE** ppData, DWORD* pdwLength) const
 {
-    const tagBOX_INDEX* pIndex = GetIndex();
-    if (!pIndex || !ppData || !pdwLength)
-        return FALSE;
-    *ppData = m_pBuffer + sizeof(tagBOX_INDEX);
-    *pdwLength = pIndex->dwVideoLength;
-    return TRUE;
+    return m_buffer.GetVideoBuffer(ppData, pdwLength);
 }
 
 BOOL CQFrame::GetAudioBuffer(BYTE** ppData, DWORD* pdwLength) const
 {
-    const tagBOX_INDEX* pIndex = GetIndex();
-    if (!pIndex || !ppData || !pdwLength)
-        return FALSE;
-    *ppData = m_pBuffer + sizeof(tagBOX_INDEX) + pIndex->dwVideoLength;
-    *pdwLength = pIndex->dwAudioLength;
-    return TRUE;
+    return m_buffer.GetAudioBuffer(ppData, pdwLength);
 }

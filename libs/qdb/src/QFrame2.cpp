@@ -54,21 +54,7 @@ BOOL CQFrame2::CheckRecord(const BYTE* pData, size_t nLength)
 
 BOOL CQFrame2::Create(BYTE* pData, DWORD dwLength, int nCopy)
 {
-    Destroy();
-    if (!nCopy)
-    {
-        m_pBuffer = pData;
-        m_dwLength = dwLength;
-        m_bValid = CheckRecord(pData, dwLength);
-        return m_bValid;
-    }
-    if (!CheckRecord(pData, dwLength))
-        return FALSE;
-    m_pBuffer = new BYTE[dwLength];
-    memcpy(m_pBuffer, pData, dwLength);
-    m_dwLength = dwLength;
-    m_bValid = TRUE;
-    return TRUE;
+    return m_buffer.Take(pData, dwLength, nCopy, CheckRecord(pData, dwLength));
 }
 
 BOOL CQFrame2::Build(const CSIBoxIndex& index, const BYTE* pVideo, DWORD dwVideoLength,
@@ -87,59 +73,41 @@ BOOL CQFrame2::Build(const CSIBoxIndex& index, const BYTE* pVideo, DWORD dwVideo
     head.dwRecordSize = DWORD(sizeof(head)) + dwVideoLength + dwAudioLength;
     head.byVersion = 2;
     head.dwMagic = QFRAME2_MAGIC;
-    m_dwLength = head.dwRecordSize;
-    m_pBuffer = new BYTE[m_dwLength];
-    memcpy(m_pBuffer, &head, sizeof(head));
+    BYTE* pRecord = new BYTE[head.dwRecordSize];
+    memcpy(pRecord, &head, sizeof(head));
     if (dwVideoLength)
-        memcpy(m_pBuffer + sizeof(head), pVideo, dwVideoLength);
+        memcpy(pRecord + sizeof(head), pVideo, dwVideoLength);
     if (dwAudioLength)
-        memcpy(m_pBuffer + sizeof(head) + dwVideoLength, pAudio, dwAudioLength);
-    m_bValid = CheckRecord(m_pBuffer, m_dwLength);
-    if (!m_bValid)
-        Destroy();
-    return m_bValid;
+        memcpy(pRecord + sizeof(head) + dwVideoLength, pAudio, dwAudioLength);
+    if (m_buffer.Take(pRecord, head.dwRecordSize, 0, CheckRecord(pRecord, head.dwRecordSize)))
+        return TRUE;
+    Destroy();
+    return FALSE;
 }
 
 void CQFrame2::Destroy()
 {
-    delete[] m_pBuffer;
-    m_pBuffer = nullptr;
-    m_dwLength = 0;
-    m_bValid = FALSE;
+    m_buffer.Clear();
 }
 
 CSIBoxIndex* CQFrame2::GetIndex() const
 {
-    return m_bValid ? reinterpret_cast<CSIBoxIndex*>(m_pBuffer) : nullptr;
+    return m_buffer.GetIndex();
 }
 
 BOOL CQFrame2::GetVideoBuffer(BYTE** ppData, DWORD* pdwLength) const
 {
-    const CSIBoxIndex* pIndex = GetIndex();
-    if (!pIndex || !ppData || !pdwLength)
-        return FALSE;
-    *ppData = m_pBuffer + sizeof(CSIBoxIndex);
-    *pdwLength = pIndex->dwVideoLength;
-    return TRUE;
+    return m_buffer.GetVideoBuffer(ppData, pdwLength);
 }
 
 BOOL CQFrame2::GetAudioBuffer(BYTE** ppData, DWORD* pdwLength) const
 {
-    const CSIBoxIndex* pIndex = GetIndex();
-    if (!pIndex || !ppData || !pdwLength)
-        return FALSE;
-    *ppData = m_pBuffer + sizeof(CSIBoxIndex) + pIndex->dwVideoLength;
-    *pdwLength = pIndex->dwAudioLength;
-    return TRUE;
+    return m_buffer.GetAudioBuffer(ppData, pdwLength);
 }
 
 BOOL CQFrame2::GetBuffer(BYTE** ppData, DWORD* pdwLength) const
 {
-    if (!m_bValid || !ppData || !pdwLength)
-        return FALSE;
-    *ppData = m_pBuffer;
-    *pdwLength = m_dwLength;
-    return TRUE;
+    return m_buffer.GetBuffer(ppData, pdwLength);
 }
 
 BOOL CQFrame2::Convert(CQFrame& oldFrame, CQFrame2& newFrame, CQIFManager& siteInfo)

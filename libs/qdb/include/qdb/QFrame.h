@@ -2,6 +2,7 @@
 // picture and the sound. CQFrame2::Convert turns it into the newer form.
 #pragma once
 
+#include "qdb/FrameBuffer.h"
 #include "qdb/QDBFormat.h"
 
 class CQFrame
@@ -26,7 +27,5 @@ public:
     BOOL GetAudioBuffer(BYTE** ppData, DWORD* pdwLength) const;
 
 private:
-    BYTE* m_pBuffer = nullptr;
-    DWORD m_dwLength = 0;
-    BOOL m_bValid = FALSE;
+    CFrameBuffer<tagBOX_INDEX> m_buffer;
 };

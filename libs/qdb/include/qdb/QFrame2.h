@@ -1,6 +1,7 @@
 // One frame record: its index (CSIBoxIndex) followed by the compressed picture and the sound.
 #pragma once
 
+#include "qdb/FrameBuffer.h"
 #include "qdb/SIBoxIndex.h"
 
 #include <cstddef>
@@ -27,7 +28,7 @@ public:
                const BYTE* pAudio, DWORD dwAudioLength);
 
     void Destroy();
-    BOOL IsValid() const { return m_bValid; }
+    BOOL IsValid() const { return m_buffer.IsValid(); }
 
     // Null when no valid record is held.
     CSIBoxIndex* GetIndex() const;
@@ -42,7 +43,5 @@ public:
     static BOOL CheckRecord(const BYTE* pData, size_t nLength);
 
 private:
-    BYTE* m_pBuffer = nullptr;
-    DWORD m_dwLength = 0;
-    BOOL m_bValid = FALSE;
+    CFrameBuffer<CSIBoxIndex> m_buffer;
 };

@@ -102,6 +102,56 @@ DWORD Crc32Update(DWORD crc, BYTE b)
     return Crc32Table()[(crc ^ b) & 0xff] ^ (crc >> 8);
 }
 
+// No end character after the bytes (headers have none; data packets end with one).
+constexpr int kNoEnd = -1;
+
+// The check value of a header or packet: its bytes, then its end character when it has one. A
+// 16-bit check goes out high byte first; a 32-bit one is sent inverted, low byte first.
+DWORD CheckValue(bool crc32, const BYTE* data, size_t len, int end = kNoEnd)
+{
+    if (crc32)
+    {
+        DWORD crc = 0xFFFFFFFFu;
+        for (size_t i = 0; i < len; ++i)
+            crc = Crc32Update(crc, data[i]);
+        if (end != kNoEnd)
+            crc = Crc32Update(crc, static_cast<BYTE>(end));
+        return ~crc;
+    }
+    unsigned short crc = 0;
+    for (size_t i = 0; i < len; ++i)
+        crc = Crc16Update(crc, data[i]);
+    if (end != kNoEnd)
+        crc = Crc16Update(crc, static_cast<BYTE>(end));
+    return crc;
+}
+
+size_t CheckLength(bool crc32)
+{
+    return crc32 ? 4 : 2;
+}
+
+// The check bytes in the order they travel.
+void CheckBytes(bool crc32, DWORD check, BYTE out[4])
+{
+    if (crc32)
+        for (int i = 0; i < 4; ++i)
+            out[i] = static_cast<BYTE>(check >> (8 * i));
+    else
+    {
+        out[0] = static_cast<BYTE>(check >> 8);
+        out[1] = static_cast<BYTE>(check);
+    }
+}
+
+// Whether the check bytes received after a header or packet match its bytes.
+bool CheckMatches(bool crc32, const BYTE* data, size_t len, int end, const BYTE* received)
+{
+    BYTE want[4];
+    CheckBytes(crc32, CheckValue(crc32, data, len, end), want);
+    return std::memcmp(want, received, CheckLength(crc32)) == 0;
+}
+
 } // namespace
 
 class ZmodemSession
@@ -132,6 +182,8 @@ private:
     // Reading.
     int GetByte(int timeoutTicks);
     int GetDecoded(int timeoutTicks);
+    // Reads `n` plain decoded bytes; 0, a reader error, or R_ERROR at a frame end among them.
+    int ReadDecoded(BYTE* out, size_t n);
     int ReadHeader(int firstTicks, BYTE hdr[4]);
     int ReadHexHeader(BYTE hdr[4]);
     int ReadBinHeader(bool crc32, BYTE hdr[4]);
@@ -141,6 +193,8 @@ private:
 
     // Writing.
     void PutEscaped(std::vector<BYTE>& out, BYTE b);
+    void PutCheck(std::vector<BYTE>& out, bool crc32, const BYTE* data, size_t len,
+                  int end = kNoEnd);
     bool Write(const std::vector<BYTE>& out);
     bool SendHexHeader(int type, const BYTE hdr[4]);
     bool SendBinHeader(int type, const BYTE hdr[4]);
@@ -333,6 +387,20 @@ int ZmodemSession::ReadHeader(int firstTicks, BYTE hdr[4])
     }
 }
 
+int ZmodemSession::ReadDecoded(BYTE* out, size_t n)
+{
+    for (size_t i = 0; i < n; ++i)
+    {
+        int c = GetDecoded(m_block->nDataTimeoutTicks);
+        if (c < 0)
+            return c;
+        if (c > 0xff)
+            return R_ERROR;
+        out[i] = static_cast<BYTE>(c);
+    }
+    return 0;
+}
+
 int ZmodemSession::ReadHexHeader(BYTE hdr[4])
 {
     BYTE raw[7];
@@ -358,10 +426,7 @@ int ZmodemSession::ReadHexHeader(BYTE hdr[4])
         }
         b = static_cast<BYTE>(v);
     }
-    unsigned short crc = 0;
-    for (int i = 0; i < 5; ++i)
-        crc = Crc16Update(crc, raw[i]);
-    if (crc != ((raw[5] << 8) | raw[6]))
+    if (!CheckMatches(false, raw, 5, kNoEnd, raw + 5))
         return R_ERROR;
     // Line end after a hex header.
     for (int i = 0; i < 2 && m_inPos < m_in.size(); ++i)
@@ -379,34 +444,10 @@ int ZmodemSession::ReadHexHeader(BYTE hdr[4])
 int ZmodemSession::ReadBinHeader(bool crc32, BYTE hdr[4])
 {
     BYTE raw[9];
-    size_t n = crc32 ? 9 : 7;
-    for (size_t i = 0; i < n; ++i)
-    {
-        int c = GetDecoded(m_block->nDataTimeoutTicks);
-        if (c < 0)
-            return c;
-        if (c > 0xff)
-            return R_ERROR;
-        raw[i] = static_cast<BYTE>(c);
-    }
-    if (crc32)
-    {
-        DWORD crc = 0xFFFFFFFFu;
-        for (int i = 0; i < 5; ++i)
-            crc = Crc32Update(crc, raw[i]);
-        crc = ~crc;
-        DWORD got = raw[5] | (raw[6] << 8) | (raw[7] << 16) | (static_cast<DWORD>(raw[8]) << 24);
-        if (crc != got)
-            return R_ERROR;
-    }
-    else
-    {
-        unsigned short crc = 0;
-        for (int i = 0; i < 5; ++i)
-            crc = Crc16Update(crc, raw[i]);
-        if (crc != ((raw[5] << 8) | raw[6]))
-            return R_ERROR;
-    }
+    if (int r = ReadDecoded(raw, 5 + CheckLength(crc32)); r < 0)
+        return r;
+    if (!CheckMatches(crc32, raw, 5, kNoEnd, raw + 5))
+        return R_ERROR;
     std::memcpy(hdr, raw + 1, 4);
     m_rxCrc32 = crc32;
     return raw[0];
@@ -424,37 +465,11 @@ int ZmodemSession::ReadPacket(std::vector<BYTE>& data)
         if (c > 0xff)
         {
             BYTE end = static_cast<BYTE>(c & 0xff);
-            size_t n = m_rxCrc32 ? 4 : 2;
-            BYTE crcBytes[4];
-            for (size_t i = 0; i < n; ++i)
-            {
-                int k = GetDecoded(m_block->nDataTimeoutTicks);
-                if (k < 0)
-                    return k;
-                if (k > 0xff)
-                    return R_ERROR;
-                crcBytes[i] = static_cast<BYTE>(k);
-            }
-            if (m_rxCrc32)
-            {
-                DWORD crc = 0xFFFFFFFFu;
-                for (BYTE b : data)
-                    crc = Crc32Update(crc, b);
-                crc = ~Crc32Update(crc, end);
-                DWORD got = crcBytes[0] | (crcBytes[1] << 8) | (crcBytes[2] << 16) |
-                            (static_cast<DWORD>(crcBytes[3]) << 24);
-                if (crc != got)
-                    return R_ERROR;
-            }
-            else
-            {
-                unsigned short crc = 0;
-                for (BYTE b : data)
-                    crc = Crc16Update(crc, b);
-                crc = Crc16Update(crc, end);
-                if (crc != ((crcBytes[0] << 8) | crcBytes[1]))
-                    return R_ERROR;
-            }
+            BYTE check[4];
+            if (int r = ReadDecoded(check, CheckLength(m_rxCrc32)); r < 0)
+                return r;
+            if (!CheckMatches(m_rxCrc32, data.data(), data.size(), end, check))
+                return R_ERROR;
             return end;
         }
         if (data.size() >= kMaxPacket)
@@ -465,6 +480,15 @@ int ZmodemSession::ReadPacket(std::vector<BYTE>& data)
 
 // ---------------------------------------------------------------------------------------------
 // Writing
+
+void ZmodemSession::PutCheck(std::vector<BYTE>& out, bool crc32, const BYTE* data, size_t len,
+                             int end)
+{
+    BYTE check[4];
+    CheckBytes(crc32, CheckValue(crc32, data, len, end), check);
+    for (size_t i = 0; i < CheckLength(crc32); ++i)
+        PutEscaped(out, check[i]);
+}
 
 void ZmodemSession::PutEscaped(std::vector<BYTE>& out, BYTE b)
 {
@@ -498,14 +522,9 @@ bool ZmodemSession::SendHexHeader(int type, const BYTE hdr[4])
     static const char hex[] = "0123456789abcdef";
     std::vector<BYTE> out = {ZPAD, ZPAD, ZDLE, ZHEX};
     BYTE raw[5] = {static_cast<BYTE>(type), hdr[0], hdr[1], hdr[2], hdr[3]};
-    unsigned short crc = 0;
-    for (BYTE b : raw)
-    {
-        out.push_back(hex[b >> 4]);
-        out.push_back(hex[b & 15]);
-        crc = Crc16Update(crc, b);
-    }
-    for (BYTE b : {static_cast<BYTE>(crc >> 8), static_cast<BYTE>(crc)})
+    BYTE check[4];
+    CheckBytes(false, CheckValue(false, raw, sizeof raw), check);
+    for (BYTE b : {raw[0], raw[1], raw[2], raw[3], raw[4], check[0], check[1]})
     {
         out.push_back(hex[b >> 4]);
         out.push_back(hex[b & 15]);
@@ -523,23 +542,7 @@ bool ZmodemSession::SendBinHeader(int type, const BYTE hdr[4])
     BYTE raw[5] = {static_cast<BYTE>(type), hdr[0], hdr[1], hdr[2], hdr[3]};
     for (BYTE b : raw)
         PutEscaped(out, b);
-    if (m_txCrc32)
-    {
-        DWORD crc = 0xFFFFFFFFu;
-        for (BYTE b : raw)
-            crc = Crc32Update(crc, b);
-        crc = ~crc;
-        for (int i = 0; i < 4; ++i)
-            PutEscaped(out, static_cast<BYTE>(crc >> (8 * i)));
-    }
-    else
-    {
-        unsigned short crc = 0;
-        for (BYTE b : raw)
-            crc = Crc16Update(crc, b);
-        PutEscaped(out, static_cast<BYTE>(crc >> 8));
-        PutEscaped(out, static_cast<BYTE>(crc));
-    }
+    PutCheck(out, m_txCrc32, raw, sizeof raw);
     return Write(out);
 }
 
@@ -551,24 +554,7 @@ bool ZmodemSession::SendPacket(const BYTE* data, size_t len, BYTE end)
         PutEscaped(out, data[i]);
     out.push_back(ZDLE);
     out.push_back(end);
-    if (m_txCrc32)
-    {
-        DWORD crc = 0xFFFFFFFFu;
-        for (size_t i = 0; i < len; ++i)
-            crc = Crc32Update(crc, data[i]);
-        crc = ~Crc32Update(crc, end);
-        for (int i = 0; i < 4; ++i)
-            PutEscaped(out, static_cast<BYTE>(crc >> (8 * i)));
-    }
-    else
-    {
-        unsigned short crc = 0;
-        for (size_t i = 0; i < len; ++i)
-            crc = Crc16Update(crc, data[i]);
-        crc = Crc16Update(crc, end);
-        PutEscaped(out, static_cast<BYTE>(crc >> 8));
-        PutEscaped(out, static_cast<BYTE>(crc));
-    }
+    PutCheck(out, m_txCrc32, data, len, end);
     if (end == ZCRCW)
         out.push_back(0x11);
     return Write(out);

@@ -236,6 +236,10 @@ BOOL CDibImage::GrowCells(int cellCount, HDC hdc)
     if (m_hSection && !hdc)
         return FALSE;
     const long long newHeight = 1LL * m_header.wCellHeight * ((cellCount - 1) / perRow + 1);
+    // A picture whose height is not a whole number of cells may already hold the new rows:
+    // it keeps its rows rather than losing the part row (or being copied into a smaller block).
+    if (newHeight <= m_header.nHeight)
+        return TRUE;
     if (!validSize(m_header.nWidth, newHeight, m_header.wBitsPerPixel))
         return FALSE;
     const size_t oldBytes = size_t(m_nStride) * size_t(m_header.nHeight);

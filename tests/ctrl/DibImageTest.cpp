@@ -343,4 +343,24 @@ TEST_F(DibImageTest, CellsGrowAndLoadWithinTheirBlock)
     EXPECT_FALSE(a.LoadCell(0, path("p8.bmp").c_str()));
 }
 
+// A picture whose height is not a whole number of cells already holds the cells asked for: it
+// keeps its rows and pixels, in memory or in a section bitmap.
+TEST_F(DibImageTest, GrowingCellsNeverShrinksAPictureWithAPartRow)
+{
+    for (bool section : {false, true})
+    {
+        CDibImage a;
+        ASSERT_TRUE(a.CreateBlank(4, 5, 24, 0, 0, nullptr)); // 2 x 2 rows of 2 x 2 cells and a bit
+        ASSERT_TRUE(a.SetCells(2, 2, 1));
+        Canvas c(4, 5);
+        if (section)
+            ASSERT_TRUE(a.CreateHBitmap(c.dc.m_hDC));
+        ASSERT_TRUE(a.GrowCells(4, c.dc.m_hDC)) << section;
+        EXPECT_EQ(a.GetHeight(), 5) << section;
+        EXPECT_EQ(a.GetHeader().wCellCount, 4) << section;
+        ASSERT_TRUE(a.GrowCells(5, c.dc.m_hDC)) << section;
+        EXPECT_EQ(a.GetHeight(), 6) << section;
+    }
+}
+
 } // namespace

@@ -23,6 +23,18 @@ void EndTexts(tagQDBSITEINFORMATION_3& info)
     for (char* pszName : info.aszCameraName)
         pszName[sizeof(info.aszCameraName[0]) - 1] = 0;
 }
+
+// No zone is a day or more away from UTC, nor shifts its clock by that much: a bias beyond that
+// is damage, and would overflow the sums made of it.
+constexpr LONG MAX_ZONE_BIAS_MINUTES = 24 * 60;
+
+bool IsZoneInRange(const TIME_ZONE_INFORMATION& zone)
+{
+    for (LONG bias : {zone.Bias, zone.StandardBias, zone.DaylightBias})
+        if (bias < -MAX_ZONE_BIAS_MINUTES || bias > MAX_ZONE_BIAS_MINUTES)
+            return false;
+    return true;
+}
 } // namespace
 
 tagQDBSITEINFORMATION_3 CQIFManager::NewSiteInformation()
@@ -99,6 +111,12 @@ BOOL CQIFManager::ReadQIF(LPCSTR pszPath, int /*nReserved*/)
         info.dwVersion != QSITEINFO_VERSION || info.dwSize != sizeof(info))
     {
         QdbTrace("site information refused: %s is not a site information file", path.c_str());
+        return FALSE;
+    }
+    if (info.dwTimeZonePresent && !IsZoneInRange(info.tzi))
+    {
+        QdbTrace("site information refused: %s holds a time zone out of range (bias %ld)",
+                 path.c_str(), static_cast<long>(info.tzi.Bias));
         return FALSE;
     }
     EndTexts(info);

@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 
@@ -219,6 +221,36 @@ TEST(ControllerNowScreenWrite2, StoresFramesInRotatingBoxes)
 namespace
 {
 // The station runs on Central European rules here; a site without a zone shares them.
+// The site's zone comes from a file a site can hand us: biases beyond a day are refused when the
+// file is read, before any sum of them can overflow.
+TEST(QIFManager, RefusesAZoneOutOfRange)
+{
+    TempHome home;
+    struct
+    {
+        LONG bias, standardBias, daylightBias;
+        bool valid;
+    } cases[] = {
+        {-840, 0, -60, true},   {720, 0, 0, true},      {1440, 1440, -1440, true},
+        {INT_MIN, 0, 0, false}, {INT_MAX, 0, 0, false}, {1441, 0, 0, false},
+        {-1441, 0, 0, false},   {0, 0, INT_MIN, false}, {0, 100000, 0, false},
+    };
+    for (const auto& c : cases)
+    {
+        tagQDBSITEINFORMATION_3 info = CQIFManager::NewSiteInformation();
+        info.dwTimeZonePresent = 1;
+        info.tzi.Bias = c.bias;
+        info.tzi.StandardBias = c.standardBias;
+        info.tzi.DaylightBias = c.daylightBias;
+        CQIFManager manager;
+        ASSERT_TRUE(manager.WriteQIF("C:\\zone.qif", &info));
+        CQIFManager read;
+        EXPECT_EQ(read.ReadQIF("C:\\zone.qif", 0), c.valid ? TRUE : FALSE) << c.bias;
+        const LONG diff = read.GetSiteZidiruGMTDiff();
+        EXPECT_LE(std::abs(diff), 2 * 24 * 3600) << c.bias;
+    }
+}
+
 TEST(QIFManager, ComparesTheSiteZoneWithTheStation)
 {
     ScopedEnv tz("TZ", "CET-1CEST,M3.5.0,M10.5.0/3");

@@ -313,6 +313,40 @@ TEST(Window, ControlsNotifyTheirParentAndReflect)
     EXPECT_EQ(parent.GetDlgItemInt(302), 0u);
 }
 
+// A control made without an object of its own (from a dialog template, say) is handed out as an
+// object of its control's class, so code may use GetDlgItem's result as that class.
+TEST(Window, ControlsWithoutAnObjectComeAsTheirOwnClass)
+{
+    Recorder parent;
+    ASSERT_TRUE(parent.CreateEx(0, AfxRegisterWndClass(0), nullptr, WS_POPUP, 0, 0, 300, 200,
+                                nullptr, nullptr));
+    CButton registers; // the standard control classes exist once a control was made
+    ASSERT_TRUE(registers.Create("x", BS_PUSHBUTTON, CRect(0, 0, 10, 10), &parent, 399));
+    const HMENU comboId = reinterpret_cast<HMENU>(400);
+    ASSERT_TRUE(::CreateWindowEx(0, "ComboBox", nullptr, WS_CHILD | CBS_DROPDOWNLIST, 0, 0, 100,
+                                 150, parent.m_hWnd, comboId, nullptr, nullptr));
+    ASSERT_TRUE(::CreateWindowEx(0, "EDIT", nullptr, WS_CHILD, 0, 0, 100, 20, parent.m_hWnd,
+                                 reinterpret_cast<HMENU>(401), nullptr, nullptr));
+    ASSERT_TRUE(::CreateWindowEx(0, "LISTBOX", nullptr, WS_CHILD, 0, 0, 100, 20, parent.m_hWnd,
+                                 reinterpret_cast<HMENU>(402), nullptr, nullptr));
+    ASSERT_TRUE(::CreateWindowEx(0, AfxRegisterWndClass(0), nullptr, WS_CHILD, 0, 0, 10, 10,
+                                 parent.m_hWnd, reinterpret_cast<HMENU>(403), nullptr, nullptr));
+
+    auto* combo = dynamic_cast<CComboBox*>(parent.GetDlgItem(400));
+    ASSERT_NE(combo, nullptr);
+    EXPECT_EQ(combo->AddString("one"), 0);
+    combo->SetCurSel(0);
+    EXPECT_EQ(combo->GetCurSel(), 0);
+    EXPECT_EQ(parent.GetDlgItem(400), combo); // the same object while the window lives
+    EXPECT_NE(dynamic_cast<CEdit*>(parent.GetDlgItem(401)), nullptr);
+    EXPECT_NE(dynamic_cast<CListBox*>(parent.GetDlgItem(402)), nullptr);
+    CWnd* plain = parent.GetDlgItem(403);
+    ASSERT_NE(plain, nullptr);
+    EXPECT_EQ(dynamic_cast<CComboBox*>(plain), nullptr);
+    // A window with an object of its own is handed out as that object.
+    EXPECT_EQ(parent.GetDlgItem(399), &registers);
+}
+
 TEST(Window, WindowsFromOtherThreadsAreReachedThroughTheirOwner)
 {
     Recorder w;

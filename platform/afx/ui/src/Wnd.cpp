@@ -3,9 +3,13 @@
 #include "WindowInternal.h"
 
 #include "afx/AfxQt.h"
+#include "afx/CommCtrl.h"
+#include "afx/Controls.h"
 #include "win/Thread.h"
 
 #include <cstdio>
+#include <iterator>
+#include <strings.h>
 #include <mutex>
 #include <unordered_map>
 
@@ -47,6 +51,48 @@ void removePermanent(HWND hwnd)
     permanent().erase(hwnd);
 }
 
+// A window with no object of its own gets a temporary one of its control's class, so callers
+// may use it as that class (GetDlgItem on a combo box gives a CComboBox) as they would on Win32.
+template <typename T> CWnd* Make()
+{
+    return new T;
+}
+
+struct ControlClass
+{
+    const char* name;
+    CWnd* (*make)();
+};
+
+constexpr ControlClass kControlClasses[] = {
+    {"BUTTON", &Make<CButton>},
+    {"EDIT", &Make<CEdit>},
+    {"STATIC", &Make<CStatic>},
+    {"COMBOBOX", &Make<CComboBox>},
+    {"LISTBOX", &Make<CListBox>},
+    {"SCROLLBAR", &Make<CScrollBar>},
+    {WC_TABCONTROL, &Make<CTabCtrl>},
+    {WC_LISTVIEW, &Make<CListCtrl>},
+    {WC_TREEVIEW, &Make<CTreeCtrl>},
+    {PROGRESS_CLASS, &Make<CProgressCtrl>},
+    {TRACKBAR_CLASS, &Make<CSliderCtrl>},
+    {UPDOWN_CLASS, &Make<CSpinButtonCtrl>},
+    {DATETIMEPICK_CLASS, &Make<CDateTimeCtrl>},
+    {MONTHCAL_CLASS, &Make<CMonthCalCtrl>},
+    {ANIMATE_CLASS, &Make<CAnimateCtrl>},
+};
+
+// The index of the window's control class in kControlClasses, or -1 for any other window.
+int ControlClassOf(HWND hwnd)
+{
+    char name[64] = {};
+    ::GetClassName(hwnd, name, sizeof name);
+    for (size_t i = 0; i < std::size(kControlClasses); ++i)
+        if (strcasecmp(name, kControlClasses[i].name) == 0)
+            return static_cast<int>(i);
+    return -1;
+}
+
 } // namespace
 
 CWnd::CWnd() = default;
@@ -77,28 +123,43 @@ CWnd* CWnd::FromHandle(HWND hwnd)
         return nullptr;
     if (CWnd* w = FromHandlePermanent(hwnd))
         return w;
-    // Kept per thread; a handle reused later gets the same object pointed at the new window.
+    // Kept per thread; a handle reused later by a window of the same class gets the same object
+    // pointed at the new window, one of another class a new object.
+    struct Slot
+    {
+        CWnd* wnd = nullptr;
+        int controlClass = -1;
+    };
     struct Temp
     {
-        std::unordered_map<HWND, CWnd*> map;
+        std::unordered_map<HWND, Slot> map;
+        static void Free(CWnd* w)
+        {
+            w->m_hWnd = nullptr;
+            delete w;
+        }
         ~Temp()
         {
-            for (auto& [h, w] : map)
-            {
-                w->m_hWnd = nullptr;
-                delete w;
-            }
+            for (auto& [h, slot] : map)
+                Free(slot.wnd);
         }
     };
     thread_local Temp temps;
-    CWnd*& slot = temps.map[hwnd];
-    if (!slot)
+    Slot& slot = temps.map[hwnd];
+    const int controlClass = ControlClassOf(hwnd);
+    if (slot.wnd && slot.controlClass != controlClass)
     {
-        slot = new CWnd;
-        CWndAccess::setTemporary(slot);
+        Temp::Free(slot.wnd);
+        slot.wnd = nullptr;
     }
-    slot->m_hWnd = hwnd;
-    return slot;
+    if (!slot.wnd)
+    {
+        slot.wnd = controlClass >= 0 ? kControlClasses[controlClass].make() : new CWnd;
+        slot.controlClass = controlClass;
+        CWndAccess::setTemporary(slot.wnd);
+    }
+    slot.wnd->m_hWnd = hwnd;
+    return slot.wnd;
 }
 
 BOOL CWnd::Attach(HWND hwnd)

@@ -146,7 +146,9 @@ TEST_F(RasTest, DialWalksThroughStatesUntilHangUp)
     EXPECT_EQ(0u, RasEnumConnectionsA(conns, &cb, &n));
     ASSERT_EQ(1u, n);
     EXPECT_STREQ("Q Network", conns[0].szEntryName);
-    EXPECT_EQ(h, conns[0].hrasconn);
+    // The record is packed to 4 bytes: its handle is copied out, not bound to a reference.
+    const HRASCONN listed = conns[0].hrasconn;
+    EXPECT_EQ(h, listed);
     EXPECT_EQ(0u, RasHangUpA(h));
     EXPECT_EQ(ERROR_INVALID_HANDLE_RAS, RasGetConnectStatusA(h, &st));
     EXPECT_EQ(ERROR_INVALID_HANDLE_RAS, RasHangUpA(h));

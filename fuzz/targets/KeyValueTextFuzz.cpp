@@ -2,7 +2,7 @@
 // Parses the input, and checks that what parses builds into a text that parses to the same
 // pairs; then builds pairs cut from the input and checks they parse back unchanged.
 #include "FuzzSeeds.h"
-#include "session/KeyValueText.h"
+#include "protocol/KeyValueText.h"
 
 #include <cstdlib>
 #include <set>

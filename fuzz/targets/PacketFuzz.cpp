@@ -2,7 +2,7 @@
 // the body. Goes through the header check, the receive buffer and the part-1 text reader, and
 // checks that what the buffer hands back is what it was given.
 #include "FuzzSeeds.h"
-#include "session/KeyValueText.h"
+#include "protocol/KeyValueText.h"
 #include "session/PacketBuffer.h"
 
 #include <cstdlib>

@@ -6,7 +6,7 @@
 #include "session/SessionPool.h"
 #include "protocol/SiteCommands.h"
 #include "session/SiteContext.h"
-#include "shell/MainDlg.h"
+#include "shell/MainSkinDlg.h"
 
 #include <algorithm>
 #include <chrono>
@@ -180,7 +180,7 @@ int main(int argc, char** argv)
 {
     // "large" runs only the 1 MiB packets (for profiling); the default runs everything.
     bool largeOnly = argc > 1 && std::strcmp(argv[1], "large") == 0;
-    CMainDlg console;
+    CMainSkinDlg console;
     console.m_bConnectDone = 1;
     g_pMainDlgLink = &console;
     CSiteContext context;

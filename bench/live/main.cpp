@@ -20,7 +20,7 @@
 #include "session/SessionPool.h"
 #include "session/SiteContext.h"
 #include "session/VideoStreamWorker.h"
-#include "shell/MainDlg.h"
+#include "shell/MainSkinDlg.h"
 #include "TempFolder.h"
 
 #include <algorithm>
@@ -184,7 +184,7 @@ struct Site
 // Streams the case for `seconds` with every camera at `fps`; false when a site does not come up.
 bool RunLive(const LiveCase& c, int fps, double seconds, LiveFigures& result)
 {
-    CMainDlg console;
+    CMainSkinDlg console;
     TouchingDisplay display;
     CLivePlayThread player;
     console.m_bConnectDone = 1;

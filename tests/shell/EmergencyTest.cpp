@@ -1,6 +1,6 @@
 #include "shell/EmergencyConnectSocket.h"
 #include "shell/MainApp.h"
-#include "shell/MainDlg.h"
+#include "shell/MainSkinDlg.h"
 #include "session/WaitWithMessagePump.h"
 #include "win/Path.h"
 #include "win/Registry.h"
@@ -102,7 +102,7 @@ tagEMERGENCYMSG Message(const char* address, const char* code, int32_t camera)
 }
 
 // Records the connects the emergency handler asks of the console.
-class CRecordingConsole : public CMainDlg
+class CRecordingConsole : public CMainSkinDlg
 {
 public:
     struct Call

@@ -46,7 +46,7 @@ LRESULT CALLBACK ConsoleWndProc(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lPara
 }
 } // namespace
 
-CMainDlg::CMainDlg()
+CMainDlg::CMainDlg() : CDialog(IDD)
 {
     for (int& id : m_anClosedSessions)
         id = -1;
@@ -94,19 +94,21 @@ BOOL CMainDlg::CreateConsoleWindow()
     wc.lpfnWndProc = ConsoleWndProc;
     wc.lpszClassName = kConsoleClass;
     RegisterClass(&wc); // a second registration fails harmlessly
-    m_hWnd = CreateWindowEx(0, kConsoleClass, "console", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr,
-                            nullptr, nullptr);
+    m_hWnd = ::CreateWindowEx(0, kConsoleClass, "console", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr,
+                              nullptr, nullptr);
     if (!m_hWnd)
         return FALSE;
-    SetWindowLongPtr(m_hWnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
+    ::SetWindowLongPtr(m_hWnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
     return TRUE;
 }
 
 void CMainDlg::DestroyConsoleWindow()
 {
-    if (m_hWnd && GetWindowLongPtr(m_hWnd, GWLP_USERDATA) == reinterpret_cast<LONG_PTR>(this))
-        DestroyWindow(m_hWnd);
-    m_hWnd = nullptr;
+    if (m_hWnd && ::GetWindowLongPtr(m_hWnd, GWLP_USERDATA) == reinterpret_cast<LONG_PTR>(this))
+    {
+        ::DestroyWindow(m_hWnd);
+        m_hWnd = nullptr;
+    }
 }
 
 LRESULT CMainDlg::OnSiteDisconnected(WPARAM, LPARAM)

@@ -5,6 +5,7 @@
 // keeps the console's state. It builds without a window, for tools and tests.
 #pragma once
 
+#include "afx/AfxWin.h"
 #include "afx/CriticalSection.h"
 #include "live/LiveStreamController.h"
 #include "session/AutoReconnectManager.h"
@@ -18,17 +19,43 @@
 
 class CDisplayManager;
 class CSiteConnector;
+class CDibEx;
+class CSkinButton;
 
-class CMainDlg : public CSessionConsole
+// The console is the dialog of template 102 that fills the 1024 x 768 screen. It is abstract:
+// its one concrete class CMainSkinDlg loads, paints and lays out the skin. Built without a
+// window it still serves the sessions (tools, benchmarks, tests); Create makes the window.
+class CMainDlg : public CDialog, public CSessionConsole
 {
 public:
+    static constexpr UINT IDD = 102;
+    static constexpr int CONSOLE_WIDTH = 1024;
+    static constexpr int CONSOLE_HEIGHT = 768;
+    using CSessionConsole::MAX_SITES;
+    using CSessionConsole::NOW_SCREEN_PATH_SIZE;
+    using CSessionConsole::NOW_SCREEN_PICTURES;
+
     CMainDlg();
     CMainDlg(const CMainDlg&) = delete;
     CMainDlg& operator=(const CMainDlg&) = delete;
-    virtual ~CMainDlg();
+    ~CMainDlg() override;
 
     HWND GetSafeHwnd() const override { return m_hWnd; }
-    // The console's window on the calling thread, which becomes the user-interface thread.
+
+    // The skin operations; the concrete console answers them.
+    virtual BOOL EraseBackground(CDC*) { return FALSE; }
+    virtual BOOL Supports32Cameras() { return FALSE; }
+    virtual void PaintSkin(CDC* pDC) = 0;
+    virtual void LoadSkin() = 0;
+    virtual void LayoutControls(BOOL bSearch) = 0;
+    virtual void LayoutPtzPanel(BYTE bPtzFace) = 0;
+    virtual void LayoutSiteControls(BOOL bShow, DWORD dwPresentCameras, UINT nSensors,
+                                    UINT nRelays) = 0;
+    virtual BOOL IsAltLayout() = 0;
+    virtual BOOL HasConnectionPanel() { return FALSE; }
+
+    // A console without its window: a message window on the calling thread, which becomes the
+    // user-interface thread (tools and tests that run sessions alone).
     BOOL CreateConsoleWindow();
     void DestroyConsoleWindow();
 
@@ -87,7 +114,6 @@ public:
     void MoveSlotDown(int nFromSlot) override;
     void ClearSlot(int nSlot) override;
 
-    HWND m_hWnd = nullptr;
     CSiteConnector* m_pSiteConnector = nullptr;
     std::atomic<BYTE> m_bConnecting{0};
     std::atomic<BYTE> m_bSearchMode{0};

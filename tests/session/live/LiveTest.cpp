@@ -11,7 +11,7 @@
 #include "protocol/SiteCommands.h"
 #include "session/SiteContext.h"
 #include "session/VideoStreamWorker.h"
-#include "shell/MainDlg.h"
+#include "shell/MainSkinDlg.h"
 #include "simmedia/SimStamp.h"
 #include "win/Path.h"
 #include "TempFolder.h"
@@ -204,7 +204,7 @@ protected:
         return tiles;
     }
 
-    CMainDlg m_console;
+    CMainSkinDlg m_console;
     RecordingDisplay m_display;
     CLivePlayThread m_player;
     std::vector<std::unique_ptr<Site>> m_sites;

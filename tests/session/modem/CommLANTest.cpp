@@ -8,7 +8,7 @@
 #include "session/SessionMessages.h"
 #include "session/SessionPool.h"
 #include "session/SiteContext.h"
-#include "shell/MainDlg.h"
+#include "shell/MainSkinDlg.h"
 
 #include "win/Message.h"
 #include "win/Path.h"
@@ -92,7 +92,7 @@ void Pump(const std::function<bool()>& until, int timeoutMs = 3000)
 }
 
 // The main console as the older LAN links drive it, keeping the order of what they ask.
-class LanConsole : public CMainDlg
+class LanConsole : public CMainSkinDlg
 {
 public:
     void RefreshSiteControls() override { events.push_back("refresh " + Slot()); }

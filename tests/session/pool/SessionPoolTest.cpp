@@ -8,7 +8,7 @@
 #include "session/SessionPool.h"
 #include "session/SiteContext.h"
 #include "session/UserManagementClient.h"
-#include "shell/MainDlg.h"
+#include "shell/MainSkinDlg.h"
 #include "sites/SiteConnector.h"
 
 #include "TempHome.h"
@@ -49,7 +49,7 @@ protected:
     }
 
     TempHome m_home;
-    CMainDlg m_console;
+    CMainSkinDlg m_console;
     SimConnector m_connector;
 };
 } // namespace

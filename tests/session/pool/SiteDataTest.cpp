@@ -6,7 +6,7 @@
 #include "session/ServiceManager.h"
 #include "session/SessionPool.h"
 #include "session/SiteContext.h"
-#include "shell/MainDlg.h"
+#include "shell/MainSkinDlg.h"
 
 #include "TempHome.h"
 
@@ -66,7 +66,7 @@ protected:
     std::string m_data;
     SiteSimProcess m_sim;
     SimConnector m_connector;
-    CMainDlg m_console;
+    CMainSkinDlg m_console;
 };
 
 std::string Ints(std::initializer_list<int32_t> values)

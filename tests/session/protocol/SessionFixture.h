@@ -9,7 +9,7 @@
 #include "session/SessionPool.h"
 #include "session/SiteContext.h"
 #include "session/SessionMessages.h"
-#include "shell/MainDlg.h"
+#include "shell/MainSkinDlg.h"
 
 #include <gtest/gtest.h>
 
@@ -31,6 +31,6 @@ protected:
     std::unique_ptr<CServiceManager> Connect(SiteSimProcess& sim);
 
     static std::vector<WPARAM> s_closed; // wParam of every 0x2502 received
-    CMainDlg m_console;
+    CMainSkinDlg m_console;
     CSiteContext m_context;
 };

@@ -5,7 +5,7 @@
 #include "session/ServiceManager.h"
 #include "session/SessionPool.h"
 #include "session/SiteContext.h"
-#include "shell/MainDlg.h"
+#include "shell/MainSkinDlg.h"
 #include "sites/SiteConnector.h"
 
 #include "TempHome.h"
@@ -257,7 +257,7 @@ TEST_F(AutoReconnectTest, LostSiteIsRetriedOnItsDelaysThenDropped)
     ASSERT_TRUE(sim.Start({"--code", "100-001"}));
     SimConnector connector;
     connector.sites["100-001"] = &sim;
-    CMainDlg console;
+    CMainSkinDlg console;
     // However the test ends, the worker stops and the pool empties before the console goes.
     struct Cleanup
     {

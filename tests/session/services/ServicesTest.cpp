@@ -10,7 +10,7 @@
 #include "session/ServiceManager.h"
 #include "session/SessionMessages.h"
 #include "session/LogBatch.h"
-#include "shell/MainDlg.h"
+#include "shell/MainSkinDlg.h"
 #include "setup/SetupManager.h"
 #include "tools/QTime.h"
 #include "win/Message.h"
@@ -377,7 +377,7 @@ TEST_F(ServicesTest, ACameraSetupUploadTheSiteRefusesIsAFailure)
 
 TEST_F(ServicesTest, NoticesOfTheSiteArePostedToTheConsole)
 {
-    CMainDlg console;
+    CMainSkinDlg console;
     WNDCLASS wc{};
     wc.lpfnWndProc = PlainProc;
     wc.lpszClassName = "ServicesTestConsole";

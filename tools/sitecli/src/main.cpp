@@ -9,7 +9,7 @@
 #include "session/SiteContext.h"
 #include "session/ProtocolTimeout.h"
 #include "session/SessionMessages.h"
-#include "shell/MainDlg.h"
+#include "shell/MainSkinDlg.h"
 #include "setup/SetupManager.h"
 #include "tools/QTime.h"
 #include "win/AtomicFileWriter.h"
@@ -305,7 +305,7 @@ int RunIndex(CServiceManager& session, const std::string& date)
 // console of our own, with this site in slot 0, then stops the stream.
 int RunLive(CServiceManager& session, CSiteContext& context, DWORD dwMask, int nSeconds)
 {
-    CMainDlg console;
+    CMainSkinDlg console;
     console.m_bConnectDone = 1;
     CDisplayManager display; // pictures go nowhere: counting them is all we do
     console.m_pDisplayManager = &display;

@@ -1,0 +1,131 @@
+// CMainSkinDlg: the console's one concrete class. It reads the skin pictures, gives every skinned
+// button its cells and type, places the controls for the live and the search layout and for the
+// connected site, and paints the skin, the buttons and the clock into one memory picture per
+// paint. User-interface thread only, except the window-less use of CMainDlg.
+#pragma once
+
+#include "shell/MainDlg.h"
+
+#include <atomic>
+#include <map>
+#include <memory>
+
+class CDibEx;
+class CSkinButton;
+
+// Console ids of template 102 used here.
+enum : UINT
+{
+    IDC_CLOSE_BUTTON = 3,
+    IDC_DIVISION4 = 1000,
+    IDC_DIVISION9 = 1001,
+    IDC_DIVISION16 = 1002,
+    IDC_SETUP = 1003,
+    IDC_SEARCH = 1004,
+    IDC_FULL_SCREEN = 1005,
+    IDC_CONNECT = 1006,
+    IDC_SITE_UP = 1008,
+    IDC_SITE_DOWN = 1009,
+    IDC_FAVORITES = 1011,
+    IDC_DIVISION36 = 1012,
+    IDC_SENSOR_FIRST = 1068,
+    IDC_PTZ_UP = 1084,
+    IDC_SELECT_DATE = 1113,
+    IDC_CAMERA_TOGGLE = 1171,
+    IDC_MINIMIZE = 1191,
+    IDC_MAXIMIZE = 1192,
+    IDC_TWO_WAY_AUDIO = 1193,
+    IDC_SPIN_FIRST = 1201,
+    IDC_PLAY_FIRST = 1213,
+    IDC_SPEED_UP = 1220,
+    IDC_BRIGHTNESS_RESET = 1226,
+    IDC_ORIGINAL_SIZE = 1227,
+    IDC_SAVE = 1228,
+    IDC_PRINT = 1229,
+    IDC_PRESET_TOGGLE = 1237,
+    IDC_IRIS_OPEN = 1381,
+    IDC_IRIS_CLOSE = 1382,
+    IDC_AUDIO_PLAY_SET = 1405,
+    IDC_PROGRESS = 2088,
+    IDC_SEARCH_CLOSE = 3000,
+    IDC_RELAY_FIRST = 3081,
+    IDC_EMAP_SETUP = 3130,
+    IDC_HELP_BUTTON = 3240,
+    IDC_CARET = 3260,
+    IDC_SEARCH_CAMERA_FIRST = 4101,
+    IDC_LIVE_CAMERA_FIRST = 4301,
+    IDC_PRESET_FIRST = 4401,
+};
+
+class CMainSkinDlg : public CMainDlg
+{
+public:
+    // The clock's timer and period.
+    static constexpr UINT_PTR TIMER_CLOCK = 100;
+    static constexpr UINT CLOCK_PERIOD_MS = 1000;
+
+    CMainSkinDlg();
+    ~CMainSkinDlg() override;
+
+    BOOL Supports32Cameras() override { return TRUE; }
+    void PaintSkin(CDC* pDC) override;
+    void LoadSkin() override;
+    void LayoutControls(BOOL bSearch) override;
+    void LayoutPtzPanel(BYTE bPtzFace) override;
+    void LayoutSiteControls(BOOL bShow, DWORD dwPresentCameras, UINT nSensors,
+                            UINT nRelays) override;
+    BOOL IsAltLayout() override { return FALSE; }
+    BOOL HasConnectionPanel() override { return TRUE; }
+
+    BOOL OnInitDialog() override;
+    // The button of a control id of the console, null when there is none.
+    CSkinButton* GetButton(UINT nID) const;
+    // The whole console as the paint handler draws it, into a device context of its size.
+    void PaintConsole(CDC* pDC);
+    // Draws the clock and the date for a time into the context.
+    void DrawClock(CDC* pDC, const CTime& now);
+    // The date format index (0 y/m/d, 1 m/d/y, 2 d/m/y) and its setter that repaints the date.
+    int GetDateFormat() const { return m_nDateFormat; }
+    void SetDateFormat(int nIndex);
+    // The date text of a time in the current format.
+    CString FormatDate(const CTime& time) const;
+
+    // Pictures of the skin (null until LoadSkin).
+    std::unique_ptr<CDibEx> m_pLiveBackground;
+    std::unique_ptr<CDibEx> m_pSearchBackground;
+    std::unique_ptr<CDibEx> m_pMark;
+    std::unique_ptr<CDibEx> m_pButtonSkin;
+    CPoint m_ptBrightnessThumb{644, 714};
+    CPoint m_ptSizeThumb{644, 735};
+    BYTE m_bPtzPanelShown = 0;
+
+protected:
+    void OnPaint();
+    BOOL OnEraseBkgnd(CDC* pDC);
+    void OnTimer(UINT_PTR nIDEvent);
+    LRESULT OnSiteSessionClosed(WPARAM wParam, LPARAM lParam);
+    LRESULT OnLiveStreamNoticeMessage(WPARAM wParam, LPARAM lParam);
+    BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
+    DECLARE_MESSAGE_MAP()
+
+private:
+    CSkinButton& MakeButton(UINT nID);
+    // Shows (SWP_SHOWWINDOW) or hides a control at a place, at the bottom of the z-order.
+    void Place(UINT nID, int x, int y, int cx, int cy, BOOL bShow);
+    void PlaceAt(UINT nID, const CRect& rc, BOOL bShow);
+    DWORD PresentCameraMask() const;
+    int SiteModel() const;
+    BOOL IsSiteConnected() const;
+
+    std::map<UINT, std::unique_ptr<CSkinButton>> m_buttons;
+    CProgressCtrl m_progress;
+    int m_nDateFormat = 0;
+    BYTE m_bDateRepaint = 0;
+    HBITMAP m_hDigits = nullptr;
+};
+
+// The console as the painting code sees it (the same object as g_pMainDlg).
+extern CMainDlg* g_pMainDlg;
+extern CMainDlg* g_pMainDlgUi;
+// The search layout is shown (the console's m_bSearchMode, for the other windows).
+extern std::atomic<BYTE> g_bSearchLayout;

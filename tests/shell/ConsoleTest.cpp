@@ -1,0 +1,176 @@
+// The console window on the screen: it opens at 1024 x 768 with its skin, shows the controls of
+// each layout in their places, paints the skin cells where they belong, keeps its clock.
+#include "image/DibEx.h"
+#include "session/SessionPool.h"
+#include "session/SiteContext.h"
+#include "shell/MainSkinDlg.h"
+#include "shell/SkinButton.h"
+#include "shell/SkinCells.h"
+
+#include "TempHome.h"
+
+#include "afx/AfxQt.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+namespace
+{
+using skincells::Cell;
+
+class ConsoleTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        std::filesystem::current_path(home.root);
+        std::filesystem::copy(std::string(NORVALE_SKIN_DIR) + "/image", home.root + "/image",
+                              std::filesystem::copy_options::recursive);
+        atlas = QImage(NORVALE_SKIN_DIR "/image/QD5Btns.Bmp").convertToFormat(QImage::Format_RGB32);
+        savedContext = g_pSiteContext;
+        g_pSiteContext = &site;
+        ASSERT_TRUE(console.Create(CMainDlg::IDD, nullptr));
+        console.ShowWindow(SW_SHOW);
+    }
+    void TearDown() override
+    {
+        console.DestroyWindow();
+        g_pSiteContext = savedContext;
+    }
+    QImage Shot(const std::string& name)
+    {
+        const QImage image = AfxGrabWindow(console.m_hWnd).convertToFormat(QImage::Format_RGB32);
+        std::filesystem::create_directories(NORVALE_SCREENSHOT_DIR);
+        image.save(QString::fromStdString(std::string(NORVALE_SCREENSHOT_DIR) + "/" + name));
+        return image;
+    }
+    QImage Cell(const skincells::Cell& c, int state = 0) const
+    {
+        return atlas.copy(c.x + state * c.cx, c.y, c.cx, c.cy);
+    }
+    bool Shown(UINT id)
+    {
+        CSkinButton* b = console.GetButton(id);
+        return b && b->IsWindowVisible();
+    }
+    CRect Where(UINT id)
+    {
+        CRect rc;
+        console.GetButton(id)->GetWindowRect(&rc);
+        console.ScreenToClient(&rc);
+        return rc;
+    }
+
+    TempHome home;
+    CSiteContext site;
+    CSiteContext* savedContext = nullptr;
+    QImage atlas;
+    CMainSkinDlg console;
+};
+
+TEST_F(ConsoleTest, OpensAt1024x768AndPaintsTheLiveSkinWithItsCells)
+{
+    CRect client;
+    console.GetClientRect(&client);
+    EXPECT_EQ(client.Width(), 1024);
+    EXPECT_EQ(client.Height(), 768);
+    EXPECT_EQ(g_pMainDlgUi, &console);
+    const QImage shot = Shot("console-live.png");
+    struct Region
+    {
+        const char* name;
+        int x, y;
+        skincells::Cell cell;
+    };
+    const Region regions[] = {
+        {"current screen", 915, 135, skincells::kCurrentScreenOff},
+        {"search", 915, 195, skincells::kSearch},
+        {"setup", 915, 255, skincells::kSetup},
+        {"connect", 915, 315, skincells::kConnectIdle},
+        {"close", 915, 483, skincells::kCloseLive},
+        {"live label", 405, 9, skincells::kModeLive},
+        {"two-way audio", 800, 3, skincells::CaptionCell(4)},
+    };
+    for (const Region& r : regions)
+        EXPECT_EQ(shot.copy(r.x, r.y, r.cell.cx, r.cell.cy), Cell(r.cell)) << r.name;
+    // Help sits one pixel under the minimise button beside it.
+    EXPECT_EQ(shot.copy(820, 3, 17, 18), Cell(skincells::CaptionCell(3)).copy(0, 0, 17, 18));
+    // The clock digits are drawn from their own picture (green on the dark well).
+    const QRgb digit = shot.pixel(916 + 6, 99 + 9);
+    EXPECT_GT(qGreen(digit), qRed(digit));
+}
+
+TEST_F(ConsoleTest, SearchLayoutShowsItsControlsAndPaintsTheSearchPieces)
+{
+    console.LayoutControls(TRUE);
+    EXPECT_TRUE(console.m_bSearchMode);
+    EXPECT_TRUE(g_bSearchLayout);
+    const QImage shot = Shot("console-search.png");
+    EXPECT_EQ(shot.copy(406, 9, 52, 14), Cell(skincells::kModeSearch));
+    EXPECT_EQ(shot.copy(322, 719, 28, 29), Cell(skincells::kCloseSearch));
+    EXPECT_EQ(shot.copy(925, 549, 16, 15), Cell(skincells::kPlay[0]));
+    // The right-hand panel's top rows come from the atlas's top-left corner.
+    EXPECT_EQ(shot.copy(901, 259, 40, 6), atlas.copy(0, 0, 40, 6));
+    EXPECT_FALSE(Shown(1007));
+    EXPECT_FALSE(Shown(IDC_EMAP_SETUP));
+    console.LayoutControls(FALSE);
+    EXPECT_TRUE(Shown(1007));
+    EXPECT_FALSE(g_bSearchLayout);
+}
+
+TEST_F(ConsoleTest, LayoutFollowsTheSiteModelAsItsTableSays)
+{
+    struct Case
+    {
+        int model;
+        int searchCameras; // shown in the search layout
+        bool caret;
+    };
+    const Case cases[] = {
+        {1004, 4, false}, {4000, 4, false}, {1008, 8, false}, {1016, 16, true}, {1032, 16, true}};
+    for (const Case& c : cases)
+    {
+        site.m_nSiteModel = c.model;
+        console.LayoutControls(TRUE);
+        int shown = 0;
+        for (UINT n = 0; n < 32; ++n)
+            shown += Shown(IDC_SEARCH_CAMERA_FIRST + n);
+        EXPECT_EQ(shown, c.searchCameras) << c.model;
+        EXPECT_EQ(Shown(IDC_CARET), c.caret) << c.model;
+        for (UINT n = 16; n < 32; ++n)
+            EXPECT_FALSE(Shown(IDC_SEARCH_CAMERA_FIRST + n)) << c.model;
+        // Without a connected site Full Screen sits in the search place.
+        EXPECT_TRUE(Shown(IDC_FULL_SCREEN));
+        EXPECT_EQ(Where(IDC_FULL_SCREEN).TopLeft(), CPoint(248, 715));
+        console.LayoutControls(FALSE);
+        EXPECT_FALSE(Shown(IDC_FULL_SCREEN)) << c.model;
+        for (UINT n = 0; n < 32; ++n)
+            EXPECT_FALSE(Shown(IDC_SEARCH_CAMERA_FIRST + n));
+    }
+    // The site layout without counts hides every sensor and relay; the camera toggle hides and
+    // unchecks without a connected 32-camera site.
+    console.GetButton(IDC_CAMERA_TOGGLE)->SetCheck(TRUE);
+    console.LayoutSiteControls(TRUE, 0xFFFFFFFF, 0, 0);
+    for (UINT n = 0; n < 16; ++n)
+    {
+        EXPECT_FALSE(Shown(IDC_RELAY_FIRST + n));
+        EXPECT_FALSE(Shown(IDC_SENSOR_FIRST + n));
+    }
+    EXPECT_FALSE(Shown(IDC_CAMERA_TOGGLE));
+    EXPECT_FALSE(console.GetButton(IDC_CAMERA_TOGGLE)->GetCheck());
+}
+
+TEST_F(ConsoleTest, DateFormatsAndTheirRepaint)
+{
+    const CTime time(2026, 12, 14, 9, 5, 7);
+    const char* expected[3] = {"2026/12/14-Mon", "12/14/2026-Mon", "14/12/2026-Mon"};
+    for (int k = 0; k < 3; ++k)
+    {
+        console.SetDateFormat(k);
+        EXPECT_EQ(console.GetDateFormat(), k);
+        EXPECT_EQ(console.FormatDate(time), CString(expected[k]));
+    }
+}
+} // namespace

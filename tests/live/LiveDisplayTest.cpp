@@ -13,7 +13,7 @@
 #include "session/ServiceManager.h"
 #include "session/SessionPool.h"
 #include "session/SiteContext.h"
-#include "shell/MainDlg.h"
+#include "shell/MainSkinDlg.h"
 #include "simmedia/SimStamp.h"
 #include "simmedia/SimVideoSource.h"
 
@@ -181,7 +181,7 @@ protected:
         m_sites.push_back(std::move(site));
     }
 
-    CMainDlg m_console;
+    CMainSkinDlg m_console;
     CDisplayManager m_display{&m_console};
     CLivePlayThread m_player;
     std::vector<std::unique_ptr<Site>> m_sites;

@@ -1,6 +1,7 @@
 // The console window on the screen: it opens at 1024 x 768 with its skin, shows the controls of
 // each layout in their places, paints the skin cells where they belong, keeps its clock.
 #include "image/DibEx.h"
+#include "live/VideoViewDlg.h"
 #include "session/SessionPool.h"
 #include "session/SiteContext.h"
 #include "shell/MainSkinDlg.h"

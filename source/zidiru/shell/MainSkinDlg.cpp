@@ -4,6 +4,7 @@
 #include "afx/Resource.h"
 #include "afx/Time.h"
 #include "image/DibEx.h"
+#include "live/VideoViewDlg.h"
 #include "session/LanMode.h"
 #include "session/ServiceManager.h"
 #include "session/SessionMessages.h"
@@ -18,7 +19,6 @@
 
 CMainDlg* g_pMainDlg = nullptr;
 CMainDlg* g_pMainDlgUi = nullptr;
-std::atomic<BYTE> g_bSearchLayout{0};
 
 namespace
 {

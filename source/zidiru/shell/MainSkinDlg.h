@@ -127,5 +127,3 @@ private:
 // The console as the painting code sees it (the same object as g_pMainDlg).
 extern CMainDlg* g_pMainDlg;
 extern CMainDlg* g_pMainDlgUi;
-// The search layout is shown (the console's m_bSearchMode, for the other windows).
-extern std::atomic<BYTE> g_bSearchLayout;

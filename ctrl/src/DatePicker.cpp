@@ -241,6 +241,21 @@ void CDatePicker::FillCalenderInfo(tagCALENDERINFO& info) const
     info.clrBackground = 0xFFFFFF;
 }
 
+BOOL CDatePicker::CreateCalenderWindow(const tagCALENDERINFO& info)
+{
+    if (!m_pCalender->Create(WS_POPUP | WS_BORDER, 0, &info, nullptr, this, this))
+    {
+        delete m_pCalender;
+        m_pCalender = nullptr;
+        return FALSE;
+    }
+    m_pCalender->SetDate(m_nYear, m_nMonth, m_nDay, TRUE);
+    m_pCalender->SetMarkSelectOnly(TRUE);
+    m_pCalender->SetMark(m_pMarks, FALSE);
+    m_pCalender->ShowShadow(FALSE, TRUE);
+    return TRUE;
+}
+
 int CDatePicker::ShowCalender(BOOL bShow)
 {
     if (!m_hWnd)
@@ -260,16 +275,8 @@ int CDatePicker::ShowCalender(BOOL bShow)
         m_pCalender = new CCalender;
     tagCALENDERINFO info;
     FillCalenderInfo(info);
-    if (!m_pCalender->Create(WS_POPUP | WS_BORDER, 0, &info, nullptr, this, this))
-    {
-        delete m_pCalender;
-        m_pCalender = nullptr;
+    if (!CreateCalenderWindow(info))
         return 0;
-    }
-    m_pCalender->SetDate(m_nYear, m_nMonth, m_nDay, TRUE);
-    m_pCalender->SetMarkSelectOnly(TRUE);
-    m_pCalender->SetMark(m_pMarks, FALSE);
-    m_pCalender->ShowShadow(FALSE, TRUE);
     ::SetWindowPos(m_pCalender->m_hWnd, HWND_TOP, 894, 90, 0, 0, SWP_SHOWWINDOW | SWP_NOSIZE);
     return 1;
 }

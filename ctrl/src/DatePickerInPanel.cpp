@@ -37,17 +37,7 @@ int CDatePickerInPanel::ShowCalender(BOOL bShow)
     info.clrSelectedShadow = 0xFFFF80;
     info.clrTitleShadow = 0x800A80;
     info.clrBackground = 0x664614;
-    if (!m_pCalender->Create(WS_POPUP | WS_BORDER, 0, &info, nullptr, this, this))
-    {
-        delete m_pCalender;
-        m_pCalender = nullptr;
-        return 0;
-    }
-    m_pCalender->SetDate(m_nYear, m_nMonth, m_nDay, TRUE);
-    m_pCalender->SetMarkSelectOnly(TRUE);
-    m_pCalender->SetMark(m_pMarks, FALSE);
-    m_pCalender->ShowShadow(FALSE, TRUE);
-    return 1;
+    return CreateCalenderWindow(info) ? 1 : 0;
 }
 
 void CDatePickerInPanel::DetachCalendar()

@@ -44,6 +44,21 @@ public:
         }
         return CGenericWnd::WindowProc(message, wParam, lParam);
     }
+
+    // The codes (wParam) of the `message` notices received since the last look, each checked to
+    // come from `from` (lParam); all notices are forgotten.
+    std::vector<WPARAM> TakeCodes(UINT message, HWND from)
+    {
+        std::vector<WPARAM> codes;
+        for (const Notice& n : notices)
+            if (n.message == message)
+            {
+                EXPECT_EQ(n.lParam, reinterpret_cast<LPARAM>(from));
+                codes.push_back(n.wParam);
+            }
+        notices.clear();
+        return codes;
+    }
 };
 
 class ControlTest : public ::testing::Test

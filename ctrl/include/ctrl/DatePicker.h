@@ -94,6 +94,9 @@ protected:
 
     void CloseEdit();
     void FillCalenderInfo(tagCALENDERINFO& info) const;
+    // Creates the calendar window (m_pCalender, already made) from `info`, showing this picker's
+    // date and marks. When that fails the calendar is deleted and FALSE returned.
+    BOOL CreateCalenderWindow(const tagCALENDERINFO& info);
     // Offset of the parts when the calendar button sits at the left.
     int ButtonOffset() const;
     int FontHeight() const;

@@ -35,18 +35,7 @@ protected:
         picker.AddMark(2024, 3, 9);
         picker.SortMark();
     }
-    std::vector<WPARAM> Codes()
-    {
-        std::vector<WPARAM> codes;
-        for (const Notice& n : parent.notices)
-            if (n.message == WM_CTRL_DATEPICKER)
-            {
-                EXPECT_EQ(n.lParam, reinterpret_cast<LPARAM>(picker.m_hWnd));
-                codes.push_back(n.wParam);
-            }
-        parent.notices.clear();
-        return codes;
-    }
+    std::vector<WPARAM> Codes() { return parent.TakeCodes(WM_CTRL_DATEPICKER, picker.m_hWnd); }
     void Click(CWnd* w, CPoint p)
     {
         w->SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, Point(p.x, p.y));

@@ -56,18 +56,7 @@ protected:
         return std::to_string(d.wYear) + "-" + std::to_string(d.byMonth) + "-" +
                std::to_string(d.byDay);
     }
-    std::vector<WPARAM> Codes()
-    {
-        std::vector<WPARAM> codes;
-        for (const Notice& n : parent.notices)
-            if (n.message == WM_CTRL_DATEPICKER)
-            {
-                EXPECT_EQ(n.lParam, reinterpret_cast<LPARAM>(picker.m_hWnd));
-                codes.push_back(n.wParam);
-            }
-        parent.notices.clear();
-        return codes;
-    }
+    std::vector<WPARAM> Codes() { return parent.TakeCodes(WM_CTRL_DATEPICKER, picker.m_hWnd); }
 
     CDatePicker picker;
 };

@@ -24,11 +24,26 @@ END_MESSAGE_MAP()
 namespace
 {
 constexpr LONG CSEC_PER_MINUTE = 6000;
+constexpr int MINUTES_PER_HOUR = 60;
+// A day whose clocks go forward has 23 hours: minute 1380 (23:00) is past its end.
+constexpr int SHORT_DAY_MINUTES = 23 * MINUTES_PER_HOUR;
+constexpr LONG MAX_CAMERAS = 32; // one bit each in the camera masks
 
-template <typename T> void DeleteWnd(T*& p)
+// The day slider: horizontal with arrow buttons; the camera slider: vertical with arrow buttons
+// and a track of any length built from its caps.
+constexpr long DAY_SLIDER_STYLE = ISS_HORIZONTAL | ISS_BUTTONS;
+constexpr long CAMERA_SLIDER_STYLE = ISS_VERTICAL | ISS_BUTTONS | ISS_CAPS;
+// Both sliders step a little slower while dragged than the slider's default, and a held arrow
+// starts repeating after half a second.
+constexpr DWORD SLIDER_DRAG_DELAY_MS = 120;
+constexpr DWORD SLIDER_KEEP_DOWN_DELAY_MS = 500;
+
+// Whether a child window was made; one that was not is traced, and the caller gives up.
+bool Made(BOOL bCreated, const char* pszChild)
 {
-    delete p;
-    p = nullptr;
+    if (!bCreated)
+        TRACE("search panel: the %s could not be created\n", pszChild);
+    return bCreated != FALSE;
 }
 } // namespace
 
@@ -42,18 +57,18 @@ CNiceSearchCtrl::~CNiceSearchCtrl()
 void CNiceSearchCtrl::Destroy()
 {
     CGenericWnd::Destroy();
-    DeleteWnd(m_pHSlider);
-    DeleteWnd(m_pVSlider);
-    DeleteWnd(m_pRuler);
-    DeleteWnd(m_pCamBorder);
-    DeleteWnd(m_pMainBorder);
-    DeleteWnd(m_pView);
-    DeleteWnd(m_pCamView);
-    DeleteWnd(m_pDatePicker);
-    DeleteWnd(m_pMinuteData);
-    DeleteWnd(m_pISearch);
-    DeleteWnd(m_pOptions);
-    DeleteWnd(m_pItems);
+    m_pHSlider.reset();
+    m_pVSlider.reset();
+    m_pRuler.reset();
+    m_pCamBorder.reset();
+    m_pMainBorder.reset();
+    m_pView.reset();
+    m_pCamView.reset();
+    m_pDatePicker.reset();
+    m_pMinuteData.reset();
+    m_pISearch.reset();
+    m_pOptions.reset();
+    m_pItems.reset();
 }
 
 BOOL CNiceSearchCtrl::Create(CRect rect, const tagNSCCREATESTRUCT* pInfo, CImage* pFrameSkin,
@@ -67,7 +82,7 @@ BOOL CNiceSearchCtrl::Create(CRect rect, const tagNSCCREATESTRUCT* pInfo, CImage
     m_reference = reference;
     m_nViewMode = 1;
     m_info = *pInfo;
-    m_info.nCameraCount = std::clamp(m_info.nCameraCount, LONG(1), LONG(32));
+    m_info.nCameraCount = std::clamp(m_info.nCameraCount, LONG(1), MAX_CAMERAS);
     m_info.szWeekDay[sizeof m_info.szWeekDay - 1] = 0;
     m_info.szToday[sizeof m_info.szToday - 1] = 0;
     // The time selector's slots hold 64 characters: longer texts are cut there.
@@ -77,9 +92,9 @@ BOOL CNiceSearchCtrl::Create(CRect rect, const tagNSCCREATESTRUCT* pInfo, CImage
                       m_info.szWeekDay);
     m_pFrameSkin = pFrameSkin;
     m_pButtonSkin = pButtonSkin;
-    m_dwShowMode = 15;
-    m_pMinuteData = new NSCMinuteData;
-    m_pItems = new ISItemStore;
+    m_dwShowMode = DEFAULT_SHOW_MODE;
+    m_pMinuteData = std::make_unique<NSCMinuteData>();
+    m_pItems = std::make_unique<ISItemStore>();
     m_pItems->Create(ITEM_CAPACITY);
     m_dst.SetDefault();
     InitDataBlock();
@@ -94,7 +109,7 @@ void CNiceSearchCtrl::InitDataBlock()
     for (int k = 0; k < 4; ++k)
     {
         const LONG n = m_info.options.anCells[k];
-        masks[k] = n >= 32 ? 0xFFFFFFFF : n <= 0 ? 0 : (1u << n) - 1;
+        masks[k] = n >= MAX_CAMERAS ? 0xFFFFFFFF : n <= 0 ? 0 : (1u << n) - 1;
     }
     m_pMinuteData->SetSelectMasks(masks[0], masks[2], masks[3], masks[1], 0, 0);
 }
@@ -102,7 +117,7 @@ void CNiceSearchCtrl::InitDataBlock()
 DWORD CNiceSearchCtrl::CameraEnableMask() const
 {
     DWORD mask = 0;
-    for (int i = 0; i < 32; ++i)
+    for (int i = 0; i < MAX_CAMERAS; ++i)
         if (m_info.abyCameraEnable[i])
             mask |= 1u << i;
     return mask;
@@ -119,54 +134,75 @@ int CNiceSearchCtrl::OnCreate(LPCREATESTRUCT cs)
     const int LW = m_info.aFrame[F::LEFT].nWidth;
     m_dayStart.SetTime(10, 0); // a placeholder, so that the first SetDate takes effect
 
-    m_pRuler = new NSCTime;
-    m_pRuler->Create(ruler, m_info.rulerFont, m_info.clrRulerStandard, m_info.clrRulerDaylight,
-                     m_info.clrRulerTick, m_pFrameSkin, m_nViewMode, this, this);
+    m_pRuler = std::make_unique<NSCTime>();
+    if (!Made(m_pRuler->Create(ruler, m_info.rulerFont, m_info.clrRulerStandard,
+                               m_info.clrRulerDaylight, m_info.clrRulerTick, m_pFrameSkin,
+                               m_nViewMode, this, this),
+              "hour ruler"))
+        return -1;
     m_pRuler->MoveWindow(W0, 0, RW, RH);
 
-    m_pCamBorder = new NSCBorder;
+    m_pCamBorder = std::make_unique<NSCBorder>();
     CRect rcCam(LW, H0, W0, H0 + 1);
-    m_pCamBorder->Create(this, "camborder", m_pFrameSkin, m_info.cameraTile, &rcCam);
-    m_pMainBorder = new NSCBorder;
+    if (!Made(m_pCamBorder->Create(this, "camborder", m_pFrameSkin, m_info.cameraTile, &rcCam),
+              "camera frame"))
+        return -1;
+    m_pMainBorder = std::make_unique<NSCBorder>();
     CRect rcMain(W0, H0, W0 + RW, H0 + 1);
-    m_pMainBorder->Create(this, "Main View", nullptr, tagBTNSKININFO{}, &rcMain);
+    if (!Made(m_pMainBorder->Create(this, "Main View", nullptr, tagBTNSKININFO{}, &rcMain),
+              "view frame"))
+        return -1;
 
     const DWORD enable = CameraEnableMask();
-    m_pView = new NSCView;
-    m_pView->Create(m_info.nCameraCount == 4 ? 8 : m_info.nCameraCount, m_info.aclrKind,
-                    m_info.clrViewBack, m_info.clrViewSelected, m_info.clrViewGrid,
-                    m_info.clrCursor, m_info.cameraCell.nHeight, m_pMinuteData, m_nViewMode,
-                    m_dwShowMode, m_pMainBorder, this, enable);
-    m_pCamView = new NSCCamView;
-    m_pCamView->Create(m_info.nCameraCount, m_info.cameraFont, m_info.clrCamera, m_info.clrCamera2,
-                       m_info.cameraCell, m_info.aszCameraName, m_pButtonSkin, m_pCamBorder, this,
-                       m_info.abyCameraEnable);
+    m_pView = std::make_unique<NSCView>();
+    if (!Made(m_pView->Create(m_info.nCameraCount == 4 ? 8 : m_info.nCameraCount, m_info.aclrKind,
+                              m_info.clrViewBack, m_info.clrViewSelected, m_info.clrViewGrid,
+                              m_info.clrCursor, m_info.cameraCell.nHeight, m_pMinuteData.get(),
+                              m_nViewMode, m_dwShowMode, m_pMainBorder.get(), this, enable),
+              "time-line view"))
+        return -1;
+    m_pCamView = std::make_unique<NSCCamView>();
+    if (!Made(m_pCamView->Create(m_info.nCameraCount, m_info.cameraFont, m_info.clrCamera,
+                                 m_info.clrCamera2, m_info.cameraCell, m_info.aszCameraName,
+                                 m_pButtonSkin, m_pCamBorder.get(), this, m_info.abyCameraEnable),
+              "camera list"))
+        return -1;
 
-    m_pHSlider = new CImageSlider;
-    m_pHSlider->Create(6, m_pButtonSkin, &m_info.aHSlider[0], nullptr, nullptr, &m_info.aHSlider[1],
-                       &m_info.aHSlider[2], &m_info.aHSlider[3], this);
-    m_pHSlider->SetDragDelay(120);
-    m_pHSlider->SetKeepDownDelay(500);
+    m_pHSlider = std::make_unique<CImageSlider>();
+    if (!Made(m_pHSlider->Create(DAY_SLIDER_STYLE, m_pButtonSkin, &m_info.aHSlider[0], nullptr,
+                                 nullptr, &m_info.aHSlider[1], &m_info.aHSlider[2],
+                                 &m_info.aHSlider[3], this),
+              "day slider"))
+        return -1;
+    m_pHSlider->SetDragDelay(SLIDER_DRAG_DELAY_MS);
+    m_pHSlider->SetKeepDownDelay(SLIDER_KEEP_DOWN_DELAY_MS);
     m_pHSlider->ShowWindow(SW_HIDE);
-    m_pVSlider = new CImageSlider;
-    m_pVSlider->Create(13, m_pButtonSkin, &m_info.aVSlider[0], &m_info.aVSlider[2],
-                       &m_info.aVSlider[3], &m_info.aVSlider[1], &m_info.aVSlider[4],
-                       &m_info.aVSlider[5], this);
+    m_pVSlider = std::make_unique<CImageSlider>();
+    if (!Made(m_pVSlider->Create(CAMERA_SLIDER_STYLE, m_pButtonSkin, &m_info.aVSlider[0],
+                                 &m_info.aVSlider[2], &m_info.aVSlider[3], &m_info.aVSlider[1],
+                                 &m_info.aVSlider[4], &m_info.aVSlider[5], this),
+              "camera slider"))
+        return -1;
     m_pVSlider->MoveWindow(W0 - m_info.cameraTile.nWidth - m_info.aVSlider[0].nWidth, H0,
                            m_info.aVSlider[0].nWidth, 1);
-    m_pVSlider->SetDragDelay(120);
-    m_pVSlider->SetKeepDownDelay(500);
+    m_pVSlider->SetDragDelay(SLIDER_DRAG_DELAY_MS);
+    m_pVSlider->SetKeepDownDelay(SLIDER_KEEP_DOWN_DELAY_MS);
 
-    m_pDatePicker = m_bWithinCalender ? new CDatePickerInPanel : new CDatePicker;
+    if (m_bWithinCalender)
+        m_pDatePicker = std::make_unique<CDatePickerInPanel>();
+    else
+        m_pDatePicker = std::make_unique<CDatePicker>();
     tagDPSTRUCT dp{};
-    dp.dwSize = 156;
+    dp.dwSize = sizeof dp; // 156, as every caller of the picker fills it
     dp.dwStyle = m_info.dwPickerStyle;
     dp.font = m_info.pickerFont;
     const RECT rcPicker{0, 0, m_info.pickerButtonCell.nWidth + m_info.pickerSkin.nWidth,
                         m_info.pickerButtonCell.nHeight};
     const tagDPBUTTON button{m_pButtonSkin, m_info.pickerButtonCell};
-    m_pDatePicker->Create(&dp, &rcPicker, m_info.szToday, m_info.szWeekDay, ".", &button,
-                          &m_info.pickerSkin, m_info.dwPickerColour, this);
+    if (!Made(m_pDatePicker->Create(&dp, &rcPicker, m_info.szToday, m_info.szWeekDay, ".", &button,
+                                    &m_info.pickerSkin, m_info.dwPickerColour, this),
+              "date picker"))
+        return -1;
     m_pDatePicker->MoveWindow(m_info.nPickerX, m_info.nPickerY, rcPicker.right, rcPicker.bottom);
     m_pDatePicker->EnableEdit(FALSE);
 
@@ -175,8 +211,10 @@ int CNiceSearchCtrl::OnCreate(LPCREATESTRUCT cs)
     Resize(client.Width(), client.Height());
     m_pVSlider->SetPage(m_info.cameraCell.nHeight);
 
-    m_pOptions = new ISControl;
-    m_pOptions->Create(&m_info.options, m_pFrameSkin, m_pButtonSkin, this, this);
+    m_pOptions = std::make_unique<ISControl>();
+    if (!Made(m_pOptions->Create(&m_info.options, m_pFrameSkin, m_pButtonSkin, this, this),
+              "option pop-up"))
+        return -1;
     DWORD k[6];
     m_pMinuteData->GetSelectMasks(k[0], k[2], k[3], k[1], k[4], k[5]);
     for (int row : {2, 3, 0, 1})
@@ -228,12 +266,12 @@ void CNiceSearchCtrl::Resize(int cx, int cy)
     };
     m_pCamBorder->MoveWindow(LW, H0, W0 - LW, frameHeight);
     if (m_pCamView && m_pCamView->m_hWnd)
-        keepBottom(m_pCamBorder, m_pCamView);
+        keepBottom(m_pCamBorder.get(), m_pCamView.get());
     CRect main;
     m_pMainBorder->GetWindowRect(&main);
     m_pMainBorder->MoveWindow(W0, H0, main.Width(), frameHeight);
     if (m_pView && m_pView->m_hWnd)
-        keepBottom(m_pMainBorder, m_pView);
+        keepBottom(m_pMainBorder.get(), m_pView.get());
     const tagBTNSKININFO& h = m_info.aHSlider[0];
     m_pHSlider->MoveWindow(cx - h.nWidth, cy - h.nHeight, h.nWidth, h.nHeight);
     CRect view;
@@ -292,8 +330,8 @@ void CNiceSearchCtrl::OnPaint()
 void CNiceSearchCtrl::OnEnable(BOOL bEnable)
 {
     Default();
-    for (CWnd* w : {static_cast<CWnd*>(m_pHSlider), static_cast<CWnd*>(m_pVSlider),
-                    static_cast<CWnd*>(m_pRuler), static_cast<CWnd*>(m_pCamView)})
+    for (CWnd* w : std::initializer_list<CWnd*>{m_pHSlider.get(), m_pVSlider.get(), m_pRuler.get(),
+                                                m_pCamView.get()})
         if (w && w->m_hWnd)
             w->EnableWindow(bEnable);
     if (m_info.nCameraCount == 4 && m_pVSlider && m_pVSlider->m_hWnd)
@@ -443,11 +481,11 @@ BOOL CNiceSearchCtrl::SetDate(UINT nYear, UINT nMonth, UINT nDay)
     if (m_dst.GetState() == CNSCDSTDrawManager::STATE_BEGIN && m_pView)
     {
         int minute = m_pView->GetCursorMinute();
-        if (minute >= 1380)
+        if (minute >= SHORT_DAY_MINUTES)
         {
-            minute -= 60;
-            if (minute >= 1380)
-                minute -= 60;
+            minute -= MINUTES_PER_HOUR;
+            if (minute >= SHORT_DAY_MINUTES)
+                minute -= MINUTES_PER_HOUR;
             m_pView->SetHours(m_dst.GetState());
             m_pView->SetCursorMinute(minute, FALSE);
             SetIndexTime(minute);
@@ -769,13 +807,13 @@ void CNiceSearchCtrl::SetScrollRange()
     long lo = 0, hi = 0;
     m_pVSlider->GetRange(&lo, &hi);
     if (list.Height() - frame.Height() != hi - lo)
-        rescale(m_pVSlider, list.top, list.bottom - frame.Height());
+        rescale(m_pVSlider.get(), list.top, list.bottom - frame.Height());
     CRect view, ruler;
     m_pView->GetClientRect(&view);
     m_pRuler->GetClientRect(&ruler);
     m_pHSlider->GetRange(&lo, &hi);
     if (view.Width() - ruler.Width() != hi - lo && m_nViewMode != 1)
-        rescale(m_pHSlider, 0, view.Width() - ruler.Width());
+        rescale(m_pHSlider.get(), 0, view.Width() - ruler.Width());
     m_pHSlider->SetPage(m_nViewMode == 3 ? view.Width() / 48 : view.Width() / 24);
 }
 
@@ -850,7 +888,8 @@ BOOL CNiceSearchCtrl::SwitchIndexSearchMode(BOOL bOn)
         return FALSE;
     if (bOn && !m_pISearch)
     {
-        CreateISC();
+        if (!CreateISC())
+            return FALSE;
         for (int row : {1, 0})
         {
             m_pOptions->EnableRow(row, FALSE);
@@ -865,7 +904,7 @@ BOOL CNiceSearchCtrl::SwitchIndexSearchMode(BOOL bOn)
     }
     else if (!bOn && m_pISearch)
     {
-        DeleteWnd(m_pISearch);
+        m_pISearch.reset();
         for (int row : {1, 0})
         {
             m_pOptions->EnableRow(row, TRUE);
@@ -883,20 +922,26 @@ BOOL CNiceSearchCtrl::SwitchIndexSearchMode(BOOL bOn)
     return TRUE;
 }
 
-void CNiceSearchCtrl::CreateISC()
+BOOL CNiceSearchCtrl::CreateISC()
 {
     CRect client;
     GetClientRect(&client);
     const int right = client.right - m_info.aFrame[tagNSCCREATESTRUCT::TOP_RIGHT].nWidth;
     const CRect rc(right - m_info.isearch.nWidth, 0, right, client.Height());
-    m_pISearch = new CISearchCtrl;
-    m_pISearch->Create(&m_info.isearch, rc, m_pFrameSkin, m_pButtonSkin, &m_zone, this);
+    m_pISearch = std::make_unique<CISearchCtrl>();
+    if (!Made(m_pISearch->Create(&m_info.isearch, rc, m_pFrameSkin, m_pButtonSkin, &m_zone, this),
+              "index search"))
+    {
+        m_pISearch.reset();
+        return FALSE;
+    }
     const tagCALDATE d = m_pDatePicker->GetDate();
     m_pISearch->SetDate(d.wYear, d.byMonth, d.byDay);
     const int minute = m_pView->GetCursorMinute();
     m_pISearch->SetTime(minute / 60, minute % 60);
-    m_pISearch->CopyDateMark(m_pDatePicker);
+    m_pISearch->CopyDateMark(m_pDatePicker.get());
     m_pISearch->SetDSTMode(m_dst.GetDSTStruct(), FALSE);
+    return TRUE;
 }
 
 void CNiceSearchCtrl::ResizeCtrl(BOOL bOn)
@@ -908,8 +953,8 @@ void CNiceSearchCtrl::ResizeCtrl(BOOL bOn)
     const int right =
         bOn ? client.right - (m_info.isearch.nWidth + m_info.aFrame[F::SEPARATOR].nWidth + corner)
             : client.right - corner;
-    for (CWnd* w : {static_cast<CWnd*>(m_pMainBorder), static_cast<CWnd*>(m_pHSlider),
-                    static_cast<CWnd*>(m_pRuler)})
+    for (CWnd* w :
+         std::initializer_list<CWnd*>{m_pMainBorder.get(), m_pHSlider.get(), m_pRuler.get()})
     {
         CRect rc;
         w->GetWindowRect(&rc);
@@ -991,7 +1036,7 @@ void CNiceSearchCtrl::ISAddList(const tagISDATA* pItem, int nIndex, int nCount)
     auto bits = [](DWORD mask, bool zeroIfEmpty)
     {
         CString s;
-        for (int b = 0; b < 32; ++b)
+        for (int b = 0; b < MAX_CAMERAS; ++b)
             if (mask & (1u << b))
             {
                 CString n;

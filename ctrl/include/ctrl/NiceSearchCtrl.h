@@ -21,6 +21,8 @@
 #include "tools/ActiveMinutes.h"
 #include "tools/QTime.h"
 
+#include <memory>
+
 struct tagBOX_INDEX2;
 
 class CImage;
@@ -96,6 +98,8 @@ public:
         NSN_RANGEEND = 13
     };
     static constexpr int ITEM_CAPACITY = 10000;
+    // The show mode a panel starts with. Callers store it and read it back; drawing ignores it.
+    static constexpr DWORD DEFAULT_SHOW_MODE = 15;
 
     CNiceSearchCtrl();
     ~CNiceSearchCtrl() override;
@@ -134,7 +138,7 @@ public:
 
     // The next Create places a CDatePickerInPanel instead of the plain picker.
     void WithinCalender() { m_bWithinCalender = TRUE; }
-    CDatePicker* GetDatePicker() { return m_pDatePicker; }
+    CDatePicker* GetDatePicker() { return m_pDatePicker.get(); }
     BOOL AddDateMark(UINT nYear, UINT nMonth, UINT nDay);
     BOOL ClearDateMark();
     BOOL SortDateMark();
@@ -157,17 +161,17 @@ public:
     void ISCCameraSelect(int, int) {}
     void ISSetAllCameraSelect() {}
     BOOL ISCGetCameraSelect(int, int&, int&) const { return FALSE; }
-    CISearchCtrl* GetIndexSearch() { return m_pISearch; }
+    CISearchCtrl* GetIndexSearch() { return m_pISearch.get(); }
 
     int GetViewMode() const { return m_nViewMode; }
     const CNSCDSTDrawManager& GetDSTManager() const { return m_dst; }
     CQTime GetDayStart() const { return m_dayStart; }
     CQTime GetDayEnd() const { return m_dayEnd; }
-    NSCView* GetView() { return m_pView; }
-    NSCTime* GetRuler() { return m_pRuler; }
-    NSCCamView* GetCamView() { return m_pCamView; }
-    ISControl* GetOptions() { return m_pOptions; }
-    CImageSlider* GetHSlider() { return m_pHSlider; }
+    NSCView* GetView() { return m_pView.get(); }
+    NSCTime* GetRuler() { return m_pRuler.get(); }
+    NSCCamView* GetCamView() { return m_pCamView.get(); }
+    ISControl* GetOptions() { return m_pOptions.get(); }
+    CImageSlider* GetHSlider() { return m_pHSlider.get(); }
 
 protected:
     int OnCreate(LPCREATESTRUCT cs);
@@ -191,7 +195,8 @@ protected:
     void InitDataBlock();
     void SetISCPosition();
     void ResizeCtrl(BOOL bOn);
-    void CreateISC();
+    // FALSE, with no index search kept, when its window cannot be made.
+    BOOL CreateISC();
     void SetIndexTime(int nMinute);
     void FindActiveMinute();
     void IndexCameraSelect(BOOL bNotify);
@@ -207,25 +212,25 @@ private:
     DWORD CameraEnableMask() const;
 
     TIME_ZONE_INFORMATION m_zone{};
-    CImageSlider* m_pHSlider = nullptr;
-    CImageSlider* m_pVSlider = nullptr;
-    NSCBorder* m_pCamBorder = nullptr;
-    NSCBorder* m_pMainBorder = nullptr;
-    NSCCamView* m_pCamView = nullptr;
-    NSCView* m_pView = nullptr;
-    NSCTime* m_pRuler = nullptr;
-    NSCMinuteData* m_pMinuteData = nullptr;
-    ISControl* m_pOptions = nullptr;
-    CISearchCtrl* m_pISearch = nullptr; // only in index mode
+    std::unique_ptr<CImageSlider> m_pHSlider;
+    std::unique_ptr<CImageSlider> m_pVSlider;
+    std::unique_ptr<NSCBorder> m_pCamBorder;
+    std::unique_ptr<NSCBorder> m_pMainBorder;
+    std::unique_ptr<NSCCamView> m_pCamView;
+    std::unique_ptr<NSCView> m_pView;
+    std::unique_ptr<NSCTime> m_pRuler;
+    std::unique_ptr<NSCMinuteData> m_pMinuteData;
+    std::unique_ptr<ISControl> m_pOptions;
+    std::unique_ptr<CISearchCtrl> m_pISearch; // only in index mode
     CActiveMinutes m_activeMinutes;
     int m_nViewMode = 1;
     CImage* m_pButtonSkin = nullptr;
     CImage* m_pFrameSkin = nullptr;
     tagNSCCREATESTRUCT m_info{};
-    CDatePicker* m_pDatePicker = nullptr;
+    std::unique_ptr<CDatePicker> m_pDatePicker;
     CQTime m_reference;
-    DWORD m_dwShowMode = 15;
-    ISItemStore* m_pItems = nullptr;
+    DWORD m_dwShowMode = DEFAULT_SHOW_MODE;
+    std::unique_ptr<ISItemStore> m_pItems;
     CQTime m_dayStart;
     CQTime m_dayEnd;
     CNSCDSTDrawManager m_dst;

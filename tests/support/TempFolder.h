@@ -1,5 +1,5 @@
-// A fresh folder under /tmp for one test, removed with all it holds at scope end, so a test that
-// stops early on a failed assertion leaves nothing behind.
+// A fresh folder (under /tmp unless told) for one test, removed with all it holds at scope end, so
+// a test that stops early on a failed assertion leaves nothing behind.
 #pragma once
 
 #include <stdlib.h>
@@ -11,11 +11,12 @@
 class TempFolder
 {
 public:
-    // The folder is named "/tmp/<prefix>-XXXXXX"; a folder that cannot be made throws, which the
-    // test framework reports as a failure of the test.
-    explicit TempFolder(const std::string& prefix = "norvale-test")
+    // The folder is named "<parent>/<prefix>-XXXXXX"; a folder that cannot be made throws, which
+    // the test framework reports as a failure of the test.
+    explicit TempFolder(const std::string& prefix = "norvale-test",
+                        const std::string& parent = "/tmp")
     {
-        std::string name = "/tmp/" + prefix + "-XXXXXX";
+        std::string name = parent + "/" + prefix + "-XXXXXX";
         if (!mkdtemp(name.data()))
             throw std::runtime_error("cannot make a temporary folder for " + prefix);
         m_path = name;

@@ -55,14 +55,14 @@ std::string ReconnectSiteCode(const tagRECONNECTSITE& entry)
 CAutoReconnectManager::CAutoReconnectManager() : m_strListPath(kDefaultListPath)
 {
     InitializeCriticalSection(&m_csState);
-    InitializeCriticalSection(&m_csFile);
+    InitializeCriticalSection(&m_csList);
 }
 
 CAutoReconnectManager::~CAutoReconnectManager()
 {
     if (GetState() == STATE_RUNNING || GetState() == STATE_START)
         Stop();
-    DeleteCriticalSection(&m_csFile);
+    DeleteCriticalSection(&m_csList);
     DeleteCriticalSection(&m_csState);
 }
 
@@ -176,9 +176,14 @@ BOOL CAutoReconnectManager::IsRunning()
 
 int CAutoReconnectManager::SaveList()
 {
-    EnterCriticalSection(&m_csFile);
-    int result = m_listQueue.SaveToFile(m_strListPath);
-    LeaveCriticalSection(&m_csFile);
+    return m_listQueue.SaveToFile(m_strListPath);
+}
+
+template <typename Fn> auto CAutoReconnectManager::WithList(Fn fn)
+{
+    EnterCriticalSection(&m_csList);
+    auto result = fn();
+    LeaveCriticalSection(&m_csList);
     return result;
 }
 
@@ -216,12 +221,17 @@ int CAutoReconnectManager::AddSite(const tagRECONNECTSITE* pEntry, int nRetryCou
         return -1;
     tagRECONNECTSITE entry = *pEntry;
     entry.nRetryCount = nRetryCount;
-    FindSite(ReconnectSiteCode(entry).c_str(), [](tagRECONNECTSITE&, std::vector<BYTE>&) {});
-    int pushed = m_listQueue.Push(&entry, sizeof entry);
-    if (pushed == -2)
-        TraceFull("reconnect list", entry);
-    int saved = SaveList();
-    return pushed == 0 && saved == 0 ? 0 : -1;
+    return WithList(
+        [&]
+        {
+            FindSite(ReconnectSiteCode(entry).c_str(),
+                     [](tagRECONNECTSITE&, std::vector<BYTE>&) {});
+            int pushed = m_listQueue.Push(&entry, sizeof entry);
+            if (pushed == -2)
+                TraceFull("reconnect list", entry);
+            int saved = SaveList();
+            return pushed == 0 && saved == 0 ? 0 : -1;
+        });
 }
 
 int CAutoReconnectManager::ScheduleRetry(const tagRECONNECTSITE* pEntry, int bSetTime)
@@ -243,85 +253,114 @@ int CAutoReconnectManager::ScheduleRetry(const tagRECONNECTSITE* pEntry, int bSe
 
 int CAutoReconnectManager::RemoveSite(const char* pszSiteCode)
 {
-    bool found = FindSite(pszSiteCode, [](tagRECONNECTSITE&, std::vector<BYTE>&) {});
-    SaveList();
-    return found ? 0 : -1;
+    return WithList(
+        [&]
+        {
+            bool found = FindSite(pszSiteCode, [](tagRECONNECTSITE&, std::vector<BYTE>&) {});
+            SaveList();
+            return found ? 0 : -1;
+        });
 }
 
 int CAutoReconnectManager::TakeEntry(tagRECONNECTSITE* pEntry, const char* pszSiteCode)
 {
-    bool found = FindSite(pszSiteCode,
-                          [&](tagRECONNECTSITE& entry, std::vector<BYTE>&)
-                          {
-                              if (pEntry)
-                                  *pEntry = entry;
-                          });
-    SaveList();
-    return found ? 0 : -1;
+    return WithList(
+        [&]
+        {
+            bool found = FindSite(pszSiteCode,
+                                  [&](tagRECONNECTSITE& entry, std::vector<BYTE>&)
+                                  {
+                                      if (pEntry)
+                                          *pEntry = entry;
+                                  });
+            SaveList();
+            return found ? 0 : -1;
+        });
 }
 
 int CAutoReconnectManager::ReplaceEntry(const tagRECONNECTSITE* pEntry, const char* pszSiteCode)
 {
     if (!pEntry)
         return -1;
-    bool found = FindSite(pszSiteCode, [&](tagRECONNECTSITE&, std::vector<BYTE>&)
-                          { m_listQueue.Push(pEntry, sizeof *pEntry); });
-    SaveList();
-    return found ? 0 : -1;
+    return WithList(
+        [&]
+        {
+            bool found = FindSite(pszSiteCode, [&](tagRECONNECTSITE&, std::vector<BYTE>&)
+                                  { m_listQueue.Push(pEntry, sizeof *pEntry); });
+            SaveList();
+            return found ? 0 : -1;
+        });
 }
 
 int CAutoReconnectManager::SetSiteCameraMask(const char* pszSiteCode, DWORD dwMask)
 {
     if (!pszSiteCode || strlen(pszSiteCode) != 7)
         return 0;
-    bool found = FindSite(pszSiteCode,
-                          [&](tagRECONNECTSITE& entry, std::vector<BYTE>& block)
-                          {
-                              entry.dwLiveCameraMask = dwMask;
-                              memcpy(block.data(), &entry, std::min(block.size(), sizeof entry));
-                              m_listQueue.Push(block.data(), static_cast<int>(block.size()));
-                          });
-    SaveList();
-    return found ? 1 : 0;
+    return WithList(
+        [&]
+        {
+            bool found =
+                FindSite(pszSiteCode,
+                         [&](tagRECONNECTSITE& entry, std::vector<BYTE>& block)
+                         {
+                             entry.dwLiveCameraMask = dwMask;
+                             memcpy(block.data(), &entry, std::min(block.size(), sizeof entry));
+                             m_listQueue.Push(block.data(), static_cast<int>(block.size()));
+                         });
+            SaveList();
+            return found ? 1 : 0;
+        });
 }
 
 int CAutoReconnectManager::PopSite(tagRECONNECTSITE* pEntry)
 {
-    std::vector<BYTE> block;
-    if (m_listQueue.Pop(block) != 0)
-        return -1;
-    tagRECONNECTSITE entry{};
-    memcpy(&entry, block.data(), std::min(block.size(), sizeof entry));
-    if (pEntry)
-        *pEntry = entry;
-    return SaveList() == 0 ? 0 : -2;
+    return WithList(
+        [&]
+        {
+            std::vector<BYTE> block;
+            if (m_listQueue.Pop(block) != 0)
+                return -1;
+            tagRECONNECTSITE entry{};
+            memcpy(&entry, block.data(), std::min(block.size(), sizeof entry));
+            if (pEntry)
+                *pEntry = entry;
+            return SaveList() == 0 ? 0 : -2;
+        });
 }
 
 int CAutoReconnectManager::Clear()
 {
-    m_listQueue.Clear();
-    m_retryQueue.Clear();
-    SaveList();
-    return 0;
+    return WithList(
+        [&]
+        {
+            m_listQueue.Clear();
+            m_retryQueue.Clear();
+            SaveList();
+            return 0;
+        });
 }
 
 void CAutoReconnectManager::ConvertOldEntries()
 {
-    int size = m_listQueue.GetFrontSize();
-    if (size < 0 || size == ENTRY_SIZE)
-        return;
-    for (int i = m_listQueue.GetCount(); i > 0; --i)
-    {
-        std::vector<BYTE> block;
-        if (m_listQueue.Pop(block) != 0)
-            break;
-        tagRECONNECTSITE entry{};
-        memcpy(&entry, block.data(), std::min<size_t>(block.size(), OLD_ENTRY_SIZE));
-        entry.dwLiveCameraMask = 255;
-        entry.bLiveView = 1;
-        m_listQueue.Push(&entry, sizeof entry);
-    }
-    SaveList();
+    WithList(
+        [&]
+        {
+            int size = m_listQueue.GetFrontSize();
+            if (size < 0 || size == ENTRY_SIZE)
+                return 0;
+            for (int i = m_listQueue.GetCount(); i > 0; --i)
+            {
+                std::vector<BYTE> block;
+                if (m_listQueue.Pop(block) != 0)
+                    break;
+                tagRECONNECTSITE entry{};
+                memcpy(&entry, block.data(), std::min<size_t>(block.size(), OLD_ENTRY_SIZE));
+                entry.dwLiveCameraMask = 255;
+                entry.bLiveView = 1;
+                m_listQueue.Push(&entry, sizeof entry);
+            }
+            return SaveList();
+        });
 }
 
 int CAutoReconnectManager::RequestReconnect(tagRECONNECTSITE& entry)
@@ -345,11 +384,17 @@ BOOL CAutoReconnectManager::IsConsoleBusy()
 
 void CAutoReconnectManager::Run(LPVOID)
 {
-    SetState(STATE_RUNNING);
+    // A Stop that came before the thread got here wins: the worker ends at once.
+    EnterCriticalSection(&m_csState);
+    const bool bStarted = m_nState == STATE_START;
+    m_nState = bStarted ? STATE_RUNNING : STATE_ENDED;
+    LeaveCriticalSection(&m_csState);
+    if (!bStarted)
+        return;
     ConvertOldEntries();
 
     // First pass: the sites of the last run.
-    for (int i = m_listQueue.GetCount(); i > 0; --i)
+    for (int i = m_listQueue.GetCount(); i > 0 && GetState() == STATE_RUNNING; --i)
     {
         tagRECONNECTSITE entry;
         if (PopSite(&entry) != 0)

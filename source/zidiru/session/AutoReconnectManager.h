@@ -64,10 +64,15 @@ public:
     BOOL IsEnabled() const { return m_bUse; }
     int GetRetryCount() const { return m_nRetries; }
 
+    // User-interface thread.
     int Start();
+    // User-interface thread: asks the worker to end and waits for it, answering its messages.
+    // Safe at any moment after Start, also before the worker has begun.
     void Stop();
     BOOL IsRunning();
 
+    // The list operations below run on either thread; each search and change of the list, with
+    // the save of the list file, is one step that the other thread cannot split.
     int AddSite(const tagRECONNECTSITE* pEntry, int nRetryCount);
     int ScheduleRetry(const tagRECONNECTSITE* pEntry, int bSetTime);
     int RemoveSite(const char* pszSiteCode);
@@ -97,8 +102,10 @@ private:
     int SaveList();
     void ConvertOldEntries();
     // Pops every held entry once, hands the one with the code to `act` and pushes the others
-    // back; false when no entry had the code.
+    // back; false when no entry had the code. Called under the list lock.
     template <typename Act> bool FindSite(const char* pszSiteCode, Act act);
+    // Runs fn under the list lock and returns its result.
+    template <typename Fn> auto WithList(Fn fn);
     static LRESULT CALLBACK WndProc(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam);
     // Asks the user-interface thread to reconnect; -1 when there is no window to ask.
     int RequestReconnect(tagRECONNECTSITE& entry);
@@ -112,8 +119,9 @@ private:
     CNetQueu m_retryQueue;
     CRITICAL_SECTION m_csState;
     int m_nState = STATE_BUILT;
-    // Held while the list file is written; both threads save it.
-    CRITICAL_SECTION m_csFile;
+    // Held over each search or change of the list queue together with the save of the list
+    // file: both threads change the list, and a search pops and pushes entries one by one.
+    CRITICAL_SECTION m_csList;
     std::string m_strOptionsPath;
     std::string m_strListPath;
     int m_bUse = 0;

@@ -8,6 +8,7 @@
 #include "shell/MainSkinDlg.h"
 #include "sites/SiteConnector.h"
 
+#include "TempFolder.h"
 #include "TempHome.h"
 
 #include <gtest/gtest.h>
@@ -16,7 +17,9 @@
 #include <csignal>
 #include <cstring>
 #include <functional>
+#include <future>
 #include <iterator>
+#include <thread>
 
 namespace
 {
@@ -218,6 +221,80 @@ TEST_F(AutoReconnectTest, FullQueueReportsTheSiteItCannotKeep)
     tagRECONNECTSITE again = Entry("200-005", 0x9);
     EXPECT_EQ(manager.AddSite(&again, 0), 0);
     EXPECT_EQ(manager.GetListCount(), 16);
+}
+
+// The program may close right after it opened: a Stop that comes before the worker has begun
+// ends it all the same. A hang ends the test program after a minute.
+TEST_F(AutoReconnectTest, StopRightAfterStartAlwaysReturns)
+{
+    CAutoReconnectManager manager;
+    manager.LoadOptions(kOptions, kList);
+    std::promise<void> finished;
+    std::thread watchdog(
+        [done = finished.get_future()]
+        {
+            if (done.wait_for(std::chrono::minutes(1)) != std::future_status::ready)
+            {
+                fprintf(stderr, "Stop right after Start never returned\n");
+                _exit(1);
+            }
+        });
+    constexpr int kCycles = 50;
+    for (int i = 0; i < kCycles; ++i)
+    {
+        EXPECT_EQ(manager.Start(), 0);
+        manager.Stop();
+        EXPECT_FALSE(manager.IsRunning());
+    }
+    finished.set_value();
+    watchdog.join();
+}
+
+// The worker and the user-interface thread change the list at the same time: a site is never
+// listed twice, and a listed site is always found.
+TEST_F(AutoReconnectTest, ListChangesOfTwoThreadsNeverInterleave)
+{
+    // The list file in memory: saves as fast as the searches, so the two threads meet often.
+    TempFolder memory("norvale-reconnect", "/dev/shm");
+    const std::string list = memory / "AutomatedConnectList.Dat";
+    CAutoReconnectManager manager;
+    manager.LoadOptions(kOptions, list);
+    char code[8];
+    for (int i = 0; i < 8; ++i)
+    {
+        snprintf(code, sizeof code, "300-%03d", i);
+        tagRECONNECTSITE entry = Entry(code);
+        ASSERT_EQ(manager.AddSite(&entry, 0), 0);
+    }
+    const tagRECONNECTSITE shared = Entry("100-001");
+    constexpr int kRounds = 1000;
+    int missed = 0;
+    std::atomic<bool> bDone{false};
+    std::thread other(
+        [&]
+        {
+            while (!bDone)
+                manager.AddSite(&shared, 0);
+        });
+    for (int i = 0; i < kRounds; ++i)
+    {
+        manager.AddSite(&shared, 0);
+        if (manager.RemoveSite("300-000") != 0)
+            ++missed;
+        tagRECONNECTSITE again = Entry("300-000");
+        manager.AddSite(&again, 0);
+    }
+    bDone = true;
+    other.join();
+    EXPECT_EQ(missed, 0);
+    int listed = 0;
+    for (int i = manager.GetListCount(); i > 0; --i)
+    {
+        tagRECONNECTSITE entry;
+        ASSERT_EQ(manager.PopSite(&entry), 0);
+        listed += strcmp(entry.site.szSiteCode, "100-001") == 0;
+    }
+    EXPECT_EQ(listed, 1);
 }
 
 TEST_F(AutoReconnectTest, OlderEntriesAreConvertedWhenTheWorkerStarts)

@@ -14,7 +14,8 @@
 std::atomic<int> g_nPacketSize{0};
 std::atomic<int> g_nBytesReceived{0};
 std::atomic<int> g_bPacketComplete{1};
-HANDLE g_evBytesReceived = nullptr;
+// Made before any thread runs, so a wait on it never meets a null handle.
+HANDLE g_evBytesReceived = CreateEvent(nullptr, FALSE, FALSE, nullptr);
 std::shared_ptr<TransferRateCalculator> g_pTransferRate;
 
 namespace
@@ -27,7 +28,6 @@ CLinkReceiveThread::CLinkReceiveThread()
     std::call_once(g_receiveValuesOnce,
                    []
                    {
-                       g_evBytesReceived = CreateEvent(nullptr, FALSE, FALSE, nullptr);
                        // Reports go to the main console, which must exist by now.
                        g_pTransferRate = std::make_shared<TransferRateCalculator>(
                            g_pMainDlgLink ? g_pMainDlgLink->GetSafeHwnd() : nullptr);

@@ -17,7 +17,7 @@ class TransferRateCalculator;
 extern std::atomic<int> g_nPacketSize;
 extern std::atomic<int> g_nBytesReceived;
 extern std::atomic<int> g_bPacketComplete;
-// Auto-reset; created with the first receive thread.
+// Auto-reset, non-signalled; exists from program start.
 extern HANDLE g_evBytesReceived;
 // The one rate meter of all links, created with the first receive thread.
 extern std::shared_ptr<TransferRateCalculator> g_pTransferRate;

@@ -148,6 +148,7 @@ int CServiceManager::Connect(const char* address, int videoPort, int controlPort
     // "/D" replaces the video port of the first connect only.
     if (g_pMainDlgLink && g_pMainDlgLink->TakeNoStartupSite())
         videoPort = storedVideoPort;
+    m_login.ResetForConnection();
 
     if (m_controlLink.Connect(address, controlPort, CreateSessionEvent(EV_CONTROL_PACKET),
                               CreateSessionEvent(EV_CONTROL_SEND_STOP),
@@ -409,8 +410,8 @@ void CServiceManager::DispatchPacket(const tagPACKET_HEADER& header)
                                    &m_pPayload, m_nSiteIndex);
             break;
         case SITE_CMD_PICTURE:
-            m_streamWorker.OnCameraImage(m_pPayload ? m_pPayload + header.nPart1Length : nullptr,
-                                         header.nPart2Length);
+            // The picture is the whole body, part 1 followed by part 2.
+            m_streamWorker.OnCameraImage(m_pPayload, header.nPart1Length + header.nPart2Length);
             break;
         // A peer's requests to this station; only a session serving a peer answers them.
         case SITE_CMD_LIVE_START:
@@ -521,6 +522,7 @@ BOOL CServiceManager::StartServer(int nMode, int nSlot, SOCKET controlSocket, SO
                                m_strSiteAddress.c_str(), m_strDataFolder.c_str());
         m_fileTransfer.SetLink(&m_controlLink);
         m_commander.SetLink(&m_controlLink);
+        m_login.ResetForConnection();
         m_login.SetLink(&m_controlLink);
         // Each link owns its socket from here on, and closes it with the session.
         if (m_controlLink.StartOnSocket(CreateSessionEvent(EV_CONTROL_PACKET),

@@ -250,7 +250,8 @@ BOOL CServiceManager::DispatchServiceReply(const tagPACKET_HEADER& header)
         case SITE_CMD_SETUP_DATA:
         case SITE_CMD_SETUP_PUT_OK:
         case SITE_CMD_SETUP_PUT_FAILED:
-            m_fileTransfer.OnReply(nCommand, pBody + header.nPart1Length, header.nPart2Length);
+            // The site may put the data in either part: the body is part 1 followed by part 2.
+            m_fileTransfer.OnReply(nCommand, pBody, header.nPart1Length + header.nPart2Length);
             return TRUE;
         case SITE_CMD_LOG_WRITE_ACK:
             return TRUE; // the site took a log entry; no request waits for it

@@ -3,6 +3,7 @@
 #include "afx/SingleLock.h"
 #include "protocol/KeyValueText.h"
 #include "session/ProtocolTimeout.h"
+#include "session/ProtocolTrace.h"
 #include "protocol/SiteCommands.h"
 #include "session/SiteLink.h"
 #include "setup/SetupRecords.h"
@@ -17,6 +18,10 @@
 
 namespace
 {
+// Both refusals end any wait for data at once: the site answers a refused download with either.
+constexpr std::initializer_list<int> kDownloadRefusals = {SITE_CMD_FILE_FAILED,
+                                                          SITE_CMD_SETUP_PUT_FAILED};
+
 // Largest local file an upload sends; a packet body may not be larger.
 constexpr long kMaxUploadSize = 64L * 1024 * 1024;
 
@@ -115,6 +120,12 @@ BOOL CSiteFileTransfer::Transact(int nCommand, const void* pPart1, int nLength1,
     ResetEvent(m_hSuccess);
     ResetEvent(m_hFailure);
     const BOOL bOk = dwWait == WAIT_OBJECT_0;
+    if (dwWait == WAIT_TIMEOUT)
+    {
+        ++m_nLateReplies;
+        m_dwLateSince = GetTickCount();
+        m_dwLateWindow = dwTimeout;
+    }
     if (bOk && pReply)
         pReply->swap(m_reply);
     m_reply.clear();
@@ -137,7 +148,27 @@ void CSiteFileTransfer::OnReply(int nCommand, const void* pBody, int nSize)
     CSingleLock replyLock(&m_csReply, TRUE);
     auto has = [nCommand](const std::vector<int>& v)
     { return std::find(v.begin(), v.end(), nCommand) != v.end(); };
-    if (has(m_successCommands) && (m_nReplySize < 0 || nSize == m_nReplySize))
+    const bool bExpected = has(m_successCommands);
+    if (m_nLateReplies > 0 && GetTickCount() - m_dwLateSince >= m_dwLateWindow)
+        m_nLateReplies = 0; // the site never answered those
+    const bool bWrongSize = bExpected && m_nReplySize >= 0 && nSize != m_nReplySize;
+    if ((bWrongSize || m_successCommands.empty()) && m_nLateReplies > 0)
+    {
+        --m_nLateReplies;
+        TraceProtocolError("reply %d of %d bytes came after its request timed out; dropped",
+                           nCommand, nSize);
+    }
+    else if (bWrongSize)
+    {
+        // A record of another size cannot be the one asked for: the request fails now rather
+        // than when its time is up.
+        TraceProtocolError("reply %d of %d bytes where %d were expected; request failed", nCommand,
+                           nSize, m_nReplySize);
+        m_successCommands.clear();
+        m_failureCommands.clear();
+        SetEvent(m_hFailure);
+    }
+    else if (bExpected)
     {
         const BYTE* p = static_cast<const BYTE*>(pBody);
         m_reply.assign(p, p + (pBody && nSize > 0 ? nSize : 0));
@@ -147,6 +178,7 @@ void CSiteFileTransfer::OnReply(int nCommand, const void* pBody, int nSize)
     }
     else if (has(m_failureCommands))
     {
+        TraceProtocolError("request refused by the site with %d", nCommand);
         m_successCommands.clear();
         m_failureCommands.clear();
         SetEvent(m_hFailure);
@@ -172,7 +204,7 @@ BOOL CSiteFileTransfer::DownloadFile(LPCSTR pszFileName, LPCSTR pszFolder, int n
                                                           : SITE_CMD_FILE_GET;
     std::vector<BYTE> data;
     if (!Transact(nCommand, pszFileName, static_cast<int>(strlen(pszFileName)) + 1, nullptr, 0,
-                  {SITE_CMD_FILE_DATA, SITE_CMD_FILE_DATA_NO_CAPTURE}, {SITE_CMD_FILE_FAILED},
+                  {SITE_CMD_FILE_DATA, SITE_CMD_FILE_DATA_NO_CAPTURE}, kDownloadRefusals,
                   ProtocolTimeout(30000), &data))
         return FALSE;
 
@@ -234,11 +266,10 @@ BOOL CSiteFileTransfer::DownloadPtzSpecs(LPCSTR pszFileName, LPCSTR pszFolder, B
     const uint32_t dwMask = 0xFFFFFFFF;
     std::vector<BYTE> table;
     if (!Transact(SITE_CMD_PTZ_SPEC_GET, nullptr, 0, &dwMask, bLongMask ? 4 : 2,
-                  {SITE_CMD_PTZ_SPEC_DATA}, {SITE_CMD_FILE_FAILED}, ProtocolTimeout(30000), &table,
+                  {SITE_CMD_PTZ_SPEC_DATA}, kDownloadRefusals, ProtocolTimeout(30000), &table,
                   PTZ_SPEC_TABLE_SIZE))
         return FALSE;
     const std::string path = Join(pszFolder, pszFileName);
-    remove(win::NativePath(path).c_str());
     return WriteWhole(path, {table.data()}, {table.size()});
 }
 
@@ -247,8 +278,7 @@ BOOL CSiteFileTransfer::RequestPtzSpeedInfo(int nCamera, int* pnSpeed1, int* pnS
     const uint16_t wCamera = static_cast<uint16_t>(nCamera);
     std::vector<BYTE> reply;
     if (!Transact(SITE_CMD_PTZ_SPEED_GET, nullptr, 0, &wCamera, sizeof wCamera,
-                  {SITE_CMD_PTZ_SPEED_DATA}, {SITE_CMD_FILE_FAILED}, ProtocolTimeout(3000), &reply,
-                  16))
+                  {SITE_CMD_PTZ_SPEED_DATA}, kDownloadRefusals, ProtocolTimeout(3000), &reply, 16))
         return FALSE;
     int32_t values[3];
     memcpy(values, reply.data(), sizeof values);
@@ -279,8 +309,7 @@ BOOL CSiteFileTransfer::RequestSetupImage(int nType, int nSize, std::vector<BYTE
 {
     const int32_t type = nType;
     return Transact(SITE_CMD_SETUP_GET, nullptr, 0, &type, sizeof type, {SITE_CMD_SETUP_DATA},
-                    {SITE_CMD_FILE_FAILED, SITE_CMD_SETUP_PUT_FAILED}, ProtocolTimeout(30000),
-                    &image, nSize);
+                    kDownloadRefusals, ProtocolTimeout(30000), &image, nSize);
 }
 
 BOOL CSiteFileTransfer::StoreSetupImage(int nType, const BYTE* pImage, int nLength)

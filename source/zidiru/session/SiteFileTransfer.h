@@ -55,7 +55,9 @@ public:
     BOOL StoreSetupImage(int nType, const BYTE* pImage, int nLength);
 
     // The session thread's half: a reply of the file or setup protocol (401, 402, 404, 408,
-    // 611, 613, 834, 836, 837). Kept and signalled only when the waiting request expects it.
+    // 611, 613, 834, 836, 837), with its whole body (part 1 followed by part 2). Kept and
+    // signalled only when the waiting request expects it; a refusal, or the expected reply
+    // with a body of another size than the record asked for, fails the request at once.
     void OnReply(int nCommand, const void* pBody, int nSize);
 
     // Creates the last level of a folder; an existing one is fine.
@@ -85,4 +87,9 @@ private:
     std::vector<int> m_failureCommands;
     int m_nReplySize = -1;
     std::vector<BYTE> m_reply;
+    // Replies still owed to requests that timed out, within one more time-out: a reply of the
+    // wrong size is taken for one of those and dropped instead of failing the waiting request.
+    int m_nLateReplies = 0;
+    DWORD m_dwLateSince = 0;
+    DWORD m_dwLateWindow = 0;
 };

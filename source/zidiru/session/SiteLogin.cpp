@@ -36,6 +36,22 @@ void CSiteLogin::FreeReply()
     m_nPart2Length = 0;
 }
 
+void CSiteLogin::ResetForConnection()
+{
+    EnterCriticalSection(&m_csReply);
+    FreeReply();
+    std::memset(m_timeZone, 0, sizeof m_timeZone);
+    m_bTimeZone = 0;
+    m_bOverUserLimit = m_bInSetup = m_bModemNotUsed = 0;
+    m_nReplyCommand = 0;
+    m_bWaiting = 0;
+    m_nLateReplies = 0;
+    m_dwLateSince = m_dwLateWindow = 0;
+    m_bDroppedWhileWaiting = 0;
+    ResetEvent(m_hLoginEvent);
+    LeaveCriticalSection(&m_csReply);
+}
+
 BOOL CSiteLogin::GetTimeZone(BYTE* pTimeZone) const
 {
     if (!m_bTimeZone)
@@ -144,8 +160,9 @@ int CSiteLogin::Login(GUID* pSiteId, std::string* pVersion, const char* siteCode
     if (command != SITE_CMD_LOGIN_OK)
         return 0;
 
+    // An empty part 1 is a text without keys; a part 1 without its NUL is refused.
     std::string replyText;
-    if (!GetPart1Text(reply, part1Length, replyText))
+    if (part1Length > 0 && !GetPart1Text(reply, part1Length, replyText))
     {
         TraceProtocolError("login reply of site %s: part 1 is not a text; refused",
                            siteCode ? siteCode : "");

@@ -24,6 +24,9 @@ public:
     // so a late answer never answers a later login.
     void OnReply(const BYTE* body, int part2Length, int part1Length, int command);
     void SetLink(CSiteLink* pLink) { m_pLink = pLink; }
+    // A new connection starts (any thread, before its links run): replies owed to logins of
+    // the last connection, the time zone and the refusal flags belong to that connection.
+    void ResetForConnection();
 
     BOOL IsOverUserLimit() const { return m_bOverUserLimit; }
     BOOL IsInSetup() const { return m_bInSetup; }

@@ -505,15 +505,20 @@ TEST_F(LiveTest, DamagedFramesAreDroppedAndTheThreadLivesOn)
 
 TEST_F(LiveTest, CameraPictureOnRequest)
 {
-    Site& a = AddSite({"--cameras", "4"}, 0x1, 0);
+    // The picture is the whole body, whichever part the site puts it in.
+    Site& inPart1 = AddSite({"--cameras", "4", "--body-in-part1"}, 0x1, 0);
+    Site& a = AddSite({"--cameras", "4"}, 0x1, 1);
     SetProtocolTimeoutScale(0.5); // the site makes the camera's clip first
     int length = 0;
-    std::unique_ptr<BYTE[]> picture(a.session->RequestCameraImage(2, &length));
-    ASSERT_TRUE(picture);
-    CQFrame2 frame;
-    ASSERT_TRUE(frame.Create(picture.get(), DWORD(length), 1));
-    EXPECT_EQ(frame.GetIndex()->GetCamera(), 2u);
-    EXPECT_TRUE(frame.GetIndex()->IsKeyFrame());
+    for (Site* site : {&a, &inPart1})
+    {
+        std::unique_ptr<BYTE[]> picture(site->session->RequestCameraImage(2, &length));
+        ASSERT_TRUE(picture);
+        CQFrame2 frame;
+        ASSERT_TRUE(frame.Create(picture.get(), DWORD(length), 1));
+        EXPECT_EQ(frame.GetIndex()->GetCamera(), 2u);
+        EXPECT_TRUE(frame.GetIndex()->IsKeyFrame());
+    }
     // A camera the site does not have: no reply, null after the (shortened) wait.
     SetProtocolTimeoutScale(0.01);
     EXPECT_EQ(a.session->RequestCameraImage(9, &length), nullptr);

@@ -3,6 +3,7 @@
 #include "SiteSimProcess.h"
 
 #include "protocol/KeyValueText.h"
+#include "session/LinkReceiveThread.h"
 #include "session/SiteLink.h"
 #include "HandleGuard.h"
 
@@ -81,6 +82,17 @@ void SendRaw(int fd, const void* data, size_t size)
     ASSERT_EQ(send(fd, data, size, MSG_NOSIGNAL), ssize_t(size));
 }
 } // namespace
+
+// The console may wait for received bytes before any link has started (each test runs in a
+// process of its own, so no receive thread has been made here).
+TEST(SiteLink, TheBytesReceivedEventExistsBeforeAnyLink)
+{
+    ASSERT_NE(g_evBytesReceived, nullptr);
+    EXPECT_EQ(WaitForSingleObject(g_evBytesReceived, 0), static_cast<DWORD>(WAIT_TIMEOUT));
+    SetEvent(g_evBytesReceived);
+    EXPECT_EQ(WaitForSingleObject(g_evBytesReceived, 0), static_cast<DWORD>(WAIT_OBJECT_0));
+    EXPECT_EQ(WaitForSingleObject(g_evBytesReceived, 0), static_cast<DWORD>(WAIT_TIMEOUT));
+}
 
 TEST(SiteLink, PacketsLeaveInOrderAndNoneIsOverwritten)
 {

@@ -178,6 +178,7 @@ TEST_F(SessionTest, BadRepliesAreRefusedWithoutHarm)
         {"negative@200", true, 0},       // a negative length
         {"no-nul@200", false, 0},        // part 1 text without its NUL
         {"short-reply@200", false, 0},   // site id of 8 bytes
+        {"empty-text@200", false, 1},    // an empty part 1: a text without keys
         {"unknown-first@200", false, 1}, // an unknown command is taken and ignored
     };
     for (const auto& c : cases)
@@ -353,6 +354,34 @@ TEST_F(SessionTest, VideoPacketsWaitUntilTheConsoleHasCompletedTheConnect)
     session.Disconnect();
     for (int fd : {peers[0], peers[1], listeners[0], listeners[1]})
         close(fd);
+}
+
+// What a login leaves behind belongs to its connection: the reply owed by a login that timed
+// out, and the time zone of the site, are gone when the session connects again.
+TEST_F(SessionTest, ANewConnectionStartsWithNothingOfTheLastOne)
+{
+    SiteSimProcess silent, zoned, plain;
+    ASSERT_TRUE(silent.Start({"--fault", "silence@200"}));
+    ASSERT_TRUE(zoned.Start({"--timezone", "00112233445566778899aabbccddeeff"}));
+    ASSERT_TRUE(plain.Start({}));
+    CServiceManager session;
+    session.SetSiteIndex(0);
+    auto connect = [&](SiteSimProcess& sim) {
+        return session.Connect("127.0.0.1", sim.VideoPort(), sim.ControlPort(), "100-000", nullptr);
+    };
+    BYTE zone[16];
+
+    ASSERT_EQ(connect(silent), 0);
+    EXPECT_EQ(LoginConnecting(session, "8067"), 0);
+    session.Disconnect();
+    ASSERT_EQ(connect(zoned), 0);
+    EXPECT_EQ(LoginConnecting(session, "8067"), 1) << "the first answer of a new connection";
+    EXPECT_TRUE(session.GetSiteTimeZone(zone));
+    session.Disconnect();
+    ASSERT_EQ(connect(plain), 0);
+    EXPECT_EQ(LoginConnecting(session, "8067"), 1);
+    EXPECT_FALSE(session.GetSiteTimeZone(zone)) << "the last site's time zone";
+    session.Disconnect();
 }
 
 TEST_F(SessionTest, ASilentSiteCostsAtMostOneMoreTimeOut)

@@ -20,9 +20,11 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <iterator>
 #include <memory>
 #include <thread>
@@ -154,6 +156,67 @@ TEST_F(ServicesTest, RefusalsFailAtOnce)
     EXPECT_FALSE(m_session->UploadBuffer("x", 1, "locked.dat", FILE_CLASS_4096));
     EXPECT_FALSE(m_session->DownloadFile("missing.dat", FILE_CLASS_4096));
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
+}
+
+// Sites that send their data in part 1: files, setup records and PTZ tables arrive whole.
+TEST_F(ServicesTest, DataSentInPart1ArrivesWhole)
+{
+    Open({"--body-in-part1"});
+    ASSERT_TRUE(m_session->DownloadFile("qsinfo.qif", FILE_CLASS_4096));
+    const std::vector<BYTE> site = ReadAll<std::vector<BYTE>>(SiteFile("qsinfo.qif"));
+    ASSERT_FALSE(site.empty());
+    EXPECT_EQ(ReadAll<std::vector<BYTE>>(LocalFile("qsinfo.qif")), site);
+
+    std::vector<BYTE> outputs(516, 0xEE);
+    ASSERT_TRUE(m_session->LoadSetupFromSite(outputs.data(), ST_cfgControlOutput));
+    EXPECT_EQ(outputs, ReadAll<std::vector<BYTE>>(SiteFile("ControlOutput.dat")));
+
+    ASSERT_TRUE(m_session->DownloadPtzSpecFile());
+    const std::vector<BYTE> spec =
+        ReadAll<std::vector<BYTE>>(LocalFile(m_session->GetPtzSpecFileName().c_str()));
+    ASSERT_EQ(spec.size(), size_t(PTZ_SPEC_TABLE_SIZE));
+    EXPECT_EQ(spec[152], 2);
+    int speed1 = 0, speed2 = 0, mode = -1;
+    ASSERT_TRUE(m_session->RequestPtzSpeedInfo(2, &speed1, &speed2, &mode));
+    EXPECT_EQ(speed2, 5);
+}
+
+// A reply of another size than the record asked for, or a refusal by either refusal command,
+// ends the request at once: nothing waits out the 30 s.
+TEST_F(ServicesTest, WrongSizesAndRefusalsFailAtOnce)
+{
+    struct Case
+    {
+        const char* fault;
+        std::function<BOOL(CServiceManager&)> request;
+    } cases[] = {
+        {"short-reply@833",
+         [](CServiceManager& s)
+         {
+             std::vector<BYTE> outputs(516);
+             return s.LoadSetupFromSite(outputs.data(), ST_cfgControlOutput);
+         }},
+        {"short-reply@610", [](CServiceManager& s) { return s.DownloadPtzSpecFile(); }},
+        {"short-reply@612",
+         [](CServiceManager& s)
+         {
+             int speed1, speed2, mode;
+             return s.RequestPtzSpeedInfo(2, &speed1, &speed2, &mode);
+         }},
+        {"refuse:837@400",
+         [](CServiceManager& s) { return s.DownloadFile("qsinfo.qif", FILE_CLASS_4096); }},
+    };
+    for (const Case& c : cases)
+    {
+        m_session.reset();
+        m_sim.Kill(SIGTERM);
+        Open({"--fault", c.fault});
+        SetProtocolTimeoutScale(1.0);
+        const auto start = std::chrono::steady_clock::now();
+        EXPECT_FALSE(c.request(*m_session)) << c.fault;
+        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10)) << c.fault;
+        SetProtocolTimeoutScale(0.2);
+    }
 }
 
 TEST_F(ServicesTest, ALateReplyDoesNotCompleteTheNextRequest)

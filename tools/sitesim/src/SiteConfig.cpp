@@ -15,6 +15,8 @@ bool ParseFault(const std::string& text, Fault& fault, std::string& error)
         {"short-reply", FaultKind::ShortReply},
         {"drop", FaultKind::Drop},
         {"unknown-first", FaultKind::UnknownFirst},
+        {"empty-text", FaultKind::EmptyText},
+        {"refuse", FaultKind::Refuse},
     };
     std::string rest = text;
     fault = Fault{};

@@ -16,12 +16,14 @@ enum class FaultKind
     ShortReply,   // the reply's part 2 shorter than its record
     Drop,         // close both links of the station at once
     UnknownFirst, // send a packet of an unknown command before the reply
+    EmptyText,    // the reply's part 1 empty (no text, no NUL)
+    Refuse,       // answer with command arg and an empty body instead of the reply
 };
 
 struct Fault
 {
     FaultKind kind;
-    int arg = 0;      // milliseconds for Late
+    int arg = 0;      // milliseconds for Late, the command sent for Refuse
     int command = -1; // request that triggers it; -1 = any request
     bool used = false;
 };
@@ -43,6 +45,9 @@ struct SiteConfig
     int maxUsers = 16;       // logged-in stations beyond this get "OVERC"
     bool busy = false;       // refuses every login with 208
     int slowReaderBytesPerSec = 0;
+    // Files, setup records, PTZ tables and pictures sent in part 1 instead of part 2, as some
+    // sites do.
+    bool bodyInPart1 = false;
     std::string portFile; // written with the ports once listening
     std::vector<Fault> faults;
 };

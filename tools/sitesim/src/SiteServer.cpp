@@ -1,5 +1,7 @@
 #include "SiteServer.h"
 
+#include "protocol/SiteCommands.h"
+
 #include <arpa/inet.h>
 #include <chrono>
 #include <cstdio>
@@ -206,6 +208,21 @@ void SiteServer::Reply(Request& request, int command, const std::string& part1Te
 void SiteServer::Reply(Request& request, int command, const void* part1, int length1,
                        const void* part2, int length2)
 {
+    switch (command)
+    {
+        case SITE_CMD_FILE_DATA:
+        case SITE_CMD_FILE_DATA_NO_CAPTURE:
+        case SITE_CMD_PTZ_SPEC_DATA:
+        case SITE_CMD_PTZ_SPEED_DATA:
+        case SITE_CMD_SETUP_DATA:
+        case SITE_CMD_PICTURE:
+            if (m_config.bodyInPart1 && length1 == 0)
+            {
+                std::swap(part1, part2);
+                std::swap(length1, length2);
+            }
+            break;
+    }
     SimConnection& conn = *request.conn;
     Fault* fault = request.fault;
     if (!fault)
@@ -255,6 +272,12 @@ void SiteServer::Reply(Request& request, int command, const void* part1, int len
             conn.SendPacket(command, text.data(), static_cast<int>(text.size()), part2, length2);
             return;
         }
+        case FaultKind::Refuse:
+            conn.SendPacket(fault->arg, nullptr, 0, nullptr, 0);
+            return;
+        case FaultKind::EmptyText:
+            conn.SendPacket(command, nullptr, 0, part2, length2);
+            return;
         case FaultKind::ShortReply:
             conn.SendPacket(command, part1, length1, part2, std::min(length2, 8));
             return;

@@ -33,7 +33,9 @@ const char* const kUsage =
     "  --slow-reader BPS    read requests at BPS bytes per second\n"
     "  --fault KIND[:ARG][@CMD]  inject a fault once, on the first request CMD (any when\n"
     "                       omitted): close-mid-body, silence, late:MS, oversized, negative,\n"
-    "                       no-nul, short-reply, drop, unknown-first\n"
+    "                       no-nul, short-reply, drop, unknown-first, empty-text,\n"
+    "                       refuse:REPLY (answer with command REPLY, no body)\n"
+    "  --body-in-part1      send files, setup records, PTZ tables and pictures in part 1\n"
     "  --port-file PATH     also write the two port lines to PATH\n";
 
 [[noreturn]] void Fail(const std::string& text)
@@ -109,6 +111,8 @@ int main(int argc, char** argv)
             config.noModem = true;
         else if (opt == "--busy")
             config.busy = true;
+        else if (opt == "--body-in-part1")
+            config.bodyInPart1 = true;
         else if (opt == "--slow-reader")
             config.slowReaderBytesPerSec = ToInt(opt, value());
         else if (opt == "--fault")

@@ -114,6 +114,12 @@ const Case kCases[] = {
       {Step::Age, 0xFFFFFF00u + 3000u, nullptr, 0, S::Unknown}}},
 };
 
+// The case by its name in test output.
+void PrintTo(const Case& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
 class StateMachineTest : public ::testing::TestWithParam<Case>
 {
 };

@@ -6,9 +6,12 @@
 //   1. the video view's tile lock (CVideoViewDlg::m_csTiles)
 //   2. g_csDirectDraw
 //   3. a surface's own pixel lock (inside platform/ddraw)
-// The display manager's lock is a leaf: nothing else is taken while it is held. Painting on
-// the user-interface thread takes only the primary surface's pixel lock, and only to copy the
-// presented pixels, so a decode thread that presents never waits for a paint.
+// Leaf locks, held for a few instructions and never while taking another: the session pool's
+// lock (read for a site's titles), the display manager's layout lock and the view's dirty-area
+// lock (a present reports the changed screen through it while holding g_csDirectDraw).
+// Painting on the user-interface thread takes the tile lock only to copy the texts out and the
+// primary surface's pixel lock only to copy the presented pixels, so a decode thread that
+// presents never waits for a paint; repaints are posted to the user-interface thread.
 #pragma once
 
 #include "win/Sync.h"

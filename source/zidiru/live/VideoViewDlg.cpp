@@ -439,7 +439,7 @@ CTime CVideoViewDlg::GetTileTime(int nKey)
 void CVideoViewDlg::QueueRepaint(const CRect& rc)
 {
     {
-        CTilesLock lock(m_csTiles);
+        std::lock_guard<std::mutex> guard(m_csDirty);
         m_rcDirty.UnionRect(m_rcDirty, rc);
     }
     if (m_hWnd && !m_bRepaintPosted.exchange(true))
@@ -449,13 +449,13 @@ void CVideoViewDlg::QueueRepaint(const CRect& rc)
 LRESULT CVideoViewDlg::OnViewRepaint(WPARAM, LPARAM)
 {
     m_bRepaintPosted = false;
-    CRect dirty, view;
+    CRect dirty;
     {
-        CTilesLock lock(m_csTiles);
+        std::lock_guard<std::mutex> guard(m_csDirty);
         dirty = m_rcDirty;
         m_rcDirty.SetRectEmpty();
-        view = m_rcView;
     }
+    const CRect view = GetViewRect();
     // Collected in screen pixels; the window's client area starts at the view's corner.
     dirty.OffsetRect(-view.left, -view.top);
     if (!dirty.IsRectEmpty())

@@ -18,6 +18,7 @@
 
 #include <atomic>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -97,6 +98,7 @@ public:
     // Painting and texts (user-interface thread).
     CString FormatTileTitle(int nKey, BOOL bShort);
     CString FormatTileTime(int nKey, BOOL bShort);
+    CString GetPanTiltMark(int nKey);
 
     // Image enhancement and brightness (user-interface thread).
     BOOL EnhanceImage(BYTE* pPicture, int nOperation, SIZE size);
@@ -222,8 +224,10 @@ private:
     bool m_bTextAllowed = false;
     int m_nNextPanoramaSlot = 0;
     SizeSource m_sizeSource;
-    // Repaints the delivering thread asked for, collected until the user-interface thread
-    // takes them.
+    // Repaints the delivering thread and the renderer's presents asked for, collected until the
+    // user-interface thread takes them. Under m_csDirty, a leaf lock: presents call in holding
+    // g_csDirectDraw, so this must not be m_csTiles.
+    std::mutex m_csDirty;
     CRect m_rcDirty;
     std::atomic<bool> m_bRepaintPosted{false};
     DWORD m_dwLastTextPass = 0;

@@ -147,6 +147,16 @@ CString CVideoViewDlg::FormatTileTime(int nKey, BOOL bShort)
     return CString(text.c_str());
 }
 
+CString CVideoViewDlg::GetPanTiltMark(int nKey)
+{
+    if (nKey < 0 || nKey >= TILES)
+        return CString();
+    EnterCriticalSection(&m_csTiles);
+    const std::string mark = m_keys[nKey].panTilt;
+    LeaveCriticalSection(&m_csTiles);
+    return CString(mark.c_str());
+}
+
 void CVideoViewDlg::PaintPresented(CDC& dc)
 {
     // The screen under the window is what the renderer presented to the primary surface.

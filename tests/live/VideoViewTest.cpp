@@ -1,0 +1,444 @@
+// The video view and the display manager: layout tables, the frame intake's edge cases, the
+// on-screen texts, image enhancement and the faults the view guards against.
+#include "afx/AfxWin.h"
+#include "ddraw/DDraw.h"
+#include "live/DDrawRenderer.h"
+#include "live/DisplayManager.h"
+#include "live/VideoViewDlg.h"
+#include "qdb/QFrame2.h"
+#include "session/SessionConsole.h"
+#include "session/SessionPool.h"
+#include "session/SiteContext.h"
+#include "win/Time.h"
+
+#include <QCoreApplication>
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <memory>
+#include <thread>
+#include <vector>
+
+namespace
+{
+constexpr int kIndexValueByte = 51;
+
+std::vector<BYTE> Grey(int w, int h, BYTE luma)
+{
+    std::vector<BYTE> p(size_t(w) * h * 2);
+    for (size_t i = 0; i < p.size(); i += 2)
+    {
+        p[i] = luma;
+        p[i + 1] = 128;
+    }
+    return p;
+}
+
+// A frame record of the camera with the picture size and the index value byte.
+std::unique_ptr<CQFrame2> Frame(int camera, int w, int h, BYTE indexValue = 0)
+{
+    CSIBoxIndex index{};
+    index.id.dwID1 = DWORD(camera) << 24 | 9000;
+    index.wWidth = WORD(w);
+    index.wHeight = WORD(h);
+    auto frame = std::make_unique<CQFrame2>();
+    const BYTE video[4] = {0, 0, 0, 1};
+    EXPECT_TRUE(frame->Build(index, video, sizeof(video), nullptr, 0));
+    reinterpret_cast<BYTE*>(frame->GetIndex())[kIndexValueByte] = indexValue;
+    return frame;
+}
+
+CBitSet Tiles(std::initializer_list<int> tiles)
+{
+    CBitSet set(CVideoViewDlg::TILES, 0);
+    for (int t : tiles)
+        set.SetBit(t, TRUE);
+    return set;
+}
+
+void Later()
+{
+    win::test::AdvanceTickCount(CVideoViewDlg::DRAW_INTERVAL_MS + 1);
+}
+
+class VideoViewTest : public ::testing::Test
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        const std::string root =
+            std::filesystem::temp_directory_path() / ("norvale-view-" + std::to_string(getpid()));
+        std::filesystem::create_directories(root);
+        setenv("NORVALE_HOME", root.c_str(), 1);
+        setenv("TZ", "UTC", 1);
+        tzset();
+    }
+    void SetUp() override
+    {
+        DDrawResetState();
+        m_view = std::make_unique<CVideoViewDlg>(nullptr, nullptr, nullptr);
+        const RECT area{0, 0, 1280, 960};
+        m_view->SetAreas(area, area);
+        SetVideoViewMode(1);
+        ASSERT_TRUE(m_view->OpenView());
+        // The console sets the division before the first picture.
+        g_nScreenDivision = 4;
+    }
+    void TearDown() override
+    {
+        m_view.reset();
+        SetVideoViewMode(0);
+        g_bLanMode = FALSE;
+        CSessionPoolLock lock;
+        g_pSiteContext = nullptr;
+    }
+    std::unique_ptr<CVideoViewDlg> m_view;
+};
+} // namespace
+
+TEST(DisplayManagerTest, GridSideAndTileRectangles)
+{
+    const int sides[][2] = {{0, 1},  {1, 1},  {2, 2},  {4, 2},  {5, 3},  {9, 3}, {10, 4},
+                            {16, 4}, {17, 5}, {25, 5}, {26, 6}, {36, 6}, {37, 7}};
+    for (const auto& s : sides)
+        EXPECT_EQ(CDisplayManager::GridSide(s[0]), s[1]) << s[0];
+
+    CDisplayManager manager;
+    manager.SetShownSet(Tiles({7}));
+    manager.LayoutTiles();
+    RECT r = manager.GetTileRect(7);
+    EXPECT_EQ(r.left, 240);
+    EXPECT_EQ(r.top, 180);
+    EXPECT_EQ(r.right, 560);
+    EXPECT_EQ(r.bottom, 420);
+
+    manager.SetShownSet(Tiles({3, 9, 20, 35}));
+    manager.LayoutTiles();
+    const int expected[][3] = {{3, 0, 0}, {9, 400, 0}, {20, 0, 300}, {35, 400, 300}};
+    for (const auto& e : expected)
+    {
+        r = manager.GetTileRect(e[0]);
+        EXPECT_EQ(r.left, e[1]) << e[0];
+        EXPECT_EQ(r.top, e[2]) << e[0];
+        EXPECT_EQ(r.right - r.left, 400);
+        EXPECT_EQ(r.bottom - r.top, 300);
+    }
+    // The search layout lays out over the search area.
+    manager.SetDisplayAreas(0, 0, 800, 600, 100, 50, 740, 530);
+    g_bSearchLayout = 1;
+    manager.LayoutTiles();
+    r = manager.GetTileRect(9);
+    EXPECT_EQ(r.left, 100 + 320);
+    EXPECT_EQ(r.top, 50);
+    g_bSearchLayout = 0;
+}
+
+TEST_F(VideoViewTest, DivisionFollowsTheShownCount)
+{
+    const int cases[][2] = {{0, 4}, {4, 4}, {5, 9}, {9, 9}, {10, 16}, {16, 16}, {17, 36}, {36, 36}};
+    for (const auto& c : cases)
+    {
+        CBitSet set(CVideoViewDlg::TILES, 0);
+        for (int t = 0; t < c[0]; ++t)
+            set.SetBit(t, TRUE);
+        m_view->ApplyCameraSet(set);
+        m_view->SetDivisionByCount();
+        EXPECT_EQ(g_nScreenDivision, c[1]) << c[0];
+        EXPECT_EQ(m_view->m_bDivisionChanged, 1);
+    }
+}
+
+TEST_F(VideoViewTest, ShownTilesTakeTheFirstCellsAndTheOthersTheFreeOnes)
+{
+    g_nScreenDivision = 9;
+    m_view->ApplyCameraSet(Tiles({0, 2, 5}));
+    const int cells[][3] = {{0, 0, 0},     {2, 320, 0}, {5, 640, 0},   {1, 0, 240},   {3, 320, 240},
+                            {4, 640, 240}, {6, 0, 480}, {7, 320, 480}, {8, 640, 480}, {9, 0, 0}};
+    for (const auto& c : cells)
+    {
+        const POINT p = DDrawGetTileOrigin(c[0]);
+        EXPECT_EQ(p.x, c[1]) << "tile " << c[0];
+        EXPECT_EQ(p.y, c[2]) << "tile " << c[0];
+    }
+    EXPECT_EQ(m_view->GetAreaSize().cx, 960);
+    EXPECT_EQ(DDrawGetSurfaceSize().cx, 1280);
+    // The shared edge of tiles 0 and 2 (cells 0 and 1 of a 1280 wide view) belongs to tile 0.
+    const CRect first = m_view->GetGridCellRect(0, 3);
+    EXPECT_EQ(m_view->TileFromPoint(first.right, 10), 0);
+    EXPECT_EQ(m_view->TileFromPoint(first.right + 1, 10), 2);
+    EXPECT_EQ(m_view->TileFromPoint(5000, 10), -1);
+}
+
+TEST_F(VideoViewTest, LiveModeShowsOnlyTheFirstDivisionOfTheShownTiles)
+{
+    g_nScreenDivision = 4;
+    m_view->ApplyCameraSet(Tiles({0, 1, 2, 3, 4, 5}));
+    EXPECT_TRUE(m_view->IsTileVisible(3));
+    EXPECT_FALSE(m_view->IsTileVisible(4));
+    SetVideoViewMode(2);
+    EXPECT_TRUE(m_view->IsTileVisible(5));
+}
+
+TEST_F(VideoViewTest, PicturesWithinTheIntervalOfTheirTileAreDropped)
+{
+    const auto frame = Frame(0, 320, 240);
+    const std::vector<BYTE> a = Grey(320, 240, 50), b = Grey(320, 240, 200);
+    Later();
+    m_view->ShowFrame(a.data(), frame.get(), 0, "", Tiles({0}), CTime(1000));
+    // The first picture after opening laid the grid out even though no size changed before.
+    EXPECT_EQ(m_view->m_nDivision, 4);
+    SIZE size{};
+    EXPECT_EQ(m_view->GetTilePicture(0, &size)[0], 50);
+    EXPECT_EQ(size.cx, 320);
+    m_view->ShowFrame(b.data(), frame.get(), 0, "", Tiles({0}), CTime(1000));
+    EXPECT_EQ(m_view->GetTilePicture(0, &size)[0], 50);
+    win::test::AdvanceTickCount(CVideoViewDlg::DRAW_INTERVAL_MS);
+    m_view->ShowFrame(b.data(), frame.get(), 0, "", Tiles({0}), CTime(1000));
+    EXPECT_EQ(m_view->GetTilePicture(0, &size)[0], 50); // 30 ms: still dropped
+    win::test::AdvanceTickCount(1);
+    m_view->ShowFrame(b.data(), frame.get(), 0, "", Tiles({0}), CTime(1000));
+    EXPECT_EQ(m_view->GetTilePicture(0, &size)[0], 200); // 31 ms
+    // A new size re-allocates the tile's buffer.
+    const auto big = Frame(0, 640, 240);
+    const std::vector<BYTE> c = Grey(640, 240, 90);
+    Later();
+    m_view->ShowFrame(c.data(), big.get(), 0, "", Tiles({0}), CTime(1000));
+    EXPECT_EQ(m_view->GetTilePicture(0, &size).size(), 640u * 240 * 2);
+    EXPECT_EQ(size.cx, 640);
+}
+
+TEST_F(VideoViewTest, TitlesTimesAndMarksOfAKey)
+{
+    CSiteContext context;
+    context.m_bHardwareSetupLoaded = 1;
+    std::strcpy(context.m_hardwareSetup.szCameraName[2], "Door");
+    context.m_hardwareSetup.byCamera[2] = 0x11;
+    context.m_hardwareSetup.byCamera[3] = 0x10;
+    context.m_hardwareSetup.byCamera[4] = 0x01;
+    {
+        CSessionPoolLock lock;
+        g_pSiteContext = &context;
+    }
+    g_bLanMode = FALSE;
+    SetVideoViewMode(2); // playback: the key is the camera
+    const std::vector<BYTE> p = Grey(320, 240, 80);
+    const CTime when(1767225600); // 2026-01-01 00:00:00 UTC
+    for (int camera : {2, 3, 4})
+    {
+        const auto frame = Frame(camera, 320, 240, 7);
+        Later();
+        m_view->ShowFrame(p.data(), frame.get(), 0, "", Tiles({0}), when);
+    }
+    EXPECT_STREQ(m_view->FormatTileTitle(2, FALSE), "C03[Door]");
+    EXPECT_STREQ(m_view->FormatTileTitle(2, TRUE), "C03");
+    EXPECT_STREQ(m_view->FormatTileTitle(3, FALSE), "C04");
+    EXPECT_STREQ(m_view->FormatTileTime(2, FALSE), " 2026/01/01-00:00:00- 7");
+    EXPECT_STREQ(m_view->FormatTileTime(2, TRUE), " 00:00:00- 7");
+    EXPECT_EQ(m_view->GetTileTime(2).GetTime(), when.GetTime());
+    // Both nibbles of the camera byte make the mark; one alone does not.
+    EXPECT_STREQ(m_view->GetPanTiltMark(2), "PAN/TILT");
+    EXPECT_STREQ(m_view->GetPanTiltMark(3), "");
+    EXPECT_STREQ(m_view->GetPanTiltMark(4), "");
+
+    // A camera of 32 or more, or no time, leaves the texts as they were; nothing is written
+    // outside the 36 keys.
+    const auto high = Frame(2, 320, 240);
+    // Records are checked on arrival; the number is put past the check as damage would.
+    reinterpret_cast<BYTE*>(high->GetIndex())[7] = 40;
+    Later();
+    EXPECT_TRUE(m_view->ShowFrame(p.data(), high.get(), 0, "", Tiles({0}), CTime(5)));
+    const auto noTime = Frame(2, 320, 240);
+    Later();
+    m_view->ShowFrame(p.data(), noTime.get(), 0, "", Tiles({0}), CTime(0));
+    EXPECT_STREQ(m_view->FormatTileTitle(2, FALSE), "C03[Door]");
+    EXPECT_EQ(m_view->GetTileTime(2).GetTime(), when.GetTime());
+}
+
+TEST_F(VideoViewTest, PanoramaFillsTheCellsInTurnAndClearingSparesTheLastFour)
+{
+    SetVideoViewMode(2);
+    m_view->m_nPanoramaMode = 1;
+    const auto frame = Frame(0, 320, 240);
+    for (int i = 1; i <= 10; ++i)
+    {
+        const std::vector<BYTE> p = Grey(320, 240, BYTE(i * 10));
+        Later();
+        m_view->ShowFrame(p.data(), frame.get(), 0, "", Tiles({0, 1, 2, 3, 4, 5, 6, 7, 8}),
+                          CTime(1000));
+    }
+    SIZE size{};
+    EXPECT_EQ(m_view->GetTilePicture(0, &size)[0], 100); // the tenth picture
+    EXPECT_EQ(m_view->GetTilePicture(8, &size)[0], 90);
+    m_view->m_nPanoramaMode = 0;
+
+    // Tiles 32..35 keep what they hold.
+    const auto far = Frame(0, 320, 240);
+    const std::vector<BYTE> q = Grey(320, 240, 77);
+    Later();
+    m_view->ShowFrame(q.data(), far.get(), 33, "", Tiles({33}), CTime(1000));
+    m_view->ClearAllTiles();
+    EXPECT_EQ(m_view->GetTilePicture(33, &size)[0], 77);
+    EXPECT_EQ(m_view->GetTilePicture(0, &size)[0], 0x10);
+}
+
+TEST_F(VideoViewTest, APictureLargerThanItsTileStaysInItsTile)
+{
+    g_nScreenDivision = 4;
+    m_view->ApplyCameraSet(Tiles({0, 1}));
+    const std::vector<BYTE> grey = Grey(320, 240, 60), white = Grey(720, 576, 235);
+    const auto small = Frame(1, 320, 240), large = Frame(0, 720, 576);
+    // The first pictures size the tiles and lay the grid out.
+    Later();
+    m_view->ShowFrame(grey.data(), small.get(), 1, "", Tiles({0, 1}), CTime(1000));
+    Later();
+    m_view->ShowFrame(white.data(), large.get(), 0, "", Tiles({0, 1}), CTime(1000));
+    // A text pass without texts uncovers the pictures; then the next pictures show.
+    HDC hdc = nullptr;
+    ASSERT_TRUE(DDrawGetOsdDC(&hdc));
+    DDrawReleaseOsdDC(hdc);
+    Later();
+    m_view->ShowFrame(grey.data(), small.get(), 1, "", Tiles({0, 1}), CTime(1000));
+    m_view->ShowFrame(white.data(), large.get(), 0, "", Tiles({0, 1}), CTime(1000));
+    Later();
+    ASSERT_TRUE(DDrawPresent(0, 0, 1280, 960, 640, 480));
+    DWORD left = 0, right = 0;
+    DDrawReadPrimary(
+        [&](const BYTE* bits, LONG pitch, int, int)
+        {
+            left = reinterpret_cast<const DWORD*>(bits + 200 * pitch)[300];
+            right = reinterpret_cast<const DWORD*>(bits + 200 * pitch)[700];
+        });
+    EXPECT_GT(left & 0xFF, 0xE0u);
+    EXPECT_NEAR(int(right & 0xFF), 51, 8);
+}
+
+TEST_F(VideoViewTest, EnhancementStepsAndLimits)
+{
+    std::vector<BYTE> p = Grey(640, 240, 100);
+    const SIZE size{640, 240};
+    const std::vector<BYTE> original = p;
+    // 1010 with nothing to restore changes nothing.
+    EXPECT_TRUE(m_view->EnhanceImage(p.data(), 1010, size));
+    EXPECT_EQ(p, original);
+    EXPECT_FALSE(m_view->HasSavedCopy());
+    for (int i = 0; i < 50; ++i)
+        m_view->EnhanceImage(p.data(), 1011, size);
+    EXPECT_EQ(m_view->GetEnhancement().nBrightness, 100);
+    m_view->EnhanceImage(p.data(), 1011, size);
+    EXPECT_EQ(m_view->GetEnhancement().nBrightness, 100);
+    EXPECT_GT(p[0], original[0]);
+    EXPECT_TRUE(m_view->EnhanceImage(p.data(), 1010, size));
+    EXPECT_EQ(p, original);
+
+    m_view->EnhanceImage(p.data(), 1026, size);
+    EXPECT_FLOAT_EQ(m_view->GetEnhancement().fGamma, 1.125f);
+    m_view->EnhanceImage(p.data(), 1010, size);
+    m_view->EnhanceImage(p.data(), 1027, size);
+    EXPECT_FLOAT_EQ(m_view->GetEnhancement().fGamma, 0.9875f);
+    for (int i = 0; i < 100; ++i)
+        m_view->EnhanceImage(p.data(), 1027, size);
+    EXPECT_FLOAT_EQ(m_view->GetEnhancement().fGamma, 0.1f);
+    m_view->EnhanceImage(p.data(), 1010, size);
+
+    // Towards sharp twice, then towards smooth three times.
+    m_view->EnhanceImage(p.data(), 1023, size);
+    m_view->EnhanceImage(p.data(), 1023, size);
+    const int sharpThenSmooth[][2] = {{1, 0}, {0, 0}, {0, 1}};
+    for (const auto& s : sharpThenSmooth)
+    {
+        m_view->EnhanceImage(p.data(), 1020, size);
+        EXPECT_EQ(m_view->GetEnhancement().nSharp, s[0]);
+        EXPECT_EQ(m_view->GetEnhancement().nSmooth, s[1]);
+    }
+    m_view->EnhanceImage(p.data(), 1010, size);
+
+    // Rotation runs 0..7 and back to 0; an odd turn of a wide picture goes through the doubled
+    // rows and stays within the picture.
+    m_view->EnhanceImage(p.data(), 1032, size);
+    EXPECT_EQ(m_view->GetEnhancement().nRotation, 1);
+    m_view->EnhanceImage(p.data(), 1033, size);
+    EXPECT_EQ(m_view->GetEnhancement().nRotation, 0);
+    for (int i = 0; i < 9; ++i)
+        m_view->EnhanceImage(p.data(), 1032, size);
+    EXPECT_EQ(m_view->GetEnhancement().nRotation, 7);
+    m_view->EnhanceImage(p.data(), 1010, size);
+
+    // A refused id restores and the next operation starts again from the first values.
+    m_view->EnhanceImage(p.data(), 1011, size);
+    m_view->EnhanceImage(p.data(), 1011, size);
+    EXPECT_FALSE(m_view->EnhanceImage(p.data(), 1013, size));
+    EXPECT_EQ(p, original);
+    m_view->EnhanceImage(p.data(), 1011, size);
+    EXPECT_EQ(m_view->GetEnhancement().nBrightness, 2);
+    EXPECT_FALSE(m_view->EnhanceImage(p.data(), 1009, size));
+    EXPECT_FALSE(m_view->EnhanceImage(p.data(), 1034, size));
+}
+
+TEST_F(VideoViewTest, BrightnessLevelsAndTheZoomedCopy)
+{
+    const int levels[][2] = {{85, -2}, {90, -2}, {95, -1}, {97, 0},
+                             {100, 0}, {105, 1}, {110, 2}, {200, 2}};
+    for (const auto& l : levels)
+    {
+        m_view->SetBrightness(l[0]);
+        EXPECT_EQ(m_view->m_nBrightness, l[1]) << l[0];
+    }
+    m_view->SetBrightness(100);
+
+    const auto frame = Frame(0, 640, 240);
+    const std::vector<BYTE> p = Grey(640, 240, 100);
+    Later();
+    m_view->ShowFrame(p.data(), frame.get(), 0, "", Tiles({0}), CTime(1000));
+    m_view->m_rcZoom = CRect(10, 20, 110, 100);
+    SIZE zoom{}, scale{100, 80};
+    ASSERT_NE(m_view->GetZoomedPicture(0, &zoom, &scale, TRUE), nullptr);
+    EXPECT_EQ(zoom.cx, 100);
+    EXPECT_EQ(zoom.cy, 80);
+    EXPECT_EQ(scale.cx, 100);
+    EXPECT_EQ(scale.cy, 80);
+    // A zoom rectangle reaching past the picture is cut at its edge.
+    m_view->m_rcZoom = CRect(600, 200, 700, 300);
+    scale = SIZE{100, 80};
+    const BYTE* cut = m_view->GetZoomedPicture(0, &zoom, &scale, TRUE);
+    ASSERT_NE(cut, nullptr);
+    EXPECT_EQ(zoom.cx, 40);
+    EXPECT_EQ(zoom.cy, 40);
+    EXPECT_EQ(cut[0], 100);
+}
+
+TEST(VideoViewOpenTest, AFailedOpenOnTheDecodeThreadIsReportedByTheWindow)
+{
+    DDrawResetState();
+    std::vector<std::string> shown;
+    std::thread::id shownOn;
+    AfxSetMessageBoxHook(
+        [&](const AfxMessageBoxInfo& info)
+        {
+            shown.push_back(info.text);
+            shownOn = std::this_thread::get_id();
+            return IDOK;
+        });
+    DDrawSetVideoMemory(1024); // no surface set fits
+    {
+        CVideoViewDlg view(nullptr, nullptr, nullptr);
+        BOOL opened = TRUE;
+        std::thread([&] { opened = view.OpenView(); }).join();
+        EXPECT_FALSE(opened);
+        EXPECT_TRUE(shown.empty()); // not on the decode thread
+        for (int i = 0; i < 100 && shown.empty(); ++i)
+        {
+            QCoreApplication::processEvents();
+            Sleep(5);
+        }
+        ASSERT_EQ(shown.size(), 1u);
+        EXPECT_EQ(shownOn, std::this_thread::get_id());
+        // The surfaces are tried once per run: a second open shows nothing more.
+        view.OpenView();
+        QCoreApplication::processEvents();
+        EXPECT_EQ(shown.size(), 1u);
+    }
+    DDrawSetVideoMemory(64u << 20);
+    AfxSetMessageBoxHook(nullptr);
+}

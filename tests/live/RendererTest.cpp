@@ -3,7 +3,7 @@
 #include "afx/WinGdi.h"
 #include "ddraw/DDraw.h"
 #include "live/DDrawRenderer.h"
-#include "win/Time.h"
+#include "TestClock.h"
 #include "TempFolder.h"
 
 #include <gtest/gtest.h>
@@ -35,10 +35,9 @@ DWORD ScreenPixel(int x, int y)
     return v & 0xFFFFFF;
 }
 
-// Lets the 30 ms limits pass without waiting.
 void Later()
 {
-    win::test::AdvanceTickCount(DDRAW_MIN_INTERVAL_MS + 1);
+    CTestClock::Later();
 }
 
 class RendererTest : public ::testing::Test
@@ -56,6 +55,7 @@ protected:
         ASSERT_TRUE(DDrawOpenSurfaces());
     }
     void TearDown() override { DDrawCloseSurfaces(); }
+    CTestClock m_clock;
 
     static inline std::optional<TempFolder> s_root; // the station root of the suite
 };
@@ -186,6 +186,7 @@ TEST_F(RendererTest, TextsLieOverThePicturesExceptTheirKeyColour)
 
 TEST(RendererClosedTest, NothingIsDrawnWithoutSurfaces)
 {
+    CTestClock clock;
     DDrawCloseSurfaces();
     const std::vector<BYTE> p = Grey(320, 240, 1);
     Later();

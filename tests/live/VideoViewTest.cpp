@@ -9,7 +9,7 @@
 #include "session/SessionConsole.h"
 #include "session/SessionPool.h"
 #include "session/SiteContext.h"
-#include "win/Time.h"
+#include "TestClock.h"
 
 #include <QCoreApplication>
 #include <gtest/gtest.h>
@@ -60,7 +60,7 @@ CBitSet Tiles(std::initializer_list<int> tiles)
 
 void Later()
 {
-    win::test::AdvanceTickCount(CVideoViewDlg::DRAW_INTERVAL_MS + 1);
+    CTestClock::Later();
 }
 
 class VideoViewTest : public ::testing::Test
@@ -94,6 +94,7 @@ protected:
         CSessionPoolLock lock;
         g_pSiteContext = nullptr;
     }
+    CTestClock m_clock;
     std::unique_ptr<CVideoViewDlg> m_view;
 };
 } // namespace
@@ -194,10 +195,10 @@ TEST_F(VideoViewTest, PicturesWithinTheIntervalOfTheirTileAreDropped)
     EXPECT_EQ(size.cx, 320);
     m_view->ShowFrame(b.data(), frame.get(), 0, "", Tiles({0}), CTime(1000));
     EXPECT_EQ(m_view->GetTilePicture(0, &size)[0], 50);
-    win::test::AdvanceTickCount(CVideoViewDlg::DRAW_INTERVAL_MS);
+    CTestClock::Advance(CVideoViewDlg::DRAW_INTERVAL_MS);
     m_view->ShowFrame(b.data(), frame.get(), 0, "", Tiles({0}), CTime(1000));
     EXPECT_EQ(m_view->GetTilePicture(0, &size)[0], 50); // 30 ms: still dropped
-    win::test::AdvanceTickCount(1);
+    CTestClock::Advance(1);
     m_view->ShowFrame(b.data(), frame.get(), 0, "", Tiles({0}), CTime(1000));
     EXPECT_EQ(m_view->GetTilePicture(0, &size)[0], 200); // 31 ms
     // A new size re-allocates the tile's buffer.

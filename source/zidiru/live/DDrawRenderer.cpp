@@ -70,6 +70,8 @@ struct State
     std::atomic<HWND> hNotice{nullptr};
 };
 
+std::atomic<DWORD (*)()> g_tickSource{&GetTickCount};
+
 State& S()
 {
     static State s;
@@ -210,7 +212,7 @@ BOOL DDrawScaleTile(const BYTE* p, int i, int w, int h, bool single)
     State& s = S();
     if (!s.bOffscreen)
         return FALSE;
-    const DWORD now = GetTickCount();
+    const DWORD now = DDrawTickCount();
     // Checked before the lock, so a frame within the interval costs no lock.
     if (!Elapsed(now, s.lastDraw[i]))
         return TRUE;
@@ -272,7 +274,7 @@ BOOL DDrawPresentOverlay()
 BOOL DDrawPresentOffscreen()
 {
     State& s = S();
-    const DWORD now = GetTickCount();
+    const DWORD now = DDrawTickCount();
     if (!Elapsed(now, s.lastPresent))
         return TRUE;
     s.lastPresent = now;
@@ -619,4 +621,14 @@ SIZE DDrawGetMaxSurface()
 POINT DDrawGetTileOrigin(int nChannel)
 {
     return ValidChannel(nChannel) ? S().origin[nChannel] : POINT{0, 0};
+}
+
+void DDrawSetTickSource(DWORD (*pTickSource)())
+{
+    g_tickSource = pTickSource ? pTickSource : &GetTickCount;
+}
+
+DWORD DDrawTickCount()
+{
+    return g_tickSource.load()();
 }

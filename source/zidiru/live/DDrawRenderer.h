@@ -70,6 +70,11 @@ BOOL DDrawIsOverlay();
 BOOL DDrawGetOsdDC(HDC* phDC);
 void DDrawReleaseOsdDC(HDC hDC);
 
+// The clock of the 30 ms limits of the renderer and the view (GetTickCount unless a test gives
+// its own, so the limits can be tested without racing the real clock); null restores it.
+void DDrawSetTickSource(DWORD (*pTickSource)());
+DWORD DDrawTickCount();
+
 // The window that shows the renderer's errors (null: none).
 void DDrawSetNoticeWindow(HWND hWnd);
 // The size of the picture and text surfaces now, and the largest the probe found.

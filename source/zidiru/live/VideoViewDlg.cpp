@@ -555,7 +555,7 @@ BOOL CVideoViewDlg::DrawFrameThrottled(const BYTE* pPicture, CQFrame2* pFrame, i
         return TRUE;
     {
         CTilesLock lock(m_csTiles);
-        const DWORD now = GetTickCount();
+        const DWORD now = DDrawTickCount();
         Tile& t = m_tiles[nTile];
         if (t.lastDraw != 0 && DWORD(now - t.lastDraw) <= DRAW_INTERVAL_MS)
             return TRUE;

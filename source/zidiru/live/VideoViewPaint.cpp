@@ -169,7 +169,7 @@ void CVideoViewDlg::OnPaint()
     CPaintDC dc(this);
     PaintPresented(dc);
     const bool overlay = DDrawIsOverlay();
-    const DWORD now = GetTickCount();
+    const DWORD now = DDrawTickCount();
     if (!overlay && DWORD(now - m_dwLastTextPass) <= TEXT_INTERVAL_MS && m_dwLastTextPass != 0)
         return;
     m_dwLastTextPass = now;

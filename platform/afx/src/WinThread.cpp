@@ -160,3 +160,8 @@ CWinThread* AfxBeginThread(CRuntimeClass* pThreadClass, int nPriority, UINT nSta
     return Start(static_cast<CWinThread*>(pObject), nPriority, nStackSize, dwCreateFlags,
                  lpSecurityAttrs);
 }
+
+void AfxSetThread(CWinThread* pThread)
+{
+    t_pThread = pThread;
+}

@@ -3,6 +3,7 @@
 #include "win/Thread.h"
 #include "win/Time.h"
 
+#include "SharedWindowsInternal.h"
 #include "ThreadInternal.h"
 #include "WaitInternal.h"
 #include "win/TextCase.h"
@@ -142,8 +143,17 @@ struct Window
     LONG style = 0;
     LONG exStyle = 0;
     std::string className;
+    std::string title;
     bool destroying = false;
 };
+
+// The style bit of a child window (the window layer's WS_CHILD).
+constexpr LONG kChildStyle = 0x40000000L;
+
+bool IsTopLevelLocked(const Window& window)
+{
+    return !window.parent && !(window.style & kChildStyle) && !window.destroying;
+}
 
 struct WindowClass
 {
@@ -208,6 +218,25 @@ std::shared_ptr<ThreadQueue> LiveQueueLocked(DWORD threadId)
     return it->second;
 }
 
+// A window's title as the window table keeps it, for FindWindow and the shared-window list.
+void NoteTitle(HWND hwnd, LPCSTR text)
+{
+    std::string className, title;
+    bool topLevel = false;
+    {
+        std::lock_guard lock(WaitLock());
+        auto window = FindWindowLocked(hwnd);
+        if (!window)
+            return;
+        window->title = text ? text : "";
+        topLevel = IsTopLevelLocked(*window);
+        className = window->className;
+        title = window->title;
+    }
+    if (topLevel)
+        NoteSharedWindow(hwnd, className, title);
+}
+
 LRESULT CallProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
 {
     WNDPROC proc = nullptr;
@@ -216,7 +245,10 @@ LRESULT CallProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
         if (auto window = FindWindowLocked(hwnd))
             proc = window->proc;
     }
-    return proc ? proc(hwnd, message, wParam, lParam) : 0;
+    const LRESULT result = proc ? proc(hwnd, message, wParam, lParam) : 0;
+    if (message == WM_SETTEXT && proc && result)
+        NoteTitle(hwnd, reinterpret_cast<LPCSTR>(lParam));
+    return result;
 }
 
 // Answers every message sent to the queue's thread (called on that thread).
@@ -395,6 +427,7 @@ void Destroy(HWND hwnd, bool notify)
         Destroy(child, notify);
     if (notify)
         CallProc(hwnd, WM_NCDESTROY, 0, 0);
+    NoteSharedWindowGone(hwnd);
     std::lock_guard lock(WaitLock());
     auto window = FindWindowLocked(hwnd);
     if (!window)
@@ -628,6 +661,8 @@ HWND CreateWindowEx(DWORD dwExStyle, LPCSTR lpClassName, LPCSTR lpWindowName, DW
         DestroyWindow(hwnd);
         return nullptr;
     }
+    if (lpWindowName && *lpWindowName)
+        win::NoteTitle(hwnd, lpWindowName);
     return hwnd;
 }
 
@@ -656,6 +691,8 @@ BOOL DestroyWindow(HWND hWnd)
 
 BOOL IsWindow(HWND hWnd)
 {
+    if (win::IsForeignWindow(hWnd))
+        return win::IsForeignWindowAlive(hWnd);
     std::lock_guard lock(WaitLock());
     return win::FindWindowLocked(hWnd) != nullptr;
 }
@@ -674,6 +711,13 @@ HWND GetParent(HWND hWnd)
 
 DWORD GetWindowThreadProcessId(HWND hWnd, LPDWORD lpdwProcessId)
 {
+    if (win::IsForeignWindow(hWnd))
+    {
+        // The other program's thread is not known here; its process is.
+        if (lpdwProcessId)
+            *lpdwProcessId = win::ForeignProcessId(hWnd);
+        return 0;
+    }
     std::lock_guard lock(WaitLock());
     auto window = win::FindWindowLocked(hWnd);
     if (!window)
@@ -783,6 +827,7 @@ LRESULT DefWindowProc(HWND hWnd, UINT Msg, WPARAM, LPARAM)
     switch (Msg)
     {
         case WM_NCCREATE:
+        case WM_SETTEXT: // the window table keeps the title
             return TRUE;
         case WM_CLOSE:
             DestroyWindow(hWnd);
@@ -841,6 +886,8 @@ BOOL PostMessage(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam)
 {
     if (!hWnd)
         return PostThreadMessage(GetCurrentThreadId(), Msg, wParam, lParam);
+    if (win::IsForeignWindow(hWnd))
+        return win::PostForeign(hWnd, Msg, wParam, lParam);
     std::lock_guard lock(WaitLock());
     auto window = win::FindWindowLocked(hWnd);
     auto queue = window ? win::LiveQueueLocked(window->threadId) : nullptr;
@@ -860,6 +907,11 @@ BOOL PostThreadMessage(DWORD idThread, UINT Msg, WPARAM wParam, LPARAM lParam)
 LRESULT SendMessage(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam)
 {
     LRESULT result;
+    if (win::IsForeignWindow(hWnd))
+    {
+        win::SendForeign(hWnd, Msg, wParam, lParam, &result);
+        return result;
+    }
     win::Send(hWnd, Msg, wParam, lParam, win::WaitClock::time_point::max(), &result);
     return result;
 }
@@ -868,11 +920,39 @@ LRESULT SendMessageTimeout(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam, UI
                            PDWORD_PTR lpdwResult)
 {
     LRESULT result;
+    if (win::IsForeignWindow(hWnd))
+    {
+        // The other program answers or its socket closes; it has no way to time out here.
+        const bool answered = win::SendForeign(hWnd, Msg, wParam, lParam, &result);
+        if (lpdwResult)
+            *lpdwResult = static_cast<DWORD_PTR>(result);
+        return answered ? 1 : 0;
+    }
     const bool answered =
         win::Send(hWnd, Msg, wParam, lParam, win::DeadlineAfter(uTimeout), &result);
     if (lpdwResult)
         *lpdwResult = static_cast<DWORD_PTR>(result);
     return answered ? 1 : 0;
+}
+
+HWND FindWindowA(LPCSTR lpClassName, LPCSTR lpWindowName)
+{
+    if (lpWindowName)
+    {
+        std::lock_guard lock(WaitLock());
+        const std::string wantedClass = win::Lower(lpClassName);
+        uintptr_t best = 0;
+        for (auto& [key, window] : T().windows)
+            if (win::IsTopLevelLocked(*window) && window->title == lpWindowName &&
+                (!lpClassName || window->className == wantedClass) && (!best || key < best))
+                best = key;
+        if (best)
+            return reinterpret_cast<HWND>(best);
+    }
+    if (HWND found = win::FindForeignWindow(lpClassName, lpWindowName))
+        return found;
+    SetLastError(ERROR_FILE_NOT_FOUND);
+    return nullptr;
 }
 
 void PostQuitMessage(int nExitCode)

@@ -77,6 +77,8 @@ private:
 
 // The CWinThread of the calling thread, or null for a thread not started through it.
 CWinThread* AfxGetThread();
+// Makes the object the calling thread's CWinThread (the application object on the UI thread).
+void AfxSetThread(CWinThread* pThread);
 
 // Starts a worker thread running pfnThreadProc(pParam); its result is the exit code.
 CWinThread* AfxBeginThread(AFX_THREADPROC pfnThreadProc, LPVOID pParam,

@@ -312,6 +312,16 @@ public:
 
     // ---- text and font ----
     void SetWindowText(LPCTSTR lpszString) { ::SetWindowTextA(m_hWnd, lpszString); }
+    // The window's big (title bar, task switcher) or small icon; returns the one it had.
+    HICON SetIcon(HICON hIcon, BOOL bBigIcon)
+    {
+        return reinterpret_cast<HICON>(
+            SendMessage(WM_SETICON, bBigIcon ? 1 : 0, reinterpret_cast<LPARAM>(hIcon)));
+    }
+    HICON GetIcon(BOOL bBigIcon) const
+    {
+        return reinterpret_cast<HICON>(SendMessage(WM_GETICON, bBigIcon ? 1 : 0, 0));
+    }
     int GetWindowText(LPTSTR lpszString, int nMaxCount) const
     {
         return ::GetWindowTextA(m_hWnd, lpszString, nMaxCount);

@@ -2,6 +2,7 @@
 #include "afx/AfxWin.h"
 
 #include "afx/AfxQt.h"
+#include "afx/WinApp.h"
 #include "WindowInternal.h"
 
 #include <QMessageBox>
@@ -94,7 +95,9 @@ int MessageBoxA(HWND owner, LPCSTR text, LPCSTR caption, UINT type)
 
 int AfxMessageBox(LPCTSTR lpszText, UINT nType, UINT)
 {
-    return MessageBoxA(GetActiveWindow(), lpszText, "Norvale", nType);
+    // The framework's plain message box carries the application's title.
+    LPCTSTR title = AfxGetAppName();
+    return MessageBoxA(GetActiveWindow(), lpszText, title ? title : "Norvale", nType);
 }
 
 QImage AfxGrabWindow(HWND hwnd)

@@ -66,3 +66,216 @@ HBITMAP LoadBitmapA(HINSTANCE instance, LPCSTR name)
     const QImage image = reader.read();
     return image.isNull() ? nullptr : AfxCreateBitmap(image);
 }
+
+// ======================= strings =======================
+
+#include "win/Path.h"
+#include "win/System.h"
+
+#include <QCursor>
+#include <QPixmap>
+
+#include <cstring>
+#include <memory>
+
+namespace
+{
+
+std::map<UINT, std::map<WORD, std::string>>& stringTable()
+{
+    static auto* table = new std::map<UINT, std::map<WORD, std::string>>;
+    return *table;
+}
+
+struct OwnCursor
+{
+    std::string file;
+    int x = 0, y = 0;
+    std::unique_ptr<QCursor> cursor; // made on first load, kept for the process
+};
+
+std::map<UINT, std::string>& iconFiles()
+{
+    static auto* map = new std::map<UINT, std::string>;
+    return *map;
+}
+
+std::map<UINT, OwnCursor>& cursors()
+{
+    static auto* map = new std::map<UINT, OwnCursor>;
+    return *map;
+}
+
+// The picture of a resource file or a station file; null when missing, too large or no image.
+QImage readImage(std::string file, bool resource)
+{
+    if (resource && (file.empty() || file[0] != '/'))
+        file = afxwin::resourcePath(file);
+    QFile f(QString::fromStdString(file));
+    if (!f.open(QIODevice::ReadOnly) || f.size() > kMaxBitmapFile)
+        return QImage();
+    QImageReader reader(&f);
+    return reader.read();
+}
+
+// Length of the longest prefix of text no longer than max bytes that ends on a character.
+size_t cutOnCharacter(const std::string& text, size_t max)
+{
+    if (text.size() <= max)
+        return text.size();
+    size_t n = max;
+    while (n > 0 && (static_cast<unsigned char>(text[n]) & 0xC0) == 0x80)
+        --n;
+    return n;
+}
+
+} // namespace
+
+void AfxRegisterString(UINT nID, WORD wLanguage, LPCSTR lpszText)
+{
+    std::lock_guard<std::mutex> guard(g_lock);
+    stringTable()[nID][wLanguage] = lpszText ? lpszText : "";
+}
+
+int LoadStringA(HINSTANCE, UINT uID, LPSTR lpBuffer, int nBufferMax)
+{
+    if (!lpBuffer || nBufferMax <= 0)
+        return 0;
+    lpBuffer[0] = 0;
+    const WORD wanted = GetUserDefaultUILanguage();
+    std::string text;
+    {
+        std::lock_guard<std::mutex> guard(g_lock);
+        auto it = stringTable().find(uID);
+        if (it == stringTable().end())
+            return 0;
+        const auto& byLanguage = it->second;
+        auto pick = byLanguage.find(wanted);
+        if (pick == byLanguage.end())
+            for (auto l = byLanguage.begin(); l != byLanguage.end(); ++l)
+                if (PRIMARYLANGID(l->first) == PRIMARYLANGID(wanted))
+                {
+                    pick = l;
+                    break;
+                }
+        if (pick == byLanguage.end())
+            pick = byLanguage.find(LANG_ENGLISH_US);
+        if (pick == byLanguage.end())
+            return 0;
+        text = pick->second;
+    }
+    const size_t n = cutOnCharacter(text, size_t(nBufferMax) - 1);
+    std::memcpy(lpBuffer, text.data(), n);
+    lpBuffer[n] = 0;
+    return int(n);
+}
+
+// ======================= icons and cursors =======================
+
+void AfxRegisterIconResource(UINT nID, LPCSTR lpszFile)
+{
+    std::lock_guard<std::mutex> guard(g_lock);
+    if (lpszFile)
+        iconFiles()[nID] = lpszFile;
+}
+
+void AfxRegisterCursorResource(UINT nID, LPCSTR lpszFile, int xHotSpot, int yHotSpot)
+{
+    std::lock_guard<std::mutex> guard(g_lock);
+    if (lpszFile)
+        cursors()[nID] = OwnCursor{lpszFile, xHotSpot, yHotSpot, nullptr};
+}
+
+HCURSOR LoadCursorA(HINSTANCE instance, LPCSTR name)
+{
+    if (!IS_INTRESOURCE(name))
+        return nullptr;
+    if (!instance)
+        return reinterpret_cast<HCURSOR>(const_cast<char*>(name)); // system cursors are numbers
+    const UINT id = UINT(reinterpret_cast<ULONG_PTR>(name));
+    std::string file;
+    int x = 0, y = 0;
+    {
+        std::lock_guard<std::mutex> guard(g_lock);
+        auto it = cursors().find(id);
+        if (it == cursors().end())
+            return nullptr;
+        if (it->second.cursor)
+            return reinterpret_cast<HCURSOR>(it->second.cursor.get());
+        file = it->second.file;
+        x = it->second.x;
+        y = it->second.y;
+    }
+    const QImage image = readImage(file, true);
+    if (image.isNull())
+        return nullptr;
+    std::lock_guard<std::mutex> guard(g_lock);
+    auto& own = cursors()[id];
+    if (!own.cursor)
+        own.cursor = std::make_unique<QCursor>(QPixmap::fromImage(image), x, y);
+    return reinterpret_cast<HCURSOR>(own.cursor.get());
+}
+
+const QCursor* afxwin::ownCursor(HCURSOR cursor)
+{
+    if (!cursor || IS_INTRESOURCE(cursor))
+        return nullptr;
+    std::lock_guard<std::mutex> guard(g_lock);
+    for (auto& [id, own] : cursors())
+        if (own.cursor && reinterpret_cast<HCURSOR>(own.cursor.get()) == cursor)
+            return own.cursor.get();
+    return nullptr;
+}
+
+HICON LoadIconA(HINSTANCE instance, LPCSTR name)
+{
+    if (!IS_INTRESOURCE(name))
+        return nullptr;
+    if (instance)
+    {
+        std::string file;
+        {
+            std::lock_guard<std::mutex> guard(g_lock);
+            auto it = iconFiles().find(UINT(reinterpret_cast<ULONG_PTR>(name)));
+            if (it != iconFiles().end())
+                file = it->second;
+        }
+        if (!file.empty())
+            return AfxCreateIcon(readImage(file, true));
+    }
+    return reinterpret_cast<HICON>(const_cast<char*>(name)); // system icons are numbers
+}
+
+HANDLE LoadImageA(HINSTANCE hInst, LPCSTR name, UINT type, int cx, int cy, UINT fuLoad)
+{
+    QImage image;
+    if (fuLoad & LR_LOADFROMFILE)
+    {
+        if (!name || IS_INTRESOURCE(name))
+            return nullptr;
+        image = readImage(win::NativePath(name), false);
+    }
+    else if (type == IMAGE_BITMAP)
+        return reinterpret_cast<HANDLE>(LoadBitmapA(hInst, name));
+    else if (type == IMAGE_ICON && IS_INTRESOURCE(name))
+    {
+        std::string file;
+        {
+            std::lock_guard<std::mutex> guard(g_lock);
+            auto it = iconFiles().find(UINT(reinterpret_cast<ULONG_PTR>(name)));
+            if (it == iconFiles().end())
+                return nullptr;
+            file = it->second;
+        }
+        image = readImage(file, true);
+    }
+    if (image.isNull())
+        return nullptr;
+    if (type == IMAGE_BITMAP)
+        return reinterpret_cast<HANDLE>(AfxCreateBitmap(image));
+    if (type != IMAGE_ICON)
+        return nullptr;
+    if (cx > 0 && cy > 0 && image.size() != QSize(cx, cy))
+        image = image.scaled(cx, cy, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    return reinterpret_cast<HANDLE>(AfxCreateIcon(image.convertToFormat(QImage::Format_ARGB32)));
+}

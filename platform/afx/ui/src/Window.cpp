@@ -9,6 +9,8 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QCursor>
+#include <QIcon>
+#include <QPixmap>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
@@ -135,8 +137,10 @@ UINT virtualKey(int key)
     }
 }
 
-Qt::CursorShape cursorShape(HCURSOR c)
+QCursor cursorShape(HCURSOR c)
 {
+    if (const QCursor* own = ownCursor(c))
+        return *own;
     switch (reinterpret_cast<uintptr_t>(c))
     {
         case 32513:
@@ -668,6 +672,24 @@ bool defaultUi(HWND hwnd, UINT msg, WPARAM w, LPARAM l, LRESULT* result)
                     InvalidateRect(hwnd, nullptr, TRUE);
             }
             *result = 0;
+            return true;
+        case WM_SETICON:
+            *result = 0;
+            if (wd)
+            {
+                const int big = w ? 1 : 0;
+                *result = reinterpret_cast<LRESULT>(wd->m_icons[big]);
+                wd->m_icons[big] = reinterpret_cast<HICON>(l);
+                // The title bar shows the big icon, else the small one.
+                const QImage picture =
+                    AfxIconImage(wd->m_icons[1] ? wd->m_icons[1] : wd->m_icons[0]);
+                if (wd->isWindow())
+                    wd->setWindowIcon(picture.isNull() ? QIcon()
+                                                       : QIcon(QPixmap::fromImage(picture)));
+            }
+            return true;
+        case WM_GETICON:
+            *result = wd ? reinterpret_cast<LRESULT>(wd->m_icons[w ? 1 : 0]) : 0;
             return true;
         case WM_GETFONT:
             *result = wd   ? reinterpret_cast<LRESULT>(wd->m_font)
@@ -1296,12 +1318,6 @@ SHORT GetAsyncKeyState(int vk)
     return GetKeyState(vk);
 }
 
-HCURSOR LoadCursorA(HINSTANCE, LPCSTR name)
-{
-    // System cursors are their numbers; there are no cursor resources of our own.
-    return IS_INTRESOURCE(name) ? reinterpret_cast<HCURSOR>(const_cast<char*>(name)) : nullptr;
-}
-
 HCURSOR SetCursor(HCURSOR cursor)
 {
     HCURSOR old = g_cursor;
@@ -1336,11 +1352,6 @@ BOOL SetCursorPos(int x, int y)
 {
     QCursor::setPos(x, y);
     return TRUE;
-}
-
-HICON LoadIconA(HINSTANCE, LPCSTR name)
-{
-    return IS_INTRESOURCE(name) ? reinterpret_cast<HICON>(const_cast<char*>(name)) : nullptr;
 }
 
 BOOL SetWindowTextA(HWND hwnd, LPCSTR text)

@@ -43,6 +43,7 @@ public:
     std::string m_text;           // window text
     HFONT m_font = nullptr;       // WM_SETFONT
     HCURSOR m_cursor = nullptr;   // set by SetCursor while the mouse is over it
+    HICON m_icons[2] = {};        // WM_SETICON: small, big
     QWidget* m_content = nullptr; // a Qt control filling the client area (standard controls)
     int m_droppedHeight = -1;     // combo boxes: the height asked for, list included
     int m_closedHeight = 0;       // combo boxes: the height of the closed box
@@ -181,6 +182,9 @@ void installPump();
 // A file among our resources (fonts, clips...): under $NORVALE_RES_DIR when set, else under the
 // resource folder of the source tree.
 std::string resourcePath(const std::string& relative);
+// The picture of a cursor of our own resources (LoadCursor with the program's module), or null
+// for a system cursor.
+const class QCursor* ownCursor(HCURSOR cursor);
 
 // Has the owner of an owner-drawn control draw one item (WM_DRAWITEM) into `image`, whose pixel
 // (0, 0) is `origin` in the control's client coordinates; the drawing is clipped to `item`. A

@@ -253,13 +253,18 @@ BOOL DestroyWindow(HWND hWnd);
 BOOL IsWindow(HWND hWnd);
 HWND GetParent(HWND hWnd);
 DWORD GetWindowThreadProcessId(HWND hWnd, LPDWORD lpdwProcessId);
+// The top-level window with exactly this title (and this class, compared without regard to case,
+// when one is given): first among this process's windows, then among those the user's other
+// programs share (win/SharedWindows.h). Null with ERROR_FILE_NOT_FOUND when there is none.
+HWND FindWindowA(LPCSTR lpClassName, LPCSTR lpWindowName);
+#define FindWindow FindWindowA
 LONG_PTR GetWindowLongPtr(HWND hWnd, int nIndex);
 LONG_PTR SetWindowLongPtr(HWND hWnd, int nIndex, LONG_PTR dwNewLong);
 LONG GetWindowLong(HWND hWnd, int nIndex);
 LONG SetWindowLong(HWND hWnd, int nIndex, LONG dwNewLong);
 
 LRESULT CallWindowProc(WNDPROC lpPrevWndFunc, HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam);
-// WM_NCCREATE gives TRUE, WM_CLOSE destroys the window, everything else gives 0.
+// WM_NCCREATE and WM_SETTEXT give TRUE, WM_CLOSE destroys the window, everything else gives 0.
 LRESULT DefWindowProc(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam);
 // A message number in 0xC000..0xFFFF, the same for the same name within the process.
 UINT RegisterWindowMessage(LPCSTR lpString);

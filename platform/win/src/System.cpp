@@ -1,0 +1,80 @@
+#include "win/System.h"
+
+#include "win/WinError.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+namespace
+{
+
+// The locale names the program knows, most specific first.
+struct LocaleLanguage
+{
+    const char* prefix;
+    LANGID lang;
+    UINT codePage;
+};
+
+constexpr LocaleLanguage kLocales[] = {
+    {"zh_TW", 1028, 950},  {"zh_HK", 1028, 950}, {"zh", 2052, 936},     {"de_AT", 3079, 1252},
+    {"de_CH", 2055, 1252}, {"de", 1031, 1252},   {"en_US", 1033, 1252}, {"es_MX", 2058, 1252},
+    {"es", 3082, 1252},    {"fr", 1036, 1252},   {"it_CH", 2064, 1252}, {"it", 1040, 1252},
+    {"ja", 1041, 932},     {"ko", 1042, 949},    {"pl", 1045, 1250},    {"pt_BR", 1046, 1252},
+    {"pt", 2070, 1252},    {"ru", 1049, 1251},
+};
+
+const LocaleLanguage* UserLocale()
+{
+    const char* name = nullptr;
+    for (const char* var : {"LC_ALL", "LC_MESSAGES", "LANG"})
+        if (const char* v = std::getenv(var); v && *v)
+        {
+            name = v;
+            break;
+        }
+    if (!name)
+        return nullptr;
+    for (const LocaleLanguage& l : kLocales)
+        if (std::strncmp(name, l.prefix, std::strlen(l.prefix)) == 0)
+            return &l;
+    return nullptr;
+}
+
+} // namespace
+
+DWORD GetVersion()
+{
+    constexpr DWORD kMajor = 6, kMinor = 1, kBuild = 7601;
+    return kMajor | (kMinor << 8) | (kBuild << 16);
+}
+
+UINT GetACP()
+{
+    const LocaleLanguage* l = UserLocale();
+    return l ? l->codePage : 1252;
+}
+
+LANGID GetUserDefaultUILanguage()
+{
+    const LocaleLanguage* l = UserLocale();
+    return l ? l->lang : LANG_ENGLISH_US;
+}
+
+HMODULE LoadLibraryA(LPCSTR)
+{
+    SetLastError(ERROR_MOD_NOT_FOUND);
+    return nullptr;
+}
+
+FARPROC GetProcAddress(HMODULE, LPCSTR)
+{
+    SetLastError(ERROR_PROC_NOT_FOUND);
+    return nullptr;
+}
+
+BOOL FreeLibrary(HMODULE)
+{
+    return FALSE;
+}

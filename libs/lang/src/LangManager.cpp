@@ -1,5 +1,7 @@
 #include "lang/LangManager.h"
 
+#include <unistd.h>
+
 #include "win/Path.h"
 #include "win/WinError.h"
 
@@ -124,6 +126,10 @@ std::string LanguageFilePath(const char* name)
         return win::NativePath(file);
     if (file.size() < 4 || strcasecmp(file.c_str() + file.size() - 4, ".txt") != 0)
         file += ".txt";
+    // The station's own language files (laid out by its installation) come first.
+    const std::string installed = win::StationRoot() + "/lang/" + file;
+    if (access(installed.c_str(), R_OK) == 0)
+        return installed;
     return std::string(NORVALE_LANG_DIR) + "/" + file;
 }
 

@@ -3,7 +3,9 @@
 #include "afx/SingleLock.h"
 #include "session/ProtocolTimeout.h"
 #include "session/ServiceManager.h"
+#include "shell/ConsoleTitleFile.h"
 #include "shell/MainApp.h"
+#include "shell/OemProfile.h"
 #include "session/SessionMessages.h"
 #include "session/SessionPool.h"
 #include "session/SiteContext.h"
@@ -267,4 +269,13 @@ BOOL CMainDlg::StoreNowScreenPicture(int nSlot, int nIndex, const std::string& s
     std::snprintf(m_aszNowScreenPaths[nSlot + 1][nIndex], NOW_SCREEN_PATH_SIZE, "%s",
                   strPath.c_str());
     return TRUE;
+}
+
+void CMainDlg::UpdateTitle(LPCTSTR lpszText)
+{
+    CString title = g_pOemProfile ? g_pOemProfile->GetModelName() : CString();
+    if (lpszText && *lpszText)
+        title += CString(" - ") + lpszText;
+    SetWindowText(title);
+    WriteConsoleTitleFile(title);
 }

@@ -17,6 +17,10 @@
 #include <atomic>
 #include <ctime>
 
+// Message of a second start of the program to the running console: wParam 1 "/L", 2 "/S",
+// 3 "/C", 4 "/R".
+constexpr UINT WM_CONNECT_REQUEST = 0x6BC;
+
 class CDisplayManager;
 class CSiteConnector;
 class CDibEx;
@@ -106,6 +110,9 @@ public:
     void SelectLiveCamera(BOOL bCheck, int nCamera) override;
     // An emergency message: connects the current slot to the site and shows the camera.
     virtual void ConnectEmergencySite(const tagSITEINFO& site, int nCamera);
+    // The title: the OEM profile's model name, then " - " and the text when there is one; also
+    // written to ".\\data\\PID.dat", by which a second start of the program finds the console.
+    void UpdateTitle(LPCTSTR lpszText);
     // Closes the sessions of sites silent for more than 2000 seconds.
     void CheckSitesAlive() override;
     CSiteConnector* GetSiteConnector() const override { return m_pSiteConnector; }

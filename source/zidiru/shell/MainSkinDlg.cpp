@@ -210,6 +210,7 @@ BOOL CMainSkinDlg::OnInitDialog()
     CDialog::OnInitDialog();
     SetWindowPos(nullptr, 0, 0, CONSOLE_WIDTH, CONSOLE_HEIGHT, SWP_NOMOVE | SWP_NOZORDER);
     g_pMainDlgUi = this;
+    UpdateTitle("");
     m_progress.Create(WS_CHILD | WS_VISIBLE, kProgressBar, this, IDC_PROGRESS);
     m_progress.SetRange(0, 1);
     m_progress.SetPos(0);

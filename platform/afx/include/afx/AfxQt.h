@@ -60,6 +60,10 @@ class QApplication;
 // its own at start-up). Without a display it runs on Qt's offscreen platform.
 QApplication* AfxEnsureApplication();
 
+// Test hook: the screen context (GetDC with no window) answers this size and depth instead of
+// the screen's; a width of 0 goes back to the screen.
+void AfxSetScreenOverride(int width, int height, int bitsPerPixel);
+
 // The window as it is drawn now, with its children (painted on demand), for screenshots.
 QImage AfxGrabWindow(HWND hwnd);
 

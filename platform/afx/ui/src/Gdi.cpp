@@ -4,7 +4,9 @@
 
 #include "afx/AfxQt.h"
 
+#include <QGuiApplication>
 #include <QPaintDevice>
+#include <QScreen>
 #include <QPagedPaintDevice>
 #include <QPainterPath>
 #include <QPolygon>
@@ -1314,12 +1316,52 @@ BOOL RestoreDC(HDC hdc, int saved)
     return TRUE;
 }
 
+namespace
+{
+struct ScreenOverride
+{
+    std::atomic<int> width{0}, height{0}, bits{0};
+} g_screenOverride;
+} // namespace
+
+void AfxSetScreenOverride(int width, int height, int bitsPerPixel)
+{
+    g_screenOverride.height = height;
+    g_screenOverride.bits = bitsPerPixel;
+    g_screenOverride.width = width;
+}
+
 int GetDeviceCaps(HDC hdc, int index)
 {
     GdiDC* dc = lookupDC(hdc);
     if (!dc)
         return 0;
     QPaintDevice* dev = targetDevice(dc);
+    if (dc->screen && g_screenOverride.width > 0)
+        switch (index)
+        {
+            case HORZRES:
+                return g_screenOverride.width;
+            case VERTRES:
+                return g_screenOverride.height;
+            case BITSPIXEL:
+                return g_screenOverride.bits;
+            default:
+                break;
+        }
+    if (dc->screen)
+        if (QScreen* screen = QGuiApplication::primaryScreen())
+            switch (index)
+            {
+                case HORZRES:
+                    return screen->geometry().width();
+                case VERTRES:
+                    return screen->geometry().height();
+                case BITSPIXEL:
+                    return screen->depth();
+                default:
+                    break;
+            }
     switch (index)
     {
         case LOGPIXELSX:
@@ -2477,4 +2519,12 @@ BOOL DrawStateA(HDC hdc, HBRUSH, DRAWSTATEPROC, LPARAM data, WPARAM, int x, int 
     };
     return AfxDrawImage(hdc, x + 1, y + 1, shape(GetSysColor(COLOR_3DHILIGHT))) &&
            AfxDrawImage(hdc, x, y, shape(GetSysColor(COLOR_3DSHADOW)));
+}
+
+HDC afxgdi::createScreenDC()
+{
+    HDC screen = CreateCompatibleDC(nullptr);
+    if (GdiDC* dc = lookupDC(screen))
+        dc->screen = true;
+    return screen;
 }

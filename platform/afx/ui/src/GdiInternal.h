@@ -121,6 +121,7 @@ struct DcState
 struct GdiDC
 {
     bool memory = false;
+    bool screen = false;            // GetDC(NULL): answers the screen's size and depth
     QPaintDevice* device = nullptr; // for window and printer contexts
     DcState s;
     std::vector<DcState> saved;
@@ -140,5 +141,8 @@ struct GdiDC
     bool pageStarted = false;
     int pagesDone = 0;
 };
+
+// A memory context that answers the screen's size and depth (GetDC with no window).
+HDC createScreenDC();
 
 } // namespace afxgdi

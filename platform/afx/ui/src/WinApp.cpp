@@ -13,6 +13,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <cstdlib>
 #include <cstring>
 
 IMPLEMENT_DYNAMIC(CWinApp, CWinThread)
@@ -157,9 +158,19 @@ int AfxWinMain(int argc, char** argv)
     CWinApp* app = AfxGetApp();
     if (!app)
         return AFX_INIT_FAILED_EXIT_CODE;
+    app->m_bInitFailed = false;
     app->SetCommandLine(argc, argv);
     AfxSetThread(app);
     app->m_nThreadID = GetCurrentThreadId();
+    // Without a display a program runs on Qt's offscreen platform, with one screen of the size
+    // the station's console needs.
+    const char* platform = std::getenv("QT_QPA_PLATFORM");
+    const char* display = std::getenv("DISPLAY");
+    const char* wayland = std::getenv("WAYLAND_DISPLAY");
+    if ((!platform && !(display && *display) && !(wayland && *wayland)) ||
+        (platform && std::strcmp(platform, "offscreen") == 0))
+        setenv("QT_QPA_PLATFORM",
+               ("offscreen:configfile=" + afxwin::resourcePath("qt/offscreen.json")).c_str(), 1);
     QApplication* qt = AfxEnsureApplication();
     qt->setApplicationName(QString::fromUtf8(app->m_pszAppName));
     // The user's other programs find this one's windows by title.

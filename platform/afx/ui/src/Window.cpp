@@ -1,5 +1,6 @@
 // Windows as Qt widgets: geometry, visibility, focus, capture, cursors, painting through a back
 // buffer, and Qt input turned into window messages.
+#include "GdiInternal.h"
 #include "WindowInternal.h"
 
 #include "afx/AfxQt.h"
@@ -1747,8 +1748,9 @@ HDC GetDC(HWND hwnd)
         return clientDC(*tw, nullptr);
     if (!w)
     {
-        // No window: a context on the screen, which is a memory context here.
-        return hwnd ? nullptr : CreateCompatibleDC(nullptr);
+        // No window: a context on the screen, which is a memory context here that answers the
+        // screen's size and depth.
+        return hwnd ? nullptr : afxgdi::createScreenDC();
     }
     return clientDC(w, nullptr);
 }

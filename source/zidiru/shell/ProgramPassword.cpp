@@ -1,0 +1,6 @@
+#include "shell/ProgramPassword.h"
+
+BOOL CheckProgramPassword()
+{
+    return TRUE;
+}

@@ -1,0 +1,18 @@
+// Identifiers of the main program's resources: string table entries, dialog templates, icons.
+#pragma once
+
+// String table
+#define IDS_VERSION 61207            // the program's version text
+#define IDS_ICON_FILE 61208          // the icon file in the program folder
+#define IDS_SEARCH_MIN_VERSION 61213 // sites from this version on offer the newer search
+#define IDS_VERSION_4050 64738       // sites from this version on offer the newer save kinds
+#define IDS_LANGUAGE_FILE 64585      // the language file of the user's interface language
+
+// Dialog templates
+#define IDD_WAIT_POPUP 96
+#define IDD_MAIN_CONSOLE 102
+#define IDD_PROGRAM_PASSWORD 110
+#define IDD_POPUP_BUTTON_MENU 123
+
+// Timers of the console
+#define TIMER_STARTUP_CONNECT 301

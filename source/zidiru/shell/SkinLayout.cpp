@@ -1,0 +1,5 @@
+#include "shell/SkinLayout.h"
+
+CSkinLayout* g_pSkinLayout = nullptr;
+
+CSkinLayout::CSkinLayout() = default;

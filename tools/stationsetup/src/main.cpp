@@ -1,0 +1,94 @@
+// stationsetup: the install step's writer, on the station root of $NORVALE_HOME.
+//   stationsetup reg-dword KEY NAME NUMBER   HKEY_LOCAL_MACHINE\KEY NAME := NUMBER (REG_DWORD)
+//   stationsetup reg-sz KEY NAME TEXT        HKEY_LOCAL_MACHINE\KEY NAME := TEXT (REG_SZ)
+//   stationsetup icon FILE                   the program's icon (32 x 32) as an ICO file
+#include "win/Registry.h"
+
+#include <QColor>
+#include <QGuiApplication>
+#include <QImage>
+#include <QPainter>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+namespace
+{
+
+int Usage()
+{
+    std::fprintf(stderr, "usage: stationsetup reg-dword KEY NAME NUMBER | reg-sz KEY NAME TEXT | "
+                         "icon FILE\n");
+    return 2;
+}
+
+int SetValue(const char* key, const char* name, DWORD type, const BYTE* data, DWORD size)
+{
+    HKEY hKey = nullptr;
+    if (RegCreateKeyEx(HKEY_LOCAL_MACHINE, key, 0, nullptr, REG_OPTION_NON_VOLATILE,
+                       KEY_ALL_ACCESS, nullptr, &hKey, nullptr) != ERROR_SUCCESS)
+    {
+        std::fprintf(stderr, "stationsetup: cannot open %s\n", key);
+        return 1;
+    }
+    const LONG r = RegSetValueEx(hKey, name, 0, type, data, size);
+    RegCloseKey(hKey);
+    if (r != ERROR_SUCCESS)
+    {
+        std::fprintf(stderr, "stationsetup: cannot write %s\n", name);
+        return 1;
+    }
+    return 0;
+}
+
+// The station's icon: a camera lens on a dark square.
+int WriteIcon(const char* path)
+{
+    constexpr int kSize = 32;
+    QImage icon(kSize, kSize, QImage::Format_ARGB32);
+    icon.fill(Qt::transparent);
+    QPainter p(&icon);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setBrush(QColor(40, 44, 52));
+    p.setPen(Qt::NoPen);
+    p.drawRoundedRect(1, 1, kSize - 2, kSize - 2, 6, 6);
+    p.setBrush(QColor(70, 150, 220));
+    p.drawEllipse(QPointF(16, 16), 10, 10);
+    p.setBrush(QColor(20, 24, 30));
+    p.drawEllipse(QPointF(16, 16), 5, 5);
+    p.end();
+    if (!icon.save(QString::fromLocal8Bit(path), "ICO"))
+    {
+        std::fprintf(stderr, "stationsetup: cannot write %s\n", path);
+        return 1;
+    }
+    return 0;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc == 5 && std::strcmp(argv[1], "reg-dword") == 0)
+    {
+        char* end = nullptr;
+        const unsigned long value = std::strtoul(argv[4], &end, 10);
+        if (*end || end == argv[4])
+            return Usage();
+        const DWORD dw = DWORD(value);
+        return SetValue(argv[2], argv[3], REG_DWORD, reinterpret_cast<const BYTE*>(&dw),
+                        sizeof dw);
+    }
+    if (argc == 5 && std::strcmp(argv[1], "reg-sz") == 0)
+        return SetValue(argv[2], argv[3], REG_SZ, reinterpret_cast<const BYTE*>(argv[4]),
+                        DWORD(std::strlen(argv[4]) + 1));
+    if (argc == 3 && std::strcmp(argv[1], "icon") == 0)
+    {
+        setenv("QT_QPA_PLATFORM", "offscreen", 0);
+        QGuiApplication app(argc, argv);
+        return WriteIcon(argv[2]);
+    }
+    return Usage();
+}

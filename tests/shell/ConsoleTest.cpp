@@ -11,9 +11,14 @@
 #include "TempHome.h"
 
 #include "afx/AfxQt.h"
+#include "win/Message.h"
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
+
+#include <csignal>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 
@@ -175,3 +180,49 @@ TEST_F(ConsoleTest, DateFormatsAndTheirRepaint)
     }
 }
 } // namespace
+
+namespace
+{
+// Pumps the console's messages until the condition holds or five seconds pass.
+template <typename Condition> bool PumpUntil(Condition done)
+{
+    for (int i = 0; i < 500 && !done(); ++i)
+    {
+        win::DispatchPending();
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    }
+    return done();
+}
+} // namespace
+
+TEST_F(ConsoleTest, TerminateSignalClosesTheConsoleAsTheCloseCommandDoes)
+{
+    ASSERT_TRUE(::IsWindow(console.m_hWnd));
+    ::raise(SIGTERM);
+    EXPECT_TRUE(PumpUntil([&] { return !console.m_hWnd || !::IsWindow(console.m_hWnd); }));
+}
+
+TEST(ConsoleEnd, DeletingTheApplicationsConsoleEndsTheProcessWithExitCode0)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            g_pMainDlg = new CMainSkinDlg;
+            delete g_pMainDlg;
+            std::exit(3); // not reached
+        },
+        ::testing::ExitedWithCode(0), "");
+}
+
+TEST(ConsoleStart, ARegistryThatCannotBeWrittenLeavesNoHalfBuiltConsole)
+{
+    TempHome home;
+    std::filesystem::current_path(home.root);
+    // A folder where the registry's database should be: no key can be opened or made.
+    std::filesystem::create_directories(home.root + "/registry.db");
+    CMainSkinDlg console;
+    EXPECT_FALSE(console.Create(CMainDlg::IDD, nullptr));
+    EXPECT_EQ(console.m_hWnd, nullptr);
+    EXPECT_EQ(console.GetButton(IDC_SEARCH), nullptr); // no skin, no controls
+    EXPECT_EQ(g_pMainDlgUi, nullptr);
+}

@@ -101,6 +101,13 @@ public:
     void OnCurrentScreen() override;
     // Disconnect (command 1010): closes the current site session.
     virtual void OnDisconnect() {}
+    // Close (command 3): closes the console window and ends the message loop; the application
+    // then deletes the console, which ends the process.
+    virtual void OnCloseButton();
+    // Ends the process with exit code 0: the console's deletion is the program's end.
+    [[noreturn]] static void ExitProgram();
+    // User-interface thread: a SIGTERM from now on reaches the console as the Close command.
+    void CloseOnTerminateSignal();
     // Shows the live tile of a camera of a slot.
     virtual void SelectCameraTile(int nSlot, int nCamera) {}
     BOOL LeaveSingleCameraView() override { return FALSE; }
@@ -154,6 +161,11 @@ private:
     int m_anClosedSessions[MAX_SITES];
     int m_nClosedSessions = 0;
 };
+
+// The console the application made (deleting it ends the process), and the same object for the
+// painting code; null while there is none.
+extern CMainDlg* g_pMainDlg;
+extern CMainDlg* g_pMainDlgUi;
 
 // The console behind g_pMainDlgLink, for the shell's own code (null when none is set).
 inline CMainDlg* GetMainDlg()

@@ -17,8 +17,7 @@
 
 #include <cstdio>
 
-CMainDlg* g_pMainDlg = nullptr;
-CMainDlg* g_pMainDlgUi = nullptr;
+#include <unistd.h>
 
 namespace
 {
@@ -184,8 +183,6 @@ CMainSkinDlg::~CMainSkinDlg()
         DestroyWindow();
     if (m_hDigits)
         ::DeleteObject(m_hDigits);
-    if (g_pMainDlgUi == this)
-        g_pMainDlgUi = nullptr;
 }
 
 CSkinButton& CMainSkinDlg::MakeButton(UINT nID)
@@ -208,6 +205,18 @@ CSkinButton* CMainSkinDlg::GetButton(UINT nID) const
 BOOL CMainSkinDlg::OnInitDialog()
 {
     CDialog::OnInitDialog();
+    // The process id goes to the registry first; without that key the console does not open
+    // at all, rather than half set up.
+    HKEY key = nullptr;
+    const DWORD pid = DWORD(::getpid());
+    if (::RegCreateKeyEx(HKEY_LOCAL_MACHINE, "SOFTWARE\\ziv5", 0, nullptr, 0, KEY_WRITE, nullptr,
+                         &key, nullptr) != ERROR_SUCCESS)
+    {
+        DestroyWindow();
+        return FALSE;
+    }
+    ::RegSetValueEx(key, "PID", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&pid), sizeof pid);
+    ::RegCloseKey(key);
     SetWindowPos(nullptr, 0, 0, CONSOLE_WIDTH, CONSOLE_HEIGHT, SWP_NOMOVE | SWP_NOZORDER);
     g_pMainDlgUi = this;
     UpdateTitle("");
@@ -228,6 +237,7 @@ BOOL CMainSkinDlg::OnInitDialog()
     }
     m_bDateRepaint = 0;
     m_progress.SetRange(0, 100);
+    CloseOnTerminateSignal();
     return TRUE;
 }
 
@@ -684,6 +694,9 @@ BOOL CMainSkinDlg::OnCommand(WPARAM wParam, LPARAM lParam)
             return TRUE;
         case IDC_CURRENT_SCREEN:
             OnCurrentScreen();
+            return TRUE;
+        case IDC_CLOSE_BUTTON:
+            OnCloseButton();
             return TRUE;
         default:
             return CDialog::OnCommand(wParam, lParam);

@@ -123,7 +123,3 @@ private:
     BYTE m_bDateRepaint = 0;
     HBITMAP m_hDigits = nullptr;
 };
-
-// The console as the painting code sees it (the same object as g_pMainDlg).
-extern CMainDlg* g_pMainDlg;
-extern CMainDlg* g_pMainDlgUi;

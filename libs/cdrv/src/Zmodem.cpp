@@ -102,6 +102,12 @@ DWORD Crc32Update(DWORD crc, BYTE b)
     return Crc32Table()[(crc ^ b) & 0xff] ^ (crc >> 8);
 }
 
+// The position a header carries, low byte first.
+long HeaderPosition(const BYTE hdr[4])
+{
+    return hdr[0] | (hdr[1] << 8) | (hdr[2] << 16) | (static_cast<long>(hdr[3]) << 24);
+}
+
 // No end character after the bytes (headers have none; data packets end with one).
 constexpr int kNoEnd = -1;
 
@@ -185,6 +191,15 @@ private:
     // Reads `n` plain decoded bytes; 0, a reader error, or R_ERROR at a frame end among them.
     int ReadDecoded(BYTE* out, size_t n);
     int ReadHeader(int firstTicks, BYTE hdr[4]);
+    // The next header, or what the step does without one.
+    struct HeaderRead
+    {
+        bool arrived = false;
+        int type = 0;
+        int stepResult = CDRVXFER_CONTINUE; // without a header
+        bool askAgain = false;              // without a header: ask the peer again
+    };
+    HeaderRead NextHeader(int waitTicks, BYTE hdr[4]);
     int ReadHexHeader(BYTE hdr[4]);
     int ReadBinHeader(bool crc32, BYTE hdr[4]);
     int ReadPacket(std::vector<BYTE>& data);
@@ -586,6 +601,31 @@ int ZmodemSession::Fail(int error)
 }
 
 // One wait ran out with nothing read. True when the peer should be asked again.
+ZmodemSession::HeaderRead ZmodemSession::NextHeader(int waitTicks, BYTE hdr[4])
+{
+    HeaderRead read;
+    const int t = ReadHeader(waitTicks, hdr);
+    if (t == R_CANCEL)
+    {
+        read.stepResult = CDRVXFER_ERR_CANCELLED;
+        return read;
+    }
+    if (t == R_TIMEOUT || t == R_ERROR)
+    {
+        // A damaged header counts as an error at once; silence only once it has lasted.
+        const int s = t == R_ERROR ? (Error() ? 1 : -1) : Silence();
+        if (s < 0)
+            read.stepResult = t == R_ERROR ? CDRVXFER_ERR_RETRIES : CDRVXFER_ERR_TIMEOUT;
+        read.askAgain = s > 0;
+        return read;
+    }
+    m_silentTicks = 0;
+    m_block->dwFlags |= CDRVXFER_ACTIVITY;
+    read.arrived = true;
+    read.type = t;
+    return read;
+}
+
 int ZmodemSession::Silence()
 {
     m_silentTicks += std::max(m_block->nRetryTicks, 1);
@@ -674,15 +714,10 @@ int ZmodemSession::SendStep()
         case S_WAIT_EOF_ACK:
         case S_WAIT_FIN:
         {
-            int t = ReadHeader(wait, hdr);
-            if (t == R_CANCEL)
-                return CDRVXFER_ERR_CANCELLED;
-            if (t == R_TIMEOUT || t == R_ERROR)
+            const HeaderRead got = NextHeader(wait, hdr);
+            if (!got.arrived)
             {
-                int s = t == R_ERROR ? (Error() ? 1 : -1) : Silence();
-                if (s < 0)
-                    return t == R_ERROR ? CDRVXFER_ERR_RETRIES : CDRVXFER_ERR_TIMEOUT;
-                if (s > 0)
+                if (got.askAgain)
                 {
                     BYTE zero[4] = {};
                     if (m_state == S_WAIT_RINIT)
@@ -694,11 +729,10 @@ int ZmodemSession::SendStep()
                     else
                         SendHexHeader(ZFIN, zero);
                 }
-                return CDRVXFER_CONTINUE;
+                return got.stepResult;
             }
-            m_silentTicks = 0;
-            m_block->dwFlags |= CDRVXFER_ACTIVITY;
-            long pos = hdr[0] | (hdr[1] << 8) | (hdr[2] << 16) | (static_cast<long>(hdr[3]) << 24);
+            const int t = got.type;
+            const long pos = HeaderPosition(hdr);
             switch (t)
             {
                 case ZRINIT:
@@ -763,8 +797,7 @@ int ZmodemSession::SendStep()
                     return CDRVXFER_ERR_SKIPPED;
                 if (t == ZRPOS)
                 {
-                    long pos =
-                        hdr[0] | (hdr[1] << 8) | (hdr[2] << 16) | (static_cast<long>(hdr[3]) << 24);
+                    const long pos = HeaderPosition(hdr);
                     if (!Error())
                         return CDRVXFER_ERR_RETRIES;
                     if (pos >= 0 && pos <= m_block->lSendSize)
@@ -889,26 +922,20 @@ int ZmodemSession::ReceiveStep()
             return CDRVXFER_CONTINUE;
         case S_HEADER:
         {
-            int t = ReadHeader(wait, hdr);
-            if (t == R_CANCEL)
-                return CDRVXFER_ERR_CANCELLED;
-            if (t == R_TIMEOUT || t == R_ERROR)
+            const HeaderRead got = NextHeader(wait, hdr);
+            if (!got.arrived)
             {
-                int s = t == R_ERROR ? (Error() ? 1 : -1) : Silence();
-                if (s < 0)
-                    return t == R_ERROR ? CDRVXFER_ERR_RETRIES : CDRVXFER_ERR_TIMEOUT;
-                if (s > 0)
+                if (got.askAgain)
                 {
                     if (m_inFile)
                         SendPos(ZRPOS, m_received, true);
                     else
                         SendHexHeader(ZRINIT, rinit);
                 }
-                return CDRVXFER_CONTINUE;
+                return got.stepResult;
             }
-            m_silentTicks = 0;
-            m_block->dwFlags |= CDRVXFER_ACTIVITY;
-            long pos = hdr[0] | (hdr[1] << 8) | (hdr[2] << 16) | (static_cast<long>(hdr[3]) << 24);
+            const int t = got.type;
+            const long pos = HeaderPosition(hdr);
             switch (t)
             {
                 case ZRQINIT:

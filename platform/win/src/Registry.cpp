@@ -602,50 +602,60 @@ LONG RegDeleteKey(HKEY hKey, LPCSTR lpSubKey)
     return result;
 }
 
-LONG RegEnumKeyEx(HKEY hKey, DWORD dwIndex, LPSTR lpName, LPDWORD lpcchName, LPDWORD lpReserved,
-                  LPSTR lpClass, LPDWORD lpcchClass, LPFILETIME lpftLastWriteTime)
+namespace
+{
+// Runs an enumeration query for entry `dwIndex` of a key (its first parameter the key, its second
+// the index) and hands the row to `use`, the key still locked.
+template <class Use> LONG EnumRow(HKEY hKey, REGSAM access, const char* sql, DWORD dwIndex, Use use)
 {
     std::unique_lock<std::mutex> lock;
     OpenKey key;
-    if (LONG rc = Enter(hKey, KEY_ENUMERATE_SUB_KEYS, lock, key); rc != ERROR_SUCCESS)
+    if (LONG rc = Enter(hKey, access, lock, key); rc != ERROR_SUCCESS)
         return rc;
-    Statement st(Reg().Db(),
-                 "SELECT name, mtime FROM keys WHERE parent = ? ORDER BY lname LIMIT 1 OFFSET ?");
+    Statement st(Reg().Db(), sql);
     int rc = st.Bind(1, key.id).Bind(2, dwIndex).Step();
     if (rc == SQLITE_DONE)
         return Reg().KeyExists(key.id) ? ERROR_NO_MORE_ITEMS : ERROR_KEY_DELETED;
     if (rc != SQLITE_ROW)
         return ERROR_CANTREAD;
-    if (LONG r = CopyName(st.Text(0), lpName, lpcchName); r != ERROR_SUCCESS)
-        return r;
-    if (lpClass && lpcchClass && *lpcchClass)
-    {
-        *lpClass = '\0';
-        *lpcchClass = 0;
-    }
-    SetFileTime(st.Int(1), lpftLastWriteTime);
-    return ERROR_SUCCESS;
+    return use(st);
+}
+} // namespace
+
+LONG RegEnumKeyEx(HKEY hKey, DWORD dwIndex, LPSTR lpName, LPDWORD lpcchName, LPDWORD lpReserved,
+                  LPSTR lpClass, LPDWORD lpcchClass, LPFILETIME lpftLastWriteTime)
+{
+    return EnumRow(hKey, KEY_ENUMERATE_SUB_KEYS,
+                   "SELECT name, mtime FROM keys WHERE parent = ? ORDER BY lname LIMIT 1 OFFSET ?",
+                   dwIndex,
+                   [&](Statement& st) -> LONG
+                   {
+                       if (LONG r = CopyName(st.Text(0), lpName, lpcchName); r != ERROR_SUCCESS)
+                           return r;
+                       if (lpClass && lpcchClass && *lpcchClass)
+                       {
+                           *lpClass = '\0';
+                           *lpcchClass = 0;
+                       }
+                       SetFileTime(st.Int(1), lpftLastWriteTime);
+                       return ERROR_SUCCESS;
+                   });
 }
 
 LONG RegEnumValue(HKEY hKey, DWORD dwIndex, LPSTR lpValueName, LPDWORD lpcchValueName,
                   LPDWORD lpReserved, LPDWORD lpType, LPBYTE lpData, LPDWORD lpcbData)
 {
-    std::unique_lock<std::mutex> lock;
-    OpenKey key;
-    if (LONG rc = Enter(hKey, KEY_QUERY_VALUE, lock, key); rc != ERROR_SUCCESS)
-        return rc;
-    Statement st(Reg().Db(),
-                 "SELECT name, type, data FROM vals WHERE key = ? ORDER BY rowid LIMIT 1 OFFSET ?");
-    int rc = st.Bind(1, key.id).Bind(2, dwIndex).Step();
-    if (rc == SQLITE_DONE)
-        return Reg().KeyExists(key.id) ? ERROR_NO_MORE_ITEMS : ERROR_KEY_DELETED;
-    if (rc != SQLITE_ROW)
-        return ERROR_CANTREAD;
-    if (LONG r = CopyName(st.Text(0), lpValueName, lpcchValueName); r != ERROR_SUCCESS)
-        return r;
-    if (lpType)
-        *lpType = static_cast<DWORD>(st.Int(1));
-    return CopyData(st.Blob(2), st.Bytes(2), lpData, lpcbData);
+    return EnumRow(
+        hKey, KEY_QUERY_VALUE,
+        "SELECT name, type, data FROM vals WHERE key = ? ORDER BY rowid LIMIT 1 OFFSET ?", dwIndex,
+        [&](Statement& st) -> LONG
+        {
+            if (LONG r = CopyName(st.Text(0), lpValueName, lpcchValueName); r != ERROR_SUCCESS)
+                return r;
+            if (lpType)
+                *lpType = static_cast<DWORD>(st.Int(1));
+            return CopyData(st.Blob(2), st.Bytes(2), lpData, lpcbData);
+        });
 }
 
 LONG RegQueryInfoKey(HKEY hKey, LPSTR lpClass, LPDWORD lpcchClass, LPDWORD lpReserved,

@@ -249,65 +249,61 @@ bool IsDaylightAt(const TIME_ZONE_INFORMATION& tz, LONGLONG utc)
                                      kDaysFrom1601To1970 * win::kMsPerDay);
 }
 
+// Converts a time between UTC and local time of a zone (null: the local zone); `shift` gives the
+// ticks of the result from those of the input.
+template <class Shift>
+BOOL ConvertInZone(const TIME_ZONE_INFORMATION* lpZone, const SYSTEMTIME* lpIn, LPSYSTEMTIME lpOut,
+                   Shift shift)
+{
+    TIME_ZONE_INFORMATION current;
+    if (!lpZone)
+    {
+        if (GetTimeZoneInformation(&current) == TIME_ZONE_ID_INVALID)
+            return FALSE;
+        lpZone = &current;
+    }
+    FILETIME ft;
+    if (!lpOut || !SystemTimeToFileTime(lpIn, &ft))
+    {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return FALSE;
+    }
+    const LONGLONG result = shift(*lpZone, ToQuad(ft));
+    if (result < 0 || result > kMaxFileTime)
+    {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return FALSE;
+    }
+    const FILETIME out = FromQuad(result);
+    return FileTimeToSystemTime(&out, lpOut);
+}
+
 } // namespace
 
 BOOL SystemTimeToTzSpecificLocalTime(const TIME_ZONE_INFORMATION* lpTimeZoneInformation,
                                      const SYSTEMTIME* lpUniversalTime, LPSYSTEMTIME lpLocalTime)
 {
-    TIME_ZONE_INFORMATION current;
-    if (!lpTimeZoneInformation)
-    {
-        if (GetTimeZoneInformation(&current) == TIME_ZONE_ID_INVALID)
-            return FALSE;
-        lpTimeZoneInformation = &current;
-    }
-    FILETIME ft;
-    if (!lpLocalTime || !SystemTimeToFileTime(lpUniversalTime, &ft))
-    {
-        SetLastError(ERROR_INVALID_PARAMETER);
-        return FALSE;
-    }
-    const TIME_ZONE_INFORMATION& tz = *lpTimeZoneInformation;
-    const LONGLONG utc = ToQuad(ft);
-    const LONG bias = tz.Bias + (IsDaylightAt(tz, utc) ? tz.DaylightBias : tz.StandardBias);
-    const LONGLONG local = utc - bias * kTicksPerMinute;
-    if (local < 0 || local > kMaxFileTime)
-    {
-        SetLastError(ERROR_INVALID_PARAMETER);
-        return FALSE;
-    }
-    const FILETIME out = FromQuad(local);
-    return FileTimeToSystemTime(&out, lpLocalTime);
+    return ConvertInZone(lpTimeZoneInformation, lpUniversalTime, lpLocalTime,
+                         [](const TIME_ZONE_INFORMATION& tz, LONGLONG utc)
+                         {
+                             const LONG bias = tz.Bias + (IsDaylightAt(tz, utc) ? tz.DaylightBias
+                                                                                : tz.StandardBias);
+                             return utc - bias * kTicksPerMinute;
+                         });
 }
 
 BOOL TzSpecificLocalTimeToSystemTime(const TIME_ZONE_INFORMATION* lpTimeZoneInformation,
                                      const SYSTEMTIME* lpLocalTime, LPSYSTEMTIME lpUniversalTime)
 {
-    TIME_ZONE_INFORMATION current;
-    if (!lpTimeZoneInformation)
-    {
-        if (GetTimeZoneInformation(&current) == TIME_ZONE_ID_INVALID)
-            return FALSE;
-        lpTimeZoneInformation = &current;
-    }
-    FILETIME ft;
-    if (!lpUniversalTime || !SystemTimeToFileTime(lpLocalTime, &ft))
-    {
-        SetLastError(ERROR_INVALID_PARAMETER);
-        return FALSE;
-    }
-    const TIME_ZONE_INFORMATION& tz = *lpTimeZoneInformation;
-    const LONGLONG local = ToQuad(ft);
-    const LONGLONG asDaylight = local + (tz.Bias + tz.DaylightBias) * kTicksPerMinute;
-    const LONGLONG asStandard = local + (tz.Bias + tz.StandardBias) * kTicksPerMinute;
-    const LONGLONG utc = IsDaylightAt(tz, asDaylight) ? asDaylight : asStandard;
-    if (utc < 0 || utc > kMaxFileTime)
-    {
-        SetLastError(ERROR_INVALID_PARAMETER);
-        return FALSE;
-    }
-    const FILETIME out = FromQuad(utc);
-    return FileTimeToSystemTime(&out, lpUniversalTime);
+    return ConvertInZone(lpTimeZoneInformation, lpLocalTime, lpUniversalTime,
+                         [](const TIME_ZONE_INFORMATION& tz, LONGLONG local)
+                         {
+                             const LONGLONG asDaylight =
+                                 local + (tz.Bias + tz.DaylightBias) * kTicksPerMinute;
+                             const LONGLONG asStandard =
+                                 local + (tz.Bias + tz.StandardBias) * kTicksPerMinute;
+                             return IsDaylightAt(tz, asDaylight) ? asDaylight : asStandard;
+                         });
 }
 
 DWORD GetTickCount()

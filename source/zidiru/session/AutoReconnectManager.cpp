@@ -1,5 +1,6 @@
 #include "session/AutoReconnectManager.h"
 
+#include "afx/SingleLock.h"
 #include "session/ProtocolTimeout.h"
 #include "session/ServiceManager.h"
 #include "session/SessionPool.h"
@@ -52,33 +53,24 @@ std::string ReconnectSiteCode(const tagRECONNECTSITE& entry)
     return length == sizeof entry.site.szSiteCode ? std::string() : std::string(code, length);
 }
 
-CAutoReconnectManager::CAutoReconnectManager() : m_strListPath(kDefaultListPath)
-{
-    InitializeCriticalSection(&m_csState);
-    InitializeCriticalSection(&m_csList);
-}
+CAutoReconnectManager::CAutoReconnectManager() : m_strListPath(kDefaultListPath) {}
 
 CAutoReconnectManager::~CAutoReconnectManager()
 {
     if (GetState() == STATE_RUNNING || GetState() == STATE_START)
         Stop();
-    DeleteCriticalSection(&m_csList);
-    DeleteCriticalSection(&m_csState);
 }
 
 int CAutoReconnectManager::GetState()
 {
-    EnterCriticalSection(&m_csState);
-    int state = m_nState;
-    LeaveCriticalSection(&m_csState);
-    return state;
+    CSingleLock lock(&m_csState, TRUE);
+    return m_nState;
 }
 
 void CAutoReconnectManager::SetState(int nState)
 {
-    EnterCriticalSection(&m_csState);
+    CSingleLock lock(&m_csState, TRUE);
     m_nState = nState;
-    LeaveCriticalSection(&m_csState);
 }
 
 int CAutoReconnectManager::LoadOptions(const std::string& optionsPath, const std::string& listPath)
@@ -179,14 +171,6 @@ int CAutoReconnectManager::SaveList()
     return m_listQueue.SaveToFile(m_strListPath);
 }
 
-template <typename Fn> auto CAutoReconnectManager::WithList(Fn fn)
-{
-    EnterCriticalSection(&m_csList);
-    auto result = fn();
-    LeaveCriticalSection(&m_csList);
-    return result;
-}
-
 void CAutoReconnectManager::TraceFull(const char* queue, const tagRECONNECTSITE& entry)
 {
     fprintf(stderr, "Automatic reconnection: the %s is full; site %s is not kept\n", queue,
@@ -221,17 +205,13 @@ int CAutoReconnectManager::AddSite(const tagRECONNECTSITE* pEntry, int nRetryCou
         return -1;
     tagRECONNECTSITE entry = *pEntry;
     entry.nRetryCount = nRetryCount;
-    return WithList(
-        [&]
-        {
-            FindSite(ReconnectSiteCode(entry).c_str(),
-                     [](tagRECONNECTSITE&, std::vector<BYTE>&) {});
-            int pushed = m_listQueue.Push(&entry, sizeof entry);
-            if (pushed == -2)
-                TraceFull("reconnect list", entry);
-            int saved = SaveList();
-            return pushed == 0 && saved == 0 ? 0 : -1;
-        });
+    CSingleLock lock(&m_csList, TRUE);
+    FindSite(ReconnectSiteCode(entry).c_str(), [](tagRECONNECTSITE&, std::vector<BYTE>&) {});
+    int pushed = m_listQueue.Push(&entry, sizeof entry);
+    if (pushed == -2)
+        TraceFull("reconnect list", entry);
+    int saved = SaveList();
+    return pushed == 0 && saved == 0 ? 0 : -1;
 }
 
 int CAutoReconnectManager::ScheduleRetry(const tagRECONNECTSITE* pEntry, int bSetTime)
@@ -253,114 +233,92 @@ int CAutoReconnectManager::ScheduleRetry(const tagRECONNECTSITE* pEntry, int bSe
 
 int CAutoReconnectManager::RemoveSite(const char* pszSiteCode)
 {
-    return WithList(
-        [&]
-        {
-            bool found = FindSite(pszSiteCode, [](tagRECONNECTSITE&, std::vector<BYTE>&) {});
-            SaveList();
-            return found ? 0 : -1;
-        });
+    CSingleLock lock(&m_csList, TRUE);
+    bool found = FindSite(pszSiteCode, [](tagRECONNECTSITE&, std::vector<BYTE>&) {});
+    SaveList();
+    return found ? 0 : -1;
 }
 
 int CAutoReconnectManager::TakeEntry(tagRECONNECTSITE* pEntry, const char* pszSiteCode)
 {
-    return WithList(
-        [&]
-        {
-            bool found = FindSite(pszSiteCode,
-                                  [&](tagRECONNECTSITE& entry, std::vector<BYTE>&)
-                                  {
-                                      if (pEntry)
-                                          *pEntry = entry;
-                                  });
-            SaveList();
-            return found ? 0 : -1;
-        });
+    CSingleLock lock(&m_csList, TRUE);
+    bool found = FindSite(pszSiteCode,
+                          [&](tagRECONNECTSITE& entry, std::vector<BYTE>&)
+                          {
+                              if (pEntry)
+                                  *pEntry = entry;
+                          });
+    SaveList();
+    return found ? 0 : -1;
 }
 
 int CAutoReconnectManager::ReplaceEntry(const tagRECONNECTSITE* pEntry, const char* pszSiteCode)
 {
     if (!pEntry)
         return -1;
-    return WithList(
-        [&]
-        {
-            bool found = FindSite(pszSiteCode, [&](tagRECONNECTSITE&, std::vector<BYTE>&)
-                                  { m_listQueue.Push(pEntry, sizeof *pEntry); });
-            SaveList();
-            return found ? 0 : -1;
-        });
+    CSingleLock lock(&m_csList, TRUE);
+    bool found = FindSite(pszSiteCode, [&](tagRECONNECTSITE&, std::vector<BYTE>&)
+                          { m_listQueue.Push(pEntry, sizeof *pEntry); });
+    SaveList();
+    return found ? 0 : -1;
 }
 
 int CAutoReconnectManager::SetSiteCameraMask(const char* pszSiteCode, DWORD dwMask)
 {
     if (!pszSiteCode || strlen(pszSiteCode) != 7)
         return 0;
-    return WithList(
-        [&]
-        {
-            bool found =
-                FindSite(pszSiteCode,
-                         [&](tagRECONNECTSITE& entry, std::vector<BYTE>& block)
-                         {
-                             entry.dwLiveCameraMask = dwMask;
-                             memcpy(block.data(), &entry, std::min(block.size(), sizeof entry));
-                             m_listQueue.Push(block.data(), static_cast<int>(block.size()));
-                         });
-            SaveList();
-            return found ? 1 : 0;
-        });
+    CSingleLock lock(&m_csList, TRUE);
+    bool found = FindSite(pszSiteCode,
+                          [&](tagRECONNECTSITE& entry, std::vector<BYTE>& block)
+                          {
+                              entry.dwLiveCameraMask = dwMask;
+                              memcpy(block.data(), &entry, std::min(block.size(), sizeof entry));
+                              m_listQueue.Push(block.data(), static_cast<int>(block.size()));
+                          });
+    SaveList();
+    return found ? 1 : 0;
 }
 
 int CAutoReconnectManager::PopSite(tagRECONNECTSITE* pEntry)
 {
-    return WithList(
-        [&]
-        {
-            std::vector<BYTE> block;
-            if (m_listQueue.Pop(block) != 0)
-                return -1;
-            tagRECONNECTSITE entry{};
-            memcpy(&entry, block.data(), std::min(block.size(), sizeof entry));
-            if (pEntry)
-                *pEntry = entry;
-            return SaveList() == 0 ? 0 : -2;
-        });
+    CSingleLock lock(&m_csList, TRUE);
+    std::vector<BYTE> block;
+    if (m_listQueue.Pop(block) != 0)
+        return -1;
+    tagRECONNECTSITE entry{};
+    memcpy(&entry, block.data(), std::min(block.size(), sizeof entry));
+    if (pEntry)
+        *pEntry = entry;
+    return SaveList() == 0 ? 0 : -2;
 }
 
 int CAutoReconnectManager::Clear()
 {
-    return WithList(
-        [&]
-        {
-            m_listQueue.Clear();
-            m_retryQueue.Clear();
-            SaveList();
-            return 0;
-        });
+    CSingleLock lock(&m_csList, TRUE);
+    m_listQueue.Clear();
+    m_retryQueue.Clear();
+    SaveList();
+    return 0;
 }
 
 void CAutoReconnectManager::ConvertOldEntries()
 {
-    WithList(
-        [&]
-        {
-            int size = m_listQueue.GetFrontSize();
-            if (size < 0 || size == ENTRY_SIZE)
-                return 0;
-            for (int i = m_listQueue.GetCount(); i > 0; --i)
-            {
-                std::vector<BYTE> block;
-                if (m_listQueue.Pop(block) != 0)
-                    break;
-                tagRECONNECTSITE entry{};
-                memcpy(&entry, block.data(), std::min<size_t>(block.size(), OLD_ENTRY_SIZE));
-                entry.dwLiveCameraMask = 255;
-                entry.bLiveView = 1;
-                m_listQueue.Push(&entry, sizeof entry);
-            }
-            return SaveList();
-        });
+    CSingleLock lock(&m_csList, TRUE);
+    int size = m_listQueue.GetFrontSize();
+    if (size < 0 || size == ENTRY_SIZE)
+        return;
+    for (int i = m_listQueue.GetCount(); i > 0; --i)
+    {
+        std::vector<BYTE> block;
+        if (m_listQueue.Pop(block) != 0)
+            break;
+        tagRECONNECTSITE entry{};
+        memcpy(&entry, block.data(), std::min<size_t>(block.size(), OLD_ENTRY_SIZE));
+        entry.dwLiveCameraMask = 255;
+        entry.bLiveView = 1;
+        m_listQueue.Push(&entry, sizeof entry);
+    }
+    SaveList();
 }
 
 int CAutoReconnectManager::RequestReconnect(tagRECONNECTSITE& entry)
@@ -385,12 +343,13 @@ BOOL CAutoReconnectManager::IsConsoleBusy()
 void CAutoReconnectManager::Run(LPVOID)
 {
     // A Stop that came before the thread got here wins: the worker ends at once.
-    EnterCriticalSection(&m_csState);
-    const bool bStarted = m_nState == STATE_START;
-    m_nState = bStarted ? STATE_RUNNING : STATE_ENDED;
-    LeaveCriticalSection(&m_csState);
-    if (!bStarted)
-        return;
+    {
+        CSingleLock lock(&m_csState, TRUE);
+        const bool bStarted = m_nState == STATE_START;
+        m_nState = bStarted ? STATE_RUNNING : STATE_ENDED;
+        if (!bStarted)
+            return;
+    }
     ConvertOldEntries();
 
     // First pass: the sites of the last run.

@@ -9,6 +9,7 @@
 // by the result of AddSite or ScheduleRetry; it is never dropped without a word.
 #pragma once
 
+#include "afx/CriticalSection.h"
 #include "session/NetQueu.h"
 #include "session/WorkerThread.h"
 #include "sites/SiteInfo.h"
@@ -104,8 +105,6 @@ private:
     // Pops every held entry once, hands the one with the code to `act` and pushes the others
     // back; false when no entry had the code. Called under the list lock.
     template <typename Act> bool FindSite(const char* pszSiteCode, Act act);
-    // Runs fn under the list lock and returns its result.
-    template <typename Fn> auto WithList(Fn fn);
     static LRESULT CALLBACK WndProc(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam);
     // Asks the user-interface thread to reconnect; -1 when there is no window to ask.
     int RequestReconnect(tagRECONNECTSITE& entry);
@@ -117,11 +116,11 @@ private:
     HWND m_hWnd = nullptr;
     CNetQueu m_listQueue;
     CNetQueu m_retryQueue;
-    CRITICAL_SECTION m_csState;
+    CCriticalSection m_csState;
     int m_nState = STATE_BUILT;
     // Held over each search or change of the list queue together with the save of the list
     // file: both threads change the list, and a search pops and pushes entries one by one.
-    CRITICAL_SECTION m_csList;
+    CCriticalSection m_csList;
     std::string m_strOptionsPath;
     std::string m_strListPath;
     int m_bUse = 0;

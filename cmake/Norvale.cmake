@@ -24,6 +24,11 @@ if(NORVALE_FUZZ)
 endif()
 
 add_compile_options(-Wall -Wextra -Wno-unused-parameter)
+# CI builds with warnings as errors, so a warning never lands unseen.
+option(NORVALE_WERROR "Treat compiler warnings as errors" OFF)
+if(NORVALE_WERROR)
+    add_compile_options(-Werror)
+endif()
 
 # norvale_library(<target> [SHARED] [SOURCES_DIRS dir...] [INCLUDE dir...] [DEPS target...] [PRIVATE_DEPS target...])
 # Compiles every .cpp under SOURCES_DIRS (default: src/ beside the calling CMakeLists.txt).

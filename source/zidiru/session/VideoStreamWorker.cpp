@@ -248,14 +248,14 @@ void CVideoStreamWorker::OpenNowScreenStore()
     const char cDrive = g_pMainDlgLink ? g_pMainDlgLink->GetSaveDrive() : 'C';
     const std::string folder = NowScreenFolder(cDrive, m_siteId);
     // The system drive keeps more boxes.
-    int nBoxCount = 100;
+    int nBoxCount = NOW_SCREEN_BOXES;
     char system[MAX_PATH];
     if (GetSystemDirectory(system, sizeof system) >= 3 &&
         strncasecmp(folder.c_str(), system, 3) == 0)
-        nBoxCount = 300;
+        nBoxCount = NOW_SCREEN_BOXES_SYSTEM_DRIVE;
     static CQIFManager s_noSiteInfo;
-    m_nowScreenWriter.Create(folder.c_str(), m_siteId, 307200, 5242880, nBoxCount,
-                             m_pSession ? m_pSession->GetIFManager() : s_noSiteInfo);
+    m_nowScreenWriter.Create(folder.c_str(), m_siteId, NOW_SCREEN_BUFFER_SIZE, NOW_SCREEN_BOX_SIZE,
+                             nBoxCount, m_pSession ? m_pSession->GetIFManager() : s_noSiteInfo);
     m_bNowScreenOpen = 1;
 }
 

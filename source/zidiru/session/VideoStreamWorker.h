@@ -39,6 +39,13 @@ public:
     // A put that leaves this many frames queued pauses the live streams.
     static constexpr int PAUSE_QUEUED = 100;
     static constexpr int SENDER_CAMERAS = 32;
+    // The now-screen store, as the recorded-data library sizes it: frames gathered in memory up
+    // to 300 KB before a write, box files of 5 MB, the newest 100 boxes kept (300 on the system
+    // drive).
+    static constexpr DWORD NOW_SCREEN_BUFFER_SIZE = 307200;
+    static constexpr DWORD NOW_SCREEN_BOX_SIZE = 5242880;
+    static constexpr int NOW_SCREEN_BOXES = 100;
+    static constexpr int NOW_SCREEN_BOXES_SYSTEM_DRIVE = 300;
 
     explicit CVideoStreamWorker(CServiceManager* pSession);
     ~CVideoStreamWorker() override;

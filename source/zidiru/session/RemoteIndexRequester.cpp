@@ -12,6 +12,7 @@
 #include "tools/QTime.h"
 
 #include <cstring>
+#include <memory>
 
 namespace
 {
@@ -151,13 +152,17 @@ int CRemoteIndexRequester::RequestFrameId(const CQTime& time, int nA, int nB, CQ
     return 0;
 }
 
-namespace
-{
-// Copies an index list reply: a count, then that many entries of `entrySize` bytes. The count
-// must fit both the reply and the caller's room.
 template <typename Entry>
-int CopyIndexList(const std::vector<BYTE>& reply, Entry* pEntries, int* pnCount)
+int CRemoteIndexRequester::RequestIndexListOf(DWORD dwBoxId, int nValue, Entry* pEntries,
+                                              int* pnCount, DWORD dwTimeout)
 {
+    if (!pEntries || !pnCount || *pnCount < 0)
+        return INDEX_REQUEST_FAILED;
+    const int32_t request[3] = {static_cast<int32_t>(dwBoxId), nValue, *pnCount};
+    std::vector<BYTE> reply;
+    if (!Request(SITE_CMD_INDEX_309, request, sizeof request, dwTimeout, reply))
+        return INDEX_REQUEST_FAILED;
+    // A count, then that many entries; the count must fit both the reply and the caller's room.
     if (reply.size() < 4)
         return INDEX_REQUEST_FAILED;
     const int32_t count = IntAt(reply, 0);
@@ -169,30 +174,17 @@ int CopyIndexList(const std::vector<BYTE>& reply, Entry* pEntries, int* pnCount)
     *pnCount = count;
     return 0;
 }
-} // namespace
 
 int CRemoteIndexRequester::RequestIndexListOld(DWORD dwBoxId, int nValue, tagBOX_INDEX* pEntries,
                                                int* pnCount)
 {
-    if (!pEntries || !pnCount || *pnCount < 0)
-        return INDEX_REQUEST_FAILED;
-    const int32_t request[3] = {static_cast<int32_t>(dwBoxId), nValue, *pnCount};
-    std::vector<BYTE> reply;
-    if (!Request(SITE_CMD_INDEX_309, request, sizeof request, ProtocolTimeout(120000), reply))
-        return INDEX_REQUEST_FAILED;
-    return CopyIndexList(reply, pEntries, pnCount);
+    return RequestIndexListOf(dwBoxId, nValue, pEntries, pnCount, ProtocolTimeout(120000));
 }
 
 int CRemoteIndexRequester::RequestIndexList(DWORD dwBoxId, int nValue, CSIBoxIndex* pEntries,
                                             int* pnCount)
 {
-    if (!pEntries || !pnCount || *pnCount < 0)
-        return INDEX_REQUEST_FAILED;
-    const int32_t request[3] = {static_cast<int32_t>(dwBoxId), nValue, *pnCount};
-    std::vector<BYTE> reply;
-    if (!Request(SITE_CMD_INDEX_309, request, sizeof request, ProtocolTimeout(360000), reply))
-        return INDEX_REQUEST_FAILED;
-    return CopyIndexList(reply, pEntries, pnCount);
+    return RequestIndexListOf(dwBoxId, nValue, pEntries, pnCount, ProtocolTimeout(360000));
 }
 
 BOOL CRemoteIndexRequester::RequestFrameRecord(DWORD dwBoxId, int nFrame, int nSelector,
@@ -202,36 +194,35 @@ BOOL CRemoteIndexRequester::RequestFrameRecord(DWORD dwBoxId, int nFrame, int nS
     return Request(SITE_CMD_INDEX_307, request, sizeof request, ProtocolTimeout(120000), reply);
 }
 
-int CRemoteIndexRequester::RequestFrameOld(DWORD dwBoxId, int nFrame, int nSelector,
-                                           CQFrame** ppFrame)
+template <typename Frame, typename Load>
+int CRemoteIndexRequester::RequestFrameAs(DWORD dwBoxId, int nFrame, int nSelector, Frame** ppFrame,
+                                          Load load)
 {
     std::vector<BYTE> reply;
     if (!ppFrame || !RequestFrameRecord(dwBoxId, nFrame, nSelector, reply))
         return INDEX_REQUEST_FAILED;
-    auto* pFrame = new CQFrame;
-    if (!pFrame->SetBuffer(reply.data(), static_cast<DWORD>(reply.size()), 1))
-    {
-        delete pFrame;
+    auto pFrame = std::make_unique<Frame>();
+    // The frame keeps its own copy of the record.
+    if (!load(*pFrame, reply.data(), static_cast<DWORD>(reply.size())))
         return INDEX_REQUEST_FAILED;
-    }
-    *ppFrame = pFrame;
+    *ppFrame = pFrame.release();
     return 0;
+}
+
+int CRemoteIndexRequester::RequestFrameOld(DWORD dwBoxId, int nFrame, int nSelector,
+                                           CQFrame** ppFrame)
+{
+    return RequestFrameAs(dwBoxId, nFrame, nSelector, ppFrame,
+                          [](CQFrame& frame, BYTE* pData, DWORD dwLength)
+                          { return frame.SetBuffer(pData, dwLength, 1); });
 }
 
 int CRemoteIndexRequester::RequestFrame(DWORD dwBoxId, int nFrame, int nSelector,
                                         CQFrame2** ppFrame)
 {
-    std::vector<BYTE> reply;
-    if (!ppFrame || !RequestFrameRecord(dwBoxId, nFrame, nSelector, reply))
-        return INDEX_REQUEST_FAILED;
-    auto* pFrame = new CQFrame2;
-    if (!pFrame->Create(reply.data(), static_cast<DWORD>(reply.size()), 1))
-    {
-        delete pFrame;
-        return INDEX_REQUEST_FAILED;
-    }
-    *ppFrame = pFrame;
-    return 0;
+    return RequestFrameAs(dwBoxId, nFrame, nSelector, ppFrame,
+                          [](CQFrame2& frame, BYTE* pData, DWORD dwLength)
+                          { return frame.Create(pData, dwLength, 1); });
 }
 
 int CRemoteIndexRequester::RequestMonthInDayOld(LONG lMonth, int nValue, DWORD* pdwDayMask)

@@ -57,6 +57,15 @@ public:
     void Abort();
 
 private:
+    // Asks for a box's index list (309) into the caller's room of *pnCount entries of the
+    // older or newer form; *pnCount becomes the entries given.
+    template <typename Entry>
+    int RequestIndexListOf(DWORD dwBoxId, int nValue, Entry* pEntries, int* pnCount,
+                           DWORD dwTimeout);
+    // Asks for one frame record and loads it into a new frame of the caller's form with
+    // load(frame, data, length).
+    template <typename Frame, typename Load>
+    int RequestFrameAs(DWORD dwBoxId, int nFrame, int nSelector, Frame** ppFrame, Load load);
     // Sends the request and waits; TRUE with the reply's body in `reply`.
     BOOL Request(int nCommand, const void* pPart2, int nLength2, DWORD dwTimeout,
                  std::vector<BYTE>& reply);

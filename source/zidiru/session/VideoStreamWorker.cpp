@@ -63,10 +63,11 @@ BOOL CVideoStreamWorker::StartThread()
     // Cleared before the thread exists, so a Stop that comes before the run is not lost.
     m_bExit = FALSE;
     ResetEvent(m_hEnded);
+    BeginStopHandshake();
     if (!CreateQThread(nullptr, 0))
     {
         m_bExit = TRUE;
-        SetEvent(m_hEnded);
+        SetEvent(EndStopHandshake(m_hEnded));
         return FALSE;
     }
     return TRUE;
@@ -74,11 +75,7 @@ BOOL CVideoStreamWorker::StartThread()
 
 void CVideoStreamWorker::Stop(HANDLE hStopper)
 {
-    if (hStopper)
-    {
-        m_bStopper = 1;
-        m_hStopperGiven = hStopper;
-    }
+    RequestStop(hStopper);
     // A sender ends its sending first.
     m_bNotSending = 1;
     SetEvent(m_hStopSending);
@@ -89,12 +86,10 @@ void CVideoStreamWorker::Stop(HANDLE hStopper)
 
 DWORD CVideoStreamWorker::Run()
 {
-    if (m_bStopper)
-        ResetEvent(m_hStopperGiven.load());
     if (m_nMode == MODE_SENDER)
     {
         RunSender();
-        SetEvent(m_bStopper ? m_hStopperGiven.load() : m_hEnded);
+        SetEvent(EndStopHandshake(m_hEnded));
         return 0;
     }
     while (!m_bExit)
@@ -108,7 +103,7 @@ DWORD CVideoStreamWorker::Run()
         else
             Stop();
     }
-    SetEvent(m_bStopper ? m_hStopperGiven.load() : m_hEnded);
+    SetEvent(EndStopHandshake(m_hEnded));
     return 0;
 }
 

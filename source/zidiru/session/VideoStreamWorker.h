@@ -51,6 +51,8 @@ public:
     ~CVideoStreamWorker() override;
 
     BOOL StartRelay(int nMode, CSiteLink* pLink, CFrameQueue* pQueue, LPARAM lOwner);
+    // Any thread: asks the run to end; a stopper given while it runs is set at its end in place
+    // of the usual end notice.
     void Stop(HANDLE hStopper = nullptr);
 
     // Serves a peer: creates the start event and the camera events and starts the thread, which
@@ -112,8 +114,6 @@ private:
     int m_bImageReceived = 0;
     BYTE* m_pImage = nullptr;
     int m_nImageLength = 0;
-    std::atomic<int> m_bStopper{0};
-    std::atomic<HANDLE> m_hStopperGiven{nullptr}; // the caller's; set when the run ends
     CFrameQueue* m_pFrameQueue = nullptr;
     int m_nMode = MODE_NONE;
     CSiteLink* m_pLink = nullptr;

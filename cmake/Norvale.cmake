@@ -63,6 +63,7 @@ function(norvale_library target)
 endfunction()
 
 # norvale_test(<name> [DIR dir] [DEPS target...] [LABELS label...] [LOCKED gtest-filter])
+# Labels in use: asan (run again in CI's address-sanitizer build), tsan (run by scripts/tsan).
 # One GoogleTest program from every .cpp in DIR (default: the calling folder), with the shared
 # helpers of tests/support (test_common) at hand.
 function(norvale_test name)
@@ -71,6 +72,9 @@ function(norvale_test name)
         set(A_DIR ${CMAKE_CURRENT_SOURCE_DIR})
     endif()
     file(GLOB srcs CONFIGURE_DEPENDS ${A_DIR}/*.cpp)
+    # The test discovery passes one value per property: several labels go as one, "asan,tsan",
+    # which `ctest -L asan` and `ctest -L tsan` both select (-L takes a regular expression).
+    string(JOIN "," A_LABELS ${A_LABELS})
     add_executable(${name} ${srcs})
     target_link_libraries(${name} PRIVATE ${A_DEPS} test_common GTest::gtest GTest::gtest_main
                                           GTest::gmock)

@@ -8,6 +8,7 @@
 extern "C"
 {
 #include <libavcodec/avcodec.h>
+#include <libswscale/swscale.h>
 }
 
 #include <algorithm>
@@ -100,8 +101,11 @@ DecodeFigures Measure(const std::vector<BenchFrame>& frames, int nLoops, Step st
 } // namespace
 
 DecodeFigures PlainDecode(const BenchStream& stream, const std::vector<BenchFrame>& frames,
-                          int nLoops)
+                          int nLoops, int nConvertWidth, int nConvertHeight)
 {
+    const bool convert = nConvertWidth > 0 && nConvertHeight > 0;
+    std::vector<SwsContext*> scalers(size_t(TileCount(frames)), nullptr);
+    std::vector<BYTE> rgb(convert ? size_t(nConvertWidth) * nConvertHeight * 4 : 0);
     const AVCodec* pCodec = avcodec_find_decoder(QFindCodec(stream.byCodec)->codecId);
     std::vector<AVCodecContext*> contexts(size_t(TileCount(frames)));
     for (AVCodecContext*& pContext : contexts)
@@ -114,24 +118,40 @@ DecodeFigures PlainDecode(const BenchStream& stream, const std::vector<BenchFram
     AVPacket* pPacket = av_packet_alloc();
     AVFrame* pFrame = av_frame_alloc();
     volatile BYTE bySink = 0;
-    DecodeFigures figures = Measure(frames, nLoops,
-                                    [&](int nTile, const BYTE* pData, DWORD dwLength)
-                                    {
-                                        AVCodecContext* pContext = contexts[size_t(nTile)];
-                                        av_new_packet(pPacket, int(dwLength));
-                                        memcpy(pPacket->data, pData, dwLength);
-                                        avcodec_send_packet(pContext, pPacket);
-                                        av_packet_unref(pPacket);
-                                        if (avcodec_receive_frame(pContext, pFrame) < 0)
-                                            return false;
-                                        bySink = pFrame->data[0][0];
-                                        av_frame_unref(pFrame);
-                                        return true;
-                                    });
+    DecodeFigures figures =
+        Measure(frames, nLoops,
+                [&](int nTile, const BYTE* pData, DWORD dwLength)
+                {
+                    AVCodecContext* pContext = contexts[size_t(nTile)];
+                    av_new_packet(pPacket, int(dwLength));
+                    memcpy(pPacket->data, pData, dwLength);
+                    avcodec_send_packet(pContext, pPacket);
+                    av_packet_unref(pPacket);
+                    if (avcodec_receive_frame(pContext, pFrame) < 0)
+                        return false;
+                    bySink = pFrame->data[0][0];
+                    if (convert)
+                    {
+                        SwsContext*& pScaler = scalers[size_t(nTile)];
+                        pScaler = sws_getCachedContext(
+                            pScaler, pFrame->width, pFrame->height, AVPixelFormat(pFrame->format),
+                            nConvertWidth, nConvertHeight, AV_PIX_FMT_RGB32, SWS_FAST_BILINEAR,
+                            nullptr, nullptr, nullptr);
+                        uint8_t* const planes[4] = {rgb.data()};
+                        const int strides[4] = {nConvertWidth * 4};
+                        sws_scale(pScaler, pFrame->data, pFrame->linesize, 0, pFrame->height,
+                                  planes, strides);
+                        bySink = rgb[0];
+                    }
+                    av_frame_unref(pFrame);
+                    return true;
+                });
     av_frame_free(&pFrame);
     av_packet_free(&pPacket);
     for (AVCodecContext*& pContext : contexts)
         avcodec_free_context(&pContext);
+    for (SwsContext* pScaler : scalers)
+        sws_freeContext(pScaler);
     return figures;
 }
 

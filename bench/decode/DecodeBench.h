@@ -39,9 +39,11 @@ struct BenchFrame
 std::vector<BenchFrame> MakeBenchFrames(const BenchStream& stream, const std::vector<int>& anCamera,
                                         int nFrames, int nGop);
 
-// Decodes every frame nLoops times with bare libavcodec decoders, one per tile (no conversion).
+// Decodes every frame nLoops times with bare libavcodec decoders, one per tile. With a
+// conversion size, each picture is then converted by plain libswscale to 32-bit RGB of that
+// size (one context per tile, made once), as a screen needs it.
 DecodeFigures PlainDecode(const BenchStream& stream, const std::vector<BenchFrame>& frames,
-                          int nLoops);
+                          int nLoops, int nConvertWidth = 0, int nConvertHeight = 0);
 
 // The same through a CDecodeManager per tile, touching each picture as drawing it would (the
 // live display of the benchmark does the same). With nPaceFps, each

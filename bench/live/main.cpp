@@ -9,6 +9,7 @@
 // Usage: bench_live [seconds per run] [case name, e.g. h264_cif; all when none]
 
 #include "DecodeBench.h"
+#include "QueueTiming.h"
 #include "SiteSimProcess.h"
 #include "live/DisplayManager.h"
 #include "qdb/QDBFormat.h"
@@ -41,65 +42,9 @@ namespace
 {
 using Clock = std::chrono::steady_clock;
 
-// Put times of the frames held by the queue, oldest first (the queue is first in, first out).
-std::mutex g_putLock;
-std::deque<Clock::time_point> g_putTimes;
-// Put time of the frame the decode thread took last.
-thread_local Clock::time_point t_takenPut;
-
 std::mutex g_latencyLock;
 std::vector<double> g_latencies; // seconds from put to decoded picture
 } // namespace
-
-extern "C"
-{
-    int __real__ZN11CFrameQueue3PutEPKvii(CFrameQueue*, const void*, int, int);
-    int __real__ZN11CFrameQueue8PutBlockEPhii(CFrameQueue*, BYTE*, int, int);
-    int __real__ZN11CFrameQueue3GetEPPhPiS2_(CFrameQueue*, BYTE**, int*, int*);
-    int __real__ZN11CFrameQueue10DropOldestEv(CFrameQueue*);
-
-    int __wrap__ZN11CFrameQueue3PutEPKvii(CFrameQueue* pQueue, const void* frame, int length,
-                                          int tag)
-    {
-        std::lock_guard<std::mutex> guard(g_putLock);
-        const int held = __real__ZN11CFrameQueue3PutEPKvii(pQueue, frame, length, tag);
-        if (held > 0 && pQueue == &g_LiveFrameQueue)
-            g_putTimes.push_back(Clock::now());
-        return held;
-    }
-
-    int __wrap__ZN11CFrameQueue8PutBlockEPhii(CFrameQueue* pQueue, BYTE* block, int length, int tag)
-    {
-        std::lock_guard<std::mutex> guard(g_putLock);
-        const int held = __real__ZN11CFrameQueue8PutBlockEPhii(pQueue, block, length, tag);
-        if (held > 0 && pQueue == &g_LiveFrameQueue)
-            g_putTimes.push_back(Clock::now());
-        return held;
-    }
-
-    int __wrap__ZN11CFrameQueue3GetEPPhPiS2_(CFrameQueue* pQueue, BYTE** frame, int* length,
-                                             int* tag)
-    {
-        std::lock_guard<std::mutex> guard(g_putLock);
-        const int held = __real__ZN11CFrameQueue3GetEPPhPiS2_(pQueue, frame, length, tag);
-        if (held > 0 && pQueue == &g_LiveFrameQueue && !g_putTimes.empty())
-        {
-            t_takenPut = g_putTimes.front();
-            g_putTimes.pop_front();
-        }
-        return held;
-    }
-
-    int __wrap__ZN11CFrameQueue10DropOldestEv(CFrameQueue* pQueue)
-    {
-        std::lock_guard<std::mutex> guard(g_putLock);
-        const int held = __real__ZN11CFrameQueue10DropOldestEv(pQueue);
-        if (pQueue == &g_LiveFrameQueue && !g_putTimes.empty() &&
-            int(g_putTimes.size()) > pQueue->GetCount())
-            g_putTimes.pop_front();
-        return held;
-    }
-}
 
 namespace
 {
@@ -115,7 +60,8 @@ protected:
     void DisplayFrame(CSessionConsole*, const BYTE* pPicture, CQFrame2* pFrame, const std::string&,
                       const WORD*, const CTime&, int, int) override
     {
-        const double latency = std::chrono::duration<double>(Clock::now() - t_takenPut).count();
+        const double latency =
+            std::chrono::duration<double>(Clock::now() - BenchTakenPutTime()).count();
         const CSIBoxIndex* index = pFrame->GetIndex();
         m_nSum += TouchPicture(pPicture, size_t(index->wWidth) * index->wHeight * 2); // YUY2
         ++m_nShown;
@@ -193,10 +139,7 @@ bool RunLive(const LiveCase& c, int fps, double seconds, LiveFigures& result)
     g_LiveFrameQueue.Clear();
     g_LiveFrameQueue.Enable();
     g_bCurrentScreenOn = 1;
-    {
-        std::lock_guard<std::mutex> guard(g_putLock);
-        g_putTimes.clear();
-    }
+    BenchClearPutTimes();
     {
         std::lock_guard<std::mutex> guard(g_latencyLock);
         g_latencies.clear();

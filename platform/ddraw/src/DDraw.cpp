@@ -6,6 +6,7 @@
 #include <atomic>
 #include <cstring>
 #include <mutex>
+#include <vector>
 
 namespace
 {
@@ -110,6 +111,7 @@ public:
     }
     HRESULT Unlock(void*) override
     {
+        Rescan(); // written through the pointer: anything may have changed
         m_pixels.unlock();
         return DD_OK;
     }
@@ -125,9 +127,11 @@ public:
     {
         if (!(dwFlags & DDCKEY_SRCBLT))
             return DDERR_INVALIDPARAMS;
+        std::lock_guard<std::mutex> guard(m_pixels);
         m_hasKey = pKey != nullptr;
         if (pKey)
             m_key = pKey->dwColorSpaceLowValue & kColourMask;
+        Rescan();
         return DD_OK;
     }
     HRESULT Blt(RECT* pDest, IDirectDrawSurface* pSrcIf, RECT* pSrcRect, DWORD dwFlags,
@@ -219,6 +223,7 @@ public:
         m_hDC = nullptr;
         std::lock_guard<std::mutex> guard(m_pixels);
         std::memcpy(m_pBits, m_pShadow, size_t(m_pitch) * m_h);
+        Rescan();
         return DD_OK;
     }
     HRESULT UpdateOverlay(RECT*, IDirectDrawSurface*, RECT*, DWORD, DDOVERLAYFX*) override
@@ -328,9 +333,52 @@ private:
         const DWORD v = kOpaque | (colour & kColourMask);
         for (LONG y = r.top; y < r.bottom; ++y)
             std::fill(Row(y) + r.left, Row(y) + r.right, v);
+        if (m_hasKey && (colour & kColourMask) == m_key)
+        {
+            if (r.left == 0 && r.right == LONG(m_w))
+                for (LONG y = r.top; y < r.bottom; ++y)
+                    m_spans[size_t(y)] = Span{LONG(m_w), 0};
+        }
+        else
+            Widen(r);
         if (pChanged)
             *pChanged = r;
         return true;
+    }
+    // Rows of a keyed surface hold pixels other than the key only inside their span, so a keyed
+    // blit from it looks at those alone (a text surface is mostly key colour).
+    struct Span
+    {
+        LONG left;
+        LONG right;
+    };
+    void Widen(const RECT& r)
+    {
+        if (!m_hasKey)
+            return;
+        for (LONG y = std::max<LONG>(r.top, 0); y < std::min<LONG>(r.bottom, LONG(m_h)); ++y)
+        {
+            Span& span = m_spans[size_t(y)];
+            span.left = std::min(span.left, r.left);
+            span.right = std::max(span.right, r.right);
+        }
+    }
+    void Rescan()
+    {
+        if (!m_hasKey)
+            return;
+        m_spans.assign(m_h, Span{LONG(m_w), 0});
+        for (LONG y = 0; y < LONG(m_h); ++y)
+        {
+            const DWORD* row = Row(y);
+            LONG left = 0, right = LONG(m_w);
+            while (left < right && (row[left] & kColourMask) == m_key)
+                ++left;
+            while (right > left && (row[right - 1] & kColourMask) == m_key)
+                --right;
+            if (left < right)
+                m_spans[size_t(y)] = Span{left, right};
+        }
     }
     void CopyRaw(LONG x, LONG y, const MemSurface& src, RECT s, bool keyed, RECT* pChanged)
     {
@@ -354,13 +402,19 @@ private:
             const DWORD* in = src.Row(s.top + r) + s.left;
             DWORD* out = Row(y + r) + x;
             if (!keyed)
+            {
                 std::memcpy(out, in, size_t(w) * kBytesPerPixel);
-            else
-                for (LONG c = 0; c < w; ++c)
-                    if ((in[c] & kColourMask) != src.m_key)
-                        out[c] = in[c];
+                continue;
+            }
+            const Span& span = src.m_spans[size_t(s.top + r)];
+            const LONG from = std::max<LONG>(0, span.left - s.left);
+            const LONG to = std::min<LONG>(w, span.right - s.left);
+            for (LONG c = from; c < to; ++c)
+                if ((in[c] & kColourMask) != src.m_key)
+                    out[c] = in[c];
         }
         *pChanged = RECT{x, y, x + w, y + h};
+        Widen(*pChanged);
     }
     void StretchRaw(RECT d, const MemSurface& src, RECT s, RECT* pChanged)
     {
@@ -369,21 +423,39 @@ private:
         RECT clipped = d;
         if (!Clip(clipped, LONG(m_w), LONG(m_h)))
             return;
+        // The source column of every destination column, worked out once per blit (kept per
+        // thread, so a blit allocates nothing once it has run at that width).
+        thread_local std::vector<LONG> columns;
+        columns.resize(size_t(clipped.right - clipped.left));
+        bool inside = true;
+        for (LONG x = clipped.left; x < clipped.right; ++x)
+        {
+            const LONG sx = s.left + LONG((long long)(x - d.left) * sw / dw);
+            columns[size_t(x - clipped.left)] = sx;
+            inside = inside && sx >= 0 && sx < LONG(src.m_w);
+        }
+        const bool same = inside && sw == dw;
         for (LONG y = clipped.top; y < clipped.bottom; ++y)
         {
             const LONG sy = s.top + LONG((long long)(y - d.top) * sh / dh);
             if (sy < 0 || sy >= LONG(src.m_h))
                 continue;
             const DWORD* in = src.Row(sy);
-            DWORD* out = Row(y);
-            for (LONG x = clipped.left; x < clipped.right; ++x)
+            DWORD* out = Row(y) + clipped.left;
+            if (same)
             {
-                const LONG sx = s.left + LONG((long long)(x - d.left) * sw / dw);
-                if (sx >= 0 && sx < LONG(src.m_w))
-                    out[x] = in[sx];
+                std::memcpy(out, in + columns[0], columns.size() * kBytesPerPixel);
+                continue;
+            }
+            for (size_t i = 0; i < columns.size(); ++i)
+            {
+                const LONG sx = columns[i];
+                if (inside || (sx >= 0 && sx < LONG(src.m_w)))
+                    out[i] = in[sx];
             }
         }
         *pChanged = clipped;
+        Widen(clipped);
     }
     void Presented(const RECT& changed)
     {
@@ -407,6 +479,7 @@ private:
     BYTE* m_pBits = nullptr;
     LONG m_pitch = 0;
     bool m_hasKey = false;
+    std::vector<Span> m_spans; // per row, while the surface has a key
     DWORD m_key = 0;
     std::mutex m_pixels;
     std::mutex m_dcLock;

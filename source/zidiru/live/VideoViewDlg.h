@@ -197,7 +197,7 @@ private:
     CRect CurrentViewRect() const;
     bool InRotateMode() const;
     void StoreTexts(int nKey, int nTile, int nCamera, const CQFrame2* pFrame, CTime time);
-    void PaintPresented(CDC& dc);
+    void PaintPresented(CDC& dc, const RECT& rcUpdate);
     void PaintTexts(CDC& dc, bool bOverlay, const CRect& rcSource);
     void DrawTileTexts(CDC& dc, const PaintTile& t, BOOL bSingle, int b, COLORREF colour,
                        int nWeight, bool bOverlay);

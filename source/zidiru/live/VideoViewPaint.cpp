@@ -157,17 +157,23 @@ CString CVideoViewDlg::GetPanTiltMark(int nKey)
     return CString(mark.c_str());
 }
 
-void CVideoViewDlg::PaintPresented(CDC& dc)
+void CVideoViewDlg::PaintPresented(CDC& dc, const RECT& rcUpdate)
 {
-    // The screen under the window is what the renderer presented to the primary surface.
+    // The screen under the window is what the renderer presented to the primary surface; only
+    // the part to be repainted is copied.
     const CRect view = GetViewRect();
-    DDrawPaintPrimary(dc.m_hDC, 0, 0, view);
+    CRect part(rcUpdate);
+    if (part.IsRectEmpty())
+        part = CRect(0, 0, view.Width(), view.Height());
+    CRect screen = part;
+    screen.OffsetRect(view.left, view.top);
+    DDrawPaintPrimary(dc.m_hDC, part.left, part.top, screen);
 }
 
 void CVideoViewDlg::OnPaint()
 {
     CPaintDC dc(this);
-    PaintPresented(dc);
+    PaintPresented(dc, dc.m_ps.rcPaint);
     const bool overlay = DDrawIsOverlay();
     const DWORD now = DDrawTickCount();
     if (!overlay && DWORD(now - m_dwLastTextPass) <= TEXT_INTERVAL_MS && m_dwLastTextPass != 0)

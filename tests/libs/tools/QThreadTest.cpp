@@ -55,22 +55,29 @@ private:
     std::atomic<bool>& m_done;
 };
 
-// A body that never looks at the exit flag until the test lets it go.
+// A body that never looks at the exit flag until the test lets it go. This class's destructor
+// may run before the gate opens (the base's destructor is the one that waits): after the gate
+// the body reads only the base's exit flag, by a reference taken before, and records what it saw
+// outside the object.
 class GatedThread : public CQThread
 {
 public:
-    explicit GatedThread(HANDLE gate) : m_gate(gate) {}
+    GatedThread(HANDLE gate, std::atomic<BOOL>& sawExit) : m_gate(gate), m_sawExit(sawExit) {}
     ~GatedThread() override { CloseHandle(m_hStarted); }
     DWORD Run() override
     {
+        const auto& exitFlag = m_bExit;
+        std::atomic<BOOL>& sawExit = m_sawExit;
         SetEvent(m_hStarted);
         WaitForSingleObject(m_gate, INFINITE);
-        m_sawExit = m_bExit.load();
+        sawExit = exitFlag.load();
         return 0;
     }
     HANDLE m_gate;
     HANDLE m_hStarted = CreateEvent(nullptr, TRUE, FALSE, nullptr);
-    std::atomic<BOOL> m_sawExit{FALSE};
+
+private:
+    std::atomic<BOOL>& m_sawExit;
 };
 
 } // namespace
@@ -107,7 +114,8 @@ TEST(QThread, RunsTheBodyOnceAndSignalsItsEnd)
 TEST(QThread, DestroyingWaitsForTheBody)
 {
     HandleGuard gate(CreateEvent(nullptr, TRUE, FALSE, nullptr));
-    auto* t = new GatedThread(gate);
+    std::atomic<BOOL> sawExit{FALSE};
+    auto* t = new GatedThread(gate, sawExit);
     ASSERT_TRUE(t->CreateQThread(nullptr, 0));
     ASSERT_EQ(WaitForSingleObject(t->m_hStarted, 5000), DWORD(WAIT_OBJECT_0));
     std::thread opener(
@@ -119,6 +127,7 @@ TEST(QThread, DestroyingWaitsForTheBody)
     // The body still writes to the object after the gate opens (the sanitizer run checks).
     delete t;
     EXPECT_EQ(WaitForSingleObject(gate, 0), DWORD(WAIT_OBJECT_0));
+    EXPECT_TRUE(sawExit.load()); // the destructor set the exit flag before it waited
     opener.join();
 }
 

@@ -3,6 +3,7 @@
 #include "FuzzSeeds.h"
 #include "FuzzSupport.h"
 
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -63,6 +64,8 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
     g_root = templ;
     std::atexit(RemoveRoot);
     setenv("NORVALE_HOME", g_root.c_str(), 1);
+    // Code under test may write to a peer that has gone: that is an error for it, not a signal.
+    signal(SIGPIPE, SIG_IGN);
     if (const char* dir = std::getenv("NORVALE_FUZZ_WRITE_SEEDS"))
         std::exit(WriteSeeds(dir));
     return 0;

@@ -56,19 +56,19 @@ private:
     int m_fd = -1;
 };
 
-bool validDepth(int bpp)
+bool ValidDepth(int bpp)
 {
     return bpp == 8 || bpp == 16 || bpp == 24 || bpp == 32;
 }
 
-bool validSize(long long w, long long h, int bpp)
+bool ValidSize(long long w, long long h, int bpp)
 {
-    if (w <= 0 || h <= 0 || w > kMaxSide || h > kMaxSide || !validDepth(bpp))
+    if (w <= 0 || h <= 0 || w > kMaxSide || h > kMaxSide || !ValidDepth(bpp))
         return false;
     return CDibImage::StrideOf(int(w), bpp) * h <= kMaxBytes;
 }
 
-WORD probe(const std::string& path)
+WORD Probe(const std::string& path)
 {
     CGsFile f(path, O_RDONLY);
     BYTE magic[4] = {};
@@ -173,7 +173,7 @@ BOOL CDibImage::Open(LPCSTR path, CDibPalette* palette, BOOL readPalette)
     BOOL ok = FALSE;
     if (path)
     {
-        switch (probe(path))
+        switch (Probe(path))
         {
             case GS_MAGIC:
                 ok = ReadGS(path, palette, readPalette);
@@ -198,7 +198,7 @@ BOOL CDibImage::CreateCells(int cellWidth, int cellHeight, int cellsPerRow, int 
         return FALSE;
     const long long w = 1LL * cellWidth * cellsPerRow;
     const long long h = 1LL * cellHeight * ((cellCount - 1) / cellsPerRow + 1);
-    if (!validSize(w, h, bitsPerPixel))
+    if (!ValidSize(w, h, bitsPerPixel))
         return FALSE;
     std::memset(&m_header, 0, sizeof m_header);
     m_header.wSize = 40;
@@ -216,7 +216,7 @@ BOOL CDibImage::CreateBlank(int width, int height, int bitsPerPixel, DWORD value
                             CDibPalette* palette)
 {
     Free();
-    if (!validSize(width, height, bitsPerPixel))
+    if (!ValidSize(width, height, bitsPerPixel))
         return FALSE;
     InitHeader(width, height, bitsPerPixel, value1, value2);
     m_pPalette = palette;
@@ -240,7 +240,7 @@ BOOL CDibImage::GrowCells(int cellCount, HDC hdc)
     // it keeps its rows rather than losing the part row (or being copied into a smaller block).
     if (newHeight <= m_header.nHeight)
         return TRUE;
-    if (!validSize(m_header.nWidth, newHeight, m_header.wBitsPerPixel))
+    if (!ValidSize(m_header.nWidth, newHeight, m_header.wBitsPerPixel))
         return FALSE;
     const size_t oldBytes = size_t(m_nStride) * size_t(m_header.nHeight);
     const size_t newBytes = size_t(m_nStride) * size_t(newHeight);
@@ -470,7 +470,7 @@ BOOL CDibImage::ReadGS(LPCSTR path, CDibPalette* palette, BOOL readPalette)
     if (f.Read(&ih, sizeof ih) != sizeof ih || ih.wSize != 40)
         return FALSE;
     // A header that does not fit the file is refused before anything is read on its word.
-    if (!validSize(ih.nWidth, ih.nHeight, ih.wBitsPerPixel))
+    if (!ValidSize(ih.nWidth, ih.nHeight, ih.wBitsPerPixel))
         return FALSE;
     const long long pixelBytes = 1LL * StrideOf(ih.nWidth, ih.wBitsPerPixel) * ih.nHeight;
     if (fh.dwPixelOffset < sizeof fh + sizeof ih || fh.dwPixelOffset + pixelBytes > size)
@@ -508,7 +508,7 @@ BOOL CDibImage::ReadBmp(LPCSTR path, CDibPalette* palette, BOOL readPalette)
         bih.biCompression != BI_RGB)
         return FALSE;
     if (bih.biHeight == INT32_MIN ||
-        !validSize(bih.biWidth, bih.biHeight < 0 ? -bih.biHeight : bih.biHeight, bih.biBitCount))
+        !ValidSize(bih.biWidth, bih.biHeight < 0 ? -bih.biHeight : bih.biHeight, bih.biBitCount))
         return FALSE;
     SetHeaderFromBmp(bih);
     const long long pixelBytes = 1LL * m_nStride * m_header.nHeight;

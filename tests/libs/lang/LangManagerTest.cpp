@@ -1,39 +1,18 @@
 #include "lang/LangManager.h"
 
 #include "win/WinError.h"
+#include "TempFile.h"
 
 #include <gtest/gtest.h>
 
 #include <atomic>
-#include <filesystem>
 #include <fstream>
 #include <string>
 #include <thread>
 #include <vector>
 
-#include <unistd.h>
-
 namespace
 {
-
-class LangFile
-{
-public:
-    explicit LangFile(const std::string& content)
-        : m_path(
-              std::filesystem::temp_directory_path() /
-              ("langtest_" + std::to_string(::getpid()) + "_" + std::to_string(s_count++) + ".txt"))
-    {
-        std::ofstream(m_path, std::ios::binary).write(content.data(), content.size());
-    }
-    ~LangFile() { std::filesystem::remove(m_path); }
-    const char* Path() const { return m_text.assign(m_path.string()).c_str(); }
-
-private:
-    static inline int s_count = 0;
-    std::filesystem::path m_path;
-    mutable std::string m_text;
-};
 
 std::string Text(const char* key)
 {
@@ -72,7 +51,7 @@ TEST(LangManager, ShippedEnglishLoadsAndStaysSorted)
 
 TEST(LangManager, FileFormat)
 {
-    LangFile file("\xEF\xBB\xBF# comment line\r\n"
+    TempFile file("\xEF\xBB\xBF# comment line\r\n"
                   "\r\n"
                   "_IDS_PLAIN=Plain text\r\n"
                   "   _IDS_BLANKS\t =Connecting from \n"
@@ -102,7 +81,7 @@ TEST(LangManager, FileFormat)
 
 TEST(LangManager, BadFilesAreRefusedAndTheLoadedTextsStay)
 {
-    LangFile good("_IDS_KEEP=kept\n");
+    TempFile good("_IDS_KEEP=kept\n");
     ASSERT_TRUE(CLangManager::LoadLanguage(good.Path(), 2));
 
     const struct
@@ -122,7 +101,7 @@ TEST(LangManager, BadFilesAreRefusedAndTheLoadedTextsStay)
     };
     for (const auto& b : bad)
     {
-        LangFile file(b.content);
+        TempFile file(b.content);
         EXPECT_FALSE(CLangManager::LoadLanguage(file.Path(), 2)) << b.what;
         EXPECT_EQ(GetLastError(), DWORD(ERROR_INVALID_DATA)) << b.what;
         EXPECT_EQ(Text("_IDS_KEEP"), "kept") << b.what;
@@ -143,7 +122,7 @@ TEST(LangManager, BadFilesAreRefusedAndTheLoadedTextsStay)
 
 TEST(LangManager, LookupsWhileALanguageLoads)
 {
-    LangFile one("_IDS_X=one\n"), two("_IDS_X=two\n");
+    TempFile one("_IDS_X=one\n"), two("_IDS_X=two\n");
     ASSERT_TRUE(CLangManager::LoadLanguage(one.Path(), 2));
     std::vector<std::thread> readers;
     std::atomic<int> odd{0};

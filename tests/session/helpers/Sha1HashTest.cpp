@@ -1,10 +1,9 @@
 #include "session/Sha1Hash.h"
+#include "TempFile.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdio>
-#include <filesystem>
-#include <fstream>
 #include <string>
 #include <vector>
 
@@ -32,23 +31,6 @@ std::string Digest(const std::string& msg)
     h.Final();
     return Hex(h);
 }
-
-class TempFile
-{
-public:
-    explicit TempFile(const std::string& content)
-        : m_path(std::filesystem::temp_directory_path() /
-                 ("sha1test_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
-                  "_" + std::to_string(content.size())))
-    {
-        std::ofstream(m_path, std::ios::binary).write(content.data(), content.size());
-    }
-    ~TempFile() { std::filesystem::remove(m_path); }
-    std::string Path() const { return m_path.string(); }
-
-private:
-    std::filesystem::path m_path;
-};
 
 } // namespace
 
@@ -100,7 +82,7 @@ TEST(Sha1Hash, DigestFile)
             content[i] = char(i * 31 + 7);
         TempFile file(content);
         CSha1Hash h;
-        ASSERT_TRUE(h.DigestFile(file.Path().c_str())) << size;
+        ASSERT_TRUE(h.DigestFile(file.Path())) << size;
         h.Final();
         EXPECT_EQ(Hex(h), Digest(content)) << size;
     }
@@ -109,7 +91,7 @@ TEST(Sha1Hash, DigestFile)
     TempFile tail("bc");
     CSha1Hash h;
     h.Update(reinterpret_cast<const BYTE*>("a"), 1);
-    ASSERT_TRUE(h.DigestFile(tail.Path().c_str()));
+    ASSERT_TRUE(h.DigestFile(tail.Path()));
     h.Final();
     EXPECT_EQ(Hex(h), "a9993e364706816aba3e25717850c26c9cd0d89d");
 

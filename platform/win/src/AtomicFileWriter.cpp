@@ -72,6 +72,16 @@ bool AtomicFileWriter::Open(const std::string& path)
         SetLastError(ERROR_INVALID_NAME);
         return false;
     }
+    // A file we may not write keeps its protection: the rename alone would replace it.
+    if (access(m_target.c_str(), F_OK) == 0 && access(m_target.c_str(), W_OK) != 0)
+    {
+        int err = errno;
+        std::fprintf(stderr, "could not save %s (%s); the previous file is kept\n",
+                     m_target.c_str(), std::strerror(err));
+        errno = err;
+        SetLastErrorFromErrno();
+        return false;
+    }
     static std::atomic<unsigned> s_serial{0};
     const std::string stem =
         FolderOf(m_target) + "/." + NameOf(m_target) + ".save-" + std::to_string(getpid()) + "-";

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <string>
@@ -66,6 +67,18 @@ TEST_F(AtomicFileWriterTest, SaveThroughALinkReplacesTheFileItPointsAt)
     ASSERT_TRUE(win::SaveFileAtomic(link, std::string("new")));
     EXPECT_TRUE(std::filesystem::is_symlink(link));
     EXPECT_EQ(ReadAll(real), "new");
+}
+
+TEST_F(AtomicFileWriterTest, AReadOnlyFileIsNotReplaced)
+{
+    if (geteuid() == 0)
+        GTEST_SKIP() << "root may write every file";
+    const std::string path = m_dir + "/kept.dat";
+    WriteAll(path, std::string("old"));
+    chmod(path.c_str(), 0444);
+    EXPECT_FALSE(win::SaveFileAtomic(path, std::string("new")));
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_ACCESS_DENIED));
+    EXPECT_EQ(ReadAll(path), "old");
 }
 
 // A save that stops half way, whatever the reason, leaves the old file whole and no temporary

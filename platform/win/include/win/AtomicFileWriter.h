@@ -7,7 +7,8 @@
 // error (GetLastError) and writes a line saying so on stderr.
 //
 // Paths are paths of the program's code or Linux paths (see win/Path.h). The folder must exist.
-// The new file keeps the old file's permissions; a new file gets 0666 less the umask. A path that
+// The new file keeps the old file's permissions; a new file gets 0666 less the umask. A file the
+// program may not write (read-only) is not replaced. A path that
 // is a symbolic link saves to the file the link points at, and the link stays.
 #pragma once
 

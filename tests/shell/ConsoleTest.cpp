@@ -2,6 +2,8 @@
 // each layout in their places, paints the skin cells where they belong, keeps its clock.
 #include "image/DibEx.h"
 #include "live/VideoViewDlg.h"
+#include "session/OlderSiteConsole.h"
+#include "session/SessionMessages.h"
 #include "session/SessionPool.h"
 #include "session/SiteContext.h"
 #include "shell/MainSkinDlg.h"
@@ -18,9 +20,36 @@
 #include <QCoreApplication>
 
 #include <csignal>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <thread>
+
+namespace
+{
+// Pumps the console's messages until the condition holds or five seconds pass.
+template <typename Condition> bool PumpUntil(Condition done)
+{
+    for (int i = 0; i < 500 && !done(); ++i)
+    {
+        win::DispatchPending();
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return done();
+}
+// A few rounds of the console's messages.
+void Pump()
+{
+    for (int i = 0; i < 20; ++i)
+    {
+        win::DispatchPending();
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+}
+} // namespace
 
 namespace
 {
@@ -181,20 +210,6 @@ TEST_F(ConsoleTest, DateFormatsAndTheirRepaint)
 }
 } // namespace
 
-namespace
-{
-// Pumps the console's messages until the condition holds or five seconds pass.
-template <typename Condition> bool PumpUntil(Condition done)
-{
-    for (int i = 0; i < 500 && !done(); ++i)
-    {
-        win::DispatchPending();
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    }
-    return done();
-}
-} // namespace
-
 TEST_F(ConsoleTest, TerminateSignalClosesTheConsoleAsTheCloseCommandDoes)
 {
     ASSERT_TRUE(::IsWindow(console.m_hWnd));
@@ -225,4 +240,40 @@ TEST(ConsoleStart, ARegistryThatCannotBeWrittenLeavesNoHalfBuiltConsole)
     EXPECT_EQ(console.m_hWnd, nullptr);
     EXPECT_EQ(console.GetButton(IDC_SEARCH), nullptr); // no skin, no controls
     EXPECT_EQ(g_pMainDlgUi, nullptr);
+}
+
+TEST_F(ConsoleTest, SiteReportsReachTheRelayButtonsAndSensorIndicators)
+{
+    site.m_nCameraCount = 16;
+    const auto relayChecks = [&]
+    {
+        DWORD mask = 0;
+        for (UINT n = 0; n < 16; ++n)
+            mask |= DWORD(console.GetButton(IDC_RELAY_FIRST + n)->GetCheck() ? 1 : 0) << n;
+        return mask;
+    };
+    // Before the site's control outputs are known a report changes nothing.
+    console.SendMessage(WM_SITE_RELAY_STATUS, WPARAM(-1), 0x0005);
+    Pump();
+    EXPECT_EQ(relayChecks(), 0u);
+    site.m_bControlOutputLoaded = 1;
+    console.SendMessage(WM_SITE_RELAY_STATUS, WPARAM(-1), 0x0005);
+    EXPECT_TRUE(PumpUntil([&] { return relayChecks() == 0x0005; }));
+    EXPECT_EQ(site.m_dwRelayStates, 0x0005u);
+
+    // A sensor alarm lights its indicator for a second; sensors outside 0..15 are dropped.
+    console.SendMessage(WM_SITE_SENSOR_ALARM, WPARAM(-1), 3);
+    EXPECT_TRUE(console.GetButton(IDC_SENSOR_FIRST + 3)->GetCheck());
+    console.SendMessage(WM_TIMER, CMainDlg::TIMER_SENSOR_FIRST + 3, 0); // a second later
+    EXPECT_FALSE(console.GetButton(IDC_SENSOR_FIRST + 3)->GetCheck());
+    console.SendMessage(WM_SITE_SENSOR_ALARM, WPARAM(-1), 16);
+    console.SendMessage(WM_SITE_SENSOR_ALARM, WPARAM(-1), -1);
+
+    // The older links report from their own threads through the console's interface.
+    EXPECT_EQ(g_pOlderSiteConsole, &console);
+    std::thread([] { g_pOlderSiteConsole->OnPtzAuxStatus(0x0A, "07"); }).join();
+    EXPECT_TRUE(PumpUntil([&] { return console.m_abyPtzAuxStatus[7] == 0x0A; }));
+    std::thread([] { g_pOlderSiteConsole->OnPtzAuxStatus(0x0B, "33"); }).join();
+    Pump();
+    EXPECT_EQ(console.m_abyPtzAuxStatus[7], 0x0A);
 }

@@ -7,6 +7,9 @@
 #include "shell/MainApp.h"
 #include "shell/OemProfile.h"
 #include "session/SessionMessages.h"
+#include "shell/SkinButton.h"
+#include "win/Path.h"
+#include "afx/CommCtrl.h"
 #include "session/SessionPool.h"
 #include "session/SiteContext.h"
 #include "session/LanMode.h"
@@ -73,6 +76,8 @@ CMainDlg::~CMainDlg()
     CloseHandle(m_hPacketEvent);
     if (g_pMainDlgUi == this)
         g_pMainDlgUi = nullptr;
+    if (g_pOlderSiteConsole == this)
+        g_pOlderSiteConsole = nullptr;
     if (g_pMainDlg == this)
     {
         g_pMainDlg = nullptr;
@@ -351,4 +356,187 @@ void CMainDlg::UpdateTitle(LPCTSTR lpszText)
         title += CString(" - ") + lpszText;
     SetWindowText(title);
     WriteConsoleTitleFile(title);
+}
+
+namespace
+{
+// The console's relay buttons and sensor indicators.
+constexpr UINT IDC_RELAY_BUTTON_FIRST = 3081;
+constexpr UINT IDC_SENSOR_INDICATOR_FIRST = 1068;
+constexpr int RELAYS = 16;
+constexpr UINT IDC_PROGRESS_BAR = 2088;
+// Texts the older links hand over, shown on the user-interface thread.
+constexpr UINT WM_OLDER_SITE_MESSAGE = WM_APP + 0x2520;
+
+// The slot of a site code (the current slot for an empty code), -1 when no session has it.
+int SlotOfSiteCode(const char* pszCode)
+{
+    if (!pszCode || !*pszCode)
+        return g_nCurrentSite;
+    for (int slot = 0; slot <= g_nLastSite && slot < MAX_SITE_SLOTS; ++slot)
+        if (g_apServiceManager[slot] && g_apServiceManager[slot]->GetSiteCode() == pszCode)
+            return slot;
+    return -1;
+}
+
+CString SiteCodeOfSlot(int nSlot)
+{
+    if (nSlot < 0 || nSlot >= MAX_SITE_SLOTS || !g_apServiceManager[nSlot])
+        return CString();
+    return CString(g_apServiceManager[nSlot]->GetSiteCode().c_str());
+}
+
+bool IsCurrentSite(const CString& strCode)
+{
+    return strCode.IsEmpty() ||
+           (g_pServiceManager && strCode == g_pServiceManager->GetSiteCode().c_str());
+}
+
+CSkinButton* ButtonOf(CWnd* pConsole, UINT nID)
+{
+    CWnd* w = pConsole->m_hWnd ? CWnd::FromHandlePermanent(::GetDlgItem(pConsole->m_hWnd, int(nID)))
+                               : nullptr;
+    return dynamic_cast<CSkinButton*>(w);
+}
+} // namespace
+
+std::string CMainDlg::GetWorkingFolder()
+{
+    return win::StationRoot();
+}
+
+void CMainDlg::OnControlOutputStatus(DWORD dwMask, const char* pszText)
+{
+    const int slot = SlotOfSiteCode(pszText);
+    if (slot >= 0 && m_hWnd)
+        ::PostMessage(m_hWnd, WM_SITE_RELAY_STATUS, WPARAM(slot), LPARAM(dwMask));
+}
+
+void CMainDlg::OnPtzAuxStatus(DWORD dwMask, const char* pszCamera)
+{
+    const int camera = pszCamera ? std::atoi(pszCamera) : 0;
+    if (m_hWnd && camera >= 1 && camera <= 32)
+        ::PostMessage(m_hWnd, WM_SITE_PTZ_AUX_STATUS, WPARAM(g_nCurrentSite),
+                      LPARAM((dwMask & 0xFF) | DWORD(camera) << 8));
+}
+
+void CMainDlg::OnSiteDisconnected(const char* pszMessage)
+{
+    ShowMessage(pszMessage);
+    if (m_hWnd)
+        ::PostMessage(m_hWnd, WM_COMMAND, MAKEWPARAM(IDC_DISCONNECT, BN_CLICKED), 0);
+}
+
+void CMainDlg::PlaySoundAsync(const char*)
+{
+    // The platform has no wave-file player yet; the alarm stays silent.
+}
+
+void CMainDlg::UpdateTransferProgress(long lTotal, long lDone)
+{
+    if (!m_hWnd)
+        return;
+    const long percent = lTotal > 0 && lDone < lTotal ? (lDone * 100 + 10) / (lTotal + 1) : 0;
+    if (HWND bar = ::GetDlgItem(m_hWnd, IDC_PROGRESS_BAR))
+        ::PostMessage(bar, PBM_SETPOS, WPARAM(percent), 0);
+}
+
+void CMainDlg::ShowMessage(const char* pszText)
+{
+    if (!m_hWnd || !pszText)
+        return;
+    // The text travels with the message; the handler frees it.
+    ::PostMessage(m_hWnd, WM_OLDER_SITE_MESSAGE, 0, reinterpret_cast<LPARAM>(new CString(pszText)));
+}
+
+LRESULT CMainDlg::OnSiteReport(UINT message, WPARAM wParam, LPARAM lParam)
+{
+    const CString code = SiteCodeOfSlot(int(wParam));
+    switch (message)
+    {
+        case WM_SITE_CLOCK_SET_RESULT:
+            OnSiteClockSetResult(lParam != 0, code);
+            break;
+        case WM_SITE_PORT_CHANGED:
+            OnSitePortChanged(code);
+            break;
+        case WM_SITE_RELAY_STATUS:
+            OnRelayStatus(DWORD(lParam), code);
+            break;
+        case WM_SITE_SENSOR_ALARM:
+            OnSiteSensorAlarm(int(lParam), code);
+            break;
+        case WM_SITE_PTZ_AUX_STATUS:
+            OnSitePtzAux(int((lParam >> 8) & 0xFF), BYTE(lParam & 0xFF), code);
+            break;
+        case WM_OLDER_SITE_MESSAGE:
+        {
+            std::unique_ptr<CString> text(reinterpret_cast<CString*>(lParam));
+            if (text)
+                AfxMessageBox(*text, MB_OK);
+            break;
+        }
+        default:
+            break;
+    }
+    return 0;
+}
+
+void CMainDlg::OnRelayStatus(DWORD dwMask, const CString& strSiteCode)
+{
+    if (IsCurrentSite(strSiteCode))
+    {
+        // Dropped until the site's control outputs are known.
+        if (!g_pSiteContext || !g_pSiteContext->m_bControlOutputLoaded)
+            return;
+        g_pSiteContext->m_dwRelayStates = dwMask;
+        if (m_hWnd)
+        {
+            KillTimer(TIMER_RELAY_STATUS);
+            SetTimer(TIMER_RELAY_STATUS, 1, nullptr);
+        }
+        return;
+    }
+    for (int slot = 0; slot <= g_nLastSite && slot < MAX_SITE_SLOTS; ++slot)
+        if (g_apServiceManager[slot] && g_apSiteContext[slot] &&
+            strSiteCode == g_apServiceManager[slot]->GetSiteCode().c_str())
+            g_apSiteContext[slot]->m_dwRelayStates = dwMask;
+}
+
+void CMainDlg::OnSiteSensorAlarm(int nSensor, const CString& strSiteCode)
+{
+    if (nSensor < 0 || nSensor >= SENSORS || !IsCurrentSite(strSiteCode) || !m_hWnd)
+        return;
+    if (CSkinButton* indicator = ButtonOf(this, IDC_SENSOR_INDICATOR_FIRST + UINT(nSensor)))
+        indicator->SetCheck(TRUE);
+    SetTimer(TIMER_SENSOR_FIRST + UINT_PTR(nSensor), SENSOR_LIGHT_MS, nullptr);
+}
+
+void CMainDlg::OnSitePtzAux(int nCamera, BYTE byMask, const CString& strSiteCode)
+{
+    if (nCamera >= 1 && nCamera <= 32 && IsCurrentSite(strSiteCode))
+        m_abyPtzAuxStatus[nCamera] = byMask;
+}
+
+BOOL CMainDlg::OnReportTimer(UINT_PTR nIDEvent)
+{
+    if (nIDEvent == TIMER_RELAY_STATUS)
+    {
+        const int count = g_pSiteContext ? g_pSiteContext->GetCameraCount() : 0;
+        const DWORD mask = g_pSiteContext ? g_pSiteContext->m_dwRelayStates : 0;
+        for (int n = 0; n < count && n < RELAYS; ++n)
+            if (CSkinButton* relay = ButtonOf(this, IDC_RELAY_BUTTON_FIRST + UINT(n)))
+                relay->SetCheck((mask >> n) & 1);
+        KillTimer(TIMER_RELAY_STATUS);
+        return TRUE;
+    }
+    if (nIDEvent >= TIMER_SENSOR_FIRST && nIDEvent < TIMER_SENSOR_FIRST + SENSORS)
+    {
+        KillTimer(nIDEvent);
+        if (CSkinButton* indicator =
+                ButtonOf(this, IDC_SENSOR_INDICATOR_FIRST + UINT(nIDEvent - TIMER_SENSOR_FIRST)))
+            indicator->SetCheck(FALSE);
+        return TRUE;
+    }
+    return FALSE;
 }

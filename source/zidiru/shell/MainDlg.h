@@ -9,6 +9,7 @@
 #include "afx/CriticalSection.h"
 #include "live/LiveStreamController.h"
 #include "session/AutoReconnectManager.h"
+#include "session/OlderSiteConsole.h"
 #include "session/SessionConsole.h"
 #include "sites/ClientConfig.h"
 #include "sites/SiteInfo.h"
@@ -29,7 +30,7 @@ class CSkinButton;
 // The console is the dialog of template 102 that fills the 1024 x 768 screen. It is abstract:
 // its one concrete class CMainSkinDlg loads, paints and lays out the skin. Built without a
 // window it still serves the sessions (tools, benchmarks, tests); Create makes the window.
-class CMainDlg : public CDialog, public CSessionConsole
+class CMainDlg : public CDialog, public CSessionConsole, public COlderSiteConsole
 {
 public:
     static constexpr UINT IDD = 102;
@@ -104,6 +105,41 @@ public:
     // Close (command 3): closes the console window and ends the message loop; the application
     // then deletes the console, which ends the process.
     virtual void OnCloseButton();
+    // The older links' reports (COlderSiteConsole), from their threads: each goes to the
+    // console's window as the sessions' notices do and is handled there.
+    std::string GetWorkingFolder() override;
+    void OnControlOutputStatus(DWORD dwMask, const char* pszText) override;
+    void OnPtzAuxStatus(DWORD dwMask, const char* pszCamera) override;
+    void SetSiteVersion(int nVersion) override { m_nOlderSiteVersion = nVersion; }
+    void OnSiteDisconnected(const char* pszMessage) override;
+    void PlaySoundAsync(const char* pszPath) override;
+    void UpdateTransferProgress(long lTotal, long lDone) override;
+    void ShowMessage(const char* pszText) override;
+
+    // User-interface thread: a site report (messages 0x2520 to 0x2524, wParam the site's slot)
+    // handed on with the site's code instead of the slot.
+    LRESULT OnSiteReport(UINT message, WPARAM wParam, LPARAM lParam);
+    // Relay states reported by a site (empty code: the current site).
+    virtual void OnRelayStatus(DWORD dwMask, const CString& strSiteCode);
+    // A sensor alarm (sensor 0 to 15) reported by a site.
+    virtual void OnSiteSensorAlarm(int nSensor, const CString& strSiteCode);
+    // The auxiliary outputs of a PTZ camera (1 to 32) of a site.
+    virtual void OnSitePtzAux(int nCamera, BYTE byMask, const CString& strSiteCode);
+    // The site took or refused the clock; the site's ports changed.
+    virtual void OnSiteClockSetResult(BOOL bTaken, const CString& strSiteCode) {}
+    virtual void OnSitePortChanged(const CString& strSiteCode) {}
+    // The timers of the site reports: 400 lays the relay buttons out from the current site's
+    // mask, 217 + n ends the alarm light of sensor n.
+    static constexpr UINT_PTR TIMER_RELAY_STATUS = 400;
+    static constexpr UINT_PTR TIMER_SENSOR_FIRST = 217;
+    static constexpr int SENSORS = 16;
+    static constexpr UINT SENSOR_LIGHT_MS = 1000;
+    // Handles the two report timers; FALSE for any other timer.
+    BOOL OnReportTimer(UINT_PTR nIDEvent);
+    // The auxiliary output states last reported per camera (index = camera 1 to 32).
+    BYTE m_abyPtzAuxStatus[33] = {};
+    std::atomic<int> m_nOlderSiteVersion{0};
+
     // Ends the process with exit code 0: the console's deletion is the program's end.
     [[noreturn]] static void ExitProgram();
     // User-interface thread: a SIGTERM from now on reaches the console as the Close command.

@@ -173,6 +173,12 @@ ON_WM_ERASEBKGND()
 ON_WM_TIMER()
 ON_MESSAGE(WM_SITE_SESSION_CLOSED, OnSiteSessionClosed)
 ON_MESSAGE(WM_SELECT_CAMERA_TILE, OnLiveStreamNoticeMessage)
+ON_MESSAGE(WM_SITE_CLOCK_SET_RESULT, OnClockSetResultMessage)
+ON_MESSAGE(WM_SITE_PORT_CHANGED, OnPortChangedMessage)
+ON_MESSAGE(WM_SITE_RELAY_STATUS, OnRelayStatusMessage)
+ON_MESSAGE(WM_SITE_SENSOR_ALARM, OnSensorAlarmMessage)
+ON_MESSAGE(WM_SITE_PTZ_AUX_STATUS, OnPtzAuxStatusMessage)
+ON_MESSAGE(WM_APP + 0x2520, OnOlderSiteMessage)
 END_MESSAGE_MAP()
 
 CMainSkinDlg::CMainSkinDlg() = default;
@@ -238,6 +244,7 @@ BOOL CMainSkinDlg::OnInitDialog()
     m_bDateRepaint = 0;
     m_progress.SetRange(0, 100);
     CloseOnTerminateSignal();
+    g_pOlderSiteConsole = this;
     return TRUE;
 }
 
@@ -660,7 +667,9 @@ BOOL CMainSkinDlg::OnEraseBkgnd(CDC* pDC)
 
 void CMainSkinDlg::OnTimer(UINT_PTR nIDEvent)
 {
-    if (nIDEvent == TIMER_CLOCK)
+    if (OnReportTimer(nIDEvent))
+        ;
+    else if (nIDEvent == TIMER_CLOCK)
     {
         CClientDC dc(this);
         const CTime now = CTime::GetCurrentTime();

@@ -4,6 +4,7 @@
 // paint. User-interface thread only, except the window-less use of CMainDlg.
 #pragma once
 
+#include "session/SessionMessages.h"
 #include "shell/MainDlg.h"
 
 #include <atomic>
@@ -105,6 +106,27 @@ protected:
     void OnTimer(UINT_PTR nIDEvent);
     LRESULT OnSiteSessionClosed(WPARAM wParam, LPARAM lParam);
     LRESULT OnLiveStreamNoticeMessage(WPARAM wParam, LPARAM lParam);
+    LRESULT OnClockSetResultMessage(WPARAM w, LPARAM l)
+    {
+        return OnSiteReport(WM_SITE_CLOCK_SET_RESULT, w, l);
+    }
+    LRESULT OnPortChangedMessage(WPARAM w, LPARAM l)
+    {
+        return OnSiteReport(WM_SITE_PORT_CHANGED, w, l);
+    }
+    LRESULT OnRelayStatusMessage(WPARAM w, LPARAM l)
+    {
+        return OnSiteReport(WM_SITE_RELAY_STATUS, w, l);
+    }
+    LRESULT OnSensorAlarmMessage(WPARAM w, LPARAM l)
+    {
+        return OnSiteReport(WM_SITE_SENSOR_ALARM, w, l);
+    }
+    LRESULT OnPtzAuxStatusMessage(WPARAM w, LPARAM l)
+    {
+        return OnSiteReport(WM_SITE_PTZ_AUX_STATUS, w, l);
+    }
+    LRESULT OnOlderSiteMessage(WPARAM w, LPARAM l) { return OnSiteReport(WM_APP + 0x2520, w, l); }
     BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
     DECLARE_MESSAGE_MAP()
 

@@ -7,7 +7,7 @@
 
 #include "DecodeBench.h"
 #include "QueueTiming.h"
-#include "SiteSimProcess.h"
+#include "LiveSiteSet.h"
 #include "TempFolder.h"
 #include "afx/AfxQt.h"
 #include "ddraw/DDraw.h"
@@ -100,13 +100,6 @@ void Pump(DWORD ms)
     }
 }
 
-struct Site
-{
-    SiteSimProcess sim;
-    CSiteContext context;
-    std::unique_ptr<CServiceManager> session;
-};
-
 struct LiveFigures
 {
     long nFrames = 0;
@@ -132,38 +125,13 @@ bool RunLive(double seconds, LiveFigures& out)
     SetVideoViewMode(1);
     g_bCurrentScreenOn = 1;
 
-    std::vector<std::unique_ptr<Site>> sites;
-    CBitSet allTiles(kTiles, 0);
+    CLiveSiteSet sites(console);
     bool ok = true;
-    for (int slot = 0; slot * kCamerasPerSite < kTiles && ok; ++slot)
-    {
-        auto site = std::make_unique<Site>();
-        ok = site->sim.Start(
-            {"--cameras", "32", "--fps", std::to_string(kFps), "--codec", "h264", "--size", "cif"});
-        site->session = std::make_unique<CServiceManager>();
-        site->session->SetSiteIndex(slot);
-        ok = ok &&
-             site->session->Connect("127.0.0.1", site->sim.VideoPort(), site->sim.ControlPort(),
-                                    "100-000", &g_LiveFrameQueue) == 0 &&
-             site->session->Login("100-000", "8067") != 0;
-        const DWORD mask = (1u << kCamerasPerSite) - 1;
-        site->context.m_dwShownCameras = mask;
-        CBitSet tiles(kTiles, 0);
-        for (int c = 0; c < kCamerasPerSite; ++c)
-        {
-            tiles.SetBit(slot * kCamerasPerSite + c, TRUE);
-            allTiles.SetBit(slot * kCamerasPerSite + c, TRUE);
-        }
-        site->context.m_tileSet = tiles;
-        console.m_adwLiveCameras[slot] = mask;
-        {
-            CSessionPoolLock lock;
-            g_apServiceManager[slot] = site->session.get();
-            g_apSiteContext[slot] = &site->context;
-            g_nLastSite = slot;
-        }
-        sites.push_back(std::move(site));
-    }
+    for (int first = 0; first < kTiles && ok; first += kCamerasPerSite)
+        ok = sites.Add({"--cameras", "32", "--fps", std::to_string(kFps), "--codec", "h264",
+                        "--size", "cif"},
+                       (1u << kCamerasPerSite) - 1, first) != nullptr;
+    const CBitSet allTiles = sites.AllTiles();
     if (ok)
     {
         display.SetCameraSet(allTiles);
@@ -191,18 +159,7 @@ bool RunLive(double seconds, LiveFigures& out)
         console.m_liveStreamController.Stop();
         player.Stop();
     }
-    {
-        CSessionPoolLock lock;
-        for (int i = 0; i < MAX_SITE_SLOTS; ++i)
-        {
-            g_apServiceManager[i] = nullptr;
-            g_apSiteContext[i] = nullptr;
-        }
-        g_nLastSite = -1;
-    }
-    for (auto& site : sites)
-        site->session->Disconnect();
-    sites.clear();
+    sites.Clear();
     display.DestroyView();
     QCoreApplication::processEvents();
     g_pMainDlgLink = nullptr;

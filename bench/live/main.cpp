@@ -10,7 +10,7 @@
 
 #include "DecodeBench.h"
 #include "QueueTiming.h"
-#include "SiteSimProcess.h"
+#include "LiveSiteSet.h"
 #include "live/DisplayManager.h"
 #include "qdb/QDBFormat.h"
 #include "qdb/QFrame2.h"
@@ -120,13 +120,6 @@ double Percentile(std::vector<double> values, double p)
     return values[std::min(values.size() - 1, size_t(p * values.size()))];
 }
 
-struct Site
-{
-    SiteSimProcess sim;
-    CSiteContext context;
-    std::unique_ptr<CServiceManager> session;
-};
-
 // Streams the case for `seconds` with every camera at `fps`; false when a site does not come up.
 bool RunLive(const LiveCase& c, int fps, double seconds, LiveFigures& result)
 {
@@ -146,49 +139,27 @@ bool RunLive(const LiveCase& c, int fps, double seconds, LiveFigures& result)
     }
 
     const BenchStream& stream = *c.pStream;
-    std::vector<std::unique_ptr<Site>> sites;
-    CBitSet allTiles(CLivePlayThread::TILES, 0);
-    int tile = 0;
+    CLiveSiteSet sites(console);
     bool ok = true;
+    int tile = 0;
     for (size_t slot = 0; slot < c.sites.size() && ok; ++slot)
     {
         const int cameras = c.sites[slot];
-        auto site = std::make_unique<Site>();
         const int simCameras = cameras <= 4 ? 4 : cameras <= 8 ? 8 : cameras <= 16 ? 16 : 32;
-        ok = site->sim.Start({"--cameras", std::to_string(simCameras), "--fps", std::to_string(fps),
-                              "--codec", stream.byCodec == QCODEC_MJPEG ? "mjpeg" : "h264",
-                              "--size", stream.nWidth > 400 ? "d1" : "cif"});
-        site->session = std::make_unique<CServiceManager>();
-        site->session->SetSiteIndex(int(slot));
-        ok = ok &&
-             site->session->Connect("127.0.0.1", site->sim.VideoPort(), site->sim.ControlPort(),
-                                    "100-000", &g_LiveFrameQueue) == 0 &&
-             site->session->Login("100-000", "8067") != 0;
-        const DWORD mask = cameras >= 32 ? 0xFFFFFFFFu : (1u << cameras) - 1;
-        site->context.m_dwShownCameras = mask;
-        CBitSet tiles(CLivePlayThread::TILES, 0);
-        for (int i = 0; i < cameras; ++i)
-        {
-            tiles.SetBit(tile, TRUE);
-            allTiles.SetBit(tile++, TRUE);
-        }
-        site->context.m_tileSet = tiles;
-        console.m_adwLiveCameras[slot] = mask;
-        {
-            CSessionPoolLock lock;
-            g_apServiceManager[slot] = site->session.get();
-            g_apSiteContext[slot] = &site->context;
-            g_nLastSite = int(slot);
-        }
-        sites.push_back(std::move(site));
+        ok = sites.Add({"--cameras", std::to_string(simCameras), "--fps", std::to_string(fps),
+                        "--codec", stream.byCodec == QCODEC_MJPEG ? "mjpeg" : "h264", "--size",
+                        stream.nWidth > 400 ? "d1" : "cif"},
+                       cameras >= 32 ? 0xFFFFFFFFu : (1u << cameras) - 1, tile) != nullptr;
+        tile += cameras;
     }
+    const CBitSet allTiles = sites.AllTiles();
 
     if (ok)
     {
         player.Start(&console);
         console.m_liveStreamController.Start(allTiles);
-        for (size_t slot = 0; slot < sites.size(); ++slot)
-            ok = ok && sites[slot]->session->StartLiveStream(console.m_adwLiveCameras[slot]) == 0;
+        for (size_t slot = 0; slot < sites.Count(); ++slot)
+            ok = ok && sites[slot].session->StartLiveStream(console.m_adwLiveCameras[slot]) == 0;
         // Let the decoders reach their first key frames before counting.
         Sleep(1000);
         const long shown0 = display.m_nShown;
@@ -213,18 +184,7 @@ bool RunLive(const LiveCase& c, int fps, double seconds, LiveFigures& result)
         player.Stop();
     }
 
-    {
-        CSessionPoolLock lock;
-        for (int i = 0; i < MAX_SITE_SLOTS; ++i)
-        {
-            g_apServiceManager[i] = nullptr;
-            g_apSiteContext[i] = nullptr;
-        }
-        g_nLastSite = -1;
-    }
-    for (auto& site : sites)
-        site->session->Disconnect();
-    sites.clear();
+    sites.Clear();
     g_pMainDlgLink = nullptr;
     g_bCurrentScreenOn = 0;
     g_LiveFrameQueue.Clear();

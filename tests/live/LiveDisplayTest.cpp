@@ -2,7 +2,7 @@
 // sessions, the live frame queue, the decode thread, the display manager, the view and the
 // renderer; the test reads each tile back from the presented screen and checks that it shows
 // its own camera, with a screenshot of every division.
-#include "SiteSimProcess.h"
+#include "LiveSiteSet.h"
 #include "afx/AfxWin.h"
 #include "ddraw/DDraw.h"
 #include "live/DDrawRenderer.h"
@@ -84,13 +84,6 @@ bool ReadPresentedStamp(const BYTE* bits, LONG pitch, const RECT& cell, DWORD* p
     return true;
 }
 
-struct Site
-{
-    SiteSimProcess sim;
-    CSiteContext context;
-    std::unique_ptr<CServiceManager> session;
-};
-
 class LiveDisplayTest : public ::testing::TestWithParam<int>
 {
 protected:
@@ -125,18 +118,7 @@ protected:
     {
         m_player.Stop();
         m_console.m_liveStreamController.Stop();
-        {
-            CSessionPoolLock lock;
-            for (int i = 0; i < MAX_SITE_SLOTS; ++i)
-            {
-                g_apServiceManager[i] = nullptr;
-                g_apSiteContext[i] = nullptr;
-            }
-            g_nLastSite = -1;
-        }
-        for (auto& site : m_sites)
-            site->session->Disconnect();
-        m_sites.clear();
+        m_sites.Clear();
         m_display.DestroyView();
         QCoreApplication::processEvents();
         g_pMainDlgLink = nullptr;
@@ -151,40 +133,20 @@ protected:
     // firstTile on.
     void AddSite(int cameras, int firstTile)
     {
-        auto site = std::make_unique<Site>();
-        const int slot = int(m_sites.size());
         // The simulator has 4, 8, 16 or 32 cameras.
         const int has = cameras <= 4 ? 4 : cameras <= 8 ? 8 : cameras <= 16 ? 16 : 32;
-        ASSERT_TRUE(site->sim.Start({"--cameras", std::to_string(has), "--fps", "10"}));
-        site->session = std::make_unique<CServiceManager>();
-        site->session->SetSiteIndex(slot);
-        ASSERT_EQ(site->session->Connect("127.0.0.1", site->sim.VideoPort(),
-                                         site->sim.ControlPort(), "100-000", &g_LiveFrameQueue),
-                  0);
-        ASSERT_NE(site->session->Login("100-000", "8067"), 0);
         const DWORD mask = cameras >= 32 ? 0xFFFFFFFFu : (1u << cameras) - 1;
-        site->context.m_dwShownCameras = mask;
-        CBitSet tiles(CLivePlayThread::TILES, 0);
+        const int slot = int(m_sites.Count());
+        ASSERT_NE(m_sites.Add({"--cameras", std::to_string(has), "--fps", "10"}, mask, firstTile),
+                  nullptr);
         for (int c = 0; c < cameras; ++c)
-        {
-            tiles.SetBit(firstTile + c, TRUE);
             m_expected.push_back({slot, c});
-        }
-        site->context.m_tileSet = tiles;
-        m_console.m_adwLiveCameras[slot] = mask;
-        {
-            CSessionPoolLock lock;
-            g_apServiceManager[slot] = site->session.get();
-            g_apSiteContext[slot] = &site->context;
-            g_nLastSite = slot;
-        }
-        m_sites.push_back(std::move(site));
     }
 
     CMainSkinDlg m_console;
     CDisplayManager m_display{&m_console};
     CLivePlayThread m_player;
-    std::vector<std::unique_ptr<Site>> m_sites;
+    CLiveSiteSet m_sites{m_console};
     // Per tile in order: (slot, camera) it must show.
     std::vector<std::pair<int, int>> m_expected;
 };

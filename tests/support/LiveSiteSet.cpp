@@ -1,0 +1,69 @@
+#include "LiveSiteSet.h"
+
+#include "session/LivePlayThread.h"
+#include "session/SessionPool.h"
+#include "session/VideoStreamWorker.h"
+#include "shell/MainDlg.h"
+
+namespace
+{
+constexpr int kCameras = 32;
+const char* const kSiteCode = "100-000";
+const char* const kPassword = "8067";
+} // namespace
+
+CLiveSiteSet::Site* CLiveSiteSet::Add(const std::vector<std::string>& args, DWORD shown,
+                                      int firstTile)
+{
+    auto site = std::make_unique<Site>();
+    const int slot = int(m_sites.size());
+    bool ok = site->sim.Start(args);
+    site->session = std::make_unique<CServiceManager>();
+    site->session->SetSiteIndex(slot);
+    ok = ok &&
+         site->session->Connect("127.0.0.1", site->sim.VideoPort(), site->sim.ControlPort(),
+                                kSiteCode, &g_LiveFrameQueue) == 0 &&
+         site->session->Login(kSiteCode, kPassword) != 0;
+    site->context.m_dwShownCameras = shown;
+    CBitSet tiles(CLivePlayThread::TILES, 0);
+    int tile = firstTile;
+    for (int c = 0; c < kCameras; ++c)
+        if (shown & (1u << c))
+            tiles.SetBit(tile++, TRUE);
+    site->context.m_tileSet = tiles;
+    m_console.m_adwLiveCameras[slot] = shown;
+    {
+        CSessionPoolLock lock;
+        g_apServiceManager[slot] = site->session.get();
+        g_apSiteContext[slot] = &site->context;
+        g_nLastSite = slot;
+    }
+    m_sites.push_back(std::move(site));
+    return ok ? m_sites.back().get() : nullptr;
+}
+
+CBitSet CLiveSiteSet::AllTiles() const
+{
+    CBitSet tiles(CLivePlayThread::TILES, 0);
+    for (const auto& site : m_sites)
+        for (int t = 0; t < CLivePlayThread::TILES; ++t)
+            if (site->context.m_tileSet.IsSet(t))
+                tiles.SetBit(t, TRUE);
+    return tiles;
+}
+
+void CLiveSiteSet::Clear()
+{
+    {
+        CSessionPoolLock lock;
+        for (int i = 0; i < MAX_SITE_SLOTS; ++i)
+        {
+            g_apServiceManager[i] = nullptr;
+            g_apSiteContext[i] = nullptr;
+        }
+        g_nLastSite = -1;
+    }
+    for (auto& site : m_sites)
+        site->session->Disconnect();
+    m_sites.clear();
+}

@@ -1,5 +1,6 @@
 #include "live/DDrawRenderer.h"
 
+#include "afx/SingleLock.h"
 #include "ddraw/DDraw.h"
 #include "live/FrameScaler.h"
 #include "live/OverlayCopy.h"
@@ -12,18 +13,13 @@
 #include <algorithm>
 
 #include <atomic>
+#include <climits>
 #include <cstring>
 
-CRITICAL_SECTION g_csDirectDraw;
+CCriticalSection g_csDirectDraw;
 
 namespace
 {
-// The application creates the lock at start and keeps it to the end.
-struct LockMaker
-{
-    LockMaker() { InitializeCriticalSection(&g_csDirectDraw); }
-} g_lockMaker;
-
 constexpr int kCellWidth = 320;
 constexpr int kCellHeight = 240;
 // Open sizes n * 320 x n * 240, largest first; the probe tries one step larger.
@@ -216,7 +212,7 @@ BOOL DDrawScaleTile(const BYTE* p, int i, int w, int h, bool single)
     // Checked before the lock, so a frame within the interval costs no lock.
     if (!Elapsed(now, s.lastDraw[i]))
         return TRUE;
-    CDDrawLock lock;
+    CSingleLock lock(&g_csDirectDraw, TRUE);
     s.lastDraw[i] = now;
     if (!s.pPicture)
         return FALSE;
@@ -295,6 +291,28 @@ BOOL PresentLocked()
     return FALSE;
 }
 
+// Writes YUY2 black over w x h pixels from (x, y) of the overlay, cut at its edges.
+BOOL FillOverlayBlack(int x, int y, int w, int h)
+{
+    State& s = S();
+    CSingleLock lock(&g_csDirectDraw, TRUE);
+    DDSURFACEDESC desc{};
+    desc.dwSize = sizeof(desc);
+    if (!s.pPicture || s.pPicture->Lock(nullptr, &desc, DDLOCK_WAIT, nullptr) != DD_OK)
+        return FALSE;
+    const int pairs = std::min(w, int(desc.dwWidth) - x) / 2;
+    const int rows = std::min(h, int(desc.dwHeight) - y);
+    const LONG pitch = desc.lPitch & ~3;
+    for (int r = 0; r < rows && x >= 0 && y >= 0; ++r)
+    {
+        auto* row = reinterpret_cast<DWORD*>(static_cast<BYTE*>(desc.lpSurface) +
+                                             size_t(y + r) * pitch + size_t(x) * 2);
+        std::fill(row, row + std::max(pairs, 0), kYuy2Black);
+    }
+    s.pPicture->Unlock(nullptr);
+    return TRUE;
+}
+
 bool ValidChannel(int i)
 {
     return i >= 0 && i < DDRAW_CHANNELS;
@@ -353,7 +371,7 @@ int DDrawProbeMaxSurface()
 
 BOOL DDrawOpenSurfaces()
 {
-    CDDrawLock lock;
+    CSingleLock lock(&g_csDirectDraw, TRUE);
     State& s = S();
     DDrawResetState();
     if (!s.pDD && !OpenDirectDraw())
@@ -384,7 +402,7 @@ BOOL DDrawOpenSurfaces()
 
 BOOL DDrawCloseSurfaces()
 {
-    CDDrawLock lock;
+    CSingleLock lock(&g_csDirectDraw, TRUE);
     State& s = S();
     if (s.bOverlay && s.pPicture)
     {
@@ -401,7 +419,7 @@ BOOL DDrawCloseSurfaces()
 
 BOOL DDrawCanFitTiles(int c, int w, int h)
 {
-    CDDrawLock lock;
+    CSingleLock lock(&g_csDirectDraw, TRUE);
     const SIZE largest = S().largest;
     if (largest.cx <= 0 || largest.cy <= 0)
         return FALSE;
@@ -420,7 +438,7 @@ void DDrawSetTileOrigin(int nChannel, int x, int y)
 BOOL DDrawSetViewport(int l, int t, int r, int b, int W, int H, int, int, BYTE bUpScaling,
                       BYTE bFullWidth)
 {
-    CDDrawLock lock;
+    CSingleLock lock(&g_csDirectDraw, TRUE);
     State& s = S();
     SIZE next{0, 0};
     if (W <= kNormalWidth && H <= kNormalHeight)
@@ -454,7 +472,7 @@ BOOL DDrawSetViewport(int l, int t, int r, int b, int W, int H, int, int, BYTE b
 
 BOOL DDrawPresent(int l, int t, int r, int b, int W, int H)
 {
-    CDDrawLock lock;
+    CSingleLock lock(&g_csDirectDraw, TRUE);
     S().screen = RECT{l, t, r, b};
     S().source = RECT{0, 0, W, H};
     return PresentLocked();
@@ -462,7 +480,7 @@ BOOL DDrawPresent(int l, int t, int r, int b, int W, int H)
 
 BOOL DDrawPresentRect(int l, int t, int r, int b, int, int, int sl, int st, int sr, int sb)
 {
-    CDDrawLock lock;
+    CSingleLock lock(&g_csDirectDraw, TRUE);
     S().screen = RECT{l, t, r, b};
     S().source = RECT{sl, st, sr, sb};
     return PresentLocked();
@@ -477,7 +495,7 @@ RECT* DDrawGetSourceRect(RECT* pRect)
 
 BOOL DDrawGetVideoMemory(DWORD* pdwTotal, DWORD* pdwFree)
 {
-    CDDrawLock lock;
+    CSingleLock lock(&g_csDirectDraw, TRUE);
     if (!S().pDD)
         return FALSE;
     DDSCAPS caps{DDSCAPS_OFFSCREENPLAIN | DDSCAPS_VIDEOMEMORY | DDSCAPS_LOCALVIDMEM};
@@ -495,7 +513,7 @@ BOOL DDrawDrawTile(const BYTE* p, int i, int w, int h, BYTE bSingle)
             return FALSE;
         return DDrawScaleTile(p, i, w, h, bSingle != 0);
     }
-    CDDrawLock lock;
+    CSingleLock lock(&g_csDirectDraw, TRUE);
     if (!s.pPicture)
         return FALSE;
     DDSURFACEDESC desc{};
@@ -519,26 +537,7 @@ BOOL DDrawClearTile(int i, int w, int h)
     if (!ValidChannel(i) || w <= 0 || h <= 0)
         return FALSE;
     if (s.bOverlay)
-    {
-        CDDrawLock lock;
-        DDSURFACEDESC desc{};
-        desc.dwSize = sizeof(desc);
-        if (!s.pPicture || s.pPicture->Lock(nullptr, &desc, DDLOCK_WAIT, nullptr) != DD_OK)
-            return FALSE;
-        // Clipped to the surface like the copies.
-        const int x = s.origin[i].x, y = s.origin[i].y;
-        const int pairs = std::min(w, int(desc.dwWidth) - x) / 2;
-        const int rows = std::min(h, int(desc.dwHeight) - y);
-        const LONG pitch = desc.lPitch & ~3;
-        for (int r = 0; r < rows && x >= 0 && y >= 0; ++r)
-        {
-            auto* row = reinterpret_cast<DWORD*>(static_cast<BYTE*>(desc.lpSurface) +
-                                                 size_t(y + r) * pitch + size_t(x) * 2);
-            std::fill(row, row + std::max(pairs, 0), kYuy2Black);
-        }
-        s.pPicture->Unlock(nullptr);
-        return TRUE;
-    }
+        return FillOverlayBlack(s.origin[i].x, s.origin[i].y, w, h);
     if (!s.bOffscreen || !s.pText)
         return FALSE;
     RECT r{s.origin[i].x, s.origin[i].y, s.origin[i].x + w, s.origin[i].y + h};
@@ -557,21 +556,7 @@ BOOL DDrawClearAll()
 {
     State& s = S();
     if (s.bOverlay)
-    {
-        CDDrawLock lock;
-        DDSURFACEDESC desc{};
-        desc.dwSize = sizeof(desc);
-        if (!s.pPicture || s.pPicture->Lock(nullptr, &desc, DDLOCK_WAIT, nullptr) != DD_OK)
-            return FALSE;
-        for (DWORD r = 0; r < desc.dwHeight; ++r)
-        {
-            auto* row = reinterpret_cast<DWORD*>(static_cast<BYTE*>(desc.lpSurface) +
-                                                 size_t(r) * desc.lPitch);
-            std::fill(row, row + desc.dwWidth / 2, kYuy2Black);
-        }
-        s.pPicture->Unlock(nullptr);
-        return TRUE;
-    }
+        return FillOverlayBlack(0, 0, INT_MAX, INT_MAX);
     return FillText(0);
 }
 
@@ -608,13 +593,13 @@ void DDrawSetNoticeWindow(HWND hWnd)
 
 SIZE DDrawGetSurfaceSize()
 {
-    CDDrawLock lock;
+    CSingleLock lock(&g_csDirectDraw, TRUE);
     return S().current;
 }
 
 SIZE DDrawGetMaxSurface()
 {
-    CDDrawLock lock;
+    CSingleLock lock(&g_csDirectDraw, TRUE);
     return S().largest;
 }
 

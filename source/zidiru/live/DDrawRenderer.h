@@ -14,20 +14,11 @@
 // presents never waits for a paint; repaints are posted to the user-interface thread.
 #pragma once
 
-#include "win/Sync.h"
+#include "afx/CriticalSection.h"
 #include "win/WinTypes.h"
 
-extern CRITICAL_SECTION g_csDirectDraw;
-
-// Holds g_csDirectDraw for its scope.
-class CDDrawLock
-{
-public:
-    CDDrawLock() { EnterCriticalSection(&g_csDirectDraw); }
-    ~CDDrawLock() { LeaveCriticalSection(&g_csDirectDraw); }
-    CDDrawLock(const CDDrawLock&) = delete;
-    CDDrawLock& operator=(const CDDrawLock&) = delete;
-};
+// Created with the program and kept to its end; held through CSingleLock.
+extern CCriticalSection g_csDirectDraw;
 
 constexpr int DDRAW_CHANNELS = 36;
 // The colour the video view paints behind an overlay.

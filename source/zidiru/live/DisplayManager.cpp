@@ -1,5 +1,6 @@
 #include "live/DisplayManager.h"
 
+#include "afx/SingleLock.h"
 #include "live/VideoViewDlg.h"
 #include "qdb/QFrame2.h"
 #include "session/ServiceManager.h"
@@ -18,17 +19,6 @@ constexpr int kSingleHalfHeight = 120;
 // Title font height of the grid.
 constexpr int kGridTitleFont = 12;
 
-class CLayoutLock
-{
-public:
-    explicit CLayoutLock(CRITICAL_SECTION& cs) : m_cs(cs) { EnterCriticalSection(&m_cs); }
-    ~CLayoutLock() { LeaveCriticalSection(&m_cs); }
-    CLayoutLock(const CLayoutLock&) = delete;
-    CLayoutLock& operator=(const CLayoutLock&) = delete;
-
-private:
-    CRITICAL_SECTION& m_cs;
-};
 std::mutex g_liveTileLock;
 CBitSet g_liveTileSet(CDisplayManager::TILES, 0);
 } // namespace
@@ -48,13 +38,11 @@ void SetLiveTileSet(const CBitSet& set)
 CDisplayManager::CDisplayManager(CSessionConsole* pConsole)
     : m_pConsole(pConsole), m_shown(TILES, 0)
 {
-    InitializeCriticalSection(&m_csLayout);
 }
 
 CDisplayManager::~CDisplayManager()
 {
     DestroyView();
-    DeleteCriticalSection(&m_csLayout);
 }
 
 bool CDisplayManager::DirectX() const
@@ -83,7 +71,7 @@ void CDisplayManager::CreateView(CWnd* pParent)
     if (!DirectX() || m_pView)
         return;
     m_pView = std::make_unique<CVideoViewDlg>(nullptr, m_pConsole, pParent);
-    CLayoutLock lock(m_csLayout);
+    CSingleLock lock(&m_csLayout, TRUE);
     m_pView->SetAreas(m_rcLive, m_rcSearch);
 }
 
@@ -99,7 +87,7 @@ void CDisplayManager::DestroyView()
 void CDisplayManager::SetDisplayAreas(int ll, int lt, int lr, int lb, int sl, int st, int sr,
                                       int sb)
 {
-    CLayoutLock lock(m_csLayout);
+    CSingleLock lock(&m_csLayout, TRUE);
     m_rcLive = RECT{ll, lt, lr, lb};
     m_rcSearch = RECT{sl, st, sr, sb};
     if (m_pView)
@@ -128,31 +116,31 @@ int CDisplayManager::GridSide(int nCount)
 
 int CDisplayManager::CountShown()
 {
-    CLayoutLock lock(m_csLayout);
+    CSingleLock lock(&m_csLayout, TRUE);
     return m_shown.CountSet();
 }
 
 CBitSet CDisplayManager::GetShownSet()
 {
-    CLayoutLock lock(m_csLayout);
+    CSingleLock lock(&m_csLayout, TRUE);
     return m_shown;
 }
 
 RECT CDisplayManager::GetTileRect(int nTile)
 {
-    CLayoutLock lock(m_csLayout);
+    CSingleLock lock(&m_csLayout, TRUE);
     return nTile >= 0 && nTile < TILES ? m_aTileRects[nTile] : RECT{};
 }
 
 void CDisplayManager::SetShownSet(CBitSet set)
 {
-    CLayoutLock lock(m_csLayout);
+    CSingleLock lock(&m_csLayout, TRUE);
     m_shown = set;
 }
 
 void CDisplayManager::LayoutTiles()
 {
-    CLayoutLock lock(m_csLayout);
+    CSingleLock lock(&m_csLayout, TRUE);
     const int count = m_shown.CountSet();
     const int n = GridSide(count);
     const RECT A = CurrentArea();

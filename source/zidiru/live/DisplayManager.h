@@ -8,6 +8,7 @@
 // (see the lock order in DDrawRenderer.h).
 #pragma once
 
+#include "afx/CriticalSection.h"
 #include "afx/Time.h"
 #include "session/BitSet.h"
 #include "win/Sync.h"
@@ -80,7 +81,7 @@ private:
     RECT CurrentArea() const;
 
     CSessionConsole* m_pConsole;
-    mutable CRITICAL_SECTION m_csLayout;
+    mutable CCriticalSection m_csLayout;
     CBitSet m_shown;
     RECT m_rcLive{0, 0, 800, 600};
     RECT m_rcSearch{0, 0, 640, 480};

@@ -1,6 +1,7 @@
 #include "live/VideoViewDlg.h"
 
 #include "afx/AfxWin.h"
+#include "afx/SingleLock.h"
 #include "ddraw/DDraw.h"
 #include "lang/LangManager.h"
 #include "live/DDrawRenderer.h"
@@ -54,17 +55,6 @@ int CameraOf(const CQFrame2* pFrame)
     return p ? int(p->GetCamera()) : 0;
 }
 
-class CTilesLock
-{
-public:
-    explicit CTilesLock(CRITICAL_SECTION& cs) : m_cs(cs) { EnterCriticalSection(&m_cs); }
-    ~CTilesLock() { LeaveCriticalSection(&m_cs); }
-    CTilesLock(const CTilesLock&) = delete;
-    CTilesLock& operator=(const CTilesLock&) = delete;
-
-private:
-    CRITICAL_SECTION& m_cs;
-};
 } // namespace
 
 int SetVideoViewMode(int nMode)
@@ -89,7 +79,6 @@ END_MESSAGE_MAP()
 CVideoViewDlg::CVideoViewDlg(void*, CSessionConsole* pOwner, CWnd* pParent)
     : CDialog(IDD_VIDEO_VIEW, pParent), m_pOwner(pOwner), m_shown(TILES, 0), m_pictured(TILES, 0)
 {
-    InitializeCriticalSection(&m_csTiles);
     const AFX_DLGTEMPLATE tmpl{IDD_VIDEO_VIEW, "", 0, 0, WS_POPUP | WS_VISIBLE | DS_SETFONT, 0,
                                nullptr,        0,  {}};
     CreateIndirect(tmpl, pParent);
@@ -108,7 +97,6 @@ CVideoViewDlg::~CVideoViewDlg()
     DDrawCloseSurfaces();
     g_bSurfacesOpened = false;
     DestroyWindow();
-    DeleteCriticalSection(&m_csTiles);
 }
 
 BOOL CVideoViewDlg::OnInitDialog()
@@ -125,7 +113,7 @@ bool CVideoViewDlg::OnUiThread() const
 
 void CVideoViewDlg::SetAreas(const RECT& live, const RECT& playback)
 {
-    CTilesLock lock(m_csTiles);
+    CSingleLock lock(&m_csTiles, TRUE);
     m_rcLiveArea = live;
     m_rcPlaybackArea = playback;
 }
@@ -137,19 +125,19 @@ CRect CVideoViewDlg::CurrentViewRect() const
 
 CRect CVideoViewDlg::GetViewRect()
 {
-    CTilesLock lock(m_csTiles);
+    CSingleLock lock(&m_csTiles, TRUE);
     return m_rcView;
 }
 
 SIZE CVideoViewDlg::GetAreaSize()
 {
-    CTilesLock lock(m_csTiles);
+    CSingleLock lock(&m_csTiles, TRUE);
     return m_area;
 }
 
 void CVideoViewDlg::SetSizeSource(SizeSource source)
 {
-    CTilesLock lock(m_csTiles);
+    CSingleLock lock(&m_csTiles, TRUE);
     m_sizeSource = std::move(source);
 }
 
@@ -157,7 +145,7 @@ WORD CVideoViewDlg::GetTileTag(int nTile)
 {
     if (nTile < 0 || nTile >= TILES)
         return 0xFFFF;
-    CTilesLock lock(m_csTiles);
+    CSingleLock lock(&m_csTiles, TRUE);
     return m_tiles[nTile].tag;
 }
 
@@ -165,13 +153,13 @@ void CVideoViewDlg::SetTileTag(int nTile, WORD wTag)
 {
     if (nTile < 0 || nTile >= TILES)
         return;
-    CTilesLock lock(m_csTiles);
+    CSingleLock lock(&m_csTiles, TRUE);
     m_tiles[nTile].tag = wTag;
 }
 
 std::vector<BYTE> CVideoViewDlg::GetTilePicture(int nTile, SIZE* pSize)
 {
-    CTilesLock lock(m_csTiles);
+    CSingleLock lock(&m_csTiles, TRUE);
     if (nTile < 0 || nTile >= TILES || !m_tiles[nTile].picture)
         return {};
     const Tile& t = m_tiles[nTile];
@@ -183,7 +171,7 @@ std::vector<BYTE> CVideoViewDlg::GetTilePicture(int nTile, SIZE* pSize)
 BOOL CVideoViewDlg::OpenView()
 {
     {
-        CTilesLock lock(m_csTiles);
+        CSingleLock lock(&m_csTiles, TRUE);
         for (int i = 0; i < TILES; ++i)
         {
             Tile& t = m_tiles[i];
@@ -212,7 +200,7 @@ BOOL CVideoViewDlg::OpenView()
         return FALSE;
     }
     {
-        CTilesLock lock(m_csTiles);
+        CSingleLock lock(&m_csTiles, TRUE);
         m_bFirstLayout = true;
         m_rcView = CurrentViewRect();
     }
@@ -221,7 +209,7 @@ BOOL CVideoViewDlg::OpenView()
         m_nEnlargedTile = 0;
         CBitSet shown;
         {
-            CTilesLock lock(m_csTiles);
+            CSingleLock lock(&m_csTiles, TRUE);
             shown = m_shown;
         }
         if (OnUiThread())
@@ -257,7 +245,7 @@ BOOL CVideoViewDlg::CloseView()
 void CVideoViewDlg::SetCameraSet(CBitSet set)
 {
     {
-        CTilesLock lock(m_csTiles);
+        CSingleLock lock(&m_csTiles, TRUE);
         m_rcView = CurrentViewRect();
         ApplyCameraSetLocked(set);
         m_bLogoAllowed = true;
@@ -268,7 +256,7 @@ void CVideoViewDlg::SetCameraSet(CBitSet set)
 
 BOOL CVideoViewDlg::ApplyCameraSet(CBitSet set)
 {
-    CTilesLock lock(m_csTiles);
+    CSingleLock lock(&m_csTiles, TRUE);
     return ApplyCameraSetLocked(set);
 }
 
@@ -318,7 +306,7 @@ BOOL CVideoViewDlg::ApplyCameraSetLocked(CBitSet set)
 
 BOOL CVideoViewDlg::SetDivisionByCount()
 {
-    CTilesLock lock(m_csTiles);
+    CSingleLock lock(&m_csTiles, TRUE);
     g_nScreenDivision = DivisionFor(m_shown.CountSet());
     m_bDivisionChanged = 1;
     return TRUE;
@@ -405,7 +393,7 @@ void CVideoViewDlg::PlaceRendererTiles(int n)
 
 int CVideoViewDlg::TileFromPoint(int x, int y)
 {
-    CTilesLock lock(m_csTiles);
+    CSingleLock lock(&m_csTiles, TRUE);
     for (int i = 0; i < TILES; ++i)
     {
         const CRect& r = m_tiles[i].rect;
@@ -421,7 +409,7 @@ BOOL CVideoViewDlg::IsTileVisible(int nTile)
 {
     if (g_nVideoViewMode == 2)
         return TRUE;
-    CTilesLock lock(m_csTiles);
+    CSingleLock lock(&m_csTiles, TRUE);
     int below = 0;
     for (int i = 0; i < nTile && i < TILES; ++i)
         below += m_shown.IsSet(i) ? 1 : 0;
@@ -432,14 +420,14 @@ CTime CVideoViewDlg::GetTileTime(int nKey)
 {
     if (nKey < 0 || nKey >= TILES)
         return CTime();
-    CTilesLock lock(m_csTiles);
+    CSingleLock lock(&m_csTiles, TRUE);
     return m_keys[nKey].time;
 }
 
 void CVideoViewDlg::QueueRepaint(const CRect& rc)
 {
     {
-        std::lock_guard<std::mutex> guard(m_csDirty);
+        CSingleLock lock(&m_csDirty, TRUE);
         m_rcDirty.UnionRect(m_rcDirty, rc);
     }
     if (m_hWnd && !m_bRepaintPosted.exchange(true))
@@ -451,7 +439,7 @@ LRESULT CVideoViewDlg::OnViewRepaint(WPARAM, LPARAM)
     m_bRepaintPosted = false;
     CRect dirty;
     {
-        std::lock_guard<std::mutex> guard(m_csDirty);
+        CSingleLock lock(&m_csDirty, TRUE);
         dirty = m_rcDirty;
         m_rcDirty.SetRectEmpty();
     }
@@ -498,7 +486,7 @@ BOOL CVideoViewDlg::ShowFrame(const BYTE* pPicture, CQFrame2* pFrame, int nTile,
 {
     if (nTile < 0 || nTile >= TILES)
         return DrawFrameThrottled(pPicture, pFrame, nTile, strSite, time);
-    CTilesLock lock(m_csTiles);
+    CSingleLock lock(&m_csTiles, TRUE);
     int w = 0, h = 0;
     if (g_nVideoViewMode == 2)
         m_nPlaybackKeyTile = nTile;
@@ -554,7 +542,7 @@ BOOL CVideoViewDlg::DrawFrameThrottled(const BYTE* pPicture, CQFrame2* pFrame, i
     if (nTile < 0 || nTile >= TILES)
         return TRUE;
     {
-        CTilesLock lock(m_csTiles);
+        CSingleLock lock(&m_csTiles, TRUE);
         const DWORD now = DDrawTickCount();
         Tile& t = m_tiles[nTile];
         if (t.lastDraw != 0 && DWORD(now - t.lastDraw) <= DRAW_INTERVAL_MS)
@@ -574,7 +562,7 @@ BOOL CVideoViewDlg::DrawFrame(const BYTE* pPicture, CQFrame2* pFrame, int nTile,
     const int enlarged = m_nEnlargedTile;
     if (enlarged != 0 && nTile + 1 != enlarged)
         return FALSE;
-    CTilesLock lock(m_csTiles);
+    CSingleLock lock(&m_csTiles, TRUE);
     const int c = CameraOf(pFrame);
     const int key = g_nVideoViewMode == 2 ? c : nTile;
     m_pictured.SetBit(nTile, TRUE);
@@ -712,7 +700,7 @@ void CVideoViewDlg::ClearPlaybackTiles(BOOL bAll)
 {
     if (!m_bActive)
         return;
-    CTilesLock lock(m_csTiles);
+    CSingleLock lock(&m_csTiles, TRUE);
     const int key = m_nPlaybackKeyTile;
     if (!bAll)
     {
@@ -749,7 +737,7 @@ void CVideoViewDlg::ClearAllTiles()
 {
     if (!m_bActive)
         return;
-    CTilesLock lock(m_csTiles);
+    CSingleLock lock(&m_csTiles, TRUE);
     m_nNextPanoramaSlot = 0;
     m_nPlaybackKeyTile = 0;
     const SIZE size = m_tiles[0].size;
@@ -761,7 +749,7 @@ void CVideoViewDlg::BlankTile(int nTile)
 {
     if (nTile < 0 || nTile >= TILES)
         return;
-    CTilesLock lock(m_csTiles);
+    CSingleLock lock(&m_csTiles, TRUE);
     Tile& t = m_tiles[nTile];
     FillBlack(t);
     t.hasPicture = false;

@@ -10,6 +10,7 @@
 // user-interface thread.
 #pragma once
 
+#include "afx/CriticalSection.h"
 #include "afx/Dialog.h"
 #include "afx/Time.h"
 #include "image/ImageClean.h"
@@ -209,7 +210,7 @@ private:
     std::string FormatTimeLocked(int nKey, BOOL bShort) const;
 
     CSessionConsole* m_pOwner;
-    mutable CRITICAL_SECTION m_csTiles;
+    mutable CCriticalSection m_csTiles;
     Tile m_tiles[TILES];
     KeyTexts m_keys[TILES];
     CBitSet m_shown;
@@ -227,7 +228,7 @@ private:
     // Repaints the delivering thread and the renderer's presents asked for, collected until the
     // user-interface thread takes them. Under m_csDirty, a leaf lock: presents call in holding
     // g_csDirectDraw, so this must not be m_csTiles.
-    std::mutex m_csDirty;
+    CCriticalSection m_csDirty;
     CRect m_rcDirty;
     std::atomic<bool> m_bRepaintPosted{false};
     DWORD m_dwLastTextPass = 0;

@@ -3,6 +3,7 @@
 #include "image/ImageFilter.h"
 #include "live/DDrawRenderer.h"
 #include "live/VideoViewDlg.h"
+#include "afx/SingleLock.h"
 
 #include <algorithm>
 #include <cstring>
@@ -232,18 +233,20 @@ BOOL CVideoViewDlg::ApplyImageEnhancement(int nOperation, int)
     if (e < 1 || e > TILES)
         return FALSE;
     const int t = e - 1;
-    EnterCriticalSection(&m_csTiles);
-    Tile& tile = m_tiles[t];
-    if (tile.picture)
     {
-        EnhanceImage(tile.picture.get(), nOperation, tile.size);
-        DDrawDrawTile(tile.picture.get(), t, tile.size.cx, tile.size.cy, TRUE);
-        if (nOperation == ENH_RESTORE)
-            m_rcZoom = CRect(0, 0, tile.size.cx, tile.size.cy);
-        DDrawPresentRect(m_rcView.left, m_rcView.top, m_rcView.right, m_rcView.bottom, m_area.cx,
-                         m_area.cy, m_rcZoom.left, m_rcZoom.top, m_rcZoom.right, m_rcZoom.bottom);
+        CSingleLock lock(&m_csTiles, TRUE);
+        Tile& tile = m_tiles[t];
+        if (tile.picture)
+        {
+            EnhanceImage(tile.picture.get(), nOperation, tile.size);
+            DDrawDrawTile(tile.picture.get(), t, tile.size.cx, tile.size.cy, TRUE);
+            if (nOperation == ENH_RESTORE)
+                m_rcZoom = CRect(0, 0, tile.size.cx, tile.size.cy);
+            DDrawPresentRect(m_rcView.left, m_rcView.top, m_rcView.right, m_rcView.bottom,
+                             m_area.cx, m_area.cy, m_rcZoom.left, m_rcZoom.top, m_rcZoom.right,
+                             m_rcZoom.bottom);
+        }
     }
-    LeaveCriticalSection(&m_csTiles);
     Invalidate(FALSE);
     return TRUE;
 }
@@ -253,17 +256,13 @@ BOOL CVideoViewDlg::CommitImageEnhancement()
     const int e = m_nEnlargedTile;
     if (e < 1 || e > TILES)
         return FALSE;
-    EnterCriticalSection(&m_csTiles);
+    CSingleLock lock(&m_csTiles, TRUE);
     Tile& tile = m_tiles[e - 1];
-    BOOL kept = FALSE;
-    if (tile.picture && m_pSaved)
-    {
-        std::memcpy(m_pSaved.get(), tile.picture.get(), tile.bytes);
-        EnhanceImage(tile.picture.get(), ENH_RESTORE, tile.size);
-        kept = TRUE;
-    }
-    LeaveCriticalSection(&m_csTiles);
-    return kept;
+    if (!tile.picture || !m_pSaved)
+        return FALSE;
+    std::memcpy(m_pSaved.get(), tile.picture.get(), tile.bytes);
+    EnhanceImage(tile.picture.get(), ENH_RESTORE, tile.size);
+    return TRUE;
 }
 
 void CVideoViewDlg::SetBrightness(int nValue)
@@ -281,28 +280,29 @@ void CVideoViewDlg::SetBrightness(int nValue)
     const int e = m_nEnlargedTile;
     if (e < 1 || e > TILES)
         return;
-    EnterCriticalSection(&m_csTiles);
-    Tile& tile = m_tiles[e - 1];
-    if (tile.picture && tile.adjusted)
     {
-        AdjustBrightness(tile.picture.get(), tile.adjusted.get(), tile.size.cx, tile.size.cy,
-                         level);
-        DDrawDrawTile(tile.adjusted.get(), e - 1, tile.size.cx, tile.size.cy, TRUE);
-        if (!m_bPresented)
+        CSingleLock lock(&m_csTiles, TRUE);
+        Tile& tile = m_tiles[e - 1];
+        if (tile.picture && tile.adjusted)
         {
-            DDrawPresent(m_rcView.left, m_rcView.top, m_rcView.right, m_rcView.bottom, m_area.cx,
-                         m_area.cy);
-            m_bPresented = true;
+            AdjustBrightness(tile.picture.get(), tile.adjusted.get(), tile.size.cx, tile.size.cy,
+                             level);
+            DDrawDrawTile(tile.adjusted.get(), e - 1, tile.size.cx, tile.size.cy, TRUE);
+            if (!m_bPresented)
+            {
+                DDrawPresent(m_rcView.left, m_rcView.top, m_rcView.right, m_rcView.bottom,
+                             m_area.cx, m_area.cy);
+                m_bPresented = true;
+            }
         }
     }
-    LeaveCriticalSection(&m_csTiles);
 }
 
 BYTE* CVideoViewDlg::GetZoomedPicture(int t, SIZE* pZoom, SIZE* pScale, BOOL bApply)
 {
     if (t < 0 || t >= TILES || !pZoom || !pScale)
         return nullptr;
-    EnterCriticalSection(&m_csTiles);
+    CSingleLock lock(&m_csTiles, TRUE);
     Tile& tile = m_tiles[t];
     // The zoom rectangle is kept inside the picture: a rectangle reaching past it would read
     // beyond the tile's buffer.
@@ -330,7 +330,5 @@ BYTE* CVideoViewDlg::GetZoomedPicture(int t, SIZE* pZoom, SIZE* pScale, BOOL bAp
         pScale->cy = tile.size.cx <= 384 ? pScale->cy * display.cy / tile.size.cy
                                          : pScale->cy * display.cy / 2 / tile.size.cy;
     }
-    BYTE* p = tile.zoom.get();
-    LeaveCriticalSection(&m_csTiles);
-    return p;
+    return tile.zoom.get();
 }

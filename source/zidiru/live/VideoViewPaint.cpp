@@ -6,6 +6,7 @@
 #include "lang/LangManager.h"
 #include "live/DDrawRenderer.h"
 #include "live/VideoViewDlg.h"
+#include "afx/SingleLock.h"
 #include "session/SessionConsole.h"
 #include "session/SessionPool.h"
 #include "win/Time.h"
@@ -133,28 +134,22 @@ std::string CVideoViewDlg::FormatTimeLocked(int nKey, BOOL bShort) const
 
 CString CVideoViewDlg::FormatTileTitle(int nKey, BOOL bShort)
 {
-    EnterCriticalSection(&m_csTiles);
-    const std::string text = FormatTitleLocked(nKey, bShort);
-    LeaveCriticalSection(&m_csTiles);
-    return CString(text.c_str());
+    CSingleLock lock(&m_csTiles, TRUE);
+    return CString(FormatTitleLocked(nKey, bShort).c_str());
 }
 
 CString CVideoViewDlg::FormatTileTime(int nKey, BOOL bShort)
 {
-    EnterCriticalSection(&m_csTiles);
-    const std::string text = FormatTimeLocked(nKey, bShort);
-    LeaveCriticalSection(&m_csTiles);
-    return CString(text.c_str());
+    CSingleLock lock(&m_csTiles, TRUE);
+    return CString(FormatTimeLocked(nKey, bShort).c_str());
 }
 
 CString CVideoViewDlg::GetPanTiltMark(int nKey)
 {
     if (nKey < 0 || nKey >= TILES)
         return CString();
-    EnterCriticalSection(&m_csTiles);
-    const std::string mark = m_keys[nKey].panTilt;
-    LeaveCriticalSection(&m_csTiles);
-    return CString(mark.c_str());
+    CSingleLock lock(&m_csTiles, TRUE);
+    return CString(m_keys[nKey].panTilt.c_str());
 }
 
 void CVideoViewDlg::PaintPresented(CDC& dc, const RECT& rcUpdate)
@@ -223,7 +218,7 @@ void CVideoViewDlg::PaintTexts(CDC& dc, bool bOverlay, const CRect& rcSource)
     const bool live = g_nVideoViewMode == 1;
     const bool rotate = InRotateMode();
     {
-        EnterCriticalSection(&m_csTiles);
+        CSingleLock lock(&m_csTiles, TRUE);
         textAllowed = m_bTextAllowed;
         f = m_shown.CountSet() < kCrowded ? kGridFont : kCrowdedGridFont;
         limit = rotate ? TILES : m_nDivision.load();
@@ -253,7 +248,6 @@ void CVideoViewDlg::PaintTexts(CDC& dc, bool bOverlay, const CRect& rcSource)
                                           FormatTimeLocked(p, FALSE), m_keys[p].panTilt});
             }
         }
-        LeaveCriticalSection(&m_csTiles);
     }
     const bool search = g_bSearchLayout;
     const int current = g_nCurrentSite;

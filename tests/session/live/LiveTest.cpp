@@ -1,6 +1,6 @@
 // The live path end to end on loopback: simulated sites stream stamped frames through their
 // sessions, the live frame queue and the decode thread to a recording display.
-#include "SiteSimProcess.h"
+#include "LiveSiteSet.h"
 #include "live/DisplayManager.h"
 #include "qdb/ControllerNowScreenWrite2.h"
 #include "qdb/QFrame2.h"
@@ -110,12 +110,11 @@ std::vector<std::string> WaitForLog(const std::string& path, const std::string& 
 class LiveTest : public ::testing::Test
 {
 protected:
+    // A site of the set and the file its simulator logs its commands in.
     struct Site
     {
-        SiteSimProcess sim;
+        std::unique_ptr<CServiceManager>& session;
         std::string log;
-        CSiteContext context;
-        std::unique_ptr<CServiceManager> session;
     };
 
     static void SetUpTestSuite()
@@ -143,18 +142,8 @@ protected:
     {
         m_player.Stop();
         m_console.m_liveStreamController.Stop();
-        {
-            CSessionPoolLock lock;
-            for (int i = 0; i < MAX_SITE_SLOTS; ++i)
-            {
-                g_apServiceManager[i] = nullptr;
-                g_apSiteContext[i] = nullptr;
-            }
-            g_nLastSite = -1;
-        }
-        for (auto& site : m_sites)
-            site->session->Disconnect();
-        m_sites.clear();
+        m_sites.Clear();
+        m_logs.clear();
         g_pMainDlgLink = nullptr;
         g_bCurrentScreenOn = 0;
         g_LiveFrameQueue.Clear();
@@ -164,50 +153,22 @@ protected:
     // A site in the next slot streaming `requested` (shown in tiles from firstTile on).
     Site& AddSite(std::vector<std::string> args, DWORD requested, int firstTile)
     {
-        auto site = std::make_unique<Site>();
-        const int slot = int(m_sites.size());
-        site->log = *s_root / ("cmd-" + std::to_string(slot) + ".log");
-        std::filesystem::remove(site->log);
-        args.insert(args.end(), {"--command-log", site->log});
-        EXPECT_TRUE(site->sim.Start(args));
-        site->session = std::make_unique<CServiceManager>();
-        site->session->SetSiteIndex(slot);
-        EXPECT_EQ(site->session->Connect("127.0.0.1", site->sim.VideoPort(),
-                                         site->sim.ControlPort(), "100-000", &g_LiveFrameQueue),
-                  0);
-        EXPECT_NE(site->session->Login("100-000", "8067"), 0);
-        site->context.m_dwShownCameras = requested;
-        CBitSet tiles(CLivePlayThread::TILES, 0);
-        int tile = firstTile;
-        for (int c = 0; c < 32; ++c)
-            if (requested & (1u << c))
-                tiles.SetBit(tile++, TRUE);
-        site->context.m_tileSet = tiles;
-        m_console.m_adwLiveCameras[slot] = requested;
-        {
-            CSessionPoolLock lock;
-            g_apServiceManager[slot] = site->session.get();
-            g_apSiteContext[slot] = &site->context;
-            g_nLastSite = slot;
-        }
-        m_sites.push_back(std::move(site));
-        return *m_sites.back();
+        const std::string log = *s_root / ("cmd-" + std::to_string(m_sites.Count()) + ".log");
+        std::filesystem::remove(log);
+        args.insert(args.end(), {"--command-log", log});
+        CLiveSiteSet::Site* site = m_sites.Add(args, requested, firstTile);
+        EXPECT_NE(site, nullptr);
+        m_logs.push_back(std::make_unique<Site>(Site{m_sites[m_sites.Count() - 1].session, log}));
+        return *m_logs.back();
     }
 
-    CBitSet AllTiles()
-    {
-        CBitSet tiles(CLivePlayThread::TILES, 0);
-        for (auto& site : m_sites)
-            for (int t = 0; t < CLivePlayThread::TILES; ++t)
-                if (site->context.m_tileSet.IsSet(t))
-                    tiles.SetBit(t, TRUE);
-        return tiles;
-    }
+    CBitSet AllTiles() { return m_sites.AllTiles(); }
 
     CMainSkinDlg m_console;
     RecordingDisplay m_display;
     CLivePlayThread m_player;
-    std::vector<std::unique_ptr<Site>> m_sites;
+    CLiveSiteSet m_sites{m_console};
+    std::vector<std::unique_ptr<Site>> m_logs;
     static inline std::optional<TempFolder> s_root; // the station root of the suite
 };
 
@@ -543,7 +504,7 @@ TEST_F(LiveTest, PtzSpecRequestCarriesTheCameraMask)
     };
     for (const Case& c : cases)
     {
-        Site& site = AddSite(c.args, 0x1, int(m_sites.size()));
+        Site& site = AddSite(c.args, 0x1, int(m_sites.Count()));
         EXPECT_EQ(site.session->RequestPtzSpec(0), -1);
         ASSERT_EQ(site.session->RequestPtzSpec(c.mask), 0);
         EXPECT_EQ(site.session->GetLiveCameraMask(), c.mask);
@@ -564,7 +525,7 @@ TEST_F(LiveTest, NowScreenStoreKeepsStreamedFramesWhenTheOptionIsOn)
     {
         m_console.m_clientConfig.SetSaveNowScreen(bSave);
         m_console.m_clientConfig.SetSaveDrive('E');
-        Site& site = AddSite({"--cameras", "4", "--fps", "20"}, 0x5, int(m_sites.size()) * 2);
+        Site& site = AddSite({"--cameras", "4", "--fps", "20"}, 0x5, int(m_sites.Count()) * 2);
         const std::filesystem::path folder =
             win::NativePath(CVideoStreamWorker::NowScreenFolder('E', site.session->GetSiteSUID()));
         std::filesystem::remove_all(folder);

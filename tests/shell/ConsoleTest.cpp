@@ -6,6 +6,7 @@
 #include "session/SessionMessages.h"
 #include "session/SessionPool.h"
 #include "session/SiteContext.h"
+#include "shell/MainApp.h"
 #include "shell/MainSkinDlg.h"
 #include "shell/SkinButton.h"
 #include "shell/SkinCells.h"
@@ -276,4 +277,46 @@ TEST_F(ConsoleTest, SiteReportsReachTheRelayButtonsAndSensorIndicators)
     std::thread([] { g_pOlderSiteConsole->OnPtzAuxStatus(0x0B, "33"); }).join();
     Pump();
     EXPECT_EQ(console.m_abyPtzAuxStatus[7], 0x0A);
+}
+
+namespace
+{
+// Records the Connect commands the console gets.
+class ConnectRecordingConsole : public CMainSkinDlg
+{
+public:
+    int connects = 0;
+    BOOL OnCommand(WPARAM wParam, LPARAM lParam) override
+    {
+        if (LOWORD(wParam) == IDC_CONNECT)
+        {
+            ++connects;
+            return TRUE;
+        }
+        return CMainSkinDlg::OnCommand(wParam, lParam);
+    }
+};
+} // namespace
+
+TEST(ConsoleWebStart, ConnectFollowsFromATimerWhileTheWindowKeepsRunning)
+{
+    TempHome home;
+    std::filesystem::current_path(home.root);
+    std::filesystem::copy(std::string(NORVALE_SKIN_DIR) + "/image", home.root + "/image",
+                          std::filesystem::copy_options::recursive);
+    theApp.m_bWebStart = 1;
+    ConnectRecordingConsole console;
+    const auto start = std::chrono::steady_clock::now();
+    ASSERT_TRUE(console.Create(CMainDlg::IDD, nullptr));
+    // Initialisation returns at once instead of sleeping five seconds on the window's thread.
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(4));
+    EXPECT_EQ(win::DispatchPending().nextTimerMs <= CMainSkinDlg::WEB_START_CONNECT_DELAY_MS, true);
+    Pump();
+    EXPECT_EQ(console.connects, 0);
+    console.SendMessage(WM_TIMER, CMainSkinDlg::TIMER_WEB_START_CONNECT, 0); // five seconds on
+    EXPECT_TRUE(PumpUntil([&] { return console.connects == 1; }));
+    for (UINT id : {UINT(IDC_CONNECT), 1010u, UINT(IDC_SITE_UP), UINT(IDC_SITE_DOWN)})
+        EXPECT_FALSE(console.GetButton(id)->IsWindowVisible()) << id;
+    theApp.m_bWebStart = 0;
+    console.DestroyWindow();
 }

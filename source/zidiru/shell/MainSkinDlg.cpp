@@ -10,6 +10,7 @@
 #include "session/SessionMessages.h"
 #include "session/SessionPool.h"
 #include "session/SiteContext.h"
+#include "shell/MainApp.h"
 #include "shell/OffscreenPaintDC.h"
 #include "shell/SkinButton.h"
 #include "shell/SkinCells.h"
@@ -243,6 +244,15 @@ BOOL CMainSkinDlg::OnInitDialog()
     }
     m_bDateRepaint = 0;
     m_progress.SetRange(0, 100);
+    // Web start: the Connect command follows five seconds later, from a timer, so the window
+    // keeps painting and answering meanwhile.
+    if (theApp.m_bWebStart)
+        SetTimer(TIMER_WEB_START_CONNECT, WEB_START_CONNECT_DELAY_MS, nullptr);
+    LayoutPtzPanel(FALSE);
+    if (theApp.m_bWebStart)
+        for (UINT id : {UINT(IDC_CONNECT), 1010u, UINT(IDC_SITE_UP), UINT(IDC_SITE_DOWN)})
+            if (CSkinButton* b = GetButton(id))
+                b->ShowWindow(SW_HIDE);
     CloseOnTerminateSignal();
     g_pOlderSiteConsole = this;
     return TRUE;
@@ -271,57 +281,34 @@ void CMainSkinDlg::LoadSkin()
         b.SetSkin(skin, e.cell.x, e.cell.y, e.cell.cx, e.cell.cy);
     }
     MakeButton(IDC_CLOSE_BUTTON);
-    for (int n = 0; n < skincells::kCameraButtons; ++n)
+    // One button: its cell (at the given size) and type.
+    const auto skinned = [&](UINT id, const Cell& c, int type, int interval)
     {
-        const Cell c = skincells::CameraCell(n);
+        CSkinButton& b = MakeButton(id);
+        b.SetSkin(skin, c.x, c.y, c.cx, c.cy);
+        if (type != CSkinButton::TYPE_PUSH)
+            b.SetButtonType(type, interval);
+    };
+    for (int n = 0; n < skincells::kCameraButtons; ++n)
         for (UINT first : {UINT(IDC_LIVE_CAMERA_FIRST), UINT(IDC_SEARCH_CAMERA_FIRST)})
-        {
-            CSkinButton& b = MakeButton(first + n);
-            b.SetSkin(skin, c.x, c.y, c.cx, c.cy);
-            b.SetButtonType(CSkinButton::TYPE_CLICK_TOGGLE, 100);
-        }
-    }
+            skinned(first + n, skincells::CameraCell(n), CSkinButton::TYPE_CLICK_TOGGLE, 100);
     for (int n = 0; n < skincells::kRelayButtons; ++n)
     {
-        const Cell c = skincells::RelayCell(n);
         for (UINT first : {UINT(IDC_RELAY_FIRST), UINT(IDC_SENSOR_FIRST)})
-        {
-            CSkinButton& b = MakeButton(first + n);
-            b.SetSkin(skin, c.x, c.y, c.cx, c.cy);
-            b.SetButtonType(CSkinButton::TYPE_CLICK_TOGGLE, 100);
-        }
+            skinned(first + n, skincells::RelayCell(n), CSkinButton::TYPE_CLICK_TOGGLE, 100);
         MakeButton(IDC_SENSOR_FIRST + n).EnableWindow(FALSE);
     }
+    // Presets show the camera digits 1 to 10.
     for (int n = 0; n < 10; ++n)
-    {
-        const Cell c = skincells::CameraCell(n);
-        CSkinButton& b = MakeButton(IDC_PRESET_FIRST + n);
-        b.SetSkin(skin, c.x, c.y, 16, 16);
-        b.SetButtonType(CSkinButton::TYPE_REPEAT, 100);
-    }
-    for (int n = 0; n < 10; ++n)
-    {
-        const Cell c = n % 2 ? skincells::kSpinDown : skincells::kSpinUp;
-        CSkinButton& b = MakeButton(IDC_SPIN_FIRST + n);
-        b.SetSkin(skin, c.x, c.y, c.cx, c.cy);
-        b.SetButtonType(CSkinButton::TYPE_REPEAT, 1000);
-    }
-    for (int n = 0; n < 4; ++n)
-    {
-        const Cell c = n % 2 ? skincells::kSpinDown : skincells::kSpinUp;
-        CSkinButton& b = MakeButton(IDC_SPEED_UP + n);
-        b.SetSkin(skin, c.x, c.y, c.cx, c.cy);
-        b.SetButtonType(CSkinButton::TYPE_REPEAT, 1000);
-    }
+        skinned(IDC_PRESET_FIRST + n, skincells::CameraCell(n), CSkinButton::TYPE_REPEAT, 100);
+    // Date, time, speed and delay spinners: up and down in turn.
+    for (int n = 0; n < 10 + 4; ++n)
+        skinned(n < 10 ? IDC_SPIN_FIRST + n : IDC_SPEED_UP + (n - 10),
+                n % 2 ? skincells::kSpinDown : skincells::kSpinUp, CSkinButton::TYPE_REPEAT, 1000);
+    // BPlay and Play latch; the others are pushes.
     for (int n = 0; n < skincells::kPlayButtons; ++n)
-    {
-        const Cell c = skincells::kPlay[n];
-        CSkinButton& b = MakeButton(IDC_PLAY_FIRST + n);
-        b.SetSkin(skin, c.x, c.y, c.cx, c.cy);
-        // BPlay and Play latch; the others are pushes.
-        if (n == 0 || n == 2)
-            b.SetButtonType(CSkinButton::TYPE_CLICK_TOGGLE, 100);
-    }
+        skinned(IDC_PLAY_FIRST + n, skincells::kPlay[n],
+                n == 0 || n == 2 ? CSkinButton::TYPE_CLICK_TOGGLE : CSkinButton::TYPE_PUSH, 100);
     for (UINT id = IDC_PTZ_UP; id <= IDC_PTZ_UP + 7; ++id)
         GetButton(id)->SetButtonType(CSkinButton::TYPE_PRESS_RELEASE, 100);
     GetButton(IDC_IRIS_OPEN)->SetButtonType(CSkinButton::TYPE_PRESS_RELEASE, 100);
@@ -385,7 +372,7 @@ void CMainSkinDlg::LayoutControls(BOOL bSearch)
         const Element* e = ElementOf(id);
         Place(id, e->at.x, e->at.y, e->cell.cx, e->cell.cy, live);
     }
-    const BOOL webStart = FALSE;
+    const BOOL webStart = theApp.m_bWebStart;
     {
         const Element* e = ElementOf(IDC_CONNECT);
         Place(IDC_CONNECT, e->at.x, e->at.y, e->cell.cx, e->cell.cy, live && !webStart);
@@ -522,7 +509,7 @@ void CMainSkinDlg::LayoutSiteControls(BOOL bShow, DWORD dwPresentCameras, UINT n
         Place(IDC_SENSOR_FIRST + i, kSensorRow.x + int(i) * kRowPitch, kSensorRow.y, 16, 16,
               rows && i < nSensors);
     }
-    const BOOL webStart = FALSE;
+    const BOOL webStart = theApp.m_bWebStart;
     for (UINT id : {UINT(IDC_FULL_SCREEN), UINT(IDC_DIVISION4), UINT(IDC_DIVISION9),
                     UINT(IDC_DIVISION16), UINT(IDC_DIVISION36)})
     {
@@ -669,6 +656,11 @@ void CMainSkinDlg::OnTimer(UINT_PTR nIDEvent)
 {
     if (OnReportTimer(nIDEvent))
         ;
+    else if (nIDEvent == TIMER_WEB_START_CONNECT)
+    {
+        KillTimer(TIMER_WEB_START_CONNECT);
+        PostMessage(WM_COMMAND, MAKEWPARAM(IDC_CONNECT, BN_CLICKED), 0);
+    }
     else if (nIDEvent == TIMER_CLOCK)
     {
         CClientDC dc(this);

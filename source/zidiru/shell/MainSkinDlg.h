@@ -64,6 +64,9 @@ public:
     // The clock's timer and period.
     static constexpr UINT_PTR TIMER_CLOCK = 100;
     static constexpr UINT CLOCK_PERIOD_MS = 1000;
+    // Web start: the Connect command after this delay.
+    static constexpr UINT_PTR TIMER_WEB_START_CONNECT = 302;
+    static constexpr UINT WEB_START_CONNECT_DELAY_MS = 5000;
 
     CMainSkinDlg();
     ~CMainSkinDlg() override;

@@ -689,6 +689,9 @@ QImage SearchBackground()
     QImage image(kConsoleWidth, kConsoleHeight, QImage::Format_RGB32);
     QPainter p(&image);
     ConsoleFrame(p, QRect(16, 33, 880, 660), true);
+    // The clock stays where it is in the live layout, beside the search logo.
+    Panel(p, QRectF(906, 70, 114, 58));
+    Well(p, QRectF(910, 76, 104, 46), 0x0C1013);
     Panel(p, QRectF(899, 257, 121, 403));
     p.fillRect(QRect(0, 697, kConsoleWidth, 1), Rgb(kPanelEdge));
     p.fillRect(QRect(0, 698, kConsoleWidth, 70), Rgb(0x171C21));

@@ -5,6 +5,7 @@
 
 #include "afx/AfxQt.h"
 #include "win/Path.h"
+#include "TempFolder.h"
 
 #include <QCoreApplication>
 #include <QTimer>
@@ -47,9 +48,8 @@ double RepaintMs(CMainSkinDlg& console, int rounds)
 int main()
 {
     // A station root of its own, with the skin the build drew.
-    const std::filesystem::path root =
-        std::filesystem::temp_directory_path() / ("bench-console-" + std::to_string(::getpid()));
-    std::filesystem::create_directories(root);
+    const TempFolder folder("norvale-bench-console");
+    const std::filesystem::path& root = folder.Path();
     std::filesystem::copy(std::string(NORVALE_SKIN_DIR) + "/image", root / "image",
                           std::filesystem::copy_options::recursive);
     ::setenv("NORVALE_HOME", root.c_str(), 1);
@@ -86,7 +86,6 @@ int main()
         }
     }
     std::error_code ec;
-    std::filesystem::current_path(std::filesystem::temp_directory_path(), ec);
-    std::filesystem::remove_all(root, ec);
+    std::filesystem::current_path("/", ec); // out of the folder before it goes
     return code;
 }

@@ -16,6 +16,7 @@
 #include "shell/MainSkinDlg.h"
 #include "simmedia/SimStamp.h"
 #include "simmedia/SimVideoSource.h"
+#include "TempHome.h"
 
 #include <QCoreApplication>
 #include <gtest/gtest.h>
@@ -23,6 +24,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -89,13 +91,12 @@ class LiveDisplayTest : public ::testing::TestWithParam<int>
 protected:
     static void SetUpTestSuite()
     {
-        const std::string root = std::filesystem::temp_directory_path() /
-                                 ("norvale-display-" + std::to_string(getpid()));
-        std::filesystem::create_directories(root);
-        setenv("NORVALE_HOME", root.c_str(), 1);
+        s_home.emplace();
         setenv("TZ", "UTC", 1);
         tzset();
     }
+    static void TearDownTestSuite() { s_home.reset(); }
+    static inline std::optional<TempHome> s_home; // the station root of the suite
 
     void SetUp() override
     {

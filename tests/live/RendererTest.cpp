@@ -4,7 +4,7 @@
 #include "ddraw/DDraw.h"
 #include "live/DDrawRenderer.h"
 #include "TestClock.h"
-#include "TempFolder.h"
+#include "TempHome.h"
 
 #include <gtest/gtest.h>
 
@@ -43,12 +43,8 @@ void Later()
 class RendererTest : public ::testing::Test
 {
 protected:
-    static void SetUpTestSuite()
-    {
-        s_root.emplace("norvale-renderer");
-        setenv("NORVALE_HOME", s_root->String().c_str(), 1);
-    }
-    static void TearDownTestSuite() { s_root.reset(); }
+    static void SetUpTestSuite() { s_home.emplace(); }
+    static void TearDownTestSuite() { s_home.reset(); }
     void SetUp() override
     {
         DDrawResetState();
@@ -57,7 +53,7 @@ protected:
     void TearDown() override { DDrawCloseSurfaces(); }
     CTestClock m_clock;
 
-    static inline std::optional<TempFolder> s_root; // the station root of the suite
+    static inline std::optional<TempHome> s_home; // the station root of the suite
 };
 } // namespace
 

@@ -10,6 +10,7 @@
 #include "session/SessionPool.h"
 #include "session/SiteContext.h"
 #include "TestClock.h"
+#include "TempHome.h"
 
 #include <QCoreApplication>
 #include <gtest/gtest.h>
@@ -18,6 +19,7 @@
 #include <cstring>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <thread>
 #include <vector>
 
@@ -68,13 +70,12 @@ class VideoViewTest : public ::testing::Test
 protected:
     static void SetUpTestSuite()
     {
-        const std::string root =
-            std::filesystem::temp_directory_path() / ("norvale-view-" + std::to_string(getpid()));
-        std::filesystem::create_directories(root);
-        setenv("NORVALE_HOME", root.c_str(), 1);
+        s_home.emplace();
         setenv("TZ", "UTC", 1);
         tzset();
     }
+    static void TearDownTestSuite() { s_home.reset(); }
+    static inline std::optional<TempHome> s_home; // the station root of the suite
     void SetUp() override
     {
         DDrawResetState();

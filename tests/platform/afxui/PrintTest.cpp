@@ -1,4 +1,5 @@
 #include "afx/AfxWin.h"
+#include "TempFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -24,8 +25,8 @@ std::string run(const std::string& command)
 
 TEST(Print, PagesGoToAPdfFile)
 {
-    const auto path =
-        std::filesystem::temp_directory_path() / ("print-" + std::to_string(::getpid()) + ".pdf");
+    const TempFolder folder("norvale-print");
+    const auto path = folder.Path() / "print.pdf";
     AfxSetPrintToFile(path.c_str());
     CPrintDialog dlg(FALSE);
     ASSERT_EQ(dlg.DoModal(), IDOK);
@@ -58,7 +59,7 @@ TEST(Print, PagesGoToAPdfFile)
     const std::string text = run("pdftotext '" + path.string() + "' -");
     EXPECT_NE(text.find("Site list page 1"), std::string::npos) << text;
     EXPECT_NE(text.find("Site list page 2"), std::string::npos) << text;
-    std::filesystem::remove(path);
+    std::filesystem::remove(path); // the next document starts from no file
 
     // A page cannot start outside a document.
     CPrintDialog again(FALSE);
@@ -67,7 +68,6 @@ TEST(Print, PagesGoToAPdfFile)
     AfxSetPrintToFile(nullptr);
     EXPECT_EQ(StartPage(again.GetPrinterDC()), SP_ERROR);
     DeleteDC(again.GetPrinterDC());
-    std::filesystem::remove(path);
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 #include "TempHome.h"
 #include "win/Message.h"
 #include "win/SharedWindows.h"
+#include "TempFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -29,9 +30,6 @@ class SharedWindowsTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        char pattern[] = "/tmp/norvale-rt-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        m_folder = pattern;
         m_env.emplace("NORVALE_RUNTIME_DIR", m_folder.c_str());
         WNDCLASS wc{};
         wc.lpfnWndProc = Plain;
@@ -46,7 +44,6 @@ protected:
             waitpid(m_peer, nullptr, 0);
         }
         m_env.reset();
-        std::filesystem::remove_all(m_folder);
     }
 
     // Starts the peer program and waits until it says its window can be found.
@@ -78,7 +75,8 @@ protected:
         return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     }
 
-    std::string m_folder;
+    TempFolder m_tmp{"norvale-rt"};
+    const std::string m_folder = m_tmp.String();
     std::optional<ScopedEnv> m_env;
     pid_t m_peer = -1;
 };

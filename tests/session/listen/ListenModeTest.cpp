@@ -12,7 +12,7 @@
 #include "win/Registry.h"
 
 #include "RawSiteClient.h"
-#include "TempFolder.h"
+#include "TempHome.h"
 #include "WaitUntil.h"
 
 #include <gtest/gtest.h>
@@ -123,12 +123,11 @@ class StationRoot : public ::testing::Environment
 public:
     void SetUp() override
     {
-        s_folder.emplace("norvale-listen");
-        s_root = s_folder->Path();
-        setenv("NORVALE_HOME", s_root.c_str(), 1);
+        s_home.emplace();
+        s_root = s_home->root;
     }
-    void TearDown() override { s_folder.reset(); }
-    static inline std::optional<TempFolder> s_folder;
+    void TearDown() override { s_home.reset(); }
+    static inline std::optional<TempHome> s_home;
     static inline std::filesystem::path s_root;
 };
 const auto* const g_stationRoot = ::testing::AddGlobalTestEnvironment(new StationRoot);

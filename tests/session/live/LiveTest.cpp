@@ -14,7 +14,7 @@
 #include "shell/MainSkinDlg.h"
 #include "simmedia/SimStamp.h"
 #include "win/Path.h"
-#include "TempFolder.h"
+#include "TempHome.h"
 #include "WaitUntil.h"
 
 #include <gtest/gtest.h>
@@ -119,13 +119,12 @@ protected:
 
     static void SetUpTestSuite()
     {
-        s_root.emplace("norvale-live");
-        setenv("NORVALE_HOME", s_root->String().c_str(), 1);
+        s_home.emplace();
         // Local times of the view are read back as they were made.
         setenv("TZ", "UTC", 1);
         tzset();
     }
-    static void TearDownTestSuite() { s_root.reset(); }
+    static void TearDownTestSuite() { s_home.reset(); }
 
     void SetUp() override
     {
@@ -153,7 +152,7 @@ protected:
     // A site in the next slot streaming `requested` (shown in tiles from firstTile on).
     Site& AddSite(std::vector<std::string> args, DWORD requested, int firstTile)
     {
-        const std::string log = *s_root / ("cmd-" + std::to_string(m_sites.Count()) + ".log");
+        const std::string log = s_home->root + "/cmd-" + std::to_string(m_sites.Count()) + ".log";
         std::filesystem::remove(log);
         args.insert(args.end(), {"--command-log", log});
         CLiveSiteSet::Site* site = m_sites.Add(args, requested, firstTile);
@@ -169,7 +168,7 @@ protected:
     CLivePlayThread m_player;
     CLiveSiteSet m_sites{m_console};
     std::vector<std::unique_ptr<Site>> m_logs;
-    static inline std::optional<TempFolder> s_root; // the station root of the suite
+    static inline std::optional<TempHome> s_home; // the station root of the suite
 };
 
 // The body's block itself goes on to the queue holding only the frame (part 2); the decode

@@ -1,5 +1,5 @@
 #include "SessionFixture.h"
-#include "TempFolder.h"
+#include "TempHome.h"
 
 #include <cstdlib>
 #include <optional>
@@ -10,7 +10,7 @@ std::vector<WPARAM> SessionTest::s_closed;
 namespace
 {
 // The station root of the running suite.
-std::optional<TempFolder> g_root;
+std::optional<TempHome> g_home;
 
 LRESULT CALLBACK ConsoleProc(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam)
 {
@@ -21,8 +21,7 @@ LRESULT CALLBACK ConsoleProc(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam)
 void SessionTest::SetUpTestSuite()
 {
     // The registry lives in the station root: give the tests their own.
-    g_root.emplace("norvale-session");
-    setenv("NORVALE_HOME", g_root->String().c_str(), 1);
+    g_home.emplace();
     WNDCLASS wc{};
     wc.lpfnWndProc = ConsoleProc;
     wc.lpszClassName = "SessionTestConsole";
@@ -31,7 +30,7 @@ void SessionTest::SetUpTestSuite()
 
 void SessionTest::TearDownTestSuite()
 {
-    g_root.reset();
+    g_home.reset();
 }
 
 void SessionTest::SetUp()

@@ -478,6 +478,7 @@ BOOL CMainApp::CreateMainObjects(DWORD dwOemType)
 
 BOOL CMainApp::InitInstance()
 {
+    m_bConsoleOpened = FALSE;
     static InstanceMutex s_instanceMutex;
     // The program folder is the station root and the working folder.
     win::EnterStationRoot();
@@ -575,13 +576,16 @@ BOOL CMainApp::InitInstance()
     if (!g_pMainDlg->Create(CMainDlg::IDD, nullptr))
     {
         // A dialog that failed to be created deleted nothing: the objects go here.
-        delete g_pSkinLayout;
-        delete g_pOemProfile;
-        delete g_pMainDlg;
-        g_pSkinLayout = nullptr;
-        g_pOemProfile = nullptr;
+        // The console's object ends the process when it goes as the console: clear the global
+        // first.
+        CMainDlg* console = g_pMainDlg;
         g_pMainDlg = nullptr;
         m_pMainWnd = nullptr;
+        delete console;
+        delete g_pSkinLayout;
+        delete g_pOemProfile;
+        g_pSkinLayout = nullptr;
+        g_pOemProfile = nullptr;
         return FALSE;
     }
     g_pMainDlg->SetWindowPos(nullptr, 0, 0, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_SHOWWINDOW);
@@ -596,13 +600,18 @@ BOOL CMainApp::InitInstance()
         g_pMainDlg->SetTimer(TIMER_STARTUP_CONNECT, kStartupConnectDelayMs, nullptr);
     else
         g_pMainDlg->SendMessage(WM_COMMAND, IDC_CONNECT, 0);
+    m_bConsoleOpened = TRUE;
     return TRUE;
 }
 
 int CMainApp::ExitInstance()
 {
-    // The console's end ended the program's loop; its object goes here.
-    delete g_pMainDlg;
+    // After a console that ran, deleting it ends the process (exit code 0). After a failed
+    // start-up the object goes quietly and the framework's failure code stands.
+    CMainDlg* console = g_pMainDlg;
+    if (!m_bConsoleOpened)
+        g_pMainDlg = nullptr;
+    delete console;
     g_pMainDlg = nullptr;
     g_pMainDlgUi = nullptr;
     m_pMainWnd = nullptr;

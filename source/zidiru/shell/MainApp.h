@@ -106,6 +106,8 @@ public:
     CEmergencyConnectSocket* m_pEmergencyConnect = nullptr;
 
 private:
+    // InitInstance opened the console.
+    BOOL m_bConsoleOpened = FALSE;
     // The message as far as it has come; a connection carries one message.
     BYTE m_abyEmergency[sizeof(tagEMERGENCYMSG)] = {};
     size_t m_nEmergencyBytes = 0;

@@ -8,9 +8,11 @@
 #include "shell/ConsoleTitleFile.h"
 #include "shell/MainApp.h"
 #include "shell/MainSkinDlg.h"
+#include "shell/ProgramPassword.h"
 #include "shell/ResString.h"
 #include "shell/Resource.h"
 #include "sites/SiteInfo.h"
+#include "tools/QProfile.h"
 #include "win/Path.h"
 #include "win/Registry.h"
 
@@ -77,6 +79,10 @@ protected:
     }
     void TearDown() override
     {
+        // Deleting the console as the console ends the process: take it out first.
+        CMainDlg* console = g_pMainDlg;
+        g_pMainDlg = nullptr;
+        delete console;
         theApp.ExitInstance();
         AfxSetMessageBoxHook(nullptr);
         AfxSetScreenOverride(0, 0, 0);
@@ -239,6 +245,28 @@ TEST_F(StartupTest, SwitchesAreFoundInsideWordsAndCaseMatters)
     EXPECT_EQ(theApp.m_bStartLive + theApp.m_bStartSearch + theApp.m_bStartSetup +
                   theApp.m_bStartRemote,
               0);
+}
+
+TEST_F(StartupTest, ProgramPasswordIsAskedUnlessTheStartModeIsExempt)
+{
+    CQProfile profile;
+    profile.SetProfileName(GetProgramPasswordProfile());
+    ASSERT_TRUE(profile.SavePasswd(1, "guard"));
+    int dialogs = 0;
+    AfxSetModalHook(
+        [&](CWnd&) -> INT_PTR
+        {
+            ++dialogs;
+            return IDCANCEL;
+        });
+    EXPECT_FALSE(Start({}));
+    EXPECT_EQ(dialogs, 1);
+    EXPECT_TRUE(m_boxes.empty());        // refused without a message
+    EXPECT_EQ(theApp.ExitInstance(), 0); // the objects go (AfxWinMain's code is tested above)
+    EXPECT_EQ(g_pMainDlg, nullptr);
+    EXPECT_TRUE(Start({"/D"}));
+    EXPECT_EQ(dialogs, 1);
+    AfxSetModalHook(nullptr);
 }
 
 TEST_F(StartupTest, WebStartNeedsFourItemsThatFitTheirFields)

@@ -1,0 +1,119 @@
+#include "tools/QProfile.h"
+
+#include "win/File.h"
+
+#include <openssl/crypto.h>
+#include <openssl/evp.h>
+#include <openssl/rand.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace
+{
+const char kSection[] = "Password";
+const char kScheme[] = "pbkdf2-sha256";
+constexpr size_t kSaltBytes = 16;
+constexpr size_t kHashBytes = 32;
+// The stored line: scheme, iterations, salt and hash; longer is no line of ours.
+constexpr DWORD kMaxStored = 256;
+// Hashes made with more work than this are refused rather than computed.
+constexpr long kMaxIterations = 10000000;
+
+std::string Hex(const unsigned char* data, size_t size)
+{
+    std::string out;
+    char digits[3];
+    for (size_t i = 0; i < size; ++i)
+    {
+        std::snprintf(digits, sizeof digits, "%02x", data[i]);
+        out += digits;
+    }
+    return out;
+}
+
+bool FromHex(const std::string& text, std::vector<unsigned char>& out)
+{
+    if (text.size() % 2)
+        return false;
+    out.clear();
+    for (size_t i = 0; i < text.size(); i += 2)
+    {
+        char* end = nullptr;
+        const std::string pair = text.substr(i, 2);
+        const long v = std::strtol(pair.c_str(), &end, 16);
+        if (*end)
+            return false;
+        out.push_back(static_cast<unsigned char>(v));
+    }
+    return true;
+}
+
+bool Derive(const char* password, const unsigned char* salt, size_t saltSize, int iterations,
+            unsigned char (&hash)[kHashBytes])
+{
+    return PKCS5_PBKDF2_HMAC(password, int(std::strlen(password)), salt, int(saltSize), iterations,
+                             EVP_sha256(), int(kHashBytes), hash) == 1;
+}
+
+std::string Key(int nLevel)
+{
+    return "Level" + std::to_string(nLevel);
+}
+} // namespace
+
+CString CQProfile::Stored(int nLevel) const
+{
+    char text[kMaxStored] = {};
+    GetPrivateProfileString(kSection, Key(nLevel).c_str(), "", text, kMaxStored, m_strPath);
+    return CString(text);
+}
+
+BOOL CQProfile::SavePasswd(int nLevel, LPCTSTR lpszPassword)
+{
+    const char* password = lpszPassword ? lpszPassword : "";
+    std::string line;
+    if (*password)
+    {
+        unsigned char salt[kSaltBytes];
+        unsigned char hash[kHashBytes];
+        if (RAND_bytes(salt, int(sizeof salt)) != 1 ||
+            !Derive(password, salt, sizeof salt, HASH_ITERATIONS, hash))
+            return FALSE;
+        line = std::string(kScheme) + "$" + std::to_string(HASH_ITERATIONS) + "$" +
+               Hex(salt, sizeof salt) + "$" + Hex(hash, sizeof hash);
+    }
+    return WritePrivateProfileString(kSection, Key(nLevel).c_str(), line.c_str(), m_strPath);
+}
+
+BOOL CQProfile::HasPasswd(int nLevel) const
+{
+    return !Stored(nLevel).IsEmpty();
+}
+
+BOOL CQProfile::CheckPasswd(int nLevel, LPCTSTR lpszPassword) const
+{
+    const std::string stored(Stored(nLevel));
+    const char* password = lpszPassword ? lpszPassword : "";
+    if (stored.empty())
+        return *password == '\0';
+    // scheme$iterations$salt$hash
+    std::vector<std::string> parts;
+    size_t from = 0;
+    for (size_t at; (at = stored.find('$', from)) != std::string::npos; from = at + 1)
+        parts.push_back(stored.substr(from, at - from));
+    parts.push_back(stored.substr(from));
+    std::vector<unsigned char> salt, expected;
+    char* end = nullptr;
+    const long iterations = parts.size() == 4 ? std::strtol(parts[1].c_str(), &end, 10) : 0;
+    if (parts.size() != 4 || parts[0] != kScheme || *end || iterations < 1 ||
+        iterations > kMaxIterations || !FromHex(parts[2], salt) || !FromHex(parts[3], expected) ||
+        expected.size() != kHashBytes)
+        return FALSE; // a damaged entry lets nobody in
+    unsigned char hash[kHashBytes];
+    return Derive(password, salt.data(), salt.size(), int(iterations), hash) &&
+           CRYPTO_memcmp(hash, expected.data(), kHashBytes) == 0;
+}

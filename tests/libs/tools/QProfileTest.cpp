@@ -1,0 +1,68 @@
+// The password store keeps salted hashes, never the passwords.
+#include "TempFolder.h"
+#include "TestFiles.h"
+#include "tools/QProfile.h"
+#include "win/File.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace
+{
+
+class QProfileTest : public ::testing::Test
+{
+protected:
+    TempFolder m_folder{"qprofile"};
+    std::string m_path = m_folder / "norvale.INI";
+    CQProfile m_profile;
+    void SetUp() override { m_profile.SetProfileName(m_path.c_str()); }
+};
+
+TEST_F(QProfileTest, KeepsAHashThatTheRightPasswordMatches)
+{
+    EXPECT_FALSE(m_profile.HasPasswd(1));
+    EXPECT_TRUE(m_profile.CheckPasswd(1, "")); // no password: the empty text matches
+    ASSERT_TRUE(m_profile.SavePasswd(1, "Open Sesame 8067"));
+    EXPECT_TRUE(m_profile.HasPasswd(1));
+    EXPECT_TRUE(m_profile.CheckPasswd(1, "Open Sesame 8067"));
+    EXPECT_FALSE(m_profile.CheckPasswd(1, "open sesame 8067"));
+    EXPECT_FALSE(m_profile.CheckPasswd(1, ""));
+    EXPECT_FALSE(m_profile.HasPasswd(2));
+    const std::string file = ReadAll(m_path);
+    EXPECT_EQ(file.find("Sesame"), std::string::npos);
+    EXPECT_NE(file.find("pbkdf2-sha256$"), std::string::npos);
+}
+
+TEST_F(QProfileTest, EachSaveTakesANewSalt)
+{
+    ASSERT_TRUE(m_profile.SavePasswd(1, "same"));
+    const std::string first = ReadAll(m_path);
+    ASSERT_TRUE(m_profile.SavePasswd(1, "same"));
+    EXPECT_NE(ReadAll(m_path), first);
+    EXPECT_TRUE(m_profile.CheckPasswd(1, "same"));
+}
+
+TEST_F(QProfileTest, AnEmptyPasswordRemovesIt)
+{
+    ASSERT_TRUE(m_profile.SavePasswd(1, "secret"));
+    ASSERT_TRUE(m_profile.SavePasswd(1, ""));
+    EXPECT_FALSE(m_profile.HasPasswd(1));
+    EXPECT_TRUE(m_profile.CheckPasswd(1, ""));
+}
+
+TEST_F(QProfileTest, ADamagedEntryLetsNobodyIn)
+{
+    for (const char* entry :
+         {"plain-text-password", "pbkdf2-sha256$0$00$00", "pbkdf2-sha256$99999999999$00$00",
+          "pbkdf2-sha256$10$zz$00", "pbkdf2-sha256$10$0011$0011"})
+    {
+        WritePrivateProfileString("Password", "Level1", entry, m_path.c_str());
+        EXPECT_TRUE(m_profile.HasPasswd(1)) << entry;
+        EXPECT_FALSE(m_profile.CheckPasswd(1, "plain-text-password")) << entry;
+        EXPECT_FALSE(m_profile.CheckPasswd(1, "")) << entry;
+    }
+}
+
+} // namespace

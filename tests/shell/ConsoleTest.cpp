@@ -2,12 +2,14 @@
 // each layout in their places, paints the skin cells where they belong, keeps its clock.
 #include "image/DibEx.h"
 #include "live/VideoViewDlg.h"
+#include "lang/LangManager.h"
 #include "session/OlderSiteConsole.h"
 #include "session/SessionMessages.h"
 #include "session/SessionPool.h"
 #include "session/SiteContext.h"
 #include "shell/MainApp.h"
 #include "shell/MainSkinDlg.h"
+#include "shell/Resource.h"
 #include "shell/SkinButton.h"
 #include "shell/SkinCells.h"
 
@@ -26,6 +28,7 @@
 #include <filesystem>
 #include <string>
 #include <thread>
+#include <vector>
 
 namespace
 {
@@ -270,6 +273,25 @@ TEST_F(ConsoleTest, SiteReportsReachTheRelayButtonsAndSensorIndicators)
     console.SendMessage(WM_SITE_SENSOR_ALARM, WPARAM(-1), 16);
     console.SendMessage(WM_SITE_SENSOR_ALARM, WPARAM(-1), -1);
 
+    // The clock result and a port change are told in boxes, with the texts of the keys.
+    std::vector<AfxMessageBoxInfo> boxes;
+    AfxSetMessageBoxHook(
+        [&](const AfxMessageBoxInfo& box)
+        {
+            boxes.push_back(box);
+            return IDOK;
+        });
+    console.SendMessage(WM_SITE_CLOCK_SET_RESULT, WPARAM(-1), 1);
+    console.SendMessage(WM_SITE_CLOCK_SET_RESULT, WPARAM(-1), 0);
+    console.SendMessage(WM_SITE_PORT_CHANGED, WPARAM(-1), 0);
+    AfxSetMessageBoxHook(nullptr);
+    ASSERT_EQ(boxes.size(), 3u);
+    EXPECT_EQ(boxes[0].text,
+              std::string(CLangManager::LoadString("_IDS_SITE_TIME_UPDATE_SUCCESS")));
+    EXPECT_EQ(boxes[1].text,
+              std::string(CLangManager::LoadString("_IDS_SITE_TIME_UPDATE_FAIL_MSG")));
+    EXPECT_EQ(boxes[2].text, std::string(CLangManager::LoadString("_IDS_MSG_ZIDIRU_PORT_CHANGE")));
+
     // The older links report from their own threads through the console's interface.
     EXPECT_EQ(g_pOlderSiteConsole, &console);
     std::thread([] { g_pOlderSiteConsole->OnPtzAuxStatus(0x0A, "07"); }).join();
@@ -318,5 +340,61 @@ TEST(ConsoleWebStart, ConnectFollowsFromATimerWhileTheWindowKeepsRunning)
     for (UINT id : {UINT(IDC_CONNECT), 1010u, UINT(IDC_SITE_UP), UINT(IDC_SITE_DOWN)})
         EXPECT_FALSE(console.GetButton(id)->IsWindowVisible()) << id;
     theApp.m_bWebStart = 0;
+    console.DestroyWindow();
+}
+
+namespace
+{
+// Records the start-up requests and disconnects the console gets.
+class RequestRecordingConsole : public CMainSkinDlg
+{
+public:
+    std::vector<WPARAM> requests;
+    int disconnects = 0;
+    void OnDisconnect() override { ++disconnects; }
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override
+    {
+        if (message == WM_CONNECT_REQUEST)
+        {
+            requests.push_back(wParam);
+            return 0;
+        }
+        return CMainSkinDlg::WindowProc(message, wParam, lParam);
+    }
+};
+} // namespace
+
+TEST(ConsoleTimers, StartupRequestTimerAndDisconnectRequest)
+{
+    TempHome home;
+    std::filesystem::current_path(home.root);
+    RequestRecordingConsole console;
+    ASSERT_TRUE(console.Create(CMainDlg::IDD, nullptr));
+    struct Case
+    {
+        BYTE live, search, setup, remote;
+        std::vector<WPARAM> expected;
+    };
+    const Case cases[] = {{0, 0, 0, 0, {}},
+                          {1, 0, 0, 0, {1}},
+                          {0, 1, 0, 0, {2}},
+                          {0, 0, 1, 0, {3}},
+                          {0, 0, 0, 1, {4}}};
+    for (const Case& c : cases)
+    {
+        theApp.m_bStartLive = c.live;
+        theApp.m_bStartSearch = c.search;
+        theApp.m_bStartSetup = c.setup;
+        theApp.m_bStartRemote = c.remote;
+        console.requests.clear();
+        console.SetTimer(TIMER_STARTUP_CONNECT, 2000, nullptr);
+        console.SendMessage(WM_TIMER, TIMER_STARTUP_CONNECT, 0);
+        EXPECT_EQ(console.requests, c.expected);
+    }
+    theApp.m_bStartLive = theApp.m_bStartSearch = theApp.m_bStartSetup = theApp.m_bStartRemote = 0;
+    console.SendMessage(CMainSkinDlg::WM_DISCONNECT_REQUEST, 0, 2);
+    EXPECT_EQ(console.disconnects, 0);
+    console.SendMessage(CMainSkinDlg::WM_DISCONNECT_REQUEST, 0, 1);
+    EXPECT_EQ(console.disconnects, 1);
     console.DestroyWindow();
 }

@@ -7,6 +7,8 @@
 #include "shell/MainApp.h"
 #include "shell/OemProfile.h"
 #include "session/SessionMessages.h"
+#include "lang/LangManager.h"
+#include "shell/OemProfile.h"
 #include "shell/SkinButton.h"
 #include "win/Path.h"
 #include "afx/CommCtrl.h"
@@ -480,6 +482,19 @@ LRESULT CMainDlg::OnSiteReport(UINT message, WPARAM wParam, LPARAM lParam)
             break;
     }
     return 0;
+}
+
+void CMainDlg::OnSiteClockSetResult(BOOL bTaken, const CString&)
+{
+    AfxMessageBox(CLangManager::LoadString(bTaken ? "_IDS_SITE_TIME_UPDATE_SUCCESS"
+                                                  : "_IDS_SITE_TIME_UPDATE_FAIL_MSG"),
+                  MB_OK | MB_ICONEXCLAMATION);
+}
+
+void CMainDlg::OnSitePortChanged(const CString&)
+{
+    ::MessageBox(nullptr, CLangManager::LoadString("_IDS_MSG_ZIDIRU_PORT_CHANGE"),
+                 g_pOemProfile ? g_pOemProfile->GetModelName() : CString(), MB_OK);
 }
 
 void CMainDlg::OnRelayStatus(DWORD dwMask, const CString& strSiteCode)

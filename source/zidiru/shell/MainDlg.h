@@ -125,9 +125,10 @@ public:
     virtual void OnSiteSensorAlarm(int nSensor, const CString& strSiteCode);
     // The auxiliary outputs of a PTZ camera (1 to 32) of a site.
     virtual void OnSitePtzAux(int nCamera, BYTE byMask, const CString& strSiteCode);
-    // The site took or refused the clock; the site's ports changed.
-    virtual void OnSiteClockSetResult(BOOL bTaken, const CString& strSiteCode) {}
-    virtual void OnSitePortChanged(const CString& strSiteCode) {}
+    // The site took or refused the clock (a warning box says which); the site's ports changed
+    // (a box captioned with the model name says so).
+    virtual void OnSiteClockSetResult(BOOL bTaken, const CString& strSiteCode);
+    virtual void OnSitePortChanged(const CString& strSiteCode);
     // The timers of the site reports: 400 lays the relay buttons out from the current site's
     // mask, 217 + n ends the alarm light of sensor n.
     static constexpr UINT_PTR TIMER_RELAY_STATUS = 400;

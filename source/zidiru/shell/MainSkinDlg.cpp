@@ -10,7 +10,10 @@
 #include "session/SessionMessages.h"
 #include "session/SessionPool.h"
 #include "session/SiteContext.h"
+#include "lang/LangManager.h"
 #include "shell/MainApp.h"
+#include "shell/OemProfile.h"
+#include "shell/Resource.h"
 #include "shell/OffscreenPaintDC.h"
 #include "shell/SkinButton.h"
 #include "shell/SkinCells.h"
@@ -64,6 +67,8 @@ constexpr Place kProgressCaption{918, 621};
 const CRect kProgressBar{910, 636, 1000, 652};
 constexpr Place kClock{916, 99};
 constexpr Place kDate{916, 80};
+constexpr const char* kRedClockCompany = "Brevani";
+constexpr int kRedClockDateY = 99 + 20;
 const CSize kDateArea{100, 15};
 constexpr Place kFullScreenSearch{248, 715};
 constexpr Place kCameraRow{540, 713};
@@ -180,6 +185,7 @@ ON_MESSAGE(WM_SITE_RELAY_STATUS, OnRelayStatusMessage)
 ON_MESSAGE(WM_SITE_SENSOR_ALARM, OnSensorAlarmMessage)
 ON_MESSAGE(WM_SITE_PTZ_AUX_STATUS, OnPtzAuxStatusMessage)
 ON_MESSAGE(WM_APP + 0x2520, OnOlderSiteMessage)
+ON_MESSAGE(WM_DISCONNECT_REQUEST, OnDisconnectRequest)
 END_MESSAGE_MAP()
 
 CMainSkinDlg::CMainSkinDlg() = default;
@@ -188,8 +194,9 @@ CMainSkinDlg::~CMainSkinDlg()
 {
     if (m_hWnd && ::IsWindow(m_hWnd))
         DestroyWindow();
-    if (m_hDigits)
-        ::DeleteObject(m_hDigits);
+    for (HBITMAP picture : {m_hDigits, m_hDigitsRed})
+        if (picture)
+            ::DeleteObject(picture);
 }
 
 CSkinButton& CMainSkinDlg::MakeButton(UINT nID)
@@ -274,6 +281,7 @@ void CMainSkinDlg::LoadSkin()
     read(m_pButtonSkin, "\\QD5Btns.Bmp");
     CDibEx* skin = m_pButtonSkin.get();
     m_hDigits = ::LoadBitmap(AfxGetResourceHandle(), MAKEINTRESOURCE(IDB_CLOCK_DIGITS));
+    m_hDigitsRed = ::LoadBitmap(AfxGetResourceHandle(), MAKEINTRESOURCE(IDB_CLOCK_DIGITS_RED));
 
     for (const Element& e : kElements)
     {
@@ -581,8 +589,9 @@ void CMainSkinDlg::PaintSkin(CDC* pDC)
             DrawPiece(skin, pDC, kSiteTitle, skincells::kSiteTitlePanel);
     }
     if (!m_bPtzPanelShown && !m_bSearchMode)
-        DrawText(pDC, kProgressCaption.x, kProgressCaption.y, "Transfer", 12, FW_NORMAL,
-                 RGB(0xC8, 0xFF, 0xFF) & 0x00FFFFFF, "Arial");
+        DrawText(pDC, kProgressCaption.x, kProgressCaption.y,
+                 CLangManager::LoadString("_IDS_MSG_C_PROGRESS_BAR"), 12, FW_NORMAL,
+                 RGB(0xC8, 0xFF, 0xFF), g_pOemProfile ? g_pOemProfile->m_szFontFace : "Arial");
 }
 
 CString CMainSkinDlg::FormatDate(const CTime& time) const
@@ -606,12 +615,19 @@ void CMainSkinDlg::SetDateFormat(int nIndex)
 
 void CMainSkinDlg::DrawClock(CDC* pDC, const CTime& now)
 {
-    DrawText(pDC, kDate.x, kDate.y, FormatDate(now), 15, FW_NORMAL, RGB(0, 220, 0), "Arial");
-    if (!m_hDigits)
+    // One company asks for a red clock with its date under the digits.
+    const bool red = g_pOemProfile && g_pOemProfile->GetCompanyName() == kRedClockCompany;
+    if (red)
+        DrawText(pDC, kClock.x + 3, kRedClockDateY, FormatDate(now), 15, FW_NORMAL, RGB(250, 0, 0),
+                 "Arial");
+    else
+        DrawText(pDC, kDate.x, kDate.y, FormatDate(now), 15, FW_NORMAL, RGB(0, 220, 0), "Arial");
+    HBITMAP picture = red ? m_hDigitsRed : m_hDigits;
+    if (!picture)
         return;
     CDC digits;
     digits.CreateCompatibleDC(pDC);
-    HGDIOBJ old = ::SelectObject(digits.GetSafeHdc(), m_hDigits);
+    HGDIOBJ old = ::SelectObject(digits.GetSafeHdc(), picture);
     const int values[6] = {now.GetHour() / 10,   now.GetHour() % 10,   now.GetMinute() / 10,
                            now.GetMinute() % 10, now.GetSecond() / 10, now.GetSecond() % 10};
     int x = kClock.x;
@@ -656,6 +672,19 @@ void CMainSkinDlg::OnTimer(UINT_PTR nIDEvent)
 {
     if (OnReportTimer(nIDEvent))
         ;
+    else if (nIDEvent == TIMER_STARTUP_CONNECT)
+    {
+        // The start-up request of the command line, handed to the console as a second
+        // instance would hand it.
+        KillTimer(TIMER_STARTUP_CONNECT);
+        const WPARAM mode = theApp.m_bStartLive     ? 1
+                            : theApp.m_bStartSearch ? 2
+                            : theApp.m_bStartSetup  ? 3
+                            : theApp.m_bStartRemote ? 4
+                                                    : 0;
+        if (mode)
+            SendMessage(WM_CONNECT_REQUEST, mode, 0);
+    }
     else if (nIDEvent == TIMER_WEB_START_CONNECT)
     {
         KillTimer(TIMER_WEB_START_CONNECT);
@@ -674,6 +703,13 @@ void CMainSkinDlg::OnTimer(UINT_PTR nIDEvent)
         DrawClock(&dc, now);
     }
     Default();
+}
+
+LRESULT CMainSkinDlg::OnDisconnectRequest(WPARAM, LPARAM lParam)
+{
+    if (lParam == DISCONNECT_REQUEST_DISCONNECT)
+        OnDisconnect();
+    return 0;
 }
 
 LRESULT CMainSkinDlg::OnSiteSessionClosed(WPARAM wParam, LPARAM lParam)

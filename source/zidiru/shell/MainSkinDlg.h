@@ -67,6 +67,9 @@ public:
     // Web start: the Connect command after this delay.
     static constexpr UINT_PTR TIMER_WEB_START_CONNECT = 302;
     static constexpr UINT WEB_START_CONNECT_DELAY_MS = 5000;
+    // Message 0x246C and its disconnect request.
+    static constexpr UINT WM_DISCONNECT_REQUEST = 0x246C;
+    static constexpr LPARAM DISCONNECT_REQUEST_DISCONNECT = 1;
 
     CMainSkinDlg();
     ~CMainSkinDlg() override;
@@ -109,6 +112,8 @@ protected:
     void OnTimer(UINT_PTR nIDEvent);
     LRESULT OnSiteSessionClosed(WPARAM wParam, LPARAM lParam);
     LRESULT OnLiveStreamNoticeMessage(WPARAM wParam, LPARAM lParam);
+    // Message 0x246C: lParam 1 disconnects the current site; nothing else here.
+    LRESULT OnDisconnectRequest(WPARAM wParam, LPARAM lParam);
     LRESULT OnClockSetResultMessage(WPARAM w, LPARAM l)
     {
         return OnSiteReport(WM_SITE_CLOCK_SET_RESULT, w, l);
@@ -147,4 +152,5 @@ private:
     int m_nDateFormat = 0;
     BYTE m_bDateRepaint = 0;
     HBITMAP m_hDigits = nullptr;
+    HBITMAP m_hDigitsRed = nullptr;
 };

@@ -1,5 +1,7 @@
 #include "session/NetQueu.h"
 
+#include "afx/SingleLock.h"
+
 #include "win/AtomicFileWriter.h"
 
 #include <cstring>
@@ -7,7 +9,6 @@
 
 CNetQueu::CNetQueu()
 {
-    InitializeCriticalSection(&m_cs);
     m_hEvent = CreateEvent(nullptr, FALSE, FALSE, "CNetQueu");
 }
 
@@ -15,14 +16,13 @@ CNetQueu::~CNetQueu()
 {
     Clear();
     CloseHandle(m_hEvent);
-    DeleteCriticalSection(&m_cs);
 }
 
 int CNetQueu::Push(const void* pBlock, int nSize)
 {
     if (nSize < 0 || (nSize > 0 && !pBlock))
         return -1;
-    EnterCriticalSection(&m_cs);
+    CSingleLock sectionLock(&m_cs, TRUE);
     int result = 0;
     if (m_bStopped)
         result = -1;
@@ -36,13 +36,12 @@ int CNetQueu::Push(const void* pBlock, int nSize)
         ++m_nCount;
         SetEvent(m_hEvent);
     }
-    LeaveCriticalSection(&m_cs);
     return result;
 }
 
 int CNetQueu::Pop(std::vector<BYTE>& block)
 {
-    EnterCriticalSection(&m_cs);
+    CSingleLock sectionLock(&m_cs, TRUE);
     int result = -1;
     if (m_nCount > 0)
     {
@@ -52,32 +51,28 @@ int CNetQueu::Pop(std::vector<BYTE>& block)
         --m_nCount;
         result = 0;
     }
-    LeaveCriticalSection(&m_cs);
     return result;
 }
 
 void CNetQueu::Clear()
 {
-    EnterCriticalSection(&m_cs);
+    CSingleLock sectionLock(&m_cs, TRUE);
     for (auto& block : m_aBlocks)
         std::vector<BYTE>().swap(block);
     m_nCount = m_nWrite = m_nRead = 0;
-    LeaveCriticalSection(&m_cs);
 }
 
 int CNetQueu::GetCount()
 {
-    EnterCriticalSection(&m_cs);
+    CSingleLock sectionLock(&m_cs, TRUE);
     int count = m_nCount;
-    LeaveCriticalSection(&m_cs);
     return count;
 }
 
 int CNetQueu::GetFrontSize()
 {
-    EnterCriticalSection(&m_cs);
+    CSingleLock sectionLock(&m_cs, TRUE);
     int size = m_nCount ? static_cast<int>(m_aBlocks[m_nRead].size()) : -1;
-    LeaveCriticalSection(&m_cs);
     return size;
 }
 
@@ -88,16 +83,14 @@ BOOL CNetQueu::IsFull()
 
 void CNetQueu::Stop()
 {
-    EnterCriticalSection(&m_cs);
+    CSingleLock sectionLock(&m_cs, TRUE);
     m_bStopped = 1;
-    LeaveCriticalSection(&m_cs);
 }
 
 void CNetQueu::Resume()
 {
-    EnterCriticalSection(&m_cs);
+    CSingleLock sectionLock(&m_cs, TRUE);
     m_bStopped = 0;
-    LeaveCriticalSection(&m_cs);
 }
 
 int CNetQueu::SaveToFile(const std::string& path)
@@ -105,7 +98,7 @@ int CNetQueu::SaveToFile(const std::string& path)
     // The blocks are copied in place under the lock; taking them out and pushing them back
     // would lose them while the queue is stopped.
     std::vector<BYTE> content;
-    EnterCriticalSection(&m_cs);
+    CSingleLock sectionLock(&m_cs, TRUE);
     int32_t header[2] = {m_nCount, m_nCount ? static_cast<int32_t>(m_aBlocks[m_nRead].size()) : 0};
     const BYTE* pHeader = reinterpret_cast<const BYTE*>(header);
     content.assign(pHeader, pHeader + sizeof header);
@@ -114,7 +107,7 @@ int CNetQueu::SaveToFile(const std::string& path)
         const std::vector<BYTE>& block = m_aBlocks[(m_nRead + i) % MAX_BLOCKS];
         content.insert(content.end(), block.begin(), block.end());
     }
-    LeaveCriticalSection(&m_cs);
+    sectionLock.Unlock();
     return win::SaveFileAtomic(path, content.data(), content.size()) ? 0 : -1;
 }
 

@@ -6,6 +6,7 @@
 // one after the other, oldest first.
 #pragma once
 
+#include "afx/CriticalSection.h"
 #include "win/Win32.h"
 
 #include <string>
@@ -46,7 +47,7 @@ public:
 private:
     HANDLE m_hEvent;
     int m_bStopped = 0;
-    CRITICAL_SECTION m_cs;
+    CCriticalSection m_cs;
     int m_nCount = 0;
     int m_nWrite = 0;
     int m_nRead = 0;

@@ -1,5 +1,7 @@
 #include "session/SiteLogin.h"
 
+#include "afx/SingleLock.h"
+
 #include "protocol/KeyValueText.h"
 #include "protocol/Packet.h"
 #include "session/ProtocolTimeout.h"
@@ -18,13 +20,11 @@ const char* const CSiteLogin::STATION_VERSION = "5.3.1838.1";
 CSiteLogin::CSiteLogin()
 {
     m_hLoginEvent = CreateEvent(nullptr, FALSE, FALSE, nullptr);
-    InitializeCriticalSection(&m_csReply);
 }
 
 CSiteLogin::~CSiteLogin()
 {
     FreeReply();
-    DeleteCriticalSection(&m_csReply);
     CloseHandle(m_hLoginEvent);
 }
 
@@ -38,7 +38,7 @@ void CSiteLogin::FreeReply()
 
 void CSiteLogin::ResetForConnection()
 {
-    EnterCriticalSection(&m_csReply);
+    CSingleLock replyLock(&m_csReply, TRUE);
     FreeReply();
     std::memset(m_timeZone, 0, sizeof m_timeZone);
     m_bTimeZone = 0;
@@ -49,7 +49,6 @@ void CSiteLogin::ResetForConnection()
     m_dwLateSince = m_dwLateWindow = 0;
     m_bDroppedWhileWaiting = 0;
     ResetEvent(m_hLoginEvent);
-    LeaveCriticalSection(&m_csReply);
 }
 
 BOOL CSiteLogin::GetTimeZone(BYTE* pTimeZone) const
@@ -68,7 +67,7 @@ void CSiteLogin::SendCommand(int command)
 
 void CSiteLogin::OnReply(const BYTE* body, int part2Length, int part1Length, int command)
 {
-    EnterCriticalSection(&m_csReply);
+    CSingleLock replyLock(&m_csReply, TRUE);
     if (m_nLateReplies > 0 && GetTickCount() - m_dwLateSince >= m_dwLateWindow)
         m_nLateReplies = 0; // the site never answered those
     if (m_nLateReplies > 0)
@@ -76,13 +75,11 @@ void CSiteLogin::OnReply(const BYTE* body, int part2Length, int part1Length, int
         --m_nLateReplies;
         // The waiting login has seen an answer go by: if it times out, it is not owed one more.
         m_bDroppedWhileWaiting = m_bWaiting;
-        LeaveCriticalSection(&m_csReply);
         TraceProtocolError("login reply %d came after its login timed out; dropped", command);
         return;
     }
     if (!m_bWaiting)
     {
-        LeaveCriticalSection(&m_csReply);
         TraceProtocolError("login reply %d with no login waiting for it; dropped", command);
         return;
     }
@@ -101,20 +98,20 @@ void CSiteLogin::OnReply(const BYTE* body, int part2Length, int part1Length, int
     m_nReplyCommand = command;
     m_bWaiting = 0;
     SetEvent(m_hLoginEvent);
-    LeaveCriticalSection(&m_csReply);
 }
 
 int CSiteLogin::Login(GUID* pSiteId, std::string* pVersion, const char* siteCode,
                       const char* password)
 {
-    EnterCriticalSection(&m_csReply);
-    FreeReply();
-    ResetEvent(m_hLoginEvent);
-    m_nReplyCommand = 0;
-    m_bOverUserLimit = m_bInSetup = m_bModemNotUsed = 0;
-    m_bWaiting = 1;
-    m_bDroppedWhileWaiting = 0;
-    LeaveCriticalSection(&m_csReply);
+    {
+        CSingleLock replyLock(&m_csReply, TRUE);
+        FreeReply();
+        ResetEvent(m_hLoginEvent);
+        m_nReplyCommand = 0;
+        m_bOverUserLimit = m_bInSetup = m_bModemNotUsed = 0;
+        m_bWaiting = 1;
+        m_bDroppedWhileWaiting = 0;
+    }
 
     CKeyValueText request;
     request.SetString("Version", STATION_VERSION);
@@ -125,15 +122,14 @@ int CSiteLogin::Login(GUID* pSiteId, std::string* pVersion, const char* siteCode
     if (!m_pLink ||
         m_pLink->Send(SITE_CMD_LOGIN, text.c_str(), int(text.size()) + 1, nullptr, 0) != 0)
     {
-        EnterCriticalSection(&m_csReply);
+        CSingleLock replyLock(&m_csReply, TRUE);
         m_bWaiting = 0;
-        LeaveCriticalSection(&m_csReply);
         return 0;
     }
 
     DWORD timeout = ProtocolTimeout(30000);
     DWORD wait = WaitForSingleObject(m_hLoginEvent, timeout);
-    EnterCriticalSection(&m_csReply);
+    CSingleLock replyLock(&m_csReply, TRUE);
     // OnReply clears the waiting flag: a reply that came just as the wait ended still counts.
     bool answered = wait == WAIT_OBJECT_0 || !m_bWaiting;
     if (!answered && !m_bDroppedWhileWaiting)
@@ -149,7 +145,7 @@ int CSiteLogin::Login(GUID* pSiteId, std::string* pVersion, const char* siteCode
     m_pReply = nullptr;
     m_nPart1Length = m_nPart2Length = 0;
     int command = m_nReplyCommand;
-    LeaveCriticalSection(&m_csReply);
+    replyLock.Unlock();
     std::unique_ptr<BYTE[]> owned(reply);
 
     if (!answered)

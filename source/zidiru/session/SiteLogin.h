@@ -2,6 +2,7 @@
 // site id, optional time zone) or refused by 206, 207 or 208.
 #pragma once
 
+#include "afx/CriticalSection.h"
 #include "win/Win32.h"
 
 #include <string>
@@ -52,7 +53,7 @@ private:
     int m_nReplyCommand = 0;
     HANDLE m_hLoginEvent;
     CSiteLink* m_pLink = nullptr;
-    CRITICAL_SECTION m_csReply;
+    CCriticalSection m_csReply;
     int m_bWaiting = 0;
     int m_nLateReplies = 0;   // replies owed to logins that timed out
     DWORD m_dwLateSince = 0;  // tick of the last such time-out

@@ -40,14 +40,12 @@ int CLinkListenThread::Start(int nPort, HANDLE hAccepted, HANDLE hEnd)
     }
     m_hAccepted = hAccepted;
     m_hEnd = hEnd;
-    m_bStopper = FALSE;
-    m_hStopper = nullptr;
-    m_bStopped = FALSE;
+    BeginStopHandshake();
     m_listenSocket = static_cast<SOCKET>(fd);
     if (!CreateQThread(nullptr, 0))
     {
         m_listenSocket = INVALID_SOCKET;
-        m_bStopped = TRUE;
+        EndStopHandshake(nullptr);
         close(fd);
         return -1;
     }
@@ -56,33 +54,22 @@ int CLinkListenThread::Start(int nPort, HANDLE hAccepted, HANDLE hEnd)
 
 BOOL CLinkListenThread::Stop(HANDLE hStopper)
 {
-    if (m_bStopped)
+    // A stop already asked for keeps its own stopper.
+    if (IsStopRequested())
         return FALSE;
-    // The stopper is in place before the run can see the stopped flag.
-    if (hStopper)
-    {
-        m_hStopper = hStopper;
-        m_bStopper = TRUE;
-    }
-    if (m_bStopped.exchange(TRUE))
-    {
-        // The run left on its own meanwhile.
-        m_bStopper = FALSE;
-        return FALSE;
-    }
-    return TRUE;
+    return RequestStop(hStopper);
 }
 
 DWORD CLinkListenThread::Run()
 {
     int fd = static_cast<int>(m_listenSocket.load());
-    while (!m_bStopped)
+    while (!IsStopRequested())
     {
         pollfd p = {fd, POLLIN, 0};
         int n = poll(&p, 1, kStopCheckMs);
         if (n < 0)
             break;
-        if (m_bStopped)
+        if (IsStopRequested())
             break;
         if (n == 0)
             continue;
@@ -98,13 +85,10 @@ DWORD CLinkListenThread::Run()
         if (m_hAccepted)
             SetEvent(m_hAccepted);
     }
-    m_bStopped = TRUE;
     m_listenSocket = INVALID_SOCKET;
     close(fd);
-    if (m_bStopper && m_hStopper)
-        SetEvent(m_hStopper);
-    else if (m_hEnd)
-        SetEvent(m_hEnd);
+    if (HANDLE hEnd = EndStopHandshake(m_hEnd))
+        SetEvent(hEnd);
     return 0;
 }
 

@@ -31,11 +31,8 @@ public:
 private:
     HANDLE m_hAccepted = nullptr;
     HANDLE m_hEnd = nullptr;
-    std::atomic<BOOL> m_bStopper{FALSE};
-    HANDLE m_hStopper = nullptr;
     std::atomic<SOCKET> m_listenSocket{INVALID_SOCKET};
     std::atomic<SOCKET> m_acceptedSocket{INVALID_SOCKET};
     BYTE m_abyPeer[16] = {};
     int m_nPeerLength = 0;
-    std::atomic<BOOL> m_bStopped{TRUE};
 };

@@ -628,18 +628,45 @@ static void CompleteOverlapped(OVERLAPPED* pOverlapped, DWORD dwDone)
         SetEvent(pOverlapped->hEvent);
 }
 
+// What ReadFile and WriteFile do before moving any bytes: the count reported starts at 0, the
+// handle must be a file, a count needs a buffer, and an overlapped call moves to its position.
+// Null (with the error set) when the call cannot go on.
+static std::shared_ptr<FileObject> StartTransfer(HANDLE hFile, LPCVOID lpBuffer, DWORD nBytes,
+                                                 LPDWORD lpDone, const OVERLAPPED* pOverlapped)
+{
+    if (lpDone)
+        *lpDone = 0;
+    auto file = FileOf(hFile);
+    if (!file)
+        return nullptr;
+    if (!lpBuffer && nBytes)
+    {
+        Fail(ERROR_INVALID_PARAMETER);
+        return nullptr;
+    }
+    if (!SeekToOverlapped(file->Fd(), pOverlapped))
+    {
+        FailErrno();
+        return nullptr;
+    }
+    return file;
+}
+
+// Reports the count moved by a call that succeeded and signals its overlapped event.
+static void EndTransfer(DWORD dwDone, LPDWORD lpDone, OVERLAPPED* pOverlapped)
+{
+    if (lpDone)
+        *lpDone = dwDone;
+    CompleteOverlapped(pOverlapped, dwDone);
+}
+
 BOOL ReadFile(HANDLE hFile, LPVOID lpBuffer, DWORD nNumberOfBytesToRead,
               LPDWORD lpNumberOfBytesRead, LPOVERLAPPED lpOverlapped)
 {
-    if (lpNumberOfBytesRead)
-        *lpNumberOfBytesRead = 0;
-    auto file = FileOf(hFile);
+    auto file =
+        StartTransfer(hFile, lpBuffer, nNumberOfBytesToRead, lpNumberOfBytesRead, lpOverlapped);
     if (!file)
         return FALSE;
-    if (!lpBuffer && nNumberOfBytesToRead)
-        return Fail(ERROR_INVALID_PARAMETER);
-    if (!SeekToOverlapped(file->Fd(), lpOverlapped))
-        return FailErrno();
     char* p = static_cast<char*>(lpBuffer);
     DWORD done = 0;
     while (done < nNumberOfBytesToRead)
@@ -653,24 +680,17 @@ BOOL ReadFile(HANDLE hFile, LPVOID lpBuffer, DWORD nNumberOfBytesToRead,
             break;
         done += static_cast<DWORD>(r);
     }
-    if (lpNumberOfBytesRead)
-        *lpNumberOfBytesRead = done;
-    CompleteOverlapped(lpOverlapped, done);
+    EndTransfer(done, lpNumberOfBytesRead, lpOverlapped);
     return TRUE;
 }
 
 BOOL WriteFile(HANDLE hFile, LPCVOID lpBuffer, DWORD nNumberOfBytesToWrite,
                LPDWORD lpNumberOfBytesWritten, LPOVERLAPPED lpOverlapped)
 {
-    if (lpNumberOfBytesWritten)
-        *lpNumberOfBytesWritten = 0;
-    auto file = FileOf(hFile);
+    auto file =
+        StartTransfer(hFile, lpBuffer, nNumberOfBytesToWrite, lpNumberOfBytesWritten, lpOverlapped);
     if (!file)
         return FALSE;
-    if (!lpBuffer && nNumberOfBytesToWrite)
-        return Fail(ERROR_INVALID_PARAMETER);
-    if (!SeekToOverlapped(file->Fd(), lpOverlapped))
-        return FailErrno();
     const char* p = static_cast<const char*>(lpBuffer);
     DWORD done = 0;
     while (done < nNumberOfBytesToWrite)
@@ -686,9 +706,7 @@ BOOL WriteFile(HANDLE hFile, LPCVOID lpBuffer, DWORD nNumberOfBytesToWrite,
         }
         done += static_cast<DWORD>(w);
     }
-    if (lpNumberOfBytesWritten)
-        *lpNumberOfBytesWritten = done;
-    CompleteOverlapped(lpOverlapped, done);
+    EndTransfer(done, lpNumberOfBytesWritten, lpOverlapped);
     return TRUE;
 }
 

@@ -1042,22 +1042,29 @@ DWORD MsgWaitForMultipleObjects(DWORD nCount, const HANDLE* pHandles, BOOL fWait
                                        fWaitAll ? MWMO_WAITALL : 0);
 }
 
+// The queue that holds the timers of a window, its thread's whoever asks; without a window
+// `own`, the calling thread's. WaitLock() held. Null, with ERROR_INVALID_WINDOW_HANDLE, for a
+// window that is gone.
+static std::shared_ptr<win::ThreadQueue> TimerQueueLocked(HWND hWnd,
+                                                          std::shared_ptr<win::ThreadQueue> own)
+{
+    if (!hWnd)
+        return own;
+    auto window = win::FindWindowLocked(hWnd);
+    auto queue = window ? win::LiveQueueLocked(window->threadId) : nullptr;
+    if (!queue)
+        SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+    return queue;
+}
+
 UINT_PTR SetTimer(HWND hWnd, UINT_PTR nIDEvent, UINT uElapse, TIMERPROC lpTimerFunc)
 {
     const UINT elapse = std::clamp<UINT>(uElapse, USER_TIMER_MINIMUM, USER_TIMER_MAXIMUM);
-    std::shared_ptr<win::ThreadQueue> queue = hWnd ? nullptr : win::CurrentQueue();
+    std::shared_ptr<win::ThreadQueue> own = hWnd ? nullptr : win::CurrentQueue();
     std::lock_guard lock(WaitLock());
-    if (hWnd)
-    {
-        // The timer lives in the queue of the window's thread, whoever sets it.
-        auto window = win::FindWindowLocked(hWnd);
-        queue = window ? win::LiveQueueLocked(window->threadId) : nullptr;
-        if (!queue)
-        {
-            SetLastError(ERROR_INVALID_WINDOW_HANDLE);
-            return 0;
-        }
-    }
+    const auto queue = TimerQueueLocked(hWnd, std::move(own));
+    if (!queue)
+        return 0;
     auto& timers = queue->m_timers;
     auto existing =
         std::find_if(timers.begin(), timers.end(),
@@ -1083,18 +1090,11 @@ UINT_PTR SetTimer(HWND hWnd, UINT_PTR nIDEvent, UINT uElapse, TIMERPROC lpTimerF
 
 BOOL KillTimer(HWND hWnd, UINT_PTR uIDEvent)
 {
-    std::shared_ptr<win::ThreadQueue> queue = hWnd ? nullptr : win::CurrentQueue();
+    std::shared_ptr<win::ThreadQueue> own = hWnd ? nullptr : win::CurrentQueue();
     std::lock_guard lock(WaitLock());
-    if (hWnd)
-    {
-        auto window = win::FindWindowLocked(hWnd);
-        queue = window ? win::LiveQueueLocked(window->threadId) : nullptr;
-        if (!queue)
-        {
-            SetLastError(ERROR_INVALID_WINDOW_HANDLE);
-            return FALSE;
-        }
-    }
+    const auto queue = TimerQueueLocked(hWnd, std::move(own));
+    if (!queue)
+        return FALSE;
     const auto removed = std::erase_if(queue->m_timers, [&](const win::Timer& t)
                                        { return t.hwnd == hWnd && t.id == uIDEvent; });
     return removed ? TRUE : FALSE;

@@ -6,11 +6,16 @@ if(NORVALE_SANITIZE STREQUAL "address")
 elseif(NORVALE_SANITIZE STREQUAL "undefined")
     add_compile_options(-fsanitize=undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer)
     add_link_options(-fsanitize=undefined)
+elseif(NORVALE_SANITIZE STREQUAL "address,undefined")
+    # Both in one build: what the test run can afford besides the normal build.
+    add_compile_options(-fsanitize=address,undefined -fno-sanitize-recover=undefined
+                        -fno-omit-frame-pointer)
+    add_link_options(-fsanitize=address,undefined)
 elseif(NORVALE_SANITIZE STREQUAL "thread")
     add_compile_options(-fsanitize=thread)
     add_link_options(-fsanitize=thread)
 elseif(NOT NORVALE_SANITIZE STREQUAL "")
-    message(FATAL_ERROR "NORVALE_SANITIZE must be address, undefined or thread")
+    message(FATAL_ERROR "NORVALE_SANITIZE must be address, undefined, address,undefined or thread")
 endif()
 
 if(NORVALE_FUZZ)

@@ -56,7 +56,8 @@ int Luma(DWORD rgb)
 
 // Reads the simulator's stamp from a CIF picture shown scaled in the screen rectangle `cell`:
 // the mean luma of the middle of each block, upper row against its complement below.
-bool ReadPresentedStamp(const BYTE* bits, LONG pitch, const RECT& cell, DWORD* pdwCamera)
+bool ReadPresentedStamp(const BYTE* bits, LONG pitch, const RECT& cell, DWORD* pdwCamera,
+                        DWORD* pdwFrame = nullptr)
 {
     const double sx = double(cell.right - cell.left) / kSimCifWidth;
     const double sy = double(cell.bottom - cell.top) / kSimCifHeight;
@@ -83,6 +84,8 @@ bool ReadPresentedStamp(const BYTE* bits, LONG pitch, const RECT& cell, DWORD* p
         value = value << 1 | (top ? 1 : 0);
     }
     *pdwCamera = value >> 24;
+    if (pdwFrame)
+        *pdwFrame = value & 0xFFFFFF;
     return true;
 }
 
@@ -199,6 +202,28 @@ TEST_P(LiveDisplayTest, EachTileShowsItsOwnCameraWithItsTitleAndTime)
         return ok;
     };
     const bool shownRight = PumpUntil(allRight);
+    // The user-interface thread stops answering (a long paint, a modal loop): the decode thread
+    // goes on composing and presenting, it never waits for a paint.
+    auto firstTileFrame = [&]
+    {
+        DWORD camera = 0, frame = 0;
+        DDrawReadPrimary(
+            [&](const BYTE* bits, LONG pitch, int, int)
+            {
+                if (!ReadPresentedStamp(bits, pitch, view->GetGridCellRect(0, side), &camera,
+                                        &frame))
+                    frame = 0;
+            });
+        return frame;
+    };
+    const DWORD before = firstTileFrame();
+    DWORD after = before;
+    for (int i = 0; i < 3000 && after == before; ++i)
+    {
+        Sleep(10); // no pumping
+        after = firstTileFrame();
+    }
+    EXPECT_NE(after, before);
     // The texts are drawn at most once a second: let a text pass and a present follow.
     PumpUntil([&, until = GetTickCount() + 2500] { return int(GetTickCount() - until) > 0; });
     std::filesystem::create_directories("screenshots");

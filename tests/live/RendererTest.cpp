@@ -5,6 +5,7 @@
 #include "live/DDrawRenderer.h"
 #include "TestClock.h"
 #include "TempHome.h"
+#include "TestPictures.h"
 
 #include <gtest/gtest.h>
 
@@ -15,17 +16,6 @@
 
 namespace
 {
-// A w x h YUY2 picture of one grey.
-std::vector<BYTE> Grey(int w, int h, BYTE luma)
-{
-    std::vector<BYTE> p(size_t(w) * h * 2);
-    for (size_t i = 0; i < p.size(); i += 2)
-    {
-        p[i] = luma;
-        p[i + 1] = 128;
-    }
-    return p;
-}
 
 DWORD ScreenPixel(int x, int y)
 {

@@ -11,6 +11,7 @@
 #include "session/SiteContext.h"
 #include "TestClock.h"
 #include "TempHome.h"
+#include "TestPictures.h"
 
 #include <QCoreApplication>
 #include <gtest/gtest.h>
@@ -26,17 +27,6 @@
 namespace
 {
 constexpr int kIndexValueByte = 51;
-
-std::vector<BYTE> Grey(int w, int h, BYTE luma)
-{
-    std::vector<BYTE> p(size_t(w) * h * 2);
-    for (size_t i = 0; i < p.size(); i += 2)
-    {
-        p[i] = luma;
-        p[i + 1] = 128;
-    }
-    return p;
-}
 
 // A frame record of the camera with the picture size and the index value byte.
 std::unique_ptr<CQFrame2> Frame(int camera, int w, int h, BYTE indexValue = 0)

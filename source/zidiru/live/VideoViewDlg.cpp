@@ -269,6 +269,8 @@ BOOL CVideoViewDlg::ApplyCameraSetLocked(CBitSet set)
         m_nDivision = g_nScreenDivision.load();
     m_bDivisionChanged = 0;
     ComputeTileRects();
+    // The logo for the grid is read by the next paint, on the user-interface thread.
+    m_nLogoSide = GetGridSide();
     DWORD total = 0, free = 0;
     if (!DDrawGetVideoMemory(&total, &free))
         return FALSE;

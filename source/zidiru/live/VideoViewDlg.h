@@ -13,6 +13,7 @@
 #include "afx/CriticalSection.h"
 #include "afx/Dialog.h"
 #include "afx/Time.h"
+#include "image/Dib.h"
 #include "image/ImageClean.h"
 #include "session/BitSet.h"
 #include "win/Sync.h"
@@ -202,7 +203,7 @@ private:
     void PaintTexts(CDC& dc, bool bOverlay, const CRect& rcSource);
     void DrawTileTexts(CDC& dc, const PaintTile& t, BOOL bSingle, int b, COLORREF colour,
                        int nWeight, bool bOverlay);
-    void DrawLogos(CDC& dc, bool bOverlay);
+    void DrawLogos(CDC& dc, bool bOverlay, int nShown);
     static void DrawOutlined(CDC& dc, int x, int y, const std::string& text, int nHeight,
                              int nWidth, int nWeight, COLORREF outline, COLORREF colour,
                              bool bProof);
@@ -232,6 +233,11 @@ private:
     CRect m_rcDirty;
     std::atomic<bool> m_bRepaintPosted{false};
     DWORD m_dwLastTextPass = 0;
+    // The background logo of the empty cells: the grid side it is wanted for (set by a layout)
+    // and, on the user-interface thread only, the picture read for it.
+    std::atomic<int> m_nLogoSide{0};
+    int m_nLogoRead = 0;
+    std::unique_ptr<CDib> m_pLogo;
     // Enhancement.
     CImageClean m_imageClean;
     std::unique_ptr<BYTE[]> m_pSaved;

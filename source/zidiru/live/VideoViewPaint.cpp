@@ -195,11 +195,49 @@ void CVideoViewDlg::OnPaint()
     CDC osd;
     if (hOsd)
         osd.Attach(hOsd);
-    PaintTexts(hOsd ? osd : static_cast<CDC&>(dc), overlay, source);
+    CDC& target = hOsd ? osd : static_cast<CDC&>(dc);
+    PaintTexts(target, overlay, source);
+    int shown;
+    bool logos;
+    {
+        CSingleLock lock(&m_csTiles, TRUE);
+        shown = m_shown.CountSet();
+        logos = m_bLogoAllowed && m_nEnlargedTile == 0;
+    }
+    if (logos)
+        DrawLogos(target, overlay, shown);
     if (hOsd)
     {
         osd.Detach();
         DDrawReleaseOsdDC(hOsd);
+    }
+}
+
+void CVideoViewDlg::DrawLogos(CDC& dc, bool bOverlay, int nShown)
+{
+    const int n = m_nLogoSide;
+    if (n <= 1)
+        return;
+    const int cells = n * n;
+    if (m_nLogoRead != n)
+    {
+        // The first of the makers' logos for this many cells that can be read.
+        m_pLogo = std::make_unique<CDib>();
+        for (const char* name : {"QD5Logo", "RM5Logo", "WTLogo"})
+        {
+            const std::string path = std::string("Image\\") + name + std::to_string(cells) + ".bmp";
+            if (m_pLogo->ReadDib(path.c_str()))
+                break;
+        }
+        m_nLogoRead = n;
+    }
+    // Every cell of an empty grid, else the cells after the cameras unless they fill the grid.
+    if (m_pLogo->IsEmpty() || (nShown != 0 && nShown % cells == 0))
+        return;
+    for (int k = nShown; k < cells; ++k)
+    {
+        const CRect r = bOverlay ? GetTileRect(k) : GetSurfaceTileRect(k);
+        m_pLogo->Draw(&dc, r.TopLeft(), r.Size(), SRCCOPY);
     }
 }
 

@@ -7,6 +7,8 @@
 #include "session/SiteContext.h"
 #include "session/SessionConsole.h"
 
+CBitSet g_LiveTileSet(CDisplayManager::TILES, 0);
+
 namespace
 {
 // Calls fn(session, stream mask) for every slot whose site has live cameras; with

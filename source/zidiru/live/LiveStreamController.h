@@ -30,3 +30,7 @@ private:
     std::atomic<BOOL> m_bStopped{TRUE};
     std::atomic<BOOL> m_bStarted{FALSE};
 };
+
+// The live view's tiles that hold a camera (bit t: tile t). Not to be mixed up with the session
+// pool's g_LiveSiteBits, which has one bit per site slot whose cameras are in the live view.
+extern CBitSet g_LiveTileSet;

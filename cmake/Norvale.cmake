@@ -29,9 +29,15 @@ if(NORVALE_FUZZ)
 endif()
 
 add_compile_options(-Wall -Wextra -Wno-unused-parameter)
-# CI builds with warnings as errors, so a warning never lands unseen.
-option(NORVALE_WERROR "Treat compiler warnings as errors" OFF)
-if(NORVALE_WERROR)
+# Our own code builds without a warning: every g++ build treats them as errors, so a warning
+# never lands unseen (other compilers, like the fuzz build's clang, only warn).
+if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+    set(norvale_werror_default ON)
+else()
+    set(norvale_werror_default OFF)
+endif()
+option(NORVALE_WARNINGS_AS_ERRORS "Treat compiler warnings as errors" ${norvale_werror_default})
+if(NORVALE_WARNINGS_AS_ERRORS)
     add_compile_options(-Werror)
 endif()
 

@@ -354,7 +354,9 @@ TEST_F(DibImageTest, GrowingCellsNeverShrinksAPictureWithAPartRow)
         ASSERT_TRUE(a.SetCells(2, 2, 1));
         Canvas c(4, 5);
         if (section)
+        {
             ASSERT_TRUE(a.CreateHBitmap(c.dc.m_hDC));
+        }
         ASSERT_TRUE(a.GrowCells(4, c.dc.m_hDC)) << section;
         EXPECT_EQ(a.GetHeight(), 5) << section;
         EXPECT_EQ(a.GetHeader().wCellCount, 4) << section;

@@ -146,11 +146,6 @@ const Element* ElementOf(UINT id)
     return nullptr;
 }
 
-BOOL IsPushOnly(UINT)
-{
-    return TRUE;
-}
-
 void DrawPiece(CDibEx* skin, CDC* pDC, Place at, const Cell& cell)
 {
     if (skin)

@@ -69,6 +69,12 @@ constexpr int R_CANCEL = -4;
 // Longest data packet accepted from a peer.
 constexpr size_t kMaxPacket = 8192;
 constexpr size_t kSendPacket = 1024;
+// Bytes taken from the line at a time.
+constexpr size_t kReadChunk = 4096;
+// The short control sequences (cancel, "rz", "OO") get one second, 18 ticks, to go out.
+constexpr int kControlWriteTicks = 18;
+// Errors in a row a transfer lives through; the next one ends it.
+constexpr int kMaxErrorsInARow = 10;
 
 unsigned short Crc16Update(unsigned short crc, BYTE b)
 {
@@ -272,7 +278,7 @@ int ZmodemSession::GetByte(int timeoutTicks)
 {
     if (m_inPos >= m_in.size())
     {
-        m_in.resize(4096);
+        m_in.resize(kReadChunk);
         m_inPos = 0;
         int n = CdrvReadBlock(m_block->nChannel, static_cast<int>(m_in.size()), m_in.data());
         if (n <= 0)
@@ -586,7 +592,7 @@ void ZmodemSession::SendCancel()
 {
     static const BYTE cancel[] = {ZDLE, ZDLE, ZDLE, ZDLE, ZDLE, ZDLE, ZDLE, ZDLE,
                                   8,    8,    8,    8,    8,    8,    8,    8};
-    CdrvWriteAll(m_block->nChannel, cancel, sizeof(cancel), 18);
+    CdrvWriteAll(m_block->nChannel, cancel, sizeof(cancel), kControlWriteTicks);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -640,7 +646,7 @@ int ZmodemSession::Error()
 {
     ++m_block->nErrorCount;
     ++m_block->nTotalErrors;
-    return m_block->nErrorCount <= 10;
+    return m_block->nErrorCount <= kMaxErrorsInARow;
 }
 
 int ZmodemSession::Step()
@@ -702,7 +708,7 @@ int ZmodemSession::SendStep()
             if (!OpenSource())
                 return CDRVXFER_ERR_FILE;
             static const BYTE rz[] = {'r', 'z', '\r'};
-            CdrvWriteAll(m_block->nChannel, rz, sizeof(rz), 18);
+            CdrvWriteAll(m_block->nChannel, rz, sizeof(rz), kControlWriteTicks);
             BYTE zero[4] = {};
             if (!SendHexHeader(ZRQINIT, zero))
                 return CDRVXFER_ERR_PORT;
@@ -766,7 +772,7 @@ int ZmodemSession::SendStep()
                     if (m_state == S_WAIT_FIN)
                     {
                         static const BYTE oo[] = {'O', 'O'};
-                        CdrvWriteAll(m_block->nChannel, oo, sizeof(oo), 18);
+                        CdrvWriteAll(m_block->nChannel, oo, sizeof(oo), kControlWriteTicks);
                         m_state = S_DONE;
                         if (m_src)
                             std::fclose(m_src);

@@ -17,6 +17,7 @@
 #include <map>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 namespace win
 {
@@ -953,6 +954,25 @@ HWND FindWindowA(LPCSTR lpClassName, LPCSTR lpWindowName)
         return found;
     SetLastError(ERROR_FILE_NOT_FOUND);
     return nullptr;
+}
+
+BOOL EnumWindows(WNDENUMPROC lpEnumFunc, LPARAM lParam)
+{
+    if (!lpEnumFunc)
+        return FALSE;
+    std::vector<uintptr_t> own;
+    {
+        std::lock_guard lock(WaitLock());
+        for (auto& [key, window] : T().windows)
+            if (win::IsTopLevelLocked(*window))
+                own.push_back(key);
+    }
+    std::sort(own.begin(), own.end());
+    for (uintptr_t key : own)
+        if (!lpEnumFunc(reinterpret_cast<HWND>(key), lParam))
+            return TRUE;
+    win::EnumForeignWindows(lpEnumFunc, lParam);
+    return TRUE;
 }
 
 void PostQuitMessage(int nExitCode)

@@ -366,14 +366,18 @@ void NoteSharedWindowGone(HWND hwnd)
     NoteSharedWindow(hwnd, std::string(), std::string());
 }
 
-HWND FindForeignWindow(LPCSTR lpClassName, LPCSTR lpWindowName)
+namespace
+{
+// Calls fn(handle, class, title) for every window the user's other programs list, program by
+// program in the order of their ids, until it returns false. Lists of programs that ended go.
+template <class Fn> void ForEachForeignWindow(Fn fn)
 {
     const std::string folder = RuntimeFolder();
-    if (folder.empty() || !lpWindowName)
-        return nullptr;
+    if (folder.empty())
+        return;
     DIR* dir = ::opendir(folder.c_str());
     if (!dir)
-        return nullptr;
+        return;
     std::vector<pid_t> pids;
     while (dirent* e = ::readdir(dir))
     {
@@ -391,13 +395,6 @@ HWND FindForeignWindow(LPCSTR lpClassName, LPCSTR lpWindowName)
     }
     ::closedir(dir);
     std::sort(pids.begin(), pids.end());
-    const std::string wantedClass = lpClassName ? lpClassName : "";
-    auto sameClass = [&](const std::string& cls)
-    {
-        return wantedClass.empty() ||
-               std::equal(cls.begin(), cls.end(), wantedClass.begin(), wantedClass.end(),
-                          [](char a, char b) { return std::tolower(a) == std::tolower(b); });
-    };
     for (pid_t pid : pids)
     {
         if (::kill(pid, 0) != 0 && errno == ESRCH)
@@ -419,18 +416,63 @@ HWND FindForeignWindow(LPCSTR lpClassName, LPCSTR lpWindowName)
             const unsigned long long handle = std::strtoull(line.c_str(), &end, 16);
             if (end != line.c_str() + tab1 || handle == 0 || handle > 0xFFFFFFFFu)
                 continue;
-            if (Unescape(line.substr(tab2 + 1)) != lpWindowName ||
-                !sameClass(Unescape(line.substr(tab1 + 1, tab2 - tab1 - 1))))
-                continue;
             HWND found = reinterpret_cast<HWND>(
                 static_cast<uintptr_t>(kForeignBit | (uint64_t(pid) << 32) | uint64_t(handle)));
-            // A list left behind by a program whose id was reused: nobody answers for it.
-            if (!IsForeignWindowAlive(found))
-                break;
-            return found;
+            if (!fn(found, Unescape(line.substr(tab1 + 1, tab2 - tab1 - 1)),
+                    Unescape(line.substr(tab2 + 1))))
+                return;
         }
     }
-    return nullptr;
+}
+} // namespace
+
+HWND FindForeignWindow(LPCSTR lpClassName, LPCSTR lpWindowName)
+{
+    if (!lpWindowName)
+        return nullptr;
+    const std::string wantedClass = lpClassName ? lpClassName : "";
+    auto sameClass = [&](const std::string& cls)
+    {
+        return wantedClass.empty() ||
+               std::equal(cls.begin(), cls.end(), wantedClass.begin(), wantedClass.end(),
+                          [](char a, char b) { return std::tolower(a) == std::tolower(b); });
+    };
+    HWND result = nullptr;
+    ForEachForeignWindow(
+        [&](HWND hwnd, const std::string& cls, const std::string& title)
+        {
+            // A list left behind by a program whose id was reused: nobody answers for it.
+            if (title == lpWindowName && sameClass(cls) && IsForeignWindowAlive(hwnd))
+                result = hwnd;
+            return !result;
+        });
+    return result;
+}
+
+bool EnumForeignWindows(WNDENUMPROC proc, LPARAM lParam)
+{
+    bool go = true;
+    ForEachForeignWindow([&](HWND hwnd, const std::string&, const std::string&)
+                         { return go = proc(hwnd, lParam) != FALSE; });
+    return go;
+}
+
+bool GetSharedWindowTitle(HWND hwnd, std::string& title)
+{
+    if (!IsForeignWindow(hwnd))
+        return false;
+    bool found = false;
+    ForEachForeignWindow(
+        [&](HWND listed, const std::string&, const std::string& text)
+        {
+            if (listed == hwnd)
+            {
+                title = text;
+                found = true;
+            }
+            return !found;
+        });
+    return found;
 }
 
 BOOL PostForeign(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)

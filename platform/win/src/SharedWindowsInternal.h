@@ -14,6 +14,8 @@ void NoteSharedWindow(HWND hwnd, const std::string& className, const std::string
 void NoteSharedWindowGone(HWND hwnd);
 
 HWND FindForeignWindow(LPCSTR lpClassName, LPCSTR lpWindowName);
+// false when proc stopped the enumeration.
+bool EnumForeignWindows(WNDENUMPROC proc, LPARAM lParam);
 BOOL PostForeign(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
 // FALSE when the window's program cannot be reached or refuses the message.
 bool SendForeign(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result);

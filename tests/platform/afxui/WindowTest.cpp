@@ -370,3 +370,21 @@ TEST(Window, WindowsFromOtherThreadsAreReachedThroughTheirOwner)
 }
 
 } // namespace
+
+TEST(Window, SystemCommandsRestoreMinimiseAndClose)
+{
+    CWnd wnd;
+    ASSERT_TRUE(wnd.CreateEx(0, nullptr, "System commands", WS_POPUP | WS_VISIBLE, 0, 0, 200, 100,
+                             nullptr, nullptr));
+    wnd.SendMessage(WM_SYSCOMMAND, SC_MINIMIZE, 0);
+    EXPECT_TRUE(wnd.IsIconic());
+    wnd.SendMessage(WM_SYSCOMMAND, SC_RESTORE, 0);
+    EXPECT_FALSE(wnd.IsIconic());
+    EXPECT_TRUE(wnd.IsWindowVisible());
+    const HWND hwnd = wnd.GetSafeHwnd();
+    wnd.SendMessage(WM_SYSCOMMAND, SC_CLOSE, 0);
+    MSG msg;
+    while (::IsWindow(hwnd) && ::PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE))
+        ::DispatchMessage(&msg);
+    EXPECT_FALSE(::IsWindow(hwnd));
+}

@@ -11,7 +11,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <vector>
 #include <filesystem>
 #include <string>
 
@@ -113,6 +115,24 @@ TEST_F(SharedWindowsTest, MessagesReachAnotherProgramsWindow)
     GetWindowThreadProcessId(peer, &pid);
     EXPECT_EQ(pid_t(pid), m_peer);
     EXPECT_EQ(SendMessage(peer, WM_USER + 1, 21, 0), 42);
+    std::string listed;
+    EXPECT_TRUE(win::GetSharedWindowTitle(peer, listed));
+    EXPECT_EQ(listed, title);
+    // EnumWindows gives this program's windows, then the peer's.
+    HWND own = CreateWindowEx(0, "SharedTestWindow", "Own", 0, 0, 0, 1, 1, nullptr, nullptr,
+                              nullptr, nullptr);
+    std::vector<HWND> all;
+    EnumWindows(
+        [](HWND hwnd, LPARAM l)
+        {
+            reinterpret_cast<std::vector<HWND>*>(l)->push_back(hwnd);
+            return TRUE;
+        },
+        reinterpret_cast<LPARAM>(&all));
+    const auto ownAt = std::find(all.begin(), all.end(), own);
+    const auto peerAt = std::find(all.begin(), all.end(), peer);
+    EXPECT_TRUE(ownAt != all.end() && peerAt != all.end() && ownAt < peerAt);
+    DestroyWindow(own);
     // Pointers mean nothing in another program: such messages do not travel.
     EXPECT_FALSE(PostMessage(peer, WM_SETTEXT, 0, reinterpret_cast<LPARAM>("x")));
     EXPECT_TRUE(PostMessage(peer, 0x6BC, 3, 0));

@@ -2,6 +2,7 @@
 // buffer, and Qt input turned into window messages.
 #include "GdiInternal.h"
 #include "WindowInternal.h"
+#include "win/SharedWindows.h"
 
 #include "afx/AfxQt.h"
 #include "win/Thread.h"
@@ -673,6 +674,31 @@ bool defaultUi(HWND hwnd, UINT msg, WPARAM w, LPARAM l, LRESULT* result)
                     InvalidateRect(hwnd, nullptr, TRUE);
             }
             *result = 0;
+            return true;
+        case WM_SYSCOMMAND:
+            // The window commands of the system menu, also sent by other programs (a launcher
+            // raising the console).
+            *result = 0;
+            if (wd && wd->isWindow())
+                switch (w & 0xFFF0)
+                {
+                    case SC_RESTORE:
+                        wd->showNormal();
+                        wd->raise();
+                        wd->activateWindow();
+                        return true;
+                    case SC_MINIMIZE:
+                        wd->showMinimized();
+                        return true;
+                    case SC_MAXIMIZE:
+                        wd->showMaximized();
+                        return true;
+                    case SC_CLOSE:
+                        ::PostMessage(hwnd, WM_CLOSE, 0, 0);
+                        return true;
+                    default:
+                        break;
+                }
             return true;
         case WM_SETICON:
             *result = 0;
@@ -1367,6 +1393,15 @@ int GetWindowTextA(HWND hwnd, LPSTR text, int max)
     if (!text || max <= 0)
         return 0;
     text[0] = 0;
+    std::string shared;
+    if (win::GetSharedWindowTitle(hwnd, shared))
+    {
+        // Another program's window: the title it lists.
+        const size_t n = std::min(shared.size(), size_t(max) - 1);
+        std::memcpy(text, shared.data(), n);
+        text[n] = 0;
+        return int(n);
+    }
     return int(::SendMessage(hwnd, WM_GETTEXT, WPARAM(max), reinterpret_cast<LPARAM>(text)));
 }
 

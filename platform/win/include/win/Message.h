@@ -258,6 +258,10 @@ DWORD GetWindowThreadProcessId(HWND hWnd, LPDWORD lpdwProcessId);
 // programs share (win/SharedWindows.h). Null with ERROR_FILE_NOT_FOUND when there is none.
 HWND FindWindowA(LPCSTR lpClassName, LPCSTR lpWindowName);
 #define FindWindow FindWindowA
+typedef BOOL(CALLBACK* WNDENUMPROC)(HWND, LPARAM);
+// Every top-level window: this process's in the order they were made, then those the user's
+// other programs share (their titles through GetWindowText). Stops when proc gives FALSE.
+BOOL EnumWindows(WNDENUMPROC lpEnumFunc, LPARAM lParam);
 LONG_PTR GetWindowLongPtr(HWND hWnd, int nIndex);
 LONG_PTR SetWindowLongPtr(HWND hWnd, int nIndex, LONG_PTR dwNewLong);
 LONG GetWindowLong(HWND hWnd, int nIndex);

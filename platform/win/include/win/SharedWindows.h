@@ -28,4 +28,8 @@ BOOL ShareTopLevelWindows();
 // TRUE for a handle of another program's window (as FindWindow gives it).
 bool IsForeignWindow(HWND hwnd);
 
+// The title another program lists for its window; false for a window that is not listed (or
+// is this program's own).
+bool GetSharedWindowTitle(HWND hwnd, std::string& title);
+
 } // namespace win

@@ -210,9 +210,7 @@ int CCalender::AddMark(const tagCALDATE* pDate)
 {
     if (!m_pMarks)
         return 0;
-    if (m_pMarks->IsFull() && !m_pMarks->AddLength(MARK_GROWTH))
-        m_pMarks->Create(MARK_GROWTH); // a store copied from an empty one has no array yet
-    return m_pMarks->Add(pDate);
+    return m_pMarks->AddGrowing(pDate, MARK_GROWTH);
 }
 
 int CCalender::AddMark(UINT nYear, UINT nMonth, UINT nDay)

@@ -47,6 +47,13 @@ int CDateMark::Add(const tagCALDATE* pDate)
     return 1;
 }
 
+int CDateMark::AddGrowing(const tagCALDATE* pDate, int nGrowth)
+{
+    if (IsFull() && !AddLength(nGrowth))
+        Create(nGrowth);
+    return Add(pDate);
+}
+
 int CDateMark::Add(UINT nYear, UINT nMonth, UINT nDay)
 {
     const tagCALDATE d = MakeCalDate(nYear, nMonth, nDay);

@@ -277,7 +277,8 @@ int CDatePicker::ShowCalender(BOOL bShow)
     FillCalenderInfo(info);
     if (!CreateCalenderWindow(info))
         return 0;
-    ::SetWindowPos(m_pCalender->m_hWnd, HWND_TOP, 894, 90, 0, 0, SWP_SHOWWINDOW | SWP_NOSIZE);
+    ::SetWindowPos(m_pCalender->m_hWnd, HWND_TOP, POPUP_X, POPUP_Y, 0, 0,
+                   SWP_SHOWWINDOW | SWP_NOSIZE);
     return 1;
 }
 
@@ -285,9 +286,7 @@ int CDatePicker::AddMark(const tagCALDATE* pDate)
 {
     if (!m_pMarks)
         return 0;
-    if (m_pMarks->IsFull() && !m_pMarks->AddLength(MARK_GROWTH))
-        m_pMarks->Create(MARK_GROWTH); // a store copied from an empty one has no array yet
-    const int added = m_pMarks->Add(pDate);
+    const int added = m_pMarks->AddGrowing(pDate, MARK_GROWTH);
     if (added && m_pCalender && m_pCalender->m_hWnd)
         m_pCalender->SetMark(m_pMarks, FALSE);
     return added;

@@ -53,6 +53,9 @@ public:
     int Add(const tagCALDATE* pDate);
     int Add(UINT nYear, UINT nMonth, UINT nDay);
     int AddLength(int nMore);
+    // Adds a date, first making room for `nGrowth` more dates when the store is full (or has no
+    // array yet, as one copied from an empty store).
+    int AddGrowing(const tagCALDATE* pDate, int nGrowth);
     int Sort();
     static int Compare(const tagCALDATE* a, const tagCALDATE* b);
     // Binary search: the dates must have been sorted.

@@ -45,6 +45,9 @@ public:
         DPN_CALENDARBUTTON = 3
     };
     static constexpr int MARK_GROWTH = 100;
+    // The pop-up calendar opens at this place of the screen, fixed by the console's layout.
+    static constexpr int POPUP_X = 894;
+    static constexpr int POPUP_Y = 90;
 
     CDatePicker();
     ~CDatePicker() override;

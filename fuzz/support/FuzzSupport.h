@@ -9,5 +9,8 @@
 // temporary folder, also $NORVALE_HOME, so nothing outside it is touched) and returns its path.
 std::string NorvaleFuzzWriteFile(const std::string& name, const uint8_t* data, size_t size);
 
+// The whole content of a file, empty when it cannot be read: seeds are often files our code wrote.
+std::string NorvaleFuzzReadFile(const std::string& path);
+
 // The private station root of this run.
 const std::string& NorvaleFuzzRoot();

@@ -5,8 +5,6 @@
 #include "setup/CfgFile.h"
 #include "setup/SetupRecords.h"
 
-#include <fstream>
-#include <sstream>
 #include <string>
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
@@ -34,9 +32,6 @@ void NorvaleFuzzSeeds(CFuzzSeeds& seeds)
     file.SetData(&record, Cfg_aSetupNetwork, Cfg_nSetupNetwork);
     const std::string path = NorvaleFuzzRoot() + "/seed.ini";
     file.Save(path.c_str());
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    seeds.Add("network-setup", text.str());
+    seeds.Add("network-setup", NorvaleFuzzReadFile(path));
     seeds.Add("comments", "; site settings\r\n\r\nUnknownKey=1\r\n");
 }

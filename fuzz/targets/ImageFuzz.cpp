@@ -9,8 +9,6 @@
 
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -31,14 +29,6 @@ struct Canvas
     }
     ~Canvas() { dc.SelectObject(old); }
 };
-
-std::string Slurp(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream bytes;
-    bytes << in.rdbuf();
-    return bytes.str();
-}
 
 // A BMP file as a painting program writes it, bottom-up unless told otherwise.
 std::string Bmp(int width, int height, int bitsPerPixel, bool topDown)
@@ -109,7 +99,7 @@ void NorvaleFuzzSeeds(CFuzzSeeds& seeds)
     cells.CreateCells(3, 2, 2, 5, 24, 0x11, 0x22, nullptr);
     const std::string gs = NorvaleFuzzRoot() + "/seed.gs";
     cells.SaveGS(gs.c_str());
-    seeds.Add("gs24-cells", Slurp(gs));
+    seeds.Add("gs24-cells", NorvaleFuzzReadFile(gs));
     std::vector<RGBQUAD> quads(256);
     for (int i = 0; i < 256; ++i)
         quads[i] = {BYTE(i), BYTE(i), BYTE(255 - i), 0};
@@ -118,7 +108,7 @@ void NorvaleFuzzSeeds(CFuzzSeeds& seeds)
     CDibImage grey;
     grey.CreateBlank(6, 3, 8, 7, 0, &palette);
     grey.SaveGS(gs.c_str());
-    seeds.Add("gs8-palette", Slurp(gs));
+    seeds.Add("gs8-palette", NorvaleFuzzReadFile(gs));
 }
 
 // fontconfig keeps a few blocks of its match caches until exit; they are not ours to free.

@@ -88,11 +88,6 @@ void NorvaleFuzzSeeds(CFuzzSeeds& seeds)
     WritePrivateProfileString("Language", "Name", "\"English\"", path.c_str());
     WritePrivateProfileString("Options", "Port", "0x1F90", path.c_str());
     WritePrivateProfileString("Options", "Retry", "-3", path.c_str());
-    std::vector<char> text(8192);
-    FILE* f = std::fopen(path.c_str(), "rb");
-    size_t n = f ? std::fread(text.data(), 1, text.size(), f) : 0;
-    if (f)
-        std::fclose(f);
-    seeds.Add("profile", text.data(), n);
+    seeds.Add("profile", NorvaleFuzzReadFile(path));
     seeds.Add("comments", std::string("\xEF\xBB\xBF; note\n[A]\nk = 'v'\n[B]\n=x\n[]\n"));
 }

@@ -5,8 +5,6 @@
 
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
-#include <sstream>
 #include <string>
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
@@ -36,8 +34,5 @@ void NorvaleFuzzSeeds(CFuzzSeeds& seeds)
     config.GetConfig(31)->nSourceCamera = 1;
     const std::string path = NorvaleFuzzRoot() + "/seed.dat";
     config.Save(path);
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream bytes;
-    bytes << in.rdbuf();
-    seeds.Add("relayed", bytes.str());
+    seeds.Add("relayed", NorvaleFuzzReadFile(path));
 }

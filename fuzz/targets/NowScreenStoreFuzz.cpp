@@ -8,8 +8,6 @@
 #include "qdb/RCSiteRemoteSearch2.h"
 
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -23,13 +21,6 @@ enum Part : uint8_t
 
 const GUID kSite = {0x12345678, 0x9ABC, 0xDEF0, {1, 2, 3, 4, 5, 6, 7, 8}};
 
-std::string Slurp(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream bytes;
-    bytes << in.rdbuf();
-    return bytes.str();
-}
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
@@ -95,7 +86,9 @@ void NorvaleFuzzSeeds(CFuzzSeeds& seeds)
         }
         writer.Close();
     }
-    seeds.Add("box", std::string(1, char(PART_BOX)) +
-                         Slurp(folder + "/" + CControllerNowScreenWrite2::BoxFileName(0)));
-    seeds.Add("site-info", std::string(1, char(PART_SITE_INFO)) + Slurp(folder + "/qsInfo.qif"));
+    seeds.Add("box",
+              std::string(1, char(PART_BOX)) +
+                  NorvaleFuzzReadFile(folder + "/" + CControllerNowScreenWrite2::BoxFileName(0)));
+    seeds.Add("site-info",
+              std::string(1, char(PART_SITE_INFO)) + NorvaleFuzzReadFile(folder + "/qsInfo.qif"));
 }

@@ -6,21 +6,11 @@
 #include "session/AutoReconnectManager.h"
 
 #include <cstring>
-#include <fstream>
-#include <sstream>
 #include <string>
 
 namespace
 {
 constexpr size_t OPTIONS_SIZE = 8;
-
-std::string Slurp(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream bytes;
-    bytes << in.rdbuf();
-    return bytes.str();
-}
 
 tagRECONNECTSITE Entry(const char* code, const char* name, DWORD cameras)
 {
@@ -75,12 +65,12 @@ void NorvaleFuzzSeeds(CFuzzSeeds& seeds)
     const tagRECONNECTSITE second = Entry("200-000", "Depot", 0x01);
     manager.AddSite(&first, 0);
     manager.AddSite(&second, 2);
-    seeds.Add("two-sites", Slurp(optionsPath) + Slurp(listPath));
+    seeds.Add("two-sites", NorvaleFuzzReadFile(optionsPath) + NorvaleFuzzReadFile(listPath));
 
     // A list written by an older version: entries end after the site record.
     CNetQueu old;
     old.Push(&first, CAutoReconnectManager::OLD_ENTRY_SIZE);
     old.Push(&second, CAutoReconnectManager::OLD_ENTRY_SIZE);
     old.SaveToFile(listPath);
-    seeds.Add("older-entries", Slurp(optionsPath) + Slurp(listPath));
+    seeds.Add("older-entries", NorvaleFuzzReadFile(optionsPath) + NorvaleFuzzReadFile(listPath));
 }

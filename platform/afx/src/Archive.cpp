@@ -227,9 +227,11 @@ CArchive& CArchive::operator>>(CString& s)
                 *this >> len;
         }
     }
-    ULONGLONG bytes = wide ? len * 2 : len;
-    if (bytes > static_cast<ULONGLONG>(INT_MAX))
+    // The count is bounded before it is doubled: a 64-bit count would otherwise wrap around.
+    const ULONGLONG charSize = wide ? 2 : 1;
+    if (len > static_cast<ULONGLONG>(INT_MAX) / charSize)
         Throw(CArchiveException::badIndex);
+    const ULONGLONG bytes = len * charSize;
 
     // Read in chunks so a bogus length runs into the end of the data rather than into memory.
     std::string data;

@@ -172,6 +172,11 @@ TEST(CArchiveTest, DamagedDataThrowsEndOfFile)
     EXPECT_EQ(LoadFailure(s, {0x01, 0x00, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0, 0, 0, 0, 1,
                               0, 0, 0}),
               CArchiveException::badIndex);
+    // A 16-bit string whose character count, doubled, wraps around to a few bytes.
+    EXPECT_EQ(
+        LoadFailure(s, {0x01, 0x00, 0xFF, 0xFE, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF,
+                        0x02, 0,    0,    0,    0,    0,    0,    0x80, 'a',  'b',  'c',  'd'}),
+        CArchiveException::badIndex);
     CStringList l;
     EXPECT_EQ(LoadFailure(l, {0x03, 0x00, 0x01, 'x'}), CArchiveException::endOfFile);
 }

@@ -9,6 +9,7 @@
 #include "session/SiteContext.h"
 #include "shell/MainApp.h"
 #include "shell/MainSkinDlg.h"
+#include "shell/OemProfile.h"
 #include "shell/Resource.h"
 #include "shell/SkinButton.h"
 #include "shell/SkinCells.h"
@@ -147,7 +148,9 @@ TEST_F(ConsoleTest, SearchLayoutShowsItsControlsAndPaintsTheSearchPieces)
     EXPECT_TRUE(console.m_bSearchMode);
     EXPECT_TRUE(g_bSearchLayout);
     const QImage shot = Shot("console-search.png");
-    EXPECT_EQ(shot.copy(406, 9, 52, 14), Cell(skincells::kModeSearch));
+    const COemProfile profile;
+    const tagSKINELEMENT& mode = profile.m_modeSearch;
+    EXPECT_EQ(shot.copy(mode.x, mode.y, mode.cx, mode.cy), Cell(skincells::kModeSearch));
     EXPECT_EQ(shot.copy(322, 719, 28, 29), Cell(skincells::kCloseSearch));
     EXPECT_EQ(shot.copy(925, 549, 16, 15), Cell(skincells::kPlay[0]));
     // The right-hand panel's top rows come from the atlas's top-left corner.
@@ -397,4 +400,41 @@ TEST(ConsoleTimers, StartupRequestTimerAndDisconnectRequest)
     console.SendMessage(CMainSkinDlg::WM_DISCONNECT_REQUEST, 0, 1);
     EXPECT_EQ(console.disconnects, 1);
     console.DestroyWindow();
+}
+
+TEST(ConsoleProfile, ControlsAndPiecesSitWhereTheApplicationsProfileSays)
+{
+    TempHome home;
+    std::filesystem::current_path(home.root);
+    std::filesystem::copy(std::string(NORVALE_SKIN_DIR) + "/image", home.root + "/image",
+                          std::filesystem::copy_options::recursive);
+    const QImage atlas =
+        QImage(NORVALE_SKIN_DIR "/image/QD5Btns.Bmp").convertToFormat(QImage::Format_RGB32);
+    COemProfile profile;
+    profile.m_search.x -= 40;
+    profile.m_search.y += 10;
+    profile.m_modeLive.x += 30;
+    profile.m_aPreset[3] = {20, 30};
+    g_pOemProfile = &profile;
+    CMainSkinDlg console;
+    ASSERT_TRUE(console.Create(CMainDlg::IDD, nullptr));
+    console.ShowWindow(SW_SHOW);
+    const auto where = [&](UINT id)
+    {
+        CRect rc;
+        console.GetButton(id)->GetWindowRect(&rc);
+        console.ScreenToClient(&rc);
+        return rc;
+    };
+    EXPECT_EQ(where(IDC_SEARCH), CRect(CPoint(profile.m_search.x, profile.m_search.y),
+                                       CSize(profile.m_search.cx, profile.m_search.cy)));
+    console.LayoutPtzPanel(TRUE);
+    EXPECT_EQ(where(IDC_PRESET_FIRST + 3).TopLeft(), CPoint(20, 30));
+    console.LayoutPtzPanel(FALSE);
+    const tagSKINELEMENT& mode = profile.m_modeLive;
+    const QImage shot = AfxGrabWindow(console.m_hWnd).convertToFormat(QImage::Format_RGB32);
+    EXPECT_EQ(shot.copy(mode.x, mode.y, mode.cx, mode.cy),
+              atlas.copy(mode.cellX, mode.cellY, mode.cx, mode.cy));
+    console.DestroyWindow();
+    g_pOemProfile = nullptr;
 }

@@ -25,8 +25,6 @@
 
 namespace
 {
-using skincells::Cell;
-
 // The clock's digit pictures: the usual green ones, and red ones for the profile that asks.
 constexpr UINT IDB_CLOCK_DIGITS = 138;
 constexpr UINT IDB_CLOCK_DIGITS_RED = 156;
@@ -48,109 +46,192 @@ const AFX_DLGTEMPLATE_REGISTRAR g_template(g_consoleTemplate);
 constexpr UINT SWP_SHOW = SWP_SHOWWINDOW | SWP_NOREDRAW; // 72
 constexpr UINT SWP_HIDE = SWP_HIDEWINDOW | SWP_NOREDRAW; // 136
 
-// Where the console's pieces sit (1024 x 768 client pixels). These are the OEM profile's
-// console entries; the profile's own table replaces this one when it is built.
-struct Place
-{
-    int x, y;
-};
-constexpr Place kMarkLive{8, 5};
-constexpr Place kMarkSearch{70, 51};
-constexpr Place kModeLabel{405, 9};
-constexpr Place kSearchPanel{901, 259};
-constexpr Place kDatePanel{562, 700};
-constexpr Place kSiteTitle{164, 715};
-constexpr Place kCameraRowLabel{470, 713};
-constexpr Place kSensorRowLabel{470, 730};
-constexpr Place kRelayRowLabel{470, 747};
-constexpr Place kProgressCaption{918, 621};
-const CRect kProgressBar{910, 636, 1000, 652};
-constexpr Place kClock{916, 99};
-constexpr Place kDate{916, 80};
 constexpr const char* kRedClockCompany = "Brevani";
-constexpr int kRedClockDateY = 99 + 20;
-const CSize kDateArea{100, 15};
-constexpr Place kFullScreenSearch{248, 715};
-constexpr Place kCameraRow{540, 713};
-constexpr Place kSensorRow{540, 729};
-constexpr Place kRelayRow{540, 745};
-constexpr int kRowPitch = 24;
-constexpr Place kSearchGrid{914, 431};
-constexpr int kSearchGridStep = 22 + 3;
-constexpr int kSearchGridRowPitch = 21;
+// The red clock writes its date this far under the digits.
+constexpr int kRedClockDateBelow = 20;
 // The strip of the site rows the site layout repaints.
 const CRect kSiteStrip{350, 697, 920, 760};
 
-struct Element
+// The profile the console reads: the application's, or one of its own for tools and tests
+// that open the console alone.
+const COemProfile& Profile()
 {
-    UINT id;
-    Place at;
-    Cell cell;
-};
-
-// Buttons placed and skinned by one entry each.
-const Element kElements[] = {
-    {IDC_DIVISION4, {980, 135}, skincells::kDivision[0]},
-    {IDC_DIVISION9, {980, 162}, skincells::kDivision[1]},
-    {IDC_DIVISION16, {980, 189}, skincells::kDivision[2]},
-    {IDC_DIVISION36, {980, 216}, skincells::kDivision[3]},
-    {IDC_FULL_SCREEN, {980, 243}, skincells::kFullScreen},
-    {1007, {915, 135}, skincells::kCurrentScreenOff},
-    {IDC_SEARCH, {915, 195}, skincells::kSearch},
-    {IDC_SETUP, {915, 255}, skincells::kSetup},
-    {IDC_CONNECT, {915, 315}, skincells::kConnectIdle},
-    {1010, {915, 375}, skincells::kDisconnect},
-    {IDC_SITE_UP, {396, 717}, skincells::kSiteUp},
-    {IDC_SITE_DOWN, {396, 739}, skincells::kSiteDown},
-    {IDC_CAMERA_TOGGLE, {924, 713}, skincells::kCameraToggle},
-    {IDC_SELECT_DATE, {945, 267}, skincells::kSelectDate},
-    {IDC_BRIGHTNESS_RESET, {700, 715}, skincells::kBrightnessReset},
-    {IDC_ORIGINAL_SIZE, {750, 715}, skincells::kOriginalSize},
-    {IDC_SAVE, {866, 712}, skincells::kSave},
-    {IDC_PRINT, {912, 712}, skincells::kPrint},
-    {IDC_CARET, {989, 413}, skincells::kCaret},
-    {IDC_SEARCH_CLOSE, {877, 3}, skincells::CaptionCell(0)},
-    {IDC_MAXIMIZE, {856, 3}, skincells::CaptionCell(1)},
-    {IDC_MINIMIZE, {837, 3}, skincells::CaptionCell(2)},
-    {IDC_HELP_BUTTON, {820, 3}, skincells::CaptionCell(3)},
-    {IDC_TWO_WAY_AUDIO, {800, 3}, skincells::CaptionCell(4)},
-    {IDC_EMAP_SETUP, {779, 4}, skincells::kEMap},
-    {IDC_AUDIO_PLAY_SET, {200, 715}, skincells::kAudioPlaySet},
-    {IDC_PRESET_TOGGLE, {900, 657}, skincells::kPresetToggle},
-    {IDC_PTZ_UP, {943, 282}, skincells::kPtzUp},
-    {IDC_PTZ_UP + 1, {943, 342}, skincells::kPtzDown},
-    {IDC_PTZ_UP + 2, {913, 312}, skincells::kPtzLeft},
-    {IDC_PTZ_UP + 3, {973, 312}, skincells::kPtzRight},
-    {IDC_PTZ_UP + 4, {988, 443}, skincells::kZoomIn},
-    {IDC_PTZ_UP + 5, {957, 443}, skincells::kZoomOut},
-    {IDC_PTZ_UP + 6, {988, 468}, skincells::kFocusIn},
-    {IDC_PTZ_UP + 7, {957, 468}, skincells::kFocusOut},
-    {IDC_IRIS_OPEN, {988, 493}, skincells::kIrisOpen},
-    {IDC_IRIS_CLOSE, {957, 493}, skincells::kIrisClose},
-};
-constexpr Place kCloseLive{915, 483};
-constexpr Place kCloseSearch{322, 719};
-// Date and time spinners (up, down per field), speed and delay spinners.
-constexpr Place kSpinners[10] = {{977, 292},  {977, 300}, {951, 329}, {951, 337},  {1002, 329},
-                                 {1002, 337}, {951, 379}, {951, 387}, {1002, 379}, {1002, 387}};
-constexpr Place kSpeedDelaySpinners[4] = {{941, 627}, {941, 635}, {992, 627}, {992, 635}};
-// Play buttons BPlay, STOP, Play on the first row, First, -1, +1, Last on the second.
-constexpr Place kPlayPlaces[7] = {{925, 549}, {951, 549}, {977, 549}, {914, 570},
-                                  {940, 570}, {966, 570}, {992, 570}};
-
-const Element* ElementOf(UINT id)
-{
-    for (const Element& e : kElements)
-        if (e.id == id)
-            return &e;
-    return nullptr;
+    if (g_pOemProfile)
+        return *g_pOemProfile;
+    static const COemProfile own;
+    return own;
 }
 
-void DrawPiece(CDibEx* skin, CDC* pDC, Place at, const Cell& cell)
+tagSKINELEMENT FromArea(const tagSKINAREA& at, const tagSKINPOINT& cell)
+{
+    return {at.a, at.b, at.c, at.d, cell.x, cell.y};
+}
+
+tagSKINELEMENT FromPoints(const tagSKINPOINT& at, const tagSKINPOINT& size,
+                          const tagSKINPOINT& cell)
+{
+    return {at.x, at.y, size.x, size.y, cell.x, cell.y};
+}
+
+tagSKINELEMENT FromCaption(const tagCAPTIONBUTTON& c)
+{
+    return {c.x, c.y, c.cellRight - c.cellLeft, c.cellBottom - c.cellTop, c.cellLeft, c.cellTop};
+}
+
+// The profile's entry of a console control: its place, size and first cell. A control the
+// profile has no entry for reads as zero, as every unset entry does.
+tagSKINELEMENT ElementOf(UINT id)
+{
+    const COemProfile& p = Profile();
+    const auto in = [id](UINT first, int count) { return id >= first && id < first + UINT(count); };
+    if (in(IDC_DIVISION4, 3))
+        return p.m_aDivision[id - IDC_DIVISION4];
+    if (in(IDC_LIVE_CAMERA_FIRST, COemProfile::CAMERA_BUTTONS))
+        return p.m_aCamera[id - IDC_LIVE_CAMERA_FIRST];
+    if (in(IDC_SEARCH_CAMERA_FIRST, COemProfile::CAMERA_BUTTONS))
+    {
+        // Four columns of four rows; cameras 17 to 32 share the places of 1 to 16.
+        const int k = int(id - IDC_SEARCH_CAMERA_FIRST) % 16;
+        const tagSKINELEMENT& camera = p.m_aCamera[id - IDC_SEARCH_CAMERA_FIRST];
+        return {p.m_ptSearchGrid.x + (k % 4) * p.m_rcSearchGridPitch.a,
+                p.m_ptSearchGrid.y + (k / 4) * p.m_rcSearchGridPitch.b,
+                camera.cx,
+                camera.cy,
+                camera.cellX,
+                camera.cellY};
+    }
+    if (in(IDC_RELAY_FIRST, COemProfile::ROW_BUTTONS))
+        return p.m_aRelay[id - IDC_RELAY_FIRST];
+    if (in(IDC_SENSOR_FIRST, COemProfile::ROW_BUTTONS))
+        return p.m_aSensor[id - IDC_SENSOR_FIRST];
+    if (in(IDC_PRESET_FIRST, COemProfile::PRESET_BUTTONS))
+    {
+        // Presets show the camera digits 1 to 10.
+        const tagSKINELEMENT& camera = p.m_aCamera[id - IDC_PRESET_FIRST];
+        return FromPoints(p.m_aPreset[id - IDC_PRESET_FIRST], p.m_szPresetButton,
+                          {camera.cellX, camera.cellY});
+    }
+    // Date and time spinners, then speed and delay: up and down in turn.
+    constexpr int kDateSpinners = 10;
+    if (in(IDC_SPIN_FIRST, kDateSpinners) || in(IDC_SPEED_UP, COemProfile::SPINNERS - 10))
+    {
+        const int n = in(IDC_SPIN_FIRST, kDateSpinners) ? int(id - IDC_SPIN_FIRST)
+                                                        : kDateSpinners + int(id - IDC_SPEED_UP);
+        return FromPoints(p.m_aSpinner[n], p.m_szSpin,
+                          n % 2 ? p.m_ptSpinDownCell : p.m_ptSpinUpCell);
+    }
+    if (in(IDC_PLAY_FIRST, COemProfile::PLAY_BUTTONS))
+        return FromPoints(p.m_aPlay[id - IDC_PLAY_FIRST], p.m_szPlay,
+                          p.m_aPlayCell[id - IDC_PLAY_FIRST]);
+    if (in(IDC_PTZ_UP, 4))
+        return p.m_aPtzDirection[id - IDC_PTZ_UP];
+    if (in(IDC_PTZ_UP + 4, 4))
+        return p.m_aPtzLens[id - (IDC_PTZ_UP + 4)];
+    switch (id)
+    {
+        case IDC_DIVISION36:
+            return p.m_aDivision[3];
+        case IDC_FULL_SCREEN:
+            return p.m_fullScreen;
+        case IDC_CURRENT_SCREEN:
+            return FromArea(p.m_rcCurrentScreen, p.m_ptCurrentScreenOffCell);
+        case IDC_SEARCH:
+            return p.m_search;
+        case IDC_SETUP:
+            return p.m_setup;
+        case IDC_CONNECT:
+            return FromArea(p.m_rcConnect, p.m_ptConnectIdleCell);
+        case IDC_DISCONNECT:
+            return p.m_disconnect;
+        case IDC_CLOSE_BUTTON:
+            return p.m_closeLive;
+        case IDC_SITE_UP:
+            return p.m_siteUp;
+        case IDC_SITE_DOWN:
+            return p.m_siteDown;
+        case IDC_CAMERA_TOGGLE:
+            return p.m_cameraToggle;
+        case IDC_SELECT_DATE:
+            return FromArea(p.m_rcSelectDate, p.m_ptSelectDateCell);
+        case IDC_BRIGHTNESS_RESET:
+        case IDC_ORIGINAL_SIZE:
+            return FromPoints(p.m_aPictureButton[id - IDC_BRIGHTNESS_RESET], p.m_szResetButtons,
+                              p.m_aPictureButtonCell[id - IDC_BRIGHTNESS_RESET]);
+        case IDC_SAVE:
+        case IDC_PRINT:
+            return FromPoints(p.m_aPictureButton[id - IDC_BRIGHTNESS_RESET], p.m_szSaveButtons,
+                              p.m_aPictureButtonCell[id - IDC_BRIGHTNESS_RESET]);
+        case IDC_CARET:
+            return p.m_caret;
+        case IDC_SEARCH_CLOSE:
+            return FromCaption(p.m_aCaption[0]);
+        case IDC_MAXIMIZE:
+            return FromCaption(p.m_aCaption[1]);
+        case IDC_MINIMIZE:
+            return FromCaption(p.m_aCaption[2]);
+        case IDC_HELP_BUTTON:
+            return FromCaption(p.m_aCaption[3]);
+        case IDC_TWO_WAY_AUDIO:
+            return FromCaption(p.m_aCaption[4]);
+        case IDC_EMAP_SETUP:
+            return FromCaption(p.m_emap);
+        case IDC_AUDIO_PLAY_SET:
+            return p.m_audioPlaySet;
+        case IDC_PRESET_TOGGLE:
+            return p.m_presetToggle;
+        case IDC_IRIS_OPEN:
+        case IDC_IRIS_CLOSE:
+            return p.m_aPtzLens[4 + (id - IDC_IRIS_OPEN)];
+        default:
+            return {};
+    }
+}
+
+// The controls skinned from their profile entry when the skin is loaded, first id and count.
+struct IdRun
+{
+    UINT first;
+    int count;
+};
+const IdRun kSkinnedControls[] = {
+    {IDC_DIVISION4, 3},
+    {IDC_DIVISION36, 1},
+    {IDC_SETUP, 1},
+    {IDC_SEARCH, 1},
+    {IDC_FULL_SCREEN, 1},
+    {IDC_CONNECT, 1},
+    {IDC_CURRENT_SCREEN, 1},
+    {IDC_SITE_UP, 1},
+    {IDC_SITE_DOWN, 1},
+    {IDC_DISCONNECT, 1},
+    {IDC_CAMERA_TOGGLE, 1},
+    {IDC_SELECT_DATE, 1},
+    {IDC_BRIGHTNESS_RESET, 4},
+    {IDC_CARET, 1},
+    {IDC_SEARCH_CLOSE, 1},
+    {IDC_MAXIMIZE, 1},
+    {IDC_MINIMIZE, 1},
+    {IDC_HELP_BUTTON, 1},
+    {IDC_TWO_WAY_AUDIO, 1},
+    {IDC_EMAP_SETUP, 1},
+    {IDC_AUDIO_PLAY_SET, 1},
+    {IDC_PRESET_TOGGLE, 1},
+    {IDC_PTZ_UP, 8},
+    {IDC_IRIS_OPEN, 2},
+    {IDC_LIVE_CAMERA_FIRST, COemProfile::CAMERA_BUTTONS},
+    {IDC_SEARCH_CAMERA_FIRST, COemProfile::CAMERA_BUTTONS},
+    {IDC_RELAY_FIRST, COemProfile::ROW_BUTTONS},
+    {IDC_SENSOR_FIRST, COemProfile::ROW_BUTTONS},
+    {IDC_PRESET_FIRST, COemProfile::PRESET_BUTTONS},
+    {IDC_SPIN_FIRST, 10},
+    {IDC_SPEED_UP, COemProfile::SPINNERS - 10},
+    {IDC_PLAY_FIRST, COemProfile::PLAY_BUTTONS},
+};
+
+void DrawPiece(CDibEx* skin, CDC* pDC, const tagSKINELEMENT& e)
 {
     if (skin)
-        skin->DrawArea(pDC, CPoint(at.x, at.y), CPoint(cell.x, cell.y), CSize(cell.cx, cell.cy),
-                       SRCCOPY);
+        skin->DrawArea(pDC, CPoint(e.x, e.y), CPoint(e.cellX, e.cellY), CSize(e.cx, e.cy), SRCCOPY);
 }
 
 void DrawText(CDC* pDC, int x, int y, const CString& text, int height, int weight, COLORREF colour,
@@ -229,7 +310,8 @@ BOOL CMainSkinDlg::OnInitDialog()
     SetWindowPos(nullptr, 0, 0, CONSOLE_WIDTH, CONSOLE_HEIGHT, SWP_NOMOVE | SWP_NOZORDER);
     g_pMainDlgUi = this;
     UpdateTitle("");
-    m_progress.Create(WS_CHILD | WS_VISIBLE, kProgressBar, this, IDC_PROGRESS);
+    const tagSKINAREA& bar = Profile().m_rcProgress;
+    m_progress.Create(WS_CHILD | WS_VISIBLE, CRect(bar.a, bar.b, bar.c, bar.d), this, IDC_PROGRESS);
     m_progress.SetRange(0, 1);
     m_progress.SetPos(0);
     LoadSkin();
@@ -278,40 +360,31 @@ void CMainSkinDlg::LoadSkin()
     m_hDigits = ::LoadBitmap(AfxGetResourceHandle(), MAKEINTRESOURCE(IDB_CLOCK_DIGITS));
     m_hDigitsRed = ::LoadBitmap(AfxGetResourceHandle(), MAKEINTRESOURCE(IDB_CLOCK_DIGITS_RED));
 
-    for (const Element& e : kElements)
-    {
-        CSkinButton& b = MakeButton(e.id);
-        b.SetSkin(skin, e.cell.x, e.cell.y, e.cell.cx, e.cell.cy);
-    }
+    for (const IdRun& run : kSkinnedControls)
+        for (int n = 0; n < run.count; ++n)
+        {
+            const tagSKINELEMENT e = ElementOf(run.first + UINT(n));
+            MakeButton(run.first + UINT(n)).SetSkin(skin, e.cellX, e.cellY, e.cx, e.cy);
+        }
     MakeButton(IDC_CLOSE_BUTTON);
-    // One button: its cell (at the given size) and type.
-    const auto skinned = [&](UINT id, const Cell& c, int type, int interval)
+    const auto typed = [&](UINT first, int count, int type, int interval)
     {
-        CSkinButton& b = MakeButton(id);
-        b.SetSkin(skin, c.x, c.y, c.cx, c.cy);
-        if (type != CSkinButton::TYPE_PUSH)
-            b.SetButtonType(type, interval);
+        for (int n = 0; n < count; ++n)
+            GetButton(first + UINT(n))->SetButtonType(type, interval);
     };
-    for (int n = 0; n < skincells::kCameraButtons; ++n)
-        for (UINT first : {UINT(IDC_LIVE_CAMERA_FIRST), UINT(IDC_SEARCH_CAMERA_FIRST)})
-            skinned(first + n, skincells::CameraCell(n), CSkinButton::TYPE_CLICK_TOGGLE, 100);
-    for (int n = 0; n < skincells::kRelayButtons; ++n)
-    {
-        for (UINT first : {UINT(IDC_RELAY_FIRST), UINT(IDC_SENSOR_FIRST)})
-            skinned(first + n, skincells::RelayCell(n), CSkinButton::TYPE_CLICK_TOGGLE, 100);
-        MakeButton(IDC_SENSOR_FIRST + n).EnableWindow(FALSE);
-    }
-    // Presets show the camera digits 1 to 10.
-    for (int n = 0; n < 10; ++n)
-        skinned(IDC_PRESET_FIRST + n, skincells::CameraCell(n), CSkinButton::TYPE_REPEAT, 100);
-    // Date, time, speed and delay spinners: up and down in turn.
-    for (int n = 0; n < 10 + 4; ++n)
-        skinned(n < 10 ? IDC_SPIN_FIRST + n : IDC_SPEED_UP + (n - 10),
-                n % 2 ? skincells::kSpinDown : skincells::kSpinUp, CSkinButton::TYPE_REPEAT, 1000);
+    typed(IDC_LIVE_CAMERA_FIRST, COemProfile::CAMERA_BUTTONS, CSkinButton::TYPE_CLICK_TOGGLE, 100);
+    typed(IDC_SEARCH_CAMERA_FIRST, COemProfile::CAMERA_BUTTONS, CSkinButton::TYPE_CLICK_TOGGLE,
+          100);
+    typed(IDC_RELAY_FIRST, COemProfile::ROW_BUTTONS, CSkinButton::TYPE_CLICK_TOGGLE, 100);
+    typed(IDC_SENSOR_FIRST, COemProfile::ROW_BUTTONS, CSkinButton::TYPE_CLICK_TOGGLE, 100);
+    for (int n = 0; n < COemProfile::ROW_BUTTONS; ++n)
+        GetButton(IDC_SENSOR_FIRST + UINT(n))->EnableWindow(FALSE);
+    typed(IDC_PRESET_FIRST, COemProfile::PRESET_BUTTONS, CSkinButton::TYPE_REPEAT, 100);
+    typed(IDC_SPIN_FIRST, 10, CSkinButton::TYPE_REPEAT, 1000);
+    typed(IDC_SPEED_UP, COemProfile::SPINNERS - 10, CSkinButton::TYPE_REPEAT, 1000);
     // BPlay and Play latch; the others are pushes.
-    for (int n = 0; n < skincells::kPlayButtons; ++n)
-        skinned(IDC_PLAY_FIRST + n, skincells::kPlay[n],
-                n == 0 || n == 2 ? CSkinButton::TYPE_CLICK_TOGGLE : CSkinButton::TYPE_PUSH, 100);
+    typed(IDC_PLAY_FIRST, 1, CSkinButton::TYPE_CLICK_TOGGLE, 100);
+    typed(IDC_PLAY_FIRST + 2, 1, CSkinButton::TYPE_CLICK_TOGGLE, 100);
     for (UINT id = IDC_PTZ_UP; id <= IDC_PTZ_UP + 7; ++id)
         GetButton(id)->SetButtonType(CSkinButton::TYPE_PRESS_RELEASE, 100);
     GetButton(IDC_IRIS_OPEN)->SetButtonType(CSkinButton::TYPE_PRESS_RELEASE, 100);
@@ -323,8 +396,8 @@ void CMainSkinDlg::LoadSkin()
     toggle->SetButtonType(CSkinButton::TYPE_CLICK_TOGGLE, 100);
     GetButton(IDC_CARET)->SetButtonType(CSkinButton::TYPE_CLICK_TOGGLE, 100);
     // The console's own title-bar buttons; the maximise button is kept out of sight.
-    const Element* max = ElementOf(IDC_MAXIMIZE);
-    Place(IDC_MAXIMIZE, -10, max->at.y, max->cell.cx, max->cell.cy, FALSE);
+    const tagSKINELEMENT max = ElementOf(IDC_MAXIMIZE);
+    Place(IDC_MAXIMIZE, -10, max.y, max.cx, max.cy, FALSE);
 
     LayoutControls(FALSE);
     LayoutPtzPanel(FALSE);
@@ -340,6 +413,12 @@ void CMainSkinDlg::Place(UINT nID, int x, int y, int cx, int cy, BOOL bShow)
 void CMainSkinDlg::PlaceAt(UINT nID, const CRect& rc, BOOL bShow)
 {
     Place(nID, rc.left, rc.top, rc.Width(), rc.Height(), bShow);
+}
+
+void CMainSkinDlg::PlaceOwn(UINT nID, BOOL bShow)
+{
+    const tagSKINELEMENT e = ElementOf(nID);
+    Place(nID, e.x, e.y, e.cx, e.cy, bShow);
 }
 
 int CMainSkinDlg::SiteModel() const
@@ -364,113 +443,80 @@ DWORD CMainSkinDlg::PresentCameraMask() const
 
 void CMainSkinDlg::LayoutControls(BOOL bSearch)
 {
+    const COemProfile& p = Profile();
     m_bSearchMode = bSearch ? 1 : 0;
     g_bSearchLayout = bSearch ? 1 : 0;
     if (!bSearch)
         LayoutSiteControls(TRUE, PresentCameraMask(), 0, 0);
     const BOOL live = !bSearch;
-    PlaceAt(IDC_PROGRESS, kProgressBar, live);
-    for (UINT id : {1007u, UINT(IDC_SEARCH), UINT(IDC_SETUP)})
-    {
-        const Element* e = ElementOf(id);
-        Place(id, e->at.x, e->at.y, e->cell.cx, e->cell.cy, live);
-    }
+    const tagSKINAREA& bar = p.m_rcProgress;
+    PlaceAt(IDC_PROGRESS, CRect(bar.a, bar.b, bar.c, bar.d), live);
+    for (UINT id : {UINT(IDC_CURRENT_SCREEN), UINT(IDC_SEARCH), UINT(IDC_SETUP)})
+        PlaceOwn(id, live);
     const BOOL webStart = theApp.m_bWebStart;
-    {
-        const Element* e = ElementOf(IDC_CONNECT);
-        Place(IDC_CONNECT, e->at.x, e->at.y, e->cell.cx, e->cell.cy, live && !webStart);
-    }
+    PlaceOwn(IDC_CONNECT, live && !webStart);
     const BOOL lanButtons = live && g_bLanMode && IsLanMode() && !webStart;
-    for (UINT id : {1010u, UINT(IDC_SITE_UP), UINT(IDC_SITE_DOWN)})
-    {
-        const Element* e = ElementOf(id);
-        Place(id, e->at.x, e->at.y, e->cell.cx, e->cell.cy, lanButtons);
-    }
+    for (UINT id : {UINT(IDC_DISCONNECT), UINT(IDC_SITE_UP), UINT(IDC_SITE_DOWN)})
+        PlaceOwn(id, lanButtons);
     // Search-layout controls.
     for (int n = 0; n < 10; ++n)
-    {
-        const Cell c = skincells::kSpinUp;
-        Place(IDC_SPIN_FIRST + n, kSpinners[n].x, kSpinners[n].y, c.cx, c.cy, bSearch);
-    }
-    for (int n = 0; n < 4; ++n)
-        Place(IDC_SPEED_UP + n, kSpeedDelaySpinners[n].x, kSpeedDelaySpinners[n].y,
-              skincells::kSpinUp.cx, skincells::kSpinUp.cy, bSearch);
-    for (int n = 0; n < skincells::kPlayButtons; ++n)
-        Place(IDC_PLAY_FIRST + n, kPlayPlaces[n].x, kPlayPlaces[n].y, skincells::kPlay[n].cx,
-              skincells::kPlay[n].cy, bSearch);
+        PlaceOwn(IDC_SPIN_FIRST + UINT(n), bSearch);
+    for (int n = 0; n < COemProfile::SPINNERS - 10; ++n)
+        PlaceOwn(IDC_SPEED_UP + UINT(n), bSearch);
+    for (int n = 0; n < COemProfile::PLAY_BUTTONS; ++n)
+        PlaceOwn(IDC_PLAY_FIRST + UINT(n), bSearch);
     for (UINT id : {UINT(IDC_SELECT_DATE), UINT(IDC_SAVE), UINT(IDC_PRINT)})
-    {
-        const Element* e = ElementOf(id);
-        Place(id, e->at.x, e->at.y, e->cell.cx, e->cell.cy, bSearch);
-    }
+        PlaceOwn(id, bSearch);
     for (UINT id : {UINT(IDC_BRIGHTNESS_RESET), UINT(IDC_ORIGINAL_SIZE), UINT(IDC_DIVISION4),
                     UINT(IDC_DIVISION9), UINT(IDC_DIVISION16), UINT(IDC_DIVISION36)})
-    {
-        const Element* e = ElementOf(id);
-        Place(id, e->at.x, e->at.y, e->cell.cx, e->cell.cy, FALSE);
-    }
+        PlaceOwn(id, FALSE);
     const int model = SiteModel();
     const bool four = model == 1004 || model == 4000;
     const bool eight = model == 1008;
-    {
-        const Element* e = ElementOf(IDC_CARET);
-        Place(IDC_CARET, e->at.x, e->at.y, e->cell.cx, e->cell.cy, bSearch && !four && !eight);
-    }
+    PlaceOwn(IDC_CARET, bSearch && !four && !eight);
     // Close: the face's own cell and place.
     {
-        const Cell c = bSearch ? skincells::kCloseSearch : skincells::kCloseLive;
-        const ::Place at = bSearch ? kCloseSearch : kCloseLive;
-        CSkinButton* close = GetButton(IDC_CLOSE_BUTTON);
-        if (close)
-            close->SetSkin(m_pButtonSkin.get(), c.x, c.y, c.cx, c.cy);
-        Place(IDC_CLOSE_BUTTON, at.x, at.y, c.cx, c.cy, TRUE);
+        const tagSKINELEMENT& e = bSearch ? p.m_closeSearch : p.m_closeLive;
+        if (CSkinButton* close = GetButton(IDC_CLOSE_BUTTON))
+            close->SetSkin(m_pButtonSkin.get(), e.cellX, e.cellY, e.cx, e.cy);
+        Place(IDC_CLOSE_BUTTON, e.x, e.y, e.cx, e.cy, TRUE);
     }
     if (bSearch)
         if (CSkinButton* audio = GetButton(IDC_AUDIO_PLAY_SET))
-            audio->SetSkin(m_pButtonSkin.get(), 288, 970, 38, 38);
-    {
-        const Element* e = ElementOf(IDC_AUDIO_PLAY_SET);
-        Place(IDC_AUDIO_PLAY_SET, e->at.x, e->at.y, 38, 38, bSearch);
-    }
+            audio->SetSkin(m_pButtonSkin.get(), p.m_audioPlaySet.cellX, p.m_audioPlaySet.cellY,
+                           p.m_audioPlaySet.cx, p.m_audioPlaySet.cy);
+    PlaceOwn(IDC_AUDIO_PLAY_SET, bSearch);
     // Full screen: live place with a connected site and a search window, the search place in
     // the search layout, hidden otherwise.
     {
-        const Element* e = ElementOf(IDC_FULL_SCREEN);
+        const tagSKINELEMENT e = ElementOf(IDC_FULL_SCREEN);
         const BOOL searchWindowOpen = FALSE;
         if (webStart)
-            Place(IDC_FULL_SCREEN, e->at.x, e->at.y, e->cell.cx, e->cell.cy, FALSE);
+            PlaceOwn(IDC_FULL_SCREEN, FALSE);
         else if (IsSiteConnected() && searchWindowOpen)
-            Place(IDC_FULL_SCREEN, e->at.x, e->at.y, e->cell.cx, e->cell.cy, TRUE);
+            PlaceOwn(IDC_FULL_SCREEN, TRUE);
         else if (bSearch)
-            Place(IDC_FULL_SCREEN, kFullScreenSearch.x, kFullScreenSearch.y, e->cell.cx, e->cell.cy,
+            Place(IDC_FULL_SCREEN, p.m_ptFullScreenSearch.x, p.m_ptFullScreenSearch.y, e.cx, e.cy,
                   TRUE);
         else
-            Place(IDC_FULL_SCREEN, e->at.x, e->at.y, e->cell.cx, e->cell.cy, FALSE);
+            PlaceOwn(IDC_FULL_SCREEN, FALSE);
     }
     // The search camera grid: four rows of four; rows 1 to 3 only for sites with the cameras.
-    for (int n = 0; n < 32; ++n)
+    for (int n = 0; n < COemProfile::CAMERA_BUTTONS; ++n)
     {
-        const int k = n % 16;
-        const int col = k % 4, row = k / 4;
+        const int row = (n % 16) / 4;
         BOOL show = bSearch && n < 16;
         if (row == 1 && four)
             show = FALSE;
         if (row >= 2 && (four || eight))
             show = FALSE;
-        Place(IDC_SEARCH_CAMERA_FIRST + n, kSearchGrid.x + col * kSearchGridStep,
-              kSearchGrid.y + row * kSearchGridRowPitch, 16, 16, show);
+        PlaceOwn(IDC_SEARCH_CAMERA_FIRST + UINT(n), show);
     }
     // Title-bar buttons stay in both layouts.
     for (UINT id : {UINT(IDC_SEARCH_CLOSE), UINT(IDC_MINIMIZE), UINT(IDC_HELP_BUTTON),
                     UINT(IDC_TWO_WAY_AUDIO)})
-    {
-        const Element* e = ElementOf(id);
-        Place(id, e->at.x, e->at.y, e->cell.cx, e->cell.cy, TRUE);
-    }
-    {
-        const Element* e = ElementOf(IDC_EMAP_SETUP);
-        Place(IDC_EMAP_SETUP, e->at.x, e->at.y, e->cell.cx, e->cell.cy, !bSearch);
-    }
+        PlaceOwn(id, TRUE);
+    PlaceOwn(IDC_EMAP_SETUP, !bSearch);
     if (m_hWnd)
         Invalidate(FALSE);
 }
@@ -481,12 +527,11 @@ void CMainSkinDlg::LayoutSiteControls(BOOL bShow, DWORD dwPresentCameras, UINT n
     const BOOL connected = IsSiteConnected();
     const int model = SiteModel();
     CSkinButton* toggle = GetButton(IDC_CAMERA_TOGGLE);
-    const Element* te = ElementOf(IDC_CAMERA_TOGGLE);
     if (model == 1032 && connected)
-        Place(IDC_CAMERA_TOGGLE, te->at.x, te->at.y, te->cell.cx, te->cell.cy, bShow);
+        PlaceOwn(IDC_CAMERA_TOGGLE, bShow);
     else
     {
-        Place(IDC_CAMERA_TOGGLE, te->at.x, te->at.y, te->cell.cx, te->cell.cy, FALSE);
+        PlaceOwn(IDC_CAMERA_TOGGLE, FALSE);
         if (toggle)
             toggle->SetCheck(FALSE);
     }
@@ -495,30 +540,24 @@ void CMainSkinDlg::LayoutSiteControls(BOOL bShow, DWORD dwPresentCameras, UINT n
                       : model == 1008                  ? 8
                       : model == 1032                  ? 32
                                                        : 16;
-    for (int i = 0; i < 32; ++i)
+    for (int i = 0; i < COemProfile::CAMERA_BUTTONS; ++i)
     {
         const BOOL inHalf = (i >= 16) == (upperHalf != FALSE);
         const BOOL show = bShow && i < count && (dwPresentCameras & (1u << i)) && inHalf;
-        Place(IDC_LIVE_CAMERA_FIRST + i, kCameraRow.x + (i % 16) * kRowPitch, kCameraRow.y, 16, 16,
-              show);
+        PlaceOwn(IDC_LIVE_CAMERA_FIRST + UINT(i), show);
     }
     // Sensor and relay rows: only with the status bar on and the link up.
     const BOOL statusBar = FALSE;
     const BOOL rows = bShow && statusBar && connected;
-    for (UINT i = 0; i < 16; ++i)
+    for (UINT i = 0; i < UINT(COemProfile::ROW_BUTTONS); ++i)
     {
-        Place(IDC_RELAY_FIRST + i, kRelayRow.x + int(i) * kRowPitch, kRelayRow.y, 16, 16,
-              rows && i < nRelays);
-        Place(IDC_SENSOR_FIRST + i, kSensorRow.x + int(i) * kRowPitch, kSensorRow.y, 16, 16,
-              rows && i < nSensors);
+        PlaceOwn(IDC_RELAY_FIRST + i, rows && i < nRelays);
+        PlaceOwn(IDC_SENSOR_FIRST + i, rows && i < nSensors);
     }
     const BOOL webStart = theApp.m_bWebStart;
     for (UINT id : {UINT(IDC_FULL_SCREEN), UINT(IDC_DIVISION4), UINT(IDC_DIVISION9),
                     UINT(IDC_DIVISION16), UINT(IDC_DIVISION36)})
-    {
-        const Element* e = ElementOf(id);
-        Place(id, e->at.x, e->at.y, e->cell.cx, e->cell.cy, !webStart && connected && bShow);
-    }
+        PlaceOwn(id, !webStart && connected && bShow);
     if (bShow && m_hWnd)
         InvalidateRect(&kSiteStrip, TRUE);
 }
@@ -529,64 +568,50 @@ void CMainSkinDlg::LayoutPtzPanel(BYTE bPtzFace)
     // is selected.
     m_bPtzPanelShown = bPtzFace;
     for (UINT id = IDC_PTZ_UP; id <= IDC_PTZ_UP + 7; ++id)
-    {
-        const Element* e = ElementOf(id);
-        Place(id, e->at.x, e->at.y, e->cell.cx, e->cell.cy, bPtzFace);
-    }
+        PlaceOwn(id, bPtzFace);
     for (UINT id : {UINT(IDC_IRIS_OPEN), UINT(IDC_IRIS_CLOSE), UINT(IDC_PRESET_TOGGLE)})
-    {
-        const Element* e = ElementOf(id);
-        Place(id, e->at.x, e->at.y, e->cell.cx, e->cell.cy, bPtzFace);
-    }
-    for (int n = 0; n < 10; ++n)
-        Place(IDC_PRESET_FIRST + n, 931 + 17 * (n % 5), n < 5 ? 649 : 667, 16, 16, bPtzFace);
+        PlaceOwn(id, bPtzFace);
+    for (int n = 0; n < COemProfile::PRESET_BUTTONS; ++n)
+        PlaceOwn(IDC_PRESET_FIRST + UINT(n), bPtzFace);
 }
 
 void CMainSkinDlg::PaintSkin(CDC* pDC)
 {
+    const COemProfile& p = Profile();
     CDibEx* skin = m_pButtonSkin.get();
-    if (!m_bSearchMode)
-    {
-        if (m_pLiveBackground)
-            m_pLiveBackground->Draw(pDC, CPoint(0, 0), CSize(CONSOLE_WIDTH, CONSOLE_HEIGHT));
-        if (m_pMark)
-            m_pMark->Draw(pDC, CPoint(kMarkLive.x, kMarkLive.y), m_pMark->GetDimensions());
-    }
-    else
-    {
-        if (m_pSearchBackground)
-            m_pSearchBackground->Draw(pDC, CPoint(0, 0), CSize(CONSOLE_WIDTH, CONSOLE_HEIGHT));
-        if (m_pMark)
-            m_pMark->Draw(pDC, CPoint(kMarkSearch.x, kMarkSearch.y), m_pMark->GetDimensions());
-    }
+    CDibEx* background = m_bSearchMode ? m_pSearchBackground.get() : m_pLiveBackground.get();
+    if (background)
+        background->Draw(pDC, CPoint(0, 0), CSize(CONSOLE_WIDTH, CONSOLE_HEIGHT));
+    const tagSKINPOINT& mark = m_bSearchMode ? p.m_ptMarkSearch : p.m_ptMarkLive;
+    if (m_pMark)
+        m_pMark->Draw(pDC, CPoint(mark.x, mark.y), m_pMark->GetDimensions());
     if (skin)
     {
         if (m_bSearchMode)
         {
-            DrawPiece(skin, pDC, {406, 9}, skincells::kModeSearch);
+            DrawPiece(skin, pDC, p.m_modeSearch);
             // The profile leaves the right-hand panel's cell unset: it comes from (0, 0).
-            DrawPiece(skin, pDC, kSearchPanel, skincells::kSearchPanel);
-            DrawPiece(skin, pDC, kDatePanel, skincells::kDatePanel);
-            DrawPiece(skin, pDC, {m_ptBrightnessThumb.x, m_ptBrightnessThumb.y},
-                      skincells::kSliderThumb);
-            DrawPiece(skin, pDC, {m_ptSizeThumb.x, m_ptSizeThumb.y}, skincells::kSliderThumb);
+            DrawPiece(skin, pDC, p.m_searchPanel);
+            DrawPiece(skin, pDC, p.m_datePanel);
+            for (const CPoint& thumb : {m_ptBrightnessThumb, m_ptSizeThumb})
+                DrawPiece(skin, pDC, FromPoints({thumb.x, thumb.y}, p.m_szThumb, p.m_ptThumbCell));
         }
         else if (m_bPtzPanelShown)
         {
-            DrawPiece(skin, pDC, kModeLabel, skincells::kModePtz);
-            DrawPiece(skin, pDC, {891, 245}, skincells::kPtzPanel);
+            DrawPiece(skin, pDC, p.m_modePtz);
+            DrawPiece(skin, pDC, p.m_ptzPanel);
         }
         else
-            DrawPiece(skin, pDC, kModeLabel, skincells::kModeLive);
+            DrawPiece(skin, pDC, p.m_modeLive);
         if (!m_bSearchMode && !m_bPtzPanelShown && IsSiteConnected())
-            DrawPiece(skin, pDC, kCameraRowLabel, skincells::kRowCamera);
+            DrawPiece(skin, pDC, p.m_rowCamera);
         if (g_bLanMode && !m_bSearchMode)
-            DrawPiece(skin, pDC, kSiteTitle, skincells::kSiteTitlePanel);
+            DrawPiece(skin, pDC, p.m_siteTitle);
     }
     if (!m_bPtzPanelShown && !m_bSearchMode)
-        DrawText(pDC, kProgressCaption.x, kProgressCaption.y,
+        DrawText(pDC, p.m_ptProgressCaption.x, p.m_ptProgressCaption.y,
                  CLangManager::LoadString("_IDS_MSG_C_PROGRESS_BAR"), 12, FW_NORMAL,
-                 RGB(0xC8, 0xFF, 0xFF), g_pOemProfile ? g_pOemProfile->m_szFontFace : "Arial");
+                 RGB(0xC8, 0xFF, 0xFF), p.m_szFontFace);
 }
 
 CString CMainSkinDlg::FormatDate(const CTime& time) const
@@ -602,21 +627,30 @@ void CMainSkinDlg::SetDateFormat(int nIndex)
     m_nDateFormat = nIndex;
     if (m_bDateRepaint && m_hWnd)
     {
-        const CRect area(kDate.x, kDate.y, kDate.x + kDateArea.cx, kDate.y + kDateArea.cy);
+        const CRect area = DateArea();
         InvalidateRect(&area, FALSE);
         m_bDateRepaint = 0;
     }
 }
 
+CRect CMainSkinDlg::DateArea() const
+{
+    const COemProfile& p = Profile();
+    return CRect(p.m_ptDate.x, p.m_ptDate.y, p.m_ptDate.x + p.m_rcDateArea.a,
+                 p.m_ptDate.y + p.m_rcDateArea.b);
+}
+
 void CMainSkinDlg::DrawClock(CDC* pDC, const CTime& now)
 {
     // One company asks for a red clock with its date under the digits.
+    const COemProfile& p = Profile();
     const bool red = g_pOemProfile && g_pOemProfile->GetCompanyName() == kRedClockCompany;
     if (red)
-        DrawText(pDC, kClock.x + 3, kRedClockDateY, FormatDate(now), 15, FW_NORMAL, RGB(250, 0, 0),
-                 "Arial");
+        DrawText(pDC, p.m_ptClock.x + 3, p.m_ptClock.y + kRedClockDateBelow, FormatDate(now), 15,
+                 FW_NORMAL, RGB(250, 0, 0), "Arial");
     else
-        DrawText(pDC, kDate.x, kDate.y, FormatDate(now), 15, FW_NORMAL, RGB(0, 220, 0), "Arial");
+        DrawText(pDC, p.m_ptDate.x, p.m_ptDate.y, FormatDate(now), 15, FW_NORMAL, RGB(0, 220, 0),
+                 "Arial");
     HBITMAP picture = red ? m_hDigitsRed : m_hDigits;
     if (!picture)
         return;
@@ -625,16 +659,16 @@ void CMainSkinDlg::DrawClock(CDC* pDC, const CTime& now)
     HGDIOBJ old = ::SelectObject(digits.GetSafeHdc(), picture);
     const int values[6] = {now.GetHour() / 10,   now.GetHour() % 10,   now.GetMinute() / 10,
                            now.GetMinute() % 10, now.GetSecond() / 10, now.GetSecond() % 10};
-    int x = kClock.x;
+    int x = p.m_ptClock.x;
     for (int k = 0; k < 6; ++k)
     {
         if (k == 2 || k == 4)
         {
-            pDC->BitBlt(x, kClock.y, skincells::kSeparatorWidth, skincells::kDigitHeight, &digits,
-                        skincells::kSeparatorX, 0, SRCCOPY);
+            pDC->BitBlt(x, p.m_ptClock.y, skincells::kSeparatorWidth, skincells::kDigitHeight,
+                        &digits, skincells::kSeparatorX, 0, SRCCOPY);
             x += skincells::kSeparatorWidth;
         }
-        pDC->BitBlt(x, kClock.y, skincells::kDigitWidth, skincells::kDigitHeight, &digits,
+        pDC->BitBlt(x, p.m_ptClock.y, skincells::kDigitWidth, skincells::kDigitHeight, &digits,
                     values[k] * skincells::kDigitWidth, 0, SRCCOPY);
         x += skincells::kDigitWidth;
     }
@@ -691,7 +725,7 @@ void CMainSkinDlg::OnTimer(UINT_PTR nIDEvent)
         const CTime now = CTime::GetCurrentTime();
         if (m_bDateRepaint || (now.GetHour() == 0 && now.GetMinute() == 0 && now.GetSecond() == 0))
         {
-            const CRect area(kDate.x, kDate.y, kDate.x + kDateArea.cx, kDate.y + kDateArea.cy);
+            const CRect area = DateArea();
             InvalidateRect(&area, FALSE);
             m_bDateRepaint = 0;
         }

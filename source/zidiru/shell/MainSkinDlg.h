@@ -94,6 +94,8 @@ public:
     // The date format index (0 y/m/d, 1 m/d/y, 2 d/m/y) and its setter that repaints the date.
     int GetDateFormat() const { return m_nDateFormat; }
     void SetDateFormat(int nIndex);
+    // Where the date is drawn (client pixels).
+    CRect DateArea() const;
     // The date text of a time in the current format.
     CString FormatDate(const CTime& time) const;
 
@@ -143,6 +145,8 @@ private:
     // Shows (SWP_SHOWWINDOW) or hides a control at a place, at the bottom of the z-order.
     void Place(UINT nID, int x, int y, int cx, int cy, BOOL bShow);
     void PlaceAt(UINT nID, const CRect& rc, BOOL bShow);
+    // Shows or hides a control at the place and size of its OEM profile entry.
+    void PlaceOwn(UINT nID, BOOL bShow);
     DWORD PresentCameraMask() const;
     int SiteModel() const;
     BOOL IsSiteConnected() const;

@@ -155,7 +155,7 @@ COemProfile::COemProfile()
     m_rowSensor = Element(470, 730, skincells::kRowSensor);
     m_rowRelay = Element(470, 747, skincells::kRowRelay);
 
-    m_ptzPanel = Element(900, 259, skincells::kPtzPanel);
+    m_ptzPanel = Element(891, 245, skincells::kPtzPanel);
     m_aPtzDirection[0] = Element(943, 282, skincells::kPtzUp);
     m_aPtzDirection[1] = Element(943, 342, skincells::kPtzDown);
     m_aPtzDirection[2] = Element(913, 312, skincells::kPtzLeft);
@@ -169,6 +169,10 @@ COemProfile::COemProfile()
     m_aPtzLabel[0] = Element(905, 446, skincells::kLabelZoom);
     m_aPtzLabel[1] = Element(905, 471, skincells::kLabelFocus);
     m_aPtzLabel[2] = Element(905, 496, skincells::kLabelIris);
+    for (int i = 0; i < PRESET_BUTTONS; ++i)
+        m_aPreset[i] = {931 + 17 * (i % 5), i < 5 ? 649 : 667};
+    m_presetToggle = Element(900, 657, skincells::kPresetToggle);
+    m_audioPlaySet = Element(200, 715, skincells::kAudioPlaySet);
 
     const int captionX[CAPTION_BUTTONS] = {877, 856, 837, 820, 800};
     for (int i = 0; i < CAPTION_BUTTONS; ++i)

@@ -44,6 +44,7 @@ public:
     static constexpr int SPINNERS = 14;
     static constexpr int DIGIT_BOXES = 7;
     static constexpr int CAPTION_BUTTONS = 5;
+    static constexpr int PRESET_BUTTONS = 10;
 
     COemProfile();
     virtual ~COemProfile() = default;
@@ -120,6 +121,11 @@ public:
     // The pan/tilt/zoom panel: background, directions, zoom, focus and iris pairs with their
     // labels.
     tagSKINELEMENT m_ptzPanel, m_aPtzDirection[4], m_aPtzLens[6], m_aPtzLabel[3];
+    // The preset digits 1 to 10 (two rows of five) and the preset toggle.
+    tagSKINPOINT m_aPreset[PRESET_BUTTONS];
+    tagSKINELEMENT m_presetToggle;
+    // The search layout's audio play set button.
+    tagSKINELEMENT m_audioPlaySet;
     // Title-bar buttons Close, Maximise, Minimise, Help, P2P, and the E-map button.
     tagCAPTIONBUTTON m_aCaption[CAPTION_BUTTONS];
     tagCAPTIONBUTTON m_emap;

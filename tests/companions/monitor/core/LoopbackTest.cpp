@@ -47,9 +47,9 @@ protected:
     void SetUp() override
     {
         RSData::SetDefaults();
-        // Short thresholds: only the order of events matters here.
-        RSData::DelayedResponseThreshold = 400;
-        RSData::NonResponsiveThreshold = 800;
+        // Short thresholds, yet long beside a poll round: only the order of events matters.
+        RSData::DelayedResponseThreshold = 1000;
+        RSData::NonResponsiveThreshold = 1500;
         ASSERT_TRUE(m_reply.Open(0));
         CString address;
         UINT port = 0;

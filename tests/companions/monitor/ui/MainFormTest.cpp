@@ -100,7 +100,7 @@ protected:
         }
         m_responsePort = FreeUdpPort();
         std::ofstream ini(m_home.root + "/Vigilo.ini");
-        ini << "[Vigilo]\nDelayedResponseThreshold=400\nNonResponsiveThreshold=800\n"
+        ini << "[Vigilo]\nDelayedResponseThreshold=1500\nNonResponsiveThreshold=2000\n"
             << "PollPort=" << m_fakes.front()->Port() << "\nResponsePort=" << m_responsePort
             << "\n";
         size_t n = 0;
@@ -281,7 +281,7 @@ TEST_F(MainFormTest, SetupAddsEditsMovesDeletesAndSavesTheListAndTheSettings)
     EXPECT_EQ(again.SystemAt(0)->Address, "127.0.0.4");
     EXPECT_EQ(again.SystemAt(1)->Address, "127.0.0.3");
     EXPECT_EQ(RSData::DelayedResponseThreshold, 450);
-    EXPECT_EQ(RSData::NonResponsiveThreshold, 800);
+    EXPECT_EQ(RSData::NonResponsiveThreshold, 2000);
 }
 
 TEST_F(MainFormTest, ClosingWithUnsavedChangesAsksAndCancelStays)

@@ -14,12 +14,6 @@
 
 namespace fs = std::filesystem;
 
-const char* const CRemovalWorker::kProductKeys[] = {
-    "SOFTWARE\\DAZ4",
-    "SOFTWARE\\ZIV5",
-    "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\VEZEDUVERADUV",
-};
-
 namespace
 {
 // A line longer than this is not an entry the install step writes: it is skipped.

@@ -26,7 +26,11 @@ public:
     DWORD m_dwRangeDelayMs = 100;
 
     // The registry keys (below HKEY_LOCAL_MACHINE) that belong to the installation.
-    static const char* const kProductKeys[];
+    static constexpr const char* kProductKeys[] = {
+        "SOFTWARE\\DAZ4",
+        "SOFTWARE\\ZIV5",
+        "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\VEZEDUVERADUV",
+    };
 
 private:
     void PostStatus(RemovalKind kind, UINT nTextId);

@@ -7,6 +7,7 @@
 #include "monitorui/TSetupDlg.h"
 #include "monitorui/VigiloDialogs.h"
 
+#include "RunEventsUntil.h"
 #include "TempHome.h"
 #include "TestFiles.h"
 
@@ -29,19 +30,6 @@ namespace fs = std::filesystem;
 
 namespace
 {
-// Runs the event loop until done() holds; the limit only keeps a broken build from hanging.
-bool RunUntil(const std::function<bool()>& done)
-{
-    auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-    while (!done())
-    {
-        if (std::chrono::steady_clock::now() > limit)
-            return false;
-        QApplication::processEvents(QEventLoop::AllEvents, 20);
-    }
-    return true;
-}
-
 // A free UDP port on loopback (the system picks it; closed again at once).
 int FreeUdpPort()
 {
@@ -137,7 +125,7 @@ TEST_F(MainFormTest, TheGridShowsEveryServersStateAndFailedOnTopPutsTheFailedFir
     form.show();
     EXPECT_EQ(form.windowTitle(), "Tessaly Server Health Monitor");
     EXPECT_EQ(Cell(form, 0, 1), "No Remote Systems Configured");
-    ASSERT_TRUE(RunUntil(
+    ASSERT_TRUE(RunEventsUntil(
         [&]
         {
             return form.SystemCount() == 6 &&
@@ -164,7 +152,8 @@ TEST_F(MainFormTest, TheGridShowsEveryServersStateAndFailedOnTopPutsTheFailedFir
     Shot(form, "vigilo-states.png");
 
     form.chkFailedOnTop->setChecked(true);
-    ASSERT_TRUE(RunUntil([&] { return form.DisplayOrder == std::vector<int>{1, 2, 3, 5, 0, 4}; }));
+    ASSERT_TRUE(
+        RunEventsUntil([&] { return form.DisplayOrder == std::vector<int>{1, 2, 3, 5, 0, 4}; }));
     form.RepaintGrid();
     EXPECT_EQ(Cell(form, 0, 1), "XRT running but camera(s) failed");
     EXPECT_EQ(Cell(form, 5, 0), "Recorder 6\nAddress: 127.0.0.6");
@@ -183,12 +172,13 @@ TEST_F(MainFormTest, AReplyPortInUseIsReportedAndTheServersAreStillListed)
     ASSERT_TRUE(squatter.Create(static_cast<UINT>(m_responsePort), SOCK_DGRAM, 0, "0.0.0.0"));
     TMainForm form;
     form.show();
-    ASSERT_TRUE(RunUntil([&] { return form.SystemCount() == 1; }));
+    ASSERT_TRUE(RunEventsUntil([&] { return form.SystemCount() == 1; }));
     ASSERT_EQ(m_boxes.size(), 1u);
     EXPECT_NE(m_boxes[0].find(std::to_string(m_responsePort)), std::string::npos);
     EXPECT_EQ(form.WSocket, nullptr);
     // Polls go on; with no replies heard the server is not seen.
-    ASSERT_TRUE(RunUntil([&] { return form.SystemAt(0)->State == RemoteSystemRecType::NotSeen; }));
+    ASSERT_TRUE(
+        RunEventsUntil([&] { return form.SystemAt(0)->State == RemoteSystemRecType::NotSeen; }));
     EXPECT_GT(m_fakes[0]->Polls(), 0);
 }
 
@@ -197,7 +187,7 @@ TEST_F(MainFormTest, SetupAddsEditsMovesDeletesAndSavesTheListAndTheSettings)
     StartRecorders({"DVROK", "DVRCAMFAILED"});
     TMainForm form;
     form.show();
-    ASSERT_TRUE(RunUntil([&] { return form.SystemCount() == 2; }));
+    ASSERT_TRUE(RunEventsUntil([&] { return form.SystemCount() == 2; }));
 
     TSetupDlg setup(form);
     setup.show();
@@ -277,7 +267,7 @@ TEST_F(MainFormTest, SetupAddsEditsMovesDeletesAndSavesTheListAndTheSettings)
     // The file holds it all: a new window reads the same list and settings.
     RSData::SetDefaults();
     TMainForm again;
-    ASSERT_TRUE(RunUntil([&] { return again.SystemCount() == 2; }));
+    ASSERT_TRUE(RunEventsUntil([&] { return again.SystemCount() == 2; }));
     EXPECT_EQ(again.SystemAt(0)->Address, "127.0.0.4");
     EXPECT_EQ(again.SystemAt(1)->Address, "127.0.0.3");
     EXPECT_EQ(RSData::DelayedResponseThreshold, 450);
@@ -288,7 +278,7 @@ TEST_F(MainFormTest, ClosingWithUnsavedChangesAsksAndCancelStays)
 {
     StartRecorders({"DVROK"});
     TMainForm form;
-    ASSERT_TRUE(RunUntil([&] { return form.SystemCount() == 1; }));
+    ASSERT_TRUE(RunEventsUntil([&] { return form.SystemCount() == 1; }));
     TSetupDlg setup(form);
     setup.show();
     setup.SelectRow(1);

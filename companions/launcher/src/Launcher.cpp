@@ -1,11 +1,13 @@
 #include "launcher/Launcher.h"
 
 #include "afx/AfxWin.h"
+#include "win/Path.h"
 #include "win/Process.h"
 #include "win/Registry.h"
 #include "win/Sync.h"
 #include "win/Time.h"
 
+#include <fstream>
 #include <string>
 
 namespace
@@ -28,6 +30,17 @@ CString FolderOf(const CString& path)
     const std::string& p = path.str();
     size_t at = p.find_last_of("\\/");
     return at == std::string::npos ? CString() : CString(p.substr(0, at).c_str());
+}
+// The console's title as the station keeps it: text up to the first 0 byte, at most this long.
+constexpr size_t kMaxTitleFile = 1024;
+
+CString ReadConsoleTitle()
+{
+    std::ifstream in(win::NativePath(win::StationRoot() + "\\data\\PID.dat"), std::ios::binary);
+    std::string text(kMaxTitleFile, '\0');
+    in.read(text.data(), static_cast<std::streamsize>(text.size()));
+    text.resize(static_cast<size_t>(std::max<std::streamsize>(in.gcount(), 0)));
+    return CString(text.substr(0, text.find('\0')).c_str());
 }
 } // namespace
 
@@ -57,9 +70,15 @@ bool IsMainWindowTitle(const CString& title, const CString& caption)
 HWND FindWindowByCaption(const CString& caption)
 {
     HWND hWnd = FindWindow(nullptr, caption);
-    if (!hWnd || !IsWindow(hWnd))
-        return nullptr;
-    return hWnd;
+    if (!hWnd)
+    {
+        // With a site connected the console's title goes on after the caption; the console
+        // keeps its whole title in ".\data\PID.dat" of the station, for its second instance.
+        CString title = ReadConsoleTitle();
+        if (IsMainWindowTitle(title, caption))
+            hWnd = FindWindow(nullptr, title);
+    }
+    return hWnd && IsWindow(hWnd) ? hWnd : nullptr;
 }
 
 bool RaiseToForeground(HWND hWnd)

@@ -5,6 +5,7 @@
 #include "TempFolder.h"
 #include "RunEventsUntil.h"
 #include "TempHome.h"
+#include "TestFiles.h"
 
 #include "afx/AfxQt.h"
 #include "win/Registry.h"
@@ -84,6 +85,22 @@ TEST_F(LauncherTest, ARunningMainWindowIsRestoredAndTheLauncherEnds)
     EXPECT_EQ(TitleOf(launcher), kLauncherCaption);
     ASSERT_TRUE(RunEventsUntil([&] { return !::IsWindow(launcher.m_hWnd); }));
     EXPECT_FALSE(main.IsIconic());
+}
+
+TEST_F(LauncherTest, AConsoleWithASiteIsFoundByTheTitleItKeeps)
+{
+    SetMainProgramValues("Ignita Test Console", "/nonexistent/norvale");
+    const char* title = "Ignita Test Console - SITE : 0001(Front gate)";
+    CWnd main;
+    ASSERT_TRUE(main.CreateEx(0, AfxRegisterWndClass(0), title, WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0,
+                              0, 400, 300, nullptr, 0));
+    EXPECT_EQ(FindWindowByCaption("Ignita Test Console"), nullptr);
+    std::filesystem::create_directories(m_home.root + "/data");
+    WriteAll(m_home.root + "/data/PID.dat", std::string(title) + '\0');
+    EXPECT_EQ(FindWindowByCaption("Ignita Test Console"), main.m_hWnd);
+    // A title that merely begins with the caption is not the console's.
+    WriteAll(m_home.root + "/data/PID.dat", std::string("Ignita Test Console Backup") + '\0');
+    EXPECT_EQ(FindWindowByCaption("Ignita Test Console"), nullptr);
 }
 
 TEST_F(LauncherTest, WithoutTheValuesTheLauncherStaysOnTopAndSaysSo)

@@ -14,7 +14,9 @@
 #include "shell/ResString.h"
 #include "shell/Resource.h"
 #include "shell/SkinLayout.h"
+#include "sites/AutoLoginFile.h"
 #include "sites/SiteInfo.h"
+#include "sites/StationSettings.h"
 #include "win/File.h"
 #include "win/Process.h"
 #include "win/Sync.h"
@@ -197,12 +199,6 @@ constexpr int kMinScreenBits = 24;
 // Start mode codes of the hand-over message.
 constexpr WPARAM kRequestLive = 1, kRequestSearch = 2, kRequestSetup = 3, kRequestRemote = 4;
 constexpr UINT kStartupConnectDelayMs = 2000;
-// The default site password of command-line requests until the station sets another.
-const char kDefaultSitePasswordValue[] = "DefaultSitePassword";
-constexpr WORD kDefaultSitePassword = 8067;
-// The key of the scrambler: any 64 hexadecimal digits, the same for both ways.
-const char kScrambleKey[] = "5A1C93E07B4D28F6C03E9A517D82B46F19E5C07A3B6D842F0C95E17A2D4B8F36";
-static_assert(sizeof kScrambleKey == 65);
 
 // The instance mutex: held for the process's life; nothing tests it.
 struct InstanceMutex
@@ -259,27 +255,6 @@ void EnsureDisplayType()
     RegCloseKey(hKey);
 }
 
-WORD DefaultSitePassword()
-{
-    HKEY hKey = nullptr;
-    WORD password = kDefaultSitePassword;
-    if (RegOpenKeyEx(HKEY_LOCAL_MACHINE, kSettingsKey, 0, KEY_READ, &hKey) != ERROR_SUCCESS)
-        return password;
-    char text[16] = {};
-    DWORD dwType = 0, cb = sizeof text - 1;
-    if (RegQueryValueEx(hKey, kDefaultSitePasswordValue, nullptr, &dwType,
-                        reinterpret_cast<BYTE*>(text), &cb) == ERROR_SUCCESS &&
-        dwType == REG_SZ)
-    {
-        char* end = nullptr;
-        const long value = std::strtol(text, &end, 10);
-        if (end != text && value >= 0 && value <= 0xFFFF)
-            password = WORD(value);
-    }
-    RegCloseKey(hKey);
-    return password;
-}
-
 bool IsDigits(const CString& text, int from, int count)
 {
     for (int i = from; i < from + count; ++i)
@@ -314,16 +289,8 @@ BOOL CMainApp::IsWindowsNT()
 
 CString CMainApp::ScrambleString(const CString& strText)
 {
-    CString out = strText;
-    const WORD length = WORD(strText.GetLength());
-    WORD j = 0;
-    for (WORD i = 0; i < length; ++i)
-    {
-        out.SetAt(i, char(strText[i] ^ kScrambleKey[j]));
-        if (++j == 64)
-            j = 0;
-    }
-    return out;
+    const std::string out = ::ScrambleString(std::string(strText, size_t(strText.GetLength())));
+    return CString(out.data(), int(out.size()));
 }
 
 BOOL CMainApp::CheckLibraryFiles()
@@ -431,7 +398,7 @@ BOOL CMainApp::WriteDirectConnectFiles(CString& strCommandLine)
     if (!ParseNumber(parser.GetValue("-t", 0, "0"), 0, 0xFFFF, port))
         return FALSE;
     site.wControlPort = WORD(port);
-    site.wPassword = DefaultSitePassword();
+    site.wPassword = GetDefaultSitePassword();
     std::memcpy(site.szAddress, LPCTSTR(address), size_t(address.GetLength()));
     std::memcpy(site.szSiteCode, "100-000", 8);
     std::memcpy(site.szName, LPCTSTR(address), size_t(address.GetLength()));

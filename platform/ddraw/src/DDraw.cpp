@@ -6,6 +6,7 @@
 #include <atomic>
 #include <cstring>
 #include <mutex>
+#include <shared_mutex>
 #include <vector>
 
 namespace
@@ -30,6 +31,9 @@ struct Globals
     int screenHeight = kDefaultScreenHeight;
     DWORD videoTotal = kDefaultVideoMemory;
     DWORD videoUsed = 0;
+    // Held shared while the presenter runs and exclusively to replace it, so a presenter that
+    // was replaced (its window gone) is never called afterwards.
+    std::shared_mutex presenterLock;
     std::function<void(const RECT&)> presenter;
     class MemSurface* primary = nullptr;
 };
@@ -461,13 +465,9 @@ private:
     {
         if (!(m_caps & DDSCAPS_PRIMARYSURFACE) || changed.right <= changed.left)
             return;
-        std::function<void(const RECT&)> presenter;
-        {
-            std::lock_guard<std::mutex> guard(G().lock);
-            presenter = G().presenter;
-        }
-        if (presenter)
-            presenter(changed);
+        std::shared_lock<std::shared_mutex> guard(G().presenterLock);
+        if (G().presenter)
+            G().presenter(changed);
     }
 
     std::atomic<ULONG> m_refs{1};
@@ -602,7 +602,7 @@ void DDrawSetVideoMemory(DWORD dwTotal)
 
 void DDrawSetPrimaryPresenter(std::function<void(const RECT&)> presenter)
 {
-    std::lock_guard<std::mutex> guard(G().lock);
+    std::unique_lock<std::shared_mutex> guard(G().presenterLock);
     G().presenter = std::move(presenter);
 }
 

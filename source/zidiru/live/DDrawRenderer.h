@@ -5,7 +5,7 @@
 // Lock order of the live picture path (never take an earlier lock while holding a later one):
 //   1. the video view's tile lock (CVideoViewDlg::m_csTiles)
 //   2. g_csDirectDraw
-//   3. a surface's own pixel lock (inside platform/ddraw)
+//   3. a surface's own pixel lock, then the primary's presenter lock (inside platform/ddraw)
 // Leaf locks, held for a few instructions and never while taking another: the session pool's
 // lock (read for a site's titles), the display manager's layout lock and the view's dirty-area
 // lock (a present reports the changed screen through it while holding g_csDirectDraw).

@@ -191,7 +191,8 @@ void DDrawSetVideoMemory(DWORD dwTotal);
 
 // The presenter of the primary surface: called after every blit to the primary surface with
 // the screen rectangle it changed, on the blitting thread and with no surface locked. It must
-// not wait for the user-interface thread (post a repaint instead). Empty function: none.
+// not wait for the user-interface thread (post a repaint instead). Empty function: none. Once
+// this returns, the presenter it replaced is no longer running and is not called again.
 void DDrawSetPrimaryPresenter(std::function<void(const RECT&)> presenter);
 // Calls fn with the primary surface's pixels (X8R8G8B8 rows of pitch bytes) while holding the
 // surface's lock only for the call; false when no primary surface exists.

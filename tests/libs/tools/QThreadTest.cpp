@@ -3,6 +3,7 @@
 #include "win/Sync.h"
 #include "win/Thread.h"
 #include "HandleGuard.h"
+#include "WaitUntil.h"
 
 #include <gtest/gtest.h>
 
@@ -136,8 +137,7 @@ TEST(QThread, ABodyMayDeleteItsObject)
     std::atomic<bool> done{false};
     auto* t = new DeletesItself(done);
     ASSERT_TRUE(t->CreateQThread(nullptr, 0));
-    for (int i = 0; i < 5000 && !done; ++i)
-        Sleep(1);
+    WaitUntil([&] { return done.load(); });
     EXPECT_TRUE(done);
     Sleep(10); // the thread's last step after the body runs on a closed handle
 }

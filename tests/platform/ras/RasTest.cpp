@@ -4,6 +4,7 @@
 
 #include "TempHome.h"
 #include "ScriptedRasBackend.h"
+#include "WaitUntil.h"
 
 #include <gtest/gtest.h>
 
@@ -164,8 +165,7 @@ TEST_F(RasTest, DialWalksThroughStatesUntilHangUp)
     p = MakeParams("Q Network", "222");
     h = nullptr;
     EXPECT_EQ(0u, RasDialA(nullptr, nullptr, &p, 1, reinterpret_cast<LPVOID>(Record), &h));
-    for (int i = 0; i < 2000 && RecordedEvents().size() < 2; ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    WaitUntil([&] { return RecordedEvents().size() >= 2; });
     EXPECT_EQ((std::vector<std::pair<int, DWORD>>{{RASCS_OpenPort, 0},
                                                   {RASCS_ConnectDevice, ERROR_NO_ANSWER}}),
               RecordedEvents());

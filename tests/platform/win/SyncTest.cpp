@@ -2,6 +2,7 @@
 #include "win/Thread.h"
 #include "win/Time.h"
 #include "HandleGuard.h"
+#include "WaitUntil.h"
 
 #include <gtest/gtest.h>
 
@@ -54,8 +55,7 @@ TEST(Event, SetFromAnotherThreadWakesInfiniteWait)
 // Polls until `value` reaches `expected` (or a generous limit passes).
 bool Reaches(const std::atomic<int>& value, int expected)
 {
-    for (int i = 0; i < 1000 && value.load() < expected; ++i)
-        Sleep(5);
+    WaitUntil([&] { return value.load() >= expected; });
     return value.load() == expected;
 }
 

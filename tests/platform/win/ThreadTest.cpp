@@ -1,6 +1,7 @@
 #include "win/Message.h"
 #include "win/Sync.h"
 #include "win/Thread.h"
+#include "WaitUntil.h"
 
 #include <gtest/gtest.h>
 
@@ -81,8 +82,7 @@ TEST(Thread, ClosingTheHandleEarlyIsSafe)
     HANDLE thread = CreateThread(nullptr, 0, Worker, &start, 0, nullptr);
     EXPECT_TRUE(CloseHandle(thread));
     SetEvent(start.release);
-    for (int i = 0; i < 1000 && start.runs.load() == 0; ++i)
-        Sleep(2);
+    WaitUntil([&] { return start.runs.load() != 0; });
     EXPECT_EQ(start.runs.load(), 1);
     DWORD code;
     EXPECT_FALSE(GetExitCodeThread(thread, &code));

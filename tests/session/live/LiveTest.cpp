@@ -394,8 +394,7 @@ TEST_F(LiveTest, QueueThresholdsPauseAndResumeTheSites)
     Site& a = AddSite({"--cameras", "4", "--fps", "50", "--codec", "mjpeg"}, 0xF, 0);
     m_console.m_liveStreamController.Start(AllTiles());
     // No decode thread yet: the queue fills up to the worker's threshold.
-    for (int i = 0; i < 400 && !m_console.m_liveStreamController.IsStopped(); ++i)
-        Sleep(10);
+    WaitUntil([&] { return m_console.m_liveStreamController.IsStopped(); });
     ASSERT_TRUE(m_console.m_liveStreamController.IsStopped());
     Sleep(300); // frames already under way arrive while stopped and are ignored
     EXPECT_GE(g_LiveFrameQueue.GetCount(), CVideoStreamWorker::PAUSE_QUEUED);
@@ -406,8 +405,7 @@ TEST_F(LiveTest, QueueThresholdsPauseAndResumeTheSites)
 
     // The decode thread drains the queue and resumes the site.
     m_player.Start(&m_console);
-    for (int i = 0; i < 400 && m_console.m_liveStreamController.IsStopped(); ++i)
-        Sleep(10);
+    WaitUntil([&] { return !m_console.m_liveStreamController.IsStopped(); });
     EXPECT_FALSE(m_console.m_liveStreamController.IsStopped());
     m_player.Stop();
     m_console.m_liveStreamController.Stop();

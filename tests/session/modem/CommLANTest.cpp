@@ -14,6 +14,7 @@
 #include "win/Path.h"
 
 #include "TempHome.h"
+#include "WaitUntil.h"
 
 #include <gtest/gtest.h>
 
@@ -341,8 +342,7 @@ TEST_F(CommLANTest, FilesOnDataConnections)
     std::string upload = m_home.root + "/up.cfg";
     std::ofstream(upload, std::ios::binary) << "uploaded bytes";
     EXPECT_TRUE(m_lan.SendFile(upload.c_str(), "up.cfg"));
-    for (int i = 0; i < 200 && ReadAll(m_site + "/upload/up.cfg").empty(); ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    WaitUntil([&] { return !ReadAll(m_site + "/upload/up.cfg").empty(); });
     EXPECT_EQ("uploaded bytes", ReadAll(m_site + "/upload/up.cfg"));
 }
 

@@ -16,6 +16,7 @@
 #include "win/Message.h"
 #include "TempFolder.h"
 #include "TestFiles.h"
+#include "WaitUntil.h"
 
 #include <gtest/gtest.h>
 
@@ -346,16 +347,14 @@ TEST_F(ServicesTest, SiteServicesAnswer)
     EXPECT_TRUE(m_session->SetSiteTime(st));
     EXPECT_TRUE(m_session->RequestSiteTime());
     SYSTEMTIME now{};
-    for (int i = 0; i < 200 && !m_session->TakeSiteTime(&now); ++i)
-        Sleep(10);
+    WaitUntil([&] { return m_session->TakeSiteTime(&now); });
     EXPECT_EQ(now.wYear, 2030);
     EXPECT_EQ(now.wHour, 3);
     EXPECT_FALSE(m_session->TakeSiteTime(&now)) << "taken once";
 
     EXPECT_TRUE(m_session->ChangeScreenDivision(4));
     EXPECT_TRUE(m_session->RestartSite());
-    for (int i = 0; i < 200 && CommandLog().find("500") == std::string::npos; ++i)
-        Sleep(10);
+    WaitUntil([&] { return CommandLog().find("500") != std::string::npos; });
     EXPECT_NE(CommandLog().find("650 division= 4\n500 restart\n"), std::string::npos);
 }
 

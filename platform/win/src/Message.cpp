@@ -956,6 +956,24 @@ HWND FindWindowA(LPCSTR lpClassName, LPCSTR lpWindowName)
     return nullptr;
 }
 
+namespace
+{
+thread_local void (*t_eventLoopRound)() = nullptr;
+} // namespace
+
+void win::SetEventLoopRound(void (*round)())
+{
+    t_eventLoopRound = round;
+}
+
+bool win::RunEventLoopRound()
+{
+    if (!t_eventLoopRound)
+        return false;
+    t_eventLoopRound();
+    return true;
+}
+
 BOOL EnumWindows(WNDENUMPROC lpEnumFunc, LPARAM lParam)
 {
     if (!lpEnumFunc)

@@ -7,8 +7,10 @@ void WaitWithMessagePump(DWORD dwMilliseconds)
     DWORD start = GetTickCount();
     do
     {
+        // On the user-interface thread one round of its event loop paints, takes input and
+        // dispatches the window queue; elsewhere one message of the queue.
         MSG msg;
-        if (PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE))
+        if (!win::RunEventLoopRound() && PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE))
         {
             TranslateMessage(&msg);
             DispatchMessage(&msg);

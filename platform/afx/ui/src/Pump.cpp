@@ -5,6 +5,7 @@
 #include "afx/AfxWin.h"
 
 #include <QCoreApplication>
+#include <QEventLoop>
 #include <QSocketNotifier>
 #include <QThread>
 #include <QTimer>
@@ -51,6 +52,8 @@ void installPump()
     Pump* p = pump;
     QObject::connect(pump->notifier, &QSocketNotifier::activated, [p] { pumpOnce(*p); });
     QObject::connect(pump->timer, &QTimer::timeout, [p] { pumpOnce(*p); });
+    // Waits that pump messages on this thread run Qt's loop too, so windows keep painting.
+    win::SetEventLoopRound([] { QCoreApplication::processEvents(QEventLoop::AllEvents); });
     // Whatever was queued before the pump existed.
     QTimer::singleShot(0, [p] { pumpOnce(*p); });
 }

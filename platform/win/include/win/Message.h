@@ -320,4 +320,11 @@ struct PumpResult
 // wake fd is left readable so the outside loop comes back after its own events.
 PumpResult DispatchPending();
 
+// The outside event loop of the calling thread (the window layer registers Qt's on the UI
+// thread): one round handles the window system's events (painting, input) and the queue without
+// blocking. Waits that pump messages run it, so windows keep painting while they wait.
+void SetEventLoopRound(void (*round)());
+// Runs one round of the calling thread's outside event loop; false when it has none.
+bool RunEventLoopRound();
+
 } // namespace win

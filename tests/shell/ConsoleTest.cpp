@@ -1,7 +1,9 @@
 // The console window on the screen: it opens at 1024 x 768 with its skin, shows the controls of
 // each layout in their places, paints the skin cells where they belong, keeps its clock.
 #include "image/DibEx.h"
+#include "live/DisplayManager.h"
 #include "live/VideoViewDlg.h"
+#include "session/LinkReceiveThread.h"
 #include "lang/LangManager.h"
 #include "session/OlderSiteConsole.h"
 #include "session/SessionMessages.h"
@@ -18,6 +20,8 @@
 
 #include "afx/AfxQt.h"
 #include "win/Message.h"
+#include "win/Registry.h"
+#include "win/Sync.h"
 
 #include <gtest/gtest.h>
 
@@ -437,4 +441,71 @@ TEST(ConsoleProfile, ControlsAndPiecesSitWhereTheApplicationsProfileSays)
               atlas.copy(mode.cellX, mode.cellY, mode.cx, mode.cy));
     console.DestroyWindow();
     g_pOemProfile = nullptr;
+}
+
+TEST(ConsoleProgress, TheBarShowsThePacketsShareAndNothingOnceItIsComplete)
+{
+    const struct
+    {
+        int received, size, position;
+    } cases[] = {
+        {0, 0, 0},     {0, 100, 0},
+        {50, 0, 0},    {100, 100, 0},
+        {150, 100, 0}, {50, 100, 49},
+        {1, 1000, 0},  {99, 100, 98},
+        {-5, 100, 0},  {2000000000, 2100000000, 95}, // no overflow on large packets
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(CMainSkinDlg::DataProgressPosition(c.received, c.size), c.position)
+            << c.received << " of " << c.size;
+}
+
+TEST_F(ConsoleTest, InitialisationGivesTheConsoleItsVideoViewProgressThreadAndRegistryValues)
+{
+    // The console owns the display manager and its view from initialisation on.
+    CDisplayManager* display = console.GetOwnDisplayManager();
+    ASSERT_NE(display, nullptr);
+    EXPECT_EQ(console.GetDisplayManager(), display);
+    EXPECT_NE(display->GetView(), nullptr);
+
+    // The data-progress thread moves the bar as packets arrive; a complete one shows nothing.
+    const HWND bar = ::GetDlgItem(console.m_hWnd, IDC_PROGRESS);
+    ASSERT_NE(bar, nullptr);
+    g_nPacketSize = 200;
+    g_nBytesReceived = 100;
+    ::SetEvent(g_evBytesReceived);
+    EXPECT_TRUE(PumpUntil([&] { return ::SendMessage(bar, PBM_GETPOS, 0, 0) == 49; }));
+    g_nBytesReceived = 200;
+    ::SetEvent(g_evBytesReceived);
+    EXPECT_TRUE(PumpUntil([&] { return ::SendMessage(bar, PBM_GETPOS, 0, 0) == 0; }));
+    g_nPacketSize = 0;
+    g_nBytesReceived = 0;
+
+    // The launcher's values: the caption and the program.
+    HKEY key = nullptr;
+    ASSERT_EQ(::RegOpenKeyEx(HKEY_LOCAL_MACHINE, "Software\\ZIV5", 0, KEY_READ, &key),
+              ERROR_SUCCESS);
+    char value[256] = {};
+    DWORD size = sizeof value;
+    DWORD type = 0;
+    EXPECT_EQ(
+        ::RegQueryValueEx(key, "DVRCaption", nullptr, &type, reinterpret_cast<BYTE*>(value), &size),
+        ERROR_SUCCESS);
+    EXPECT_EQ(type, DWORD(REG_SZ));
+    EXPECT_STREQ(value, CLangManager::LoadString("_IDS_OEM_MODEL_NAME"));
+    size = sizeof value;
+    EXPECT_EQ(
+        ::RegQueryValueEx(key, "DVRPath", nullptr, &type, reinterpret_cast<BYTE*>(value), &size),
+        ERROR_SUCCESS);
+    EXPECT_GT(std::strlen(value), 0u);
+    EXPECT_LT(std::strlen(value), 80u);
+    ::RegCloseKey(key);
+
+    // Tool tips come from the language file.
+    EXPECT_NE(console.GetButton(IDC_SEARCH)->GetToolTip(), nullptr);
+
+    // The window's end takes the view and the thread with it.
+    console.DestroyWindow();
+    EXPECT_EQ(console.GetOwnDisplayManager(), nullptr);
+    EXPECT_EQ(console.GetDisplayManager(), nullptr);
 }

@@ -4,7 +4,10 @@
 #include "afx/Resource.h"
 #include "afx/Time.h"
 #include "image/DibEx.h"
+#include "live/DisplayManager.h"
 #include "live/VideoViewDlg.h"
+#include "session/CommM.h"
+#include "session/LinkReceiveThread.h"
 #include "session/LanMode.h"
 #include "session/ServiceManager.h"
 #include "session/SessionMessages.h"
@@ -17,7 +20,10 @@
 #include "shell/OffscreenPaintDC.h"
 #include "shell/SkinButton.h"
 #include "shell/SkinCells.h"
+#include "win/File.h"
 #include "win/Path.h"
+#include "win/Registry.h"
+#include "win/Sync.h"
 
 #include <cstdio>
 
@@ -54,11 +60,11 @@ const CRect kSiteStrip{350, 697, 920, 760};
 
 // The profile the console reads: the application's, or one of its own for tools and tests
 // that open the console alone.
-const COemProfile& Profile()
+COemProfile& Profile()
 {
     if (g_pOemProfile)
         return *g_pOemProfile;
-    static const COemProfile own;
+    static COemProfile own;
     return own;
 }
 
@@ -252,6 +258,8 @@ void DrawText(CDC* pDC, int x, int y, const CString& text, int height, int weigh
 BEGIN_MESSAGE_MAP(CMainSkinDlg, CDialog)
 ON_WM_PAINT()
 ON_WM_ERASEBKGND()
+ON_WM_DESTROY()
+ON_MESSAGE(CMainSkinDlg::WM_DATA_PROGRESS, OnDataProgress)
 ON_WM_TIMER()
 ON_MESSAGE(WM_SITE_SESSION_CLOSED, OnSiteSessionClosed)
 ON_MESSAGE(WM_SELECT_CAMERA_TILE, OnLiveStreamNoticeMessage)
@@ -270,6 +278,7 @@ CMainSkinDlg::~CMainSkinDlg()
 {
     if (m_hWnd && ::IsWindow(m_hWnd))
         DestroyWindow();
+    StopDataProgressThread();
     for (HBITMAP picture : {m_hDigits, m_hDigitsRed})
         if (picture)
             ::DeleteObject(picture);
@@ -314,8 +323,20 @@ BOOL CMainSkinDlg::OnInitDialog()
     m_progress.Create(WS_CHILD | WS_VISIBLE, CRect(bar.a, bar.b, bar.c, bar.d), this, IDC_PROGRESS);
     m_progress.SetRange(0, 1);
     m_progress.SetPos(0);
+    // The setup pages' background: the skin's own picture, else the plain one.
+    m_pSetupBackground = std::make_unique<CDibEx>();
+    if (!m_pSetupBackground->ReadDib(g_strImageFolder + "\\QD5Setup.Bmp") &&
+        !m_pSetupBackground->ReadDib(g_strImageFolder + "\\Setup.Bmp"))
+        m_pSetupBackground.reset();
+    if (!InitSessionsAndViews())
+        MessageBox(CLangManager::LoadString("_IDS_MSG_INIT_ERROR"), Profile().GetModelName(),
+                   MB_OK);
     LoadSkin();
+    SetupTooltips();
     SetTimer(TIMER_CLOCK, CLOCK_PERIOD_MS, nullptr);
+    // Without the listener (port taken, no network) the console still opens.
+    theApp.OpenEmergencyListener();
+    m_bEmergencyTimer = 0;
     // The date format: 4 bytes, little-endian; a missing file means year/month/day.
     m_nDateFormat = 0;
     const std::string path = win::NativePath(win::StationRoot() + "/DATA/Clockformat.dat");
@@ -327,7 +348,10 @@ BOOL CMainSkinDlg::OnInitDialog()
         std::fclose(f);
     }
     m_bDateRepaint = 0;
+    ClearRamDataFolder();
     m_progress.SetRange(0, 100);
+    m_hStopDataProgress = ::CreateEvent(nullptr, TRUE, FALSE, nullptr);
+    m_dataProgressThread = std::thread([this] { DataProgressThreadProc(); });
     // Web start: the Connect command follows five seconds later, from a timer, so the window
     // keeps painting and answering meanwhile.
     if (theApp.m_bWebStart)
@@ -337,9 +361,178 @@ BOOL CMainSkinDlg::OnInitDialog()
         for (UINT id : {UINT(IDC_CONNECT), 1010u, UINT(IDC_SITE_UP), UINT(IDC_SITE_DOWN)})
             if (CSkinButton* b = GetButton(id))
                 b->ShowWindow(SW_HIDE);
+    const std::string root = win::StationRoot();
+    ::CreateDirectory((root + "/Data").c_str(), nullptr);
+    // Automatic reconnection: the options and the list of the last run; without them it stays
+    // off but its worker runs, ready for the sites connected later.
+    m_autoReconnect.LoadOptions(win::NativePath(root + "/data/AutomatedConnectList.Dat"),
+                                win::NativePath(root + "/data/AutomatedConnect.Dat"));
+    m_autoReconnect.Start();
+    // The launcher finds the console by these: the caption and the program.
+    HKEY settings = nullptr;
+    if (::RegCreateKeyEx(HKEY_LOCAL_MACHINE, "Software\\ZIV5", 0, nullptr, 0, KEY_WRITE, nullptr,
+                         &settings, nullptr) == ERROR_SUCCESS)
+    {
+        const CString caption = Profile().GetModelName();
+        // The program path is kept to 79 characters, as the launcher reads it.
+        constexpr DWORD kProgramPathSize = 80;
+        char program[kProgramPathSize] = {};
+        ::GetModuleFileName(nullptr, program, kProgramPathSize - 1);
+        ::RegSetValueEx(settings, "DVRCaption", 0, REG_SZ,
+                        reinterpret_cast<const BYTE*>(LPCSTR(caption)),
+                        DWORD(caption.GetLength() + 1));
+        ::RegSetValueEx(settings, "DVRPath", 0, REG_SZ, reinterpret_cast<const BYTE*>(program),
+                        DWORD(std::strlen(program) + 1));
+        ::RegCloseKey(settings);
+    }
     CloseOnTerminateSignal();
     g_pOlderSiteConsole = this;
     return TRUE;
+}
+
+BOOL CMainSkinDlg::InitSessionsAndViews()
+{
+    InitWorkingFolders();
+    ::CreateDirectory((win::StationRoot() + "/Remote").c_str(), nullptr);
+    // The video view: a pop-up over the skin's video areas, in screen pixels.
+    if (!m_pOwnDisplayManager)
+    {
+        m_pOwnDisplayManager = std::make_unique<CDisplayManager>(this);
+        m_pOwnDisplayManager->CreateView(this);
+    }
+    const COemProfile& p = Profile();
+    CRect live(CPoint(p.m_rcLiveVideo.a, p.m_rcLiveVideo.b),
+               CSize(p.m_rcLiveVideo.c, p.m_rcLiveVideo.d));
+    CRect search(CPoint(p.m_rcSearchVideo.a, p.m_rcSearchVideo.b),
+                 CSize(p.m_rcSearchVideo.c, p.m_rcSearchVideo.d));
+    ClientToScreen(&live);
+    ClientToScreen(&search);
+    m_pOwnDisplayManager->SetDisplayAreas(live.left, live.top, live.right, live.bottom, search.left,
+                                          search.top, search.right, search.bottom);
+    m_pDisplayManager = m_pOwnDisplayManager.get();
+    return TRUE;
+}
+
+void CMainSkinDlg::SetupTooltips()
+{
+    const auto tip = [this](UINT id, const CString& text)
+    {
+        if (CSkinButton* b = GetButton(id))
+            b->SetToolTipText(text);
+    };
+    static const struct
+    {
+        UINT id;
+        const char* key;
+    } kTips[] = {
+        {IDC_FAVORITES, "_IDS_FAVORITES_TOOLTIP"},
+        {IDC_SETUP, "_IDS_MSG_TIP_BTNSETUP"},
+        {IDC_SEARCH, "_IDS_MSG_TIP_BTNSEARCH"},
+        {IDC_CONNECT, "_IDS_MSG_C_TIP_BTNCONNECT"},
+        {IDC_DISCONNECT, "_IDS_MSG_C_SYS_DISCONNECT"},
+        {IDC_CURRENT_SCREEN, "_IDS_MSG_C_TIP_BTNCURSCREEN"},
+        {IDC_CLOSE_BUTTON, "_IDS_MSG_TIP_BTNEXIT"},
+        {IDC_FULL_SCREEN, "_IDS_SEARCH_DIVIDEFULL_TOOLTIP"},
+        {IDC_TWO_WAY_AUDIO, "_IDS_TWO_WAY_AUDIO"},
+        {IDC_BACKUP, "_IDS_BACK_UP"},
+        {IDC_SEARCH_CLOSE, "_IDS_NORVALE_DIALOG_C_BTN_EXIT"},
+        {IDC_MINIMIZE, "_IDS_MINIMIZE"},
+        {IDC_AUDIO_PLAY_SET, "_IDS_AUDCFG_STATIC_VOLUME_CTRL"},
+        {IDC_SAVE, "_IDS_I_SEARCH_TOOLTIP_BACKUP"},
+        {IDC_PRINT, "_IDS_I_SEARCH_TOOLTIP_PRINT"},
+        {IDC_EMAP_SETUP, "_IDS_EMAP_SETUP"},
+        {IDC_SITE_UP, "_IDS_NORVALE_DIALOG_C_BTN_SITEUP"},
+        {IDC_SITE_DOWN, "_IDS_NORVALE_DIALOG_C_BTN_SITEDOWN"},
+        {IDC_CAMERA_TOGGLE, "_IDS_NORVALE_DIALOG_C_BTN_CAM_TOGGLE_OFF"},
+    };
+    for (const auto& t : kTips)
+        tip(t.id, CLangManager::LoadString(t.key));
+    const CString division = CLangManager::LoadString("_IDS_DIVISION");
+    const struct
+    {
+        UINT id;
+        const char* count;
+    } kDivisions[] = {{IDC_DIVISION4, "4 "},
+                      {IDC_DIVISION9, "9 "},
+                      {IDC_DIVISION16, "16 "},
+                      {IDC_DIVISION36, "36 "}};
+    for (const auto& d : kDivisions)
+        tip(d.id, CString(d.count) + division);
+    const CString control = CLangManager::LoadString("_IDS_CONTROL");
+    const CString sensor = CLangManager::LoadString("_IDS_SENSOR");
+    for (int n = 0; n < COemProfile::ROW_BUTTONS; ++n)
+    {
+        CString text;
+        text.Format("%s %d", LPCSTR(control), n + 1);
+        tip(IDC_RELAY_FIRST + UINT(n), text);
+        text.Format("%s %d", LPCSTR(sensor), n + 1);
+        tip(IDC_SENSOR_FIRST + UINT(n), text);
+    }
+}
+
+void CMainSkinDlg::ClearRamDataFolder()
+{
+    const std::string folder = GetRamDataFolder();
+    WIN32_FIND_DATA found{};
+    HANDLE find = ::FindFirstFile((folder + "\\*.*").c_str(), &found);
+    if (find == INVALID_HANDLE_VALUE)
+        return;
+    do
+        if (found.dwFileAttributes != FILE_ATTRIBUTE_DIRECTORY)
+            ::DeleteFile((folder + "\\" + found.cFileName).c_str());
+    while (::FindNextFile(find, &found));
+    ::FindClose(find);
+}
+
+int CMainSkinDlg::DataProgressPosition(int nReceived, int nSize)
+{
+    if (nReceived <= 0 || nSize <= 0 || nReceived >= nSize)
+        return 0;
+    // Per cent, in 64 bits so a large packet cannot overflow.
+    return int((int64_t(nReceived) * 100 + 10) / (int64_t(nSize) + 1));
+}
+
+void CMainSkinDlg::DataProgressThreadProc()
+{
+    const HANDLE events[2] = {m_hStopDataProgress, g_evBytesReceived};
+    while (::WaitForMultipleObjects(2, events, FALSE, INFINITE) == WAIT_OBJECT_0 + 1)
+        // Posted, not sent: the bar moves on the window's thread, and the window's end never
+        // waits for a thread that waits for it.
+        ::PostMessage(m_hWnd, WM_DATA_PROGRESS,
+                      WPARAM(DataProgressPosition(g_nBytesReceived, g_nPacketSize)), 0);
+}
+
+void CMainSkinDlg::StopDataProgressThread()
+{
+    if (m_hStopDataProgress)
+        ::SetEvent(m_hStopDataProgress);
+    if (m_dataProgressThread.joinable())
+        m_dataProgressThread.join();
+    if (m_hStopDataProgress)
+        ::CloseHandle(m_hStopDataProgress);
+    m_hStopDataProgress = nullptr;
+}
+
+LRESULT CMainSkinDlg::OnDataProgress(WPARAM wParam, LPARAM)
+{
+    if (m_progress.m_hWnd)
+        m_progress.SetPos(int(wParam));
+    return 0;
+}
+
+void CMainSkinDlg::OnDestroy()
+{
+    m_autoReconnect.Stop();
+    StopDataProgressThread();
+    theApp.CloseEmergencyListener();
+    if (m_pOwnDisplayManager)
+    {
+        if (m_pDisplayManager == m_pOwnDisplayManager.get())
+            m_pDisplayManager = nullptr;
+        m_pOwnDisplayManager->DestroyView();
+        m_pOwnDisplayManager.reset();
+    }
+    CDialog::OnDestroy();
 }
 
 void CMainSkinDlg::LoadSkin()

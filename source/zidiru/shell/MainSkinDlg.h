@@ -10,8 +10,10 @@
 #include <atomic>
 #include <map>
 #include <memory>
+#include <thread>
 
 class CDibEx;
+class CDisplayManager;
 class CSkinButton;
 
 // Console ids of template 102 used here.
@@ -43,6 +45,7 @@ enum : UINT
     IDC_ORIGINAL_SIZE = 1227,
     IDC_SAVE = 1228,
     IDC_PRINT = 1229,
+    IDC_BACKUP = 1231,
     IDC_PRESET_TOGGLE = 1237,
     IDC_IRIS_OPEN = 1381,
     IDC_IRIS_CLOSE = 1382,
@@ -84,7 +87,23 @@ public:
     BOOL IsAltLayout() override { return FALSE; }
     BOOL HasConnectionPanel() override { return TRUE; }
 
+    // Posted by the data-progress thread to the console: wParam the bar's new position.
+    static constexpr UINT WM_DATA_PROGRESS = WM_APP + 0x2088;
+
     BOOL OnInitDialog() override;
+    // The console's sessions and its video view: the working folders, the first site slot,
+    // the local connection options, the display manager with its view over the skin's video
+    // areas. FALSE when a step fails (the console opens anyway).
+    BOOL InitSessionsAndViews();
+    // Gives the console's buttons their tool-tip texts from the language file.
+    void SetupTooltips();
+    // Deletes every file (not the folders) of the RAM data folder.
+    void ClearRamDataFolder();
+    // The progress bar's position for a received count of a packet size: 0 when either is 0
+    // or the packet is complete.
+    static int DataProgressPosition(int nReceived, int nSize);
+    // The display manager the console owns (null before initialisation).
+    CDisplayManager* GetOwnDisplayManager() const { return m_pOwnDisplayManager.get(); }
     // The button of a control id of the console, null when there is none.
     CSkinButton* GetButton(UINT nID) const;
     // The whole console as the paint handler draws it, into a device context of its size.
@@ -111,6 +130,8 @@ public:
 protected:
     void OnPaint();
     BOOL OnEraseBkgnd(CDC* pDC);
+    void OnDestroy();
+    LRESULT OnDataProgress(WPARAM wParam, LPARAM lParam);
     void OnTimer(UINT_PTR nIDEvent);
     LRESULT OnSiteSessionClosed(WPARAM wParam, LPARAM lParam);
     LRESULT OnLiveStreamNoticeMessage(WPARAM wParam, LPARAM lParam);
@@ -151,7 +172,16 @@ private:
     int SiteModel() const;
     BOOL IsSiteConnected() const;
 
+    // The data-progress thread: moves the progress bar as packets arrive until the window goes.
+    void DataProgressThreadProc();
+    void StopDataProgressThread();
+
     std::map<UINT, std::unique_ptr<CSkinButton>> m_buttons;
+    std::unique_ptr<CDisplayManager> m_pOwnDisplayManager;
+    // The setup pages' background picture (empty when the skin has none).
+    std::unique_ptr<CDibEx> m_pSetupBackground;
+    std::thread m_dataProgressThread;
+    HANDLE m_hStopDataProgress = nullptr;
     CProgressCtrl m_progress;
     int m_nDateFormat = 0;
     BYTE m_bDateRepaint = 0;

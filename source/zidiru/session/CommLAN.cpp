@@ -69,8 +69,8 @@ void CCommLAN::Init()
 
 void CCommLAN::Reset()
 {
-    m_strSiteCode.clear();
-    m_bSiteCall = m_bEmergency = m_bListenSocket = FALSE;
+    ForgetSiteCall();
+    m_bListenSocket = FALSE;
     m_bAccepted = m_bDataSocket = m_bCommandLink = FALSE;
     m_nListenTimeouts = 0;
     m_nSequence = 20002;
@@ -123,14 +123,9 @@ void CCommLAN::NotifyMainWindow(LPARAM lCode)
         PostMessage(g_pMainDlgLink->GetSafeHwnd(), WM_SITE_CONNECTING, 0, lCode);
 }
 
-std::string CCommLAN::GetSiteRemoteFolder() const
-{
-    return COlderSiteMessages::WorkingFolder() + "\\Remote\\" + m_strSiteCode;
-}
-
 std::string CCommLAN::GetSiteDataFolder() const
 {
-    return CCommM::SiteDataFolderOf(m_strSiteCode);
+    return CCommM::SiteDataFolderOf(GetSiteCode());
 }
 
 UINT CCommLAN::NextSequence()
@@ -756,7 +751,7 @@ BOOL CCommLAN::NowScreenProcess()
         DropNowScreen(s, false);
         return FALSE;
     }
-    const std::string strFolder = GetRamDataFolder() + "\\" + m_strSiteCode;
+    const std::string strFolder = GetRamDataFolder() + "\\" + GetSiteCode();
     win::MakeFolders(win::NativePath(strFolder));
     std::vector<std::string> paths;
     for (int j = 0; j < header.count; ++j)
@@ -829,38 +824,7 @@ void CCommLAN::SetMessageText(const char* pszText)
 
 void CCommLAN::ProcessSiteMessage()
 {
-    using Msg = COlderSiteMessages;
-    const char* pszAt = nullptr;
     // Over the LAN the site is not answered on "CONTI" or an emergency, and "VERSION" has no
     // meaning here.
-    switch (Msg::Find(m_szMessage, &pszAt))
-    {
-        case Msg::KEY_BSANG:
-        case Msg::KEY_DOORS:
-        case Msg::KEY_POWER:
-            HandleEmergency(pszAt);
-            break;
-        case Msg::KEY_ADATA:
-            Msg::ReportOutputs(pszAt);
-            break;
-        case Msg::KEY_PTCON:
-            Msg::ReportPtzAux(pszAt);
-            break;
-        case Msg::KEY_SEN:
-            Msg::PlayMessageSound(Msg::DecimalOf(Msg::Field(pszAt, 3, 2)));
-            break;
-        default:
-            break;
-    }
-}
-
-void CCommLAN::HandleEmergency(const char* pszText)
-{
-    m_bSiteCall = TRUE;
-    m_bEmergency = TRUE;
-    m_strSiteCode = COlderSiteMessages::EmergencySiteCode(pszText);
-    if (!m_strSiteCode.empty())
-        COlderSiteMessages::MakeDayFolder(GetSiteRemoteFolder());
-    NotifyMainWindow(SITE_CONNECTING_EMERGENCY);
-    COlderSiteMessages::PlayEmergencySound();
+    DispatchSiteMessage(m_szMessage);
 }

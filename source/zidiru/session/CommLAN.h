@@ -4,6 +4,7 @@
 #pragma once
 
 #include "session/OlderLanFormat.h"
+#include "session/OlderSiteLink.h"
 
 #include "afx/WinThread.h"
 #include "win/Socket.h"
@@ -17,7 +18,7 @@ class CCommandLink;
 class CFileSendSocket;
 class ListenSocket;
 
-class CCommLAN : public CWinThread
+class CCommLAN : public CWinThread, public COlderSiteLink
 {
     DECLARE_DYNCREATE(CCommLAN)
 
@@ -45,9 +46,7 @@ public:
     BOOL Disconnect();
     BOOL IsLinkUp();
     void CheckLink();
-    void NotifyMainWindow(LPARAM lCode);
-    std::string GetSiteCode() const { return m_strSiteCode; }
-    std::string GetSiteRemoteFolder() const;
+    void NotifyMainWindow(LPARAM lCode) override;
     std::string GetSiteDataFolder() const;
 
     void SetCommand(int nCommand, int nSequence, const char* pszText);
@@ -93,9 +92,6 @@ public:
     // Site messages: the text examined and what the LAN link does with it.
     void SetMessageText(const char* pszText);
     void ProcessSiteMessage();
-    void HandleEmergency(const char* pszText);
-    BOOL IsSiteCall() const { return m_bSiteCall; }
-    BOOL IsEmergency() const { return m_bEmergency; }
 
     // A data connection is taken only from the address the command connection reaches.
     static BOOL IsExpectedDataPeer(const char* pszPeerAddress, const char* pszSiteAddress);
@@ -142,9 +138,6 @@ private:
     std::unique_ptr<CCommandLink> m_pCommandLink;
     std::unique_ptr<CFileSendSocket> m_pDataSocket;
     std::unique_ptr<ListenSocket> m_pListenSocket;
-    std::string m_strSiteCode;
-    BYTE m_bSiteCall;
-    BYTE m_bEmergency;
     BYTE m_bListenSocket;
     UINT m_nSequence;
     char m_szAckBody[LAN_MAX_ACK_BODY + 1];

@@ -47,8 +47,8 @@ void ProgressToConsole(long lTotal, long lDone)
 CCommM::CCommM() : CCommM(nullptr) {}
 
 CCommM::CCommM(HWND hNotifyWnd)
-    : m_pReceiveThread(nullptr), m_nDialMode(-1), m_bSiteCall(FALSE), m_bEmergency(FALSE),
-      m_bFileStart(FALSE), m_hNotifyWnd(hNotifyWnd), m_hTerminalWnd(nullptr), m_bProcessing(FALSE)
+    : m_pReceiveThread(nullptr), m_nDialMode(-1), m_bFileStart(FALSE), m_hNotifyWnd(hNotifyWnd),
+      m_hTerminalWnd(nullptr), m_bProcessing(FALSE)
 {
     m_szReceive[0] = 0;
     m_szModemCommand[0] = 0;
@@ -87,18 +87,6 @@ BOOL CCommM::OpenPort(int nDialMode, int nPort, int nIrq, int nSpeed)
     }
     m_bProcessing = TRUE;
     return m_pReceiveThread != nullptr;
-}
-
-std::string CCommM::GetSiteCode() const
-{
-    std::lock_guard<std::mutex> guard(m_siteCodeLock);
-    return m_strSiteCode;
-}
-
-void CCommM::SetSiteCode(const std::string& strCode)
-{
-    std::lock_guard<std::mutex> guard(m_siteCodeLock);
-    m_strSiteCode = strCode;
 }
 
 BOOL CCommM::IsPortOpen() const
@@ -154,11 +142,6 @@ std::string CCommM::SiteDataFolderOf(const std::string& strSiteCode)
         return std::string();
     win::MakeFolders(win::NativePath(strFolder));
     return strFolder;
-}
-
-std::string CCommM::GetSiteRemoteFolder() const
-{
-    return COlderSiteMessages::WorkingFolder() + "\\Remote\\" + GetSiteCode();
 }
 
 BOOL CCommM::SendText(const char* pszText, int)
@@ -493,9 +476,7 @@ BOOL CCommM::HangUp()
     {
         // The thread's loop ends now that the port is closed.
         DeleteReceiveThread();
-        SetSiteCode("");
-        m_bSiteCall = FALSE;
-        m_bEmergency = FALSE;
+        ForgetSiteCall();
         m_bFileStart = FALSE;
         m_szReceive[0] = 0;
         m_szModemCommand[0] = 0;
@@ -581,63 +562,34 @@ BOOL CCommM::CheckFileStart()
 
 void CCommM::ProcessSiteMessage()
 {
-    using Msg = COlderSiteMessages;
-    const char* pszText = m_szReceive;
-    const char* pszAt = nullptr;
-    auto version = [](const char* pszFrom)
-    {
-        int nVersion = Msg::DecimalOf(Msg::Field(pszFrom, 7, 4));
-        if (g_pOlderSiteConsole)
-            g_pOlderSiteConsole->SetSiteVersion(nVersion);
-    };
-    switch (Msg::Find(pszText, &pszAt))
-    {
-        case Msg::KEY_CONTI:
-            SendText(m_bEmergency ? "PMSOK\r" : "PMSNO\r", 3);
-            break;
-        case Msg::KEY_BSANG:
-        case Msg::KEY_DOORS:
-        case Msg::KEY_POWER:
-            HandleEmergency(pszAt);
-            break;
-        case Msg::KEY_ADATA:
-            Msg::ReportOutputs(pszAt);
-            if (const char* pszVersion = std::strstr(pszText, "VERSION"))
-                version(pszVersion);
-            break;
-        case Msg::KEY_PTCON:
-            Msg::ReportPtzAux(pszAt);
-            break;
-        case Msg::KEY_SEN:
-            if (!CheckFileStart())
-                Msg::PlayMessageSound(Msg::DecimalOf(Msg::Field(pszAt, 3, 2)));
-            break;
-        case Msg::KEY_VERSION:
-            version(pszAt);
-            break;
-        default:
-            break;
-    }
+    DispatchSiteMessage(m_szReceive);
 }
 
-void CCommM::HandleEmergency(const char* pszText)
+void CCommM::OnContinueAsked()
 {
-    m_bSiteCall = TRUE;
-    m_bEmergency = TRUE;
+    SendText(m_bEmergency ? "PMSOK\r" : "PMSNO\r", 3);
+}
+
+void CCommM::AnswerEmergency()
+{
     SendText("PMSOK\r", 3);
-    const std::string strCode = COlderSiteMessages::EmergencySiteCode(pszText);
-    SetSiteCode(strCode);
-    if (!strCode.empty())
-        COlderSiteMessages::MakeDayFolder(GetSiteRemoteFolder());
-    NotifyMainWindow(SITE_CONNECTING_EMERGENCY);
-    COlderSiteMessages::PlayEmergencySound();
+}
+
+void CCommM::OnSiteVersion(const char* pszAt)
+{
+    int nVersion = COlderSiteMessages::DecimalOf(COlderSiteMessages::Field(pszAt, 7, 4));
+    if (g_pOlderSiteConsole)
+        g_pOlderSiteConsole->SetSiteVersion(nVersion);
+}
+
+bool CCommM::TakeFileStart()
+{
+    return CheckFileStart();
 }
 
 BOOL CCommM::ResetLine()
 {
-    SetSiteCode("");
-    m_bSiteCall = FALSE;
-    m_bEmergency = FALSE;
+    ForgetSiteCall();
     m_bFileStart = FALSE;
     m_szReceive[0] = 0;
     if (g_pCommDrv)

@@ -3,16 +3,17 @@
 // and files from the site by ZMODEM. Every byte goes through the one serial driver g_pCommDrv.
 #pragma once
 
+#include "session/OlderSiteLink.h"
+
 #include "afx/Afx.h"
 #include "afx/WinThread.h"
 
 #include <atomic>
-#include <mutex>
 #include <string>
 
 constexpr UINT WM_TERMINAL_TEXT = 0x234A;
 
-class CCommM : public CObject
+class CCommM : public CObject, public COlderSiteLink
 {
     DECLARE_DYNCREATE(CCommM)
 
@@ -40,13 +41,11 @@ public:
     void SetNotifyWindow(HWND hWnd) { m_hNotifyWnd = hWnd; }
     void SetTerminalWindow(HWND hWnd);
     int GetDialMode() const { return m_nDialMode; }
-    std::string GetSiteCode() const;
     const char* GetReceiveBuffer() const { return m_szReceive; }
     std::string GetSiteDataFolder();
     // The data folder of a site of either older link ("Data" at the root of the working
     // folder's drive, then the site code), created; empty with 5 MB or less free.
     static std::string SiteDataFolderOf(const std::string& strSiteCode);
-    std::string GetSiteRemoteFolder() const;
 
     BOOL SendText(const char* pszText, int nSeconds);
     int WaitString(const char* pszCommand, const char* pszExpected, int nSeconds);
@@ -79,19 +78,22 @@ public:
     BOOL PMSReceiveStringProcess();
     BOOL CheckFileStart();
     void ProcessSiteMessage();
-    void HandleEmergency(const char* pszText);
     BOOL ResetLine();
     void OnLineDropped();
-    void NotifyMainWindow(LPARAM lCode);
+    void NotifyMainWindow(LPARAM lCode) override;
     void SendKill();
 
     // Transfer hooks of the serial driver.
     static void OnTransferAborted();
     static void OnReceiveCancelled();
 
-    BOOL IsSiteCall() const { return m_bSiteCall; }
-    BOOL IsEmergency() const { return m_bEmergency; }
     BOOL IsFileStart() const { return m_bFileStart; }
+
+protected:
+    void OnContinueAsked() override;
+    void AnswerEmergency() override;
+    void OnSiteVersion(const char* pszAt) override;
+    bool TakeFileStart() override;
 
 private:
     BOOL RequestAndReceive(const std::string& strRequest, const char* pszPath, int nSeconds,
@@ -101,13 +103,6 @@ private:
 
     CWinThread* m_pReceiveThread;
     int m_nDialMode;
-    void SetSiteCode(const std::string& strCode);
-
-    // The receive thread sets the site code and the flags while the console reads them.
-    mutable std::mutex m_siteCodeLock;
-    std::string m_strSiteCode;
-    std::atomic<BYTE> m_bSiteCall;
-    std::atomic<BYTE> m_bEmergency;
     char m_szReceive[RECEIVE_SIZE];
     std::atomic<BYTE> m_bFileStart;
     char m_szModemCommand[MODEM_COMMAND_SIZE];

@@ -3,6 +3,7 @@
 #include "afx/AfxWin.h"
 #include "session/WaitWithMessagePump.h"
 #include "shell/TextProgressCtrl.h"
+#include "shell/WaitPopupDlg.h"
 
 #include <gtest/gtest.h>
 
@@ -78,6 +79,28 @@ TEST(WaitWithMessagePumpTest, WindowsKeepPaintingAndTimersRunWhileItWaits)
     EXPECT_GT(counter.paints, before);
     EXPECT_GT(counter.timers, 0);
     counter.KillTimer(1);
+}
+
+} // namespace
+
+namespace
+{
+
+TEST(WaitPopupTest, PlaysItsClipAtOnceAndIgnoresEnterAndEscape)
+{
+    Parent parent;
+    CWaitPopupDlg popup(&parent);
+    ASSERT_TRUE(popup.Create(&parent));
+    popup.SetWindowText("Please wait");
+    popup.SetAnimationFile(NORVALE_SKIN_DIR "/Data/findcomp.avi");
+    EXPECT_TRUE(popup.m_animation.IsPlaying());
+    EXPECT_TRUE(popup.m_animation.IsWindowVisible());
+    popup.SendMessage(WM_COMMAND, IDOK);
+    popup.SendMessage(WM_COMMAND, IDCANCEL);
+    EXPECT_TRUE(::IsWindow(popup.GetSafeHwnd()));
+    EXPECT_TRUE(AfxSaveWindowPng(popup.GetSafeHwnd(), "wait-popup.png"));
+    popup.DestroyWindow();
+    EXPECT_FALSE(popup.m_animation.GetSafeHwnd() && popup.m_animation.IsPlaying());
 }
 
 } // namespace

@@ -878,84 +878,93 @@ std::vector<std::string> ClipNames()
     return {"logo", "logoSe", "Backup", "findcomp"};
 }
 
-std::vector<QImage> DrawClipFrames(const std::string& clip)
+namespace
+{
+// The frames of a clip: each drawn by draw(painter, frame) on a fresh picture of the ground colour.
+template <typename Draw>
+std::vector<QImage> ClipFrames(int count, int width, int height, uint32_t ground, Draw draw)
 {
     std::vector<QImage> frames;
+    for (int f = 0; f < count; ++f)
+    {
+        QImage image = Blank(width, height, ground);
+        QPainter p(&image);
+        p.setRenderHint(QPainter::Antialiasing, true);
+        p.setRenderHint(QPainter::TextAntialiasing, true);
+        draw(p, f);
+        p.end();
+        frames.push_back(image);
+    }
+    return frames;
+}
+} // namespace
+
+std::vector<QImage> DrawClipFrames(const std::string& clip)
+{
     if (clip == "logo" || clip == "logoSe")
     {
         // The mark with a slow sweep around its ring.
         constexpr int kFrames = 24;
-        for (int f = 0; f < kFrames; ++f)
-        {
-            QImage image = Blank(104, 65, 0x11161A);
-            QPainter p(&image);
-            p.setRenderHint(QPainter::Antialiasing, true);
-            p.setRenderHint(QPainter::TextAntialiasing, true);
-            const QPointF c(52, 24);
-            MarkSymbol(p, c, 13, Rgb(0x24425E));
-            QPen sweep(Rgb(kAccent), 3.6);
-            sweep.setCapStyle(Qt::RoundCap);
-            p.setPen(sweep);
-            p.drawArc(QRectF(c.x() - 13, c.y() - 13, 26, 26), -f * 360 * 16 / kFrames, 90 * 16);
-            Text(p, QRectF(0, 44, 104, 16), "NORVALE", UiFont(10, true), Rgb(kCaption));
-            p.end();
-            frames.push_back(image);
-        }
+        return ClipFrames(
+            kFrames, 104, 65, 0x11161A,
+            [](QPainter& p, int f)
+            {
+                const QPointF c(52, 24);
+                MarkSymbol(p, c, 13, Rgb(0x24425E));
+                QPen sweep(Rgb(kAccent), 3.6);
+                sweep.setCapStyle(Qt::RoundCap);
+                p.setPen(sweep);
+                p.drawArc(QRectF(c.x() - 13, c.y() - 13, 26, 26), -f * 360 * 16 / kFrames, 90 * 16);
+                Text(p, QRectF(0, 44, 104, 16), "NORVALE", UiFont(10, true), Rgb(kCaption));
+            });
     }
-    else if (clip == "Backup")
+    if (clip == "Backup")
     {
         // Pages moving from a folder into a drive.
         constexpr int kFrames = 16;
-        for (int f = 0; f < kFrames; ++f)
-        {
-            QImage image = Blank(240, 48, kPanel);
-            QPainter p(&image);
-            p.setRenderHint(QPainter::Antialiasing, true);
-            p.setPen(QPen(Rgb(kCaption), 1.5));
-            p.setBrush(Rgb(0x2B333C));
-            p.drawRoundedRect(QRectF(16, 12, 36, 26), 3, 3);
-            p.drawRoundedRect(QRectF(188, 16, 38, 20), 3, 3);
-            p.setBrush(Rgb(0x4CD27A));
-            p.setPen(Qt::NoPen);
-            p.drawEllipse(QPointF(218, 26), 2, 2);
-            for (int k = 0; k < 3; ++k)
-            {
-                const double t = std::fmod(f / double(kFrames) + k / 3.0, 1.0);
-                const double x = 56 + t * 124;
-                p.setBrush(QColor(0x3A, 0x8F, 0xD9, int(255 * std::sin(t * M_PI))));
-                p.drawRoundedRect(QRectF(x, 17, 12, 15), 2, 2);
-            }
-            p.end();
-            frames.push_back(image);
-        }
+        return ClipFrames(kFrames, 240, 48, kPanel,
+                          [](QPainter& p, int f)
+                          {
+                              p.setPen(QPen(Rgb(kCaption), 1.5));
+                              p.setBrush(Rgb(0x2B333C));
+                              p.drawRoundedRect(QRectF(16, 12, 36, 26), 3, 3);
+                              p.drawRoundedRect(QRectF(188, 16, 38, 20), 3, 3);
+                              p.setBrush(Rgb(0x4CD27A));
+                              p.setPen(Qt::NoPen);
+                              p.drawEllipse(QPointF(218, 26), 2, 2);
+                              for (int k = 0; k < 3; ++k)
+                              {
+                                  const double t = std::fmod(f / double(kFrames) + k / 3.0, 1.0);
+                                  const double x = 56 + t * 124;
+                                  p.setBrush(
+                                      QColor(0x3A, 0x8F, 0xD9, int(255 * std::sin(t * M_PI))));
+                                  p.drawRoundedRect(QRectF(x, 17, 12, 15), 2, 2);
+                              }
+                          });
     }
-    else if (clip == "findcomp")
+    if (clip == "findcomp")
     {
         // A magnifier passing over a row of stations.
         constexpr int kFrames = 20;
-        for (int f = 0; f < kFrames; ++f)
-        {
-            QImage image = Blank(240, 48, kPanel);
-            QPainter p(&image);
-            p.setRenderHint(QPainter::Antialiasing, true);
-            for (int k = 0; k < 5; ++k)
-            {
-                p.setPen(QPen(Rgb(0x56616D), 1.4));
-                p.setBrush(Rgb(0x222930));
-                p.drawRoundedRect(QRectF(18 + k * 44, 14, 26, 18), 2, 2);
-                p.drawLine(QPointF(26 + k * 44, 36), QPointF(36 + k * 44, 36));
-            }
-            const double t = f / double(kFrames);
-            const double x = 20 + 200 * (0.5 - 0.5 * std::cos(t * 2 * M_PI));
-            p.setPen(QPen(Rgb(kAccent), 2.4));
-            p.setBrush(QColor(0x3A, 0x8F, 0xD9, 40));
-            p.drawEllipse(QPointF(x, 22), 10, 10);
-            p.drawLine(QPointF(x + 7, 29), QPointF(x + 13, 35));
-            p.end();
-            frames.push_back(image);
-        }
+        return ClipFrames(kFrames, 240, 48, kPanel,
+                          [](QPainter& p, int f)
+                          {
+                              for (int k = 0; k < 5; ++k)
+                              {
+                                  p.setPen(QPen(Rgb(0x56616D), 1.4));
+                                  p.setBrush(Rgb(0x222930));
+                                  p.drawRoundedRect(QRectF(18 + k * 44, 14, 26, 18), 2, 2);
+                                  p.drawLine(QPointF(26 + k * 44, 36), QPointF(36 + k * 44, 36));
+                              }
+                              const double t = f / double(kFrames);
+                              const double x = 20 + 200 * (0.5 - 0.5 * std::cos(t * 2 * M_PI));
+                              p.setPen(QPen(Rgb(kAccent), 2.4));
+                              p.setBrush(QColor(0x3A, 0x8F, 0xD9, 40));
+                              p.drawEllipse(QPointF(x, 22), 10, 10);
+                              p.drawLine(QPointF(x + 7, 29), QPointF(x + 13, 35));
+                          });
     }
-    return frames;
+    return {};
 }
 
 bool SaveBmp24(const QImage& source, const std::string& path)

@@ -58,6 +58,13 @@ protected:
     }
     static QWidget* W(CSkinButton& b) { return AfxWidgetOf(b.m_hWnd); }
     // The pointer enters the button (hovering), then presses and releases on it.
+    // A fresh button of a type with the mouse over it, and no commands recorded yet.
+    void MakeUnderMouse(CSkinButton& b, int type)
+    {
+        parent.commands.clear();
+        Make(b, type);
+        Enter(b);
+    }
     static void Enter(CSkinButton& b, bool held = false)
     {
         ::SendMessage(b.m_hWnd, WM_MOUSEMOVE, held ? MK_LBUTTON : 0, MAKELPARAM(5, 5));
@@ -103,10 +110,8 @@ TEST_F(SkinButtonTest, EachTypeSendsItsCommandsAndLatchesAsItsTableSays)
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.type);
-        parent.commands.clear();
         CSkinButton b;
-        Make(b, c.type);
-        Enter(b);
+        MakeUnderMouse(b, c.type);
         Press(b);
         EXPECT_EQ(Commands(), c.afterPress);
         EXPECT_EQ(b.GetCheck(), c.checkWhileHeld);
@@ -145,10 +150,8 @@ TEST_F(SkinButtonTest, LeavingWhilePressedEndsThePressAsTheTypeSays)
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.type);
-        parent.commands.clear();
         CSkinButton b;
-        Make(b, c.type);
-        Enter(b);
+        MakeUnderMouse(b, c.type);
         EXPECT_EQ(::GetCapture(), b.m_hWnd);
         Press(b);
         Leave(b);
@@ -212,10 +215,8 @@ TEST_F(SkinButtonTest, DoubleClickFlipsAToggleOnceAndSendsTwoCommands)
     for (const Case& c :
          {Case{CSkinButton::TYPE_CLICK_TOGGLE, TRUE}, Case{CSkinButton::TYPE_PUSH, FALSE}})
     {
-        parent.commands.clear();
         CSkinButton b;
-        Make(b, c.type);
-        Enter(b);
+        MakeUnderMouse(b, c.type);
         // The system's order: down, up, double click, up.
         Press(b);
         Release(b);

@@ -662,43 +662,55 @@ void ConsoleFrame(QPainter& p, const QRect& video, bool bSearch)
     Panel(p, logo, 0x11161A, 4);
 }
 
-QImage LiveBackground()
+// A console background: the frame around the video area, then the layout's own panels.
+template <typename Draw> QImage ConsoleBackground(const QRect& video, bool bSearch, Draw draw)
 {
     QImage image(kConsoleWidth, kConsoleHeight, QImage::Format_RGB32);
     QPainter p(&image);
-    ConsoleFrame(p, QRect(13, 28, 880, 660), false);
-    // The right-hand column: clock, command column, divisions, transfer progress.
-    Panel(p, QRectF(902, 70, 118, 58));
-    Well(p, QRectF(908, 76, 106, 46), 0x0C1013);
-    Panel(p, QRectF(902, 130, 118, 344));
-    p.fillRect(QRect(970, 140, 1, 316), Rgb(kPanelEdge));
-    Panel(p, QRectF(902, 478, 118, 38));
-    Panel(p, QRectF(902, 606, 118, 56));
-    Well(p, QRectF(908, 634, 96, 20), 0x0C1013);
-    // The bottom strip: site panel, site stepping, camera, sensor and relay rows.
-    p.fillRect(QRect(0, 694, kConsoleWidth, 1), Rgb(kPanelEdge));
-    p.fillRect(QRect(0, 695, kConsoleWidth, 73), Rgb(0x171C21));
-    Panel(p, QRectF(160, 711, 268, 56), 0x1A2026, 4);
-    Panel(p, QRectF(464, 706, 486, 60), 0x1A2026, 4);
+    ConsoleFrame(p, video, bSearch);
+    draw(p);
     p.end();
     return image;
 }
 
+QImage LiveBackground()
+{
+    return ConsoleBackground(QRect(13, 28, 880, 660), false,
+                             [](QPainter& p)
+                             {
+                                 // The right-hand column: clock, command column, divisions,
+                                 // transfer progress.
+                                 Panel(p, QRectF(902, 70, 118, 58));
+                                 Well(p, QRectF(908, 76, 106, 46), 0x0C1013);
+                                 Panel(p, QRectF(902, 130, 118, 344));
+                                 p.fillRect(QRect(970, 140, 1, 316), Rgb(kPanelEdge));
+                                 Panel(p, QRectF(902, 478, 118, 38));
+                                 Panel(p, QRectF(902, 606, 118, 56));
+                                 Well(p, QRectF(908, 634, 96, 20), 0x0C1013);
+                                 // The bottom strip: site panel, site stepping, camera, sensor and
+                                 // relay rows.
+                                 p.fillRect(QRect(0, 694, kConsoleWidth, 1), Rgb(kPanelEdge));
+                                 p.fillRect(QRect(0, 695, kConsoleWidth, 73), Rgb(0x171C21));
+                                 Panel(p, QRectF(160, 711, 268, 56), 0x1A2026, 4);
+                                 Panel(p, QRectF(464, 706, 486, 60), 0x1A2026, 4);
+                             });
+}
+
 QImage SearchBackground()
 {
-    QImage image(kConsoleWidth, kConsoleHeight, QImage::Format_RGB32);
-    QPainter p(&image);
-    ConsoleFrame(p, QRect(16, 33, 880, 660), true);
-    // The clock stays where it is in the live layout, beside the search logo.
-    Panel(p, QRectF(906, 70, 114, 58));
-    Well(p, QRectF(910, 76, 104, 46), 0x0C1013);
-    Panel(p, QRectF(899, 257, 121, 403));
-    p.fillRect(QRect(0, 697, kConsoleWidth, 1), Rgb(kPanelEdge));
-    p.fillRect(QRect(0, 698, kConsoleWidth, 70), Rgb(0x171C21));
-    Panel(p, QRectF(192, 708, 168, 54), 0x1A2026, 4);
-    Panel(p, QRectF(852, 700, 168, 62), 0x1A2026, 4);
-    p.end();
-    return image;
+    return ConsoleBackground(QRect(16, 33, 880, 660), true,
+                             [](QPainter& p)
+                             {
+                                 // The clock stays where it is in the live layout, beside the
+                                 // search logo.
+                                 Panel(p, QRectF(906, 70, 114, 58));
+                                 Well(p, QRectF(910, 76, 104, 46), 0x0C1013);
+                                 Panel(p, QRectF(899, 257, 121, 403));
+                                 p.fillRect(QRect(0, 697, kConsoleWidth, 1), Rgb(kPanelEdge));
+                                 p.fillRect(QRect(0, 698, kConsoleWidth, 70), Rgb(0x171C21));
+                                 Panel(p, QRectF(192, 708, 168, 54), 0x1A2026, 4);
+                                 Panel(p, QRectF(852, 700, 168, 62), 0x1A2026, 4);
+                             });
 }
 
 // The product mark: a ring with a dot, and the name.

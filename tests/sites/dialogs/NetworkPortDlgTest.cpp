@@ -1,0 +1,125 @@
+// The network port settings dialog driven headless: defaults, checks before any write, Cancel.
+#include "TempHome.h"
+#include "TestFiles.h"
+
+#include "afx/AfxWin.h"
+#include "lang/LangManager.h"
+#include "sites/NetworkPortDlg.h"
+#include "sites/PortSettings.h"
+#include "win/Path.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <functional>
+
+namespace fs = std::filesystem;
+
+namespace
+{
+class NetworkPortDlgTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        m_shots = fs::current_path() / "screenshots";
+        fs::create_directories(m_shots);
+        ASSERT_TRUE(win::EnterStationRoot());
+        fs::create_directories(m_home.root + "/drives/c/QDB");
+        CLangManager::LoadLanguage(
+            (std::string(NORVALE_SOURCE_DIR) + "/res/lang/English(US).txt").c_str(), 2);
+        AfxSetMessageBoxHook(
+            [this](const AfxMessageBoxInfo& info)
+            {
+                m_boxes.push_back(info.text);
+                return IDOK;
+            });
+        AfxSetModalHook(
+            [this](CWnd& window) -> INT_PTR
+            {
+                auto* dlg = dynamic_cast<CNetworkPortDlg*>(&window);
+                return dlg && m_operator ? m_operator(*dlg) : IDCANCEL;
+            });
+    }
+    void TearDown() override
+    {
+        AfxSetModalHook(nullptr);
+        AfxSetMessageBoxHook(nullptr);
+    }
+    static std::string Reg(const char* name)
+    {
+        return ReadPortRegValue(HKEY_LOCAL_MACHINE, portsettings::KEY, name);
+    }
+    // Runs the dialog once with these edits (row index, text; -1 the user-management port),
+    // then the button.
+    void Run(std::vector<std::pair<int, const char*>> edits, int button = IDOK)
+    {
+        m_operator = [&](CNetworkPortDlg& dlg)
+        {
+            for (const auto& [row, text] : edits)
+                dlg.SetDlgItemText(row < 0 ? UINT(CNetworkPortDlg::IDC_USER_MGMT_PORT)
+                                           : CNetworkPortDlg::ROW_EDITS[size_t(row)],
+                                   text);
+            dlg.SendMessage(WM_COMMAND, WPARAM(button));
+            return IDCANCEL;
+        };
+        CNetworkPortDlg dlg;
+        dlg.DoModal();
+    }
+
+    TempHome m_home;
+    fs::path m_shots;
+    std::vector<std::string> m_boxes;
+    std::function<INT_PTR(CNetworkPortDlg&)> m_operator;
+};
+
+TEST_F(NetworkPortDlgTest, FreshStationGetsTheDefaults)
+{
+    m_operator = [&](CNetworkPortDlg& dlg)
+    {
+        CString text;
+        dlg.GetDlgItemText(CNetworkPortDlg::IDC_USER_MGMT_PORT, text);
+        EXPECT_EQ(std::string(text), "8082");
+        dlg.GetDlgItemText(CNetworkPortDlg::ROW_EDITS[CNetworkPortDlg::UPGRADE_ROW], text);
+        EXPECT_EQ(std::string(text), "1");
+        EXPECT_TRUE(AfxSaveWindowPng(dlg.m_hWnd, (m_shots / "network-ports.png").c_str()));
+        return IDCANCEL;
+    };
+    CNetworkPortDlg dlg;
+    dlg.DoModal();
+    for (const auto& value : portsettings::VALUES)
+        EXPECT_EQ(Reg(value.name), value.defaultValue);
+    EXPECT_FALSE(fs::exists(win::NativePath(portsettings::CLIENT_PORT_FILE)));
+}
+
+TEST_F(NetworkPortDlgTest, RefusedSetsWriteNothing)
+{
+    const char* rows[] = {"8081", "1", "", "70000"};
+    for (const char* value : rows)
+    {
+        m_boxes.clear();
+        Run({{0, value}, {-1, "9082"}});
+        ASSERT_EQ(m_boxes.size(), 1u) << value;
+        EXPECT_EQ(m_boxes[0], std::string(CLangManager::LoadString("_IDS_MSG_INPUT_FAIL_PORT")));
+        EXPECT_EQ(Reg("Main_Control_Port"), "8080") << value;
+        EXPECT_FALSE(fs::exists(win::NativePath(portsettings::CLIENT_PORT_FILE))) << value;
+    }
+    m_boxes.clear();
+    Run({{-1, ""}}); // a cleared user-management port is no port
+    EXPECT_EQ(m_boxes.size(), 1u);
+    EXPECT_FALSE(fs::exists(win::NativePath(portsettings::CLIENT_PORT_FILE)));
+}
+
+TEST_F(NetworkPortDlgTest, ValidSetIsWrittenAndCancelWritesNothing)
+{
+    Run({{0, "08080"}, {8, "7000"}, {-1, "9082"}});
+    EXPECT_TRUE(m_boxes.empty());
+    EXPECT_EQ(Reg("Main_Control_Port"), "08080"); // "08080" and "8080" are different texts
+    EXPECT_EQ(Reg("Emergency_Connect"), "7000");
+    EXPECT_EQ(ReadStationFile(portsettings::CLIENT_PORT_FILE), "9082");
+
+    Run({{0, "9999"}, {-1, "9999"}}, IDCANCEL);
+    EXPECT_EQ(Reg("Main_Control_Port"), "08080");
+    EXPECT_EQ(ReadStationFile(portsettings::CLIENT_PORT_FILE), "9082");
+}
+} // namespace

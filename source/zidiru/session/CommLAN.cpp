@@ -123,11 +123,6 @@ void CCommLAN::NotifyMainWindow(LPARAM lCode)
         PostMessage(g_pMainDlgLink->GetSafeHwnd(), WM_SITE_CONNECTING, 0, lCode);
 }
 
-std::string CCommLAN::GetSiteDataFolder() const
-{
-    return CCommM::SiteDataFolderOf(GetSiteCode());
-}
-
 UINT CCommLAN::NextSequence()
 {
     if (++m_nSequence > LAN_LAST_SEQUENCE)

@@ -47,7 +47,6 @@ public:
     BOOL IsLinkUp();
     void CheckLink();
     void NotifyMainWindow(LPARAM lCode) override;
-    std::string GetSiteDataFolder() const;
 
     void SetCommand(int nCommand, int nSequence, const char* pszText);
     void SetShortCommand(int nCommand, WORD wParameter);

@@ -15,7 +15,6 @@
 #include <cstdio>
 #include <cstring>
 #include <ctime>
-#include <sys/statvfs.h>
 #include <unistd.h>
 
 CCommM* g_pCommM = nullptr;
@@ -115,33 +114,6 @@ void CCommM::SetTerminalWindow(HWND hWnd)
     m_hTerminalWnd = hWnd;
     if (g_pCommDrv)
         g_pCommDrv->SetLineMode(hWnd ? 2 : 0);
-}
-
-std::string CCommM::GetSiteDataFolder()
-{
-    return SiteDataFolderOf(GetSiteCode());
-}
-
-std::string CCommM::SiteDataFolderOf(const std::string& strSiteCode)
-{
-    std::string strWork = COlderSiteMessages::WorkingFolder();
-    std::string strDrive = strWork.size() >= 2 && strWork[1] == ':' ? strWork.substr(0, 2) : "";
-    std::string strData = strDrive + "\\Data";
-    struct statvfs vfs
-    {
-    };
-    std::string strRoot = win::NativePath(strDrive.empty() ? std::string("\\") : strDrive + "\\");
-    if (::statvfs(strRoot.c_str(), &vfs) != 0)
-        return std::string(); // unknown free space counts as full
-    unsigned long long nFreeMb =
-        static_cast<unsigned long long>(vfs.f_bavail) * vfs.f_frsize / 1048576ull;
-    if (nFreeMb <= 5)
-        return std::string();
-    std::string strFolder;
-    if (!win::JoinSafeName(strData, strSiteCode.c_str(), strFolder))
-        return std::string();
-    win::MakeFolders(win::NativePath(strFolder));
-    return strFolder;
 }
 
 BOOL CCommM::SendText(const char* pszText, int)

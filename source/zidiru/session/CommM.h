@@ -42,10 +42,6 @@ public:
     void SetTerminalWindow(HWND hWnd);
     int GetDialMode() const { return m_nDialMode; }
     const char* GetReceiveBuffer() const { return m_szReceive; }
-    std::string GetSiteDataFolder();
-    // The data folder of a site of either older link ("Data" at the root of the working
-    // folder's drive, then the site code), created; empty with 5 MB or less free.
-    static std::string SiteDataFolderOf(const std::string& strSiteCode);
 
     BOOL SendText(const char* pszText, int nSeconds);
     int WaitString(const char* pszCommand, const char* pszExpected, int nSeconds);

@@ -4,8 +4,17 @@
 #include "session/OlderSiteConsole.h"
 
 #include "afx/SingleLock.h"
+#include "win/Path.h"
 
 #include <cstring>
+#include <sys/statvfs.h>
+
+namespace
+{
+// A site's files are not kept on a drive this close to full (in MB).
+constexpr unsigned long long MIN_FREE_MB = 5;
+constexpr unsigned long long BYTES_PER_MB = 1048576ull;
+} // namespace
 
 COlderSiteLink::COlderSiteLink() : m_bSiteCall(FALSE), m_bEmergency(FALSE) {}
 
@@ -31,6 +40,33 @@ void COlderSiteLink::ForgetSiteCall()
 std::string COlderSiteLink::GetSiteRemoteFolder() const
 {
     return COlderSiteMessages::WorkingFolder() + "\\Remote\\" + GetSiteCode();
+}
+
+std::string COlderSiteLink::GetSiteDataFolder() const
+{
+    return SiteDataFolderOf(GetSiteCode());
+}
+
+std::string COlderSiteLink::SiteDataFolderOf(const std::string& strSiteCode)
+{
+    std::string strWork = COlderSiteMessages::WorkingFolder();
+    std::string strDrive = strWork.size() >= 2 && strWork[1] == ':' ? strWork.substr(0, 2) : "";
+    std::string strData = strDrive + "\\Data";
+    struct statvfs vfs
+    {
+    };
+    std::string strRoot = win::NativePath(strDrive.empty() ? std::string("\\") : strDrive + "\\");
+    if (::statvfs(strRoot.c_str(), &vfs) != 0)
+        return std::string(); // unknown free space counts as full
+    unsigned long long nFreeMb =
+        static_cast<unsigned long long>(vfs.f_bavail) * vfs.f_frsize / BYTES_PER_MB;
+    if (nFreeMb <= MIN_FREE_MB)
+        return std::string();
+    std::string strFolder;
+    if (!win::JoinSafeName(strData, strSiteCode.c_str(), strFolder))
+        return std::string();
+    win::MakeFolders(win::NativePath(strFolder));
+    return strFolder;
 }
 
 void COlderSiteLink::DispatchSiteMessage(const char* pszText)

@@ -15,6 +15,11 @@ public:
     // Any thread: the receiving thread sets the code and the flags while the console reads them.
     std::string GetSiteCode() const;
     std::string GetSiteRemoteFolder() const;
+    // The data folder of the calling site, created; empty with 5 MB or less free.
+    std::string GetSiteDataFolder() const;
+    // The data folder of a site of either older link ("Data" at the root of the working
+    // folder's drive, then the site code), created; empty with 5 MB or less free.
+    static std::string SiteDataFolderOf(const std::string& strSiteCode);
     BOOL IsSiteCall() const { return m_bSiteCall; }
     BOOL IsEmergency() const { return m_bEmergency; }
 

@@ -14,6 +14,7 @@
 #include "session/SessionPool.h"
 #include "session/SiteContext.h"
 #include "lang/LangManager.h"
+#include "shell/CachedFontText.h"
 #include "shell/MainApp.h"
 #include "shell/OemProfile.h"
 #include "shell/Resource.h"
@@ -53,7 +54,8 @@ constexpr UINT SWP_SHOW = SWP_SHOWWINDOW | SWP_NOREDRAW; // 72
 constexpr UINT SWP_HIDE = SWP_HIDEWINDOW | SWP_NOREDRAW; // 136
 
 constexpr const char* kRedClockCompany = "Brevani";
-// The red clock writes its date this far under the digits.
+// The date's text height; the red clock writes it this far under the digits.
+constexpr int kDateHeight = 15;
 constexpr int kRedClockDateBelow = 20;
 // The strip of the site rows the site layout repaints.
 const CRect kSiteStrip{350, 697, 920, 760};
@@ -240,19 +242,6 @@ void DrawPiece(CDibEx* skin, CDC* pDC, const tagSKINELEMENT& e)
         skin->DrawArea(pDC, CPoint(e.x, e.y), CPoint(e.cellX, e.cellY), CSize(e.cx, e.cy), SRCCOPY);
 }
 
-void DrawText(CDC* pDC, int x, int y, const CString& text, int height, int weight, COLORREF colour,
-              LPCSTR face)
-{
-    CFont font;
-    font.CreateFont(height, 0, 0, 0, weight, FALSE, FALSE, FALSE, DEFAULT_CHARSET,
-                    OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH, face);
-    CFont* old = pDC->SelectObject(&font);
-    pDC->SetBkMode(TRANSPARENT);
-    pDC->SetTextColor(colour);
-    pDC->SetTextAlign(TA_LEFT | TA_TOP);
-    pDC->TextOut(x, y, text);
-    pDC->SelectObject(old);
-}
 } // namespace
 
 BEGIN_MESSAGE_MAP(CMainSkinDlg, CDialog)
@@ -802,9 +791,9 @@ void CMainSkinDlg::PaintSkin(CDC* pDC)
             DrawPiece(skin, pDC, p.m_siteTitle);
     }
     if (!m_bPtzPanelShown && !m_bSearchMode)
-        DrawText(pDC, p.m_ptProgressCaption.x, p.m_ptProgressCaption.y,
-                 CLangManager::LoadString("_IDS_MSG_C_PROGRESS_BAR"), 12, FW_NORMAL,
-                 RGB(0xC8, 0xFF, 0xFF), p.m_szFontFace);
+        DrawCachedFontText(pDC, p.m_ptProgressCaption.x, p.m_ptProgressCaption.y,
+                           CLangManager::LoadString("_IDS_MSG_C_PROGRESS_BAR"), 12, 0, FW_NORMAL,
+                           RGB(0xC8, 0xFF, 0xFF), p.m_szFontFace, TRANSPARENT);
 }
 
 CString CMainSkinDlg::FormatDate(const CTime& time) const
@@ -839,11 +828,12 @@ void CMainSkinDlg::DrawClock(CDC* pDC, const CTime& now)
     const COemProfile& p = Profile();
     const bool red = g_pOemProfile && g_pOemProfile->GetCompanyName() == kRedClockCompany;
     if (red)
-        DrawText(pDC, p.m_ptClock.x + 3, p.m_ptClock.y + kRedClockDateBelow, FormatDate(now), 15,
-                 FW_NORMAL, RGB(250, 0, 0), "Arial");
+        DrawCachedFontText(pDC, p.m_ptClock.x + 3, p.m_ptClock.y + kRedClockDateBelow,
+                           FormatDate(now), kDateHeight, 0, FW_NORMAL, RGB(250, 0, 0), "Arial",
+                           TRANSPARENT);
     else
-        DrawText(pDC, p.m_ptDate.x, p.m_ptDate.y, FormatDate(now), 15, FW_NORMAL, RGB(0, 220, 0),
-                 "Arial");
+        DrawCachedFontText(pDC, p.m_ptDate.x, p.m_ptDate.y, FormatDate(now), kDateHeight, 0,
+                           FW_NORMAL, RGB(0, 220, 0), "Arial", TRANSPARENT);
     HBITMAP picture = red ? m_hDigitsRed : m_hDigits;
     if (!picture)
         return;

@@ -1,0 +1,152 @@
+// The favourites dialog driven headless: rename, delete, flag and a new set reach the file only
+// through Close; Escape leaves it; a damaged file is said so and kept.
+#include "TempHome.h"
+#include "TestFiles.h"
+
+#include "afx/AfxWin.h"
+#include "lang/LangManager.h"
+#include "sites/FavoritesDlg.h"
+#include "sites/SiteFiles.h"
+#include "win/Path.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <functional>
+
+namespace fs = std::filesystem;
+
+namespace
+{
+tagFAVORITE Favorite(const char* name)
+{
+    tagFAVORITE favorite{};
+    SetField(favorite.szName, name);
+    SetField(favorite.sites[0].site.szSiteCode, "100-000");
+    favorite.sites[0].dwCameraMask = 0x3;
+    return favorite;
+}
+
+class FavoritesDlgTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        m_shots = fs::current_path() / "screenshots";
+        fs::create_directories(m_shots);
+        m_path = m_folder / "Favorites.dat";
+        CLangManager::LoadLanguage(
+            (std::string(NORVALE_SOURCE_DIR) + "/res/lang/English(US).txt").c_str(), 2);
+        AfxSetMessageBoxHook(
+            [this](const AfxMessageBoxInfo& info)
+            {
+                m_boxes.push_back(info.text);
+                return IDOK;
+            });
+        AfxSetModalHook(
+            [this](CWnd& window) -> INT_PTR
+            {
+                auto* dlg = dynamic_cast<CFavoritesDlg*>(&window);
+                return dlg && m_operator ? m_operator(*dlg) : IDCANCEL;
+            });
+        CFavoritesFile file;
+        file.m_favorites = {Favorite("Gates"), Favorite("Yard")};
+        ASSERT_TRUE(file.Save(m_path));
+        m_before = ReadAll(m_path);
+    }
+    void TearDown() override
+    {
+        AfxSetModalHook(nullptr);
+        AfxSetMessageBoxHook(nullptr);
+    }
+    INT_PTR Run()
+    {
+        CFavoritesDlg dlg;
+        dlg.SetFilePath(m_path);
+        dlg.SetNameQuestion(
+            [this](std::string& name)
+            {
+                if (m_names.empty())
+                    return false;
+                name = m_names.front();
+                m_names.erase(m_names.begin());
+                return true;
+            });
+        dlg.SetCurrentSet(
+            [](tagFAVORITE& favorite)
+            {
+                favorite.nLastSite = 0;
+                SetField(favorite.sites[0].site.szSiteCode, "200-000");
+                favorite.sites[0].dwCameraMask = 0xF;
+                return true;
+            });
+        return dlg.DoModal();
+    }
+
+    TempFolder m_folder{"norvale-favourites"};
+    std::string m_path, m_before;
+    fs::path m_shots;
+    std::vector<std::string> m_boxes;
+    std::vector<std::string> m_names;
+    std::function<INT_PTR(CFavoritesDlg&)> m_operator;
+};
+
+TEST_F(FavoritesDlgTest, ChangesReachTheFileThroughClose)
+{
+    m_names = {"Gates", "Depot", "Yard", "Yard 2"};
+    m_operator = [&](CFavoritesDlg& dlg)
+    {
+        EXPECT_EQ(dlg.GetSelected(), 1);
+        dlg.OnSaveCurrentSet(); // "Gates": refused, the name exists
+        dlg.OnSaveCurrentSet(); // "Depot": added
+        dlg.Select(1);
+        dlg.OnEditFavorite(); // "Yard" again: refused
+        dlg.OnEditFavorite(); // "Yard 2"
+        dlg.Select(0);
+        dlg.OnDeleteFavorite();
+        dlg.CheckDlgButton(CFavoritesDlg::IDC_DISPLAY_AFTER_CONNECT, BST_CHECKED);
+        dlg.OnDisplayAfterConnect();
+        EXPECT_TRUE(AfxSaveWindowPng(dlg.m_hWnd, (m_shots / "favorites.png").c_str()));
+        EXPECT_EQ(ReadAll(m_path), m_before); // nothing written yet
+        dlg.SendMessage(WM_COMMAND, IDOK);
+        return IDCANCEL;
+    };
+    EXPECT_EQ(Run(), IDOK);
+    ASSERT_EQ(m_boxes.size(), 2u);
+    EXPECT_EQ(m_boxes[0], std::string(CLangManager::LoadString("_IDS_FAVORITE_LIST_NAME_EXISTS")));
+    CFavoritesFile file;
+    ASSERT_TRUE(file.Load(m_path));
+    ASSERT_EQ(file.m_favorites.size(), 2u);
+    EXPECT_STREQ(file.m_favorites[0].szName, "Yard 2");
+    EXPECT_STREQ(file.m_favorites[1].szName, "Depot");
+    EXPECT_EQ(file.m_favorites[1].sites[0].dwCameraMask, 0xFu);
+    EXPECT_TRUE(file.GetDisplayAfterConnect());
+}
+
+TEST_F(FavoritesDlgTest, EscapeKeepsTheFile)
+{
+    m_operator = [&](CFavoritesDlg& dlg)
+    {
+        dlg.OnDeleteFavorite();
+        dlg.SendMessage(WM_COMMAND, IDCANCEL);
+        return IDCANCEL;
+    };
+    EXPECT_EQ(Run(), IDCANCEL);
+    EXPECT_EQ(ReadAll(m_path), m_before);
+}
+
+TEST_F(FavoritesDlgTest, DamagedFileIsReportedAndKept)
+{
+    const std::string damaged = m_before.substr(0, 200);
+    WriteAll(m_path, damaged);
+    m_operator = [&](CFavoritesDlg& dlg)
+    {
+        dlg.SendMessage(WM_COMMAND, IDOK);
+        return IDCANCEL;
+    };
+    Run();
+    ASSERT_FALSE(m_boxes.empty());
+    EXPECT_EQ(m_boxes[0], std::string(CLangManager::LoadString("_IDS_MSG_FAVORITES_DAMAGED")));
+    EXPECT_EQ(ReadAll(m_path + ".damaged"), damaged);
+}
+} // namespace

@@ -20,6 +20,7 @@
 #include "shell/Resource.h"
 #include "shell/OffscreenPaintDC.h"
 #include "shell/SkinButton.h"
+#include "shell/SplashWindow.h"
 #include "shell/SkinCells.h"
 #include "win/File.h"
 #include "win/Path.h"
@@ -305,6 +306,8 @@ BOOL CMainSkinDlg::OnInitDialog()
     }
     ::RegSetValueEx(key, "PID", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&pid), sizeof pid);
     ::RegCloseKey(key);
+    // The logo shows while the rest of the console comes up.
+    CSplashWindow::ShowSplash(this);
     SetWindowPos(nullptr, 0, 0, CONSOLE_WIDTH, CONSOLE_HEIGHT, SWP_NOMOVE | SWP_NOZORDER);
     g_pMainDlgUi = this;
     UpdateTitle("");

@@ -12,6 +12,7 @@
 #include "shell/MainApp.h"
 #include "shell/MainSkinDlg.h"
 #include "shell/OemProfile.h"
+#include "sites/SiteInfo.h"
 #include "shell/Resource.h"
 #include "shell/SkinButton.h"
 #include "shell/SkinCells.h"
@@ -28,6 +29,7 @@
 #include <QCoreApplication>
 
 #include <csignal>
+#include <cstring>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -508,4 +510,45 @@ TEST_F(ConsoleTest, InitialisationGivesTheConsoleItsVideoViewProgressThreadAndRe
     console.DestroyWindow();
     EXPECT_EQ(console.GetOwnDisplayManager(), nullptr);
     EXPECT_EQ(console.GetDisplayManager(), nullptr);
+}
+
+TEST_F(ConsoleTest, TheSiteTitleWritesTheSitesAddressAndNameAndNarrowsForGoodForALongAddress)
+{
+    tagSITEINFO info{};
+    std::strcpy(info.szAddress, "10.0.0.5");
+    std::strcpy(info.szName, "Gate");
+    site.m_pSiteInfo = &info;
+    const tagSKINELEMENT& panel = COemProfile().m_siteTitle;
+    const auto drawnPixels = [&]
+    {
+        CClientDC screen(nullptr);
+        CDC dc;
+        dc.CreateCompatibleDC(&screen);
+        CBitmap bitmap;
+        bitmap.CreateCompatibleBitmap(&screen, CMainDlg::CONSOLE_WIDTH, CMainDlg::CONSOLE_HEIGHT);
+        CBitmap* old = dc.SelectObject(&bitmap);
+        dc.FillSolidRect(0, 0, CMainDlg::CONSOLE_WIDTH, CMainDlg::CONSOLE_HEIGHT, 0);
+        console.DrawSiteTitle(&dc);
+        dc.SelectObject(old);
+        const QImage image =
+            AfxBitmapImage(HBITMAP(bitmap))->copy(panel.x, panel.y, panel.cx, panel.cy);
+        int n = 0;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                n += (image.pixel(x, y) & 0xFFFFFF) != 0;
+        return n;
+    };
+    EXPECT_GT(drawnPixels(), 0);
+    EXPECT_EQ(console.m_szSiteTitleFont, CSize(8, 11));
+    std::strcpy(info.szAddress, "192.168.100.200");
+    drawnPixels();
+    EXPECT_EQ(console.m_szSiteTitleFont, CSize(5, 11));
+    std::strcpy(info.szAddress, "10.0.0.5");
+    drawnPixels();
+    EXPECT_EQ(console.m_szSiteTitleFont, CSize(5, 11));
+    // A record whose texts fill their fields without an end is read within them.
+    std::memset(info.szAddress, '7', sizeof info.szAddress);
+    std::memset(info.szName, 'N', sizeof info.szName);
+    EXPECT_GT(drawnPixels(), 0);
+    site.m_pSiteInfo = nullptr;
 }

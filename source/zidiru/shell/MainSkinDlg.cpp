@@ -13,8 +13,10 @@
 #include "session/SessionMessages.h"
 #include "session/SessionPool.h"
 #include "session/SiteContext.h"
+#include "sites/SiteInfo.h"
 #include "lang/LangManager.h"
 #include "shell/CachedFontText.h"
+#include "shell/LanguageFile.h"
 #include "shell/MainApp.h"
 #include "shell/OemProfile.h"
 #include "shell/Resource.h"
@@ -28,6 +30,8 @@
 #include "win/Sync.h"
 
 #include <cstdio>
+#include <cstring>
+#include <utility>
 
 #include <unistd.h>
 
@@ -55,6 +59,17 @@ constexpr UINT SWP_SHOW = SWP_SHOWWINDOW | SWP_NOREDRAW; // 72
 constexpr UINT SWP_HIDE = SWP_HIDEWINDOW | SWP_NOREDRAW; // 136
 
 constexpr const char* kRedClockCompany = "Brevani";
+// Outlined texts: black outline; the progress caption's and the site title's colours.
+constexpr COLORREF kTextOutline = 0x000000;
+constexpr COLORREF kProgressCaptionColour = 0xC8FFFF;
+constexpr COLORREF kSiteTitleColour = 0x96C8C8;
+// The site title's lines inside its panel, and the narrow font (height 11, width 5) that an
+// address longer than 11 characters asks for.
+constexpr int kSiteTitleIndent = 20;
+constexpr int kSiteTitleLine1 = 10;
+constexpr int kSiteTitleLine2 = 27;
+constexpr int kSiteTitleWideAddress = 11;
+constexpr SIZE kSiteTitleNarrow{5, 11};
 // The date's text height; the red clock writes it this far under the digits.
 constexpr int kDateHeight = 15;
 constexpr int kRedClockDateBelow = 20;
@@ -732,7 +747,7 @@ void CMainSkinDlg::LayoutSiteControls(BOOL bShow, DWORD dwPresentCameras, UINT n
         PlaceOwn(IDC_LIVE_CAMERA_FIRST + UINT(i), show);
     }
     // Sensor and relay rows: only with the status bar on and the link up.
-    const BOOL statusBar = FALSE;
+    const BOOL statusBar = m_clientConfig.GetStatusBar();
     const BOOL rows = bShow && statusBar && connected;
     for (UINT i = 0; i < UINT(COemProfile::ROW_BUTTONS); ++i)
     {
@@ -789,14 +804,50 @@ void CMainSkinDlg::PaintSkin(CDC* pDC)
         else
             DrawPiece(skin, pDC, p.m_modeLive);
         if (!m_bSearchMode && !m_bPtzPanelShown && IsSiteConnected())
+        {
             DrawPiece(skin, pDC, p.m_rowCamera);
+            if (m_clientConfig.GetStatusBar())
+            {
+                DrawPiece(skin, pDC, p.m_rowSensor);
+                DrawPiece(skin, pDC, p.m_rowRelay);
+            }
+        }
         if (g_bLanMode && !m_bSearchMode)
+        {
             DrawPiece(skin, pDC, p.m_siteTitle);
+            if (IsSiteConnected())
+                DrawSiteTitle(pDC);
+        }
     }
     if (!m_bPtzPanelShown && !m_bSearchMode)
-        DrawCachedFontText(pDC, p.m_ptProgressCaption.x, p.m_ptProgressCaption.y,
-                           CLangManager::LoadString("_IDS_MSG_C_PROGRESS_BAR"), 12, 0, FW_NORMAL,
-                           RGB(0xC8, 0xFF, 0xFF), p.m_szFontFace, TRANSPARENT);
+        DrawOutlinedText(pDC, p.m_ptProgressCaption.x, p.m_ptProgressCaption.y,
+                         CLangManager::LoadString("_IDS_MSG_C_PROGRESS_BAR"), 12, 0, FW_NORMAL,
+                         kTextOutline, kProgressCaptionColour, p.m_szFontFace, TRANSPARENT);
+}
+
+void CMainSkinDlg::DrawSiteTitle(CDC* pDC)
+{
+    const tagSITEINFO* site = g_pSiteContext ? g_pSiteContext->m_pSiteInfo : nullptr;
+    if (!site)
+        return;
+    // The record's texts are bounded by their fields, terminated or not.
+    const CString address(site->szAddress, int(strnlen(site->szAddress, sizeof site->szAddress)));
+    const CString name(site->szName, int(strnlen(site->szName, sizeof site->szName)));
+    // A long address, or the Japanese texts, switch the title to the narrow font for good.
+    if (address.GetLength() > kSiteTitleWideAddress || g_strLanguageFile == "Japanese.txt")
+        m_szSiteTitleFont = CSize(kSiteTitleNarrow.cx, kSiteTitleNarrow.cy);
+    CString line1, line2;
+    line1.Format("%s IP : %s", LPCSTR(CLangManager::LoadString("_IDS_PRINT_SITE_TITLE")),
+                 LPCSTR(address));
+    line2.Format("%s : %s",
+                 LPCSTR(CLangManager::LoadString("_IDS_REMOTE_SITE_INFO_C_STATIC_SITELOC")),
+                 LPCSTR(name));
+    const CString face = CLangManager::LoadString("_IDS_MSG_FONT");
+    const tagSKINELEMENT& panel = Profile().m_siteTitle;
+    for (const auto& [text, dy] : {std::pair{line1, kSiteTitleLine1}, {line2, kSiteTitleLine2}})
+        DrawOutlinedText(pDC, panel.x + kSiteTitleIndent, panel.y + dy, text, m_szSiteTitleFont.cy,
+                         m_szSiteTitleFont.cx, FW_BOLD, kTextOutline, kSiteTitleColour, face,
+                         TRANSPARENT);
 }
 
 CString CMainSkinDlg::FormatDate(const CTime& time) const

@@ -113,6 +113,10 @@ public:
     // The date format index (0 y/m/d, 1 m/d/y, 2 d/m/y) and its setter that repaints the date.
     int GetDateFormat() const { return m_nDateFormat; }
     void SetDateFormat(int nIndex);
+    // The current site's address and name in the site title panel (LAN, connected).
+    void DrawSiteTitle(CDC* pDC);
+    // The site title's font: width and height (11 x 8 at start, 5 x 11 for good once narrowed).
+    CSize m_szSiteTitleFont{8, 11};
     // Where the date is drawn (client pixels).
     CRect DateArea() const;
     // The date text of a time in the current format.

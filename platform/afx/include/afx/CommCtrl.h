@@ -125,6 +125,15 @@ typedef struct tagTCHITTESTINFO
 #define LVM_SETEXTENDEDLISTVIEWSTYLE (LVM_FIRST + 54)
 #define LVM_GETEXTENDEDLISTVIEWSTYLE (LVM_FIRST + 55)
 #define LVM_GETSELECTIONMARK (LVM_FIRST + 66)
+#define LVM_GETITEMRECT (LVM_FIRST + 14)
+#define LVM_HITTEST (LVM_FIRST + 18)
+#define LVM_SCROLL (LVM_FIRST + 20)
+#define LVM_GETTOPINDEX (LVM_FIRST + 39)
+#define LVM_GETCOUNTPERPAGE (LVM_FIRST + 40)
+#define LVIR_BOUNDS 0
+#define LVHT_NOWHERE 0x0001
+#define LVHT_ONITEMLABEL 0x0004
+#define LVHT_ONITEM 0x000E
 #define LVN_FIRST (0U - 100U)
 #define LVN_ITEMCHANGED (LVN_FIRST - 1)
 #define LVN_ENDLABELEDIT (LVN_FIRST - 6)
@@ -163,6 +172,20 @@ typedef struct tagNMLISTVIEW
     POINT ptAction;
     LPARAM lParam;
 } NMLISTVIEW, *LPNMLISTVIEW;
+
+typedef struct tagLVHITTESTINFO
+{
+    POINT pt;
+    UINT flags;
+    int iItem;
+    int iSubItem;
+} LVHITTESTINFO, *LPLVHITTESTINFO;
+
+typedef struct tagLVDISPINFO
+{
+    NMHDR hdr;
+    LVITEM item;
+} NMLVDISPINFO, LV_DISPINFO, *LPNMLVDISPINFO;
 
 class CTabCtrl : public CWnd
 {
@@ -270,6 +293,32 @@ public:
         return DWORD(SendMessage(LVM_SETEXTENDEDLISTVIEWSTYLE, 0, LPARAM(dwNewStyle)));
     }
     DWORD GetExtendedStyle() const { return DWORD(SendMessage(LVM_GETEXTENDEDLISTVIEWSTYLE)); }
+    // Rectangles are in client coordinates; LVIR_BOUNDS is the whole row.
+    BOOL GetItemRect(int nItem, LPRECT lpRect, UINT nCode) const
+    {
+        if (lpRect)
+            lpRect->left = LONG(nCode);
+        return BOOL(SendMessage(LVM_GETITEMRECT, WPARAM(nItem), reinterpret_cast<LPARAM>(lpRect)));
+    }
+    int HitTest(LVHITTESTINFO* pHitTestInfo) const
+    {
+        return int(SendMessage(LVM_HITTEST, 0, reinterpret_cast<LPARAM>(pHitTestInfo)));
+    }
+    int HitTest(CPoint pt, UINT* pFlags = nullptr) const
+    {
+        LVHITTESTINFO hit{};
+        hit.pt = pt;
+        const int n = HitTest(&hit);
+        if (pFlags)
+            *pFlags = hit.flags;
+        return n;
+    }
+    BOOL Scroll(CSize size)
+    {
+        return BOOL(SendMessage(LVM_SCROLL, WPARAM(size.cx), LPARAM(size.cy)));
+    }
+    int GetTopIndex() const { return int(SendMessage(LVM_GETTOPINDEX)); }
+    int GetCountPerPage() const { return int(SendMessage(LVM_GETCOUNTPERPAGE)); }
     BOOL SetBkColor(COLORREF cr) { return BOOL(SendMessage(LVM_SETBKCOLOR, 0, LPARAM(cr))); }
     COLORREF GetBkColor() const { return COLORREF(SendMessage(LVM_GETBKCOLOR)); }
     BOOL SetTextColor(COLORREF cr) { return BOOL(SendMessage(LVM_SETTEXTCOLOR, 0, LPARAM(cr))); }

@@ -333,6 +333,9 @@ public:
     COLORREF m_clrText = ::GetSysColor(COLOR_WINDOWTEXT);
     COLORREF m_clrTextBk = ::GetSysColor(COLOR_WINDOW);
 
+    // Scroll ranges follow the columns at once, not at the next layout pass.
+    void syncGeometry() { updateGeometries(); }
+
     // The list's background fills the view; the text colour paints every cell's text.
     void applyColours()
     {
@@ -407,6 +410,8 @@ LRESULT CALLBACK ListViewProc(HWND hwnd, UINT msg, WPARAM w, LPARAM l)
             v->setSelectionMode((style & LVS_SINGLESEL) ? QAbstractItemView::SingleSelection
                                                         : QAbstractItemView::ExtendedSelection);
             v->header()->setStretchLastSection(false);
+            v->setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
+            v->header()->setMinimumSectionSize(0);
             v->applyColours();
             QObject::connect(v, &QTreeWidget::itemSelectionChanged,
                              [hwnd, v]
@@ -592,6 +597,72 @@ LRESULT CALLBACK ListViewProc(HWND hwnd, UINT msg, WPARAM w, LPARAM l)
             if (QTreeWidgetItem* it = item(int(w)))
                 v->scrollToItem(it);
             return TRUE;
+        case LVM_GETITEMRECT:
+        {
+            // Client coordinates: the view fills the client area, rows sit below the header.
+            auto* rc = reinterpret_cast<RECT*>(l);
+            QTreeWidgetItem* it = item(int(w));
+            if (!it || !rc)
+                return FALSE;
+            const QRect r = v->visualItemRect(it);
+            const QPoint at = v->viewport()->mapTo(v, QPoint(0, r.top()));
+            const int left = at.x() - v->header()->offset();
+            *rc = RECT{left, at.y(), left + v->header()->length(), at.y() + r.height()};
+            return TRUE;
+        }
+        case LVM_HITTEST:
+        {
+            auto* hit = reinterpret_cast<LVHITTESTINFO*>(l);
+            if (!v || !hit)
+                return -1;
+            const QPoint p = v->viewport()->mapFrom(v, QPoint(hit->pt.x, hit->pt.y));
+            QTreeWidgetItem* it =
+                v->viewport()->rect().contains(p) ? v->itemAt(QPoint(0, p.y())) : nullptr;
+            hit->iItem = it ? v->indexOfTopLevelItem(it) : -1;
+            hit->iSubItem = 0;
+            hit->flags = it ? LVHT_ONITEMLABEL : LVHT_NOWHERE;
+            return hit->iItem;
+        }
+        case LVM_SCROLL:
+            if (!v)
+                return FALSE;
+            v->syncGeometry();
+            v->horizontalScrollBar()->setValue(v->horizontalScrollBar()->value() + int(w));
+            if (l && v->topLevelItemCount() > 0)
+            {
+                const int rowHeight = std::max(1, v->visualItemRect(v->topLevelItem(0)).height());
+                v->verticalScrollBar()->setValue(v->verticalScrollBar()->value() +
+                                                 int(l) / rowHeight);
+            }
+            return TRUE;
+        case LVM_GETTOPINDEX:
+        {
+            QTreeWidgetItem* it = v ? v->itemAt(QPoint(0, 0)) : nullptr;
+            return it ? v->indexOfTopLevelItem(it) : 0;
+        }
+        case LVM_GETCOUNTPERPAGE:
+        {
+            if (!v || v->topLevelItemCount() == 0)
+                return 0;
+            const int rowHeight = std::max(1, v->visualItemRect(v->topLevelItem(0)).height());
+            return v->viewport()->height() / rowHeight;
+        }
+        case WM_LBUTTONDOWN:
+        {
+            // A press selects and focuses the row under it (the others lose the selection).
+            LVHITTESTINFO hit{};
+            hit.pt = POINT{SHORT(LOWORD(l)), SHORT(HIWORD(l))};
+            const int row = int(ListViewProc(hwnd, LVM_HITTEST, 0, reinterpret_cast<LPARAM>(&hit)));
+            ::SetFocus(hwnd);
+            if (QTreeWidgetItem* it = item(row))
+            {
+                v->clearSelection();
+                v->setCurrentItem(it);
+                it->setSelected(true);
+                sendListNotify(hwnd, NM_CLICK, row);
+            }
+            return 0;
+        }
         case LVM_SETEXTENDEDLISTVIEWSTYLE:
         {
             if (!v)

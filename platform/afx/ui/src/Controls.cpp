@@ -372,6 +372,16 @@ LRESULT CALLBACK EditProc(HWND hwnd, UINT msg, WPARAM w, LPARAM l)
             else if (multi)
                 multi->insertPlainText(qtext(l));
             return 0;
+        case WM_CHAR:
+            // A character sent to the field types it, as a key press would.
+            if (line && !line->isReadOnly())
+            {
+                if (w == VK_BACK)
+                    line->backspace();
+                else if (w >= 0x20 && w != 0x7F)
+                    line->insert(QString(QChar(char16_t(w))));
+            }
+            return 0;
         case EM_LIMITTEXT:
             if (line)
                 line->setMaxLength(w ? int(w) : 32767);

@@ -58,8 +58,8 @@ private:
 
 // A body that never looks at the exit flag until the test lets it go. This class's destructor
 // may run before the gate opens (the base's destructor is the one that waits): after the gate
-// the body reads only the base's exit flag, by a reference taken before, and records what it saw
-// outside the object.
+// the body reads only the base's exit flag, by a reference taken before it said it started, and
+// records what it saw outside the object.
 class GatedThread : public CQThread
 {
 public:
@@ -69,8 +69,9 @@ public:
     {
         const auto& exitFlag = m_bExit;
         std::atomic<BOOL>& sawExit = m_sawExit;
-        SetEvent(m_hStarted);
-        WaitForSingleObject(m_gate, INFINITE);
+        const HANDLE gate = m_gate;
+        SetEvent(m_hStarted); // from here on the test may destroy this class's part
+        WaitForSingleObject(gate, INFINITE);
         sawExit = exitFlag.load();
         return 0;
     }

@@ -1,5 +1,6 @@
 // The favourites dialog driven headless: rename, delete, flag and a new set reach the file only
 // through Close; Escape leaves it; a damaged file is said so and kept.
+#include "OneDialogTest.h"
 #include "TempHome.h"
 #include "TestFiles.h"
 
@@ -27,37 +28,17 @@ tagFAVORITE Favorite(const char* name)
     return favorite;
 }
 
-class FavoritesDlgTest : public ::testing::Test
+class FavoritesDlgTest : public OneDialogTest<CFavoritesDlg>
 {
 protected:
     void SetUp() override
     {
-        m_shots = fs::current_path() / "screenshots";
-        fs::create_directories(m_shots);
+        OneDialogTest::SetUp();
         m_path = m_folder / "Favorites.dat";
-        CLangManager::LoadLanguage(
-            (std::string(NORVALE_SOURCE_DIR) + "/res/lang/English(US).txt").c_str(), 2);
-        AfxSetMessageBoxHook(
-            [this](const AfxMessageBoxInfo& info)
-            {
-                m_boxes.push_back(info.text);
-                return IDOK;
-            });
-        AfxSetModalHook(
-            [this](CWnd& window) -> INT_PTR
-            {
-                auto* dlg = dynamic_cast<CFavoritesDlg*>(&window);
-                return dlg && m_operator ? m_operator(*dlg) : IDCANCEL;
-            });
         CFavoritesFile file;
         file.m_favorites = {Favorite("Gates"), Favorite("Yard")};
         ASSERT_TRUE(file.Save(m_path));
         m_before = ReadAll(m_path);
-    }
-    void TearDown() override
-    {
-        AfxSetModalHook(nullptr);
-        AfxSetMessageBoxHook(nullptr);
     }
     INT_PTR Run()
     {
@@ -85,10 +66,7 @@ protected:
 
     TempFolder m_folder{"norvale-favourites"};
     std::string m_path, m_before;
-    fs::path m_shots;
-    std::vector<std::string> m_boxes;
     std::vector<std::string> m_names;
-    std::function<INT_PTR(CFavoritesDlg&)> m_operator;
 };
 
 TEST_F(FavoritesDlgTest, ChangesReachTheFileThroughClose)

@@ -1,4 +1,5 @@
 // The network port settings dialog driven headless: defaults, checks before any write, Cancel.
+#include "OneDialogTest.h"
 #include "TempHome.h"
 #include "TestFiles.h"
 
@@ -17,34 +18,14 @@ namespace fs = std::filesystem;
 
 namespace
 {
-class NetworkPortDlgTest : public ::testing::Test
+class NetworkPortDlgTest : public OneDialogTest<CNetworkPortDlg>
 {
 protected:
     void SetUp() override
     {
-        m_shots = fs::current_path() / "screenshots";
-        fs::create_directories(m_shots);
+        OneDialogTest::SetUp();
         ASSERT_TRUE(win::EnterStationRoot());
         fs::create_directories(m_home.root + "/drives/c/QDB");
-        CLangManager::LoadLanguage(
-            (std::string(NORVALE_SOURCE_DIR) + "/res/lang/English(US).txt").c_str(), 2);
-        AfxSetMessageBoxHook(
-            [this](const AfxMessageBoxInfo& info)
-            {
-                m_boxes.push_back(info.text);
-                return IDOK;
-            });
-        AfxSetModalHook(
-            [this](CWnd& window) -> INT_PTR
-            {
-                auto* dlg = dynamic_cast<CNetworkPortDlg*>(&window);
-                return dlg && m_operator ? m_operator(*dlg) : IDCANCEL;
-            });
-    }
-    void TearDown() override
-    {
-        AfxSetModalHook(nullptr);
-        AfxSetMessageBoxHook(nullptr);
     }
     static std::string Reg(const char* name)
     {
@@ -68,9 +49,6 @@ protected:
     }
 
     TempHome m_home;
-    fs::path m_shots;
-    std::vector<std::string> m_boxes;
-    std::function<INT_PTR(CNetworkPortDlg&)> m_operator;
 };
 
 TEST_F(NetworkPortDlgTest, FreshStationGetsTheDefaults)

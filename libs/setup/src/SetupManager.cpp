@@ -5,6 +5,8 @@
 
 #include <cstdio>
 #include <cstring>
+#include <mutex>
+#include <string>
 #include <vector>
 
 namespace
@@ -238,6 +240,33 @@ int FamilyOffset(const SetupFile& file, const Family* family, int form)
 
 } // namespace
 
+namespace
+{
+// The program-wide folder; sessions' threads read it while the UI thread may set it.
+std::mutex& RepositoryLock()
+{
+    static std::mutex lock;
+    return lock;
+}
+std::string& Repository()
+{
+    static std::string folder;
+    return folder;
+}
+} // namespace
+
+void SetupManager::SetRepositoryName(const char* folder)
+{
+    std::lock_guard lock(RepositoryLock());
+    Repository() = folder ? folder : "";
+}
+
+std::string SetupManager::GetRepositoryName()
+{
+    std::lock_guard lock(RepositoryLock());
+    return Repository();
+}
+
 void SetupManager::SetRepositoryInstanceName(const char* folder)
 {
     m_strRepository = folder ? folder : "";
@@ -245,7 +274,7 @@ void SetupManager::SetRepositoryInstanceName(const char* folder)
 
 std::string SetupManager::FilePath(const char* name) const
 {
-    std::string path = m_strRepository;
+    std::string path = m_strRepository.empty() ? GetRepositoryName() : m_strRepository;
     if (!path.empty() && path.back() != '\\' && path.back() != '/')
         path += '\\';
     return win::NativePath(path + name);

@@ -3,6 +3,8 @@
 #include "afx/AfxWin.h"
 #include "afx/Debug.h"
 #include "lang/LangManager.h"
+#include "live/DDrawRenderer.h"
+#include "setup/SetupManager.h"
 #include "shell/CommandLineParser.h"
 #include "shell/ConsoleTitleFile.h"
 #include "shell/EmergencyConnectSocket.h"
@@ -449,6 +451,12 @@ BOOL CMainApp::InitInstance()
     static InstanceMutex s_instanceMutex;
     // The program folder is the station root and the working folder.
     win::EnterStationRoot();
+    // The setup library keeps its files there.
+    {
+        char folder[MAX_PATH + 1] = {};
+        GetCurrentDirectory(MAX_PATH, folder);
+        SetupManager::SetRepositoryName(folder);
+    }
     m_strStartCommandLine = m_lpCmdLine ? m_lpCmdLine : "";
 
     // Desktop composition off where the system has it; there is none here, and every failure is
@@ -459,6 +467,10 @@ BOOL CMainApp::InitInstance()
     g_strLanguageFile = LoadResString(IDS_LANGUAGE_FILE);
     CLangManager::LoadLanguage(g_strLanguageFile, 2);
     EnsureDisplayType();
+    // The renderer learns the largest surface it can have; the results only matter to it.
+    // (Its lock, g_csDirectDraw, lives as long as the process.)
+    DDrawProbeMaxSurface();
+    DDrawResetState();
     m_bNoStartupSite = 0;
     m_bStartLive = 0;
     Enable3dControls();

@@ -275,3 +275,19 @@ TEST_F(SetupManagerFiles, ThirtyTwoCameraScheduleFileLoadsAsTheOlderForms)
     ASSERT_EQ(m_setup.Load(&half, ST_cfgCameraSchedule16), SetupManager::SE_OK);
     EXPECT_EQ(memcmp(&half, full.data(), sizeof half), 0) << "cameras 1-16 come first";
 }
+
+TEST_F(SetupManagerFiles, AManagerWithoutItsOwnFolderWorksInTheProgramFolder)
+{
+    TempFolder program{"norvale-program"};
+    SetupManager::SetRepositoryName(program.String().c_str());
+    const std::vector<BYTE> record = Noise(SetupManager::GetTypeSize(8), 8);
+    SetupManager plain;
+    EXPECT_EQ(plain.Save(record.data(), 8), SetupManager::SE_OK);
+    const char* name = SetupManager::GetFileNameFromTypeName(8);
+    EXPECT_TRUE(std::filesystem::exists(program / name));
+    // A manager with its own folder keeps to it.
+    EXPECT_EQ(m_setup.Save(record.data(), 8), SetupManager::SE_OK);
+    EXPECT_TRUE(std::filesystem::exists(PathOf(name)));
+    SetupManager::SetRepositoryName(nullptr);
+    EXPECT_EQ(SetupManager::GetRepositoryName(), "");
+}

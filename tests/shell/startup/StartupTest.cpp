@@ -4,6 +4,8 @@
 #include "afx/AfxQt.h"
 #include "afx/AfxWin.h"
 #include "lang/LangManager.h"
+#include "live/DDrawRenderer.h"
+#include "setup/SetupManager.h"
 #include "shell/CommandLineParser.h"
 #include "shell/ConsoleTitleFile.h"
 #include "shell/MainApp.h"
@@ -13,6 +15,7 @@
 #include "shell/Resource.h"
 #include "sites/SiteInfo.h"
 #include "tools/QProfile.h"
+#include "win/File.h"
 #include "win/Path.h"
 #include "win/Registry.h"
 
@@ -123,6 +126,13 @@ TEST_F(StartupTest, OpensTheConsoleOnAScreenOfExactly1024By24Bits)
     EXPECT_EQ(std::string(g_strImageFolder), ".\\image");
     EXPECT_NE(std::string(theApp.m_pszHelpFilePath).find(".chm"), std::string::npos);
     EXPECT_TRUE(g_pMainDlg->IsWindowVisible());
+    // The setup library works in the program's folder; the renderer has sized its surfaces.
+    char folder[MAX_PATH + 1] = {};
+    GetCurrentDirectory(MAX_PATH, folder);
+    EXPECT_EQ(SetupManager::GetRepositoryName(), std::string(folder));
+    const SIZE largest = DDrawGetMaxSurface();
+    EXPECT_GT(largest.cx, 0);
+    EXPECT_GT(largest.cy, 0);
 }
 
 struct Refusal

@@ -27,6 +27,10 @@ public:
 
     SetupManager() = default;
 
+    // The program's folder (a station path): where Load and Save work for a manager that names
+    // no folder of its own. Set once at start-up; any thread may read it.
+    static void SetRepositoryName(const char* folder);
+    static std::string GetRepositoryName();
     // Folder (a station path, "\remote\<code>\") in which Load and Save work.
     void SetRepositoryInstanceName(const char* folder);
     const std::string& GetRepositoryInstanceName() const { return m_strRepository; }

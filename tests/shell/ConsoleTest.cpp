@@ -552,3 +552,56 @@ TEST_F(ConsoleTest, TheSiteTitleWritesTheSitesAddressAndNameAndNarrowsForGoodFor
     EXPECT_GT(drawnPixels(), 0);
     site.m_pSiteInfo = nullptr;
 }
+
+TEST_F(ConsoleTest, EachLayoutShowsItsOwnPlayingLogo)
+{
+    const COemProfile profile;
+    EXPECT_EQ(console.m_nLiveLogoFlag, UINT(SWP_SHOWWINDOW | SWP_NOREDRAW));
+    EXPECT_EQ(console.m_nSearchLogoFlag, UINT(SWP_SHOWWINDOW | SWP_NOREDRAW));
+    const auto where = [&](CWnd& w)
+    {
+        CRect rc;
+        w.GetWindowRect(&rc);
+        console.ScreenToClient(&rc);
+        return rc;
+    };
+    ASSERT_TRUE(console.m_liveLogo.m_hWnd);
+    EXPECT_TRUE(console.m_liveLogo.IsWindowVisible());
+    EXPECT_TRUE(console.m_liveLogo.IsPlaying());
+    EXPECT_EQ(where(console.m_liveLogo),
+              CRect(CPoint(profile.m_rcLogoLive.a, profile.m_rcLogoLive.b),
+                    CSize(profile.m_rcLogoLive.c, profile.m_rcLogoLive.d)));
+    EXPECT_FALSE(console.m_searchLogo.IsWindowVisible());
+    // The clip's background turns into the skin's logo well, not a grey box.
+    const QImage logo =
+        AfxGrabWindow(console.m_liveLogo.m_hWnd).convertToFormat(QImage::Format_RGB32);
+    EXPECT_EQ(logo.pixel(1, 1) & 0xFFFFFF, 0x11161Au);
+    console.LayoutControls(TRUE);
+    EXPECT_FALSE(console.m_liveLogo.IsWindowVisible());
+    EXPECT_TRUE(console.m_searchLogo.IsWindowVisible());
+    EXPECT_EQ(where(console.m_searchLogo).TopLeft(),
+              CPoint(profile.m_rcLogoSearch.a, profile.m_rcLogoSearch.b));
+    console.LayoutControls(FALSE);
+    EXPECT_TRUE(console.m_liveLogo.IsWindowVisible());
+    EXPECT_FALSE(console.m_searchLogo.IsWindowVisible());
+}
+
+TEST(ConsoleLogo, WithoutTheClipTheLogoAreaKeepsTheBackground)
+{
+    TempHome home;
+    std::filesystem::current_path(home.root);
+    std::filesystem::copy(std::string(NORVALE_SKIN_DIR) + "/image", home.root + "/image",
+                          std::filesystem::copy_options::recursive);
+    std::filesystem::remove(home.root + "/image/logo.avi");
+    CMainSkinDlg console;
+    ASSERT_TRUE(console.Create(CMainDlg::IDD, nullptr));
+    console.ShowWindow(SW_SHOW);
+    EXPECT_EQ(console.m_nLiveLogoFlag, UINT(SWP_HIDEWINDOW | SWP_NOREDRAW));
+    EXPECT_EQ(console.m_nSearchLogoFlag, UINT(SWP_HIDEWINDOW | SWP_NOREDRAW));
+    EXPECT_FALSE(console.m_liveLogo.IsWindowVisible());
+    EXPECT_EQ(console.m_searchLogo.m_hWnd, nullptr);
+    console.LayoutControls(TRUE);
+    console.LayoutControls(FALSE);
+    EXPECT_FALSE(console.m_liveLogo.IsWindowVisible());
+    console.DestroyWindow();
+}

@@ -70,6 +70,8 @@ constexpr int kSiteTitleLine1 = 10;
 constexpr int kSiteTitleLine2 = 27;
 constexpr int kSiteTitleWideAddress = 11;
 constexpr SIZE kSiteTitleNarrow{5, 11};
+// The skin's logo well, which the logo clips' own background turns into.
+constexpr COLORREF kLogoGround = RGB(0x11, 0x16, 0x1A);
 // The date's text height; the red clock writes it this far under the digits.
 constexpr int kDateHeight = 15;
 constexpr int kRedClockDateBelow = 20;
@@ -264,6 +266,7 @@ BEGIN_MESSAGE_MAP(CMainSkinDlg, CDialog)
 ON_WM_PAINT()
 ON_WM_ERASEBKGND()
 ON_WM_DESTROY()
+ON_WM_CTLCOLOR()
 ON_MESSAGE(CMainSkinDlg::WM_DATA_PROGRESS, OnDataProgress)
 ON_WM_TIMER()
 ON_MESSAGE(WM_SITE_SESSION_CLOSED, OnSiteSessionClosed)
@@ -529,6 +532,12 @@ LRESULT CMainSkinDlg::OnDataProgress(WPARAM wParam, LPARAM)
 
 void CMainSkinDlg::OnDestroy()
 {
+    for (CAnimateCtrl* logo : {&m_liveLogo, &m_searchLogo})
+        if (logo->m_hWnd && logo->IsWindowVisible())
+        {
+            logo->Stop();
+            logo->Close();
+        }
     m_autoReconnect.Stop();
     StopDataProgressThread();
     theApp.CloseEmergencyListener();
@@ -557,6 +566,7 @@ void CMainSkinDlg::LoadSkin()
         read(m_pMark, "\\QD5Mark.Bmp");
     read(m_pButtonSkin, "\\QD5Btns.Bmp");
     CDibEx* skin = m_pButtonSkin.get();
+    LoadLogoAnimations(folder);
     m_hDigits = ::LoadBitmap(AfxGetResourceHandle(), MAKEINTRESOURCE(IDB_CLOCK_DIGITS));
     m_hDigitsRed = ::LoadBitmap(AfxGetResourceHandle(), MAKEINTRESOURCE(IDB_CLOCK_DIGITS_RED));
 
@@ -601,6 +611,44 @@ void CMainSkinDlg::LoadSkin()
 
     LayoutControls(FALSE);
     LayoutPtzPanel(FALSE);
+}
+
+void CMainSkinDlg::LoadLogoAnimations(const CString& folder)
+{
+    if (m_liveLogo.m_hWnd)
+        return;
+    const COemProfile& p = Profile();
+    constexpr DWORD kStyle = WS_CHILD | ACS_CENTER | ACS_TRANSPARENT | ACS_AUTOPLAY;
+    const CSize size(p.m_rcLogoLive.c, p.m_rcLogoLive.d);
+    m_liveLogo.Create(kStyle, CRect(CPoint(p.m_rcLogoLive.a, p.m_rcLogoLive.b), size), this,
+                      IDC_LOGO_ANIMATION);
+    // Without the clip the logo area keeps the background's picture.
+    if (!m_liveLogo.Open(folder + "\\logo.avi"))
+        return;
+    m_liveLogo.SetWindowPos(nullptr, p.m_rcLogoLive.a, p.m_rcLogoLive.b, size.cx, size.cy,
+                            SWP_NOZORDER | SWP_NOACTIVATE | SWP_SHOWWINDOW);
+    const CRect logo(CPoint(p.m_rcLogoLive.a, p.m_rcLogoLive.b), size);
+    InvalidateRect(&logo, FALSE);
+    m_searchLogo.Create(kStyle, CRect(CPoint(p.m_rcLogoSearch.a, p.m_rcLogoSearch.b), size), this,
+                        IDC_LOGO_ANIMATION);
+    m_nLiveLogoFlag = SWP_SHOW;
+    if (m_searchLogo.Open(folder + "\\logoSe.avi"))
+    {
+        m_searchLogo.SetWindowPos(nullptr, p.m_rcLogoSearch.a, p.m_rcLogoSearch.b, size.cx, size.cy,
+                                  SWP_NOZORDER | SWP_NOACTIVATE | SWP_HIDEWINDOW);
+        m_nSearchLogoFlag = SWP_SHOW;
+    }
+}
+
+HBRUSH CMainSkinDlg::OnCtlColor(CDC* pDC, CWnd* pWnd, UINT nCtlColor)
+{
+    const HWND control = pWnd ? pWnd->m_hWnd : nullptr;
+    if (!control || (control != m_liveLogo.m_hWnd && control != m_searchLogo.m_hWnd))
+        return CDialog::OnCtlColor(pDC, pWnd, nCtlColor);
+    if (!m_logoGround.GetSafeHandle())
+        m_logoGround.CreateSolidBrush(kLogoGround);
+    pDC->SetBkColor(kLogoGround);
+    return HBRUSH(m_logoGround.GetSafeHandle());
 }
 
 void CMainSkinDlg::Place(UINT nID, int x, int y, int cx, int cy, BOOL bShow)
@@ -717,6 +765,16 @@ void CMainSkinDlg::LayoutControls(BOOL bSearch)
                     UINT(IDC_TWO_WAY_AUDIO)})
         PlaceOwn(id, TRUE);
     PlaceOwn(IDC_EMAP_SETUP, !bSearch);
+    // Each layout shows its own logo animation, when its clip opened.
+    const auto showLogo = [](CAnimateCtrl& logo, BOOL bShow, UINT nFlag)
+    {
+        if (logo.m_hWnd)
+            ::SetWindowPos(logo.m_hWnd, nullptr, 0, 0, 0, 0,
+                           SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE |
+                               (bShow ? nFlag : SWP_HIDE));
+    };
+    showLogo(m_liveLogo, live, m_nLiveLogoFlag);
+    showLogo(m_searchLogo, bSearch, m_nSearchLogoFlag);
     if (m_hWnd)
         Invalidate(FALSE);
 }

@@ -127,6 +127,14 @@ public:
     std::unique_ptr<CDibEx> m_pSearchBackground;
     std::unique_ptr<CDibEx> m_pMark;
     std::unique_ptr<CDibEx> m_pButtonSkin;
+    // The logo animations of the live and the search layout, and the window-position flags with
+    // which the layouts show them (shown only once their clip opened).
+    static constexpr UINT IDC_LOGO_ANIMATION = 10980;
+    CAnimateCtrl m_liveLogo;
+    CAnimateCtrl m_searchLogo;
+    CBrush m_logoGround;
+    UINT m_nLiveLogoFlag = SWP_HIDEWINDOW | SWP_NOREDRAW;
+    UINT m_nSearchLogoFlag = SWP_HIDEWINDOW | SWP_NOREDRAW;
     CPoint m_ptBrightnessThumb{644, 714};
     CPoint m_ptSizeThumb{644, 735};
     BYTE m_bPtzPanelShown = 0;
@@ -135,6 +143,8 @@ protected:
     void OnPaint();
     BOOL OnEraseBkgnd(CDC* pDC);
     void OnDestroy();
+    // The logo animations take the skin's logo well as their background.
+    HBRUSH OnCtlColor(CDC* pDC, CWnd* pWnd, UINT nCtlColor);
     LRESULT OnDataProgress(WPARAM wParam, LPARAM lParam);
     void OnTimer(UINT_PTR nIDEvent);
     LRESULT OnSiteSessionClosed(WPARAM wParam, LPARAM lParam);
@@ -167,6 +177,8 @@ protected:
 
 private:
     CSkinButton& MakeButton(UINT nID);
+    // Creates the two logo animations and opens their clips (once).
+    void LoadLogoAnimations(const CString& folder);
     // Shows (SWP_SHOWWINDOW) or hides a control at a place, at the bottom of the z-order.
     void Place(UINT nID, int x, int y, int cx, int cy, BOOL bShow);
     void PlaceAt(UINT nID, const CRect& rc, BOOL bShow);

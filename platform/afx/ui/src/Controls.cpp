@@ -372,6 +372,12 @@ LRESULT CALLBACK EditProc(HWND hwnd, UINT msg, WPARAM w, LPARAM l)
             else if (multi)
                 multi->insertPlainText(qtext(l));
             return 0;
+        case WM_STYLECHANGED:
+            if (line && w == WPARAM(GWL_STYLE))
+                line->setAlignment((styleOf(hwnd) & ES_CENTER)  ? Qt::AlignHCenter
+                                   : (styleOf(hwnd) & ES_RIGHT) ? Qt::AlignRight
+                                                                : Qt::AlignLeft);
+            return 0;
         case WM_CHAR:
             // A character sent to the field types it, as a key press would.
             if (line && !line->isReadOnly())

@@ -454,6 +454,8 @@ BOOL CWnd::ModifyStyle(DWORD dwRemove, DWORD dwAdd, UINT nFlags)
     if (next == style)
         return FALSE;
     ::SetWindowLong(m_hWnd, GWL_STYLE, LONG(next));
+    // Controls that keep their look in a widget (an edit's alignment) follow the new style.
+    ::SendMessage(m_hWnd, WM_STYLECHANGED, WPARAM(GWL_STYLE), 0);
     if (nFlags)
         ::SetWindowPos(m_hWnd, nullptr, 0, 0, 0, 0,
                        SWP_NOSIZE | SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE | nFlags);

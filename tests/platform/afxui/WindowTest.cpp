@@ -7,6 +7,7 @@
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QTimer>
+#include <QWidget>
 
 #include <atomic>
 #include <string>
@@ -387,4 +388,29 @@ TEST(Window, SystemCommandsRestoreMinimiseAndClose)
     while (::IsWindow(hwnd) && ::PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE))
         ::DispatchMessage(&msg);
     EXPECT_FALSE(::IsWindow(hwnd));
+}
+
+TEST(Window, DisablingAnOwnerLeavesTheWindowsItOwnsUsable)
+{
+    // A modal dialog disables its owner; the dialog it opens in turn must still take input.
+    CWnd owner, owned, late;
+    ASSERT_TRUE(owner.CreateEx(0, nullptr, "Owner", WS_POPUP | WS_VISIBLE, 0, 0, 200, 100, nullptr,
+                               nullptr));
+    ASSERT_TRUE(owned.CreateEx(0, nullptr, "Owned", WS_POPUP | WS_VISIBLE, 10, 10, 100, 50,
+                               owner.m_hWnd, nullptr));
+    owner.EnableWindow(FALSE);
+    EXPECT_FALSE(AfxWidgetOf(owner.m_hWnd)->isEnabled());
+    EXPECT_TRUE(AfxWidgetOf(owned.m_hWnd)->isEnabled());
+    EXPECT_TRUE(owned.IsWindowEnabled());
+
+    ASSERT_TRUE(late.CreateEx(0, nullptr, "Opened later", WS_POPUP | WS_VISIBLE, 20, 20, 100, 50,
+                              owner.m_hWnd, nullptr));
+    EXPECT_TRUE(AfxWidgetOf(late.m_hWnd)->isEnabled());
+
+    // A window disabled on its own stays disabled.
+    late.EnableWindow(FALSE);
+    owner.EnableWindow(TRUE);
+    owner.EnableWindow(FALSE);
+    EXPECT_FALSE(AfxWidgetOf(late.m_hWnd)->isEnabled());
+    EXPECT_TRUE(AfxWidgetOf(owned.m_hWnd)->isEnabled());
 }

@@ -537,6 +537,8 @@ AfxWidget* attachWidget(HWND hwnd, const CREATESTRUCT* cs)
     w->setGeometry(QRect(QPoint(x, y) + offset, QSize(cx, cy)));
     if (cs->style & WS_DISABLED)
         w->setEnabled(false);
+    else if (!child && !w->isEnabled())
+        w->setEnabled(true); // an owned window stays usable while its owner is disabled
     {
         std::lock_guard<std::mutex> guard(g_lock);
         widgetTable()[hwnd] = w;
@@ -1197,6 +1199,15 @@ BOOL IsWindowVisible(HWND hwnd)
     return TRUE;
 }
 
+// Qt disables every window a disabled widget owns; a disabled owner leaves the windows it
+// owns usable (a modal dialog disables its owner while the dialog it opens must take input).
+static void keepOwnedWindowsEnabled(QWidget* owner)
+{
+    for (QWidget* owned : owner->findChildren<QWidget*>())
+        if (owned->isWindow() && !owned->testAttribute(Qt::WA_ForceDisabled))
+            owned->setEnabled(true);
+}
+
 BOOL EnableWindow(HWND hwnd, BOOL enable)
 {
     if (!IsWindow(hwnd))
@@ -1207,7 +1218,13 @@ BOOL EnableWindow(HWND hwnd, BOOL enable)
         return wasDisabled;
     SetWindowLong(hwnd, GWL_STYLE, enable ? (style & ~WS_DISABLED) : (style | WS_DISABLED));
     if (AfxWidget* w = widgetOf(hwnd))
-        onOwner(hwnd, [&] { w->setEnabled(enable != 0); });
+        onOwner(hwnd,
+                [&]
+                {
+                    w->setEnabled(enable != 0);
+                    if (!enable)
+                        keepOwnedWindowsEnabled(w);
+                });
     if (!enable && (GetFocus() == hwnd))
         SetFocus(nullptr);
     ::SendMessage(hwnd, WM_ENABLE, enable, 0);

@@ -740,10 +740,14 @@ int insertComboItem(HWND hwnd, ComboWidget* c, int at, LPARAM l)
     const bool strings = !ownerDrawn(style) || (style & CBS_HASSTRINGS);
     QSignalBlocker block(c);
     const int keep = c->currentIndex();
+    // Adding to the list leaves the typed text alone.
+    const QString typed = c->isEditable() ? c->currentText() : QString();
     c->insertItem(at, strings ? qtext(l) : QString());
     if (!strings)
         c->setItemData(at, QVariant::fromValue(qlonglong(l)));
     c->setCurrentIndex(keep >= at && keep >= 0 ? keep + 1 : keep);
+    if (c->isEditable())
+        c->setEditText(typed);
     if (style & CBS_OWNERDRAWVARIABLE)
     {
         c->setItemData(at, measureItem(hwnd, ODT_COMBOBOX, at, c->data(at), c->m_itemHeight),

@@ -66,18 +66,23 @@ struct Connection : RasBackend::Listener
 
     void OnState(RASCONNSTATE s, DWORD dwError, DWORD dwExtended) override
     {
+        // A dial that waits may return and free this connection as soon as it sees the state:
+        // what the notice needs is copied first, and the waiter is woken under the lock, so
+        // nothing of the connection is touched once it may be gone.
+        const HRASCONN h = reinterpret_cast<HRASCONN>(static_cast<intptr_t>(id));
+        const DWORD type = notifierType;
+        const LPVOID target = notifier;
         {
             std::lock_guard<std::mutex> g(lock);
             state = s;
             if (dwError && !error)
                 error = dwError;
+            changed.notify_all();
         }
-        changed.notify_all();
-        HRASCONN h = reinterpret_cast<HRASCONN>(static_cast<intptr_t>(id));
-        if (notifierType == 1 && notifier)
-            reinterpret_cast<RASDIALFUNC1>(notifier)(h, WM_RASDIALEVENT, s, dwError, dwExtended);
-        else if (notifierType == 0xFFFFFFFF && notifier)
-            PostMessage(static_cast<HWND>(notifier), WM_RASDIALEVENT, static_cast<WPARAM>(s),
+        if (type == 1 && target)
+            reinterpret_cast<RASDIALFUNC1>(target)(h, WM_RASDIALEVENT, s, dwError, dwExtended);
+        else if (type == 0xFFFFFFFF && target)
+            PostMessage(static_cast<HWND>(target), WM_RASDIALEVENT, static_cast<WPARAM>(s),
                         static_cast<LPARAM>(dwError));
     }
 };

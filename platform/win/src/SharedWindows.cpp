@@ -202,8 +202,14 @@ void Answer(int fd)
     if (reply.ok && req.kind != kAlive && !MessageTravels(req.message))
         reply.ok = 0;
     if (reply.ok && req.kind == kPost)
-        reply.ok = PostMessage(hwnd, req.message, WPARAM(req.wParam), LPARAM(req.lParam));
-    else if (reply.ok && req.kind == kSend)
+    {
+        // The posted message may end this program (a hand-over tells the first instance what to
+        // do and it may quit on it): the sender hears of its delivery first.
+        SendAll(fd, &reply, sizeof reply);
+        PostMessage(hwnd, req.message, WPARAM(req.wParam), LPARAM(req.lParam));
+        return;
+    }
+    if (reply.ok && req.kind == kSend)
     {
         LRESULT result = 0;
         reply.ok = SendMessageTimeout(hwnd, req.message, WPARAM(req.wParam), LPARAM(req.lParam), 0,

@@ -481,34 +481,32 @@ bool GetSharedWindowTitle(HWND hwnd, std::string& title)
     return found;
 }
 
+// One message to a window of another program; a message that cannot travel, a program that
+// cannot be reached or a window it no longer has is an invalid window handle.
+static bool AskForeign(uint32_t kind, HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam,
+                       Reply& reply)
+{
+    if (MessageTravels(message) &&
+        Ask(PidOf(hwnd), {kind, message, RemoteHandle(hwnd), uint64_t(wParam), uint64_t(lParam)},
+            &reply) &&
+        reply.ok)
+        return true;
+    SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+    return false;
+}
+
 BOOL PostForeign(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
 {
     Reply reply{};
-    if (!MessageTravels(message) ||
-        !Ask(PidOf(hwnd), {kPost, message, RemoteHandle(hwnd), uint64_t(wParam), uint64_t(lParam)},
-             &reply) ||
-        !reply.ok)
-    {
-        SetLastError(ERROR_INVALID_WINDOW_HANDLE);
-        return FALSE;
-    }
-    return TRUE;
+    return AskForeign(kPost, hwnd, message, wParam, lParam, reply) ? TRUE : FALSE;
 }
 
 bool SendForeign(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result)
 {
-    *result = 0;
     Reply reply{};
-    if (!MessageTravels(message) ||
-        !Ask(PidOf(hwnd), {kSend, message, RemoteHandle(hwnd), uint64_t(wParam), uint64_t(lParam)},
-             &reply) ||
-        !reply.ok)
-    {
-        SetLastError(ERROR_INVALID_WINDOW_HANDLE);
-        return false;
-    }
-    *result = LRESULT(reply.result);
-    return true;
+    const bool ok = AskForeign(kSend, hwnd, message, wParam, lParam, reply);
+    *result = ok ? LRESULT(reply.result) : 0;
+    return ok;
 }
 
 bool IsForeignWindowAlive(HWND hwnd)

@@ -38,6 +38,9 @@ std::unordered_map<HWND, CWnd*>& permanent()
 
 // The object whose CreateEx is running on this thread: WM_NCCREATE attaches it.
 thread_local CWnd* t_creating = nullptr;
+// The object whose DestroyWindow runs on this thread; its destructor clears it, so DestroyWindow
+// knows that a window which deletes itself when it ends (PostNcDestroy) is gone.
+thread_local CWnd* t_destroying = nullptr;
 
 void addPermanent(HWND hwnd, CWnd* wnd)
 {
@@ -99,6 +102,8 @@ CWnd::CWnd() = default;
 
 CWnd::~CWnd()
 {
+    if (t_destroying == this)
+        t_destroying = nullptr;
     if (m_hWnd && !m_bTemporary)
     {
         if (::IsWindow(m_hWnd) && GetWindowThreadProcessId(m_hWnd, nullptr) == GetCurrentThreadId())
@@ -259,7 +264,13 @@ BOOL CWnd::DestroyWindow()
     if (!m_hWnd)
         return FALSE;
     HWND h = m_hWnd;
+    CWnd* const outer = t_destroying;
+    t_destroying = this;
     BOOL ok = ::DestroyWindow(h);
+    const bool deleted = t_destroying != this;
+    t_destroying = outer;
+    if (deleted)
+        return ok; // deleted by its own PostNcDestroy: nothing of it may be touched
     // A window of another class procedure may not have said WM_NCDESTROY through us.
     if (ok && m_hWnd == h && !::IsWindow(h))
         Detach();

@@ -47,7 +47,7 @@ CDisplayManager::~CDisplayManager()
 
 bool CDisplayManager::DirectX() const
 {
-    return !m_pConsole || m_pConsole->GetDisplayMode() == DISPLAY_DIRECTX;
+    return !m_pConsole || m_pConsole->GetDisplayMode() == CSessionConsole::DISPLAY_DIRECTX;
 }
 
 RECT CDisplayManager::CurrentArea() const

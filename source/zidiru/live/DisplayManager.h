@@ -11,6 +11,7 @@
 #include "afx/CriticalSection.h"
 #include "afx/Time.h"
 #include "session/BitSet.h"
+#include "session/LiveDisplay.h"
 #include "win/Sync.h"
 #include "win/WinTypes.h"
 
@@ -28,25 +29,23 @@ class CWnd;
 CBitSet GetLiveTileSet();
 void SetLiveTileSet(const CBitSet& set);
 
-class CDisplayManager
+class CDisplayManager : public CLiveDisplay
 {
 public:
     static constexpr int TILES = 36;
-    // Display mode of the client options in which pictures are shown.
-    static constexpr int DISPLAY_DIRECTX = 0;
 
     // pConsole: the main console (null: none; the display mode is then DirectX).
     explicit CDisplayManager(CSessionConsole* pConsole = nullptr);
     CDisplayManager(const CDisplayManager&) = delete;
     CDisplayManager& operator=(const CDisplayManager&) = delete;
-    virtual ~CDisplayManager();
+    ~CDisplayManager() override;
 
     // Delivering thread: a decoded picture (packed YUY2 of the decoder's size) for the tile code
     // (tile << 8 | site slot) at the site's local time. The picture and the frame are the
     // caller's and valid for the call only.
     void OnFrameReceived(CSessionConsole* pOwner, const BYTE* pPicture, CQFrame2* pFrame,
                          const std::string& strSite, const WORD* pTileCode, const CTime& time,
-                         int nParam1, int nParam2);
+                         int nParam1, int nParam2) override;
 
     // User-interface thread.
     void CreateView(CWnd* pParent = nullptr);
@@ -55,7 +54,7 @@ public:
                          int nSearchLeft, int nSearchTop, int nSearchRight, int nSearchBottom);
     void ShowView(int nCmdShow);
     // Paints every tile of the video view again.
-    virtual void RedrawView();
+    void RedrawView() override;
     static int GridSide(int nCount);
     int CountShown();
     void SetShownSet(CBitSet set);

@@ -7,7 +7,7 @@
 #include "session/SiteContext.h"
 #include "session/SessionConsole.h"
 #include "session/WaitWithMessagePump.h"
-#include "sites/SiteConnector.h"
+#include "session/SiteReconnector.h"
 #include "win/AtomicFileWriter.h"
 
 #include <algorithm>

@@ -11,8 +11,8 @@
 
 #include "afx/CriticalSection.h"
 #include "session/NetQueu.h"
+#include "session/SiteInfo.h"
 #include "session/WorkerThread.h"
-#include "sites/SiteInfo.h"
 #include "win/Win32.h"
 
 #include <string>

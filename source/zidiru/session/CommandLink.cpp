@@ -7,7 +7,7 @@
 #include "session/SiteContext.h"
 
 #include "lang/LangManager.h"
-#include "live/DisplayManager.h"
+#include "session/LiveDisplay.h"
 #include "session/SessionConsole.h"
 #include "session/WaitWithMessagePump.h"
 #include "win/Message.h"
@@ -90,7 +90,7 @@ void CCommandLink::OnClose(int nErrorCode)
         return;
     SelectSiteSession(nSlot);
     pConsole->RefreshSiteControls();
-    if (CDisplayManager* pDisplay = pConsole->GetDisplayManager())
+    if (CLiveDisplay* pDisplay = pConsole->GetDisplayManager())
         pDisplay->RedrawView();
     // The waits pump messages: the Disconnect may delete this link, so nothing of it is used
     // from here on.

@@ -1,15 +1,14 @@
 #include "session/LivePlayThread.h"
 
-#include "live/DisplayManager.h"
 #include "qdb/QCodecTable.h"
 #include "qdb/QFrame2.h"
+#include "session/LiveDisplay.h"
 #include "session/ProtocolTrace.h"
 #include "session/ServiceManager.h"
 #include "session/SessionPool.h"
 #include "session/SiteContext.h"
 #include "session/VideoStreamWorker.h"
 #include "session/SessionConsole.h"
-#include "sites/ClientConfig.h"
 
 CLivePlayThread::CLivePlayThread()
 {
@@ -170,7 +169,7 @@ CLivePlayThread::Outcome CLivePlayThread::HandleFrame(BYTE* pData, int nLength, 
         return Outcome::Next;
     }
     CDecodeManager& decoder = m_aDecoder[tile];
-    if (pOwner->GetDisplayMode() == CClientConfig::DISPLAY_DIRECTX)
+    if (pOwner->GetDisplayMode() == CSessionConsole::DISPLAY_DIRECTX)
     {
         if (!decoder.IsCreated())
             decoder.Create(codec, QDECODE_OUTPUT_YUY2);
@@ -233,7 +232,7 @@ int CLivePlayThread::ShowFrame(const BYTE* pPicture, CQFrame2* pFrame, int nSlot
     local.wMilliseconds = 0;
     const CTime time(local);
     const WORD tileCode = WORD(nTile << 8 | nSlot);
-    if (CDisplayManager* pDisplay = pOwner->GetDisplayManager())
+    if (CLiveDisplay* pDisplay = pOwner->GetDisplayManager())
         pDisplay->OnFrameReceived(pOwner, pPicture, pFrame, std::string(), &tileCode, time, 1, 0);
     return 0;
 }

@@ -11,8 +11,8 @@
 #include <string>
 
 class CAutoReconnectManager;
-class CDisplayManager;
-class CSiteConnector;
+class CLiveDisplay;
+class CSiteReconnector;
 
 class CSessionConsole
 {
@@ -23,6 +23,10 @@ public:
     static constexpr int NOW_SCREEN_PICTURES = 20;
     // Longest picture path the console's table holds, with its NUL.
     static constexpr int NOW_SCREEN_PATH_SIZE = 128;
+    // Display modes of the client options (GetDisplayMode): pictures decoded for the DirectX
+    // surfaces, or drawn as RGB.
+    static constexpr int DISPLAY_DIRECTX = 0;
+    static constexpr int DISPLAY_RGB = 1;
 
     virtual ~CSessionConsole() = default;
 
@@ -49,7 +53,7 @@ public:
     virtual void PauseLiveView() = 0;
     virtual void ResumeLiveView() = 0;
     // Where the live decode thread hands its pictures; null: nowhere.
-    virtual CDisplayManager* GetDisplayManager() const = 0;
+    virtual CLiveDisplay* GetDisplayManager() const = 0;
 
     // Any thread: the console's options for what the sessions store and decode.
     virtual char GetSaveDrive() const = 0;
@@ -63,7 +67,7 @@ public:
     // The console's automatic reconnection, which the connect procedures list their sites in.
     virtual CAutoReconnectManager& GetAutoReconnect() = 0;
     // The connection controller the reconnection connects its sites with.
-    virtual CSiteConnector* GetSiteConnector() const = 0;
+    virtual CSiteReconnector* GetSiteConnector() const = 0;
 
     // User-interface thread: operations of the console's commands.
     virtual BOOL IsRotateMode() = 0;

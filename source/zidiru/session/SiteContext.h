@@ -4,8 +4,8 @@
 
 #include "mt/MTManager.h"
 #include "session/BitSet.h"
+#include "session/SiteInfo.h"
 #include "setup/SetupRecords.h"
-#include "sites/SiteInfo.h"
 #include "win/WinTypes.h"
 
 #include <memory>

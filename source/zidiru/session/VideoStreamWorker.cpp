@@ -1,7 +1,6 @@
 #include "session/VideoStreamWorker.h"
 
 #include "afx/SingleLock.h"
-#include "live/LiveStreamController.h"
 #include "qdb/QFrame.h"
 #include "qdb/QFrame2.h"
 #include "qdb/QUtil.h"

@@ -7,12 +7,14 @@
 
 #include "afx/AfxWin.h"
 #include "afx/CriticalSection.h"
+#include "live/DisplayManager.h"
 #include "live/LiveStreamController.h"
 #include "session/AutoReconnectManager.h"
 #include "session/OlderSiteConsole.h"
 #include "session/SessionConsole.h"
+#include "session/SiteInfo.h"
 #include "sites/ClientConfig.h"
-#include "sites/SiteInfo.h"
+#include "sites/SiteConnector.h"
 #include "win/Win32.h"
 
 #include <atomic>
@@ -22,8 +24,6 @@
 // 3 "/C", 4 "/R".
 constexpr UINT WM_CONNECT_REQUEST = 0x6BC;
 
-class CDisplayManager;
-class CSiteConnector;
 class CDibEx;
 class CSkinButton;
 

@@ -13,7 +13,7 @@
 #include "session/SessionMessages.h"
 #include "session/SessionPool.h"
 #include "session/SiteContext.h"
-#include "sites/SiteInfo.h"
+#include "session/SiteInfo.h"
 #include "lang/LangManager.h"
 #include "shell/CachedFontText.h"
 #include "shell/LanguageFile.h"

@@ -5,6 +5,7 @@
 // run on the UI thread).
 #pragma once
 
+#include "session/SessionConsole.h"
 #include "win/WinTypes.h"
 
 #include <atomic>
@@ -38,8 +39,8 @@ class CClientConfig
 public:
     enum
     {
-        DISPLAY_DIRECTX = 0,
-        DISPLAY_RGB = 1
+        DISPLAY_DIRECTX = CSessionConsole::DISPLAY_DIRECTX,
+        DISPLAY_RGB = CSessionConsole::DISPLAY_RGB
     };
     static constexpr const char* FILE_NAME = "Data\\qd3000cA.cfg";
     static constexpr int DEFAULT_AUTO_CONNECT_SECONDS = 60;

@@ -4,7 +4,7 @@
 // UI thread only.
 #pragma once
 
-#include "sites/SiteInfo.h"
+#include "session/SiteInfo.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -3,7 +3,7 @@
 
 #include "afx/AfxWin.h"
 #include "afx/Dialog.h"
-#include "sites/SiteInfo.h"
+#include "session/SiteInfo.h"
 
 #include <vector>
 

@@ -2,11 +2,11 @@
 // the current session slot to a LAN site and log in.
 #pragma once
 
-#include "sites/SiteInfo.h"
+#include "session/SiteReconnector.h"
 
 #include <string>
 
-class CSiteConnector
+class CSiteConnector : public CSiteReconnector
 {
 public:
     // Ports a site record leaves unset.
@@ -15,12 +15,10 @@ public:
     // Result of a failed connect or login.
     static constexpr int CONNECT_FAILED = -2;
 
-    virtual ~CSiteConnector() = default;
-
     // Connects the current slot's session to the site and logs in; the slot's site data takes
     // the record, and with automatic reconnection on the site is listed for it. 0 when
     // connected, negative otherwise.
-    virtual int Reconnect(tagSITEINFO* pSite);
+    int Reconnect(tagSITEINFO* pSite) override;
 
 protected:
     int ConnectCurrentSlot(const tagSITEINFO& site, int nVideoPort);

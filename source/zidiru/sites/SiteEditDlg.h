@@ -5,7 +5,7 @@
 
 #include "afx/AfxWin.h"
 #include "afx/Dialog.h"
-#include "sites/SiteInfo.h"
+#include "session/SiteInfo.h"
 
 #include <functional>
 #include <string>

@@ -471,7 +471,7 @@ int CAutoReconnectManager::ReconnectSite(tagRECONNECTSITE* pEntry)
             pConsole->RefreshSiteControls();
             return result;
         }
-        pConsole->SetSiteAlive(g_nCurrentSite, time(nullptr));
+        pConsole->SetSiteAlive(g_nCurrentSite);
         BOOL bWasOn = g_bCurrentScreenOn;
         if (bWasOn)
             ToggleCurrentScreen(pConsole);
@@ -497,7 +497,7 @@ int CAutoReconnectManager::ReconnectSite(tagRECONNECTSITE* pEntry)
             SelectSiteSession(slot);
             pConsole->RefreshSiteControls();
         }
-        pConsole->SetSiteAlive(slot, time(nullptr));
+        pConsole->SetSiteAlive(slot);
         return 0;
     }
 
@@ -510,7 +510,7 @@ int CAutoReconnectManager::ReconnectSite(tagRECONNECTSITE* pEntry)
         pConsole->RefreshSiteControls();
         return result;
     }
-    pConsole->SetSiteAlive(g_nCurrentSite, time(nullptr));
+    pConsole->SetSiteAlive(g_nCurrentSite);
     BOOL bWasOn = g_bCurrentScreenOn;
     DWORD dwOffTick = GetTickCount();
     if (bWasOn)

@@ -115,7 +115,7 @@ int CLinkReceiveThread::ReceiveExact(BYTE* data, int size, BOOL progress)
         }
         int slot = m_nSiteIndex;
         if (slot >= 0 && slot <= g_nLastSite && slot < 36 && g_pMainDlgLink)
-            g_pMainDlgLink->SetSiteAlive(slot, time(nullptr));
+            g_pMainDlgLink->SetSiteAlive(slot);
     }
     if (failed)
         return -1;

@@ -97,6 +97,13 @@ std::string PeerAddress(const BYTE (&abyPeer)[16], int nPeerLength)
 }
 } // namespace
 
+int CServiceManager::NewConnectionId()
+{
+    // Positive; after 2^31 - 1 connects it starts at 1 again.
+    static std::atomic<unsigned> s_nCount{0};
+    return int(s_nCount.fetch_add(1) % unsigned(INT_MAX)) + 1;
+}
+
 CServiceManager::CServiceManager()
 {
     m_hResultSuccess = CreateEvent(nullptr, TRUE, FALSE, nullptr);
@@ -163,6 +170,8 @@ int CServiceManager::Connect(const char* address, int videoPort, int controlPort
 
     m_strSiteCode = siteCode ? siteCode : "";
     m_strSiteAddress = address ? address : "";
+    // A close of the previous connection still queued for the console must not match this one.
+    m_nConnectionId = NewConnectionId();
     {
         CSingleLock closeLock(&m_csClose, TRUE);
         m_bClosed = 0;

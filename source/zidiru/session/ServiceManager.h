@@ -109,7 +109,9 @@ public:
     void HandleLinkClosed(int reason);
     void ExitThread();
     int IsConnected() const { return m_bConnected; }
-    int GetConnectionId() const { return int(m_controlLink.GetSocket()); }
+    // The session's connection id: unique in the process for each connect (a socket number
+    // would be handed to the next connection as soon as it is closed); never -1.
+    int GetConnectionId() const { return m_nConnectionId; }
 
     // Identity and folders. The setters: the user-interface thread, under the pool lock for
     // the slot number; the getters: any thread.
@@ -281,6 +283,8 @@ private:
 
     std::atomic<DWORD> m_dwFirstFrameTick{0};
     int m_nSiteIndex = 0;
+    std::atomic<int> m_nConnectionId{NewConnectionId()};
+    static int NewConnectionId();
     std::atomic<int> m_nLoginResult{0};
     CCriticalSection m_csClose;
     int m_bClosed = 0;

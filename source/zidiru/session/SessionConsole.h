@@ -41,8 +41,9 @@ public:
     virtual BOOL IsConnectDone() const = 0; // set at the end of every connect procedure
     // Per slot: the cameras requested in the live view (bit n: camera n).
     virtual DWORD GetLiveCameras(int nSlot) const = 0;
-    // Receive threads: data came from the site of the slot at that time.
-    virtual void SetSiteAlive(int nSlot, time_t now) = 0;
+    // Receive threads and the reconnection: data came from the site of the slot just now (the
+    // console stamps the time with its own clock).
+    virtual void SetSiteAlive(int nSlot) = 0;
     // Receive threads: a packet is complete.
     virtual void SignalPacket() = 0;
     // Any thread: "/D" on the command line: TRUE once, for the first connect that asks.

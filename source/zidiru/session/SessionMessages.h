@@ -7,6 +7,8 @@
 constexpr UINT WM_TRANSFER_RATE = 0x8B0;
 // A site session has closed; wParam the session's connection id, lParam the reason (0).
 constexpr UINT WM_SITE_SESSION_CLOSED = 0x2502;
+// A site showed it is alive; wParam the site's slot.
+constexpr UINT WM_SITE_ALIVE = 0x2729;
 // Live-view notices. lParam 1: the live view's camera set became empty (wParam 0). lParam 2: a
 // current-screen picture of an older LAN site is stored in the console's picture table;
 // wParam = picture index x 100 + site slot.

@@ -72,8 +72,8 @@ BOOL CSiteCommander::SendPtzLong(int nValue, int nCommand, int nCamera)
 BOOL CSiteCommander::ManualControl(int nState, int nRelay)
 {
     const int32_t payload[2] = {nState, nRelay};
-    SendAndWait(SITE_CMD_RELAY_SET, payload, sizeof payload);
-    return TRUE;
+    // A command that never left reports so: the console keeps the relay as it was.
+    return SendAndWait(SITE_CMD_RELAY_SET, payload, sizeof payload);
 }
 
 BOOL CSiteCommander::RequestControlStatus()

@@ -44,6 +44,8 @@ LRESULT CALLBACK ConsoleWndProc(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lPara
         {
             case WM_SITE_SESSION_CLOSED:
                 return pConsole->OnSiteDisconnected(wParam, lParam);
+            case WM_SITE_ALIVE:
+                return pConsole->OnSiteAlive(wParam, lParam);
             case WM_SELECT_CAMERA_TILE:
                 return pConsole->OnLiveStreamNotice(wParam, lParam);
             case WM_COMMAND:
@@ -141,35 +143,6 @@ void CMainDlg::CloseOnTerminateSignal()
     ::sigaction(SIGTERM, &action, nullptr);
 }
 
-int CMainDlg::QueueClosedSession(int nConnectionId)
-{
-    CSingleLock closedSessionsLock(&m_csClosedSessions, TRUE);
-    int before = m_nClosedSessions;
-    for (int& id : m_anClosedSessions)
-        if (id == -1)
-        {
-            id = nConnectionId;
-            ++m_nClosedSessions;
-            break;
-        }
-    return before;
-}
-
-int CMainDlg::TakeClosedSession(int* pnConnectionId)
-{
-    CSingleLock closedSessionsLock(&m_csClosedSessions, TRUE);
-    int before = m_nClosedSessions;
-    for (int& id : m_anClosedSessions)
-        if (id != -1)
-        {
-            *pnConnectionId = id;
-            id = -1;
-            --m_nClosedSessions;
-            break;
-        }
-    return before;
-}
-
 BOOL CMainDlg::CreateConsoleWindow()
 {
     WNDCLASS wc{};
@@ -191,53 +164,6 @@ void CMainDlg::DestroyConsoleWindow()
         ::DestroyWindow(m_hWnd);
         m_hWnd = nullptr;
     }
-}
-
-LRESULT CMainDlg::OnSiteDisconnected(WPARAM, LPARAM)
-{
-    CSingleLock siteClosedLock(&m_csSiteClosed, TRUE);
-    BOOL bLiveView = g_bCurrentScreenOn;
-    int id;
-    while (TakeClosedSession(&id) > 0)
-    {
-        int slot = -1;
-        for (int i = 0; i <= g_nLastSite; ++i)
-            if (g_apServiceManager[i] && g_apServiceManager[i]->GetConnectionId() == id)
-                slot = i;
-        if (slot < 0)
-            continue;
-        SelectSiteSession(slot);
-
-        tagRECONNECTSITE entry{};
-        if (g_pSiteContext)
-        {
-            if (g_pSiteContext->m_pSiteInfo)
-                entry.site = *g_pSiteContext->m_pSiteInfo;
-            entry.dwLiveCameraMask = g_pSiteContext->m_dwShownCameras;
-            g_pSiteContext->ClearHardwareSetup();
-            g_pSiteContext->ClearControlOutputSetup();
-        }
-        entry.bLiveView = bLiveView ? 1 : 0;
-        g_LiveSiteBits.SetBit(slot, FALSE);
-
-        int current = g_nCurrentSite;
-        if (g_pServiceManager)
-            g_pServiceManager->ExitThread();
-        ReleaseSiteSession();
-        if (g_nCurrentSite == -1)
-            AllocateSiteSession(this);
-        SelectSiteSession(std::min(current, g_nLastSite.load()));
-        g_bCurrentScreenOn = bLiveView;
-        g_bLanMode = IsLanMode();
-        RefreshSiteControls();
-
-        if (m_autoReconnect.IsEnabled() && m_autoReconnect.IsRunning())
-        {
-            m_autoReconnect.ScheduleRetry(&entry, TRUE);
-            m_autoReconnect.AddSite(&entry, 0);
-        }
-    }
-    return 0;
 }
 
 LRESULT CMainDlg::OnLiveStreamNotice(WPARAM wParam, LPARAM lParam)
@@ -275,25 +201,6 @@ void CMainDlg::ConnectEmergencySite(const tagSITEINFO& site, int nCamera)
         SelectLiveCamera(TRUE, nCamera);
 }
 
-void CMainDlg::CheckSitesAlive()
-{
-    if (m_bConnecting)
-        return;
-    time_t now = time(nullptr);
-    for (int slot = 0; slot <= g_nLastSite; ++slot)
-    {
-        CServiceManager* pSession = g_apServiceManager[slot];
-        if (!pSession || now - m_aLastAlive[slot] <= 2000 || !pSession->IsConnected() ||
-            !pSession->IsSiteVersionAtLeast("4.120 Patch3 Alpha4"))
-            continue;
-        BOOL bWasOn = g_bCurrentScreenOn;
-        pSession->HandleLinkClosed(0);
-        WaitWithMessagePump(ProtocolTimeout(800));
-        if (bWasOn && !g_bCurrentScreenOn && CountConnectedSessions() > 0)
-            OnCurrentScreen();
-    }
-}
-
 void CMainDlg::MoveSlotDown(int nFromSlot)
 {
     if (nFromSlot <= 0 || nFromSlot >= MAX_SITES)
@@ -315,10 +222,10 @@ DWORD CMainDlg::GetLiveCameras(int nSlot) const
     return nSlot >= 0 && nSlot < MAX_SITES ? m_adwLiveCameras[nSlot].load() : 0;
 }
 
-void CMainDlg::SetSiteAlive(int nSlot, time_t now)
+void CMainDlg::SetSiteAlive(int nSlot)
 {
     if (nSlot >= 0 && nSlot < MAX_SITES)
-        m_aLastAlive[nSlot] = now;
+        m_aLastAlive[nSlot] = m_pfnAliveClock.load()();
 }
 
 void CMainDlg::SignalPacket()
@@ -362,10 +269,6 @@ void CMainDlg::UpdateTitle(LPCTSTR lpszText)
 
 namespace
 {
-// The console's relay buttons and sensor indicators.
-constexpr UINT IDC_RELAY_BUTTON_FIRST = 3081;
-constexpr UINT IDC_SENSOR_INDICATOR_FIRST = 1068;
-constexpr int RELAYS = 16;
 constexpr UINT IDC_PROGRESS_BAR = 2088;
 // Texts the older links hand over, shown on the user-interface thread.
 constexpr UINT WM_OLDER_SITE_MESSAGE = WM_APP + 0x2520;
@@ -388,19 +291,19 @@ CString SiteCodeOfSlot(int nSlot)
     return CString(g_apServiceManager[nSlot]->GetSiteCode().c_str());
 }
 
-bool IsCurrentSite(const CString& strCode)
+} // namespace
+
+BOOL CMainDlg::IsCurrentSiteCode(const CString& strCode)
 {
     return strCode.IsEmpty() ||
            (g_pServiceManager && strCode == g_pServiceManager->GetSiteCode().c_str());
 }
 
-CSkinButton* ButtonOf(CWnd* pConsole, UINT nID)
+CSkinButton* CMainDlg::ConsoleButton(UINT nID)
 {
-    CWnd* w = pConsole->m_hWnd ? CWnd::FromHandlePermanent(::GetDlgItem(pConsole->m_hWnd, int(nID)))
-                               : nullptr;
+    CWnd* w = m_hWnd ? CWnd::FromHandlePermanent(::GetDlgItem(m_hWnd, int(nID))) : nullptr;
     return dynamic_cast<CSkinButton*>(w);
 }
-} // namespace
 
 std::string CMainDlg::GetWorkingFolder()
 {
@@ -497,61 +400,8 @@ void CMainDlg::OnSitePortChanged(const CString&)
                  g_pOemProfile ? g_pOemProfile->GetModelName() : CString(), MB_OK);
 }
 
-void CMainDlg::OnRelayStatus(DWORD dwMask, const CString& strSiteCode)
-{
-    if (IsCurrentSite(strSiteCode))
-    {
-        // Dropped until the site's control outputs are known.
-        if (!g_pSiteContext || !g_pSiteContext->m_bControlOutputLoaded)
-            return;
-        g_pSiteContext->m_dwRelayStates = dwMask;
-        if (m_hWnd)
-        {
-            KillTimer(TIMER_RELAY_STATUS);
-            SetTimer(TIMER_RELAY_STATUS, 1, nullptr);
-        }
-        return;
-    }
-    for (int slot = 0; slot <= g_nLastSite && slot < MAX_SITE_SLOTS; ++slot)
-        if (g_apServiceManager[slot] && g_apSiteContext[slot] &&
-            strSiteCode == g_apServiceManager[slot]->GetSiteCode().c_str())
-            g_apSiteContext[slot]->m_dwRelayStates = dwMask;
-}
-
-void CMainDlg::OnSiteSensorAlarm(int nSensor, const CString& strSiteCode)
-{
-    if (nSensor < 0 || nSensor >= SENSORS || !IsCurrentSite(strSiteCode) || !m_hWnd)
-        return;
-    if (CSkinButton* indicator = ButtonOf(this, IDC_SENSOR_INDICATOR_FIRST + UINT(nSensor)))
-        indicator->SetCheck(TRUE);
-    SetTimer(TIMER_SENSOR_FIRST + UINT_PTR(nSensor), SENSOR_LIGHT_MS, nullptr);
-}
-
 void CMainDlg::OnSitePtzAux(int nCamera, BYTE byMask, const CString& strSiteCode)
 {
-    if (nCamera >= 1 && nCamera <= 32 && IsCurrentSite(strSiteCode))
+    if (nCamera >= 1 && nCamera <= 32 && IsCurrentSiteCode(strSiteCode))
         m_abyPtzAuxStatus[nCamera] = byMask;
-}
-
-BOOL CMainDlg::OnReportTimer(UINT_PTR nIDEvent)
-{
-    if (nIDEvent == TIMER_RELAY_STATUS)
-    {
-        const int count = g_pSiteContext ? g_pSiteContext->GetCameraCount() : 0;
-        const DWORD mask = g_pSiteContext ? g_pSiteContext->m_dwRelayStates : 0;
-        for (int n = 0; n < count && n < RELAYS; ++n)
-            if (CSkinButton* relay = ButtonOf(this, IDC_RELAY_BUTTON_FIRST + UINT(n)))
-                relay->SetCheck((mask >> n) & 1);
-        KillTimer(TIMER_RELAY_STATUS);
-        return TRUE;
-    }
-    if (nIDEvent >= TIMER_SENSOR_FIRST && nIDEvent < TIMER_SENSOR_FIRST + SENSORS)
-    {
-        KillTimer(nIDEvent);
-        if (CSkinButton* indicator =
-                ButtonOf(this, IDC_SENSOR_INDICATOR_FIRST + UINT(nIDEvent - TIMER_SENSOR_FIRST)))
-            indicator->SetCheck(FALSE);
-        return TRUE;
-    }
-    return FALSE;
 }

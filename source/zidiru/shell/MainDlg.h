@@ -72,6 +72,23 @@ public:
     // Message 0x2502: releases the slots of the closed sessions and hands them to the automatic
     // reconnection when it runs.
     LRESULT OnSiteDisconnected(WPARAM wParam, LPARAM lParam);
+    // Message 0x2729: the site of the slot in wParam is alive now.
+    LRESULT OnSiteAlive(WPARAM wParam, LPARAM lParam);
+    // Message 0x8B0: the receive threads' transfer rate, handed to ShowTransferRate while the
+    // live view alone holds the screen.
+    LRESULT OnTransferRate(WPARAM wParam, LPARAM lParam);
+    // Shows the average transfer rate (bytes per second); the console shows none.
+    virtual void ShowTransferRate(float) {}
+    // The PTZ panel replaces the site's controls.
+    virtual BOOL IsPtzPanelShown() const { return FALSE; }
+    // Ends the live decode thread when the live view loses its last site.
+    virtual void StopLiveDecode() {}
+    // The clock of the alive times (whole seconds); null: the system's. Tests run the silent
+    // sites' 2000 s on their own clock.
+    using PFN_ALIVE_CLOCK = time_t (*)();
+    void SetAliveClock(PFN_ALIVE_CLOCK pfnNow);
+    // A site silent longer than this is closed by the alive check.
+    static constexpr time_t SITE_SILENT_SECONDS = 2000;
     // Message 0x2342: with lParam 2 selects the tile of the picture's camera (wParam = camera x
     // 100 + site slot); other notices change nothing.
     LRESULT OnLiveStreamNotice(WPARAM wParam, LPARAM lParam);
@@ -81,7 +98,7 @@ public:
     BOOL IsSearchMode() const override { return m_bSearchMode; }
     BOOL IsConnectDone() const override { return m_bConnectDone; }
     DWORD GetLiveCameras(int nSlot) const override;
-    void SetSiteAlive(int nSlot, time_t now) override;
+    void SetSiteAlive(int nSlot) override;
     void SignalPacket() override;
     BOOL TakeNoStartupSite() override;
     BOOL IsLiveViewPaused() const override { return m_liveStreamController.IsStopped(); }
@@ -129,6 +146,16 @@ public:
     // (a box captioned with the model name says so).
     virtual void OnSiteClockSetResult(BOOL bTaken, const CString& strSiteCode);
     virtual void OnSitePortChanged(const CString& strSiteCode);
+    // The relay buttons (relay n: button 3080 + n) and the sensor indicators (sensor n: 1068 +
+    // n) of the current site.
+    static constexpr UINT IDC_RELAY_BUTTON_FIRST = 3081;
+    static constexpr UINT IDC_SENSOR_INDICATOR_FIRST = 1068;
+    static constexpr int RELAYS = 16;
+    // Relay button pressed (ids 3081 to 3096): switches the relay at the site.
+    void OnRelayButton(UINT nID);
+    // SW_SHOW or SW_HIDE for the relay and sensor rows; showing needs the status bar option
+    // and a connected current site.
+    void ShowRelayAndSensorButtons(int nCmdShow);
     // The timers of the site reports: 400 lays the relay buttons out from the current site's
     // mask, 217 + n ends the alarm light of sensor n.
     static constexpr UINT_PTR TIMER_RELAY_STATUS = 400;
@@ -157,7 +184,8 @@ public:
     // The title: the OEM profile's model name, then " - " and the text when there is one; also
     // written to ".\\data\\PID.dat", by which a second start of the program finds the console.
     void UpdateTitle(LPCTSTR lpszText);
-    // Closes the sessions of sites silent for more than 2000 seconds.
+    // User-interface thread (the reconnect worker asks through its window): closes the
+    // sessions of sites silent for more than 2000 seconds.
     void CheckSitesAlive() override;
     CSiteConnector* GetSiteConnector() const override { return m_pSiteConnector; }
 
@@ -183,6 +211,7 @@ public:
     HANDLE m_hPacketEvent;
     // Per slot: the time (whole seconds) data last came from the site.
     std::atomic<time_t> m_aLastAlive[MAX_SITES] = {};
+    std::atomic<PFN_ALIVE_CLOCK> m_pfnAliveClock{+[]() -> time_t { return time(nullptr); }};
     // Current-screen pictures of the older LAN sites, as stored files: row 0 holds the latest
     // of any site, row slot + 1 those of one slot; column = picture index. User-interface
     // thread only.
@@ -191,7 +220,18 @@ public:
     // older LAN link runs for a site that dropped its connection.
     std::atomic<BYTE> m_bEmergencyTimer{0};
 
+protected:
+    // An empty code stands for the current site.
+    static BOOL IsCurrentSiteCode(const CString& strCode);
+    // The skinned button of a control id, null without one.
+    CSkinButton* ConsoleButton(UINT nID);
+
 private:
+    // Guards the current site's relay mask against timer 400.
+    CCriticalSection m_csRelayStatus;
+    // The text of a closed current site, over the video view while the live view is on.
+    void ShowSiteDisconnectedBox(const CString& strText, BOOL bLiveView);
+
     CCriticalSection m_csClosedSessions;
     // Held for the whole handling of 0x2502.
     CCriticalSection m_csSiteClosed;

@@ -278,6 +278,8 @@ ON_MESSAGE(WM_SITE_SENSOR_ALARM, OnSensorAlarmMessage)
 ON_MESSAGE(WM_SITE_PTZ_AUX_STATUS, OnPtzAuxStatusMessage)
 ON_MESSAGE(WM_APP + 0x2520, OnOlderSiteMessage)
 ON_MESSAGE(WM_DISCONNECT_REQUEST, OnDisconnectRequest)
+ON_MESSAGE(WM_SITE_ALIVE, OnSiteAlive)
+ON_MESSAGE(WM_TRANSFER_RATE, OnTransferRate)
 END_MESSAGE_MAP()
 
 CMainSkinDlg::CMainSkinDlg() = default;
@@ -344,6 +346,7 @@ BOOL CMainSkinDlg::OnInitDialog()
     LoadSkin();
     SetupTooltips();
     SetTimer(TIMER_CLOCK, CLOCK_PERIOD_MS, nullptr);
+    ShowRelayAndSensorButtons(SW_HIDE);
     // Without the listener (port taken, no network) the console still opens.
     theApp.OpenEmergencyListener();
     m_bEmergencyTimer = 0;
@@ -1060,6 +1063,13 @@ BOOL CMainSkinDlg::OnCommand(WPARAM wParam, LPARAM lParam)
             OnCloseButton();
             return TRUE;
         default:
+            if (LOWORD(wParam) >= IDC_RELAY_BUTTON_FIRST &&
+                LOWORD(wParam) < IDC_RELAY_BUTTON_FIRST + UINT(RELAYS) &&
+                HIWORD(wParam) == BN_CLICKED)
+            {
+                OnRelayButton(LOWORD(wParam));
+                return TRUE;
+            }
             return CDialog::OnCommand(wParam, lParam);
     }
 }

@@ -86,6 +86,7 @@ public:
                             UINT nRelays) override;
     BOOL IsAltLayout() override { return FALSE; }
     BOOL HasConnectionPanel() override { return TRUE; }
+    BOOL IsPtzPanelShown() const override { return m_bPtzPanelShown; }
 
     // Posted by the data-progress thread to the console: wParam the bar's new position.
     static constexpr UINT WM_DATA_PROGRESS = WM_APP + 0x2088;

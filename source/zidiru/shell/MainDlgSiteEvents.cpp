@@ -1,0 +1,221 @@
+// What the site sessions report to the console: closed sessions (0x2502) and their queue, the
+// alive tick (0x2729) with the check that closes silent sites, the transfer rate (0x8B0).
+#include "shell/MainDlg.h"
+
+#include "afx/SingleLock.h"
+#include "lang/LangManager.h"
+#include "live/DisplayManager.h"
+#include "live/VideoViewDlg.h"
+#include "session/LanMode.h"
+#include "session/LinkReceiveThread.h"
+#include "session/ProtocolTimeout.h"
+#include "session/ServiceManager.h"
+#include "session/SessionPool.h"
+#include "session/SiteContext.h"
+#include "session/TransferRateCalculator.h"
+#include "session/WaitWithMessagePump.h"
+
+#include <memory>
+
+namespace
+{
+// A site whose version is older does not keep its links alive: it is never closed as silent.
+constexpr const char* ALIVE_CHECK_MIN_VERSION = "4.120 Patch3 Alpha4";
+// Wait for the session to close before the live view is looked at again.
+constexpr DWORD ALIVE_CLOSE_SETTLE_MS = 800;
+// In search mode the playback gets this long to let go of a closed site.
+constexpr DWORD SEARCH_CLOSE_WAIT_MS = 3000;
+} // namespace
+
+int CMainDlg::QueueClosedSession(int nConnectionId)
+{
+    CSingleLock closedSessionsLock(&m_csClosedSessions, TRUE);
+    int before = m_nClosedSessions;
+    for (int& id : m_anClosedSessions)
+        if (id == -1)
+        {
+            id = nConnectionId;
+            ++m_nClosedSessions;
+            break;
+        }
+    return before;
+}
+
+int CMainDlg::TakeClosedSession(int* pnConnectionId)
+{
+    CSingleLock closedSessionsLock(&m_csClosedSessions, TRUE);
+    int before = m_nClosedSessions;
+    for (int& id : m_anClosedSessions)
+        if (id != -1)
+        {
+            *pnConnectionId = id;
+            id = -1;
+            --m_nClosedSessions;
+            break;
+        }
+    return before;
+}
+
+void CMainDlg::ShowSiteDisconnectedBox(const CString& strText, BOOL bLiveView)
+{
+    HWND owner = m_hWnd;
+    if (bLiveView && m_pDisplayManager.load() && m_pDisplayManager.load()->GetView())
+        owner = m_pDisplayManager.load()->GetView()->m_hWnd;
+    ::MessageBox(owner, strText, "", MB_OK | MB_TOPMOST);
+}
+
+LRESULT CMainDlg::OnSiteDisconnected(WPARAM, LPARAM lParam)
+{
+    CSingleLock siteClosedLock(&m_csSiteClosed, TRUE);
+    if (lParam != 0)
+        return 0;
+    const CString text = CLangManager::LoadString("_IDS_SITEDISCONNECT1");
+    BOOL bLiveView = g_bCurrentScreenOn;
+    int id = -1;
+    while (TakeClosedSession(&id) > 0)
+    {
+        int slot = -1;
+        for (int i = 0; i <= g_nLastSite && i < MAX_SITE_SLOTS; ++i)
+            if (g_apServiceManager[i] && g_apServiceManager[i]->GetConnectionId() == id)
+                slot = i;
+        if (slot < 0)
+            continue; // released meanwhile, or connected anew
+        if (m_bSearchMode)
+            WaitWithMessagePump(ProtocolTimeout(SEARCH_CLOSE_WAIT_MS));
+        if (slot == g_nCurrentSite)
+        {
+            if (!m_autoReconnect.IsEnabled())
+                ShowSiteDisconnectedBox(text, bLiveView);
+            if (m_bSearchMode)
+            {
+                OnCloseButton();
+                bLiveView = FALSE;
+            }
+        }
+        // The operator's site stays current when another one closes.
+        const int previous = g_nCurrentSite;
+        SelectSiteSession(slot);
+
+        tagRECONNECTSITE entry{};
+        if (g_pSiteContext && g_pSiteContext->m_pSiteInfo)
+            entry.site = *g_pSiteContext->m_pSiteInfo;
+        if (g_pSiteContext)
+            entry.dwLiveCameraMask = g_pSiteContext->m_dwShownCameras;
+        entry.bLiveView = bLiveView ? 1 : 0;
+        if (g_nLastSite > 0)
+            g_LiveSiteBits.SetBit(slot, FALSE);
+
+        if (g_pSiteContext)
+        {
+            g_pSiteContext->ClearHardwareSetup();
+            g_pSiteContext->ClearControlOutputSetup();
+        }
+        if (g_pServiceManager)
+            g_pServiceManager->ExitThread();
+        ReleaseSiteSession();
+        if (g_nCurrentSite == -1)
+            AllocateSiteSession(this);
+        else if (previous != slot && previous >= 0)
+            SelectSiteSession(previous > slot ? previous - 1 : previous);
+        SelectSiteSession(g_nCurrentSite);
+        g_bCurrentScreenOn = bLiveView ? 1 : 0;
+
+        const BOOL bNoSiteLeft =
+            g_nCurrentSite == 0 && (!g_pServiceManager || !g_pServiceManager->IsConnected());
+        if (bNoSiteLeft)
+        {
+            StopLiveDecode();
+            if (CDisplayManager* pManager = m_pDisplayManager.load())
+                if (CVideoViewDlg* pView = pManager->GetView())
+                {
+                    pView->SetCameraSet(CBitSet(MAX_SITES, 0));
+                    pView->CloseView();
+                }
+            if (IsPtzPanelShown())
+            {
+                g_bLanMode = IsLanMode();
+                LayoutPtzPanel(FALSE);
+            }
+            g_LiveTileSet = CBitSet(MAX_SITES, 0);
+            g_bCurrentScreenOn = 0;
+        }
+        else if (g_bCurrentScreenOn)
+        {
+            if (IsPtzPanelShown())
+            {
+                g_bLanMode = IsLanMode();
+                LayoutPtzPanel(FALSE);
+            }
+            BOOL bAnyShown = FALSE;
+            for (int i = 0; i <= g_nLastSite && i < MAX_SITE_SLOTS; ++i)
+                if (g_apSiteContext[i] && g_apSiteContext[i]->m_dwShownCameras != 0)
+                    bAnyShown = TRUE;
+            if (!bAnyShown)
+                g_bCurrentScreenOn = 0;
+        }
+
+        g_bLanMode = IsLanMode();
+        if (!g_bLanMode)
+            g_LiveTileSet = CBitSet(MAX_SITES, 0);
+
+        if (g_pServiceManager && g_pServiceManager->IsConnected() && g_bCurrentScreenOn)
+        {
+            m_liveStreamController.SetCameraSet(g_LiveTileSet);
+            SetLiveTileSet(g_LiveTileSet);
+            if (m_liveStreamController.IsStopped())
+                m_liveStreamController.Resume();
+            StartLiveStreams(g_nScreenDivision);
+        }
+        RefreshSiteControls();
+
+        if (m_autoReconnect.IsEnabled() && m_autoReconnect.IsRunning())
+        {
+            m_autoReconnect.ScheduleRetry(&entry, TRUE);
+            m_autoReconnect.AddSite(&entry, 0);
+        }
+    }
+    return 0;
+}
+
+LRESULT CMainDlg::OnSiteAlive(WPARAM wParam, LPARAM)
+{
+    const int slot = int(wParam);
+    if (wParam <= WPARAM(MAX_SITES - 1) && slot <= g_nLastSite)
+        m_aLastAlive[slot] = m_pfnAliveClock.load()();
+    return 0;
+}
+
+void CMainDlg::SetAliveClock(PFN_ALIVE_CLOCK pfnNow)
+{
+    m_pfnAliveClock = pfnNow ? pfnNow : +[]() -> time_t { return time(nullptr); };
+}
+
+void CMainDlg::CheckSitesAlive()
+{
+    if (m_bConnecting)
+        return;
+    const time_t now = m_pfnAliveClock.load()();
+    for (int slot = 0; slot <= g_nLastSite && slot < MAX_SITE_SLOTS; ++slot)
+    {
+        CServiceManager* pSession = g_apServiceManager[slot];
+        if (!pSession || now - m_aLastAlive[slot] <= SITE_SILENT_SECONDS ||
+            !pSession->IsConnected() || !pSession->IsSiteVersionAtLeast(ALIVE_CHECK_MIN_VERSION))
+            continue;
+        const BOOL bWasOn = g_bCurrentScreenOn;
+        pSession->HandleLinkClosed(0);
+        WaitWithMessagePump(ProtocolTimeout(ALIVE_CLOSE_SETTLE_MS));
+        if (bWasOn && !g_bCurrentScreenOn && CountConnectedSessions() > 0)
+            OnCurrentScreen();
+    }
+}
+
+LRESULT CMainDlg::OnTransferRate(WPARAM, LPARAM lParam)
+{
+    // The calculator is the receive threads' one, alive for the whole run; any other pointer
+    // is not read.
+    const std::shared_ptr<TransferRateCalculator> calculator = std::atomic_load(&g_pTransferRate);
+    if (!m_bSearchMode && g_bCurrentScreenOn == 1 && !IsPtzPanelShown() && calculator &&
+        reinterpret_cast<LPARAM>(calculator.get()) == lParam)
+        ShowTransferRate(calculator->Average());
+    return 0;
+}

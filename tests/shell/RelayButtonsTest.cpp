@@ -1,0 +1,165 @@
+// The console's relay buttons and sensor indicators against a simulated site: a press switches
+// the relay at the site (its command log shows it), the site's answer sets the buttons, a press
+// the site never gets leaves the relay as it was.
+#include "session/ProtocolTimeout.h"
+#include "session/ServiceManager.h"
+#include "session/SessionPool.h"
+#include "session/SiteContext.h"
+#include "session/WaitWithMessagePump.h"
+#include "shell/MainSkinDlg.h"
+#include "shell/SkinButton.h"
+
+#include "SimConnector.h"
+#include "TempHome.h"
+#include "TestFiles.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstring>
+#include <filesystem>
+#include <functional>
+#include <string>
+
+namespace
+{
+bool PumpUntil(const std::function<bool()>& done)
+{
+    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (!done())
+    {
+        if (std::chrono::steady_clock::now() > limit)
+            return false;
+        WaitWithMessagePump(10);
+    }
+    return true;
+}
+
+class RelayButtonsTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        SetProtocolTimeoutScale(0.01);
+        g_bLanMode = TRUE;
+        std::filesystem::current_path(m_home.root);
+        std::filesystem::copy(std::string(NORVALE_SKIN_DIR) + "/image", m_home.root + "/image",
+                              std::filesystem::copy_options::recursive);
+        m_log = m_home.root + "/commands.log";
+        ASSERT_TRUE(m_sim.Start({"--code", "100-001", "--command-log", m_log}));
+        m_connector.sites["100-001"] = &m_sim;
+        ASSERT_TRUE(m_console.Create(CMainDlg::IDD, nullptr));
+        m_console.ShowWindow(SW_SHOW);
+        m_console.m_pSiteConnector = &m_connector;
+        m_console.m_bConnectDone = 1;
+        if (g_nCurrentSite == -1)
+        {
+            ASSERT_EQ(AllocateSiteSession(&m_console), 0);
+        }
+        tagSITEINFO site{};
+        site.wPassword = 8067;
+        std::strcpy(site.szAddress, "127.0.0.1");
+        std::strcpy(site.szSiteCode, "100-001");
+        ASSERT_EQ(m_connector.Reconnect(&site), 0);
+        g_pSiteContext->m_nCameraCount = 4; // relays 1 to 4
+        g_pSiteContext->m_nModelCode = 2;   // sensors 1 to 4
+    }
+    void TearDown() override
+    {
+        while (g_nCurrentSite != -1)
+            ReleaseSiteSession();
+        m_console.DestroyWindow();
+        FreeSessionGlobals();
+        SetProtocolTimeoutScale(1.0);
+    }
+    CSkinButton& Relay(int n)
+    {
+        return *m_console.GetButton(CMainDlg::IDC_RELAY_BUTTON_FIRST + n - 1);
+    }
+    CSkinButton& Sensor(int n)
+    {
+        return *m_console.GetButton(CMainDlg::IDC_SENSOR_INDICATOR_FIRST + n - 1);
+    }
+    // The operator's click on a relay button: it flips, then tells the console.
+    void Press(int n)
+    {
+        Relay(n).SetCheck(!Relay(n).GetCheck());
+        m_console.SendMessage(WM_COMMAND,
+                              MAKEWPARAM(CMainDlg::IDC_RELAY_BUTTON_FIRST + n - 1, BN_CLICKED),
+                              LPARAM(Relay(n).m_hWnd));
+    }
+    std::string Log() const { return ReadAll(m_log); }
+    DWORD Checks()
+    {
+        DWORD mask = 0;
+        for (int n = 1; n <= 16; ++n)
+            mask |= DWORD(Relay(n).GetCheck() ? 1 : 0) << (n - 1);
+        return mask;
+    }
+
+    TempHome m_home;
+    SiteSimProcess m_sim;
+    SimConnector m_connector;
+    CMainSkinDlg m_console;
+    std::string m_log;
+};
+} // namespace
+
+TEST_F(RelayButtonsTest, APressSwitchesTheRelayAtTheSiteAndAFailedOneChangesNothing)
+{
+    // Before the site's control outputs are known a press is undone and nothing is sent.
+    Press(3);
+    EXPECT_FALSE(Relay(3).GetCheck());
+    EXPECT_EQ(g_pSiteContext->m_dwRelayStates, 0u);
+
+    g_pSiteContext->m_bControlOutputLoaded = 1;
+    Press(3);
+    EXPECT_TRUE(Relay(3).GetCheck());
+    EXPECT_EQ(g_pSiteContext->m_dwRelayStates, 0x4u);
+    ASSERT_TRUE(
+        PumpUntil([&] { return Log().find("606 state=1 relay=3\n") != std::string::npos; }));
+    // The site answers with its relay states, which the buttons follow.
+    ASSERT_TRUE(PumpUntil([&] { return Checks() == 0x4; }));
+    EXPECT_EQ(Log().find("relay=1\n"), std::string::npos);
+
+    // The link is gone: the command cannot leave, the button and the mask keep the old state.
+    g_pServiceManager->Disconnect();
+    Press(4);
+    EXPECT_FALSE(Relay(4).GetCheck());
+    EXPECT_EQ(g_pSiteContext->m_dwRelayStates, 0x4u);
+    Press(3);
+    EXPECT_TRUE(Relay(3).GetCheck());
+    EXPECT_EQ(g_pSiteContext->m_dwRelayStates, 0x4u);
+    EXPECT_EQ(Log().find("relay=4"), std::string::npos);
+}
+
+TEST_F(RelayButtonsTest, TheRowsShowAsManyButtonsAsTheSiteHasWhileItIsConnected)
+{
+    struct Case
+    {
+        const char* name;
+        BOOL statusBar;
+        int show;
+        bool shown;
+    } cases[] = {
+        {"shown", TRUE, SW_SHOW, true},
+        {"status bar off", FALSE, SW_SHOW, false},
+        {"hidden", TRUE, SW_HIDE, false},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        m_console.m_clientConfig.SetStatusBar(c.statusBar);
+        m_console.ShowRelayAndSensorButtons(c.show);
+        for (int n = 1; n <= 16; ++n)
+        {
+            EXPECT_EQ(Relay(n).IsWindowVisible() != FALSE, c.shown && n <= 4) << n;
+            EXPECT_EQ(Sensor(n).IsWindowVisible() != FALSE, c.shown && n <= 4) << n;
+        }
+    }
+    // Without the link nothing shows.
+    m_console.m_clientConfig.SetStatusBar(TRUE);
+    g_pServiceManager->Disconnect();
+    m_console.ShowRelayAndSensorButtons(SW_SHOW);
+    EXPECT_FALSE(Relay(1).IsWindowVisible());
+}

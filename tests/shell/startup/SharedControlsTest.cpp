@@ -2,7 +2,7 @@
 #include "afx/AfxQt.h"
 #include "afx/AfxWin.h"
 #include "session/WaitWithMessagePump.h"
-#include "shell/TextProgressCtrl.h"
+#include "sites/TextProgressCtrl.h"
 #include "shell/WaitPopupDlg.h"
 
 #include <gtest/gtest.h>

@@ -21,6 +21,7 @@ public:
     void SetText(LPCTSTR lpszText) { m_strText = lpszText ? lpszText : ""; }
 
     int GetPos() const { return m_nPos; }
+    const CString& GetText() const { return m_strText; }
     // The width of the filled part in a client area of that width; 0 for an empty range.
     int FilledWidth(int nClientWidth) const;
 

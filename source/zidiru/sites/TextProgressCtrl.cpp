@@ -1,4 +1,4 @@
-#include "shell/TextProgressCtrl.h"
+#include "sites/TextProgressCtrl.h"
 
 namespace
 {

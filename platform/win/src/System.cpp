@@ -2,6 +2,8 @@
 
 #include "win/WinError.h"
 
+#include <unistd.h>
+
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -48,6 +50,49 @@ DWORD GetVersion()
 {
     constexpr DWORD kMajor = 6, kMinor = 1, kBuild = 7601;
     return kMajor | (kMinor << 8) | (kBuild << 16);
+}
+
+BOOL GetVersionExA(LPOSVERSIONINFOA info)
+{
+    if (!info || info->dwOSVersionInfoSize != sizeof(OSVERSIONINFOA))
+    {
+        ::SetLastError(ERROR_INVALID_PARAMETER);
+        return FALSE;
+    }
+    const DWORD version = GetVersion();
+    info->dwMajorVersion = LOBYTE(LOWORD(version));
+    info->dwMinorVersion = HIBYTE(LOWORD(version));
+    info->dwBuildNumber = HIWORD(version);
+    info->dwPlatformId = VER_PLATFORM_WIN32_NT;
+    info->szCSDVersion[0] = '\0';
+    return TRUE;
+}
+
+void GetSystemInfo(LPSYSTEM_INFO info)
+{
+    if (!info)
+        return;
+    constexpr WORD kArchitectureAmd64 = 9;
+    *info = SYSTEM_INFO{};
+    info->wProcessorArchitecture = kArchitectureAmd64;
+    info->dwPageSize = DWORD(sysconf(_SC_PAGESIZE));
+    const long cpus = sysconf(_SC_NPROCESSORS_ONLN);
+    info->dwNumberOfProcessors = cpus > 0 ? DWORD(cpus) : 1;
+    info->dwProcessorType = PROCESSOR_AMD_X8664;
+}
+
+void GlobalMemoryStatus(LPMEMORYSTATUS status)
+{
+    if (!status)
+        return;
+    const long page = sysconf(_SC_PAGESIZE);
+    const long pages = sysconf(_SC_PHYS_PAGES);
+    const long avail = sysconf(_SC_AVPHYS_PAGES);
+    status->dwLength = sizeof(MEMORYSTATUS);
+    status->dwTotalPhys = page > 0 && pages > 0 ? SIZE_T(page) * SIZE_T(pages) : 0;
+    status->dwAvailPhys = page > 0 && avail > 0 ? SIZE_T(page) * SIZE_T(avail) : 0;
+    status->dwMemoryLoad =
+        status->dwTotalPhys ? DWORD(100 - (status->dwAvailPhys * 100) / status->dwTotalPhys) : 0;
 }
 
 UINT GetACP()

@@ -677,6 +677,47 @@ public:
 };
 
 // ---- tree view ----
+// A combo box whose items carry a picture of an image list (the caller keeps the list).
+#define WC_COMBOBOXEX "ComboBoxEx32"
+#define CBEIF_TEXT 0x00000001
+#define CBEIF_IMAGE 0x00000002
+#define CBEIF_SELECTEDIMAGE 0x00000004
+#define CBEIF_LPARAM 0x00000020
+#define CBEM_INSERTITEM (WM_USER + 1)
+#define CBEM_SETIMAGELIST (WM_USER + 2)
+#define CBEM_GETIMAGELIST (WM_USER + 3)
+
+typedef struct tagCOMBOBOXEXITEMA
+{
+    UINT mask;
+    INT_PTR iItem; // -1: at the end
+    LPSTR pszText;
+    int cchTextMax;
+    int iImage;
+    int iSelectedImage;
+    int iOverlay;
+    int iIndent;
+    LPARAM lParam;
+} COMBOBOXEXITEM, *PCOMBOBOXEXITEM;
+
+// The combo box's own messages (selection, item data, count) work on it as on a combo box.
+class CComboBoxEx : public CComboBox
+{
+    DECLARE_DYNAMIC(CComboBoxEx)
+public:
+    // The index of the new item, or -1.
+    int InsertItem(const COMBOBOXEXITEM* pCBItem)
+    {
+        return int(SendMessage(CBEM_INSERTITEM, 0, reinterpret_cast<LPARAM>(pCBItem)));
+    }
+    CImageList* SetImageList(CImageList* pImageList)
+    {
+        return CImageList::FromHandle(reinterpret_cast<HIMAGELIST>(SendMessage(
+            CBEM_SETIMAGELIST, 0,
+            reinterpret_cast<LPARAM>(pImageList ? pImageList->m_hImageList : nullptr))));
+    }
+};
+
 #define WC_TREEVIEW "SysTreeView32"
 #define TVS_HASBUTTONS 0x0001
 #define TVS_HASLINES 0x0002
@@ -719,6 +760,13 @@ typedef struct _TREEITEM* HTREEITEM;
 #define TVM_SELECTITEM (TV_FIRST + 11)
 #define TVM_GETITEM (TV_FIRST + 12)
 #define TVM_SETITEM (TV_FIRST + 13)
+// wParam TVSIL_NORMAL, lParam the image list; answers the previous list. The tree does not own it.
+#define TVM_SETIMAGELIST (TV_FIRST + 9)
+#define TVM_GETIMAGELIST (TV_FIRST + 8)
+#define TVSIL_NORMAL 0
+// lParam the colour (CLR_NONE: the system's); answers the previous one.
+#define TVM_SETBKCOLOR (TV_FIRST + 29)
+#define TVM_GETBKCOLOR (TV_FIRST + 31)
 #define TVN_FIRST (0U - 400U)
 #define TVN_SELCHANGING (TVN_FIRST - 1)
 #define TVN_SELCHANGED (TVN_FIRST - 2)
@@ -792,6 +840,17 @@ public:
     BOOL SelectItem(HTREEITEM hItem)
     {
         return BOOL(SendMessage(TVM_SELECTITEM, TVGN_CARET, reinterpret_cast<LPARAM>(hItem)));
+    }
+    // Items show image iImage, and iSelectedImage while selected (TVIF_IMAGE, TVIF_SELECTEDIMAGE).
+    CImageList* SetImageList(CImageList* pImageList, int nImageListType)
+    {
+        return CImageList::FromHandle(reinterpret_cast<HIMAGELIST>(SendMessage(
+            TVM_SETIMAGELIST, WPARAM(nImageListType),
+            reinterpret_cast<LPARAM>(pImageList ? pImageList->m_hImageList : nullptr))));
+    }
+    COLORREF SetBkColor(COLORREF clr)
+    {
+        return COLORREF(SendMessage(TVM_SETBKCOLOR, 0, LPARAM(clr)));
     }
     // Expanding or collapsing by the program tells the parent nothing.
     BOOL Expand(HTREEITEM hItem, UINT nCode)

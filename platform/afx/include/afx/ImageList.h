@@ -32,6 +32,8 @@ BOOL ImageList_GetIconSize(HIMAGELIST himl, int* cx, int* cy);
 // Adds the images side by side in the bitmap (its width / the list's width of them); the mask's
 // white pixels are transparent when the list has ILC_MASK. The first new index, or -1.
 int ImageList_Add(HIMAGELIST himl, HBITMAP image, HBITMAP mask);
+// As ImageList_Add, with the pixels of colour crMask transparent (lists with ILC_MASK).
+int ImageList_AddMasked(HIMAGELIST himl, HBITMAP image, COLORREF crMask);
 // Replaces image i with the icon (i = -1 appends it); the index, or -1.
 int ImageList_ReplaceIcon(HIMAGELIST himl, int i, HICON icon);
 #define ImageList_AddIcon(himl, icon) ImageList_ReplaceIcon(himl, -1, icon)
@@ -67,6 +69,10 @@ public:
     {
         return ImageList_Add(m_hImageList, pbmImage ? HBITMAP(*pbmImage) : nullptr,
                              pbmMask ? HBITMAP(*pbmMask) : nullptr);
+    }
+    int Add(CBitmap* pbmImage, COLORREF crMask)
+    {
+        return ImageList_AddMasked(m_hImageList, pbmImage ? HBITMAP(*pbmImage) : nullptr, crMask);
     }
     int Add(HICON hIcon) { return ImageList_ReplaceIcon(m_hImageList, -1, hIcon); }
     int Replace(int nImage, HICON hIcon)

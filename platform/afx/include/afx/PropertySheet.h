@@ -18,6 +18,16 @@ class CPropertySheet;
 #define PSN_FIRST (0U - 200U)
 // Sent to the active page before another is shown: the answer is nonzero to stay.
 #define PSN_KILLACTIVE (PSN_FIRST - 1)
+// Header flags of a sheet: no Apply button; a Help button (id IDHELP).
+#define PSH_NOAPPLYNOW 0x00000080
+#define PSH_HASHELP 0x00000200
+
+// The part of a sheet's header the sheet reads when its window is made.
+typedef struct _PROPSHEETHEADER
+{
+    DWORD dwSize;
+    DWORD dwFlags;
+} PROPSHEETHEADER;
 
 class CPropertyPage : public CDialog
 {
@@ -52,6 +62,8 @@ class CPropertySheet : public CWnd
 public:
     explicit CPropertySheet(LPCTSTR pszCaption = nullptr, CWnd* pParentWnd = nullptr,
                             UINT iSelectPage = 0);
+    // The caption is the string resource nIDCaption.
+    explicit CPropertySheet(UINT nIDCaption, CWnd* pParentWnd = nullptr, UINT iSelectPage = 0);
     ~CPropertySheet() override;
 
     void AddPage(CPropertyPage* pPage);
@@ -73,7 +85,12 @@ public:
     BOOL PressButton(int nButton);
     void EndDialog(int nEndID);
 
+    // Called once the window, its buttons and the first page exist, before it is shown.
+    virtual BOOL OnInitDialog();
+
     CWnd* m_pParentWnd = nullptr;
+    // Read when the window is made: PSH_NOAPPLYNOW, PSH_HASHELP.
+    PROPSHEETHEADER m_psh{sizeof(PROPSHEETHEADER), 0};
 
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
 
@@ -97,5 +114,5 @@ private:
     int m_nResult = IDCANCEL;
     void* m_pLoop = nullptr;
     HWND m_hTabs = nullptr; // the tab row
-    CButton m_ok, m_cancel, m_apply;
+    CButton m_ok, m_cancel, m_apply, m_help;
 };

@@ -385,6 +385,13 @@ public:
         return ::GetDlgItemInt(m_hWnd, nID, lpTrans, bSigned);
     }
     void CheckDlgButton(int nIDButton, UINT nCheck) { ::CheckDlgButton(m_hWnd, nIDButton, nCheck); }
+    // Checks nIDCheckButton and clears the other buttons from nIDFirstButton to nIDLastButton.
+    void CheckRadioButton(int nIDFirstButton, int nIDLastButton, int nIDCheckButton)
+    {
+        for (int id = nIDFirstButton; id <= nIDLastButton; ++id)
+            if (::GetDlgItem(m_hWnd, id))
+                CheckDlgButton(id, UINT(id == nIDCheckButton)); // checked 1, unchecked 0
+    }
     UINT IsDlgButtonChecked(int nIDButton) const { return ::IsDlgButtonChecked(m_hWnd, nIDButton); }
     LRESULT SendDlgItemMessage(int nID, UINT message, WPARAM wParam = 0, LPARAM lParam = 0) const
     {

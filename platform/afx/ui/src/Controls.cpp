@@ -3,12 +3,15 @@
 #include "afx/AfxWin.h"
 
 #include "afx/AfxQt.h"
+#include "afx/CommCtrl.h"
 
 #include "WindowInternal.h"
 
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGroupBox>
+#include <QIcon>
+#include <QPixmap>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPlainTextEdit>
@@ -1049,6 +1052,59 @@ int findListItem(QListWidget* c, int after, const QString& s, bool exact)
     return LB_ERR;
 }
 
+// The combo box with images ("ComboBoxEx32"): a combo box whose items also carry a picture
+// of the caller's image list (kept by handle, not owned).
+constexpr const char* kImageListProperty = "afxImageList";
+
+LRESULT CALLBACK ComboExProc(HWND hwnd, UINT msg, WPARAM w, LPARAM l)
+{
+    auto* c = contentOf<ComboWidget>(hwnd);
+    auto images = [c]
+    {
+        return c ? reinterpret_cast<HIMAGELIST>(
+                       quintptr(c->property(kImageListProperty).toULongLong()))
+                 : nullptr;
+    };
+    switch (msg)
+    {
+        case CBEM_SETIMAGELIST:
+        {
+            if (!c)
+                return 0;
+            HIMAGELIST old = images();
+            c->setProperty(kImageListProperty, QVariant::fromValue(qulonglong(quintptr(l))));
+            int cx = 0, cy = 0;
+            if (ImageList_GetIconSize(reinterpret_cast<HIMAGELIST>(l), &cx, &cy))
+                c->setIconSize(QSize(cx, cy));
+            return reinterpret_cast<LRESULT>(old);
+        }
+        case CBEM_GETIMAGELIST:
+            return reinterpret_cast<LRESULT>(images());
+        case CBEM_INSERTITEM:
+        {
+            const auto* item = reinterpret_cast<const COMBOBOXEXITEM*>(l);
+            if (!c || !item)
+                return -1;
+            const char* text = (item->mask & CBEIF_TEXT) && item->pszText ? item->pszText : "";
+            const LRESULT at = ComboProc(hwnd, CB_INSERTSTRING, WPARAM(item->iItem),
+                                         reinterpret_cast<LPARAM>(text));
+            if (at < 0)
+                return -1;
+            if (item->mask & CBEIF_LPARAM)
+                ComboProc(hwnd, CB_SETITEMDATA, WPARAM(at), item->lParam);
+            if ((item->mask & CBEIF_IMAGE) && images())
+                if (HICON icon = ImageList_GetIcon(images(), item->iImage, ILD_NORMAL))
+                {
+                    c->setItemIcon(int(at), QIcon(QPixmap::fromImage(AfxIconImage(icon))));
+                    ::DestroyIcon(icon);
+                }
+            return at;
+        }
+        default:
+            return ComboProc(hwnd, msg, w, l);
+    }
+}
+
 LRESULT CALLBACK ListProc(HWND hwnd, UINT msg, WPARAM w, LPARAM l)
 {
     auto* c = contentOf<ListWidget>(hwnd);
@@ -1296,6 +1352,7 @@ void afxwin::registerStandardClasses()
                                       {"EDIT", EditProc, CS_DBLCLKS | CS_PARENTDC},
                                       {"STATIC", StaticProc, CS_DBLCLKS | CS_PARENTDC},
                                       {"COMBOBOX", ComboProc, CS_DBLCLKS | CS_PARENTDC},
+                                      {WC_COMBOBOXEX, ComboExProc, CS_DBLCLKS | CS_PARENTDC},
                                       {"LISTBOX", ListProc, CS_DBLCLKS | CS_PARENTDC}};
                        for (auto& k : classes)
                        {
@@ -1318,6 +1375,7 @@ IMPLEMENT_DYNAMIC(CButton, CWnd)
 IMPLEMENT_DYNAMIC(CEdit, CWnd)
 IMPLEMENT_DYNAMIC(CStatic, CWnd)
 IMPLEMENT_DYNAMIC(CComboBox, CWnd)
+IMPLEMENT_DYNAMIC(CComboBoxEx, CComboBox)
 IMPLEMENT_DYNAMIC(CListBox, CWnd)
 
 BOOL CButton::Create(LPCTSTR lpszCaption, DWORD dwStyle, const RECT& rect, CWnd* pParentWnd,

@@ -75,6 +75,22 @@ int append(HIMAGELIST l, QImage image)
     return int(l->images.size()) - 1;
 }
 
+// Appends the images side by side in the strip; the first new index, or -1.
+int appendStrip(HIMAGELIST l, const QImage& all)
+{
+    const int count = all.width() / l->cx;
+    int first = -1;
+    for (int k = 0; k < count; ++k)
+    {
+        const int i = append(l, all.copy(k * l->cx, 0, l->cx, l->cy));
+        if (i < 0)
+            return first;
+        if (first < 0)
+            first = i;
+    }
+    return first;
+}
+
 } // namespace
 
 HIMAGELIST ImageList_Create(int cx, int cy, UINT flags, int, int)
@@ -134,17 +150,29 @@ int ImageList_Add(HIMAGELIST himl, HBITMAP image, HBITMAP mask)
         return -1;
     const QImage* maskImage = (l->flags & ILC_MASK) ? AfxBitmapImage(mask) : nullptr;
     const QImage all = AfxMaskedImage(*colour, maskImage);
-    const int count = all.width() / l->cx;
-    int first = -1;
-    for (int k = 0; k < count; ++k)
+    return appendStrip(l, all);
+}
+
+int ImageList_AddMasked(HIMAGELIST himl, HBITMAP image, COLORREF crMask)
+{
+    std::lock_guard<std::recursive_mutex> guard(g_lock);
+    HIMAGELIST l = live(himl);
+    const QImage* colour = AfxBitmapImage(image);
+    if (!l || !colour || colour->width() < l->cx)
+        return -1;
+    QImage all = colour->convertToFormat(QImage::Format_ARGB32);
+    if (l->flags & ILC_MASK)
     {
-        const int i = append(l, all.copy(k * l->cx, 0, l->cx, l->cy));
-        if (i < 0)
-            return first;
-        if (first < 0)
-            first = i;
+        const QRgb key = qRgb(GetRValue(crMask), GetGValue(crMask), GetBValue(crMask));
+        for (int y = 0; y < all.height(); ++y)
+        {
+            auto* row = reinterpret_cast<QRgb*>(all.scanLine(y));
+            for (int x = 0; x < all.width(); ++x)
+                if ((row[x] & 0xFFFFFF) == (key & 0xFFFFFF))
+                    row[x] = qRgba(0, 0, 0, 0);
+        }
     }
-    return first;
+    return appendStrip(l, all);
 }
 
 int ImageList_ReplaceIcon(HIMAGELIST himl, int i, HICON icon)

@@ -23,6 +23,8 @@ const char* captionOf(const CPropertyPage* page)
 constexpr int kMargin = 7;
 constexpr int kButtonWidth = 75;
 constexpr int kButtonHeight = 23;
+constexpr int kButtonGap = 6;
+constexpr int kMaxCaption = 256;
 } // namespace
 
 IMPLEMENT_DYNAMIC(CPropertyPage, CDialog)
@@ -90,6 +92,19 @@ void CPropertyPage::CancelToClose()
 CPropertySheet::CPropertySheet(LPCTSTR pszCaption, CWnd* pParentWnd, UINT iSelectPage)
     : m_pParentWnd(pParentWnd), m_strCaption(pszCaption), m_nStartPage(iSelectPage)
 {
+}
+
+CPropertySheet::CPropertySheet(UINT nIDCaption, CWnd* pParentWnd, UINT iSelectPage)
+    : m_pParentWnd(pParentWnd), m_nStartPage(iSelectPage)
+{
+    char text[kMaxCaption] = {};
+    ::LoadString(AfxGetResourceHandle(), nIDCaption, text, int(sizeof text));
+    m_strCaption = text;
+}
+
+BOOL CPropertySheet::OnInitDialog()
+{
+    return TRUE;
 }
 
 CPropertySheet::~CPropertySheet()
@@ -250,19 +265,28 @@ BOOL CPropertySheet::CreateSheet(CWnd* pParentWnd, DWORD dwStyle, DWORD dwExStyl
     }
     if (withButtons)
     {
+        // Right-aligned in the usual order: OK, Cancel, Apply, Help.
+        const bool apply = !(m_psh.dwFlags & PSH_NOAPPLYNOW);
+        const bool help = (m_psh.dwFlags & PSH_HASHELP) != 0;
+        const int buttons = 2 + (apply ? 1 : 0) + (help ? 1 : 0);
         const int y = height - kMargin - kButtonHeight;
-        int x = width - kMargin - 3 * kButtonWidth - 2 * 6;
-        m_ok.Create("OK", BS_DEFPUSHBUTTON | WS_VISIBLE | WS_TABSTOP,
-                    CRect(x, y, x + kButtonWidth, y + kButtonHeight), this, IDOK);
-        x += kButtonWidth + 6;
-        m_cancel.Create("Cancel", BS_PUSHBUTTON | WS_VISIBLE | WS_TABSTOP,
-                        CRect(x, y, x + kButtonWidth, y + kButtonHeight), this, IDCANCEL);
-        x += kButtonWidth + 6;
-        m_apply.Create("&Apply", BS_PUSHBUTTON | WS_VISIBLE | WS_TABSTOP | WS_DISABLED,
-                       CRect(x, y, x + kButtonWidth, y + kButtonHeight), this, ID_APPLY_NOW);
+        int x = width - kMargin - buttons * kButtonWidth - (buttons - 1) * kButtonGap;
+        auto place = [&](CButton& button, LPCTSTR text, DWORD style, UINT id)
+        {
+            button.Create(text, style | WS_VISIBLE | WS_TABSTOP,
+                          CRect(x, y, x + kButtonWidth, y + kButtonHeight), this, id);
+            x += kButtonWidth + kButtonGap;
+        };
+        place(m_ok, "OK", BS_DEFPUSHBUTTON, IDOK);
+        place(m_cancel, "Cancel", BS_PUSHBUTTON, IDCANCEL);
+        if (apply)
+            place(m_apply, "&Apply", BS_PUSHBUTTON | WS_DISABLED, ID_APPLY_NOW);
+        if (help)
+            place(m_help, "&Help", BS_PUSHBUTTON, IDHELP);
     }
     m_nActive = -1;
     ShowPage(std::min(int(m_nStartPage), GetPageCount() - 1));
+    OnInitDialog();
     if (!(dwStyle & WS_CHILD))
         CenterWindow(pParentWnd);
     if (dwStyle & WS_VISIBLE)

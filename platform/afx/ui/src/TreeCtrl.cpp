@@ -8,7 +8,10 @@
 #include "afx/AfxQt.h"
 #include "WindowInternal.h"
 
+#include <QApplication>
+#include <QIcon>
 #include <QMouseEvent>
+#include <QPixmap>
 #include <QPainter>
 #include <QSignalBlocker>
 #include <QTreeWidget>
@@ -21,6 +24,9 @@ namespace
 {
 
 constexpr int kHandleRole = Qt::UserRole + 1;
+// The item's image and selected image in the tree's image list (-1: none).
+constexpr int kImageRole = Qt::UserRole + 2;
+constexpr int kSelectedImageRole = Qt::UserRole + 3;
 constexpr int kMaxItemText = 1 << 20; // GetItemText gives up on longer texts
 
 class TreeView : public QTreeWidget
@@ -32,7 +38,53 @@ public:
     std::unordered_map<quintptr, QTreeWidgetItem*> m_items;
     quintptr m_next = 1;
     QTreeWidgetItem* m_selected = nullptr;
-    UINT m_action = TVC_UNKNOWN; // what the selection change under way comes from
+    UINT m_action = TVC_UNKNOWN;   // what the selection change under way comes from
+    HIMAGELIST m_images = nullptr; // the caller's list, not owned
+    COLORREF m_background = CLR_NONE;
+
+    // The item's pictures from the image list: the normal one, and the selected one for a
+    // selected row.
+    void showImages(QTreeWidgetItem* it) const
+    {
+        QIcon icon;
+        const QVariant image = it->data(0, kImageRole);
+        const QVariant selected = it->data(0, kSelectedImageRole);
+        if (m_images && image.isValid())
+        {
+            const QPixmap normal = pictureOf(image.toInt());
+            icon.addPixmap(normal, QIcon::Normal);
+            icon.addPixmap(selected.isValid() ? pictureOf(selected.toInt()) : normal,
+                           QIcon::Selected);
+        }
+        it->setIcon(0, icon);
+    }
+    void showAllImages()
+    {
+        int cx = 0, cy = 0;
+        if (m_images && ImageList_GetIconSize(m_images, &cx, &cy))
+            setIconSize(QSize(cx, cy));
+        for (auto& [handle, it] : m_items)
+            showImages(it);
+    }
+    QPixmap pictureOf(int index) const
+    {
+        HICON icon = ImageList_GetIcon(m_images, index, ILD_NORMAL);
+        if (!icon)
+            return QPixmap();
+        const QPixmap picture = QPixmap::fromImage(AfxIconImage(icon));
+        ::DestroyIcon(icon);
+        return picture;
+    }
+    void applyBackground()
+    {
+        QPalette p = palette();
+        const QColor base =
+            m_background == CLR_NONE
+                ? QApplication::palette().color(QPalette::Base)
+                : QColor(GetRValue(m_background), GetGValue(m_background), GetBValue(m_background));
+        p.setColor(QPalette::Base, base);
+        setPalette(p);
+    }
 
     HTREEITEM handleOf(const QTreeWidgetItem* it) const
     {
@@ -284,6 +336,11 @@ LRESULT insertItem(TreeView* v, const TVINSERTSTRUCT* in)
         it->setText(0, QString::fromUtf8(item.pszText));
     if (item.mask & TVIF_PARAM)
         it->setData(0, Qt::UserRole, QVariant::fromValue(qlonglong(item.lParam)));
+    if (item.mask & TVIF_IMAGE)
+        it->setData(0, kImageRole, item.iImage);
+    if (item.mask & TVIF_SELECTEDIMAGE)
+        it->setData(0, kSelectedImageRole, item.iSelectedImage);
+    v->showImages(it);
     const int at = insertPosition(v, parent, in->hInsertAfter, it->text(0));
     QSignalBlocker block(v);
     if (parent)
@@ -407,6 +464,11 @@ LRESULT getItem(TreeView* v, TVITEM* io)
         io->state = v->stateOf(it) & io->stateMask;
     if (io->mask & TVIF_CHILDREN)
         io->cChildren = it->childCount() > 0 ? 1 : 0;
+    if (io->mask & TVIF_IMAGE)
+        io->iImage = it->data(0, kImageRole).isValid() ? it->data(0, kImageRole).toInt() : 0;
+    if (io->mask & TVIF_SELECTEDIMAGE)
+        io->iSelectedImage =
+            it->data(0, kSelectedImageRole).isValid() ? it->data(0, kSelectedImageRole).toInt() : 0;
     return TRUE;
 }
 
@@ -419,6 +481,14 @@ LRESULT setItem(TreeView* v, const TVITEM* in)
         it->setText(0, QString::fromUtf8(in->pszText));
     if (in->mask & TVIF_PARAM)
         it->setData(0, Qt::UserRole, QVariant::fromValue(qlonglong(in->lParam)));
+    if (in->mask & (TVIF_IMAGE | TVIF_SELECTEDIMAGE))
+    {
+        if (in->mask & TVIF_IMAGE)
+            it->setData(0, kImageRole, in->iImage);
+        if (in->mask & TVIF_SELECTEDIMAGE)
+            it->setData(0, kSelectedImageRole, in->iSelectedImage);
+        v->showImages(it);
+    }
     if ((in->mask & TVIF_STATE) && (in->stateMask & TVIS_EXPANDED))
     {
         QSignalBlocker block(v);
@@ -467,6 +537,26 @@ LRESULT CALLBACK afxwin::TreeViewProc(HWND hwnd, UINT msg, WPARAM w, LPARAM l)
             return getItem(v, reinterpret_cast<TVITEM*>(l));
         case TVM_SETITEM:
             return setItem(v, reinterpret_cast<const TVITEM*>(l));
+        case TVM_SETIMAGELIST:
+        {
+            if (!v || w != TVSIL_NORMAL)
+                return 0;
+            HIMAGELIST old = std::exchange(v->m_images, reinterpret_cast<HIMAGELIST>(l));
+            v->showAllImages();
+            return reinterpret_cast<LRESULT>(old);
+        }
+        case TVM_GETIMAGELIST:
+            return v && w == TVSIL_NORMAL ? reinterpret_cast<LRESULT>(v->m_images) : 0;
+        case TVM_SETBKCOLOR:
+        {
+            if (!v)
+                return LRESULT(CLR_NONE);
+            const COLORREF old = std::exchange(v->m_background, COLORREF(l));
+            v->applyBackground();
+            return LRESULT(old);
+        }
+        case TVM_GETBKCOLOR:
+            return v ? LRESULT(v->m_background) : LRESULT(CLR_NONE);
         default:
             return baseProc(hwnd, msg, w, l);
     }

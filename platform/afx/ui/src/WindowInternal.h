@@ -158,7 +158,7 @@ bool defaultUi(HWND hwnd, UINT msg, WPARAM w, LPARAM l, LRESULT* result);
 LRESULT defaultProc(HWND hwnd, UINT msg, WPARAM w, LPARAM l);
 // The UI defaults and the platform's DefWindowProc, for the standard controls' procedures.
 LRESULT baseProc(HWND hwnd, UINT msg, WPARAM w, LPARAM l);
-// Registers "BUTTON", "EDIT", "STATIC", "COMBOBOX" and "LISTBOX" (once).
+// Registers "BUTTON", "EDIT", "STATIC", "COMBOBOX", "ComboBoxEx32" and "LISTBOX" (once).
 void registerStandardClasses();
 // Registers the common controls: tab control, report list, progress bar, trackbar, scroll bar,
 // spin, date-time picker, month calendar, animation control and tree view (once).

@@ -72,6 +72,7 @@ constexpr ControlClass kControlClasses[] = {
     {"EDIT", &Make<CEdit>},
     {"STATIC", &Make<CStatic>},
     {"COMBOBOX", &Make<CComboBox>},
+    {WC_COMBOBOXEX, &Make<CComboBoxEx>},
     {"LISTBOX", &Make<CListBox>},
     {"SCROLLBAR", &Make<CScrollBar>},
     {WC_TABCONTROL, &Make<CTabCtrl>},

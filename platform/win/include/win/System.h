@@ -14,6 +14,52 @@ typedef INT_PTR(WINAPI* FARPROC)();
 
 // A system of the NT family (high bit clear), version 6.1.
 DWORD GetVersion();
+#define VER_PLATFORM_WIN32s 0
+#define VER_PLATFORM_WIN32_WINDOWS 1
+#define VER_PLATFORM_WIN32_NT 2
+
+typedef struct _OSVERSIONINFOA
+{
+    DWORD dwOSVersionInfoSize; // set by the caller
+    DWORD dwMajorVersion;
+    DWORD dwMinorVersion;
+    DWORD dwBuildNumber;
+    DWORD dwPlatformId;
+    CHAR szCSDVersion[128]; // service pack text, empty when none
+} OSVERSIONINFOA, OSVERSIONINFO, *LPOSVERSIONINFOA, *LPOSVERSIONINFO;
+
+// The same system as GetVersion, on the NT platform without a service pack; FALSE when the
+// caller's size is not that of the structure.
+BOOL GetVersionExA(LPOSVERSIONINFOA lpVersionInformation);
+#define GetVersionEx GetVersionExA
+
+#define PROCESSOR_INTEL_386 386
+#define PROCESSOR_INTEL_486 486
+#define PROCESSOR_INTEL_PENTIUM 586
+#define PROCESSOR_MIPS_R4000 4000
+#define PROCESSOR_ALPHA_21064 21064
+#define PROCESSOR_AMD_X8664 8664
+
+typedef struct _SYSTEM_INFO
+{
+    WORD wProcessorArchitecture;
+    WORD wReserved;
+    DWORD dwPageSize;
+    DWORD dwNumberOfProcessors;
+    DWORD dwProcessorType; // PROCESSOR_AMD_X8664 on this machine's processors
+} SYSTEM_INFO, *LPSYSTEM_INFO;
+void GetSystemInfo(LPSYSTEM_INFO lpSystemInfo);
+
+typedef struct _MEMORYSTATUS
+{
+    DWORD dwLength;
+    DWORD dwMemoryLoad; // percent in use
+    SIZE_T dwTotalPhys;
+    SIZE_T dwAvailPhys;
+} MEMORYSTATUS, *LPMEMORYSTATUS;
+// The machine's physical memory.
+void GlobalMemoryStatus(LPMEMORYSTATUS lpBuffer);
+
 // The ANSI code page of the user's locale: 932 Japanese, 949 Korean, 936 and 950 Chinese,
 // 1251 Russian, 1250 Polish, otherwise 1252.
 UINT GetACP();

@@ -21,8 +21,16 @@ constexpr UINT IDC_NAME_LABEL = 1263;
 constexpr UINT IDC_PORT_LABEL = 1244;
 constexpr UINT IDC_SELECTED_BOX = 1265;
 constexpr UINT IDC_CONTROL_BOX = 1264;
-// Tree images: group open, group, site selected, site.
+// Tree images: group open, group, site selected, site, from these icon resources.
 constexpr int kImageGroupOpen = 0, kImageGroup = 1, kImageSiteSelected = 2, kImageSite = 3;
+constexpr UINT kTreeIcons[] = {153, 154, 182, 156};
+const AFX_ICON_REGISTRAR kGroupOpenIcon(kTreeIcons[kImageGroupOpen], "icons/SiteGroupOpen.png");
+const AFX_ICON_REGISTRAR kGroupIcon(kTreeIcons[kImageGroup], "icons/SiteGroup.png");
+const AFX_ICON_REGISTRAR kSiteSelectedIcon(kTreeIcons[kImageSiteSelected],
+                                           "icons/SiteSelected.png");
+const AFX_ICON_REGISTRAR kSiteIcon(kTreeIcons[kImageSite], "icons/Site.png");
+constexpr int kIconSide = 16, kImageGrowth = 4;
+const COLORREF kTreeBackground = RGB(222, 222, 222);
 
 const AFX_DLGTEMPLATE kTreeTemplate = {
     CSiteTreeDlg::IDD,
@@ -132,6 +140,18 @@ BOOL CSiteTreeDlg::OnInitDialog()
     SetDlgItemText(IDC_DELETE, CLangManager::LoadString("_IDS_STR_TREE_DEL"));
     SetDlgItemText(IDOK, CLangManager::LoadString("_IDS_STR_CONNECT"));
     SetDlgItemText(IDCANCEL, CLangManager::LoadString("_IDS_STR_CANCEL"));
+    if (CTreeCtrl* tree = GetTree())
+    {
+        m_images.Create(kIconSide, kIconSide, ILC_COLOR8 | ILC_MASK, 0, kImageGrowth);
+        for (UINT id : kTreeIcons)
+            if (HICON icon = ::LoadIcon(AfxGetResourceHandle(), MAKEINTRESOURCE(id)))
+            {
+                m_images.Add(icon);
+                ::DestroyIcon(icon);
+            }
+        tree->SetImageList(&m_images, TVSIL_NORMAL);
+        tree->SetBkColor(kTreeBackground);
+    }
 
     const int sites = LoadSites();
     if (m_bDamaged)

@@ -7,6 +7,7 @@
 #include "afx/AfxWin.h"
 #include "afx/CommCtrl.h"
 #include "afx/Dialog.h"
+#include "afx/ImageList.h"
 #include "sites/SiteEditDlg.h"
 #include "sites/SiteFiles.h"
 
@@ -52,6 +53,7 @@ public:
     // The directory as the dialog holds it.
     const std::vector<tagSITECINFO>& GetEntries() const { return m_entries; }
     int GetSelectedIndex() const { return m_nSelected; }
+    const CImageList& GetImageList() const { return m_images; }
     CTreeCtrl* GetTree() const { return static_cast<CTreeCtrl*>(GetDlgItem(IDC_TREE)); }
 
     int LoadSites();
@@ -88,4 +90,6 @@ private:
     // The file could not be read: it is kept aside before the first save replaces it.
     BOOL m_bDamaged = FALSE;
     CSiteEditDlg::LoginQuestion m_askLogin;
+    // The tree's pictures: group open, group, site selected, site.
+    CImageList m_images;
 };

@@ -1,5 +1,6 @@
 // The site tree, site edit, group and ports dialogs driven headless: the modal hook plays the
 // operator, message boxes are answered and recorded, screenshots go to screenshots/.
+#include "FakeMonitor.h"
 #include "TempHome.h"
 #include "TestFiles.h"
 
@@ -69,25 +70,6 @@ std::string Text(CWnd& dialog, int id)
     dialog.GetDlgItemText(id, text);
     return std::string(text);
 }
-
-// The health monitor's window: counts the messages it is sent.
-constexpr UINT IDD_FAKE_MONITOR = 9725;
-const AFX_DLGTEMPLATE kMonitorTemplate = {
-    IDD_FAKE_MONITOR, "Norvale Health Monitor", 200, 60, WS_POPUP | WS_CAPTION, 0, nullptr, 0, {}};
-const AFX_DLGTEMPLATE_REGISTRAR kMonitorRegistrar(kMonitorTemplate);
-
-class CFakeMonitor : public CDialog
-{
-public:
-    CFakeMonitor() : CDialog(IDD_FAKE_MONITOR) {}
-    BOOL OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult) override
-    {
-        if (message == WM_MONITOR_SITES_CHANGED)
-            ++sitesChanged;
-        return CDialog::OnWndMsg(message, wParam, lParam, pResult);
-    }
-    int sitesChanged = 0;
-};
 
 class SiteDialogsTest : public ::testing::Test
 {
@@ -215,8 +197,8 @@ TEST_F(SiteDialogsTest, AddingToTheSecondGroupPutsTheSiteFirstInItAndTellsTheMon
     WriteDirectory({Group("North"), Site("Gate", "100-001", "127.0.0.1"), Group("South"),
                     Site("Depot", "100-002", "127.0.0.2")});
     CFakeMonitor monitor;
-    ASSERT_TRUE(monitor.Create(IDD_FAKE_MONITOR));
-    WriteAll(m_home.root + "/health.pid", std::string("Norvale Health Monitor"));
+    ASSERT_TRUE(monitor.Create(CFakeMonitor::IDD));
+    WriteAll(m_home.root + "/health.pid", std::string(CFakeMonitor::TITLE));
     onEdit = [&](CSiteEditDlg& edit)
     {
         EXPECT_EQ(Text(edit, CSiteEditDlg::IDC_CODE), "100-000");
@@ -230,6 +212,20 @@ TEST_F(SiteDialogsTest, AddingToTheSecondGroupPutsTheSiteFirstInItAndTellsTheMon
         tree.OnAdd();
         Select(tree, "Yard");
         Shot(tree, "site-tree.png");
+        // Groups show a folder (open while selected), sites a recorder (lit while selected).
+        EXPECT_EQ(tree.GetImageList().GetImageCount(), 4);
+        CTreeCtrl& items = *tree.GetTree();
+        const auto images = [&](HTREEITEM item)
+        {
+            TVITEM get{};
+            get.mask = TVIF_IMAGE | TVIF_SELECTEDIMAGE;
+            get.hItem = item;
+            items.GetItem(&get);
+            return std::pair(get.iImage, get.iSelectedImage);
+        };
+        const HTREEITEM north = items.GetRootItem();
+        EXPECT_EQ(images(north), std::pair(1, 0));
+        EXPECT_EQ(images(items.GetChildItem(north)), std::pair(3, 2));
         return IDCANCEL;
     };
     EXPECT_EQ(RunTree(), IDCANCEL);
@@ -242,7 +238,7 @@ TEST_F(SiteDialogsTest, AddingToTheSecondGroupPutsTheSiteFirstInItAndTellsTheMon
     EXPECT_EQ(entries[3].site.wPassword, 8067);
     EXPECT_EQ(entries[3].wVideoPort, 8081);
     EXPECT_EQ(ReadStationFile(sitefiles::LAN_SITE_LIST).size(), 3 * sizeof(tagSITEINFO));
-    EXPECT_EQ(monitor.sitesChanged, 1);
+    EXPECT_EQ(monitor.Received(WM_MONITOR_SITES_CHANGED), 1);
     monitor.DestroyWindow();
 }
 

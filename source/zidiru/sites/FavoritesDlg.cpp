@@ -1,6 +1,7 @@
 #include "sites/FavoritesDlg.h"
 
 #include "lang/LangManager.h"
+#include "sites/FavoriteNameDlg.h"
 #include "sites/SiteFiles.h"
 
 #include <cstring>
@@ -45,7 +46,8 @@ ON_NOTIFY(NM_DBLCLK, CFavoritesDlg::IDC_LIST, OnListDblClick)
 END_MESSAGE_MAP()
 
 CFavoritesDlg::CFavoritesDlg(CWnd* pParent)
-    : CDialog(IDD, pParent), m_strPath(CFavoritesFile::DefaultPath())
+    : CDialog(IDD, pParent), m_strPath(CFavoritesFile::DefaultPath()),
+      m_askName([this](std::string& name) { return AskFavoriteName(this, name); })
 {
 }
 
@@ -160,16 +162,13 @@ void CFavoritesDlg::OnEditFavorite()
 {
     if (m_nSelected < 1)
         return;
+    // Cancelled, or OK on an untouched text: nothing to do.
     std::string name = m_strSelectedName;
-    if (!m_askName || !m_askName(name) || name == m_strSelectedName)
-    {
-        // An unchanged name is still a name that exists.
-        if (name == m_strSelectedName && m_askName)
-            AfxMessageBox(CLangManager::LoadString("_IDS_FAVORITE_LIST_NAME_EXISTS"));
+    if (!m_askName || !m_askName(name))
         return;
-    }
     tagFAVORITE probe{};
     SetField(probe.szName, name.c_str());
+    // The favourite's own name counts as taken too.
     if (NameExists(probe.szName))
     {
         AfxMessageBox(CLangManager::LoadString("_IDS_FAVORITE_LIST_NAME_EXISTS"));

@@ -28,7 +28,8 @@ public:
     // connected), and connect a favourite (true when a site was connected).
     using CurrentSet = std::function<bool(tagFAVORITE& favorite)>;
     using Connect = std::function<bool(const tagFAVORITE& favorite, BOOL bDisplayAfterConnect)>;
-    // Asks for a name (the new-favourite or rename dialog); false when cancelled.
+    // Asks for a name: empty for a new favourite, else the selected one's to rename; false when
+    // cancelled or left unchanged. The dialogs 164 and 177 until set otherwise.
     using NameQuestion = std::function<bool(std::string& name)>;
 
     explicit CFavoritesDlg(CWnd* pParent = nullptr);

@@ -6,6 +6,8 @@
 
 #include "afx/AfxWin.h"
 #include "lang/LangManager.h"
+#include "sites/FavoriteNameDlg.h"
+#include "sites/FavoriteRenameDlg.h"
 #include "sites/FavoritesDlg.h"
 #include "sites/SiteFiles.h"
 #include "win/Path.h"
@@ -126,5 +128,77 @@ TEST_F(FavoritesDlgTest, DamagedFileIsReportedAndKept)
     ASSERT_FALSE(m_boxes.empty());
     EXPECT_EQ(m_boxes[0], std::string(CLangManager::LoadString("_IDS_MSG_FAVORITES_DAMAGED")));
     EXPECT_EQ(ReadAll(m_path + ".damaged"), damaged);
+}
+// The name dialogs: a new favourite's name, and a rename that counts only when the operator
+// changed the text.
+TEST_F(FavoritesDlgTest, NameDialogsNameANewSetAndRenameOnlyWhenTheTextChanged)
+{
+    struct Answer
+    {
+        const char* typed; // null: OK on the text as shown
+        INT_PTR button;
+    };
+    std::vector<Answer> answers = {{"Depot", IDOK},
+                                   {nullptr, IDOK},
+                                   {"Gates", IDOK},
+                                   {"North Gate", IDOK},
+                                   {"Nope", IDCANCEL}};
+    std::vector<std::string> shown;
+    const auto answer = [&](CFavoriteNameDlg& name, const char* shot) -> INT_PTR
+    {
+        CString text;
+        name.GetDlgItemText(CFavoriteNameDlg::IDC_NAME, text);
+        shown.push_back(std::string(text));
+        const Answer a = answers.front();
+        answers.erase(answers.begin());
+        if (a.typed)
+        {
+            // As the operator types: the old text goes, the new one comes.
+            name.SetDlgItemText(CFavoriteNameDlg::IDC_NAME, "");
+            name.SetDlgItemText(CFavoriteNameDlg::IDC_NAME, a.typed);
+        }
+        if (shot)
+        {
+            EXPECT_TRUE(AfxSaveWindowPng(name.m_hWnd, (m_shots / shot).c_str()));
+        }
+        name.SendMessage(WM_COMMAND, a.button);
+        return IDCANCEL; // ended by its button already
+    };
+    AfxSetModalHook(
+        [&](CWnd& window) -> INT_PTR
+        {
+            if (auto* rename = dynamic_cast<CFavoriteRenameDlg*>(&window))
+                return answer(*rename, answers.size() == 2 ? "favorite-rename.png" : nullptr);
+            if (auto* name = dynamic_cast<CFavoriteNameDlg*>(&window))
+                return answer(*name, "favorite-name.png");
+            auto* dlg = dynamic_cast<CFavoritesDlg*>(&window);
+            if (!dlg)
+                return IDCANCEL;
+            dlg->OnSaveCurrentSet(); // "Depot"
+            dlg->Select(0);
+            for (int i = 0; i < 4; ++i)
+                dlg->OnEditFavorite(); // untouched, "Gates" again, "North Gate", cancelled
+            dlg->SendMessage(WM_COMMAND, IDOK);
+            return IDCANCEL;
+        });
+    CFavoritesDlg dlg;
+    dlg.SetFilePath(m_path);
+    dlg.SetCurrentSet(
+        [](tagFAVORITE& favorite)
+        {
+            SetField(favorite.sites[0].site.szSiteCode, "200-000");
+            return true;
+        });
+    EXPECT_EQ(dlg.DoModal(), IDOK);
+    EXPECT_TRUE(answers.empty());
+    EXPECT_EQ(shown, (std::vector<std::string>{"", "Gates", "Gates", "Gates", "North Gate"}));
+    // Only the name typed again was refused.
+    const std::string exists(CLangManager::LoadString("_IDS_FAVORITE_LIST_NAME_EXISTS"));
+    EXPECT_EQ(m_boxes, std::vector<std::string>{exists});
+    CFavoritesFile file;
+    ASSERT_TRUE(file.Load(m_path));
+    ASSERT_EQ(file.m_favorites.size(), 3u);
+    EXPECT_STREQ(file.m_favorites[0].szName, "North Gate");
+    EXPECT_STREQ(file.m_favorites[2].szName, "Depot");
 }
 } // namespace

@@ -58,6 +58,12 @@ public:
                                     UINT nRelays) = 0;
     virtual BOOL IsAltLayout() = 0;
     virtual BOOL HasConnectionPanel() { return FALSE; }
+    // Shows or hides the Connect button (a ShowWindow command); the local setup's line type
+    // decides it.
+    void ShowConnectButton(int nCmdShow);
+    // Repaints, without erasing, the skin areas below the video, the right-hand panel and the
+    // bottom row.
+    void InvalidateSkinAreas();
 
     // A console without its window: a message window on the calling thread, which becomes the
     // user-interface thread (tools and tests that run sessions alone).

@@ -1,5 +1,6 @@
 #include "ScriptedRasBackend.h"
 
+#include <algorithm>
 #include <chrono>
 
 ScriptedRasBackend::~ScriptedRasBackend()
@@ -25,15 +26,20 @@ bool ScriptedRasBackend::EnumDevices(std::vector<Device>& out)
 DWORD ScriptedRasBackend::Dial(int id, const RASENTRYA& entry, const RASDIALPARAMSA& params,
                                Listener* listener)
 {
+    size_t call = 0;
     {
         std::lock_guard<std::mutex> g(m_lock);
+        call = m_calls.size();
         m_calls.push_back({params.szEntryName, params.szPhoneNumber, params.szUserName,
                            params.szPassword, entry.szLocalPhoneNumber});
     }
+    if (onDial)
+        onDial();
     if (refuseDial)
         return refuseDial;
     auto* run = new Running;
-    std::vector<Step> steps = script;
+    std::vector<Step> steps =
+        scripts.empty() ? script : scripts[std::min(call, scripts.size() - 1)];
     run->thread = std::thread(
         [run, steps, listener]
         {
@@ -48,6 +54,7 @@ DWORD ScriptedRasBackend::Dial(int id, const RASENTRYA& entry, const RASDIALPARA
         });
     std::lock_guard<std::mutex> g(m_lock);
     m_running[id] = run;
+    m_maxRunning = std::max(m_maxRunning.load(), int(m_running.size()));
     return 0;
 }
 

@@ -5,6 +5,7 @@
 #include "ras/Ras.h"
 
 #include <atomic>
+#include <functional>
 #include <map>
 #include <mutex>
 #include <string>
@@ -33,6 +34,11 @@ public:
     bool enumFails = false;
     DWORD refuseDial = 0;     // a dial refused at once with this error
     std::vector<Step> script; // the states of every dial
+    // The states of the first dials one by one (the last one for any later dial); when empty,
+    // `script` serves every dial.
+    std::vector<std::vector<Step>> scripts;
+    // Called at every dial, on the dialling thread, before the dial's states start.
+    std::function<void()> onDial;
 
     struct Call
     {
@@ -44,6 +50,8 @@ public:
     };
     std::vector<Call> Calls();
     int HangUps() const { return m_hangUps; }
+    // The most dials that held a connection at once (a dial holds one until it is hung up).
+    int MaxRunning() const { return m_maxRunning; }
 
 private:
     struct Running
@@ -55,4 +63,5 @@ private:
     std::vector<Call> m_calls;
     std::map<int, Running*> m_running;
     std::atomic<int> m_hangUps{0};
+    std::atomic<int> m_maxRunning{0};
 };

@@ -188,8 +188,10 @@ std::string CRasDialer::GetEntryDeviceName()
 
 void CRasDialer::PumpMessage()
 {
+    // On the user-interface thread one round of its event loop: windows paint, buttons take
+    // clicks and timers fire while the dial waits. Elsewhere one message of the queue.
     MSG msg;
-    if (PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE))
+    if (!win::RunEventLoopRound() && PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE))
     {
         TranslateMessage(&msg);
         DispatchMessage(&msg);

@@ -517,7 +517,7 @@ int QueueWakeFd()
     return queue->m_wakeFd;
 }
 
-PumpResult DispatchPending()
+PumpResult DispatchPending(BOOL (*preTranslate)(MSG*))
 {
     // Enough to keep up with any real load, few enough that the outside loop is not starved.
     constexpr int kBatch = 1000;
@@ -545,6 +545,9 @@ PumpResult DispatchPending()
             result.exitCode = static_cast<int>(msg.wParam);
             break;
         }
+        if (preTranslate && preTranslate(&msg))
+            continue;
+        TranslateMessage(&msg);
         DispatchMessage(&msg);
     }
     std::lock_guard lock(WaitLock());
@@ -1028,9 +1031,19 @@ BOOL WaitMessage()
     return TRUE;
 }
 
-BOOL TranslateMessage(const MSG*)
+namespace
 {
-    return FALSE;
+thread_local BOOL (*t_translateHook)(const MSG*) = nullptr;
+} // namespace
+
+void win::SetTranslateHook(BOOL (*hook)(const MSG*))
+{
+    t_translateHook = hook;
+}
+
+BOOL TranslateMessage(const MSG* lpMsg)
+{
+    return lpMsg && t_translateHook ? t_translateHook(lpMsg) : FALSE;
 }
 
 LRESULT DispatchMessage(const MSG* lpMsg)

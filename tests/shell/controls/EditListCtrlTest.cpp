@@ -6,6 +6,10 @@
 
 #include <gtest/gtest.h>
 
+#include <QTest>
+#include <QWidget>
+#include <QWindow>
+
 namespace
 {
 
@@ -66,6 +70,25 @@ protected:
         m_list.SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(x, rect.CenterPoint().y));
     }
 
+    // The same click made by the mouse, through the window system.
+    void MouseClick(int row, int col)
+    {
+        CRect rect;
+        ASSERT_TRUE(m_list.GetItemRect(row, &rect, LVIR_BOUNDS));
+        int x = rect.left;
+        for (int c = 0; c < col; ++c)
+            x += m_list.GetColumnWidth(c);
+        x += m_list.GetColumnWidth(col) / 2;
+        QWidget* list = AfxWidgetOf(m_list.GetSafeHwnd());
+        QTest::mouseClick(list->window()->windowHandle(), Qt::LeftButton, {},
+                          list->mapTo(list->window(), QPoint(x, rect.CenterPoint().y)));
+    }
+
+    void KeyClick(Qt::Key key)
+    {
+        QTest::keyClick(AfxWidgetOf(m_owner.GetSafeHwnd())->windowHandle(), key);
+    }
+
     CListInPlaceEdit* Editor()
     {
         return static_cast<CListInPlaceEdit*>(CWnd::FromHandlePermanent(
@@ -101,6 +124,36 @@ TEST_F(EditListCtrlTest, ClickOnASelectedRowEditsTheCellAndEnterKeepsTheText)
     EXPECT_EQ(m_list.GetItemText(1, 1), "Gate opened");
     EXPECT_EQ(m_owner.m_nEdits, 1);
     EXPECT_FALSE(m_owner.m_bLastNull);
+}
+
+TEST_F(EditListCtrlTest, TheMouseAndTheKeyboardEditACell)
+{
+    MouseClick(2, 1);
+    EXPECT_EQ(Editor(), nullptr) << "the first click only selects";
+    EXPECT_TRUE(m_list.GetItemState(2, LVIS_SELECTED) & LVIS_SELECTED);
+    MouseClick(2, 1);
+    ASSERT_NE(Editor(), nullptr);
+    QTest::keyClicks(AfxWidgetOf(Editor()->GetSafeHwnd()), "Door");
+    EXPECT_EQ(m_list.GetItemText(2, 1), "old");
+    KeyClick(Qt::Key_Return);
+    EXPECT_EQ(Editor(), nullptr);
+    EXPECT_EQ(m_list.GetItemText(2, 1), "Door");
+
+    MouseClick(2, 1);
+    ASSERT_NE(Editor(), nullptr);
+    KeyClick(Qt::Key_X);
+    KeyClick(Qt::Key_Escape);
+    EXPECT_EQ(Editor(), nullptr);
+    EXPECT_EQ(m_list.GetItemText(2, 1), "Door") << "Escape drops the typing";
+    EXPECT_TRUE(m_owner.m_bLastNull);
+
+    MouseClick(2, 1);
+    ASSERT_NE(Editor(), nullptr);
+    KeyClick(Qt::Key_Y); // over the whole text, which the editor starts with selected
+    MouseClick(0, 0);     // elsewhere: the editor loses the focus and keeps the text
+    EXPECT_EQ(Editor(), nullptr);
+    EXPECT_EQ(m_list.GetItemText(2, 1), "y");
+    EXPECT_EQ(m_owner.m_nEdits, 3);
 }
 
 TEST_F(EditListCtrlTest, EscapeDropsTheTextAndClickingElsewhereKeepsIt)

@@ -46,6 +46,7 @@ const AFX_DLGTEMPLATE* AfxFindDialogTemplate(UINT nID);
 // The dialog class of the window manager.
 #define WC_DIALOG "#32770"
 #define DM_GETDEFID (WM_USER + 0)
+#define DC_HASDEFID 0x534B
 #define DM_SETDEFID (WM_USER + 1)
 
 class CDialog : public CWnd
@@ -79,6 +80,8 @@ public:
     void MapDialogRect(LPRECT) const {} // templates are in pixels already
 
     BOOL OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult) override;
+    // The dialog's keys and mouse (IsDialogMessage) before the control sees them.
+    BOOL PreTranslateMessage(MSG* pMsg) override;
 
 protected:
     BOOL CreateFromTemplate(const AFX_DLGTEMPLATE& tmpl, CWnd* pParentWnd);

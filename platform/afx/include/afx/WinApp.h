@@ -35,6 +35,10 @@ public:
     // The program's exit code: WM_QUIT's code after Run, AFX_INIT_FAILED_EXIT_CODE after a
     // failed InitInstance.
     int ExitInstance() override;
+    // A message before it is dispatched (queued messages and input): a thread message goes to
+    // the application's map; a window's message to PreTranslateMessage of the window and its
+    // parents up to the main window, then of the main window for windows outside it.
+    BOOL PreTranslateMessage(MSG* pMsg) override;
 
     // Three-dimensional controls are the only kind there is.
     void Enable3dControls() {}
@@ -75,6 +79,9 @@ private:
 
 // The application object, null before it is built.
 CWinApp* AfxGetApp();
+// The pre-translation of the UI thread's pump: the application's PreTranslateMessage, or without
+// an application the walk from the message's window up through its parents.
+BOOL AfxPreTranslateMessage(MSG* pMsg);
 LPCTSTR AfxGetAppName();
 HINSTANCE AfxGetInstanceHandle();
 

@@ -356,6 +356,10 @@ HWND GetWindow(HWND hwnd, UINT cmd);
 HWND GetTopWindow(HWND hwnd);
 HWND GetDesktopWindow();
 BOOL IsChild(HWND parent, HWND hwnd);
+// The dialog keys for a dialog and its controls (Tab, Enter, Escape, unless the control asks for
+// them through WM_GETDLGCODE); other messages for them are translated and dispatched. A dialog
+// inside another dialog leaves its keys to the outer one. FALSE when the message is for neither.
+BOOL IsDialogMessage(HWND hDlg, LPMSG lpMsg);
 HWND GetDlgItem(HWND dialog, int id);
 int GetDlgCtrlID(HWND hwnd);
 LRESULT SendDlgItemMessageA(HWND dialog, int id, UINT msg, WPARAM w, LPARAM l);

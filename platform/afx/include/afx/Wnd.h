@@ -266,6 +266,16 @@ public:
     virtual void PreSubclassWindow();
     virtual void PostNcDestroy();
     virtual BOOL PreTranslateMessage(MSG* pMsg);
+    // Offers the message to PreTranslateMessage of its window and of each parent (owner) up to
+    // hWndStop; TRUE when one of them took it.
+    static BOOL WalkPreTranslateTree(HWND hWndStop, MSG* pMsg);
+    // A dialog's handling of keys and mouse messages for itself and its controls (Tab, Enter,
+    // Escape); FALSE for other messages.
+    BOOL PreTranslateInput(LPMSG lpMsg);
+    // TRUE when the message is for this dialog or one of its controls; it is then handled here:
+    // Tab, Enter and Escape as dialog keys unless the control asks for them, everything else
+    // translated and dispatched.
+    BOOL IsDialogMessage(LPMSG lpMsg);
 
     // Message handling: WindowProc gives the message to the map, else to DefWindowProc.
     virtual LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam);

@@ -649,6 +649,9 @@ LRESULT CALLBACK ListViewProc(HWND hwnd, UINT msg, WPARAM w, LPARAM l)
         }
         case WM_LBUTTONDOWN:
         {
+            // A real press: the view selects the row under it as it does for the mouse.
+            if (passInputToQt(hwnd, msg))
+                return 0;
             // A press selects and focuses the row under it (the others lose the selection).
             LVHITTESTINFO hit{};
             hit.pt = POINT{SHORT(LOWORD(l)), SHORT(HIWORD(l))};

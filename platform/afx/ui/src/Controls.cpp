@@ -382,6 +382,9 @@ LRESULT CALLBACK EditProc(HWND hwnd, UINT msg, WPARAM w, LPARAM l)
                                                                 : Qt::AlignLeft);
             return 0;
         case WM_CHAR:
+            // A typed key's character: the field takes the key press itself.
+            if (passInputToQt(hwnd, msg))
+                return 0;
             // A character sent to the field types it, as a key press would.
             if (line && !line->isReadOnly())
             {

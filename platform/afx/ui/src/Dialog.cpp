@@ -6,6 +6,7 @@
 #include <QEventLoop>
 
 #include <algorithm>
+#include <cstring>
 #include <map>
 #include <mutex>
 #include <vector>
@@ -58,6 +59,80 @@ HWND firstTabStop(HWND dialog)
             return h;
     }
     return nullptr;
+}
+
+void nextTabStop(HWND dialog)
+{
+    HWND focus = ::GetFocus();
+    HWND next = focus && ::IsChild(dialog, focus) ? ::GetWindow(focus, GW_HWNDNEXT) : nullptr;
+    for (; next; next = ::GetWindow(next, GW_HWNDNEXT))
+        if ((::GetWindowLong(next, GWL_STYLE) & (WS_TABSTOP | WS_DISABLED)) == WS_TABSTOP)
+            break;
+    ::SetFocus(next ? next : firstTabStop(dialog));
+}
+
+void prevTabStop(HWND dialog)
+{
+    HWND focus = ::GetFocus();
+    HWND prev = focus && ::IsChild(dialog, focus) ? ::GetWindow(focus, GW_HWNDPREV) : nullptr;
+    for (; prev; prev = ::GetWindow(prev, GW_HWNDPREV))
+        if ((::GetWindowLong(prev, GWL_STYLE) & (WS_TABSTOP | WS_DISABLED)) == WS_TABSTOP)
+            break;
+    if (prev)
+        ::SetFocus(prev);
+}
+
+bool isDialogWindow(HWND hwnd)
+{
+    char name[16];
+    return ::GetClassName(hwnd, name, sizeof name) && std::strcmp(name, WC_DIALOG) == 0;
+}
+
+// A dialog made a child of another dialog (a page, a panel) leaves its keys to the outer one.
+HWND outerDialog(HWND dialog)
+{
+    while (::GetWindowLong(dialog, GWL_STYLE) & WS_CHILD)
+    {
+        HWND parent = ::GetParent(dialog);
+        if (!parent || !isDialogWindow(parent))
+            break;
+        dialog = parent;
+    }
+    return dialog;
+}
+
+// Tab, Enter and Escape of a dialog.
+void dialogKey(HWND dialog, WPARAM vk)
+{
+    if (vk == VK_TAB)
+    {
+        if (::GetKeyState(VK_SHIFT) < 0)
+            prevTabStop(dialog);
+        else
+            nextTabStop(dialog);
+        return;
+    }
+    if (vk == VK_ESCAPE)
+    {
+        ::SendMessage(dialog, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED),
+                      reinterpret_cast<LPARAM>(::GetDlgItem(dialog, IDCANCEL)));
+        return;
+    }
+    // Enter: the push button that has the focus, else the default button.
+    HWND focus = ::GetFocus();
+    if (focus && ::IsChild(dialog, focus) &&
+        (::SendMessage(focus, WM_GETDLGCODE, 0, 0) & (DLGC_DEFPUSHBUTTON | DLGC_UNDEFPUSHBUTTON)))
+    {
+        ::SendMessage(dialog, WM_COMMAND, MAKEWPARAM(::GetDlgCtrlID(focus), BN_CLICKED),
+                      reinterpret_cast<LPARAM>(focus));
+        return;
+    }
+    const LRESULT def = ::SendMessage(dialog, DM_GETDEFID, 0, 0);
+    const UINT id = HIWORD(def) == DC_HASDEFID ? LOWORD(def) : IDOK;
+    HWND ctrl = ::GetDlgItem(dialog, int(id));
+    if (!ctrl || ::IsWindowEnabled(ctrl))
+        ::SendMessage(dialog, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED),
+                      reinterpret_cast<LPARAM>(ctrl));
 }
 
 } // namespace
@@ -248,23 +323,39 @@ void CDialog::OnCancel()
 
 void CDialog::NextDlgCtrl() const
 {
-    HWND focus = ::GetFocus();
-    HWND next = focus && ::IsChild(m_hWnd, focus) ? ::GetWindow(focus, GW_HWNDNEXT) : nullptr;
-    for (; next; next = ::GetWindow(next, GW_HWNDNEXT))
-        if ((::GetWindowLong(next, GWL_STYLE) & (WS_TABSTOP | WS_DISABLED)) == WS_TABSTOP)
-            break;
-    ::SetFocus(next ? next : firstTabStop(m_hWnd));
+    nextTabStop(m_hWnd);
 }
 
 void CDialog::PrevDlgCtrl() const
 {
-    HWND focus = ::GetFocus();
-    HWND prev = focus && ::IsChild(m_hWnd, focus) ? ::GetWindow(focus, GW_HWNDPREV) : nullptr;
-    for (; prev; prev = ::GetWindow(prev, GW_HWNDPREV))
-        if ((::GetWindowLong(prev, GWL_STYLE) & (WS_TABSTOP | WS_DISABLED)) == WS_TABSTOP)
-            break;
-    if (prev)
-        ::SetFocus(prev);
+    prevTabStop(m_hWnd);
+}
+
+BOOL CDialog::PreTranslateMessage(MSG* pMsg)
+{
+    if (CWnd::PreTranslateMessage(pMsg))
+        return TRUE;
+    return PreTranslateInput(pMsg);
+}
+
+BOOL IsDialogMessage(HWND hDlg, LPMSG lpMsg)
+{
+    if (!hDlg || !lpMsg || !lpMsg->hwnd || (lpMsg->hwnd != hDlg && !::IsChild(hDlg, lpMsg->hwnd)))
+        return FALSE;
+    const WPARAM vk = lpMsg->wParam;
+    if (lpMsg->message == WM_KEYDOWN && (vk == VK_TAB || vk == VK_RETURN || vk == VK_ESCAPE))
+    {
+        const LRESULT code =
+            ::SendMessage(lpMsg->hwnd, WM_GETDLGCODE, vk, reinterpret_cast<LPARAM>(lpMsg));
+        if (!(code & DLGC_WANTMESSAGE) && !(vk == VK_TAB && (code & DLGC_WANTTAB)))
+        {
+            dialogKey(outerDialog(hDlg), vk);
+            return TRUE;
+        }
+    }
+    ::TranslateMessage(lpMsg);
+    ::DispatchMessage(lpMsg);
+    return TRUE;
 }
 
 void CDialog::GotoDlgCtrl(CWnd* pWndCtrl)
@@ -308,7 +399,7 @@ BOOL CDialog::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pRes
             }
             break;
         case DM_GETDEFID:
-            *pResult = MAKELONG(m_nDefID, 0x534B);
+            *pResult = MAKELONG(m_nDefID, DC_HASDEFID);
             return TRUE;
         case DM_SETDEFID:
             m_nDefID = UINT(wParam);

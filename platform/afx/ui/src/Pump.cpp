@@ -3,6 +3,7 @@
 #include "WindowInternal.h"
 
 #include "afx/AfxWin.h"
+#include "afx/WinApp.h"
 
 #include <QCoreApplication>
 #include <QEventLoop>
@@ -24,7 +25,7 @@ struct Pump
 
 void pumpOnce(Pump& pump)
 {
-    win::PumpResult r = win::DispatchPending();
+    win::PumpResult r = win::DispatchPending(&AfxPreTranslateMessage);
     if (r.quit)
     {
         AfxEndModalLoops();

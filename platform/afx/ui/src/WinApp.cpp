@@ -64,6 +64,23 @@ CWinApp::~CWinApp()
         g_pApp = nullptr;
 }
 
+BOOL CWinApp::PreTranslateMessage(MSG* pMsg)
+{
+    if (!pMsg->hwnd)
+        return DispatchThreadMessageEx(pMsg);
+    HWND main = m_pMainWnd ? m_pMainWnd->GetSafeHwnd() : nullptr;
+    if (CWnd::WalkPreTranslateTree(main, pMsg))
+        return TRUE;
+    // A modeless window outside the main window still gets the main window's keys.
+    if (main && ::IsWindow(pMsg->hwnd))
+    {
+        CWnd* top = CWnd::FromHandle(pMsg->hwnd)->GetTopLevelParent();
+        if (!top || top->GetSafeHwnd() != main)
+            return m_pMainWnd->PreTranslateMessage(pMsg);
+    }
+    return FALSE;
+}
+
 void CWinApp::SetCommandLine(int argc, char** argv)
 {
     m_argc = argc;

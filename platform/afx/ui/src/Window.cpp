@@ -47,26 +47,19 @@ std::unordered_map<HWND, QPointer<AfxWidget>>& widgetTable()
 HWND g_filterWnd = nullptr;
 std::function<void(UINT, POINT, WPARAM)> g_filter;
 
-// Gives the filter a mouse event of widget w at local position p; true when it took it.
-bool filtered(QWidget* w, UINT msg, QPointF p)
-{
-    if (!g_filter)
-        return false;
-    AfxWidget* target = widgetOf(g_filterWnd);
-    if (!target)
-        return false;
-    QPoint g = w->mapToGlobal(p.toPoint());
-    QPoint local = target->mapFromGlobal(g) - QPoint(target->m_edges.left(), target->m_edges.top());
-    auto fn = g_filter; // the filter may clear itself
-    fn(msg, POINT{local.x(), local.y()}, 0);
-    return true;
-}
-
 HWND g_focus = nullptr;
 HWND g_capture = nullptr;
 HCURSOR g_cursor = nullptr;
 
-LPARAM packPoint(QPoint p)
+bool onUiThread()
+{
+    return QCoreApplication::instance() &&
+           QThread::currentThread() == QCoreApplication::instance()->thread();
+}
+
+} // namespace
+
+static LPARAM packPoint(QPoint p)
 {
     return MAKELPARAM(WORD(SHORT(p.x())), WORD(SHORT(p.y())));
 }
@@ -176,13 +169,36 @@ QCursor cursorShape(HCURSOR c)
     }
 }
 
-bool onUiThread()
+bool trackingTakes(QWidget* w, QEvent* e)
 {
-    return QCoreApplication::instance() &&
-           QThread::currentThread() == QCoreApplication::instance()->thread();
+    if (!g_filter)
+        return false;
+    auto fn = g_filter; // the filter may clear itself
+    if (e->type() == QEvent::KeyPress)
+    {
+        fn(WM_KEYDOWN, POINT{0, 0}, virtualKey(static_cast<QKeyEvent*>(e)->key()));
+        return true;
+    }
+    if (e->type() == QEvent::KeyRelease)
+        return true;
+    auto* m = dynamic_cast<QMouseEvent*>(e);
+    AfxWidget* target = widgetOf(g_filterWnd);
+    if (!m || !target)
+        return false;
+    UINT msg = WM_MOUSEMOVE;
+    if (e->type() == QEvent::MouseButtonPress || e->type() == QEvent::MouseButtonDblClick)
+        msg = m->button() == Qt::LeftButton    ? WM_LBUTTONDOWN
+              : m->button() == Qt::RightButton ? WM_RBUTTONDOWN
+                                               : WM_MBUTTONDOWN;
+    else if (e->type() == QEvent::MouseButtonRelease)
+        msg = m->button() == Qt::LeftButton    ? WM_LBUTTONUP
+              : m->button() == Qt::RightButton ? WM_RBUTTONUP
+                                               : WM_MBUTTONUP;
+    QPoint g = w->mapToGlobal(m->position().toPoint());
+    QPoint local = target->mapFromGlobal(g) - QPoint(target->m_edges.left(), target->m_edges.top());
+    fn(msg, POINT{local.x(), local.y()}, 0);
+    return true;
 }
-
-} // namespace
 
 // ---- widget ----
 
@@ -259,6 +275,7 @@ void hostContent(HWND hwnd, QWidget* content, bool standardFont)
     }
     w->setFocusProxy(content);
     w->placeContent();
+    watchInput(hwnd, content);
     content->show();
 }
 
@@ -341,108 +358,57 @@ void AfxWidget::moveEvent(QMoveEvent*)
         ::SendMessage(m_hwnd, WM_MOVE, 0, packPoint(pos()));
 }
 
-static UINT buttonMessage(Qt::MouseButton b, UINT left, UINT right, UINT middle)
+// A window's own mouse and keys go through its messages (Input.cpp). A window filled by a Qt
+// control hears of its input from the control; what reaches it here is the control's event
+// handed on to its parent, or a click on its border, which no Windows window would see. Keys sent
+// to it directly are the control's.
+bool AfxWidget::ownInput(QEvent* e)
 {
-    return b == Qt::LeftButton ? left : b == Qt::RightButton ? right : middle;
+    const bool key = e->type() == QEvent::KeyPress || e->type() == QEvent::KeyRelease;
+    if (!m_hwnd || (m_content && (!key || handingOnInput(m_hwnd))))
+    {
+        e->accept();
+        return true;
+    }
+    if (trackingTakes(this, e))
+        return true;
+    sendInput(m_hwnd, this, e, m_content);
+    return true;
 }
 
 void AfxWidget::mousePressEvent(QMouseEvent* e)
 {
-    if (!m_hwnd)
-        return;
-    if (filtered(this, buttonMessage(e->button(), WM_LBUTTONDOWN, WM_RBUTTONDOWN, WM_MBUTTONDOWN),
-                 e->position()))
-        return;
-    QPoint c = e->position().toPoint() - QPoint(m_edges.left(), m_edges.top());
-    UINT msg = buttonMessage(e->button(), WM_LBUTTONDOWN, WM_RBUTTONDOWN, WM_MBUTTONDOWN);
-    ::SendMessage(m_hwnd, msg, mouseKeys(e->buttons(), e->modifiers()), packPoint(c));
+    ownInput(e);
 }
 
 void AfxWidget::mouseReleaseEvent(QMouseEvent* e)
 {
-    if (!m_hwnd)
-        return;
-    if (filtered(this, buttonMessage(e->button(), WM_LBUTTONUP, WM_RBUTTONUP, WM_MBUTTONUP),
-                 e->position()))
-        return;
-    QPoint c = e->position().toPoint() - QPoint(m_edges.left(), m_edges.top());
-    UINT msg = buttonMessage(e->button(), WM_LBUTTONUP, WM_RBUTTONUP, WM_MBUTTONUP);
-    HWND target = g_capture && IsWindow(g_capture) ? g_capture : m_hwnd;
-    if (target != m_hwnd)
-        MapWindowPoints(m_hwnd, target, reinterpret_cast<LPPOINT>(&c), 1);
-    ::SendMessage(target, msg, mouseKeys(e->buttons(), e->modifiers()), packPoint(c));
+    ownInput(e);
 }
 
 void AfxWidget::mouseDoubleClickEvent(QMouseEvent* e)
 {
-    if (!m_hwnd)
-        return;
-    // Only classes with CS_DBLCLKS see double clicks; others get a second button down.
-    const bool dbl = m_class && (m_class->wc.style & CS_DBLCLKS);
-    QPoint c = e->position().toPoint() - QPoint(m_edges.left(), m_edges.top());
-    UINT msg =
-        dbl ? buttonMessage(e->button(), WM_LBUTTONDBLCLK, WM_RBUTTONDBLCLK, WM_MBUTTONDBLCLK)
-            : buttonMessage(e->button(), WM_LBUTTONDOWN, WM_RBUTTONDOWN, WM_MBUTTONDOWN);
-    ::SendMessage(m_hwnd, msg, mouseKeys(e->buttons(), e->modifiers()), packPoint(c));
+    ownInput(e);
 }
 
 void AfxWidget::mouseMoveEvent(QMouseEvent* e)
 {
-    if (!m_hwnd)
-        return;
-    if (filtered(this, WM_MOUSEMOVE, e->position()))
-        return;
-    QPoint c = e->position().toPoint() - QPoint(m_edges.left(), m_edges.top());
-    HWND target = g_capture && IsWindow(g_capture) ? g_capture : m_hwnd;
-    if (target == m_hwnd &&
-        !::SendMessage(m_hwnd, WM_SETCURSOR, WPARAM(m_hwnd), MAKELPARAM(HTCLIENT, WM_MOUSEMOVE)))
-        setCursor(cursorShape(m_class ? m_class->wc.hCursor : nullptr));
-    if (target != m_hwnd)
-        MapWindowPoints(m_hwnd, target, reinterpret_cast<LPPOINT>(&c), 1);
-    ::SendMessage(target, WM_MOUSEMOVE, mouseKeys(e->buttons(), e->modifiers()), packPoint(c));
+    ownInput(e);
 }
 
 void AfxWidget::wheelEvent(QWheelEvent* e)
 {
-    if (!m_hwnd)
-        return;
-    const int delta = e->angleDelta().y();
-    QPoint g = e->globalPosition().toPoint();
-    const WPARAM keys = mouseKeys(e->buttons(), e->modifiers());
-    ::SendMessage(m_hwnd, WM_MOUSEWHEEL, keys | (WPARAM(WORD(SHORT(delta))) << 16), packPoint(g));
+    ownInput(e);
 }
 
 void AfxWidget::keyPressEvent(QKeyEvent* e)
 {
-    if (!m_hwnd)
-        return;
-    const UINT vk = virtualKey(e->key());
-    if (g_filter)
-    {
-        auto fn = g_filter;
-        fn(WM_KEYDOWN, POINT{0, 0}, vk);
-        return;
-    }
-    // Return, Escape and Tab go on to the dialog unless the control wants them.
-    if ((vk == VK_RETURN || vk == VK_ESCAPE || vk == VK_TAB) && !isWindow() &&
-        !(::SendMessage(m_hwnd, WM_GETDLGCODE, vk, 0) & 0x0004))
-    {
-        e->ignore();
-        return;
-    }
-    if (vk)
-        ::SendMessage(m_hwnd, WM_KEYDOWN, vk, LPARAM(1) | (e->isAutoRepeat() ? 0x40000000 : 0));
-    const QByteArray text = e->text().toUtf8();
-    if (text.size() == 1 && (static_cast<unsigned char>(text[0]) >= 0x20 || vk == VK_RETURN ||
-                             vk == VK_BACK || vk == VK_ESCAPE || vk == VK_TAB))
-        ::SendMessage(m_hwnd, WM_CHAR, WPARAM(static_cast<unsigned char>(text[0])), 1);
+    ownInput(e);
 }
 
 void AfxWidget::keyReleaseEvent(QKeyEvent* e)
 {
-    const UINT vk = virtualKey(e->key());
-    if (m_hwnd && vk)
-        ::SendMessage(m_hwnd, WM_KEYUP, vk, LPARAM(0xC0000001));
+    ownInput(e);
 }
 
 void AfxWidget::focusInEvent(QFocusEvent*)
@@ -774,6 +740,10 @@ void setMouseFilter(HWND hwnd, std::function<void(UINT, POINT, WPARAM)> fn)
 LRESULT baseProc(HWND hwnd, UINT msg, WPARAM w, LPARAM l)
 {
     LRESULT r = 0;
+    // Input left to the default processing: the control's own Qt behaviour.
+    if (((msg >= WM_KEYFIRST && msg <= WM_KEYLAST) || (msg >= WM_MOUSEFIRST && msg <= WM_MOUSELAST)) &&
+        passInputToQt(hwnd, msg))
+        return 0;
     if (defaultUi(hwnd, msg, w, l, &r))
         return r;
     return ::DefWindowProc(hwnd, msg, w, l);

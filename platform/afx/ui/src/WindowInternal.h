@@ -3,6 +3,7 @@
 
 #include "afx/WinUser.h"
 
+#include <QCursor>
 #include <QImage>
 #include <QMargins>
 #include <QPointer>
@@ -73,6 +74,7 @@ protected:
 
 private:
     void drawEdges();
+    bool ownInput(QEvent* e);
 };
 
 // A window made on a thread other than the UI thread (a user-interface thread with a message loop
@@ -176,6 +178,23 @@ void runModalLoop(void*& loopSlot, int& result);
 // While set, mouse input and keys of every window go to fn (in the client coordinates of
 // hwnd) instead of to the windows: a tracking loop follows the mouse this way.
 void setMouseFilter(HWND hwnd, std::function<void(UINT msg, POINT at, WPARAM key)> fn);
+// Qt input as window messages (Input.cpp). sendInput runs the messages of a mouse or key event
+// of window hwnd (coming to Qt widget `from`) through PreTranslateMessage and the window's
+// procedure; `control`, when not null, is the Qt control that gets the event if the procedure
+// leaves the message to the default processing. True: the event is done with.
+bool sendInput(HWND hwnd, QWidget* from, QEvent* e, QObject* control);
+// Called by the default processing of an input message: hands the Qt event it came from to the
+// window's control now and returns true; false when the message did not come from one.
+bool passInputToQt(HWND hwnd, UINT msg);
+// True while the control of window hwnd is being handed its event.
+bool handingOnInput(HWND hwnd);
+// Makes the input of a control widget filling a window the window's messages.
+void watchInput(HWND hwnd, QWidget* control);
+// Takes mouse and key events while a tracking loop runs (setMouseFilter); true when it took it.
+bool trackingTakes(QWidget* w, QEvent* e);
+WPARAM mouseKeys(Qt::MouseButtons buttons, Qt::KeyboardModifiers mods);
+UINT virtualKey(int qtKey);
+QCursor cursorShape(HCURSOR c);
 // Installs the pump of the calling thread's window queue into Qt's event loop (once).
 void installPump();
 

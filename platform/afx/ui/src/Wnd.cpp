@@ -292,6 +292,31 @@ BOOL CWnd::PreTranslateMessage(MSG*)
     return FALSE;
 }
 
+BOOL CWnd::WalkPreTranslateTree(HWND hWndStop, MSG* pMsg)
+{
+    for (HWND h = pMsg->hwnd; h; h = ::GetParent(h))
+    {
+        if (CWnd* w = FromHandlePermanent(h); w && w->PreTranslateMessage(pMsg))
+            return TRUE;
+        if (h == hWndStop)
+            break;
+    }
+    return FALSE;
+}
+
+BOOL CWnd::PreTranslateInput(LPMSG lpMsg)
+{
+    if ((lpMsg->message < WM_KEYFIRST || lpMsg->message > WM_KEYLAST) &&
+        (lpMsg->message < WM_MOUSEFIRST || lpMsg->message > WM_MOUSELAST))
+        return FALSE;
+    return IsDialogMessage(lpMsg);
+}
+
+BOOL CWnd::IsDialogMessage(LPMSG lpMsg)
+{
+    return ::IsDialogMessage(m_hWnd, lpMsg);
+}
+
 LRESULT CWnd::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
 {
     LRESULT result = 0;

@@ -289,7 +289,9 @@ void PostQuitMessage(int nExitCode);
 BOOL GetMessage(LPMSG lpMsg, HWND hWnd, UINT wMsgFilterMin, UINT wMsgFilterMax);
 BOOL PeekMessage(LPMSG lpMsg, HWND hWnd, UINT wMsgFilterMin, UINT wMsgFilterMax, UINT wRemoveMsg);
 BOOL WaitMessage();
-// Keyboard translation is done by the window layer itself, so there is nothing to do here.
+// Key-downs coming from the keyboard are turned into characters by the window layer: it hears of
+// the call through win::SetTranslateHook and sends the character after the key-down. Without a
+// hook (worker threads, posted keys) there is nothing to do.
 BOOL TranslateMessage(const MSG* lpMsg);
 // A WM_TIMER that names a timer procedure calls it only if that timer is set on this thread.
 LRESULT DispatchMessage(const MSG* lpMsg);
@@ -319,7 +321,12 @@ struct PumpResult
 // Answers sent messages and dispatches posted messages and due timers of the calling thread
 // without blocking, then clears the wake fd. Stops at WM_QUIT. If a large backlog remains, the
 // wake fd is left readable so the outside loop comes back after its own events.
-PumpResult DispatchPending();
+// `preTranslate`, when given, sees every message first (as an MFC pump's PreTranslateMessage);
+// TRUE means it took the message, which is then not dispatched.
+PumpResult DispatchPending(BOOL (*preTranslate)(MSG*) = nullptr);
+
+// Called by TranslateMessage on the calling thread; null: none.
+void SetTranslateHook(BOOL (*hook)(const MSG*));
 
 // The outside event loop of the calling thread (the window layer registers Qt's on the UI
 // thread): one round handles the window system's events (painting, input) and the queue without

@@ -27,6 +27,8 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QTest>
+#include <QWindow>
 
 #include <csignal>
 #include <cstring>
@@ -228,6 +230,21 @@ TEST_F(ConsoleTest, TerminateSignalClosesTheConsoleAsTheCloseCommandDoes)
     ASSERT_TRUE(::IsWindow(console.m_hWnd));
     ::raise(SIGTERM);
     EXPECT_TRUE(PumpUntil([&] { return !console.m_hWnd || !::IsWindow(console.m_hWnd); }));
+}
+
+TEST_F(ConsoleTest, EnterAndEscapeFromTheKeyboardLeaveTheConsoleOpen)
+{
+    QWindow* window = AfxWidgetOf(console.m_hWnd)->windowHandle();
+    ASSERT_NE(window, nullptr);
+    for (HWND focus : {console.m_hWnd, console.GetButton(IDC_CAMERA_TOGGLE)->GetSafeHwnd()})
+    {
+        ::SetFocus(focus);
+        QTest::keyClick(window, Qt::Key_Escape);
+        QTest::keyClick(window, Qt::Key_Return);
+        Pump();
+        EXPECT_TRUE(console.IsWindowVisible());
+        EXPECT_TRUE(::IsWindow(console.m_hWnd));
+    }
 }
 
 TEST(ConsoleEnd, DeletingTheApplicationsConsoleEndsTheProcessWithExitCode0)

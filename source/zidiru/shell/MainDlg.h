@@ -47,6 +47,11 @@ public:
 
     HWND GetSafeHwnd() const override { return m_hWnd; }
 
+    // Enter and Escape, the dialog's keys, do nothing: the console closes only by its Close
+    // command.
+    void OnOK() override;
+    void OnCancel() override;
+
     // The skin operations; the concrete console answers them.
     virtual BOOL EraseBackground(CDC*) { return FALSE; }
     virtual BOOL Supports32Cameras() { return FALSE; }

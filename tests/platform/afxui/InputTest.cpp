@@ -68,7 +68,10 @@ class Host : public CWnd
 {
 public:
     std::vector<int> codes; // WM_COMMAND notification codes and WM_NOTIFY codes
-    Host() { CreateEx(0, nullptr, "Input", WS_POPUP | WS_VISIBLE, 0, 0, 360, 240, nullptr, nullptr); }
+    Host()
+    {
+        CreateEx(0, nullptr, "Input", WS_POPUP | WS_VISIBLE, 0, 0, 360, 240, nullptr, nullptr);
+    }
 
     BOOL OnWndMsg(UINT msg, WPARAM w, LPARAM l, LRESULT* r) override
     {
@@ -246,18 +249,17 @@ public:
 
     KeyDialog()
     {
-        static const AFX_DLGTEMPLATE tmpl{0,
-                                          "Keys",
-                                          300,
-                                          140,
-                                          WS_POPUP | WS_CAPTION | WS_VISIBLE,
-                                          0,
-                                          nullptr,
-                                          0,
-                                          {{"BUTTON", "OK", IDOK, 20, 90, 80, 24,
-                                            BS_DEFPUSHBUTTON | WS_TABSTOP},
-                                           {"BUTTON", "Cancel", IDCANCEL, 120, 90, 80, 24,
-                                            BS_PUSHBUTTON | WS_TABSTOP}}};
+        static const AFX_DLGTEMPLATE tmpl{
+            0,
+            "Keys",
+            300,
+            140,
+            WS_POPUP | WS_CAPTION | WS_VISIBLE,
+            0,
+            nullptr,
+            0,
+            {{"BUTTON", "OK", IDOK, 20, 90, 80, 24, BS_DEFPUSHBUTTON | WS_TABSTOP},
+             {"BUTTON", "Cancel", IDCANCEL, 120, 90, 80, 24, BS_PUSHBUTTON | WS_TABSTOP}}};
         CreateIndirect(tmpl);
         m_edit.trail = &trail;
         m_edit.CreateEx(0, "EDIT", "", WS_CHILD | WS_VISIBLE | WS_TABSTOP, CRect(20, 20, 200, 44),

@@ -150,7 +150,7 @@ TEST_F(EditListCtrlTest, TheMouseAndTheKeyboardEditACell)
     MouseClick(2, 1);
     ASSERT_NE(Editor(), nullptr);
     KeyClick(Qt::Key_Y); // over the whole text, which the editor starts with selected
-    MouseClick(0, 0);     // elsewhere: the editor loses the focus and keeps the text
+    MouseClick(0, 0);    // elsewhere: the editor loses the focus and keeps the text
     EXPECT_EQ(Editor(), nullptr);
     EXPECT_EQ(m_list.GetItemText(2, 1), "y");
     EXPECT_EQ(m_owner.m_nEdits, 3);

@@ -138,8 +138,8 @@ bool sendInput(HWND hwnd, QWidget* from, QEvent* e, QObject* control)
         const WPARAM keys = mouseKeys(w->buttons(), w->modifiers()) |
                             (WPARAM(WORD(SHORT(w->angleDelta().y()))) << 16);
         f.mouseMsg = WM_MOUSEWHEEL;
-        runMessage(MSG{hwnd, WM_MOUSEWHEEL, keys, MAKELPARAM(WORD(SHORT(g.x())), WORD(SHORT(g.y()))),
-                       0, {}});
+        runMessage(MSG{
+            hwnd, WM_MOUSEWHEEL, keys, MAKELPARAM(WORD(SHORT(g.x())), WORD(SHORT(g.y()))), 0, {}});
     }
     else if (isMouse(t))
     {
@@ -150,8 +150,8 @@ bool sendInput(HWND hwnd, QWidget* from, QEvent* e, QObject* control)
         switch (t)
         {
             case QEvent::MouseButtonPress:
-                f.mouseMsg = buttonMessage(m->button(), WM_LBUTTONDOWN, WM_RBUTTONDOWN,
-                                           WM_MBUTTONDOWN);
+                f.mouseMsg =
+                    buttonMessage(m->button(), WM_LBUTTONDOWN, WM_RBUTTONDOWN, WM_MBUTTONDOWN);
                 break;
             case QEvent::MouseButtonDblClick:
                 // Only classes with CS_DBLCLKS see double clicks; others get a second button down.
@@ -182,8 +182,12 @@ bool sendInput(HWND hwnd, QWidget* from, QEvent* e, QObject* control)
         if (target == hwnd && f.mouseMsg == WM_MOUSEMOVE && !control &&
             !::SendMessage(hwnd, WM_SETCURSOR, WPARAM(hwnd), MAKELPARAM(HTCLIENT, WM_MOUSEMOVE)))
             wd->setCursor(cursorShape(wd->m_class ? wd->m_class->wc.hCursor : nullptr));
-        runMessage(MSG{target, f.mouseMsg, mouseKeys(m->buttons(), m->modifiers()),
-                       MAKELPARAM(WORD(SHORT(c.x())), WORD(SHORT(c.y()))), 0, {}});
+        runMessage(MSG{target,
+                       f.mouseMsg,
+                       mouseKeys(m->buttons(), m->modifiers()),
+                       MAKELPARAM(WORD(SHORT(c.x())), WORD(SHORT(c.y()))),
+                       0,
+                       {}});
     }
     else
     {
@@ -197,19 +201,30 @@ bool sendInput(HWND hwnd, QWidget* from, QEvent* e, QObject* control)
         if (t == QEvent::KeyPress)
         {
             if (vk)
-                runMessage(MSG{hwnd, alt ? UINT(WM_SYSKEYDOWN) : UINT(WM_KEYDOWN), vk,
-                               LPARAM(1) | (k->isAutoRepeat() ? 0x40000000 : 0) |
-                                   (alt ? 0x20000000 : 0),
-                               0, {}});
+                runMessage(
+                    MSG{hwnd,
+                        alt ? UINT(WM_SYSKEYDOWN) : UINT(WM_KEYDOWN),
+                        vk,
+                        LPARAM(1) | (k->isAutoRepeat() ? 0x40000000 : 0) | (alt ? 0x20000000 : 0),
+                        0,
+                        {}});
             else
                 f.translated = true; // a key known only by its character
             if (f.translated && f.hasChar)
-                runMessage(MSG{hwnd, alt ? UINT(WM_SYSCHAR) : UINT(WM_CHAR), WPARAM(ch),
-                               LPARAM(1) | (alt ? 0x20000000 : 0), 0, {}});
+                runMessage(MSG{hwnd,
+                               alt ? UINT(WM_SYSCHAR) : UINT(WM_CHAR),
+                               WPARAM(ch),
+                               LPARAM(1) | (alt ? 0x20000000 : 0),
+                               0,
+                               {}});
         }
         else if (vk)
-            runMessage(MSG{hwnd, alt ? UINT(WM_SYSKEYUP) : UINT(WM_KEYUP), vk,
-                           LPARAM(0xC0000001) | (alt ? 0x20000000 : 0), 0, {}});
+            runMessage(MSG{hwnd,
+                           alt ? UINT(WM_SYSKEYUP) : UINT(WM_KEYUP),
+                           vk,
+                           LPARAM(0xC0000001) | (alt ? 0x20000000 : 0),
+                           0,
+                           {}});
     }
     t_inFlight.pop_back();
     e->accept();

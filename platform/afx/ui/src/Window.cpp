@@ -741,7 +741,8 @@ LRESULT baseProc(HWND hwnd, UINT msg, WPARAM w, LPARAM l)
 {
     LRESULT r = 0;
     // Input left to the default processing: the control's own Qt behaviour.
-    if (((msg >= WM_KEYFIRST && msg <= WM_KEYLAST) || (msg >= WM_MOUSEFIRST && msg <= WM_MOUSELAST)) &&
+    if (((msg >= WM_KEYFIRST && msg <= WM_KEYLAST) ||
+         (msg >= WM_MOUSEFIRST && msg <= WM_MOUSELAST)) &&
         passInputToQt(hwnd, msg))
         return 0;
     if (defaultUi(hwnd, msg, w, l, &r))

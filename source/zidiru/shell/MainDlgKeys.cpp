@@ -1,0 +1,6 @@
+// The console's dialog keys.
+#include "shell/MainDlg.h"
+
+void CMainDlg::OnOK() {}
+
+void CMainDlg::OnCancel() {}

@@ -22,7 +22,7 @@ constexpr UINT IDC_NAME_LABEL = 1258;
 constexpr UINT IDC_PASSWORD_LABEL = 1259;
 constexpr UINT IDC_CONFIRM_LABEL = 1260;
 constexpr UINT IDC_SITE_BOX = 1266;
-constexpr UINT IDC_LEGACY_BOX = 3262;
+constexpr UINT IDC_LEGACY_BOX = 1267;
 // Field limits in characters.
 constexpr int kCodeChars = 7, kNameChars = 16, kAddressChars = 63, kPasswordChars = 8;
 // The code every new site starts with.
@@ -34,7 +34,7 @@ const AFX_DLGTEMPLATE kEditTemplate = {
     CSiteEditDlg::IDD,
     "New Site insert",
     420,
-    330,
+    336,
     WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME,
     0,
     nullptr,
@@ -55,18 +55,22 @@ const AFX_DLGTEMPLATE kEditTemplate = {
       BS_AUTOCHECKBOX | WS_TABSTOP},
      {"BUTTON", "Edit Ports", CSiteEditDlg::IDC_EDIT_PORTS, 312, 125, 90, 24,
       BS_PUSHBUTTON | WS_TABSTOP},
-     {"BUTTON", "Pre-5.0 Site Settings", IDC_LEGACY_BOX, 8, 184, 404, 104, BS_GROUPBOX},
-     {"STATIC", "Site code :", IDC_CODE_LABEL, 20, 206, 110, 20, SS_LEFT},
-     {"EDIT", "", CSiteEditDlg::IDC_CODE, 136, 204, 120, 22,
+     // Everything on the marker stays; the legacy part below it folds away.
+     {"STATIC", "", CSiteEditDlg::IDC_FOLD_MARKER, 0, 0, 420, 216, SS_LEFT},
+     {"BUTTON", "Legacy Settings >>", CSiteEditDlg::IDC_LEGACY_TOGGLE, 8, 184, 160, 24,
+      BS_PUSHBUTTON | WS_TABSTOP},
+     {"BUTTON", "OK", IDOK, 226, 184, 90, 24, BS_DEFPUSHBUTTON | WS_TABSTOP},
+     {"BUTTON", "Cancel", IDCANCEL, 322, 184, 90, 24, BS_PUSHBUTTON | WS_TABSTOP},
+     {"BUTTON", "Pre-5.0 Site Settings", IDC_LEGACY_BOX, 8, 222, 404, 104, BS_GROUPBOX},
+     {"STATIC", "Site code :", IDC_CODE_LABEL, 20, 244, 110, 20, SS_LEFT},
+     {"EDIT", "", CSiteEditDlg::IDC_CODE, 136, 242, 120, 22,
       WS_BORDER | WS_TABSTOP | ES_AUTOHSCROLL},
-     {"STATIC", "Password :", IDC_PASSWORD_LABEL, 20, 234, 110, 20, SS_LEFT},
-     {"EDIT", "", CSiteEditDlg::IDC_PASSWORD, 136, 232, 120, 22,
+     {"STATIC", "Password :", IDC_PASSWORD_LABEL, 20, 272, 110, 20, SS_LEFT},
+     {"EDIT", "", CSiteEditDlg::IDC_PASSWORD, 136, 270, 120, 22,
       WS_BORDER | WS_TABSTOP | ES_PASSWORD | ES_AUTOHSCROLL},
-     {"STATIC", "Confirm :", IDC_CONFIRM_LABEL, 20, 262, 110, 20, SS_LEFT},
-     {"EDIT", "", CSiteEditDlg::IDC_CONFIRM, 136, 260, 120, 22,
-      WS_BORDER | WS_TABSTOP | ES_PASSWORD | ES_AUTOHSCROLL},
-     {"BUTTON", "OK", IDOK, 226, 298, 90, 24, BS_DEFPUSHBUTTON | WS_TABSTOP},
-     {"BUTTON", "Cancel", IDCANCEL, 322, 298, 90, 24, BS_PUSHBUTTON | WS_TABSTOP}}};
+     {"STATIC", "Confirm :", IDC_CONFIRM_LABEL, 20, 300, 110, 20, SS_LEFT},
+     {"EDIT", "", CSiteEditDlg::IDC_CONFIRM, 136, 298, 120, 22,
+      WS_BORDER | WS_TABSTOP | ES_PASSWORD | ES_AUTOHSCROLL}}};
 const AFX_DLGTEMPLATE_REGISTRAR kEditRegistrar(kEditTemplate);
 
 // A password field: decimal digits only (empty is 0), at most 65535.
@@ -96,16 +100,22 @@ bool ParsePort(const CString& text, WORD& port)
 }
 } // namespace
 
-BEGIN_MESSAGE_MAP(CSiteEditDlg, CDialog)
+BEGIN_MESSAGE_MAP(CSiteEditDlg, CExpandableDlg)
 ON_BN_CLICKED(CSiteEditDlg::IDC_ADD_GROUP, OnAddGroup)
 ON_BN_CLICKED(CSiteEditDlg::IDC_EDIT_PORTS, OnEditPorts)
 END_MESSAGE_MAP()
 
-CSiteEditDlg::CSiteEditDlg(CWnd* pParent) : CDialog(IDD, pParent) {}
+CSiteEditDlg::CSiteEditDlg(CWnd* pParent)
+    : CExpandableDlg(IDD, pParent, IDC_FOLD_MARKER, IDC_LEGACY_TOGGLE, "Legacy Settings >>",
+                     "Legacy Settings <<", TRUE)
+{
+}
 
 BOOL CSiteEditDlg::OnInitDialog()
 {
-    CDialog::OnInitDialog();
+    // Opens with the legacy part (code, password, confirmation) folded away: their defaults
+    // apply unless the operator unfolds it.
+    CExpandableDlg::OnInitDialog();
     const std::pair<UINT, int> limits[] = {{IDC_CODE, kCodeChars},
                                            {IDC_NAME, kNameChars},
                                            {IDC_ADDRESS, kAddressChars},

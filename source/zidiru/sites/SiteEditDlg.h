@@ -5,13 +5,14 @@
 
 #include "afx/AfxWin.h"
 #include "afx/Dialog.h"
+#include "sites/ExpandableDlg.h"
 #include "session/SiteInfo.h"
 
 #include <functional>
 #include <string>
 #include <vector>
 
-class CSiteEditDlg : public CDialog
+class CSiteEditDlg : public CExpandableDlg
 {
 public:
     enum
@@ -56,6 +57,8 @@ public:
         IDC_ADD_GROUP = 1240,
         IDC_AUTO_CONNECT = 3185,
         IDC_EDIT_PORTS = 3246,
+        IDC_FOLD_MARKER = 3262,
+        IDC_LEGACY_TOGGLE = 3,
     };
 
 protected:

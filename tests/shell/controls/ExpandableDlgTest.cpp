@@ -2,7 +2,7 @@
 #include "afx/AfxQt.h"
 #include "afx/AfxWin.h"
 #include "afx/Dialog.h"
-#include "shell/ExpandableDlg.h"
+#include "sites/ExpandableDlg.h"
 
 #include <gtest/gtest.h>
 

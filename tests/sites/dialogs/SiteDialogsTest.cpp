@@ -15,6 +15,7 @@
 #include "sites/SiteEditDlg.h"
 #include "sites/SiteFiles.h"
 #include "sites/SiteTreeDlg.h"
+#include "sites/StationSettings.h"
 #include "win/Path.h"
 
 #include <gtest/gtest.h>
@@ -419,6 +420,59 @@ TEST_F(SiteDialogsTest, TelephoneNumberIsStoredAsTypedNotLookedUp)
     ReadSiteDirectory(sitefiles::PHONE_DIRECTORY, entries);
     ASSERT_EQ(entries.size(), 2u);
     EXPECT_STREQ(entries[1].site.szAddress, "0123456789");
+    EXPECT_TRUE(m_boxes.empty());
+}
+
+TEST_F(SiteDialogsTest, LegacySettingsOpenFoldedWithTheirDefaultsAndUnfoldToBeTyped)
+{
+    WriteDirectory({Group("North")});
+    const auto height = [](CWnd& window)
+    {
+        CRect rect;
+        window.GetWindowRect(&rect);
+        return rect.Height();
+    };
+    int round = 0;
+    onEdit = [&](CSiteEditDlg& edit)
+    {
+        CWnd& code = *edit.GetDlgItem(CSiteEditDlg::IDC_CODE);
+        EXPECT_FALSE(edit.IsExpanded());
+        EXPECT_FALSE(code.IsWindowEnabled());
+        EXPECT_EQ(Text(edit, CSiteEditDlg::IDC_CODE), "100-000");
+        Fill(edit, round == 0 ? "Gate" : "Yard", "127.0.0.1");
+        if (round++ == 0)
+        {
+            // Folded: the defaults go with the site.
+            edit.SendMessage(WM_COMMAND, IDOK);
+            return IDCANCEL;
+        }
+        const int folded = height(edit);
+        edit.SendMessage(WM_COMMAND, CSiteEditDlg::IDC_LEGACY_TOGGLE);
+        EXPECT_TRUE(edit.IsExpanded());
+        EXPECT_TRUE(code.IsWindowEnabled());
+        EXPECT_GT(height(edit), folded);
+        EXPECT_EQ(Text(edit, CSiteEditDlg::IDC_LEGACY_TOGGLE), "Legacy Settings <<");
+        edit.SetDlgItemText(CSiteEditDlg::IDC_CODE, "200-001");
+        edit.SetDlgItemText(CSiteEditDlg::IDC_PASSWORD, "4321");
+        edit.SetDlgItemText(CSiteEditDlg::IDC_CONFIRM, "4321");
+        Shot(edit, "site-edit-legacy.png");
+        edit.SendMessage(WM_COMMAND, IDOK);
+        return IDCANCEL;
+    };
+    onTree = [&](CSiteTreeDlg& tree)
+    {
+        tree.OnAdd(); // the second site, unfolded
+        return IDCANCEL;
+    };
+    RunTree();
+    const auto entries = ReadDirectory();
+    ASSERT_EQ(entries.size(), 3u);
+    const tagSITECINFO& yard = entries[1];
+    const tagSITECINFO& gate = entries[2];
+    EXPECT_STREQ(gate.site.szSiteCode, "100-000");
+    EXPECT_EQ(gate.site.wPassword, GetDefaultSitePassword());
+    EXPECT_STREQ(yard.site.szSiteCode, "200-001");
+    EXPECT_EQ(yard.site.wPassword, 4321);
     EXPECT_TRUE(m_boxes.empty());
 }
 

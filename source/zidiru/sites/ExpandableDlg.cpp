@@ -1,4 +1,4 @@
-#include "shell/ExpandableDlg.h"
+#include "sites/ExpandableDlg.h"
 
 #ifndef DM_REPOSITION
 #define DM_REPOSITION (WM_USER + 2)

@@ -6,7 +6,11 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <filesystem>
 #include <fstream>
+#include <regex>
+#include <set>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -47,6 +51,30 @@ TEST(LangManager, ShippedEnglishLoadsAndStaysSorted)
         ++entries;
     }
     EXPECT_GT(entries, 0);
+}
+
+TEST(LangManager, EveryKeyTheProgramsAskForIsInTheShippedEnglish)
+{
+    ASSERT_TRUE(CLangManager::LoadLanguage("English(US).txt", 2));
+    const std::regex key("\"(_IDS_[A-Za-z0-9_]+)\"");
+    std::set<std::string> asked;
+    for (const char* folder : {"source", "ctrl", "libs", "companions"})
+        for (const auto& entry : std::filesystem::recursive_directory_iterator(
+                 std::string(NORVALE_SOURCE_DIR) + "/" + folder))
+        {
+            const std::string ext = entry.path().extension().string();
+            if (ext != ".cpp" && ext != ".h")
+                continue;
+            std::ifstream in(entry.path());
+            std::stringstream text;
+            text << in.rdbuf();
+            const std::string s = text.str();
+            for (std::sregex_iterator it(s.begin(), s.end(), key), end; it != end; ++it)
+                asked.insert((*it)[1]);
+        }
+    EXPECT_GT(asked.size(), 50u);
+    for (const std::string& k : asked)
+        EXPECT_NE(Text(k.c_str()), k) << k << " is not in English(US).txt";
 }
 
 TEST(LangManager, FileFormat)

@@ -60,6 +60,7 @@ protected:
             [this](const AfxMessageBoxInfo& info)
             {
                 m_boxes.push_back(info.text);
+                m_captions.push_back(info.caption);
                 return IDOK;
             });
         AfxSetModalHook(
@@ -130,7 +131,7 @@ protected:
     CMainSkinDlg m_console;
     CMainDlg* m_savedConsole = nullptr;
     BOOL m_savedLan = TRUE;
-    std::vector<std::string> m_boxes;
+    std::vector<std::string> m_boxes, m_captions;
     std::vector<std::string> m_nested; // the dialogs the sheet ran
     std::function<INT_PTR(CSetupSheet&)> m_operator;
     int m_changed = 0;
@@ -325,6 +326,36 @@ TEST_F(SetupSheetTest, TelephoneLineTypeSwitchesReconnectionOffAndClearsItsQueue
     CModemConfig stored;
     ASSERT_TRUE(stored.Load());
     EXPECT_EQ(stored.GetLineType(), CModemConfig::LINE_PSTN);
+}
+
+TEST_F(SetupSheetTest, DdnsButtonRaisesTheRunningClientOrSaysWhyItCouldNotStartIt)
+{
+    CFakeMonitor client;
+    m_operator = [&](CSetupSheet& sheet)
+    {
+        sheet.SetActivePage(2);
+        const auto press = [&]
+        {
+            sheet.m_modem.SendMessage(
+                WM_COMMAND, MAKEWPARAM(CSetupModem::IDC_DDNS, BN_CLICKED),
+                reinterpret_cast<LPARAM>(sheet.m_modem.GetDlgItem(CSetupModem::IDC_DDNS)->m_hWnd));
+        };
+        // No client window and no program in the station: the system's reason, once.
+        press();
+        EXPECT_EQ(m_boxes.size(), 1u);
+        // A client window: it is brought up, nothing is started.
+        EXPECT_TRUE(client.Create(CFakeMonitor::IDD));
+        client.SetWindowText(CSetupModem::DDNS_TITLE);
+        press();
+        EXPECT_EQ(m_boxes.size(), 1u);
+        EXPECT_EQ(client.Received(WM_SYSCOMMAND), 1);
+        return IDCANCEL;
+    };
+    EXPECT_EQ(Run(), IDCANCEL);
+    ASSERT_EQ(m_captions.size(), 1u);
+    EXPECT_EQ(m_captions[0], "Error");
+    EXPECT_FALSE(m_boxes[0].empty());
+    client.DestroyWindow();
 }
 
 TEST_F(SetupSheetTest, OkWithoutVisitingTheModemPageLeavesTheLineTypeAlone)

@@ -472,3 +472,98 @@ TEST(CommCtrl, MonthCalendarSelectsAndNotifies)
 }
 
 } // namespace
+
+namespace
+{
+// A combo box with images: items carry text, data and a picture of the list.
+TEST(CommCtrl, ComboBoxWithImagesInsertsTextDataAndPictures)
+{
+    CWnd parent;
+    ASSERT_TRUE(parent.CreateEx(0, AfxRegisterWndClass(0), nullptr, WS_POPUP | WS_VISIBLE, 0, 0,
+                                200, 160, nullptr, nullptr));
+    CComboBoxEx box;
+    ASSERT_TRUE(box.CreateEx(0, WC_COMBOBOXEX, nullptr,
+                             WS_CHILD | WS_VISIBLE | CBS_DROPDOWNLIST | WS_VSCROLL,
+                             CRect(10, 10, 150, 120), &parent, 41));
+    CImageList images;
+    ASSERT_TRUE(images.Create(16, 16, ILC_COLOR32 | ILC_MASK, 0, 4));
+    QImage picture(16, 16, QImage::Format_ARGB32);
+    picture.fill(qRgb(0, 0, 200));
+    HICON icon = AfxCreateIcon(picture);
+    images.Add(icon);
+    DestroyIcon(icon);
+    EXPECT_EQ(box.SetImageList(&images), nullptr);
+    for (const char* text : {"C:\\", "D:\\"})
+    {
+        COMBOBOXEXITEM item{};
+        item.mask = CBEIF_TEXT | CBEIF_IMAGE | CBEIF_LPARAM;
+        item.iItem = -1;
+        item.pszText = const_cast<LPSTR>(text);
+        item.iImage = 0;
+        item.lParam = text[0] - 'A';
+        EXPECT_EQ(box.InsertItem(&item), text[0] - 'C');
+    }
+    EXPECT_EQ(box.GetCount(), 2);
+    EXPECT_EQ(box.GetItemData(1), DWORD_PTR(3));
+    box.SetCurSel(1);
+    CString text;
+    box.GetLBText(box.GetCurSel(), text);
+    EXPECT_EQ(std::string(text), "D:\\");
+    const QImage shot = AfxGrabWindow(box.m_hWnd);
+    bool blue = false;
+    for (int x = 0; x < shot.width() && !blue; ++x)
+        blue = shot.pixel(x, shot.height() / 2) == qRgb(0, 0, 200);
+    EXPECT_TRUE(blue) << "the selected item's picture is shown";
+    EXPECT_EQ(box.InsertItem(nullptr), -1);
+    parent.DestroyWindow();
+}
+
+constexpr UINT kPageTemplate = 9301;
+const AFX_DLGTEMPLATE kPage = {kPageTemplate, "Page", 200, 100, WS_CHILD, 0, nullptr, 0, {}};
+const AFX_DLGTEMPLATE_REGISTRAR kPageRegistrar(kPage);
+constexpr UINT kSheetCaption = 9302;
+const AFX_STRING_REGISTRAR kCaption(kSheetCaption, 1033, "Station");
+
+class InitRecordingSheet : public CPropertySheet
+{
+public:
+    using CPropertySheet::CPropertySheet;
+    BOOL OnInitDialog() override
+    {
+        ++inits;
+        pageReady = GetActivePage() && GetActivePage()->m_hWnd;
+        return CPropertySheet::OnInitDialog();
+    }
+    int inits = 0;
+    bool pageReady = false;
+};
+
+// The header's flags choose the buttons; the initialisation hook runs once the page exists.
+TEST(CommCtrl, PropertySheetButtonsFollowTheHeaderFlags)
+{
+    const struct
+    {
+        DWORD flags;
+        bool apply, help;
+    } cases[] = {{0, true, false},
+                 {PSH_NOAPPLYNOW, false, false},
+                 {PSH_HASHELP, true, true},
+                 {PSH_NOAPPLYNOW | PSH_HASHELP, false, true}};
+    for (const auto& c : cases)
+    {
+        CPropertyPage page(kPageTemplate);
+        InitRecordingSheet sheet(kSheetCaption);
+        sheet.AddPage(&page);
+        sheet.m_psh.dwFlags |= c.flags;
+        ASSERT_TRUE(sheet.Create(nullptr, WS_POPUP | WS_CAPTION));
+        EXPECT_EQ(sheet.GetDlgItem(ID_APPLY_NOW) != nullptr, c.apply) << c.flags;
+        EXPECT_EQ(sheet.GetDlgItem(IDHELP) != nullptr, c.help) << c.flags;
+        EXPECT_EQ(sheet.inits, 1);
+        EXPECT_TRUE(sheet.pageReady);
+        CString caption;
+        sheet.GetWindowText(caption);
+        EXPECT_EQ(std::string(caption), "Station");
+        sheet.DestroyWindow();
+    }
+}
+} // namespace

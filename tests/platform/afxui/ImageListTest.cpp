@@ -254,3 +254,29 @@ TEST(ImageList, PlainTabsDrawTheirImages)
 }
 
 } // namespace
+
+namespace
+{
+TEST(ImageList, MaskedAddMakesTheKeyColourTransparent)
+{
+    const COLORREF key = RGB(255, 0, 255);
+    HIMAGELIST list = ImageList_Create(16, 16, ILC_COLOR24 | ILC_MASK, 0, 4);
+    HBITMAP strip = Strip({kRed, key, kGreen}, 16, 16);
+    EXPECT_EQ(ImageList_AddMasked(list, strip, key), 0);
+    EXPECT_EQ(ImageList_GetImageCount(list), 3);
+    Canvas c(kBlue);
+    ASSERT_TRUE(ImageList_Draw(list, 1, c.dc, 0, 0, ILD_NORMAL));
+    EXPECT_EQ(c.At(8, 8), kBlue); // the key colour lets the background through
+    ASSERT_TRUE(ImageList_Draw(list, 2, c.dc, 0, 0, ILD_NORMAL));
+    EXPECT_EQ(c.At(8, 8), kGreen);
+    // Without ILC_MASK the key colour is drawn as it is.
+    HIMAGELIST plain = ImageList_Create(16, 16, ILC_COLOR24, 0, 4);
+    EXPECT_EQ(ImageList_AddMasked(plain, strip, key), 0);
+    ASSERT_TRUE(ImageList_Draw(plain, 1, c.dc, 0, 0, ILD_NORMAL));
+    EXPECT_EQ(c.At(8, 8), key);
+    EXPECT_EQ(ImageList_AddMasked(list, nullptr, key), -1);
+    ImageList_Destroy(plain);
+    ImageList_Destroy(list);
+    DeleteObject(strip);
+}
+} // namespace

@@ -266,3 +266,50 @@ TEST_F(TreeCtrl, MouseSelectsClicksAndOpens)
 }
 
 } // namespace
+
+namespace
+{
+// Items show the image list's pictures, the selected image on the selected row, on the
+// background colour asked for.
+TEST_F(TreeCtrl, ItemsShowTheirImagesOnTheChosenBackground)
+{
+    CImageList images;
+    ASSERT_TRUE(images.Create(16, 16, ILC_COLOR32 | ILC_MASK, 0, 4));
+    for (QRgb colour : {qRgb(200, 0, 0), qRgb(0, 160, 0)})
+    {
+        QImage picture(16, 16, QImage::Format_ARGB32);
+        picture.fill(colour);
+        HICON icon = AfxCreateIcon(picture);
+        EXPECT_GE(images.Add(icon), 0);
+        DestroyIcon(icon);
+    }
+    EXPECT_EQ(tree.SetImageList(&images, TVSIL_NORMAL), nullptr);
+    EXPECT_EQ(tree.SetBkColor(RGB(222, 222, 222)), CLR_NONE);
+    TVITEM item{};
+    item.mask = TVIF_IMAGE | TVIF_SELECTEDIMAGE;
+    item.hItem = north;
+    item.iImage = 0;
+    item.iSelectedImage = 1;
+    ASSERT_TRUE(tree.SetItem(&item));
+    TVITEM got{};
+    got.mask = TVIF_IMAGE | TVIF_SELECTEDIMAGE;
+    got.hItem = north;
+    ASSERT_TRUE(tree.GetItem(&got));
+    EXPECT_EQ(got.iImage, 0);
+    EXPECT_EQ(got.iSelectedImage, 1);
+
+    QTreeWidget* v = view();
+    QTreeWidgetItem* row = v->topLevelItem(0)->child(0); // Sites, North
+    ASSERT_NE(row, nullptr);
+    const auto iconColour = [&](QIcon::Mode mode)
+    { return row->icon(0).pixmap(16, 16, mode).toImage().pixel(8, 8); };
+    EXPECT_EQ(iconColour(QIcon::Normal), qRgb(200, 0, 0));
+    EXPECT_EQ(iconColour(QIcon::Selected), qRgb(0, 160, 0));
+    EXPECT_EQ(v->palette().color(QPalette::Base), QColor(222, 222, 222));
+    tree.SelectItem(north);
+    std::filesystem::create_directories("screenshots");
+    EXPECT_TRUE(AfxSaveWindowPng(parent.m_hWnd, "screenshots/tree-images.png"));
+    // The tree does not own the list: another one can take its place.
+    EXPECT_EQ(tree.SetImageList(nullptr, TVSIL_NORMAL), &images);
+}
+} // namespace

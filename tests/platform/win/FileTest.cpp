@@ -444,3 +444,27 @@ TEST(SplitPath, PartsOfWindowsPaths)
 }
 
 } // namespace
+
+#include "win/System.h"
+
+// What the About page shows of the machine: the system, the processor and the memory.
+TEST(SystemInfo, VersionProcessorAndMemory)
+{
+    OSVERSIONINFO version{};
+    EXPECT_FALSE(GetVersionEx(&version)); // the caller must give the size
+    version.dwOSVersionInfoSize = sizeof version;
+    ASSERT_TRUE(GetVersionEx(&version));
+    EXPECT_EQ(version.dwPlatformId, DWORD(VER_PLATFORM_WIN32_NT));
+    EXPECT_EQ(version.dwMajorVersion, DWORD(LOBYTE(LOWORD(GetVersion()))));
+    EXPECT_EQ(version.dwMinorVersion, DWORD(HIBYTE(LOWORD(GetVersion()))));
+    EXPECT_STREQ(version.szCSDVersion, "");
+    SYSTEM_INFO system{};
+    GetSystemInfo(&system);
+    EXPECT_EQ(system.dwProcessorType, DWORD(PROCESSOR_AMD_X8664));
+    EXPECT_GE(system.dwNumberOfProcessors, 1u);
+    MEMORYSTATUS memory{};
+    GlobalMemoryStatus(&memory);
+    EXPECT_GT(memory.dwTotalPhys, SIZE_T(0));
+    EXPECT_LE(memory.dwAvailPhys, memory.dwTotalPhys);
+    EXPECT_LE(memory.dwMemoryLoad, 100u);
+}

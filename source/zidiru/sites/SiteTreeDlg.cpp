@@ -4,12 +4,14 @@
 #include "session/LanMode.h"
 #include "session/SessionPool.h"
 #include "session/SiteContext.h"
+#include "sites/ConInfo.h"
 #include "sites/DamagedFile.h"
 #include "sites/HostResolver.h"
 #include "sites/MonitorNotify.h"
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <strings.h>
 
@@ -280,7 +282,8 @@ void CSiteTreeDlg::OnAdd()
     dlg.SetEditMode(0);
     dlg.SetPhoneMode(m_nPhoneMode);
     dlg.SetLoginQuestion(m_askLogin);
-    dlg.DoModal();
+    if (dlg.DoModal() == IDOK && m_nPhoneMode)
+        StoreModemSite(dlg);
     if (dlg.IsListChanged())
         DirectoryChanged();
 }
@@ -296,7 +299,12 @@ void CSiteTreeDlg::OnEdit()
     dlg.SetPhoneMode(m_nPhoneMode);
     dlg.SetEditedSite(m_nSelected, FindGroupOf(m_entries, m_nSelected));
     dlg.SetLoginQuestion(m_askLogin);
-    dlg.DoModal();
+    const std::string keptCode = FieldText(m_entries[size_t(m_nSelected)].site.szSiteCode);
+    if (dlg.DoModal() == IDOK && m_nPhoneMode)
+    {
+        ConInfoDelete(keptCode.c_str());
+        StoreModemSite(dlg);
+    }
     if (dlg.IsListChanged())
     {
         DirectoryChanged();
@@ -312,7 +320,11 @@ void CSiteTreeDlg::OnDelete()
     m_nCurrent = -1;
     const size_t index = size_t(m_nSelected);
     if (m_entries[index].nKind == tagSITECINFO::KIND_SITE)
+    {
+        if (m_nPhoneMode)
+            ConInfoDelete(FieldText(m_entries[index].site.szSiteCode).c_str());
         m_entries.erase(m_entries.begin() + std::ptrdiff_t(index));
+    }
     else if (index == 0)
     {
         AfxMessageBox(CLangManager::LoadString("_IDS_MSG_DEL_DEFAULT_GROUP"), MB_OK);
@@ -326,11 +338,23 @@ void CSiteTreeDlg::OnDelete()
         auto first = m_entries.begin() + std::ptrdiff_t(index);
         auto last = first + 1;
         while (last != m_entries.end() && last->nKind == tagSITECINFO::KIND_SITE)
+        {
+            if (m_nPhoneMode)
+                ConInfoDelete(FieldText(last->site.szSiteCode).c_str());
             ++last;
+        }
         m_entries.erase(first, last);
     }
     DirectoryChanged();
     m_nSelected = -1;
+}
+
+// The modem site table keeps the telephone sites too: the edited site's code, number, name and
+// password.
+void CSiteTreeDlg::StoreModemSite(const CSiteEditDlg& dlg)
+{
+    ConInfoAppend(dlg.GetCode(), dlg.GetAddress(), dlg.GetName(),
+                  int(std::strtol(dlg.GetPassword(), nullptr, 10)));
 }
 
 void CSiteTreeDlg::OnSort()

@@ -81,6 +81,7 @@ private:
     const tagSITECINFO* Current() const;
     // The directory changed: new tree, file rewritten, monitor told.
     void DirectoryChanged();
+    void StoreModemSite(const CSiteEditDlg& dlg);
 
     int m_nPhoneMode = 0;
     std::vector<tagSITECINFO> m_entries;

@@ -8,6 +8,7 @@
 #include "afx/AfxWin.h"
 #include "lang/LangManager.h"
 #include "sites/AutoLoginFile.h"
+#include "sites/ConInfo.h"
 #include "sites/ConnectionPortsDlg.h"
 #include "sites/HostResolver.h"
 #include "sites/MonitorNotify.h"
@@ -474,6 +475,71 @@ TEST_F(SiteDialogsTest, LegacySettingsOpenFoldedWithTheirDefaultsAndUnfoldToBeTy
     EXPECT_STREQ(yard.site.szSiteCode, "200-001");
     EXPECT_EQ(yard.site.wPassword, 4321);
     EXPECT_TRUE(m_boxes.empty());
+}
+
+TEST_F(SiteDialogsTest, TelephoneSitesKeepTheModemSiteTableInStep)
+{
+    // The table as a listing reads it: code, number and name without their blanks, password.
+    const auto table = []
+    {
+        std::vector<std::string> rows;
+        ConInfoInit();
+        ConInfoOpen();
+        for (int r = ConInfoGoTop(); r == CONINFO_SUCCESS; r = ConInfoSkipNext())
+        {
+            char code[CONINFO_CODE_BUFFER], phone[CONINFO_PHONE_BUFFER], name[CONINFO_NAME_BUFFER];
+            int password = 0;
+            ConInfoReadRecord(code, phone, name, &password);
+            const auto trim = [](std::string t) { return t.erase(t.find_last_not_of(' ') + 1); };
+            rows.push_back(trim(code) + "|" + trim(phone) + "|" + trim(name) + "|" +
+                           std::to_string(password));
+        }
+        ConInfoClose();
+        return rows;
+    };
+    WriteStationFile(sitefiles::PHONE_DIRECTORY,
+                     Bytes({Group("Dial-up"), Site("Farm", "200-001", "0123456789"), Group("Far"),
+                            Site("Hut", "300-001", "555"), Site("Barn", "300-002", "556")}));
+    ConInfoAppend("200-001", "0123456789", "Farm", 8067);
+    ConInfoAppend("300-001", "555", "Hut", 1);
+    ConInfoAppend("300-002", "556", "Barn", 2);
+    const char* name = "Mill";
+    onEdit = [&](CSiteEditDlg& edit)
+    {
+        Fill(edit, name, "0700123456");
+        if (!edit.IsExpanded())
+            edit.SendMessage(WM_COMMAND, CSiteEditDlg::IDC_LEGACY_TOGGLE);
+        edit.SetDlgItemText(CSiteEditDlg::IDC_CODE, "100-009");
+        edit.SendMessage(WM_COMMAND, IDOK);
+        return IDCANCEL;
+    };
+    onTree = [&](CSiteTreeDlg& tree)
+    {
+        tree.OnAdd();
+        EXPECT_EQ(table(), (std::vector<std::string>{"100-009|0700123456|Mill|8067",
+                                                     "200-001|0123456789|Farm|8067",
+                                                     "300-001|555|Hut|1", "300-002|556|Barn|2"}));
+        name = "Mill 2";
+        EXPECT_TRUE(Select(tree, "Farm"));
+        tree.OnEdit(); // the code changes from 200-001 to 100-009 as well
+        EXPECT_EQ(table(), (std::vector<std::string>{"100-009|0700123456|Mill 2|8067",
+                                                     "300-001|555|Hut|1", "300-002|556|Barn|2"}));
+        EXPECT_TRUE(Select(tree, "Far"));
+        m_answers.push_back(IDYES);
+        tree.OnDelete();
+        EXPECT_EQ(table(), (std::vector<std::string>{"100-009|0700123456|Mill 2|8067"}));
+        return IDCANCEL;
+    };
+    RunTree(1);
+    // The LAN directory leaves the table alone.
+    onTree = [&](CSiteTreeDlg& tree)
+    {
+        tree.OnAdd();
+        return IDCANCEL;
+    };
+    name = "Office";
+    RunTree(0);
+    EXPECT_EQ(table().size(), 1u);
 }
 
 TEST_F(SiteDialogsTest, GroupsAddedAreSavedEvenWhenTheSiteIsCancelled)

@@ -68,6 +68,27 @@ namespace
 {
 using skincells::Cell;
 
+// The console, with the camera control codes it would send to the site kept instead.
+class RecordingConsole : public CMainSkinDlg
+{
+public:
+    std::vector<std::vector<int>> sent; // camera, code, value
+    void SendPtzCode(int nCamera, int nCode, int nValue) override
+    {
+        sent.push_back({nCamera, nCode, nValue});
+    }
+};
+
+// The bright pixels of an area: text written there.
+int BrightPixels(const QImage& image, QRect area)
+{
+    int n = 0;
+    for (int y = area.top(); y <= area.bottom(); ++y)
+        for (int x = area.left(); x <= area.right(); ++x)
+            n += qGray(image.pixel(x, y)) > 200;
+    return n;
+}
+
 class ConsoleTest : public ::testing::Test
 {
 protected:
@@ -115,7 +136,7 @@ protected:
     CSiteContext site;
     CSiteContext* savedContext = nullptr;
     QImage atlas;
-    CMainSkinDlg console;
+    RecordingConsole console;
 };
 
 TEST_F(ConsoleTest, OpensAt1024x768AndPaintsTheLiveSkinWithItsCells)
@@ -168,6 +189,63 @@ TEST_F(ConsoleTest, SearchLayoutShowsItsControlsAndPaintsTheSearchPieces)
     console.LayoutControls(FALSE);
     EXPECT_TRUE(Shown(1007));
     EXPECT_FALSE(g_bSearchLayout);
+}
+
+TEST_F(ConsoleTest, TheSearchFaceShowsThePlayPositionSpeedAndDelay)
+{
+    console.LayoutControls(TRUE);
+    const QRect year(936, 293, 40, 17), minute(972, 376, 20, 17), speed(921, 626, 20, 17);
+    QImage shot = Shot("console-search-empty.png");
+    EXPECT_EQ(BrightPixels(shot, year), 0) << "no play position yet";
+    const int noSpeed = BrightPixels(shot, speed);
+    EXPECT_GT(noSpeed, 0) << "the steps show from the start";
+
+    TIME_ZONE_INFORMATION zone{};
+    console.GetPlaySiteTimeZone(&zone);
+    ASSERT_TRUE(console.m_tPlayTime.SetLocalTime(2024, 3, 5, 14, 7, 0, 0, &zone, 1));
+    console.m_nSpeedStep = 1;
+    console.Invalidate(FALSE);
+    console.UpdateWindow();
+    shot = Shot("console-search.png");
+    EXPECT_GT(BrightPixels(shot, year), 20);
+    EXPECT_GT(BrightPixels(shot, minute), 10);
+    EXPECT_NE(BrightPixels(shot, speed), noSpeed) << "01 instead of 00";
+    console.LayoutControls(FALSE);
+}
+
+TEST_F(ConsoleTest, CameraControlMessagesOfOtherProgramsBecomeTheirCodes)
+{
+    struct Step
+    {
+        UINT message;
+        LPARAM lParam;
+        std::vector<int> sent; // code, value; empty: nothing sent
+    };
+    const std::vector<Step> steps = {
+        {0x464, 23, {}},      // a stop while nothing runs
+        {0x464, 20, {20, 0}}, // Up starts
+        {0x464, 20, {}},      // the same start again
+        {0x464, 22, {}},      // another start while Up runs
+        {0x464, 21, {21, 0}}, // a stop ends the motion
+        {0x464, 18, {18, 0}}, // a start code below the motions: sent, nothing runs
+        {0x464, 19, {}},      // so its stop is dropped
+        {0x464, 50, {50, 0}}, // the last motion
+        {0x464, 27, {27, 0}}, // any stop ends it
+        {0x465, 0x10006, {9, 6}}, {0x466, 3, {9, 3}},  {0x467, 99, {16, 4}}, {0x468, 99, {16, 8}},
+        {0x469, 7, {10, 7}},      {0x46A, 2, {11, 2}}, {0x46B, 5, {}},
+    };
+    for (const Step& step : steps)
+    {
+        console.sent.clear();
+        console.SendMessage(step.message, 7, step.lParam);
+        if (step.sent.empty())
+            EXPECT_TRUE(console.sent.empty()) << std::hex << step.message << " " << step.lParam;
+        else
+            EXPECT_EQ(console.sent,
+                      (std::vector<std::vector<int>>{{7, step.sent[0], step.sent[1]}}))
+                << std::hex << step.message << " " << step.lParam;
+    }
+    EXPECT_EQ(console.m_wPtzMessageMotion, 0);
 }
 
 TEST_F(ConsoleTest, LayoutFollowsTheSiteModelAsItsTableSays)

@@ -85,3 +85,26 @@ void CLiveStreamController::SetCameraSet(CBitSet tileSet)
     // The live pictures are laid out over the tiles the sites' cameras take.
     SetLiveTileSet(tileSet);
 }
+
+void CLiveStreamController::SendPtzCommand(int nCamera, int nCommand, int nValue)
+{
+    constexpr int kCameras = 32;
+    constexpr int kLastSpeedCode = 4; // pan, tilt and zoom speeds: a fixed value
+    constexpr int kSpeedValue = 30;
+    constexpr int kLastFocusCode = 8; // focus and iris: a fixed value
+    constexpr int kFocusValue = 5;
+    if (nCamera < 1 || nCamera > kCameras)
+        return;
+    if (nCommand <= kLastSpeedCode)
+        nValue = kSpeedValue;
+    else if (nCommand <= kLastFocusCode)
+        nValue = kFocusValue;
+    CServiceManager* pSession = nullptr;
+    {
+        CSessionPoolLock lock;
+        pSession = g_pServiceManager;
+    }
+    // Sessions are released on this thread, so the current one outlives the wait.
+    if (pSession)
+        pSession->SendPtzCommand(WORD(nValue), nCommand, nCamera);
+}

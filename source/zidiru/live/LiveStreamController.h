@@ -24,6 +24,10 @@ public:
     BOOL IsStopped() const { return m_bStopped; }
     CBitSet GetCameraSet() const { return m_tileSet; }
     void SetCameraSet(CBitSet tileSet);
+    // One camera control code to camera nCamera (1 to 32) of the current site; codes up to 4
+    // always go with the value 30 and codes 5 to 8 with 5. Returns once the site has answered.
+    // User-interface thread.
+    void SendPtzCommand(int nCamera, int nCommand, int nValue);
 
 private:
     CBitSet m_tileSet;

@@ -15,6 +15,7 @@
 #include "session/SiteInfo.h"
 #include "sites/ClientConfig.h"
 #include "sites/SiteConnector.h"
+#include "tools/QTime.h"
 #include "win/Win32.h"
 
 #include <atomic>
@@ -103,6 +104,38 @@ public:
     // Message 0x2342: with lParam 2 selects the tile of the picture's camera (wParam = camera x
     // 100 + site slot); other notices change nothing.
     LRESULT OnLiveStreamNotice(WPARAM wParam, LPARAM lParam);
+
+    // Messages through which another program of the operator steers camera wParam (1 to 32)
+    // of the current site (MainDlgPtzMessages.cpp).
+    static constexpr UINT WM_PTZ_REMOTE_MOTION = 0x464;     // lParam: motion start/stop code
+    static constexpr UINT WM_PTZ_REMOTE_AUX = 0x465;        // lParam: auxiliary output mask
+    static constexpr UINT WM_PTZ_REMOTE_AUX_AGAIN = 0x466;  // the same
+    static constexpr UINT WM_PTZ_REMOTE_HOLD_C3 = 0x467;    // hold output bit 4
+    static constexpr UINT WM_PTZ_REMOTE_HOLD_C4 = 0x468;    // hold output bit 8
+    static constexpr UINT WM_PTZ_REMOTE_SET_PRESET = 0x469; // lParam: preset number
+    static constexpr UINT WM_PTZ_REMOTE_GO_PRESET = 0x46A;  // lParam: preset number
+    static constexpr UINT WM_PTZ_REMOTE_NOTHING = 0x46B;
+    LRESULT OnPtzRemoteMotion(WPARAM wParam, LPARAM lParam);
+    LRESULT OnPtzRemoteAux(WPARAM wParam, LPARAM lParam);
+    LRESULT OnPtzRemoteHoldC3(WPARAM wParam, LPARAM lParam);
+    LRESULT OnPtzRemoteHoldC4(WPARAM wParam, LPARAM lParam);
+    LRESULT OnPtzRemoteSetPreset(WPARAM wParam, LPARAM lParam);
+    LRESULT OnPtzRemoteGoPreset(WPARAM wParam, LPARAM lParam);
+    LRESULT OnPtzRemoteNothing(WPARAM, LPARAM) { return 0; }
+    // One camera control code to the current site through the live stream controller; returns
+    // once the site has answered. User-interface thread.
+    virtual void SendPtzCode(int nCamera, int nCode, int nValue);
+    // The motion a message 0x464 started, as the bit (code - 20) / 2; 0: none.
+    WORD m_wPtzMessageMotion = 0;
+
+    // Search mode's play position and the play thread's speed and delay steps; the search face
+    // shows them.
+    CQTime m_tPlayTime;
+    int m_nSpeedStep = 0;
+    int m_nDelayStep = 0;
+    // The time zone of the played site, in which the play position is shown; the station's own
+    // until a play thread reads its site's.
+    virtual void GetPlaySiteTimeZone(TIME_ZONE_INFORMATION* pZone) const;
 
     // The console's state as the sessions read it.
     BOOL IsConnecting() const override { return m_bConnecting; }

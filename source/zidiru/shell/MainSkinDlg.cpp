@@ -280,6 +280,14 @@ ON_MESSAGE(WM_APP + 0x2520, OnOlderSiteMessage)
 ON_MESSAGE(WM_DISCONNECT_REQUEST, OnDisconnectRequest)
 ON_MESSAGE(WM_SITE_ALIVE, OnSiteAlive)
 ON_MESSAGE(WM_TRANSFER_RATE, OnTransferRate)
+ON_MESSAGE(WM_PTZ_REMOTE_MOTION, OnPtzRemoteMotion)
+ON_MESSAGE(WM_PTZ_REMOTE_AUX, OnPtzRemoteAux)
+ON_MESSAGE(WM_PTZ_REMOTE_AUX_AGAIN, OnPtzRemoteAux)
+ON_MESSAGE(WM_PTZ_REMOTE_HOLD_C3, OnPtzRemoteHoldC3)
+ON_MESSAGE(WM_PTZ_REMOTE_HOLD_C4, OnPtzRemoteHoldC4)
+ON_MESSAGE(WM_PTZ_REMOTE_SET_PRESET, OnPtzRemoteSetPreset)
+ON_MESSAGE(WM_PTZ_REMOTE_GO_PRESET, OnPtzRemoteGoPreset)
+ON_MESSAGE(WM_PTZ_REMOTE_NOTHING, OnPtzRemoteNothing)
 END_MESSAGE_MAP()
 
 CMainSkinDlg::CMainSkinDlg() = default;
@@ -856,6 +864,7 @@ void CMainSkinDlg::PaintSkin(CDC* pDC)
             DrawPiece(skin, pDC, p.m_datePanel);
             for (const CPoint& thumb : {m_ptBrightnessThumb, m_ptSizeThumb})
                 DrawPiece(skin, pDC, FromPoints({thumb.x, thumb.y}, p.m_szThumb, p.m_ptThumbCell));
+            DrawPlayPosition(pDC);
         }
         else if (m_bPtzPanelShown)
         {

@@ -116,6 +116,8 @@ public:
     void SetDateFormat(int nIndex);
     // The current site's address and name in the site title panel (LAN, connected).
     void DrawSiteTitle(CDC* pDC);
+    // Search face: the play position's date and time fields, the speed and the delay step.
+    void DrawPlayPosition(CDC* pDC);
     // The site title's font: width and height (11 x 8 at start, 5 x 11 for good once narrowed).
     CSize m_szSiteTitleFont{8, 11};
     // Where the date is drawn (client pixels).

@@ -1,0 +1,81 @@
+// The camera control messages other programs of the operator send to the console.
+#include "shell/MainDlg.h"
+
+#include "afx/SingleLock.h"
+
+#include <bit>
+
+namespace
+{
+// The motion codes: even starts a motion, the odd one after it stops it.
+constexpr int kFirstMotionCode = 20;
+constexpr int kLastMotionCode = 50;
+constexpr int kAuxOutputsCode = 9;
+constexpr int kSetPresetCode = 10;
+constexpr int kGoPresetCode = 11;
+constexpr int kHoldOutputCode = 16;
+constexpr int kHoldC3 = 4;
+constexpr int kHoldC4 = 8;
+} // namespace
+
+// Held while a motion message is handled.
+CCriticalSection g_csPtzMessage;
+
+void CMainDlg::SendPtzCode(int nCamera, int nCode, int nValue)
+{
+    m_liveStreamController.SendPtzCommand(nCamera, nCode, nValue);
+}
+
+LRESULT CMainDlg::OnPtzRemoteMotion(WPARAM wParam, LPARAM lParam)
+{
+    CSingleLock lock(&g_csPtzMessage, TRUE);
+    const int camera = int(wParam);
+    const int code = int(lParam);
+    const bool stop = (code & 1) != 0;
+    if (m_wPtzMessageMotion == 0)
+    {
+        // One motion at a time: a stop with nothing running is dropped.
+        if (stop)
+            return 0;
+        SendPtzCode(camera, code, 0);
+        if (code >= kFirstMotionCode && code <= kLastMotionCode)
+            m_wPtzMessageMotion = WORD(1u << ((code - kFirstMotionCode) / 2));
+        return 0;
+    }
+    const int running = 2 * std::countr_zero(unsigned(m_wPtzMessageMotion)) + kFirstMotionCode;
+    if (code == running || !stop)
+        return 0;
+    SendPtzCode(camera, code, 0);
+    m_wPtzMessageMotion = 0;
+    return 0;
+}
+
+LRESULT CMainDlg::OnPtzRemoteAux(WPARAM wParam, LPARAM lParam)
+{
+    SendPtzCode(int(wParam), kAuxOutputsCode, LOWORD(lParam));
+    return 0;
+}
+
+LRESULT CMainDlg::OnPtzRemoteHoldC3(WPARAM wParam, LPARAM)
+{
+    SendPtzCode(int(wParam), kHoldOutputCode, kHoldC3);
+    return 0;
+}
+
+LRESULT CMainDlg::OnPtzRemoteHoldC4(WPARAM wParam, LPARAM)
+{
+    SendPtzCode(int(wParam), kHoldOutputCode, kHoldC4);
+    return 0;
+}
+
+LRESULT CMainDlg::OnPtzRemoteSetPreset(WPARAM wParam, LPARAM lParam)
+{
+    SendPtzCode(int(wParam), kSetPresetCode, LOWORD(lParam));
+    return 0;
+}
+
+LRESULT CMainDlg::OnPtzRemoteGoPreset(WPARAM wParam, LPARAM lParam)
+{
+    SendPtzCode(int(wParam), kGoPresetCode, LOWORD(lParam));
+    return 0;
+}

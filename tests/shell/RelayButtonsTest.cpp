@@ -10,6 +10,7 @@
 #include "shell/SkinButton.h"
 
 #include "SimConnector.h"
+#include "PumpUntil.h"
 #include "TempHome.h"
 #include "TestFiles.h"
 
@@ -23,18 +24,6 @@
 
 namespace
 {
-bool PumpUntil(const std::function<bool()>& done)
-{
-    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    while (!done())
-    {
-        if (std::chrono::steady_clock::now() > limit)
-            return false;
-        WaitWithMessagePump(10);
-    }
-    return true;
-}
-
 class RelayButtonsTest : public ::testing::Test
 {
 protected:

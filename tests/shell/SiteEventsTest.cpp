@@ -12,6 +12,7 @@
 #include "win/Path.h"
 
 #include "SimConnector.h"
+#include "PumpUntil.h"
 #include "TempHome.h"
 
 #include <gtest/gtest.h>
@@ -34,18 +35,6 @@ std::atomic<time_t> g_now{1'000'000};
 time_t TestNow()
 {
     return g_now;
-}
-
-bool PumpUntil(const std::function<bool()>& done)
-{
-    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    while (!done())
-    {
-        if (std::chrono::steady_clock::now() > limit)
-            return false;
-        WaitWithMessagePump(10);
-    }
-    return true;
 }
 
 tagSITEINFO SiteRecord(const std::string& code)

@@ -21,6 +21,7 @@
 #include "shell/OemProfile.h"
 #include "shell/Resource.h"
 #include "shell/OffscreenPaintDC.h"
+#include "shell/SiteListFiles.h"
 #include "shell/SkinButton.h"
 #include "shell/SplashWindow.h"
 #include "shell/SkinCells.h"
@@ -384,6 +385,9 @@ BOOL CMainSkinDlg::OnInitDialog()
                 b->ShowWindow(SW_HIDE);
     const std::string root = win::StationRoot();
     ::CreateDirectory((root + "/Data").c_str(), nullptr);
+    // The older site lists become the directory files once.
+    if (ReadSiteListFlag() == 0 && ConvertLanSiteList() < 0)
+        AfxMessageBox(CLangManager::LoadString("_IDS_MSG_CONLIST_ERROR"), MB_OK);
     // Automatic reconnection: the options and the list of the last run; without them it stays
     // off but its worker runs, ready for the sites connected later.
     m_autoReconnect.LoadOptions(win::NativePath(root + "/data/AutomatedConnectList.Dat"),

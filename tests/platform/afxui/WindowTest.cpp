@@ -7,6 +7,7 @@
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QTimer>
+#include <QListWidget>
 #include <QWidget>
 
 #include <atomic>
@@ -413,4 +414,56 @@ TEST(Window, DisablingAnOwnerLeavesTheWindowsItOwnsUsable)
     owner.EnableWindow(FALSE);
     EXPECT_FALSE(AfxWidgetOf(late.m_hWnd)->isEnabled());
     EXPECT_TRUE(AfxWidgetOf(owned.m_hWnd)->isEnabled());
+}
+
+namespace
+{
+// Counts the check-box notices of its children.
+class CheckOwner : public CWnd
+{
+public:
+    int changes = 0;
+    BOOL OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult) override
+    {
+        if (message == WM_COMMAND && HIWORD(wParam) == CLBN_CHKCHANGE)
+            ++changes;
+        return CWnd::OnWndMsg(message, wParam, lParam, pResult);
+    }
+};
+} // namespace
+
+TEST(Window, CheckListBoxKeepsAStatePerItemAndTellsTheOperatorsChanges)
+{
+    CheckOwner parent;
+    ASSERT_TRUE(parent.CreateEx(0, AfxRegisterWndClass(0), nullptr, WS_POPUP, 0, 0, 300, 200,
+                                nullptr, nullptr));
+    CCheckListBox list;
+    ASSERT_TRUE(list.Create(WS_VISIBLE | WS_VSCROLL, CRect(0, 0, 200, 150), &parent, 500));
+    list.AddString("before");
+    EXPECT_EQ(list.GetCheck(0), BST_UNCHECKED);
+    list.SetCheck(0, BST_CHECKED); // no boxes yet: nothing to set
+    EXPECT_EQ(list.GetCheck(0), BST_UNCHECKED);
+    list.SetCheckStyle(BS_AUTOCHECKBOX);
+    EXPECT_EQ(list.GetCheckStyle(), UINT(BS_AUTOCHECKBOX));
+    list.AddString("after");
+    list.SetCheck(0, BST_CHECKED);
+    EXPECT_EQ(list.GetCheck(0), BST_CHECKED);
+    EXPECT_EQ(list.GetCheck(1), BST_UNCHECKED);
+    EXPECT_EQ(list.GetCheck(2), LB_ERR);
+    list.InsertString(0, "first");
+    EXPECT_EQ(list.GetCheck(0), BST_UNCHECKED);
+    EXPECT_EQ(list.GetCheck(1), BST_CHECKED); // the state moves with its item
+    list.DeleteString(0);
+    EXPECT_EQ(list.GetCheck(0), BST_CHECKED);
+    EXPECT_EQ(parent.changes, 0); // the program's own changes are not told
+
+    // The operator ticks an item.
+    QWidget* host = AfxWidgetOf(list.m_hWnd);
+    auto* widget = qobject_cast<QListWidget*>(host);
+    if (!widget && host)
+        widget = host->findChild<QListWidget*>();
+    ASSERT_NE(widget, nullptr);
+    widget->item(1)->setCheckState(Qt::Checked);
+    EXPECT_EQ(parent.changes, 1);
+    EXPECT_EQ(list.GetCheck(1), BST_CHECKED);
 }

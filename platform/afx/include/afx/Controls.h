@@ -146,6 +146,14 @@
 #define LB_SETITEMHEIGHT 0x01A0
 #define LB_GETITEMHEIGHT 0x01A1
 #define LB_FINDSTRINGEXACT 0x01A2
+// A list box with a check box before each item (CCheckListBox): the check style (BS_CHECKBOX,
+// BS_AUTOCHECKBOX, BS_AUTO3STATE; 0 none) and an item's check state. The layer's own messages.
+#define LBX_SETCHECKSTYLE 0x01C0
+#define LBX_GETCHECKSTYLE 0x01C1
+#define LBX_SETCHECK 0x01C2
+#define LBX_GETCHECK 0x01C3
+// Sent to the parent (WM_COMMAND) when the operator changes an item's check box.
+#define CLBN_CHKCHANGE 40
 
 // Dialog codes (WM_GETDLGCODE)
 #define DLGC_WANTARROWS 0x0001
@@ -366,4 +374,17 @@ public:
     virtual void DrawItem(LPDRAWITEMSTRUCT lpDrawItemStruct);
     virtual void MeasureItem(LPMEASUREITEMSTRUCT lpMeasureItemStruct);
     BOOL OnChildNotify(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult) override;
+};
+
+// A list box whose items carry check boxes. Made from a "LISTBOX" of a template or by Create;
+// SetCheckStyle turns the boxes on (the items present and those added later get one).
+class CCheckListBox : public CListBox
+{
+    DECLARE_DYNAMIC(CCheckListBox)
+public:
+    void SetCheckStyle(UINT nStyle) { SendMessage(LBX_SETCHECKSTYLE, nStyle); }
+    UINT GetCheckStyle() const { return UINT(SendMessage(LBX_GETCHECKSTYLE)); }
+    void SetCheck(int nIndex, int nCheck) { SendMessage(LBX_SETCHECK, WPARAM(nIndex), nCheck); }
+    // BST_UNCHECKED, BST_CHECKED or BST_INDETERMINATE; LB_ERR for no such item.
+    int GetCheck(int nIndex) const { return int(SendMessage(LBX_GETCHECK, WPARAM(nIndex))); }
 };

@@ -1022,6 +1022,16 @@ public:
     HWND m_hwnd;
     bool m_programmatic = false;
     int m_itemHeight = 0; // owner-drawn: every item (fixed) or the one a new item starts with
+    UINT m_checkStyle = 0; // items carry check boxes of this style (0: none)
+
+    void makeCheckable(QListWidgetItem* item) const
+    {
+        item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
+        item->setFlags(m_checkStyle == BS_AUTO3STATE ? item->flags() | Qt::ItemIsUserTristate
+                                                     : item->flags() & ~Qt::ItemIsUserTristate);
+        if (!item->data(Qt::CheckStateRole).isValid())
+            item->setCheckState(Qt::Unchecked);
+    }
 
     HWND window() const override { return m_hwnd; }
     UINT ownerType() const override { return ODT_LISTBOX; }
@@ -1139,6 +1149,13 @@ LRESULT CALLBACK ListProc(HWND hwnd, UINT msg, WPARAM w, LPARAM l)
                                  if (styleOf(hwnd) & LBS_NOTIFY)
                                      notifyParent(hwnd, LBN_DBLCLK);
                              });
+            // Only the operator's changes of a check box are told; item texts change no state.
+            QObject::connect(c, &QListWidget::itemChanged,
+                             [hwnd, c](QListWidgetItem*)
+                             {
+                                 if (!c->m_programmatic && c->m_checkStyle)
+                                     notifyParent(hwnd, CLBN_CHKCHANGE);
+                             });
             adopt(hwnd, c);
             if (ownerDrawnList(style))
             {
@@ -1174,6 +1191,8 @@ LRESULT CALLBACK ListProc(HWND hwnd, UINT msg, WPARAM w, LPARAM l)
                     c->insertItem(at, s);
                     if (!strings)
                         c->item(at)->setData(Qt::UserRole, QVariant::fromValue(qlonglong(l)));
+                    if (c->m_checkStyle)
+                        c->makeCheckable(c->item(at));
                 });
             if (style & LBS_OWNERDRAWVARIABLE)
             {
@@ -1288,6 +1307,44 @@ LRESULT CALLBACK ListProc(HWND hwnd, UINT msg, WPARAM w, LPARAM l)
                 return LB_ERR;
             c->item(int(w))->setData(Qt::UserRole, QVariant::fromValue(qlonglong(l)));
             return 0;
+        case LBX_SETCHECKSTYLE:
+            if (!c || (w != 0 && w != BS_CHECKBOX && w != BS_AUTOCHECKBOX && w != BS_3STATE &&
+                       w != BS_AUTO3STATE))
+                return LB_ERR;
+            c->m_checkStyle = UINT(w);
+            quiet(
+                [&]
+                {
+                    for (int i = 0; i < c->count(); ++i)
+                        if (w)
+                            c->makeCheckable(c->item(i));
+                        else
+                            c->item(i)->setData(Qt::CheckStateRole, QVariant());
+                });
+            return 0;
+        case LBX_GETCHECKSTYLE:
+            return c ? c->m_checkStyle : 0;
+        case LBX_SETCHECK:
+            if (!c || !c->m_checkStyle || int(w) < 0 || int(w) >= c->count())
+                return LB_ERR;
+            quiet(
+                [&]
+                {
+                    c->item(int(w))->setCheckState(int(l) == BST_CHECKED ? Qt::Checked
+                                                   : int(l) == BST_INDETERMINATE
+                                                       ? Qt::PartiallyChecked
+                                                       : Qt::Unchecked);
+                });
+            return 0;
+        case LBX_GETCHECK:
+        {
+            if (!c || int(w) < 0 || int(w) >= c->count())
+                return LB_ERR;
+            const Qt::CheckState state = c->item(int(w))->checkState();
+            return state == Qt::Checked            ? BST_CHECKED
+                   : state == Qt::PartiallyChecked ? BST_INDETERMINATE
+                                                   : BST_UNCHECKED;
+        }
         case LB_GETTOPINDEX:
             return c && c->count() ? c->row(c->itemAt(1, 1)) : 0;
         case LB_SETTOPINDEX:
@@ -1380,6 +1437,7 @@ IMPLEMENT_DYNAMIC(CStatic, CWnd)
 IMPLEMENT_DYNAMIC(CComboBox, CWnd)
 IMPLEMENT_DYNAMIC(CComboBoxEx, CComboBox)
 IMPLEMENT_DYNAMIC(CListBox, CWnd)
+IMPLEMENT_DYNAMIC(CCheckListBox, CListBox)
 
 BOOL CButton::Create(LPCTSTR lpszCaption, DWORD dwStyle, const RECT& rect, CWnd* pParentWnd,
                      UINT nID)

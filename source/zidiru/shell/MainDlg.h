@@ -13,6 +13,7 @@
 #include "session/OlderSiteConsole.h"
 #include "session/SessionConsole.h"
 #include "session/SiteInfo.h"
+#include "shell/WaitPopupDlg.h"
 #include "sites/ClientConfig.h"
 #include "sites/SiteConnector.h"
 #include "tools/QTime.h"
@@ -232,6 +233,12 @@ public:
     // sessions of sites silent for more than 2000 seconds.
     void CheckSitesAlive() override;
     CSiteConnector* GetSiteConnector() const override { return m_pSiteConnector; }
+    // User-interface thread (MainDlgWaitPopup.cpp): the console's one wait popup over a window
+    // while the operator waits for a site, playing the file when one is named, else the
+    // resource clip; FALSE (nothing changed) while it is shown already. Hide destroys it.
+    BOOL ShowWaitPopup(CWnd* pParent, LPCTSTR lpszCaption, UINT nAnimationId,
+                       LPCTSTR lpszAnimationFile);
+    void HideWaitPopup();
 
     // The pool's release moves the per-slot tables down with the slots.
     void MoveSlotDown(int nFromSlot) override;
@@ -263,6 +270,7 @@ public:
     // Set around the Disconnect command that ends an emergency display, and around the one an
     // older LAN link runs for a site that dropped its connection.
     std::atomic<BYTE> m_bEmergencyTimer{0};
+    CWaitPopupDlg m_waitPopup;
 
 protected:
     // An empty code stands for the current site.

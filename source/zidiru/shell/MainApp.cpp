@@ -17,6 +17,7 @@
 #include "shell/ResString.h"
 #include "shell/Resource.h"
 #include "shell/SkinLayout.h"
+#include "session/UserManagementClient.h"
 #include "sites/AutoLoginFile.h"
 #include "sites/StationSettings.h"
 #include "win/File.h"
@@ -529,6 +530,8 @@ BOOL CMainApp::InitInstance()
         ShowStartupMessage("_IDS_MSG_SOCKET_ERROR");
         return FALSE;
     }
+    // The user-management client's own box is the program's message box.
+    g_pfnUserManagementMessageBox = ::MessageBox;
     g_strImageFolder = ".\\image";
     if (!CreateMainObjects(dwOemType))
     {

@@ -1,6 +1,6 @@
 // A fixture for tests that drive one kind of modal dialog: the shipped English texts, message
-// boxes answered with OK and recorded, the dialog handed to m_operator once it shows, and a
-// folder for screenshots beside the test program.
+// boxes answered with OK and recorded (texts and captions), the dialog handed to m_operator once
+// it shows, and a folder for screenshots beside the test program.
 #pragma once
 
 #include "afx/AfxWin.h"
@@ -26,6 +26,7 @@ protected:
             [this](const AfxMessageBoxInfo& info)
             {
                 m_boxes.push_back(info.text);
+                m_captions.push_back(info.caption);
                 return IDOK;
             });
         AfxSetModalHook(
@@ -43,5 +44,6 @@ protected:
 
     std::filesystem::path m_shots;
     std::vector<std::string> m_boxes;
+    std::vector<std::string> m_captions;
     std::function<INT_PTR(Dialog&)> m_operator;
 };

@@ -34,7 +34,8 @@ TEST(LangManager, ShippedEnglishLoadsAndStaysSorted)
     ASSERT_TRUE(CLangManager::LoadLanguage("English(US)", 2));
     EXPECT_EQ(Text("_IDS_SITEDISCONNECT"), "The site has ended the connection.");
 
-    // Keep the file easy to merge: entries sorted by key, every key a text key.
+    // Keep the file easy to merge: entries sorted by key, every key a text key (of a string,
+    // or of a dialog's caption or control).
     std::ifstream in(std::string(NORVALE_SOURCE_DIR) + "/res/lang/English(US).txt");
     ASSERT_TRUE(in);
     std::string line, previous;
@@ -44,7 +45,9 @@ TEST(LangManager, ShippedEnglishLoadsAndStaysSorted)
         if (line.empty() || line[0] == '#')
             continue;
         std::string key = line.substr(0, line.find('='));
-        EXPECT_EQ(key.rfind("_IDS_", 0), 0u) << line;
+        EXPECT_TRUE(key.rfind("_IDS_", 0) == 0 || key.rfind("_IDD_", 0) == 0 ||
+                    key.rfind("_IDC_", 0) == 0)
+            << line;
         EXPECT_LT(previous, key) << "not sorted at " << key;
         EXPECT_NE(Text(key.c_str()), key);
         previous = key;

@@ -21,6 +21,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QImage>
+
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -178,6 +180,24 @@ TEST_F(SetupSheetTest, OpensOnAboutWithFourNamedTabsAndNeitherApplyNorHelp)
             EXPECT_TRUE(sheet.SetActivePage(page));
             Shot(sheet, shots[page]);
         }
+        return IDCANCEL;
+    };
+    EXPECT_EQ(Run(), IDCANCEL);
+}
+
+TEST_F(SetupSheetTest, AboutPageDrawsTheProgramsIconAtItsPlace)
+{
+    QImage picture(32, 32, QImage::Format_ARGB32);
+    picture.fill(qRgb(200, 0, 0));
+    ASSERT_TRUE(picture.save(QString::fromStdString(m_home.root + "/icon.ico"), "PNG"));
+    m_operator = [&](CSetupSheet& sheet)
+    {
+        EXPECT_NE(sheet.m_about.GetIcon(), nullptr);
+        CRect place;
+        sheet.m_about.GetDlgItem(CSetupAbout::IDC_ICON_PLACE)->GetWindowRect(&place);
+        sheet.m_about.ScreenToClient(&place);
+        const QImage page = AfxGrabWindow(sheet.m_about.m_hWnd);
+        EXPECT_EQ(page.pixel(place.left + 16, place.top + 16), qRgb(200, 0, 0));
         return IDCANCEL;
     };
     EXPECT_EQ(Run(), IDCANCEL);

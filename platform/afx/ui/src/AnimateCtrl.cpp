@@ -70,16 +70,16 @@ struct Animation
     bool playing = false;
 };
 
-std::map<HWND, Animation>& animations()
+std::map<HWND, Animation>& Animations()
 {
     static auto* map = new std::map<HWND, Animation>;
     return *map;
 }
 
-Animation* animationOf(HWND hwnd)
+Animation* AnimationOf(HWND hwnd)
 {
-    auto it = animations().find(hwnd);
-    return it == animations().end() ? nullptr : &it->second;
+    auto it = Animations().find(hwnd);
+    return it == Animations().end() ? nullptr : &it->second;
 }
 
 struct FormatDeleter
@@ -103,7 +103,7 @@ struct ScaleDeleter
     void operator()(SwsContext* s) const { sws_freeContext(s); }
 };
 
-UINT frameMsOf(const AVStream* st)
+UINT FrameMsOf(const AVStream* st)
 {
     AVRational rate = st->avg_frame_rate;
     if (rate.num <= 0 || rate.den <= 0)
@@ -115,7 +115,7 @@ UINT frameMsOf(const AVStream* st)
 
 // Decodes every frame of an AVI file. False for anything that is not a readable AVI clip with
 // pictures, or that is larger than the bounds above.
-bool decodeClip(const std::string& path, Clip& out)
+bool DecodeClip(const std::string& path, Clip& out)
 {
     // Only the AVI reader, only local files: a clip cannot pull in other files or addresses.
     AVDictionary* options = nullptr;
@@ -200,7 +200,7 @@ bool decodeClip(const std::string& path, Clip& out)
     Clip clip;
     clip.width = w;
     clip.height = h;
-    clip.frameMs = frameMsOf(stream);
+    clip.frameMs = FrameMsOf(stream);
     clip.background = AfxColorRef(pictures.front().pixel(0, 0));
     for (const QImage& picture : pictures)
     {
@@ -213,7 +213,7 @@ bool decodeClip(const std::string& path, Clip& out)
     return true;
 }
 
-void notifyParent(HWND hwnd, WORD code)
+void NotifyParent(HWND hwnd, WORD code)
 {
     if (HWND parent = ::GetParent(hwnd))
         ::SendMessage(parent, WM_COMMAND, MAKEWPARAM(::GetDlgCtrlID(hwnd), code),
@@ -221,27 +221,27 @@ void notifyParent(HWND hwnd, WORD code)
 }
 
 // Ends playing; the frame shown stays. ACN_STOP when the clip was playing and notify is set.
-void stopPlaying(HWND hwnd, bool notify)
+void StopPlaying(HWND hwnd, bool notify)
 {
-    Animation* a = animationOf(hwnd);
+    Animation* a = AnimationOf(hwnd);
     if (!a || !a->playing)
         return;
     a->playing = false;
     ::KillTimer(hwnd, kFrameTimer);
     if (notify)
-        notifyParent(hwnd, ACN_STOP);
+        NotifyParent(hwnd, ACN_STOP);
 }
 
-void showFrame(HWND hwnd, Animation& a, int frame)
+void ShowFrame(HWND hwnd, Animation& a, int frame)
 {
     if (a.current != frame)
         ::InvalidateRect(hwnd, nullptr, FALSE);
     a.current = frame;
 }
 
-LRESULT play(HWND hwnd, WPARAM w, LPARAM l)
+LRESULT PlayClip(HWND hwnd, WPARAM w, LPARAM l)
 {
-    Animation* a = animationOf(hwnd);
+    Animation* a = AnimationOf(hwnd);
     if (!a || a->clip.frames.empty())
         return FALSE;
     const int last = int(a->clip.frames.size()) - 1;
@@ -250,11 +250,11 @@ LRESULT play(HWND hwnd, WPARAM w, LPARAM l)
     const int repeats = int(w);
     if (from > last || to > last || from > to || repeats < -1)
         return FALSE;
-    showFrame(hwnd, *a, from);
+    ShowFrame(hwnd, *a, from);
     if (from == to || repeats == 0)
     {
         // A seek: the frame is shown and stays.
-        stopPlaying(hwnd, true);
+        StopPlaying(hwnd, true);
         return TRUE;
     }
     const bool wasPlaying = a->playing;
@@ -264,32 +264,32 @@ LRESULT play(HWND hwnd, WPARAM w, LPARAM l)
     a->playing = true;
     ::SetTimer(hwnd, kFrameTimer, a->clip.frameMs, nullptr);
     if (!wasPlaying)
-        notifyParent(hwnd, ACN_START);
+        NotifyParent(hwnd, ACN_START);
     return TRUE;
 }
 
-void nextFrame(HWND hwnd)
+void NextFrame(HWND hwnd)
 {
-    Animation* a = animationOf(hwnd);
+    Animation* a = AnimationOf(hwnd);
     if (!a || !a->playing)
         return;
     if (a->current < a->to)
     {
-        showFrame(hwnd, *a, a->current + 1);
+        ShowFrame(hwnd, *a, a->current + 1);
         return;
     }
     if (a->repeats > 0)
         --a->repeats;
     if (a->repeats == 0)
-        stopPlaying(hwnd, true);
+        StopPlaying(hwnd, true);
     else
-        showFrame(hwnd, *a, a->from);
+        ShowFrame(hwnd, *a, a->from);
 }
 
-LRESULT open(HWND hwnd, LPARAM l)
+LRESULT OpenClip(HWND hwnd, LPARAM l)
 {
-    stopPlaying(hwnd, true);
-    Animation* a = animationOf(hwnd);
+    StopPlaying(hwnd, true);
+    Animation* a = AnimationOf(hwnd);
     if (!a)
         return FALSE;
     a->clip = Clip();
@@ -299,10 +299,10 @@ LRESULT open(HWND hwnd, LPARAM l)
         return TRUE; // closed
     // A number is a clip among our resources, "clips/<id>.avi".
     const std::string path = IS_INTRESOURCE(l)
-                                 ? resourcePath("clips/" + std::to_string(LOWORD(l)) + ".avi")
+                                 ? ResourcePath("clips/" + std::to_string(LOWORD(l)) + ".avi")
                                  : win::NativePath(reinterpret_cast<LPCSTR>(l));
     Clip clip;
-    if (path.empty() || !decodeClip(path, clip))
+    if (path.empty() || !DecodeClip(path, clip))
         return FALSE;
     a->clip = std::move(clip);
     const DWORD style = DWORD(::GetWindowLong(hwnd, GWL_STYLE));
@@ -317,11 +317,11 @@ LRESULT open(HWND hwnd, LPARAM l)
                        SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
     }
     if (style & ACS_AUTOPLAY)
-        play(hwnd, WPARAM(-1), MAKELPARAM(0, 0xFFFF));
+        PlayClip(hwnd, WPARAM(-1), MAKELPARAM(0, 0xFFFF));
     return TRUE;
 }
 
-void paint(HWND hwnd)
+void Paint(HWND hwnd)
 {
     PAINTSTRUCT ps;
     HDC dc = ::BeginPaint(hwnd, &ps);
@@ -336,7 +336,7 @@ void paint(HWND hwnd)
                                                                    reinterpret_cast<LPARAM>(hwnd)))
                           : nullptr;
     ::FillRect(dc, &rc, brush ? brush : ::GetSysColorBrush(COLOR_3DFACE));
-    Animation* a = animationOf(hwnd);
+    Animation* a = AnimationOf(hwnd);
     if (a && !a->clip.frames.empty())
     {
         const Clip& clip = a->clip;
@@ -372,8 +372,8 @@ LRESULT CALLBACK afxwin::AnimateProc(HWND hwnd, UINT msg, WPARAM w, LPARAM l)
     switch (msg)
     {
         case WM_CREATE:
-            animations()[hwnd];
-            if (AfxWidget* wd = widgetOf(hwnd))
+            Animations()[hwnd];
+            if (AfxWidget* wd = WidgetOf(hwnd))
             {
                 wd->setAttribute(Qt::WA_TransparentForMouseEvents);
                 wd->setFocusPolicy(Qt::NoFocus);
@@ -381,33 +381,33 @@ LRESULT CALLBACK afxwin::AnimateProc(HWND hwnd, UINT msg, WPARAM w, LPARAM l)
             return 0;
         case WM_NCDESTROY:
             ::KillTimer(hwnd, kFrameTimer);
-            animations().erase(hwnd);
-            return baseProc(hwnd, msg, w, l);
+            Animations().erase(hwnd);
+            return BaseProc(hwnd, msg, w, l);
         case WM_NCHITTEST:
             return HTTRANSPARENT;
         case WM_ERASEBKGND:
             return 1; // painted whole in WM_PAINT
         case WM_PAINT:
-            paint(hwnd);
+            Paint(hwnd);
             return 0;
         case WM_TIMER:
             if (w == kFrameTimer)
-                nextFrame(hwnd);
+                NextFrame(hwnd);
             return 0;
         case ACM_OPEN:
-            return open(hwnd, l);
+            return OpenClip(hwnd, l);
         case ACM_PLAY:
-            return play(hwnd, w, l);
+            return PlayClip(hwnd, w, l);
         case ACM_STOP:
-            stopPlaying(hwnd, true);
+            StopPlaying(hwnd, true);
             return TRUE;
         case ACM_ISPLAYING:
         {
-            const Animation* a = animationOf(hwnd);
+            const Animation* a = AnimationOf(hwnd);
             return a && a->playing;
         }
         default:
-            return baseProc(hwnd, msg, w, l);
+            return BaseProc(hwnd, msg, w, l);
     }
 }
 

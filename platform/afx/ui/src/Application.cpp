@@ -20,7 +20,7 @@ QApplication* AfxEnsureApplication()
     return new QApplication(argc, argv);
 }
 
-std::string afxwin::resourcePath(const std::string& relative)
+std::string afxwin::ResourcePath(const std::string& relative)
 {
     const char* env = std::getenv("NORVALE_RES_DIR");
     return std::string(env && *env ? env : NORVALE_RES_DIR) + "/" + relative;

@@ -51,7 +51,7 @@ struct TabState
 constexpr int kTabImageGap = 3; // between a tab's image and its text
 
 // The size of a tab's image, none when it has no image or the list none of that index.
-SIZE tabImageSize(const TabState& st, const TabItem& it)
+SIZE TabImageSize(const TabState& st, const TabItem& it)
 {
     int cx = 0, cy = 0;
     if (it.image < 0 || it.image >= ImageList_GetImageCount(st.images) ||
@@ -60,7 +60,7 @@ SIZE tabImageSize(const TabState& st, const TabItem& it)
     return SIZE{cx, cy};
 }
 
-std::map<HWND, TabState>& tabStates()
+std::map<HWND, TabState>& TabStates()
 {
     static auto* map = new std::map<HWND, TabState>;
     return *map;
@@ -68,7 +68,7 @@ std::map<HWND, TabState>& tabStates()
 
 constexpr int kTabHeight = 20;
 
-LRESULT notify(HWND hwnd, UINT code)
+LRESULT Notify(HWND hwnd, UINT code)
 {
     NMHDR hdr{hwnd, UINT_PTR(::GetDlgCtrlID(hwnd)), code};
     HWND parent = ::GetParent(hwnd);
@@ -76,7 +76,7 @@ LRESULT notify(HWND hwnd, UINT code)
                   : 0;
 }
 
-RECT tabRect(HWND hwnd, const TabState& st, int i)
+RECT TabRect(HWND hwnd, const TabState& st, int i)
 {
     HDC dc = ::GetDC(hwnd);
     int x = 2;
@@ -87,7 +87,7 @@ RECT tabRect(HWND hwnd, const TabState& st, int i)
         SIZE s{};
         const std::string& t = st.items[size_t(k)].text;
         ::GetTextExtentPoint32A(dc, t.c_str(), int(t.size()), &s);
-        const SIZE image = tabImageSize(st, st.items[size_t(k)]);
+        const SIZE image = TabImageSize(st, st.items[size_t(k)]);
         const int extra = image.cx ? image.cx + kTabImageGap : 0;
         const int w = fixed ? 80 : std::max(int(s.cx) + extra + 12, 40);
         r = {x, 2, x + w, 2 + kTabHeight};
@@ -99,18 +99,18 @@ RECT tabRect(HWND hwnd, const TabState& st, int i)
     return r;
 }
 
-int tabHit(HWND hwnd, const TabState& st, POINT p)
+int TabHit(HWND hwnd, const TabState& st, POINT p)
 {
     for (int i = 0; i < int(st.items.size()); ++i)
     {
-        RECT r = tabRect(hwnd, st, i);
+        RECT r = TabRect(hwnd, st, i);
         if (PtInRect(&r, p))
             return i;
     }
     return -1;
 }
 
-void paintTabs(HWND hwnd, TabState& st)
+void PaintTabs(HWND hwnd, TabState& st)
 {
     PAINTSTRUCT ps;
     HDC dc = ::BeginPaint(hwnd, &ps);
@@ -123,7 +123,7 @@ void paintTabs(HWND hwnd, TabState& st)
     ::SetBkMode(dc, TRANSPARENT);
     for (int i = 0; i < int(st.items.size()); ++i)
     {
-        RECT r = tabRect(hwnd, st, i);
+        RECT r = TabRect(hwnd, st, i);
         const TabItem& it = st.items[size_t(i)];
         DrawEdge(dc, &r, EDGE_RAISED, BF_LEFT | BF_TOP | BF_RIGHT);
         RECT inner = r;
@@ -144,7 +144,7 @@ void paintTabs(HWND hwnd, TabState& st)
         else
         {
             // The image leads the text; the two are centred together.
-            const SIZE image = tabImageSize(st, it);
+            const SIZE image = TabImageSize(st, it);
             SIZE text{};
             ::GetTextExtentPoint32A(dc, it.text.c_str(), int(it.text.size()), &text);
             const int width = text.cx + (image.cx ? image.cx + kTabImageGap : 0);
@@ -164,16 +164,16 @@ void paintTabs(HWND hwnd, TabState& st)
 
 LRESULT CALLBACK TabProc(HWND hwnd, UINT msg, WPARAM w, LPARAM l)
 {
-    TabState& st = tabStates()[hwnd];
+    TabState& st = TabStates()[hwnd];
     switch (msg)
     {
         case WM_CREATE:
-            if (AfxWidget* wd = widgetOf(hwnd))
+            if (AfxWidget* wd = WidgetOf(hwnd))
                 wd->m_font = static_cast<HFONT>(::GetStockObject(DEFAULT_GUI_FONT));
             return 0;
         case WM_NCDESTROY:
-            tabStates().erase(hwnd);
-            return baseProc(hwnd, msg, w, l);
+            TabStates().erase(hwnd);
+            return BaseProc(hwnd, msg, w, l);
         case TCM_GETITEMCOUNT:
             return LRESULT(st.items.size());
         case TCM_GETIMAGELIST:
@@ -256,7 +256,7 @@ LRESULT CALLBACK TabProc(HWND hwnd, UINT msg, WPARAM w, LPARAM l)
         case TCM_GETITEMRECT:
             if (int(w) < 0 || size_t(w) >= st.items.size() || !l)
                 return FALSE;
-            *reinterpret_cast<LPRECT>(l) = tabRect(hwnd, st, int(w));
+            *reinterpret_cast<LPRECT>(l) = TabRect(hwnd, st, int(w));
             return TRUE;
         case TCM_GETCURSEL:
             return st.cur;
@@ -274,7 +274,7 @@ LRESULT CALLBACK TabProc(HWND hwnd, UINT msg, WPARAM w, LPARAM l)
             auto* info = reinterpret_cast<LPTCHITTESTINFO>(l);
             if (!info)
                 return -1;
-            const int i = tabHit(hwnd, st, info->pt);
+            const int i = TabHit(hwnd, st, info->pt);
             info->flags = i < 0 ? TCHT_NOWHERE : TCHT_ONITEM;
             return i;
         }
@@ -292,17 +292,17 @@ LRESULT CALLBACK TabProc(HWND hwnd, UINT msg, WPARAM w, LPARAM l)
         }
         case WM_LBUTTONDOWN:
         {
-            const int i = tabHit(hwnd, st, POINT{SHORT(LOWORD(l)), SHORT(HIWORD(l))});
+            const int i = TabHit(hwnd, st, POINT{SHORT(LOWORD(l)), SHORT(HIWORD(l))});
             if (i >= 0 && i != st.cur)
             {
                 // The parent may refuse the change.
-                if (notify(hwnd, TCN_SELCHANGING))
+                if (Notify(hwnd, TCN_SELCHANGING))
                     return 0;
                 st.cur = i;
                 ::InvalidateRect(hwnd, nullptr, TRUE);
-                notify(hwnd, TCN_SELCHANGE);
+                Notify(hwnd, TCN_SELCHANGE);
             }
-            notify(hwnd, NM_CLICK);
+            Notify(hwnd, NM_CLICK);
             return 0;
         }
         case WM_NOTIFY:
@@ -314,10 +314,10 @@ LRESULT CALLBACK TabProc(HWND hwnd, UINT msg, WPARAM w, LPARAM l)
         case WM_ERASEBKGND:
             return 1;
         case WM_PAINT:
-            paintTabs(hwnd, st);
+            PaintTabs(hwnd, st);
             return 0;
         default:
-            return baseProc(hwnd, msg, w, l);
+            return BaseProc(hwnd, msg, w, l);
     }
 }
 
@@ -366,12 +366,12 @@ protected:
     }
 };
 
-ReportView* reportOf(HWND hwnd)
+ReportView* ReportOf(HWND hwnd)
 {
-    return contentOf<ReportView>(hwnd);
+    return ContentOf<ReportView>(hwnd);
 }
 
-void sendListNotify(HWND hwnd, UINT code, int item)
+void SendListNotify(HWND hwnd, UINT code, int item)
 {
     NMLISTVIEW nm{};
     nm.hdr = {hwnd, UINT_PTR(::GetDlgCtrlID(hwnd)), code};
@@ -384,7 +384,7 @@ void sendListNotify(HWND hwnd, UINT code, int item)
         ::SendMessage(parent, WM_NOTIFY, nm.hdr.idFrom, reinterpret_cast<LPARAM>(&nm));
 }
 
-Qt::Alignment alignOf(int fmt)
+Qt::Alignment AlignOf(int fmt)
 {
     return Qt::AlignVCenter | ((fmt & 3) == LVCFMT_RIGHT    ? Qt::AlignRight
                                : (fmt & 3) == LVCFMT_CENTER ? Qt::AlignHCenter
@@ -393,7 +393,7 @@ Qt::Alignment alignOf(int fmt)
 
 LRESULT CALLBACK ListViewProc(HWND hwnd, UINT msg, WPARAM w, LPARAM l)
 {
-    ReportView* v = reportOf(hwnd);
+    ReportView* v = ReportOf(hwnd);
     auto item = [v](int i) -> QTreeWidgetItem*
     { return v && i >= 0 && i < v->topLevelItemCount() ? v->topLevelItem(i) : nullptr; };
     switch (msg)
@@ -420,15 +420,15 @@ LRESULT CALLBACK ListViewProc(HWND hwnd, UINT msg, WPARAM w, LPARAM l)
                                  const int i = cur ? v->indexOfTopLevelItem(cur) : -1;
                                  if (cur && cur->isSelected())
                                      v->m_mark = i;
-                                 sendListNotify(hwnd, LVN_ITEMCHANGED, i);
+                                 SendListNotify(hwnd, LVN_ITEMCHANGED, i);
                              });
             QObject::connect(v, &QTreeWidget::itemClicked,
                              [hwnd, v](QTreeWidgetItem* it, int)
-                             { sendListNotify(hwnd, NM_CLICK, v->indexOfTopLevelItem(it)); });
+                             { SendListNotify(hwnd, NM_CLICK, v->indexOfTopLevelItem(it)); });
             QObject::connect(v, &QTreeWidget::itemDoubleClicked,
                              [hwnd, v](QTreeWidgetItem* it, int)
-                             { sendListNotify(hwnd, NM_DBLCLK, v->indexOfTopLevelItem(it)); });
-            hostContent(hwnd, v, true);
+                             { SendListNotify(hwnd, NM_DBLCLK, v->indexOfTopLevelItem(it)); });
+            HostContent(hwnd, v, true);
             return 0;
         }
         case LVM_INSERTCOLUMN:
@@ -448,7 +448,7 @@ LRESULT CALLBACK ListViewProc(HWND hwnd, UINT msg, WPARAM w, LPARAM l)
             v->setColumnCount(n + 1);
             v->setHeaderLabels(heads);
             for (int c = 0; c <= n; ++c)
-                v->headerItem()->setTextAlignment(c, alignOf(v->m_formats[size_t(c)]));
+                v->headerItem()->setTextAlignment(c, AlignOf(v->m_formats[size_t(c)]));
             if (col->mask & LVCF_WIDTH)
                 v->setColumnWidth(at, col->cx);
             return at;
@@ -465,7 +465,7 @@ LRESULT CALLBACK ListViewProc(HWND hwnd, UINT msg, WPARAM w, LPARAM l)
             if (col->mask & LVCF_WIDTH)
                 col->cx = v->columnWidth(int(w));
             if (col->mask & LVCF_TEXT)
-                copyText(v->headerItem()->text(int(w)), col->pszText, col->cchTextMax);
+                CopyText(v->headerItem()->text(int(w)), col->pszText, col->cchTextMax);
             return TRUE;
         }
         case LVM_GETCOLUMNWIDTH:
@@ -487,7 +487,7 @@ LRESULT CALLBACK ListViewProc(HWND hwnd, UINT msg, WPARAM w, LPARAM l)
             if (in->mask & LVIF_PARAM)
                 it->setData(0, Qt::UserRole, QVariant::fromValue(qlonglong(in->lParam)));
             for (int c = 0; c < v->columnCount(); ++c)
-                it->setTextAlignment(c, alignOf(v->m_formats[size_t(c)]));
+                it->setTextAlignment(c, AlignOf(v->m_formats[size_t(c)]));
             QSignalBlocker block(v);
             v->insertTopLevelItem(at, it);
             return at;
@@ -536,7 +536,7 @@ LRESULT CALLBACK ListViewProc(HWND hwnd, UINT msg, WPARAM w, LPARAM l)
                 return msg == LVM_GETITEMTEXT ? 0 : FALSE;
             LRESULT n = 0;
             if (msg == LVM_GETITEMTEXT || (io->mask & LVIF_TEXT))
-                n = copyText(it->text(io->iSubItem), io->pszText, io->cchTextMax);
+                n = CopyText(it->text(io->iSubItem), io->pszText, io->cchTextMax);
             if (msg == LVM_GETITEM && (io->mask & LVIF_PARAM))
                 io->lParam = LPARAM(it->data(0, Qt::UserRole).toLongLong());
             if (msg == LVM_GETITEM && (io->mask & LVIF_STATE))
@@ -650,7 +650,7 @@ LRESULT CALLBACK ListViewProc(HWND hwnd, UINT msg, WPARAM w, LPARAM l)
         case WM_LBUTTONDOWN:
         {
             // A real press: the view selects the row under it as it does for the mouse.
-            if (passInputToQt(hwnd, msg))
+            if (PassInputToQt(hwnd, msg))
                 return 0;
             // A press selects and focuses the row under it (the others lose the selection).
             LVHITTESTINFO hit{};
@@ -662,7 +662,7 @@ LRESULT CALLBACK ListViewProc(HWND hwnd, UINT msg, WPARAM w, LPARAM l)
                 v->clearSelection();
                 v->setCurrentItem(it);
                 it->setSelected(true);
-                sendListNotify(hwnd, NM_CLICK, row);
+                SendListNotify(hwnd, NM_CLICK, row);
             }
             return 0;
         }
@@ -695,7 +695,7 @@ LRESULT CALLBACK ListViewProc(HWND hwnd, UINT msg, WPARAM w, LPARAM l)
         case LVM_GETTEXTBKCOLOR:
             return v ? v->m_clrTextBk : CLR_NONE;
         default:
-            return baseProc(hwnd, msg, w, l);
+            return BaseProc(hwnd, msg, w, l);
     }
 }
 
@@ -704,7 +704,7 @@ LRESULT CALLBACK ListViewProc(HWND hwnd, UINT msg, WPARAM w, LPARAM l)
 LRESULT CALLBACK ProgressProc(HWND hwnd, UINT msg, WPARAM w, LPARAM l)
 {
     static auto* steps = new std::map<HWND, int>; // the step of each bar
-    auto* bar = contentOf<QProgressBar>(hwnd);
+    auto* bar = ContentOf<QProgressBar>(hwnd);
     switch (msg)
     {
         case WM_CREATE:
@@ -713,13 +713,13 @@ LRESULT CALLBACK ProgressProc(HWND hwnd, UINT msg, WPARAM w, LPARAM l)
             b->setRange(0, 100);
             b->setValue(0);
             b->setTextVisible(false);
-            hostContent(hwnd, b, false);
+            HostContent(hwnd, b, false);
             (*steps)[hwnd] = 10;
             return 0;
         }
         case WM_NCDESTROY:
             steps->erase(hwnd);
-            return baseProc(hwnd, msg, w, l);
+            return BaseProc(hwnd, msg, w, l);
         case PBM_SETRANGE:
         {
             const LRESULT old =
@@ -763,11 +763,11 @@ LRESULT CALLBACK ProgressProc(HWND hwnd, UINT msg, WPARAM w, LPARAM l)
             return old;
         }
         default:
-            return baseProc(hwnd, msg, w, l);
+            return BaseProc(hwnd, msg, w, l);
     }
 }
 
-void scrollNotify(HWND hwnd, bool vertical, int code, int pos)
+void ScrollNotify(HWND hwnd, bool vertical, int code, int pos)
 {
     if (HWND parent = ::GetParent(hwnd))
     {
@@ -777,7 +777,7 @@ void scrollNotify(HWND hwnd, bool vertical, int code, int pos)
     }
 }
 
-void connectSlider(HWND hwnd, QAbstractSlider* s, bool vertical)
+void ConnectSlider(HWND hwnd, QAbstractSlider* s, bool vertical)
 {
     QObject::connect(s, &QAbstractSlider::actionTriggered,
                      [hwnd, s, vertical](int action)
@@ -804,19 +804,19 @@ void connectSlider(HWND hwnd, QAbstractSlider* s, bool vertical)
                                  break;
                          }
                          if (code >= 0)
-                             scrollNotify(hwnd, vertical, code, s->sliderPosition());
+                             ScrollNotify(hwnd, vertical, code, s->sliderPosition());
                      });
     QObject::connect(s, &QAbstractSlider::sliderReleased,
                      [hwnd, s, vertical]
                      {
-                         scrollNotify(hwnd, vertical, SB_THUMBPOSITION, s->value());
-                         scrollNotify(hwnd, vertical, SB_ENDSCROLL, s->value());
+                         ScrollNotify(hwnd, vertical, SB_THUMBPOSITION, s->value());
+                         ScrollNotify(hwnd, vertical, SB_ENDSCROLL, s->value());
                      });
 }
 
 LRESULT CALLBACK TrackbarProc(HWND hwnd, UINT msg, WPARAM w, LPARAM l)
 {
-    auto* s = contentOf<QSlider>(hwnd);
+    auto* s = ContentOf<QSlider>(hwnd);
     switch (msg)
     {
         case WM_CREATE:
@@ -827,8 +827,8 @@ LRESULT CALLBACK TrackbarProc(HWND hwnd, UINT msg, WPARAM w, LPARAM l)
             q->setTickPosition((::GetWindowLong(hwnd, GWL_STYLE) & TBS_NOTICKS)
                                    ? QSlider::NoTicks
                                    : QSlider::TicksBelow);
-            connectSlider(hwnd, q, vertical);
-            hostContent(hwnd, q, false);
+            ConnectSlider(hwnd, q, vertical);
+            HostContent(hwnd, q, false);
             return 0;
         }
         case TBM_GETPOS:
@@ -865,13 +865,13 @@ LRESULT CALLBACK TrackbarProc(HWND hwnd, UINT msg, WPARAM w, LPARAM l)
             s->setSingleStep(int(l));
             return 0;
         default:
-            return baseProc(hwnd, msg, w, l);
+            return BaseProc(hwnd, msg, w, l);
     }
 }
 
 LRESULT CALLBACK ScrollBarProc(HWND hwnd, UINT msg, WPARAM w, LPARAM l)
 {
-    auto* s = contentOf<QScrollBar>(hwnd);
+    auto* s = ContentOf<QScrollBar>(hwnd);
     switch (msg)
     {
         case WM_CREATE:
@@ -879,8 +879,8 @@ LRESULT CALLBACK ScrollBarProc(HWND hwnd, UINT msg, WPARAM w, LPARAM l)
             const bool vertical = ::GetWindowLong(hwnd, GWL_STYLE) & SBS_VERT;
             auto* q = new QScrollBar(vertical ? Qt::Vertical : Qt::Horizontal);
             q->setRange(0, 100);
-            connectSlider(hwnd, q, vertical);
-            hostContent(hwnd, q, false);
+            ConnectSlider(hwnd, q, vertical);
+            HostContent(hwnd, q, false);
             return 0;
         }
         case SBM_GETPOS:
@@ -934,7 +934,7 @@ LRESULT CALLBACK ScrollBarProc(HWND hwnd, UINT msg, WPARAM w, LPARAM l)
             return TRUE;
         }
         default:
-            return baseProc(hwnd, msg, w, l);
+            return BaseProc(hwnd, msg, w, l);
     }
 }
 
@@ -948,20 +948,20 @@ struct SpinState
     HWND buddy = nullptr;
 };
 
-std::map<HWND, SpinState>& spinStates()
+std::map<HWND, SpinState>& SpinStates()
 {
     static auto* map = new std::map<HWND, SpinState>;
     return *map;
 }
 
-void spinShow(HWND hwnd, const SpinState& st)
+void SpinShow(HWND hwnd, const SpinState& st)
 {
     if (st.buddy && (::GetWindowLong(hwnd, GWL_STYLE) & UDS_SETBUDDYINT))
         ::SetWindowText(st.buddy, std::to_string(st.pos).c_str());
 }
 
 // The buddy's text as a number; false when it is none.
-bool spinBuddyValue(HWND hwnd, const SpinState& st, int& value)
+bool SpinBuddyValue(HWND hwnd, const SpinState& st, int& value)
 {
     if (!st.buddy || !(::GetWindowLong(hwnd, GWL_STYLE) & UDS_SETBUDDYINT))
         return false;
@@ -982,13 +982,13 @@ bool spinBuddyValue(HWND hwnd, const SpinState& st, int& value)
 
 // One click of an arrow: the parent may refuse the step (UDN_DELTAPOS), then hears the new
 // position as a scroll message.
-void spinStep(HWND hwnd, bool up)
+void SpinStep(HWND hwnd, bool up)
 {
-    auto it = spinStates().find(hwnd);
-    if (it == spinStates().end())
+    auto it = SpinStates().find(hwnd);
+    if (it == SpinStates().end())
         return;
     SpinState& st = it->second;
-    spinBuddyValue(hwnd, st, st.pos);
+    SpinBuddyValue(hwnd, st, st.pos);
     const DWORD style = DWORD(::GetWindowLong(hwnd, GWL_STYLE));
     // "Up" moves towards the upper end of the range, whichever way the range runs.
     const int delta = (up ? 1 : -1) * (st.upper >= st.lower ? 1 : -1);
@@ -1005,9 +1005,9 @@ void spinStep(HWND hwnd, bool up)
     if (int(next) == st.pos)
         return;
     st.pos = int(next);
-    spinShow(hwnd, st);
-    scrollNotify(hwnd, !(style & UDS_HORZ), SB_THUMBPOSITION, st.pos);
-    scrollNotify(hwnd, !(style & UDS_HORZ), SB_ENDSCROLL, st.pos);
+    SpinShow(hwnd, st);
+    ScrollNotify(hwnd, !(style & UDS_HORZ), SB_THUMBPOSITION, st.pos);
+    ScrollNotify(hwnd, !(style & UDS_HORZ), SB_ENDSCROLL, st.pos);
 }
 
 LRESULT CALLBACK SpinProc(HWND hwnd, UINT msg, WPARAM w, LPARAM l)
@@ -1036,22 +1036,22 @@ LRESULT CALLBACK SpinProc(HWND hwnd, UINT msg, WPARAM w, LPARAM l)
             }
             lay->addWidget(horz ? downBtn : upBtn);
             lay->addWidget(horz ? upBtn : downBtn);
-            QObject::connect(upBtn, &QToolButton::clicked, [hwnd] { spinStep(hwnd, true); });
-            QObject::connect(downBtn, &QToolButton::clicked, [hwnd] { spinStep(hwnd, false); });
-            hostContent(hwnd, box, false);
-            SpinState& st = spinStates()[hwnd];
+            QObject::connect(upBtn, &QToolButton::clicked, [hwnd] { SpinStep(hwnd, true); });
+            QObject::connect(downBtn, &QToolButton::clicked, [hwnd] { SpinStep(hwnd, false); });
+            HostContent(hwnd, box, false);
+            SpinState& st = SpinStates()[hwnd];
             st = SpinState{};
             if (::GetWindowLong(hwnd, GWL_STYLE) & UDS_AUTOBUDDY)
                 st.buddy = ::GetWindow(hwnd, GW_HWNDPREV);
             return 0;
         }
         case WM_NCDESTROY:
-            spinStates().erase(hwnd);
-            return baseProc(hwnd, msg, w, l);
+            SpinStates().erase(hwnd);
+            return BaseProc(hwnd, msg, w, l);
         case UDM_SETRANGE:
         case UDM_SETRANGE32:
         {
-            SpinState& st = spinStates()[hwnd];
+            SpinState& st = SpinStates()[hwnd];
             if (msg == UDM_SETRANGE)
                 st.upper = SHORT(LOWORD(l)), st.lower = SHORT(HIWORD(l));
             else
@@ -1061,12 +1061,12 @@ LRESULT CALLBACK SpinProc(HWND hwnd, UINT msg, WPARAM w, LPARAM l)
         }
         case UDM_GETRANGE:
         {
-            const SpinState& st = spinStates()[hwnd];
+            const SpinState& st = SpinStates()[hwnd];
             return LRESULT(MAKELONG(WORD(SHORT(st.upper)), WORD(SHORT(st.lower))));
         }
         case UDM_GETRANGE32:
         {
-            const SpinState& st = spinStates()[hwnd];
+            const SpinState& st = SpinStates()[hwnd];
             if (w)
                 *reinterpret_cast<int*>(w) = st.lower;
             if (l)
@@ -1075,51 +1075,51 @@ LRESULT CALLBACK SpinProc(HWND hwnd, UINT msg, WPARAM w, LPARAM l)
         }
         case UDM_SETPOS:
         {
-            SpinState& st = spinStates()[hwnd];
+            SpinState& st = SpinStates()[hwnd];
             const int old = st.pos;
             st.pos = std::clamp(int(SHORT(LOWORD(l))), std::min(st.lower, st.upper),
                                 std::max(st.lower, st.upper));
-            spinShow(hwnd, st);
+            SpinShow(hwnd, st);
             return LRESULT(WORD(SHORT(old)));
         }
         case UDM_GETPOS:
         {
-            SpinState& st = spinStates()[hwnd];
+            SpinState& st = SpinStates()[hwnd];
             int v = st.pos;
             const bool buddyInt = st.buddy && (::GetWindowLong(hwnd, GWL_STYLE) & UDS_SETBUDDYINT);
-            if (buddyInt && !spinBuddyValue(hwnd, st, v))
+            if (buddyInt && !SpinBuddyValue(hwnd, st, v))
                 return LRESULT(MAKELONG(WORD(SHORT(st.pos)), 1));
             st.pos = v;
             return LRESULT(WORD(SHORT(v)));
         }
         case UDM_SETBUDDY:
         {
-            SpinState& st = spinStates()[hwnd];
+            SpinState& st = SpinStates()[hwnd];
             HWND old = std::exchange(st.buddy, reinterpret_cast<HWND>(w));
-            spinShow(hwnd, st);
+            SpinShow(hwnd, st);
             return reinterpret_cast<LRESULT>(old);
         }
         case UDM_GETBUDDY:
-            return reinterpret_cast<LRESULT>(spinStates()[hwnd].buddy);
+            return reinterpret_cast<LRESULT>(SpinStates()[hwnd].buddy);
         default:
-            return baseProc(hwnd, msg, w, l);
+            return BaseProc(hwnd, msg, w, l);
     }
 }
 
 // ---- date-time picker and month calendar over Qt's ----
 
-QDate dateOf(const SYSTEMTIME& st)
+QDate DateOf(const SYSTEMTIME& st)
 {
     return QDate(int(st.wYear), int(st.wMonth), int(st.wDay));
 }
 
-QDateTime dateTimeOf(const SYSTEMTIME& st)
+QDateTime DateTimeOf(const SYSTEMTIME& st)
 {
-    return QDateTime(dateOf(st),
+    return QDateTime(DateOf(st),
                      QTime(int(st.wHour), int(st.wMinute), int(st.wSecond), int(st.wMilliseconds)));
 }
 
-SYSTEMTIME systemTimeOf(const QDateTime& t)
+SYSTEMTIME SystemTimeOf(const QDateTime& t)
 {
     SYSTEMTIME st{};
     st.wYear = WORD(t.date().year());
@@ -1135,7 +1135,7 @@ SYSTEMTIME systemTimeOf(const QDateTime& t)
 
 // A format in the system's letters as Qt writes it: the only letters that differ are the
 // AM/PM marks (t, tt); quoted text passes as it stands.
-QString qtFormat(const char* format)
+QString QtFormat(const char* format)
 {
     QString out;
     bool quoted = false;
@@ -1160,7 +1160,7 @@ struct PickerState
     bool none = false; // DTS_SHOWNONE: the picker holds no time
 };
 
-std::map<HWND, PickerState>& pickerStates()
+std::map<HWND, PickerState>& PickerStates()
 {
     static auto* map = new std::map<HWND, PickerState>;
     return *map;
@@ -1168,7 +1168,7 @@ std::map<HWND, PickerState>& pickerStates()
 
 LRESULT CALLBACK DateTimeProc(HWND hwnd, UINT msg, WPARAM w, LPARAM l)
 {
-    auto* e = contentOf<QDateTimeEdit>(hwnd);
+    auto* e = ContentOf<QDateTimeEdit>(hwnd);
     switch (msg)
     {
         case WM_CREATE:
@@ -1186,28 +1186,28 @@ LRESULT CALLBACK DateTimeProc(HWND hwnd, UINT msg, WPARAM w, LPARAM l)
             QObject::connect(q, &QDateTimeEdit::dateTimeChanged,
                              [hwnd](const QDateTime& t)
                              {
-                                 pickerStates()[hwnd].none = false;
+                                 PickerStates()[hwnd].none = false;
                                  NMDATETIMECHANGE nm{
                                      {hwnd, UINT_PTR(::GetDlgCtrlID(hwnd)), DTN_DATETIMECHANGE},
                                      GDT_VALID,
-                                     systemTimeOf(t)};
+                                     SystemTimeOf(t)};
                                  if (HWND parent = ::GetParent(hwnd))
                                      ::SendMessage(parent, WM_NOTIFY, nm.nmhdr.idFrom,
                                                    reinterpret_cast<LPARAM>(&nm));
                              });
-            hostContent(hwnd, q, false);
-            pickerStates()[hwnd] = PickerState{};
+            HostContent(hwnd, q, false);
+            PickerStates()[hwnd] = PickerState{};
             return 0;
         }
         case WM_NCDESTROY:
-            pickerStates().erase(hwnd);
-            return baseProc(hwnd, msg, w, l);
+            PickerStates().erase(hwnd);
+            return BaseProc(hwnd, msg, w, l);
         case DTM_GETSYSTEMTIME:
-            if (pickerStates()[hwnd].none)
+            if (PickerStates()[hwnd].none)
                 return GDT_NONE;
             if (!l)
                 return GDT_ERROR;
-            *reinterpret_cast<SYSTEMTIME*>(l) = systemTimeOf(e->dateTime());
+            *reinterpret_cast<SYSTEMTIME*>(l) = SystemTimeOf(e->dateTime());
             return GDT_VALID;
         case DTM_SETSYSTEMTIME:
         {
@@ -1215,27 +1215,27 @@ LRESULT CALLBACK DateTimeProc(HWND hwnd, UINT msg, WPARAM w, LPARAM l)
             {
                 if (!(::GetWindowLong(hwnd, GWL_STYLE) & DTS_SHOWNONE))
                     return FALSE;
-                pickerStates()[hwnd].none = true;
+                PickerStates()[hwnd].none = true;
                 return TRUE;
             }
             if (!l)
                 return FALSE;
-            const QDateTime t = dateTimeOf(*reinterpret_cast<const SYSTEMTIME*>(l));
+            const QDateTime t = DateTimeOf(*reinterpret_cast<const SYSTEMTIME*>(l));
             if (!t.isValid())
                 return FALSE;
             QSignalBlocker block(e); // set by the program: no notification
             e->setDateTime(t);
-            pickerStates()[hwnd].none = false;
+            PickerStates()[hwnd].none = false;
             return TRUE;
         }
         case DTM_SETRANGE:
         {
             const auto* range = reinterpret_cast<const SYSTEMTIME*>(l);
             QSignalBlocker block(e);
-            if ((w & GDTR_MIN) && range && dateTimeOf(range[0]).isValid())
-                e->setMinimumDateTime(dateTimeOf(range[0]));
-            if ((w & GDTR_MAX) && range && dateTimeOf(range[1]).isValid())
-                e->setMaximumDateTime(dateTimeOf(range[1]));
+            if ((w & GDTR_MIN) && range && DateTimeOf(range[0]).isValid())
+                e->setMinimumDateTime(DateTimeOf(range[0]));
+            if ((w & GDTR_MAX) && range && DateTimeOf(range[1]).isValid())
+                e->setMaximumDateTime(DateTimeOf(range[1]));
             return TRUE;
         }
         case DTM_GETRANGE:
@@ -1243,24 +1243,24 @@ LRESULT CALLBACK DateTimeProc(HWND hwnd, UINT msg, WPARAM w, LPARAM l)
             auto* range = reinterpret_cast<SYSTEMTIME*>(l);
             if (range)
             {
-                range[0] = systemTimeOf(e->minimumDateTime());
-                range[1] = systemTimeOf(e->maximumDateTime());
+                range[0] = SystemTimeOf(e->minimumDateTime());
+                range[1] = SystemTimeOf(e->maximumDateTime());
             }
             return GDTR_MIN | GDTR_MAX;
         }
         case DTM_SETFORMAT:
             if (!l)
                 return FALSE;
-            e->setDisplayFormat(qtFormat(reinterpret_cast<const char*>(l)));
+            e->setDisplayFormat(QtFormat(reinterpret_cast<const char*>(l)));
             return TRUE;
         default:
-            return baseProc(hwnd, msg, w, l);
+            return BaseProc(hwnd, msg, w, l);
     }
 }
 
-void calendarNotify(HWND hwnd, UINT code, QDate d)
+void CalendarNotify(HWND hwnd, UINT code, QDate d)
 {
-    const SYSTEMTIME st = systemTimeOf(QDateTime(d, QTime(0, 0)));
+    const SYSTEMTIME st = SystemTimeOf(QDateTime(d, QTime(0, 0)));
     NMSELCHANGE nm{{hwnd, UINT_PTR(::GetDlgCtrlID(hwnd)), code}, st, st};
     if (HWND parent = ::GetParent(hwnd))
         ::SendMessage(parent, WM_NOTIFY, nm.nmhdr.idFrom, reinterpret_cast<LPARAM>(&nm));
@@ -1269,7 +1269,7 @@ void calendarNotify(HWND hwnd, UINT code, QDate d)
 LRESULT CALLBACK MonthCalProc(HWND hwnd, UINT msg, WPARAM w, LPARAM l)
 {
     static auto* todays = new std::map<HWND, QDate>; // a today set by the program
-    auto* c = contentOf<QCalendarWidget>(hwnd);
+    auto* c = ContentOf<QCalendarWidget>(hwnd);
     switch (msg)
     {
         case WM_CREATE:
@@ -1280,24 +1280,24 @@ LRESULT CALLBACK MonthCalProc(HWND hwnd, UINT msg, WPARAM w, LPARAM l)
                                            ? QCalendarWidget::ISOWeekNumbers
                                            : QCalendarWidget::NoVerticalHeader);
             QObject::connect(q, &QCalendarWidget::selectionChanged,
-                             [hwnd, q] { calendarNotify(hwnd, MCN_SELCHANGE, q->selectedDate()); });
+                             [hwnd, q] { CalendarNotify(hwnd, MCN_SELCHANGE, q->selectedDate()); });
             QObject::connect(q, &QCalendarWidget::clicked,
-                             [hwnd](QDate d) { calendarNotify(hwnd, MCN_SELECT, d); });
-            hostContent(hwnd, q, false);
+                             [hwnd](QDate d) { CalendarNotify(hwnd, MCN_SELECT, d); });
+            HostContent(hwnd, q, false);
             return 0;
         }
         case WM_NCDESTROY:
             todays->erase(hwnd);
-            return baseProc(hwnd, msg, w, l);
+            return BaseProc(hwnd, msg, w, l);
         case MCM_GETCURSEL:
             if (!l)
                 return FALSE;
             *reinterpret_cast<SYSTEMTIME*>(l) =
-                systemTimeOf(QDateTime(c->selectedDate(), QTime(0, 0)));
+                SystemTimeOf(QDateTime(c->selectedDate(), QTime(0, 0)));
             return TRUE;
         case MCM_SETCURSEL:
         {
-            const QDate d = l ? dateOf(*reinterpret_cast<const SYSTEMTIME*>(l)) : QDate();
+            const QDate d = l ? DateOf(*reinterpret_cast<const SYSTEMTIME*>(l)) : QDate();
             if (!d.isValid() || d < c->minimumDate() || d > c->maximumDate())
                 return FALSE;
             QSignalBlocker block(c); // set by the program: no notification
@@ -1305,8 +1305,8 @@ LRESULT CALLBACK MonthCalProc(HWND hwnd, UINT msg, WPARAM w, LPARAM l)
             return TRUE;
         }
         case MCM_SETTODAY:
-            if (l && dateOf(*reinterpret_cast<const SYSTEMTIME*>(l)).isValid())
-                (*todays)[hwnd] = dateOf(*reinterpret_cast<const SYSTEMTIME*>(l));
+            if (l && DateOf(*reinterpret_cast<const SYSTEMTIME*>(l)).isValid())
+                (*todays)[hwnd] = DateOf(*reinterpret_cast<const SYSTEMTIME*>(l));
             else
                 todays->erase(hwnd);
             return 0;
@@ -1316,7 +1316,7 @@ LRESULT CALLBACK MonthCalProc(HWND hwnd, UINT msg, WPARAM w, LPARAM l)
                 return FALSE;
             auto it = todays->find(hwnd);
             const QDate d = it != todays->end() ? it->second : QDate::currentDate();
-            *reinterpret_cast<SYSTEMTIME*>(l) = systemTimeOf(QDateTime(d, QTime(0, 0)));
+            *reinterpret_cast<SYSTEMTIME*>(l) = SystemTimeOf(QDateTime(d, QTime(0, 0)));
             return TRUE;
         }
         case MCM_SETFIRSTDAYOFWEEK:
@@ -1327,13 +1327,13 @@ LRESULT CALLBACK MonthCalProc(HWND hwnd, UINT msg, WPARAM w, LPARAM l)
             return old;
         }
         default:
-            return baseProc(hwnd, msg, w, l);
+            return BaseProc(hwnd, msg, w, l);
     }
 }
 
 } // namespace
 
-LRESULT afxwin::copyText(const QString& s, LPSTR out, int max)
+LRESULT afxwin::CopyText(const QString& s, LPSTR out, int max)
 {
     if (!out || max <= 0)
         return 0;
@@ -1347,7 +1347,7 @@ LRESULT afxwin::copyText(const QString& s, LPSTR out, int max)
     return LRESULT(n);
 }
 
-void afxwin::registerCommonControlClasses()
+void afxwin::RegisterCommonControlClasses()
 {
     static std::once_flag once;
     std::call_once(once,
@@ -1372,7 +1372,7 @@ void afxwin::registerCommonControlClasses()
                            wc.hCursor = LoadCursor(nullptr, IDC_ARROW);
                            wc.lpszClassName = name;
                            RegisterClassEx(&wc);
-                           setBuiltin(name, proc);
+                           SetBuiltin(name, proc);
                        }
                    });
 }

@@ -29,7 +29,7 @@ using namespace afxwin;
 namespace
 {
 
-void notifyParent(HWND hwnd, UINT code)
+void NotifyParent(HWND hwnd, UINT code)
 {
     HWND parent = ::GetParent(hwnd);
     if (parent)
@@ -37,18 +37,18 @@ void notifyParent(HWND hwnd, UINT code)
                       reinterpret_cast<LPARAM>(hwnd));
 }
 
-DWORD styleOf(HWND hwnd)
+DWORD StyleOf(HWND hwnd)
 {
     return DWORD(::GetWindowLong(hwnd, GWL_STYLE));
 }
 
-QString qtext(LPARAM l)
+QString ToQString(LPARAM l)
 {
     return l ? QString::fromUtf8(reinterpret_cast<LPCSTR>(l)) : QString();
 }
 
 // Copies UTF-8 text into a caller's buffer of unknown size (as Win32 does for these messages).
-LRESULT copyOut(const QString& s, LPARAM l)
+LRESULT CopyOut(const QString& s, LPARAM l)
 {
     QByteArray b = s.toUtf8();
     if (l)
@@ -59,7 +59,7 @@ LRESULT copyOut(const QString& s, LPARAM l)
     return LRESULT(b.size());
 }
 
-LRESULT copyOutBounded(const QString& s, WPARAM max, LPARAM l)
+LRESULT CopyOutBounded(const QString& s, WPARAM max, LPARAM l)
 {
     QByteArray b = s.toUtf8();
     if (!l || max == 0)
@@ -74,25 +74,25 @@ LRESULT copyOutBounded(const QString& s, WPARAM max, LPARAM l)
     return LRESULT(n);
 }
 
-void adopt(HWND hwnd, QWidget* content)
+void Adopt(HWND hwnd, QWidget* content)
 {
     content->setFocusPolicy(Qt::StrongFocus);
-    hostContent(hwnd, content, true);
+    HostContent(hwnd, content, true);
 }
 
 // ---- buttons ----
 
-bool isRadio(DWORD style)
+bool IsRadio(DWORD style)
 {
     DWORD t = style & BS_TYPEMASK;
     return t == BS_RADIOBUTTON || t == BS_AUTORADIOBUTTON;
 }
 
-void uncheckGroup(HWND hwnd)
+void UncheckGroup(HWND hwnd)
 {
     // The group runs from the nearest WS_GROUP sibling before to the next one after.
     HWND first = hwnd;
-    while (!(styleOf(first) & WS_GROUP))
+    while (!(StyleOf(first) & WS_GROUP))
     {
         HWND prev = ::GetWindow(first, GW_HWNDPREV);
         if (!prev)
@@ -101,9 +101,9 @@ void uncheckGroup(HWND hwnd)
     }
     for (HWND b = first; b; b = ::GetWindow(b, GW_HWNDNEXT))
     {
-        if (b != first && (styleOf(b) & WS_GROUP))
+        if (b != first && (StyleOf(b) & WS_GROUP))
             break;
-        if (b != hwnd && isRadio(styleOf(b)))
+        if (b != hwnd && IsRadio(StyleOf(b)))
             ::SendMessage(b, BM_SETCHECK, BST_UNCHECKED, 0);
     }
 }
@@ -129,7 +129,7 @@ protected:
             state |= ODS_FOCUS;
         if (!isEnabled())
             state |= ODS_DISABLED;
-        ownerDrawItem(m_hwnd, ODT_BUTTON, 0, ODA_DRAWENTIRE, state, rc, image, QPoint(), 0);
+        OwnerDrawItem(m_hwnd, ODT_BUTTON, 0, ODA_DRAWENTIRE, state, rc, image, QPoint(), 0);
         QPainter(this).drawImage(0, 0, image);
     }
 
@@ -143,14 +143,14 @@ LRESULT CALLBACK ButtonProc(HWND hwnd, UINT msg, WPARAM w, LPARAM l)
     {
         case WM_CREATE:
         {
-            const DWORD style = styleOf(hwnd);
+            const DWORD style = StyleOf(hwnd);
             const auto* cs = reinterpret_cast<LPCREATESTRUCT>(l);
             const QString text = QString::fromUtf8(cs->lpszName ? cs->lpszName : "");
             const DWORD type = style & BS_TYPEMASK;
             QAbstractButton* b = nullptr;
             if (type == BS_GROUPBOX)
             {
-                adopt(hwnd, new QGroupBox(text));
+                Adopt(hwnd, new QGroupBox(text));
                 return 0;
             }
             if (type == BS_CHECKBOX || type == BS_AUTOCHECKBOX || type == BS_3STATE ||
@@ -160,7 +160,7 @@ LRESULT CALLBACK ButtonProc(HWND hwnd, UINT msg, WPARAM w, LPARAM l)
                 c->setTristate(type == BS_3STATE || type == BS_AUTO3STATE);
                 b = c;
             }
-            else if (isRadio(style))
+            else if (IsRadio(style))
             {
                 auto* r = new QRadioButton(text);
                 r->setAutoExclusive(false);
@@ -189,30 +189,30 @@ LRESULT CALLBACK ButtonProc(HWND hwnd, UINT msg, WPARAM w, LPARAM l)
                                  {
                                      QSignalBlocker block(b);
                                      b->setChecked(true);
-                                     uncheckGroup(hwnd);
+                                     UncheckGroup(hwnd);
                                  }
-                                 notifyParent(hwnd, BN_CLICKED);
+                                 NotifyParent(hwnd, BN_CLICKED);
                              });
-            adopt(hwnd, b);
+            Adopt(hwnd, b);
             return 0;
         }
         case BM_GETCHECK:
-            if (auto* c = contentOf<QCheckBox>(hwnd))
+            if (auto* c = ContentOf<QCheckBox>(hwnd))
                 return c->checkState() == Qt::Checked            ? BST_CHECKED
                        : c->checkState() == Qt::PartiallyChecked ? BST_INDETERMINATE
                                                                  : BST_UNCHECKED;
-            if (auto* r = contentOf<QRadioButton>(hwnd))
+            if (auto* r = ContentOf<QRadioButton>(hwnd))
                 return r->isChecked() ? BST_CHECKED : BST_UNCHECKED;
             return 0;
         case BM_SETCHECK:
-            if (auto* c = contentOf<QCheckBox>(hwnd))
+            if (auto* c = ContentOf<QCheckBox>(hwnd))
             {
                 QSignalBlocker block(c);
                 c->setCheckState(w == BST_CHECKED         ? Qt::Checked
                                  : w == BST_INDETERMINATE ? Qt::PartiallyChecked
                                                           : Qt::Unchecked);
             }
-            else if (auto* r = contentOf<QRadioButton>(hwnd))
+            else if (auto* r = ContentOf<QRadioButton>(hwnd))
             {
                 QSignalBlocker block(r);
                 r->setChecked(w == BST_CHECKED);
@@ -220,7 +220,7 @@ LRESULT CALLBACK ButtonProc(HWND hwnd, UINT msg, WPARAM w, LPARAM l)
             return 0;
         case BM_GETSTATE:
         {
-            auto* b = contentOf<QAbstractButton>(hwnd);
+            auto* b = ContentOf<QAbstractButton>(hwnd);
             LRESULT s = ::SendMessage(hwnd, BM_GETCHECK, 0, 0);
             if (b && b->isDown())
                 s |= BST_PUSHED;
@@ -229,40 +229,40 @@ LRESULT CALLBACK ButtonProc(HWND hwnd, UINT msg, WPARAM w, LPARAM l)
             return s;
         }
         case BM_SETSTATE:
-            if (auto* b = contentOf<QAbstractButton>(hwnd))
+            if (auto* b = ContentOf<QAbstractButton>(hwnd))
                 b->setDown(w != 0);
             return 0;
         case BM_SETSTYLE:
         {
             LONG style = ::GetWindowLong(hwnd, GWL_STYLE);
             ::SetWindowLong(hwnd, GWL_STYLE, LONG((DWORD(style) & 0xFFFF0000u) | (w & 0xFFFF)));
-            if (auto* p = contentOf<QPushButton>(hwnd))
+            if (auto* p = ContentOf<QPushButton>(hwnd))
                 p->setDefault((w & BS_TYPEMASK) == BS_DEFPUSHBUTTON);
             return 0;
         }
         case BM_CLICK:
-            if (auto* b = contentOf<QAbstractButton>(hwnd))
+            if (auto* b = ContentOf<QAbstractButton>(hwnd))
                 b->click();
             return 0;
         case WM_SETTEXT:
         {
-            LRESULT r = baseProc(hwnd, msg, w, l);
-            if (auto* b = contentOf<QAbstractButton>(hwnd))
-                b->setText(qtext(l));
-            else if (auto* g = contentOf<QGroupBox>(hwnd))
-                g->setTitle(qtext(l));
+            LRESULT r = BaseProc(hwnd, msg, w, l);
+            if (auto* b = ContentOf<QAbstractButton>(hwnd))
+                b->setText(ToQString(l));
+            else if (auto* g = ContentOf<QGroupBox>(hwnd))
+                g->setTitle(ToQString(l));
             return r;
         }
         case WM_GETDLGCODE:
         {
-            const DWORD type = styleOf(hwnd) & BS_TYPEMASK;
+            const DWORD type = StyleOf(hwnd) & BS_TYPEMASK;
             return DLGC_BUTTON | (type == BS_DEFPUSHBUTTON ? DLGC_DEFPUSHBUTTON
                                   : type == BS_PUSHBUTTON  ? DLGC_UNDEFPUSHBUTTON
-                                  : isRadio(styleOf(hwnd)) ? DLGC_RADIOBUTTON
+                                  : IsRadio(StyleOf(hwnd)) ? DLGC_RADIOBUTTON
                                                            : 0);
         }
         default:
-            return baseProc(hwnd, msg, w, l);
+            return BaseProc(hwnd, msg, w, l);
     }
 }
 
@@ -270,13 +270,13 @@ LRESULT CALLBACK ButtonProc(HWND hwnd, UINT msg, WPARAM w, LPARAM l)
 
 LRESULT CALLBACK EditProc(HWND hwnd, UINT msg, WPARAM w, LPARAM l)
 {
-    auto* line = contentOf<QLineEdit>(hwnd);
-    auto* multi = contentOf<QPlainTextEdit>(hwnd);
+    auto* line = ContentOf<QLineEdit>(hwnd);
+    auto* multi = ContentOf<QPlainTextEdit>(hwnd);
     switch (msg)
     {
         case WM_CREATE:
         {
-            const DWORD style = styleOf(hwnd);
+            const DWORD style = StyleOf(hwnd);
             const auto* cs = reinterpret_cast<LPCREATESTRUCT>(l);
             const QString text = QString::fromUtf8(cs->lpszName ? cs->lpszName : "");
             if (style & ES_MULTILINE)
@@ -285,8 +285,8 @@ LRESULT CALLBACK EditProc(HWND hwnd, UINT msg, WPARAM w, LPARAM l)
                 e->setFrameShape(QFrame::NoFrame);
                 e->setReadOnly(style & ES_READONLY);
                 QObject::connect(e, &QPlainTextEdit::textChanged,
-                                 [hwnd] { notifyParent(hwnd, EN_CHANGE); });
-                adopt(hwnd, e);
+                                 [hwnd] { NotifyParent(hwnd, EN_CHANGE); });
+                Adopt(hwnd, e);
             }
             else
             {
@@ -315,21 +315,21 @@ LRESULT CALLBACK EditProc(HWND hwnd, UINT msg, WPARAM w, LPARAM l)
                                              return;
                                          }
                                      }
-                                     notifyParent(hwnd, EN_CHANGE);
+                                     NotifyParent(hwnd, EN_CHANGE);
                                  });
-                adopt(hwnd, e);
+                Adopt(hwnd, e);
             }
             return 0;
         }
         case WM_SETTEXT:
-            baseProc(hwnd, msg, w, l);
+            BaseProc(hwnd, msg, w, l);
             if (line)
-                line->setText(qtext(l));
+                line->setText(ToQString(l));
             else if (multi)
-                multi->setPlainText(qtext(l));
+                multi->setPlainText(ToQString(l));
             return TRUE;
         case WM_GETTEXT:
-            return copyOutBounded(line    ? line->text()
+            return CopyOutBounded(line    ? line->text()
                                   : multi ? multi->toPlainText()
                                           : QString(),
                                   w, l);
@@ -371,19 +371,19 @@ LRESULT CALLBACK EditProc(HWND hwnd, UINT msg, WPARAM w, LPARAM l)
         }
         case EM_REPLACESEL:
             if (line)
-                line->insert(qtext(l));
+                line->insert(ToQString(l));
             else if (multi)
-                multi->insertPlainText(qtext(l));
+                multi->insertPlainText(ToQString(l));
             return 0;
         case WM_STYLECHANGED:
             if (line && w == WPARAM(GWL_STYLE))
-                line->setAlignment((styleOf(hwnd) & ES_CENTER)  ? Qt::AlignHCenter
-                                   : (styleOf(hwnd) & ES_RIGHT) ? Qt::AlignRight
+                line->setAlignment((StyleOf(hwnd) & ES_CENTER)  ? Qt::AlignHCenter
+                                   : (StyleOf(hwnd) & ES_RIGHT) ? Qt::AlignRight
                                                                 : Qt::AlignLeft);
             return 0;
         case WM_CHAR:
             // A typed key's character: the field takes the key press itself.
-            if (passInputToQt(hwnd, msg))
+            if (PassInputToQt(hwnd, msg))
                 return 0;
             // A character sent to the field types it, as a key press would.
             if (line && !line->isReadOnly())
@@ -407,7 +407,7 @@ LRESULT CALLBACK EditProc(HWND hwnd, UINT msg, WPARAM w, LPARAM l)
                 multi->setReadOnly(w != 0);
             ::SetWindowLong(
                 hwnd, GWL_STYLE,
-                LONG(w ? (styleOf(hwnd) | ES_READONLY) : (styleOf(hwnd) & ~ES_READONLY)));
+                LONG(w ? (StyleOf(hwnd) | ES_READONLY) : (StyleOf(hwnd) & ~ES_READONLY)));
             return TRUE;
         case EM_SETPASSWORDCHAR:
             if (line)
@@ -416,16 +416,16 @@ LRESULT CALLBACK EditProc(HWND hwnd, UINT msg, WPARAM w, LPARAM l)
         case EM_GETLINECOUNT:
             return multi ? multi->document()->blockCount() : 1;
         case WM_SETFOCUS:
-            notifyParent(hwnd, EN_SETFOCUS);
+            NotifyParent(hwnd, EN_SETFOCUS);
             return 0;
         case WM_KILLFOCUS:
-            notifyParent(hwnd, EN_KILLFOCUS);
+            NotifyParent(hwnd, EN_KILLFOCUS);
             return 0;
         case WM_GETDLGCODE:
             return DLGC_WANTCHARS | DLGC_HASSETSEL | DLGC_WANTARROWS |
-                   ((styleOf(hwnd) & ES_WANTRETURN) ? DLGC_WANTALLKEYS : 0);
+                   ((StyleOf(hwnd) & ES_WANTRETURN) ? DLGC_WANTALLKEYS : 0);
         default:
-            return baseProc(hwnd, msg, w, l);
+            return BaseProc(hwnd, msg, w, l);
     }
 }
 
@@ -436,7 +436,7 @@ LRESULT CALLBACK StaticProc(HWND hwnd, UINT msg, WPARAM w, LPARAM l)
     switch (msg)
     {
         case WM_CREATE:
-            if (AfxWidget* wd = widgetOf(hwnd))
+            if (AfxWidget* wd = WidgetOf(hwnd))
             {
                 wd->m_font = static_cast<HFONT>(::GetStockObject(DEFAULT_GUI_FONT));
                 wd->setFocusPolicy(Qt::NoFocus);
@@ -444,7 +444,7 @@ LRESULT CALLBACK StaticProc(HWND hwnd, UINT msg, WPARAM w, LPARAM l)
             return 0;
         case WM_SETTEXT:
         {
-            LRESULT r = baseProc(hwnd, msg, w, l);
+            LRESULT r = BaseProc(hwnd, msg, w, l);
             ::InvalidateRect(hwnd, nullptr, TRUE);
             return r;
         }
@@ -465,7 +465,7 @@ LRESULT CALLBACK StaticProc(HWND hwnd, UINT msg, WPARAM w, LPARAM l)
             HDC dc = ::BeginPaint(hwnd, &ps);
             RECT rc;
             ::GetClientRect(hwnd, &rc);
-            const DWORD style = styleOf(hwnd);
+            const DWORD style = StyleOf(hwnd);
             const DWORD type = style & SS_TYPEMASK;
             HWND parent = ::GetParent(hwnd);
             ::SetTextColor(dc, GetSysColor(COLOR_WINDOWTEXT));
@@ -542,23 +542,23 @@ LRESULT CALLBACK StaticProc(HWND hwnd, UINT msg, WPARAM w, LPARAM l)
             return 0;
         }
         case WM_LBUTTONDOWN:
-            if (styleOf(hwnd) & SS_NOTIFY)
-                notifyParent(hwnd, STN_CLICKED);
+            if (StyleOf(hwnd) & SS_NOTIFY)
+                NotifyParent(hwnd, STN_CLICKED);
             return 0;
         case WM_LBUTTONDBLCLK:
-            if (styleOf(hwnd) & SS_NOTIFY)
-                notifyParent(hwnd, STN_DBLCLK);
+            if (StyleOf(hwnd) & SS_NOTIFY)
+                NotifyParent(hwnd, STN_DBLCLK);
             return 0;
         case WM_GETDLGCODE:
             return DLGC_STATIC;
         default:
-            return baseProc(hwnd, msg, w, l);
+            return BaseProc(hwnd, msg, w, l);
     }
 }
 
 // ---- combo boxes ----
 
-bool ownerDrawn(DWORD style)
+bool OwnerDrawn(DWORD style)
 {
     return style & (CBS_OWNERDRAWFIXED | CBS_OWNERDRAWVARIABLE);
 }
@@ -592,7 +592,7 @@ public:
 
     int itemHeight(int row) const override
     {
-        if (styleOf(m_hwnd) & CBS_OWNERDRAWVARIABLE)
+        if (StyleOf(m_hwnd) & CBS_OWNERDRAWVARIABLE)
         {
             const QVariant v = itemData(row, kItemHeightRole);
             return v.isValid() ? v.toInt() : m_itemHeight;
@@ -619,7 +619,7 @@ public:
 protected:
     void paintEvent(QPaintEvent* e) override
     {
-        if (!ownerDrawn(styleOf(m_hwnd)) || isEditable())
+        if (!OwnerDrawn(StyleOf(m_hwnd)) || isEditable())
         {
             QComboBox::paintEvent(e);
             return;
@@ -641,7 +641,7 @@ protected:
         else if (hasFocus() && !(view() && view()->isVisible()))
             state |= ODS_SELECTED | ODS_FOCUS;
         const int cur = currentIndex();
-        ownerDrawItem(m_hwnd, ODT_COMBOBOX, cur, ODA_DRAWENTIRE, state, field, image,
+        OwnerDrawItem(m_hwnd, ODT_COMBOBOX, cur, ODA_DRAWENTIRE, state, field, image,
                       field.topLeft(), data(cur));
         p.drawImage(field.topLeft(), image);
     }
@@ -689,7 +689,7 @@ public:
             state |= ODS_FOCUS;
         if (!(option.state & QStyle::State_Enabled))
             state |= ODS_DISABLED;
-        ownerDrawItem(m_items->window(), m_items->ownerType(), index.row(), ODA_DRAWENTIRE, state,
+        OwnerDrawItem(m_items->window(), m_items->ownerType(), index.row(), ODA_DRAWENTIRE, state,
                       rc, image, rc.topLeft(), m_items->data(index.row()));
         painter->drawImage(rc.topLeft(), image);
     }
@@ -707,7 +707,7 @@ private:
 };
 
 // Asks the owner for the height of an owner-drawn item (-1: a combo box's selection field).
-int measureItem(HWND hwnd, UINT type, int item, ULONG_PTR data, int height)
+int AskItemHeight(HWND hwnd, UINT type, int item, ULONG_PTR data, int height)
 {
     RECT rc{};
     ::GetClientRect(hwnd, &rc);
@@ -719,9 +719,9 @@ int measureItem(HWND hwnd, UINT type, int item, ULONG_PTR data, int height)
 }
 
 // The closed box follows the selection field's height.
-void fitField(HWND hwnd, ComboWidget* c)
+void FitField(HWND hwnd, ComboWidget* c)
 {
-    AfxWidget* wd = widgetOf(hwnd);
+    AfxWidget* wd = WidgetOf(hwnd);
     if (!wd || wd->m_droppedHeight < 0)
         return;
     wd->m_closedHeight =
@@ -730,7 +730,7 @@ void fitField(HWND hwnd, ComboWidget* c)
     c->update();
 }
 
-void relayoutItems(QAbstractItemView* view)
+void RelayoutItems(QAbstractItemView* view)
 {
     if (auto* d = dynamic_cast<OwnerItemDelegate*>(view->itemDelegate()))
     {
@@ -740,15 +740,15 @@ void relayoutItems(QAbstractItemView* view)
 }
 
 // Inserts an item; owner-drawn boxes without strings keep the value as the item's data.
-int insertComboItem(HWND hwnd, ComboWidget* c, int at, LPARAM l)
+int InsertComboItem(HWND hwnd, ComboWidget* c, int at, LPARAM l)
 {
-    const DWORD style = styleOf(hwnd);
-    const bool strings = !ownerDrawn(style) || (style & CBS_HASSTRINGS);
+    const DWORD style = StyleOf(hwnd);
+    const bool strings = !OwnerDrawn(style) || (style & CBS_HASSTRINGS);
     QSignalBlocker block(c);
     const int keep = c->currentIndex();
     // Adding to the list leaves the typed text alone.
     const QString typed = c->isEditable() ? c->currentText() : QString();
-    c->insertItem(at, strings ? qtext(l) : QString());
+    c->insertItem(at, strings ? ToQString(l) : QString());
     if (!strings)
         c->setItemData(at, QVariant::fromValue(qlonglong(l)));
     c->setCurrentIndex(keep >= at && keep >= 0 ? keep + 1 : keep);
@@ -756,14 +756,14 @@ int insertComboItem(HWND hwnd, ComboWidget* c, int at, LPARAM l)
         c->setEditText(typed);
     if (style & CBS_OWNERDRAWVARIABLE)
     {
-        c->setItemData(at, measureItem(hwnd, ODT_COMBOBOX, at, c->data(at), c->m_itemHeight),
+        c->setItemData(at, AskItemHeight(hwnd, ODT_COMBOBOX, at, c->data(at), c->m_itemHeight),
                        kItemHeightRole);
-        relayoutItems(c->view());
+        RelayoutItems(c->view());
     }
     return at;
 }
 
-int findItem(QComboBox* c, int after, const QString& s, bool exact)
+int FindItem(QComboBox* c, int after, const QString& s, bool exact)
 {
     const int n = c->count();
     for (int k = 1; k <= n; ++k)
@@ -781,8 +781,8 @@ int findItem(QComboBox* c, int after, const QString& s, bool exact)
 
 LRESULT CALLBACK ComboProc(HWND hwnd, UINT msg, WPARAM w, LPARAM l)
 {
-    auto* c = contentOf<ComboWidget>(hwnd);
-    const DWORD style = styleOf(hwnd);
+    auto* c = ContentOf<ComboWidget>(hwnd);
+    const DWORD style = StyleOf(hwnd);
     switch (msg)
     {
         case WM_CREATE:
@@ -794,30 +794,30 @@ LRESULT CALLBACK ComboProc(HWND hwnd, UINT msg, WPARAM w, LPARAM l)
             QObject::connect(c, QOverload<int>::of(&QComboBox::activated),
                              [hwnd](int)
                              {
-                                 notifyParent(hwnd, CBN_SELCHANGE);
-                                 notifyParent(hwnd, CBN_SELENDOK);
+                                 NotifyParent(hwnd, CBN_SELCHANGE);
+                                 NotifyParent(hwnd, CBN_SELENDOK);
                              });
             if (c->isEditable())
                 QObject::connect(c->lineEdit(), &QLineEdit::textEdited,
-                                 [hwnd](const QString&) { notifyParent(hwnd, CBN_EDITCHANGE); });
-            adopt(hwnd, c);
-            if (AfxWidget* wd = widgetOf(hwnd); wd && (style & 3) != CBS_SIMPLE)
+                                 [hwnd](const QString&) { NotifyParent(hwnd, CBN_EDITCHANGE); });
+            Adopt(hwnd, c);
+            if (AfxWidget* wd = WidgetOf(hwnd); wd && (style & 3) != CBS_SIMPLE)
             {
                 wd->m_closedHeight =
                     std::max(c->sizeHint().height(), 20) + wd->m_edges.top() + wd->m_edges.bottom();
                 wd->m_droppedHeight = wd->height();
                 wd->resize(wd->width(), wd->m_closedHeight);
             }
-            if (ownerDrawn(style))
+            if (OwnerDrawn(style))
             {
                 // The owner says how high the field and (fixed) the items are, once, now.
                 const int standard = c->fontMetrics().height() + 2;
                 c->setItemDelegate(new OwnerItemDelegate(c, c));
-                c->m_fieldHeight = measureItem(hwnd, ODT_COMBOBOX, -1, 0, standard);
+                c->m_fieldHeight = AskItemHeight(hwnd, ODT_COMBOBOX, -1, 0, standard);
                 c->m_itemHeight = (style & CBS_OWNERDRAWFIXED)
-                                      ? measureItem(hwnd, ODT_COMBOBOX, 0, 0, standard)
+                                      ? AskItemHeight(hwnd, ODT_COMBOBOX, 0, 0, standard)
                                       : standard;
-                fitField(hwnd, c);
+                FitField(hwnd, c);
             }
             return 0;
         }
@@ -827,19 +827,19 @@ LRESULT CALLBACK ComboProc(HWND hwnd, UINT msg, WPARAM w, LPARAM l)
                 return CB_ERR;
             int at = c->count();
             // Items of an owner-drawn box without strings are values, not texts.
-            if ((style & CBS_SORT) && (!ownerDrawn(style) || (style & CBS_HASSTRINGS)))
+            if ((style & CBS_SORT) && (!OwnerDrawn(style) || (style & CBS_HASSTRINGS)))
             {
-                const QString s = qtext(l);
+                const QString s = ToQString(l);
                 at = 0;
                 while (at < c->count() && c->itemText(at).compare(s, Qt::CaseInsensitive) <= 0)
                     ++at;
             }
-            return insertComboItem(hwnd, c, at, l);
+            return InsertComboItem(hwnd, c, at, l);
         }
         case CB_INSERTSTRING:
             if (!c)
                 return CB_ERR;
-            return insertComboItem(hwnd, c, int(w) < 0 || int(w) > c->count() ? c->count() : int(w),
+            return InsertComboItem(hwnd, c, int(w) < 0 || int(w) > c->count() ? c->count() : int(w),
                                    l);
         case CB_DELETESTRING:
             if (!c || int(w) < 0 || int(w) >= c->count())
@@ -880,17 +880,17 @@ LRESULT CALLBACK ComboProc(HWND hwnd, UINT msg, WPARAM w, LPARAM l)
         case CB_GETLBTEXT:
             if (!c || int(w) < 0 || int(w) >= c->count())
                 return CB_ERR;
-            return copyOut(c->itemText(int(w)), l);
+            return CopyOut(c->itemText(int(w)), l);
         case CB_GETLBTEXTLEN:
             if (!c || int(w) < 0 || int(w) >= c->count())
                 return CB_ERR;
             return LRESULT(c->itemText(int(w)).toUtf8().size());
         case CB_FINDSTRING:
         case CB_FINDSTRINGEXACT:
-            return c ? findItem(c, int(w), qtext(l), msg == CB_FINDSTRINGEXACT) : CB_ERR;
+            return c ? FindItem(c, int(w), ToQString(l), msg == CB_FINDSTRINGEXACT) : CB_ERR;
         case CB_SELECTSTRING:
         {
-            int i = c ? findItem(c, int(w), qtext(l), false) : CB_ERR;
+            int i = c ? FindItem(c, int(w), ToQString(l), false) : CB_ERR;
             if (i != CB_ERR)
             {
                 QSignalBlocker block(c);
@@ -906,14 +906,14 @@ LRESULT CALLBACK ComboProc(HWND hwnd, UINT msg, WPARAM w, LPARAM l)
             if (!c || int(w) < 0 || int(w) >= c->count())
                 return CB_ERR;
             c->setItemData(int(w), QVariant::fromValue(qlonglong(l)));
-            if (ownerDrawn(style))
+            if (OwnerDrawn(style))
                 c->update();
             return 0;
         case CB_GETDROPPEDCONTROLRECT:
         {
             RECT rc;
             ::GetWindowRect(hwnd, &rc);
-            AfxWidget* wd = widgetOf(hwnd);
+            AfxWidget* wd = WidgetOf(hwnd);
             // The list drops to the height the box was given, less its 3-pixel frame.
             if (wd && wd->m_droppedHeight >= 0)
                 rc.bottom = rc.top + std::max(wd->m_droppedHeight - 3, wd->m_closedHeight);
@@ -926,13 +926,13 @@ LRESULT CALLBACK ComboProc(HWND hwnd, UINT msg, WPARAM w, LPARAM l)
             {
                 if (w)
                 {
-                    notifyParent(hwnd, CBN_DROPDOWN);
+                    NotifyParent(hwnd, CBN_DROPDOWN);
                     c->showPopup();
                 }
                 else
                 {
                     c->hidePopup();
-                    notifyParent(hwnd, CBN_CLOSEUP);
+                    NotifyParent(hwnd, CBN_CLOSEUP);
                 }
             }
             return TRUE;
@@ -944,7 +944,7 @@ LRESULT CALLBACK ComboProc(HWND hwnd, UINT msg, WPARAM w, LPARAM l)
             return TRUE;
         case CB_SETITEMHEIGHT:
         {
-            if (!c || !ownerDrawn(style))
+            if (!c || !OwnerDrawn(style))
                 return c ? 0 : CB_ERR;
             const int i = int(w);
             if (int(l) <= 0 || int(l) > 255 || i < -1 ||
@@ -953,21 +953,21 @@ LRESULT CALLBACK ComboProc(HWND hwnd, UINT msg, WPARAM w, LPARAM l)
             if (i == -1)
             {
                 c->m_fieldHeight = int(l);
-                fitField(hwnd, c);
+                FitField(hwnd, c);
                 return 0;
             }
             if (style & CBS_OWNERDRAWVARIABLE)
                 c->setItemData(i, int(l), kItemHeightRole);
             else if (style & CBS_OWNERDRAWFIXED)
                 c->m_itemHeight = int(l);
-            relayoutItems(c->view());
+            RelayoutItems(c->view());
             return 0;
         }
         case CB_GETITEMHEIGHT:
         {
             if (!c)
                 return CB_ERR;
-            if (!ownerDrawn(style))
+            if (!OwnerDrawn(style))
                 return c->fontMetrics().height() + 2;
             const int i = int(w);
             if (i == -1)
@@ -977,15 +977,15 @@ LRESULT CALLBACK ComboProc(HWND hwnd, UINT msg, WPARAM w, LPARAM l)
             return c->itemHeight(i);
         }
         case WM_SETTEXT:
-            baseProc(hwnd, msg, w, l);
+            BaseProc(hwnd, msg, w, l);
             if (c && c->isEditable())
             {
-                c->setEditText(qtext(l));
+                c->setEditText(ToQString(l));
                 return TRUE;
             }
             if (c)
             {
-                int i = findItem(c, -1, qtext(l), true);
+                int i = FindItem(c, -1, ToQString(l), true);
                 if (i == CB_ERR)
                     return CB_ERR;
                 QSignalBlocker block(c);
@@ -993,23 +993,23 @@ LRESULT CALLBACK ComboProc(HWND hwnd, UINT msg, WPARAM w, LPARAM l)
             }
             return TRUE;
         case WM_GETTEXT:
-            return copyOutBounded(c ? c->currentText() : QString(), w, l);
+            return CopyOutBounded(c ? c->currentText() : QString(), w, l);
         case WM_GETTEXTLENGTH:
             return c ? LRESULT(c->currentText().toUtf8().size()) : 0;
         case WM_SETFOCUS:
-            notifyParent(hwnd, CBN_SETFOCUS);
+            NotifyParent(hwnd, CBN_SETFOCUS);
             return 0;
         case WM_KILLFOCUS:
-            notifyParent(hwnd, CBN_KILLFOCUS);
+            NotifyParent(hwnd, CBN_KILLFOCUS);
             return 0;
         default:
-            return baseProc(hwnd, msg, w, l);
+            return BaseProc(hwnd, msg, w, l);
     }
 }
 
 // ---- list boxes ----
 
-bool ownerDrawnList(DWORD style)
+bool OwnerDrawnList(DWORD style)
 {
     return style & (LBS_OWNERDRAWFIXED | LBS_OWNERDRAWVARIABLE);
 }
@@ -1021,7 +1021,7 @@ public:
 
     HWND m_hwnd;
     bool m_programmatic = false;
-    int m_itemHeight = 0; // owner-drawn: every item (fixed) or the one a new item starts with
+    int m_itemHeight = 0;  // owner-drawn: every item (fixed) or the one a new item starts with
     UINT m_checkStyle = 0; // items carry check boxes of this style (0: none)
 
     void makeCheckable(QListWidgetItem* item) const
@@ -1037,7 +1037,7 @@ public:
     UINT ownerType() const override { return ODT_LISTBOX; }
     int itemHeight(int row) const override
     {
-        if ((styleOf(m_hwnd) & LBS_OWNERDRAWVARIABLE) && row >= 0 && row < count())
+        if ((StyleOf(m_hwnd) & LBS_OWNERDRAWVARIABLE) && row >= 0 && row < count())
         {
             const QVariant v = item(row)->data(kItemHeightRole);
             return v.isValid() ? v.toInt() : m_itemHeight;
@@ -1051,7 +1051,7 @@ public:
     }
 };
 
-int findListItem(QListWidget* c, int after, const QString& s, bool exact)
+int FindListItem(QListWidget* c, int after, const QString& s, bool exact)
 {
     const int n = c->count();
     for (int k = 1; k <= n; ++k)
@@ -1071,7 +1071,7 @@ constexpr const char* kImageListProperty = "afxImageList";
 
 LRESULT CALLBACK ComboExProc(HWND hwnd, UINT msg, WPARAM w, LPARAM l)
 {
-    auto* c = contentOf<ComboWidget>(hwnd);
+    auto* c = ContentOf<ComboWidget>(hwnd);
     auto images = [c]
     {
         return c ? reinterpret_cast<HIMAGELIST>(
@@ -1120,8 +1120,8 @@ LRESULT CALLBACK ComboExProc(HWND hwnd, UINT msg, WPARAM w, LPARAM l)
 
 LRESULT CALLBACK ListProc(HWND hwnd, UINT msg, WPARAM w, LPARAM l)
 {
-    auto* c = contentOf<ListWidget>(hwnd);
-    const DWORD style = styleOf(hwnd);
+    auto* c = ContentOf<ListWidget>(hwnd);
+    const DWORD style = StyleOf(hwnd);
     auto quiet = [c](auto&& fn)
     {
         c->m_programmatic = true;
@@ -1140,30 +1140,30 @@ LRESULT CALLBACK ListProc(HWND hwnd, UINT msg, WPARAM w, LPARAM l)
             QObject::connect(c, &QListWidget::itemSelectionChanged,
                              [hwnd, c]
                              {
-                                 if (!c->m_programmatic && (styleOf(hwnd) & LBS_NOTIFY))
-                                     notifyParent(hwnd, LBN_SELCHANGE);
+                                 if (!c->m_programmatic && (StyleOf(hwnd) & LBS_NOTIFY))
+                                     NotifyParent(hwnd, LBN_SELCHANGE);
                              });
             QObject::connect(c, &QListWidget::itemDoubleClicked,
                              [hwnd](QListWidgetItem*)
                              {
-                                 if (styleOf(hwnd) & LBS_NOTIFY)
-                                     notifyParent(hwnd, LBN_DBLCLK);
+                                 if (StyleOf(hwnd) & LBS_NOTIFY)
+                                     NotifyParent(hwnd, LBN_DBLCLK);
                              });
             // Only the operator's changes of a check box are told; item texts change no state.
             QObject::connect(c, &QListWidget::itemChanged,
                              [hwnd, c](QListWidgetItem*)
                              {
                                  if (!c->m_programmatic && c->m_checkStyle)
-                                     notifyParent(hwnd, CLBN_CHKCHANGE);
+                                     NotifyParent(hwnd, CLBN_CHKCHANGE);
                              });
-            adopt(hwnd, c);
-            if (ownerDrawnList(style))
+            Adopt(hwnd, c);
+            if (OwnerDrawnList(style))
             {
                 // Fixed items are measured once, now; variable ones as they come.
                 const int standard = c->fontMetrics().height() + 2;
                 c->setItemDelegate(new OwnerItemDelegate(c, c));
                 c->m_itemHeight = (style & LBS_OWNERDRAWFIXED)
-                                      ? measureItem(hwnd, ODT_LISTBOX, 0, 0, standard)
+                                      ? AskItemHeight(hwnd, ODT_LISTBOX, 0, 0, standard)
                                       : standard;
             }
             return 0;
@@ -1174,8 +1174,8 @@ LRESULT CALLBACK ListProc(HWND hwnd, UINT msg, WPARAM w, LPARAM l)
             if (!c)
                 return LB_ERR;
             // Items of an owner-drawn list without strings are values, not texts.
-            const bool strings = !ownerDrawnList(style) || (style & LBS_HASSTRINGS);
-            const QString s = strings ? qtext(l) : QString();
+            const bool strings = !OwnerDrawnList(style) || (style & LBS_HASSTRINGS);
+            const QString s = strings ? ToQString(l) : QString();
             int at = c->count();
             if (msg == LB_INSERTSTRING)
                 at = int(w) < 0 || int(w) > c->count() ? c->count() : int(w);
@@ -1196,15 +1196,15 @@ LRESULT CALLBACK ListProc(HWND hwnd, UINT msg, WPARAM w, LPARAM l)
                 });
             if (style & LBS_OWNERDRAWVARIABLE)
             {
-                c->item(at)->setData(kItemHeightRole, measureItem(hwnd, ODT_LISTBOX, at,
-                                                                  c->data(at), c->m_itemHeight));
-                relayoutItems(c);
+                c->item(at)->setData(kItemHeightRole, AskItemHeight(hwnd, ODT_LISTBOX, at,
+                                                                    c->data(at), c->m_itemHeight));
+                RelayoutItems(c);
             }
             return at;
         }
         case LB_SETITEMHEIGHT:
         {
-            if (!c || !ownerDrawnList(style))
+            if (!c || !OwnerDrawnList(style))
                 return c ? 0 : LB_ERR;
             const int i = int(w);
             if (int(l) <= 0 || int(l) > 255 ||
@@ -1214,13 +1214,13 @@ LRESULT CALLBACK ListProc(HWND hwnd, UINT msg, WPARAM w, LPARAM l)
                 c->item(i)->setData(kItemHeightRole, int(l));
             else
                 c->m_itemHeight = int(l);
-            relayoutItems(c);
+            RelayoutItems(c);
             return 0;
         }
         case LB_GETITEMHEIGHT:
             if (!c)
                 return LB_ERR;
-            if (!ownerDrawnList(style))
+            if (!OwnerDrawnList(style))
                 return c->fontMetrics().height() + 2;
             if ((style & LBS_OWNERDRAWVARIABLE) && (int(w) < 0 || int(w) >= c->count()))
                 return LB_ERR;
@@ -1283,17 +1283,17 @@ LRESULT CALLBACK ListProc(HWND hwnd, UINT msg, WPARAM w, LPARAM l)
         case LB_GETTEXT:
             if (!c || int(w) < 0 || int(w) >= c->count())
                 return LB_ERR;
-            return copyOut(c->item(int(w))->text(), l);
+            return CopyOut(c->item(int(w))->text(), l);
         case LB_GETTEXTLEN:
             if (!c || int(w) < 0 || int(w) >= c->count())
                 return LB_ERR;
             return LRESULT(c->item(int(w))->text().toUtf8().size());
         case LB_FINDSTRING:
         case LB_FINDSTRINGEXACT:
-            return c ? findListItem(c, int(w), qtext(l), msg == LB_FINDSTRINGEXACT) : LB_ERR;
+            return c ? FindListItem(c, int(w), ToQString(l), msg == LB_FINDSTRINGEXACT) : LB_ERR;
         case LB_SELECTSTRING:
         {
-            int i = c ? findListItem(c, int(w), qtext(l), false) : LB_ERR;
+            int i = c ? FindListItem(c, int(w), ToQString(l), false) : LB_ERR;
             if (i != LB_ERR)
                 ::SendMessage(hwnd, LB_SETCURSEL, WPARAM(i), 0);
             return i;
@@ -1353,13 +1353,13 @@ LRESULT CALLBACK ListProc(HWND hwnd, UINT msg, WPARAM w, LPARAM l)
             c->scrollToItem(c->item(int(w)), QAbstractItemView::PositionAtTop);
             return 0;
         default:
-            return baseProc(hwnd, msg, w, l);
+            return BaseProc(hwnd, msg, w, l);
     }
 }
 
 } // namespace
 
-void afxwin::ownerDrawItem(HWND hwnd, UINT type, int itemID, UINT action, UINT state,
+void afxwin::OwnerDrawItem(HWND hwnd, UINT type, int itemID, UINT action, UINT state,
                            const QRect& item, QImage& image, QPoint origin, ULONG_PTR data)
 {
     HWND parent = ::GetParent(hwnd);
@@ -1397,7 +1397,7 @@ void afxwin::ownerDrawItem(HWND hwnd, UINT type, int itemID, UINT action, UINT s
     ::DeleteDC(dc);
 }
 
-void afxwin::registerStandardClasses()
+void afxwin::RegisterStandardClasses()
 {
     static std::once_flag once;
     std::call_once(once,
@@ -1423,9 +1423,9 @@ void afxwin::registerStandardClasses()
                            wc.hCursor = LoadCursor(nullptr, IDC_ARROW);
                            wc.lpszClassName = k.name;
                            RegisterClassEx(&wc);
-                           setBuiltin(k.name, k.proc);
+                           SetBuiltin(k.name, k.proc);
                        }
-                       registerCommonControlClasses();
+                       RegisterCommonControlClasses();
                    });
 }
 

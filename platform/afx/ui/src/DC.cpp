@@ -26,7 +26,7 @@ struct DetachDC
     }
 };
 
-CGdiObject* newWrapper(DWORD type)
+CGdiObject* NewWrapper(DWORD type)
 {
     switch (type)
     {
@@ -64,7 +64,7 @@ CGdiObject* CGdiObject::FromHandle(HGDIOBJ h)
     auto& slot = wrappers[h];
     if (!slot)
     {
-        slot.reset(newWrapper(::GetObjectType(h)));
+        slot.reset(NewWrapper(::GetObjectType(h)));
         slot->m_hObject = h;
     }
     hit = slot.get();

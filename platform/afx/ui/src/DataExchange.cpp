@@ -11,19 +11,19 @@ struct ExchangeFailed
 {
 };
 
-CString textOf(HWND h)
+CString TextOf(HWND h)
 {
     CString s;
     CWnd::FromHandle(h)->GetWindowText(s);
     return s;
 }
 
-template <class T> void ddxNumber(CDataExchange* pDX, int nIDC, T& value, const char* fmt)
+template <class T> void DdxNumber(CDataExchange* pDX, int nIDC, T& value, const char* fmt)
 {
     HWND h = pDX->PrepareEditCtrl(nIDC);
     if (pDX->m_bSaveAndValidate)
     {
-        CString s = textOf(h);
+        CString s = TextOf(h);
         const char* text = s;
         char* end = nullptr;
         long double v = std::strtold(text, &end);
@@ -88,29 +88,29 @@ void DDX_Text(CDataExchange* pDX, int nIDC, CString& value)
 {
     HWND h = pDX->PrepareEditCtrl(nIDC);
     if (pDX->m_bSaveAndValidate)
-        value = textOf(h);
+        value = TextOf(h);
     else
         ::SetWindowTextA(h, value);
 }
 
 void DDX_Text(CDataExchange* pDX, int nIDC, int& value)
 {
-    ddxNumber(pDX, nIDC, value, "%lld");
+    DdxNumber(pDX, nIDC, value, "%lld");
 }
 
 void DDX_Text(CDataExchange* pDX, int nIDC, UINT& value)
 {
-    ddxNumber(pDX, nIDC, value, "%llu");
+    DdxNumber(pDX, nIDC, value, "%llu");
 }
 
 void DDX_Text(CDataExchange* pDX, int nIDC, long& value)
 {
-    ddxNumber(pDX, nIDC, value, "%lld");
+    DdxNumber(pDX, nIDC, value, "%lld");
 }
 
 void DDX_Text(CDataExchange* pDX, int nIDC, double& value)
 {
-    ddxNumber(pDX, nIDC, value, "%.15g");
+    DdxNumber(pDX, nIDC, value, "%.15g");
 }
 
 void DDX_Check(CDataExchange* pDX, int nIDC, int& value)
@@ -156,7 +156,7 @@ void DDX_CBString(CDataExchange* pDX, int nIDC, CString& value)
 {
     HWND h = pDX->PrepareCtrl(nIDC);
     if (pDX->m_bSaveAndValidate)
-        value = textOf(h);
+        value = TextOf(h);
     else if (::SendMessage(h, CB_SELECTSTRING, WPARAM(-1),
                            reinterpret_cast<LPARAM>(LPCTSTR(value))) == CB_ERR)
         ::SetWindowTextA(h, value);

@@ -15,25 +15,25 @@ namespace
 {
 
 std::mutex g_lock;
-std::map<UINT, const AFX_DLGTEMPLATE*>& templates()
+std::map<UINT, const AFX_DLGTEMPLATE*>& Templates()
 {
     static std::map<UINT, const AFX_DLGTEMPLATE*> map;
     return map;
 }
 
-std::function<INT_PTR(CWnd&)>& modalHook()
+std::function<INT_PTR(CWnd&)>& ModalHook()
 {
     static std::function<INT_PTR(CWnd&)> hook;
     return hook;
 }
 
-std::vector<QEventLoop*>& modalLoops()
+std::vector<QEventLoop*>& ModalLoops()
 {
     static std::vector<QEventLoop*> loops;
     return loops;
 }
 
-void registerDialogClass()
+void RegisterDialogClass()
 {
     static std::once_flag once;
     std::call_once(once,
@@ -50,7 +50,7 @@ void registerDialogClass()
                    });
 }
 
-HWND firstTabStop(HWND dialog)
+HWND FirstTabStop(HWND dialog)
 {
     for (HWND h = ::GetWindow(dialog, GW_CHILD); h; h = ::GetWindow(h, GW_HWNDNEXT))
     {
@@ -61,17 +61,17 @@ HWND firstTabStop(HWND dialog)
     return nullptr;
 }
 
-void nextTabStop(HWND dialog)
+void NextTabStop(HWND dialog)
 {
     HWND focus = ::GetFocus();
     HWND next = focus && ::IsChild(dialog, focus) ? ::GetWindow(focus, GW_HWNDNEXT) : nullptr;
     for (; next; next = ::GetWindow(next, GW_HWNDNEXT))
         if ((::GetWindowLong(next, GWL_STYLE) & (WS_TABSTOP | WS_DISABLED)) == WS_TABSTOP)
             break;
-    ::SetFocus(next ? next : firstTabStop(dialog));
+    ::SetFocus(next ? next : FirstTabStop(dialog));
 }
 
-void prevTabStop(HWND dialog)
+void PrevTabStop(HWND dialog)
 {
     HWND focus = ::GetFocus();
     HWND prev = focus && ::IsChild(dialog, focus) ? ::GetWindow(focus, GW_HWNDPREV) : nullptr;
@@ -82,19 +82,19 @@ void prevTabStop(HWND dialog)
         ::SetFocus(prev);
 }
 
-bool isDialogWindow(HWND hwnd)
+bool IsDialogWindow(HWND hwnd)
 {
     char name[16];
     return ::GetClassName(hwnd, name, sizeof name) && std::strcmp(name, WC_DIALOG) == 0;
 }
 
 // A dialog made a child of another dialog (a page, a panel) leaves its keys to the outer one.
-HWND outerDialog(HWND dialog)
+HWND OuterDialog(HWND dialog)
 {
     while (::GetWindowLong(dialog, GWL_STYLE) & WS_CHILD)
     {
         HWND parent = ::GetParent(dialog);
-        if (!parent || !isDialogWindow(parent))
+        if (!parent || !IsDialogWindow(parent))
             break;
         dialog = parent;
     }
@@ -102,14 +102,14 @@ HWND outerDialog(HWND dialog)
 }
 
 // Tab, Enter and Escape of a dialog.
-void dialogKey(HWND dialog, WPARAM vk)
+void DialogKey(HWND dialog, WPARAM vk)
 {
     if (vk == VK_TAB)
     {
         if (::GetKeyState(VK_SHIFT) < 0)
-            prevTabStop(dialog);
+            PrevTabStop(dialog);
         else
-            nextTabStop(dialog);
+            NextTabStop(dialog);
         return;
     }
     if (vk == VK_ESCAPE)
@@ -140,42 +140,42 @@ void dialogKey(HWND dialog, WPARAM vk)
 AFX_DLGTEMPLATE_REGISTRAR::AFX_DLGTEMPLATE_REGISTRAR(const AFX_DLGTEMPLATE& tmpl)
 {
     std::lock_guard<std::mutex> guard(g_lock);
-    templates()[tmpl.nID] = &tmpl;
+    Templates()[tmpl.nID] = &tmpl;
 }
 
 const AFX_DLGTEMPLATE* AfxFindDialogTemplate(UINT nID)
 {
     std::lock_guard<std::mutex> guard(g_lock);
-    auto it = templates().find(nID);
-    return it == templates().end() ? nullptr : it->second;
+    auto it = Templates().find(nID);
+    return it == Templates().end() ? nullptr : it->second;
 }
 
 void AfxSetModalHook(std::function<INT_PTR(CWnd&)> hook)
 {
-    modalHook() = std::move(hook);
+    ModalHook() = std::move(hook);
 }
 
-bool afxwin::runModalHook(CWnd& window, INT_PTR& result)
+bool afxwin::RunModalHook(CWnd& window, INT_PTR& result)
 {
-    if (!modalHook())
+    if (!ModalHook())
         return false;
-    result = modalHook()(window);
+    result = ModalHook()(window);
     return true;
 }
 
-void afxwin::runModalLoop(void*& loopSlot, int& result)
+void afxwin::RunModalLoop(void*& loopSlot, int& result)
 {
     QEventLoop loop;
     loopSlot = &loop;
-    modalLoops().push_back(&loop);
+    ModalLoops().push_back(&loop);
     result = loop.exec();
-    modalLoops().erase(std::find(modalLoops().begin(), modalLoops().end(), &loop));
+    ModalLoops().erase(std::find(ModalLoops().begin(), ModalLoops().end(), &loop));
     loopSlot = nullptr;
 }
 
 void AfxEndModalLoops()
 {
-    for (QEventLoop* loop : modalLoops())
+    for (QEventLoop* loop : ModalLoops())
         loop->exit(IDCANCEL);
 }
 
@@ -216,8 +216,8 @@ BOOL CDialog::CreateIndirect(const AFX_DLGTEMPLATE& tmpl, CWnd* pParentWnd)
 BOOL CDialog::CreateFromTemplate(const AFX_DLGTEMPLATE& tmpl, CWnd* pParentWnd)
 {
     AfxEnsureApplication();
-    registerDialogClass();
-    afxwin::registerStandardClasses();
+    RegisterDialogClass();
+    afxwin::RegisterStandardClasses();
     m_bEnded = false;
     const DWORD style = tmpl.dwStyle;
     HWND parent = pParentWnd ? pParentWnd->m_hWnd : nullptr;
@@ -243,7 +243,7 @@ BOOL CDialog::CreateFromTemplate(const AFX_DLGTEMPLATE& tmpl, CWnd* pParentWnd)
     if ((style & DS_CENTER) || !(style & WS_CHILD))
         CenterWindow(pParentWnd);
     if (::SendMessage(m_hWnd, WM_INITDIALOG, 0, 0))
-        if (HWND first = firstTabStop(m_hWnd))
+        if (HWND first = FirstTabStop(m_hWnd))
             ::SetFocus(first);
     if ((style & WS_VISIBLE) && m_hWnd && !m_bEnded)
         ShowWindow(SW_SHOW);
@@ -271,12 +271,12 @@ INT_PTR CDialog::DoModal()
     if (!m_bEnded)
         ShowWindow(SW_SHOW);
     INT_PTR hooked = 0;
-    if (!m_bEnded && afxwin::runModalHook(*this, hooked) && !m_bEnded)
+    if (!m_bEnded && afxwin::RunModalHook(*this, hooked) && !m_bEnded)
         EndDialog(int(hooked));
     if (!m_bEnded)
     {
         int code = 0;
-        afxwin::runModalLoop(m_pLoop, code);
+        afxwin::RunModalLoop(m_pLoop, code);
         if (!m_bEnded)
             m_nResult = code; // ended from outside (the program is quitting)
     }
@@ -323,12 +323,12 @@ void CDialog::OnCancel()
 
 void CDialog::NextDlgCtrl() const
 {
-    nextTabStop(m_hWnd);
+    NextTabStop(m_hWnd);
 }
 
 void CDialog::PrevDlgCtrl() const
 {
-    prevTabStop(m_hWnd);
+    PrevTabStop(m_hWnd);
 }
 
 BOOL CDialog::PreTranslateMessage(MSG* pMsg)
@@ -349,7 +349,7 @@ BOOL IsDialogMessage(HWND hDlg, LPMSG lpMsg)
             ::SendMessage(lpMsg->hwnd, WM_GETDLGCODE, vk, reinterpret_cast<LPARAM>(lpMsg));
         if (!(code & DLGC_WANTMESSAGE) && !(vk == VK_TAB && (code & DLGC_WANTTAB)))
         {
-            dialogKey(outerDialog(hDlg), vk);
+            DialogKey(OuterDialog(hDlg), vk);
             return TRUE;
         }
     }

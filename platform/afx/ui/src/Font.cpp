@@ -17,7 +17,7 @@ void AfxInitFonts()
     std::call_once(once,
                    []
                    {
-                       const std::string file = afxwin::resourcePath("fonts/fonts.conf");
+                       const std::string file = afxwin::ResourcePath("fonts/fonts.conf");
                        FcInit();
                        FcConfigParseAndLoad(FcConfigGetCurrent(),
                                             reinterpret_cast<const FcChar8*>(file.c_str()),

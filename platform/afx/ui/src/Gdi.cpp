@@ -34,7 +34,7 @@ constexpr int kMaxSide = 32767;
 constexpr qint64 kMaxPixels = qint64(1) << 28;
 
 std::mutex g_lock;
-std::unordered_map<const void*, DWORD>& liveTable()
+std::unordered_map<const void*, DWORD>& LiveTable()
 {
     // Never destroyed: handles stay valid (and reachable) through the end of the process.
     static auto* table = new std::unordered_map<const void*, DWORD>;
@@ -52,22 +52,22 @@ struct KnownHandle
     uint64_t removals = 0;
 };
 
-template <class T> T* track(T* obj)
+template <class T> T* TrackObject(T* obj)
 {
     std::lock_guard<std::mutex> guard(g_lock);
-    liveTable()[obj] = obj->type;
+    LiveTable()[obj] = obj->type;
     return obj;
 }
 
-void untrack(const void* h)
+void UntrackObject(const void* h)
 {
     std::lock_guard<std::mutex> guard(g_lock);
-    liveTable().erase(h);
+    LiveTable().erase(h);
     g_removals.fetch_add(1, std::memory_order_release);
 }
 
 // The type of a live handle, 0 for any other.
-DWORD liveType(const void* h)
+DWORD LiveType(const void* h)
 {
     thread_local KnownHandle known[64];
     const auto bits = reinterpret_cast<uintptr_t>(h);
@@ -76,47 +76,47 @@ DWORD liveType(const void* h)
     if (k.handle == h && k.removals == removals)
         return k.type;
     std::lock_guard<std::mutex> guard(g_lock);
-    auto it = liveTable().find(h);
-    if (it == liveTable().end())
+    auto it = LiveTable().find(h);
+    if (it == LiveTable().end())
         return 0;
     k = {h, it->second, removals};
     return it->second;
 }
 
-GdiObj* lookup(const void* h)
+GdiObj* LookupObject(const void* h)
 {
     if (!h)
         return nullptr;
-    const DWORD type = liveType(h);
+    const DWORD type = LiveType(h);
     if (type == 0 || type == OBJ_DC)
         return nullptr;
     return static_cast<GdiObj*>(const_cast<void*>(h));
 }
 
-template <class T> T* lookupAs(const void* h, DWORD type)
+template <class T> T* LookupObjectAs(const void* h, DWORD type)
 {
-    GdiObj* obj = lookup(h);
+    GdiObj* obj = LookupObject(h);
     return obj && obj->type == type ? static_cast<T*>(obj) : nullptr;
 }
 
-GdiDC* lookupDC(HDC h)
+GdiDC* LookupDc(HDC h)
 {
-    if (!h || liveType(h) != OBJ_DC)
+    if (!h || LiveType(h) != OBJ_DC)
         return nullptr;
     return reinterpret_cast<GdiDC*>(h);
 }
 
-bool validSize(int w, int h)
+bool ValidSize(int w, int h)
 {
     return w > 0 && h > 0 && w <= kMaxSide && h <= kMaxSide && qint64(w) * h <= kMaxPixels;
 }
 
-QColor qcolor(COLORREF c)
+QColor ToQColor(COLORREF c)
 {
     return AfxQColor(c);
 }
 
-QRgb qrgbOf(COLORREF c)
+QRgb ToQRgb(COLORREF c)
 {
     return qRgb(GetRValue(c), GetGValue(c), GetBValue(c));
 }
@@ -129,11 +129,11 @@ struct Stock
     GdiBitmap* defaultBitmap = nullptr; // the 1x1 bitmap of a new memory context
 };
 
-QPen qpen(const GdiPen* p)
+QPen ToQPen(const GdiPen* p)
 {
     if (!p || p->style == PS_NULL)
         return QPen(Qt::NoPen);
-    QPen pen(qcolor(p->color));
+    QPen pen(ToQColor(p->color));
     pen.setWidth(p->width <= 1 ? 0 : p->width);
     switch (p->style)
     {
@@ -158,7 +158,7 @@ QPen qpen(const GdiPen* p)
     return pen;
 }
 
-QBrush qbrush(const GdiBrush* b)
+QBrush ToQBrush(const GdiBrush* b)
 {
     if (!b || b->style == BS_NULL)
         return QBrush(Qt::NoBrush);
@@ -167,33 +167,33 @@ QBrush qbrush(const GdiBrush* b)
         static const Qt::BrushStyle hatches[] = {Qt::HorPattern,   Qt::VerPattern,
                                                  Qt::FDiagPattern, Qt::BDiagPattern,
                                                  Qt::CrossPattern, Qt::DiagCrossPattern};
-        return QBrush(qcolor(b->color), hatches[std::clamp(b->hatch, 0, 5)]);
+        return QBrush(ToQColor(b->color), hatches[std::clamp(b->hatch, 0, 5)]);
     }
-    return QBrush(qcolor(b->color));
+    return QBrush(ToQColor(b->color));
 }
 
-GdiBrush* makeBrush(int style, COLORREF c, int hatch = 0)
+GdiBrush* MakeBrush(int style, COLORREF c, int hatch = 0)
 {
     auto* b = new GdiBrush;
     b->style = style;
     b->color = c;
     b->hatch = hatch;
-    b->qbrush = qbrush(b);
+    b->qbrush = ToQBrush(b);
     return b;
 }
 
-GdiPen* makePen(int style, int width, COLORREF c)
+GdiPen* MakePen(int style, int width, COLORREF c)
 {
     auto* p = new GdiPen;
     p->style = style;
     p->width = width;
     p->color = c;
-    p->qpen = qpen(p);
+    p->qpen = ToQPen(p);
     p->hairline = p->qpen.style() == Qt::SolidLine && p->qpen.width() == 0;
     return p;
 }
 
-GdiFont* makeFont(const LOGFONTA& lf)
+GdiFont* MakeFont(const LOGFONTA& lf)
 {
     auto* f = new GdiFont;
     f->lf = lf;
@@ -201,7 +201,7 @@ GdiFont* makeFont(const LOGFONTA& lf)
     return f;
 }
 
-LOGFONTA logFont(int height, int weight, const char* face)
+LOGFONTA LogFont(int height, int weight, const char* face)
 {
     LOGFONTA lf{};
     lf.lfHeight = height;
@@ -211,29 +211,29 @@ LOGFONTA logFont(int height, int weight, const char* face)
     return lf;
 }
 
-Stock& stock()
+Stock& StockObjects()
 {
     static Stock* s = []
     {
         auto* st = new Stock;
-        st->objects[WHITE_BRUSH] = makeBrush(BS_SOLID, RGB(255, 255, 255));
-        st->objects[LTGRAY_BRUSH] = makeBrush(BS_SOLID, RGB(192, 192, 192));
-        st->objects[GRAY_BRUSH] = makeBrush(BS_SOLID, RGB(128, 128, 128));
-        st->objects[DKGRAY_BRUSH] = makeBrush(BS_SOLID, RGB(64, 64, 64));
-        st->objects[BLACK_BRUSH] = makeBrush(BS_SOLID, RGB(0, 0, 0));
-        st->objects[NULL_BRUSH] = makeBrush(BS_NULL, 0);
-        st->objects[WHITE_PEN] = makePen(PS_SOLID, 1, RGB(255, 255, 255));
-        st->objects[BLACK_PEN] = makePen(PS_SOLID, 1, RGB(0, 0, 0));
-        st->objects[NULL_PEN] = makePen(PS_NULL, 1, 0);
-        st->objects[OEM_FIXED_FONT] = makeFont(logFont(12, FW_NORMAL, "Courier New"));
-        st->objects[ANSI_FIXED_FONT] = makeFont(logFont(13, FW_NORMAL, "Courier New"));
-        st->objects[ANSI_VAR_FONT] = makeFont(logFont(13, FW_NORMAL, "MS Sans Serif"));
-        st->objects[SYSTEM_FONT] = makeFont(logFont(16, FW_BOLD, "System"));
-        st->objects[DEVICE_DEFAULT_FONT] = makeFont(logFont(16, FW_BOLD, "System"));
-        st->objects[SYSTEM_FIXED_FONT] = makeFont(logFont(15, FW_NORMAL, "Courier New"));
-        st->objects[DEFAULT_GUI_FONT] = makeFont(logFont(-11, FW_NORMAL, "MS Sans Serif"));
-        st->objects[DC_BRUSH] = makeBrush(BS_SOLID, RGB(255, 255, 255));
-        st->objects[DC_PEN] = makePen(PS_SOLID, 1, 0);
+        st->objects[WHITE_BRUSH] = MakeBrush(BS_SOLID, RGB(255, 255, 255));
+        st->objects[LTGRAY_BRUSH] = MakeBrush(BS_SOLID, RGB(192, 192, 192));
+        st->objects[GRAY_BRUSH] = MakeBrush(BS_SOLID, RGB(128, 128, 128));
+        st->objects[DKGRAY_BRUSH] = MakeBrush(BS_SOLID, RGB(64, 64, 64));
+        st->objects[BLACK_BRUSH] = MakeBrush(BS_SOLID, RGB(0, 0, 0));
+        st->objects[NULL_BRUSH] = MakeBrush(BS_NULL, 0);
+        st->objects[WHITE_PEN] = MakePen(PS_SOLID, 1, RGB(255, 255, 255));
+        st->objects[BLACK_PEN] = MakePen(PS_SOLID, 1, RGB(0, 0, 0));
+        st->objects[NULL_PEN] = MakePen(PS_NULL, 1, 0);
+        st->objects[OEM_FIXED_FONT] = MakeFont(LogFont(12, FW_NORMAL, "Courier New"));
+        st->objects[ANSI_FIXED_FONT] = MakeFont(LogFont(13, FW_NORMAL, "Courier New"));
+        st->objects[ANSI_VAR_FONT] = MakeFont(LogFont(13, FW_NORMAL, "MS Sans Serif"));
+        st->objects[SYSTEM_FONT] = MakeFont(LogFont(16, FW_BOLD, "System"));
+        st->objects[DEVICE_DEFAULT_FONT] = MakeFont(LogFont(16, FW_BOLD, "System"));
+        st->objects[SYSTEM_FIXED_FONT] = MakeFont(LogFont(15, FW_NORMAL, "Courier New"));
+        st->objects[DEFAULT_GUI_FONT] = MakeFont(LogFont(-11, FW_NORMAL, "MS Sans Serif"));
+        st->objects[DC_BRUSH] = MakeBrush(BS_SOLID, RGB(255, 255, 255));
+        st->objects[DC_PEN] = MakePen(PS_SOLID, 1, 0);
         auto* pal = new GdiPalette;
         // The 20 static colours of the default palette.
         static const BYTE rgb[20][3] = {
@@ -245,23 +245,23 @@ Stock& stock()
             pal->entries.push_back({c[0], c[1], c[2], 0});
         st->objects[DEFAULT_PALETTE] = pal;
         for (int i = 0; i < 25; ++i)
-            st->sysBrushes[i] = makeBrush(BS_SOLID, GetSysColor(i));
+            st->sysBrushes[i] = MakeBrush(BS_SOLID, GetSysColor(i));
         st->defaultBitmap = new GdiBitmap;
         st->defaultBitmap->image = QImage(1, 1, QImage::Format_RGB32);
         st->defaultBitmap->image.fill(Qt::black);
         st->defaultBitmap->stock = true;
         std::lock_guard<std::mutex> guard(g_lock);
-        liveTable()[st->defaultBitmap] = OBJ_BITMAP;
+        LiveTable()[st->defaultBitmap] = OBJ_BITMAP;
         for (GdiObj* o : st->objects)
             if (o)
             {
                 o->stock = true;
-                liveTable()[o] = o->type;
+                LiveTable()[o] = o->type;
             }
         for (GdiBrush* b : st->sysBrushes)
         {
             b->stock = true;
-            liveTable()[b] = b->type;
+            LiveTable()[b] = b->type;
         }
         return st;
     }();
@@ -269,7 +269,7 @@ Stock& stock()
 }
 
 // ---- drawing helpers ----
-QImage* targetImage(GdiDC* dc)
+QImage* TargetImage(GdiDC* dc)
 {
     if (dc->s.bitmap)
         return &dc->s.bitmap->image;
@@ -278,20 +278,20 @@ QImage* targetImage(GdiDC* dc)
     return nullptr;
 }
 
-QPaintDevice* targetDevice(GdiDC* dc)
+QPaintDevice* TargetDevice(GdiDC* dc)
 {
     if (dc->s.bitmap)
         return &dc->s.bitmap->image;
     return dc->device;
 }
 
-bool paintable(const QImage& img)
+bool Paintable(const QImage& img)
 {
     return !img.isNull() && img.format() != QImage::Format_Indexed8 &&
            img.format() != QImage::Format_Mono && img.format() != QImage::Format_MonoLSB;
 }
 
-void endPainter(GdiDC* dc)
+void EndPainter(GdiDC* dc)
 {
     if (dc->painter)
     {
@@ -301,16 +301,16 @@ void endPainter(GdiDC* dc)
     dc->applied = {};
 }
 
-QPainter* painterOf(GdiDC* dc)
+QPainter* PainterOf(GdiDC* dc)
 {
     if (dc->painter)
         return dc->painter.get();
-    QPaintDevice* dev = targetDevice(dc);
+    QPaintDevice* dev = TargetDevice(dc);
     if (!dev)
         return nullptr;
     if (dc->s.bitmap && dc->s.bitmap->stock)
         return nullptr; // nothing draws into the shared 1x1 bitmap
-    if (QImage* img = targetImage(dc); img && !paintable(*img))
+    if (QImage* img = TargetImage(dc); img && !Paintable(*img))
         return nullptr;
     auto p = std::make_unique<QPainter>();
     if (!p->begin(dev))
@@ -323,7 +323,7 @@ QPainter* painterOf(GdiDC* dc)
     return dc->painter.get();
 }
 
-void setMode(GdiDC* dc, QPainter* p, QPainter::CompositionMode mode)
+void SetMode(GdiDC* dc, QPainter* p, QPainter::CompositionMode mode)
 {
     if (dc->applied.mode != int(mode))
     {
@@ -332,37 +332,37 @@ void setMode(GdiDC* dc, QPainter* p, QPainter::CompositionMode mode)
     }
 }
 
-QPoint toDevice(GdiDC* dc, int x, int y)
+QPoint ToDevice(GdiDC* dc, int x, int y)
 {
     return QPoint(x, y) - dc->s.windowOrg + dc->s.viewportOrg;
 }
 
-QRect toDeviceRect(GdiDC* dc, int l, int t, int r, int b)
+QRect ToDeviceRect(GdiDC* dc, int l, int t, int r, int b)
 {
     if (r < l)
         std::swap(l, r);
     if (b < t)
         std::swap(t, b);
-    QPoint o = toDevice(dc, l, t);
+    QPoint o = ToDevice(dc, l, t);
     return QRect(o.x(), o.y(), r - l, b - t);
 }
 
-QRect deviceBounds(GdiDC* dc)
+QRect DeviceBounds(GdiDC* dc)
 {
-    QPaintDevice* dev = targetDevice(dc);
+    QPaintDevice* dev = TargetDevice(dc);
     return dev ? QRect(0, 0, dev->width(), dev->height()) : QRect();
 }
 
 // Brush handles may also be a system colour index plus one, as window classes give them.
-GdiBrush* brushOf(HBRUSH h)
+GdiBrush* BrushOf(HBRUSH h)
 {
     auto v = reinterpret_cast<uintptr_t>(h);
     if (v > 0 && v <= 25)
-        return stock().sysBrushes[v - 1];
-    return lookupAs<GdiBrush>(h, OBJ_BRUSH);
+        return StockObjects().sysBrushes[v - 1];
+    return LookupObjectAs<GdiBrush>(h, OBJ_BRUSH);
 }
 
-QPainter::CompositionMode rop2Mode(int rop2)
+QPainter::CompositionMode Rop2Mode(int rop2)
 {
     switch (rop2)
     {
@@ -375,12 +375,12 @@ QPainter::CompositionMode rop2Mode(int rop2)
     }
 }
 
-QPainter* readyPainter(GdiDC* dc)
+QPainter* ReadyPainter(GdiDC* dc)
 {
-    QPainter* p = painterOf(dc);
+    QPainter* p = PainterOf(dc);
     if (!p)
         return nullptr;
-    setMode(dc, p, rop2Mode(dc->s.rop2));
+    SetMode(dc, p, Rop2Mode(dc->s.rop2));
     const uint64_t pen = dc->s.pen ? dc->s.pen->serial : 0;
     if (dc->applied.pen != pen)
     {
@@ -396,14 +396,14 @@ QPainter* readyPainter(GdiDC* dc)
     return p;
 }
 
-GdiFont* fontOf(GdiDC* dc)
+GdiFont* FontOf(GdiDC* dc)
 {
-    return dc->s.font ? dc->s.font : static_cast<GdiFont*>(stock().objects[SYSTEM_FONT]);
+    return dc->s.font ? dc->s.font : static_cast<GdiFont*>(StockObjects().objects[SYSTEM_FONT]);
 }
 
 // One raster operation on whole pixels: bit i of the code is the result for pattern bit
 // (i>>2)&1, source bit (i>>1)&1 and destination bit i&1.
-inline uint32_t rop3(uint8_t code, uint32_t p, uint32_t s, uint32_t d)
+inline uint32_t Rop3(uint8_t code, uint32_t p, uint32_t s, uint32_t d)
 {
     switch (code)
     {
@@ -437,14 +437,14 @@ inline uint32_t rop3(uint8_t code, uint32_t p, uint32_t s, uint32_t d)
     return r;
 }
 
-bool ropNeedsSource(DWORD rop)
+bool RopNeedsSource(DWORD rop)
 {
     return (((rop >> 2) ^ rop) & 0x330000u) != 0;
 }
 
-QRegion clipOf(GdiDC* dc, const QRect& area)
+QRegion ClipOf(GdiDC* dc, const QRect& area)
 {
-    QRegion r(area & deviceBounds(dc));
+    QRegion r(area & DeviceBounds(dc));
     if (dc->s.hasClip)
         r &= dc->s.clip;
     return r;
@@ -453,16 +453,16 @@ QRegion clipOf(GdiDC* dc, const QRect& area)
 // Fills a device rectangle with an opaque colour within the clip. Images of 32-bit pixels are
 // written directly: the raster painter draws at once, so its own drawing and these writes
 // keep their order, and a plain fill needs none of its machinery.
-void fillSolid(GdiDC* dc, QPainter* p, const QRect& r, COLORREF c)
+void FillSolid(GdiDC* dc, QPainter* p, const QRect& r, COLORREF c)
 {
-    QImage* img = targetImage(dc);
+    QImage* img = TargetImage(dc);
     const bool direct =
         img && (img->format() == QImage::Format_RGB32 || img->format() == QImage::Format_ARGB32 ||
                 img->format() == QImage::Format_ARGB32_Premultiplied);
     if (!direct)
     {
-        setMode(dc, p, QPainter::CompositionMode_SourceOver);
-        p->fillRect(r, qcolor(c));
+        SetMode(dc, p, QPainter::CompositionMode_SourceOver);
+        p->fillRect(r, ToQColor(c));
         return;
     }
     // Half-open bounds in 64 bits: a rectangle far outside cannot overflow.
@@ -485,7 +485,7 @@ void fillSolid(GdiDC* dc, QPainter* p, const QRect& r, COLORREF c)
     const qsizetype stride = img->bytesPerLine();
     // wmemset stores 32-bit units (wchar_t on Linux) with the C library's vector code.
     static_assert(sizeof(wchar_t) == sizeof(uint32_t));
-    const auto unit = static_cast<wchar_t>(qrgbOf(c));
+    const auto unit = static_cast<wchar_t>(ToQRgb(c));
     auto fill = [&](const Span& part)
     {
         if (part.x0 >= part.x1)
@@ -505,7 +505,7 @@ void fillSolid(GdiDC* dc, QPainter* p, const QRect& r, COLORREF c)
 
 // Copies `src` (at srcPos, the size of dst) onto the device rectangle dst with a raster
 // operation. Parts of the source outside its image are left out, as the transfer clips.
-bool blitImage(GdiDC* dc, QRect dst, const QImage* src, QPoint srcPos, DWORD rop)
+bool BlitImage(GdiDC* dc, QRect dst, const QImage* src, QPoint srcPos, DWORD rop)
 {
     if (dst.isEmpty())
         return TRUE;
@@ -519,31 +519,31 @@ bool blitImage(GdiDC* dc, QRect dst, const QImage* src, QPoint srcPos, DWORD rop
         srcPos = visible.topLeft();
     }
     const uint8_t code = uint8_t(rop >> 16);
-    QImage* img = targetImage(dc);
+    QImage* img = TargetImage(dc);
     const bool plain = code == 0xCC || (img == nullptr);
-    if (plain || (img && !paintable(*img)))
+    if (plain || (img && !Paintable(*img)))
     {
-        if (img && !paintable(*img))
+        if (img && !Paintable(*img))
             return FALSE;
-        QPainter* p = painterOf(dc);
+        QPainter* p = PainterOf(dc);
         if (!p)
             return FALSE;
-        setMode(dc, p, QPainter::CompositionMode_Source);
+        SetMode(dc, p, QPainter::CompositionMode_Source);
         if (code == 0xF0 || code == 0x00 || code == 0xFF || !src)
         {
             QColor c = code == 0x00   ? QColor(0, 0, 0)
                        : code == 0xFF ? QColor(255, 255, 255)
-                                      : qcolor(dc->s.brush ? dc->s.brush->color : 0);
+                                      : ToQColor(dc->s.brush ? dc->s.brush->color : 0);
             p->fillRect(dst, c);
         }
         else if (src == img)
             p->drawImage(dst.topLeft(), src->copy(QRect(srcPos, dst.size())));
         else
             p->drawImage(dst.topLeft(), *src, QRect(srcPos, dst.size()));
-        setMode(dc, p, QPainter::CompositionMode_SourceOver);
+        SetMode(dc, p, QPainter::CompositionMode_SourceOver);
         return TRUE;
     }
-    endPainter(dc);
+    EndPainter(dc);
     // Raster operations work on 32-bit pixels; other targets go through a copy of the area.
     const bool direct =
         img->format() == QImage::Format_RGB32 || img->format() == QImage::Format_ARGB32;
@@ -554,8 +554,8 @@ bool blitImage(GdiDC* dc, QRect dst, const QImage* src, QPoint srcPos, DWORD rop
     QImage srcPart;
     if (src)
         srcPart = src->copy(QRect(srcPos, dst.size())).convertToFormat(QImage::Format_RGB32);
-    const uint32_t pat = dc->s.brush ? qrgbOf(dc->s.brush->color) : 0;
-    const QRegion clip = clipOf(dc, dst);
+    const uint32_t pat = dc->s.brush ? ToQRgb(dc->s.brush->color) : 0;
+    const QRegion clip = ClipOf(dc, dst);
     for (const QRect& r : clip)
     {
         for (int y = r.top(); y <= r.bottom(); ++y)
@@ -569,7 +569,7 @@ bool blitImage(GdiDC* dc, QRect dst, const QImage* src, QPoint srcPos, DWORD rop
             for (int x = r.left(); x <= r.right(); ++x)
             {
                 uint32_t sv = s ? s[x - dst.left()] : 0;
-                d[x] = rop3(code, pat, sv, d[x]) | 0xFF000000u;
+                d[x] = Rop3(code, pat, sv, d[x]) | 0xFF000000u;
             }
         }
     }
@@ -584,7 +584,7 @@ bool blitImage(GdiDC* dc, QRect dst, const QImage* src, QPoint srcPos, DWORD rop
 }
 
 // A DIB held by the caller, seen as a QImage without copying (bottom-up DIBs are turned).
-QImage dibImage(const BITMAPINFO* bmi, const void* bits, UINT usage, GdiDC* dc)
+QImage DibImage(const BITMAPINFO* bmi, const void* bits, UINT usage, GdiDC* dc)
 {
     if (!bmi || !bits)
         return QImage();
@@ -593,7 +593,7 @@ QImage dibImage(const BITMAPINFO* bmi, const void* bits, UINT usage, GdiDC* dc)
         return QImage();
     const int w = h.biWidth;
     const int ht = h.biHeight < 0 ? -h.biHeight : h.biHeight;
-    if (!validSize(w, ht))
+    if (!ValidSize(w, ht))
         return QImage();
     QImage::Format fmt;
     switch (h.biBitCount)
@@ -621,9 +621,10 @@ QImage dibImage(const BITMAPINFO* bmi, const void* bits, UINT usage, GdiDC* dc)
         if (usage == DIB_PAL_COLORS)
         {
             const auto* idx = reinterpret_cast<const WORD*>(bmi->bmiColors);
-            GdiPalette* pal = dc && dc->s.palette
-                                  ? dc->s.palette
-                                  : static_cast<GdiPalette*>(stock().objects[DEFAULT_PALETTE]);
+            GdiPalette* pal =
+                dc && dc->s.palette
+                    ? dc->s.palette
+                    : static_cast<GdiPalette*>(StockObjects().objects[DEFAULT_PALETTE]);
             for (int i = 0; i < 256; ++i)
             {
                 size_t k = idx[i];
@@ -650,7 +651,7 @@ QImage dibImage(const BITMAPINFO* bmi, const void* bits, UINT usage, GdiDC* dc)
     return img;
 }
 
-void select(GdiObj*& slot, GdiObj* obj)
+void SelectInto(GdiObj*& slot, GdiObj* obj)
 {
     if (slot)
         --slot->selected;
@@ -659,14 +660,14 @@ void select(GdiObj*& slot, GdiObj* obj)
         ++obj->selected;
 }
 
-template <class T> void selectT(T*& slot, T* obj)
+template <class T> void SelectIntoTyped(T*& slot, T* obj)
 {
     GdiObj* s = slot;
-    select(s, obj);
+    SelectInto(s, obj);
     slot = static_cast<T*>(s);
 }
 
-int regionType(const QRegion& r)
+int RegionType(const QRegion& r)
 {
     if (r.isEmpty())
         return NULLREGION;
@@ -679,7 +680,7 @@ int regionType(const QRegion& r)
 
 HPEN CreatePen(int style, int width, COLORREF color)
 {
-    return reinterpret_cast<HPEN>(track(makePen(style, width, color)));
+    return reinterpret_cast<HPEN>(TrackObject(MakePen(style, width, color)));
 }
 
 HPEN CreatePenIndirect(const LOGPEN* lp)
@@ -691,12 +692,12 @@ HPEN CreatePenIndirect(const LOGPEN* lp)
 
 HBRUSH CreateSolidBrush(COLORREF color)
 {
-    return reinterpret_cast<HBRUSH>(track(makeBrush(BS_SOLID, color)));
+    return reinterpret_cast<HBRUSH>(TrackObject(MakeBrush(BS_SOLID, color)));
 }
 
 HBRUSH CreateHatchBrush(int hatch, COLORREF color)
 {
-    return reinterpret_cast<HBRUSH>(track(makeBrush(BS_HATCHED, color, hatch)));
+    return reinterpret_cast<HBRUSH>(TrackObject(MakeBrush(BS_HATCHED, color, hatch)));
 }
 
 HBRUSH CreateBrushIndirect(const LOGBRUSH* lb)
@@ -704,7 +705,7 @@ HBRUSH CreateBrushIndirect(const LOGBRUSH* lb)
     if (!lb)
         return nullptr;
     return reinterpret_cast<HBRUSH>(
-        track(makeBrush(int(lb->lbStyle), lb->lbColor, int(lb->lbHatch))));
+        TrackObject(MakeBrush(int(lb->lbStyle), lb->lbColor, int(lb->lbHatch))));
 }
 
 HFONT CreateFontA(int height, int width, int escapement, int orientation, int weight, DWORD italic,
@@ -734,12 +735,12 @@ HFONT CreateFontIndirectA(const LOGFONTA* lf)
 {
     if (!lf)
         return nullptr;
-    return reinterpret_cast<HFONT>(track(makeFont(*lf)));
+    return reinterpret_cast<HFONT>(TrackObject(MakeFont(*lf)));
 }
 
 HBITMAP CreateBitmap(int width, int height, UINT planes, UINT bitsPerPixel, const void* bits)
 {
-    if (!validSize(width, height) || planes != 1 ||
+    if (!ValidSize(width, height) || planes != 1 ||
         (bitsPerPixel != 1 && bitsPerPixel != 32 && bitsPerPixel != 24))
     {
         SetLastError(ERROR_INVALID_PARAMETER);
@@ -775,14 +776,14 @@ HBITMAP CreateBitmap(int width, int height, UINT planes, UINT bitsPerPixel, cons
             }
         }
     }
-    return reinterpret_cast<HBITMAP>(track(b));
+    return reinterpret_cast<HBITMAP>(TrackObject(b));
 }
 
 HBITMAP CreateCompatibleBitmap(HDC hdc, int width, int height)
 {
     if (width == 0 || height == 0)
         width = height = 1;
-    if (!validSize(width, height))
+    if (!ValidSize(width, height))
     {
         SetLastError(ERROR_INVALID_PARAMETER);
         return nullptr;
@@ -796,7 +797,7 @@ HBITMAP CreateCompatibleBitmap(HDC hdc, int width, int height)
         return nullptr;
     }
     b->image.fill(Qt::black);
-    return reinterpret_cast<HBITMAP>(track(b));
+    return reinterpret_cast<HBITMAP>(TrackObject(b));
 }
 
 HBITMAP CreateDIBSection(HDC hdc, const BITMAPINFO* bmi, UINT usage, void** bits, HANDLE section,
@@ -813,7 +814,7 @@ HBITMAP CreateDIBSection(HDC hdc, const BITMAPINFO* bmi, UINT usage, void** bits
     // Sections are kept top-down in memory; a bottom-up section would hand out its rows in
     // the other order, so it is refused rather than drawn upside down.
     if (h.biSize < 40 || h.biCompression != BI_RGB || h.biHeight >= 0 || h.biPlanes != 1 ||
-        !validSize(h.biWidth, -h.biHeight))
+        !ValidSize(h.biWidth, -h.biHeight))
     {
         SetLastError(ERROR_INVALID_PARAMETER);
         return nullptr;
@@ -850,10 +851,10 @@ HBITMAP CreateDIBSection(HDC hdc, const BITMAPINFO* bmi, UINT usage, void** bits
     std::memset(b->image.bits(), 0, size_t(b->image.sizeInBytes()));
     if (fmt == QImage::Format_Indexed8)
         b->image.setColorTable(
-            dibImage(bmi, b->image.constBits(), usage, lookupDC(hdc)).colorTable());
+            DibImage(bmi, b->image.constBits(), usage, LookupDc(hdc)).colorTable());
     if (bits)
         *bits = b->image.bits();
-    return reinterpret_cast<HBITMAP>(track(b));
+    return reinterpret_cast<HBITMAP>(TrackObject(b));
 }
 
 HPALETTE CreatePalette(const LOGPALETTE* lp)
@@ -865,17 +866,17 @@ HPALETTE CreatePalette(const LOGPALETTE* lp)
     }
     auto* p = new GdiPalette;
     p->entries.assign(lp->palPalEntry, lp->palPalEntry + lp->palNumEntries);
-    return reinterpret_cast<HPALETTE>(track(p));
+    return reinterpret_cast<HPALETTE>(TrackObject(p));
 }
 
-static HRGN newRegion(const QRegion& r)
+static HRGN NewRegion(const QRegion& r)
 {
     auto* g = new GdiRegion;
     g->region = r;
-    return reinterpret_cast<HRGN>(track(g));
+    return reinterpret_cast<HRGN>(TrackObject(g));
 }
 
-static QRect winRect(int l, int t, int r, int b)
+static QRect WinRect(int l, int t, int r, int b)
 {
     if (r < l)
         std::swap(l, r);
@@ -886,7 +887,7 @@ static QRect winRect(int l, int t, int r, int b)
 
 HRGN CreateRectRgn(int left, int top, int right, int bottom)
 {
-    return newRegion(QRegion(winRect(left, top, right, bottom)));
+    return NewRegion(QRegion(WinRect(left, top, right, bottom)));
 }
 
 HRGN CreateRectRgnIndirect(const RECT* rc)
@@ -896,14 +897,14 @@ HRGN CreateRectRgnIndirect(const RECT* rc)
 
 HRGN CreateEllipticRgn(int left, int top, int right, int bottom)
 {
-    return newRegion(QRegion(winRect(left, top, right, bottom), QRegion::Ellipse));
+    return NewRegion(QRegion(WinRect(left, top, right, bottom), QRegion::Ellipse));
 }
 
 HRGN CreateRoundRectRgn(int left, int top, int right, int bottom, int w, int h)
 {
     QPainterPath path;
-    path.addRoundedRect(QRectF(winRect(left, top, right, bottom)), w / 2.0, h / 2.0);
-    return newRegion(QRegion(path.toFillPolygon().toPolygon()));
+    path.addRoundedRect(QRectF(WinRect(left, top, right, bottom)), w / 2.0, h / 2.0);
+    return NewRegion(QRegion(path.toFillPolygon().toPolygon()));
 }
 
 HRGN CreatePolygonRgn(const POINT* pts, int count, int fillMode)
@@ -913,14 +914,14 @@ HRGN CreatePolygonRgn(const POINT* pts, int count, int fillMode)
     QPolygon poly;
     for (int i = 0; i < count; ++i)
         poly << QPoint(pts[i].x, pts[i].y);
-    return newRegion(QRegion(poly, fillMode == WINDING ? Qt::WindingFill : Qt::OddEvenFill));
+    return NewRegion(QRegion(poly, fillMode == WINDING ? Qt::WindingFill : Qt::OddEvenFill));
 }
 
 int CombineRgn(HRGN dest, HRGN src1, HRGN src2, int mode)
 {
-    auto* d = lookupAs<GdiRegion>(dest, OBJ_REGION);
-    auto* a = lookupAs<GdiRegion>(src1, OBJ_REGION);
-    auto* b = lookupAs<GdiRegion>(src2, OBJ_REGION);
+    auto* d = LookupObjectAs<GdiRegion>(dest, OBJ_REGION);
+    auto* a = LookupObjectAs<GdiRegion>(src1, OBJ_REGION);
+    auto* b = LookupObjectAs<GdiRegion>(src2, OBJ_REGION);
     if (!d || !a || (mode != RGN_COPY && !b))
         return ERROR;
     switch (mode)
@@ -943,68 +944,68 @@ int CombineRgn(HRGN dest, HRGN src1, HRGN src2, int mode)
         default:
             return ERROR;
     }
-    return regionType(d->region);
+    return RegionType(d->region);
 }
 
 BOOL SetRectRgn(HRGN rgn, int left, int top, int right, int bottom)
 {
-    auto* g = lookupAs<GdiRegion>(rgn, OBJ_REGION);
+    auto* g = LookupObjectAs<GdiRegion>(rgn, OBJ_REGION);
     if (!g)
         return FALSE;
-    g->region = QRegion(winRect(left, top, right, bottom));
+    g->region = QRegion(WinRect(left, top, right, bottom));
     return TRUE;
 }
 
 int OffsetRgn(HRGN rgn, int dx, int dy)
 {
-    auto* g = lookupAs<GdiRegion>(rgn, OBJ_REGION);
+    auto* g = LookupObjectAs<GdiRegion>(rgn, OBJ_REGION);
     if (!g)
         return ERROR;
     g->region.translate(dx, dy);
-    return regionType(g->region);
+    return RegionType(g->region);
 }
 
 BOOL PtInRegion(HRGN rgn, int x, int y)
 {
-    auto* g = lookupAs<GdiRegion>(rgn, OBJ_REGION);
+    auto* g = LookupObjectAs<GdiRegion>(rgn, OBJ_REGION);
     return g && g->region.contains(QPoint(x, y));
 }
 
 BOOL RectInRegion(HRGN rgn, const RECT* rc)
 {
-    auto* g = lookupAs<GdiRegion>(rgn, OBJ_REGION);
-    return g && rc && g->region.intersects(winRect(rc->left, rc->top, rc->right, rc->bottom));
+    auto* g = LookupObjectAs<GdiRegion>(rgn, OBJ_REGION);
+    return g && rc && g->region.intersects(WinRect(rc->left, rc->top, rc->right, rc->bottom));
 }
 
 BOOL EqualRgn(HRGN a, HRGN b)
 {
-    auto* ra = lookupAs<GdiRegion>(a, OBJ_REGION);
-    auto* rb = lookupAs<GdiRegion>(b, OBJ_REGION);
+    auto* ra = LookupObjectAs<GdiRegion>(a, OBJ_REGION);
+    auto* rb = LookupObjectAs<GdiRegion>(b, OBJ_REGION);
     return ra && rb && ra->region == rb->region;
 }
 
 int GetRgnBox(HRGN rgn, LPRECT rc)
 {
-    auto* g = lookupAs<GdiRegion>(rgn, OBJ_REGION);
+    auto* g = LookupObjectAs<GdiRegion>(rgn, OBJ_REGION);
     if (!g || !rc)
         return ERROR;
     QRect b = g->region.boundingRect();
     *rc = {b.left(), b.top(), b.left() + b.width(), b.top() + b.height()};
-    return regionType(g->region);
+    return RegionType(g->region);
 }
 
 BOOL DeleteObject(HGDIOBJ obj)
 {
     if (reinterpret_cast<uintptr_t>(obj) <= 25)
         return obj != nullptr; // a system colour index stands for a stock brush
-    GdiObj* o = lookup(obj);
+    GdiObj* o = LookupObject(obj);
     if (!o || o->type == kObjIcon)
         return FALSE; // icons go with DestroyIcon
     if (o->stock)
         return TRUE;
     if (o->selected > 0)
         return FALSE; // still selected into a device context
-    untrack(o);
+    UntrackObject(o);
     delete o;
     return TRUE;
 }
@@ -1013,12 +1014,12 @@ HGDIOBJ GetStockObject(int which)
 {
     if (which < 0 || which >= 20)
         return nullptr;
-    return stock().objects[which];
+    return StockObjects().objects[which];
 }
 
 int GetObjectA(HGDIOBJ obj, int size, LPVOID out)
 {
-    GdiObj* o = lookup(obj);
+    GdiObj* o = LookupObject(obj);
     if (!o)
         return 0;
     auto put = [&](const void* src, int n)
@@ -1071,15 +1072,15 @@ int GetObjectA(HGDIOBJ obj, int size, LPVOID out)
 
 DWORD GetObjectType(HGDIOBJ obj)
 {
-    if (lookupDC(static_cast<HDC>(obj)))
+    if (LookupDc(static_cast<HDC>(obj)))
         return reinterpret_cast<GdiDC*>(obj)->memory ? OBJ_MEMDC : OBJ_DC;
-    GdiObj* o = lookup(obj);
+    GdiObj* o = LookupObject(obj);
     return o && o->type != kObjIcon ? o->type : 0;
 }
 
 UINT GetPaletteEntries(HPALETTE pal, UINT start, UINT count, LPPALETTEENTRY entries)
 {
-    auto* p = lookupAs<GdiPalette>(pal, OBJ_PAL);
+    auto* p = LookupObjectAs<GdiPalette>(pal, OBJ_PAL);
     if (!p)
         return 0;
     if (!entries)
@@ -1092,7 +1093,7 @@ UINT GetPaletteEntries(HPALETTE pal, UINT start, UINT count, LPPALETTEENTRY entr
 
 LONG GetBitmapBits(HBITMAP bmp, LONG size, LPVOID bits)
 {
-    auto* b = lookupAs<GdiBitmap>(bmp, OBJ_BITMAP);
+    auto* b = LookupObjectAs<GdiBitmap>(bmp, OBJ_BITMAP);
     if (!b || !bits || size <= 0)
         return 0;
     const qsizetype row = b->image.bytesPerLine();
@@ -1119,47 +1120,47 @@ HBRUSH GetSysColorBrush(int index)
 {
     if (index < 0 || index >= 25)
         return nullptr;
-    return reinterpret_cast<HBRUSH>(stock().sysBrushes[index]);
+    return reinterpret_cast<HBRUSH>(StockObjects().sysBrushes[index]);
 }
 
 // ======================= device contexts =======================
 
-static HDC newDC(bool memory, QPaintDevice* device)
+static HDC NewDc(bool memory, QPaintDevice* device)
 {
     auto* dc = new GdiDC;
     dc->memory = memory;
     dc->device = device;
-    Stock& st = stock();
-    selectT(dc->s.pen, static_cast<GdiPen*>(st.objects[BLACK_PEN]));
-    selectT(dc->s.brush, static_cast<GdiBrush*>(st.objects[WHITE_BRUSH]));
-    selectT(dc->s.font, static_cast<GdiFont*>(st.objects[SYSTEM_FONT]));
-    selectT(dc->s.palette, static_cast<GdiPalette*>(st.objects[DEFAULT_PALETTE]));
+    Stock& st = StockObjects();
+    SelectIntoTyped(dc->s.pen, static_cast<GdiPen*>(st.objects[BLACK_PEN]));
+    SelectIntoTyped(dc->s.brush, static_cast<GdiBrush*>(st.objects[WHITE_BRUSH]));
+    SelectIntoTyped(dc->s.font, static_cast<GdiFont*>(st.objects[SYSTEM_FONT]));
+    SelectIntoTyped(dc->s.palette, static_cast<GdiPalette*>(st.objects[DEFAULT_PALETTE]));
     if (memory)
-        selectT(dc->s.bitmap, st.defaultBitmap);
+        SelectIntoTyped(dc->s.bitmap, st.defaultBitmap);
     std::lock_guard<std::mutex> guard(g_lock);
-    liveTable()[dc] = OBJ_DC;
+    LiveTable()[dc] = OBJ_DC;
     return reinterpret_cast<HDC>(dc);
 }
 
 HDC CreateCompatibleDC(HDC hdc)
 {
-    return newDC(true, nullptr);
+    return NewDc(true, nullptr);
 }
 
 HDC AfxCreateDeviceDC(QPaintDevice* device)
 {
     if (!device)
         return nullptr;
-    return newDC(false, device);
+    return NewDc(false, device);
 }
 
 BOOL DeleteDC(HDC hdc)
 {
-    GdiDC* dc = lookupDC(hdc);
+    GdiDC* dc = LookupDc(hdc);
     if (!dc)
         return FALSE;
-    endPainter(dc);
-    untrack(dc);
+    EndPainter(dc);
+    UntrackObject(dc);
     auto release = [](DcState& s)
     {
         for (GdiObj* o : {static_cast<GdiObj*>(s.pen), static_cast<GdiObj*>(s.brush),
@@ -1176,7 +1177,7 @@ BOOL DeleteDC(HDC hdc)
 
 QImage* AfxBitmapImage(HBITMAP bitmap)
 {
-    auto* b = lookupAs<GdiBitmap>(bitmap, OBJ_BITMAP);
+    auto* b = LookupObjectAs<GdiBitmap>(bitmap, OBJ_BITMAP);
     if (!b)
         return nullptr;
     if (b->selected > 0)
@@ -1185,21 +1186,21 @@ QImage* AfxBitmapImage(HBITMAP bitmap)
         std::vector<GdiDC*> dcs;
         {
             std::lock_guard<std::mutex> guard(g_lock);
-            for (auto& [p, t] : liveTable())
+            for (auto& [p, t] : LiveTable())
                 if (t == OBJ_DC)
                     dcs.push_back(static_cast<GdiDC*>(const_cast<void*>(p)));
         }
         for (GdiDC* dc : dcs)
             if (dc->s.bitmap == b)
-                endPainter(dc);
+                EndPainter(dc);
     }
     return &b->image;
 }
 
 HGDIOBJ SelectObject(HDC hdc, HGDIOBJ obj)
 {
-    GdiDC* dc = lookupDC(hdc);
-    GdiObj* o = lookup(obj);
+    GdiDC* dc = LookupDc(hdc);
+    GdiObj* o = LookupObject(obj);
     if (!dc || !o)
         return nullptr;
     switch (o->type)
@@ -1207,19 +1208,19 @@ HGDIOBJ SelectObject(HDC hdc, HGDIOBJ obj)
         case OBJ_PEN:
         {
             HGDIOBJ old = dc->s.pen;
-            selectT(dc->s.pen, static_cast<GdiPen*>(o));
+            SelectIntoTyped(dc->s.pen, static_cast<GdiPen*>(o));
             return old;
         }
         case OBJ_BRUSH:
         {
             HGDIOBJ old = dc->s.brush;
-            selectT(dc->s.brush, static_cast<GdiBrush*>(o));
+            SelectIntoTyped(dc->s.brush, static_cast<GdiBrush*>(o));
             return old;
         }
         case OBJ_FONT:
         {
             HGDIOBJ old = dc->s.font;
-            selectT(dc->s.font, static_cast<GdiFont*>(o));
+            SelectIntoTyped(dc->s.font, static_cast<GdiFont*>(o));
             return old;
         }
         case OBJ_BITMAP:
@@ -1227,9 +1228,9 @@ HGDIOBJ SelectObject(HDC hdc, HGDIOBJ obj)
             auto* b = static_cast<GdiBitmap*>(o);
             if (!dc->memory || (!b->stock && b->selected > 0 && dc->s.bitmap != b))
                 return nullptr; // a bitmap lives in one memory context at a time
-            endPainter(dc);
+            EndPainter(dc);
             GdiBitmap* old = dc->s.bitmap;
-            selectT(dc->s.bitmap, b);
+            SelectIntoTyped(dc->s.bitmap, b);
             return old;
         }
         case OBJ_REGION:
@@ -1241,7 +1242,7 @@ HGDIOBJ SelectObject(HDC hdc, HGDIOBJ obj)
 
 HGDIOBJ GetCurrentObject(HDC hdc, UINT type)
 {
-    GdiDC* dc = lookupDC(hdc);
+    GdiDC* dc = LookupDc(hdc);
     if (!dc)
         return nullptr;
     switch (type)
@@ -1263,24 +1264,24 @@ HGDIOBJ GetCurrentObject(HDC hdc, UINT type)
 
 HPALETTE SelectPalette(HDC hdc, HPALETTE pal, BOOL forceBackground)
 {
-    GdiDC* dc = lookupDC(hdc);
-    auto* p = lookupAs<GdiPalette>(pal, OBJ_PAL);
+    GdiDC* dc = LookupDc(hdc);
+    auto* p = LookupObjectAs<GdiPalette>(pal, OBJ_PAL);
     if (!dc || !p)
         return nullptr;
     HPALETTE old = reinterpret_cast<HPALETTE>(dc->s.palette);
-    selectT(dc->s.palette, p);
+    SelectIntoTyped(dc->s.palette, p);
     return old;
 }
 
 UINT RealizePalette(HDC hdc)
 {
     // Every surface is true colour: there is no system palette to map into.
-    return lookupDC(hdc) ? 0 : GDI_ERROR;
+    return LookupDc(hdc) ? 0 : GDI_ERROR;
 }
 
 int SaveDC(HDC hdc)
 {
-    GdiDC* dc = lookupDC(hdc);
+    GdiDC* dc = LookupDc(hdc);
     if (!dc)
         return 0;
     dc->saved.push_back(dc->s);
@@ -1289,7 +1290,7 @@ int SaveDC(HDC hdc)
 
 BOOL RestoreDC(HDC hdc, int saved)
 {
-    GdiDC* dc = lookupDC(hdc);
+    GdiDC* dc = LookupDc(hdc);
     if (!dc)
         return FALSE;
     int n = int(dc->saved.size());
@@ -1300,12 +1301,12 @@ BOOL RestoreDC(HDC hdc, int saved)
     dc->saved.resize(size_t(index));
     if (st.bitmap != dc->s.bitmap && st.bitmap && st.bitmap->selected > 0)
         return FALSE;
-    endPainter(dc);
-    selectT(dc->s.pen, st.pen);
-    selectT(dc->s.brush, st.brush);
-    selectT(dc->s.font, st.font);
-    selectT(dc->s.palette, st.palette);
-    selectT(dc->s.bitmap, st.bitmap);
+    EndPainter(dc);
+    SelectIntoTyped(dc->s.pen, st.pen);
+    SelectIntoTyped(dc->s.brush, st.brush);
+    SelectIntoTyped(dc->s.font, st.font);
+    SelectIntoTyped(dc->s.palette, st.palette);
+    SelectIntoTyped(dc->s.bitmap, st.bitmap);
     DcState cur = dc->s;
     dc->s = st;
     dc->s.pen = cur.pen;
@@ -1333,10 +1334,10 @@ void AfxSetScreenOverride(int width, int height, int bitsPerPixel)
 
 int GetDeviceCaps(HDC hdc, int index)
 {
-    GdiDC* dc = lookupDC(hdc);
+    GdiDC* dc = LookupDc(hdc);
     if (!dc)
         return 0;
-    QPaintDevice* dev = targetDevice(dc);
+    QPaintDevice* dev = TargetDevice(dc);
     if (dc->screen && g_screenOverride.width > 0)
         switch (index)
         {
@@ -1387,7 +1388,7 @@ int GetDeviceCaps(HDC hdc, int index)
 
 COLORREF SetTextColor(HDC hdc, COLORREF color)
 {
-    GdiDC* dc = lookupDC(hdc);
+    GdiDC* dc = LookupDc(hdc);
     if (!dc)
         return CLR_INVALID;
     return std::exchange(dc->s.text, color);
@@ -1395,13 +1396,13 @@ COLORREF SetTextColor(HDC hdc, COLORREF color)
 
 COLORREF GetTextColor(HDC hdc)
 {
-    GdiDC* dc = lookupDC(hdc);
+    GdiDC* dc = LookupDc(hdc);
     return dc ? dc->s.text : CLR_INVALID;
 }
 
 COLORREF SetBkColor(HDC hdc, COLORREF color)
 {
-    GdiDC* dc = lookupDC(hdc);
+    GdiDC* dc = LookupDc(hdc);
     if (!dc)
         return CLR_INVALID;
     return std::exchange(dc->s.bk, color);
@@ -1409,13 +1410,13 @@ COLORREF SetBkColor(HDC hdc, COLORREF color)
 
 COLORREF GetBkColor(HDC hdc)
 {
-    GdiDC* dc = lookupDC(hdc);
+    GdiDC* dc = LookupDc(hdc);
     return dc ? dc->s.bk : CLR_INVALID;
 }
 
 int SetBkMode(HDC hdc, int mode)
 {
-    GdiDC* dc = lookupDC(hdc);
+    GdiDC* dc = LookupDc(hdc);
     if (!dc || (mode != OPAQUE && mode != TRANSPARENT))
         return 0;
     return std::exchange(dc->s.bkMode, mode);
@@ -1423,37 +1424,37 @@ int SetBkMode(HDC hdc, int mode)
 
 int GetBkMode(HDC hdc)
 {
-    GdiDC* dc = lookupDC(hdc);
+    GdiDC* dc = LookupDc(hdc);
     return dc ? dc->s.bkMode : 0;
 }
 
 int SetROP2(HDC hdc, int mode)
 {
-    GdiDC* dc = lookupDC(hdc);
+    GdiDC* dc = LookupDc(hdc);
     return dc ? std::exchange(dc->s.rop2, mode) : 0;
 }
 
 int SetStretchBltMode(HDC hdc, int mode)
 {
-    GdiDC* dc = lookupDC(hdc);
+    GdiDC* dc = LookupDc(hdc);
     return dc ? std::exchange(dc->s.stretchMode, mode) : 0;
 }
 
 int GetStretchBltMode(HDC hdc)
 {
-    GdiDC* dc = lookupDC(hdc);
+    GdiDC* dc = LookupDc(hdc);
     return dc ? dc->s.stretchMode : 0;
 }
 
 UINT SetTextAlign(HDC hdc, UINT align)
 {
-    GdiDC* dc = lookupDC(hdc);
+    GdiDC* dc = LookupDc(hdc);
     return dc ? std::exchange(dc->s.align, align) : GDI_ERROR;
 }
 
-static BOOL setOrigin(HDC hdc, QPoint DcState::*member, QPoint value, LPPOINT old)
+static BOOL SetOrigin(HDC hdc, QPoint DcState::*member, QPoint value, LPPOINT old)
 {
-    GdiDC* dc = lookupDC(hdc);
+    GdiDC* dc = LookupDc(hdc);
     if (!dc)
         return FALSE;
     QPoint& slot = dc->s.*member;
@@ -1465,12 +1466,12 @@ static BOOL setOrigin(HDC hdc, QPoint DcState::*member, QPoint value, LPPOINT ol
 
 BOOL SetViewportOrgEx(HDC hdc, int x, int y, LPPOINT old)
 {
-    return setOrigin(hdc, &DcState::viewportOrg, QPoint(x, y), old);
+    return SetOrigin(hdc, &DcState::viewportOrg, QPoint(x, y), old);
 }
 
 BOOL OffsetViewportOrgEx(HDC hdc, int dx, int dy, LPPOINT old)
 {
-    GdiDC* dc = lookupDC(hdc);
+    GdiDC* dc = LookupDc(hdc);
     if (!dc)
         return FALSE;
     return SetViewportOrgEx(hdc, dc->s.viewportOrg.x() + dx, dc->s.viewportOrg.y() + dy, old);
@@ -1478,7 +1479,7 @@ BOOL OffsetViewportOrgEx(HDC hdc, int dx, int dy, LPPOINT old)
 
 BOOL GetViewportOrgEx(HDC hdc, LPPOINT org)
 {
-    GdiDC* dc = lookupDC(hdc);
+    GdiDC* dc = LookupDc(hdc);
     if (!dc || !org)
         return FALSE;
     *org = {dc->s.viewportOrg.x(), dc->s.viewportOrg.y()};
@@ -1487,73 +1488,73 @@ BOOL GetViewportOrgEx(HDC hdc, LPPOINT org)
 
 BOOL SetWindowOrgEx(HDC hdc, int x, int y, LPPOINT old)
 {
-    return setOrigin(hdc, &DcState::windowOrg, QPoint(x, y), old);
+    return SetOrigin(hdc, &DcState::windowOrg, QPoint(x, y), old);
 }
 
 BOOL GetWindowOrgEx(HDC hdc, LPPOINT org)
 {
-    GdiDC* dc = lookupDC(hdc);
+    GdiDC* dc = LookupDc(hdc);
     if (!dc || !org)
         return FALSE;
     *org = {dc->s.windowOrg.x(), dc->s.windowOrg.y()};
     return TRUE;
 }
 
-static int setClip(GdiDC* dc, bool has, const QRegion& clip)
+static int SetClip(GdiDC* dc, bool has, const QRegion& clip)
 {
-    endPainter(dc);
+    EndPainter(dc);
     dc->s.hasClip = has;
     dc->s.clip = clip;
-    return has ? regionType(clip) : SIMPLEREGION;
+    return has ? RegionType(clip) : SIMPLEREGION;
 }
 
 int SelectClipRgn(HDC hdc, HRGN rgn)
 {
-    GdiDC* dc = lookupDC(hdc);
+    GdiDC* dc = LookupDc(hdc);
     if (!dc)
         return ERROR;
     if (!rgn)
-        return setClip(dc, false, QRegion());
-    auto* g = lookupAs<GdiRegion>(rgn, OBJ_REGION);
+        return SetClip(dc, false, QRegion());
+    auto* g = LookupObjectAs<GdiRegion>(rgn, OBJ_REGION);
     if (!g)
         return ERROR;
-    return setClip(dc, true, g->region);
+    return SetClip(dc, true, g->region);
 }
 
 int IntersectClipRect(HDC hdc, int left, int top, int right, int bottom)
 {
-    GdiDC* dc = lookupDC(hdc);
+    GdiDC* dc = LookupDc(hdc);
     if (!dc)
         return ERROR;
-    QRegion base = dc->s.hasClip ? dc->s.clip : QRegion(deviceBounds(dc));
-    return setClip(dc, true, base & toDeviceRect(dc, left, top, right, bottom));
+    QRegion base = dc->s.hasClip ? dc->s.clip : QRegion(DeviceBounds(dc));
+    return SetClip(dc, true, base & ToDeviceRect(dc, left, top, right, bottom));
 }
 
 int ExcludeClipRect(HDC hdc, int left, int top, int right, int bottom)
 {
-    GdiDC* dc = lookupDC(hdc);
+    GdiDC* dc = LookupDc(hdc);
     if (!dc)
         return ERROR;
-    QRegion base = dc->s.hasClip ? dc->s.clip : QRegion(deviceBounds(dc));
-    return setClip(dc, true, base - toDeviceRect(dc, left, top, right, bottom));
+    QRegion base = dc->s.hasClip ? dc->s.clip : QRegion(DeviceBounds(dc));
+    return SetClip(dc, true, base - ToDeviceRect(dc, left, top, right, bottom));
 }
 
 int GetClipBox(HDC hdc, LPRECT rc)
 {
-    GdiDC* dc = lookupDC(hdc);
+    GdiDC* dc = LookupDc(hdc);
     if (!dc || !rc)
         return ERROR;
-    QRegion r = dc->s.hasClip ? dc->s.clip : QRegion(deviceBounds(dc));
+    QRegion r = dc->s.hasClip ? dc->s.clip : QRegion(DeviceBounds(dc));
     QRect b = r.boundingRect().translated(dc->s.windowOrg - dc->s.viewportOrg);
     *rc = {b.left(), b.top(), b.left() + b.width(), b.top() + b.height()};
-    return regionType(r);
+    return RegionType(r);
 }
 
 // ======================= drawing =======================
 
 BOOL MoveToEx(HDC hdc, int x, int y, LPPOINT old)
 {
-    GdiDC* dc = lookupDC(hdc);
+    GdiDC* dc = LookupDc(hdc);
     if (!dc)
         return FALSE;
     if (old)
@@ -1565,7 +1566,7 @@ BOOL MoveToEx(HDC hdc, int x, int y, LPPOINT old)
 // The pixels Qt's cosmetic line from a to b covers when both share a row or a column: from the
 // smaller end up to but not including the larger, whichever way it runs. Ends far outside any
 // device are brought in first, so the size cannot overflow.
-static QRect straightLine(QPoint a, QPoint b)
+static QRect StraightLine(QPoint a, QPoint b)
 {
     static constexpr int kFar = 1 << 29;
     auto span = [](int u, int v)
@@ -1585,28 +1586,28 @@ static QRect straightLine(QPoint a, QPoint b)
 
 BOOL LineTo(HDC hdc, int x, int y)
 {
-    GdiDC* dc = lookupDC(hdc);
+    GdiDC* dc = LookupDc(hdc);
     if (!dc)
         return FALSE;
-    QPoint a = toDevice(dc, dc->s.current.x(), dc->s.current.y());
-    QPoint b = toDevice(dc, x, y);
+    QPoint a = ToDevice(dc, dc->s.current.x(), dc->s.current.y());
+    QPoint b = ToDevice(dc, x, y);
     dc->s.current = QPoint(x, y);
     const GdiPen* pen = dc->s.pen;
     const bool straight = a.x() == b.x() || a.y() == b.y();
     if (straight && pen && pen->hairline &&
-        rop2Mode(dc->s.rop2) == QPainter::CompositionMode_SourceOver)
+        Rop2Mode(dc->s.rop2) == QPainter::CompositionMode_SourceOver)
     {
         // A plain one-pixel line across or down is a one-pixel-wide fill of the same pixels,
         // far cheaper than the line stroker.
-        QPainter* p = painterOf(dc);
+        QPainter* p = PainterOf(dc);
         if (!p)
             return FALSE;
         if (a == b)
             return TRUE;
-        fillSolid(dc, p, straightLine(a, b), pen->color);
+        FillSolid(dc, p, StraightLine(a, b), pen->color);
         return TRUE;
     }
-    QPainter* p = readyPainter(dc);
+    QPainter* p = ReadyPainter(dc);
     if (!p)
         return FALSE;
     if (a == b)
@@ -1616,116 +1617,116 @@ BOOL LineTo(HDC hdc, int x, int y)
     return TRUE;
 }
 
-static QPolygon devicePolygon(GdiDC* dc, const POINT* pts, int count)
+static QPolygon DevicePolygon(GdiDC* dc, const POINT* pts, int count)
 {
     QPolygon poly;
     for (int i = 0; i < count; ++i)
-        poly << toDevice(dc, pts[i].x, pts[i].y);
+        poly << ToDevice(dc, pts[i].x, pts[i].y);
     return poly;
 }
 
 BOOL Polyline(HDC hdc, const POINT* pts, int count)
 {
-    GdiDC* dc = lookupDC(hdc);
+    GdiDC* dc = LookupDc(hdc);
     if (!dc || !pts || count < 2)
         return FALSE;
-    QPainter* p = readyPainter(dc);
+    QPainter* p = ReadyPainter(dc);
     if (!p)
         return FALSE;
-    p->drawPolyline(devicePolygon(dc, pts, count));
+    p->drawPolyline(DevicePolygon(dc, pts, count));
     return TRUE;
 }
 
 BOOL Polygon(HDC hdc, const POINT* pts, int count)
 {
-    GdiDC* dc = lookupDC(hdc);
+    GdiDC* dc = LookupDc(hdc);
     if (!dc || !pts || count < 2)
         return FALSE;
-    QPainter* p = readyPainter(dc);
+    QPainter* p = ReadyPainter(dc);
     if (!p)
         return FALSE;
-    p->drawPolygon(devicePolygon(dc, pts, count), Qt::OddEvenFill);
+    p->drawPolygon(DevicePolygon(dc, pts, count), Qt::OddEvenFill);
     return TRUE;
 }
 
 // Win32 shapes cover [left, right) x [top, bottom), outline included; with a 1-pixel pen
 // Qt's rectangle of size (w-1, h-1) covers the same pixels.
-static QRect shapeRect(GdiDC* dc, int l, int t, int r, int b)
+static QRect ShapeRect(GdiDC* dc, int l, int t, int r, int b)
 {
-    QRect d = toDeviceRect(dc, l, t, r, b).normalized();
+    QRect d = ToDeviceRect(dc, l, t, r, b).normalized();
     return QRect(d.left(), d.top(), d.width() - 1, d.height() - 1);
 }
 
 BOOL Rectangle(HDC hdc, int left, int top, int right, int bottom)
 {
-    GdiDC* dc = lookupDC(hdc);
+    GdiDC* dc = LookupDc(hdc);
     if (!dc)
         return FALSE;
-    QPainter* p = readyPainter(dc);
+    QPainter* p = ReadyPainter(dc);
     if (!p)
         return FALSE;
-    p->drawRect(shapeRect(dc, left, top, right, bottom));
+    p->drawRect(ShapeRect(dc, left, top, right, bottom));
     return TRUE;
 }
 
 BOOL RoundRect(HDC hdc, int left, int top, int right, int bottom, int w, int h)
 {
-    GdiDC* dc = lookupDC(hdc);
+    GdiDC* dc = LookupDc(hdc);
     if (!dc)
         return FALSE;
-    QPainter* p = readyPainter(dc);
+    QPainter* p = ReadyPainter(dc);
     if (!p)
         return FALSE;
-    p->drawRoundedRect(shapeRect(dc, left, top, right, bottom), w / 2.0, h / 2.0);
+    p->drawRoundedRect(ShapeRect(dc, left, top, right, bottom), w / 2.0, h / 2.0);
     return TRUE;
 }
 
 BOOL Ellipse(HDC hdc, int left, int top, int right, int bottom)
 {
-    GdiDC* dc = lookupDC(hdc);
+    GdiDC* dc = LookupDc(hdc);
     if (!dc)
         return FALSE;
-    QPainter* p = readyPainter(dc);
+    QPainter* p = ReadyPainter(dc);
     if (!p)
         return FALSE;
-    p->drawEllipse(shapeRect(dc, left, top, right, bottom));
+    p->drawEllipse(ShapeRect(dc, left, top, right, bottom));
     return TRUE;
 }
 
 int FillRect(HDC hdc, const RECT* rc, HBRUSH brush)
 {
-    GdiDC* dc = lookupDC(hdc);
-    GdiBrush* b = brushOf(brush);
+    GdiDC* dc = LookupDc(hdc);
+    GdiBrush* b = BrushOf(brush);
     if (!dc || !rc || !b)
         return 0;
-    QPainter* p = painterOf(dc);
+    QPainter* p = PainterOf(dc);
     if (!p)
         return 0;
-    const QRect r = toDeviceRect(dc, rc->left, rc->top, rc->right, rc->bottom);
+    const QRect r = ToDeviceRect(dc, rc->left, rc->top, rc->right, rc->bottom);
     if (b->qbrush.style() == Qt::SolidPattern)
     {
-        fillSolid(dc, p, r, b->color);
+        FillSolid(dc, p, r, b->color);
         return 1;
     }
-    setMode(dc, p, QPainter::CompositionMode_SourceOver);
+    SetMode(dc, p, QPainter::CompositionMode_SourceOver);
     p->fillRect(r, b->qbrush);
     return 1;
 }
 
 int FrameRect(HDC hdc, const RECT* rc, HBRUSH brush)
 {
-    GdiDC* dc = lookupDC(hdc);
-    GdiBrush* b = brushOf(brush);
+    GdiDC* dc = LookupDc(hdc);
+    GdiBrush* b = BrushOf(brush);
     if (!dc || !rc || !b)
         return 0;
-    QPainter* p = painterOf(dc);
+    QPainter* p = PainterOf(dc);
     if (!p)
         return 0;
-    QRect r = toDeviceRect(dc, rc->left, rc->top, rc->right, rc->bottom);
+    QRect r = ToDeviceRect(dc, rc->left, rc->top, rc->right, rc->bottom);
     if (r.width() <= 0 || r.height() <= 0)
         return 1;
     const QBrush& qb = b->qbrush;
-    setMode(dc, p, QPainter::CompositionMode_SourceOver);
+    SetMode(dc, p, QPainter::CompositionMode_SourceOver);
     p->fillRect(QRect(r.left(), r.top(), r.width(), 1), qb);
     p->fillRect(QRect(r.left(), r.bottom(), r.width(), 1), qb);
     p->fillRect(QRect(r.left(), r.top(), 1, r.height()), qb);
@@ -1742,12 +1743,12 @@ BOOL InvertRect(HDC hdc, const RECT* rc)
 
 BOOL FillRgn(HDC hdc, HRGN rgn, HBRUSH brush)
 {
-    GdiDC* dc = lookupDC(hdc);
-    auto* g = lookupAs<GdiRegion>(rgn, OBJ_REGION);
-    GdiBrush* b = brushOf(brush);
+    GdiDC* dc = LookupDc(hdc);
+    auto* g = LookupObjectAs<GdiRegion>(rgn, OBJ_REGION);
+    GdiBrush* b = BrushOf(brush);
     if (!dc || !g || !b)
         return FALSE;
-    QPainter* p = painterOf(dc);
+    QPainter* p = PainterOf(dc);
     if (!p)
         return FALSE;
     QPoint off = dc->s.viewportOrg - dc->s.windowOrg;
@@ -1758,26 +1759,26 @@ BOOL FillRgn(HDC hdc, HRGN rgn, HBRUSH brush)
 
 BOOL DrawEdge(HDC hdc, LPRECT rc, UINT edge, UINT flags)
 {
-    GdiDC* dc = lookupDC(hdc);
+    GdiDC* dc = LookupDc(hdc);
     if (!dc || !rc)
         return FALSE;
-    QPainter* p = painterOf(dc);
+    QPainter* p = PainterOf(dc);
     if (!p)
         return FALSE;
-    setMode(dc, p, QPainter::CompositionMode_SourceOver);
-    QRect r = toDeviceRect(dc, rc->left, rc->top, rc->right, rc->bottom);
+    SetMode(dc, p, QPainter::CompositionMode_SourceOver);
+    QRect r = ToDeviceRect(dc, rc->left, rc->top, rc->right, rc->bottom);
     auto ring = [&](COLORREF topLeft, COLORREF bottomRight)
     {
         if (r.width() <= 0 || r.height() <= 0)
             return;
         if (flags & BF_TOP)
-            p->fillRect(QRect(r.left(), r.top(), r.width(), 1), qcolor(topLeft));
+            p->fillRect(QRect(r.left(), r.top(), r.width(), 1), ToQColor(topLeft));
         if (flags & BF_LEFT)
-            p->fillRect(QRect(r.left(), r.top(), 1, r.height()), qcolor(topLeft));
+            p->fillRect(QRect(r.left(), r.top(), 1, r.height()), ToQColor(topLeft));
         if (flags & BF_BOTTOM)
-            p->fillRect(QRect(r.left(), r.bottom(), r.width(), 1), qcolor(bottomRight));
+            p->fillRect(QRect(r.left(), r.bottom(), r.width(), 1), ToQColor(bottomRight));
         if (flags & BF_RIGHT)
-            p->fillRect(QRect(r.right(), r.top(), 1, r.height()), qcolor(bottomRight));
+            p->fillRect(QRect(r.right(), r.top(), 1, r.height()), ToQColor(bottomRight));
         r.adjust(1, 1, -1, -1);
     };
     if (edge & BDR_RAISEDOUTER)
@@ -1793,15 +1794,15 @@ BOOL DrawEdge(HDC hdc, LPRECT rc, UINT edge, UINT flags)
 
 BOOL DrawFocusRect(HDC hdc, const RECT* rc)
 {
-    GdiDC* dc = lookupDC(hdc);
+    GdiDC* dc = LookupDc(hdc);
     if (!dc || !rc)
         return FALSE;
-    QImage* img = targetImage(dc);
+    QImage* img = TargetImage(dc);
     if (!img || img->format() != QImage::Format_RGB32)
         return FALSE;
-    endPainter(dc);
-    QRect r = toDeviceRect(dc, rc->left, rc->top, rc->right, rc->bottom);
-    QRegion clip = clipOf(dc, r);
+    EndPainter(dc);
+    QRect r = ToDeviceRect(dc, rc->left, rc->top, rc->right, rc->bottom);
+    QRegion clip = ClipOf(dc, r);
     auto flip = [&](int x, int y)
     {
         if (((x + y) & 1) == 0 && clip.contains(QPoint(x, y)))
@@ -1827,75 +1828,75 @@ BOOL DrawFocusRect(HDC hdc, const RECT* rc)
 
 COLORREF SetPixel(HDC hdc, int x, int y, COLORREF color)
 {
-    GdiDC* dc = lookupDC(hdc);
+    GdiDC* dc = LookupDc(hdc);
     if (!dc)
         return CLR_INVALID;
-    QPoint d = toDevice(dc, x, y);
-    if (!clipOf(dc, QRect(d, QSize(1, 1))).contains(d))
+    QPoint d = ToDevice(dc, x, y);
+    if (!ClipOf(dc, QRect(d, QSize(1, 1))).contains(d))
         return CLR_INVALID;
-    QImage* img = targetImage(dc);
-    if (img && paintable(*img))
+    QImage* img = TargetImage(dc);
+    if (img && Paintable(*img))
     {
-        endPainter(dc);
-        img->setPixel(d, qrgbOf(color));
+        EndPainter(dc);
+        img->setPixel(d, ToQRgb(color));
         return color;
     }
-    QPainter* p = painterOf(dc);
+    QPainter* p = PainterOf(dc);
     if (!p)
         return CLR_INVALID;
-    p->fillRect(QRect(d, QSize(1, 1)), qcolor(color));
+    p->fillRect(QRect(d, QSize(1, 1)), ToQColor(color));
     return color;
 }
 
 COLORREF GetPixel(HDC hdc, int x, int y)
 {
-    GdiDC* dc = lookupDC(hdc);
+    GdiDC* dc = LookupDc(hdc);
     if (!dc)
         return CLR_INVALID;
-    QImage* img = targetImage(dc);
-    QPoint d = toDevice(dc, x, y);
+    QImage* img = TargetImage(dc);
+    QPoint d = ToDevice(dc, x, y);
     if (!img || !img->rect().contains(d))
         return CLR_INVALID;
-    endPainter(dc);
+    EndPainter(dc);
     return AfxColorRef(img->pixel(d));
 }
 
 BOOL PatBlt(HDC hdc, int x, int y, int w, int h, DWORD rop)
 {
-    GdiDC* dc = lookupDC(hdc);
-    if (!dc || ropNeedsSource(rop))
+    GdiDC* dc = LookupDc(hdc);
+    if (!dc || RopNeedsSource(rop))
         return FALSE;
-    QRect r = toDeviceRect(dc, x, y, x + w, y + h).normalized();
-    return blitImage(dc, r, nullptr, QPoint(), rop);
+    QRect r = ToDeviceRect(dc, x, y, x + w, y + h).normalized();
+    return BlitImage(dc, r, nullptr, QPoint(), rop);
 }
 
-static const QImage* sourceImage(HDC src)
+static const QImage* SourceImage(HDC src)
 {
-    GdiDC* sdc = lookupDC(src);
+    GdiDC* sdc = LookupDc(src);
     if (!sdc)
         return nullptr;
-    endPainter(sdc);
-    return targetImage(sdc);
+    EndPainter(sdc);
+    return TargetImage(sdc);
 }
 
 BOOL BitBlt(HDC dest, int x, int y, int w, int h, HDC src, int sx, int sy, DWORD rop)
 {
-    GdiDC* dc = lookupDC(dest);
+    GdiDC* dc = LookupDc(dest);
     if (!dc)
         return FALSE;
-    if (!ropNeedsSource(rop))
+    if (!RopNeedsSource(rop))
         return PatBlt(dest, x, y, w, h, rop);
-    const QImage* s = sourceImage(src);
+    const QImage* s = SourceImage(src);
     if (!s)
         return FALSE;
-    GdiDC* sdc = lookupDC(src);
-    QRect d = toDeviceRect(dc, x, y, x + w, y + h);
+    GdiDC* sdc = LookupDc(src);
+    QRect d = ToDeviceRect(dc, x, y, x + w, y + h);
     if (w < 0 || h < 0)
         return FALSE;
-    return blitImage(dc, d, s, toDevice(sdc, sx, sy), rop);
+    return BlitImage(dc, d, s, ToDevice(sdc, sx, sy), rop);
 }
 
-static bool stretchFrom(GdiDC* dc, QRect dst, const QImage& src, QRect srcRect, DWORD rop)
+static bool StretchFrom(GdiDC* dc, QRect dst, const QImage& src, QRect srcRect, DWORD rop)
 {
     if (dst.width() == 0 || dst.height() == 0 || srcRect.width() == 0 || srcRect.height() == 0)
         return false;
@@ -1904,46 +1905,46 @@ static bool stretchFrom(GdiDC* dc, QRect dst, const QImage& src, QRect srcRect, 
     dst = dst.normalized();
     srcRect = srcRect.normalized();
     if (dst.size() == srcRect.size() && !mirrorX && !mirrorY)
-        return blitImage(dc, dst, &src, srcRect.topLeft(), rop);
+        return BlitImage(dc, dst, &src, srcRect.topLeft(), rop);
     QImage part = src.copy(srcRect);
     if (mirrorX || mirrorY)
         part = part.mirrored(mirrorX, mirrorY);
     const auto mode =
         dc->s.stretchMode == HALFTONE ? Qt::SmoothTransformation : Qt::FastTransformation;
     part = part.scaled(dst.size(), Qt::IgnoreAspectRatio, mode);
-    return blitImage(dc, dst, &part, QPoint(0, 0), rop);
+    return BlitImage(dc, dst, &part, QPoint(0, 0), rop);
 }
 
 BOOL StretchBlt(HDC dest, int x, int y, int w, int h, HDC src, int sx, int sy, int sw, int sh,
                 DWORD rop)
 {
-    GdiDC* dc = lookupDC(dest);
+    GdiDC* dc = LookupDc(dest);
     if (!dc)
         return FALSE;
-    if (!ropNeedsSource(rop))
+    if (!RopNeedsSource(rop))
         return PatBlt(dest, x, y, w, h, rop);
-    const QImage* s = sourceImage(src);
+    const QImage* s = SourceImage(src);
     if (!s)
         return FALSE;
-    GdiDC* sdc = lookupDC(src);
-    QRect d(toDevice(dc, x, y), QSize(w, h));
-    QRect sr(toDevice(sdc, sx, sy), QSize(sw, sh));
-    return stretchFrom(dc, d, *s, sr, rop);
+    GdiDC* sdc = LookupDc(src);
+    QRect d(ToDevice(dc, x, y), QSize(w, h));
+    QRect sr(ToDevice(sdc, sx, sy), QSize(sw, sh));
+    return StretchFrom(dc, d, *s, sr, rop);
 }
 
 BOOL TransparentBlt(HDC dest, int x, int y, int w, int h, HDC src, int sx, int sy, int sw, int sh,
                     UINT transparent)
 {
-    GdiDC* dc = lookupDC(dest);
-    const QImage* s = sourceImage(src);
+    GdiDC* dc = LookupDc(dest);
+    const QImage* s = SourceImage(src);
     if (!dc || !s || w <= 0 || h <= 0 || sw <= 0 || sh <= 0)
         return FALSE;
-    GdiDC* sdc = lookupDC(src);
+    GdiDC* sdc = LookupDc(src);
     QImage part =
-        s->copy(QRect(toDevice(sdc, sx, sy), QSize(sw, sh))).convertToFormat(QImage::Format_ARGB32);
+        s->copy(QRect(ToDevice(sdc, sx, sy), QSize(sw, sh))).convertToFormat(QImage::Format_ARGB32);
     if (part.size() != QSize(w, h))
         part = part.scaled(w, h);
-    const QRgb key = qrgbOf(transparent) & 0xFFFFFFu;
+    const QRgb key = ToQRgb(transparent) & 0xFFFFFFu;
     for (int yy = 0; yy < part.height(); ++yy)
     {
         auto* row = reinterpret_cast<QRgb*>(part.scanLine(yy));
@@ -1951,21 +1952,21 @@ BOOL TransparentBlt(HDC dest, int x, int y, int w, int h, HDC src, int sx, int s
             if ((row[xx] & 0xFFFFFFu) == key)
                 row[xx] = 0;
     }
-    QPainter* p = painterOf(dc);
+    QPainter* p = PainterOf(dc);
     if (!p)
         return FALSE;
-    setMode(dc, p, QPainter::CompositionMode_SourceOver);
-    p->drawImage(toDevice(dc, x, y), part);
+    SetMode(dc, p, QPainter::CompositionMode_SourceOver);
+    p->drawImage(ToDevice(dc, x, y), part);
     return TRUE;
 }
 
 int SetDIBitsToDevice(HDC hdc, int x, int y, DWORD w, DWORD h, int xSrc, int ySrc, UINT startScan,
                       UINT lines, const void* bits, const BITMAPINFO* bmi, UINT usage)
 {
-    GdiDC* dc = lookupDC(hdc);
+    GdiDC* dc = LookupDc(hdc);
     if (!dc || startScan != 0)
         return 0;
-    QImage img = dibImage(bmi, bits, usage, dc);
+    QImage img = DibImage(bmi, bits, usage, dc);
     if (img.isNull() || lines < UINT(img.height()))
         return 0;
     // Source rows are counted from the bottom of the picture.
@@ -1974,7 +1975,7 @@ int SetDIBitsToDevice(HDC hdc, int x, int y, DWORD w, DWORD h, int xSrc, int ySr
     QRect inside = srcRect & img.rect();
     if (inside.isEmpty())
         return 0;
-    if (!blitImage(dc, QRect(toDevice(dc, x, y), QSize(int(w), int(h))), &img, QPoint(xSrc, top),
+    if (!BlitImage(dc, QRect(ToDevice(dc, x, y), QSize(int(w), int(h))), &img, QPoint(xSrc, top),
                    SRCCOPY))
         return 0;
     return inside.height();
@@ -1983,14 +1984,14 @@ int SetDIBitsToDevice(HDC hdc, int x, int y, DWORD w, DWORD h, int xSrc, int ySr
 int StretchDIBits(HDC hdc, int x, int y, int w, int h, int xSrc, int ySrc, int srcW, int srcH,
                   const void* bits, const BITMAPINFO* bmi, UINT usage, DWORD rop)
 {
-    GdiDC* dc = lookupDC(hdc);
+    GdiDC* dc = LookupDc(hdc);
     if (!dc)
         return 0;
-    QImage img = dibImage(bmi, bits, usage, dc);
+    QImage img = DibImage(bmi, bits, usage, dc);
     if (img.isNull())
         return 0;
     const int top = img.height() - ySrc - srcH;
-    if (!stretchFrom(dc, QRect(toDevice(dc, x, y), QSize(w, h)), img, QRect(xSrc, top, srcW, srcH),
+    if (!StretchFrom(dc, QRect(ToDevice(dc, x, y), QSize(w, h)), img, QRect(xSrc, top, srcW, srcH),
                      rop))
         return 0;
     return std::abs(srcH);
@@ -2007,31 +2008,31 @@ QString AfxQString(LPCSTR text, int count)
     return QString::fromUtf8(text, qsizetype(strnlen(text, size_t(count))));
 }
 
-static QFontMetrics metricsOf(GdiDC* dc)
+static QFontMetrics MetricsOf(GdiDC* dc)
 {
-    return QFontMetrics(fontOf(dc)->qfont());
+    return QFontMetrics(FontOf(dc)->qfont());
 }
 
 BOOL ExtTextOutA(HDC hdc, int x, int y, UINT options, const RECT* rc, LPCSTR text, UINT count,
                  const INT* dx)
 {
-    GdiDC* dc = lookupDC(hdc);
+    GdiDC* dc = LookupDc(hdc);
     if (!dc)
         return FALSE;
-    QPainter* p = painterOf(dc);
+    QPainter* p = PainterOf(dc);
     if (!p)
         return FALSE;
-    setMode(dc, p, QPainter::CompositionMode_SourceOver);
-    QRect box = rc ? toDeviceRect(dc, rc->left, rc->top, rc->right, rc->bottom) : QRect();
+    SetMode(dc, p, QPainter::CompositionMode_SourceOver);
+    QRect box = rc ? ToDeviceRect(dc, rc->left, rc->top, rc->right, rc->bottom) : QRect();
     if (rc && (options & ETO_OPAQUE))
-        fillSolid(dc, p, box, dc->s.bk);
+        FillSolid(dc, p, box, dc->s.bk);
     QString s = text ? AfxQString(text, int(count)) : QString();
     if (s.isEmpty())
         return TRUE;
-    const QFont& font = fontOf(dc)->qfont();
+    const QFont& font = FontOf(dc)->qfont();
     QFontMetrics fm(font);
     const int width = fm.horizontalAdvance(s);
-    QPoint at = toDevice(dc, x, y);
+    QPoint at = ToDevice(dc, x, y);
     const UINT halign = dc->s.align & TA_CENTER;
     if (halign == TA_CENTER)
         at.rx() -= width / 2;
@@ -2045,9 +2046,9 @@ BOOL ExtTextOutA(HDC hdc, int x, int y, UINT options, const RECT* rc, LPCSTR tex
     if (rc && (options & ETO_CLIPPED))
         p->setClipRect(box, Qt::IntersectClip);
     if (dc->s.bkMode == OPAQUE)
-        p->fillRect(QRect(at.x(), top, width, fm.height()), qcolor(dc->s.bk));
+        p->fillRect(QRect(at.x(), top, width, fm.height()), ToQColor(dc->s.bk));
     p->setFont(font);
-    p->setPen(qcolor(dc->s.text));
+    p->setPen(ToQColor(dc->s.text));
     p->drawText(QPoint(at.x(), top + fm.ascent()), s);
     p->restore();
     return TRUE;
@@ -2060,11 +2061,11 @@ BOOL TextOutA(HDC hdc, int x, int y, LPCSTR text, int count)
 
 int DrawTextA(HDC hdc, LPCSTR text, int count, LPRECT rc, UINT format)
 {
-    GdiDC* dc = lookupDC(hdc);
+    GdiDC* dc = LookupDc(hdc);
     if (!dc || !rc || !text)
         return 0;
     QString s = AfxQString(text, count);
-    const QFont& font = fontOf(dc)->qfont();
+    const QFont& font = FontOf(dc)->qfont();
     QFontMetrics fm(font);
     int flags = 0;
     if (!(format & DT_NOPREFIX))
@@ -2093,7 +2094,7 @@ int DrawTextA(HDC hdc, LPCSTR text, int count, LPRECT rc, UINT format)
         if (format & DT_WORDBREAK)
             flags |= Qt::TextWordWrap;
     }
-    QRect r = toDeviceRect(dc, rc->left, rc->top, rc->right, rc->bottom);
+    QRect r = ToDeviceRect(dc, rc->left, rc->top, rc->right, rc->bottom);
     if (format & (DT_END_ELLIPSIS | DT_PATH_ELLIPSIS | DT_WORD_ELLIPSIS))
     {
         const auto mode = (format & DT_PATH_ELLIPSIS) ? Qt::ElideMiddle : Qt::ElideRight;
@@ -2117,7 +2118,7 @@ int DrawTextA(HDC hdc, LPCSTR text, int count, LPRECT rc, UINT format)
         rc->bottom = rc->top + height;
         return height;
     }
-    QPainter* p = painterOf(dc);
+    QPainter* p = PainterOf(dc);
     if (!p)
         return 0;
     p->save();
@@ -2126,9 +2127,9 @@ int DrawTextA(HDC hdc, LPCSTR text, int count, LPRECT rc, UINT format)
         p->setClipRect(r, Qt::IntersectClip);
     QRect bounds = fm.boundingRect(r, flags, s);
     if (dc->s.bkMode == OPAQUE && !s.isEmpty())
-        p->fillRect(bounds, qcolor(dc->s.bk));
+        p->fillRect(bounds, ToQColor(dc->s.bk));
     p->setFont(font);
-    p->setPen(qcolor(dc->s.text));
+    p->setPen(ToQColor(dc->s.text));
     p->drawText(r, flags, s);
     p->restore();
     return s.isEmpty() ? 0 : bounds.height();
@@ -2136,10 +2137,10 @@ int DrawTextA(HDC hdc, LPCSTR text, int count, LPRECT rc, UINT format)
 
 BOOL GetTextExtentPoint32A(HDC hdc, LPCSTR text, int count, LPSIZE size)
 {
-    GdiDC* dc = lookupDC(hdc);
+    GdiDC* dc = LookupDc(hdc);
     if (!dc || !size)
         return FALSE;
-    QFontMetrics fm = metricsOf(dc);
+    QFontMetrics fm = MetricsOf(dc);
     size->cx = fm.horizontalAdvance(AfxQString(text, count));
     size->cy = fm.height();
     return TRUE;
@@ -2147,10 +2148,10 @@ BOOL GetTextExtentPoint32A(HDC hdc, LPCSTR text, int count, LPSIZE size)
 
 BOOL GetTextMetricsA(HDC hdc, LPTEXTMETRIC tm)
 {
-    GdiDC* dc = lookupDC(hdc);
+    GdiDC* dc = LookupDc(hdc);
     if (!dc || !tm)
         return FALSE;
-    GdiFont* f = fontOf(dc);
+    GdiFont* f = FontOf(dc);
     QFontMetrics fm(f->qfont());
     *tm = TEXTMETRICA{};
     tm->tmHeight = fm.height();
@@ -2179,7 +2180,7 @@ BOOL GetTextMetricsA(HDC hdc, LPTEXTMETRIC tm)
 HDC AfxCreatePrinterDC(std::unique_ptr<QPagedPaintDevice> device)
 {
     HDC hdc = AfxCreateDeviceDC(device.get());
-    if (GdiDC* dc = lookupDC(hdc))
+    if (GdiDC* dc = LookupDc(hdc))
     {
         dc->printer = true;
         dc->ownedDevice = std::move(device);
@@ -2189,7 +2190,7 @@ HDC AfxCreatePrinterDC(std::unique_ptr<QPagedPaintDevice> device)
 
 int StartDocA(HDC hdc, const DOCINFOA*)
 {
-    GdiDC* dc = lookupDC(hdc);
+    GdiDC* dc = LookupDc(hdc);
     if (!dc || !dc->printer || dc->inDoc)
         return SP_ERROR;
     dc->inDoc = true;
@@ -2200,13 +2201,13 @@ int StartDocA(HDC hdc, const DOCINFOA*)
 
 int StartPage(HDC hdc)
 {
-    GdiDC* dc = lookupDC(hdc);
+    GdiDC* dc = LookupDc(hdc);
     if (!dc || !dc->inDoc || dc->pageStarted)
         return SP_ERROR;
     // The first page is the device's own; every later one is a new page of it.
     if (dc->pagesDone > 0)
     {
-        QPainter* p = painterOf(dc);
+        QPainter* p = PainterOf(dc);
         if (!p || !static_cast<QPagedPaintDevice*>(dc->device)->newPage())
             return SP_ERROR;
     }
@@ -2216,11 +2217,11 @@ int StartPage(HDC hdc)
 
 int EndPage(HDC hdc)
 {
-    GdiDC* dc = lookupDC(hdc);
+    GdiDC* dc = LookupDc(hdc);
     if (!dc || !dc->inDoc || !dc->pageStarted)
         return SP_ERROR;
     // A page with nothing drawn on it still counts: the painter opens the document.
-    if (!painterOf(dc))
+    if (!PainterOf(dc))
         return SP_ERROR;
     dc->pageStarted = false;
     ++dc->pagesDone;
@@ -2229,22 +2230,22 @@ int EndPage(HDC hdc)
 
 int EndDoc(HDC hdc)
 {
-    GdiDC* dc = lookupDC(hdc);
+    GdiDC* dc = LookupDc(hdc);
     if (!dc || !dc->inDoc)
         return SP_ERROR;
     if (dc->pageStarted)
         EndPage(hdc);
-    endPainter(dc);
+    EndPainter(dc);
     dc->inDoc = false;
     return 1;
 }
 
 int AbortDoc(HDC hdc)
 {
-    GdiDC* dc = lookupDC(hdc);
+    GdiDC* dc = LookupDc(hdc);
     if (!dc || !dc->inDoc)
         return SP_ERROR;
-    endPainter(dc);
+    EndPainter(dc);
     dc->inDoc = false;
     dc->pageStarted = false;
     return 1;
@@ -2342,7 +2343,7 @@ BOOL EqualRect(const RECT* a, const RECT* b)
 
 QFont AfxQFont(HFONT font)
 {
-    auto* f = lookupAs<GdiFont>(font, OBJ_FONT);
+    auto* f = LookupObjectAs<GdiFont>(font, OBJ_FONT);
     return f ? f->qfont() : AfxQFontFromLog(LOGFONTA{});
 }
 
@@ -2351,7 +2352,7 @@ int AfxGdiObjectCount(DWORD type)
 {
     std::lock_guard<std::mutex> guard(g_lock);
     int n = 0;
-    for (auto& [p, t] : liveTable())
+    for (auto& [p, t] : LiveTable())
         if (t == type && (t == OBJ_DC || !static_cast<const GdiObj*>(p)->stock))
             ++n;
     return n;
@@ -2361,7 +2362,7 @@ int AfxGdiObjectCount(DWORD type)
 
 HBITMAP AfxCreateBitmap(const QImage& image)
 {
-    if (image.isNull() || !validSize(image.width(), image.height()))
+    if (image.isNull() || !ValidSize(image.width(), image.height()))
         return nullptr;
     auto* b = new GdiBitmap;
     b->image = image.convertToFormat(QImage::Format_RGB32);
@@ -2370,34 +2371,34 @@ HBITMAP AfxCreateBitmap(const QImage& image)
         delete b;
         return nullptr;
     }
-    return reinterpret_cast<HBITMAP>(track(b));
+    return reinterpret_cast<HBITMAP>(TrackObject(b));
 }
 
 HICON AfxCreateIcon(const QImage& image)
 {
-    if (image.isNull() || !validSize(image.width(), image.height()))
+    if (image.isNull() || !ValidSize(image.width(), image.height()))
         return nullptr;
     auto* i = new GdiIcon;
     i->image = image.convertToFormat(QImage::Format_ARGB32);
-    return reinterpret_cast<HICON>(track(i));
+    return reinterpret_cast<HICON>(TrackObject(i));
 }
 
 QImage AfxIconImage(HICON icon)
 {
-    auto* i = lookupAs<GdiIcon>(icon, kObjIcon);
+    auto* i = LookupObjectAs<GdiIcon>(icon, kObjIcon);
     return i ? i->image : QImage();
 }
 
 BOOL AfxDrawImage(HDC hdc, int x, int y, const QImage& image)
 {
-    GdiDC* dc = lookupDC(hdc);
+    GdiDC* dc = LookupDc(hdc);
     if (!dc || image.isNull())
         return FALSE;
-    QPainter* p = painterOf(dc);
+    QPainter* p = PainterOf(dc);
     if (!p)
         return FALSE;
-    setMode(dc, p, QPainter::CompositionMode_SourceOver);
-    p->drawImage(toDevice(dc, x, y), image);
+    SetMode(dc, p, QPainter::CompositionMode_SourceOver);
+    p->drawImage(ToDevice(dc, x, y), image);
     return TRUE;
 }
 
@@ -2432,7 +2433,7 @@ HICON CreateIconIndirect(PICONINFO info)
 
 BOOL GetIconInfo(HICON icon, PICONINFO info)
 {
-    auto* i = lookupAs<GdiIcon>(icon, kObjIcon);
+    auto* i = LookupObjectAs<GdiIcon>(icon, kObjIcon);
     if (!i || !info)
         return FALSE;
     // As the system gives them: the colour black where transparent, the mask white there.
@@ -2456,17 +2457,17 @@ BOOL GetIconInfo(HICON icon, PICONINFO info)
 
 BOOL DestroyIcon(HICON icon)
 {
-    auto* i = lookupAs<GdiIcon>(icon, kObjIcon);
+    auto* i = LookupObjectAs<GdiIcon>(icon, kObjIcon);
     if (!i)
         return FALSE;
-    untrack(i);
+    UntrackObject(i);
     delete i;
     return TRUE;
 }
 
 BOOL DrawIconEx(HDC hdc, int x, int y, HICON icon, int cx, int cy, UINT, HBRUSH, UINT)
 {
-    auto* i = lookupAs<GdiIcon>(icon, kObjIcon);
+    auto* i = LookupObjectAs<GdiIcon>(icon, kObjIcon);
     if (!i)
         return FALSE;
     if ((cx && cx != i->image.width()) || (cy && cy != i->image.height()))
@@ -2521,10 +2522,10 @@ BOOL DrawStateA(HDC hdc, HBRUSH, DRAWSTATEPROC, LPARAM data, WPARAM, int x, int 
            AfxDrawImage(hdc, x, y, shape(GetSysColor(COLOR_3DSHADOW)));
 }
 
-HDC afxgdi::createScreenDC()
+HDC afxgdi::CreateScreenDc()
 {
     HDC screen = CreateCompatibleDC(nullptr);
-    if (GdiDC* dc = lookupDC(screen))
+    if (GdiDC* dc = LookupDc(screen))
         dc->screen = true;
     return screen;
 }

@@ -143,6 +143,6 @@ struct GdiDC
 };
 
 // A memory context that answers the screen's size and depth (GetDC with no window).
-HDC createScreenDC();
+HDC CreateScreenDc();
 
 } // namespace afxgdi

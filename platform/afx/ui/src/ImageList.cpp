@@ -41,23 +41,23 @@ constexpr size_t kMaxImages = 4096;
 constexpr qint64 kMaxStrip = 32767; // the widest bitmap there is
 
 std::recursive_mutex g_lock;
-std::set<HIMAGELIST>& liveLists()
+std::set<HIMAGELIST>& LiveLists()
 {
     static auto* set = new std::set<HIMAGELIST>;
     return *set;
 }
-std::map<HIMAGELIST, CImageList*>& owners()
+std::map<HIMAGELIST, CImageList*>& Owners()
 {
     static auto* map = new std::map<HIMAGELIST, CImageList*>;
     return *map;
 }
 
-HIMAGELIST live(HIMAGELIST himl)
+HIMAGELIST LiveList(HIMAGELIST himl)
 {
-    return himl && liveLists().count(himl) ? himl : nullptr;
+    return himl && LiveLists().count(himl) ? himl : nullptr;
 }
 
-int append(HIMAGELIST l, QImage image)
+int AppendImage(HIMAGELIST l, QImage image)
 {
     if (l->images.size() >= kMaxImages)
         return -1;
@@ -76,13 +76,13 @@ int append(HIMAGELIST l, QImage image)
 }
 
 // Appends the images side by side in the strip; the first new index, or -1.
-int appendStrip(HIMAGELIST l, const QImage& all)
+int AppendStrip(HIMAGELIST l, const QImage& all)
 {
     const int count = all.width() / l->cx;
     int first = -1;
     for (int k = 0; k < count; ++k)
     {
-        const int i = append(l, all.copy(k * l->cx, 0, l->cx, l->cy));
+        const int i = AppendImage(l, all.copy(k * l->cx, 0, l->cx, l->cy));
         if (i < 0)
             return first;
         if (first < 0)
@@ -102,21 +102,21 @@ HIMAGELIST ImageList_Create(int cx, int cy, UINT flags, int, int)
     l->cy = cy;
     l->flags = flags;
     std::lock_guard<std::recursive_mutex> guard(g_lock);
-    liveLists().insert(l);
+    LiveLists().insert(l);
     return l;
 }
 
 BOOL ImageList_Destroy(HIMAGELIST himl)
 {
     std::lock_guard<std::recursive_mutex> guard(g_lock);
-    HIMAGELIST l = live(himl);
+    HIMAGELIST l = LiveList(himl);
     if (!l)
         return FALSE;
-    liveLists().erase(l);
-    if (auto it = owners().find(l); it != owners().end())
+    LiveLists().erase(l);
+    if (auto it = Owners().find(l); it != Owners().end())
     {
         it->second->m_hImageList = nullptr;
-        owners().erase(it);
+        Owners().erase(it);
     }
     l->dropStrips();
     delete l;
@@ -126,14 +126,14 @@ BOOL ImageList_Destroy(HIMAGELIST himl)
 int ImageList_GetImageCount(HIMAGELIST himl)
 {
     std::lock_guard<std::recursive_mutex> guard(g_lock);
-    HIMAGELIST l = live(himl);
+    HIMAGELIST l = LiveList(himl);
     return l ? int(l->images.size()) : 0;
 }
 
 BOOL ImageList_GetIconSize(HIMAGELIST himl, int* cx, int* cy)
 {
     std::lock_guard<std::recursive_mutex> guard(g_lock);
-    HIMAGELIST l = live(himl);
+    HIMAGELIST l = LiveList(himl);
     if (!l || !cx || !cy)
         return FALSE;
     *cx = l->cx;
@@ -144,19 +144,19 @@ BOOL ImageList_GetIconSize(HIMAGELIST himl, int* cx, int* cy)
 int ImageList_Add(HIMAGELIST himl, HBITMAP image, HBITMAP mask)
 {
     std::lock_guard<std::recursive_mutex> guard(g_lock);
-    HIMAGELIST l = live(himl);
+    HIMAGELIST l = LiveList(himl);
     const QImage* colour = AfxBitmapImage(image);
     if (!l || !colour || colour->width() < l->cx)
         return -1;
     const QImage* maskImage = (l->flags & ILC_MASK) ? AfxBitmapImage(mask) : nullptr;
     const QImage all = AfxMaskedImage(*colour, maskImage);
-    return appendStrip(l, all);
+    return AppendStrip(l, all);
 }
 
 int ImageList_AddMasked(HIMAGELIST himl, HBITMAP image, COLORREF crMask)
 {
     std::lock_guard<std::recursive_mutex> guard(g_lock);
-    HIMAGELIST l = live(himl);
+    HIMAGELIST l = LiveList(himl);
     const QImage* colour = AfxBitmapImage(image);
     if (!l || !colour || colour->width() < l->cx)
         return -1;
@@ -172,13 +172,13 @@ int ImageList_AddMasked(HIMAGELIST himl, HBITMAP image, COLORREF crMask)
                     row[x] = qRgba(0, 0, 0, 0);
         }
     }
-    return appendStrip(l, all);
+    return AppendStrip(l, all);
 }
 
 int ImageList_ReplaceIcon(HIMAGELIST himl, int i, HICON icon)
 {
     std::lock_guard<std::recursive_mutex> guard(g_lock);
-    HIMAGELIST l = live(himl);
+    HIMAGELIST l = LiveList(himl);
     const QImage picture = AfxIconImage(icon);
     if (!l || picture.isNull() || i < -1 || i >= int(l->images.size()))
         return -1;
@@ -187,7 +187,7 @@ int ImageList_ReplaceIcon(HIMAGELIST himl, int i, HICON icon)
             ? picture
             : picture.scaled(l->cx, l->cy, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
     if (i == -1)
-        return append(l, fitted);
+        return AppendImage(l, fitted);
     l->dropStrips();
     l->images[size_t(i)] = fitted.convertToFormat(QImage::Format_ARGB32);
     return i;
@@ -198,7 +198,7 @@ BOOL ImageList_Draw(HIMAGELIST himl, int i, HDC hdc, int x, int y, UINT)
     QImage picture;
     {
         std::lock_guard<std::recursive_mutex> guard(g_lock);
-        HIMAGELIST l = live(himl);
+        HIMAGELIST l = LiveList(himl);
         if (!l || i < 0 || i >= int(l->images.size()))
             return FALSE;
         picture = l->images[size_t(i)];
@@ -209,7 +209,7 @@ BOOL ImageList_Draw(HIMAGELIST himl, int i, HDC hdc, int x, int y, UINT)
 HICON ImageList_GetIcon(HIMAGELIST himl, int i, UINT)
 {
     std::lock_guard<std::recursive_mutex> guard(g_lock);
-    HIMAGELIST l = live(himl);
+    HIMAGELIST l = LiveList(himl);
     if (!l || i < 0 || i >= int(l->images.size()))
         return nullptr;
     return AfxCreateIcon(l->images[size_t(i)]);
@@ -218,7 +218,7 @@ HICON ImageList_GetIcon(HIMAGELIST himl, int i, UINT)
 BOOL ImageList_GetImageInfo(HIMAGELIST himl, int i, IMAGEINFO* info)
 {
     std::lock_guard<std::recursive_mutex> guard(g_lock);
-    HIMAGELIST l = live(himl);
+    HIMAGELIST l = LiveList(himl);
     if (!l || !info || i < 0 || i >= int(l->images.size()))
         return FALSE;
     // The images side by side must fit in one bitmap.
@@ -259,10 +259,10 @@ BOOL CImageList::Create(int cx, int cy, UINT nFlags, int nInitial, int nGrow)
 BOOL CImageList::Attach(HIMAGELIST hImageList)
 {
     std::lock_guard<std::recursive_mutex> guard(g_lock);
-    if (m_hImageList || !live(hImageList) || owners().count(hImageList))
+    if (m_hImageList || !LiveList(hImageList) || Owners().count(hImageList))
         return FALSE;
     m_hImageList = hImageList;
-    owners()[hImageList] = this;
+    Owners()[hImageList] = this;
     return TRUE;
 }
 
@@ -271,7 +271,7 @@ HIMAGELIST CImageList::Detach()
     std::lock_guard<std::recursive_mutex> guard(g_lock);
     HIMAGELIST h = m_hImageList;
     if (h)
-        owners().erase(h);
+        Owners().erase(h);
     m_hImageList = nullptr;
     return h;
 }
@@ -285,8 +285,8 @@ BOOL CImageList::DeleteImageList()
 CImageList* CImageList::FromHandle(HIMAGELIST hImageList)
 {
     std::lock_guard<std::recursive_mutex> guard(g_lock);
-    auto it = owners().find(hImageList);
-    return it == owners().end() ? nullptr : it->second;
+    auto it = Owners().find(hImageList);
+    return it == Owners().end() ? nullptr : it->second;
 }
 
 BOOL CImageList::Draw(CDC* pDC, int nImage, POINT pt, UINT nStyle)

@@ -42,23 +42,23 @@ thread_local std::vector<InFlight*> t_inFlight;
 // The window whose control is being handed its event: the control's own filters let it through.
 thread_local HWND t_handingOn = nullptr;
 
-bool isMouse(QEvent::Type t)
+bool IsMouse(QEvent::Type t)
 {
     return t == QEvent::MouseButtonPress || t == QEvent::MouseButtonRelease ||
            t == QEvent::MouseButtonDblClick || t == QEvent::MouseMove || t == QEvent::Wheel;
 }
 
-bool isKey(QEvent::Type t)
+bool IsKey(QEvent::Type t)
 {
     return t == QEvent::KeyPress || t == QEvent::KeyRelease;
 }
 
-UINT buttonMessage(Qt::MouseButton b, UINT left, UINT right, UINT middle)
+UINT ButtonMessage(Qt::MouseButton b, UINT left, UINT right, UINT middle)
 {
     return b == Qt::LeftButton ? left : b == Qt::RightButton ? right : middle;
 }
 
-BOOL markTranslated(const MSG* msg)
+BOOL MarkTranslated(const MSG* msg)
 {
     if (t_inFlight.empty())
         return FALSE;
@@ -71,7 +71,7 @@ BOOL markTranslated(const MSG* msg)
 }
 
 // Runs one input message the way a pump runs a queued one.
-void runMessage(MSG msg)
+void RunMessage(MSG msg)
 {
     if (!IsWindow(msg.hwnd))
         return;
@@ -94,7 +94,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* e) override
     {
         const QEvent::Type t = e->type();
-        if (!isMouse(t) && !isKey(t) && t != QEvent::FocusIn)
+        if (!IsMouse(t) && !IsKey(t) && t != QEvent::FocusIn)
             return false;
         if (t_handingOn == m_hwnd || !IsWindow(m_hwnd))
             return false;
@@ -108,9 +108,9 @@ protected:
         // The frame of a scrolling control (scroll bars, header) is not its client area: the
         // viewport's input is the window's.
         auto* area = qobject_cast<QAbstractScrollArea*>(watched);
-        if (area && isMouse(t))
+        if (area && IsMouse(t))
             return false;
-        return sendInput(m_hwnd, static_cast<QWidget*>(watched), e, watched);
+        return RunInputMessages(m_hwnd, static_cast<QWidget*>(watched), e, watched);
     }
 
 private:
@@ -119,10 +119,10 @@ private:
 
 } // namespace
 
-bool sendInput(HWND hwnd, QWidget* from, QEvent* e, QObject* control)
+bool RunInputMessages(HWND hwnd, QWidget* from, QEvent* e, QObject* control)
 {
-    win::SetTranslateHook(&markTranslated);
-    AfxWidget* wd = widgetOf(hwnd);
+    win::SetTranslateHook(&MarkTranslated);
+    AfxWidget* wd = WidgetOf(hwnd);
     if (!wd)
         return false;
     InFlight f;
@@ -135,13 +135,13 @@ bool sendInput(HWND hwnd, QWidget* from, QEvent* e, QObject* control)
     {
         auto* w = static_cast<QWheelEvent*>(e);
         const QPoint g = w->globalPosition().toPoint();
-        const WPARAM keys = mouseKeys(w->buttons(), w->modifiers()) |
+        const WPARAM keys = MouseKeys(w->buttons(), w->modifiers()) |
                             (WPARAM(WORD(SHORT(w->angleDelta().y()))) << 16);
         f.mouseMsg = WM_MOUSEWHEEL;
-        runMessage(MSG{
+        RunMessage(MSG{
             hwnd, WM_MOUSEWHEEL, keys, MAKELPARAM(WORD(SHORT(g.x())), WORD(SHORT(g.y()))), 0, {}});
     }
-    else if (isMouse(t))
+    else if (IsMouse(t))
     {
         auto* m = static_cast<QMouseEvent*>(e);
         QPoint c = wd->mapFromGlobal(from->mapToGlobal(m->position().toPoint())) -
@@ -151,17 +151,17 @@ bool sendInput(HWND hwnd, QWidget* from, QEvent* e, QObject* control)
         {
             case QEvent::MouseButtonPress:
                 f.mouseMsg =
-                    buttonMessage(m->button(), WM_LBUTTONDOWN, WM_RBUTTONDOWN, WM_MBUTTONDOWN);
+                    ButtonMessage(m->button(), WM_LBUTTONDOWN, WM_RBUTTONDOWN, WM_MBUTTONDOWN);
                 break;
             case QEvent::MouseButtonDblClick:
                 // Only classes with CS_DBLCLKS see double clicks; others get a second button down.
-                f.mouseMsg = dbl ? buttonMessage(m->button(), WM_LBUTTONDBLCLK, WM_RBUTTONDBLCLK,
+                f.mouseMsg = dbl ? ButtonMessage(m->button(), WM_LBUTTONDBLCLK, WM_RBUTTONDBLCLK,
                                                  WM_MBUTTONDBLCLK)
-                                 : buttonMessage(m->button(), WM_LBUTTONDOWN, WM_RBUTTONDOWN,
+                                 : ButtonMessage(m->button(), WM_LBUTTONDOWN, WM_RBUTTONDOWN,
                                                  WM_MBUTTONDOWN);
                 break;
             case QEvent::MouseButtonRelease:
-                f.mouseMsg = buttonMessage(m->button(), WM_LBUTTONUP, WM_RBUTTONUP, WM_MBUTTONUP);
+                f.mouseMsg = ButtonMessage(m->button(), WM_LBUTTONUP, WM_RBUTTONUP, WM_MBUTTONUP);
                 break;
             default:
                 f.mouseMsg = WM_MOUSEMOVE;
@@ -181,10 +181,10 @@ bool sendInput(HWND hwnd, QWidget* from, QEvent* e, QObject* control)
         }
         if (target == hwnd && f.mouseMsg == WM_MOUSEMOVE && !control &&
             !::SendMessage(hwnd, WM_SETCURSOR, WPARAM(hwnd), MAKELPARAM(HTCLIENT, WM_MOUSEMOVE)))
-            wd->setCursor(cursorShape(wd->m_class ? wd->m_class->wc.hCursor : nullptr));
-        runMessage(MSG{target,
+            wd->setCursor(CursorShape(wd->m_class ? wd->m_class->wc.hCursor : nullptr));
+        RunMessage(MSG{target,
                        f.mouseMsg,
-                       mouseKeys(m->buttons(), m->modifiers()),
+                       MouseKeys(m->buttons(), m->modifiers()),
                        MAKELPARAM(WORD(SHORT(c.x())), WORD(SHORT(c.y()))),
                        0,
                        {}});
@@ -192,7 +192,7 @@ bool sendInput(HWND hwnd, QWidget* from, QEvent* e, QObject* control)
     else
     {
         auto* k = static_cast<QKeyEvent*>(e);
-        const UINT vk = virtualKey(k->key());
+        const UINT vk = VirtualKey(k->key());
         const bool alt = k->modifiers() & Qt::AltModifier;
         const QList<uint> chars = k->text().toUcs4();
         const uint ch = chars.isEmpty() ? 0 : chars.front();
@@ -201,7 +201,7 @@ bool sendInput(HWND hwnd, QWidget* from, QEvent* e, QObject* control)
         if (t == QEvent::KeyPress)
         {
             if (vk)
-                runMessage(
+                RunMessage(
                     MSG{hwnd,
                         alt ? UINT(WM_SYSKEYDOWN) : UINT(WM_KEYDOWN),
                         vk,
@@ -211,7 +211,7 @@ bool sendInput(HWND hwnd, QWidget* from, QEvent* e, QObject* control)
             else
                 f.translated = true; // a key known only by its character
             if (f.translated && f.hasChar)
-                runMessage(MSG{hwnd,
+                RunMessage(MSG{hwnd,
                                alt ? UINT(WM_SYSCHAR) : UINT(WM_CHAR),
                                WPARAM(ch),
                                LPARAM(1) | (alt ? 0x20000000 : 0),
@@ -219,7 +219,7 @@ bool sendInput(HWND hwnd, QWidget* from, QEvent* e, QObject* control)
                                {}});
         }
         else if (vk)
-            runMessage(MSG{hwnd,
+            RunMessage(MSG{hwnd,
                            alt ? UINT(WM_SYSKEYUP) : UINT(WM_KEYUP),
                            vk,
                            LPARAM(0xC0000001) | (alt ? 0x20000000 : 0),
@@ -231,7 +231,7 @@ bool sendInput(HWND hwnd, QWidget* from, QEvent* e, QObject* control)
     return true;
 }
 
-bool passInputToQt(HWND hwnd, UINT msg)
+bool PassInputToQt(HWND hwnd, UINT msg)
 {
     if (t_inFlight.empty())
         return false;
@@ -264,12 +264,12 @@ bool passInputToQt(HWND hwnd, UINT msg)
     return true;
 }
 
-bool handingOnInput(HWND hwnd)
+bool HandingOnInput(HWND hwnd)
 {
     return t_handingOn == hwnd;
 }
 
-void watchInput(HWND hwnd, QWidget* control)
+void WatchInput(HWND hwnd, QWidget* control)
 {
     auto* filter = new InputFilter(hwnd, control);
     control->installEventFilter(filter);

@@ -31,29 +31,30 @@ struct Menu
 };
 
 std::mutex g_lock;
-std::unordered_set<Menu*>& menus()
+std::unordered_set<Menu*>& Menus()
 {
     static auto* set = new std::unordered_set<Menu*>;
     return *set;
 }
 
-std::function<UINT(HMENU, POINT)>& hook()
+std::function<UINT(HMENU, POINT)>& Hook()
 {
     static std::function<UINT(HMENU, POINT)> h;
     return h;
 }
 
-Menu* menuOf(HMENU h)
+Menu* MenuOf(HMENU h)
 {
     auto* m = reinterpret_cast<Menu*>(h);
     std::lock_guard<std::mutex> guard(g_lock);
-    return menus().count(m) ? m : nullptr;
+    return Menus().count(m) ? m : nullptr;
 }
 
 // The item a position or command id names; for commands, submenus are searched too.
-MenuItem* find(HMENU h, UINT item, UINT flags, Menu** owner = nullptr, size_t* index = nullptr)
+MenuItem* FindMenuItem(HMENU h, UINT item, UINT flags, Menu** owner = nullptr,
+                       size_t* index = nullptr)
 {
-    Menu* m = menuOf(h);
+    Menu* m = MenuOf(h);
     if (!m)
         return nullptr;
     if (flags & MF_BYPOSITION)
@@ -78,13 +79,13 @@ MenuItem* find(HMENU h, UINT item, UINT flags, Menu** owner = nullptr, size_t* i
             return &it;
         }
         if (it.flags & MF_POPUP)
-            if (MenuItem* sub = find(it.popup, item, flags, owner, index))
+            if (MenuItem* sub = FindMenuItem(it.popup, item, flags, owner, index))
                 return sub;
     }
     return nullptr;
 }
 
-MenuItem makeItem(UINT flags, UINT_PTR idOrPopup, LPCSTR text)
+MenuItem MakeItem(UINT flags, UINT_PTR idOrPopup, LPCSTR text)
 {
     MenuItem it;
     it.flags = flags & ~MF_BYPOSITION;
@@ -97,9 +98,9 @@ MenuItem makeItem(UINT flags, UINT_PTR idOrPopup, LPCSTR text)
     return it;
 }
 
-void fill(QMenu* q, HMENU h)
+void Fill(QMenu* q, HMENU h)
 {
-    Menu* m = menuOf(h);
+    Menu* m = MenuOf(h);
     if (!m)
         return;
     for (const MenuItem& it : m->items)
@@ -114,7 +115,7 @@ void fill(QMenu* q, HMENU h)
         {
             QMenu* sub = q->addMenu(text);
             sub->setEnabled(!(it.flags & (MF_GRAYED | MF_DISABLED)));
-            fill(sub, it.popup);
+            Fill(sub, it.popup);
             continue;
         }
         QAction* a = q->addAction(text);
@@ -132,14 +133,14 @@ void fill(QMenu* q, HMENU h)
 
 void AfxSetPopupMenuHook(std::function<UINT(HMENU, POINT)> h)
 {
-    hook() = std::move(h);
+    Hook() = std::move(h);
 }
 
 HMENU CreatePopupMenu()
 {
     auto* m = new Menu;
     std::lock_guard<std::mutex> guard(g_lock);
-    menus().insert(m);
+    Menus().insert(m);
     return reinterpret_cast<HMENU>(m);
 }
 
@@ -150,12 +151,12 @@ HMENU CreateMenu()
 
 BOOL DestroyMenu(HMENU h)
 {
-    Menu* m = menuOf(h);
+    Menu* m = MenuOf(h);
     if (!m)
         return FALSE;
     {
         std::lock_guard<std::mutex> guard(g_lock);
-        menus().erase(m);
+        Menus().erase(m);
     }
     for (MenuItem& it : m->items)
         if (it.flags & MF_POPUP)
@@ -166,15 +167,15 @@ BOOL DestroyMenu(HMENU h)
 
 BOOL IsMenu(HMENU h)
 {
-    return menuOf(h) != nullptr;
+    return MenuOf(h) != nullptr;
 }
 
 BOOL AppendMenuA(HMENU h, UINT flags, UINT_PTR idOrPopup, LPCSTR text)
 {
-    Menu* m = menuOf(h);
-    if (!m || ((flags & MF_POPUP) && !menuOf(reinterpret_cast<HMENU>(idOrPopup))))
+    Menu* m = MenuOf(h);
+    if (!m || ((flags & MF_POPUP) && !MenuOf(reinterpret_cast<HMENU>(idOrPopup))))
         return FALSE;
-    m->items.push_back(makeItem(flags, idOrPopup, text));
+    m->items.push_back(MakeItem(flags, idOrPopup, text));
     return TRUE;
 }
 
@@ -182,18 +183,18 @@ BOOL InsertMenuA(HMENU h, UINT position, UINT flags, UINT_PTR idOrPopup, LPCSTR 
 {
     Menu* owner = nullptr;
     size_t index = 0;
-    if (!find(h, position, flags, &owner, &index))
+    if (!FindMenuItem(h, position, flags, &owner, &index))
         return AppendMenuA(h, flags, idOrPopup, text); // past the end: appended
-    owner->items.insert(owner->items.begin() + long(index), makeItem(flags, idOrPopup, text));
+    owner->items.insert(owner->items.begin() + long(index), MakeItem(flags, idOrPopup, text));
     return TRUE;
 }
 
 BOOL ModifyMenuA(HMENU h, UINT position, UINT flags, UINT_PTR idOrPopup, LPCSTR text)
 {
-    MenuItem* it = find(h, position, flags);
+    MenuItem* it = FindMenuItem(h, position, flags);
     if (!it)
         return FALSE;
-    *it = makeItem(flags, idOrPopup, text);
+    *it = MakeItem(flags, idOrPopup, text);
     return TRUE;
 }
 
@@ -201,7 +202,7 @@ BOOL RemoveMenu(HMENU h, UINT position, UINT flags)
 {
     Menu* owner = nullptr;
     size_t index = 0;
-    if (!find(h, position, flags, &owner, &index))
+    if (!FindMenuItem(h, position, flags, &owner, &index))
         return FALSE;
     owner->items.erase(owner->items.begin() + long(index));
     return TRUE;
@@ -211,7 +212,7 @@ BOOL DeleteMenu(HMENU h, UINT position, UINT flags)
 {
     Menu* owner = nullptr;
     size_t index = 0;
-    MenuItem* it = find(h, position, flags, &owner, &index);
+    MenuItem* it = FindMenuItem(h, position, flags, &owner, &index);
     if (!it)
         return FALSE;
     if (it->flags & MF_POPUP)
@@ -222,13 +223,13 @@ BOOL DeleteMenu(HMENU h, UINT position, UINT flags)
 
 int GetMenuItemCount(HMENU h)
 {
-    Menu* m = menuOf(h);
+    Menu* m = MenuOf(h);
     return m ? int(m->items.size()) : -1;
 }
 
 UINT GetMenuItemID(HMENU h, int position)
 {
-    Menu* m = menuOf(h);
+    Menu* m = MenuOf(h);
     if (!m || position < 0 || size_t(position) >= m->items.size())
         return UINT(-1);
     const MenuItem& it = m->items[size_t(position)];
@@ -237,7 +238,7 @@ UINT GetMenuItemID(HMENU h, int position)
 
 HMENU GetSubMenu(HMENU h, int position)
 {
-    Menu* m = menuOf(h);
+    Menu* m = MenuOf(h);
     if (!m || position < 0 || size_t(position) >= m->items.size())
         return nullptr;
     const MenuItem& it = m->items[size_t(position)];
@@ -246,7 +247,7 @@ HMENU GetSubMenu(HMENU h, int position)
 
 int GetMenuStringA(HMENU h, UINT item, LPSTR text, int max, UINT flags)
 {
-    MenuItem* it = find(h, item, flags);
+    MenuItem* it = FindMenuItem(h, item, flags);
     if (!it)
         return 0;
     if (!text || max <= 0)
@@ -259,7 +260,7 @@ int GetMenuStringA(HMENU h, UINT item, LPSTR text, int max, UINT flags)
 
 UINT GetMenuState(HMENU h, UINT item, UINT flags)
 {
-    MenuItem* it = find(h, item, flags);
+    MenuItem* it = FindMenuItem(h, item, flags);
     if (!it)
         return UINT(-1);
     return it->flags & (MF_GRAYED | MF_DISABLED | MF_CHECKED | MF_POPUP | MF_SEPARATOR);
@@ -267,7 +268,7 @@ UINT GetMenuState(HMENU h, UINT item, UINT flags)
 
 DWORD CheckMenuItem(HMENU h, UINT item, UINT check)
 {
-    MenuItem* it = find(h, item, check);
+    MenuItem* it = FindMenuItem(h, item, check);
     if (!it)
         return DWORD(-1);
     DWORD old = it->flags & MF_CHECKED;
@@ -277,7 +278,7 @@ DWORD CheckMenuItem(HMENU h, UINT item, UINT check)
 
 BOOL EnableMenuItem(HMENU h, UINT item, UINT enable)
 {
-    MenuItem* it = find(h, item, enable);
+    MenuItem* it = FindMenuItem(h, item, enable);
     if (!it)
         return -1;
     BOOL old = BOOL(it->flags & (MF_GRAYED | MF_DISABLED));
@@ -287,16 +288,16 @@ BOOL EnableMenuItem(HMENU h, UINT item, UINT enable)
 
 BOOL TrackPopupMenu(HMENU h, UINT flags, int x, int y, int, HWND owner, const RECT*)
 {
-    if (!menuOf(h))
+    if (!MenuOf(h))
         return FALSE;
     UINT chosen = 0;
-    if (hook())
-        chosen = hook()(h, POINT{x, y});
+    if (Hook())
+        chosen = Hook()(h, POINT{x, y});
     else
     {
         AfxEnsureApplication();
-        QMenu q(afxwin::widgetOf(owner));
-        fill(&q, h);
+        QMenu q(afxwin::WidgetOf(owner));
+        Fill(&q, h);
         if (QAction* a = q.exec(QPoint(x, y)))
             chosen = a->data().toUInt();
     }

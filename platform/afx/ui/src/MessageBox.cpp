@@ -10,7 +10,7 @@
 
 namespace
 {
-std::function<int(const AfxMessageBoxInfo&)>& hook()
+std::function<int(const AfxMessageBoxInfo&)>& Hook()
 {
     static std::function<int(const AfxMessageBoxInfo&)> h;
     return h;
@@ -19,16 +19,16 @@ std::function<int(const AfxMessageBoxInfo&)>& hook()
 
 void AfxSetMessageBoxHook(std::function<int(const AfxMessageBoxInfo&)> h)
 {
-    hook() = std::move(h);
+    Hook() = std::move(h);
 }
 
 int MessageBoxA(HWND owner, LPCSTR text, LPCSTR caption, UINT type)
 {
     AfxMessageBoxInfo info{owner, text ? text : "", caption ? caption : "Error", type};
-    if (hook())
-        return hook()(info);
+    if (Hook())
+        return Hook()(info);
     AfxEnsureApplication();
-    QMessageBox box(afxwin::widgetOf(owner) ? afxwin::widgetOf(owner)->window() : nullptr);
+    QMessageBox box(afxwin::WidgetOf(owner) ? afxwin::WidgetOf(owner)->window() : nullptr);
     box.setWindowTitle(QString::fromUtf8(info.caption.c_str()));
     box.setText(QString::fromUtf8(info.text.c_str()));
     switch (type & MB_ICONMASK)
@@ -102,13 +102,13 @@ int AfxMessageBox(LPCTSTR lpszText, UINT nType, UINT)
 
 QImage AfxGrabWindow(HWND hwnd)
 {
-    if (auto tw = afxwin::threadWindowOf(hwnd))
+    if (auto tw = afxwin::ThreadWindowOf(hwnd))
     {
         // What its own thread painted last, whether or not the UI thread has shown it.
         std::lock_guard<std::mutex> guard(tw->lock);
         return tw->shown.copy();
     }
-    afxwin::AfxWidget* w = afxwin::widgetOf(hwnd);
+    afxwin::AfxWidget* w = afxwin::WidgetOf(hwnd);
     if (!w)
         return QImage();
     return w->grab().toImage().convertToFormat(QImage::Format_RGB32);

@@ -14,7 +14,7 @@
 
 namespace
 {
-std::string& printFile()
+std::string& PrintFile()
 {
     static std::string path;
     return path;
@@ -23,7 +23,7 @@ std::string& printFile()
 
 void AfxSetPrintToFile(LPCTSTR pdfPath)
 {
-    printFile() = pdfPath ? pdfPath : "";
+    PrintFile() = pdfPath ? pdfPath : "";
 }
 
 CPrintDialog::CPrintDialog(BOOL bPrintSetupOnly, DWORD dwFlags, CWnd* pParentWnd)
@@ -41,9 +41,9 @@ CPrintDialog::~CPrintDialog() = default;
 HDC CPrintDialog::MakeDC(bool ask)
 {
     AfxEnsureApplication();
-    if (!printFile().empty())
+    if (!PrintFile().empty())
     {
-        auto pdf = std::make_unique<QPdfWriter>(QString::fromStdString(printFile()));
+        auto pdf = std::make_unique<QPdfWriter>(QString::fromStdString(PrintFile()));
         pdf->setResolution(300);
         pdf->setPageSize(QPageSize(QPageSize::A4));
         std::strncpy(m_devMode.dmDeviceName, "PDF", sizeof m_devMode.dmDeviceName - 1);
@@ -54,7 +54,7 @@ HDC CPrintDialog::MakeDC(bool ask)
     if (ask)
     {
         QPrintDialog dialog(printer.get(),
-                            afxwin::widgetOf(m_pParentWnd ? m_pParentWnd->m_hWnd : nullptr));
+                            afxwin::WidgetOf(m_pParentWnd ? m_pParentWnd->m_hWnd : nullptr));
         if (m_pd.Flags & PD_NOSELECTION)
             dialog.setOption(QAbstractPrintDialog::PrintSelection, false);
         if (m_pd.Flags & PD_NOPAGENUMS)

@@ -15,7 +15,7 @@ constexpr int kTabHeight = 24;
 constexpr UINT kTabControlId = 0x3020;
 
 // The page's caption as its tab shows it.
-const char* captionOf(const CPropertyPage* page)
+const char* CaptionOf(const CPropertyPage* page)
 {
     const AFX_DLGTEMPLATE* t = AfxFindDialogTemplate(page->m_nIDTemplate);
     return t && t->lpszCaption ? t->lpszCaption : "";
@@ -123,7 +123,7 @@ void CPropertySheet::AddPage(CPropertyPage* pPage)
     {
         TCITEM item{};
         item.mask = TCIF_TEXT;
-        item.pszText = const_cast<char*>(captionOf(pPage));
+        item.pszText = const_cast<char*>(CaptionOf(pPage));
         ::SendMessage(m_hTabs, TCM_INSERTITEM, WPARAM(m_pages.size() - 1),
                       reinterpret_cast<LPARAM>(&item));
     }
@@ -230,7 +230,7 @@ BOOL CPropertySheet::Create(CWnd* pParentWnd, DWORD dwStyle, DWORD dwExStyle)
 BOOL CPropertySheet::CreateSheet(CWnd* pParentWnd, DWORD dwStyle, DWORD dwExStyle, bool withButtons)
 {
     AfxEnsureApplication();
-    afxwin::registerStandardClasses();
+    afxwin::RegisterStandardClasses();
     int w = 200, h = 100;
     for (CPropertyPage* p : m_pages)
         if (const AFX_DLGTEMPLATE* t = AfxFindDialogTemplate(p->m_nIDTemplate))
@@ -260,7 +260,7 @@ BOOL CPropertySheet::CreateSheet(CWnd* pParentWnd, DWORD dwStyle, DWORD dwExStyl
     {
         TCITEM item{};
         item.mask = TCIF_TEXT;
-        item.pszText = const_cast<char*>(captionOf(m_pages[i]));
+        item.pszText = const_cast<char*>(CaptionOf(m_pages[i]));
         ::SendMessage(m_hTabs, TCM_INSERTITEM, WPARAM(i), reinterpret_cast<LPARAM>(&item));
     }
     if (withButtons)
@@ -408,12 +408,12 @@ INT_PTR CPropertySheet::DoModal()
         owner->EnableWindow(FALSE);
     ShowWindow(SW_SHOW);
     INT_PTR hooked = 0;
-    if (afxwin::runModalHook(*this, hooked) && !m_bEnded)
+    if (afxwin::RunModalHook(*this, hooked) && !m_bEnded)
         EndDialog(int(hooked));
     if (!m_bEnded)
     {
         int code = 0;
-        afxwin::runModalLoop(m_pLoop, code);
+        afxwin::RunModalLoop(m_pLoop, code);
         if (!m_bEnded)
             m_nResult = code;
     }

@@ -23,7 +23,7 @@ struct Pump
     QTimer* timer = nullptr;
 };
 
-void pumpOnce(Pump& pump)
+void PumpOnce(Pump& pump)
 {
     win::PumpResult r = win::DispatchPending(&AfxPreTranslateMessage);
     if (r.quit)
@@ -40,7 +40,7 @@ void pumpOnce(Pump& pump)
 
 } // namespace
 
-void installPump()
+void InstallPump()
 {
     thread_local Pump* pump = nullptr;
     if (pump || !QCoreApplication::instance() ||
@@ -51,12 +51,12 @@ void installPump()
     pump->timer = new QTimer;
     pump->timer->setSingleShot(true);
     Pump* p = pump;
-    QObject::connect(pump->notifier, &QSocketNotifier::activated, [p] { pumpOnce(*p); });
-    QObject::connect(pump->timer, &QTimer::timeout, [p] { pumpOnce(*p); });
+    QObject::connect(pump->notifier, &QSocketNotifier::activated, [p] { PumpOnce(*p); });
+    QObject::connect(pump->timer, &QTimer::timeout, [p] { PumpOnce(*p); });
     // Waits that pump messages on this thread run Qt's loop too, so windows keep painting.
     win::SetEventLoopRound([] { QCoreApplication::processEvents(QEventLoop::AllEvents); });
     // Whatever was queued before the pump existed.
-    QTimer::singleShot(0, [p] { pumpOnce(*p); });
+    QTimer::singleShot(0, [p] { PumpOnce(*p); });
 }
 
 } // namespace afxwin

@@ -206,7 +206,7 @@ BOOL CRectTracker::TrackHandle(int nHandle, CWnd* pWnd, CPoint point, CWnd* pWnd
     bool cancelled = false;
     QEventLoop loop;
     pWnd->SetCapture();
-    afxwin::setMouseFilter(
+    afxwin::SetMouseFilter(
         pWnd->m_hWnd,
         [&](UINT msg, POINT at, WPARAM key)
         {
@@ -271,7 +271,7 @@ BOOL CRectTracker::TrackHandle(int nHandle, CWnd* pWnd, CPoint point, CWnd* pWnd
                 loop.exit();
         });
     loop.exec();
-    afxwin::setMouseFilter(nullptr, nullptr);
+    afxwin::SetMouseFilter(nullptr, nullptr);
     ::ReleaseCapture();
     if (cancelled)
     {

@@ -15,7 +15,7 @@ namespace
 {
 
 std::mutex g_lock;
-std::map<UINT, std::string>& bitmapFiles()
+std::map<UINT, std::string>& BitmapFiles()
 {
     static auto* map = new std::map<UINT, std::string>;
     return *map;
@@ -42,7 +42,7 @@ void AfxRegisterBitmapResource(UINT nID, LPCSTR lpszFile)
 {
     std::lock_guard<std::mutex> guard(g_lock);
     if (lpszFile)
-        bitmapFiles()[nID] = lpszFile;
+        BitmapFiles()[nID] = lpszFile;
 }
 
 HBITMAP LoadBitmapA(HINSTANCE instance, LPCSTR name)
@@ -52,13 +52,13 @@ HBITMAP LoadBitmapA(HINSTANCE instance, LPCSTR name)
     std::string file;
     {
         std::lock_guard<std::mutex> guard(g_lock);
-        auto it = bitmapFiles().find(UINT(reinterpret_cast<ULONG_PTR>(name)));
-        if (it == bitmapFiles().end())
+        auto it = BitmapFiles().find(UINT(reinterpret_cast<ULONG_PTR>(name)));
+        if (it == BitmapFiles().end())
             return nullptr;
         file = it->second;
     }
     if (file.empty() || file[0] != '/')
-        file = afxwin::resourcePath(file);
+        file = afxwin::ResourcePath(file);
     QFile f(QString::fromStdString(file));
     if (!f.open(QIODevice::ReadOnly) || f.size() > kMaxBitmapFile)
         return nullptr;
@@ -81,7 +81,7 @@ HBITMAP LoadBitmapA(HINSTANCE instance, LPCSTR name)
 namespace
 {
 
-std::map<UINT, std::map<WORD, std::string>>& stringTable()
+std::map<UINT, std::map<WORD, std::string>>& StringTable()
 {
     static auto* table = new std::map<UINT, std::map<WORD, std::string>>;
     return *table;
@@ -94,23 +94,23 @@ struct OwnCursor
     std::unique_ptr<QCursor> cursor; // made on first load, kept for the process
 };
 
-std::map<UINT, std::string>& iconFiles()
+std::map<UINT, std::string>& IconFiles()
 {
     static auto* map = new std::map<UINT, std::string>;
     return *map;
 }
 
-std::map<UINT, OwnCursor>& cursors()
+std::map<UINT, OwnCursor>& Cursors()
 {
     static auto* map = new std::map<UINT, OwnCursor>;
     return *map;
 }
 
 // The picture of a resource file or a station file; null when missing, too large or no image.
-QImage readImage(std::string file, bool resource)
+QImage ReadImage(std::string file, bool resource)
 {
     if (resource && (file.empty() || file[0] != '/'))
-        file = afxwin::resourcePath(file);
+        file = afxwin::ResourcePath(file);
     QFile f(QString::fromStdString(file));
     if (!f.open(QIODevice::ReadOnly) || f.size() > kMaxBitmapFile)
         return QImage();
@@ -119,7 +119,7 @@ QImage readImage(std::string file, bool resource)
 }
 
 // Length of the longest prefix of text no longer than max bytes that ends on a character.
-size_t cutOnCharacter(const std::string& text, size_t max)
+size_t CutOnCharacter(const std::string& text, size_t max)
 {
     if (text.size() <= max)
         return text.size();
@@ -134,7 +134,7 @@ size_t cutOnCharacter(const std::string& text, size_t max)
 void AfxRegisterString(UINT nID, WORD wLanguage, LPCSTR lpszText)
 {
     std::lock_guard<std::mutex> guard(g_lock);
-    stringTable()[nID][wLanguage] = lpszText ? lpszText : "";
+    StringTable()[nID][wLanguage] = lpszText ? lpszText : "";
 }
 
 int LoadStringA(HINSTANCE, UINT uID, LPSTR lpBuffer, int nBufferMax)
@@ -146,8 +146,8 @@ int LoadStringA(HINSTANCE, UINT uID, LPSTR lpBuffer, int nBufferMax)
     std::string text;
     {
         std::lock_guard<std::mutex> guard(g_lock);
-        auto it = stringTable().find(uID);
-        if (it == stringTable().end())
+        auto it = StringTable().find(uID);
+        if (it == StringTable().end())
             return 0;
         const auto& byLanguage = it->second;
         auto pick = byLanguage.find(wanted);
@@ -164,7 +164,7 @@ int LoadStringA(HINSTANCE, UINT uID, LPSTR lpBuffer, int nBufferMax)
             return 0;
         text = pick->second;
     }
-    const size_t n = cutOnCharacter(text, size_t(nBufferMax) - 1);
+    const size_t n = CutOnCharacter(text, size_t(nBufferMax) - 1);
     std::memcpy(lpBuffer, text.data(), n);
     lpBuffer[n] = 0;
     return int(n);
@@ -176,14 +176,14 @@ void AfxRegisterIconResource(UINT nID, LPCSTR lpszFile)
 {
     std::lock_guard<std::mutex> guard(g_lock);
     if (lpszFile)
-        iconFiles()[nID] = lpszFile;
+        IconFiles()[nID] = lpszFile;
 }
 
 void AfxRegisterCursorResource(UINT nID, LPCSTR lpszFile, int xHotSpot, int yHotSpot)
 {
     std::lock_guard<std::mutex> guard(g_lock);
     if (lpszFile)
-        cursors()[nID] = OwnCursor{lpszFile, xHotSpot, yHotSpot, nullptr};
+        Cursors()[nID] = OwnCursor{lpszFile, xHotSpot, yHotSpot, nullptr};
 }
 
 HCURSOR LoadCursorA(HINSTANCE instance, LPCSTR name)
@@ -197,8 +197,8 @@ HCURSOR LoadCursorA(HINSTANCE instance, LPCSTR name)
     int x = 0, y = 0;
     {
         std::lock_guard<std::mutex> guard(g_lock);
-        auto it = cursors().find(id);
-        if (it == cursors().end())
+        auto it = Cursors().find(id);
+        if (it == Cursors().end())
             return nullptr;
         if (it->second.cursor)
             return reinterpret_cast<HCURSOR>(it->second.cursor.get());
@@ -206,22 +206,22 @@ HCURSOR LoadCursorA(HINSTANCE instance, LPCSTR name)
         x = it->second.x;
         y = it->second.y;
     }
-    const QImage image = readImage(file, true);
+    const QImage image = ReadImage(file, true);
     if (image.isNull())
         return nullptr;
     std::lock_guard<std::mutex> guard(g_lock);
-    auto& own = cursors()[id];
+    auto& own = Cursors()[id];
     if (!own.cursor)
         own.cursor = std::make_unique<QCursor>(QPixmap::fromImage(image), x, y);
     return reinterpret_cast<HCURSOR>(own.cursor.get());
 }
 
-const QCursor* afxwin::ownCursor(HCURSOR cursor)
+const QCursor* afxwin::OwnCursorPicture(HCURSOR cursor)
 {
     if (!cursor || IS_INTRESOURCE(cursor))
         return nullptr;
     std::lock_guard<std::mutex> guard(g_lock);
-    for (auto& [id, own] : cursors())
+    for (auto& [id, own] : Cursors())
         if (own.cursor && reinterpret_cast<HCURSOR>(own.cursor.get()) == cursor)
             return own.cursor.get();
     return nullptr;
@@ -236,12 +236,12 @@ HICON LoadIconA(HINSTANCE instance, LPCSTR name)
         std::string file;
         {
             std::lock_guard<std::mutex> guard(g_lock);
-            auto it = iconFiles().find(UINT(reinterpret_cast<ULONG_PTR>(name)));
-            if (it != iconFiles().end())
+            auto it = IconFiles().find(UINT(reinterpret_cast<ULONG_PTR>(name)));
+            if (it != IconFiles().end())
                 file = it->second;
         }
         if (!file.empty())
-            return AfxCreateIcon(readImage(file, true));
+            return AfxCreateIcon(ReadImage(file, true));
     }
     return reinterpret_cast<HICON>(const_cast<char*>(name)); // system icons are numbers
 }
@@ -253,7 +253,7 @@ HANDLE LoadImageA(HINSTANCE hInst, LPCSTR name, UINT type, int cx, int cy, UINT 
     {
         if (!name || IS_INTRESOURCE(name))
             return nullptr;
-        image = readImage(win::NativePath(name), false);
+        image = ReadImage(win::NativePath(name), false);
     }
     else if (type == IMAGE_BITMAP)
         return reinterpret_cast<HANDLE>(LoadBitmapA(hInst, name));
@@ -262,12 +262,12 @@ HANDLE LoadImageA(HINSTANCE hInst, LPCSTR name, UINT type, int cx, int cy, UINT 
         std::string file;
         {
             std::lock_guard<std::mutex> guard(g_lock);
-            auto it = iconFiles().find(UINT(reinterpret_cast<ULONG_PTR>(name)));
-            if (it == iconFiles().end())
+            auto it = IconFiles().find(UINT(reinterpret_cast<ULONG_PTR>(name)));
+            if (it == IconFiles().end())
                 return nullptr;
             file = it->second;
         }
-        image = readImage(file, true);
+        image = ReadImage(file, true);
     }
     if (image.isNull())
         return nullptr;

@@ -16,7 +16,7 @@ namespace
 {
 
 std::mutex g_tableLock;
-std::unordered_map<HWND, std::shared_ptr<ThreadWindow>>& table()
+std::unordered_map<HWND, std::shared_ptr<ThreadWindow>>& Table()
 {
     static auto* t = new std::unordered_map<HWND, std::shared_ptr<ThreadWindow>>;
     return *t;
@@ -51,7 +51,7 @@ private:
 };
 
 // UI thread.
-void syncView(const std::shared_ptr<ThreadWindow>& tw)
+void SyncView(const std::shared_ptr<ThreadWindow>& tw)
 {
     tw->syncPosted = false;
     QRect geometry;
@@ -142,7 +142,7 @@ void ThreadWindow::postSync()
     QCoreApplication* app = QCoreApplication::instance();
     if (!app || syncPosted.exchange(true))
         return;
-    std::shared_ptr<ThreadWindow> self = threadWindowOf(hwnd);
+    std::shared_ptr<ThreadWindow> self = ThreadWindowOf(hwnd);
     if (!self)
     {
         // Detached already: its last sync is on its way.
@@ -150,23 +150,23 @@ void ThreadWindow::postSync()
         return;
     }
     QMetaObject::invokeMethod(
-        app, [self] { syncView(self); }, Qt::QueuedConnection);
+        app, [self] { SyncView(self); }, Qt::QueuedConnection);
 }
 
-std::shared_ptr<ThreadWindow> threadWindowOf(HWND hwnd)
+std::shared_ptr<ThreadWindow> ThreadWindowOf(HWND hwnd)
 {
     if (!hwnd)
         return nullptr;
     std::lock_guard<std::mutex> guard(g_tableLock);
-    auto it = table().find(hwnd);
-    return it == table().end() ? nullptr : it->second;
+    auto it = Table().find(hwnd);
+    return it == Table().end() ? nullptr : it->second;
 }
 
-void attachThreadWindow(HWND hwnd, const CREATESTRUCT* cs)
+void AttachThreadWindow(HWND hwnd, const CREATESTRUCT* cs)
 {
     auto tw = std::make_shared<ThreadWindow>();
     tw->hwnd = hwnd;
-    tw->cls = classOf(cs->lpszClass);
+    tw->cls = ClassOf(cs->lpszClass);
     tw->text = cs->lpszName ? cs->lpszName : "";
     tw->topmost = (cs->dwExStyle & WS_EX_TOPMOST) != 0;
     tw->flags = Qt::Window;
@@ -181,21 +181,21 @@ void attachThreadWindow(HWND hwnd, const CREATESTRUCT* cs)
     tw->geometry = QRect(x, y, cx, cy);
     {
         std::lock_guard<std::mutex> guard(g_tableLock);
-        table()[hwnd] = tw;
+        Table()[hwnd] = tw;
     }
     tw->ensureBack();
 }
 
-void detachThreadWindow(HWND hwnd)
+void DetachThreadWindow(HWND hwnd)
 {
     std::shared_ptr<ThreadWindow> tw;
     {
         std::lock_guard<std::mutex> guard(g_tableLock);
-        auto it = table().find(hwnd);
-        if (it == table().end())
+        auto it = Table().find(hwnd);
+        if (it == Table().end())
             return;
         tw = it->second;
-        table().erase(it);
+        Table().erase(it);
     }
     {
         std::lock_guard<std::mutex> guard(tw->lock);
@@ -203,10 +203,10 @@ void detachThreadWindow(HWND hwnd)
     }
     if (QCoreApplication* app = QCoreApplication::instance())
         QMetaObject::invokeMethod(
-            app, [tw] { syncView(tw); }, Qt::QueuedConnection);
+            app, [tw] { SyncView(tw); }, Qt::QueuedConnection);
 }
 
-void setThreadWindowPos(ThreadWindow& tw, HWND after, int x, int y, int cx, int cy, UINT flags)
+void SetThreadWindowPos(ThreadWindow& tw, HWND after, int x, int y, int cx, int cy, UINT flags)
 {
     bool resized = false;
     {
@@ -230,13 +230,13 @@ void setThreadWindowPos(ThreadWindow& tw, HWND after, int x, int y, int cx, int 
         ::SendMessage(tw.hwnd, WM_SIZE, SIZE_RESTORED, MAKELPARAM(c.width(), c.height()));
     }
     if (flags & SWP_SHOWWINDOW)
-        showThreadWindow(tw, SW_SHOWNA);
+        ShowThreadWindow(tw, SW_SHOWNA);
     if (flags & SWP_HIDEWINDOW)
-        showThreadWindow(tw, SW_HIDE);
+        ShowThreadWindow(tw, SW_HIDE);
     tw.postSync();
 }
 
-BOOL showThreadWindow(ThreadWindow& tw, int cmd)
+BOOL ShowThreadWindow(ThreadWindow& tw, int cmd)
 {
     const bool show = cmd != SW_HIDE;
     bool was;

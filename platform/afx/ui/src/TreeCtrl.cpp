@@ -293,17 +293,17 @@ private:
     bool m_afterDouble = false;
 };
 
-TreeView* treeOf(HWND hwnd)
+TreeView* TreeOf(HWND hwnd)
 {
-    return contentOf<TreeView>(hwnd);
+    return ContentOf<TreeView>(hwnd);
 }
 
-bool isRoot(HTREEITEM h)
+bool IsRoot(HTREEITEM h)
 {
     return !h || h == TVI_ROOT;
 }
 
-int insertPosition(TreeView* v, QTreeWidgetItem* parent, HTREEITEM after, const QString& text)
+int InsertPosition(TreeView* v, QTreeWidgetItem* parent, HTREEITEM after, const QString& text)
 {
     const int count = parent ? parent->childCount() : v->topLevelItemCount();
     auto child = [&](int i) { return parent ? parent->child(i) : v->topLevelItem(i); };
@@ -323,12 +323,12 @@ int insertPosition(TreeView* v, QTreeWidgetItem* parent, HTREEITEM after, const 
     return count;
 }
 
-LRESULT insertItem(TreeView* v, const TVINSERTSTRUCT* in)
+LRESULT InsertTreeItem(TreeView* v, const TVINSERTSTRUCT* in)
 {
     if (!v || !in)
         return 0;
-    QTreeWidgetItem* parent = isRoot(in->hParent) ? nullptr : v->itemOf(in->hParent);
-    if (!isRoot(in->hParent) && !parent)
+    QTreeWidgetItem* parent = IsRoot(in->hParent) ? nullptr : v->itemOf(in->hParent);
+    if (!IsRoot(in->hParent) && !parent)
         return 0;
     const TVITEM& item = in->item;
     auto* it = new QTreeWidgetItem;
@@ -341,7 +341,7 @@ LRESULT insertItem(TreeView* v, const TVINSERTSTRUCT* in)
     if (item.mask & TVIF_SELECTEDIMAGE)
         it->setData(0, kSelectedImageRole, item.iSelectedImage);
     v->showImages(it);
-    const int at = insertPosition(v, parent, in->hInsertAfter, it->text(0));
+    const int at = InsertPosition(v, parent, in->hInsertAfter, it->text(0));
     QSignalBlocker block(v);
     if (parent)
         parent->insertChild(at, it);
@@ -353,13 +353,13 @@ LRESULT insertItem(TreeView* v, const TVINSERTSTRUCT* in)
     return reinterpret_cast<LRESULT>(h);
 }
 
-LRESULT nextItem(TreeView* v, UINT code, HTREEITEM h)
+LRESULT NextItem(TreeView* v, UINT code, HTREEITEM h)
 {
     if (!v)
         return 0;
     auto handle = [v](const QTreeWidgetItem* it)
     { return reinterpret_cast<LRESULT>(v->handleOf(it)); };
-    if (code == TVGN_ROOT || (code == TVGN_CHILD && isRoot(h)))
+    if (code == TVGN_ROOT || (code == TVGN_CHILD && IsRoot(h)))
         return handle(v->topLevelItem(0));
     if (code == TVGN_CARET)
         return handle(v->m_selected);
@@ -385,7 +385,7 @@ LRESULT nextItem(TreeView* v, UINT code, HTREEITEM h)
     }
 }
 
-LRESULT selectItem(TreeView* v, HTREEITEM h)
+LRESULT SelectTreeItem(TreeView* v, HTREEITEM h)
 {
     if (!v)
         return FALSE;
@@ -416,7 +416,7 @@ LRESULT selectItem(TreeView* v, HTREEITEM h)
     return TRUE;
 }
 
-LRESULT expandItem(TreeView* v, UINT code, HTREEITEM h)
+LRESULT ExpandItem(TreeView* v, UINT code, HTREEITEM h)
 {
     QTreeWidgetItem* it = v ? v->itemOf(h) : nullptr;
     if (!it || it->childCount() == 0)
@@ -429,12 +429,12 @@ LRESULT expandItem(TreeView* v, UINT code, HTREEITEM h)
     return TRUE;
 }
 
-LRESULT deleteItem(TreeView* v, HTREEITEM h)
+LRESULT DeleteTreeItem(TreeView* v, HTREEITEM h)
 {
     if (!v)
         return FALSE;
     QSignalBlocker block(v);
-    if (isRoot(h))
+    if (IsRoot(h))
     {
         v->clear();
         v->m_items.clear();
@@ -451,13 +451,13 @@ LRESULT deleteItem(TreeView* v, HTREEITEM h)
     return TRUE;
 }
 
-LRESULT getItem(TreeView* v, TVITEM* io)
+LRESULT GetTreeItem(TreeView* v, TVITEM* io)
 {
     QTreeWidgetItem* it = v && io ? v->itemOf(io->hItem) : nullptr;
     if (!it)
         return FALSE;
     if (io->mask & TVIF_TEXT)
-        copyText(it->text(0), io->pszText, io->cchTextMax);
+        CopyText(it->text(0), io->pszText, io->cchTextMax);
     if (io->mask & TVIF_PARAM)
         io->lParam = LPARAM(it->data(0, Qt::UserRole).toLongLong());
     if (io->mask & TVIF_STATE)
@@ -472,7 +472,7 @@ LRESULT getItem(TreeView* v, TVITEM* io)
     return TRUE;
 }
 
-LRESULT setItem(TreeView* v, const TVITEM* in)
+LRESULT SetTreeItem(TreeView* v, const TVITEM* in)
 {
     QTreeWidgetItem* it = v && in ? v->itemOf(in->hItem) : nullptr;
     if (!it)
@@ -501,7 +501,7 @@ LRESULT setItem(TreeView* v, const TVITEM* in)
 
 LRESULT CALLBACK afxwin::TreeViewProc(HWND hwnd, UINT msg, WPARAM w, LPARAM l)
 {
-    TreeView* v = treeOf(hwnd);
+    TreeView* v = TreeOf(hwnd);
     switch (msg)
     {
         case WM_CREATE:
@@ -518,25 +518,25 @@ LRESULT CALLBACK afxwin::TreeViewProc(HWND hwnd, UINT msg, WPARAM w, LPARAM l)
                              [v](QTreeWidgetItem* it) { v->toggledByUser(it, true); });
             QObject::connect(v, &QTreeWidget::itemCollapsed,
                              [v](QTreeWidgetItem* it) { v->toggledByUser(it, false); });
-            hostContent(hwnd, v, true);
+            HostContent(hwnd, v, true);
             return 0;
         }
         case TVM_INSERTITEM:
-            return insertItem(v, reinterpret_cast<const TVINSERTSTRUCT*>(l));
+            return InsertTreeItem(v, reinterpret_cast<const TVINSERTSTRUCT*>(l));
         case TVM_DELETEITEM:
-            return deleteItem(v, reinterpret_cast<HTREEITEM>(l));
+            return DeleteTreeItem(v, reinterpret_cast<HTREEITEM>(l));
         case TVM_EXPAND:
-            return expandItem(v, UINT(w), reinterpret_cast<HTREEITEM>(l));
+            return ExpandItem(v, UINT(w), reinterpret_cast<HTREEITEM>(l));
         case TVM_GETCOUNT:
             return v ? LRESULT(v->m_items.size()) : 0;
         case TVM_GETNEXTITEM:
-            return nextItem(v, UINT(w), reinterpret_cast<HTREEITEM>(l));
+            return NextItem(v, UINT(w), reinterpret_cast<HTREEITEM>(l));
         case TVM_SELECTITEM:
-            return w == TVGN_CARET ? selectItem(v, reinterpret_cast<HTREEITEM>(l)) : FALSE;
+            return w == TVGN_CARET ? SelectTreeItem(v, reinterpret_cast<HTREEITEM>(l)) : FALSE;
         case TVM_GETITEM:
-            return getItem(v, reinterpret_cast<TVITEM*>(l));
+            return GetTreeItem(v, reinterpret_cast<TVITEM*>(l));
         case TVM_SETITEM:
-            return setItem(v, reinterpret_cast<const TVITEM*>(l));
+            return SetTreeItem(v, reinterpret_cast<const TVITEM*>(l));
         case TVM_SETIMAGELIST:
         {
             if (!v || w != TVSIL_NORMAL)
@@ -558,7 +558,7 @@ LRESULT CALLBACK afxwin::TreeViewProc(HWND hwnd, UINT msg, WPARAM w, LPARAM l)
         case TVM_GETBKCOLOR:
             return v ? LRESULT(v->m_background) : LRESULT(CLR_NONE);
         default:
-            return baseProc(hwnd, msg, w, l);
+            return BaseProc(hwnd, msg, w, l);
     }
 }
 

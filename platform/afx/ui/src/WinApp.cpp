@@ -123,7 +123,7 @@ BOOL CWinApp::InitInstance()
 int CWinApp::Run()
 {
     QApplication* app = AfxEnsureApplication();
-    afxwin::installPump();
+    afxwin::InstallPump();
     // The main window's end ends the loop (WM_QUIT), not the last Qt window closing.
     app->setQuitOnLastWindowClosed(false);
     const int code = app->exec();
@@ -187,7 +187,7 @@ int AfxWinMain(int argc, char** argv)
     if ((!platform && !(display && *display) && !(wayland && *wayland)) ||
         (platform && std::strcmp(platform, "offscreen") == 0))
         setenv("QT_QPA_PLATFORM",
-               ("offscreen:configfile=" + afxwin::resourcePath("qt/offscreen.json")).c_str(), 1);
+               ("offscreen:configfile=" + afxwin::ResourcePath("qt/offscreen.json")).c_str(), 1);
     QApplication* qt = AfxEnsureApplication();
     qt->setApplicationName(QString::fromUtf8(app->m_pszAppName));
     // The user's other programs find this one's windows by title.

@@ -33,12 +33,12 @@ namespace
 {
 
 std::mutex g_lock;
-std::map<std::string, ClassInfo>& classTable()
+std::map<std::string, ClassInfo>& ClassTable()
 {
     static auto* table = new std::map<std::string, ClassInfo>; // lives as long as the process
     return *table;
 }
-std::unordered_map<HWND, QPointer<AfxWidget>>& widgetTable()
+std::unordered_map<HWND, QPointer<AfxWidget>>& WidgetTable()
 {
     static auto* table = new std::unordered_map<HWND, QPointer<AfxWidget>>;
     return *table;
@@ -51,7 +51,7 @@ HWND g_focus = nullptr;
 HWND g_capture = nullptr;
 HCURSOR g_cursor = nullptr;
 
-bool onUiThread()
+bool OnUiThread()
 {
     return QCoreApplication::instance() &&
            QThread::currentThread() == QCoreApplication::instance()->thread();
@@ -59,12 +59,12 @@ bool onUiThread()
 
 } // namespace
 
-static LPARAM packPoint(QPoint p)
+static LPARAM PackPoint(QPoint p)
 {
     return MAKELPARAM(WORD(SHORT(p.x())), WORD(SHORT(p.y())));
 }
 
-WPARAM mouseKeys(Qt::MouseButtons buttons, Qt::KeyboardModifiers mods)
+WPARAM MouseKeys(Qt::MouseButtons buttons, Qt::KeyboardModifiers mods)
 {
     WPARAM k = 0;
     if (buttons & Qt::LeftButton)
@@ -80,7 +80,7 @@ WPARAM mouseKeys(Qt::MouseButtons buttons, Qt::KeyboardModifiers mods)
     return k;
 }
 
-UINT virtualKey(int key)
+UINT VirtualKey(int key)
 {
     if (key >= Qt::Key_A && key <= Qt::Key_Z)
         return UINT('A' + (key - Qt::Key_A));
@@ -132,9 +132,9 @@ UINT virtualKey(int key)
     }
 }
 
-QCursor cursorShape(HCURSOR c)
+QCursor CursorShape(HCURSOR c)
 {
-    if (const QCursor* own = ownCursor(c))
+    if (const QCursor* own = OwnCursorPicture(c))
         return *own;
     switch (reinterpret_cast<uintptr_t>(c))
     {
@@ -169,20 +169,20 @@ QCursor cursorShape(HCURSOR c)
     }
 }
 
-bool trackingTakes(QWidget* w, QEvent* e)
+bool TrackingTakes(QWidget* w, QEvent* e)
 {
     if (!g_filter)
         return false;
     auto fn = g_filter; // the filter may clear itself
     if (e->type() == QEvent::KeyPress)
     {
-        fn(WM_KEYDOWN, POINT{0, 0}, virtualKey(static_cast<QKeyEvent*>(e)->key()));
+        fn(WM_KEYDOWN, POINT{0, 0}, VirtualKey(static_cast<QKeyEvent*>(e)->key()));
         return true;
     }
     if (e->type() == QEvent::KeyRelease)
         return true;
     auto* m = dynamic_cast<QMouseEvent*>(e);
-    AfxWidget* target = widgetOf(g_filterWnd);
+    AfxWidget* target = WidgetOf(g_filterWnd);
     if (!m || !target)
         return false;
     UINT msg = WM_MOUSEMOVE;
@@ -258,9 +258,9 @@ void AfxWidget::placeContent()
         m_content->setGeometry(clientRect());
 }
 
-void hostContent(HWND hwnd, QWidget* content, bool standardFont)
+void HostContent(HWND hwnd, QWidget* content, bool standardFont)
 {
-    AfxWidget* w = widgetOf(hwnd);
+    AfxWidget* w = WidgetOf(hwnd);
     if (!w)
         return;
     content->setParent(w);
@@ -275,7 +275,7 @@ void hostContent(HWND hwnd, QWidget* content, bool standardFont)
     }
     w->setFocusProxy(content);
     w->placeContent();
-    watchInput(hwnd, content);
+    WatchInput(hwnd, content);
     content->show();
 }
 
@@ -355,7 +355,7 @@ void AfxWidget::resizeEvent(QResizeEvent*)
 void AfxWidget::moveEvent(QMoveEvent*)
 {
     if (m_hwnd)
-        ::SendMessage(m_hwnd, WM_MOVE, 0, packPoint(pos()));
+        ::SendMessage(m_hwnd, WM_MOVE, 0, PackPoint(pos()));
 }
 
 // A window's own mouse and keys go through its messages (Input.cpp). A window filled by a Qt
@@ -365,14 +365,14 @@ void AfxWidget::moveEvent(QMoveEvent*)
 bool AfxWidget::ownInput(QEvent* e)
 {
     const bool key = e->type() == QEvent::KeyPress || e->type() == QEvent::KeyRelease;
-    if (!m_hwnd || (m_content && (!key || handingOnInput(m_hwnd))))
+    if (!m_hwnd || (m_content && (!key || HandingOnInput(m_hwnd))))
     {
         e->accept();
         return true;
     }
-    if (trackingTakes(this, e))
+    if (TrackingTakes(this, e))
         return true;
-    sendInput(m_hwnd, this, e, m_content);
+    RunInputMessages(m_hwnd, this, e, m_content);
     return true;
 }
 
@@ -434,49 +434,49 @@ void AfxWidget::leaveEvent(QEvent*)
 void AfxWidget::contextMenuEvent(QContextMenuEvent* e)
 {
     if (m_hwnd)
-        ::SendMessage(m_hwnd, WM_CONTEXTMENU, WPARAM(m_hwnd), packPoint(e->globalPos()));
+        ::SendMessage(m_hwnd, WM_CONTEXTMENU, WPARAM(m_hwnd), PackPoint(e->globalPos()));
 }
 
 // ---- table ----
 
-AfxWidget* widgetOf(HWND hwnd)
+AfxWidget* WidgetOf(HWND hwnd)
 {
     if (!hwnd)
         return nullptr;
     std::lock_guard<std::mutex> guard(g_lock);
-    auto it = widgetTable().find(hwnd);
-    return it == widgetTable().end() ? nullptr : it->second.data();
+    auto it = WidgetTable().find(hwnd);
+    return it == WidgetTable().end() ? nullptr : it->second.data();
 }
 
-const ClassInfo* classOf(LPCSTR name)
+const ClassInfo* ClassOf(LPCSTR name)
 {
     if (!name)
         return nullptr;
     std::lock_guard<std::mutex> guard(g_lock);
-    auto it = classTable().find(win::Lower(name));
-    return it == classTable().end() ? nullptr : &it->second;
+    auto it = ClassTable().find(win::Lower(name));
+    return it == ClassTable().end() ? nullptr : &it->second;
 }
 
-void setBuiltin(LPCSTR name, WNDPROC proc)
+void SetBuiltin(LPCSTR name, WNDPROC proc)
 {
     std::lock_guard<std::mutex> guard(g_lock);
-    auto it = classTable().find(win::Lower(name));
-    if (it != classTable().end())
+    auto it = ClassTable().find(win::Lower(name));
+    if (it != ClassTable().end())
         it->second.builtin = proc;
 }
 
-AfxWidget* attachWidget(HWND hwnd, const CREATESTRUCT* cs)
+AfxWidget* AttachWidget(HWND hwnd, const CREATESTRUCT* cs)
 {
     AfxEnsureApplication();
-    if (!onUiThread())
+    if (!OnUiThread())
     {
-        attachThreadWindow(hwnd, cs);
+        AttachThreadWindow(hwnd, cs);
         return nullptr;
     }
-    installPump();
-    AfxWidget* parentWidget = cs->hwndParent ? widgetOf(cs->hwndParent) : nullptr;
+    InstallPump();
+    AfxWidget* parentWidget = cs->hwndParent ? WidgetOf(cs->hwndParent) : nullptr;
     const bool child = (cs->style & WS_CHILD) && parentWidget;
-    auto* w = new AfxWidget(hwnd, child ? parentWidget : nullptr, classOf(cs->lpszClass));
+    auto* w = new AfxWidget(hwnd, child ? parentWidget : nullptr, ClassOf(cs->lpszClass));
     if (!child)
     {
         Qt::WindowFlags flags = Qt::Window;
@@ -507,16 +507,16 @@ AfxWidget* attachWidget(HWND hwnd, const CREATESTRUCT* cs)
         w->setEnabled(true); // an owned window stays usable while its owner is disabled
     {
         std::lock_guard<std::mutex> guard(g_lock);
-        widgetTable()[hwnd] = w;
+        WidgetTable()[hwnd] = w;
     }
     w->ensureBack();
     return w;
 }
 
-void showAfterCreate(HWND hwnd)
+void ShowAfterCreate(HWND hwnd)
 {
     const bool visible = (GetWindowLong(hwnd, GWL_STYLE) & WS_VISIBLE) != 0;
-    if (auto tw = threadWindowOf(hwnd))
+    if (auto tw = ThreadWindowOf(hwnd))
     {
         {
             std::lock_guard<std::mutex> guard(tw->lock);
@@ -525,23 +525,23 @@ void showAfterCreate(HWND hwnd)
         tw->postSync();
         return;
     }
-    AfxWidget* w = widgetOf(hwnd);
+    AfxWidget* w = WidgetOf(hwnd);
     if (!w)
         return;
     w->setVisible(visible);
 }
 
-void detachWidget(HWND hwnd)
+void DetachWidget(HWND hwnd)
 {
-    detachThreadWindow(hwnd);
+    DetachThreadWindow(hwnd);
     QPointer<AfxWidget> w;
     {
         std::lock_guard<std::mutex> guard(g_lock);
-        auto it = widgetTable().find(hwnd);
-        if (it == widgetTable().end())
+        auto it = WidgetTable().find(hwnd);
+        if (it == WidgetTable().end())
             return;
         w = it->second;
-        widgetTable().erase(it);
+        WidgetTable().erase(it);
     }
     if (g_focus == hwnd)
         g_focus = nullptr;
@@ -560,20 +560,20 @@ void detachWidget(HWND hwnd)
     }
 }
 
-void onOwner(HWND hwnd, const std::function<void()>& fn)
+void OnOwner(HWND hwnd, const std::function<void()>& fn)
 {
     // The UI thread owns every widget; a window of another thread is changed by that thread.
     if (GetWindowThreadProcessId(hwnd, nullptr) == GetCurrentThreadId() ||
-        (onUiThread() && !threadWindowOf(hwnd)))
+        (OnUiThread() && !ThreadWindowOf(hwnd)))
         fn();
     else
         ::SendMessage(hwnd, WM_AFX_INVOKE, 0, reinterpret_cast<LPARAM>(&fn));
 }
 
-bool defaultUi(HWND hwnd, UINT msg, WPARAM w, LPARAM l, LRESULT* result)
+bool DefaultUi(HWND hwnd, UINT msg, WPARAM w, LPARAM l, LRESULT* result)
 {
-    AfxWidget* wd = widgetOf(hwnd);
-    std::shared_ptr<ThreadWindow> tw = wd ? nullptr : threadWindowOf(hwnd);
+    AfxWidget* wd = WidgetOf(hwnd);
+    std::shared_ptr<ThreadWindow> tw = wd ? nullptr : ThreadWindowOf(hwnd);
     switch (msg)
     {
         case WM_AFX_INVOKE:
@@ -731,35 +731,35 @@ bool defaultUi(HWND hwnd, UINT msg, WPARAM w, LPARAM l, LRESULT* result)
     }
 }
 
-void setMouseFilter(HWND hwnd, std::function<void(UINT, POINT, WPARAM)> fn)
+void SetMouseFilter(HWND hwnd, std::function<void(UINT, POINT, WPARAM)> fn)
 {
     g_filterWnd = hwnd;
     g_filter = std::move(fn);
 }
 
-LRESULT baseProc(HWND hwnd, UINT msg, WPARAM w, LPARAM l)
+LRESULT BaseProc(HWND hwnd, UINT msg, WPARAM w, LPARAM l)
 {
     LRESULT r = 0;
     // Input left to the default processing: the control's own Qt behaviour.
     if (((msg >= WM_KEYFIRST && msg <= WM_KEYLAST) ||
          (msg >= WM_MOUSEFIRST && msg <= WM_MOUSELAST)) &&
-        passInputToQt(hwnd, msg))
+        PassInputToQt(hwnd, msg))
         return 0;
-    if (defaultUi(hwnd, msg, w, l, &r))
+    if (DefaultUi(hwnd, msg, w, l, &r))
         return r;
     return ::DefWindowProc(hwnd, msg, w, l);
 }
 
-LRESULT defaultProc(HWND hwnd, UINT msg, WPARAM w, LPARAM l)
+LRESULT DefaultProc(HWND hwnd, UINT msg, WPARAM w, LPARAM l)
 {
-    AfxWidget* wd = widgetOf(hwnd);
+    AfxWidget* wd = WidgetOf(hwnd);
     if (wd && wd->m_class && wd->m_class->builtin)
         return wd->m_class->builtin(hwnd, msg, w, l);
     if (!wd && msg == WM_NCCREATE)
-        if (const ClassInfo* c = classOf(reinterpret_cast<LPCREATESTRUCT>(l)->lpszClass);
+        if (const ClassInfo* c = ClassOf(reinterpret_cast<LPCREATESTRUCT>(l)->lpszClass);
             c && c->builtin)
             return c->builtin(hwnd, msg, w, l);
-    return baseProc(hwnd, msg, w, l);
+    return BaseProc(hwnd, msg, w, l);
 }
 
 } // namespace afxwin
@@ -768,7 +768,7 @@ using namespace afxwin;
 
 QWidget* AfxWidgetOf(HWND hwnd)
 {
-    return widgetOf(hwnd);
+    return WidgetOf(hwnd);
 }
 
 // ======================= classes =======================
@@ -787,7 +787,7 @@ ATOM RegisterClassExA(const WNDCLASSEX* wc)
     if (!atom)
         return 0;
     std::lock_guard<std::mutex> guard(g_lock);
-    ClassInfo& info = classTable()[win::Lower(wc->lpszClassName)];
+    ClassInfo& info = ClassTable()[win::Lower(wc->lpszClassName)];
     info.name = wc->lpszClassName;
     info.wc = *wc;
     info.wc.lpszClassName = info.name.c_str();
@@ -797,7 +797,7 @@ ATOM RegisterClassExA(const WNDCLASSEX* wc)
 
 BOOL GetClassInfoExA(HINSTANCE, LPCSTR className, LPWNDCLASSEX wc)
 {
-    const ClassInfo* info = classOf(className);
+    const ClassInfo* info = ClassOf(className);
     if (!info)
     {
         SetLastError(ERROR_CLASS_DOES_NOT_EXIST);
@@ -821,7 +821,7 @@ BOOL GetClassInfoA(HINSTANCE instance, LPCSTR className, LPWNDCLASS wc)
 
 int GetClassNameA(HWND hwnd, LPSTR name, int max)
 {
-    AfxWidget* w = widgetOf(hwnd);
+    AfxWidget* w = WidgetOf(hwnd);
     if (!w || !w->m_class || !name || max <= 0)
         return 0;
     const std::string& n = w->m_class->name;
@@ -833,59 +833,59 @@ int GetClassNameA(HWND hwnd, LPSTR name, int max)
 
 // ======================= geometry =======================
 
-static void fill(LPRECT rc, const QRect& r)
+static void Fill(LPRECT rc, const QRect& r)
 {
     *rc = {r.left(), r.top(), r.left() + r.width(), r.top() + r.height()};
 }
 
-static bool isChildWidget(AfxWidget* w)
+static bool IsChildWidget(AfxWidget* w)
 {
     return w->parentWidget() && !w->isWindow();
 }
 
-static QPoint parentClientOffset(AfxWidget* w)
+static QPoint ParentClientOffset(AfxWidget* w)
 {
     auto* p = dynamic_cast<AfxWidget*>(w->parentWidget());
-    return p && isChildWidget(w) ? QPoint(p->m_edges.left(), p->m_edges.top()) : QPoint();
+    return p && IsChildWidget(w) ? QPoint(p->m_edges.left(), p->m_edges.top()) : QPoint();
 }
 
 BOOL GetClientRect(HWND hwnd, LPRECT rc)
 {
-    AfxWidget* w = widgetOf(hwnd);
+    AfxWidget* w = WidgetOf(hwnd);
     if (!rc)
         return FALSE;
     if (!w)
     {
-        if (auto tw = threadWindowOf(hwnd))
+        if (auto tw = ThreadWindowOf(hwnd))
         {
-            fill(rc, tw->clientRect());
+            Fill(rc, tw->clientRect());
             return TRUE;
         }
         SetRectEmpty(rc);
         return IsWindow(hwnd);
     }
-    fill(rc, QRect(QPoint(0, 0), w->clientRect().size()));
+    Fill(rc, QRect(QPoint(0, 0), w->clientRect().size()));
     return TRUE;
 }
 
 BOOL GetWindowRect(HWND hwnd, LPRECT rc)
 {
-    AfxWidget* w = widgetOf(hwnd);
+    AfxWidget* w = WidgetOf(hwnd);
     if (!rc)
         return FALSE;
     if (!w)
     {
-        if (auto tw = threadWindowOf(hwnd))
+        if (auto tw = ThreadWindowOf(hwnd))
         {
             std::lock_guard<std::mutex> guard(tw->lock);
-            fill(rc, tw->geometry);
+            Fill(rc, tw->geometry);
             return TRUE;
         }
         SetRectEmpty(rc);
         return IsWindow(hwnd);
     }
-    QPoint g = isChildWidget(w) ? w->mapToGlobal(QPoint(0, 0)) : w->pos();
-    fill(rc, QRect(g, w->size()));
+    QPoint g = IsChildWidget(w) ? w->mapToGlobal(QPoint(0, 0)) : w->pos();
+    Fill(rc, QRect(g, w->size()));
     return TRUE;
 }
 
@@ -897,7 +897,7 @@ BOOL MoveWindow(HWND hwnd, int x, int y, int w, int h, BOOL repaint)
 
 // A moved child keeps what it drew, but a window may draw only the part of itself its parent
 // shows, as on Win32, where the part that comes into view is invalidated (and erased) anew.
-static void invalidateExposed(AfxWidget* w, const QRect& before, const QRect& now)
+static void InvalidateExposed(AfxWidget* w, const QRect& before, const QRect& now)
 {
     auto* parent = dynamic_cast<AfxWidget*>(w->parentWidget());
     if (!parent || !w->m_hwnd)
@@ -916,19 +916,19 @@ static void invalidateExposed(AfxWidget* w, const QRect& before, const QRect& no
 
 BOOL SetWindowPos(HWND hwnd, HWND after, int x, int y, int cx, int cy, UINT flags)
 {
-    AfxWidget* w = widgetOf(hwnd);
+    AfxWidget* w = WidgetOf(hwnd);
     if (!w)
     {
-        if (auto tw = threadWindowOf(hwnd))
-            onOwner(hwnd, [&] { setThreadWindowPos(*tw, after, x, y, cx, cy, flags); });
+        if (auto tw = ThreadWindowOf(hwnd))
+            OnOwner(hwnd, [&] { SetThreadWindowPos(*tw, after, x, y, cx, cy, flags); });
         return IsWindow(hwnd);
     }
-    onOwner(hwnd,
+    OnOwner(hwnd,
             [&]
             {
                 QRect g = w->geometry();
                 if (!(flags & SWP_NOMOVE))
-                    g.moveTopLeft(QPoint(x, y) + parentClientOffset(w));
+                    g.moveTopLeft(QPoint(x, y) + ParentClientOffset(w));
                 if (!(flags & SWP_NOSIZE))
                 {
                     if (w->m_droppedHeight >= 0)
@@ -943,9 +943,9 @@ BOOL SetWindowPos(HWND hwnd, HWND after, int x, int y, int cx, int cy, UINT flag
                 if (g != before)
                 {
                     w->setGeometry(g);
-                    if (!(flags & SWP_NOREDRAW) && isChildWidget(w) &&
+                    if (!(flags & SWP_NOREDRAW) && IsChildWidget(w) &&
                         g.topLeft() != before.topLeft())
-                        invalidateExposed(w, before, g);
+                        InvalidateExposed(w, before, g);
                 }
                 if (!(flags & SWP_NOZORDER))
                 {
@@ -953,7 +953,7 @@ BOOL SetWindowPos(HWND hwnd, HWND after, int x, int y, int cx, int cy, UINT flag
                         w->raise();
                     else if (after == HWND_BOTTOM)
                         w->lower();
-                    else if (AfxWidget* a = widgetOf(after);
+                    else if (AfxWidget* a = WidgetOf(after);
                              a && a->parentWidget() == w->parentWidget())
                         w->stackUnder(a);
                     if (w->isWindow() && (after == HWND_TOPMOST || after == HWND_NOTOPMOST))
@@ -975,18 +975,18 @@ BOOL SetWindowPos(HWND hwnd, HWND after, int x, int y, int cx, int cy, UINT flag
 }
 
 // Screen position of a window's client origin.
-static QPoint clientOrigin(AfxWidget* w)
+static QPoint ClientOrigin(AfxWidget* w)
 {
-    QPoint origin = isChildWidget(w) ? w->mapToGlobal(QPoint(0, 0)) : w->pos();
+    QPoint origin = IsChildWidget(w) ? w->mapToGlobal(QPoint(0, 0)) : w->pos();
     return origin + QPoint(w->m_edges.left(), w->m_edges.top());
 }
 
 BOOL ClientToScreen(HWND hwnd, LPPOINT pt)
 {
-    AfxWidget* w = widgetOf(hwnd);
+    AfxWidget* w = WidgetOf(hwnd);
     if (!w || !pt)
         return FALSE;
-    QPoint o = clientOrigin(w);
+    QPoint o = ClientOrigin(w);
     pt->x += o.x();
     pt->y += o.y();
     return TRUE;
@@ -994,10 +994,10 @@ BOOL ClientToScreen(HWND hwnd, LPPOINT pt)
 
 BOOL ScreenToClient(HWND hwnd, LPPOINT pt)
 {
-    AfxWidget* w = widgetOf(hwnd);
+    AfxWidget* w = WidgetOf(hwnd);
     if (!w || !pt)
         return FALSE;
-    QPoint o = clientOrigin(w);
+    QPoint o = ClientOrigin(w);
     pt->x -= o.x();
     pt->y -= o.y();
     return TRUE;
@@ -1006,10 +1006,10 @@ BOOL ScreenToClient(HWND hwnd, LPPOINT pt)
 int MapWindowPoints(HWND from, HWND to, LPPOINT pts, UINT count)
 {
     QPoint a, b;
-    if (AfxWidget* w = widgetOf(from))
-        a = clientOrigin(w);
-    if (AfxWidget* w = widgetOf(to))
-        b = clientOrigin(w);
+    if (AfxWidget* w = WidgetOf(from))
+        a = ClientOrigin(w);
+    if (AfxWidget* w = WidgetOf(to))
+        b = ClientOrigin(w);
     QPoint d = a - b;
     for (UINT i = 0; i < count && pts; ++i)
     {
@@ -1019,7 +1019,7 @@ int MapWindowPoints(HWND from, HWND to, LPPOINT pts, UINT count)
     return MAKELONG(WORD(SHORT(d.x())), WORD(SHORT(d.y())));
 }
 
-static HWND hwndAt(QWidget* widget)
+static HWND HwndAt(QWidget* widget)
 {
     for (QWidget* w = widget; w; w = w->parentWidget())
         if (auto* a = dynamic_cast<AfxWidget*>(w); a && a->m_hwnd)
@@ -1029,12 +1029,12 @@ static HWND hwndAt(QWidget* widget)
 
 HWND WindowFromPoint(POINT pt)
 {
-    return hwndAt(QApplication::widgetAt(QPoint(pt.x, pt.y)));
+    return HwndAt(QApplication::widgetAt(QPoint(pt.x, pt.y)));
 }
 
 HWND ChildWindowFromPoint(HWND parent, POINT pt)
 {
-    AfxWidget* w = widgetOf(parent);
+    AfxWidget* w = WidgetOf(parent);
     if (!w)
         return nullptr;
     QPoint p(pt.x + w->m_edges.left(), pt.y + w->m_edges.top());
@@ -1050,7 +1050,7 @@ HWND ChildWindowFromPoint(HWND parent, POINT pt)
 
 int SetWindowRgn(HWND hwnd, HRGN rgn, BOOL redraw)
 {
-    AfxWidget* w = widgetOf(hwnd);
+    AfxWidget* w = WidgetOf(hwnd);
     if (!w)
         return 0;
     if (!rgn)
@@ -1114,15 +1114,15 @@ int GetSystemMetrics(int index)
 
 BOOL ShowWindow(HWND hwnd, int cmd)
 {
-    AfxWidget* w = widgetOf(hwnd);
+    AfxWidget* w = WidgetOf(hwnd);
     BOOL was = FALSE;
     if (!w)
     {
-        if (auto tw = threadWindowOf(hwnd))
-            onOwner(hwnd, [&] { was = showThreadWindow(*tw, cmd); });
+        if (auto tw = ThreadWindowOf(hwnd))
+            OnOwner(hwnd, [&] { was = ShowThreadWindow(*tw, cmd); });
         return was;
     }
-    onOwner(hwnd,
+    OnOwner(hwnd,
             [&]
             {
                 was = !w->isHidden();
@@ -1157,7 +1157,7 @@ BOOL ShowWindow(HWND hwnd, int cmd)
 
 BOOL IsWindowVisible(HWND hwnd)
 {
-    if (!widgetOf(hwnd) && !threadWindowOf(hwnd))
+    if (!WidgetOf(hwnd) && !ThreadWindowOf(hwnd))
         return FALSE;
     // Visible when it and every parent carry WS_VISIBLE, whether or not a screen shows it.
     for (HWND h = hwnd; h; h = GetParent(h))
@@ -1172,7 +1172,7 @@ BOOL IsWindowVisible(HWND hwnd)
 
 // Qt disables every window a disabled widget owns; a disabled owner leaves the windows it
 // owns usable (a modal dialog disables its owner while the dialog it opens must take input).
-static void keepOwnedWindowsEnabled(QWidget* owner)
+static void KeepOwnedWindowsEnabled(QWidget* owner)
 {
     for (QWidget* owned : owner->findChildren<QWidget*>())
         if (owned->isWindow() && !owned->testAttribute(Qt::WA_ForceDisabled))
@@ -1188,13 +1188,13 @@ BOOL EnableWindow(HWND hwnd, BOOL enable)
     if (bool(enable) == !wasDisabled)
         return wasDisabled;
     SetWindowLong(hwnd, GWL_STYLE, enable ? (style & ~WS_DISABLED) : (style | WS_DISABLED));
-    if (AfxWidget* w = widgetOf(hwnd))
-        onOwner(hwnd,
+    if (AfxWidget* w = WidgetOf(hwnd))
+        OnOwner(hwnd,
                 [&]
                 {
                     w->setEnabled(enable != 0);
                     if (!enable)
-                        keepOwnedWindowsEnabled(w);
+                        KeepOwnedWindowsEnabled(w);
                 });
     if (!enable && (GetFocus() == hwnd))
         SetFocus(nullptr);
@@ -1209,13 +1209,13 @@ BOOL IsWindowEnabled(HWND hwnd)
 
 BOOL IsIconic(HWND hwnd)
 {
-    AfxWidget* w = widgetOf(hwnd);
+    AfxWidget* w = WidgetOf(hwnd);
     return w && w->isMinimized();
 }
 
 BOOL IsZoomed(HWND hwnd)
 {
-    AfxWidget* w = widgetOf(hwnd);
+    AfxWidget* w = WidgetOf(hwnd);
     return w && w->isMaximized();
 }
 
@@ -1231,7 +1231,7 @@ HWND SetFocus(HWND hwnd)
         ::SendMessage(old, WM_KILLFOCUS, WPARAM(hwnd), 0);
     if (hwnd && g_focus == hwnd)
     {
-        if (AfxWidget* w = widgetOf(hwnd))
+        if (AfxWidget* w = WidgetOf(hwnd))
             (w->m_content ? w->m_content : static_cast<QWidget*>(w))->setFocus();
         ::SendMessage(hwnd, WM_SETFOCUS, WPARAM(old), 0);
     }
@@ -1246,19 +1246,19 @@ HWND GetFocus()
 HWND SetActiveWindow(HWND hwnd)
 {
     HWND old = GetActiveWindow();
-    if (AfxWidget* w = widgetOf(hwnd))
+    if (AfxWidget* w = WidgetOf(hwnd))
         w->window()->activateWindow();
     return old;
 }
 
 HWND GetActiveWindow()
 {
-    return hwndAt(QApplication::activeWindow());
+    return HwndAt(QApplication::activeWindow());
 }
 
 BOOL SetForegroundWindow(HWND hwnd)
 {
-    AfxWidget* w = widgetOf(hwnd);
+    AfxWidget* w = WidgetOf(hwnd);
     if (!w)
         return FALSE;
     w->window()->raise();
@@ -1279,7 +1279,7 @@ HWND SetCapture(HWND hwnd)
     if (old && IsWindow(old))
         ::SendMessage(old, WM_CAPTURECHANGED, 0, LPARAM(hwnd));
     g_capture = hwnd;
-    if (AfxWidget* w = widgetOf(hwnd); w && w->isVisible())
+    if (AfxWidget* w = WidgetOf(hwnd); w && w->isVisible())
         w->grabMouse();
     return old;
 }
@@ -1288,7 +1288,7 @@ BOOL ReleaseCapture()
 {
     HWND old = g_capture;
     g_capture = nullptr;
-    if (AfxWidget* w = widgetOf(old))
+    if (AfxWidget* w = WidgetOf(old))
         w->releaseMouse();
     if (old && IsWindow(old))
         ::SendMessage(old, WM_CAPTURECHANGED, 0, 0);
@@ -1338,11 +1338,11 @@ HCURSOR SetCursor(HCURSOR cursor)
     HCURSOR old = g_cursor;
     g_cursor = cursor;
     if (HWND h = WindowFromPoint(POINT{QCursor::pos().x(), QCursor::pos().y()}))
-        if (AfxWidget* w = widgetOf(h))
+        if (AfxWidget* w = WidgetOf(h))
         {
             w->m_cursor = cursor;
             if (cursor)
-                w->setCursor(cursorShape(cursor));
+                w->setCursor(CursorShape(cursor));
             else
                 w->setCursor(Qt::BlankCursor);
         }
@@ -1400,10 +1400,10 @@ int GetWindowTextLengthA(HWND hwnd)
 
 // ======================= family =======================
 
-static std::vector<HWND> childrenOf(HWND parent)
+static std::vector<HWND> ChildrenOf(HWND parent)
 {
     std::vector<HWND> out;
-    AfxWidget* w = widgetOf(parent);
+    AfxWidget* w = WidgetOf(parent);
     if (!w)
         return out;
     for (QObject* o : w->children())
@@ -1414,11 +1414,11 @@ static std::vector<HWND> childrenOf(HWND parent)
 
 HWND SetParent(HWND child, HWND parent)
 {
-    AfxWidget* w = widgetOf(child);
+    AfxWidget* w = WidgetOf(child);
     HWND old = GetParent(child);
     if (!w)
         return nullptr;
-    AfxWidget* p = widgetOf(parent);
+    AfxWidget* p = WidgetOf(parent);
     const bool visible = !w->isHidden();
     w->setParent(p);
     w->setVisible(visible);
@@ -1429,13 +1429,13 @@ HWND GetWindow(HWND hwnd, UINT cmd)
 {
     if (cmd == GW_CHILD)
     {
-        auto kids = childrenOf(hwnd);
+        auto kids = ChildrenOf(hwnd);
         return kids.empty() ? nullptr : kids.front();
     }
     if (cmd == GW_OWNER)
         return (GetWindowLong(hwnd, GWL_STYLE) & WS_CHILD) ? nullptr : GetParent(hwnd);
     HWND parent = GetParent(hwnd);
-    auto sibs = childrenOf(parent);
+    auto sibs = ChildrenOf(parent);
     auto it = std::find(sibs.begin(), sibs.end(), hwnd);
     if (it == sibs.end())
         return nullptr;
@@ -1474,7 +1474,7 @@ BOOL IsChild(HWND parent, HWND hwnd)
 
 HWND GetDlgItem(HWND dialog, int id)
 {
-    for (HWND h : childrenOf(dialog))
+    for (HWND h : ChildrenOf(dialog))
         if (GetWindowLong(h, GWL_ID) == id)
             return h;
     return nullptr;
@@ -1533,7 +1533,7 @@ BOOL EnumChildWindows(HWND parent, WNDENUMPROC fn, LPARAM param)
 {
     if (!fn)
         return FALSE;
-    for (HWND h : childrenOf(parent))
+    for (HWND h : ChildrenOf(parent))
     {
         if (!fn(h, param))
             return FALSE;
@@ -1545,27 +1545,27 @@ BOOL EnumChildWindows(HWND parent, WNDENUMPROC fn, LPARAM param)
 
 // ======================= painting =======================
 
-static QRect toQRect(const RECT& rc)
+static QRect ToQRect(const RECT& rc)
 {
     return QRect(rc.left, rc.top, rc.right - rc.left, rc.bottom - rc.top);
 }
 
 BOOL InvalidateRect(HWND hwnd, const RECT* rc, BOOL erase)
 {
-    AfxWidget* w = widgetOf(hwnd);
+    AfxWidget* w = WidgetOf(hwnd);
     if (!w)
     {
-        if (auto tw = threadWindowOf(hwnd))
-            onOwner(hwnd,
+        if (auto tw = ThreadWindowOf(hwnd))
+            OnOwner(hwnd,
                     [&]
                     {
                         tw->ensureBack();
-                        tw->invalidate(rc ? QRegion(toQRect(*rc)) : QRegion(tw->clientRect()),
+                        tw->invalidate(rc ? QRegion(ToQRect(*rc)) : QRegion(tw->clientRect()),
                                        erase != 0);
                     });
         return IsWindow(hwnd);
     }
-    onOwner(hwnd,
+    OnOwner(hwnd,
             [&]
             {
                 QRect client(QPoint(0, 0), w->clientRect().size());
@@ -1591,15 +1591,15 @@ BOOL InvalidateRgn(HWND hwnd, HRGN rgn, BOOL erase)
 
 BOOL ValidateRect(HWND hwnd, const RECT* rc)
 {
-    AfxWidget* w = widgetOf(hwnd);
+    AfxWidget* w = WidgetOf(hwnd);
     if (!w)
     {
-        if (auto tw = threadWindowOf(hwnd))
-            onOwner(hwnd,
+        if (auto tw = ThreadWindowOf(hwnd))
+            OnOwner(hwnd,
                     [&]
                     {
                         if (rc)
-                            tw->update -= toQRect(*rc);
+                            tw->update -= ToQRect(*rc);
                         else
                             tw->update = QRegion();
                     });
@@ -1614,11 +1614,11 @@ BOOL ValidateRect(HWND hwnd, const RECT* rc)
 
 BOOL UpdateWindow(HWND hwnd)
 {
-    AfxWidget* w = widgetOf(hwnd);
+    AfxWidget* w = WidgetOf(hwnd);
     if (!w)
     {
-        if (auto tw = threadWindowOf(hwnd))
-            onOwner(hwnd,
+        if (auto tw = ThreadWindowOf(hwnd))
+            OnOwner(hwnd,
                     [&]
                     {
                         if (!tw->update.isEmpty())
@@ -1626,7 +1626,7 @@ BOOL UpdateWindow(HWND hwnd)
                     });
         return IsWindow(hwnd);
     }
-    onOwner(hwnd,
+    OnOwner(hwnd,
             [&]
             {
                 // Paint into the back buffer now, whether or not a screen shows the window.
@@ -1646,7 +1646,7 @@ BOOL RedrawWindow(HWND hwnd, const RECT* rc, HRGN rgn, UINT flags)
         else
             InvalidateRect(hwnd, rc, (flags & RDW_ERASE) != 0);
         if (flags & RDW_ALLCHILDREN)
-            for (HWND c : childrenOf(hwnd))
+            for (HWND c : ChildrenOf(hwnd))
                 RedrawWindow(c, nullptr, nullptr, flags & ~RDW_UPDATENOW);
     }
     if (flags & RDW_VALIDATE)
@@ -1655,7 +1655,7 @@ BOOL RedrawWindow(HWND hwnd, const RECT* rc, HRGN rgn, UINT flags)
     {
         UpdateWindow(hwnd);
         if (flags & RDW_ALLCHILDREN)
-            for (HWND c : childrenOf(hwnd))
+            for (HWND c : ChildrenOf(hwnd))
                 UpdateWindow(c);
     }
     return TRUE;
@@ -1664,19 +1664,19 @@ BOOL RedrawWindow(HWND hwnd, const RECT* rc, HRGN rgn, UINT flags)
 BOOL GetUpdateRect(HWND hwnd, LPRECT rc, BOOL)
 {
     QRegion update;
-    if (AfxWidget* w = widgetOf(hwnd))
+    if (AfxWidget* w = WidgetOf(hwnd))
         update = w->m_update;
-    else if (auto tw = threadWindowOf(hwnd))
-        onOwner(hwnd, [&] { update = tw->update; });
+    else if (auto tw = ThreadWindowOf(hwnd))
+        OnOwner(hwnd, [&] { update = tw->update; });
     else
         return FALSE;
     if (rc)
-        fill(rc, update.boundingRect());
+        Fill(rc, update.boundingRect());
     return !update.isEmpty();
 }
 
 // A context on a back buffer whose client area is `client`, clipped to `region` of it.
-static HDC bufferDC(QImage* back, const QRect& client, QRegion region, HFONT font)
+static HDC BufferDc(QImage* back, const QRect& client, QRegion region, HFONT font)
 {
     HDC hdc = AfxCreateDeviceDC(back);
     const QPoint o = client.topLeft();
@@ -1698,26 +1698,26 @@ static HDC bufferDC(QImage* back, const QRect& client, QRegion region, HFONT fon
     return hdc;
 }
 
-static HDC clientDC(AfxWidget* w, const QRegion* clip)
+static HDC ClientDc(AfxWidget* w, const QRegion* clip)
 {
     w->ensureBack();
     const QRect client = w->clientRect();
-    return bufferDC(&w->m_back, client, clip ? *clip : QRegion(QRect(QPoint(0, 0), client.size())),
+    return BufferDc(&w->m_back, client, clip ? *clip : QRegion(QRect(QPoint(0, 0), client.size())),
                     w->m_font);
 }
 
-static HDC clientDC(ThreadWindow& tw, const QRegion* clip)
+static HDC ClientDc(ThreadWindow& tw, const QRegion* clip)
 {
     tw.ensureBack();
     const QRect client = tw.clientRect();
-    return bufferDC(&tw.back, client, clip ? *clip : QRegion(client), tw.font);
+    return BufferDc(&tw.back, client, clip ? *clip : QRegion(client), tw.font);
 }
 
 HDC BeginPaint(HWND hwnd, LPPAINTSTRUCT ps)
 {
-    AfxWidget* w = widgetOf(hwnd);
+    AfxWidget* w = WidgetOf(hwnd);
     if (!w && ps)
-        if (auto tw = threadWindowOf(hwnd))
+        if (auto tw = ThreadWindowOf(hwnd))
         {
             // The owner thread paints its own window.
             *ps = PAINTSTRUCT{};
@@ -1728,8 +1728,8 @@ HDC BeginPaint(HWND hwnd, LPPAINTSTRUCT ps)
             const bool erase = tw->erase;
             tw->erase = false;
             tw->inPaint = true;
-            ps->hdc = clientDC(*tw, &region);
-            fill(&ps->rcPaint, region.boundingRect());
+            ps->hdc = ClientDc(*tw, &region);
+            Fill(&ps->rcPaint, region.boundingRect());
             if (erase && !region.isEmpty())
                 ps->fErase =
                     !::SendMessage(hwnd, WM_ERASEBKGND, reinterpret_cast<WPARAM>(ps->hdc), 0);
@@ -1743,8 +1743,8 @@ HDC BeginPaint(HWND hwnd, LPPAINTSTRUCT ps)
     const bool erase = w->m_erase;
     w->m_erase = false;
     w->m_inPaint = true;
-    ps->hdc = clientDC(w, &region);
-    fill(&ps->rcPaint, region.boundingRect());
+    ps->hdc = ClientDc(w, &region);
+    Fill(&ps->rcPaint, region.boundingRect());
     if (erase && !region.isEmpty())
         ps->fErase = !::SendMessage(hwnd, WM_ERASEBKGND, reinterpret_cast<WPARAM>(ps->hdc), 0);
     return ps->hdc;
@@ -1752,11 +1752,11 @@ HDC BeginPaint(HWND hwnd, LPPAINTSTRUCT ps)
 
 BOOL EndPaint(HWND hwnd, const PAINTSTRUCT* ps)
 {
-    if (AfxWidget* w = widgetOf(hwnd))
+    if (AfxWidget* w = WidgetOf(hwnd))
         w->m_inPaint = false;
     if (ps && ps->hdc)
         DeleteDC(ps->hdc);
-    if (auto tw = threadWindowOf(hwnd))
+    if (auto tw = ThreadWindowOf(hwnd))
     {
         tw->inPaint = false;
         tw->publish();
@@ -1766,22 +1766,22 @@ BOOL EndPaint(HWND hwnd, const PAINTSTRUCT* ps)
 
 HDC GetDC(HWND hwnd)
 {
-    AfxWidget* w = widgetOf(hwnd);
-    if (auto tw = w ? nullptr : threadWindowOf(hwnd))
-        return clientDC(*tw, nullptr);
+    AfxWidget* w = WidgetOf(hwnd);
+    if (auto tw = w ? nullptr : ThreadWindowOf(hwnd))
+        return ClientDc(*tw, nullptr);
     if (!w)
     {
         // No window: a context on the screen, which is a memory context here that answers the
         // screen's size and depth.
-        return hwnd ? nullptr : afxgdi::createScreenDC();
+        return hwnd ? nullptr : afxgdi::CreateScreenDc();
     }
-    return clientDC(w, nullptr);
+    return ClientDc(w, nullptr);
 }
 
 HDC GetWindowDC(HWND hwnd)
 {
-    AfxWidget* w = widgetOf(hwnd);
-    if (auto tw = w ? nullptr : threadWindowOf(hwnd))
+    AfxWidget* w = WidgetOf(hwnd);
+    if (auto tw = w ? nullptr : ThreadWindowOf(hwnd))
     {
         tw->ensureBack();
         return AfxCreateDeviceDC(&tw->back);
@@ -1797,14 +1797,14 @@ int ReleaseDC(HWND hwnd, HDC hdc)
     if (!hdc)
         return 0;
     DeleteDC(hdc);
-    if (auto tw = threadWindowOf(hwnd))
+    if (auto tw = ThreadWindowOf(hwnd))
     {
         if (!tw->inPaint)
             tw->publish(); // show what was drawn outside WM_PAINT
         return 1;
     }
-    if (AfxWidget* w = widgetOf(hwnd))
-        onOwner(hwnd,
+    if (AfxWidget* w = WidgetOf(hwnd))
+        OnOwner(hwnd,
                 [&]
                 {
                     if (!w->m_inPaint)

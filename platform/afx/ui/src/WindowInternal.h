@@ -120,95 +120,95 @@ struct ThreadWindow
 };
 
 // The state of a window of another thread, or null.
-std::shared_ptr<ThreadWindow> threadWindowOf(HWND hwnd);
+std::shared_ptr<ThreadWindow> ThreadWindowOf(HWND hwnd);
 // Makes the state of a window created off the UI thread (from WM_NCCREATE).
-void attachThreadWindow(HWND hwnd, const CREATESTRUCT* cs);
+void AttachThreadWindow(HWND hwnd, const CREATESTRUCT* cs);
 // Forgets a window of another thread that is going away (WM_NCDESTROY); its view goes.
-void detachThreadWindow(HWND hwnd);
+void DetachThreadWindow(HWND hwnd);
 // Moves, sizes and stacks a window of another thread (on its owner thread).
-void setThreadWindowPos(ThreadWindow& tw, HWND after, int x, int y, int cx, int cy, UINT flags);
+void SetThreadWindowPos(ThreadWindow& tw, HWND after, int x, int y, int cx, int cy, UINT flags);
 // Shows or hides a window of another thread (on its owner thread); TRUE if it was visible.
-BOOL showThreadWindow(ThreadWindow& tw, int cmd);
+BOOL ShowThreadWindow(ThreadWindow& tw, int cmd);
 
 // The widget of a window, or null (a window without one, a stale handle).
-AfxWidget* widgetOf(HWND hwnd);
+AfxWidget* WidgetOf(HWND hwnd);
 // The Qt control filling a standard control's window, when it is a T.
-template <class T> T* contentOf(HWND hwnd)
+template <class T> T* ContentOf(HWND hwnd)
 {
-    AfxWidget* w = widgetOf(hwnd);
+    AfxWidget* w = WidgetOf(hwnd);
     return w ? dynamic_cast<T*>(w->m_content) : nullptr;
 }
 // Makes `content` the Qt control filling the window's client area and taking its focus; with
 // `standardFont` it shows the dialog font (DEFAULT_GUI_FONT) until WM_SETFONT says otherwise.
-void hostContent(HWND hwnd, QWidget* content, bool standardFont);
+void HostContent(HWND hwnd, QWidget* content, bool standardFont);
 // Makes the widget of a window being created (from WM_NCCREATE of the framework's procedure).
-AfxWidget* attachWidget(HWND hwnd, const CREATESTRUCT* cs);
+AfxWidget* AttachWidget(HWND hwnd, const CREATESTRUCT* cs);
 // Shows the widget of a new window as its WS_VISIBLE says (after WM_CREATE).
-void showAfterCreate(HWND hwnd);
+void ShowAfterCreate(HWND hwnd);
 // Drops the widget of a window that is going away (WM_NCDESTROY).
-void detachWidget(HWND hwnd);
-const ClassInfo* classOf(LPCSTR name);
+void DetachWidget(HWND hwnd);
+const ClassInfo* ClassOf(LPCSTR name);
 // Gives a registered class the behaviour of a standard control.
-void setBuiltin(LPCSTR name, WNDPROC proc);
+void SetBuiltin(LPCSTR name, WNDPROC proc);
 // Runs fn on the thread that owns the window (carried there by a sent message when needed).
-void onOwner(HWND hwnd, const std::function<void()>& fn);
+void OnOwner(HWND hwnd, const std::function<void()>& fn);
 // The handling every window gets by default from the UI layer (text, font, erase, paint,
 // cursor); false when the message is none of those.
-bool defaultUi(HWND hwnd, UINT msg, WPARAM w, LPARAM l, LRESULT* result);
+bool DefaultUi(HWND hwnd, UINT msg, WPARAM w, LPARAM l, LRESULT* result);
 // What a window does with a message its own procedure leaves: the standard control's
 // behaviour, then the UI defaults, then the platform's DefWindowProc.
-LRESULT defaultProc(HWND hwnd, UINT msg, WPARAM w, LPARAM l);
+LRESULT DefaultProc(HWND hwnd, UINT msg, WPARAM w, LPARAM l);
 // The UI defaults and the platform's DefWindowProc, for the standard controls' procedures.
-LRESULT baseProc(HWND hwnd, UINT msg, WPARAM w, LPARAM l);
+LRESULT BaseProc(HWND hwnd, UINT msg, WPARAM w, LPARAM l);
 // Registers "BUTTON", "EDIT", "STATIC", "COMBOBOX", "ComboBoxEx32" and "LISTBOX" (once).
-void registerStandardClasses();
+void RegisterStandardClasses();
 // Registers the common controls: tab control, report list, progress bar, trackbar, scroll bar,
 // spin, date-time picker, month calendar, animation control and tree view (once).
-void registerCommonControlClasses();
+void RegisterCommonControlClasses();
 // The behaviour of the animation control ("SysAnimate32") and the tree view ("SysTreeView32").
 LRESULT CALLBACK AnimateProc(HWND hwnd, UINT msg, WPARAM w, LPARAM l);
 LRESULT CALLBACK TreeViewProc(HWND hwnd, UINT msg, WPARAM w, LPARAM l);
 // Copies a control's text into a caller's buffer of max bytes (UTF-8, cut on a character,
 // always terminated); the bytes copied.
-LRESULT copyText(const QString& s, LPSTR out, int max);
+LRESULT CopyText(const QString& s, LPSTR out, int max);
 // The modal test hook, when one is set: its answer for a modal window just shown.
-bool runModalHook(CWnd& window, INT_PTR& result);
+bool RunModalHook(CWnd& window, INT_PTR& result);
 // Runs a nested event loop until `loopSlot`'s loop is told to exit; result = its exit code.
-void runModalLoop(void*& loopSlot, int& result);
+void RunModalLoop(void*& loopSlot, int& result);
 // While set, mouse input and keys of every window go to fn (in the client coordinates of
 // hwnd) instead of to the windows: a tracking loop follows the mouse this way.
-void setMouseFilter(HWND hwnd, std::function<void(UINT msg, POINT at, WPARAM key)> fn);
-// Qt input as window messages (Input.cpp). sendInput runs the messages of a mouse or key event
-// of window hwnd (coming to Qt widget `from`) through PreTranslateMessage and the window's
+void SetMouseFilter(HWND hwnd, std::function<void(UINT msg, POINT at, WPARAM key)> fn);
+// Qt input as window messages (Input.cpp). RunInputMessages runs the messages of a mouse or key
+// event of window hwnd (coming to Qt widget `from`) through PreTranslateMessage and the window's
 // procedure; `control`, when not null, is the Qt control that gets the event if the procedure
 // leaves the message to the default processing. True: the event is done with.
-bool sendInput(HWND hwnd, QWidget* from, QEvent* e, QObject* control);
+bool RunInputMessages(HWND hwnd, QWidget* from, QEvent* e, QObject* control);
 // Called by the default processing of an input message: hands the Qt event it came from to the
 // window's control now and returns true; false when the message did not come from one.
-bool passInputToQt(HWND hwnd, UINT msg);
+bool PassInputToQt(HWND hwnd, UINT msg);
 // True while the control of window hwnd is being handed its event.
-bool handingOnInput(HWND hwnd);
+bool HandingOnInput(HWND hwnd);
 // Makes the input of a control widget filling a window the window's messages.
-void watchInput(HWND hwnd, QWidget* control);
-// Takes mouse and key events while a tracking loop runs (setMouseFilter); true when it took it.
-bool trackingTakes(QWidget* w, QEvent* e);
-WPARAM mouseKeys(Qt::MouseButtons buttons, Qt::KeyboardModifiers mods);
-UINT virtualKey(int qtKey);
-QCursor cursorShape(HCURSOR c);
+void WatchInput(HWND hwnd, QWidget* control);
+// Takes mouse and key events while a tracking loop runs (SetMouseFilter); true when it took it.
+bool TrackingTakes(QWidget* w, QEvent* e);
+WPARAM MouseKeys(Qt::MouseButtons buttons, Qt::KeyboardModifiers mods);
+UINT VirtualKey(int qtKey);
+QCursor CursorShape(HCURSOR c);
 // Installs the pump of the calling thread's window queue into Qt's event loop (once).
-void installPump();
+void InstallPump();
 
 // A file among our resources (fonts, clips...): under $NORVALE_RES_DIR when set, else under the
 // resource folder of the source tree.
-std::string resourcePath(const std::string& relative);
+std::string ResourcePath(const std::string& relative);
 // The picture of a cursor of our own resources (LoadCursor with the program's module), or null
 // for a system cursor.
-const class QCursor* ownCursor(HCURSOR cursor);
+const class QCursor* OwnCursorPicture(HCURSOR cursor);
 
 // Has the owner of an owner-drawn control draw one item (WM_DRAWITEM) into `image`, whose pixel
 // (0, 0) is `origin` in the control's client coordinates; the drawing is clipped to `item`. A
 // focused item then gets its focus drawn by a second call (ODA_FOCUS).
-void ownerDrawItem(HWND hwnd, UINT type, int itemID, UINT action, UINT state, const QRect& item,
+void OwnerDrawItem(HWND hwnd, UINT type, int itemID, UINT action, UINT state, const QRect& item,
                    QImage& image, QPoint origin, ULONG_PTR data);
 
 // A private message carrying a call to the owner thread: lParam = std::function<void()>*.

@@ -30,7 +30,7 @@ namespace
 {
 
 std::mutex g_mapLock;
-std::unordered_map<HWND, CWnd*>& permanent()
+std::unordered_map<HWND, CWnd*>& Permanent()
 {
     static auto* map = new std::unordered_map<HWND, CWnd*>; // used until the last window goes
     return *map;
@@ -42,16 +42,16 @@ thread_local CWnd* t_creating = nullptr;
 // knows that a window which deletes itself when it ends (PostNcDestroy) is gone.
 thread_local CWnd* t_destroying = nullptr;
 
-void addPermanent(HWND hwnd, CWnd* wnd)
+void AddPermanent(HWND hwnd, CWnd* wnd)
 {
     std::lock_guard<std::mutex> guard(g_mapLock);
-    permanent()[hwnd] = wnd;
+    Permanent()[hwnd] = wnd;
 }
 
-void removePermanent(HWND hwnd)
+void RemovePermanent(HWND hwnd)
 {
     std::lock_guard<std::mutex> guard(g_mapLock);
-    permanent().erase(hwnd);
+    Permanent().erase(hwnd);
 }
 
 // A window with no object of its own gets a temporary one of its control's class, so callers
@@ -110,7 +110,7 @@ CWnd::~CWnd()
         if (::IsWindow(m_hWnd) && GetWindowThreadProcessId(m_hWnd, nullptr) == GetCurrentThreadId())
             ::DestroyWindow(m_hWnd);
         if (m_hWnd)
-            removePermanent(Detach());
+            RemovePermanent(Detach());
     }
 }
 
@@ -119,8 +119,8 @@ CWnd* CWnd::FromHandlePermanent(HWND hwnd)
     if (!hwnd)
         return nullptr;
     std::lock_guard<std::mutex> guard(g_mapLock);
-    auto it = permanent().find(hwnd);
-    return it == permanent().end() ? nullptr : it->second;
+    auto it = Permanent().find(hwnd);
+    return it == Permanent().end() ? nullptr : it->second;
 }
 
 CWnd* CWnd::FromHandle(HWND hwnd)
@@ -173,7 +173,7 @@ BOOL CWnd::Attach(HWND hwnd)
     if (!hwnd || m_hWnd)
         return FALSE;
     m_hWnd = hwnd;
-    addPermanent(hwnd, this);
+    AddPermanent(hwnd, this);
     return TRUE;
 }
 
@@ -181,7 +181,7 @@ HWND CWnd::Detach()
 {
     HWND h = m_hWnd;
     if (h)
-        removePermanent(h);
+        RemovePermanent(h);
     m_hWnd = nullptr;
     return h;
 }
@@ -234,7 +234,7 @@ BOOL CWnd::CreateEx(DWORD dwExStyle, LPCTSTR lpszClassName, LPCTSTR lpszWindowNa
     if (m_hWnd)
         return FALSE;
     AfxEnsureApplication();
-    afxwin::registerStandardClasses();
+    afxwin::RegisterStandardClasses();
     CREATESTRUCT cs{lpParam, nullptr, nIDorHMenu,    hWndParent,     nHeight,       nWidth,
                     y,       x,       LONG(dwStyle), lpszWindowName, lpszClassName, dwExStyle};
     if (!PreCreateWindow(cs))
@@ -415,7 +415,7 @@ LRESULT CWnd::DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam)
 {
     if (m_pfnSuper)
         return ::CallWindowProc(m_pfnSuper, m_hWnd, message, wParam, lParam);
-    return afxwin::defaultProc(m_hWnd, message, wParam, lParam);
+    return afxwin::DefaultProc(m_hWnd, message, wParam, lParam);
 }
 
 BOOL CWnd::OnCommand(WPARAM wParam, LPARAM lParam)
@@ -611,12 +611,12 @@ LRESULT CALLBACK CWnd::AfxWndProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM
             wnd->Attach(hwnd);
             wnd->PreSubclassWindow();
         }
-        afxwin::attachWidget(hwnd, reinterpret_cast<LPCREATESTRUCT>(lParam));
+        afxwin::AttachWidget(hwnd, reinterpret_cast<LPCREATESTRUCT>(lParam));
     }
     if (message == afxwin::WM_AFX_INVOKE)
     {
         LRESULT r = 0;
-        afxwin::defaultUi(hwnd, message, wParam, lParam, &r);
+        afxwin::DefaultUi(hwnd, message, wParam, lParam, &r);
         return r;
     }
     LRESULT result = 0;
@@ -629,13 +629,13 @@ LRESULT CALLBACK CWnd::AfxWndProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM
             CWndAccess::last(wnd) = saved;
     }
     else
-        result = afxwin::defaultProc(hwnd, message, wParam, lParam);
+        result = afxwin::DefaultProc(hwnd, message, wParam, lParam);
 
     if (message == WM_CREATE && result != -1)
-        afxwin::showAfterCreate(hwnd);
+        afxwin::ShowAfterCreate(hwnd);
     if (message == WM_NCDESTROY)
     {
-        afxwin::detachWidget(hwnd);
+        afxwin::DetachWidget(hwnd);
         // The end of a thread's main window ends the thread's message loop.
         if (CWinThread* thread = AfxGetThread(); thread && wnd && thread->m_pMainWnd == wnd)
         {

@@ -31,6 +31,10 @@ AFX_DLGTEMPLATE MakeTemplate()
 }
 
 const AFX_DLGTEMPLATE kTemplate = MakeTemplate();
+
+// Dialogs are made and run on the user-interface thread only.
+UINT g_nDefaultTickMs = CConnectingPhoneDlg::TICK_MS;
+int g_nDefaultAttemptTicks = CConnectingPhoneDlg::ATTEMPT_SECONDS;
 const AFX_DLGTEMPLATE_REGISTRAR kRegistrar(kTemplate);
 
 // The meter's styles, as the LAN connecting dialog makes its meter: static and client edge;
@@ -85,7 +89,8 @@ END_MESSAGE_MAP()
 
 CConnectingPhoneDlg::CConnectingPhoneDlg(CWnd* pParent, tagSITEINFO* pSite, CRasDialer* pDialer)
     : CDialog(IDD, pParent), m_pSite(pSite), m_pDialer(pDialer),
-      m_hMeterStop(CreateEvent(nullptr, TRUE, FALSE, nullptr))
+      m_hMeterStop(CreateEvent(nullptr, TRUE, FALSE, nullptr)), m_nTickMs(g_nDefaultTickMs),
+      m_nAttemptTicks(g_nDefaultAttemptTicks)
 {
 }
 
@@ -94,6 +99,12 @@ CConnectingPhoneDlg::~CConnectingPhoneDlg()
     StopMeter(0);
     if (m_hMeterStop)
         CloseHandle(m_hMeterStop);
+}
+
+void CConnectingPhoneDlg::SetDefaultTiming(UINT nTickMs, int nAttemptTicks)
+{
+    g_nDefaultTickMs = nTickMs;
+    g_nDefaultAttemptTicks = nAttemptTicks;
 }
 
 void CConnectingPhoneDlg::SetTiming(UINT nTickMs, int nAttemptTicks)

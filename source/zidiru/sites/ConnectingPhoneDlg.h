@@ -62,6 +62,8 @@ public:
     // The period of the timers and of the meter (TICK_MS) and the ticks an attempt may last
     // (ATTEMPT_SECONDS); shorter in tests. Before DoModal.
     void SetTiming(UINT nTickMs, int nAttemptTicks);
+    // The same for every dialog made from now on (tests of the callers).
+    static void SetDefaultTiming(UINT nTickMs, int nAttemptTicks);
 
     int GetFailedAttempts() const { return m_nFailedAttempts; }
     int GetDialState() const { return m_nDialState; }
@@ -102,11 +104,10 @@ private:
     std::thread m_meterThread;
     std::atomic<bool> m_bMeterRunning{true};
     HANDLE m_hMeterStop = nullptr; // wakes the worker when the attempt ends
-    int m_nLastSecond = -1;        // the elapsed count the meter showed last
     bool m_bActive = true;
     bool m_bDialing = false;
     bool m_bHungUp = false; // the running dial was hung up for its time-out
     int m_nDials = 0;
-    UINT m_nTickMs = TICK_MS;
-    int m_nAttemptTicks = ATTEMPT_SECONDS;
+    UINT m_nTickMs;
+    int m_nAttemptTicks;
 };

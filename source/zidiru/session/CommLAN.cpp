@@ -258,10 +258,7 @@ BOOL CCommLAN::ProcessAck()
         {
             if (nLen != 6)
                 return FALSE;
-            DWORD dwMask = 0;
-            for (int i = 0; i < 4; ++i)
-                if (m_szAckBody[2 + i] == '1')
-                    dwMask |= 1u << i;
+            const DWORD dwMask = COlderSiteMessages::MaskOf(m_szAckBody + 2, 4);
             if (g_pOlderSiteConsole)
                 g_pOlderSiteConsole->OnPtzAuxStatus(dwMask, std::string(m_szAckBody, 2).c_str());
             return TRUE;
@@ -270,10 +267,7 @@ BOOL CCommLAN::ProcessAck()
         {
             if (nLen != 8)
                 return FALSE;
-            DWORD dwMask = 0;
-            for (int i = 0; i < 8; ++i)
-                if (m_szAckBody[i] == '1')
-                    dwMask |= 1u << i;
+            const DWORD dwMask = COlderSiteMessages::MaskOf(m_szAckBody, 8);
             if (g_pOlderSiteConsole)
                 g_pOlderSiteConsole->OnControlOutputStatus(dwMask, "");
             return TRUE;
@@ -321,13 +315,8 @@ BOOL CCommLAN::SimpleCommand(int nCommand, int nSequence, const char* pszText)
 
 BOOL CCommLAN::Login(const char* pszPassword, const char* pszNumber)
 {
-    std::time_t now = std::time(nullptr);
-    std::tm local{};
-    localtime_r(&now, &local);
     char szText[LAN_MAX_TEXT + 1];
-    std::snprintf(szText, sizeof(szText), "%s%.5d", pszPassword ? pszPassword : "",
-                  (pszNumber && *pszNumber ? std::atoi(pszNumber) : 0) + local.tm_mon + 1 +
-                      OLDER_LOGIN_ADDEND);
+    std::snprintf(szText, sizeof(szText), "%s", LoginText(pszPassword, pszNumber).c_str());
     if (!SimpleCommand(4, 0, szText) || !ReceiveCommandAck(4))
         return FALSE;
     return std::strcmp(m_szAckBody, "PASSIN") == 0;
@@ -351,22 +340,24 @@ BOOL CCommLAN::GetSearchDates(std::string* pstrDates)
     return TRUE;
 }
 
-BOOL CCommLAN::ReceiveConfigFile(const char* pszName)
+BOOL CCommLAN::RequestDataFile(int nCommand, const char* pszText, int nMode,
+                               const char* pszLocalPath, const char* pszRemoteName)
 {
     if (!IsLinkUp())
         return FALSE;
-    SetCommand(1, static_cast<int>(NextSequence()), pszName);
-    g_nLanDataMode = MODE_CONFIG;
-    return GetDataFile(pszName, nullptr, nullptr);
+    SetCommand(nCommand, static_cast<int>(NextSequence()), pszText);
+    g_nLanDataMode = nMode;
+    return GetDataFile(pszText, pszLocalPath, pszRemoteName);
+}
+
+BOOL CCommLAN::ReceiveConfigFile(const char* pszName)
+{
+    return RequestDataFile(1, pszName, MODE_CONFIG, nullptr, nullptr);
 }
 
 BOOL CCommLAN::ReceiveIndexFile(const char* pszName, const char* pszLocalPath)
 {
-    if (!IsLinkUp())
-        return FALSE;
-    SetCommand(1, static_cast<int>(NextSequence()), pszName);
-    g_nLanDataMode = MODE_INDEX;
-    return GetDataFile(pszName, pszLocalPath, nullptr);
+    return RequestDataFile(1, pszName, MODE_INDEX, pszLocalPath, nullptr);
 }
 
 BOOL CCommLAN::ReceiveJpegFile(const char* pszName)
@@ -378,11 +369,7 @@ BOOL CCommLAN::ReceiveJpegFile(const char* pszName)
 
 BOOL CCommLAN::ReceiveCodecFile(const char* pszName, const char* pszLocalPath)
 {
-    if (!IsLinkUp())
-        return FALSE;
-    SetCommand(2, static_cast<int>(NextSequence()), pszName);
-    g_nLanDataMode = MODE_CODEC;
-    return GetDataFile(pszName, pszLocalPath, nullptr);
+    return RequestDataFile(2, pszName, MODE_CODEC, pszLocalPath, nullptr);
 }
 
 BOOL CCommLAN::ReceiveFileCS(const char* pszFirst, const char* pszSecond)
@@ -395,11 +382,7 @@ BOOL CCommLAN::ReceiveFileCS(const char* pszFirst, const char* pszSecond)
 
 BOOL CCommLAN::SendFile(const char* pszLocalPath, const char* pszRemoteName)
 {
-    if (!IsLinkUp())
-        return FALSE;
-    SetCommand(5, static_cast<int>(NextSequence()), pszRemoteName);
-    g_nLanDataMode = MODE_UPLOAD;
-    return GetDataFile(pszRemoteName, pszLocalPath, pszRemoteName);
+    return RequestDataFile(5, pszRemoteName, MODE_UPLOAD, pszLocalPath, pszRemoteName);
 }
 
 BOOL CCommLAN::SendCommand6()
@@ -452,11 +435,7 @@ BOOL CCommLAN::SendCommand15(const char* pszText)
 
 BOOL CCommLAN::ReceiveCapture(const char* pszText)
 {
-    if (!IsLinkUp())
-        return FALSE;
-    SetCommand(18, static_cast<int>(NextSequence()), pszText);
-    g_nLanDataMode = MODE_CAPTURE;
-    return GetDataFile(pszText, nullptr, nullptr);
+    return RequestDataFile(18, pszText, MODE_CAPTURE, nullptr, nullptr);
 }
 
 BOOL CCommLAN::RequestCurrentScreen(int nCamera)

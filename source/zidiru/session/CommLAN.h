@@ -127,6 +127,10 @@ private:
     void DropNowScreen(SOCKET s, bool bRequestAgain);
     bool SendAll(SOCKET s, const void* pData, size_t nSize);
     BOOL SimpleCommand(int nCommand, int nSequence, const char* pszText);
+    // Sends the command with the next sequence and takes the data connection the site opens for
+    // it; nMode is what the data is (MODE_CONFIG...).
+    BOOL RequestDataFile(int nCommand, const char* pszText, int nMode, const char* pszLocalPath,
+                         const char* pszRemoteName);
 
     int m_nUnasked16;
     HWND m_hTimerWnd;

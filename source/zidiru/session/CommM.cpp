@@ -14,7 +14,6 @@
 #include <cctype>
 #include <cstdio>
 #include <cstring>
-#include <ctime>
 #include <unistd.h>
 
 CCommM* g_pCommM = nullptr;
@@ -209,14 +208,9 @@ BOOL CCommM::RestartSite()
 
 BOOL CCommM::Login(const char* pszPassword, const char* pszNumber)
 {
-    std::time_t now = std::time(nullptr);
-    std::tm local{};
-    localtime_r(&now, &local);
-    int nValue = (pszNumber && *pszNumber ? std::atoi(pszNumber) : 0) + local.tm_mon + 1 +
-                 OLDER_LOGIN_ADDEND;
     char szText[128];
-    std::snprintf(szText, sizeof(szText), "PMS_PWORD%s%.5d%c", pszPassword ? pszPassword : "",
-                  nValue, 13);
+    std::snprintf(szText, sizeof(szText), "PMS_PWORD%s%c",
+                  LoginText(pszPassword, pszNumber).c_str(), 13);
     if (WaitString(szText, "PASSIN", 5) == 0)
         return TRUE;
     return WaitString(szText, "PASSIN", 5) == 0;

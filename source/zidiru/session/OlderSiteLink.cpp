@@ -6,7 +6,10 @@
 #include "afx/SingleLock.h"
 #include "win/Path.h"
 
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <sys/statvfs.h>
 
 namespace
@@ -67,6 +70,18 @@ std::string COlderSiteLink::SiteDataFolderOf(const std::string& strSiteCode)
         return std::string();
     win::MakeFolders(win::NativePath(strFolder));
     return strFolder;
+}
+
+std::string COlderSiteLink::LoginText(const char* pszPassword, const char* pszNumber)
+{
+    std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    const int nValue = (pszNumber && *pszNumber ? std::atoi(pszNumber) : 0) + local.tm_mon + 1 +
+                       OLDER_LOGIN_ADDEND;
+    char szValue[16];
+    std::snprintf(szValue, sizeof(szValue), "%.5d", nValue);
+    return std::string(pszPassword ? pszPassword : "") + szValue;
 }
 
 void COlderSiteLink::DispatchSiteMessage(const char* pszText)

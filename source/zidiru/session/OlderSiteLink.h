@@ -20,6 +20,9 @@ public:
     // The data folder of a site of either older link ("Data" at the root of the working
     // folder's drive, then the site code), created; empty with 5 MB or less free.
     static std::string SiteDataFolderOf(const std::string& strSiteCode);
+    // What both older links send to log in: the password, then the site's number plus this
+    // month (1 to 12) plus OLDER_LOGIN_ADDEND, of at least five digits.
+    static std::string LoginText(const char* pszPassword, const char* pszNumber);
     BOOL IsSiteCall() const { return m_bSiteCall; }
     BOOL IsEmergency() const { return m_bEmergency; }
 

@@ -23,6 +23,17 @@ int32_t IntAt(const std::vector<BYTE>& reply, size_t offset)
     memcpy(&v, reply.data() + offset, sizeof v);
     return v;
 }
+
+// The three counts of a frame-id reply (311), from `offset` on.
+void StoreFrameIdCounts(const std::vector<BYTE>& reply, size_t offset, int* pnP, int* pnQ, int* pnR)
+{
+    if (pnP)
+        *pnP = IntAt(reply, offset);
+    if (pnQ)
+        *pnQ = IntAt(reply, offset + 4);
+    if (pnR)
+        *pnR = IntAt(reply, offset + 8);
+}
 } // namespace
 
 CRemoteIndexRequester::CRemoteIndexRequester()
@@ -120,12 +131,7 @@ int CRemoteIndexRequester::RequestFrameIdOld(LONG lTime, int nA, int nB, int* pn
         return INDEX_REQUEST_FAILED;
     if (pnValue)
         *pnValue = IntAt(reply, 0);
-    if (pnP)
-        *pnP = IntAt(reply, 4);
-    if (pnQ)
-        *pnQ = IntAt(reply, 8);
-    if (pnR)
-        *pnR = IntAt(reply, 12);
+    StoreFrameIdCounts(reply, 4, pnP, pnQ, pnR);
     if (pId)
         memcpy(pId, reply.data() + 16, sizeof *pId);
     return 0;
@@ -141,12 +147,7 @@ int CRemoteIndexRequester::RequestFrameId(const CQTime& time, int nA, int nB, CQ
         return INDEX_REQUEST_FAILED;
     if (pTimeOut)
         pTimeOut->SetTime(IntAt(reply, 0), IntAt(reply, 4));
-    if (pnP)
-        *pnP = IntAt(reply, 8);
-    if (pnQ)
-        *pnQ = IntAt(reply, 12);
-    if (pnR)
-        *pnR = IntAt(reply, 16);
+    StoreFrameIdCounts(reply, 8, pnP, pnQ, pnR);
     if (pId)
         memcpy(static_cast<tagBOX_FRAMEID2*>(pId), reply.data() + 20, sizeof(tagBOX_FRAMEID2));
     return 0;
@@ -225,28 +226,27 @@ int CRemoteIndexRequester::RequestFrame(DWORD dwBoxId, int nFrame, int nSelector
                           { return frame.Create(pData, dwLength, 1); });
 }
 
-int CRemoteIndexRequester::RequestMonthInDayOld(LONG lMonth, int nValue, DWORD* pdwDayMask)
+int CRemoteIndexRequester::RequestDayMask(const void* pRequest, int nLength, DWORD* pdwDayMask)
 {
-    const int32_t request[2] = {lMonth, nValue};
     std::vector<BYTE> reply;
     if (!pdwDayMask ||
-        !Request(SITE_CMD_INDEX_313, request, sizeof request, ProtocolTimeout(120000), reply) ||
+        !Request(SITE_CMD_INDEX_313, pRequest, nLength, ProtocolTimeout(120000), reply) ||
         reply.size() < 4)
         return INDEX_REQUEST_FAILED;
     *pdwDayMask = static_cast<DWORD>(IntAt(reply, 0));
     return 0;
 }
 
+int CRemoteIndexRequester::RequestMonthInDayOld(LONG lMonth, int nValue, DWORD* pdwDayMask)
+{
+    const int32_t request[2] = {lMonth, nValue};
+    return RequestDayMask(request, sizeof request, pdwDayMask);
+}
+
 int CRemoteIndexRequester::RequestMonthInDay(const CQTime& time, int nValue, DWORD* pdwDayMask)
 {
     const int32_t request[3] = {time.GetTotalDay(), time.GetCSecPDay(), nValue};
-    std::vector<BYTE> reply;
-    if (!pdwDayMask ||
-        !Request(SITE_CMD_INDEX_313, request, sizeof request, ProtocolTimeout(120000), reply) ||
-        reply.size() < 4)
-        return INDEX_REQUEST_FAILED;
-    *pdwDayMask = static_cast<DWORD>(IntAt(reply, 0));
-    return 0;
+    return RequestDayMask(request, sizeof request, pdwDayMask);
 }
 
 int CRemoteIndexRequester::RequestIntelliSearch(const CQTime& day, BYTE* pTable, BOOL bLan)

@@ -69,6 +69,8 @@ private:
     // Sends the request and waits; TRUE with the reply's body in `reply`.
     BOOL Request(int nCommand, const void* pPart2, int nLength2, DWORD dwTimeout,
                  std::vector<BYTE>& reply);
+    // Request 313 in either form: the days of a month that hold recordings.
+    int RequestDayMask(const void* pRequest, int nLength, DWORD* pdwDayMask);
     // Request 307: one frame record of a box.
     BOOL RequestFrameRecord(DWORD dwBoxId, int nFrame, int nSelector, std::vector<BYTE>& reply);
 

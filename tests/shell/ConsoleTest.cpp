@@ -99,12 +99,15 @@ protected:
                               std::filesystem::copy_options::recursive);
         atlas = QImage(NORVALE_SKIN_DIR "/image/QD5Btns.Bmp").convertToFormat(QImage::Format_RGB32);
         savedContext = g_pSiteContext;
-        g_pSiteContext = &site;
         ASSERT_TRUE(console.Create(CMainDlg::IDD, nullptr));
+        // The console made its first slot; its site data is the test's.
+        poolContext = g_pSiteContext;
+        g_pSiteContext = &site;
         console.ShowWindow(SW_SHOW);
     }
     void TearDown() override
     {
+        g_pSiteContext = poolContext;
         console.DestroyWindow();
         g_pSiteContext = savedContext;
     }
@@ -135,6 +138,7 @@ protected:
     TempHome home;
     CSiteContext site;
     CSiteContext* savedContext = nullptr;
+    CSiteContext* poolContext = nullptr;
     QImage atlas;
     RecordingConsole console;
 };

@@ -1,18 +1,26 @@
-// Connects the current session slot to simulated sites: a site record's code picks the
-// simulator, whose ports replace the record's.
+// Connects the current session slot to simulated sites without the connecting dialog: a site
+// record's code picks the simulator, whose ports replace the record's; then logs in and lists the
+// site for automatic reconnection as a connect does.
 #pragma once
 
 #include "SiteSimProcess.h"
 
+#include "session/AutoReconnectManager.h"
+#include "session/ServiceManager.h"
+#include "session/SessionConsole.h"
+#include "session/SessionPool.h"
+#include "session/SiteContext.h"
 #include "sites/SiteConnector.h"
 
 #include <atomic>
+#include <cstring>
 #include <map>
 #include <string>
 
 class SimConnector : public CSiteConnector
 {
 public:
+    static constexpr int CONNECT_FAILED = -2;
     std::map<std::string, SiteSimProcess*> sites;
     std::atomic<int> attempts{0};
 
@@ -22,8 +30,39 @@ public:
         auto it = sites.find(pSite->szSiteCode);
         if (it == sites.end())
             return CONNECT_FAILED;
-        tagSITEINFO site = *pSite;
-        site.wControlPort = static_cast<WORD>(it->second->ControlPort());
-        return ConnectCurrentSlot(site, it->second->VideoPort());
+        return ConnectCurrentSlot(*pSite, it->second->ControlPort(), it->second->VideoPort());
+    }
+
+private:
+    static int ConnectCurrentSlot(const tagSITEINFO& site, int nControlPort, int nVideoPort)
+    {
+        CServiceManager* pSession = g_pServiceManager;
+        if (!pSession)
+            return CONNECT_FAILED;
+        std::string address(site.szAddress, strnlen(site.szAddress, sizeof site.szAddress));
+        std::string code(site.szSiteCode, strnlen(site.szSiteCode, sizeof site.szSiteCode));
+        if (g_pSiteContext && g_pSiteContext->m_pSiteInfo)
+            *g_pSiteContext->m_pSiteInfo = site;
+        pSession->SetConnecting();
+        int result = 0;
+        if (pSession->Connect(address.c_str(), nVideoPort, nControlPort, code.c_str(), nullptr) !=
+            0)
+            result = CONNECT_FAILED;
+        else if (pSession->Login(code.c_str(), std::to_string(site.wPassword).c_str()) != 1)
+        {
+            pSession->Disconnect();
+            result = CONNECT_FAILED;
+        }
+        pSession->ClearConnecting();
+        CSessionConsole* pConsole = g_pMainDlgLink;
+        if (result == 0 && pConsole && pConsole->GetAutoReconnect().IsEnabled())
+        {
+            tagRECONNECTSITE entry{};
+            entry.site = site;
+            if (g_pSiteContext)
+                entry.dwLiveCameraMask = g_pSiteContext->m_dwShownCameras;
+            pConsole->GetAutoReconnect().AddSite(&entry, 0);
+        }
+        return result;
     }
 };

@@ -2,11 +2,24 @@
 
 #include "win/Path.h"
 
+#include <atomic>
 #include <cstdint>
 #include <fstream>
 
+namespace
+{
+std::atomic<bool> g_bConnectArguments{false};
+} // namespace
+
+void SetStartedWithConnectArguments(BOOL bStarted)
+{
+    g_bConnectArguments = bStarted != FALSE;
+}
+
 BOOL IsLanMode()
 {
+    if (g_bConnectArguments)
+        return TRUE;
     std::ifstream file(win::NativePath("Data\\ModemA.cfg"), std::ios::binary);
     if (!file)
         return TRUE;

@@ -2,6 +2,7 @@
 
 #include "session/OlderSiteMessages.h"
 #include "session/OlderSiteConsole.h"
+#include "session/ServiceManager.h"
 
 #include "afx/SingleLock.h"
 #include "win/Path.h"
@@ -42,7 +43,8 @@ void COlderSiteLink::ForgetSiteCall()
 
 std::string COlderSiteLink::GetSiteRemoteFolder() const
 {
-    return COlderSiteMessages::WorkingFolder() + "\\Remote\\" + GetSiteCode();
+    return COlderSiteMessages::WorkingFolder() + "\\Remote\\" +
+           CServiceManager::SiteFolderName(GetSiteCode());
 }
 
 std::string COlderSiteLink::GetSiteDataFolder() const

@@ -1,5 +1,7 @@
 #include "session/ServiceManager.h"
 
+#include "win/Path.h"
+
 #include "afx/Debug.h"
 #include "afx/SingleLock.h"
 #include "session/NowScreenController.h"
@@ -219,6 +221,8 @@ void CServiceManager::CancelConnect()
 {
     m_controlLink.Cancel();
     m_videoLink.Cancel();
+    // A login waiting for its reply ends too.
+    m_login.Cancel();
 }
 
 void CServiceManager::SetSiteIndex(int slot)
@@ -230,7 +234,22 @@ void CServiceManager::SetSiteIndex(int slot)
 
 std::string CServiceManager::GetRemoteFolder() const
 {
-    return m_strWorkingFolder + "\\remote\\" + m_strSiteCode + "\\";
+    return m_strWorkingFolder + "\\remote\\" + SiteFolderName(m_strSiteCode) + "\\";
+}
+
+std::string CServiceManager::SiteFolderName(const std::string& siteCode)
+{
+    // The code comes from the operator's directory or a site: a name that would leave the remote
+    // folder ("..", separators, a drive) is made plain; codes of letters, digits and '-' stay.
+    if (win::IsSafeName(siteCode.c_str()))
+        return siteCode;
+    std::string name;
+    for (char c : siteCode)
+        name +=
+            (c == '/' || c == '\\' || c == ':' || static_cast<unsigned char>(c) < 0x20) ? '_' : c;
+    if (name.empty() || name.find_first_not_of('.') == std::string::npos)
+        name = "_" + name;
+    return name;
 }
 
 std::string CServiceManager::GetTempFolder() const

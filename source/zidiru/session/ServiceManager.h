@@ -122,7 +122,11 @@ public:
     void SetSiteAddress(const std::string& address) { m_strSiteAddress = address; }
     const std::string& GetSiteAddress() const { return m_strSiteAddress; }
     void SetNotifyWindow(HWND hWnd) { m_hNotifyWnd = hWnd; }
+    // The site's own folder inside the station's remote folder.
     std::string GetRemoteFolder() const;
+    // The folder name of a site code: the code itself, or a plain name that stays inside the
+    // remote folder for a code that would leave it.
+    static std::string SiteFolderName(const std::string& siteCode);
     std::string GetTempFolder() const;
     int IsNewIndexProtocol() const { return m_bNewIndexProtocol; }
     CFrameQueue* GetOwnFrameQueue() { return &m_ownFrameQueue; }

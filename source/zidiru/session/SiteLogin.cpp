@@ -48,7 +48,16 @@ void CSiteLogin::ResetForConnection()
     m_nLateReplies = 0;
     m_dwLateSince = m_dwLateWindow = 0;
     m_bDroppedWhileWaiting = 0;
+    m_bCancelled = 0;
     ResetEvent(m_hLoginEvent);
+}
+
+void CSiteLogin::Cancel()
+{
+    CSingleLock replyLock(&m_csReply, TRUE);
+    m_bCancelled = 1;
+    if (m_bWaiting)
+        SetEvent(m_hLoginEvent);
 }
 
 BOOL CSiteLogin::GetTimeZone(BYTE* pTimeZone) const
@@ -109,6 +118,8 @@ int CSiteLogin::Login(GUID* pSiteId, std::string* pVersion, const char* siteCode
         ResetEvent(m_hLoginEvent);
         m_nReplyCommand = 0;
         m_bOverUserLimit = m_bInSetup = m_bModemNotUsed = 0;
+        if (m_bCancelled)
+            return 0;
         m_bWaiting = 1;
         m_bDroppedWhileWaiting = 0;
     }

@@ -28,6 +28,8 @@ public:
     // A new connection starts (any thread, before its links run): replies owed to logins of
     // the last connection, the time zone and the refusal flags belong to that connection.
     void ResetForConnection();
+    // Any thread: a login waiting for its reply gives up at once (as refused).
+    void Cancel();
 
     BOOL IsOverUserLimit() const { return m_bOverUserLimit; }
     BOOL IsInSetup() const { return m_bInSetup; }
@@ -59,4 +61,6 @@ private:
     DWORD m_dwLateSince = 0;  // tick of the last such time-out
     DWORD m_dwLateWindow = 0; // how long a late reply is still expected
     int m_bDroppedWhileWaiting = 0;
+    // The connect was cancelled: no login waits until the next connection.
+    int m_bCancelled = 0;
 };

@@ -3,6 +3,7 @@
 #include "afx/AfxWin.h"
 #include "afx/Debug.h"
 #include "lang/LangManager.h"
+#include "session/LanMode.h"
 #include "live/DDrawRenderer.h"
 #include "setup/SetupManager.h"
 #include "session/SiteInfo.h"
@@ -334,6 +335,7 @@ BOOL CMainApp::ParseWebArguments()
     for (int i = 0; i < kItems; ++i)
         std::memcpy(m_aszWebArguments[i], items[i].c_str(), items[i].size() + 1);
     m_bWebStart = 1;
+    SetStartedWithConnectArguments(TRUE);
     return TRUE;
 }
 

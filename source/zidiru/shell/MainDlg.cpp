@@ -17,6 +17,7 @@
 #include "session/LanMode.h"
 #include "session/WaitWithMessagePump.h"
 #include "sites/SiteConnector.h"
+#include "sites/SiteFiles.h"
 
 #include <cerrno>
 #include <csignal>
@@ -194,10 +195,9 @@ void CMainDlg::SelectLiveCamera(BOOL bCheck, int nCamera)
 
 void CMainDlg::ConnectEmergencySite(const tagSITEINFO& site, int nCamera)
 {
-    if (!m_pSiteConnector)
-        return;
-    tagSITEINFO copy = site;
-    if (m_pSiteConnector->Reconnect(&copy) == 0)
+    m_siteConnector.ConnectEmergency(FieldText(site.szAddress).c_str(),
+                                     FieldText(site.szSiteCode).c_str());
+    if (g_pServiceManager && g_pServiceManager->IsConnected())
         SelectLiveCamera(TRUE, nCamera);
 }
 

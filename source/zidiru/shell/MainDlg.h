@@ -11,10 +11,12 @@
 #include "live/LiveStreamController.h"
 #include "session/AutoReconnectManager.h"
 #include "session/OlderSiteConsole.h"
+#include "session/SecureChannelInfo.h"
 #include "session/SessionConsole.h"
 #include "session/SiteInfo.h"
 #include "shell/WaitPopupDlg.h"
 #include "sites/ClientConfig.h"
+#include "sites/ConnectConsole.h"
 #include "sites/SiteConnector.h"
 #include "tools/QTime.h"
 #include "win/Win32.h"
@@ -32,7 +34,10 @@ class CSkinButton;
 // The console is the dialog of template 102 that fills the 1024 x 768 screen. It is abstract:
 // its one concrete class CMainSkinDlg loads, paints and lays out the skin. Built without a
 // window it still serves the sessions (tools, benchmarks, tests); Create makes the window.
-class CMainDlg : public CDialog, public CSessionConsole, public COlderSiteConsole
+class CMainDlg : public CDialog,
+                 public CSessionConsole,
+                 public COlderSiteConsole,
+                 public CConnectConsole
 {
 public:
     static constexpr UINT IDD = 102;
@@ -162,8 +167,8 @@ public:
     void StopRotate() override {}
     // Current screen: turns the live view on or off (g_bCurrentScreenOn).
     void OnCurrentScreen() override;
-    // Disconnect (command 1010): closes the current site session.
-    virtual void OnDisconnect() {}
+    // Disconnect (command 1010): closes the current site session, after asking.
+    virtual void OnDisconnect();
     // Close (command 3): closes the console window and ends the message loop; the application
     // then deletes the console, which ends the process.
     virtual void OnCloseButton();
@@ -200,7 +205,7 @@ public:
     void OnRelayButton(UINT nID);
     // SW_SHOW or SW_HIDE for the relay and sensor rows; showing needs the status bar option
     // and a connected current site.
-    void ShowRelayAndSensorButtons(int nCmdShow);
+    void ShowRelayAndSensorButtons(int nCmdShow) override;
     // The timers of the site reports: 400 lays the relay buttons out from the current site's
     // mask, 217 + n ends the alarm light of sensor n.
     static constexpr UINT_PTR TIMER_RELAY_STATUS = 400;
@@ -221,14 +226,15 @@ public:
     virtual void SelectCameraTile(int nSlot, int nCamera) {}
     BOOL LeaveSingleCameraView() override { return FALSE; }
     void StartLiveStreams(int nDivision) override {}
-    void RefreshSiteControls() override {}
+    // Lays the per-site controls out for the current session.
+    void RefreshSiteControls() override;
     // Checks or unchecks a live camera of the current site (its requested and shown masks).
     void SelectLiveCamera(BOOL bCheck, int nCamera) override;
     // An emergency message: connects the current slot to the site and shows the camera.
     virtual void ConnectEmergencySite(const tagSITEINFO& site, int nCamera);
     // The title: the OEM profile's model name, then " - " and the text when there is one; also
     // written to ".\\data\\PID.dat", by which a second start of the program finds the console.
-    void UpdateTitle(LPCTSTR lpszText);
+    void UpdateTitle(LPCTSTR lpszText) override;
     // User-interface thread (the reconnect worker asks through its window): closes the
     // sessions of sites silent for more than 2000 seconds.
     void CheckSitesAlive() override;
@@ -240,11 +246,58 @@ public:
                        LPCTSTR lpszAnimationFile);
     void HideWaitPopup();
 
+    // The connection commands (shell/MainDlgConnect.cpp). User-interface thread.
+    // Connect (command 1006).
+    void OnConnect();
+    // Connects a site: picked in the site tree, or with bPreset the connection controller's
+    // target site. TRUE when a new session is up (LAN) or the telephone line was hung up.
+    virtual BOOL ConnectToSite(BOOL bPreset);
+    // Closes the current site session, asking first unless bSilent; nothing while live.
+    virtual void RequestDisconnect(BOOL bSilent);
+    // Closes the current site's session and puts the console back to its unconnected state.
+    virtual void DisconnectSite();
+    // Shows the session buttons and applies the logged-in user's function rights.
+    void UpdateSessionButtons();
+    // Enables the relay buttons of the outputs in use.
+    void EnableRelayButtons() override;
+    // Site up and down (commands 1008 and 1009): the next or previous slot, wrapping.
+    void OnSiteUp();
+    void OnSiteDown();
+    // Message 0x6BC: a second start's request (wParam 1 "/L", 2 "/S", 3 "/C", 4 "/R").
+    LRESULT OnConnectRequest(WPARAM wParam, LPARAM lParam);
+    // Shows the requested cameras of the current site live; always 0.
+    int ShowRequestedLiveCameras(DWORD dwMask);
+    void SetUserLevel(int nLevel);
+    CString GetUserLevelName() const;
+    // What the connection controller asks of the console (CConnectConsole).
+    CSiteConnector& GetConnector() override { return m_siteConnector; }
+    CWnd* GetConsoleWnd() override { return this; }
+    void SetSiteCaption(const CString& strCaption) override { m_strSiteCaption = strCaption; }
+    void SetConnectDone() override { m_bConnectDone = 1; }
+    void ClearConnecting() override { m_bConnecting = 0; }
+    CString GetModelName() override;
+    CClientConfig& GetClientOptions() override { return m_clientConfig; }
+    CSecureChannelInfo* GetSecureChannels(int nSlot) override;
+    BOOL IsWebStart() override;
+    CString GetWebArgument(int nIndex) override;
+    BOOL RunLocalSetupSheet(CRasDialer* pDialer, int* pnAutoConnectSeconds,
+                            BOOL* pbStatusBar) override;
+    CRect GetLiveVideoArea() override;
+
+    // "SITE : <code>(<name>)" of the connected current site; empty when none.
+    CString m_strSiteCaption;
+    // The setup user level (0, 1, 2) of the setup password dialog.
+    int m_nUserLevel = 0;
+    // Per slot: the site's secure channels.
+    CSecureChannelInfo m_aSecureChannels[MAX_SITES];
+
     // The pool's release moves the per-slot tables down with the slots.
     void MoveSlotDown(int nFromSlot) override;
     void ClearSlot(int nSlot) override;
 
-    CSiteConnector* m_pSiteConnector = nullptr;
+    // The connection controller, and the one the automatic reconnection uses (tests swap it).
+    CSiteConnector m_siteConnector{this};
+    CSiteConnector* m_pSiteConnector = &m_siteConnector;
     std::atomic<BYTE> m_bConnecting{0};
     std::atomic<BYTE> m_bSearchMode{0};
     // Per slot: the cameras requested in the live view (bit n: camera n).
@@ -284,6 +337,7 @@ private:
     // The text of a closed current site, over the video view while the live view is on.
     void ShowSiteDisconnectedBox(const CString& strText, BOOL bLiveView);
 
+    void SwitchSite(int nStep);
     CCriticalSection m_csClosedSessions;
     // Held for the whole handling of 0x2502.
     CCriticalSection m_csSiteClosed;

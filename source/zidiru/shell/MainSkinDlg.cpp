@@ -289,6 +289,7 @@ ON_MESSAGE(WM_PTZ_REMOTE_HOLD_C4, OnPtzRemoteHoldC4)
 ON_MESSAGE(WM_PTZ_REMOTE_SET_PRESET, OnPtzRemoteSetPreset)
 ON_MESSAGE(WM_PTZ_REMOTE_GO_PRESET, OnPtzRemoteGoPreset)
 ON_MESSAGE(WM_PTZ_REMOTE_NOTHING, OnPtzRemoteNothing)
+ON_MESSAGE(WM_CONNECT_REQUEST, OnConnectRequestMessage)
 END_MESSAGE_MAP()
 
 CMainSkinDlg::CMainSkinDlg() = default;
@@ -419,6 +420,12 @@ BOOL CMainSkinDlg::InitSessionsAndViews()
 {
     InitWorkingFolders();
     ::CreateDirectory((win::StationRoot() + "/Remote").c_str(), nullptr);
+    // The first site slot and its session; the serial driver's transfers report to the console.
+    if (g_nCurrentSite == -1)
+        AllocateSiteSession(this);
+    RegisterTransferCallbacks();
+    if (!m_siteConnector.LoadLocalOptions())
+        return FALSE;
     // The video view: a pop-up over the skin's video areas, in screen pixels.
     if (!m_pOwnDisplayManager)
     {
@@ -556,6 +563,13 @@ void CMainSkinDlg::OnDestroy()
     m_autoReconnect.Stop();
     StopDataProgressThread();
     theApp.CloseEmergencyListener();
+    // The sessions the console made go with it.
+    if (g_pMainDlgLink == this)
+    {
+        while (g_nCurrentSite >= 0)
+            ReleaseSiteSession();
+        g_pMainDlgLink = nullptr;
+    }
     if (m_pOwnDisplayManager)
     {
         if (m_pDisplayManager == m_pOwnDisplayManager.get())
@@ -1074,6 +1088,15 @@ BOOL CMainSkinDlg::OnCommand(WPARAM wParam, LPARAM lParam)
             return TRUE;
         case IDC_CLOSE_BUTTON:
             OnCloseButton();
+            return TRUE;
+        case IDC_CONNECT:
+            OnConnect();
+            return TRUE;
+        case IDC_SITE_UP:
+            OnSiteUp();
+            return TRUE;
+        case IDC_SITE_DOWN:
+            OnSiteDown();
             return TRUE;
         default:
             if (LOWORD(wParam) >= IDC_RELAY_BUTTON_FIRST &&

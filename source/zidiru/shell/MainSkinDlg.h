@@ -154,6 +154,7 @@ protected:
     LRESULT OnLiveStreamNoticeMessage(WPARAM wParam, LPARAM lParam);
     // Message 0x246C: lParam 1 disconnects the current site; nothing else here.
     LRESULT OnDisconnectRequest(WPARAM wParam, LPARAM lParam);
+    LRESULT OnConnectRequestMessage(WPARAM w, LPARAM l) { return OnConnectRequest(w, l); }
     LRESULT OnClockSetResultMessage(WPARAM w, LPARAM l)
     {
         return OnSiteReport(WM_SITE_CLOCK_SET_RESULT, w, l);

@@ -3,6 +3,7 @@
 #include "TempHome.h"
 #include "afx/AfxQt.h"
 #include "afx/AfxWin.h"
+#include "afx/Dialog.h"
 #include "lang/LangManager.h"
 #include "live/DDrawRenderer.h"
 #include "session/SiteInfo.h"
@@ -79,6 +80,15 @@ protected:
                 m_boxes.push_back(info);
                 return IDOK;
             });
+        // A plain start runs the Connect command: the operator cancels its site tree.
+        AfxSetModalHook(
+            [this](CWnd& dialog)
+            {
+                CString caption;
+                dialog.GetWindowText(caption);
+                m_dialogs.push_back(std::string(caption));
+                return INT_PTR(IDCANCEL);
+            });
     }
     void TearDown() override
     {
@@ -88,6 +98,7 @@ protected:
         delete console;
         theApp.ExitInstance();
         AfxSetMessageBoxHook(nullptr);
+        AfxSetModalHook(nullptr);
         AfxSetScreenOverride(0, 0, 0);
         AfxSetSocketInitFailure(FALSE);
     }
@@ -110,6 +121,7 @@ protected:
     ScopedEnv m_runtimeEnv{"NORVALE_RUNTIME_DIR", m_runtime.String().c_str()};
     TempHome m_home;
     std::vector<AfxMessageBoxInfo> m_boxes;
+    std::vector<std::string> m_dialogs; // captions of the modal dialogs shown
     std::unique_ptr<Args> m_args;
 };
 
@@ -126,6 +138,8 @@ TEST_F(StartupTest, OpensTheConsoleOnAScreenOfExactly1024By24Bits)
     EXPECT_EQ(std::string(g_strImageFolder), ".\\image");
     EXPECT_NE(std::string(theApp.m_pszHelpFilePath).find(".chm"), std::string::npos);
     EXPECT_TRUE(g_pMainDlg->IsWindowVisible());
+    // A plain start runs the Connect command: the site tree opens.
+    EXPECT_EQ(m_dialogs, std::vector<std::string>{"Connect Site - LAN"});
     // The setup library works in the program's folder; the renderer has sized its surfaces.
     char folder[MAX_PATH + 1] = {};
     GetCurrentDirectory(MAX_PATH, folder);

@@ -11,6 +11,8 @@
 #include <QThread>
 #include <QTimer>
 
+#include <atomic>
+
 namespace afxwin
 {
 
@@ -28,6 +30,7 @@ void PumpOnce(Pump& pump)
     win::PumpResult r = win::DispatchPending(&AfxPreTranslateMessage);
     if (r.quit)
     {
+        NoteQuit(r.exitCode);
         AfxEndModalLoops();
         QCoreApplication::exit(r.exitCode);
         return;
@@ -38,7 +41,24 @@ void PumpOnce(Pump& pump)
         pump.timer->stop();
 }
 
+std::atomic<bool> g_bQuit{false};
+std::atomic<int> g_nQuitCode{0};
+
 } // namespace
+
+void NoteQuit(int nExitCode)
+{
+    g_nQuitCode = nExitCode;
+    g_bQuit = true;
+}
+
+bool TakeQuit(int& nExitCode)
+{
+    if (!g_bQuit.exchange(false))
+        return false;
+    nExitCode = g_nQuitCode;
+    return true;
+}
 
 void InstallPump()
 {

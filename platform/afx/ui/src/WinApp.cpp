@@ -126,7 +126,11 @@ int CWinApp::Run()
     afxwin::InstallPump();
     // The main window's end ends the loop (WM_QUIT), not the last Qt window closing.
     app->setQuitOnLastWindowClosed(false);
-    const int code = app->exec();
+    // A quit that came before the loop ran (a modal dialog of InitInstance saw it) ends it now.
+    int code = 0;
+    if (!afxwin::TakeQuit(code))
+        code = app->exec();
+    afxwin::TakeQuit(code);
     m_msgCur = MSG{nullptr, WM_QUIT, WPARAM(code), 0, 0, {0, 0}};
     return ExitInstance();
 }

@@ -197,6 +197,11 @@ UINT VirtualKey(int qtKey);
 QCursor CursorShape(HCURSOR c);
 // Installs the pump of the calling thread's window queue into Qt's event loop (once).
 void InstallPump();
+// WM_QUIT reached the pump (with its exit code). A quit that comes while the application's own
+// loop does not run yet (a modal dialog of the start-up) must still end it once it starts.
+void NoteQuit(int nExitCode);
+// Takes the noted quit: true (and its code) once after NoteQuit.
+bool TakeQuit(int& nExitCode);
 
 // A file among our resources (fonts, clips...): under $NORVALE_RES_DIR when set, else under the
 // resource folder of the source tree.

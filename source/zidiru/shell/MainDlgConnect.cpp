@@ -1,0 +1,635 @@
+// The console's connection commands: Connect, Disconnect, site up and down, the second start's
+// connect request, and the helpers every connect and disconnect path ends with to bring the
+// per-site controls in line with the current session. User-interface thread.
+#include "shell/MainDlg.h"
+
+#include "lang/LangManager.h"
+#include "live/DisplayManager.h"
+#include "live/LiveStreamController.h"
+#include "session/LanMode.h"
+#include "session/LinkReceiveThread.h"
+#include "session/ServiceManager.h"
+#include "session/SessionMessages.h"
+#include "session/SessionPool.h"
+#include "session/SiteContext.h"
+#include "session/UserManagementClient.h"
+#include "session/WaitWithMessagePump.h"
+#include "shell/MainApp.h"
+#include "shell/OemProfile.h"
+#include "shell/SetupSheet.h"
+#include "shell/SkinButton.h"
+#include "sites/SiteConnector.h"
+#include "sites/SiteFiles.h"
+#include "win/Path.h"
+
+#include <cstdio>
+#include <cstring>
+#include <strings.h>
+
+namespace
+{
+constexpr UINT IDC_SETUP_BUTTON = 1003;
+constexpr UINT IDC_SEARCH_BUTTON = 1004;
+constexpr UINT IDC_CONNECT_BUTTON = 1006;
+constexpr UINT IDC_RELAY_BUTTON_FIRST = 3081;
+constexpr UINT IDC_LIVE_CAMERA_BUTTON_FIRST = 4301;
+constexpr int CAMERAS = 32;
+// The last slot a further site may take (36 sessions in use from here on).
+constexpr int LAST_SLOT = 35;
+// Function numbers the user management decides for Search and Setup.
+constexpr int FUNCTION_SEARCH = 1;
+constexpr int FUNCTION_SETUP = 2;
+// Steps of the wait for a packet that is being received.
+constexpr DWORD PACKET_WAIT_STEP_MS = 100;
+// Pauses of the connect request: the hand-over and the live view's restart.
+constexpr DWORD REQUEST_PAUSE_MS = 100;
+constexpr DWORD LIVE_RESTART_MS = 1000;
+// Request files of a second start (program folder).
+const char kRequestFile[] = "ZidiruDConnect.dat";
+const char kCameraFile[] = ".\\rcam.dat";
+// Start modes of the hand-over.
+constexpr WPARAM REQUEST_LIVE = 1, REQUEST_SEARCH = 2, REQUEST_SETUP = 3, REQUEST_REMOTE = 4;
+
+bool IsCurrentConnected()
+{
+    return g_pServiceManager && g_pServiceManager->IsConnected();
+}
+
+DWORD PresentCameras()
+{
+    DWORD mask = 0;
+    if (g_pSiteContext)
+        for (int i = 0; i < CAMERAS; ++i)
+            if (g_pSiteContext->m_hardwareSetup.byCamera[i] & 0x0F)
+                mask |= 1u << i;
+    return mask;
+}
+
+void MakeSlotCurrent(int nSlot)
+{
+    SelectSiteSession(nSlot);
+}
+
+CSkinButton* Button(CWnd* pConsole, UINT nID)
+{
+    if (!pConsole->m_hWnd)
+        return nullptr;
+    return dynamic_cast<CSkinButton*>(
+        CWnd::FromHandlePermanent(::GetDlgItem(pConsole->m_hWnd, int(nID))));
+}
+
+void ReleaseButton(CWnd* pConsole, UINT nID)
+{
+    if (CSkinButton* button = Button(pConsole, nID))
+        button->ReleasePress();
+}
+
+// Waits, with the messages flowing, until no packet is half received.
+void WaitForCompletePacket()
+{
+    while (!g_bPacketComplete)
+        WaitWithMessagePump(PACKET_WAIT_STEP_MS);
+}
+} // namespace
+
+void CMainDlg::OnConnect()
+{
+    ConnectToSite(FALSE);
+}
+
+BOOL CMainDlg::ConnectToSite(BOOL bPreset)
+{
+    if (m_bConnecting)
+        return FALSE;
+    CSiteConnector& connector = m_siteConnector;
+    if (!g_bLanMode)
+    {
+        if (!connector.m_bPhoneLineUp)
+        {
+            m_bConnecting = 1;
+            if (connector.ConnectByPhone(bPreset))
+            {
+                if (g_nCurrentSite >= 0)
+                    m_aLastAlive[g_nCurrentSite] = time(nullptr);
+                if (g_pSiteContext && g_pSiteContext->m_bHardwareSetupLoaded)
+                    LayoutSiteControls(TRUE, PresentCameras(),
+                                       UINT(g_pSiteContext->GetModelChannelCount()),
+                                       UINT(g_pSiteContext->GetCameraCount()));
+                InvalidateSkinAreas();
+            }
+            m_bConnecting = 0;
+            return FALSE;
+        }
+        // The line is up: Connect hangs it up.
+        WaitForCompletePacket();
+        if (g_bCurrentScreenOn)
+            return FALSE;
+        DisconnectSite();
+        RefreshSiteControls();
+        m_bConnecting = 0;
+        g_bLanMode = FALSE;
+        ReleaseButton(this, IDC_CONNECT_BUTTON);
+        return TRUE;
+    }
+
+    BOOL result = FALSE;
+    if (!IsCurrentConnected())
+    {
+        m_bConnecting = 1;
+        if (theApp.m_bWebStart)
+        {
+            if (connector.ConnectStartupSite())
+            {
+                RefreshSiteControls();
+                if (g_pServiceManager)
+                    g_pServiceManager->SetNotifyWindow(m_hWnd);
+                for (int camera = 0; camera < CAMERAS; ++camera)
+                    if (g_pSiteContext && g_pSiteContext->m_hardwareSetup.byCamera[camera])
+                    {
+                        if (CSkinButton* button =
+                                Button(this, IDC_LIVE_CAMERA_BUTTON_FIRST + UINT(camera)))
+                            button->SetCheck(TRUE);
+                        SendMessage(WM_COMMAND, IDC_LIVE_CAMERA_BUTTON_FIRST + UINT(camera), 0);
+                    }
+                SendMessage(WM_COMMAND, IDC_CURRENT_SCREEN, 0);
+                result = TRUE;
+            }
+            else
+            {
+                ReleaseSiteSession();
+                if (g_nCurrentSite == -1)
+                    AllocateSiteSession(this);
+                g_bLanMode = IsLanMode();
+            }
+        }
+        else
+        {
+            const int previous = g_nCurrentSite;
+            const int connected = connector.ConnectByLan(bPreset);
+            if (connected != CSiteConnector::LAN_NOT_CONNECTED)
+            {
+                if (g_nCurrentSite >= 0)
+                    m_aLastAlive[g_nCurrentSite] = time(nullptr);
+                RefreshSiteControls();
+                if (g_pServiceManager)
+                    g_pServiceManager->SetNotifyWindow(m_hWnd);
+                if (connected == CSiteConnector::LAN_CONNECTED)
+                    result = TRUE;
+                else
+                    RequestDisconnect(TRUE);
+            }
+            else
+            {
+                ReleaseSiteSession();
+                if (g_nCurrentSite == -1)
+                    AllocateSiteSession(this);
+                MakeSlotCurrent(std::min(previous, g_nLastSite.load()));
+                RefreshSiteControls();
+            }
+        }
+    }
+    else
+    {
+        // A further site while one is connected.
+        if (theApp.m_bWebStart || g_bCurrentScreenOn)
+            return FALSE;
+        if (!IsLanMode())
+        {
+            // The line type was changed to a modem meanwhile.
+            DisconnectSite();
+            RefreshSiteControls();
+            m_bConnecting = 0;
+            g_bLanMode = FALSE;
+            ReleaseButton(this, IDC_CONNECT_BUTTON);
+            return FALSE;
+        }
+        if (g_nLastSite < LAST_SLOT)
+        {
+            const int previous = g_nCurrentSite;
+            AllocateSiteSession(this);
+            m_bConnecting = 1;
+            const int connected = m_siteConnector.ConnectByLan(bPreset);
+            if (connected != CSiteConnector::LAN_NOT_CONNECTED)
+            {
+                RefreshSiteControls();
+                if (g_pServiceManager)
+                    g_pServiceManager->SetNotifyWindow(m_hWnd);
+                if (connected == CSiteConnector::LAN_CONNECTED)
+                    result = TRUE;
+                else
+                    RequestDisconnect(TRUE);
+                if (g_nCurrentSite >= 0)
+                    m_aLastAlive[g_nCurrentSite] = time(nullptr);
+            }
+            else
+            {
+                ReleaseSiteSession();
+                if (g_nCurrentSite == -1)
+                    AllocateSiteSession(this);
+                MakeSlotCurrent(std::min(previous, g_nLastSite.load()));
+                RefreshSiteControls();
+            }
+        }
+        if (g_nLastSite >= 0 && m_pDisplayManager)
+            m_pDisplayManager.load()->RedrawView();
+    }
+    ReleaseButton(this, IDC_CONNECT_BUTTON);
+    m_bConnecting = 0;
+    UpdateSessionButtons();
+    return result;
+}
+
+void CMainDlg::OnDisconnect()
+{
+    RequestDisconnect(FALSE);
+}
+
+void CMainDlg::RequestDisconnect(BOOL bSilent)
+{
+    if (IsCurrentConnected())
+    {
+        if (g_bCurrentScreenOn)
+            return;
+        if (!bSilent && ::MessageBox(m_hWnd, CLangManager::LoadString("_IDS_MSG_C_DISCONNECT_Q"),
+                                     g_pOemProfile ? LPCSTR(g_pOemProfile->GetModelName()) : "",
+                                     MB_YESNO) != IDYES)
+        {
+            ReleaseButton(this, IDC_DISCONNECT);
+            return;
+        }
+        ReleaseButton(this, IDC_DISCONNECT);
+        DisconnectSite();
+        RefreshSiteControls();
+    }
+    UpdateSessionButtons();
+    if (m_hWnd)
+        Invalidate(FALSE);
+}
+
+void CMainDlg::DisconnectSite()
+{
+    if (g_bCurrentScreenOn)
+    {
+        m_liveStreamController.Stop();
+        if (CDisplayManager* pDisplay = m_pDisplayManager)
+            pDisplay->ShowView(SW_HIDE);
+        WaitWithMessagePump(10);
+        g_bCurrentScreenOn = FALSE;
+    }
+    WaitForCompletePacket();
+    if (IsCurrentConnected())
+        g_pServiceManager->Disconnect();
+    if (m_autoReconnect.IsEnabled() && g_pSiteContext && g_pSiteContext->m_pSiteInfo)
+        m_autoReconnect.RemoveSite(FieldText(g_pSiteContext->m_pSiteInfo->szSiteCode).c_str());
+    if (g_pSiteContext)
+    {
+        g_pSiteContext->ClearHardwareSetup();
+        g_pSiteContext->ClearControlOutputSetup();
+    }
+    m_strSiteCaption.Empty();
+    ReleaseSiteSession();
+    m_siteConnector.m_bPhoneLineUp = FALSE;
+    m_siteConnector.HangUp();
+    g_bLanMode = IsLanMode();
+    if (g_nCurrentSite == -1)
+    {
+        AllocateSiteSession(this);
+        g_bLanMode = IsLanMode();
+    }
+    UpdateTitle("");
+    for (UINT id :
+         {UINT(IDC_DISCONNECT), UINT(IDC_CURRENT_SCREEN), IDC_SEARCH_BUTTON, IDC_SETUP_BUTTON})
+        if (CSkinButton* button = Button(this, id))
+            button->ShowWindow(SW_SHOW);
+}
+
+void CMainDlg::RefreshSiteControls()
+{
+    CSiteContext* pContext = g_pSiteContext;
+    if (pContext && pContext->m_bHardwareSetupLoaded)
+    {
+        const DWORD present = PresentCameras();
+        const UINT sensors = UINT(pContext->GetModelChannelCount());
+        const UINT relays = UINT(pContext->GetCameraCount());
+        if (!IsCurrentConnected())
+        {
+            if (IsPtzPanelShown())
+                LayoutPtzPanel(FALSE);
+            LayoutSiteControls(FALSE, present, sensors, relays);
+        }
+        else if (!IsPtzPanelShown() && !m_bSearchMode)
+        {
+            pContext->m_dwShownCameras &= present;
+            LayoutSiteControls(TRUE, present, sensors, relays);
+            for (int camera = 0; camera < CAMERAS; ++camera)
+                if (CSkinButton* button = Button(this, IDC_LIVE_CAMERA_BUTTON_FIRST + UINT(camera)))
+                    button->SetCheck((pContext->m_dwShownCameras >> camera) & 1);
+            OnRelayStatus(pContext->m_dwRelayStates, "");
+        }
+    }
+    InvalidateSkinAreas();
+    EnableRelayButtons();
+}
+
+void CMainDlg::UpdateSessionButtons()
+{
+    if (!IsCurrentConnected() || !m_hWnd)
+        return;
+    for (UINT id : {UINT(IDC_DISCONNECT), UINT(IDC_CURRENT_SCREEN)})
+        if (CSkinButton* button = Button(this, id))
+            button->ShowWindow(SW_SHOW);
+    for (int camera = 0; camera < CAMERAS && g_pSiteContext; ++camera)
+        if (CSkinButton* button = Button(this, IDC_LIVE_CAMERA_BUTTON_FIRST + UINT(camera)))
+        {
+            const char* title = g_pSiteContext->m_hardwareSetup.szCameraName[camera];
+            button->SetToolTipText(
+                std::string(
+                    title,
+                    strnlen(title, sizeof g_pSiteContext->m_hardwareSetup.szCameraName[camera]))
+                    .c_str());
+        }
+    BOOL search = TRUE;
+    BOOL setup = TRUE;
+    const int slot = g_nCurrentSite;
+    if (slot >= 0 && slot < MAX_SITE_SLOTS && g_abUserMgmtSite[slot] &&
+        g_apUserManagementClient[slot])
+    {
+        search = g_apUserManagementClient[slot]->IsFunctionAllowed(FUNCTION_SEARCH);
+        setup = g_apUserManagementClient[slot]->IsFunctionAllowed(FUNCTION_SETUP);
+    }
+    if (CSkinButton* button = Button(this, IDC_SEARCH_BUTTON))
+        button->ShowWindow(search ? SW_SHOW : SW_HIDE);
+    if (CSkinButton* button = Button(this, IDC_SETUP_BUTTON))
+        button->ShowWindow(setup ? SW_SHOW : SW_HIDE);
+}
+
+void CMainDlg::EnableRelayButtons()
+{
+    const int count = g_pSiteContext ? g_pSiteContext->GetCameraCount() : 0;
+    constexpr int RELAYS = int(sizeof(tagCONTROLOUTPUT::byUse));
+    for (int n = 0; n < count && n < RELAYS; ++n)
+        if (CSkinButton* button = Button(this, IDC_RELAY_BUTTON_FIRST + UINT(n)))
+            button->EnableWindow(g_pSiteContext->m_controlOutput.byUse[n] != 0);
+}
+
+void CMainDlg::OnSiteUp()
+{
+    SwitchSite(+1);
+}
+
+void CMainDlg::OnSiteDown()
+{
+    SwitchSite(-1);
+}
+
+void CMainDlg::SwitchSite(int nStep)
+{
+    const int last = g_nLastSite;
+    if (last <= 0 || m_bConnecting || g_bConnectDialogIdle == 0)
+        return;
+    const int slot = ((g_nCurrentSite + nStep) % (last + 1) + last + 1) % (last + 1);
+    MakeSlotCurrent(slot);
+    if (m_hWnd)
+        Invalidate(FALSE);
+    m_strSiteCaption =
+        g_pSiteContext && g_pSiteContext->m_pSiteInfo && IsCurrentConnected()
+            ? CString(("SITE : " + FieldText(g_pSiteContext->m_pSiteInfo->szSiteCode) + "(" +
+                       FieldText(g_pSiteContext->m_pSiteInfo->szName) + ")")
+                          .c_str())
+            : CString();
+    UpdateTitle(m_strSiteCaption);
+    RefreshSiteControls();
+    UpdateSessionButtons();
+    if (CDisplayManager* pDisplay = m_pDisplayManager)
+        pDisplay->RedrawView();
+}
+
+void CMainDlg::SetUserLevel(int nLevel)
+{
+    m_nUserLevel = nLevel;
+}
+
+CString CMainDlg::GetUserLevelName() const
+{
+    switch (m_nUserLevel)
+    {
+        case 0:
+            return "Level 2";
+        case 1:
+            return "Level 3";
+        case 2:
+            return "Level 1";
+        default:
+            return "Unknown";
+    }
+}
+
+int CMainDlg::ShowRequestedLiveCameras(DWORD dwMask)
+{
+    if (g_bCurrentScreenOn)
+        SendMessage(WM_COMMAND, IDC_CURRENT_SCREEN, 0);
+    for (int camera = 0; camera < CAMERAS; ++camera)
+    {
+        const BOOL show = (dwMask >> camera) & 1 && g_pSiteContext &&
+                          (g_pSiteContext->m_hardwareSetup.byCamera[camera] & 0x0F);
+        if (CSkinButton* button = Button(this, IDC_LIVE_CAMERA_BUTTON_FIRST + UINT(camera)))
+            button->SetCheck(show);
+        SelectLiveCamera(show, camera);
+    }
+    WaitWithMessagePump(LIVE_RESTART_MS);
+    SendMessage(WM_COMMAND, IDC_CURRENT_SCREEN, 0);
+    return 0;
+}
+
+LRESULT CMainDlg::OnConnectRequest(WPARAM wParam, LPARAM)
+{
+    if (m_hWnd)
+    {
+        if (IsIconic())
+            SendMessage(WM_SYSCOMMAND, SC_RESTORE, 0);
+        SetForegroundWindow();
+    }
+    switch (wParam)
+    {
+        case REQUEST_LIVE:
+            theApp.m_bStartLive = 1;
+            break;
+        case REQUEST_SEARCH:
+            theApp.m_bStartSearch = 1;
+            break;
+        case REQUEST_SETUP:
+            theApp.m_bStartSetup = 1;
+            break;
+        case REQUEST_REMOTE:
+            theApp.m_bStartRemote = 1;
+            break;
+        default:
+            break;
+    }
+    tagSITEINFO site{};
+    {
+        const std::string path = win::NativePath(kRequestFile);
+        FILE* file = std::fopen(path.c_str(), "rb");
+        if (!file)
+        {
+            AfxMessageBox("File open fail");
+            return 0;
+        }
+        const size_t n = std::fread(&site, 1, sizeof site, file);
+        std::fclose(file);
+        std::remove(path.c_str());
+        if (n < sizeof site)
+            return 0;
+    }
+    // The record's texts may come without their NULs.
+    site.szAddress[sizeof site.szAddress - 1] = 0;
+    site.szSiteCode[sizeof site.szSiteCode - 1] = 0;
+    site.szName[sizeof site.szName - 1] = 0;
+
+    const auto connect = [&]() -> bool
+    {
+        if (!theApp.m_bStartRemote)
+        {
+            tagSITEINFO copy = site;
+            return m_siteConnector.Reconnect(&copy) >= 0;
+        }
+        m_siteConnector.SetTargetSite(site);
+        return ConnectToSite(TRUE) != FALSE;
+    };
+    if (!IsCurrentConnected())
+    {
+        connect();
+        RefreshSiteControls();
+        if (!IsLanMode())
+            m_siteConnector.m_bPhoneLineUp = TRUE;
+    }
+    else if (g_nLastSite + 1 < LAST_SLOT && !m_bSearchMode)
+    {
+        int found = -1;
+        for (int slot = 0; slot <= g_nLastSite; ++slot)
+            if (g_apSiteContext[slot] && g_apSiteContext[slot]->m_pSiteInfo &&
+                strncasecmp(g_apSiteContext[slot]->m_pSiteInfo->szAddress, site.szAddress,
+                            sizeof site.szAddress) == 0)
+                found = slot;
+        if (found >= 0)
+        {
+            if (g_bSetupRunning)
+                return 0;
+            if (found != g_nCurrentSite)
+            {
+                MakeSlotCurrent(found);
+                InvalidateSkinAreas();
+                RefreshSiteControls();
+                if (CDisplayManager* pDisplay = m_pDisplayManager)
+                    pDisplay->RedrawView();
+            }
+            else
+                RefreshSiteControls();
+            if (!theApp.m_bStartLive && !theApp.m_bStartRemote)
+                return 0;
+        }
+        else
+        {
+            const BOOL liveWasOn = g_bCurrentScreenOn;
+            if (liveWasOn)
+                SendMessage(WM_COMMAND, IDC_CURRENT_SCREEN, 0);
+            AllocateSiteSession(this);
+            const bool ok = connect();
+            WaitWithMessagePump(REQUEST_PAUSE_MS);
+            if (!ok)
+            {
+                ReleaseSiteSession();
+                if (g_nCurrentSite == -1)
+                    AllocateSiteSession(this);
+                RefreshSiteControls();
+                if (liveWasOn && !g_bCurrentScreenOn)
+                    SendMessage(WM_COMMAND, IDC_CURRENT_SCREEN, 0);
+                return 0;
+            }
+            RefreshSiteControls();
+            if (CDisplayManager* pDisplay = m_pDisplayManager)
+                pDisplay->RedrawView();
+        }
+    }
+    if (!IsCurrentConnected())
+        return 0;
+
+    if (theApp.m_bStartLive)
+    {
+        theApp.m_bStartLive = 0;
+        if (g_bSetupRunning)
+            return 0;
+        const std::string path = win::NativePath(kCameraFile);
+        if (FILE* file = std::fopen(path.c_str(), "rb"))
+        {
+            int32_t values[4] = {};
+            const size_t n = std::fread(values, 1, sizeof values, file);
+            std::fclose(file);
+            if (n == 8)
+                ShowRequestedLiveCameras(DWORD(values[1]));
+            else if (n == 16)
+                ShowRequestedLiveCameras(DWORD(values[2]));
+            std::remove(path.c_str());
+        }
+    }
+    else if (theApp.m_bStartSearch || theApp.m_bStartRemote)
+    {
+        // Playing a recorded camera back is not built yet: the request ends once connected.
+        theApp.m_bStartSearch = 0;
+        theApp.m_bStartRemote = 0;
+    }
+    else if (theApp.m_bStartSetup)
+    {
+        theApp.m_bStartSetup = 0;
+        if (g_bCurrentScreenOn)
+            SendMessage(WM_COMMAND, IDC_CURRENT_SCREEN, 0);
+        else if (g_bSetupRunning)
+            return 0;
+        SendMessage(WM_COMMAND, IDC_SETUP_BUTTON, 0);
+    }
+    return 0;
+}
+
+CString CMainDlg::GetModelName()
+{
+    return g_pOemProfile ? g_pOemProfile->GetModelName() : CString();
+}
+
+CSecureChannelInfo* CMainDlg::GetSecureChannels(int nSlot)
+{
+    return nSlot >= 0 && nSlot < MAX_SITES ? &m_aSecureChannels[nSlot] : nullptr;
+}
+
+BOOL CMainDlg::IsWebStart()
+{
+    return theApp.m_bWebStart;
+}
+
+CString CMainDlg::GetWebArgument(int nIndex)
+{
+    if (nIndex < 0 || nIndex >= CMainApp::WEB_ARGUMENTS)
+        return CString();
+    const char* argument = theApp.m_aszWebArguments[nIndex];
+    return CString(std::string(argument, strnlen(argument, CMainApp::WEB_ARGUMENT_SIZE)).c_str());
+}
+
+BOOL CMainDlg::RunLocalSetupSheet(CRasDialer* pDialer, int* pnAutoConnectSeconds,
+                                  BOOL* pbStatusBar)
+{
+    CSetupSheet sheet(CSetupSheet::DEFAULT_CAPTION, this, 1);
+    sheet.m_modem.SetRasDialer(pDialer);
+    sheet.SetActivePage(0);
+    if (sheet.DoModal() != IDOK || !sheet.m_general.m_bChanged)
+        return FALSE;
+    *pnAutoConnectSeconds = sheet.m_general.m_config.GetAutoConnectSeconds();
+    *pbStatusBar = sheet.m_general.m_config.GetStatusBar();
+    return TRUE;
+}
+
+CRect CMainDlg::GetLiveVideoArea()
+{
+    if (!g_pOemProfile)
+        return CRect();
+    const tagSKINAREA& area = g_pOemProfile->m_rcLiveVideo;
+    return CRect(CPoint(area.a, area.b), CSize(area.c, area.d));
+}

@@ -1,0 +1,304 @@
+// Connecting the console to simulated sites through its real dialogs: the site tree picks the
+// site, the connecting dialog connects, logs in and fetches the site's records and files, the
+// title names the site; several sites, site switching, refused logins, a silent site, preset
+// connects with their own ports, and disconnecting.
+#include "afx/AfxQt.h"
+#include "afx/AfxWin.h"
+#include "afx/CommCtrl.h"
+#include "afx/Dialog.h"
+#include "lang/LangManager.h"
+#include "session/ServiceManager.h"
+#include "session/SessionPool.h"
+#include "session/SiteContext.h"
+#include "shell/MainSkinDlg.h"
+#include "shell/OemProfile.h"
+#include "sites/ConnectingLanDlg.h"
+#include "sites/SiteConnector.h"
+#include "sites/SiteFiles.h"
+#include "sites/SiteTreeDlg.h"
+#include "win/Path.h"
+
+#include "RunEventsUntil.h"
+#include "SiteSimProcess.h"
+#include "TempHome.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace
+{
+using namespace std::chrono_literals;
+
+struct SimSite
+{
+    std::string code;
+    std::string name;
+    WORD password;
+    std::vector<std::string> options; // extra simulator options
+};
+
+// The console on a fresh station root whose LAN directory lists the simulated sites.
+class ConnectTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        std::filesystem::current_path(home.root);
+        std::filesystem::copy(std::string(NORVALE_SKIN_DIR) + "/image", home.root + "/image",
+                              std::filesystem::copy_options::recursive);
+        std::filesystem::create_directories(home.root + "/data");
+        savedProfile = g_pOemProfile;
+        g_pOemProfile = &profile;
+        AfxSetMessageBoxHook(
+            [this](const AfxMessageBoxInfo& box)
+            {
+                boxes.push_back(box.text);
+                return box.type & MB_YESNO ? IDYES : IDOK;
+            });
+        AfxSetModalHook([this](CWnd& dialog) { return Answer(dialog); });
+    }
+    void TearDown() override
+    {
+        if (console.m_hWnd)
+            console.DestroyWindow();
+        AfxSetModalHook(nullptr);
+        AfxSetMessageBoxHook(nullptr);
+        CConnectingLanDlg::SetAttemptTimeout(180000);
+        g_pOemProfile = savedProfile;
+    }
+
+    // Starts the simulators and lists them (on their own ports) in the LAN directory.
+    void StartSites(const std::vector<SimSite>& list)
+    {
+        std::vector<tagSITECINFO> entries(1);
+        entries[0].nKind = tagSITECINFO::KIND_GROUP;
+        SetField(entries[0].site.szName, "Sites");
+        for (const SimSite& s : list)
+        {
+            auto sim = std::make_unique<SiteSimProcess>();
+            std::vector<std::string> args = {"--code", s.code,      "--password",
+                                             "8067",   "--cameras", "4"};
+            args.insert(args.end(), s.options.begin(), s.options.end());
+            ASSERT_TRUE(sim->Start(args));
+            tagSITECINFO entry{};
+            entry.nKind = tagSITECINFO::KIND_SITE;
+            SetField(entry.site.szSiteCode, s.code.c_str());
+            SetField(entry.site.szName, s.name.c_str());
+            SetField(entry.site.szAddress, "127.0.0.1");
+            SetField(entry.szHost, "127.0.0.1");
+            entry.site.wPassword = s.password;
+            entry.site.wControlPort = WORD(sim->ControlPort());
+            entry.wVideoPort = WORD(sim->VideoPort());
+            entries.push_back(entry);
+            sims.push_back(std::move(sim));
+        }
+        ASSERT_EQ(WriteSiteTreeFile(entries, FALSE), 0);
+    }
+    void OpenConsole()
+    {
+        ASSERT_TRUE(console.Create(CMainDlg::IDD, nullptr));
+        console.ShowWindow(SW_SHOW);
+    }
+
+    // The operator's answers: the site tree picks the entry named `pick` and presses Connect;
+    // the connecting dialog is watched until it closes.
+    INT_PTR Answer(CWnd& dialog)
+    {
+        CString caption;
+        dialog.GetWindowText(caption);
+        dialogs.push_back(std::string(caption));
+        if (auto* tree = dynamic_cast<CSiteTreeDlg*>(&dialog))
+        {
+            CTreeCtrl* control = tree->GetTree();
+            for (HTREEITEM group = control->GetRootItem(); group;
+                 group = control->GetNextSiblingItem(group))
+                for (HTREEITEM item = control->GetChildItem(group); item;
+                     item = control->GetNextSiblingItem(item))
+                    if (std::string(control->GetItemText(item)).find(pick) != std::string::npos)
+                        control->SelectItem(item);
+            tree->SendMessage(WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+            return IDCANCEL; // only when nothing was picked
+        }
+        if (auto* connecting = dynamic_cast<CConnectingLanDlg*>(&dialog))
+        {
+            EXPECT_TRUE(RunEventsUntil([&] { return !connecting->IsWindowVisible(); }, 120s));
+            endCodes.push_back(connecting->GetEndCode());
+            return IDCANCEL;
+        }
+        return IDCANCEL;
+    }
+
+    BOOL Connect(const std::string& code)
+    {
+        pick = code;
+        return console.ConnectToSite(FALSE);
+    }
+    std::string Title()
+    {
+        CString title;
+        console.GetWindowText(title);
+        return std::string(title);
+    }
+    std::string Model() { return std::string(profile.GetModelName()); }
+    static std::string Text(const char* key) { return std::string(CLangManager::LoadString(key)); }
+
+    TempHome home;
+    COemProfile profile;
+    COemProfile* savedProfile = nullptr;
+    std::vector<std::unique_ptr<SiteSimProcess>> sims;
+    CMainSkinDlg console;
+    std::string pick;
+    std::vector<std::string> dialogs;
+    std::vector<std::string> boxes;
+    std::vector<int> endCodes;
+};
+
+TEST_F(ConnectTest, ConnectFromTheSiteTreeTitlesTheConsoleFetchesTheSiteAndDisconnects)
+{
+    StartSites({{"100-000", "Harbour gate", 8067, {}}});
+    OpenConsole();
+    ASSERT_EQ(g_nLastSite, 0);
+
+    console.SendMessage(WM_COMMAND, MAKEWPARAM(IDC_CONNECT, BN_CLICKED), 0);
+    EXPECT_EQ(dialogs, (std::vector<std::string>{Text("_IDS_STR_CONNECT_MODE_LAN"),
+                                                 "Connecting SITE - LAN"}));
+    EXPECT_EQ(endCodes, std::vector<int>{CConnectingLanDlg::END_CONNECTED});
+    ASSERT_TRUE(g_pServiceManager && g_pServiceManager->IsConnected());
+    EXPECT_EQ(Title(), Model() + " - SITE : 100-000(Harbour gate)");
+    EXPECT_EQ(std::string(console.m_strSiteCaption), "SITE : 100-000(Harbour gate)");
+    EXPECT_EQ(console.m_bConnectDone, 1);
+    EXPECT_FALSE(console.m_bConnecting);
+    EXPECT_EQ(g_bConnectDialogIdle, 1);
+    // The site's records and files came with the connect.
+    EXPECT_TRUE(g_pSiteContext->m_bHardwareSetupLoaded);
+    EXPECT_TRUE(g_pSiteContext->m_bControlOutputLoaded);
+    EXPECT_EQ(g_pSiteContext->GetCameraCount(), 4);
+    for (const char* file : {"qsinfo.qif", "CameraType.Dat", "CCSetup.dat"})
+        EXPECT_TRUE(
+            std::filesystem::exists(win::NativePath(g_pServiceManager->GetRemoteFolder() + file)))
+            << file;
+    EXPECT_EQ(FieldText(g_pSiteContext->m_pSiteInfo->szSiteCode), "100-000");
+    std::filesystem::create_directories(NORVALE_SCREENSHOT_DIR);
+    AfxGrabWindow(console.m_hWnd).save(NORVALE_SCREENSHOT_DIR "/console-connected.png");
+
+    console.SendMessage(WM_COMMAND, MAKEWPARAM(IDC_DISCONNECT, BN_CLICKED), 0);
+    EXPECT_EQ(boxes, std::vector<std::string>{Text("_IDS_MSG_C_DISCONNECT_Q")});
+    EXPECT_FALSE(g_pServiceManager && g_pServiceManager->IsConnected());
+    EXPECT_EQ(g_nLastSite, 0);
+    EXPECT_EQ(Title(), Model());
+    EXPECT_TRUE(console.m_strSiteCaption.IsEmpty());
+}
+
+TEST_F(ConnectTest, SeveralSitesTakeTheirOwnSlotsAndSiteUpAndDownSwitchBetweenThem)
+{
+    StartSites({{"100-001", "North", 8067, {}}, {"100-002", "South", 8067, {}}});
+    OpenConsole();
+    ASSERT_TRUE(Connect("100-001"));
+    ASSERT_TRUE(Connect("100-002"));
+    ASSERT_EQ(g_nLastSite, 1);
+    EXPECT_EQ(g_nCurrentSite, 1);
+    EXPECT_EQ(CountConnectedSessions(), 2);
+    EXPECT_EQ(Title(), Model() + " - SITE : 100-002(South)");
+
+    console.SendMessage(WM_COMMAND, MAKEWPARAM(IDC_SITE_UP, BN_CLICKED), 0);
+    EXPECT_EQ(g_nCurrentSite, 0); // past the last slot comes the first
+    EXPECT_EQ(g_pServiceManager->GetSiteCode(), "100-001");
+    EXPECT_EQ(Title(), Model() + " - SITE : 100-001(North)");
+    console.SendMessage(WM_COMMAND, MAKEWPARAM(IDC_SITE_DOWN, BN_CLICKED), 0);
+    EXPECT_EQ(g_nCurrentSite, 1);
+    EXPECT_EQ(g_pServiceManager->GetSiteCode(), "100-002");
+
+    console.RequestDisconnect(TRUE);
+    EXPECT_EQ(g_nLastSite, 0);
+    EXPECT_EQ(g_pServiceManager->GetSiteCode(), "100-001");
+    EXPECT_TRUE(g_pServiceManager->IsConnected());
+    console.RequestDisconnect(TRUE);
+    EXPECT_EQ(CountConnectedSessions(), 0);
+    EXPECT_TRUE(boxes.empty());
+}
+
+struct Refusal
+{
+    const char* name;
+    WORD password;                    // in the directory; the sites' is 8067
+    std::vector<std::string> options; // of the simulator
+    std::vector<const char*> keys;    // the box's text, joined by line breaks
+};
+
+class ConnectRefusalTest : public ConnectTest, public ::testing::WithParamInterface<Refusal>
+{
+};
+
+TEST_P(ConnectRefusalTest, ShowsWhyAndLeavesNoSessionOpen)
+{
+    const Refusal& r = GetParam();
+    StartSites({{"100-000", "Refusing", r.password, r.options}});
+    OpenConsole();
+    EXPECT_FALSE(Connect("100-000"));
+    EXPECT_EQ(endCodes, std::vector<int>{CConnectingLanDlg::END_REFUSED});
+    std::string text;
+    for (const char* key : r.keys)
+        text += (text.empty() ? "" : "\n") + Text(key);
+    EXPECT_EQ(boxes, std::vector<std::string>{text});
+    EXPECT_EQ(g_nLastSite, 0);
+    EXPECT_FALSE(g_pServiceManager->IsConnected());
+    EXPECT_EQ(Title(), Model());
+    EXPECT_FALSE(console.m_bConnecting);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Refusals, ConnectRefusalTest,
+    ::testing::Values(
+        Refusal{"WrongPassword", 1234, {}, {"_IDS_MSG_C_CODE_PASSWORD2", "_IDS_MSG_C_DISCONNECT"}},
+        Refusal{"TooManyUsers", 8067, {"--max-users", "0"}, {"_IDS_MSG_C_CODE_OVERUSER"}},
+        Refusal{"InSetup", 8067, {"--in-setup"}, {"_IDS_SITE_SETUP_STATE"}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(ConnectTest, ASiteThatNeverAnswersEndsWithTheTimeOut)
+{
+    CConnectingLanDlg::SetAttemptTimeout(1500);
+    StartSites({{"100-000", "Silent", 8067, {"--fault", "silence"}}});
+    OpenConsole();
+    EXPECT_FALSE(Connect("100-000"));
+    EXPECT_EQ(endCodes, std::vector<int>{CConnectingLanDlg::END_FAILED});
+    EXPECT_EQ(boxes, std::vector<std::string>{Text("_IDS_MSG_CON_FAIL")});
+    EXPECT_EQ(g_nLastSite, 0);
+    EXPECT_FALSE(g_pServiceManager->IsConnected());
+    EXPECT_EQ(console.m_bConnectDone, 1);
+}
+
+TEST_F(ConnectTest, APresetConnectTakesThePortsOfItsOwnSite)
+{
+    // The start-up site is another site on other ports: its ports are not the preset site's.
+    StartSites({{"100-007", "Preset", 8067, {}}});
+    tagSITECINFO startup{};
+    startup.nKind = tagSITECINFO::KIND_SITE;
+    SetField(startup.site.szSiteCode, "200-000");
+    SetField(startup.site.szAddress, "127.0.0.1");
+    startup.site.wControlPort = 1;
+    startup.wVideoPort = 2;
+    ASSERT_TRUE(SaveAutoConnectSite(startup, TRUE));
+    OpenConsole();
+    std::vector<tagSITECINFO> entries;
+    ASSERT_EQ(ReadSiteDirectory(sitefiles::LAN_DIRECTORY, entries), 1);
+    console.GetConnector().SetTargetSite(entries[1].site);
+    EXPECT_TRUE(console.ConnectToSite(TRUE));
+    EXPECT_EQ(dialogs, std::vector<std::string>{"Connecting SITE - LAN"});
+    EXPECT_TRUE(g_pServiceManager->IsConnected());
+    EXPECT_EQ(Title(), Model() + " - SITE : 100-007(Preset)");
+}
+
+TEST(SiteFolderNameTest, ACodeNeverLeadsOutOfTheRemoteFolder)
+{
+    const std::pair<const char*, const char*> cases[] = {
+        {"100-000", "100-000"}, {"..", "_.."},   {".", "_."}, {"", "_"},
+        {"../x", ".._x"},       {"a\\b", "a_b"}, {"C:", "C_"}};
+    for (const auto& [code, name] : cases)
+        EXPECT_EQ(CServiceManager::SiteFolderName(code), name) << code;
+}
+} // namespace

@@ -11,6 +11,7 @@
 #include "sites/ClientConfig.h"
 #include "sites/ConnectConsole.h"
 #include "sites/ConnectingLanDlg.h"
+#include "sites/ConnectingPhoneDlg.h"
 #include "sites/PortSettings.h"
 #include "sites/SiteFiles.h"
 #include "sites/SiteTreeDlg.h"
@@ -250,8 +251,8 @@ BOOL CSiteConnector::ConnectStartupSite()
     CConnectConsole* pConsole = m_pConsole;
     CConnectingLanDlg dialog(pConsole ? pConsole->GetConsoleWnd() : nullptr);
     const auto argument = [&](int n) { return pConsole ? pConsole->GetWebArgument(n) : CString(); };
-    FillDialog(dialog, argument(0), PasswordText(GetDefaultSitePassword()), argument(2), argument(1), ReadRegistryControlPort(),
-               ReadRegistryVideoPort());
+    FillDialog(dialog, argument(0), PasswordText(GetDefaultSitePassword()), argument(2),
+               argument(1), ReadRegistryControlPort(), ReadRegistryVideoPort());
     BOOL result = FALSE;
     if (dialog.DoModal() == IDOK)
     {
@@ -289,12 +290,14 @@ void CSiteConnector::ConnectEmergency(LPCTSTR lpszAddress, LPCTSTR lpszCode)
     }
 }
 
-BOOL CSiteConnector::DialSite(const tagSITEINFO&)
+BOOL CSiteConnector::DialSite(const tagSITEINFO& site)
 {
+    // Every dial starts with a fresh dialler.
     m_pDialer = std::make_unique<CRasDialer>();
-    // The telephone connecting dialog ("Connecting SITE": three dial attempts with their meter)
-    // joins here; until then no line comes up.
-    return FALSE;
+    tagSITEINFO dialled = site;
+    CConnectingPhoneDlg dialog(m_pConsole ? m_pConsole->GetConsoleWnd() : nullptr, &dialled,
+                               m_pDialer.get());
+    return dialog.DoModal() == IDOK;
 }
 
 int CSiteConnector::Reconnect(tagSITEINFO* pSite)
@@ -379,7 +382,8 @@ void CSiteConnector::HangUp()
 
 BOOL CSiteConnector::RefreshSecureChannelInfo()
 {
-    CSecureChannelInfo* pTable = m_pConsole ? m_pConsole->GetSecureChannels(g_nCurrentSite) : nullptr;
+    CSecureChannelInfo* pTable =
+        m_pConsole ? m_pConsole->GetSecureChannels(g_nCurrentSite) : nullptr;
     if (!g_pServiceManager || !g_pServiceManager->IsConnected() || !pTable)
         return FALSE;
     if (!pTable->LoadFromSite())

@@ -83,16 +83,17 @@ public:
 
 private:
     // Fills a connecting dialog over the console; the password is the site's number as text.
-    void FillDialog(CConnectingLanDlg& dialog, const CString& strCode,
-                           const CString& strPassword, const CString& strName,
-                           const CString& strAddress, int nControlPort, int nVideoPort);
+    void FillDialog(CConnectingLanDlg& dialog, const CString& strCode, const CString& strPassword,
+                    const CString& strName, const CString& strAddress, int nControlPort,
+                    int nVideoPort);
     // The steps after a connect: title, control outputs (with the relay states asked for when
     // bControlStatus), the multi-transfer table; then the log options when bLogOptions.
     void SetUpSite(const CString& strCode, const CString& strName, BOOL bControlStatus);
     void LoadLogOptions();
     // The video and user-management ports of a preset connect's site.
     void PresetSitePorts(int* pnVideoPort, int* pnUserPort) const;
-    // Dials the site's number with a fresh dialler; TRUE when the line is up.
+    // Dials the site's number (its address field) with a fresh dialler through the telephone
+    // connecting dialog; TRUE when the line is up.
     BOOL DialSite(const tagSITEINFO& site);
     // The user-management login of a connected site; turns result 1 into 2 when it fails.
     int LogInToUserManagement(int nResult, const CString& strAddress, int nPort);

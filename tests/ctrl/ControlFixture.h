@@ -15,6 +15,14 @@
 #include <string>
 #include <vector>
 
+// Runs the messages posted so far.
+inline void Pump()
+{
+    MSG msg;
+    while (PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE))
+        DispatchMessage(&msg);
+}
+
 struct Notice
 {
     UINT message;

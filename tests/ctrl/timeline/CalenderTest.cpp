@@ -43,13 +43,6 @@ tagCALENDERINFO Info()
     return info;
 }
 
-void Pump()
-{
-    MSG msg;
-    while (PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE))
-        DispatchMessage(&msg);
-}
-
 class CalenderTest : public ControlTest
 {
 protected:

@@ -1,36 +1,18 @@
 #include "ctrl/CtrlMessages.h"
 #include "ctrl/DatePickerInPanel.h"
 
-#include "../ControlFixture.h"
-
-#include <cstring>
+#include "DatePickerFixture.h"
 
 namespace
 {
 
-void Pump()
-{
-    MSG msg;
-    while (PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE))
-        DispatchMessage(&msg);
-}
-
-class DatePickerInPanelTest : public ControlTest
+class DatePickerInPanelTest : public DatePickerFixture<CDatePickerInPanel>
 {
 protected:
     void SetUp() override
     {
-        ControlTest::SetUp();
-        tagDPSTRUCT info{};
-        info.dwSize = sizeof info;
-        info.dwStyle = CDatePicker::DPS_YMD;
-        std::strcpy(info.font.szFaceName, "Arial");
-        info.font.nHeight = 14;
-        tagDPBUTTON button{&skinImage, skin::kButton};
-        CRect rc(10, 10, 130, 34);
-        ASSERT_TRUE(picker.Create(&info, &rc, "Today", "S\nM\nT\nW\nT\nF\nS\n", ".", &button,
-                                  nullptr, RGB(0, 0, 0), &parent));
-        picker.SetDate(2024, 3, 5, TRUE);
+        DatePickerFixture::SetUp();
+        MakePicker(CDatePicker::DPS_YMD, 0);
         picker.AddMark(2024, 3, 20);
         picker.AddMark(2024, 3, 9);
         picker.SortMark();
@@ -42,8 +24,6 @@ protected:
         w->SendMessage(WM_LBUTTONUP, 0, Point(p.x, p.y));
         Pump();
     }
-
-    CDatePickerInPanel picker;
 };
 
 } // namespace

@@ -1,37 +1,15 @@
 #include "ctrl/CtrlMessages.h"
 #include "ctrl/DatePicker.h"
 
-#include "../ControlFixture.h"
-
-#include <cstring>
+#include "DatePickerFixture.h"
 
 namespace
 {
 
-void Pump()
-{
-    MSG msg;
-    while (PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE))
-        DispatchMessage(&msg);
-}
-
-class DatePickerTest : public ControlTest
+class DatePickerTest : public DatePickerFixture<CDatePicker>
 {
 protected:
-    void Make(DWORD style)
-    {
-        tagDPSTRUCT info{};
-        info.dwSize = sizeof info;
-        info.dwStyle = style;
-        std::strcpy(info.font.szFaceName, "Arial");
-        info.font.nHeight = 14;
-        info.font.bBold = 1;
-        tagDPBUTTON button{&skinImage, skin::kButton};
-        CRect rc(10, 10, 130, 34);
-        ASSERT_TRUE(picker.Create(&info, &rc, "Today", "S\nM\nT\nW\nT\nF\nS\n", ".", &button,
-                                  nullptr, RGB(0, 0, 0), &parent));
-        picker.SetDate(2024, 3, 5, TRUE);
-    }
+    void Make(DWORD style) { MakePicker(style, 1); }
     // Opens the editor of a part by a click on its middle.
     CDatePickerEdit* Open(int part)
     {
@@ -57,8 +35,6 @@ protected:
                std::to_string(d.byDay);
     }
     std::vector<WPARAM> Codes() { return parent.TakeCodes(WM_CTRL_DATEPICKER, picker.m_hWnd); }
-
-    CDatePicker picker;
 };
 
 } // namespace

@@ -307,11 +307,17 @@ TEST_F(ConsoleTest, DateFormatsAndTheirRepaint)
 }
 } // namespace
 
-TEST_F(ConsoleTest, TerminateSignalClosesTheConsoleAsTheCloseCommandDoes)
+TEST_F(ConsoleTest, TerminateSignalEndsTheProgramAsTheConfirmedCloseCommandDoes)
 {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
     ASSERT_TRUE(::IsWindow(console.m_hWnd));
-    ::raise(SIGTERM);
-    EXPECT_TRUE(PumpUntil([&] { return !console.m_hWnd || !::IsWindow(console.m_hWnd); }));
+    EXPECT_EXIT(
+        {
+            ::raise(SIGTERM);
+            PumpUntil([] { return false; });
+            std::exit(3); // not reached
+        },
+        ::testing::ExitedWithCode(0), "");
 }
 
 TEST_F(ConsoleTest, EnterAndEscapeFromTheKeyboardLeaveTheConsoleOpen)

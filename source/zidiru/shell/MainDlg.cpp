@@ -33,8 +33,6 @@ CMainDlg* g_pMainDlgUi = nullptr;
 
 namespace
 {
-// The Close command of the console.
-constexpr UINT IDC_CLOSE_CONSOLE = 3;
 const char kConsoleClass[] = "NorvaleMainConsole";
 
 LRESULT CALLBACK ConsoleWndProc(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam)
@@ -47,6 +45,9 @@ LRESULT CALLBACK ConsoleWndProc(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lPara
                 return pConsole->OnSiteDisconnected(wParam, lParam);
             case WM_SITE_ALIVE:
                 return pConsole->OnSiteAlive(wParam, lParam);
+            case WM_TERMINATE_REQUEST:
+                pConsole->OnTerminateRequest();
+                return 0;
             case WM_SELECT_CAMERA_TILE:
                 return pConsole->OnLiveStreamNotice(wParam, lParam);
             case WM_COMMAND:
@@ -88,60 +89,6 @@ CMainDlg::~CMainDlg()
         g_pMainDlg = nullptr;
         ExitProgram();
     }
-}
-
-void CMainDlg::ExitProgram()
-{
-    // Threads of the sessions may still run: nothing after the console may depend on them, so
-    // the process ends here without running the static destructors under their feet.
-    std::fflush(nullptr);
-    std::_Exit(0);
-}
-
-void CMainDlg::OnCloseButton()
-{
-    if (m_hWnd && ::IsWindow(m_hWnd))
-        DestroyWindow();
-    ::PostQuitMessage(0);
-}
-
-namespace
-{
-// SIGTERM: the handler writes one byte to a pipe (all a handler may do); a watcher thread turns
-// it into the Close command posted to the console's window.
-int g_termPipe[2] = {-1, -1};
-std::atomic<HWND> g_hTermTarget{nullptr};
-
-void OnTerminateSignal(int)
-{
-    const char byte = 1;
-    [[maybe_unused]] const ssize_t n = ::write(g_termPipe[1], &byte, 1);
-}
-} // namespace
-
-void CMainDlg::CloseOnTerminateSignal()
-{
-    g_hTermTarget = m_hWnd;
-    if (g_termPipe[0] >= 0)
-        return;
-    if (::pipe2(g_termPipe, O_CLOEXEC) != 0)
-        return;
-    std::thread(
-        []
-        {
-            char byte = 0;
-            while (::read(g_termPipe[0], &byte, 1) == 1 || errno == EINTR)
-                if (HWND target = g_hTermTarget.load())
-                    ::PostMessage(target, WM_COMMAND, MAKEWPARAM(IDC_CLOSE_CONSOLE, BN_CLICKED), 0);
-        })
-        .detach();
-    struct sigaction action
-    {
-    };
-    action.sa_handler = OnTerminateSignal;
-    sigemptyset(&action.sa_mask);
-    action.sa_flags = SA_RESTART;
-    ::sigaction(SIGTERM, &action, nullptr);
 }
 
 BOOL CMainDlg::CreateConsoleWindow()

@@ -27,6 +27,8 @@
 // Message of a second start of the program to the running console: wParam 1 "/L", 2 "/S",
 // 3 "/C", 4 "/R".
 constexpr UINT WM_CONNECT_REQUEST = 0x6BC;
+// Posted to the console when the system asks the program to end (SIGTERM).
+constexpr UINT WM_TERMINATE_REQUEST = WM_APP + 0x3110;
 
 class CDibEx;
 class CSkinButton;
@@ -169,9 +171,29 @@ public:
     void OnCurrentScreen() override;
     // Disconnect (command 1010): closes the current site session, after asking.
     virtual void OnDisconnect();
-    // Close (command 3): closes the console window and ends the message loop; the application
-    // then deletes the console, which ends the process.
+    // Close (command 3): leaves search mode, or closes the PTZ panel, or, once the operator
+    // confirms, stops everything and ends the process (exit code 0). Does nothing while the live
+    // view runs without the PTZ panel, or while a packet half received does not complete.
     virtual void OnCloseButton();
+    // WM_CLOSE and the search layout's Close button (command 3000) lead to the Close command.
+    void OnClose();
+    void OnExitButton();
+    // WM_GETMINMAXINFO: tracking between 400 x 300 and 1024 x 768.
+    void OnGetMinMaxInfo(MINMAXINFO* pInfo);
+    // User-interface thread: the system asked the program to end (SIGTERM): the stops of the
+    // Close command without its question and whatever the console shows.
+    void OnTerminateRequest();
+    // The stops of the console's end, in order: backup thread, logo animations, live view, live
+    // decode thread, reconnect queue, every connected site, the last slot, the video view;
+    // then EndProgram.
+    void ExitSequence();
+    // Steps of the console's end that other parts of the console fill in.
+    virtual void ExitBackupThread() {}
+    virtual void StopLogoAnimations() {}
+    virtual void EndProgram() { ExitProgram(); }
+    // Close in search mode and with the PTZ panel shown.
+    virtual void LeaveSearchMode();
+    virtual void ClosePtzPanel();
     // The older links' reports (COlderSiteConsole), from their threads: each goes to the
     // console's window as the sessions' notices do and is handled there.
     std::string GetWorkingFolder() override;

@@ -290,6 +290,9 @@ ON_MESSAGE(WM_PTZ_REMOTE_SET_PRESET, OnPtzRemoteSetPreset)
 ON_MESSAGE(WM_PTZ_REMOTE_GO_PRESET, OnPtzRemoteGoPreset)
 ON_MESSAGE(WM_PTZ_REMOTE_NOTHING, OnPtzRemoteNothing)
 ON_MESSAGE(WM_CONNECT_REQUEST, OnConnectRequestMessage)
+ON_MESSAGE(WM_TERMINATE_REQUEST, OnTerminateRequestMessage)
+ON_WM_CLOSE()
+ON_WM_GETMINMAXINFO()
 END_MESSAGE_MAP()
 
 CMainSkinDlg::CMainSkinDlg() = default;
@@ -1059,6 +1062,16 @@ void CMainSkinDlg::OnTimer(UINT_PTR nIDEvent)
     Default();
 }
 
+void CMainSkinDlg::StopLogoAnimations()
+{
+    for (CAnimateCtrl* logo : {&m_liveLogo, &m_searchLogo})
+        if (logo->m_hWnd && ::IsWindow(logo->m_hWnd) && logo->IsWindowVisible())
+        {
+            logo->Stop();
+            logo->Close();
+        }
+}
+
 LRESULT CMainSkinDlg::OnDisconnectRequest(WPARAM, LPARAM lParam)
 {
     if (lParam == DISCONNECT_REQUEST_DISCONNECT)
@@ -1097,6 +1110,9 @@ BOOL CMainSkinDlg::OnCommand(WPARAM wParam, LPARAM lParam)
             return TRUE;
         case IDC_SITE_DOWN:
             OnSiteDown();
+            return TRUE;
+        case IDC_SEARCH_CLOSE:
+            OnExitButton();
             return TRUE;
         default:
             if (LOWORD(wParam) >= IDC_RELAY_BUTTON_FIRST &&

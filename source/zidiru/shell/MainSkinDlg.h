@@ -87,6 +87,7 @@ public:
     BOOL IsAltLayout() override { return FALSE; }
     BOOL HasConnectionPanel() override { return TRUE; }
     BOOL IsPtzPanelShown() const override { return m_bPtzPanelShown; }
+    void StopLogoAnimations() override;
 
     // Posted by the data-progress thread to the console: wParam the bar's new position.
     static constexpr UINT WM_DATA_PROGRESS = WM_APP + 0x2088;
@@ -176,6 +177,11 @@ protected:
         return OnSiteReport(WM_SITE_PTZ_AUX_STATUS, w, l);
     }
     LRESULT OnOlderSiteMessage(WPARAM w, LPARAM l) { return OnSiteReport(WM_APP + 0x2520, w, l); }
+    LRESULT OnTerminateRequestMessage(WPARAM, LPARAM)
+    {
+        OnTerminateRequest();
+        return 0;
+    }
     BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
     DECLARE_MESSAGE_MAP()
 

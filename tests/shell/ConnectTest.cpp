@@ -10,6 +10,7 @@
 #include "session/ServiceManager.h"
 #include "session/SessionPool.h"
 #include "session/SiteContext.h"
+#include "shell/MainApp.h"
 #include "shell/MainSkinDlg.h"
 #include "shell/OemProfile.h"
 #include "sites/ConnectingLanDlg.h"
@@ -283,7 +284,10 @@ TEST_F(ConnectTest, APresetConnectTakesThePortsOfItsOwnSite)
     startup.site.wControlPort = 1;
     startup.wVideoPort = 2;
     ASSERT_TRUE(SaveAutoConnectSite(startup, TRUE));
+    // Started with "/D": the console does not connect the start-up site itself.
+    theApp.m_bNoStartupSite = 1;
     OpenConsole();
+    theApp.m_bNoStartupSite = 0;
     std::vector<tagSITECINFO> entries;
     ASSERT_EQ(ReadSiteDirectory(sitefiles::LAN_DIRECTORY, entries), 1);
     console.GetConnector().SetTargetSite(entries[1].site);
@@ -302,3 +306,32 @@ TEST(SiteFolderNameTest, ACodeNeverLeadsOutOfTheRemoteFolder)
         EXPECT_EQ(CServiceManager::SiteFolderName(code), name) << code;
 }
 } // namespace
+
+TEST_F(ConnectTest, TheStartupSiteIsConnectedAsTheConsoleOpens)
+{
+    StartSites({{"100-005", "Depot", 8067, {}}});
+    std::vector<tagSITECINFO> entries;
+    ASSERT_EQ(ReadSiteDirectory(sitefiles::LAN_DIRECTORY, entries), 1);
+    ASSERT_TRUE(SaveAutoConnectSite(entries[1], TRUE));
+    OpenConsole();
+    EXPECT_EQ(dialogs, std::vector<std::string>{"Connecting SITE - LAN"});
+    EXPECT_EQ(endCodes, std::vector<int>{CConnectingLanDlg::END_CONNECTED});
+    ASSERT_TRUE(g_pServiceManager && g_pServiceManager->IsConnected());
+    EXPECT_EQ(Title(), Model() + " - SITE : 100-005(Depot)");
+    // Its four cameras are chosen for the live view.
+    EXPECT_EQ(console.m_adwLiveCameras[g_nCurrentSite], 0xFu);
+}
+
+TEST_F(ConnectTest, StartedWithDTheConsoleConnectsNoStartupSite)
+{
+    StartSites({{"100-005", "Depot", 8067, {}}});
+    std::vector<tagSITECINFO> entries;
+    ASSERT_EQ(ReadSiteDirectory(sitefiles::LAN_DIRECTORY, entries), 1);
+    ASSERT_TRUE(SaveAutoConnectSite(entries[1], TRUE));
+    theApp.m_bNoStartupSite = 1;
+    OpenConsole();
+    theApp.m_bNoStartupSite = 0;
+    EXPECT_TRUE(dialogs.empty());
+    EXPECT_FALSE(g_pServiceManager && g_pServiceManager->IsConnected());
+    EXPECT_EQ(Title(), Model());
+}

@@ -278,6 +278,10 @@ public:
     virtual void RequestDisconnect(BOOL bSilent);
     // Closes the current site's session and puts the console back to its unconnected state.
     virtual void DisconnectSite();
+    // Connects the site of the auto-connect file of the current mode (once, at initialisation,
+    // unless started with "/D"): every connected site goes first, the site's present cameras are
+    // chosen and the live view starts when it has cameras.
+    void ConnectAutoConnectSite();
     // Shows the session buttons and applies the logged-in user's function rights.
     void UpdateSessionButtons();
     // Enables the relay buttons of the outputs in use.

@@ -156,7 +156,11 @@ LRESULT CMainDlg::OnSiteDisconnected(WPARAM, LPARAM lParam)
 
         g_bLanMode = IsLanMode();
         if (!g_bLanMode)
+        {
+            m_siteConnector.m_bPhoneLineUp = FALSE;
+            m_siteConnector.HangUp();
             g_LiveTileSet = CBitSet(MAX_SITES, 0);
+        }
 
         if (g_pServiceManager && g_pServiceManager->IsConnected() && g_bCurrentScreenOn)
         {

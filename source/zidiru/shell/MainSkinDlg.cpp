@@ -397,6 +397,9 @@ BOOL CMainSkinDlg::OnInitDialog()
     m_autoReconnect.LoadOptions(win::NativePath(root + "/data/AutomatedConnectList.Dat"),
                                 win::NativePath(root + "/data/AutomatedConnect.Dat"));
     m_autoReconnect.Start();
+    // The start-up site, unless the start said "/D".
+    if (!theApp.m_bNoStartupSite)
+        ConnectAutoConnectSite();
     // The launcher finds the console by these: the caption and the program.
     HKEY settings = nullptr;
     if (::RegCreateKeyEx(HKEY_LOCAL_MACHINE, "Software\\ZIV5", 0, nullptr, 0, KEY_WRITE, nullptr,

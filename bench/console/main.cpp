@@ -78,10 +78,15 @@ int main()
             // Idle: the message loop runs the clock and timers for ten seconds.
             constexpr double kIdleSeconds = 10;
             const double cpuBefore = CpuSeconds();
-            QTimer::singleShot(int(kIdleSeconds * 1000), qApp, &QCoreApplication::quit);
+            const auto wallBefore = std::chrono::steady_clock::now();
+            // exit, not quit: quit asks the windows to close, and the console's close is its
+            // Close command.
+            QTimer::singleShot(int(kIdleSeconds * 1000), qApp, [] { QCoreApplication::exit(0); });
             QCoreApplication::exec();
             const double cpu = CpuSeconds() - cpuBefore;
-            std::printf("idle_cpu_percent: %.2f\n", 100.0 * cpu / kIdleSeconds);
+            const std::chrono::duration<double> wall =
+                std::chrono::steady_clock::now() - wallBefore;
+            std::printf("idle_cpu_percent: %.2f\n", 100.0 * cpu / wall.count());
             console.DestroyWindow();
         }
     }

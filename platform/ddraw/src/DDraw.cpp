@@ -63,8 +63,6 @@ public:
         m_hBitmap = MakeSection(&bits);
         m_pBits = static_cast<BYTE*>(bits);
         m_pitch = LONG(w) * kBytesPerPixel;
-        if (m_pBits)
-            FillRaw(nullptr, 0);
     }
     ~MemSurface() override
     {
@@ -78,6 +76,15 @@ public:
             DeleteObject(m_hShadow);
     }
     bool Valid() const { return m_pBits != nullptr; }
+    // A new surface is opaque black. Its pixels are written at their first use (under
+    // m_pixels), so a surface made and dropped unused, as a size probe does, costs no memory.
+    void Materialize()
+    {
+        if (!m_bBlank)
+            return;
+        m_bBlank = false;
+        FillRaw(nullptr, 0);
+    }
 
     void AddRef() { ++m_refs; }
     ULONG Release() override
@@ -109,6 +116,7 @@ public:
         }
         else
             m_pixels.lock();
+        Materialize();
         Describe(pDesc);
         pDesc->lpSurface = m_pBits;
         return DD_OK;
@@ -132,6 +140,7 @@ public:
         if (!(dwFlags & DDCKEY_SRCBLT))
             return DDERR_INVALIDPARAMS;
         std::lock_guard<std::mutex> guard(m_pixels);
+        Materialize();
         m_hasKey = pKey != nullptr;
         if (pKey)
             m_key = pKey->dwColorSpaceLowValue & kColourMask;
@@ -148,6 +157,7 @@ public:
                 if (!pFx)
                     return DDERR_INVALIDPARAMS;
                 std::lock_guard<std::mutex> guard(m_pixels);
+                Materialize();
                 if (!FillRaw(pDest, pFx->dwFillColor, &changed))
                     return DD_OK;
             }
@@ -162,6 +172,8 @@ public:
                     s.bottom <= s.top)
                     return DDERR_INVALIDPARAMS;
                 LockPair locks(this, pSrc);
+                Materialize();
+                pSrc->Materialize();
                 StretchRaw(d, *pSrc, s, &changed);
             }
         }
@@ -182,6 +194,8 @@ public:
             LockPair locks(this, pSrc, (dwTrans & DDBLTFAST_DONOTWAIT) != 0);
             if (!locks.Held())
                 return DDERR_SURFACEBUSY;
+            Materialize();
+            pSrc->Materialize();
             const bool keyed = (dwTrans & DDBLTFAST_SRCCOLORKEY) && pSrc->m_hasKey;
             CopyRaw(LONG(x), LONG(y), *pSrc, s, keyed, &changed);
         }
@@ -207,6 +221,7 @@ public:
         }
         {
             std::lock_guard<std::mutex> guard(m_pixels);
+            Materialize();
             std::memcpy(m_pShadow, m_pBits, size_t(m_pitch) * m_h);
         }
         HDC hdc = CreateCompatibleDC(nullptr);
@@ -226,6 +241,7 @@ public:
         DeleteDC(hDC); // ends the painter: the copy holds the drawing
         m_hDC = nullptr;
         std::lock_guard<std::mutex> guard(m_pixels);
+        Materialize();
         std::memcpy(m_pBits, m_pShadow, size_t(m_pitch) * m_h);
         Rescan();
         return DD_OK;
@@ -243,6 +259,7 @@ public:
         x += r.left - screen.left;
         y += r.top - screen.top;
         std::lock_guard<std::mutex> guard(m_pixels);
+        Materialize();
         HDC mem = CreateCompatibleDC(nullptr);
         HGDIOBJ old = SelectObject(mem, m_hBitmap);
         BitBlt(hdc, x, y, r.right - r.left, r.bottom - r.top, mem, r.left, r.top, SRCCOPY);
@@ -252,6 +269,7 @@ public:
     void ReadLocked(const std::function<void(const BYTE*, LONG, int, int)>& fn)
     {
         std::lock_guard<std::mutex> guard(m_pixels);
+        Materialize();
         fn(m_pBits, m_pitch, int(m_w), int(m_h));
     }
 
@@ -479,6 +497,7 @@ private:
     BYTE* m_pBits = nullptr;
     LONG m_pitch = 0;
     bool m_hasKey = false;
+    bool m_bBlank = true;      // not written yet: opaque black once used
     std::vector<Span> m_spans; // per row, while the surface has a key
     DWORD m_key = 0;
     std::mutex m_pixels;

@@ -90,6 +90,42 @@ TEST(DDrawTest, SurfacesDescribeThemselvesAndLockWithTheirPitch)
     s->Unlock(nullptr);
 }
 
+TEST(DDrawTest, ANewSurfaceIsOpaqueBlackHoweverItIsFirstUsed)
+{
+    Draw dd = Open();
+    auto whole = [](IDirectDrawSurface* s)
+    {
+        DDSURFACEDESC d{};
+        d.dwSize = sizeof(d);
+        EXPECT_EQ(s->Lock(nullptr, &d, DDLOCK_WAIT, nullptr), DD_OK);
+        const DWORD v =
+            *reinterpret_cast<const DWORD*>(static_cast<BYTE*>(d.lpSurface) + 5 * d.lPitch + 7 * 4);
+        s->Unlock(nullptr);
+        return v;
+    };
+    // Locked first.
+    Surface a = Make(dd.get(), DDSCAPS_OFFSCREENPLAIN, 64, 48);
+    EXPECT_EQ(whole(a.get()), 0xFF000000u);
+    // A part filled first: the rest is black.
+    Surface b = Make(dd.get(), DDSCAPS_OFFSCREENPLAIN, 64, 48);
+    RECT corner{0, 0, 4, 4};
+    Fill(b.get(), 0x123456, &corner);
+    EXPECT_EQ(whole(b.get()), 0xFF000000u);
+    EXPECT_EQ(Pixel(b.get(), 1, 1), 0x123456u);
+    // Blitted from first: the target gets its black.
+    Surface c = Make(dd.get(), DDSCAPS_OFFSCREENPLAIN, 64, 48);
+    Fill(a.get(), 0xABCDEF);
+    ASSERT_EQ(a->Blt(nullptr, c.get(), nullptr, DDBLT_WAIT, nullptr), DD_OK);
+    EXPECT_EQ(whole(a.get()), 0xFF000000u);
+    // Drawn on through its device context first: what is not drawn stays black.
+    Surface d = Make(dd.get(), DDSCAPS_OFFSCREENPLAIN, 64, 48);
+    HDC hdc = nullptr;
+    ASSERT_EQ(d->GetDC(&hdc), DD_OK);
+    EXPECT_EQ(GetPixel(hdc, 7, 5), RGB(0, 0, 0));
+    ASSERT_EQ(d->ReleaseDC(hdc), DD_OK);
+    EXPECT_EQ(whole(d.get()), 0xFF000000u);
+}
+
 TEST(DDrawTest, NoOverlayIsOfferedAndVideoMemoryIsCounted)
 {
     Draw dd = Open();

@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstdlib>
 #include <cstring>
 #include <cwchar>
 #include <mutex>
@@ -838,8 +839,19 @@ HBITMAP CreateDIBSection(HDC hdc, const BITMAPINFO* bmi, UINT usage, void** bits
             SetLastError(ERROR_INVALID_PARAMETER);
             return nullptr;
     }
+    // Rows are 32-bit aligned, as in a DIB. The memory comes zeroed from calloc, which leaves
+    // a large section's pages untouched until it is drawn on.
+    const qsizetype rowBytes = ((qsizetype(h.biWidth) * h.biBitCount + 31) / 32) * 4;
+    void* memory = std::calloc(size_t(rowBytes) * size_t(-h.biHeight), 1);
+    if (!memory)
+    {
+        SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+        return nullptr;
+    }
     auto* b = new GdiBitmap;
-    b->image = QImage(h.biWidth, -h.biHeight, fmt);
+    b->image = QImage(
+        static_cast<uchar*>(memory), h.biWidth, -h.biHeight, rowBytes, fmt,
+        [](void* p) { std::free(p); }, memory);
     if (b->image.isNull())
     {
         delete b;
@@ -848,7 +860,6 @@ HBITMAP CreateDIBSection(HDC hdc, const BITMAPINFO* bmi, UINT usage, void** bits
     }
     b->section = true;
     b->bitsPixel = h.biBitCount;
-    std::memset(b->image.bits(), 0, size_t(b->image.sizeInBytes()));
     if (fmt == QImage::Format_Indexed8)
         b->image.setColorTable(
             DibImage(bmi, b->image.constBits(), usage, LookupDc(hdc)).colorTable());

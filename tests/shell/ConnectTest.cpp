@@ -19,12 +19,14 @@
 #include "sites/SiteTreeDlg.h"
 #include "win/Path.h"
 
+#include "FreePort.h"
 #include "RunEventsUntil.h"
 #include "SiteSimProcess.h"
 #include "TempHome.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <memory>
@@ -41,6 +43,7 @@ struct SimSite
     std::string name;
     WORD password;
     std::vector<std::string> options; // extra simulator options
+    WORD userPort = 0;                // the user-management port of the entry
 };
 
 // The console on a fresh station root whose LAN directory lists the simulated sites.
@@ -95,6 +98,7 @@ protected:
             entry.site.wPassword = s.password;
             entry.site.wControlPort = WORD(sim->ControlPort());
             entry.wVideoPort = WORD(sim->VideoPort());
+            entry.wUserMgmtPort = s.userPort;
             entries.push_back(entry);
             sims.push_back(std::move(sim));
         }
@@ -260,6 +264,21 @@ INSTANTIATE_TEST_SUITE_P(
         Refusal{"InSetup", 8067, {"--in-setup"}, {"_IDS_SITE_SETUP_STATE"}}),
     [](const auto& info) { return std::string(info.param.name); });
 
+TEST_F(ConnectTest, ASiteWhoseUserManagementCannotBeReachedIsDisconnectedAgain)
+{
+    // A site of version 5 keeps its users on a user-management server; here none answers.
+    StartSites({{"100-005", "Managed", 8067, {"--version", "5.010 Patch1"}, WORD(FreePort())}});
+    OpenConsole();
+    EXPECT_FALSE(Connect("100-005"));
+    EXPECT_EQ(endCodes, std::vector<int>{CConnectingLanDlg::END_CONNECTED});
+    EXPECT_NE(std::find(boxes.begin(), boxes.end(),
+                        "Could not connect to user management on the server!"),
+              boxes.end());
+    EXPECT_EQ(CountConnectedSessions(), 0);
+    EXPECT_EQ(g_nLastSite, 0);
+    EXPECT_EQ(Title(), Model());
+}
+
 TEST_F(ConnectTest, ASiteThatNeverAnswersEndsWithTheTimeOut)
 {
     CConnectingLanDlg::SetAttemptTimeout(1500);
@@ -295,6 +314,15 @@ TEST_F(ConnectTest, APresetConnectTakesThePortsOfItsOwnSite)
     EXPECT_EQ(dialogs, std::vector<std::string>{"Connecting SITE - LAN"});
     EXPECT_TRUE(g_pServiceManager->IsConnected());
     EXPECT_EQ(Title(), Model() + " - SITE : 100-007(Preset)");
+}
+
+TEST_F(ConnectTest, SetupWithoutASiteOpensTheLocalSetupSheet)
+{
+    StartSites({});
+    OpenConsole();
+    console.SendMessage(WM_COMMAND, MAKEWPARAM(IDC_SETUP, BN_CLICKED), 0);
+    EXPECT_EQ(dialogs, std::vector<std::string>{"Setup"});
+    EXPECT_FALSE(g_bSetupRunning);
 }
 
 TEST(SiteFolderNameTest, ACodeNeverLeadsOutOfTheRemoteFolder)

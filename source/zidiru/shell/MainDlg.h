@@ -286,6 +286,9 @@ public:
     void UpdateSessionButtons();
     // Enables the relay buttons of the outputs in use.
     void EnableRelayButtons() override;
+    // Setup (command 1003): the connected site's remote setup, else the local setup sheet; the
+    // per-site controls are laid out again afterwards.
+    void OnSetup();
     // Site up and down (commands 1008 and 1009): the next or previous slot, wrapping.
     void OnSiteUp();
     void OnSiteDown();

@@ -31,7 +31,6 @@ namespace
 constexpr UINT IDC_SETUP_BUTTON = 1003;
 constexpr UINT IDC_SEARCH_BUTTON = 1004;
 constexpr UINT IDC_CONNECT_BUTTON = 1006;
-constexpr UINT IDC_RELAY_BUTTON_FIRST = 3081;
 constexpr UINT IDC_LIVE_CAMERA_BUTTON_FIRST = 4301;
 constexpr int CAMERAS = 32;
 // The last slot a further site may take (36 sessions in use from here on).
@@ -44,6 +43,8 @@ constexpr DWORD PACKET_WAIT_STEP_MS = 100;
 // Pauses of the connect request: the hand-over and the live view's restart.
 constexpr DWORD REQUEST_PAUSE_MS = 100;
 constexpr DWORD LIVE_RESTART_MS = 1000;
+// The live view's guard against a second switch right after one.
+constexpr DWORD LIVE_SWITCH_GUARD_MS = 800;
 // Request files of a second start (program folder).
 const char kRequestFile[] = "ZidiruDConnect.dat";
 const char kCameraFile[] = ".\\rcam.dat";
@@ -366,10 +367,57 @@ void CMainDlg::UpdateSessionButtons()
 void CMainDlg::EnableRelayButtons()
 {
     const int count = g_pSiteContext ? g_pSiteContext->GetCameraCount() : 0;
-    constexpr int RELAYS = int(sizeof(tagCONTROLOUTPUT::byUse));
+    static_assert(sizeof(tagCONTROLOUTPUT::byUse) == RELAYS);
     for (int n = 0; n < count && n < RELAYS; ++n)
         if (CSkinButton* button = Button(this, IDC_RELAY_BUTTON_FIRST + UINT(n)))
             button->EnableWindow(g_pSiteContext->m_controlOutput.byUse[n] != 0);
+}
+
+void CMainDlg::OnSetup()
+{
+    if (g_bSetupRunning)
+        return;
+    if (g_bCurrentScreenOn)
+    {
+        OnCurrentScreen();
+        // The live view refuses a second switch within its guard time.
+        if (g_bCurrentScreenOn)
+        {
+            WaitWithMessagePump(LIVE_SWITCH_GUARD_MS);
+            OnCurrentScreen();
+        }
+    }
+    g_bSetupRunning = 1;
+    if (IsCurrentConnected())
+    {
+        // The remote setup sheet of the site opens here once it is built.
+        EnableRelayButtons();
+    }
+    else
+    {
+        if (g_bLanMode && theApp.m_bWebStart)
+        {
+            g_bSetupRunning = 0;
+            return;
+        }
+        if (g_bLanMode)
+            m_liveStreamController.Stop();
+        m_siteConnector.OpenLocalSetup();
+        for (int camera = 0; camera < CAMERAS; ++camera)
+            if (CSkinButton* button = Button(this, IDC_LIVE_CAMERA_BUTTON_FIRST + UINT(camera)))
+                button->SetCheck(FALSE);
+        const int relays = g_pSiteContext ? g_pSiteContext->GetCameraCount() : 0;
+        const int sensors = g_pSiteContext ? g_pSiteContext->GetModelChannelCount() : 0;
+        for (int n = 0; n < relays && n < RELAYS; ++n)
+            if (CSkinButton* button = Button(this, IDC_RELAY_BUTTON_FIRST + UINT(n)))
+                button->SetCheck(FALSE);
+        for (int n = 0; n < sensors && n < SENSORS; ++n)
+            if (CSkinButton* button = Button(this, IDC_SENSOR_INDICATOR_FIRST + UINT(n)))
+                button->SetCheck(FALSE);
+        LayoutSiteControls(IsCurrentConnected(), PresentCameras(), UINT(sensors), UINT(relays));
+    }
+    g_bSetupRunning = 0;
+    ReleaseButton(this, IDC_SETUP_BUTTON);
 }
 
 void CMainDlg::OnSiteUp()
@@ -613,8 +661,7 @@ CString CMainDlg::GetWebArgument(int nIndex)
     return CString(std::string(argument, strnlen(argument, CMainApp::WEB_ARGUMENT_SIZE)).c_str());
 }
 
-BOOL CMainDlg::RunLocalSetupSheet(CRasDialer* pDialer, int* pnAutoConnectSeconds,
-                                  BOOL* pbStatusBar)
+BOOL CMainDlg::RunLocalSetupSheet(CRasDialer* pDialer, int* pnAutoConnectSeconds, BOOL* pbStatusBar)
 {
     CSetupSheet sheet(CSetupSheet::DEFAULT_CAPTION, this, 1);
     sheet.m_modem.SetRasDialer(pDialer);

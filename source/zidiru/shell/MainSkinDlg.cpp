@@ -1108,6 +1108,9 @@ BOOL CMainSkinDlg::OnCommand(WPARAM wParam, LPARAM lParam)
         case IDC_CONNECT:
             OnConnect();
             return TRUE;
+        case IDC_SETUP:
+            OnSetup();
+            return TRUE;
         case IDC_SITE_UP:
             OnSiteUp();
             return TRUE;

@@ -16,6 +16,8 @@
 #include "sites/SiteFiles.h"
 #include "sites/SiteTreeDlg.h"
 #include "sites/StationSettings.h"
+#include "sites/UserLoginDlg.h"
+#include "sites/UserManagementLogin.h"
 #include "win/Registry.h"
 
 #include <cstdlib>
@@ -191,6 +193,7 @@ int CSiteConnector::ConnectByLan(BOOL bPreset)
     {
         CSiteTreeDlg tree(nullptr);
         tree.SetPhoneMode(0);
+        tree.SetLoginQuestion(CUserLoginDlg::AskForAutoLogin);
         if (tree.DoModal() == IDOK)
         {
             CConnectingLanDlg dialog(pConsole ? pConsole->GetConsoleWnd() : nullptr);
@@ -234,11 +237,16 @@ int CSiteConnector::ConnectByLan(BOOL bPreset)
     return result;
 }
 
-int CSiteConnector::LogInToUserManagement(int nResult, const CString&, int)
+int CSiteConnector::LogInToUserManagement(int nResult, const CString& strAddress, int nPort)
 {
-    // The user-management login (the slot's client, the automatic login file and the login
-    // dialog) joins here; until then a connected site counts as logged in.
-    return nResult;
+    CConnectConsole* pConsole = m_pConsole;
+    return ::LogInToUserManagement(pConsole ? pConsole->GetConsoleWnd() : nullptr,
+                                   std::string(strAddress), nPort, nResult,
+                                   [pConsole]
+                                   {
+                                       if (pConsole)
+                                           pConsole->ShowRelayAndSensorButtons(SW_HIDE);
+                                   });
 }
 
 BOOL CSiteConnector::ConnectStartupSite()

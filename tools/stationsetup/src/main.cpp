@@ -5,6 +5,9 @@
 //   stationsetup lan-site CODE NAME ADDRESS PASSWORD CONTROL-PORT VIDEO-PORT
 //                                            adds a site to the LAN site directory (in a group
 //                                            "Sites" when the directory has no group yet)
+//   stationsetup lan-startup-site CODE NAME ADDRESS PASSWORD CONTROL-PORT VIDEO-PORT
+//                                            the same, and makes it the site the station
+//                                            connects to when it starts
 #include "session/SiteInfo.h"
 #include "sites/SiteFiles.h"
 #include "win/Path.h"
@@ -28,8 +31,8 @@ namespace
 int Usage()
 {
     std::fprintf(stderr, "usage: stationsetup reg-dword KEY NAME NUMBER | reg-sz KEY NAME TEXT | "
-                         "icon FILE | lan-site CODE NAME ADDRESS PASSWORD CONTROL-PORT "
-                         "VIDEO-PORT\n");
+                         "icon FILE | lan-site|lan-startup-site CODE NAME ADDRESS PASSWORD "
+                         "CONTROL-PORT VIDEO-PORT\n");
     return 2;
 }
 
@@ -84,7 +87,7 @@ long WordValue(const char* text)
     return *end || end == text || value < 1 || value > 65535 ? -1 : value;
 }
 
-int AddLanSite(char** args)
+int AddLanSite(char** args, bool startup)
 {
     const long password = WordValue(args[3]);
     const long controlPort = WordValue(args[4]);
@@ -119,6 +122,11 @@ int AddLanSite(char** args)
         std::fprintf(stderr, "stationsetup: cannot write the site directory\n");
         return 1;
     }
+    if (startup && !SaveAutoConnectSite(site, TRUE))
+    {
+        std::fprintf(stderr, "stationsetup: cannot write the start-up site\n");
+        return 1;
+    }
     return 0;
 }
 
@@ -145,6 +153,8 @@ int main(int argc, char** argv)
         return WriteIcon(argv[2]);
     }
     if (argc == 8 && std::strcmp(argv[1], "lan-site") == 0)
-        return AddLanSite(argv + 2);
+        return AddLanSite(argv + 2, false);
+    if (argc == 8 && std::strcmp(argv[1], "lan-startup-site") == 0)
+        return AddLanSite(argv + 2, true);
     return Usage();
 }

@@ -58,30 +58,31 @@ protected:
         }
     }
 
-    // A left click on the cell's middle, as the mouse would send it.
-    void Click(int row, int col)
+    // The middle of a cell, in the list's client coordinates.
+    CPoint CellCentre(int row, int col)
     {
         CRect rect;
-        ASSERT_TRUE(m_list.GetItemRect(row, &rect, LVIR_BOUNDS));
+        EXPECT_TRUE(m_list.GetItemRect(row, &rect, LVIR_BOUNDS));
         int x = rect.left;
         for (int c = 0; c < col; ++c)
             x += m_list.GetColumnWidth(c);
-        x += m_list.GetColumnWidth(col) / 2;
-        m_list.SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(x, rect.CenterPoint().y));
+        return CPoint(x + m_list.GetColumnWidth(col) / 2, rect.CenterPoint().y);
+    }
+
+    // A left click on the cell's middle, as the mouse would send it.
+    void Click(int row, int col)
+    {
+        const CPoint at = CellCentre(row, col);
+        m_list.SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(at.x, at.y));
     }
 
     // The same click made by the mouse, through the window system.
     void MouseClick(int row, int col)
     {
-        CRect rect;
-        ASSERT_TRUE(m_list.GetItemRect(row, &rect, LVIR_BOUNDS));
-        int x = rect.left;
-        for (int c = 0; c < col; ++c)
-            x += m_list.GetColumnWidth(c);
-        x += m_list.GetColumnWidth(col) / 2;
+        const CPoint at = CellCentre(row, col);
         QWidget* list = AfxWidgetOf(m_list.GetSafeHwnd());
         QTest::mouseClick(list->window()->windowHandle(), Qt::LeftButton, {},
-                          list->mapTo(list->window(), QPoint(x, rect.CenterPoint().y)));
+                          list->mapTo(list->window(), QPoint(at.x, at.y)));
     }
 
     void KeyClick(Qt::Key key)

@@ -61,25 +61,20 @@ HWND FirstTabStop(HWND dialog)
     return nullptr;
 }
 
-void NextTabStop(HWND dialog)
+// Moves the focus to the next (or previous) enabled tab stop after the focused control; forward
+// past the last one it wraps to the first.
+void MoveTabStop(HWND dialog, bool back)
 {
     HWND focus = ::GetFocus();
-    HWND next = focus && ::IsChild(dialog, focus) ? ::GetWindow(focus, GW_HWNDNEXT) : nullptr;
-    for (; next; next = ::GetWindow(next, GW_HWNDNEXT))
+    const UINT step = back ? GW_HWNDPREV : GW_HWNDNEXT;
+    HWND next = focus && ::IsChild(dialog, focus) ? ::GetWindow(focus, step) : nullptr;
+    for (; next; next = ::GetWindow(next, step))
         if ((::GetWindowLong(next, GWL_STYLE) & (WS_TABSTOP | WS_DISABLED)) == WS_TABSTOP)
             break;
-    ::SetFocus(next ? next : FirstTabStop(dialog));
-}
-
-void PrevTabStop(HWND dialog)
-{
-    HWND focus = ::GetFocus();
-    HWND prev = focus && ::IsChild(dialog, focus) ? ::GetWindow(focus, GW_HWNDPREV) : nullptr;
-    for (; prev; prev = ::GetWindow(prev, GW_HWNDPREV))
-        if ((::GetWindowLong(prev, GWL_STYLE) & (WS_TABSTOP | WS_DISABLED)) == WS_TABSTOP)
-            break;
-    if (prev)
-        ::SetFocus(prev);
+    if (next)
+        ::SetFocus(next);
+    else if (!back)
+        ::SetFocus(FirstTabStop(dialog));
 }
 
 bool IsDialogWindow(HWND hwnd)
@@ -106,10 +101,7 @@ void DialogKey(HWND dialog, WPARAM vk)
 {
     if (vk == VK_TAB)
     {
-        if (::GetKeyState(VK_SHIFT) < 0)
-            PrevTabStop(dialog);
-        else
-            NextTabStop(dialog);
+        MoveTabStop(dialog, ::GetKeyState(VK_SHIFT) < 0);
         return;
     }
     if (vk == VK_ESCAPE)
@@ -323,12 +315,12 @@ void CDialog::OnCancel()
 
 void CDialog::NextDlgCtrl() const
 {
-    NextTabStop(m_hWnd);
+    MoveTabStop(m_hWnd, false);
 }
 
 void CDialog::PrevDlgCtrl() const
 {
-    PrevTabStop(m_hWnd);
+    MoveTabStop(m_hWnd, true);
 }
 
 BOOL CDialog::PreTranslateMessage(MSG* pMsg)

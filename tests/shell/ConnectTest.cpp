@@ -17,6 +17,10 @@
 #include "sites/SiteConnector.h"
 #include "sites/SiteFiles.h"
 #include "sites/SiteTreeDlg.h"
+#include "session/UserManagementClient.h"
+#include "sites/AutoLoginFile.h"
+#include "sites/UserLoginDlg.h"
+#include "umserver/UmServer.h"
 #include "win/Path.h"
 
 #include "FreePort.h"
@@ -29,6 +33,7 @@
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -129,6 +134,8 @@ protected:
             tree->SendMessage(WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
             return IDCANCEL; // only when nothing was picked
         }
+        if (auto* login = dynamic_cast<CUserLoginDlg*>(&dialog))
+            return onLogin ? onLogin(*login) : IDCANCEL;
         if (auto* connecting = dynamic_cast<CConnectingLanDlg*>(&dialog))
         {
             EXPECT_TRUE(RunEventsUntil([&] { return !connecting->IsWindowVisible(); }, 120s));
@@ -161,6 +168,7 @@ protected:
     std::vector<std::string> dialogs;
     std::vector<std::string> boxes;
     std::vector<int> endCodes;
+    std::function<INT_PTR(CUserLoginDlg&)> onLogin;
 };
 
 TEST_F(ConnectTest, ConnectFromTheSiteTreeTitlesTheConsoleFetchesTheSiteAndDisconnects)
@@ -323,6 +331,53 @@ TEST_F(ConnectTest, SetupWithoutASiteOpensTheLocalSetupSheet)
     console.SendMessage(WM_COMMAND, MAKEWPARAM(IDC_SETUP, BN_CLICKED), 0);
     EXPECT_EQ(dialogs, std::vector<std::string>{"Setup"});
     EXPECT_FALSE(g_bSetupRunning);
+}
+
+TEST_F(ConnectTest, AVersionFiveSiteLogsTheOperatorInToItsUserManagement)
+{
+    UmServer users;
+    ASSERT_TRUE(users.Start());
+    g_pfnUserManagementMessageBox = ::MessageBox;
+    StartSites({{"100-005", "Vault", 8067, {"--version", "5.010 Patch1"}, WORD(users.Port())}});
+    OpenConsole();
+    const auto loggedInAs = [&]
+    {
+        CUserManagementClient* client = g_apUserManagementClient[g_nCurrentSite];
+        return client ? client->LoggedInAs() : std::string("(no client)");
+    };
+
+    // Through the login dialog.
+    onLogin = [](CUserLoginDlg& login)
+    {
+        login.SetDlgItemText(CUserLoginDlg::IDC_USER_NAME, "admin");
+        login.SetDlgItemText(CUserLoginDlg::IDC_PASSWORD, "admin");
+        login.SendMessage(WM_COMMAND, IDOK);
+        return IDCANCEL;
+    };
+    ASSERT_TRUE(Connect("100-005"));
+    EXPECT_EQ(dialogs, (std::vector<std::string>{Text("_IDS_STR_CONNECT_MODE_LAN"),
+                                                 "Connecting SITE - LAN", "Log In..."}));
+    EXPECT_TRUE(g_abUserMgmtSite[g_nCurrentSite]);
+    EXPECT_EQ(loggedInAs(), "admin\n");
+    console.RequestDisconnect(TRUE);
+
+    // With the automatic login file, nothing is asked.
+    ASSERT_TRUE(WriteAutoLoginFile(sitefiles::AUTO_LOGIN, "guard", "guard1"));
+    dialogs.clear();
+    ASSERT_TRUE(Connect("100-005"));
+    EXPECT_EQ(dialogs, (std::vector<std::string>{Text("_IDS_STR_CONNECT_MODE_LAN"),
+                                                 "Connecting SITE - LAN"}));
+    EXPECT_EQ(loggedInAs(), "guard\n");
+    console.RequestDisconnect(TRUE);
+
+    // A cancelled login leaves the site disconnected.
+    DeleteAutoLoginFile(sitefiles::AUTO_LOGIN);
+    boxes.clear();
+    onLogin = [](CUserLoginDlg&) { return IDCANCEL; };
+    EXPECT_FALSE(Connect("100-005"));
+    EXPECT_EQ(boxes, std::vector<std::string>{"Login Failed"});
+    EXPECT_EQ(CountConnectedSessions(), 0);
+    EXPECT_EQ(Title(), Model());
 }
 
 TEST(SiteFolderNameTest, ACodeNeverLeadsOutOfTheRemoteFolder)

@@ -346,6 +346,7 @@ BOOL CSiteConnector::ConnectByPhone(BOOL bPreset)
     {
         CSiteTreeDlg tree(nullptr);
         tree.SetPhoneMode(1);
+        tree.SetLoginQuestion(CUserLoginDlg::AskForAutoLogin);
         if (tree.DoModal() != IDOK)
         {
             RefreshSecureChannelInfo();

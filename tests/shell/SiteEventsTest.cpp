@@ -195,8 +195,11 @@ TEST_F(SiteEventsTest, SitesClosingTogetherAreAllReleasedByOneRun)
     EXPECT_TRUE(g_pServiceManager->IsConnected());
     EXPECT_TRUE(m_boxes.empty()); // neither was the current site
 
-    // The last site goes too: one unconnected slot is left for the next connect.
-    // (The fresh session may sit where the old one was; its connection id is new.)
+    // The last site goes too, while the live view is on: one unconnected slot is left for the
+    // next connect, and the live view is off. (The fresh session may sit where the old one
+    // was; its connection id is new.)
+    g_bCurrentScreenOn = 1;
+    g_pSiteContext->m_dwShownCameras = 0x3;
     const int last = g_pServiceManager->GetConnectionId();
     m_sims["100-001"]->Kill(SIGKILL);
     ASSERT_TRUE(PumpUntil([&] { return g_pServiceManager->GetConnectionId() != last; }));

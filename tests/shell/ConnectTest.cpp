@@ -324,6 +324,34 @@ TEST_F(ConnectTest, APresetConnectTakesThePortsOfItsOwnSite)
     EXPECT_EQ(Title(), Model() + " - SITE : 100-007(Preset)");
 }
 
+TEST_F(ConnectTest, AFavouriteConnectsItsReachableSitesWithTheirCameras)
+{
+    StartSites({{"100-001", "North", 8067, {}}, {"100-002", "South", 8067, {}}});
+    std::vector<tagSITECINFO> entries;
+    ASSERT_EQ(ReadSiteDirectory(sitefiles::LAN_DIRECTORY, entries), 2);
+    OpenConsole();
+    tagFAVORITE favorite{};
+    favorite.sites[0] = {entries[1].site, 0x3, 0};
+    favorite.sites[1] = {entries[2].site, 0x0, 0};
+    favorite.sites[1].site.wControlPort = WORD(FreePort()); // this one has gone
+    favorite.sites[2] = {entries[2].site, 0x8, 0};
+    favorite.nLastSite = 2;
+    favorite.nCurrentSite = 0;
+    EXPECT_TRUE(console.ConnectFavorite(favorite, FALSE));
+    EXPECT_EQ(CountConnectedSessions(), 2);
+    EXPECT_EQ(g_nLastSite, 1);
+    EXPECT_EQ(g_nCurrentSite, 0);
+    EXPECT_EQ(g_pServiceManager->GetSiteCode(), "100-001");
+    EXPECT_EQ(g_apSiteContext[0]->m_dwShownCameras, 0x3u);
+    EXPECT_EQ(g_apSiteContext[1]->m_dwShownCameras, 0x8u);
+    // Saving the set gives the connected sites back, in slot order.
+    tagFAVORITE saved{};
+    EXPECT_TRUE(console.FillFavorite(saved));
+    EXPECT_EQ(FieldText(saved.sites[0].site.szSiteCode), "100-001");
+    EXPECT_EQ(FieldText(saved.sites[1].site.szSiteCode), "100-002");
+    EXPECT_EQ(saved.sites[1].dwCameraMask, 0x8u);
+}
+
 TEST_F(ConnectTest, SetupWithoutASiteOpensTheLocalSetupSheet)
 {
     StartSites({});

@@ -17,6 +17,7 @@
 #include "shell/WaitPopupDlg.h"
 #include "sites/ClientConfig.h"
 #include "sites/ConnectConsole.h"
+#include "sites/FavoritesFile.h"
 #include "sites/SiteConnector.h"
 #include "tools/QTime.h"
 #include "win/Win32.h"
@@ -289,6 +290,13 @@ public:
     // Setup (command 1003): the connected site's remote setup, else the local setup sheet; the
     // per-site controls are laid out again afterwards.
     void OnSetup();
+    // Favorites (command 1011): the favourites dialog, while the live view is off.
+    void OnFavorites();
+    // Connects a favourite's sites (each through the controller's preset connect) with their
+    // cameras; TRUE when a site was connected.
+    BOOL ConnectFavorite(const tagFAVORITE& favorite, BOOL bDisplayAfterConnect);
+    // Fills a favourite's sites from the connected slots; FALSE when none is connected.
+    BOOL FillFavorite(tagFAVORITE& favorite);
     // Site up and down (commands 1008 and 1009): the next or previous slot, wrapping.
     void OnSiteUp();
     void OnSiteDown();
@@ -313,6 +321,8 @@ public:
                             BOOL* pbStatusBar) override;
     CRect GetLiveVideoArea() override;
 
+    // The favourites dialog runs.
+    BOOL m_bFavoritesOpen = FALSE;
     // "SITE : <code>(<name>)" of the connected current site; empty when none.
     CString m_strSiteCaption;
     // The setup user level (0, 1, 2) of the setup password dialog.

@@ -18,6 +18,7 @@
 #include "shell/OemProfile.h"
 #include "shell/SetupSheet.h"
 #include "shell/SkinButton.h"
+#include "sites/FavoritesDlg.h"
 #include "sites/SiteConnector.h"
 #include "sites/SiteFiles.h"
 #include "win/Path.h"
@@ -418,6 +419,71 @@ void CMainDlg::OnSetup()
     }
     g_bSetupRunning = 0;
     ReleaseButton(this, IDC_SETUP_BUTTON);
+}
+
+void CMainDlg::OnFavorites()
+{
+    if (g_bCurrentScreenOn || m_bFavoritesOpen)
+        return;
+    m_bFavoritesOpen = TRUE;
+    CFavoritesDlg dialog(nullptr);
+    dialog.SetCurrentSet([this](tagFAVORITE& favorite) { return FillFavorite(favorite) != FALSE; });
+    dialog.SetConnect([this](const tagFAVORITE& favorite, BOOL bDisplay)
+                      { return ConnectFavorite(favorite, bDisplay) != FALSE; });
+    dialog.DoModal();
+    m_bFavoritesOpen = FALSE;
+}
+
+BOOL CMainDlg::FillFavorite(tagFAVORITE& favorite)
+{
+    int n = 0;
+    for (int slot = 0; slot <= g_nLastSite && slot < MAX_SITE_SLOTS; ++slot)
+    {
+        CServiceManager* pSession = g_apServiceManager[slot];
+        CSiteContext* pContext = g_apSiteContext[slot];
+        if (!pSession || !pSession->IsConnected() || !pContext || !pContext->m_pSiteInfo)
+            continue;
+        favorite.sites[n].site = *pContext->m_pSiteInfo;
+        favorite.sites[n].dwCameraMask = pContext->m_dwShownCameras;
+        favorite.sites[n].dwExtra = 0;
+        ++n;
+    }
+    favorite.nCurrentSite = g_nCurrentSite;
+    favorite.nLastSite = g_nLastSite;
+    return n > 0;
+}
+
+BOOL CMainDlg::ConnectFavorite(const tagFAVORITE& favorite, BOOL bDisplayAfterConnect)
+{
+    if (g_bCurrentScreenOn)
+        OnCurrentScreen();
+    // Every connected site goes first, without asking.
+    for (int n = g_nLastSite; n >= 0; --n)
+    {
+        MakeSlotCurrent(g_nLastSite);
+        if (IsCurrentConnected())
+            RequestDisconnect(TRUE);
+    }
+    BOOL connected = FALSE;
+    const int last = std::min(int(favorite.nLastSite), int(tagFAVORITE::MAX_SITES) - 1);
+    for (int n = 0; n <= last; ++n)
+    {
+        const tagFAVORITESITE& entry = favorite.sites[n];
+        if (!entry.site.szSiteCode[0] && !entry.site.szAddress[0])
+            continue;
+        m_siteConnector.SetTargetSite(entry.site);
+        if (!ConnectToSite(TRUE))
+            continue;
+        connected = TRUE;
+        for (int camera = 0; camera < CAMERAS; ++camera)
+            if (g_pSiteContext && (g_pSiteContext->m_hardwareSetup.byCamera[camera] & 0x0F))
+                SelectLiveCamera((entry.dwCameraMask >> camera) & 1, camera);
+    }
+    if (favorite.nCurrentSite >= 0 && favorite.nCurrentSite <= g_nLastSite)
+        MakeSlotCurrent(favorite.nCurrentSite);
+    if (bDisplayAfterConnect && connected && m_liveStreamController.GetCameraSet().CountSet() > 0)
+        OnCurrentScreen();
+    return connected;
 }
 
 void CMainDlg::OnSiteUp()

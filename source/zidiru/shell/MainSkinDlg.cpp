@@ -1111,6 +1111,9 @@ BOOL CMainSkinDlg::OnCommand(WPARAM wParam, LPARAM lParam)
         case IDC_SETUP:
             OnSetup();
             return TRUE;
+        case IDC_FAVORITES:
+            OnFavorites();
+            return TRUE;
         case IDC_SITE_UP:
             OnSiteUp();
             return TRUE;

@@ -2,7 +2,13 @@
 #include "afx/AfxWin.h"
 #include "shell/TerminalComboBox.h"
 
+#include "afx/AfxQt.h"
+
 #include <gtest/gtest.h>
+
+#include <QTest>
+#include <QWidget>
+#include <QWindow>
 
 #include <string>
 
@@ -56,6 +62,27 @@ TEST(TerminalComboBoxTest, ForwardsCharactersAndKeepsAHeldEnterLineOnce)
     CString text;
     combo.GetWindowText(text);
     EXPECT_EQ(text, "pwd") << "the line stays in the field";
+}
+
+TEST(TerminalComboBoxTest, TypedKeysGoThroughItsPreTranslation)
+{
+    Terminal terminal;
+    ASSERT_TRUE(terminal.CreateEx(0, nullptr, "Terminal", WS_POPUP | WS_VISIBLE, 0, 0, 300, 200,
+                                  nullptr, nullptr));
+    CTerminalComboBox combo;
+    ASSERT_TRUE(
+        combo.Create(WS_CHILD | WS_VISIBLE | CBS_DROPDOWN, CRect(0, 0, 200, 120), &terminal, 10));
+    combo.SetTargetWindow(terminal.GetSafeHwnd());
+    combo.SetFocus();
+    QWindow* window = AfxWidgetOf(terminal.GetSafeHwnd())->windowHandle();
+    QTest::keyClick(window, 'l');
+    QTest::keyClick(window, 's');
+    QTest::keyClick(window, Qt::Key_Return);
+    EXPECT_EQ(terminal.m_received, "ls\r");
+    ASSERT_EQ(combo.GetCount(), 1);
+    CString first;
+    combo.GetLBText(0, first);
+    EXPECT_EQ(first, "ls");
 }
 
 } // namespace

@@ -275,3 +275,23 @@ TEST_F(SiteEventsTest, ASiteSilentForMoreThan2000SecondsIsDisconnected)
     EXPECT_EQ(Slots().size(), 2u);
     m_console.m_bConnecting = 0;
 }
+
+TEST_F(SiteEventsTest, TheReconnectionsWorkerHasSilentSitesClosedOnTheConsolesThread)
+{
+    ConnectSites({"100-001", "100-002"});
+    CAutoReconnectManager& reconnect = m_console.m_autoReconnect;
+    reconnect.SetPollInterval(10);
+    ASSERT_EQ(reconnect.LoadOptions(win::NativePath(m_home.root + "/reconnect.opt"),
+                                    win::NativePath(m_home.root + "/reconnect.lst")),
+              0);
+    ASSERT_EQ(reconnect.Start(), 0);
+    // 100-002 falls silent; the worker's check after its next pass closes it, through the
+    // console's thread, which pumps its messages here.
+    WaitWithMessagePump(100);
+    EXPECT_EQ(Slots(), (std::vector<std::string>{"100-001", "100-002"}));
+    g_now += 2001;
+    m_console.SendMessage(WM_SITE_ALIVE, WPARAM(SlotOf("100-001")), 0);
+    ASSERT_TRUE(PumpUntil([&] { return g_nLastSite == 0; }));
+    EXPECT_EQ(Slots(), std::vector<std::string>{"100-001"});
+    reconnect.Stop();
+}

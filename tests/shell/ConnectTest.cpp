@@ -16,6 +16,7 @@
 #include "sites/ConnectingLanDlg.h"
 #include "sites/SiteConnector.h"
 #include "sites/SiteFiles.h"
+#include "sites/PortSettings.h"
 #include "sites/SiteTreeDlg.h"
 #include "session/UserManagementClient.h"
 #include "sites/AutoLoginFile.h"
@@ -33,6 +34,7 @@
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <memory>
 #include <string>
@@ -350,6 +352,45 @@ TEST_F(ConnectTest, AFavouriteConnectsItsReachableSitesWithTheirCameras)
     EXPECT_EQ(FieldText(saved.sites[0].site.szSiteCode), "100-001");
     EXPECT_EQ(FieldText(saved.sites[1].site.szSiteCode), "100-002");
     EXPECT_EQ(saved.sites[1].dwCameraMask, 0x8u);
+}
+
+TEST_F(ConnectTest, ASecondStartsLiveRequestConnectsItsSiteAndShowsItsCameras)
+{
+    StartSites({{"100-000", "Requested", 8067, {}}});
+    // The hand-over connects on the stored ports.
+    const std::string key = "SOFTWARE\\DAZ4\\PORT\\";
+    WritePortRegValue(HKEY_LOCAL_MACHINE, key.c_str(), "Main_Control_Port",
+                      std::to_string(sims[0]->ControlPort()).c_str());
+    WritePortRegValue(HKEY_LOCAL_MACHINE, key.c_str(), "Main_Video_Port",
+                      std::to_string(sims[0]->VideoPort()).c_str());
+    OpenConsole();
+    tagSITEINFO request{};
+    SetField(request.szSiteCode, "100-000");
+    SetField(request.szAddress, "127.0.0.1");
+    SetField(request.szName, "127.0.0.1");
+    request.wPassword = 8067;
+    request.wControlPort = WORD(sims[0]->ControlPort());
+    const int32_t camera[2] = {0, 0x5}; // start time, cameras 1 and 3
+    {
+        std::ofstream(win::NativePath("ZidiruDConnect.dat"), std::ios::binary)
+            .write(reinterpret_cast<const char*>(&request), sizeof request);
+        std::ofstream(win::NativePath(".\\rcam.dat"), std::ios::binary)
+            .write(reinterpret_cast<const char*>(camera), sizeof camera);
+    }
+    console.SendMessage(WM_CONNECT_REQUEST, 1, 0);
+    EXPECT_TRUE(g_pServiceManager->IsConnected());
+    EXPECT_EQ(Title(), Model() + " - SITE : 100-000(127.0.0.1)");
+    EXPECT_EQ(g_pSiteContext->m_dwShownCameras, 0x5u);
+    EXPECT_TRUE(g_bCurrentScreenOn); // the requested cameras are shown live
+    console.OnCurrentScreen();
+    // Both request files are used up.
+    EXPECT_FALSE(std::filesystem::exists(win::NativePath("ZidiruDConnect.dat")));
+    EXPECT_FALSE(std::filesystem::exists(win::NativePath(".\\rcam.dat")));
+    // Without its file a request only says so.
+    boxes.clear();
+    console.SendMessage(WM_CONNECT_REQUEST, 1, 0);
+    EXPECT_EQ(boxes, std::vector<std::string>{"File open fail"});
+    EXPECT_EQ(CountConnectedSessions(), 1);
 }
 
 TEST_F(ConnectTest, SetupWithoutASiteOpensTheLocalSetupSheet)

@@ -6,7 +6,9 @@
 #include "session/ServiceManager.h"
 #include "session/SessionMessages.h"
 #include "session/SessionPool.h"
+#include "session/LinkReceiveThread.h"
 #include "session/SiteContext.h"
+#include "session/TransferRateCalculator.h"
 #include "session/WaitWithMessagePump.h"
 #include "shell/MainSkinDlg.h"
 #include "win/Path.h"
@@ -294,4 +296,51 @@ TEST_F(SiteEventsTest, TheReconnectionsWorkerHasSilentSitesClosedOnTheConsolesTh
     ASSERT_TRUE(PumpUntil([&] { return g_nLastSite == 0; }));
     EXPECT_EQ(Slots(), std::vector<std::string>{"100-001"});
     reconnect.Stop();
+}
+
+namespace
+{
+// Counts the transfer rates the console hands on for showing.
+class RateConsole : public CMainSkinDlg
+{
+public:
+    int shown = 0;
+    BOOL ptzPanel = FALSE;
+    void ShowTransferRate(float) override { ++shown; }
+    BOOL IsPtzPanelShown() const override { return ptzPanel; }
+};
+} // namespace
+
+TEST(TransferRateTest, OnlyTheLiveViewAloneHandsTheReceiveThreadsRateOn)
+{
+    RateConsole console;
+    if (!g_pTransferRate)
+        g_pTransferRate = std::make_shared<TransferRateCalculator>(nullptr);
+    const LPARAM calculator = reinterpret_cast<LPARAM>(g_pTransferRate.get());
+    struct Case
+    {
+        const char* name;
+        BYTE live;
+        BYTE search;
+        BOOL ptz;
+        LPARAM which;
+        int shown;
+    } cases[] = {
+        {"live view", 1, 0, FALSE, calculator, 1},
+        {"live view off", 0, 0, FALSE, calculator, 0},
+        {"search mode", 1, 1, FALSE, calculator, 0},
+        {"PTZ panel", 1, 0, TRUE, calculator, 0},
+        {"not the receive threads' calculator", 1, 0, FALSE, calculator + 8, 0},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        console.shown = 0;
+        g_bCurrentScreenOn = c.live;
+        console.m_bSearchMode = c.search;
+        console.ptzPanel = c.ptz;
+        EXPECT_EQ(console.OnTransferRate(0, c.which), 0);
+        EXPECT_EQ(console.shown, c.shown);
+    }
+    g_bCurrentScreenOn = 0;
 }

@@ -261,6 +261,15 @@ bool PassInputToQt(HWND hwnd, UINT msg)
     t_handingOn = hwnd;
     QCoreApplication::sendEvent(f.control, copy.get());
     t_handingOn = outer;
+    // A control takes the focus from a click as its default processing, also in a window that
+    // is not active yet (Qt moves the focus only inside the active window).
+    const QEvent::Type t = f.event->type();
+    AfxWidget* wd = WidgetOf(hwnd);
+    QWidget* w = wd && wd->m_content ? wd->m_content : qobject_cast<QWidget*>(f.control.data());
+    if ((t == QEvent::MouseButtonPress || t == QEvent::MouseButtonDblClick) && w &&
+        (w->focusPolicy() & Qt::ClickFocus) && ::IsWindow(hwnd) && ::IsWindowEnabled(hwnd) &&
+        ::GetFocus() != hwnd)
+        ::SetFocus(hwnd);
     return true;
 }
 

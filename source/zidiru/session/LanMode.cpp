@@ -1,10 +1,8 @@
 #include "session/LanMode.h"
 
-#include "win/Path.h"
+#include "session/ModemConfig.h"
 
 #include <atomic>
-#include <cstdint>
-#include <fstream>
 
 namespace
 {
@@ -18,12 +16,5 @@ void SetStartedWithConnectArguments(BOOL bStarted)
 
 BOOL IsLanMode()
 {
-    if (g_bConnectArguments)
-        return TRUE;
-    std::ifstream file(win::NativePath("Data\\ModemA.cfg"), std::ios::binary);
-    if (!file)
-        return TRUE;
-    int32_t lineType = -1;
-    file.read(reinterpret_cast<char*>(&lineType), sizeof lineType);
-    return file && lineType == 3;
+    return CModemConfig::IsLanMode(g_bConnectArguments ? TRUE : FALSE);
 }

@@ -1,3 +1,4 @@
+#include "session/LanMode.h"
 #include "session/ModemConfig.h"
 #include "session/ModemEnumerator.h"
 
@@ -75,6 +76,10 @@ TEST_F(ModemSettingsTest, LineTypeRecord)
     EXPECT_EQ(expected, bytes);
     EXPECT_FALSE(CModemConfig::IsLanMode(FALSE));
     EXPECT_TRUE(CModemConfig::IsLanMode(TRUE)) << "connection options on the command line";
+    EXPECT_FALSE(IsLanMode());
+    SetStartedWithConnectArguments(TRUE);
+    EXPECT_TRUE(IsLanMode()) << "a start with connect arguments works as on a LAN";
+    SetStartedWithConnectArguments(FALSE);
 
     // A short file fills only the start of the record.
     std::ofstream(win::NativePath(CModemConfig::FILE_NAME), std::ios::binary)

@@ -12,6 +12,10 @@
 #include "TestClock.h"
 #include "TempHome.h"
 #include "TestPictures.h"
+#include "image/StillImageExporter.h"
+#include "StillPictures.h"
+#include "TempFolder.h"
+#include "TestFiles.h"
 
 #include <QCoreApplication>
 #include <gtest/gtest.h>
@@ -433,4 +437,45 @@ TEST(VideoViewOpenTest, AFailedOpenOnTheDecodeThreadIsReportedByTheWindow)
     }
     DDrawSetVideoMemory(64u << 20);
     AfxSetMessageBoxHook(nullptr);
+}
+
+// The picture of a live tile saved as a still: both files read back at the size asked for,
+// the JPEG with its caption burned in at the lower left.
+TEST_F(VideoViewTest, ALiveTileSavedAsJpegAndBmpReadsBack)
+{
+    const auto frame = Frame(0, 352, 240);
+    const std::vector<BYTE> p = Grey(352, 240, 60);
+    Later();
+    m_view->ShowFrame(p.data(), frame.get(), 0, "", Tiles({0}), CTime(1000));
+    SIZE size{};
+    const std::vector<BYTE> tile = m_view->GetTilePicture(0, &size);
+    ASSERT_EQ(tile.size(), size_t(size.cx) * size.cy * 2);
+    TempFolder dir;
+    CStillImageExporter exporter;
+    ASSERT_TRUE(exporter.Export(tile.data(), size.cx, size.cy, 704, 480,
+                                CStillImageExporter::MODE_JPEG, (dir / "tile.jpg").c_str(),
+                                "SITE01 CAM 1", nullptr, nullptr, nullptr));
+    ASSERT_TRUE(exporter.Export(tile.data(), size.cx, size.cy, 350, 240,
+                                CStillImageExporter::MODE_BMP, (dir / "tile.bmp").c_str(), nullptr,
+                                nullptr, nullptr, nullptr));
+    DecodedPicture jpeg, bmp;
+    ASSERT_TRUE(DecodeJpeg(ReadAll(dir / "tile.jpg"), jpeg));
+    EXPECT_EQ(jpeg.width, 704);
+    EXPECT_EQ(jpeg.height, 480);
+    ASSERT_TRUE(DecodeBmp24(ReadAll(dir / "tile.bmp"), bmp));
+    EXPECT_EQ(bmp.width, 350);
+    EXPECT_EQ(bmp.height, 240);
+    // The caption's white lies in the bottom band only; the tile's dark grey everywhere else.
+    const int font = CStillImageExporter::CaptionFontHeight(704);
+    int white = 0, whiteAbove = 0;
+    for (int y = 0; y < jpeg.height; ++y)
+        for (int x = 0; x < jpeg.width; ++x)
+        {
+            const uint8_t* c = jpeg.At(x, y);
+            const bool w = c[0] > 200 && c[1] > 200 && c[2] > 200;
+            (y >= jpeg.height - font - 4 ? white : whiteAbove) += w;
+        }
+    EXPECT_GT(white, 20);
+    EXPECT_EQ(whiteAbove, 0);
+    EXPECT_NEAR(bmp.At(175, 120)[1], jpeg.At(352, 240)[1], 6);
 }

@@ -142,6 +142,7 @@ static_assert(sizeof(LOGFONTA) == 60, "LOGFONTA is 60 bytes");
 #define BI_BITFIELDS 3L
 #define DIB_RGB_COLORS 0
 #define DIB_PAL_COLORS 1
+#define CBM_INIT 0x04L
 
 // Raster operations (ternary codes: bits 16-23 give the result for each pattern/source/dest)
 #define SRCCOPY 0x00CC0020u
@@ -388,6 +389,14 @@ HBITMAP CreateBitmap(int width, int height, UINT planes, UINT bitsPerPixel, cons
 HBITMAP CreateCompatibleBitmap(HDC hdc, int width, int height);
 HBITMAP CreateDIBSection(HDC hdc, const BITMAPINFO* bmi, UINT usage, void** bits, HANDLE section,
                          DWORD offset);
+// A device bitmap of the header's size; with CBM_INIT it starts with the DIB's pixels.
+HBITMAP CreateDIBitmap(HDC hdc, const BITMAPINFOHEADER* header, DWORD init, const void* bits,
+                       const BITMAPINFO* bmi, UINT usage);
+// Copies lines rows of a bitmap, from row start counted as the DIB counts them (from the bottom
+// for a positive height), into bits as 24- or 32-bit DIB rows padded to 4 bytes. Without bits it
+// only fills in the header's image size. The number of rows copied, 0 on failure.
+int GetDIBits(HDC hdc, HBITMAP bmp, UINT start, UINT lines, void* bits, BITMAPINFO* bmi,
+              UINT usage);
 HPALETTE CreatePalette(const LOGPALETTE* lp);
 HRGN CreateRectRgn(int left, int top, int right, int bottom);
 HRGN CreateRectRgnIndirect(const RECT* rc);

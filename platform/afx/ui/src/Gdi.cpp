@@ -868,6 +868,95 @@ HBITMAP CreateDIBSection(HDC hdc, const BITMAPINFO* bmi, UINT usage, void** bits
     return reinterpret_cast<HBITMAP>(TrackObject(b));
 }
 
+HBITMAP CreateDIBitmap(HDC hdc, const BITMAPINFOHEADER* header, DWORD init, const void* bits,
+                       const BITMAPINFO* bmi, UINT usage)
+{
+    if (!header || header->biSize < 40)
+    {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return nullptr;
+    }
+    const int width = header->biWidth;
+    const int height = header->biHeight < 0 ? -header->biHeight : header->biHeight;
+    QImage picture;
+    if (init & CBM_INIT)
+    {
+        // The pixels must describe a picture of the header's size.
+        picture = DibImage(bmi, bits, usage, LookupDc(hdc));
+        if (picture.isNull() || picture.width() != width || picture.height() != height)
+        {
+            SetLastError(ERROR_INVALID_PARAMETER);
+            return nullptr;
+        }
+    }
+    HBITMAP hBitmap = CreateCompatibleBitmap(hdc, width, height);
+    if (!hBitmap || picture.isNull())
+        return hBitmap;
+    auto* b = LookupObjectAs<GdiBitmap>(hBitmap, OBJ_BITMAP);
+    b->image = picture.convertToFormat(QImage::Format_RGB32);
+    if (b->image.isNull())
+    {
+        DeleteObject(hBitmap);
+        SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+        return nullptr;
+    }
+    return hBitmap;
+}
+
+int GetDIBits(HDC, HBITMAP bmp, UINT start, UINT lines, void* bits, BITMAPINFO* bmi, UINT)
+{
+    auto* b = LookupObjectAs<GdiBitmap>(bmp, OBJ_BITMAP);
+    if (!b || !bmi || bmi->bmiHeader.biSize < 40)
+        return 0;
+    BITMAPINFOHEADER& h = bmi->bmiHeader;
+    const QImage& image = b->image;
+    if (!bits && h.biBitCount == 0)
+    {
+        // Asked only for the bitmap's description.
+        h.biWidth = image.width();
+        h.biHeight = image.height();
+        h.biPlanes = 1;
+        h.biBitCount = 32;
+        h.biCompression = BI_RGB;
+        h.biSizeImage = DWORD(image.width()) * 4 * DWORD(image.height());
+        return 1;
+    }
+    const int height = h.biHeight < 0 ? -h.biHeight : h.biHeight;
+    if ((h.biBitCount != 24 && h.biBitCount != 32) || h.biCompression != BI_RGB ||
+        h.biWidth != image.width() || height != image.height())
+    {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return 0;
+    }
+    const int pixelBytes = h.biBitCount / 8;
+    const qsizetype rowBytes = ((qsizetype(h.biWidth) * h.biBitCount + 31) / 32) * 4;
+    h.biSizeImage = DWORD(rowBytes * height);
+    if (!bits)
+        return height;
+    if (start >= UINT(height))
+        return 0;
+    const UINT count = std::min<UINT>(lines, UINT(height) - start);
+    const QImage rgb = image.convertToFormat(QImage::Format_RGB32);
+    auto* out = static_cast<uchar*>(bits);
+    for (UINT i = 0; i < count; ++i)
+    {
+        // Output row i holds DIB row start + i; a bottom-up DIB counts from the picture's bottom.
+        const int dibRow = int(start + i);
+        const int y = h.biHeight > 0 ? height - 1 - dibRow : dibRow;
+        const auto* src = reinterpret_cast<const QRgb*>(rgb.constScanLine(y));
+        uchar* d = out + qsizetype(i) * rowBytes;
+        for (int x = 0; x < h.biWidth; ++x, d += pixelBytes)
+        {
+            d[0] = uchar(qBlue(src[x]));
+            d[1] = uchar(qGreen(src[x]));
+            d[2] = uchar(qRed(src[x]));
+            if (pixelBytes == 4)
+                d[3] = 0;
+        }
+    }
+    return int(count);
+}
+
 HPALETTE CreatePalette(const LOGPALETTE* lp)
 {
     if (!lp || lp->palNumEntries == 0 || lp->palNumEntries > 256)

@@ -28,6 +28,9 @@ public:
     // always go with the value 30 and codes 5 to 8 with 5. Returns once the site has answered.
     // User-interface thread.
     void SendPtzCommand(int nCamera, int nCommand, int nValue);
+    // One game-pad byte (command 1 to 4) to camera nCamera (0-based) of the current site, as
+    // the session's game-pad command (LiveStreamControllerPtz.cpp). Game-pad poll thread.
+    void SendGamePadPtzCommand(int nCamera, int nCommand, BYTE bySpeed);
 
 private:
     CBitSet m_tileSet;

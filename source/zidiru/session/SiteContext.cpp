@@ -26,6 +26,34 @@ void CSiteContext::ClearControlOutputSetup()
     m_bControlOutputLoaded = 0;
 }
 
+void CSiteContext::ClearPtzSpecs()
+{
+    memset(m_aPtzSpecs, 0, sizeof m_aPtzSpecs);
+    m_bPtzSpecsLoaded = 0;
+}
+
+BOOL CSiteContext::LoadPtzSpecFile(const std::string& path)
+{
+    ClearPtzSpecs();
+    std::ifstream file(win::NativePath(path), std::ios::binary | std::ios::ate);
+    if (!file)
+        return FALSE;
+    if (file.tellg() < std::streamoff(PTZ_SPEC_TABLE_SIZE))
+        return FALSE;
+    file.seekg(0);
+    tagPTZSPEC table[PTZ_SPEC_CAMERAS];
+    if (!file.read(reinterpret_cast<char*>(table), PTZ_SPEC_TABLE_SIZE))
+        return FALSE;
+    memcpy(m_aPtzSpecs, table, sizeof table);
+    m_bPtzSpecsLoaded = 1;
+    return TRUE;
+}
+
+const tagPTZSPEC& CSiteContext::GetPtzSpec(int nCamera) const
+{
+    return m_aPtzSpecs[nCamera >= 0 && nCamera < PTZ_SPEC_CAMERAS ? nCamera : 0];
+}
+
 int CSiteContext::GetModelChannelCount() const
 {
     return m_nModelCode == 1 ? 16 : m_nModelCode == 2 ? 4 : 8;

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "mt/MTManager.h"
+#include "protocol/PtzSpecRecord.h"
 #include "session/BitSet.h"
 #include "session/SiteInfo.h"
 #include "setup/SetupRecords.h"
@@ -29,6 +30,16 @@ public:
     // Downloads "MTcfg.dat"; a file that cannot be read gives the default table.
     BOOL LoadMTConfig();
 
+    // The site's PTZ table: zeroed and not loaded.
+    void ClearPtzSpecs();
+    // Reads the 32 records of a downloaded "%i%i%iPtzspec.dat" (anything after them is not
+    // read); FALSE with the table cleared when the file cannot be opened or is too short for
+    // 32 records, so a partly written file never fills some cameras with zeroes.
+    BOOL LoadPtzSpecFile(const std::string& path);
+    // Camera 0 to 31; any other index gives camera 0's record.
+    const tagPTZSPEC& GetPtzSpec(int nCamera) const;
+    const tagPTZSPEC* GetPtzSpecTable() const { return m_aPtzSpecs; }
+
     // Model code 1 -> 16, 2 -> 4, anything else 8.
     int GetModelChannelCount() const;
     // Camera count 4 -> 4, 16 -> 16, anything else 8.
@@ -39,6 +50,7 @@ public:
     BYTE m_bHardwareSetupLoaded = 0;
     BYTE m_bControlOutputLoaded = 0;
     BYTE m_bPtzSpecsLoaded = 0;
+    tagPTZSPEC m_aPtzSpecs[PTZ_SPEC_CAMERAS]{};
     tagHWSETUP m_hardwareSetup{};
     tagCONTROLOUTPUT m_controlOutput{};
     // From the site's "CCSetup.dat".

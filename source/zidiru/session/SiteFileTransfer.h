@@ -9,6 +9,7 @@
 // complete or fail the next request.
 #pragma once
 
+#include "protocol/PtzSpecRecord.h"
 #include "afx/CriticalSection.h"
 #include "win/Sync.h"
 #include "win/WinTypes.h"
@@ -23,9 +24,8 @@ constexpr int FILE_CLASS_4096 = 0x1000;
 constexpr int FILE_CLASS_8192 = 0x2000;
 constexpr int FILE_CLASS_12288 = 0x3000;
 
-// Bytes of one PTZ specification record and of the table of 32.
-constexpr int PTZ_SPEC_SIZE = 152;
-constexpr int PTZ_SPEC_TABLE_SIZE = 32 * PTZ_SPEC_SIZE;
+// Bytes of one PTZ specification record (the table's size is PTZ_SPEC_TABLE_SIZE).
+constexpr int PTZ_SPEC_SIZE = int(sizeof(tagPTZSPEC));
 
 class CSiteFileTransfer
 {

@@ -539,6 +539,8 @@ TEST(ConsoleProfile, ControlsAndPiecesSitWhereTheApplicationsProfileSays)
     };
     EXPECT_EQ(where(IDC_SEARCH), CRect(CPoint(profile.m_search.x, profile.m_search.y),
                                        CSize(profile.m_search.cx, profile.m_search.cy)));
+    // The presets belong to a camera's panel.
+    std::strcpy(console.m_szPtzCamera, "01");
     console.LayoutPtzPanel(TRUE);
     EXPECT_EQ(where(IDC_PRESET_FIRST + 3).TopLeft(), CPoint(20, 30));
     console.LayoutPtzPanel(FALSE);

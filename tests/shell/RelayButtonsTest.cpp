@@ -9,6 +9,7 @@
 #include "shell/MainSkinDlg.h"
 #include "shell/SkinButton.h"
 
+#include "ConnectedConsole.h"
 #include "SimConnector.h"
 #include "PumpUntil.h"
 #include "TempHome.h"
@@ -24,42 +25,16 @@
 
 namespace
 {
-class RelayButtonsTest : public ::testing::Test
+class RelayButtonsTest : public ConnectedConsoleTest
 {
 protected:
     void SetUp() override
     {
-        SetProtocolTimeoutScale(0.01);
-        g_bLanMode = TRUE;
-        std::filesystem::current_path(m_home.root);
-        std::filesystem::copy(std::string(NORVALE_SKIN_DIR) + "/image", m_home.root + "/image",
-                              std::filesystem::copy_options::recursive);
-        m_log = m_home.root + "/commands.log";
-        ASSERT_TRUE(m_sim.Start({"--code", "100-001", "--command-log", m_log}));
-        m_connector.sites["100-001"] = &m_sim;
-        ASSERT_TRUE(m_console.Create(CMainDlg::IDD, nullptr));
-        m_console.ShowWindow(SW_SHOW);
-        m_console.m_pSiteConnector = &m_connector;
-        m_console.m_bConnectDone = 1;
-        if (g_nCurrentSite == -1)
-        {
-            ASSERT_EQ(AllocateSiteSession(&m_console), 0);
-        }
-        tagSITEINFO site{};
-        site.wPassword = 8067;
-        std::strcpy(site.szAddress, "127.0.0.1");
-        std::strcpy(site.szSiteCode, "100-001");
-        ASSERT_EQ(m_connector.Reconnect(&site), 0);
+        ConnectedConsoleTest::SetUp();
+        if (HasFatalFailure())
+            return;
         g_pSiteContext->m_nCameraCount = 4; // relays 1 to 4
         g_pSiteContext->m_nModelCode = 2;   // sensors 1 to 4
-    }
-    void TearDown() override
-    {
-        while (g_nCurrentSite != -1)
-            ReleaseSiteSession();
-        m_console.DestroyWindow();
-        FreeSessionGlobals();
-        SetProtocolTimeoutScale(1.0);
     }
     CSkinButton& Relay(int n)
     {
@@ -77,7 +52,6 @@ protected:
                               MAKEWPARAM(CMainDlg::IDC_RELAY_BUTTON_FIRST + n - 1, BN_CLICKED),
                               LPARAM(Relay(n).m_hWnd));
     }
-    std::string Log() const { return ReadAll(m_log); }
     DWORD Checks()
     {
         DWORD mask = 0;
@@ -85,12 +59,6 @@ protected:
             mask |= DWORD(Relay(n).GetCheck() ? 1 : 0) << (n - 1);
         return mask;
     }
-
-    TempHome m_home;
-    SiteSimProcess m_sim;
-    SimConnector m_connector;
-    CMainSkinDlg m_console;
-    std::string m_log;
 };
 } // namespace
 

@@ -109,6 +109,10 @@ BOOL CSiteCommander::ParsePtzAuxStatus(const void* pBody, int nSize, BYTE& byMas
     const char* p = static_cast<const char*>(pBody);
     int32_t nCamera;
     memcpy(&nCamera, p, 4);
+    // The camera picks an entry of the console's per-camera tables: one the site does not have
+    // is refused here rather than folded onto another camera.
+    if (nCamera < 1 || nCamera > MAX_PTZ_CAMERA)
+        return FALSE;
     for (int i = 0; i < 8 && 4 + i < nSize; ++i)
         if (p[4 + i] == '1')
             byMask |= static_cast<BYTE>(1u << i);

@@ -17,6 +17,7 @@ class CSiteLink;
 class CSiteCommander
 {
 public:
+    static constexpr int MAX_PTZ_CAMERA = 32;
     CSiteCommander();
     virtual ~CSiteCommander();
     CSiteCommander(const CSiteCommander&) = delete;
@@ -35,7 +36,8 @@ public:
     BOOL SetPtzPanelState(int nCamera, BOOL bOn);
 
     // Auxiliary outputs of a 605 notice: bit i set when character i after the camera is "1";
-    // the camera as two-digit text. FALSE for a body shorter than its camera.
+    // the camera as two-digit text. FALSE for a body shorter than its camera and for a camera
+    // outside 1 to 32.
     static BOOL ParsePtzAuxStatus(const void* pBody, int nSize, BYTE& byMask, std::string& camera);
 
 private:

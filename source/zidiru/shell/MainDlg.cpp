@@ -350,5 +350,8 @@ void CMainDlg::OnSitePortChanged(const CString&)
 void CMainDlg::OnSitePtzAux(int nCamera, BYTE byMask, const CString& strSiteCode)
 {
     if (nCamera >= 1 && nCamera <= 32 && IsCurrentSiteCode(strSiteCode))
+    {
         m_abyPtzAuxStatus[nCamera] = byMask;
+        ShowPtzAuxStatus(nCamera, byMask);
+    }
 }

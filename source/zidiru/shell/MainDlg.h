@@ -9,6 +9,7 @@
 #include "afx/CriticalSection.h"
 #include "live/DisplayManager.h"
 #include "live/LiveStreamController.h"
+#include "live/PtzSpecHolder.h"
 #include "session/AutoReconnectManager.h"
 #include "session/OlderSiteConsole.h"
 #include "session/SecureChannelInfo.h"
@@ -24,6 +25,7 @@
 
 #include <atomic>
 #include <ctime>
+#include <memory>
 
 // Message of a second start of the program to the running console: wParam 1 "/L", 2 "/S",
 // 3 "/C", 4 "/R".
@@ -136,6 +138,51 @@ public:
     virtual void SendPtzCode(int nCamera, int nCode, int nValue);
     // The motion a message 0x464 started, as the bit (code - 20) / 2; 0: none.
     WORD m_wPtzMessageMotion = 0;
+    // The PTZ panel (shell/MainDlgPtz.cpp). User-interface thread.
+    static constexpr UINT IDC_PTZ_UP = 1084;
+    static constexpr UINT IDC_PTZ_DOWN = 1085;
+    static constexpr UINT IDC_PTZ_LEFT = 1086;
+    static constexpr UINT IDC_PTZ_RIGHT = 1087;
+    static constexpr UINT IDC_PTZ_ZOOM_IN = 1088;
+    static constexpr UINT IDC_PTZ_ZOOM_OUT = 1089;
+    static constexpr UINT IDC_PTZ_FOCUS_IN = 1090;
+    static constexpr UINT IDC_PTZ_FOCUS_OUT = 1091;
+    static constexpr UINT IDC_PTZ_AUX_FIRST = 1092; // C1 to C5
+    static constexpr int PTZ_AUX_BUTTONS = 5;
+    static constexpr UINT IDC_PTZ_PRESET_TOGGLE = 1237;
+    static constexpr UINT IDC_PTZ_IRIS_OPEN = 1381;
+    static constexpr UINT IDC_PTZ_IRIS_CLOSE = 1382;
+    static constexpr UINT IDC_PTZ_PRESET_FIRST = 4401;
+    static constexpr int PTZ_PRESETS = 10;
+    static constexpr UINT IDC_PTZ_UTIL = 5150;
+    static constexpr UINT IDC_PTZ_ZUP = 5157;
+    // A panel button's command; FALSE for any other control.
+    BOOL OnPtzCommand(UINT nID);
+    void OnPtzButton(UINT nID);
+    void OnAuxButton(UINT nID);
+    void OnPresetButton(UINT nID);
+    void OnPresetToggle();
+    void OnPtzUtil();
+    void OnZupSelect();
+    BOOL IsPtzMotionHeld() const;
+    // C1 to C5's checked states as the output mask, sent with 17 while "Presset" is checked,
+    // else 9.
+    void SendAuxOutputs();
+    int GetAuxOutputMask();
+    // The panel's camera 1 to 32; 0 when its text holds no such number.
+    int GetPtzCameraNumber() const;
+    // A site's auxiliary output status for the panel's camera checks C1 to C4.
+    void ShowPtzAuxStatus(int nCamera, BYTE byStatus);
+    // The panel's camera as two digits ("%.2d" of camera + 1).
+    char m_szPtzCamera[3] = {};
+    // Motion held per button: Right, Left, Up, Down, Zoom out, Zoom in, Focus out, Focus in,
+    // Iris open, Iris close.
+    BYTE m_abPtzHeld[10] = {};
+    int m_nPresetCommand = 11;
+    BOOL m_bPtzAuxStatusKnown = FALSE;
+    std::unique_ptr<CPtzSpecHolder> m_pPtzSpecHolder = std::make_unique<CPtzSpecHolder>();
+    // The panel camera's specification; null until the first PTZ layout.
+    CPtzSpec* m_pPtzSpec = nullptr;
 
     // Search mode's play position and the play thread's speed and delay steps; the search face
     // shows them.

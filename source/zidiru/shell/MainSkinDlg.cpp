@@ -150,6 +150,10 @@ tagSKINELEMENT ElementOf(UINT id)
     if (in(IDC_PLAY_FIRST, COemProfile::PLAY_BUTTONS))
         return FromPoints(p.m_aPlay[id - IDC_PLAY_FIRST], p.m_szPlay,
                           p.m_aPlayCell[id - IDC_PLAY_FIRST]);
+    if (in(CMainDlg::IDC_PTZ_AUX_FIRST, CMainDlg::PTZ_AUX_BUTTONS))
+        return p.m_aPtzAux[id - CMainDlg::IDC_PTZ_AUX_FIRST];
+    if (id == CMainDlg::IDC_PTZ_UTIL)
+        return p.m_ptzUtil;
     if (in(IDC_PTZ_UP, 4))
         return p.m_aPtzDirection[id - IDC_PTZ_UP];
     if (in(IDC_PTZ_UP + 4, 4))
@@ -644,6 +648,7 @@ void CMainSkinDlg::LoadSkin()
     const tagSKINELEMENT max = ElementOf(IDC_MAXIMIZE);
     Place(IDC_MAXIMIZE, -10, max.y, max.cx, max.cy, FALSE);
 
+    CreatePtzControls();
     LayoutControls(FALSE);
     LayoutPtzPanel(FALSE);
 }
@@ -724,6 +729,31 @@ DWORD CMainSkinDlg::PresentCameraMask() const
     return mask;
 }
 
+void CMainSkinDlg::PlaceNormalFaceButtons(BOOL bShow)
+{
+    const tagSKINAREA& bar = Profile().m_rcProgress;
+    PlaceAt(IDC_PROGRESS, CRect(bar.a, bar.b, bar.c, bar.d), bShow);
+    for (UINT id : {UINT(IDC_CURRENT_SCREEN), UINT(IDC_SEARCH), UINT(IDC_SETUP)})
+        PlaceOwn(id, bShow);
+    const BOOL webStart = theApp.m_bWebStart;
+    PlaceOwn(IDC_CONNECT, bShow && !webStart);
+    const BOOL lanButtons = bShow && g_bLanMode && IsLanMode() && !webStart;
+    for (UINT id : {UINT(IDC_DISCONNECT), UINT(IDC_SITE_UP), UINT(IDC_SITE_DOWN)})
+        PlaceOwn(id, lanButtons);
+}
+
+void CMainSkinDlg::PlaceCloseButton(BOOL bPtzFace)
+{
+    // The search layout places its own Close.
+    if (m_bSearchMode)
+        return;
+    const COemProfile& p = Profile();
+    const tagSKINELEMENT& e = bPtzFace ? p.m_closePtz : p.m_closeLive;
+    if (CSkinButton* close = GetButton(IDC_CLOSE_BUTTON))
+        close->SetSkin(m_pButtonSkin.get(), e.cellX, e.cellY, e.cx, e.cy);
+    Place(IDC_CLOSE_BUTTON, e.x, e.y, e.cx, e.cy, TRUE);
+}
+
 void CMainSkinDlg::LayoutControls(BOOL bSearch)
 {
     const COemProfile& p = Profile();
@@ -732,15 +762,8 @@ void CMainSkinDlg::LayoutControls(BOOL bSearch)
     if (!bSearch)
         LayoutSiteControls(TRUE, PresentCameraMask(), 0, 0);
     const BOOL live = !bSearch;
-    const tagSKINAREA& bar = p.m_rcProgress;
-    PlaceAt(IDC_PROGRESS, CRect(bar.a, bar.b, bar.c, bar.d), live);
-    for (UINT id : {UINT(IDC_CURRENT_SCREEN), UINT(IDC_SEARCH), UINT(IDC_SETUP)})
-        PlaceOwn(id, live);
+    PlaceNormalFaceButtons(live);
     const BOOL webStart = theApp.m_bWebStart;
-    PlaceOwn(IDC_CONNECT, live && !webStart);
-    const BOOL lanButtons = live && g_bLanMode && IsLanMode() && !webStart;
-    for (UINT id : {UINT(IDC_DISCONNECT), UINT(IDC_SITE_UP), UINT(IDC_SITE_DOWN)})
-        PlaceOwn(id, lanButtons);
     // Search-layout controls.
     for (int n = 0; n < 10; ++n)
         PlaceOwn(IDC_SPIN_FIRST + UINT(n), bSearch);
@@ -853,19 +876,6 @@ void CMainSkinDlg::LayoutSiteControls(BOOL bShow, DWORD dwPresentCameras, UINT n
         PlaceOwn(id, !webStart && connected && bShow);
     if (bShow && m_hWnd)
         InvalidateRect(&kSiteStrip, TRUE);
-}
-
-void CMainSkinDlg::LayoutPtzPanel(BYTE bPtzFace)
-{
-    // The normal face: the motion, lens and auxiliary controls are hidden until a PTZ camera
-    // is selected.
-    m_bPtzPanelShown = bPtzFace;
-    for (UINT id = IDC_PTZ_UP; id <= IDC_PTZ_UP + 7; ++id)
-        PlaceOwn(id, bPtzFace);
-    for (UINT id : {UINT(IDC_IRIS_OPEN), UINT(IDC_IRIS_CLOSE), UINT(IDC_PRESET_TOGGLE)})
-        PlaceOwn(id, bPtzFace);
-    for (int n = 0; n < COemProfile::PRESET_BUTTONS; ++n)
-        PlaceOwn(IDC_PRESET_FIRST + UINT(n), bPtzFace);
 }
 
 void CMainSkinDlg::PaintSkin(CDC* pDC)
@@ -1123,7 +1133,13 @@ BOOL CMainSkinDlg::OnCommand(WPARAM wParam, LPARAM lParam)
         case IDC_SEARCH_CLOSE:
             OnExitButton();
             return TRUE;
+        case IDC_PTZ_ZUP:
+            if (HIWORD(wParam) == CBN_SELENDOK)
+                OnZupSelect();
+            return TRUE;
         default:
+            if (HIWORD(wParam) == BN_CLICKED && OnPtzCommand(LOWORD(wParam)))
+                return TRUE;
             if (LOWORD(wParam) >= IDC_RELAY_BUTTON_FIRST &&
                 LOWORD(wParam) < IDC_RELAY_BUTTON_FIRST + UINT(RELAYS) &&
                 HIWORD(wParam) == BN_CLICKED)

@@ -187,6 +187,14 @@ protected:
 
 private:
     CSkinButton& MakeButton(UINT nID);
+    // The PTZ face (MainSkinDlgPtz.cpp): C1 to C5, "PTZ Util" and the ZUP list; an auxiliary
+    // button as its specification entry says; the normal face's commands; Close by face.
+    void CreatePtzControls();
+    void PlacePtzAuxButton(UINT nID, int nEnabled, int nPicture, const char* pszName, int nKind,
+                           BOOL bShow);
+    void PlaceNormalFaceButtons(BOOL bShow);
+    void PlaceCloseButton(BOOL bPtzFace);
+    CComboBox m_zupList;
     // Creates the two logo animations and opens their clips (once).
     void LoadLogoAnimations(const CString& folder);
     // Shows (SWP_SHOWWINDOW) or hides a control at a place, at the bottom of the z-order.

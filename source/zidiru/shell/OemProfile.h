@@ -121,6 +121,8 @@ public:
     // The pan/tilt/zoom panel: background, directions, zoom, focus and iris pairs with their
     // labels.
     tagSKINELEMENT m_ptzPanel, m_aPtzDirection[4], m_aPtzLens[6], m_aPtzLabel[3];
+    // The auxiliary outputs C1 to C5, "PTZ Util" and the PTZ face's Close.
+    tagSKINELEMENT m_aPtzAux[5], m_ptzUtil, m_closePtz;
     // The preset digits 1 to 10 (two rows of five) and the preset toggle.
     tagSKINPOINT m_aPreset[PRESET_BUTTONS];
     tagSKINELEMENT m_presetToggle;

@@ -1,0 +1,195 @@
+// The PTZ face of the console's control panel: the camera's specification decides which motion
+// groups, auxiliary buttons, presets and special-camera controls it shows. User-interface thread.
+#include "shell/MainSkinDlg.h"
+#include "shell/OemProfile.h"
+
+#include "live/PtzSpec.h"
+#include "live/PtzSpecHolder.h"
+#include "session/ServiceManager.h"
+#include "session/SessionPool.h"
+#include "session/SiteContext.h"
+#include "shell/SkinButton.h"
+#include "shell/SkinCells.h"
+
+#include <cstdlib>
+
+namespace
+{
+constexpr COLORREF kCaptionColour = RGB(255, 255, 255);
+constexpr const char* kCaptionFace = "Arial";
+constexpr int kCaptionHeight = 12;
+constexpr int kCaptionWidth = 6;
+constexpr int kNameCaptionStyle = 6;
+constexpr int kIconCaptionStyle = 1;
+const CRect kNameTextRect(0, 0, 59, 17);
+constexpr int kHoldInterval = 100;
+// The ZUP list sits left of "PTZ Util".
+constexpr int kZupLeftOfUtil = 83;
+constexpr int kZupAboveUtil = 2;
+constexpr int kZupWidth = 70;
+constexpr int kZupItems = 3;
+const char* const kZupNames[kZupItems] = {"ZUP 1", "ZUP 2", "ZUP 3"};
+} // namespace
+
+void CMainSkinDlg::CreatePtzControls()
+{
+    CDibEx* skin = m_pButtonSkin.get();
+    for (int n = 0; n < PTZ_AUX_BUTTONS; ++n)
+    {
+        const skincells::Cell cell = skincells::AuxCell(n);
+        CSkinButton& button = MakeButton(IDC_PTZ_AUX_FIRST + UINT(n));
+        button.SetSkin(skin, cell.x, cell.y, cell.cx, cell.cy);
+        // C5 only sends the outputs again.
+        button.SetButtonType(n == PTZ_AUX_BUTTONS - 1 ? CSkinButton::TYPE_PUSH
+                                                      : CSkinButton::TYPE_CLICK_TOGGLE,
+                             kHoldInterval);
+    }
+    CSkinButton& util = MakeButton(IDC_PTZ_UTIL);
+    util.SetSkin(skin, skincells::kPtzUtil.x, skincells::kPtzUtil.y, skincells::kPtzUtil.cx,
+                 skincells::kPtzUtil.cy);
+    util.SetButtonType(CSkinButton::TYPE_PUSH, kHoldInterval);
+    if (!m_zupList.m_hWnd)
+        m_zupList.Create(WS_CHILD | WS_VSCROLL | CBS_DROPDOWNLIST, CRect(0, 0, kZupWidth, 100),
+                         this, IDC_PTZ_ZUP);
+}
+
+void CMainSkinDlg::PlacePtzAuxButton(UINT nID, int nEnabled, int nPicture, const char* pszName,
+                                     int nKind, BOOL bShow)
+{
+    CSkinButton* button = GetButton(nID);
+    if (!button || !nEnabled)
+        return;
+    if (nPicture == 0)
+    {
+        const skincells::Cell blank = skincells::kAuxBlank;
+        button->SetSkin(m_pButtonSkin.get(), blank.x, blank.y, blank.cx, blank.cy);
+        button->SetTextColor(kCaptionColour);
+        CString name(pszName);
+        button->SetCaption(name.Left(tagPTZSPEC::NAME_SIZE), kCaptionHeight, kCaptionWidth,
+                           kNameCaptionStyle, kCaptionFace, &kNameTextRect);
+    }
+    else
+    {
+        const skincells::Cell own = skincells::AuxCell(int(nID - IDC_PTZ_AUX_FIRST));
+        button->SetSkin(m_pButtonSkin.get(), own.x, own.y, own.cx, own.cy);
+        const CRect none(0, 0, 0, 0);
+        button->SetCaption("", kCaptionHeight, kCaptionWidth, kIconCaptionStyle, kCaptionFace,
+                           &none);
+    }
+    PlaceOwn(nID, bShow);
+    button->SetButtonTypeHold(nKind, kHoldInterval);
+}
+
+void CMainSkinDlg::LayoutPtzPanel(BYTE bPtzFace)
+{
+    const BOOL ptz = bPtzFace ? TRUE : FALSE;
+    m_bPtzPanelShown = bPtzFace;
+    // The normal face's commands give way to the PTZ face.
+    if (ptz)
+        PlaceNormalFaceButtons(FALSE);
+    else if (!m_bSearchMode)
+        PlaceNormalFaceButtons(TRUE);
+    for (UINT id = IDC_PTZ_UP; id <= IDC_PTZ_FOCUS_OUT; ++id)
+        PlaceOwn(id, ptz);
+    for (int n = 0; n < PTZ_AUX_BUTTONS - 1; ++n)
+        PlaceOwn(IDC_PTZ_AUX_FIRST + UINT(n), ptz);
+    PlaceOwn(IDC_PTZ_AUX_FIRST + PTZ_AUX_BUTTONS - 1, ptz);
+    PlaceCloseButton(ptz);
+    if (!ptz)
+    {
+        PlaceOwn(IDC_PTZ_UTIL, FALSE);
+        if (m_zupList.m_hWnd)
+            m_zupList.ShowWindow(SW_HIDE);
+    }
+
+    const int cameraIndex = std::atoi(m_szPtzCamera) - 1;
+    if (cameraIndex < 0)
+        return;
+    m_pPtzSpec = nullptr;
+    if (ptz)
+    {
+        BOOL loaded = FALSE;
+        {
+            CSessionPoolLock lock;
+            if (g_pServiceManager && g_pSiteContext)
+            {
+                const std::string path =
+                    g_pServiceManager->GetRemoteFolder() + g_pServiceManager->GetPtzSpecFileName();
+                loaded = g_pSiteContext->LoadPtzSpecFile(path);
+                if (loaded)
+                {
+                    tagPTZSPEC table[PTZ_SPEC_CAMERAS];
+                    memcpy(table, g_pSiteContext->GetPtzSpecTable(), sizeof table);
+                    m_pPtzSpecHolder->LoadSpecs(cameraIndex, table);
+                }
+            }
+        }
+        if (!loaded)
+            m_pPtzSpecHolder->ResetCurrentSpec();
+    }
+    m_pPtzSpec = m_pPtzSpecHolder->GetCurrentSpec();
+    CPtzSpec& spec = *m_pPtzSpec;
+
+    for (UINT id : {IDC_PTZ_UP, IDC_PTZ_DOWN, IDC_PTZ_LEFT, IDC_PTZ_RIGHT})
+        PlaceOwn(id, spec.GetField4() && ptz);
+    for (UINT id : {IDC_PTZ_ZOOM_IN, IDC_PTZ_ZOOM_OUT})
+        PlaceOwn(id, spec.GetOptionA() && ptz);
+    for (UINT id : {IDC_PTZ_FOCUS_IN, IDC_PTZ_FOCUS_OUT})
+        PlaceOwn(id, spec.GetOptionB() && ptz);
+    for (UINT id : {IDC_PTZ_IRIS_OPEN, IDC_PTZ_IRIS_CLOSE})
+        PlaceOwn(id, spec.GetFlag32() && ptz);
+
+    if (!spec.HasAuxButtons() || !ptz)
+        for (int n = 0; n < PTZ_AUX_BUTTONS - 1; ++n)
+            PlaceOwn(IDC_PTZ_AUX_FIRST + UINT(n), FALSE);
+    else
+    {
+        // C1 to C3 take entries 2 to 4, C4 entry 1.
+        int picture = 0;
+        int enabled = spec.GetAuxButton2(&picture);
+        PlacePtzAuxButton(IDC_PTZ_AUX_FIRST, enabled, picture, spec.GetAuxButtonName2(),
+                          spec.GetCode2(), ptz);
+        enabled = spec.GetAuxButton3(&picture);
+        PlacePtzAuxButton(IDC_PTZ_AUX_FIRST + 1, enabled, picture, spec.GetAuxButtonName3(),
+                          spec.GetCode3(), ptz);
+        enabled = spec.GetAuxButton4(&picture);
+        PlacePtzAuxButton(IDC_PTZ_AUX_FIRST + 2, enabled, picture, spec.GetAuxButtonName4(),
+                          spec.GetCode4(), ptz);
+        enabled = spec.GetAuxButton1(&picture);
+        PlacePtzAuxButton(IDC_PTZ_AUX_FIRST + 3, enabled, picture, spec.GetAuxButtonName1(),
+                          spec.GetCode1(), ptz);
+    }
+
+    int stepValue = 0;
+    const BOOL presets = spec.GetStepSetting(&stepValue) && ptz;
+    PlaceOwn(IDC_PTZ_PRESET_TOGGLE, presets);
+    for (int n = 0; n < PTZ_PRESETS; ++n)
+        PlaceOwn(IDC_PTZ_PRESET_FIRST + UINT(n), presets);
+
+    if (spec.IsSpecialDevice())
+    {
+        PlaceOwn(IDC_PTZ_UTIL, ptz);
+        CRect util;
+        GetButton(IDC_PTZ_UTIL)->GetWindowRect(&util);
+        ScreenToClient(&util);
+        ::SetWindowPos(m_zupList.m_hWnd, HWND_BOTTOM, util.left - kZupLeftOfUtil,
+                       util.top - kZupAboveUtil, kZupWidth, util.Height(),
+                       ptz ? SWP_SHOWWINDOW | SWP_NOREDRAW : SWP_HIDEWINDOW | SWP_NOREDRAW);
+        if (m_zupList.GetCount() < kZupItems)
+        {
+            m_zupList.ResetContent();
+            for (const char* name : kZupNames)
+                m_zupList.AddString(name);
+            m_zupList.SetCurSel(0);
+            OnZupSelect();
+        }
+    }
+    else
+    {
+        PlaceOwn(IDC_PTZ_UTIL, FALSE);
+        m_zupList.ShowWindow(SW_HIDE);
+    }
+
+    LayoutSiteControls(!ptz, PresentCameraMask(), 0, 0);
+    Invalidate(FALSE);
+}

@@ -1,0 +1,64 @@
+// A fixture for tests of the console's commands against one simulated site: the console's window
+// with its skin, connected to the simulator's site "100-001" on loopback, whose command log the
+// test reads.
+#pragma once
+
+#include "session/ProtocolTimeout.h"
+#include "session/ServiceManager.h"
+#include "session/SessionPool.h"
+#include "session/SiteContext.h"
+#include "shell/MainSkinDlg.h"
+
+#include "SimConnector.h"
+#include "TempHome.h"
+#include "TestFiles.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <filesystem>
+#include <string>
+
+class ConnectedConsoleTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        SetProtocolTimeoutScale(0.01);
+        g_bLanMode = TRUE;
+        std::filesystem::current_path(m_home.root);
+        std::filesystem::copy(std::string(NORVALE_SKIN_DIR) + "/image", m_home.root + "/image",
+                              std::filesystem::copy_options::recursive);
+        m_log = m_home.root + "/commands.log";
+        ASSERT_TRUE(m_sim.Start({"--code", "100-001", "--command-log", m_log}));
+        m_connector.sites["100-001"] = &m_sim;
+        ASSERT_TRUE(m_console.Create(CMainDlg::IDD, nullptr));
+        m_console.ShowWindow(SW_SHOW);
+        m_console.m_pSiteConnector = &m_connector;
+        m_console.m_bConnectDone = 1;
+        if (g_nCurrentSite == -1)
+        {
+            ASSERT_EQ(AllocateSiteSession(&m_console), 0);
+        }
+        tagSITEINFO site{};
+        site.wPassword = 8067;
+        std::strcpy(site.szAddress, "127.0.0.1");
+        std::strcpy(site.szSiteCode, "100-001");
+        ASSERT_EQ(m_connector.Reconnect(&site), 0);
+    }
+    void TearDown() override
+    {
+        while (g_nCurrentSite != -1)
+            ReleaseSiteSession();
+        m_console.DestroyWindow();
+        FreeSessionGlobals();
+        SetProtocolTimeoutScale(1.0);
+    }
+    std::string Log() const { return ReadAll(m_log); }
+
+    TempHome m_home;
+    SiteSimProcess m_sim;
+    SimConnector m_connector;
+    CMainSkinDlg m_console;
+    std::string m_log;
+};

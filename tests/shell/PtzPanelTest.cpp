@@ -1,0 +1,300 @@
+// The console's PTZ panel against a simulated site: every button's code reaches the site's command
+// log as the panel sends it (hold-and-release order, presets, auxiliary outputs, a special
+// camera's settings dialog), the layout follows the camera's specification file, and a report of
+// the site about a camera it does not have changes nothing.
+#include "afx/AfxQt.h"
+#include "live/CoviSettingsDlg.h"
+#include "live/PtzSpec.h"
+#include "live/PtzSpecHolder.h"
+#include "session/ProtocolTimeout.h"
+#include "session/ServiceManager.h"
+#include "session/SessionPool.h"
+#include "session/SiteCommander.h"
+#include "session/SiteContext.h"
+#include "shell/MainSkinDlg.h"
+#include "shell/SkinButton.h"
+#include "win/Path.h"
+
+#include "PumpUntil.h"
+#include "ConnectedConsole.h"
+#include "TempHome.h"
+#include "TestFiles.h"
+
+#include <QImage>
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <filesystem>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace
+{
+constexpr int kCamera = 3;
+
+class PtzPanelTest : public ConnectedConsoleTest
+{
+protected:
+    void SetUp() override
+    {
+        ConnectedConsoleTest::SetUp();
+        std::snprintf(m_console.m_szPtzCamera, sizeof m_console.m_szPtzCamera, "%.2d", kCamera);
+    }
+    void TearDown() override
+    {
+        AfxSetModalHook(nullptr);
+        ConnectedConsoleTest::TearDown();
+    }
+    CSkinButton& Button(UINT id) { return *m_console.GetButton(id); }
+    void Press(UINT id) { Button(id).SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(2, 2)); }
+    void Release(UINT id) { Button(id).SendMessage(WM_LBUTTONUP, 0, MAKELPARAM(2, 2)); }
+    // A toggle flipped by the operator, then its command.
+    void Toggle(UINT id)
+    {
+        Button(id).SetCheck(!Button(id).GetCheck());
+        Click(id);
+    }
+    void Click(UINT id)
+    {
+        m_console.SendMessage(WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), LPARAM(Button(id).m_hWnd));
+    }
+    // The camera commands the site got, as "command/value", in order.
+    std::vector<std::string> Sent()
+    {
+        std::vector<std::string> out;
+        std::istringstream lines(Log());
+        std::string line;
+        while (std::getline(lines, line))
+        {
+            unsigned value = 0, camera = 0;
+            int command = 0;
+            if (std::sscanf(line.c_str(), "600 value=%u camera=%u command=%d", &value, &camera,
+                            &command) == 3)
+            {
+                EXPECT_EQ(camera, unsigned(kCamera)) << line;
+                out.push_back(std::to_string(command) + "/" + std::to_string(value));
+            }
+        }
+        return out;
+    }
+    // Waits until the site logged n camera commands (the sends return once written).
+    std::vector<std::string> SentWhen(size_t n)
+    {
+        EXPECT_TRUE(PumpUntil([&] { return Sent().size() >= n; })) << n;
+        return Sent();
+    }
+    // Writes the site's PTZ specification file with every camera's record as given.
+    void WriteSpecFile(const tagPTZSPEC& record)
+    {
+        std::vector<tagPTZSPEC> table(PTZ_SPEC_CAMERAS, record);
+        const std::string path = win::NativePath(g_pServiceManager->GetRemoteFolder() +
+                                                 g_pServiceManager->GetPtzSpecFileName());
+        std::filesystem::create_directories(std::filesystem::path(path).parent_path());
+        WriteAll(path, std::string(reinterpret_cast<const char*>(table.data()),
+                                   table.size() * sizeof(tagPTZSPEC)));
+    }
+};
+} // namespace
+
+TEST_F(PtzPanelTest, OneMotionRunsAtATimeAndAnyReleaseStopsIt)
+{
+    m_console.LayoutPtzPanel(1);
+    Press(CMainDlg::IDC_PTZ_UP);
+    Press(CMainDlg::IDC_PTZ_LEFT);   // ignored: Up runs
+    Release(CMainDlg::IDC_PTZ_LEFT); // Left's stop: some motion runs
+    Release(CMainDlg::IDC_PTZ_UP);
+    Press(CMainDlg::IDC_PTZ_IRIS_CLOSE);
+    Release(CMainDlg::IDC_PTZ_IRIS_CLOSE);
+    Press(CMainDlg::IDC_PTZ_ZOOM_OUT);
+    Release(CMainDlg::IDC_PTZ_ZOOM_OUT);
+    EXPECT_EQ(SentWhen(7),
+              (std::vector<std::string>{"20/0", "25/0", "21/0", "38/0", "39/0", "28/0", "29/0"}));
+    EXPECT_FALSE(m_console.IsPtzMotionHeld());
+}
+
+TEST_F(PtzPanelTest, PresetsFollowTheToggleC2AndTheSpecificationsMode)
+{
+    // The default specification (no file): one preset stored per press of "Presset".
+    m_console.LayoutPtzPanel(1);
+    ASSERT_EQ(m_console.m_pPtzSpec->GetMode(), CPtzSpec::MODE_DEFAULT);
+    Toggle(CMainDlg::IDC_PTZ_PRESET_TOGGLE);
+    EXPECT_EQ(m_console.m_nPresetCommand, 10);
+    Click(CMainDlg::IDC_PTZ_PRESET_FIRST + 2);
+    EXPECT_FALSE(Button(CMainDlg::IDC_PTZ_PRESET_TOGGLE).GetCheck());
+    EXPECT_EQ(m_console.m_nPresetCommand, 11);
+    Click(CMainDlg::IDC_PTZ_PRESET_FIRST + 2);
+    EXPECT_EQ(SentWhen(2), (std::vector<std::string>{"10/3", "11/3"}));
+
+    // A specification from the site's file: "Presset" stays until the operator clears it.
+    WriteSpecFile(CPtzSpec::DefaultRecord());
+    m_console.LayoutPtzPanel(1);
+    ASSERT_EQ(m_console.m_pPtzSpec->GetMode(), 0);
+    Toggle(CMainDlg::IDC_PTZ_PRESET_TOGGLE);
+    Click(CMainDlg::IDC_PTZ_PRESET_FIRST + 2);
+    Click(CMainDlg::IDC_PTZ_PRESET_FIRST + 3);
+    EXPECT_TRUE(Button(CMainDlg::IDC_PTZ_PRESET_TOGGLE).GetCheck());
+    // With C2 checked every preset goes as 18.
+    Button(CMainDlg::IDC_PTZ_AUX_FIRST + 1).SetCheck(1);
+    Click(CMainDlg::IDC_PTZ_PRESET_FIRST + 9);
+    EXPECT_EQ(SentWhen(5), (std::vector<std::string>{"10/3", "11/3", "10/3", "10/4", "18/10"}));
+}
+
+TEST_F(PtzPanelTest, AuxiliaryOutputsWaitForTheSitesStatusAndSendTheirMask)
+{
+    m_console.LayoutPtzPanel(1);
+    Toggle(CMainDlg::IDC_PTZ_AUX_FIRST);
+    Click(CMainDlg::IDC_PTZ_AUX_FIRST + 4);
+    // The site's status for another camera, then for the panel's: bit 0 checks C1.
+    m_console.OnSitePtzAux(kCamera + 1, 0x0F, "");
+    EXPECT_FALSE(m_console.m_bPtzAuxStatusKnown);
+    m_console.OnSitePtzAux(kCamera, 0x01, "");
+    ASSERT_TRUE(m_console.m_bPtzAuxStatusKnown);
+    EXPECT_TRUE(Button(CMainDlg::IDC_PTZ_AUX_FIRST).GetCheck());
+    EXPECT_FALSE(Button(CMainDlg::IDC_PTZ_AUX_FIRST + 1).GetCheck());
+    // C1 alone sends 0x02; with C3, C5 sends 0x06; with "Presset" checked the code is 17.
+    Click(CMainDlg::IDC_PTZ_AUX_FIRST);
+    Toggle(CMainDlg::IDC_PTZ_AUX_FIRST + 2);
+    Click(CMainDlg::IDC_PTZ_AUX_FIRST + 4);
+    Toggle(CMainDlg::IDC_PTZ_PRESET_TOGGLE);
+    Click(CMainDlg::IDC_PTZ_AUX_FIRST + 4);
+    EXPECT_EQ(SentWhen(4), (std::vector<std::string>{"9/2", "9/6", "9/6", "17/6"}));
+
+    // An entry of kind 1002 makes its button a hold button: a press sends 16 with its bit.
+    tagPTZSPEC record = CPtzSpec::DefaultRecord();
+    record.anAuxKind[2] = CSkinButton::TYPE_REPEAT; // entry 3 is C2's
+    WriteSpecFile(record);
+    m_console.LayoutPtzPanel(1);
+    ASSERT_EQ(Button(CMainDlg::IDC_PTZ_AUX_FIRST + 1).GetButtonType(),
+              CSkinButton::TYPE_PRESS_RELEASE);
+    Press(CMainDlg::IDC_PTZ_AUX_FIRST + 1);
+    Release(CMainDlg::IDC_PTZ_AUX_FIRST + 1);
+    EXPECT_EQ(SentWhen(5).back(), "16/1");
+    EXPECT_EQ(Sent().size(), 5u);
+}
+
+TEST_F(PtzPanelTest, TheLayoutFollowsTheCamerasSpecification)
+{
+    tagPTZSPEC record = CPtzSpec::DefaultRecord();
+    record.nDirections = 0;
+    record.nIris = 1;
+    record.anAuxPicture2to4[0] = 0; // C1 shows entry 2's name
+    std::strcpy(record.aszAuxName[1], "PUMP");
+    record.nPresets = 0;
+    WriteSpecFile(record);
+    m_console.LayoutPtzPanel(1);
+    ASSERT_TRUE(m_console.m_pPtzSpec->IsLoaded());
+    const auto shown = [&](UINT id) { return bool(Button(id).IsWindowVisible()); };
+    EXPECT_FALSE(shown(CMainDlg::IDC_PTZ_UP));
+    EXPECT_TRUE(shown(CMainDlg::IDC_PTZ_ZOOM_IN));
+    EXPECT_TRUE(shown(CMainDlg::IDC_PTZ_IRIS_OPEN));
+    EXPECT_FALSE(shown(CMainDlg::IDC_PTZ_PRESET_TOGGLE));
+    EXPECT_FALSE(shown(CMainDlg::IDC_PTZ_PRESET_FIRST));
+    EXPECT_TRUE(shown(CMainDlg::IDC_PTZ_AUX_FIRST));
+    EXPECT_EQ(std::string(Button(CMainDlg::IDC_PTZ_AUX_FIRST).GetCaption()), "PUMP");
+    EXPECT_EQ(std::string(Button(CMainDlg::IDC_PTZ_AUX_FIRST + 3).GetCaption()), "");
+    EXPECT_FALSE(shown(CMainDlg::IDC_PTZ_UTIL));
+    EXPECT_FALSE(shown(IDC_SEARCH));
+    std::filesystem::create_directories(NORVALE_SCREENSHOT_DIR);
+    AfxGrabWindow(m_console.m_hWnd).save(NORVALE_SCREENSHOT_DIR "/ptz-panel.png");
+
+    // Back to the normal face.
+    m_console.LayoutPtzPanel(0);
+    EXPECT_FALSE(shown(CMainDlg::IDC_PTZ_ZOOM_IN));
+    EXPECT_FALSE(shown(CMainDlg::IDC_PTZ_AUX_FIRST));
+    EXPECT_TRUE(shown(IDC_SEARCH));
+    // A panel without a camera stops after the fixed part.
+    std::strcpy(m_console.m_szPtzCamera, "00");
+    m_console.m_pPtzSpec = nullptr;
+    m_console.LayoutPtzPanel(1);
+    EXPECT_EQ(m_console.m_pPtzSpec, nullptr);
+}
+
+TEST_F(PtzPanelTest, ASpecialCamerasZupListAndSettingsDialogSendTheirCodes)
+{
+    tagPTZSPEC record = CPtzSpec::DefaultRecord();
+    record.anAuxEnabled[2] = 0;
+    std::memset(record.aszAuxName[2], 0, tagPTZSPEC::NAME_SIZE);
+    std::strcpy(record.aszAuxName[2], "COVI");
+    WriteSpecFile(record);
+    m_console.LayoutPtzPanel(1);
+    ASSERT_TRUE(m_console.m_pPtzSpec->IsSpecialDevice());
+    EXPECT_TRUE(Button(CMainDlg::IDC_PTZ_UTIL).IsWindowVisible());
+    // Filled once: the first layout sends ZUP 1 (code 0, value 30); the second nothing.
+    m_console.LayoutPtzPanel(1);
+    auto* zup = static_cast<CComboBox*>(m_console.GetDlgItem(CMainDlg::IDC_PTZ_ZUP));
+    ASSERT_NE(zup, nullptr);
+    EXPECT_EQ(zup->GetCount(), 3);
+    zup->SetCurSel(2);
+    m_console.SendMessage(WM_COMMAND, MAKEWPARAM(CMainDlg::IDC_PTZ_ZUP, CBN_SELENDOK),
+                          LPARAM(zup->m_hWnd));
+
+    // The settings dialog: each control one command; opening it sends nothing.
+    size_t sentAtOpen = 99;
+    AfxSetModalHook(
+        [&](CWnd& window) -> INT_PTR
+        {
+            auto* dlg = dynamic_cast<CCoviSettingsDlg*>(&window);
+            if (!dlg)
+                return IDCANCEL;
+            sentAtOpen = Sent().size();
+            const auto click = [&](UINT id) {
+                dlg->SendMessage(WM_COMMAND, MAKEWPARAM(id, BN_CLICKED),
+                                 LPARAM(dlg->GetDlgItem(id)->m_hWnd));
+            };
+            const auto choose = [&](UINT id, int index)
+            {
+                auto* box = static_cast<CComboBox*>(dlg->GetDlgItem(id));
+                box->SetCurSel(index);
+                dlg->SendMessage(WM_COMMAND, MAKEWPARAM(id, CBN_SELENDOK), LPARAM(box->m_hWnd));
+            };
+            auto* exposure =
+                static_cast<CButton*>(dlg->GetDlgItem(CCoviSettingsDlg::IDC_AUTO_EXPOSURE));
+            exposure->SetCheck(BST_CHECKED);
+            click(CCoviSettingsDlg::IDC_AUTO_EXPOSURE);
+            exposure->SetCheck(BST_UNCHECKED);
+            click(CCoviSettingsDlg::IDC_AUTO_EXPOSURE);
+            choose(CCoviSettingsDlg::IDC_IR_FILTER, 2);
+            choose(CCoviSettingsDlg::IDC_IR_FILTER, 2);
+            choose(CCoviSettingsDlg::IDC_BACKLIGHT, 1);
+            choose(CCoviSettingsDlg::IDC_ZUP_COUNT, 0);
+            choose(CCoviSettingsDlg::IDC_IRIS_MODE, 2);
+            for (UINT id :
+                 {CCoviSettingsDlg::IDC_FACTORY_REBOOT, CCoviSettingsDlg::IDC_REBOOT,
+                  CCoviSettingsDlg::IDC_COLOR_BARS, CCoviSettingsDlg::IDC_SWAP_BNC,
+                  CCoviSettingsDlg::IDC_DARK_BOOST, CCoviSettingsDlg::IDC_BACKLIGHT_TOGGLE})
+                click(id);
+            std::filesystem::create_directories(NORVALE_SCREENSHOT_DIR);
+            AfxGrabWindow(dlg->m_hWnd).save(NORVALE_SCREENSHOT_DIR "/covi-settings.png");
+            return IDCANCEL;
+        });
+    Click(CMainDlg::IDC_PTZ_UTIL);
+    EXPECT_EQ(sentAtOpen, 2u);
+    const std::vector<std::string> expected{"0/30", "2/30", "41/0", "40/0", "50/0",
+                                            "50/0", "45/0", "52/0", "58/0", "61/0",
+                                            "60/0", "62/0", "63/0", "64/0", "65/0"};
+    EXPECT_EQ(SentWhen(expected.size()), expected);
+}
+
+TEST(PtzAuxReportTest, AReportAboutACameraOutsideOneToThirtyTwoIsRefused)
+{
+    const struct
+    {
+        int32_t camera;
+        bool taken;
+    } cases[] = {{1, true}, {32, true}, {0, false}, {33, false}, {257, false}, {-1, false}};
+    for (const auto& c : cases)
+    {
+        char body[12] = {};
+        std::memcpy(body, &c.camera, 4);
+        std::memcpy(body + 4, "10000000", 8);
+        BYTE mask = 0;
+        std::string camera;
+        EXPECT_EQ(bool(CSiteCommander::ParsePtzAuxStatus(body, sizeof body, mask, camera)), c.taken)
+            << c.camera;
+        if (c.taken)
+        {
+            EXPECT_EQ(mask, 0x01);
+        }
+    }
+}

@@ -28,6 +28,29 @@ if(NORVALE_FUZZ)
     add_link_options(-fsanitize=address,undefined)
 endif()
 
+# Debug information: a build may ask for less than its type gives (-g), e.g. 1 for line tables
+# only: backtraces and sanitizer reports keep their files and lines, at a fraction of the
+# compile and link time (the CI builds do this).
+set(NORVALE_DEBUG_LEVEL "" CACHE STRING "Debug information level 0..3 for every build (empty: as the build type gives)")
+if(NOT NORVALE_DEBUG_LEVEL STREQUAL "")
+    if(NOT NORVALE_DEBUG_LEVEL MATCHES "^[0-3]$")
+        message(FATAL_ERROR "NORVALE_DEBUG_LEVEL must be 0, 1, 2 or 3")
+    endif()
+    # After the build type's own -g, so this one counts.
+    add_compile_options(-g${NORVALE_DEBUG_LEVEL})
+endif()
+
+# Links with lld when it is installed: the big test programs link several times faster than
+# with the default linker.
+option(NORVALE_FAST_LINKER "Link with lld when it is installed" ON)
+if(NORVALE_FAST_LINKER)
+    include(CheckLinkerFlag)
+    check_linker_flag(CXX -fuse-ld=lld NORVALE_HAS_LLD)
+    if(NORVALE_HAS_LLD)
+        add_link_options(-fuse-ld=lld)
+    endif()
+endif()
+
 add_compile_options(-Wall -Wextra -Wno-unused-parameter)
 # Our own code builds without a warning: every g++ build treats them as errors, so a warning
 # never lands unseen (other compilers, like the fuzz build's clang, only warn).

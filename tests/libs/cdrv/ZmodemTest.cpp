@@ -167,7 +167,7 @@ TEST_F(ZmodemTest, NameWithAPathIsRefusedAndNothingIsWritten)
     Target(m_dir + "/station/*.*");
     EXPECT_EQ(CDRVXFER_ERR_BADNAME, Run(false));
     CdrvXferEnd(&m_block);
-    sz.Wait(10000);
+    sz.Wait(0); // the sender has no more part here: ended now, cancel taken or not
     EXPECT_STREQ("", m_block.szAnnouncedName);
     EXPECT_TRUE(FolderNames(m_dir + "/station").empty());
     EXPECT_EQ((std::set<std::string>{"evil.bin"}), FolderNames(m_dir + "/peer"));

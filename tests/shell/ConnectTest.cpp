@@ -393,6 +393,26 @@ TEST_F(ConnectTest, ASecondStartsLiveRequestConnectsItsSiteAndShowsItsCameras)
     EXPECT_EQ(CountConnectedSessions(), 1);
 }
 
+TEST_F(ConnectTest, AnEmergencyCallConnectsItsSiteAsEmergency)
+{
+    StartSites({{"100-009", "Calling", 8067, {}}});
+    const std::string key = "SOFTWARE\\DAZ4\\PORT\\";
+    WritePortRegValue(HKEY_LOCAL_MACHINE, key.c_str(), "Main_Control_Port",
+                      std::to_string(sims[0]->ControlPort()).c_str());
+    WritePortRegValue(HKEY_LOCAL_MACHINE, key.c_str(), "Main_Video_Port",
+                      std::to_string(sims[0]->VideoPort()).c_str());
+    OpenConsole();
+    tagSITEINFO caller{};
+    SetField(caller.szSiteCode, "100-009");
+    SetField(caller.szAddress, "127.0.0.1");
+    console.ConnectEmergencySite(caller, 2);
+    EXPECT_TRUE(g_pServiceManager->IsConnected());
+    EXPECT_EQ(Title(), Model() + " - SITE : 100-009(Emergency)");
+    EXPECT_EQ(FieldText(g_pSiteContext->m_pSiteInfo->szName), "Emergency");
+    EXPECT_EQ(FieldText(g_pSiteContext->m_pSiteInfo->szSiteCode), "");
+    EXPECT_EQ(console.GetLiveCameras(g_nCurrentSite), 0x4u);
+}
+
 TEST_F(ConnectTest, SetupWithoutASiteOpensTheLocalSetupSheet)
 {
     StartSites({});

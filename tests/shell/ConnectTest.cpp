@@ -7,6 +7,7 @@
 #include "afx/CommCtrl.h"
 #include "afx/Dialog.h"
 #include "lang/LangManager.h"
+#include "session/ModemConfig.h"
 #include "session/ServiceManager.h"
 #include "session/SessionPool.h"
 #include "session/SiteContext.h"
@@ -14,6 +15,7 @@
 #include "shell/MainSkinDlg.h"
 #include "shell/OemProfile.h"
 #include "sites/ConnectingLanDlg.h"
+#include "sites/ConnectingPhoneDlg.h"
 #include "sites/SiteConnector.h"
 #include "sites/SiteFiles.h"
 #include "sites/PortSettings.h"
@@ -26,6 +28,7 @@
 
 #include "FreePort.h"
 #include "RunEventsUntil.h"
+#include "ScriptedRasBackend.h"
 #include "SiteSimProcess.h"
 #include "TempHome.h"
 
@@ -138,8 +141,15 @@ protected:
         }
         if (auto* login = dynamic_cast<CUserLoginDlg*>(&dialog))
             return onLogin ? onLogin(*login) : IDCANCEL;
+        if (auto* dialling = dynamic_cast<CConnectingPhoneDlg*>(&dialog))
+        {
+            EXPECT_TRUE(RunEventsUntil([&] { return !dialling->IsWindowVisible(); }, 120s));
+            return IDCANCEL;
+        }
         if (auto* connecting = dynamic_cast<CConnectingLanDlg*>(&dialog))
         {
+            if (beforeLan)
+                beforeLan(*connecting);
             EXPECT_TRUE(RunEventsUntil([&] { return !connecting->IsWindowVisible(); }, 120s));
             endCodes.push_back(connecting->GetEndCode());
             return IDCANCEL;
@@ -171,6 +181,8 @@ protected:
     std::vector<std::string> boxes;
     std::vector<int> endCodes;
     std::function<INT_PTR(CUserLoginDlg&)> onLogin;
+    // Runs as a LAN connecting dialog shows, before its worker starts.
+    std::function<void(CConnectingLanDlg&)> beforeLan;
 };
 
 TEST_F(ConnectTest, ConnectFromTheSiteTreeTitlesTheConsoleFetchesTheSiteAndDisconnects)
@@ -467,6 +479,143 @@ TEST_F(ConnectTest, AVersionFiveSiteLogsTheOperatorInToItsUserManagement)
     EXPECT_EQ(boxes, std::vector<std::string>{"Login Failed"});
     EXPECT_EQ(CountConnectedSessions(), 0);
     EXPECT_EQ(Title(), Model());
+}
+
+// Telephone connects: the phone directory lists the simulated site under its number and the
+// dial-up backend is scripted. On a real line the dial-up link routes the site-side address to
+// the site; here the LAN connecting dialog that follows the dial is pointed from that address to
+// the simulator on the loopback before its worker starts, once the test has seen the address.
+class PhoneConnectTest : public ConnectTest
+{
+protected:
+    void SetUp() override
+    {
+        ConnectTest::SetUp();
+        RasSetBackend(&ras);
+        ras.devices = {{"modem", "Modem A"}};
+        CConnectingPhoneDlg::SetDefaultTiming(kTickMs, kAttemptTicks);
+        savedLanMode = g_bLanMode;
+        beforeLan = [this](CConnectingLanDlg& lan)
+        {
+            lanAddresses.push_back(std::string(lan.GetSiteAddress()));
+            lan.SetSiteAddress("127.0.0.1");
+        };
+    }
+    void TearDown() override
+    {
+        // A line left up would be found by the next test's first dial.
+        console.GetConnector().HangUp();
+        ConnectTest::TearDown();
+        g_bLanMode = savedLanMode;
+        CConnectingPhoneDlg::SetDefaultTiming(CConnectingPhoneDlg::TICK_MS,
+                                              CConnectingPhoneDlg::ATTEMPT_SECONDS);
+        RasSetBackend(nullptr);
+    }
+    // The station works by telephone; the simulated site is in the phone directory under a
+    // number, and the station's registry ports (those of every dial-up site) are the simulator's.
+    void StartPhoneSite(const char* code, const char* name, const char* number)
+    {
+        CModemConfig modem;
+        modem.SetLineType(0);
+        ASSERT_TRUE(modem.Save());
+        auto sim = std::make_unique<SiteSimProcess>();
+        ASSERT_TRUE(sim->Start({"--code", code, "--password", "8067", "--cameras", "4"}));
+        WritePortRegValue(HKEY_LOCAL_MACHINE, portsettings::KEY, "Main_Control_Port",
+                          std::to_string(sim->ControlPort()).c_str());
+        WritePortRegValue(HKEY_LOCAL_MACHINE, portsettings::KEY, "Main_Video_Port",
+                          std::to_string(sim->VideoPort()).c_str());
+        sims.push_back(std::move(sim));
+        std::vector<tagSITECINFO> entries(2);
+        entries[0].nKind = tagSITECINFO::KIND_GROUP;
+        SetField(entries[0].site.szName, "Dial-up");
+        entries[1].nKind = tagSITECINFO::KIND_SITE;
+        SetField(entries[1].site.szSiteCode, code);
+        SetField(entries[1].site.szName, name);
+        SetField(entries[1].site.szAddress, number);
+        SetField(entries[1].szHost, number);
+        entries[1].site.wPassword = 8067;
+        ASSERT_EQ(WriteSiteTreeFile(entries, TRUE), 0);
+    }
+
+    static constexpr UINT kTickMs = 20;
+    static constexpr int kAttemptTicks = 5;
+    ScriptedRasBackend ras;
+    BOOL savedLanMode = TRUE;
+    std::vector<std::string> lanAddresses;
+};
+
+TEST_F(PhoneConnectTest, ConnectDialsTheSiteThenConnectsAtTheDialUpAddress)
+{
+    StartPhoneSite("300-000", "Farm", "0312345678");
+    ras.script = {{RASCS_OpenPort}, {RASCS_ConnectDevice}, {RASCS_Authenticate}, {RASCS_Connected}};
+    OpenConsole();
+    ASSERT_FALSE(g_bLanMode) << "the modem settings say telephone";
+    pick = "300-000";
+    console.SendMessage(WM_COMMAND, MAKEWPARAM(IDC_CONNECT, BN_CLICKED), 0);
+    EXPECT_EQ(dialogs, (std::vector<std::string>{Text("_IDS_STR_CONNECT_MODE_MODEM"),
+                                                 Text("_IDS_SITE_CONNECTING_CAPTION"),
+                                                 "Connecting SITE - LAN"}));
+    ASSERT_EQ(ras.Calls().size(), 1u);
+    EXPECT_EQ(ras.Calls()[0].number, "0312345678");
+    EXPECT_EQ(ras.Calls()[0].user, "Guest");
+    EXPECT_EQ(lanAddresses, std::vector<std::string>{CSiteConnector::DIAL_UP_SITE_ADDRESS});
+    EXPECT_EQ(endCodes, std::vector<int>{CConnectingLanDlg::END_CONNECTED});
+    ASSERT_TRUE(g_pServiceManager && g_pServiceManager->IsConnected());
+    EXPECT_EQ(Title(), Model() + " - SITE : 300-000(Farm)");
+    EXPECT_TRUE(g_bLanMode);
+    EXPECT_TRUE(console.GetConnector().m_bPhoneLineUp);
+    EXPECT_TRUE(boxes.empty());
+}
+
+TEST_F(PhoneConnectTest, ReconnectDialsFirstAndGivesUpAfterThreeFailedDials)
+{
+    StartPhoneSite("300-001", "Mill", "0700123456");
+    OpenConsole();
+    const struct
+    {
+        const char* name;
+        std::vector<ScriptedRasBackend::Step> script;
+        int result;
+        size_t dials;
+        std::vector<std::string> lanAddresses;
+        const char* address; // of the caller's record afterwards
+    } cases[] = {
+        {"a line that is always busy",
+         {{RASCS_OpenPort}, {RASCS_ConnectDevice, ERROR_LINE_BUSY}},
+         CSiteConnector::RECONNECT_DIAL_FAILED,
+         3,
+         {},
+         "0700123456"},
+        {"a site that answers",
+         {{RASCS_OpenPort}, {RASCS_Connected}},
+         0,
+         1,
+         {CSiteConnector::DIAL_UP_SITE_ADDRESS},
+         CSiteConnector::DIAL_UP_SITE_ADDRESS},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        ScriptedRasBackend backend;
+        backend.devices = ras.devices;
+        backend.script = c.script;
+        RasSetBackend(&backend);
+        lanAddresses.clear();
+        g_bLanMode = FALSE;
+        tagSITEINFO site{};
+        SetField(site.szSiteCode, "300-001");
+        SetField(site.szName, "Mill");
+        SetField(site.szAddress, "0700123456");
+        site.wPassword = 8067;
+        EXPECT_EQ(console.GetConnector().Reconnect(&site), c.result);
+        EXPECT_EQ(backend.Calls().size(), c.dials);
+        EXPECT_EQ(backend.MaxRunning(), 1) << "one dial at a time";
+        EXPECT_EQ(lanAddresses, c.lanAddresses);
+        EXPECT_EQ(FieldText(site.szAddress), c.address);
+        RasSetBackend(&ras);
+    }
+    EXPECT_TRUE(g_pServiceManager->IsConnected());
+    EXPECT_EQ(Title(), Model() + " - SITE : 300-001(Mill)");
 }
 
 TEST(SiteFolderNameTest, ACodeNeverLeadsOutOfTheRemoteFolder)

@@ -1,7 +1,7 @@
 // CConnectingPhoneDlg: the modal "Connecting SITE" dialog that dials a telephone site through
 // dial-up networking, up to three attempts of at most 180 seconds each, with a meter counting the
 // seconds of the attempt. IDOK once the dial-up link is up (the site then answers at
-// "192.168.55.1"), IDCANCEL after Cancel or the third failed attempt.
+// CSiteConnector::DIAL_UP_SITE_ADDRESS), IDCANCEL after Cancel or the third failed attempt.
 //
 // The dial runs on the user-interface thread and keeps the messages flowing while it waits, so the
 // dialog's timers go on counting during it. Only one dial runs at a time: an attempt that times
@@ -36,9 +36,6 @@ public:
     static constexpr UINT_PTR TIMER_COUNT = 2;
     // The meter worker asks the dialog to show the next second with this message.
     static constexpr UINT WM_PHONE_METER_STEP = WM_APP + 902;
-
-    // Where the site answers on the dial-up link once the dialog ended with IDOK.
-    static constexpr const char* SITE_ADDRESS = "192.168.55.1";
 
     static constexpr int MAX_ATTEMPTS = 3;
     static constexpr int ATTEMPT_SECONDS = 180;

@@ -16,7 +16,6 @@
 #include <gtest/gtest.h>
 
 #include <functional>
-#include <regex>
 #include <string>
 #include <vector>
 
@@ -27,6 +26,15 @@ namespace
 constexpr UINT kTickMs = 20;
 constexpr int kAttemptTicks = 5;
 constexpr int kLongDialMs = 60000;
+
+// Whether a meter text is the count "<seconds>/<limit>" of an attempt.
+bool IsMeterCount(const CString& text, int limit)
+{
+    const std::string t = LPCSTR(text);
+    const size_t slash = t.find('/');
+    return slash > 0 && slash != std::string::npos && t.find_first_not_of("0123456789") == slash &&
+           std::stoi(t.substr(0, slash)) <= limit && t.substr(slash + 1) == std::to_string(limit);
+}
 
 std::vector<std::string> g_dialBoxes;
 int RecordDialBox(HWND, LPCSTR text, LPCSTR, UINT)
@@ -165,8 +173,7 @@ TEST_F(ConnectingPhoneDlgTest, ThreeFailedAttemptsCancel)
         EXPECT_EQ(c.dialBoxes, g_dialBoxes.size());
         if (!c.script.back().error)
         {
-            EXPECT_TRUE(std::regex_match(std::string(LPCSTR(dlg.GetMeter().GetText())),
-                                         std::regex("[0-5]/5")))
+            EXPECT_TRUE(IsMeterCount(dlg.GetMeter().GetText(), kAttemptTicks))
                 << dlg.GetMeter().GetText();
         }
         EXPECT_GE(backend.HangUps(), 3);
@@ -204,8 +211,7 @@ TEST_F(ConnectingPhoneDlgTest, CancelDuringADialHangsUp)
                 return;
             timer.stop();
             EXPECT_TRUE(pDlg->IsDialing());
-            EXPECT_TRUE(std::regex_match(std::string(LPCSTR(pDlg->GetMeter().GetText())),
-                                         std::regex("[0-9]+/3000")));
+            EXPECT_TRUE(IsMeterCount(pDlg->GetMeter().GetText(), kTicks));
             EXPECT_TRUE(AfxSaveWindowPng(pDlg->m_hWnd, (m_shots / "connecting-phone.png").c_str()));
             pDlg->SendMessage(WM_COMMAND, WPARAM(IDCANCEL));
         });

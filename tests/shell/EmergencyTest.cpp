@@ -1,6 +1,7 @@
 #include "shell/EmergencyConnectSocket.h"
 #include "shell/MainApp.h"
 #include "shell/MainSkinDlg.h"
+#include "sites/SiteFiles.h"
 #include "session/WaitWithMessagePump.h"
 #include "win/Path.h"
 #include "win/Registry.h"
@@ -92,28 +93,56 @@ std::string PortValueText()
     return buf;
 }
 
-tagEMERGENCYMSG Message(const char* address, const char* code, int32_t camera)
+tagEMERGENCYMSG Message(const char* address, const char* code, uint32_t camera,
+                        int32_t displayTime = 0, int32_t password = 8067)
 {
     tagEMERGENCYMSG m = {};
-    strncpy(m.szAddress, address, sizeof m.szAddress);
     strncpy(m.szSiteCode, code, sizeof m.szSiteCode);
+    strncpy(m.szAddress, address, sizeof m.szAddress);
+    m.nPassword = password;
+    m.nDisplayTime = displayTime;
     m.nCamera = camera;
     return m;
 }
 
-// Records the connects the emergency handler asks of the console.
+void SetAllowedSenders(const char* list)
+{
+    HKEY k;
+    ASSERT_EQ(ERROR_SUCCESS, RegCreateKeyEx(HKEY_LOCAL_MACHINE, kPortKey, 0, nullptr, 0,
+                                            KEY_ALL_ACCESS, nullptr, &k, nullptr));
+    if (list)
+        RegSetValueEx(k, "Emergency_Senders", 0, REG_SZ, reinterpret_cast<const BYTE*>(list),
+                      static_cast<DWORD>(strlen(list) + 1));
+    else
+        RegDeleteValue(k, "Emergency_Senders");
+    RegCloseKey(k);
+}
+
+// Sockets the process holds open (closed socket numbers parked on /dev/null do not count).
+int OpenSockets()
+{
+    int n = 0;
+    std::error_code ec;
+    for (const auto& e : std::filesystem::directory_iterator("/proc/self/fd"))
+        n += std::filesystem::read_symlink(e.path(), ec).string().rfind("socket:", 0) == 0;
+    return n;
+}
+
+// Records the messages the emergency handler hands to the console.
 class CRecordingConsole : public CMainSkinDlg
 {
 public:
     struct Call
     {
-        std::string address, code;
-        int camera;
+        std::string sender, code, address;
+        int camera, seconds, password;
     };
     std::vector<Call> calls;
-    void ConnectEmergencySite(const tagSITEINFO& site, int nCamera) override
+    void OnEmergencyMessage(const CString& strSender, int nCamera, int nDisplaySeconds) override
     {
-        calls.push_back({site.szAddress, site.szSiteCode, nCamera});
+        const tagEMERGENCYMSG* m = GetEmergencyMessage();
+        calls.push_back({std::string(strSender), m->szSiteCode, m->szAddress, nCamera,
+                         nDisplaySeconds, m->nPassword});
     }
 };
 
@@ -161,12 +190,13 @@ TEST(EmergencyMessage, OnlyWellFormedMessagesAreTaken)
         tagEMERGENCYMSG msg;
         bool ok;
     } cases[] = {
-        {"good", Message("127.0.0.1", "SITE01", 3), true},
-        {"last camera", Message("10.1.2.3", "A", 31), true},
-        {"camera below 0", Message("127.0.0.1", "SITE01", -1), false},
+        {"good", Message("127.0.0.1", "SITE01", 3, 30), true},
+        {"last camera, a day", Message("", "A", 31, 86400), true},
+        {"address not read", Message("not an address", "SITE01", 0), true},
         {"camera 32", Message("127.0.0.1", "SITE01", 32), false},
-        {"host name", Message("example", "SITE01", 0), false},
-        {"empty address", Message("", "SITE01", 0), false},
+        {"camera far out", Message("127.0.0.1", "SITE01", 0xFFFFFFFFu), false},
+        {"negative display time", Message("127.0.0.1", "SITE01", 0, -1), false},
+        {"display time over a day", Message("127.0.0.1", "SITE01", 0, 86401), false},
         {"empty code", Message("127.0.0.1", "", 0), false},
         {"parent folder", Message("127.0.0.1", "..", 0), false},
         {"separator", Message("127.0.0.1", "a\\b", 0), false},
@@ -175,37 +205,70 @@ TEST(EmergencyMessage, OnlyWellFormedMessagesAreTaken)
     for (const auto& c : cases)
     {
         SCOPED_TRACE(c.what);
-        char address[16], code[8];
-        int camera = -1;
-        EXPECT_EQ(c.ok, bool(CMainApp::ParseEmergencyMessage((const BYTE*)&c.msg, sizeof c.msg,
-                                                             address, code, camera)));
+        tagEMERGENCYMSG out{};
+        EXPECT_EQ(c.ok,
+                  bool(CMainApp::ParseEmergencyMessage((const BYTE*)&c.msg, sizeof c.msg, out)));
         if (c.ok)
         {
-            EXPECT_STREQ(c.msg.szAddress, address);
-            EXPECT_STREQ(c.msg.szSiteCode, code);
-            EXPECT_EQ(c.msg.nCamera, camera);
+            EXPECT_EQ(0, memcmp(&c.msg, &out, sizeof out));
         }
     }
 
-    // Texts that fill their fields without an end, and a short message.
+    // A site code that fills its field without an end, and a short message.
     tagEMERGENCYMSG m = Message("127.0.0.1", "SITE01", 0);
-    char address[16], code[8];
-    int camera;
+    tagEMERGENCYMSG out;
     tagEMERGENCYMSG unended = m;
     memset(unended.szSiteCode, 'A', sizeof unended.szSiteCode);
-    EXPECT_FALSE(CMainApp::ParseEmergencyMessage((const BYTE*)&unended, sizeof unended, address,
-                                                 code, camera));
-    unended = m;
-    memset(unended.szAddress, '1', sizeof unended.szAddress);
-    EXPECT_FALSE(CMainApp::ParseEmergencyMessage((const BYTE*)&unended, sizeof unended, address,
-                                                 code, camera));
-    EXPECT_FALSE(
-        CMainApp::ParseEmergencyMessage((const BYTE*)&m, sizeof m - 1, address, code, camera));
+    EXPECT_FALSE(CMainApp::ParseEmergencyMessage((const BYTE*)&unended, sizeof unended, out));
+    EXPECT_FALSE(CMainApp::ParseEmergencyMessage((const BYTE*)&m, sizeof m - 1, out));
 }
 
-// A site on loopback opens the emergency connection, sends its message in pieces and closes: the
-// console is asked to connect once for a good message, never for a bad one, and the connection
-// socket is gone after the close.
+// Sends byte pieces over one loopback connection to the port, then waits for release.
+class RawSite
+{
+public:
+    RawSite(UINT port, std::vector<std::string> pieces)
+        : m_thread([this, port, pieces] { Run(port, pieces); })
+    {
+    }
+    ~RawSite()
+    {
+        m_release = true;
+        m_thread.join();
+    }
+    void Release() { m_release = true; }
+
+private:
+    void Run(UINT port, const std::vector<std::string>& pieces)
+    {
+        int s = socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in a = {};
+        a.sin_family = AF_INET;
+        a.sin_port = htons(static_cast<uint16_t>(port));
+        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        if (connect(s, (sockaddr*)&a, sizeof a) == 0)
+            for (const std::string& p : pieces)
+            {
+                send(s, p.data(), p.size(), 0);
+                // Separate reads on the station's side.
+                std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            }
+        while (!m_release)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        close(s);
+    }
+    std::atomic<bool> m_release{false};
+    std::thread m_thread;
+};
+
+std::string Bytes(const tagEMERGENCYMSG& m)
+{
+    return std::string(reinterpret_cast<const char*>(&m), sizeof m);
+}
+
+// A site on loopback opens the emergency connection and sends its messages in pieces: each whole
+// message from an allowed sender reaches the console with the sender's address, a short one
+// never, nor anything from a sender the station does not know; no socket is left behind.
 TEST(EmergencyConnect, SiteReportsOverLoopback)
 {
     UINT port = FreePort();
@@ -215,57 +278,83 @@ TEST(EmergencyConnect, SiteReportsOverLoopback)
     CRecordingConsole console;
     g_pMainDlgLink = &console;
     ASSERT_TRUE(theApp.OpenEmergencyListener());
+    const int sockets = OpenSockets();
 
+    const std::string first = Bytes(Message("10.9.9.9", "SITE01", 5, 30, 1234));
+    const std::string second = Bytes(Message("", "SITE02", 7));
     struct
     {
-        tagEMERGENCYMSG msg;
-        size_t calls;
+        const char* what;
+        const char* senders;
+        std::vector<std::string> pieces;
+        std::vector<std::string> codes;
     } cases[] = {
-        {Message("127.0.0.1", "SITE01", 5), 1},
-        {Message("127.0.0.1", "../etc", 5), 0},
-        {Message("127.0.0.1", "SITE02", 7), 1},
+        {"in pieces", "127.0.0.1", {first.substr(0, 13), first.substr(13)}, {"SITE01"}},
+        {"two on one connection", "10.1.1.1, 127.0.0.1", {first + second}, {"SITE01", "SITE02"}},
+        {"bad site code", "127.0.0.1", {Bytes(Message("", "../etc", 5))}, {}},
+        {"camera out of range", "127.0.0.1", {Bytes(Message("", "SITE03", 40))}, {}},
+        {"short, then closed", "127.0.0.1", {second.substr(0, 39)}, {}},
+        {"unknown sender", nullptr, {first}, {}},
+        {"other senders only", "127.0.0.2;10.0.0.1", {first}, {}},
     };
     for (const auto& c : cases)
     {
-        SCOPED_TRACE(c.msg.szSiteCode);
+        SCOPED_TRACE(c.what);
+        SetAllowedSenders(c.senders);
         console.calls.clear();
-        std::atomic<bool> release{false};
-        std::thread site(
-            [&]
-            {
-                int s = socket(AF_INET, SOCK_STREAM, 0);
-                sockaddr_in a = {};
-                a.sin_family = AF_INET;
-                a.sin_port = htons(static_cast<uint16_t>(port));
-                a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-                if (connect(s, (sockaddr*)&a, sizeof a) == 0)
-                {
-                    const char* p = reinterpret_cast<const char*>(&c.msg);
-                    send(s, p, 13, 0);
-                    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-                    send(s, p + 13, sizeof c.msg - 13, 0);
-                    send(s, "trailing", 8, 0); // after the message: ignored
-                    while (!release)
-                        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-                }
-                close(s);
-            });
-        EXPECT_TRUE(PumpUntil([&] { return theApp.m_pEmergencyConnect != nullptr; }));
-        if (c.calls)
-            EXPECT_TRUE(PumpUntil([&] { return !console.calls.empty(); }));
-        else
-            WaitWithMessagePump(100);
-        release = true;
-        EXPECT_TRUE(PumpUntil([&] { return theApp.m_pEmergencyConnect == nullptr; }));
-        site.join();
-        ASSERT_EQ(c.calls, console.calls.size());
-        if (c.calls)
         {
-            EXPECT_EQ("127.0.0.1", console.calls[0].address);
-            EXPECT_EQ(c.msg.szSiteCode, console.calls[0].code);
-            EXPECT_EQ(c.msg.nCamera, console.calls[0].camera);
+            RawSite site(port, c.pieces);
+            EXPECT_TRUE(PumpUntil([&] { return theApp.m_pEmergencyConnect != nullptr; }));
+            if (!c.codes.empty())
+                EXPECT_TRUE(PumpUntil([&] { return console.calls.size() == c.codes.size(); }));
+            else
+                WaitWithMessagePump(150);
+            site.Release();
+            EXPECT_TRUE(PumpUntil([&] { return theApp.m_pEmergencyConnect == nullptr; }));
+        }
+        ASSERT_EQ(c.codes.size(), console.calls.size());
+        for (size_t i = 0; i < c.codes.size(); ++i)
+        {
+            EXPECT_EQ(c.codes[i], console.calls[i].code);
+            // The station connects to the sender, whatever address the message carries.
+            EXPECT_EQ("127.0.0.1", console.calls[i].sender);
+            EXPECT_EQ("127.0.0.1", console.calls[i].address);
+        }
+        if (!c.codes.empty())
+        {
+            EXPECT_EQ(5, console.calls[0].camera);
+            EXPECT_EQ(30, console.calls[0].seconds);
+            EXPECT_EQ(1234, console.calls[0].password);
         }
     }
+    // A message's first bytes on a new connection are its own, not the rest of a short one.
+    SetAllowedSenders("127.0.0.1");
+    console.calls.clear();
+    {
+        RawSite site(port, {second});
+        EXPECT_TRUE(PumpUntil([&] { return console.calls.size() == 1; }));
+    }
+    ASSERT_EQ(1u, console.calls.size());
+    EXPECT_EQ("SITE02", console.calls[0].code);
+    EXPECT_TRUE(PumpUntil([&] { return theApp.m_pEmergencyConnect == nullptr; }));
+    EXPECT_EQ(sockets, OpenSockets());
+
+    // A site of the station's LAN directory may report without being listed.
+    SetAllowedSenders(nullptr);
+    tagSITECINFO entry{};
+    entry.nKind = tagSITECINFO::KIND_SITE;
+    strcpy(entry.site.szAddress, "127.0.0.1");
+    strcpy(entry.site.szSiteCode, "SITE01");
+    std::filesystem::create_directories(win::NativePath("\\data"));
+    ASSERT_EQ(0, WriteSiteTreeFile({entry}, FALSE));
+    console.calls.clear();
+    {
+        RawSite site(port, {first});
+        EXPECT_TRUE(PumpUntil([&] { return console.calls.size() == 1; }));
+    }
+    EXPECT_TRUE(PumpUntil([&] { return theApp.m_pEmergencyConnect == nullptr; }));
+    std::filesystem::remove(win::NativePath(sitefiles::LAN_DIRECTORY));
+
     theApp.CloseEmergencyListener();
     g_pMainDlgLink = nullptr;
 }

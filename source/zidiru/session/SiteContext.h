@@ -60,6 +60,9 @@ public:
     tagSITEINFO* m_pSiteInfo = nullptr;
     // Bit c: camera c is shown.
     DWORD m_dwShownCameras = 0;
+    // Set when an emergency message found this site already connected: the message's display
+    // time never disconnects it.
+    BYTE m_bEmergencyKeep = 0;
     // The live view's tiles that show this site's cameras.
     CBitSet m_tileSet;
     // Bit r - 1: relay r is on.

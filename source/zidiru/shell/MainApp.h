@@ -4,6 +4,7 @@
 #pragma once
 
 #include "afx/WinApp.h"
+#include "sites/EmergencyMessage.h"
 #include "afx/String.h"
 #include "win/WinTypes.h"
 
@@ -13,19 +14,6 @@
 
 class CEmergencyListenSocket;
 class CEmergencyConnectSocket;
-
-// The emergency message a site sends on its own connection: where to connect and which camera to
-// show. Text fields are NUL-padded.
-#pragma pack(push, 1)
-struct tagEMERGENCYMSG
-{
-    char szAddress[16]; // dotted IPv4 address of the site
-    char szSiteCode[8]; // 1 to 7 characters
-    int32_t nCamera;    // 0-based camera to show
-    BYTE byReserved[12];
-};
-#pragma pack(pop)
-static_assert(sizeof(tagEMERGENCYMSG) == 40);
 
 class CMainApp : public CWinApp
 {
@@ -98,9 +86,18 @@ public:
     void OnEmergencyReceive();
     void OnEmergencyClose();
 
-    // Checks a received message; on success fills the site's address, code and camera.
-    static BOOL ParseEmergencyMessage(const BYTE* pData, size_t nSize, char (&szAddress)[16],
-                                      char (&szSiteCode)[8], int& nCamera);
+    // Checks a whole received message: a site code that ends inside its field and is one safe
+    // name, a camera 0..31 and a display time 0..MAX_EMERGENCY_DISPLAY_SECONDS.
+    static BOOL ParseEmergencyMessage(const BYTE* pData, size_t nSize, tagEMERGENCYMSG& msg);
+    // The station connects out only to a sender that is a site of its LAN directory or listed
+    // in "SOFTWARE\DAZ4\PORT\" "Emergency_Senders" (dotted addresses, separated by blanks,
+    // commas or semicolons).
+    static BOOL IsAllowedEmergencySender(LPCTSTR lpszAddress);
+    // The message being handled, its address field holding the sender's address.
+    const tagEMERGENCYMSG& GetEmergencyMessage() const { return m_emergencyMessage; }
+
+    // The longest display time a message may ask for (its milliseconds fit a timer).
+    static constexpr int32_t MAX_EMERGENCY_DISPLAY_SECONDS = 24 * 60 * 60;
 
     CEmergencyListenSocket* m_pEmergencyListen = nullptr;
     CEmergencyConnectSocket* m_pEmergencyConnect = nullptr;
@@ -108,9 +105,13 @@ public:
 private:
     // InitInstance opened the console.
     BOOL m_bConsoleOpened = FALSE;
-    // The message as far as it has come; a connection carries one message.
+    // Handles one whole message from the accepted connection's peer.
+    void HandleEmergencyMessage(const BYTE* pData, const CString& strSender);
+    // The bytes of the message arriving on the accepted connection, as far as they have come;
+    // a connection may carry several messages, each whole.
     BYTE m_abyEmergency[sizeof(tagEMERGENCYMSG)] = {};
     size_t m_nEmergencyBytes = 0;
+    tagEMERGENCYMSG m_emergencyMessage = {};
 };
 
 extern CMainApp theApp;

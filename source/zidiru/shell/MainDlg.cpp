@@ -140,14 +140,6 @@ void CMainDlg::SelectLiveCamera(BOOL bCheck, int nCamera)
                                                   : g_pSiteContext->m_dwShownCameras & ~bit;
 }
 
-void CMainDlg::ConnectEmergencySite(const tagSITEINFO& site, int nCamera)
-{
-    m_siteConnector.ConnectEmergency(FieldText(site.szAddress).c_str(),
-                                     FieldText(site.szSiteCode).c_str());
-    if (g_pServiceManager && g_pServiceManager->IsConnected())
-        SelectLiveCamera(TRUE, nCamera);
-}
-
 void CMainDlg::MoveSlotDown(int nFromSlot)
 {
     if (nFromSlot <= 0 || nFromSlot >= MAX_SITES)

@@ -300,8 +300,26 @@ public:
     void RefreshSiteControls() override;
     // Checks or unchecks a live camera of the current site (its requested and shown masks).
     void SelectLiveCamera(BOOL bCheck, int nCamera) override;
-    // An emergency message: connects the current slot to the site and shows the camera.
-    virtual void ConnectEmergencySite(const tagSITEINFO& site, int nCamera);
+    // Emergency connects (shell/MainDlgEmergency.cpp), user-interface thread. A checked message
+    // from strSender: connects the site (or selects the slot that has it), shows the 0-based
+    // camera alone and, with a display time, ends the display after that many seconds.
+    virtual void OnEmergencyMessage(const CString& strSender, int nCamera, int nDisplaySeconds);
+    const tagEMERGENCYMSG* GetEmergencyMessage() override;
+    // Timer 300: the display time is over.
+    void OnEmergencyDisplayTimer();
+    static constexpr UINT_PTR TIMER_EMERGENCY_DISPLAY = 300;
+    // Milliseconds of one second of a display time and of the pauses between the steps of an
+    // emergency connect (tests shorten them).
+    UINT m_nEmergencySecondMs = 1000;
+    UINT m_nEmergencyPauseMs = 1000;
+    // Set while a connect started by an emergency message runs: a second message is ignored.
+    BYTE m_bEmergencyBusy = 0;
+    // Set once an emergency connect is shown.
+    BYTE m_bEmergencyActive = 0;
+    // The connection whose display timer 300 ends.
+    int m_nEmergencyConnectionId = 0;
+    // Shows the current slot's camera alone in the live view.
+    void ShowEmergencyCamera(int nCamera);
     // The title: the OEM profile's model name, then " - " and the text when there is one; also
     // written to ".\\data\\PID.dat", by which a second start of the program finds the console.
     void UpdateTitle(LPCTSTR lpszText) override;

@@ -1055,6 +1055,8 @@ void CMainSkinDlg::OnTimer(UINT_PTR nIDEvent)
         if (mode)
             SendMessage(WM_CONNECT_REQUEST, mode, 0);
     }
+    else if (nIDEvent == TIMER_EMERGENCY_DISPLAY)
+        OnEmergencyDisplayTimer();
     else if (nIDEvent == TIMER_WEB_START_CONNECT)
     {
         KillTimer(TIMER_WEB_START_CONNECT);

@@ -10,6 +10,7 @@ class CClientConfig;
 class CRasDialer;
 class CSecureChannelInfo;
 class CSiteConnector;
+struct tagEMERGENCYMSG;
 
 class CConnectConsole
 {
@@ -43,6 +44,8 @@ public:
     // given back.
     virtual BOOL RunLocalSetupSheet(CRasDialer* pDialer, int* pnAutoConnectSeconds,
                                     BOOL* pbStatusBar) = 0;
+    // The emergency message being handled (its address field holds the sender's), or null.
+    virtual const tagEMERGENCYMSG* GetEmergencyMessage() { return nullptr; }
     // The live video area of the skin (client pixels).
     virtual CRect GetLiveVideoArea() = 0;
 };

@@ -12,6 +12,7 @@
 #include "sites/ConnectConsole.h"
 #include "sites/ConnectingLanDlg.h"
 #include "sites/ConnectingPhoneDlg.h"
+#include "sites/EmergencyMessage.h"
 #include "sites/PortSettings.h"
 #include "sites/SiteFiles.h"
 #include "sites/SiteTreeDlg.h"
@@ -273,28 +274,32 @@ BOOL CSiteConnector::ConnectStartupSite()
     return result;
 }
 
-void CSiteConnector::ConnectEmergency(LPCTSTR lpszAddress, LPCTSTR lpszCode)
+void CSiteConnector::ConnectEmergency(LPCTSTR lpszAddress)
 {
+    CConnectConsole* pConsole = m_pConsole;
+    const tagEMERGENCYMSG* pMessage = pConsole ? pConsole->GetEmergencyMessage() : nullptr;
+    if (!pMessage)
+        return;
     g_bLanMode = TRUE;
-    const CString code = lpszCode ? lpszCode : "";
+    const CString code = Text(pMessage->szSiteCode);
+    const CString password = std::to_string(pMessage->nPassword).c_str();
     const CString address = lpszAddress ? lpszAddress : "";
     if (g_pSiteContext && g_pSiteContext->m_pSiteInfo)
     {
         tagSITEINFO& site = *g_pSiteContext->m_pSiteInfo;
         site = tagSITEINFO{};
-        SetField(site.szAddress, address);
+        static_assert(sizeof site.szAddress == sizeof pMessage->szAddress);
+        std::memcpy(site.szAddress, pMessage->szAddress, sizeof site.szAddress);
         SetField(site.szName, EMERGENCY_NAME);
     }
-    CConnectConsole* pConsole = m_pConsole;
-    CConnectingLanDlg dialog(pConsole ? pConsole->GetConsoleWnd() : nullptr);
-    FillDialog(dialog, code, PasswordText(GetDefaultSitePassword()), EMERGENCY_NAME, address,
-               ReadRegistryControlPort(), ReadRegistryVideoPort());
+    CConnectingLanDlg dialog(pConsole->GetConsoleWnd());
+    FillDialog(dialog, code, password, EMERGENCY_NAME, address, ReadRegistryControlPort(),
+               ReadRegistryVideoPort());
     if (dialog.DoModal() == IDOK)
     {
         SetUpSite(code, EMERGENCY_NAME, TRUE);
         LoadLogOptions();
-        if (pConsole)
-            pConsole->SetConnectDone();
+        pConsole->SetConnectDone();
     }
 }
 

@@ -51,8 +51,9 @@ public:
     BOOL ConnectByPhone(BOOL bPreset);
     // Web start: the site of the start's arguments. TRUE when connected.
     BOOL ConnectStartupSite();
-    // The site that called in through the emergency listener: its address and code.
-    void ConnectEmergency(LPCTSTR lpszAddress, LPCTSTR lpszCode);
+    // The site that called in through the emergency listener, at the sender's address, with the
+    // site code and password of the console's emergency message. Nothing without a message.
+    void ConnectEmergency(LPCTSTR lpszAddress);
     // The site record's site: 0 connected, -1 the dial-up failed, else the LAN dialog's end
     // code. In telephone mode the record's address becomes the dial-up site address.
     int Reconnect(tagSITEINFO* pSite) override;

@@ -1,0 +1,229 @@
+// The emergency-connect listener of the application object: a site reports an emergency on a
+// connection of its own; the station checks the sender and the message and hands the connect
+// and the camera to the console.
+#include "shell/MainApp.h"
+
+#include "afx/Debug.h"
+#include "live/VideoViewDlg.h"
+#include "session/SiteInfo.h"
+#include "shell/EmergencyConnectSocket.h"
+#include "shell/MainDlg.h"
+#include "sites/SiteFiles.h"
+#include "win/Path.h"
+#include "win/Registry.h"
+
+#include <arpa/inet.h>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace
+{
+const char kPortKey[] = "SOFTWARE\\DAZ4\\PORT\\";
+const char kEmergencyValue[] = "Emergency_Connect";
+const char kSendersValue[] = "Emergency_Senders";
+// Cameras a site can report (the live masks hold 32).
+constexpr uint32_t kMaxCameras = 32;
+
+// The allowed-senders setting, empty without one.
+std::string ReadAllowedSenders()
+{
+    HKEY hKey = nullptr;
+    if (RegOpenKeyEx(HKEY_LOCAL_MACHINE, kPortKey, 0, KEY_READ, &hKey) != ERROR_SUCCESS)
+        return {};
+    char szValue[1024] = {};
+    DWORD dwType = 0, cbValue = sizeof szValue - 1;
+    const bool ok = RegQueryValueEx(hKey, kSendersValue, nullptr, &dwType,
+                                    reinterpret_cast<BYTE*>(szValue), &cbValue) == ERROR_SUCCESS &&
+                    dwType == REG_SZ;
+    RegCloseKey(hKey);
+    return ok ? std::string(szValue) : std::string();
+}
+
+bool ListHolds(const std::string& list, const std::string& address)
+{
+    size_t at = 0;
+    while (at < list.size())
+    {
+        const size_t end = list.find_first_of(" ,;\t", at);
+        const std::string item = list.substr(at, end == std::string::npos ? end : end - at);
+        if (!item.empty() && item == address)
+            return true;
+        if (end == std::string::npos)
+            break;
+        at = end + 1;
+    }
+    return false;
+}
+} // namespace
+
+UINT CMainApp::ReadEmergencyPort()
+{
+    HKEY hKey = nullptr;
+    if (RegCreateKeyEx(HKEY_LOCAL_MACHINE, kPortKey, 0, nullptr, REG_OPTION_NON_VOLATILE,
+                       KEY_ALL_ACCESS, nullptr, &hKey, nullptr) != ERROR_SUCCESS)
+        return DEFAULT_EMERGENCY_PORT;
+    long nPort = 0;
+    char szValue[32] = {};
+    DWORD dwType = 0, cbValue = sizeof szValue - 1;
+    if (RegQueryValueEx(hKey, kEmergencyValue, nullptr, &dwType, reinterpret_cast<BYTE*>(szValue),
+                        &cbValue) == ERROR_SUCCESS)
+    {
+        if (dwType == REG_DWORD && cbValue == sizeof(DWORD))
+        {
+            DWORD dw;
+            memcpy(&dw, szValue, sizeof dw);
+            nPort = static_cast<long>(dw);
+        }
+        else if (dwType == REG_SZ)
+            nPort = strtol(szValue, nullptr, 10);
+    }
+    if (nPort < 1 || nPort > 65535)
+    {
+        nPort = DEFAULT_EMERGENCY_PORT;
+        std::string text = std::to_string(nPort);
+        RegSetValueEx(hKey, kEmergencyValue, 0, REG_SZ, reinterpret_cast<const BYTE*>(text.c_str()),
+                      static_cast<DWORD>(text.size() + 1));
+    }
+    RegCloseKey(hKey);
+    return static_cast<UINT>(nPort);
+}
+
+BOOL CMainApp::OpenEmergencyListener()
+{
+    CloseEmergencyListener();
+    auto* pListen = new CEmergencyListenSocket;
+    if (!pListen->Create(ReadEmergencyPort(), SOCK_STREAM, FD_ALL_EVENTS) || !pListen->Listen(5))
+    {
+        TRACE("emergency-connect listener failed: %d\n", CAsyncSocket::GetLastError());
+        delete pListen;
+        return FALSE;
+    }
+    m_pEmergencyListen = pListen;
+    return TRUE;
+}
+
+void CMainApp::CloseEmergencyListener()
+{
+    delete m_pEmergencyListen;
+    m_pEmergencyListen = nullptr;
+}
+
+BOOL CMainApp::OnEmergencyAccept()
+{
+    if (!m_pEmergencyListen)
+        return FALSE;
+    // One emergency connection at a time: a newer one replaces (and closes) the earlier, so no
+    // socket is left behind.
+    delete m_pEmergencyConnect;
+    m_pEmergencyConnect = new CEmergencyConnectSocket;
+    m_nEmergencyBytes = 0;
+    return m_pEmergencyListen->Accept(*m_pEmergencyConnect);
+}
+
+BOOL CMainApp::ParseEmergencyMessage(const BYTE* pData, size_t nSize, tagEMERGENCYMSG& msg)
+{
+    // A short message is refused whole: nothing of an earlier one fills it up.
+    if (!pData || nSize != sizeof(tagEMERGENCYMSG))
+        return FALSE;
+    tagEMERGENCYMSG m;
+    std::memcpy(&m, pData, sizeof m);
+    // The site code must end inside its field, and it names the site's folders.
+    if (!std::memchr(m.szSiteCode, 0, sizeof m.szSiteCode) || !win::IsSafeName(m.szSiteCode))
+        return FALSE;
+    if (m.nCamera >= kMaxCameras)
+        return FALSE;
+    if (m.nDisplayTime < 0 || m.nDisplayTime > MAX_EMERGENCY_DISPLAY_SECONDS)
+        return FALSE;
+    msg = m;
+    return TRUE;
+}
+
+BOOL CMainApp::IsAllowedEmergencySender(LPCTSTR lpszAddress)
+{
+    if (!lpszAddress || !*lpszAddress)
+        return FALSE;
+    const std::string address = lpszAddress;
+    std::vector<tagSITECINFO> entries;
+    if (ReadSiteDirectory(sitefiles::LAN_DIRECTORY, entries) >= 0)
+        for (const tagSITECINFO& e : entries)
+        {
+            if (e.nKind != tagSITECINFO::KIND_SITE)
+                continue;
+            const std::string site(e.site.szAddress,
+                                   strnlen(e.site.szAddress, sizeof e.site.szAddress));
+            const std::string host(e.szHost, strnlen(e.szHost, sizeof e.szHost));
+            if (site == address || host == address)
+                return TRUE;
+        }
+    return ListHolds(ReadAllowedSenders(), address);
+}
+
+void CMainApp::OnEmergencyReceive()
+{
+    if (!m_pEmergencyConnect)
+        return;
+    BYTE buffer[4 * sizeof(tagEMERGENCYMSG)];
+    const int n = m_pEmergencyConnect->Receive(buffer, sizeof buffer);
+    if (n <= 0)
+        return;
+    CString sender;
+    UINT port = 0;
+    if (!m_pEmergencyConnect->GetPeerName(sender, port))
+        sender.Empty();
+    // Each whole message is handled by itself; a part waits for the rest of its own message.
+    for (int used = 0; used < n;)
+    {
+        const size_t take = std::min(size_t(n - used), sizeof m_abyEmergency - m_nEmergencyBytes);
+        std::memcpy(m_abyEmergency + m_nEmergencyBytes, buffer + used, take);
+        m_nEmergencyBytes += take;
+        used += int(take);
+        if (m_nEmergencyBytes < sizeof m_abyEmergency)
+            break;
+        m_nEmergencyBytes = 0;
+        HandleEmergencyMessage(m_abyEmergency, sender);
+        // The handler may have run a connect dialog meanwhile; a closed connection ends here.
+        if (!m_pEmergencyConnect)
+            return;
+    }
+}
+
+void CMainApp::HandleEmergencyMessage(const BYTE* pData, const CString& strSender)
+{
+    if (g_bSearchLayout)
+        return;
+    if (!IsAllowedEmergencySender(strSender))
+    {
+        std::fprintf(stderr,
+                     "emergency message from %s dropped: not a site of the directory nor an "
+                     "allowed sender\n",
+                     strSender.IsEmpty() ? "an unknown sender" : static_cast<LPCTSTR>(strSender));
+        return;
+    }
+    tagEMERGENCYMSG msg;
+    if (!ParseEmergencyMessage(pData, sizeof(tagEMERGENCYMSG), msg))
+    {
+        std::fprintf(stderr,
+                     "emergency message from %s dropped: bad site code, camera or display time\n",
+                     static_cast<LPCTSTR>(strSender));
+        return;
+    }
+    // The station connects to the sender, whatever address the message carries.
+    std::memset(msg.szAddress, 0, sizeof msg.szAddress);
+    std::strncpy(msg.szAddress, strSender, sizeof msg.szAddress - 1);
+    m_emergencyMessage = msg;
+    if (CMainDlg* pConsole = GetMainDlg())
+        pConsole->OnEmergencyMessage(strSender, int(msg.nCamera), msg.nDisplayTime);
+}
+
+void CMainApp::OnEmergencyClose()
+{
+    if (!m_pEmergencyConnect)
+        return;
+    m_pEmergencyConnect->Close();
+    delete m_pEmergencyConnect;
+    m_pEmergencyConnect = nullptr;
+    // A message cut short by the close is dropped.
+    m_nEmergencyBytes = 0;
+}

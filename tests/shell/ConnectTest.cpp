@@ -30,6 +30,9 @@
 #include "RunEventsUntil.h"
 #include "ScriptedRasBackend.h"
 #include "SiteSimProcess.h"
+#include "sites/EmergencyMessage.h"
+#include "FreePort.h"
+#include "RawEmergencySite.h"
 #include "TempHome.h"
 
 #include <gtest/gtest.h>
@@ -405,7 +408,10 @@ TEST_F(ConnectTest, ASecondStartsLiveRequestConnectsItsSiteAndShowsItsCameras)
     EXPECT_EQ(CountConnectedSessions(), 1);
 }
 
-TEST_F(ConnectTest, AnEmergencyCallConnectsItsSiteAsEmergency)
+// A listed site reports an emergency through the emergency port: the station connects to the
+// sender (not the message's address) with the message's code and password, shows the camera alone
+// and disconnects the site when the display time is over.
+TEST_F(ConnectTest, AnEmergencyCallConnectsItsSiteShowsTheCameraAndEndsTheDisplay)
 {
     StartSites({{"100-009", "Calling", 8067, {}}});
     const std::string key = "SOFTWARE\\DAZ4\\PORT\\";
@@ -413,16 +419,29 @@ TEST_F(ConnectTest, AnEmergencyCallConnectsItsSiteAsEmergency)
                       std::to_string(sims[0]->ControlPort()).c_str());
     WritePortRegValue(HKEY_LOCAL_MACHINE, key.c_str(), "Main_Video_Port",
                       std::to_string(sims[0]->VideoPort()).c_str());
+    const unsigned port = FreePort();
+    WritePortRegValue(HKEY_LOCAL_MACHINE, key.c_str(), "Emergency_Connect",
+                      std::to_string(port).c_str());
     OpenConsole();
-    tagSITEINFO caller{};
-    SetField(caller.szSiteCode, "100-009");
-    SetField(caller.szAddress, "127.0.0.1");
-    console.ConnectEmergencySite(caller, 2);
-    EXPECT_TRUE(g_pServiceManager->IsConnected());
+    console.m_nEmergencyPauseMs = 0;
+    console.m_nEmergencySecondMs = 50;
+
+    tagEMERGENCYMSG msg{};
+    SetField(msg.szSiteCode, "100-009");
+    SetField(msg.szAddress, "10.9.9.9");
+    msg.nPassword = 8067;
+    msg.nDisplayTime = 2;
+    msg.nCamera = 2;
+    RawEmergencySite site(port, {std::string(reinterpret_cast<const char*>(&msg), sizeof msg)});
+    ASSERT_TRUE(
+        RunEventsUntil([] { return g_pServiceManager && g_pServiceManager->IsConnected(); }, 60s));
     EXPECT_EQ(Title(), Model() + " - SITE : 100-009(Emergency)");
     EXPECT_EQ(FieldText(g_pSiteContext->m_pSiteInfo->szName), "Emergency");
-    EXPECT_EQ(FieldText(g_pSiteContext->m_pSiteInfo->szSiteCode), "");
-    EXPECT_EQ(console.GetLiveCameras(g_nCurrentSite), 0x4u);
+    EXPECT_EQ(FieldText(g_pSiteContext->m_pSiteInfo->szAddress), "127.0.0.1");
+    EXPECT_TRUE(
+        RunEventsUntil([&] { return console.GetLiveCameras(g_nCurrentSite) == 0x4u; }, 60s));
+    // The display time over, the site the message connected is disconnected.
+    EXPECT_TRUE(RunEventsUntil([] { return CountConnectedSessions() == 0; }, 60s));
 }
 
 TEST_F(ConnectTest, SetupWithoutASiteOpensTheLocalSetupSheet)

@@ -7,6 +7,7 @@
 #include "win/Registry.h"
 
 #include "FreePort.h"
+#include "RawEmergencySite.h"
 #include "TempFolder.h"
 
 #include <gtest/gtest.h>
@@ -223,44 +224,6 @@ TEST(EmergencyMessage, OnlyWellFormedMessagesAreTaken)
     EXPECT_FALSE(CMainApp::ParseEmergencyMessage((const BYTE*)&m, sizeof m - 1, out));
 }
 
-// Sends byte pieces over one loopback connection to the port, then waits for release.
-class RawSite
-{
-public:
-    RawSite(UINT port, std::vector<std::string> pieces)
-        : m_thread([this, port, pieces] { Run(port, pieces); })
-    {
-    }
-    ~RawSite()
-    {
-        m_release = true;
-        m_thread.join();
-    }
-    void Release() { m_release = true; }
-
-private:
-    void Run(UINT port, const std::vector<std::string>& pieces)
-    {
-        int s = socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in a = {};
-        a.sin_family = AF_INET;
-        a.sin_port = htons(static_cast<uint16_t>(port));
-        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        if (connect(s, (sockaddr*)&a, sizeof a) == 0)
-            for (const std::string& p : pieces)
-            {
-                send(s, p.data(), p.size(), 0);
-                // Separate reads on the station's side.
-                std::this_thread::sleep_for(std::chrono::milliseconds(20));
-            }
-        while (!m_release)
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        close(s);
-    }
-    std::atomic<bool> m_release{false};
-    std::thread m_thread;
-};
-
 std::string Bytes(const tagEMERGENCYMSG& m)
 {
     return std::string(reinterpret_cast<const char*>(&m), sizeof m);
@@ -303,7 +266,7 @@ TEST(EmergencyConnect, SiteReportsOverLoopback)
         SetAllowedSenders(c.senders);
         console.calls.clear();
         {
-            RawSite site(port, c.pieces);
+            RawEmergencySite site(port, c.pieces);
             EXPECT_TRUE(PumpUntil([&] { return theApp.m_pEmergencyConnect != nullptr; }));
             if (!c.codes.empty())
                 EXPECT_TRUE(PumpUntil([&] { return console.calls.size() == c.codes.size(); }));
@@ -331,7 +294,7 @@ TEST(EmergencyConnect, SiteReportsOverLoopback)
     SetAllowedSenders("127.0.0.1");
     console.calls.clear();
     {
-        RawSite site(port, {second});
+        RawEmergencySite site(port, {second});
         EXPECT_TRUE(PumpUntil([&] { return console.calls.size() == 1; }));
     }
     ASSERT_EQ(1u, console.calls.size());
@@ -349,7 +312,7 @@ TEST(EmergencyConnect, SiteReportsOverLoopback)
     ASSERT_EQ(0, WriteSiteTreeFile({entry}, FALSE));
     console.calls.clear();
     {
-        RawSite site(port, {first});
+        RawEmergencySite site(port, {first});
         EXPECT_TRUE(PumpUntil([&] { return console.calls.size() == 1; }));
     }
     EXPECT_TRUE(PumpUntil([&] { return theApp.m_pEmergencyConnect == nullptr; }));

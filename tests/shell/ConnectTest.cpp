@@ -7,6 +7,7 @@
 #include "afx/CommCtrl.h"
 #include "afx/Dialog.h"
 #include "lang/LangManager.h"
+#include "session/AudioPlayConfig.h"
 #include "session/ModemConfig.h"
 #include "session/ServiceManager.h"
 #include "session/SessionPool.h"
@@ -674,4 +675,22 @@ TEST_F(ConnectTest, StartedWithDTheConsoleConnectsNoStartupSite)
     EXPECT_TRUE(dialogs.empty());
     EXPECT_FALSE(g_pServiceManager && g_pServiceManager->IsConnected());
     EXPECT_EQ(Title(), Model());
+}
+
+TEST_F(ConnectTest, TheConsoleTakesItsAudioOptionsOrWritesTheirDefaults)
+{
+    StartSites({});
+    OpenConsole();
+    EXPECT_TRUE(console.GetAudioOptions().IsAudioEnabled());
+    CAudioPlayConfig stored;
+    ASSERT_TRUE(stored.Load());
+    EXPECT_EQ(stored.GetRecord()->nAudioEnabled, CAudioPlayConfig::DEFAULT_AUDIO_ENABLED);
+    EXPECT_EQ(stored.GetRecord()->nSecondValue, CAudioPlayConfig::DEFAULT_SECOND_VALUE);
+    console.DestroyWindow();
+
+    // The operator's stored choice is taken as it is, and the file is left alone.
+    stored.GetRecord()->nAudioEnabled = 0;
+    ASSERT_TRUE(stored.Save());
+    OpenConsole();
+    EXPECT_FALSE(console.GetAudioOptions().IsAudioEnabled());
 }

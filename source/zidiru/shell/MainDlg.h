@@ -10,6 +10,7 @@
 #include "live/DisplayManager.h"
 #include "live/LiveStreamController.h"
 #include "live/PtzSpecHolder.h"
+#include "session/AudioPlayConfig.h"
 #include "session/AutoReconnectManager.h"
 #include "session/OlderSiteConsole.h"
 #include "session/SecureChannelInfo.h"
@@ -379,6 +380,7 @@ public:
     void ClearConnecting() override { m_bConnecting = 0; }
     CString GetModelName() override;
     CClientConfig& GetClientOptions() override { return m_clientConfig; }
+    CAudioPlayConfig& GetAudioOptions() override { return m_audioPlayConfig; }
     CSecureChannelInfo* GetSecureChannels(int nSlot) override;
     BOOL IsWebStart() override;
     CString GetWebArgument(int nIndex) override;
@@ -410,6 +412,8 @@ public:
     // The live streams of all sites, paused and resumed as the live frame queue fills.
     CLiveStreamController m_liveStreamController;
     CClientConfig m_clientConfig;
+    // Audio play options; loaded at start-up by the connection controller.
+    CAudioPlayConfig m_audioPlayConfig;
     // Where the live decode thread hands its pictures; null: nowhere.
     std::atomic<CDisplayManager*> m_pDisplayManager{nullptr};
     // Set to 1 at the end of every connect procedure; the session threads hand over video-link

@@ -6,6 +6,7 @@
 #include "afx/AfxWin.h"
 #include "afx/String.h"
 
+class CAudioPlayConfig;
 class CClientConfig;
 class CRasDialer;
 class CSecureChannelInfo;
@@ -34,6 +35,7 @@ public:
     // The caption of the console's message boxes.
     virtual CString GetModelName() = 0;
     virtual CClientConfig& GetClientOptions() = 0;
+    virtual CAudioPlayConfig& GetAudioOptions() = 0;
     // The secure-channel table of a slot (null for a slot out of range).
     virtual CSecureChannelInfo* GetSecureChannels(int nSlot) = 0;
     // A web start: its site's code, address and name (arguments 0 to 2).

@@ -1,6 +1,7 @@
 #include "sites/SiteConnector.h"
 
 #include "lang/LangManager.h"
+#include "session/AudioPlayConfig.h"
 #include "session/LanMode.h"
 #include "session/ModemConfig.h"
 #include "session/RasDialer.h"
@@ -447,6 +448,14 @@ BOOL CSiteConnector::LoadLocalOptions()
         options.SetDefaults();
         options.SetSaveDrive(CClientConfig::WorkingDrive());
         options.Save();
+    }
+    CAudioPlayConfig& audio = m_pConsole->GetAudioOptions();
+    if (!audio.Load())
+    {
+        tagAUDIOPLAYCONFIG defaults = *audio.GetRecord();
+        defaults.nAudioEnabled = CAudioPlayConfig::DEFAULT_AUDIO_ENABLED;
+        defaults.nSecondValue = CAudioPlayConfig::DEFAULT_SECOND_VALUE;
+        audio.Save(&defaults);
     }
     return TRUE;
 }

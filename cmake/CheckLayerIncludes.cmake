@@ -1,10 +1,12 @@
 # Fails when a layer of the station's program includes a header of a layer above it: the
 # sessions reach the console, the display and the connection controller only through the
-# interfaces they declare, and the display and the site directory know nothing of the console.
+# interfaces they declare, the E-maps know nothing of the display, and the display and the site
+# directory know nothing of the console.
 # Run as a test: cmake -DROOT=<source/zidiru> -P CheckLayerIncludes.cmake
 set(rules
-    "session|live/|sites/|shell/"
-    "RegistryEx|live/|sites/|shell/"
+    "session|emap/|live/|sites/|shell/"
+    "RegistryEx|emap/|live/|sites/|shell/"
+    "emap|live/|sites/|shell/"
     "live|shell/"
     "sites|shell/")
 set(found "")

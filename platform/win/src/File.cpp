@@ -1306,3 +1306,64 @@ void _splitpath(const char* path, char* drive, char* dir, char* fname, char* ext
     put(fname, name, static_cast<size_t>(dot - name), _MAX_FNAME);
     put(ext, dot, static_cast<size_t>(end - dot), _MAX_EXT);
 }
+
+UINT GetTempFileName(LPCSTR lpPathName, LPCSTR lpPrefixString, UINT uUnique, LPSTR lpTempFileName)
+{
+    // Win32 names carry four hex digits: 0xFFFF names, the number 0 never used.
+    constexpr UINT kNames = 0xFFFF;
+    constexpr size_t kPrefixChars = 3;
+    if (!lpPathName || !lpTempFileName)
+    {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return 0;
+    }
+    std::string folder = lpPathName;
+    if (!folder.empty() && folder.back() != '\\' && folder.back() != '/')
+        folder += '\\';
+    const std::string prefix =
+        std::string(lpPrefixString ? lpPrefixString : "").substr(0, kPrefixChars);
+    auto format = [&](UINT number)
+    {
+        char digits[8];
+        snprintf(digits, sizeof digits, "%04X", number & kNames);
+        return folder + prefix + digits + ".TMP";
+    };
+    auto give = [&](const std::string& path, UINT number) -> UINT
+    {
+        if (path.size() >= MAX_PATH)
+        {
+            SetLastError(ERROR_FILENAME_EXCED_RANGE);
+            return 0;
+        }
+        memcpy(lpTempFileName, path.c_str(), path.size() + 1);
+        return number;
+    };
+    if (uUnique != 0)
+        return give(format(uUnique), uUnique & kNames);
+    if (folder.size() + prefix.size() + 8 >= MAX_PATH)
+    {
+        SetLastError(ERROR_FILENAME_EXCED_RANGE);
+        return 0;
+    }
+    // Start from a changing number so that successive calls rarely collide.
+    const UINT start = (static_cast<UINT>(GetTickCount()) + static_cast<UINT>(getpid())) % kNames;
+    for (UINT i = 0; i < kNames; ++i)
+    {
+        const UINT number = (start + i) % kNames + 1;
+        const std::string path = format(number);
+        const std::string native = win::NativePath(path);
+        if (native.empty())
+            return Fail(ERROR_PATH_NOT_FOUND);
+        const int fd = open(native.c_str(), O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC, 0666);
+        if (fd >= 0)
+        {
+            close(fd);
+            return give(path, number);
+        }
+        if (errno == ENOENT)
+            return Fail(ERROR_PATH_NOT_FOUND); // the name is new: the folder is missing
+        if (errno != EEXIST)
+            return FailErrno();
+    }
+    return Fail(ERROR_FILE_EXISTS);
+}

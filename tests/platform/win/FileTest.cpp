@@ -468,3 +468,29 @@ TEST(SystemInfo, VersionProcessorAndMemory)
     EXPECT_LE(memory.dwAvailPhys, memory.dwTotalPhys);
     EXPECT_LE(memory.dwMemoryLoad, 100u);
 }
+
+TEST(File, TempFileNamesAreNewFilesWithTheirPrefix)
+{
+    TempFolder folder("tempname");
+    char first[MAX_PATH];
+    char second[MAX_PATH];
+    const UINT a = GetTempFileNameA(folder.String().c_str(), "dnxyz", 0, first);
+    const UINT b = GetTempFileNameA(folder.String().c_str(), "dnxyz", 0, second);
+    ASSERT_NE(0u, a);
+    ASSERT_NE(0u, b);
+    EXPECT_NE(std::string(first), std::string(second));
+    char expected[16];
+    snprintf(expected, sizeof expected, "\\dnx%04X.TMP", a);
+    EXPECT_EQ(folder.String() + expected, first);
+    // Both exist, empty, so that nobody else takes the names.
+    EXPECT_EQ(2u, FolderNames(folder.Path()).size());
+    EXPECT_EQ("", ReadAll(std::string(first)));
+
+    // A given number only formats the name.
+    char formatted[MAX_PATH];
+    EXPECT_EQ(0x12u, GetTempFileNameA("C:\\T", "ab", 0x12, formatted));
+    EXPECT_STREQ("C:\\T\\ab0012.TMP", formatted);
+    // A missing folder fails.
+    EXPECT_EQ(0u, GetTempFileNameA((folder / "missing").c_str(), "dn", 0, formatted));
+    EXPECT_EQ(static_cast<DWORD>(ERROR_PATH_NOT_FOUND), GetLastError());
+}

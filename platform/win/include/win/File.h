@@ -133,6 +133,16 @@ DWORD GetFileAttributes(LPCSTR lpFileName);
 // FILE_ATTRIBUTE_READONLY takes the write permission away; other attributes are accepted.
 BOOL SetFileAttributes(LPCSTR lpFileName, DWORD dwFileAttributes);
 
+// Makes a new empty file "<folder>\<prefix, at most 3 characters><4 hex digits>.TMP" with a
+// name not yet taken and writes its path (at most MAX_PATH bytes) to lpTempFileName. uUnique 0
+// asks for that; another value only formats the name with it and creates nothing. Returns the
+// number used, 0 on failure (folder missing, path too long, every name taken).
+UINT GetTempFileName(LPCSTR lpPathName, LPCSTR lpPrefixString, UINT uUnique, LPSTR lpTempFileName);
+inline UINT GetTempFileNameA(LPCSTR path, LPCSTR prefix, UINT unique, LPSTR out)
+{
+    return GetTempFileName(path, prefix, unique, out);
+}
+
 // Wildcards * and ? match without regard to case; "*.*" matches every name. Folders other than
 // a drive's root also list "." and "..", as on Win32. Names come in order, ignoring case.
 HANDLE FindFirstFile(LPCSTR lpFileName, LPWIN32_FIND_DATA lpFindFileData);

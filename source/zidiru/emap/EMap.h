@@ -1,0 +1,47 @@
+// One E-map: the bitmap file shown as the plan and the objects placed on it. Owned by its
+// setting; user-interface thread only.
+#pragma once
+
+#include "emap/EMapObject.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+class EMapObserver;
+
+class EMap
+{
+public:
+    explicit EMap(const std::string& imageName) : m_imageName(imageName) {}
+    virtual ~EMap() = default; // tells no observer
+    EMap(const EMap&) = delete;
+    EMap& operator=(const EMap&) = delete;
+
+    // Stores the name and makes the observer rebuild.
+    void SetImageName(const std::string& imageName);
+    const std::string& GetImageName() const { return m_imageName; }
+
+    int GetObjectCount() const { return static_cast<int>(m_objects.size()); }
+    // The record at index (0 .. count - 1).
+    const EMapObject& GetObjectAt(int index) const { return m_objects.at(index); }
+
+    // Replaces the first object that IsSame as the record (OnObjectChanged), else appends it
+    // (OnObjectAdded).
+    void AddOrUpdateObject(const EMapObject& object);
+    // Erases the first object that IsSame as the record; nothing when none does.
+    void RemoveObject(const EMapObject& object);
+    // Erases the object at index; nothing for an index outside the list.
+    void RemoveObjectAt(int index);
+
+    void SetObserver(EMapObserver* observer) { m_observer = observer; }
+    EMapObserver* GetObserver() const { return m_observer; }
+
+    // A copy with the same image and objects and no observer.
+    std::unique_ptr<EMap> Clone() const;
+
+private:
+    std::string m_imageName;
+    std::vector<EMapObject> m_objects;
+    EMapObserver* m_observer = nullptr;
+};

@@ -1,0 +1,79 @@
+// The E-map settings of the station and their folder: one instance per process, owning every
+// setting. Below the base folder B each setting has a folder B\<name> holding the image copy
+// "Image_<N>_<j>" and the object file "EMap_<N>_<j>.dat" of each E-map; "CurrentEMap.dat" names
+// the current setting and "SoundConfig.dat" the alarm sound; "__Temp__" holds working copies of
+// the images while they are edited. User-interface thread only.
+#pragma once
+
+#include "emap/EMapSetting.h"
+#include "win/WinTypes.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+class EMapConfigManager
+{
+public:
+    static constexpr char TEMP_FOLDER[] = "__Temp__";
+
+    // The one instance, made on first use; destroyed at exit (its working folder with it).
+    static EMapConfigManager* GetInstance();
+
+    EMapConfigManager() = default;
+    virtual ~EMapConfigManager();
+    EMapConfigManager(const EMapConfigManager&) = delete;
+    EMapConfigManager& operator=(const EMapConfigManager&) = delete;
+
+    // Stores the folder and creates it; nonzero when it was created (an existing one is fine).
+    BOOL SetBaseDirectory(const std::string& folder);
+    const std::string& GetBaseDirectory() const { return m_baseDirectory; }
+
+    // Replaces every setting by what the base folder holds; the E-maps show working copies of
+    // their images, never the files in the setting folders.
+    void LoadAll();
+    // Writes every setting, the current setting's name and the sound file. Each setting is
+    // written to a folder of its own first and swapped in only when complete: a failed write
+    // keeps that setting's old folder (and says so on stderr). Settings whose names cannot be
+    // folder names are not saved.
+    void SaveAll();
+    // Deletes every setting and the working folder (current setting and sound file stay).
+    void Clear();
+
+    int GetSettingCount() const { return static_cast<int>(m_settings.size()); }
+    EMapSetting* GetSetting(int position) const;
+    EMapSetting* AddSetting(const std::string& name);
+    void RemoveSetting(int position);
+    EMapSetting* FindSetting(const std::string& name) const;
+
+    EMapSetting* GetCurrentSetting() const { return m_current; }
+    void SetCurrentSetting(EMapSetting* setting) { m_current = setting; }
+
+    // Stores a copy of a screen's E-map on another screen (of the same or another setting).
+    // Copying a screen onto itself leaves it as it was; a source without an E-map does nothing.
+    void CopyEMap(int sourcePosition, int sourceDivision, int sourceScreen, int targetPosition,
+                  int targetDivision, int targetScreen);
+
+    const std::string& GetSoundFile() const { return m_soundFile; }
+    void SetSoundFile(const std::string& path) { m_soundFile = path; }
+
+private:
+    std::string TempFolder() const;
+    std::string InBase(const std::string& name) const;
+    static bool FileExists(const std::string& path);
+    static void DeleteFolder(const std::string& path);
+    // Names of the setting folders under the base folder, in the order the search gives them.
+    std::vector<std::string> ListSettingFolders() const;
+    void ReadEMapFile(EMap& map, const std::string& folder, int division, int screen);
+    bool WriteEMapFile(const EMap& map, const std::string& folder, int division, int screen);
+    bool StageSetting(const EMapSetting& setting, const std::string& stage);
+    void ReadCurrentSetting();
+    void WriteCurrentSetting();
+    void ReadSoundConfig();
+    void WriteSoundConfig();
+
+    std::vector<std::unique_ptr<EMapSetting>> m_settings;
+    EMapSetting* m_current = nullptr;
+    std::string m_baseDirectory;
+    std::string m_soundFile;
+};

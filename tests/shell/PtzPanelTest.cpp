@@ -6,14 +6,17 @@
 #include "live/CoviSettingsDlg.h"
 #include "live/PtzSpec.h"
 #include "live/PtzSpecHolder.h"
+#include "live/VideoViewDlg.h"
 #include "session/ProtocolTimeout.h"
 #include "session/ServiceManager.h"
 #include "session/SessionPool.h"
 #include "session/SiteCommander.h"
 #include "session/SiteContext.h"
+#include "shell/ConsoleGamePad.h"
 #include "shell/MainSkinDlg.h"
 #include "shell/SkinButton.h"
 #include "win/Path.h"
+#include "xinput/XInput.h"
 
 #include "PumpUntil.h"
 #include "ConnectedConsole.h"
@@ -297,4 +300,46 @@ TEST(PtzAuxReportTest, AReportAboutACameraOutsideOneToThirtyTwoIsRefused)
             EXPECT_EQ(mask, 0x01);
         }
     }
+}
+
+TEST_F(PtzPanelTest, TheGamePadPollsWhilePadZeroIsConnectedAndItsBytesReachTheSite)
+{
+    auto backend = std::make_unique<xinput::CTestPadBackend>();
+    xinput::CTestPadBackend* pads = backend.get();
+    std::unique_ptr<xinput::CPadBackend> previous = xinput::SetPadBackend(std::move(backend));
+    CVideoViewDlg* view = m_console.GetOwnDisplayManager()->GetView();
+    ASSERT_NE(view, nullptr);
+    view->m_nEnlargedTile = 1;
+    CConsoleGamePad& gamePad = m_console.GetGamePad();
+    // No pad: no poll thread.
+    gamePad.OnClockTick();
+    EXPECT_FALSE(gamePad.IsPolling());
+    // Left stick fully right: command 2 pan right, speeds 48, to camera 3 as the site's 2.
+    pads->SetState(0, {0, 0, 0, 32767, 0, 0, 0});
+    gamePad.OnClockTick();
+    EXPECT_TRUE(gamePad.IsPolling());
+    const std::string expected = "600 value=0 camera=2 command=70\n"
+                                 "600 value=2 camera=2 command=71\n"
+                                 "600 value=48 camera=2 command=72\n"
+                                 "600 value=48 camera=2 command=73\n";
+    EXPECT_TRUE(PumpUntil([&] { return Log().find(expected) != std::string::npos; })) << Log();
+    // The pad goes: the thread ends, and the clock starts none.
+    pads->Disconnect(0);
+    EXPECT_TRUE(PumpUntil([&] { return !gamePad.IsPolling(); }));
+    gamePad.OnClockTick();
+    EXPECT_FALSE(gamePad.IsPolling());
+    view->m_nEnlargedTile = 0;
+    xinput::SetPadBackend(std::move(previous));
+}
+
+TEST_F(PtzPanelTest, ASendOverALinkThatIsGoneReturnsWithinTheSessionsBound)
+{
+    m_console.LayoutPtzPanel(1);
+    g_pServiceManager->Disconnect();
+    // Each send waits for its packet to leave at most the session's bound (scaled down here).
+    Press(CMainDlg::IDC_PTZ_UP);
+    Release(CMainDlg::IDC_PTZ_UP);
+    Click(CMainDlg::IDC_PTZ_PRESET_FIRST);
+    EXPECT_TRUE(Sent().empty());
+    EXPECT_FALSE(m_console.IsPtzMotionHeld());
 }

@@ -167,12 +167,15 @@ BOOL CTestPadBackend::ReadPad(DWORD nPad, XINPUT_STATE* pState)
 
 void CTestPadBackend::SetState(DWORD nPad, const XINPUT_GAMEPAD& pad)
 {
+    // A poll thread may be reading the pads.
+    std::lock_guard<std::mutex> lock(g_padLock);
     m_states[nPad].Gamepad = pad;
     m_connected[nPad] = TRUE;
 }
 
 void CTestPadBackend::Disconnect(DWORD nPad)
 {
+    std::lock_guard<std::mutex> lock(g_padLock);
     m_connected[nPad] = FALSE;
 }
 } // namespace xinput

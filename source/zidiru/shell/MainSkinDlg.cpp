@@ -16,6 +16,7 @@
 #include "session/SiteInfo.h"
 #include "lang/LangManager.h"
 #include "shell/CachedFontText.h"
+#include "shell/ConsoleGamePad.h"
 #include "shell/LanguageFile.h"
 #include "shell/MainApp.h"
 #include "shell/OemProfile.h"
@@ -295,11 +296,12 @@ ON_MESSAGE(WM_PTZ_REMOTE_GO_PRESET, OnPtzRemoteGoPreset)
 ON_MESSAGE(WM_PTZ_REMOTE_NOTHING, OnPtzRemoteNothing)
 ON_MESSAGE(WM_CONNECT_REQUEST, OnConnectRequestMessage)
 ON_MESSAGE(WM_TERMINATE_REQUEST, OnTerminateRequestMessage)
+ON_MESSAGE(CConsoleGamePad::WM_GAMEPAD_SELECT_CAMERA, OnGamePadSelectCamera)
 ON_WM_CLOSE()
 ON_WM_GETMINMAXINFO()
 END_MESSAGE_MAP()
 
-CMainSkinDlg::CMainSkinDlg() = default;
+CMainSkinDlg::CMainSkinDlg() : m_pGamePad(std::make_unique<CConsoleGamePad>(*this)) {}
 
 CMainSkinDlg::~CMainSkinDlg()
 {
@@ -571,6 +573,7 @@ void CMainSkinDlg::OnDestroy()
             logo->Close();
         }
     m_autoReconnect.Stop();
+    m_pGamePad->Stop();
     StopDataProgressThread();
     theApp.CloseEmergencyListener();
     // The sessions the console made go with it.
@@ -1073,6 +1076,7 @@ void CMainSkinDlg::OnTimer(UINT_PTR nIDEvent)
             m_bDateRepaint = 0;
         }
         DrawClock(&dc, now);
+        m_pGamePad->OnClockTick();
     }
     Default();
 }

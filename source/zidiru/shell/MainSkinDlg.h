@@ -13,6 +13,7 @@
 #include <thread>
 
 class CDibEx;
+class CConsoleGamePad;
 class CDisplayManager;
 class CSkinButton;
 
@@ -106,6 +107,9 @@ public:
     static int DataProgressPosition(int nReceived, int nSize);
     // The display manager the console owns (null before initialisation).
     CDisplayManager* GetOwnDisplayManager() const { return m_pOwnDisplayManager.get(); }
+    // The game pad's side of the console (ConsoleGamePad.h).
+    CConsoleGamePad& GetGamePad() { return *m_pGamePad; }
+    LRESULT OnGamePadSelectCamera(WPARAM wParam, LPARAM lParam);
     // The button of a control id of the console, null when there is none.
     CSkinButton* GetButton(UINT nID) const;
     // The whole console as the paint handler draws it, into a device context of its size.
@@ -195,6 +199,8 @@ private:
     void PlaceNormalFaceButtons(BOOL bShow);
     void PlaceCloseButton(BOOL bPtzFace);
     CComboBox m_zupList;
+    // The game pad's poll thread and what it asks of the console.
+    std::unique_ptr<CConsoleGamePad> m_pGamePad;
     // Creates the two logo animations and opens their clips (once).
     void LoadLogoAnimations(const CString& folder);
     // Shows (SWP_SHOWWINDOW) or hides a control at a place, at the bottom of the z-order.

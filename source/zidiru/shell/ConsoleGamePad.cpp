@@ -1,0 +1,116 @@
+#include "shell/ConsoleGamePad.h"
+
+#include "live/GamePadPtz.h"
+#include "live/VideoViewDlg.h"
+#include "shell/MainSkinDlg.h"
+#include "shell/SkinButton.h"
+#include "win/Sync.h"
+
+#include <cstdio>
+#include <cstdlib>
+
+namespace
+{
+const char kPanTiltMark[] = "PAN/TILT";
+} // namespace
+
+CConsoleGamePad::CConsoleGamePad(CMainSkinDlg& console)
+    : m_console(console), m_hStop(CreateEvent(nullptr, TRUE, FALSE, nullptr))
+{
+}
+
+CConsoleGamePad::~CConsoleGamePad()
+{
+    Stop();
+    CloseHandle(m_hStop);
+}
+
+void CConsoleGamePad::OnClockTick()
+{
+    // While the thread runs it alone reads the pad.
+    if (m_bRunning || !g_GamePadPtz.IsPadConnected(0))
+        return;
+    if (m_thread.joinable())
+        m_thread.join();
+    ResetEvent(m_hStop);
+    g_GamePadPtz.SetConsole(this);
+    m_bRunning = TRUE;
+    m_thread = std::thread(&CConsoleGamePad::ThreadProc, this);
+}
+
+void CConsoleGamePad::Stop()
+{
+    SetEvent(m_hStop);
+    if (m_thread.joinable())
+        m_thread.join();
+    m_bRunning = FALSE;
+    g_GamePadPtz.SetConsole(nullptr);
+}
+
+void CConsoleGamePad::ThreadProc()
+{
+    while (g_GamePadPtz.IsPadConnected(0))
+    {
+        g_GamePadPtz.Poll();
+        if (WaitForSingleObject(m_hStop, CGamePadPtz::POLL_MS) == WAIT_OBJECT_0)
+            break;
+    }
+    m_bRunning = FALSE;
+}
+
+int CConsoleGamePad::GetPtzCamera()
+{
+    return std::atoi(m_console.m_szPtzCamera);
+}
+
+int CConsoleGamePad::GetEnlargedTile()
+{
+    CDisplayManager* manager = m_console.GetOwnDisplayManager();
+    CVideoViewDlg* view = manager ? manager->GetView() : nullptr;
+    return view ? view->m_nEnlargedTile.load() : 0;
+}
+
+BOOL CConsoleGamePad::IsCameraButtonChecked(int nCamera)
+{
+    CSkinButton* button = m_console.GetButton(IDC_LIVE_CAMERA_FIRST + UINT(nCamera - 1));
+    return button && button->GetCheck();
+}
+
+BOOL CConsoleGamePad::IsPanTiltTile(int nTile)
+{
+    CDisplayManager* manager = m_console.GetOwnDisplayManager();
+    CVideoViewDlg* view = manager ? manager->GetView() : nullptr;
+    return view && view->GetPanTiltMark(nTile - 1) == kPanTiltMark;
+}
+
+void CConsoleGamePad::SelectPtzCamera(int nCamera, int nTile)
+{
+    // The console's windows change on their own thread.
+    if (m_console.m_hWnd)
+        ::PostMessage(m_console.m_hWnd, WM_GAMEPAD_SELECT_CAMERA, WPARAM(nCamera), LPARAM(nTile));
+}
+
+void CConsoleGamePad::SelectOnConsole(int nCamera, int nTile)
+{
+    if (nCamera < 1 || nCamera > CGamePadPtz::CAMERAS)
+        return;
+    std::snprintf(m_console.m_szPtzCamera, sizeof m_console.m_szPtzCamera, "%d", nCamera);
+    m_console.LeaveSingleCameraView();
+    CDisplayManager* manager = m_console.GetOwnDisplayManager();
+    if (CVideoViewDlg* view = manager ? manager->GetView() : nullptr)
+    {
+        view->m_nSelectedTile = nTile;
+        view->m_nEnlargedTile = nTile;
+    }
+}
+
+void CConsoleGamePad::SendGamePadByte(int nCamera0, int nIndex, BYTE byValue)
+{
+    m_console.m_liveStreamController.SendGamePadPtzCommand(nCamera0, nIndex, byValue);
+}
+
+LRESULT CMainSkinDlg::OnGamePadSelectCamera(WPARAM wParam, LPARAM lParam)
+{
+    m_pGamePad->SelectOnConsole(int(wParam), int(lParam));
+    return 0;
+}

@@ -85,6 +85,8 @@ private:
             return FALSE;
         // The program has no SDL window: the pads are read whatever has the focus.
         SDL_SetHint(SDL_HINT_JOYSTICK_ALLOW_BACKGROUND_EVENTS, "1");
+        // SIGINT and SIGTERM stay the program's own (SIGTERM closes the console).
+        SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
         if (SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) != 0)
         {
             m_bFailed = TRUE;

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
+
 namespace
 {
 // Puts the previous backend back whatever the test does.
@@ -17,6 +19,21 @@ struct BackendGuard
     std::unique_ptr<xinput::CPadBackend> previous;
 };
 } // namespace
+
+TEST(XInputTest, ReadingThePadsLeavesTheProgramsSignalHandlers)
+{
+    // SDL would take SIGINT and SIGTERM for its quit event where they have no handler yet; the
+    // first read of the program starts SDL (this test runs first).
+    struct sigaction before = {};
+    ASSERT_EQ(sigaction(SIGTERM, nullptr, &before), 0);
+    signal(SIGTERM, SIG_DFL);
+    XINPUT_STATE state{};
+    XInputGetState(2, &state);
+    struct sigaction after = {};
+    ASSERT_EQ(sigaction(SIGTERM, nullptr, &after), 0);
+    EXPECT_EQ(after.sa_handler, SIG_DFL);
+    sigaction(SIGTERM, &before, nullptr);
+}
 
 TEST(XInputTest, AMissingPadReadsNotConnectedAndBadCallsAreRefused)
 {

@@ -116,7 +116,8 @@ TEST(ProcessManager, NewStartEndsTheOldWatchButNotTheOldChild)
     close(mkstemp(marker));
     unlink(marker);
     ASSERT_TRUE(Start(pm, std::string("sleep 0.5; touch ") + marker, cb.wnd.m_hWnd));
-    ASSERT_TRUE(Start(pm, "sleep 5", cb.wnd.m_hWnd));
+    // exec: ending the shell ends the sleeper, which would otherwise hold the test's output open.
+    ASSERT_TRUE(Start(pm, "exec sleep 5", cb.wnd.m_hWnd));
     EXPECT_EQ(cb.Ended(1000), 1); // the first watch ended
     EXPECT_TRUE(pm.IsRun());
     const auto until = Clock::now() + std::chrono::seconds(5);
@@ -166,7 +167,7 @@ TEST(ProcessManagerWindow, SearchFindsNoWindowOfAnotherProgram)
     CallbackWindow cb;
     CProcessManager pm;
     // With the find-window flag the watcher leaves the search to the owner; the watch still ends.
-    ASSERT_TRUE(pm.CreateProcessA("/bin/sh", "", "sh -c \"sleep 5\"", 1, 0, cb.wnd.m_hWnd));
+    ASSERT_TRUE(pm.CreateProcessA("/bin/sh", "", "sh -c \"exec sleep 5\"", 1, 0, cb.wnd.m_hWnd));
     EXPECT_FALSE(pm.SetShowWindow(1));
     pm.SetWindowName("Norvale child");
     EXPECT_EQ(pm.GetHandle(), nullptr); // our windows all belong to this process

@@ -165,6 +165,12 @@ void CDisplayManager::LayoutTiles()
     }
 }
 
+RECT CDisplayManager::GetLiveArea() const
+{
+    CSingleLock lock(&m_csLayout, TRUE);
+    return m_rcLive;
+}
+
 void CDisplayManager::SetCameraSet(CBitSet set)
 {
     SetShownSet(set);

@@ -68,6 +68,8 @@ public:
     // Any thread.
     CVideoViewDlg* GetView() const { return m_pView.get(); }
     RECT GetTileRect(int nTile);
+    // The live layout's video area (screen pixels).
+    RECT GetLiveArea() const;
     CBitSet GetShownSet();
 
 protected:

@@ -2,12 +2,14 @@
 
 #include "live/DisplayManager.h"
 
+#include "afx/SingleLock.h"
 #include "session/ServiceManager.h"
+#include "session/SessionConsole.h"
+#include "session/SessionMessages.h"
 #include "session/SessionPool.h"
 #include "session/SiteContext.h"
-#include "session/SessionConsole.h"
 
-CBitSet g_LiveTileSet(CDisplayManager::TILES, 0);
+CBitSet g_LiveTileSet(CLiveStreamController::TILES, 0);
 
 namespace
 {
@@ -31,9 +33,28 @@ template <typename Fn> BOOL ForEachLiveSite(BOOL bNeedStreamMask, Fn fn)
     }
     return any;
 }
+
+CDisplayManager* Display()
+{
+    return g_pMainDlgLink ? dynamic_cast<CDisplayManager*>(g_pMainDlgLink->GetDisplayManager())
+                          : nullptr;
+}
+
+int CountTiles(const CBitSet& set)
+{
+    int n = 0;
+    for (int t = 0; t < set.GetSize(); ++t)
+        n += set.IsSet(t) ? 1 : 0;
+    return n;
+}
+
+BOOL ValidCamera(int nCamera)
+{
+    return nCamera >= 0 && nCamera < CLiveStreamController::CAMERAS;
+}
 } // namespace
 
-CLiveStreamController::CLiveStreamController() : m_tileSet(MAX_SITE_SLOTS, 0) {}
+CLiveStreamController::CLiveStreamController() : m_tileSet(TILES, 0) {}
 
 CLiveStreamController::~CLiveStreamController()
 {
@@ -45,6 +66,7 @@ BOOL CLiveStreamController::Start(CBitSet tileSet)
     if (m_bStarted)
         Stop();
     SetCameraSet(tileSet);
+    CSingleLock lock(&m_csState, TRUE);
     m_bStarted = TRUE;
     ForEachLiveSite(TRUE, [](CServiceManager* pSession, DWORD streamMask)
                     { pSession->StartLiveStream(streamMask); });
@@ -54,7 +76,8 @@ BOOL CLiveStreamController::Start(CBitSet tileSet)
 
 void CLiveStreamController::Stop()
 {
-    m_tileSet = CBitSet(MAX_SITE_SLOTS, 0);
+    CSingleLock lock(&m_csState, TRUE);
+    m_tileSet = CBitSet(TILES, 0);
     if (!m_bStarted.exchange(FALSE))
         return;
     if (ForEachLiveSite(FALSE,
@@ -64,6 +87,7 @@ void CLiveStreamController::Stop()
 
 void CLiveStreamController::Pause(BOOL bClearQueue)
 {
+    CSingleLock lock(&m_csState, TRUE);
     if (!m_bStarted.exchange(FALSE))
         return;
     ForEachLiveSite(TRUE, [bClearQueue](CServiceManager* pSession, DWORD)
@@ -73,17 +97,140 @@ void CLiveStreamController::Pause(BOOL bClearQueue)
 
 BOOL CLiveStreamController::Resume()
 {
+    CSingleLock lock(&m_csState, TRUE);
     m_bStarted = TRUE;
     ForEachLiveSite(TRUE, [](CServiceManager* pSession, DWORD) { pSession->ResumeLiveStream(); });
     m_bStopped = FALSE;
     return TRUE;
 }
 
+CBitSet CLiveStreamController::GetCameraSet() const
+{
+    CSingleLock lock(&m_csState, TRUE);
+    return m_tileSet;
+}
+
 void CLiveStreamController::SetCameraSet(CBitSet tileSet)
 {
-    m_tileSet = tileSet;
-    // The live pictures are laid out over the tiles the sites' cameras take.
+    {
+        CSingleLock lock(&m_csState, TRUE);
+        m_tileSet = tileSet;
+    }
+    // The decode thread lays the pictures out over the tiles the sites' cameras take.
     SetLiveTileSet(tileSet);
+}
+
+BOOL CLiveStreamController::AddCamera(int nCamera)
+{
+    if (!ValidCamera(nCamera))
+        return FALSE;
+    {
+        CSessionPoolLock pool;
+        CSiteContext* pContext = g_pSiteContext;
+        if (!pContext)
+            return FALSE;
+        int tile = 0;
+        while (tile < TILES && g_LiveTileSet.IsSet(tile))
+            ++tile;
+        if (tile == TILES)
+            return FALSE;
+        pContext->m_dwShownCameras |= 1u << nCamera;
+        g_LiveTileSet.SetBit(tile, TRUE);
+        if (pContext->m_tileSet.GetSize() < TILES)
+            pContext->m_tileSet = CBitSet(TILES, 0);
+        pContext->m_tileSet.SetBit(tile, TRUE);
+    }
+    AfterCameraChange(TRUE, FALSE, nCamera);
+    return TRUE;
+}
+
+void CLiveStreamController::RemoveCamera(int nCamera)
+{
+    if (!ValidCamera(nCamera))
+        return;
+    {
+        CSessionPoolLock pool;
+        CSiteContext* pContext = g_pSiteContext;
+        if (!pContext)
+            return;
+        // The camera's rank among the site's cameras is the rank of its tile among the site's.
+        int rank = 0;
+        for (int c = 0; c <= nCamera; ++c)
+            if (pContext->m_dwShownCameras & (1u << c))
+                ++rank;
+        for (int t = 0, seen = 0; t < TILES && t < pContext->m_tileSet.GetSize(); ++t)
+        {
+            if (!pContext->m_tileSet.IsSet(t) || ++seen < rank)
+                continue;
+            pContext->m_tileSet.SetBit(t, FALSE);
+            g_LiveTileSet.SetBit(t, FALSE);
+            break;
+        }
+        pContext->m_dwShownCameras &= ~(1u << nCamera);
+    }
+    AfterCameraChange(FALSE, TRUE, nCamera);
+}
+
+void CLiveStreamController::RemoveSiteCameras()
+{
+    {
+        CSessionPoolLock pool;
+        CSiteContext* pContext = g_pSiteContext;
+        if (!pContext)
+            return;
+        for (int t = 0; t < TILES && t < pContext->m_tileSet.GetSize(); ++t)
+            if (pContext->m_tileSet.IsSet(t))
+            {
+                pContext->m_tileSet.SetBit(t, FALSE);
+                g_LiveTileSet.SetBit(t, FALSE);
+            }
+        pContext->m_dwShownCameras = 0;
+    }
+    AfterCameraChange(FALSE, FALSE, -1);
+}
+
+void CLiveStreamController::AfterCameraChange(BOOL bAdded, BOOL bRemoved, int nCamera)
+{
+    const CBitSet tiles = g_LiveTileSet;
+    SetCameraSet(tiles);
+    if (g_pMainDlgLink)
+        g_pMainDlgLink->StoreSiteCameraMasks();
+    if (CDisplayManager* pDisplay = Display())
+    {
+        if (bAdded)
+            pDisplay->AddCamera(nCamera);
+        else if (bRemoved)
+            pDisplay->RemoveCamera(nCamera);
+        else
+            pDisplay->SetCameraSet(tiles);
+    }
+    if (!m_bStarted)
+        return;
+    if (!bAdded && CountTiles(tiles) == 0)
+    {
+        if (g_pMainDlgLink && g_pMainDlgLink->GetSafeHwnd())
+            PostMessage(g_pMainDlgLink->GetSafeHwnd(), WM_SELECT_CAMERA_TILE, 0,
+                        CAMERA_TILE_SET_EMPTY);
+        return;
+    }
+    ApplyCameraSet(tiles);
+}
+
+void CLiveStreamController::ApplyCameraSet(CBitSet tileSet)
+{
+    CDisplayManager* pDisplay = Display();
+    if (!pDisplay)
+        return;
+    pDisplay->SetCameraSet(tileSet);
+    if (CountTiles(tileSet) != 1)
+        return;
+    int only = 0;
+    while (only < TILES && !tileSet.IsSet(only))
+        ++only;
+    const RECT area = pDisplay->GetLiveArea();
+    const int left = area.left + (area.right - area.left) / 2 - SINGLE_WIDTH / 2;
+    const int top = area.top + (area.bottom - area.top) / 2 - SINGLE_HEIGHT / 2;
+    pDisplay->ShowSingleCamera(only, RECT{left, top, left + SINGLE_WIDTH, top + SINGLE_HEIGHT});
 }
 
 void CLiveStreamController::SendPtzCommand(int nCamera, int nCommand, int nValue)

@@ -1,8 +1,20 @@
-// Starts, stops, pauses and resumes the live streams of every connected site together. The
-// decode thread and the stream workers pause and resume it as the live frame queue fills and
-// drains; the user-interface thread starts and stops it.
+// Starts, stops, pauses and resumes the live streams of every connected site together and keeps
+// the tiles of the current-screen view in step with the cameras chosen at each site. The decode
+// thread and the stream workers pause and resume it as the live frame queue fills and drains;
+// the user-interface thread does everything else.
+//
+// Lock order (never take an earlier lock while holding a later one):
+//   1. m_csState, the controller's own: start, stop, pause and resume run whole under it, so a
+//      pause of the decode thread and a resume of a stream worker cannot interleave their
+//      flags and sends;
+//   2. the session pool's lock: the sites' shown-camera masks and tile sets change under it, one
+//      site's pair at once, as the decode thread reads them to find a picture's tile;
+//   3. each session's own send lock (inside CServiceManager).
+// The display manager (and through it the video view and the renderer) is only ever called with
+// none of these held.
 #pragma once
 
+#include "afx/CriticalSection.h"
 #include "session/BitSet.h"
 #include "win/WinTypes.h"
 
@@ -11,19 +23,41 @@
 class CLiveStreamController
 {
 public:
+    static constexpr int TILES = 36;
+    static constexpr int CAMERAS = 32;
+    // The one picture of a one-camera view is shown at this size, centred in the live area.
+    static constexpr int SINGLE_WIDTH = 320;
+    static constexpr int SINGLE_HEIGHT = 240;
+
     CLiveStreamController();
     virtual ~CLiveStreamController();
     CLiveStreamController(const CLiveStreamController&) = delete;
     CLiveStreamController& operator=(const CLiveStreamController&) = delete;
 
+    // User-interface thread.
     BOOL Start(CBitSet tileSet);
     void Stop();
-    // Several threads may ask at once: only the call that finds the streams running sends.
+    // Decode thread and stream workers. Several threads may ask at once: only the call that
+    // finds the streams running sends.
     void Pause(BOOL bClearQueue);
     BOOL Resume();
+    // Any thread.
     BOOL IsStopped() const { return m_bStopped; }
-    CBitSet GetCameraSet() const { return m_tileSet; }
+    BOOL IsStarted() const { return m_bStarted; }
+    // User-interface thread.
+    CBitSet GetCameraSet() const;
     void SetCameraSet(CBitSet tileSet);
+    // Camera nCamera (0-based) of the current site joins the view in the lowest free tile.
+    // FALSE, and nothing changes, when every tile is taken: a camera without a tile would never
+    // be shown and would shift the tiles of the site's later cameras.
+    BOOL AddCamera(int nCamera);
+    // Camera nCamera (0-based, a chosen one) of the current site leaves the view and frees its
+    // tile.
+    void RemoveCamera(int nCamera);
+    // Every camera of the current site leaves the view (the site went away).
+    void RemoveSiteCameras();
+    // Lays the view out over the tiles; one tile alone is shown enlarged at 320 x 240.
+    void ApplyCameraSet(CBitSet tileSet);
     // One camera control code to camera nCamera (1 to 32) of the current site; codes up to 4
     // always go with the value 30 and codes 5 to 8 with 5. Returns once the site has answered.
     // User-interface thread.
@@ -33,11 +67,17 @@ public:
     void SendGamePadPtzCommand(int nCamera, int nCommand, BYTE bySpeed);
 
 private:
+    // The view changed: publishes the tiles to the delivering thread, tells the console to store
+    // the sites' masks and re-lays the view out while streaming.
+    void AfterCameraChange(BOOL bAdded, BOOL bRemoved, int nCamera);
+
+    mutable CCriticalSection m_csState;
     CBitSet m_tileSet;
     std::atomic<BOOL> m_bStopped{TRUE};
     std::atomic<BOOL> m_bStarted{FALSE};
 };
 
-// The live view's tiles that hold a camera (bit t: tile t). Not to be mixed up with the session
-// pool's g_LiveSiteBits, which has one bit per site slot whose cameras are in the live view.
+// The live view's tiles that hold a camera (bit t: tile t); user-interface thread. Not to be
+// mixed up with the session pool's g_LiveSiteBits, which has one bit per site slot whose cameras
+// are in the live view.
 extern CBitSet g_LiveTileSet;

@@ -118,6 +118,18 @@ void CVideoViewDlg::SetAreas(const RECT& live, const RECT& playback)
     m_rcPlaybackArea = playback;
 }
 
+RECT CVideoViewDlg::GetLiveArea()
+{
+    CSingleLock lock(&m_csTiles, TRUE);
+    return m_rcLiveArea;
+}
+
+RECT CVideoViewDlg::GetPlaybackArea()
+{
+    CSingleLock lock(&m_csTiles, TRUE);
+    return m_rcPlaybackArea;
+}
+
 CRect CVideoViewDlg::CurrentViewRect() const
 {
     return CRect(g_nVideoViewMode == 2 ? m_rcPlaybackArea : m_rcLiveArea);

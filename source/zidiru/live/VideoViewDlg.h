@@ -68,6 +68,28 @@ public:
     BOOL SetDivisionByCount();
     // The live and playback picture areas, screen pixels (left, top, right, bottom).
     void SetAreas(const RECT& live, const RECT& playback);
+    RECT GetLiveArea();
+    RECT GetPlaybackArea();
+    // User-interface thread (VideoViewZoom.cpp): moves the view to *pRect, which becomes the
+    // playback area in the search layout and the live area otherwise, lays the tiles out and
+    // presents; FALSE for a null pointer.
+    BOOL SetViewRect(const RECT* pRect);
+    // Zoom step ids of StepZoomRect.
+    static constexpr int ZOOM_IN = 1000;
+    static constexpr int ZOOM_OUT = 1001;
+    static constexpr int ZOOM_DRAG = 1002;
+    // One zoom step of the enlarged picture (pixels pw x ph) shown in the view rectangle: *pZoom
+    // (picture pixels) narrows about, widens from or is dragged to the client point; for a drag
+    // *pLastDrag is where the drag stood. TRUE when *pZoom changed.
+    static BOOL StepZoomRect(const RECT& rcView, SIZE picture, RECT* pZoom, POINT pt,
+                             POINT lastDrag, int nStepId);
+    // A right click on the enlarged live picture (pixels pw x ph) in the live area: the view
+    // grows by 80 x 60 up to the whole area, then returns to the picture's own size. Gives the
+    // new view rectangle and title font height.
+    static void StepEnlargedLiveRect(const RECT& rcLiveArea, SIZE picture, RECT* pView,
+                                     int* pnTitleFont);
+    // The enlarged tile's zoom mode (10 after leaving, 18 over the full screen).
+    std::atomic<int> m_nZoomMode{0};
 
     // Delivering thread.
     BOOL ShowFrame(const BYTE* pPicture, CQFrame2* pFrame, int nTile, const std::string& strSite,

@@ -178,6 +178,8 @@ public:
     void StopNowScreenStore();
     DWORD GetLiveCameraMask() const { return m_dwLiveCameraMask; }
     void SetLiveCameraMask(DWORD dwMask) { m_dwLiveCameraMask = dwMask; }
+    // A 32-camera site's live camera buttons show cameras 17 to 32 (user-interface thread).
+    BYTE m_bCameraPage = 0;
     // One camera's picture (a frame record) as a block the caller frees with delete[]; null
     // when the site gives none in time.
     BYTE* RequestCameraImage(int nCamera, int* pnLength);

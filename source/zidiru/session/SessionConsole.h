@@ -80,6 +80,9 @@ public:
     virtual void RefreshSiteControls() = 0;
     // Checks or unchecks a live camera of the current site.
     virtual void SelectLiveCamera(BOOL bCheck, int nCamera) = 0;
+    // The live cameras changed: the console keeps each site's shown cameras as the streams it
+    // asks for.
+    virtual void StoreSiteCameraMasks() {}
     // Closes the sessions of sites silent too long.
     virtual void CheckSitesAlive() = 0;
 

@@ -121,25 +121,6 @@ LRESULT CMainDlg::OnLiveStreamNotice(WPARAM wParam, LPARAM lParam)
     return 0;
 }
 
-void CMainDlg::OnCurrentScreen()
-{
-    g_bCurrentScreenOn = !g_bCurrentScreenOn;
-}
-
-void CMainDlg::SelectLiveCamera(BOOL bCheck, int nCamera)
-{
-    if (nCamera < 0 || nCamera >= 32 || g_nCurrentSite < 0)
-        return;
-    DWORD bit = 1u << nCamera;
-    if (bCheck)
-        m_adwLiveCameras[g_nCurrentSite] |= bit;
-    else
-        m_adwLiveCameras[g_nCurrentSite] &= ~bit;
-    if (g_pSiteContext)
-        g_pSiteContext->m_dwShownCameras = bCheck ? g_pSiteContext->m_dwShownCameras | bit
-                                                  : g_pSiteContext->m_dwShownCameras & ~bit;
-}
-
 void CMainDlg::MoveSlotDown(int nFromSlot)
 {
     if (nFromSlot <= 0 || nFromSlot >= MAX_SITES)

@@ -11,6 +11,7 @@
 #include "live/LiveStreamController.h"
 #include "live/PtzSpecHolder.h"
 #include "session/AudioPlayConfig.h"
+#include "session/LivePlayThread.h"
 #include "session/AutoReconnectManager.h"
 #include "session/OlderSiteConsole.h"
 #include "session/SecureChannelInfo.h"
@@ -106,7 +107,7 @@ public:
     // The PTZ panel replaces the site's controls.
     virtual BOOL IsPtzPanelShown() const { return FALSE; }
     // Ends the live decode thread when the live view loses its last site.
-    virtual void StopLiveDecode() {}
+    void StopLiveDecode();
     // The clock of the alive times (whole seconds); null: the system's. Tests run the silent
     // sites' 2000 s on their own clock.
     using PFN_ALIVE_CLOCK = time_t (*)();
@@ -295,8 +296,41 @@ public:
     void CloseOnTerminateSignal();
     // Shows the live tile of a camera of a slot.
     virtual void SelectCameraTile(int nSlot, int nCamera) {}
-    BOOL LeaveSingleCameraView() override { return FALSE; }
-    void StartLiveStreams(int nDivision) override {}
+    // The live view (MainDlgLive.cpp). Leaves the one-camera view for the grid; TRUE when it
+    // did so with the live view on.
+    BOOL LeaveSingleCameraView() override;
+    // Asks each site for the live streams of the cameras the first nCount taken tiles show
+    // (1: the enlarged camera alone), after stopping those asked for before.
+    void StartLiveStreams(int nCount) override;
+    void StoreSiteCameraMasks() override;
+    // Live camera button nID (4301 to 4332) clicked: the camera joins or leaves the view.
+    void OnLiveCameraButton(UINT nID);
+    // The core of the camera buttons and SelectLiveCamera; bCheckRights: the user's camera
+    // rights are checked (the buttons); the video memory must hold every chosen camera.
+    void ApplyLiveCamera(BOOL bCheck, int nCamera, BOOL bCheckRights);
+    // Division commands 1000, 1001, 1002 and 1012: 4, 9, 16 and 36 tiles.
+    void OnDivisionCommand(UINT nID);
+    void SetDivision(int nCount);
+    // Live view off: the first nCount existing cameras, or none when the same division is asked
+    // again; 0 (nothing done) while the live view is on.
+    int SelectCamerasForDivision(int nCount);
+    // Full Screen command; the view covers the console's screen until SetFullScreen(FALSE).
+    void OnFullScreenCommand();
+    BOOL SetFullScreen(BOOL bOn);
+    BOOL IsFullScreen() const { return m_bFullScreen; }
+    // Camera_Toggle: a 32-camera site's buttons show cameras 17 to 32 or 1 to 16.
+    void OnCameraToggle();
+    // The live view's tiles saved while one camera is enlarged.
+    CBitSet m_savedLiveCameras{CLiveStreamController::TILES, 0};
+    int m_nLastDivisionCount = 0;
+    BOOL m_bDivisionSelectAll = FALSE;
+    BYTE m_bFullScreen = 0;
+    RECT m_rcViewLive{}, m_rcViewSearch{};
+    // The tick of the last accepted Current screen press; the clock is injectable for tests.
+    DWORD m_dwCurrentScreenTick = 0;
+    DWORD (*m_pfnSwitchTicks)() = +[]() -> DWORD { return GetTickCount(); };
+    // The live decode thread of the current-screen view.
+    CLivePlayThread m_livePlayer;
     // Lays the per-site controls out for the current session.
     void RefreshSiteControls() override;
     // Checks or unchecks a live camera of the current site (its requested and shown masks).
@@ -434,6 +468,11 @@ public:
     CWaitPopupDlg m_waitPopup;
 
 protected:
+    // The live view's message boxes and buttons (MainDlgLive.cpp).
+    void ShowVideoMemoryMessage(int nCount);
+    void SetCurrentScreenButton(BOOL bOn);
+    int CountCheckedCameras();
+    virtual void SetCameraToggleTip(const CString&) {}
     // An empty code stands for the current site.
     static BOOL IsCurrentSiteCode(const CString& strCode);
     // The skinned button of a control id, null without one.
@@ -457,6 +496,8 @@ private:
 // painting code; null while there is none.
 extern CMainDlg* g_pMainDlg;
 extern CMainDlg* g_pMainDlgUi;
+// The tile of the camera enlarged over the live view; -1 while the grid shows.
+extern std::atomic<int> g_nZoomedLiveTile;
 
 // The console behind g_pMainDlgLink, for the shell's own code (null when none is set).
 inline CMainDlg* GetMainDlg()

@@ -1139,6 +1139,18 @@ BOOL CMainSkinDlg::OnCommand(WPARAM wParam, LPARAM lParam)
         case IDC_SEARCH_CLOSE:
             OnExitButton();
             return TRUE;
+        case IDC_DIVISION4:
+        case IDC_DIVISION9:
+        case IDC_DIVISION16:
+        case IDC_DIVISION36:
+            OnDivisionCommand(LOWORD(wParam));
+            return TRUE;
+        case IDC_FULL_SCREEN:
+            OnFullScreenCommand();
+            return TRUE;
+        case IDC_CAMERA_TOGGLE:
+            OnCameraToggle();
+            return TRUE;
         case IDC_PTZ_ZUP:
             if (HIWORD(wParam) == CBN_SELENDOK)
                 OnZupSelect();
@@ -1146,6 +1158,12 @@ BOOL CMainSkinDlg::OnCommand(WPARAM wParam, LPARAM lParam)
         default:
             if (HIWORD(wParam) == BN_CLICKED && OnPtzCommand(LOWORD(wParam)))
                 return TRUE;
+            if (LOWORD(wParam) >= IDC_LIVE_CAMERA_FIRST &&
+                LOWORD(wParam) < IDC_LIVE_CAMERA_FIRST + UINT(COemProfile::CAMERA_BUTTONS))
+            {
+                OnLiveCameraButton(LOWORD(wParam));
+                return TRUE;
+            }
             if (LOWORD(wParam) >= IDC_RELAY_BUTTON_FIRST &&
                 LOWORD(wParam) < IDC_RELAY_BUTTON_FIRST + UINT(RELAYS) &&
                 HIWORD(wParam) == BN_CLICKED)

@@ -1,0 +1,544 @@
+// The console's live view: the Current screen switch, the live camera buttons, the screen
+// divisions, the streams each site is asked to send, the one-camera view and full screen.
+// User-interface thread throughout (the alive check may switch the live view off from the
+// reconnect worker, through OnCurrentScreen, as the sessions' own code does).
+#include "shell/MainDlg.h"
+
+#include "lang/LangManager.h"
+#include "live/DDrawRenderer.h"
+#include "live/VideoViewDlg.h"
+#include "session/ServiceManager.h"
+#include "session/SessionPool.h"
+#include "session/SiteContext.h"
+#include "session/UserManagementClient.h"
+#include "session/VideoStreamWorker.h"
+#include "shell/MainSkinDlg.h"
+#include "shell/OemProfile.h"
+#include "shell/SkinButton.h"
+
+#include <cstdio>
+#include <mutex>
+
+std::atomic<int> g_nZoomedLiveTile{-1};
+
+namespace
+{
+constexpr int kTiles = CLiveStreamController::TILES;
+constexpr int kCameras = CLiveStreamController::CAMERAS;
+// Each tile of a division needs this much of the surface.
+constexpr int kTileWidth = 320;
+constexpr int kTileHeight = 240;
+// A second Current screen press this soon after the last accepted one is a bounce.
+constexpr DWORD kSwitchGuardMs = 800;
+// Tile counts when the console shows only the first 16 cameras.
+constexpr int kSmallTileLimit = 16;
+constexpr int kSmallCameraCount = 16;
+// The full-screen rectangle: the console's own screen.
+constexpr RECT kFullScreen{0, 0, CMainDlg::CONSOLE_WIDTH, CMainDlg::CONSOLE_HEIGHT};
+// The enlarged tile's zoom mode while shown over the full screen, and on leaving it.
+constexpr int kZoomModeFullScreen = 18;
+constexpr int kZoomModeLeft = 10;
+
+BOOL CameraAllowed(int nSlot, int nCamera)
+{
+    if (nSlot < 0 || nSlot >= MAX_SITE_SLOTS || !g_abUserMgmtSite[nSlot])
+        return TRUE;
+    CUserManagementClient* pClient = g_apUserManagementClient[nSlot];
+    return !pClient || pClient->IsCameraAllowed(nCamera);
+}
+
+int CountSet(const CBitSet& set)
+{
+    int n = 0;
+    for (int t = 0; t < set.GetSize(); ++t)
+        n += set.IsSet(t) ? 1 : 0;
+    return n;
+}
+
+// The division must fit the largest surface the renderer found. A console started without the
+// program's start-up (tools, tests) has not measured it yet: that is done on first need.
+BOOL CanFitTiles(int nCount)
+{
+    if (!DDrawCanFitTiles(1, kTileWidth, kTileHeight))
+    {
+        static std::once_flag probed;
+        std::call_once(probed, [] { DDrawProbeMaxSurface(); });
+    }
+    return DDrawCanFitTiles(nCount, kTileWidth, kTileHeight);
+}
+
+BOOL CurrentSessionConnected()
+{
+    CSessionPoolLock pool;
+    return g_pServiceManager && g_pServiceManager->IsConnected();
+}
+} // namespace
+
+void CMainDlg::ShowVideoMemoryMessage(int nCount)
+{
+    CString text = CLangManager::LoadString("_IDS_MSG_VRAM_ERROR1");
+    char count[16];
+    std::snprintf(count, sizeof count, "\n%d", nCount);
+    text += count;
+    text += CLangManager::LoadString("_IDS_MSG_VRAM_ERROR2");
+    text += "\n";
+    AfxMessageBox(text, MB_OK);
+}
+
+void CMainDlg::OnCurrentScreen()
+{
+    const DWORD now = m_pfnSwitchTicks();
+    if (m_dwCurrentScreenTick != 0 && now - m_dwCurrentScreenTick < kSwitchGuardMs)
+        return;
+    m_dwCurrentScreenTick = now;
+
+    CDisplayManager* pDisplay = m_pDisplayManager.load();
+    if (g_bCurrentScreenOn)
+    {
+        g_bCurrentScreenOn = 0;
+        g_nZoomedLiveTile = -1;
+        SetCurrentScreenButton(FALSE);
+        m_liveStreamController.Stop();
+        StopLiveDecode();
+        if (pDisplay)
+        {
+            pDisplay->ShowView(SW_HIDE);
+            if (CVideoViewDlg* pView = pDisplay->GetView())
+            {
+                pView->SetCameraSet(CBitSet(kTiles, 0));
+                pView->CloseView();
+            }
+        }
+        {
+            CSessionPoolLock pool;
+            for (int slot = 0; slot < MAX_SITE_SLOTS; ++slot)
+                if (g_apServiceManager[slot])
+                    g_apServiceManager[slot]->StopNowScreenStore();
+        }
+        ShowTransferRate(0);
+    }
+    else
+    {
+        if (m_clientConfig.GetDisplayMode() == CSessionConsole::DISPLAY_DIRECTX)
+            SetVideoViewMode(1);
+        const CString caption = g_pOemProfile ? g_pOemProfile->GetModelName() : CString();
+        if (!CurrentSessionConnected())
+        {
+            MessageBox(CLangManager::LoadString("_IDS_MSG_C_CONNECT_SITE"), caption, MB_OK);
+            SetCurrentScreenButton(FALSE);
+            return;
+        }
+        const CBitSet tiles = g_LiveTileSet;
+        g_LiveFrameQueue.Clear();
+        m_livePlayer.Start(this);
+        if (pDisplay && pDisplay->GetView())
+            pDisplay->GetView()->SetSizeSource([this](int t, int* w, int* h)
+                                               { return m_livePlayer.GetTileImageRes(t, w, h); });
+        if (CountSet(tiles) > 0)
+        {
+            g_bCurrentScreenOn = 1;
+            SetCurrentScreenButton(TRUE);
+            if (!m_liveStreamController.IsStopped())
+                m_liveStreamController.Stop();
+            {
+                CSessionPoolLock pool;
+                for (int slot = 0; slot < MAX_SITE_SLOTS; ++slot)
+                    if (g_apServiceManager[slot])
+                        g_apServiceManager[slot]->StartNowScreenStore();
+            }
+            m_liveStreamController.Start(tiles);
+            if (pDisplay)
+            {
+                pDisplay->SetDivision(g_nScreenDivision);
+                pDisplay->SetCameraSet(tiles);
+                pDisplay->ShowView(SW_SHOW);
+            }
+        }
+        else
+        {
+            MessageBox(CLangManager::LoadString("_IDS_MSG_C_SELECT_CAMERA"), caption,
+                       MB_OK | MB_ICONEXCLAMATION);
+            SetCurrentScreenButton(FALSE);
+        }
+        StartLiveStreams(g_nScreenDivision);
+    }
+    for (int i = 0; i < kCameras; ++i)
+        if (CSkinButton* pButton = ConsoleButton(IDC_LIVE_CAMERA_FIRST + UINT(i)))
+            pButton->EnableWindow(!g_bCurrentScreenOn);
+}
+
+void CMainDlg::StopLiveDecode()
+{
+    m_livePlayer.Stop();
+}
+
+void CMainDlg::SetCurrentScreenButton(BOOL bOn)
+{
+    if (CSkinButton* pButton = ConsoleButton(IDC_CURRENT_SCREEN))
+    {
+        pButton->SetCheck(bOn ? 1 : 0);
+        pButton->Invalidate(FALSE);
+    }
+}
+
+void CMainDlg::OnLiveCameraButton(UINT nID)
+{
+    const int camera = int(nID) - int(IDC_LIVE_CAMERA_FIRST);
+    if (camera < 0 || camera >= kCameras)
+        return;
+    CSkinButton* pButton = ConsoleButton(nID);
+    if (!CameraAllowed(g_nCurrentSite, camera) && pButton)
+        pButton->SetCheck(FALSE);
+    const BOOL check = pButton ? pButton->GetCheck() : FALSE;
+    ApplyLiveCamera(check, camera, TRUE);
+}
+
+void CMainDlg::SelectLiveCamera(BOOL bCheck, int nCamera)
+{
+    if (nCamera < 0 || nCamera >= kCameras)
+        return;
+    if (bCheck && !CameraAllowed(g_nCurrentSite, nCamera))
+        return;
+    int channels = 0;
+    {
+        CSessionPoolLock pool;
+        channels = g_pSiteContext ? g_pSiteContext->GetChannelCountByModel() : 0;
+    }
+    if (nCamera >= channels)
+        return;
+    if (CSkinButton* pButton = ConsoleButton(IDC_LIVE_CAMERA_FIRST + UINT(nCamera)))
+        pButton->SetCheck(bCheck ? 1 : 0);
+    ApplyLiveCamera(bCheck, nCamera, FALSE);
+}
+
+int CMainDlg::CountCheckedCameras()
+{
+    // Without its window the console counts the current site's shown cameras.
+    int n = 0;
+    BOOL anyButton = FALSE;
+    for (int i = 0; i < kCameras; ++i)
+        if (CSkinButton* pButton = ConsoleButton(IDC_LIVE_CAMERA_FIRST + UINT(i)))
+        {
+            anyButton = TRUE;
+            n += pButton->GetCheck() ? 1 : 0;
+        }
+    if (anyButton)
+        return n;
+    CSessionPoolLock pool;
+    const DWORD shown = g_pSiteContext ? g_pSiteContext->m_dwShownCameras : 0;
+    for (int i = 0; i < kCameras; ++i)
+        n += (shown >> i) & 1;
+    return n;
+}
+
+void CMainDlg::ApplyLiveCamera(BOOL bCheck, int nCamera, BOOL bCheckRights)
+{
+    if (nCamera < 0 || nCamera >= kCameras)
+        return;
+    if (bCheck && bCheckRights && !CameraAllowed(g_nCurrentSite, nCamera))
+        return;
+    CSkinButton* pButton = ConsoleButton(IDC_LIVE_CAMERA_FIRST + UINT(nCamera));
+    const auto uncheck = [pButton]()
+    {
+        if (pButton)
+        {
+            pButton->SetCheck(FALSE);
+            pButton->Invalidate(FALSE);
+        }
+    };
+    // Only a camera that joins can need more video memory than the view has now.
+    int checked = CountCheckedCameras();
+    if (!pButton && bCheck)
+        ++checked; // the camera about to join
+    if (bCheck && !CanFitTiles(checked))
+    {
+        uncheck();
+        ShowVideoMemoryMessage(checked);
+        return;
+    }
+    DWORD shown = 0;
+    {
+        CSessionPoolLock pool;
+        if (!g_pSiteContext)
+            return;
+        shown = g_pSiteContext->m_dwShownCameras;
+    }
+    if (((shown >> nCamera) & 1) == (bCheck ? 1u : 0u))
+        return;
+    const int tileLimit = Supports32Cameras() ? kTiles : kSmallTileLimit;
+    if (g_bLanMode && bCheck)
+    {
+        int taken = 0;
+        while (taken < kTiles && g_LiveTileSet.IsSet(taken))
+            ++taken;
+        if (taken >= tileLimit || g_bCurrentScreenOn)
+        {
+            uncheck();
+            return;
+        }
+    }
+    if (g_bLanMode && !bCheck && g_bCurrentScreenOn)
+    {
+        if (pButton)
+            pButton->SetCheck(TRUE);
+        return;
+    }
+    if (g_nZoomedLiveTile != -1 && g_bCurrentScreenOn && CurrentSessionConnected())
+        m_liveStreamController.SetCameraSet(m_savedLiveCameras);
+    if (bCheck)
+    {
+        // A camera that finds no free tile is not shown: its button goes back.
+        if (!m_liveStreamController.AddCamera(nCamera))
+            uncheck();
+    }
+    else
+        m_liveStreamController.RemoveCamera(nCamera);
+    m_savedLiveCameras = m_liveStreamController.GetCameraSet();
+}
+
+void CMainDlg::OnDivisionCommand(UINT nID)
+{
+    switch (nID)
+    {
+        case IDC_DIVISION4:
+            SetDivision(4);
+            break;
+        case IDC_DIVISION9:
+            SetDivision(9);
+            break;
+        case IDC_DIVISION16:
+            SetDivision(16);
+            break;
+        case IDC_DIVISION36:
+            SetDivision(36);
+            break;
+        default:
+            break;
+    }
+}
+
+void CMainDlg::SetDivision(int nCount)
+{
+    LeaveSingleCameraView();
+    if (!CanFitTiles(nCount))
+    {
+        ShowVideoMemoryMessage(nCount);
+        return;
+    }
+    if (g_bCurrentScreenOn)
+    {
+        StartLiveStreams(nCount);
+        if (CDisplayManager* pDisplay = m_pDisplayManager.load())
+        {
+            pDisplay->SetDivision(nCount);
+            pDisplay->SetCameraSet(m_liveStreamController.GetCameraSet());
+        }
+        else
+            g_nScreenDivision = nCount;
+    }
+    else
+        SelectCamerasForDivision(nCount);
+}
+
+int CMainDlg::SelectCamerasForDivision(int nCount)
+{
+    if (g_bCurrentScreenOn)
+        return 0;
+    const int cameras = Supports32Cameras() ? kCameras : kSmallCameraCount;
+    BYTE present[kCameras] = {};
+    {
+        CSessionPoolLock pool;
+        if (g_pSiteContext)
+            for (int j = 0; j < cameras; ++j)
+                present[j] = g_pSiteContext->m_hardwareSetup.byCamera[j];
+    }
+    const BOOL sameCount = nCount == m_nLastDivisionCount;
+    int existing = 0;
+    for (int j = 0; j < cameras; ++j)
+    {
+        if (present[j] == 0)
+            continue;
+        const BOOL select =
+            sameCount ? (existing < nCount && !m_bDivisionSelectAll) : existing < nCount;
+        SelectLiveCamera(select, j);
+        ++existing;
+    }
+    if (sameCount)
+        m_bDivisionSelectAll = !m_bDivisionSelectAll;
+    else
+    {
+        m_bDivisionSelectAll = TRUE;
+        m_nLastDivisionCount = nCount;
+    }
+    return 1;
+}
+
+void CMainDlg::StartLiveStreams(int nCount)
+{
+    if (!g_bCurrentScreenOn || m_clientConfig.GetSaveNowScreen())
+        return;
+    CSessionPoolLock pool;
+    for (int slot = 0; slot < MAX_SITE_SLOTS; ++slot)
+    {
+        if (m_adwLiveCameras[slot] == 0)
+            continue;
+        if (g_apServiceManager[slot])
+        {
+            g_apServiceManager[slot]->StopLiveStream(TRUE);
+            g_apServiceManager[slot]->SetLiveCameraMask(0);
+        }
+        m_adwLiveCameras[slot] = 0;
+    }
+    if (nCount == 1)
+    {
+        CDisplayManager* pDisplay = m_pDisplayManager.load();
+        CVideoViewDlg* pView = pDisplay ? pDisplay->GetView() : nullptr;
+        const int zoomed = g_nZoomedLiveTile;
+        if (!pView || zoomed < 0 || zoomed >= kTiles || !g_pServiceManager || g_nCurrentSite < 0)
+            return;
+        const int camera = pView->GetTileTag(zoomed) >> 8;
+        if (camera >= kCameras)
+            return;
+        const DWORD mask = 1u << camera;
+        g_pServiceManager->StartLiveStream(mask);
+        m_adwLiveCameras[g_nCurrentSite] = mask;
+        return;
+    }
+    // The first nCount taken tiles are shown: each site streams the cameras in them, which are
+    // its first cameras, since a site's cameras fill its tiles in order.
+    int k = 0;
+    for (int slot = 0; slot <= g_nLastSite && slot < MAX_SITE_SLOTS && k < nCount; ++slot)
+    {
+        CSiteContext* pContext = g_apSiteContext[slot];
+        if (!pContext)
+            continue;
+        int seen = 0, mine = 0;
+        for (int t = 0; t < kTiles && seen < nCount; ++t)
+        {
+            if (!g_LiveTileSet.IsSet(t))
+                continue;
+            ++seen;
+            if (t < pContext->m_tileSet.GetSize() && pContext->m_tileSet.IsSet(t))
+                ++mine;
+        }
+        k += mine;
+        DWORD mask = 0;
+        for (int c = 0, taken = 0; c < kCameras && taken < mine; ++c)
+            if (pContext->m_dwShownCameras & (1u << c))
+            {
+                mask |= 1u << c;
+                ++taken;
+            }
+        if (mask != 0 && g_apServiceManager[slot])
+        {
+            g_apServiceManager[slot]->StartLiveStream(mask);
+            m_adwLiveCameras[slot] = mask;
+        }
+    }
+}
+
+void CMainDlg::StoreSiteCameraMasks()
+{
+    CSessionPoolLock pool;
+    for (int slot = 0; slot <= g_nLastSite && slot < MAX_SITE_SLOTS; ++slot)
+        m_adwLiveCameras[slot] =
+            g_apSiteContext[slot] ? g_apSiteContext[slot]->m_dwShownCameras : 0;
+}
+
+BOOL CMainDlg::LeaveSingleCameraView()
+{
+    CDisplayManager* pDisplay = m_pDisplayManager.load();
+    CVideoViewDlg* pView = pDisplay ? pDisplay->GetView() : nullptr;
+    if (!pView || pView->m_nEnlargedTile == 0)
+        return FALSE;
+    pView->m_nEnlargedTile = 0;
+    pView->m_nZoomMode = kZoomModeLeft;
+    if (!g_bCurrentScreenOn)
+        return FALSE;
+    if (g_nZoomedLiveTile != -1)
+    {
+        if (CurrentSessionConnected())
+            m_liveStreamController.SetCameraSet(m_savedLiveCameras);
+        g_nZoomedLiveTile = -1;
+        pDisplay->SetCameraSet(m_savedLiveCameras);
+    }
+    pDisplay->RedrawView();
+    return TRUE;
+}
+
+void CMainDlg::OnFullScreenCommand()
+{
+    CDisplayManager* pDisplay = m_pDisplayManager.load();
+    if (pDisplay && pDisplay->GetView() && pDisplay->GetView()->m_bActive)
+        SetFullScreen(TRUE);
+}
+
+BOOL CMainDlg::SetFullScreen(BOOL bOn)
+{
+    if ((bOn ? 1 : 0) == m_bFullScreen)
+        return TRUE;
+    CDisplayManager* pDisplay = m_pDisplayManager.load();
+    CVideoViewDlg* pView = pDisplay ? pDisplay->GetView() : nullptr;
+    if (!pView)
+        return FALSE;
+    RECT rc;
+    if (bOn)
+    {
+        // The normal rectangles are the areas the view had before it covered the screen.
+        m_rcViewLive = pView->GetLiveArea();
+        m_rcViewSearch = pView->GetPlaybackArea();
+        rc = kFullScreen;
+        const int enlarged = pView->m_nEnlargedTile;
+        if (enlarged >= 1 && enlarged <= kTiles)
+            pView->m_nZoomMode = kZoomModeFullScreen;
+    }
+    else
+        rc = g_bSearchLayout ? m_rcViewSearch : m_rcViewLive;
+    if (!pView->SetViewRect(&rc))
+        return FALSE;
+    m_bFullScreen = bOn ? 1 : 0;
+    if (pView->GetSafeHwnd())
+        ::SetWindowPos(pView->GetSafeHwnd(), bOn ? HWND_TOPMOST : HWND_NOTOPMOST, 0, 0, 0, 0,
+                       SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+    return TRUE;
+}
+
+void CMainDlg::OnCameraToggle()
+{
+    CSkinButton* pToggle = ConsoleButton(IDC_CAMERA_TOGGLE);
+    DWORD present = 0;
+    CServiceManager* pSession = nullptr;
+    {
+        CSessionPoolLock pool;
+        if (!g_pServiceManager || !g_pServiceManager->IsConnected() || !g_pSiteContext ||
+            g_pSiteContext->m_nSiteModel != 1032 || !g_pSiteContext->m_bHardwareSetupLoaded)
+        {
+            if (pToggle)
+                pToggle->SetCheck(FALSE);
+            return;
+        }
+        pSession = g_pServiceManager;
+        for (int i = 0; i < kCameras; ++i)
+            if (g_pSiteContext->m_hardwareSetup.byCamera[i] & 0x0F)
+                present |= 1u << i;
+    }
+    pSession->m_bCameraPage = !pSession->m_bCameraPage;
+    const BOOL upper = pSession->m_bCameraPage;
+    if (pToggle)
+        pToggle->SetCheck(upper ? 1 : 0);
+    constexpr int kHalf = kCameras / 2;
+    for (int i = 0; i < kHalf; ++i)
+    {
+        const int hide = upper ? i : i + kHalf;
+        const int show = upper ? i + kHalf : i;
+        if (CSkinButton* p = ConsoleButton(IDC_LIVE_CAMERA_FIRST + UINT(hide)))
+            if (present & (1u << hide))
+                p->ShowWindow(SW_HIDE);
+        if (CSkinButton* p = ConsoleButton(IDC_LIVE_CAMERA_FIRST + UINT(show)))
+            if (present & (1u << show))
+                p->ShowWindow(SW_SHOW);
+    }
+    SetCameraToggleTip(CLangManager::LoadString(upper
+                                                    ? "_IDS_NORVALE_DIALOG_C_BTN_CAM_TOGGLE_ON"
+                                                    : "_IDS_NORVALE_DIALOG_C_BTN_CAM_TOGGLE_OFF"));
+}

@@ -1,0 +1,96 @@
+// The live stream controller's tile bookkeeping: each site's chosen cameras take the lowest free
+// tiles of the view in camera order, and leave them again.
+#include "live/LiveStreamController.h"
+#include "session/SessionPool.h"
+#include "session/SiteContext.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace
+{
+class LiveStreamControllerTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        g_LiveTileSet = CBitSet(CLiveStreamController::TILES, 0);
+        CSessionPoolLock lock;
+        for (int i = 0; i < 2; ++i)
+            g_apSiteContext[i] = &m_sites[i];
+        g_nLastSite = 1;
+        Use(0);
+    }
+    void TearDown() override
+    {
+        CSessionPoolLock lock;
+        g_apSiteContext[0] = g_apSiteContext[1] = nullptr;
+        g_pSiteContext = nullptr;
+        g_nLastSite = -1;
+        g_LiveTileSet = CBitSet(CLiveStreamController::TILES, 0);
+    }
+    void Use(int slot)
+    {
+        CSessionPoolLock lock;
+        g_pSiteContext = &m_sites[slot];
+    }
+    static std::string Tiles(const CBitSet& set)
+    {
+        std::string s;
+        for (int t = 0; t < CLiveStreamController::TILES; ++t)
+            if (set.IsSet(t))
+                s += std::to_string(t) + " ";
+        return s;
+    }
+
+    CSiteContext m_sites[2];
+    CLiveStreamController m_controller;
+};
+} // namespace
+
+TEST_F(LiveStreamControllerTest, CamerasTakeTheLowestFreeTilesAndGiveThemBack)
+{
+    for (int c : {0, 1, 2})
+        ASSERT_TRUE(m_controller.AddCamera(c));
+    Use(1);
+    ASSERT_TRUE(m_controller.AddCamera(5));
+    EXPECT_EQ(Tiles(m_sites[1].m_tileSet), "3 ");
+    Use(0);
+    // The second of the site's three cameras gives back the site's second tile.
+    m_controller.RemoveCamera(1);
+    EXPECT_EQ(m_sites[0].m_dwShownCameras, 0x5u);
+    EXPECT_EQ(Tiles(m_sites[0].m_tileSet), "0 2 ");
+    EXPECT_EQ(Tiles(m_controller.GetCameraSet()), "0 2 3 ");
+    // The next camera anywhere takes the lowest free tile of the view.
+    Use(1);
+    ASSERT_TRUE(m_controller.AddCamera(7));
+    EXPECT_EQ(Tiles(m_sites[1].m_tileSet), "1 3 ");
+    EXPECT_EQ(m_sites[1].m_dwShownCameras, 0xA0u);
+    // A site that goes away frees its tiles only.
+    m_controller.RemoveSiteCameras();
+    EXPECT_EQ(m_sites[1].m_dwShownCameras, 0u);
+    EXPECT_EQ(Tiles(g_LiveTileSet), "0 2 ");
+    EXPECT_EQ(Tiles(m_controller.GetCameraSet()), "0 2 ");
+}
+
+// With all 36 tiles taken a further camera is refused and its site's cameras stay as they were,
+// so each of its shown cameras keeps a tile of its own.
+TEST_F(LiveStreamControllerTest, ACameraBeyondTheLastTileIsRefused)
+{
+    for (int c = 0; c < 32; ++c)
+        ASSERT_TRUE(m_controller.AddCamera(c));
+    Use(1);
+    for (int c = 0; c < 4; ++c)
+        ASSERT_TRUE(m_controller.AddCamera(c));
+    EXPECT_FALSE(m_controller.AddCamera(4));
+    EXPECT_EQ(m_sites[1].m_dwShownCameras, 0xFu);
+    EXPECT_EQ(Tiles(m_sites[1].m_tileSet), "32 33 34 35 ");
+    // Out of range cameras change nothing.
+    EXPECT_FALSE(m_controller.AddCamera(32));
+    EXPECT_FALSE(m_controller.AddCamera(-1));
+    m_controller.RemoveCamera(0);
+    EXPECT_EQ(Tiles(m_sites[1].m_tileSet), "33 34 35 ");
+    EXPECT_TRUE(m_controller.AddCamera(4));
+    EXPECT_EQ(Tiles(m_sites[1].m_tileSet), "32 33 34 35 ");
+}

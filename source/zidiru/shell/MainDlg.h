@@ -107,7 +107,7 @@ public:
     // The PTZ panel replaces the site's controls.
     virtual BOOL IsPtzPanelShown() const { return FALSE; }
     // Ends the live decode thread when the live view loses its last site.
-    void StopLiveDecode();
+    virtual void StopLiveDecode();
     // The clock of the alive times (whole seconds); null: the system's. Tests run the silent
     // sites' 2000 s on their own clock.
     using PFN_ALIVE_CLOCK = time_t (*)();

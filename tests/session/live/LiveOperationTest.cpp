@@ -1,0 +1,205 @@
+// The console's live view against two simulated sites on loopback: the camera buttons, the
+// Current screen switch and the division commands ask each site for exactly the streams of the
+// cameras the view's tiles show (the simulators log what they are asked).
+#include "LiveSiteSet.h"
+#include "TempHome.h"
+#include "WaitUntil.h"
+#include "afx/AfxWin.h"
+#include "ddraw/DDraw.h"
+#include "live/DDrawRenderer.h"
+#include "live/DisplayManager.h"
+#include "live/VideoViewDlg.h"
+#include "session/ProtocolTimeout.h"
+#include "session/SessionPool.h"
+#include "session/VideoStreamWorker.h"
+#include "shell/MainSkinDlg.h"
+
+#include <QCoreApplication>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace
+{
+constexpr int kAreaWidth = 800;
+constexpr int kAreaHeight = 600;
+// Fits one surface of 4 x 4 tiles of 320 x 240 (two bytes a pixel), not one of 5 x 5.
+// How long a request too many is waited for once the expected ones are there.
+constexpr DWORD kSettleMs = 150;
+
+class LiveOperationTest : public ::testing::Test
+{
+protected:
+    static void SetUpTestSuite() { s_home.emplace(); }
+    static void TearDownTestSuite() { s_home.reset(); }
+
+    void SetUp() override
+    {
+        SetProtocolTimeoutScale(0.01);
+        AfxSetMessageBoxHook(
+            [this](const AfxMessageBoxInfo& box)
+            {
+                m_boxes.push_back(box.text);
+                return IDOK;
+            });
+        DDrawSetScreenSize(1024, 768);
+        DDrawResetState();
+        ASSERT_EQ(DDrawProbeMaxSurface(), DDRAW_PROBE_OK);
+        ASSERT_TRUE(m_console.CreateConsoleWindow());
+        m_console.m_bConnectDone = 1;
+        m_console.m_pDisplayManager = &m_display;
+        g_pMainDlgLink = &m_console;
+        g_bLanMode = FALSE;
+        g_LiveTileSet = CBitSet(CLiveStreamController::TILES, 0);
+        g_LiveFrameQueue.Clear();
+        g_LiveFrameQueue.Enable();
+        m_display.SetDisplayAreas(0, 0, kAreaWidth, kAreaHeight, 0, 0, kAreaWidth, kAreaHeight);
+        m_display.CreateView();
+        g_nScreenDivision = 4;
+        // Two sites: slot 0 with 16 cameras, slot 1 with 8; none shown yet.
+        for (int i = 0; i < 2; ++i)
+        {
+            const std::string log = s_home->root + "/cmd-" + std::to_string(i) + ".log";
+            std::filesystem::remove(log);
+            m_logs.push_back(log);
+            ASSERT_NE(
+                m_sites.Add({"--cameras", i == 0 ? "16" : "8", "--fps", "5", "--command-log", log},
+                            0, 0),
+                nullptr);
+            m_sites[size_t(i)].context.m_nSiteModel = i == 0 ? 1016 : 1008;
+        }
+    }
+
+    void TearDown() override
+    {
+        if (g_bCurrentScreenOn)
+        {
+            m_console.m_dwCurrentScreenTick = 0;
+            m_console.OnCurrentScreen();
+        }
+        m_console.m_livePlayer.Stop();
+        m_console.m_liveStreamController.Stop();
+        m_sites.Clear();
+        m_display.DestroyView();
+        QCoreApplication::processEvents();
+        m_console.m_pDisplayManager = nullptr;
+        m_console.DestroyConsoleWindow();
+        g_pMainDlgLink = nullptr;
+        g_bCurrentScreenOn = 0;
+        g_nZoomedLiveTile = -1;
+        SetVideoViewMode(0);
+        g_LiveTileSet = CBitSet(CLiveStreamController::TILES, 0);
+        g_LiveFrameQueue.Clear();
+        AfxSetMessageBoxHook(nullptr);
+        DDrawResetState();
+        SetProtocolTimeoutScale(1.0);
+    }
+
+    void UseSite(int slot)
+    {
+        CSessionPoolLock lock;
+        SelectSiteSession(slot);
+    }
+
+    // The site's live requests since the last call, once `expected` of them have come (up to
+    // 4 s), and a moment later, so that a request too many would show too.
+    std::vector<std::string> TakeStreamRequests(int slot, size_t expected)
+    {
+        std::vector<std::string> lines;
+        const auto read = [&]
+        {
+            lines.clear();
+            std::ifstream in(m_logs[size_t(slot)]);
+            int n = 0;
+            for (std::string line; std::getline(in, line);)
+                if ((line.rfind("100 ", 0) == 0 || line == "101") && n++ >= m_taken[slot])
+                    lines.push_back(line);
+            return lines.size() >= expected;
+        };
+        WaitUntil(read);
+        Sleep(kSettleMs);
+        read();
+        m_taken[slot] += int(lines.size());
+        return lines;
+    }
+    void ExpectRequests(int slot, const std::vector<std::string>& want)
+    {
+        EXPECT_EQ(TakeStreamRequests(slot, want.size()), want) << "site " << slot;
+    }
+
+    using Lines = std::vector<std::string>;
+    CMainSkinDlg m_console;
+    CDisplayManager m_display{&m_console};
+    CLiveSiteSet m_sites{m_console};
+    std::vector<std::string> m_logs;
+    int m_taken[2] = {};
+    std::vector<std::string> m_boxes;
+    static inline std::optional<TempHome> s_home;
+};
+} // namespace
+
+TEST_F(LiveOperationTest, DivisionsAskEachSiteForTheCamerasItsTilesShow)
+{
+    // Cameras 1-4 of the first site take tiles 0-3, cameras 1-3 of the second tiles 4-6.
+    UseSite(0);
+    for (int c = 0; c < 4; ++c)
+        m_console.SelectLiveCamera(TRUE, c);
+    UseSite(1);
+    for (int c = 0; c < 3; ++c)
+        m_console.SelectLiveCamera(TRUE, c);
+    EXPECT_EQ(m_sites[0].context.m_dwShownCameras, 0xFu);
+    EXPECT_EQ(m_sites[1].context.m_dwShownCameras, 0x7u);
+    ExpectRequests(0, {});
+
+    // Current screen with four tiles: each site starts, then only the first site's four
+    // cameras fill the division.
+    m_console.OnCurrentScreen();
+    ASSERT_TRUE(g_bCurrentScreenOn);
+    ExpectRequests(0, Lines{"100 mask=0xf", "101", "100 mask=0xf"});
+    ExpectRequests(1, Lines{"100 mask=0x7", "101"});
+
+    // Nine tiles: the second site's three cameras join; the first site's stream is asked again.
+    m_console.SetDivision(9);
+    EXPECT_EQ(g_nScreenDivision, 9);
+    ExpectRequests(0, Lines{"101", "100 mask=0xf"});
+    ExpectRequests(1, Lines{"100 mask=0x7"});
+
+    // Back to four: the second site is stopped and asked for nothing.
+    m_console.SetDivision(4);
+    ExpectRequests(0, Lines{"101", "100 mask=0xf"});
+    ExpectRequests(1, Lines{"101"});
+    EXPECT_TRUE(m_boxes.empty());
+
+    // Current screen again within the guard time does nothing; after it, the view goes off.
+    m_console.m_pfnSwitchTicks = [] { return DWORD(1000); };
+    m_console.m_dwCurrentScreenTick = 500;
+    m_console.OnCurrentScreen();
+    EXPECT_TRUE(g_bCurrentScreenOn);
+    m_console.m_dwCurrentScreenTick = 100;
+    m_console.OnCurrentScreen();
+    EXPECT_FALSE(g_bCurrentScreenOn);
+    // Stopping asks every site with shown cameras to stop, streaming or not.
+    ExpectRequests(0, Lines{"101"});
+    ExpectRequests(1, Lines{"101"});
+}
+
+TEST_F(LiveOperationTest, DivisionCommandsWithTheViewOffChooseTheFirstCameras)
+{
+    UseSite(0);
+    for (int c = 0; c < 16; ++c)
+        m_sites[0].context.m_hardwareSetup.byCamera[c] = c == 2 ? 0 : 1; // camera 3 is absent
+    m_console.SetDivision(4);
+    EXPECT_EQ(m_sites[0].context.m_dwShownCameras, 0x1Bu);
+    m_console.SetDivision(4);
+    EXPECT_EQ(m_sites[0].context.m_dwShownCameras, 0u);
+    m_console.SetDivision(4);
+    EXPECT_EQ(m_sites[0].context.m_dwShownCameras, 0x1Bu);
+    m_console.SetDivision(9);
+    EXPECT_EQ(m_sites[0].context.m_dwShownCameras, 0x3FBu);
+    ExpectRequests(0, {});
+}

@@ -326,6 +326,9 @@ public:
     BOOL m_bDivisionSelectAll = FALSE;
     BYTE m_bFullScreen = 0;
     RECT m_rcViewLive{}, m_rcViewSearch{};
+    // A press of the Current screen button is taken unless it comes within 800 ms of the last
+    // one taken (a bounce); the console's own switching is not limited.
+    BOOL AcceptCurrentScreenPress();
     // The tick of the last accepted Current screen press; the clock is injectable for tests.
     DWORD m_dwCurrentScreenTick = 0;
     DWORD (*m_pfnSwitchTicks)() = +[]() -> DWORD { return GetTickCount(); };

@@ -85,12 +85,17 @@ void CMainDlg::ShowVideoMemoryMessage(int nCount)
     AfxMessageBox(text, MB_OK);
 }
 
-void CMainDlg::OnCurrentScreen()
+BOOL CMainDlg::AcceptCurrentScreenPress()
 {
     const DWORD now = m_pfnSwitchTicks();
     if (m_dwCurrentScreenTick != 0 && now - m_dwCurrentScreenTick < kSwitchGuardMs)
-        return;
+        return FALSE;
     m_dwCurrentScreenTick = now;
+    return TRUE;
+}
+
+void CMainDlg::OnCurrentScreen()
+{
 
     CDisplayManager* pDisplay = m_pDisplayManager.load();
     if (g_bCurrentScreenOn)
@@ -389,12 +394,13 @@ void CMainDlg::StartLiveStreams(int nCount)
         }
         m_adwLiveCameras[slot] = 0;
     }
-    if (nCount == 1)
+    CDisplayManager* pDisplay = m_pDisplayManager.load();
+    CVideoViewDlg* pView = pDisplay ? pDisplay->GetView() : nullptr;
+    const int zoomed = g_nZoomedLiveTile;
+    // One tile with no camera enlarged (the division before any was chosen) is a grid of one.
+    if (nCount == 1 && pView && zoomed >= 0 && zoomed < kTiles)
     {
-        CDisplayManager* pDisplay = m_pDisplayManager.load();
-        CVideoViewDlg* pView = pDisplay ? pDisplay->GetView() : nullptr;
-        const int zoomed = g_nZoomedLiveTile;
-        if (!pView || zoomed < 0 || zoomed >= kTiles || !g_pServiceManager || g_nCurrentSite < 0)
+        if (!g_pServiceManager || g_nCurrentSite < 0)
             return;
         const int camera = pView->GetTileTag(zoomed) >> 8;
         if (camera >= kCameras)

@@ -1116,7 +1116,9 @@ BOOL CMainSkinDlg::OnCommand(WPARAM wParam, LPARAM lParam)
             OnDisconnect();
             return TRUE;
         case IDC_CURRENT_SCREEN:
-            OnCurrentScreen();
+            // The button's own clicks carry its window; the console's switching carries none.
+            if (lParam == 0 || AcceptCurrentScreenPress())
+                OnCurrentScreen();
             return TRUE;
         case IDC_CLOSE_BUTTON:
             OnCloseButton();

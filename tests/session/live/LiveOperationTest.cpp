@@ -78,10 +78,7 @@ protected:
     void TearDown() override
     {
         if (g_bCurrentScreenOn)
-        {
-            m_console.m_dwCurrentScreenTick = 0;
             m_console.OnCurrentScreen();
-        }
         m_console.m_livePlayer.Stop();
         m_console.m_liveStreamController.Stop();
         m_sites.Clear();
@@ -175,12 +172,13 @@ TEST_F(LiveOperationTest, DivisionsAskEachSiteForTheCamerasItsTilesShow)
     ExpectRequests(1, Lines{"101"});
     EXPECT_TRUE(m_boxes.empty());
 
-    // Current screen again within the guard time does nothing; after it, the view goes off.
+    // A press of the button within 800 ms of the last one taken is a bounce; after it, the
+    // view goes off.
     m_console.m_pfnSwitchTicks = [] { return DWORD(1000); };
     m_console.m_dwCurrentScreenTick = 500;
-    m_console.OnCurrentScreen();
-    EXPECT_TRUE(g_bCurrentScreenOn);
+    EXPECT_FALSE(m_console.AcceptCurrentScreenPress());
     m_console.m_dwCurrentScreenTick = 100;
+    ASSERT_TRUE(m_console.AcceptCurrentScreenPress());
     m_console.OnCurrentScreen();
     EXPECT_FALSE(g_bCurrentScreenOn);
     // Stopping asks every site with shown cameras to stop, streaming or not.

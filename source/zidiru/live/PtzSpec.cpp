@@ -57,15 +57,14 @@ void CPtzSpec::CopyFromRecord(const tagPTZSPEC& record, int)
     r.nDirections = record.nDirections;
     r.nReserved8 = record.nReserved8;
     r.nAuxButtons = record.nAuxButtons;
-    std::copy(std::begin(record.anAuxEnabled), std::end(record.anAuxEnabled),
-              std::begin(r.anAuxEnabled));
+    // The record is packed: its arrays are copied as bytes, never through int pointers.
+    std::memcpy(&r.anAuxEnabled, &record.anAuxEnabled, sizeof r.anAuxEnabled);
     r.nIris = record.nIris;
-    std::copy(std::begin(record.anAuxPicture2to4), std::end(record.anAuxPicture2to4),
-              std::begin(r.anAuxPicture2to4));
+    std::memcpy(&r.anAuxPicture2to4, &record.anAuxPicture2to4, sizeof r.anAuxPicture2to4);
     r.nAuxPicture1 = record.nAuxPicture1;
     for (int i = 0; i < 4; ++i)
         CopyName(r.aszAuxName[i], record.aszAuxName[i]);
-    std::copy(std::begin(record.anAuxKind), std::end(record.anAuxKind), std::begin(r.anAuxKind));
+    std::memcpy(&r.anAuxKind, &record.anAuxKind, sizeof r.anAuxKind);
     r.nZoom = record.nZoom;
     r.nFocus = record.nFocus;
     r.nReserved136 = record.nReserved136;

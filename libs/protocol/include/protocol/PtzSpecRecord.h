@@ -4,8 +4,10 @@
 
 #include <cstdint>
 
+// Packed for its byte layout, yet 4-aligned wherever it is kept, so its 32-bit fields and arrays
+// are read in place (a table of them may follow bytes in a larger object).
 #pragma pack(push, 1)
-struct tagPTZSPEC
+struct alignas(4) tagPTZSPEC
 {
     // Names are NUL-terminated, at most 14 characters in their 15 bytes.
     static constexpr int NAME_SIZE = 15;
@@ -29,6 +31,7 @@ struct tagPTZSPEC
 };
 #pragma pack(pop)
 static_assert(sizeof(tagPTZSPEC) == 152, "the site's PTZ record is 152 bytes");
+static_assert(alignof(tagPTZSPEC) == 4, "its fields are read in place");
 
 // The cameras of a site's table.
 constexpr int PTZ_SPEC_CAMERAS = 32;

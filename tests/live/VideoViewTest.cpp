@@ -1,5 +1,6 @@
 // The video view and the display manager: layout tables, the frame intake's edge cases, the
 // on-screen texts, image enhancement and the faults the view guards against.
+#include "afx/AfxQt.h"
 #include "afx/AfxWin.h"
 #include "ddraw/DDraw.h"
 #include "live/DDrawRenderer.h"
@@ -18,6 +19,9 @@
 #include "TestFiles.h"
 
 #include <QCoreApplication>
+#include <QTest>
+#include <QWidget>
+#include <QWindow>
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -478,4 +482,55 @@ TEST_F(VideoViewTest, ALiveTileSavedAsJpegAndBmpReadsBack)
     EXPECT_GT(white, 20);
     EXPECT_EQ(whiteAbove, 0);
     EXPECT_NEAR(bmp.At(175, 120)[1], jpeg.At(352, 240)[1], 6);
+}
+
+// Mouse clicks on the view as the operator makes them: a click on a pictured tile enlarges it over
+// the whole view and another returns to the grid; a double click is two toggles (the press and
+// the double click), so it ends where it began; a tile without a picture stays in the grid.
+TEST_F(VideoViewTest, ClicksEnlargeATileAndReturnToTheGrid)
+{
+    const auto frame = Frame(0, 320, 240);
+    const std::vector<BYTE> grey = Grey(320, 240, 120);
+    Later();
+    m_view->ShowFrame(grey.data(), frame.get(), 0, "", Tiles({0, 1}), CTime(1000));
+    for (int i = 0; i < 100 && !AfxWidgetOf(m_view->m_hWnd)->isVisible(); ++i)
+    {
+        QCoreApplication::processEvents();
+        Sleep(5);
+    }
+    QWidget* widget = AfxWidgetOf(m_view->m_hWnd);
+    ASSERT_TRUE(widget->isVisible());
+    QWindow* window = widget->window()->windowHandle();
+    ASSERT_NE(window, nullptr);
+    const CRect grid = m_view->GetViewRect();
+    const CRect tile0 = m_view->GetTileRect(0);
+    const CRect tile1 = m_view->GetTileRect(1);
+    const auto at = [&](const CRect& r)
+    { return widget->mapTo(widget->window(), QPoint(r.CenterPoint().x, r.CenterPoint().y)); };
+    const auto click = [&](const CRect& r)
+    {
+        QTest::mouseClick(window, Qt::LeftButton, {}, at(r));
+        QCoreApplication::processEvents();
+    };
+
+    std::filesystem::create_directories(NORVALE_SCREENSHOT_DIR);
+    EXPECT_TRUE(AfxSaveWindowPng(m_view->m_hWnd, NORVALE_SCREENSHOT_DIR "/view-grid.png"));
+    click(tile1); // no picture yet in tile 1
+    EXPECT_EQ(m_view->m_nEnlargedTile, 0);
+
+    click(tile0);
+    EXPECT_EQ(m_view->m_nEnlargedTile, 1);
+    EXPECT_EQ(m_view->m_nSelectedTile, 1);
+    EXPECT_EQ(m_view->GetViewRect(), CRect(0, 0, 1280, 960));
+    EXPECT_EQ(m_view->TileFromPoint(640, 480), 0) << "the tile fills the view";
+    EXPECT_TRUE(AfxSaveWindowPng(m_view->m_hWnd, NORVALE_SCREENSHOT_DIR "/view-enlarged.png"));
+
+    click(tile0);
+    EXPECT_EQ(m_view->m_nEnlargedTile, 0);
+    EXPECT_EQ(m_view->GetViewRect(), grid);
+    EXPECT_EQ(m_view->GetTileRect(0), tile0);
+
+    QTest::mouseDClick(window, Qt::LeftButton, {}, at(tile0));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(m_view->m_nEnlargedTile, 0);
 }

@@ -40,6 +40,9 @@ constexpr UINT IDD_VIDEO_VIEW = 141;
 // Posted to the view by the delivering thread and the renderer.
 constexpr UINT WM_VIEW_REPAINT = 0x0400 + 0x2D2; // repaint the collected dirty area
 constexpr UINT WM_VIEW_SHOW = 0x0400 + 0x2D3;    // place and show the view (first picture)
+// Posted to the console when a tile is enlarged, left or picked with the right button: low word
+// the tile code, high word the kind (TILE_ENLARGED, TILE_RIGHT_SELECTED).
+constexpr UINT WM_TILE_SELECTED = 0x24D0;
 
 class CVideoViewDlg : public CDialog
 {
@@ -88,6 +91,18 @@ public:
     // new view rectangle and title font height.
     static void StepEnlargedLiveRect(const RECT& rcLiveArea, SIZE picture, RECT* pView,
                                      int* pnTitleFont);
+    // Kinds of WM_TILE_SELECTED.
+    static constexpr int TILE_ENLARGED = 2;
+    static constexpr int TILE_RIGHT_SELECTED = 3;
+    // User-interface thread (VideoViewClicks.cpp): enlarge tile n (from 1) over the view, show
+    // tile nTile (from 0) enlarged in the given rectangle, or toggle between a tile and the grid;
+    // FALSE when nothing changed.
+    BOOL EnterSingleCamera(int n);
+    BOOL ShowSingleCamera(int nTile, int nLeft, int nTop, int nRight, int nBottom);
+    BOOL ToggleSingleCameraAt(UINT nFlags, CPoint pt);
+    BOOL ToggleSingleCamera(int n);
+    // The tile was enlarged by the operator's own click (the console follows it).
+    std::atomic<int> m_bEnlargedForConsole{0};
     // The enlarged tile's zoom mode (10 after leaving, 18 over the full screen).
     std::atomic<int> m_nZoomMode{0};
 
@@ -178,6 +193,9 @@ protected:
     LRESULT OnViewRepaint(WPARAM, LPARAM);
     LRESULT OnViewShow(WPARAM, LPARAM);
     LRESULT OnSwsError(WPARAM, LPARAM);
+    void OnLButtonDown(UINT nFlags, CPoint pt);
+    void OnLButtonDblClk(UINT nFlags, CPoint pt);
+    void OnRButtonDown(UINT nFlags, CPoint pt);
     DECLARE_MESSAGE_MAP()
 
 private:
@@ -220,6 +238,11 @@ private:
     BOOL ApplyCameraSetLocked(CBitSet set);
     CRect CurrentViewRect() const;
     bool InRotateMode() const;
+    BOOL ToggleTile(int nTile);
+    // Under m_csTiles: tile nTile (from 0) enlarged over rcView with pPicture drawn and presented;
+    // returns the view rectangle.
+    CRect EnlargeLocked(int nTile, const CRect& rcView, const BYTE* pPicture);
+    void NotifyCameraSelected(WPARAM wParam, int nKind);
     void StoreTexts(int nKey, int nTile, int nCamera, const CQFrame2* pFrame, CTime time);
     void PaintPresented(CDC& dc, const RECT& rcUpdate);
     void PaintTexts(CDC& dc, bool bOverlay, const CRect& rcSource);

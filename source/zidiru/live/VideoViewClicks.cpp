@@ -1,0 +1,183 @@
+// The video view's mouse: a click or double click enlarges a tile over the view and another
+// returns to the grid; a right click picks a tile of the live grid or grows the enlarged picture.
+#include "live/VideoViewDlg.h"
+
+#include "afx/SingleLock.h"
+#include "live/DDrawRenderer.h"
+#include "session/SessionConsole.h"
+
+namespace
+{
+constexpr int kTitleFontGrid = 10;
+constexpr int kTitleFontWhole = 18;
+} // namespace
+
+CRect CVideoViewDlg::EnlargeLocked(int nTile, const CRect& rcView, const BYTE* pPicture)
+{
+    m_rcView = rcView;
+    m_area = m_tiles[nTile].size;
+    if (m_area.cx > 0 && m_area.cy > 0 &&
+        DDrawSetViewport(m_rcView.left, m_rcView.top, m_rcView.right, m_rcView.bottom, m_area.cx,
+                         m_area.cy, m_area.cx, m_area.cy, TRUE, TRUE))
+    {
+        DDrawSetTileOrigin(nTile, 0, 0);
+        m_bPresented = false;
+    }
+    // The delivering thread reads the enlarged tile under the tile lock, so it never draws a
+    // grid picture into the single view's viewport or the other way round.
+    m_nEnlargedTile = nTile + 1;
+    if (pPicture)
+        DDrawDrawTile(pPicture, nTile, m_area.cx, m_area.cy, TRUE);
+    if (!m_bPresented)
+    {
+        DDrawPresent(m_rcView.left, m_rcView.top, m_rcView.right, m_rcView.bottom, m_area.cx,
+                     m_area.cy);
+        m_bPresented = true;
+    }
+    return m_rcView;
+}
+
+BOOL CVideoViewDlg::EnterSingleCamera(int n)
+{
+    if (n < 1 || n > TILES)
+        return FALSE;
+    CRect view;
+    {
+        CSingleLock lock(&m_csTiles, TRUE);
+        m_nTitleFontHeight = kTitleFontWhole;
+        view = EnlargeLocked(n - 1, CurrentViewRect(), m_tiles[n - 1].picture.get());
+    }
+    if (m_hWnd)
+        MoveWindow(view);
+    return TRUE;
+}
+
+BOOL CVideoViewDlg::ShowSingleCamera(int nTile, int nLeft, int nTop, int nRight, int nBottom)
+{
+    if (nTile < 0 || nTile >= TILES || m_nEnlargedTile == 0)
+        return FALSE;
+    CRect view;
+    {
+        CSingleLock lock(&m_csTiles, TRUE);
+        const Tile& tile = m_tiles[nTile];
+        const BYTE* picture =
+            m_nBrightness != 0 && tile.adjusted ? tile.adjusted.get() : tile.picture.get();
+        view = EnlargeLocked(nTile, CRect(nLeft, nTop, nRight, nBottom), picture);
+    }
+    if (m_hWnd)
+    {
+        MoveWindow(view);
+        Invalidate(FALSE);
+    }
+    return TRUE;
+}
+
+BOOL CVideoViewDlg::ToggleSingleCameraAt(UINT, CPoint pt)
+{
+    return ToggleTile(TileFromPoint(pt.x, pt.y));
+}
+
+BOOL CVideoViewDlg::ToggleSingleCamera(int n)
+{
+    return ToggleTile(n - 1);
+}
+
+BOOL CVideoViewDlg::ToggleTile(int t)
+{
+    if (m_pOwner && m_pOwner->IsConnecting())
+        return FALSE;
+    const int enlarged = m_nEnlargedTile;
+    if (enlarged == 0)
+    {
+        if (t < 0 || t >= TILES)
+            return FALSE;
+        bool pictured = false;
+        {
+            CSingleLock lock(&m_csTiles, TRUE);
+            pictured = m_tiles[t].hasPicture && m_tiles[t].picture;
+            m_bLogoAllowed = true;
+            m_bTextAllowed = true;
+        }
+        if (!pictured)
+            return FALSE;
+        m_nSelectedTile = t + 1;
+        EnterSingleCamera(t + 1);
+        m_bEnlargedForConsole = 1;
+    }
+    else
+    {
+        CBitSet shown;
+        {
+            CSingleLock lock(&m_csTiles, TRUE);
+            m_bLogoAllowed = false;
+            m_bTextAllowed = false;
+            shown = m_shown;
+        }
+        m_bEnlargedForConsole = 0;
+        m_nEnlargedTile = 0;
+        // Live, the console answers the notice and lays the grid out again itself.
+        if (g_nVideoViewMode != 1)
+            SetCameraSet(shown);
+        m_nTitleFontHeight = kTitleFontGrid;
+    }
+    NotifyCameraSelected(0, TILE_ENLARGED);
+    return TRUE;
+}
+
+void CVideoViewDlg::NotifyCameraSelected(WPARAM wParam, int nKind)
+{
+    const int selected = m_nSelectedTile;
+    int code = selected - 1;
+    if (g_bCurrentScreenOn && selected >= 1 && selected <= TILES)
+    {
+        const WORD tag = GetTileTag(selected - 1);
+        code = (tag & 0xFF) << 8 | tag >> 8;
+    }
+    if (short(code) < 0 || !m_pOwner || !m_pOwner->GetSafeHwnd())
+        return;
+    ::PostMessage(m_pOwner->GetSafeHwnd(), WM_TILE_SELECTED, wParam,
+                  MAKELPARAM(WORD(code), WORD(nKind)));
+}
+
+void CVideoViewDlg::OnLButtonDown(UINT nFlags, CPoint pt)
+{
+    if (m_pOwner && m_pOwner->IsRotateMode())
+        return;
+    OnLButtonDblClk(nFlags, pt);
+}
+
+void CVideoViewDlg::OnLButtonDblClk(UINT nFlags, CPoint pt)
+{
+    if ((m_pOwner && m_pOwner->IsRotateMode()) || m_nPanoramaMode)
+        return;
+    ToggleSingleCameraAt(nFlags, pt);
+}
+
+void CVideoViewDlg::OnRButtonDown(UINT, CPoint pt)
+{
+    if (g_nVideoViewMode != 1)
+        return;
+    const int enlarged = m_nEnlargedTile;
+    if (enlarged == 0)
+    {
+        const int t = TileFromPoint(pt.x, pt.y);
+        if (t < 0)
+            return;
+        m_nSelectedTile = t + 1;
+        NotifyCameraSelected(0, TILE_RIGHT_SELECTED);
+        return;
+    }
+    RECT view;
+    RECT area;
+    SIZE picture;
+    int font = m_nTitleFontHeight;
+    {
+        CSingleLock lock(&m_csTiles, TRUE);
+        view = m_rcView;
+        area = m_rcLiveArea;
+        picture = m_tiles[enlarged - 1].size;
+    }
+    StepEnlargedLiveRect(area, picture, &view, &font);
+    m_nTitleFontHeight = font;
+    ShowSingleCamera(enlarged - 1, view.left, view.top, view.right, view.bottom);
+}

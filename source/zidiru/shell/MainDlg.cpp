@@ -18,6 +18,7 @@
 #include "session/WaitWithMessagePump.h"
 #include "sites/SiteConnector.h"
 #include "sites/SiteFiles.h"
+#include "live/VideoViewDlg.h"
 
 #include <cerrno>
 #include <csignal>
@@ -50,6 +51,8 @@ LRESULT CALLBACK ConsoleWndProc(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lPara
                 return 0;
             case WM_SELECT_CAMERA_TILE:
                 return pConsole->OnLiveStreamNotice(wParam, lParam);
+            case WM_TILE_SELECTED:
+                return pConsole->OnTileSelect(wParam, lParam);
             case WM_COMMAND:
                 if (LOWORD(wParam) == IDC_DISCONNECT)
                 {

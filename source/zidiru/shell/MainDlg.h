@@ -117,6 +117,10 @@ public:
     // Message 0x2342: with lParam 2 selects the tile of the picture's camera (wParam = camera x
     // 100 + site slot); other notices change nothing.
     LRESULT OnLiveStreamNotice(WPARAM wParam, LPARAM lParam);
+    // User-interface thread (MainDlgLive.cpp): the video view's tile notice
+    // (WM_TILE_SELECTED): a right click makes the tile's site the current one; entering or
+    // leaving the enlarged tile streams that one camera or the grid again.
+    LRESULT OnTileSelect(WPARAM wParam, LPARAM lParam);
 
     // Messages through which another program of the operator steers camera wParam (1 to 32)
     // of the current site (MainDlgPtzMessages.cpp).

@@ -548,3 +548,82 @@ void CMainDlg::OnCameraToggle()
                                                     ? "_IDS_NORVALE_DIALOG_C_BTN_CAM_TOGGLE_ON"
                                                     : "_IDS_NORVALE_DIALOG_C_BTN_CAM_TOGGLE_OFF"));
 }
+
+LRESULT CMainDlg::OnTileSelect(WPARAM, LPARAM lParam)
+{
+    const int code = LOWORD(lParam);
+    const int kind = HIWORD(lParam);
+    if (kind != CVideoViewDlg::TILE_ENLARGED && kind != CVideoViewDlg::TILE_RIGHT_SELECTED)
+        return 0;
+    if (!g_bCurrentScreenOn || m_bConnecting || g_bConnectDialogIdle == 0)
+        return 0;
+    const int slot = code >> 8;
+    const int camera = code & 0xFF;
+    if (slot < 0 || slot > g_nLastSite || slot >= MAX_SITE_SLOTS || camera >= kCameras)
+        return 0;
+    CDisplayManager* pDisplay = m_pDisplayManager.load();
+    if (kind == CVideoViewDlg::TILE_RIGHT_SELECTED)
+    {
+        // The tile's site becomes the current one (its controls and PTZ camera follow).
+        {
+            CSessionPoolLock pool;
+            SelectSiteSession(slot);
+        }
+        RefreshSiteControls();
+        return 0;
+    }
+    CBitSet siteTiles;
+    DWORD shown = 0;
+    {
+        CSessionPoolLock pool;
+        SelectSiteSession(slot);
+        if (g_pSiteContext)
+        {
+            siteTiles = g_pSiteContext->m_tileSet;
+            shown = g_pSiteContext->m_dwShownCameras;
+        }
+    }
+    const BOOL connected = CurrentSessionConnected();
+    if (g_nZoomedLiveTile != -1)
+    {
+        // Back to the grid of the cameras shown before one was enlarged.
+        if (connected)
+            m_liveStreamController.SetCameraSet(m_savedLiveCameras);
+        g_nZoomedLiveTile = -1;
+        if (pDisplay)
+            pDisplay->SetCameraSet(m_savedLiveCameras);
+        StartLiveStreams(g_nScreenDivision);
+        if (pDisplay)
+            pDisplay->RedrawView();
+        return 0;
+    }
+    // The camera's rank among the site's shown cameras is the rank of its tile.
+    int rank = 0;
+    for (int c = 0; c <= camera; ++c)
+        rank += (shown >> c) & 1;
+    int tile = -1;
+    if ((shown >> camera) & 1)
+        for (int t = 0, seen = 0; t < kTiles && t < siteTiles.GetSize(); ++t)
+            if (siteTiles.IsSet(t) && ++seen == rank)
+            {
+                tile = t;
+                break;
+            }
+    if (tile < 0)
+        return 0;
+    if (connected)
+    {
+        m_savedLiveCameras = m_liveStreamController.GetCameraSet();
+        CBitSet one(kTiles, 0);
+        one.SetBit(tile, TRUE);
+        m_liveStreamController.SetCameraSet(one);
+    }
+    g_nZoomedLiveTile = tile;
+    if (pDisplay)
+        pDisplay->ShowSingleCamera(tile, pDisplay->GetLiveArea());
+    RefreshSiteControls();
+    StartLiveStreams(1);
+    if (pDisplay)
+        pDisplay->RedrawView();
+    return 0;
+}

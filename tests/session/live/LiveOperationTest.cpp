@@ -201,3 +201,37 @@ TEST_F(LiveOperationTest, DivisionCommandsWithTheViewOffChooseTheFirstCameras)
     EXPECT_EQ(m_sites[0].context.m_dwShownCameras, 0x3FBu);
     ExpectRequests(0, {});
 }
+
+// The view's notice of an enlarged live tile: the console asks the tile's site for that camera
+// alone, and at the next notice for the grid's cameras again; a notice for a camera without a
+// tile changes nothing.
+TEST_F(LiveOperationTest, AnEnlargedTileIsStreamedAloneAndTheGridAfter)
+{
+    UseSite(0);
+    for (int c = 0; c < 4; ++c)
+        m_console.SelectLiveCamera(TRUE, c);
+    m_console.OnCurrentScreen();
+    ASSERT_TRUE(g_bCurrentScreenOn);
+    TakeStreamRequests(0, 3);
+    // The enlarged tile's camera is the one its pictures came from: tiles 0-3 as if camera t
+    // of site 0 had shown in tile t.
+    CVideoViewDlg* view = m_display.GetView();
+    ASSERT_NE(view, nullptr);
+    for (int t = 0; t < 4; ++t)
+        view->SetTileTag(t, WORD(t << 8));
+    const auto notice = [](int slot, int camera)
+    { return MAKELPARAM(WORD(slot << 8 | camera), WORD(CVideoViewDlg::TILE_ENLARGED)); };
+
+    m_console.OnTileSelect(0, notice(0, 9)); // not shown
+    EXPECT_EQ(g_nZoomedLiveTile, -1);
+    ExpectRequests(0, {});
+
+    m_console.OnTileSelect(0, notice(0, 2));
+    EXPECT_NE(g_nZoomedLiveTile, -1);
+    ExpectRequests(0, Lines{"101", "100 mask=0x4"});
+
+    m_console.OnTileSelect(0, notice(0, 2));
+    EXPECT_EQ(g_nZoomedLiveTile, -1);
+    ExpectRequests(0, Lines{"101", "100 mask=0xf"});
+    EXPECT_TRUE(m_boxes.empty());
+}

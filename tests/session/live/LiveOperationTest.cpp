@@ -235,3 +235,22 @@ TEST_F(LiveOperationTest, AnEnlargedTileIsStreamedAloneAndTheGridAfter)
     ExpectRequests(0, Lines{"101", "100 mask=0xf"});
     EXPECT_TRUE(m_boxes.empty());
 }
+
+// Full screen covers the whole screen with the view and leaving it gives the live area back.
+TEST_F(LiveOperationTest, FullScreenCoversTheScreenAndComesBack)
+{
+    UseSite(0);
+    m_console.SelectLiveCamera(TRUE, 0);
+    m_console.OnCurrentScreen();
+    ASSERT_TRUE(g_bCurrentScreenOn);
+    CVideoViewDlg* view = m_display.GetView();
+    ASSERT_NE(view, nullptr);
+    ASSERT_TRUE(m_console.SetFullScreen(TRUE));
+    EXPECT_TRUE(m_console.IsFullScreen());
+    CRect rc = view->GetViewRect();
+    EXPECT_EQ(rc, CRect(0, 0, 1024, 768));
+    ASSERT_TRUE(m_console.SetFullScreen(FALSE));
+    EXPECT_FALSE(m_console.IsFullScreen());
+    rc = view->GetViewRect();
+    EXPECT_EQ(rc, CRect(0, 0, kAreaWidth, kAreaHeight));
+}

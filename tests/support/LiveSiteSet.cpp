@@ -58,6 +58,12 @@ void CLiveSiteSet::Clear()
         CSessionPoolLock lock;
         for (int i = 0; i < MAX_SITE_SLOTS; ++i)
         {
+            // The current slot's pointers go too when they are ours, so no later test reads
+            // a session freed here.
+            if (g_pServiceManager && g_pServiceManager == g_apServiceManager[i])
+                g_pServiceManager = nullptr;
+            if (g_pSiteContext && g_pSiteContext == g_apSiteContext[i])
+                g_pSiteContext = nullptr;
             g_apServiceManager[i] = nullptr;
             g_apSiteContext[i] = nullptr;
         }

@@ -232,6 +232,10 @@ TEST_F(PtzPanelTest, ASpecialCamerasZupListAndSettingsDialogSendTheirCodes)
     m_console.SendMessage(WM_COMMAND, MAKEWPARAM(CMainDlg::IDC_PTZ_ZUP, CBN_SELENDOK),
                           LPARAM(zup->m_hWnd));
 
+    // Both commands have reached the site before the dialog opens, so the count at its
+    // opening shows what the opening itself sent.
+    ASSERT_EQ(SentWhen(2), (std::vector<std::string>{"0/30", "2/30"}));
+
     // The settings dialog: each control one command; opening it sends nothing.
     size_t sentAtOpen = 99;
     AfxSetModalHook(

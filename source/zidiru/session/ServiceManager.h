@@ -288,7 +288,8 @@ private:
     void ReleaseChildren(BOOL bAll);
 
     std::atomic<DWORD> m_dwFirstFrameTick{0};
-    int m_nSiteIndex = 0;
+    // Written by the UI thread when the slots are renumbered, read by the dispatch thread.
+    std::atomic<int> m_nSiteIndex{0};
     std::atomic<int> m_nConnectionId{NewConnectionId()};
     static int NewConnectionId();
     std::atomic<int> m_nLoginResult{0};

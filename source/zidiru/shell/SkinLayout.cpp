@@ -1,6 +1,7 @@
 #include "shell/SkinLayout.h"
 
 #include "shell/LanguageFile.h"
+#include "shell/SetupSkinCells.h"
 
 #include <cstring>
 
@@ -68,9 +69,16 @@ CSkinLayout::CSkinLayout()
     const bool wide = v == Variant::Japanese || v == Variant::Korean;
     const bool chinese = v == Variant::Chinese || v == Variant::ChineseTaiwan;
 
-    m_aEMapIcon[0] = {0, 0, 25, 25};
-    m_aEMapIcon[1] = {26, 0, 16, 16};
-    m_aEMapIcon[2] = {43, 0, 16, 16};
+    for (int k = 0; k < EMAP_ICONS; ++k)
+    {
+        const setupcells::Cell& c = setupcells::kEMapIcon[k];
+        m_aEMapIcon[k] = {c.x, c.y, c.cx, c.cy};
+    }
+    for (int i = 0; i < NUMBER_CELLS; ++i)
+    {
+        const setupcells::Cell c = setupcells::NumberCell(i + 1);
+        m_aNumberCell[i] = {c.x, c.y, c.cx, c.cy};
+    }
 
     // Page buttons: places and cells by variant.
     int pageX[PAGE_BUTTONS] = {530, 604, 678};

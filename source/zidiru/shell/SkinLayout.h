@@ -41,6 +41,7 @@ public:
     static constexpr int DIVISION_BUTTONS = 8;
     static constexpr int CAMERAS = 16;
     static constexpr int KEYPAD_ENTRIES = 14;
+    static constexpr int NUMBER_CELLS = 36;
 
     CSkinLayout();
 
@@ -61,6 +62,9 @@ public:
     // cell of the bottom row's first key.
     tagKEYELEMENT m_aKeypad[KEYPAD_ENTRIES];
     tagLAYOUTPOINT m_ptKeyAltCell;
+    // Cells of the numbered buttons 1 to 36 in the setup skin (the E-map setup's screen and
+    // number buttons).
+    tagCELLAREA m_aNumberCell[NUMBER_CELLS];
 };
 
 extern CSkinLayout* g_pSkinLayout;

@@ -5,6 +5,7 @@
 
 #include <QImage>
 
+#include <span>
 #include <string>
 #include <vector>
 
@@ -53,4 +54,7 @@ std::vector<std::string> ClipNames();
 bool WriteConsoleSkin(const std::string& folder);
 // Writes a picture as a 24-bit bottom-up BMP.
 bool SaveBmp24(const QImage& image, const std::string& path);
+// Writes a picture as a 4-bit bottom-up BMP with the palette (at most 16 colours, 0xRRGGBB);
+// each pixel takes the nearest palette colour.
+bool SaveBmp4(const QImage& image, std::span<const unsigned> palette, const std::string& path);
 } // namespace skin

@@ -1,6 +1,7 @@
 #include "skingen/ConsoleSkin.h"
 
 #include "shell/SkinCells.h"
+#include "skingen/EMapIcons.h"
 
 #include <QDir>
 #include <QFile>
@@ -13,6 +14,8 @@
 #include <cstdint>
 #include <cstdio>
 #include <functional>
+#include <span>
+#include <vector>
 
 namespace skin
 {
@@ -848,6 +851,7 @@ QImage DrawSetupBackground()
         Face(p, r, kLooks[0], 3);
         Text(p, r, "CLR", UiFont(7, true, true), Rgb(kCaption));
     }
+    DrawEMapCells(p);
     p.end();
     return image;
 }
@@ -979,13 +983,17 @@ std::vector<QImage> DrawClipFrames(const std::string& clip)
     return {};
 }
 
-bool SaveBmp24(const QImage& source, const std::string& path)
+namespace
 {
-    const QImage image = source.convertToFormat(QImage::Format_RGB888);
-    const int w = image.width(), h = image.height();
-    const int stride = (w * 3 + 3) & ~3;
+// A bottom-up BMP file of w x h pixels at bits per pixel with the palette (0xRRGGBB each);
+// row(y, bytes) fills file row y (the picture's row h - 1 - y).
+bool WriteBmp(const std::string& path, int w, int h, int bits, std::span<const unsigned> palette,
+              const std::function<void(int, unsigned char*)>& row)
+{
+    const uint32_t header = 54 + uint32_t(palette.size()) * 4;
+    const int stride = ((w * bits + 7) / 8 + 3) & ~3;
     const uint32_t pixelBytes = uint32_t(stride) * uint32_t(h);
-    std::vector<unsigned char> file(54 + pixelBytes, 0);
+    std::vector<unsigned char> file(header + pixelBytes, 0);
     auto put16 = [&](size_t at, uint32_t v)
     {
         file[at] = v & 0xFF;
@@ -999,30 +1007,76 @@ bool SaveBmp24(const QImage& source, const std::string& path)
     file[0] = 'B';
     file[1] = 'M';
     put32(2, uint32_t(file.size()));
-    put32(10, 54);
+    put32(10, header);
     put32(14, 40);
     put32(18, uint32_t(w));
     put32(22, uint32_t(h)); // positive: bottom-up rows
     put16(26, 1);
-    put16(28, 24);
+    put16(28, uint32_t(bits));
     put32(34, pixelBytes);
     put32(38, 2835); // 72 dpi
     put32(42, 2835);
+    put32(46, uint32_t(palette.size()));
+    for (size_t k = 0; k < palette.size(); ++k)
+        put32(54 + 4 * k, palette[k]); // blue, green, red, 0 in file order
     for (int y = 0; y < h; ++y)
-    {
-        const uchar* src = image.constScanLine(h - 1 - y);
-        unsigned char* dst = file.data() + 54 + size_t(y) * stride;
-        for (int x = 0; x < w; ++x)
-        {
-            dst[x * 3] = src[x * 3 + 2];
-            dst[x * 3 + 1] = src[x * 3 + 1];
-            dst[x * 3 + 2] = src[x * 3];
-        }
-    }
+        row(y, file.data() + header + size_t(y) * stride);
     QFile out(QString::fromStdString(path));
     return out.open(QIODevice::WriteOnly | QIODevice::Truncate) &&
            out.write(reinterpret_cast<const char*>(file.data()), qint64(file.size())) ==
                qint64(file.size());
+}
+
+int NearestColour(QRgb rgb, std::span<const unsigned> palette)
+{
+    int best = 0;
+    long bestDistance = -1;
+    for (size_t k = 0; k < palette.size(); ++k)
+    {
+        const long dr = qRed(rgb) - long((palette[k] >> 16) & 0xFF);
+        const long dg = qGreen(rgb) - long((palette[k] >> 8) & 0xFF);
+        const long db = qBlue(rgb) - long(palette[k] & 0xFF);
+        const long distance = dr * dr + dg * dg + db * db;
+        if (bestDistance < 0 || distance < bestDistance)
+        {
+            best = int(k);
+            bestDistance = distance;
+        }
+    }
+    return best;
+}
+} // namespace
+
+bool SaveBmp24(const QImage& source, const std::string& path)
+{
+    const QImage image = source.convertToFormat(QImage::Format_RGB888);
+    const int h = image.height();
+    return WriteBmp(path, image.width(), h, 24, {},
+                    [&](int y, unsigned char* dst)
+                    {
+                        const uchar* src = image.constScanLine(h - 1 - y);
+                        for (int x = 0; x < image.width(); ++x)
+                        {
+                            dst[x * 3] = src[x * 3 + 2];
+                            dst[x * 3 + 1] = src[x * 3 + 1];
+                            dst[x * 3 + 2] = src[x * 3];
+                        }
+                    });
+}
+
+bool SaveBmp4(const QImage& source, std::span<const unsigned> palette, const std::string& path)
+{
+    const QImage image = source.convertToFormat(QImage::Format_RGB32);
+    const int h = image.height();
+    return WriteBmp(path, image.width(), h, 4, palette.first(std::min<size_t>(palette.size(), 16)),
+                    [&](int y, unsigned char* dst)
+                    {
+                        const QRgb* src =
+                            reinterpret_cast<const QRgb*>(image.constScanLine(h - 1 - y));
+                        for (int x = 0; x < image.width(); ++x)
+                            dst[x / 2] |=
+                                uint8_t(NearestColour(src[x], palette) << (x % 2 ? 0 : 4));
+                    });
 }
 
 bool WriteConsoleSkin(const std::string& folder)
@@ -1030,7 +1084,7 @@ bool WriteConsoleSkin(const std::string& folder)
     const QString root = QString::fromStdString(folder);
     const std::string image = folder + "/image/";
     const std::string res = folder + "/res/";
-    if (!Ensure(root + "/image") || !Ensure(root + "/res"))
+    if (!Ensure(root + "/image") || !Ensure(root + "/res/emap"))
         return false;
     bool ok = SaveBmp24(DrawConsoleBackground(false), image + "QD5Main.Bmp") &&
               SaveBmp24(DrawConsoleBackground(true), image + "QD5Search.Bmp") &&
@@ -1039,7 +1093,8 @@ bool WriteConsoleSkin(const std::string& folder)
               SaveBmp24(DrawSetupBackground(), image + "QD5Setup.Bmp") &&
               SaveBmp24(DrawSplash(), image + "QD5Logo.Bmp") &&
               SaveBmp24(DrawClockDigits(false), res + "Clock138.bmp") &&
-              SaveBmp24(DrawClockDigits(true), res + "Clock156.bmp");
+              SaveBmp24(DrawClockDigits(true), res + "Clock156.bmp") &&
+              WriteEMapIconBitmaps(res + "emap");
     for (int n : {4, 9, 16, 36})
         ok = ok && SaveBmp24(DrawEmptyTile(n), image + "QD5Logo" + std::to_string(n) + ".bmp");
     for (const std::string& clip : ClipNames())

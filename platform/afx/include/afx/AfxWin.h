@@ -19,6 +19,9 @@
 #if __has_include("afx/PropertySheet.h")
 #include "afx/PropertySheet.h"
 #endif
+#if __has_include("afx/FileDialog.h")
+#include "afx/FileDialog.h"
+#endif
 #if __has_include("afx/PrintDialog.h")
 #include "afx/PrintDialog.h"
 #endif

@@ -7,16 +7,22 @@
 #include "live/PtzSpec.h"
 #include "live/PtzSpecHolder.h"
 #include "live/VideoViewDlg.h"
+#include "session/CommM.h"
 #include "session/ProtocolTimeout.h"
+#include "session/SessionMessages.h"
 #include "session/ServiceManager.h"
 #include "session/SessionPool.h"
 #include "session/SiteCommander.h"
 #include "session/SiteContext.h"
 #include "shell/ConsoleGamePad.h"
+#include "shell/MainApp.h"
 #include "shell/MainSkinDlg.h"
+#include "shell/OemProfile.h"
 #include "shell/SkinButton.h"
 #include "win/Path.h"
 #include "xinput/XInput.h"
+
+#include "cdrv/Cdrv.h"
 
 #include "PumpUntil.h"
 #include "ConnectedConsole.h"
@@ -26,6 +32,7 @@
 #include <QImage>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <sstream>
@@ -211,6 +218,100 @@ TEST_F(PtzPanelTest, TheLayoutFollowsTheCamerasSpecification)
     m_console.m_pPtzSpec = nullptr;
     m_console.LayoutPtzPanel(1);
     EXPECT_EQ(m_console.m_pPtzSpec, nullptr);
+}
+
+TEST_F(PtzPanelTest, EachFaceShowsAndHidesTheFixedControlsAsItsCaseSays)
+{
+    // The modem link's line type comes from the dial mode it was opened with; no port opens.
+    cdrv::CdrvSetPortDevice(0, "/nonexistent/norvale-test-port");
+    const auto setLineType = [](int type) { g_pCommM->OpenPort(type, 1, 4, 9600); };
+    ASSERT_NE(g_pCommM, nullptr);
+    struct Station
+    {
+        bool webStart, lan, directLine, connected;
+    };
+    constexpr Station kLan{false, true, false, true}, kModem{false, false, false, true},
+        kWebStart{true, true, false, true}, kDirectLine{false, true, true, true},
+        kNotConnected{false, true, false, false};
+    // The normal face's commands, and the PTZ face's motion and auxiliary buttons.
+    const std::vector<UINT> commands{IDC_PROGRESS, IDC_CURRENT_SCREEN, IDC_SEARCH, IDC_SETUP};
+    const std::vector<UINT> siteStepping{IDC_DISCONNECT, IDC_SITE_UP, IDC_SITE_DOWN};
+    const std::vector<UINT> siteRow{IDC_FULL_SCREEN, IDC_DIVISION4, IDC_DIVISION36};
+    const std::vector<UINT> ptz{CMainDlg::IDC_PTZ_UP, CMainDlg::IDC_PTZ_FOCUS_OUT,
+                                CMainDlg::IDC_PTZ_AUX_FIRST + 3};
+    const std::vector<UINT> all{IDC_PROGRESS,    IDC_CONNECT,   IDC_DISCONNECT, IDC_SITE_UP,
+                                IDC_SITE_DOWN,   IDC_SEARCH,    IDC_SETUP,      IDC_CURRENT_SCREEN,
+                                IDC_FULL_SCREEN, IDC_DIVISION4, IDC_DIVISION36};
+    const auto join = [](std::initializer_list<std::vector<UINT>> parts)
+    {
+        std::vector<UINT> out;
+        for (const auto& part : parts)
+            out.insert(out.end(), part.begin(), part.end());
+        return out;
+    };
+    const std::vector<UINT> every = join({all, ptz});
+    const struct
+    {
+        const char* name;
+        BYTE face;
+        const char* camera;
+        Station station;
+        std::vector<UINT> shown; // the others of `every` are hidden
+    } cases[] = {
+        {"normal face over LAN: the site's controls show Full Screen and the divisions", 0, "03",
+         kLan, join({commands, {IDC_CONNECT}, siteStepping, siteRow})},
+        {"normal face without LAN: no Disconnect nor site stepping", 0, "03", kModem,
+         join({commands, {IDC_CONNECT}, siteRow})},
+        {"normal face in a web start: Connect, Disconnect and Full Screen hidden", 0, "03",
+         kWebStart, join({commands, {IDC_SITE_UP, IDC_SITE_DOWN}})},
+        {"PTZ face: Full Screen on the panel, motion and auxiliary buttons", 1, "03", kLan,
+         join({{IDC_FULL_SCREEN}, ptz})},
+        {"PTZ face without a camera stops after the fixed part", 1, "00", kLan,
+         join({{IDC_FULL_SCREEN}, ptz})},
+        {"PTZ face in a web start: no Full Screen", 1, "00", kWebStart, ptz},
+        // Over a direct line Connect is left as it stood before (here: the other face's way).
+        {"normal face over a direct line: Connect untouched", 0, "03", kDirectLine,
+         join({commands, siteStepping, siteRow})},
+        {"PTZ face over a direct line: Connect untouched", 1, "03", kDirectLine,
+         join({{IDC_CONNECT, IDC_FULL_SCREEN}, ptz})},
+        {"PTZ face, site not connected: no Full Screen", 1, "00", kNotConnected, ptz},
+    };
+    const COemProfile defaults;
+    const COemProfile& profile = g_pOemProfile ? *g_pOemProfile : defaults;
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        theApp.m_bWebStart = c.station.webStart;
+        g_bLanMode = c.station.lan;
+        setLineType(c.station.directLine ? 2 : -1);
+        if (!c.station.connected)
+            g_pServiceManager->Disconnect();
+        std::strcpy(m_console.m_szPtzCamera, c.camera);
+        CWnd* connect = m_console.GetDlgItem(IDC_CONNECT);
+        connect->ShowWindow(c.face ? SW_SHOW : SW_HIDE);
+        m_console.LayoutPtzPanel(c.face);
+        for (UINT id : every)
+        {
+            const bool expected = std::find(c.shown.begin(), c.shown.end(), id) != c.shown.end();
+            EXPECT_EQ(bool(m_console.GetDlgItem(id)->IsWindowVisible()), expected) << id;
+        }
+        // Close takes the face's own place.
+        const tagSKINELEMENT& close = c.face ? profile.m_closePtz : profile.m_closeLive;
+        CRect rc;
+        m_console.GetDlgItem(IDC_CLOSE_BUTTON)->GetWindowRect(&rc);
+        m_console.ScreenToClient(&rc);
+        EXPECT_EQ(rc, CRect(close.x, close.y, close.x + close.cx, close.y + close.cy));
+        EXPECT_TRUE(m_console.GetDlgItem(IDC_CLOSE_BUTTON)->IsWindowVisible());
+        if (c.face && c.camera[1] == '3' && c.station.lan && !c.station.directLine)
+        {
+            std::filesystem::create_directories(NORVALE_SCREENSHOT_DIR);
+            AfxGrabWindow(m_console.m_hWnd).save(NORVALE_SCREENSHOT_DIR "/ptz-face-fixed.png");
+        }
+    }
+    theApp.m_bWebStart = FALSE;
+    g_bLanMode = TRUE;
+    setLineType(-1);
+    cdrv::CdrvSetPortDevice(0, nullptr);
 }
 
 TEST_F(PtzPanelTest, ASpecialCamerasZupListAndSettingsDialogSendTheirCodes)

@@ -733,10 +733,23 @@ DWORD CMainSkinDlg::PresentCameraMask() const
     return mask;
 }
 
-void CMainSkinDlg::PlaceNormalFaceButtons(BOOL bShow)
+void CMainSkinDlg::MoveOwn(UINT nID)
+{
+    const tagSKINELEMENT e = ElementOf(nID);
+    CSkinButton* w = GetButton(nID);
+    if (w && w->m_hWnd)
+        ::SetWindowPos(w->m_hWnd, HWND_BOTTOM, e.x, e.y, e.cx, e.cy, SWP_NOREDRAW);
+}
+
+void CMainSkinDlg::PlaceProgressBar(BOOL bShow)
 {
     const tagSKINAREA& bar = Profile().m_rcProgress;
     PlaceAt(IDC_PROGRESS, CRect(bar.a, bar.b, bar.c, bar.d), bShow);
+}
+
+void CMainSkinDlg::PlaceNormalFaceButtons(BOOL bShow)
+{
+    PlaceProgressBar(bShow);
     for (UINT id : {UINT(IDC_CURRENT_SCREEN), UINT(IDC_SEARCH), UINT(IDC_SETUP)})
         PlaceOwn(id, bShow);
     const BOOL webStart = theApp.m_bWebStart;

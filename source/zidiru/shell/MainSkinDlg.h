@@ -198,6 +198,10 @@ private:
                            BOOL bShow);
     void PlaceNormalFaceButtons(BOOL bShow);
     void PlaceCloseButton(BOOL bPtzFace);
+    // What both faces place the same way: the normal face's commands, Full Screen, Connect,
+    // the divisions, the motion and auxiliary buttons and Close.
+    void LayoutPtzFixedPart(BOOL bPtzFace);
+    void PlacePtzFullScreen(BOOL bPtzFace);
     CComboBox m_zupList;
     // The game pad's poll thread and what it asks of the console.
     std::unique_ptr<CConsoleGamePad> m_pGamePad;
@@ -208,6 +212,9 @@ private:
     void PlaceAt(UINT nID, const CRect& rc, BOOL bShow);
     // Shows or hides a control at the place and size of its OEM profile entry.
     void PlaceOwn(UINT nID, BOOL bShow);
+    // Moves a button to its profile entry and leaves it shown or hidden as it was.
+    void MoveOwn(UINT nID);
+    void PlaceProgressBar(BOOL bShow);
     DWORD PresentCameraMask() const;
     int SiteModel() const;
     BOOL IsSiteConnected() const;

@@ -5,9 +5,12 @@
 
 #include "live/PtzSpec.h"
 #include "live/PtzSpecHolder.h"
+#include "session/CommM.h"
+#include "session/LanMode.h"
 #include "session/ServiceManager.h"
 #include "session/SessionPool.h"
 #include "session/SiteContext.h"
+#include "shell/MainApp.h"
 #include "shell/SkinButton.h"
 #include "shell/SkinCells.h"
 
@@ -29,7 +32,16 @@ constexpr int kZupAboveUtil = 2;
 constexpr int kZupWidth = 70;
 constexpr int kZupItems = 3;
 const char* const kZupNames[kZupItems] = {"ZUP 1", "ZUP 2", "ZUP 3"};
+// While the modem link is a direct line, Connect is left as it stands.
+constexpr int kDirectLine = 2;
+
+int ModemLineType()
+{
+    return g_pCommM ? g_pCommM->GetDialMode() : -1;
+}
 } // namespace
+
+extern CMainApp theApp;
 
 void CMainSkinDlg::CreatePtzControls()
 {
@@ -80,27 +92,58 @@ void CMainSkinDlg::PlacePtzAuxButton(UINT nID, int nEnabled, int nPicture, const
     button->SetButtonTypeHold(nKind, kHoldInterval);
 }
 
-void CMainSkinDlg::LayoutPtzPanel(BYTE bPtzFace)
+void CMainSkinDlg::PlacePtzFullScreen(BOOL bPtzFace)
 {
-    const BOOL ptz = bPtzFace ? TRUE : FALSE;
-    m_bPtzPanelShown = bPtzFace;
-    // The normal face's commands give way to the PTZ face.
-    if (ptz)
-        PlaceNormalFaceButtons(FALSE);
-    else if (!m_bSearchMode)
-        PlaceNormalFaceButtons(TRUE);
+    // The normal face only moves it: the site's controls show it there.
+    if (theApp.m_bWebStart || !IsSiteConnected())
+        PlaceOwn(IDC_FULL_SCREEN, FALSE);
+    else if (bPtzFace)
+        PlaceOwn(IDC_FULL_SCREEN, TRUE);
+    else
+        MoveOwn(IDC_FULL_SCREEN);
+}
+
+void CMainSkinDlg::LayoutPtzFixedPart(BOOL bPtzFace)
+{
+    const BOOL normal = !bPtzFace;
+    const BOOL webStart = theApp.m_bWebStart;
+    // The search layout keeps its own commands where the normal face's would stand.
+    if (bPtzFace || !m_bSearchMode)
+    {
+        PlaceProgressBar(normal);
+        for (UINT id : {UINT(IDC_CURRENT_SCREEN), UINT(IDC_SEARCH), UINT(IDC_SETUP)})
+            PlaceOwn(id, normal);
+        const BOOL lan = normal && g_bLanMode && IsLanMode();
+        for (UINT id : {UINT(IDC_DISCONNECT), UINT(IDC_SITE_UP), UINT(IDC_SITE_DOWN)})
+            PlaceOwn(id, lan);
+        PlacePtzFullScreen(bPtzFace);
+        if (ModemLineType() != kDirectLine)
+            PlaceOwn(IDC_CONNECT, normal);
+        if (webStart)
+            for (UINT id : {UINT(IDC_CONNECT), UINT(IDC_DISCONNECT)})
+                PlaceOwn(id, FALSE);
+    }
+    for (UINT id :
+         {UINT(IDC_DIVISION4), UINT(IDC_DIVISION9), UINT(IDC_DIVISION16), UINT(IDC_DIVISION36)})
+        PlaceOwn(id, FALSE);
     for (UINT id = IDC_PTZ_UP; id <= IDC_PTZ_FOCUS_OUT; ++id)
-        PlaceOwn(id, ptz);
-    for (int n = 0; n < PTZ_AUX_BUTTONS - 1; ++n)
-        PlaceOwn(IDC_PTZ_AUX_FIRST + UINT(n), ptz);
-    PlaceOwn(IDC_PTZ_AUX_FIRST + PTZ_AUX_BUTTONS - 1, ptz);
-    PlaceCloseButton(ptz);
-    if (!ptz)
+        PlaceOwn(id, bPtzFace);
+    for (int n = 0; n < PTZ_AUX_BUTTONS; ++n)
+        PlaceOwn(IDC_PTZ_AUX_FIRST + UINT(n), bPtzFace);
+    PlaceCloseButton(bPtzFace);
+    if (normal)
     {
         PlaceOwn(IDC_PTZ_UTIL, FALSE);
         if (m_zupList.m_hWnd)
             m_zupList.ShowWindow(SW_HIDE);
     }
+}
+
+void CMainSkinDlg::LayoutPtzPanel(BYTE bPtzFace)
+{
+    const BOOL ptz = bPtzFace ? TRUE : FALSE;
+    m_bPtzPanelShown = bPtzFace;
+    LayoutPtzFixedPart(ptz);
 
     const int cameraIndex = std::atoi(m_szPtzCamera) - 1;
     if (cameraIndex < 0)
@@ -191,5 +234,9 @@ void CMainSkinDlg::LayoutPtzPanel(BYTE bPtzFace)
     }
 
     LayoutSiteControls(!ptz, PresentCameraMask(), 0, 0);
+    // The site's controls, laid out for the normal face's absence, hide Full Screen with the
+    // divisions; the PTZ face keeps it on its panel.
+    if (ptz)
+        PlacePtzFullScreen(TRUE);
     Invalidate(FALSE);
 }

@@ -109,6 +109,8 @@ function(norvale_test name)
     # The test discovery passes one value per property: several labels go as one, "asan,tsan",
     # which `ctest -L asan` and `ctest -L tsan` both select (-L takes a regular expression).
     string(JOIN "," A_LABELS ${A_LABELS})
+    # Sounds go to SDL's silent driver: tests never need (nor wait for) a sound device.
+    set(env ENVIRONMENT "SDL_AUDIODRIVER=dummy")
     add_executable(${name} ${srcs})
     target_link_libraries(${name} PRIVATE ${A_DEPS} test_common GTest::gtest GTest::gtest_main
                                           GTest::gmock)
@@ -116,11 +118,11 @@ function(norvale_test name)
         # Tests matching the LOCKED filter share fixed resources (fixed ports): they run one
         # at a time, the others in parallel as usual.
         gtest_discover_tests(${name} TEST_FILTER "-${A_LOCKED}"
-                             PROPERTIES LABELS "${A_LABELS}" DISCOVERY_TIMEOUT 60)
+                             PROPERTIES LABELS "${A_LABELS}" ${env} DISCOVERY_TIMEOUT 60)
         gtest_discover_tests(${name} TEST_FILTER "${A_LOCKED}"
-                             PROPERTIES LABELS "${A_LABELS}" RESOURCE_LOCK ${name}
+                             PROPERTIES LABELS "${A_LABELS}" RESOURCE_LOCK ${name} ${env}
                              DISCOVERY_TIMEOUT 60)
     else()
-        gtest_discover_tests(${name} PROPERTIES LABELS "${A_LABELS}" DISCOVERY_TIMEOUT 60)
+        gtest_discover_tests(${name} PROPERTIES LABELS "${A_LABELS}" ${env} DISCOVERY_TIMEOUT 60)
     endif()
 endfunction()

@@ -8,7 +8,7 @@
 #include "session/SiteContext.h"
 #include "session/WaitWithMessagePump.h"
 #include "shell/MainSkinDlg.h"
-#include "shell/SkinButton.h"
+#include "live/SkinButton.h"
 #include "sites/SiteFiles.h"
 
 #include "SimConnector.h"

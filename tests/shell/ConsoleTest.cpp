@@ -14,7 +14,7 @@
 #include "shell/MainSkinDlg.h"
 #include "shell/OemProfile.h"
 #include "shell/Resource.h"
-#include "shell/SkinButton.h"
+#include "live/SkinButton.h"
 #include "shell/SkinCells.h"
 
 #include "TempHome.h"

@@ -18,7 +18,7 @@
 #include "shell/MainApp.h"
 #include "shell/MainSkinDlg.h"
 #include "shell/OemProfile.h"
-#include "shell/SkinButton.h"
+#include "live/SkinButton.h"
 #include "win/Path.h"
 #include "xinput/XInput.h"
 

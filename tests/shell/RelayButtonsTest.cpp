@@ -7,7 +7,7 @@
 #include "session/SiteContext.h"
 #include "session/WaitWithMessagePump.h"
 #include "shell/MainSkinDlg.h"
-#include "shell/SkinButton.h"
+#include "live/SkinButton.h"
 
 #include "ConnectedConsole.h"
 #include "SimConnector.h"

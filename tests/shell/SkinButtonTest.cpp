@@ -2,7 +2,7 @@
 // double click, hold; its commands, latching, repeat timing, blinking and its painting into the
 // owner's memory picture.
 #include "image/DibEx.h"
-#include "shell/SkinButton.h"
+#include "live/SkinButton.h"
 #include "shell/SkinCells.h"
 
 #include "afx/AfxQt.h"

@@ -2,6 +2,33 @@
 
 #include "emap/EMapObserver.h"
 
+EMapObserver::~EMapObserver()
+{
+    if (m_pObservedMap)
+        m_pObservedMap->m_observer = nullptr;
+}
+
+EMap::~EMap()
+{
+    if (m_observer)
+        m_observer->m_pObservedMap = nullptr;
+}
+
+void EMap::SetObserver(EMapObserver* observer)
+{
+    if (observer == m_observer)
+        return;
+    if (m_observer)
+        m_observer->m_pObservedMap = nullptr;
+    if (observer)
+    {
+        if (observer->m_pObservedMap)
+            observer->m_pObservedMap->m_observer = nullptr;
+        observer->m_pObservedMap = this;
+    }
+    m_observer = observer;
+}
+
 void EMap::SetImageName(const std::string& imageName)
 {
     m_imageName = imageName;

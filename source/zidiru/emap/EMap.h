@@ -14,7 +14,8 @@ class EMap
 {
 public:
     explicit EMap(const std::string& imageName) : m_imageName(imageName) {}
-    virtual ~EMap() = default; // tells no observer
+    // Tells the observer nothing but that it no longer watches this map.
+    virtual ~EMap();
     EMap(const EMap&) = delete;
     EMap& operator=(const EMap&) = delete;
 
@@ -34,13 +35,16 @@ public:
     // Erases the object at index; nothing for an index outside the list.
     void RemoveObjectAt(int index);
 
-    void SetObserver(EMapObserver* observer) { m_observer = observer; }
+    // Replaces the observer; the previous one watches nothing afterwards, and the new one stops
+    // watching the map it watched before.
+    void SetObserver(EMapObserver* observer);
     EMapObserver* GetObserver() const { return m_observer; }
 
     // A copy with the same image and objects and no observer.
     std::unique_ptr<EMap> Clone() const;
 
 private:
+    friend class EMapObserver;
     std::string m_imageName;
     std::vector<EMapObject> m_objects;
     EMapObserver* m_observer = nullptr;

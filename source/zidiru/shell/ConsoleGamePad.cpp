@@ -3,7 +3,7 @@
 #include "live/GamePadPtz.h"
 #include "live/VideoViewDlg.h"
 #include "shell/MainSkinDlg.h"
-#include "shell/SkinButton.h"
+#include "live/SkinButton.h"
 #include "win/Sync.h"
 
 #include <cstdio>

@@ -10,7 +10,7 @@
 #include "shell/CommandLineParser.h"
 #include "shell/ConsoleTitleFile.h"
 #include "shell/EmergencyConnectSocket.h"
-#include "shell/LanguageFile.h"
+#include "session/LanguageFile.h"
 #include "shell/MainDlg.h"
 #include "shell/MainSkinDlg.h"
 #include "shell/OemProfile.h"

@@ -9,7 +9,7 @@
 #include "session/SessionMessages.h"
 #include "lang/LangManager.h"
 #include "shell/OemProfile.h"
-#include "shell/SkinButton.h"
+#include "live/SkinButton.h"
 #include "win/Path.h"
 #include "afx/CommCtrl.h"
 #include "session/SessionPool.h"

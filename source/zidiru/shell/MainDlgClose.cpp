@@ -13,7 +13,7 @@
 #include "session/SessionPool.h"
 #include "session/SiteContext.h"
 #include "shell/OemProfile.h"
-#include "shell/SkinButton.h"
+#include "live/SkinButton.h"
 
 #include <cerrno>
 #include <csignal>

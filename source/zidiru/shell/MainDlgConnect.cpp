@@ -17,7 +17,7 @@
 #include "shell/MainApp.h"
 #include "shell/OemProfile.h"
 #include "shell/SetupSheet.h"
-#include "shell/SkinButton.h"
+#include "live/SkinButton.h"
 #include "sites/FavoritesDlg.h"
 #include "sites/SiteConnector.h"
 #include "sites/SiteFiles.h"

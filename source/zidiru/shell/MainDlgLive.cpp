@@ -14,7 +14,7 @@
 #include "session/VideoStreamWorker.h"
 #include "shell/MainSkinDlg.h"
 #include "shell/OemProfile.h"
-#include "shell/SkinButton.h"
+#include "live/SkinButton.h"
 
 #include <cstdio>
 #include <mutex>

@@ -5,7 +5,7 @@
 
 #include "live/PtzSpec.h"
 #include "live/PtzSpecHolder.h"
-#include "shell/SkinButton.h"
+#include "live/SkinButton.h"
 
 #include <cstdlib>
 

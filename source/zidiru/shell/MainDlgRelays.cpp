@@ -8,7 +8,7 @@
 #include "session/ServiceManager.h"
 #include "session/SessionPool.h"
 #include "session/SiteContext.h"
-#include "shell/SkinButton.h"
+#include "live/SkinButton.h"
 
 void CMainDlg::ShowRelayAndSensorButtons(int nCmdShow)
 {

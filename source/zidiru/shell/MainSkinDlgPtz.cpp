@@ -11,7 +11,7 @@
 #include "session/SessionPool.h"
 #include "session/SiteContext.h"
 #include "shell/MainApp.h"
-#include "shell/SkinButton.h"
+#include "live/SkinButton.h"
 #include "shell/SkinCells.h"
 
 #include <cstdlib>

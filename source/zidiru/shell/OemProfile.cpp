@@ -1,7 +1,7 @@
 #include "shell/OemProfile.h"
 
 #include "lang/LangManager.h"
-#include "shell/LanguageFile.h"
+#include "session/LanguageFile.h"
 #include "shell/SkinCells.h"
 
 #include <cstring>

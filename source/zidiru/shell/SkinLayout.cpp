@@ -1,6 +1,6 @@
 #include "shell/SkinLayout.h"
 
-#include "shell/LanguageFile.h"
+#include "session/LanguageFile.h"
 #include "shell/SetupSkinCells.h"
 
 #include <cstring>

@@ -1,5 +1,5 @@
 // The OEM profile's and the skin layout's tables, by language file.
-#include "shell/LanguageFile.h"
+#include "session/LanguageFile.h"
 #include "shell/OemProfile.h"
 #include "shell/SkinLayout.h"
 

@@ -1,8 +1,8 @@
-#include "shell/SkinButton.h"
+#include "live/SkinButton.h"
 
 #include "ctrl/PPToolTip.h"
 #include "image/DibEx.h"
-#include "shell/LanguageFile.h"
+#include "session/LanguageFile.h"
 
 #include <cmath>
 #include <cstring>

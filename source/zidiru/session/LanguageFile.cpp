@@ -1,0 +1,3 @@
+#include "session/LanguageFile.h"
+
+CString g_strLanguageFile;

@@ -1,3 +1,0 @@
-#include "shell/LanguageFile.h"
-
-CString g_strLanguageFile;

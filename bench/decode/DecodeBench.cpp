@@ -5,11 +5,7 @@
 #include "qdb/QFrame2.h"
 #include "simmedia/SimVideoClip.h"
 
-extern "C"
-{
-#include <libavcodec/avcodec.h>
-#include <libswscale/swscale.h>
-}
+#include "ffload/FFmpegLoader.h"
 
 #include <algorithm>
 #include <chrono>
@@ -103,55 +99,58 @@ DecodeFigures Measure(const std::vector<BenchFrame>& frames, int nLoops, Step st
 DecodeFigures PlainDecode(const BenchStream& stream, const std::vector<BenchFrame>& frames,
                           int nLoops, int nConvertWidth, int nConvertHeight)
 {
+    const FFmpegApi* ff = LoadFFmpeg();
+    if (!ff)
+        return {};
     const bool convert = nConvertWidth > 0 && nConvertHeight > 0;
     std::vector<SwsContext*> scalers(size_t(TileCount(frames)), nullptr);
     std::vector<BYTE> rgb(convert ? size_t(nConvertWidth) * nConvertHeight * 4 : 0);
-    const AVCodec* pCodec = avcodec_find_decoder(QFindCodec(stream.byCodec)->codecId);
+    const AVCodec* pCodec = ff->avcodec_find_decoder(QFindCodec(stream.byCodec)->codecId);
     std::vector<AVCodecContext*> contexts(size_t(TileCount(frames)));
     for (AVCodecContext*& pContext : contexts)
     {
-        pContext = avcodec_alloc_context3(pCodec);
+        pContext = ff->avcodec_alloc_context3(pCodec);
         pContext->thread_count = 1;
         pContext->flags |= AV_CODEC_FLAG_LOW_DELAY;
-        avcodec_open2(pContext, pCodec, nullptr);
+        ff->avcodec_open2(pContext, pCodec, nullptr);
     }
-    AVPacket* pPacket = av_packet_alloc();
-    AVFrame* pFrame = av_frame_alloc();
+    AVPacket* pPacket = ff->av_packet_alloc();
+    AVFrame* pFrame = ff->av_frame_alloc();
     volatile BYTE bySink = 0;
     DecodeFigures figures =
         Measure(frames, nLoops,
                 [&](int nTile, const BYTE* pData, DWORD dwLength)
                 {
                     AVCodecContext* pContext = contexts[size_t(nTile)];
-                    av_new_packet(pPacket, int(dwLength));
+                    ff->av_new_packet(pPacket, int(dwLength));
                     memcpy(pPacket->data, pData, dwLength);
-                    avcodec_send_packet(pContext, pPacket);
-                    av_packet_unref(pPacket);
-                    if (avcodec_receive_frame(pContext, pFrame) < 0)
+                    ff->avcodec_send_packet(pContext, pPacket);
+                    ff->av_packet_unref(pPacket);
+                    if (ff->avcodec_receive_frame(pContext, pFrame) < 0)
                         return false;
                     bySink = pFrame->data[0][0];
                     if (convert)
                     {
                         SwsContext*& pScaler = scalers[size_t(nTile)];
-                        pScaler = sws_getCachedContext(
+                        pScaler = ff->sws_getCachedContext(
                             pScaler, pFrame->width, pFrame->height, AVPixelFormat(pFrame->format),
                             nConvertWidth, nConvertHeight, AV_PIX_FMT_RGB32, SWS_FAST_BILINEAR,
                             nullptr, nullptr, nullptr);
                         uint8_t* const planes[4] = {rgb.data()};
                         const int strides[4] = {nConvertWidth * 4};
-                        sws_scale(pScaler, pFrame->data, pFrame->linesize, 0, pFrame->height,
-                                  planes, strides);
+                        ff->sws_scale(pScaler, pFrame->data, pFrame->linesize, 0, pFrame->height,
+                                      planes, strides);
                         bySink = rgb[0];
                     }
-                    av_frame_unref(pFrame);
+                    ff->av_frame_unref(pFrame);
                     return true;
                 });
-    av_frame_free(&pFrame);
-    av_packet_free(&pPacket);
+    ff->av_frame_free(&pFrame);
+    ff->av_packet_free(&pPacket);
     for (AVCodecContext*& pContext : contexts)
-        avcodec_free_context(&pContext);
+        ff->avcodec_free_context(&pContext);
     for (SwsContext* pScaler : scalers)
-        sws_freeContext(pScaler);
+        ff->sws_freeContext(pScaler);
     return figures;
 }
 

@@ -5,12 +5,7 @@
 
 #include "QdbTrace.h"
 
-extern "C"
-{
-#include <libavcodec/avcodec.h>
-#include <libavutil/imgutils.h>
-#include <libswscale/swscale.h>
-}
+#include "ffload/FFmpegLoader.h"
 
 #include <cstring>
 #include <mutex>
@@ -21,10 +16,10 @@ namespace
 constexpr int64_t kMaxPixels = 4096 * 4096;
 
 // Damaged frames are reported once by our own trace; libavcodec's lines would only repeat it.
-void QuietCodecLog()
+void QuietCodecLog(const FFmpegApi& ff)
 {
     static std::once_flag once;
-    std::call_once(once, [] { av_log_set_level(AV_LOG_FATAL); });
+    std::call_once(once, [&ff] { ff.av_log_set_level(AV_LOG_FATAL); });
 }
 } // namespace
 
@@ -36,7 +31,15 @@ CDecodeManager::~CDecodeManager()
 BOOL CDecodeManager::Create(BYTE byCodec, int nOutputForm)
 {
     Destroy();
-    QuietCodecLog();
+    const char* pszWhy = "";
+    const FFmpegApi* ff = LoadFFmpeg(&pszWhy);
+    if (!ff)
+    {
+        QdbTrace("decoder not created: %s", pszWhy);
+        return FALSE;
+    }
+    QuietCodecLog(*ff);
+    m_pFF = ff;
     if (nOutputForm != QDECODE_OUTPUT_YUY2)
     {
         QdbTrace("decoder not created: output form %d", nOutputForm);
@@ -48,15 +51,15 @@ BOOL CDecodeManager::Create(BYTE byCodec, int nOutputForm)
         QdbTrace("decoder not created: unknown codec byte %u", byCodec);
         return FALSE;
     }
-    const AVCodec* pCodec = avcodec_find_decoder(pEntry->codecId);
+    const AVCodec* pCodec = ff->avcodec_find_decoder(pEntry->codecId);
     if (!pCodec)
     {
         QdbTrace("decoder not created: libavcodec has no %s decoder", pEntry->pszName);
         return FALSE;
     }
-    m_pContext = avcodec_alloc_context3(pCodec);
-    m_pFrame = av_frame_alloc();
-    m_pPacket = av_packet_alloc();
+    m_pContext = ff->avcodec_alloc_context3(pCodec);
+    m_pFrame = ff->av_frame_alloc();
+    m_pPacket = ff->av_packet_alloc();
     if (!m_pContext || !m_pFrame || !m_pPacket)
     {
         Destroy();
@@ -66,7 +69,7 @@ BOOL CDecodeManager::Create(BYTE byCodec, int nOutputForm)
     m_pContext->thread_count = 1;
     m_pContext->flags |= AV_CODEC_FLAG_LOW_DELAY;
     m_pContext->max_pixels = kMaxPixels;
-    if (avcodec_open2(m_pContext, pCodec, nullptr) < 0)
+    if (ff->avcodec_open2(m_pContext, pCodec, nullptr) < 0)
     {
         QdbTrace("decoder not created: %s does not open", pEntry->pszName);
         Destroy();
@@ -78,12 +81,16 @@ BOOL CDecodeManager::Create(BYTE byCodec, int nOutputForm)
 
 void CDecodeManager::Destroy()
 {
-    avcodec_free_context(&m_pContext);
-    av_frame_free(&m_pFrame);
-    av_packet_free(&m_pPacket);
-    sws_freeContext(m_pScaler);
+    // Nothing of FFmpeg's was made before it was loaded.
+    if (const FFmpegApi* ff = m_pFF)
+    {
+        ff->avcodec_free_context(&m_pContext);
+        ff->av_frame_free(&m_pFrame);
+        ff->av_packet_free(&m_pPacket);
+        ff->sws_freeContext(m_pScaler);
+        ff->av_free(m_pPicture);
+    }
     m_pScaler = nullptr;
-    av_free(m_pPicture);
     m_pPicture = nullptr;
     m_nPictureCapacity = 0;
     m_byCodec = 0;
@@ -115,33 +122,34 @@ long CDecodeManager::SetFrame(const BYTE* pData, DWORD dwLength, BYTE** ppPictur
 {
     if (!IsCreated())
         return QDECODE_NOT_CREATED;
+    const FFmpegApi* ff = m_pFF;
     if (!pData || !dwLength || dwLength > QFRAME_MAX_VIDEO || !ppPicture || !pdwPictureLength)
     {
         QdbTrace("frame not decoded: %u bytes", dwLength);
         return QDECODE_BAD_FRAME;
     }
     // The packet needs zeroed padding past its end, which the caller's block may not have.
-    if (av_new_packet(m_pPacket, int(dwLength)) < 0)
+    if (ff->av_new_packet(m_pPacket, int(dwLength)) < 0)
         return QDECODE_BAD_FRAME;
     memcpy(m_pPacket->data, pData, dwLength);
-    int nResult = avcodec_send_packet(m_pContext, m_pPacket);
+    int nResult = ff->avcodec_send_packet(m_pContext, m_pPacket);
     // A packet that held more than one picture leaves pictures behind; the newest one counts,
     // so older ones are let go rather than the new packet.
     for (int nTry = 0; nResult == AVERROR(EAGAIN) && nTry < 16; ++nTry)
     {
-        if (avcodec_receive_frame(m_pContext, m_pFrame) >= 0)
-            av_frame_unref(m_pFrame);
-        nResult = avcodec_send_packet(m_pContext, m_pPacket);
+        if (ff->avcodec_receive_frame(m_pContext, m_pFrame) >= 0)
+            ff->av_frame_unref(m_pFrame);
+        nResult = ff->avcodec_send_packet(m_pContext, m_pPacket);
     }
-    av_packet_unref(m_pPacket);
+    ff->av_packet_unref(m_pPacket);
     if (nResult < 0)
     {
         char szError[AV_ERROR_MAX_STRING_SIZE];
-        av_strerror(nResult, szError, sizeof(szError));
+        ff->av_strerror(nResult, szError, sizeof(szError));
         QdbTrace("frame not decoded: %s", szError);
         return QDECODE_BAD_FRAME;
     }
-    nResult = avcodec_receive_frame(m_pContext, m_pFrame);
+    nResult = ff->avcodec_receive_frame(m_pContext, m_pFrame);
     if (nResult == AVERROR(EAGAIN))
         return QDECODE_NO_PICTURE;
     if (nResult < 0)
@@ -150,7 +158,7 @@ long CDecodeManager::SetFrame(const BYTE* pData, DWORD dwLength, BYTE** ppPictur
         return QDECODE_BAD_FRAME;
     }
     long lResult = ConvertPicture(ppPicture, pdwPictureLength);
-    av_frame_unref(m_pFrame);
+    ff->av_frame_unref(m_pFrame);
     return lResult;
 }
 
@@ -204,6 +212,7 @@ int PlanarChromaStep(int nFormat, bool* pbFullRange)
 
 long CDecodeManager::ConvertPicture(BYTE** ppPicture, DWORD* pdwPictureLength)
 {
+    const FFmpegApi* ff = m_pFF;
     const int nWidth = m_pFrame->width;
     const int nHeight = m_pFrame->height;
     if (nWidth <= 0 || nHeight <= 0 || int64_t(nWidth) * nHeight > kMaxPixels)
@@ -214,8 +223,8 @@ long CDecodeManager::ConvertPicture(BYTE** ppPicture, DWORD* pdwPictureLength)
     const size_t nSize = size_t(nWidth) * nHeight * 2;
     if (nSize > m_nPictureCapacity)
     {
-        av_free(m_pPicture);
-        m_pPicture = static_cast<BYTE*>(av_malloc(nSize));
+        ff->av_free(m_pPicture);
+        m_pPicture = static_cast<BYTE*>(ff->av_malloc(nSize));
         m_nPictureCapacity = m_pPicture ? nSize : 0;
         if (!m_pPicture)
             return QDECODE_BAD_FRAME;
@@ -238,9 +247,9 @@ long CDecodeManager::ConvertPicture(BYTE** ppPicture, DWORD* pdwPictureLength)
     }
     else
     {
-        m_pScaler = sws_getCachedContext(m_pScaler, nWidth, nHeight,
-                                         AVPixelFormat(m_pFrame->format), nWidth, nHeight,
-                                         AV_PIX_FMT_YUYV422, SWS_POINT, nullptr, nullptr, nullptr);
+        m_pScaler = ff->sws_getCachedContext(
+            m_pScaler, nWidth, nHeight, AVPixelFormat(m_pFrame->format), nWidth, nHeight,
+            AV_PIX_FMT_YUYV422, SWS_POINT, nullptr, nullptr, nullptr);
         if (!m_pScaler)
         {
             QdbTrace("frame not decoded: no conversion from pixel format %d", m_pFrame->format);
@@ -248,7 +257,8 @@ long CDecodeManager::ConvertPicture(BYTE** ppPicture, DWORD* pdwPictureLength)
         }
         uint8_t* apDest[4] = {m_pPicture, nullptr, nullptr, nullptr};
         int anDestPitch[4] = {nWidth * 2, 0, 0, 0};
-        sws_scale(m_pScaler, m_pFrame->data, m_pFrame->linesize, 0, nHeight, apDest, anDestPitch);
+        ff->sws_scale(m_pScaler, m_pFrame->data, m_pFrame->linesize, 0, nHeight, apDest,
+                      anDestPitch);
     }
     m_nWidth = nWidth;
     m_nHeight = nHeight;

@@ -1,9 +1,6 @@
 #include "live/FrameScaler.h"
 
-extern "C"
-{
-#include <libswscale/swscale.h>
-}
+#include "ffload/FFmpegLoader.h"
 
 CFrameScaler::~CFrameScaler()
 {
@@ -14,8 +11,9 @@ void CFrameScaler::Reset()
 {
     for (Entry& e : m_entries)
     {
+        // A context was made, so FFmpeg is loaded.
         if (e.pContext)
-            sws_freeContext(e.pContext);
+            LoadFFmpeg()->sws_freeContext(e.pContext);
         e = Entry{};
     }
 }
@@ -42,9 +40,12 @@ SwsContext* CFrameScaler::Find(int w, int h, int dw, int dh)
             pOldest = &e;
     }
     // A new pair takes a free entry or the least recently used one.
+    const FFmpegApi* ff = LoadFFmpeg();
+    if (!ff)
+        return nullptr;
     pOldest->pContext =
-        sws_getCachedContext(pOldest->pContext, w, h, AV_PIX_FMT_YUYV422, dw, dh, AV_PIX_FMT_RGB32,
-                             SWS_FAST_BILINEAR, nullptr, nullptr, nullptr);
+        ff->sws_getCachedContext(pOldest->pContext, w, h, AV_PIX_FMT_YUYV422, dw, dh,
+                                 AV_PIX_FMT_RGB32, SWS_FAST_BILINEAR, nullptr, nullptr, nullptr);
     if (!pOldest->pContext)
     {
         *pOldest = Entry{};
@@ -70,6 +71,6 @@ BOOL CFrameScaler::Scale(const BYTE* pSrc, int w, int h, BYTE* pDest, int nDestP
     const int srcStrides[4] = {w * 2, 0, 0, 0};
     uint8_t* const dstPlanes[4] = {pDest, nullptr, nullptr, nullptr};
     const int dstStrides[4] = {nDestPitch, 0, 0, 0};
-    sws_scale(pContext, srcPlanes, srcStrides, 0, h, dstPlanes, dstStrides);
+    LoadFFmpeg()->sws_scale(pContext, srcPlanes, srcStrides, 0, h, dstPlanes, dstStrides);
     return TRUE;
 }

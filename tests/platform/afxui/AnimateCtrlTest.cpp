@@ -3,6 +3,7 @@
 #include "afx/AfxQt.h"
 #include "afx/AfxWin.h"
 #include "TempFolder.h"
+#include "ffload/FFmpegLoader.h"
 
 #include <gtest/gtest.h>
 
@@ -191,6 +192,21 @@ TEST_F(AnimateCtrl, RefusesWhatIsNoPlayableClip)
     ASSERT_TRUE(a.Open(clip.c_str()));
     EXPECT_FALSE(a.Open(text.string().c_str()));
     EXPECT_FALSE(a.Seek(0));
+}
+
+// Without FFmpeg a clip does not open and the program says why, once.
+TEST_F(AnimateCtrl, WithoutFFmpegAClipDoesNotOpen)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            SetFFmpegFolderForTest("/nonexistent-ffmpeg");
+            CAnimateCtrl a;
+            const bool made = a.Create(WS_VISIBLE, CRect(0, 0, 40, 40), &parent, kId);
+            const bool refused = !a.Open(clip.c_str()) && !a.Open(clip.c_str()) && !a.Seek(0);
+            std::exit(made && refused ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "animation clips are not shown: FFmpeg cannot be loaded");
 }
 
 TEST_F(AnimateCtrl, OpensClipsAmongTheResourcesById)

@@ -5,6 +5,7 @@
 #include "win/WinTypes.h"
 
 struct AVCodecContext;
+struct FFmpegApi;
 struct AVFrame;
 struct AVPacket;
 struct SwsContext;
@@ -26,7 +27,8 @@ public:
     virtual ~CDecodeManager();
 
     // Opens the decoder of a codec byte (QCODEC_*) giving the output form nOutputForm
-    // (QDECODE_OUTPUT_YUY2). FALSE, with a trace, for an unknown codec or output form.
+    // (QDECODE_OUTPUT_YUY2). FALSE, with a trace, for an unknown codec or output form, or when
+    // FFmpeg cannot be loaded.
     BOOL Create(BYTE byCodec, int nOutputForm);
     void Destroy();
     BOOL IsCreated() const { return m_pContext != nullptr; }
@@ -44,6 +46,7 @@ public:
 private:
     long ConvertPicture(BYTE** ppPicture, DWORD* pdwPictureLength);
 
+    const FFmpegApi* m_pFF = nullptr; // set once FFmpeg is loaded
     AVCodecContext* m_pContext = nullptr;
     AVFrame* m_pFrame = nullptr;
     AVPacket* m_pPacket = nullptr;

@@ -8,17 +8,15 @@
 #include "WindowInternal.h"
 #include "win/Path.h"
 
-extern "C"
-{
-#include <libavcodec/avcodec.h>
-#include <libavformat/avformat.h>
-#include <libswscale/swscale.h>
-}
+#include "ffload/FFmpegLoader.h"
+
+#include <QtGlobal>
 
 #include <algorithm>
 #include <cmath>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -82,25 +80,26 @@ Animation* AnimationOf(HWND hwnd)
     return it == Animations().end() ? nullptr : &it->second;
 }
 
+// The deleters' objects were made by FFmpeg, so it is loaded.
 struct FormatDeleter
 {
-    void operator()(AVFormatContext* f) const { avformat_close_input(&f); }
+    void operator()(AVFormatContext* f) const { LoadFFmpegFormat()->avformat_close_input(&f); }
 };
 struct CodecDeleter
 {
-    void operator()(AVCodecContext* c) const { avcodec_free_context(&c); }
+    void operator()(AVCodecContext* c) const { LoadFFmpeg()->avcodec_free_context(&c); }
 };
 struct FrameDeleter
 {
-    void operator()(AVFrame* f) const { av_frame_free(&f); }
+    void operator()(AVFrame* f) const { LoadFFmpeg()->av_frame_free(&f); }
 };
 struct PacketDeleter
 {
-    void operator()(AVPacket* p) const { av_packet_free(&p); }
+    void operator()(AVPacket* p) const { LoadFFmpeg()->av_packet_free(&p); }
 };
 struct ScaleDeleter
 {
-    void operator()(SwsContext* s) const { sws_freeContext(s); }
+    void operator()(SwsContext* s) const { LoadFFmpeg()->sws_freeContext(s); }
 };
 
 UINT FrameMsOf(const AVStream* st)
@@ -117,20 +116,29 @@ UINT FrameMsOf(const AVStream* st)
 // pictures, or that is larger than the bounds above.
 bool DecodeClip(const std::string& path, Clip& out)
 {
+    const char* why = "";
+    const FFmpegApi* ff = LoadFFmpeg(&why);
+    const FFmpegFormatApi* fmt = ff ? LoadFFmpegFormat(&why) : nullptr;
+    if (!fmt)
+    {
+        static std::once_flag told;
+        std::call_once(told, [why] { qWarning("animation clips are not shown: %s", why); });
+        return false;
+    }
     // Only the AVI reader, only local files: a clip cannot pull in other files or addresses.
     AVDictionary* options = nullptr;
-    av_dict_set(&options, "protocol_whitelist", "file", 0);
+    ff->av_dict_set(&options, "protocol_whitelist", "file", 0);
     AVFormatContext* raw = nullptr;
     const int opened =
-        avformat_open_input(&raw, path.c_str(), av_find_input_format("avi"), &options);
-    av_dict_free(&options);
+        fmt->avformat_open_input(&raw, path.c_str(), fmt->av_find_input_format("avi"), &options);
+    ff->av_dict_free(&options);
     if (opened < 0)
         return false;
     std::unique_ptr<AVFormatContext, FormatDeleter> format(raw);
-    if (avformat_find_stream_info(format.get(), nullptr) < 0)
+    if (fmt->avformat_find_stream_info(format.get(), nullptr) < 0)
         return false;
     const AVCodec* codec = nullptr;
-    const int index = av_find_best_stream(format.get(), AVMEDIA_TYPE_VIDEO, -1, -1, &codec, 0);
+    const int index = fmt->av_find_best_stream(format.get(), AVMEDIA_TYPE_VIDEO, -1, -1, &codec, 0);
     if (index < 0 || !codec)
         return false;
     const AVStream* stream = format->streams[index];
@@ -139,12 +147,12 @@ bool DecodeClip(const std::string& path, Clip& out)
     if (w <= 0 || h <= 0 || w > kAnimateMaxSide || h > kAnimateMaxSide ||
         stream->nb_frames > kAnimateMaxFrames)
         return false;
-    std::unique_ptr<AVCodecContext, CodecDeleter> decoder(avcodec_alloc_context3(codec));
-    if (!decoder || avcodec_parameters_to_context(decoder.get(), stream->codecpar) < 0 ||
-        avcodec_open2(decoder.get(), codec, nullptr) < 0)
+    std::unique_ptr<AVCodecContext, CodecDeleter> decoder(ff->avcodec_alloc_context3(codec));
+    if (!decoder || ff->avcodec_parameters_to_context(decoder.get(), stream->codecpar) < 0 ||
+        ff->avcodec_open2(decoder.get(), codec, nullptr) < 0)
         return false;
-    std::unique_ptr<AVFrame, FrameDeleter> frame(av_frame_alloc());
-    std::unique_ptr<AVPacket, PacketDeleter> packet(av_packet_alloc());
+    std::unique_ptr<AVFrame, FrameDeleter> frame(ff->av_frame_alloc());
+    std::unique_ptr<AVPacket, PacketDeleter> packet(ff->av_packet_alloc());
     if (!frame || !packet)
         return false;
 
@@ -155,7 +163,7 @@ bool DecodeClip(const std::string& path, Clip& out)
     // Takes the frames the decoder has ready; false when the clip grows past its bounds.
     auto drain = [&]() -> bool
     {
-        while (avcodec_receive_frame(decoder.get(), frame.get()) == 0)
+        while (ff->avcodec_receive_frame(decoder.get(), frame.get()) == 0)
         {
             const bool usable = frame->width > 0 && frame->height > 0 &&
                                 frame->width <= kAnimateMaxSide && frame->height <= kAnimateMaxSide;
@@ -165,9 +173,9 @@ bool DecodeClip(const std::string& path, Clip& out)
                     (pictures.size() + 1) * frameBytes > kMaxClipBytes)
                     return false;
                 // Every frame is shown at the clip's size, even one coded at another.
-                scale = sws_getCachedContext(scale, frame->width, frame->height,
-                                             AVPixelFormat(frame->format), w, h, AV_PIX_FMT_BGRA,
-                                             SWS_BILINEAR, nullptr, nullptr, nullptr);
+                scale = ff->sws_getCachedContext(
+                    scale, frame->width, frame->height, AVPixelFormat(frame->format), w, h,
+                    AV_PIX_FMT_BGRA, SWS_BILINEAR, nullptr, nullptr, nullptr);
                 scaleOwner.release();
                 scaleOwner.reset(scale);
                 QImage picture(w, h, QImage::Format_RGB32);
@@ -175,25 +183,25 @@ bool DecodeClip(const std::string& path, Clip& out)
                 {
                     uint8_t* planes[4] = {picture.bits(), nullptr, nullptr, nullptr};
                     int strides[4] = {int(picture.bytesPerLine()), 0, 0, 0};
-                    if (sws_scale(scale, frame->data, frame->linesize, 0, frame->height, planes,
-                                  strides) == h)
+                    if (ff->sws_scale(scale, frame->data, frame->linesize, 0, frame->height, planes,
+                                      strides) == h)
                         pictures.push_back(std::move(picture));
                 }
             }
-            av_frame_unref(frame.get());
+            ff->av_frame_unref(frame.get());
         }
         return true;
     };
-    while (av_read_frame(format.get(), packet.get()) >= 0)
+    while (fmt->av_read_frame(format.get(), packet.get()) >= 0)
     {
         // A packet that does not decode is skipped; the frames around it still play.
         if (packet->stream_index == index)
-            avcodec_send_packet(decoder.get(), packet.get());
-        av_packet_unref(packet.get());
+            ff->avcodec_send_packet(decoder.get(), packet.get());
+        ff->av_packet_unref(packet.get());
         if (!drain())
             return false;
     }
-    avcodec_send_packet(decoder.get(), nullptr);
+    ff->avcodec_send_packet(decoder.get(), nullptr);
     if (!drain() || pictures.empty())
         return false;
 

@@ -4,11 +4,7 @@
 
 #include "qdb/QCodecTable.h"
 
-extern "C"
-{
-#include <libavcodec/avcodec.h>
-#include <libavutil/opt.h>
-}
+#include "ffload/FFmpegLoader.h"
 
 #include <cstdio>
 
@@ -21,20 +17,27 @@ bool CSimVideoSource::Open(DWORD dwCamera, BYTE byCodec, int nWidth, int nHeight
                            int nGop)
 {
     Close();
+    const char* pszWhy = "";
+    const FFmpegApi* ff = LoadFFmpeg(&pszWhy);
+    if (!ff)
+    {
+        fprintf(stderr, "sitesim: %s\n", pszWhy);
+        return false;
+    }
     // The encoders' statistics would bury the simulator's own output.
-    if (av_log_get_level() > AV_LOG_ERROR)
-        av_log_set_level(AV_LOG_ERROR);
+    if (ff->av_log_get_level() > AV_LOG_ERROR)
+        ff->av_log_set_level(AV_LOG_ERROR);
     const tagQCODEC_ENTRY* pEntry = QFindCodec(byCodec);
-    const AVCodec* pCodec = pEntry ? avcodec_find_encoder(pEntry->codecId) : nullptr;
+    const AVCodec* pCodec = pEntry ? ff->avcodec_find_encoder(pEntry->codecId) : nullptr;
     if (!pCodec || nWidth < kSimStampWidth || nHeight < kSimStampHeight || nFps <= 0 || nGop <= 0)
     {
         fprintf(stderr, "sitesim: no encoder for codec byte %u at %dx%d\n", byCodec, nWidth,
                 nHeight);
         return false;
     }
-    m_pContext = avcodec_alloc_context3(pCodec);
-    m_pFrame = av_frame_alloc();
-    m_pPacket = av_packet_alloc();
+    m_pContext = ff->avcodec_alloc_context3(pCodec);
+    m_pFrame = ff->av_frame_alloc();
+    m_pPacket = ff->av_packet_alloc();
     if (!m_pContext || !m_pFrame || !m_pPacket)
     {
         Close();
@@ -57,14 +60,14 @@ bool CSimVideoSource::Open(DWORD dwCamera, BYTE byCodec, int nWidth, int nHeight
     else
     {
         // A recorder's live encoder: fast, no look-ahead, every picture out at once.
-        av_opt_set(m_pContext->priv_data, "preset", "veryfast", 0);
-        av_opt_set(m_pContext->priv_data, "tune", "zerolatency", 0);
-        av_opt_set(m_pContext->priv_data, "profile", "main", 0);
-        av_opt_set(m_pContext->priv_data, "crf", "23", 0);
-        av_opt_set(m_pContext->priv_data, "forced-idr", "1", 0);
-        av_opt_set(m_pContext->priv_data, "x264-params", "scenecut=0", 0);
+        ff->av_opt_set(m_pContext->priv_data, "preset", "veryfast", 0);
+        ff->av_opt_set(m_pContext->priv_data, "tune", "zerolatency", 0);
+        ff->av_opt_set(m_pContext->priv_data, "profile", "main", 0);
+        ff->av_opt_set(m_pContext->priv_data, "crf", "23", 0);
+        ff->av_opt_set(m_pContext->priv_data, "forced-idr", "1", 0);
+        ff->av_opt_set(m_pContext->priv_data, "x264-params", "scenecut=0", 0);
     }
-    if (avcodec_open2(m_pContext, pCodec, nullptr) < 0)
+    if (ff->avcodec_open2(m_pContext, pCodec, nullptr) < 0)
     {
         fprintf(stderr, "sitesim: %s encoder does not open\n", pEntry->pszName);
         Close();
@@ -73,7 +76,7 @@ bool CSimVideoSource::Open(DWORD dwCamera, BYTE byCodec, int nWidth, int nHeight
     m_pFrame->format = m_pContext->pix_fmt;
     m_pFrame->width = nWidth;
     m_pFrame->height = nHeight;
-    if (av_frame_get_buffer(m_pFrame, 0) < 0)
+    if (ff->av_frame_get_buffer(m_pFrame, 0) < 0)
     {
         Close();
         return false;
@@ -87,10 +90,14 @@ bool CSimVideoSource::Open(DWORD dwCamera, BYTE byCodec, int nWidth, int nHeight
 
 void CSimVideoSource::Close()
 {
-    avcodec_free_context(&m_pContext);
-    av_frame_free(&m_pFrame);
-    av_packet_free(&m_pPacket);
     m_byCodec = QCODEC_NONE;
+    // Nothing was made unless FFmpeg was loaded.
+    const FFmpegApi* ff = m_pContext || m_pFrame || m_pPacket ? LoadFFmpeg() : nullptr;
+    if (!ff)
+        return;
+    ff->avcodec_free_context(&m_pContext);
+    ff->av_frame_free(&m_pFrame);
+    ff->av_packet_free(&m_pPacket);
 }
 
 void CSimVideoSource::Draw(DWORD dwFrame)
@@ -118,7 +125,8 @@ void CSimVideoSource::Draw(DWORD dwFrame)
 
 bool CSimVideoSource::Encode(DWORD dwFrame, SimEncodedFrame& out)
 {
-    if (!m_pContext || av_frame_make_writable(m_pFrame) < 0)
+    const FFmpegApi* ff = LoadFFmpeg();
+    if (!m_pContext || ff->av_frame_make_writable(m_pFrame) < 0)
         return false;
     Draw(dwFrame);
     m_pFrame->pts = dwFrame;
@@ -126,12 +134,12 @@ bool CSimVideoSource::Encode(DWORD dwFrame, SimEncodedFrame& out)
     m_pFrame->pict_type = (m_byCodec == QCODEC_H264 && dwFrame % DWORD(m_pContext->gop_size) == 0)
                               ? AV_PICTURE_TYPE_I
                               : AV_PICTURE_TYPE_NONE;
-    if (avcodec_send_frame(m_pContext, m_pFrame) < 0)
+    if (ff->avcodec_send_frame(m_pContext, m_pFrame) < 0)
         return false;
-    if (avcodec_receive_packet(m_pContext, m_pPacket) < 0)
+    if (ff->avcodec_receive_packet(m_pContext, m_pPacket) < 0)
         return false;
     out.data.assign(m_pPacket->data, m_pPacket->data + m_pPacket->size);
     out.bKey = (m_pPacket->flags & AV_PKT_FLAG_KEY) != 0;
-    av_packet_unref(m_pPacket);
+    ff->av_packet_unref(m_pPacket);
     return true;
 }

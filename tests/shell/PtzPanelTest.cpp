@@ -4,9 +4,12 @@
 // the site about a camera it does not have changes nothing.
 #include "afx/AfxQt.h"
 #include "live/CoviSettingsDlg.h"
+#include "live/DisplayManager.h"
+#include "live/GamePadPtz.h"
 #include "live/PtzSpec.h"
 #include "live/PtzSpecHolder.h"
 #include "live/VideoViewDlg.h"
+#include "qdb/QFrame2.h"
 #include "session/CommM.h"
 #include "session/ProtocolTimeout.h"
 #include "session/SessionMessages.h"
@@ -42,6 +45,8 @@
 namespace
 {
 constexpr int kCamera = 3;
+constexpr int kPictureWidth = 320;
+constexpr int kPictureHeight = 240;
 
 class PtzPanelTest : public ConnectedConsoleTest
 {
@@ -447,4 +452,131 @@ TEST_F(PtzPanelTest, ASendOverALinkThatIsGoneReturnsWithinTheSessionsBound)
     Click(CMainDlg::IDC_PTZ_PRESET_FIRST);
     EXPECT_TRUE(Sent().empty());
     EXPECT_FALSE(m_console.IsPtzMotionHeld());
+}
+
+// The live view's tile selection and the game pad's D-pad open the panel for the PTZ cameras the
+// view shows: the site is told which camera is released and which one the panel steers now.
+TEST_F(PtzPanelTest, TileSelectionAndTheDPadMoveThePanelAcrossTheLivePtzCameras)
+{
+    // The clock would start the game pad's own poll thread; the test polls by hand.
+    m_console.KillTimer(CMainSkinDlg::TIMER_CLOCK);
+    auto backend = std::make_unique<xinput::CTestPadBackend>();
+    xinput::CTestPadBackend* pads = backend.get();
+    std::unique_ptr<xinput::CPadBackend> previous = xinput::SetPadBackend(std::move(backend));
+    // Cameras 1 to 3 are on pan/tilt receivers, camera 4 is not.
+    {
+        CSessionPoolLock pool;
+        for (int c = 0; c < 4; ++c)
+            g_pSiteContext->m_hardwareSetup.byCamera[c] = c < 3 ? 0x11 : 0x01;
+        g_pSiteContext->m_bHardwareSetupLoaded = 1;
+    }
+    for (int c = 0; c < 4; ++c)
+        m_console.SelectLiveCamera(TRUE, c);
+    m_console.OnCurrentScreen();
+    ASSERT_TRUE(g_bCurrentScreenOn);
+    CVideoViewDlg* view = m_console.GetOwnDisplayManager()->GetView();
+    ASSERT_NE(view, nullptr);
+    // The tiles learn their cameras and PAN/TILT marks from the pictures, delivered as the live
+    // decode thread does (the first one opens the view).
+    CDisplayManager* display = m_console.GetOwnDisplayManager();
+    std::vector<BYTE> grey(size_t(kPictureWidth) * kPictureHeight * 2, 0x80);
+    for (int c = 0; c < 4; ++c)
+    {
+        CSIBoxIndex index{};
+        index.id.dwID1 = DWORD(c) << 24 | 9000;
+        index.wWidth = kPictureWidth;
+        index.wHeight = kPictureHeight;
+        CQFrame2 frame;
+        const BYTE video[4] = {0, 0, 0, 1};
+        ASSERT_TRUE(frame.Build(index, video, sizeof video, nullptr, 0));
+        const WORD code = WORD(c << 8 | g_nCurrentSite);
+        for (int n = 0; n < 2; ++n)
+            display->OnFrameReceived(&m_console, grey.data(), &frame, "100-001", &code,
+                                     CTime::GetCurrentTime(), 0, 0);
+    }
+    ASSERT_STREQ(view->GetPanTiltMark(2), "PAN/TILT");
+    ASSERT_STREQ(view->GetPanTiltMark(3), "");
+    for (int c = 1; c <= 4; ++c)
+        EXPECT_EQ(g_GamePadPtz.GetTileOfCamera(c), c) << c;
+    // The site's log of the panel's requests: status, control on or off, camera number.
+    size_t taken = 0;
+    const auto panelRequests = [&](size_t n)
+    {
+        std::vector<std::string> lines;
+        const auto read = [&]
+        {
+            lines.clear();
+            std::istringstream log(Log());
+            size_t index = 0;
+            for (std::string line; std::getline(log, line);)
+                if ((line.rfind("604 ", 0) == 0 || line.rfind("618 ", 0) == 0 ||
+                     line.rfind("850 ", 0) == 0 || line.rfind("851 ", 0) == 0) &&
+                    index++ >= taken)
+                    lines.push_back(line);
+            return lines.size() >= n;
+        };
+        EXPECT_TRUE(PumpUntil(read)) << n;
+        taken += lines.size();
+        return lines;
+    };
+
+    // A double click on camera 2's tile enlarges it and opens the panel for it.
+    view->ToggleSingleCamera(2);
+    ASSERT_TRUE(PumpUntil([&] { return m_console.IsPtzPanelShown() != FALSE; }));
+    EXPECT_STREQ(m_console.m_szPtzCamera, "02");
+    EXPECT_EQ(g_nZoomedLiveTile, 1);
+    EXPECT_EQ(panelRequests(3),
+              (std::vector<std::string>{"604 camera=2", "850 camera=2", "618 value=2"}));
+
+    // The D-pad steps to the next live PTZ camera: camera 4 has no PAN/TILT mark and 5 to 32
+    // are not shown, so the search goes round to camera 1.
+    CConsoleGamePad& gamePad = m_console.GetGamePad();
+    g_GamePadPtz.SetConsole(&gamePad);
+    const struct
+    {
+        WORD button;
+        int camera;
+        const char* text;
+        std::vector<std::string> requests;
+    } steps[] = {
+        {XINPUT_GAMEPAD_DPAD_RIGHT,
+         3,
+         "03",
+         {"851 camera=2", "604 camera=3", "850 camera=3", "618 value=3"}},
+        {XINPUT_GAMEPAD_DPAD_RIGHT,
+         1,
+         "01",
+         {"851 camera=3", "604 camera=1", "850 camera=1", "618 value=1"}},
+        {XINPUT_GAMEPAD_DPAD_LEFT,
+         3,
+         "03",
+         {"851 camera=1", "604 camera=3", "850 camera=3", "618 value=3"}},
+    };
+    for (const auto& step : steps)
+    {
+        SCOPED_TRACE(step.text);
+        pads->SetState(0, {step.button, 0, 0, 0, 0, 0, 0});
+        g_GamePadPtz.Poll();
+        pads->SetState(0, {});
+        ASSERT_TRUE(PumpUntil([&] { return std::string(m_console.m_szPtzCamera) == step.text; }));
+        EXPECT_EQ(view->m_nEnlargedTile.load(), step.camera);
+        EXPECT_EQ(g_nZoomedLiveTile, step.camera - 1);
+        EXPECT_TRUE(m_console.IsPtzPanelShown());
+        EXPECT_EQ(panelRequests(step.requests.size()), step.requests);
+    }
+
+    // Leaving the enlarged tile selects its camera again; then a right click on camera 4's
+    // tile, not a PTZ camera, closes the panel.
+    view->ToggleSingleCamera(3);
+    ASSERT_TRUE(PumpUntil([&] { return g_nZoomedLiveTile == -1; }));
+    EXPECT_EQ(panelRequests(4), (std::vector<std::string>{"851 camera=3", "604 camera=3",
+                                                          "850 camera=3", "618 value=3"}));
+    m_console.OnTileSelect(
+        0, MAKELPARAM(WORD(g_nCurrentSite << 8 | 3), WORD(CVideoViewDlg::TILE_RIGHT_SELECTED)));
+    EXPECT_FALSE(m_console.IsPtzPanelShown());
+    EXPECT_EQ(panelRequests(2), (std::vector<std::string>{"851 camera=3", "851 camera=4"}));
+
+    g_GamePadPtz.SetConsole(nullptr);
+    m_console.OnCurrentScreen();
+    xinput::SetPadBackend(std::move(previous));
 }

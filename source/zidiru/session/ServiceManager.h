@@ -238,6 +238,8 @@ public:
         return m_commander.RequestPantiltControlStatus(nCamera);
     }
     BOOL RequestPtzStatus2(int nValue) { return m_commander.RequestPtzStatus2(nValue); }
+    // The PTZ panel's camera (from 1), told to the site with the same request.
+    BOOL SendPtzCameraNumber(int nCamera) { return m_commander.RequestPtzStatus2(nCamera); }
     BOOL SetPtzControlState(int nCamera, BOOL bOn)
     {
         return m_commander.SetPtzPanelState(nCamera, bOn);

@@ -2,6 +2,7 @@
 
 #include "live/GamePadPtz.h"
 #include "live/VideoViewDlg.h"
+#include "session/SessionPool.h"
 #include "shell/MainSkinDlg.h"
 #include "live/SkinButton.h"
 #include "win/Sync.h"
@@ -90,17 +91,27 @@ void CConsoleGamePad::SelectPtzCamera(int nCamera, int nTile)
         ::PostMessage(m_console.m_hWnd, WM_GAMEPAD_SELECT_CAMERA, WPARAM(nCamera), LPARAM(nTile));
 }
 
-void CConsoleGamePad::SelectOnConsole(int nCamera, int nTile)
+void CConsoleGamePad::SelectOnConsole(int nCamera, int)
 {
     if (nCamera < 1 || nCamera > CGamePadPtz::CAMERAS)
         return;
-    std::snprintf(m_console.m_szPtzCamera, sizeof m_console.m_szPtzCamera, "%d", nCamera);
+    // The tile as the live view stands now, not as the poll thread last read it.
+    const int tile = m_console.GetLiveTileOfCamera(nCamera);
+    if (tile == 0)
+        return;
     m_console.LeaveSingleCameraView();
+    // The console's own tile selection: the panel's camera so far is released, the camera is
+    // enlarged and, when it is a PTZ camera the operator may steer, the panel opens for it.
+    const WORD code = WORD(g_nCurrentSite << 8 | (nCamera - 1));
+    m_console.OnTileSelect(0, MAKELPARAM(code, WORD(CVideoViewDlg::TILE_ENLARGED)));
+    if (m_console.GetPtzCameraNumber() != nCamera)
+        std::snprintf(m_console.m_szPtzCamera, sizeof m_console.m_szPtzCamera, "%d", nCamera);
     CDisplayManager* manager = m_console.GetOwnDisplayManager();
     if (CVideoViewDlg* view = manager ? manager->GetView() : nullptr)
     {
-        view->m_nSelectedTile = nTile;
-        view->m_nEnlargedTile = nTile;
+        view->m_nSelectedTile = tile;
+        view->m_nEnlargedTile = tile;
+        view->EnterSingleCamera(tile);
     }
 }
 

@@ -29,7 +29,8 @@ public:
     // Ends the poll thread; the console's window is going.
     void Stop();
     BOOL IsPolling() const { return m_bRunning; }
-    // User-interface thread: the console's answer to WM_GAMEPAD_SELECT_CAMERA.
+    // User-interface thread: the console's answer to WM_GAMEPAD_SELECT_CAMERA; the camera's tile is
+    // read again from the live view as it stands.
     void SelectOnConsole(int nCamera, int nTile);
 
     int GetPtzCamera() override;

@@ -171,6 +171,17 @@ public:
     void OnPtzUtil();
     void OnZupSelect();
     BOOL IsPtzMotionHeld() const;
+    // The tile-selected handler's PTZ steps (user-interface thread): the site is told that the
+    // panel's camera is released; the panel opens for camera nCamera (from 0) of the current
+    // site when it is a PTZ camera the operator may steer, and closes otherwise. bEnlarged: the
+    // enlarged tile's path, which also refuses relayed cameras and users without the PTZ right.
+    // TRUE when the panel opened or closed.
+    void ReleasePtzPanelCamera();
+    BOOL UpdatePtzPanelForCamera(int nCamera, BOOL bEnlarged);
+    // The live tile (from 1) of camera nCamera (1 to 32) of the current site; 0 when none.
+    int GetLiveTileOfCamera(int nCamera);
+    // Fills the game pad's tile of every camera of the current site from the live view.
+    void RefreshGamePadTiles();
     // C1 to C5's checked states as the output mask, sent with 17 while "Presset" is checked,
     // else 9.
     void SendAuxOutputs();

@@ -170,6 +170,7 @@ void CMainDlg::OnCurrentScreen()
     for (int i = 0; i < kCameras; ++i)
         if (CSkinButton* pButton = ConsoleButton(IDC_LIVE_CAMERA_FIRST + UINT(i)))
             pButton->EnableWindow(!g_bCurrentScreenOn);
+    RefreshGamePadTiles();
 }
 
 void CMainDlg::StopLiveDecode()
@@ -555,6 +556,7 @@ LRESULT CMainDlg::OnTileSelect(WPARAM, LPARAM lParam)
     const int kind = HIWORD(lParam);
     if (kind != CVideoViewDlg::TILE_ENLARGED && kind != CVideoViewDlg::TILE_RIGHT_SELECTED)
         return 0;
+    ReleasePtzPanelCamera();
     if (!g_bCurrentScreenOn || m_bConnecting || g_bConnectDialogIdle == 0)
         return 0;
     const int slot = code >> 8;
@@ -570,6 +572,8 @@ LRESULT CMainDlg::OnTileSelect(WPARAM, LPARAM lParam)
             SelectSiteSession(slot);
         }
         RefreshSiteControls();
+        if (g_nZoomedLiveTile == -1 && UpdatePtzPanelForCamera(camera, FALSE))
+            RefreshSiteControls();
         return 0;
     }
     CBitSet siteTiles;
@@ -584,6 +588,8 @@ LRESULT CMainDlg::OnTileSelect(WPARAM, LPARAM lParam)
         }
     }
     const BOOL connected = CurrentSessionConnected();
+    if (connected)
+        UpdatePtzPanelForCamera(camera, TRUE);
     if (g_nZoomedLiveTile != -1)
     {
         // Back to the grid of the cameras shown before one was enlarged.

@@ -3,15 +3,33 @@
 // camera through SendPtzCode. User-interface thread.
 #include "shell/MainDlg.h"
 
+#include "live/GamePadPtz.h"
 #include "live/PtzSpec.h"
 #include "live/PtzSpecHolder.h"
 #include "live/SkinButton.h"
+#include "mt/MTManager.h"
+#include "session/SecureChannelInfo.h"
+#include "session/ServiceManager.h"
+#include "session/SessionPool.h"
+#include "session/SiteContext.h"
+#include "session/UserManagementClient.h"
 
+#include <bit>
+#include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 
 namespace
 {
 constexpr int kCameras = 32;
+constexpr int kTiles = 36;
+// A camera byte of the hardware setup: present (low nibble) and on a pan/tilt receiver (high).
+constexpr BYTE kPresentBits = 0x0F;
+constexpr BYTE kReceiverBits = 0xF0;
+// Repainted when the panel opens or closes: the strip below the video and the right panel.
+constexpr int kConsoleRight = 1023;
+constexpr int kConsoleBottom = 768;
+const CRect kRightPanel(895, 102, 1079, 692);
 // Codes of the panel.
 constexpr int kAuxOutputsCode = 9;
 constexpr int kSetPresetCode = 10;
@@ -184,4 +202,113 @@ void CMainDlg::ShowPtzAuxStatus(int nCamera, BYTE byStatus)
         if (CSkinButton* button = ConsoleButton(IDC_PTZ_AUX_FIRST + UINT(n)))
             button->SetCheck((byStatus >> n) & 1);
     m_bPtzAuxStatusKnown = TRUE;
+}
+
+void CMainDlg::ReleasePtzPanelCamera()
+{
+    const int camera = GetPtzCameraNumber();
+    if (!IsPtzPanelShown() || !camera)
+        return;
+    CServiceManager* session = nullptr;
+    {
+        CSessionPoolLock pool;
+        session = g_pServiceManager;
+    }
+    if (session)
+        session->SetPtzControlState(camera, FALSE);
+}
+
+BOOL CMainDlg::UpdatePtzPanelForCamera(int nCamera, BOOL bEnlarged)
+{
+    if (nCamera < 0 || nCamera >= kCameras)
+        return FALSE;
+    const int slot = g_nCurrentSite;
+    CServiceManager* session = nullptr;
+    BOOL steerable = FALSE;
+    {
+        CSessionPoolLock pool;
+        session = g_pServiceManager;
+        if (g_pSiteContext)
+        {
+            const BYTE camera = g_pSiteContext->m_hardwareSetup.byCamera[nCamera];
+            steerable = (camera & kPresentBits) && (camera & kReceiverBits);
+            // A camera relayed from another site is steered there.
+            if (steerable && bEnlarged && g_pSiteContext->m_pMTManager)
+                if (const tagMT_CONFIG* relay =
+                        g_pSiteContext->m_pMTManager->GetConfig()->GetConfig(nCamera))
+                    steerable = !(relay->nSourceSite && relay->nSourceCamera);
+        }
+    }
+    const BOOL slotValid = slot >= 0 && slot < MAX_SITE_SLOTS;
+    CSecureChannelInfo* channels = slotValid ? GetSecureChannels(slot) : nullptr;
+    steerable = steerable && channels && channels->IsChannelUnrestricted(nCamera);
+    if (steerable && bEnlarged && g_abUserMgmtSite[slot] && g_apUserManagementClient[slot])
+        steerable =
+            g_apUserManagementClient[slot]->IsFunctionAllowed(CUserManagementClient::FUNC_PTZ);
+
+    const int number = nCamera + 1;
+    const auto repaint = [this]
+    {
+        if (!m_hWnd)
+            return;
+        const CRect below(1, GetLiveVideoArea().bottom, kConsoleRight, kConsoleBottom);
+        InvalidateRect(&below, FALSE);
+        InvalidateRect(&kRightPanel, FALSE);
+    };
+    if (steerable)
+    {
+        std::snprintf(m_szPtzCamera, sizeof m_szPtzCamera, "%.2d", number);
+        LayoutPtzPanel(TRUE);
+        m_bPtzAuxStatusKnown = FALSE;
+        if (session)
+        {
+            // The site answers the status request with the camera's outputs.
+            session->RequestPantiltControlStatus(number);
+            if (bEnlarged)
+            {
+                session->SetPtzControlState(number, TRUE);
+                session->SendPtzCameraNumber(number);
+            }
+            else
+            {
+                session->SendPtzCameraNumber(number);
+                session->SetPtzControlState(number, TRUE);
+            }
+        }
+        repaint();
+        RefreshGamePadTiles();
+        return TRUE;
+    }
+    if (!IsPtzPanelShown())
+        return FALSE;
+    LayoutPtzPanel(FALSE);
+    repaint();
+    if (!bEnlarged && session)
+        session->SetPtzControlState(number, FALSE);
+    return TRUE;
+}
+
+int CMainDlg::GetLiveTileOfCamera(int nCamera)
+{
+    if (nCamera < 1 || nCamera > kCameras)
+        return 0;
+    CSessionPoolLock pool;
+    if (!g_pSiteContext)
+        return 0;
+    const uint64_t shown = g_pSiteContext->m_dwShownCameras;
+    if (!((shown >> (nCamera - 1)) & 1))
+        return 0;
+    // A site's shown cameras fill its tiles in camera order.
+    const int rank = std::popcount(shown & ((uint64_t(1) << nCamera) - 1));
+    const CBitSet& tiles = g_pSiteContext->m_tileSet;
+    for (int t = 0, seen = 0; t < kTiles && t < tiles.GetSize(); ++t)
+        if (tiles.IsSet(t) && ++seen == rank)
+            return t + 1;
+    return 0;
+}
+
+void CMainDlg::RefreshGamePadTiles()
+{
+    for (int camera = 1; camera <= CGamePadPtz::CAMERAS; ++camera)
+        g_GamePadPtz.SetTileOfCamera(camera, GetLiveTileOfCamera(camera));
 }

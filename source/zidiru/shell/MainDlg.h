@@ -393,6 +393,10 @@ public:
     // Connects a site: picked in the site tree, or with bPreset the connection controller's
     // target site. TRUE when a new session is up (LAN) or the telephone line was hung up.
     virtual BOOL ConnectToSite(BOOL bPreset);
+    // After a LAN connect (CSiteConnector's answer): the session's controls on success, a
+    // connection the site refused hung up again, the earlier site (nPrevious) current again on
+    // failure. TRUE when the site stays connected.
+    BOOL FinishLanConnect(int nConnected, int nPrevious);
     // Closes the current site session, asking first unless bSilent; nothing while live.
     virtual void RequestDisconnect(BOOL bSilent);
     // Closes the current site's session and puts the console back to its unconnected state.

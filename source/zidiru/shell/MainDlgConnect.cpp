@@ -167,27 +167,7 @@ BOOL CMainDlg::ConnectToSite(BOOL bPreset)
         else
         {
             const int previous = g_nCurrentSite;
-            const int connected = connector.ConnectByLan(bPreset);
-            if (connected != CSiteConnector::LAN_NOT_CONNECTED)
-            {
-                if (g_nCurrentSite >= 0)
-                    m_aLastAlive[g_nCurrentSite] = time(nullptr);
-                RefreshSiteControls();
-                if (g_pServiceManager)
-                    g_pServiceManager->SetNotifyWindow(m_hWnd);
-                if (connected == CSiteConnector::LAN_CONNECTED)
-                    result = TRUE;
-                else
-                    RequestDisconnect(TRUE);
-            }
-            else
-            {
-                ReleaseSiteSession();
-                if (g_nCurrentSite == -1)
-                    AllocateSiteSession(this);
-                MakeSlotCurrent(std::min(previous, g_nLastSite.load()));
-                RefreshSiteControls();
-            }
+            result = FinishLanConnect(connector.ConnectByLan(bPreset), previous);
         }
     }
     else
@@ -210,27 +190,7 @@ BOOL CMainDlg::ConnectToSite(BOOL bPreset)
             const int previous = g_nCurrentSite;
             AllocateSiteSession(this);
             m_bConnecting = 1;
-            const int connected = m_siteConnector.ConnectByLan(bPreset);
-            if (connected != CSiteConnector::LAN_NOT_CONNECTED)
-            {
-                RefreshSiteControls();
-                if (g_pServiceManager)
-                    g_pServiceManager->SetNotifyWindow(m_hWnd);
-                if (connected == CSiteConnector::LAN_CONNECTED)
-                    result = TRUE;
-                else
-                    RequestDisconnect(TRUE);
-                if (g_nCurrentSite >= 0)
-                    m_aLastAlive[g_nCurrentSite] = time(nullptr);
-            }
-            else
-            {
-                ReleaseSiteSession();
-                if (g_nCurrentSite == -1)
-                    AllocateSiteSession(this);
-                MakeSlotCurrent(std::min(previous, g_nLastSite.load()));
-                RefreshSiteControls();
-            }
+            result = FinishLanConnect(m_siteConnector.ConnectByLan(bPreset), previous);
         }
         if (g_nLastSite >= 0 && m_pDisplayManager)
             m_pDisplayManager.load()->RedrawView();
@@ -239,6 +199,29 @@ BOOL CMainDlg::ConnectToSite(BOOL bPreset)
     m_bConnecting = 0;
     UpdateSessionButtons();
     return result;
+}
+
+BOOL CMainDlg::FinishLanConnect(int nConnected, int nPrevious)
+{
+    if (nConnected == CSiteConnector::LAN_NOT_CONNECTED)
+    {
+        ReleaseSiteSession();
+        if (g_nCurrentSite == -1)
+            AllocateSiteSession(this);
+        MakeSlotCurrent(std::min(nPrevious, g_nLastSite.load()));
+        RefreshSiteControls();
+        return FALSE;
+    }
+    // Stamped before a refused connection is hung up: that may make another slot current.
+    if (g_nCurrentSite >= 0)
+        m_aLastAlive[g_nCurrentSite] = time(nullptr);
+    RefreshSiteControls();
+    if (g_pServiceManager)
+        g_pServiceManager->SetNotifyWindow(m_hWnd);
+    if (nConnected == CSiteConnector::LAN_CONNECTED)
+        return TRUE;
+    RequestDisconnect(TRUE);
+    return FALSE;
 }
 
 void CMainDlg::OnDisconnect()

@@ -94,3 +94,21 @@ TEST_F(LiveStreamControllerTest, ACameraBeyondTheLastTileIsRefused)
     EXPECT_TRUE(m_controller.AddCamera(4));
     EXPECT_EQ(Tiles(m_sites[1].m_tileSet), "32 33 34 35 ");
 }
+
+// Whatever the calls, each shown camera of a site holds exactly one of the site's tiles: a
+// camera added twice keeps its tile, and removing a camera that is not shown frees nobody's.
+TEST_F(LiveStreamControllerTest, EachShownCameraHoldsExactlyOneTile)
+{
+    for (int c : {1, 3, 5})
+        ASSERT_TRUE(m_controller.AddCamera(c));
+    EXPECT_TRUE(m_controller.AddCamera(3));
+    EXPECT_EQ(Tiles(m_sites[0].m_tileSet), "0 1 2 ");
+    m_controller.RemoveCamera(2);
+    m_controller.RemoveCamera(0);
+    EXPECT_EQ(m_sites[0].m_dwShownCameras, 0x2Au);
+    EXPECT_EQ(Tiles(m_sites[0].m_tileSet), "0 1 2 ");
+    // Camera 4 (index 3) is the second shown: the second tile is the one freed.
+    m_controller.RemoveCamera(3);
+    EXPECT_EQ(Tiles(m_sites[0].m_tileSet), "0 2 ");
+    EXPECT_EQ(Tiles(g_LiveTileSet), "0 2 ");
+}

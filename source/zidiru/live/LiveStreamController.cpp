@@ -129,6 +129,10 @@ BOOL CLiveStreamController::AddCamera(int nCamera)
         CSiteContext* pContext = g_pSiteContext;
         if (!pContext)
             return FALSE;
+        // A camera already shown keeps its one tile: a second would leave the site with more
+        // tiles than cameras.
+        if (pContext->m_dwShownCameras & (1u << nCamera))
+            return TRUE;
         int tile = 0;
         while (tile < TILES && g_LiveTileSet.IsSet(tile))
             ++tile;
@@ -151,7 +155,8 @@ void CLiveStreamController::RemoveCamera(int nCamera)
     {
         CSessionPoolLock pool;
         CSiteContext* pContext = g_pSiteContext;
-        if (!pContext)
+        // A camera not shown has no tile: counting its rank would free the next camera's.
+        if (!pContext || !(pContext->m_dwShownCameras & (1u << nCamera)))
             return;
         // The camera's rank among the site's cameras is the rank of its tile among the site's.
         int rank = 0;

@@ -3,15 +3,9 @@
 // thread and the stream workers pause and resume it as the live frame queue fills and drains;
 // the user-interface thread does everything else.
 //
-// Lock order (never take an earlier lock while holding a later one):
-//   1. m_csState, the controller's own: start, stop, pause and resume run whole under it, so a
-//      pause of the decode thread and a resume of a stream worker cannot interleave their
-//      flags and sends;
-//   2. the session pool's lock: the sites' shown-camera masks and tile sets change under it, one
-//      site's pair at once, as the decode thread reads them to find a picture's tile;
-//   3. each session's own send lock (inside CServiceManager).
-// The display manager (and through it the video view and the renderer) is only ever called with
-// none of these held.
+// Its lock m_csState comes first in the live path's lock order (docs/locks.md): the session pool's
+// lock and the sessions' are taken inside it, and the display manager is only called with neither
+// held.
 #pragma once
 
 #include "afx/CriticalSection.h"
@@ -49,10 +43,12 @@ public:
     void SetCameraSet(CBitSet tileSet);
     // Camera nCamera (0-based) of the current site joins the view in the lowest free tile.
     // FALSE, and nothing changes, when every tile is taken: a camera without a tile would never
-    // be shown and would shift the tiles of the site's later cameras.
+    // be shown and would shift the tiles of the site's later cameras. A camera already shown
+    // keeps its tile (TRUE).
     BOOL AddCamera(int nCamera);
-    // Camera nCamera (0-based, a chosen one) of the current site leaves the view and frees its
-    // tile.
+    // Camera nCamera (0-based) of the current site leaves the view and frees its tile; a camera
+    // that is not shown changes nothing. A site's shown cameras and its tiles only ever change
+    // together here: the k-th camera of a site is shown in the site's k-th tile.
     void RemoveCamera(int nCamera);
     // Every camera of the current site leaves the view (the site went away).
     void RemoveSiteCameras();

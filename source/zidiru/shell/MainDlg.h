@@ -323,6 +323,9 @@ public:
     // The core of the camera buttons and SelectLiveCamera; bCheckRights: the user's camera
     // rights are checked (the buttons); the video memory must hold every chosen camera.
     void ApplyLiveCamera(BOOL bCheck, int nCamera, BOOL bCheckRights);
+    // The current site's shown cameras that are not in the present mask leave the view with
+    // their tiles.
+    void DropAbsentLiveCameras(DWORD dwPresent);
     // Division commands 1000, 1001, 1002 and 1012: 4, 9, 16 and 36 tiles.
     void OnDivisionCommand(UINT nID);
     void SetDivision(int nCount);

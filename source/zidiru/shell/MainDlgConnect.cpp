@@ -304,7 +304,7 @@ void CMainDlg::RefreshSiteControls()
         }
         else if (!IsPtzPanelShown() && !m_bSearchMode)
         {
-            pContext->m_dwShownCameras &= present;
+            DropAbsentLiveCameras(present);
             LayoutSiteControls(TRUE, present, sensors, relays);
             for (int camera = 0; camera < CAMERAS; ++camera)
                 if (CSkinButton* button = Button(this, IDC_LIVE_CAMERA_BUTTON_FIRST + UINT(camera)))

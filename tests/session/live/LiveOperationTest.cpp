@@ -1,7 +1,9 @@
 // The console's live view against two simulated sites on loopback: the camera buttons, the
 // Current screen switch and the division commands ask each site for exactly the streams of the
-// cameras the view's tiles show (the simulators log what they are asked).
+// cameras the view's tiles show (the simulators log what they are asked), a division the video
+// memory cannot hold is refused, and each shown camera keeps a tile of its own.
 #include "LiveSiteSet.h"
+#include "NarrowVideoMemory.h"
 #include "TempHome.h"
 #include "WaitUntil.h"
 #include "afx/AfxWin.h"
@@ -83,6 +85,7 @@ protected:
         m_console.m_liveStreamController.Stop();
         m_sites.Clear();
         m_display.DestroyView();
+        m_narrowMemory.reset();
         QCoreApplication::processEvents();
         m_console.m_pDisplayManager = nullptr;
         m_console.DestroyConsoleWindow();
@@ -129,6 +132,21 @@ protected:
         EXPECT_EQ(TakeStreamRequests(slot, want.size()), want) << "site " << slot;
     }
 
+    // The site's first nCount cameras join the view, as its camera buttons would.
+    void ChooseCameras(int slot, int nCount)
+    {
+        UseSite(slot);
+        for (int c = 0; c < nCount; ++c)
+            m_console.SelectLiveCamera(TRUE, c);
+    }
+    static std::string Tiles(const CBitSet& set)
+    {
+        std::string s;
+        for (int t = 0; t < set.GetSize(); ++t)
+            if (set.IsSet(t))
+                s += std::to_string(t) + " ";
+        return s;
+    }
     using Lines = std::vector<std::string>;
     CMainSkinDlg m_console;
     CDisplayManager m_display{&m_console};
@@ -136,6 +154,7 @@ protected:
     std::vector<std::string> m_logs;
     int m_taken[2] = {};
     std::vector<std::string> m_boxes;
+    std::optional<CNarrowVideoMemory> m_narrowMemory;
     static inline std::optional<TempHome> s_home;
 };
 } // namespace
@@ -143,12 +162,8 @@ protected:
 TEST_F(LiveOperationTest, DivisionsAskEachSiteForTheCamerasItsTilesShow)
 {
     // Cameras 1-4 of the first site take tiles 0-3, cameras 1-3 of the second tiles 4-6.
-    UseSite(0);
-    for (int c = 0; c < 4; ++c)
-        m_console.SelectLiveCamera(TRUE, c);
-    UseSite(1);
-    for (int c = 0; c < 3; ++c)
-        m_console.SelectLiveCamera(TRUE, c);
+    ChooseCameras(0, 4);
+    ChooseCameras(1, 3);
     EXPECT_EQ(m_sites[0].context.m_dwShownCameras, 0xFu);
     EXPECT_EQ(m_sites[1].context.m_dwShownCameras, 0x7u);
     ExpectRequests(0, {});
@@ -253,4 +268,54 @@ TEST_F(LiveOperationTest, FullScreenCoversTheScreenAndComesBack)
     EXPECT_FALSE(m_console.IsFullScreen());
     rc = view->GetViewRect();
     EXPECT_EQ(rc, CRect(0, 0, kAreaWidth, kAreaHeight));
+}
+
+// Two sites streaming: a division the largest surface cannot hold shows the video-memory message
+// with its tile count, and neither the division nor any site's stream changes.
+TEST_F(LiveOperationTest, ADivisionTheVideoMemoryCannotHoldIsRefused)
+{
+    ASSERT_TRUE(m_narrowMemory.emplace().Ok());
+    ChooseCameras(0, 4);
+    ChooseCameras(1, 3);
+    m_console.OnCurrentScreen();
+    ASSERT_TRUE(g_bCurrentScreenOn);
+    TakeStreamRequests(0, 3);
+    TakeStreamRequests(1, 2);
+
+    m_console.SetDivision(16);
+    EXPECT_EQ(g_nScreenDivision, 16);
+    ExpectRequests(0, Lines{"101", "100 mask=0xf"});
+    ExpectRequests(1, Lines{"100 mask=0x7"});
+    ASSERT_TRUE(m_boxes.empty());
+
+    m_console.SetDivision(36);
+    ASSERT_EQ(m_boxes.size(), 1u);
+    EXPECT_NE(m_boxes[0].find("\n36"), std::string::npos) << m_boxes[0];
+    EXPECT_EQ(g_nScreenDivision, 16);
+    ExpectRequests(0, {});
+    ExpectRequests(1, {});
+}
+
+// The console's site controls keep only the cameras the site has: a chosen camera that turns out
+// absent leaves with its tile, so the site's cameras and tiles stay paired.
+TEST_F(LiveOperationTest, AnAbsentCameraLeavesWithItsTile)
+{
+    UseSite(0);
+    CSiteContext& context = m_sites[0].context;
+    for (int c = 0; c < 4; ++c)
+        context.m_hardwareSetup.byCamera[c] = 1;
+    context.m_bHardwareSetupLoaded = 1;
+    for (int c : {0, 5, 2})
+        m_console.SelectLiveCamera(TRUE, c);
+    ASSERT_EQ(Tiles(context.m_tileSet), "0 1 2 ");
+
+    m_console.RefreshSiteControls();
+    // The site's third camera in camera order (6) held its third tile.
+    EXPECT_EQ(context.m_dwShownCameras, 0x5u);
+    EXPECT_EQ(Tiles(context.m_tileSet), "0 1 ");
+    EXPECT_EQ(Tiles(g_LiveTileSet), "0 1 ");
+    m_console.SelectLiveCamera(TRUE, 1);
+    EXPECT_EQ(context.m_dwShownCameras, 0x7u);
+    EXPECT_EQ(Tiles(context.m_tileSet), "0 1 2 ");
+    ExpectRequests(0, {});
 }

@@ -1,0 +1,110 @@
+// The console's live camera buttons and Camera_Toggle against a simulated site: a camera the
+// video memory cannot hold goes back unchecked with the message, the toggle turns a 32-camera
+// site's buttons to its second page and back; neither asks the site for a stream.
+#include "afx/AfxWin.h"
+#include "session/SessionPool.h"
+#include "session/SiteContext.h"
+#include "shell/MainSkinDlg.h"
+#include "shell/SkinButton.h"
+
+#include "ConnectedConsole.h"
+#include "NarrowVideoMemory.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace
+{
+class LiveConsoleTest : public ConnectedConsoleTest
+{
+protected:
+    void SetUp() override
+    {
+        ConnectedConsoleTest::SetUp();
+        if (HasFatalFailure())
+            return;
+        AfxSetMessageBoxHook(
+            [this](const AfxMessageBoxInfo& box)
+            {
+                m_boxes.push_back(box.text);
+                return IDOK;
+            });
+    }
+    void TearDown() override
+    {
+        AfxSetMessageBoxHook(nullptr);
+        ConnectedConsoleTest::TearDown();
+    }
+    // A 32-camera site whose first nPresent cameras exist, its buttons laid out.
+    void MakeSite(int nModel, int nPresent)
+    {
+        CSiteContext& context = *g_pSiteContext;
+        context.m_nSiteModel = nModel;
+        for (int c = 0; c < 32; ++c)
+            context.m_hardwareSetup.byCamera[c] = c < nPresent ? 1 : 0;
+        context.m_bHardwareSetupLoaded = 1;
+        m_console.RefreshSiteControls();
+    }
+    CSkinButton& Button(UINT nID) { return *m_console.GetButton(nID); }
+    CSkinButton& Camera(int c) { return Button(IDC_LIVE_CAMERA_FIRST + UINT(c)); }
+    // The operator's click: the button flips, then tells the console.
+    void Click(CSkinButton& button)
+    {
+        button.SetCheck(!button.GetCheck());
+        m_console.SendMessage(WM_COMMAND, MAKEWPARAM(button.GetDlgCtrlID(), BN_CLICKED),
+                              LPARAM(button.m_hWnd));
+    }
+    static bool Shown(CSkinButton& button) { return (button.GetStyle() & WS_VISIBLE) != 0; }
+    bool AskedForStreams() const
+    {
+        const std::string log = Log();
+        return log.find("\n100 ") != std::string::npos || log.find("\n101\n") != std::string::npos;
+    }
+
+    std::vector<std::string> m_boxes;
+};
+} // namespace
+
+TEST_F(LiveConsoleTest, ACameraTheVideoMemoryCannotHoldGoesBackWithTheMessage)
+{
+    CNarrowVideoMemory narrow;
+    ASSERT_TRUE(narrow.Ok());
+    MakeSite(1032, 32);
+    for (int c = 0; c < 17; ++c)
+        Click(Camera(c));
+    ASSERT_EQ(m_boxes.size(), 1u);
+    EXPECT_NE(m_boxes[0].find("\n17"), std::string::npos) << m_boxes[0];
+    EXPECT_FALSE(Camera(16).GetCheck());
+    EXPECT_TRUE(Camera(15).GetCheck());
+    EXPECT_EQ(g_pSiteContext->m_dwShownCameras, 0xFFFFu);
+    EXPECT_EQ(g_pSiteContext->m_tileSet.CountSet(), 16);
+    EXPECT_FALSE(AskedForStreams());
+}
+
+TEST_F(LiveConsoleTest, CameraToggleTurnsThePageOfA32CameraSiteOnly)
+{
+    // A 16-camera site: the toggle's click is undone and the page stays.
+    MakeSite(1016, 16);
+    CSkinButton& toggle = Button(IDC_CAMERA_TOGGLE);
+    Click(toggle);
+    EXPECT_FALSE(toggle.GetCheck());
+    EXPECT_FALSE(g_pServiceManager->m_bCameraPage);
+
+    // A 32-camera site with 20 cameras: cameras 17 to 20 on the second page.
+    MakeSite(1032, 20);
+    for (int c = 0; c < 32; ++c)
+        ASSERT_EQ(Shown(Camera(c)), c < 16) << "camera " << c + 1;
+    Click(toggle);
+    EXPECT_TRUE(toggle.GetCheck());
+    EXPECT_TRUE(g_pServiceManager->m_bCameraPage);
+    for (int c = 0; c < 32; ++c)
+        EXPECT_EQ(Shown(Camera(c)), c >= 16 && c < 20) << "camera " << c + 1;
+    Click(toggle);
+    EXPECT_FALSE(toggle.GetCheck());
+    EXPECT_FALSE(g_pServiceManager->m_bCameraPage);
+    for (int c = 0; c < 32; ++c)
+        EXPECT_EQ(Shown(Camera(c)), c < 16) << "camera " << c + 1;
+    EXPECT_FALSE(AskedForStreams());
+}

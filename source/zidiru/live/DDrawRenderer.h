@@ -2,16 +2,8 @@
 // surface and presents a rectangle of it in a rectangle of the screen. Plain functions over
 // module-wide state, guarded by g_csDirectDraw.
 //
-// Lock order of the live picture path (never take an earlier lock while holding a later one):
-//   1. the video view's tile lock (CVideoViewDlg::m_csTiles)
-//   2. g_csDirectDraw
-//   3. a surface's own pixel lock, then the primary's presenter lock (inside platform/ddraw)
-// Leaf locks, held for a few instructions and never while taking another: the session pool's
-// lock (read for a site's titles), the display manager's layout lock and the view's dirty-area
-// lock (a present reports the changed screen through it while holding g_csDirectDraw).
-// Painting on the user-interface thread takes the tile lock only to copy the texts out and the
-// primary surface's pixel lock only to copy the presented pixels, so a decode thread that
-// presents never waits for a paint; repaints are posted to the user-interface thread.
+// g_csDirectDraw is taken inside the video view's tile lock and outside the surfaces' own locks;
+// the live picture path's whole lock order is in docs/locks.md.
 #pragma once
 
 #include "afx/CriticalSection.h"

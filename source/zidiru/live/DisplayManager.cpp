@@ -71,8 +71,14 @@ void CDisplayManager::CreateView(CWnd* pParent)
     if (!DirectX() || m_pView)
         return;
     m_pView = std::make_unique<CVideoViewDlg>(nullptr, m_pConsole, pParent);
-    CSingleLock lock(&m_csLayout, TRUE);
-    m_pView->SetAreas(m_rcLive, m_rcSearch);
+    RECT live, search;
+    {
+        CSingleLock lock(&m_csLayout, TRUE);
+        live = m_rcLive;
+        search = m_rcSearch;
+    }
+    // The layout lock is a leaf: the view's own lock is taken after it is left.
+    m_pView->SetAreas(live, search);
 }
 
 void CDisplayManager::DestroyView()
@@ -87,11 +93,15 @@ void CDisplayManager::DestroyView()
 void CDisplayManager::SetDisplayAreas(int ll, int lt, int lr, int lb, int sl, int st, int sr,
                                       int sb)
 {
-    CSingleLock lock(&m_csLayout, TRUE);
-    m_rcLive = RECT{ll, lt, lr, lb};
-    m_rcSearch = RECT{sl, st, sr, sb};
+    const RECT live{ll, lt, lr, lb};
+    const RECT search{sl, st, sr, sb};
+    {
+        CSingleLock lock(&m_csLayout, TRUE);
+        m_rcLive = live;
+        m_rcSearch = search;
+    }
     if (m_pView)
-        m_pView->SetAreas(m_rcLive, m_rcSearch);
+        m_pView->SetAreas(live, search);
 }
 
 void CDisplayManager::ShowView(int nCmdShow)

@@ -5,7 +5,7 @@
 // Threads: OnFrameReceived and DisplayFrame run on the delivering thread (the live decode
 // thread or a playback thread); everything else on the user-interface thread. The shown set and
 // the rectangles are guarded by m_csLayout, a leaf lock: nothing else is taken while it is held
-// (see the lock order in DDrawRenderer.h).
+// (docs/locks.md).
 #pragma once
 
 #include "afx/CriticalSection.h"

@@ -5,7 +5,7 @@
 //
 // Threads: pictures arrive on the thread that delivers them (the live decode thread or a
 // playback thread) through ShowFrame; everything else runs on the user-interface thread. The
-// tile state is guarded by m_csTiles (see the lock order in DDrawRenderer.h). The delivering
+// tile state is guarded by m_csTiles (lock order: docs/locks.md). The delivering
 // thread never calls the window: repaints and the first showing are posted to the
 // user-interface thread.
 #pragma once

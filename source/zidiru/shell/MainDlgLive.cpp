@@ -38,6 +38,10 @@ constexpr RECT kFullScreen{0, 0, CMainDlg::CONSOLE_WIDTH, CMainDlg::CONSOLE_HEIG
 // The enlarged tile's zoom mode while shown over the full screen, and on leaving it.
 constexpr int kZoomModeFullScreen = 18;
 constexpr int kZoomModeLeft = 10;
+// Only a 32-camera site has a second page of camera buttons.
+constexpr int kThirtyTwoCameraModel = 1032;
+// A camera exists when the low bits of its hardware byte are set.
+constexpr BYTE kPresentBits = 0x0F;
 
 BOOL CameraAllowed(int nSlot, int nCamera)
 {
@@ -302,6 +306,24 @@ void CMainDlg::ApplyLiveCamera(BOOL bCheck, int nCamera, BOOL bCheckRights)
     m_savedLiveCameras = m_liveStreamController.GetCameraSet();
 }
 
+void CMainDlg::DropAbsentLiveCameras(DWORD dwPresent)
+{
+    DWORD absent = 0;
+    {
+        CSessionPoolLock pool;
+        absent = g_pSiteContext ? g_pSiteContext->m_dwShownCameras & ~dwPresent : 0;
+    }
+    if (absent == 0)
+        return;
+    // Through the controller, so that each camera gives its tile back with its bit.
+    if (g_nZoomedLiveTile != -1 && g_bCurrentScreenOn && CurrentSessionConnected())
+        m_liveStreamController.SetCameraSet(m_savedLiveCameras);
+    for (int c = 0; c < kCameras; ++c)
+        if (absent & (1u << c))
+            m_liveStreamController.RemoveCamera(c);
+    m_savedLiveCameras = m_liveStreamController.GetCameraSet();
+}
+
 void CMainDlg::OnDivisionCommand(UINT nID)
 {
     switch (nID)
@@ -383,6 +405,14 @@ void CMainDlg::StartLiveStreams(int nCount)
 {
     if (!g_bCurrentScreenOn || m_clientConfig.GetSaveNowScreen())
         return;
+    // The enlarged tile's camera is read from the view before the pool lock is taken: the view
+    // takes the pool lock inside its own (docs/locks.md).
+    CDisplayManager* pDisplay = m_pDisplayManager.load();
+    CVideoViewDlg* pView = pDisplay ? pDisplay->GetView() : nullptr;
+    const int zoomed = g_nZoomedLiveTile;
+    // One tile with no camera enlarged (the division before any was chosen) is a grid of one.
+    const BOOL single = nCount == 1 && pView && zoomed >= 0 && zoomed < kTiles;
+    const int zoomedCamera = single ? pView->GetTileTag(zoomed) >> 8 : 0;
     CSessionPoolLock pool;
     for (int slot = 0; slot < MAX_SITE_SLOTS; ++slot)
     {
@@ -395,18 +425,11 @@ void CMainDlg::StartLiveStreams(int nCount)
         }
         m_adwLiveCameras[slot] = 0;
     }
-    CDisplayManager* pDisplay = m_pDisplayManager.load();
-    CVideoViewDlg* pView = pDisplay ? pDisplay->GetView() : nullptr;
-    const int zoomed = g_nZoomedLiveTile;
-    // One tile with no camera enlarged (the division before any was chosen) is a grid of one.
-    if (nCount == 1 && pView && zoomed >= 0 && zoomed < kTiles)
+    if (single)
     {
-        if (!g_pServiceManager || g_nCurrentSite < 0)
+        if (!g_pServiceManager || g_nCurrentSite < 0 || zoomedCamera >= kCameras)
             return;
-        const int camera = pView->GetTileTag(zoomed) >> 8;
-        if (camera >= kCameras)
-            return;
-        const DWORD mask = 1u << camera;
+        const DWORD mask = 1u << zoomedCamera;
         g_pServiceManager->StartLiveStream(mask);
         m_adwLiveCameras[g_nCurrentSite] = mask;
         return;
@@ -517,17 +540,22 @@ void CMainDlg::OnCameraToggle()
     CServiceManager* pSession = nullptr;
     {
         CSessionPoolLock pool;
-        if (!g_pServiceManager || !g_pServiceManager->IsConnected() || !g_pSiteContext ||
-            g_pSiteContext->m_nSiteModel != 1032 || !g_pSiteContext->m_bHardwareSetupLoaded)
+        if (g_pServiceManager && g_pServiceManager->IsConnected() && g_pSiteContext &&
+            g_pSiteContext->m_nSiteModel == kThirtyTwoCameraModel &&
+            g_pSiteContext->m_bHardwareSetupLoaded)
         {
-            if (pToggle)
-                pToggle->SetCheck(FALSE);
-            return;
+            pSession = g_pServiceManager;
+            for (int i = 0; i < kCameras; ++i)
+                if (g_pSiteContext->m_hardwareSetup.byCamera[i] & kPresentBits)
+                    present |= 1u << i;
         }
-        pSession = g_pServiceManager;
-        for (int i = 0; i < kCameras; ++i)
-            if (g_pSiteContext->m_hardwareSetup.byCamera[i] & 0x0F)
-                present |= 1u << i;
+    }
+    // The toggle click has flipped the button's own check: it goes back.
+    if (!pSession)
+    {
+        if (pToggle)
+            pToggle->SetCheck(FALSE);
+        return;
     }
     pSession->m_bCameraPage = !pSession->m_bCameraPage;
     const BOOL upper = pSession->m_bCameraPage;

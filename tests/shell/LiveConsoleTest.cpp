@@ -2,10 +2,10 @@
 // video memory cannot hold goes back unchecked with the message, the toggle turns a 32-camera
 // site's buttons to its second page and back; neither asks the site for a stream.
 #include "afx/AfxWin.h"
+#include "live/SkinButton.h"
 #include "session/SessionPool.h"
 #include "session/SiteContext.h"
 #include "shell/MainSkinDlg.h"
-#include "shell/SkinButton.h"
 
 #include "ConnectedConsole.h"
 #include "NarrowVideoMemory.h"

@@ -500,3 +500,157 @@ TEST_F(EMapSetupDlgTest, CancelDropsEveryChangeOfTheOpening)
     EXPECT_FALSE(m_station.Has("CurrentEMap.dat"));
     EXPECT_TRUE(m_station.Has("Ground/Image_9_4"));
 }
+
+namespace
+{
+class EMapPlacingTest : public ConnectedConsoleTest
+{
+protected:
+    void SetUp() override
+    {
+        ConnectedConsoleTest::SetUp();
+        if (HasFatalFailure())
+            return;
+        m_station = std::make_unique<EMapStation>(m_home.root);
+        m_driver = std::make_unique<EMapSetupDriver>();
+        m_plan = m_home.root + "/plan.bmp";
+        WritePlan(m_plan, QColor(50, 70, 110));
+    }
+    void TearDown() override
+    {
+        m_driver.reset();
+        m_station.reset();
+        ConnectedConsoleTest::TearDown();
+    }
+    CEMapViewWnd& Preview(CEMapSetupDlg& dlg) { return *dlg.GetPreview(); }
+    // A click on the preview at a client point, as the mouse gives it.
+    static void ClickMap(CEMapViewWnd& preview, int x, int y)
+    {
+        preview.SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(x, y));
+        preview.SendMessage(WM_LBUTTONUP, 0, MAKELPARAM(x, y));
+    }
+    static void ClickObject(CEMapViewWnd& preview, int index)
+    {
+        CSkinButton* button = preview.GetObjectButton(index);
+        ASSERT_NE(button, nullptr);
+        preview.SendMessage(WM_COMMAND, MAKEWPARAM(button->GetDlgCtrlID(), BN_CLICKED),
+                            LPARAM(button->m_hWnd));
+    }
+
+    std::unique_ptr<EMapStation> m_station;
+    std::unique_ptr<EMapSetupDriver> m_driver;
+    std::string m_plan;
+};
+} // namespace
+
+TEST_F(EMapPlacingTest, ObjectsOfTheConnectedSiteArePlacedMovedReiconedAndDeleted)
+{
+    // Cameras 1, 2 and 5 are present; an object of a site that is not connected waits on the map.
+    CSiteContext* context = g_apSiteContext[g_nCurrentSite];
+    std::memset(context->m_hardwareSetup.byCamera, 0, sizeof context->m_hardwareSetup.byCamera);
+    for (int camera : {0, 1, 4})
+        context->m_hardwareSetup.byCamera[camera] = 1;
+    EMapSetting* setting = m_station->manager->AddSetting("Site plan");
+    setting->SetEMapImage(4, 0, m_plan);
+    setting->GetEMap(4, 0)->AddOrUpdateObject({"999-999", EMapObject::KIND_SENSOR, 1, 20, 20, 2});
+    m_station->manager->SetCurrentSetting(setting);
+    m_station->manager->SaveAll();
+
+    m_driver->op = [&](CEMapSetupDlg& dlg) -> INT_PTR
+    {
+        Click(dlg, CEMapSetupDlg::IDC_SCREEN_FIRST);
+        EXPECT_NE(dlg.GetPreview(), nullptr);
+        if (!dlg.GetPreview())
+            return IDCANCEL;
+        CEMapViewWnd& preview = Preview(dlg);
+        EMap* map = dlg.GetEditedSetting()->GetEMap(4, 0);
+
+        // The site menu lists the connected site; choosing it offers its present cameras.
+        const auto& sites = dlg.GetSiteEntries();
+        EXPECT_EQ(int(sites.size()), g_nLastSite + 1);
+        m_driver->menuChoices = {UINT(CEMapSetupDlg::ID_SITE_FIRST + g_nCurrentSite)};
+        Click(dlg, CEMapSetupDlg::IDC_SELECT_SITE);
+        EXPECT_EQ(m_driver->menus.back().size(), 1u);
+        EXPECT_EQ(m_driver->menus.back()[0].rfind("100-001 (", 0), 0u) << m_driver->menus.back()[0];
+        EXPECT_EQ(ItemText(dlg, CEMapSetupDlg::IDC_OBJECT_SITE), "Site: 100-001");
+        for (int n = 0; n < CEMapSetupDlg::NUMBERS; ++n)
+        {
+            CSkinButton* button = dlg.GetNumberButton(n);
+            const bool shown = button && button->IsWindowVisible();
+            EXPECT_EQ(shown, n == 0 || n == 1 || n == 4) << "camera " << n + 1;
+        }
+
+        // Camera 2 with the dome icon, placed twice: one object, at the second point.
+        Click(dlg, CEMapSetupDlg::IDC_NUMBER_FIRST + 1);
+        EXPECT_EQ(ItemText(dlg, CEMapSetupDlg::IDC_OBJECT_TEXT), "Camera 2");
+        dlg.SendDlgItemMessage(CEMapSetupDlg::IDC_ICON_LIST, CB_SETCURSEL, 16);
+        dlg.SendMessage(WM_COMMAND, MAKEWPARAM(CEMapSetupDlg::IDC_ICON_LIST, CBN_SELCHANGE),
+                        LPARAM(dlg.GetDlgItem(CEMapSetupDlg::IDC_ICON_LIST)->m_hWnd));
+        ClickMap(preview, 35, 32);
+        ClickMap(preview, 175, 160);
+        EXPECT_EQ(map->GetObjectCount(), 2);
+        EXPECT_EQ(map->GetObjectAt(1),
+                  EMapObject("100-001", EMapObject::KIND_CAMERA, 1, 160, 120, 16));
+        EXPECT_EQ(preview.GetButtonCount(), 2);
+
+        // Sensor 3 of the site: the sensor numbers follow the site's camera count.
+        Click(dlg, CEMapSetupDlg::IDC_KIND_SENSOR);
+        EXPECT_EQ(dlg.GetKind(), 2);
+        EXPECT_EQ(dlg.IsDlgButtonChecked(CEMapSetupDlg::IDC_KIND_SENSOR), BST_CHECKED);
+        int sensors = 0;
+        for (int n = 0; n < CEMapSetupDlg::NUMBERS; ++n)
+            if (dlg.GetNumberButton(n) && dlg.GetNumberButton(n)->IsWindowVisible())
+                ++sensors;
+        EXPECT_EQ(sensors, context->GetCameraCount() == 8 || context->GetCameraCount() == 16
+                               ? context->GetCameraCount()
+                               : 4);
+        Click(dlg, CEMapSetupDlg::IDC_NUMBER_FIRST + 2);
+        ClickMap(preview, 300, 40);
+        EXPECT_EQ(map->GetObjectCount(), 3);
+        SaveShot(dlg, "emap-setup-objects.png");
+
+        // Clicking the camera selects it again: kind, number and icon come back; a new icon
+        // reaches the map with the next click.
+        ClickObject(preview, 1);
+        EXPECT_EQ(dlg.GetKind(), 0);
+        EXPECT_EQ(dlg.GetChosenNumber(), 1);
+        EXPECT_EQ(ItemText(dlg, CEMapSetupDlg::IDC_OBJECT_TEXT), "Camera 2");
+        EXPECT_EQ(dlg.SendDlgItemMessage(CEMapSetupDlg::IDC_ICON_LIST, CB_GETCURSEL), 16);
+        EXPECT_TRUE(dlg.GetNumberButton(1)->GetCheck());
+        EXPECT_TRUE(Enabled(dlg, CEMapSetupDlg::IDC_KIND_CAMERA));
+        dlg.SendDlgItemMessage(CEMapSetupDlg::IDC_ICON_LIST, CB_SETCURSEL, 8);
+        EXPECT_EQ(map->GetObjectAt(1).GetIcon(), 16);
+        ClickMap(preview, 70, 80);
+        EXPECT_EQ(map->GetObjectAt(1),
+                  EMapObject("100-001", EMapObject::KIND_CAMERA, 1, 64, 60, 8));
+
+        // The object of the site that is not connected: moved with its icon, not re-numbered.
+        ClickObject(preview, 0);
+        EXPECT_EQ(ItemText(dlg, CEMapSetupDlg::IDC_OBJECT_SITE), "Site: 999-999");
+        EXPECT_EQ(ItemText(dlg, CEMapSetupDlg::IDC_OBJECT_TEXT), "Sensor 2");
+        EXPECT_FALSE(Enabled(dlg, CEMapSetupDlg::IDC_KIND_CAMERA));
+        EXPECT_FALSE(Enabled(dlg, CEMapSetupDlg::IDC_ICON_LIST));
+        for (int n = 0; n < CEMapSetupDlg::NUMBERS; ++n)
+            EXPECT_FALSE(dlg.GetNumberButton(n) && dlg.GetNumberButton(n)->IsWindowVisible());
+        ClickMap(preview, 350 - 1, 320 - 1);
+        EXPECT_EQ(map->GetObjectAt(0),
+                  EMapObject("999-999", EMapObject::KIND_SENSOR, 1, 319, 239, 2));
+
+        // Deleting the camera chosen again leaves the sensors.
+        ClickObject(preview, 1);
+        Click(dlg, CEMapSetupDlg::IDC_REMOVE_OBJECT);
+        EXPECT_EQ(map->GetObjectCount(), 2);
+        EXPECT_EQ(dlg.GetChosenNumber(), -1);
+        EXPECT_FALSE(Enabled(dlg, CEMapSetupDlg::IDC_REMOVE_OBJECT));
+        Click(dlg, IDOK);
+        return IDOK;
+    };
+    CEMapSetupDlg dlg(&m_station->skin, &m_console);
+    ASSERT_EQ(dlg.DoModal(), IDOK);
+    const std::vector<EMapObject> saved = m_station->Objects("Site plan/EMap_4_0.dat");
+    ASSERT_EQ(saved.size(), 2u);
+    EXPECT_EQ(saved[0], EMapObject("999-999", EMapObject::KIND_SENSOR, 1, 319, 239, 2));
+    EXPECT_EQ(saved[1].GetSite(), "100-001");
+    EXPECT_EQ(saved[1].GetKind(), EMapObject::KIND_SENSOR);
+    EXPECT_EQ(saved[1].GetNumber(), 2);
+}

@@ -887,6 +887,7 @@ void CEMapSetupDlg::FillIconCombo()
 void CEMapSetupDlg::OnKindRadio(int kind)
 {
     m_nKind = kind;
+    CheckRadioButton(IDC_KIND_CAMERA, IDC_KIND_CONTROL, kKindRadios[kind]);
     LayoutNumberButtons();
 }
 

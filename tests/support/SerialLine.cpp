@@ -1,5 +1,7 @@
 #include "SerialLine.h"
 
+#include "DieWithParent.h"
+
 #include <cerrno>
 #include <chrono>
 #include <csignal>
@@ -49,9 +51,11 @@ bool PtyPair::Start()
     m_far = *m_dir / "far";
     std::string a = "pty,raw,echo=0,link=" + m_near;
     std::string b = "pty,raw,echo=0,link=" + m_far;
+    const pid_t test = ::getpid();
     m_pid = ::fork();
     if (m_pid == 0)
     {
+        DieWithParent(test);
         int null = ::open("/dev/null", O_RDWR);
         ::dup2(null, 0);
         ::dup2(null, 1);
@@ -82,9 +86,11 @@ DeviceChild::~DeviceChild()
 bool DeviceChild::Start(const std::string& device, const std::string& cwd,
                         const std::vector<std::string>& argv)
 {
+    const pid_t test = ::getpid();
     m_pid = ::fork();
     if (m_pid == 0)
     {
+        DieWithParent(test);
         if (::chdir(cwd.c_str()) != 0)
             ::_exit(126);
         int fd = ::open(device.c_str(), O_RDWR | O_NOCTTY);

@@ -1,5 +1,7 @@
 #include "SiteSimProcess.h"
 
+#include "DieWithParent.h"
+
 #include <algorithm>
 #include <csignal>
 #include <cstdlib>
@@ -39,11 +41,13 @@ bool SiteSimProcess::Start(const std::vector<std::string>& args)
         argv.push_back(a.data());
     argv.push_back(nullptr);
 
+    const pid_t test = getpid();
     m_pid = fork();
     if (m_pid < 0)
         return false;
     if (m_pid == 0)
     {
+        DieWithParent(test);
         dup2(out[1], 1);
         close(out[0]);
         close(out[1]);

@@ -13,6 +13,7 @@
 #include "win/Message.h"
 #include "win/Path.h"
 
+#include "DieWithParent.h"
 #include "TempHome.h"
 #include "WaitUntil.h"
 
@@ -59,9 +60,11 @@ public:
         int fds[2];
         if (::pipe(fds) != 0)
             return false;
+        const pid_t test = ::getpid();
         m_pid = ::fork();
         if (m_pid == 0)
         {
+            DieWithParent(test);
             ::dup2(fds[1], 1);
             ::close(fds[0]);
             ::execl(OLDSITE_EXE, OLDSITE_EXE, "--dir", dir.c_str(), "--password", "pw",

@@ -2,6 +2,7 @@
 // faults it injects, independent of the station's own link code.
 #include "RawSiteClient.h"
 #include "SiteSimProcess.h"
+#include "WaitUntil.h"
 
 #include "protocol/KeyValueText.h"
 #include "protocol/Packet.h"
@@ -11,7 +12,10 @@
 
 #include <arpa/inet.h>
 #include <csignal>
+#include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -36,6 +40,38 @@ CKeyValueText ReplyText(const tagPACKET_HEADER& h, const std::string& body)
     EXPECT_TRUE(GetPart1Text(body.data(), h.nPart1Length, text));
     EXPECT_TRUE(kv.Parse(text)) << text;
     return kv;
+}
+
+// Whether something listens on the port of 127.0.0.1.
+bool Listens(int port)
+{
+    const int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_port = htons(uint16_t(port));
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    const bool ok = connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0;
+    close(fd);
+    return ok;
+}
+
+// Where a test process and the child it runs a statement in meet: named by the test's pid.
+std::string MeetingFolder(pid_t test)
+{
+    return "/tmp/norvale-sim-orphan-" + std::to_string(test);
+}
+
+// Starts a simulator, tells its port and ends this process as an aborted test does, without
+// stopping the simulator.
+[[noreturn]] void StartSimulatorAndVanish()
+{
+    const std::string folder = MeetingFolder(getppid());
+    std::filesystem::create_directories(folder + "/data");
+    SiteSimProcess sim;
+    if (!sim.Start({"--data", folder + "/data"}))
+        std::_Exit(1);
+    std::ofstream(folder + "/port") << sim.ControlPort() << std::endl;
+    std::_Exit(3);
 }
 } // namespace
 
@@ -213,4 +249,16 @@ TEST(SiteSim, ClosesALinkThatSendsABadHeader)
     std::string body;
     ASSERT_TRUE(c.ReadPacket(h, body));
     EXPECT_EQ(h.nCommand, SITE_CMD_LOGIN_OK);
+}
+
+TEST(SiteSimProcess, TheSimulatorEndsWithTheTestThatStartedIt)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(StartSimulatorAndVanish(), ::testing::ExitedWithCode(3), "");
+    const std::string folder = MeetingFolder(getpid());
+    int port = 0;
+    std::ifstream(folder + "/port") >> port;
+    ASSERT_GT(port, 0);
+    EXPECT_TRUE(WaitUntil([&] { return !Listens(port); }));
+    std::filesystem::remove_all(folder);
 }

@@ -580,3 +580,52 @@ TEST_F(PtzPanelTest, TileSelectionAndTheDPadMoveThePanelAcrossTheLivePtzCameras)
     m_console.OnCurrentScreen();
     xinput::SetPadBackend(std::move(previous));
 }
+
+// Every motion button of the panel sends its own start code on press and the next code on
+// release, and each auxiliary button alone its own bit of the output mask.
+TEST_F(PtzPanelTest, EveryPanelButtonSendsItsOwnCode)
+{
+    m_console.LayoutPtzPanel(1);
+    const struct
+    {
+        UINT id;
+        int start;
+    } motions[] = {
+        {CMainDlg::IDC_PTZ_UP, 20},        {CMainDlg::IDC_PTZ_DOWN, 22},
+        {CMainDlg::IDC_PTZ_LEFT, 24},      {CMainDlg::IDC_PTZ_RIGHT, 26},
+        {CMainDlg::IDC_PTZ_ZOOM_OUT, 28},  {CMainDlg::IDC_PTZ_ZOOM_IN, 30},
+        {CMainDlg::IDC_PTZ_FOCUS_IN, 32},  {CMainDlg::IDC_PTZ_FOCUS_OUT, 34},
+        {CMainDlg::IDC_PTZ_IRIS_OPEN, 36}, {CMainDlg::IDC_PTZ_IRIS_CLOSE, 38},
+    };
+    std::vector<std::string> expected;
+    for (const auto& m : motions)
+    {
+        Press(m.id);
+        Release(m.id);
+        expected.push_back(std::to_string(m.start) + "/0");
+        expected.push_back(std::to_string(m.start + 1) + "/0");
+    }
+    // C1 to C4 toggled on alone, after the site told the outputs are all off.
+    m_console.OnSitePtzAux(kCamera, 0x00, "");
+    ASSERT_TRUE(m_console.m_bPtzAuxStatusKnown);
+    const int bits[] = {0x02, 0x01, 0x04, 0x08};
+    for (int n = 0; n < 4; ++n)
+    {
+        Toggle(CMainDlg::IDC_PTZ_AUX_FIRST + UINT(n));
+        Toggle(CMainDlg::IDC_PTZ_AUX_FIRST + UINT(n));
+        expected.push_back("9/" + std::to_string(bits[n]));
+        expected.push_back("9/0");
+    }
+    EXPECT_EQ(SentWhen(expected.size()), expected);
+}
+
+// A preset button held down repeats its command until it is let go.
+TEST_F(PtzPanelTest, AHeldPresetButtonRepeatsItsCommand)
+{
+    m_console.LayoutPtzPanel(1);
+    Press(CMainDlg::IDC_PTZ_PRESET_FIRST + 4);
+    const std::vector<std::string> held = SentWhen(3);
+    Release(CMainDlg::IDC_PTZ_PRESET_FIRST + 4);
+    for (const std::string& sent : held)
+        EXPECT_EQ(sent, "11/5");
+}

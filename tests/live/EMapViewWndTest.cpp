@@ -7,12 +7,12 @@
 #include "emap/EMap.h"
 #include "emap/EMapConfigManager.h"
 #include "image/DibEx.h"
-#include "image/StillImageExporter.h"
 #include "live/EMapListener.h"
 #include "live/SkinButton.h"
 #include "wmm/PlaySound.h"
 
 #include "RunEventsUntil.h"
+#include "TestPictures.h"
 #include "afx/AfxQt.h"
 
 #include <QTest>
@@ -33,13 +33,12 @@ constexpr CEMapViewWnd::IconColumn kColumns[CEMapViewWnd::ICON_KINDS] = {
 constexpr int kSkinWidth = 60;
 constexpr int kSkinHeight = 17 * 26;
 
-// Writes a plain 24-bit picture of the size.
+// Writes a plain picture of the size into the folder.
 std::string WritePicture(const TempFolder& folder, const std::string& name, int w, int h,
                          BYTE shade)
 {
-    std::vector<BYTE> pixels(size_t(w) * h * 3, shade);
     const std::string path = folder / name;
-    EXPECT_TRUE(CStillImageExporter::SaveBmp(pixels.data(), w, h, path.c_str()));
+    EXPECT_TRUE(WriteBmpPicture(path, w, h, shade));
     return path;
 }
 

@@ -34,22 +34,6 @@
 
 namespace
 {
-constexpr int kIndexValueByte = 51;
-
-// A frame record of the camera with the picture size and the index value byte.
-std::unique_ptr<CQFrame2> Frame(int camera, int w, int h, BYTE indexValue = 0)
-{
-    CSIBoxIndex index{};
-    index.id.dwID1 = DWORD(camera) << 24 | 9000;
-    index.wWidth = WORD(w);
-    index.wHeight = WORD(h);
-    auto frame = std::make_unique<CQFrame2>();
-    const BYTE video[4] = {0, 0, 0, 1};
-    EXPECT_TRUE(frame->Build(index, video, sizeof(video), nullptr, 0));
-    reinterpret_cast<BYTE*>(frame->GetIndex())[kIndexValueByte] = indexValue;
-    return frame;
-}
-
 CBitSet Tiles(std::initializer_list<int> tiles)
 {
     CBitSet set(CVideoViewDlg::TILES, 0);

@@ -66,11 +66,11 @@ void CDisplayManager::OnFrameReceived(CSessionConsole* pOwner, const BYTE* pPict
     DisplayFrame(pOwner, pPicture, pFrame, site, pTileCode, frameTime, nParam1, nParam2);
 }
 
-void CDisplayManager::CreateView(CWnd* pParent)
+void CDisplayManager::CreateView(CWnd* pParent, CDibEx* pEMapSkin)
 {
     if (!DirectX() || m_pView)
         return;
-    m_pView = std::make_unique<CVideoViewDlg>(nullptr, m_pConsole, pParent);
+    m_pView = std::make_unique<CVideoViewDlg>(pEMapSkin, m_pConsole, pParent);
     RECT live, search;
     {
         CSingleLock lock(&m_csLayout, TRUE);

@@ -21,6 +21,7 @@
 
 class CSessionConsole;
 class CQFrame2;
+class CDibEx;
 class CVideoViewDlg;
 class CWnd;
 
@@ -48,7 +49,8 @@ public:
                          int nParam1, int nParam2) override;
 
     // User-interface thread.
-    void CreateView(CWnd* pParent = nullptr);
+    // pEMapSkin: the picture the view's E-map windows cut their icons from (not owned).
+    void CreateView(CWnd* pParent = nullptr, CDibEx* pEMapSkin = nullptr);
     void DestroyView();
     void SetDisplayAreas(int nLiveLeft, int nLiveTop, int nLiveRight, int nLiveBottom,
                          int nSearchLeft, int nSearchTop, int nSearchRight, int nSearchBottom);

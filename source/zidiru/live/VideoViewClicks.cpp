@@ -41,6 +41,7 @@ BOOL CVideoViewDlg::EnterSingleCamera(int n)
 {
     if (n < 1 || n > TILES)
         return FALSE;
+    HideEMapWindows();
     CRect view;
     {
         CSingleLock lock(&m_csTiles, TRUE);
@@ -119,6 +120,7 @@ BOOL CVideoViewDlg::ToggleTile(int t)
         if (g_nVideoViewMode != 1)
             SetCameraSet(shown);
         m_nTitleFontHeight = kTitleFontGrid;
+        ShowEMapWindows();
     }
     NotifyCameraSelected(0, TILE_ENLARGED);
     return TRUE;

@@ -5,6 +5,7 @@
 #include "ddraw/DDraw.h"
 #include "lang/LangManager.h"
 #include "live/DDrawRenderer.h"
+#include "live/EMapViewWnd.h"
 #include "qdb/QFrame2.h"
 #include "session/SessionConsole.h"
 #include "session/SessionPool.h"
@@ -73,14 +74,16 @@ ON_WM_ERASEBKGND()
 ON_WM_CLOSE()
 ON_MESSAGE(WM_VIEW_REPAINT, OnViewRepaint)
 ON_MESSAGE(WM_VIEW_SHOW, OnViewShow)
+ON_MESSAGE(WM_VIEW_EMAP_STATE, OnEMapState)
 ON_MESSAGE(WM_DDRAW_SWS_ERROR, OnSwsError)
 ON_WM_LBUTTONDOWN()
 ON_WM_LBUTTONDBLCLK()
 ON_WM_RBUTTONDOWN()
 END_MESSAGE_MAP()
 
-CVideoViewDlg::CVideoViewDlg(void*, CSessionConsole* pOwner, CWnd* pParent)
-    : CDialog(IDD_VIDEO_VIEW, pParent), m_pOwner(pOwner), m_shown(TILES, 0), m_pictured(TILES, 0)
+CVideoViewDlg::CVideoViewDlg(CDibEx* pEMapSkin, CSessionConsole* pOwner, CWnd* pParent)
+    : CDialog(IDD_VIDEO_VIEW, pParent), m_pOwner(pOwner), m_shown(TILES, 0), m_pictured(TILES, 0),
+      m_pEMapSkin(pEMapSkin)
 {
     const AFX_DLGTEMPLATE tmpl{IDD_VIDEO_VIEW, "", 0, 0, WS_POPUP | WS_VISIBLE | DS_SETFONT, 0,
                                nullptr,        0,  {}};
@@ -95,6 +98,8 @@ CVideoViewDlg::CVideoViewDlg(void*, CSessionConsole* pOwner, CWnd* pParent)
 
 CVideoViewDlg::~CVideoViewDlg()
 {
+    // The E-map windows are children of this window: they go first.
+    DestroyEMapWindows();
     DDrawSetPrimaryPresenter(nullptr);
     DDrawSetNoticeWindow(nullptr);
     DDrawCloseSurfaces();
@@ -254,6 +259,7 @@ BOOL CVideoViewDlg::CloseView()
 {
     MoveWindow(0, 0, 0, 0);
     m_bActive = 0;
+    DestroyEMapWindows();
     return TRUE;
 }
 
@@ -364,13 +370,12 @@ CRect CVideoViewDlg::GetSurfaceCellRect(int k, int n) const
 
 CRect CVideoViewDlg::GetTileRect(int nPosition)
 {
-    // No E-map screens are hosted by this view, so positions are cells as they stand.
-    return GetGridCellRect(nPosition, GetGridSide());
+    return GetGridCellRect(CellOfPosition(nPosition), GetGridSide());
 }
 
 CRect CVideoViewDlg::GetSurfaceTileRect(int nPosition)
 {
-    return GetSurfaceCellRect(nPosition, GetGridSide());
+    return GetSurfaceCellRect(CellOfPosition(nPosition), GetGridSide());
 }
 
 void CVideoViewDlg::ComputeTileRects()
@@ -390,21 +395,24 @@ void CVideoViewDlg::PlaceRendererTiles(int n)
     const int d = m_nDivision;
     if (d != 4 && d != 9 && d != 16 && d != 36)
         return;
-    int k = 0;
+    // Cells with an E-map are passed over.
+    int p = 0;
     for (int i = 0; i < TILES; ++i)
     {
         if (!m_shown.IsSet(i))
             continue;
+        const int k = CellOfPosition(p++);
         DDrawSetTileOrigin(i, CELL_WIDTH * (k % n), CELL_HEIGHT * (k / n));
-        ++k;
     }
     // The tiles not shown take the free cells, so a picture arriving for one lands in a cell.
-    for (int i = 0; i < TILES && k < d; ++i)
+    for (int i = 0; i < TILES; ++i)
     {
         if (m_shown.IsSet(i))
             continue;
+        const int k = CellOfPosition(p++);
+        if (k >= d)
+            break;
         DDrawSetTileOrigin(i, CELL_WIDTH * (k % n), CELL_HEIGHT * (k / n));
-        ++k;
     }
 }
 
@@ -530,6 +538,8 @@ BOOL CVideoViewDlg::ShowFrame(const BYTE* pPicture, CQFrame2* pFrame, int nTile,
             if (m_shown.IsSet(i) && m_tiles[i].hasPicture)
                 m_pictured.SetBit(i, TRUE);
         m_nDivision = DivisionFor(m_shown.CountSet());
+        if (m_bDivisionChanged)
+            m_bEMapRecreate = true;
         if (changed)
         {
             if (!m_nPanoramaMode)
@@ -572,6 +582,9 @@ BOOL CVideoViewDlg::DrawFrameThrottled(const BYTE* pPicture, CQFrame2* pFrame, i
 
 BOOL CVideoViewDlg::DrawFrame(const BYTE* pPicture, CQFrame2* pFrame, int nTile, CTime time)
 {
+    // An E-map fills the view: no picture is drawn under it.
+    if (m_bEMapEnlarged && HostedEMapSetting())
+        return FALSE;
     if (!pPicture)
         return TRUE;
     if (nTile < 0 || nTile >= TILES)

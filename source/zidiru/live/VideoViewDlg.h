@@ -15,17 +15,23 @@
 #include "afx/Time.h"
 #include "image/Dib.h"
 #include "image/ImageClean.h"
+#include "live/EMapListener.h"
 #include "session/BitSet.h"
 #include "win/Sync.h"
 
 #include <atomic>
+#include <deque>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <string>
 #include <vector>
 
+class CDibEx;
+class CEMapViewWnd;
 class CQFrame2;
 class CSessionConsole;
+class EMapSetting;
 class CSiteContext;
 
 // 0 at start, 1 while the live current screen is on, 2 from entering a search.
@@ -38,13 +44,14 @@ int SetVideoViewMode(int nMode);
 // The dialog template of the view.
 constexpr UINT IDD_VIDEO_VIEW = 141;
 // Posted to the view by the delivering thread and the renderer.
-constexpr UINT WM_VIEW_REPAINT = 0x0400 + 0x2D2; // repaint the collected dirty area
-constexpr UINT WM_VIEW_SHOW = 0x0400 + 0x2D3;    // place and show the view (first picture)
+constexpr UINT WM_VIEW_REPAINT = 0x0400 + 0x2D2;    // repaint the collected dirty area
+constexpr UINT WM_VIEW_SHOW = 0x0400 + 0x2D3;       // place and show the view (first picture)
+constexpr UINT WM_VIEW_EMAP_STATE = 0x0400 + 0x2D4; // E-map states queued by another thread
 // Posted to the console when a tile is enlarged, left or picked with the right button: low word
 // the tile code, high word the kind (TILE_ENLARGED, TILE_RIGHT_SELECTED).
 constexpr UINT WM_TILE_SELECTED = 0x24D0;
 
-class CVideoViewDlg : public CDialog
+class CVideoViewDlg : public CDialog, public EMapListener
 {
 public:
     static constexpr int TILES = 36;
@@ -58,7 +65,8 @@ public:
     static constexpr DWORD TEXT_INTERVAL_MS = 1000;
 
     // User-interface thread. The view is created hidden; pOwner may be null (no console).
-    CVideoViewDlg(void* pEMapSkin, CSessionConsole* pOwner, CWnd* pParent);
+    // pEMapSkin: the picture the E-map icons are cut from (not owned; may be null).
+    CVideoViewDlg(CDibEx* pEMapSkin, CSessionConsole* pOwner, CWnd* pParent);
     ~CVideoViewDlg() override;
 
     // Any thread (the display manager's first picture): opens the renderer once per run.
@@ -105,6 +113,35 @@ public:
     std::atomic<int> m_bEnlargedForConsole{0};
     // The enlarged tile's zoom mode (10 after leaving, 18 over the full screen).
     std::atomic<int> m_nZoomMode{0};
+
+    // E-map windows (VideoViewEMap.cpp): while the live view is on, the cells that the E-map
+    // setting gives an E-map for the present division show it instead of a camera; the camera
+    // tiles flow around them. User-interface thread unless said otherwise.
+    // The setting (not owned; null: no E-maps). Give null before the setting may be deleted.
+    void SetEMapSetting(EMapSetting* pSetting);
+    EMapSetting* GetEMapSetting() const { return m_pEMapSetting; }
+    // Called by painting: creates the windows (or re-targets them) once per layout.
+    void CreateEMapWindows();
+    void DestroyEMapWindows();
+    void ShowEMapWindows();
+    void HideEMapWindows();
+    // Each window to its cell, or in full screen the enlarged tile's one over the view.
+    void PlaceEMapWindows();
+    // TRUE takes the setting away (kept aside) and hides the windows; FALSE gives it back.
+    void SuspendEMap(BOOL bSuspend);
+    // Any thread: a site's sensor alarm or control-output state for every E-map window (an
+    // empty site code is the current site's). States from another thread are applied on the
+    // user-interface thread in the order they came.
+    void SetEMapSensorState(int nSensor, BOOL bOn, const std::string& strSite);
+    void SetEMapControlState(int nOutput, BOOL bOn, const std::string& strSite);
+    // The tile of the site's camera (from 0), or -1.
+    int FindTileBySiteCamera(const std::string& strSite, int nCamera);
+    // EMapListener: a camera icon enlarges its tile; the map enlarges or restores itself.
+    void OnObjectClicked(const EMapObject& object, int cookie) override;
+    void OnMapClicked(CPoint point, int cookie) override;
+    // The window of a grid cell, or null; whether one fills the view.
+    CEMapViewWnd* GetEMapWindow(int nPosition) const;
+    BOOL IsEMapEnlarged() const { return m_bEMapEnlarged; }
 
     // Delivering thread.
     BOOL ShowFrame(const BYTE* pPicture, CQFrame2* pFrame, int nTile, const std::string& strSite,
@@ -253,6 +290,24 @@ private:
                              int nWidth, int nWeight, COLORREF outline, COLORREF colour,
                              bool bProof);
     std::string FormatTitleLocked(int nKey, BOOL bShort) const;
+    // E-maps (VideoViewEMap.cpp).
+    struct EMapState
+    {
+        bool sensor;
+        int number;
+        BOOL on;
+        std::string site;
+    };
+    // The setting while E-maps are hosted and the console is outside its search layout.
+    EMapSetting* HostedEMapSetting() const;
+    // Whether windows may be shown, hidden, placed or told states now.
+    bool EMapWindowsActive() const;
+    // The grid cell of the p-th shown camera: cells with an E-map are passed over.
+    int CellOfPosition(int nPosition) const;
+    void QueueEMapState(EMapState state);
+    void ApplyEMapStates();
+    LRESULT OnEMapState(WPARAM, LPARAM);
+    void ApplyEMapState(const EMapState& state);
     std::string FormatTimeLocked(int nKey, BOOL bShort) const;
 
     CSessionConsole* m_pOwner;
@@ -283,6 +338,20 @@ private:
     std::atomic<int> m_nLogoSide{0};
     int m_nLogoRead = 0;
     std::unique_ptr<CDib> m_pLogo;
+    // E-maps: the setting (and the one suspended), the windows by grid cell (owned) and the
+    // division they were made for. Written on the user-interface thread; the setting is read by
+    // the layout on the delivering thread too.
+    CDibEx* m_pEMapSkin;
+    std::atomic<EMapSetting*> m_pEMapSetting{nullptr};
+    EMapSetting* m_pSuspendedEMapSetting = nullptr;
+    bool m_bEMapWindowsCreated = false;
+    std::atomic<bool> m_bEMapRecreate{false};
+    std::atomic<bool> m_bEMapEnlarged{false};
+    int m_nEMapDivision = 0;
+    std::map<int, std::unique_ptr<CEMapViewWnd>> m_emapWindows;
+    // States that came from another thread, in their order (m_emapStateMutex, a leaf lock).
+    std::mutex m_emapStateMutex;
+    std::deque<EMapState> m_emapStates;
     // Enhancement.
     CImageClean m_imageClean;
     std::unique_ptr<BYTE[]> m_pSaved;

@@ -192,6 +192,14 @@ void CVideoViewDlg::OnPaint()
         if (source.IsRectEmpty() || !DDrawGetOsdDC(&hOsd))
             return;
     }
+    // E-maps: made anew after a division change, else made once.
+    if (m_pEMapSetting && (m_bEMapRecreate || m_nEMapDivision != m_nDivision))
+    {
+        m_bEMapRecreate = false;
+        DestroyEMapWindows();
+    }
+    if (HostedEMapSetting())
+        CreateEMapWindows();
     CDC osd;
     if (hOsd)
         osd.Attach(hOsd);

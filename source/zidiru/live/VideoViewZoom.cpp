@@ -187,6 +187,8 @@ BOOL CVideoViewDlg::SetViewRect(const RECT* pRect)
                              m_rcZoom.bottom);
         m_bPresented = true;
     }
+    if (!g_bSearchLayout)
+        PlaceEMapWindows();
     if (m_hWnd)
     {
         MoveWindow(pRect);

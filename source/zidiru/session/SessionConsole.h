@@ -72,6 +72,8 @@ public:
 
     // User-interface thread: operations of the console's commands.
     virtual BOOL IsRotateMode() = 0;
+    // The video view covers the whole screen.
+    virtual BOOL IsFullScreen() const { return FALSE; }
     virtual void StopRotate() = 0;
     // Turns the live view on or off (g_bCurrentScreenOn).
     virtual void OnCurrentScreen() = 0;

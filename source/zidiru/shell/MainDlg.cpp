@@ -11,6 +11,7 @@
 #include "shell/OemProfile.h"
 #include "live/SkinButton.h"
 #include "win/Path.h"
+#include "wmm/PlaySound.h"
 #include "afx/CommCtrl.h"
 #include "session/SessionPool.h"
 #include "session/SiteContext.h"
@@ -255,9 +256,9 @@ void CMainDlg::OnSiteDisconnected(const char* pszMessage)
         ::PostMessage(m_hWnd, WM_COMMAND, MAKEWPARAM(IDC_DISCONNECT, BN_CLICKED), 0);
 }
 
-void CMainDlg::PlaySoundAsync(const char*)
+void CMainDlg::PlaySoundAsync(const char* pszPath)
 {
-    // The platform has no wave-file player yet; the alarm stays silent.
+    PlaySoundA(pszPath, nullptr, SND_ASYNC);
 }
 
 void CMainDlg::UpdateTransferProgress(long lTotal, long lDone)

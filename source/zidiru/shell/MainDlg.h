@@ -37,6 +37,7 @@ constexpr UINT WM_TERMINATE_REQUEST = WM_APP + 0x3110;
 
 class CDibEx;
 class CSkinButton;
+class CVideoViewDlg;
 
 // The console is the dialog of template 102 that fills the 1024 x 768 screen. It is abstract:
 // its one concrete class CMainSkinDlg loads, paints and lays out the skin. Built without a
@@ -301,6 +302,13 @@ public:
     static constexpr UINT SENSOR_LIGHT_MS = 1000;
     // Handles the two report timers; FALSE for any other timer.
     BOOL OnReportTimer(UINT_PTR nIDEvent);
+    // E-maps of the live view (shell/MainDlgEMapLive.cpp): loads the configuration and hands
+    // the current setting to the video view (start-up); passes a site's sensor alarm or relay
+    // state to the E-map windows (empty code: the current site).
+    void LoadEMapConfiguration();
+    void ReportEMapSensor(int nSensor, BOOL bOn, const CString& strSiteCode);
+    void ReportEMapControl(int nOutput, BOOL bOn, const CString& strSiteCode);
+    CVideoViewDlg* EMapView() const;
     // The auxiliary output states last reported per camera (index = camera 1 to 32).
     BYTE m_abyPtzAuxStatus[33] = {};
     std::atomic<int> m_nOlderSiteVersion{0};

@@ -40,6 +40,7 @@ void CMainDlg::OnRelayButton(UINT nID)
     if (!g_pSiteContext || !g_pSiteContext->m_bControlOutputLoaded)
     {
         button->SetCheck(FALSE);
+        ReportEMapControl(relay - 1, FALSE, "");
         return;
     }
     const BOOL state = button->GetCheck() ? TRUE : FALSE;
@@ -52,6 +53,7 @@ void CMainDlg::OnRelayButton(UINT nID)
     {
         // The relay stays as the site has it: the button and the mask keep the old state.
         button->SetCheck(!state);
+        ReportEMapControl(relay - 1, !state, "");
         return;
     }
     CSingleLock relayLock(&m_csRelayStatus, TRUE);
@@ -80,16 +82,23 @@ void CMainDlg::OnRelayStatus(DWORD dwMask, const CString& strSiteCode)
         if (g_apServiceManager[slot] && g_apSiteContext[slot] &&
             strSiteCode == g_apServiceManager[slot]->GetSiteCode().c_str())
             g_apSiteContext[slot]->m_dwRelayStates = dwMask;
+    for (int n = 0; n < RELAYS; ++n)
+        ReportEMapControl(n, (dwMask >> n) & 1, strSiteCode);
 }
 
 void CMainDlg::OnSiteSensorAlarm(int nSensor, const CString& strSiteCode)
 {
     // The sensor number comes from the site: only the console's 16 indicators exist.
-    if (nSensor < 0 || nSensor >= SENSORS || !IsCurrentSiteCode(strSiteCode) || !m_hWnd)
+    if (nSensor < 0 || nSensor >= SENSORS || !m_hWnd)
         return;
-    if (CSkinButton* indicator = ConsoleButton(IDC_SENSOR_INDICATOR_FIRST + UINT(nSensor)))
-        indicator->SetCheck(TRUE);
-    SetTimer(TIMER_SENSOR_FIRST + UINT_PTR(nSensor), SENSOR_LIGHT_MS, nullptr);
+    if (IsCurrentSiteCode(strSiteCode))
+    {
+        if (CSkinButton* indicator = ConsoleButton(IDC_SENSOR_INDICATOR_FIRST + UINT(nSensor)))
+            indicator->SetCheck(TRUE);
+        SetTimer(TIMER_SENSOR_FIRST + UINT_PTR(nSensor), SENSOR_LIGHT_MS, nullptr);
+    }
+    // Every site's alarm blinks and sounds on the E-maps.
+    ReportEMapSensor(nSensor, TRUE, strSiteCode);
 }
 
 BOOL CMainDlg::OnReportTimer(UINT_PTR nIDEvent)
@@ -100,17 +109,21 @@ BOOL CMainDlg::OnReportTimer(UINT_PTR nIDEvent)
         const int count = g_pSiteContext ? g_pSiteContext->GetCameraCount() : 0;
         const DWORD mask = g_pSiteContext ? g_pSiteContext->m_dwRelayStates : 0;
         for (int n = 0; n < count && n < RELAYS; ++n)
+        {
             if (CSkinButton* relay = ConsoleButton(IDC_RELAY_BUTTON_FIRST + UINT(n)))
                 relay->SetCheck((mask >> n) & 1);
+            ReportEMapControl(n, (mask >> n) & 1, "");
+        }
         KillTimer(TIMER_RELAY_STATUS);
         return TRUE;
     }
     if (nIDEvent >= TIMER_SENSOR_FIRST && nIDEvent < TIMER_SENSOR_FIRST + SENSORS)
     {
         KillTimer(nIDEvent);
-        if (CSkinButton* indicator =
-                ConsoleButton(IDC_SENSOR_INDICATOR_FIRST + UINT(nIDEvent - TIMER_SENSOR_FIRST)))
+        const int sensor = int(nIDEvent - TIMER_SENSOR_FIRST);
+        if (CSkinButton* indicator = ConsoleButton(IDC_SENSOR_INDICATOR_FIRST + UINT(sensor)))
             indicator->SetCheck(FALSE);
+        ReportEMapSensor(sensor, FALSE, "");
         return TRUE;
     }
     return FALSE;

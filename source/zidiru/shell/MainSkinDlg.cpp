@@ -407,6 +407,7 @@ BOOL CMainSkinDlg::OnInitDialog()
     // The start-up site, unless the start said "/D".
     if (!theApp.m_bNoStartupSite)
         ConnectAutoConnectSite();
+    LoadEMapConfiguration();
     // The launcher finds the console by these: the caption and the program.
     HKEY settings = nullptr;
     if (::RegCreateKeyEx(HKEY_LOCAL_MACHINE, "Software\\ZIV5", 0, nullptr, 0, KEY_WRITE, nullptr,
@@ -443,7 +444,7 @@ BOOL CMainSkinDlg::InitSessionsAndViews()
     if (!m_pOwnDisplayManager)
     {
         m_pOwnDisplayManager = std::make_unique<CDisplayManager>(this);
-        m_pOwnDisplayManager->CreateView(this);
+        m_pOwnDisplayManager->CreateView(this, m_pSetupBackground.get());
     }
     const COemProfile& p = Profile();
     CRect live(CPoint(p.m_rcLiveVideo.a, p.m_rcLiveVideo.b),

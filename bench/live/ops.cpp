@@ -1,5 +1,6 @@
 // CPU cost of the operator's live-view commands: a division change with 36 cameras shown (the
-// console stops and asks again for every site's streams and lays the view out again), and an
+// console stops and asks again for every site's streams, the view lays out, draws, presents and
+// repaints its grid again), and an
 // enlarged 640 x 480 picture drawn and presented 30 times a second through a zoom rectangle
 // beside the same pictures presented whole. Sites are simulated on 127.0.0.1 and stream slowly,
 // so the figures are the commands' own cost.
@@ -13,12 +14,18 @@
 #include "live/DisplayManager.h"
 #include "live/VideoViewDlg.h"
 #include "session/SessionPool.h"
+#include "session/SiteContext.h"
 #include "session/VideoStreamWorker.h"
 #include "shell/MainSkinDlg.h"
 
+#include "RunEventsUntil.h"
+
 #include <QCoreApplication>
 
+#include <chrono>
 #include <cstdio>
+#include <fstream>
+#include <string>
 #include <cstdlib>
 #include <ctime>
 #include <vector>
@@ -27,7 +34,21 @@ namespace
 {
 constexpr int kScreenWidth = 1024;
 constexpr int kScreenHeight = 768;
-constexpr int kDivisionChanges = 200;
+// The console's live area.
+constexpr int kAreaWidth = 800;
+constexpr int kAreaHeight = 600;
+// Changes timed, half of them to 36 tiles and half back to 16.
+constexpr int kDivisionChanges = 40;
+constexpr int kAllTiles = 36;
+constexpr int kModel32 = 1032;
+constexpr int kModel4 = 1004;
+// Pictures a second from each camera while the grid is changed: enough to fill every tile.
+const char* const kSiteFps = "2";
+// Between two presses the renderer's throttles (30 ms a draw, a second for the texts) expire.
+constexpr DWORD kTicksBetweenPresses = 1001;
+constexpr DWORD kTickStart = 1000000;
+// Rounds of the event loop after a change: the view's posted repaint, then its paint.
+constexpr int kPaintRounds = 3;
 constexpr int kFps = 30;
 constexpr int kPictureWidth = 640;
 constexpr int kPictureHeight = 480;
@@ -46,6 +67,16 @@ double ThreadCpuSeconds()
     return double(ts.tv_sec) + double(ts.tv_nsec) / 1e9;
 }
 
+// Stream starts and stops a site's command log shows.
+int CountStreamRequests(const std::string& path)
+{
+    std::ifstream in(path);
+    int n = 0;
+    for (std::string line; std::getline(in, line);)
+        n += line.rfind("100 ", 0) == 0 || line == "101" ? 1 : 0;
+    return n;
+}
+
 double ProcessCpuSeconds()
 {
     timespec ts{};
@@ -53,8 +84,22 @@ double ProcessCpuSeconds()
     return double(ts.tv_sec) + double(ts.tv_nsec) / 1e9;
 }
 
-// Milliseconds of user-interface thread CPU per division change, 36 cameras of two sites shown.
-bool DivisionChange(double* pMs)
+// Milliseconds of CPU per division change with 36 cameras of two sites shown and every tile
+// pictured: the console stops and asks again for each site's streams, the display manager and
+// the view lay the grid out again, every shown tile is drawn into the surface, the surface is
+// presented and the view repaints. Changes to 36 and back to 16 tiles are timed apart. The
+// renderer's clock moves on a second before each change, as between two presses of an operator,
+// so no draw is skipped for having come too soon.
+struct DivisionFigures
+{
+    double to36UiMs = 0;
+    double to16UiMs = 0;
+    double to36WallMs = 0;
+    double requestsPerChange = 0;
+    bool overlay = false;
+};
+
+bool DivisionChange(const std::string& folder, DivisionFigures* pFigures)
 {
     CMainSkinDlg console;
     CDisplayManager display(&console);
@@ -63,18 +108,23 @@ bool DivisionChange(double* pMs)
     console.m_bConnectDone = 1;
     console.m_pDisplayManager = &display;
     g_pMainDlgLink = &console;
+    // A station on the LAN: pictures of a connected site are shown.
+    g_bLanMode = TRUE;
     g_LiveFrameQueue.Enable();
-    display.SetDisplayAreas(0, 0, 800, 600, 0, 0, 800, 600);
+    display.SetDisplayAreas(0, 0, kAreaWidth, kAreaHeight, 0, 0, kAreaWidth, kAreaHeight);
     display.CreateView();
-    g_nScreenDivision = 36;
+    g_dwBenchTick = kTickStart;
+    DDrawSetTickSource(BenchTick);
     bool ok = true;
+    const std::string logs[2] = {folder + "/site-0.log", folder + "/site-1.log"};
     {
         CLiveSiteSet sites(console);
-        ok = sites.Add({"--cameras", "32", "--fps", "1"}, 0, 0) &&
-             sites.Add({"--cameras", "4", "--fps", "1"}, 0, 0);
+        ok = sites.Add({"--cameras", "32", "--fps", kSiteFps, "--command-log", logs[0]}, 0, 0) &&
+             sites.Add({"--cameras", "4", "--fps", kSiteFps, "--command-log", logs[1]}, 0, 0);
         if (ok)
         {
-            sites[1].context.m_nSiteModel = 1004;
+            sites[0].context.m_nSiteModel = kModel32;
+            sites[1].context.m_nSiteModel = kModel4;
             for (int slot = 0; slot < 2; ++slot)
             {
                 {
@@ -85,17 +135,56 @@ bool DivisionChange(double* pMs)
                     console.SelectLiveCamera(TRUE, c);
             }
             console.OnCurrentScreen();
-            ok = g_bCurrentScreenOn != 0;
+            console.SetDivision(kAllTiles);
+            ok = g_bCurrentScreenOn && g_LiveTileSet.CountSet() == kAllTiles &&
+                 g_nScreenDivision == kAllTiles;
         }
+        // Every tile shows a picture before the first change.
+        CVideoViewDlg* view = display.GetView();
+        ok = ok && view &&
+             RunEventsUntil(
+                 [&]
+                 {
+                     for (int t = 0; t < kAllTiles; ++t)
+                         if (view->GetTilePicture(t, nullptr).empty())
+                             return false;
+                     return true;
+                 });
         if (ok)
         {
-            const double start = ThreadCpuSeconds();
+            pFigures->overlay = DDrawIsOverlay() != FALSE;
+            const int before = CountStreamRequests(logs[0]) + CountStreamRequests(logs[1]);
+            double ui[2] = {}, wall[2] = {};
             for (int i = 0; i < kDivisionChanges; ++i)
             {
-                console.SetDivision(i % 2 == 0 ? 16 : 36);
-                QCoreApplication::processEvents();
+                const int to = i % 2 == 0 ? 16 : kAllTiles;
+                g_dwBenchTick += kTicksBetweenPresses;
+                const double cpu = ThreadCpuSeconds();
+                const auto start = std::chrono::steady_clock::now();
+                console.SetDivision(to);
+                // The view's repaint and its paint are the user-interface thread's too.
+                for (int round = 0; round < kPaintRounds; ++round)
+                    QCoreApplication::processEvents();
+                const double ms = std::chrono::duration<double, std::milli>(
+                                      std::chrono::steady_clock::now() - start)
+                                      .count();
+                ui[to == kAllTiles] += (ThreadCpuSeconds() - cpu) * 1000.0;
+                wall[to == kAllTiles] += ms;
             }
-            *pMs = (ThreadCpuSeconds() - start) * 1000.0 / kDivisionChanges;
+            const int half = kDivisionChanges / 2;
+            pFigures->to16UiMs = ui[0] / half;
+            pFigures->to36UiMs = ui[1] / half;
+            pFigures->to36WallMs = wall[1] / half;
+            // Each change stops and asks again for both sites' streams: the sites' logs show it.
+            RunEventsUntil(
+                [&]
+                {
+                    return CountStreamRequests(logs[0]) + CountStreamRequests(logs[1]) - before >=
+                           kDivisionChanges * 2;
+                });
+            pFigures->requestsPerChange =
+                double(CountStreamRequests(logs[0]) + CountStreamRequests(logs[1]) - before) /
+                kDivisionChanges;
             console.m_dwCurrentScreenTick = 0;
             console.OnCurrentScreen();
         }
@@ -103,6 +192,7 @@ bool DivisionChange(double* pMs)
         console.m_liveStreamController.Stop();
         sites.Clear();
     }
+    DDrawSetTickSource(nullptr);
     display.DestroyView();
     QCoreApplication::processEvents();
     console.m_pDisplayManager = nullptr;
@@ -164,15 +254,19 @@ int main(int argc, char** argv)
     DDrawResetState();
     DDrawProbeMaxSurface();
 
-    double divisionMs = 0;
-    if (!DivisionChange(&divisionMs))
+    DivisionFigures division;
+    if (!DivisionChange(home.String(), &division))
     {
-        fprintf(stderr, "the sites did not come up\n");
+        fprintf(stderr, "the sites did not come up or the tiles stayed without pictures\n");
         return 1;
     }
     const double whole = EnlargedTile(seconds, false);
     const double zoomed = EnlargedTile(seconds, true);
-    printf("division_change_36_tiles_ui_cpu_ms: %.3f\n", divisionMs);
+    printf("renderer: %s\n", division.overlay ? "overlay" : "offscreen");
+    printf("division_change_to_36_tiles_ui_cpu_ms: %.3f\n", division.to36UiMs);
+    printf("division_change_to_36_tiles_wall_ms: %.3f\n", division.to36WallMs);
+    printf("division_change_to_16_tiles_ui_cpu_ms: %.3f\n", division.to16UiMs);
+    printf("division_change_stream_requests: %.1f\n", division.requestsPerChange);
     printf("enlarged_tile_fps: %d\n", kFps);
     printf("enlarged_tile_picture: %dx%d\n", kPictureWidth, kPictureHeight);
     printf("enlarged_whole_cpu_percent: %.2f\n", whole * 100.0);

@@ -171,6 +171,7 @@ LRESULT CMainDlg::OnSiteDisconnected(WPARAM, LPARAM lParam)
             StartLiveStreams(g_nScreenDivision);
         }
         RefreshSiteControls();
+        RefreshGamePadTiles();
 
         if (m_autoReconnect.IsEnabled() && m_autoReconnect.IsRunning())
         {

@@ -166,6 +166,32 @@ std::vector<std::string> EnvironmentBlock(LPVOID block)
     return env;
 }
 
+// Starts the program file with argv and envp in dir (empty: this process's); 0 or an errno.
+// With searchPath a bare file name is looked for in $PATH only.
+int Spawn(const std::string& file, char* const argv[], char* const envp[], const std::string& dir,
+          pid_t* pid, bool searchPath = false)
+{
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    // Nothing of ours leaks into the child: sockets, files and pipes stay here.
+    posix_spawn_file_actions_addclosefrom_np(&actions, 3);
+    if (!dir.empty())
+        posix_spawn_file_actions_addchdir_np(&actions, dir.c_str());
+    posix_spawnattr_t attr;
+    posix_spawnattr_init(&attr);
+    sigset_t all, none;
+    sigfillset(&all);
+    sigemptyset(&none);
+    posix_spawnattr_setsigdefault(&attr, &all); // e.g. SIGPIPE, which the station ignores
+    posix_spawnattr_setsigmask(&attr, &none);
+    posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
+    const int rc = searchPath ? posix_spawnp(pid, file.c_str(), &actions, &attr, argv, envp)
+                              : posix_spawn(pid, file.c_str(), &actions, &attr, argv, envp);
+    posix_spawn_file_actions_destroy(&actions);
+    posix_spawnattr_destroy(&attr);
+    return rc;
+}
+
 std::string Basename(const std::string& path)
 {
     size_t slash = path.find_last_of('/');
@@ -371,25 +397,8 @@ BOOL CreateProcess(LPCSTR lpApplicationName, LPSTR lpCommandLine,
         envp.push_back(nullptr);
     }
 
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    // Nothing of ours leaks into the child: sockets, files and pipes stay here.
-    posix_spawn_file_actions_addclosefrom_np(&actions, 3);
-    if (!dir.empty())
-        posix_spawn_file_actions_addchdir_np(&actions, dir.c_str());
-    posix_spawnattr_t attr;
-    posix_spawnattr_init(&attr);
-    sigset_t all, none;
-    sigfillset(&all);
-    sigemptyset(&none);
-    posix_spawnattr_setsigdefault(&attr, &all); // e.g. SIGPIPE, which the station ignores
-    posix_spawnattr_setsigmask(&attr, &none);
-    posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
     pid_t pid = 0;
-    int rc = posix_spawn(&pid, file.c_str(), &actions, &attr, argv.data(),
-                         lpEnvironment ? envp.data() : environ);
-    posix_spawn_file_actions_destroy(&actions);
-    posix_spawnattr_destroy(&attr);
+    int rc = Spawn(file, argv.data(), lpEnvironment ? envp.data() : environ, dir, &pid);
     if (rc != 0)
         return Fail(rc == ENOEXEC ? ERROR_BAD_EXE_FORMAT : win::ErrorFromErrno(rc));
 
@@ -419,6 +428,22 @@ UINT WinExec(LPCSTR lpCmdLine, UINT uCmdShow)
     CloseHandle(pi.hThread);
     CloseHandle(pi.hProcess);
     return 33;
+}
+
+bool win::StartDetached(const std::vector<std::string>& args)
+{
+    if (args.empty() || args[0].empty())
+        return false;
+    std::vector<std::string> words = args;
+    std::vector<char*> argv;
+    for (auto& w : words)
+        argv.push_back(w.data());
+    argv.push_back(nullptr);
+    pid_t pid = 0;
+    if (Spawn(words[0], argv.data(), environ, "", &pid, true) != 0)
+        return false;
+    std::thread(ProcessObject::Reap, std::make_shared<ProcessObject>(pid)).detach();
+    return true;
 }
 
 BOOL GetExitCodeProcess(HANDLE hProcess, LPDWORD lpExitCode)

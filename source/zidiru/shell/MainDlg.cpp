@@ -193,7 +193,6 @@ void CMainDlg::UpdateTitle(LPCTSTR lpszText)
 
 namespace
 {
-constexpr UINT IDC_PROGRESS_BAR = 2088;
 // Texts the older links hand over, shown on the user-interface thread.
 constexpr UINT WM_OLDER_SITE_MESSAGE = WM_APP + 0x2520;
 
@@ -259,15 +258,6 @@ void CMainDlg::OnSiteDisconnected(const char* pszMessage)
 void CMainDlg::PlaySoundAsync(const char* pszPath)
 {
     PlaySoundA(pszPath, nullptr, SND_ASYNC);
-}
-
-void CMainDlg::UpdateTransferProgress(long lTotal, long lDone)
-{
-    if (!m_hWnd)
-        return;
-    const long percent = lTotal > 0 && lDone < lTotal ? (lDone * 100 + 10) / (lTotal + 1) : 0;
-    if (HWND bar = ::GetDlgItem(m_hWnd, IDC_PROGRESS_BAR))
-        ::PostMessage(bar, PBM_SETPOS, WPARAM(percent), 0);
 }
 
 void CMainDlg::ShowMessage(const char* pszText)

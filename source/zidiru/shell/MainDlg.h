@@ -268,6 +268,8 @@ public:
     void SetSiteVersion(int nVersion) override { m_nOlderSiteVersion = nVersion; }
     void OnSiteDisconnected(const char* pszMessage) override;
     void PlaySoundAsync(const char* pszPath) override;
+    // The modem link's file transfer, on the progress bar in KB: a transfer's start (done 0)
+    // sets the range, the next calls the position; total and done 0 clear it (MainDlgHelp.cpp).
     void UpdateTransferProgress(long lTotal, long lDone) override;
     void ShowMessage(const char* pszText) override;
 
@@ -425,6 +427,13 @@ public:
     void OnSetup();
     // Favorites (command 1011): the favourites dialog, while the live view is off.
     void OnFavorites();
+    // Help (command 3240, shell/MainDlgHelp.cpp): the help file below the current directory.
+    void OnHelp();
+    // The help of the language chosen at start-up, at a topic of the English file.
+    virtual void ShowHelp(LPCTSTR lpszTopic);
+    // Panel down and up (commands 1211 and 1212): only in the other console layout.
+    void OnPanelDown();
+    void OnPanelUp();
     // Connects a favourite's sites (each through the controller's preset connect) with their
     // cameras; TRUE when a site was connected.
     BOOL ConnectFavorite(const tagFAVORITE& favorite, BOOL bDisplayAfterConnect);

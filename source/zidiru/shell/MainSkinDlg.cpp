@@ -1147,6 +1147,15 @@ BOOL CMainSkinDlg::OnCommand(WPARAM wParam, LPARAM lParam)
         case IDC_FAVORITES:
             OnFavorites();
             return TRUE;
+        case IDC_HELP_BUTTON:
+            OnHelp();
+            return TRUE;
+        case IDC_PANEL_DOWN:
+            OnPanelDown();
+            return TRUE;
+        case IDC_PANEL_UP:
+            OnPanelUp();
+            return TRUE;
         case IDC_SITE_UP:
             OnSiteUp();
             return TRUE;

@@ -96,4 +96,9 @@ namespace win
 // double quotes group, 2n backslashes before a quote give n backslashes, "" inside quotes
 // gives a quote.
 std::vector<std::string> CommandLineToArgs(const char* commandLine);
+
+// Starts args[0] (a bare name is looked for in $PATH only) with the arguments as they stand, no
+// command-line splitting and no shell, and lets it run; it is reaped when it ends. False when it
+// cannot be started. Any thread.
+bool StartDetached(const std::vector<std::string>& args);
 } // namespace win

@@ -271,6 +271,9 @@ int main(int argc, char** argv)
     printf("enlarged_tile_picture: %dx%d\n", kPictureWidth, kPictureHeight);
     printf("enlarged_whole_cpu_percent: %.2f\n", whole * 100.0);
     printf("enlarged_zoomed_cpu_percent: %.2f\n", zoomed * 100.0);
+    // The same per picture: CPU seconds per second over pictures per second.
+    printf("enlarged_whole_cpu_ms_per_frame: %.3f\n", whole * 1000.0 / kFps);
+    printf("enlarged_zoomed_cpu_ms_per_frame: %.3f\n", zoomed * 1000.0 / kFps);
     printf("zoom_ratio: %.3f\n", whole > 0 ? zoomed / whole : 0.0);
     return 0;
 }

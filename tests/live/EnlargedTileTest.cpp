@@ -176,3 +176,107 @@ TEST(EnlargedTileTest, RightClicksStepTheLivePictureUpToTheAreaAndBack)
     CVideoViewDlg::StepEnlargedLiveRect(area, SIZE{720, 240}, &view, &font);
     EXPECT_TRUE(Same(view, RECT{40, 60, 760, 540})) << Text(view);
 }
+
+// The steps at the edges of each width band, at the view's centre (so no shift): zooming in
+// narrows by 32, 16, 8 and the last small step, zooming out widens by the same from one pixel
+// lower; vertical steps halve for pictures wider than 320.
+TEST(EnlargedTileTest, ZoomStepsAtTheEdgesOfEachBand)
+{
+    const RECT view{0, 0, 640, 480};
+    const POINT centre{320, 240};
+    const SIZE wide{640, 480}, narrow{320, 240};
+    struct Case
+    {
+        SIZE picture;
+        int id;
+        RECT zoom;
+        BOOL changed;
+        RECT after;
+    } cases[] = {
+        {wide, CVideoViewDlg::ZOOM_IN, {0, 0, 321, 200}, TRUE, {32, 12, 289, 188}},
+        {wide, CVideoViewDlg::ZOOM_IN, {0, 0, 320, 200}, TRUE, {16, 6, 304, 194}},
+        {wide, CVideoViewDlg::ZOOM_IN, {0, 0, 161, 200}, TRUE, {16, 6, 145, 194}},
+        {wide, CVideoViewDlg::ZOOM_IN, {0, 0, 160, 200}, TRUE, {8, 3, 152, 197}},
+        {narrow, CVideoViewDlg::ZOOM_IN, {0, 0, 160, 200}, TRUE, {8, 6, 152, 194}},
+        {wide, CVideoViewDlg::ZOOM_IN, {0, 0, 81, 200}, TRUE, {8, 3, 73, 197}},
+        {wide, CVideoViewDlg::ZOOM_IN, {0, 0, 57, 200}, TRUE, {8, 3, 49, 197}},
+        {narrow, CVideoViewDlg::ZOOM_IN, {0, 0, 57, 200}, TRUE, {4, 3, 53, 197}},
+        {wide, CVideoViewDlg::ZOOM_IN, {0, 0, 56, 200}, FALSE, {0, 0, 56, 200}},
+        {wide, CVideoViewDlg::ZOOM_OUT, {100, 100, 420, 300}, TRUE, {68, 88, 452, 312}},
+        {wide, CVideoViewDlg::ZOOM_OUT, {100, 100, 419, 300}, TRUE, {84, 94, 435, 306}},
+        {wide, CVideoViewDlg::ZOOM_OUT, {100, 100, 260, 300}, TRUE, {84, 94, 276, 306}},
+        {wide, CVideoViewDlg::ZOOM_OUT, {100, 100, 259, 300}, TRUE, {92, 97, 267, 303}},
+        {narrow, CVideoViewDlg::ZOOM_OUT, {100, 100, 259, 160}, TRUE, {92, 94, 267, 166}},
+        {wide, CVideoViewDlg::ZOOM_OUT, {100, 100, 180, 300}, TRUE, {92, 97, 188, 303}},
+        {wide, CVideoViewDlg::ZOOM_OUT, {100, 100, 179, 300}, TRUE, {92, 97, 187, 303}},
+        {narrow, CVideoViewDlg::ZOOM_OUT, {100, 100, 179, 160}, TRUE, {96, 97, 183, 163}},
+        {wide, CVideoViewDlg::ZOOM_OUT, {100, 100, 148, 300}, TRUE, {92, 97, 156, 303}},
+        // The whole height already: nothing, however narrow.
+        {wide, CVideoViewDlg::ZOOM_OUT, {0, 0, 600, 480}, FALSE, {0, 0, 600, 480}},
+        // Past the right and top edges: moved back inside, the size kept.
+        {wide, CVideoViewDlg::ZOOM_OUT, {100, 12, 640, 468}, TRUE, {36, 0, 640, 480}},
+    };
+    for (const Case& c : cases)
+    {
+        RECT zoom = c.zoom;
+        const std::string what = Text(c.zoom) + (c.id == CVideoViewDlg::ZOOM_IN ? " in" : " out") +
+                                 " of " + std::to_string(c.picture.cx);
+        EXPECT_EQ(CVideoViewDlg::StepZoomRect(view, c.picture, &zoom, centre, POINT{}, c.id),
+                  c.changed)
+            << what;
+        EXPECT_TRUE(Same(zoom, c.after)) << what << ": " << Text(zoom);
+    }
+
+    // A drag moves the rectangle by the distance scaled from view to zoom rectangle; 5 pixels
+    // across is enough, 4 x 3 is not.
+    struct Drag
+    {
+        POINT from, to;
+        BOOL changed;
+        RECT after;
+    } drags[] = {
+        {{200, 150}, {100, 100}, TRUE, {150, 125, 470, 365}},
+        {{105, 100}, {100, 100}, TRUE, {102, 100, 422, 340}},
+        {{104, 103}, {100, 100}, FALSE, {100, 100, 420, 340}},
+    };
+    for (const Drag& d : drags)
+    {
+        RECT zoom{100, 100, 420, 340};
+        EXPECT_EQ(
+            CVideoViewDlg::StepZoomRect(view, wide, &zoom, d.to, d.from, CVideoViewDlg::ZOOM_DRAG),
+            d.changed);
+        EXPECT_TRUE(Same(zoom, d.after)) << Text(zoom);
+    }
+}
+
+// Where a clicked tile is enlarged: a played picture at its own size centred in the playback
+// area (a field picture at double height), a live one over the whole live area, and in full
+// screen where the view already is.
+TEST(EnlargedTileTest, TheEnlargedViewByModeAndPictureSize)
+{
+    const RECT live{0, 0, 800, 600}, playback{100, 50, 740, 530}, now{0, 0, 1024, 768};
+    struct Case
+    {
+        int mode;
+        BOOL fullScreen;
+        SIZE picture;
+        RECT view;
+    } cases[] = {
+        {2, FALSE, {320, 240}, {260, 170, 580, 410}},
+        {2, FALSE, {640, 480}, {100, 50, 740, 530}},
+        {2, FALSE, {720, 240}, {60, 50, 780, 530}}, // a field picture
+        {2, FALSE, {352, 288}, {244, 146, 596, 434}},
+        {2, FALSE, {384, 240}, {228, 170, 612, 410}}, // not wider than 384: own height
+        {1, FALSE, {320, 240}, live},
+        {0, FALSE, {720, 240}, live},
+        {2, TRUE, {320, 240}, now},
+        {1, TRUE, {320, 240}, now},
+    };
+    for (const Case& c : cases)
+    {
+        const RECT view =
+            CVideoViewDlg::EnlargedViewRect(c.mode, c.fullScreen, live, playback, now, c.picture);
+        EXPECT_TRUE(Same(view, c.view)) << c.mode << " " << c.fullScreen << " " << c.picture.cx
+                                        << "x" << c.picture.cy << ": " << Text(view);
+    }
+}

@@ -17,14 +17,6 @@
 namespace
 {
 
-DWORD ScreenPixel(int x, int y)
-{
-    DWORD v = 0;
-    DDrawReadPrimary([&](const BYTE* bits, LONG pitch, int, int)
-                     { v = reinterpret_cast<const DWORD*>(bits + size_t(y) * pitch)[x]; });
-    return v & 0xFFFFFF;
-}
-
 void Later()
 {
     CTestClock::Later();

@@ -3,6 +3,7 @@
 
 #include "image/StillImageExporter.h"
 #include "qdb/QFrame2.h"
+#include "ddraw/DDraw.h"
 #include "win/WinTypes.h"
 
 #include <gtest/gtest.h>
@@ -43,4 +44,23 @@ inline std::unique_ptr<CQFrame2> Frame(int camera, int w, int h, BYTE indexValue
     EXPECT_TRUE(frame->Build(index, video, sizeof(video), nullptr, 0));
     reinterpret_cast<BYTE*>(frame->GetIndex())[kIndexValueByte] = indexValue;
     return frame;
+}
+
+// The screen's pixel (0xRRGGBB) as the last present left it.
+inline DWORD ScreenPixel(int x, int y)
+{
+    DWORD v = 0;
+    DDrawReadPrimary(
+        [&](const BYTE* bits, LONG pitch, int w, int h)
+        {
+            if (x >= 0 && y >= 0 && x < w && y < h)
+                v = reinterpret_cast<const DWORD*>(bits + size_t(y) * pitch)[x];
+        });
+    return v & 0xFFFFFF;
+}
+
+// The red (= green = blue) value a grey picture of that luma shows as.
+inline int GreyLevel(BYTE luma)
+{
+    return (int(luma) - 16) * 1164 / 1000;
 }

@@ -518,3 +518,54 @@ TEST_F(VideoViewTest, ClicksEnlargeATileAndReturnToTheGrid)
     QCoreApplication::processEvents();
     EXPECT_EQ(m_view->m_nEnlargedTile, 0);
 }
+
+// The enlarged tile and the renderer's viewport change together: a new picture size of the
+// enlarged tile enters it again (the picture still fills the view, not a grid cell), and leaving
+// lays the grid out at once, live too, before the console answers the notice.
+TEST_F(VideoViewTest, TheEnlargedTileKeepsTheViewThroughANewSizeAndLeavingShowsTheGrid)
+{
+    const auto first = Frame(0, 320, 240);
+    const auto second = Frame(1, 320, 240);
+    const auto wider = Frame(0, 640, 240);
+    const std::vector<BYTE> dark = Grey(320, 240, 60), light = Grey(320, 240, 200);
+    const std::vector<BYTE> middle = Grey(640, 240, 120);
+    const CBitSet shown = Tiles({0, 1});
+    // The renderer takes a channel's picture and presents at most every 30 ms: its clock is
+    // moved on before each step. A text pass without texts uncovers the pictures drawn after it.
+    const auto step = []
+    {
+        HDC hdc = nullptr;
+        EXPECT_TRUE(DDrawGetOsdDC(&hdc));
+        DDrawReleaseOsdDC(hdc);
+        Later();
+    };
+    // A tile's first picture of a size sizes and blanks it; the next one shows.
+    const auto deliver = [&](const std::vector<BYTE>& picture, CQFrame2* frame, int tile)
+    {
+        Later();
+        m_view->ShowFrame(picture.data(), frame, tile, "", shown, CTime(1000));
+        step();
+        m_view->ShowFrame(picture.data(), frame, tile, "", shown, CTime(1000));
+    };
+    const auto level = [](int x, int y) { return int(ScreenPixel(x, y) & 0xFF); };
+    deliver(dark, first.get(), 0);
+    deliver(light, second.get(), 1);
+    EXPECT_NEAR(level(960, 240), GreyLevel(200), 8) << "tile 1 in the grid's second cell";
+
+    step();
+    ASSERT_TRUE(m_view->ToggleSingleCamera(1));
+    EXPECT_NEAR(level(1200, 900), GreyLevel(60), 8) << "tile 0 fills the view";
+
+    deliver(middle, wider.get(), 0);
+    EXPECT_EQ(m_view->m_nEnlargedTile, 1);
+    EXPECT_EQ(m_view->GetAreaSize().cx, 640);
+    EXPECT_NEAR(level(1200, 900), GreyLevel(120), 8) << "the new size fills the view";
+    // Another tile's picture is kept, not drawn over the enlarged one.
+    deliver(light, second.get(), 1);
+    EXPECT_NEAR(level(1200, 900), GreyLevel(120), 8);
+
+    step();
+    ASSERT_TRUE(m_view->ToggleSingleCamera(1));
+    EXPECT_EQ(m_view->m_nEnlargedTile, 0);
+    EXPECT_NEAR(level(960, 240), GreyLevel(200), 8) << "the grid is back";
+}

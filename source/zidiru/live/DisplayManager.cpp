@@ -189,7 +189,7 @@ void CDisplayManager::SetCameraSet(CBitSet set)
         return;
     if (m_pView->m_nEnlargedTile != 0)
     {
-        m_pView->m_nEnlargedTile = 0;
+        m_pView->ClearEnlargedTile();
         m_pView->m_nTitleFontHeight = kGridTitleFont;
     }
     if (m_pView->m_bActive)
@@ -224,12 +224,11 @@ void CDisplayManager::RemoveCamera(int nIndex)
     }
 }
 
-void CDisplayManager::ShowSingleCamera(int nIndex, RECT)
+void CDisplayManager::ShowSingleCamera(int nIndex, RECT rc)
 {
-    // The enlarged single view belongs to the view's mouse handling; here only the tile is
-    // marked.
+    // The view switches its enlarged picture to the tile (nothing while it shows the grid).
     if (DirectX() && m_pView && nIndex >= 0 && nIndex < TILES)
-        m_pView->m_nEnlargedTile = nIndex + 1;
+        m_pView->ShowSingleCamera(nIndex, rc.left, rc.top, rc.right, rc.bottom);
 }
 
 void CDisplayManager::SetDivision(int nDivision)

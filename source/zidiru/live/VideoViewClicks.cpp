@@ -22,9 +22,8 @@ CRect CVideoViewDlg::EnlargeLocked(int nTile, const CRect& rcView, const BYTE* p
     {
         DDrawSetTileOrigin(nTile, 0, 0);
         m_bPresented = false;
+        m_nViewportTile = nTile + 1;
     }
-    // The delivering thread reads the enlarged tile under the tile lock, so it never draws a
-    // grid picture into the single view's viewport or the other way round.
     m_nEnlargedTile = nTile + 1;
     if (pPicture)
         DDrawDrawTile(pPicture, nTile, m_area.cx, m_area.cy, TRUE);
@@ -42,11 +41,18 @@ BOOL CVideoViewDlg::EnterSingleCamera(int n)
     if (n < 1 || n > TILES)
         return FALSE;
     HideEMapWindows();
+    const BOOL bFullScreen = m_pOwner && m_pOwner->IsFullScreen();
     CRect view;
     {
         CSingleLock lock(&m_csTiles, TRUE);
         m_nTitleFontHeight = kTitleFontWhole;
-        view = EnlargeLocked(n - 1, CurrentViewRect(), m_tiles[n - 1].picture.get());
+        const Tile& tile = m_tiles[n - 1];
+        const RECT rc = EnlargedViewRect(g_nVideoViewMode, bFullScreen, m_rcLiveArea,
+                                         m_rcPlaybackArea, m_rcView, tile.size);
+        // A played picture is enlarged whole; zooming starts from there.
+        if (g_nVideoViewMode == 2 && !bFullScreen)
+            m_rcZoom = CRect(0, 0, tile.size.cx, tile.size.cy);
+        view = EnlargeLocked(n - 1, rc, tile.picture.get());
     }
     if (m_hWnd)
         MoveWindow(view);
@@ -71,6 +77,12 @@ BOOL CVideoViewDlg::ShowSingleCamera(int nTile, int nLeft, int nTop, int nRight,
         Invalidate(FALSE);
     }
     return TRUE;
+}
+
+void CVideoViewDlg::ClearEnlargedTile()
+{
+    CSingleLock lock(&m_csTiles, TRUE);
+    m_nEnlargedTile = 0;
 }
 
 BOOL CVideoViewDlg::ToggleSingleCameraAt(UINT, CPoint pt)
@@ -113,12 +125,14 @@ BOOL CVideoViewDlg::ToggleTile(int t)
             m_bLogoAllowed = false;
             m_bTextAllowed = false;
             shown = m_shown;
+            // Until the grid is laid out again the single viewport stays: the delivering thread
+            // keeps the pictures and draws none of them meanwhile.
+            m_nEnlargedTile = 0;
         }
         m_bEnlargedForConsole = 0;
-        m_nEnlargedTile = 0;
-        // Live, the console answers the notice and lays the grid out again itself.
-        if (g_nVideoViewMode != 1)
-            SetCameraSet(shown);
+        // Live, the console answers the notice with its own camera set; the grid is laid out
+        // here all the same, so the view never waits on the console to show pictures again.
+        SetCameraSet(shown);
         m_nTitleFontHeight = kTitleFontGrid;
         ShowEMapWindows();
     }

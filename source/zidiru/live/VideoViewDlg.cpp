@@ -226,10 +226,10 @@ BOOL CVideoViewDlg::OpenView()
     }
     if (m_nEnlargedTile >= 1 && m_nEnlargedTile <= TILES)
     {
-        m_nEnlargedTile = 0;
         CBitSet shown;
         {
             CSingleLock lock(&m_csTiles, TRUE);
+            m_nEnlargedTile = 0;
             shown = m_shown;
         }
         if (OnUiThread())
@@ -302,8 +302,9 @@ BOOL CVideoViewDlg::ApplyCameraSetLocked(CBitSet set)
     {
         PlaceRendererTiles(n);
         m_bPresented = false;
+        m_nViewportTile = 0;
     }
-    const bool single = m_nEnlargedTile != 0;
+    const bool single = m_nViewportTile != 0;
     int count = 0;
     for (int i = 0; i < TILES; ++i)
     {
@@ -511,6 +512,7 @@ BOOL CVideoViewDlg::ShowFrame(const BYTE* pPicture, CQFrame2* pFrame, int nTile,
 {
     if (nTile < 0 || nTile >= TILES)
         return DrawFrameThrottled(pPicture, pFrame, nTile, strSite, time);
+    const CameraTexts texts = LookUpTexts(nTile, pFrame, time);
     CSingleLock lock(&m_csTiles, TRUE);
     int w = 0, h = 0;
     if (g_nVideoViewMode == 2)
@@ -556,15 +558,20 @@ BOOL CVideoViewDlg::ShowFrame(const BYTE* pPicture, CQFrame2* pFrame, int nTile,
                     FillBlack(t);
                 }
         }
-        ApplyCameraSetLocked(m_shown);
+        // With a tile enlarged, it is entered again (a new picture size shows at that size);
+        // the grid is laid out again otherwise.
+        if (const int enlarged = m_nEnlargedTile; enlarged >= 1 && enlarged <= TILES)
+            EnlargeLocked(enlarged - 1, m_rcView, nullptr);
+        else
+            ApplyCameraSetLocked(m_shown);
         m_bLogoAllowed = true;
     }
     m_bTextAllowed = true;
-    return DrawFrameThrottled(pPicture, pFrame, nTile, strSite, time);
+    return DrawFrameThrottled(pPicture, pFrame, nTile, strSite, time, &texts);
 }
 
 BOOL CVideoViewDlg::DrawFrameThrottled(const BYTE* pPicture, CQFrame2* pFrame, int nTile,
-                                       const std::string&, CTime time)
+                                       const std::string&, CTime time, const CameraTexts* pTexts)
 {
     if (nTile < 0 || nTile >= TILES)
         return TRUE;
@@ -576,11 +583,12 @@ BOOL CVideoViewDlg::DrawFrameThrottled(const BYTE* pPicture, CQFrame2* pFrame, i
             return TRUE;
         t.lastDraw = now;
     }
-    DrawFrame(pPicture, pFrame, nTile, time);
+    DrawFrame(pPicture, pFrame, nTile, time, pTexts);
     return TRUE;
 }
 
-BOOL CVideoViewDlg::DrawFrame(const BYTE* pPicture, CQFrame2* pFrame, int nTile, CTime time)
+BOOL CVideoViewDlg::DrawFrame(const BYTE* pPicture, CQFrame2* pFrame, int nTile, CTime time,
+                              const CameraTexts* pTexts)
 {
     // An E-map fills the view: no picture is drawn under it.
     if (m_bEMapEnlarged && HostedEMapSetting())
@@ -589,11 +597,18 @@ BOOL CVideoViewDlg::DrawFrame(const BYTE* pPicture, CQFrame2* pFrame, int nTile,
         return TRUE;
     if (nTile < 0 || nTile >= TILES)
         return FALSE;
+    const int c = CameraOf(pFrame);
+    const bool titled = c < kCameras && time.GetTime() > 0;
+    const CameraTexts texts = pTexts ? *pTexts : LookUpTexts(nTile, pFrame, time);
+    // The enlarged tile and the viewport are read together under the lock: the user-interface
+    // thread changes both under it.
+    CSingleLock lock(&m_csTiles, TRUE);
     const int enlarged = m_nEnlargedTile;
     if (enlarged != 0 && nTile + 1 != enlarged)
         return FALSE;
-    CSingleLock lock(&m_csTiles, TRUE);
-    const int c = CameraOf(pFrame);
+    // Left for the grid, but the grid not laid out yet: the picture is kept for the layout.
+    const bool drawn = enlarged == m_nViewportTile;
+    const int viewport = m_nViewportTile;
     const int key = g_nVideoViewMode == 2 ? c : nTile;
     m_pictured.SetBit(nTile, TRUE);
     Tile& tile = m_tiles[nTile];
@@ -629,43 +644,47 @@ BOOL CVideoViewDlg::DrawFrame(const BYTE* pPicture, CQFrame2* pFrame, int nTile,
 
     // Drawn from the tile's own buffer with the buffer's size, so a picture that disagrees with
     // what the decoder reported can never be read or written beyond its tile.
-    const bool single = enlarged != 0;
-    if (m_nPanoramaMode)
+    const bool single = viewport != 0;
+    if (drawn)
     {
-        const Tile& s = m_tiles[slot];
-        DDrawDrawTile(s.picture.get(), slot, s.size.cx, s.size.cy, single);
-        m_nNextPanoramaSlot = slot + 1;
+        if (m_nPanoramaMode)
+        {
+            const Tile& s = m_tiles[slot];
+            DDrawDrawTile(s.picture.get(), slot, s.size.cx, s.size.cy, single);
+            m_nNextPanoramaSlot = slot + 1;
+        }
+        else
+        {
+            int below = 0;
+            for (int i = 0; i < nTile; ++i)
+                below += m_shown.IsSet(i) ? 1 : 0;
+            if (g_nVideoViewMode == 2 || below < m_nDivision)
+                DDrawDrawTile(tile.picture.get(), nTile, tile.size.cx, tile.size.cy, single);
+        }
+        if (g_bSearchLayout && single)
+            DDrawPresentRect(m_rcView.left, m_rcView.top, m_rcView.right, m_rcView.bottom,
+                             m_area.cx, m_area.cy, m_rcZoom.left, m_rcZoom.top, m_rcZoom.right,
+                             m_rcZoom.bottom);
+        else
+            DDrawPresent(m_rcView.left, m_rcView.top, m_rcView.right, m_rcView.bottom, m_area.cx,
+                         m_area.cy);
+        m_bPresented = true;
     }
-    else
-    {
-        int below = 0;
-        for (int i = 0; i < nTile; ++i)
-            below += m_shown.IsSet(i) ? 1 : 0;
-        if (g_nVideoViewMode == 2 || below < m_nDivision)
-            DDrawDrawTile(tile.picture.get(), nTile, tile.size.cx, tile.size.cy, single);
-    }
-    if (g_bSearchLayout && enlarged != 0)
-        DDrawPresentRect(m_rcView.left, m_rcView.top, m_rcView.right, m_rcView.bottom, m_area.cx,
-                         m_area.cy, m_rcZoom.left, m_rcZoom.top, m_rcZoom.right, m_rcZoom.bottom);
-    else
-        DDrawPresent(m_rcView.left, m_rcView.top, m_rcView.right, m_rcView.bottom, m_area.cx,
-                     m_area.cy);
-    m_bPresented = true;
 
     if (key >= 0 && key < TILES)
     {
-        if (c < kCameras && time.GetTime() > 0)
-            StoreTexts(key, nTile, c, pFrame, time);
+        if (titled)
+            StoreTexts(key, texts, time);
         else
             m_keys[key].panTilt.clear();
     }
     const BYTE* pIndex = IndexBytes(pFrame);
     m_nLastIndexValue = m_pOwner && pIndex ? pIndex[kIndexValueByte] : 0;
 
-    CRect strip = enlarged != 0 ? CRect(kTextInset, kTextInset, m_rcView.Width() - kTextInset,
-                                        m_rcView.Height() - kTextInset)
-                                : CRect(m_tiles[slot].rect);
-    if (enlarged == 0)
+    CRect strip = single ? CRect(kTextInset, kTextInset, m_rcView.Width() - kTextInset,
+                                 m_rcView.Height() - kTextInset)
+                         : CRect(m_tiles[slot].rect);
+    if (!single)
         strip.DeflateRect(kTextInset, kTextInset);
     strip.OffsetRect(m_rcView.left, m_rcView.top);
     QueueRepaint(strip);
@@ -673,44 +692,49 @@ BOOL CVideoViewDlg::DrawFrame(const BYTE* pPicture, CQFrame2* pFrame, int nTile,
     return TRUE;
 }
 
-void CVideoViewDlg::StoreTexts(int nKey, int nTile, int nCamera, const CQFrame2* pFrame, CTime time)
+CVideoViewDlg::CameraTexts CVideoViewDlg::LookUpTexts(int nTile, CQFrame2* pFrame, CTime time)
+{
+    CameraTexts texts;
+    const int nCamera = CameraOf(pFrame);
+    if (nTile < 0 || nTile >= TILES || nCamera >= kCameras || time.GetTime() <= 0)
+        return texts;
+    const int nSlot = GetTileTag(nTile) & 0xFF;
+    CSessionPoolLock pool;
+    const bool live = g_bLanMode && g_nVideoViewMode != 2;
+    CSiteContext* pContext = nullptr;
+    if (!live)
+        pContext = g_pSiteContext;
+    else
+        pContext = nSlot < MAX_SITE_SLOTS ? g_apSiteContext[nSlot] : nullptr;
+    if (pContext && pContext->m_bHardwareSetupLoaded)
+    {
+        const tagHWSETUP& hw = pContext->m_hardwareSetup;
+        const char* name = hw.szCameraName[nCamera];
+        texts.title.assign(name, strnlen(name, sizeof(hw.szCameraName[nCamera])));
+        if (texts.title.size() > size_t(MAX_TITLE))
+            texts.title.resize(MAX_TITLE);
+        texts.ptz = hw.byCamera[nCamera];
+        texts.loaded = true;
+    }
+    if (!live)
+    {
+        const BYTE* pIndex = IndexBytes(pFrame);
+        char text[16];
+        snprintf(text, sizeof(text), "-%2d", pIndex ? pIndex[kIndexValueByte] : 0);
+        texts.index = text;
+        texts.indexed = true;
+    }
+    return texts;
+}
+
+void CVideoViewDlg::StoreTexts(int nKey, const CameraTexts& texts, CTime time)
 {
     KeyTexts& k = m_keys[nKey];
-    std::string title;
-    BYTE ptz = 0;
-    bool loaded = false;
-    {
-        CSessionPoolLock pool;
-        const bool live = g_bLanMode && g_nVideoViewMode != 2;
-        CSiteContext* pContext = nullptr;
-        if (!live)
-            pContext = g_pSiteContext;
-        else
-        {
-            const int slot = m_tiles[nTile].tag & 0xFF;
-            pContext = slot < MAX_SITE_SLOTS ? g_apSiteContext[slot] : nullptr;
-        }
-        if (pContext && pContext->m_bHardwareSetupLoaded)
-        {
-            const tagHWSETUP& hw = pContext->m_hardwareSetup;
-            const char* name = hw.szCameraName[nCamera];
-            title.assign(name, strnlen(name, sizeof(hw.szCameraName[nCamera])));
-            if (title.size() > size_t(MAX_TITLE))
-                title.resize(MAX_TITLE);
-            ptz = hw.byCamera[nCamera];
-            loaded = true;
-        }
-        if (!live)
-        {
-            const BYTE* pIndex = IndexBytes(pFrame);
-            char text[16];
-            snprintf(text, sizeof(text), "-%2d", pIndex ? pIndex[kIndexValueByte] : 0);
-            k.index = text;
-        }
-    }
+    if (texts.indexed)
+        k.index = texts.index;
     k.time = time;
-    k.title = loaded ? title : std::string();
-    k.panTilt = (ptz & kLowNibble) && (ptz & kHighNibble) ? "PAN/TILT" : "";
+    k.title = texts.loaded ? texts.title : std::string();
+    k.panTilt = (texts.ptz & kLowNibble) && (texts.ptz & kHighNibble) ? "PAN/TILT" : "";
 }
 
 void CVideoViewDlg::BlankTileLocked(int nTile, SIZE size)

@@ -99,6 +99,11 @@ public:
     // new view rectangle and title font height.
     static void StepEnlargedLiveRect(const RECT& rcLiveArea, SIZE picture, RECT* pView,
                                      int* pnTitleFont);
+    // Where a tile enlarged by a click shows: in playback (view mode 2) at the picture's own
+    // size (field pictures at double height) centred in the playback area, in the other modes
+    // over the whole live area; in full screen where the view is now.
+    static RECT EnlargedViewRect(int nViewMode, BOOL bFullScreen, const RECT& rcLive,
+                                 const RECT& rcPlayback, const RECT& rcNow, SIZE picture);
     // Kinds of WM_TILE_SELECTED.
     static constexpr int TILE_ENLARGED = 2;
     static constexpr int TILE_RIGHT_SELECTED = 3;
@@ -109,6 +114,9 @@ public:
     BOOL ShowSingleCamera(int nTile, int nLeft, int nTop, int nRight, int nBottom);
     BOOL ToggleSingleCameraAt(UINT nFlags, CPoint pt);
     BOOL ToggleSingleCamera(int n);
+    // User-interface thread: no tile is enlarged any more; the single viewport stays (and the
+    // delivering thread draws nothing) until the grid is laid out again.
+    void ClearEnlargedTile();
     // The tile was enlarged by the operator's own click (the console follows it).
     std::atomic<int> m_bEnlargedForConsole{0};
     // The enlarged tile's zoom mode (10 after leaving, 18 over the full screen).
@@ -143,12 +151,24 @@ public:
     CEMapViewWnd* GetEMapWindow(int nPosition) const;
     BOOL IsEMapEnlarged() const { return m_bEMapEnlarged; }
 
-    // Delivering thread.
+    // A picture's camera title, PTZ byte and index text from its site's records, looked up with
+    // the session pool's lock before m_csTiles is taken (the pool's lock comes first).
+    struct CameraTexts
+    {
+        std::string title;
+        std::string index;
+        BYTE ptz = 0;
+        bool loaded = false;  // the site's hardware setup was there
+        bool indexed = false; // index holds the played picture's index text
+    };
+    // Delivering thread; the draws look the texts up themselves when not given them.
     BOOL ShowFrame(const BYTE* pPicture, CQFrame2* pFrame, int nTile, const std::string& strSite,
                    CBitSet shown, CTime time);
     BOOL DrawFrameThrottled(const BYTE* pPicture, CQFrame2* pFrame, int nTile,
-                            const std::string& strSite, CTime time);
-    BOOL DrawFrame(const BYTE* pPicture, CQFrame2* pFrame, int nTile, CTime time);
+                            const std::string& strSite, CTime time,
+                            const CameraTexts* pTexts = nullptr);
+    BOOL DrawFrame(const BYTE* pPicture, CQFrame2* pFrame, int nTile, CTime time,
+                   const CameraTexts* pTexts = nullptr);
     // User-interface thread.
     void ClearPlaybackTiles(BOOL bAll);
     void ClearAllTiles();
@@ -190,6 +210,7 @@ public:
     std::atomic<int> m_nLastSite{-1};
     std::atomic<int> m_nLastTile{-1};
     std::atomic<int> m_nSelectedTile{0};
+    // Written under m_csTiles by the view; others only mark it (the view draws by its viewport).
     std::atomic<int> m_nEnlargedTile{0};
     std::atomic<int> m_nTitleFontHeight{10};
     std::atomic<int> m_nDivision{4};
@@ -280,7 +301,9 @@ private:
     // returns the view rectangle.
     CRect EnlargeLocked(int nTile, const CRect& rcView, const BYTE* pPicture);
     void NotifyCameraSelected(WPARAM wParam, int nKind);
-    void StoreTexts(int nKey, int nTile, int nCamera, const CQFrame2* pFrame, CTime time);
+    // Not under m_csTiles.
+    CameraTexts LookUpTexts(int nTile, CQFrame2* pFrame, CTime time);
+    void StoreTexts(int nKey, const CameraTexts& texts, CTime time);
     void PaintPresented(CDC& dc, const RECT& rcUpdate);
     void PaintTexts(CDC& dc, bool bOverlay, const CRect& rcSource);
     void DrawTileTexts(CDC& dc, const PaintTile& t, BOOL bSingle, int b, COLORREF colour,
@@ -321,6 +344,11 @@ private:
     RECT m_rcPlaybackArea{0, 0, 640, 480};
     SIZE m_area{0, 0};
     bool m_bPresented = false;
+    // The tile (from 1) the renderer's viewport shows alone, 0 for the grid's viewport. Changed
+    // only together with the viewport, under m_csTiles: the delivering thread draws by it, so a
+    // picture is never drawn for the grid into a single tile's viewport or the other way round,
+    // whatever the enlarged tile says while the user-interface thread changes it.
+    int m_nViewportTile = 0;
     bool m_bFirstLayout = true;
     bool m_bLogoAllowed = false;
     bool m_bTextAllowed = false;

@@ -131,6 +131,21 @@ BOOL CVideoViewDlg::StepZoomRect(const RECT& rcView, SIZE picture, RECT* pZoom, 
     }
 }
 
+RECT CVideoViewDlg::EnlargedViewRect(int nViewMode, BOOL bFullScreen, const RECT& rcLive,
+                                     const RECT& rcPlayback, const RECT& rcNow, SIZE picture)
+{
+    if (bFullScreen)
+        return rcNow;
+    if (nViewMode != 2)
+        return rcLive;
+    const int w = picture.cx, h = picture.cy;
+    const int f = (w > kFieldWidth && h <= kFieldHeight) ? 2 : 1;
+    const int W = rcPlayback.right - rcPlayback.left, H = rcPlayback.bottom - rcPlayback.top;
+    const int left = rcPlayback.left + W / 2 - w / 2;
+    const int top = rcPlayback.top + H / 2 - (h / 2) * f;
+    return RECT{left, top, left + w, top + h * f};
+}
+
 void CVideoViewDlg::StepEnlargedLiveRect(const RECT& rcLiveArea, SIZE picture, RECT* pView,
                                          int* pnTitleFont)
 {

@@ -110,7 +110,6 @@ void CConsoleGamePad::SelectOnConsole(int nCamera, int)
     if (CVideoViewDlg* view = manager ? manager->GetView() : nullptr)
     {
         view->m_nSelectedTile = tile;
-        view->m_nEnlargedTile = tile;
         view->EnterSingleCamera(tile);
     }
 }

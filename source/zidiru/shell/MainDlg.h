@@ -345,7 +345,7 @@ public:
     // Full Screen command; the view covers the console's screen until SetFullScreen(FALSE).
     void OnFullScreenCommand();
     BOOL SetFullScreen(BOOL bOn);
-    BOOL IsFullScreen() const { return m_bFullScreen; }
+    BOOL IsFullScreen() const override { return m_bFullScreen; }
     // Camera_Toggle: a 32-camera site's buttons show cameras 17 to 32 or 1 to 16.
     void OnCameraToggle();
     // The live view's tiles saved while one camera is enlarged.

@@ -481,7 +481,7 @@ BOOL CMainDlg::LeaveSingleCameraView()
     CVideoViewDlg* pView = pDisplay ? pDisplay->GetView() : nullptr;
     if (!pView || pView->m_nEnlargedTile == 0)
         return FALSE;
-    pView->m_nEnlargedTile = 0;
+    pView->ClearEnlargedTile();
     pView->m_nZoomMode = kZoomModeLeft;
     if (!g_bCurrentScreenOn)
         return FALSE;
@@ -492,6 +492,8 @@ BOOL CMainDlg::LeaveSingleCameraView()
         g_nZoomedLiveTile = -1;
         pDisplay->SetCameraSet(m_savedLiveCameras);
     }
+    else
+        pDisplay->SetCameraSet(pDisplay->GetShownSet()); // the grid of the view's own tiles
     pDisplay->RedrawView();
     return TRUE;
 }

@@ -319,3 +319,53 @@ TEST_F(LiveOperationTest, AnAbsentCameraLeavesWithItsTile)
     EXPECT_EQ(Tiles(context.m_tileSet), "0 1 2 ");
     ExpectRequests(0, {});
 }
+
+// The operator enlarges, steps, zooms to full screen and leaves tiles while the live decode
+// thread delivers the sites' pictures: the view's enlarged tile, viewport and rectangles change
+// under its tile lock only (the thread-sanitizer run checks every access), and the view ends in
+// the grid over the live area.
+TEST_F(LiveOperationTest, EnlargingAndZoomingWhilePicturesArriveKeepsTheViewWhole)
+{
+    // Sites on the network (a dialled site's pictures are not shown while it is connected).
+    g_bLanMode = TRUE;
+    UseSite(0);
+    for (int c = 0; c < 4; ++c)
+        m_console.SelectLiveCamera(TRUE, c);
+    m_console.OnCurrentScreen();
+    ASSERT_TRUE(g_bCurrentScreenOn);
+    CVideoViewDlg* view = m_display.GetView();
+    ASSERT_NE(view, nullptr);
+    const auto pictured = [&](int tile)
+    {
+        SIZE size{};
+        return !view->GetTilePicture(tile, &size).empty() && size.cx > 0;
+    };
+    ASSERT_TRUE(WaitUntil([&] { return pictured(0) && pictured(1) && pictured(2); }));
+    const auto pump = [] { QCoreApplication::processEvents(); };
+    const CRect area(0, 0, kAreaWidth, kAreaHeight);
+    constexpr int kRounds = 12;
+    constexpr int kRightClicksPerRound = 8; // through the whole cycle of size steps and back
+    for (int round = 0; round < kRounds; ++round)
+    {
+        const int tile = round % 3;
+        ASSERT_TRUE(view->ToggleSingleCamera(tile + 1)) << round;
+        pump();
+        for (int k = 0; k < kRightClicksPerRound; ++k)
+        {
+            ::SendMessage(view->GetSafeHwnd(), WM_RBUTTONDOWN, 0, MAKELPARAM(10, 10));
+            pump();
+        }
+        if (round % 4 == 1)
+        {
+            ASSERT_TRUE(m_console.SetFullScreen(TRUE));
+            pump();
+            ASSERT_TRUE(m_console.SetFullScreen(FALSE));
+        }
+        ASSERT_TRUE(view->ToggleSingleCamera(tile + 1)) << round;
+        pump();
+    }
+    EXPECT_EQ(view->m_nEnlargedTile, 0);
+    EXPECT_EQ(view->GetViewRect(), area);
+    EXPECT_TRUE(m_boxes.empty());
+    g_bLanMode = FALSE;
+}

@@ -1,17 +1,21 @@
 // The console's live camera buttons and Camera_Toggle against a simulated site: a camera the
 // video memory cannot hold goes back unchecked with the message, the toggle turns a 32-camera
-// site's buttons to its second page and back; neither asks the site for a stream.
+// site's buttons to its second page and back; neither asks the site for a stream. The reconnect
+// list follows the cameras shown.
 #include "afx/AfxWin.h"
 #include "live/SkinButton.h"
+#include "session/AutoReconnectManager.h"
 #include "session/SessionPool.h"
 #include "session/SiteContext.h"
 #include "shell/MainSkinDlg.h"
 
 #include "ConnectedConsole.h"
 #include "NarrowVideoMemory.h"
+#include "PumpUntil.h"
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -35,6 +39,8 @@ protected:
     void TearDown() override
     {
         AfxSetMessageBoxHook(nullptr);
+        // The view's tiles go with the site, for the next test in this process.
+        g_LiveTileSet = CBitSet(CLiveStreamController::TILES, 0);
         ConnectedConsoleTest::TearDown();
     }
     // A 32-camera site whose first nPresent cameras exist, its buttons laid out.
@@ -107,4 +113,25 @@ TEST_F(LiveConsoleTest, CameraToggleTurnsThePageOfA32CameraSiteOnly)
     for (int c = 0; c < 32; ++c)
         EXPECT_EQ(Shown(Camera(c)), c < 16) << "camera " << c + 1;
     EXPECT_FALSE(AskedForStreams());
+}
+
+// While automatic reconnection runs, the reconnect list keeps the cameras the site shows, so a
+// site connected again shows them again.
+TEST_F(LiveConsoleTest, TheReconnectListKeepsTheCamerasTheSiteShows)
+{
+    MakeSite(1016, 4);
+    // The console started its reconnect worker as it opened; reconnection is switched on.
+    CAutoReconnectManager& reconnect = m_console.m_autoReconnect;
+    reconnect.SetOptions(1, 1);
+    ASSERT_TRUE(PumpUntil([&] { return reconnect.IsRunning(); }));
+    tagRECONNECTSITE listed{};
+    std::strcpy(listed.site.szSiteCode, "100-001");
+    ASSERT_EQ(reconnect.AddSite(&listed, 0), 0);
+
+    Click(Camera(0));
+    Click(Camera(2));
+    Click(Camera(0));
+    tagRECONNECTSITE entry{};
+    ASSERT_EQ(reconnect.TakeEntry(&entry, "100-001"), 0);
+    EXPECT_EQ(entry.dwLiveCameraMask, 0x4u);
 }

@@ -336,6 +336,9 @@ public:
     // The current site's shown cameras that are not in the present mask leave the view with
     // their tiles.
     void DropAbsentLiveCameras(DWORD dwPresent);
+    // The reconnect list keeps the current site's shown cameras, so that a site connected again
+    // shows them again (while automatic reconnection runs).
+    void KeepReconnectCameras();
     // Division commands 1000, 1001, 1002 and 1012: 4, 9, 16 and 36 tiles.
     void OnDivisionCommand(UINT nID);
     void SetDivision(int nCount);

@@ -18,6 +18,7 @@
 
 #include <cstdio>
 #include <mutex>
+#include <string>
 
 std::atomic<int> g_nZoomedLiveTile{-1};
 
@@ -304,6 +305,24 @@ void CMainDlg::ApplyLiveCamera(BOOL bCheck, int nCamera, BOOL bCheckRights)
     else
         m_liveStreamController.RemoveCamera(nCamera);
     m_savedLiveCameras = m_liveStreamController.GetCameraSet();
+    KeepReconnectCameras();
+    RefreshGamePadTiles();
+}
+
+void CMainDlg::KeepReconnectCameras()
+{
+    if (!m_autoReconnect.IsEnabled() || !m_autoReconnect.IsRunning())
+        return;
+    std::string code;
+    DWORD shown = 0;
+    {
+        CSessionPoolLock pool;
+        if (!g_pServiceManager || !g_pSiteContext)
+            return;
+        code = g_pServiceManager->GetSiteCode();
+        shown = g_pSiteContext->m_dwShownCameras;
+    }
+    m_autoReconnect.SetSiteCameraMask(code.c_str(), shown);
 }
 
 void CMainDlg::DropAbsentLiveCameras(DWORD dwPresent)
@@ -322,6 +341,8 @@ void CMainDlg::DropAbsentLiveCameras(DWORD dwPresent)
         if (absent & (1u << c))
             m_liveStreamController.RemoveCamera(c);
     m_savedLiveCameras = m_liveStreamController.GetCameraSet();
+    KeepReconnectCameras();
+    RefreshGamePadTiles();
 }
 
 void CMainDlg::OnDivisionCommand(UINT nID)

@@ -14,6 +14,7 @@
 #include "lang/LangManager.h"
 #include "live/EMapViewWnd.h"
 #include "live/SkinButton.h"
+#include "live/VideoViewDlg.h"
 #include "session/SessionPool.h"
 #include "session/SiteContext.h"
 #include "shell/EMapSetupDlg.h"
@@ -511,6 +512,7 @@ protected:
         ConnectedConsoleTest::SetUp();
         if (HasFatalFailure())
             return;
+        ForgetViewSetting();
         m_station = std::make_unique<EMapStation>(m_home.root);
         m_driver = std::make_unique<EMapSetupDriver>();
         m_plan = m_home.root + "/plan.bmp";
@@ -519,10 +521,18 @@ protected:
     void TearDown() override
     {
         m_driver.reset();
+        ForgetViewSetting();
         m_station.reset();
         ConnectedConsoleTest::TearDown();
     }
     CEMapViewWnd& Preview(CEMapSetupDlg& dlg) { return *dlg.GetPreview(); }
+    // The settings are reloaded and deleted here: the view must hold none of them.
+    void ForgetViewSetting()
+    {
+        if (CDisplayManager* manager = m_console.GetOwnDisplayManager();
+            manager && manager->GetView())
+            manager->GetView()->SetEMapSetting(nullptr);
+    }
     // A click on the preview at a client point, as the mouse gives it.
     static void ClickMap(CEMapViewWnd& preview, int x, int y)
     {
@@ -653,4 +663,49 @@ TEST_F(EMapPlacingTest, ObjectsOfTheConnectedSiteArePlacedMovedReiconedAndDelete
     EXPECT_EQ(saved[1].GetSite(), "100-001");
     EXPECT_EQ(saved[1].GetKind(), EMapObject::KIND_SENSOR);
     EXPECT_EQ(saved[1].GetNumber(), 2);
+}
+
+TEST_F(EMapPlacingTest, TheConsolesCommandOpensTheDialogWhileLiveIsOffAndGivesTheViewItsSetting)
+{
+    m_station->manager->AddSetting("Lobby");
+    m_station->manager->SaveAll();
+    CVideoViewDlg* view = m_console.GetOwnDisplayManager()->GetView();
+    ASSERT_NE(view, nullptr);
+    CWnd* button = m_console.GetDlgItem(IDC_EMAP_SETUP);
+    ASSERT_NE(button, nullptr);
+    std::vector<CEMapSetupDlg*> opened;
+    m_driver->op = [&](CEMapSetupDlg& dlg) -> INT_PTR
+    {
+        opened.push_back(&dlg);
+        EXPECT_FALSE(button->IsWindowEnabled());
+        if (opened.size() == 1)
+        {
+            ChooseListEntry(dlg, 0);
+            Click(dlg, IDOK);
+            return IDOK;
+        }
+        // A site that goes away closes the dialog as Cancel does.
+        m_console.CloseEMapSetup();
+        return IDCANCEL;
+    };
+    // While the live view is on the command does nothing.
+    g_bCurrentScreenOn = 1;
+    Click(m_console, IDC_EMAP_SETUP);
+    g_bCurrentScreenOn = 0;
+    EXPECT_TRUE(opened.empty());
+
+    Click(m_console, IDC_EMAP_SETUP);
+    ASSERT_EQ(opened.size(), 1u);
+    ASSERT_NE(view->GetEMapSetting(), nullptr);
+    EXPECT_EQ(view->GetEMapSetting()->GetName(), "Lobby");
+    EXPECT_TRUE(button->IsWindowEnabled());
+
+    view->SetEMapSetting(nullptr);
+    Click(m_console, IDC_EMAP_SETUP);
+    ASSERT_EQ(opened.size(), 2u);
+    EXPECT_EQ(opened[0], opened[1]); // one dialog, kept
+    ASSERT_NE(view->GetEMapSetting(), nullptr);
+    EXPECT_EQ(view->GetEMapSetting(), m_station->manager->GetCurrentSetting());
+    EXPECT_EQ(view->GetEMapSetting()->GetName(), "Lobby");
+    EXPECT_TRUE(button->IsWindowEnabled());
 }

@@ -252,6 +252,8 @@ BOOL CEMapSetupDlg::OnInitDialog()
     // Every opening starts from what is on disk.
     m_pManager->LoadAll();
     m_pEdited = m_pManager->GetCurrentSetting();
+    // The reload deleted what an earlier opening ended with.
+    m_pSelected = m_pEdited;
     BuildSiteList();
     SetTexts();
     m_divisionList.ResetContent();

@@ -20,6 +20,7 @@
 #include "sites/SiteConnector.h"
 #include "sites/SiteFiles.h"
 #include "live/VideoViewDlg.h"
+#include "shell/EMapSetupDlg.h"
 
 #include <cerrno>
 #include <csignal>

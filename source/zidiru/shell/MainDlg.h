@@ -36,6 +36,7 @@ constexpr UINT WM_CONNECT_REQUEST = 0x6BC;
 constexpr UINT WM_TERMINATE_REQUEST = WM_APP + 0x3110;
 
 class CDibEx;
+class CEMapSetupDlg;
 class CSkinButton;
 class CVideoViewDlg;
 
@@ -437,6 +438,13 @@ public:
     // Panel down and up (commands 1211 and 1212): only in the other console layout.
     void OnPanelDown();
     void OnPanelUp();
+    // E-map setup (command 3130, shell/MainDlgEMap.cpp): while the current site is connected
+    // and the live view is off, the one E-map setup dialog runs modally; the setting it ends
+    // with goes to the video view. CloseEMapSetup cancels an open one the same way.
+    void OnEMapSetup();
+    void CloseEMapSetup();
+    // The setup skin picture the E-map windows and the E-map setup are cut from (null: none).
+    virtual CDibEx* GetSetupSkin() const { return nullptr; }
     // Connects a favourite's sites (each through the controller's preset connect) with their
     // cameras; TRUE when a site was connected.
     BOOL ConnectFavorite(const tagFAVORITE& favorite, BOOL bDisplayAfterConnect);
@@ -469,6 +477,8 @@ public:
 
     // The favourites dialog runs.
     BOOL m_bFavoritesOpen = FALSE;
+    // Made at the first E-map setup command and kept until the console goes.
+    std::unique_ptr<CEMapSetupDlg> m_pEMapSetupDlg;
     // "SITE : <code>(<name>)" of the connected current site; empty when none.
     CString m_strSiteCaption;
     // The setup user level (0, 1, 2) of the setup password dialog.

@@ -70,6 +70,7 @@ LRESULT CMainDlg::OnSiteDisconnected(WPARAM, LPARAM lParam)
     if (lParam != 0)
         return 0;
     const CString text = CLangManager::LoadString("_IDS_SITEDISCONNECT1");
+    CloseEMapSetup();
     BOOL bLiveView = g_bCurrentScreenOn;
     int id = -1;
     while (TakeClosedSession(&id) > 0)

@@ -1156,6 +1156,9 @@ BOOL CMainSkinDlg::OnCommand(WPARAM wParam, LPARAM lParam)
         case IDC_PANEL_UP:
             OnPanelUp();
             return TRUE;
+        case IDC_EMAP_SETUP:
+            OnEMapSetup();
+            return TRUE;
         case IDC_SITE_UP:
             OnSiteUp();
             return TRUE;

@@ -109,6 +109,7 @@ public:
     static int DataProgressPosition(int nReceived, int nSize);
     // The display manager the console owns (null before initialisation).
     CDisplayManager* GetOwnDisplayManager() const { return m_pOwnDisplayManager.get(); }
+    CDibEx* GetSetupSkin() const override { return m_pSetupBackground.get(); }
     // The game pad's side of the console (ConsoleGamePad.h).
     CConsoleGamePad& GetGamePad() { return *m_pGamePad; }
     LRESULT OnGamePadSelectCamera(WPARAM wParam, LPARAM lParam);

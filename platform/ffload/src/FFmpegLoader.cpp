@@ -5,7 +5,7 @@ extern "C"
 #include <libavutil/macros.h>
 }
 
-#include <dlfcn.h>
+#include "win/SharedLibrary.h"
 
 namespace
 {
@@ -14,20 +14,6 @@ constexpr const char kAvutil[] = "libavutil.so." AV_STRINGIFY(LIBAVUTIL_VERSION_
 constexpr const char kAvcodec[] = "libavcodec.so." AV_STRINGIFY(LIBAVCODEC_VERSION_MAJOR);
 constexpr const char kSwscale[] = "libswscale.so." AV_STRINGIFY(LIBSWSCALE_VERSION_MAJOR);
 constexpr const char kAvformat[] = "libavformat.so." AV_STRINGIFY(LIBAVFORMAT_VERSION_MAJOR);
-
-template <typename Function>
-bool Resolve(void* pLibrary, const char* pszLibrary, const char* pszName, Function* pSlot,
-             std::string* pError)
-{
-    void* const pFunction = dlsym(pLibrary, pszName);
-    if (!pFunction)
-    {
-        *pError = std::string(pszLibrary) + " has no " + pszName;
-        return false;
-    }
-    *pSlot = reinterpret_cast<Function>(pFunction);
-    return true;
-}
 
 std::string& TestFolder()
 {
@@ -40,19 +26,12 @@ CFFmpegLoader::CFFmpegLoader(const char* pszFolder) : m_folder(pszFolder ? pszFo
 
 void* CFFmpegLoader::Open(const char* pszSoname, std::string* pError) const
 {
-    const std::string name = m_folder.empty() ? pszSoname : m_folder + "/" + pszSoname;
-    // Local: FFmpeg's many libraries stay out of every other library's symbol lookups.
-    void* const pLibrary = dlopen(name.c_str(), RTLD_NOW | RTLD_LOCAL);
-    if (!pLibrary)
-    {
-        const char* pszWhy = dlerror();
-        *pError = "FFmpeg cannot be loaded: " + std::string(pszWhy ? pszWhy : pszSoname);
-    }
-    return pLibrary;
+    return win::OpenSharedLibrary(m_folder.empty() ? pszSoname : m_folder + "/" + pszSoname,
+                                  "FFmpeg", pError);
 }
 
 #define NORVALE_FFMPEG_RESOLVE(lib, name)                                                          \
-    if (!Resolve(lib, "lib" #lib, #name, &g.api.name, &g.error))                                   \
+    if (!win::ResolveFunction(lib, "lib" #lib, #name, &g.api.name, &g.error))                      \
         return;
 
 void CFFmpegLoader::LoadCore()

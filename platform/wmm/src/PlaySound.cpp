@@ -2,7 +2,7 @@
 
 #include "win/Path.h"
 
-#include <SDL.h>
+#include "sdlload/SdlLoader.h"
 
 #include <cstdio>
 
@@ -21,7 +21,7 @@ public:
     {
         Stop();
         if (m_bInitialised)
-            SDL_QuitSubSystem(SDL_INIT_AUDIO);
+            m_sdl->SDL_QuitSubSystem(SDL_INIT_AUDIO);
     }
 
     bool Play(const std::string& nativePath) override
@@ -31,44 +31,52 @@ public:
         SDL_AudioSpec spec{};
         Uint8* pBuffer = nullptr;
         Uint32 nLength = 0;
-        if (!SDL_LoadWAV(nativePath.c_str(), &spec, &pBuffer, &nLength))
+        if (!m_sdl->SDL_LoadWAV_RW(m_sdl->SDL_RWFromFile(nativePath.c_str(), "rb"), 1, &spec,
+                                   &pBuffer, &nLength))
         {
-            std::fprintf(stderr, "sound: cannot play %s: %s\n", nativePath.c_str(), SDL_GetError());
+            std::fprintf(stderr, "sound: cannot play %s: %s\n", nativePath.c_str(),
+                         m_sdl->SDL_GetError());
             return false;
         }
         // The new sound cuts the old one: its device goes, one in the new sound's format comes.
         Stop();
         // SDL converts to the device when it differs (no changes allowed here).
         spec.samples = kBufferFrames;
-        m_device = SDL_OpenAudioDevice(nullptr, 0, &spec, nullptr, 0);
+        m_device = m_sdl->SDL_OpenAudioDevice(nullptr, 0, &spec, nullptr, 0);
         bool bPlaying = false;
-        if (m_device && SDL_QueueAudio(m_device, pBuffer, nLength) == 0)
+        if (m_device && m_sdl->SDL_QueueAudio(m_device, pBuffer, nLength) == 0)
         {
-            SDL_PauseAudioDevice(m_device, 0);
+            m_sdl->SDL_PauseAudioDevice(m_device, 0);
             bPlaying = true;
         }
-        SDL_FreeWAV(pBuffer);
+        m_sdl->SDL_FreeWAV(pBuffer);
         return bPlaying;
     }
 
     void Stop() override
     {
         if (m_device)
-            SDL_CloseAudioDevice(m_device);
+            m_sdl->SDL_CloseAudioDevice(m_device);
         m_device = 0;
     }
 
 private:
-    // Once: a machine without a sound device stays silent for the rest of the run.
+    // Once: a machine without SDL or a sound device stays silent for the rest of the run.
     bool Initialise()
     {
         if (!m_bTried)
         {
             m_bTried = true;
-            m_bInitialised = SDL_InitSubSystem(SDL_INIT_AUDIO) == 0;
+            const char* pszWhy = "";
+            m_sdl = LoadSdl(&pszWhy);
+            if (!m_sdl)
+                std::fprintf(stderr, "sound: %s\n", pszWhy);
+            m_bInitialised = m_sdl && m_sdl->SDL_InitSubSystem(SDL_INIT_AUDIO) == 0;
         }
         return m_bInitialised;
     }
+
+    const SdlApi* m_sdl = nullptr; // once loaded
 
     bool m_bTried = false;
     bool m_bInitialised = false;

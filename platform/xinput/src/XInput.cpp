@@ -1,6 +1,6 @@
 #include "xinput/XInput.h"
 
-#include <SDL.h>
+#include "sdlload/SdlLoader.h"
 
 #include <algorithm>
 #include <mutex>
@@ -15,9 +15,9 @@ public:
     {
         for (SDL_GameController*& controller : m_controllers)
             if (controller)
-                SDL_GameControllerClose(controller);
+                m_sdl->SDL_GameControllerClose(controller);
         if (m_bInitialised)
-            SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER);
+            m_sdl->SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER);
     }
 
     BOOL ReadPad(DWORD nPad, XINPUT_STATE* pState) override
@@ -25,7 +25,7 @@ public:
         if (!Initialise())
             return FALSE;
         // Picks up pads plugged in or pulled out since the last read.
-        SDL_GameControllerUpdate();
+        m_sdl->SDL_GameControllerUpdate();
         Refresh();
         SDL_GameController* controller = m_controllers[nPad];
         if (!controller)
@@ -53,10 +53,10 @@ public:
             {SDL_CONTROLLER_BUTTON_Y, XINPUT_GAMEPAD_Y},
         };
         for (const auto& b : kButtons)
-            if (SDL_GameControllerGetButton(controller, b.button))
+            if (m_sdl->SDL_GameControllerGetButton(controller, b.button))
                 pad.wButtons |= b.mask;
         const auto axis = [&](SDL_GameControllerAxis a)
-        { return SDL_GameControllerGetAxis(controller, a); };
+        { return m_sdl->SDL_GameControllerGetAxis(controller, a); };
         // SDL's triggers run 0 to 32767, XInput's 0 to 255.
         constexpr int kSdlAxisMax = 32767;
         constexpr int kTriggerMax = 255;
@@ -83,11 +83,17 @@ private:
             return TRUE;
         if (m_bFailed)
             return FALSE;
+        m_sdl = LoadSdl();
+        if (!m_sdl)
+        {
+            m_bFailed = TRUE;
+            return FALSE;
+        }
         // The program has no SDL window: the pads are read whatever has the focus.
-        SDL_SetHint(SDL_HINT_JOYSTICK_ALLOW_BACKGROUND_EVENTS, "1");
+        m_sdl->SDL_SetHint(SDL_HINT_JOYSTICK_ALLOW_BACKGROUND_EVENTS, "1");
         // SIGINT and SIGTERM stay the program's own (SIGTERM closes the console).
-        SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
-        if (SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) != 0)
+        m_sdl->SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+        if (m_sdl->SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) != 0)
         {
             m_bFailed = TRUE;
             return FALSE;
@@ -100,30 +106,33 @@ private:
     {
         // Pads that went away free their place; the others keep theirs.
         for (SDL_GameController*& controller : m_controllers)
-            if (controller && !SDL_GameControllerGetAttached(controller))
+            if (controller && !m_sdl->SDL_GameControllerGetAttached(controller))
             {
-                SDL_GameControllerClose(controller);
+                m_sdl->SDL_GameControllerClose(controller);
                 controller = nullptr;
             }
-        const int count = SDL_NumJoysticks();
+        const int count = m_sdl->SDL_NumJoysticks();
         for (int i = 0; i < count; ++i)
         {
-            if (!SDL_IsGameController(i))
+            if (!m_sdl->SDL_IsGameController(i))
                 continue;
-            const SDL_JoystickID id = SDL_JoystickGetDeviceInstanceID(i);
-            const bool open = std::any_of(
-                std::begin(m_controllers), std::end(m_controllers),
-                [&](SDL_GameController* c)
-                { return c && SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(c)) == id; });
+            const SDL_JoystickID id = m_sdl->SDL_JoystickGetDeviceInstanceID(i);
+            const bool open =
+                std::any_of(std::begin(m_controllers), std::end(m_controllers),
+                            [&](SDL_GameController* c) {
+                                return c && m_sdl->SDL_JoystickInstanceID(
+                                                m_sdl->SDL_GameControllerGetJoystick(c)) == id;
+                            });
             if (open)
                 continue;
             auto free = std::find(std::begin(m_controllers), std::end(m_controllers), nullptr);
             if (free == std::end(m_controllers))
                 return;
-            *free = SDL_GameControllerOpen(i);
+            *free = m_sdl->SDL_GameControllerOpen(i);
         }
     }
 
+    const SdlApi* m_sdl = nullptr; // once loaded
     SDL_GameController* m_controllers[XUSER_MAX_COUNT] = {};
     DWORD m_dwPacket[XUSER_MAX_COUNT] = {};
     BOOL m_bInitialised = FALSE;

@@ -7,11 +7,14 @@
 #include "afx/CommCtrl.h"
 #include "afx/Dialog.h"
 #include "lang/LangManager.h"
+#include "live/DisplayManager.h"
+#include "live/VideoViewDlg.h"
 #include "session/AudioPlayConfig.h"
 #include "session/ModemConfig.h"
 #include "session/ServiceManager.h"
 #include "session/SessionPool.h"
 #include "session/SiteContext.h"
+#include "session/WaitWithMessagePump.h"
 #include "shell/MainApp.h"
 #include "shell/MainSkinDlg.h"
 #include "shell/OemProfile.h"
@@ -58,6 +61,7 @@ struct SimSite
     WORD password;
     std::vector<std::string> options; // extra simulator options
     WORD userPort = 0;                // the user-management port of the entry
+    std::string host = "127.0.0.1";   // where the simulator listens, as the directory lists it
 };
 
 // The console on a fresh station root whose LAN directory lists the simulated sites.
@@ -102,13 +106,14 @@ protected:
             std::vector<std::string> args = {"--code", s.code,      "--password",
                                              "8067",   "--cameras", "4"};
             args.insert(args.end(), s.options.begin(), s.options.end());
+            args.insert(args.end(), {"--host", s.host});
             ASSERT_TRUE(sim->Start(args));
             tagSITECINFO entry{};
             entry.nKind = tagSITECINFO::KIND_SITE;
             SetField(entry.site.szSiteCode, s.code.c_str());
             SetField(entry.site.szName, s.name.c_str());
-            SetField(entry.site.szAddress, "127.0.0.1");
-            SetField(entry.szHost, "127.0.0.1");
+            SetField(entry.site.szAddress, s.host.c_str());
+            SetField(entry.szHost, s.host.c_str());
             entry.site.wPassword = s.password;
             entry.site.wControlPort = WORD(sim->ControlPort());
             entry.wVideoPort = WORD(sim->VideoPort());
@@ -159,6 +164,37 @@ protected:
             return IDCANCEL;
         }
         return IDCANCEL;
+    }
+
+    // Emergency calls connect to this simulator (the LAN connect's ports) and come in on a free
+    // emergency port, which is returned. Before the console opens its listener.
+    static unsigned UseEmergencySite(const SiteSimProcess& sim)
+    {
+        const std::string key = "SOFTWARE\\DAZ4\\PORT\\";
+        WritePortRegValue(HKEY_LOCAL_MACHINE, key.c_str(), "Main_Control_Port",
+                          std::to_string(sim.ControlPort()).c_str());
+        WritePortRegValue(HKEY_LOCAL_MACHINE, key.c_str(), "Main_Video_Port",
+                          std::to_string(sim.VideoPort()).c_str());
+        const unsigned port = FreePort();
+        WritePortRegValue(HKEY_LOCAL_MACHINE, key.c_str(), "Emergency_Connect",
+                          std::to_string(port).c_str());
+        return port;
+    }
+    // A site's emergency message; the address it carries is never the one connected to.
+    static tagEMERGENCYMSG EmergencyMessage(const char* code, int32_t password, int32_t seconds,
+                                            uint32_t camera)
+    {
+        tagEMERGENCYMSG msg{};
+        SetField(msg.szSiteCode, code);
+        SetField(msg.szAddress, "10.9.9.9");
+        msg.nPassword = password;
+        msg.nDisplayTime = seconds;
+        msg.nCamera = camera;
+        return msg;
+    }
+    static std::string Bytes(const tagEMERGENCYMSG& msg)
+    {
+        return std::string(reinterpret_cast<const char*>(&msg), sizeof msg);
     }
 
     BOOL Connect(const std::string& code)
@@ -415,25 +451,12 @@ TEST_F(ConnectTest, ASecondStartsLiveRequestConnectsItsSiteAndShowsItsCameras)
 TEST_F(ConnectTest, AnEmergencyCallConnectsItsSiteShowsTheCameraAndEndsTheDisplay)
 {
     StartSites({{"100-009", "Calling", 8067, {}}});
-    const std::string key = "SOFTWARE\\DAZ4\\PORT\\";
-    WritePortRegValue(HKEY_LOCAL_MACHINE, key.c_str(), "Main_Control_Port",
-                      std::to_string(sims[0]->ControlPort()).c_str());
-    WritePortRegValue(HKEY_LOCAL_MACHINE, key.c_str(), "Main_Video_Port",
-                      std::to_string(sims[0]->VideoPort()).c_str());
-    const unsigned port = FreePort();
-    WritePortRegValue(HKEY_LOCAL_MACHINE, key.c_str(), "Emergency_Connect",
-                      std::to_string(port).c_str());
+    const unsigned port = UseEmergencySite(*sims[0]);
     OpenConsole();
     console.m_nEmergencyPauseMs = 0;
     console.m_nEmergencySecondMs = 50;
 
-    tagEMERGENCYMSG msg{};
-    SetField(msg.szSiteCode, "100-009");
-    SetField(msg.szAddress, "10.9.9.9");
-    msg.nPassword = 8067;
-    msg.nDisplayTime = 2;
-    msg.nCamera = 2;
-    RawEmergencySite site(port, {std::string(reinterpret_cast<const char*>(&msg), sizeof msg)});
+    RawEmergencySite site(port, {Bytes(EmergencyMessage("100-009", 8067, 2, 2))});
     ASSERT_TRUE(
         RunEventsUntil([] { return g_pServiceManager && g_pServiceManager->IsConnected(); }, 60s));
     EXPECT_EQ(Title(), Model() + " - SITE : 100-009(Emergency)");
@@ -443,6 +466,85 @@ TEST_F(ConnectTest, AnEmergencyCallConnectsItsSiteShowsTheCameraAndEndsTheDispla
         RunEventsUntil([&] { return console.GetLiveCameras(g_nCurrentSite) == 0x4u; }, 60s));
     // The display time over, the site the message connected is disconnected.
     EXPECT_TRUE(RunEventsUntil([] { return CountConnectedSessions() == 0; }, 60s));
+}
+
+// An emergency call while another site is connected: the caller gets a slot of its own, its
+// camera is shown alone (enlarged, and the only camera streamed), and the end of the display
+// time disconnects the site the message connected, never the one connected before.
+TEST_F(ConnectTest, AnEmergencyCallShowsItsCameraAloneAndItsEndLeavesTheOtherSite)
+{
+    StartSites({{"100-001", "North", 8067, {}, 0, "127.0.0.2"}, {"100-009", "Calling", 8067, {}}});
+    const unsigned port = UseEmergencySite(*sims[1]);
+    OpenConsole();
+    ASSERT_TRUE(Connect("100-001"));
+    // Long enough for the caller's first pictures between the steps; the display time is
+    // ended below by the timer's handler, not waited for.
+    console.m_nEmergencyPauseMs = 2000;
+    RawEmergencySite site(port, {Bytes(EmergencyMessage("100-009", 8067, 600, 1))});
+    ASSERT_TRUE(RunEventsUntil([] { return CountConnectedSessions() == 2; }, 60s));
+    EXPECT_EQ(g_nCurrentSite, 1);
+    CVideoViewDlg* view = console.GetOwnDisplayManager()->GetView();
+    ASSERT_NE(view, nullptr);
+    ASSERT_TRUE(
+        RunEventsUntil([&] { return view->m_nEnlargedTile != 0 && g_nZoomedLiveTile != -1; }, 60s));
+    const int tile = view->m_nEnlargedTile - 1;
+    EXPECT_EQ(g_nZoomedLiveTile, tile);
+    EXPECT_EQ(view->GetTileTag(tile), WORD(1 << 8 | 1)) << "camera 2 of the second slot";
+    const CBitSet streamed = console.m_liveStreamController.GetCameraSet();
+    EXPECT_EQ(streamed.CountSet(), 1);
+    EXPECT_TRUE(streamed.IsSet(tile));
+    EXPECT_TRUE(console.m_bEmergencyTimer);
+
+    console.m_nEmergencyPauseMs = 0;
+    console.OnEmergencyDisplayTimer();
+    EXPECT_EQ(CountConnectedSessions(), 1);
+    EXPECT_EQ(g_nLastSite, 0);
+    ASSERT_NE(g_apServiceManager[0], nullptr);
+    EXPECT_EQ(g_apServiceManager[0]->GetSiteCode(), "100-001");
+    EXPECT_TRUE(g_apServiceManager[0]->IsConnected());
+    EXPECT_FALSE(console.m_bEmergencyTimer);
+}
+
+// A message from the address of a site already connected selects that site's slot; its display
+// time never disconnects it. A caller that cannot be logged in gets no slot kept: the slot taken
+// for it is given back and the site current before stays current.
+TEST_F(ConnectTest, AnEmergencyCallOfAConnectedSiteKeepsItAndAFailedOneGivesItsSlotBack)
+{
+    StartSites({{"100-001", "North", 8067, {}, 0, "127.0.0.2"}, {"100-009", "Calling", 8067, {}}});
+    const unsigned port = UseEmergencySite(*sims[1]);
+    OpenConsole();
+    ASSERT_TRUE(Connect("100-009"));
+    ASSERT_TRUE(Connect("100-001"));
+    console.m_nEmergencyPauseMs = 0;
+    console.m_nEmergencySecondMs = 1;
+
+    {
+        RawEmergencySite site(port, {Bytes(EmergencyMessage("100-009", 8067, 5, 0))});
+        ASSERT_TRUE(
+            RunEventsUntil([] { return g_pSiteContext && g_pSiteContext->m_bEmergencyKeep; }, 60s));
+    }
+    EXPECT_EQ(g_nCurrentSite, 0) << "the calling site's slot is selected";
+    EXPECT_EQ(g_nLastSite, 1);
+    EXPECT_FALSE(console.m_bEmergencyTimer) << "no display time for a site connected before";
+    WaitWithMessagePump(50); // ten display times
+    EXPECT_EQ(CountConnectedSessions(), 2);
+
+    // The caller's connection is closed; it calls again with a wrong password.
+    if (g_bCurrentScreenOn)
+        console.OnCurrentScreen();
+    console.RequestDisconnect(TRUE);
+    ASSERT_EQ(g_nLastSite, 0);
+    ASSERT_EQ(g_apServiceManager[0]->GetSiteCode(), "100-001");
+    const size_t attempts = endCodes.size();
+    {
+        RawEmergencySite site(port, {Bytes(EmergencyMessage("100-009", 1111, 5, 0))});
+        ASSERT_TRUE(RunEventsUntil(
+            [&] { return endCodes.size() == attempts + 1 && g_nLastSite == 0; }, 60s));
+    }
+    EXPECT_EQ(g_nCurrentSite, 0);
+    EXPECT_EQ(g_apServiceManager[0]->GetSiteCode(), "100-001");
+    EXPECT_TRUE(g_apServiceManager[0]->IsConnected());
+    EXPECT_EQ(CountConnectedSessions(), 1);
 }
 
 TEST_F(ConnectTest, SetupWithoutASiteOpensTheLocalSetupSheet)

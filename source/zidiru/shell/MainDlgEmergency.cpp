@@ -10,6 +10,7 @@
 #include "session/WaitWithMessagePump.h"
 #include "shell/MainApp.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace
@@ -59,10 +60,13 @@ void CMainDlg::OnEmergencyMessage(const CString& strSender, int nCamera, int nDi
         if (m_bEmergencyBusy)
             return;
         m_bEmergencyBusy = 1;
-        m_siteConnector.ConnectEmergency(strSender);
+        const BOOL bConnected = m_siteConnector.ConnectEmergency(strSender);
         m_bEmergencyActive = 1;
         RefreshSiteControls();
         m_bEmergencyBusy = 0;
+        // The connect dialog told the operator; nothing is shown.
+        if (!bConnected)
+            return;
     }
     else if (g_nLastSite + 1 < kEmergencySlotLimit)
     {
@@ -84,11 +88,21 @@ void CMainDlg::OnEmergencyMessage(const CString& strSender, int nCamera, int nDi
         }
         else
         {
+            const int nPrevious = g_nCurrentSite;
             if (m_bEmergencyBusy || AllocateSiteSession(this) < 0)
                 return;
             m_bEmergencyBusy = 1;
-            m_siteConnector.ConnectEmergency(strSender);
+            const BOOL bConnected = m_siteConnector.ConnectEmergency(strSender);
             m_bEmergencyBusy = 0;
+            if (!bConnected)
+            {
+                // The slot taken for the site is given back and the site current before stays
+                // current; the connect dialog told the operator, nothing is shown.
+                ReleaseSiteSession();
+                SelectSiteSession(std::min(nPrevious, g_nLastSite.load()));
+                RefreshSiteControls();
+                return;
+            }
             RefreshSiteControls();
             if (g_nLastSite >= 0)
                 if (CDisplayManager* pDisplay = GetDisplayManager())
@@ -143,7 +157,14 @@ void CMainDlg::ShowEmergencyCamera(int nCamera)
     for (int tile = 0; tile < CVideoViewDlg::TILES; ++tile)
         if (pView->GetTileTag(tile) == tag)
         {
-            pDisplay->ShowSingleCamera(tile, RECT{});
+            // Another tile enlarged goes back to the grid first; then this one is shown alone
+            // (the view tells the console, which streams that camera only).
+            if (pView->m_nEnlargedTile != 0)
+            {
+                pView->ToggleSingleCamera(tile + 1);
+                WaitWithMessagePump(m_nEmergencyPauseMs);
+            }
+            pView->ToggleSingleCamera(tile + 1);
             return;
         }
 }

@@ -275,12 +275,12 @@ BOOL CSiteConnector::ConnectStartupSite()
     return result;
 }
 
-void CSiteConnector::ConnectEmergency(LPCTSTR lpszAddress)
+BOOL CSiteConnector::ConnectEmergency(LPCTSTR lpszAddress)
 {
     CConnectConsole* pConsole = m_pConsole;
     const tagEMERGENCYMSG* pMessage = pConsole ? pConsole->GetEmergencyMessage() : nullptr;
     if (!pMessage)
-        return;
+        return FALSE;
     g_bLanMode = TRUE;
     const CString code = Text(pMessage->szSiteCode);
     const CString password = std::to_string(pMessage->nPassword).c_str();
@@ -296,12 +296,12 @@ void CSiteConnector::ConnectEmergency(LPCTSTR lpszAddress)
     CConnectingLanDlg dialog(pConsole->GetConsoleWnd());
     FillDialog(dialog, code, password, EMERGENCY_NAME, address, ReadRegistryControlPort(),
                ReadRegistryVideoPort());
-    if (dialog.DoModal() == IDOK)
-    {
-        SetUpSite(code, EMERGENCY_NAME, TRUE);
-        LoadLogOptions();
-        pConsole->SetConnectDone();
-    }
+    if (dialog.DoModal() != IDOK)
+        return FALSE;
+    SetUpSite(code, EMERGENCY_NAME, TRUE);
+    LoadLogOptions();
+    pConsole->SetConnectDone();
+    return TRUE;
 }
 
 BOOL CSiteConnector::DialSite(const tagSITEINFO& site)

@@ -53,7 +53,8 @@ public:
     BOOL ConnectStartupSite();
     // The site that called in through the emergency listener, at the sender's address, with the
     // site code and password of the console's emergency message. Nothing without a message.
-    void ConnectEmergency(LPCTSTR lpszAddress);
+    // TRUE when the site is connected.
+    BOOL ConnectEmergency(LPCTSTR lpszAddress);
     // The site record's site: 0 connected, -1 the dial-up failed, else the LAN dialog's end
     // code. In telephone mode the record's address becomes the dial-up site address.
     int Reconnect(tagSITEINFO* pSite) override;

@@ -17,6 +17,7 @@
 #include "live/VideoViewDlg.h"
 #include "session/SessionPool.h"
 #include "session/SiteContext.h"
+#include "shell/EMapObjectImageCollection.h"
 #include "shell/EMapSetupDlg.h"
 #include "shell/SetupSkinCells.h"
 #include "shell/StringInputDlg.h"
@@ -708,4 +709,25 @@ TEST_F(EMapPlacingTest, TheConsolesCommandOpensTheDialogWhileLiveIsOffAndGivesTh
     EXPECT_EQ(view->GetEMapSetting(), m_station->manager->GetCurrentSetting());
     EXPECT_EQ(view->GetEMapSetting()->GetName(), "Lobby");
     EXPECT_TRUE(button->IsWindowEnabled());
+}
+
+TEST(EMapObjectImageCollection, HoldsEachKindsIconsInIndexOrder)
+{
+    EMapObjectImageCollection* icons = EMapObjectImageCollection::GetInstance();
+    EXPECT_EQ(icons, EMapObjectImageCollection::GetInstance());
+    const int counts[] = {17, 2, 3};
+    for (int kind = 0; kind < 3; ++kind)
+    {
+        ASSERT_EQ(icons->GetCount(kind), counts[kind]);
+        for (int i = 0; i < counts[kind]; ++i)
+        {
+            CBitmap* bitmap = icons->GetBitmap(kind, i);
+            ASSERT_NE(bitmap, nullptr) << kind << "." << i;
+            EXPECT_EQ(bitmap->GetBitmapDimension(), CSize(20, 20)) << kind << "." << i;
+        }
+        EXPECT_EQ(icons->GetBitmap(kind, counts[kind]), nullptr);
+        EXPECT_EQ(icons->GetBitmap(kind, -1), nullptr);
+    }
+    EXPECT_EQ(icons->GetCount(3), 0);
+    EXPECT_EQ(icons->GetBitmap(3, 0), nullptr);
 }

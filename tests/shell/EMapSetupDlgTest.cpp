@@ -685,8 +685,15 @@ TEST_F(EMapPlacingTest, TheConsolesCommandOpensTheDialogWhileLiveIsOffAndGivesTh
             Click(dlg, IDOK);
             return IDOK;
         }
-        // A site that goes away closes the dialog as Cancel does.
-        m_console.CloseEMapSetup();
+        // The site goes away: the console closes the dialog as Cancel does, which reloads the
+        // setting deleted here.
+        ChooseListEntry(dlg, 0);
+        Click(dlg, CEMapSetupDlg::IDC_REMOVE_SETTING);
+        EXPECT_EQ(m_station->manager->GetSettingCount(), 0);
+        m_sim.Kill(SIGKILL);
+        EXPECT_TRUE(
+            RunEventsUntil([&] { return m_driver->boxes.back() == Lang("_IDS_SITEDISCONNECT1"); }));
+        EXPECT_EQ(m_station->manager->GetSettingCount(), 1);
         return IDCANCEL;
     };
     // While the live view is on the command does nothing.

@@ -16,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -63,10 +64,23 @@ protected:
                               LPARAM(button.m_hWnd));
     }
     static bool Shown(CSkinButton& button) { return (button.GetStyle() & WS_VISIBLE) != 0; }
-    bool AskedForStreams() const
+    using Lines = std::vector<std::string>;
+    // The stream starts and stops the site logged, in order.
+    Lines StreamRequests() const
     {
-        const std::string log = Log();
-        return log.find("\n100 ") != std::string::npos || log.find("\n101\n") != std::string::npos;
+        Lines lines;
+        std::istringstream log(Log());
+        for (std::string line; std::getline(log, line);)
+            if (line.rfind("100 ", 0) == 0 || line == "101")
+                lines.push_back(line);
+        return lines;
+    }
+    static std::string Join(const Lines& lines)
+    {
+        std::string text;
+        for (const std::string& line : lines)
+            text += line + "; ";
+        return text;
     }
 
     std::vector<std::string> m_boxes;
@@ -86,7 +100,7 @@ TEST_F(LiveConsoleTest, ACameraTheVideoMemoryCannotHoldGoesBackWithTheMessage)
     EXPECT_TRUE(Camera(15).GetCheck());
     EXPECT_EQ(g_pSiteContext->m_dwShownCameras, 0xFFFFu);
     EXPECT_EQ(g_pSiteContext->m_tileSet.CountSet(), 16);
-    EXPECT_FALSE(AskedForStreams());
+    EXPECT_EQ(StreamRequests(), Lines{});
 }
 
 TEST_F(LiveConsoleTest, CameraToggleTurnsThePageOfA32CameraSiteOnly)
@@ -112,7 +126,7 @@ TEST_F(LiveConsoleTest, CameraToggleTurnsThePageOfA32CameraSiteOnly)
     EXPECT_FALSE(g_pServiceManager->m_bCameraPage);
     for (int c = 0; c < 32; ++c)
         EXPECT_EQ(Shown(Camera(c)), c < 16) << "camera " << c + 1;
-    EXPECT_FALSE(AskedForStreams());
+    EXPECT_EQ(StreamRequests(), Lines{});
 }
 
 // While automatic reconnection runs, the reconnect list keeps the cameras the site shows, so a
@@ -134,4 +148,36 @@ TEST_F(LiveConsoleTest, TheReconnectListKeepsTheCamerasTheSiteShows)
     tagRECONNECTSITE entry{};
     ASSERT_EQ(reconnect.TakeEntry(&entry, "100-001"), 0);
     EXPECT_EQ(entry.dwLiveCameraMask, 0x4u);
+}
+
+// The Current screen switch asks the site for the shown cameras and disables the camera buttons;
+// on a LAN station a camera button pressed meanwhile goes back and nothing changes; switching off
+// stops the stream and gives the buttons back.
+TEST_F(LiveConsoleTest, WhileLiveTheCameraButtonsChangeNothing)
+{
+    MakeSite(1016, 4);
+    g_nScreenDivision = 4; // the operator's last division
+    Click(Camera(0));
+    Click(Camera(2));
+    m_console.OnCurrentScreen();
+    ASSERT_TRUE(g_bCurrentScreenOn);
+    // The controller starts the stream, then the division asks for its cameras again.
+    const Lines kOn{"100 mask=0x5", "101", "100 mask=0x5"};
+    EXPECT_TRUE(PumpUntil([&] { return StreamRequests() == kOn; })) << Join(StreamRequests());
+    for (int c = 0; c < 4; ++c)
+        EXPECT_FALSE(Camera(c).IsWindowEnabled()) << "camera " << c + 1;
+
+    Click(Camera(1));
+    Click(Camera(2));
+    EXPECT_FALSE(Camera(1).GetCheck());
+    EXPECT_TRUE(Camera(2).GetCheck());
+    EXPECT_EQ(g_pSiteContext->m_dwShownCameras, 0x5u);
+
+    m_console.OnCurrentScreen();
+    EXPECT_FALSE(g_bCurrentScreenOn);
+    Lines kOff = kOn;
+    kOff.push_back("101");
+    EXPECT_TRUE(PumpUntil([&] { return StreamRequests() == kOff; })) << Join(StreamRequests());
+    for (int c = 0; c < 4; ++c)
+        EXPECT_TRUE(Camera(c).IsWindowEnabled()) << "camera " << c + 1;
 }

@@ -500,12 +500,20 @@ BOOL CMainDlg::LeaveSingleCameraView()
 {
     CDisplayManager* pDisplay = m_pDisplayManager.load();
     CVideoViewDlg* pView = pDisplay ? pDisplay->GetView() : nullptr;
-    if (!pView || pView->m_nEnlargedTile == 0)
+    const int enlarged = pView ? pView->m_nEnlargedTile.load() : 0;
+    if (enlarged < 1 || enlarged > kTiles)
         return FALSE;
     pView->ClearEnlargedTile();
     pView->m_nZoomMode = kZoomModeLeft;
     if (!g_bCurrentScreenOn)
         return FALSE;
+    // The enlarged picture's site becomes the current one (its tag: camera << 8 | slot).
+    const int slot = pView->GetTileTag(enlarged - 1) & 0xFF;
+    {
+        CSessionPoolLock pool;
+        if (slot <= g_nLastSite && slot < MAX_SITE_SLOTS && g_apServiceManager[slot])
+            SelectSiteSession(slot);
+    }
     if (g_nZoomedLiveTile != -1)
     {
         if (CurrentSessionConnected())

@@ -139,6 +139,17 @@ protected:
         for (int c = 0; c < nCount; ++c)
             m_console.SelectLiveCamera(TRUE, c);
     }
+    // Cameras 1-4 of the first site in tiles 0-3, 1-3 of the second in tiles 4-6, the live view
+    // on at four tiles; the sites' first requests are taken.
+    void StartTwoSiteView()
+    {
+        ChooseCameras(0, 4);
+        ChooseCameras(1, 3);
+        m_console.OnCurrentScreen();
+        ASSERT_TRUE(g_bCurrentScreenOn);
+        TakeStreamRequests(0, 3);
+        TakeStreamRequests(1, 2);
+    }
     static std::string Tiles(const CBitSet& set)
     {
         std::string s;
@@ -275,12 +286,9 @@ TEST_F(LiveOperationTest, FullScreenCoversTheScreenAndComesBack)
 TEST_F(LiveOperationTest, ADivisionTheVideoMemoryCannotHoldIsRefused)
 {
     ASSERT_TRUE(m_narrowMemory.emplace().Ok());
-    ChooseCameras(0, 4);
-    ChooseCameras(1, 3);
-    m_console.OnCurrentScreen();
-    ASSERT_TRUE(g_bCurrentScreenOn);
-    TakeStreamRequests(0, 3);
-    TakeStreamRequests(1, 2);
+    StartTwoSiteView();
+    if (HasFatalFailure())
+        return;
 
     m_console.SetDivision(16);
     EXPECT_EQ(g_nScreenDivision, 16);
@@ -368,4 +376,31 @@ TEST_F(LiveOperationTest, EnlargingAndZoomingWhilePicturesArriveKeepsTheViewWhol
     EXPECT_EQ(view->GetViewRect(), area);
     EXPECT_TRUE(m_boxes.empty());
     g_bLanMode = FALSE;
+}
+
+// Leaving an enlarged picture by a division command makes its site the current one again and
+// asks the sites for the division's cameras.
+TEST_F(LiveOperationTest, LeavingAnEnlargedPictureMakesItsSiteCurrent)
+{
+    StartTwoSiteView();
+    if (HasFatalFailure())
+        return;
+    CVideoViewDlg* view = m_display.GetView();
+    ASSERT_NE(view, nullptr);
+    // Tile 5 shows the second site's camera 2; the operator enlarges it, then turns to the
+    // first site.
+    view->SetTileTag(5, WORD(1 << 8 | 1));
+    ASSERT_TRUE(view->EnterSingleCamera(6));
+    m_console.OnTileSelect(0, MAKELPARAM(WORD(1 << 8 | 1), WORD(CVideoViewDlg::TILE_ENLARGED)));
+    ASSERT_EQ(g_nZoomedLiveTile, 5);
+    ExpectRequests(0, Lines{"101"});
+    ExpectRequests(1, Lines{"100 mask=0x2"});
+    UseSite(0);
+
+    m_console.SetDivision(9);
+    EXPECT_EQ(g_nCurrentSite, 1);
+    EXPECT_EQ(g_nZoomedLiveTile, -1);
+    EXPECT_EQ(view->m_nEnlargedTile, 0);
+    ExpectRequests(0, Lines{"100 mask=0xf"});
+    ExpectRequests(1, Lines{"101", "100 mask=0x7"});
 }

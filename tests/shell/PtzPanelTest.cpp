@@ -9,6 +9,7 @@
 #include "live/PtzSpec.h"
 #include "live/PtzSpecHolder.h"
 #include "live/VideoViewDlg.h"
+#include "mt/MTManager.h"
 #include "qdb/QFrame2.h"
 #include "session/CommM.h"
 #include "session/ProtocolTimeout.h"
@@ -575,6 +576,25 @@ TEST_F(PtzPanelTest, TileSelectionAndTheDPadMoveThePanelAcrossTheLivePtzCameras)
         0, MAKELPARAM(WORD(g_nCurrentSite << 8 | 3), WORD(CVideoViewDlg::TILE_RIGHT_SELECTED)));
     EXPECT_FALSE(m_console.IsPtzPanelShown());
     EXPECT_EQ(panelRequests(2), (std::vector<std::string>{"851 camera=3", "851 camera=4"}));
+    // A right click on camera 1's tile opens the panel again, asking in its own order.
+    m_console.OnTileSelect(
+        0, MAKELPARAM(WORD(g_nCurrentSite << 8 | 0), WORD(CVideoViewDlg::TILE_RIGHT_SELECTED)));
+    EXPECT_STREQ(m_console.m_szPtzCamera, "01");
+    EXPECT_EQ(panelRequests(3),
+              (std::vector<std::string>{"604 camera=1", "618 value=1", "850 camera=1"}));
+    // A camera relayed from another site is steered there: enlarging it closes the panel.
+    auto relays = std::make_shared<CMTManager>();
+    tagMT_CONFIG* relay = relays->GetConfig()->GetConfig(1);
+    relay->nSourceSite = 2;
+    relay->nSourceCamera = 5;
+    {
+        CSessionPoolLock pool;
+        g_pSiteContext->m_pMTManager = relays;
+    }
+    view->ToggleSingleCamera(2);
+    ASSERT_TRUE(PumpUntil([&] { return g_nZoomedLiveTile == 1; }));
+    EXPECT_FALSE(m_console.IsPtzPanelShown());
+    EXPECT_EQ(panelRequests(1), std::vector<std::string>{"851 camera=1"});
 
     g_GamePadPtz.SetConsole(nullptr);
     m_console.OnCurrentScreen();

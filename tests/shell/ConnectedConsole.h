@@ -18,6 +18,7 @@
 #include <cstring>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 class ConnectedConsoleTest : public ::testing::Test
 {
@@ -30,7 +31,9 @@ protected:
         std::filesystem::copy(std::string(NORVALE_SKIN_DIR) + "/image", m_home.root + "/image",
                               std::filesystem::copy_options::recursive);
         m_log = m_home.root + "/commands.log";
-        ASSERT_TRUE(m_sim.Start({"--code", "100-001", "--command-log", m_log}));
+        std::vector<std::string> args{"--code", "100-001", "--command-log", m_log};
+        args.insert(args.end(), m_extraSimArgs.begin(), m_extraSimArgs.end());
+        ASSERT_TRUE(m_sim.Start(args));
         m_connector.sites["100-001"] = &m_sim;
         ASSERT_TRUE(m_console.Create(CMainDlg::IDD, nullptr));
         m_console.ShowWindow(SW_SHOW);
@@ -57,6 +60,8 @@ protected:
     std::string Log() const { return ReadAll(m_log); }
 
     TempHome m_home;
+    // More simulator options, set by a test's fixture before SetUp.
+    std::vector<std::string> m_extraSimArgs;
     SiteSimProcess m_sim;
     SimConnector m_connector;
     CMainSkinDlg m_console;

@@ -23,6 +23,8 @@ public:
     static constexpr int CONNECT_FAILED = -2;
     std::map<std::string, SiteSimProcess*> sites;
     std::atomic<int> attempts{0};
+    // Where the sessions put their live pictures (null: each keeps its own, as no live view runs).
+    CFrameQueue* frameQueue = nullptr;
 
     int Reconnect(tagSITEINFO* pSite) override
     {
@@ -30,11 +32,13 @@ public:
         auto it = sites.find(pSite->szSiteCode);
         if (it == sites.end())
             return CONNECT_FAILED;
-        return ConnectCurrentSlot(*pSite, it->second->ControlPort(), it->second->VideoPort());
+        return ConnectCurrentSlot(*pSite, it->second->ControlPort(), it->second->VideoPort(),
+                                  frameQueue);
     }
 
 private:
-    static int ConnectCurrentSlot(const tagSITEINFO& site, int nControlPort, int nVideoPort)
+    static int ConnectCurrentSlot(const tagSITEINFO& site, int nControlPort, int nVideoPort,
+                                  CFrameQueue* pFrameQueue)
     {
         CServiceManager* pSession = g_pServiceManager;
         if (!pSession)
@@ -45,8 +49,8 @@ private:
             *g_pSiteContext->m_pSiteInfo = site;
         pSession->SetConnecting();
         int result = 0;
-        if (pSession->Connect(address.c_str(), nVideoPort, nControlPort, code.c_str(), nullptr) !=
-            0)
+        if (pSession->Connect(address.c_str(), nVideoPort, nControlPort, code.c_str(),
+                              pFrameQueue) != 0)
             result = CONNECT_FAILED;
         else if (pSession->Login(code.c_str(), std::to_string(site.wPassword).c_str()) != 1)
         {

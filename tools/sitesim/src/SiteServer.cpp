@@ -160,6 +160,19 @@ int SiteServer::LoggedInCount()
     return n;
 }
 
+void SiteServer::SendToStations(int command, const void* part2, int length2)
+{
+    std::vector<std::shared_ptr<SimConnection>> links;
+    {
+        std::lock_guard<std::mutex> guard(m_stateLock);
+        for (auto& s : m_stations)
+            if (s.loggedIn && s.control && !s.control->IsClosed())
+                links.push_back(s.control);
+    }
+    for (auto& link : links)
+        link->SendPacket(command, nullptr, 0, part2, length2);
+}
+
 void SiteServer::Serve(std::shared_ptr<SimConnection> conn)
 {
     for (;;)

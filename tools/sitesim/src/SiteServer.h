@@ -45,6 +45,9 @@ public:
     void Reply(Request& request, int command, const void* part1, int length1, const void* part2,
                int length2);
 
+    // A packet the site sends by itself (an event) to every logged-in station's control link.
+    void SendToStations(int command, const void* part2, int length2);
+
     const SiteConfig& Config() const { return m_config; }
     int LoggedInCount();
     std::mutex& StateLock() { return m_stateLock; }

@@ -1,5 +1,6 @@
 // sitesim: a site (recorder) that speaks the site protocol on 127.0.0.1.
 // Prints "control-port: P" and "video-port: Q" once it listens, then serves until killed.
+#include "CommandPipe.h"
 #include "LiveModule.h"
 #include "SiteServer.h"
 #include "SiteStore.h"
@@ -66,6 +67,7 @@ int main(int argc, char** argv)
     SiteConfig config;
     SiteStore store;
     LiveOptions live;
+    std::string commandPipe;
     for (int i = 1; i < argc; ++i)
     {
         std::string opt = argv[i];
@@ -125,6 +127,8 @@ int main(int argc, char** argv)
         }
         else if (opt == "--port-file")
             config.portFile = value();
+        else if (opt == "--command-pipe")
+            commandPipe = value();
         else if (LiveOptions::IsOption(opt))
         {
             std::string error;
@@ -140,6 +144,7 @@ int main(int argc, char** argv)
         else if (opt == "--help" || opt == "-h")
         {
             std::fputs(kUsage, stdout);
+            std::fputs(CommandPipeUsage(), stdout);
             std::fputs(SiteStore::Usage(), stdout);
             std::fputs(LiveOptions::Usage(), stdout);
             return 0;
@@ -181,6 +186,12 @@ int main(int argc, char** argv)
     if (!server.Start())
     {
         std::fprintf(stderr, "sitesim: cannot listen on %s: %s\n", config.host.c_str(),
+                     std::strerror(errno));
+        return 1;
+    }
+    if (!commandPipe.empty() && !StartCommandPipe(commandPipe, server, store))
+    {
+        std::fprintf(stderr, "sitesim: cannot read the pipe %s: %s\n", commandPipe.c_str(),
                      std::strerror(errno));
         return 1;
     }

@@ -5,11 +5,13 @@
 #include "ddraw/DDraw.h"
 #include "live/DDrawRenderer.h"
 #include "live/DisplayManager.h"
+#include "live/PlayControl.h"
 #include "live/VideoViewDlg.h"
 #include "qdb/QFrame2.h"
 #include "session/SessionConsole.h"
 #include "session/SessionPool.h"
 #include "session/SiteContext.h"
+#include "RunEventsUntil.h"
 #include "TestClock.h"
 #include "TempHome.h"
 #include "TestPictures.h"
@@ -568,4 +570,77 @@ TEST_F(VideoViewTest, TheEnlargedTileKeepsTheViewThroughANewSizeAndLeavingShowsT
     ASSERT_TRUE(m_view->ToggleSingleCamera(1));
     EXPECT_EQ(m_view->m_nEnlargedTile, 0);
     EXPECT_NEAR(level(960, 240), GreyLevel(200), 8) << "the grid is back";
+}
+
+namespace
+{
+// A play thread whose pause arrives when the test says, announced from a thread of its own as
+// the real one announces it.
+class CFakePlay : public CPlayControl
+{
+public:
+    static constexpr int PLAYING = 3;
+    BOOL IsPossibleTimeChange() override { return TRUE; }
+    int GetNextPlayStatus() override { return PLAYING; }
+    int GetCurrPlayStatus() override { return current; }
+    void SetPlayStatus(int nStatus, int) override { asked.push_back(nStatus); }
+    void SetStatusNotify(HWND hWnd, UINT nMessage) override
+    {
+        notify = hWnd;
+        message = nMessage;
+    }
+    void Reach(int nStatus)
+    {
+        current = nStatus;
+        std::thread([this, nStatus] { ::PostMessage(notify, message, WPARAM(nStatus), 0); }).join();
+    }
+    std::atomic<int> current{PLAYING};
+    std::vector<int> asked;
+    HWND notify = nullptr;
+    UINT message = 0;
+};
+} // namespace
+
+// During playback a double click toggles the enlarged tile only once the play thread stands
+// paused: the view asks for the pause, stays disabled and returns at once; the pause's notice
+// makes the toggle and restores the play status. Without a pause within the limit the click is
+// abandoned; a play thread already paused toggles at once.
+TEST_F(VideoViewTest, APlaybackClickWaitsForThePauseWithoutBlocking)
+{
+    const auto frame = Frame(0, 320, 240);
+    const std::vector<BYTE> grey = Grey(320, 240, 120);
+    Later();
+    m_view->ShowFrame(grey.data(), frame.get(), 0, "", Tiles({0, 1}), CTime(1000));
+    CFakePlay play;
+    m_view->SetPlayControl(&play);
+    const HWND hWnd = m_view->GetSafeHwnd();
+    const CPoint centre = m_view->GetTileRect(0).CenterPoint();
+    const auto click = [&]
+    { ::SendMessage(hWnd, WM_LBUTTONDBLCLK, 0, MAKELPARAM(centre.x, centre.y)); };
+
+    click();
+    EXPECT_EQ(m_view->m_nEnlargedTile, 0) << "nothing before the pause";
+    EXPECT_EQ(play.asked, std::vector<int>{CPlayControl::STATUS_PAUSE});
+    EXPECT_FALSE(::IsWindowEnabled(hWnd));
+    play.Reach(CPlayControl::STATUS_PAUSE);
+    ASSERT_TRUE(RunEventsUntil([&] { return ::IsWindowEnabled(hWnd) != FALSE; }));
+    EXPECT_EQ(m_view->m_nEnlargedTile, 1);
+    EXPECT_EQ(play.asked, (std::vector<int>{CPlayControl::STATUS_PAUSE, CFakePlay::PLAYING}));
+
+    // No pause within the limit: the click is given up and playback goes on as it was.
+    play.current = CFakePlay::PLAYING;
+    play.asked.clear();
+    m_view->SetPauseTimeout(30);
+    click();
+    EXPECT_FALSE(::IsWindowEnabled(hWnd));
+    ASSERT_TRUE(RunEventsUntil([&] { return ::IsWindowEnabled(hWnd) != FALSE; }));
+    EXPECT_EQ(m_view->m_nEnlargedTile, 1) << "still enlarged";
+    EXPECT_EQ(play.asked, (std::vector<int>{CPlayControl::STATUS_PAUSE, CFakePlay::PLAYING}));
+
+    // Stopped already: no notice is waited for.
+    play.current = CPlayControl::STATUS_STOPPED;
+    click();
+    EXPECT_TRUE(::IsWindowEnabled(hWnd));
+    EXPECT_EQ(m_view->m_nEnlargedTile, 0);
+    m_view->SetPlayControl(nullptr);
 }

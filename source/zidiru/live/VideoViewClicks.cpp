@@ -166,7 +166,11 @@ void CVideoViewDlg::OnLButtonDblClk(UINT nFlags, CPoint pt)
 {
     if ((m_pOwner && m_pOwner->IsRotateMode()) || m_nPanoramaMode)
         return;
-    ToggleSingleCameraAt(nFlags, pt);
+    // During playback the toggle waits for the play thread's pause.
+    if (m_pPlay)
+        BeginPausedClick(nFlags, pt);
+    else
+        ToggleSingleCameraAt(nFlags, pt);
 }
 
 void CVideoViewDlg::OnRButtonDown(UINT, CPoint pt)

@@ -29,6 +29,7 @@
 
 class CDibEx;
 class CEMapViewWnd;
+class CPlayControl;
 class CQFrame2;
 class CSessionConsole;
 class EMapSetting;
@@ -47,6 +48,8 @@ constexpr UINT IDD_VIDEO_VIEW = 141;
 constexpr UINT WM_VIEW_REPAINT = 0x0400 + 0x2D2;    // repaint the collected dirty area
 constexpr UINT WM_VIEW_SHOW = 0x0400 + 0x2D3;       // place and show the view (first picture)
 constexpr UINT WM_VIEW_EMAP_STATE = 0x0400 + 0x2D4; // E-map states queued by another thread
+// Posted to the view by the play thread: its play status changed (wParam: the status now).
+constexpr UINT WM_VIEW_PLAY_STATUS = 0x0400 + 0x2D5;
 // Posted to the console when a tile is enlarged, left or picked with the right button: low word
 // the tile code, high word the kind (TILE_ENLARGED, TILE_RIGHT_SELECTED).
 constexpr UINT WM_TILE_SELECTED = 0x24D0;
@@ -114,6 +117,12 @@ public:
     BOOL ShowSingleCamera(int nTile, int nLeft, int nTop, int nRight, int nBottom);
     BOOL ToggleSingleCameraAt(UINT nFlags, CPoint pt);
     BOOL ToggleSingleCamera(int n);
+    // User-interface thread (VideoViewPlayClick.cpp): the play thread of the search shown (not
+    // owned; null outside playback). A click then toggles the enlarged tile only once the play
+    // thread stands paused, or is abandoned when it is not within the pause time limit.
+    void SetPlayControl(CPlayControl* pPlay);
+    static constexpr UINT PAUSE_TIMEOUT_MS = 10000;
+    void SetPauseTimeout(UINT nMilliseconds) { m_nPauseTimeoutMs = nMilliseconds; }
     // User-interface thread: no tile is enlarged any more; the single viewport stays (and the
     // delivering thread draws nothing) until the grid is laid out again.
     void ClearEnlargedTile();
@@ -254,6 +263,8 @@ protected:
     void OnLButtonDown(UINT nFlags, CPoint pt);
     void OnLButtonDblClk(UINT nFlags, CPoint pt);
     void OnRButtonDown(UINT nFlags, CPoint pt);
+    LRESULT OnPlayStatus(WPARAM wParam, LPARAM);
+    void OnTimer(UINT_PTR nIDEvent);
     DECLARE_MESSAGE_MAP()
 
 private:
@@ -354,6 +365,20 @@ private:
     bool m_bTextAllowed = false;
     int m_nNextPanoramaSlot = 0;
     SizeSource m_sizeSource;
+    // A click waiting for the play thread's pause (user-interface thread only).
+    static constexpr UINT_PTR TIMER_PLAY_PAUSE = 1;
+    struct PendingClick
+    {
+        bool active = false;
+        UINT flags = 0;
+        CPoint pt;
+        int resumeStatus = 0;
+    };
+    void BeginPausedClick(UINT nFlags, CPoint pt);
+    void EndPausedClick(bool bPaused);
+    CPlayControl* m_pPlay = nullptr;
+    PendingClick m_pending;
+    UINT m_nPauseTimeoutMs = PAUSE_TIMEOUT_MS;
     // Repaints the delivering thread and the renderer's presents asked for, collected until the
     // user-interface thread takes them. Under m_csDirty, a leaf lock: presents call in holding
     // g_csDirectDraw, so this must not be m_csTiles.

@@ -1,0 +1,26 @@
+// The play thread of a search as the video view's clicks see it: a click on a played picture
+// changes the enlarged tile only while playback stands paused. The view asks for the pause and is
+// told when it is reached; it never waits for it.
+#pragma once
+
+#include "win/WinTypes.h"
+
+class CPlayControl
+{
+public:
+    // Play statuses: the pause the view asks for, and the two that mean no picture is delivered.
+    static constexpr int STATUS_PAUSE = 6;
+    static constexpr int STATUS_STOPPED = 7;
+    static bool IsHeld(int nStatus) { return nStatus == STATUS_PAUSE || nStatus == STATUS_STOPPED; }
+
+    virtual ~CPlayControl() = default;
+
+    // Any thread.
+    virtual BOOL IsPossibleTimeChange() = 0;
+    virtual int GetNextPlayStatus() = 0;
+    virtual int GetCurrPlayStatus() = 0;
+    virtual void SetPlayStatus(int nStatus, int nParam) = 0;
+    // From now on the play thread posts nMessage to hWnd (wParam: the status now) each time its
+    // current status changes; a null window ends it.
+    virtual void SetStatusNotify(HWND hWnd, UINT nMessage) = 0;
+};

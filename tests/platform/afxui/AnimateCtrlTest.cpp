@@ -16,6 +16,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <vector>
@@ -194,17 +195,22 @@ TEST_F(AnimateCtrl, RefusesWhatIsNoPlayableClip)
     EXPECT_FALSE(a.Seek(0));
 }
 
-// Without FFmpeg a clip does not open and the program says why, once.
-TEST_F(AnimateCtrl, WithoutFFmpegAClipDoesNotOpen)
+// Without FFmpeg uncompressed clips still play; a compressed one does not open, and the program
+// says why, once.
+TEST_F(AnimateCtrl, WithoutFFmpegOnlyUncompressedClipsOpen)
 {
+    const std::string png = (dir / "png.avi").string();
+    ASSERT_EQ(std::system(("ffmpeg -v error -y -i '" + clip + "' -c:v png '" + png + "'").c_str()),
+              0);
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_EXIT(
         {
             SetFFmpegFolderForTest("/nonexistent-ffmpeg");
             CAnimateCtrl a;
             const bool made = a.Create(WS_VISIBLE, CRect(0, 0, 40, 40), &parent, kId);
-            const bool refused = !a.Open(clip.c_str()) && !a.Open(clip.c_str()) && !a.Seek(0);
-            std::exit(made && refused ? 0 : 1);
+            const bool plain = a.Open(clip.c_str()) && a.Seek(3);
+            const bool refused = !a.Open(png.c_str()) && !a.Open(png.c_str()) && !a.Seek(0);
+            std::exit(made && plain && refused ? 0 : 1);
         },
         ::testing::ExitedWithCode(0), "animation clips are not shown: FFmpeg cannot be loaded");
 }

@@ -2,6 +2,7 @@
 // libavcodec), its frames kept as bitmaps and shown one after the other on a window timer.
 // The control is transparent to the mouse: clicks on it go to the window beneath.
 #include "afx/AfxWin.h"
+#include "afx/AviClip.h"
 #include "afx/CommCtrl.h"
 
 #include "afx/AfxQt.h"
@@ -13,6 +14,8 @@
 #include <QtGlobal>
 
 #include <algorithm>
+#include <cstring>
+#include <fstream>
 #include <cmath>
 #include <map>
 #include <memory>
@@ -102,6 +105,12 @@ struct ScaleDeleter
     void operator()(SwsContext* s) const { LoadFFmpeg()->sws_freeContext(s); }
 };
 
+// Clips show each frame between 10 ms and 10 s.
+UINT ClampFrameMs(long long ms)
+{
+    return UINT(std::clamp(ms, 10LL, 10000LL));
+}
+
 UINT FrameMsOf(const AVStream* st)
 {
     AVRational rate = st->avg_frame_rate;
@@ -109,7 +118,62 @@ UINT FrameMsOf(const AVStream* st)
         rate = st->r_frame_rate;
     if (rate.num <= 0 || rate.den <= 0)
         return kDefaultFrameMs;
-    return UINT(std::clamp(std::llround(1000.0 * rate.den / rate.num), 10LL, 10000LL));
+    return ClampFrameMs(std::llround(1000.0 * rate.den / rate.num));
+}
+
+// Frames as the control keeps them; false when a bitmap cannot be made.
+bool MakeClip(const std::vector<QImage>& pictures, int w, int h, UINT frameMs, Clip& out)
+{
+    Clip clip;
+    clip.width = w;
+    clip.height = h;
+    clip.frameMs = frameMs;
+    clip.background = AfxColorRef(pictures.front().pixel(0, 0));
+    for (const QImage& picture : pictures)
+    {
+        HBITMAP bitmap = ::CreateBitmap(w, h, 1, 32, picture.constBits());
+        if (!bitmap)
+            return false;
+        clip.frames.push_back(bitmap);
+    }
+    out = std::move(clip);
+    return true;
+}
+
+// An uncompressed clip, read without FFmpeg (which takes a while to load). False for anything
+// else, which FFmpeg then reads.
+bool ReadPlainClip(const std::string& path, Clip& out)
+{
+    std::ifstream file(path, std::ios::binary);
+    if (!file)
+        return false;
+    // Four bytes a pixel once read: a larger file holds more than a clip may.
+    constexpr std::streamoff kMaxFileBytes = kMaxClipBytes + (size_t(1) << 20);
+    file.seekg(0, std::ios::end);
+    const std::streamoff size = file.tellg();
+    if (size <= 0 || size > kMaxFileBytes)
+        return false;
+    file.seekg(0);
+    std::vector<uint8_t> bytes(static_cast<size_t>(size));
+    if (!file.read(reinterpret_cast<char*>(bytes.data()), size))
+        return false;
+    AviClip avi;
+    if (!ReadPlainAviClip(bytes.data(), bytes.size(),
+                          {kAnimateMaxSide, size_t(kAnimateMaxFrames), kMaxClipBytes}, avi))
+        return false;
+    std::vector<QImage> pictures;
+    for (const std::vector<uint32_t>& frame : avi.frames)
+    {
+        QImage picture(avi.nWidth, avi.nHeight, QImage::Format_RGB32);
+        if (picture.isNull())
+            return false;
+        for (int y = 0; y < avi.nHeight; ++y)
+            std::memcpy(picture.scanLine(y), frame.data() + size_t(y) * size_t(avi.nWidth),
+                        size_t(avi.nWidth) * sizeof(uint32_t));
+        pictures.push_back(std::move(picture));
+    }
+    return MakeClip(pictures, avi.nWidth, avi.nHeight,
+                    avi.nFrameMs ? ClampFrameMs(avi.nFrameMs) : kDefaultFrameMs, out);
 }
 
 // Decodes every frame of an AVI file. False for anything that is not a readable AVI clip with
@@ -205,20 +269,7 @@ bool DecodeClip(const std::string& path, Clip& out)
     if (!drain() || pictures.empty())
         return false;
 
-    Clip clip;
-    clip.width = w;
-    clip.height = h;
-    clip.frameMs = FrameMsOf(stream);
-    clip.background = AfxColorRef(pictures.front().pixel(0, 0));
-    for (const QImage& picture : pictures)
-    {
-        HBITMAP bitmap = ::CreateBitmap(w, h, 1, 32, picture.constBits());
-        if (!bitmap)
-            return false;
-        clip.frames.push_back(bitmap);
-    }
-    out = std::move(clip);
-    return true;
+    return MakeClip(pictures, w, h, FrameMsOf(stream), out);
 }
 
 void NotifyParent(HWND hwnd, WORD code)
@@ -310,7 +361,7 @@ LRESULT OpenClip(HWND hwnd, LPARAM l)
                                  ? ResourcePath("clips/" + std::to_string(LOWORD(l)) + ".avi")
                                  : win::NativePath(reinterpret_cast<LPCSTR>(l));
     Clip clip;
-    if (path.empty() || !DecodeClip(path, clip))
+    if (path.empty() || (!ReadPlainClip(path, clip) && !DecodeClip(path, clip)))
         return FALSE;
     a->clip = std::move(clip);
     const DWORD style = DWORD(::GetWindowLong(hwnd, GWL_STYLE));

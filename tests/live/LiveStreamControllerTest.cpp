@@ -112,3 +112,45 @@ TEST_F(LiveStreamControllerTest, EachShownCameraHoldsExactlyOneTile)
     EXPECT_EQ(Tiles(m_sites[0].m_tileSet), "0 2 ");
     EXPECT_EQ(Tiles(g_LiveTileSet), "0 2 ");
 }
+
+// Resume acts on paused streams only: after Stop the streams stay stopped until the next Start,
+// whatever the decode thread asks while it drains.
+TEST_F(LiveStreamControllerTest, OnlyAPauseIsResumed)
+{
+    struct Step
+    {
+        const char* name;
+        void (*act)(CLiveStreamController&);
+        BOOL started;
+        BOOL stopped;
+    } steps[] = {
+        {"start",
+         [](CLiveStreamController& c) { c.Start(CBitSet(CLiveStreamController::TILES, 0)); }, TRUE,
+         FALSE},
+        {"pause", [](CLiveStreamController& c) { c.Pause(FALSE); }, FALSE, TRUE},
+        {"resume", [](CLiveStreamController& c) { EXPECT_TRUE(c.Resume()); }, TRUE, FALSE},
+        {"stop", [](CLiveStreamController& c) { c.Stop(); }, FALSE, FALSE},
+        {"resume after stop", [](CLiveStreamController& c) { EXPECT_FALSE(c.Resume()); }, FALSE,
+         FALSE},
+        {"pause after stop", [](CLiveStreamController& c) { c.Pause(FALSE); }, FALSE, FALSE},
+        {"start again",
+         [](CLiveStreamController& c) { c.Start(CBitSet(CLiveStreamController::TILES, 0)); }, TRUE,
+         FALSE},
+        {"pause then stop",
+         [](CLiveStreamController& c)
+         {
+             c.Pause(FALSE);
+             c.Stop();
+         },
+         FALSE, TRUE},
+        {"resume after that", [](CLiveStreamController& c) { EXPECT_FALSE(c.Resume()); }, FALSE,
+         TRUE},
+    };
+    for (const Step& step : steps)
+    {
+        SCOPED_TRACE(step.name);
+        step.act(m_controller);
+        EXPECT_EQ(m_controller.IsStarted(), step.started);
+        EXPECT_EQ(m_controller.IsStopped(), step.stopped);
+    }
+}

@@ -67,6 +67,7 @@ BOOL CLiveStreamController::Start(CBitSet tileSet)
         Stop();
     SetCameraSet(tileSet);
     CSingleLock lock(&m_csState, TRUE);
+    m_bPaused = FALSE;
     m_bStarted = TRUE;
     ForEachLiveSite(TRUE, [](CServiceManager* pSession, DWORD streamMask)
                     { pSession->StartLiveStream(streamMask); });
@@ -78,6 +79,7 @@ void CLiveStreamController::Stop()
 {
     CSingleLock lock(&m_csState, TRUE);
     m_tileSet = CBitSet(TILES, 0);
+    m_bPaused = FALSE;
     if (!m_bStarted.exchange(FALSE))
         return;
     if (ForEachLiveSite(FALSE,
@@ -93,11 +95,17 @@ void CLiveStreamController::Pause(BOOL bClearQueue)
     ForEachLiveSite(TRUE, [bClearQueue](CServiceManager* pSession, DWORD)
                     { pSession->StopLiveStream(bClearQueue); });
     m_bStopped = TRUE;
+    m_bPaused = TRUE;
 }
 
 BOOL CLiveStreamController::Resume()
 {
     CSingleLock lock(&m_csState, TRUE);
+    // Only a pause is resumed: a decode thread that drains its last frames after the live view
+    // was stopped must not start the sites' streams again.
+    if (!m_bPaused)
+        return FALSE;
+    m_bPaused = FALSE;
     m_bStarted = TRUE;
     ForEachLiveSite(TRUE, [](CServiceManager* pSession, DWORD) { pSession->ResumeLiveStream(); });
     m_bStopped = FALSE;

@@ -32,7 +32,8 @@ public:
     BOOL Start(CBitSet tileSet);
     void Stop();
     // Decode thread and stream workers. Several threads may ask at once: only the call that
-    // finds the streams running sends.
+    // finds the streams running sends. Resume acts only on paused streams (FALSE otherwise):
+    // streams stopped by Stop stay stopped until the next Start.
     void Pause(BOOL bClearQueue);
     BOOL Resume();
     // Any thread.
@@ -71,6 +72,8 @@ private:
     CBitSet m_tileSet;
     std::atomic<BOOL> m_bStopped{TRUE};
     std::atomic<BOOL> m_bStarted{FALSE};
+    // Stopped by Pause (not by Stop); written under m_csState.
+    BOOL m_bPaused = FALSE;
 };
 
 // The live view's tiles that hold a camera (bit t: tile t); user-interface thread. Not to be

@@ -210,6 +210,11 @@ TEST_F(LiveOperationTest, DivisionsAskEachSiteForTheCamerasItsTilesShow)
     // Stopping asks every site with shown cameras to stop, streaming or not.
     ExpectRequests(0, Lines{"101"});
     ExpectRequests(1, Lines{"101"});
+    // A last frame the decode thread drains afterwards asks to resume: stopped streams stay so.
+    m_console.ResumeLiveView();
+    EXPECT_FALSE(m_console.m_liveStreamController.IsStarted());
+    ExpectRequests(0, {});
+    ExpectRequests(1, {});
 }
 
 TEST_F(LiveOperationTest, DivisionCommandsWithTheViewOffChooseTheFirstCameras)

@@ -412,10 +412,11 @@ TEST_F(LiveTest, QueueThresholdsPauseAndResumeTheSites)
     log = WaitForLog(a.log, "100 mask=0xf", 2);
     EXPECT_EQ(Count(log, "100 mask=0xf"), 2);
 
-    // 245 frames waiting: the first take leaves 244, which pauses the site once.
-    m_console.m_liveStreamController.Resume();
+    // 245 frames waiting: the first take leaves 244, which pauses the site once. (Stopped
+    // streams are started again, not resumed.)
+    m_console.m_liveStreamController.Start(AllTiles());
     a.session->GetStreamWorker().SetStreamStopped(); // only our frames in the queue
-    // So far: start, pause, resume, stop, and the resume just sent.
+    // So far: start, pause, resume, stop, and the start just sent.
     log = WaitForLog(a.log, "100 mask=0xf", 3);
     ASSERT_EQ(Count(log, "101"), 2);
     g_LiveFrameQueue.Clear();

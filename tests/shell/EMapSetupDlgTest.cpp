@@ -738,3 +738,39 @@ TEST(EMapObjectImageCollection, HoldsEachKindsIconsInIndexOrder)
     EXPECT_EQ(icons->GetCount(3), 0);
     EXPECT_EQ(icons->GetBitmap(3, 0), nullptr);
 }
+
+TEST(StringInputDlg, ShowsItsTextsSelectsTheInitialTextAndKeepsWhatOkTakes)
+{
+    EMapSetupDriver driver; // the shipped texts
+    std::string title, description;
+    int selStart = -1, selEnd = -1;
+    bool editHasFocus = false;
+    AfxSetModalHook(
+        [&](CWnd& window) -> INT_PTR
+        {
+            auto& ask = dynamic_cast<CStringInputDlg&>(window);
+            CString text;
+            ask.GetWindowText(text);
+            title = text.GetString();
+            ask.GetDlgItemText(CStringInputDlg::IDC_DESCRIPTION, text);
+            description = text.GetString();
+            CWnd* edit = ask.GetDlgItem(CStringInputDlg::IDC_TEXT);
+            DWORD start = 0, end = 0;
+            edit->SendMessage(EM_GETSEL, WPARAM(&start), LPARAM(&end));
+            selStart = int(start);
+            selEnd = int(end);
+            editHasFocus = ::GetFocus() == edit->m_hWnd;
+            ask.SetDlgItemText(CStringInputDlg::IDC_TEXT, "Floor 4");
+            ask.SendMessage(WM_COMMAND, IDOK);
+            return IDOK;
+        });
+    CStringInputDlg ask("Rename", "New name:", nullptr);
+    ask.SetText("Floor 3");
+    ASSERT_EQ(ask.DoModal(), IDOK);
+    EXPECT_EQ(title, "Rename");
+    EXPECT_EQ(description, "New name:");
+    EXPECT_EQ(selStart, 0);
+    EXPECT_EQ(selEnd, 7);
+    EXPECT_TRUE(editHasFocus);
+    EXPECT_EQ(ask.GetText(), "Floor 4");
+}

@@ -504,15 +504,16 @@ BOOL CDibImage::ReadBmp(LPCSTR path, CDibPalette* palette, BOOL readPalette)
     BITMAPINFOHEADER bih;
     if (f.Read(&fh, sizeof fh) != sizeof fh || fh.bfType != BMP_MAGIC)
         return FALSE;
-    if (f.Read(&bih, sizeof bih) != sizeof bih || bih.biSize != 40 || bih.biBitCount < 8 ||
-        bih.biCompression != BI_RGB)
+    if (f.Read(&bih, sizeof bih) != sizeof bih || bih.biSize != 40 || bih.biPlanes != 1 ||
+        bih.biBitCount < 8 || bih.biCompression != BI_RGB)
         return FALSE;
     if (bih.biHeight == INT32_MIN ||
         !ValidSize(bih.biWidth, bih.biHeight < 0 ? -bih.biHeight : bih.biHeight, bih.biBitCount))
         return FALSE;
     SetHeaderFromBmp(bih);
     const long long pixelBytes = 1LL * m_nStride * m_header.nHeight;
-    if (fh.bfOffBits + pixelBytes > size)
+    // The pixels lie after the headers and within the file.
+    if (fh.bfOffBits < sizeof fh + sizeof bih || fh.bfOffBits + pixelBytes > size)
         return FALSE;
     if (bih.biBitCount == 8 && palette && readPalette)
     {

@@ -224,6 +224,8 @@ TEST_F(DibImageTest, LyingHeadersAreRefused)
         {"bmp height min", false, 22, 4, INT32_MIN},
         {"bmp height beyond file", false, 22, 4, 3},
         {"bmp offset beyond file", false, 10, 4, 60},
+        {"bmp pixels inside header", false, 10, 4, 20},
+        {"bmp planes", false, 26, 2, 3},
     };
     for (const Case& k : cases)
     {
@@ -244,6 +246,12 @@ TEST_F(DibImageTest, LyingHeadersAreRefused)
         WriteAll(path("cut"), std::vector<BYTE>(gs.begin(), gs.begin() + long(n)));
         CImage image;
         EXPECT_EQ(image.Open(path("cut").c_str()), 0) << n;
+    }
+    for (size_t n = 0; n < bmp.size(); ++n)
+    {
+        WriteAll(path("cut.bmp"), std::vector<BYTE>(bmp.begin(), bmp.begin() + long(n)));
+        CImage image;
+        EXPECT_EQ(image.Open(path("cut.bmp").c_str()), 0) << n;
     }
     CImage missing;
     EXPECT_EQ(missing.Open(path("none").c_str()), 0);

@@ -4,6 +4,7 @@
 #include "live/EMapViewWnd.h"
 
 #include "TempFolder.h"
+#include "TestFiles.h"
 #include "emap/EMap.h"
 #include "emap/EMapConfigManager.h"
 #include "image/DibEx.h"
@@ -203,10 +204,16 @@ TEST_F(EMapViewWndTest, ButtonsFollowTheMapsChanges)
     map.AddOrUpdateObject(EMapObject("001-001", EMapObject::KIND_CAMERA, 0, 0, 0, 0));
     EXPECT_EQ(UINT(wnd->GetObjectButton(2)->GetDlgCtrlID()), CEMapViewWnd::FIRST_BUTTON_ID);
 
-    // A new image rebuilds everything; a picture that cannot be read leaves the map empty.
-    map.SetImageName(folder / "missing.bmp");
-    EXPECT_FALSE(wnd->HasImage());
-    EXPECT_EQ(wnd->GetButtonCount(), 3);
+    // A new image rebuilds everything; a picture that cannot be read (missing, or cut short)
+    // leaves the map empty and the objects in place.
+    const std::string whole = ReadAll(mapPicture);
+    WriteAll(folder / "cut.bmp", whole.substr(0, whole.size() / 2));
+    for (const char* name : {"missing.bmp", "cut.bmp"})
+    {
+        map.SetImageName(folder / name);
+        EXPECT_FALSE(wnd->HasImage()) << name;
+        EXPECT_EQ(wnd->GetButtonCount(), 3) << name;
+    }
     wnd->Clear();
     EXPECT_EQ(wnd->GetButtonCount(), 0);
     EXPECT_EQ(wnd->GetEMap(), &map);

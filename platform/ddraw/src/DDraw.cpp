@@ -140,11 +140,17 @@ public:
         if (!(dwFlags & DDCKEY_SRCBLT))
             return DDERR_INVALIDPARAMS;
         std::lock_guard<std::mutex> guard(m_pixels);
-        Materialize();
         m_hasKey = pKey != nullptr;
         if (pKey)
             m_key = pKey->dwColorSpaceLowValue & kColourMask;
-        Rescan();
+        if (m_bBlank && m_hasKey)
+        {
+            // Still black all over: the spans follow without writing a pixel, so a size probe
+            // stays free.
+            m_spans.assign(m_h, m_key == 0 ? Span{LONG(m_w), 0} : Span{0, LONG(m_w)});
+        }
+        else
+            Rescan();
         return DD_OK;
     }
     HRESULT Blt(RECT* pDest, IDirectDrawSurface* pSrcIf, RECT* pSrcRect, DWORD dwFlags,

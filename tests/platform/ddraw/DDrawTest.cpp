@@ -202,6 +202,36 @@ TEST(DDrawTest, FastBlitLeavesOutTheSourceKeyColour)
     EXPECT_EQ(Pixel(video.get(), 0, 0), 0xFF0099u);
 }
 
+// A fresh surface is black all over before anything is written to it: keyed on black it hides
+// everything, keyed on another colour it covers everything.
+TEST(DDrawTest, AFreshKeyedSurfaceBlitsAsBlack)
+{
+    Draw dd = Open();
+    const struct
+    {
+        DWORD key;
+        DWORD shown; // at (5, 5) of the destination after the keyed blit
+    } cases[] = {{0x000000, 0x204060}, {0xFF0099, 0x000000}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.key);
+        Surface text = Make(dd.get(), DDSCAPS_OFFSCREENPLAIN, 8, 8);
+        Surface video = Make(dd.get(), DDSCAPS_OFFSCREENPLAIN, 8, 8);
+        DDCOLORKEY key{c.key, c.key};
+        ASSERT_EQ(text->SetColorKey(DDCKEY_SRCBLT, &key), DD_OK);
+        Fill(video.get(), 0x204060);
+        ASSERT_EQ(video->BltFast(0, 0, text.get(), nullptr, DDBLTFAST_SRCCOLORKEY | DDBLTFAST_WAIT),
+                  DD_OK);
+        EXPECT_EQ(Pixel(video.get(), 5, 5), c.shown);
+        // Written afterwards, the surface's new pixels count.
+        RECT spot{2, 2, 4, 4};
+        Fill(text.get(), 0xFFFFFF, &spot);
+        ASSERT_EQ(video->BltFast(0, 0, text.get(), nullptr, DDBLTFAST_SRCCOLORKEY | DDBLTFAST_WAIT),
+                  DD_OK);
+        EXPECT_EQ(Pixel(video.get(), 3, 3), 0xFFFFFFu);
+    }
+}
+
 TEST(DDrawTest, DeviceContextDrawsOnTheSurfacePixels)
 {
     Draw dd = Open();

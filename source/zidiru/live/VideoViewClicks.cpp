@@ -175,7 +175,8 @@ void CVideoViewDlg::OnLButtonDblClk(UINT nFlags, CPoint pt)
 
 void CVideoViewDlg::OnRButtonDown(UINT, CPoint pt)
 {
-    if (g_nVideoViewMode != 1)
+    // In full screen the right button's release takes the view back: the press does nothing.
+    if (g_nVideoViewMode != 1 || (m_pOwner && m_pOwner->IsFullScreen()))
         return;
     const int enlarged = m_nEnlargedTile;
     if (enlarged == 0)
@@ -200,4 +201,23 @@ void CVideoViewDlg::OnRButtonDown(UINT, CPoint pt)
     StepEnlargedLiveRect(area, picture, &view, &font);
     m_nTitleFontHeight = font;
     ShowSingleCamera(enlarged - 1, view.left, view.top, view.right, view.bottom);
+}
+
+void CVideoViewDlg::OnRButtonUp(UINT, CPoint)
+{
+    if (::GetCapture() == m_hWnd)
+        ::ReleaseCapture();
+    if (!m_pOwner)
+        return;
+    const BOOL bWasFullScreen = m_pOwner->IsFullScreen();
+    m_pOwner->SetFullScreen(FALSE);
+    if (!bWasFullScreen)
+        return;
+    PlaceEMapWindows();
+    if (g_bSearchLayout)
+    {
+        ApplyImageEnhancement(ENHANCE_RESTORE, 0);
+        if (HWND hConsole = m_pOwner->GetSafeHwnd())
+            ::SendMessage(hConsole, WM_COMMAND, ID_ORIGINAL_SIZE, 0);
+    }
 }

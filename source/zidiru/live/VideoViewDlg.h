@@ -110,6 +110,11 @@ public:
     // Kinds of WM_TILE_SELECTED.
     static constexpr int TILE_ENLARGED = 2;
     static constexpr int TILE_RIGHT_SELECTED = 3;
+    // Sent to the console when a right click ends its full screen in the search layout (the
+    // "OrgSize" button: the played picture at its own size).
+    static constexpr UINT ID_ORIGINAL_SIZE = 1227;
+    // The image-enhancement operation that gives the enlarged tile its own picture back.
+    static constexpr int ENHANCE_RESTORE = 1010;
     // User-interface thread (VideoViewClicks.cpp): enlarge tile n (from 1) over the view, show
     // tile nTile (from 0) enlarged in the given rectangle, or toggle between a tile and the grid;
     // FALSE when nothing changed.
@@ -263,6 +268,7 @@ protected:
     void OnLButtonDown(UINT nFlags, CPoint pt);
     void OnLButtonDblClk(UINT nFlags, CPoint pt);
     void OnRButtonDown(UINT nFlags, CPoint pt);
+    void OnRButtonUp(UINT nFlags, CPoint pt);
     LRESULT OnPlayStatus(WPARAM wParam, LPARAM);
     void OnTimer(UINT_PTR nIDEvent);
     DECLARE_MESSAGE_MAP()

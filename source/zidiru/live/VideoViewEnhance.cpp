@@ -13,7 +13,7 @@ namespace
 // Operation ids the search window sends.
 enum : int
 {
-    ENH_RESTORE = 1010,
+    ENH_RESTORE = CVideoViewDlg::ENHANCE_RESTORE,
     ENH_BRIGHT_UP = 1011,
     ENH_BRIGHT_DOWN = 1012,
     ENH_CONTRAST_UP = 1014,

@@ -74,6 +74,7 @@ public:
     virtual BOOL IsRotateMode() = 0;
     // The video view covers the whole screen.
     virtual BOOL IsFullScreen() const { return FALSE; }
+    virtual BOOL SetFullScreen(BOOL) { return FALSE; }
     virtual void StopRotate() = 0;
     // Turns the live view on or off (g_bCurrentScreenOn).
     virtual void OnCurrentScreen() = 0;

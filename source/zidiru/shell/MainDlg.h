@@ -348,7 +348,7 @@ public:
     int SelectCamerasForDivision(int nCount);
     // Full Screen command; the view covers the console's screen until SetFullScreen(FALSE).
     void OnFullScreenCommand();
-    BOOL SetFullScreen(BOOL bOn);
+    BOOL SetFullScreen(BOOL bOn) override;
     BOOL IsFullScreen() const override { return m_bFullScreen; }
     // Camera_Toggle: a 32-camera site's buttons show cameras 17 to 32 or 1 to 16.
     void OnCameraToggle();

@@ -409,3 +409,33 @@ TEST_F(LiveOperationTest, LeavingAnEnlargedPictureMakesItsSiteCurrent)
     ExpectRequests(0, Lines{"100 mask=0xf"});
     ExpectRequests(1, Lines{"101", "100 mask=0x7"});
 }
+
+// In full screen the right button steps nothing; its release takes the view back to the live
+// area, the enlarged tile kept.
+TEST_F(LiveOperationTest, TheRightButtonEndsFullScreen)
+{
+    g_bLanMode = TRUE;
+    UseSite(0);
+    m_console.SelectLiveCamera(TRUE, 0);
+    m_console.OnCurrentScreen();
+    ASSERT_TRUE(g_bCurrentScreenOn);
+    CVideoViewDlg* view = m_display.GetView();
+    ASSERT_NE(view, nullptr);
+    ASSERT_TRUE(WaitUntil(
+        [&]
+        {
+            SIZE size{};
+            return !view->GetTilePicture(0, &size).empty() && size.cx > 0;
+        }));
+    ASSERT_TRUE(view->ToggleSingleCamera(1));
+    ASSERT_TRUE(m_console.SetFullScreen(TRUE));
+    const HWND hWnd = view->GetSafeHwnd();
+    ::SendMessage(hWnd, WM_RBUTTONDOWN, 0, MAKELPARAM(10, 10));
+    EXPECT_EQ(view->GetViewRect(), CRect(0, 0, 1024, 768));
+    EXPECT_TRUE(m_console.IsFullScreen());
+    ::SendMessage(hWnd, WM_RBUTTONUP, 0, MAKELPARAM(10, 10));
+    EXPECT_FALSE(m_console.IsFullScreen());
+    EXPECT_EQ(view->GetViewRect(), CRect(0, 0, kAreaWidth, kAreaHeight));
+    EXPECT_EQ(view->m_nEnlargedTile, 1);
+    g_bLanMode = FALSE;
+}

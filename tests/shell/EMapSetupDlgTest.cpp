@@ -7,6 +7,7 @@
 #include "TestFiles.h"
 #include "RunEventsUntil.h"
 
+#include "afx/AfxQt.h"
 #include "afx/AfxWin.h"
 #include "emap/EMapConfigManager.h"
 #include "emap/EMapFiles.h"
@@ -23,6 +24,8 @@
 #include "shell/StringInputDlg.h"
 
 #include <QImage>
+#include <QTest>
+#include <QWidget>
 
 #include <gtest/gtest.h>
 
@@ -773,4 +776,49 @@ TEST(StringInputDlg, ShowsItsTextsSelectsTheInitialTextAndKeepsWhatOkTakes)
     EXPECT_EQ(selEnd, 7);
     EXPECT_TRUE(editHasFocus);
     EXPECT_EQ(ask.GetText(), "Floor 4");
+}
+
+namespace
+{
+// A real mouse click at a point of a window's client area, through its top-level window.
+void RealClick(HWND hwnd, QPoint client)
+{
+    QWidget* widget = AfxWidgetOf(hwnd);
+    QTest::mouseClick(widget->window()->windowHandle(), Qt::LeftButton, {},
+                      widget->mapTo(widget->window(), client));
+}
+} // namespace
+
+TEST_F(EMapSetupDlgTest, RealClicksReachTheScreenButtonsTheObjectsAndTheMap)
+{
+    const std::string plan = m_home.root + "/plan.bmp";
+    WritePlan(plan, QColor(60, 60, 60));
+    EMapSetting* setting = m_station.manager->AddSetting("Hall");
+    setting->SetEMapImage(4, 0, plan);
+    setting->GetEMap(4, 0)->AddOrUpdateObject({"999-999", EMapObject::KIND_SENSOR, 0, 160, 120, 1});
+    m_station.manager->SetCurrentSetting(setting);
+    m_station.manager->SaveAll();
+
+    m_driver.op = [&](CEMapSetupDlg& dlg) -> INT_PTR
+    {
+        RealClick(dlg.GetScreenButton(0)->m_hWnd, QPoint(5, 5));
+        EXPECT_EQ(dlg.GetSelectedScreen(), 0);
+        EXPECT_NE(dlg.GetPreview(), nullptr);
+        if (!dlg.GetPreview() || dlg.GetPreview()->GetButtonCount() != 1)
+            return IDCANCEL;
+        RealClick(dlg.GetPreview()->GetObjectButton(0)->m_hWnd, QPoint(4, 4));
+        EXPECT_EQ(ItemText(dlg, CEMapSetupDlg::IDC_OBJECT_SITE), "Site: 999-999");
+        EXPECT_EQ(dlg.GetChosenNumber(), 0);
+        RealClick(dlg.GetPreview()->m_hWnd, QPoint(35, 32));
+        EMap* map = dlg.GetEditedSetting()->GetEMap(4, 0);
+        EXPECT_EQ(map->GetObjectAt(0),
+                  EMapObject("999-999", EMapObject::KIND_SENSOR, 0, 32, 24, 1));
+        Click(dlg, IDOK);
+        return IDOK;
+    };
+    CEMapSetupDlg dlg(&m_station.skin, nullptr);
+    ASSERT_EQ(dlg.DoModal(), IDOK);
+    EXPECT_EQ(
+        m_station.Objects("Hall/EMap_4_0.dat"),
+        std::vector<EMapObject>{EMapObject("999-999", EMapObject::KIND_SENSOR, 0, 32, 24, 1)});
 }

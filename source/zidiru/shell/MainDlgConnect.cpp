@@ -393,11 +393,17 @@ void CMainDlg::OnSetup()
         const int relays = g_pSiteContext ? g_pSiteContext->GetCameraCount() : 0;
         const int sensors = g_pSiteContext ? g_pSiteContext->GetModelChannelCount() : 0;
         for (int n = 0; n < relays && n < RELAYS; ++n)
+        {
             if (CSkinButton* button = Button(this, IDC_RELAY_BUTTON_FIRST + UINT(n)))
                 button->SetCheck(FALSE);
+            ReportEMapControl(n, FALSE, "");
+        }
         for (int n = 0; n < sensors && n < SENSORS; ++n)
+        {
             if (CSkinButton* button = Button(this, IDC_SENSOR_INDICATOR_FIRST + UINT(n)))
                 button->SetCheck(FALSE);
+            ReportEMapSensor(n, FALSE, "");
+        }
         LayoutSiteControls(IsCurrentConnected(), PresentCameras(), UINT(sensors), UINT(relays));
     }
     g_bSetupRunning = 0;

@@ -41,8 +41,12 @@ enum
 {
     kCameraObject,
     kRelayObject,
-    kSensorObject
+    kSensorObject,
+    kOtherSiteRelayObject,
+    kOtherSiteSensorObject
 };
+// A site connected beside the first, whose reports reach the console too.
+constexpr char kOtherSite[] = "100-002";
 
 class EMapLiveTest : public ConnectedConsoleTest
 {
@@ -101,6 +105,8 @@ protected:
         plan.AddOrUpdateObject(EMapObject(kSite, EMapObject::KIND_CAMERA, 0, 40, 60, 2));
         plan.AddOrUpdateObject(EMapObject(kSite, EMapObject::KIND_CONTROL, 1, 160, 60, 0));
         plan.AddOrUpdateObject(EMapObject(kSite, EMapObject::KIND_SENSOR, 2, 240, 160, 1));
+        plan.AddOrUpdateObject(EMapObject(kOtherSite, EMapObject::KIND_CONTROL, 0, 160, 200, 1));
+        plan.AddOrUpdateObject(EMapObject(kOtherSite, EMapObject::KIND_SENSOR, 0, 40, 200, 2));
         manager.SetCurrentSetting(setting);
         manager.SetSoundFile(m_sound_file);
         manager.SaveAll();
@@ -143,7 +149,7 @@ TEST_F(EMapLiveTest, AlarmsAndRelaysOfTheSiteBlinkOnThePlanAndACameraIconEnlarge
     ASSERT_TRUE(g_bCurrentScreenOn);
     ASSERT_TRUE(PumpUntil([&] { return Plan() && Plan()->IsWindowVisible(); }));
     EXPECT_EQ(View().GetTileRect(1), View().GetGridCellRect(2, 2));
-    ASSERT_EQ(Plan()->GetButtonCount(), 3);
+    ASSERT_EQ(Plan()->GetButtonCount(), 5);
     EXPECT_TRUE(Plan()->HasImage());
 
     // The sensor alarm: its icon blinks for a second, the sound plays once.
@@ -167,6 +173,16 @@ TEST_F(EMapLiveTest, AlarmsAndRelaysOfTheSiteBlinkOnThePlanAndACameraIconEnlarge
     Raise("relay 2 0");
     ASSERT_TRUE(PumpUntil([&] { return !Icon(kRelayObject).GetCheck(); }));
     EXPECT_EQ(m_sound->Played().size(), 1u);
+
+    // Another site's reports (as its session hands them to the console) reach its objects only.
+    m_console.OnRelayStatus(0x1, kOtherSite);
+    EXPECT_TRUE(Icon(kOtherSiteRelayObject).GetCheck());
+    EXPECT_FALSE(Icon(kRelayObject).GetCheck());
+    m_console.OnSiteSensorAlarm(0, kOtherSite);
+    EXPECT_TRUE(Icon(kOtherSiteSensorObject).GetCheck());
+    EXPECT_EQ(m_sound->Played().size(), 2u);
+    m_console.OnRelayStatus(0x0, kOtherSite);
+    EXPECT_FALSE(Icon(kOtherSiteRelayObject).GetCheck());
 
     // The camera icon enlarges camera 1 once its tile has a picture.
     const int tile = View().FindTileBySiteCamera(kSite, 0);

@@ -1,13 +1,15 @@
 // The console's live camera buttons and Camera_Toggle against a simulated site: a camera the
 // video memory cannot hold goes back unchecked with the message, the toggle turns a 32-camera
 // site's buttons to its second page and back; neither asks the site for a stream. The reconnect
-// list follows the cameras shown.
+// list follows the cameras shown; a camera the user may not see is never shown.
 #include "afx/AfxWin.h"
 #include "live/SkinButton.h"
 #include "session/AutoReconnectManager.h"
 #include "session/SessionPool.h"
 #include "session/SiteContext.h"
+#include "session/UserManagementClient.h"
 #include "shell/MainSkinDlg.h"
+#include "umserver/UmServer.h"
 
 #include "ConnectedConsole.h"
 #include "NarrowVideoMemory.h"
@@ -16,6 +18,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -180,4 +183,39 @@ TEST_F(LiveConsoleTest, WhileLiveTheCameraButtonsChangeNothing)
     EXPECT_TRUE(PumpUntil([&] { return StreamRequests() == kOff; })) << Join(StreamRequests());
     for (int c = 0; c < 4; ++c)
         EXPECT_TRUE(Camera(c).IsWindowEnabled()) << "camera " << c + 1;
+}
+
+// On a site under user management a camera the user may not see is not shown: its button goes
+// back unchecked, and the other commands that choose cameras leave it out too.
+TEST_F(LiveConsoleTest, ACameraTheUserMayNotSeeIsNotShown)
+{
+    UmServer users;
+    ASSERT_TRUE(users.Start());
+    auto client = std::make_unique<CUserManagementClient>("127.0.0.1", users.Port());
+    ASSERT_TRUE(client->Login("viewer", "viewer1")); // cameras 1 and 2
+    MakeSite(1016, 4);
+    // The slot's user management, taken back whatever the test's outcome.
+    struct UserManagement
+    {
+        int slot;
+        explicit UserManagement(int n, CUserManagementClient* pClient) : slot(n)
+        {
+            g_apUserManagementClient[slot] = pClient;
+            g_abUserMgmtSite[slot] = TRUE;
+        }
+        ~UserManagement()
+        {
+            g_abUserMgmtSite[slot] = FALSE;
+            g_apUserManagementClient[slot] = nullptr;
+        }
+    } userManagement(g_nCurrentSite, client.get());
+
+    Click(Camera(1));
+    Click(Camera(2));
+    m_console.SelectLiveCamera(TRUE, 3);
+    EXPECT_TRUE(Camera(1).GetCheck());
+    EXPECT_FALSE(Camera(2).GetCheck());
+    EXPECT_FALSE(Camera(3).GetCheck());
+    EXPECT_EQ(g_pSiteContext->m_dwShownCameras, 0x2u);
+    EXPECT_EQ(g_pSiteContext->m_tileSet.CountSet(), 1);
 }

@@ -158,6 +158,32 @@ protected:
                 s += std::to_string(t) + " ";
         return s;
     }
+    // Cameras 1..nCameras of the first site shown live; the view, or null when the live view
+    // did not come on.
+    CVideoViewDlg* ShowFirstSiteLive(int nCameras)
+    {
+        UseSite(0);
+        for (int c = 0; c < nCameras; ++c)
+            m_console.SelectLiveCamera(TRUE, c);
+        m_console.OnCurrentScreen();
+        return g_bCurrentScreenOn ? m_display.GetView() : nullptr;
+    }
+    // Whether tiles 0..nTiles-1 of the view got their pictures.
+    static bool WaitForPictures(CVideoViewDlg* view, int nTiles)
+    {
+        return WaitUntil(
+            [&]
+            {
+                for (int t = 0; t < nTiles; ++t)
+                {
+                    SIZE size{};
+                    if (view->GetTilePicture(t, &size).empty() || size.cx <= 0)
+                        return false;
+                }
+                return true;
+            });
+    }
+
     using Lines = std::vector<std::string>;
     CMainSkinDlg m_console;
     CDisplayManager m_display{&m_console};
@@ -341,19 +367,9 @@ TEST_F(LiveOperationTest, EnlargingAndZoomingWhilePicturesArriveKeepsTheViewWhol
 {
     // Sites on the network (a dialled site's pictures are not shown while it is connected).
     g_bLanMode = TRUE;
-    UseSite(0);
-    for (int c = 0; c < 4; ++c)
-        m_console.SelectLiveCamera(TRUE, c);
-    m_console.OnCurrentScreen();
-    ASSERT_TRUE(g_bCurrentScreenOn);
-    CVideoViewDlg* view = m_display.GetView();
+    CVideoViewDlg* view = ShowFirstSiteLive(4);
     ASSERT_NE(view, nullptr);
-    const auto pictured = [&](int tile)
-    {
-        SIZE size{};
-        return !view->GetTilePicture(tile, &size).empty() && size.cx > 0;
-    };
-    ASSERT_TRUE(WaitUntil([&] { return pictured(0) && pictured(1) && pictured(2); }));
+    ASSERT_TRUE(WaitForPictures(view, 3));
     const auto pump = [] { QCoreApplication::processEvents(); };
     const CRect area(0, 0, kAreaWidth, kAreaHeight);
     constexpr int kRounds = 12;
@@ -415,18 +431,9 @@ TEST_F(LiveOperationTest, LeavingAnEnlargedPictureMakesItsSiteCurrent)
 TEST_F(LiveOperationTest, TheRightButtonEndsFullScreen)
 {
     g_bLanMode = TRUE;
-    UseSite(0);
-    m_console.SelectLiveCamera(TRUE, 0);
-    m_console.OnCurrentScreen();
-    ASSERT_TRUE(g_bCurrentScreenOn);
-    CVideoViewDlg* view = m_display.GetView();
+    CVideoViewDlg* view = ShowFirstSiteLive(1);
     ASSERT_NE(view, nullptr);
-    ASSERT_TRUE(WaitUntil(
-        [&]
-        {
-            SIZE size{};
-            return !view->GetTilePicture(0, &size).empty() && size.cx > 0;
-        }));
+    ASSERT_TRUE(WaitForPictures(view, 1));
     ASSERT_TRUE(view->ToggleSingleCamera(1));
     ASSERT_TRUE(m_console.SetFullScreen(TRUE));
     const HWND hWnd = view->GetSafeHwnd();

@@ -16,6 +16,7 @@
 #include "shell/MainApp.h"
 #include "shell/MainSkinDlg.h"
 #include "shell/SkinLayout.h"
+#include "win/Path.h"
 #include "wmm/PlaySound.h"
 
 #include "ConnectedConsole.h"
@@ -56,18 +57,17 @@ protected:
         m_pipe = m_home.root + "/sim-events";
         m_extraSimArgs = {"--cameras", "4", "--fps", "10", "--command-pipe", m_pipe};
         m_connector.frameQueue = &g_LiveFrameQueue;
-        // The skin pictures, as the program's start-up names them: the icons are cut from one.
+        // The skin pictures and the icons' places in them, as the program's start-up makes them.
         g_strImageFolder = ".\\image";
+        g_pSkinLayout = &m_layout;
+        // Saved E-map settings, which the console loads as it opens.
+        WriteEMapSettings();
         ConnectedConsoleTest::SetUp();
         if (HasFatalFailure())
             return;
         // As the connecting dialog does: the relays' setup from the site.
         ASSERT_TRUE(g_pSiteContext->LoadControlOutputSetup());
         m_previousSound = wmm::SetSoundBackendForTest(m_sound);
-        WriteEMapSettings();
-        // The icons' places in the skin come from the skin layout, as the program makes it.
-        g_pSkinLayout = &m_layout;
-        m_console.LoadEMapConfiguration();
     }
     void TearDown() override
     {
@@ -95,7 +95,8 @@ protected:
         ASSERT_TRUE(CStillImageExporter::SaveBmp(pixels.data(), 640, 480, map.c_str()));
         m_sound_file = m_home.root + "\\alarm.wav";
         EMapConfigManager& manager = *EMapConfigManager::GetInstance();
-        manager.SetBaseDirectory(m_console.GetWorkingFolder() + "\\Data\\EMap");
+        std::filesystem::create_directories(win::StationRoot() + "/Data");
+        manager.SetBaseDirectory(win::StationRoot() + "/Data/EMap");
         manager.LoadAll();
         while (manager.GetSettingCount() > 0)
             manager.RemoveSetting(0);
@@ -140,8 +141,11 @@ protected:
 
 TEST_F(EMapLiveTest, AlarmsAndRelaysOfTheSiteBlinkOnThePlanAndACameraIconEnlargesItsCamera)
 {
+    // The console loaded the saved settings as it opened and gave the view the current one.
     ASSERT_NE(m_console.EMapView(), nullptr);
+    ASSERT_NE(View().GetEMapSetting(), nullptr);
     EXPECT_EQ(View().GetEMapSetting(), EMapConfigManager::GetInstance()->GetCurrentSetting());
+    EXPECT_EQ(View().GetEMapSetting()->GetName(), "Floor 1");
     // Cameras 1 and 2 live: the plan takes cell 1, the cameras cells 0 and 2.
     Click(Camera(0));
     Click(Camera(1));

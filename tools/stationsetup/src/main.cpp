@@ -8,6 +8,11 @@
 //   stationsetup lan-startup-site CODE NAME ADDRESS PASSWORD CONTROL-PORT VIDEO-PORT
 //                                            the same, and makes it the site the station
 //                                            connects to when it starts
+//   stationsetup emap NAME SITE-CODE SCREEN  the E-map setting NAME (replacing one of that name),
+//                                            made current: a floor plan on screen SCREEN (0-3)
+//                                            of the four-way division with camera 1, relay 1
+//                                            and sensor 1 of the site placed on it
+#include "emap/EMapConfigManager.h"
 #include "session/SiteInfo.h"
 #include "sites/SiteFiles.h"
 #include "win/Path.h"
@@ -17,6 +22,7 @@
 #include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
+#include <QTemporaryDir>
 
 #include <cstdio>
 #include <cstdlib>
@@ -32,7 +38,7 @@ int Usage()
 {
     std::fprintf(stderr, "usage: stationsetup reg-dword KEY NAME NUMBER | reg-sz KEY NAME TEXT | "
                          "icon FILE | lan-site|lan-startup-site CODE NAME ADDRESS PASSWORD "
-                         "CONTROL-PORT VIDEO-PORT\n");
+                         "CONTROL-PORT VIDEO-PORT | emap NAME SITE-CODE SCREEN\n");
     return 2;
 }
 
@@ -130,6 +136,107 @@ int AddLanSite(char** args, bool startup)
     return 0;
 }
 
+// The plan's picture: the map space of an E-map (320 x 240) at twice its size.
+constexpr int kPlanWidth = 640;
+constexpr int kPlanHeight = 480;
+constexpr int kPlanScale = kPlanWidth / 320;
+// The division the plan is placed in, and the objects' icons (a dome camera, a warning light, a
+// motion detector) and places in map space: the camera covers the entrance, the sensor the store.
+constexpr int kPlanDivision = 4;
+constexpr int kCameraIcon = 16;
+constexpr int kRelayIcon = 0;
+constexpr int kSensorIcon = 1;
+constexpr QPoint kCameraAt(40, 150);
+constexpr QPoint kRelayAt(150, 40);
+constexpr QPoint kSensorAt(250, 160);
+
+// A floor plan of four rooms, as a 24-bit BMP file.
+bool DrawFloorPlan(const QString& path)
+{
+    QImage plan(kPlanWidth, kPlanHeight, QImage::Format_RGB888);
+    plan.fill(QColor(236, 230, 214));
+    QPainter p(&plan);
+    p.setRenderHint(QPainter::Antialiasing);
+    struct Room
+    {
+        QRect area;
+        QColor floor;
+        const char* name;
+    };
+    const Room rooms[] = {
+        {{20, 20, 260, 200}, QColor(214, 226, 240), "Office"},
+        {{280, 20, 340, 200}, QColor(226, 238, 214), "Meeting room"},
+        {{20, 220, 180, 240}, QColor(244, 226, 204), "Entrance"},
+        {{200, 220, 420, 240}, QColor(232, 220, 238), "Store"},
+    };
+    QFont font = p.font();
+    font.setPixelSize(22);
+    p.setFont(font);
+    for (const Room& room : rooms)
+    {
+        p.setPen(QPen(QColor(60, 60, 70), 6));
+        p.setBrush(room.floor);
+        p.drawRect(room.area);
+        p.setPen(QColor(90, 90, 100));
+        p.drawText(room.area.adjusted(0, 0, 0, -16), Qt::AlignHCenter | Qt::AlignBottom, room.name);
+    }
+    // Doors: gaps in the walls with their swing.
+    p.setPen(QPen(QColor(236, 230, 214), 8));
+    p.drawLine(60, 460, 120, 460);
+    p.drawLine(140, 220, 180, 220);
+    p.drawLine(240, 220, 280, 220);
+    p.drawLine(280, 100, 280, 140);
+    p.end();
+    return plan.save(path, "BMP");
+}
+
+int WriteEMapSetting(const char* name, const char* site, const char* screenText)
+{
+    char* end = nullptr;
+    const long screen = std::strtol(screenText, &end, 10);
+    if (*end || end == screenText || screen < 0 || screen >= kPlanDivision || !*name || !*site ||
+        std::strlen(site) > EMapObject::MAX_SITE_CHARS)
+        return Usage();
+    QTemporaryDir work;
+    const QString image = work.filePath("plan.bmp");
+    if (!work.isValid() || !DrawFloorPlan(image))
+    {
+        std::fprintf(stderr, "stationsetup: cannot draw the floor plan\n");
+        return 1;
+    }
+    EMapConfigManager& manager = *EMapConfigManager::GetInstance();
+    const std::string base = win::StationRoot() + "\\Data\\EMap";
+    win::MakeFolders(win::NativePath(base));
+    manager.SetBaseDirectory(base);
+    manager.LoadAll();
+    for (int i = manager.GetSettingCount() - 1; i >= 0; --i)
+        if (manager.GetSetting(i)->GetName() == name)
+            manager.RemoveSetting(i);
+    EMapSetting* setting = manager.AddSetting(name);
+    setting->SetEMapImage(kPlanDivision, int(screen), image.toStdString());
+    EMap& map = *setting->GetEMap(kPlanDivision, int(screen));
+    const struct
+    {
+        int kind;
+        int icon;
+        QPoint at;
+    } objects[] = {{EMapObject::KIND_CAMERA, kCameraIcon, kCameraAt},
+                   {EMapObject::KIND_CONTROL, kRelayIcon, kRelayAt},
+                   {EMapObject::KIND_SENSOR, kSensorIcon, kSensorAt}};
+    for (const auto& o : objects)
+        map.AddOrUpdateObject(EMapObject(site, o.kind, 0, o.at.x(), o.at.y(), o.icon));
+    manager.SetCurrentSetting(setting);
+    manager.SaveAll();
+    manager.LoadAll();
+    const EMapSetting* saved = manager.GetCurrentSetting();
+    if (!saved || saved->GetName() != name || !saved->HasEMap(kPlanDivision, int(screen)))
+    {
+        std::fprintf(stderr, "stationsetup: cannot write the E-map setting\n");
+        return 1;
+    }
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -156,5 +263,11 @@ int main(int argc, char** argv)
         return AddLanSite(argv + 2, false);
     if (argc == 8 && std::strcmp(argv[1], "lan-startup-site") == 0)
         return AddLanSite(argv + 2, true);
+    if (argc == 5 && std::strcmp(argv[1], "emap") == 0)
+    {
+        setenv("QT_QPA_PLATFORM", "offscreen", 0);
+        QGuiApplication app(argc, argv);
+        return WriteEMapSetting(argv[2], argv[3], argv[4]);
+    }
     return Usage();
 }

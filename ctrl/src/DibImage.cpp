@@ -120,6 +120,24 @@ BOOL CDibImage::AllocatePixels(bool clear)
 {
     m_nStride = StrideOf(m_header.nWidth, m_header.wBitsPerPixel);
     const size_t bytes = size_t(m_nStride) * size_t(m_header.nHeight);
+    if (m_bPixelsInSection)
+    {
+        // A section's pixels start out zero.
+        Info info;
+        BuildInfo(info);
+        void* bits = nullptr;
+        HBITMAP section = ::CreateDIBSection(nullptr, reinterpret_cast<BITMAPINFO*>(&info),
+                                             DIB_RGB_COLORS, &bits, nullptr, 0);
+        if (!section || !bits)
+        {
+            if (section)
+                ::DeleteObject(section);
+            return FALSE;
+        }
+        m_hSection = section;
+        m_pBits = static_cast<BYTE*>(bits);
+        return TRUE;
+    }
     m_pBits = new (std::nothrow) BYTE[bytes];
     if (!m_pBits)
         return FALSE;
@@ -349,6 +367,17 @@ BOOL CDibImage::CreateHBitmap(HDC hdc)
     m_hSection = section;
     m_pBits = static_cast<BYTE*>(bits);
     return TRUE;
+}
+
+BOOL CDibImage::OpenHBitmap(LPCSTR path)
+{
+    m_pPalette = nullptr; // as Open(path, nullptr, ...) leaves it for CreateHBitmap
+    m_bPixelsInSection = true;
+    const BOOL ok = Open(path, nullptr, FALSE);
+    m_bPixelsInSection = false;
+    if (!ok)
+        Free();
+    return ok;
 }
 
 BOOL CDibImage::LoadCell(int cell, LPCSTR path)

@@ -374,3 +374,50 @@ TEST_F(DibImageTest, GrowingCellsNeverShrinksAPictureWithAPartRow)
 }
 
 } // namespace
+
+TEST_F(DibImageTest, OpenHBitmapMatchesOpenThenSectionAndRefusesWhatOpenRefuses)
+{
+    std::vector<std::vector<BYTE>> rows = {{1, 2, 3, 4, 5, 6}, {7, 8, 9, 10, 11, 12}};
+    WriteAll(path("up.bmp"), makeBmp(2, 24, rows, false));
+    WriteAll(path("down.bmp"), makeBmp(2, 24, rows, true));
+    WriteAll(path("p.bmp"), makeBmp(2, 8, {{10, 20}, {30, 40}}, false, greyRamp()));
+    CDibImage blank;
+    ASSERT_TRUE(blank.CreateBlank(3, 2, 8, 0, 0, nullptr));
+    ASSERT_TRUE(blank.SaveGS(path("blank.gs").c_str()));
+    const auto bmp = ReadAll<std::vector<BYTE>>(path("up.bmp"));
+    WriteAll(path("cut.bmp"), std::vector<BYTE>(bmp.begin(), bmp.end() - 1));
+    struct
+    {
+        const char* name;
+        bool readable;
+    } cases[] = {{"up.bmp", true},   {"down.bmp", true}, {"p.bmp", true},
+                 {"blank.gs", true}, {"cut.bmp", false}, {"none", false}};
+    for (const auto& k : cases)
+    {
+        CDibImage direct, twoSteps;
+        const BOOL ok = direct.OpenHBitmap(path(k.name).c_str());
+        ASSERT_EQ(ok != FALSE, k.readable) << k.name;
+        if (!k.readable)
+        {
+            EXPECT_EQ(direct.GetSection(), nullptr) << k.name;
+            EXPECT_EQ(direct.GetBits(), nullptr) << k.name;
+            continue;
+        }
+        ASSERT_TRUE(twoSteps.Open(path(k.name).c_str(), nullptr, FALSE));
+        ASSERT_TRUE(twoSteps.CreateHBitmap(nullptr));
+        ASSERT_NE(direct.GetSection(), nullptr) << k.name;
+        ASSERT_EQ(direct.GetStride() * direct.GetHeight(),
+                  twoSteps.GetStride() * twoSteps.GetHeight());
+        EXPECT_EQ(std::memcmp(direct.GetBits(), twoSteps.GetBits(),
+                              size_t(direct.GetStride() * direct.GetHeight())),
+                  0)
+            << k.name;
+        // Both draw alike through their sections.
+        Canvas a(4, 4), b(4, 4);
+        direct.BlitFromSection(0, 0, SRCCOPY, a.dc.GetSafeHdc());
+        twoSteps.BlitFromSection(0, 0, SRCCOPY, b.dc.GetSafeHdc());
+        for (int y = 0; y < 2; ++y)
+            for (int x = 0; x < 3; ++x)
+                EXPECT_EQ(a.at(x, y), b.at(x, y)) << k.name << " " << x << "," << y;
+    }
+}

@@ -62,6 +62,9 @@ public:
     virtual BOOL BlitFromSection(int x, int y, int cell, DWORD rop, HDC hdc);
     virtual void Free();
     virtual BOOL CreateHBitmap(HDC hdc);
+    // Open(path, nullptr, FALSE) followed by CreateHBitmap(nullptr), with the pixels read
+    // straight into the section: a big skin is neither held twice nor copied once more.
+    BOOL OpenHBitmap(LPCSTR path);
     virtual BOOL LoadCell(int cell, LPCSTR path);
     virtual BOOL FlipRows();
     virtual BOOL SetValues(DWORD value1, DWORD value2);
@@ -105,4 +108,6 @@ private:
     int m_nStride = 0;
     CDibPalette* m_pPalette = nullptr;
     HBITMAP m_hSection = nullptr;
+    // While set, AllocatePixels places the pixels in a new section instead of the heap.
+    bool m_bPixelsInSection = false;
 };

@@ -10,8 +10,7 @@ bool CDib::ReadDib(LPCSTR lpszPath)
 {
     auto image = std::make_unique<CDibImage>();
     // The pixels go into a bitmap once, so each draw is one block copy, not a conversion.
-    if (!lpszPath || !image->Open(win::NativePath(lpszPath).c_str(), nullptr, FALSE) ||
-        !image->CreateHBitmap(nullptr))
+    if (!lpszPath || !image->OpenHBitmap(win::NativePath(lpszPath).c_str()))
     {
         m_pImage.reset();
         return false;

@@ -24,7 +24,8 @@ extern char** environ;
 namespace
 {
 using Clock = std::chrono::steady_clock;
-constexpr int kRuns = 5;
+// Odd, and enough for a steady median on a shared machine.
+constexpr int kRuns = 9;
 // How long the console sits idle before its memory is read.
 constexpr auto kIdle = std::chrono::seconds(2);
 // A start that takes longer than this is a failed one.

@@ -1,6 +1,7 @@
 #include "tools/QProfile.h"
 
 #include "win/File.h"
+#include "win/SharedLibrary.h"
 
 #include <openssl/crypto.h>
 #include <openssl/evp.h>
@@ -9,6 +10,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -52,11 +54,48 @@ bool FromHex(const std::string& text, std::vector<unsigned char>& out)
     return true;
 }
 
-bool Derive(const char* password, const unsigned char* salt, size_t saltSize, int iterations,
-            unsigned char (&hash)[kHashBytes])
+// The crypto library is opened the first time a password is set or checked: a station without
+// a password never loads it, and its thousands of symbols stay out of every start.
+constexpr const char kCrypto[] = "libcrypto.so.3";
+
+struct Crypto
 {
-    return PKCS5_PBKDF2_HMAC(password, int(std::strlen(password)), salt, int(saltSize), iterations,
-                             EVP_sha256(), int(kHashBytes), hash) == 1;
+    decltype(&PKCS5_PBKDF2_HMAC) pbkdf2 = nullptr;
+    decltype(&EVP_sha256) sha256 = nullptr;
+    decltype(&RAND_bytes) randomBytes = nullptr;
+    decltype(&CRYPTO_memcmp) memcmp = nullptr;
+};
+
+// Null when the library or one of its functions is missing: no password is then made or
+// accepted.
+const Crypto* LoadCrypto()
+{
+    static std::once_flag once;
+    static Crypto crypto;
+    static bool bLoaded = false;
+    std::call_once(
+        once,
+        []
+        {
+            std::string error;
+            void* const lib = win::OpenSharedLibrary(kCrypto, "The crypto library", &error);
+            bLoaded =
+                lib &&
+                win::ResolveFunction(lib, kCrypto, "PKCS5_PBKDF2_HMAC", &crypto.pbkdf2, &error) &&
+                win::ResolveFunction(lib, kCrypto, "EVP_sha256", &crypto.sha256, &error) &&
+                win::ResolveFunction(lib, kCrypto, "RAND_bytes", &crypto.randomBytes, &error) &&
+                win::ResolveFunction(lib, kCrypto, "CRYPTO_memcmp", &crypto.memcmp, &error);
+            if (!bLoaded)
+                std::fprintf(stderr, "%s\n", error.c_str());
+        });
+    return bLoaded ? &crypto : nullptr;
+}
+
+bool Derive(const Crypto& crypto, const char* password, const unsigned char* salt, size_t saltSize,
+            int iterations, unsigned char (&hash)[kHashBytes])
+{
+    return crypto.pbkdf2(password, int(std::strlen(password)), salt, int(saltSize), iterations,
+                         crypto.sha256(), int(kHashBytes), hash) == 1;
 }
 
 std::string Key(int nLevel)
@@ -78,10 +117,11 @@ BOOL CQProfile::SavePasswd(int nLevel, LPCTSTR lpszPassword)
     std::string line;
     if (*password)
     {
+        const Crypto* crypto = LoadCrypto();
         unsigned char salt[kSaltBytes];
         unsigned char hash[kHashBytes];
-        if (RAND_bytes(salt, int(sizeof salt)) != 1 ||
-            !Derive(password, salt, sizeof salt, HASH_ITERATIONS, hash))
+        if (!crypto || crypto->randomBytes(salt, int(sizeof salt)) != 1 ||
+            !Derive(*crypto, password, salt, sizeof salt, HASH_ITERATIONS, hash))
             return FALSE;
         line = std::string(kScheme) + "$" + std::to_string(HASH_ITERATIONS) + "$" +
                Hex(salt, sizeof salt) + "$" + Hex(hash, sizeof hash);
@@ -113,7 +153,8 @@ BOOL CQProfile::CheckPasswd(int nLevel, LPCTSTR lpszPassword) const
         iterations > kMaxIterations || !FromHex(parts[2], salt) || !FromHex(parts[3], expected) ||
         expected.size() != kHashBytes)
         return FALSE; // a damaged entry lets nobody in
+    const Crypto* crypto = LoadCrypto();
     unsigned char hash[kHashBytes];
-    return Derive(password, salt.data(), salt.size(), int(iterations), hash) &&
-           CRYPTO_memcmp(hash, expected.data(), kHashBytes) == 0;
+    return crypto && Derive(*crypto, password, salt.data(), salt.size(), int(iterations), hash) &&
+           crypto->memcmp(hash, expected.data(), kHashBytes) == 0;
 }

@@ -188,6 +188,22 @@ TEST_F(ConsoleTest, SearchLayoutShowsItsControlsAndPaintsTheSearchPieces)
     EXPECT_EQ(shot.copy(925, 549, 16, 15), Cell(skincells::kPlay[0]));
     // The right-hand panel's top rows come from the atlas's top-left corner.
     EXPECT_EQ(shot.copy(901, 259, 40, 6), atlas.copy(0, 0, 40, 6));
+    // The background is the search face's own picture (read when that face is first painted),
+    // not the live one.
+    const QImage search =
+        QImage(NORVALE_SKIN_DIR "/image/QD5Search.Bmp").convertToFormat(QImage::Format_RGB32);
+    const QImage live =
+        QImage(NORVALE_SKIN_DIR "/image/QD5Main.Bmp").convertToFormat(QImage::Format_RGB32);
+    int onlySearch = 0, onlyLive = 0;
+    for (int y = 0; y < shot.height(); ++y)
+        for (int x = 0; x < shot.width(); ++x)
+        {
+            const QRgb got = shot.pixel(x, y);
+            onlySearch += got == search.pixel(x, y) && got != live.pixel(x, y);
+            onlyLive += got == live.pixel(x, y) && got != search.pixel(x, y);
+        }
+    EXPECT_GT(onlySearch, 10000);
+    EXPECT_LT(onlyLive, 100);
     EXPECT_FALSE(Shown(1007));
     EXPECT_FALSE(Shown(IDC_EMAP_SETUP));
     console.LayoutControls(FALSE);

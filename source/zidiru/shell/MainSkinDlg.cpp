@@ -605,7 +605,8 @@ void CMainSkinDlg::LoadSkin()
         return picture->ReadDib(folder + name);
     };
     read(m_pLiveBackground, "\\QD5Main.Bmp");
-    read(m_pSearchBackground, "\\QD5Search.Bmp");
+    // The search face's background is read when that face is first painted (PaintSkin).
+    m_pSearchBackground.reset();
     if (!read(m_pMark, "\\QD5MarkOem.Bmp"))
         read(m_pMark, "\\QD5Mark.Bmp");
     read(m_pButtonSkin, "\\QD5Btns.Bmp");
@@ -900,6 +901,12 @@ void CMainSkinDlg::PaintSkin(CDC* pDC)
 {
     const COemProfile& p = Profile();
     CDibEx* skin = m_pButtonSkin.get();
+    if (m_bSearchMode && !m_pSearchBackground)
+    {
+        // Once: a missing file leaves an empty picture, as the live one is left.
+        m_pSearchBackground = std::make_unique<CDibEx>();
+        m_pSearchBackground->ReadDib(".\\image\\QD5Search.Bmp");
+    }
     CDibEx* background = m_bSearchMode ? m_pSearchBackground.get() : m_pLiveBackground.get();
     if (background)
         background->Draw(pDC, CPoint(0, 0), CSize(CONSOLE_WIDTH, CONSOLE_HEIGHT));

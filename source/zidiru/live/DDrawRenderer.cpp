@@ -488,6 +488,8 @@ BOOL DDrawPresentRect(int l, int t, int r, int b, int, int, int sl, int st, int 
 
 RECT* DDrawGetSourceRect(RECT* pRect)
 {
+    // The delivering thread's presents change the source rectangle under the same lock.
+    CSingleLock lock(&g_csDirectDraw, TRUE);
     if (pRect)
         *pRect = S().source;
     return pRect;

@@ -11,13 +11,36 @@
 #include <mutex>
 #include <string>
 
+namespace
+{
+// The station's own configuration as fontconfig's current one; false (nothing changed) when it
+// does not load or finds no font at all.
+bool UseStationFontConfig(const std::string& file)
+{
+    FcConfig* config = FcConfigCreate();
+    if (!config)
+        return false;
+    const bool ok =
+        FcConfigParseAndLoad(config, reinterpret_cast<const FcChar8*>(file.c_str()), FcTrue) &&
+        FcConfigBuildFonts(config) && FcConfigGetFonts(config, FcSetSystem) &&
+        FcConfigGetFonts(config, FcSetSystem)->nfont > 0 && FcConfigSetCurrent(config);
+    // The current configuration holds its own reference.
+    FcConfigDestroy(config);
+    return ok;
+}
+} // namespace
+
 void AfxInitFonts()
 {
     static std::once_flag once;
     std::call_once(once,
                    []
                    {
+                       // The system's configuration is the fallback: slower to read, and the
+                       // station's aliases are added to it.
                        const std::string file = afxwin::ResourcePath("fonts/fonts.conf");
+                       if (UseStationFontConfig(file))
+                           return;
                        FcInit();
                        FcConfigParseAndLoad(FcConfigGetCurrent(),
                                             reinterpret_cast<const FcChar8*>(file.c_str()),

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace
 {
@@ -70,7 +71,13 @@ std::string Clip(int w, int h, int bits, int frames)
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     AviClip clip;
-    ReadPlainAviClip(data, size, {64, 16, size_t(1) << 20}, clip);
+    if (!ReadPlainAviClip(data, size, {64, 16, size_t(1) << 20}, clip))
+        return 0;
+    // Every frame the reader found must read back from the same bytes.
+    std::vector<uint32_t> pixels(size_t(clip.nWidth) * size_t(clip.nHeight));
+    for (size_t f = 0; f < clip.frames.size(); ++f)
+        if (!ReadAviFrame(clip, data, size, f, pixels.data()))
+            __builtin_trap();
     return 0;
 }
 

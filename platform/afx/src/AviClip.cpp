@@ -41,7 +41,10 @@ struct Header
 class Reader
 {
 public:
-    Reader(const AviClipLimits& limits, AviClip& out) : m_limits(limits), m_out(out) {}
+    Reader(const uint8_t* pStart, const AviClipLimits& limits, AviClip& out)
+        : m_pStart(pStart), m_limits(limits), m_out(out)
+    {
+    }
 
     // Walks the chunks of [p, p + n); false when the clip is refused.
     bool Walk(const uint8_t* p, size_t n, int depth)
@@ -107,7 +110,12 @@ private:
         const int64_t height = h.nHeight < 0 ? -int64_t(h.nHeight) : h.nHeight;
         if (width <= 0 || height <= 0 || width > m_limits.nMaxSide || height > m_limits.nMaxSide)
             return false;
-        const size_t pixelBytes = h.nBitCount / 8;
+        // One format for all frames: a clip whose format changes after its first frame is no
+        // clip of ours.
+        if (!m_out.frames.empty() &&
+            (m_out.nWidth != width || m_out.nHeight != height || m_out.nBitCount != h.nBitCount ||
+             m_out.bTopDown != (h.nHeight < 0)))
+            return false;
         const size_t stride = (size_t(width) * h.nBitCount + 31) / 32 * 4;
         if (size < stride * size_t(height))
             return true; // a short frame is skipped, the others still play
@@ -115,24 +123,16 @@ private:
         if (m_out.frames.size() >= m_limits.nMaxFrames ||
             (m_out.frames.size() + 1) * frameBytes > m_limits.nMaxBytes)
             return false;
-        std::vector<uint32_t> pixels(size_t(width) * size_t(height));
-        for (int64_t y = 0; y < height; ++y)
-        {
-            // Rows go bottom up unless the height is negative.
-            const uint8_t* row = data + stride * size_t(h.nHeight < 0 ? y : height - 1 - y);
-            uint32_t* outRow = pixels.data() + size_t(y) * size_t(width);
-            for (int64_t x = 0; x < width; ++x)
-            {
-                const uint8_t* px = row + size_t(x) * pixelBytes;
-                outRow[x] = 0xFF000000u | uint32_t(px[2]) << 16 | uint32_t(px[1]) << 8 | px[0];
-            }
-        }
         m_out.nWidth = int(width);
         m_out.nHeight = int(height);
-        m_out.frames.push_back(std::move(pixels));
+        m_out.nBitCount = h.nBitCount;
+        m_out.bTopDown = h.nHeight < 0;
+        m_out.nStride = stride;
+        m_out.frames.push_back(size_t(data - m_pStart));
         return true;
     }
 
+    const uint8_t* const m_pStart; // offsets of frames count from here
     const AviClipLimits& m_limits;
     AviClip& m_out;
     Header m_header;
@@ -155,12 +155,40 @@ bool ReadPlainAviClip(const uint8_t* pData, size_t nSize, const AviClipLimits& l
     if (!pData || nSize < 12 || !Is(pData, "RIFF") || !Is(pData + 8, "AVI "))
         return false;
     const size_t riff = std::min<size_t>(U32(pData + 4), nSize - kChunkHeader);
-    Reader reader(limits, out);
+    Reader reader(pData, limits, out);
     if (riff < 4 || !reader.Walk(pData + 12, riff - 4, 0) || out.frames.empty())
     {
         out = AviClip();
         return false;
     }
     out.nFrameMs = reader.FrameMs();
+    return true;
+}
+
+bool ReadAviFrame(const AviClip& clip, const uint8_t* pData, size_t nSize, size_t nFrame,
+                  uint32_t* pOut)
+{
+    if (!pData || !pOut || nFrame >= clip.frames.size() || clip.nWidth <= 0 || clip.nHeight <= 0 ||
+        (clip.nBitCount != 24 && clip.nBitCount != 32))
+        return false;
+    const size_t width = size_t(clip.nWidth);
+    const size_t height = size_t(clip.nHeight);
+    const size_t pixelBytes = size_t(clip.nBitCount) / 8;
+    const size_t start = clip.frames[nFrame];
+    if (clip.nStride < width * pixelBytes || start > nSize ||
+        (nSize - start) / clip.nStride < height)
+        return false;
+    const uint8_t* data = pData + start;
+    for (size_t y = 0; y < height; ++y)
+    {
+        // Rows go bottom up unless the height was negative.
+        const uint8_t* row = data + clip.nStride * (clip.bTopDown ? y : height - 1 - y);
+        uint32_t* outRow = pOut + y * width;
+        for (size_t x = 0; x < width; ++x)
+        {
+            const uint8_t* px = row + x * pixelBytes;
+            outRow[x] = 0xFF000000u | uint32_t(px[2]) << 16 | uint32_t(px[1]) << 8 | px[0];
+        }
+    }
     return true;
 }

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -62,12 +63,52 @@ TEST(AviClip, ReadsEveryPixelOfAnUncompressedClip)
         EXPECT_EQ(clip.nHeight, h);
         EXPECT_EQ(clip.nFrameMs, 125u);
         ASSERT_EQ(clip.frames.size(), size_t(frames));
-        for (int f = 0; f < frames; ++f)
+        // Asked for out of order: each frame is read on its own.
+        for (int f = frames - 1; f >= 0; --f)
+        {
+            std::vector<uint32_t> pixels(size_t(w * h));
+            ASSERT_TRUE(ReadAviFrame(clip, reinterpret_cast<const uint8_t*>(bytes.data()),
+                                     bytes.size(), size_t(f), pixels.data()));
             for (int y = 0; y < h; ++y)
                 for (int x = 0; x < w; ++x)
-                    ASSERT_EQ(clip.frames[size_t(f)][size_t(y * w + x)], Expected(f, x, y))
+                    ASSERT_EQ(pixels[size_t(y * w + x)], Expected(f, x, y))
                         << f << " " << x << " " << y;
+        }
     }
+}
+
+// A frame is only read from bytes that hold it all; nothing is written otherwise.
+TEST(AviClip, ReadsNoFrameBeyondTheBytes)
+{
+    TempFolder folder("avi");
+    const std::string bytes = WriteClip(folder, 6, 4, 2, "bgr24");
+    ASSERT_FALSE(bytes.empty());
+    AviClip clip;
+    ASSERT_TRUE(Read(bytes, clip));
+    ASSERT_EQ(clip.frames.size(), 2u);
+    const auto* data = reinterpret_cast<const uint8_t*>(bytes.data());
+    const size_t lastEnd = clip.frames[1] + clip.nStride * 4;
+    const struct
+    {
+        const char* name;
+        size_t frame;
+        size_t size;
+    } cases[] = {
+        {"no such frame", 2, bytes.size()},
+        {"bytes cut in the frame", 1, lastEnd - 1},
+        {"bytes cut before the frame", 1, clip.frames[1] - 1},
+        {"no bytes", 0, 0},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        std::vector<uint32_t> pixels(6 * 4, 0x12345678u);
+        EXPECT_FALSE(ReadAviFrame(clip, data, c.size, c.frame, pixels.data()));
+        EXPECT_EQ(std::count(pixels.begin(), pixels.end(), 0x12345678u), 6 * 4);
+    }
+    std::vector<uint32_t> pixels(6 * 4);
+    EXPECT_TRUE(ReadAviFrame(clip, data, lastEnd, 1, pixels.data()));
+    EXPECT_EQ(pixels[0], Expected(1, 0, 0));
 }
 
 TEST(AviClip, RefusesWhatItCannotPlayWithoutACodec)
@@ -100,6 +141,7 @@ TEST(AviClip, RefusesWhatItCannotPlayWithoutACodec)
         {"compressed", png},
         {"too wide", wide},
         {"cut in the headers", good.substr(0, good.find("movi"))},
+        {"cut in the first frame", good.substr(0, good.find("00dc", good.find("movi")) + 20)},
     };
     for (const auto& c : cases)
     {

@@ -1,6 +1,7 @@
 // The pictures of an uncompressed AVI clip (24- or 32-bit DIB frames), read without a codec
 // library: the animation control plays such clips at once, and only compressed ones wait for
-// FFmpeg to load.
+// FFmpeg to load. Reading a clip checks its headers and finds its frames; a frame's pixels are
+// converted only when it is asked for, so a clip costs nothing until it is shown.
 #pragma once
 
 #include <cstddef>
@@ -12,8 +13,11 @@ struct AviClip
     int nWidth = 0;
     int nHeight = 0;
     unsigned nFrameMs = 0; // 0: the clip does not say
-    // Each frame top row first, 0xAARRGGBB with alpha 0xFF.
-    std::vector<std::vector<uint32_t>> frames;
+    // Where each whole frame's rows start in the clip's bytes.
+    std::vector<size_t> frames;
+    int nBitCount = 0; // 24 or 32
+    bool bTopDown = false;
+    size_t nStride = 0; // bytes a row, padded to 4
 };
 
 struct AviClipLimits
@@ -28,3 +32,9 @@ struct AviClipLimits
 // the limits; out is then left empty.
 bool ReadPlainAviClip(const uint8_t* pData, size_t nSize, const AviClipLimits& limits,
                       AviClip& out);
+
+// Writes frame nFrame of a clip read from the same bytes into pOut, nWidth pixels a row, top row
+// first, each 0xAARRGGBB with alpha 0xFF. False, with nothing written, for a frame the clip has
+// not or whose rows lie beyond nSize.
+bool ReadAviFrame(const AviClip& clip, const uint8_t* pData, size_t nSize, size_t nFrame,
+                  uint32_t* pOut);

@@ -1,5 +1,6 @@
-// The animation control: a small clip decoded whole when it is opened (libavformat and
-// libavcodec), its frames kept as bitmaps and shown one after the other on a window timer.
+// The animation control: a small clip's frames shown one after the other on a window timer.
+// An uncompressed clip is checked when it is opened and each frame becomes a bitmap when it is
+// first shown; any other clip is decoded whole when it is opened (libavformat and libavcodec).
 // The control is transparent to the mouse: clicks on it go to the window beneath.
 #include "afx/AfxWin.h"
 #include "afx/AviClip.h"
@@ -13,9 +14,13 @@
 
 #include <QtGlobal>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
-#include <fstream>
 #include <cmath>
 #include <map>
 #include <memory>
@@ -35,11 +40,17 @@ constexpr UINT_PTR kFrameTimer = 1;
 
 struct Clip
 {
+    // One a frame; an uncompressed clip's stay null until the frame is first shown.
     std::vector<HBITMAP> frames;
     int width = 0;
     int height = 0;
     UINT frameMs = kDefaultFrameMs;
-    COLORREF background = 0; // top-left pixel of the first frame; ACS_TRANSPARENT replaces it
+    COLORREF background = 0;  // top-left pixel of the first frame; ACS_TRANSPARENT replaces it
+    bool bBackground = false; // background known
+    // An uncompressed clip's file and where its frames lie in it.
+    std::unique_ptr<uint8_t[]> pBytes;
+    size_t nBytes = 0;
+    AviClip plain;
 
     Clip() = default;
     Clip(const Clip&) = delete;
@@ -52,12 +63,17 @@ struct Clip
         height = o.height;
         frameMs = o.frameMs;
         background = o.background;
+        bBackground = o.bBackground;
+        std::swap(pBytes, o.pBytes);
+        nBytes = o.nBytes;
+        std::swap(plain, o.plain);
         return *this;
     }
     ~Clip()
     {
         for (HBITMAP b : frames)
-            ::DeleteObject(b);
+            if (b)
+                ::DeleteObject(b);
     }
 };
 
@@ -129,6 +145,7 @@ bool MakeClip(const std::vector<QImage>& pictures, int w, int h, UINT frameMs, C
     clip.height = h;
     clip.frameMs = frameMs;
     clip.background = AfxColorRef(pictures.front().pixel(0, 0));
+    clip.bBackground = true;
     for (const QImage& picture : pictures)
     {
         HBITMAP bitmap = ::CreateBitmap(w, h, 1, 32, picture.constBits());
@@ -140,40 +157,87 @@ bool MakeClip(const std::vector<QImage>& pictures, int w, int h, UINT frameMs, C
     return true;
 }
 
-// An uncompressed clip, read without FFmpeg (which takes a while to load). False for anything
-// else, which FFmpeg then reads.
+// An uncompressed clip, read without FFmpeg (which takes a while to load): its headers and
+// frames are checked, its pixels left as they are until shown. False for anything else, which
+// FFmpeg then reads.
 bool ReadPlainClip(const std::string& path, Clip& out)
 {
-    std::ifstream file(path, std::ios::binary);
-    if (!file)
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
         return false;
+    struct stat st
+    {
+    };
     // Four bytes a pixel once read: a larger file holds more than a clip may.
-    constexpr std::streamoff kMaxFileBytes = kMaxClipBytes + (size_t(1) << 20);
-    file.seekg(0, std::ios::end);
-    const std::streamoff size = file.tellg();
-    if (size <= 0 || size > kMaxFileBytes)
+    constexpr off_t kMaxFileBytes = off_t(kMaxClipBytes + (size_t(1) << 20));
+    if (::fstat(fd, &st) != 0 || st.st_size <= 0 || st.st_size > kMaxFileBytes)
+    {
+        ::close(fd);
         return false;
-    file.seekg(0);
-    std::vector<uint8_t> bytes(static_cast<size_t>(size));
-    if (!file.read(reinterpret_cast<char*>(bytes.data()), size))
-        return false;
+    }
+    const size_t size = size_t(st.st_size);
+    // Not zeroed: every byte is read over.
+    std::unique_ptr<uint8_t[]> bytes(new uint8_t[size]);
+    size_t got = 0;
+    while (got < size)
+    {
+        const ssize_t n = ::read(fd, bytes.get() + got, size - got);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            break;
+        got += size_t(n);
+    }
+    ::close(fd);
     AviClip avi;
-    if (!ReadPlainAviClip(bytes.data(), bytes.size(),
+    if (got != size ||
+        !ReadPlainAviClip(bytes.get(), size,
                           {kAnimateMaxSide, size_t(kAnimateMaxFrames), kMaxClipBytes}, avi))
         return false;
-    std::vector<QImage> pictures;
-    for (const std::vector<uint32_t>& frame : avi.frames)
+    Clip clip;
+    clip.width = avi.nWidth;
+    clip.height = avi.nHeight;
+    clip.frameMs = avi.nFrameMs ? ClampFrameMs(avi.nFrameMs) : kDefaultFrameMs;
+    clip.frames.assign(avi.frames.size(), nullptr);
+    clip.pBytes = std::move(bytes);
+    clip.nBytes = size;
+    clip.plain = std::move(avi);
+    out = std::move(clip);
+    return true;
+}
+
+// Frame i as a bitmap, made from the clip's pixels the first time it is asked for; null when
+// it cannot be made.
+HBITMAP FrameBitmap(Clip& clip, size_t i)
+{
+    if (i >= clip.frames.size())
+        return nullptr;
+    if (clip.frames[i] || !clip.pBytes)
+        return clip.frames[i];
+    BITMAPINFO bmi{};
+    bmi.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+    bmi.bmiHeader.biWidth = clip.width;
+    bmi.bmiHeader.biHeight = -clip.height; // top-down, as the frame is written
+    bmi.bmiHeader.biPlanes = 1;
+    bmi.bmiHeader.biBitCount = 32;
+    bmi.bmiHeader.biCompression = BI_RGB;
+    void* bits = nullptr;
+    HBITMAP bitmap = ::CreateDIBSection(nullptr, &bmi, DIB_RGB_COLORS, &bits, nullptr, 0);
+    if (!bitmap)
+        return nullptr;
+    auto* pixels = static_cast<uint32_t*>(bits);
+    if (!ReadAviFrame(clip.plain, clip.pBytes.get(), clip.nBytes, i, pixels))
     {
-        QImage picture(avi.nWidth, avi.nHeight, QImage::Format_RGB32);
-        if (picture.isNull())
-            return false;
-        for (int y = 0; y < avi.nHeight; ++y)
-            std::memcpy(picture.scanLine(y), frame.data() + size_t(y) * size_t(avi.nWidth),
-                        size_t(avi.nWidth) * sizeof(uint32_t));
-        pictures.push_back(std::move(picture));
+        ::DeleteObject(bitmap);
+        return nullptr;
     }
-    return MakeClip(pictures, avi.nWidth, avi.nHeight,
-                    avi.nFrameMs ? ClampFrameMs(avi.nFrameMs) : kDefaultFrameMs, out);
+    if (i == 0 && !clip.bBackground)
+    {
+        clip.background = AfxColorRef(pixels[0]);
+        clip.bBackground = true;
+    }
+    clip.frames[i] = bitmap;
+    return bitmap;
 }
 
 // Decodes every frame of an AVI file. False for anything that is not a readable AVI clip with
@@ -396,14 +460,17 @@ void Paint(HWND hwnd)
                           : nullptr;
     ::FillRect(dc, &rc, brush ? brush : ::GetSysColorBrush(COLOR_3DFACE));
     Animation* a = AnimationOf(hwnd);
-    if (a && !a->clip.frames.empty())
+    const DWORD style = DWORD(::GetWindowLong(hwnd, GWL_STYLE));
+    // The first frame gives the colour a transparent clip leaves out.
+    const bool ready = a && (!(style & ACS_TRANSPARENT) || FrameBitmap(a->clip, 0));
+    HBITMAP frame = ready ? FrameBitmap(a->clip, size_t(a->current)) : nullptr;
+    if (frame)
     {
         const Clip& clip = a->clip;
-        const DWORD style = DWORD(::GetWindowLong(hwnd, GWL_STYLE));
         const int x = (style & ACS_CENTER) ? (rc.right - clip.width) / 2 : 0;
         const int y = (style & ACS_CENTER) ? (rc.bottom - clip.height) / 2 : 0;
         HDC mem = ::CreateCompatibleDC(dc);
-        HGDIOBJ old = ::SelectObject(mem, clip.frames[size_t(a->current)]);
+        HGDIOBJ old = ::SelectObject(mem, frame);
         if (style & ACS_TRANSPARENT)
         {
             // The clip's own background colour becomes the one the parent gave.

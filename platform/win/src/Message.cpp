@@ -204,11 +204,14 @@ std::shared_ptr<ThreadQueue> CurrentQueue()
     return slot;
 }
 
-// With WaitLock() held.
-std::shared_ptr<Window> FindWindowLocked(HWND hwnd)
+// With WaitLock() held; the reference lasts while the lock is held and the table unchanged
+// (a copy keeps the window longer). The look-ups that only read a field take no copy: they run
+// for every window at every step of a walk over a family.
+const std::shared_ptr<Window>& FindWindowLocked(HWND hwnd)
 {
+    static const std::shared_ptr<Window> none;
     auto it = T().windows.find(reinterpret_cast<uintptr_t>(hwnd));
-    return it == T().windows.end() ? nullptr : it->second;
+    return it == T().windows.end() ? none : it->second;
 }
 
 std::shared_ptr<ThreadQueue> LiveQueueLocked(DWORD threadId)
@@ -243,7 +246,7 @@ LRESULT CallProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
     WNDPROC proc = nullptr;
     {
         std::lock_guard lock(WaitLock());
-        if (auto window = FindWindowLocked(hwnd))
+        if (const auto& window = FindWindowLocked(hwnd))
             proc = window->proc;
     }
     const LRESULT result = proc ? proc(hwnd, message, wParam, lParam) : 0;
@@ -704,7 +707,7 @@ BOOL IsWindow(HWND hWnd)
 HWND GetParent(HWND hWnd)
 {
     std::lock_guard lock(WaitLock());
-    auto window = win::FindWindowLocked(hWnd);
+    const auto& window = win::FindWindowLocked(hWnd);
     if (!window)
     {
         SetLastError(ERROR_INVALID_WINDOW_HANDLE);
@@ -740,7 +743,7 @@ namespace
 LONG_PTR AccessWindowLong(HWND hWnd, int nIndex, const LONG_PTR* newValue)
 {
     std::lock_guard lock(WaitLock());
-    auto window = win::FindWindowLocked(hWnd);
+    const auto& window = win::FindWindowLocked(hWnd);
     if (!window)
     {
         SetLastError(ERROR_INVALID_WINDOW_HANDLE);

@@ -1400,6 +1400,14 @@ int GetWindowTextLengthA(HWND hwnd)
 
 // ======================= family =======================
 
+// The window of a Qt child of `parent`'s widget that the window table also counts as its child
+// (an owned window is a Qt child of its owner's top-level widget), else null.
+static HWND FamilyMember(QObject* o, HWND parent)
+{
+    auto* c = dynamic_cast<AfxWidget*>(o);
+    return c && c->m_hwnd && GetParent(c->m_hwnd) == parent ? c->m_hwnd : nullptr;
+}
+
 static std::vector<HWND> ChildrenOf(HWND parent)
 {
     std::vector<HWND> out;
@@ -1407,9 +1415,20 @@ static std::vector<HWND> ChildrenOf(HWND parent)
     if (!w)
         return out;
     for (QObject* o : w->children())
-        if (auto* c = dynamic_cast<AfxWidget*>(o); c && c->m_hwnd && GetParent(c->m_hwnd) == parent)
-            out.push_back(c->m_hwnd);
+        if (HWND h = FamilyMember(o, parent))
+            out.push_back(h);
     return out;
+}
+
+// The first family member of `parent` from `from` on in its Qt children, walking by `step`
+// (+1 or -1). A walk over a family through GW_HWNDNEXT looks at each window once per step
+// instead of listing the whole family at every step.
+static HWND FamilyMemberFrom(HWND parent, const QObjectList& kids, qsizetype from, int step)
+{
+    for (qsizetype i = from; i >= 0 && i < kids.size(); i += step)
+        if (HWND h = FamilyMember(kids[i], parent))
+            return h;
+    return nullptr;
 }
 
 HWND SetParent(HWND child, HWND parent)
@@ -1429,26 +1448,30 @@ HWND GetWindow(HWND hwnd, UINT cmd)
 {
     if (cmd == GW_CHILD)
     {
-        auto kids = ChildrenOf(hwnd);
-        return kids.empty() ? nullptr : kids.front();
+        AfxWidget* w = WidgetOf(hwnd);
+        return w ? FamilyMemberFrom(hwnd, w->children(), 0, 1) : nullptr;
     }
     if (cmd == GW_OWNER)
         return (GetWindowLong(hwnd, GWL_STYLE) & WS_CHILD) ? nullptr : GetParent(hwnd);
     HWND parent = GetParent(hwnd);
-    auto sibs = ChildrenOf(parent);
-    auto it = std::find(sibs.begin(), sibs.end(), hwnd);
-    if (it == sibs.end())
+    AfxWidget* family = WidgetOf(parent);
+    AfxWidget* w = WidgetOf(hwnd);
+    if (!family || !w || !w->m_hwnd)
+        return nullptr;
+    const QObjectList& kids = family->children();
+    const qsizetype at = kids.indexOf(w);
+    if (at < 0)
         return nullptr;
     switch (cmd)
     {
         case GW_HWNDFIRST:
-            return sibs.front();
+            return FamilyMemberFrom(parent, kids, 0, 1);
         case GW_HWNDLAST:
-            return sibs.back();
+            return FamilyMemberFrom(parent, kids, kids.size() - 1, -1);
         case GW_HWNDNEXT:
-            return it + 1 == sibs.end() ? nullptr : *(it + 1);
+            return FamilyMemberFrom(parent, kids, at + 1, 1);
         case GW_HWNDPREV:
-            return it == sibs.begin() ? nullptr : *(it - 1);
+            return FamilyMemberFrom(parent, kids, at - 1, -1);
         default:
             return nullptr;
     }
@@ -1474,9 +1497,14 @@ BOOL IsChild(HWND parent, HWND hwnd)
 
 HWND GetDlgItem(HWND dialog, int id)
 {
-    for (HWND h : ChildrenOf(dialog))
-        if (GetWindowLong(h, GWL_ID) == id)
-            return h;
+    AfxWidget* w = WidgetOf(dialog);
+    if (!w)
+        return nullptr;
+    // The id first: it rules out nearly every child without asking for its parent.
+    for (QObject* o : w->children())
+        if (auto* c = dynamic_cast<AfxWidget*>(o);
+            c && c->m_hwnd && GetWindowLong(c->m_hwnd, GWL_ID) == id && FamilyMember(c, dialog))
+            return c->m_hwnd;
     return nullptr;
 }
 

@@ -235,6 +235,56 @@ TEST(Window, MovingAChildPaintsThePartThatComesIntoView)
     frame.DestroyWindow();
 }
 
+// Paints its client blue and remembers the area each paint was asked for.
+class BluePainter : public CWnd
+{
+public:
+    std::vector<CRect> painted;
+
+protected:
+    void OnPaint()
+    {
+        PAINTSTRUCT ps;
+        HDC dc = ::BeginPaint(m_hWnd, &ps);
+        painted.push_back(ps.rcPaint);
+        HBRUSH blue = CreateSolidBrush(RGB(0, 0, 200));
+        ::FillRect(dc, &ps.rcPaint, blue);
+        DeleteObject(blue);
+        ::EndPaint(m_hWnd, &ps);
+    }
+    DECLARE_MESSAGE_MAP()
+};
+
+BEGIN_MESSAGE_MAP(BluePainter, CWnd)
+ON_WM_PAINT()
+END_MESSAGE_MAP()
+
+TEST(Window, AWindowSizedBeforeItIsFirstShownPaintsAllOfItsClient)
+{
+    // However often a hidden window was sized, from nothing or from another size, its first
+    // paint covers the whole client: no part of it is left as never drawn.
+    const std::vector<CSize> cases[] = {
+        {{0, 0}, {120, 40}}, {{30, 10}, {60, 20}, {120, 40}}, {{200, 90}, {120, 40}}, {{120, 40}}};
+    for (const auto& sizes : cases)
+    {
+        BluePainter w;
+        ASSERT_TRUE(w.CreateEx(0, AfxRegisterWndClass(0), "sized", WS_POPUP, 0, 0, sizes[0].cx,
+                               sizes[0].cy, nullptr, nullptr));
+        for (const CSize& size : sizes)
+            w.MoveWindow(0, 0, size.cx, size.cy, TRUE);
+        w.ShowWindow(SW_SHOW);
+        const QImage shot = AfxGrabWindow(w.m_hWnd).convertToFormat(QImage::Format_RGB32);
+        ASSERT_EQ(shot.size(), QSize(120, 40)) << sizes[0].cx;
+        const CRect client(0, 0, 120, 40);
+        ASSERT_EQ(w.painted.size(), 1u) << sizes[0].cx;
+        EXPECT_EQ(w.painted[0] & client, client) << sizes[0].cx;
+        for (QPoint p : {QPoint(0, 0), QPoint(119, 0), QPoint(0, 39), QPoint(119, 39)})
+            EXPECT_EQ(shot.pixel(p), qRgb(0, 0, 200))
+                << sizes[0].cx << " at " << p.x() << "," << p.y();
+        w.DestroyWindow();
+    }
+}
+
 TEST(Window, PostedMessagesAndTimersRunFromQtsLoop)
 {
     Recorder w;

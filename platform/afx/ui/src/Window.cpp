@@ -214,26 +214,37 @@ AfxWidget::AfxWidget(HWND hwnd, QWidget* parent, const ClassInfo* cls)
 
 AfxWidget::~AfxWidget() = default;
 
-void AfxWidget::ensureBack()
+// What the window has not drawn yet is due for painting, background first. The pixels are made
+// when something first draws or shows the picture: a window never shown, or sized again before
+// it is, never fills one.
+void AfxWidget::ensureBack(bool pixels)
 {
-    if (m_back.size() == size())
-        return;
-    QImage next(std::max(width(), 1), std::max(height(), 1), QImage::Format_RGB32);
-    next.fill(Qt::white);
-    // What the window has not drawn yet is due for painting, background first.
-    QRegion fresh(QRect(QPoint(0, 0), clientRect().size()));
-    if (!m_back.isNull())
+    if (m_backSize != size())
     {
-        QPainter p(&next);
-        p.drawImage(0, 0, m_back);
-        fresh -= QRect(QPoint(0, 0), m_back.size() - QSize(m_edges.left() + m_edges.right(),
-                                                           m_edges.top() + m_edges.bottom()));
+        const QSize next(std::max(width(), 1), std::max(height(), 1));
+        QRegion fresh(QRect(QPoint(0, 0), clientRect().size()));
+        if (!m_backSize.isEmpty())
+            fresh -= QRect(QPoint(0, 0), m_backSize - QSize(m_edges.left() + m_edges.right(),
+                                                            m_edges.top() + m_edges.bottom()));
+        if (!m_back.isNull())
+        {
+            QImage image(next, QImage::Format_RGB32);
+            image.fill(Qt::white);
+            QPainter p(&image);
+            p.drawImage(0, 0, m_back);
+            m_back = image;
+        }
+        m_backSize = next;
+        if (!fresh.isEmpty())
+        {
+            m_update |= fresh;
+            m_erase = true;
+        }
     }
-    m_back = next;
-    if (!fresh.isEmpty())
+    if (pixels && m_back.isNull() && !m_backSize.isEmpty())
     {
-        m_update |= fresh;
-        m_erase = true;
+        m_back = QImage(m_backSize, QImage::Format_RGB32);
+        m_back.fill(Qt::white);
     }
 }
 
@@ -314,7 +325,7 @@ void AfxWidget::drawEdges()
 
 void AfxWidget::paintPending()
 {
-    ensureBack();
+    ensureBack(false);
     if (m_update.isEmpty() || !IsWindow(m_hwnd))
         return;
     // The window's own WM_PAINT calls BeginPaint, which takes the update region.
@@ -333,6 +344,7 @@ void AfxWidget::paintEvent(QPaintEvent* e)
         return;
     // The back buffer keeps what was drawn: only invalidated parts are painted again.
     paintPending();
+    ensureBack();
     drawEdges();
     QPainter p(this);
     p.drawImage(e->rect(), m_back, e->rect());
@@ -340,7 +352,7 @@ void AfxWidget::paintEvent(QPaintEvent* e)
 
 void AfxWidget::resizeEvent(QResizeEvent*)
 {
-    ensureBack();
+    ensureBack(false);
     placeContent();
     if (!m_hwnd)
         return;
@@ -509,7 +521,7 @@ AfxWidget* AttachWidget(HWND hwnd, const CREATESTRUCT* cs)
         std::lock_guard<std::mutex> guard(g_lock);
         WidgetTable()[hwnd] = w;
     }
-    w->ensureBack();
+    w->ensureBack(false);
     return w;
 }
 

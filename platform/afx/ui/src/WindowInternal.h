@@ -38,6 +38,7 @@ public:
     const ClassInfo* m_class;
     QMargins m_edges;             // non-client edges drawn by us
     QImage m_back;                // what the window has drawn, window coordinates
+    QSize m_backSize{0, 0};       // the picture's size (none yet: empty); pixels come later
     QRegion m_update;             // client coordinates still to paint
     bool m_erase = false;         // the next paint erases its background first
     bool m_inPaint = false;       // inside BeginPaint..EndPaint
@@ -50,7 +51,8 @@ public:
     int m_closedHeight = 0;       // combo boxes: the height of the closed box
 
     QRect clientRect() const { return rect().marginsRemoved(m_edges); }
-    void ensureBack();
+    // Brings the picture to the window's size; with `pixels` its pixels exist afterwards.
+    void ensureBack(bool pixels = true);
     void setEdges(DWORD style, DWORD exStyle);
     void placeContent();
     // Paints the update region now through WM_ERASEBKGND and WM_PAINT.

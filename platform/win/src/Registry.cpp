@@ -3,12 +3,15 @@
 #include "win/Time.h"
 #include "win/TextCase.h"
 
+#include <fcntl.h>
 #include <sqlite3.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cctype>
+#include <cerrno>
+#include <cstdlib>
 #include <cstring>
-#include <fstream>
 #include <mutex>
 #include <string>
 #include <unordered_map>
@@ -47,12 +50,22 @@ CREATE TABLE IF NOT EXISTS vals(
 )";
 
 // Identifies this run of the machine, so volatile keys of an earlier run can be dropped.
+// (Read without a stream: a process's first stream costs more than the whole read.)
 std::string BootId()
 {
-    std::ifstream f("/proc/sys/kernel/random/boot_id");
-    std::string id;
-    std::getline(f, id);
-    return id;
+    // A UUID and its line end.
+    constexpr size_t kMaxBootId = 64;
+    char text[kMaxBootId];
+    const int fd = open("/proc/sys/kernel/random/boot_id", O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return std::string();
+    ssize_t n;
+    do
+        n = read(fd, text, sizeof text);
+    while (n < 0 && errno == EINTR);
+    close(fd);
+    std::string id(text, size_t(std::max<ssize_t>(n, 0)));
+    return id.substr(0, id.find('\n'));
 }
 
 // Now as a FILETIME count (100 ns since 1601-01-01).
@@ -165,10 +178,19 @@ public:
             Close();
             return ERROR_BADDB;
         }
+        static std::once_flag closing;
+        std::call_once(closing, [] { std::atexit(RegCloseDatabase); });
         return ERROR_SUCCESS;
     }
 
     sqlite3* Db() { return m_db; }
+
+    // Closes the connection this process opened; one inherited through fork is left alone.
+    void CloseOwn()
+    {
+        if (m_db && m_pid == getpid())
+            Close();
+    }
 
     bool Exec(const char* sql)
     {
@@ -699,4 +721,12 @@ LONG RegQueryInfoKey(HKEY hKey, LPSTR lpClass, LPDWORD lpcchClass, LPDWORD lpRes
         *lpcbSecurityDescriptor = 0;
     SetFileTime(self.Int(0), lpftLastWriteTime);
     return ERROR_SUCCESS;
+}
+
+void RegCloseDatabase()
+{
+    Registry& r = Reg();
+    std::unique_lock<std::mutex> lock(r.m_lock, std::try_to_lock);
+    if (lock)
+        r.CloseOwn();
 }

@@ -14,6 +14,7 @@
 #include "session/SiteContext.h"
 #include "shell/OemProfile.h"
 #include "live/SkinButton.h"
+#include "win/Registry.h"
 
 #include <cerrno>
 #include <csignal>
@@ -42,6 +43,8 @@ void CMainDlg::ExitProgram()
     // Threads of the sessions may still run: nothing after the console may depend on them, so
     // the process ends here without running the static destructors under their feet.
     std::fflush(nullptr);
+    // The registry's log goes into its database now, not at the next start.
+    RegCloseDatabase();
     std::_Exit(0);
 }
 

@@ -8,6 +8,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -261,6 +262,45 @@ TEST_F(RegistryTest, VolatileKeysVanishAfterARestart)
     EXPECT_EQ(sqlite3_column_int(st, 1), 0);
     sqlite3_finalize(st);
     sqlite3_close(db);
+}
+
+// Closing folds the log into the database, so the next process reads no log through; handles
+// opened before stay good, the next call opening the database again.
+TEST_F(RegistryTest, ClosingLeavesNoLogAndKeepsHandles)
+{
+    HKEY k = Create("SOFTWARE\\Closed");
+    SetString(k, "before", "one");
+    const std::string log = home.root + "/registry.db-wal";
+    EXPECT_EQ(access(log.c_str(), F_OK), 0);
+    RegCloseDatabase();
+    EXPECT_NE(access(log.c_str(), F_OK), 0);
+    EXPECT_EQ(GetString(k, "before"), "one");
+    SetString(k, "after", "two");
+    RegCloseDatabase();
+    EXPECT_EQ(GetString(k, "after"), "two");
+    RegCloseKey(k);
+
+    // A process that ends without closing leaves its log; one that exits normally does not.
+    for (const bool normally : {false, true})
+    {
+        SCOPED_TRACE(normally);
+        RegCloseDatabase();
+        pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0)
+        {
+            HKEY c = nullptr;
+            const bool ok = RegCreateKeyEx(HKEY_LOCAL_MACHINE, "SOFTWARE\\Child", 0, nullptr, 0,
+                                           KEY_ALL_ACCESS, nullptr, &c, nullptr) == ERROR_SUCCESS;
+            if (normally)
+                std::exit(ok ? 0 : 1);
+            _exit(ok ? 0 : 1);
+        }
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+        EXPECT_EQ(access(log.c_str(), F_OK) == 0, !normally);
+    }
 }
 
 TEST_F(RegistryTest, TwoProcessesWriteAtOnce)

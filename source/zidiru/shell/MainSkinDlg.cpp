@@ -612,8 +612,6 @@ void CMainSkinDlg::LoadSkin()
     read(m_pButtonSkin, "\\QD5Btns.Bmp");
     CDibEx* skin = m_pButtonSkin.get();
     LoadLogoAnimations(folder);
-    m_hDigits = ::LoadBitmap(AfxGetResourceHandle(), MAKEINTRESOURCE(IDB_CLOCK_DIGITS));
-    m_hDigitsRed = ::LoadBitmap(AfxGetResourceHandle(), MAKEINTRESOURCE(IDB_CLOCK_DIGITS_RED));
 
     for (const IdRun& run : kSkinnedControls)
         for (int n = 0; n < run.count; ++n)
@@ -1017,7 +1015,11 @@ void CMainSkinDlg::DrawClock(CDC* pDC, const CTime& now)
     else
         DrawCachedFontText(pDC, p.m_ptDate.x, p.m_ptDate.y, FormatDate(now), kDateHeight, 0,
                            FW_NORMAL, RGB(0, 220, 0), "Arial", TRANSPARENT);
-    HBITMAP picture = red ? m_hDigitsRed : m_hDigits;
+    // The digits are read when the clock is first drawn, in the one colour the station shows.
+    HBITMAP& picture = red ? m_hDigitsRed : m_hDigits;
+    if (!picture)
+        picture = ::LoadBitmap(AfxGetResourceHandle(),
+                               MAKEINTRESOURCE(red ? IDB_CLOCK_DIGITS_RED : IDB_CLOCK_DIGITS));
     if (!picture)
         return;
     CDC digits;

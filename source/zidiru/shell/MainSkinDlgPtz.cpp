@@ -31,6 +31,7 @@ constexpr int kZupLeftOfUtil = 83;
 constexpr int kZupAboveUtil = 2;
 constexpr int kZupWidth = 70;
 constexpr int kZupItems = 3;
+constexpr int kZupDropHeight = 100; // its dropped list
 const char* const kZupNames[kZupItems] = {"ZUP 1", "ZUP 2", "ZUP 3"};
 // While the modem link is a direct line, Connect is left as it stands.
 constexpr int kDirectLine = 2;
@@ -60,9 +61,6 @@ void CMainSkinDlg::CreatePtzControls()
     util.SetSkin(skin, skincells::kPtzUtil.x, skincells::kPtzUtil.y, skincells::kPtzUtil.cx,
                  skincells::kPtzUtil.cy);
     util.SetButtonType(CSkinButton::TYPE_PUSH, kHoldInterval);
-    if (!m_zupList.m_hWnd)
-        m_zupList.Create(WS_CHILD | WS_VSCROLL | CBS_DROPDOWNLIST, CRect(0, 0, kZupWidth, 100),
-                         this, IDC_PTZ_ZUP);
 }
 
 void CMainSkinDlg::PlacePtzAuxButton(UINT nID, int nEnabled, int nPicture, const char* pszName,
@@ -212,6 +210,10 @@ void CMainSkinDlg::LayoutPtzPanel(BYTE bPtzFace)
     if (spec.IsSpecialDevice())
     {
         PlaceOwn(IDC_PTZ_UTIL, ptz);
+        // Made when a camera first needs it (few do), not with the console.
+        if (!m_zupList.m_hWnd)
+            m_zupList.Create(WS_CHILD | WS_VSCROLL | CBS_DROPDOWNLIST,
+                             CRect(0, 0, kZupWidth, kZupDropHeight), this, IDC_PTZ_ZUP);
         CRect util;
         GetButton(IDC_PTZ_UTIL)->GetWindowRect(&util);
         ScreenToClient(&util);
@@ -230,7 +232,8 @@ void CMainSkinDlg::LayoutPtzPanel(BYTE bPtzFace)
     else
     {
         PlaceOwn(IDC_PTZ_UTIL, FALSE);
-        m_zupList.ShowWindow(SW_HIDE);
+        if (m_zupList.m_hWnd)
+            m_zupList.ShowWindow(SW_HIDE);
     }
 
     LayoutSiteControls(!ptz, PresentCameraMask(), 0, 0);

@@ -1,9 +1,6 @@
 #include "ctrl/DibImage.h"
 #include "win/AtomicFileWriter.h"
-
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
+#include "win/File.h"
 
 #include <algorithm>
 #include <cstring>
@@ -17,43 +14,44 @@ namespace
 constexpr int kMaxSide = 32767;
 constexpr long long kMaxBytes = 256LL << 20;
 
-// A file opened for reading in one call; closes itself. Reads return the bytes done.
+// A file opened for reading; closes itself. Reads return the bytes done.
 class CGsFile
 {
 public:
-    CGsFile(const std::string& path, int flags)
+    explicit CGsFile(const std::string& path)
+        : m_h(::CreateFile(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                           FILE_ATTRIBUTE_NORMAL, nullptr))
     {
-        m_fd = ::open(path.c_str(), flags | O_CLOEXEC, 0644);
     }
     ~CGsFile()
     {
-        if (m_fd >= 0)
-            ::close(m_fd);
+        if (IsOpen())
+            ::CloseHandle(m_h);
     }
-    bool IsOpen() const { return m_fd >= 0; }
+    CGsFile(const CGsFile&) = delete;
+    CGsFile& operator=(const CGsFile&) = delete;
+    bool IsOpen() const { return m_h != INVALID_HANDLE_VALUE; }
+    HANDLE Handle() const { return m_h; }
     long long Size() const
     {
-        struct stat st
-        {
-        };
-        return ::fstat(m_fd, &st) == 0 ? static_cast<long long>(st.st_size) : -1;
+        LARGE_INTEGER size;
+        return ::GetFileSizeEx(m_h, &size) ? size.QuadPart : -1;
     }
     size_t Read(void* buf, size_t n)
     {
-        size_t done = 0;
-        while (done < n)
-        {
-            ssize_t r = ::read(m_fd, static_cast<char*>(buf) + done, n - done);
-            if (r <= 0)
-                break;
-            done += size_t(r);
-        }
-        return done;
+        DWORD done = 0;
+        // No read is larger than the largest pixel block, which fits a DWORD count.
+        return n <= size_t(kMaxBytes) && ::ReadFile(m_h, buf, DWORD(n), &done, nullptr) ? done : 0;
     }
-    bool Seek(long long pos) { return ::lseek(m_fd, off_t(pos), SEEK_SET) == off_t(pos); }
+    bool Seek(long long pos)
+    {
+        LARGE_INTEGER to;
+        to.QuadPart = pos;
+        return ::SetFilePointerEx(m_h, to, nullptr, FILE_BEGIN);
+    }
 
 private:
-    int m_fd = -1;
+    HANDLE m_h;
 };
 
 bool ValidDepth(int bpp)
@@ -70,7 +68,7 @@ bool ValidSize(long long w, long long h, int bpp)
 
 WORD Probe(const std::string& path)
 {
-    CGsFile f(path, O_RDONLY);
+    CGsFile f(path);
     BYTE magic[4] = {};
     if (!f.IsOpen() || f.Read(magic, 4) != 4)
         return 0;
@@ -121,23 +119,7 @@ BOOL CDibImage::AllocatePixels(bool clear)
     m_nStride = StrideOf(m_header.nWidth, m_header.wBitsPerPixel);
     const size_t bytes = size_t(m_nStride) * size_t(m_header.nHeight);
     if (m_bPixelsInSection)
-    {
-        // A section's pixels start out zero.
-        Info info;
-        BuildInfo(info);
-        void* bits = nullptr;
-        HBITMAP section = ::CreateDIBSection(nullptr, reinterpret_cast<BITMAPINFO*>(&info),
-                                             DIB_RGB_COLORS, &bits, nullptr, 0);
-        if (!section || !bits)
-        {
-            if (section)
-                ::DeleteObject(section);
-            return FALSE;
-        }
-        m_hSection = section;
-        m_pBits = static_cast<BYTE*>(bits);
-        return TRUE;
-    }
+        return PixelsInNewSection(nullptr, 0); // a section's pixels start out zero
     m_pBits = new (std::nothrow) BYTE[bytes];
     if (!m_pBits)
         return FALSE;
@@ -369,12 +351,43 @@ BOOL CDibImage::CreateHBitmap(HDC hdc)
     return TRUE;
 }
 
-BOOL CDibImage::OpenHBitmap(LPCSTR path)
+bool CDibImage::PixelsInNewSection(HANDLE mapping, DWORD offset)
+{
+    Info info;
+    BuildInfo(info);
+    void* bits = nullptr;
+    HBITMAP section = ::CreateDIBSection(nullptr, reinterpret_cast<BITMAPINFO*>(&info),
+                                         DIB_RGB_COLORS, &bits, mapping, offset);
+    if (!section || !bits)
+    {
+        if (section)
+            ::DeleteObject(section);
+        return false;
+    }
+    m_hSection = section;
+    m_pBits = static_cast<BYTE*>(bits);
+    return true;
+}
+
+bool CDibImage::MapPixels(HANDLE file, DWORD offset)
+{
+    HANDLE mapping = ::CreateFileMapping(file, nullptr, PAGE_WRITECOPY, 0, 0, nullptr);
+    if (!mapping)
+        return false;
+    // The section checks that its rows lie inside the file before it maps them.
+    const bool ok = PixelsInNewSection(mapping, offset);
+    ::CloseHandle(mapping); // the section's view keeps the pages
+    return ok;
+}
+
+BOOL CDibImage::OpenHBitmap(LPCSTR path, bool mapFile)
 {
     m_pPalette = nullptr; // as Open(path, nullptr, ...) leaves it for CreateHBitmap
     m_bPixelsInSection = true;
+    m_bMapFile = mapFile;
     const BOOL ok = Open(path, nullptr, FALSE);
     m_bPixelsInSection = false;
+    m_bMapFile = false;
     if (!ok)
         Free();
     return ok;
@@ -488,7 +501,7 @@ BOOL CDibImage::ReadGS(LPCSTR path, CDibPalette* palette, BOOL readPalette)
     Free();
     if (!path)
         return FALSE;
-    CGsFile f(path, O_RDONLY);
+    CGsFile f(path);
     if (!f.IsOpen())
         return FALSE;
     const long long size = f.Size();
@@ -525,7 +538,7 @@ BOOL CDibImage::ReadBmp(LPCSTR path, CDibPalette* palette, BOOL readPalette)
     Free();
     if (!path)
         return FALSE;
-    CGsFile f(path, O_RDONLY);
+    CGsFile f(path);
     if (!f.IsOpen())
         return FALSE;
     const long long size = f.Size();
@@ -551,6 +564,11 @@ BOOL CDibImage::ReadBmp(LPCSTR path, CDibPalette* palette, BOOL readPalette)
         if (f.Read(quads, sizeof quads) != sizeof quads || !palette->FromRgbQuads(quads))
             return FALSE;
     }
+    // Top-down rows starting on a whole DWORD lie in the file as the section keeps them, so
+    // the section may be the file's own pages; a file that cannot be mapped is read instead.
+    if (m_bMapFile && bih.biHeight < 0 && fh.bfOffBits % sizeof(DWORD) == 0 &&
+        MapPixels(f.Handle(), fh.bfOffBits))
+        return TRUE;
     if (!AllocatePixels(false))
         return FALSE;
     if (!f.Seek(fh.bfOffBits) || f.Read(m_pBits, size_t(pixelBytes)) != size_t(pixelBytes))

@@ -1,5 +1,6 @@
 // GS and BMP pictures (skins, saved frames, pictures a user picks): opened, drawn whole, by cell
-// and stretched onto a memory context, grown by cells and saved again.
+// and stretched onto a memory context, grown by cells and saved again; opened mapped as the
+// console opens its skins, and drawn into.
 #include "FuzzSeeds.h"
 #include "FuzzSupport.h"
 #include "afx/AfxQt.h"
@@ -7,6 +8,7 @@
 #include "ctrl/DibImage.h"
 #include "ctrl/Image.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -30,12 +32,13 @@ struct Canvas
     ~Canvas() { dc.SelectObject(old); }
 };
 
-// A BMP file as a painting program writes it, bottom-up unless told otherwise.
-std::string Bmp(int width, int height, int bitsPerPixel, bool topDown)
+// A BMP file as a painting program writes it, bottom-up unless told otherwise; the pixels follow
+// the headers unless pixelsAt places them further on.
+std::string Bmp(int width, int height, int bitsPerPixel, bool topDown, DWORD pixelsAt = 0)
 {
     const int stride = CDibImage::StrideOf(width, bitsPerPixel);
     const int colours = bitsPerPixel == 8 ? 256 : 0;
-    const DWORD offBits = 14 + 40 + colours * 4;
+    const DWORD offBits = std::max<DWORD>(14 + 40 + colours * 4, pixelsAt);
     std::string file(offBits + size_t(stride) * height, '\0');
     BITMAPFILEHEADER fh{BMP_MAGIC, DWORD(file.size()), 0, 0, offBits};
     BITMAPINFOHEADER ih{
@@ -73,6 +76,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         image.DrawEx(0, 0, SRCCOPY, &canvas.dc);
     }
 
+    // The skins' way: the file's own pages when its rows allow it, drawn from and drawn into.
+    CDibImage mapped;
+    if (mapped.OpenHBitmap(path.c_str(), true))
+    {
+        mapped.BlitFromSection(-2, -2, SRCCOPY, canvas.dc.m_hDC);
+        CDC into;
+        into.CreateCompatibleDC(nullptr);
+        HGDIOBJ old = ::SelectObject(into.m_hDC, mapped.GetSection());
+        into.FillSolidRect(1, 1, 3, 3, RGB(1, 2, 3));
+        ::SelectObject(into.m_hDC, old);
+    }
+
     CDibPalette palette;
     CDibImage dib;
     if (!dib.Open(path.c_str(), &palette, TRUE))
@@ -93,6 +108,7 @@ void NorvaleFuzzSeeds(CFuzzSeeds& seeds)
     seeds.Add("bmp24-bottom-up", Bmp(5, 3, 24, false));
     seeds.Add("bmp8-top-down", Bmp(4, 4, 8, true));
     seeds.Add("bmp32", Bmp(2, 2, 32, false));
+    seeds.Add("bmp24-top-down-mapped", Bmp(5, 3, 24, true, 56));
 
     // GS files saved by the picture class itself: 24 bits, and 8 bits with a palette.
     CDibImage cells;

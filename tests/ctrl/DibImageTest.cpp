@@ -1,10 +1,13 @@
 #include "ctrl/Image.h"
 
 #include "afx/AfxQt.h"
+#include "MappedFile.h"
 #include "TempFolder.h"
 #include "TestFiles.h"
 
 #include <gtest/gtest.h>
+
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstring>
@@ -419,5 +422,75 @@ TEST_F(DibImageTest, OpenHBitmapMatchesOpenThenSectionAndRefusesWhatOpenRefuses)
         for (int y = 0; y < 2; ++y)
             for (int x = 0; x < 3; ++x)
                 EXPECT_EQ(a.at(x, y), b.at(x, y)) << k.name << " " << x << "," << y;
+    }
+}
+
+namespace
+{
+// The same BMP with its pixels moved to offBits (zeros in between).
+std::vector<BYTE> movePixels(const std::vector<BYTE>& bmp, DWORD offBits)
+{
+    DWORD old = 0;
+    std::memcpy(&old, bmp.data() + 10, 4);
+    std::vector<BYTE> moved(bmp.begin(), bmp.begin() + old);
+    moved.resize(offBits, 0);
+    moved.insert(moved.end(), bmp.begin() + old, bmp.end());
+    const DWORD size = DWORD(moved.size());
+    std::memcpy(moved.data() + 2, &size, 4);
+    std::memcpy(moved.data() + 10, &offBits, 4);
+    return moved;
+}
+} // namespace
+
+TEST_F(DibImageTest, MappedSkinsKeepTheFilesPagesReadAsCopiesAndNeverWriteTheFile)
+{
+    const std::vector<std::vector<BYTE>> rows = {{1, 2, 3, 4, 5, 6, 7, 8, 9},
+                                                 {10, 11, 12, 13, 14, 15, 16, 17, 18}};
+    const DWORD page = DWORD(sysconf(_SC_PAGESIZE));
+    const auto topDown = makeBmp(3, 24, rows, true);
+    struct
+    {
+        const char* name;
+        std::vector<BYTE> file;
+        bool mapped;
+    } cases[] = {
+        {"top-down, pixels on a DWORD", movePixels(topDown, 56), true},
+        {"top-down, pixels inside the second page", movePixels(topDown, page + 60), true},
+        {"top-down, pixels off a DWORD", topDown, false},
+        {"bottom-up", movePixels(makeBmp(3, 24, rows, false), 56), false},
+    };
+    for (const auto& k : cases)
+    {
+        const std::string file = path("skin.bmp");
+        WriteAll(file, k.file);
+        CDibImage mapped, copied;
+        ASSERT_TRUE(mapped.OpenHBitmap(file.c_str(), true)) << k.name;
+        ASSERT_TRUE(copied.OpenHBitmap(file.c_str())) << k.name;
+        EXPECT_EQ(IsMappedFrom(mapped.GetBits(), file), k.mapped) << k.name;
+        EXPECT_FALSE(IsMappedFrom(copied.GetBits(), file)) << k.name;
+        ASSERT_EQ(mapped.GetStride(), 12);
+        for (const CDibImage* image : {&mapped, &copied})
+            for (size_t r = 0; r < rows.size(); ++r)
+                EXPECT_EQ(std::memcmp(image->GetBits() + r * 12, rows[r].data(), 9), 0)
+                    << k.name << " row " << r;
+
+        // Drawing into the picture changes the picture only.
+        HDC dc = ::CreateCompatibleDC(nullptr);
+        HGDIOBJ old = ::SelectObject(dc, mapped.GetSection());
+        ::SetPixel(dc, 0, 0, RGB(0xAA, 0xBB, 0xCC));
+        ::SelectObject(dc, old);
+        ::DeleteDC(dc);
+        EXPECT_EQ(mapped.GetBits()[0], 0xCC) << k.name;
+        EXPECT_EQ(ReadAll<std::vector<BYTE>>(file), k.file) << k.name;
+    }
+
+    // A cut file is refused before a pixel is touched, whatever its length.
+    const auto whole = movePixels(topDown, 56);
+    for (size_t n = 0; n < whole.size(); ++n)
+    {
+        WriteAll(path("cut.bmp"), std::vector<BYTE>(whole.begin(), whole.begin() + long(n)));
+        CDibImage cut;
+        EXPECT_FALSE(cut.OpenHBitmap(path("cut.bmp").c_str(), true)) << n;
+        EXPECT_EQ(cut.GetSection(), nullptr) << n;
     }
 }

@@ -64,7 +64,11 @@ public:
     virtual BOOL CreateHBitmap(HDC hdc);
     // Open(path, nullptr, FALSE) followed by CreateHBitmap(nullptr), with the pixels read
     // straight into the section: a big skin is neither held twice nor copied once more.
-    BOOL OpenHBitmap(LPCSTR path);
+    // With mapFile, a top-down BMP whose pixels start on a whole DWORD is not read at all: the
+    // section is the file's own pages, mapped copy-on-write (what is drawn into it never reaches
+    // the file). Only for files that are replaced by rename and never rewritten in place while
+    // a picture may show them (see CreateFileMapping): the station's installed skins.
+    BOOL OpenHBitmap(LPCSTR path, bool mapFile = false);
     virtual BOOL LoadCell(int cell, LPCSTR path);
     virtual BOOL FlipRows();
     virtual BOOL SetValues(DWORD value1, DWORD value2);
@@ -102,6 +106,10 @@ private:
     bool CellOrigin(int cell, int& x, int& y) const;
     bool HasPalette() const;
     BOOL AllocatePixels(bool clear);
+    // Places the pixels in a new section: zeroed memory, or with a mapping the file's pixels at
+    // offset. False leaves the picture without one.
+    bool PixelsInNewSection(HANDLE mapping, DWORD offset);
+    bool MapPixels(HANDLE file, DWORD offset);
 
     BYTE* m_pBits = nullptr;
     tagGSIMAGEHEADER m_header;
@@ -110,4 +118,7 @@ private:
     HBITMAP m_hSection = nullptr;
     // While set, AllocatePixels places the pixels in a new section instead of the heap.
     bool m_bPixelsInSection = false;
+    // While set (with m_bPixelsInSection), ReadBmp maps a file whose pixels can be used as they
+    // lie.
+    bool m_bMapFile = false;
 };

@@ -6,11 +6,12 @@
 CDib::CDib() = default;
 CDib::~CDib() = default;
 
-bool CDib::ReadDib(LPCSTR lpszPath)
+bool CDib::ReadDib(LPCSTR lpszPath, PixelSource source)
 {
     auto image = std::make_unique<CDibImage>();
     // The pixels go into a bitmap once, so each draw is one block copy, not a conversion.
-    if (!lpszPath || !image->OpenHBitmap(win::NativePath(lpszPath).c_str()))
+    if (!lpszPath ||
+        !image->OpenHBitmap(win::NativePath(lpszPath).c_str(), source == PixelSource::MapFile))
     {
         m_pImage.reset();
         return false;

@@ -7,6 +7,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <unistd.h>
@@ -15,6 +16,8 @@
 #include <cctype>
 #include <cerrno>
 #include <cstring>
+#include <map>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -42,6 +45,35 @@ private:
     std::string m_path;
     bool m_deleteOnClose;
 };
+
+// A file mapping: the file stays open while the mapping lives; views cover at most m_size bytes.
+class FileMappingObject : public win::KernelObject
+{
+public:
+    FileMappingObject(std::shared_ptr<FileObject> file, uint64_t size)
+        : m_file(std::move(file)), m_size(size)
+    {
+    }
+    int Fd() const { return m_file->Fd(); }
+    uint64_t Size() const { return m_size; }
+
+private:
+    std::shared_ptr<FileObject> m_file;
+    uint64_t m_size;
+};
+
+// The views now mapped, by base address, with their lengths (munmap needs them).
+struct MappedViews
+{
+    std::mutex lock;
+    std::map<const void*, size_t> lengths;
+};
+
+MappedViews& Views()
+{
+    static MappedViews views;
+    return views;
+}
 
 // The listing of a FindFirstFile search, taken at once.
 class FindObject : public win::KernelObject
@@ -1366,4 +1398,110 @@ UINT GetTempFileName(LPCSTR lpPathName, LPCSTR lpPrefixString, UINT uUnique, LPS
             return FailErrno();
     }
     return Fail(ERROR_FILE_EXISTS);
+}
+
+HANDLE CreateFileMapping(HANDLE hFile, LPSECURITY_ATTRIBUTES, DWORD flProtect,
+                         DWORD dwMaximumSizeHigh, DWORD dwMaximumSizeLow, LPCSTR lpName)
+{
+    if (lpName || (flProtect != PAGE_READONLY && flProtect != PAGE_WRITECOPY))
+    {
+        SetLastError(ERROR_NOT_SUPPORTED);
+        return nullptr;
+    }
+    auto file = FileOf(hFile);
+    if (!file)
+        return nullptr;
+    const int mode = fcntl(file->Fd(), F_GETFL);
+    if (mode < 0 || (mode & O_ACCMODE) == O_WRONLY)
+    {
+        SetLastError(ERROR_ACCESS_DENIED);
+        return nullptr;
+    }
+    struct stat st;
+    if (fstat(file->Fd(), &st) != 0)
+    {
+        FailErrno();
+        return nullptr;
+    }
+    const uint64_t fileSize = uint64_t(st.st_size);
+    uint64_t size = (uint64_t(dwMaximumSizeHigh) << 32) | dwMaximumSizeLow;
+    if (size == 0)
+        size = fileSize;
+    if (size == 0 || !S_ISREG(st.st_mode))
+    {
+        SetLastError(ERROR_FILE_INVALID);
+        return nullptr;
+    }
+    if (size > fileSize)
+    {
+        SetLastError(ERROR_INVALID_PARAMETER); // a mapping that writes nothing cannot grow its file
+        return nullptr;
+    }
+    SetLastError(ERROR_SUCCESS);
+    return win::NewHandle(std::make_shared<FileMappingObject>(std::move(file), size));
+}
+
+LPVOID MapViewOfFile(HANDLE hFileMappingObject, DWORD dwDesiredAccess, DWORD dwFileOffsetHigh,
+                     DWORD dwFileOffsetLow, SIZE_T dwNumberOfBytesToMap)
+{
+    auto mapping = win::HandleAs<FileMappingObject>(hFileMappingObject);
+    if (!mapping)
+        return nullptr;
+    int share = MAP_SHARED;
+    int protect = PROT_READ;
+    if (dwDesiredAccess & FILE_MAP_WRITE)
+    {
+        SetLastError(ERROR_ACCESS_DENIED); // the mapping never writes its file
+        return nullptr;
+    }
+    if (dwDesiredAccess & FILE_MAP_COPY)
+    {
+        share = MAP_PRIVATE;
+        protect = PROT_READ | PROT_WRITE;
+    }
+    else if (!(dwDesiredAccess & FILE_MAP_READ))
+    {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return nullptr;
+    }
+    const uint64_t offset = (uint64_t(dwFileOffsetHigh) << 32) | dwFileOffsetLow;
+    if (offset % uint64_t(sysconf(_SC_PAGESIZE)) != 0)
+    {
+        SetLastError(ERROR_MAPPED_ALIGNMENT);
+        return nullptr;
+    }
+    // A view past the mapping's end would touch pages the file does not have.
+    if (offset >= mapping->Size() || dwNumberOfBytesToMap > mapping->Size() - offset)
+    {
+        SetLastError(ERROR_ACCESS_DENIED);
+        return nullptr;
+    }
+    const size_t length =
+        dwNumberOfBytesToMap ? dwNumberOfBytesToMap : size_t(mapping->Size() - offset);
+    void* view = mmap(nullptr, length, protect, share, mapping->Fd(), off_t(offset));
+    if (view == MAP_FAILED)
+    {
+        FailErrno();
+        return nullptr;
+    }
+    MappedViews& views = Views();
+    std::lock_guard<std::mutex> guard(views.lock);
+    views.lengths[view] = length;
+    return view;
+}
+
+BOOL UnmapViewOfFile(LPCVOID lpBaseAddress)
+{
+    MappedViews& views = Views();
+    size_t length = 0;
+    {
+        std::lock_guard<std::mutex> guard(views.lock);
+        auto it = views.lengths.find(lpBaseAddress);
+        if (it == views.lengths.end())
+            return Fail(ERROR_INVALID_ADDRESS);
+        length = it->second;
+        views.lengths.erase(it);
+    }
+    munmap(const_cast<void*>(lpBaseAddress), length);
+    return TRUE;
 }

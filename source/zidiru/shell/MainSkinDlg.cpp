@@ -45,6 +45,10 @@ constexpr UINT IDB_CLOCK_DIGITS_RED = 156;
 const AFX_BITMAP_REGISTRAR g_digits(IDB_CLOCK_DIGITS, "bitmaps/Clock138.bmp");
 const AFX_BITMAP_REGISTRAR g_digitsRed(IDB_CLOCK_DIGITS_RED, "bitmaps/Clock156.bmp");
 
+// The skin pictures of ".\image" keep the files' own pages where their rows allow it: the
+// installer replaces those files by rename, never rewriting one in place.
+constexpr CDib::PixelSource kSkinPixels = CDib::PixelSource::MapFile;
+
 // Template 102: the console fills the screen; its controls are made by the skin loading.
 const AFX_DLGTEMPLATE g_consoleTemplate{CMainDlg::IDD,
                                         "Norvale",
@@ -357,8 +361,8 @@ BOOL CMainSkinDlg::OnInitDialog()
     m_progress.SetPos(0);
     // The setup pages' background: the skin's own picture, else the plain one.
     m_pSetupBackground = std::make_unique<CDibEx>();
-    if (!m_pSetupBackground->ReadDib(g_strImageFolder + "\\QD5Setup.Bmp") &&
-        !m_pSetupBackground->ReadDib(g_strImageFolder + "\\Setup.Bmp"))
+    if (!m_pSetupBackground->ReadDib(g_strImageFolder + "\\QD5Setup.Bmp", kSkinPixels) &&
+        !m_pSetupBackground->ReadDib(g_strImageFolder + "\\Setup.Bmp", kSkinPixels))
         m_pSetupBackground.reset();
     if (!InitSessionsAndViews())
         MessageBox(CLangManager::LoadString("_IDS_MSG_INIT_ERROR"), Profile().GetModelName(),
@@ -602,7 +606,7 @@ void CMainSkinDlg::LoadSkin()
     {
         if (!picture)
             picture = std::make_unique<CDibEx>();
-        return picture->ReadDib(folder + name);
+        return picture->ReadDib(folder + name, kSkinPixels);
     };
     read(m_pLiveBackground, "\\QD5Main.Bmp");
     // The search face's background is read when that face is first painted (PaintSkin).
@@ -903,7 +907,7 @@ void CMainSkinDlg::PaintSkin(CDC* pDC)
     {
         // Once: a missing file leaves an empty picture, as the live one is left.
         m_pSearchBackground = std::make_unique<CDibEx>();
-        m_pSearchBackground->ReadDib(".\\image\\QD5Search.Bmp");
+        m_pSearchBackground->ReadDib(".\\image\\QD5Search.Bmp", kSkinPixels);
     }
     CDibEx* background = m_bSearchMode ? m_pSearchBackground.get() : m_pLiveBackground.get();
     if (background)

@@ -1,10 +1,17 @@
 #include "afx/AfxQt.h"
 #include "afx/DC.h"
+#include "win/File.h"
+#include "TempFolder.h"
+#include "TestFiles.h"
 
 #include <gtest/gtest.h>
 
 #include <QFontInfo>
 
+#include <unistd.h>
+
+#include <cstring>
+#include <string>
 #include <vector>
 
 namespace
@@ -321,6 +328,47 @@ TEST(Gdi, HandlesAreCheckedAndCounted)
     EXPECT_EQ(GetPixel(m, 1, 1), RGB(0x11, 0x22, 0x33));
     DeleteDC(m);
     DeleteObject(dib);
+}
+
+TEST(Gdi, ASectionOverAFileShowsItsPixelsAndKeepsWhatIsDrawnToItself)
+{
+    // A 4 x 2 picture of 32-bit pixels that starts a little way into the file's second page.
+    const size_t page = size_t(sysconf(_SC_PAGESIZE));
+    const DWORD offset = DWORD(page + 56);
+    std::string bytes(offset + 4 * 4 * 2, '\0');
+    for (size_t i = offset; i < bytes.size(); ++i)
+        bytes[i] = char(i - offset + 1);
+    TempFolder folder("gdi-section");
+    WriteAll(folder.Path() / "pixels", bytes);
+    HANDLE file = CreateFile((folder / "pixels").c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
+                             OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(file, INVALID_HANDLE_VALUE);
+    HANDLE mapping = CreateFileMapping(file, nullptr, PAGE_READONLY, 0, 0, nullptr);
+    CloseHandle(file);
+    ASSERT_NE(mapping, nullptr);
+    BITMAPINFO bmi{};
+    bmi.bmiHeader = {40, 4, -2, 1, 32, BI_RGB, 0, 0, 0, 0, 0};
+
+    // The pixels must start on a whole DWORD and end inside the file.
+    void* bits = nullptr;
+    EXPECT_EQ(CreateDIBSection(nullptr, &bmi, DIB_RGB_COLORS, &bits, mapping, offset + 2), nullptr);
+    EXPECT_EQ(CreateDIBSection(nullptr, &bmi, DIB_RGB_COLORS, &bits, mapping, offset + 4), nullptr);
+    EXPECT_EQ(bits, nullptr);
+
+    HBITMAP dib = CreateDIBSection(nullptr, &bmi, DIB_RGB_COLORS, &bits, mapping, offset);
+    CloseHandle(mapping); // the section keeps its view
+    ASSERT_NE(dib, nullptr);
+    ASSERT_NE(bits, nullptr);
+    EXPECT_EQ(std::memcmp(bits, bytes.data() + offset, 32), 0);
+    HDC m = CreateCompatibleDC(nullptr);
+    HGDIOBJ old = SelectObject(m, dib);
+    EXPECT_EQ(GetPixel(m, 0, 1), RGB(0x13, 0x12, 0x11)); // first pixel of the second row
+    SetPixel(m, 0, 0, RGB(200, 100, 50));
+    EXPECT_EQ(GetPixel(m, 0, 0), RGB(200, 100, 50));
+    SelectObject(m, old);
+    DeleteDC(m);
+    EXPECT_EQ(ReadAll(folder.Path() / "pixels"), bytes);
+    EXPECT_TRUE(DeleteObject(dib));
 }
 
 TEST(Gdi, RegionsCombine)

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstring>
 #include <fstream>
@@ -441,6 +442,97 @@ TEST(SplitPath, PartsOfWindowsPaths)
     char dir[_MAX_DIR];
     _splitpath(longDir.c_str(), nullptr, dir, nullptr, nullptr);
     EXPECT_EQ(strlen(dir), static_cast<size_t>(_MAX_DIR - 1));
+}
+
+TEST_F(FileTest, MappedViewsShowTheFileAndCopyViewsNeverWriteIt)
+{
+    const size_t page = size_t(sysconf(_SC_PAGESIZE));
+    std::string text(2 * page + 10, '\0');
+    for (size_t i = 0; i < text.size(); ++i)
+        text[i] = char('a' + i % 26);
+    Put(".\\pages.dat", text);
+    HANDLE file = CreateFile(".\\pages.dat", GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                             0, nullptr);
+    ASSERT_NE(file, INVALID_HANDLE_VALUE);
+    HANDLE mapping = CreateFileMapping(file, nullptr, PAGE_WRITECOPY, 0, 0, nullptr);
+    ASSERT_NE(mapping, nullptr);
+    CloseHandle(file); // the mapping keeps the file
+
+    auto* copy = static_cast<char*>(MapViewOfFile(mapping, FILE_MAP_COPY, 0, DWORD(page), 0));
+    ASSERT_NE(copy, nullptr);
+    auto* whole = static_cast<const char*>(MapViewOfFile(mapping, FILE_MAP_READ, 0, 0, 0));
+    ASSERT_NE(whole, nullptr);
+    CloseHandle(mapping); // the views stay
+    EXPECT_EQ(std::string(copy, page + 10), text.substr(page));
+    EXPECT_EQ(std::string(whole, text.size()), text);
+    // What is written into a copy view stays in it.
+    std::memset(copy, '#', page + 10);
+    EXPECT_EQ(ReadAll(home.root + "/pages.dat"), text);
+    EXPECT_EQ(std::string(whole, text.size()), text);
+    EXPECT_TRUE(UnmapViewOfFile(copy));
+    EXPECT_TRUE(UnmapViewOfFile(whole));
+    EXPECT_FALSE(UnmapViewOfFile(whole));
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_ADDRESS));
+}
+
+TEST_F(FileTest, MappingsThatWriteGrowOrReachPastTheFileAreRefused)
+{
+    const size_t page = size_t(sysconf(_SC_PAGESIZE));
+    Put(".\\two.dat", std::string(2 * page, 'x'));
+    Put(".\\empty.dat", "");
+    auto open = [](const char* path, DWORD access)
+    { return CreateFile(path, access, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr); };
+    HANDLE two = open(".\\two.dat", GENERIC_READ);
+    HANDLE writeOnly = open(".\\two.dat", GENERIC_WRITE);
+    HANDLE empty = open(".\\empty.dat", GENERIC_READ);
+    struct
+    {
+        const char* name;
+        HANDLE file;
+        DWORD protect, sizeLow;
+        const char* mapName;
+        DWORD error;
+    } mappings[] = {
+        {"writes through", two, PAGE_READWRITE, 0, nullptr, ERROR_NOT_SUPPORTED},
+        {"named", two, PAGE_READONLY, 0, "Local\\skin", ERROR_NOT_SUPPORTED},
+        {"larger than the file", two, PAGE_READONLY, DWORD(2 * page + 1), nullptr,
+         ERROR_INVALID_PARAMETER},
+        {"empty file", empty, PAGE_READONLY, 0, nullptr, ERROR_FILE_INVALID},
+        {"file not readable", writeOnly, PAGE_WRITECOPY, 0, nullptr, ERROR_ACCESS_DENIED},
+        {"no file", INVALID_HANDLE_VALUE, PAGE_READONLY, 0, nullptr, ERROR_INVALID_HANDLE},
+    };
+    for (const auto& k : mappings)
+    {
+        EXPECT_EQ(CreateFileMapping(k.file, nullptr, k.protect, 0, k.sizeLow, k.mapName), nullptr)
+            << k.name;
+        EXPECT_EQ(GetLastError(), k.error) << k.name;
+    }
+
+    // A mapping of the first page only: views stay inside it.
+    HANDLE mapping = CreateFileMapping(two, nullptr, PAGE_READONLY, 0, DWORD(page), nullptr);
+    ASSERT_NE(mapping, nullptr);
+    struct
+    {
+        const char* name;
+        DWORD access, offset;
+        SIZE_T bytes;
+        DWORD error;
+    } views[] = {
+        {"offset inside a page", FILE_MAP_READ, 56, 8, ERROR_MAPPED_ALIGNMENT},
+        {"past the mapping", FILE_MAP_READ, 0, page + 1, ERROR_ACCESS_DENIED},
+        {"at the mapping's end", FILE_MAP_COPY, DWORD(page), 0, ERROR_ACCESS_DENIED},
+        {"writing", FILE_MAP_WRITE, 0, 8, ERROR_ACCESS_DENIED},
+        {"no access", 0, 0, 8, ERROR_INVALID_PARAMETER},
+    };
+    for (const auto& k : views)
+    {
+        EXPECT_EQ(MapViewOfFile(mapping, k.access, 0, k.offset, k.bytes), nullptr) << k.name;
+        EXPECT_EQ(GetLastError(), k.error) << k.name;
+    }
+    EXPECT_EQ(MapViewOfFile(two, FILE_MAP_READ, 0, 0, 0), nullptr); // a file is no mapping
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_HANDLE));
+    for (HANDLE h : {mapping, two, writeOnly, empty})
+        CloseHandle(h);
 }
 
 } // namespace

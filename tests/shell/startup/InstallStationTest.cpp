@@ -1,23 +1,35 @@
 // The install step lays out what the start-up checks for, and lists it for the uninstaller.
+#include "ctrl/DibImage.h"
+#include "MappedFile.h"
 #include "TempHome.h"
 #include "TestFiles.h"
 #include "win/Registry.h"
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
+#include <map>
 #include <string>
 
 namespace
 {
 
+// Runs the install step on a root; its exit status.
+int Install(const std::string& root)
+{
+    const std::string command = std::string("NORVALE_BUILD_DIR=") + BUILD_DIR + " " +
+                                INSTALL_STATION + " " + root + " >/dev/null 2>&1";
+    return std::system(command.c_str());
+}
+
 TEST(InstallStationTest, LaysOutTheRootAndListsIt)
 {
     TempHome home;
-    const std::string command = std::string("NORVALE_BUILD_DIR=") + BUILD_DIR + " " +
-                                INSTALL_STATION + " " + home.root + " >/dev/null 2>&1";
-    ASSERT_EQ(std::system(command.c_str()), 0);
+    ASSERT_EQ(Install(home.root), 0);
     namespace fs = std::filesystem;
     for (const char* file : {"Picn1220.ssm", "Picn1820.ssm", "icon.ico", "image/QD5Main.Bmp",
                              "image/QD5Btns.Bmp", "lang/English(US).txt", "flist.lst"})
@@ -47,6 +59,38 @@ TEST(InstallStationTest, LaysOutTheRootAndListsIt)
                 c = '/';
         EXPECT_TRUE(fs::exists(fs::path(home.root) / entry)) << entry;
     }
+}
+
+TEST(InstallStationTest, ARunAgainReplacesSkinsByNewFilesAndLeavesMappedOnesWhole)
+{
+    TempHome home;
+    ASSERT_EQ(Install(home.root), 0);
+    namespace fs = std::filesystem;
+    const fs::path image = fs::path(home.root) / "image";
+    std::map<std::string, ino_t> before;
+    for (const auto& entry : fs::directory_iterator(image))
+    {
+        struct stat st;
+        ASSERT_EQ(::stat(entry.path().c_str(), &st), 0);
+        before[entry.path().filename()] = st.st_ino;
+    }
+    const std::string skinPath = (image / "QD5Btns.Bmp").string();
+    CDibImage skin;
+    ASSERT_TRUE(skin.OpenHBitmap(skinPath.c_str(), true));
+    ASSERT_TRUE(IsMappedFrom(skin.GetBits(), skinPath));
+    const std::string file = ReadAll(skinPath);
+    const std::string pixels =
+        file.substr(file.size() - size_t(skin.GetStride()) * skin.GetHeight());
+
+    // A console may be showing the old files: each is replaced, never cut short and rewritten.
+    ASSERT_EQ(Install(home.root), 0);
+    for (const auto& [name, inode] : before)
+    {
+        struct stat st;
+        ASSERT_EQ(::stat((image / name).c_str(), &st), 0) << name;
+        EXPECT_NE(st.st_ino, inode) << name;
+    }
+    EXPECT_EQ(std::memcmp(skin.GetBits(), pixels.data(), pixels.size()), 0);
 }
 
 } // namespace

@@ -2,12 +2,15 @@
 // distinct, the files the station reads present and readable.
 #include "shell/SkinCells.h"
 #include "skingen/ConsoleSkin.h"
+#include "ctrl/DibImage.h"
+#include "MappedFile.h"
 
 #include <QFile>
 #include <QImage>
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -184,6 +187,29 @@ TEST(ConsoleSkin, TheBuildWritesTheFilesTheStationReads)
         EXPECT_EQ(file.read(4), QByteArray("RIFF")) << clip;
         file.seek(8);
         EXPECT_EQ(file.read(4), QByteArray("AVI ")) << clip;
+    }
+}
+
+TEST(ConsoleSkin, TheStationsPicturesOpenMappedTheRightWayUp)
+{
+    for (const char* name : {"QD5Main.Bmp", "QD5Search.Bmp", "QD5Btns.Bmp", "QD5Setup.Bmp",
+                             "QD5Mark.Bmp", "QD5Logo.Bmp", "QD5Logo4.bmp", "QD5Logo36.bmp"})
+    {
+        const std::string path = std::string(NORVALE_SKIN_DIR) + "/image/" + name;
+        CDibImage skin;
+        ASSERT_TRUE(skin.OpenHBitmap(path.c_str(), true)) << name;
+        EXPECT_TRUE(IsMappedFrom(skin.GetBits(), path)) << name;
+        // Row by row what Qt's own reader makes of the file, top row first.
+        const QImage qt =
+            QImage(QString::fromStdString(path), "BMP").convertToFormat(QImage::Format_BGR888);
+        ASSERT_EQ(qt.width(), skin.GetWidth()) << name;
+        ASSERT_EQ(qt.height(), skin.GetHeight()) << name;
+        for (int y = 0; y < qt.height(); ++y)
+            ASSERT_EQ(std::memcmp(qt.constScanLine(y),
+                                  skin.GetBits() + size_t(y) * skin.GetStride(),
+                                  size_t(qt.width()) * 3),
+                      0)
+                << name << " row " << y;
     }
 }
 

@@ -16,9 +16,17 @@ public:
     CDib(const CDib&) = delete;
     CDib& operator=(const CDib&) = delete;
 
+    // How a read picture holds its pixels: a copy, or (MapFile) the file's own pages when its
+    // rows lie there as drawn. MapFile is for the station's installed skins only, files that are
+    // replaced by rename and never rewritten in place (CDibImage::OpenHBitmap).
+    enum class PixelSource
+    {
+        Copy,
+        MapFile,
+    };
     // Reads the file (a station path); TRUE when it was read. A failed read leaves the picture
     // empty.
-    bool ReadDib(LPCSTR lpszPath);
+    bool ReadDib(LPCSTR lpszPath, PixelSource source = PixelSource::Copy);
     void Empty();
     BOOL IsEmpty() const;
     CSize GetDimensions() const;

@@ -3,6 +3,8 @@
 #include "GdiInternal.h"
 
 #include "afx/AfxQt.h"
+#include "win/File.h"
+#include "win/System.h"
 
 #include <QGuiApplication>
 #include <QPaintDevice>
@@ -806,7 +808,8 @@ HBITMAP CreateDIBSection(HDC hdc, const BITMAPINFO* bmi, UINT usage, void** bits
 {
     if (bits)
         *bits = nullptr;
-    if (!bmi || section)
+    // A section's pixels start at a whole DWORD of its file.
+    if (!bmi || (section && offset % sizeof(DWORD) != 0))
     {
         SetLastError(ERROR_INVALID_PARAMETER);
         return nullptr;
@@ -839,21 +842,43 @@ HBITMAP CreateDIBSection(HDC hdc, const BITMAPINFO* bmi, UINT usage, void** bits
             SetLastError(ERROR_INVALID_PARAMETER);
             return nullptr;
     }
-    // Rows are 32-bit aligned, as in a DIB. The memory comes zeroed from calloc, which leaves
-    // a large section's pages untouched until it is drawn on.
+    // Rows are 32-bit aligned, as in a DIB.
     const qsizetype rowBytes = ((qsizetype(h.biWidth) * h.biBitCount + 31) / 32) * 4;
-    void* memory = std::calloc(size_t(rowBytes) * size_t(-h.biHeight), 1);
-    if (!memory)
+    const size_t bytes = size_t(rowBytes) * size_t(-h.biHeight);
+    void* memory = nullptr;
+    // What the image hands back when it ends: the heap block, or the view of the file.
+    void* release = nullptr;
+    QImageCleanupFunction cleanup = nullptr;
+    if (section)
     {
-        SetLastError(ERROR_NOT_ENOUGH_MEMORY);
-        return nullptr;
+        // The file's own pages, mapped copy-on-write: drawing into the section never reaches
+        // the file. The view starts at the page that holds the offset.
+        SYSTEM_INFO machine;
+        GetSystemInfo(&machine);
+        const DWORD into = offset % machine.dwPageSize;
+        release = MapViewOfFile(section, FILE_MAP_COPY, 0, offset - into, into + bytes);
+        if (!release)
+            return nullptr;
+        memory = static_cast<uchar*>(release) + into;
+        cleanup = [](void* view) { UnmapViewOfFile(view); };
+    }
+    else
+    {
+        // Zeroed by calloc, which leaves a large section's pages untouched until drawn on.
+        memory = release = std::calloc(bytes, 1);
+        if (!memory)
+        {
+            SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+            return nullptr;
+        }
+        cleanup = [](void* p) { std::free(p); };
     }
     auto* b = new GdiBitmap;
-    b->image = QImage(
-        static_cast<uchar*>(memory), h.biWidth, -h.biHeight, rowBytes, fmt,
-        [](void* p) { std::free(p); }, memory);
+    b->image = QImage(static_cast<uchar*>(memory), h.biWidth, -h.biHeight, rowBytes, fmt, cleanup,
+                      release);
     if (b->image.isNull())
     {
+        cleanup(release); // an image that was not made does not hand its memory back
         delete b;
         SetLastError(ERROR_NOT_ENOUGH_MEMORY);
         return nullptr;

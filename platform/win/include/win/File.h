@@ -114,6 +114,27 @@ BOOL GetFileSizeEx(HANDLE hFile, PLARGE_INTEGER lpFileSize);
 BOOL SetEndOfFile(HANDLE hFile);
 BOOL FlushFileBuffers(HANDLE hFile);
 
+// File mappings. A mapping keeps its file open; its views stay valid after both handles are
+// closed, until UnmapViewOfFile. Only mappings that never write to the file are offered:
+// PAGE_READONLY and PAGE_WRITECOPY, viewed with FILE_MAP_READ or FILE_MAP_COPY (private pages:
+// what is written into a copy view stays in this process). Unnamed only; the size is at most the
+// file's (0: the whole file), never growing it. A view's offset is a multiple of the page size
+// (SYSTEM_INFO's dwPageSize) and the view lies inside the mapping's size.
+// A file must be replaced by a new file and a rename, never cut short in place, while a view of
+// it may live: touching a page past the file's new end would end the process (SIGBUS).
+#define PAGE_READONLY 0x02
+#define PAGE_READWRITE 0x04
+#define PAGE_WRITECOPY 0x08
+#define FILE_MAP_COPY 0x0001
+#define FILE_MAP_WRITE 0x0002
+#define FILE_MAP_READ 0x0004
+
+HANDLE CreateFileMapping(HANDLE hFile, LPSECURITY_ATTRIBUTES lpAttributes, DWORD flProtect,
+                         DWORD dwMaximumSizeHigh, DWORD dwMaximumSizeLow, LPCSTR lpName);
+LPVOID MapViewOfFile(HANDLE hFileMappingObject, DWORD dwDesiredAccess, DWORD dwFileOffsetHigh,
+                     DWORD dwFileOffsetLow, SIZE_T dwNumberOfBytesToMap);
+BOOL UnmapViewOfFile(LPCVOID lpBaseAddress);
+
 BOOL DeleteFile(LPCSTR lpFileName);
 BOOL CopyFile(LPCSTR lpExistingFileName, LPCSTR lpNewFileName, BOOL bFailIfExists);
 inline BOOL CopyFileA(LPCSTR from, LPCSTR to, BOOL bFailIfExists)

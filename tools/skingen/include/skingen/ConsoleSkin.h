@@ -52,8 +52,15 @@ std::vector<std::string> ClipNames();
 // and frames/<clip>/NNN.png (encoded into clips by the build). False when a file cannot be
 // written.
 bool WriteConsoleSkin(const std::string& folder);
-// Writes a picture as a 24-bit bottom-up BMP.
-bool SaveBmp24(const QImage& image, const std::string& path);
+// Row order of a written BMP: bottom-up as painting programs write, or top-down with the pixels
+// on a whole DWORD, which the console maps where they lie instead of reading them.
+enum class BmpRows
+{
+    BottomUp,
+    TopDown,
+};
+// Writes a picture as a 24-bit BMP (a new file renamed over the old one).
+bool SaveBmp24(const QImage& image, const std::string& path, BmpRows order = BmpRows::BottomUp);
 // Writes a picture as a 4-bit bottom-up BMP with the palette (at most 16 colours, 0xRRGGBB);
 // each pixel takes the nearest palette colour.
 bool SaveBmp4(const QImage& image, std::span<const unsigned> palette, const std::string& path);

@@ -9,6 +9,7 @@
 #include <QLinearGradient>
 #include <QPainter>
 #include <QPainterPath>
+#include <QSaveFile>
 
 #include <cmath>
 #include <cstdint>
@@ -985,12 +986,15 @@ std::vector<QImage> DrawClipFrames(const std::string& clip)
 
 namespace
 {
-// A bottom-up BMP file of w x h pixels at bits per pixel with the palette (0xRRGGBB each);
-// row(y, bytes) fills file row y (the picture's row h - 1 - y).
+// A BMP file of w x h pixels at bits per pixel with the palette (0xRRGGBB each); row(y, bytes)
+// fills file row y, which is the picture's row h - 1 - y in a bottom-up file. A top-down file
+// starts its pixels on a whole DWORD, so a reader may use them where they lie.
 bool WriteBmp(const std::string& path, int w, int h, int bits, std::span<const unsigned> palette,
-              const std::function<void(int, unsigned char*)>& row)
+              BmpRows order, const std::function<void(int, unsigned char*)>& row)
 {
-    const uint32_t header = 54 + uint32_t(palette.size()) * 4;
+    const bool topDown = order == BmpRows::TopDown;
+    const uint32_t headers = 54 + uint32_t(palette.size()) * 4;
+    const uint32_t header = topDown ? (headers + 3) & ~3u : headers;
     const int stride = ((w * bits + 7) / 8 + 3) & ~3;
     const uint32_t pixelBytes = uint32_t(stride) * uint32_t(h);
     std::vector<unsigned char> file(header + pixelBytes, 0);
@@ -1010,7 +1014,7 @@ bool WriteBmp(const std::string& path, int w, int h, int bits, std::span<const u
     put32(10, header);
     put32(14, 40);
     put32(18, uint32_t(w));
-    put32(22, uint32_t(h)); // positive: bottom-up rows
+    put32(22, topDown ? uint32_t(-h) : uint32_t(h)); // a negative height: top-down rows
     put16(26, 1);
     put16(28, uint32_t(bits));
     put32(34, pixelBytes);
@@ -1021,10 +1025,12 @@ bool WriteBmp(const std::string& path, int w, int h, int bits, std::span<const u
         put32(54 + 4 * k, palette[k]); // blue, green, red, 0 in file order
     for (int y = 0; y < h; ++y)
         row(y, file.data() + header + size_t(y) * stride);
-    QFile out(QString::fromStdString(path));
-    return out.open(QIODevice::WriteOnly | QIODevice::Truncate) &&
+    // A new file renamed over the old one: a console may have the old one's pages mapped.
+    QSaveFile out(QString::fromStdString(path));
+    return out.open(QIODevice::WriteOnly) &&
            out.write(reinterpret_cast<const char*>(file.data()), qint64(file.size())) ==
-               qint64(file.size());
+               qint64(file.size()) &&
+           out.commit();
 }
 
 int NearestColour(QRgb rgb, std::span<const unsigned> palette)
@@ -1047,14 +1053,15 @@ int NearestColour(QRgb rgb, std::span<const unsigned> palette)
 }
 } // namespace
 
-bool SaveBmp24(const QImage& source, const std::string& path)
+bool SaveBmp24(const QImage& source, const std::string& path, BmpRows order)
 {
     const QImage image = source.convertToFormat(QImage::Format_RGB888);
     const int h = image.height();
-    return WriteBmp(path, image.width(), h, 24, {},
+    return WriteBmp(path, image.width(), h, 24, {}, order,
                     [&](int y, unsigned char* dst)
                     {
-                        const uchar* src = image.constScanLine(h - 1 - y);
+                        const uchar* src =
+                            image.constScanLine(order == BmpRows::TopDown ? y : h - 1 - y);
                         for (int x = 0; x < image.width(); ++x)
                         {
                             dst[x * 3] = src[x * 3 + 2];
@@ -1069,6 +1076,7 @@ bool SaveBmp4(const QImage& source, std::span<const unsigned> palette, const std
     const QImage image = source.convertToFormat(QImage::Format_RGB32);
     const int h = image.height();
     return WriteBmp(path, image.width(), h, 4, palette.first(std::min<size_t>(palette.size(), 16)),
+                    BmpRows::BottomUp,
                     [&](int y, unsigned char* dst)
                     {
                         const QRgb* src =
@@ -1086,17 +1094,20 @@ bool WriteConsoleSkin(const std::string& folder)
     const std::string res = folder + "/res/";
     if (!Ensure(root + "/image") || !Ensure(root + "/res/emap"))
         return false;
-    bool ok = SaveBmp24(DrawConsoleBackground(false), image + "QD5Main.Bmp") &&
-              SaveBmp24(DrawConsoleBackground(true), image + "QD5Search.Bmp") &&
-              SaveBmp24(DrawButtonAtlas(), image + "QD5Btns.Bmp") &&
-              SaveBmp24(DrawMark(), image + "QD5Mark.Bmp") &&
-              SaveBmp24(DrawSetupBackground(), image + "QD5Setup.Bmp") &&
-              SaveBmp24(DrawSplash(), image + "QD5Logo.Bmp") &&
+    // The station's pictures are top-down so that the console maps them instead of reading them.
+    constexpr BmpRows kMapped = BmpRows::TopDown;
+    bool ok = SaveBmp24(DrawConsoleBackground(false), image + "QD5Main.Bmp", kMapped) &&
+              SaveBmp24(DrawConsoleBackground(true), image + "QD5Search.Bmp", kMapped) &&
+              SaveBmp24(DrawButtonAtlas(), image + "QD5Btns.Bmp", kMapped) &&
+              SaveBmp24(DrawMark(), image + "QD5Mark.Bmp", kMapped) &&
+              SaveBmp24(DrawSetupBackground(), image + "QD5Setup.Bmp", kMapped) &&
+              SaveBmp24(DrawSplash(), image + "QD5Logo.Bmp", kMapped) &&
               SaveBmp24(DrawClockDigits(false), res + "Clock138.bmp") &&
               SaveBmp24(DrawClockDigits(true), res + "Clock156.bmp") &&
               WriteEMapIconBitmaps(res + "emap");
     for (int n : {4, 9, 16, 36})
-        ok = ok && SaveBmp24(DrawEmptyTile(n), image + "QD5Logo" + std::to_string(n) + ".bmp");
+        ok = ok &&
+             SaveBmp24(DrawEmptyTile(n), image + "QD5Logo" + std::to_string(n) + ".bmp", kMapped);
     for (const std::string& clip : ClipNames())
     {
         const QString dir = root + "/frames/" + QString::fromStdString(clip);

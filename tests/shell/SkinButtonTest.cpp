@@ -1,6 +1,7 @@
 // The skinned button driven by mouse input as an operator gives it: press, release, leave,
 // double click, hold; its commands, latching, repeat timing, blinking and its painting into the
 // owner's memory picture.
+#include "ctrl/PPToolTip.h"
 #include "image/DibEx.h"
 #include "live/SkinButton.h"
 #include "shell/SkinCells.h"
@@ -89,6 +90,37 @@ protected:
     CDibEx skinPicture;
     CommandParent parent;
 };
+
+// A tip's window waits for the pointer: the pointer's moves over the button bring up one tip
+// with the text given; a new text replaces the tip's at once.
+TEST_F(SkinButtonTest, TipCarriesItsTextOnceThePointerComesOver)
+{
+    CSkinButton plain;
+    Make(plain, CSkinButton::TYPE_PUSH);
+    EXPECT_EQ(plain.GetToolTip(), nullptr);
+
+    CSkinButton b;
+    Make(b, CSkinButton::TYPE_PUSH, 100, 100);
+    b.SetToolTipText("Search");
+    MSG move{};
+    move.hwnd = b.m_hWnd;
+    move.message = WM_MOUSEMOVE;
+    move.lParam = MAKELPARAM(5, 5);
+    b.PreTranslateMessage(&move);
+    CPPToolTip* tip = b.GetToolTip();
+    ASSERT_NE(tip, nullptr);
+    b.PreTranslateMessage(&move);
+    EXPECT_EQ(b.GetToolTip(), tip);
+    EXPECT_EQ(tip->GetToolCount(), 1);
+    EXPECT_STREQ(tip->GetTipTextAt(&b, CPoint(3, 3)),
+                 "<font face = \"Tahoma\" size = \"13\">Search</font>");
+    EXPECT_EQ(tip->GetColorBk(1), COLORREF(0xB6E7FF));
+    b.SetToolTipText("Live");
+    ASSERT_NE(b.GetToolTip(), nullptr);
+    EXPECT_EQ(b.GetToolTip()->GetToolCount(), 1);
+    EXPECT_STREQ(b.GetToolTip()->GetTipTextAt(&b, CPoint(3, 3)),
+                 "<font face = \"Tahoma\" size = \"13\">Live</font>");
+}
 
 TEST_F(SkinButtonTest, EachTypeSendsItsCommandsAndLatchesAsItsTableSays)
 {

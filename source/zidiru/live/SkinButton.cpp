@@ -188,6 +188,18 @@ void CSkinButton::SetNumberCaption(int nNumber, int nHeight, int nWidth, BYTE a,
 
 int CSkinButton::SetToolTipText(LPCSTR lpszText)
 {
+    m_strToolTip.Format("<font face = \"%s\" size = \"13\">", "Tahoma");
+    m_strToolTip += lpszText ? lpszText : "";
+    m_strToolTip += "</font>";
+    m_bToolTip = TRUE;
+    // Most tips are never shown: the window waits for the pointer, unless one is up already.
+    if (m_pToolTip)
+        MakeToolTip();
+    return 1;
+}
+
+void CSkinButton::MakeToolTip()
+{
     m_pToolTip = std::make_unique<CPPToolTip>();
     m_pToolTip->Create(this, FALSE);
     m_pToolTip->SetColorBk(kTipColours[0], kTipColours[1], kTipColours[2]);
@@ -198,12 +210,14 @@ int CSkinButton::SetToolTipText(LPCSTR lpszText)
     m_pToolTip->SetTransparency(kTipTransparency);
     CRect client;
     GetClientRect(&client);
-    CString text;
-    text.Format("<font face = \"%s\" size = \"13\">", "Tahoma");
-    text += lpszText ? lpszText : "";
-    text += "</font>";
-    m_pToolTip->AddTool(this, text, &client, 0);
-    return 1;
+    m_pToolTip->AddTool(this, m_strToolTip, &client, 0);
+}
+
+CPPToolTip* CSkinButton::GetToolTip()
+{
+    if (!m_pToolTip && m_bToolTip && m_hWnd)
+        MakeToolTip();
+    return m_pToolTip.get();
 }
 
 int CSkinButton::GetStateCell() const
@@ -438,6 +452,8 @@ void CSkinButton::OnPaint()
 
 BOOL CSkinButton::PreTranslateMessage(MSG* pMsg)
 {
+    if (pMsg->message == WM_MOUSEMOVE)
+        GetToolTip();
     if (m_pToolTip)
         m_pToolTip->RelayEvent(pMsg);
     return CButton::PreTranslateMessage(pMsg);

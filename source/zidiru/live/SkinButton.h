@@ -85,7 +85,9 @@ public:
     COLORREF GetNormalTextColor() const { return m_crNormal; }
     COLORREF GetHoverTextColor() const { return m_crHover; }
     COLORREF GetPressedTextColor() const { return m_crPressed; }
-    CPPToolTip* GetToolTip() const { return m_pToolTip.get(); }
+    // The tip's window is made when the pointer first comes over the button or the tip is asked
+    // for; null without a tip text.
+    CPPToolTip* GetToolTip();
     // The cell drawn now: 0 normal, 1 hover, 2 pressed or checked, 3 the same while lit.
     int GetStateCell() const;
 
@@ -106,8 +108,11 @@ private:
     void Repaint();
     void SendCommand();
     static BOOL RegisterWindowClass();
+    void MakeToolTip();
 
     std::unique_ptr<CPPToolTip> m_pToolTip;
+    CString m_strToolTip;    // the tip's text as the tip shows it; empty without a tip
+    BOOL m_bToolTip = FALSE; // a tip text was given
     CPoint m_ptCell;
     CSize m_szCell;
     BYTE m_bLit = 0;

@@ -77,14 +77,90 @@ sqlite3_int64 FileTimeNow()
                                       ft.dwLowDateTime);
 }
 
+// The open database's compiled statements by their SQL text (always a literal here), each lent to
+// one Statement at a time: the registry runs the same few statements over and over, and compiling
+// one costs more than running it. Used under the registry lock.
+class StatementCache
+{
+public:
+    // The statement of `sql` on `db`, compiled the first time; null when it is lent already or
+    // `db` is not the database the cache serves (the caller compiles its own then).
+    sqlite3_stmt* Lend(sqlite3* db, const char* sql)
+    {
+        if (!db || db != m_db)
+            return nullptr;
+        auto [it, added] = m_entries.try_emplace(sql);
+        Entry& e = it->second;
+        if (added &&
+            sqlite3_prepare_v3(db, sql, -1, SQLITE_PREPARE_PERSISTENT, &e.st, nullptr) != SQLITE_OK)
+        {
+            sqlite3_finalize(e.st);
+            m_entries.erase(it);
+            return nullptr;
+        }
+        if (e.lent)
+            return nullptr;
+        e.lent = true;
+        return e.st;
+    }
+    // Takes a lent statement back, reset and unbound, as a fresh one would be.
+    void Return(const char* sql)
+    {
+        auto it = m_entries.find(sql);
+        if (it == m_entries.end())
+            return;
+        sqlite3_reset(it->second.st);
+        sqlite3_clear_bindings(it->second.st);
+        it->second.lent = false;
+    }
+    // Serves `db` from now on; the statements of the database before are finalized first (it is
+    // about to close) or, for a connection inherited through fork, left untouched.
+    void Serve(sqlite3* db, bool finalize)
+    {
+        if (finalize)
+            for (auto& [sql, e] : m_entries)
+                sqlite3_finalize(e.st);
+        m_entries.clear();
+        m_db = db;
+    }
+
+private:
+    struct Entry
+    {
+        sqlite3_stmt* st = nullptr;
+        bool lent = false;
+    };
+    sqlite3* m_db = nullptr;
+    std::unordered_map<const char*, Entry> m_entries;
+};
+
+StatementCache& Cache()
+{
+    static StatementCache* cache = new StatementCache; // as long-lived as the registry
+    return *cache;
+}
+
 class Statement
 {
 public:
     Statement(sqlite3* db, const char* sql)
     {
-        m_ok = sqlite3_prepare_v2(db, sql, -1, &m_st, nullptr) == SQLITE_OK;
+        m_st = Cache().Lend(db, sql);
+        if (m_st)
+        {
+            m_cached = sql;
+            m_ok = true;
+        }
+        else
+            m_ok = sqlite3_prepare_v2(db, sql, -1, &m_st, nullptr) == SQLITE_OK;
     }
-    ~Statement() { sqlite3_finalize(m_st); }
+    ~Statement()
+    {
+        if (m_cached)
+            Cache().Return(m_cached);
+        else
+            sqlite3_finalize(m_st);
+    }
     Statement(const Statement&) = delete;
     Statement& operator=(const Statement&) = delete;
 
@@ -117,6 +193,7 @@ public:
 
 private:
     sqlite3_stmt* m_st = nullptr;
+    const char* m_cached = nullptr; // the cache's statement of this text, or null: our own
     bool m_ok = false;
 };
 
@@ -138,9 +215,11 @@ public:
         std::string path = root + "/registry.db";
         if (m_db && path == m_path && m_pid == getpid())
             return ERROR_SUCCESS;
-        if (m_db && m_pid == getpid())
-            sqlite3_close_v2(m_db);
         // A connection inherited through fork must not be used or closed by the child.
+        const bool own = m_db && m_pid == getpid();
+        Cache().Serve(nullptr, own);
+        if (own)
+            sqlite3_close_v2(m_db);
         m_db = nullptr;
         if (path != m_path)
             m_handles.clear();
@@ -157,6 +236,7 @@ public:
         }
         sqlite3_busy_timeout(db, 10000);
         m_db = db;
+        Cache().Serve(db, false);
         if (!Exec("PRAGMA journal_mode=WAL") || !Exec("PRAGMA synchronous=NORMAL") || !Begin())
         {
             Close();
@@ -196,13 +276,15 @@ public:
     {
         return sqlite3_exec(m_db, sql, nullptr, nullptr, nullptr) == SQLITE_OK;
     }
+    // One statement, through the cache.
+    bool Run(const char* sql) { return Statement(m_db, sql).Step() == SQLITE_DONE; }
     // Writers take the database lock at once, so two processes never deadlock upgrading.
-    bool Begin() { return Exec("BEGIN IMMEDIATE"); }
+    bool Begin() { return Run("BEGIN IMMEDIATE"); }
     bool End(bool commit)
     {
-        if (commit && Exec("COMMIT"))
+        if (commit && Run("COMMIT"))
             return true;
-        Exec("ROLLBACK");
+        Run("ROLLBACK");
         return false;
     }
 
@@ -288,6 +370,7 @@ private:
 
     void Close()
     {
+        Cache().Serve(nullptr, true);
         sqlite3_close_v2(m_db);
         m_db = nullptr;
     }

@@ -342,7 +342,9 @@ BOOL ShareTopLevelWindows()
     }
     s.enabled = true;
     std::thread(Listen, fd).detach();
+    // Also when the program ends through quick_exit, without its static destructors.
     std::atexit(RemoveOwnFiles);
+    std::at_quick_exit(RemoveOwnFiles);
     WriteListLocked();
     return TRUE;
 }

@@ -45,7 +45,9 @@ void CMainDlg::ExitProgram()
     std::fflush(nullptr);
     // The registry's log goes into its database now, not at the next start.
     RegCloseDatabase();
-    std::_Exit(0);
+    // quick_exit, not _Exit: the window list this program shares goes with it, not at the next
+    // start (which would find it stale and wait on its removal).
+    std::quick_exit(0);
 }
 
 void CMainDlg::OnCloseButton()

@@ -155,6 +155,20 @@ TEST_F(SharedWindowsTest, ListOfAProgramThatDiedIsIgnoredAndRemoved)
     EXPECT_FALSE(std::filesystem::exists(list));
 }
 
+TEST_F(SharedWindowsTest, AProgramEndingThroughQuickExitTakesItsListAlong)
+{
+    // The next start finds no list of it to check and remove.
+    const std::string title = "Quick console " + std::to_string(getpid());
+    StartPeer(title);
+    const std::string list = m_folder + "/" + std::to_string(m_peer) + ".windows";
+    ASSERT_TRUE(std::filesystem::exists(list));
+    HWND peer = FindWindow(nullptr, title.c_str());
+    ASSERT_NE(peer, nullptr);
+    EXPECT_TRUE(PostMessage(peer, 0x6BD, 4, 0));
+    EXPECT_EQ(WaitPeer(), 4);
+    EXPECT_FALSE(std::filesystem::exists(list));
+}
+
 TEST_F(SharedWindowsTest, RuntimeFolderOpenToOthersIsRefused)
 {
     chmod(m_folder.c_str(), 0755);

@@ -1,15 +1,18 @@
 // Another program for the shared-window tests: one top-level window titled argv[1], shared with
 // the user's other programs. It prints "ready" once the window can be found, answers message
-// WM_USER + 1 with twice its wParam and ends on message 0x6BC with the wParam as exit code.
+// WM_USER + 1 with twice its wParam and ends on message 0x6BC with the wParam as exit code (on
+// 0x6BD the same through quick_exit, as the console ends).
 #include "win/Message.h"
 #include "win/SharedWindows.h"
 
 #include <cstdio>
+#include <cstdlib>
 
 namespace
 {
 constexpr UINT kDouble = WM_USER + 1;
 constexpr UINT kEnd = 0x6BC;
+constexpr UINT kQuickEnd = 0x6BD;
 
 LRESULT CALLBACK Proc(HWND hwnd, UINT msg, WPARAM w, LPARAM l)
 {
@@ -20,6 +23,8 @@ LRESULT CALLBACK Proc(HWND hwnd, UINT msg, WPARAM w, LPARAM l)
         PostQuitMessage(int(w));
         return 0;
     }
+    if (msg == kQuickEnd)
+        std::quick_exit(int(w));
     return DefWindowProc(hwnd, msg, w, l);
 }
 } // namespace

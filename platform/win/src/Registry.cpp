@@ -10,7 +10,6 @@
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
-#include <cstdlib>
 #include <cstring>
 #include <mutex>
 #include <string>
@@ -29,6 +28,11 @@ const char* const kRootNames[kRootCount] = {
     "HKEY_CLASSES_ROOT",     "HKEY_CURRENT_USER",   "HKEY_LOCAL_MACHINE", "HKEY_USERS",
     "HKEY_PERFORMANCE_DATA", "HKEY_CURRENT_CONFIG", "HKEY_DYN_DATA",
 };
+
+// The log is folded into the database every 64 pages instead of SQLite's 1000: a process that
+// opens the database first reads the whole log back, and the log would otherwise grow to 4 MB.
+// (It is not removed at exit: a fresh log syncs its header at the next start's first write.)
+const char* const kLogCheckpoint = "PRAGMA wal_autocheckpoint=64";
 
 const char* const kSchema = R"(
 CREATE TABLE IF NOT EXISTS keys(
@@ -237,7 +241,8 @@ public:
         sqlite3_busy_timeout(db, 10000);
         m_db = db;
         Cache().Serve(db, false);
-        if (!Exec("PRAGMA journal_mode=WAL") || !Exec("PRAGMA synchronous=NORMAL") || !Begin())
+        if (!Exec("PRAGMA journal_mode=WAL") || !Exec("PRAGMA synchronous=NORMAL") ||
+            !Exec(kLogCheckpoint) || !Begin())
         {
             Close();
             return ERROR_BADDB;
@@ -258,19 +263,10 @@ public:
             Close();
             return ERROR_BADDB;
         }
-        static std::once_flag closing;
-        std::call_once(closing, [] { std::atexit(RegCloseDatabase); });
         return ERROR_SUCCESS;
     }
 
     sqlite3* Db() { return m_db; }
-
-    // Closes the connection this process opened; one inherited through fork is left alone.
-    void CloseOwn()
-    {
-        if (m_db && m_pid == getpid())
-            Close();
-    }
 
     bool Exec(const char* sql)
     {
@@ -804,12 +800,4 @@ LONG RegQueryInfoKey(HKEY hKey, LPSTR lpClass, LPDWORD lpcchClass, LPDWORD lpRes
         *lpcbSecurityDescriptor = 0;
     SetFileTime(self.Int(0), lpftLastWriteTime);
     return ERROR_SUCCESS;
-}
-
-void RegCloseDatabase()
-{
-    Registry& r = Reg();
-    std::unique_lock<std::mutex> lock(r.m_lock, std::try_to_lock);
-    if (lock)
-        r.CloseOwn();
 }

@@ -14,7 +14,6 @@
 #include "session/SiteContext.h"
 #include "shell/OemProfile.h"
 #include "live/SkinButton.h"
-#include "win/Registry.h"
 
 #include <cerrno>
 #include <csignal>
@@ -43,8 +42,6 @@ void CMainDlg::ExitProgram()
     // Threads of the sessions may still run: nothing after the console may depend on them, so
     // the process ends here without running the static destructors under their feet.
     std::fflush(nullptr);
-    // The registry's log goes into its database now, not at the next start.
-    RegCloseDatabase();
     // quick_exit, not _Exit: the window list this program shares goes with it, not at the next
     // start (which would find it stale and wait on its removal).
     std::quick_exit(0);

@@ -5,10 +5,10 @@
 #include <gtest/gtest.h>
 
 #include <sqlite3.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -264,43 +264,27 @@ TEST_F(RegistryTest, VolatileKeysVanishAfterARestart)
     sqlite3_close(db);
 }
 
-// Closing folds the log into the database, so the next process reads no log through; handles
-// opened before stay good, the next call opening the database again.
-TEST_F(RegistryTest, ClosingLeavesNoLogAndKeepsHandles)
+// The log is folded into the database as it grows, so the next process to open the database
+// reads back little of it: three hundred commits leave a log of at most a hundred pages, where
+// one that is never folded in holds them all.
+TEST_F(RegistryTest, TheLogStaysSmall)
 {
-    HKEY k = Create("SOFTWARE\\Closed");
-    SetString(k, "before", "one");
-    const std::string log = home.root + "/registry.db-wal";
-    EXPECT_EQ(access(log.c_str(), F_OK), 0);
-    RegCloseDatabase();
-    EXPECT_NE(access(log.c_str(), F_OK), 0);
-    EXPECT_EQ(GetString(k, "before"), "one");
-    SetString(k, "after", "two");
-    RegCloseDatabase();
-    EXPECT_EQ(GetString(k, "after"), "two");
-    RegCloseKey(k);
-
-    // A process that ends without closing leaves its log; one that exits normally does not.
-    for (const bool normally : {false, true})
+    constexpr int kCommits = 300;
+    constexpr off_t kMaxLog = 100 * (4096 + 24);
+    HKEY k = Create("SOFTWARE\\Busy");
+    for (int i = 0; i < kCommits; ++i)
     {
-        SCOPED_TRACE(normally);
-        RegCloseDatabase();
-        pid_t child = fork();
-        ASSERT_GE(child, 0);
-        if (child == 0)
-        {
-            HKEY c = nullptr;
-            const bool ok = RegCreateKeyEx(HKEY_LOCAL_MACHINE, "SOFTWARE\\Child", 0, nullptr, 0,
-                                           KEY_ALL_ACCESS, nullptr, &c, nullptr) == ERROR_SUCCESS;
-            if (normally)
-                std::exit(ok ? 0 : 1);
-            _exit(ok ? 0 : 1);
-        }
-        int status = 0;
-        ASSERT_EQ(waitpid(child, &status, 0), child);
-        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
-        EXPECT_EQ(access(log.c_str(), F_OK) == 0, !normally);
+        const std::string name = "value" + std::to_string(i);
+        SetString(k, name.c_str(), "some text to write");
     }
+    struct stat log
+    {
+    };
+    ASSERT_EQ(stat((home.root + "/registry.db-wal").c_str(), &log), 0);
+    EXPECT_LE(log.st_size, kMaxLog);
+    EXPECT_EQ(GetString(k, "value0"), "some text to write");
+    EXPECT_EQ(GetString(k, "value299"), "some text to write");
+    RegCloseKey(k);
 }
 
 TEST_F(RegistryTest, TwoProcessesWriteAtOnce)

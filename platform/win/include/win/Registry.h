@@ -80,9 +80,3 @@ LONG RegQueryInfoKey(HKEY hKey, LPSTR lpClass, LPDWORD lpcchClass, LPDWORD lpRes
                      LPDWORD lpcSubKeys, LPDWORD lpcbMaxSubKeyLen, LPDWORD lpcbMaxClassLen,
                      LPDWORD lpcValues, LPDWORD lpcbMaxValueNameLen, LPDWORD lpcbMaxValueLen,
                      LPDWORD lpcbSecurityDescriptor, LPFILETIME lpftLastWriteTime);
-
-// Closes this process's connection to the registry database; the next call opens it again.
-// The last connection to close folds the database's log into it, so the next process to open it
-// reads no log through. Runs by itself when the process exits normally; a program that ends
-// without exit handlers calls it last. Never waits for a call running on another thread.
-void RegCloseDatabase();

@@ -112,13 +112,13 @@ void CloseDirectDraw()
 
 BOOL DDrawOverlayAllowed()
 {
-    if (CQUtil::GetRegValueString(HKEY_LOCAL_MACHINE, kSettingsKey, "DisplayType") == "1")
-        return FALSE;
+    // The card is asked first: without overlays the setting is not read.
     DDCAPS caps{};
     caps.dwSize = sizeof(caps);
-    if (!S().pDD || S().pDD->GetCaps(&caps, nullptr) != DD_OK)
+    if (!S().pDD || S().pDD->GetCaps(&caps, nullptr) != DD_OK ||
+        (caps.dwCaps & DDCAPS_OVERLAY) == 0)
         return FALSE;
-    return (caps.dwCaps & DDCAPS_OVERLAY) != 0;
+    return CQUtil::GetRegValueString(HKEY_LOCAL_MACHINE, kSettingsKey, "DisplayType") != "1";
 }
 
 BOOL DDrawCreateOverlay(int w, int h)

@@ -519,4 +519,30 @@ TEST(Gdi, EachCallDrawsWithTheContextsCurrentObjects)
     DeleteObject(dib);
 }
 
+TEST(Gdi, PicturesFromFilesAreReadWhateverTheirNamesSay)
+{
+    // Read by the format their name gives, or, when the name misdescribes them, by their contents.
+    TempFolder folder("norvale-pictures");
+    QImage picture(7, 5, QImage::Format_RGB32);
+    picture.fill(QColor(10, 200, 30));
+    const struct
+    {
+        const char* name;
+        const char* format;
+    } files[] = {{"right.png", "PNG"},  {"right.bmp", "BMP"}, {"png-as.bmp", "PNG"},
+                 {"bmp-as.png", "BMP"}, {"UPPER.PNG", "PNG"}, {"nameless", "PNG"}};
+    for (const auto& file : files)
+    {
+        const std::string path = folder.String() + "/" + file.name;
+        ASSERT_TRUE(picture.save(QString::fromStdString(path), file.format)) << file.name;
+        HANDLE h = LoadImage(nullptr, path.c_str(), IMAGE_BITMAP, 0, 0, LR_LOADFROMFILE);
+        ASSERT_NE(h, nullptr) << file.name;
+        BITMAP bm{};
+        ASSERT_EQ(GetObject(h, sizeof bm, &bm), int(sizeof bm)) << file.name;
+        EXPECT_EQ(bm.bmWidth, 7) << file.name;
+        EXPECT_EQ(bm.bmHeight, 5) << file.name;
+        DeleteObject(h);
+    }
+}
+
 } // namespace

@@ -5,6 +5,7 @@
 #include "WindowInternal.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QImageReader>
 
 #include <map>
@@ -25,6 +26,23 @@ int g_module; // its address is the program's module handle
 
 // A resource file larger than this is no bitmap of ours.
 constexpr qint64 kMaxBitmapFile = 64 << 20;
+
+// A picture read as `format` first, without asking the image plug-ins: a reader left to guess
+// asks every one of them, which loads them all, even for a format Qt reads itself. A file not in
+// that format is read as before, by a reader that guesses, told `hint` (none: the file's name).
+QImage ReadPicture(QFile& f, const QByteArray& format, const QByteArray& hint)
+{
+    if (!format.isEmpty())
+    {
+        QImageReader reader(&f, format);
+        reader.setAutoDetectImageFormat(false);
+        QImage image = reader.read();
+        if (!image.isNull() || !f.seek(0))
+            return image;
+    }
+    QImageReader reader(&f, hint);
+    return reader.read();
+}
 
 } // namespace
 
@@ -62,8 +80,7 @@ HBITMAP LoadBitmapA(HINSTANCE instance, LPCSTR name)
     QFile f(QString::fromStdString(file));
     if (!f.open(QIODevice::ReadOnly) || f.size() > kMaxBitmapFile)
         return nullptr;
-    QImageReader reader(&f, "bmp");
-    const QImage image = reader.read();
+    const QImage image = ReadPicture(f, "bmp", "bmp");
     return image.isNull() ? nullptr : AfxCreateBitmap(image);
 }
 
@@ -114,8 +131,7 @@ QImage ReadImage(std::string file, bool resource)
     QFile f(QString::fromStdString(file));
     if (!f.open(QIODevice::ReadOnly) || f.size() > kMaxBitmapFile)
         return QImage();
-    QImageReader reader(&f);
-    return reader.read();
+    return ReadPicture(f, QFileInfo(f).suffix().toLower().toLatin1(), QByteArray());
 }
 
 // Length of the longest prefix of text no longer than max bytes that ends on a character.

@@ -107,6 +107,22 @@ double StartBare()
     return shown ? ms : -1;
 }
 
+// A private runtime folder where a desktop keeps it: in memory (the user's runtime folder, else
+// /dev/shm), so the windows list the programs rewrite costs what it costs at a desktop; on a
+// disk each rewrite waits for the file system. Empty when there is no such place.
+std::string MemoryRuntimeFolder()
+{
+    std::string base;
+    if (const char* xdg = std::getenv("XDG_RUNTIME_DIR"); xdg && *xdg)
+        base = xdg;
+    else if (std::filesystem::is_directory("/dev/shm"))
+        base = "/dev/shm";
+    if (base.empty())
+        return std::string();
+    std::string folder = base + "/norvale-bench-run-XXXXXX";
+    return mkdtemp(folder.data()) ? folder : std::string();
+}
+
 double Median(std::vector<double> v)
 {
     std::sort(v.begin(), v.end());
@@ -120,7 +136,9 @@ int main()
     if (!mkdtemp(root))
         return 1;
     setenv("NORVALE_HOME", root, 1);
-    setenv("NORVALE_RUNTIME_DIR", (std::string(root) + "/run").c_str(), 1);
+    const std::string runtime = MemoryRuntimeFolder();
+    setenv("NORVALE_RUNTIME_DIR", (runtime.empty() ? std::string(root) + "/run" : runtime).c_str(),
+           1);
     setenv("QT_QPA_PLATFORM", "offscreen", 1);
     const std::string install = std::string("NORVALE_BUILD_DIR=") + BUILD_DIR + " " +
                                 INSTALL_STATION + " " + root + " >/dev/null 2>&1";
@@ -140,6 +158,8 @@ int main()
         bare.push_back(StartBare());
     }
     std::filesystem::remove_all(root);
+    if (!runtime.empty())
+        std::filesystem::remove_all(runtime);
     const double s = Median(station), b = Median(bare);
     std::printf("startup-ms: %.1f\n", s);
     std::printf("bare-ms: %.1f\n", b);

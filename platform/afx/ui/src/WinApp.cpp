@@ -8,6 +8,8 @@
 #include "win/SharedWindows.h"
 
 #include <QApplication>
+#include <QFontDatabase>
+#include <QThreadPool>
 
 #include <sys/socket.h>
 #include <unistd.h>
@@ -194,16 +196,25 @@ int AfxWinMain(int argc, char** argv)
                ("offscreen:configfile=" + afxwin::ResourcePath("qt/offscreen.json")).c_str(), 1);
     QApplication* qt = AfxEnsureApplication();
     qt->setApplicationName(QString::fromUtf8(app->m_pszAppName));
+    // Listing every installed face takes milliseconds: the list fills on a worker while the
+    // program sets itself up, and the first text measured waits for it only if it is not done
+    // (the font database may be used from any thread). The worker is done before the program's
+    // objects go.
+    QThreadPool::globalInstance()->start([] { QFontDatabase::families(); });
     // The user's other programs find this one's windows by title.
     win::ShareTopLevelWindows();
+    int code = 0;
     if (!app->InitInstance())
     {
         if (app->m_pMainWnd && ::IsWindow(app->m_pMainWnd->GetSafeHwnd()))
             app->m_pMainWnd->DestroyWindow();
         app->m_bInitFailed = true;
-        return app->ExitInstance();
+        code = app->ExitInstance();
     }
-    return app->Run();
+    else
+        code = app->Run();
+    QThreadPool::globalInstance()->waitForDone();
+    return code;
 }
 
 BOOL AfxSocketInit(WSADATA* lpwsaData)

@@ -240,6 +240,8 @@ TEST(LiveTileTest, CamerasFillTheSiteTilesInOrder)
 // One site also streams cameras nobody requested and sends a stale copy of some frames.
 TEST_F(LiveTest, RequestedCamerasReachTheirTilesInTimeOrder)
 {
+    // The simulator's stale copies are this much older than the frame they copy.
+    constexpr LONGLONG kStaleCsec = 100;
     Site& a = AddSite({"--cameras", "4", "--fps", "20", "--live-fault", "stale:4"}, 0x5, 0);
     Site& b = AddSite({"--cameras", "4", "--fps", "20", "--codec", "mjpeg"}, 0x2, 2);
     m_player.Start(&m_console);
@@ -279,7 +281,15 @@ TEST_F(LiveTest, RequestedCamerasReachTheirTilesInTimeOrder)
             if (i > 0)
             {
                 EXPECT_GE(s.time, frames[i - 1].time) << "tile " << tile << " picture " << i;
-                EXPECT_NE(s.stampFrame, frames[i - 1].stampFrame) << "tile " << tile;
+                // A stale copy (a second older than the frame it copies, sent just before it)
+                // is shown only when it is still no older than the tile's last picture (checked
+                // above): after the queue dropped more than a second of pictures, as a loaded
+                // machine can. Then the frame it copies follows it.
+                if (s.stampFrame == frames[i - 1].stampFrame)
+                {
+                    EXPECT_EQ(CQTime::GetDiffCSec(s.time, frames[i - 1].time), kStaleCsec)
+                        << "tile " << tile << " picture " << i;
+                }
             }
         }
     }

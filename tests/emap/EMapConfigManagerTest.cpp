@@ -4,9 +4,10 @@
 #include "emap/EMapObserver.h"
 #include "lang/LangManager.h"
 
+#include "DiskFull.h"
 #include "TempFolder.h"
-#include "win/Path.h"
 #include "TestFiles.h"
+#include "win/Path.h"
 
 #include <gtest/gtest.h>
 
@@ -33,6 +34,28 @@ struct RecordingObserver : EMapObserver
     void OnMapReloaded() override { calls.push_back("reloaded"); }
 };
 
+// A save that stops after its n-th folder move, as when the program ends there.
+class CrashingManager : public EMapConfigManager
+{
+public:
+    struct Crash
+    {
+    };
+    explicit CrashingManager(int movesBeforeCrash) : m_left(movesBeforeCrash) {}
+    int moves = 0;
+
+protected:
+    void OnSaveFolderMoved() override
+    {
+        ++moves;
+        if (--m_left == 0)
+            throw Crash{};
+    }
+
+private:
+    int m_left;
+};
+
 class EMapConfigManagerTest : public ::testing::Test
 {
 protected:
@@ -54,6 +77,13 @@ protected:
         return floor;
     }
     std::string image(const std::string& name) const { return m_folder / name; }
+    // The objects of a saved object file; empty when it does not parse.
+    std::vector<EMapObject> SavedObjects(const std::string& file) const
+    {
+        std::vector<EMapObject> objects;
+        emapfile::ParseObjects(ReadAll(base + "/" + file), objects);
+        return objects;
+    }
 
     TempFolder m_folder{"emap-test"};
     const std::string base = m_folder / "EMap";
@@ -134,6 +164,24 @@ TEST_F(EMapConfigManagerTest, LoadingTakesEveryFolderButTheWorkingOne)
     EXPECT_EQ(EMapObject("1", 1, 0, 7, 7, 1), map->GetObjectAt(0));
 }
 
+TEST_F(EMapConfigManagerTest, ASettingNamedLikeTheWorkingFolderInOtherCaseKeepsItsFiles)
+{
+    manager.AddSetting("__temp__")->SetEMapImage(9, 8, image("plan.bmp"));
+    manager.SaveAll();
+    ASSERT_FALSE(fs::exists(base + "/__Temp__"));
+    // Loading clears and makes the working folder, saving fills and deletes it: none of that
+    // may reach the setting's folder.
+    for (int round = 0; round < 2; ++round)
+    {
+        manager.LoadAll();
+        manager.SaveAll();
+        manager.Clear();
+    }
+    EXPECT_EQ((std::set<std::string>{"EMap_9_8.dat", "Image_9_8"}),
+              FolderNames(base + "/__temp__"));
+    EXPECT_EQ("BM plan", ReadAll(base + "/__temp__/Image_9_8"));
+}
+
 TEST_F(EMapConfigManagerTest, AFailedSaveKeepsTheOldFolderOfThatSetting)
 {
     AddFloor();
@@ -185,6 +233,162 @@ TEST_F(EMapConfigManagerTest, RenamedRemovedAndUnsafeSettings)
     EXPECT_FALSE(fs::exists(base + "/CurrentEMap.dat"));
     manager.LoadAll();
     EXPECT_EQ(nullptr, manager.GetCurrentSetting());
+}
+
+TEST_F(EMapConfigManagerTest, SettingsWithRefusedNamesKeepTheirFoldersAndCurrentness)
+{
+    AddFloor();
+    manager.SaveAll();
+    // Folder names Linux allows but a setting is never saved under; the last one is current.
+    const std::vector<std::string> refused = {"Con", "Store?", "Lobby."};
+    const std::string objects = emapfile::EncodeObjects({{"100-000", 0, 0, 5, 6, 2}});
+    for (const std::string& name : refused)
+    {
+        fs::create_directories(base + "/" + name);
+        WriteAll(base + "/" + name + "/Image_9_2", "BM " + name);
+        WriteAll(base + "/" + name + "/EMap_9_2.dat", objects);
+    }
+    WriteAll(base + "/CurrentEMap.dat", emapfile::EncodeCurrentSetting("Lobby."));
+    manager.LoadAll();
+    ASSERT_EQ(4, manager.GetSettingCount());
+    ASSERT_NE(nullptr, manager.GetCurrentSetting());
+    EXPECT_EQ("Lobby.", manager.GetCurrentSetting()->GetName());
+
+    // A save of other changes, then one that makes a new refused setting current.
+    manager.FindSetting("Floor")->GetEMap(4, 1)->AddOrUpdateObject({"200-000", 1, 0, 1, 1, 1});
+    manager.SaveAll();
+    manager.SetCurrentSetting(manager.AddSetting("Aux"));
+    manager.SaveAll();
+
+    for (const std::string& name : refused)
+    {
+        EXPECT_EQ("BM " + name, ReadAll(base + "/" + name + "/Image_9_2")) << name;
+        EXPECT_EQ(objects, ReadAll(base + "/" + name + "/EMap_9_2.dat")) << name;
+    }
+    EXPECT_EQ(3u, SavedObjects("Floor/EMap_4_1.dat").size());
+    EXPECT_EQ(emapfile::EncodeCurrentSetting("Lobby."), ReadAll(base + "/CurrentEMap.dat"));
+    EMapConfigManager loaded;
+    loaded.SetBaseDirectory(base);
+    loaded.LoadAll();
+    EXPECT_EQ(4, loaded.GetSettingCount());
+    ASSERT_NE(nullptr, loaded.GetCurrentSetting());
+    EXPECT_EQ("Lobby.", loaded.GetCurrentSetting()->GetName());
+}
+
+TEST_F(EMapConfigManagerTest, ASaveCutShortAtAnyFolderMoveLosesNoSetting)
+{
+    AddFloor();
+    manager.AddSetting("Yard")->SetEMapImage(9, 0, image("yard.bmp"));
+    manager.AddSetting("Gone")->SetEMapImage(16, 3, image("plan.bmp"));
+    manager.SaveAll();
+    const std::string saved = m_folder / "saved";
+    fs::copy(base, saved, fs::copy_options::recursive);
+
+    // The save that is cut short: Floor gains an object, Yard becomes Garden, Gone is removed
+    // and Lobby is new. It moves two folders for Floor and one for each other setting.
+    const auto edit = [](EMapConfigManager& edited)
+    {
+        edited.FindSetting("Floor")->GetEMap(4, 1)->AddOrUpdateObject({"300-000", 0, 1, 2, 3, 4});
+        edited.FindSetting("Yard")->SetName("Garden");
+        for (int i = 0; i < edited.GetSettingCount(); ++i)
+            if (edited.GetSetting(i)->GetName() == "Gone")
+                edited.RemoveSetting(i);
+        edited.AddSetting("Lobby")->SetEMapImage(
+            4, 0, edited.GetSetting(0)->GetEMap(36, 35)->GetImageName());
+    };
+    constexpr int kMoves = 6;
+    for (int crashAfter = 1; crashAfter <= kMoves + 1; ++crashAfter)
+    {
+        SCOPED_TRACE("crash after move " + std::to_string(crashAfter));
+        fs::remove_all(base);
+        fs::copy(saved, base, fs::copy_options::recursive);
+        {
+            CrashingManager crashing(crashAfter);
+            crashing.SetBaseDirectory(base);
+            crashing.LoadAll();
+            edit(crashing);
+            if (crashAfter <= kMoves)
+                EXPECT_THROW(crashing.SaveAll(), CrashingManager::Crash);
+            else
+                crashing.SaveAll();
+            EXPECT_EQ(std::min(crashAfter, kMoves), crashing.moves);
+        }
+
+        // Each setting is there whole, as saved before or as this save wrote it.
+        EMapConfigManager next;
+        next.SetBaseDirectory(base);
+        next.LoadAll();
+        const EMapSetting* floor = next.FindSetting("Floor");
+        ASSERT_NE(nullptr, floor);
+        ASSERT_TRUE(floor->HasEMap(4, 1));
+        EXPECT_EQ("BM plan", ReadAll(win::NativePath(floor->GetEMap(4, 1)->GetImageName())));
+        EXPECT_EQ("BM yard", ReadAll(win::NativePath(floor->GetEMap(36, 35)->GetImageName())));
+        const int floorObjects = floor->GetEMap(4, 1)->GetObjectCount();
+        EXPECT_TRUE(floorObjects == 2 || floorObjects == 3) << floorObjects;
+        const EMapSetting* yard = next.FindSetting("Yard");
+        if (!yard)
+            yard = next.FindSetting("Garden");
+        ASSERT_NE(nullptr, yard);
+        ASSERT_TRUE(yard->HasEMap(9, 0));
+        EXPECT_EQ("BM yard", ReadAll(win::NativePath(yard->GetEMap(9, 0)->GetImageName())));
+        // A removal counts once the save stands, after its last move.
+        const EMapSetting* gone = next.FindSetting("Gone");
+        EXPECT_EQ(crashAfter <= kMoves, gone != nullptr);
+        if (gone)
+        {
+            EXPECT_TRUE(gone->HasEMap(16, 3));
+        }
+        if (crashAfter > kMoves)
+        {
+            EXPECT_EQ(3, floorObjects);
+            EXPECT_EQ(nullptr, next.FindSetting("Yard"));
+            EXPECT_NE(nullptr, next.FindSetting("Lobby"));
+        }
+        // Nothing of the cut-short save is left behind.
+        next.SaveAll();
+        EXPECT_FALSE(fs::exists(base + "/__Temp__"));
+    }
+}
+
+TEST_F(EMapConfigManagerTest, AnImageNotCopiedAtLoadIsSavedFromItsFolder)
+{
+    // The plan is larger than the disk lets a file grow while loading.
+    const std::string plan(64 * 1024, 'P');
+    WriteAll(image("plan.bmp"), plan);
+    AddFloor();
+    manager.SaveAll();
+    {
+        ScopedDiskFull full(4096);
+        ASSERT_TRUE(full.IsActive());
+        manager.LoadAll();
+    }
+    const EMapSetting* floor = manager.FindSetting("Floor");
+    ASSERT_NE(nullptr, floor);
+    ASSERT_TRUE(floor->HasEMap(4, 1));
+    EXPECT_EQ(plan, ReadAll(win::NativePath(floor->GetEMap(4, 1)->GetImageName())));
+    EXPECT_EQ(0u, floor->GetEMap(36, 35)->GetImageName().find(base + "\\__Temp__\\dn"));
+
+    // The save writes the whole image and the edit.
+    floor->GetEMap(4, 1)->AddOrUpdateObject({"200-000", 1, 0, 1, 1, 1});
+    manager.SaveAll();
+    EXPECT_EQ(plan, ReadAll(base + "/Floor/Image_4_1"));
+    EXPECT_EQ(3u, SavedObjects("Floor/EMap_4_1.dat").size());
+}
+
+TEST_F(EMapConfigManagerTest, AnUnreadableImageKeepsItsSettingFolder)
+{
+    AddFloor();
+    manager.SaveAll();
+    // Something that cannot be read as a file stands where the image was.
+    fs::remove(base + "/Floor/Image_4_1");
+    fs::create_directory(base + "/Floor/Image_4_1");
+    const std::string objects = ReadAll(base + "/Floor/EMap_4_1.dat");
+    manager.LoadAll();
+    manager.SaveAll();
+
+    EXPECT_TRUE(fs::is_directory(base + "/Floor/Image_4_1"));
+    EXPECT_EQ(objects, ReadAll(base + "/Floor/EMap_4_1.dat"));
+    EXPECT_EQ("BM yard", ReadAll(base + "/Floor/Image_36_35"));
 }
 
 TEST_F(EMapConfigManagerTest, ASecondSaveWithoutLoadKeepsTheImages)

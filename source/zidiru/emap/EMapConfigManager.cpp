@@ -5,9 +5,15 @@
 #include "win/File.h"
 #include "win/Path.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
+#include <climits>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 
@@ -47,6 +53,67 @@ bool IsDots(const char* name)
 {
     return strcmp(name, ".") == 0 || strcmp(name, "..") == 0;
 }
+
+// The save area in the working folder (Linux paths with exact names: while folders are swapped
+// none is looked up ignoring case). Each setting being saved has an entry "save-<k>" holding
+// "New" (its folder as saved), then "Name" (its name, written once "New" is complete), then
+// "Old" (the folder "New" replaces). "Saved" in the area marks a save whose folders are all in
+// place: what is left of it is only to be deleted.
+constexpr char kEntryPrefix[] = "save-";
+constexpr char kEntryName[] = "/Name";
+constexpr char kEntryNew[] = "/New";
+constexpr char kEntryOld[] = "/Old";
+constexpr char kSavedMark[] = "/Saved";
+constexpr mode_t kFolderMode = 0777;
+// Far more entries than settings: bounds the search for a free one.
+constexpr int kMaxEntries = 1 << 16;
+
+bool Exists(const std::string& path)
+{
+    struct stat st;
+    return lstat(path.c_str(), &st) == 0;
+}
+
+// Renames a folder to a name that must not exist yet (rename would replace an empty folder).
+bool MoveTo(const std::string& from, const std::string& to)
+{
+    return !Exists(to) && std::rename(from.c_str(), to.c_str()) == 0;
+}
+
+// A new, empty entry in the save area; empty when none can be made.
+std::string MakeEntry(const std::string& area)
+{
+    for (int k = 0; k < kMaxEntries; ++k)
+    {
+        std::string entry = area + "/" + kEntryPrefix + std::to_string(k);
+        if (mkdir(entry.c_str(), kFolderMode) == 0)
+            return entry;
+        if (errno != EEXIST)
+            break;
+    }
+    return {};
+}
+
+std::vector<std::string> ListEntries(const std::string& area)
+{
+    std::vector<std::string> entries;
+    std::error_code ec;
+    for (const auto& item : std::filesystem::directory_iterator(area, ec))
+        if (item.path().filename().string().starts_with(kEntryPrefix) && !item.is_symlink(ec) &&
+            item.is_directory(ec))
+            entries.push_back(item.path().string());
+    return entries;
+}
+
+// The name an entry was written for: one folder name under the base folder, else false.
+bool ReadEntryName(const std::string& entry, std::string& name)
+{
+    if (!ReadBounded(entry + kEntryName, NAME_MAX, name) || name.empty() ||
+        name.size() > NAME_MAX || IsDots(name.c_str()) ||
+        name.find_first_of(std::string("/\0", 2)) != std::string::npos)
+        return false;
+    return name != EMapConfigManager::TEMP_FOLDER;
+}
 } // namespace
 
 EMapConfigManager* EMapConfigManager::GetInstance()
@@ -69,6 +136,11 @@ BOOL EMapConfigManager::SetBaseDirectory(const std::string& folder)
 std::string EMapConfigManager::InBase(const std::string& name) const
 {
     return m_baseDirectory + "\\" + name;
+}
+
+std::string EMapConfigManager::NativeIn(const std::string& name) const
+{
+    return win::NativePath(m_baseDirectory) + "/" + name;
 }
 
 std::string EMapConfigManager::TempFolder() const
@@ -123,7 +195,7 @@ void EMapConfigManager::Clear()
 {
     m_settings.clear();
     if (!m_baseDirectory.empty())
-        DeleteFolder(TempFolder());
+        DeleteFolder(NativeIn(TEMP_FOLDER));
 }
 
 bool EMapConfigManager::FileExists(const std::string& path)
@@ -138,18 +210,12 @@ bool EMapConfigManager::FileExists(const std::string& path)
 
 void EMapConfigManager::DeleteFolder(const std::string& path)
 {
-    WIN32_FIND_DATA found;
-    HANDLE find = FindFirstFile((path + "\\*.*").c_str(), &found);
-    if (find != INVALID_HANDLE_VALUE)
-    {
-        do
-        {
-            if (!(found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY))
-                DeleteFile((path + "\\" + found.cFileName).c_str());
-        } while (FindNextFile(find, &found));
-        FindClose(find);
-    }
-    RemoveDirectory(path.c_str());
+    // Exact names only: a missing folder must not be taken for one named so in other case.
+    std::error_code ec;
+    for (const auto& item : std::filesystem::directory_iterator(path, ec))
+        if (!item.is_directory(ec) || item.is_symlink(ec))
+            unlink(item.path().c_str());
+    rmdir(path.c_str());
 }
 
 std::vector<std::string> EMapConfigManager::ListSettingFolders() const
@@ -169,11 +235,27 @@ std::vector<std::string> EMapConfigManager::ListSettingFolders() const
     return names;
 }
 
+std::string EMapConfigManager::WorkingCopyOf(const std::string& image) const
+{
+    char copy[MAX_PATH];
+    if (GetTempFileNameA(TempFolder().c_str(), "dn", 0, copy) != 0)
+    {
+        if (CopyFileA(image.c_str(), copy, FALSE))
+            return copy;
+        DeleteFile(copy);
+    }
+    // An empty or missing copy would be saved over the image; the saved file is safe to show
+    // instead, because a save copies it before it replaces the folder.
+    fprintf(stderr, "E-map image %s could not be copied: shown from its setting folder\n",
+            image.c_str());
+    return image;
+}
+
 void EMapConfigManager::LoadAll()
 {
+    RecoverInterruptedSave();
     Clear();
-    const std::string temp = TempFolder();
-    CreateDirectoryA(temp.c_str(), nullptr);
+    mkdir(NativeIn(TEMP_FOLDER).c_str(), kFolderMode);
     for (const std::string& name : ListSettingFolders())
     {
         auto setting = std::make_unique<EMapSetting>(name);
@@ -185,11 +267,7 @@ void EMapConfigManager::LoadAll()
                 const std::string image = ImagePath(folder, division, screen);
                 if (!FileExists(image))
                     continue;
-                char copy[MAX_PATH];
-                if (GetTempFileNameA(temp.c_str(), "dn", 0, copy) == 0)
-                    continue;
-                CopyFileA(image.c_str(), copy, FALSE);
-                setting->SetEMapImage(division, screen, copy);
+                setting->SetEMapImage(division, screen, WorkingCopyOf(image));
                 ReadEMapFile(*setting->GetEMap(division, screen), folder, division, screen);
             }
         }
@@ -247,67 +325,102 @@ bool EMapConfigManager::StageSetting(const EMapSetting& setting, const std::stri
     return true;
 }
 
+struct EMapConfigManager::SaveEntry
+{
+    std::string path;
+    EMapSetting* setting;
+};
+
+bool EMapConfigManager::SwapIn(const SaveEntry& entry, const std::string& folder)
+{
+    const std::string old = entry.path + kEntryOld;
+    const bool hadOld = Exists(folder);
+    if (hadOld)
+    {
+        if (!MoveTo(folder, old))
+            return false;
+        OnSaveFolderMoved();
+    }
+    if (MoveTo(entry.path + kEntryNew, folder))
+    {
+        OnSaveFolderMoved();
+        return true;
+    }
+    if (hadOld)
+        MoveTo(old, folder);
+    return false;
+}
+
+// Moves the folder of a setting that is no longer listed into an entry of the save area.
+void EMapConfigManager::PutAside(const std::string& name, const std::string& area,
+                                 std::vector<std::string>& entries)
+{
+    const std::string folder = NativeIn(name);
+    const std::string entry = MakeEntry(area);
+    if (!entry.empty())
+    {
+        entries.push_back(entry);
+        if (win::SaveFileAtomic(entry + kEntryName, name) && MoveTo(folder, entry + kEntryOld))
+        {
+            OnSaveFolderMoved();
+            return;
+        }
+    }
+    DeleteFolder(folder);
+}
+
+bool EMapConfigManager::ShowsWorkingCopies(const EMapSetting& setting) const
+{
+    const std::string prefix = TempFolder() + "\\";
+    for (int division : EMapSetting::DIVISIONS)
+        for (int screen = 0; screen < division; ++screen)
+            if (const EMap* map = setting.GetEMap(division, screen))
+                if (map->GetImageName().starts_with(prefix))
+                    return true;
+    return false;
+}
+
 void EMapConfigManager::SaveAll()
 {
-    const std::string temp = TempFolder();
-    CreateDirectoryA(temp.c_str(), nullptr);
+    const std::string area = NativeIn(TEMP_FOLDER);
+    mkdir(area.c_str(), kFolderMode);
 
-    // Every setting is written whole beside the old folders first, so that nothing on disk is
-    // removed before its replacement is complete (the images may even lie in the old folders).
-    struct Staged
+    // Write: every setting whole into an entry of the save area, beside the old folders (its
+    // images may lie in them). A setting that is not written keeps its folder as it is.
+    std::vector<SaveEntry> staged;
+    std::vector<std::string> entries;
+    for (const auto& setting : m_settings)
     {
-        EMapSetting* setting;
-        std::string stage;
-    };
-    std::vector<Staged> staged;
-    std::vector<std::string> keep; // old folders of settings that could not be written
-    bool allWritten = true;
-    for (size_t i = 0; i < m_settings.size(); ++i)
-    {
-        EMapSetting& setting = *m_settings[i];
-        if (!emapfile::IsValidSettingName(setting.GetName()))
+        const std::string& name = setting->GetName();
+        if (!emapfile::IsValidSettingName(name))
         {
             fprintf(stderr, "E-map setting \"%s\" not saved: not a valid folder name\n",
-                    setting.GetName().c_str());
+                    name.c_str());
             continue;
         }
-        const std::string stage = temp + "\\saving-" + std::to_string(i);
-        DeleteFolder(stage);
-        if (StageSetting(setting, stage))
+        const std::string entry = MakeEntry(area);
+        if (!entry.empty())
+            entries.push_back(entry);
+        // The name is written last: an entry with a name holds a complete folder.
+        if (entry.empty() || !StageSetting(*setting, entry + kEntryNew) ||
+            !win::SaveFileAtomic(entry + kEntryName, name))
         {
-            staged.push_back({&setting, stage});
+            fprintf(stderr, "E-map setting \"%s\" not saved: its files could not be written\n",
+                    name.c_str());
             continue;
         }
-        fprintf(stderr, "E-map setting \"%s\" not saved: its files could not be written\n",
-                setting.GetName().c_str());
-        DeleteFolder(stage);
-        keep.push_back(setting.GetName());
-        allWritten = false;
+        staged.push_back({entry, setting.get()});
     }
 
-    // Old folders move into the working folder (removed below); those of failed settings stay.
-    std::vector<std::string> moved;
-    for (const std::string& name : ListSettingFolders())
+    // Swap: each old folder goes into its entry and the new one takes its place.
+    std::vector<const EMapSetting*> written;
+    for (const SaveEntry& entry : staged)
     {
-        if (std::find(keep.begin(), keep.end(), name) != keep.end())
-            continue;
-        const std::string aside = temp + "\\old-" + std::to_string(moved.size());
-        DeleteFolder(aside);
-        if (MoveFile(InBase(name).c_str(), aside.c_str()))
-            moved.push_back(aside);
-        else
-            DeleteFolder(InBase(name));
-    }
-
-    for (const Staged& entry : staged)
-    {
-        const std::string folder = InBase(entry.setting->GetName());
-        if (!MoveFile(entry.stage.c_str(), folder.c_str()))
+        const std::string& name = entry.setting->GetName();
+        if (!SwapIn(entry, NativeIn(name)))
         {
-            fprintf(stderr, "E-map setting \"%s\" not saved: its folder could not be made\n",
-                    entry.setting->GetName().c_str());
-            DeleteFolder(entry.stage);
-            allWritten = false;
+            fprintf(stderr, "E-map setting \"%s\" not saved: its folder could not be replaced\n",
+                    name.c_str());
             continue;
         }
         for (int division : EMapSetting::DIVISIONS)
@@ -317,19 +430,63 @@ void EMapConfigManager::SaveAll()
                 if (EMap* map = entry.setting->GetEMap(division, screen))
                 {
                     map->SetObserver(nullptr);
-                    map->SetImageName(ImagePath(folder, division, screen));
+                    map->SetImageName(ImagePath(InBase(name), division, screen));
                 }
             }
         }
+        written.push_back(entry.setting);
     }
+    // Folders of settings no longer listed (removed or renamed) go as well; those of listed
+    // settings that were not written stay.
+    for (const std::string& name : ListSettingFolders())
+        if (!FindSetting(name))
+            PutAside(name, area, entries);
 
-    WriteCurrentSetting();
+    WriteCurrentSetting(written);
     WriteSoundConfig();
-    for (const std::string& aside : moved)
-        DeleteFolder(aside);
-    // A setting that was not written still shows its working copies: they stay.
-    if (allWritten)
-        DeleteFolder(temp);
+
+    // From here on the save stands: what a crash leaves in the area is only to be deleted.
+    const std::string saved = area + kSavedMark;
+    win::SaveFileAtomic(saved, std::string());
+    for (const std::string& entry : entries)
+        DeleteEntry(entry);
+    std::remove(saved.c_str());
+    // A setting that was not written may still show working copies: they stay.
+    for (const auto& setting : m_settings)
+        if (std::find(written.begin(), written.end(), setting.get()) == written.end() &&
+            ShowsWorkingCopies(*setting))
+            return;
+    DeleteFolder(area);
+}
+
+void EMapConfigManager::RecoverInterruptedSave()
+{
+    const std::string area = NativeIn(TEMP_FOLDER);
+    const bool saved = Exists(area + kSavedMark);
+    for (const std::string& entry : ListEntries(area))
+    {
+        // A save cut short before it stood: a setting whose folder is missing gets back the
+        // folder written for it or, when that never moved in, its old one.
+        std::string name;
+        if (!saved && ReadEntryName(entry, name))
+        {
+            const std::string folder = NativeIn(name);
+            if (!Exists(folder) &&
+                (MoveTo(entry + kEntryNew, folder) || MoveTo(entry + kEntryOld, folder)))
+                fprintf(stderr, "E-map setting \"%s\" put back after an interrupted save\n",
+                        name.c_str());
+        }
+        DeleteEntry(entry);
+    }
+    std::remove((area + kSavedMark).c_str());
+}
+
+void EMapConfigManager::DeleteEntry(const std::string& entry)
+{
+    std::remove((entry + kEntryName).c_str());
+    DeleteFolder(entry + kEntryNew);
+    DeleteFolder(entry + kEntryOld);
+    rmdir(entry.c_str());
 }
 
 void EMapConfigManager::ReadCurrentSetting()
@@ -343,7 +500,7 @@ void EMapConfigManager::ReadCurrentSetting()
         m_current = FindSetting(name);
 }
 
-void EMapConfigManager::WriteCurrentSetting()
+void EMapConfigManager::WriteCurrentSetting(const std::vector<const EMapSetting*>& written)
 {
     const std::string path = InBase("CurrentEMap.dat");
     if (!m_current)
@@ -351,6 +508,9 @@ void EMapConfigManager::WriteCurrentSetting()
         DeleteFile(path.c_str());
         return;
     }
+    // Naming a setting that has no folder would lose the current one still on disk.
+    if (std::find(written.begin(), written.end(), m_current) == written.end())
+        return;
     win::SaveFileAtomic(path, emapfile::EncodeCurrentSetting(m_current->GetName()));
 }
 

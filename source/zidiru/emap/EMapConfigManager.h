@@ -30,12 +30,15 @@ public:
     const std::string& GetBaseDirectory() const { return m_baseDirectory; }
 
     // Replaces every setting by what the base folder holds; the E-maps show working copies of
-    // their images, never the files in the setting folders.
+    // their images, never the files in the setting folders (an image that cannot be copied is
+    // shown from its setting folder). A save that was cut short (the program ended mid-way) is
+    // first put right: every setting it had moved away is back in the base folder.
     void LoadAll();
     // Writes every setting, the current setting's name and the sound file. Each setting is
-    // written to a folder of its own first and swapped in only when complete: a failed write
-    // keeps that setting's old folder (and says so on stderr). Settings whose names cannot be
-    // folder names are not saved.
+    // written whole into the working folder first, then swapped with its old folder, and only
+    // then is the old folder deleted. A setting that is not written (its name cannot be a
+    // folder name, or a write failed; said on stderr) keeps its old folder, and when it is the
+    // current one "CurrentEMap.dat" stays as it was.
     void SaveAll();
     // Deletes every setting and the working folder (current setting and sound file stay).
     void Clear();
@@ -57,18 +60,39 @@ public:
     const std::string& GetSoundFile() const { return m_soundFile; }
     void SetSoundFile(const std::string& path) { m_soundFile = path; }
 
+protected:
+    // Called after each folder a save moves; lets a test stop a save there as a crash would.
+    virtual void OnSaveFolderMoved() {}
+
 private:
+    struct SaveEntry;
+
     std::string TempFolder() const;
     std::string InBase(const std::string& name) const;
+    // The Linux path of an entry of the base folder with exactly that name: the working folder
+    // is made and deleted by it, never found ignoring case (that would be a setting's folder).
+    std::string NativeIn(const std::string& name) const;
     static bool FileExists(const std::string& path);
+    // Deletes the files of a folder (a Linux path), then the folder when that leaves it empty.
     static void DeleteFolder(const std::string& path);
     // Names of the setting folders under the base folder, in the order the search gives them.
     std::vector<std::string> ListSettingFolders() const;
     void ReadEMapFile(EMap& map, const std::string& folder, int division, int screen);
     bool WriteEMapFile(const EMap& map, const std::string& folder, int division, int screen);
+    // The image a map loads with: a working copy of the saved image, or the saved image itself
+    // when no copy can be made.
+    std::string WorkingCopyOf(const std::string& image) const;
     bool StageSetting(const EMapSetting& setting, const std::string& stage);
+    bool SwapIn(const SaveEntry& entry, const std::string& folder);
+    void PutAside(const std::string& name, const std::string& area,
+                  std::vector<std::string>& entries);
+    bool ShowsWorkingCopies(const EMapSetting& setting) const;
+    void RecoverInterruptedSave();
+    static void DeleteEntry(const std::string& entry);
     void ReadCurrentSetting();
-    void WriteCurrentSetting();
+    // Writes the current setting's name when that setting is among those written; with no
+    // current setting the file is deleted; otherwise it stays as it was.
+    void WriteCurrentSetting(const std::vector<const EMapSetting*>& written);
     void ReadSoundConfig();
     void WriteSoundConfig();
 

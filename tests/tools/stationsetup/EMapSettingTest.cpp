@@ -2,14 +2,13 @@
 // on the chosen screen of the four-way division and the site's camera, relay and sensor on it.
 #include "emap/EMapConfigManager.h"
 
+#include "StationSetup.h"
 #include "TempHome.h"
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <fstream>
 #include <string>
-#include <sys/wait.h>
 
 namespace
 {
@@ -18,13 +17,7 @@ constexpr char kBase[] = "\\Data\\EMap";
 class StationSetupEMapTest : public ::testing::Test
 {
 protected:
-    // Runs stationsetup on the temporary station root; gives its exit status.
-    int Run(const std::string& args)
-    {
-        const std::string command = std::string(STATIONSETUP_EXE) + " " + args + " 2>/dev/null";
-        const int status = std::system(command.c_str());
-        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    }
+    int Run(const std::string& args) { return RunStationSetup(args); }
     // What the console loads at start-up.
     void Load()
     {
@@ -94,5 +87,19 @@ TEST_F(StationSetupEMapTest, BadArgumentsWriteNothing)
         Load();
         EXPECT_EQ(m_manager.GetSettingCount(), 0) << args;
         EXPECT_EQ(m_manager.GetCurrentSetting(), nullptr) << args;
+    }
+}
+
+TEST_F(StationSetupEMapTest, ARefusedNameChangesNothing)
+{
+    ASSERT_EQ(Run("emap Upstairs 100-001 0"), 0);
+    // Folder names Linux allows but a setting is never saved under.
+    for (const char* name : {"Con", "'Store?'", "'Lobby.'", "__Temp__"})
+    {
+        EXPECT_EQ(Run(std::string("emap ") + name + " 100-000 1"), 2) << name;
+        Load();
+        EXPECT_EQ(m_manager.GetSettingCount(), 1) << name;
+        ASSERT_NE(m_manager.GetCurrentSetting(), nullptr) << name;
+        EXPECT_EQ(m_manager.GetCurrentSetting()->GetName(), "Upstairs") << name;
     }
 }

@@ -4,7 +4,9 @@
 //   stationsetup icon FILE                   the program's icon (32 x 32) as an ICO file
 //   stationsetup lan-site CODE NAME ADDRESS PASSWORD CONTROL-PORT VIDEO-PORT
 //                                            adds a site to the LAN site directory (in a group
-//                                            "Sites" when the directory has no group yet)
+//                                            "Sites" when the directory has no group yet); a
+//                                            directory that cannot be read is kept aside as
+//                                            "LSiteCInfo.dat.damaged" first
 //   stationsetup lan-startup-site CODE NAME ADDRESS PASSWORD CONTROL-PORT VIDEO-PORT
 //                                            the same, and makes it the site the station
 //                                            connects to when it starts
@@ -13,7 +15,9 @@
 //                                            of the four-way division with camera 1, relay 1
 //                                            and sensor 1 of the site placed on it
 #include "emap/EMapConfigManager.h"
+#include "emap/EMapFiles.h"
 #include "session/SiteInfo.h"
+#include "sites/DamagedFile.h"
 #include "sites/SiteFiles.h"
 #include "win/Path.h"
 #include "win/Registry.h"
@@ -101,7 +105,15 @@ int AddLanSite(char** args, bool startup)
     if (password < 0 || controlPort < 0 || videoPort < 0)
         return Usage();
     std::vector<tagSITECINFO> entries;
-    ReadSiteDirectory(sitefiles::LAN_DIRECTORY, entries);
+    SiteFileState state = SiteFileState::Missing;
+    ReadSiteDirectory(sitefiles::LAN_DIRECTORY, entries, &state);
+    // A directory that cannot be read is kept aside before the new one replaces it, as the
+    // site tree does.
+    if (state == SiteFileState::Damaged && !KeepDamagedFile(sitefiles::LAN_DIRECTORY))
+    {
+        std::fprintf(stderr, "stationsetup: the site directory cannot be read or kept aside\n");
+        return 1;
+    }
     const bool hasGroup =
         std::any_of(entries.begin(), entries.end(),
                     [](const tagSITECINFO& e) { return e.nKind == tagSITECINFO::KIND_GROUP; });
@@ -197,6 +209,12 @@ int WriteEMapSetting(const char* name, const char* site, const char* screenText)
     if (*end || end == screenText || screen < 0 || screen >= kPlanDivision || !*name || !*site ||
         std::strlen(site) > EMapObject::MAX_SITE_CHARS)
         return Usage();
+    // Checked before anything changes: a setting that cannot be saved must not become current.
+    if (!emapfile::IsValidSettingName(name))
+    {
+        std::fprintf(stderr, "stationsetup: \"%s\" cannot be the name of an E-map setting\n", name);
+        return Usage();
+    }
     QTemporaryDir work;
     const QString image = work.filePath("plan.bmp");
     if (!work.isValid() || !DrawFloorPlan(image))

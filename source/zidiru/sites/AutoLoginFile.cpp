@@ -107,11 +107,7 @@ bool WriteAutoLoginFile(const std::string& designPath, const std::string& user,
 {
     const std::string path = win::NativePath(designPath);
     const std::string scrambled = ScrambleString(password.substr(0, autologin::MAX_PASSWORD));
-    // The hexadecimal form takes two characters a byte within the same line length.
-    const std::string line =
-        BreaksLine(scrambled)
-            ? kHexMark + ToHex(ScrambleString(password.substr(0, autologin::MAX_PASSWORD / 2)))
-            : scrambled;
+    const std::string line = BreaksLine(scrambled) ? kHexMark + ToHex(scrambled) : scrambled;
     const std::string content = user.substr(0, autologin::MAX_USER) + kLineEnd + line + kLineEnd;
     // The save keeps the old file's permissions: make sure they are private before it.
     bool created = true;
@@ -142,15 +138,17 @@ bool ParseAutoLogin(const std::string& bytes, std::string& user, std::string& pa
     user = user.substr(0, strnlen(user.c_str(), autologin::MAX_USER));
     if (!TakeLine(bytes, pos, line))
         return false;
-    line = line.substr(0, autologin::MAX_PASSWORD);
     std::string scrambled;
     if (!line.empty() && line[0] == kHexMark)
     {
-        if (!FromHex(line.substr(1), scrambled))
+        if (!FromHex(line.substr(1, 2 * autologin::MAX_PASSWORD), scrambled))
             return false;
     }
     else
+    {
+        line = line.substr(0, autologin::MAX_PASSWORD);
         scrambled = line.substr(0, strnlen(line.c_str(), line.size()));
+    }
     password = ScrambleString(scrambled);
     return true;
 }

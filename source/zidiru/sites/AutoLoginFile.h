@@ -4,7 +4,8 @@
 //
 // A scrambled password may hold a byte that would end or cut its line (NUL, CR, LF, Ctrl-Z);
 // such a password (or one whose scrambled form starts with the mark '*') is written as '*' and
-// the scrambled bytes in hexadecimal instead, so every password reads back exactly. A scrambled
+// the scrambled bytes in hexadecimal instead, two characters a byte (so that line may be up to
+// 1 + 2 x MAX_PASSWORD characters long), and every password reads back exactly. A scrambled
 // line can start with '*' only for a password starting with a control character, so older files
 // read as before.
 #pragma once

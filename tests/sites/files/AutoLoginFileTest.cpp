@@ -41,6 +41,8 @@ TEST_F(AutoLoginFileTest, EveryPasswordReadsBackExactly)
                                  breaking,
                                  "x" + breaking + "y",
                                  std::string(99, 'p'),
+                                 breaking + std::string(46, 'q'),
+                                 breaking + std::string(95, 'q'),
                                  std::string(1, char(KeyAt(0) ^ '*'))};
     for (const std::string& password : cases)
     {

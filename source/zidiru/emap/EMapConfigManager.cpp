@@ -331,8 +331,12 @@ struct EMapConfigManager::SaveEntry
     EMapSetting* setting;
 };
 
-bool EMapConfigManager::SwapIn(const SaveEntry& entry, const std::string& folder)
+// Puts the entry's new folder in place of the setting's old one (which goes into the entry)
+// and points the maps at it; false, with the old folder left in place, when it cannot.
+bool EMapConfigManager::SwapIn(const SaveEntry& entry)
 {
+    const std::string& name = entry.setting->GetName();
+    const std::string folder = NativeIn(name);
     const std::string old = entry.path + kEntryOld;
     const bool hadOld = Exists(folder);
     if (hadOld)
@@ -341,14 +345,25 @@ bool EMapConfigManager::SwapIn(const SaveEntry& entry, const std::string& folder
             return false;
         OnSaveFolderMoved();
     }
-    if (MoveTo(entry.path + kEntryNew, folder))
+    if (!MoveTo(entry.path + kEntryNew, folder))
     {
-        OnSaveFolderMoved();
-        return true;
+        if (hadOld)
+            MoveTo(old, folder);
+        return false;
     }
-    if (hadOld)
-        MoveTo(old, folder);
-    return false;
+    OnSaveFolderMoved();
+    for (int division : EMapSetting::DIVISIONS)
+    {
+        for (int screen = 0; screen < division; ++screen)
+        {
+            if (EMap* map = entry.setting->GetEMap(division, screen))
+            {
+                map->SetObserver(nullptr);
+                map->SetImageName(ImagePath(InBase(name), division, screen));
+            }
+        }
+    }
+    return true;
 }
 
 // Moves the folder of a setting that is no longer listed into an entry of the save area.
@@ -380,15 +395,13 @@ bool EMapConfigManager::ShowsWorkingCopies(const EMapSetting& setting) const
     return false;
 }
 
-void EMapConfigManager::SaveAll()
+// Writes every setting whole into an entry of the save area, beside the old folders (its
+// images may lie in them); gives the entries that hold a complete folder. Every entry made is
+// added to entries.
+std::vector<EMapConfigManager::SaveEntry>
+EMapConfigManager::StageAll(const std::string& area, std::vector<std::string>& entries)
 {
-    const std::string area = NativeIn(TEMP_FOLDER);
-    mkdir(area.c_str(), kFolderMode);
-
-    // Write: every setting whole into an entry of the save area, beside the old folders (its
-    // images may lie in them). A setting that is not written keeps its folder as it is.
     std::vector<SaveEntry> staged;
-    std::vector<std::string> entries;
     for (const auto& setting : m_settings)
     {
         const std::string& name = setting->GetName();
@@ -411,37 +424,28 @@ void EMapConfigManager::SaveAll()
         }
         staged.push_back({entry, setting.get()});
     }
+    return staged;
+}
 
-    // Swap: each old folder goes into its entry and the new one takes its place.
+void EMapConfigManager::SaveAll()
+{
+    const std::string area = NativeIn(TEMP_FOLDER);
+    mkdir(area.c_str(), kFolderMode);
+    std::vector<std::string> entries;
     std::vector<const EMapSetting*> written;
-    for (const SaveEntry& entry : staged)
+    for (const SaveEntry& entry : StageAll(area, entries))
     {
-        const std::string& name = entry.setting->GetName();
-        if (!SwapIn(entry, NativeIn(name)))
-        {
+        if (SwapIn(entry))
+            written.push_back(entry.setting);
+        else
             fprintf(stderr, "E-map setting \"%s\" not saved: its folder could not be replaced\n",
-                    name.c_str());
-            continue;
-        }
-        for (int division : EMapSetting::DIVISIONS)
-        {
-            for (int screen = 0; screen < division; ++screen)
-            {
-                if (EMap* map = entry.setting->GetEMap(division, screen))
-                {
-                    map->SetObserver(nullptr);
-                    map->SetImageName(ImagePath(InBase(name), division, screen));
-                }
-            }
-        }
-        written.push_back(entry.setting);
+                    entry.setting->GetName().c_str());
     }
     // Folders of settings no longer listed (removed or renamed) go as well; those of listed
     // settings that were not written stay.
     for (const std::string& name : ListSettingFolders())
         if (!FindSetting(name))
             PutAside(name, area, entries);
-
     WriteCurrentSetting(written);
     WriteSoundConfig();
 

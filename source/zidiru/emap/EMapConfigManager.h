@@ -2,7 +2,8 @@
 // setting. Below the base folder B each setting has a folder B\<name> holding the image copy
 // "Image_<N>_<j>" and the object file "EMap_<N>_<j>.dat" of each E-map; "CurrentEMap.dat" names
 // the current setting and "SoundConfig.dat" the alarm sound; "__Temp__" holds working copies of
-// the images while they are edited. User-interface thread only.
+// the images while they are edited, and a save's folders until they are swapped in.
+// User-interface thread only.
 #pragma once
 
 #include "emap/EMapSetting.h"
@@ -83,10 +84,13 @@ private:
     // when no copy can be made.
     std::string WorkingCopyOf(const std::string& image) const;
     bool StageSetting(const EMapSetting& setting, const std::string& stage);
-    bool SwapIn(const SaveEntry& entry, const std::string& folder);
+    std::vector<SaveEntry> StageAll(const std::string& area, std::vector<std::string>& entries);
+    bool SwapIn(const SaveEntry& entry);
     void PutAside(const std::string& name, const std::string& area,
                   std::vector<std::string>& entries);
+    // Whether a map of the setting shows a working copy (which must then outlive the save).
     bool ShowsWorkingCopies(const EMapSetting& setting) const;
+    // Puts back the folders a save cut short had moved away, then clears what it left.
     void RecoverInterruptedSave();
     static void DeleteEntry(const std::string& entry);
     void ReadCurrentSetting();

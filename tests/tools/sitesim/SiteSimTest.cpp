@@ -172,6 +172,38 @@ TEST(SiteSim, IdentityFromItsConfiguration)
     EXPECT_EQ(p2[31], 0x00);
 }
 
+// The station takes a site's channel count from its model: without --model the model follows
+// the cameras, so a 16-camera simulator is not read as an 8-channel site.
+TEST(SiteSim, TheModelFollowsTheCamerasUnlessGiven)
+{
+    const struct
+    {
+        std::vector<std::string> args;
+        int model;
+    } cases[] = {{{}, 1016},
+                 {{"--cameras", "4"}, 1004},
+                 {{"--cameras", "8"}, 1008},
+                 {{"--cameras", "16"}, 1016},
+                 {{"--cameras", "32"}, 1032},
+                 {{"--cameras", "32", "--model", "1"}, 1},
+                 {{"--model", "4000", "--cameras", "8"}, 4000}};
+    for (const auto& c : cases)
+    {
+        SiteSimProcess sim;
+        ASSERT_TRUE(sim.Start(c.args));
+        RawSiteClient client;
+        ASSERT_TRUE(client.Connect(sim.ControlPort()));
+        client.Send(SITE_CMD_LOGIN, LoginText("100-000", "8067"));
+        tagPACKET_HEADER h{};
+        std::string body;
+        ASSERT_TRUE(client.ReadPacket(h, body));
+        ASSERT_EQ(h.nCommand, SITE_CMD_LOGIN_OK);
+        int model = 0;
+        EXPECT_TRUE(ReplyText(h, body).GetInt("SiteModel", model));
+        EXPECT_EQ(model, c.model) << testing::PrintToString(c.args);
+    }
+}
+
 TEST(SiteSim, FaultsShapeTheReply)
 {
     SiteSimProcess sim;

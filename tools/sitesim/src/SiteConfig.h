@@ -28,6 +28,13 @@ struct Fault
     bool used = false;
 };
 
+// The model number a site of this many cameras (4, 8, 16 or 32) reports: the station takes
+// its channel count from it.
+constexpr int ModelForCameras(int cameras)
+{
+    return 1000 + cameras;
+}
+
 struct SiteConfig
 {
     int controlPort = 8080;
@@ -36,7 +43,7 @@ struct SiteConfig
     std::string code = "100-000";
     std::string password = "8067";
     std::string version = "4.130 Patch5 Alpha1";
-    int model = 1;
+    int model = ModelForCameras(16);
     int overlay = -1;        // -1: no "IsOverlay" key
     std::string timeZoneHex; // 32 hex digits (16 bytes), empty: no time zone sent
     uint8_t guid[16] = {};   // the site's unique id

@@ -23,7 +23,8 @@ const char* const kUsage =
     "  --code C             site code (default 100-000)\n"
     "  --password W         password (default 8067)\n"
     "  --version TEXT       site version text (default \"4.130 Patch5 Alpha1\")\n"
-    "  --model N            site model number (default 1)\n"
+    "  --model N            site model number (default 1000 + the cameras: 1004, 1008, 1016,\n"
+    "                       1032; the station reads its channel count from it)\n"
     "  --overlay 0|1        send \"IsOverlay\" with this value\n"
     "  --guid HEX32         site unique id, 32 hex digits (default all zero)\n"
     "  --timezone HEX32     time zone block, 32 hex digits (default none)\n"
@@ -68,6 +69,7 @@ int main(int argc, char** argv)
     SiteStore store;
     LiveOptions live;
     std::string commandPipe;
+    bool modelGiven = false;
     for (int i = 1; i < argc; ++i)
     {
         std::string opt = argv[i];
@@ -90,7 +92,10 @@ int main(int argc, char** argv)
         else if (opt == "--version")
             config.version = value();
         else if (opt == "--model")
+        {
             config.model = ToInt(opt, value());
+            modelGiven = true;
+        }
         else if (opt == "--overlay")
             config.overlay = ToInt(opt, value());
         else if (opt == "--guid")
@@ -152,6 +157,9 @@ int main(int argc, char** argv)
         else
             Fail("unknown option " + opt);
     }
+
+    if (!modelGiven)
+        config.model = ModelForCameras(store.m_cameras);
 
     std::signal(SIGPIPE, SIG_IGN);
     // The stop signals stay blocked (also in the server's threads, which inherit the mask) except

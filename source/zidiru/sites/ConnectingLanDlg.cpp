@@ -124,6 +124,10 @@ INT_PTR CConnectingLanDlg::DoModal()
             win::RunEventLoopRound();
         m_worker.join();
     }
+    // A failure after the login (a record or file missing) or a time-out that came while the
+    // session opened must not leave it open and logged in.
+    if (m_nEndCode != END_CONNECTED && m_pSession && m_pSession->IsConnected())
+        m_pSession->CloseConnect();
     return m_nEndCode == END_CONNECTED && result == IDOK ? IDOK : IDCANCEL;
 }
 
@@ -203,7 +207,7 @@ void CConnectingLanDlg::OnTimer(UINT_PTR nIDEvent)
         }
         case TIMER_ABANDON:
             KillTimer(TIMER_ABANDON);
-            if (m_bEndSet)
+            if (m_bEndSet || m_bLoggedIn)
                 break;
             AbortConnect();
             if (g_pMainDlgLink && !g_pMainDlgLink->GetAutoReconnect().IsEnabled())
@@ -294,6 +298,9 @@ LRESULT CConnectingLanDlg::OnWorkerRequest(WPARAM wParam, LPARAM lParam)
         case REQ_STOP_TIMERS:
             KillTimer(TIMER_ABANDON);
             KillTimer(TIMER_METER);
+            break;
+        case REQ_LOGGED_IN:
+            KillTimer(TIMER_ABANDON);
             break;
         case REQ_STOP_METER:
             KillTimer(TIMER_METER);
@@ -386,6 +393,7 @@ int CConnectingLanDlg::OnConnected()
     }
 
     pSession->ClearConnecting();
+    m_bLoggedIn = true;
     CSiteContext* pContext = g_pSiteContext;
     if (pConsole && pConsole->GetAutoReconnect().IsEnabled() && pContext)
     {
@@ -395,6 +403,7 @@ int CConnectingLanDlg::OnConnected()
         entry.dwLiveCameraMask = pContext->m_dwShownCameras;
         pConsole->GetAutoReconnect().AddSite(&entry, 0);
     }
+    Post(REQ_LOGGED_IN);
     Post(REQ_METER_TEXT, METER_RECEIVING);
     pSession->SetSiteCode(std::string(m_strCode));
     pSession->SetSiteAddress(std::string(m_strAddress));

@@ -64,7 +64,8 @@ public:
     int GetEndCode() const { return m_nEndCode; }
 
     // IDOK only for end code 0. Returns once the worker has ended too (the messages keep
-    // flowing meanwhile), so the caller may release the slot it connected.
+    // flowing meanwhile), so the caller may release the slot it connected; an attempt that
+    // failed leaves no session open.
     INT_PTR DoModal() override;
     // User-interface thread: keeps the first end code and closes the dialog a second later.
     void EndWithCode(int nCode);
@@ -92,6 +93,7 @@ private:
         REQ_ENABLE_CANCEL,  // lParam: enable
         REQ_METER_TEXT,     // lParam: index of the text
         REQ_STOP_TIMERS,    // abandon and meter timers
+        REQ_LOGGED_IN,      // the abandon timer only: the site took the login
         REQ_STOP_METER,     // the meter timer only
         REQ_FAILED_AT_ONCE, // the time-out path now
         REQ_REFUSED,        // lParam: index of the reason, -1 for none
@@ -124,6 +126,9 @@ private:
     std::thread m_worker;
     HANDLE m_hWorkerDone = nullptr;
     std::atomic<bool> m_bAbandoned{false};
+    // The site took the login: from here on the attempt no longer times out (the downloads
+    // have their own time-outs).
+    std::atomic<bool> m_bLoggedIn{false};
     // The window the worker posts to, null once it is gone; under m_targetLock.
     std::mutex m_targetLock;
     HWND m_hTarget = nullptr;

@@ -59,7 +59,9 @@ BOOL CSiteCommander::SendPtz(int nValue, int nCommand, int nCamera)
 
 BOOL CSiteCommander::SendPtzEx(int nCamera, int nCommand, BYTE byValue)
 {
-    const tagPTZCMD cmd{byValue, static_cast<uint16_t>(nCamera), nCommand + kGamePadCommandOffset};
+    // The byte travels sign-extended: 0x80 and above reach the site as 0xFF80 and above.
+    const auto value = static_cast<uint16_t>(static_cast<int16_t>(static_cast<int8_t>(byValue)));
+    const tagPTZCMD cmd{value, static_cast<uint16_t>(nCamera), nCommand + kGamePadCommandOffset};
     return SendAndWait(SITE_CMD_PTZ, &cmd, sizeof cmd);
 }
 

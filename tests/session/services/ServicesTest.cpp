@@ -307,6 +307,10 @@ TEST_F(ServicesTest, ControlCommandsReachTheSite)
     Open();
     EXPECT_TRUE(m_session->SendPtzCommand(30, 3, 2));
     EXPECT_TRUE(m_session->SendPtzCommandEx(1, 5, 9));
+    // The game pad's bytes go sign-extended to 16 bits.
+    EXPECT_TRUE(m_session->SendPtzCommandEx(1, 2, 0x7F));
+    EXPECT_TRUE(m_session->SendPtzCommandEx(1, 2, 0x80));
+    EXPECT_TRUE(m_session->SendPtzCommandEx(1, 2, 0xFF));
     EXPECT_TRUE(m_session->SendPtzCommandLong(70000, 12, 4));
     EXPECT_TRUE(m_session->ManualControl(1, 3));
     EXPECT_TRUE(m_session->SetPtzControlState(6, TRUE));
@@ -317,6 +321,9 @@ TEST_F(ServicesTest, ControlCommandsReachTheSite)
     EXPECT_EQ(speed2, 5);
     EXPECT_EQ(CommandLog(), "600 value=30 camera=2 command=3\n"
                             "600 value=9 camera=1 command=74\n"
+                            "600 value=127 camera=1 command=71\n"
+                            "600 value=65408 camera=1 command=71\n"
+                            "600 value=65535 camera=1 command=71\n"
                             "657 value=70000 camera=4 command=12\n"
                             "606 state=1 relay=3\n"
                             "850 camera=6\n"

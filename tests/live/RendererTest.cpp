@@ -60,6 +60,25 @@ TEST(RendererFitTest, TilesPerSideAndHalvedWideFrames)
             << c.channels << " " << c.w << "x" << c.h;
 }
 
+TEST_F(RendererTest, TheProbeLeavesAnOpenRendererAlone)
+{
+    // Measured while closed; asked again while open, it measures nothing and keeps what it had.
+    DDrawCloseSurfaces();
+    ASSERT_EQ(DDrawProbeMaxSurface(), DDRAW_PROBE_OK);
+    ASSERT_TRUE(DDrawOpenSurfaces());
+    const SIZE open = DDrawGetSurfaceSize();
+    EXPECT_EQ(DDrawProbeMaxSurface(), DDRAW_PROBE_RENDERER_OPEN);
+    EXPECT_EQ(DDrawGetMaxSurface().cx, 1920);
+    EXPECT_EQ(DDrawGetMaxSurface().cy, 1440);
+    // The open set is the one it was, and still presents and reports its memory.
+    EXPECT_EQ(DDrawGetSurfaceSize().cx, open.cx);
+    EXPECT_EQ(DDrawGetSurfaceSize().cy, open.cy);
+    DWORD total = 0, free = 0;
+    EXPECT_TRUE(DDrawGetVideoMemory(&total, &free));
+    EXPECT_TRUE(DDrawClearAll());
+    EXPECT_TRUE(DDrawPresent(0, 0, 320, 240, 320, 240));
+}
+
 TEST_F(RendererTest, OpensOffScreenAtTheNormalSizeAndNoOverlay)
 {
     EXPECT_FALSE(DDrawIsOverlay());

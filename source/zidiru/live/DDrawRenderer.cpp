@@ -338,7 +338,10 @@ void DDrawResetState()
 
 int DDrawProbeMaxSurface()
 {
+    CSingleLock lock(&g_csDirectDraw, TRUE);
     State& s = S();
+    if (s.pDD)
+        return DDRAW_PROBE_RENDERER_OPEN;
     s.largest = SIZE{0, 0};
     if (!OpenDirectDraw())
         return DDRAW_PROBE_NO_DIRECTDRAW;

@@ -23,12 +23,16 @@ constexpr DWORD DDRAW_MIN_INTERVAL_MS = 30;
 constexpr int DDRAW_PROBE_OK = 0;
 constexpr int DDRAW_PROBE_NO_SURFACE = 8;
 constexpr int DDRAW_PROBE_NO_DIRECTDRAW = 1164;
+// The renderer was open: the probe would have replaced its surfaces, so it measured nothing
+// (the system's "busy" error number).
+constexpr int DDRAW_PROBE_RENDERER_OPEN = 170;
 // Posted to the notice window (wParam 0, lParam 0) when no scaling context could be made; the
 // window shows "Could not get a SwsContext." on the user-interface thread.
 constexpr UINT WM_DDRAW_SWS_ERROR = 0x0400 + 0x2D1;
 
 // Start-up, before other threads exist.
 void DDrawResetState();
+// Start-up, or later while the renderer is closed (locked; refuses while it is open).
 int DDrawProbeMaxSurface();
 // Any thread (locked).
 BOOL DDrawOpenSurfaces();

@@ -17,7 +17,6 @@
 #include "live/SkinButton.h"
 
 #include <cstdio>
-#include <mutex>
 #include <string>
 
 std::atomic<int> g_nZoomedLiveTile{-1};
@@ -61,14 +60,14 @@ int CountSet(const CBitSet& set)
 }
 
 // The division must fit the largest surface the renderer found. A console started without the
-// program's start-up (tools, tests) has not measured it yet: that is done on first need.
+// program's start-up (tools, tests) has not measured it yet: that is done on first need, once,
+// at a moment the renderer is closed (the probe refuses to run under an open one).
+// User-interface thread.
 BOOL CanFitTiles(int nCount)
 {
-    if (!DDrawCanFitTiles(1, kTileWidth, kTileHeight))
-    {
-        static std::once_flag probed;
-        std::call_once(probed, [] { DDrawProbeMaxSurface(); });
-    }
+    static bool probed = false;
+    if (!probed && !DDrawCanFitTiles(1, kTileWidth, kTileHeight))
+        probed = DDrawProbeMaxSurface() != DDRAW_PROBE_RENDERER_OPEN;
     return DDrawCanFitTiles(nCount, kTileWidth, kTileHeight);
 }
 

@@ -147,6 +147,25 @@ public:
     }
 };
 
+// The first message's handling runs a nested message loop (as a connect dialog does), during
+// which another site's emergency connection replaces the first one.
+class CNestingConsole : public CMainSkinDlg
+{
+public:
+    std::vector<std::string> codes;
+    std::function<void()> whileFirst;
+    bool firstHandled = false;
+    void OnEmergencyMessage(const CString&, int, int) override
+    {
+        codes.push_back(GetEmergencyMessage()->szSiteCode);
+        if (codes.size() == 1 && whileFirst)
+        {
+            whileFirst();
+            firstHandled = true;
+        }
+    }
+};
+
 } // namespace
 
 TEST(EmergencyPort, MissingOrBelowOneBecomes6911AndIsWrittenBack)
@@ -319,5 +338,37 @@ TEST(EmergencyConnect, SiteReportsOverLoopback)
     std::filesystem::remove(win::NativePath(sitefiles::LAN_DIRECTORY));
 
     theApp.CloseEmergencyListener();
+    g_pMainDlgLink = nullptr;
+}
+
+TEST(EmergencyConnect, AConnectionReplacedWhileItsMessageIsHandledEndsThere)
+{
+    UINT port = FreePort();
+    std::string text = std::to_string(port);
+    SetPortValue(REG_SZ, text.c_str(), static_cast<DWORD>(text.size() + 1));
+    SetAllowedSenders("127.0.0.1");
+    CNestingConsole console;
+    g_pMainDlgLink = &console;
+    ASSERT_TRUE(theApp.OpenEmergencyListener());
+    std::optional<RawEmergencySite> second;
+    console.whileFirst = [&]
+    {
+        // Its message handled means its connection replaced the first one.
+        second.emplace(port, std::vector<std::string>{Bytes(Message("", "SITE03", 2))});
+        EXPECT_TRUE(PumpUntil([&] { return console.codes.size() == 2; }));
+    };
+    {
+        // Two messages in one read: the second belongs to the replaced connection and goes with
+        // it (its socket is gone by then).
+        RawEmergencySite first(port,
+                               {Bytes(Message("", "SITE01", 1)) + Bytes(Message("", "SITE02", 1))});
+        // What the first connection's read goes on with happens within the same dispatch.
+        EXPECT_TRUE(PumpUntil([&] { return console.firstHandled; }));
+    }
+    EXPECT_EQ(console.codes, (std::vector<std::string>{"SITE01", "SITE03"}));
+    second.reset();
+    EXPECT_TRUE(PumpUntil([&] { return theApp.m_pEmergencyConnect == nullptr; }));
+    theApp.CloseEmergencyListener();
+    SetAllowedSenders(nullptr);
     g_pMainDlgLink = nullptr;
 }

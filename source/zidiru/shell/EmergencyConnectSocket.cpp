@@ -20,8 +20,10 @@ void CEmergencyListenSocket::OnClose(int nErrorCode)
 
 void CEmergencyConnectSocket::OnReceive(int nErrorCode)
 {
-    theApp.OnEmergencyReceive();
     CAsyncSocket::OnReceive(nErrorCode);
+    // Last: a message's handling may run a dialog, during which the site closes or another
+    // connection replaces this one, and this socket is deleted.
+    theApp.OnEmergencyReceive();
 }
 
 void CEmergencyConnectSocket::OnClose(int nErrorCode)

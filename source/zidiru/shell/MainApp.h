@@ -111,6 +111,10 @@ private:
     // a connection may carry several messages, each whole.
     BYTE m_abyEmergency[sizeof(tagEMERGENCYMSG)] = {};
     size_t m_nEmergencyBytes = 0;
+    // Counts the accepted connections and their ends: a receive loop whose handler ran a
+    // dialog sees by it whether its connection is still the one open (a newer socket may sit
+    // at the old one's address).
+    unsigned m_nEmergencyConnection = 0;
     tagEMERGENCYMSG m_emergencyMessage = {};
 };
 

@@ -118,6 +118,7 @@ BOOL CMainApp::OnEmergencyAccept()
     // socket is left behind.
     delete m_pEmergencyConnect;
     m_pEmergencyConnect = new CEmergencyConnectSocket;
+    ++m_nEmergencyConnection;
     m_nEmergencyBytes = 0;
     return m_pEmergencyListen->Accept(*m_pEmergencyConnect);
 }
@@ -162,15 +163,17 @@ BOOL CMainApp::IsAllowedEmergencySender(LPCTSTR lpszAddress)
 
 void CMainApp::OnEmergencyReceive()
 {
-    if (!m_pEmergencyConnect)
+    CEmergencyConnectSocket* const pSocket = m_pEmergencyConnect;
+    if (!pSocket)
         return;
+    const unsigned connection = m_nEmergencyConnection;
     BYTE buffer[4 * sizeof(tagEMERGENCYMSG)];
-    const int n = m_pEmergencyConnect->Receive(buffer, sizeof buffer);
+    const int n = pSocket->Receive(buffer, sizeof buffer);
     if (n <= 0)
         return;
     CString sender;
     UINT port = 0;
-    if (!m_pEmergencyConnect->GetPeerName(sender, port))
+    if (!pSocket->GetPeerName(sender, port))
         sender.Empty();
     // Each whole message is handled by itself; a part waits for the rest of its own message.
     for (int used = 0; used < n;)
@@ -183,8 +186,9 @@ void CMainApp::OnEmergencyReceive()
             break;
         m_nEmergencyBytes = 0;
         HandleEmergencyMessage(m_abyEmergency, sender);
-        // The handler may have run a connect dialog meanwhile; a closed connection ends here.
-        if (!m_pEmergencyConnect)
+        // The handler may have run a connect dialog meanwhile: when this connection was closed
+        // or replaced by a newer one (and its socket deleted), the rest of what it sent goes.
+        if (m_nEmergencyConnection != connection)
             return;
     }
 }
@@ -224,6 +228,7 @@ void CMainApp::OnEmergencyClose()
     m_pEmergencyConnect->Close();
     delete m_pEmergencyConnect;
     m_pEmergencyConnect = nullptr;
+    ++m_nEmergencyConnection;
     // A message cut short by the close is dropped.
     m_nEmergencyBytes = 0;
 }

@@ -467,9 +467,34 @@ TEST(ConsoleWebStart, ConnectFollowsFromATimerWhileTheWindowKeepsRunning)
     EXPECT_EQ(console.connects, 0);
     console.SendMessage(WM_TIMER, CMainSkinDlg::TIMER_WEB_START_CONNECT, 0); // five seconds on
     EXPECT_TRUE(PumpUntil([&] { return console.connects == 1; }));
-    for (UINT id : {UINT(IDC_CONNECT), 1010u, UINT(IDC_SITE_UP), UINT(IDC_SITE_DOWN)})
+    // The connection buttons and two-way audio are not part of a web start.
+    for (UINT id : {UINT(IDC_CONNECT), 1010u, UINT(IDC_SITE_UP), UINT(IDC_SITE_DOWN),
+                    UINT(IDC_TWO_WAY_AUDIO)})
         EXPECT_FALSE(console.GetButton(id)->IsWindowVisible()) << id;
     theApp.m_bWebStart = 0;
+    console.DestroyWindow();
+}
+
+TEST(ConsoleWindow, TheProgramFoldersIconIsTheWindowsSmallAndBigIconAndTwoWayAudioShows)
+{
+    TempHome home;
+    std::filesystem::current_path(home.root);
+    std::filesystem::copy(std::string(NORVALE_SKIN_DIR) + "/image", home.root + "/image",
+                          std::filesystem::copy_options::recursive);
+    QImage picture(48, 48, QImage::Format_ARGB32);
+    picture.fill(QColor(200, 30, 40));
+    ASSERT_TRUE(picture.save(QString::fromStdString(home.root + "/icon.ico"), "ICO"));
+    CMainSkinDlg console;
+    ASSERT_TRUE(console.Create(CMainDlg::IDD, nullptr));
+    for (BOOL big : {FALSE, TRUE})
+    {
+        const QImage icon = AfxIconImage(console.GetIcon(big));
+        ASSERT_FALSE(icon.isNull()) << big;
+        EXPECT_EQ(icon.size(), QSize(32, 32));
+        EXPECT_EQ(QColor(icon.pixel(16, 16)), QColor(200, 30, 40));
+    }
+    console.ShowWindow(SW_SHOW);
+    EXPECT_TRUE(console.GetButton(IDC_TWO_WAY_AUDIO)->IsWindowVisible());
     console.DestroyWindow();
 }
 
@@ -622,8 +647,10 @@ TEST_F(ConsoleTest, InitialisationGivesTheConsoleItsVideoViewProgressThreadAndRe
     EXPECT_EQ(
         ::RegQueryValueEx(key, "DVRPath", nullptr, &type, reinterpret_cast<BYTE*>(value), &size),
         ERROR_SUCCESS);
-    EXPECT_GT(std::strlen(value), 0u);
+    // The program's own file, which the launcher can start (not a name in the station root).
     EXPECT_LT(std::strlen(value), 80u);
+    std::error_code error;
+    EXPECT_TRUE(std::filesystem::equivalent(value, "/proc/self/exe", error)) << value;
     ::RegCloseKey(key);
 
     // Tool tips come from the language file.

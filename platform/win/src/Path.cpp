@@ -9,6 +9,7 @@
 
 #include <cctype>
 #include <cerrno>
+#include <climits>
 #include <cstdlib>
 #include <cstring>
 #include <vector>
@@ -144,6 +145,13 @@ std::string StationRoot()
         root = StripTrailingSlashes(data) + "/norvale";
     }
     return StripTrailingSlashes(root);
+}
+
+std::string ExecutablePath()
+{
+    char path[PATH_MAX];
+    const ssize_t n = readlink("/proc/self/exe", path, sizeof path - 1);
+    return n > 0 ? std::string(path, size_t(n)) : std::string();
 }
 
 bool EnterStationRoot()

@@ -22,6 +22,7 @@
 #include "shell/OemProfile.h"
 #include "shell/Resource.h"
 #include "shell/OffscreenPaintDC.h"
+#include "shell/ResString.h"
 #include "shell/SiteListFiles.h"
 #include "live/SkinButton.h"
 #include "shell/SplashWindow.h"
@@ -316,6 +317,8 @@ CMainSkinDlg::~CMainSkinDlg()
     for (HBITMAP picture : {m_hDigits, m_hDigitsRed})
         if (picture)
             ::DeleteObject(picture);
+    if (m_hWindowIcon)
+        ::DestroyIcon(m_hWindowIcon);
 }
 
 CSkinButton& CMainSkinDlg::MakeButton(UINT nID)
@@ -350,6 +353,7 @@ BOOL CMainSkinDlg::OnInitDialog()
     }
     ::RegSetValueEx(key, "PID", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&pid), sizeof pid);
     ::RegCloseKey(key);
+    SetWindowIcon();
     // The logo shows while the rest of the console comes up.
     CSplashWindow::ShowSplash(this);
     SetWindowPos(nullptr, 0, 0, CONSOLE_WIDTH, CONSOLE_HEIGHT, SWP_NOMOVE | SWP_NOZORDER);
@@ -408,20 +412,23 @@ BOOL CMainSkinDlg::OnInitDialog()
     m_autoReconnect.LoadOptions(win::NativePath(root + "/data/AutomatedConnectList.Dat"),
                                 win::NativePath(root + "/data/AutomatedConnect.Dat"));
     m_autoReconnect.Start();
+    // The E-map setting reaches the video view before the start-up site connects, so its
+    // first live view already knows its maps.
+    LoadEMapConfiguration();
     // The start-up site, unless the start said "/D".
     if (!theApp.m_bNoStartupSite)
         ConnectAutoConnectSite();
-    LoadEMapConfiguration();
     // The launcher finds the console by these: the caption and the program.
     HKEY settings = nullptr;
     if (::RegCreateKeyEx(HKEY_LOCAL_MACHINE, "Software\\ZIV5", 0, nullptr, 0, KEY_WRITE, nullptr,
                          &settings, nullptr) == ERROR_SUCCESS)
     {
         const CString caption = Profile().GetModelName();
-        // The program path is kept to 79 characters, as the launcher reads it.
-        constexpr DWORD kProgramPathSize = 80;
+        // The program's own file, which the launcher starts (not the station root, which stands
+        // for the program folder); kept to 79 characters.
+        constexpr size_t kProgramPathSize = 80;
         char program[kProgramPathSize] = {};
-        ::GetModuleFileName(nullptr, program, kProgramPathSize - 1);
+        std::strncpy(program, win::ExecutablePath().c_str(), kProgramPathSize - 1);
         ::RegSetValueEx(settings, "DVRCaption", 0, REG_SZ,
                         reinterpret_cast<const BYTE*>(LPCSTR(caption)),
                         DWORD(caption.GetLength() + 1));
@@ -432,6 +439,21 @@ BOOL CMainSkinDlg::OnInitDialog()
     CloseOnTerminateSignal();
     g_pOlderSiteConsole = this;
     return TRUE;
+}
+
+void CMainSkinDlg::SetWindowIcon()
+{
+    // The program folder's icon file, as both the small and the big icon; a missing file leaves
+    // the window without one.
+    constexpr int kIconSize = 32;
+    const CString file = win::StationRoot().c_str() + CString("\\") + LoadResString(IDS_ICON_FILE);
+    auto icon = static_cast<HICON>(
+        ::LoadImage(nullptr, file, IMAGE_ICON, kIconSize, kIconSize, LR_LOADFROMFILE));
+    if (m_hWindowIcon)
+        ::DestroyIcon(m_hWindowIcon);
+    m_hWindowIcon = icon;
+    SetIcon(icon, FALSE);
+    SetIcon(icon, TRUE);
 }
 
 BOOL CMainSkinDlg::InitSessionsAndViews()
@@ -840,9 +862,10 @@ void CMainSkinDlg::LayoutControls(BOOL bSearch)
         PlaceOwn(IDC_SEARCH_CAMERA_FIRST + UINT(n), show);
     }
     // Title-bar buttons stay in both layouts.
-    for (UINT id : {UINT(IDC_SEARCH_CLOSE), UINT(IDC_MINIMIZE), UINT(IDC_HELP_BUTTON),
-                    UINT(IDC_TWO_WAY_AUDIO)})
+    for (UINT id : {UINT(IDC_SEARCH_CLOSE), UINT(IDC_MINIMIZE), UINT(IDC_HELP_BUTTON)})
         PlaceOwn(id, TRUE);
+    // A web start has no two-way audio.
+    PlaceOwn(IDC_TWO_WAY_AUDIO, !webStart);
     PlaceOwn(IDC_EMAP_SETUP, !bSearch);
     // Each layout shows its own logo animation, when its clip opened.
     const auto showLogo = [](CAnimateCtrl& logo, BOOL bShow, UINT nFlag)
@@ -1157,11 +1180,18 @@ BOOL CMainSkinDlg::OnCommand(WPARAM wParam, LPARAM lParam)
         case IDC_SETUP:
             OnSetup();
             return TRUE;
+        case IDC_SEARCH:
+            OnSearch();
+            if (CSkinButton* search = GetButton(IDC_SEARCH))
+                search->ReleasePress();
+            return TRUE;
         case IDC_FAVORITES:
             OnFavorites();
             return TRUE;
         case IDC_HELP_BUTTON:
             OnHelp();
+            if (CSkinButton* help = GetButton(IDC_HELP_BUTTON))
+                help->ReleasePress();
             return TRUE;
         case IDC_PANEL_DOWN:
             OnPanelDown();

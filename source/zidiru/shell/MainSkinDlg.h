@@ -100,6 +100,8 @@ public:
     // the local connection options, the display manager with its view over the skin's video
     // areas. FALSE when a step fails (the console opens anyway).
     BOOL InitSessionsAndViews();
+    // The program folder's icon on the window's title (replacing an earlier one).
+    void SetWindowIcon();
     // Gives the console's buttons their tool-tip texts from the language file.
     void SetupTooltips();
     // Deletes every file (not the folders) of the RAM data folder.
@@ -237,4 +239,6 @@ private:
     BYTE m_bDateRepaint = 0;
     HBITMAP m_hDigits = nullptr;
     HBITMAP m_hDigitsRed = nullptr;
+    // The window's icon (small and big), owned.
+    HICON m_hWindowIcon = nullptr;
 };

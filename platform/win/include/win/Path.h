@@ -19,6 +19,11 @@ namespace win
 // The station root folder, without a trailing separator.
 std::string StationRoot();
 
+// The real path of the running program's file, as other programs start it (the design's
+// program folder is the station root instead); empty when the system does not tell it. Any
+// thread.
+std::string ExecutablePath();
+
 // Creates the station root (and drive C) and makes it the current directory. False on failure.
 bool EnterStationRoot();
 

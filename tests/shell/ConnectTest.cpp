@@ -6,8 +6,11 @@
 #include "afx/AfxWin.h"
 #include "afx/CommCtrl.h"
 #include "afx/Dialog.h"
+#include "emap/EMapConfigManager.h"
+#include "emap/EMapSetting.h"
 #include "lang/LangManager.h"
 #include "live/DisplayManager.h"
+#include "live/SkinButton.h"
 #include "live/VideoViewDlg.h"
 #include "session/AudioPlayConfig.h"
 #include "session/ModemConfig.h"
@@ -354,6 +357,62 @@ TEST_F(ConnectTest, ASiteThatNeverAnswersEndsWithTheTimeOut)
     EXPECT_EQ(console.m_bConnectDone, 1);
 }
 
+TEST_F(ConnectTest, ASlowSiteThatTookTheLoginIsNotTimedOutWhileItsRecordsCome)
+{
+    // The hardware setup comes 3 s after its request, well past the attempt's 1 s: the login
+    // was taken, so the attempt waits for the records (they have their own time-out).
+    CConnectingLanDlg::SetAttemptTimeout(1000);
+    StartSites({{"100-000", "Slow", 8067, {"--fault", "late:3000@833"}}});
+    OpenConsole();
+    EXPECT_TRUE(Connect("100-000"));
+    EXPECT_EQ(endCodes, std::vector<int>{CConnectingLanDlg::END_CONNECTED});
+    EXPECT_TRUE(boxes.empty()) << boxes.front();
+    EXPECT_TRUE(g_pServiceManager->IsConnected());
+    EXPECT_TRUE(g_pSiteContext->m_bHardwareSetupLoaded);
+}
+
+TEST_F(ConnectTest, AConnectThatFailsAfterTheLoginLeavesNoSessionLoggedIn)
+{
+    // The site takes one station at a time and refuses its first file once: a session left
+    // logged in by the failed attempt would make it refuse the next one as over its users.
+    StartSites(
+        {{"100-000", "Once short", 8067, {"--max-users", "1", "--fault", "refuse:402@400"}}});
+    UseEmergencySite(*sims[0]);
+    OpenConsole();
+    tagSITEINFO site{};
+    SetField(site.szSiteCode, "100-000");
+    SetField(site.szName, "Once short");
+    SetField(site.szAddress, "127.0.0.1");
+    site.wPassword = 8067;
+    EXPECT_EQ(console.GetConnector().Reconnect(&site), CConnectingLanDlg::END_NO_SETUP);
+    EXPECT_FALSE(g_pServiceManager->IsConnected());
+    EXPECT_TRUE(Connect("100-000"));
+    EXPECT_EQ(endCodes, (std::vector<int>{CConnectingLanDlg::END_NO_SETUP,
+                                          CConnectingLanDlg::END_CONNECTED}));
+    EXPECT_TRUE(g_pServiceManager->IsConnected());
+    EXPECT_TRUE(boxes.empty()) << boxes.front();
+}
+
+TEST_F(ConnectTest, ConnectRefusedDuringTheLiveViewLeavesTheButtonUp)
+{
+    StartSites({{"100-000", "Live", 8067, {}}});
+    OpenConsole();
+    ASSERT_TRUE(Connect("100-000"));
+    console.SelectLiveCamera(TRUE, 0);
+    console.OnCurrentScreen();
+    ASSERT_TRUE(g_bCurrentScreenOn);
+    // A further site is refused while the live view is on; the button does not stay down.
+    dialogs.clear();
+    CSkinButton& button = *console.GetButton(IDC_CONNECT);
+    button.SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(2, 2));
+    button.SendMessage(WM_LBUTTONUP, 0, MAKELPARAM(2, 2));
+    EXPECT_TRUE(RunEventsUntil([&] { return button.GetStateCell() == 0; }, 20s))
+        << button.GetStateCell();
+    EXPECT_TRUE(dialogs.empty());
+    EXPECT_EQ(CountConnectedSessions(), 1);
+    console.OnCurrentScreen();
+}
+
 TEST_F(ConnectTest, APresetConnectTakesThePortsOfItsOwnSite)
 {
     // The start-up site is another site on other ports: its ports are not the preset site's.
@@ -442,6 +501,25 @@ TEST_F(ConnectTest, ASecondStartsLiveRequestConnectsItsSiteAndShowsItsCameras)
     boxes.clear();
     console.SendMessage(WM_CONNECT_REQUEST, 1, 0);
     EXPECT_EQ(boxes, std::vector<std::string>{"File open fail"});
+    EXPECT_EQ(CountConnectedSessions(), 1);
+    // That request's live mode ended with it: a later setup request of the same, connected
+    // site only selects it; the old live request does not run with the new cameras.
+    const int32_t others[2] = {0, 0x2};
+    {
+        std::ofstream(win::NativePath("ZidiruDConnect.dat"), std::ios::binary)
+            .write(reinterpret_cast<const char*>(&request), sizeof request);
+        std::ofstream(win::NativePath(".\\rcam.dat"), std::ios::binary)
+            .write(reinterpret_cast<const char*>(others), sizeof others);
+    }
+    console.SendMessage(WM_CONNECT_REQUEST, 3, 0);
+    EXPECT_EQ(boxes, std::vector<std::string>{"File open fail"});
+    EXPECT_FALSE(g_bCurrentScreenOn);
+    EXPECT_EQ(g_pSiteContext->m_dwShownCameras, 0x5u);
+    EXPECT_TRUE(std::filesystem::exists(win::NativePath(".\\rcam.dat")));
+    std::filesystem::remove(win::NativePath(".\\rcam.dat"));
+    EXPECT_EQ(theApp.m_bStartLive + theApp.m_bStartSearch + theApp.m_bStartSetup +
+                  theApp.m_bStartRemote,
+              0);
     EXPECT_EQ(CountConnectedSessions(), 1);
 }
 
@@ -763,6 +841,34 @@ TEST_F(ConnectTest, TheStartupSiteIsConnectedAsTheConsoleOpens)
     EXPECT_EQ(Title(), Model() + " - SITE : 100-005(Depot)");
     // Its four cameras are chosen for the live view.
     EXPECT_EQ(console.m_adwLiveCameras[g_nCurrentSite], 0xFu);
+}
+
+TEST_F(ConnectTest, TheStoredEMapSettingReachesTheViewBeforeTheStartupSiteConnects)
+{
+    StartSites({{"100-005", "Depot", 8067, {}}});
+    std::vector<tagSITECINFO> entries;
+    ASSERT_EQ(ReadSiteDirectory(sitefiles::LAN_DIRECTORY, entries), 1);
+    ASSERT_TRUE(SaveAutoConnectSite(entries[1], TRUE));
+    EMapConfigManager& manager = *EMapConfigManager::GetInstance();
+    manager.SetBaseDirectory(win::StationRoot() + "/Data/EMap");
+    manager.LoadAll();
+    manager.SetCurrentSetting(manager.AddSetting("Floor 1"));
+    manager.SaveAll();
+    manager.Clear();
+    manager.SetCurrentSetting(nullptr);
+    std::string settingWhileConnecting = "none";
+    beforeLan = [&](CConnectingLanDlg&)
+    {
+        CVideoViewDlg* view = console.EMapView();
+        if (view && view->GetEMapSetting())
+            settingWhileConnecting = view->GetEMapSetting()->GetName();
+    };
+    OpenConsole();
+    EXPECT_EQ(endCodes, std::vector<int>{CConnectingLanDlg::END_CONNECTED});
+    EXPECT_EQ(settingWhileConnecting, "Floor 1");
+    console.DestroyWindow();
+    manager.Clear();
+    manager.SetCurrentSetting(nullptr);
 }
 
 TEST_F(ConnectTest, StartedWithDTheConsoleConnectsNoStartupSite)

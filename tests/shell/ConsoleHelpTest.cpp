@@ -1,6 +1,7 @@
 // The console's small commands: "?" opens the help file below the current directory, the
 // language's help, the two panel buttons without effect, the modem transfer's progress in KB.
 #include "session/LanguageFile.h"
+#include "live/SkinButton.h"
 #include "shell/MainSkinDlg.h"
 
 #include "PumpUntil.h"
@@ -12,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -46,6 +48,7 @@ TEST_F(ConsoleHelp, HelpOpensTheManualBelowTheCurrentDirectory)
 {
     TempFolder elsewhere("started-here");
     std::filesystem::create_directories(elsewhere / "manual");
+    std::ofstream(elsewhere / "manual/help.chm") << "manual";
     std::filesystem::current_path(elsewhere.Path());
     Command(IDC_HELP_BUTTON);
     EXPECT_EQ(opened, std::vector<std::string>{elsewhere / "manual/help.chm"});
@@ -55,6 +58,27 @@ TEST_F(ConsoleHelp, HelpOpensTheManualBelowTheCurrentDirectory)
     EXPECT_EQ(opened.size(), 1u);
     EXPECT_TRUE(console.IsWindowVisible());
     std::filesystem::current_path(home.root);
+}
+
+// Commands whose feature is missing here say so in one plain box and open nothing.
+TEST_F(ConsoleHelp, SearchSetupOfASiteAndHelpWithoutItsFileSaySoInABox)
+{
+    std::vector<std::string> boxes;
+    AfxSetMessageBoxHook(
+        [&](const AfxMessageBoxInfo& box)
+        {
+            boxes.push_back(box.text);
+            EXPECT_EQ(box.type, UINT(MB_OK));
+            return IDOK;
+        });
+    Command(IDC_HELP_BUTTON); // no "Manual\help.chm" in this station
+    Command(IDC_SEARCH);
+    EXPECT_EQ(boxes, (std::vector<std::string>{"No help file is installed.",
+                                               "Search is not available yet."}));
+    EXPECT_TRUE(opened.empty());
+    for (UINT id : {UINT(IDC_HELP_BUTTON), UINT(IDC_SEARCH)})
+        EXPECT_EQ(console.GetButton(id)->GetStateCell(), 0) << id;
+    AfxSetMessageBoxHook(nullptr);
 }
 
 TEST_F(ConsoleHelp, ShowHelpOpensTheHelpOfTheLanguageChosenAtStart)

@@ -23,6 +23,7 @@
 
 #include <QImage>
 
+#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -170,7 +171,14 @@ TEST_F(SetupSheetTest, OpensOnAboutWithFourNamedTabsAndNeitherApplyNorHelp)
         if (drives && drives->GetCount() > 0)
             drives->GetText(0, line);
         EXPECT_EQ(std::string(line), "C DRIVE");
-        EXPECT_EQ(Text(sheet.m_about, CSetupAbout::IDC_SYSTEM).rfind("SYSTEM :\n    Windows NT", 0),
+        // The system and the computer the station really runs on.
+        utsname system{};
+        EXPECT_EQ(::uname(&system), 0);
+        EXPECT_EQ(Text(sheet.m_about, CSetupAbout::IDC_SYSTEM)
+                      .rfind(std::string("SYSTEM :\n    ") + system.sysname + "\n    Version ", 0),
+                  0u);
+        EXPECT_EQ(Text(sheet.m_about, CSetupAbout::IDC_COMPUTER)
+                      .rfind(std::string("COMPUTER :\n    ") + system.nodename + " (", 0),
                   0u);
         EXPECT_EQ(sheet.m_about.GetIcon(), nullptr); // no "icon.ico" in this station
         Shot(sheet, "setup-about.png");
@@ -472,5 +480,17 @@ TEST(SetupAboutLines, SystemAndComputerTexts)
               "COMPUTER :\n    Intel Pentium\n    512MB RAM");
     EXPECT_EQ(CSetupAbout::ComputerText(PROCESSOR_AMD_X8664, SIZE_T(16) << 30),
               "COMPUTER :\n    Unknown\n    16384MB RAM");
+
+    // Linux: its own name and release, the host name and the machine.
+    utsname host{};
+    std::strcpy(host.sysname, "Linux");
+    std::strcpy(host.release, "6.1.0-18-amd64");
+    std::strcpy(host.nodename, "station-7");
+    std::strcpy(host.machine, "x86_64");
+    EXPECT_EQ(CSetupAbout::SystemText(host), "SYSTEM :\n    Linux\n    Version 6.1 6.1.0-18-amd64");
+    EXPECT_EQ(CSetupAbout::ComputerText(host, SIZE_T(8) << 30),
+              "COMPUTER :\n    station-7 (x86_64)\n    8192MB RAM");
+    std::strcpy(host.release, "odd");
+    EXPECT_EQ(CSetupAbout::SystemText(host), "SYSTEM :\n    Linux\n    Version 0.0 odd");
 }
 } // namespace

@@ -172,9 +172,12 @@ BOOL CMainDlg::ConnectToSite(BOOL bPreset)
     }
     else
     {
-        // A further site while one is connected.
+        // A further site while one is connected; not during a web start or the live view.
         if (theApp.m_bWebStart || g_bCurrentScreenOn)
+        {
+            ReleaseButton(this, IDC_CONNECT_BUTTON);
             return FALSE;
+        }
         if (!IsLanMode())
         {
             // The line type was changed to a modem meanwhile.
@@ -374,7 +377,8 @@ void CMainDlg::OnSetup()
     g_bSetupRunning = 1;
     if (IsCurrentConnected())
     {
-        // The remote setup sheet of the site opens here once it is built.
+        // The site's remote setup sheet is not built yet.
+        ShowUnavailable("The site's setup is not available yet.");
         EnableRelayButtons();
     }
     else
@@ -552,23 +556,10 @@ LRESULT CMainDlg::OnConnectRequest(WPARAM wParam, LPARAM)
             SendMessage(WM_SYSCOMMAND, SC_RESTORE, 0);
         SetForegroundWindow();
     }
-    switch (wParam)
-    {
-        case REQUEST_LIVE:
-            theApp.m_bStartLive = 1;
-            break;
-        case REQUEST_SEARCH:
-            theApp.m_bStartSearch = 1;
-            break;
-        case REQUEST_SETUP:
-            theApp.m_bStartSetup = 1;
-            break;
-        case REQUEST_REMOTE:
-            theApp.m_bStartRemote = 1;
-            break;
-        default:
-            break;
-    }
+    // The mode belongs to this request alone: the start-up's flags and those of an earlier
+    // request that stopped early never run with a later one.
+    const WPARAM mode = wParam >= REQUEST_LIVE && wParam <= REQUEST_REMOTE ? wParam : 0;
+    theApp.m_bStartLive = theApp.m_bStartSearch = theApp.m_bStartSetup = theApp.m_bStartRemote = 0;
     tagSITEINFO site{};
     {
         const std::string path = win::NativePath(kRequestFile);
@@ -591,7 +582,7 @@ LRESULT CMainDlg::OnConnectRequest(WPARAM wParam, LPARAM)
 
     const auto connect = [&]() -> bool
     {
-        if (!theApp.m_bStartRemote)
+        if (mode != REQUEST_REMOTE)
         {
             tagSITEINFO copy = site;
             return m_siteConnector.Reconnect(&copy) >= 0;
@@ -628,7 +619,7 @@ LRESULT CMainDlg::OnConnectRequest(WPARAM wParam, LPARAM)
             }
             else
                 RefreshSiteControls();
-            if (!theApp.m_bStartLive && !theApp.m_bStartRemote)
+            if (mode != REQUEST_LIVE && mode != REQUEST_REMOTE)
                 return 0;
         }
         else
@@ -657,9 +648,8 @@ LRESULT CMainDlg::OnConnectRequest(WPARAM wParam, LPARAM)
     if (!IsCurrentConnected())
         return 0;
 
-    if (theApp.m_bStartLive)
+    if (mode == REQUEST_LIVE)
     {
-        theApp.m_bStartLive = 0;
         if (g_bSetupRunning)
             return 0;
         const std::string path = win::NativePath(kCameraFile);
@@ -675,15 +665,12 @@ LRESULT CMainDlg::OnConnectRequest(WPARAM wParam, LPARAM)
             std::remove(path.c_str());
         }
     }
-    else if (theApp.m_bStartSearch || theApp.m_bStartRemote)
+    else if (mode == REQUEST_SEARCH || mode == REQUEST_REMOTE)
     {
         // Playing a recorded camera back is not built yet: the request ends once connected.
-        theApp.m_bStartSearch = 0;
-        theApp.m_bStartRemote = 0;
     }
-    else if (theApp.m_bStartSetup)
+    else if (mode == REQUEST_SETUP)
     {
-        theApp.m_bStartSetup = 0;
         if (g_bCurrentScreenOn)
             SendMessage(WM_COMMAND, IDC_CURRENT_SCREEN, 0);
         else if (g_bSetupRunning)

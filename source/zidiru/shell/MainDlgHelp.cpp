@@ -3,6 +3,7 @@
 #include "shell/MainDlg.h"
 
 #include "session/LanguageFile.h"
+#include "shell/OemProfile.h"
 
 #include "win/File.h"
 #include "win/HtmlHelp.h"
@@ -30,9 +31,24 @@ CString CurrentDirectory()
 void CMainDlg::OnHelp()
 {
     const CString directory = CurrentDirectory();
-    if (directory.IsEmpty())
+    const CString file = directory + "\\Manual\\help.chm";
+    if (directory.IsEmpty() || ::GetFileAttributes(file) == INVALID_FILE_ATTRIBUTES)
+    {
+        ShowUnavailable("No help file is installed.");
         return;
-    ::HtmlHelp(m_hWnd, directory + "\\Manual\\help.chm", HH_DISPLAY_TOC, 0);
+    }
+    ::HtmlHelp(m_hWnd, file, HH_DISPLAY_TOC, 0);
+}
+
+void CMainDlg::OnSearch()
+{
+    ShowUnavailable("Search is not available yet.");
+}
+
+void CMainDlg::ShowUnavailable(LPCTSTR lpszText)
+{
+    ::MessageBox(m_hWnd, lpszText, g_pOemProfile ? LPCSTR(g_pOemProfile->GetModelName()) : "",
+                 MB_OK);
 }
 
 void CMainDlg::ShowHelp(LPCTSTR lpszTopic)

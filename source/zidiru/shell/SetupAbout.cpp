@@ -102,6 +102,25 @@ std::vector<std::string> CSetupAbout::DriveLines(char cLetter, UINT nType, const
     return lines;
 }
 
+namespace
+{
+// "SYSTEM :", the system's name, "Version major.minor" and the further version text.
+std::string SystemLines(const std::string& name, unsigned nMajor, unsigned nMinor,
+                        const std::string& extra)
+{
+    char numbers[32];
+    std::snprintf(numbers, sizeof numbers, "%u.%u", nMajor, nMinor);
+    return "SYSTEM :\n    " + name + "\n    Version " + numbers + " " + extra;
+}
+
+// "COMPUTER :", what names the computer, and its memory in whole megabytes.
+std::string ComputerLines(const std::string& computer, SIZE_T totalPhys)
+{
+    return "COMPUTER :\n    " + computer + "\n    " +
+           Format("%lluMB RAM", ULONGLONG(totalPhys) / kMegabyte);
+}
+} // namespace
+
 std::string CSetupAbout::SystemText(const OSVERSIONINFO& version)
 {
     const char* platform = "Unknown";
@@ -119,12 +138,16 @@ std::string CSetupAbout::SystemText(const OSVERSIONINFO& version)
         default:
             break;
     }
-    char numbers[32];
-    std::snprintf(numbers, sizeof numbers, "%u.%u", unsigned(version.dwMajorVersion),
-                  unsigned(version.dwMinorVersion));
-    return std::string("SYSTEM :\n    ") + platform + "\n    Version " + numbers + " " +
-           std::string(version.szCSDVersion,
-                       strnlen(version.szCSDVersion, sizeof version.szCSDVersion));
+    return SystemLines(platform, version.dwMajorVersion, version.dwMinorVersion,
+                       std::string(version.szCSDVersion,
+                                   strnlen(version.szCSDVersion, sizeof version.szCSDVersion)));
+}
+
+std::string CSetupAbout::SystemText(const utsname& system)
+{
+    unsigned major = 0, minor = 0;
+    std::sscanf(system.release, "%u.%u", &major, &minor);
+    return SystemLines(system.sysname, major, minor, system.release);
 }
 
 std::string CSetupAbout::ComputerText(DWORD dwProcessorType, SIZE_T totalPhys)
@@ -150,8 +173,12 @@ std::string CSetupAbout::ComputerText(DWORD dwProcessorType, SIZE_T totalPhys)
         default:
             break;
     }
-    return std::string("COMPUTER :\n    ") + processor + "\n    " +
-           Format("%lluMB RAM", ULONGLONG(totalPhys) / kMegabyte);
+    return ComputerLines(processor, totalPhys);
+}
+
+std::string CSetupAbout::ComputerText(const utsname& system, SIZE_T totalPhys)
+{
+    return ComputerLines(std::string(system.nodename) + " (" + system.machine + ")", totalPhys);
 }
 
 BOOL CSetupAbout::OnInitDialog()
@@ -161,16 +188,15 @@ BOOL CSetupAbout::OnInitDialog()
     SetDlgItemText(IDC_DRIVE_BOX, CLangManager::LoadString("_IDS_ABOUTBOX_C_STATIC_DISKDRIVE"));
     FillDrives();
 
-    OSVERSIONINFO version{};
-    version.dwOSVersionInfoSize = sizeof version;
-    ::GetVersionEx(&version);
-    SetDlgItemText(IDC_SYSTEM, SystemText(version).c_str());
-    SYSTEM_INFO system{};
-    ::GetSystemInfo(&system);
+    // The system the station really runs on, not the Windows version the platform layer
+    // answers for compatibility.
+    utsname system{};
+    ::uname(&system);
+    SetDlgItemText(IDC_SYSTEM, SystemText(system).c_str());
     MEMORYSTATUS memory{};
     memory.dwLength = sizeof memory;
     ::GlobalMemoryStatus(&memory);
-    SetDlgItemText(IDC_COMPUTER, ComputerText(system.dwProcessorType, memory.dwTotalPhys).c_str());
+    SetDlgItemText(IDC_COMPUTER, ComputerText(system, memory.dwTotalPhys).c_str());
 
     const CString model = g_pOemProfile ? g_pOemProfile->GetModelName() : CString();
     SetDlgItemText(IDC_MODEL, model);

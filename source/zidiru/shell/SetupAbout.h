@@ -7,6 +7,7 @@
 #include "win/System.h"
 
 #include <string>
+#include <sys/utsname.h>
 #include <vector>
 
 class CSetupAbout : public CPropertyPage
@@ -35,6 +36,11 @@ public:
                                                const ULONGLONG* pFree);
     static std::string SystemText(const OSVERSIONINFO& version);
     static std::string ComputerText(DWORD dwProcessorType, SIZE_T totalPhys);
+    // The same lines for the Linux system the station runs on: its name, "Version" with the
+    // release's major.minor followed by the whole release text; the host name and the machine
+    // in place of the processor type, which Linux does not give as a number.
+    static std::string SystemText(const utsname& system);
+    static std::string ComputerText(const utsname& system, SIZE_T totalPhys);
 
     HICON GetIcon() const { return m_hIcon; }
 

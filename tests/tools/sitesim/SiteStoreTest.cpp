@@ -3,6 +3,7 @@
 #include "RawSiteClient.h"
 #include "SiteSimProcess.h"
 
+#include "mt/MTConfig.h"
 #include "protocol/KeyValueText.h"
 #include "protocol/SiteCommands.h"
 #include "protocol/SiteLog.h"
@@ -17,6 +18,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <iterator>
 
 namespace
@@ -84,6 +86,27 @@ TEST_F(SiteStoreTest, SetupRecordsOfEveryTypeRoundTrip)
         ASSERT_EQ(Ask(SITE_CMD_SETUP_GET, "", Int(type), &record), SITE_CMD_SETUP_DATA);
         EXPECT_EQ(record, changed) << "type " << type;
     }
+}
+
+// A fresh site serves every file a station fetches as it sets the site up, so a connect is not
+// refused anything; its multi-transfer table reads as one relaying no camera.
+TEST_F(SiteStoreTest, AFreshSiteServesTheFilesOfAConnect)
+{
+    Start();
+    for (const char* name :
+         {"qsinfo.qif", "CCSetup.dat", "MTcfg.dat", "CameraType.Dat", "LNKPST.ini"})
+        EXPECT_EQ(Ask(SITE_CMD_FILE_GET, std::string(name) + '\0', "", nullptr), SITE_CMD_FILE_DATA)
+            << name;
+    std::string table;
+    ASSERT_EQ(Ask(SITE_CMD_FILE_GET, std::string("MTcfg.dat") + '\0', "", &table),
+              SITE_CMD_FILE_DATA);
+    const std::string path = m_dir + "/MTcfg.dat";
+    std::ofstream(path, std::ios::binary) << table;
+    CMTConfig config;
+    config.GetConfig(5)->nSourceSite = 3;
+    ASSERT_TRUE(config.Load(path));
+    for (int camera = 0; camera < CMTConfig::MAX_CAMERAS; ++camera)
+        EXPECT_EQ(config.GetConfig(camera)->nSourceSite, 0) << camera;
 }
 
 TEST_F(SiteStoreTest, SetupRequestsThatCannotBeServedAreRefused)

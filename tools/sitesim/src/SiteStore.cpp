@@ -1,5 +1,6 @@
 #include "SiteStore.h"
 
+#include "mt/MTConfig.h"
 #include "qdb/QDBFormat.h"
 #include "setup/CfgFile.h"
 #include "win/AtomicFileWriter.h"
@@ -199,6 +200,9 @@ void SiteStore::SeedDefaults(const SiteConfig& config)
     SeedFile("sVideoFormat.Dat", &ntsc, 1);
     const int32_t cameraTypes[32] = {};
     SeedFile("CameraType.Dat", cameraTypes, sizeof cameraTypes);
+    // The multi-transfer table every station fetches as it sets a site up: no camera relayed.
+    tagMT_FILEHEADER multiTransfer{{'M', 'T', 'C', 'F'}, 1, 0, sizeof(tagMT_CONFIG)};
+    SeedFile("MTcfg.dat", &multiTransfer, sizeof multiTransfer);
 
     BYTE capture[272] = {};
     const int32_t width = 352, height = 240;

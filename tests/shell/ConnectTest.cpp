@@ -21,6 +21,7 @@
 #include "shell/MainApp.h"
 #include "shell/MainSkinDlg.h"
 #include "shell/OemProfile.h"
+#include "shell/SkinCells.h"
 #include "sites/ConnectingLanDlg.h"
 #include "sites/ConnectingPhoneDlg.h"
 #include "sites/SiteConnector.h"
@@ -393,14 +394,27 @@ TEST_F(ConnectTest, AConnectThatFailsAfterTheLoginLeavesNoSessionLoggedIn)
     EXPECT_TRUE(boxes.empty()) << boxes.front();
 }
 
-TEST_F(ConnectTest, ConnectRefusedDuringTheLiveViewLeavesTheButtonUp)
+TEST_F(ConnectTest, TheLiveViewLightsItsLabelAndRefusesAFurtherSiteWithTheButtonUp)
 {
     StartSites({{"100-000", "Live", 8067, {}}});
     OpenConsole();
     ASSERT_TRUE(Connect("100-000"));
+    // The face's LIVE label is lit only while the live view is on.
+    const QImage atlas =
+        QImage(NORVALE_SKIN_DIR "/image/QD5Btns.Bmp").convertToFormat(QImage::Format_RGB32);
+    const auto label = [&]
+    {
+        const tagSKINELEMENT& e = profile.m_modeLive;
+        return AfxGrabWindow(console.m_hWnd)
+            .convertToFormat(QImage::Format_RGB32)
+            .copy(e.x, e.y, e.cx, e.cy);
+    };
+    const auto cell = [&](const skincells::Cell& c) { return atlas.copy(c.x, c.y, c.cx, c.cy); };
+    EXPECT_EQ(label(), cell(skincells::kModeLiveIdle));
     console.SelectLiveCamera(TRUE, 0);
     console.OnCurrentScreen();
     ASSERT_TRUE(g_bCurrentScreenOn);
+    EXPECT_EQ(label(), cell(skincells::kModeLive));
     // A further site is refused while the live view is on; the button does not stay down.
     dialogs.clear();
     CSkinButton& button = *console.GetButton(IDC_CONNECT);
@@ -411,6 +425,7 @@ TEST_F(ConnectTest, ConnectRefusedDuringTheLiveViewLeavesTheButtonUp)
     EXPECT_TRUE(dialogs.empty());
     EXPECT_EQ(CountConnectedSessions(), 1);
     console.OnCurrentScreen();
+    EXPECT_EQ(label(), cell(skincells::kModeLiveIdle));
 }
 
 TEST_F(ConnectTest, APresetConnectTakesThePortsOfItsOwnSite)

@@ -163,7 +163,7 @@ TEST_F(ConsoleTest, OpensAt1024x768AndPaintsTheLiveSkinWithItsCells)
         {"setup", 915, 255, skincells::kSetup},
         {"connect", 915, 315, skincells::kConnectIdle},
         {"close", 915, 483, skincells::kCloseLive},
-        {"live label", 405, 9, skincells::kModeLive},
+        {"live label, unlit while the live view is off", 405, 9, skincells::kModeLiveIdle},
         {"two-way audio", 800, 3, skincells::CaptionCell(4)},
     };
     for (const Region& r : regions)

@@ -9,6 +9,7 @@
 #include "afx/AfxQt.h"
 #include "win/Message.h"
 
+#include <QCursor>
 #include <QTest>
 #include <QWidget>
 
@@ -344,6 +345,65 @@ TEST_F(SkinButtonTest, NumberCaptionsTakeTheColoursOfTheirStateFlags)
         EXPECT_EQ(b.GetHoverTextColor(), c.hover);
         EXPECT_EQ(b.GetPressedTextColor(), c.pressed);
     }
+}
+
+// A disabled button is told apart from an enabled one at a glance, and looks as before once
+// enabled again.
+TEST_F(SkinButtonTest, ADisabledButtonLooksDisabledUntilEnabledAgain)
+{
+    CSkinButton button;
+    Make(button, CSkinButton::TYPE_CLICK_TOGGLE);
+    const auto shot = [&]
+    { return AfxGrabWindow(button.m_hWnd).convertToFormat(QImage::Format_RGB32); };
+    const QImage enabled = shot();
+    button.EnableWindow(FALSE);
+    const QImage disabled = shot();
+    int changed = 0;
+    for (int y = 0; y < enabled.height(); ++y)
+        for (int x = 0; x < enabled.width(); ++x)
+            changed += enabled.pixel(x, y) != disabled.pixel(x, y);
+    // Half the pixels are shaded; a few may already have the shade's colour.
+    EXPECT_GT(changed, enabled.width() * enabled.height() / 4);
+    button.EnableWindow(TRUE);
+    EXPECT_EQ(shot(), enabled);
+    // An indicator (disabled so that clicks do nothing) is drawn as its state is.
+    button.SetDrawFlags(CSkinButton::DRAW_SAME_DISABLED);
+    button.EnableWindow(FALSE);
+    EXPECT_EQ(shot(), enabled);
+}
+
+// Of a row of push buttons only the one under the pointer is lit: after a click the pointer
+// moves on to the next button, which takes the capture, and the first one's hover ends.
+TEST_F(SkinButtonTest, OnlyTheButtonUnderThePointerStaysLitAfterAClick)
+{
+    CSkinButton first, second;
+    Make(first, CSkinButton::TYPE_PUSH, 100, 20, 20);
+    Make(second, CSkinButton::TYPE_PUSH, 100, 20, 60);
+    Click(first);
+    EXPECT_EQ(first.GetStateCell(), 1);
+    Enter(second);
+    EXPECT_EQ(second.GetStateCell(), 1);
+    EXPECT_EQ(first.GetStateCell(), 0);
+    // A window that takes the pointer (a dialog) ends the hover too.
+    CWnd other;
+    ASSERT_TRUE(other.CreateEx(0, "STATIC", "other", WS_POPUP | WS_VISIBLE, 0, 0, 10, 10, nullptr,
+                               nullptr));
+    ::SetCapture(other.m_hWnd);
+    EXPECT_EQ(second.GetStateCell(), 0);
+    ::ReleaseCapture();
+    other.DestroyWindow();
+    // Clicked where the pointer came without a move (back from another window's capture): the
+    // pointer's leaving ends its hover all the same.
+    CSkinButton third;
+    Make(third, CSkinButton::TYPE_PUSH, 100, 20, 100);
+    Press(third);
+    Release(third);
+    EXPECT_EQ(third.GetStateCell(), 1);
+    const QPoint cursor = QCursor::pos();
+    QCursor::setPos(250, 190);
+    ::SendMessage(third.m_hWnd, WM_MOUSELEAVE, 0, 0);
+    EXPECT_EQ(third.GetStateCell(), 0);
+    QCursor::setPos(cursor);
 }
 
 TEST_F(SkinButtonTest, PaintIntoDrawsTheStateCellAtTheButtonsPlaceInTheOwnersPicture)

@@ -242,6 +242,10 @@ void CSkinButton::DrawButton(CDC* pDC)
     if (m_pSkin)
         m_pSkin->DrawArea(pDC, CPoint(0, 0), CPoint(m_ptCell.x + cell * m_szCell.cx, m_ptCell.y),
                           m_szCell, SRCCOPY);
+    // The skin has no disabled cell: a disabled button is its cell shaded every other pixel,
+    // so it cannot be taken for one that answers.
+    if (!IsWindowEnabled() && !(m_nDrawFlags & DRAW_SAME_DISABLED))
+        ShadeDisabled(pDC, client);
     if (m_strCaption.IsEmpty())
         return;
     CFont* old = m_font.GetSafeHandle() ? pDC->SelectObject(&m_font) : nullptr;
@@ -299,6 +303,21 @@ void CSkinButton::DrawButton(CDC* pDC)
     pDC->TextOut(x, y, m_strCaption);
     if (old)
         pDC->SelectObject(old);
+}
+
+void CSkinButton::OnPointerGone()
+{
+    // Also without tracking: a click on a button the pointer reached without a move (it came
+    // back from another window's capture) lights it all the same.
+    m_bTracking = FALSE;
+    ReleasePress();
+}
+
+void CSkinButton::ShadeDisabled(CDC* pDC, const CRect& client)
+{
+    for (int y = 0; y < client.Height(); ++y)
+        for (int x = y & 1; x < client.Width(); x += 2)
+            pDC->SetPixel(x, y, kDisabledShade);
 }
 
 void CSkinButton::PaintInto(CDC* pDC, HWND hTarget)
@@ -489,6 +508,35 @@ LRESULT CSkinButton::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
             return 0;
         case WM_ERASEBKGND:
             return EraseBackgroundQuery();
+        case WM_CAPTURECHANGED:
+            // Another window took the pointer (a second button entered, a dialog opened): this
+            // one sees no more moves, so its hover ends now rather than staying lit.
+            if (HWND(lParam) != m_hWnd)
+                OnPointerGone();
+            return CButton::WindowProc(message, wParam, lParam);
+        case WM_MOUSELEAVE:
+        {
+            // Posted: the pointer may be back over the button by now.
+            CPoint cursor;
+            ::GetCursorPos(&cursor);
+            ScreenToClient(&cursor);
+            CRect client;
+            GetClientRect(&client);
+            if (!client.PtInRect(cursor))
+            {
+                OnPointerGone();
+                if (::GetCapture() == m_hWnd)
+                    ::ReleaseCapture();
+            }
+            return CButton::WindowProc(message, wParam, lParam);
+        }
+        case WM_ENABLE:
+        {
+            // Enabled and disabled look apart: the new state is drawn at once.
+            const LRESULT r = CButton::WindowProc(message, wParam, lParam);
+            Invalidate(FALSE);
+            return r;
+        }
         case BM_SETSTYLE:
             // The button part of the style is its low byte.
             ModifyStyle(0xFF, DWORD(wParam) & 0xFF);

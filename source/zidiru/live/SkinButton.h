@@ -33,8 +33,9 @@ public:
     // A toggle flips only when released within this time of its press.
     static constexpr UINT CLICK_WINDOW_MS = 1500;
     // Draw flags.
-    static constexpr int DRAW_NO_HOVER = 1;     // never show the hover cell
-    static constexpr int DRAW_NO_LATCH = 1 | 2; // keep no state after release
+    static constexpr int DRAW_NO_HOVER = 1;      // never show the hover cell
+    static constexpr int DRAW_NO_LATCH = 1 | 2;  // keep no state after release
+    static constexpr int DRAW_SAME_DISABLED = 4; // an indicator: drawn alike when disabled
     // The window class the buttons are made of.
     static constexpr const char* WINDOW_CLASS = "NorvaleSkinButton";
 
@@ -107,6 +108,13 @@ private:
     }
     void Repaint();
     void SendCommand();
+    // The pointer is no longer this button's (it left, or another window took the capture):
+    // the hover ends as when it leaves.
+    void OnPointerGone();
+    // Shades every other pixel of a disabled button's drawing.
+    static void ShadeDisabled(CDC* pDC, const CRect& client);
+    // The shade: the console's dark panel colour.
+    static constexpr COLORREF kDisabledShade = RGB(24, 26, 30);
     static BOOL RegisterWindowClass();
     void MakeToolTip();
 

@@ -189,6 +189,13 @@ void CMainDlg::SetCurrentScreenButton(BOOL bOn)
         pButton->SetCheck(bOn ? 1 : 0);
         pButton->Invalidate(FALSE);
     }
+    // The face's LIVE label follows the button.
+    if (m_hWnd && g_pOemProfile)
+    {
+        const tagSKINELEMENT& label = g_pOemProfile->m_modeLive;
+        CRect area(CPoint(label.x, label.y), CSize(label.cx, label.cy));
+        InvalidateRect(&area, FALSE);
+    }
 }
 
 void CMainDlg::OnLiveCameraButton(UINT nID)

@@ -657,7 +657,11 @@ void CMainSkinDlg::LoadSkin()
     typed(IDC_RELAY_FIRST, COemProfile::ROW_BUTTONS, CSkinButton::TYPE_CLICK_TOGGLE, 100);
     typed(IDC_SENSOR_FIRST, COemProfile::ROW_BUTTONS, CSkinButton::TYPE_CLICK_TOGGLE, 100);
     for (int n = 0; n < COemProfile::ROW_BUTTONS; ++n)
+    {
+        // Indicators, not buttons: disabled so clicks do nothing, drawn as their state is.
+        GetButton(IDC_SENSOR_FIRST + UINT(n))->SetDrawFlags(CSkinButton::DRAW_SAME_DISABLED);
         GetButton(IDC_SENSOR_FIRST + UINT(n))->EnableWindow(FALSE);
+    }
     typed(IDC_PRESET_FIRST, COemProfile::PRESET_BUTTONS, CSkinButton::TYPE_REPEAT, 100);
     typed(IDC_SPIN_FIRST, 10, CSkinButton::TYPE_REPEAT, 1000);
     typed(IDC_SPEED_UP, COemProfile::SPINNERS - 10, CSkinButton::TYPE_REPEAT, 1000);
@@ -956,7 +960,8 @@ void CMainSkinDlg::PaintSkin(CDC* pDC)
             DrawPiece(skin, pDC, p.m_ptzPanel);
         }
         else
-            DrawPiece(skin, pDC, p.m_modeLive);
+            // The label is lit only while the live view is on.
+            DrawPiece(skin, pDC, g_bCurrentScreenOn ? p.m_modeLive : p.m_modeLiveIdle);
         if (!m_bSearchMode && !m_bPtzPanelShown && IsSiteConnected())
         {
             DrawPiece(skin, pDC, p.m_rowCamera);

@@ -30,6 +30,8 @@ constexpr Cell kPtzPanel{600, 420, 133, 453};
 constexpr Cell kModeLive{130, 0, 52, 14};
 constexpr Cell kModeSearch{130, 16, 52, 14};
 constexpr Cell kModePtz{130, 32, 52, 14};
+// The live face's label while the live view is off.
+constexpr Cell kModeLiveIdle{130, 46, 52, 14};
 constexpr Cell kRowCamera{190, 0, 67, 15};
 constexpr Cell kRowSensor{190, 16, 67, 15};
 constexpr Cell kRowRelay{190, 32, 67, 15};

@@ -34,6 +34,7 @@ std::vector<Named> AllCells()
         {"date panel", kDatePanel, false},
         {"ptz panel", kPtzPanel, false},
         {"mode live", kModeLive, false},
+        {"mode live idle", kModeLiveIdle, false},
         {"mode search", kModeSearch, false},
         {"mode ptz", kModePtz, false},
         {"row camera", kRowCamera, false},

@@ -531,6 +531,7 @@ void Atlas(QPainter& p)
     DatePanel(p, kDatePanel);
     PtzPanel(p, kPtzPanel);
     LabelPiece(p, kModeLive, "LIVE", 0x4CD27A, true);
+    LabelPiece(p, kModeLiveIdle, "LIVE", 0x5E6873, true);
     LabelPiece(p, kModeSearch, "SEARCH", 0x5AA9EE, true);
     LabelPiece(p, kModePtz, "PTZ", 0xE8A33A, true);
     LabelPiece(p, kRowCamera, "CAMERA", 0x8B96A1, false);

@@ -74,7 +74,18 @@ protected:
                 if (dynamic_cast<CNetworkPortDlg*>(&window))
                     m_nested.push_back("ports");
                 else if (dynamic_cast<CProgramPasswordDlg*>(&window))
-                    m_nested.push_back("password");
+                {
+                    // A window of its own over the sheet: owned by it and framed.
+                    CRect outer, inner;
+                    window.GetWindowRect(&outer);
+                    window.GetClientRect(&inner);
+                    const bool framed = outer.Width() > inner.Width();
+                    const HWND owner = ::GetParent(window.m_hWnd);
+                    const bool overSheet =
+                        owner && dynamic_cast<CSetupSheet*>(CWnd::FromHandlePermanent(owner));
+                    m_nested.push_back(std::string("password") + (framed ? "" : " unframed") +
+                                       (overSheet ? "" : " not over the sheet"));
+                }
                 else
                     m_nested.push_back("other");
                 return IDCANCEL;

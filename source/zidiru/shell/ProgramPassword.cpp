@@ -40,19 +40,19 @@ CString GetProgramPasswordProfile()
            (app && app->m_pszProfileName ? app->m_pszProfileName : "norvale.INI");
 }
 
-BOOL CheckProgramPassword()
+BOOL CheckProgramPassword(CWnd* pOwner)
 {
     CQProfile profile;
     profile.SetProfileName(GetProgramPasswordProfile());
     if (!profile.HasPasswd(kPasswordLevel))
         return TRUE;
-    CProgramPasswordDlg dlg(FALSE);
+    CProgramPasswordDlg dlg(FALSE, pOwner);
     return dlg.DoModal() == IDOK;
 }
 
-BOOL ShowChangePasswordDialog()
+BOOL ShowChangePasswordDialog(CWnd* pOwner)
 {
-    CProgramPasswordDlg dlg(TRUE);
+    CProgramPasswordDlg dlg(TRUE, pOwner);
     return dlg.DoModal() == IDOK;
 }
 

@@ -8,11 +8,13 @@
 // The profile file that keeps the program password.
 CString GetProgramPasswordProfile();
 
-// TRUE when the station has no program password, or the operator typed it.
-BOOL CheckProgramPassword();
-// The change dialog (dialog 110, no parent); TRUE when it ended with OK (the new password is
-// stored, an empty one removing the password).
-BOOL ShowChangePasswordDialog();
+// TRUE when the station has no program password, or the operator typed it. The owner is the
+// window the prompt runs over (a modal sheet), so that it is framed and above it; none at
+// start-up.
+BOOL CheckProgramPassword(CWnd* pOwner = nullptr);
+// The change dialog (dialog 110); TRUE when it ended with OK (the new password is stored, an
+// empty one removing the password).
+BOOL ShowChangePasswordDialog(CWnd* pOwner = nullptr);
 
 class CProgramPasswordDlg : public CDialog
 {

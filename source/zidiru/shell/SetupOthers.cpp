@@ -72,8 +72,11 @@ BOOL CSetupOthers::OnInitDialog()
 
 void CSetupOthers::OnPasswordChange()
 {
-    if (CheckProgramPassword())
-        ShowChangePasswordDialog();
+    // Owned by the sheet, as the main window's active popup would own it: framed and above the
+    // page rather than a bare panel over it.
+    CWnd* sheet = GetParent();
+    if (CheckProgramPassword(sheet))
+        ShowChangePasswordDialog(sheet);
 }
 
 void CSetupOthers::OnNetworkPorts()

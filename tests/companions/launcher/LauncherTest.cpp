@@ -119,6 +119,8 @@ TEST_F(LauncherTest, WithoutTheValuesTheLauncherStaysOnTopAndSaysSo)
         if (w->windowTitle() == kLauncherFailedCaption)
             onTop = w->windowFlags() & Qt::WindowStaysOnTopHint;
     EXPECT_TRUE(onTop);
+    // It can be closed without a window frame: its Close button shows with the failure.
+    EXPECT_TRUE(launcher.CloseButton.IsWindowVisible());
     EXPECT_TRUE(AfxSaveWindowPng(launcher.m_hWnd, "screenshots/ignita-unsuccessful.png"));
 
     // The next launcher ends this one before it tries again.
@@ -127,6 +129,9 @@ TEST_F(LauncherTest, WithoutTheValuesTheLauncherStaysOnTopAndSaysSo)
     ASSERT_TRUE(next.FormCreate());
     ASSERT_TRUE(RunEventsUntil([&] { return !::IsWindow(launcher.m_hWnd); }));
     ASSERT_TRUE(RunEventsUntil([&] { return TitleOf(next) == kLauncherFailedCaption; }));
+    // Its Close button ends it.
+    next.CloseButton.SendMessage(BM_CLICK);
+    EXPECT_TRUE(RunEventsUntil([&] { return !::IsWindow(next.m_hWnd); }));
 }
 
 TEST_F(LauncherTest, AProgramThatCannotBeStartedFailsWithoutWaiting)

@@ -13,7 +13,9 @@
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
+#include <spawn.h>
 #include <string>
+#include <sys/wait.h>
 
 #include "WaitUntil.h"
 
@@ -50,6 +52,23 @@ protected:
         }
     }
 
+    static void SetValue(const char* name, const char* value)
+    {
+        HKEY key = nullptr;
+        ASSERT_EQ(RegCreateKeyEx(HKEY_LOCAL_MACHINE, kMainProgramKey, 0, nullptr, 0, KEY_ALL_ACCESS,
+                                 nullptr, &key, nullptr),
+                  ERROR_SUCCESS);
+        RegSetValueEx(key, name, 0, REG_SZ, reinterpret_cast<const BYTE*>(value),
+                      static_cast<DWORD>(strlen(value) + 1));
+        RegCloseKey(key);
+    }
+    static CString ProgramPath()
+    {
+        CString caption, path;
+        ReadMainProgramValues(caption, path);
+        return path;
+    }
+
     // The console's title while no site is connected: the model name.
     static constexpr const char* kModelName = "Norvale Station";
     TempHome m_home;
@@ -69,5 +88,27 @@ TEST_F(RealProgramTest, StartsTheStationAndWaitsForItsWindowThenFindsItRunning)
     // Running: found (and raised) again, nothing started.
     EXPECT_TRUE(LaunchMainProgram(false));
     EXPECT_EQ(FindWindowByCaption(kModelName), console);
+}
+TEST_F(RealProgramTest, TheLauncherStartsTheStationByThePathTheStationLeft)
+{
+    // A start by hand ("/D": no site connects) leaves the station's own program path.
+    SetValue("DVRPath", "");
+    char program[] = NORVALE_EXE;
+    char noSite[] = "/D";
+    char* argv[] = {program, noSite, nullptr};
+    pid_t station = 0;
+    ASSERT_EQ(posix_spawn(&station, program, nullptr, nullptr, argv, environ), 0);
+    const bool left =
+        WaitUntil([&] { return !ProgramPath().IsEmpty() && FindWindowByCaption(kModelName); },
+                  std::chrono::seconds(120));
+    kill(station, SIGTERM);
+    int status = 0;
+    waitpid(station, &status, 0);
+    ASSERT_TRUE(left);
+    EXPECT_TRUE(WaitUntil([&] { return !FindWindowByCaption(kModelName); }));
+    // The launcher starts it again by that path.
+    LaunchTimes generous;
+    generous.dwStartWaitMs = 120 * 1000;
+    EXPECT_TRUE(LaunchMainProgram(true, generous)) << ProgramPath();
 }
 } // namespace

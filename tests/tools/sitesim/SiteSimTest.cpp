@@ -42,6 +42,16 @@ CKeyValueText ReplyText(const tagPACKET_HEADER& h, const std::string& body)
     return kv;
 }
 
+// Logs in to the simulator with its default code and password; the accepted reply.
+void LogIn(const SiteSimProcess& sim, tagPACKET_HEADER& h, std::string& body)
+{
+    RawSiteClient client;
+    ASSERT_TRUE(client.Connect(sim.ControlPort()));
+    client.Send(SITE_CMD_LOGIN, LoginText("100-000", "8067"));
+    ASSERT_TRUE(client.ReadPacket(h, body));
+    ASSERT_EQ(h.nCommand, SITE_CMD_LOGIN_OK);
+}
+
 // Whether something listens on the port of 127.0.0.1.
 bool Listens(int port)
 {
@@ -146,13 +156,9 @@ TEST(SiteSim, IdentityFromItsConfiguration)
     ASSERT_TRUE(sim.Start({"--version", "4.120 Alpha4", "--model", "7", "--overlay", "1", "--guid",
                            "00112233445566778899aabbccddeeff", "--timezone",
                            "0f0e0d0c0b0a09080706050403020100"}));
-    RawSiteClient client;
-    ASSERT_TRUE(client.Connect(sim.ControlPort()));
-    client.Send(SITE_CMD_LOGIN, LoginText("100-000", "8067"));
     tagPACKET_HEADER h{};
     std::string body;
-    ASSERT_TRUE(client.ReadPacket(h, body));
-    ASSERT_EQ(h.nCommand, SITE_CMD_LOGIN_OK);
+    ASSERT_NO_FATAL_FAILURE(LogIn(sim, h, body));
     CKeyValueText kv = ReplyText(h, body);
     std::string version;
     int model = 0, overlay = 0, tz = 0;
@@ -191,13 +197,9 @@ TEST(SiteSim, TheModelFollowsTheCamerasUnlessGiven)
     {
         SiteSimProcess sim;
         ASSERT_TRUE(sim.Start(c.args));
-        RawSiteClient client;
-        ASSERT_TRUE(client.Connect(sim.ControlPort()));
-        client.Send(SITE_CMD_LOGIN, LoginText("100-000", "8067"));
         tagPACKET_HEADER h{};
         std::string body;
-        ASSERT_TRUE(client.ReadPacket(h, body));
-        ASSERT_EQ(h.nCommand, SITE_CMD_LOGIN_OK);
+        ASSERT_NO_FATAL_FAILURE(LogIn(sim, h, body));
         int model = 0;
         EXPECT_TRUE(ReplyText(h, body).GetInt("SiteModel", model));
         EXPECT_EQ(model, c.model) << testing::PrintToString(c.args);

@@ -585,10 +585,12 @@ TEST(ConsoleProfile, ControlsAndPiecesSitWhereTheApplicationsProfileSays)
     console.LayoutPtzPanel(TRUE);
     EXPECT_EQ(where(IDC_PRESET_FIRST + 3).TopLeft(), CPoint(20, 30));
     console.LayoutPtzPanel(FALSE);
+    // The live label at its moved place, unlit while the live view is off.
     const tagSKINELEMENT& mode = profile.m_modeLive;
     const QImage shot = AfxGrabWindow(console.m_hWnd).convertToFormat(QImage::Format_RGB32);
     EXPECT_EQ(shot.copy(mode.x, mode.y, mode.cx, mode.cy),
-              atlas.copy(mode.cellX, mode.cellY, mode.cx, mode.cy));
+              atlas.copy(profile.m_ptModeLiveIdleCell.x, profile.m_ptModeLiveIdleCell.y, mode.cx,
+                         mode.cy));
     console.DestroyWindow();
     g_pOemProfile = nullptr;
 }

@@ -960,8 +960,16 @@ void CMainSkinDlg::PaintSkin(CDC* pDC)
             DrawPiece(skin, pDC, p.m_ptzPanel);
         }
         else
+        {
             // The label is lit only while the live view is on.
-            DrawPiece(skin, pDC, g_bCurrentScreenOn ? p.m_modeLive : p.m_modeLiveIdle);
+            tagSKINELEMENT label = p.m_modeLive;
+            if (!g_bCurrentScreenOn)
+            {
+                label.cellX = p.m_ptModeLiveIdleCell.x;
+                label.cellY = p.m_ptModeLiveIdleCell.y;
+            }
+            DrawPiece(skin, pDC, label);
+        }
         if (!m_bSearchMode && !m_bPtzPanelShown && IsSiteConnected())
         {
             DrawPiece(skin, pDC, p.m_rowCamera);

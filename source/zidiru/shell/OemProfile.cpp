@@ -148,7 +148,7 @@ COemProfile::COemProfile()
     m_modeLive = Element(405, 9, skincells::kModeLive);
     m_modeSearch = Element(405, 9, skincells::kModeSearch);
     m_modePtz = Element(405, 9, skincells::kModePtz);
-    m_modeLiveIdle = Element(405, 9, skincells::kModeLiveIdle);
+    m_ptModeLiveIdleCell = CellOf(skincells::kModeLiveIdle);
     // The search panel's cell is never set: the painting takes it from (0, 0).
     m_searchPanel = {901, 259, skincells::kSearchPanel.cx, skincells::kSearchPanel.cy, 0, 0};
     m_datePanel = Element(562, 700, skincells::kDatePanel);

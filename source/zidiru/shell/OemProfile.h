@@ -116,8 +116,9 @@ public:
     // Mode labels live, search, PTZ; the right-hand search panel (its cell stays unset); the
     // bottom date panel; the row labels of cameras, sensors and relays.
     tagSKINELEMENT m_modeLive, m_modeSearch, m_modePtz;
-    // The live face's label while the live view is off (same place as m_modeLive).
-    tagSKINELEMENT m_modeLiveIdle;
+    // The cell of the live face's label while the live view is off (drawn at m_modeLive's
+    // place).
+    tagSKINPOINT m_ptModeLiveIdleCell;
     tagSKINELEMENT m_searchPanel, m_datePanel;
     tagSKINELEMENT m_rowCamera, m_rowSensor, m_rowRelay;
     // The pan/tilt/zoom panel: background, directions, zoom, focus and iris pairs with their

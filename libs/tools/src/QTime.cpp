@@ -71,6 +71,40 @@ std::optional<LONGLONG> RuleDay(const SYSTEMTIME& rule, LONGLONG year)
     return FloorDiv(*wall, win::kMsPerDay) + CQTime::DAY_OF_1970;
 }
 
+// Centiseconds since day 0 of a wall-clock time, or nothing for fields out of range. The day
+// may be one past the month's end (the next month's first day).
+std::optional<LONGLONG> WallCSec(int nYear, int nMonth, int nDay, int nHour, int nMinute,
+                                 int nSecond, int nCSec)
+{
+    if (nYear < 1 || nYear > 9999 || nMonth < 1 || nMonth > 12 || nDay < 1 ||
+        nDay > int(win::DaysInMonth(nYear, unsigned(nMonth))) + 1 || nHour < 0 || nHour > 23 ||
+        nMinute < 0 || nMinute > 59 || nSecond < 0 || nSecond > 59 || nCSec < 0 || nCSec > 99)
+        return std::nullopt;
+    return DayFromCivil(nYear, nMonth, nDay) * kCSecPerDay +
+           ((nHour * 60LL + nMinute) * 60 + nSecond) * 100 + nCSec;
+}
+
+// Fills the fields of a wall-clock time in centiseconds since day 0.
+BOOL FillSystemTime(LONGLONG wall, SYSTEMTIME* pst)
+{
+    const LONGLONG day = FloorDiv(wall, kCSecPerDay);
+    const LONGLONG csec = wall - day * kCSecPerDay;
+    LONGLONG y;
+    int m, d;
+    CivilFromDay(day, y, m, d);
+    if (y < 0 || y > 0xFFFF)
+        return FALSE;
+    pst->wYear = WORD(y);
+    pst->wMonth = WORD(m);
+    pst->wDay = WORD(d);
+    pst->wDayOfWeek = WORD(WeekDay(day));
+    pst->wHour = WORD(csec / 360000);
+    pst->wMinute = WORD(csec / 6000 % 60);
+    pst->wSecond = WORD(csec / 100 % 60);
+    pst->wMilliseconds = WORD(csec % 100 * 10);
+    return TRUE;
+}
+
 } // namespace
 
 CQTime::CQTime() : m_nDay(0), m_nCSec(0) {}
@@ -132,36 +166,20 @@ BOOL CQTime::GetLocalSystemTime(const TIME_ZONE_INFORMATION* pZone, SYSTEMTIME* 
     LONGLONG utc = LONGLONG(m_nDay) * kCSecPerDay + m_nCSec;
     bool daylight = IsDaylightAt(*pZone, utc);
     LONGLONG local = utc - (daylight ? DaylightBiasCSec(*pZone) : StandardBiasCSec(*pZone));
-    LONGLONG day = FloorDiv(local, kCSecPerDay);
-    LONGLONG csec = local - day * kCSecPerDay;
-    LONGLONG y;
-    int m, d;
-    CivilFromDay(day, y, m, d);
-    if (y < 0 || y > 0xFFFF)
+    if (!FillSystemTime(local, pst))
         return FALSE;
-    pst->wYear = WORD(y);
-    pst->wMonth = WORD(m);
-    pst->wDay = WORD(d);
-    pst->wDayOfWeek = WORD(WeekDay(day));
-    pst->wHour = WORD(csec / 360000);
-    pst->wMinute = WORD(csec / 6000 % 60);
-    pst->wSecond = WORD(csec / 100 % 60);
-    pst->wMilliseconds = WORD(csec % 100 * 10);
     if (pbDaylight != nullptr)
         *pbDaylight = daylight ? 1 : 0;
     return TRUE;
 }
 
 BOOL CQTime::SetLocalTime(int nYear, int nMonth, int nDay, int nHour, int nMinute, int nSecond,
-                          int nMilliseconds, const TIME_ZONE_INFORMATION* pZone, int nDaylight)
+                          int nCSec, const TIME_ZONE_INFORMATION* pZone, int nDaylight)
 {
-    if (pZone == nullptr || nYear < 1 || nYear > 9999 || nMonth < 1 || nMonth > 12 || nDay < 1 ||
-        nDay > int(win::DaysInMonth(nYear, unsigned(nMonth))) + 1 || nHour < 0 || nHour > 23 ||
-        nMinute < 0 || nMinute > 59 || nSecond < 0 || nSecond > 59 || nMilliseconds < 0 ||
-        nMilliseconds > 999)
+    const auto wallTime = WallCSec(nYear, nMonth, nDay, nHour, nMinute, nSecond, nCSec);
+    if (pZone == nullptr || !wallTime)
         return FALSE;
-    LONGLONG wall = DayFromCivil(nYear, nMonth, nDay) * kCSecPerDay +
-                    ((nHour * 60LL + nMinute) * 60 + nSecond) * 100 + nMilliseconds / 10;
+    const LONGLONG wall = *wallTime;
     LONGLONG asStandard = wall + StandardBiasCSec(*pZone);
     LONGLONG asDaylight = wall + DaylightBiasCSec(*pZone);
     bool standardFits = !IsDaylightAt(*pZone, asStandard);
@@ -196,4 +214,72 @@ int CQTime::GetDSTState(const TIME_ZONE_INFORMATION* pZone) const
 time_t CQTime::GetGMTTimeT() const
 {
     return time_t((LONGLONG(m_nDay) - DAY_OF_1970) * 86400 + m_nCSec / 100);
+}
+
+void CQTime::GetTime(LONG* pnDay, LONG* pnCSec) const
+{
+    if (pnDay != nullptr)
+        *pnDay = m_nDay;
+    if (pnCSec != nullptr)
+        *pnCSec = m_nCSec;
+}
+
+CQTime CQTime::ClearSecond() const
+{
+    return CQTime(m_nDay, m_nCSec - m_nCSec % LONG(kCSecPerMinute));
+}
+
+BOOL CQTime::GetLocalSystemTimeNDST(const TIME_ZONE_INFORMATION* pZone, SYSTEMTIME* pst) const
+{
+    if (pZone == nullptr || pst == nullptr)
+        return FALSE;
+    const LONGLONG utc = LONGLONG(m_nDay) * kCSecPerDay + m_nCSec;
+    return FillSystemTime(utc - StandardBiasCSec(*pZone), pst);
+}
+
+BOOL CQTime::SetLocalTimeNDST(int nYear, int nMonth, int nDay, int nHour, int nMinute, int nSecond,
+                              int nCSec, const TIME_ZONE_INFORMATION* pZone, int /*nUnused*/)
+{
+    const auto wall = WallCSec(nYear, nMonth, nDay, nHour, nMinute, nSecond, nCSec);
+    if (pZone == nullptr || !wall)
+        return FALSE;
+    const LONGLONG utc = *wall + StandardBiasCSec(*pZone);
+    const LONGLONG day = FloorDiv(utc, kCSecPerDay);
+    SetTime(LONG(day), LONG(utc - day * kCSecPerDay));
+    return TRUE;
+}
+
+BOOL CQTime::GetLocalDayZone(const TIME_ZONE_INFORMATION* pZone, CQTime* pStart, CQTime* pEnd) const
+{
+    SYSTEMTIME st{};
+    if (!GetLocalSystemTime(pZone, &st, nullptr))
+        return FALSE;
+    CQTime start, next;
+    // The day one past the month's end is the next month's first, December's included.
+    if (!start.SetLocalTime(st.wYear, st.wMonth, st.wDay, 0, 0, 0, 0, pZone, 1) ||
+        !next.SetLocalTime(st.wYear, st.wMonth, st.wDay + 1, 0, 0, 0, 0, pZone, 1))
+        return FALSE;
+    next.OffsetCSecond(-1);
+    if (pStart != nullptr)
+        *pStart = start;
+    if (pEnd != nullptr)
+        *pEnd = next;
+    return TRUE;
+}
+
+BOOL CQTime::GetGMTSystemTime(SYSTEMTIME* pst) const
+{
+    if (pst == nullptr)
+        return FALSE;
+    return FillSystemTime(LONGLONG(m_nDay) * kCSecPerDay + m_nCSec, pst);
+}
+
+CQTime CQTime::GetTickCount(const TIME_ZONE_INFORMATION* /*pZone*/)
+{
+    timespec now{};
+    clock_gettime(CLOCK_REALTIME, &now);
+    const LONGLONG secs = LONGLONG(now.tv_sec);
+    const LONGLONG day = FloorDiv(secs, 86400LL);
+    return CQTime(LONG(day + DAY_OF_1970),
+                  LONG((secs - day * 86400) * 100 + now.tv_nsec / 10000000));
 }

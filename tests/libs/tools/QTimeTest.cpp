@@ -13,10 +13,10 @@ const TIME_ZONE_INFORMATION kNewYork = Zone(300, Rule(3, 2, 0, 2), Rule(11, 1, 0
 const TIME_ZONE_INFORMATION kSydney = Zone(-600, Rule(10, 1, 0, 2), Rule(4, 1, 0, 3));
 const TIME_ZONE_INFORMATION kUtc = Zone(0, SYSTEMTIME{}, SYSTEMTIME{});
 
-CQTime Utc(int y, int mo, int d, int h, int mi, int s, int ms = 0)
+CQTime Utc(int y, int mo, int d, int h, int mi, int s, int cs = 0)
 {
     CQTime t;
-    EXPECT_TRUE(t.SetLocalTime(y, mo, d, h, mi, s, ms, &kUtc, 1));
+    EXPECT_TRUE(t.SetLocalTime(y, mo, d, h, mi, s, cs, &kUtc, 1));
     return t;
 }
 
@@ -49,7 +49,7 @@ TEST(QTime, DayNumbersCountFromYearOne)
     EXPECT_EQ(epoch.GetGMTTimeT(), 0);
     EXPECT_FALSE(epoch.IsNull());
 
-    CQTime t = Utc(2026, 3, 8, 7, 0, 0, 990);
+    CQTime t = Utc(2026, 3, 8, 7, 0, 0, 99); // the 7th field is centiseconds
     EXPECT_EQ(t.GetTotalDay(), 739683);
     EXPECT_EQ(t.GetCSecPDay(), 7 * 360000 + 99);
     EXPECT_EQ(t.GetGMTTimeT(), 1772953200);
@@ -187,9 +187,9 @@ TEST(QTime, SetLocalTimeChecksItsFields)
     {
         int y, mo, d, h, mi, s, ms;
     } bad[] = {
-        {2026, 2, 30, 0, 0, 0, 0}, {2026, 0, 1, 0, 0, 0, 0},    {2026, 13, 1, 0, 0, 0, 0},
-        {2026, 1, 0, 0, 0, 0, 0},  {2026, 1, 1, 24, 0, 0, 0},   {2026, 1, 1, 0, 60, 0, 0},
-        {2026, 1, 1, 0, 0, 60, 0}, {2026, 1, 1, 0, 0, 0, 1000}, {0, 1, 1, 0, 0, 0, 0},
+        {2026, 2, 30, 0, 0, 0, 0}, {2026, 0, 1, 0, 0, 0, 0},   {2026, 13, 1, 0, 0, 0, 0},
+        {2026, 1, 0, 0, 0, 0, 0},  {2026, 1, 1, 24, 0, 0, 0},  {2026, 1, 1, 0, 60, 0, 0},
+        {2026, 1, 1, 0, 0, 60, 0}, {2026, 1, 1, 0, 0, 0, 100}, {0, 1, 1, 0, 0, 0, 0},
         {2026, 1, 1, -1, 0, 0, 0},
     };
     for (const auto& b : bad)
@@ -298,4 +298,96 @@ TEST(QTime, AgreesWithTheWin32CallsOnEveryZone)
             EXPECT_EQ(fromValue.wMinute, fromWin32.wMinute);
             EXPECT_EQ(fromValue.wSecond, fromWin32.wSecond);
         }
+}
+
+TEST(QTime, SecondsClearedAndBothHalvesRead)
+{
+    const CQTime t = Utc(2026, 3, 8, 7, 12, 34, 56);
+    const CQTime cleared = t.ClearSecond();
+    EXPECT_EQ(cleared, Utc(2026, 3, 8, 7, 12, 0));
+    EXPECT_EQ(cleared.ClearSecond(), cleared);
+    LONG day = 0, csec = 0;
+    t.GetTime(&day, &csec);
+    EXPECT_EQ(day, t.GetTotalDay());
+    EXPECT_EQ(csec, t.GetCSecPDay());
+
+    SYSTEMTIME st{};
+    ASSERT_TRUE(Utc(2026, 12, 31, 23, 59, 58, 7).GetGMTSystemTime(&st));
+    EXPECT_EQ(st.wYear, 2026);
+    EXPECT_EQ(st.wMonth, 12);
+    EXPECT_EQ(st.wDay, 31);
+    EXPECT_EQ(st.wHour, 23);
+    EXPECT_EQ(st.wMinute, 59);
+    EXPECT_EQ(st.wSecond, 58);
+    EXPECT_EQ(st.wMilliseconds, 70);
+    EXPECT_FALSE(t.GetGMTSystemTime(nullptr));
+}
+
+// The local day is 24 hours, or 23 and 25 on the days daylight saving begins and ends; the
+// year's last day ends at the next year's first midnight.
+TEST(QTime, LocalDayBoundsFollowTheZone)
+{
+    const struct
+    {
+        const TIME_ZONE_INFORMATION* zone;
+        CQTime moment;
+        CQTime start;
+        LONGLONG hours;
+    } cases[] = {
+        {&kNewYork, Utc(2026, 7, 4, 3, 0, 0), Utc(2026, 7, 3, 4, 0, 0), 24},
+        {&kNewYork, Utc(2026, 3, 8, 12, 0, 0), Utc(2026, 3, 8, 5, 0, 0), 23},
+        {&kNewYork, Utc(2026, 11, 1, 12, 0, 0), Utc(2026, 11, 1, 4, 0, 0), 25},
+        {&kSydney, Utc(2026, 12, 31, 14, 0, 0), Utc(2026, 12, 31, 13, 0, 0), 24},
+        {&kUtc, Utc(2026, 12, 31, 23, 59, 59, 99), Utc(2026, 12, 31, 0, 0, 0), 24},
+    };
+    for (const auto& c : cases)
+    {
+        CQTime start, end;
+        ASSERT_TRUE(c.moment.GetLocalDayZone(c.zone, &start, &end));
+        EXPECT_EQ(start, c.start) << c.zone->Bias;
+        EXPECT_EQ(CQTime::GetDiffCSec(end, start), c.hours * 360000 - 1) << c.zone->Bias;
+        EXPECT_LE(start, c.moment);
+        EXPECT_GE(end, c.moment);
+    }
+    CQTime start;
+    EXPECT_FALSE(Utc(2026, 1, 1, 0, 0, 0).GetLocalDayZone(nullptr, &start, nullptr));
+}
+
+// Without daylight saving the zone's standard offset holds all year, in both directions.
+TEST(QTime, StandardTimeAllYear)
+{
+    const struct
+    {
+        int mo, d, h;
+        CQTime utc;
+    } cases[] = {
+        {1, 15, 12, Utc(2026, 1, 15, 17, 0, 0)},
+        {7, 4, 12, Utc(2026, 7, 4, 17, 0, 0)}, // daylight saving would make it 16:00
+        {3, 8, 2, Utc(2026, 3, 8, 7, 0, 0)},   // skipped by daylight saving, still a time here
+    };
+    for (const auto& c : cases)
+    {
+        CQTime t;
+        ASSERT_TRUE(t.SetLocalTimeNDST(2026, c.mo, c.d, c.h, 0, 0, 0, &kNewYork, 1));
+        EXPECT_EQ(t, c.utc) << c.mo << "-" << c.d;
+        SYSTEMTIME st{};
+        ASSERT_TRUE(c.utc.GetLocalSystemTimeNDST(&kNewYork, &st));
+        EXPECT_EQ(st.wDay, c.d);
+        EXPECT_EQ(st.wHour, c.h);
+    }
+    CQTime t = Utc(2026, 1, 1, 0, 0, 0);
+    const CQTime before = t;
+    EXPECT_FALSE(t.SetLocalTimeNDST(2026, 2, 30, 0, 0, 0, 0, &kNewYork, 1));
+    EXPECT_FALSE(t.SetLocalTimeNDST(2026, 1, 1, 0, 0, 0, 100, &kNewYork, 1));
+    EXPECT_FALSE(t.SetLocalTimeNDST(2026, 1, 1, 0, 0, 0, 0, nullptr, 1));
+    EXPECT_EQ(t, before);
+}
+
+TEST(QTime, CurrentMomentIsTheClock)
+{
+    const time_t before = time(nullptr);
+    const CQTime now = CQTime::GetTickCount(&kNewYork);
+    const time_t after = time(nullptr);
+    EXPECT_GE(now.GetGMTTimeT(), before);
+    EXPECT_LE(now.GetGMTTimeT(), after);
 }

@@ -26,6 +26,7 @@ public:
     BOOL IsNull() const { return m_nDay == 0 && m_nCSec == 0; }
     LONG GetTotalDay() const { return m_nDay; }
     LONG GetCSecPDay() const { return m_nCSec; }
+    void GetTime(LONG* pnDay, LONG* pnCSec) const;
 
     static LONGLONG GetDiffCSec(const CQTime& a, const CQTime& b); // a - b
     void OffsetCSecond(LONGLONG nCSec);
@@ -38,6 +39,10 @@ public:
     bool operator>(const CQTime& o) const { return Compare(o) > 0; }
     bool operator>=(const CQTime& o) const { return Compare(o) >= 0; }
 
+    // The same time with its seconds and centiseconds cleared (zones are whole minutes off UTC,
+    // so this is the local minute's start too).
+    CQTime ClearSecond() const;
+
     // Local time of the zone; *pbDaylight (when given) is 1 while daylight saving is in force.
     BOOL GetLocalSystemTime(const TIME_ZONE_INFORMATION* pZone, SYSTEMTIME* pst,
                             int* pbDaylight) const;
@@ -45,9 +50,27 @@ public:
     // month (the next month's first day). nDaylight chooses, for a local time that occurs twice
     // when daylight saving ends, the first (daylight, nonzero) or the second (standard, 0).
     // A local time skipped when daylight saving begins is read as standard time.
+    // nCSec is the centisecond 0..99 within the second, the unit of the value itself.
     // Returns FALSE, leaving the value unchanged, for fields out of range or no zone.
     BOOL SetLocalTime(int nYear, int nMonth, int nDay, int nHour, int nMinute, int nSecond,
-                      int nMilliseconds, const TIME_ZONE_INFORMATION* pZone, int nDaylight);
+                      int nCSec, const TIME_ZONE_INFORMATION* pZone, int nDaylight);
+
+    // The same two in the zone's standard time all year, daylight saving ignored (records that
+    // a site keeps in standard time). nUnused is accepted for the callers' form.
+    BOOL GetLocalSystemTimeNDST(const TIME_ZONE_INFORMATION* pZone, SYSTEMTIME* pst) const;
+    BOOL SetLocalTimeNDST(int nYear, int nMonth, int nDay, int nHour, int nMinute, int nSecond,
+                          int nCSec, const TIME_ZONE_INFORMATION* pZone, int nUnused);
+
+    // The first and the last centisecond of the zone's local day that holds this time (a day of
+    // 23 or 25 hours when daylight saving begins or ends). FALSE without a zone.
+    BOOL GetLocalDayZone(const TIME_ZONE_INFORMATION* pZone, CQTime* pStart, CQTime* pEnd) const;
+
+    // The fields of the time in UTC.
+    BOOL GetGMTSystemTime(SYSTEMTIME* pst) const;
+
+    // The current moment. The value is UTC whatever the zone; the zone is taken for the
+    // callers' form, which names the site whose clock they mean.
+    static CQTime GetTickCount(const TIME_ZONE_INFORMATION* pZone);
 
     enum
     {

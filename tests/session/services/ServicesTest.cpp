@@ -418,19 +418,22 @@ TEST_F(ServicesTest, IndexRequestsGetTheSitesRecordings)
     memcpy(&kind, table.data() + (610 * 64 + 1) * 4, 4);
     EXPECT_EQ(kind, 1) << "camera 2 records from 10:10";
 
+    // The box of 10:00 to 11:00: frame 300 is camera 2's first, a key frame.
+    const DWORD box = DWORD(day) * 24 + 10;
     CSIBoxIndex entries[8];
     int count = 8;
-    ASSERT_EQ(index->RequestIndexList(day, 296, entries, &count), 0);
+    ASSERT_EQ(index->RequestIndexList(box, 0, entries, &count), 0);
     EXPECT_EQ(count, 8);
-    EXPECT_EQ(entries[4].GetCamera(), 1u);
+    EXPECT_EQ(entries[4].GetCamera(), 0u);
     CQFrame2* frame = nullptr;
-    ASSERT_EQ(index->RequestFrame(day, 300, 0, &frame), 0);
+    ASSERT_EQ(index->RequestFrame(box, 300, 0, &frame), 0);
     EXPECT_TRUE(frame->GetIndex()->IsKeyFrame());
+    EXPECT_EQ(frame->GetIndex()->GetCamera(), 1u);
     delete frame;
 
     // A box the site does not have: the site aborts, the request ends at once.
     count = 8;
-    EXPECT_EQ(index->RequestIndexList(day + 10, 0, entries, &count), INDEX_REQUEST_FAILED);
+    EXPECT_EQ(index->RequestIndexList(box + 1, 0, entries, &count), INDEX_REQUEST_FAILED);
 }
 
 TEST_F(ServicesTest, ACameraSetupUploadTheSiteRefusesIsAFailure)
@@ -496,23 +499,24 @@ TEST_F(ServicesTest, OlderSitesRecordsAreConvertedToTheNewerOnes)
     adapter.SetRequester(m_session->GetIndexRequester());
     const LONG day = CQTime::DAY_OF_1970 + 20423;
 
+    const DWORD box = DWORD(day) * 24 + 10; // 10:00 to 11:00
     CSIhBoxFileIndex header;
-    ASSERT_EQ(adapter.GetBoxHeader(day, &header), 0);
+    ASSERT_EQ(adapter.GetBoxHeader(box, &header), 0);
     EXPECT_EQ(header.dwFrameCount, 4u * 300);
-    CSIBoxIndex entries[3];
-    int count = 3;
-    ASSERT_EQ(adapter.GetIndexList(day, 299, entries, &count), 0);
-    ASSERT_EQ(count, 3);
-    EXPECT_EQ(entries[0].GetCamera(), 0u);
-    EXPECT_EQ(entries[1].GetCamera(), 1u);
-    EXPECT_TRUE(entries[1].IsKeyFrame());
+    std::vector<CSIBoxIndex> entries(1024);
+    int count = 1024;
+    ASSERT_EQ(adapter.GetIndexList(box, 0, entries.data(), &count), 0);
+    ASSERT_EQ(count, 1024);
+    EXPECT_EQ(entries[299].GetCamera(), 0u);
+    EXPECT_EQ(entries[300].GetCamera(), 1u);
+    EXPECT_TRUE(entries[300].IsKeyFrame());
     CQFrame2* frame = nullptr;
-    ASSERT_EQ(adapter.GetFrame(day, 301, 0, &frame), 0);
+    ASSERT_EQ(adapter.GetFrame(box, 301, 0, &frame), 0);
     EXPECT_EQ(frame->GetIndex()->GetCamera(), 1u);
     EXPECT_EQ(frame->GetIndex()->GetFrameTime().GetTotalDay(),
-              entries[2].GetFrameTime().GetTotalDay());
+              entries[301].GetFrameTime().GetTotalDay());
     EXPECT_EQ(frame->GetIndex()->GetFrameTime().GetCSecPDay(),
-              entries[2].GetFrameTime().GetCSecPDay());
+              entries[301].GetFrameTime().GetCSecPDay());
     delete frame;
     g_pServiceManager = nullptr;
 }

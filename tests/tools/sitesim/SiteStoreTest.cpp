@@ -16,6 +16,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -289,54 +290,165 @@ TEST_F(SiteStoreTest, RecordingsAnswerMonthAndDaySummary)
     EXPECT_EQ(at(600, 0), -1) << "the 11th holds no recordings";
 }
 
-TEST_F(SiteStoreTest, BoxesAnswerHeaderIndexFrameAndFrameId)
+// A day of four cameras, 2025-12-01: box 10:00-11:00 holds the continuous recordings of cameras
+// 1 to 4 (300 frames each, one a second, in time order), box 12:00-13:00 their motion minutes
+// (30 frames each); box 11:00-12:00 does not exist.
+TEST_F(SiteStoreTest, BoxesOfAnHourAnswerHeaderIndexBlocksAndFrames)
 {
     Start({"--cameras", "4"});
-    const LONG day = CQTime::DAY_OF_1970 + 20423; // 2025-12-01, a recorded day
+    const LONG day = CQTime::DAY_OF_1970 + 20423;
+    const DWORD box10 = DWORD(day) * 24 + 10, box12 = DWORD(day) * 24 + 12;
     std::string reply;
-    ASSERT_EQ(Ask(SITE_CMD_INDEX_305, "", Int(day), &reply), SITE_CMD_INDEX_306);
-    ASSERT_EQ(reply.size(), sizeof(tagBOX_FILE_INDEXHDR2));
+    const struct
+    {
+        DWORD box;
+        DWORD frames, firstCSecOfCamera1;
+    } headers[] = {{box10, 1200, 610 * 6000}, {box12, 120, 721 * 6000}};
+    for (const auto& h : headers)
+    {
+        ASSERT_EQ(Ask(SITE_CMD_INDEX_305, "", Int(int32_t(h.box)), &reply), SITE_CMD_INDEX_306);
+        ASSERT_EQ(reply.size(), sizeof(tagBOX_FILE_INDEXHDR2));
+        tagBOX_FILE_INDEXHDR2 header;
+        memcpy(&header, reply.data(), sizeof header);
+        EXPECT_EQ(header.dwMagic, QBOXHDR2_MAGIC);
+        EXPECT_EQ(header.dwBoxID, h.box);
+        EXPECT_EQ(header.dwFrameCount, h.frames);
+        EXPECT_EQ(header.dwCameraMask, 0xFu);
+        EXPECT_EQ(QFrameIdCSec(header.aCameraFirst[1]), h.firstCSecOfCamera1);
+    }
+    EXPECT_EQ(Ask(SITE_CMD_INDEX_305, "", Int(int32_t(box10 + 1)), nullptr), SITE_CMD_INDEX_ABORT);
+
+    // Index blocks of 1024 entries by number: block 1 holds positions 1024..1199, camera 4's
+    // seconds 124 to 299; the entries carry no picture.
+    ASSERT_EQ(Ask(SITE_CMD_INDEX_309, "", Int(int32_t(box10)) + Int(1) + Int(1024), &reply),
+              SITE_CMD_INDEX_310);
+    ASSERT_EQ(reply.size(), 4 + 176 * sizeof(CSIBoxIndex));
+    std::vector<CSIBoxIndex> entries(176);
+    memcpy(entries.data(), reply.data() + 4, reply.size() - 4);
+    EXPECT_EQ(entries[0].dwBoxPos, 1024u);
+    EXPECT_EQ(entries[0].GetCamera(), 3u);
+    EXPECT_EQ(QFrameIdCSec(entries[0].id), (630u * 60 + 124) * 100);
+    EXPECT_EQ(entries[0].dwPicture, 0u);
+    EXPECT_EQ(entries[175].dwBoxPos, 1199u);
+    ASSERT_EQ(Ask(SITE_CMD_INDEX_309, "", Int(int32_t(box10)) + Int(0) + Int(2048), &reply),
+              SITE_CMD_INDEX_310);
+    EXPECT_EQ(reply.substr(0, 4), Int(1024)) << "never more than one block";
+    EXPECT_EQ(Ask(SITE_CMD_INDEX_309, "", Int(int32_t(box10)) + Int(2) + Int(8), nullptr),
+              SITE_CMD_INDEX_ABORT);
+
+    // Frame 301 (camera 2, second 1) and, with selector 1, the key frame it depends on.
+    CQFrame2 frame;
+    ASSERT_EQ(Ask(SITE_CMD_INDEX_307, "", Int(int32_t(box10)) + Int(301) + Int(0), &reply),
+              SITE_CMD_INDEX_308);
+    ASSERT_TRUE(frame.Create(reinterpret_cast<BYTE*>(reply.data()), DWORD(reply.size()), 1));
+    EXPECT_EQ(frame.GetIndex()->dwBoxPos, 301u);
+    EXPECT_FALSE(frame.GetIndex()->IsKeyFrame());
+    EXPECT_NE(frame.GetIndex()->dwPicture, 0u);
+    const tagBOX_FRAMEID2 keyId = frame.GetIndex()->keyId;
+    ASSERT_EQ(Ask(SITE_CMD_INDEX_307, "", Int(int32_t(box10)) + Int(301) + Int(1), &reply),
+              SITE_CMD_INDEX_308);
+    CQFrame2 key;
+    ASSERT_TRUE(key.Create(reinterpret_cast<BYTE*>(reply.data()), DWORD(reply.size()), 1));
+    EXPECT_EQ(key.GetIndex()->dwBoxPos, 300u);
+    EXPECT_TRUE(key.GetIndex()->IsKeyFrame());
+    EXPECT_EQ(memcmp(&key.GetIndex()->id, &keyId, sizeof keyId), 0);
+    EXPECT_EQ(key.GetIndex()->GetCodec(), QCODEC_H264);
+    EXPECT_EQ(Ask(SITE_CMD_INDEX_307, "", Int(int32_t(box10)) + Int(1200) + Int(0), nullptr),
+              SITE_CMD_INDEX_ABORT);
+}
+
+// Frame by time: the direction, the box, the index-block number and the box's item count, across
+// boxes, days and months (the site records on days 1 to 7).
+TEST_F(SiteStoreTest, FrameByTimeLooksInTheAskedDirection)
+{
+    Start({"--cameras", "4"});
+    const LONG day = CQTime::DAY_OF_1970 + 20423; // 2025-12-01
+    const struct
+    {
+        LONG day;
+        int minute, second, forward;
+        LONG foundDay;
+        DWORD foundCSec, camera;
+        int hour, block, items;
+    } cases[] = {
+        {day, 605, 0, 1, day, 610 * 6000, 1, 10, 0, 1200},                // the next camera's start
+        {day, 609, 0, 0, day, (604 * 60 + 59) * 100, 0, 10, 0, 1200},     // the last of camera 1
+        {day, 635, 0, 1, day, 720 * 6000, 0, 12, 0, 120},                 // the motion box
+        {day, 723, 3, 1, day, (723 * 60 + 4) * 100, 3, 12, 0, 120},       // a motion frame
+        {day, 632, 10, 1, day, (632 * 60 + 10) * 100, 3, 10, 1, 1200},    // in the second block
+        {day + 6, 780, 0, 1, day + 31, 600 * 6000, 0, 10, 0, 1200},       // the next month's first
+        {day, 500, 0, 0, day - 24, (723 * 60 + 58) * 100, 3, 12, 0, 120}, // November 7th's last
+    };
+    for (const auto& c : cases)
+    {
+        std::string reply;
+        const int32_t csec = (c.minute * 60 + c.second) * 100;
+        ASSERT_EQ(
+            Ask(SITE_CMD_INDEX_311, "", Int(c.day) + Int(csec) + Int(c.forward) + Int(0), &reply),
+            SITE_CMD_INDEX_312)
+            << c.minute;
+        ASSERT_EQ(reply.size(), 20 + sizeof(tagBOX_FRAMEID2));
+        EXPECT_EQ(reply.substr(0, 8), Int(c.foundDay) + Int(int32_t(c.foundCSec))) << c.minute;
+        EXPECT_EQ(reply.substr(8, 12),
+                  Int(int32_t(c.foundDay * 24 + c.hour)) + Int(c.block) + Int(c.items))
+            << c.minute;
+        tagBOX_FRAMEID2 id;
+        memcpy(&id, reply.data() + 20, sizeof id);
+        EXPECT_EQ(QFrameIdCamera(id), c.camera) << c.minute;
+    }
+    EXPECT_EQ(Ask(SITE_CMD_INDEX_311, "", Int(day) + Int(8640000) + Int(1) + Int(0), nullptr),
+              SITE_CMD_INDEX_ABORT)
+        << "a centisecond past the day";
+}
+
+// Today's last box is still being written: each header read shows more of it, up to the whole,
+// and frame by time and index blocks see no more than the last header showed.
+TEST_F(SiteStoreTest, TodaysLastBoxGrowsBetweenHeaderReads)
+{
+    Start({"--cameras", "4"});
+    // The site's clock at 2026-01-10 11:00, a day the site would not record but for being today.
+    SYSTEMTIME st{2026, 1, 0, 10, 11, 0, 0, 0};
+    ASSERT_EQ(Ask(SITE_CMD_CLOCK_SET, "", Bytes(&st, sizeof st), nullptr), SITE_CMD_CLOCK_SET_OK);
+    const LONG today = CQTime::DAY_OF_1970 + 20463;
+    const int32_t box12 = today * 24 + 12;
+    std::string reply;
+    ASSERT_EQ(Ask(SITE_CMD_INDEX_305, "", Int(today * 24 + 10), &reply), SITE_CMD_INDEX_306);
     tagBOX_FILE_INDEXHDR2 header;
     memcpy(&header, reply.data(), sizeof header);
-    EXPECT_EQ(header.dwMagic, QBOXHDR2_MAGIC);
-    EXPECT_EQ(header.dwFrameCount, 4u * 300);
-    EXPECT_EQ(header.dwCameraMask, 0xFu);
-    EXPECT_EQ(QFrameIdCSec(header.aCameraFirst[1]), 610u * 6000);
+    EXPECT_EQ(header.dwFrameCount, 1200u) << "an earlier box of today is whole";
 
-    // Index entries 299..301: the last frame of camera 0 and the first two of camera 1.
-    ASSERT_EQ(Ask(SITE_CMD_INDEX_309, "", Int(day) + Int(299) + Int(3), &reply),
-              SITE_CMD_INDEX_310);
-    ASSERT_EQ(reply.size(), 4 + 3 * sizeof(CSIBoxIndex));
-    EXPECT_EQ(reply.substr(0, 4), Int(3));
-    CSIBoxIndex entries[3];
-    memcpy(entries, reply.data() + 4, sizeof entries);
-    EXPECT_EQ(entries[0].GetCamera(), 0u);
-    EXPECT_EQ(entries[1].GetCamera(), 1u);
-    EXPECT_TRUE(entries[1].IsKeyFrame());
-    EXPECT_FALSE(entries[2].IsKeyFrame());
-    EXPECT_EQ(entries[2].dwBoxPos, 301u);
-    EXPECT_EQ(entries[2].keyId.dwID2, entries[1].id.dwID2) << "depends on its camera's key";
-
-    ASSERT_EQ(Ask(SITE_CMD_INDEX_307, "", Int(day) + Int(301) + Int(0), &reply),
+    std::vector<DWORD> counts;
+    for (int i = 0; i < 4; ++i)
+    {
+        ASSERT_EQ(Ask(SITE_CMD_INDEX_305, "", Int(box12), &reply), SITE_CMD_INDEX_306);
+        memcpy(&header, reply.data(), sizeof header);
+        counts.push_back(header.dwFrameCount);
+        ASSERT_EQ(
+            Ask(SITE_CMD_INDEX_311, "", Int(today) + Int(723 * 6000) + Int(0) + Int(0), &reply),
+            SITE_CMD_INDEX_312);
+        EXPECT_EQ(reply.substr(16, 4), Int(std::min(120, int(counts.back()) + 30)))
+            << "frame by time counts what the next header will show";
+    }
+    EXPECT_EQ(counts, (std::vector<DWORD>{60, 90, 120, 120}));
+    EXPECT_EQ(Ask(SITE_CMD_INDEX_307, "", Int(box12) + Int(119) + Int(0), nullptr),
               SITE_CMD_INDEX_308);
-    CQFrame2 frame;
-    ASSERT_TRUE(frame.Create(reinterpret_cast<BYTE*>(reply.data()), DWORD(reply.size()), 1));
-    EXPECT_EQ(memcmp(frame.GetIndex(), &entries[2], sizeof(CSIBoxIndex)), 0);
-    EXPECT_EQ(frame.GetIndex()->GetCodec(), QCODEC_H264);
 
-    // The first frame of camera 2 at or after 10:00: 10:20:00.
-    ASSERT_EQ(Ask(SITE_CMD_INDEX_311, "", Int(day) + Int(600 * 6000) + Int(2) + Int(0), &reply),
-              SITE_CMD_INDEX_312);
-    ASSERT_EQ(reply.size(), 20 + sizeof(tagBOX_FRAMEID2));
-    EXPECT_EQ(reply.substr(0, 8), Int(day) + Int(620 * 6000));
-    EXPECT_EQ(reply.substr(8, 12), Int(day) + Int(600) + Int(0)) << "box, frame number, 0";
+    DWORD mask = 0;
+    ASSERT_EQ(Ask(SITE_CMD_INDEX_313, "", Int(today) + Int(0) + Int(0), &reply),
+              SITE_CMD_INDEX_314);
+    memcpy(&mask, reply.data(), 4);
+    EXPECT_EQ(mask, 0x7Fu | 1u << 9) << "days 1 to 7 and today, the 10th";
+}
 
-    EXPECT_EQ(Ask(SITE_CMD_INDEX_305, "", Int(day + 10), nullptr), SITE_CMD_INDEX_ABORT);
-    EXPECT_EQ(Ask(SITE_CMD_INDEX_307, "", Int(day) + Int(1200) + Int(0), nullptr),
-              SITE_CMD_INDEX_ABORT);
-    EXPECT_EQ(Ask(SITE_CMD_INDEX_311, "", Int(day) + Int(700 * 6000) + Int(0) + Int(0), nullptr),
-              SITE_CMD_INDEX_ABORT)
-        << "nothing recorded after 10:35 but motion, which has no box frames";
+// Each reply comes no sooner than the latency asked for.
+TEST_F(SiteStoreTest, LatencyDelaysEveryReply)
+{
+    Start({"--cameras", "4", "--latency", "150"});
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(
+        Ask(SITE_CMD_INDEX_313, "", Int(CQTime::DAY_OF_1970 + 20423) + Int(0) + Int(0), nullptr),
+        SITE_CMD_INDEX_314);
+    EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(150));
 }
 
 TEST_F(SiteStoreTest, OlderSitesAnswerInTheOlderForms)
@@ -345,20 +457,23 @@ TEST_F(SiteStoreTest, OlderSitesAnswerInTheOlderForms)
     const LONG day = CQTime::DAY_OF_1970 + 20423;
     const DWORD midnight = 20423u * 86400;
     std::string reply;
-    ASSERT_EQ(Ask(SITE_CMD_INDEX_305, "", Int(day), &reply), SITE_CMD_INDEX_306);
+    const int32_t box10 = day * 24 + 10;
+    ASSERT_EQ(Ask(SITE_CMD_INDEX_305, "", Int(box10), &reply), SITE_CMD_INDEX_306);
     ASSERT_EQ(reply.size(), sizeof(tagBOX_FILE_INDEXHDR));
     tagBOX_FILE_INDEXHDR header;
     memcpy(&header, reply.data(), sizeof header);
     EXPECT_EQ(header.dwStartTime, midnight + 600 * 60);
 
-    ASSERT_EQ(Ask(SITE_CMD_INDEX_309, "", Int(day) + Int(0) + Int(2), &reply), SITE_CMD_INDEX_310);
+    ASSERT_EQ(Ask(SITE_CMD_INDEX_309, "", Int(box10) + Int(0) + Int(2), &reply),
+              SITE_CMD_INDEX_310);
     ASSERT_EQ(reply.size(), 4 + 2 * sizeof(tagBOX_INDEX));
-    ASSERT_EQ(Ask(SITE_CMD_INDEX_307, "", Int(day) + Int(1) + Int(0), &reply), SITE_CMD_INDEX_308);
+    ASSERT_EQ(Ask(SITE_CMD_INDEX_307, "", Int(box10) + Int(1) + Int(0), &reply),
+              SITE_CMD_INDEX_308);
     CQFrame old;
     ASSERT_TRUE(old.SetBuffer(reinterpret_cast<BYTE*>(reply.data()), DWORD(reply.size()), 1));
     EXPECT_EQ(old.GetIndex()->id.dwTime, midnight + 600 * 60 + 1);
 
-    ASSERT_EQ(Ask(SITE_CMD_INDEX_311, "", Int(midnight + 610 * 60) + Int(-1) + Int(0), &reply),
+    ASSERT_EQ(Ask(SITE_CMD_INDEX_311, "", Int(midnight + 610 * 60) + Int(1) + Int(0), &reply),
               SITE_CMD_INDEX_312);
     ASSERT_EQ(reply.size(), 16 + sizeof(tagBOX_FRAMEID));
     tagBOX_FRAMEID id;

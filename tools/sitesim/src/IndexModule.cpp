@@ -1,15 +1,10 @@
-// The site's recordings, made up the same way every time: on days 1 to 7 of every month, camera
-// c records continuously in minutes 600 + 10c to 604 + 10c (60 frames a minute) and on motion
-// in minute 720 + c (30 frames). The month request (313) and the day summary (655) answer from
-// that; site time is UTC.
-//
-// Each recorded day is one box whose id is the day number. It holds the continuous frames, one a
-// second, camera by camera: frame n is second n % 300 of camera n / 300's recording, picture
-// n % 300 of that camera's clip (a key frame every 10). Box headers (305), index lists (309),
-// frames (307) and frame ids by time (311) answer from the boxes, in the older forms when the
-// site's version text sorts before "4.030".
+// The site's recorded data as the station asks for it: the days of a month (313), the summary
+// of a day (655), box headers (305), index blocks (309), frames (307) and frames by time (311),
+// all answered from SimRecordings, in the older forms when the site's version text sorts before
+// "4.030".
 #include "SiteServer.h"
 #include "SiteStore.h"
+#include "SimRecordings.h"
 
 #include "protocol/SiteCommands.h"
 #include "protocol/SiteVersion.h"
@@ -17,6 +12,7 @@
 #include "simmedia/SimVideoClip.h"
 #include "tools/QTime.h"
 
+#include <algorithm>
 #include <cstring>
 #include <ctime>
 #include <map>
@@ -26,14 +22,8 @@
 namespace
 {
 constexpr int kMinutesPerDay = 1500;
-constexpr int kSummaryInts = 64; // per minute: 32 kinds (-1 none), 32 values
-constexpr int kKindContinuous = 1;
-constexpr int kKindMotion = 2;
-
-bool IsRecordedDay(int dayOfMonth)
-{
-    return dayOfMonth >= 1 && dayOfMonth <= 7;
-}
+constexpr int kSummaryInts = 64;     // per minute: 32 kinds (-1 none), 32 values
+constexpr int kKeyFrameSelector = 1; // 307: the key frame the named frame depends on
 
 // Day of the month of a day number; 0 for a day before 1970.
 int DayOfMonth(LONG day, int* year = nullptr, int* month = nullptr)
@@ -50,15 +40,28 @@ int DayOfMonth(LONG day, int* year = nullptr, int* month = nullptr)
     return parts.tm_mday;
 }
 
+// The recordings as they stand for this request: the site's cameras and clock.
+SimRecordings& Recordings(SiteStore& store)
+{
+    static SimRecordings recordings;
+    std::lock_guard<std::mutex> guard(store.Lock());
+    recordings.SetCameras(store.m_cameras);
+    recordings.SetClockOffset(store.m_clockOffset);
+    return recordings;
+}
+
 void OnMonth(SiteServer& server, SiteStore& store, Request& request)
 {
     const int n = request.header.nPart2Length;
     int year = 0, month = 0;
+    LONG first = 0;
     if (n == 12) // day number, centisecond, value
     {
         int32_t day;
         std::memcpy(&day, request.Part2(), 4);
-        if (!DayOfMonth(day, &year, &month))
+        const int d = DayOfMonth(day, &year, &month);
+        first = day - d + 1;
+        if (!d)
             year = 0;
     }
     else if (n == 8) // older form: the month as seconds since 1970, value
@@ -67,20 +70,18 @@ void OnMonth(SiteServer& server, SiteStore& store, Request& request)
         std::memcpy(&seconds, request.Part2(), 4);
         if (seconds >= 0)
         {
-            const time_t t = seconds;
-            tm parts{};
-            gmtime_r(&t, &parts);
-            year = parts.tm_year + 1900;
-            month = parts.tm_mon + 1;
+            const LONG day = CQTime::DAY_OF_1970 + seconds / 86400;
+            first = day - DayOfMonth(day, &year, &month) + 1;
         }
     }
     else
         return;
     store.LogCommand("313 month=" + std::to_string(year) + "-" + std::to_string(month));
+    SimRecordings& recordings = Recordings(store);
     uint32_t mask = 0;
-    for (int d = 1; year && d <= 31; ++d)
-        if (IsRecordedDay(d))
-            mask |= 1u << (d - 1);
+    for (int d = 0; year && d < 31; ++d)
+        if (DayOfMonth(first + d) == d + 1 && recordings.IsRecordedDay(first + d))
+            mask |= 1u << d;
     server.Reply(request, SITE_CMD_INDEX_314, nullptr, 0, &mask, sizeof mask);
 }
 
@@ -91,50 +92,17 @@ void OnDaySummary(SiteServer& server, SiteStore& store, Request& request)
     int32_t day;
     std::memcpy(&day, request.Part2(), 4);
     store.LogCommand("655 day=" + std::to_string(day));
+    const SimRecordings& recordings = Recordings(store);
     std::vector<int32_t> table(kMinutesPerDay * kSummaryInts, 0);
     for (int minute = 0; minute < kMinutesPerDay; ++minute)
         for (int cam = 0; cam < 32; ++cam)
-            table[minute * kSummaryInts + cam] = -1;
-    if (IsRecordedDay(DayOfMonth(day)))
-        for (int cam = 0; cam < store.m_cameras; ++cam)
         {
-            for (int minute = 600 + 10 * cam; minute < 605 + 10 * cam; ++minute)
-            {
-                table[minute * kSummaryInts + cam] = kKindContinuous;
-                table[minute * kSummaryInts + 32 + cam] = 60;
-            }
-            table[(720 + cam) * kSummaryInts + cam] = kKindMotion;
-            table[(720 + cam) * kSummaryInts + 32 + cam] = 30;
+            int value = 0;
+            table[minute * kSummaryInts + cam] = recordings.KindAt(day, minute, cam, &value);
+            table[minute * kSummaryInts + 32 + cam] = value;
         }
     server.Reply(request, SITE_CMD_SMART_SEARCH_REPLY, nullptr, 0, table.data(),
                  static_cast<int>(table.size() * sizeof(int32_t)));
-}
-constexpr int kFramesPerCamera = 300; // five minutes, one frame a second
-constexpr int kClipLength = 30;
-constexpr int kGop = 10;
-constexpr int kMaxIndexEntries = 1000;
-
-struct RecordedFrame
-{
-    DWORD dwCamera;
-    DWORD dwSecond; // of the camera's recording, also its picture number
-    DWORD dwCSec;   // centisecond of the day
-};
-
-// The box of a day, or false when the day holds no recordings.
-bool IsBox(LONG day)
-{
-    return IsRecordedDay(DayOfMonth(day));
-}
-
-bool FrameOf(const SiteStore& store, int nFrame, RecordedFrame& frame)
-{
-    if (nFrame < 0 || nFrame >= store.m_cameras * kFramesPerCamera)
-        return false;
-    frame.dwCamera = nFrame / kFramesPerCamera;
-    frame.dwSecond = nFrame % kFramesPerCamera;
-    frame.dwCSec = ((600 + 10 * frame.dwCamera) * 60 + frame.dwSecond) * 100;
-    return true;
 }
 
 // One clip per camera, encoded when first asked for.
@@ -148,8 +116,8 @@ public:
         if (!clip)
         {
             clip = std::make_unique<CSimVideoClip>();
-            if (!clip->Open(dwCamera, QCODEC_H264, kSimCifWidth, kSimCifHeight, 30, kClipLength,
-                            kGop))
+            if (!clip->Open(dwCamera, QCODEC_H264, kSimCifWidth, kSimCifHeight, 30,
+                            SimRecordings::kClipLength, SimRecordings::kGop))
             {
                 clip.reset();
                 return nullptr;
@@ -175,37 +143,36 @@ DWORD GmtSeconds(LONG day, DWORD dwCSec)
     return static_cast<DWORD>((day - CQTime::DAY_OF_1970) * 86400 + dwCSec / 100);
 }
 
-// The newer frame record of a frame of a box.
-bool MakeFrame(SiteStore& store, LONG day, int nFrame, std::vector<BYTE>& record)
+// The newer frame record of the frame at a position of a box.
+bool MakeFrame(LONG day, const SimFrame& f, int nPosition, std::vector<BYTE>& record)
 {
-    RecordedFrame f{};
-    CSimVideoClip* pClip = FrameOf(store, nFrame, f) ? g_clips.Get(f.dwCamera) : nullptr;
+    CSimVideoClip* pClip = g_clips.Get(f.dwCamera);
     if (!pClip)
         return false;
-    const DWORD dwKeySecond = f.dwSecond - f.dwSecond % kGop;
-    const tagBOX_FRAMEID2 keyId =
-        QMakeFrameId(f.dwCamera, day, f.dwCSec - (f.dwSecond - dwKeySecond) * 100);
-    if (!pClip->MakeRecordWithKey(f.dwSecond, day, f.dwCSec, keyId, record))
+    const tagBOX_FRAMEID2 keyId = QMakeFrameId(f.dwCamera, day, f.dwKeyCSec);
+    if (!pClip->MakeRecordWithKey(f.dwPicture, day, f.dwCSec, keyId, record))
         return false;
     CSIBoxIndex index;
     memcpy(&index, record.data(), sizeof index);
-    index.dwBoxPos = nFrame;
+    index.dwBoxPos = nPosition;
     memcpy(record.data(), &index, sizeof index);
     return true;
 }
 
 // The same frame in the older form: tagBOX_INDEX and the picture.
-bool MakeOldFrame(SiteStore& store, LONG day, int nFrame, std::vector<BYTE>& record)
+bool MakeOldFrame(LONG day, const SimFrame& f, int nPosition, std::vector<BYTE>& record)
 {
     std::vector<BYTE> newer;
-    if (!MakeFrame(store, day, nFrame, newer))
+    if (!MakeFrame(day, f, nPosition, newer))
         return false;
     CSIBoxIndex n;
     memcpy(&n, newer.data(), sizeof n);
     tagBOX_INDEX o{};
     o.dwBoxPos = n.dwBoxPos;
-    o.id = {GmtSeconds(day, QFrameIdCSec(n.id)), 0, static_cast<BYTE>(QFrameIdCamera(n.id)), 0};
-    o.keyId = {GmtSeconds(day, QFrameIdCSec(n.keyId)), 0, o.id.byCamera, 0};
+    o.id = {GmtSeconds(day, QFrameIdCSec(n.id)), BYTE(QFrameIdCSec(n.id) % 100),
+            static_cast<BYTE>(QFrameIdCamera(n.id)), 0};
+    o.keyId = {GmtSeconds(day, QFrameIdCSec(n.keyId)), BYTE(QFrameIdCSec(n.keyId) % 100),
+               o.id.byCamera, 0};
     o.dwVideoLength = n.dwVideoLength;
     o.wWidth = n.wWidth;
     o.wHeight = n.wHeight;
@@ -230,92 +197,130 @@ void Abort(SiteServer& server, Request& request)
     server.Reply(request, SITE_CMD_INDEX_ABORT, nullptr, 0, nullptr, 0);
 }
 
-void OnBoxHeader(SiteServer& server, SiteStore& store, Request& request)
+// First and last frame of each camera in a box, and the box's camera mask.
+struct CameraSpan
 {
-    if (request.header.nPart2Length != 4)
-        return;
-    const LONG day = Arg<int32_t>(request, 0);
-    store.LogCommand("305 box=" + std::to_string(day));
-    if (!IsBox(day))
+    DWORD dwMask = 0;
+    DWORD adwFrames[QDB_MAX_CAMERA] = {};
+    DWORD adwFirst[QDB_MAX_CAMERA] = {};
+    DWORD adwLast[QDB_MAX_CAMERA] = {};
+};
+
+CameraSpan SpanOf(const std::vector<SimFrame>& frames)
+{
+    CameraSpan span;
+    for (const SimFrame& f : frames)
     {
-        Abort(server, request);
-        return;
+        if (!(span.dwMask & (1u << f.dwCamera)))
+            span.adwFirst[f.dwCamera] = f.dwCSec;
+        span.dwMask |= 1u << f.dwCamera;
+        span.adwLast[f.dwCamera] = f.dwCSec;
+        ++span.adwFrames[f.dwCamera];
     }
-    const DWORD dwFrames = store.m_cameras * kFramesPerCamera;
-    const DWORD dwMask = store.m_cameras == 32 ? 0xFFFFFFFF : (1u << store.m_cameras) - 1;
-    RecordedFrame first{}, last{};
-    FrameOf(store, 0, first);
-    FrameOf(store, dwFrames - 1, last);
-    if (IsOldSite(server))
-    {
-        tagBOX_FILE_INDEXHDR h{};
-        h.dwMagic = QBOXHDR_MAGIC;
-        h.dwBoxID = day;
-        h.dwStartTime = GmtSeconds(day, first.dwCSec);
-        h.dwEndTime = GmtSeconds(day, last.dwCSec);
-        h.dwCameraMask = dwMask;
-        h.dwFrameCount = h.dwIndexCount = dwFrames;
-        for (int cam = 0; cam < store.m_cameras; ++cam)
+    return span;
+}
+
+void ReplyOldHeader(SiteServer& server, Request& request, DWORD dwBox,
+                    const std::vector<SimFrame>& frames)
+{
+    const LONG day = SimRecordings::BoxDay(dwBox);
+    const CameraSpan span = SpanOf(frames);
+    tagBOX_FILE_INDEXHDR h{};
+    h.dwMagic = QBOXHDR_MAGIC;
+    h.dwBoxID = dwBox;
+    h.dwStartTime = GmtSeconds(day, frames.front().dwCSec);
+    h.dwEndTime = GmtSeconds(day, frames.back().dwCSec);
+    h.dwCameraMask = span.dwMask;
+    h.dwFrameCount = h.dwIndexCount = DWORD(frames.size());
+    for (int cam = 0; cam < QDB_MAX_CAMERA; ++cam)
+        if (span.dwMask & (1u << cam))
         {
-            RecordedFrame a{}, b{};
-            FrameOf(store, cam * kFramesPerCamera, a);
-            FrameOf(store, cam * kFramesPerCamera + kFramesPerCamera - 1, b);
-            h.adwCameraFrames[cam] = kFramesPerCamera;
-            h.adwCameraFirst[cam] = GmtSeconds(day, a.dwCSec);
-            h.adwCameraLast[cam] = GmtSeconds(day, b.dwCSec);
+            h.adwCameraFrames[cam] = span.adwFrames[cam];
+            h.adwCameraFirst[cam] = GmtSeconds(day, span.adwFirst[cam]);
+            h.adwCameraLast[cam] = GmtSeconds(day, span.adwLast[cam]);
         }
-        strncpy(h.szSiteCode, server.Config().code.c_str(), sizeof h.szSiteCode - 1);
-        server.Reply(request, SITE_CMD_INDEX_306, nullptr, 0, &h, sizeof h);
-        return;
-    }
-    tagBOX_FILE_INDEXHDR2 h{};
-    h.dwMagic = QBOXHDR2_MAGIC;
-    h.dwVersion = QBOXHDR2_VERSION;
-    h.dwBoxID = day;
-    h.start = QMakeFrameId(0, day, first.dwCSec);
-    h.end = QMakeFrameId(last.dwCamera, day, last.dwCSec);
-    h.dwCameraMask = dwMask;
-    h.dwFrameCount = h.dwIndexCount = dwFrames;
-    for (int cam = 0; cam < store.m_cameras; ++cam)
-    {
-        RecordedFrame a{}, b{};
-        FrameOf(store, cam * kFramesPerCamera, a);
-        FrameOf(store, cam * kFramesPerCamera + kFramesPerCamera - 1, b);
-        h.adwCameraFrames[cam] = kFramesPerCamera;
-        h.aCameraFirst[cam] = QMakeFrameId(cam, day, a.dwCSec);
-        h.aCameraLast[cam] = QMakeFrameId(cam, day, b.dwCSec);
-    }
     strncpy(h.szSiteCode, server.Config().code.c_str(), sizeof h.szSiteCode - 1);
     server.Reply(request, SITE_CMD_INDEX_306, nullptr, 0, &h, sizeof h);
 }
 
-// Index list: box, first frame number, wanted count.
+void ReplyHeader(SiteServer& server, Request& request, DWORD dwBox,
+                 const std::vector<SimFrame>& frames)
+{
+    const LONG day = SimRecordings::BoxDay(dwBox);
+    const CameraSpan span = SpanOf(frames);
+    tagBOX_FILE_INDEXHDR2 h{};
+    h.dwMagic = QBOXHDR2_MAGIC;
+    h.dwVersion = QBOXHDR2_VERSION;
+    h.dwBoxID = dwBox;
+    h.start = QMakeFrameId(frames.front().dwCamera, day, frames.front().dwCSec);
+    h.end = QMakeFrameId(frames.back().dwCamera, day, frames.back().dwCSec);
+    h.dwCameraMask = span.dwMask;
+    h.dwFrameCount = h.dwIndexCount = DWORD(frames.size());
+    for (int cam = 0; cam < QDB_MAX_CAMERA; ++cam)
+        if (span.dwMask & (1u << cam))
+        {
+            h.adwCameraFrames[cam] = span.adwFrames[cam];
+            h.aCameraFirst[cam] = QMakeFrameId(cam, day, span.adwFirst[cam]);
+            h.aCameraLast[cam] = QMakeFrameId(cam, day, span.adwLast[cam]);
+        }
+    strncpy(h.szSiteCode, server.Config().code.c_str(), sizeof h.szSiteCode - 1);
+    server.Reply(request, SITE_CMD_INDEX_306, nullptr, 0, &h, sizeof h);
+}
+
+// Box header: box id. Today's last box grows after each answer.
+void OnBoxHeader(SiteServer& server, SiteStore& store, Request& request)
+{
+    if (request.header.nPart2Length != 4)
+        return;
+    const DWORD dwBox = Arg<uint32_t>(request, 0);
+    store.LogCommand("305 box=" + std::to_string(dwBox));
+    const std::vector<SimFrame> frames = Recordings(store).FramesForHeader(dwBox);
+    if (frames.empty())
+        Abort(server, request);
+    else if (IsOldSite(server))
+        ReplyOldHeader(server, request, dwBox, frames);
+    else
+        ReplyHeader(server, request, dwBox, frames);
+}
+
+// Index block: box, block number, wanted count (at most one block). The entries carry no
+// picture: the frame request (307) brings it.
 void OnIndexList(SiteServer& server, SiteStore& store, Request& request)
 {
     if (request.header.nPart2Length != 12)
         return;
-    const LONG day = Arg<int32_t>(request, 0);
-    const int nFirst = Arg<int32_t>(request, 1);
+    const DWORD dwBox = Arg<uint32_t>(request, 0);
+    const int nBlock = Arg<int32_t>(request, 1);
     const int nWanted = Arg<int32_t>(request, 2);
-    store.LogCommand("309 box=" + std::to_string(day) + " first=" + std::to_string(nFirst) +
+    store.LogCommand("309 box=" + std::to_string(dwBox) + " block=" + std::to_string(nBlock) +
                      " count=" + std::to_string(nWanted));
-    if (!IsBox(day) || nFirst < 0 || nWanted < 0)
+    const std::vector<SimFrame> frames = Recordings(store).Frames(dwBox);
+    const int nTotal = int(frames.size());
+    if (frames.empty() || nBlock < 0 || nBlock > nTotal / SimRecordings::kIndexBlock || nWanted < 0)
     {
         Abort(server, request);
         return;
     }
     const bool bOld = IsOldSite(server);
-    const int nTotal = store.m_cameras * kFramesPerCamera;
-    const int32_t count = std::min({nWanted, std::max(0, nTotal - nFirst), kMaxIndexEntries});
+    const int nFirst = nBlock * SimRecordings::kIndexBlock;
+    const int32_t count = std::min({nWanted, nTotal - nFirst, SimRecordings::kIndexBlock});
     std::vector<BYTE> body(reinterpret_cast<const BYTE*>(&count),
                            reinterpret_cast<const BYTE*>(&count) + 4);
+    const LONG day = SimRecordings::BoxDay(dwBox);
     for (int i = 0; i < count; ++i)
     {
         std::vector<BYTE> record;
-        if (!(bOld ? MakeOldFrame : MakeFrame)(store, day, nFirst + i, record))
+        if (!(bOld ? MakeOldFrame : MakeFrame)(day, frames[nFirst + i], nFirst + i, record))
         {
             Abort(server, request);
             return;
+        }
+        if (!bOld)
+        {
+            CSIBoxIndex entry;
+            memcpy(&entry, record.data(), sizeof entry);
+            entry.dwPicture = 0;
+            memcpy(record.data(), &entry, sizeof entry);
         }
         const size_t n = bOld ? sizeof(tagBOX_INDEX) : sizeof(CSIBoxIndex);
         body.insert(body.end(), record.begin(), record.begin() + n);
@@ -324,16 +329,29 @@ void OnIndexList(SiteServer& server, SiteStore& store, Request& request)
                  static_cast<int>(body.size()));
 }
 
-// Frame: box, frame number, selector (not used).
+// Frame: box, position, selector (1: the key frame that frame depends on instead).
 void OnFrame(SiteServer& server, SiteStore& store, Request& request)
 {
     if (request.header.nPart2Length != 12)
         return;
-    const LONG day = Arg<int32_t>(request, 0);
-    const int nFrame = Arg<int32_t>(request, 1);
-    store.LogCommand("307 box=" + std::to_string(day) + " frame=" + std::to_string(nFrame));
+    const DWORD dwBox = Arg<uint32_t>(request, 0);
+    int nPosition = Arg<int32_t>(request, 1);
+    const int nSelector = Arg<int32_t>(request, 2);
+    store.LogCommand("307 box=" + std::to_string(dwBox) + " frame=" + std::to_string(nPosition) +
+                     " selector=" + std::to_string(nSelector));
+    const std::vector<SimFrame> frames = Recordings(store).Frames(dwBox);
     std::vector<BYTE> record;
-    if (!IsBox(day) || !(IsOldSite(server) ? MakeOldFrame : MakeFrame)(store, day, nFrame, record))
+    bool bOk = nPosition >= 0 && nPosition < int(frames.size());
+    if (bOk && nSelector == kKeyFrameSelector)
+    {
+        const SimFrame& f = frames[nPosition];
+        const auto key = SimRecordings::Find(frames, f.dwCamera, f.dwKeyCSec);
+        bOk = key.has_value();
+        nPosition = key.value_or(0);
+    }
+    const LONG day = SimRecordings::BoxDay(dwBox);
+    if (!bOk ||
+        !(IsOldSite(server) ? MakeOldFrame : MakeFrame)(day, frames[nPosition], nPosition, record))
     {
         Abort(server, request);
         return;
@@ -342,8 +360,9 @@ void OnFrame(SiteServer& server, SiteStore& store, Request& request)
                  static_cast<int>(record.size()));
 }
 
-// Frame id by time: the first frame at or after the time, of camera A (any camera when A is
-// outside 0..31). The reply's P is the box, Q the frame number, R 0.
+// Frame by time: A is the direction (nonzero forward: the first frame at or after the time;
+// 0 backward: the last at or before). The reply's P is the box, Q the frame's index-block
+// number and R the frames the box holds now.
 void OnFrameId(SiteServer& server, SiteStore& store, Request& request)
 {
     const bool bOld = IsOldSite(server);
@@ -351,53 +370,50 @@ void OnFrameId(SiteServer& server, SiteStore& store, Request& request)
         return;
     LONG day;
     DWORD dwCSec;
-    int nCamera;
+    int nDirection;
     if (bOld)
     {
         const DWORD dwTime = Arg<uint32_t>(request, 0);
         day = CQTime::DAY_OF_1970 + dwTime / 86400;
         dwCSec = dwTime % 86400 * 100;
-        nCamera = Arg<int32_t>(request, 1);
+        nDirection = Arg<int32_t>(request, 1);
     }
     else
     {
         day = Arg<int32_t>(request, 0);
         dwCSec = Arg<uint32_t>(request, 1);
-        nCamera = Arg<int32_t>(request, 2);
+        nDirection = Arg<int32_t>(request, 2);
     }
-    store.LogCommand("311 day=" + std::to_string(day) + " csec=" + std::to_string(dwCSec));
-    int nFound = -1;
-    DWORD dwBest = 0;
-    RecordedFrame f{};
-    for (int n = 0; IsBox(day) && FrameOf(store, n, f); ++n)
-        if (f.dwCSec >= dwCSec && (nCamera < 0 || nCamera > 31 || f.dwCamera == DWORD(nCamera)) &&
-            (nFound < 0 || f.dwCSec < dwBest))
-        {
-            nFound = n;
-            dwBest = f.dwCSec;
-        }
-    if (nFound < 0)
+    store.LogCommand("311 day=" + std::to_string(day) + " csec=" + std::to_string(dwCSec) +
+                     " forward=" + std::to_string(nDirection != 0));
+    const auto found = dwCSec < DWORD(CQTime::CSEC_PER_DAY)
+                           ? Recordings(store).FindByTime(day, dwCSec, nDirection != 0)
+                           : std::nullopt;
+    if (!found)
     {
         Abort(server, request);
         return;
     }
-    FrameOf(store, nFound, f);
-    const int32_t values[3] = {static_cast<int32_t>(day), nFound, 0};
+    const LONG foundDay = SimRecordings::BoxDay(found->dwBox);
+    const SimFrame& f = found->frame;
+    const int32_t values[3] = {static_cast<int32_t>(found->dwBox),
+                               found->nPosition / SimRecordings::kIndexBlock, found->nItems};
     std::vector<BYTE> body;
     auto put = [&body](const void* p, size_t n)
     { body.insert(body.end(), static_cast<const BYTE*>(p), static_cast<const BYTE*>(p) + n); };
     if (bOld)
     {
         const int32_t value = 0;
-        const tagBOX_FRAMEID id{GmtSeconds(day, f.dwCSec), 0, static_cast<BYTE>(f.dwCamera), 0};
+        const tagBOX_FRAMEID id{GmtSeconds(foundDay, f.dwCSec), BYTE(f.dwCSec % 100),
+                                static_cast<BYTE>(f.dwCamera), 0};
         put(&value, 4);
         put(values, sizeof values);
         put(&id, sizeof id);
     }
     else
     {
-        const int32_t when[2] = {static_cast<int32_t>(day), static_cast<int32_t>(f.dwCSec)};
-        const tagBOX_FRAMEID2 id = QMakeFrameId(f.dwCamera, day, f.dwCSec);
+        const int32_t when[2] = {static_cast<int32_t>(foundDay), static_cast<int32_t>(f.dwCSec)};
+        const tagBOX_FRAMEID2 id = QMakeFrameId(f.dwCamera, foundDay, f.dwCSec);
         put(when, sizeof when);
         put(values, sizeof values);
         put(&id, sizeof id);

@@ -236,6 +236,8 @@ void SiteServer::Reply(Request& request, int command, const void* part1, int len
             }
             break;
     }
+    if (m_config.latencyMs > 0)
+        std::this_thread::sleep_for(std::chrono::milliseconds(m_config.latencyMs));
     SimConnection& conn = *request.conn;
     Fault* fault = request.fault;
     if (!fault)

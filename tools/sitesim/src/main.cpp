@@ -33,6 +33,7 @@ const char* const kUsage =
     "  --no-modem           answer logins with \"NOMODEM\"\n"
     "  --busy               refuse every login with 208\n"
     "  --slow-reader BPS    read requests at BPS bytes per second\n"
+    "  --latency MS         wait MS milliseconds before every reply\n"
     "  --fault KIND[:ARG][@CMD]  inject a fault once, on the first request CMD (any when\n"
     "                       omitted): close-mid-body, silence, late:MS, oversized, negative,\n"
     "                       no-nul, short-reply, drop, unknown-first, empty-text,\n"
@@ -120,6 +121,8 @@ int main(int argc, char** argv)
             config.busy = true;
         else if (opt == "--body-in-part1")
             config.bodyInPart1 = true;
+        else if (opt == "--latency")
+            config.latencyMs = ToInt(opt, value());
         else if (opt == "--slow-reader")
             config.slowReaderBytesPerSec = ToInt(opt, value());
         else if (opt == "--fault")

@@ -1,6 +1,14 @@
 #include "qdb/QUtil.h"
 
+#include "qdb/QFrame2.h"
+#include "win/File.h"
+#include "win/Path.h"
 #include "win/Registry.h"
+
+#include <sys/stat.h>
+#include <algorithm>
+#include <memory>
+#include <tuple>
 
 #include <cctype>
 #include <cstdio>
@@ -81,5 +89,85 @@ BOOL CQUtil::StringToSUID(LPCSTR pszText, GUID* pSUID)
     pSUID->Data2 = WORD(abyValue[4] << 8 | abyValue[5]);
     pSUID->Data3 = WORD(abyValue[6] << 8 | abyValue[7]);
     memcpy(pSUID->Data4, abyValue + 8, 8);
+    return TRUE;
+}
+
+namespace
+{
+constexpr DWORD kWaterMarkTag = 0x4B4D5751; // "QWMK"
+
+// FNV-1a over the picture: cheap enough for every shown frame, and any changed byte shows.
+DWORD PictureMark(const BYTE* p, DWORD n)
+{
+    DWORD h = 2166136261u;
+    for (DWORD i = 0; i < n; ++i)
+        h = (h ^ p[i]) * 16777619u;
+    return h;
+}
+} // namespace
+
+void CQUtil::WaterMarkSet(tagBOX_INDEX2& index, const BYTE* pVideo, DWORD dwLength)
+{
+    const DWORD mark[2] = {kWaterMarkTag, PictureMark(pVideo, dwLength)};
+    memcpy(index.abyReserved, mark, sizeof mark);
+}
+
+int CQUtil::WaterMarkCheck(const CQFrame2* pFrame, void* /*pReserved*/)
+{
+    const CSIBoxIndex* pIndex = pFrame ? pFrame->GetIndex() : nullptr;
+    BYTE* pVideo = nullptr;
+    DWORD dwLength = 0;
+    if (!pIndex || !pFrame->GetVideoBuffer(&pVideo, &dwLength))
+        return WATERMARK_FAILED;
+    DWORD mark[2];
+    memcpy(mark, pIndex->abyReserved, sizeof mark);
+    return mark[0] == kWaterMarkTag && mark[1] == PictureMark(pVideo, dwLength) ? WATERMARK_OK
+                                                                                : WATERMARK_FAILED;
+}
+
+int CQUtil::FrameIDCompareTime(const tagBOX_FRAMEID2& a, const tagBOX_FRAMEID2& b)
+{
+    const auto key = [](const tagBOX_FRAMEID2& id)
+    { return std::make_tuple(QFrameIdDay(id), QFrameIdCSec(id), QFrameIdCamera(id)); };
+    return key(a) < key(b) ? -1 : key(b) < key(a) ? 1 : 0;
+}
+
+BOOL CQUtil::GetDiskFreeSpaceA(LPCSTR pszRoot, void* /*pReserved*/, ULONGLONG* pqwFreeMB)
+{
+    ULARGE_INTEGER avail{};
+    if (!pqwFreeMB || !GetDiskFreeSpaceEx(pszRoot, &avail, nullptr, nullptr))
+        return FALSE;
+    *pqwFreeMB = avail.QuadPart >> 20;
+    return TRUE;
+}
+
+BOOL CQUtil::IsDirectory(LPCSTR pszPath)
+{
+    const std::string path = win::NativePath(pszPath);
+    struct stat st;
+    return !path.empty() && lstat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+BOOL CQUtil::MakeDirectory(LPCSTR pszPath)
+{
+    const std::string path = win::NativePath(pszPath);
+    return !path.empty() && win::MakeFolders(path);
+}
+
+int CQUtil::GetDelay(int nStep)
+{
+    return std::clamp(nStep, 0, DELAY_STEP_MAX) * DELAY_MS_PER_STEP;
+}
+
+BOOL CQUtil::CopyQFrame(CQFrame2** ppCopy, const CQFrame2* pFrame)
+{
+    BYTE* pData = nullptr;
+    DWORD dwLength = 0;
+    if (!ppCopy || !pFrame || !pFrame->GetBuffer(&pData, &dwLength))
+        return FALSE;
+    auto pCopy = std::make_unique<CQFrame2>();
+    if (!pCopy->Create(pData, dwLength, 1))
+        return FALSE;
+    *ppCopy = pCopy.release();
     return TRUE;
 }

@@ -2,7 +2,10 @@
 #pragma once
 
 #include "afx/String.h"
+#include "qdb/QDBFormat.h"
 #include "win/WinTypes.h"
+
+class CQFrame2;
 
 class CQUtil
 {
@@ -17,4 +20,34 @@ public:
     static CString SUIDToString(const GUID& suid);
     // The reverse, also taking lower case and surrounding braces. FALSE for anything else.
     static BOOL StringToSUID(LPCSTR pszText, GUID* pSUID);
+
+    // Results of WaterMarkCheck; the play threads keep WATERMARK_UNCHECKED while checking is off.
+    enum
+    {
+        WATERMARK_FAILED = 0,   // no mark, or the picture differs from its mark
+        WATERMARK_OK = 1,       // the picture is the one the recorder marked
+        WATERMARK_UNCHECKED = 2 //
+    };
+    // Verifies the mark a recorder puts in a frame's index (see docs/formats.md).
+    // pReserved is unused (NULL).
+    static int WaterMarkCheck(const CQFrame2* pFrame, void* pReserved);
+    // The mark for a picture, as a recorder writes it into the index (the simulator, tests).
+    static void WaterMarkSet(tagBOX_INDEX2& index, const BYTE* pVideo, DWORD dwLength);
+    // 0 when the two ids name the same frame; else negative or positive as a is earlier or
+    // later (day, centisecond, then camera).
+    static int FrameIDCompareTime(const tagBOX_FRAMEID2& a, const tagBOX_FRAMEID2& b);
+    // Free space of the drive or folder in whole MB (2^20 bytes), 64-bit so that drives with
+    // more than 4 GB free count right. FALSE when the path does not exist. pReserved is unused.
+    static BOOL GetDiskFreeSpaceA(LPCSTR pszRoot, void* pReserved, ULONGLONG* pqwFreeMB);
+    // TRUE for a folder itself, not for a symbolic link to one.
+    static BOOL IsDirectory(LPCSTR pszPath);
+    // Creates the folder and the folders above it; TRUE when it exists afterwards.
+    static BOOL MakeDirectory(LPCSTR pszPath);
+    // The pause in milliseconds after each played frame for a delay step 0..50 (20 ms a step;
+    // steps outside are held at the ends).
+    static int GetDelay(int nStep);
+    static constexpr int DELAY_STEP_MAX = 50;
+    static constexpr int DELAY_MS_PER_STEP = 20;
+    // A new frame holding a copy of the record; FALSE (nothing made) for an empty frame.
+    static BOOL CopyQFrame(CQFrame2** ppCopy, const CQFrame2* pFrame);
 };

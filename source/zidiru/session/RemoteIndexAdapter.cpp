@@ -19,10 +19,19 @@ CServiceManager* OlderSession()
     CServiceManager* pSession = g_pServiceManager;
     return pSession && !pSession->IsNewIndexProtocol() ? pSession : nullptr;
 }
+// The box and item count of a frame-id answer (the requester checked both are sound).
+void StoreBoxAndItems(int nBox, int nItems, tagIDENTIFY* pBox, UINT* pnItems)
+{
+    if (pBox)
+        pBox->dwBoxID = DWORD(nBox);
+    if (pnItems)
+        *pnItems = UINT(nItems);
+}
 } // namespace
 
-int CRemoteIndexAdapter::GetBoxHeader(DWORD dwBoxId, CSIhBoxFileIndex* pHeader)
+int CRemoteIndexAdapter::GetBoxHeader(const tagIDENTIFY& box, CSIhBoxFileIndex* pHeader)
 {
+    const DWORD dwBoxId = box.dwBoxID;
     if (!m_pRequester || !pHeader)
         return INDEX_REQUEST_FAILED;
     CServiceManager* pOld = OlderSession();
@@ -35,20 +44,30 @@ int CRemoteIndexAdapter::GetBoxHeader(DWORD dwBoxId, CSIhBoxFileIndex* pHeader)
     return pHeader->Convert(old, pOld->GetIFManager()) ? 0 : INDEX_REQUEST_FAILED;
 }
 
-int CRemoteIndexAdapter::FindFrameIdByTime(const CQTime& time, int nA, int nB, CQTime* pTimeOut,
-                                           int* pnP, int* pnQ, int* pnR, CSIBoxFrameID* pId)
+int CRemoteIndexAdapter::FindFrameIdByTime(const CQTime& time, BOOL bForward, int nB,
+                                           CQTime* pTimeOut, tagIDENTIFY* pBox, int* pnBlock,
+                                           UINT* pnItems, CSIBoxFrameID* pId)
 {
     if (!m_pRequester)
         return INDEX_REQUEST_FAILED;
+    const int nA = bForward ? 1 : 0;
+    int nBox = 0, nItems = 0;
     CServiceManager* pOld = OlderSession();
     if (!pOld)
-        return m_pRequester->RequestFrameId(time, nA, nB, pTimeOut, pnP, pnQ, pnR, pId);
+    {
+        const int nResult =
+            m_pRequester->RequestFrameId(time, nA, nB, pTimeOut, &nBox, pnBlock, &nItems, pId);
+        if (nResult == 0)
+            StoreBoxAndItems(nBox, nItems, pBox, pnItems);
+        return nResult;
+    }
     tagBOX_FRAMEID old;
     int nFirst = 0;
     const int nResult = m_pRequester->RequestFrameIdOld(LONG(time.GetGMTTimeT()), nA, nB, &nFirst,
-                                                        pnP, pnQ, pnR, &old);
+                                                        &nBox, pnBlock, &nItems, &old);
     if (nResult != 0)
         return nResult;
+    StoreBoxAndItems(nBox, nItems, pBox, pnItems);
     CSIBoxFrameID id;
     if (!id.Convert(old, pOld->GetIFManager()))
         return INDEX_REQUEST_FAILED;
@@ -59,9 +78,10 @@ int CRemoteIndexAdapter::FindFrameIdByTime(const CQTime& time, int nA, int nB, C
     return 0;
 }
 
-int CRemoteIndexAdapter::GetIndexList(DWORD dwBoxId, int nValue, CSIBoxIndex* pEntries,
+int CRemoteIndexAdapter::GetIndexList(const tagIDENTIFY& box, int nValue, CSIBoxIndex* pEntries,
                                       int* pnCount)
 {
+    const DWORD dwBoxId = box.dwBoxID;
     if (!m_pRequester || !pEntries || !pnCount || *pnCount < 0)
         return INDEX_REQUEST_FAILED;
     CServiceManager* pOld = OlderSession();
@@ -79,8 +99,12 @@ int CRemoteIndexAdapter::GetIndexList(DWORD dwBoxId, int nValue, CSIBoxIndex* pE
     return 0;
 }
 
-int CRemoteIndexAdapter::GetFrame(DWORD dwBoxId, int nFrame, int nSelector, CQFrame2** ppFrame)
+int CRemoteIndexAdapter::GetFrame(const tagIDENTIFY& box, DWORD dwPosition, BOOL bKeyFrame,
+                                  CQFrame2** ppFrame)
 {
+    const DWORD dwBoxId = box.dwBoxID;
+    const int nFrame = int(dwPosition);
+    const int nSelector = bKeyFrame ? 1 : 0;
     if (!m_pRequester || !ppFrame)
         return INDEX_REQUEST_FAILED;
     CServiceManager* pOld = OlderSession();

@@ -3,6 +3,7 @@
 // current session's site information.
 #pragma once
 
+#include "qdb/QDBFormat.h"
 #include "session/RemoteIndexRequester.h"
 
 class CQTime;
@@ -18,12 +19,18 @@ public:
 
     void SetRequester(CRemoteIndexRequester* pRequester) { m_pRequester = pRequester; }
 
-    // Each returns 0, or 3001 when the site gave no usable answer.
-    int GetBoxHeader(DWORD dwBoxId, CSIhBoxFileIndex* pHeader);
-    int FindFrameIdByTime(const CQTime& time, int nA, int nB, CQTime* pTimeOut, int* pnP, int* pnQ,
-                          int* pnR, CSIBoxFrameID* pId);
-    int GetIndexList(DWORD dwBoxId, int nValue, CSIBoxIndex* pEntries, int* pnCount);
-    int GetFrame(DWORD dwBoxId, int nFrame, int nSelector, CQFrame2** ppFrame);
+    // Each returns 0, or 3001 when the site gave no usable answer. The calling thread waits for
+    // the site (any thread but the session's own).
+    int GetBoxHeader(const tagIDENTIFY& box, CSIhBoxFileIndex* pHeader);
+    // The frame nearest the time: forward the first at or after it, backward the last at or
+    // before; its time, box, index-block number, the box's item count and its id.
+    int FindFrameIdByTime(const CQTime& time, BOOL bForward, int nB, CQTime* pTimeOut,
+                          tagIDENTIFY* pBox, int* pnBlock, UINT* pnItems, CSIBoxFrameID* pId);
+    // Index block nBlock of the box (*pnCount: room in, entries out).
+    int GetIndexList(const tagIDENTIFY& box, int nBlock, CSIBoxIndex* pEntries, int* pnCount);
+    // The frame at the site's position (index word 0), or with bKeyFrame the key frame it
+    // depends on.
+    int GetFrame(const tagIDENTIFY& box, DWORD dwPosition, BOOL bKeyFrame, CQFrame2** ppFrame);
 
 private:
     CRemoteIndexRequester* m_pRequester = nullptr;

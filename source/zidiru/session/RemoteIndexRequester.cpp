@@ -101,13 +101,40 @@ BOOL CRemoteIndexRequester::Request(int nCommand, const void* pPart2, int nLengt
     return bOk;
 }
 
+BOOL CRemoteIndexRequester::ParseBoxHeaderOld(const BYTE* pBody, size_t nSize, DWORD dwBoxId,
+                                              tagBOX_FILE_INDEXHDR* pHeader)
+{
+    tagBOX_FILE_INDEXHDR header;
+    if (!pBody || !pHeader || nSize != sizeof header)
+        return FALSE;
+    memcpy(&header, pBody, sizeof header);
+    if (header.dwMagic != QBOXHDR_MAGIC || header.dwBoxID != dwBoxId ||
+        header.dwIndexCount > DWORD(MAX_BOX_ITEMS))
+        return FALSE;
+    *pHeader = header;
+    return TRUE;
+}
+
+BOOL CRemoteIndexRequester::ParseBoxHeader(const BYTE* pBody, size_t nSize, DWORD dwBoxId,
+                                           CSIhBoxFileIndex* pHeader)
+{
+    tagBOX_FILE_INDEXHDR2 header;
+    if (!pBody || !pHeader || nSize != sizeof header)
+        return FALSE;
+    memcpy(&header, pBody, sizeof header);
+    if (header.dwMagic != QBOXHDR2_MAGIC || header.dwVersion != QBOXHDR2_VERSION ||
+        header.dwBoxID != dwBoxId || header.dwIndexCount > DWORD(MAX_BOX_ITEMS))
+        return FALSE;
+    *static_cast<tagBOX_FILE_INDEXHDR2*>(pHeader) = header;
+    return TRUE;
+}
+
 int CRemoteIndexRequester::RequestBoxHeaderOld(DWORD dwBoxId, tagBOX_FILE_INDEXHDR* pHeader)
 {
     std::vector<BYTE> reply;
     if (!pHeader || !Request(SITE_CMD_INDEX_305, &dwBoxId, 4, ProtocolTimeout(120000), reply) ||
-        reply.size() != sizeof *pHeader)
+        !ParseBoxHeaderOld(reply.data(), reply.size(), dwBoxId, pHeader))
         return INDEX_REQUEST_FAILED;
-    memcpy(pHeader, reply.data(), sizeof *pHeader);
     return 0;
 }
 
@@ -115,10 +142,72 @@ int CRemoteIndexRequester::RequestBoxHeader(DWORD dwBoxId, CSIhBoxFileIndex* pHe
 {
     std::vector<BYTE> reply;
     if (!pHeader || !Request(SITE_CMD_INDEX_305, &dwBoxId, 4, ProtocolTimeout(120000), reply) ||
-        reply.size() != sizeof(tagBOX_FILE_INDEXHDR2))
+        !ParseBoxHeader(reply.data(), reply.size(), dwBoxId, pHeader))
         return INDEX_REQUEST_FAILED;
-    memcpy(static_cast<tagBOX_FILE_INDEXHDR2*>(pHeader), reply.data(), reply.size());
     return 0;
+}
+
+namespace
+{
+// The block and item count of a frame-id reply: a block inside a box of sound size.
+bool CountsFit(int nBlock, int nItems)
+{
+    return nBlock >= 0 && nItems > 0 && nItems <= CRemoteIndexRequester::MAX_BOX_ITEMS &&
+           nBlock <= (nItems - 1) / 1024;
+}
+} // namespace
+
+BOOL CRemoteIndexRequester::ParseFrameIdOld(const BYTE* pBody, size_t nSize, int* pnValue,
+                                            int* pnBox, int* pnBlock, int* pnItems,
+                                            tagBOX_FRAMEID* pId)
+{
+    if (!pBody || nSize < 16 + sizeof(tagBOX_FRAMEID))
+        return FALSE;
+    const std::vector<BYTE> reply(pBody, pBody + 16 + sizeof(tagBOX_FRAMEID));
+    int box = 0, block = 0, items = 0;
+    StoreFrameIdCounts(reply, 4, &box, &block, &items);
+    tagBOX_FRAMEID id;
+    memcpy(&id, reply.data() + 16, sizeof id);
+    if (!CountsFit(block, items) || id.byCamera >= QDB_MAX_CAMERA || id.byCSec > 99)
+        return FALSE;
+    if (pnValue)
+        *pnValue = IntAt(reply, 0);
+    if (pnBox)
+        *pnBox = box;
+    if (pnBlock)
+        *pnBlock = block;
+    if (pnItems)
+        *pnItems = items;
+    if (pId)
+        *pId = id;
+    return TRUE;
+}
+
+BOOL CRemoteIndexRequester::ParseFrameId(const BYTE* pBody, size_t nSize, CQTime* pTimeOut,
+                                         int* pnBox, int* pnBlock, int* pnItems, CSIBoxFrameID* pId)
+{
+    if (!pBody || nSize < 20 + sizeof(tagBOX_FRAMEID2))
+        return FALSE;
+    const std::vector<BYTE> reply(pBody, pBody + 20 + sizeof(tagBOX_FRAMEID2));
+    const int32_t day = IntAt(reply, 0), csec = IntAt(reply, 4);
+    int box = 0, block = 0, items = 0;
+    StoreFrameIdCounts(reply, 8, &box, &block, &items);
+    tagBOX_FRAMEID2 id;
+    memcpy(&id, reply.data() + 20, sizeof id);
+    if (!CountsFit(block, items) || day <= 0 || csec < 0 || csec >= CQTime::CSEC_PER_DAY ||
+        QFrameIdCamera(id) >= QDB_MAX_CAMERA)
+        return FALSE;
+    if (pTimeOut)
+        pTimeOut->SetTime(day, csec);
+    if (pnBox)
+        *pnBox = box;
+    if (pnBlock)
+        *pnBlock = block;
+    if (pnItems)
+        *pnItems = items;
+    if (pId)
+        *static_cast<tagBOX_FRAMEID2*>(pId) = id;
+    return TRUE;
 }
 
 int CRemoteIndexRequester::RequestFrameIdOld(LONG lTime, int nA, int nB, int* pnValue, int* pnP,
@@ -127,13 +216,8 @@ int CRemoteIndexRequester::RequestFrameIdOld(LONG lTime, int nA, int nB, int* pn
     const int32_t request[3] = {lTime, nA, nB};
     std::vector<BYTE> reply;
     if (!Request(SITE_CMD_INDEX_311, request, sizeof request, ProtocolTimeout(120000), reply) ||
-        reply.size() < 16 + sizeof(tagBOX_FRAMEID))
+        !ParseFrameIdOld(reply.data(), reply.size(), pnValue, pnP, pnQ, pnR, pId))
         return INDEX_REQUEST_FAILED;
-    if (pnValue)
-        *pnValue = IntAt(reply, 0);
-    StoreFrameIdCounts(reply, 4, pnP, pnQ, pnR);
-    if (pId)
-        memcpy(pId, reply.data() + 16, sizeof *pId);
     return 0;
 }
 
@@ -143,15 +227,32 @@ int CRemoteIndexRequester::RequestFrameId(const CQTime& time, int nA, int nB, CQ
     const int32_t request[4] = {time.GetTotalDay(), time.GetCSecPDay(), nA, nB};
     std::vector<BYTE> reply;
     if (!Request(SITE_CMD_INDEX_311, request, sizeof request, ProtocolTimeout(120000), reply) ||
-        reply.size() < 20 + sizeof(tagBOX_FRAMEID2))
+        !ParseFrameId(reply.data(), reply.size(), pTimeOut, pnP, pnQ, pnR, pId))
         return INDEX_REQUEST_FAILED;
-    if (pTimeOut)
-        pTimeOut->SetTime(IntAt(reply, 0), IntAt(reply, 4));
-    StoreFrameIdCounts(reply, 8, pnP, pnQ, pnR);
-    if (pId)
-        memcpy(static_cast<tagBOX_FRAMEID2*>(pId), reply.data() + 20, sizeof(tagBOX_FRAMEID2));
     return 0;
 }
+
+template <typename Entry>
+BOOL CRemoteIndexRequester::ParseIndexList(const BYTE* pBody, size_t nSize, Entry* pEntries,
+                                           int* pnCount)
+{
+    // A count, then that many entries; the count must fit both the reply and the caller's room.
+    if (!pBody || !pEntries || !pnCount || *pnCount < 0 || nSize < 4)
+        return FALSE;
+    int32_t count;
+    memcpy(&count, pBody, 4);
+    if (count < 0 || count > *pnCount || static_cast<size_t>(count) > (nSize - 4) / sizeof(Entry))
+        return FALSE;
+    if (count > 0)
+        memcpy(static_cast<void*>(pEntries), pBody + 4, count * sizeof(Entry));
+    *pnCount = count;
+    return TRUE;
+}
+
+template BOOL CRemoteIndexRequester::ParseIndexList<CSIBoxIndex>(const BYTE*, size_t, CSIBoxIndex*,
+                                                                 int*);
+template BOOL CRemoteIndexRequester::ParseIndexList<tagBOX_INDEX>(const BYTE*, size_t,
+                                                                  tagBOX_INDEX*, int*);
 
 template <typename Entry>
 int CRemoteIndexRequester::RequestIndexListOf(DWORD dwBoxId, int nValue, Entry* pEntries,
@@ -161,18 +262,9 @@ int CRemoteIndexRequester::RequestIndexListOf(DWORD dwBoxId, int nValue, Entry* 
         return INDEX_REQUEST_FAILED;
     const int32_t request[3] = {static_cast<int32_t>(dwBoxId), nValue, *pnCount};
     std::vector<BYTE> reply;
-    if (!Request(SITE_CMD_INDEX_309, request, sizeof request, dwTimeout, reply))
+    if (!Request(SITE_CMD_INDEX_309, request, sizeof request, dwTimeout, reply) ||
+        !ParseIndexList(reply.data(), reply.size(), pEntries, pnCount))
         return INDEX_REQUEST_FAILED;
-    // A count, then that many entries; the count must fit both the reply and the caller's room.
-    if (reply.size() < 4)
-        return INDEX_REQUEST_FAILED;
-    const int32_t count = IntAt(reply, 0);
-    if (count < 0 || count > *pnCount ||
-        static_cast<size_t>(count) > (reply.size() - 4) / sizeof(Entry))
-        return INDEX_REQUEST_FAILED;
-    if (count > 0)
-        memcpy(static_cast<void*>(pEntries), reply.data() + 4, count * sizeof(Entry));
-    *pnCount = count;
     return 0;
 }
 
@@ -257,17 +349,25 @@ int CRemoteIndexRequester::RequestIntelliSearch(const CQTime& day, BYTE* pTable,
     std::vector<BYTE> reply;
     if (!Request(SITE_CMD_SMART_SEARCH, request, sizeof request,
                  ProtocolTimeout(bLan ? 1200000 : 600000), reply) ||
-        reply.empty())
+        !ParseIntelliSearch(reply.data(), reply.size(), pTable))
         return INDEX_REQUEST_FAILED;
+    return 0;
+}
+
+BOOL CRemoteIndexRequester::ParseIntelliSearch(const BYTE* pBody, size_t nSize, BYTE* pTable)
+{
+    if (!pBody || !pTable ||
+        (nSize != INTELLI_SEARCH_TABLE_SIZE && nSize != INTELLI_SEARCH_TABLE_SIZE / 2))
+        return FALSE;
     memset(pTable, 0, INTELLI_SEARCH_TABLE_SIZE);
-    if (reply.size() == INTELLI_SEARCH_TABLE_SIZE)
-        memcpy(pTable, reply.data(), INTELLI_SEARCH_TABLE_SIZE);
-    else if (reply.size() == INTELLI_SEARCH_TABLE_SIZE / 2)
+    if (nSize == INTELLI_SEARCH_TABLE_SIZE)
+        memcpy(pTable, pBody, INTELLI_SEARCH_TABLE_SIZE);
+    else
         // 128-byte records: each half goes to the start of its 128-byte half of the 256.
         for (int i = 0; i < INTELLI_SEARCH_MINUTES; ++i)
         {
-            memcpy(pTable + i * 256, reply.data() + i * 128, 64);
-            memcpy(pTable + i * 256 + 128, reply.data() + i * 128 + 64, 64);
+            memcpy(pTable + i * 256, pBody + i * 128, 64);
+            memcpy(pTable + i * 256 + 128, pBody + i * 128 + 64, 64);
         }
-    return 0;
+    return TRUE;
 }

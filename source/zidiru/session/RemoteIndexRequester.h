@@ -56,6 +56,26 @@ public:
     void StoreReply(const void* pBody, int nSize);
     void Abort();
 
+    // The replies' bodies as the site sends them, each checked against its record: TRUE with
+    // the fields filled, FALSE (nothing filled) for a body that does not fit.
+    // 306: a newer header of the asked box (magic, version, at most MAX_BOX_ITEMS items).
+    static BOOL ParseBoxHeader(const BYTE* pBody, size_t nSize, DWORD dwBoxId,
+                               CSIhBoxFileIndex* pHeader);
+    static BOOL ParseBoxHeaderOld(const BYTE* pBody, size_t nSize, DWORD dwBoxId,
+                                  tagBOX_FILE_INDEXHDR* pHeader);
+    // 312: the frame's time, its box, index-block number and the box's item count, its id.
+    static BOOL ParseFrameId(const BYTE* pBody, size_t nSize, CQTime* pTimeOut, int* pnBox,
+                             int* pnBlock, int* pnItems, CSIBoxFrameID* pId);
+    static BOOL ParseFrameIdOld(const BYTE* pBody, size_t nSize, int* pnValue, int* pnBox,
+                                int* pnBlock, int* pnItems, tagBOX_FRAMEID* pId);
+    // 310: a count, then that many entries, no more than *pnCount (room in, entries out).
+    template <typename Entry>
+    static BOOL ParseIndexList(const BYTE* pBody, size_t nSize, Entry* pEntries, int* pnCount);
+    // 656: the day summary, whole or in the older 128-byte records, into a 384,000-byte table.
+    static BOOL ParseIntelliSearch(const BYTE* pBody, size_t nSize, BYTE* pTable);
+    // Items a box may hold; a header or a frame-id reply beyond it is refused.
+    static constexpr int MAX_BOX_ITEMS = 4096 * 1024;
+
 private:
     // Asks for a box's index list (309) into the caller's room of *pnCount entries of the
     // older or newer form; *pnCount becomes the entries given.

@@ -501,17 +501,17 @@ TEST_F(ServicesTest, OlderSitesRecordsAreConvertedToTheNewerOnes)
 
     const DWORD box = DWORD(day) * 24 + 10; // 10:00 to 11:00
     CSIhBoxFileIndex header;
-    ASSERT_EQ(adapter.GetBoxHeader(box, &header), 0);
+    ASSERT_EQ(adapter.GetBoxHeader(tagIDENTIFY{box}, &header), 0);
     EXPECT_EQ(header.dwFrameCount, 4u * 300);
     std::vector<CSIBoxIndex> entries(1024);
     int count = 1024;
-    ASSERT_EQ(adapter.GetIndexList(box, 0, entries.data(), &count), 0);
+    ASSERT_EQ(adapter.GetIndexList(tagIDENTIFY{box}, 0, entries.data(), &count), 0);
     ASSERT_EQ(count, 1024);
     EXPECT_EQ(entries[299].GetCamera(), 0u);
     EXPECT_EQ(entries[300].GetCamera(), 1u);
     EXPECT_TRUE(entries[300].IsKeyFrame());
     CQFrame2* frame = nullptr;
-    ASSERT_EQ(adapter.GetFrame(box, 301, 0, &frame), 0);
+    ASSERT_EQ(adapter.GetFrame(tagIDENTIFY{box}, 301, FALSE, &frame), 0);
     EXPECT_EQ(frame->GetIndex()->GetCamera(), 1u);
     EXPECT_EQ(frame->GetIndex()->GetFrameTime().GetTotalDay(),
               entries[301].GetFrameTime().GetTotalDay());

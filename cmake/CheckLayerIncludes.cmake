@@ -4,10 +4,11 @@
 # directory know nothing of the console.
 # Run as a test: cmake -DROOT=<source/zidiru> -P CheckLayerIncludes.cmake
 set(rules
-    "session|emap/|live/|sites/|shell/"
-    "RegistryEx|emap/|live/|sites/|shell/"
-    "emap|live/|sites/|shell/"
-    "live|shell/"
+    "session|emap/|live/|playback/|sites/|shell/"
+    "RegistryEx|emap/|live/|playback/|sites/|shell/"
+    "emap|live/|playback/|sites/|shell/"
+    "live|playback/|shell/"
+    "playback|shell/|sites/"
     "sites|shell/")
 set(found "")
 foreach(rule IN LISTS rules)

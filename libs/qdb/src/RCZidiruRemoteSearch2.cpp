@@ -6,6 +6,7 @@
 
 #include "QdbTrace.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -196,12 +197,16 @@ int CRCZidiruRemoteSearch2::AddIndex(const tagIDENTIFY& boxId, int nBlock,
     if (it == m_boxes.end())
         return RC_BOX_MISSING;
     Box& box = it->second;
-    if (nBlock < 0 || nCount <= 0 || !pEntries || nCount > ExpectedEntries(box, nBlock))
+    const int nExpected = ExpectedEntries(box, nBlock);
+    if (nBlock < 0 || nCount <= 0 || !pEntries || nCount > INDEX_BLOCK || nExpected == 0)
     {
         QdbTrace("remote store: index block %d of box %u refused (%d entries)", nBlock,
                  boxId.dwBoxID, nCount);
         return RC_BAD_RECORD;
     }
+    // A box still being written gives more entries than its header held: those beyond it are
+    // fetched again with the refreshed header.
+    nCount = std::min(nCount, nExpected);
     for (int i = 0; i < nCount; ++i)
         if (pEntries[i].GetCamera() >= QDB_MAX_CAMERA)
             return RC_BAD_RECORD;

@@ -217,13 +217,22 @@ TEST_F(RemoteStoreTest, RecordsThatDoNotFitAreRefused)
     EXPECT_EQ(m_store.AddBox(bad), Store::RC_BAD_RECORD);
     EXPECT_EQ(m_store.AddBox(Header(1, Store::MAX_BOX_ITEMS + 1)), Store::RC_BAD_RECORD);
     ASSERT_EQ(m_store.AddBox(Header(1, 10)), 0);
-    std::vector<CSIBoxIndex> entries = Block(0, 11);
-    EXPECT_EQ(m_store.AddIndex(tagIDENTIFY{1}, 0, entries.data(), 11), Store::RC_BAD_RECORD);
+    std::vector<CSIBoxIndex> entries = Block(0, 1025);
+    EXPECT_EQ(m_store.AddIndex(tagIDENTIFY{1}, 0, entries.data(), 1025), Store::RC_BAD_RECORD);
     EXPECT_EQ(m_store.AddIndex(tagIDENTIFY{1}, 1, entries.data(), 1), Store::RC_BAD_RECORD);
     EXPECT_EQ(m_store.AddIndex(tagIDENTIFY{1}, -1, entries.data(), 1), Store::RC_BAD_RECORD);
     entries[3].id = QMakeFrameId(40, kDay, 0);
     EXPECT_EQ(m_store.AddIndex(tagIDENTIFY{1}, 0, entries.data(), 10), Store::RC_BAD_RECORD);
     EXPECT_EQ(m_store.AddIndex(tagIDENTIFY{2}, 0, entries.data(), 1), Store::RC_BOX_MISSING);
+    // A box the site goes on writing: the entries past its header wait for its refresh.
+    entries = Block(0, 12);
+    ASSERT_EQ(m_store.AddIndex(tagIDENTIFY{1}, 0, entries.data(), 12), 0);
+    int pos = -1;
+    std::vector<int> shown;
+    for (DWORD mode = Store::MOVE_FORWARD | Store::MOVE_BOX_FIRST;
+         Move(m_store, mode, 1, &pos) == 0; mode = Store::MOVE_FORWARD)
+        shown.push_back(pos);
+    EXPECT_EQ(shown.size(), 10u);
 
     // Damaged files: a header of another box, an index of a size no entries make.
     ASSERT_EQ(m_store.AddBox(Header(2, 10)), 0);

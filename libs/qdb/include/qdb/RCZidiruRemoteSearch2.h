@@ -73,7 +73,8 @@ public:
     int AddBox(const CSIhBoxFileIndex& header);
     // 0 when the index block is in the store, nonzero when not.
     int IsSubIDExist(const tagIDENTIFY& box, int nBlock) const;
-    // Adds an index block of at most 1024 entries (no more than the box holds from there).
+    // Adds an index block of at most 1024 entries; entries past the box's item count (a box
+    // the site goes on writing) are left for the next refresh.
     int AddIndex(const tagIDENTIFY& box, int nBlock, const CSIBoxIndex* pEntries, int nCount);
     // The same for the box the last move reported RC_INDEX_MISSING for.
     int AddIndex(int nBlock, const CSIBoxIndex* pEntries, int nCount);

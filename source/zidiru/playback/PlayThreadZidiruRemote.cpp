@@ -1,0 +1,556 @@
+#include "playback/PlayThreadZidiruRemote.h"
+
+#include "qdb/QUtil.h"
+#include "session/RemoteIndexRequester.h"
+#include "session/ServiceManager.h"
+#include "session/SessionPool.h"
+#include "win/File.h"
+#include "win/Path.h"
+#include "win/Sync.h"
+
+#include <cstdio>
+#include <filesystem>
+#include <memory>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace
+{
+using Store = CRCZidiruRemoteSearch2;
+
+// Read modes (the store's move modes with the site's seek bits).
+constexpr DWORD kNextForward = 0x420000;
+constexpr DWORD kNextBackward = 0x440000;
+constexpr DWORD kSeekForward = 0xE30000;
+constexpr DWORD kSeekBackward = 0xE50000;
+constexpr DWORD kDayEnd = 0x650000;
+constexpr DWORD kSeek = Store::MOVE_AT_ID;
+// Bits a move drops once it ran: the start it was told.
+constexpr DWORD kMoveStartBits = 0xFF7EFFDC;
+// A read ends with an error rather than turn more rounds than the store could need.
+constexpr int kMaxReadRounds = 4096;
+// A time-check finds the frame when it lies within a second of the asked time.
+constexpr LONGLONG kCheckToleranceCSec = 99;
+
+void Trace(const char* pszText, int nValue = 0)
+{
+    (void)pszText;
+    (void)nValue;
+}
+
+BOOL SameDrive(const std::string& a, const std::string& b)
+{
+    return a.size() >= 3 && b.size() >= 3 && strncasecmp(a.c_str(), b.c_str(), 3) == 0;
+}
+} // namespace
+
+CPlayThreadZidiruRemote::CPlayThreadZidiruRemote(CPlaybackConsole* pConsole,
+                                                 CRemoteIndexRequester* pRequester,
+                                                 const CQIFManager* pSiteInfo)
+    : CQThreadPlay(pSiteInfo), m_pConsole(pConsole), m_pRequester(pRequester)
+{
+    m_adapter.SetRequester(pRequester);
+    char root[8];
+    std::snprintf(root, sizeof root, "%c:\\", pConsole ? pConsole->GetSaveDrive() : 'C');
+    m_saveRoot = root;
+    const GUID suid = m_siteInfo.GetSiteInformation()->siteSUID;
+    m_folder = m_saveRoot +
+               (pConsole && pConsole->GetSaveRemoteSearch() ? "qdb\\RemoteSearch\\"
+                                                            : "qdb\\RemoteSearchTemp\\") +
+               CQUtil::SUIDToString(suid).GetString();
+    char system[MAX_PATH] = {};
+    if (GetSystemDirectoryA(system, sizeof system) >= 3 && SameDrive(system, m_saveRoot))
+        m_qwReserve = RESERVE_SYSTEM_DRIVE_BYTES;
+    CQUtil::MakeDirectory(m_folder.c_str());
+    if (pSiteInfo)
+        m_siteInfo.WriteQIF((m_folder + "\\qsInfo.qif").c_str(), m_siteInfo.GetSiteInformation());
+    m_bReadControllerCreated = m_source.Create(m_folder.c_str(), &m_siteInfo) == 0;
+    m_playData.siteSUID = suid;
+    std::snprintf(m_playData.szDataPath, sizeof m_playData.szDataPath, "%s", m_folder.c_str());
+    m_playData.nSourceKind = 1005;
+}
+
+CPlayThreadZidiruRemote::~CPlayThreadZidiruRemote()
+{
+    m_source.Close();
+    const std::string temp = m_saveRoot + "qdb\\RemoteSearchTemp";
+    if (CQUtil::IsDirectory(temp.c_str()))
+        DeleteFolderTree(temp.c_str());
+}
+
+BOOL CPlayThreadZidiruRemote::DeleteFolderTree(LPCSTR pszPath)
+{
+    if (!CQUtil::IsDirectory(pszPath))
+        return FALSE;
+    // remove_all removes a symbolic link itself and never what it points at.
+    std::error_code error;
+    fs::remove_all(win::NativePath(pszPath), error);
+    return !error;
+}
+
+int CPlayThreadZidiruRemote::StopSource(int nStop)
+{
+    m_source.SearchStop(nStop);
+    return 0;
+}
+
+int CPlayThreadZidiruRemote::BoxCheck(const tagIDENTIFY& box, long nExpectedItems)
+{
+    if (m_source.IsBoxExist(box) == 0)
+    {
+        UINT nItems = 0;
+        if (nExpectedItems < 0)
+            return 0;
+        const int r = m_source.GetItemCount(box, &nItems);
+        if (r != 0 || long(nItems) >= nExpectedItems)
+            return r;
+        // The stored box is behind the site (a box still being written): fetch it again.
+    }
+    CSIhBoxFileIndex header;
+    if (m_adapter.GetBoxHeader(box, &header) != 0)
+    {
+        Trace("Error - _BoxCheck()\n");
+        return RESULT_SITE_FAILED;
+    }
+    return m_source.AddBox(header);
+}
+
+int CPlayThreadZidiruRemote::FetchIndexBlock(const tagIDENTIFY& box, int nBlock)
+{
+    std::vector<CSIBoxIndex> entries(Store::INDEX_BLOCK);
+    int nCount = Store::INDEX_BLOCK;
+    if (m_adapter.GetIndexList(box, nBlock, entries.data(), &nCount) != 0)
+    {
+        Trace("Error - GetIndexBlock()\n");
+        return RESULT_SITE_FAILED;
+    }
+    return m_source.AddIndex(box, nBlock, entries.data(), nCount);
+}
+
+int CPlayThreadZidiruRemote::FindPastBoxEdge(const tagIDENTIFY& box, BOOL bForward,
+                                             tagIDENTIFY* pBox, int* pnBlock, UINT* pnItems,
+                                             CSIBoxFrameID* pId)
+{
+    CSIBoxFrameID edge;
+    if (!m_source.GetBoxEdge(box, bForward, &edge))
+        return RESULT_SITE_FAILED;
+    CQTime from = edge.GetFrameTime();
+    from.OffsetCSecond(bForward ? 1 : -1);
+    CQTime found;
+    return m_adapter.FindFrameIdByTime(from, bForward, 0, &found, pBox, pnBlock, pnItems, pId);
+}
+
+int CPlayThreadZidiruRemote::ReadRemoteFrame(DWORD dwMode, const CQTime& time, int nCamera,
+                                             CQFrame2** ppFrame)
+{
+    const BOOL bForward = (dwMode & Store::MOVE_FORWARD) != 0;
+    tagIDENTIFY box{0};
+    int nBlock = 0;
+    UINT nItems = 0;
+    CSIBoxFrameID id;
+    *ppFrame = nullptr;
+    if (dwMode & kSeek)
+    {
+        CQTime found;
+        if (m_adapter.FindFrameIdByTime(time, bForward, 0, &found, &box, &nBlock, &nItems, &id) !=
+            0)
+            return RESULT_SITE_FAILED;
+        if (const int r = BoxCheck(box, long(nItems)))
+            return r;
+        if (m_source.IsSubIDExist(box, nBlock) != 0)
+            if (const int r = FetchIndexBlock(box, nBlock))
+                return r;
+    }
+    for (int round = 0; round < kMaxReadRounds; ++round)
+    {
+        if (IsStopping())
+            return RESULT_STOPPED;
+        tagIDENTIFY outBox{0};
+        int nOutBlock = 0;
+        int r = m_source.MoveFrame(dwMode, nCamera, &id, nItems, box, nBlock, &outBox, &nOutBlock,
+                                   ppFrame);
+        dwMode &= kMoveStartBits;
+        switch (r)
+        {
+            case Store::RC_BOX_MISSING:
+                if ((r = BoxCheck(outBox, -1)) != 0)
+                    return r;
+                dwMode = (dwMode & ~kSeek) | (bForward ? 0x21 : 0x22);
+                box = outBox;
+                break;
+            case Store::RC_INDEX_MISSING:
+                if ((r = FetchIndexBlock(outBox, nOutBlock)) != 0)
+                    return r;
+                dwMode |= Store::MOVE_INCLUDE;
+                break;
+            case Store::RC_END_OF_BOX:
+                if (FindPastBoxEdge(outBox, bForward, &box, &nBlock, &nItems, &id) != 0)
+                    return RESULT_SITE_FAILED; // nothing more this way
+                if ((r = BoxCheck(box, long(nItems))) != 0)
+                    return r;
+                if (m_source.IsSubIDExist(box, nBlock) != 0 && (r = FetchIndexBlock(box, nBlock)))
+                    return r;
+                dwMode |= kSeek | Store::MOVE_INCLUDE;
+                break;
+            case 0:
+                r = LoadFrameBody(outBox, ppFrame);
+                if (r != RESULT_NO_KEY_FRAME)
+                    return r;
+                dwMode &= ~Store::MOVE_INCLUDE;
+                break;
+            default:
+                Trace("Error - MoveFrame() - %d\n", r);
+                return r;
+        }
+    }
+    return Store::RC_BAD_RECORD;
+}
+
+int CPlayThreadZidiruRemote::LoadFrameBody(const tagIDENTIFY& box, CQFrame2** ppFrame)
+{
+    const CSIBoxIndex index = *(*ppFrame)->GetIndex();
+    if (index.HasPicture())
+        return 0;
+    const BOOL bPending = (m_dwPendingCameras >> index.GetCamera()) & 1;
+    CQFrame2* pNew = nullptr;
+    int r;
+    if (bPending && !index.IsKeyFrame())
+    {
+        // The first picture of a camera after a jump: its key frame instead (not kept).
+        r = m_adapter.GetFrame(box, index.dwBoxPos, TRUE, &pNew) == 0 ? 0 : RESULT_NO_KEY_FRAME;
+        if (r != 0)
+            Trace("error GetIFrame()\n");
+    }
+    else
+        r = FetchAndStoreFrame(box, index, &pNew);
+    delete *ppFrame;
+    *ppFrame = r == 0 ? pNew : nullptr;
+    return r;
+}
+
+int CPlayThreadZidiruRemote::FetchAndStoreFrame(const tagIDENTIFY& box, const CSIBoxIndex& index,
+                                                CQFrame2** ppFrame)
+{
+    if (m_adapter.GetFrame(box, index.dwBoxPos, FALSE, ppFrame) != 0)
+    {
+        Trace("Error - GetFrame()\n");
+        return RESULT_SITE_FAILED;
+    }
+    BYTE* pData = nullptr;
+    DWORD dwLength = 0;
+    if (m_pConsole && m_pConsole->GetSaveRemoteSearch() &&
+        (*ppFrame)->GetBuffer(&pData, &dwLength) && MakeRoom(dwLength))
+    {
+        ULONGLONG qwWritten = 0;
+        const int r = m_source.WriteFrame(*ppFrame, &qwWritten);
+        if (r != 0)
+            Trace("Error - WriteFrame() - %d\n", r);
+        m_qwRoom -= std::min(m_qwRoom, qwWritten);
+    }
+    return 0;
+}
+
+BOOL CPlayThreadZidiruRemote::MakeRoom(ULONGLONG qwBytes)
+{
+    // The drive's free space is measured again only when the bytes written since the last
+    // measure could have used up the room above the reserve; boxes go until the frame fits.
+    while (!m_bRoomKnown || m_qwRoom < qwBytes)
+    {
+        ULONGLONG qwFreeMB = 0;
+        if (!CQUtil::GetDiskFreeSpaceA(m_saveRoot.c_str(), nullptr, &qwFreeMB))
+            return FALSE;
+        const ULONGLONG qwFree = qwFreeMB << 20;
+        m_bRoomKnown = TRUE;
+        m_qwRoom = qwFree > m_qwReserve ? qwFree - m_qwReserve : 0;
+        if (m_qwRoom >= qwBytes)
+            return TRUE;
+        ULONGLONG qwFreed = 0;
+        if (m_source.RemoveFirstBox(&qwFreed) != 0)
+            return FALSE; // nothing left to remove: the frame is not kept
+    }
+    return TRUE;
+}
+
+void CPlayThreadZidiruRemote::PlayDelay()
+{
+    const int nDelay = m_pConsole ? m_pConsole->GetPlayDelay() : 0;
+    if (nDelay > 0)
+        WaitForSingleObject(GetStopEvent(), DWORD(nDelay));
+}
+
+int CPlayThreadZidiruRemote::DisplayCurrentFrame(int nRestart)
+{
+    if (!m_pCurrentFrame)
+        return RESULT_NO_FRAME;
+    const CSIBoxIndex index = *m_pCurrentFrame->GetIndex();
+    const int nCamera = int(index.GetCamera());
+    if (nCamera >= MAX_CAMERA)
+    {
+        FreeCurrentFrame();
+        return RESULT_BAD_CAMERA;
+    }
+    if (IsFrameSkip(nCamera))
+    {
+        FreeCurrentFrame();
+        return RESULT_SKIPPED;
+    }
+    if (nRestart)
+        SetCameraFirstAll();
+    auto& pDecoder = m_apDecoder[nCamera];
+    if (!pDecoder)
+        pDecoder = std::make_unique<CDecodeManager>();
+    const int nOutput = QDECODE_OUTPUT_YUY2;
+    if (!pDecoder->IsCreated() || !pDecoder->IsMatchCurrentDecompress(index.GetCodec()))
+        pDecoder->RestartDecompress(index.GetCodec(), &nOutput);
+    // After a jump a camera waits for its key frame instead of catching up.
+    if (m_bCameraFirst[nCamera] && index.GetFrameType() == QFRAME_TYPE_DEPENDENT)
+    {
+        FreeCurrentFrame();
+        return RESULT_SKIPPED;
+    }
+    if (IsStopping())
+    {
+        FreeCurrentFrame();
+        return RESULT_STOPPED;
+    }
+    BYTE* pVideo = nullptr;
+    DWORD dwVideo = 0;
+    BYTE* pPicture = nullptr;
+    DWORD dwPicture = 0;
+    int nWidth = 0, nHeight = 0;
+    m_pCurrentFrame->GetVideoBuffer(&pVideo, &dwVideo);
+    const long nDecode = pDecoder->SetFrame(pVideo, dwVideo, &pPicture, &dwPicture);
+    if (nDecode != 0 || !pDecoder->GetDecompressedImageRes(&nWidth, &nHeight))
+    {
+        FreeCurrentFrame();
+        return nDecode != 0 ? int(nDecode) : RESULT_NO_FRAME;
+    }
+    const CQTime time = index.GetFrameTime();
+    if (m_pConsole && !m_pConsole->SetPlayTimeSameDay(time, 0))
+    {
+        FreeCurrentFrame();
+        return RESULT_OTHER_DAY;
+    }
+    m_anWaterMark[nCamera] = m_bWaterMarkCheck ? CQUtil::WaterMarkCheck(m_pCurrentFrame, nullptr)
+                                               : CQUtil::WATERMARK_UNCHECKED;
+    if (m_pConsole)
+        m_pConsole->ShowPlayFrame(pPicture, nWidth, nHeight, nCamera, time);
+    m_bCameraFirst[nCamera] = 0;
+    m_dwPendingCameras &= ~(1u << nCamera);
+    FreeCurrentFrame();
+    return 0;
+}
+
+int CPlayThreadZidiruRemote::ReadAndShow(DWORD dwMode, const CQTime& time, int nRestart)
+{
+    FreeCurrentFrame();
+    int r = ReadRemoteFrame(dwMode, time, -1, &m_pCurrentFrame);
+    if (r == 0)
+        r = DisplayCurrentFrame(nRestart);
+    FreeCurrentFrame();
+    return r;
+}
+
+int CPlayThreadZidiruRemote::PlayForward()
+{
+    const DWORD dwSkip = m_nFrameSkipCnt > 0 ? DWORD(Store::MOVE_KEY_ONLY) : 0u;
+    if (m_pConsole)
+        m_pConsole->SetPlayButtonState(1, 1);
+    int r;
+    if (TakeSeek())
+    {
+        ResetPendingCameras();
+        r = ReadAndShow(kSeekForward | dwSkip, GetPlayStartTime(), 1);
+    }
+    else
+    {
+        FreeCurrentFrame();
+        r = ReadRemoteFrame(kNextForward | dwSkip, CQTime(), -1, &m_pCurrentFrame);
+        if (r == 0)
+        {
+            PlayDelay();
+            r = DisplayCurrentFrame(0);
+        }
+        FreeCurrentFrame();
+    }
+    CheckPlayReturnValue(r, 1);
+    return r;
+}
+
+int CPlayThreadZidiruRemote::PlayBackward()
+{
+    if (m_pConsole)
+        m_pConsole->SetPlayButtonState(0, 1);
+    int r;
+    if (TakeSeek())
+    {
+        ResetPendingCameras();
+        r = ReadAndShow(kSeekBackward | Store::MOVE_KEY_ONLY, GetPlayStartTime(), 1);
+    }
+    else
+    {
+        FreeCurrentFrame();
+        r = ReadRemoteFrame(kNextBackward | Store::MOVE_KEY_ONLY, CQTime(), -1, &m_pCurrentFrame);
+        if (r == 0)
+        {
+            PlayDelay();
+            r = DisplayCurrentFrame(1);
+        }
+        FreeCurrentFrame();
+    }
+    CheckPlayReturnValue(r, 0);
+    return r;
+}
+
+int CPlayThreadZidiruRemote::GotoDayStart()
+{
+    if (m_pConsole)
+        m_pConsole->NotifyPlaySearch(FALSE, 2);
+    ResetPendingCameras();
+    TakeSeek();
+    CQTime start;
+    GetPlayStartTime().GetLocalDayZone(&m_siteInfo.GetTimeZoneInfo(), &start, nullptr);
+    SetPlayStartTime(start);
+    const int r = ReadAndShow(kSeekForward | Store::MOVE_KEY_ONLY, start, 1);
+    CheckPlayReturnValue(r, 0);
+    if (m_pConsole)
+        m_pConsole->NotifyPlaySearch(TRUE, 2);
+    return r;
+}
+
+int CPlayThreadZidiruRemote::GotoDayEnd()
+{
+    if (m_pConsole)
+        m_pConsole->NotifyPlaySearch(FALSE, 3);
+    ResetPendingCameras();
+    TakeSeek();
+    CQTime end;
+    GetPlayStartTime().GetLocalDayZone(&m_siteInfo.GetTimeZoneInfo(), nullptr, &end);
+    end = end.ClearSecond();
+    SetPlayStartTime(end);
+    const int r = ReadAndShow(kDayEnd | Store::MOVE_KEY_ONLY, end, 1);
+    CheckPlayReturnValue(r, 1);
+    if (m_pConsole)
+        m_pConsole->NotifyPlaySearch(TRUE, 3);
+    return r;
+}
+
+int CPlayThreadZidiruRemote::StepBackward()
+{
+    if (m_pConsole)
+        m_pConsole->NotifyPlaySearch(FALSE, 1);
+    int r;
+    if (TakeSeek())
+    {
+        ResetPendingCameras();
+        r = ReadAndShow(kSeekBackward | Store::MOVE_KEY_ONLY, GetPlayStartTime(), 1);
+    }
+    else
+        r = ReadAndShow(kNextBackward | Store::MOVE_KEY_ONLY, CQTime(), 1);
+    CheckPlayReturnValue(r, 0);
+    if (m_pConsole)
+        m_pConsole->NotifyPlaySearch(TRUE, 1);
+    return r;
+}
+
+int CPlayThreadZidiruRemote::GotoPlayTime(int nCheck)
+{
+    if (m_pConsole)
+        m_pConsole->NotifyPlaySearch(FALSE, 0);
+    const DWORD dwSkip = m_nFrameSkipCnt > 0 ? DWORD(Store::MOVE_KEY_ONLY) : 0u;
+    int r;
+    if (TakeSeek())
+    {
+        ResetPendingCameras();
+        const CQTime at = GetPlayStartTime();
+        FreeCurrentFrame();
+        r = ReadRemoteFrame(kSeekForward | dwSkip, at, -1, &m_pCurrentFrame);
+        if (r == 0 && nCheck)
+        {
+            // Whether the site has a frame at the time: the frame is kept, nothing is shown.
+            const CQTime t = m_pCurrentFrame->GetIndex()->GetFrameTime();
+            const LONGLONG diff = CQTime::GetDiffCSec(t, at);
+            const BOOL bNear = t.GetTotalDay() == at.GetTotalDay() && diff <= kCheckToleranceCSec &&
+                               diff >= -kCheckToleranceCSec;
+            if (m_pConsole)
+                m_pConsole->NotifyPlaySearch(TRUE, 0);
+            return bNear ? 0 : 2801;
+        }
+        if (r == 0)
+            r = DisplayCurrentFrame(1);
+        FreeCurrentFrame();
+    }
+    else
+        r = ReadAndShow(kNextForward | dwSkip, CQTime(), 0);
+    CheckPlayReturnValue(r, 1);
+    if (m_pConsole)
+        m_pConsole->NotifyPlaySearch(TRUE, 0);
+    return nCheck ? 2801 : r;
+}
+
+int CPlayThreadZidiruRemote::IdleStopped()
+{
+    if (m_pConsole)
+    {
+        m_pConsole->SetPlayButtonState(1, 0);
+        m_pConsole->SetPlayButtonState(0, 0);
+        m_pConsole->NotifyPlaySearch(TRUE, 4);
+    }
+    return 0;
+}
+
+int CPlayThreadZidiruRemote::IdlePaused()
+{
+    return IdleStopped();
+}
+
+int CPlayThreadZidiruRemote::SelectCameras(DWORD dwMask)
+{
+    if (IsPlaying())
+        m_source.SearchStop(1);
+    m_source.SetCameraSelect(dwMask);
+    m_dwCameraMask = dwMask;
+    return 0;
+}
+
+void CPlayThreadZidiruRemote::SetFrameSkipCnt(long nCount)
+{
+    CQThreadPlay::SetFrameSkipCnt(nCount);
+    if (IsPlaying() && nCount == 0)
+        ResetPendingCameras();
+}
+
+int CPlayThreadZidiruRemote::GetMonthInDay(const CQTime& month, int nValue, DWORD* pdwDayMask)
+{
+    if (!m_pRequester)
+        return RESULT_SITE_FAILED;
+    CServiceManager* pSession = g_pServiceManager;
+    if (!pSession || pSession->IsNewIndexProtocol())
+        return m_pRequester->RequestMonthInDay(month, nValue, pdwDayMask);
+    return m_pRequester->RequestMonthInDayOld(LONG(month.GetGMTTimeT()), nValue, pdwDayMask);
+}
+
+int CPlayThreadZidiruRemote::RunIntelliSearch(const CQTime& day, const IntelliCallback& callback)
+{
+    if (!m_pRequester)
+        return RESULT_SITE_FAILED;
+    std::vector<BYTE> table(INTELLI_SEARCH_TABLE_SIZE);
+    if (const int r = m_pRequester->RequestIntelliSearch(day, table.data(), TRUE))
+        return r;
+    constexpr int kInts = 64;
+    for (int m = 0; m < INTELLI_SEARCH_MINUTES; ++m)
+        for (int c = 0; c < MAX_CAMERA; ++c)
+        {
+            int32_t kind, value;
+            memcpy(&kind, table.data() + (m * kInts + c) * 4, 4);
+            if (kind == -1)
+                continue;
+            memcpy(&value, table.data() + (m * kInts + 32 + c) * 4, 4);
+            CQTime minute = day;
+            minute.OffsetCSecond(LONGLONG(m) * 6000);
+            if (callback)
+                callback(kind, c, minute, value);
+        }
+    return 0;
+}

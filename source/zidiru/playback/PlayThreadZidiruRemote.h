@@ -1,0 +1,84 @@
+// Plays the connected site's recordings without copying them first: box headers, index blocks
+// and frames are fetched from the site as the play reaches them and kept in the remote-search
+// store (CRCZidiruRemoteSearch2), which serves the moves. Created by the console when it enters
+// search mode with a site session open; started with CreateQThread, ended with Exit and a wait
+// for its end, then deleted.
+#pragma once
+
+#include "playback/PlaybackConsole.h"
+#include "playengine/QThreadPlay.h"
+#include "qdb/RCZidiruRemoteSearch2.h"
+#include "session/RemoteIndexAdapter.h"
+
+#include <atomic>
+#include <functional>
+#include <string>
+
+class CRemoteIndexRequester;
+
+class CPlayThreadZidiruRemote : public CQThreadPlay
+{
+public:
+    // The site information is copied; it names the site (its unique id names the store's
+    // folder) and its time zone.
+    CPlayThreadZidiruRemote(CPlaybackConsole* pConsole, CRemoteIndexRequester* pRequester,
+                            const CQIFManager* pSiteInfo);
+    ~CPlayThreadZidiruRemote() override;
+
+    int StopSource(int nStop) override;
+    int PlayForward() override;
+    int PlayBackward() override;
+    int GotoDayStart() override;
+    int GotoDayEnd() override;
+    int StepBackward() override;
+    int StepForward() override { return GotoPlayTime(0); }
+    int IdleStopped() override;
+    int IdlePaused() override;
+    int SelectCameras(DWORD dwMask) override;
+    int GotoPlayTime(int nCheck) override;
+    void SetFrameSkipCnt(long nCount) override;
+
+    // The days of the month that hold recordings (bit n-1 for day n); 0 or 3001.
+    int GetMonthInDay(const CQTime& month, int nValue, DWORD* pdwDayMask);
+    // The day's summary: callback(kind, camera, minute start, value) for every minute record
+    // and camera with something recorded. 0 or 3001.
+    using IntelliCallback = std::function<void(int, int, const CQTime&, int)>;
+    int RunIntelliSearch(const CQTime& day, const IntelliCallback& callback);
+
+    const std::string& GetStoreFolder() const { return m_folder; }
+    // Removes the folder and everything in it, never following a symbolic link (a link is
+    // removed, not what it points at). FALSE when it is not a folder or something stays.
+    static BOOL DeleteFolderTree(LPCSTR pszPath);
+
+    static constexpr DWORD RESERVE_BYTES = 10u * 1048576;
+    static constexpr DWORD RESERVE_SYSTEM_DRIVE_BYTES = 300u * 1048576;
+    static constexpr int RESULT_NO_KEY_FRAME = 2806;
+
+private:
+    int ReadRemoteFrame(DWORD dwMode, const CQTime& time, int nCamera, CQFrame2** ppFrame);
+    // The move left a box: asks the site where the recordings go on past its edge.
+    int FindPastBoxEdge(const tagIDENTIFY& box, BOOL bForward, tagIDENTIFY* pBox, int* pnBlock,
+                        UINT* pnItems, CSIBoxFrameID* pId);
+    int BoxCheck(const tagIDENTIFY& box, long nExpectedItems);
+    int FetchIndexBlock(const tagIDENTIFY& box, int nBlock);
+    int LoadFrameBody(const tagIDENTIFY& box, CQFrame2** ppFrame);
+    int FetchAndStoreFrame(const tagIDENTIFY& box, const CSIBoxIndex& index, CQFrame2** ppFrame);
+    // Frees boxes, oldest first, until the frame fits above the reserve; FALSE when it cannot.
+    BOOL MakeRoom(ULONGLONG qwBytes);
+    void ResetPendingCameras() { m_dwPendingCameras = 0xFFFFFFFF; }
+    int DisplayCurrentFrame(int nRestart);
+    // Waits the play delay, or less when a stop or another status comes.
+    void PlayDelay();
+    int ReadAndShow(DWORD dwMode, const CQTime& time, int nRestart);
+
+    std::atomic<DWORD> m_dwPendingCameras{0};
+    ULONGLONG m_qwReserve = RESERVE_BYTES;
+    ULONGLONG m_qwRoom = 0; // bytes that may still be written before the free space is measured
+    BOOL m_bRoomKnown = FALSE;
+    CRCZidiruRemoteSearch2 m_source;
+    CPlaybackConsole* m_pConsole;
+    CRemoteIndexRequester* m_pRequester;
+    CRemoteIndexAdapter m_adapter;
+    std::string m_folder;   // the store's folder (a path of the program's code)
+    std::string m_saveRoot; // "%c:\" of the save drive
+};

@@ -1,0 +1,29 @@
+// What a play thread asks of the console, which implements it: the frame time check, the
+// picture to show, the play buttons, the search controls around a jump, the play delay and the
+// options of the remote-search store. The play threads reach the console only through this.
+#pragma once
+
+#include "tools/QTime.h"
+#include "win/WinTypes.h"
+
+class CPlaybackConsole
+{
+public:
+    virtual ~CPlaybackConsole() = default;
+
+    // Play thread. FALSE when the time lies on another day than the one shown: not shown then.
+    virtual BOOL SetPlayTimeSameDay(const CQTime& time, int nMode) = 0;
+    // Play thread: a decoded picture (packed YUY2) of a camera taken at the time.
+    virtual BOOL ShowPlayFrame(const BYTE* pPicture, int nWidth, int nHeight, int nCamera,
+                               const CQTime& time) = 0;
+    // Play thread: the Play (forward 1) or backward Play (0) button's checked state.
+    virtual void SetPlayButtonState(int nForward, int nChecked) = 0;
+    // Play thread: the search controls are disabled while a jump runs (bDone FALSE) and enabled
+    // again at its end (nKind: 0 a time, 1 a step back, 2 the day's start, 3 its end, 4 idle).
+    virtual void NotifyPlaySearch(BOOL bDone, int nKind) = 0;
+    // Any thread: the pause after each played frame, in milliseconds.
+    virtual int GetPlayDelay() = 0;
+    // The remote-search store's drive letter and whether it is kept ("Remote search data save").
+    virtual char GetSaveDrive() = 0;
+    virtual BOOL GetSaveRemoteSearch() = 0;
+};

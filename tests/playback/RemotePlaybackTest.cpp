@@ -1,0 +1,300 @@
+// Playing a site's recordings against the site simulator on 127.0.0.1: forward and backward
+// across boxes, steps and jumps, the growing box of today. Each shown picture's stamp is read
+// back from the decoded picture, so what is checked is what the operator would see.
+#include "SiteSimProcess.h"
+#include "playback/PlayThreadZidiruRemote.h"
+#include "qdb/QIFManager.h"
+#include "qdb/QUtil.h"
+#include "session/ProtocolTimeout.h"
+#include "session/ServiceManager.h"
+#include "simmedia/SimStamp.h"
+#include "TempFolder.h"
+#include "WaitUntil.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <condition_variable>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <mutex>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace
+{
+constexpr const char* kGuid = "0123456789ABCDEF0123456789ABCDEF";
+const LONG kDay = CQTime::DAY_OF_1970 + 20423; // 2025-12-01, a recorded day
+constexpr auto kWait = std::chrono::seconds(60);
+
+CQTime At(LONG day, int hour, int minute, int second)
+{
+    return CQTime(day, ((hour * 60 + minute) * 60 + second) * 100);
+}
+
+struct Shown
+{
+    int camera;
+    DWORD stampCamera, stampPicture;
+    CQTime time;
+    bool operator==(const Shown& o) const
+    {
+        return camera == o.camera && stampPicture == o.stampPicture && time == o.time;
+    }
+};
+
+std::ostream& operator<<(std::ostream& os, const Shown& s)
+{
+    return os << "{camera " << s.camera << " picture " << s.stampPicture << " at "
+              << s.time.GetCSecPDay() / 100 << " s}";
+}
+
+// The console as the play thread sees it: records what is shown, lets the test wait for it.
+class RecordingConsole : public CPlaybackConsole
+{
+public:
+    BOOL SetPlayTimeSameDay(const CQTime&, int) override { return TRUE; }
+    BOOL ShowPlayFrame(const BYTE* pPicture, int nWidth, int nHeight, int nCamera,
+                       const CQTime& time) override
+    {
+        Shown s{nCamera, 99, 999, time};
+        ReadSimStamp(pPicture, nWidth, nHeight, &s.stampCamera, &s.stampPicture);
+        std::lock_guard<std::mutex> guard(m_lock);
+        m_shown.push_back(s);
+        m_changed.notify_all();
+        return TRUE;
+    }
+    void SetPlayButtonState(int, int) override {}
+    void NotifyPlaySearch(BOOL, int) override {}
+    int GetPlayDelay() override { return 0; }
+    char GetSaveDrive() override { return 'C'; }
+    BOOL GetSaveRemoteSearch() override { return m_bSave; }
+
+    // The pictures shown once at least n were.
+    std::vector<Shown> WaitFor(size_t n)
+    {
+        std::unique_lock<std::mutex> lock(m_lock);
+        m_changed.wait_for(lock, kWait, [&] { return m_shown.size() >= n; });
+        return m_shown;
+    }
+    void Clear()
+    {
+        std::lock_guard<std::mutex> guard(m_lock);
+        m_shown.clear();
+    }
+
+    BOOL m_bSave = FALSE;
+
+private:
+    std::mutex m_lock;
+    std::condition_variable m_changed;
+    std::vector<Shown> m_shown;
+};
+
+class RemotePlaybackTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        fs::create_directories(m_dir / "station");
+        setenv("NORVALE_HOME", (m_dir / "station").c_str(), 1);
+        m_oldCwd = fs::current_path();
+        fs::current_path(m_dir / "station");
+        SetProtocolTimeoutScale(0.2);
+    }
+    void TearDown() override
+    {
+        EndThread();
+        m_session.reset();
+        SetProtocolTimeoutScale(1.0);
+        fs::current_path(m_oldCwd);
+        unsetenv("NORVALE_HOME");
+    }
+
+    void Open(std::vector<std::string> args = {})
+    {
+        args.insert(args.end(), {"--cameras", "4", "--guid", kGuid, "--command-log",
+                                 (m_dir / "cmd.log").string()});
+        ASSERT_TRUE(m_sim.Start(args));
+        m_session = std::make_unique<CServiceManager>();
+        ASSERT_EQ(m_session->Connect("127.0.0.1", m_sim.VideoPort(), m_sim.ControlPort(), "100-000",
+                                     nullptr),
+                  0);
+        m_session->SetConnecting();
+        ASSERT_NE(m_session->Login("100-000", "8067"), 0);
+        m_session->ClearConnecting();
+        CQUtil::StringToSUID(kGuid, &m_info.GetSiteInformation()->siteSUID);
+        m_thread = std::make_unique<CPlayThreadZidiruRemote>(
+            &m_console, m_session->GetIndexRequester(), &m_info);
+        ASSERT_TRUE(m_thread->IsReadControllerCreate());
+    }
+
+    void Start(DWORD dwCameras)
+    {
+        m_thread->SelectCameras(dwCameras);
+        ASSERT_TRUE(m_thread->CreateQThread(nullptr, 0));
+    }
+
+    // Moves to the time and runs a status from there.
+    void Go(const CQTime& time, int nStatus)
+    {
+        // The step under way ends before the pause is taken up: nothing of it is counted.
+        m_thread->SetPlayStatus(CQThreadPlay::STATUS_PAUSE, nullptr);
+        ASSERT_TRUE(
+            WaitUntil([&] { return m_thread->GetCurrPlayStatus() == CQThreadPlay::STATUS_PAUSE; }));
+        m_console.Clear();
+        m_thread->SetPlayFirst();
+        m_thread->SetPlayStartTime(time);
+        m_thread->SetPlayStatus(nStatus, nullptr);
+    }
+
+    void EndThread()
+    {
+        if (!m_thread)
+            return;
+        m_thread->Exit();
+        WaitForSingleObject(m_thread->GetEndEvent(), INFINITE);
+        m_thread.reset();
+    }
+
+    std::string CommandLog() const
+    {
+        std::ifstream in(m_dir / "cmd.log");
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    }
+
+    TempFolder m_tmp{"norvale-playback"};
+    const fs::path m_dir = m_tmp.Path();
+    fs::path m_oldCwd;
+    SiteSimProcess m_sim;
+    std::unique_ptr<CServiceManager> m_session;
+    CQIFManager m_info;
+    RecordingConsole m_console;
+    std::unique_ptr<CPlayThreadZidiruRemote> m_thread;
+};
+
+// Camera 4's last 20 seconds of continuous recording (box 10:00, second index block) and then,
+// in the next box, camera 1's motion frames (one every 2 s): in order, each once.
+std::vector<Shown> ForwardAcrossBoxes()
+{
+    std::vector<Shown> want;
+    for (int s = 280; s < 300; ++s)
+        want.push_back({3, 3, DWORD(s % 30), At(kDay, 10, 34, s - 240)});
+    for (int k = 0; k < 10; ++k)
+        want.push_back({0, 0, DWORD(k), At(kDay, 12, 0, 2 * k)});
+    return want;
+}
+} // namespace
+
+TEST_F(RemotePlaybackTest, PlaysForwardAndBackwardAcrossBoxes)
+{
+    Open();
+    Start(0xF);
+    Go(At(kDay, 10, 34, 40), CQThreadPlay::STATUS_PLAY);
+    const std::vector<Shown> want = ForwardAcrossBoxes();
+    std::vector<Shown> shown = m_console.WaitFor(want.size());
+    ASSERT_GE(shown.size(), want.size());
+    shown.resize(want.size());
+    EXPECT_EQ(shown, want);
+
+    // Backward plays key frames only, back across the boxes.
+    Go(At(kDay, 12, 0, 30), CQThreadPlay::STATUS_BACK_PLAY);
+    const std::vector<Shown> back = {{0, 0, 10, At(kDay, 12, 0, 20)},
+                                     {0, 0, 0, At(kDay, 12, 0, 0)},
+                                     {3, 3, 20, At(kDay, 10, 34, 50)},
+                                     {3, 3, 10, At(kDay, 10, 34, 40)}};
+    shown = m_console.WaitFor(back.size());
+    ASSERT_GE(shown.size(), back.size());
+    shown.resize(back.size());
+    EXPECT_EQ(shown, back);
+}
+
+// Steps, a jump onto a dependent frame (its key frame is shown), the day's start and end, and
+// the time check the console asks before it plays from a time.
+TEST_F(RemotePlaybackTest, StepsAndJumps)
+{
+    Open();
+    m_thread->SelectCameras(0xF);
+    m_thread->SetPlayFirst();
+    m_thread->SetPlayStartTime(At(kDay, 10, 10, 0));
+    EXPECT_EQ(m_thread->GotoPlayTime(1), 0) << "camera 2 records from 10:10";
+    m_thread->SetPlayFirst();
+    m_thread->SetPlayStartTime(At(kDay, 10, 5, 30));
+    EXPECT_EQ(m_thread->GotoPlayTime(1), 2801) << "the next frame is minutes away";
+    ASSERT_TRUE(m_thread->CreateQThread(nullptr, 0));
+
+    const struct
+    {
+        CQTime at;
+        int status;
+        Shown want;
+    } cases[] = {
+        {At(kDay, 10, 10, 5), CQThreadPlay::STATUS_STEP_FORWARD, {1, 1, 0, At(kDay, 10, 10, 0)}},
+        {At(kDay, 10, 10, 25), CQThreadPlay::STATUS_STEP_FORWARD, {1, 1, 20, At(kDay, 10, 10, 20)}},
+        {At(kDay, 10, 20, 0), CQThreadPlay::STATUS_STEP_FORWARD, {2, 2, 0, At(kDay, 10, 20, 0)}},
+        {At(kDay, 10, 20, 15),
+         CQThreadPlay::STATUS_STEP_BACKWARD,
+         {2, 2, 10, At(kDay, 10, 20, 10)}},
+        {At(kDay, 15, 0, 0), CQThreadPlay::STATUS_DAY_START, {0, 0, 0, At(kDay, 10, 0, 0)}},
+        {At(kDay, 9, 0, 0), CQThreadPlay::STATUS_DAY_END, {3, 3, 20, At(kDay, 12, 3, 40)}},
+    };
+    for (const auto& c : cases)
+    {
+        Go(c.at, c.status);
+        const std::vector<Shown> shown = m_console.WaitFor(1);
+        ASSERT_FALSE(shown.empty()) << c.status;
+        EXPECT_EQ(shown[0], c.want) << c.status;
+    }
+    // A step forward without a jump: the next frame of the stream.
+    m_console.Clear();
+    m_thread->SetPlayStatus(CQThreadPlay::STATUS_STEP_FORWARD, nullptr);
+    const std::vector<Shown> next = m_console.WaitFor(1);
+    ASSERT_FALSE(next.empty());
+    EXPECT_EQ(next[0].time, At(kDay, 12, 3, 42));
+}
+
+// Today's last box grows while it is played: the play follows it as the site writes more.
+TEST_F(RemotePlaybackTest, FollowsTodaysGrowingBox)
+{
+    Open();
+    const SYSTEMTIME clock{2026, 1, 0, 10, 11, 0, 0, 0};
+    ASSERT_TRUE(m_session->SetSiteTime(clock));
+    const LONG today = CQTime::DAY_OF_1970 + 20463;
+    Start(0x8); // camera 4's motion minute lies in the part of the box not yet written
+    Go(At(today, 12, 0, 0), CQThreadPlay::STATUS_PLAY);
+    std::vector<Shown> shown = m_console.WaitFor(30);
+    ASSERT_GE(shown.size(), 30u);
+    for (int k = 0; k < 30; ++k)
+        EXPECT_EQ(shown[k], (Shown{3, 3, DWORD(k), At(today, 12, 3, 2 * k)})) << k;
+    const std::string log = CommandLog();
+    const std::string header = "305 box=" + std::to_string(today * 24 + 12);
+    size_t count = 0;
+    for (size_t at = log.find(header); at != std::string::npos; at = log.find(header, at + 1))
+        ++count;
+    EXPECT_GE(count, 3u) << "the box's header read again as it grew";
+}
+
+// The store's temporary folder goes with everything in it, but a link inside leads nowhere
+// further: what it points at stays.
+TEST(RemotePlaybackFolders, DeleteFolderTreeNeverFollowsALink)
+{
+    TempFolder tmp("norvale-deltree");
+    const fs::path tree = tmp.Path() / "tree", outside = tmp.Path() / "outside";
+    fs::create_directories(tree / "a" / "b");
+    fs::create_directories(outside);
+    std::ofstream(tree / "a" / "b" / "f.qfr") << "frame";
+    std::ofstream(outside / "keep.dat") << "keep";
+    fs::create_directory_symlink(outside, tree / "a" / "link");
+    fs::create_directory_symlink(outside, tmp.Path() / "rootlink");
+
+    EXPECT_FALSE(CPlayThreadZidiruRemote::DeleteFolderTree((tmp.Path() / "rootlink").c_str()))
+        << "a link is not a folder";
+    EXPECT_TRUE(CPlayThreadZidiruRemote::DeleteFolderTree(tree.c_str()));
+    EXPECT_FALSE(fs::exists(tree));
+    EXPECT_TRUE(fs::exists(outside / "keep.dat"));
+    EXPECT_FALSE(CPlayThreadZidiruRemote::DeleteFolderTree(tree.c_str()));
+}

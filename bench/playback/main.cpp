@@ -7,6 +7,8 @@
 //   warm_fps                  pictures per second from the store kept on the drive
 //   warm_cpu_us, decode_cpu_us, ratio   CPU per picture played warm against a plain decode
 //   intelli_ms                the day summary (655, 384,000 bytes) fetched and a time line filled
+#include "PlaybackConsoleStub.h"
+#include "SimSiteSession.h"
 #include "SiteSimProcess.h"
 #include "playback/PlayThreadZidiruRemote.h"
 #include "qdb/QUtil.h"
@@ -48,10 +50,9 @@ double CpuSeconds()
     return double(t.tv_sec) + double(t.tv_nsec) / 1e9;
 }
 
-class TimingConsole : public CPlaybackConsole
+class TimingConsole : public CPlaybackConsoleStub
 {
 public:
-    BOOL SetPlayTimeSameDay(const CQTime&, int) override { return TRUE; }
     BOOL ShowPlayFrame(const BYTE*, int, int, int, const CQTime&) override
     {
         // Counted here, before the play thread asks for the next picture.
@@ -63,11 +64,6 @@ public:
         m_changed.notify_all();
         return TRUE;
     }
-    void SetPlayButtonState(int, int) override {}
-    void NotifyPlaySearch(BOOL, int) override {}
-    int GetPlayDelay() override { return 0; }
-    char GetSaveDrive() override { return 'C'; }
-    BOOL GetSaveRemoteSearch() override { return m_bSave; }
 
     std::vector<Clock::time_point> WaitFor(size_t n)
     {
@@ -80,7 +76,6 @@ public:
         std::lock_guard<std::mutex> guard(m_lock);
         m_times.clear();
     }
-    BOOL m_bSave = FALSE;
     std::function<size_t()> m_requests; // the site's requests so far
     size_t m_nFirstRequests = 0;        // ... when the first picture was shown
 
@@ -101,14 +96,9 @@ struct Rig
         if (!m_sim.Start({"--cameras", "4", "--guid", kGuid, "--latency",
                           std::to_string(nLatencyMs), "--command-log", m_log.string()}))
             std::exit(1);
-        m_session = std::make_unique<CServiceManager>();
-        if (m_session->Connect("127.0.0.1", m_sim.VideoPort(), m_sim.ControlPort(), "100-000",
-                               nullptr) != 0)
+        m_session = LogInToSimSite(m_sim);
+        if (!m_session)
             std::exit(1);
-        m_session->SetConnecting();
-        if (!m_session->Login("100-000", "8067"))
-            std::exit(1);
-        m_session->ClearConnecting();
         CQUtil::StringToSUID(kGuid, &m_info.GetSiteInformation()->siteSUID);
         m_thread = std::make_unique<CPlayThreadZidiruRemote>(
             &m_console, m_session->GetIndexRequester(), &m_info);

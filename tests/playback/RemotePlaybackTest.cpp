@@ -1,6 +1,8 @@
 // Playing a site's recordings against the site simulator on 127.0.0.1: forward and backward
 // across boxes, steps and jumps, the growing box of today. Each shown picture's stamp is read
 // back from the decoded picture, so what is checked is what the operator would see.
+#include "PlaybackConsoleStub.h"
+#include "SimSiteSession.h"
 #include "SiteSimProcess.h"
 #include "playback/PlayThreadZidiruRemote.h"
 #include "qdb/QIFManager.h"
@@ -54,10 +56,9 @@ std::ostream& operator<<(std::ostream& os, const Shown& s)
 }
 
 // The console as the play thread sees it: records what is shown, lets the test wait for it.
-class RecordingConsole : public CPlaybackConsole
+class RecordingConsole : public CPlaybackConsoleStub
 {
 public:
-    BOOL SetPlayTimeSameDay(const CQTime&, int) override { return TRUE; }
     BOOL ShowPlayFrame(const BYTE* pPicture, int nWidth, int nHeight, int nCamera,
                        const CQTime& time) override
     {
@@ -68,12 +69,6 @@ public:
         m_changed.notify_all();
         return TRUE;
     }
-    void SetPlayButtonState(int, int) override {}
-    void NotifyPlaySearch(BOOL, int) override {}
-    int GetPlayDelay() override { return 0; }
-    char GetSaveDrive() override { return 'C'; }
-    BOOL GetSaveRemoteSearch() override { return m_bSave; }
-
     // The pictures shown once at least n were.
     std::vector<Shown> WaitFor(size_t n)
     {
@@ -86,8 +81,6 @@ public:
         std::lock_guard<std::mutex> guard(m_lock);
         m_shown.clear();
     }
-
-    BOOL m_bSave = FALSE;
 
 private:
     std::mutex m_lock;
@@ -120,13 +113,8 @@ protected:
         args.insert(args.end(), {"--cameras", "4", "--guid", kGuid, "--command-log",
                                  (m_dir / "cmd.log").string()});
         ASSERT_TRUE(m_sim.Start(args));
-        m_session = std::make_unique<CServiceManager>();
-        ASSERT_EQ(m_session->Connect("127.0.0.1", m_sim.VideoPort(), m_sim.ControlPort(), "100-000",
-                                     nullptr),
-                  0);
-        m_session->SetConnecting();
-        ASSERT_NE(m_session->Login("100-000", "8067"), 0);
-        m_session->ClearConnecting();
+        m_session = LogInToSimSite(m_sim);
+        ASSERT_NE(m_session, nullptr);
         CQUtil::StringToSUID(kGuid, &m_info.GetSiteInformation()->siteSUID);
         m_thread = std::make_unique<CPlayThreadZidiruRemote>(
             &m_console, m_session->GetIndexRequester(), &m_info);

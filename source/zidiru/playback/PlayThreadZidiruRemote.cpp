@@ -352,54 +352,31 @@ int CPlayThreadZidiruRemote::ReadAndShow(DWORD dwMode, const CQTime& time, int n
     return r;
 }
 
-int CPlayThreadZidiruRemote::PlayForward()
+int CPlayThreadZidiruRemote::PlayStep(BOOL bForward)
 {
-    const DWORD dwSkip = m_nFrameSkipCnt > 0 ? DWORD(Store::MOVE_KEY_ONLY) : 0u;
+    // Backward play shows key frames only; forward play too at a raised speed.
+    const DWORD dwKeys = !bForward || m_nFrameSkipCnt > 0 ? DWORD(Store::MOVE_KEY_ONLY) : 0u;
     if (m_pConsole)
-        m_pConsole->SetPlayButtonState(1, 1);
+        m_pConsole->SetPlayButtonState(bForward ? 1 : 0, 1);
     int r;
     if (TakeSeek())
     {
         ResetPendingCameras();
-        r = ReadAndShow(kSeekForward | dwSkip, GetPlayStartTime(), 1);
+        r = ReadAndShow((bForward ? kSeekForward : kSeekBackward) | dwKeys, GetPlayStartTime(), 1);
     }
     else
     {
         FreeCurrentFrame();
-        r = ReadRemoteFrame(kNextForward | dwSkip, CQTime(), -1, &m_pCurrentFrame);
+        r = ReadRemoteFrame((bForward ? kNextForward : kNextBackward) | dwKeys, CQTime(), -1,
+                            &m_pCurrentFrame);
         if (r == 0)
         {
             PlayDelay();
-            r = DisplayCurrentFrame(0);
+            r = DisplayCurrentFrame(bForward ? 0 : 1);
         }
         FreeCurrentFrame();
     }
-    CheckPlayReturnValue(r, 1);
-    return r;
-}
-
-int CPlayThreadZidiruRemote::PlayBackward()
-{
-    if (m_pConsole)
-        m_pConsole->SetPlayButtonState(0, 1);
-    int r;
-    if (TakeSeek())
-    {
-        ResetPendingCameras();
-        r = ReadAndShow(kSeekBackward | Store::MOVE_KEY_ONLY, GetPlayStartTime(), 1);
-    }
-    else
-    {
-        FreeCurrentFrame();
-        r = ReadRemoteFrame(kNextBackward | Store::MOVE_KEY_ONLY, CQTime(), -1, &m_pCurrentFrame);
-        if (r == 0)
-        {
-            PlayDelay();
-            r = DisplayCurrentFrame(1);
-        }
-        FreeCurrentFrame();
-    }
-    CheckPlayReturnValue(r, 0);
+    CheckPlayReturnValue(r, bForward ? 1 : 0);
     return r;
 }
 

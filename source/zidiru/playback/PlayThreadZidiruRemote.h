@@ -26,8 +26,8 @@ public:
     ~CPlayThreadZidiruRemote() override;
 
     int StopSource(int nStop) override;
-    int PlayForward() override;
-    int PlayBackward() override;
+    int PlayForward() override { return PlayStep(TRUE); }
+    int PlayBackward() override { return PlayStep(FALSE); }
     int GotoDayStart() override;
     int GotoDayEnd() override;
     int StepBackward() override;
@@ -70,6 +70,8 @@ private:
     // Waits the play delay, or less when a stop or another status comes.
     void PlayDelay();
     int ReadAndShow(DWORD dwMode, const CQTime& time, int nRestart);
+    // One step of forward or backward play.
+    int PlayStep(BOOL bForward);
 
     std::atomic<DWORD> m_dwPendingCameras{0};
     ULONGLONG m_qwReserve = RESERVE_BYTES;

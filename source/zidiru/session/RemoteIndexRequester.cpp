@@ -101,31 +101,38 @@ BOOL CRemoteIndexRequester::Request(int nCommand, const void* pPart2, int nLengt
     return bOk;
 }
 
+namespace
+{
+// A reply that is exactly one record.
+template <typename Record> bool CopyRecord(const BYTE* pBody, size_t nSize, Record& record)
+{
+    if (!pBody || nSize != sizeof record)
+        return false;
+    memcpy(&record, pBody, sizeof record);
+    return true;
+}
+} // namespace
+
 BOOL CRemoteIndexRequester::ParseBoxHeaderOld(const BYTE* pBody, size_t nSize, DWORD dwBoxId,
                                               tagBOX_FILE_INDEXHDR* pHeader)
 {
-    tagBOX_FILE_INDEXHDR header;
-    if (!pBody || !pHeader || nSize != sizeof header)
+    tagBOX_FILE_INDEXHDR h;
+    if (!pHeader || !CopyRecord(pBody, nSize, h) || h.dwMagic != QBOXHDR_MAGIC ||
+        h.dwBoxID != dwBoxId || h.dwIndexCount > DWORD(MAX_BOX_ITEMS))
         return FALSE;
-    memcpy(&header, pBody, sizeof header);
-    if (header.dwMagic != QBOXHDR_MAGIC || header.dwBoxID != dwBoxId ||
-        header.dwIndexCount > DWORD(MAX_BOX_ITEMS))
-        return FALSE;
-    *pHeader = header;
+    *pHeader = h;
     return TRUE;
 }
 
 BOOL CRemoteIndexRequester::ParseBoxHeader(const BYTE* pBody, size_t nSize, DWORD dwBoxId,
                                            CSIhBoxFileIndex* pHeader)
 {
-    tagBOX_FILE_INDEXHDR2 header;
-    if (!pBody || !pHeader || nSize != sizeof header)
+    tagBOX_FILE_INDEXHDR2 h;
+    if (!pHeader || !CopyRecord(pBody, nSize, h) || h.dwMagic != QBOXHDR2_MAGIC ||
+        h.dwVersion != QBOXHDR2_VERSION || h.dwBoxID != dwBoxId ||
+        h.dwIndexCount > DWORD(MAX_BOX_ITEMS))
         return FALSE;
-    memcpy(&header, pBody, sizeof header);
-    if (header.dwMagic != QBOXHDR2_MAGIC || header.dwVersion != QBOXHDR2_VERSION ||
-        header.dwBoxID != dwBoxId || header.dwIndexCount > DWORD(MAX_BOX_ITEMS))
-        return FALSE;
-    *static_cast<tagBOX_FILE_INDEXHDR2*>(pHeader) = header;
+    *static_cast<tagBOX_FILE_INDEXHDR2*>(pHeader) = h;
     return TRUE;
 }
 

@@ -1,5 +1,6 @@
 // The session's files, setup records, services, control commands and index requests against the
 // site simulator on 127.0.0.1.
+#include "SimSiteSession.h"
 #include "SiteSimProcess.h"
 
 #include "qdb/QFrame2.h"
@@ -74,13 +75,8 @@ protected:
         args.insert(args.end(), {"--data", (m_dir / "data").string(), "--command-log",
                                  (m_dir / "cmd.log").string(), "--cameras", "4"});
         ASSERT_TRUE(m_sim.Start(args));
-        m_session = std::make_unique<CServiceManager>();
-        ASSERT_EQ(m_session->Connect("127.0.0.1", m_sim.VideoPort(), m_sim.ControlPort(), "100-000",
-                                     nullptr),
-                  0);
-        m_session->SetConnecting();
-        ASSERT_NE(m_session->Login("100-000", "8067"), 0);
-        m_session->ClearConnecting();
+        m_session = LogInToSimSite(m_sim);
+        ASSERT_NE(m_session, nullptr);
     }
 
     fs::path SiteFile(const char* name) const { return m_dir / "data" / name; }

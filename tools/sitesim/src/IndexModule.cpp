@@ -9,6 +9,7 @@
 #include "protocol/SiteCommands.h"
 #include "protocol/SiteVersion.h"
 #include "qdb/QFrame2.h"
+#include "qdb/SIhBoxFileIndex.h"
 #include "simmedia/SimVideoClip.h"
 #include "tools/QTime.h"
 
@@ -220,37 +221,13 @@ CameraSpan SpanOf(const std::vector<SimFrame>& frames)
     return span;
 }
 
-void ReplyOldHeader(SiteServer& server, Request& request, DWORD dwBox,
-                    const std::vector<SimFrame>& frames)
+// The header of a box as it stands (newer form; older sites get it converted).
+CSIhBoxFileIndex HeaderOf(const SiteServer& server, DWORD dwBox,
+                          const std::vector<SimFrame>& frames)
 {
     const LONG day = SimRecordings::BoxDay(dwBox);
     const CameraSpan span = SpanOf(frames);
-    tagBOX_FILE_INDEXHDR h{};
-    h.dwMagic = QBOXHDR_MAGIC;
-    h.dwBoxID = dwBox;
-    h.dwStartTime = GmtSeconds(day, frames.front().dwCSec);
-    h.dwEndTime = GmtSeconds(day, frames.back().dwCSec);
-    h.dwCameraMask = span.dwMask;
-    h.dwFrameCount = h.dwIndexCount = DWORD(frames.size());
-    for (int cam = 0; cam < QDB_MAX_CAMERA; ++cam)
-        if (span.dwMask & (1u << cam))
-        {
-            h.adwCameraFrames[cam] = span.adwFrames[cam];
-            h.adwCameraFirst[cam] = GmtSeconds(day, span.adwFirst[cam]);
-            h.adwCameraLast[cam] = GmtSeconds(day, span.adwLast[cam]);
-        }
-    strncpy(h.szSiteCode, server.Config().code.c_str(), sizeof h.szSiteCode - 1);
-    server.Reply(request, SITE_CMD_INDEX_306, nullptr, 0, &h, sizeof h);
-}
-
-void ReplyHeader(SiteServer& server, Request& request, DWORD dwBox,
-                 const std::vector<SimFrame>& frames)
-{
-    const LONG day = SimRecordings::BoxDay(dwBox);
-    const CameraSpan span = SpanOf(frames);
-    tagBOX_FILE_INDEXHDR2 h{};
-    h.dwMagic = QBOXHDR2_MAGIC;
-    h.dwVersion = QBOXHDR2_VERSION;
+    CSIhBoxFileIndex h;
     h.dwBoxID = dwBox;
     h.start = QMakeFrameId(frames.front().dwCamera, day, frames.front().dwCSec);
     h.end = QMakeFrameId(frames.back().dwCamera, day, frames.back().dwCSec);
@@ -264,7 +241,7 @@ void ReplyHeader(SiteServer& server, Request& request, DWORD dwBox,
             h.aCameraLast[cam] = QMakeFrameId(cam, day, span.adwLast[cam]);
         }
     strncpy(h.szSiteCode, server.Config().code.c_str(), sizeof h.szSiteCode - 1);
-    server.Reply(request, SITE_CMD_INDEX_306, nullptr, 0, &h, sizeof h);
+    return h;
 }
 
 // Box header: box id. Today's last box grows after each answer.
@@ -276,11 +253,20 @@ void OnBoxHeader(SiteServer& server, SiteStore& store, Request& request)
     store.LogCommand("305 box=" + std::to_string(dwBox));
     const std::vector<SimFrame> frames = Recordings(store).FramesForHeader(dwBox);
     if (frames.empty())
+    {
         Abort(server, request);
-    else if (IsOldSite(server))
-        ReplyOldHeader(server, request, dwBox, frames);
+        return;
+    }
+    const CSIhBoxFileIndex header = HeaderOf(server, dwBox, frames);
+    if (IsOldSite(server))
+    {
+        tagBOX_FILE_INDEXHDR old;
+        header.ConvertToOld(old);
+        server.Reply(request, SITE_CMD_INDEX_306, nullptr, 0, &old, sizeof old);
+    }
     else
-        ReplyHeader(server, request, dwBox, frames);
+        server.Reply(request, SITE_CMD_INDEX_306, nullptr, 0,
+                     static_cast<const tagBOX_FILE_INDEXHDR2*>(&header), sizeof header);
 }
 
 // Index block: box, block number, wanted count (at most one block). The entries carry no

@@ -1,0 +1,18 @@
+// The console as a play thread sees it, answering with fixed values; a test or benchmark
+// overrides what it watches (ShowPlayFrame at least).
+#pragma once
+
+#include "playback/PlaybackConsole.h"
+
+class CPlaybackConsoleStub : public CPlaybackConsole
+{
+public:
+    BOOL SetPlayTimeSameDay(const CQTime&, int) override { return TRUE; }
+    void SetPlayButtonState(int, int) override {}
+    void NotifyPlaySearch(BOOL, int) override {}
+    int GetPlayDelay() override { return 0; }
+    char GetSaveDrive() override { return 'C'; }
+    BOOL GetSaveRemoteSearch() override { return m_bSave; }
+
+    BOOL m_bSave = FALSE; // "Remote search data save"
+};

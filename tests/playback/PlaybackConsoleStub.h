@@ -3,6 +3,7 @@
 #pragma once
 
 #include "playback/PlaybackConsole.h"
+#include "win/Sync.h"
 
 class CPlaybackConsoleStub : public CPlaybackConsole
 {
@@ -13,6 +14,7 @@ public:
     int GetPlayDelay() override { return 0; }
     char GetSaveDrive() override { return 'C'; }
     BOOL GetSaveRemoteSearch() override { return m_bSave; }
+    void WaitForPlayThread(HANDLE hDone) override { WaitForSingleObject(hDone, INFINITE); }
 
     BOOL m_bSave = FALSE; // "Remote search data save"
 };

@@ -20,6 +20,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <future>
 #include <iterator>
 #include <memory>
 #include <mutex>
@@ -264,6 +265,44 @@ TEST_F(RemotePlaybackTest, FollowsTodaysGrowingBox)
     for (size_t at = log.find(header); at != std::string::npos; at = log.find(header, at + 1))
         ++count;
     EXPECT_GE(count, 3u) << "the box's header read again as it grew";
+}
+
+// The day's summary is asked while the play goes on: it runs on the play thread between two
+// pictures, its records reach the caller, and the play goes on after it.
+TEST_F(RemotePlaybackTest, DaySummaryRunsBetweenPictures)
+{
+    Open();
+    Start(0x1);
+    Go(At(kDay, 10, 0, 0), CQThreadPlay::STATUS_PLAY);
+    ASSERT_FALSE(m_console.WaitFor(1).empty());
+    int continuous = 0, motion = 0;
+    ASSERT_EQ(m_thread->RunIntelliSearch(CQTime(kDay, 0),
+                                         [&](int kind, int, const CQTime& minute, int)
+                                         {
+                                             EXPECT_EQ(minute.GetCSecPDay() % 6000, 0);
+                                             (kind == 1 ? continuous : motion)++;
+                                         }),
+              0);
+    EXPECT_EQ(continuous, 4 * 5);
+    EXPECT_EQ(motion, 4);
+    const size_t shown = m_console.WaitFor(1).size();
+    EXPECT_GT(m_console.WaitFor(shown + 5).size(), shown) << "the play goes on";
+}
+
+// Leaving playback while the site sits on a long request: the request is aborted, the caller
+// told, and the thread ends without waiting the request's time out.
+TEST_F(RemotePlaybackTest, LeavingAbortsALongRequest)
+{
+    Open({"--fault", "silence@655"});
+    Start(0x1);
+    auto summary = std::async(std::launch::async,
+                              [&] { return m_thread->RunIntelliSearch(CQTime(kDay, 0), nullptr); });
+    ASSERT_TRUE(WaitUntil([&] { return CommandLog().find("655 day=") != std::string::npos; }));
+    // The request would wait 240 s (1200 s scaled) for the site.
+    m_thread->Exit();
+    ASSERT_EQ(WaitForSingleObject(m_thread->GetEndEvent(), 60000), WAIT_OBJECT_0);
+    ASSERT_EQ(summary.wait_for(kWait), std::future_status::ready);
+    EXPECT_NE(summary.get(), 0);
 }
 
 // The store's temporary folder goes with everything in it, but a link inside leads nowhere

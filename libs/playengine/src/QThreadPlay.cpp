@@ -149,10 +149,65 @@ void CQThreadPlay::CheckPlayReturnValue(long nResult, int /*nForward*/)
     }
 }
 
+int CQThreadPlay::RunOnPlayThread(const std::function<int()>& job,
+                                  const std::function<void(HANDLE)>& wait)
+{
+    // No body runs (not started, or ended): nothing else uses the source.
+    if (IsRunThread() || WaitForSingleObject(GetEndEvent(), 0) == WAIT_OBJECT_0)
+        return job();
+    const HANDLE hDone = CreateEvent(nullptr, TRUE, FALSE, nullptr);
+    {
+        std::lock_guard<std::mutex> guard(m_jobLock);
+        if (m_pJob) // one request at a time: the console disables its controls meanwhile
+        {
+            CloseHandle(hDone);
+            return RESULT_STOPPED;
+        }
+        m_pJob = &job;
+        m_hJobDone = hDone;
+    }
+    SetEvent(m_hStatusEvent);
+    if (m_bEnded)
+        DropPendingJob(); // the loop ended before it could see the job
+    wait(hDone);
+    std::lock_guard<std::mutex> guard(m_jobLock);
+    const int nResult = m_nJobResult;
+    CloseHandle(hDone);
+    return nResult;
+}
+
+void CQThreadPlay::RunPendingJob()
+{
+    const std::function<int()>* pJob;
+    {
+        std::lock_guard<std::mutex> guard(m_jobLock);
+        pJob = m_pJob;
+    }
+    if (!pJob)
+        return;
+    const int nResult = (*pJob)();
+    std::lock_guard<std::mutex> guard(m_jobLock);
+    m_nJobResult = nResult;
+    m_pJob = nullptr;
+    SetEvent(m_hJobDone);
+}
+
+void CQThreadPlay::DropPendingJob()
+{
+    std::lock_guard<std::mutex> guard(m_jobLock);
+    if (!m_pJob)
+        return;
+    m_nJobResult = RESULT_STOPPED;
+    m_pJob = nullptr;
+    SetEvent(m_hJobDone);
+}
+
 DWORD CQThreadPlay::Run()
 {
+    m_bEnded = false;
     while (!m_bExit && !m_bStopRequest)
     {
+        RunPendingJob();
         const int nStatus = TakePlayStatus();
         switch (nStatus)
         {
@@ -191,6 +246,8 @@ DWORD CQThreadPlay::Run()
                 break;
         }
     }
+    m_bEnded = true;
+    DropPendingJob();
     return 0;
 }
 

@@ -431,7 +431,32 @@ int CPlayThreadZidiruRemote::StepBackward()
     return r;
 }
 
+void CPlayThreadZidiruRemote::Exit()
+{
+    // The loop may be waiting on the site (up to minutes): that wait ends first.
+    m_bStopRequest = true;
+    if (m_pRequester)
+        m_pRequester->Abort();
+    CQThreadPlay::Exit();
+}
+
 int CPlayThreadZidiruRemote::GotoPlayTime(int nCheck)
+{
+    if (!nCheck || IsRunThread())
+        return GotoPlayTimeHere(nCheck);
+    return RunOnPlayThread([this] { return GotoPlayTimeHere(1); },
+                           [this](HANDLE hDone) { WaitFor(hDone); });
+}
+
+void CPlayThreadZidiruRemote::WaitFor(HANDLE hDone)
+{
+    if (m_pConsole)
+        m_pConsole->WaitForPlayThread(hDone);
+    else
+        WaitForSingleObject(hDone, INFINITE);
+}
+
+int CPlayThreadZidiruRemote::GotoPlayTimeHere(int nCheck)
 {
     if (m_pConsole)
         m_pConsole->NotifyPlaySearch(FALSE, 0);
@@ -513,7 +538,10 @@ int CPlayThreadZidiruRemote::RunIntelliSearch(const CQTime& day, const IntelliCa
     if (!m_pRequester)
         return RESULT_SITE_FAILED;
     std::vector<BYTE> table(INTELLI_SEARCH_TABLE_SIZE);
-    if (const int r = m_pRequester->RequestIntelliSearch(day, table.data(), TRUE))
+    const int r =
+        RunOnPlayThread([&] { return m_pRequester->RequestIntelliSearch(day, table.data(), TRUE); },
+                        [this](HANDLE hDone) { WaitFor(hDone); });
+    if (r != 0)
         return r;
     constexpr int kInts = 64;
     for (int m = 0; m < INTELLI_SEARCH_MINUTES; ++m)

@@ -31,17 +31,23 @@ public:
     int GotoDayStart() override;
     int GotoDayEnd() override;
     int StepBackward() override;
-    int StepForward() override { return GotoPlayTime(0); }
+    int StepForward() override { return GotoPlayTimeHere(0); }
     int IdleStopped() override;
     int IdlePaused() override;
     int SelectCameras(DWORD dwMask) override;
+    // With nCheck (whether the site has a frame at the play position: 0 found, 2801 not), from
+    // any thread: it runs on the play thread while the caller waits through the console.
     int GotoPlayTime(int nCheck) override;
+    // Any thread: aborts the site request under way, then ends the loop.
+    void Exit() override;
     void SetFrameSkipCnt(long nCount) override;
 
     // The days of the month that hold recordings (bit n-1 for day n); 0 or 3001.
     int GetMonthInDay(const CQTime& month, int nValue, DWORD* pdwDayMask);
     // The day's summary: callback(kind, camera, minute start, value) for every minute record
-    // and camera with something recorded. 0 or 3001.
+    // and camera with something recorded, on the calling thread; the request itself runs on
+    // the play thread while the caller waits through the console. 0, 3001, or 3204 when the
+    // play thread ended first.
     using IntelliCallback = std::function<void(int, int, const CQTime&, int)>;
     int RunIntelliSearch(const CQTime& day, const IntelliCallback& callback);
 
@@ -55,6 +61,7 @@ public:
     static constexpr int RESULT_NO_KEY_FRAME = 2806;
 
 private:
+    int GotoPlayTimeHere(int nCheck);
     int ReadRemoteFrame(DWORD dwMode, const CQTime& time, int nCamera, CQFrame2** ppFrame);
     // The move left a box: asks the site where the recordings go on past its edge.
     int FindPastBoxEdge(const tagIDENTIFY& box, BOOL bForward, tagIDENTIFY* pBox, int* pnBlock,
@@ -67,6 +74,8 @@ private:
     BOOL MakeRoom(ULONGLONG qwBytes);
     void ResetPendingCameras() { m_dwPendingCameras = 0xFFFFFFFF; }
     int DisplayCurrentFrame(int nRestart);
+    // Waits for a job of the play thread through the console.
+    void WaitFor(HANDLE hDone);
     // Waits the play delay, or less when a stop or another status comes.
     void PlayDelay();
     int ReadAndShow(DWORD dwMode, const CQTime& time, int nRestart);

@@ -26,4 +26,7 @@ public:
     // The remote-search store's drive letter and whether it is kept ("Remote search data save").
     virtual char GetSaveDrive() = 0;
     virtual BOOL GetSaveRemoteSearch() = 0;
+    // Any thread but the play thread: waits for the manual-reset event while the play thread
+    // runs a long request (the console pumps its messages with its controls disabled).
+    virtual void WaitForPlayThread(HANDLE hDone) = 0;
 };

@@ -15,6 +15,7 @@
 #include "tools/QTime.h"
 
 #include <atomic>
+#include <functional>
 #include <memory>
 #include <mutex>
 
@@ -110,9 +111,20 @@ public:
     // What the loop does with a step's result: a source that has nothing more stops the play.
     virtual void CheckPlayReturnValue(long nResult, int nForward);
 
+    // Any thread: runs a long request of the source (a site's day summary, a time check) on
+    // the play thread, between its steps, so that no other thread uses the source meanwhile.
+    // wait(done) waits for the manual-reset event done: the console's waits pump messages.
+    // Run inline when called on the play thread or while no play thread runs; the job's
+    // result, or RESULT_STOPPED when the thread ends before it ran.
+    int RunOnPlayThread(const std::function<int()>& job, const std::function<void(HANDLE)>& wait);
+
 protected:
     // Play thread: takes up a status asked since the last turn; the status to run.
     int TakePlayStatus();
+    // Play thread: runs the job a caller waits for, if any.
+    void RunPendingJob();
+    // Play thread, as the loop ends: a job not run is answered RESULT_STOPPED.
+    void DropPendingJob();
     // Play thread: waits until a status is asked or a stop (no spinning while idle).
     void WaitForPlayStatus();
     // Play thread: the seek flag, taken (cleared) by a read that seeks.
@@ -145,5 +157,10 @@ private:
     CQTime m_playPosition;
     std::atomic<bool> m_bSeek{false};
     std::atomic<bool> m_bJumping{false};
-    HANDLE m_hStatusEvent; // auto-reset: a status was asked or a stop
+    HANDLE m_hStatusEvent;             // auto-reset: a status was asked, a job posted or a stop
+    std::atomic<bool> m_bEnded{false}; // the loop has ended: jobs are answered at once
+    std::mutex m_jobLock;              // the job, its result and its event
+    const std::function<int()>* m_pJob = nullptr;
+    int m_nJobResult = 0;
+    HANDLE m_hJobDone = nullptr; // manual-reset, the waiting caller's
 };

@@ -589,6 +589,15 @@ public:
         notify = hWnd;
         message = nMessage;
     }
+    DWORD GetSelectedCameras() override { return cameras; }
+    int SelectCameras(DWORD dwMask) override
+    {
+        cameras = dwMask;
+        return 0;
+    }
+    void SetCamerasFirst(DWORD dwMask) override { first = dwMask; }
+    void EnableAudio(bool bEnable) override { audio = bEnable; }
+    void SetAudioPlayback(int nCamera) override { audioCamera = nCamera; }
     void Reach(int nStatus)
     {
         current = nStatus;
@@ -598,6 +607,9 @@ public:
     std::vector<int> asked;
     HWND notify = nullptr;
     UINT message = 0;
+    DWORD cameras = 0x3, first = 0;
+    bool audio = false;
+    int audioCamera = -1;
 };
 } // namespace
 
@@ -643,4 +655,32 @@ TEST_F(VideoViewTest, APlaybackClickWaitsForThePauseWithoutBlocking)
     EXPECT_TRUE(::IsWindowEnabled(hWnd));
     EXPECT_EQ(m_view->m_nEnlargedTile, 0);
     m_view->SetPlayControl(nullptr);
+}
+
+// In playback the enlarged tile's camera plays alone with its sound; back in the grid the
+// cameras played before play again, from their next key frames, without sound.
+TEST_F(VideoViewTest, AnEnlargedPlaybackTilePlaysItsCameraAlone)
+{
+    const int oldMode = SetVideoViewMode(2);
+    const auto frame = Frame(0, 320, 240);
+    const std::vector<BYTE> grey = Grey(320, 240, 120);
+    Later();
+    m_view->ShowFrame(grey.data(), frame.get(), 0, "", Tiles({0, 1}), CTime(1000));
+    CFakePlay play;
+    play.current = CPlayControl::STATUS_STOPPED;
+    m_view->SetPlayControl(&play);
+    const bool enlarged = m_view->ToggleSingleCamera(1) != FALSE;
+    const DWORD alone = play.cameras;
+    const bool audioAlone = play.audio;
+    const int audioCamera = play.audioCamera;
+    m_view->ToggleSingleCamera(0);
+    m_view->SetPlayControl(nullptr);
+    SetVideoViewMode(oldMode);
+    ASSERT_TRUE(enlarged);
+    EXPECT_EQ(alone, 0x1u);
+    EXPECT_TRUE(audioAlone);
+    EXPECT_EQ(audioCamera, 0);
+    EXPECT_EQ(play.cameras, 0x3u);
+    EXPECT_EQ(play.first, 0x3u);
+    EXPECT_FALSE(play.audio);
 }

@@ -12,6 +12,7 @@
 #include "simmedia/SimStamp.h"
 #include "TempFolder.h"
 #include "WaitUntil.h"
+#include "win/Message.h"
 
 #include <gtest/gtest.h>
 
@@ -287,6 +288,35 @@ TEST_F(RemotePlaybackTest, DaySummaryRunsBetweenPictures)
     EXPECT_EQ(motion, 4);
     const size_t shown = m_console.WaitFor(1).size();
     EXPECT_GT(m_console.WaitFor(shown + 5).size(), shown) << "the play goes on";
+}
+
+// The video view learns of each status change from a posted message.
+TEST_F(RemotePlaybackTest, StatusChangesArePostedToTheView)
+{
+    WNDCLASS wc{};
+    wc.lpfnWndProc = DefWindowProc;
+    wc.lpszClassName = "RemotePlaybackTestView";
+    RegisterClass(&wc);
+    const HWND hWnd = CreateWindowEx(0, wc.lpszClassName, "view", 0, 0, 0, 0, 0, HWND_MESSAGE,
+                                     nullptr, nullptr, nullptr);
+    constexpr UINT kStatusMessage = WM_APP + 7;
+    Open();
+    CPlayControl& control = *m_thread;
+    control.SetStatusNotify(hWnd, kStatusMessage);
+    Start(0x1);
+    control.SetPlayStatus(CPlayControl::STATUS_PAUSE, 0);
+    std::vector<int> told;
+    EXPECT_TRUE(WaitUntil(
+        [&]
+        {
+            MSG msg;
+            while (PeekMessage(&msg, hWnd, kStatusMessage, kStatusMessage, PM_REMOVE))
+                told.push_back(int(msg.wParam));
+            return !told.empty() && told.back() == CPlayControl::STATUS_PAUSE;
+        }));
+    control.SetStatusNotify(nullptr, 0);
+    EndThread();
+    DestroyWindow(hWnd);
 }
 
 // Leaving playback while the site sits on a long request: the request is aborted, the caller

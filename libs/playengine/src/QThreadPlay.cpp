@@ -1,5 +1,6 @@
 #include "playengine/QThreadPlay.h"
 
+#include "win/Message.h"
 #include "win/Sync.h"
 
 CQThreadPlay::CQThreadPlay(const CQIFManager* pSiteInfo)
@@ -52,12 +53,28 @@ int CQThreadPlay::GetNextPlayStatus()
     return m_nNextStatus < 0 ? 0 : m_nNextStatus;
 }
 
+void CQThreadPlay::SetStatusNotify(HWND hWnd, UINT nMessage)
+{
+    std::lock_guard<std::mutex> guard(m_lock);
+    m_hNotify = hWnd;
+    m_nNotifyMessage = nMessage;
+}
+
+void CQThreadPlay::ChangeStatusLocked(int nStatus)
+{
+    if (nStatus == m_nStatus)
+        return;
+    m_nStatus = nStatus;
+    if (m_hNotify)
+        ::PostMessage(m_hNotify, m_nNotifyMessage, WPARAM(nStatus), 0);
+}
+
 int CQThreadPlay::TakePlayStatus()
 {
     std::lock_guard<std::mutex> guard(m_lock);
     if (m_nNextStatus >= 0)
     {
-        m_nStatus = m_nNextStatus;
+        ChangeStatusLocked(m_nNextStatus);
         m_nNextStatus = -1;
     }
     return m_nStatus;
@@ -144,7 +161,7 @@ void CQThreadPlay::CheckPlayReturnValue(long nResult, int /*nForward*/)
             // another status was asked meanwhile.
             std::lock_guard<std::mutex> guard(m_lock);
             if (m_nNextStatus < 0 && (m_nStatus == STATUS_PLAY || m_nStatus == STATUS_BACK_PLAY))
-                m_nStatus = STATUS_STOPPED;
+                ChangeStatusLocked(STATUS_STOPPED);
         }
     }
 }
@@ -255,5 +272,5 @@ void CQThreadPlay::SetPlayStatusIfUnchanged(int nWas, int nStatus)
 {
     std::lock_guard<std::mutex> guard(m_lock);
     if (m_nNextStatus < 0 && m_nStatus == nWas)
-        m_nStatus = nStatus;
+        ChangeStatusLocked(nStatus);
 }

@@ -23,4 +23,15 @@ public:
     // From now on the play thread posts nMessage to hWnd (wParam: the status now) each time its
     // current status changes; a null window ends it.
     virtual void SetStatusNotify(HWND hWnd, UINT nMessage) = 0;
+
+    // The enlarged tile of a playback plays its camera alone, with its sound; the grid again
+    // plays the cameras it played before, each from its next key frame, without sound.
+    // Any thread.
+    virtual DWORD GetSelectedCameras() = 0;
+    virtual int SelectCameras(DWORD dwMask) = 0;
+    // The cameras of the mask start again from their next key frame.
+    virtual void SetCamerasFirst(DWORD dwMask) = 0;
+    virtual void EnableAudio(bool bEnable) = 0;
+    // The camera whose sound is played (-1 none).
+    virtual void SetAudioPlayback(int nCamera) = 0;
 };

@@ -4,6 +4,7 @@
 
 #include "afx/SingleLock.h"
 #include "live/DDrawRenderer.h"
+#include "live/PlayControl.h"
 #include "session/SessionConsole.h"
 
 namespace
@@ -114,6 +115,14 @@ BOOL CVideoViewDlg::ToggleTile(int t)
         if (!pictured)
             return FALSE;
         m_nSelectedTile = t + 1;
+        if (m_pPlay && g_nVideoViewMode == 2)
+        {
+            // The enlarged camera plays alone, with its sound.
+            m_dwGridPlayCameras = m_pPlay->GetSelectedCameras();
+            m_pPlay->SelectCameras(1u << t);
+            m_pPlay->EnableAudio(true);
+            m_pPlay->SetAudioPlayback(t);
+        }
         EnterSingleCamera(t + 1);
         m_bEnlargedForConsole = 1;
     }
@@ -130,6 +139,14 @@ BOOL CVideoViewDlg::ToggleTile(int t)
             m_nEnlargedTile = 0;
         }
         m_bEnlargedForConsole = 0;
+        if (m_pPlay && g_nVideoViewMode == 2)
+        {
+            // The grid's cameras again, each from its next key frame, without sound.
+            m_pPlay->SelectCameras(m_dwGridPlayCameras);
+            m_pPlay->SetCamerasFirst(m_dwGridPlayCameras);
+            m_pPlay->EnableAudio(false);
+            m_pPlay->SetAudioPlayback(-1);
+        }
         // Live, the console answers the notice with its own camera set; the grid is laid out
         // here all the same, so the view never waits on the console to show pictures again.
         SetCameraSet(shown);

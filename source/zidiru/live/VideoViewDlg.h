@@ -383,6 +383,7 @@ private:
     void BeginPausedClick(UINT nFlags, CPoint pt);
     void EndPausedClick(bool bPaused);
     CPlayControl* m_pPlay = nullptr;
+    DWORD m_dwGridPlayCameras = 0; // the cameras played before a tile was enlarged (UI thread)
     PendingClick m_pending;
     UINT m_nPauseTimeoutMs = PAUSE_TIMEOUT_MS;
     // Repaints the delivering thread and the renderer's presents asked for, collected until the

@@ -516,6 +516,13 @@ int CPlayThreadZidiruRemote::SelectCameras(DWORD dwMask)
     return 0;
 }
 
+void CPlayThreadZidiruRemote::SetCamerasFirst(DWORD dwMask)
+{
+    for (int c = 0; c < MAX_CAMERA; ++c)
+        if ((dwMask >> c) & 1)
+            SetCameraFirst(c);
+}
+
 void CPlayThreadZidiruRemote::SetFrameSkipCnt(long nCount)
 {
     CQThreadPlay::SetFrameSkipCnt(nCount);

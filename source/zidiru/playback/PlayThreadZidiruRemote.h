@@ -5,6 +5,7 @@
 // for its end, then deleted.
 #pragma once
 
+#include "live/PlayControl.h"
 #include "playback/PlaybackConsole.h"
 #include "playengine/QThreadPlay.h"
 #include "qdb/RCZidiruRemoteSearch2.h"
@@ -16,9 +17,24 @@
 
 class CRemoteIndexRequester;
 
-class CPlayThreadZidiruRemote : public CQThreadPlay
+class CPlayThreadZidiruRemote : public CQThreadPlay, public CPlayControl
 {
 public:
+    // The play thread as the video view drives it (any thread).
+    BOOL IsPossibleTimeChange() override { return CQThreadPlay::IsPossibleTimeChange(); }
+    int GetNextPlayStatus() override { return CQThreadPlay::GetNextPlayStatus(); }
+    int GetCurrPlayStatus() override { return CQThreadPlay::GetCurrPlayStatus(); }
+    using CQThreadPlay::SetPlayStatus;
+    void SetPlayStatus(int nStatus, int) override { CQThreadPlay::SetPlayStatus(nStatus, nullptr); }
+    void SetStatusNotify(HWND hWnd, UINT nMessage) override
+    {
+        CQThreadPlay::SetStatusNotify(hWnd, nMessage);
+    }
+    DWORD GetSelectedCameras() override { return m_dwCameraMask; }
+    void SetCamerasFirst(DWORD dwMask) override;
+    void EnableAudio(bool bEnable) override { CQThreadPlay::EnableAudio(bEnable); }
+    void SetAudioPlayback(int nCamera) override { CQThreadPlay::SetAudioPlayback(nCamera); }
+
     // The site information is copied; it names the site (its unique id names the store's
     // folder) and its time zone.
     CPlayThreadZidiruRemote(CPlaybackConsole* pConsole, CRemoteIndexRequester* pRequester,

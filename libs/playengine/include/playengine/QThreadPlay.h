@@ -71,6 +71,9 @@ public:
     virtual void SetPlayStatus(int nStatus, void* pData);
     virtual int GetCurrPlayStatus();
     int GetNextPlayStatus();
+    // From now on nMessage is posted to hWnd (wParam: the status now) each time the current
+    // status changes; a null window ends it.
+    void SetStatusNotify(HWND hWnd, UINT nMessage);
     BOOL IsPlaying() { return GetCurrPlayStatus() == STATUS_PLAY; }
     BOOL IsBackPlaying() { return GetCurrPlayStatus() == STATUS_BACK_PLAY; }
     // FALSE while a jump or step runs: a position change asked meanwhile is dropped.
@@ -132,6 +135,8 @@ protected:
     BOOL IsSeeking() const { return m_bSeek; }
     BOOL IsStopping() const { return m_bStopRequest; }
     void FreeCurrentFrame();
+    // Under m_lock: the current status becomes nStatus, told to the window that asked.
+    void ChangeStatusLocked(int nStatus);
     // Play thread: the status becomes nStatus unless it changed from nWas meanwhile.
     void SetPlayStatusIfUnchanged(int nWas, int nStatus);
     void SetCameraFirstAll();
@@ -154,6 +159,8 @@ private:
     std::mutex m_lock; // the status, the next status, the position and the seek flag
     int m_nStatus = STATUS_STOPPED;
     int m_nNextStatus = -1; // none asked
+    HWND m_hNotify = nullptr;
+    UINT m_nNotifyMessage = 0;
     CQTime m_playPosition;
     std::atomic<bool> m_bSeek{false};
     std::atomic<bool> m_bJumping{false};

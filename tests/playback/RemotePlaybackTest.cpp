@@ -12,6 +12,7 @@
 #include "simmedia/SimStamp.h"
 #include "TempFolder.h"
 #include "WaitUntil.h"
+#include "win/Path.h"
 #include "win/Message.h"
 
 #include <gtest/gtest.h>
@@ -333,6 +334,48 @@ TEST_F(RemotePlaybackTest, LeavingAbortsALongRequest)
     ASSERT_EQ(WaitForSingleObject(m_thread->GetEndEvent(), 60000), WAIT_OBJECT_0);
     ASSERT_EQ(summary.wait_for(kWait), std::future_status::ready);
     EXPECT_NE(summary.get(), 0);
+}
+
+// Kept frames: written while the drive has room above the reserve; without room old boxes go
+// first (never the one played), and a frame that still does not fit is shown but not kept.
+TEST_F(RemotePlaybackTest, KeptFramesStayAboveTheReserve)
+{
+    m_console.m_bSave = TRUE;
+    Open();
+    const std::string folder = win::NativePath(m_thread->GetStoreFolder());
+    const auto kept = [&]
+    {
+        size_t frames = 0, boxes = 0;
+        for (const auto& box : fs::directory_iterator(folder))
+            if (box.is_directory())
+            {
+                ++boxes;
+                for (const auto& f : fs::directory_iterator(box.path()))
+                    frames += f.path().extension() == ".qfr";
+            }
+        return std::make_pair(boxes, frames);
+    };
+    Start(0xF);
+    Go(At(kDay, 10, 34, 40), CQThreadPlay::STATUS_PLAY);
+    ASSERT_GE(m_console.WaitFor(ForwardAcrossBoxes().size()).size(), ForwardAcrossBoxes().size());
+    EndThread();
+    const auto roomy = kept();
+    EXPECT_EQ(roomy.first, 2u) << "two boxes played";
+    EXPECT_GE(roomy.second, ForwardAcrossBoxes().size());
+
+    // A reserve beyond the drive's free space: the other box goes, nothing more is kept.
+    m_thread = std::make_unique<CPlayThreadZidiruRemote>(&m_console, m_session->GetIndexRequester(),
+                                                         &m_info);
+    m_thread->SetFreeSpaceReserve(ULONGLONG(1) << 60);
+    Start(0xF);
+    Go(At(kDay, 10, 0, 0), CQThreadPlay::STATUS_PLAY);
+    ASSERT_GE(m_console.WaitFor(20).size(), 20u) << "shown all the same";
+    EndThread();
+    const auto full = kept();
+    EXPECT_EQ(full.first, 1u) << "only the played box is left";
+    EXPECT_LE(full.second, roomy.second);
+    EXPECT_FALSE(fs::exists(folder + "/box" + std::to_string(kDay * 24 + 10) + "/frame0.qfr"))
+        << "10:00:00 was shown, not kept";
 }
 
 // The store's temporary folder goes with everything in it, but a link inside leads nowhere

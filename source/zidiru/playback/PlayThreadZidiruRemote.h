@@ -68,6 +68,9 @@ public:
     int RunIntelliSearch(const CQTime& day, const IntelliCallback& callback);
 
     const std::string& GetStoreFolder() const { return m_folder; }
+    // The free space kept on the save drive (10 MB, 300 MB on the system drive); tests set
+    // their own. Before the thread starts.
+    void SetFreeSpaceReserve(ULONGLONG qwBytes) { m_qwReserve = qwBytes; }
     // Removes the folder and everything in it, never following a symbolic link (a link is
     // removed, not what it points at). FALSE when it is not a folder or something stays.
     static BOOL DeleteFolderTree(LPCSTR pszPath);

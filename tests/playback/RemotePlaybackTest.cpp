@@ -254,6 +254,9 @@ TEST_F(RemotePlaybackTest, FollowsTodaysGrowingBox)
     Open();
     const SYSTEMTIME clock{2026, 1, 0, 10, 11, 0, 0, 0};
     ASSERT_TRUE(m_session->SetSiteTime(clock));
+    // The clock is set on the control link: the recordings are asked on the other one.
+    ASSERT_TRUE(
+        WaitUntil([&] { return CommandLog().find("793 clock=2026-01-10") != std::string::npos; }));
     const LONG today = CQTime::DAY_OF_1970 + 20463;
     Start(0x8); // camera 4's motion minute lies in the part of the box not yet written
     Go(At(today, 12, 0, 0), CQThreadPlay::STATUS_PLAY);

@@ -73,6 +73,11 @@ CPlayThreadZidiruRemote::CPlayThreadZidiruRemote(CPlaybackConsole* pConsole,
 
 CPlayThreadZidiruRemote::~CPlayThreadZidiruRemote()
 {
+    // The owner ends the thread first (abort, exit, a wait that pumps messages); one still
+    // running ends here, before the members its steps use go.
+    Exit();
+    if (!IsRunThread())
+        WaitForSingleObject(GetEndEvent(), INFINITE);
     m_source.Close();
     const std::string temp = m_saveRoot + "qdb\\RemoteSearchTemp";
     if (CQUtil::IsDirectory(temp.c_str()))

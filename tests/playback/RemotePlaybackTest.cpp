@@ -9,6 +9,7 @@
 #include "qdb/QUtil.h"
 #include "session/ProtocolTimeout.h"
 #include "session/ServiceManager.h"
+#include "session/SessionPool.h"
 #include "simmedia/SimStamp.h"
 #include "TempFolder.h"
 #include "WaitUntil.h"
@@ -379,6 +380,29 @@ TEST_F(RemotePlaybackTest, KeptFramesStayAboveTheReserve)
     EXPECT_LE(full.second, roomy.second);
     EXPECT_FALSE(fs::exists(folder + "/box" + std::to_string(kDay * 24 + 10) + "/frame0.qfr"))
         << "10:00:00 was shown, not kept";
+}
+
+// Without site information the current session names the site and its store; the temporary
+// store goes when the thread does.
+TEST_F(RemotePlaybackTest, TheSessionNamesTheStoreWithoutSiteInformation)
+{
+    Open();
+    EndThread();
+    g_pServiceManager = m_session.get();
+    auto thread = std::make_unique<CPlayThreadZidiruRemote>(
+        &m_console, m_session->GetIndexRequester(), nullptr);
+    g_pServiceManager = nullptr;
+    ASSERT_TRUE(thread->IsReadControllerCreate());
+    const std::string folder = thread->GetStoreFolder();
+    const GUID suid = m_session->GetSiteSUID();
+    ASSERT_NE(suid.Data1, 0u) << "the site's id from its login reply";
+    const std::string name = CQUtil::SUIDToString(suid).GetString();
+    EXPECT_NE(folder.find("qdb\\RemoteSearchTemp\\" + name), std::string::npos) << folder;
+    CQIFManager written;
+    ASSERT_TRUE(written.ReadQIF((folder + "\\qsInfo.qif").c_str(), 0));
+    EXPECT_STREQ(written.GetSiteInformation()->szSiteCode, "100-000");
+    thread.reset();
+    EXPECT_FALSE(fs::exists(win::NativePath(folder)));
 }
 
 // The store's temporary folder goes with everything in it, but a link inside leads nowhere

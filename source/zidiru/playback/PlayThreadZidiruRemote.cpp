@@ -1,9 +1,11 @@
 #include "playback/PlayThreadZidiruRemote.h"
 
 #include "qdb/QUtil.h"
+#include "qdb/QUtilConfig.h"
 #include "session/RemoteIndexRequester.h"
 #include "session/ServiceManager.h"
 #include "session/SessionPool.h"
+#include "session/SiteLogin.h"
 #include "win/File.h"
 #include "win/Path.h"
 #include "win/Sync.h"
@@ -54,7 +56,10 @@ CPlayThreadZidiruRemote::CPlayThreadZidiruRemote(CPlaybackConsole* pConsole,
     char root[8];
     std::snprintf(root, sizeof root, "%c:\\", pConsole ? pConsole->GetSaveDrive() : 'C');
     m_saveRoot = root;
-    const GUID suid = m_siteInfo.GetSiteInformation()->siteSUID;
+    // Without site information the current session names the site.
+    CServiceManager* pSession = pSiteInfo ? nullptr : g_pServiceManager;
+    const GUID suid =
+        pSession ? pSession->GetSiteSUID() : m_siteInfo.GetSiteInformation()->siteSUID;
     m_folder = m_saveRoot +
                (pConsole && pConsole->GetSaveRemoteSearch() ? "qdb\\RemoteSearch\\"
                                                             : "qdb\\RemoteSearchTemp\\") +
@@ -65,6 +70,10 @@ CPlayThreadZidiruRemote::CPlayThreadZidiruRemote(CPlaybackConsole* pConsole,
     CQUtil::MakeDirectory(m_folder.c_str());
     if (pSiteInfo)
         m_siteInfo.WriteQIF((m_folder + "\\qsInfo.qif").c_str(), m_siteInfo.GetSiteInformation());
+    else if (pSession)
+        CQUtilConfig::WriteQDBSiteInfo(m_folder.c_str(), suid, pSession->GetSiteCode().c_str(),
+                                       pSession->GetSiteVersion().c_str(),
+                                       CSiteLogin::STATION_VERSION, nullptr, nullptr, 0);
     m_bReadControllerCreated = m_source.Create(m_folder.c_str(), &m_siteInfo) == 0;
     m_playData.siteSUID = suid;
     std::snprintf(m_playData.szDataPath, sizeof m_playData.szDataPath, "%s", m_folder.c_str());

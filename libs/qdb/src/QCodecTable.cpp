@@ -19,3 +19,18 @@ const tagQCODEC_ENTRY* QFindCodec(BYTE byCodec)
     }
     return nullptr;
 }
+
+BYTE QCodecOfDesignCode(int nCode)
+{
+    switch (nCode)
+    {
+        case QDESIGN_CODEC_H264:
+        case QCODEC_H264:
+            return QCODEC_H264;
+        case QDESIGN_CODEC_MJPEG:
+        case QCODEC_MJPEG:
+            return QCODEC_MJPEG;
+        default:
+            return QCODEC_NONE;
+    }
+}

@@ -1,4 +1,5 @@
 #include "qdb/DecodeManager.h"
+#include "qdb/QCodecTable.h"
 #include "qdb/QFrame2.h"
 
 #include "simmedia/SimStamp.h"
@@ -75,6 +76,24 @@ INSTANTIATE_TEST_SUITE_P(Codecs, DecodeRoundTrip,
                                            ClipCase{QCODEC_H264, 720, 480},
                                            ClipCase{QCODEC_MJPEG, 352, 288},
                                            ClipCase{QCODEC_MJPEG, 720, 480}));
+
+// The design's codec codes land on the codec table's own bytes, which the decoder knows.
+TEST(DecodeManager, DesignCodecCodesMapOntoTheTable)
+{
+    const struct
+    {
+        int code;
+        BYTE codec;
+    } cases[] = {{0x65, QCODEC_H264},          {0x79, QCODEC_MJPEG},
+                 {121, QCODEC_MJPEG},          {QCODEC_H264, QCODEC_H264},
+                 {QCODEC_MJPEG, QCODEC_MJPEG}, {0, QCODEC_NONE},
+                 {202, QCODEC_NONE},           {-1, QCODEC_NONE}};
+    for (const auto& c : cases)
+    {
+        EXPECT_EQ(QCodecOfDesignCode(c.code), c.codec) << c.code;
+        EXPECT_EQ(QFindCodec(QCodecOfDesignCode(c.code)) != nullptr, c.codec != QCODEC_NONE);
+    }
+}
 
 TEST(DecodeManager, RefusesUnknownCodecAndOutputForm)
 {

@@ -18,3 +18,7 @@ struct tagQCODEC_ENTRY
 
 // The entry of a codec byte, or null for a byte the station does not decode.
 const tagQCODEC_ENTRY* QFindCodec(BYTE byCodec);
+
+// The codec byte of a codec code the design's callers give (QDESIGN_CODEC_*, or a codec byte
+// itself); QCODEC_NONE for anything else.
+BYTE QCodecOfDesignCode(int nCode);

@@ -14,6 +14,21 @@ enum : BYTE
     QCODEC_MJPEG = 2,
 };
 
+// Codec codes of the design's callers (a decoder change asked with 121, the catch-up's 0x65
+// and 0x79) as the codec bytes above: 0x65 decodes from its key frame on (H.264), 0x79 (121)
+// from its key frame alone (MJPEG). QCodecOfDesignCode in QCodecTable.cpp maps them.
+constexpr int QDESIGN_CODEC_H264 = 0x65;
+constexpr int QDESIGN_CODEC_MJPEG = 0x79;
+
+// Audio format code of a frame's sound (index byte 51; byte 48 stays the record version, so
+// records stored before keep their meaning: 0 there is 16-bit PCM). Code 11 is refused by
+// the playback's sound path.
+enum : BYTE
+{
+    QAUDIO_FORMAT_PCM = 0,
+    QAUDIO_FORMAT_REFUSED = 11,
+};
+
 // Frame type byte of a frame (index byte 50).
 enum : BYTE
 {
@@ -68,7 +83,7 @@ struct tagBOX_INDEX2
     BYTE byVersion;        // byte 48: 2
     BYTE byCodec;          // byte 49: QCODEC_*
     BYTE byFrameType;      // byte 50: QFRAME_TYPE_*
-    BYTE byReserved;       // byte 51
+    BYTE byAudioFormat;    // byte 51: QAUDIO_FORMAT_* of the sound (0 in records without)
     DWORD dwMagic;         // bytes 52-55: QFRAME2_MAGIC
     BYTE abyReserved[8];   // bytes 56-63: zero
 };

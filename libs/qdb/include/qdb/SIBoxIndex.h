@@ -13,6 +13,7 @@ public:
     DWORD GetDay() const { return QFrameIdDay(id); }
     DWORD GetCSec() const { return QFrameIdCSec(id); }
     BYTE GetCodec() const { return byCodec; }
+    BYTE GetAudioFormat() const { return byAudioFormat; }
     BYTE GetFrameType() const { return byFrameType; }
     BOOL IsKeyFrame() const { return byFrameType == QFRAME_TYPE_KEY; }
     BOOL IsAudioFrame() const { return (dwFlags & QINDEX_FLAG_AUDIO) != 0; }

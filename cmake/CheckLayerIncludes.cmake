@@ -8,7 +8,7 @@ set(rules
     "RegistryEx|emap/|live/|playback/|sites/|shell/"
     "emap|live/|playback/|sites/|shell/"
     "live|playback/|shell/"
-    "playback|shell/|sites/"
+    "playback|devicesetup/|remotesetup/|sites/|shell/"
     "sites|shell/")
 set(found "")
 foreach(rule IN LISTS rules)

@@ -88,8 +88,11 @@ CVideoViewDlg::CVideoViewDlg(CDibEx* pEMapSkin, CSessionConsole* pOwner, CWnd* p
     : CDialog(IDD_VIDEO_VIEW, pParent), m_pOwner(pOwner), m_shown(TILES, 0), m_pictured(TILES, 0),
       m_pEMapSkin(pEMapSkin)
 {
-    const AFX_DLGTEMPLATE tmpl{IDD_VIDEO_VIEW, "", 0, 0, WS_POPUP | WS_VISIBLE | DS_SETFONT, 0,
-                               nullptr,        0,  {}};
+    // A child of the console, placed in its client pixels: the pictures stay in the console's
+    // grid wherever the console sits and whatever the screen's size. Without a console (tests)
+    // it is a window of its own.
+    const DWORD style = (pParent ? WS_CHILD : WS_POPUP) | WS_VISIBLE | DS_SETFONT;
+    const AFX_DLGTEMPLATE tmpl{IDD_VIDEO_VIEW, "", 0, 0, style, 0, nullptr, 0, {}};
     CreateIndirect(tmpl, pParent);
     g_nScreenDivision = 1;
     m_dwLastTextPass = 0;

@@ -466,7 +466,7 @@ BOOL CMainSkinDlg::InitSessionsAndViews()
     RegisterTransferCallbacks();
     if (!m_siteConnector.LoadLocalOptions())
         return FALSE;
-    // The video view: a pop-up over the skin's video areas, in screen pixels.
+    // The video view: a child of the console over the skin's video areas, in client pixels.
     if (!m_pOwnDisplayManager)
     {
         m_pOwnDisplayManager = std::make_unique<CDisplayManager>(this);
@@ -477,8 +477,6 @@ BOOL CMainSkinDlg::InitSessionsAndViews()
                CSize(p.m_rcLiveVideo.c, p.m_rcLiveVideo.d));
     CRect search(CPoint(p.m_rcSearchVideo.a, p.m_rcSearchVideo.b),
                  CSize(p.m_rcSearchVideo.c, p.m_rcSearchVideo.d));
-    ClientToScreen(&live);
-    ClientToScreen(&search);
     m_pOwnDisplayManager->SetDisplayAreas(live.left, live.top, live.right, live.bottom, search.left,
                                           search.top, search.right, search.bottom);
     m_pDisplayManager = m_pOwnDisplayManager.get();

@@ -67,6 +67,7 @@ void InstallPump()
         QThread::currentThread() != QCoreApplication::instance()->thread())
         return;
     pump = new Pump;
+    WatchOpeningWindows();
     pump->notifier = new QSocketNotifier(win::QueueWakeFd(), QSocketNotifier::Read);
     pump->timer = new QTimer;
     pump->timer->setSingleShot(true);

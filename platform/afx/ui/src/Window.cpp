@@ -17,6 +17,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScreen>
+#include <QShowEvent>
 #include <QThread>
 #include <QWheelEvent>
 
@@ -439,8 +440,28 @@ void AfxWidget::closeEvent(QCloseEvent* e)
 
 void AfxWidget::leaveEvent(QEvent*)
 {
+    if (!m_hwnd)
+        return;
+    // The pointer left for no window of ours: the capture hears of it as a move outside it.
+    if (g_capture == m_hwnd && QWidget::mouseGrabber() != this)
+    {
+        const QPoint c = mapFromGlobal(QCursor::pos()) - QPoint(m_edges.left(), m_edges.top());
+        ::SendMessage(
+            m_hwnd, WM_MOUSEMOVE,
+            MouseKeys(QGuiApplication::mouseButtons(), QGuiApplication::keyboardModifiers()),
+            MAKELPARAM(WORD(SHORT(c.x())), WORD(SHORT(c.y()))));
+    }
     if (m_hwnd)
         ::PostMessage(m_hwnd, WM_MOUSELEAVE, 0, 0);
+}
+
+void AfxWidget::showEvent(QShowEvent*)
+{
+    // A window that comes into view is painted whole, as Windows sends it WM_PAINT then: what
+    // it drew while it or its parent was hidden may have been nothing (windows skip painting
+    // while not visible).
+    if (m_hwnd)
+        m_update |= QRect(QPoint(0, 0), clientRect().size());
 }
 
 void AfxWidget::contextMenuEvent(QContextMenuEvent* e)
@@ -1143,6 +1164,10 @@ BOOL ShowWindow(HWND hwnd, int cmd)
                 if (show != bool(style & WS_VISIBLE))
                     ::SendMessage(hwnd, WM_SHOWWINDOW, show, 0);
                 SetWindowLong(hwnd, GWL_STYLE, show ? (style | WS_VISIBLE) : (style & ~WS_VISIBLE));
+                if (w->isWindow())
+                    w->setAttribute(Qt::WA_ShowWithoutActivating, cmd == SW_SHOWNA ||
+                                                                      cmd == SW_SHOWNOACTIVATE ||
+                                                                      cmd == SW_SHOWMINNOACTIVE);
                 switch (cmd)
                 {
                     case SW_HIDE:
@@ -1291,7 +1316,13 @@ HWND SetCapture(HWND hwnd)
     if (old && IsWindow(old))
         ::SendMessage(old, WM_CAPTURECHANGED, 0, LPARAM(hwnd));
     g_capture = hwnd;
-    if (AfxWidget* w = WidgetOf(hwnd); w && w->isVisible())
+    // Moves over our own windows reach the capture through their messages (Input.cpp) and a
+    // move out of every window through the leave event. The server's pointer grab is taken
+    // only while a button is held (a drag): taken for a hover it would keep the click that
+    // follows a quick move to another window, which the server hands to the grab before the
+    // move has released it.
+    if (AfxWidget* w = WidgetOf(hwnd);
+        w && w->isVisible() && QGuiApplication::mouseButtons() != Qt::NoButton)
         w->grabMouse();
     return old;
 }

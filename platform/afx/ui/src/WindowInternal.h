@@ -72,6 +72,7 @@ protected:
     void focusInEvent(QFocusEvent* e) override;
     void closeEvent(QCloseEvent* e) override;
     void leaveEvent(QEvent* e) override;
+    void showEvent(QShowEvent* e) override;
     void contextMenuEvent(QContextMenuEvent* e) override;
 
 private:
@@ -199,6 +200,8 @@ UINT VirtualKey(int qtKey);
 QCursor CursorShape(HCURSOR c);
 // Installs the pump of the calling thread's window queue into Qt's event loop (once).
 void InstallPump();
+// Makes every window that opens on the UI thread take the pointer and the keys (once).
+void WatchOpeningWindows();
 // WM_QUIT reached the pump (with its exit code). A quit that comes while the application's own
 // loop does not run yet (a modal dialog of the start-up) must still end it once it starts.
 void NoteQuit(int nExitCode);

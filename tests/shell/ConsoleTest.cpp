@@ -664,6 +664,29 @@ TEST_F(ConsoleTest, InitialisationGivesTheConsoleItsVideoViewProgressThreadAndRe
     EXPECT_EQ(console.GetDisplayManager(), nullptr);
 }
 
+TEST_F(ConsoleTest, TheVideoViewIsAChildOfTheConsoleOverItsGridWhereverTheConsoleSits)
+{
+    // Wherever the console sits on the screen (a larger screen, a window manager), the
+    // pictures are in its grid: the view is its child, placed in its client pixels.
+    CVideoViewDlg* view = console.GetOwnDisplayManager()->GetView();
+    ASSERT_NE(view, nullptr);
+    EXPECT_EQ(::GetParent(view->m_hWnd), console.m_hWnd);
+    EXPECT_TRUE(view->GetStyle() & WS_CHILD);
+    const COemProfile profile;
+    const CRect grid(CPoint(profile.m_rcLiveVideo.a, profile.m_rcLiveVideo.b),
+                     CSize(profile.m_rcLiveVideo.c, profile.m_rcLiveVideo.d));
+    for (const CPoint at : {CPoint(0, 0), CPoint(128, 128), CPoint(448, 156)})
+    {
+        console.SetWindowPos(nullptr, at.x, at.y, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+        view->SetCameraSet(CBitSet(CVideoViewDlg::TILES, 0xF));
+        CRect placed;
+        view->GetWindowRect(&placed);
+        console.ScreenToClient(&placed);
+        EXPECT_EQ(placed, grid) << at.x << "," << at.y;
+    }
+    view->CloseView();
+}
+
 TEST_F(ConsoleTest, TheSiteTitleWritesTheSitesAddressAndNameAndNarrowsForGoodForALongAddress)
 {
     tagSITEINFO info{};

@@ -3,11 +3,13 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QTimer>
 #include <QListWidget>
+#include <QMessageBox>
 #include <QWidget>
 
 #include <atomic>
@@ -114,15 +116,39 @@ BEGIN_MESSAGE_MAP(Reflector, CButton)
 ON_CONTROL_REFLECT(BN_CLICKED, OnReflectedClick)
 END_MESSAGE_MAP()
 
-// Runs Qt's loop until the condition holds or two seconds pass.
+// Runs Qt's loop until the condition holds or five seconds pass.
 bool pumpUntil(const std::function<bool()>& done)
 {
     QElapsedTimer t;
     t.start();
-    while (!done() && t.elapsed() < 2000)
+    while (!done() && t.elapsed() < 5000)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
     return done();
 }
+
+// A button-like window that takes the capture while the pointer is over it, as the console's
+// skinned buttons do, and hears when it loses it.
+class Hovered : public CWnd
+{
+public:
+    int captureLost = 0;
+    bool OpenUnderThePointer()
+    {
+        if (!CreateEx(0, AfxRegisterWndClass(0), "console", WS_POPUP | WS_VISIBLE, 0, 0, 60, 30,
+                      nullptr, nullptr))
+            return false;
+        SetCapture();
+        return true;
+    }
+
+protected:
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override
+    {
+        if (message == WM_CAPTURECHANGED)
+            ++captureLost;
+        return CWnd::WindowProc(message, wParam, lParam);
+    }
+};
 
 TEST(Window, CreateGeometryAndMessageMap)
 {
@@ -240,6 +266,9 @@ class BluePainter : public CWnd
 {
 public:
     std::vector<CRect> painted;
+    // Paints only while visible, as skinned buttons do: a paint asked for while it or its
+    // parent is hidden draws nothing.
+    bool onlyWhileVisible = false;
 
 protected:
     void OnPaint()
@@ -247,9 +276,12 @@ protected:
         PAINTSTRUCT ps;
         HDC dc = ::BeginPaint(m_hWnd, &ps);
         painted.push_back(ps.rcPaint);
-        HBRUSH blue = CreateSolidBrush(RGB(0, 0, 200));
-        ::FillRect(dc, &ps.rcPaint, blue);
-        DeleteObject(blue);
+        if (!onlyWhileVisible || IsWindowVisible())
+        {
+            HBRUSH blue = CreateSolidBrush(RGB(0, 0, 200));
+            ::FillRect(dc, &ps.rcPaint, blue);
+            DeleteObject(blue);
+        }
         ::EndPaint(m_hWnd, &ps);
     }
     DECLARE_MESSAGE_MAP()
@@ -283,6 +315,96 @@ TEST(Window, AWindowSizedBeforeItIsFirstShownPaintsAllOfItsClient)
                 << sizes[0].cx << " at " << p.x() << "," << p.y();
         w.DestroyWindow();
     }
+}
+
+TEST(Window, AChildThatSkippedPaintingWhileHiddenIsPaintedWholeWhenItComesIntoView)
+{
+    CWnd parent;
+    ASSERT_TRUE(parent.CreateEx(0, AfxRegisterWndClass(0), "parent", WS_POPUP, 0, 0, 200, 100,
+                                nullptr, nullptr));
+    BluePainter child;
+    child.onlyWhileVisible = true;
+    ASSERT_TRUE(child.Create(AfxRegisterWndClass(0), "child", WS_CHILD | WS_VISIBLE,
+                             CRect(10, 10, 50, 40), &parent, 1));
+    // Asked to paint while its parent is hidden: the child draws nothing, and its update region
+    // is spent.
+    child.Invalidate(TRUE);
+    child.UpdateWindow();
+    parent.ShowWindow(SW_SHOW);
+    ASSERT_TRUE(pumpUntil(
+        [&]
+        {
+            const QImage shot = AfxGrabWindow(child.m_hWnd).convertToFormat(QImage::Format_RGB32);
+            return !shot.isNull() && shot.pixel(0, 0) == qRgb(0, 0, 200) &&
+                   shot.pixel(shot.width() - 1, shot.height() - 1) == qRgb(0, 0, 200);
+        }));
+    parent.DestroyWindow();
+}
+
+TEST(WindowOpening, AHoverCaptureTakesNoPointerGrabAndAWindowOpenedForUseEndsIt)
+{
+    Hovered button;
+    ASSERT_TRUE(button.OpenUnderThePointer());
+    EXPECT_EQ(::GetCapture(), button.m_hWnd);
+    // No button is held: the pointer stays free for whatever window it moves to next.
+    EXPECT_EQ(QWidget::mouseGrabber(), nullptr);
+
+    struct Case
+    {
+        const char* name;
+        int show;
+        bool activates;
+    };
+    for (const Case c :
+         {Case{"shown", SW_SHOW, true}, Case{"shown without activation", SW_SHOWNA, false}})
+    {
+        button.SetCapture();
+        const int lost = button.captureLost;
+        CWnd dialog;
+        ASSERT_TRUE(dialog.CreateEx(0, AfxRegisterWndClass(0), "dialog", WS_POPUP | WS_CAPTION, 100,
+                                    100, 200, 100, nullptr, nullptr));
+        dialog.ShowWindow(c.show);
+        // A window that opens in use is not left behind another window's capture; one shown
+        // beside it (a tip) leaves the capture and the active window alone.
+        EXPECT_EQ(::GetCapture(), c.activates ? nullptr : button.m_hWnd) << c.name;
+        EXPECT_EQ(button.captureLost, lost + (c.activates ? 1 : 0)) << c.name;
+        if (c.activates)
+            EXPECT_TRUE(pumpUntil([&] { return ::GetActiveWindow() == dialog.m_hWnd; })) << c.name;
+        else
+            EXPECT_NE(::GetActiveWindow(), dialog.m_hWnd) << c.name;
+        dialog.DestroyWindow();
+    }
+    button.DestroyWindow();
+}
+
+TEST(WindowOpening, AMessageBoxOpenedWhileAButtonHoldsTheCaptureIsActiveAndHasThePointer)
+{
+    Hovered button;
+    ASSERT_TRUE(button.OpenUnderThePointer());
+    bool checked = false;
+    HWND capture = button.m_hWnd;
+    QWidget* grabber = nullptr;
+    bool boxActive = false;
+    QTimer::singleShot(0,
+                       [&]
+                       {
+                           QWidget* box = QApplication::activeModalWidget();
+                           if (!box)
+                               return;
+                           pumpUntil([&] { return QApplication::activeWindow() == box; });
+                           capture = ::GetCapture();
+                           grabber = QWidget::mouseGrabber();
+                           boxActive = QApplication::activeWindow() == box;
+                           checked = true;
+                           static_cast<QMessageBox*>(box)->done(QMessageBox::No);
+                       });
+    EXPECT_EQ(::MessageBoxA(button.m_hWnd, "Disconnect from the site?", "Disconnect", MB_YESNO),
+              IDNO);
+    ASSERT_TRUE(checked);
+    EXPECT_EQ(capture, nullptr);
+    EXPECT_EQ(grabber, nullptr);
+    EXPECT_TRUE(boxActive);
+    button.DestroyWindow();
 }
 
 TEST(Window, PostedMessagesAndTimersRunFromQtsLoop)

@@ -141,14 +141,48 @@ TEST_F(RendererTest, EachChannelIsDrawnAtMostEvery30Ms)
     EXPECT_TRUE(DDrawPresent(0, 0, 640, 240, 640, 240));
 }
 
-TEST_F(RendererTest, SinglePicturesNeedAWorkSurfaceOfTheirWidth)
+// A picture shown alone fills its viewport of its own size whole, whatever that size: nothing of
+// what the grid drew there before stays visible.
+TEST_F(RendererTest, APictureShownAloneFillsItsViewportWhole)
 {
-    const std::vector<BYTE> p = Grey(352, 288, 100);
+    HDC hdc = nullptr;
+    ASSERT_TRUE(DDrawGetOsdDC(&hdc));
+    DDrawReleaseOsdDC(hdc);
+    struct Case
+    {
+        int w, h;
+    } cases[] = {{352, 288}, {720, 480}, {640, 240}, {320, 240}, {160, 120}, {352, 240}};
+    BYTE luma = 40;
+    for (const Case& c : cases)
+    {
+        // The grid: channels 0..3 in 320 x 240 cells, channel 0 white.
+        DDrawSetViewport(0, 0, 640, 480, 640, 480, 320, 240, TRUE, FALSE);
+        for (int i = 0; i < 4; ++i)
+            DDrawSetTileOrigin(i, 320 * (i % 2), 240 * (i / 2));
+        const std::vector<BYTE> white = Grey(352, 288, 235);
+        Later();
+        for (int i = 0; i < 4; ++i)
+            ASSERT_TRUE(DDrawDrawTile(white.data(), i, 352, 288, FALSE));
+        // Channel 3 alone at its own size over the same surface.
+        DDrawSetViewport(0, 0, c.w, c.h, c.w, c.h, c.w, c.h, TRUE, TRUE);
+        DDrawSetTileOrigin(3, 0, 0);
+        luma = BYTE(luma == 40 ? 90 : 40);
+        const std::vector<BYTE> alone = Grey(c.w, c.h, luma);
+        Later();
+        ASSERT_TRUE(DDrawDrawTile(alone.data(), 3, c.w, c.h, TRUE)) << c.w << "x" << c.h;
+        Later();
+        ASSERT_TRUE(DDrawPresent(0, 0, c.w, c.h, c.w, c.h));
+        for (POINT pt : {POINT{2, 2}, POINT{c.w / 2, c.h / 2}, POINT{c.w - 3, c.h - 3},
+                         POINT{c.w - 3, 2}, POINT{2, c.h - 3}})
+            EXPECT_NEAR(int(ScreenPixel(pt.x, pt.y) & 0xFF),
+                        int(ScreenPixel(c.w / 2, c.h / 2) & 0xFF), 4)
+                << c.w << "x" << c.h << " at " << pt.x << "," << pt.y;
+        EXPECT_LT(ScreenPixel(2, 2) & 0xFF, 0xC0u) << c.w << "x" << c.h;
+    }
+    // Larger than the surface, or a wrong channel: nothing is drawn.
+    const std::vector<BYTE> huge = Grey(2000, 1500, 100), p = Grey(352, 288, 100);
     Later();
-    EXPECT_FALSE(DDrawDrawTile(p.data(), 2, 352, 288, TRUE));
-    const std::vector<BYTE> q = Grey(640, 240, 100);
-    Later();
-    EXPECT_TRUE(DDrawDrawTile(q.data(), 2, 640, 240, TRUE));
+    EXPECT_FALSE(DDrawDrawTile(huge.data(), 2, 2000, 1500, TRUE));
     EXPECT_FALSE(DDrawDrawTile(p.data(), 36, 352, 288, FALSE));
     EXPECT_FALSE(DDrawDrawTile(p.data(), -1, 352, 288, FALSE));
 }

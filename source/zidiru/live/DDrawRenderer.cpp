@@ -51,6 +51,9 @@ struct State
     IDirectDrawSurface* pPicture = nullptr; // the overlay or the off-screen video surface
     IDirectDrawSurface* pText = nullptr;
     WorkSurface work[3] = {{640, 240, nullptr}, {320, 240, nullptr}, {160, 120, nullptr}};
+    // A picture shown alone at a size none of the three has (a 352 x 288 or 720 x 480 camera):
+    // made on first need at that size and kept while pictures of the size come.
+    WorkSurface own{0, 0, nullptr};
     std::atomic<bool> bOverlay{false};
     std::atomic<bool> bOffscreen{false};
     SIZE current{0, 0};
@@ -160,6 +163,8 @@ void ReleaseOffscreen()
     ReleaseOf(s.pText);
     for (WorkSurface& w : s.work)
         ReleaseOf(w.pSurface);
+    ReleaseOf(s.own.pSurface);
+    s.own.width = s.own.height = 0;
 }
 
 BOOL CreatePlain(int w, int h, DWORD extraCaps, IDirectDrawSurface** pp)
@@ -203,6 +208,29 @@ bool Elapsed(DWORD now, DWORD last)
     return DWORD(now - last) > DDRAW_MIN_INTERVAL_MS;
 }
 
+// Under the lock: the work surface a picture shown alone is converted into, at its own size so
+// that it fills the viewport of its size whole (a surface of another size would leave part of the
+// viewport with what the grid had drawn there). Null when it cannot be had.
+WorkSurface* SingleWorkSurface(int w, int h)
+{
+    State& s = S();
+    for (WorkSurface& work : s.work)
+        if (work.width == w && work.height == h)
+            return &work;
+    if (w <= 0 || h <= 0 || w > s.current.cx || h > s.current.cy)
+        return nullptr;
+    if (s.own.width != w || s.own.height != h || !s.own.pSurface)
+    {
+        ReleaseOf(s.own.pSurface);
+        s.own.width = s.own.height = 0;
+        if (!CreatePlain(w, h, DDSCAPS_SYSTEMMEMORY, &s.own.pSurface))
+            return nullptr;
+        s.own.width = w;
+        s.own.height = h;
+    }
+    return &s.own;
+}
+
 BOOL DDrawScaleTile(const BYTE* p, int i, int w, int h, bool single)
 {
     State& s = S();
@@ -216,16 +244,9 @@ BOOL DDrawScaleTile(const BYTE* p, int i, int w, int h, bool single)
     s.lastDraw[i] = now;
     if (!s.pPicture)
         return FALSE;
-    WorkSurface* pWork = &s.work[1];
-    if (single)
-    {
-        pWork = nullptr;
-        for (WorkSurface& work : s.work)
-            if (work.width == w)
-                pWork = &work;
-        if (!pWork)
-            return FALSE;
-    }
+    WorkSurface* pWork = single ? SingleWorkSurface(w, h) : &s.work[1];
+    if (!pWork)
+        return FALSE;
     if (!pWork->pSurface)
         return FALSE;
     DDSURFACEDESC desc{};

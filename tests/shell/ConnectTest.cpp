@@ -261,7 +261,7 @@ TEST_F(ConnectTest, ConnectFromTheSiteTreeTitlesTheConsoleFetchesTheSiteAndDisco
     EXPECT_EQ(boxes, std::vector<std::string>{Text("_IDS_MSG_C_DISCONNECT_Q")});
     EXPECT_FALSE(g_pServiceManager && g_pServiceManager->IsConnected());
     EXPECT_EQ(g_nLastSite, 0);
-    EXPECT_EQ(Title(), Model());
+    EXPECT_EQ(Title(), Model() + " - (LAN)"); // the line type, no site
     EXPECT_TRUE(console.m_strSiteCaption.IsEmpty());
 }
 
@@ -342,7 +342,7 @@ TEST_F(ConnectTest, ASiteWhoseUserManagementCannotBeReachedIsDisconnectedAgain)
               boxes.end());
     EXPECT_EQ(CountConnectedSessions(), 0);
     EXPECT_EQ(g_nLastSite, 0);
-    EXPECT_EQ(Title(), Model());
+    EXPECT_EQ(Title(), Model() + " - (LAN)"); // the line type, no site
 }
 
 TEST_F(ConnectTest, ASiteThatNeverAnswersEndsWithTheTimeOut)

@@ -251,6 +251,14 @@ int HeightToResolutionCode(int nHeight)
     return 0;
 }
 
+int FindSessionSlot(const CServiceManager* pSession)
+{
+    for (int slot = 0; pSession && slot <= g_nLastSite && slot < MAX_SITE_SLOTS; ++slot)
+        if (g_apServiceManager[slot] == pSession)
+            return slot;
+    return -1;
+}
+
 int CountConnectedSessions()
 {
     int count = 0;

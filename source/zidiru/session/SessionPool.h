@@ -71,6 +71,10 @@ BOOL AttachCommandLink(int nSlot, CCommLAN* pLink);
 void FreeSessionGlobals();
 // Sessions of the pool that are connected.
 int CountConnectedSessions();
+// The slot that holds the session now, -1 when it is not in the pool (released). Slots move
+// down when a lower one is released: a slot number kept across a dialog or a message box, while
+// sites may close, is found again by its session.
+int FindSessionSlot(const CServiceManager* pSession);
 // The user-interface thread: the console's Current screen command.
 void ToggleCurrentScreen(CSessionConsole* pMainWnd);
 

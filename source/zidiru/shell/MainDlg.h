@@ -374,6 +374,8 @@ public:
     // from strSender: connects the site (or selects the slot that has it), shows the 0-based
     // camera alone and, with a display time, ends the display after that many seconds.
     virtual void OnEmergencyMessage(const CString& strSender, int nCamera, int nDisplaySeconds);
+    // The console at its normal size, shown on top of the others at (0, 0), its size kept.
+    void RestoreMainWindow();
     const tagEMERGENCYMSG* GetEmergencyMessage() override;
     // Timer 300: the display time is over.
     void OnEmergencyDisplayTimer();
@@ -418,6 +420,13 @@ public:
     virtual void RequestDisconnect(BOOL bSilent);
     // Closes the current site's session and puts the console back to its unconnected state.
     virtual void DisconnectSite();
+    // With no session connected: the console's no-site look (line type title, no site controls,
+    // no camera chosen, the view hidden, Live and Connect released). TRUE.
+    BOOL ResetForModemIdle();
+    // The title "(LAN)" or "(PSTN)" by the line type; TRUE.
+    BOOL ShowLineTypeTitle();
+    // The title names the current site while its session is connected; otherwise it is left.
+    void ShowCurrentSiteTitle();
     // Connects the site of the auto-connect file of the current mode (once, at initialisation,
     // unless started with "/D"): every connected site goes first, the site's present cameras are
     // chosen and the live view starts when it has cameras.
@@ -488,6 +497,8 @@ public:
     std::unique_ptr<CEMapSetupDlg> m_pEMapSetupDlg;
     // "SITE : <code>(<name>)" of the connected current site; empty when none.
     CString m_strSiteCaption;
+    // "LAN" or "PSTN" once the title showed the line type; empty after a disconnect.
+    CString m_strLineType;
     // The setup user level (0, 1, 2) of the setup password dialog.
     int m_nUserLevel = 0;
     // Per slot: the site's secure channels.

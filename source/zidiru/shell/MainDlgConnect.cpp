@@ -34,6 +34,9 @@ constexpr UINT IDC_SEARCH_BUTTON = 1004;
 constexpr UINT IDC_CONNECT_BUTTON = 1006;
 constexpr UINT IDC_LIVE_CAMERA_BUTTON_FIRST = 4301;
 constexpr int CAMERAS = 32;
+// The site controls of the console with no site: eight cameras of a sixteen-channel model.
+constexpr DWORD kNoSiteCameraMask = 255;
+constexpr UINT kNoSiteChannels = 16;
 // The last slot a further site may take (36 sessions in use from here on).
 constexpr int LAST_SLOT = 35;
 // Function numbers the user management decides for Search and Setup.
@@ -84,6 +87,14 @@ void ReleaseButton(CWnd* pConsole, UINT nID)
 {
     if (CSkinButton* button = Button(pConsole, nID))
         button->ReleasePress();
+}
+
+// The slot of the session that was current before a connect dialog ran: sites lost meanwhile
+// may have moved it down; the slot number it had when it is gone.
+int SlotAfterDialog(const CServiceManager* pSession, int nSlotBefore)
+{
+    const int slot = FindSessionSlot(pSession);
+    return slot >= 0 ? slot : nSlotBefore;
 }
 
 // Waits, with the messages flowing, until no packet is half received.
@@ -167,7 +178,9 @@ BOOL CMainDlg::ConnectToSite(BOOL bPreset)
         else
         {
             const int previous = g_nCurrentSite;
-            result = FinishLanConnect(connector.ConnectByLan(bPreset), previous);
+            CServiceManager* const pPrevious = g_pServiceManager;
+            const int connected = connector.ConnectByLan(bPreset);
+            result = FinishLanConnect(connected, SlotAfterDialog(pPrevious, previous));
         }
     }
     else
@@ -191,9 +204,11 @@ BOOL CMainDlg::ConnectToSite(BOOL bPreset)
         if (g_nLastSite < LAST_SLOT)
         {
             const int previous = g_nCurrentSite;
+            CServiceManager* const pPrevious = g_pServiceManager;
             AllocateSiteSession(this);
             m_bConnecting = 1;
-            result = FinishLanConnect(m_siteConnector.ConnectByLan(bPreset), previous);
+            const int connected = m_siteConnector.ConnectByLan(bPreset);
+            result = FinishLanConnect(connected, SlotAfterDialog(pPrevious, previous));
         }
         if (g_nLastSite >= 0 && m_pDisplayManager)
             m_pDisplayManager.load()->RedrawView();
@@ -258,37 +273,100 @@ void CMainDlg::DisconnectSite()
 {
     if (g_bCurrentScreenOn)
     {
+        SetCurrentScreenButton(FALSE);
         m_liveStreamController.Stop();
         if (CDisplayManager* pDisplay = m_pDisplayManager)
             pDisplay->ShowView(SW_HIDE);
         WaitWithMessagePump(10);
         g_bCurrentScreenOn = FALSE;
+        g_nZoomedLiveTile = -1;
     }
+    // The site's cameras give their tiles back, so the sites connected later find them free.
+    DWORD shown = 0;
+    {
+        CSessionPoolLock pool;
+        shown = g_pSiteContext ? g_pSiteContext->m_dwShownCameras : 0;
+    }
+    for (int camera = 0; camera < CAMERAS; ++camera)
+        if (shown & (1u << camera))
+            m_liveStreamController.RemoveCamera(camera);
     WaitForCompletePacket();
     if (IsCurrentConnected())
         g_pServiceManager->Disconnect();
+    ResetForModemIdle();
     if (m_autoReconnect.IsEnabled() && g_pSiteContext && g_pSiteContext->m_pSiteInfo)
         m_autoReconnect.RemoveSite(FieldText(g_pSiteContext->m_pSiteInfo->szSiteCode).c_str());
     if (g_pSiteContext)
     {
         g_pSiteContext->ClearHardwareSetup();
         g_pSiteContext->ClearControlOutputSetup();
+        g_pSiteContext->ClearPtzSpecs();
     }
     m_strSiteCaption.Empty();
     ReleaseSiteSession();
     m_siteConnector.m_bPhoneLineUp = FALSE;
     m_siteConnector.HangUp();
     g_bLanMode = IsLanMode();
+    if (!g_bLanMode)
+        g_LiveTileSet = CBitSet(MAX_SITES, 0);
     if (g_nCurrentSite == -1)
     {
         AllocateSiteSession(this);
         g_bLanMode = IsLanMode();
     }
-    UpdateTitle("");
+    m_strLineType.Empty();
+    ShowCurrentSiteTitle();
     for (UINT id :
          {UINT(IDC_DISCONNECT), UINT(IDC_CURRENT_SCREEN), IDC_SEARCH_BUTTON, IDC_SETUP_BUTTON})
         if (CSkinButton* button = Button(this, id))
             button->ShowWindow(SW_SHOW);
+}
+
+BOOL CMainDlg::ResetForModemIdle()
+{
+    if (IsCurrentConnected())
+        return TRUE;
+    ShowLineTypeTitle();
+    LayoutSiteControls(FALSE, kNoSiteCameraMask, kNoSiteChannels, kNoSiteChannels);
+    for (int camera = 0; camera < CAMERAS; ++camera)
+        if (CSkinButton* button = Button(this, IDC_LIVE_CAMERA_BUTTON_FIRST + UINT(camera)))
+            button->SetCheck(FALSE);
+    if (CDisplayManager* pDisplay = m_pDisplayManager)
+        pDisplay->ShowView(SW_HIDE);
+    SetCurrentScreenButton(FALSE);
+    ReleaseButton(this, IDC_CONNECT_BUTTON);
+    m_strSiteCaption.Empty();
+    InvalidateSkinAreas();
+    return TRUE;
+}
+
+BOOL CMainDlg::ShowLineTypeTitle()
+{
+    CString text;
+    if (IsLanMode())
+    {
+        text = "(LAN)";
+        m_strLineType = "LAN";
+        g_bLanMode = TRUE;
+    }
+    else
+    {
+        text = "(PSTN)";
+        m_strLineType = "PSTN";
+    }
+    UpdateTitle(text);
+    return TRUE;
+}
+
+void CMainDlg::ShowCurrentSiteTitle()
+{
+    if (!IsCurrentConnected())
+        return;
+    if (g_pSiteContext && g_pSiteContext->m_pSiteInfo)
+        m_strSiteCaption = CString(("SITE : " + FieldText(g_pSiteContext->m_pSiteInfo->szSiteCode) +
+                                    "(" + FieldText(g_pSiteContext->m_pSiteInfo->szName) + ")")
+                                       .c_str());
+    UpdateTitle(m_strSiteCaption);
 }
 
 void CMainDlg::RefreshSiteControls()
@@ -498,13 +576,13 @@ void CMainDlg::SwitchSite(int nStep)
     MakeSlotCurrent(slot);
     if (m_hWnd)
         Invalidate(FALSE);
-    m_strSiteCaption =
-        g_pSiteContext && g_pSiteContext->m_pSiteInfo && IsCurrentConnected()
-            ? CString(("SITE : " + FieldText(g_pSiteContext->m_pSiteInfo->szSiteCode) + "(" +
-                       FieldText(g_pSiteContext->m_pSiteInfo->szName) + ")")
-                          .c_str())
-            : CString();
-    UpdateTitle(m_strSiteCaption);
+    if (IsCurrentConnected())
+        ShowCurrentSiteTitle();
+    else
+    {
+        m_strSiteCaption.Empty();
+        UpdateTitle(m_strSiteCaption);
+    }
     RefreshSiteControls();
     UpdateSessionButtons();
     if (CDisplayManager* pDisplay = m_pDisplayManager)

@@ -50,11 +50,22 @@ const tagEMERGENCYMSG* CMainDlg::GetEmergencyMessage()
     return &theApp.GetEmergencyMessage();
 }
 
+void CMainDlg::RestoreMainWindow()
+{
+    if (!m_hWnd)
+        return;
+    ShowWindow(SW_SHOWNORMAL);
+    ::SetWindowPos(m_hWnd, HWND_TOP, 0, 0, 0, 0, SWP_NOSIZE | SWP_SHOWWINDOW | SWP_NOOWNERZORDER);
+}
+
 void CMainDlg::OnEmergencyMessage(const CString& strSender, int nCamera, int nDisplaySeconds)
 {
     if (nCamera < 0 || nCamera >= 32)
         return;
     m_bEmergencyActive = 1;
+    // An emergency is for the operator's eyes: a minimised console comes back first.
+    if (m_hWnd && IsIconic())
+        RestoreMainWindow();
     if (!CurrentConnected())
     {
         if (m_bEmergencyBusy)
@@ -89,6 +100,7 @@ void CMainDlg::OnEmergencyMessage(const CString& strSender, int nCamera, int nDi
         else
         {
             const int nPrevious = g_nCurrentSite;
+            CServiceManager* const pPrevious = g_pServiceManager;
             if (m_bEmergencyBusy || AllocateSiteSession(this) < 0)
                 return;
             m_bEmergencyBusy = 1;
@@ -97,9 +109,11 @@ void CMainDlg::OnEmergencyMessage(const CString& strSender, int nCamera, int nDi
             if (!bConnected)
             {
                 // The slot taken for the site is given back and the site current before stays
-                // current; the connect dialog told the operator, nothing is shown.
+                // current (its slot may have moved down while the connect dialog ran); the
+                // connect dialog told the operator, nothing is shown.
                 ReleaseSiteSession();
-                SelectSiteSession(std::min(nPrevious, g_nLastSite.load()));
+                const int nSlot = FindSessionSlot(pPrevious);
+                SelectSiteSession(nSlot >= 0 ? nSlot : std::min(nPrevious, g_nLastSite.load()));
                 RefreshSiteControls();
                 return;
             }
@@ -187,7 +201,15 @@ void CMainDlg::OnEmergencyDisplayTimer()
         m_bEmergencyTimer = 0;
         return;
     }
+    CServiceManager* const pSession = g_apServiceManager[nSlot];
     OnCurrentScreen();
+    // Found again: sites lost while the live view stopped may have moved the slot down.
+    nSlot = FindSessionSlot(pSession);
+    if (nSlot < 0)
+    {
+        m_bEmergencyTimer = 0;
+        return;
+    }
     if (nSlot != g_nCurrentSite)
         SelectSiteSession(nSlot);
     RequestDisconnect(TRUE);

@@ -25,6 +25,16 @@ constexpr const char* ALIVE_CHECK_MIN_VERSION = "4.120 Patch3 Alpha4";
 constexpr DWORD ALIVE_CLOSE_SETTLE_MS = 800;
 // In search mode the playback gets this long to let go of a closed site.
 constexpr DWORD SEARCH_CLOSE_WAIT_MS = 3000;
+
+// The slot of the closed session with this connection id, -1 when none has it now. A session
+// that is connected is never the closed one: ending its thread would wait for ever.
+int SlotOfClosedSession(int nConnectionId)
+{
+    for (int i = 0; i <= g_nLastSite && i < MAX_SITE_SLOTS; ++i)
+        if (g_apServiceManager[i] && g_apServiceManager[i]->GetConnectionId() == nConnectionId)
+            return g_apServiceManager[i]->IsConnected() ? -1 : i;
+    return -1;
+}
 } // namespace
 
 int CMainDlg::QueueClosedSession(int nConnectionId)
@@ -75,15 +85,14 @@ LRESULT CMainDlg::OnSiteDisconnected(WPARAM, LPARAM lParam)
     int id = -1;
     while (TakeClosedSession(&id) > 0)
     {
-        int slot = -1;
-        for (int i = 0; i <= g_nLastSite && i < MAX_SITE_SLOTS; ++i)
-            if (g_apServiceManager[i] && g_apServiceManager[i]->GetConnectionId() == id)
-                slot = i;
+        // Looked up again after everything that lets messages through: a handler run meanwhile
+        // may have released a slot below and moved this session down.
+        int slot = SlotOfClosedSession(id);
         if (slot < 0)
             continue; // released meanwhile, or connected anew
         if (m_bSearchMode)
             WaitWithMessagePump(ProtocolTimeout(SEARCH_CLOSE_WAIT_MS));
-        if (slot == g_nCurrentSite)
+        if (SlotOfClosedSession(id) == g_nCurrentSite)
         {
             if (!m_autoReconnect.IsEnabled())
                 ShowSiteDisconnectedBox(text, bLiveView);
@@ -93,6 +102,9 @@ LRESULT CMainDlg::OnSiteDisconnected(WPARAM, LPARAM lParam)
                 bLiveView = FALSE;
             }
         }
+        slot = SlotOfClosedSession(id);
+        if (slot < 0)
+            continue;
         // The operator's site stays current when another one closes.
         const int previous = g_nCurrentSite;
         SelectSiteSession(slot);
@@ -103,8 +115,10 @@ LRESULT CMainDlg::OnSiteDisconnected(WPARAM, LPARAM lParam)
         if (g_pSiteContext)
             entry.dwLiveCameraMask = g_pSiteContext->m_dwShownCameras;
         entry.bLiveView = bLiveView ? 1 : 0;
+        // The site's tiles are freed, so the other sites' cameras keep theirs and new ones
+        // find free tiles.
         if (g_nLastSite > 0)
-            g_LiveSiteBits.SetBit(slot, FALSE);
+            m_liveStreamController.RemoveSiteCameras();
 
         if (g_pSiteContext)
         {
@@ -137,6 +151,7 @@ LRESULT CMainDlg::OnSiteDisconnected(WPARAM, LPARAM lParam)
                 g_bLanMode = IsLanMode();
                 LayoutPtzPanel(FALSE);
             }
+            ResetForModemIdle();
             g_LiveTileSet = CBitSet(MAX_SITES, 0);
             g_bCurrentScreenOn = 0;
         }
@@ -163,14 +178,18 @@ LRESULT CMainDlg::OnSiteDisconnected(WPARAM, LPARAM lParam)
             g_LiveTileSet = CBitSet(MAX_SITES, 0);
         }
 
-        if (g_pServiceManager && g_pServiceManager->IsConnected() && g_bCurrentScreenOn)
+        if (g_pServiceManager && g_pServiceManager->IsConnected())
         {
-            m_liveStreamController.SetCameraSet(g_LiveTileSet);
-            SetLiveTileSet(g_LiveTileSet);
+            if (g_bCurrentScreenOn)
+                m_liveStreamController.SetCameraSet(g_LiveTileSet);
+            g_nZoomedLiveTile = -1;
+            if (CDisplayManager* pDisplay = m_pDisplayManager.load())
+                pDisplay->SetCameraSet(g_LiveTileSet);
             if (m_liveStreamController.IsStopped())
                 m_liveStreamController.Resume();
             StartLiveStreams(g_nScreenDivision);
         }
+        ShowCurrentSiteTitle();
         RefreshSiteControls();
         RefreshGamePadTiles();
 

@@ -1182,6 +1182,7 @@ BOOL ShowWindow(HWND hwnd, int cmd)
                         w->showMinimized();
                         break;
                     case SW_RESTORE:
+                    case SW_SHOWNORMAL: // restores a minimised or maximised window, as SW_RESTORE
                         w->showNormal();
                         break;
                     default:

@@ -6,6 +6,7 @@
 #include "live/CoviSettingsDlg.h"
 #include "live/DisplayManager.h"
 #include "live/GamePadPtz.h"
+#include "live/LiveStreamController.h"
 #include "live/PtzSpec.h"
 #include "live/PtzSpecHolder.h"
 #include "live/VideoViewDlg.h"
@@ -29,6 +30,7 @@
 #include "cdrv/Cdrv.h"
 
 #include "PumpUntil.h"
+#include "TileSets.h"
 #include "ConnectedConsole.h"
 #include "TempHome.h"
 #include "TestFiles.h"
@@ -60,6 +62,9 @@ protected:
     void TearDown() override
     {
         AfxSetModalHook(nullptr);
+        // The view's tiles and enlarged camera go with the site, for the next test here.
+        g_LiveTileSet = CBitSet(CLiveStreamController::TILES, 0);
+        g_nZoomedLiveTile = -1;
         ConnectedConsoleTest::TearDown();
     }
     CSkinButton& Button(UINT id) { return *m_console.GetButton(id); }
@@ -109,6 +114,53 @@ protected:
         std::filesystem::create_directories(std::filesystem::path(path).parent_path());
         WriteAll(path, std::string(reinterpret_cast<const char*>(table.data()),
                                    table.size() * sizeof(tagPTZSPEC)));
+    }
+    // Cameras 1 to 3 on pan/tilt receivers and camera 4 not, all four live; their pictures
+    // delivered as the live decode thread does (the first one opens the view), so that the tiles
+    // learn their cameras and PAN/TILT marks.
+    void ShowLivePtzCameras()
+    {
+        {
+            CSessionPoolLock pool;
+            for (int c = 0; c < 4; ++c)
+                g_pSiteContext->m_hardwareSetup.byCamera[c] = c < 3 ? 0x11 : 0x01;
+            g_pSiteContext->m_bHardwareSetupLoaded = 1;
+        }
+        for (int c = 0; c < 4; ++c)
+            m_console.SelectLiveCamera(TRUE, c);
+        m_console.OnCurrentScreen();
+        ASSERT_TRUE(g_bCurrentScreenOn);
+        CDisplayManager* display = m_console.GetOwnDisplayManager();
+        ASSERT_NE(display->GetView(), nullptr);
+        std::vector<BYTE> grey(size_t(kPictureWidth) * kPictureHeight * 2, 0x80);
+        for (int c = 0; c < 4; ++c)
+        {
+            CSIBoxIndex index{};
+            index.id.dwID1 = DWORD(c) << 24 | 9000;
+            index.wWidth = kPictureWidth;
+            index.wHeight = kPictureHeight;
+            CQFrame2 frame;
+            const BYTE video[4] = {0, 0, 0, 1};
+            ASSERT_TRUE(frame.Build(index, video, sizeof video, nullptr, 0));
+            const WORD code = WORD(c << 8 | g_nCurrentSite);
+            for (int n = 0; n < 2; ++n)
+                display->OnFrameReceived(&m_console, grey.data(), &frame, "100-001", &code,
+                                         CTime::GetCurrentTime(), 0, 0);
+        }
+    }
+    // The site's log of the panel's requests (status, control on or off, camera number) after
+    // the first `skip` of them.
+    std::vector<std::string> PanelRequests(size_t skip = 0)
+    {
+        std::vector<std::string> lines;
+        std::istringstream log(Log());
+        size_t index = 0;
+        for (std::string line; std::getline(log, line);)
+            if ((line.rfind("604 ", 0) == 0 || line.rfind("618 ", 0) == 0 ||
+                 line.rfind("850 ", 0) == 0 || line.rfind("851 ", 0) == 0) &&
+                index++ >= skip)
+                lines.push_back(line);
+        return lines;
     }
 };
 } // namespace
@@ -464,37 +516,8 @@ TEST_F(PtzPanelTest, TileSelectionAndTheDPadMoveThePanelAcrossTheLivePtzCameras)
     auto backend = std::make_unique<xinput::CTestPadBackend>();
     xinput::CTestPadBackend* pads = backend.get();
     std::unique_ptr<xinput::CPadBackend> previous = xinput::SetPadBackend(std::move(backend));
-    // Cameras 1 to 3 are on pan/tilt receivers, camera 4 is not.
-    {
-        CSessionPoolLock pool;
-        for (int c = 0; c < 4; ++c)
-            g_pSiteContext->m_hardwareSetup.byCamera[c] = c < 3 ? 0x11 : 0x01;
-        g_pSiteContext->m_bHardwareSetupLoaded = 1;
-    }
-    for (int c = 0; c < 4; ++c)
-        m_console.SelectLiveCamera(TRUE, c);
-    m_console.OnCurrentScreen();
-    ASSERT_TRUE(g_bCurrentScreenOn);
+    ASSERT_NO_FATAL_FAILURE(ShowLivePtzCameras());
     CVideoViewDlg* view = m_console.GetOwnDisplayManager()->GetView();
-    ASSERT_NE(view, nullptr);
-    // The tiles learn their cameras and PAN/TILT marks from the pictures, delivered as the live
-    // decode thread does (the first one opens the view).
-    CDisplayManager* display = m_console.GetOwnDisplayManager();
-    std::vector<BYTE> grey(size_t(kPictureWidth) * kPictureHeight * 2, 0x80);
-    for (int c = 0; c < 4; ++c)
-    {
-        CSIBoxIndex index{};
-        index.id.dwID1 = DWORD(c) << 24 | 9000;
-        index.wWidth = kPictureWidth;
-        index.wHeight = kPictureHeight;
-        CQFrame2 frame;
-        const BYTE video[4] = {0, 0, 0, 1};
-        ASSERT_TRUE(frame.Build(index, video, sizeof video, nullptr, 0));
-        const WORD code = WORD(c << 8 | g_nCurrentSite);
-        for (int n = 0; n < 2; ++n)
-            display->OnFrameReceived(&m_console, grey.data(), &frame, "100-001", &code,
-                                     CTime::GetCurrentTime(), 0, 0);
-    }
     ASSERT_STREQ(view->GetPanTiltMark(2), "PAN/TILT");
     ASSERT_STREQ(view->GetPanTiltMark(3), "");
     for (int c = 1; c <= 4; ++c)
@@ -504,19 +527,13 @@ TEST_F(PtzPanelTest, TileSelectionAndTheDPadMoveThePanelAcrossTheLivePtzCameras)
     const auto panelRequests = [&](size_t n)
     {
         std::vector<std::string> lines;
-        const auto read = [&]
-        {
-            lines.clear();
-            std::istringstream log(Log());
-            size_t index = 0;
-            for (std::string line; std::getline(log, line);)
-                if ((line.rfind("604 ", 0) == 0 || line.rfind("618 ", 0) == 0 ||
-                     line.rfind("850 ", 0) == 0 || line.rfind("851 ", 0) == 0) &&
-                    index++ >= taken)
-                    lines.push_back(line);
-            return lines.size() >= n;
-        };
-        EXPECT_TRUE(PumpUntil(read)) << n;
+        EXPECT_TRUE(PumpUntil(
+            [&]
+            {
+                lines = PanelRequests(taken);
+                return lines.size() >= n;
+            }))
+            << n;
         taken += lines.size();
         return lines;
     };
@@ -599,6 +616,34 @@ TEST_F(PtzPanelTest, TileSelectionAndTheDPadMoveThePanelAcrossTheLivePtzCameras)
     g_GamePadPtz.SetConsole(nullptr);
     m_console.OnCurrentScreen();
     xinput::SetPadBackend(std::move(previous));
+}
+
+// Close while the panel steers an enlarged live camera: the panel goes, the site is told the
+// camera is released, the cameras shown before come back in the grid, and the session's
+// buttons are there again.
+TEST_F(PtzPanelTest, CloseWithThePanelOpenReleasesItsCameraAndGoesBackToTheGrid)
+{
+    ASSERT_NO_FATAL_FAILURE(ShowLivePtzCameras());
+    CVideoViewDlg* view = m_console.GetOwnDisplayManager()->GetView();
+    const std::string before = TileText(m_console.m_liveStreamController.GetCameraSet());
+    view->ToggleSingleCamera(2);
+    ASSERT_TRUE(PumpUntil([&] { return m_console.IsPtzPanelShown() != FALSE; }));
+    ASSERT_NE(g_nZoomedLiveTile, -1);
+    ASSERT_TRUE(PumpUntil([&] { return PanelRequests().size() >= 3; }));
+    const size_t opened = PanelRequests().size();
+    Button(IDC_DISCONNECT).ShowWindow(SW_HIDE);
+
+    m_console.SendMessage(WM_COMMAND, MAKEWPARAM(3, BN_CLICKED), 0);
+    EXPECT_FALSE(m_console.IsPtzPanelShown());
+    EXPECT_EQ(g_nZoomedLiveTile, -1);
+    EXPECT_EQ(view->m_nEnlargedTile.load(), 0);
+    EXPECT_EQ(TileText(m_console.m_liveStreamController.GetCameraSet()), before);
+    EXPECT_EQ(TileText(m_console.GetOwnDisplayManager()->GetShownSet()), before);
+    EXPECT_TRUE(g_bCurrentScreenOn);
+    EXPECT_TRUE(PumpUntil([&] { return PanelRequests(opened).size() >= 1; }));
+    EXPECT_EQ(PanelRequests(opened), std::vector<std::string>{"851 camera=2"});
+    EXPECT_TRUE(Button(IDC_DISCONNECT).GetStyle() & WS_VISIBLE);
+    m_console.OnCurrentScreen();
 }
 
 // Every motion button of the panel sends its own start code on press and the next code on

@@ -141,8 +141,34 @@ void CMainDlg::LeaveSearchMode()
 
 void CMainDlg::ClosePtzPanel()
 {
+    // The camera the panel steers, read while the panel still names it.
+    const int camera = GetPtzCameraNumber();
+    CServiceManager* session = nullptr;
+    BOOL connected = FALSE;
+    {
+        CSessionPoolLock pool;
+        session = g_pServiceManager;
+        connected = session && session->IsConnected();
+    }
+    if (g_nZoomedLiveTile != -1)
+    {
+        // The enlarged camera goes back into the grid of the cameras shown before.
+        CDisplayManager* pDisplay = m_pDisplayManager.load();
+        if (CVideoViewDlg* pView = pDisplay ? pDisplay->GetView() : nullptr)
+            pView->ClearEnlargedTile();
+        if (g_bCurrentScreenOn && connected)
+            m_liveStreamController.SetCameraSet(m_savedLiveCameras);
+        g_nZoomedLiveTile = -1;
+        if (pDisplay)
+            pDisplay->SetCameraSet(m_savedLiveCameras);
+        StartLiveStreams(g_nScreenDivision);
+    }
     LayoutPtzPanel(FALSE);
     RefreshSiteControls();
+    // The site lets other stations steer the camera again.
+    if (session && camera)
+        session->SetPtzControlState(camera, FALSE);
+    UpdateSessionButtons();
 }
 
 void CMainDlg::OnClose()

@@ -185,6 +185,38 @@ TEST_F(LiveConsoleTest, WhileLiveTheCameraButtonsChangeNothing)
         EXPECT_TRUE(Camera(c).IsWindowEnabled()) << "camera " << c + 1;
 }
 
+// A division pressed while the live view is off chooses that many cameras, and the live view
+// then shows them in that division: the site is asked for all of them, not for the cameras of
+// the division shown before.
+TEST_F(LiveConsoleTest, TheDivisionChosenWhileLiveIsOffHoldsWhenLiveStarts)
+{
+    MakeSite(1016, 16);
+    g_nScreenDivision = 4; // the division of the last live view
+    const struct
+    {
+        UINT command;
+        int division;
+        const char* request;
+    } cases[] = {
+        {IDC_DIVISION9, 9, "100 mask=0x1ff"},
+        {IDC_DIVISION16, 16, "100 mask=0xffff"},
+        {IDC_DIVISION4, 4, "100 mask=0xf"},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.division);
+        Click(Button(c.command));
+        EXPECT_EQ(g_nScreenDivision, c.division);
+        m_console.OnCurrentScreen();
+        ASSERT_TRUE(g_bCurrentScreenOn);
+        EXPECT_TRUE(PumpUntil([&] { return StreamRequests().back() == c.request; }))
+            << Join(StreamRequests());
+        EXPECT_EQ(g_nScreenDivision, c.division);
+        m_console.OnCurrentScreen();
+        ASSERT_FALSE(g_bCurrentScreenOn);
+    }
+}
+
 // On a site under user management a camera the user may not see is not shown: its button goes
 // back unchecked, and the other commands that choose cameras leave it out too.
 TEST_F(LiveConsoleTest, ACameraTheUserMayNotSeeIsNotShown)

@@ -200,28 +200,33 @@ void CDisplayManager::AddCamera(int nIndex)
 {
     if (nIndex < 0 || nIndex >= TILES)
         return;
-    if (m_pView)
-        m_pView->SetDivisionByCount();
     CBitSet shown = GetShownSet();
-    if (!shown.IsSet(nIndex))
-    {
-        shown.SetBit(nIndex, TRUE);
+    const bool changed = !shown.IsSet(nIndex);
+    shown.SetBit(nIndex, TRUE);
+    FollowCameraCount(shown.CountSet());
+    if (changed)
         SetCameraSet(shown);
-    }
 }
 
 void CDisplayManager::RemoveCamera(int nIndex)
 {
     if (nIndex < 0 || nIndex >= TILES)
         return;
-    if (m_pView)
-        m_pView->SetDivisionByCount();
     CBitSet shown = GetShownSet();
-    if (shown.IsSet(nIndex))
-    {
-        shown.SetBit(nIndex, FALSE);
+    const bool changed = shown.IsSet(nIndex) != FALSE;
+    shown.SetBit(nIndex, FALSE);
+    FollowCameraCount(shown.CountSet());
+    if (changed)
         SetCameraSet(shown);
-    }
+}
+
+void CDisplayManager::FollowCameraCount(int nCount)
+{
+    // Counted here, not by the view: the view learns the shown cameras only while it shows
+    // them, and the division chosen while the live view is off must hold when it starts.
+    g_nScreenDivision = CVideoViewDlg::DivisionForCount(nCount);
+    if (m_pView)
+        m_pView->m_bDivisionChanged = 1;
 }
 
 void CDisplayManager::ShowSingleCamera(int nIndex, RECT rc)

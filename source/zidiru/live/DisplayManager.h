@@ -82,6 +82,8 @@ protected:
 private:
     bool DirectX() const;
     RECT CurrentArea() const;
+    // The live division follows the number of cameras shown (4, 9, 16 or 36 cells).
+    void FollowCameraCount(int nCount);
 
     CSessionConsole* m_pConsole;
     mutable CCriticalSection m_csLayout;

@@ -40,11 +40,6 @@ constexpr int kCameras = 32;
 // The text strip of a tile that a picture repaints is the tile less this border.
 constexpr int kTextInset = 2;
 
-int DivisionFor(int count)
-{
-    return count <= 4 ? 4 : count <= 9 ? 9 : count <= 16 ? 16 : 36;
-}
-
 const BYTE* IndexBytes(const CQFrame2* pFrame)
 {
     return pFrame ? reinterpret_cast<const BYTE*>(pFrame->GetIndex()) : nullptr;
@@ -291,7 +286,7 @@ BOOL CVideoViewDlg::ApplyCameraSetLocked(CBitSet set)
 {
     m_shown = set;
     if (g_nVideoViewMode == 2)
-        m_nDivision = DivisionFor(m_shown.CountSet());
+        m_nDivision = DivisionForCount(m_shown.CountSet());
     else
         m_nDivision = g_nScreenDivision.load();
     m_bDivisionChanged = 0;
@@ -334,10 +329,15 @@ BOOL CVideoViewDlg::ApplyCameraSetLocked(CBitSet set)
     return TRUE;
 }
 
+int CVideoViewDlg::DivisionForCount(int nCount)
+{
+    return nCount <= 4 ? 4 : nCount <= 9 ? 9 : nCount <= 16 ? 16 : 36;
+}
+
 BOOL CVideoViewDlg::SetDivisionByCount()
 {
     CSingleLock lock(&m_csTiles, TRUE);
-    g_nScreenDivision = DivisionFor(m_shown.CountSet());
+    g_nScreenDivision = DivisionForCount(m_shown.CountSet());
     m_bDivisionChanged = 1;
     return TRUE;
 }
@@ -545,7 +545,7 @@ BOOL CVideoViewDlg::ShowFrame(const BYTE* pPicture, CQFrame2* pFrame, int nTile,
         for (int i = 0; i < TILES; ++i)
             if (m_shown.IsSet(i) && m_tiles[i].hasPicture)
                 m_pictured.SetBit(i, TRUE);
-        m_nDivision = DivisionFor(m_shown.CountSet());
+        m_nDivision = DivisionForCount(m_shown.CountSet());
         if (m_bDivisionChanged)
             m_bEMapRecreate = true;
         if (changed)

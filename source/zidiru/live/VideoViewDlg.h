@@ -80,6 +80,8 @@ public:
     // Any thread (the delivering thread re-lays out through it).
     BOOL ApplyCameraSet(CBitSet set);
     BOOL SetDivisionByCount();
+    // The division a grid of nCount cameras gets: 4, 9, 16 or 36 cells.
+    static int DivisionForCount(int nCount);
     // The live and playback picture areas, screen pixels (left, top, right, bottom).
     void SetAreas(const RECT& live, const RECT& playback);
     RECT GetLiveArea();

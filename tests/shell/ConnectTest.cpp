@@ -693,7 +693,7 @@ TEST_F(ConnectTest, AVersionFiveSiteLogsTheOperatorInToItsUserManagement)
     EXPECT_FALSE(Connect("100-005"));
     EXPECT_EQ(boxes, std::vector<std::string>{"Login Failed"});
     EXPECT_EQ(CountConnectedSessions(), 0);
-    EXPECT_EQ(Title(), Model());
+    EXPECT_EQ(Title(), Model() + " - (LAN)"); // the line type, no site
 }
 
 // Telephone connects: the phone directory lists the simulated site under its number and the

@@ -7,6 +7,7 @@
 #include "live/DisplayManager.h"
 #include "live/PlayControl.h"
 #include "live/VideoViewDlg.h"
+#include "shell/MainSkinDlg.h"
 #include "qdb/QFrame2.h"
 #include "session/SessionConsole.h"
 #include "session/SessionPool.h"
@@ -683,4 +684,90 @@ TEST_F(VideoViewTest, AnEnlargedPlaybackTilePlaysItsCameraAlone)
     EXPECT_EQ(play.cameras, 0x3u);
     EXPECT_EQ(play.first, 0x3u);
     EXPECT_FALSE(play.audio);
+}
+
+namespace
+{
+// A console whose search window is in a given zoom mode.
+class CZoomingConsole : public CMainSkinDlg
+{
+public:
+    int GetSearchZoomMode() const override { return mode; }
+    int mode = NO_SEARCH_WINDOW;
+};
+
+RECT SourceRect()
+{
+    RECT source{};
+    DDrawGetSourceRect(&source);
+    return source;
+}
+} // namespace
+
+// An enlarged played picture: a right click zooms in or out by the search window's zoom mode,
+// and in the drag mode a right-button drag moves the zoomed part, which is presented as it moves.
+TEST_F(VideoViewTest, AZoomedPlayedPictureZoomsAndIsDraggedWithTheRightButton)
+{
+    m_view.reset();
+    CZoomingConsole console;
+    SetVideoViewMode(2);
+    m_view = std::make_unique<CVideoViewDlg>(nullptr, &console, nullptr);
+    const RECT area{0, 0, 1280, 960};
+    m_view->SetAreas(area, area);
+    ASSERT_TRUE(m_view->OpenView());
+    const auto frame = Frame(0, 640, 480);
+    const std::vector<BYTE> grey = Grey(640, 480, 120);
+    Later();
+    m_view->ShowFrame(grey.data(), frame.get(), 0, "", Tiles({0}), CTime(1000));
+    ASSERT_TRUE(m_view->ToggleSingleCamera(1));
+    ASSERT_EQ(m_view->m_rcZoom, CRect(0, 0, 640, 480));
+    const HWND hWnd = m_view->GetSafeHwnd();
+    const auto send = [&](UINT message, int x, int y)
+    { ::SendMessage(hWnd, message, message == WM_RBUTTONDOWN ? MK_RBUTTON : 0, MAKELPARAM(x, y)); };
+
+    const struct
+    {
+        const char* what;
+        int mode;
+        std::vector<std::pair<UINT, POINT>> input;
+        CRect zoom;
+    } steps[] = {
+        {"zoom in at the centre",
+         CSessionConsole::ZOOM_MODE_IN,
+         {{WM_RBUTTONDOWN, {320, 240}}, {WM_RBUTTONUP, {320, 240}}},
+         CRect(32, 12, 608, 468)},
+        {"a move without a drag changes nothing",
+         CSessionConsole::ZOOM_MODE_DRAG,
+         {{WM_MOUSEMOVE, {100, 100}}},
+         CRect(32, 12, 608, 468)},
+        {"drag to the left: the picture follows up to its right edge",
+         CSessionConsole::ZOOM_MODE_DRAG,
+         {{WM_RBUTTONDOWN, {300, 200}}, {WM_MOUSEMOVE, {200, 200}}},
+         CRect(64, 12, 640, 468)},
+        {"the same drag goes on upwards: the lower part comes, up to the bottom edge",
+         CSessionConsole::ZOOM_MODE_DRAG,
+         {{WM_MOUSEMOVE, {200, 190}}, {WM_MOUSEMOVE, {200, 150}}},
+         CRect(64, 24, 640, 480)},
+        {"released: moving the mouse moves nothing",
+         CSessionConsole::ZOOM_MODE_DRAG,
+         {{WM_RBUTTONUP, {200, 150}}, {WM_MOUSEMOVE, {400, 300}}},
+         CRect(64, 24, 640, 480)},
+        {"zoom out: back inside the picture",
+         CSessionConsole::ZOOM_MODE_OUT,
+         {{WM_RBUTTONDOWN, {10, 10}}, {WM_RBUTTONUP, {10, 10}}},
+         CRect(0, 0, 640, 480)},
+    };
+    for (const auto& step : steps)
+    {
+        console.mode = step.mode;
+        for (const auto& [message, pt] : step.input)
+            send(message, pt.x, pt.y);
+        const auto text = [](const RECT& r)
+        {
+            return std::to_string(r.left) + "," + std::to_string(r.top) + "," +
+                   std::to_string(r.right) + "," + std::to_string(r.bottom);
+        };
+        EXPECT_EQ(text(m_view->m_rcZoom), text(step.zoom)) << step.what;
+        EXPECT_EQ(text(SourceRect()), text(step.zoom)) << step.what << ": the part presented";
+    }
 }

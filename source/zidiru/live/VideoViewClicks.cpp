@@ -3,6 +3,7 @@
 #include "live/VideoViewDlg.h"
 
 #include "afx/SingleLock.h"
+#include "afx/WinApp.h"
 #include "live/DDrawRenderer.h"
 #include "live/PlayControl.h"
 #include "session/SessionConsole.h"
@@ -193,8 +194,13 @@ void CVideoViewDlg::OnLButtonDblClk(UINT nFlags, CPoint pt)
 void CVideoViewDlg::OnRButtonDown(UINT, CPoint pt)
 {
     // In full screen the right button's release takes the view back: the press does nothing.
-    if (g_nVideoViewMode != 1 || (m_pOwner && m_pOwner->IsFullScreen()))
+    if (m_pOwner && m_pOwner->IsFullScreen())
         return;
+    if (g_nVideoViewMode != 1)
+    {
+        ZoomPlayedPicture(pt);
+        return;
+    }
     const int enlarged = m_nEnlargedTile;
     if (enlarged == 0)
     {
@@ -220,8 +226,84 @@ void CVideoViewDlg::OnRButtonDown(UINT, CPoint pt)
     ShowSingleCamera(enlarged - 1, view.left, view.top, view.right, view.bottom);
 }
 
+int CVideoViewDlg::SearchZoomMode() const
+{
+    return m_pOwner ? m_pOwner->GetSearchZoomMode() : CSessionConsole::NO_SEARCH_WINDOW;
+}
+
+void CVideoViewDlg::PresentZoomLocked()
+{
+    DDrawPresentRect(m_rcView.left, m_rcView.top, m_rcView.right, m_rcView.bottom, m_area.cx,
+                     m_area.cy, m_rcZoom.left, m_rcZoom.top, m_rcZoom.right, m_rcZoom.bottom);
+    m_bPresented = true;
+}
+
+void CVideoViewDlg::ZoomPlayedPicture(CPoint pt)
+{
+    const int enlarged = m_nEnlargedTile;
+    if (enlarged < 1 || enlarged > TILES)
+        return;
+    const int mode = SearchZoomMode();
+    if (mode == CSessionConsole::ZOOM_MODE_DRAG)
+    {
+        // The drag lasts until the button is released: the mouse stays with the view.
+        if (HCURSOR cursor = ::LoadCursor(AfxGetInstanceHandle(), MAKEINTRESOURCE(IDC_DRAG)))
+            ::SetCursor(cursor);
+        m_bDragging = true;
+        m_ptLastDrag = pt;
+        if (m_hWnd)
+            SetCapture();
+        return;
+    }
+    {
+        CSingleLock lock(&m_csTiles, TRUE);
+        if (mode == CSessionConsole::ZOOM_MODE_IN || mode == CSessionConsole::ZOOM_MODE_OUT)
+            StepZoomRect(m_rcView, m_tiles[enlarged - 1].size, &m_rcZoom, pt, m_ptLastDrag,
+                         mode == CSessionConsole::ZOOM_MODE_IN ? ZOOM_IN : ZOOM_OUT);
+        PresentZoomLocked();
+    }
+    if (m_hWnd)
+        Invalidate(FALSE);
+}
+
+void CVideoViewDlg::OnMouseMove(UINT, CPoint pt)
+{
+    if (!m_bDragging || SearchZoomMode() != CSessionConsole::ZOOM_MODE_DRAG)
+        return;
+    const int enlarged = m_nEnlargedTile;
+    if (enlarged < 1 || enlarged > TILES)
+        return;
+    {
+        CSingleLock lock(&m_csTiles, TRUE);
+        if (!StepZoomRect(m_rcView, m_tiles[enlarged - 1].size, &m_rcZoom, pt, m_ptLastDrag,
+                          ZOOM_DRAG))
+            return;
+        m_ptLastDrag = pt;
+        PresentZoomLocked();
+    }
+    if (m_hWnd)
+        Invalidate(FALSE);
+}
+
+BOOL CVideoViewDlg::OnSetCursor(CWnd* pWnd, UINT nHitTest, UINT message)
+{
+    const int mode = SearchZoomMode();
+    if (m_nEnlargedTile != 0 &&
+        (mode == CSessionConsole::ZOOM_MODE_IN || mode == CSessionConsole::ZOOM_MODE_OUT))
+    {
+        const UINT id = mode == CSessionConsole::ZOOM_MODE_IN ? IDC_ZOOM_IN : IDC_ZOOM_OUT;
+        if (HCURSOR cursor = ::LoadCursor(AfxGetInstanceHandle(), MAKEINTRESOURCE(id)))
+        {
+            ::SetCursor(cursor);
+            return TRUE;
+        }
+    }
+    return CDialog::OnSetCursor(pWnd, nHitTest, message);
+}
+
 void CVideoViewDlg::OnRButtonUp(UINT, CPoint)
 {
+    m_bDragging = false;
     if (::GetCapture() == m_hWnd)
         ::ReleaseCapture();
     if (!m_pOwner)

@@ -271,6 +271,10 @@ protected:
     void OnLButtonDblClk(UINT nFlags, CPoint pt);
     void OnRButtonDown(UINT nFlags, CPoint pt);
     void OnRButtonUp(UINT nFlags, CPoint pt);
+    // While a right-button drag of an enlarged played picture lasts, the picture follows.
+    void OnMouseMove(UINT nFlags, CPoint pt);
+    // The zoom cursor over an enlarged played picture in the search window's zoom modes.
+    BOOL OnSetCursor(CWnd* pWnd, UINT nHitTest, UINT message);
     LRESULT OnPlayStatus(WPARAM wParam, LPARAM);
     void OnTimer(UINT_PTR nIDEvent);
     DECLARE_MESSAGE_MAP()
@@ -320,6 +324,19 @@ private:
     // returns the view rectangle.
     CRect EnlargeLocked(int nTile, const CRect& rcView, const BYTE* pPicture);
     void NotifyCameraSelected(WPARAM wParam, int nKind);
+    // A right click on an enlarged played picture: a zoom step, or the start of a drag, by the
+    // search window's zoom mode; the picture's zoom rectangle is presented.
+    void ZoomPlayedPicture(CPoint pt);
+    int SearchZoomMode() const;
+    // Under m_csTiles: the zoom rectangle of the enlarged picture over the view.
+    void PresentZoomLocked();
+    // The program's cursors of the zoom modes.
+    static constexpr UINT IDC_ZOOM_IN = 123;
+    static constexpr UINT IDC_ZOOM_OUT = 124;
+    static constexpr UINT IDC_DRAG = 269;
+    // A right-button drag of the enlarged played picture (user-interface thread only).
+    bool m_bDragging = false;
+    CPoint m_ptLastDrag;
     // Not under m_csTiles.
     CameraTexts LookUpTexts(int nTile, CQFrame2* pFrame, CTime time);
     void StoreTexts(int nKey, const CameraTexts& texts, CTime time);

@@ -75,6 +75,13 @@ public:
     // The video view covers the whole screen.
     virtual BOOL IsFullScreen() const { return FALSE; }
     virtual BOOL SetFullScreen(BOOL) { return FALSE; }
+    // The search window's zoom mode for an enlarged played picture (ZOOM_MODE_IN, ZOOM_MODE_OUT
+    // or ZOOM_MODE_DRAG); NO_SEARCH_WINDOW while there is no search window.
+    static constexpr int NO_SEARCH_WINDOW = -1;
+    static constexpr int ZOOM_MODE_IN = 0;
+    static constexpr int ZOOM_MODE_OUT = 1;
+    static constexpr int ZOOM_MODE_DRAG = 2;
+    virtual int GetSearchZoomMode() const { return NO_SEARCH_WINDOW; }
     virtual void StopRotate() = 0;
     // Turns the live view on or off (g_bCurrentScreenOn).
     virtual void OnCurrentScreen() = 0;

@@ -771,3 +771,52 @@ TEST_F(VideoViewTest, AZoomedPlayedPictureZoomsAndIsDraggedWithTheRightButton)
         EXPECT_EQ(text(SourceRect()), text(step.zoom)) << step.what << ": the part presented";
     }
 }
+
+// In the 16- and 36-way grids the title and time of a tile, even with the longest camera title,
+// stay inside their own tile: nothing of them reaches the tile to the right or below, and they
+// are drawn at all.
+TEST_F(VideoViewTest, TileTextsStayInsideTheirTile)
+{
+    CSiteContext context;
+    context.m_bHardwareSetupLoaded = 1;
+    std::strcpy(context.m_hardwareSetup.szCameraName[0], "Loading bay north 1"); // 19 characters
+    context.m_hardwareSetup.byCamera[0] = 0x01;
+    {
+        CSessionPoolLock lock;
+        g_pSiteContext = &context;
+    }
+    g_bLanMode = FALSE;
+    g_bCurrentScreenOn = 0;
+    const CRect view = m_view->GetViewRect();
+    for (int division : {16, 36})
+    {
+        SCOPED_TRACE(division);
+        const int side = division == 16 ? 4 : 6;
+        g_nScreenDivision = division;
+        CBitSet shown(CVideoViewDlg::TILES, 0);
+        for (int t = 0; t < division; ++t)
+            shown.SetBit(t, TRUE);
+        m_view->SetCameraSet(shown);
+        const auto frame = Frame(0, 352, 288);
+        const std::vector<BYTE> grey = Grey(352, 288, 60);
+        Later();
+        m_view->ShowFrame(grey.data(), frame.get(), 0, "", shown, CTime(1767225600 + 8 * 3600));
+        // Past the once-a-second limit of the text pass.
+        CTestClock::Advance(CVideoViewDlg::TEXT_INTERVAL_MS + 1);
+        m_view->Invalidate(FALSE);
+        m_view->UpdateWindow();
+        Later();
+        ASSERT_TRUE(DDrawPresent(view.left, view.top, view.right, view.bottom,
+                                 m_view->GetAreaSize().cx, m_view->GetAreaSize().cy));
+        const CRect cell(0, 0, view.Width() / side, view.Height() / side);
+        int inside = 0, outside = 0;
+        for (int y = 0; y < view.Height(); ++y)
+            for (int x = 0; x < view.Width(); ++x)
+                if (ScreenPixel(view.left + x, view.top + y) == 0xFFFFFF)
+                    ++(cell.PtInRect(CPoint(x, y)) ? inside : outside);
+        EXPECT_GT(inside, 0) << "the texts are drawn";
+        EXPECT_EQ(outside, 0) << "text beyond its tile";
+    }
+    CSessionPoolLock lock;
+    g_pSiteContext = nullptr;
+}

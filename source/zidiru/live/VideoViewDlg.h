@@ -344,6 +344,10 @@ private:
     void PaintTexts(CDC& dc, bool bOverlay, const CRect& rcSource);
     void DrawTileTexts(CDC& dc, const PaintTile& t, BOOL bSingle, int b, COLORREF colour,
                        int nWeight, bool bOverlay);
+    // The character width (0: the face's own) with which the widest of the texts fits nRoom
+    // pixels at the height: nWidth when it fits, else narrower.
+    static int FitFontWidth(CDC& dc, const std::vector<std::string>& texts, int nHeight, int nWidth,
+                            int nWeight, bool bProof, int nRoom);
     void DrawLogos(CDC& dc, bool bOverlay, int nShown);
     static void DrawOutlined(CDC& dc, int x, int y, const std::string& text, int nHeight,
                              int nWidth, int nWeight, COLORREF outline, COLORREF colour,

@@ -11,7 +11,10 @@
 #include "session/SessionPool.h"
 #include "win/Time.h"
 
+#include <algorithm>
 #include <ctime>
+#include <utility>
+#include <vector>
 
 namespace
 {
@@ -27,6 +30,10 @@ constexpr int kCrowded = 17;
 constexpr int kSearchTitleFont = 10;
 // A view this narrow or less shows an enlarged tile's title and time on one line.
 constexpr int kNarrowView = 160;
+// Room kept between a tile's texts and its right edge (the outline and a pixel).
+constexpr int kTextRightMargin = 3;
+// Narrowing a text to its tile converges within a few measurements.
+constexpr int kFitAttempts = 4;
 // What the font face is when the language file names none.
 constexpr const char* kDefaultFace = "Arial";
 
@@ -324,6 +331,43 @@ void CVideoViewDlg::PaintTexts(CDC& dc, bool bOverlay, const CRect& rcSource)
     }
 }
 
+int CVideoViewDlg::FitFontWidth(CDC& dc, const std::vector<std::string>& texts, int nHeight,
+                                int nWidth, int nWeight, bool bProof, int nRoom)
+{
+    // The widest text at the font as asked; when it is too wide, the characters are narrowed by
+    // the share that makes it fit (the height, and so the font steps, stay as they are).
+    const auto widest = [&](int w)
+    {
+        HGDIOBJ old =
+            SelectObject(dc.m_hDC, g_fontCache.Get(nHeight, w, nWeight, FontFace(),
+                                                   bProof ? PROOF_QUALITY : DRAFT_QUALITY));
+        int most = 0, average = 0;
+        for (const std::string& text : texts)
+        {
+            SIZE size{};
+            if (GetTextExtentPoint32A(dc.m_hDC, text.c_str(), int(text.size()), &size))
+                most = std::max(most, int(size.cx));
+        }
+        TEXTMETRICA metrics{};
+        if (GetTextMetricsA(dc.m_hDC, &metrics))
+            average = metrics.tmAveCharWidth;
+        SelectObject(dc.m_hDC, old);
+        return std::pair<int, int>{most, average};
+    };
+    if (nRoom <= 0)
+        return nWidth;
+    auto [most, average] = widest(nWidth);
+    if (most <= nRoom)
+        return nWidth;
+    int w = nWidth > 0 ? nWidth : average;
+    for (int attempt = 0; attempt < kFitAttempts && most > nRoom && w > 1; ++attempt)
+    {
+        w = std::max(1, std::min(w - 1, int(long(w) * nRoom / std::max(most, 1))));
+        most = widest(w).first;
+    }
+    return w;
+}
+
 void CVideoViewDlg::DrawTileTexts(CDC& dc, const PaintTile& t, BOOL bSingle, int b, COLORREF colour,
                                   int nWeight, bool bOverlay)
 {
@@ -332,23 +376,28 @@ void CVideoViewDlg::DrawTileTexts(CDC& dc, const PaintTile& t, BOOL bSingle, int
     const int s = SurfaceFont(n, enlarged);
     const CRect& R = t.rect;
     const int x = R.left + 4;
+    // The texts end inside the tile, their outline included.
+    const int room = R.right - x - kTextRightMargin;
     auto text = [&](int y, const std::string& what, int h, int w)
     { DrawOutlined(dc, x, y, what, h, w, nWeight, kOutline, colour, !bOverlay); };
+    // Title and time share one width, so that they line up.
+    auto pair = [&](int yTitle, int yTime, int h, int w)
+    {
+        const int fit = FitFontWidth(dc, {t.title, t.time}, h, w, nWeight, !bOverlay, room);
+        text(yTitle, t.title, h, fit);
+        text(yTime, t.time, h, fit);
+    };
+    auto line = [&](int y, const std::string& what, int h, int w)
+    { text(y, what, h, FitFontWidth(dc, {what}, h, w, nWeight, !bOverlay, room)); };
     if (bSingle)
     {
         const int viewWidth = GetViewRect().Width();
         if (viewWidth > kNarrowView)
         {
             if (bOverlay)
-            {
-                text(R.bottom - 2 * b - 6, t.title, b, 0);
-                text(R.bottom - b - 5, t.time, b, 0);
-            }
+                pair(R.bottom - 2 * b - 6, R.bottom - b - 5, b, 0);
             else
-            {
-                text(R.bottom - 2 * s - 6, t.title, s, s);
-                text(R.bottom - s - 5, t.time, s, s);
-            }
+                pair(R.bottom - 2 * s - 6, R.bottom - s - 5, s, s);
         }
         else
         {
@@ -357,30 +406,30 @@ void CVideoViewDlg::DrawTileTexts(CDC& dc, const PaintTile& t, BOOL bSingle, int
             const std::string shortLine = FormatTileTitle(t.tile, TRUE).GetString() +
                                           std::string(FormatTileTime(t.tile, TRUE).GetString());
             if (bOverlay)
-                text(R.bottom - b - 5, shortLine, b - 1, 0);
+                line(R.bottom - b - 5, shortLine, b - 1, 0);
             else
-                text(R.bottom - s - 5, shortLine, s, s);
+                line(R.bottom - s - 5, shortLine, s, s);
         }
         return;
     }
     if (m_nDivision < kCrowded)
     {
         if (bOverlay)
-        {
-            text(R.bottom - 26, t.title, b, 0);
-            text(R.bottom - 15, t.time, b, 0);
-        }
+            pair(R.bottom - 26, R.bottom - 15, b, 0);
         else
         {
-            text(R.bottom - n - 2 * ((s + 10) / 10) - 26, t.title, s, s);
-            text(R.bottom - (s + 10) / 10 - n - 15, t.time, s, s);
+            // The grid's places, raised where the larger surface fonts would run into each other
+            // or below the tile.
+            const int time = std::min(R.bottom - (s + 10) / 10 - n - 15, R.bottom - s - 5);
+            const int title = std::min(R.bottom - n - 2 * ((s + 10) / 10) - 26, time - s - 1);
+            pair(title, time, s, s);
         }
         return;
     }
     const std::string shortLine = FormatTileTitle(t.tile, TRUE).GetString() +
                                   std::string(FormatTileTime(t.tile, TRUE).GetString());
     if (bOverlay)
-        text(R.bottom - 15, shortLine, b, 0);
+        line(R.bottom - 15, shortLine, b, 0);
     else
-        text(R.bottom - 35, shortLine, s, s);
+        line(std::min(R.bottom - 35, R.bottom - s - 2), shortLine, s, s);
 }

@@ -226,3 +226,32 @@ TEST(ConsoleSkin, TheClockDigitResourcesInTheTreeAreTheGeneratorsOwn)
             << name << ": run skingen --console and copy res/ into the tree's res/bitmaps";
     }
 }
+
+// The caption of an empty tile is shown scaled twice without smoothing: a stroke one pixel thin
+// can vanish there ("NO CAMERA" read as "NO CAMLRA"). Apart from the odd pixel at the tip of a
+// letter, every ink pixel of the caption has ink beside it both across and down.
+TEST(ConsoleSkin, TheEmptyTileCaptionHasNoStrokeOnePixelThin)
+{
+    for (int tiles : {4, 9, 16, 36})
+    {
+        const QImage tile = skin::DrawEmptyTile(tiles).convertToFormat(QImage::Format_RGB32);
+        // Ink: nearer the caption's colour than the ground's (green channel: 0x38 against 0x0E).
+        const auto ink = [&](int x, int y) { return qGreen(tile.pixel(x, y)) >= 0x23; };
+        // The caption's rows: below the camera picture, above the tile's one-pixel frame.
+        const double unit = tile.height() / 110.0;
+        const int top = int(tile.height() / 2.0 + 4 * unit) + 1, bottom = tile.height() - 1;
+        int inked = 0, thin = 0;
+        for (int y = top; y < bottom; ++y)
+            for (int x = 1; x < tile.width() - 1; ++x)
+                if (ink(x, y))
+                {
+                    ++inked;
+                    const bool across = ink(x - 1, y) || ink(x + 1, y);
+                    const bool down = ink(x, y - 1) || ink(x, y + 1);
+                    thin += across && down ? 0 : 1;
+                }
+        EXPECT_GT(inked, 0) << tiles << " tiles: the caption is there";
+        EXPECT_LT(thin * 100, inked)
+            << tiles << " tiles: " << thin << " of " << inked << " ink pixels in one-pixel strokes";
+    }
+}

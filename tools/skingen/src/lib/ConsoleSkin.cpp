@@ -858,6 +858,10 @@ QImage DrawSetupBackground()
     return image;
 }
 
+// The smallest caption of an empty tile, and the outline that makes its strokes two pixels thick.
+constexpr double kCaptionMinPixels = 13;
+constexpr double kCaptionStroke = 1;
+
 QImage DrawEmptyTile(int nTiles)
 {
     const int side = nTiles <= 4 ? 2 : nTiles <= 9 ? 3 : nTiles <= 16 ? 4 : 6;
@@ -880,8 +884,23 @@ QImage DrawEmptyTile(int nTiles)
     lens.lineTo(c.x() + 20 * s, c.y() + 11 * s);
     lens.lineTo(c.x() + 10 * s, c.y() + 5 * s);
     p.drawPath(lens);
-    Text(p, QRectF(0, c.y() + 16 * s, w, 16 * s), "NO CAMERA", UiFont(std::max(7.0, 9 * s)),
-         Rgb(0x2E3842));
+    // The station shows this picture scaled twice without smoothing (into its surface cell,
+    // then with the surface onto the screen): strokes thinner than two pixels can vanish there,
+    // the bar of an E first. The caption is drawn in whole pixels and every stroke thickened by
+    // an outline of its own colour.
+    const QFont caption = UiFont(std::max(kCaptionMinPixels, 9 * s));
+    const QString text = "NO CAMERA";
+    const QFontMetricsF metrics(caption);
+    const QRectF band(0, c.y() + 14 * s, w, std::max(kCaptionMinPixels + 2, 18 * s));
+    const QPointF baseline(
+        std::round((w - metrics.horizontalAdvance(text)) / 2),
+        std::round(band.center().y() + (metrics.ascent() - metrics.descent()) / 2));
+    QPainterPath glyphs;
+    glyphs.addText(baseline, caption, text);
+    p.setRenderHint(QPainter::Antialiasing, false);
+    p.setPen(QPen(Rgb(0x2E3842), kCaptionStroke));
+    p.setBrush(Rgb(0x2E3842));
+    p.drawPath(glyphs);
     p.end();
     return image;
 }

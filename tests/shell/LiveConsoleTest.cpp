@@ -209,7 +209,12 @@ TEST_F(LiveConsoleTest, TheDivisionChosenWhileLiveIsOffHoldsWhenLiveStarts)
         EXPECT_EQ(g_nScreenDivision, c.division);
         m_console.OnCurrentScreen();
         ASSERT_TRUE(g_bCurrentScreenOn);
-        EXPECT_TRUE(PumpUntil([&] { return StreamRequests().back() == c.request; }))
+        EXPECT_TRUE(PumpUntil(
+            [&]
+            {
+                const Lines requests = StreamRequests();
+                return !requests.empty() && requests.back() == c.request;
+            }))
             << Join(StreamRequests());
         EXPECT_EQ(g_nScreenDivision, c.division);
         m_console.OnCurrentScreen();

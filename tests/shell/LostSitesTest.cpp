@@ -184,6 +184,10 @@ TEST_F(LostSitesTest, ALostSiteFreesItsTilesAndTheOtherKeepsItsOwn)
     ASSERT_NO_FATAL_FAILURE(AddSite("100-002"));
     Choose({0, 1, 2});
     ASSERT_EQ(TileText(g_LiveTileSet), TileText(TileSet({0, 1, 2, 3, 4, 5, 6})));
+    // The second site's cameras take the tiles after the first site's, and seven cameras want
+    // the nine-way division.
+    EXPECT_EQ(TileText(Shown()), TileText(TileSet({0, 1, 2, 3, 4, 5, 6})));
+    EXPECT_EQ(g_nScreenDivision, 9);
     m_console.OnCurrentScreen();
     ASSERT_TRUE(g_bCurrentScreenOn);
 

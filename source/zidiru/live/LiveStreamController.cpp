@@ -132,6 +132,7 @@ BOOL CLiveStreamController::AddCamera(int nCamera)
 {
     if (!ValidCamera(nCamera))
         return FALSE;
+    int tile = 0;
     {
         CSessionPoolLock pool;
         CSiteContext* pContext = g_pSiteContext;
@@ -141,7 +142,6 @@ BOOL CLiveStreamController::AddCamera(int nCamera)
         // tiles than cameras.
         if (pContext->m_dwShownCameras & (1u << nCamera))
             return TRUE;
-        int tile = 0;
         while (tile < TILES && g_LiveTileSet.IsSet(tile))
             ++tile;
         if (tile == TILES)
@@ -152,7 +152,7 @@ BOOL CLiveStreamController::AddCamera(int nCamera)
             pContext->m_tileSet = CBitSet(TILES, 0);
         pContext->m_tileSet.SetBit(tile, TRUE);
     }
-    AfterCameraChange(TRUE, FALSE, nCamera);
+    AfterCameraChange(TRUE, FALSE, tile);
     return TRUE;
 }
 
@@ -160,6 +160,7 @@ void CLiveStreamController::RemoveCamera(int nCamera)
 {
     if (!ValidCamera(nCamera))
         return;
+    int freed = -1;
     {
         CSessionPoolLock pool;
         CSiteContext* pContext = g_pSiteContext;
@@ -177,11 +178,12 @@ void CLiveStreamController::RemoveCamera(int nCamera)
                 continue;
             pContext->m_tileSet.SetBit(t, FALSE);
             g_LiveTileSet.SetBit(t, FALSE);
+            freed = t;
             break;
         }
         pContext->m_dwShownCameras &= ~(1u << nCamera);
     }
-    AfterCameraChange(FALSE, TRUE, nCamera);
+    AfterCameraChange(FALSE, TRUE, freed);
 }
 
 void CLiveStreamController::RemoveSiteCameras()
@@ -202,18 +204,20 @@ void CLiveStreamController::RemoveSiteCameras()
     AfterCameraChange(FALSE, FALSE, -1);
 }
 
-void CLiveStreamController::AfterCameraChange(BOOL bAdded, BOOL bRemoved, int nCamera)
+void CLiveStreamController::AfterCameraChange(BOOL bAdded, BOOL bRemoved, int nTile)
 {
     const CBitSet tiles = g_LiveTileSet;
     SetCameraSet(tiles);
     if (g_pMainDlgLink)
         g_pMainDlgLink->StoreSiteCameraMasks();
+    // The display manager is given the tile: a camera's number is its tile only for the first
+    // site's cameras, and the manager counts its tiles for the division.
     if (CDisplayManager* pDisplay = Display())
     {
         if (bAdded)
-            pDisplay->AddCamera(nCamera);
+            pDisplay->AddCamera(nTile);
         else if (bRemoved)
-            pDisplay->RemoveCamera(nCamera);
+            pDisplay->RemoveCamera(nTile);
         else
             pDisplay->SetCameraSet(tiles);
     }

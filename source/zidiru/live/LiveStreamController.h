@@ -64,9 +64,10 @@ public:
     void SendGamePadPtzCommand(int nCamera, int nCommand, BYTE bySpeed);
 
 private:
-    // The view changed: publishes the tiles to the delivering thread, tells the console to store
-    // the sites' masks and re-lays the view out while streaming.
-    void AfterCameraChange(BOOL bAdded, BOOL bRemoved, int nCamera);
+    // The view changed (nTile taken or freed, -1 for none): publishes the tiles to the
+    // delivering thread, tells the console to store the sites' masks and re-lays the view out
+    // while streaming.
+    void AfterCameraChange(BOOL bAdded, BOOL bRemoved, int nTile);
 
     mutable CCriticalSection m_csState;
     CBitSet m_tileSet;

@@ -820,3 +820,38 @@ TEST_F(VideoViewTest, TileTextsStayInsideTheirTile)
     CSessionPoolLock lock;
     g_pSiteContext = nullptr;
 }
+
+// A tile that leaves the view takes its texts with it: after the shown set changes, only the
+// tiles shown have texts, each in its own cell.
+TEST_F(VideoViewTest, TheTextsOfATileThatLeftTheViewAreNotDrawn)
+{
+    g_bCurrentScreenOn = 0;
+    const CRect view = m_view->GetViewRect();
+    const std::vector<BYTE> grey = Grey(352, 288, 60);
+    for (int tile = 0; tile < 4; ++tile)
+    {
+        const auto frame = Frame(tile, 352, 288);
+        Later();
+        m_view->ShowFrame(grey.data(), frame.get(), tile, "", Tiles({0, 1, 2, 3}),
+                          CTime(1767225600));
+    }
+    // Tile 1 alone stays, and goes on receiving pictures.
+    m_view->SetCameraSet(Tiles({1}));
+    const auto frame = Frame(1, 352, 288);
+    Later();
+    m_view->ShowFrame(grey.data(), frame.get(), 1, "", Tiles({1}), CTime(1767225601));
+    CTestClock::Advance(CVideoViewDlg::TEXT_INTERVAL_MS + 1);
+    m_view->Invalidate(FALSE);
+    m_view->UpdateWindow();
+    Later();
+    ASSERT_TRUE(DDrawPresent(view.left, view.top, view.right, view.bottom, m_view->GetAreaSize().cx,
+                             m_view->GetAreaSize().cy));
+    const CRect first(0, 0, view.Width() / 2, view.Height() / 2);
+    int inside = 0, outside = 0;
+    for (int y = 0; y < view.Height(); ++y)
+        for (int x = 0; x < view.Width(); ++x)
+            if (ScreenPixel(view.left + x, view.top + y) == 0xFFFFFF)
+                ++(first.PtInRect(CPoint(x, y)) ? inside : outside);
+    EXPECT_GT(inside, 0) << "the shown tile's texts";
+    EXPECT_EQ(outside, 0) << "texts of tiles no longer shown";
+}

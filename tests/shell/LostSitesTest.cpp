@@ -5,6 +5,8 @@
 #include "live/DisplayManager.h"
 #include "live/LiveStreamController.h"
 #include "live/SkinButton.h"
+#include "live/VideoViewDlg.h"
+#include "session/FrameQueue.h"
 #include "session/ServiceManager.h"
 #include "session/SessionPool.h"
 #include "session/SiteContext.h"
@@ -52,6 +54,7 @@ protected:
     void TearDown() override
     {
         AfxSetMessageBoxHook(nullptr);
+        m_connector.frameQueue = nullptr;
         g_LiveTileSet = CBitSet(kTiles, 0);
         ConnectedConsoleTest::TearDown();
     }
@@ -181,6 +184,9 @@ TEST_F(LostSitesTest, ADisconnectedSiteGivesItsTilesBackRoundAfterRound)
 TEST_F(LostSitesTest, ALostSiteFreesItsTilesAndTheOtherKeepsItsOwn)
 {
     Choose({0, 1, 2, 3});
+    // The second site's pictures go to the live view as a connect's would.
+    g_LiveFrameQueue.Enable();
+    m_connector.frameQueue = &g_LiveFrameQueue;
     ASSERT_NO_FATAL_FAILURE(AddSite("100-002"));
     Choose({0, 1, 2});
     ASSERT_EQ(TileText(g_LiveTileSet), TileText(TileSet({0, 1, 2, 3, 4, 5, 6})));
@@ -203,6 +209,14 @@ TEST_F(LostSitesTest, ALostSiteFreesItsTilesAndTheOtherKeepsItsOwn)
     EXPECT_EQ(TileText(Shown()), TileText(TileSet({4, 5, 6})));
     EXPECT_EQ(g_nZoomedLiveTile, -1);
     EXPECT_EQ(Title(), " - SITE : 100-002(Site 100-002)");
+    // Its pictures go on reaching its tiles.
+    CVideoViewDlg* view = m_console.GetOwnDisplayManager()->GetView();
+    for (int tile : {4, 5, 6})
+    {
+        const time_t before = view->GetTileTime(tile).GetTime();
+        EXPECT_TRUE(PumpUntil([&] { return view->GetTileTime(tile).GetTime() > before; }))
+            << "tile " << tile;
+    }
 
     m_console.OnCurrentScreen();
     Choose({3});

@@ -287,6 +287,12 @@ BOOL CVideoViewDlg::ApplyCameraSet(CBitSet set)
 BOOL CVideoViewDlg::ApplyCameraSetLocked(CBitSet set)
 {
     m_shown = set;
+    // A layout starts the pictured tiles again from the tiles shown: a tile that left the view
+    // (its site gone, its camera no longer chosen) would otherwise keep its texts in the cell
+    // that another tile now has.
+    for (int i = 0; i < TILES; ++i)
+        if (!m_shown.IsSet(i))
+            m_pictured.SetBit(i, FALSE);
     if (g_nVideoViewMode == 2)
         m_nDivision = DivisionForCount(m_shown.CountSet());
     else

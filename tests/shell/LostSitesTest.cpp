@@ -47,7 +47,7 @@ protected:
                 m_boxes.push_back(box.text);
                 if (m_whileBoxOpen)
                     std::exchange(m_whileBoxOpen, nullptr)();
-                return IDOK;
+                return box.type & MB_YESNO ? IDYES : IDOK;
             });
         MakeSite("100-001");
     }
@@ -270,6 +270,19 @@ TEST_F(LostSitesTest, ASiteLostWhileAnotherSitesBoxIsOpenEndsOnlyItsOwnSession)
     EXPECT_TRUE(pThird->IsConnected());
     EXPECT_EQ(g_nCurrentSite, 0);
     EXPECT_EQ(Title(), " - SITE : 100-003(Site 100-003)");
+}
+
+// The operator is asked whether to disconnect the current site and, while the question is
+// open, that site is lost: the other site, current now, was not asked about and stays.
+TEST_F(LostSitesTest, AYesForASiteLostMeanwhileDisconnectsNoOtherSite)
+{
+    ASSERT_NO_FATAL_FAILURE(AddSite("100-002"));
+    m_whileBoxOpen = [this] { Lose(1); };
+    m_console.RequestDisconnect(FALSE);
+    EXPECT_EQ(m_boxes.size(), 2u) << "the question, then the lost site's notice";
+    ASSERT_EQ(g_nLastSite, 0);
+    EXPECT_EQ(g_pServiceManager->GetSiteCode(), "100-001");
+    EXPECT_TRUE(g_pServiceManager->IsConnected());
 }
 
 // An emergency of a site while the console is minimised brings the console back.

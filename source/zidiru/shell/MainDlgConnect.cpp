@@ -253,6 +253,7 @@ void CMainDlg::RequestDisconnect(BOOL bSilent)
     {
         if (g_bCurrentScreenOn)
             return;
+        CServiceManager* const pAsked = g_pServiceManager;
         if (!bSilent && ::MessageBox(m_hWnd, CLangManager::LoadString("_IDS_MSG_C_DISCONNECT_Q"),
                                      g_pOemProfile ? LPCSTR(g_pOemProfile->GetModelName()) : "",
                                      MB_YESNO) != IDYES)
@@ -261,6 +262,13 @@ void CMainDlg::RequestDisconnect(BOOL bSilent)
             return;
         }
         ReleaseButton(this, IDC_DISCONNECT);
+        // While the question was open the site may have been lost and another one become
+        // current: that one was not asked about.
+        if (g_pServiceManager != pAsked || !IsCurrentConnected())
+        {
+            UpdateSessionButtons();
+            return;
+        }
         DisconnectSite();
         RefreshSiteControls();
     }

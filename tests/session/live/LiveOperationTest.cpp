@@ -140,15 +140,17 @@ protected:
             m_console.SelectLiveCamera(TRUE, c);
     }
     // Cameras 1-4 of the first site in tiles 0-3, 1-3 of the second in tiles 4-6, the live view
-    // on at four tiles; the sites' first requests are taken.
+    // on (at nine tiles, for seven cameras), then at four tiles; the sites' requests are taken.
     void StartTwoSiteView()
     {
         ChooseCameras(0, 4);
         ChooseCameras(1, 3);
         m_console.OnCurrentScreen();
         ASSERT_TRUE(g_bCurrentScreenOn);
-        TakeStreamRequests(0, 3);
-        TakeStreamRequests(1, 2);
+        ASSERT_EQ(g_nScreenDivision, 9);
+        m_console.SetDivision(4);
+        TakeStreamRequests(0, 5);
+        TakeStreamRequests(1, 4);
     }
     static std::string Tiles(const CBitSet& set)
     {
@@ -205,23 +207,27 @@ TEST_F(LiveOperationTest, DivisionsAskEachSiteForTheCamerasItsTilesShow)
     EXPECT_EQ(m_sites[1].context.m_dwShownCameras, 0x7u);
     ExpectRequests(0, {});
 
-    // Current screen with four tiles: each site starts, then only the first site's four
-    // cameras fill the division.
+    // Current screen: the seven cameras chosen take the nine-way division; each site starts,
+    // then is asked again for the cameras of its tiles.
     m_console.OnCurrentScreen();
     ASSERT_TRUE(g_bCurrentScreenOn);
+    EXPECT_EQ(g_nScreenDivision, 9);
     ExpectRequests(0, Lines{"100 mask=0xf", "101", "100 mask=0xf"});
-    ExpectRequests(1, Lines{"100 mask=0x7", "101"});
+    ExpectRequests(1, Lines{"100 mask=0x7", "101", "100 mask=0x7"});
 
-    // Nine tiles: the second site's three cameras join; the first site's stream is asked again.
+    // Four tiles: only the first site's four cameras fill the division; the second site is
+    // stopped and asked for nothing.
+    m_console.SetDivision(4);
+    EXPECT_EQ(g_nScreenDivision, 4);
+    ExpectRequests(0, Lines{"101", "100 mask=0xf"});
+    ExpectRequests(1, Lines{"101"});
+
+    // Nine tiles again: the second site's three cameras join; the first site's stream is asked
+    // again.
     m_console.SetDivision(9);
     EXPECT_EQ(g_nScreenDivision, 9);
     ExpectRequests(0, Lines{"101", "100 mask=0xf"});
     ExpectRequests(1, Lines{"100 mask=0x7"});
-
-    // Back to four: the second site is stopped and asked for nothing.
-    m_console.SetDivision(4);
-    ExpectRequests(0, Lines{"101", "100 mask=0xf"});
-    ExpectRequests(1, Lines{"101"});
     EXPECT_TRUE(m_boxes.empty());
 
     // A press of the button within 800 ms of the last one taken is a bounce; after it, the

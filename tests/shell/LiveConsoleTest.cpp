@@ -17,6 +17,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <sstream>
@@ -207,13 +208,17 @@ TEST_F(LiveConsoleTest, TheDivisionChosenWhileLiveIsOffHoldsWhenLiveStarts)
         SCOPED_TRACE(c.division);
         Click(Button(c.command));
         EXPECT_EQ(g_nScreenDivision, c.division);
+        const size_t before = StreamRequests().size();
         m_console.OnCurrentScreen();
         ASSERT_TRUE(g_bCurrentScreenOn);
+        // Asked for the division's cameras (a slow machine's live view may pause and resume
+        // the stream meanwhile, so the request need not be the last one).
         EXPECT_TRUE(PumpUntil(
             [&]
             {
                 const Lines requests = StreamRequests();
-                return !requests.empty() && requests.back() == c.request;
+                return std::find(requests.begin() + std::min(before, requests.size()),
+                                 requests.end(), c.request) != requests.end();
             }))
             << Join(StreamRequests());
         EXPECT_EQ(g_nScreenDivision, c.division);

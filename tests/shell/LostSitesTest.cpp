@@ -41,15 +41,16 @@ protected:
         ConnectedConsoleTest::SetUp();
         if (HasFatalFailure())
             return;
-        AfxSetMessageBoxHook(
-            [this](const AfxMessageBoxInfo& box)
-            {
-                m_boxes.push_back(box.text);
-                if (m_whileBoxOpen)
-                    std::exchange(m_whileBoxOpen, nullptr)();
-                return box.type & MB_YESNO ? IDYES : IDOK;
-            });
         MakeSite("100-001");
+        AfxSetMessageBoxHook([this](const AfxMessageBoxInfo& box) { return Answer(box); });
+    }
+    // The operator reads every box and answers Yes or OK; the first box runs m_whileBoxOpen.
+    int Answer(const AfxMessageBoxInfo& box)
+    {
+        m_boxes.push_back(box.text);
+        if (m_whileBoxOpen)
+            std::exchange(m_whileBoxOpen, nullptr)();
+        return box.type & MB_YESNO ? IDYES : IDOK;
     }
     void TearDown() override
     {

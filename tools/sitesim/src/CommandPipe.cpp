@@ -15,6 +15,8 @@
 namespace
 {
 constexpr int kRelays = 16;
+// A notice repeated as a flood: enough to fill any queue of the station, yet bounded.
+constexpr long kMaxNoticeRepeats = 100000;
 
 void RunCommand(const std::string& line, SiteServer& server, SiteStore& store)
 {
@@ -47,6 +49,20 @@ void RunCommand(const std::string& line, SiteServer& server, SiteStore& store)
             }
             store.LogCommand("event relay " + std::to_string(relay) + " " + std::to_string(on));
             server.SendToStations(SITE_CMD_RELAY_STATUS, &mask, sizeof mask);
+            return;
+        }
+    }
+    else if (word == "notice")
+    {
+        int command = 0;
+        long count = 1;
+        if (in >> command && command > 0 && (!(in >> count) || count >= 1) &&
+            count <= kMaxNoticeRepeats)
+        {
+            store.LogCommand("event notice " + std::to_string(command) + " x" +
+                             std::to_string(count));
+            for (long i = 0; i < count; ++i)
+                server.SendToStations(command, nullptr, 0);
             return;
         }
     }
@@ -92,5 +108,6 @@ const char* CommandPipeUsage()
 {
     return "  --command-pipe PATH  read events to raise from the named pipe PATH (made when\n"
            "                       missing), one a line: \"sensor N\" (alarm of sensor N from 0),\n"
-           "                       \"relay N 0|1\" (relay N from 1 switched, status sent)\n";
+           "                       \"relay N 0|1\" (relay N from 1 switched, status sent),\n"
+           "                       \"notice C [N]\" (command C without a body, N times)\n";
 }

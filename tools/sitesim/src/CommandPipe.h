@@ -2,6 +2,8 @@
 // each, sent to every logged-in station on its control link.
 //   sensor N        a sensor alarm of sensor N (0-based, command 608)
 //   relay N 0|1     relay N (1 to 16) switched off or on, then its status (command 603)
+//   notice C [N]    command C with an empty body, N times (1 by default): notices the site
+//                   sends unasked, or a flood of them
 #pragma once
 
 #include <string>

@@ -15,7 +15,7 @@ enum class FaultKind
     NoNul,        // the reply's part 1 text without its NUL
     ShortReply,   // the reply's part 2 shorter than its record
     Drop,         // close both links of the station at once
-    UnknownFirst, // send a packet of an unknown command before the reply
+    UnknownFirst, // send a packet of command arg (an unknown one without arg) before the reply
     EmptyText,    // the reply's part 1 empty (no text, no NUL)
     Refuse,       // answer with command arg and an empty body instead of the reply
 };
@@ -23,7 +23,7 @@ enum class FaultKind
 struct Fault
 {
     FaultKind kind;
-    int arg = 0;      // milliseconds for Late, the command sent for Refuse
+    int arg = 0;      // milliseconds for Late, the command sent for Refuse and UnknownFirst
     int command = -1; // request that triggers it; -1 = any request
     bool used = false;
 };

@@ -299,7 +299,10 @@ void SiteServer::Reply(Request& request, int command, const void* part1, int len
         case FaultKind::UnknownFirst:
         {
             const char junk[] = "unknown";
-            conn.SendPacket(9999, junk, sizeof junk, junk, sizeof junk);
+            if (fault->arg > 0)
+                conn.SendPacket(fault->arg, nullptr, 0, nullptr, 0);
+            else
+                conn.SendPacket(9999, junk, sizeof junk, junk, sizeof junk);
             conn.SendPacket(command, part1, length1, part2, length2);
             return;
         }

@@ -36,7 +36,8 @@ const char* const kUsage =
     "  --latency MS         wait MS milliseconds before every reply\n"
     "  --fault KIND[:ARG][@CMD]  inject a fault once, on the first request CMD (any when\n"
     "                       omitted): close-mid-body, silence, late:MS, oversized, negative,\n"
-    "                       no-nul, short-reply, drop, unknown-first, empty-text,\n"
+    "                       no-nul, short-reply, drop, unknown-first[:SENT] (command SENT,\n"
+    "                       no body, before the reply; an unknown one without SENT), empty-text,\n"
     "                       refuse:REPLY (answer with command REPLY, no body)\n"
     "  --body-in-part1      send files, setup records, PTZ tables and pictures in part 1\n"
     "  --port-file PATH     also write the two port lines to PATH\n";

@@ -170,11 +170,25 @@ TEST(ConsoleClose, CloseDoesWhatTheConsoleShowsAndAsksBeforeTheEnd)
     EXPECT_TRUE(boxes.shown.empty());
     g_bCurrentScreenOn = 0;
 
-    // A packet half received that never completes: the command is dropped.
+    // A packet half received: the command returns at once and runs as the packet completes.
+    // The question it asks here is answered No.
     g_bPacketComplete = 0;
     console.OnCloseButton();
     EXPECT_TRUE(boxes.shown.empty());
     g_bPacketComplete = 1;
+    console.SignalPacket(); // as the receive thread does
+    ASSERT_TRUE(PumpUntil([&] { return boxes.shown.size() == 1u; }));
+    EXPECT_EQ(boxes.shown[0].text, question);
+    // One that does not complete in time: the command is dropped.
+    g_bPacketComplete = 0;
+    const DWORD pressed = ::GetTickCount();
+    console.OnCloseButton();
+    ASSERT_TRUE(PumpUntil([&] { return ::GetTickCount() - pressed > ProtocolTimeout(3000); }));
+    g_bPacketComplete = 1;
+    console.SignalPacket();
+    WaitWithMessagePump(50);
+    EXPECT_EQ(boxes.shown.size(), 1u);
+    boxes.shown.clear();
 
     // In search mode Close returns to the live layout.
     console.m_bSearchMode = 1;

@@ -78,13 +78,11 @@ CMainDlg::CMainDlg() : CDialog(IDD)
 {
     for (int& id : m_anClosedSessions)
         id = -1;
-    m_hPacketEvent = CreateEvent(nullptr, TRUE, FALSE, nullptr);
 }
 
 CMainDlg::~CMainDlg()
 {
     DestroyConsoleWindow();
-    CloseHandle(m_hPacketEvent);
     if (g_pMainDlgUi == this)
         g_pMainDlgUi = nullptr;
     if (g_pOlderSiteConsole == this)
@@ -155,8 +153,12 @@ void CMainDlg::SetSiteAlive(int nSlot)
 
 void CMainDlg::SignalPacket()
 {
-    if (m_hPacketEvent)
-        SetEvent(m_hPacketEvent);
+    // A Close command that waits for the packet runs now, unless its time has passed.
+    if (m_dwCloseWaitEnd.load() == 0)
+        return;
+    const DWORD dwEnd = m_dwCloseWaitEnd.exchange(0);
+    if (dwEnd != 0 && LONG(dwEnd - ::GetTickCount()) >= 0 && m_hWnd)
+        ::PostMessage(m_hWnd, WM_CLOSE, 0, 0);
 }
 
 BOOL CMainDlg::TakeNoStartupSite()

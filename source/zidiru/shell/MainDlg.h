@@ -240,7 +240,8 @@ public:
     virtual void OnDisconnect();
     // Close (command 3): leaves search mode, or closes the PTZ panel, or, once the operator
     // confirms, stops everything and ends the process (exit code 0). Does nothing while the live
-    // view runs without the PTZ panel, or while a packet half received does not complete.
+    // view runs without the PTZ panel. While a packet is half received it runs once the packet
+    // is complete, and not at all when that takes over 3 s; the console does not wait for it.
     virtual void OnCloseButton();
     // WM_CLOSE and the search layout's Close button (command 3000) lead to the Close command.
     void OnClose();
@@ -526,8 +527,9 @@ public:
     // Set to 1 at the end of every connect procedure; the session threads hand over video-link
     // packets only once it is set.
     std::atomic<int> m_bConnectDone{0};
-    // Manual-reset; set by the receive threads when a packet is complete.
-    HANDLE m_hPacketEvent;
+    // The tick until which a Close command waits for a half-received packet; 0: none waits.
+    // Written by Close, taken by the receive threads as the packet completes.
+    std::atomic<DWORD> m_dwCloseWaitEnd{0};
     // Per slot: the time (whole seconds) data last came from the site.
     std::atomic<time_t> m_aLastAlive[MAX_SITES] = {};
     std::atomic<PFN_ALIVE_CLOCK> m_pfnAliveClock{+[]() -> time_t { return time(nullptr); }};

@@ -51,12 +51,13 @@ void CMainDlg::OnCloseButton()
 {
     if (g_bPacketComplete == 0)
     {
-        // A packet is half received: the command waits for it, and is dropped when it never
-        // completes (pressing Close again tries again).
-        ::ResetEvent(m_hPacketEvent);
-        if (::WaitForSingleObject(m_hPacketEvent, ProtocolTimeout(PACKET_COMPLETE_WAIT_MS)) !=
-            WAIT_OBJECT_0)
-            return;
+        // A packet is half received: the command comes again (as WM_CLOSE) once the packet is
+        // complete, and is dropped when it does not complete in time (pressing Close again
+        // tries again). The console goes on meanwhile instead of waiting for the site.
+        m_dwCloseWaitEnd = (::GetTickCount() + ProtocolTimeout(PACKET_COMPLETE_WAIT_MS)) | 1;
+        if (g_bPacketComplete != 0)
+            SignalPacket(); // it completed before the wait was noted
+        return;
     }
     if (g_bCurrentScreenOn && !IsPtzPanelShown())
         return; // the live view is stopped first

@@ -240,8 +240,22 @@ TEST_F(ConsoleTest, CameraControlMessagesOfOtherProgramsBecomeTheirCodes)
         UINT message;
         LPARAM lParam;
         std::vector<int> sent; // code, value; empty: nothing sent
+        WPARAM camera = 7;
     };
     const std::vector<Step> steps = {
+        // Messages naming no camera or no control code change nothing: no motion is left
+        // running, so the stop after them is dropped too.
+        {0x464, 20, {}, 0},
+        {0x464, 20, {}, 33},
+        {0x464, 20, {}, WPARAM(-1)},
+        {0x464, -2, {}},
+        {0x464, 52, {}},
+        {0x464, 0x10014, {}},
+        {0x464, 21, {}},
+        {0x465, 6, {}, 0},
+        {0x467, 0, {}, 33},
+        {0x469, 7, {}, WPARAM(-7)},
+        {0x46A, 2, {}, 0},
         {0x464, 23, {}},      // a stop while nothing runs
         {0x464, 20, {20, 0}}, // Up starts
         {0x464, 20, {}},      // the same start again
@@ -251,19 +265,29 @@ TEST_F(ConsoleTest, CameraControlMessagesOfOtherProgramsBecomeTheirCodes)
         {0x464, 19, {}},      // so its stop is dropped
         {0x464, 50, {50, 0}}, // the last motion
         {0x464, 27, {27, 0}}, // any stop ends it
-        {0x465, 0x10006, {9, 6}}, {0x466, 3, {9, 3}},  {0x467, 99, {16, 4}}, {0x468, 99, {16, 8}},
-        {0x469, 7, {10, 7}},      {0x46A, 2, {11, 2}}, {0x46B, 5, {}},
+        {0x464, 20, {20, 0}}, // a motion runs, then
+        {0x464, -1, {}},      // a stop that is no code, or names no camera,
+        {0x464, 21, {}, 0},   // leaves it running
+        {0x464, 21, {21, 0}},
+        {0x465, 0x10006, {9, 6}},
+        {0x466, 3, {9, 3}},
+        {0x467, 99, {16, 4}},
+        {0x468, 99, {16, 8}},
+        {0x469, 7, {10, 7}},
+        {0x46A, 2, {11, 2}},
+        {0x46B, 5, {}},
     };
     for (const Step& step : steps)
     {
         console.sent.clear();
-        console.SendMessage(step.message, 7, step.lParam);
+        console.SendMessage(step.message, step.camera, step.lParam);
         if (step.sent.empty())
-            EXPECT_TRUE(console.sent.empty()) << std::hex << step.message << " " << step.lParam;
+            EXPECT_TRUE(console.sent.empty())
+                << std::hex << step.message << " " << step.lParam << " camera " << step.camera;
         else
-            EXPECT_EQ(console.sent,
-                      (std::vector<std::vector<int>>{{7, step.sent[0], step.sent[1]}}))
-                << std::hex << step.message << " " << step.lParam;
+            EXPECT_EQ(console.sent, (std::vector<std::vector<int>>{
+                                        {int(step.camera), step.sent[0], step.sent[1]}}))
+                << std::hex << step.message << " " << step.lParam << " camera " << step.camera;
     }
     EXPECT_EQ(console.m_wPtzMessageMotion, 0);
 }

@@ -144,6 +144,8 @@ public:
     // One camera control code to the current site through the live stream controller; returns
     // once the site has answered. User-interface thread.
     virtual void SendPtzCode(int nCamera, int nCode, int nValue);
+    // The same for another program's message: nothing for a camera outside 1 to 32.
+    void SendMessagePtzCode(WPARAM wParam, int nCode, int nValue);
     // The motion a message 0x464 started, as the bit (code - 20) / 2; 0: none.
     WORD m_wPtzMessageMotion = 0;
     // The PTZ panel (shell/MainDlgPtz.cpp). User-interface thread.

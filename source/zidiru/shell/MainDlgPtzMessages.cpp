@@ -10,6 +10,11 @@ namespace
 // The motion codes: even starts a motion, the odd one after it stops it.
 constexpr int kFirstMotionCode = 20;
 constexpr int kLastMotionCode = 50;
+// The control codes a site knows: up to the stop of the last motion.
+constexpr int kLastControlCode = kLastMotionCode + 1;
+// The cameras another program may steer.
+constexpr int kFirstCamera = 1;
+constexpr int kLastCamera = 32;
 constexpr int kAuxOutputsCode = 9;
 constexpr int kSetPresetCode = 10;
 constexpr int kGoPresetCode = 11;
@@ -21,13 +26,32 @@ constexpr int kHoldC4 = 8;
 // Held while a motion message is handled.
 CCriticalSection g_csPtzMessage;
 
+namespace
+{
+// Another program's message names a camera of the site, or nothing is done for it.
+bool IsCameraOfMessage(WPARAM wParam)
+{
+    return wParam >= WPARAM(kFirstCamera) && wParam <= WPARAM(kLastCamera);
+}
+} // namespace
+
 void CMainDlg::SendPtzCode(int nCamera, int nCode, int nValue)
 {
     m_liveStreamController.SendPtzCommand(nCamera, nCode, nValue);
 }
 
+void CMainDlg::SendMessagePtzCode(WPARAM wParam, int nCode, int nValue)
+{
+    if (IsCameraOfMessage(wParam))
+        SendPtzCode(int(wParam), nCode, nValue);
+}
+
 LRESULT CMainDlg::OnPtzRemoteMotion(WPARAM wParam, LPARAM lParam)
 {
+    // Checked before anything changes: a message that names no camera or no control code
+    // neither reaches the site nor leaves a motion running.
+    if (!IsCameraOfMessage(wParam) || lParam < 0 || lParam > kLastControlCode)
+        return 0;
     CSingleLock lock(&g_csPtzMessage, TRUE);
     const int camera = int(wParam);
     const int code = int(lParam);
@@ -52,30 +76,30 @@ LRESULT CMainDlg::OnPtzRemoteMotion(WPARAM wParam, LPARAM lParam)
 
 LRESULT CMainDlg::OnPtzRemoteAux(WPARAM wParam, LPARAM lParam)
 {
-    SendPtzCode(int(wParam), kAuxOutputsCode, LOWORD(lParam));
+    SendMessagePtzCode(wParam, kAuxOutputsCode, LOWORD(lParam));
     return 0;
 }
 
 LRESULT CMainDlg::OnPtzRemoteHoldC3(WPARAM wParam, LPARAM)
 {
-    SendPtzCode(int(wParam), kHoldOutputCode, kHoldC3);
+    SendMessagePtzCode(wParam, kHoldOutputCode, kHoldC3);
     return 0;
 }
 
 LRESULT CMainDlg::OnPtzRemoteHoldC4(WPARAM wParam, LPARAM)
 {
-    SendPtzCode(int(wParam), kHoldOutputCode, kHoldC4);
+    SendMessagePtzCode(wParam, kHoldOutputCode, kHoldC4);
     return 0;
 }
 
 LRESULT CMainDlg::OnPtzRemoteSetPreset(WPARAM wParam, LPARAM lParam)
 {
-    SendPtzCode(int(wParam), kSetPresetCode, LOWORD(lParam));
+    SendMessagePtzCode(wParam, kSetPresetCode, LOWORD(lParam));
     return 0;
 }
 
 LRESULT CMainDlg::OnPtzRemoteGoPreset(WPARAM wParam, LPARAM lParam)
 {
-    SendPtzCode(int(wParam), kGoPresetCode, LOWORD(lParam));
+    SendMessagePtzCode(wParam, kGoPresetCode, LOWORD(lParam));
     return 0;
 }

@@ -14,6 +14,7 @@
 #include "live/VideoViewDlg.h"
 #include "session/AudioPlayConfig.h"
 #include "session/ModemConfig.h"
+#include "session/ProtocolTimeout.h"
 #include "session/ServiceManager.h"
 #include "session/SessionPool.h"
 #include "session/SiteContext.h"
@@ -426,6 +427,85 @@ TEST_F(ConnectTest, TheLiveViewLightsItsLabelAndRefusesAFurtherSiteWithTheButton
     EXPECT_EQ(CountConnectedSessions(), 1);
     console.OnCurrentScreen();
     EXPECT_EQ(label(), cell(skincells::kModeLiveIdle));
+}
+
+struct BrokenConnect
+{
+    const char* name;
+    std::vector<std::string> fault; // of the simulator
+    int endCode;
+    std::vector<const char*> boxes; // the texts told, by key
+};
+
+class BrokenConnectTest : public ConnectTest, public ::testing::WithParamInterface<BrokenConnect>
+{
+};
+
+// A site that closes its link or sends a damaged record in the middle of the connect: the
+// attempt ends as soon as that happens, and says why, long before any reply's time is up.
+TEST_P(BrokenConnectTest, EndsAtOnceAndTellsTheOperator)
+{
+    const BrokenConnect& c = GetParam();
+    // The waits for the replies would outlast the test: only the closed link may end them.
+    SetProtocolTimeoutScale(5.0);
+    StartSites({{"100-000", "Broken", 8067, c.fault}});
+    OpenConsole();
+    EXPECT_FALSE(Connect("100-000"));
+    SetProtocolTimeoutScale(1.0);
+    EXPECT_EQ(endCodes, std::vector<int>{c.endCode});
+    std::vector<std::string> texts;
+    for (const char* key : c.boxes)
+        texts.push_back(Text(key));
+    EXPECT_EQ(boxes, texts);
+    EXPECT_EQ(g_nLastSite, 0);
+    EXPECT_FALSE(g_pServiceManager->IsConnected());
+    EXPECT_FALSE(console.m_bConnecting);
+    EXPECT_EQ(Title(), Model());
+}
+
+INSTANTIATE_TEST_SUITE_P(Faults, BrokenConnectTest,
+                         ::testing::Values(BrokenConnect{"ClosedDuringTheLogin",
+                                                         {"--fault", "close-mid-body@200"},
+                                                         CConnectingLanDlg::END_FAILED,
+                                                         {"_IDS_MSG_CON_FAIL"}},
+                                           BrokenConnect{"ClosedDuringTheSetup",
+                                                         {"--fault", "close-mid-body@833"},
+                                                         CConnectingLanDlg::END_FAILED,
+                                                         {"_IDS_MSG_CON_FAIL"}},
+                                           BrokenConnect{"ClosedDuringAFile",
+                                                         {"--fault", "close-mid-body@400"},
+                                                         CConnectingLanDlg::END_FAILED,
+                                                         {"_IDS_MSG_CON_FAIL"}},
+                                           BrokenConnect{"ShortHardwareSetup",
+                                                         {"--fault", "short-reply@833"},
+                                                         CConnectingLanDlg::END_NO_SETUP,
+                                                         {"_IDS_MSG_C_FILE_HW"}},
+                                           BrokenConnect{"ShortControlOutputSetup",
+                                                         {"--fault", "late:0@833", "--fault",
+                                                          "short-reply@833"},
+                                                         CConnectingLanDlg::END_NO_SETUP,
+                                                         {"_IDS_MSG_C_FILE_AC"}}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(ConnectTest, ANoticeDuringTheConnectIsToldOnceTheConnectIsDone)
+{
+    // The site tells of changed ports right before its hardware setup.
+    StartSites({{"100-000", "Notices", 8067, {"--fault", "unknown-first:810@833"}}});
+    OpenConsole();
+    std::vector<bool> shownInConnect;
+    AfxSetMessageBoxHook(
+        [&](const AfxMessageBoxInfo& box)
+        {
+            boxes.push_back(box.text);
+            shownInConnect.push_back(console.m_bConnecting || g_bConnectDialogIdle == 0);
+            return IDOK;
+        });
+    EXPECT_TRUE(Connect("100-000"));
+    EXPECT_EQ(endCodes, std::vector<int>{CConnectingLanDlg::END_CONNECTED});
+    ASSERT_TRUE(RunEventsUntil([&] { return !boxes.empty(); }));
+    EXPECT_EQ(boxes, std::vector<std::string>{Text("_IDS_MSG_ZIDIRU_PORT_CHANGE")});
+    EXPECT_EQ(shownInConnect, std::vector<bool>{false});
+    EXPECT_TRUE(g_pServiceManager->IsConnected());
 }
 
 TEST_F(ConnectTest, APresetConnectTakesThePortsOfItsOwnSite)

@@ -1,6 +1,6 @@
 // A fixture for tests of the console's commands against one simulated site: the console's window
-// with its skin, connected to the simulator's site "100-001" on loopback, whose command log the
-// test reads.
+// with its skin (or a test's console class over it), connected to the simulator's site "100-001"
+// on loopback, whose command log the test reads.
 #pragma once
 
 #include "session/ProtocolTimeout.h"
@@ -20,7 +20,8 @@
 #include <string>
 #include <vector>
 
-class ConnectedConsoleTest : public ::testing::Test
+// Console: the console class, CMainSkinDlg or a test's class over it.
+template <class Console> class ConnectedConsoleOf : public ::testing::Test
 {
 protected:
     void SetUp() override
@@ -64,6 +65,8 @@ protected:
     std::vector<std::string> m_extraSimArgs;
     SiteSimProcess m_sim;
     SimConnector m_connector;
-    CMainSkinDlg m_console;
+    Console m_console;
     std::string m_log;
 };
+
+using ConnectedConsoleTest = ConnectedConsoleOf<CMainSkinDlg>;

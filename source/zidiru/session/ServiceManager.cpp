@@ -172,6 +172,10 @@ int CServiceManager::Connect(const char* address, int videoPort, int controlPort
 
     m_strSiteCode = siteCode ? siteCode : "";
     m_strSiteAddress = address ? address : "";
+    m_bLinkLost = 0;
+    m_nClockSetsWaiting = 0;
+    m_bPortChangeTold = 0;
+    m_bUnaskedNoticeTraced = 0;
     // A close of the previous connection still queued for the console must not match this one.
     m_nConnectionId = NewConnectionId();
     {
@@ -262,7 +266,7 @@ void CServiceManager::CloseSession()
     m_controlLink.Close();
     m_videoLink.Close();
     m_streamWorker.Stop();
-    CancelServiceWaits();
+    EndReplyWaits();
     m_bConnected = 0;
     m_nLoginResult = 0;
     RequestStop(nullptr);
@@ -274,10 +278,19 @@ void CServiceManager::CloseSession()
         DeletePtzSpecFile();
 }
 
+void CServiceManager::EndReplyWaits()
+{
+    m_bLinkLost = 1;
+    m_login.Cancel();
+    CancelServiceWaits();
+}
+
 void CServiceManager::HandleLinkClosed(int reason)
 {
+    // No reply can come any more: whatever waits for one ends now, not when its time is up.
+    EndReplyWaits();
     if (IsConnecting())
-        return; // a connect or login in progress owns the failure
+        return; // a connect in progress owns the failure and closes the session itself
     CSingleLock closeLock(&m_csClose, TRUE);
     if (m_bClosed)
         return;

@@ -97,7 +97,9 @@ public:
     // pumps its window messages while it waits). SetConnecting, ClearConnecting and
     // IsConnecting: the connecting thread and any reader. CancelConnect: any thread, it ends a
     // Connect in progress. HandleLinkClosed: the session thread, or the user-interface thread
-    // for a site found silent. IsConnected and GetConnectionId: any thread.
+    // for a site found silent; it ends every wait for a reply at once, and while a connect
+    // runs (SetConnecting to ClearConnecting) leaves the rest to the connect, which closes the
+    // session itself. IsConnected and GetConnectionId: any thread.
     int Connect(const char* address, int videoPort, int controlPort, const char* siteCode,
                 CFrameQueue* pFrameQueue);
     void SetConnecting();
@@ -107,6 +109,9 @@ public:
     BOOL Disconnect();
     BOOL CloseConnect() { return Disconnect(); }
     void HandleLinkClosed(int reason);
+    // Any thread: a link of this connection closed (cleared by Connect). A connect in progress
+    // looks at it when a step fails: the failure is the closed link, not the site's answer.
+    BOOL IsLinkLost() const { return m_bLinkLost; }
     void ExitThread();
     int IsConnected() const { return m_bConnected; }
     // The session's connection id: unique in the process for each connect (a socket number
@@ -279,6 +284,13 @@ private:
     BOOL DispatchServiceReply(const tagPACKET_HEADER& header);
     void PostLogRecords(const BYTE* pData, int nSize);
     void PostNotice(UINT nMessage, LPARAM lParam);
+    // A notice the site sent unasked (a clock answer with no clock setting waiting, a port
+    // change told already) is dropped; the first of a connection is traced.
+    void DropUnaskedNotice(int nCommand);
+    // Counts one answer to a clock setting; FALSE when none waits for it.
+    BOOL TakeWaitingClockSet();
+    // Ends every wait for a reply of this connection: its links closed.
+    void EndReplyWaits();
     BOOL SendControl(int nCommand, const void* pPart2, int nLength2);
     // Sends a request answered on the result events and waits for the answer.
     BOOL RequestResult(int nCommand, const void* pPart2, int nLength2);
@@ -299,6 +311,12 @@ private:
     int m_bClosed = 0;
     CCriticalSection m_csConnecting;
     int m_bConnecting = 0;
+    std::atomic<int> m_bLinkLost{0};
+    // Clock settings (793) sent and not answered yet: only their answers reach the operator.
+    std::atomic<int> m_nClockSetsWaiting{0};
+    // A port change (810) asks the operator to connect again: told once per connection.
+    std::atomic<int> m_bPortChangeTold{0};
+    std::atomic<int> m_bUnaskedNoticeTraced{0};
     std::atomic<int> m_nLastLoginReply{0};
     // The site's id and version text: a login writes them while the session thread may read
     // them (a link lost during the login closes the session).

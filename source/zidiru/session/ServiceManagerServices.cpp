@@ -5,6 +5,7 @@
 #include "afx/Debug.h"
 #include "afx/SingleLock.h"
 #include "session/ProtocolTimeout.h"
+#include "session/ProtocolTrace.h"
 #include "session/SessionMessages.h"
 #include "protocol/SiteCommands.h"
 #include "session/SessionConsole.h"
@@ -60,8 +61,29 @@ BOOL CServiceManager::TakeSiteTime(SYSTEMTIME* pTime)
 
 BOOL CServiceManager::SetSiteTime(const SYSTEMTIME& time)
 {
-    SendControl(SITE_CMD_CLOCK_SET, &time, sizeof time);
+    // Counted before it leaves: the answer may arrive before the send returns.
+    ++m_nClockSetsWaiting;
+    if (!SendControl(SITE_CMD_CLOCK_SET, &time, sizeof time))
+        TakeWaitingClockSet();
     return TRUE;
+}
+
+BOOL CServiceManager::TakeWaitingClockSet()
+{
+    int waiting = m_nClockSetsWaiting;
+    while (waiting > 0)
+        if (m_nClockSetsWaiting.compare_exchange_weak(waiting, waiting - 1))
+            return TRUE;
+    return FALSE;
+}
+
+void CServiceManager::DropUnaskedNotice(int nCommand)
+{
+    // A site may repeat such a notice without end: one line says it does.
+    if (!m_bUnaskedNoticeTraced.exchange(1))
+        TraceProtocolError("site in slot %d: notice %d not asked for (or told already); "
+                           "dropped, and the like after it",
+                           m_nSiteIndex.load(), nCommand);
 }
 
 BOOL CServiceManager::ApplySetupFiles()
@@ -332,10 +354,18 @@ BOOL CServiceManager::DispatchServiceReply(const tagPACKET_HEADER& header)
             return TRUE;
         case SITE_CMD_CLOCK_SET_OK:
         case SITE_CMD_CLOCK_SET_FAILED:
-            PostNotice(WM_SITE_CLOCK_SET_RESULT, nCommand == SITE_CMD_CLOCK_SET_OK);
+            // Only the answer to a clock setting of this station is told to the operator.
+            if (TakeWaitingClockSet())
+                PostNotice(WM_SITE_CLOCK_SET_RESULT, nCommand == SITE_CMD_CLOCK_SET_OK);
+            else
+                DropUnaskedNotice(nCommand);
             return TRUE;
         case SITE_CMD_PORT_CHANGED:
-            PostNotice(WM_SITE_PORT_CHANGED, 0);
+            // It asks the operator to connect again: once per connection says it.
+            if (!m_bPortChangeTold.exchange(1))
+                PostNotice(WM_SITE_PORT_CHANGED, 0);
+            else
+                DropUnaskedNotice(nCommand);
             return TRUE;
         case SITE_CMD_RELAY_STATUS:
         case SITE_CMD_RELAY_STATUS_2:

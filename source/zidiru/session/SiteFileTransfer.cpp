@@ -99,6 +99,8 @@ BOOL CSiteFileTransfer::Transact(int nCommand, const void* pPart1, int nLength1,
     CSingleLock requestLock(&m_csRequest, TRUE);
     {
         CSingleLock replyLock(&m_csReply, TRUE);
+        if (m_bLinkClosed)
+            return FALSE; // no reply can come
         m_successCommands.assign(success);
         m_failureCommands.assign(failure);
         m_nReplySize = nReplySize;
@@ -132,9 +134,17 @@ BOOL CSiteFileTransfer::Transact(int nCommand, const void* pPart1, int nLength1,
     return bOk;
 }
 
+void CSiteFileTransfer::SetLink(CSiteLink* pLink)
+{
+    CSingleLock replyLock(&m_csReply, TRUE);
+    m_pLink = pLink;
+    m_bLinkClosed = FALSE;
+}
+
 void CSiteFileTransfer::CancelWait()
 {
     CSingleLock replyLock(&m_csReply, TRUE);
+    m_bLinkClosed = TRUE;
     if (!m_successCommands.empty() || !m_failureCommands.empty())
     {
         m_successCommands.clear();

@@ -35,8 +35,10 @@ public:
     CSiteFileTransfer(const CSiteFileTransfer&) = delete;
     CSiteFileTransfer& operator=(const CSiteFileTransfer&) = delete;
 
-    void SetLink(CSiteLink* pLink) { m_pLink = pLink; }
-    // Ends the waiting request as failed (the link closed).
+    // A new connection: requests go out again.
+    void SetLink(CSiteLink* pLink);
+    // The link closed: the waiting request fails now, and every later one at once until the
+    // next SetLink.
     void CancelWait();
 
     // Requests, on the caller's thread.
@@ -87,6 +89,7 @@ private:
     std::vector<int> m_failureCommands;
     int m_nReplySize = -1;
     std::vector<BYTE> m_reply;
+    BOOL m_bLinkClosed = FALSE;
     // Replies still owed to requests that timed out, within one more time-out: a reply of the
     // wrong size is taken for one of those and dropped instead of failing the waiting request.
     int m_nLateReplies = 0;

@@ -196,9 +196,6 @@ void CMainDlg::UpdateTitle(LPCTSTR lpszText)
 
 namespace
 {
-// Texts the older links hand over, shown on the user-interface thread.
-constexpr UINT WM_OLDER_SITE_MESSAGE = WM_APP + 0x2520;
-
 // The slot of a site code (the current slot for an empty code), -1 when no session has it.
 int SlotOfSiteCode(const char* pszCode)
 {
@@ -265,10 +262,34 @@ void CMainDlg::PlaySoundAsync(const char* pszPath)
 
 void CMainDlg::ShowMessage(const char* pszText)
 {
-    if (!m_hWnd || !pszText)
-        return;
-    // The text travels with the message; the handler frees it.
-    ::PostMessage(m_hWnd, WM_OLDER_SITE_MESSAGE, 0, reinterpret_cast<LPARAM>(new CString(pszText)));
+    // The console keeps the text, not the message: a message the queue refuses loses nothing.
+    if (pszText)
+        m_siteNotices.Add({CSiteNoticeBoxes::SITE_TEXT, pszText}, m_hWnd, WM_SITE_NOTICES);
+}
+
+void CMainDlg::ShowSiteNotices()
+{
+    // A box inside a connect would hold its dialog until the operator closes the box.
+    const BOOL bConnecting = m_bConnecting || g_bConnectDialogIdle == 0;
+    m_siteNotices.ShowWaiting(!bConnecting, [this](const CSiteNoticeBoxes::Notice& notice)
+                              { ShowSiteNoticeBox(notice); });
+}
+
+void CMainDlg::ShowSiteNoticeBox(const CSiteNoticeBoxes::Notice& notice)
+{
+    switch (notice.kind)
+    {
+        case CSiteNoticeBoxes::CLOCK_SET_RESULT:
+            AfxMessageBox(notice.text, MB_OK | MB_ICONEXCLAMATION);
+            break;
+        case CSiteNoticeBoxes::PORT_CHANGED:
+            ::MessageBox(nullptr, notice.text,
+                         g_pOemProfile ? g_pOemProfile->GetModelName() : CString(), MB_OK);
+            break;
+        case CSiteNoticeBoxes::SITE_TEXT:
+            AfxMessageBox(notice.text, MB_OK);
+            break;
+    }
 }
 
 LRESULT CMainDlg::OnSiteReport(UINT message, WPARAM wParam, LPARAM lParam)
@@ -291,13 +312,9 @@ LRESULT CMainDlg::OnSiteReport(UINT message, WPARAM wParam, LPARAM lParam)
         case WM_SITE_PTZ_AUX_STATUS:
             OnSitePtzAux(int((lParam >> 8) & 0xFF), BYTE(lParam & 0xFF), code);
             break;
-        case WM_OLDER_SITE_MESSAGE:
-        {
-            std::unique_ptr<CString> text(reinterpret_cast<CString*>(lParam));
-            if (text)
-                AfxMessageBox(*text, MB_OK);
+        case WM_SITE_NOTICES:
+            ShowSiteNotices();
             break;
-        }
         default:
             break;
     }
@@ -306,15 +323,17 @@ LRESULT CMainDlg::OnSiteReport(UINT message, WPARAM wParam, LPARAM lParam)
 
 void CMainDlg::OnSiteClockSetResult(BOOL bTaken, const CString&)
 {
-    AfxMessageBox(CLangManager::LoadString(bTaken ? "_IDS_SITE_TIME_UPDATE_SUCCESS"
-                                                  : "_IDS_SITE_TIME_UPDATE_FAIL_MSG"),
-                  MB_OK | MB_ICONEXCLAMATION);
+    m_siteNotices.Add({CSiteNoticeBoxes::CLOCK_SET_RESULT,
+                       CLangManager::LoadString(bTaken ? "_IDS_SITE_TIME_UPDATE_SUCCESS"
+                                                       : "_IDS_SITE_TIME_UPDATE_FAIL_MSG")});
+    ShowSiteNotices();
 }
 
 void CMainDlg::OnSitePortChanged(const CString&)
 {
-    ::MessageBox(nullptr, CLangManager::LoadString("_IDS_MSG_ZIDIRU_PORT_CHANGE"),
-                 g_pOemProfile ? g_pOemProfile->GetModelName() : CString(), MB_OK);
+    m_siteNotices.Add(
+        {CSiteNoticeBoxes::PORT_CHANGED, CLangManager::LoadString("_IDS_MSG_ZIDIRU_PORT_CHANGE")});
+    ShowSiteNotices();
 }
 
 void CMainDlg::OnSitePtzAux(int nCamera, BYTE byMask, const CString& strSiteCode)

@@ -17,6 +17,7 @@
 #include "session/SecureChannelInfo.h"
 #include "session/SessionConsole.h"
 #include "session/SiteInfo.h"
+#include "shell/SiteNoticeBoxes.h"
 #include "shell/WaitPopupDlg.h"
 #include "sites/ClientConfig.h"
 #include "sites/ConnectConsole.h"
@@ -290,6 +291,14 @@ public:
     // (a box captioned with the model name says so).
     virtual void OnSiteClockSetResult(BOOL bTaken, const CString& strSiteCode);
     virtual void OnSitePortChanged(const CString& strSiteCode);
+    // The sites' notices told in boxes (SiteNoticeBoxes.h): the wake-up posted when one comes
+    // from another thread, and the showing of those that wait, on the user-interface thread
+    // (also on the clock's tick, for those kept while a connect ran).
+    static constexpr UINT WM_SITE_NOTICES = WM_APP + 0x2520;
+    void ShowSiteNotices();
+    CSiteNoticeBoxes m_siteNotices;
+    // The box of one notice.
+    virtual void ShowSiteNoticeBox(const CSiteNoticeBoxes::Notice& notice);
     // The relay buttons (relay n: button 3080 + n) and the sensor indicators (sensor n: 1068 +
     // n) of the current site.
     static constexpr UINT IDC_RELAY_BUTTON_FIRST = 3081;

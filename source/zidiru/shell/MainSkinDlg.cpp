@@ -288,7 +288,7 @@ ON_MESSAGE(WM_SITE_PORT_CHANGED, OnPortChangedMessage)
 ON_MESSAGE(WM_SITE_RELAY_STATUS, OnRelayStatusMessage)
 ON_MESSAGE(WM_SITE_SENSOR_ALARM, OnSensorAlarmMessage)
 ON_MESSAGE(WM_SITE_PTZ_AUX_STATUS, OnPtzAuxStatusMessage)
-ON_MESSAGE(WM_APP + 0x2520, OnOlderSiteMessage)
+ON_MESSAGE(WM_SITE_NOTICES, OnSiteNoticesMessage)
 ON_MESSAGE(WM_DISCONNECT_REQUEST, OnDisconnectRequest)
 ON_MESSAGE(WM_SITE_ALIVE, OnSiteAlive)
 ON_MESSAGE(WM_TRANSFER_RATE, OnTransferRate)
@@ -1140,6 +1140,9 @@ void CMainSkinDlg::OnTimer(UINT_PTR nIDEvent)
         DrawClock(&dc, now);
         m_pGamePad->OnClockTick();
     }
+    // Notices kept while a connect ran, or whose wake-up the queue refused.
+    if (nIDEvent == TIMER_CLOCK && m_siteNotices.HasWaiting())
+        ShowSiteNotices();
     Default();
 }
 

@@ -185,7 +185,7 @@ protected:
     {
         return OnSiteReport(WM_SITE_PTZ_AUX_STATUS, w, l);
     }
-    LRESULT OnOlderSiteMessage(WPARAM w, LPARAM l) { return OnSiteReport(WM_APP + 0x2520, w, l); }
+    LRESULT OnSiteNoticesMessage(WPARAM w, LPARAM l) { return OnSiteReport(WM_SITE_NOTICES, w, l); }
     LRESULT OnTerminateRequestMessage(WPARAM, LPARAM)
     {
         OnTerminateRequest();

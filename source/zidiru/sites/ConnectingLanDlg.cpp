@@ -42,6 +42,15 @@ enum MeterText : LPARAM
     METER_DISCONNECT = 1,
     METER_RECEIVING = 2,
 };
+// What a connect could not fetch from the site, and the texts that tell the operator of a
+// setup record (the site information file's absence is not told).
+enum Missing : LPARAM
+{
+    MISSING_HARDWARE_SETUP = 0,
+    MISSING_CONTROL_OUTPUT_SETUP = 1,
+    MISSING_SITE_INFORMATION = 2,
+};
+const char* const kMissingTexts[] = {"_IDS_MSG_C_FILE_HW", "_IDS_MSG_C_FILE_AC"};
 enum Reason : LPARAM
 {
     REASON_QUIET = -1,
@@ -209,11 +218,7 @@ void CConnectingLanDlg::OnTimer(UINT_PTR nIDEvent)
             KillTimer(TIMER_ABANDON);
             if (m_bEndSet || m_bLoggedIn)
                 break;
-            AbortConnect();
-            if (g_pMainDlgLink && !g_pMainDlgLink->GetAutoReconnect().IsEnabled())
-                MessageBox(CLangManager::LoadString("_IDS_MSG_CON_FAIL"),
-                           CLangManager::LoadString("_IDS_MSG_WARNING"), MB_OK);
-            EndWithCode(END_FAILED);
+            FailAttempt();
             break;
         case TIMER_START:
             KillTimer(TIMER_START);
@@ -271,6 +276,15 @@ void CConnectingLanDlg::AbortConnect()
     }
 }
 
+void CConnectingLanDlg::FailAttempt()
+{
+    AbortConnect();
+    if (g_pMainDlgLink && !g_pMainDlgLink->GetAutoReconnect().IsEnabled())
+        MessageBox(CLangManager::LoadString("_IDS_MSG_CON_FAIL"),
+                   CLangManager::LoadString("_IDS_MSG_WARNING"), MB_OK);
+    EndWithCode(END_FAILED);
+}
+
 void CConnectingLanDlg::OnCancel()
 {
     AbortConnect();
@@ -309,6 +323,12 @@ LRESULT CConnectingLanDlg::OnWorkerRequest(WPARAM wParam, LPARAM lParam)
             KillTimer(TIMER_ABANDON);
             SetTimer(TIMER_ABANDON, 0, nullptr);
             break;
+        case REQ_LINK_LOST:
+            // Also after the login, whose records and files no longer run the time-out.
+            KillTimer(TIMER_ABANDON);
+            if (!m_bEndSet)
+                FailAttempt();
+            break;
         case REQ_REFUSED:
         {
             if (CWnd* console = GetParent())
@@ -324,6 +344,18 @@ LRESULT CConnectingLanDlg::OnWorkerRequest(WPARAM wParam, LPARAM lParam)
             EndWithCode(END_REFUSED);
             break;
         }
+        case REQ_NO_SETUP:
+            KillTimer(TIMER_ABANDON);
+            KillTimer(TIMER_METER);
+            if (m_bEndSet)
+                break;
+            if (lParam >= 0 && lParam < LPARAM(std::size(kMissingTexts)) &&
+                !(g_pMainDlgLink && g_pMainDlgLink->GetAutoReconnect().IsEnabled()))
+                MessageBox(CLangManager::LoadString(kMissingTexts[lParam]),
+                           m_pConsole ? m_pConsole->GetModelName() : CString(),
+                           MB_OK | MB_ICONEXCLAMATION);
+            EndWithCode(END_NO_SETUP);
+            break;
         case REQ_END:
             EndWithCode(int(lParam));
             break;
@@ -343,10 +375,14 @@ int CConnectingLanDlg::ConnectThreadProc(CConnectingLanDlg* pDialog)
     }
     char address[256] = {};
     std::strncpy(address, pDialog->m_strAddress, sizeof address - 1);
+    // The attempt owns the session's failures from the first link on: a link that closes
+    // meanwhile ends its steps, and the attempt closes the session.
+    pSession->SetConnecting();
     const int result = pSession->Connect(address, pDialog->m_nVideoPort, pDialog->m_nControlPort,
                                          pDialog->m_strCode, &g_LiveFrameQueue);
     if (result < 0)
     {
+        pSession->ClearConnecting();
         pDialog->Post(REQ_FAILED_AT_ONCE);
         return FALSE;
     }
@@ -354,9 +390,30 @@ int CConnectingLanDlg::ConnectThreadProc(CConnectingLanDlg* pDialog)
     {
         // Cancel or the time-out came while the links opened: the session goes again.
         pSession->CloseConnect();
+        pSession->ClearConnecting();
         return FALSE;
     }
     return pDialog->OnConnected() >= 0;
+}
+
+int CConnectingLanDlg::FailStep(LPARAM lWhat)
+{
+    CServiceManager* pSession = m_pSession;
+    const bool bLinkLost = pSession->IsLinkLost();
+    if (bLinkLost)
+    {
+        // The site went away: nothing more will come, the session closes now.
+        Post(REQ_METER_TEXT, METER_DISCONNECT);
+        pSession->CloseConnect();
+    }
+    pSession->ClearConnecting();
+    if (bLinkLost)
+    {
+        Post(REQ_LINK_LOST);
+        return END_FAILED;
+    }
+    Post(REQ_NO_SETUP, lWhat);
+    return END_NO_SETUP;
 }
 
 int CConnectingLanDlg::OnConnected()
@@ -364,7 +421,6 @@ int CConnectingLanDlg::OnConnected()
     CServiceManager* pSession = m_pSession;
     Post(REQ_ENABLE_CANCEL, FALSE);
     Post(REQ_METER_TEXT, METER_LOGIN);
-    pSession->SetConnecting();
     const int login = pSession->Login(m_strCode, m_strPassword);
     if (Abandoned())
     {
@@ -373,6 +429,8 @@ int CConnectingLanDlg::OnConnected()
         return END_CANCELLED;
     }
     CSessionConsole* pConsole = g_pMainDlgLink;
+    if (login == 0 && pSession->IsLinkLost())
+        return FailStep(MISSING_SITE_INFORMATION); // the link's loss decides, not the record
     if (login == 0)
     {
         Post(REQ_STOP_TIMERS);
@@ -392,7 +450,6 @@ int CConnectingLanDlg::OnConnected()
         return END_REFUSED;
     }
 
-    pSession->ClearConnecting();
     m_bLoggedIn = true;
     CSiteContext* pContext = g_pSiteContext;
     if (pConsole && pConsole->GetAutoReconnect().IsEnabled() && pContext)
@@ -409,29 +466,26 @@ int CConnectingLanDlg::OnConnected()
     pSession->SetSiteAddress(std::string(m_strAddress));
     ::CreateDirectory(pSession->GetRemoteFolder().c_str(), nullptr);
 
-    const auto finish = [&](int code)
-    {
-        Post(REQ_END, code);
-        return code;
-    };
     if (!pContext || !pContext->LoadHardwareSetup())
     {
         if (pContext)
             pContext->ClearHardwareSetup();
-        return finish(END_NO_SETUP);
+        return FailStep(MISSING_HARDWARE_SETUP);
     }
     if (!pContext->LoadControlOutputSetup())
     {
         pContext->ClearControlOutputSetup();
-        return finish(END_NO_SETUP);
+        return FailStep(MISSING_CONTROL_OUTPUT_SETUP);
     }
     if (!pSession->DownloadFile("qsinfo.qif", SMALL_FILE))
-        return finish(END_NO_SETUP);
-    // These may be missing without harm.
+        return FailStep(MISSING_SITE_INFORMATION);
+    // These may be missing without harm; a site gone meanwhile is not.
     pSession->DownloadPtzSpecFile();
     pSession->DownloadFile("CameraType.Dat", SMALL_FILE);
     pSession->DeleteRemoteFile("LNKPST.ini");
     pSession->DownloadFile("LNKPST.ini", SMALL_FILE);
+    if (pSession->IsLinkLost())
+        return FailStep(MISSING_SITE_INFORMATION);
 
     BYTE timeZone[TIME_ZONE_SIZE] = {};
     pSession->GetSiteTimeZone(timeZone);
@@ -448,6 +502,9 @@ int CConnectingLanDlg::OnConnected()
         site.wPassword = WORD(std::atoi(m_strPassword));
         site.wControlPort = WORD(m_nControlPort);
     }
+    // From here on a closed link is the console's to handle, as for any connected site.
+    pSession->ClearConnecting();
     Post(REQ_STOP_METER);
-    return finish(END_CONNECTED);
+    Post(REQ_END, END_CONNECTED);
+    return END_CONNECTED;
 }

@@ -71,6 +71,9 @@ public:
     void EndWithCode(int nCode);
     // Cancel and the time-out: stops the attempt.
     void AbortConnect();
+    // The time-out's failure: stops the attempt, says it failed (unless the automatic
+    // reconnection runs) and ends with END_FAILED.
+    void FailAttempt();
 
     BOOL OnInitDialog() override;
     void OnOK() override {}
@@ -96,9 +99,14 @@ private:
         REQ_LOGGED_IN,      // the abandon timer only: the site took the login
         REQ_STOP_METER,     // the meter timer only
         REQ_FAILED_AT_ONCE, // the time-out path now
+        REQ_LINK_LOST,      // the time-out's failure now, whatever step the attempt is at
         REQ_REFUSED,        // lParam: index of the reason, -1 for none
+        REQ_NO_SETUP,       // lParam: index of what could not be fetched (a record is told)
         REQ_END,            // lParam: the end code
     };
+    // Worker: the step that failed ends the attempt; a closed link fails it as the time-out
+    // does, anything else as a missing record (`lWhat`: what could not be fetched).
+    int FailStep(LPARAM lWhat);
     void StartConnectThread();
     void StartMeter();
     // Worker: hands a request to the dialog while its window exists.

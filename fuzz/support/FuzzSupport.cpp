@@ -62,13 +62,19 @@ std::string NorvaleFuzzReadFile(const std::string& path)
 
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
 {
-    char templ[] = "/tmp/norvale-fuzz-XXXXXX";
-    if (!mkdtemp(templ))
+    // In memory where the machine has it: targets write their input into files, and a disk
+    // would cost more than the parsing.
+    char templ[] = "/dev/shm/norvale-fuzz-XXXXXX";
+    char fallback[] = "/tmp/norvale-fuzz-XXXXXX";
+    const char* made = mkdtemp(templ);
+    if (!made)
+        made = mkdtemp(fallback);
+    if (!made)
     {
         std::perror("mkdtemp");
         std::exit(1);
     }
-    g_root = templ;
+    g_root = made;
     std::atexit(RemoveRoot);
     setenv("NORVALE_HOME", g_root.c_str(), 1);
     // Code under test may write to a peer that has gone: that is an error for it, not a signal.

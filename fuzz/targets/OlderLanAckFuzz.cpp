@@ -7,28 +7,32 @@
 #include "session/CommLAN.h"
 #include "session/OlderLanFormat.h"
 #include "win/Message.h"
+#include "win/Time.h"
 
 #include <unistd.h>
 
-#include <chrono>
 #include <cstring>
 #include <string>
-#include <thread>
 
 namespace
 {
 // Replies read from one input; the link ends long before on anything the fuzzer makes.
 constexpr int MAX_REPLIES = 16;
-constexpr int CONNECT_WAIT_MS = 2000;
+constexpr DWORD CONNECT_WAIT_MS = 2000;
 
+// Dispatches the socket notices until the link is up. One notice at a time: a peer that sends
+// little and closes has its close noticed right behind the connect, and the link is up only
+// between the two. Waits for the next notice instead of sleeping.
 void PumpUntilUp(CCommLAN& link)
 {
-    for (int waited = 0; waited < CONNECT_WAIT_MS && !link.IsLinkUp(); ++waited)
+    const DWORD start = GetTickCount();
+    while (!link.IsLinkUp() && GetTickCount() - start < CONNECT_WAIT_MS)
     {
         MSG msg;
-        while (PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE))
+        if (PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE))
             DispatchMessage(&msg);
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        else
+            MsgWaitForMultipleObjects(0, nullptr, FALSE, CONNECT_WAIT_MS, QS_ALLINPUT);
     }
 }
 

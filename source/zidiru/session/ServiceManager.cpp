@@ -333,9 +333,14 @@ void CServiceManager::ExitThread()
     Exit();
 }
 
+bool CServiceManager::IsDispatchThread() const
+{
+    return IsRunThread() || WaitForSingleObject(GetEndEvent(), 0) == WAIT_OBJECT_0;
+}
+
 void CServiceManager::DropPayload()
 {
-    ASSERT(IsRunThread());
+    ASSERT(IsDispatchThread());
     CSingleLock packetLock(&m_csPacket, TRUE);
     delete[] m_pPayload;
     m_pPayload = nullptr;
@@ -347,9 +352,22 @@ void CServiceManager::TakeAndDispatch(CSiteLink& link)
     DropPayload();
     if (link.GetReceivedSize(1) <= 0)
         return;
+    tagPACKET_HEADER header{};
+    BYTE* pBody = nullptr;
+    int nBodySize = 0;
+    if (link.TakePacket(&header, &pBody, &nBodySize) == 0)
+        DispatchReceived(header, pBody, nBodySize);
+}
+
+void CServiceManager::DispatchReceived(const tagPACKET_HEADER& header, BYTE* pBody, int nBodySize)
+{
+    ASSERT(IsDispatchThread());
     CSingleLock packetLock(&m_csPacket, TRUE);
-    if (link.TakePacket(&m_header, &m_pPayload, &m_nPayloadSize) == 0)
-        DispatchPacket(m_header);
+    delete[] m_pPayload;
+    m_pPayload = pBody;
+    m_nPayloadSize = nBodySize;
+    m_header = header;
+    DispatchPacket(m_header);
 }
 
 DWORD CServiceManager::Run()
@@ -434,7 +452,7 @@ DWORD CServiceManager::Run()
 
 void CServiceManager::DispatchPacket(const tagPACKET_HEADER& header)
 {
-    ASSERT(IsRunThread());
+    ASSERT(IsDispatchThread());
     switch (header.nCommand)
     {
         case SITE_CMD_LOGIN_OK:

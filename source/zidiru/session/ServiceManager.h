@@ -269,6 +269,10 @@ public:
     // Session thread only.
     void DispatchPacket(const tagPACKET_HEADER& header);
     void DropPayload();
+    // Acts on one received packet, taking over its body (part 1 then part 2, made with new[]).
+    // The session thread, or the owner of a session whose thread does not run (a tool or test
+    // that hands it packets itself).
+    void DispatchReceived(const tagPACKET_HEADER& header, BYTE* pBody, int nBodySize);
     // Any thread.
     DWORD GetFirstFrameTick() const { return m_dwFirstFrameTick; }
 
@@ -277,6 +281,8 @@ protected:
 
 private:
     HANDLE CreateSessionEvent(int slot);
+    // The session thread, or any thread while the session runs no thread.
+    bool IsDispatchThread() const;
     void TakeAndDispatch(CSiteLink& link);
     // Closes links and clears the connected state; shared by Disconnect and HandleLinkClosed.
     void CloseSession();

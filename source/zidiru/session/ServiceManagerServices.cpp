@@ -308,10 +308,12 @@ BOOL CServiceManager::DispatchServiceReply(const tagPACKET_HEADER& header)
             return TRUE;
         case SITE_CMD_TEXT_REPLY:
         {
+            // An empty part 2 is an empty text (and there may be no body at all).
             const char* p = reinterpret_cast<const char*>(pBody + header.nPart1Length);
+            const size_t length = header.nPart2Length > 0 ? strnlen(p, header.nPart2Length) : 0;
             {
                 CSingleLock resultLock(&m_csResult, TRUE);
-                m_strReplyText.assign(p, strnlen(p, header.nPart2Length));
+                m_strReplyText.assign(length ? p : "", length);
             }
             SetEvent(m_hResultSuccess);
             return TRUE;

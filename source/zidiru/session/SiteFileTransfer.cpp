@@ -227,7 +227,8 @@ BOOL CSiteFileTransfer::DownloadFile(LPCSTR pszFileName, LPCSTR pszFolder, int n
         memcpy(header.szHeader, kSystemSetupHeaderText, sizeof kSystemSetupHeaderText);
         header.nSize = kSystemSetupHeaderSize;
         tagSYSTEMSETUP body{};
-        memcpy(&body, data.data(), std::min(data.size(), sizeof body));
+        if (!data.empty())
+            memcpy(&body, data.data(), std::min(data.size(), sizeof body));
         return WriteWhole(path, {&header, &body}, {sizeof header, sizeof body});
     }
     return WriteWhole(path, {data.data()}, {data.size()});

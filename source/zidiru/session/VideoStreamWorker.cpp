@@ -452,7 +452,9 @@ void CVideoStreamWorker::OnImageRequest(int nLength1, int nLength2, const BYTE* 
         ResetEvent(m_hImageCamera);
         if (m_pNowScreen->AddClient(events, 1u << camera) == 0)
         {
-            const BOOL bCame = WaitForSingleObject(m_hImageCamera, 100) == WAIT_OBJECT_0;
+            const BOOL bCame =
+                WaitForSingleObject(m_hImageCamera, ProtocolTimeout(PICTURE_WAIT_MS)) ==
+                WAIT_OBJECT_0;
             m_pNowScreen->RemoveClient(m_hImageCamera);
             BOOL bSame = FALSE;
             CSingleLock valuesLock(&m_csValues, TRUE);

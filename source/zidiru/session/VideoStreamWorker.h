@@ -39,6 +39,9 @@ public:
     // A put that leaves this many frames queued pauses the live streams.
     static constexpr int PAUSE_QUEUED = 100;
     static constexpr int SENDER_CAMERAS = 32;
+    // How long a peer's picture request waits for the camera's next now-screen picture; a
+    // protocol wait, so tests can shorten it.
+    static constexpr DWORD PICTURE_WAIT_MS = 100;
     // The now-screen store, as the recorded-data library sizes it: frames gathered in memory up
     // to 300 KB before a write, box files of 5 MB, the newest 100 boxes kept (300 on the system
     // drive).

@@ -1,0 +1,136 @@
+// The site's replies to requests for its recorded data (306, 308, 310, 312, 314, the day
+// summary 656, the abort 304) over a real video link, in both the older and the newer record
+// forms; each request is answered by the next piece of the input.
+#include "FuzzLink.h"
+#include "FuzzSite.h"
+#include "FuzzSeeds.h"
+#include "protocol/SiteCommands.h"
+#include "qdb/QFrame.h"
+#include "qdb/QFrame2.h"
+#include "qdb/SIBoxFrameID.h"
+#include "qdb/SIBoxIndex.h"
+#include "qdb/SIhBoxFileIndex.h"
+#include "session/ProtocolTimeout.h"
+#include "session/RemoteIndexRequester.h"
+#include "tools/QTime.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace
+{
+// Room the station gives an index list.
+constexpr int LIST_ROOM = 64;
+
+bool IsIndexReply(int command)
+{
+    switch (command)
+    {
+        case SITE_CMD_INDEX_306:
+        case SITE_CMD_INDEX_308:
+        case SITE_CMD_INDEX_310:
+        case SITE_CMD_INDEX_312:
+        case SITE_CMD_INDEX_314:
+        case SITE_CMD_SMART_SEARCH_REPLY:
+            return true;
+        default:
+            return false;
+    }
+}
+
+std::string Reply(int command, const std::string& part2)
+{
+    return CFuzzSite::Piece(CFuzzSite::Packet(command, "", part2));
+}
+
+std::string Int(int32_t value)
+{
+    return std::string(reinterpret_cast<const char*>(&value), 4);
+}
+
+void RequestOlderForms(CRemoteIndexRequester& requester)
+{
+    tagBOX_FILE_INDEXHDR header;
+    requester.RequestBoxHeaderOld(1, &header);
+    int value = 0, p = 0, q = 0, r = 0;
+    tagBOX_FRAMEID id;
+    requester.RequestFrameIdOld(1000, 1, 2, &value, &p, &q, &r, &id);
+    std::vector<tagBOX_INDEX> entries(LIST_ROOM);
+    int count = LIST_ROOM;
+    requester.RequestIndexListOld(1, 0, entries.data(), &count);
+    CQFrame* frame = nullptr;
+    requester.RequestFrameOld(1, 0, 0, &frame);
+    delete frame;
+    DWORD days = 0;
+    requester.RequestMonthInDayOld(1000, 0, &days);
+}
+
+void RequestNewerForms(CRemoteIndexRequester& requester)
+{
+    CQTime time;
+    CSIhBoxFileIndex header;
+    requester.RequestBoxHeader(1, &header);
+    int p = 0, q = 0, r = 0;
+    CQTime found;
+    CSIBoxFrameID id;
+    requester.RequestFrameId(time, 1, 2, &found, &p, &q, &r, &id);
+    auto entries = std::make_unique<CSIBoxIndex[]>(LIST_ROOM);
+    int count = LIST_ROOM;
+    requester.RequestIndexList(1, 0, entries.get(), &count);
+    CQFrame2* frame = nullptr;
+    requester.RequestFrame(1, 0, 0, &frame);
+    delete frame;
+    DWORD days = 0;
+    requester.RequestMonthInDay(time, 0, &days);
+    static std::vector<BYTE> table(INTELLI_SEARCH_TABLE_SIZE);
+    requester.RequestIntelliSearch(time, table.data(), FALSE);
+}
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    // A reply that never comes costs a millisecond (the longest wait ten) instead of minutes.
+    static const bool scaled = (SetProtocolTimeoutScale(1.0 / 120000), true);
+    (void)scaled;
+    static CFuzzLink link(CFuzzLink::MODE_SITE, CFuzzSite::Packet(SITE_CMD_INDEX_ABORT, "", ""));
+    CRemoteIndexRequester requester;
+    link.Begin(
+        data, size,
+        [&requester](const tagPACKET_HEADER& header, const BYTE* body, int)
+        {
+            if (header.nCommand == SITE_CMD_INDEX_ABORT)
+                requester.Abort();
+            else if (IsIndexReply(header.nCommand))
+                requester.StoreReply(body ? body + header.nPart1Length : nullptr,
+                                     header.nPart2Length);
+        },
+        [&requester] { requester.Abort(); });
+    requester.SetLink(link.GetLink());
+    RequestOlderForms(requester);
+    RequestNewerForms(requester);
+    link.End();
+    return 0;
+}
+
+void NorvaleFuzzSeeds(CFuzzSeeds& seeds)
+{
+    const std::string frameId(sizeof(tagBOX_FRAMEID), '\x05');
+    seeds.Add("older-forms",
+              Reply(SITE_CMD_INDEX_306, std::string(sizeof(tagBOX_FILE_INDEXHDR), '\x01')) +
+                  Reply(SITE_CMD_INDEX_312, Int(7) + Int(1) + Int(2) + Int(3) + frameId) +
+                  Reply(SITE_CMD_INDEX_310, Int(2) + std::string(2 * sizeof(tagBOX_INDEX), 'i')) +
+                  Reply(SITE_CMD_INDEX_308, std::string(256, 'f')) +
+                  Reply(SITE_CMD_INDEX_314, Int(0x155)));
+    seeds.Add("newer-forms",
+              Reply(SITE_CMD_INDEX_306, std::string(sizeof(tagBOX_FILE_INDEXHDR2), '\x02')) +
+                  Reply(SITE_CMD_INDEX_312, Int(9) + Int(100) + Int(1) + Int(2) + Int(3) +
+                                                std::string(sizeof(tagBOX_FRAMEID2), '\x06')) +
+                  Reply(SITE_CMD_INDEX_310, Int(1) + std::string(sizeof(CSIBoxIndex), 'j')) +
+                  Reply(SITE_CMD_INDEX_308, std::string(512, 'g')) +
+                  Reply(SITE_CMD_INDEX_314, Int(0x2aa)) +
+                  Reply(SITE_CMD_SMART_SEARCH_REPLY, std::string(64, '\x03')));
+    seeds.Add("aborts", Reply(SITE_CMD_INDEX_ABORT, "") + Reply(SITE_CMD_INDEX_310, Int(-1)) +
+                            Reply(SITE_CMD_INDEX_310, Int(1 << 30)) +
+                            Reply(SITE_CMD_INDEX_ABORT, ""));
+}

@@ -17,6 +17,9 @@ namespace
 // The packet that closes an input: the station sends it after its requests, the site (or the
 // peer) answers it, and once the station is handed the answer, all before it has been handed too.
 constexpr int32_t SYNC_COMMAND = 0x7F000001;
+// Sent by the site behind each answer, with the number of the request it answered: the station
+// has then been handed the whole answer.
+constexpr int32_t ANSWERED_COMMAND = 0x7F000002;
 
 std::string SyncPacket()
 {
@@ -36,17 +39,26 @@ bool SendAll(int fd, const char* data, size_t size)
     return true;
 }
 
-// Where the stream the site sends stands, framed as the station's link frames it.
+// The stream the site sends, framed as the station's link frames it. Headers go out whole and
+// only when the link takes them: a header it would refuse (it closes on one) or whose body no
+// input could fill is dropped, and the bytes after it are read as the next header. A link thus
+// stays open for the whole run; those headers are the packet and session targets' part.
 class Framing
 {
 public:
-    void Add(const std::string& bytes)
+    // Most bytes a packet's body may announce here; the rest of a body is filled with zeros.
+    static constexpr size_t MAX_BODY = 64 * 1024;
+
+    // The bytes to send for `bytes`.
+    std::string Filter(const std::string& bytes)
     {
-        for (size_t at = 0; at < bytes.size() && !m_bBroken;)
+        std::string out;
+        for (size_t at = 0; at < bytes.size();)
         {
             if (m_nBody > 0)
             {
                 const size_t take = std::min(m_nBody, bytes.size() - at);
+                out.append(bytes, at, take);
                 m_nBody -= take;
                 at += take;
                 continue;
@@ -58,20 +70,30 @@ public:
                 continue;
             tagPACKET_HEADER header;
             std::memcpy(&header, m_header.data(), PACKET_HEADER_SIZE);
+            const size_t body = size_t(header.nPart1Length) + size_t(header.nPart2Length);
+            if (IsValidPacketHeader(header) && body <= MAX_BODY)
+            {
+                out += m_header;
+                m_nBody = body;
+            }
             m_header.clear();
-            if (!IsValidPacketHeader(header))
-                m_bBroken = true; // the link closes
-            else
-                m_nBody = size_t(header.nPart1Length) + size_t(header.nPart2Length);
         }
+        return out;
     }
-    // Between two packets, with the link still open.
-    bool AtBoundary() const { return !m_bBroken && m_nBody == 0 && m_header.empty(); }
+    // Inside a packet's body.
+    bool InPacket() const { return m_nBody > 0; }
+    // Ends the stream's packet: the zeros that fill its body; a header not sent yet is dropped.
+    std::string Complete()
+    {
+        m_header.clear();
+        const std::string zeros(m_nBody, '\0');
+        m_nBody = 0;
+        return zeros;
+    }
 
 private:
     std::string m_header;
     size_t m_nBody = 0;
-    bool m_bBroken = false;
 };
 } // namespace
 
@@ -143,23 +165,41 @@ struct CFuzzLink::Connection
                 if (buffer.size() < whole)
                     break;
                 buffer.erase(0, whole);
-                Answer(header.nCommand == SYNC_COMMAND ? SyncPacket() : m_owner.NextAnswer(),
-                       header.nCommand == SYNC_COMMAND);
+                if (header.nCommand == SYNC_COMMAND)
+                {
+                    SendPacket(SyncPacket());
+                    continue;
+                }
+                AnswerRequest(m_owner.CountRequest());
             }
         }
     }
 
-    // Site or main thread: sends bytes of the site; a sync only on a stream still in step, else
-    // the site closes and the station's link ends.
-    void Answer(const std::string& bytes, bool sync)
+    // Site thread: the next piece for request number `request`, then the mark. A packet the
+    // piece leaves unfinished (its lengths lie) takes the pieces that follow, then zeros, until it
+    // is whole: the mark is read as a packet of its own.
+    void AnswerRequest(int32_t request)
     {
-        if (sync && !m_framing.AtBoundary())
-        {
-            shutdown(m_site, SHUT_WR);
-            return;
-        }
-        m_framing.Add(bytes);
-        SendAll(m_site, bytes.data(), bytes.size());
+        Send(m_owner.NextAnswer());
+        while (m_framing.InPacket() && m_owner.HasPieces())
+            Send(m_owner.NextAnswer());
+        const int32_t mark[4] = {ANSWERED_COMMAND, 0, 4, request};
+        SendPacket(std::string(reinterpret_cast<const char*>(mark), sizeof mark));
+    }
+
+    // Site or main thread: bytes of the input, as the framing lets them through.
+    void Send(const std::string& bytes)
+    {
+        const std::string out = m_framing.Filter(bytes);
+        SendAll(m_site, out.data(), out.size());
+    }
+
+    // Site or main thread: a packet of the link's own, after the packet the stream is in.
+    void SendPacket(const std::string& packet)
+    {
+        const std::string zeros = m_framing.Complete();
+        SendAll(m_site, zeros.data(), zeros.size());
+        Send(packet);
     }
 
     // Dispatch thread: as the session thread, packets first.
@@ -190,6 +230,12 @@ struct CFuzzLink::Connection
             {
                 if (header.nCommand == SYNC_COMMAND)
                     SetEvent(m_events[EV_SYNCED]);
+                else if (header.nCommand == ANSWERED_COMMAND && bodySize == 4)
+                {
+                    int32_t request;
+                    std::memcpy(&request, body, 4);
+                    m_owner.OnAnswered(request);
+                }
                 else
                     m_owner.OnPacket(header, body, bodySize);
             }
@@ -203,7 +249,7 @@ struct CFuzzLink::Connection
     {
         ResetEvent(m_events[EV_SYNCED]);
         if (m_owner.m_mode == MODE_PEER)
-            Answer(SyncPacket(), true);
+            SendPacket(SyncPacket());
         else if (m_link.Send(SYNC_COMMAND, nullptr, 0, nullptr, 0) != 0)
             return false;
         const HANDLE waits[2] = {m_events[EV_SYNCED], m_events[EV_CLOSED]};
@@ -235,12 +281,18 @@ CSiteLink* CFuzzLink::GetLink()
 void CFuzzLink::Begin(const uint8_t* data, size_t size, PacketHandler onPacket,
                       ClosedHandler onClosed)
 {
+    if (m_bBroken)
+        m_connection.reset();
+    m_bBroken = false;
     if (!m_connection)
         m_connection = std::make_unique<Connection>(*this);
     {
         std::lock_guard<std::mutex> guard(m_lock);
         m_input.assign(reinterpret_cast<const char*>(data), size);
         m_nNext = 0;
+        m_nSiteRequests = 0;
+        m_nCalls = 0;
+        m_nWaiting = 0;
         m_onPacket = std::move(onPacket);
         m_onClosed = std::move(onClosed);
     }
@@ -248,16 +300,16 @@ void CFuzzLink::Begin(const uint8_t* data, size_t size, PacketHandler onPacket,
 
 void CFuzzLink::Push()
 {
-    m_connection->Answer(m_input, false);
+    m_connection->Send(m_input);
 }
 
-void CFuzzLink::End()
+bool CFuzzLink::End()
 {
-    if (!m_connection->Sync())
-        m_connection.reset(); // a new link for the next input
+    m_bBroken = !m_connection->Sync();
     std::lock_guard<std::mutex> guard(m_lock);
     m_onPacket = nullptr;
     m_onClosed = nullptr;
+    return !m_bBroken;
 }
 
 std::string CFuzzLink::NextAnswer()
@@ -279,6 +331,43 @@ void CFuzzLink::OnPacket(const tagPACKET_HEADER& header, const BYTE* body, int s
     std::lock_guard<std::mutex> guard(m_lock);
     if (m_onPacket)
         m_onPacket(header, body, size);
+}
+
+void CFuzzLink::Request(const std::function<void()>& call)
+{
+    {
+        std::lock_guard<std::mutex> guard(m_lock);
+        m_nWaiting = ++m_nCalls;
+    }
+    call();
+    // Under the lock: a refusal handed over now would answer the next request.
+    std::lock_guard<std::mutex> guard(m_lock);
+    m_nWaiting = 0;
+}
+
+bool CFuzzLink::HasPieces()
+{
+    std::lock_guard<std::mutex> guard(m_lock);
+    return m_nNext + 2 <= m_input.size();
+}
+
+int32_t CFuzzLink::CountRequest()
+{
+    std::lock_guard<std::mutex> guard(m_lock);
+    return ++m_nSiteRequests;
+}
+
+void CFuzzLink::OnAnswered(int32_t request)
+{
+    std::lock_guard<std::mutex> guard(m_lock);
+    // The request still waits: its piece did not answer it. A request that has its answer is
+    // either past (another number) or about to leave, and takes no more replies.
+    if (request != m_nWaiting || !m_onPacket || m_refusal.size() < size_t(PACKET_HEADER_SIZE))
+        return;
+    tagPACKET_HEADER header;
+    std::memcpy(&header, m_refusal.data(), PACKET_HEADER_SIZE);
+    const BYTE* body = reinterpret_cast<const BYTE*>(m_refusal.data()) + PACKET_HEADER_SIZE;
+    m_onPacket(header, body, static_cast<int>(m_refusal.size()) - PACKET_HEADER_SIZE);
 }
 
 void CFuzzLink::OnClosed()

@@ -1,18 +1,15 @@
 // The site's replies to file and setup-record requests (401/408 or 402, 404, 834, 836/837,
 // 611, 613): downloads, uploads, setup images and the PTZ tables over a real link, each request
-// answered by the next piece of the input. Files land in a folder in memory.
+// answered by the next piece of the input.
 #include "FuzzLink.h"
 #include "FuzzSite.h"
 #include "FuzzSeeds.h"
+#include "FuzzSupport.h"
 #include "protocol/SiteCommands.h"
 #include "session/ProtocolTimeout.h"
 #include "session/SiteFileTransfer.h"
 #include "setup/SetupManager.h"
 
-#include <unistd.h>
-
-#include <cstdlib>
-#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -37,20 +34,6 @@ bool IsFileReply(int command)
     }
 }
 
-// A folder in memory for the downloads, made once: a download per input must not wait on a disk.
-const std::string& MemoryFolder()
-{
-    static const std::string folder = []
-    {
-        char templ[] = "/dev/shm/norvale-fuzz-files-XXXXXX";
-        const char* made = mkdtemp(templ);
-        std::string path = made ? made : "/tmp";
-        std::atexit([] { std::filesystem::remove_all(MemoryFolder()); });
-        return path;
-    }();
-    return folder;
-}
-
 std::string Reply(int command, const std::string& part2)
 {
     return CFuzzSite::Piece(CFuzzSite::Packet(command, "", part2));
@@ -59,10 +42,12 @@ std::string Reply(int command, const std::string& part2)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    // A reply that never comes costs a millisecond instead of 30 s.
-    static const bool scaled = (SetProtocolTimeoutScale(1.0 / 30000), true);
+    // Every request ends with its answer or a refusal; a wait that runs out is a fault of the
+    // link, and costs 100 ms instead of 30 s.
+    static const bool scaled = (SetProtocolTimeoutScale(1.0 / 300), true);
     (void)scaled;
-    const char* folder = MemoryFolder().c_str();
+    // The downloads land in the target's root, which is in memory.
+    static const std::string folder = NorvaleFuzzRoot();
     static CFuzzLink link(CFuzzLink::MODE_SITE, CFuzzSite::Packet(SITE_CMD_FILE_FAILED, "", ""));
     CSiteFileTransfer transfer;
     link.Begin(
@@ -74,15 +59,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         },
         [&transfer] { transfer.CancelWait(); });
     transfer.SetLink(link.GetLink());
-    transfer.DownloadFile("SSYSTEM.DAT", folder, FILE_CLASS_4096);
-    transfer.DownloadFile("Camera.ini", folder, FILE_CLASS_8192);
+    link.Request([&] { transfer.DownloadFile("SSYSTEM.DAT", folder.c_str(), FILE_CLASS_4096); });
+    link.Request([&] { transfer.DownloadFile("Camera.ini", folder.c_str(), FILE_CLASS_8192); });
     std::vector<BYTE> image;
-    transfer.RequestSetupImage(ST_cfgSiteDesc, SetupManager::GetTypeSize(ST_cfgSiteDesc), image);
-    transfer.StoreSetupImage(ST_cfgSiteDesc, image.data(), static_cast<int>(image.size()));
-    transfer.UploadBuffer("abc", 3, "Note.txt", FILE_CLASS_12288);
-    transfer.DownloadPtzSpecs("Ptzspec.dat", folder, TRUE);
+    link.Request(
+        [&] {
+            transfer.RequestSetupImage(ST_cfgSiteDesc, SetupManager::GetTypeSize(ST_cfgSiteDesc),
+                                       image);
+        });
+    link.Request([&]
+                 { transfer.StoreSetupImage(ST_cfgSiteDesc, image.data(), int(image.size())); });
+    link.Request([&] { transfer.UploadBuffer("abc", 3, "Note.txt", FILE_CLASS_12288); });
+    link.Request([&] { transfer.DownloadPtzSpecs("Ptzspec.dat", folder.c_str(), TRUE); });
     int speed1 = 0, speed2 = 0, mode = 0;
-    transfer.RequestPtzSpeedInfo(1, &speed1, &speed2, &mode);
+    link.Request([&] { transfer.RequestPtzSpeedInfo(1, &speed1, &speed2, &mode); });
     link.End();
     return 0;
 }

@@ -49,49 +49,50 @@ std::string Int(int32_t value)
     return std::string(reinterpret_cast<const char*>(&value), 4);
 }
 
-void RequestOlderForms(CRemoteIndexRequester& requester)
+void RequestOlderForms(CFuzzLink& link, CRemoteIndexRequester& requester)
 {
     tagBOX_FILE_INDEXHDR header;
-    requester.RequestBoxHeaderOld(1, &header);
+    link.Request([&] { requester.RequestBoxHeaderOld(1, &header); });
     int value = 0, p = 0, q = 0, r = 0;
     tagBOX_FRAMEID id;
-    requester.RequestFrameIdOld(1000, 1, 2, &value, &p, &q, &r, &id);
+    link.Request([&] { requester.RequestFrameIdOld(1000, 1, 2, &value, &p, &q, &r, &id); });
     std::vector<tagBOX_INDEX> entries(LIST_ROOM);
     int count = LIST_ROOM;
-    requester.RequestIndexListOld(1, 0, entries.data(), &count);
+    link.Request([&] { requester.RequestIndexListOld(1, 0, entries.data(), &count); });
     CQFrame* frame = nullptr;
-    requester.RequestFrameOld(1, 0, 0, &frame);
+    link.Request([&] { requester.RequestFrameOld(1, 0, 0, &frame); });
     delete frame;
     DWORD days = 0;
-    requester.RequestMonthInDayOld(1000, 0, &days);
+    link.Request([&] { requester.RequestMonthInDayOld(1000, 0, &days); });
 }
 
-void RequestNewerForms(CRemoteIndexRequester& requester)
+void RequestNewerForms(CFuzzLink& link, CRemoteIndexRequester& requester)
 {
     CQTime time;
     CSIhBoxFileIndex header;
-    requester.RequestBoxHeader(1, &header);
+    link.Request([&] { requester.RequestBoxHeader(1, &header); });
     int p = 0, q = 0, r = 0;
     CQTime found;
     CSIBoxFrameID id;
-    requester.RequestFrameId(time, 1, 2, &found, &p, &q, &r, &id);
+    link.Request([&] { requester.RequestFrameId(time, 1, 2, &found, &p, &q, &r, &id); });
     auto entries = std::make_unique<CSIBoxIndex[]>(LIST_ROOM);
     int count = LIST_ROOM;
-    requester.RequestIndexList(1, 0, entries.get(), &count);
+    link.Request([&] { requester.RequestIndexList(1, 0, entries.get(), &count); });
     CQFrame2* frame = nullptr;
-    requester.RequestFrame(1, 0, 0, &frame);
+    link.Request([&] { requester.RequestFrame(1, 0, 0, &frame); });
     delete frame;
     DWORD days = 0;
-    requester.RequestMonthInDay(time, 0, &days);
+    link.Request([&] { requester.RequestMonthInDay(time, 0, &days); });
     static std::vector<BYTE> table(INTELLI_SEARCH_TABLE_SIZE);
-    requester.RequestIntelliSearch(time, table.data(), FALSE);
+    link.Request([&] { requester.RequestIntelliSearch(time, table.data(), FALSE); });
 }
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    // A reply that never comes costs a millisecond (the longest wait ten) instead of minutes.
-    static const bool scaled = (SetProtocolTimeoutScale(1.0 / 120000), true);
+    // Every request ends with its answer or a refusal; a wait that runs out is a fault of the
+    // link, and costs 20 ms instead of 2 minutes.
+    static const bool scaled = (SetProtocolTimeoutScale(1.0 / 6000), true);
     (void)scaled;
     static CFuzzLink link(CFuzzLink::MODE_SITE, CFuzzSite::Packet(SITE_CMD_INDEX_ABORT, "", ""));
     CRemoteIndexRequester requester;
@@ -107,8 +108,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         },
         [&requester] { requester.Abort(); });
     requester.SetLink(link.GetLink());
-    RequestOlderForms(requester);
-    RequestNewerForms(requester);
+    RequestOlderForms(link, requester);
+    RequestNewerForms(link, requester);
     link.End();
     return 0;
 }

@@ -37,8 +37,9 @@ std::string Keys(std::initializer_list<std::pair<const char*, const char*>> keys
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    // A reply that never comes costs a millisecond instead of 30 s.
-    static const bool scaled = (SetProtocolTimeoutScale(1.0 / 30000), true);
+    // Every request ends with its answer or a refusal; a wait that runs out is a fault of the
+    // link, and costs 100 ms instead of 30 s.
+    static const bool scaled = (SetProtocolTimeoutScale(1.0 / 300), true);
     (void)scaled;
     static CSiteContext context;
     g_pSiteContext = &context;
@@ -59,7 +60,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         GUID siteId{};
         std::string version;
         BYTE zone[16];
-        login.Login(&siteId, &version, "100-000", "8067");
+        link.Request([&] { login.Login(&siteId, &version, "100-000", "8067"); });
         login.GetTimeZone(zone);
     }
     link.End();

@@ -14,6 +14,7 @@
 #include "session/VideoStreamWorker.h"
 #include "win/Sync.h"
 
+#include <memory>
 #include <string>
 
 namespace
@@ -49,6 +50,29 @@ std::string Int(int32_t value)
 {
     return std::string(reinterpret_cast<const char*>(&value), 4);
 }
+
+// What serves the peer: kept from one input to the next with its link (a sender is a thread).
+struct Server
+{
+    explicit Server(CSiteLink* pLink, CNowScreenController* pPictures) : link(pLink)
+    {
+        exit = CreateEvent(nullptr, TRUE, FALSE, nullptr);
+        // No recorded data here: every box header is refused after its request is read.
+        responder.Open((NorvaleFuzzRoot() + "/no-data").c_str());
+        responder.SetLink(pLink);
+        sender.StartSender(CVideoStreamWorker::MODE_SENDER, exit, pPictures, pLink);
+    }
+    ~Server()
+    {
+        sender.Stop();
+        WaitForSingleObject(sender.GetEndEvent(), INFINITE);
+        CloseHandle(exit);
+    }
+    CSiteLink* link;
+    HANDLE exit;
+    CVideoStreamWorker sender{nullptr};
+    CBoxSearchResponder responder;
+};
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
@@ -63,24 +87,23 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         return made;
     }();
     static CFuzzLink link(CFuzzLink::MODE_PEER, "");
-    const HANDLE exit = CreateEvent(nullptr, TRUE, FALSE, nullptr);
+    static std::unique_ptr<Server> server;
+    link.Begin(
+        data, size,
+        [](const tagPACKET_HEADER& header, const BYTE* body, int bodySize)
+        { Serve(server->sender, server->responder, header, body, bodySize); },
+        [] {});
+    if (!server || server->link != link.GetLink())
     {
-        CVideoStreamWorker sender(nullptr);
-        CBoxSearchResponder responder;
-        // No recorded data here: every box header is refused after its request is read.
-        responder.Open((NorvaleFuzzRoot() + "/no-data").c_str());
-        link.Begin(
-            data, size,
-            [&](const tagPACKET_HEADER& header, const BYTE* body, int bodySize)
-            { Serve(sender, responder, header, body, bodySize); },
-            [] {});
-        responder.SetLink(link.GetLink());
-        sender.StartSender(CVideoStreamWorker::MODE_SENDER, exit, pictures, link.GetLink());
-        link.Push();
-        link.End();
-        sender.Stop();
+        server.reset();
+        server = std::make_unique<Server>(link.GetLink(), pictures);
     }
-    CloseHandle(exit);
+    link.Push();
+    const bool kept = link.End();
+    // Every input starts with the peer's stream stopped.
+    server->sender.OnStopRequest();
+    if (!kept)
+        server.reset();
     return 0;
 }
 

@@ -119,8 +119,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         char templ[] = "/dev/shm/norvale-fuzz-session-XXXXXX";
         if (const char* folder = mkdtemp(templ))
             (void)!chdir(folder);
-        // A reply that never comes costs a few milliseconds instead of 30 s.
-        SetProtocolTimeoutScale(1.0 / 10000);
+        // A reply that never comes costs a millisecond instead of 30 s.
+        SetProtocolTimeoutScale(1.0 / 30000);
         auto* made = new CFuzzSite;
         made->Listen();
         return made;

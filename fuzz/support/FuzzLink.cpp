@@ -333,7 +333,7 @@ void CFuzzLink::OnPacket(const tagPACKET_HEADER& header, const BYTE* body, int s
         m_onPacket(header, body, size);
 }
 
-void CFuzzLink::Request(const std::function<void()>& call)
+bool CFuzzLink::Request(const std::function<void()>& call)
 {
     {
         std::lock_guard<std::mutex> guard(m_lock);
@@ -343,6 +343,7 @@ void CFuzzLink::Request(const std::function<void()>& call)
     // Under the lock: a refusal handed over now would answer the next request.
     std::lock_guard<std::mutex> guard(m_lock);
     m_nWaiting = 0;
+    return m_nNext + 2 <= m_input.size();
 }
 
 bool CFuzzLink::HasPieces()

@@ -44,8 +44,9 @@ public:
 
     // One input: the handlers for its packets, then the site gets the input.
     void Begin(const uint8_t* data, size_t size, PacketHandler onPacket, ClosedHandler onClosed);
-    // MODE_SITE: one call of the service that sends one request and waits for its answer.
-    void Request(const std::function<void()>& call);
+    // MODE_SITE: one call of the service that sends one request and waits for its answer. False
+    // once the input's pieces are used up: later requests would all be refused alike.
+    bool Request(const std::function<void()>& call);
     // MODE_PEER: sends the input (once the service is ready for it).
     void Push();
     // The end of the input: waits until the station has been handed everything the site sent

@@ -10,6 +10,7 @@
 #include "session/SiteFileTransfer.h"
 #include "setup/SetupManager.h"
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -59,20 +60,24 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         },
         [&transfer] { transfer.CancelWait(); });
     transfer.SetLink(link.GetLink());
-    link.Request([&] { transfer.DownloadFile("SSYSTEM.DAT", folder.c_str(), FILE_CLASS_4096); });
-    link.Request([&] { transfer.DownloadFile("Camera.ini", folder.c_str(), FILE_CLASS_8192); });
     std::vector<BYTE> image;
-    link.Request(
+    int speed1 = 0, speed2 = 0, mode = 0;
+    const std::function<void()> calls[] = {
+        [&] { transfer.DownloadFile("SSYSTEM.DAT", folder.c_str(), FILE_CLASS_4096); },
+        [&] { transfer.DownloadFile("Camera.ini", folder.c_str(), FILE_CLASS_8192); },
         [&] {
             transfer.RequestSetupImage(ST_cfgSiteDesc, SetupManager::GetTypeSize(ST_cfgSiteDesc),
                                        image);
-        });
-    link.Request([&]
-                 { transfer.StoreSetupImage(ST_cfgSiteDesc, image.data(), int(image.size())); });
-    link.Request([&] { transfer.UploadBuffer("abc", 3, "Note.txt", FILE_CLASS_12288); });
-    link.Request([&] { transfer.DownloadPtzSpecs("Ptzspec.dat", folder.c_str(), TRUE); });
-    int speed1 = 0, speed2 = 0, mode = 0;
-    link.Request([&] { transfer.RequestPtzSpeedInfo(1, &speed1, &speed2, &mode); });
+        },
+        [&] { transfer.StoreSetupImage(ST_cfgSiteDesc, image.data(), int(image.size())); },
+        [&] { transfer.UploadBuffer("abc", 3, "Note.txt", FILE_CLASS_12288); },
+        [&] { transfer.DownloadPtzSpecs("Ptzspec.dat", folder.c_str(), TRUE); },
+        [&] { transfer.RequestPtzSpeedInfo(1, &speed1, &speed2, &mode); },
+    };
+    // Each answered by the next piece; they stop once the pieces are used up.
+    for (const auto& call : calls)
+        if (!link.Request(call))
+            break;
     link.End();
     return 0;
 }

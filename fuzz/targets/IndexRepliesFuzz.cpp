@@ -14,6 +14,7 @@
 #include "session/RemoteIndexRequester.h"
 #include "tools/QTime.h"
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -49,42 +50,51 @@ std::string Int(int32_t value)
     return std::string(reinterpret_cast<const char*>(&value), 4);
 }
 
-void RequestOlderForms(CFuzzLink& link, CRemoteIndexRequester& requester)
+// The requests of one input, older forms first, each answered by the next piece; they stop
+// once the pieces are used up.
+void RequestAll(CFuzzLink& link, CRemoteIndexRequester& requester)
 {
-    tagBOX_FILE_INDEXHDR header;
-    link.Request([&] { requester.RequestBoxHeaderOld(1, &header); });
+    tagBOX_FILE_INDEXHDR oldHeader;
     int value = 0, p = 0, q = 0, r = 0;
-    tagBOX_FRAMEID id;
-    link.Request([&] { requester.RequestFrameIdOld(1000, 1, 2, &value, &p, &q, &r, &id); });
-    std::vector<tagBOX_INDEX> entries(LIST_ROOM);
+    tagBOX_FRAMEID oldId;
+    std::vector<tagBOX_INDEX> oldEntries(LIST_ROOM);
     int count = LIST_ROOM;
-    link.Request([&] { requester.RequestIndexListOld(1, 0, entries.data(), &count); });
-    CQFrame* frame = nullptr;
-    link.Request([&] { requester.RequestFrameOld(1, 0, 0, &frame); });
-    delete frame;
     DWORD days = 0;
-    link.Request([&] { requester.RequestMonthInDayOld(1000, 0, &days); });
-}
-
-void RequestNewerForms(CFuzzLink& link, CRemoteIndexRequester& requester)
-{
-    CQTime time;
+    CQTime time, found;
     CSIhBoxFileIndex header;
-    link.Request([&] { requester.RequestBoxHeader(1, &header); });
-    int p = 0, q = 0, r = 0;
-    CQTime found;
     CSIBoxFrameID id;
-    link.Request([&] { requester.RequestFrameId(time, 1, 2, &found, &p, &q, &r, &id); });
     auto entries = std::make_unique<CSIBoxIndex[]>(LIST_ROOM);
-    int count = LIST_ROOM;
-    link.Request([&] { requester.RequestIndexList(1, 0, entries.get(), &count); });
-    CQFrame2* frame = nullptr;
-    link.Request([&] { requester.RequestFrame(1, 0, 0, &frame); });
-    delete frame;
-    DWORD days = 0;
-    link.Request([&] { requester.RequestMonthInDay(time, 0, &days); });
     static std::vector<BYTE> table(INTELLI_SEARCH_TABLE_SIZE);
-    link.Request([&] { requester.RequestIntelliSearch(time, table.data(), FALSE); });
+    const std::function<void()> calls[] = {
+        [&] { requester.RequestBoxHeaderOld(1, &oldHeader); },
+        [&] { requester.RequestFrameIdOld(1000, 1, 2, &value, &p, &q, &r, &oldId); },
+        [&] { requester.RequestIndexListOld(1, 0, oldEntries.data(), &count); },
+        [&]
+        {
+            CQFrame* frame = nullptr;
+            requester.RequestFrameOld(1, 0, 0, &frame);
+            delete frame;
+        },
+        [&] { requester.RequestMonthInDayOld(1000, 0, &days); },
+        [&] { requester.RequestBoxHeader(1, &header); },
+        [&] { requester.RequestFrameId(time, 1, 2, &found, &p, &q, &r, &id); },
+        [&]
+        {
+            count = LIST_ROOM;
+            requester.RequestIndexList(1, 0, entries.get(), &count);
+        },
+        [&]
+        {
+            CQFrame2* frame = nullptr;
+            requester.RequestFrame(1, 0, 0, &frame);
+            delete frame;
+        },
+        [&] { requester.RequestMonthInDay(time, 0, &days); },
+        [&] { requester.RequestIntelliSearch(time, table.data(), FALSE); },
+    };
+    for (const auto& call : calls)
+        if (!link.Request(call))
+            break;
 }
 } // namespace
 
@@ -108,8 +118,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         },
         [&requester] { requester.Abort(); });
     requester.SetLink(link.GetLink());
-    RequestOlderForms(link, requester);
-    RequestNewerForms(link, requester);
+    RequestAll(link, requester);
     link.End();
     return 0;
 }
@@ -123,8 +132,13 @@ void NorvaleFuzzSeeds(CFuzzSeeds& seeds)
                   Reply(SITE_CMD_INDEX_310, Int(2) + std::string(2 * sizeof(tagBOX_INDEX), 'i')) +
                   Reply(SITE_CMD_INDEX_308, std::string(256, 'f')) +
                   Reply(SITE_CMD_INDEX_314, Int(0x155)));
+    const std::string olderRefused =
+        Reply(SITE_CMD_INDEX_ABORT, "") + Reply(SITE_CMD_INDEX_ABORT, "") +
+        Reply(SITE_CMD_INDEX_ABORT, "") + Reply(SITE_CMD_INDEX_ABORT, "") +
+        Reply(SITE_CMD_INDEX_ABORT, "");
     seeds.Add("newer-forms",
-              Reply(SITE_CMD_INDEX_306, std::string(sizeof(tagBOX_FILE_INDEXHDR2), '\x02')) +
+              olderRefused +
+                  Reply(SITE_CMD_INDEX_306, std::string(sizeof(tagBOX_FILE_INDEXHDR2), '\x02')) +
                   Reply(SITE_CMD_INDEX_312, Int(9) + Int(100) + Int(1) + Int(2) + Int(3) +
                                                 std::string(sizeof(tagBOX_FRAMEID2), '\x06')) +
                   Reply(SITE_CMD_INDEX_310, Int(1) + std::string(sizeof(CSIBoxIndex), 'j')) +

@@ -60,8 +60,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         GUID siteId{};
         std::string version;
         BYTE zone[16];
-        link.Request([&] { login.Login(&siteId, &version, "100-000", "8067"); });
+        const bool more = link.Request([&] { login.Login(&siteId, &version, "100-000", "8067"); });
         login.GetTimeZone(zone);
+        if (!more)
+            break;
     }
     link.End();
     g_pSiteContext = nullptr;

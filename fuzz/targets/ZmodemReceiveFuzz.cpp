@@ -8,6 +8,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <stdlib.h>
+#include <sys/prctl.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -21,9 +22,10 @@ using namespace cdrv;
 
 namespace
 {
-// Short ticks and waits: a run over one input ends in milliseconds once the input is used up.
-constexpr unsigned TICK_MICROSECONDS = 200;
-constexpr int WAIT_TICKS = 10;
+// Short ticks and waits: the input goes into the line as fast as it takes it, so a wait ends
+// at once or in a time-out of microseconds; a run over one input ends in about a millisecond.
+constexpr unsigned TICK_MICROSECONDS = 5;
+constexpr int WAIT_TICKS = 2;
 // Steps of one run; the receiver ends long before on any input the fuzzer makes.
 constexpr int MAX_STEPS = 200000;
 
@@ -74,7 +76,7 @@ void Prepare(CDRVXFERBLOCK& block, int channel, BYTE* buffer, int size, const st
     block.nChannel = channel;
     block.pBuffer = buffer;
     block.nBufferSize = size;
-    block.nRetryTicks = 2;
+    block.nRetryTicks = 1;
     block.nHeaderTimeoutTicks = WAIT_TICKS;
     block.nDataTimeoutTicks = WAIT_TICKS;
     std::snprintf(block.szPath, sizeof block.szPath, "%s", target.c_str());
@@ -87,6 +89,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     static Line* line = []
     {
         CdrvSetTickMicroseconds(TICK_MICROSECONDS);
+        // Waits of microseconds end when due, not 50 us later.
+        prctl(PR_SET_TIMERSLACK, 1UL, 0, 0, 0);
         std::filesystem::create_directories(NorvaleFuzzRoot() + "/received");
         return new Line(0, 0);
     }();

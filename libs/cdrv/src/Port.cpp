@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <chrono>
 #include <cstring>
+#include <ctime>
 #include <deque>
 #include <fcntl.h>
 #include <mutex>
@@ -290,9 +291,12 @@ bool CdrvWaitReadable(int channel, long long micros)
         fd = ch->fd;
     }
     pollfd p{fd, POLLIN, 0};
-    // A wait already over polls once; poll would take a negative time as "for ever".
-    int ms = micros > 0 ? static_cast<int>(std::min<long long>((micros + 999) / 1000, 1 << 30)) : 0;
-    return ::poll(&p, 1, ms) > 0 && (p.revents & POLLIN);
+    // To the microsecond: a line with short ticks (a test's) waits its ticks, not whole
+    // milliseconds. A wait already over polls once.
+    const long long wait = std::max<long long>(micros, 0);
+    const timespec ts{static_cast<time_t>(wait / 1000000),
+                      static_cast<long>(wait % 1000000) * 1000};
+    return ::ppoll(&p, 1, &ts, nullptr) > 0 && (p.revents & POLLIN);
 }
 
 bool CdrvWriteAll(int channel, const BYTE* bytes, size_t length, int timeoutTicks)

@@ -43,9 +43,20 @@ bool ReadBounded(const std::string& path, size_t limit, std::string& bytes)
     std::ifstream in(win::NativePath(path), std::ios::binary);
     if (!in)
         return false;
-    bytes.assign(limit + 1, '\0');
-    in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    bytes.resize(static_cast<size_t>(in.gcount()));
+    // Grows with the file (up to one byte past the limit, which tells a file too long): a
+    // screen's file is a few records, and a block of the limit (1.5 MB for objects) cleared for
+    // each of them would cost more than the reading.
+    bytes.clear();
+    char chunk[4096];
+    while (bytes.size() <= limit)
+    {
+        in.read(chunk,
+                static_cast<std::streamsize>(std::min(sizeof chunk, limit + 1 - bytes.size())));
+        const std::streamsize n = in.gcount();
+        if (n <= 0)
+            break;
+        bytes.append(chunk, static_cast<size_t>(n));
+    }
     return true;
 }
 

@@ -42,23 +42,55 @@ CFuzzPeer::CFuzzPeer()
 CFuzzPeer::~CFuzzPeer()
 {
     Finish();
+    {
+        std::lock_guard<std::mutex> guard(m_lock);
+        m_bQuit = true;
+    }
+    m_changed.notify_all();
+    if (m_thread.joinable())
+        m_thread.join();
     close(m_listen);
 }
 
 void CFuzzPeer::Serve(const uint8_t* data, size_t size)
 {
     Finish();
-    m_reply.assign(reinterpret_cast<const char*>(data), size);
-    m_thread = std::thread([this] { Run(); });
+    {
+        std::lock_guard<std::mutex> guard(m_lock);
+        m_reply.assign(reinterpret_cast<const char*>(data), size);
+        m_bServing = true;
+    }
+    if (!m_thread.joinable())
+        m_thread = std::thread([this] { Run(); });
+    m_changed.notify_all();
 }
 
 void CFuzzPeer::Finish()
 {
-    if (m_thread.joinable())
-        m_thread.join();
+    std::unique_lock<std::mutex> lock(m_lock);
+    m_changed.wait(lock, [this] { return !m_bServing; });
 }
 
 void CFuzzPeer::Run()
+{
+    for (;;)
+    {
+        {
+            std::unique_lock<std::mutex> lock(m_lock);
+            m_changed.wait(lock, [this] { return m_bServing || m_bQuit; });
+            if (m_bQuit)
+                return;
+        }
+        ServeOne();
+        {
+            std::lock_guard<std::mutex> guard(m_lock);
+            m_bServing = false;
+        }
+        m_changed.notify_all();
+    }
+}
+
+void CFuzzPeer::ServeOne()
 {
     if (!WaitReadable(m_listen))
         return;

@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <vector>
 #include <unistd.h>
 
 namespace
@@ -60,8 +61,35 @@ std::string NorvaleFuzzReadFile(const std::string& path)
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
+namespace
+{
+// The target's own flags before the command line's: libFuzzer reads them after this call.
+void AddDefaultFlags(int* argc, char*** argv)
+{
+    if (!NorvaleFuzzDefaultFlags || *argc < 1)
+        return;
+    static std::vector<char*> args;
+    static std::string flags = NorvaleFuzzDefaultFlags();
+    args.assign(*argv, *argv + 1);
+    for (size_t pos = 0; (pos = flags.find_first_not_of(' ', pos)) != std::string::npos;)
+    {
+        const size_t end = flags.find(' ', pos);
+        args.push_back(flags.data() + pos);
+        if (end == std::string::npos)
+            break;
+        flags[end] = '\0';
+        pos = end + 1;
+    }
+    args.insert(args.end(), *argv + 1, *argv + *argc);
+    args.push_back(nullptr);
+    *argc = static_cast<int>(args.size()) - 1;
+    *argv = args.data();
+}
+} // namespace
+
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
 {
+    AddDefaultFlags(argc, argv);
     // In memory where the machine has it: targets write their input into files, and a disk
     // would cost more than the parsing.
     char templ[] = "/dev/shm/norvale-fuzz-XXXXXX";

@@ -14,3 +14,7 @@ std::string NorvaleFuzzReadFile(const std::string& path);
 
 // The private station root of this run.
 const std::string& NorvaleFuzzRoot();
+
+// A target may define this: libFuzzer flags of its own, put before the command line's (which
+// still win).
+extern "C" const char* NorvaleFuzzDefaultFlags() __attribute__((weak));

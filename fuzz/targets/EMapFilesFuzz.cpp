@@ -14,7 +14,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     const std::string bytes(reinterpret_cast<const char*>(data), size);
     std::vector<EMapObject> objects;
-    if (emapfile::ParseObjects(bytes, objects))
+    const bool isObjects = emapfile::ParseObjects(bytes, objects);
+    if (isObjects)
     {
         // What was read saves to bytes that read back the same (site codes already fit).
         std::vector<EMapObject> again;
@@ -23,9 +24,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             abort();
     }
     std::string text;
-    emapfile::ParseCurrentSetting(bytes, text);
-    emapfile::ParseSoundConfig(bytes, text);
+    const bool isCurrent = emapfile::ParseCurrentSetting(bytes, text);
+    const bool isSound = emapfile::ParseSoundConfig(bytes, text);
     emapfile::IsValidSettingName(bytes);
+    // Bytes that are none of the files load as any other such bytes do: the manager is run on
+    // those that are one of them (its folder walk costs more than all the parsing).
+    if (!isObjects && !isCurrent && !isSound)
+        return 0;
 
     // The same bytes as every file of a base folder with one setting.
     const std::string base = NorvaleFuzzRoot() + "/EMap";

@@ -132,3 +132,11 @@ extern "C" const char* __lsan_default_suppressions()
 {
     return "leak:libfontconfig.so\n";
 }
+
+// Qt keeps caches of its own from one picture to the next, so nearly every input ends with more
+// blocks than it found and libFuzzer would scan for leaks after each: thirty times the cost of
+// the picture. A leak of the picture code still shows as memory that grows past the limit.
+extern "C" const char* NorvaleFuzzDefaultFlags()
+{
+    return "-detect_leaks=0";
+}

@@ -184,3 +184,11 @@ void NorvaleFuzzSeeds(CFuzzSeeds& seeds)
                                CFuzzSite::Packet(SITE_CMD_LOGIN_OK, "", id)));
     seeds.Add("refused", Piece(SITE_CMD_LOGIN_REFUSED_2, "", ""));
 }
+
+// A session starts and ends a dozen threads: a leak scan after each input (libFuzzer makes one
+// when an input leaves more blocks than it found) would cost more than the session. The reply
+// and notice targets look for leaks of the same code.
+extern "C" const char* NorvaleFuzzDefaultFlags()
+{
+    return "-detect_leaks=0";
+}

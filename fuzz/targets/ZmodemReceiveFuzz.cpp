@@ -25,7 +25,7 @@ namespace
 // Short ticks and waits: the input goes into the line as fast as it takes it, so a wait ends
 // at once or in a time-out of microseconds; a run over one input ends in about a millisecond.
 constexpr unsigned TICK_MICROSECONDS = 5;
-constexpr int WAIT_TICKS = 2;
+constexpr int WAIT_TICKS = 1;
 // Steps of one run; the receiver ends long before on any input the fuzzer makes.
 constexpr int MAX_STEPS = 200000;
 

@@ -64,8 +64,10 @@ int CSiteLink::Connect(const char* host, int port, HANDLE hPacketArrived, HANDLE
         return -1;
     for (;;)
     {
+        // A connect on the loopback or a near network is done within a few milliseconds: it is
+        // waited for that long before the caller's messages get their round.
         pollfd state{int(m_socket), POLLIN | POLLOUT, 0};
-        int ready = poll(&state, 1, 0);
+        int ready = poll(&state, 1, CONNECT_POLL_MS);
         if (ready < 0 && errno != EINTR)
             return -1;
         if (m_bCancel.exchange(0))

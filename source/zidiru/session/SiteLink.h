@@ -13,14 +13,18 @@
 class CSiteLink
 {
 public:
+    // Longest wait of Connect for the socket before it pumps the caller's messages again.
+    static constexpr int CONNECT_POLL_MS = 10;
+
     CSiteLink();
     CSiteLink(const CSiteLink&) = delete;
     CSiteLink& operator=(const CSiteLink&) = delete;
     virtual ~CSiteLink();
 
     // Owner's thread (the one that made the link; it is never one of the link's own threads).
-    // 0 when connected and both threads run, -1 otherwise. Polls every 100 ms (pumping the
-    // caller's window messages) until connected, refused or cancelled.
+    // 0 when connected and both threads run, -1 otherwise. Waits up to CONNECT_POLL_MS for the
+    // socket, then pumps the caller's window messages for 100 ms, until connected, refused or
+    // cancelled.
     int Connect(const char* host, int port, HANDLE hPacketArrived, HANDLE hSendStop,
                 HANDLE hSendEnd, HANDLE hLinkClosed);
     // Owner's thread: starts the two threads on a socket already connected (accepted by a

@@ -16,25 +16,6 @@
 
 namespace
 {
-bool IsFileReply(int command)
-{
-    switch (command)
-    {
-        case SITE_CMD_FILE_DATA:
-        case SITE_CMD_FILE_DATA_NO_CAPTURE:
-        case SITE_CMD_FILE_FAILED:
-        case SITE_CMD_FILE_PUT_OK:
-        case SITE_CMD_PTZ_SPEC_DATA:
-        case SITE_CMD_PTZ_SPEED_DATA:
-        case SITE_CMD_SETUP_DATA:
-        case SITE_CMD_SETUP_PUT_OK:
-        case SITE_CMD_SETUP_PUT_FAILED:
-            return true;
-        default:
-            return false;
-    }
-}
-
 std::string Reply(int command, const std::string& part2)
 {
     return CFuzzSite::Piece(CFuzzSite::Packet(command, "", part2));
@@ -55,7 +36,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         data, size,
         [&transfer](const tagPACKET_HEADER& header, const BYTE* body, int bodySize)
         {
-            if (IsFileReply(header.nCommand))
+            if (CSiteFileTransfer::IsReply(header.nCommand))
                 transfer.OnReply(header.nCommand, body, bodySize);
         },
         [&transfer] { transfer.CancelWait(); });

@@ -24,22 +24,6 @@ namespace
 // Room the station gives an index list.
 constexpr int LIST_ROOM = 64;
 
-bool IsIndexReply(int command)
-{
-    switch (command)
-    {
-        case SITE_CMD_INDEX_306:
-        case SITE_CMD_INDEX_308:
-        case SITE_CMD_INDEX_310:
-        case SITE_CMD_INDEX_312:
-        case SITE_CMD_INDEX_314:
-        case SITE_CMD_SMART_SEARCH_REPLY:
-            return true;
-        default:
-            return false;
-    }
-}
-
 std::string Reply(int command, const std::string& part2)
 {
     return CFuzzSite::Piece(CFuzzSite::Packet(command, "", part2));
@@ -112,7 +96,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         {
             if (header.nCommand == SITE_CMD_INDEX_ABORT)
                 requester.Abort();
-            else if (IsIndexReply(header.nCommand))
+            else if (CRemoteIndexRequester::IsReply(header.nCommand))
                 requester.StoreReply(body ? body + header.nPart1Length : nullptr,
                                      header.nPart2Length);
         },

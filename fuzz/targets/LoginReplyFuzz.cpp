@@ -1,9 +1,9 @@
 // The login reply a site sends (201 with its keys, site id and time zone; refusals 206-208):
 // three logins over a real link, each request answered by the next piece of the input.
 #include "FuzzLink.h"
+#include "FuzzPackets.h"
 #include "FuzzSite.h"
 #include "FuzzSeeds.h"
-#include "protocol/KeyValueText.h"
 #include "protocol/SiteCommands.h"
 #include "session/ProtocolTimeout.h"
 #include "session/SiteContext.h"
@@ -24,15 +24,6 @@ bool IsLoginReply(int command)
            command == SITE_CMD_LOGIN_REFUSED_2 || command == SITE_CMD_LOGIN_REFUSED_3;
 }
 
-std::string Keys(std::initializer_list<std::pair<const char*, const char*>> keys)
-{
-    CKeyValueText kv;
-    for (const auto& [name, value] : keys)
-        kv.SetString(name, value);
-    std::string text;
-    kv.Build(text);
-    return text + '\0';
-}
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
@@ -75,17 +66,17 @@ void NorvaleFuzzSeeds(CFuzzSeeds& seeds)
     const std::string id(16, '\x11'), zone(16, '\x22');
     const auto reply = [](const std::string& part1, const std::string& part2)
     { return CFuzzSite::Piece(CFuzzSite::Packet(SITE_CMD_LOGIN_OK, part1, part2)); };
-    seeds.Add("accepted", reply(Keys({{"SiteVersion", "4.130 Patch5 Alpha1"},
-                                      {"SiteModel", "16"},
-                                      {"IsOverlay", "1"},
-                                      {"TIMEZONE", "1"}}),
+    seeds.Add("accepted", reply(FuzzKeys({{"SiteVersion", "4.130 Patch5 Alpha1"},
+                                          {"SiteModel", "16"},
+                                          {"IsOverlay", "1"},
+                                          {"TIMEZONE", "1"}}),
                                 id + zone));
     seeds.Add("refused-then-accepted",
               CFuzzSite::Piece(CFuzzSite::Packet(SITE_CMD_LOGIN_REFUSED_1, "", "")) +
                   CFuzzSite::Piece(CFuzzSite::Packet(SITE_CMD_LOGIN_REFUSED_3, "", "")) +
-                  reply(Keys({{"SiteVersion", "4.020"}}), id));
-    seeds.Add("over-users", reply(Keys({{"OVERC", "1"}, {"SETUP", "1"}}), id));
-    seeds.Add("time-zone-missing", reply(Keys({{"TIMEZONE", "1"}, {"NOMODEM", "0"}}), id));
+                  reply(FuzzKeys({{"SiteVersion", "4.020"}}), id));
+    seeds.Add("over-users", reply(FuzzKeys({{"OVERC", "1"}, {"SETUP", "1"}}), id));
+    seeds.Add("time-zone-missing", reply(FuzzKeys({{"TIMEZONE", "1"}, {"NOMODEM", "0"}}), id));
     seeds.Add("no-nul", reply("SiteModel \"7\"", id));
-    seeds.Add("short-id", reply(Keys({{"SiteModel", "4"}}), std::string(8, '\x33')));
+    seeds.Add("short-id", reply(FuzzKeys({{"SiteModel", "4"}}), std::string(8, '\x33')));
 }

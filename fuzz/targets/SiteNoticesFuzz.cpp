@@ -3,6 +3,7 @@
 // session of the console's current site into its window, and an older site's texts through the
 // older-site reader; then the console's messages are dispatched. Message boxes are answered at
 // once. An input starting with an odd byte is an older site's text lines, else packets.
+#include "FuzzPackets.h"
 #include "FuzzSeeds.h"
 #include "protocol/SiteCommands.h"
 #include "session/OlderSiteMessages.h"
@@ -10,12 +11,10 @@
 #include "session/SessionPool.h"
 #include "session/SiteContext.h"
 #include "shell/MainSkinDlg.h"
-#include "win/Message.h"
 
 #include "afx/AfxWin.h"
 
 #include <cstdlib>
-#include <cstring>
 #include <string>
 
 namespace
@@ -41,29 +40,16 @@ CMainSkinDlg* MakeConsole()
 
 void DispatchPackets(const uint8_t* data, size_t size)
 {
-    int notices = 0;
-    for (size_t at = 0; at + PACKET_HEADER_SIZE <= size && notices < MAX_NOTICES; ++notices)
-    {
-        tagPACKET_HEADER header;
-        std::memcpy(&header, data + at, PACKET_HEADER_SIZE);
-        at += PACKET_HEADER_SIZE;
-        if (!IsValidPacketHeader(header))
-            break; // the link closes
-        const size_t body = size_t(header.nPart1Length) + size_t(header.nPart2Length);
-        if (body > size - at)
-            break; // the link waits for the rest
-        BYTE* pBody = body ? new BYTE[body] : nullptr;
-        if (body)
-            std::memcpy(pBody, data + at, body);
-        at += body;
-        // Replies a login or request would wait for are the reply targets'; here only notices.
-        if (header.nCommand == SITE_CMD_LOGIN_OK || header.nCommand == SITE_CMD_LIVE_FRAME)
-        {
-            delete[] pBody;
-            continue;
-        }
-        g_pServiceManager->DispatchReceived(header, pBody, static_cast<int>(body));
-    }
+    ForEachFuzzPacket(data, size, MAX_NOTICES,
+                      [](const tagPACKET_HEADER& header, BYTE* body, int bodySize)
+                      {
+                          // Replies a login or a request waits for are the reply targets'.
+                          if (header.nCommand == SITE_CMD_LOGIN_OK ||
+                              header.nCommand == SITE_CMD_LIVE_FRAME)
+                              delete[] body;
+                          else
+                              g_pServiceManager->DispatchReceived(header, body, bodySize);
+                      });
     g_pServiceManager->DropPayload();
 }
 
@@ -96,9 +82,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         ReadOlderTexts(data + 1, size - 1);
     else
         DispatchPackets(data + 1, size - 1);
-    MSG msg;
-    while (PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE))
-        DispatchMessage(&msg);
+    PumpFuzzMessages();
     return 0;
 }
 

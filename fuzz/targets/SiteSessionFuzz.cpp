@@ -3,18 +3,15 @@
 // text, results, backup, the event log, recorded data, a camera picture, the live stream and
 // PTZ tables). Each request is answered by the next piece of the input, which may hold several
 // packets, packets the station did not ask for, or lengths that lie.
+#include "FuzzPackets.h"
 #include "FuzzSeeds.h"
 #include "FuzzSite.h"
-#include "protocol/KeyValueText.h"
 #include "protocol/SiteCommands.h"
 #include "protocol/SiteLog.h"
 #include "qdb/SIhBoxFileIndex.h"
-#include "session/LogBatch.h"
 #include "session/ProtocolTimeout.h"
 #include "session/ServiceManager.h"
-#include "session/SessionMessages.h"
 #include "setup/SetupManager.h"
-#include "win/Message.h"
 
 #include <unistd.h>
 
@@ -27,34 +24,6 @@ namespace
 // The request 651 and the net backup request as the console builds them.
 constexpr int RESULT_BLOCK_SIZE = 16;
 constexpr int NET_BACKUP_SIZE = 2784;
-
-// The log window: frees the records a session posts to it.
-LRESULT CALLBACK LogWindowProc(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam)
-{
-    if (msg == WM_LOG_RECORDS)
-    {
-        FreeLogBatch(reinterpret_cast<tagLOGBATCH*>(wParam));
-        return 0;
-    }
-    return DefWindowProc(hWnd, msg, wParam, lParam);
-}
-
-HWND MakeLogWindow()
-{
-    WNDCLASS wc{};
-    wc.lpfnWndProc = LogWindowProc;
-    wc.lpszClassName = "FuzzSessionLog";
-    RegisterClass(&wc);
-    return CreateWindowEx(0, "FuzzSessionLog", "log", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, nullptr,
-                          nullptr);
-}
-
-void PumpMessages()
-{
-    MSG msg;
-    while (PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE))
-        DispatchMessage(&msg);
-}
 
 void UseServices(CServiceManager& session)
 {
@@ -95,20 +64,6 @@ std::string Piece(int command, const std::string& part1, const std::string& part
     return CFuzzSite::Piece(CFuzzSite::Packet(command, part1, part2));
 }
 
-std::string Keys(std::initializer_list<std::pair<const char*, const char*>> keys)
-{
-    CKeyValueText kv;
-    for (const auto& [name, value] : keys)
-        kv.SetString(name, value);
-    std::string text;
-    kv.Build(text);
-    return text + '\0';
-}
-
-template <typename T> std::string Bytes(const T& value)
-{
-    return std::string(reinterpret_cast<const char*>(&value), sizeof value);
-}
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
@@ -125,12 +80,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         made->Listen();
         return made;
     }();
-    static const HWND logWindow = MakeLogWindow();
     site->ServeNextSession(data, size);
     {
         CServiceManager session;
         session.SetSiteIndex(0);
-        session.SetLogWindow(logWindow);
+        session.SetLogWindow(FuzzLogWindow());
         if (session.Connect("127.0.0.1", site->GetVideoPort(), site->GetControlPort(), "100-000",
                             nullptr) == 0)
         {
@@ -140,28 +94,29 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         session.Disconnect();
     }
     site->Finish();
-    PumpMessages();
+    PumpFuzzMessages();
     return 0;
 }
 
 void NorvaleFuzzSeeds(CFuzzSeeds& seeds)
 {
     const std::string id(16, '\x11');
-    const std::string login = Piece(
-        SITE_CMD_LOGIN_OK, Keys({{"SiteVersion", "4.130 Patch5 Alpha1"}, {"SiteModel", "16"}}), id);
+    const std::string login =
+        Piece(SITE_CMD_LOGIN_OK,
+              FuzzKeys({{"SiteVersion", "4.130 Patch5 Alpha1"}, {"SiteModel", "16"}}), id);
     const std::string oldLogin =
-        Piece(SITE_CMD_LOGIN_OK, Keys({{"SiteVersion", "4.020"}, {"SiteModel", "4"}}), id);
+        Piece(SITE_CMD_LOGIN_OK, FuzzKeys({{"SiteVersion", "4.020"}, {"SiteModel", "4"}}), id);
     SYSTEMTIME time{2026, 12, 2, 15, 10, 30, 0, 0};
     tagLOGREPLYHEADER logHead{0, 1, 1};
     const std::string services =
-        Piece(SITE_CMD_FILE_DATA, "", std::string(64, 'd')) +                // SiteDesc.dat
-        Piece(SITE_CMD_CLOCK_DATA, "", Bytes(time)) +                        // clock
-        Piece(SITE_CMD_CAPABILITY_DATA, "", std::string(84, '\x01')) +       // capabilities
-        Piece(SITE_CMD_TEXT_REPLY, "", std::string("OK") + '\0') +           // text
-        Piece(SITE_CMD_RESULT_DATA, Keys({{"RESULT", "1"}}), "\x07\0\0\0") + // result block
-        Piece(SITE_CMD_BACKUP_SIZE, "", "\x10\0\0\0") +                      // backup size
-        Piece(SITE_CMD_RESULT_VALUE, Keys({{"RESULT", "5"}}), "") +          // net backup
-        Piece(SITE_CMD_LOG_DATA, "", Bytes(logHead) + std::string(sizeof(tagSITELOG), 'l')) +
+        Piece(SITE_CMD_FILE_DATA, "", std::string(64, 'd')) +                    // SiteDesc.dat
+        Piece(SITE_CMD_CLOCK_DATA, "", FuzzBytes(time)) +                        // clock
+        Piece(SITE_CMD_CAPABILITY_DATA, "", std::string(84, '\x01')) +           // capabilities
+        Piece(SITE_CMD_TEXT_REPLY, "", std::string("OK") + '\0') +               // text
+        Piece(SITE_CMD_RESULT_DATA, FuzzKeys({{"RESULT", "1"}}), "\x07\0\0\0") + // result block
+        Piece(SITE_CMD_BACKUP_SIZE, "", "\x10\0\0\0") +                          // backup size
+        Piece(SITE_CMD_RESULT_VALUE, FuzzKeys({{"RESULT", "5"}}), "") +          // net backup
+        Piece(SITE_CMD_LOG_DATA, "", FuzzBytes(logHead) + std::string(sizeof(tagSITELOG), 'l')) +
         Piece(SITE_CMD_INDEX_306, "", std::string(sizeof(tagBOX_FILE_INDEXHDR2), '\x02')) +
         Piece(SITE_CMD_PICTURE, "", std::string(100, 'p')) +   // camera picture
         Piece(SITE_CMD_LIVE_FRAME, "", std::string(64, 'f')) + // live start

@@ -48,6 +48,22 @@ CRemoteIndexRequester::~CRemoteIndexRequester()
     CloseHandle(m_hAbort);
 }
 
+BOOL CRemoteIndexRequester::IsReply(int nCommand)
+{
+    switch (nCommand)
+    {
+        case SITE_CMD_INDEX_306:
+        case SITE_CMD_INDEX_308:
+        case SITE_CMD_INDEX_310:
+        case SITE_CMD_INDEX_312:
+        case SITE_CMD_INDEX_314:
+        case SITE_CMD_SMART_SEARCH_REPLY:
+            return TRUE;
+        default:
+            return FALSE;
+    }
+}
+
 void CRemoteIndexRequester::StoreReply(const void* pBody, int nSize)
 {
     CSingleLock replyLock(&m_csReply, TRUE);

@@ -54,6 +54,8 @@ public:
     // The session thread's half: replies 306, 308, 310, 312, 314 and 656 are kept and wake the
     // waiting request; 304 aborts it. Nothing is kept while no request waits.
     void StoreReply(const void* pBody, int nSize);
+    // TRUE for the replies StoreReply takes (not the abort).
+    static BOOL IsReply(int nCommand);
     void Abort();
 
     // The replies' bodies as the site sends them, each checked against its record: TRUE with

@@ -261,30 +261,21 @@ BOOL CServiceManager::DispatchServiceReply(const tagPACKET_HEADER& header)
 {
     const int nCommand = header.nCommand;
     const BYTE* pBody = m_pPayload;
+    if (CSiteFileTransfer::IsReply(nCommand))
+    {
+        // The site may put the data in either part: the body is part 1 followed by part 2.
+        m_fileTransfer.OnReply(nCommand, pBody, header.nPart1Length + header.nPart2Length);
+        return TRUE;
+    }
+    if (CRemoteIndexRequester::IsReply(nCommand))
+    {
+        m_indexRequester.StoreReply(pBody + header.nPart1Length, header.nPart2Length);
+        return TRUE;
+    }
     switch (nCommand)
     {
-        case SITE_CMD_FILE_DATA:
-        case SITE_CMD_FILE_DATA_NO_CAPTURE:
-        case SITE_CMD_FILE_FAILED:
-        case SITE_CMD_FILE_PUT_OK:
-        case SITE_CMD_PTZ_SPEC_DATA:
-        case SITE_CMD_PTZ_SPEED_DATA:
-        case SITE_CMD_SETUP_DATA:
-        case SITE_CMD_SETUP_PUT_OK:
-        case SITE_CMD_SETUP_PUT_FAILED:
-            // The site may put the data in either part: the body is part 1 followed by part 2.
-            m_fileTransfer.OnReply(nCommand, pBody, header.nPart1Length + header.nPart2Length);
-            return TRUE;
         case SITE_CMD_LOG_WRITE_ACK:
             return TRUE; // the site took a log entry; no request waits for it
-        case SITE_CMD_INDEX_306:
-        case SITE_CMD_INDEX_308:
-        case SITE_CMD_INDEX_310:
-        case SITE_CMD_INDEX_312:
-        case SITE_CMD_INDEX_314:
-        case SITE_CMD_SMART_SEARCH_REPLY:
-            m_indexRequester.StoreReply(pBody + header.nPart1Length, header.nPart2Length);
-            return TRUE;
         case SITE_CMD_INDEX_ABORT:
             m_indexRequester.Abort();
             return TRUE;

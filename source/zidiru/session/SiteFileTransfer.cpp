@@ -153,6 +153,25 @@ void CSiteFileTransfer::CancelWait()
     }
 }
 
+BOOL CSiteFileTransfer::IsReply(int nCommand)
+{
+    switch (nCommand)
+    {
+        case SITE_CMD_FILE_DATA:
+        case SITE_CMD_FILE_DATA_NO_CAPTURE:
+        case SITE_CMD_FILE_FAILED:
+        case SITE_CMD_FILE_PUT_OK:
+        case SITE_CMD_PTZ_SPEC_DATA:
+        case SITE_CMD_PTZ_SPEED_DATA:
+        case SITE_CMD_SETUP_DATA:
+        case SITE_CMD_SETUP_PUT_OK:
+        case SITE_CMD_SETUP_PUT_FAILED:
+            return TRUE;
+        default:
+            return FALSE;
+    }
+}
+
 void CSiteFileTransfer::OnReply(int nCommand, const void* pBody, int nSize)
 {
     CSingleLock replyLock(&m_csReply, TRUE);

@@ -61,6 +61,8 @@ public:
     // signalled only when the waiting request expects it; a refusal, or the expected reply
     // with a body of another size than the record asked for, fails the request at once.
     void OnReply(int nCommand, const void* pBody, int nSize);
+    // TRUE for the commands OnReply takes.
+    static BOOL IsReply(int nCommand);
 
     // Creates the last level of a folder; an existing one is fine.
     static BOOL CreateFolder(LPCSTR pszFolder);

@@ -6,7 +6,6 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
-#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -89,29 +88,11 @@ void CFuzzSite::Listen()
 
 void CFuzzSite::ServeNextSession(const uint8_t* data, size_t size)
 {
-    Serve({}, data, size);
-}
-
-void CFuzzSite::Serve(std::vector<int> sockets, const uint8_t* data, size_t size)
-{
-    Start(std::move(sockets), data, size, false);
-}
-
-void CFuzzSite::PushAll(int socket, const uint8_t* data, size_t size)
-{
-    Start({socket}, data, size, true);
-}
-
-void CFuzzSite::Start(std::vector<int> sockets, const uint8_t* data, size_t size, bool push)
-{
     Finish();
-    const bool accept = sockets.empty();
-    m_sockets = std::move(sockets);
     m_input.assign(reinterpret_cast<const char*>(data), size);
     m_nNext = 0;
     m_bEnded = false;
-    m_bPush = push;
-    m_thread = std::thread([this, accept] { Run(accept); });
+    m_thread = std::thread([this] { Run(); });
 }
 
 void CFuzzSite::Finish()
@@ -163,8 +144,6 @@ bool CFuzzSite::Receive(int index)
     const ssize_t n = recv(fd, chunk, sizeof chunk, 0);
     if (n <= 0)
         return false;
-    if (m_bPush)
-        return true; // the station's answers are dropped
     std::string& buffer = m_received[index];
     buffer.append(chunk, static_cast<size_t>(n));
     for (size_t whole; (whole = WholeRequest(buffer)) > 0;)
@@ -188,42 +167,23 @@ bool CFuzzSite::Receive(int index)
     return true;
 }
 
-bool CFuzzSite::Push()
+void CFuzzSite::Run()
 {
-    // Never blocks: the station's answers are read between two sends.
-    const ssize_t n = send(m_sockets[0], m_input.data() + m_nNext, m_input.size() - m_nNext,
-                           MSG_NOSIGNAL | MSG_DONTWAIT);
-    if (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK)
-        m_nNext = m_input.size();
-    else if (n > 0)
-        m_nNext += static_cast<size_t>(n);
-    if (m_nNext >= m_input.size())
-        EndPieces();
-    return true;
-}
-
-void CFuzzSite::Run(bool accept)
-{
-    if (!accept || Accept())
+    if (Accept())
     {
         m_received.assign(m_sockets.size(), std::string());
-        if (m_input.size() < 2 && !m_bPush)
-            EndPieces();
-        if (m_bPush && m_input.empty())
+        if (m_input.size() < 2)
             EndPieces();
         std::vector<bool> open(m_sockets.size(), true);
         for (size_t left = m_sockets.size(); left > 0;)
         {
             std::vector<pollfd> fds;
             for (size_t i = 0; i < m_sockets.size(); ++i)
-                fds.push_back({open[i] ? m_sockets[i] : -1,
-                               short(POLLIN | (m_bPush && !m_bEnded && i == 0 ? POLLOUT : 0)), 0});
+                fds.push_back({open[i] ? m_sockets[i] : -1, POLLIN, 0});
             if (poll(fds.data(), fds.size(), SITE_WAIT_MS) <= 0)
                 break;
-            if (m_bPush && !m_bEnded && (fds[0].revents & POLLOUT))
-                Push();
             for (size_t i = 0; i < fds.size(); ++i)
-                if (open[i] && (fds[i].revents & ~POLLOUT) && !Receive(int(i)))
+                if (open[i] && fds[i].revents && !Receive(int(i)))
                 {
                     open[i] = false;
                     --left;

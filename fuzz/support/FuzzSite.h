@@ -6,9 +6,6 @@
 //
 // A piece is a 2-byte little-endian length and that many bytes; a last piece shorter than its
 // length is the rest of the input.
-//
-// As a peer of a station that serves (PushAll), it sends the whole input at once instead, then
-// closes its sending side and drops the answers.
 #pragma once
 
 #include <cstddef>
@@ -32,10 +29,6 @@ public:
 
     // Serves the next control and video connections made to the listening ports.
     void ServeNextSession(const uint8_t* data, size_t size);
-    // Serves sockets already connected to the station (socket pairs), which it closes at the end.
-    void Serve(std::vector<int> sockets, const uint8_t* data, size_t size);
-    // Sends the whole input on a connected socket, which it closes at the end.
-    void PushAll(int socket, const uint8_t* data, size_t size);
     // Waits until the serve is over: the station closed, or nothing came for a long while.
     void Finish();
 
@@ -44,9 +37,7 @@ public:
     static std::string Packet(int command, const std::string& part1, const std::string& part2);
 
 private:
-    void Start(std::vector<int> sockets, const uint8_t* data, size_t size, bool push);
-    void Run(bool accept);
-    bool Push();
+    void Run();
     bool Accept();
     // Reads what the station sent; answers each whole request with the next piece.
     bool Receive(int index);
@@ -59,7 +50,6 @@ private:
     std::string m_input;
     size_t m_nNext = 0;
     bool m_bEnded = false;
-    bool m_bPush = false;
     std::vector<int> m_sockets;
     std::vector<std::string> m_received;
     std::thread m_thread;

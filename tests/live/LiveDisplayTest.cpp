@@ -10,6 +10,7 @@
 #include "live/VideoViewDlg.h"
 #include "session/LivePlayThread.h"
 #include "session/ProtocolTimeout.h"
+#include "TestTimeouts.h"
 #include "session/ServiceManager.h"
 #include "session/SessionPool.h"
 #include "session/SiteContext.h"
@@ -103,7 +104,7 @@ protected:
 
     void SetUp() override
     {
-        SetProtocolTimeoutScale(0.01);
+        SetProtocolTimeoutScale(kTestProtocolTimeoutScale);
         DDrawSetScreenSize(kAreaWidth, kAreaHeight);
         DDrawResetState();
         m_console.m_bConnectDone = 1;

@@ -3,6 +3,7 @@
 #include "lang/LangManager.h"
 #include "session/LinkReceiveThread.h"
 #include "session/ProtocolTimeout.h"
+#include "TestTimeouts.h"
 #include "session/ServiceManager.h"
 #include "session/SessionPool.h"
 #include "session/SiteContext.h"
@@ -78,7 +79,7 @@ struct Station
 
     Station()
     {
-        SetProtocolTimeoutScale(0.01);
+        SetProtocolTimeoutScale(kTestProtocolTimeoutScale);
         g_bLanMode = TRUE;
         g_bCurrentScreenOn = 0;
         g_bPacketComplete = 1;

@@ -10,6 +10,7 @@
 #include "emap/EMapSetting.h"
 #include "lang/LangManager.h"
 #include "live/DisplayManager.h"
+#include "live/LiveStreamController.h"
 #include "live/SkinButton.h"
 #include "live/VideoViewDlg.h"
 #include "session/AudioPlayConfig.h"
@@ -93,6 +94,13 @@ protected:
     {
         if (console.m_hWnd)
             console.DestroyWindow();
+        // Whatever a test left connected, and the live tiles its sites took, go with it: the
+        // next test in this process starts with every slot and tile free.
+        while (g_nCurrentSite != -1)
+            ReleaseSiteSession();
+        FreeSessionGlobals();
+        g_LiveTileSet = CBitSet(CLiveStreamController::TILES, 0);
+        g_nZoomedLiveTile = -1;
         AfxSetModalHook(nullptr);
         AfxSetMessageBoxHook(nullptr);
         CConnectingLanDlg::SetAttemptTimeout(180000);

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "session/ProtocolTimeout.h"
+#include "TestTimeouts.h"
 #include "session/ServiceManager.h"
 #include "session/SessionPool.h"
 #include "session/SiteContext.h"
@@ -26,7 +27,7 @@ template <class Console> class ConnectedConsoleOf : public ::testing::Test
 protected:
     void SetUp() override
     {
-        SetProtocolTimeoutScale(0.01);
+        SetProtocolTimeoutScale(kTestProtocolTimeoutScale);
         g_bLanMode = TRUE;
         std::filesystem::current_path(m_home.root);
         std::filesystem::copy(std::string(NORVALE_SKIN_DIR) + "/image", m_home.root + "/image",

@@ -3,6 +3,7 @@
 #include "lang/LangManager.h"
 #include "session/AutoReconnectManager.h"
 #include "session/ProtocolTimeout.h"
+#include "TestTimeouts.h"
 #include "session/ServiceManager.h"
 #include "session/SessionMessages.h"
 #include "session/SessionPool.h"
@@ -53,7 +54,7 @@ class SiteEventsTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        SetProtocolTimeoutScale(0.01);
+        SetProtocolTimeoutScale(kTestProtocolTimeoutScale);
         std::filesystem::create_directories(m_home.root + "/data");
         g_bLanMode = TRUE;
         g_bCurrentScreenOn = 0;

@@ -12,6 +12,7 @@
 #include "live/DisplayManager.h"
 #include "live/VideoViewDlg.h"
 #include "session/ProtocolTimeout.h"
+#include "TestTimeouts.h"
 #include "session/SessionPool.h"
 #include "session/VideoStreamWorker.h"
 #include "shell/MainSkinDlg.h"
@@ -42,7 +43,7 @@ protected:
 
     void SetUp() override
     {
-        SetProtocolTimeoutScale(0.01);
+        SetProtocolTimeoutScale(kTestProtocolTimeoutScale);
         AfxSetMessageBoxHook(
             [this](const AfxMessageBoxInfo& box)
             {

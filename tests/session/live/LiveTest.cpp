@@ -6,6 +6,7 @@
 #include "qdb/QFrame2.h"
 #include "session/LivePlayThread.h"
 #include "session/ProtocolTimeout.h"
+#include "TestTimeouts.h"
 #include "session/ServiceManager.h"
 #include "session/SessionPool.h"
 #include "protocol/SiteCommands.h"
@@ -128,7 +129,7 @@ protected:
 
     void SetUp() override
     {
-        SetProtocolTimeoutScale(0.01);
+        SetProtocolTimeoutScale(kTestProtocolTimeoutScale);
         m_console.m_bConnectDone = 1;
         m_console.m_pDisplayManager = &m_display;
         g_pMainDlgLink = &m_console;

@@ -4,6 +4,7 @@
 #include "session/CommLAN.h"
 #include "session/CommM.h"
 #include "session/ProtocolTimeout.h"
+#include "TestTimeouts.h"
 #include "session/ServiceManager.h"
 #include "session/SessionPool.h"
 #include "session/SiteContext.h"
@@ -35,7 +36,7 @@ class SessionPoolTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        SetProtocolTimeoutScale(0.01);
+        SetProtocolTimeoutScale(kTestProtocolTimeoutScale);
         ASSERT_TRUE(m_console.CreateConsoleWindow());
         m_console.m_pSiteConnector = &m_connector;
         m_console.m_bConnectDone = 1;

@@ -2,6 +2,7 @@
 
 #include "mt/MTConfig.h"
 #include "session/ProtocolTimeout.h"
+#include "TestTimeouts.h"
 #include "session/SecureChannelInfo.h"
 #include "session/ServiceManager.h"
 #include "session/SessionPool.h"
@@ -28,7 +29,7 @@ protected:
         m_data = m_home.root + "/site";
         std::filesystem::create_directories(m_data);
         std::filesystem::create_directories(m_home.root + "/remote");
-        SetProtocolTimeoutScale(0.01);
+        SetProtocolTimeoutScale(kTestProtocolTimeoutScale);
         ASSERT_TRUE(m_console.CreateConsoleWindow());
         m_console.m_bConnectDone = 1;
     }

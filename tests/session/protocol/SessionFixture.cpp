@@ -1,5 +1,6 @@
 #include "SessionFixture.h"
 #include "TempHome.h"
+#include "TestTimeouts.h"
 
 #include <cstdlib>
 #include <optional>
@@ -43,8 +44,7 @@ void SessionTest::SetUp()
     g_pMainDlgLink = &m_console;
     g_pSiteContext = &m_context;
     g_nLastSite = 0;
-    // 30 s of the protocol become 300 ms.
-    SetProtocolTimeoutScale(0.01);
+    SetProtocolTimeoutScale(kTestProtocolTimeoutScale);
 }
 
 void SessionTest::TearDown()

@@ -2,6 +2,7 @@
 
 #include "session/AutoReconnectManager.h"
 #include "session/ProtocolTimeout.h"
+#include "TestTimeouts.h"
 #include "session/ServiceManager.h"
 #include "session/SessionPool.h"
 #include "session/SiteContext.h"
@@ -83,7 +84,7 @@ protected:
     {
         win::MakeFolders(win::NativePath("\\data"));
         g_nClockSeconds = 0;
-        SetProtocolTimeoutScale(0.01);
+        SetProtocolTimeoutScale(kTestProtocolTimeoutScale);
     }
     void TearDown() override { SetProtocolTimeoutScale(1.0); }
 

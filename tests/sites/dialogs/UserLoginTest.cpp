@@ -8,6 +8,7 @@
 
 #include "afx/AfxWin.h"
 #include "session/ProtocolTimeout.h"
+#include "TestTimeouts.h"
 #include "session/ServiceManager.h"
 #include "session/SessionPool.h"
 #include "session/UserManagementClient.h"
@@ -58,7 +59,7 @@ protected:
         OneDialogTest::SetUp();
         ASSERT_TRUE(win::EnterStationRoot());
         fs::create_directories(m_home.root + "/Data");
-        SetProtocolTimeoutScale(0.01);
+        SetProtocolTimeoutScale(kTestProtocolTimeoutScale);
         ASSERT_TRUE(m_server.Start());
         g_pfnUserManagementMessageBox = ::MessageBox;
         // Counts the login dialogs as they open.

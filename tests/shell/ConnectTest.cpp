@@ -840,8 +840,10 @@ protected:
         ASSERT_EQ(WriteSiteTreeFile(entries, TRUE), 0);
     }
 
+    // Quick ticks; an attempt may last 10 s, far longer than a scripted dial takes on a loaded
+    // machine (the failures these tests need are scripted, not waited for).
     static constexpr UINT kTickMs = 20;
-    static constexpr int kAttemptTicks = 5;
+    static constexpr int kAttemptTicks = 500;
     ScriptedRasBackend ras;
     BOOL savedLanMode = TRUE;
     std::vector<std::string> lanAddresses;

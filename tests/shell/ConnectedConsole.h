@@ -3,11 +3,15 @@
 // on loopback, whose command log the test reads.
 #pragma once
 
+#include "live/LiveStreamController.h"
+#include "live/VideoViewDlg.h"
 #include "session/ProtocolTimeout.h"
 #include "TestTimeouts.h"
 #include "session/ServiceManager.h"
+#include "session/SessionConsole.h"
 #include "session/SessionPool.h"
 #include "session/SiteContext.h"
+#include "session/VideoStreamWorker.h"
 #include "shell/MainSkinDlg.h"
 
 #include "SimConnector.h"
@@ -53,10 +57,18 @@ protected:
     }
     void TearDown() override
     {
+        if (g_bCurrentScreenOn)
+            m_console.OnCurrentScreen();
         while (g_nCurrentSite != -1)
             ReleaseSiteSession();
         m_console.DestroyWindow();
         FreeSessionGlobals();
+        // The live view's globals as a fresh start has them: the tiles a test's cameras took
+        // would otherwise move the next test's cameras to other tiles.
+        g_LiveTileSet = CBitSet(CLiveStreamController::TILES, 0);
+        g_LiveFrameQueue.Clear();
+        g_nZoomedLiveTile = -1;
+        SetVideoViewMode(0);
         SetProtocolTimeoutScale(1.0);
     }
     std::string Log() const { return ReadAll(m_log); }

@@ -83,11 +83,13 @@ void SendRaw(int fd, const void* data, size_t size)
 }
 } // namespace
 
-// The console may wait for received bytes before any link has started (each test runs in a
-// process of its own, so no receive thread has been made here).
+// The console may wait for received bytes before any link has started: the event exists from
+// the start and resets itself when a wait takes it.
 TEST(SiteLink, TheBytesReceivedEventExistsBeforeAnyLink)
 {
     ASSERT_NE(g_evBytesReceived, nullptr);
+    // The links of earlier tests in this process may have left it set.
+    ResetEvent(g_evBytesReceived);
     EXPECT_EQ(WaitForSingleObject(g_evBytesReceived, 0), static_cast<DWORD>(WAIT_TIMEOUT));
     SetEvent(g_evBytesReceived);
     EXPECT_EQ(WaitForSingleObject(g_evBytesReceived, 0), static_cast<DWORD>(WAIT_OBJECT_0));

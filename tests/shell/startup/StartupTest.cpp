@@ -102,6 +102,13 @@ protected:
         AfxSetModalHook(nullptr);
         AfxSetScreenOverride(0, 0, 0);
         AfxSetSocketInitFailure(FALSE);
+        // The start-up request a test's command line set stays in the application object (a
+        // program starts once); the next test in this process starts with none.
+        theApp.m_bNoStartupSite = 0;
+        theApp.m_bStartLive = theApp.m_bStartSearch = theApp.m_bStartSetup = 0;
+        theApp.m_bStartRemote = 0;
+        theApp.m_bWebStart = 0;
+        std::memset(theApp.m_aszWebArguments, 0, sizeof theApp.m_aszWebArguments);
     }
 
     // InitInstance with these arguments, as the framework runs it.
@@ -286,8 +293,10 @@ TEST_F(StartupTest, ProgramPasswordIsAskedUnlessTheStartModeIsExempt)
         });
     EXPECT_FALSE(Start({}));
     EXPECT_EQ(dialogs, 1);
-    EXPECT_TRUE(m_boxes.empty());        // refused without a message
-    EXPECT_EQ(theApp.ExitInstance(), 0); // the objects go (AfxWinMain's code is tested above)
+    EXPECT_TRUE(m_boxes.empty()); // refused without a message
+    // The objects go. Its code is AfxWinMain's, tested above: a refused start there earlier in
+    // this process would make it the failure code.
+    theApp.ExitInstance();
     EXPECT_EQ(g_pMainDlg, nullptr);
     EXPECT_TRUE(Start({"/D"}));
     EXPECT_EQ(dialogs, 1);

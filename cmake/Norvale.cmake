@@ -96,6 +96,30 @@ function(norvale_library target)
     target_link_libraries(${target} PUBLIC ${A_DEPS} PRIVATE ${A_PRIVATE_DEPS})
 endfunction()
 
+# How test programs compile (their own code; the libraries they test keep the build's flags).
+# Unoptimised: a test file compiles in half the time, and what it runs is the libraries' code.
+# GoogleTest's headers cost a second of every test file's compile: without a compiler launcher
+# (ccache caches no compile that takes a precompiled header unless told to) every test program
+# takes them from one header precompiled for all, tests/support/TestPch.cpp's. Every test
+# program compiles position-independent, as the Qt programs must, so the one header fits all
+# (a header that does not fit stops the compile: -Winvalid-pch with warnings as errors).
+if(CMAKE_CXX_COMPILER_LAUNCHER)
+    set(norvale_pch_default OFF)
+else()
+    set(norvale_pch_default ON)
+endif()
+option(NORVALE_TEST_PCH "Test programs share a precompiled GoogleTest header" ${norvale_pch_default})
+function(norvale_test_compile target)
+    target_compile_options(${target} PRIVATE -O0)
+    if(NOT NORVALE_TEST_PCH)
+        return()
+    endif()
+    target_compile_options(${target} PRIVATE -fPIC)
+    if(NOT target STREQUAL "norvale_test_pch")
+        target_precompile_headers(${target} REUSE_FROM norvale_test_pch)
+    endif()
+endfunction()
+
 # norvale_test(<name> [DIR dir] [DEPS target...] [LABELS label...] [LOCKED gtest-filter])
 # Labels in use: asan (run again in CI's address-sanitizer build), tsan (run by scripts/tsan).
 # One GoogleTest program from every .cpp in DIR (default: the calling folder), with the shared
@@ -114,6 +138,7 @@ function(norvale_test name)
     add_executable(${name} ${srcs})
     target_link_libraries(${name} PRIVATE ${A_DEPS} test_common GTest::gtest GTest::gtest_main
                                           GTest::gmock)
+    norvale_test_compile(${name})
     if(A_LOCKED)
         # Tests matching the LOCKED filter share fixed resources (fixed ports): they run one
         # at a time, the others in parallel as usual.

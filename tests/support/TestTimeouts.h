@@ -6,3 +6,5 @@
 // and the test fails for nothing). A test that needs a wait to run out sets a shorter scale for
 // itself, around that wait only.
 constexpr double kTestProtocolTimeoutScale = 0.2;
+// Around a wait the test needs to run out (no answer that counts is coming): 30 s become 300 ms.
+constexpr double kTestExpiringTimeoutScale = 0.01;

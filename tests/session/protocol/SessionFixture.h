@@ -1,8 +1,9 @@
 // A main console stand-in for session tests: a message-only window on the test thread that
-// counts the "site closed" messages, a private station root, and short protocol time-outs.
+// counts the "site closed" messages, a private station root, and shortened protocol time-outs.
 #pragma once
 
 #include "SiteSimProcess.h"
+#include "TestTimeouts.h"
 
 #include "session/ProtocolTimeout.h"
 #include "session/ServiceManager.h"
@@ -29,6 +30,15 @@ protected:
     void Pump(DWORD ms, size_t count = 0);
     // A session connected to the simulator, not in the connecting state.
     std::unique_ptr<CServiceManager> Connect(SiteSimProcess& sim);
+
+    // While it lives, the protocol's waits are short: around a call only a time-out ends.
+    struct ExpiringWaits
+    {
+        ExpiringWaits() { SetProtocolTimeoutScale(kTestExpiringTimeoutScale); }
+        ~ExpiringWaits() { SetProtocolTimeoutScale(kTestProtocolTimeoutScale); }
+        ExpiringWaits(const ExpiringWaits&) = delete;
+        ExpiringWaits& operator=(const ExpiringWaits&) = delete;
+    };
 
     static std::vector<WPARAM> s_closed; // wParam of every 0x2502 received
     CMainSkinDlg m_console;

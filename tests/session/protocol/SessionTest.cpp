@@ -6,6 +6,7 @@
 
 #include <csignal>
 #include <cstring>
+#include <optional>
 #include <thread>
 
 namespace
@@ -188,7 +189,13 @@ TEST_F(SessionTest, BadRepliesAreRefusedWithoutHarm)
         ASSERT_TRUE(sim.Start({"--fault", c.fault}));
         auto session = Connect(sim);
         ASSERT_TRUE(session);
-        EXPECT_EQ(session->Login("100-000", "8067"), c.firstLogin) << c.fault;
+        {
+            // A refused reply leaves the login to its time-out.
+            std::optional<ExpiringWaits> expiring;
+            if (c.firstLogin == 0)
+                expiring.emplace();
+            EXPECT_EQ(session->Login("100-000", "8067"), c.firstLogin) << c.fault;
+        }
         if (c.linkCloses)
         {
             Pump(3000, 1);
@@ -233,7 +240,10 @@ TEST_F(SessionTest, ALostSiteGivesExactlyOneClosedMessage)
             sim.Kill(SIGKILL);
         }
         else
+        {
+            ExpiringWaits expiring;
             EXPECT_EQ(session->Login("100-000", "8067"), 0);
+        }
         Pump(3000, 1);
         Pump(300); // and no second one
         ASSERT_EQ(s_closed.size(), 1u) << how;
@@ -253,7 +263,10 @@ TEST_F(SessionTest, ALinkLostWhileConnectingIsLeftToTheConnector)
     auto session = Connect(sim);
     ASSERT_TRUE(session);
     session->SetConnecting();
-    EXPECT_EQ(session->Login("100-000", "8067"), 0);
+    {
+        ExpiringWaits expiring;
+        EXPECT_EQ(session->Login("100-000", "8067"), 0);
+    }
     Pump(300);
     EXPECT_TRUE(s_closed.empty());
     EXPECT_EQ(session->IsConnected(), 1); // the caller closes it
@@ -372,7 +385,10 @@ TEST_F(SessionTest, ANewConnectionStartsWithNothingOfTheLastOne)
     BYTE zone[16];
 
     ASSERT_EQ(connect(silent), 0);
-    EXPECT_EQ(LoginConnecting(session, "8067"), 0);
+    {
+        ExpiringWaits expiring;
+        EXPECT_EQ(LoginConnecting(session, "8067"), 0);
+    }
     session.Disconnect();
     ASSERT_EQ(connect(zoned), 0);
     EXPECT_EQ(LoginConnecting(session, "8067"), 1) << "the first answer of a new connection";
@@ -392,8 +408,11 @@ TEST_F(SessionTest, ASilentSiteCostsAtMostOneMoreTimeOut)
     ASSERT_TRUE(sim.Start({"--fault", "silence@200"}));
     auto session = Connect(sim);
     ASSERT_TRUE(session);
-    EXPECT_EQ(session->Login("100-000", "8067"), 0);
-    EXPECT_EQ(session->Login("100-000", "8067"), 0);
+    {
+        ExpiringWaits expiring;
+        EXPECT_EQ(session->Login("100-000", "8067"), 0);
+        EXPECT_EQ(session->Login("100-000", "8067"), 0);
+    }
     EXPECT_EQ(session->Login("100-000", "8067"), 1);
     EXPECT_EQ(session->IsConnected(), 1);
     session->Disconnect();

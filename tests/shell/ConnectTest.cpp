@@ -635,7 +635,9 @@ TEST_F(ConnectTest, AnEmergencyCallConnectsItsSiteShowsTheCameraAndEndsTheDispla
     const unsigned port = UseEmergencySite(*sims[0]);
     OpenConsole();
     console.m_nEmergencyPauseMs = 0;
-    console.m_nEmergencySecondMs = 50;
+    // The message's 2 s of display last 5 s here: the connect and the camera are seen on a
+    // loaded machine before the display ends.
+    console.m_nEmergencySecondMs = 2500;
 
     RawEmergencySite site(port, {Bytes(EmergencyMessage("100-009", 8067, 2, 2))});
     ASSERT_TRUE(

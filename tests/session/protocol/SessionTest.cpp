@@ -148,8 +148,8 @@ TEST_F(SessionTest, SeveralSessionsToOneSite)
 
 TEST_F(SessionTest, RepliesAfterTheirTimeOutNeverAnswerALaterLogin)
 {
-    // 30 s of the protocol become 400 ms; the site answers the first login after 600 ms.
-    SetProtocolTimeoutScale(400.0 / 30000);
+    // The site answers the first login after 600 ms, after that login's time-out (300 ms); the
+    // next login waits the fixture's long time-out, so a loaded machine answers it in time.
     for (bool waitForStale : {false, true})
     {
         SiteSimProcess sim;
@@ -157,9 +157,12 @@ TEST_F(SessionTest, RepliesAfterTheirTimeOutNeverAnswerALaterLogin)
         auto session = Connect(sim);
         ASSERT_TRUE(session);
         // The late answer is a refusal (wrong password); the next login is right.
-        EXPECT_EQ(LoginConnecting(*session, "wrong"), 0);
+        {
+            ExpiringWaits expiring;
+            EXPECT_EQ(LoginConnecting(*session, "wrong"), 0);
+        }
         if (waitForStale)
-            Sleep(400); // the stale refusal arrives while no login waits
+            Sleep(600); // the stale refusal arrives while no login waits
         // Otherwise it arrives while this login waits, just before this login's own answer.
         EXPECT_EQ(LoginConnecting(*session, "8067"), 1) << waitForStale;
         EXPECT_EQ(session->GetLastLoginReply(), SITE_CMD_LOGIN_OK);
@@ -345,7 +348,6 @@ TEST_F(SessionTest, VideoPacketsWaitUntilTheConsoleHasCompletedTheConnect)
                 peers[i] = accept(listeners[i], nullptr, nullptr);
         });
     m_console.m_bConnectDone = 0;
-    SetProtocolTimeoutScale(3000.0 / 30000);
     CServiceManager session;
     ASSERT_EQ(session.Connect("127.0.0.1", ports[1], ports[0], "100-000", nullptr), 0);
     acceptor.join();

@@ -148,21 +148,21 @@ TEST_F(SessionTest, SeveralSessionsToOneSite)
 
 TEST_F(SessionTest, RepliesAfterTheirTimeOutNeverAnswerALaterLogin)
 {
-    // The site answers the first login after 600 ms, after that login's time-out (300 ms); the
-    // next login waits the fixture's long time-out, so a loaded machine answers it in time.
+    // The first login waits 2 s; the site answers it after 3 s, inside the next 2 s, in which a
+    // late answer is taken for the timed-out login. A second apart on every side, whatever the
+    // machine's load.
     for (bool waitForStale : {false, true})
     {
         SiteSimProcess sim;
-        ASSERT_TRUE(sim.Start({"--fault", "late:600@200"}));
+        ASSERT_TRUE(sim.Start({"--fault", "late:3000@200"}));
         auto session = Connect(sim);
         ASSERT_TRUE(session);
         // The late answer is a refusal (wrong password); the next login is right.
-        {
-            ExpiringWaits expiring;
-            EXPECT_EQ(LoginConnecting(*session, "wrong"), 0);
-        }
+        SetProtocolTimeoutScale(2000.0 / 30000);
+        EXPECT_EQ(LoginConnecting(*session, "wrong"), 0);
+        SetProtocolTimeoutScale(kTestProtocolTimeoutScale);
         if (waitForStale)
-            Sleep(600); // the stale refusal arrives while no login waits
+            Sleep(1500); // the stale refusal arrives while no login waits
         // Otherwise it arrives while this login waits, just before this login's own answer.
         EXPECT_EQ(LoginConnecting(*session, "8067"), 1) << waitForStale;
         EXPECT_EQ(session->GetLastLoginReply(), SITE_CMD_LOGIN_OK);
@@ -410,11 +410,11 @@ TEST_F(SessionTest, ASilentSiteCostsAtMostOneMoreTimeOut)
     ASSERT_TRUE(sim.Start({"--fault", "silence@200"}));
     auto session = Connect(sim);
     ASSERT_TRUE(session);
-    {
-        ExpiringWaits expiring;
-        EXPECT_EQ(session->Login("100-000", "8067"), 0);
-        EXPECT_EQ(session->Login("100-000", "8067"), 0);
-    }
+    // Logins of 2 s: the answer to the second comes well inside the first one's extra 2 s.
+    SetProtocolTimeoutScale(2000.0 / 30000);
+    EXPECT_EQ(session->Login("100-000", "8067"), 0);
+    EXPECT_EQ(session->Login("100-000", "8067"), 0);
+    SetProtocolTimeoutScale(kTestProtocolTimeoutScale);
     EXPECT_EQ(session->Login("100-000", "8067"), 1);
     EXPECT_EQ(session->IsConnected(), 1);
     session->Disconnect();

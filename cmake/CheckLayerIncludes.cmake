@@ -1,15 +1,18 @@
 # Fails when a layer of the station's program includes a header of a layer above it: the
 # sessions reach the console, the display and the connection controller only through the
 # interfaces they declare, the E-maps know nothing of the display, and the display and the site
-# directory know nothing of the console.
+# directory know nothing of the console; the device setup pages know nothing of the remote setup
+# sheet that creates them (they reach it through the interface they declare).
 # Run as a test: cmake -DROOT=<source/zidiru> -P CheckLayerIncludes.cmake
 set(rules
-    "session|emap/|live/|playback/|sites/|shell/"
-    "RegistryEx|emap/|live/|playback/|sites/|shell/"
-    "emap|live/|playback/|sites/|shell/"
-    "live|playback/|shell/"
+    "session|emap/|live/|playback/|sites/|shell/|devicesetup/|remotesetup/"
+    "RegistryEx|emap/|live/|playback/|sites/|shell/|devicesetup/|remotesetup/"
+    "emap|live/|playback/|sites/|shell/|devicesetup/|remotesetup/"
+    "live|playback/|shell/|devicesetup/|remotesetup/"
     "playback|devicesetup/|remotesetup/|sites/|shell/"
-    "sites|shell/")
+    "sites|shell/|devicesetup/|remotesetup/"
+    "devicesetup|shell/|sites/|remotesetup/"
+    "remotesetup|shell/|sites/")
 set(found "")
 foreach(rule IN LISTS rules)
     string(REPLACE "|" ";" parts "${rule}")

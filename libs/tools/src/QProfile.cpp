@@ -16,7 +16,8 @@
 
 namespace
 {
-const char kSection[] = "Password";
+const char kStationSection[] = "Password";
+const char kSiteSection[] = "init";
 const char kScheme[] = "pbkdf2-sha256";
 constexpr size_t kSaltBytes = 16;
 constexpr size_t kHashBytes = 32;
@@ -98,21 +99,54 @@ bool Derive(const Crypto& crypto, const char* password, const unsigned char* sal
                          crypto.sha256(), int(kHashBytes), hash) == 1;
 }
 
-std::string Key(int nLevel)
+bool IsLevel(int nLevel)
 {
-    return "Level" + std::to_string(nLevel);
+    return nLevel >= CQProfile::FIRST_LEVEL && nLevel <= CQProfile::LAST_LEVEL;
 }
 } // namespace
 
+const char* CQProfile::PasswordSection() const
+{
+    return m_layout == SITE_PASSWORD_FILE ? kSiteSection : kStationSection;
+}
+
+std::string CQProfile::PasswordKey(int nLevel) const
+{
+    return (m_layout == SITE_PASSWORD_FILE ? "data" : "Level") + std::to_string(nLevel);
+}
+
 CString CQProfile::Stored(int nLevel) const
 {
+    if (!IsLevel(nLevel))
+        return CString();
     char text[kMaxStored] = {};
-    GetPrivateProfileString(kSection, Key(nLevel).c_str(), "", text, kMaxStored, m_strPath);
+    GetPrivateProfileString(PasswordSection(), PasswordKey(nLevel).c_str(), "", text, kMaxStored,
+                            m_strPath);
+    if (m_layout == SITE_PASSWORD_FILE && std::strcmp(text, SITE_NO_PASSWORD) == 0)
+        return CString();
     return CString(text);
+}
+
+CString CQProfile::GetProfileStringA(LPCTSTR lpszSection, LPCTSTR lpszKey,
+                                     LPCTSTR lpszDefault) const
+{
+    char text[MAX_VALUE] = {};
+    GetPrivateProfileString(lpszSection, lpszKey, lpszDefault ? lpszDefault : "", text, MAX_VALUE,
+                            m_strPath);
+    return CString(text);
+}
+
+BOOL CQProfile::WriteProfileStringA(LPCTSTR lpszSection, LPCTSTR lpszKey, LPCTSTR lpszValue)
+{
+    if (!lpszSection || !lpszKey)
+        return FALSE;
+    return WritePrivateProfileString(lpszSection, lpszKey, lpszValue ? lpszValue : "", m_strPath);
 }
 
 BOOL CQProfile::SavePasswd(int nLevel, LPCTSTR lpszPassword)
 {
+    if (!IsLevel(nLevel))
+        return FALSE;
     const char* password = lpszPassword ? lpszPassword : "";
     std::string line;
     if (*password)
@@ -126,7 +160,8 @@ BOOL CQProfile::SavePasswd(int nLevel, LPCTSTR lpszPassword)
         line = std::string(kScheme) + "$" + std::to_string(HASH_ITERATIONS) + "$" +
                Hex(salt, sizeof salt) + "$" + Hex(hash, sizeof hash);
     }
-    return WritePrivateProfileString(kSection, Key(nLevel).c_str(), line.c_str(), m_strPath);
+    return WritePrivateProfileString(PasswordSection(), PasswordKey(nLevel).c_str(), line.c_str(),
+                                     m_strPath);
 }
 
 BOOL CQProfile::HasPasswd(int nLevel) const
@@ -136,6 +171,8 @@ BOOL CQProfile::HasPasswd(int nLevel) const
 
 BOOL CQProfile::CheckPasswd(int nLevel, LPCTSTR lpszPassword) const
 {
+    if (!IsLevel(nLevel))
+        return FALSE;
     const std::string stored(Stored(nLevel));
     const char* password = lpszPassword ? lpszPassword : "";
     if (stored.empty())

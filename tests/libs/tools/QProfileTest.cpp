@@ -65,4 +65,36 @@ TEST_F(QProfileTest, ADamagedEntryLetsNobodyIn)
     }
 }
 
+// A site's password file: "[init]" "User" and "data1".."data3", where "mulberry" means none.
+TEST_F(QProfileTest, ASitesPasswordFileKeepsLevelsAsDataKeys)
+{
+    CQProfile site(CQProfile::SITE_PASSWORD_FILE);
+    site.SetProfileName(m_path.c_str());
+    EXPECT_EQ(std::string(site.GetProfileStringA("init", "User", "User3")), "User3");
+    EXPECT_EQ(std::string(site.GetProfileStringA("init", "data1", "mulberry")), "mulberry");
+    ASSERT_TRUE(site.WriteProfileStringA("init", "User", "User2"));
+    EXPECT_EQ(std::string(site.GetProfileStringA("init", "User", "User3")), "User2");
+
+    WritePrivateProfileString("init", "data2", "mulberry", m_path.c_str());
+    EXPECT_FALSE(site.HasPasswd(2));
+    ASSERT_TRUE(site.SavePasswd(3, "4711"));
+    EXPECT_TRUE(site.HasPasswd(3));
+    EXPECT_TRUE(site.CheckPasswd(3, "4711"));
+    EXPECT_FALSE(site.CheckPasswd(1, "4711"));
+    EXPECT_FALSE(m_profile.HasPasswd(3)); // the station's keys are others
+    const std::string line = std::string(site.GetProfileStringA("init", "data3", ""));
+    EXPECT_EQ(line.rfind("pbkdf2-sha256$", 0), 0U) << line;
+    EXPECT_EQ(ReadAll(m_path).find("4711"), std::string::npos);
+}
+
+TEST_F(QProfileTest, LevelsOutsideTheStoreAreRefused)
+{
+    for (int level : {0, 4, -1})
+    {
+        EXPECT_FALSE(m_profile.SavePasswd(level, "x")) << level;
+        EXPECT_FALSE(m_profile.HasPasswd(level)) << level;
+        EXPECT_FALSE(m_profile.CheckPasswd(level, "")) << level;
+    }
+}
+
 } // namespace

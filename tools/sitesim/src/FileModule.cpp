@@ -79,7 +79,7 @@ void OnSetupPut(SiteServer& server, SiteStore& store, Request& request)
                          ? SetupManager::GetTypeSize(type)
                          : 0;
     std::vector<BYTE> record(size);
-    if (size == 0 || store.IsRefusedType(type) ||
+    if (size == 0 || store.IsRefusedStore(type) ||
         store.Setup().LoadFromMemory(record.data(), type, request.Part2(),
                                      request.header.nPart2Length) != SetupManager::SE_OK ||
         store.Setup().Save(record.data(), type) != SetupManager::SE_OK)

@@ -39,7 +39,7 @@ SiteStore::~SiteStore()
 bool SiteStore::IsOption(const std::string& option)
 {
     return option == "--data" || option == "--command-log" || option == "--refuse-file" ||
-           option == "--refuse-setup" || option == "--cameras";
+           option == "--refuse-setup" || option == "--refuse-store" || option == "--cameras";
 }
 
 const char* SiteStore::Usage()
@@ -49,6 +49,7 @@ const char* SiteStore::Usage()
            "  --command-log PATH   append one line per control command received\n"
            "  --refuse-file NAME   refuse downloads and uploads of this file (402)\n"
            "  --refuse-setup TYPE  refuse reading and storing this setup type (402/837)\n"
+           "  --refuse-store TYPE  refuse storing this setup type (837); reading works\n"
            "  --cameras N          cameras of the site, 4, 8, 16 or 32 (default 16)\n";
 }
 
@@ -62,6 +63,8 @@ bool SiteStore::SetOption(const std::string& option, const std::string& value, s
         m_refusedFiles.insert(value);
     else if (option == "--refuse-setup")
         m_refusedTypes.insert(std::atoi(value.c_str()));
+    else if (option == "--refuse-store")
+        m_refusedStores.insert(std::atoi(value.c_str()));
     else if (option == "--cameras")
     {
         m_cameras = std::atoi(value.c_str());

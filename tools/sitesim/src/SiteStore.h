@@ -35,6 +35,10 @@ public:
     bool WriteFile(const std::string& name, const void* data, size_t size);
     bool IsRefusedFile(const std::string& name) const { return m_refusedFiles.count(name) > 0; }
     bool IsRefusedType(int type) const { return m_refusedTypes.count(type) > 0; }
+    bool IsRefusedStore(int type) const
+    {
+        return IsRefusedType(type) || m_refusedStores.count(type) > 0;
+    }
 
     SetupManager& Setup() { return m_setup; }
     // Held around every use of the files, the records and the state below.
@@ -59,6 +63,7 @@ private:
     std::string m_commandLogPath;
     std::set<std::string> m_refusedFiles;
     std::set<int> m_refusedTypes;
+    std::set<int> m_refusedStores; // read as usual, refused on store
     SetupManager m_setup;
     std::mutex m_lock;
     std::mutex m_commandLogLock;

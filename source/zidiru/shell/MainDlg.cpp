@@ -85,6 +85,8 @@ CMainDlg::~CMainDlg()
     DestroyConsoleWindow();
     if (g_pMainDlgUi == this)
         g_pMainDlgUi = nullptr;
+    if (g_pRemoteSetupConsole == this)
+        g_pRemoteSetupConsole = nullptr;
     if (g_pOlderSiteConsole == this)
         g_pOlderSiteConsole = nullptr;
     if (g_pMainDlg == this)

@@ -7,9 +7,11 @@
 
 #include "afx/AfxWin.h"
 #include "afx/CriticalSection.h"
+#include "devicesetup/RemoteSetupConsole.h"
 #include "live/DisplayManager.h"
 #include "live/LiveStreamController.h"
 #include "live/PtzSpecHolder.h"
+#include "remotesetup/RemoteSetupLauncher.h"
 #include "session/AudioPlayConfig.h"
 #include "session/LivePlayThread.h"
 #include "session/AutoReconnectManager.h"
@@ -47,7 +49,8 @@ class CVideoViewDlg;
 class CMainDlg : public CDialog,
                  public CSessionConsole,
                  public COlderSiteConsole,
-                 public CConnectConsole
+                 public CConnectConsole,
+                 public CRemoteSetupConsole
 {
 public:
     static constexpr UINT IDD = 102;
@@ -71,7 +74,7 @@ public:
 
     // The skin operations; the concrete console answers them.
     virtual BOOL EraseBackground(CDC*) { return FALSE; }
-    virtual BOOL Supports32Cameras() { return FALSE; }
+    BOOL Supports32Cameras() override { return FALSE; }
     virtual void PaintSkin(CDC* pDC) = 0;
     virtual void LoadSkin() = 0;
     virtual void LayoutControls(BOOL bSearch) = 0;
@@ -415,8 +418,8 @@ public:
     // while the operator waits for a site, playing the file when one is named, else the
     // resource clip; FALSE (nothing changed) while it is shown already. Hide destroys it.
     BOOL ShowWaitPopup(CWnd* pParent, LPCTSTR lpszCaption, UINT nAnimationId,
-                       LPCTSTR lpszAnimationFile);
-    void HideWaitPopup();
+                       LPCTSTR lpszAnimationFile) override;
+    void HideWaitPopup() override;
 
     // The connection commands (shell/MainDlgConnect.cpp). User-interface thread.
     // Connect (command 1006).
@@ -485,8 +488,18 @@ public:
     LRESULT OnConnectRequest(WPARAM wParam, LPARAM lParam);
     // Shows the requested cameras of the current site live; always 0.
     int ShowRequestedLiveCameras(DWORD dwMask);
-    void SetUserLevel(int nLevel);
-    CString GetUserLevelName() const;
+    void SetUserLevel(int nLevel) override;
+    CString GetUserLevelName() const override;
+    // What the remote setup asks of the console (CRemoteSetupConsole); the variants of this
+    // console have none of the four.
+    CWnd* GetSetupParent() override { return this; }
+    void AllowSecureSearch(BOOL bAllow) override { m_bSecureSearchAllowed = bAllow ? 1 : 0; }
+    BOOL UsesNetworkSetupCaption() override { return FALSE; }
+    BOOL IsJapaneseVariant() override { return FALSE; }
+    BOOL HasProductInfoPage() override { return FALSE; }
+    BOOL IsBrandVariant() override { return FALSE; }
+    // Ends an open remote setup sheet (the site went away, or another one takes over).
+    void CloseRemoteSetup();
     // What the connection controller asks of the console (CConnectConsole).
     CSiteConnector& GetConnector() override { return m_siteConnector; }
     CWnd* GetConsoleWnd() override { return this; }
@@ -513,6 +526,10 @@ public:
     CString m_strLineType;
     // The setup user level (0, 1, 2) of the setup password dialog.
     int m_nUserLevel = 0;
+    // The next Search may include the secure channels (set by the setup password).
+    BYTE m_bSecureSearchAllowed = 0;
+    // Runs the remote setup of the connected site.
+    CRemoteSetupLauncher m_remoteSetup;
     // Per slot: the site's secure channels.
     CSecureChannelInfo m_aSecureChannels[MAX_SITES];
 

@@ -463,8 +463,7 @@ void CMainDlg::OnSetup()
     g_bSetupRunning = 1;
     if (IsCurrentConnected())
     {
-        // The site's remote setup sheet is not built yet.
-        ShowUnavailable("The site's setup is not available yet.");
+        m_remoteSetup.Run(GetSetupSkin());
         EnableRelayButtons();
     }
     else
@@ -498,6 +497,11 @@ void CMainDlg::OnSetup()
     }
     g_bSetupRunning = 0;
     ReleaseButton(this, IDC_SETUP_BUTTON);
+}
+
+void CMainDlg::CloseRemoteSetup()
+{
+    m_remoteSetup.CloseSheet();
 }
 
 void CMainDlg::OnFavorites()

@@ -62,6 +62,9 @@ void CMainDlg::OnEmergencyMessage(const CString& strSender, int nCamera, int nDi
 {
     if (nCamera < 0 || nCamera >= 32)
         return;
+    // An open remote setup sheet ends first: its pages would talk to the other site.
+    if (g_bRemoteSetupRunning)
+        CloseRemoteSetup();
     m_bEmergencyActive = 1;
     // An emergency is for the operator's eyes: a minimised console comes back first.
     if (m_hWnd && IsIconic())

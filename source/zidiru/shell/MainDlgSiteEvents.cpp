@@ -94,6 +94,8 @@ LRESULT CMainDlg::OnSiteDisconnected(WPARAM, LPARAM lParam)
             WaitWithMessagePump(ProtocolTimeout(SEARCH_CLOSE_WAIT_MS));
         if (SlotOfClosedSession(id) == g_nCurrentSite)
         {
+            if (g_bSetupRunning)
+                CloseRemoteSetup();
             if (!m_autoReconnect.IsEnabled())
                 ShowSiteDisconnectedBox(text, bLiveView);
             if (m_bSearchMode)

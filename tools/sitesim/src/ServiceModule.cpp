@@ -133,6 +133,8 @@ void OnLogWrite(SiteServer& server, SiteStore& store, Request& request)
         '\0';
     entry.szMessage[sizeof entry.szMessage - 1] = '\0';
     store.m_log.push_back(entry);
+    store.LogCommand("844 user=" + std::string(entry.szUser) + " category=" +
+                     std::string(entry.szCategory) + " message=" + std::string(entry.szMessage));
     server.Reply(request, SITE_CMD_LOG_WRITE_ACK, nullptr, 0, nullptr, 0);
 }
 

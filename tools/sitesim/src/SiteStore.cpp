@@ -39,7 +39,8 @@ SiteStore::~SiteStore()
 bool SiteStore::IsOption(const std::string& option)
 {
     return option == "--data" || option == "--command-log" || option == "--refuse-file" ||
-           option == "--refuse-setup" || option == "--refuse-store" || option == "--cameras";
+           option == "--refuse-setup" || option == "--refuse-store" || option == "--cameras" ||
+           option == "--remote-setup-log";
 }
 
 const char* SiteStore::Usage()
@@ -50,7 +51,8 @@ const char* SiteStore::Usage()
            "  --refuse-file NAME   refuse downloads and uploads of this file (402)\n"
            "  --refuse-setup TYPE  refuse reading and storing this setup type (402/837)\n"
            "  --refuse-store TYPE  refuse storing this setup type (837); reading works\n"
-           "  --cameras N          cameras of the site, 4, 8, 16 or 32 (default 16)\n";
+           "  --cameras N          cameras of the site, 4, 8, 16 or 32 (default 16)\n"
+           "  --remote-setup-log N the log options' remote setup word (byte 12 of type 45)\n";
 }
 
 bool SiteStore::SetOption(const std::string& option, const std::string& value, std::string& error)
@@ -65,6 +67,8 @@ bool SiteStore::SetOption(const std::string& option, const std::string& value, s
         m_refusedTypes.insert(std::atoi(value.c_str()));
     else if (option == "--refuse-store")
         m_refusedStores.insert(std::atoi(value.c_str()));
+    else if (option == "--remote-setup-log")
+        m_remoteSetupLog = std::atoi(value.c_str());
     else if (option == "--cameras")
     {
         m_cameras = std::atoi(value.c_str());
@@ -105,6 +109,12 @@ bool SiteStore::Open(const SiteConfig& config, std::string& error)
     for (int& s : m_speed2)
         s = 5;
     SeedDefaults(config);
+    tagLOGOPTION options{};
+    if (m_remoteSetupLog && m_setup.Load(&options, ST_cfgLogOption) == SetupManager::SE_OK)
+    {
+        options.nRemoteSetup = *m_remoteSetupLog;
+        m_setup.Save(&options, ST_cfgLogOption);
+    }
     return true;
 }
 

@@ -9,6 +9,7 @@
 #include "setup/SetupManager.h"
 
 #include <mutex>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -63,7 +64,8 @@ private:
     std::string m_commandLogPath;
     std::set<std::string> m_refusedFiles;
     std::set<int> m_refusedTypes;
-    std::set<int> m_refusedStores; // read as usual, refused on store
+    std::set<int> m_refusedStores;           // read as usual, refused on store
+    std::optional<int32_t> m_remoteSetupLog; // set into the log options at start
     SetupManager m_setup;
     std::mutex m_lock;
     std::mutex m_commandLogLock;

@@ -1,0 +1,36 @@
+// What the remote setup (its launcher, sheet, password dialog and pages) asks of the main console.
+// The console implements it; g_pRemoteSetupConsole points at that one object while the console
+// exists (null otherwise: the setup then shows no wait popup and names no level). User-interface
+// thread.
+#pragma once
+
+#include "afx/AfxWin.h"
+
+class CRemoteSetupConsole
+{
+public:
+    virtual ~CRemoteSetupConsole() = default;
+
+    // The window the sheet and its dialogs sit over.
+    virtual CWnd* GetSetupParent() = 0;
+    // The console's one wait popup; FALSE (nothing changed) while it is shown already.
+    virtual BOOL ShowWaitPopup(CWnd* pParent, LPCTSTR lpszCaption, UINT nAnimationId,
+                               LPCTSTR lpszAnimationFile) = 0;
+    virtual void HideWaitPopup() = 0;
+    // The setup user level as the password dialog's radio index (0, 1 or 2), and its name for
+    // the audit records ("Level 1"...).
+    virtual void SetUserLevel(int nLevel) = 0;
+    virtual CString GetUserLevelName() const = 0;
+    // The caption of the pages' message boxes.
+    virtual CString GetModelName() = 0;
+    // The next Search may include the secure channels (one-shot).
+    virtual void AllowSecureSearch(BOOL bAllow) = 0;
+    // Variant queries of the console.
+    virtual BOOL Supports32Cameras() = 0;
+    virtual BOOL UsesNetworkSetupCaption() = 0;
+    virtual BOOL IsJapaneseVariant() = 0;
+    virtual BOOL HasProductInfoPage() = 0;
+    virtual BOOL IsBrandVariant() = 0;
+};
+
+extern CRemoteSetupConsole* g_pRemoteSetupConsole;

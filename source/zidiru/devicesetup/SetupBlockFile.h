@@ -1,0 +1,33 @@
+// Small files of the remote setup kept as fixed blocks of bytes (rights records, site files), and
+// the local copies of the site's password files. User-interface thread.
+#pragma once
+
+#include "win/WinTypes.h"
+
+#include <string>
+
+// TRUE when the file opened; reads up to the length (a short file leaves the rest as it was).
+BOOL ReadBlockFile(std::string strPath, void* pBuffer, DWORD dwLength);
+// Writes a temporary file and renames it over the path; TRUE when all of it was written.
+BOOL WriteBlockFile(std::string strPath, const void* pBuffer, DWORD dwLength);
+BOOL ReadTwoBlocksFile(std::string strPath, void* pBuffer1, DWORD dwLength1, void* pBuffer2,
+                       DWORD dwLength2);
+BOOL WriteTwoBlocksFile(std::string strPath, const void* pBuffer1, DWORD dwLength1,
+                        const void* pBuffer2, DWORD dwLength2);
+void ZeroBuffer(void* pBuffer, DWORD dwLength);
+void CopyBuffer(void* pDestination, const void* pSource, DWORD dwLength);
+
+// A setup user level's rights: one byte per function, nonzero = allowed.
+constexpr DWORD RIGHTS_SIZE = 14;
+// Reads a rights file ("PSUser1.Dat", "PSUser2.Dat") of exactly RIGHTS_SIZE bytes; anything else is
+// refused and the record is all zero (no rights).
+BOOL ReadRightsFile(const std::string& strPath, BYTE (&abRights)[RIGHTS_SIZE]);
+
+// Site files that hold passwords or rights; their local copies live only while the remote setup
+// needs them.
+extern const char* const SITE_PASSWORD_FILE; // "DPassword.ini"
+extern const char* const SITE_PASSWORD_DATA; // "DPassword.dat"
+extern const char* const SITE_LEVEL2_RIGHTS; // "PSUser1.Dat"
+extern const char* const SITE_LEVEL3_RIGHTS; // "PSUser2.Dat"
+// Deletes the local copies of all four from the folder (a missing one is no error).
+void DeleteLocalPasswordFiles(const std::string& strRemoteFolder);

@@ -1,0 +1,75 @@
+#include "remotesetup/RemoteSetupLauncher.h"
+
+#include "devicesetup/RemoteSetupConsole.h"
+#include "devicesetup/SetupAudit.h"
+#include "remotesetup/RemoteSetupSheet.h"
+#include "remotesetup/SetupPasswordDlg.h"
+#include "session/ServiceManager.h"
+#include "session/SessionPool.h"
+
+#include <sched.h>
+
+BOOL g_bRemoteSetupRunning = FALSE;
+
+namespace
+{
+const char kSheetCaption[] = "Setup Site";
+
+bool IsUserManagedSlot()
+{
+    return g_nCurrentSite >= 0 && g_nCurrentSite < MAX_SITE_SLOTS &&
+           g_abUserMgmtSite[g_nCurrentSite];
+}
+} // namespace
+
+CRemoteSetupLauncher::CRemoteSetupLauncher() = default;
+
+CRemoteSetupLauncher::~CRemoteSetupLauncher() = default;
+
+CServiceManager* CRemoteSetupLauncher::SessionStillOpen(CServiceManager* pSession,
+                                                        int nConnectionId)
+{
+    if (!pSession)
+        return nullptr;
+    bool open = g_pServiceManager == pSession;
+    for (int slot = 0; !open && slot <= g_nLastSite && slot < MAX_SITE_SLOTS; ++slot)
+        open = g_apServiceManager[slot] == pSession;
+    // Only a live session is asked; a new one at the same address has another connection.
+    return open && pSession->GetConnectionId() == nConnectionId ? pSession : nullptr;
+}
+
+void CRemoteSetupLauncher::Run(CDibEx* pButtonSkin)
+{
+    if (m_pSheet)
+        return;
+    if (!IsUserManagedSlot() && !RunSetupPasswordDlg(0, nullptr))
+    {
+        if (g_pServiceManager)
+            DeleteLocalPasswordFiles(g_pServiceManager->GetRemoteFolder());
+        return;
+    }
+    // The run belongs to the site it started on, whatever becomes current meanwhile.
+    CServiceManager* const session = g_pServiceManager;
+    const int connectionId = session ? session->GetConnectionId() : 0;
+    WriteSetupAudit(session, "Enter");
+    const UINT startPage = g_bLanMode ? START_PAGE_LAN : START_PAGE_PHONE;
+    CWnd* parent = g_pRemoteSetupConsole ? g_pRemoteSetupConsole->GetSetupParent() : nullptr;
+    m_pSheet = std::make_unique<CRemoteSetupSheet>(kSheetCaption, parent, startPage);
+    m_pSheet->m_pButtonSkin = pButtonSkin;
+    g_bRemoteSetupRunning = TRUE;
+    m_pSheet->DoModal();
+    m_pSheet.reset();
+    g_bRemoteSetupRunning = FALSE;
+    WriteSetupAudit(SessionStillOpen(session, connectionId), "Exit");
+}
+
+void CRemoteSetupLauncher::CloseSheet()
+{
+    if (m_pSheet)
+    {
+        if (m_pSheet->m_hWnd)
+            m_pSheet->EnableWindow(FALSE);
+        m_pSheet->EndDialog(IDOK);
+    }
+    sched_yield();
+}

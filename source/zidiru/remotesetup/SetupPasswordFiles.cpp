@@ -1,0 +1,63 @@
+#include "remotesetup/SetupPasswordFiles.h"
+
+#include "devicesetup/RemoteSetupConsole.h"
+#include "session/ServiceManager.h"
+#include "session/SessionPool.h"
+#include "tools/QProfile.h"
+#include "win/Path.h"
+
+#include <cstdio>
+#include <cstring>
+
+const char* const SETUP_LEVEL1_TEXT = "User3";
+const char* const SETUP_LEVEL2_TEXT = "User1";
+const char* const SETUP_LEVEL3_TEXT = "User2";
+
+namespace
+{
+// The download size class of the site's small files.
+constexpr int kSmallFileClass = 4096;
+const char kRightsWaitCaption[] = "Password Setup download!!";
+const char kWaitAnimation[] = "\\Data\\findcomp.avi";
+} // namespace
+
+std::string SitePasswordFilePath()
+{
+    return g_pServiceManager ? g_pServiceManager->GetRemoteFolder() + SITE_PASSWORD_FILE
+                             : std::string();
+}
+
+CString ReadSetupLevel()
+{
+    const std::string path = SitePasswordFilePath();
+    if (path.empty())
+        return SETUP_LEVEL1_TEXT;
+    CQProfile profile(CQProfile::SITE_PASSWORD_FILE);
+    profile.SetProfileName(path.c_str());
+    return profile.GetProfileStringA("init", "User", SETUP_LEVEL1_TEXT);
+}
+
+BOOL FetchSiteFile(CWnd* pWaitOver, LPCSTR pszName, LPCSTR pszWaitCaption)
+{
+    if (!g_pServiceManager)
+        return FALSE;
+    const std::string local = g_pServiceManager->GetRemoteFolder() + pszName;
+    std::remove(win::NativePath(local).c_str());
+    const BOOL shown = g_pRemoteSetupConsole &&
+                       g_pRemoteSetupConsole->ShowWaitPopup(
+                           pWaitOver, pszWaitCaption, 0, win::NativePath(kWaitAnimation).c_str());
+    const BOOL fetched = g_pServiceManager->DownloadFile(pszName, kSmallFileClass);
+    if (shown)
+        g_pRemoteSetupConsole->HideWaitPopup();
+    if (!fetched)
+        std::remove(win::NativePath(local).c_str()); // a partial copy is no copy
+    return fetched;
+}
+
+BOOL FetchRightsFile(CWnd* pWaitOver, LPCSTR pszName, BYTE (&abRights)[RIGHTS_SIZE])
+{
+    std::memset(abRights, 0, sizeof abRights);
+    if (!FetchSiteFile(pWaitOver, pszName, kRightsWaitCaption))
+        return FALSE;
+    return ReadRightsFile(g_pServiceManager->GetRemoteFolder() + pszName, abRights);
+}

@@ -1,0 +1,617 @@
+// The remote setup of a simulated site: the sheet's pages by version, overlay and mode, greying
+// by each page's own right, the setup password and the close paths with the audit records.
+#include "SetupSiteFixture.h"
+
+#include "afx/Dialog.h"
+#include "devicesetup/RemoteSetupConsole.h"
+#include "devicesetup/RemoteSetupPage.h"
+#include "lang/LangManager.h"
+#include "remotesetup/RemoteRecordingSetup.h"
+#include "remotesetup/RemoteSetupLauncher.h"
+#include "remotesetup/RemoteSetupSheet.h"
+#include "remotesetup/SetupPasswordDlg.h"
+#include "session/SiteContext.h"
+#include "tools/QProfile.h"
+#include "WaitUntil.h"
+
+#include <algorithm>
+#include <csignal>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace
+{
+namespace fs = std::filesystem;
+
+// The console as the remote setup sees it, recording what it was told.
+class FakeConsole : public CRemoteSetupConsole
+{
+public:
+    CWnd* GetSetupParent() override { return nullptr; }
+    BOOL ShowWaitPopup(CWnd*, LPCTSTR, UINT, LPCTSTR) override { return FALSE; }
+    void HideWaitPopup() override {}
+    void SetUserLevel(int nLevel) override { m_nLevel = nLevel; }
+    CString GetUserLevelName() const override
+    {
+        return m_nLevel == 2 ? "Level 1" : m_nLevel == 0 ? "Level 2" : "Level 3";
+    }
+    CString GetModelName() override { return "Model"; }
+    void AllowSecureSearch(BOOL bAllow) override { m_bSecureSearch = bAllow; }
+    BOOL Supports32Cameras() override { return TRUE; }
+    BOOL UsesNetworkSetupCaption() override { return FALSE; }
+    BOOL IsJapaneseVariant() override { return FALSE; }
+    BOOL HasProductInfoPage() override { return FALSE; }
+    BOOL IsBrandVariant() override { return FALSE; }
+    int m_nLevel = -1;
+    BOOL m_bSecureSearch = FALSE;
+};
+
+class RemoteSetupTest : public SetupSiteFixture
+{
+protected:
+    void SetUp() override
+    {
+        SetupSiteFixture::SetUp();
+        CLangManager::LoadLanguage(
+            (std::string(NORVALE_SOURCE_DIR) + "/res/lang/English(US).txt").c_str(), 2);
+        g_pRemoteSetupConsole = &m_console;
+        g_pSiteContext = &m_context;
+        m_savedLanMode = g_bLanMode;
+        AfxSetMessageBoxHook(
+            [this](const AfxMessageBoxInfo& info)
+            {
+                m_boxes.push_back(info.text);
+                return IDOK;
+            });
+        AfxSetModalHook(
+            [this](CWnd& window) -> INT_PTR
+            {
+                if (auto* dlg = dynamic_cast<CSetupPasswordDlg*>(&window))
+                    return m_password ? m_password(*dlg) : IDCANCEL;
+                if (auto* sheet = dynamic_cast<CRemoteSetupSheet*>(&window))
+                    return m_sheet ? m_sheet(*sheet) : IDCANCEL;
+                return IDCANCEL;
+            });
+    }
+    void TearDown() override
+    {
+        AfxSetModalHook(nullptr);
+        AfxSetMessageBoxHook(nullptr);
+        g_bLanMode = m_savedLanMode;
+        g_pSiteContext = nullptr;
+        g_pRemoteSetupConsole = nullptr;
+        SetupSiteFixture::TearDown();
+    }
+    void OpenSite(const std::string& version, std::vector<std::string> args = {})
+    {
+        args.insert(args.end(), {"--version", version, "--command-log", CommandLogPath()});
+        Open(args);
+        // As every connect does: the site's log options decide the audit records.
+        ASSERT_TRUE(m_session->LoadSetupFromSite(&m_session->m_LogOptions, ST_cfgLogOption));
+    }
+    void CloseSite()
+    {
+        g_pServiceManager = nullptr;
+        m_session.reset();
+        ASSERT_TRUE(m_sim.Kill(SIGTERM));
+    }
+    std::string CommandLogPath() const { return (m_dir / "cmd.log").string(); }
+    // The simulator's command log once what the session sent before has arrived: audit records
+    // go without an answer, so a request with one follows them through the same link.
+    std::string CommandLog()
+    {
+        if (m_session)
+        {
+            tagLOGOPTION options{};
+            EXPECT_TRUE(m_session->LoadSetupFromSite(&options, ST_cfgLogOption));
+        }
+        return ReadAll(m_dir / "cmd.log");
+    }
+    fs::path Local(const char* name) const
+    {
+        return m_dir / "station" / "remote" / "100-000" / name;
+    }
+    // The site's password file with a Level 1 (and optionally a Level 2) password.
+    void SeedPasswords(const char* level = "User3")
+    {
+        fs::create_directories(m_dir / "data");
+        CQProfile site(CQProfile::SITE_PASSWORD_FILE);
+        const std::string path = (m_dir / "data" / "DPassword.ini").string();
+        site.SetProfileName(path.c_str());
+        ASSERT_TRUE(site.SavePasswd(1, "1234"));
+        ASSERT_TRUE(site.SavePasswd(2, "2222"));
+        ASSERT_TRUE(site.WriteProfileStringA("init", "User", level));
+    }
+    // Setup with the Level 1 password, and the sheet closed at once unless a test drives it.
+    void RunThrough(CRemoteSetupLauncher* pLauncher = nullptr)
+    {
+        if (!m_password)
+            m_password = [](CSetupPasswordDlg& dlg) -> INT_PTR
+            {
+                dlg.SetDlgItemText(135, "1234");
+                dlg.SendMessage(WM_COMMAND, IDOK, 0);
+                return IDCANCEL;
+            };
+        if (!m_sheet)
+            m_sheet = [](CRemoteSetupSheet& sheet) -> INT_PTR
+            {
+                sheet.CloseSheet();
+                return IDOK;
+            };
+        CRemoteSetupLauncher own;
+        (pLauncher ? *pLauncher : own).Run(nullptr);
+    }
+    // The texts of the sheet's tabs as shown.
+    static std::vector<std::string> TabTexts(CRemoteSetupSheet& sheet)
+    {
+        std::vector<std::string> texts;
+        const HWND tabs = HWND(sheet.SendMessage(PSM_GETTABCONTROL));
+        const int count = int(::SendMessage(tabs, TCM_GETITEMCOUNT, 0, 0));
+        for (int i = 0; i < count; ++i)
+        {
+            char text[128] = {};
+            TCITEM item{};
+            item.mask = TCIF_TEXT;
+            item.pszText = text;
+            item.cchTextMax = int(sizeof text);
+            ::SendMessage(tabs, TCM_GETITEM, WPARAM(i), reinterpret_cast<LPARAM>(&item));
+            texts.emplace_back(text);
+        }
+        return texts;
+    }
+    static std::string Key(const char* key) { return std::string(CLangManager::LoadString(key)); }
+
+    FakeConsole m_console;
+    CSiteContext m_context;
+    BOOL m_savedLanMode = FALSE;
+    std::vector<std::string> m_boxes;
+    std::function<INT_PTR(CSetupPasswordDlg&)> m_password;
+    std::function<INT_PTR(CRemoteSetupSheet&)> m_sheet;
+};
+
+TEST_F(RemoteSetupTest, PagesFollowVersionOverlayAndMode)
+{
+    const std::string hw = Key("_IDS_REMOTE_HARDWARE_SETUP_CAPTION"),
+                      motion = Key("_IDS_REMOTE_MOTION_CAPTION"),
+                      rec = Key("_IDS_REMOTE_RECORDING_CAPTION"), sc = Key("_IDS_SETUP_SC_CAPTION"),
+                      div = Key("_IDS_DIVIDE_SET_CAPTION"),
+                      modem = Key("_IDS_MODEM_CONFIG_DLG_CAPTION"),
+                      info = Key("_IDS_REMOTE_SITE_INFO_CAPTION"),
+                      audio = Key("_IDS_AUDIO_DLG_CAPTION"),
+                      sys = Key("_IDS_REMOTE_SYSTEM_CAPTION"),
+                      etc = Key("_IDS_REMOTE_OTHERS_CAPTION"), remote = "Remote Control";
+    const struct
+    {
+        const char* version;
+        BYTE overlay;
+        BOOL lan;
+        bool newHardware;
+        std::vector<std::string> captions;
+    } cases[] = {
+        {"4.010", 0, TRUE, false, {hw, motion, rec, sc, div, modem, info, sys, etc}},
+        {"4.030", 1, TRUE, false, {hw, motion, rec, sc, modem, info, audio, sys, etc}},
+        {"4.120 Alpha4",
+         0,
+         FALSE,
+         true,
+         {hw, motion, rec, sc, div, modem, info, audio, sys, etc, remote}},
+        {"5.0", 1, FALSE, true, {hw, motion, rec, sc, modem, info, audio, sys, etc, remote}},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.version);
+        OpenSite(c.version);
+        m_context.m_bOverlay = c.overlay;
+        g_bLanMode = c.lan;
+        std::vector<std::string> shown;
+        int active = -1;
+        std::string title;
+        m_sheet = [&](CRemoteSetupSheet& sheet) -> INT_PTR
+        {
+            shown = TabTexts(sheet);
+            active = sheet.GetActiveIndex();
+            CString text;
+            sheet.GetWindowText(text);
+            title = std::string(text);
+            sheet.CloseSheet();
+            return IDOK;
+        };
+        {
+            CRemoteSetupSheet sheet("Setup Site", nullptr, c.lan ? 5 : 6);
+            EXPECT_EQ(g_pRemoteSetupSheet, &sheet);
+            EXPECT_EQ(sheet.m_bNewHardwarePage != 0, c.newHardware);
+            EXPECT_EQ(sheet.m_pDivide == nullptr, c.overlay != 0);
+            EXPECT_TRUE(sheet.m_pCurrentScreen && sheet.m_pUserManagement); // made, not added
+            EXPECT_TRUE(sheet.m_psh.dwFlags & PSH_NOAPPLYNOW);
+            EXPECT_EQ(sheet.DoModal(), IDOK);
+        }
+        EXPECT_EQ(shown, c.captions);
+        EXPECT_EQ(active, 0);
+        EXPECT_EQ(title, Key("_IDS_SZ_SITE_SETUP"));
+        EXPECT_EQ(g_pRemoteSetupSheet, nullptr);
+        CloseSite();
+    }
+}
+
+// Each page is greyed by its own right, wherever it stands: on an overlay site the system page
+// stands where audio stands elsewhere.
+TEST_F(RemoteSetupTest, LevelRightsGreyEachPageByItsOwnByte)
+{
+    const struct
+    {
+        const char* level;
+        const char* file;
+        BYTE overlay;
+        std::vector<int> allowed; // rights bytes set
+    } cases[] = {
+        {"User1", "PSUser1.Dat", 1, {5}},
+        {"User2", "PSUser2.Dat", 0, {0, 7, 11}},
+        {"User1", nullptr, 0, {}}, // no rights file: only the pages every level has
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(std::string(c.level) + (c.file ? c.file : " none"));
+        fs::remove_all(m_dir / "data");
+        fs::create_directories(m_dir / "data");
+        std::string rights(RIGHTS_SIZE, '\0');
+        for (int byte : c.allowed)
+            rights[size_t(byte)] = 1;
+        if (c.file)
+            WriteAll(m_dir / "data" / c.file, rights);
+        OpenSite("4.130 Patch5 Alpha1");
+        m_context.m_bOverlay = c.overlay;
+        g_bLanMode = TRUE;
+        fs::create_directories(Local(""));
+        CQProfile local(CQProfile::SITE_PASSWORD_FILE);
+        const std::string path = Local("DPassword.ini").string();
+        local.SetProfileName(path.c_str());
+        local.WriteProfileStringA("init", "User", c.level);
+        // A stale rights file of full rights must not count.
+        WriteAll(Local(c.file ? c.file : "PSUser1.Dat"), std::string(RIGHTS_SIZE, '\1'));
+
+        std::vector<std::pair<int, bool>> seen;
+        m_sheet = [&](CRemoteSetupSheet& sheet) -> INT_PTR
+        {
+            for (int i = 0; i < sheet.GetPageCount(); ++i)
+                seen.emplace_back(sheet.RightOf(sheet.GetPage(i)),
+                                  sheet.m_tabCtrl.m_hWnd ? sheet.m_tabCtrl.IsItemEnabled(i) != 0
+                                                         : true);
+            sheet.CloseSheet();
+            return IDOK;
+        };
+        {
+            CRemoteSetupSheet sheet("Setup Site", nullptr, 5);
+            EXPECT_EQ(sheet.DoModal(), IDOK);
+        }
+        ASSERT_FALSE(seen.empty());
+        for (const auto& [right, enabled] : seen)
+        {
+            const bool expected =
+                right == CRemoteSetupSheet::RIGHT_ALWAYS ||
+                std::find(c.allowed.begin(), c.allowed.end(), right) != c.allowed.end();
+            EXPECT_EQ(enabled, expected) << "right " << right;
+        }
+        for (const char* name : {"DPassword.ini", "PSUser1.Dat", "PSUser2.Dat"})
+            EXPECT_FALSE(fs::exists(Local(name))) << name;
+        CloseSite();
+    }
+}
+
+TEST_F(RemoteSetupTest, SetupAsksThePasswordAndLogsEnterAndExit)
+{
+    SeedPasswords("User1");
+    OpenSite("4.130 Patch5 Alpha1");
+    g_bLanMode = TRUE;
+    int preselected = -1;
+    m_password = [&](CSetupPasswordDlg& dlg) -> INT_PTR
+    {
+        preselected = dlg.m_nLevel;
+        dlg.CheckRadioButton(1346, 1348, 1348); // Level 1
+        dlg.SendMessage(WM_COMMAND, MAKEWPARAM(1348, BN_CLICKED), 0);
+        dlg.SetDlgItemText(135, "1234");
+        dlg.SendMessage(WM_COMMAND, IDOK, 0);
+        return IDCANCEL; // only if OK did not end it
+    };
+    bool closedByPage = false;
+    m_sheet = [&](CRemoteSetupSheet& sheet) -> INT_PTR
+    {
+        EXPECT_TRUE(fs::exists(Local("DPassword.ini")));
+        // The active page's Close button ends the sheet.
+        CPropertyPage* page = sheet.GetActivePage();
+        EXPECT_EQ(sheet.GetActiveIndex(), 0);
+        if (page)
+            page->SendMessage(WM_COMMAND, MAKEWPARAM(IDC_SETUP_PAGE_CLOSE, BN_CLICKED),
+                              LPARAM(page->GetDlgItem(IDC_SETUP_PAGE_CLOSE)->m_hWnd));
+        closedByPage = true;
+        return IDCANCEL;
+    };
+    CRemoteSetupLauncher launcher;
+    launcher.Run(nullptr);
+    EXPECT_TRUE(closedByPage);
+    EXPECT_EQ(preselected, CSetupPasswordDlg::RADIO_LEVEL2); // "User1" in the site's file
+    EXPECT_EQ(m_console.m_nLevel, CSetupPasswordDlg::RADIO_LEVEL1);
+    EXPECT_TRUE(m_console.m_bSecureSearch);
+    EXPECT_FALSE(g_bRemoteSetupRunning);
+    EXPECT_EQ(g_pRemoteSetupSheet, nullptr);
+    const std::string log = CommandLog();
+    const size_t enter = log.find("844 user=Level 1 category=Setup message=Enter");
+    const size_t exit = log.find("844 user=Level 1 category=Setup message=Exit");
+    EXPECT_NE(enter, std::string::npos) << log;
+    EXPECT_NE(exit, std::string::npos) << log;
+    EXPECT_LT(enter, exit);
+    for (const char* name : {"DPassword.ini", "DPassword.dat", "PSUser1.Dat", "PSUser2.Dat"})
+        EXPECT_FALSE(fs::exists(Local(name))) << name;
+}
+
+TEST_F(RemoteSetupTest, ThreeWrongPasswordsCancelWithoutSheetOrRecords)
+{
+    SeedPasswords();
+    OpenSite("4.130 Patch5 Alpha1");
+    int tries = 0;
+    m_password = [&](CSetupPasswordDlg& dlg) -> INT_PTR
+    {
+        // The language file's texts unlock nothing: there is no master password.
+        for (const char* entry : {"9999", "_IDS_MSG_PWROOT", "_ids_msg_pwroot", "1234"})
+        {
+            if (!dlg.m_hWnd || !dlg.IsWindowVisible())
+                break;
+            ++tries;
+            dlg.SetDlgItemText(135, entry);
+            dlg.SendMessage(WM_COMMAND, IDOK, 0);
+        }
+        return IDOK;
+    };
+    bool sheetShown = false;
+    m_sheet = [&](CRemoteSetupSheet&) -> INT_PTR
+    {
+        sheetShown = true;
+        return IDOK;
+    };
+    CRemoteSetupLauncher launcher;
+    launcher.Run(nullptr);
+    EXPECT_EQ(tries, 3);
+    EXPECT_FALSE(sheetShown);
+    EXPECT_EQ(CommandLog().find("844 "), std::string::npos);
+    EXPECT_FALSE(fs::exists(Local("DPassword.ini")));
+}
+
+TEST_F(RemoteSetupTest, AFailedDownloadNeverUsesAStaleCopy)
+{
+    SeedPasswords();
+    OpenSite("4.130 Patch5 Alpha1", {"--refuse-file", "DPassword.ini"});
+    // A copy of an earlier run that would let "1234" in.
+    fs::create_directories(Local(""));
+    fs::copy_file(m_dir / "data" / "DPassword.ini", Local("DPassword.ini"));
+    bool sheetShown = false;
+    m_password = [&](CSetupPasswordDlg& dlg) -> INT_PTR
+    {
+        dlg.SetDlgItemText(135, "1234");
+        dlg.SendMessage(WM_COMMAND, IDOK, 0);
+        return IDCANCEL;
+    };
+    m_sheet = [&](CRemoteSetupSheet&) -> INT_PTR
+    {
+        sheetShown = true;
+        return IDOK;
+    };
+    CRemoteSetupLauncher launcher;
+    launcher.Run(nullptr);
+    EXPECT_FALSE(sheetShown);
+    ASSERT_EQ(m_boxes.size(), 1U);
+    EXPECT_EQ(m_boxes[0], Key("_IDS_SETUPPASSWORD_NOT_SETTING"));
+    EXPECT_FALSE(fs::exists(Local("DPassword.ini")));
+}
+
+TEST_F(RemoteSetupTest, NoAuditRecordsUnlessTheSiteAsksAndCanTakeThem)
+{
+    const struct
+    {
+        const char* version;
+        const char* logWord;
+    } cases[] = {{"4.130 Patch3 Alpha9", "1"}, {"4.130 Patch4 Alpha1", "0"}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.version);
+        fs::remove_all(m_dir / "data");
+        fs::remove(CommandLogPath());
+        SeedPasswords();
+        OpenSite(c.version, {"--remote-setup-log", c.logWord});
+        RunThrough();
+        EXPECT_EQ(CommandLog().find("844 "), std::string::npos);
+        CloseSite();
+    }
+}
+
+// The version order, not the text order, decides which sites cannot take the recording page.
+TEST_F(RemoteSetupTest, RecordingPageIsGreyedUpToItsVersion)
+{
+    const struct
+    {
+        const char* version;
+        bool greyed;
+    } cases[] = {{"4.010", true},
+                 {"4.010 Patch 1", true},
+                 {"4.010 Patch 2", false},
+                 {"4.020", false},
+                 {"10.0", false}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.version);
+        OpenSite(c.version);
+        bool enabled = true;
+        m_sheet = [&](CRemoteSetupSheet& sheet) -> INT_PTR
+        {
+            const int index = sheet.GetPageIndex(sheet.m_pRecording.get());
+            enabled = !sheet.m_tabCtrl.m_hWnd || sheet.m_tabCtrl.IsItemEnabled(index);
+            sheet.CloseSheet();
+            return IDOK;
+        };
+        {
+            CRemoteSetupSheet sheet("Setup Site", nullptr, 5);
+            sheet.DoModal();
+        }
+        EXPECT_EQ(!enabled, c.greyed);
+        CloseSite();
+    }
+}
+
+TEST_F(RemoteSetupTest, TheSheetClosedFromOutsideEndsWithoutItsPages)
+{
+    SeedPasswords();
+    OpenSite("4.130 Patch5 Alpha1");
+    CRemoteSetupLauncher launcher;
+    bool closed = false;
+    m_sheet = [&](CRemoteSetupSheet& sheet) -> INT_PTR
+    {
+        EXPECT_TRUE(g_bRemoteSetupRunning);
+        EXPECT_TRUE(launcher.IsSheetOpen());
+        launcher.CloseSheet(); // as the console does when the site goes away
+        closed = !sheet.IsWindowVisible();
+        return IDCANCEL;
+    };
+    RunThrough(&launcher);
+    EXPECT_TRUE(closed);
+    EXPECT_FALSE(launcher.IsSheetOpen());
+    EXPECT_FALSE(g_bRemoteSetupRunning);
+    EXPECT_FALSE(fs::exists(Local("DPassword.ini")));
+    const std::string log = CommandLog();
+    EXPECT_NE(log.find("message=Exit"), std::string::npos) << log;
+}
+
+TEST_F(RemoteSetupTest, ExitGoesToTheSiteOfEnterOrNowhere)
+{
+    SeedPasswords();
+    OpenSite("4.130 Patch5 Alpha1");
+    m_sheet = [&](CRemoteSetupSheet& sheet) -> INT_PTR
+    {
+        // The site's session goes while the sheet is open.
+        g_pServiceManager = nullptr;
+        m_session.reset();
+        sheet.CloseSheet();
+        return IDOK;
+    };
+    RunThrough();
+    // The session is gone: what it sent has arrived once the simulator logged it.
+    EXPECT_TRUE(WaitUntil([&] { return CommandLog().find("message=Enter") != std::string::npos; }));
+    EXPECT_EQ(CommandLog().find("message=Exit"), std::string::npos);
+}
+
+TEST_F(RemoteSetupTest, LevelWithoutAPasswordIsNotOpened)
+{
+    SeedPasswords();
+    OpenSite("4.130 Patch5 Alpha1");
+    m_password = [&](CSetupPasswordDlg& dlg) -> INT_PTR
+    {
+        dlg.SendMessage(WM_COMMAND, MAKEWPARAM(1347, BN_CLICKED), 0); // Level 3: none stored
+        dlg.SetDlgItemText(135, "");
+        dlg.SendMessage(WM_COMMAND, IDOK, 0);
+        EXPECT_TRUE(dlg.IsWindowVisible());
+        dlg.SendMessage(WM_COMMAND, MAKEWPARAM(1346, BN_CLICKED), 0); // Level 2: "2222"
+        dlg.SetDlgItemText(135, "2222");
+        dlg.SendMessage(WM_COMMAND, IDOK, 0);
+        return IDCANCEL;
+    };
+    bool sheetShown = false;
+    m_sheet = [&](CRemoteSetupSheet& sheet) -> INT_PTR
+    {
+        sheetShown = true;
+        sheet.CloseSheet();
+        return IDOK;
+    };
+    CRemoteSetupLauncher launcher;
+    launcher.Run(nullptr);
+    EXPECT_TRUE(sheetShown);
+    EXPECT_EQ(m_console.m_nLevel, CSetupPasswordDlg::RADIO_LEVEL2);
+    ASSERT_EQ(m_boxes.size(), 1U);
+    EXPECT_EQ(m_boxes[0], Key("_IDS_MSG_PD_INVALID_MSG"));
+}
+
+TEST_F(RemoteSetupTest, SiteWithoutLevelOnePasswordGetsOneConfirmedTwice)
+{
+    fs::create_directories(m_dir / "data");
+    WriteAll(m_dir / "data" / "DPassword.ini", std::string("[init]\r\nUser=User3\r\ndata1=\r\n"));
+    OpenSite("4.130 Patch5 Alpha1");
+    std::string afterMismatch;
+    AfxSetMessageBoxHook(
+        [this](const AfxMessageBoxInfo& info)
+        {
+            m_boxes.push_back(info.text);
+            return info.text == Key("_IDS_MSG_PD_CREATE_MSG") ? IDYES : IDOK;
+        });
+    m_password = [&](CSetupPasswordDlg& dlg) -> INT_PTR
+    {
+        dlg.SetDlgItemText(135, "1111");
+        dlg.SendMessage(WM_COMMAND, IDOK, 0);
+        EXPECT_TRUE(dlg.m_bConfirm);
+        dlg.SetDlgItemText(135, "2222");
+        dlg.SendMessage(WM_COMMAND, IDOK, 0); // mismatch: the first entry is back
+        CString text;
+        dlg.GetDlgItemText(135, text);
+        afterMismatch = std::string(text);
+        dlg.SetDlgItemText(135, "1111");
+        dlg.SendMessage(WM_COMMAND, IDOK, 0);
+        EXPECT_TRUE(dlg.m_bConfirm);
+        dlg.SetDlgItemText(135, "1111");
+        dlg.SendMessage(WM_COMMAND, IDOK, 0);
+        return IDCANCEL;
+    };
+    bool sheetShown = false;
+    m_sheet = [&](CRemoteSetupSheet& sheet) -> INT_PTR
+    {
+        sheetShown = true;
+        CQProfile local(CQProfile::SITE_PASSWORD_FILE);
+        const std::string path = Local("DPassword.ini").string();
+        local.SetProfileName(path.c_str());
+        EXPECT_TRUE(local.CheckPasswd(1, "1111"));
+        sheet.CloseSheet();
+        return IDOK;
+    };
+    CRemoteSetupLauncher launcher;
+    launcher.Run(nullptr);
+    EXPECT_TRUE(sheetShown);
+    EXPECT_EQ(afterMismatch, "1111");
+    EXPECT_NE(std::find(m_boxes.begin(), m_boxes.end(), Key("_IDS_MSG_PD_MISMATCH_MSG")),
+              m_boxes.end());
+}
+
+TEST_F(RemoteSetupTest, KeypadEditsThePassword)
+{
+    SeedPasswords();
+    OpenSite("4.130 Patch5 Alpha1");
+    std::vector<std::string> texts;
+    m_password = [&](CSetupPasswordDlg& dlg) -> INT_PTR
+    {
+        dlg.GetDlgItem(135)->SetFocus();
+        dlg.SendMessage(WM_COMMAND, MAKEWPARAM(135, EN_SETFOCUS), 0);
+        const auto press = [&](std::initializer_list<UINT> keys)
+        {
+            for (UINT key : keys)
+                dlg.SendMessage(WM_COMMAND, MAKEWPARAM(key, BN_CLICKED), 0);
+            CString text;
+            dlg.GetDlgItemText(135, text);
+            texts.emplace_back(text);
+        };
+        press({1327, 1328, 1329, 1330, 1343, 1341}); // 1 2 3 4 0 back
+        press({1342, 1335});                         // , 9
+        press({1340});                               // Del
+        press({1341});                               // back on nothing
+        press({1327, 1328, 1329, 1330});
+        dlg.SendMessage(WM_COMMAND, IDOK, 0);
+        return IDCANCEL;
+    };
+    bool sheetShown = false;
+    m_sheet = [&](CRemoteSetupSheet& sheet) -> INT_PTR
+    {
+        sheetShown = true;
+        sheet.CloseSheet();
+        return IDOK;
+    };
+    CRemoteSetupLauncher launcher;
+    launcher.Run(nullptr);
+    EXPECT_EQ(texts, (std::vector<std::string>{"1234", "1234,9", "", "", "1234"}));
+    EXPECT_TRUE(sheetShown);
+}
+
+} // namespace

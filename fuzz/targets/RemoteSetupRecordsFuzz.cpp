@@ -1,9 +1,11 @@
 // Records of the remote setup that a site hands us: the control outputs (type 6) and the pan/tilt
-// models per camera (type 33), read as the hardware pages read them, and model texts looked up.
+// models per camera (type 33), read as the hardware pages read them, model texts looked up, and a
+// setup level's rights file ("PSUser1.Dat", "PSUser2.Dat").
 #include "FuzzSeeds.h"
 #include "FuzzSupport.h"
 #include "devicesetup/ControlOutputSetup.h"
 #include "devicesetup/PtzModelTable.h"
+#include "devicesetup/SetupBlockFile.h"
 #include "setup/SetupManager.h"
 
 #include <cstring>
@@ -17,6 +19,7 @@ enum Kind
     CONTROL_OUTPUTS,
     PTZ_MODELS,
     MODEL_TEXT,
+    RIGHTS_FILE,
     KINDS
 };
 
@@ -62,13 +65,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         case PTZ_MODELS:
             ReadPtzModels(data + 1, rest);
             break;
+        case RIGHTS_FILE:
+        {
+            BYTE rights[RIGHTS_SIZE];
+            ReadRightsFile(NorvaleFuzzWriteFile("PSUser1.Dat", data + 1, size - 1), rights);
+            break;
+        }
         default:
         {
             int code = 0;
-            GetPtzModelCode(CString(std::string(reinterpret_cast<const char*>(data + 1),
-                                                size - 1)
-                                        .c_str()),
-                            &code);
+            GetPtzModelCode(
+                CString(std::string(reinterpret_cast<const char*>(data + 1), size - 1).c_str()),
+                &code);
             break;
         }
     }
@@ -97,4 +105,7 @@ void NorvaleFuzzSeeds(CFuzzSeeds& seeds)
     std::memcpy(&models[1], &ptz, sizeof ptz);
     seeds.Add("ptz-models", models);
     seeds.Add("model-text", std::string(1, char(MODEL_TEXT)) + "PELCO-D SD");
+    std::string rights(1 + RIGHTS_SIZE, '\1');
+    rights[0] = char(RIGHTS_FILE);
+    seeds.Add("rights-file", rights);
 }

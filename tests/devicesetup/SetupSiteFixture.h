@@ -42,6 +42,11 @@ protected:
     {
         args.insert(args.end(), {"--data", (m_dir / "data").string(), "--cameras", "4"});
         ASSERT_TRUE(m_sim.Start(args));
+        Connect();
+    }
+    // A new session on the running simulator, made current.
+    void Connect()
+    {
         m_session = std::make_unique<CServiceManager>();
         ASSERT_EQ(m_session->Connect("127.0.0.1", m_sim.VideoPort(), m_sim.ControlPort(), "100-000",
                                      nullptr),

@@ -12,7 +12,6 @@
 #include "remotesetup/SetupPasswordDlg.h"
 #include "session/SiteContext.h"
 #include "tools/QProfile.h"
-#include "WaitUntil.h"
 
 #include <algorithm>
 #include <csignal>
@@ -484,17 +483,21 @@ TEST_F(RemoteSetupTest, ExitGoesToTheSiteOfEnterOrNowhere)
 {
     SeedPasswords();
     OpenSite("4.130 Patch5 Alpha1");
+    std::string logWhileOpen;
     m_sheet = [&](CRemoteSetupSheet& sheet) -> INT_PTR
     {
-        // The site's session goes while the sheet is open.
+        logWhileOpen = CommandLog();
+        // The site's session goes while the sheet is open, and another one becomes current.
         g_pServiceManager = nullptr;
         m_session.reset();
+        Connect();
+        EXPECT_TRUE(m_session->LoadSetupFromSite(&m_session->m_LogOptions, ST_cfgLogOption));
         sheet.CloseSheet();
         return IDOK;
     };
     RunThrough();
-    // The session is gone: what it sent has arrived once the simulator logged it.
-    EXPECT_TRUE(WaitUntil([&] { return CommandLog().find("message=Enter") != std::string::npos; }));
+    EXPECT_NE(logWhileOpen.find("message=Enter"), std::string::npos) << logWhileOpen;
+    // "Exit" belongs to the session that went; the current one is another.
     EXPECT_EQ(CommandLog().find("message=Exit"), std::string::npos);
 }
 

@@ -59,7 +59,8 @@ TEST(LangManager, ShippedEnglishLoadsAndStaysSorted)
 TEST(LangManager, EveryKeyTheProgramsAskForIsInTheShippedEnglish)
 {
     ASSERT_TRUE(CLangManager::LoadLanguage("English(US).txt", 2));
-    const std::regex key("\"(_IDS_[A-Za-z0-9_]+)\"");
+    // Texts, dialog captions and control labels alike.
+    const std::regex key("\"(_ID[SDC]_[A-Za-z0-9_]+)\"");
     std::set<std::string> asked;
     for (const char* folder : {"source", "ctrl", "libs", "companions"})
         for (const auto& entry : std::filesystem::recursive_directory_iterator(

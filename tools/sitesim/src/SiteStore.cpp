@@ -3,6 +3,7 @@
 #include "mt/MTConfig.h"
 #include "qdb/QDBFormat.h"
 #include "setup/CfgFile.h"
+#include "tools/QProfile.h"
 #include "win/AtomicFileWriter.h"
 #include "win/Path.h"
 
@@ -40,7 +41,7 @@ bool SiteStore::IsOption(const std::string& option)
 {
     return option == "--data" || option == "--command-log" || option == "--refuse-file" ||
            option == "--refuse-setup" || option == "--refuse-store" || option == "--cameras" ||
-           option == "--remote-setup-log";
+           option == "--remote-setup-log" || option == "--setup-password";
 }
 
 const char* SiteStore::Usage()
@@ -52,7 +53,8 @@ const char* SiteStore::Usage()
            "  --refuse-setup TYPE  refuse reading and storing this setup type (402/837)\n"
            "  --refuse-store TYPE  refuse storing this setup type (837); reading works\n"
            "  --cameras N          cameras of the site, 4, 8, 16 or 32 (default 16)\n"
-           "  --remote-setup-log N the log options' remote setup word (byte 12 of type 45)\n";
+           "  --remote-setup-log N the log options' remote setup word (byte 12 of type 45)\n"
+           "  --setup-password L:TEXT  the setup password of level L (1 to 3) in \"DPassword.ini\"\n";
 }
 
 bool SiteStore::SetOption(const std::string& option, const std::string& value, std::string& error)
@@ -67,6 +69,17 @@ bool SiteStore::SetOption(const std::string& option, const std::string& value, s
         m_refusedTypes.insert(std::atoi(value.c_str()));
     else if (option == "--refuse-store")
         m_refusedStores.insert(std::atoi(value.c_str()));
+    else if (option == "--setup-password")
+    {
+        const int level = std::atoi(value.c_str());
+        if (value.size() < 2 || value[1] != ':' || level < CQProfile::FIRST_LEVEL ||
+            level > CQProfile::LAST_LEVEL)
+        {
+            error = "--setup-password takes LEVEL:TEXT, LEVEL 1 to 3";
+            return false;
+        }
+        m_setupPasswords.emplace_back(level, value.substr(2));
+    }
     else if (option == "--remote-setup-log")
         m_remoteSetupLog = std::atoi(value.c_str());
     else if (option == "--cameras")
@@ -109,6 +122,19 @@ bool SiteStore::Open(const SiteConfig& config, std::string& error)
     for (int& s : m_speed2)
         s = 5;
     SeedDefaults(config);
+    if (!m_setupPasswords.empty())
+    {
+        // The site's password file, as the station reads it: salted hashes only.
+        CQProfile profile(CQProfile::SITE_PASSWORD_FILE);
+        const std::string path = m_folder + "/DPassword.ini";
+        profile.SetProfileName(path.c_str());
+        for (const auto& [level, password] : m_setupPasswords)
+            if (!profile.SavePasswd(level, password.c_str()))
+            {
+                error = "cannot write DPassword.ini";
+                return false;
+            }
+    }
     tagLOGOPTION options{};
     if (m_remoteSetupLog && m_setup.Load(&options, ST_cfgLogOption) == SetupManager::SE_OK)
     {

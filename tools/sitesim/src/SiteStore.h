@@ -12,6 +12,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 class SiteStore
@@ -66,6 +67,7 @@ private:
     std::set<int> m_refusedTypes;
     std::set<int> m_refusedStores;           // read as usual, refused on store
     std::optional<int32_t> m_remoteSetupLog; // set into the log options at start
+    std::vector<std::pair<int, std::string>> m_setupPasswords; // level, password
     SetupManager m_setup;
     std::mutex m_lock;
     std::mutex m_commandLogLock;

@@ -3,12 +3,14 @@
 #include "protocol/SiteCommands.h"
 
 #include <arpa/inet.h>
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <sys/socket.h>
+#include <thread>
 #include <unistd.h>
 
 SiteServer::SiteServer(SiteConfig config) : m_config(std::move(config)) {}
@@ -194,6 +196,8 @@ void SiteServer::Serve(std::shared_ptr<SimConnection> conn)
         if (bodySize > 0 &&
             !RecvAll(conn->m_fd, request.body.data(), bodySize, m_config.slowReaderBytesPerSec))
             break;
+        if (!m_config.requestLogPath.empty())
+            LogRequest(request);
         auto it = m_handlers.find(request.header.nCommand);
         if (it == m_handlers.end())
             continue; // commands this site does not know are ignored, like a recorder does
@@ -209,6 +213,40 @@ void SiteServer::Serve(std::shared_ptr<SimConnection> conn)
     std::lock_guard<std::mutex> guard(m_stateLock);
     if (conn->m_kind == LinkKind::Control)
         conn->m_pStation->loggedIn = false;
+}
+
+void SiteServer::LogRequest(const Request& request)
+{
+    std::string line = std::to_string(request.header.nCommand);
+    const auto text = [](const char* part, int length)
+    { return std::string(part, strnlen(part, size_t(std::max(length, 0)))); };
+    const auto number = [](const char* part, int length)
+    {
+        int32_t value = 0;
+        if (length >= 4)
+            std::memcpy(&value, part, sizeof value);
+        return std::to_string(value);
+    };
+    switch (request.header.nCommand)
+    {
+        case SITE_CMD_FILE_GET:
+        case SITE_CMD_FILE_GET_2000:
+        case SITE_CMD_FILE_GET_3000:
+            line += " " + text(request.Part1(), request.header.nPart1Length);
+            break;
+        case SITE_CMD_SETUP_GET:
+            line += " type=" + number(request.Part2(), request.header.nPart2Length);
+            break;
+        case SITE_CMD_SETUP_PUT:
+            line += " type=" + number(request.Part1(), request.header.nPart1Length);
+            break;
+    }
+    std::lock_guard<std::mutex> guard(m_requestLogLock);
+    if (FILE* file = std::fopen(m_config.requestLogPath.c_str(), "a"))
+    {
+        std::fprintf(file, "%s\n", line.c_str());
+        std::fclose(file);
+    }
 }
 
 void SiteServer::Reply(Request& request, int command, const std::string& part1Text,

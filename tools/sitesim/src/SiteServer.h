@@ -64,6 +64,10 @@ private:
     int m_controlFd = -1, m_videoFd = -1;
     int m_controlPort = 0, m_videoPort = 0;
     std::mutex m_stateLock; // stations and faults
+    std::mutex m_requestLogLock;
+    // Appends the request's command (with the file name or setup type it asks for) to the
+    // request log.
+    void LogRequest(const Request& request);
     std::list<Station> m_stations;
     std::vector<std::thread> m_threads;
     bool m_stopping = false;

@@ -54,7 +54,8 @@ const char* SiteStore::Usage()
            "  --refuse-store TYPE  refuse storing this setup type (837); reading works\n"
            "  --cameras N          cameras of the site, 4, 8, 16 or 32 (default 16)\n"
            "  --remote-setup-log N the log options' remote setup word (byte 12 of type 45)\n"
-           "  --setup-password L:TEXT  the setup password of level L (1 to 3) in \"DPassword.ini\"\n";
+           "  --setup-password L:TEXT  the setup password of level L (1 to 3) in "
+           "\"DPassword.ini\"\n";
 }
 
 bool SiteStore::SetOption(const std::string& option, const std::string& value, std::string& error)

@@ -65,8 +65,8 @@ private:
     std::string m_commandLogPath;
     std::set<std::string> m_refusedFiles;
     std::set<int> m_refusedTypes;
-    std::set<int> m_refusedStores;           // read as usual, refused on store
-    std::optional<int32_t> m_remoteSetupLog; // set into the log options at start
+    std::set<int> m_refusedStores;                             // read as usual, refused on store
+    std::optional<int32_t> m_remoteSetupLog;                   // set into the log options at start
     std::vector<std::pair<int, std::string>> m_setupPasswords; // level, password
     SetupManager m_setup;
     std::mutex m_lock;

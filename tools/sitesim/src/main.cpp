@@ -34,6 +34,7 @@ const char* const kUsage =
     "  --busy               refuse every login with 208\n"
     "  --slow-reader BPS    read requests at BPS bytes per second\n"
     "  --latency MS         wait MS milliseconds before every reply\n"
+    "  --request-log PATH   append one line per request: command, file name or setup type\n"
     "  --fault KIND[:ARG][@CMD]  inject a fault once, on the first request CMD (any when\n"
     "                       omitted): close-mid-body, silence, late:MS, oversized, negative,\n"
     "                       no-nul, short-reply, drop, unknown-first[:SENT] (command SENT,\n"
@@ -126,6 +127,8 @@ int main(int argc, char** argv)
             config.latencyMs = ToInt(opt, value());
         else if (opt == "--slow-reader")
             config.slowReaderBytesPerSec = ToInt(opt, value());
+        else if (opt == "--request-log")
+            config.requestLogPath = value();
         else if (opt == "--fault")
         {
             Fault fault;

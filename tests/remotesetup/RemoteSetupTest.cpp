@@ -134,8 +134,9 @@ protected:
                 return IDCANCEL;
             };
         if (!m_sheet)
-            m_sheet = [](CRemoteSetupSheet& sheet) -> INT_PTR
+            m_sheet = [this](CRemoteSetupSheet& sheet) -> INT_PTR
             {
+                m_sheetShown = true;
                 sheet.CloseSheet();
                 return IDOK;
             };
@@ -168,6 +169,7 @@ protected:
     std::vector<std::string> m_boxes;
     std::function<INT_PTR(CSetupPasswordDlg&)> m_password;
     std::function<INT_PTR(CRemoteSetupSheet&)> m_sheet;
+    bool m_sheetShown = false; // by RunThrough's own sheet operator
 };
 
 TEST_F(RemoteSetupTest, PagesFollowVersionOverlayAndMode)
@@ -362,16 +364,9 @@ TEST_F(RemoteSetupTest, ThreeWrongPasswordsCancelWithoutSheetOrRecords)
         }
         return IDOK;
     };
-    bool sheetShown = false;
-    m_sheet = [&](CRemoteSetupSheet&) -> INT_PTR
-    {
-        sheetShown = true;
-        return IDOK;
-    };
-    CRemoteSetupLauncher launcher;
-    launcher.Run(nullptr);
+    RunThrough();
     EXPECT_EQ(tries, 3);
-    EXPECT_FALSE(sheetShown);
+    EXPECT_FALSE(m_sheetShown);
     EXPECT_EQ(CommandLog().find("844 "), std::string::npos);
     EXPECT_FALSE(fs::exists(Local("DPassword.ini")));
 }
@@ -383,21 +378,8 @@ TEST_F(RemoteSetupTest, AFailedDownloadNeverUsesAStaleCopy)
     // A copy of an earlier run that would let "1234" in.
     fs::create_directories(Local(""));
     fs::copy_file(m_dir / "data" / "DPassword.ini", Local("DPassword.ini"));
-    bool sheetShown = false;
-    m_password = [&](CSetupPasswordDlg& dlg) -> INT_PTR
-    {
-        dlg.SetDlgItemText(135, "1234");
-        dlg.SendMessage(WM_COMMAND, IDOK, 0);
-        return IDCANCEL;
-    };
-    m_sheet = [&](CRemoteSetupSheet&) -> INT_PTR
-    {
-        sheetShown = true;
-        return IDOK;
-    };
-    CRemoteSetupLauncher launcher;
-    launcher.Run(nullptr);
-    EXPECT_FALSE(sheetShown);
+    RunThrough(); // with "1234"
+    EXPECT_FALSE(m_sheetShown);
     ASSERT_EQ(m_boxes.size(), 1U);
     EXPECT_EQ(m_boxes[0], Key("_IDS_SETUPPASSWORD_NOT_SETTING"));
     EXPECT_FALSE(fs::exists(Local("DPassword.ini")));
@@ -516,16 +498,8 @@ TEST_F(RemoteSetupTest, LevelWithoutAPasswordIsNotOpened)
         dlg.SendMessage(WM_COMMAND, IDOK, 0);
         return IDCANCEL;
     };
-    bool sheetShown = false;
-    m_sheet = [&](CRemoteSetupSheet& sheet) -> INT_PTR
-    {
-        sheetShown = true;
-        sheet.CloseSheet();
-        return IDOK;
-    };
-    CRemoteSetupLauncher launcher;
-    launcher.Run(nullptr);
-    EXPECT_TRUE(sheetShown);
+    RunThrough();
+    EXPECT_TRUE(m_sheetShown);
     EXPECT_EQ(m_console.m_nLevel, CSetupPasswordDlg::RADIO_LEVEL2);
     ASSERT_EQ(m_boxes.size(), 1U);
     EXPECT_EQ(m_boxes[0], Key("_IDS_MSG_PD_INVALID_MSG"));
@@ -604,17 +578,9 @@ TEST_F(RemoteSetupTest, KeypadEditsThePassword)
         dlg.SendMessage(WM_COMMAND, IDOK, 0);
         return IDCANCEL;
     };
-    bool sheetShown = false;
-    m_sheet = [&](CRemoteSetupSheet& sheet) -> INT_PTR
-    {
-        sheetShown = true;
-        sheet.CloseSheet();
-        return IDOK;
-    };
-    CRemoteSetupLauncher launcher;
-    launcher.Run(nullptr);
+    RunThrough();
     EXPECT_EQ(texts, (std::vector<std::string>{"1234", "1234,9", "", "", "1234"}));
-    EXPECT_TRUE(sheetShown);
+    EXPECT_TRUE(m_sheetShown);
 }
 
 } // namespace

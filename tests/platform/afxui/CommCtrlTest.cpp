@@ -8,10 +8,13 @@
 #include <QAbstractSlider>
 #include <QCalendarWidget>
 #include <QDateTimeEdit>
+#include <QHeaderView>
+#include <QTest>
 #include <QImage>
 #include <QWidget>
 
 #include <filesystem>
+#include <string>
 #include <vector>
 
 namespace
@@ -24,12 +27,15 @@ public:
     bool refuse = false;
     std::vector<UINT> codes;
     std::vector<int> items;
+    int lastColumn = -1;
     BOOL OnNotify(WPARAM, LPARAM l, LRESULT* r) override
     {
         auto* hdr = reinterpret_cast<NMHDR*>(l);
         codes.push_back(hdr->code);
         if (hdr->code == LVN_ITEMCHANGED)
             items.push_back(reinterpret_cast<NMLISTVIEW*>(l)->iItem);
+        if (hdr->code == LVN_COLUMNCLICK)
+            lastColumn = reinterpret_cast<NMLISTVIEW*>(l)->iSubItem;
         *r = hdr->code == TCN_SELCHANGING && refuse;
         return TRUE;
     }
@@ -140,6 +146,76 @@ TEST(CommCtrl, ReportListRowsColumnsAndSelection)
     list.DeleteAllItems();
     EXPECT_EQ(list.GetItemCount(), 0);
     EXPECT_EQ(list.GetNextItem(-1, LVNI_SELECTED), -1);
+}
+
+namespace
+{
+int CALLBACK ByData(LPARAM a, LPARAM b, LPARAM descending)
+{
+    const int order = a < b ? -1 : a > b;
+    return descending ? -order : order;
+}
+} // namespace
+
+// A header's text changes alone; rows sort by their item data with their texts, selection and
+// order of equal rows kept; a click on a header tells the parent which column.
+TEST(CommCtrl, ReportListSetsColumnsSortsAndReportsHeaderClicks)
+{
+    NotifyParent parent;
+    ASSERT_TRUE(parent.CreateEx(0, AfxRegisterWndClass(0), nullptr, WS_POPUP | WS_VISIBLE, 0, 0,
+                                300, 200, nullptr, nullptr));
+    CListCtrl list;
+    ASSERT_TRUE(list.Create(LVS_REPORT | WS_VISIBLE, CRect(0, 0, 300, 200), &parent, 62));
+    list.InsertColumn(0, "No", LVCFMT_LEFT, 60);
+    list.InsertColumn(1, "Date", LVCFMT_LEFT, 120);
+    char head[32] = "Date <";
+    LVCOLUMN col{};
+    col.mask = LVCF_TEXT;
+    col.pszText = head;
+    ASSERT_TRUE(list.SetColumn(1, &col));
+    EXPECT_FALSE(list.SetColumn(2, &col)) << "no such column";
+    char read[32] = {};
+    col.pszText = read;
+    col.cchTextMax = sizeof read;
+    col.mask = LVCF_TEXT | LVCF_WIDTH;
+    ASSERT_TRUE(list.GetColumn(1, &col));
+    EXPECT_STREQ(read, "Date <");
+    EXPECT_EQ(col.cx, 120) << "the width is kept when only the text changes";
+
+    const int data[] = {30, 10, 20, 10};
+    const char* const texts[] = {"c", "a1", "b", "a2"};
+    for (int i = 0; i < 4; ++i)
+    {
+        list.InsertItem(i, texts[i]);
+        list.SetItemText(i, 1, std::to_string(data[i]).c_str());
+        list.SetItemData(i, DWORD_PTR(data[i]));
+    }
+    list.SetItemState(2, LVIS_SELECTED, LVIS_SELECTED);
+    struct Case
+    {
+        LPARAM descending;
+        std::vector<std::string> order;
+        int selected;
+    };
+    for (const Case& c : {Case{0, {"a1", "a2", "b", "c"}, 2}, Case{1, {"c", "b", "a1", "a2"}, 1}})
+    {
+        ASSERT_TRUE(list.SortItems(ByData, DWORD_PTR(c.descending)));
+        std::vector<std::string> order;
+        for (int i = 0; i < list.GetItemCount(); ++i)
+            order.push_back(std::string(list.GetItemText(i, 0)));
+        EXPECT_EQ(order, c.order);
+        EXPECT_EQ(list.GetNextItem(-1, LVNI_SELECTED), c.selected) << "selection moves with b";
+        EXPECT_STREQ(list.GetItemText(c.selected, 1), "20");
+    }
+
+    parent.codes.clear();
+    QHeaderView* header = AfxWidgetOf(list.m_hWnd)->findChild<QHeaderView*>();
+    ASSERT_NE(header, nullptr);
+    const QPoint second(header->sectionViewportPosition(1) + 10, header->height() / 2);
+    QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, second);
+    ASSERT_FALSE(parent.codes.empty());
+    EXPECT_EQ(parent.codes.back(), UINT(LVN_COLUMNCLICK));
+    EXPECT_EQ(parent.lastColumn, 1);
 }
 
 // The three colours start as the system's window colours, read back as set and really paint:

@@ -109,6 +109,7 @@ typedef struct tagTCHITTESTINFO
 #define LVM_GETNEXTITEM (LVM_FIRST + 12)
 #define LVM_ENSUREVISIBLE (LVM_FIRST + 19)
 #define LVM_GETCOLUMN (LVM_FIRST + 25)
+#define LVM_SETCOLUMN (LVM_FIRST + 26)
 #define LVM_INSERTCOLUMN (LVM_FIRST + 27)
 #define LVM_DELETECOLUMN (LVM_FIRST + 28)
 #define LVM_GETCOLUMNWIDTH (LVM_FIRST + 29)
@@ -121,6 +122,7 @@ typedef struct tagTCHITTESTINFO
 #define LVM_GETITEMSTATE (LVM_FIRST + 44)
 #define LVM_GETITEMTEXT (LVM_FIRST + 45)
 #define LVM_SETITEMTEXT (LVM_FIRST + 46)
+#define LVM_SORTITEMS (LVM_FIRST + 48)
 #define LVM_GETSELECTEDCOUNT (LVM_FIRST + 50)
 #define LVM_SETEXTENDEDLISTVIEWSTYLE (LVM_FIRST + 54)
 #define LVM_GETEXTENDEDLISTVIEWSTYLE (LVM_FIRST + 55)
@@ -137,6 +139,11 @@ typedef struct tagTCHITTESTINFO
 #define LVN_FIRST (0U - 100U)
 #define LVN_ITEMCHANGED (LVN_FIRST - 1)
 #define LVN_ENDLABELEDIT (LVN_FIRST - 6)
+// A header click: iSubItem of the NMLISTVIEW names the column.
+#define LVN_COLUMNCLICK (LVN_FIRST - 8)
+
+// Orders two rows by their item data: negative, zero or positive as with strcmp.
+typedef int(CALLBACK* PFNLVCOMPARE)(LPARAM, LPARAM, LPARAM);
 
 typedef struct tagLVCOLUMNA
 {
@@ -252,6 +259,18 @@ public:
     BOOL GetColumn(int nCol, LVCOLUMN* pColumn) const
     {
         return BOOL(SendMessage(LVM_GETCOLUMN, WPARAM(nCol), reinterpret_cast<LPARAM>(pColumn)));
+    }
+    // Changes what the mask names of a column (its header text with LVCF_TEXT).
+    BOOL SetColumn(int nCol, const LVCOLUMN* pColumn)
+    {
+        return BOOL(SendMessage(LVM_SETCOLUMN, WPARAM(nCol), reinterpret_cast<LPARAM>(pColumn)));
+    }
+    // Reorders the rows by the comparison of their item data (stable: equal rows keep their
+    // order).
+    BOOL SortItems(PFNLVCOMPARE pfnCompare, DWORD_PTR dwData)
+    {
+        return BOOL(
+            SendMessage(LVM_SORTITEMS, WPARAM(dwData), reinterpret_cast<LPARAM>(pfnCompare)));
     }
     int GetColumnWidth(int nCol) const
     {

@@ -19,6 +19,7 @@
 #include <QToolButton>
 #include <QTreeWidget>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <map>
@@ -384,6 +385,47 @@ void SendListNotify(HWND hwnd, UINT code, int item)
         ::SendMessage(parent, WM_NOTIFY, nm.hdr.idFrom, reinterpret_cast<LPARAM>(&nm));
 }
 
+void SendColumnClick(HWND hwnd, int column)
+{
+    NMLISTVIEW nm{};
+    nm.hdr = {hwnd, UINT_PTR(::GetDlgCtrlID(hwnd)), LVN_COLUMNCLICK};
+    nm.iItem = -1;
+    nm.iSubItem = column;
+    if (HWND parent = ::GetParent(hwnd))
+        ::SendMessage(parent, WM_NOTIFY, nm.hdr.idFrom, reinterpret_cast<LPARAM>(&nm));
+}
+
+LPARAM ItemDataOf(const QTreeWidgetItem* it)
+{
+    return LPARAM(it->data(0, Qt::UserRole).toLongLong());
+}
+
+// Takes every row out, orders them by the caller's comparison of their item data and puts them
+// back; selection and current row travel with their rows.
+BOOL SortRows(QTreeWidget* v, PFNLVCOMPARE compare, LPARAM data)
+{
+    QSignalBlocker block(v);
+    QTreeWidgetItem* current = v->currentItem();
+    std::vector<std::pair<QTreeWidgetItem*, bool>> rows;
+    rows.reserve(size_t(v->topLevelItemCount()));
+    for (int i = 0; i < v->topLevelItemCount(); ++i)
+        rows.emplace_back(v->topLevelItem(i), v->topLevelItem(i)->isSelected());
+    std::stable_sort(rows.begin(), rows.end(),
+                     [&](const auto& a, const auto& b)
+                     { return compare(ItemDataOf(a.first), ItemDataOf(b.first), data) < 0; });
+    while (v->topLevelItemCount() > 0)
+        v->takeTopLevelItem(v->topLevelItemCount() - 1);
+    QList<QTreeWidgetItem*> items;
+    for (const auto& row : rows)
+        items.append(row.first);
+    v->addTopLevelItems(items);
+    for (const auto& row : rows)
+        row.first->setSelected(row.second);
+    if (current)
+        v->setCurrentItem(current, 0, QItemSelectionModel::NoUpdate);
+    return TRUE;
+}
+
 Qt::Alignment AlignOf(int fmt)
 {
     return Qt::AlignVCenter | ((fmt & 3) == LVCFMT_RIGHT    ? Qt::AlignRight
@@ -425,6 +467,9 @@ LRESULT CALLBACK ListViewProc(HWND hwnd, UINT msg, WPARAM w, LPARAM l)
             QObject::connect(v, &QTreeWidget::itemClicked,
                              [hwnd, v](QTreeWidgetItem* it, int)
                              { SendListNotify(hwnd, NM_CLICK, v->indexOfTopLevelItem(it)); });
+            QObject::connect(v->header(), &QHeaderView::sectionClicked,
+                             [hwnd](int column) { SendColumnClick(hwnd, column); });
+            v->header()->setSectionsClickable(true);
             QObject::connect(v, &QTreeWidget::itemDoubleClicked,
                              [hwnd, v](QTreeWidgetItem* it, int)
                              { SendListNotify(hwnd, NM_DBLCLK, v->indexOfTopLevelItem(it)); });
@@ -453,6 +498,24 @@ LRESULT CALLBACK ListViewProc(HWND hwnd, UINT msg, WPARAM w, LPARAM l)
                 v->setColumnWidth(at, col->cx);
             return at;
         }
+        case LVM_SETCOLUMN:
+        {
+            const auto* col = reinterpret_cast<const LVCOLUMN*>(l);
+            if (!v || !col || int(w) < 0 || int(w) >= v->columnCount())
+                return FALSE;
+            if (col->mask & LVCF_FMT)
+            {
+                v->m_formats[size_t(w)] = col->fmt;
+                v->headerItem()->setTextAlignment(int(w), AlignOf(col->fmt));
+            }
+            if (col->mask & LVCF_WIDTH)
+                v->setColumnWidth(int(w), col->cx);
+            if ((col->mask & LVCF_TEXT) && col->pszText)
+                v->headerItem()->setText(int(w), QString::fromUtf8(col->pszText));
+            return TRUE;
+        }
+        case LVM_SORTITEMS:
+            return v && l ? SortRows(v, reinterpret_cast<PFNLVCOMPARE>(l), LPARAM(w)) : FALSE;
         case LVM_DELETECOLUMN:
             return FALSE; // columns are set up once; nothing in the station removes them
         case LVM_GETCOLUMN:

@@ -6,7 +6,9 @@
 #include "afx/SingleLock.h"
 
 #include "setup/SetupManager.h"
+#include "win/Path.h"
 
+#include <filesystem>
 #include <vector>
 
 BOOL CServiceManager::DownloadFile(LPCSTR pszFileName, int nSizeClass)
@@ -16,6 +18,10 @@ BOOL CServiceManager::DownloadFile(LPCSTR pszFileName, int nSizeClass)
 
 BOOL CServiceManager::DownloadLogFile(LPCSTR pszFileName, int nSizeClass)
 {
+    // The log folder lies below the site's folder, which a station that never set this site up
+    // has not made yet.
+    std::error_code ec;
+    std::filesystem::create_directories(win::NativePath(GetRemoteFolder()), ec);
     return m_fileTransfer.DownloadFile(pszFileName, (GetRemoteFolder() + "log").c_str(),
                                        nSizeClass);
 }

@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <filesystem>
 #include <sys/stat.h>
 
@@ -41,7 +42,7 @@ bool SiteStore::IsOption(const std::string& option)
 {
     return option == "--data" || option == "--command-log" || option == "--refuse-file" ||
            option == "--refuse-setup" || option == "--refuse-store" || option == "--cameras" ||
-           option == "--remote-setup-log" || option == "--setup-password";
+           option == "--remote-setup-log" || option == "--setup-password" || option == "--log-seed";
 }
 
 const char* SiteStore::Usage()
@@ -55,7 +56,8 @@ const char* SiteStore::Usage()
            "  --cameras N          cameras of the site, 4, 8, 16 or 32 (default 16)\n"
            "  --remote-setup-log N the log options' remote setup word (byte 12 of type 45)\n"
            "  --setup-password L:TEXT  the setup password of level L (1 to 3) in "
-           "\"DPassword.ini\"\n";
+           "\"DPassword.ini\"\n"
+           "  --log-seed N         N more log entries, one a minute up to a minute ago\n";
 }
 
 bool SiteStore::SetOption(const std::string& option, const std::string& value, std::string& error)
@@ -83,6 +85,15 @@ bool SiteStore::SetOption(const std::string& option, const std::string& value, s
     }
     else if (option == "--remote-setup-log")
         m_remoteSetupLog = std::atoi(value.c_str());
+    else if (option == "--log-seed")
+    {
+        m_logSeed = std::atoi(value.c_str());
+        if (m_logSeed < 0 || m_logSeed > kMaxLogSeed)
+        {
+            error = "--log-seed takes 0 to " + std::to_string(kMaxLogSeed);
+            return false;
+        }
+    }
     else if (option == "--cameras")
     {
         m_cameras = std::atoi(value.c_str());
@@ -281,6 +292,25 @@ void SiteStore::SeedDefaults(const SiteConfig& config)
         CopyText(entry.szAddress, "127.0.0.1");
         CopyText(entry.szCategory, i == 1 ? "Setup" : "System");
         CopyText(entry.szMessage, messages[i]);
+        m_log.push_back(entry);
+    }
+    SeedRecentLog();
+}
+
+void SiteStore::SeedRecentLog()
+{
+    const char* const users[] = {"admin", "guest", "Operator"};
+    const char* const categories[] = {"Setup", "Search", "System", "Connect"};
+    const auto now = static_cast<int32_t>(time(nullptr));
+    for (int i = 0; i < m_logSeed; ++i)
+    {
+        tagSITELOG entry{};
+        entry.nTime = now - (m_logSeed - i) * 60;
+        CopyText(entry.szUser, users[i % 3]);
+        CopyText(entry.szSource, i % 2 ? "Zididi" : "Site");
+        snprintf(entry.szAddress, sizeof entry.szAddress, "10.0.0.%d", i % 250 + 1);
+        CopyText(entry.szCategory, categories[i % 4]);
+        snprintf(entry.szMessage, sizeof entry.szMessage, "entry %d", i);
         m_log.push_back(entry);
     }
 }

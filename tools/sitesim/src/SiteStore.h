@@ -58,6 +58,11 @@ public:
 
 private:
     void SeedDefaults(const SiteConfig& config);
+    // The entries --log-seed asks for, dated just before the start, so a search of the last day
+    // finds them all.
+    void SeedRecentLog();
+    static constexpr int kMaxLogSeed = 100000;
+    int m_logSeed = 0;
     void SeedFile(const std::string& name, const void* data, size_t size);
 
     std::string m_folder;

@@ -401,26 +401,36 @@ LPARAM ItemDataOf(const QTreeWidgetItem* it)
 }
 
 // Takes every row out, orders them by the caller's comparison of their item data and puts them
-// back; selection and current row travel with their rows.
+// back; selection and current row travel with their rows. The data is read once per row, not
+// per comparison.
 BOOL SortRows(QTreeWidget* v, PFNLVCOMPARE compare, LPARAM data)
 {
+    struct Row
+    {
+        QTreeWidgetItem* item;
+        LPARAM data;
+        bool selected;
+    };
     QSignalBlocker block(v);
     QTreeWidgetItem* current = v->currentItem();
-    std::vector<std::pair<QTreeWidgetItem*, bool>> rows;
+    std::vector<Row> rows;
     rows.reserve(size_t(v->topLevelItemCount()));
     for (int i = 0; i < v->topLevelItemCount(); ++i)
-        rows.emplace_back(v->topLevelItem(i), v->topLevelItem(i)->isSelected());
+    {
+        QTreeWidgetItem* it = v->topLevelItem(i);
+        rows.push_back({it, ItemDataOf(it), it->isSelected()});
+    }
     std::stable_sort(rows.begin(), rows.end(),
-                     [&](const auto& a, const auto& b)
-                     { return compare(ItemDataOf(a.first), ItemDataOf(b.first), data) < 0; });
-    while (v->topLevelItemCount() > 0)
-        v->takeTopLevelItem(v->topLevelItemCount() - 1);
+                     [&](const Row& a, const Row& b) { return compare(a.data, b.data, data) < 0; });
+    v->invisibleRootItem()->takeChildren(); // the rows stay ours, in `rows`
     QList<QTreeWidgetItem*> items;
-    for (const auto& row : rows)
-        items.append(row.first);
+    items.reserve(qsizetype(rows.size()));
+    for (const Row& row : rows)
+        items.append(row.item);
     v->addTopLevelItems(items);
-    for (const auto& row : rows)
-        row.first->setSelected(row.second);
+    for (const Row& row : rows)
+        if (row.selected)
+            row.item->setSelected(true);
     if (current)
         v->setCurrentItem(current, 0, QItemSelectionModel::NoUpdate);
     return TRUE;

@@ -27,11 +27,11 @@ AFX_DLGTEMPLATE MakeTemplate()
         t.items.push_back({cls, text, id, x, y, cx, cy, style});
     };
     add("BUTTON", "Log Duration", 3182, 4, 4, 480, 70, BS_GROUPBOX);
-    add("BUTTON", "Use", CLogOptionsPage::IDC_USE_DURATION, 16, 26, 150, 20,
+    add("BUTTON", "Use", CLogOptionsPage::IDC_USE_DURATION, 16, 26, 250, 20,
         BS_AUTOCHECKBOX | WS_TABSTOP);
-    add("STATIC", "Duration", 3183, 180, 28, 80, 20, SS_LEFT);
-    add("EDIT", "", CLogOptionsPage::IDC_DAYS, 264, 26, 50, 22, WS_BORDER | WS_TABSTOP | ES_NUMBER);
-    add("STATIC", "Day", 1419, 320, 28, 60, 20, SS_LEFT);
+    add("STATIC", "Duration", 3183, 276, 28, 70, 20, SS_LEFT);
+    add("EDIT", "", CLogOptionsPage::IDC_DAYS, 350, 26, 50, 22, WS_BORDER | WS_TABSTOP | ES_NUMBER);
+    add("STATIC", "Day", 1419, 406, 28, 70, 20, SS_LEFT);
     add("BUTTON", "Log Option", 3184, 4, 80, 480, 200, BS_GROUPBOX);
     add("STATIC", "Site :", 3186, 16, 102, 80, 20, SS_LEFT);
     add("BUTTON", "System On/Off/Restart", 3188, 100, 100, 180, 20, BS_AUTOCHECKBOX | WS_TABSTOP);
@@ -137,7 +137,7 @@ BOOL CLogOptionsPage::SaveOptions()
     if (!m_pSession->SaveSetupToSite(&m_record, LOG_OPTIONS_SETUP))
     {
         // The site keeps its old options: so does the copy the station consults.
-        AfxMessageBox(CLangManager::LoadString("_IDS_MSG_FILE_TRANS_FAIL"), MB_OK);
+        AfxMessageBox(CLangManager::LoadString("_IDS_LOG_OPTIONS_SAVE_FAIL"), MB_OK);
         return FALSE;
     }
     m_pSession->m_LogOptions = m_record;

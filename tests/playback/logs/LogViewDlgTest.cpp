@@ -164,6 +164,8 @@ TEST_F(LogViewTest, PagesOfAPeriodComeFromTheSite)
     EXPECT_FALSE(m_dlg->Store().Arrived(100)) << "page 2 not fetched yet";
     EXPECT_STREQ(m_dlg->List().GetItemText(0, 0), "1");
     EXPECT_STREQ(m_dlg->List().GetItemText(0, 6), "entry 0");
+    std::filesystem::create_directories("screenshots");
+    EXPECT_TRUE(AfxSaveWindowPng(m_dlg->m_hWnd, "screenshots/log-view.png"));
 
     struct Step
     {
@@ -362,6 +364,15 @@ TEST_F(LogViewTest, ARefusedOptionsSaveKeepsTheCopy)
     Open({"--refuse-setup", "45"});
     CLogOptionsPage* page = m_dlg->OptionsPage();
     ASSERT_NE(page, nullptr);
+    m_dlg->ShowWindow(SW_SHOW);
+    m_dlg->GetDlgItem(CLogViewDlg::IDC_TAB)->SendMessage(TCM_SETCURSEL, 1);
+    NMHDR change{m_dlg->GetDlgItem(CLogViewDlg::IDC_TAB)->m_hWnd, CLogViewDlg::IDC_TAB,
+                 UINT(TCN_SELCHANGE)};
+    m_dlg->SendMessage(WM_NOTIFY, CLogViewDlg::IDC_TAB, reinterpret_cast<LPARAM>(&change));
+    EXPECT_TRUE(page->IsWindowVisible());
+    EXPECT_FALSE(m_dlg->List().IsWindowVisible());
+    std::filesystem::create_directories("screenshots");
+    EXPECT_TRUE(AfxSaveWindowPng(m_dlg->m_hWnd, "screenshots/log-options.png"));
     const tagLOGOPTION copy = m_session->m_LogOptions;
     page->CheckDlgButton(CLogOptionsPage::IDC_USE_DURATION, BST_CHECKED);
     page->SetDlgItemText(CLogOptionsPage::IDC_DAYS, "30");

@@ -1,5 +1,7 @@
 #include "playback/LogRecords.h"
 
+#include "afx/Time.h"
+
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
@@ -45,15 +47,8 @@ bool ReadStamp(const std::string& date, const std::string& time, int32_t& out)
     if (y < 1970 || y > 2037 || mo < 1 || mo > 12 || d < 1 || d > 31 || h < 0 || h > 23 || mi < 0 ||
         mi > 59 || s < 0 || s > 59)
         return false;
-    std::tm tm{};
-    tm.tm_year = y - 1900;
-    tm.tm_mon = mo - 1;
-    tm.tm_mday = d;
-    tm.tm_hour = h;
-    tm.tm_min = mi;
-    tm.tm_sec = s;
-    tm.tm_isdst = -1; // the system decides whether daylight saving applies
-    const time_t t = std::mktime(&tm);
+    // The system decides whether daylight saving applies.
+    const time_t t = CTime(y, mo, d, h, mi, s).GetTime();
     if (t < 0 || t > INT32_MAX)
         return false;
     out = static_cast<int32_t>(t);

@@ -1,5 +1,6 @@
 // The log window's data without a window: the query text, day files, the record store's bounds,
 // the row order and the saved text.
+#include "afx/Time.h"
 #include "playback/LogRecords.h"
 
 #include <gtest/gtest.h>
@@ -22,15 +23,7 @@ tagSITELOG Record(int32_t time, const char* user, const char* category = "Setup"
 
 int32_t LocalTime(int y, int mo, int d, int h, int mi, int s)
 {
-    std::tm tm{};
-    tm.tm_year = y - 1900;
-    tm.tm_mon = mo - 1;
-    tm.tm_mday = d;
-    tm.tm_hour = h;
-    tm.tm_min = mi;
-    tm.tm_sec = s;
-    tm.tm_isdst = -1;
-    return static_cast<int32_t>(std::mktime(&tm));
+    return static_cast<int32_t>(CTime(y, mo, d, h, mi, s).GetTime());
 }
 } // namespace
 

@@ -334,7 +334,8 @@ TEST_F(LogViewTest, LogOptionsLoadAndStoreTypeFortyFive)
     m_dlg->SetSession(m_session.get());
     ASSERT_TRUE(m_dlg->Create(nullptr));
     page = m_dlg->OptionsPage();
-    EXPECT_EQ(m_session->m_LogOptions.nReserved, 77) << "the copy follows the load";
+    const tagLOGOPTION copy = m_session->m_LogOptions; // copied: the session packs its members
+    EXPECT_EQ(copy.nReserved, 77) << "the copy follows the load";
     const size_t before = SiteLog(*m_session).size();
 
     m_dlg->SendMessage(WM_COMMAND, MAKEWPARAM(CLogViewDlg::IDC_DEFAULT, BN_CLICKED));
@@ -377,7 +378,8 @@ TEST_F(LogViewTest, ARefusedOptionsSaveKeepsTheCopy)
     page->CheckDlgButton(CLogOptionsPage::IDC_USE_DURATION, BST_CHECKED);
     page->SetDlgItemText(CLogOptionsPage::IDC_DAYS, "30");
     EXPECT_FALSE(page->SaveOptions());
-    EXPECT_EQ(m_session->m_LogOptions.nDays, copy.nDays);
-    EXPECT_EQ(m_session->m_LogOptions.nLimitDays, copy.nLimitDays);
+    const tagLOGOPTION after = m_session->m_LogOptions;
+    EXPECT_EQ(after.nDays, copy.nDays);
+    EXPECT_EQ(after.nLimitDays, copy.nLimitDays);
     EXPECT_EQ(m_boxes.size(), 1u) << "the operator is told once";
 }

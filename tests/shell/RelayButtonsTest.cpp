@@ -15,6 +15,11 @@
 #include "TempHome.h"
 #include "TestFiles.h"
 
+#include "afx/AfxQt.h"
+
+#include <QTest>
+#include <QWidget>
+
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -88,6 +93,31 @@ TEST_F(RelayButtonsTest, APressSwitchesTheRelayAtTheSiteAndAFailedOneChangesNoth
     EXPECT_TRUE(Relay(3).GetCheck());
     EXPECT_EQ(g_pSiteContext->m_dwRelayStates, 0x4u);
     EXPECT_EQ(Log().find("relay=4"), std::string::npos);
+}
+
+// The operator's click as the pointer gives it, on buttons set up from the site's own
+// control-output setup as a connect sets them: the relay switches at the site and back.
+TEST_F(RelayButtonsTest, AClickOnTheButtonOfASiteAsItIsSetUpSwitchesTheRelay)
+{
+    ASSERT_TRUE(g_pSiteContext->LoadControlOutputSetup());
+    m_console.m_clientConfig.SetStatusBar(TRUE);
+    m_console.ShowRelayAndSensorButtons(SW_SHOW);
+    m_console.EnableRelayButtons();
+    QWidget* button = AfxWidgetOf(Relay(2).m_hWnd);
+    ASSERT_NE(button, nullptr);
+    ASSERT_TRUE(button->isVisible());
+    const QPoint inside = button->rect().center();
+    for (int state : {1, 0})
+    {
+        SCOPED_TRACE(state);
+        const std::string sent = "606 state=" + std::to_string(state) + " relay=2\n";
+        const size_t before = Log().size();
+        QTest::mouseMove(button, inside);
+        QTest::mouseClick(button, Qt::LeftButton, {}, inside);
+        ASSERT_TRUE(PumpUntil([&] { return Log().find(sent, before) != std::string::npos; }));
+        EXPECT_EQ(Relay(2).GetCheck() != FALSE, state == 1);
+        EXPECT_EQ((g_pSiteContext->m_dwRelayStates >> 1) & 1, DWORD(state));
+    }
 }
 
 TEST_F(RelayButtonsTest, TheRowsShowAsManyButtonsAsTheSiteHasWhileItIsConnected)

@@ -185,6 +185,18 @@ void SiteStore::SeedDefaults(const SiteConfig& config)
                 }
                 break;
             }
+            case ST_cfgControlOutput:
+            {
+                // Every output wired and named, as a site's installer leaves them: the station
+                // offers only outputs in use.
+                auto* outputs = reinterpret_cast<tagCONTROLOUTPUT*>(record.data());
+                for (int n = 0; n < 16; ++n)
+                {
+                    outputs->byUse[n] = 1;
+                    std::snprintf(outputs->szName[n], sizeof outputs->szName[n], "RELAY%d", n + 1);
+                }
+                break;
+            }
             case ST_cfgCamPtzModel:
             {
                 auto* model = reinterpret_cast<tagCAMPTZMODEL*>(record.data());

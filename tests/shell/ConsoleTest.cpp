@@ -27,6 +27,8 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QTest>
 #include <QWindow>
 
@@ -707,6 +709,45 @@ TEST_F(ConsoleTest, TheVideoViewIsAChildOfTheConsoleOverItsGridWhereverTheConsol
         view->GetWindowRect(&placed);
         console.ScreenToClient(&placed);
         EXPECT_EQ(placed, grid) << at.x << "," << at.y;
+    }
+    view->CloseView();
+}
+
+TEST_F(ConsoleTest, FullScreenCoversTheScreenTheConsoleIsOnAndGoesBackExactly)
+{
+    // On a screen larger than the console the pictures must cover the whole screen, not only the
+    // console; leaving puts the console and its grid back where they were.
+    CVideoViewDlg* view = console.GetOwnDisplayManager()->GetView();
+    ASSERT_NE(view, nullptr);
+    const QRect g = QGuiApplication::primaryScreen()->geometry();
+    const CRect screen(g.left(), g.top(), g.right() + 1, g.bottom() + 1);
+    const COemProfile profile;
+    const CRect grid(CPoint(profile.m_rcLiveVideo.a, profile.m_rcLiveVideo.b),
+                     CSize(profile.m_rcLiveVideo.c, profile.m_rcLiveVideo.d));
+    view->SetCameraSet(CBitSet(CVideoViewDlg::TILES, 0xF));
+    for (const CPoint at : {CPoint(0, 0), CPoint(128, 96)})
+    {
+        SCOPED_TRACE(::testing::Message() << "console at " << at.x << "," << at.y);
+        console.SetWindowPos(nullptr, at.x, at.y, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+        CRect before;
+        console.GetWindowRect(&before);
+
+        ASSERT_TRUE(console.SetFullScreen(TRUE));
+        CRect covered;
+        view->GetWindowRect(&covered);
+        EXPECT_EQ(covered, screen);
+        console.GetWindowRect(&covered);
+        EXPECT_EQ(covered, screen);
+        // Above every other control of the console.
+        EXPECT_EQ(::ChildWindowFromPoint(console.m_hWnd, CPoint(5, 5)), view->m_hWnd);
+
+        ASSERT_TRUE(console.SetFullScreen(FALSE));
+        CRect back;
+        console.GetWindowRect(&back);
+        EXPECT_EQ(back, before);
+        view->GetWindowRect(&back);
+        console.ScreenToClient(&back);
+        EXPECT_EQ(back, grid);
     }
     view->CloseView();
 }

@@ -363,6 +363,8 @@ public:
     int SelectCamerasForDivision(int nCount);
     // Full Screen command; the view covers the console's screen until SetFullScreen(FALSE).
     void OnFullScreenCommand();
+    // User-interface thread. On: the console covers the whole screen it is on and its video view
+    // covers the console; off: both go back to where they were.
     BOOL SetFullScreen(BOOL bOn) override;
     BOOL IsFullScreen() const override { return m_bFullScreen; }
     // Camera_Toggle: a 32-camera site's buttons show cameras 17 to 32 or 1 to 16.
@@ -373,6 +375,12 @@ public:
     BOOL m_bDivisionSelectAll = FALSE;
     BYTE m_bFullScreen = 0;
     RECT m_rcViewLive{}, m_rcViewSearch{};
+    // The console's window rectangle before full screen (desktop pixels).
+    RECT m_rcConsoleNormal{};
+    // The console covering the screen it is on, and the view's rectangle then covering it;
+    // FALSE when it has no window or no screen.
+    BOOL CoverConsoleScreen(RECT* pViewRect);
+    void PlaceConsoleWindow(const RECT& rc);
     // A press of the Current screen button is taken unless it comes within 800 ms of the last
     // one taken (a bounce); the console's own switching is not limited.
     BOOL AcceptCurrentScreenPress();

@@ -33,8 +33,6 @@ constexpr DWORD kSwitchGuardMs = 800;
 // Tile counts when the console shows only the first 16 cameras.
 constexpr int kSmallTileLimit = 16;
 constexpr int kSmallCameraCount = 16;
-// The full-screen rectangle: the console's own screen.
-constexpr RECT kFullScreen{0, 0, CMainDlg::CONSOLE_WIDTH, CMainDlg::CONSOLE_HEIGHT};
 // The enlarged tile's zoom mode while shown over the full screen, and on leaving it.
 constexpr int kZoomModeFullScreen = 18;
 constexpr int kZoomModeLeft = 10;
@@ -554,20 +552,52 @@ BOOL CMainDlg::SetFullScreen(BOOL bOn)
         // The normal rectangles are the areas the view had before it covered the screen.
         m_rcViewLive = pView->GetLiveArea();
         m_rcViewSearch = pView->GetPlaybackArea();
-        rc = kFullScreen;
+        // The view is the console's child: the console covers its screen, the view the console.
+        if (!CoverConsoleScreen(&rc))
+            return FALSE;
         const int enlarged = pView->m_nEnlargedTile;
         if (enlarged >= 1 && enlarged <= kTiles)
             pView->m_nZoomMode = kZoomModeFullScreen;
     }
     else
+    {
+        PlaceConsoleWindow(m_rcConsoleNormal);
         rc = g_bSearchLayout ? m_rcViewSearch : m_rcViewLive;
+    }
     if (!pView->SetViewRect(&rc))
+    {
+        if (bOn)
+            PlaceConsoleWindow(m_rcConsoleNormal);
         return FALSE;
+    }
     m_bFullScreen = bOn ? 1 : 0;
     if (pView->GetSafeHwnd())
         ::SetWindowPos(pView->GetSafeHwnd(), bOn ? HWND_TOPMOST : HWND_NOTOPMOST, 0, 0, 0, 0,
                        SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
     return TRUE;
+}
+
+BOOL CMainDlg::CoverConsoleScreen(RECT* pViewRect)
+{
+    if (!m_hWnd)
+        return FALSE;
+    MONITORINFO screen{};
+    screen.cbSize = sizeof screen;
+    if (!::GetMonitorInfo(::MonitorFromWindow(m_hWnd, MONITOR_DEFAULTTONEAREST), &screen))
+        return FALSE;
+    GetWindowRect(&m_rcConsoleNormal);
+    PlaceConsoleWindow(screen.rcMonitor);
+    // The console has no frame: its client is the screen.
+    *pViewRect = RECT{0, 0, screen.rcMonitor.right - screen.rcMonitor.left,
+                      screen.rcMonitor.bottom - screen.rcMonitor.top};
+    return TRUE;
+}
+
+void CMainDlg::PlaceConsoleWindow(const RECT& rc)
+{
+    if (m_hWnd)
+        ::SetWindowPos(m_hWnd, nullptr, rc.left, rc.top, rc.right - rc.left, rc.bottom - rc.top,
+                       SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 void CMainDlg::OnCameraToggle()

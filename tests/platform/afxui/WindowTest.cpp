@@ -9,6 +9,8 @@
 #include <QEventLoop>
 #include <QTimer>
 #include <QListWidget>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QMessageBox>
 #include <QWidget>
 
@@ -206,6 +208,37 @@ TEST(Window, CreateGeometryAndMessageMap)
     EXPECT_EQ(w.m_hWnd, nullptr);
     EXPECT_EQ(w.log.back(), "destroy");
     EXPECT_EQ(child.m_hWnd, nullptr); // children go with their parent
+}
+
+// The screen a window is on: a window on the screen, its child, and one moved far off it (the
+// nearest screen, or none when asked so); a screen's rectangles are its geometry.
+TEST(Window, TheScreenAWindowIsOn)
+{
+    QScreen* primary = QGuiApplication::primaryScreen();
+    ASSERT_NE(primary, nullptr);
+    const QRect g = primary->geometry();
+    CWnd w;
+    ASSERT_TRUE(w.CreateEx(0, AfxRegisterWndClass(0), "on screen", WS_POPUP | WS_VISIBLE, 10, 20,
+                           200, 100, nullptr, nullptr));
+    CWnd child;
+    ASSERT_TRUE(child.CreateEx(0, AfxRegisterWndClass(0), nullptr, WS_CHILD | WS_VISIBLE,
+                               CRect(5, 5, 50, 50), &w, 1));
+    const HMONITOR screen = ::MonitorFromWindow(w.m_hWnd, MONITOR_DEFAULTTONULL);
+    ASSERT_NE(screen, nullptr);
+    EXPECT_EQ(::MonitorFromWindow(child.m_hWnd, MONITOR_DEFAULTTONULL), screen);
+    MONITORINFO info{};
+    EXPECT_FALSE(::GetMonitorInfo(screen, &info)); // no size given
+    info.cbSize = sizeof info;
+    ASSERT_TRUE(::GetMonitorInfo(screen, &info));
+    EXPECT_EQ(CRect(info.rcMonitor), CRect(g.left(), g.top(), g.right() + 1, g.bottom() + 1));
+    EXPECT_EQ(info.dwFlags, DWORD(MONITORINFOF_PRIMARY));
+    EXPECT_FALSE(::GetMonitorInfo(reinterpret_cast<HMONITOR>(&info), &info));
+
+    w.MoveWindow(g.right() + 5000, g.bottom() + 5000, 200, 100);
+    EXPECT_EQ(::MonitorFromWindow(w.m_hWnd, MONITOR_DEFAULTTONULL), nullptr);
+    EXPECT_EQ(::MonitorFromWindow(w.m_hWnd, MONITOR_DEFAULTTONEAREST), screen);
+    EXPECT_EQ(::MonitorFromWindow(nullptr, MONITOR_DEFAULTTOPRIMARY), screen);
+    w.DestroyWindow();
 }
 
 // Remembers the area each paint was asked for.

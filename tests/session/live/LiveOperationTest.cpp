@@ -18,6 +18,8 @@
 #include "shell/MainSkinDlg.h"
 
 #include <QCoreApplication>
+#include <QGuiApplication>
+#include <QScreen>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -300,6 +302,13 @@ TEST_F(LiveOperationTest, AnEnlargedTileIsStreamedAloneAndTheGridAfter)
     EXPECT_TRUE(m_boxes.empty());
 }
 
+// The screen the console is on, at the console's client origin.
+static CRect ScreenRect()
+{
+    const QSize size = QGuiApplication::primaryScreen()->geometry().size();
+    return CRect(0, 0, size.width(), size.height());
+}
+
 // Full screen covers the whole screen with the view and leaving it gives the live area back.
 TEST_F(LiveOperationTest, FullScreenCoversTheScreenAndComesBack)
 {
@@ -312,7 +321,7 @@ TEST_F(LiveOperationTest, FullScreenCoversTheScreenAndComesBack)
     ASSERT_TRUE(m_console.SetFullScreen(TRUE));
     EXPECT_TRUE(m_console.IsFullScreen());
     CRect rc = view->GetViewRect();
-    EXPECT_EQ(rc, CRect(0, 0, 1024, 768));
+    EXPECT_EQ(rc, ScreenRect());
     ASSERT_TRUE(m_console.SetFullScreen(FALSE));
     EXPECT_FALSE(m_console.IsFullScreen());
     rc = view->GetViewRect();
@@ -445,7 +454,7 @@ TEST_F(LiveOperationTest, TheRightButtonEndsFullScreen)
     ASSERT_TRUE(m_console.SetFullScreen(TRUE));
     const HWND hWnd = view->GetSafeHwnd();
     ::SendMessage(hWnd, WM_RBUTTONDOWN, 0, MAKELPARAM(10, 10));
-    EXPECT_EQ(view->GetViewRect(), CRect(0, 0, 1024, 768));
+    EXPECT_EQ(view->GetViewRect(), ScreenRect());
     EXPECT_TRUE(m_console.IsFullScreen());
     ::SendMessage(hWnd, WM_RBUTTONUP, 0, MAKELPARAM(10, 10));
     EXPECT_FALSE(m_console.IsFullScreen());

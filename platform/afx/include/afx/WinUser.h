@@ -310,6 +310,25 @@ int GetSystemMetrics(int index);
 #define SM_CYBORDER 6
 #define SM_CXEDGE 45
 #define SM_CYEDGE 46
+// The screen a window is on (most of its area; the primary screen for a window off every screen
+// unless MONITOR_DEFAULTTONULL), and that screen's rectangles in desktop pixels.
+#define MONITOR_DEFAULTTONULL 0
+#define MONITOR_DEFAULTTOPRIMARY 1
+#define MONITOR_DEFAULTTONEAREST 2
+#define MONITORINFOF_PRIMARY 1
+struct MONITORINFO
+{
+    DWORD cbSize;
+    RECT rcMonitor;
+    RECT rcWork;
+    DWORD dwFlags;
+};
+typedef MONITORINFO* LPMONITORINFO;
+// User-interface thread.
+HMONITOR MonitorFromWindow(HWND hwnd, DWORD flags);
+// User-interface thread. FALSE for a screen that is gone or a short cbSize.
+BOOL GetMonitorInfoA(HMONITOR monitor, LPMONITORINFO info);
+#define GetMonitorInfo GetMonitorInfoA
 
 // ---- state ----
 BOOL ShowWindow(HWND hwnd, int cmd);

@@ -1118,6 +1118,49 @@ int SetWindowRgn(HWND hwnd, HRGN rgn, BOOL redraw)
     return 1;
 }
 
+HMONITOR MonitorFromWindow(HWND hwnd, DWORD flags)
+{
+    QScreen* found = nullptr;
+    if (AfxWidget* w = WidgetOf(hwnd))
+    {
+        // The screen holding most of the window; its top-level's screen when it is off all.
+        const QRect g(w->mapToGlobal(QPoint(0, 0)), w->size());
+        int most = 0;
+        for (QScreen* s : QGuiApplication::screens())
+        {
+            const QRect part = s->geometry().intersected(g);
+            const int area = part.isEmpty() ? 0 : part.width() * part.height();
+            if (area > most)
+            {
+                most = area;
+                found = s;
+            }
+        }
+        if (!found && flags == MONITOR_DEFAULTTONEAREST)
+            found = w->window()->screen();
+    }
+    if (!found && flags != MONITOR_DEFAULTTONULL)
+        found = QGuiApplication::primaryScreen();
+    return reinterpret_cast<HMONITOR>(found);
+}
+
+BOOL GetMonitorInfoA(HMONITOR monitor, LPMONITORINFO info)
+{
+    if (!monitor || !info || info->cbSize < sizeof(MONITORINFO))
+        return FALSE;
+    auto* screen = reinterpret_cast<QScreen*>(monitor);
+    // The handle is only compared with the screens that exist: one that went away is refused.
+    if (!QGuiApplication::screens().contains(screen))
+        return FALSE;
+    const auto rect = [](const QRect& r) {
+        return RECT{r.left(), r.top(), r.right() + 1, r.bottom() + 1};
+    };
+    info->rcMonitor = rect(screen->geometry());
+    info->rcWork = rect(screen->availableGeometry());
+    info->dwFlags = screen == QGuiApplication::primaryScreen() ? MONITORINFOF_PRIMARY : 0;
+    return TRUE;
+}
+
 int GetSystemMetrics(int index)
 {
     QScreen* s = QGuiApplication::primaryScreen();

@@ -195,6 +195,7 @@ void SiteStore::SeedDefaults(const SiteConfig& config)
                     outputs->byUse[n] = 1;
                     std::snprintf(outputs->szName[n], sizeof outputs->szName[n], "RELAY%d", n + 1);
                 }
+                outputs->byInUseMask = 0x0F; // the same for the first four, in its other form
                 break;
             }
             case ST_cfgCamPtzModel:

@@ -149,6 +149,9 @@ TEST_F(EMapConfigManagerTest, LoadingTakesEveryFolderButTheWorkingOne)
                  {{"1", 1, 0, 1, 1, 0}, {"2", 0, 0, 5, 5, 0}, {"1", 1, 0, 7, 7, 1}}));
     // An object file without its image is ignored; a damaged current file gives no current one.
     WriteAll(base + "/Dup/EMap_4_0.dat", emapfile::EncodeObjects({{"1", 1, 0, 1, 1, 0}}));
+    // Files of a folder copied from elsewhere may have their names in other case.
+    WriteAll(base + "/Dup/IMAGE_16_3", std::string("BM"));
+    WriteAll(base + "/Dup/emap_16_3.DAT", emapfile::EncodeObjects({{"3", 0, 0, 2, 2, 0}}));
     WriteAll(base + "/CurrentEMap.dat", std::string("garbage"));
     manager.LoadAll();
 
@@ -162,6 +165,9 @@ TEST_F(EMapConfigManagerTest, LoadingTakesEveryFolderButTheWorkingOne)
     ASSERT_NE(nullptr, map);
     ASSERT_EQ(2, map->GetObjectCount());
     EXPECT_EQ(EMapObject("1", 1, 0, 7, 7, 1), map->GetObjectAt(0));
+    ASSERT_TRUE(dup->HasEMap(16, 3));
+    ASSERT_EQ(1, dup->GetEMap(16, 3)->GetObjectCount());
+    EXPECT_EQ("BM", ReadAll(win::NativePath(dup->GetEMap(16, 3)->GetImageName())));
 }
 
 TEST_F(EMapConfigManagerTest, ASettingNamedLikeTheWorkingFolderInOtherCaseKeepsItsFiles)

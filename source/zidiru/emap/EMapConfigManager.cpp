@@ -4,6 +4,7 @@
 #include "win/AtomicFileWriter.h"
 #include "win/File.h"
 #include "win/Path.h"
+#include "win/TextCase.h"
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -19,16 +20,25 @@
 
 namespace
 {
+std::string ScreenFileName(const char* stem, int division, int screen, const char* extension)
+{
+    return stem + std::to_string(division) + "_" + std::to_string(screen) + extension;
+}
+
 std::string FormatIn(const std::string& folder, const char* stem, int division, int screen,
                      const char* extension)
 {
-    return folder + "\\" + stem + std::to_string(division) + "_" + std::to_string(screen) +
-           extension;
+    return folder + "\\" + ScreenFileName(stem, division, screen, extension);
+}
+
+std::string ImageName(int division, int screen)
+{
+    return ScreenFileName("Image_", division, screen, "");
 }
 
 std::string ImagePath(const std::string& folder, int division, int screen)
 {
-    return FormatIn(folder, "Image_", division, screen, "");
+    return folder + "\\" + ImageName(division, screen);
 }
 
 std::string ObjectFilePath(const std::string& folder, int division, int screen)
@@ -209,14 +219,24 @@ void EMapConfigManager::Clear()
         DeleteFolder(NativeIn(TEMP_FOLDER));
 }
 
-bool EMapConfigManager::FileExists(const std::string& path)
+bool EMapConfigManager::NameOrder::operator()(const std::string& a, const std::string& b) const
 {
+    return win::LessIgnoringCase(a, b);
+}
+
+std::set<std::string, EMapConfigManager::NameOrder>
+EMapConfigManager::ListNames(const std::string& folder)
+{
+    std::set<std::string, NameOrder> names;
     WIN32_FIND_DATA found;
-    HANDLE find = FindFirstFile(path.c_str(), &found);
+    HANDLE find = FindFirstFile((folder + "\\*.*").c_str(), &found);
     if (find == INVALID_HANDLE_VALUE)
-        return false;
+        return names;
+    do
+        names.insert(found.cFileName);
+    while (FindNextFile(find, &found));
     FindClose(find);
-    return true;
+    return names;
 }
 
 void EMapConfigManager::DeleteFolder(const std::string& path)
@@ -271,13 +291,14 @@ void EMapConfigManager::LoadAll()
     {
         auto setting = std::make_unique<EMapSetting>(name);
         const std::string folder = InBase(name);
+        const auto entries = ListNames(folder);
         for (int division : EMapSetting::DIVISIONS)
         {
             for (int screen = 0; screen < division; ++screen)
             {
-                const std::string image = ImagePath(folder, division, screen);
-                if (!FileExists(image))
+                if (!entries.count(ImageName(division, screen)))
                     continue;
+                const std::string image = ImagePath(folder, division, screen);
                 setting->SetEMapImage(division, screen, WorkingCopyOf(image));
                 ReadEMapFile(*setting->GetEMap(division, screen), folder, division, screen);
             }

@@ -10,6 +10,7 @@
 #include "win/WinTypes.h"
 
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -67,13 +68,20 @@ protected:
 
 private:
     struct SaveEntry;
+    // File names as the system compares them: without regard to case.
+    struct NameOrder
+    {
+        bool operator()(const std::string& a, const std::string& b) const;
+    };
 
     std::string TempFolder() const;
     std::string InBase(const std::string& name) const;
     // The Linux path of an entry of the base folder with exactly that name: the working folder
     // is made and deleted by it, never found ignoring case (that would be a setting's folder).
     std::string NativeIn(const std::string& name) const;
-    static bool FileExists(const std::string& path);
+    // Names of every entry of a folder (a path of the program's code), in one search: a setting
+    // has 65 screens, and a search for each name alone would list the folder each time.
+    static std::set<std::string, NameOrder> ListNames(const std::string& folder);
     // Deletes the files of a folder (a Linux path), then the folder when that leaves it empty.
     static void DeleteFolder(const std::string& path);
     // Names of the setting folders under the base folder, in the order the search gives them.

@@ -573,6 +573,57 @@ TEST_F(VideoViewTest, TheEnlargedTileKeepsTheViewThroughANewSizeAndLeavingShowsT
     EXPECT_NEAR(level(960, 240), GreyLevel(200), 8) << "the grid is back";
 }
 
+// A tile enlarged right after its grid picture (live pictures come every few tens of ms) shows
+// its own last picture over the whole view at once, never the grid's other cells scaled up, and
+// the camera's next picture follows.
+TEST_F(VideoViewTest, AnEnlargedTileShowsOnlyItsOwnPictureAtOnce)
+{
+    const auto first = Frame(0, 320, 240);
+    const auto second = Frame(1, 320, 240);
+    const std::vector<BYTE> dark = Grey(320, 240, 60), light = Grey(320, 240, 200);
+    const std::vector<BYTE> middle = Grey(320, 240, 120);
+    const CBitSet shown = Tiles({0, 1});
+    const auto deliver = [&](const std::vector<BYTE>& picture, CQFrame2* frame, int tile)
+    {
+        Later();
+        m_view->ShowFrame(picture.data(), frame, tile, "", shown, CTime(1000));
+        HDC hdc = nullptr;
+        EXPECT_TRUE(DDrawGetOsdDC(&hdc));
+        DDrawReleaseOsdDC(hdc);
+        Later();
+        m_view->ShowFrame(picture.data(), frame, tile, "", shown, CTime(1000));
+    };
+    deliver(dark, first.get(), 0);
+    deliver(light, second.get(), 1);
+    ASSERT_NEAR(int(ScreenPixel(960, 240) & 0xFF), GreyLevel(200), 8) << "tile 1 in the grid";
+
+    // No clock step: the tile was drawn and the grid presented within the last 30 ms.
+    ASSERT_TRUE(m_view->ToggleSingleCamera(2));
+    ASSERT_EQ(m_view->m_nEnlargedTile, 2);
+    const CRect view = m_view->GetViewRect();
+    int foreign = 0, firstX = -1, firstY = -1;
+    DDrawReadPrimary(
+        [&](const BYTE* bits, LONG pitch, int w, int h)
+        {
+            for (int y = view.top; y < std::min<int>(view.bottom, h); y += 4)
+                for (int x = view.left; x < std::min<int>(view.right, w); x += 4)
+                {
+                    const int level =
+                        int(reinterpret_cast<const DWORD*>(bits + size_t(y) * pitch)[x] & 0xFF);
+                    if (std::abs(level - GreyLevel(200)) > 8 && foreign++ == 0)
+                    {
+                        firstX = x;
+                        firstY = y;
+                    }
+                }
+        });
+    EXPECT_EQ(foreign, 0) << "first pixel not of tile 1 at (" << firstX << ", " << firstY << ")";
+
+    deliver(middle, second.get(), 1);
+    EXPECT_NEAR(int(ScreenPixel(view.right - 8, view.bottom - 8) & 0xFF), GreyLevel(120), 8)
+        << "the camera's next picture";
+}
+
 namespace
 {
 // A play thread whose pause arrives when the test says, announced from a thread of its own as

@@ -231,14 +231,15 @@ WorkSurface* SingleWorkSurface(int w, int h)
     return &s.own;
 }
 
-BOOL DDrawScaleTile(const BYTE* p, int i, int w, int h, bool single)
+// `always`: drawn even within the interval of the channel's last picture.
+BOOL DDrawScaleTile(const BYTE* p, int i, int w, int h, bool single, bool always = false)
 {
     State& s = S();
     if (!s.bOffscreen)
         return FALSE;
     const DWORD now = DDrawTickCount();
     // Checked before the lock, so a frame within the interval costs no lock.
-    if (!Elapsed(now, s.lastDraw[i]))
+    if (!always && !Elapsed(now, s.lastDraw[i]))
         return TRUE;
     CSingleLock lock(&g_csDirectDraw, TRUE);
     s.lastDraw[i] = now;
@@ -288,6 +289,18 @@ BOOL DDrawPresentOverlay()
     return s.pPicture->UpdateOverlay(&s.source, s.pPrimary, &s.screen, flags, &fx) == DD_OK;
 }
 
+// Under the lock: the texts over the pictures, and the source rectangle to the screen.
+BOOL BlitOffscreen()
+{
+    State& s = S();
+    if (!s.pDD || !s.pPrimary || !s.pPicture)
+        return FALSE;
+    if (s.pPicture->BltFast(0, 0, s.pText, &s.source, DDBLTFAST_SRCCOLORKEY | DDBLTFAST_WAIT) !=
+        DD_OK)
+        return FALSE;
+    return s.pPrimary->Blt(&s.screen, s.pPicture, &s.source, DDBLT_WAIT, nullptr) == DD_OK;
+}
+
 BOOL DDrawPresentOffscreen()
 {
     State& s = S();
@@ -295,12 +308,7 @@ BOOL DDrawPresentOffscreen()
     if (!Elapsed(now, s.lastPresent))
         return TRUE;
     s.lastPresent = now;
-    if (!s.pDD || !s.pPrimary || !s.pPicture)
-        return FALSE;
-    if (s.pPicture->BltFast(0, 0, s.pText, &s.source, DDBLTFAST_SRCCOLORKEY | DDBLTFAST_WAIT) !=
-        DD_OK)
-        return FALSE;
-    return s.pPrimary->Blt(&s.screen, s.pPicture, &s.source, DDBLT_WAIT, nullptr) == DD_OK;
+    return BlitOffscreen();
 }
 
 BOOL PresentLocked()
@@ -508,6 +516,35 @@ BOOL DDrawPresentRect(int l, int t, int r, int b, int, int, int sl, int st, int 
     S().screen = RECT{l, t, r, b};
     S().source = RECT{sl, st, sr, sb};
     return PresentLocked();
+}
+
+BOOL DDrawShowTileAlone(const BYTE* p, int i, int w, int h)
+{
+    State& s = S();
+    if (!ValidChannel(i))
+        return FALSE;
+    CSingleLock lock(&g_csDirectDraw, TRUE);
+    const RECT area = s.source;
+    if (s.bOverlay)
+    {
+        if (!p || !DDrawDrawTile(p, i, w, h, TRUE))
+            FillOverlayBlack(area.left, area.top, area.right - area.left, area.bottom - area.top);
+        return DDrawPresentOverlay();
+    }
+    if (!s.bOffscreen || !s.pPicture || !s.pText)
+        return FALSE;
+    // The grid's texts would stand over the picture until the next text pass.
+    FillText(DDRAW_TEXT_KEY);
+    if (!p || !DDrawScaleTile(p, i, w, h, true, true))
+    {
+        RECT r = area;
+        DDBLTFX fx{};
+        fx.dwSize = sizeof(fx);
+        fx.dwFillColor = 0;
+        s.pPicture->Blt(&r, nullptr, nullptr, DDBLT_COLORFILL | DDBLT_WAIT, &fx);
+    }
+    s.lastPresent = DDrawTickCount();
+    return BlitOffscreen();
 }
 
 RECT* DDrawGetSourceRect(RECT* pRect)

@@ -44,6 +44,11 @@ BOOL DDrawSetViewport(int nLeft, int nTop, int nRight, int nBottom, int nAreaWid
 BOOL DDrawPresent(int nLeft, int nTop, int nRight, int nBottom, int nAreaWidth, int nAreaHeight);
 BOOL DDrawPresentRect(int nLeft, int nTop, int nRight, int nBottom, int nAreaWidth, int nAreaHeight,
                       int nSrcLeft, int nSrcTop, int nSrcRight, int nSrcBottom);
+// Draws the channel's picture (w x h) over the whole area of the viewport just set, or black
+// where there is none, with no texts, and presents it at once: whatever the surface held before
+// (the grid's other tiles) is never shown scaled into the viewport. Neither the channel's nor
+// the present's interval holds it back.
+BOOL DDrawShowTileAlone(const BYTE* pFrame, int nChannel, int nFrameWidth, int nFrameHeight);
 RECT* DDrawGetSourceRect(RECT* pRect);
 BOOL DDrawGetVideoMemory(DWORD* pdwTotal, DWORD* pdwFree);
 // The frame holds nFrameWidth x nFrameHeight YUY2 pixels.

@@ -27,14 +27,16 @@ CRect CVideoViewDlg::EnlargeLocked(int nTile, const CRect& rcView, const BYTE* p
         m_nViewportTile = nTile + 1;
     }
     m_nEnlargedTile = nTile + 1;
-    if (pPicture)
-        DDrawDrawTile(pPicture, nTile, m_area.cx, m_area.cy, TRUE);
-    if (!m_bPresented)
+    // The surface still holds the grid, and the tile's last picture may fall within the interval
+    // of its grid drawing: it is drawn whole and presented now, so the new viewport never shows
+    // the grid's first cell scaled up until the camera's next picture.
+    if (m_nViewportTile == nTile + 1)
     {
-        DDrawPresent(m_rcView.left, m_rcView.top, m_rcView.right, m_rcView.bottom, m_area.cx,
-                     m_area.cy);
+        DDrawShowTileAlone(pPicture, nTile, m_area.cx, m_area.cy);
         m_bPresented = true;
     }
+    else if (pPicture)
+        DDrawDrawTile(pPicture, nTile, m_area.cx, m_area.cy, TRUE);
     return m_rcView;
 }
 

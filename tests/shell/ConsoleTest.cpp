@@ -224,7 +224,9 @@ TEST_F(ConsoleTest, TheSearchFaceShowsThePlayPositionSpeedAndDelay)
 
     TIME_ZONE_INFORMATION zone{};
     console.GetPlaySiteTimeZone(&zone);
-    ASSERT_TRUE(console.m_tPlayTime.SetLocalTime(2024, 3, 5, 14, 7, 0, 0, &zone, 1));
+    CQTime playTime;
+    ASSERT_TRUE(playTime.SetLocalTime(2024, 3, 5, 14, 7, 0, 0, &zone, 1));
+    console.SetPlayTime(playTime);
     console.m_nSpeedStep = 1;
     console.Invalidate(FALSE);
     console.UpdateWindow();

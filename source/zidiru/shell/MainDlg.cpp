@@ -1,5 +1,6 @@
 #include "shell/MainDlg.h"
 
+#include "playback/PlayThreadZidiruRemote.h"
 #include "afx/SingleLock.h"
 #include "session/ProtocolTimeout.h"
 #include "session/ServiceManager.h"

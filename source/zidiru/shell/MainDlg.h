@@ -11,6 +11,7 @@
 #include "live/DisplayManager.h"
 #include "live/LiveStreamController.h"
 #include "live/PtzSpecHolder.h"
+#include "playback/PlaybackConsole.h"
 #include "remotesetup/RemoteSetupLauncher.h"
 #include "session/AudioPlayConfig.h"
 #include "session/LivePlayThread.h"
@@ -40,6 +41,7 @@ constexpr UINT WM_TERMINATE_REQUEST = WM_APP + 0x3110;
 
 class CDibEx;
 class CEMapSetupDlg;
+class CPlayThreadZidiruRemote;
 class CSkinButton;
 class CVideoViewDlg;
 
@@ -50,7 +52,8 @@ class CMainDlg : public CDialog,
                  public CSessionConsole,
                  public COlderSiteConsole,
                  public CConnectConsole,
-                 public CRemoteSetupConsole
+                 public CRemoteSetupConsole,
+                 public CPlaybackConsole
 {
 public:
     static constexpr UINT IDD = 102;
@@ -209,15 +212,116 @@ public:
     // The panel camera's specification; null until the first PTZ layout.
     CPtzSpec* m_pPtzSpec = nullptr;
 
-    // Search mode's play position and the play thread's speed and delay steps; the search face
-    // shows them.
-    CQTime m_tPlayTime;
+    // Search mode (shell/MainDlgSearch.cpp): the connected site's recordings played in the
+    // console's grid. User-interface thread unless said otherwise.
+    // Enters search mode for the cameras of the mask from the start time (the station's wall
+    // clock read as the site's local time); FALSE when it could not.
+    BOOL EnterSearchMode(DWORD dwCameras, const CTime& start);
+    // The search layout's commands (play buttons, steps, date fields, cameras, calendar days);
+    // FALSE for any other id.
+    BOOL OnSearchCommand(UINT nID);
+    void OnBackPlay();
+    void OnStop();
+    void OnPlay();
+    // First, one step back, one step forward, last: the play thread's status for it.
+    void OnPlayStep(UINT nID, int nStatus);
+    void OnSpeedStep(BOOL bUp);
+    void OnDelayStep(BOOL bUp);
+    void OnBrightnessReset();
+    void OnSearchCamera(UINT nID);
+    void OnDateStep(UINT nID);
+    void OnCalendarDay(UINT nID);
+    BOOL ApplyPlayCameras();
+    BOOL SetSearchCameras(DWORD dwMask);
+    BOOL SyncSearchCameraButtons();
+    void EnableSearchControls(BOOL bEnable);
+    // Rebuilds the month calendar from the play date and the recorded days, and repaints it.
+    void UpdatePlayDateFields();
+    // The play position and the play thread's speed and delay steps; the search face shows
+    // them. The position is read and written whole under its lock (any thread).
+    CQTime GetPlayTime() const;
+    void SetPlayTime(const CQTime& time);
+    // The time zone of the played site, in which the play position is shown; the station's own
+    // while no play thread runs. Any thread.
+    virtual void GetPlaySiteTimeZone(TIME_ZONE_INFORMATION* pZone) const;
+    BOOL IsSearchControlsEnabled() const { return m_bSearchControlsEnabled; }
+    CPlayThreadZidiruRemote* GetPlayThread() const { return m_pPlayThread.get(); }
+
+    // What the play thread asks of the console (CPlaybackConsole). The play thread's calls post
+    // their window work to the console (message WM_PLAY_NOTICE), so they never wait for it.
+    BOOL SetPlayTimeSameDay(const CQTime& time, int nMode) override;
+    BOOL ShowPlayFrame(const BYTE* pPicture, int nWidth, int nHeight, int nCamera,
+                       const CQTime& time) override;
+    void SetPlayButtonState(int nForward, int nChecked) override;
+    void NotifyPlaySearch(BOOL bDone, int nKind) override;
+    int GetPlayDelay() override { return m_nDelay; }
+    char GetSaveDrive() override { return m_clientConfig.GetSaveDrive(); }
+    BOOL GetSaveRemoteSearch() override { return m_clientConfig.GetSaveRemoteSearch(); }
+    void WaitForPlayThread(HANDLE hDone) override;
+    // The play thread's notices on the user-interface thread (WM_PLAY_NOTICE).
+    LRESULT OnPlayNotice(WPARAM wParam, LPARAM lParam);
+    static constexpr UINT WM_PLAY_NOTICE = WM_APP + 0x3113;
+    enum : WPARAM
+    {
+        PLAY_NOTICE_TIME = 1,    // the play position moved: repaint the date and time fields
+        PLAY_NOTICE_BUTTON = 2,  // lParam: forward << 1 | checked
+        PLAY_NOTICE_CONTROLS = 3 // lParam: the search controls enabled
+    };
+    // The speed's largest step with and without a site connected; the delay's largest step.
+    static constexpr int SPEED_STEPS_CONNECTED = 1;
+    static constexpr int SPEED_STEPS_LOCAL = 3;
+    static constexpr int DELAY_STEPS = 50;
+    static constexpr int BRIGHTNESS_NEUTRAL = 100;
+    static constexpr int CALENDAR_CELLS = 42;
+    struct tagCALENDARDAY
+    {
+        BYTE bRecorded;
+        BYTE bInMonth;
+        BYTE bToday;
+        BYTE bSelected;
+        int nDay;
+    };
+    const tagCALENDARDAY* GetCalendarDays() const { return m_aCalendarDays; }
+    DWORD GetMonthDayMask() const { return m_dwMonthDayMask; }
+    DWORD GetPlayCameras() const { return m_dwPlayCameras; }
+
     int m_nSpeedStep = 0;
     int m_nDelayStep = 0;
-    // The time zone of the played site, in which the play position is shown; the station's own
-    // until a play thread reads its site's.
-    virtual void GetPlaySiteTimeZone(TIME_ZONE_INFORMATION* pZone) const;
+    std::atomic<int> m_nDelay{0};
+    // Cameras chosen for playback (bit n-1 for camera n) and shown together (cameras 1-4).
+    DWORD m_dwPlayCameras = 0;
+    DWORD m_dwPageCameras = 15;
+    DWORD m_dwMonthDayMask = 0;
+    DWORD m_dwSecureCameras = 0;
+    BOOL m_bSecureCamerasAllowed = FALSE;
+    BOOL m_bRemoteSearch = FALSE;
+    int m_nBrightness = BRIGHTNESS_NEUTRAL;
+    RECT m_rcEnlarged{0, 0, 320, 240}; // left, top, width, height
+    int m_nSelectedDay = 0;
+    int m_nTodayCell = -1;
+    tagCALENDARDAY m_aCalendarDays[CALENDAR_CELLS]{};
 
+protected:
+    // Leaves search mode: the play thread ended (its request aborted, the loop ended, its end
+    // waited for with messages pumped) and deleted.
+    void EndPlayThread();
+    // Moves the play thread to the play position (after a date or time change).
+    void MovePlayThread(const CQTime& time);
+    // The days of the play position's month that hold recordings, asked of the site.
+    void QueryMonthDays();
+    CSkinButton* SearchButton(UINT nID) { return ConsoleButton(nID); }
+    void SetButtonCheck(UINT nID, BOOL bCheck);
+    // Repaints the date fields (the skin's painting draws them).
+    virtual void InvalidatePlayFields();
+
+    std::unique_ptr<CPlayThreadZidiruRemote> m_pPlayThread;
+    BOOL m_bSearchControlsEnabled = TRUE;
+
+private:
+    mutable CCriticalSection m_csPlayTime;
+    CQTime m_tPlayTime;
+
+public:
     // The console's state as the sessions read it.
     BOOL IsConnecting() const override { return m_bConnecting; }
     BOOL IsSearchMode() const override { return m_bSearchMode; }

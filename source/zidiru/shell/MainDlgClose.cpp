@@ -131,15 +131,6 @@ void CMainDlg::ExitSequence()
     EndProgram();
 }
 
-void CMainDlg::LeaveSearchMode()
-{
-    m_bSearchMode = 0;
-    LayoutControls(FALSE);
-    RefreshSiteControls();
-    if (m_hWnd)
-        Invalidate(FALSE);
-}
-
 void CMainDlg::ClosePtzPanel()
 {
     // The camera the panel steers, read while the panel still names it.

@@ -40,11 +40,6 @@ void CMainDlg::OnHelp()
     ::HtmlHelp(m_hWnd, file, HH_DISPLAY_TOC, 0);
 }
 
-void CMainDlg::OnSearch()
-{
-    ShowUnavailable("Search is not available yet.");
-}
-
 void CMainDlg::ShowUnavailable(LPCTSTR lpszText)
 {
     ::MessageBox(m_hWnd, lpszText, g_pOemProfile ? LPCSTR(g_pOemProfile->GetModelName()) : "",

@@ -153,9 +153,9 @@ tagSKINELEMENT ElementOf(UINT id)
         return FromPoints(p.m_aSpinner[n], p.m_szSpin,
                           n % 2 ? p.m_ptSpinDownCell : p.m_ptSpinUpCell);
     }
-    if (in(IDC_PLAY_FIRST, COemProfile::PLAY_BUTTONS))
-        return FromPoints(p.m_aPlay[id - IDC_PLAY_FIRST], p.m_szPlay,
-                          p.m_aPlayCell[id - IDC_PLAY_FIRST]);
+    if (in(IDC_BACK_PLAY, COemProfile::PLAY_BUTTONS))
+        return FromPoints(p.m_aPlay[id - IDC_BACK_PLAY], p.m_szPlay,
+                          p.m_aPlayCell[id - IDC_BACK_PLAY]);
     if (in(CMainDlg::IDC_PTZ_AUX_FIRST, CMainDlg::PTZ_AUX_BUTTONS))
         return p.m_aPtzAux[id - CMainDlg::IDC_PTZ_AUX_FIRST];
     if (id == CMainDlg::IDC_PTZ_UTIL)
@@ -262,7 +262,7 @@ const IdRun kSkinnedControls[] = {
     {IDC_PRESET_FIRST, COemProfile::PRESET_BUTTONS},
     {IDC_SPIN_FIRST, 10},
     {IDC_SPEED_UP, COemProfile::SPINNERS - 10},
-    {IDC_PLAY_FIRST, COemProfile::PLAY_BUTTONS},
+    {IDC_BACK_PLAY, COemProfile::PLAY_BUTTONS},
 };
 
 void DrawPiece(CDibEx* skin, CDC* pDC, const tagSKINELEMENT& e)
@@ -303,6 +303,7 @@ ON_MESSAGE(WM_PTZ_REMOTE_NOTHING, OnPtzRemoteNothing)
 ON_MESSAGE(WM_CONNECT_REQUEST, OnConnectRequestMessage)
 ON_MESSAGE(WM_TERMINATE_REQUEST, OnTerminateRequestMessage)
 ON_MESSAGE(CConsoleGamePad::WM_GAMEPAD_SELECT_CAMERA, OnGamePadSelectCamera)
+ON_MESSAGE(CMainDlg::WM_PLAY_NOTICE, OnPlayNotice)
 ON_WM_CLOSE()
 ON_WM_GETMINMAXINFO()
 END_MESSAGE_MAP()
@@ -665,8 +666,8 @@ void CMainSkinDlg::LoadSkin()
     typed(IDC_SPIN_FIRST, 10, CSkinButton::TYPE_REPEAT, 1000);
     typed(IDC_SPEED_UP, COemProfile::SPINNERS - 10, CSkinButton::TYPE_REPEAT, 1000);
     // BPlay and Play latch; the others are pushes.
-    typed(IDC_PLAY_FIRST, 1, CSkinButton::TYPE_CLICK_TOGGLE, 100);
-    typed(IDC_PLAY_FIRST + 2, 1, CSkinButton::TYPE_CLICK_TOGGLE, 100);
+    typed(IDC_BACK_PLAY, 1, CSkinButton::TYPE_CLICK_TOGGLE, 100);
+    typed(IDC_BACK_PLAY + 2, 1, CSkinButton::TYPE_CLICK_TOGGLE, 100);
     for (UINT id = IDC_PTZ_UP; id <= IDC_PTZ_UP + 7; ++id)
         GetButton(id)->SetButtonType(CSkinButton::TYPE_PRESS_RELEASE, 100);
     GetButton(IDC_IRIS_OPEN)->SetButtonType(CSkinButton::TYPE_PRESS_RELEASE, 100);
@@ -816,7 +817,7 @@ void CMainSkinDlg::LayoutControls(BOOL bSearch)
     for (int n = 0; n < COemProfile::SPINNERS - 10; ++n)
         PlaceOwn(IDC_SPEED_UP + UINT(n), bSearch);
     for (int n = 0; n < COemProfile::PLAY_BUTTONS; ++n)
-        PlaceOwn(IDC_PLAY_FIRST + UINT(n), bSearch);
+        PlaceOwn(IDC_BACK_PLAY + UINT(n), bSearch);
     for (UINT id : {UINT(IDC_SELECT_DATE), UINT(IDC_SAVE), UINT(IDC_PRINT)})
         PlaceOwn(id, bSearch);
     for (UINT id : {UINT(IDC_BRIGHTNESS_RESET), UINT(IDC_ORIGINAL_SIZE), UINT(IDC_DIVISION4),
@@ -1244,6 +1245,8 @@ BOOL CMainSkinDlg::OnCommand(WPARAM wParam, LPARAM lParam)
             return TRUE;
         default:
             if (HIWORD(wParam) == BN_CLICKED && OnPtzCommand(LOWORD(wParam)))
+                return TRUE;
+            if (HIWORD(wParam) == BN_CLICKED && OnSearchCommand(LOWORD(wParam)))
                 return TRUE;
             if (LOWORD(wParam) >= IDC_LIVE_CAMERA_FIRST &&
                 LOWORD(wParam) < IDC_LIVE_CAMERA_FIRST + UINT(COemProfile::CAMERA_BUTTONS))

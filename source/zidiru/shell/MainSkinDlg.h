@@ -6,6 +6,7 @@
 
 #include "session/SessionMessages.h"
 #include "shell/MainDlg.h"
+#include "shell/SearchControlIds.h"
 
 #include <atomic>
 #include <map>
@@ -34,18 +35,12 @@ enum : UINT
     IDC_DIVISION36 = 1012,
     IDC_SENSOR_FIRST = 1068,
     IDC_PTZ_UP = 1084,
-    IDC_SELECT_DATE = 1113,
     IDC_CAMERA_TOGGLE = 1171,
     IDC_MINIMIZE = 1191,
     IDC_MAXIMIZE = 1192,
     IDC_TWO_WAY_AUDIO = 1193,
-    IDC_SPIN_FIRST = 1201,
     IDC_PANEL_DOWN = 1211,
     IDC_PANEL_UP = 1212,
-    IDC_PLAY_FIRST = 1213,
-    IDC_SPEED_UP = 1220,
-    IDC_BRIGHTNESS_RESET = 1226,
-    IDC_ORIGINAL_SIZE = 1227,
     IDC_SAVE = 1228,
     IDC_PRINT = 1229,
     IDC_BACKUP = 1231,
@@ -59,7 +54,6 @@ enum : UINT
     IDC_EMAP_SETUP = 3130,
     IDC_HELP_BUTTON = 3240,
     IDC_CARET = 3260,
-    IDC_SEARCH_CAMERA_FIRST = 4101,
     IDC_LIVE_CAMERA_FIRST = 4301,
     IDC_PRESET_FIRST = 4401,
 };

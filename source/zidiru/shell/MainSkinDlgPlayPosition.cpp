@@ -31,18 +31,14 @@ void DrawField(CDC* pDC, Field at, const char* format, int value)
 }
 } // namespace
 
-void CMainDlg::GetPlaySiteTimeZone(TIME_ZONE_INFORMATION* pZone) const
-{
-    ::GetTimeZoneInformation(pZone);
-}
-
 void CMainSkinDlg::DrawPlayPosition(CDC* pDC)
 {
     TIME_ZONE_INFORMATION zone{};
     GetPlaySiteTimeZone(&zone);
     SYSTEMTIME local{};
     // No play position yet: the date and time fields stay empty.
-    if (!m_tPlayTime.IsNull() && m_tPlayTime.GetLocalSystemTime(&zone, &local, nullptr))
+    const CQTime playTime = GetPlayTime();
+    if (!playTime.IsNull() && playTime.GetLocalSystemTime(&zone, &local, nullptr))
     {
         DrawField(pDC, kYear, "%04d", local.wYear);
         DrawField(pDC, kMonth, "%02d", local.wMonth);

@@ -132,6 +132,7 @@ void OnLogWrite(SiteServer& server, SiteStore& store, Request& request)
     entry.szAddress[sizeof entry.szAddress - 1] = entry.szCategory[sizeof entry.szCategory - 1] =
         '\0';
     entry.szMessage[sizeof entry.szMessage - 1] = '\0';
+    store.LogCommand(std::string("log ") + entry.szCategory + " " + entry.szMessage);
     store.m_log.push_back(entry);
     store.LogCommand("844 user=" + std::string(entry.szUser) + " category=" +
                      std::string(entry.szCategory) + " message=" + std::string(entry.szMessage));

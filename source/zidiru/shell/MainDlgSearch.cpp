@@ -1,0 +1,706 @@
+// Search mode of the console: entering it with the connected site's recordings, the playback
+// buttons, the speed and delay steps, the play cameras, the date and time steps, the month
+// calendar, and leaving it again. The play thread calls back through CPlaybackConsole; those
+// calls post their window work here and never wait for the user-interface thread.
+#include "shell/MainDlg.h"
+
+#include "afx/Time.h"
+#include "lang/LangManager.h"
+#include "live/DisplayManager.h"
+#include "live/SkinButton.h"
+#include "live/VideoViewDlg.h"
+#include "playback/PlayThreadZidiruRemote.h"
+#include "protocol/SiteVersion.h"
+#include "qdb/QUtil.h"
+#include "session/ServiceManager.h"
+#include "session/SessionPool.h"
+#include "session/WaitWithMessagePump.h"
+#include "setup/SetupRecords.h"
+#include "shell/OemProfile.h"
+#include "shell/SearchControlIds.h"
+
+namespace
+{
+// The Search button and the re-entry guard of its command.
+constexpr UINT kSearchButton = 1004;
+std::atomic<BYTE> g_bSearchCommandBusy{0};
+// One round of the message pump while the user-interface thread waits for the play thread.
+constexpr DWORD kPumpSliceMs = 10;
+constexpr int kCameras = 32;
+// The year steps wrap within the years a site records.
+constexpr int kFirstYear = 1995;
+constexpr int kLastYear = 2030;
+constexpr LONGLONG kMinuteCSec = 6000;
+constexpr LONGLONG kHourCSec = 360000;
+
+// The current session when it is connected, else null.
+CServiceManager* ConnectedSession()
+{
+    CSessionPoolLock pool;
+    return g_pServiceManager && g_pServiceManager->IsConnected() == 1 ? g_pServiceManager : nullptr;
+}
+
+SYSTEMTIME LocalFields(const CQTime& time, const TIME_ZONE_INFORMATION& zone)
+{
+    SYSTEMTIME st{};
+    time.GetLocalSystemTime(&zone, &st, nullptr);
+    return st;
+}
+
+bool SameDay(const SYSTEMTIME& a, const SYSTEMTIME& b)
+{
+    return a.wYear == b.wYear && a.wMonth == b.wMonth && a.wDay == b.wDay;
+}
+
+int DaysInMonth(int year, int month)
+{
+    static constexpr int kDays[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    const bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
+    return month == 2 && leap ? 29 : kDays[month - 1];
+}
+
+// 0 = Sunday, for a date of the proleptic Gregorian calendar.
+int WeekDay(int year, int month, int day)
+{
+    static constexpr int kOffset[12] = {0, 3, 2, 5, 0, 3, 5, 1, 4, 6, 2, 4};
+    if (month < 3)
+        --year;
+    return (year + year / 4 - year / 100 + year / 400 + kOffset[month - 1] + day) % 7;
+}
+} // namespace
+
+// ---- Entering and leaving ------------------------------------------------------------------
+
+void CMainDlg::OnSearch()
+{
+    if (g_bSearchCommandBusy || m_bSearchMode)
+        return;
+    // The station's own recordings (backup, removable disks) are chosen in a dialog this
+    // station does not offer yet: only a connected site is searched.
+    if (!ConnectedSession())
+    {
+        ShowUnavailable("Search needs a connected site.");
+        return;
+    }
+    g_bSearchCommandBusy = 1;
+    EnterSearchMode(0, CTime::GetCurrentTime());
+    g_bSearchCommandBusy = 0;
+}
+
+BOOL CMainDlg::EnterSearchMode(DWORD dwCameras, const CTime& start)
+{
+    if (CSkinButton* search = ConsoleButton(kSearchButton))
+        search->ReleasePress();
+    if (g_bCurrentScreenOn)
+        OnCurrentScreen();
+    CServiceManager* session = ConnectedSession();
+    if (!session)
+        return FALSE;
+    m_dwSecureCameras = 0;
+    if (!m_bSecureCamerasAllowed && g_nCurrentSite >= 0)
+        if (CSecureChannelInfo* secure = GetSecureChannels(g_nCurrentSite))
+            for (int i = 0; i < kCameras; ++i)
+                if (secure->GetValue(i) != 0)
+                    m_dwSecureCameras |= 1u << i;
+    m_bSecureCamerasAllowed = FALSE;
+    // The site's log options say whether searches are logged; read afresh at each entry.
+    tagLOGOPTION options{};
+    if (session->LoadSetupFromSite(&options, ST_cfgLogOption))
+        session->m_LogOptions = options;
+    if (session->m_LogOptions.nRemoteSearch != 0 && session->SupportsRemoteLog())
+        session->WriteSiteLog(GetUserLevelName(), "Zididi", session->GetLocalAddress().c_str(),
+                              "Search", "Enter");
+    EndPlayThread();
+    m_pPlayThread = std::make_unique<CPlayThreadZidiruRemote>(this, session->GetIndexRequester(),
+                                                              &session->GetIFManager());
+    m_pPlayThread->SetWaterMarkCheck(m_clientConfig.GetWatermarkProof() != 0);
+    if (!m_pPlayThread->CreateQThread(nullptr, 0))
+    {
+        m_pPlayThread.reset();
+        return FALSE;
+    }
+    m_bRemoteSearch = TRUE;
+
+    TIME_ZONE_INFORMATION zone{};
+    GetPlaySiteTimeZone(&zone);
+    CQTime playTime;
+    playTime.SetLocalTime(start.GetYear(), start.GetMonth(), start.GetDay(), start.GetHour(),
+                          start.GetMinute(), start.GetSecond(), 0, &zone, 1);
+    m_nSpeedStep = 0;
+    m_dwMonthDayMask = 0;
+    MovePlayThread(playTime);
+    QueryMonthDays();
+
+    if (CDisplayManager* display = m_pDisplayManager)
+    {
+        if (GetDisplayMode() == CSessionConsole::DISPLAY_DIRECTX)
+            SetVideoViewMode(2);
+        display->SetCameraSet(CBitSet(CDisplayManager::TILES, dwCameras));
+        if (CVideoViewDlg* view = display->GetView())
+            view->SetPlayControl(m_pPlayThread.get());
+    }
+    m_nBrightness = BRIGHTNESS_NEUTRAL;
+    if (m_rcEnlarged.right == 0 || m_rcEnlarged.bottom == 0)
+        m_rcEnlarged = RECT{m_rcEnlarged.left, m_rcEnlarged.top, 320, 240};
+    m_bSearchControlsEnabled = TRUE;
+    LayoutSiteControls(FALSE, 0, 0, 0);
+    LayoutControls(TRUE);
+    m_dwPlayCameras = dwCameras;
+    SetSearchCameras(dwCameras);
+    UpdatePlayDateFields();
+    if (m_hWnd)
+        Invalidate(FALSE);
+    return TRUE;
+}
+
+void CMainDlg::LeaveSearchMode()
+{
+    OnStop();
+    OnBrightnessReset();
+    if (CServiceManager* session = ConnectedSession())
+        if (session->m_LogOptions.nRemoteSearch != 0 && session->SupportsRemoteLog())
+            session->WriteSiteLog(GetUserLevelName(), "Zididi", session->GetLocalAddress().c_str(),
+                                  "Search", "Exit");
+    EndPlayThread();
+    m_bRemoteSearch = FALSE;
+    if (CDisplayManager* display = m_pDisplayManager)
+    {
+        if (GetDisplayMode() == CSessionConsole::DISPLAY_DIRECTX)
+            SetVideoViewMode(1);
+        if (CVideoViewDlg* view = display->GetView())
+            if (view->m_bActive)
+                view->CloseView();
+    }
+    m_bSearchMode = 0;
+    LayoutControls(FALSE);
+    RefreshSiteControls();
+    if (m_hWnd)
+        Invalidate(FALSE);
+}
+
+void CMainDlg::EndPlayThread()
+{
+    if (!m_pPlayThread)
+        return;
+    if (CDisplayManager* display = m_pDisplayManager)
+        if (CVideoViewDlg* view = display->GetView())
+            view->SetPlayControl(nullptr);
+    // Exit aborts the site request under way; the thread's last calls into the console are
+    // answered while the end is waited for.
+    m_pPlayThread->Exit();
+    WaitForPlayThread(m_pPlayThread->GetEndEvent());
+    m_pPlayThread.reset();
+}
+
+void CMainDlg::WaitForPlayThread(HANDLE hDone)
+{
+    if (!win::RunEventLoopRound())
+    {
+        // Not the user-interface thread: nothing to keep answering.
+        WaitForSingleObject(hDone, INFINITE);
+        return;
+    }
+    const BOOL wasEnabled = m_bSearchControlsEnabled;
+    EnableSearchControls(FALSE);
+    while (WaitForSingleObject(hDone, 0) == WAIT_TIMEOUT)
+        WaitWithMessagePump(kPumpSliceMs);
+    EnableSearchControls(wasEnabled);
+}
+
+// ---- The play thread's calls ---------------------------------------------------------------
+
+CQTime CMainDlg::GetPlayTime() const
+{
+    CSingleLock lock(&m_csPlayTime, TRUE);
+    return m_tPlayTime;
+}
+
+void CMainDlg::SetPlayTime(const CQTime& time)
+{
+    CSingleLock lock(&m_csPlayTime, TRUE);
+    m_tPlayTime = time;
+}
+
+void CMainDlg::GetPlaySiteTimeZone(TIME_ZONE_INFORMATION* pZone) const
+{
+    if (m_pPlayThread)
+        *pZone = m_pPlayThread->GetQSiteInformation()->GetTimeZoneInfo();
+    else
+        ::GetTimeZoneInformation(pZone);
+}
+
+BOOL CMainDlg::SetPlayTimeSameDay(const CQTime& time, int nMode)
+{
+    const CQTime now = GetPlayTime();
+    if (time == now && nMode == 0)
+        return TRUE;
+    TIME_ZONE_INFORMATION zone{};
+    GetPlaySiteTimeZone(&zone);
+    if (!SameDay(LocalFields(time, zone), LocalFields(now, zone)))
+        return FALSE;
+    SetPlayTime(time);
+    if (m_pPlayThread)
+        m_pPlayThread->SetPlayStartTime(time);
+    if (m_hWnd)
+        ::PostMessage(m_hWnd, WM_PLAY_NOTICE, PLAY_NOTICE_TIME, 0);
+    return TRUE;
+}
+
+BOOL CMainDlg::ShowPlayFrame(const BYTE* pPicture, int, int, int nCamera, const CQTime& time)
+{
+    CDisplayManager* display = m_pDisplayManager;
+    CPlayThreadZidiruRemote* thread = m_pPlayThread.get();
+    if (!display || !thread || nCamera < 0 || nCamera >= kCameras)
+        return TRUE;
+    TIME_ZONE_INFORMATION zone{};
+    GetPlaySiteTimeZone(&zone);
+    const SYSTEMTIME st = LocalFields(time, zone);
+    // The view shows the site's local wall clock.
+    const CTime shown(st.wYear, st.wMonth, st.wDay, st.wHour, st.wMinute, st.wSecond);
+    const WORD tileCode = WORD(nCamera << 8 | (g_nCurrentSite < 0 ? 0 : g_nCurrentSite));
+    display->OnFrameReceived(this, pPicture, thread->GetQFrame(), std::string(), &tileCode, shown,
+                             1, 0);
+    return TRUE;
+}
+
+void CMainDlg::SetPlayButtonState(int nForward, int nChecked)
+{
+    if (m_hWnd)
+        ::PostMessage(m_hWnd, WM_PLAY_NOTICE, PLAY_NOTICE_BUTTON,
+                      LPARAM((nForward ? 2 : 0) | (nChecked ? 1 : 0)));
+}
+
+void CMainDlg::NotifyPlaySearch(BOOL bDone, int)
+{
+    if (m_hWnd)
+        ::PostMessage(m_hWnd, WM_PLAY_NOTICE, PLAY_NOTICE_CONTROLS, LPARAM(bDone ? 1 : 0));
+}
+
+LRESULT CMainDlg::OnPlayNotice(WPARAM wParam, LPARAM lParam)
+{
+    switch (wParam)
+    {
+        case PLAY_NOTICE_TIME:
+            InvalidatePlayFields();
+            break;
+        case PLAY_NOTICE_BUTTON:
+        {
+            const UINT id = (lParam & 2) ? IDC_PLAY : IDC_BACK_PLAY;
+            SetButtonCheck(id, (lParam & 1) != 0);
+            break;
+        }
+        case PLAY_NOTICE_CONTROLS:
+            if (m_bSearchMode)
+                EnableSearchControls(lParam != 0);
+            break;
+        default:
+            break;
+    }
+    return 0;
+}
+
+void CMainDlg::InvalidatePlayFields()
+{
+    if (m_hWnd)
+        Invalidate(FALSE);
+}
+
+// ---- Playback buttons, speed, delay ----------------------------------------------------------
+
+BOOL CMainDlg::OnSearchCommand(UINT nID)
+{
+    if (!m_bSearchMode)
+        return FALSE;
+    switch (nID)
+    {
+        case IDC_BACK_PLAY:
+            OnBackPlay();
+            return TRUE;
+        case IDC_STOP:
+            OnStop();
+            return TRUE;
+        case IDC_PLAY:
+            OnPlay();
+            return TRUE;
+        case IDC_FIRST_FRAME:
+            OnPlayStep(nID, CQThreadPlay::STATUS_DAY_START);
+            return TRUE;
+        case IDC_STEP_BACK:
+            OnPlayStep(nID, CQThreadPlay::STATUS_STEP_BACKWARD);
+            return TRUE;
+        case IDC_STEP_FORWARD:
+            OnPlayStep(nID, CQThreadPlay::STATUS_STEP_FORWARD);
+            return TRUE;
+        case IDC_LAST_FRAME:
+            OnPlayStep(nID, CQThreadPlay::STATUS_DAY_END);
+            return TRUE;
+        case IDC_SPEED_UP:
+        case IDC_SPEED_DOWN:
+            OnSpeedStep(nID == IDC_SPEED_UP);
+            return TRUE;
+        case IDC_DELAY_UP:
+        case IDC_DELAY_DOWN:
+            OnDelayStep(nID == IDC_DELAY_UP);
+            return TRUE;
+        case IDC_BRIGHTNESS_RESET:
+            OnBrightnessReset();
+            return TRUE;
+        default:
+            break;
+    }
+    if (nID >= IDC_YEAR_UP && nID <= IDC_MINUTE_DOWN)
+    {
+        OnDateStep(nID);
+        return TRUE;
+    }
+    if (nID >= IDC_SEARCH_CAMERA_FIRST && nID < IDC_SEARCH_CAMERA_FIRST + UINT(kCameras))
+    {
+        OnSearchCamera(nID);
+        return TRUE;
+    }
+    if (nID >= IDC_CALENDAR_DAY_FIRST && nID < IDC_CALENDAR_DAY_FIRST + UINT(CALENDAR_CELLS))
+    {
+        OnCalendarDay(nID);
+        return TRUE;
+    }
+    return FALSE;
+}
+
+void CMainDlg::SetButtonCheck(UINT nID, BOOL bCheck)
+{
+    if (CSkinButton* button = SearchButton(nID))
+        if (button->GetCheck() != bCheck)
+            button->SetCheck(bCheck ? 1 : 0);
+}
+
+namespace
+{
+void SelectCameraMessage(CWnd* pOwner)
+{
+    ::MessageBox(pOwner->m_hWnd, CLangManager::LoadString("_IDS_MSG_SELECT_CAMERA"),
+                 g_pOemProfile ? LPCSTR(g_pOemProfile->GetModelName()) : "", MB_OK);
+}
+} // namespace
+
+void CMainDlg::OnBackPlay()
+{
+    if (!m_pPlayThread)
+        return;
+    if (m_pPlayThread->IsBackPlaying())
+    {
+        SetButtonCheck(IDC_BACK_PLAY, TRUE);
+        return;
+    }
+    if (!ApplyPlayCameras())
+    {
+        SelectCameraMessage(this);
+        SetButtonCheck(IDC_BACK_PLAY, FALSE);
+        return;
+    }
+    OnBrightnessReset();
+    SetButtonCheck(IDC_PLAY, FALSE);
+    SetButtonCheck(IDC_BACK_PLAY, TRUE);
+    m_pPlayThread->SetPlayStatus(CQThreadPlay::STATUS_BACK_PLAY, nullptr);
+    if (CWnd* close = GetDlgItem(3))
+        close->EnableWindow(FALSE);
+}
+
+void CMainDlg::OnPlay()
+{
+    if (!m_pPlayThread)
+        return;
+    if (m_pPlayThread->IsPlaying())
+    {
+        SetButtonCheck(IDC_PLAY, TRUE);
+        return;
+    }
+    if (!ApplyPlayCameras())
+    {
+        SelectCameraMessage(this);
+        SetButtonCheck(IDC_PLAY, FALSE);
+        return;
+    }
+    OnBrightnessReset();
+    SetButtonCheck(IDC_BACK_PLAY, FALSE);
+    if (CWnd* close = GetDlgItem(3))
+        close->EnableWindow(FALSE);
+    SetButtonCheck(IDC_PLAY, TRUE);
+    m_pPlayThread->SetPlayStatus(CQThreadPlay::STATUS_PLAY, nullptr);
+}
+
+void CMainDlg::OnStop()
+{
+    if (m_pPlayThread)
+        m_pPlayThread->SetPlayStatus(CQThreadPlay::STATUS_STOPPED, nullptr);
+    SetButtonCheck(IDC_BACK_PLAY, FALSE);
+    SetButtonCheck(IDC_PLAY, FALSE);
+    if (CWnd* close = GetDlgItem(3))
+        close->EnableWindow(TRUE);
+}
+
+void CMainDlg::OnPlayStep(UINT nID, int nStatus)
+{
+    if (!m_pPlayThread)
+        return;
+    if (!ApplyPlayCameras())
+    {
+        if (CSkinButton* button = SearchButton(nID))
+            button->ReleasePress();
+        SelectCameraMessage(this);
+        return;
+    }
+    OnBrightnessReset();
+    SetButtonCheck(IDC_BACK_PLAY, FALSE);
+    SetButtonCheck(IDC_PLAY, FALSE);
+    m_pPlayThread->SetPlayStatus(nStatus, nullptr);
+    if (CWnd* close = GetDlgItem(3))
+        close->EnableWindow(TRUE);
+}
+
+void CMainDlg::OnSpeedStep(BOOL bUp)
+{
+    const int most = ConnectedSession() ? SPEED_STEPS_CONNECTED : SPEED_STEPS_LOCAL;
+    m_nSpeedStep += bUp ? 1 : -1;
+    if (m_nSpeedStep > most)
+        m_nSpeedStep = 0;
+    if (m_nSpeedStep < 0)
+        m_nSpeedStep = most;
+    if (m_pPlayThread)
+        m_pPlayThread->SetFrameSkipCnt(m_nSpeedStep);
+    InvalidatePlayFields();
+}
+
+void CMainDlg::OnDelayStep(BOOL bUp)
+{
+    m_nDelayStep += bUp ? 1 : -1;
+    if (m_nDelayStep > DELAY_STEPS)
+        m_nDelayStep = 0;
+    if (m_nDelayStep < 0)
+        m_nDelayStep = DELAY_STEPS;
+    m_nDelay = CQUtil::GetDelay(m_nDelayStep);
+    InvalidatePlayFields();
+}
+
+void CMainDlg::OnBrightnessReset()
+{
+    m_nBrightness = BRIGHTNESS_NEUTRAL;
+    if (g_nZoomedLiveTile != -1)
+        if (CDisplayManager* display = m_pDisplayManager)
+            if (CVideoViewDlg* view = display->GetView())
+                if (view->m_bActive)
+                    view->SetBrightness(BRIGHTNESS_NEUTRAL);
+    InvalidatePlayFields();
+}
+
+// ---- Play cameras ------------------------------------------------------------------------------
+
+void CMainDlg::OnSearchCamera(UINT nID)
+{
+    if (m_pPlayThread && !m_pPlayThread->IsPossibleTimeChange())
+    {
+        SyncSearchCameraButtons();
+        return;
+    }
+    m_dwPlayCameras = 0;
+    ApplyPlayCameras();
+}
+
+BOOL CMainDlg::ApplyPlayCameras()
+{
+    if (m_dwPlayCameras != 0)
+        return TRUE;
+    for (int i = 0; i < kCameras; ++i)
+    {
+        CSkinButton* button = SearchButton(IDC_SEARCH_CAMERA_FIRST + UINT(i));
+        if (button && button->GetCheck() && !(m_dwSecureCameras & (1u << i)))
+        {
+            m_dwPlayCameras |= 1u << i;
+            if (m_pPlayThread)
+                m_pPlayThread->SelectCameras(m_dwPlayCameras);
+        }
+    }
+    OnBrightnessReset();
+    g_nZoomedLiveTile = -1;
+    if (CDisplayManager* display = m_pDisplayManager)
+    {
+        display->SetCameraSet(CBitSet(CDisplayManager::TILES, m_dwPlayCameras));
+        display->RedrawView();
+    }
+    return m_dwPlayCameras != 0;
+}
+
+BOOL CMainDlg::SetSearchCameras(DWORD dwMask)
+{
+    for (int i = 0; i < kCameras; ++i)
+        SetButtonCheck(IDC_SEARCH_CAMERA_FIRST + UINT(i), (dwMask >> i) & 1);
+    m_dwPageCameras = 15;
+    return ApplyPlayCameras();
+}
+
+BOOL CMainDlg::SyncSearchCameraButtons()
+{
+    if (m_dwPlayCameras != 0)
+        for (int i = 0; i < kCameras; ++i)
+            SetButtonCheck(IDC_SEARCH_CAMERA_FIRST + UINT(i), (m_dwPlayCameras >> i) & 1);
+    return TRUE;
+}
+
+void CMainDlg::EnableSearchControls(BOOL bEnable)
+{
+    if (bEnable == m_bSearchControlsEnabled)
+        return;
+    m_bSearchControlsEnabled = bEnable;
+    for (int i = 0; i < kCameras; ++i)
+        if (CSkinButton* button = SearchButton(IDC_SEARCH_CAMERA_FIRST + UINT(i)))
+            button->EnableWindow(bEnable);
+}
+
+// ---- Date and time -------------------------------------------------------------------------
+
+void CMainDlg::QueryMonthDays()
+{
+    if (!m_pPlayThread)
+        return;
+    CPlayThreadZidiruRemote* thread = m_pPlayThread.get();
+    const CQTime month = GetPlayTime();
+    DWORD mask = 0;
+    // The site's answer is awaited on the play thread; this thread keeps its messages going.
+    const int r = thread->RunOnPlayThread([&] { return thread->GetMonthInDay(month, 0, &mask); },
+                                          [this](HANDLE h) { WaitForPlayThread(h); });
+    m_dwMonthDayMask = r == 0 ? mask : 0;
+}
+
+void CMainDlg::MovePlayThread(const CQTime& time)
+{
+    SetPlayTime(time);
+    if (m_pPlayThread)
+    {
+        m_pPlayThread->SetPlayFirst();
+        m_pPlayThread->SetPlayStartTime(time);
+    }
+}
+
+void CMainDlg::OnDateStep(UINT nID)
+{
+    if (!m_pPlayThread || !m_pPlayThread->IsPossibleTimeChange())
+        return;
+    TIME_ZONE_INFORMATION zone{};
+    GetPlaySiteTimeZone(&zone);
+    const CQTime now = GetPlayTime().ClearSecond();
+    const SYSTEMTIME st = LocalFields(now, zone);
+    int year = st.wYear, month = st.wMonth, day = st.wDay;
+    CQTime next = now;
+    const auto setDate = [&](int d)
+    { return next.SetLocalTime(year, month, d, st.wHour, st.wMinute, 0, 0, &zone, 1); };
+    bool monthChanged = false;
+    switch (nID)
+    {
+        case IDC_YEAR_UP:
+        case IDC_YEAR_DOWN:
+            year += nID == IDC_YEAR_UP ? 1 : -1;
+            year = year > kLastYear ? kFirstYear : year < kFirstYear ? kLastYear : year;
+            // A 29 February stays in range: the day is kept within the month.
+            setDate(std::min(day, DaysInMonth(year, month)));
+            monthChanged = true;
+            break;
+        case IDC_MONTH_UP:
+        case IDC_MONTH_DOWN:
+            month += nID == IDC_MONTH_UP ? 1 : -1;
+            month = month > 12 ? 1 : month < 1 ? 12 : month;
+            setDate(std::min(day, DaysInMonth(year, month)));
+            monthChanged = true;
+            break;
+        case IDC_DAY_UP:
+        case IDC_DAY_DOWN:
+        {
+            const int last = DaysInMonth(year, month);
+            day += nID == IDC_DAY_UP ? 1 : -1;
+            day = day > last ? 1 : day < 1 ? last : day;
+            setDate(day);
+            break;
+        }
+        case IDC_HOUR_UP:
+        case IDC_HOUR_DOWN:
+        {
+            const int hour = (st.wHour + (nID == IDC_HOUR_UP ? 1 : 23)) % 24;
+            next.SetLocalTime(year, month, day, hour, st.wMinute, 0, 0, &zone, 1);
+            break;
+        }
+        case IDC_MINUTE_UP:
+        case IDC_MINUTE_DOWN:
+            next.OffsetCSecond(nID == IDC_MINUTE_UP ? kMinuteCSec : -kMinuteCSec);
+            if (nID == IDC_MINUTE_UP && LocalFields(next, zone).wMinute == 0)
+                next.OffsetCSecond(-kHourCSec);
+            if (nID == IDC_MINUTE_DOWN && LocalFields(next, zone).wMinute == 59)
+                next.OffsetCSecond(kHourCSec);
+            break;
+        default:
+            return;
+    }
+    MovePlayThread(next);
+    if (monthChanged)
+        QueryMonthDays();
+    UpdatePlayDateFields();
+}
+
+void CMainDlg::OnCalendarDay(UINT nID)
+{
+    const int cell = int(nID - IDC_CALENDAR_DAY_FIRST);
+    if (!m_pPlayThread || cell < 0 || cell >= CALENDAR_CELLS ||
+        !m_pPlayThread->IsPossibleTimeChange() || m_aCalendarDays[cell].bSelected)
+        return;
+    const tagCALENDARDAY& day = m_aCalendarDays[cell];
+    if (!((day.bRecorded && day.bInMonth) || day.bToday))
+        return;
+    TIME_ZONE_INFORMATION zone{};
+    GetPlaySiteTimeZone(&zone);
+    const SYSTEMTIME st = LocalFields(GetPlayTime().ClearSecond(), zone);
+    CQTime next;
+    if (!next.SetLocalTime(st.wYear, st.wMonth, day.nDay, st.wHour, st.wMinute, 0, 0, &zone, 1))
+        return;
+    MovePlayThread(next);
+    UpdatePlayDateFields();
+}
+
+void CMainDlg::UpdatePlayDateFields()
+{
+    TIME_ZONE_INFORMATION zone{};
+    GetPlaySiteTimeZone(&zone);
+    const SYSTEMTIME play = LocalFields(GetPlayTime(), zone);
+    SYSTEMTIME today{};
+    ::GetLocalTime(&today);
+    if (play.wMonth < 1 || play.wMonth > 12)
+        return;
+    const int lead = WeekDay(play.wYear, play.wMonth, 1);
+    const int days = DaysInMonth(play.wYear, play.wMonth);
+    int prevYear = play.wYear, prevMonth = play.wMonth - 1;
+    if (prevMonth < 1)
+        prevMonth = 12, --prevYear;
+    const int prevDays = DaysInMonth(prevYear, prevMonth);
+    m_nTodayCell = -1;
+    for (int i = 0; i < CALENDAR_CELLS; ++i)
+    {
+        tagCALENDARDAY& cell = m_aCalendarDays[i];
+        cell = tagCALENDARDAY{};
+        const int d = i - lead + 1;
+        cell.bInMonth = d >= 1 && d <= days;
+        cell.nDay = d < 1 ? prevDays + d : d > days ? d - days : d;
+        if (cell.bInMonth && today.wYear == play.wYear && today.wMonth == play.wMonth &&
+            today.wDay == d)
+        {
+            cell.bToday = 1;
+            m_nTodayCell = i;
+        }
+        // Only a day with recordings is marked as the play date.
+        if (cell.bInMonth && (m_dwMonthDayMask >> (d - 1)) & 1)
+        {
+            cell.bRecorded = 1;
+            if (d == play.wDay)
+            {
+                cell.bSelected = 1;
+                m_nSelectedDay = i;
+            }
+        }
+    }
+    InvalidatePlayFields();
+}

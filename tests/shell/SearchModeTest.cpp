@@ -1,0 +1,249 @@
+// The console's search mode against a simulated site with four cameras: entering it, the month
+// calendar, the play buttons driving the play thread, the speed, delay and date steps, and
+// leaving it by Close and by a lost site. The simulator records days 1 to 7 of every month;
+// camera c records minutes 10:00+10c to 10:04+10c once a second and minute 12:00+c on motion.
+#include "ConnectedConsole.h"
+#include "PumpUntil.h"
+
+#include "playback/PlayThreadZidiruRemote.h"
+#include "shell/SearchControlIds.h"
+
+#include "qdb/QUtil.h"
+#include "afx/Time.h"
+#include "live/SkinButton.h"
+#include "live/VideoViewDlg.h"
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <string>
+#include <vector>
+
+namespace
+{
+class SearchModeTest : public ConnectedConsoleTest
+{
+protected:
+    SearchModeTest() { m_extraSimArgs = {"--cameras", "4"}; }
+    void SetUp() override
+    {
+        ConnectedConsoleTest::SetUp();
+        AfxSetMessageBoxHook(
+            [this](const AfxMessageBoxInfo& box)
+            {
+                m_boxes.push_back(box.text);
+                return IDOK;
+            });
+    }
+    void TearDown() override
+    {
+        if (m_console.m_bSearchMode)
+            m_console.LeaveSearchMode();
+        AfxSetMessageBoxHook(nullptr);
+        ConnectedConsoleTest::TearDown();
+    }
+
+    // Enters search mode at 2 December 2025, hh:mm of the site's clock.
+    void Enter(int hour, int minute)
+    {
+        ASSERT_TRUE(m_console.EnterSearchMode(0, CTime(2025, 12, 2, hour, minute, 0)));
+        ASSERT_NE(m_console.GetPlayThread(), nullptr);
+    }
+    SYSTEMTIME PlayFields()
+    {
+        TIME_ZONE_INFORMATION zone{};
+        m_console.GetPlaySiteTimeZone(&zone);
+        SYSTEMTIME st{};
+        m_console.GetPlayTime().GetLocalSystemTime(&zone, &st, nullptr);
+        return st;
+    }
+    int PlayMinuteOfDay()
+    {
+        const SYSTEMTIME st = PlayFields();
+        return st.wHour * 60 + st.wMinute;
+    }
+    int PlaySecondOfDay() { return PlayMinuteOfDay() * 60 + PlayFields().wSecond; }
+    void Command(UINT id) { m_console.SendMessage(WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), 0); }
+    void CheckCameras(DWORD mask)
+    {
+        for (UINT i = 0; i < 4; ++i)
+            if (CSkinButton* b = m_console.GetButton(IDC_SEARCH_CAMERA_FIRST + i))
+                b->SetCheck((mask >> i) & 1);
+        Command(IDC_SEARCH_CAMERA_FIRST);
+    }
+    int Status() { return m_console.GetPlayThread()->GetCurrPlayStatus(); }
+    bool Checked(UINT id)
+    {
+        CSkinButton* b = m_console.GetButton(id);
+        return b && b->GetCheck();
+    }
+
+    std::vector<std::string> m_boxes;
+};
+
+TEST_F(SearchModeTest, EnteringShowsTheSearchLayoutAndMarksTheRecordedDays)
+{
+    Enter(10, 0);
+    EXPECT_TRUE(m_console.m_bSearchMode);
+    EXPECT_TRUE(g_bSearchLayout);
+    EXPECT_EQ(m_console.GetMonthDayMask() & 0xFF, 0x7Fu) << "days 1 to 7 hold recordings";
+    EXPECT_NE(Log().find("313 month=2025-12"), std::string::npos);
+    EXPECT_NE(Log().find("log Search Enter"), std::string::npos);
+    EXPECT_EQ(PlayMinuteOfDay(), 600);
+    // December 2025 begins on a Monday: cell 0 is 30 November.
+    const auto* cells = m_console.GetCalendarDays();
+    EXPECT_FALSE(cells[0].bInMonth);
+    EXPECT_EQ(cells[0].nDay, 30);
+    for (int i = 1; i <= 31; ++i)
+    {
+        EXPECT_TRUE(cells[i].bInMonth) << i;
+        EXPECT_EQ(cells[i].nDay, i);
+        EXPECT_EQ(cells[i].bRecorded != 0, i <= 7) << i;
+        EXPECT_EQ(cells[i].bSelected != 0, i == 2) << i;
+    }
+    EXPECT_FALSE(cells[32].bInMonth);
+    EXPECT_EQ(cells[32].nDay, 1);
+    // Search again while searching does nothing.
+    CPlayThreadZidiruRemote* thread = m_console.GetPlayThread();
+    m_console.OnSearch();
+    EXPECT_EQ(m_console.GetPlayThread(), thread);
+}
+
+TEST_F(SearchModeTest, CalendarDaysMoveThePlayDateOnlyToRecordedDays)
+{
+    Enter(10, 3);
+    struct Case
+    {
+        int cell;
+        int day; // the play date afterwards
+    };
+    // Day 9 and the next month's days hold no recordings; day 5 does.
+    for (const Case& c : {Case{9, 2}, Case{33, 2}, Case{5, 5}, Case{5, 5}})
+    {
+        Command(IDC_CALENDAR_DAY_FIRST + UINT(c.cell));
+        EXPECT_EQ(PlayFields().wDay, c.day) << "cell " << c.cell;
+        EXPECT_EQ(PlayMinuteOfDay(), 603) << "the hour and minute are kept";
+    }
+    EXPECT_TRUE(m_console.GetCalendarDays()[5].bSelected);
+    EXPECT_FALSE(m_console.GetCalendarDays()[2].bSelected);
+}
+
+TEST_F(SearchModeTest, PlayButtonsDriveThePlayThread)
+{
+    Enter(10, 0);
+    // No camera chosen: the operator is told and nothing plays.
+    Command(IDC_PLAY);
+    ASSERT_EQ(m_boxes.size(), 1u);
+    EXPECT_FALSE(Checked(IDC_PLAY));
+    EXPECT_EQ(Status(), CQThreadPlay::STATUS_STOPPED);
+
+    CheckCameras(0xF);
+    EXPECT_EQ(m_console.GetPlayCameras(), 0xFu);
+    Command(IDC_PLAY);
+    EXPECT_TRUE(Checked(IDC_PLAY));
+    ASSERT_TRUE(PumpUntil([&] { return PlaySecondOfDay() >= 600 * 60 + 3; }))
+        << "the shown frames move the play position\n"
+        << Log();
+    Command(IDC_STOP);
+    EXPECT_FALSE(Checked(IDC_PLAY));
+    ASSERT_TRUE(PumpUntil([&] { return Status() == CQThreadPlay::STATUS_STOPPED; }));
+
+    // Last goes to the day's last frame (camera 4's motion minute), First to its first.
+    Command(IDC_LAST_FRAME);
+    ASSERT_TRUE(PumpUntil([&] { return PlayMinuteOfDay() == 12 * 60 + 3; }));
+    Command(IDC_FIRST_FRAME);
+    ASSERT_TRUE(PumpUntil([&] { return PlaySecondOfDay() == 600 * 60; }));
+    ASSERT_TRUE(PumpUntil([&] { return m_console.GetPlayThread()->IsPossibleTimeChange(); }));
+    Command(IDC_STEP_FORWARD);
+    ASSERT_TRUE(PumpUntil([&] { return PlaySecondOfDay() > 600 * 60; }));
+    const int stepped = PlaySecondOfDay();
+    ASSERT_TRUE(PumpUntil([&] { return m_console.GetPlayThread()->IsPossibleTimeChange(); }));
+    Command(IDC_STEP_BACK);
+    ASSERT_TRUE(PumpUntil([&] { return PlaySecondOfDay() < stepped; }));
+
+    // Backward play from 10:04 goes back in time; Play's check follows the thread.
+    ASSERT_TRUE(PumpUntil([&] { return m_console.GetPlayThread()->IsPossibleTimeChange(); }));
+    Command(IDC_MINUTE_UP);
+    Command(IDC_MINUTE_UP);
+    Command(IDC_MINUTE_UP);
+    Command(IDC_MINUTE_UP);
+    EXPECT_EQ(PlayMinuteOfDay(), 604);
+    Command(IDC_BACK_PLAY);
+    EXPECT_TRUE(Checked(IDC_BACK_PLAY));
+    ASSERT_TRUE(PumpUntil([&] { return PlaySecondOfDay() < 603 * 60; }));
+    Command(IDC_STOP);
+    EXPECT_FALSE(Checked(IDC_BACK_PLAY));
+}
+
+TEST_F(SearchModeTest, SpeedDelayAndDateStepsWrap)
+{
+    Enter(23, 59);
+    struct Step
+    {
+        UINT id;
+        int speed, delayStep;
+    };
+    // Connected: the speed runs 0..1; the delay 0..50.
+    for (const Step& s :
+         {Step{IDC_SPEED_UP, 1, 0}, Step{IDC_SPEED_UP, 0, 0}, Step{IDC_SPEED_DOWN, 1, 0},
+          Step{IDC_DELAY_DOWN, 1, 50}, Step{IDC_DELAY_UP, 1, 0}})
+    {
+        Command(s.id);
+        EXPECT_EQ(m_console.m_nSpeedStep, s.speed) << s.id;
+        EXPECT_EQ(m_console.m_nDelayStep, s.delayStep) << s.id;
+    }
+    EXPECT_EQ(m_console.GetPlayDelay(), CQUtil::GetDelay(0));
+
+    struct DateStep
+    {
+        UINT id;
+        int year, month, day, hour, minute;
+    };
+    // From 2025-12-02 23:59: each field wraps within the next larger one.
+    const DateStep steps[] = {
+        {IDC_MINUTE_UP, 2025, 12, 2, 23, 0},   {IDC_MINUTE_DOWN, 2025, 12, 2, 23, 59},
+        {IDC_HOUR_UP, 2025, 12, 2, 0, 59},     {IDC_HOUR_DOWN, 2025, 12, 2, 23, 59},
+        {IDC_DAY_DOWN, 2025, 12, 1, 23, 59},   {IDC_DAY_DOWN, 2025, 12, 31, 23, 59},
+        {IDC_DAY_UP, 2025, 12, 1, 23, 59},     {IDC_MONTH_UP, 2025, 1, 1, 23, 59},
+        {IDC_MONTH_DOWN, 2025, 12, 1, 23, 59}, {IDC_YEAR_UP, 2026, 12, 1, 23, 59},
+        {IDC_YEAR_DOWN, 2025, 12, 1, 23, 59},
+    };
+    for (const DateStep& s : steps)
+    {
+        Command(s.id);
+        const SYSTEMTIME st = PlayFields();
+        EXPECT_EQ(st.wYear, s.year) << s.id;
+        EXPECT_EQ(st.wMonth, s.month) << s.id;
+        EXPECT_EQ(st.wDay, s.day) << s.id;
+        EXPECT_EQ(st.wHour, s.hour) << s.id;
+        EXPECT_EQ(st.wMinute, s.minute) << s.id;
+        EXPECT_EQ(st.wSecond, 0) << s.id;
+    }
+    // A month step asks the site for the new month's recorded days.
+    EXPECT_NE(Log().find("313 month=2025-1\n"), std::string::npos) << Log();
+}
+
+TEST_F(SearchModeTest, CloseLeavesSearchModeAndEndsThePlayThread)
+{
+    Enter(10, 0);
+    CheckCameras(0x1);
+    Command(IDC_PLAY);
+    ASSERT_TRUE(PumpUntil([&] { return PlaySecondOfDay() > 600 * 60; }));
+    m_console.OnCloseButton();
+    EXPECT_FALSE(m_console.m_bSearchMode);
+    EXPECT_FALSE(g_bSearchLayout);
+    EXPECT_EQ(m_console.GetPlayThread(), nullptr);
+    EXPECT_NE(Log().find("log Search Exit"), std::string::npos);
+}
+
+TEST_F(SearchModeTest, ALostSiteLeavesSearchMode)
+{
+    Enter(10, 0);
+    CheckCameras(0x1);
+    Command(IDC_PLAY);
+    ASSERT_TRUE(PumpUntil([&] { return PlaySecondOfDay() > 600 * 60; }));
+    ASSERT_TRUE(m_sim.Kill(SIGKILL));
+    ASSERT_TRUE(PumpUntil([&] { return !m_console.m_bSearchMode; }));
+    EXPECT_EQ(m_console.GetPlayThread(), nullptr);
+}
+} // namespace

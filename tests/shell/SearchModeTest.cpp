@@ -10,12 +10,15 @@
 
 #include "qdb/QUtil.h"
 #include "afx/Time.h"
+#include "afx/AfxQt.h"
 #include "live/SkinButton.h"
 #include "live/VideoViewDlg.h"
 
+#include <QImage>
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -78,8 +81,50 @@ protected:
         return b && b->GetCheck();
     }
 
+    QImage Shot(const std::string& name)
+    {
+        m_console.UpdateWindow();
+        const QImage image = AfxGrabWindow(m_console.m_hWnd).convertToFormat(QImage::Format_RGB32);
+        std::filesystem::create_directories(NORVALE_SCREENSHOT_DIR);
+        image.save(QString::fromStdString(std::string(NORVALE_SCREENSHOT_DIR) + "/" + name));
+        return image;
+    }
+    // Pixels of a calendar cell whose green stands out (a day with recordings).
+    static int GreenPixels(const QImage& image, const CRect& cell)
+    {
+        int n = 0;
+        for (int y = cell.top; y < cell.bottom; ++y)
+            for (int x = cell.left; x < cell.right; ++x)
+            {
+                const QRgb p = image.pixel(x, y);
+                n += qGreen(p) > 150 && qRed(p) < 140;
+            }
+        return n;
+    }
+    static CRect CellRect(int i)
+    {
+        const CRect all = CMainSkinDlg::CalendarRect();
+        const int w = all.Width() / 7, h = (all.bottom - all.top - 16) / 6;
+        const int x = all.left + (i % 7) * w, y = all.top + 16 + (i / 7) * h;
+        return CRect(x, y, x + w, y + h);
+    }
+
     std::vector<std::string> m_boxes;
 };
+
+TEST_F(SearchModeTest, TheCalendarOnScreenLightsRecordedDaysAndTakesClicks)
+{
+    Enter(10, 0);
+    QImage shot = Shot("search-calendar.png");
+    // December 2025: cells 1 to 7 are days 1 to 7, recorded; cell 9 is day 9, not recorded.
+    EXPECT_GT(GreenPixels(shot, CellRect(4)), 3);
+    EXPECT_EQ(GreenPixels(shot, CellRect(9)), 0);
+    const CPoint at = CellRect(6).CenterPoint();
+    m_console.SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(at.x, at.y));
+    m_console.SendMessage(WM_LBUTTONUP, 0, MAKELPARAM(at.x, at.y));
+    EXPECT_EQ(PlayFields().wDay, 6);
+    EXPECT_TRUE(m_console.GetCalendarDays()[6].bSelected);
+}
 
 TEST_F(SearchModeTest, EnteringShowsTheSearchLayoutAndMarksTheRecordedDays)
 {

@@ -275,6 +275,7 @@ void DrawPiece(CDibEx* skin, CDC* pDC, const tagSKINELEMENT& e)
 
 BEGIN_MESSAGE_MAP(CMainSkinDlg, CDialog)
 ON_WM_PAINT()
+ON_WM_LBUTTONDOWN()
 ON_WM_ERASEBKGND()
 ON_WM_DESTROY()
 ON_WM_CTLCOLOR()
@@ -953,6 +954,7 @@ void CMainSkinDlg::PaintSkin(CDC* pDC)
             for (const CPoint& thumb : {m_ptBrightnessThumb, m_ptSizeThumb})
                 DrawPiece(skin, pDC, FromPoints({thumb.x, thumb.y}, p.m_szThumb, p.m_ptThumbCell));
             DrawPlayPosition(pDC);
+            DrawCalendar(pDC);
         }
         else if (m_bPtzPanelShown)
         {

@@ -122,6 +122,14 @@ public:
     void DrawSiteTitle(CDC* pDC);
     // Search face: the play position's date and time fields, the speed and the delay step.
     void DrawPlayPosition(CDC* pDC);
+    // Search face: the month calendar of the play date (shell/MainSkinDlgCalendar.cpp); the cell
+    // under a point, -1 for none.
+    void DrawCalendar(CDC* pDC);
+    static CRect CalendarRect();
+    static int CalendarCellAt(CPoint pt);
+    void InvalidatePlayFields() override;
+    // A click on a calendar day chooses it.
+    void OnLButtonDown(UINT nFlags, CPoint point);
     // The site title's font: width and height (11 x 8 at start, 5 x 11 for good once narrowed).
     CSize m_szSiteTitleFont{8, 11};
     // Where the date is drawn (client pixels).

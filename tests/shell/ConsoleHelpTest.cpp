@@ -60,7 +60,8 @@ TEST_F(ConsoleHelp, HelpOpensTheManualBelowTheCurrentDirectory)
     std::filesystem::current_path(home.root);
 }
 
-// Commands whose feature is missing here say so in one plain box and open nothing.
+// Commands whose feature is missing here say so in one plain box and open nothing (Search
+// without a site would search the station's own recordings, which it does not offer).
 TEST_F(ConsoleHelp, SearchSetupOfASiteAndHelpWithoutItsFileSaySoInABox)
 {
     std::vector<std::string> boxes;
@@ -74,7 +75,7 @@ TEST_F(ConsoleHelp, SearchSetupOfASiteAndHelpWithoutItsFileSaySoInABox)
     Command(IDC_HELP_BUTTON); // no "Manual\help.chm" in this station
     Command(IDC_SEARCH);
     EXPECT_EQ(boxes, (std::vector<std::string>{"No help file is installed.",
-                                               "Search is not available yet."}));
+                                               "Search needs a connected site."}));
     EXPECT_TRUE(opened.empty());
     for (UINT id : {UINT(IDC_HELP_BUTTON), UINT(IDC_SEARCH)})
         EXPECT_EQ(console.GetButton(id)->GetStateCell(), 0) << id;

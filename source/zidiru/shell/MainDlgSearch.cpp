@@ -145,7 +145,8 @@ BOOL CMainDlg::EnterSearchMode(DWORD dwCameras, const CTime& start)
     m_bSearchControlsEnabled = TRUE;
     LayoutSiteControls(FALSE, 0, 0, 0);
     LayoutControls(TRUE);
-    m_dwPlayCameras = dwCameras;
+    // The cameras are taken from their buttons, so the play thread is given them too.
+    m_dwPlayCameras = 0;
     SetSearchCameras(dwCameras);
     UpdatePlayDateFields();
     if (m_hWnd)

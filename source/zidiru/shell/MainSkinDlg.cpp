@@ -595,6 +595,8 @@ LRESULT CMainSkinDlg::OnDataProgress(WPARAM wParam, LPARAM)
 
 void CMainSkinDlg::OnDestroy()
 {
+    // The play thread calls into the console: it ends before the window and the console go.
+    EndPlayThread();
     for (CAnimateCtrl* logo : {&m_liveLogo, &m_searchLogo})
         if (logo->m_hWnd && logo->IsWindowVisible())
         {

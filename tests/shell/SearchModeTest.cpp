@@ -89,6 +89,12 @@ protected:
         image.save(QString::fromStdString(std::string(NORVALE_SCREENSHOT_DIR) + "/" + name));
         return image;
     }
+    // Whether the video view holds a picture for the tile (the camera's cell of the grid).
+    static bool TilePictured(CDisplayManager* display, int nTile)
+    {
+        SIZE size{};
+        return display->GetView() && !display->GetView()->GetTilePicture(nTile, &size).empty();
+    }
     // Pixels of a calendar cell whose green stands out (a day with recordings).
     static int GreenPixels(const QImage& image, const CRect& cell)
     {
@@ -101,13 +107,7 @@ protected:
             }
         return n;
     }
-    static CRect CellRect(int i)
-    {
-        const CRect all = CMainSkinDlg::CalendarRect();
-        const int w = all.Width() / 7, h = (all.bottom - all.top - 16) / 6;
-        const int x = all.left + (i % 7) * w, y = all.top + 16 + (i / 7) * h;
-        return CRect(x, y, x + w, y + h);
-    }
+    static CRect CellRect(int i) { return CMainSkinDlg::CalendarCellRect(i); }
 
     std::vector<std::string> m_boxes;
 };
@@ -194,10 +194,20 @@ TEST_F(SearchModeTest, PlayButtonsDriveThePlayThread)
     ASSERT_TRUE(PumpUntil([&] { return Status() == CQThreadPlay::STATUS_STOPPED; }));
 
     // Last goes to the day's last frame (camera 4's motion minute), First to its first.
+    CDisplayManager* display = m_console.GetDisplayManager();
+    ASSERT_NE(display, nullptr);
     Command(IDC_LAST_FRAME);
     ASSERT_TRUE(PumpUntil([&] { return PlayMinuteOfDay() == 12 * 60 + 3; }));
+    // The day ends with camera 4's motion minute: its picture fills the grid's last cell.
+    ASSERT_TRUE(PumpUntil([&] { return TilePictured(display, 3); }))
+        << "camera 4 in the grid's last cell";
+    Shot("search-last.png");
     Command(IDC_FIRST_FRAME);
     ASSERT_TRUE(PumpUntil([&] { return PlaySecondOfDay() == 600 * 60; }));
+    // The day starts with camera 1 (10:00): its picture fills the grid's first cell.
+    ASSERT_TRUE(PumpUntil([&] { return TilePictured(display, 0); }))
+        << "camera 1 in the grid's first cell";
+    Shot("search-first.png");
     ASSERT_TRUE(PumpUntil([&] { return m_console.GetPlayThread()->IsPossibleTimeChange(); }));
     Command(IDC_STEP_FORWARD);
     ASSERT_TRUE(PumpUntil([&] { return PlaySecondOfDay() > 600 * 60; }));

@@ -1,5 +1,6 @@
 // Prints the console's layout table, one control a line: "NAME X Y WIDTH HEIGHT" in the
 // console's client pixels. scripts/e2e reads it to click where a person would.
+#include "shell/MainSkinDlg.h"
 #include "shell/OemProfile.h"
 
 #include <cstdio>
@@ -58,5 +59,27 @@ int main()
     for (int i = 0; i < COemProfile::CAPTION_BUTTONS; ++i)
         Print(kCaptions[i], p.m_aCaption[i]);
     Print("emap-setup", p.m_emap);
+    // The search face.
+    Print("search-video", p.m_rcSearchVideo);
+    Print("close-search", 0, p.m_closeSearch);
+    static const char* const kPlay[COemProfile::PLAY_BUTTONS] = {
+        "back-play", "stop", "play", "first", "step-back", "step-forward", "last"};
+    for (int i = 0; i < COemProfile::PLAY_BUTTONS; ++i)
+        Print(kPlay[i], 0, p.m_aPlay[i].x, p.m_aPlay[i].y, p.m_szPlay.x, p.m_szPlay.y);
+    static const char* const kSpin[COemProfile::SPINNERS] = {
+        "year-up",  "year-down",  "month-up",  "month-down", "day-up",
+        "day-down", "hour-up",    "hour-down", "minute-up",  "minute-down",
+        "speed-up", "speed-down", "delay-up",  "delay-down"};
+    for (int i = 0; i < COemProfile::SPINNERS; ++i)
+        Print(kSpin[i], 0, p.m_aSpinner[i].x, p.m_aSpinner[i].y, p.m_szSpin.x, p.m_szSpin.y);
+    for (int k = 0; k < 16; ++k)
+        Print("search-camera", k + 1, p.m_ptSearchGrid.x + (k % 4) * p.m_rcSearchGridPitch.a,
+              p.m_ptSearchGrid.y + (k / 4) * p.m_rcSearchGridPitch.b, p.m_aCamera[k].cx,
+              p.m_aCamera[k].cy);
+    for (int i = 0; i < CMainDlg::CALENDAR_CELLS; ++i)
+    {
+        const CRect cell = CMainSkinDlg::CalendarCellRect(i);
+        Print("calendar", i + 1, cell.left, cell.top, cell.Width(), cell.Height());
+    }
     return 0;
 }

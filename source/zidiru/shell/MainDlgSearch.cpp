@@ -195,7 +195,7 @@ void CMainDlg::EndPlayThread()
 
 void CMainDlg::WaitForPlayThread(HANDLE hDone)
 {
-    if (!win::RunEventLoopRound())
+    if (!m_hWnd || GetWindowThreadProcessId(m_hWnd, nullptr) != GetCurrentThreadId())
     {
         // Not the user-interface thread: nothing to keep answering.
         WaitForSingleObject(hDone, INFINITE);

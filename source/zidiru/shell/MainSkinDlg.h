@@ -126,6 +126,7 @@ public:
     // under a point, -1 for none.
     void DrawCalendar(CDC* pDC);
     static CRect CalendarRect();
+    static CRect CalendarCellRect(int nCell);
     static int CalendarCellAt(CPoint pt);
     void InvalidatePlayFields() override;
     // A click on a calendar day chooses it.

@@ -21,13 +21,14 @@ constexpr COLORREF kSelectedFill = RGB(40, 120, 200);
 constexpr COLORREF kTodayFrame = RGB(230, 200, 60);
 constexpr COLORREF kWhite = RGB(255, 255, 255);
 
-CRect CellRect(int i)
+} // namespace
+
+CRect CMainSkinDlg::CalendarCellRect(int i)
 {
     const int x = kLeft + (i % kColumns) * kCellWidth;
     const int y = kDaysTop + (i / kColumns) * kCellHeight;
     return CRect(x, y, x + kCellWidth, y + kCellHeight);
 }
-} // namespace
 
 CRect CMainSkinDlg::CalendarRect()
 {
@@ -38,7 +39,7 @@ CRect CMainSkinDlg::CalendarRect()
 int CMainSkinDlg::CalendarCellAt(CPoint pt)
 {
     for (int i = 0; i < CALENDAR_CELLS; ++i)
-        if (CellRect(i).PtInRect(pt))
+        if (CalendarCellRect(i).PtInRect(pt))
             return i;
     return -1;
 }
@@ -58,7 +59,7 @@ void CMainSkinDlg::DrawCalendar(CDC* pDC)
     for (int i = 0; i < CALENDAR_CELLS; ++i)
     {
         const tagCALENDARDAY& day = m_aCalendarDays[i];
-        const CRect cell = CellRect(i);
+        const CRect cell = CalendarCellRect(i);
         COLORREF colour = !day.bInMonth ? kOtherMonth : day.bRecorded ? kRecorded : kNoRecording;
         if (day.bSelected)
         {

@@ -311,6 +311,9 @@ protected:
     void QueryMonthDays();
     CSkinButton* SearchButton(UINT nID) { return ConsoleButton(nID); }
     void SetButtonCheck(UINT nID, BOOL bCheck);
+    // Backward (FALSE) or forward play, as its button asks.
+    void StartPlay(BOOL bForward);
+    void EnableCloseButton(BOOL bEnable);
     // Repaints the date fields (the skin's painting draws them).
     virtual void InvalidatePlayFields();
 

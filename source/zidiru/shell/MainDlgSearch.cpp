@@ -23,6 +23,7 @@ namespace
 {
 // The Search button and the re-entry guard of its command.
 constexpr UINT kSearchButton = 1004;
+constexpr UINT kCloseButton = 3;
 std::atomic<BYTE> g_bSearchCommandBusy{0};
 // One round of the message pump while the user-interface thread waits for the play thread.
 constexpr DWORD kPumpSliceMs = 10;
@@ -385,48 +386,44 @@ void SelectCameraMessage(CWnd* pOwner)
 
 void CMainDlg::OnBackPlay()
 {
-    if (!m_pPlayThread)
-        return;
-    if (m_pPlayThread->IsBackPlaying())
-    {
-        SetButtonCheck(IDC_BACK_PLAY, TRUE);
-        return;
-    }
-    if (!ApplyPlayCameras())
-    {
-        SelectCameraMessage(this);
-        SetButtonCheck(IDC_BACK_PLAY, FALSE);
-        return;
-    }
-    OnBrightnessReset();
-    SetButtonCheck(IDC_PLAY, FALSE);
-    SetButtonCheck(IDC_BACK_PLAY, TRUE);
-    m_pPlayThread->SetPlayStatus(CQThreadPlay::STATUS_BACK_PLAY, nullptr);
-    if (CWnd* close = GetDlgItem(3))
-        close->EnableWindow(FALSE);
+    StartPlay(FALSE);
 }
 
 void CMainDlg::OnPlay()
 {
+    StartPlay(TRUE);
+}
+
+void CMainDlg::StartPlay(BOOL bForward)
+{
     if (!m_pPlayThread)
         return;
-    if (m_pPlayThread->IsPlaying())
+    const UINT own = bForward ? IDC_PLAY : IDC_BACK_PLAY;
+    const UINT other = bForward ? IDC_BACK_PLAY : IDC_PLAY;
+    if (bForward ? m_pPlayThread->IsPlaying() : m_pPlayThread->IsBackPlaying())
     {
-        SetButtonCheck(IDC_PLAY, TRUE);
+        SetButtonCheck(own, TRUE);
         return;
     }
     if (!ApplyPlayCameras())
     {
         SelectCameraMessage(this);
-        SetButtonCheck(IDC_PLAY, FALSE);
+        SetButtonCheck(own, FALSE);
         return;
     }
     OnBrightnessReset();
-    SetButtonCheck(IDC_BACK_PLAY, FALSE);
-    if (CWnd* close = GetDlgItem(3))
-        close->EnableWindow(FALSE);
-    SetButtonCheck(IDC_PLAY, TRUE);
-    m_pPlayThread->SetPlayStatus(CQThreadPlay::STATUS_PLAY, nullptr);
+    SetButtonCheck(other, FALSE);
+    SetButtonCheck(own, TRUE);
+    m_pPlayThread->SetPlayStatus(
+        bForward ? CQThreadPlay::STATUS_PLAY : CQThreadPlay::STATUS_BACK_PLAY, nullptr);
+    EnableCloseButton(FALSE);
+}
+
+void CMainDlg::EnableCloseButton(BOOL bEnable)
+{
+    // While playing, the console's Close (3) waits for Stop.
+    if (CWnd* close = GetDlgItem(kCloseButton))
+        close->EnableWindow(bEnable);
 }
 
 void CMainDlg::OnStop()
@@ -435,8 +432,7 @@ void CMainDlg::OnStop()
         m_pPlayThread->SetPlayStatus(CQThreadPlay::STATUS_STOPPED, nullptr);
     SetButtonCheck(IDC_BACK_PLAY, FALSE);
     SetButtonCheck(IDC_PLAY, FALSE);
-    if (CWnd* close = GetDlgItem(3))
-        close->EnableWindow(TRUE);
+    EnableCloseButton(TRUE);
 }
 
 void CMainDlg::OnPlayStep(UINT nID, int nStatus)
@@ -454,8 +450,7 @@ void CMainDlg::OnPlayStep(UINT nID, int nStatus)
     SetButtonCheck(IDC_BACK_PLAY, FALSE);
     SetButtonCheck(IDC_PLAY, FALSE);
     m_pPlayThread->SetPlayStatus(nStatus, nullptr);
-    if (CWnd* close = GetDlgItem(3))
-        close->EnableWindow(TRUE);
+    EnableCloseButton(TRUE);
 }
 
 void CMainDlg::OnSpeedStep(BOOL bUp)

@@ -151,15 +151,26 @@ int CLinkReceiveThread::ReadPacket(BYTE** ppBody)
         // The body cannot be skipped without reading it: the stream is lost.
         TraceProtocolError("slot %d: no memory for a body of %d bytes; link closed",
                            int(m_nSiteIndex), m_nBodySize);
+        AbandonPacket();
         return -1;
     }
     if (ReceiveExact(body, m_nBodySize, TRUE) < 0)
     {
         delete[] body;
+        AbandonPacket();
         return -1;
     }
     *ppBody = body;
     return PACKET_HEADER_SIZE + m_nBodySize;
+}
+
+void CLinkReceiveThread::AbandonPacket()
+{
+    // The link ends in the middle of a packet that will never complete: nothing is half
+    // received any more, and a Close waiting for the packet goes on.
+    g_bPacketComplete = 1;
+    if (g_pMainDlgLink)
+        g_pMainDlgLink->SignalPacket();
 }
 
 BOOL CLinkReceiveThread::HandOver(BYTE* pBody)
@@ -167,7 +178,10 @@ BOOL CLinkReceiveThread::HandOver(BYTE* pBody)
     // The buffer takes the block over: no copy on the way to the session thread.
     if (pBody ? !m_pReceiveBuffer->StoreBody(&m_header, pBody)
               : !m_pReceiveBuffer->Store(&m_header, nullptr, PACKET_HEADER_SIZE))
+    {
+        AbandonPacket();
         return FALSE;
+    }
     g_bPacketComplete = 1;
     if (g_pMainDlgLink)
         g_pMainDlgLink->SignalPacket();

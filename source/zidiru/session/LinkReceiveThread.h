@@ -46,6 +46,8 @@ private:
     // Stores the packet just read in the receive buffer, which takes the body over, and tells
     // the session thread; FALSE when it cannot be stored.
     BOOL HandOver(BYTE* pBody);
+    // Marks the packet under way as ended without completing (the link broke in its middle).
+    void AbandonPacket();
     // Waits until the session thread has taken the packet handed over; FALSE when stopped first.
     BOOL WaitTaken();
     int ReceiveExact(BYTE* data, int size, BOOL progress);

@@ -192,6 +192,22 @@ TEST(SiteLink, BodiesArriveWholeWithProgressAndEmptyBodiesHaveNoBlock)
     l.link.Close();
 }
 
+// A site lost in the middle of a packet: nothing is half received once its link has closed, or a
+// Close that waits for the packet would wait for ever.
+TEST(SiteLink, ALinkBrokenInAPacketLeavesNoPacketHalfReceived)
+{
+    RawPeerLink l;
+    ASSERT_GE(l.peer, 0);
+    tagPACKET_HEADER h{103, 100, 9900};
+    std::vector<char> half(5000);
+    SendRaw(l.peer, &h, sizeof h);
+    SendRaw(l.peer, half.data(), half.size());
+    close(l.peer);
+    EXPECT_EQ(WaitForSingleObject(l.ev.closed, 5000), WAIT_OBJECT_0);
+    EXPECT_EQ(g_bPacketComplete, 1);
+    l.link.Close();
+}
+
 TEST(SiteLink, PacketsAreHandedOverOneAtATimeAndAllBeforeTheLinkReportsItsClose)
 {
     RawPeerLink l;

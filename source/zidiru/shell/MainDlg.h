@@ -263,9 +263,10 @@ public:
     static constexpr UINT WM_PLAY_NOTICE = WM_APP + 0x3113;
     enum : WPARAM
     {
-        PLAY_NOTICE_TIME = 1,    // the play position moved: repaint the date and time fields
-        PLAY_NOTICE_BUTTON = 2,  // lParam: forward << 1 | checked
-        PLAY_NOTICE_CONTROLS = 3 // lParam: the search controls enabled
+        PLAY_NOTICE_TIME = 1,     // the play position moved: repaint the date and time fields
+        PLAY_NOTICE_BUTTON = 2,   // a play button's latest check (m_anPlayButtonCheck)
+        PLAY_NOTICE_CONTROLS = 3, // the search controls' latest state (m_nPlaySearchDone)
+        PLAY_NOTICE_KINDS = 4
     };
     // The speed's largest step with and without a site connected; the delay's largest step.
     static constexpr int SPEED_STEPS_CONNECTED = 1;
@@ -318,6 +319,17 @@ protected:
     virtual void InvalidatePlayFields();
 
     std::unique_ptr<CPlayThreadZidiruRemote> m_pPlayThread;
+    // Each kind of play notice is posted once until the console has taken it, and carries no
+    // state of its own: the console reads the latest below. A play thread reporting faster than
+    // the console reads would otherwise fill the console's message queue, and a full queue drops
+    // the sessions' messages too (a lost site would never be seen).
+    std::atomic<bool> m_abPlayNoticePosted[PLAY_NOTICE_KINDS]{};
+    // Per direction (0 backward, 1 forward): -1 when nothing new, else the button's check.
+    std::atomic<int> m_anPlayButtonCheck[2]{-1, -1};
+    // -1 when nothing new, else whether the search controls are enabled.
+    std::atomic<int> m_nPlaySearchDone{-1};
+    // Posts a play notice of this kind unless one is already waiting. Any thread.
+    void PostPlayNotice(WPARAM nKind);
     BOOL m_bSearchControlsEnabled = TRUE;
 
 private:

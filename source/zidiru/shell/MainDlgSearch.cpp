@@ -243,8 +243,7 @@ BOOL CMainDlg::SetPlayTimeSameDay(const CQTime& time, int nMode)
     SetPlayTime(time);
     if (m_pPlayThread)
         m_pPlayThread->SetPlayStartTime(time);
-    if (m_hWnd)
-        ::PostMessage(m_hWnd, WM_PLAY_NOTICE, PLAY_NOTICE_TIME, 0);
+    PostPlayNotice(PLAY_NOTICE_TIME);
     return TRUE;
 }
 
@@ -265,36 +264,52 @@ BOOL CMainDlg::ShowPlayFrame(const BYTE* pPicture, int, int, int nCamera, const 
     return TRUE;
 }
 
+void CMainDlg::PostPlayNotice(WPARAM nKind)
+{
+    if (!m_hWnd || nKind >= PLAY_NOTICE_KINDS || m_abPlayNoticePosted[nKind].exchange(true))
+        return;
+    if (!::PostMessage(m_hWnd, WM_PLAY_NOTICE, nKind, 0))
+        m_abPlayNoticePosted[nKind] = false;
+}
+
 void CMainDlg::SetPlayButtonState(int nForward, int nChecked)
 {
-    if (m_hWnd)
-        ::PostMessage(m_hWnd, WM_PLAY_NOTICE, PLAY_NOTICE_BUTTON,
-                      LPARAM((nForward ? 2 : 0) | (nChecked ? 1 : 0)));
+    m_anPlayButtonCheck[nForward ? 1 : 0] = nChecked ? 1 : 0;
+    PostPlayNotice(PLAY_NOTICE_BUTTON);
 }
 
 void CMainDlg::NotifyPlaySearch(BOOL bDone, int)
 {
-    if (m_hWnd)
-        ::PostMessage(m_hWnd, WM_PLAY_NOTICE, PLAY_NOTICE_CONTROLS, LPARAM(bDone ? 1 : 0));
+    m_nPlaySearchDone = bDone ? 1 : 0;
+    PostPlayNotice(PLAY_NOTICE_CONTROLS);
 }
 
-LRESULT CMainDlg::OnPlayNotice(WPARAM wParam, LPARAM lParam)
+LRESULT CMainDlg::OnPlayNotice(WPARAM wParam, LPARAM)
 {
+    if (wParam >= PLAY_NOTICE_KINDS)
+        return 0;
+    // Taken before the state is read: a report made meanwhile posts a new notice.
+    m_abPlayNoticePosted[wParam] = false;
     switch (wParam)
     {
         case PLAY_NOTICE_TIME:
             InvalidatePlayFields();
             break;
         case PLAY_NOTICE_BUTTON:
+            for (int forward = 0; forward < 2; ++forward)
+            {
+                const int checked = m_anPlayButtonCheck[forward].exchange(-1);
+                if (checked >= 0)
+                    SetButtonCheck(forward ? IDC_PLAY : IDC_BACK_PLAY, checked != 0);
+            }
+            break;
+        case PLAY_NOTICE_CONTROLS:
         {
-            const UINT id = (lParam & 2) ? IDC_PLAY : IDC_BACK_PLAY;
-            SetButtonCheck(id, (lParam & 1) != 0);
+            const int done = m_nPlaySearchDone.exchange(-1);
+            if (done >= 0 && m_bSearchMode)
+                EnableSearchControls(done != 0);
             break;
         }
-        case PLAY_NOTICE_CONTROLS:
-            if (m_bSearchMode)
-                EnableSearchControls(lParam != 0);
-            break;
         default:
             break;
     }

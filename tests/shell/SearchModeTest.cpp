@@ -291,6 +291,23 @@ TEST_F(SearchModeTest, CloseLeavesSearchModeAndEndsThePlayThread)
     EXPECT_NE(Log().find("log Search Exit"), std::string::npos);
 }
 
+TEST_F(SearchModeTest, APlayThreadReportingFasterThanTheConsoleReadsLeavesRoomInItsQueue)
+{
+    Enter(10, 0);
+    // More reports than the console's queue holds, none read meanwhile; the last ones match
+    // the idle play thread's own (nothing plays).
+    for (int i = MAX_POSTED_MESSAGES + 1; i >= 0; --i)
+    {
+        m_console.SetPlayButtonState(TRUE, i % 2);
+        m_console.SetPlayButtonState(FALSE, i % 2);
+        m_console.NotifyPlaySearch(TRUE, 0);
+    }
+    // A session's message (a lost site, say) still finds room.
+    EXPECT_TRUE(::PostMessage(m_console.m_hWnd, WM_NULL, 0, 0));
+    ASSERT_TRUE(PumpUntil([&] { return !Checked(IDC_PLAY) && !Checked(IDC_BACK_PLAY); }));
+    EXPECT_TRUE(m_console.IsSearchControlsEnabled());
+}
+
 TEST_F(SearchModeTest, ALostSiteLeavesSearchMode)
 {
     Enter(10, 0);

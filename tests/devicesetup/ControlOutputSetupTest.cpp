@@ -92,7 +92,7 @@ TEST_F(ControlOutputSetupTest, ResetAndInUseMaskTouchOnlyTheirFields)
     EXPECT_EQ(outputs.m_record.szName[0][0], '\0');
     EXPECT_STREQ(outputs.m_record.szName[0] + 1, "ate"); // the rest of a name stays
     EXPECT_STREQ(outputs.m_record.szName[2] + 1, "oor");
-    EXPECT_EQ(outputs.m_record.dwWorkSeconds[15], 0U);
+    EXPECT_EQ(DWORD{outputs.m_record.dwWorkSeconds[15]}, 0U); // a packed field: read by value
     EXPECT_EQ(outputs.m_record.byInUseMask, 0);
     EXPECT_EQ(outputs.m_record.byReserved[33], 0x5C);
 

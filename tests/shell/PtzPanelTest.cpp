@@ -633,8 +633,10 @@ TEST_F(PtzPanelTest, CloseWithThePanelOpenReleasesItsCameraAndGoesBackToTheGrid)
     const size_t opened = PanelRequests().size();
     Button(IDC_DISCONNECT).ShowWindow(SW_HIDE);
 
+    // Live pictures keep arriving: with a packet half received the command comes back once the
+    // packet is complete.
     m_console.SendMessage(WM_COMMAND, MAKEWPARAM(3, BN_CLICKED), 0);
-    EXPECT_FALSE(m_console.IsPtzPanelShown());
+    ASSERT_TRUE(PumpUntil([&] { return !m_console.IsPtzPanelShown(); }));
     EXPECT_EQ(g_nZoomedLiveTile, -1);
     EXPECT_EQ(view->m_nEnlargedTile.load(), 0);
     EXPECT_EQ(TileText(m_console.m_liveStreamController.GetCameraSet()), before);

@@ -284,8 +284,9 @@ TEST_F(SearchModeTest, CloseLeavesSearchModeAndEndsThePlayThread)
     CheckCameras(0x1);
     Command(IDC_PLAY);
     ASSERT_TRUE(PumpUntil([&] { return PlaySecondOfDay() > 600 * 60; }));
+    // With a packet half received the command comes back once the packet is complete.
     m_console.OnCloseButton();
-    EXPECT_FALSE(m_console.m_bSearchMode);
+    ASSERT_TRUE(PumpUntil([&] { return !m_console.m_bSearchMode; }));
     EXPECT_FALSE(g_bSearchLayout);
     EXPECT_EQ(m_console.GetPlayThread(), nullptr);
     EXPECT_NE(Log().find("log Search Exit"), std::string::npos);

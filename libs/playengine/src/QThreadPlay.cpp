@@ -1,7 +1,18 @@
 #include "playengine/QThreadPlay.h"
 
+#include "qdb/QCodecTable.h"
+#include "qdb/QUtil.h"
 #include "win/Message.h"
 #include "win/Sync.h"
+
+namespace
+{
+// A camera's catch-up from its key frame yields this long between its decodes while playing,
+// so that the other cameras' pictures keep coming.
+constexpr DWORD kCatchUpYieldMs = 1;
+// Centiseconds in a minute of the index search's table.
+constexpr LONGLONG kMinuteCSec = 6000;
+} // namespace
 
 CQThreadPlay::CQThreadPlay(const CQIFManager* pSiteInfo)
 {
@@ -29,10 +40,19 @@ void CQThreadPlay::Exit()
     CQThread::Exit();
 }
 
-void CQThreadPlay::SetPlayStatus(int nStatus, void* /*pData*/)
+void CQThreadPlay::SetPlayStatus(int nStatus, void* pData)
 {
     {
         std::lock_guard<std::mutex> guard(m_lock);
+        // The shown frames move the play position on: the chosen time is taken now.
+        if (nStatus == STATUS_PLAY_FROM_TIME)
+            m_playFrom = m_playPosition;
+        if (nStatus == STATUS_INDEX_ITEM)
+        {
+            if (!pData)
+                return; // no item: nothing to show
+            m_indexItem = *static_cast<const tagBOX_INDEX2*>(pData);
+        }
         m_nNextStatus = nStatus;
     }
     // A play step under way ends its wait at once.
@@ -229,11 +249,25 @@ DWORD CQThreadPlay::Run()
         switch (nStatus)
         {
             case STATUS_PLAY:
-            case STATUS_PLAY_FROM_TIME:
                 PlayForward();
-                if (nStatus == STATUS_PLAY_FROM_TIME)
-                    SetPlayStatusIfUnchanged(nStatus, STATUS_PLAY);
                 break;
+            case STATUS_PLAY_FROM_TIME:
+                DisplayFrameNiceSearch();
+                SetPlayStatusIfUnchanged(nStatus, STATUS_PLAY);
+                break;
+            case STATUS_INDEX_ITEM:
+            {
+                tagBOX_INDEX2 item;
+                {
+                    std::lock_guard<std::mutex> guard(m_lock);
+                    item = m_indexItem;
+                }
+                m_bJumping = true;
+                DisplayFrameIndexSearch(item);
+                m_bJumping = false;
+                SetPlayStatusIfUnchanged(nStatus, STATUS_STOPPED);
+                break;
+            }
             case STATUS_BACK_PLAY:
                 PlayBackward();
                 break;
@@ -273,4 +307,237 @@ void CQThreadPlay::SetPlayStatusIfUnchanged(int nWas, int nStatus)
     std::lock_guard<std::mutex> guard(m_lock);
     if (m_nNextStatus < 0 && m_nStatus == nWas)
         ChangeStatusLocked(nStatus);
+}
+
+BOOL CQThreadPlay::ChangeDecompressType(int nCodec, int nOutputForm)
+{
+    const BYTE byCodec = QCodecOfDesignCode(nCodec);
+    if (!QFindCodec(byCodec) || nOutputForm != QDECODE_OUTPUT_YUY2)
+        return FALSE;
+    m_byDecompressCodec = byCodec;
+    m_nOutputForm = nOutputForm;
+    return TRUE;
+}
+
+int CQThreadPlay::GetTimeZone(const CQTime& start, const CQTime& end, long* plStartBias,
+                              long* plEndBias)
+{
+    const TIME_ZONE_INFORMATION& zone = m_siteInfo.GetTimeZoneInfo();
+    const auto bias = [&](const CQTime& t, long* pl)
+    {
+        SYSTEMTIME st;
+        int bDaylight = 0;
+        if (!t.GetLocalSystemTime(&zone, &st, &bDaylight))
+            return FALSE;
+        if (pl)
+            *pl = zone.Bias + (bDaylight ? zone.DaylightBias : zone.StandardBias);
+        return TRUE;
+    };
+    return bias(start, plStartBias) && bias(end, plEndBias) ? 0 : RESULT_NOT_SUPPORTED;
+}
+
+void CQThreadPlay::ISearchSetSelectedMask(int nKind, DWORD dwMask)
+{
+    if (nKind == 2 || nKind == 3)
+        m_adwSelectedMask[nKind - 2] = dwMask;
+}
+
+DWORD CQThreadPlay::ISearchGetSelectedMask(int nKind) const
+{
+    return nKind == 2 || nKind == 3 ? m_adwSelectedMask[nKind - 2].load() : 0;
+}
+
+void CQThreadPlay::ISearchSetActiveMinute(const CActiveMinutes* pMinutes)
+{
+    auto pCopy = pMinutes ? std::make_unique<CActiveMinutes>(*pMinutes) : nullptr;
+    std::lock_guard<std::mutex> guard(m_indexLock);
+    m_pActiveMinutes = std::move(pCopy);
+}
+
+BOOL CQThreadPlay::IsIndexSkip(const CSIBoxIndex& index)
+{
+    if (m_nSearchMode != SEARCH_INDEX)
+        return FALSE;
+    const CQTime time = index.GetFrameTime();
+    CQTime dayStart;
+    if (!time.GetLocalDayZone(&m_siteInfo.GetTimeZoneInfo(), &dayStart, nullptr))
+        return FALSE;
+    const int nMinute = int(CQTime::GetDiffCSec(time, dayStart) / kMinuteCSec);
+    std::lock_guard<std::mutex> guard(m_indexLock);
+    return m_pActiveMinutes && !((m_pActiveMinutes->GetActive(nMinute) >> index.GetCamera()) & 1);
+}
+
+int CQThreadPlay::DisplayFrameNiceSearch()
+{
+    CQTime from;
+    {
+        std::lock_guard<std::mutex> guard(m_lock);
+        from = m_playFrom;
+        m_playPosition = from;
+    }
+    SetPlayFirst();
+    return PlayForward();
+}
+
+int CQThreadPlay::DisplayFrameIndexSearch(const tagBOX_INDEX2& item)
+{
+    SetPlayStartTime(static_cast<const CSIBoxIndex&>(item).GetFrameTime());
+    SetPlayFirst();
+    return StepForward();
+}
+
+int CQThreadPlay::PrepareCurrentFrame(int nRestart, int* pnCamera)
+{
+    if (!m_pCurrentFrame || !m_pCurrentFrame->GetIndex())
+    {
+        FreeCurrentFrame();
+        return RESULT_NO_FRAME;
+    }
+    const CSIBoxIndex& index = *m_pCurrentFrame->GetIndex();
+    const int nCamera = int(index.GetCamera());
+    if (nCamera >= MAX_CAMERA)
+    {
+        FreeCurrentFrame();
+        return RESULT_BAD_CAMERA;
+    }
+    if ((IsFrameSkip(nCamera) && !IsAudioActive()) || IsIndexSkip(index))
+    {
+        FreeCurrentFrame();
+        return RESULT_SKIPPED;
+    }
+    if (nRestart)
+        SetCameraFirstAll();
+    ReadyDecoder(nCamera, index.GetCodec());
+    *pnCamera = nCamera;
+    return 0;
+}
+
+void CQThreadPlay::ReadyDecoder(int nCamera, BYTE byCodec)
+{
+    auto& pDecoder = m_apDecoder[nCamera];
+    if (!pDecoder)
+        pDecoder = std::make_unique<CDecodeManager>();
+    const int nOutput = m_nOutputForm;
+    if (!pDecoder->IsCreated() && m_byDecompressCodec != 0)
+        pDecoder->RestartDecompress(m_byDecompressCodec, &nOutput);
+    if (!pDecoder->IsMatchCurrentDecompress(byCodec))
+        pDecoder->RestartDecompress(byCodec, &nOutput);
+}
+
+long CQThreadPlay::DecodeCurrentFrame(int nCamera, BYTE** ppPicture)
+{
+    BYTE* pVideo = nullptr;
+    DWORD dwVideo = 0;
+    DWORD dwPicture = 0;
+    m_pCurrentFrame->GetVideoBuffer(&pVideo, &dwVideo);
+    return m_apDecoder[nCamera]->SetFrame(pVideo, dwVideo, ppPicture, &dwPicture);
+}
+
+int CQThreadPlay::ShowCurrentFrame(int nCamera)
+{
+    BYTE* pPicture = nullptr;
+    int nWidth = 0, nHeight = 0;
+    const long nDecode = DecodeCurrentFrame(nCamera, &pPicture);
+    if (nDecode != 0 || !m_apDecoder[nCamera]->GetDecompressedImageRes(&nWidth, &nHeight))
+    {
+        FreeCurrentFrame();
+        return nDecode != 0 ? int(nDecode) : RESULT_NO_FRAME;
+    }
+    const CSIBoxIndex index = *m_pCurrentFrame->GetIndex();
+    const CQTime time = index.GetFrameTime();
+    if (!SetPlayTimeSameDay(time, 0))
+    {
+        FreeCurrentFrame();
+        return RESULT_OTHER_DAY;
+    }
+    m_anWaterMark[nCamera] = m_bWaterMarkCheck ? CQUtil::WaterMarkCheck(m_pCurrentFrame, nullptr)
+                                               : CQUtil::WATERMARK_UNCHECKED;
+    ShowPlayFrame(pPicture, nWidth, nHeight, nCamera, time);
+    m_bCameraFirst[nCamera] = 0;
+    OnFrameShown(index);
+    FreeCurrentFrame();
+    return 0;
+}
+
+int CQThreadPlay::CatchUpKeyFrame(int nCamera)
+{
+    const CSIBoxIndex target = *m_pCurrentFrame->GetIndex();
+    FreeCurrentFrame();
+    int r = ReadFrame(READ_KEY_OF, CQTime(), nCamera, &target.keyId, &m_pCurrentFrame);
+    if (r != 0)
+    {
+        // No key frame: the target itself, or the camera's next frame when the source no longer
+        // has it; what is read is shown (or refused by the decoder), never left behind.
+        FreeCurrentFrame();
+        r = ReadFrame(READ_AT_ID_FIRST, CQTime(), int(QFrameIdCamera(target.id)), &target.id,
+                      &m_pCurrentFrame);
+        if (r == 0 && m_pCurrentFrame->GetIndex()->dwBoxPos != target.dwBoxPos)
+        {
+            FreeCurrentFrame();
+            r = ReadFrame(READ_NEXT_CAMERA, CQTime(), nCamera, nullptr, &m_pCurrentFrame);
+        }
+        if (r != 0)
+            FreeCurrentFrame();
+        return r;
+    }
+    const int nStatus = GetCurrPlayStatus();
+    for (;;)
+    {
+        if (IsStopping() || GetNextPlayStatus() != 0)
+        {
+            FreeCurrentFrame();
+            return RESULT_STOPPED;
+        }
+        if (CQUtil::FrameIDCompareTime(m_pCurrentFrame->GetIndex()->id, target.id) == 0)
+            return 0; // the target, shown by the display step
+        if (nStatus == STATUS_PLAY)
+            WaitForSingleObject(GetStopEvent(), kCatchUpYieldMs);
+        BYTE* pPicture = nullptr;
+        if (DecodeCurrentFrame(nCamera, &pPicture) < 0)
+            return 0; // the decoder refused it: the display step reports that
+        FreeCurrentFrame();
+        r = ReadFrame(READ_NEXT_CAMERA, CQTime(), nCamera, nullptr, &m_pCurrentFrame);
+        if (r != 0)
+        {
+            // The source goes back onto the target for the next read.
+            FreeCurrentFrame();
+            StopSource(0);
+            ReadFrame(READ_AT_ID, CQTime(), nCamera, &target.id, &m_pCurrentFrame);
+            FreeCurrentFrame();
+            return r;
+        }
+    }
+}
+
+int CQThreadPlay::DisplayCurrentFrame(int nRestart)
+{
+    int nCamera = 0;
+    int r = PrepareCurrentFrame(nRestart, &nCamera);
+    if (r != 0)
+        return r;
+    if (m_bCameraFirst[nCamera] &&
+        m_pCurrentFrame->GetIndex()->GetFrameType() == QFRAME_TYPE_DEPENDENT &&
+        (r = CatchUpKeyFrame(nCamera)) != 0)
+        return r;
+    if (IsStopping())
+    {
+        FreeCurrentFrame();
+        return RESULT_STOPPED;
+    }
+    if (!m_bCameraFirst[nCamera] && IsAudioActive() && !PaceAudio(nCamera))
+    {
+        FreeCurrentFrame(); // a frame the player did not take
+        return 0;
+    }
+    if (!m_pCurrentFrame || !m_pCurrentFrame->GetIndex())
+        return RESULT_NO_FRAME;
+    nCamera = int(m_pCurrentFrame->GetIndex()->GetCamera());
+    if (nCamera >= MAX_CAMERA)
+    {
+        FreeCurrentFrame();
+        return RESULT_BAD_CAMERA;
+    }
+    // The player may have handed back another camera's frame.
+    ReadyDecoder(nCamera, m_pCurrentFrame->GetIndex()->GetCodec());
+    return ShowCurrentFrame(nCamera);
 }

@@ -295,30 +295,12 @@ void CPlayThreadZidiruRemote::PlayDelay()
 
 int CPlayThreadZidiruRemote::DisplayCurrentFrame(int nRestart)
 {
-    if (!m_pCurrentFrame)
-        return RESULT_NO_FRAME;
-    const CSIBoxIndex index = *m_pCurrentFrame->GetIndex();
-    const int nCamera = int(index.GetCamera());
-    if (nCamera >= MAX_CAMERA)
-    {
-        FreeCurrentFrame();
-        return RESULT_BAD_CAMERA;
-    }
-    if (IsFrameSkip(nCamera))
-    {
-        FreeCurrentFrame();
-        return RESULT_SKIPPED;
-    }
-    if (nRestart)
-        SetCameraFirstAll();
-    auto& pDecoder = m_apDecoder[nCamera];
-    if (!pDecoder)
-        pDecoder = std::make_unique<CDecodeManager>();
-    const int nOutput = QDECODE_OUTPUT_YUY2;
-    if (!pDecoder->IsCreated() || !pDecoder->IsMatchCurrentDecompress(index.GetCodec()))
-        pDecoder->RestartDecompress(index.GetCodec(), &nOutput);
+    int nCamera = 0;
+    if (const int r = PrepareCurrentFrame(nRestart, &nCamera))
+        return r;
     // After a jump a camera waits for its key frame instead of catching up.
-    if (m_bCameraFirst[nCamera] && index.GetFrameType() == QFRAME_TYPE_DEPENDENT)
+    if (m_bCameraFirst[nCamera] &&
+        m_pCurrentFrame->GetIndex()->GetFrameType() == QFRAME_TYPE_DEPENDENT)
     {
         FreeCurrentFrame();
         return RESULT_SKIPPED;
@@ -328,32 +310,24 @@ int CPlayThreadZidiruRemote::DisplayCurrentFrame(int nRestart)
         FreeCurrentFrame();
         return RESULT_STOPPED;
     }
-    BYTE* pVideo = nullptr;
-    DWORD dwVideo = 0;
-    BYTE* pPicture = nullptr;
-    DWORD dwPicture = 0;
-    int nWidth = 0, nHeight = 0;
-    m_pCurrentFrame->GetVideoBuffer(&pVideo, &dwVideo);
-    const long nDecode = pDecoder->SetFrame(pVideo, dwVideo, &pPicture, &dwPicture);
-    if (nDecode != 0 || !pDecoder->GetDecompressedImageRes(&nWidth, &nHeight))
-    {
-        FreeCurrentFrame();
-        return nDecode != 0 ? int(nDecode) : RESULT_NO_FRAME;
-    }
-    const CQTime time = index.GetFrameTime();
-    if (m_pConsole && !m_pConsole->SetPlayTimeSameDay(time, 0))
-    {
-        FreeCurrentFrame();
-        return RESULT_OTHER_DAY;
-    }
-    m_anWaterMark[nCamera] = m_bWaterMarkCheck ? CQUtil::WaterMarkCheck(m_pCurrentFrame, nullptr)
-                                               : CQUtil::WATERMARK_UNCHECKED;
+    return ShowCurrentFrame(nCamera);
+}
+
+BOOL CPlayThreadZidiruRemote::SetPlayTimeSameDay(const CQTime& time, int nMode)
+{
+    return !m_pConsole || m_pConsole->SetPlayTimeSameDay(time, nMode);
+}
+
+void CPlayThreadZidiruRemote::ShowPlayFrame(const BYTE* pPicture, int nWidth, int nHeight,
+                                            int nCamera, const CQTime& time)
+{
     if (m_pConsole)
         m_pConsole->ShowPlayFrame(pPicture, nWidth, nHeight, nCamera, time);
-    m_bCameraFirst[nCamera] = 0;
-    m_dwPendingCameras &= ~(1u << nCamera);
-    FreeCurrentFrame();
-    return 0;
+}
+
+void CPlayThreadZidiruRemote::OnFrameShown(const CSIBoxIndex& index)
+{
+    m_dwPendingCameras &= ~(1u << index.GetCamera());
 }
 
 int CPlayThreadZidiruRemote::ReadAndShow(DWORD dwMode, const CQTime& time, int nRestart)

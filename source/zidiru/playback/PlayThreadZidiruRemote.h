@@ -57,6 +57,7 @@ public:
     // Any thread: aborts the site request under way, then ends the loop.
     void Exit() override;
     void SetFrameSkipCnt(long nCount) override;
+    BOOL SetPlayTimeSameDay(const CQTime& time, int nMode) override;
 
     // The days of the month that hold recordings (bit n-1 for day n); 0 or 3001.
     int GetMonthInDay(const CQTime& month, int nValue, DWORD* pdwDayMask);
@@ -93,6 +94,9 @@ private:
     BOOL MakeRoom(ULONGLONG qwBytes);
     void ResetPendingCameras() { m_dwPendingCameras = 0xFFFFFFFF; }
     int DisplayCurrentFrame(int nRestart);
+    void ShowPlayFrame(const BYTE* pPicture, int nWidth, int nHeight, int nCamera,
+                       const CQTime& time) override;
+    void OnFrameShown(const CSIBoxIndex& index) override;
     // Waits for a job of the play thread through the console.
     void WaitFor(HANDLE hDone);
     // Waits the play delay, or less when a stop or another status comes.

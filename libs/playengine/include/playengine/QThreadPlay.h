@@ -11,6 +11,7 @@
 #include "qdb/DecodeManager.h"
 #include "qdb/QFrame2.h"
 #include "qdb/QIFManager.h"
+#include "tools/ActiveMinutes.h"
 #include "tools/QThread.h"
 #include "tools/QTime.h"
 
@@ -57,6 +58,19 @@ public:
         RESULT_OTHER_DAY = 3205,
         RESULT_SITE_FAILED = 3001,
     };
+    // Read modes of the display step's catch-up (the source's ReadFrame).
+    enum : DWORD
+    {
+        READ_KEY_OF = 0x5C0010,      // the key frame a frame id depends on, one camera
+        READ_NEXT_CAMERA = 0x4A0000, // the next frame of one camera
+        READ_AT_ID = 0x5A0000,       // the frame with a frame id, one camera
+        READ_AT_ID_FIRST = 0xDA0000, // the same, the first fallback of the catch-up
+    };
+    enum
+    {
+        SEARCH_TIME_LINE = 0,
+        SEARCH_INDEX = 1,
+    };
     static constexpr int MAX_CAMERA = 32;
 
     // The site information is copied (none given: an empty one).
@@ -67,7 +81,8 @@ public:
     // Any thread: asks the loop to end and wakes it; the owner then waits for GetEndEvent.
     void Exit() override;
 
-    // Any thread.
+    // Any thread. Status 8 plays from the play position as it stands now; status 9 shows the
+    // index-search item pData points to (a tagBOX_INDEX2, copied here).
     virtual void SetPlayStatus(int nStatus, void* pData);
     virtual int GetCurrPlayStatus();
     int GetNextPlayStatus();
@@ -97,6 +112,28 @@ public:
     CQIFManager* GetQSiteInformation() { return &m_siteInfo; }
     // The frame being shown; play thread only (the display path reads it while it shows).
     CQFrame2* GetQFrame() { return m_pCurrentFrame; }
+    // Before the thread starts: the codec (a design code or codec byte) the decoders open with
+    // and their output form (202, packed YUY2). FALSE, nothing changed, for one not decoded here.
+    BOOL ChangeDecompressType(int nCodec, int nOutputForm);
+    // The site's bias (minutes, UTC = local + bias, daylight saving included) at the start and
+    // at the end of a span; 0, or RESULT_NOT_SUPPORTED without a zone. Any thread.
+    virtual int GetTimeZone(const CQTime& start, const CQTime& end, long* plStartBias,
+                            long* plEndBias);
+
+    // The search window's mode (SEARCH_INDEX or SEARCH_TIME_LINE) and the index search's
+    // selection. Any thread.
+    void SetSearchMode(int nMode) { m_nSearchMode = nMode; }
+    int GetSearchMode() const { return m_nSearchMode; }
+    // The selected masks of the index options of kinds 2 and 3; other kinds are ignored.
+    virtual void ISearchSetSelectedMask(int nKind, DWORD dwMask);
+    DWORD ISearchGetSelectedMask(int nKind) const;
+    // The minutes of the shown day that hold what the index search selected, per camera (the
+    // table is copied; null clears it). In index search a frame of another minute is skipped.
+    virtual void ISearchSetActiveMinute(const CActiveMinutes* pMinutes);
+    // Play thread: status 8, the play goes on forward from the chosen time.
+    virtual int DisplayFrameNiceSearch();
+    // Play thread: status 9, the chosen index item's picture is shown, then the play stops.
+    virtual int DisplayFrameIndexSearch(const tagBOX_INDEX2& item);
 
     // The source's steps, on the play thread.
     virtual int StopSource(int nStop) = 0;
@@ -111,6 +148,8 @@ public:
     // Any thread.
     virtual int SelectCameras(DWORD dwMask) = 0;
     virtual int GotoPlayTime(int /*nCheck*/) { return RESULT_NOT_SUPPORTED; }
+    // Play thread: the console's check of a shown frame's time (FALSE: another day, not shown).
+    virtual BOOL SetPlayTimeSameDay(const CQTime& /*time*/, int /*nMode*/) { return TRUE; }
     // What the loop does with a step's result: a source that has nothing more stops the play.
     virtual void CheckPlayReturnValue(long nResult, int nForward);
 
@@ -122,6 +161,37 @@ public:
     int RunOnPlayThread(const std::function<int()>& job, const std::function<void(HANDLE)>& wait);
 
 protected:
+    // Play thread: the source's frame read (mode, time, camera or -1 for any selected, start id
+    // or null); 0 and a new frame the caller owns.
+    virtual int ReadFrame(DWORD /*dwMode*/, const CQTime& /*time*/, int /*nCamera*/,
+                          const tagBOX_FRAMEID2* /*pStart*/, CQFrame2** /*ppFrame*/)
+    {
+        return RESULT_NOT_SUPPORTED;
+    }
+    // Play thread: hands a decoded picture (packed YUY2) of a camera to the console.
+    virtual void ShowPlayFrame(const BYTE* /*pPicture*/, int /*nWidth*/, int /*nHeight*/,
+                               int /*nCamera*/, const CQTime& /*time*/)
+    {
+    }
+    // Play thread: a frame of the camera was shown.
+    virtual void OnFrameShown(const CSIBoxIndex& /*index*/) {}
+    // The sound's part of the display step, given by the classes that play sound. Play thread.
+    virtual BOOL IsAudioActive() { return FALSE; }
+    // Paces the current frame (a camera past its first frame) against the sound: TRUE shows the
+    // current frame now (the player may have handed back another); FALSE ends the step with 0,
+    // and a frame still current then (one the player did not take) is freed by the step.
+    virtual BOOL PaceAudio(int /*nCamera*/) { return TRUE; }
+
+    // Play thread: shows the current frame, a camera's first after a jump decoded up from its
+    // key frame; the current frame is freed on every path. 0 when shown.
+    int DisplayCurrentFrame(int nRestart);
+    // Play thread, the display step's parts: checks the current frame and readies the camera's
+    // decoder (0 and the camera, or the result with the frame freed) ...
+    int PrepareCurrentFrame(int nRestart, int* pnCamera);
+    // ... decodes and shows it, then frees it.
+    int ShowCurrentFrame(int nCamera);
+    // Play thread: whether index search leaves out the frame (its minute holds nothing selected).
+    BOOL IsIndexSkip(const CSIBoxIndex& index);
     // Play thread: takes up a status asked since the last turn; the status to run.
     int TakePlayStatus();
     // Play thread: runs the job a caller waits for, if any.
@@ -140,6 +210,13 @@ protected:
     // Play thread: the status becomes nStatus unless it changed from nWas meanwhile.
     void SetPlayStatusIfUnchanged(int nWas, int nStatus);
     void SetCameraFirstAll();
+    // Play thread: decodes the current frame, a camera's first after a jump, up from its key
+    // frame. 0 with the target frame current, or the result with no frame current.
+    int CatchUpKeyFrame(int nCamera);
+    // Play thread: the camera's decoder, open for the codec.
+    void ReadyDecoder(int nCamera, BYTE byCodec);
+    // Play thread: the current frame's picture from the camera's decoder; 0 or the decoder's.
+    long DecodeCurrentFrame(int nCamera, BYTE** ppPicture);
 
     std::atomic<bool> m_bStopRequest{false};
     std::unique_ptr<CDecodeManager> m_apDecoder[MAX_CAMERA];
@@ -156,12 +233,21 @@ protected:
     std::atomic<bool> m_bAudioEnabled{false};
 
 private:
+    std::atomic<BYTE> m_byDecompressCodec{0};
+    std::atomic<int> m_nOutputForm{QDECODE_OUTPUT_YUY2};
+    std::atomic<int> m_nSearchMode{SEARCH_TIME_LINE};
+    std::atomic<DWORD> m_adwSelectedMask[2] = {0, 0}; // option kinds 2 and 3
+    std::mutex m_indexLock;                           // the index search's table
+    std::unique_ptr<CActiveMinutes> m_pActiveMinutes;
+
     std::mutex m_lock; // the status, the next status, the position and the seek flag
     int m_nStatus = STATUS_STOPPED;
     int m_nNextStatus = -1; // none asked
     HWND m_hNotify = nullptr;
     UINT m_nNotifyMessage = 0;
     CQTime m_playPosition;
+    CQTime m_playFrom;           // status 8's time, taken when it is asked
+    tagBOX_INDEX2 m_indexItem{}; // status 9's item
     std::atomic<bool> m_bSeek{false};
     std::atomic<bool> m_bJumping{false};
     HANDLE m_hStatusEvent;             // auto-reset: a status was asked, a job posted or a stop

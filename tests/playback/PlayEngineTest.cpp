@@ -1,0 +1,241 @@
+// The play thread base's display step over a source held in memory: a camera's first picture
+// after a jump decoded up from its key frame, the fallbacks when that key frame is gone, the
+// sound's pacing taking, refusing or handing back frames, the decoder type and the site's bias.
+// Every frame the source hands out is counted, so a frame left behind on any path shows.
+#include "playengine/QThreadPlay.h"
+#include "simmedia/SimStamp.h"
+#include "simmedia/SimVideoClip.h"
+#include "TestZones.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
+
+namespace
+{
+constexpr DWORD kDay = 20423;
+constexpr int kClip = 10; // a key frame, then nine frames that depend on it
+constexpr int kMissing = 2701;
+
+// A frame that counts the frames alive.
+class CountedFrame : public CQFrame2
+{
+public:
+    explicit CountedFrame(int* pnAlive) : m_pnAlive(pnAlive) { ++*m_pnAlive; }
+    ~CountedFrame() override { --*m_pnAlive; }
+
+private:
+    int* m_pnAlive;
+};
+
+// Camera 1's clip as a source: frame k at second k of the day.
+class MemoryPlay : public CQThreadPlay
+{
+public:
+    MemoryPlay() : CQThreadPlay(nullptr)
+    {
+        CSimVideoClip clip;
+        EXPECT_TRUE(clip.Open(0, QCODEC_H264, 320, 240, 10, kClip, kClip));
+        m_records.resize(kClip);
+        for (int k = 0; k < kClip; ++k)
+            EXPECT_TRUE(clip.MakeRecord(DWORD(k), kDay, DWORD(k) * 100, m_records[k]));
+        m_dwCameraMask = 0x1;
+    }
+    ~MemoryPlay() override { FreeCurrentFrame(); }
+
+    // Makes frame k current and runs the display step on it; the pictures' stamps shown.
+    int Show(int k, int nRestart)
+    {
+        m_pCurrentFrame = Make(k);
+        return DisplayCurrentFrame(nRestart);
+    }
+    CQFrame2* Make(int k)
+    {
+        auto pFrame = std::make_unique<CountedFrame>(&m_nAlive);
+        EXPECT_TRUE(pFrame->Create(m_records[k].data(), DWORD(m_records[k].size()), 1));
+        pFrame->GetIndex()->dwBoxPos = DWORD(k);
+        m_nPosition = k;
+        return pFrame.release();
+    }
+    using CQThreadPlay::IsIndexSkip;
+
+    int ReadFrame(DWORD dwMode, const CQTime&, int, const tagBOX_FRAMEID2* pStart,
+                  CQFrame2** ppFrame) override
+    {
+        int k = m_nPosition + 1;
+        if (dwMode == READ_KEY_OF && !m_bKeys)
+            return kMissing;
+        if (dwMode != READ_NEXT_CAMERA)
+            k = int(QFrameIdCSec(*pStart) / 100);
+        if (k == m_nGone && dwMode != READ_KEY_OF)
+            ++k; // the nearest frame the source still has
+        if (k >= kClip)
+            return kMissing;
+        *ppFrame = Make(k);
+        return 0;
+    }
+    void ShowPlayFrame(const BYTE* pPicture, int nWidth, int nHeight, int, const CQTime&) override
+    {
+        DWORD dwCamera = 0, dwPicture = 0;
+        m_shown.push_back(
+            ReadSimStamp(pPicture, nWidth, nHeight, &dwCamera, &dwPicture) ? int(dwPicture) : -1);
+    }
+    BOOL IsAudioActive() override { return m_nPacing >= 0; }
+    BOOL PaceAudio(int) override
+    {
+        switch (m_nPacing)
+        {
+            case kKeep: // the player takes the frame
+                m_kept.emplace_back(m_pCurrentFrame);
+                m_pCurrentFrame = nullptr;
+                return FALSE;
+            case kHandBack: // the player takes it and hands back the oldest it holds
+                m_kept.emplace_back(m_pCurrentFrame);
+                m_pCurrentFrame = m_kept.front().release();
+                m_kept.erase(m_kept.begin());
+                return TRUE;
+            default: // refused: the frame stays with the step
+                return FALSE;
+        }
+    }
+
+    int StopSource(int) override { return 0; }
+    int PlayForward() override { return 0; }
+    int PlayBackward() override { return 0; }
+    int GotoDayStart() override { return 0; }
+    int GotoDayEnd() override { return 0; }
+    int StepBackward() override { return 0; }
+    int StepForward() override { return 0; }
+    int IdleStopped() override { return 0; }
+    int IdlePaused() override { return 0; }
+    int SelectCameras(DWORD dwMask) override { return int(m_dwCameraMask = dwMask); }
+
+    static constexpr int kKeep = 0, kHandBack = 1, kRefuse = 2;
+    std::vector<std::vector<BYTE>> m_records;
+    std::vector<std::unique_ptr<CQFrame2>> m_kept;
+    std::vector<int> m_shown;
+    int m_nAlive = 0;
+    int m_nPosition = -1;
+    BOOL m_bKeys = TRUE;
+    int m_nGone = -1;   // a frame the source no longer has
+    int m_nPacing = -1; // no sound
+};
+} // namespace
+
+// A jump onto a dependent frame: the camera is decoded up from its key frame and only the
+// target is shown; when the key frame is gone the target (or the camera's next frame) is read
+// instead and shown; when nothing can be read nothing is left behind either.
+TEST(PlayEngine, AJumpCatchesUpFromTheKeyFrame)
+{
+    const struct
+    {
+        const char* what;
+        BOOL keys;
+        int gone;
+        int want; // result
+        std::vector<int> shown;
+    } cases[] = {
+        {"key frame read", TRUE, -1, 0, {5}},
+        {"key frame gone: the target itself", FALSE, -1, 0, {-1}},
+        {"key frame and target gone: the next frame", FALSE, 5, 0, {-1}},
+        {"nothing left to read", FALSE, 9, kMissing, {}},
+    };
+    for (const auto& c : cases)
+    {
+        MemoryPlay play;
+        play.m_bKeys = c.keys;
+        play.m_nGone = c.gone;
+        const int r = play.Show(c.gone == 9 ? 9 : 5, 1);
+        // A dependent frame decoded without its key frame may be refused by the decoder.
+        if (!c.keys && c.want == 0 && r != 0)
+            EXPECT_TRUE(play.m_shown.empty()) << c.what;
+        else
+        {
+            EXPECT_EQ(r, c.want) << c.what;
+            if (c.keys)
+                EXPECT_EQ(play.m_shown, c.shown) << c.what;
+            else
+                EXPECT_EQ(play.m_shown.size(), c.shown.size()) << c.what;
+        }
+        EXPECT_EQ(play.GetQFrame(), nullptr) << c.what;
+        EXPECT_EQ(play.m_nAlive, 0) << c.what << ": a frame left behind";
+    }
+}
+
+// Past the first picture the sound paces the frames: one the player takes is neither shown nor
+// freed, one it refuses is freed, and one it hands back is shown in its turn.
+TEST(PlayEngine, TheSoundsPacingOwnsOrFreesEachFrame)
+{
+    const struct
+    {
+        int pacing;
+        std::vector<int> shown; // after the key frame 0
+        int kept;
+    } cases[] = {
+        {MemoryPlay::kKeep, {0}, 3},
+        {MemoryPlay::kRefuse, {0}, 0},
+        {MemoryPlay::kHandBack, {0, 1, 2}, 1},
+    };
+    for (const auto& c : cases)
+    {
+        MemoryPlay play;
+        ASSERT_EQ(play.Show(0, 1), 0);
+        play.m_nPacing = c.pacing;
+        if (c.pacing == MemoryPlay::kHandBack)
+            play.m_kept.emplace_back(play.Make(1));
+        for (int k = c.pacing == MemoryPlay::kHandBack ? 2 : 1; k <= 3; ++k)
+            EXPECT_EQ(play.Show(k, 0), 0) << c.pacing;
+        EXPECT_EQ(play.m_shown, c.shown) << c.pacing;
+        EXPECT_EQ(int(play.m_kept.size()), c.kept) << c.pacing;
+        EXPECT_EQ(play.m_nAlive, c.kept)
+            << c.pacing << ": every frame the player did not take freed";
+        EXPECT_EQ(play.GetQFrame(), nullptr);
+    }
+}
+
+// The decoder type of stored live pictures: known codecs in packed YUY2 only.
+TEST(PlayEngine, ChangeDecompressTypeTakesOnlyWhatItDecodes)
+{
+    MemoryPlay play;
+    EXPECT_FALSE(play.ChangeDecompressType(7, QDECODE_OUTPUT_YUY2));
+    EXPECT_FALSE(play.ChangeDecompressType(QDESIGN_CODEC_MJPEG, 201));
+    EXPECT_TRUE(play.ChangeDecompressType(QDESIGN_CODEC_MJPEG, QDECODE_OUTPUT_YUY2));
+    // The frame's own codec still decides: the H.264 clip plays.
+    EXPECT_EQ(play.Show(0, 1), 0);
+    EXPECT_EQ(play.m_shown, std::vector<int>{0});
+}
+
+// The site's bias at both ends of a span that crosses the start of daylight saving, and the
+// index search leaving out the minutes where the camera holds nothing selected.
+TEST(PlayEngine, TimeZoneAndIndexSearchMinutes)
+{
+    CQIFManager info;
+    info.SetTimeZoneInfo(Zone(300, Rule(3, 2, 0, 2), Rule(11, 1, 0, 2)));
+    struct Play : MemoryPlay
+    {
+        explicit Play(const CQIFManager& i) { m_siteInfo = i; }
+    } play(info);
+    CQTime winter, summer;
+    ASSERT_TRUE(winter.SetLocalTime(2026, 1, 10, 12, 0, 0, 0, &info.GetTimeZoneInfo(), 0));
+    ASSERT_TRUE(summer.SetLocalTime(2026, 7, 10, 12, 0, 0, 0, &info.GetTimeZoneInfo(), 1));
+    long start = 0, end = 0;
+    ASSERT_EQ(play.GetTimeZone(winter, summer, &start, &end), 0);
+    EXPECT_EQ(start, 300);
+    EXPECT_EQ(end, 240);
+
+    CSIBoxIndex index{};
+    CQTime at;
+    ASSERT_TRUE(at.SetLocalTime(2026, 1, 10, 10, 1, 30, 0, &info.GetTimeZoneInfo(), 0));
+    index.id = QMakeFrameId(2, DWORD(at.GetTotalDay()), DWORD(at.GetCSecPDay()));
+    CActiveMinutes minutes;
+    minutes.SetActive(601, 1, 1u << 2);
+    play.ISearchSetActiveMinute(&minutes);
+    EXPECT_FALSE(play.IsIndexSkip(index)) << "the time line plays every minute";
+    play.SetSearchMode(CQThreadPlay::SEARCH_INDEX);
+    EXPECT_FALSE(play.IsIndexSkip(index)) << "10:01 holds camera 3's events";
+    index.id = QMakeFrameId(1, DWORD(at.GetTotalDay()), DWORD(at.GetCSecPDay()));
+    EXPECT_TRUE(play.IsIndexSkip(index)) << "camera 2 holds none";
+    play.ISearchSetActiveMinute(nullptr);
+    EXPECT_FALSE(play.IsIndexSkip(index)) << "no table: nothing left out";
+}

@@ -11,6 +11,7 @@
 #include "session/ServiceManager.h"
 #include "session/SessionPool.h"
 #include "simmedia/SimStamp.h"
+#include "tools/ActiveMinutes.h"
 #include "TempFolder.h"
 #include "WaitUntil.h"
 #include "win/Path.h"
@@ -403,6 +404,74 @@ TEST_F(RemotePlaybackTest, TheSessionNamesTheStoreWithoutSiteInformation)
     EXPECT_STREQ(written.GetSiteInformation()->szSiteCode, "100-000");
     thread.reset();
     EXPECT_FALSE(fs::exists(win::NativePath(folder)));
+}
+
+// The days of a month that hold recordings, from a site on the newer index requests and from
+// one older than "4.030", which is asked in the older form (the month as seconds since 1970).
+TEST_F(RemotePlaybackTest, MonthDaysFromNewerAndOlderSites)
+{
+    for (const char* version : {"4.130 Patch5 Alpha1", "4.020"})
+    {
+        const fs::path log = m_dir / (std::string("month-") + version + ".log");
+        SiteSimProcess sim;
+        ASSERT_TRUE(sim.Start({"--cameras", "4", "--guid", kGuid, "--version", version,
+                               "--command-log", log.string()}));
+        auto session = LogInToSimSite(sim);
+        ASSERT_NE(session, nullptr) << version;
+        CPlayThreadZidiruRemote thread(&m_console, session->GetIndexRequester(), &m_info);
+        g_pServiceManager = session.get();
+        DWORD mask = 0;
+        const int r = thread.GetMonthInDay(At(kDay + 9, 12, 0, 0), 0, &mask);
+        g_pServiceManager = nullptr;
+        EXPECT_EQ(r, 0) << version;
+        EXPECT_EQ(mask, 0x7Fu) << version << ": days 1 to 7 hold recordings";
+        std::ifstream in(log);
+        const std::string text(std::istreambuf_iterator<char>(in), {});
+        EXPECT_NE(text.find("313 month=2025-12"), std::string::npos) << text;
+        EXPECT_EQ(text.find("313 older form") != std::string::npos, version[2] == '0') << text;
+    }
+}
+
+// A chosen time plays on from there (status 8); a chosen index item's picture is shown and the
+// play stops (status 9); in index search only the minutes that hold what was selected play.
+TEST_F(RemotePlaybackTest, PlayFromATimeAnIndexItemAndIndexSearch)
+{
+    Open();
+    Start(0xF);
+    Go(At(kDay, 10, 0, 0), CQThreadPlay::STATUS_PAUSE);
+    m_thread->SetPlayStartTime(At(kDay, 10, 20, 0));
+    m_thread->SetPlayStatus(CQThreadPlay::STATUS_PLAY_FROM_TIME, nullptr);
+    std::vector<Shown> shown = m_console.WaitFor(3);
+    ASSERT_GE(shown.size(), 3u);
+    for (int k = 0; k < 3; ++k)
+        EXPECT_EQ(shown[k], (Shown{2, 2, DWORD(k), At(kDay, 10, 20, k)})) << k;
+    EXPECT_TRUE(WaitUntil([&] { return m_thread->IsPlaying(); }));
+
+    Go(At(kDay, 10, 0, 0), CQThreadPlay::STATUS_PAUSE);
+    CSIBoxIndex item{};
+    item.id = QMakeFrameId(1, DWORD(kDay), 10 * 360000 + 10 * 6000 + 2000);
+    m_thread->SetPlayStatus(CQThreadPlay::STATUS_INDEX_ITEM, &item);
+    shown = m_console.WaitFor(1);
+    ASSERT_FALSE(shown.empty());
+    EXPECT_EQ(shown[0], (Shown{1, 1, 20, At(kDay, 10, 10, 20)}));
+    EXPECT_TRUE(
+        WaitUntil([&] { return m_thread->GetCurrPlayStatus() == CQThreadPlay::STATUS_STOPPED; }));
+
+    // Camera 1's events lie in 10:01 only: its minutes 10:00 and 10:02 to 10:04 are left out.
+    CActiveMinutes minutes;
+    CQTime dayStart;
+    ASSERT_TRUE(At(kDay, 10, 0, 0).GetLocalDayZone(&m_info.GetTimeZoneInfo(), &dayStart, nullptr));
+    const int minute601 = int(CQTime::GetDiffCSec(At(kDay, 10, 1, 0), dayStart) / 6000);
+    minutes.SetActive(minute601, 1, 0x1);
+    m_thread->ISearchSetActiveMinute(&minutes);
+    m_thread->SetSearchMode(CQThreadPlay::SEARCH_INDEX);
+    Go(At(kDay, 10, 0, 0), CQThreadPlay::STATUS_PLAY);
+    shown = m_console.WaitFor(61);
+    ASSERT_GE(shown.size(), 61u);
+    for (int k = 0; k < 60; ++k)
+        EXPECT_EQ(shown[k], (Shown{0, 0, DWORD(k % 30), At(kDay, 10, 1, k)})) << k;
+    // The table is the shown day's: the console refuses other days' pictures.
+    EXPECT_NE(shown[60].time.GetTotalDay(), kDay) << "nothing more of the day";
 }
 
 // The store's temporary folder goes with everything in it, but a link inside leads nowhere

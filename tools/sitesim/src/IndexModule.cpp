@@ -74,6 +74,7 @@ void OnMonth(SiteServer& server, SiteStore& store, Request& request)
             const LONG day = CQTime::DAY_OF_1970 + seconds / 86400;
             first = day - DayOfMonth(day, &year, &month) + 1;
         }
+        store.LogCommand("313 older form");
     }
     else
         return;

@@ -20,6 +20,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <csignal>
 #include <condition_variable>
 #include <cstdlib>
 #include <filesystem>
@@ -250,28 +251,48 @@ TEST_F(RemotePlaybackTest, StepsAndJumps)
     EXPECT_EQ(next[0].time, At(kDay, 12, 3, 42));
 }
 
-// Today's last box grows while it is played: the play follows it as the site writes more.
+// Today's last box grows while it is played: the play follows it as the site writes more, at
+// normal speed every picture, at a raised speed its key frames only.
 TEST_F(RemotePlaybackTest, FollowsTodaysGrowingBox)
 {
-    Open();
-    const SYSTEMTIME clock{2026, 1, 0, 10, 11, 0, 0, 0};
-    ASSERT_TRUE(m_session->SetSiteTime(clock));
-    // The clock is set on the control link: the recordings are asked on the other one.
-    ASSERT_TRUE(
-        WaitUntil([&] { return CommandLog().find("793 clock=2026-01-10") != std::string::npos; }));
     const LONG today = CQTime::DAY_OF_1970 + 20463;
-    Start(0x8); // camera 4's motion minute lies in the part of the box not yet written
-    Go(At(today, 12, 0, 0), CQThreadPlay::STATUS_PLAY);
-    std::vector<Shown> shown = m_console.WaitFor(30);
-    ASSERT_GE(shown.size(), 30u);
-    for (int k = 0; k < 30; ++k)
-        EXPECT_EQ(shown[k], (Shown{3, 3, DWORD(k), At(today, 12, 3, 2 * k)})) << k;
-    const std::string log = CommandLog();
-    const std::string header = "305 box=" + std::to_string(today * 24 + 12);
-    size_t count = 0;
-    for (size_t at = log.find(header); at != std::string::npos; at = log.find(header, at + 1))
-        ++count;
-    EXPECT_GE(count, 3u) << "the box's header read again as it grew";
+    const struct
+    {
+        long skip;
+        int step; // between the pictures shown, of camera 4's motion pictures (one every 2 s)
+    } speeds[] = {{0, 1}, {5, 10}};
+    for (const auto& speed : speeds)
+    {
+        Open();
+        const SYSTEMTIME clock{2026, 1, 0, 10, 11, 0, 0, 0};
+        ASSERT_TRUE(m_session->SetSiteTime(clock));
+        // The clock is set on the control link: the recordings are asked on the other one.
+        ASSERT_TRUE(WaitUntil(
+            [&] { return CommandLog().find("793 clock=2026-01-10") != std::string::npos; }));
+        const size_t logStart = CommandLog().size();
+        m_thread->SetFrameSkipCnt(speed.skip);
+        Start(0x8); // camera 4's motion minute lies in the part of the box not yet written
+        Go(At(today, 12, 0, 0), CQThreadPlay::STATUS_PLAY);
+        const size_t count = size_t(30 / speed.step);
+        std::vector<Shown> shown = m_console.WaitFor(count);
+        ASSERT_GE(shown.size(), count) << speed.skip;
+        for (size_t i = 0; i < count; ++i)
+        {
+            const int k = int(i) * speed.step;
+            EXPECT_EQ(shown[i], (Shown{3, 3, DWORD(k), At(today, 12, 3, 2 * k)}))
+                << speed.skip << " " << k;
+        }
+        const std::string log = CommandLog().substr(logStart);
+        const std::string header = "305 box=" + std::to_string(today * 24 + 12);
+        size_t reads = 0;
+        for (size_t at = log.find(header); at != std::string::npos; at = log.find(header, at + 1))
+            ++reads;
+        EXPECT_GE(reads, 3u) << speed.skip << ": the box's header read again as it grew";
+        EndThread();
+        m_session.reset();
+        m_sim.Kill(SIGTERM);
+        m_console.Clear();
+    }
 }
 
 // The day's summary is asked while the play goes on: it runs on the play thread between two

@@ -3,13 +3,18 @@
 // sound's pacing taking, refusing or handing back frames, the decoder type and the site's bias.
 // Every frame the source hands out is counted, so a frame left behind on any path shows.
 #include "playengine/QThreadPlay.h"
+#include "playengine/ThreadBehindSearch.h"
 #include "simmedia/SimStamp.h"
 #include "simmedia/SimVideoClip.h"
 #include "TestZones.h"
+#include "WaitUntil.h"
+#include "win/Sync.h"
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <memory>
+#include <thread>
 #include <vector>
 
 namespace
@@ -238,4 +243,43 @@ TEST(PlayEngine, TimeZoneAndIndexSearchMinutes)
     EXPECT_TRUE(play.IsIndexSkip(index)) << "camera 2 holds none";
     play.ISearchSetActiveMinute(nullptr);
     EXPECT_FALSE(play.IsIndexSkip(index)) << "no table: nothing left out";
+}
+
+// A click handed to the behind-search thread comes back on that thread with its owner, flags
+// and point; while one is handled the next is refused, so that its caller handles it itself.
+TEST(PlayEngine, TheBehindSearchThreadTakesOneClickAtATime)
+{
+    struct Owner
+    {
+        std::atomic<int> clicks{0};
+        std::atomic<bool> onCaller{false};
+        std::thread::id caller = std::this_thread::get_id();
+        HANDLE release = CreateEvent(nullptr, TRUE, FALSE, nullptr);
+        UINT flags = 0;
+        POINT point{};
+    } owner;
+    const auto callback = [](void* p, UINT nFlags, POINT point)
+    {
+        auto& o = *static_cast<Owner*>(p);
+        o.onCaller = o.onCaller || std::this_thread::get_id() == o.caller;
+        o.flags = nFlags;
+        o.point = point;
+        ++o.clicks;
+        WaitForSingleObject(o.release, INFINITE);
+    };
+    auto pThread = std::make_unique<CThreadBehindSearch>();
+    EXPECT_FALSE(pThread->behindClick(callback, &owner, 1, POINT{1, 1})) << "not started";
+    ASSERT_TRUE(pThread->CreateThread());
+    EXPECT_TRUE(pThread->IsCreated());
+    ASSERT_TRUE(pThread->behindClick(callback, &owner, 0x1, POINT{40, 30}));
+    ASSERT_TRUE(WaitUntil([&] { return owner.clicks == 1; }));
+    EXPECT_FALSE(pThread->behindClick(callback, &owner, 0, POINT{})) << "busy with the first click";
+    SetEvent(owner.release);
+    ASSERT_TRUE(WaitUntil([&] { return pThread->behindClick(callback, &owner, 0, POINT{5, 6}); }));
+    ASSERT_TRUE(WaitUntil([&] { return owner.clicks == 2; }));
+    pThread.reset(); // waits for the click being handled
+    EXPECT_FALSE(owner.onCaller);
+    EXPECT_EQ(owner.point.x, 5);
+    EXPECT_EQ(owner.point.y, 6);
+    CloseHandle(owner.release);
 }

@@ -138,13 +138,15 @@ TEST(PlayEngine, AJumpCatchesUpFromTheKeyFrame)
         const char* what;
         BOOL keys;
         int gone;
-        int want; // result
-        std::vector<int> shown;
+        int want;     // result
+        size_t shown; // pictures
+        int stamp;    // of the picture when the decoder had what it depends on, else -1
     } cases[] = {
-        {"key frame read", TRUE, -1, 0, {5}},
-        {"key frame gone: the target itself", FALSE, -1, 0, {-1}},
-        {"key frame and target gone: the next frame", FALSE, 5, 0, {-1}},
-        {"nothing left to read", FALSE, 9, kMissing, {}},
+        {"key frame read", TRUE, -1, 0, 1, 5},
+        {"target gone on the way: the camera's next frame", TRUE, 5, 0, 1, -1},
+        {"key frame gone: the target itself", FALSE, -1, 0, 1, -1},
+        {"key frame and target gone: the next frame", FALSE, 5, 0, 1, -1},
+        {"nothing left to read", FALSE, 9, kMissing, 0, -1},
     };
     for (const auto& c : cases)
     {
@@ -152,16 +154,17 @@ TEST(PlayEngine, AJumpCatchesUpFromTheKeyFrame)
         play.m_bKeys = c.keys;
         play.m_nGone = c.gone;
         const int r = play.Show(c.gone == 9 ? 9 : 5, 1);
-        // A dependent frame decoded without its key frame may be refused by the decoder.
-        if (!c.keys && c.want == 0 && r != 0)
+        // A frame decoded without what it depends on may be refused by the decoder.
+        if (c.stamp < 0 && c.want == 0 && (r < 0 || r == QDECODE_NO_PICTURE))
             EXPECT_TRUE(play.m_shown.empty()) << c.what;
         else
         {
             EXPECT_EQ(r, c.want) << c.what;
-            if (c.keys)
-                EXPECT_EQ(play.m_shown, c.shown) << c.what;
-            else
-                EXPECT_EQ(play.m_shown.size(), c.shown.size()) << c.what;
+            EXPECT_EQ(play.m_shown.size(), c.shown) << c.what;
+            if (c.stamp >= 0 && !play.m_shown.empty())
+            {
+                EXPECT_EQ(play.m_shown[0], c.stamp) << c.what;
+            }
         }
         EXPECT_EQ(play.GetQFrame(), nullptr) << c.what;
         EXPECT_EQ(play.m_nAlive, 0) << c.what << ": a frame left behind";

@@ -488,8 +488,10 @@ int CQThreadPlay::CatchUpKeyFrame(int nCamera)
             FreeCurrentFrame();
             return RESULT_STOPPED;
         }
-        if (CQUtil::FrameIDCompareTime(m_pCurrentFrame->GetIndex()->id, target.id) == 0)
-            return 0; // the target, shown by the display step
+        // The target, or the camera's first frame past it when the source no longer has it:
+        // shown by the display step (a catch-up never runs on to the end of the recordings).
+        if (CQUtil::FrameIDCompareTime(m_pCurrentFrame->GetIndex()->id, target.id) >= 0)
+            return 0;
         if (nStatus == STATUS_PLAY)
             WaitForSingleObject(GetStopEvent(), kCatchUpYieldMs);
         BYTE* pPicture = nullptr;

@@ -266,13 +266,18 @@ TEST_F(SetupSheetTest, GeneralOkStoresTheOptionsAndCancelStoresNothing)
     EXPECT_TRUE(m_boxes.empty());
 }
 
-TEST_F(SetupSheetTest, ReconnectionSwitchedOffDropsTheWaitingSitesAndACountOfZeroIsRefused)
+TEST_F(SetupSheetTest, ReconnectionOptionsSavedEmptyTheQueuesAndACountOfZeroIsRefused)
 {
     CAutoReconnectManager& reconnect = m_console.GetAutoReconnect();
     reconnect.SetOptions(TRUE, 2);
     const tagRECONNECTSITE a = Waiting("100-001"), b = Waiting("100-002");
-    reconnect.AddSite(&a, 0);
-    reconnect.AddSite(&b, 0);
+    const auto queue = [&]
+    {
+        reconnect.AddSite(&a, 0);
+        reconnect.AddSite(&b, 0);
+        ASSERT_EQ(reconnect.GetListCount(), 2);
+    };
+    queue();
     const auto run = [&](bool toggle, const char* count)
     {
         m_operator = [&](CSetupSheet& sheet)
@@ -290,11 +295,12 @@ TEST_F(SetupSheetTest, ReconnectionSwitchedOffDropsTheWaitingSitesAndACountOfZer
         };
         EXPECT_EQ(Run(), IDOK);
     };
-    // Kept on with another count: the waiting sites stay.
+    // Kept on with another count: the queues start afresh.
     run(false, "3");
     EXPECT_TRUE(reconnect.IsEnabled());
     EXPECT_EQ(reconnect.GetRetryCount(), 3);
-    EXPECT_EQ(reconnect.GetListCount(), 2);
+    EXPECT_EQ(reconnect.GetListCount(), 0);
+    queue();
     // A count of 0 is refused and changes nothing.
     run(true, "0");
     ASSERT_EQ(m_boxes.size(), 1u);

@@ -258,9 +258,9 @@ void CSetupGeneral::OnOK()
             CAutoReconnectManager& reconnect = g_pMainDlg->GetAutoReconnect();
             reconnect.SetOptions(on, int(retries));
             reconnect.SaveOptions(std::string());
-            // Switched off: the sites waiting for reconnection are dropped with it.
-            if (!on)
-                reconnect.Clear();
+            // The queues start afresh with the new options. Switched off, they are emptied too:
+            // sites left waiting would otherwise come back the day reconnection is on again.
+            reconnect.Clear();
         }
     }
     else

@@ -3,12 +3,15 @@
 #include "lang/LangManager.h"
 #include "sites/PortSettings.h"
 
+#include <cctype>
 #include <string>
 
 namespace
 {
 // The disabled upgrade row always holds this value, which no other row may take.
 const char kUpgradeRowValue[] = "1";
+// What a cleared or zero user-management port is saved as.
+constexpr int kClearedUserPort = 1;
 constexpr int kLabelX = 12, kEditX = 160, kRowHeight = 26, kTop = 12;
 
 struct Row
@@ -97,8 +100,33 @@ BOOL CNetworkPortDlg::OnInitDialog()
     return TRUE;
 }
 
+// The user-management port as the edit's number reads (digits after leading blanks); an empty
+// or zero field stands for port 1. -1 for a number no port can have.
+int CNetworkPortDlg::UserMgmtPortFromText(const std::string& text)
+{
+    size_t at = text.find_first_not_of(" \t");
+    if (at == std::string::npos)
+        return kClearedUserPort;
+    long long port = 0;
+    for (; at < text.size() && std::isdigit(static_cast<unsigned char>(text[at])); ++at)
+    {
+        port = port * 10 + (text[at] - '0');
+        if (port > portsettings::MAX_PORT)
+            return -1;
+    }
+    return port == 0 ? kClearedUserPort : int(port);
+}
+
 void CNetworkPortDlg::OnOK()
 {
+    // The user-management port is saved first and on its own: a mistake in the other rows does
+    // not hold it back. A number beyond the port range is not saved, and is said.
+    CString userText;
+    GetDlgItemText(IDC_USER_MGMT_PORT, userText);
+    const int userPort = UserMgmtPortFromText(std::string(userText));
+    if (userPort > 0)
+        WriteClientPortFile(userPort);
+
     for (int i = 0; i < ROWS; ++i)
     {
         m_strEntered[size_t(i)].Empty();
@@ -107,13 +135,9 @@ void CNetworkPortDlg::OnOK()
         else
             GetDlgItemText(ROW_EDITS[size_t(i)], m_strEntered[size_t(i)]);
     }
-    CString userText;
-    GetDlgItemText(IDC_USER_MGMT_PORT, userText);
-
-    // Everything is checked before anything is written: a port that is missing, out of range or
-    // taken twice would otherwise be in use by the next start.
-    int userPort = 0;
-    m_bValid = IsValidPortText(std::string(userText), &userPort);
+    // Every row is checked before any is written: a port that is missing, out of range or taken
+    // twice would otherwise be in use by the next start.
+    m_bValid = TRUE;
     for (int i = 0; i < ROWS && m_bValid; ++i)
     {
         const CString& value = m_strEntered[size_t(i)];
@@ -123,18 +147,14 @@ void CNetworkPortDlg::OnOK()
             if (m_strEntered[size_t(j)] == value)
                 m_bValid = FALSE;
     }
-    if (!m_bValid)
-    {
+    if (m_bValid)
+        for (int i = 0; i < ROWS; ++i)
+            if (kRows[i].value >= 0)
+                WritePortRegValue(HKEY_LOCAL_MACHINE, portsettings::KEY,
+                                  portsettings::VALUES[size_t(kRows[i].value)].name,
+                                  m_strEntered[size_t(i)]);
+    if (!m_bValid || userPort < 0)
         MessageBox(CLangManager::LoadString("_IDS_MSG_INPUT_FAIL_PORT"),
                    CLangManager::LoadString("_IDS_OEM_MODEL_NAME"), MB_OK);
-        EndDialog(IDOK);
-        return;
-    }
-    WriteClientPortFile(userPort);
-    for (int i = 0; i < ROWS; ++i)
-        if (kRows[i].value >= 0)
-            WritePortRegValue(HKEY_LOCAL_MACHINE, portsettings::KEY,
-                              portsettings::VALUES[size_t(kRows[i].value)].name,
-                              m_strEntered[size_t(i)]);
     EndDialog(IDOK);
 }

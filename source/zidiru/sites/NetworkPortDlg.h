@@ -1,12 +1,14 @@
 // "Network Port Setting": the station's port numbers in the registry and the user-management port
-// file, shown with defaults filled in, checked (all present, all different, all 1..65535) and
-// only then written. Run modally from the Etc. page of the local setup. UI thread.
+// file, shown with defaults filled in. OK saves the user-management port on its own, then the
+// rows once they are checked (all present, all different, all 1..65535). Run modally from the
+// Etc. page of the local setup. UI thread.
 #pragma once
 
 #include "afx/AfxWin.h"
 #include "afx/Dialog.h"
 
 #include <array>
+#include <string>
 
 class CNetworkPortDlg : public CDialog
 {
@@ -27,6 +29,7 @@ public:
     BOOL OnInitDialog() override;
     void OnOK() override;
     BOOL IsValid() const { return m_bValid; }
+    static int UserMgmtPortFromText(const std::string& text);
 
 private:
     int m_bValid = 0;

@@ -1,4 +1,5 @@
-// The network port settings dialog driven headless: defaults, checks before any write, Cancel.
+// The network port settings dialog driven headless: defaults, the user-management port saved on
+// its own, the rows checked before any is written, Cancel.
 #include "OneDialogTest.h"
 #include "TempHome.h"
 #include "TestFiles.h"
@@ -70,22 +71,49 @@ TEST_F(NetworkPortDlgTest, FreshStationGetsTheDefaults)
     EXPECT_FALSE(fs::exists(win::NativePath(portsettings::CLIENT_PORT_FILE)));
 }
 
-TEST_F(NetworkPortDlgTest, RefusedSetsWriteNothing)
+TEST_F(NetworkPortDlgTest, RefusedRowsWriteNothingButTheUserPortIsSavedOnItsOwn)
 {
     const char* rows[] = {"8081", "1", "", "70000"};
+    int port = 9000;
     for (const char* value : rows)
     {
         m_boxes.clear();
-        Run({{0, value}, {-1, "9082"}});
+        const std::string user = std::to_string(++port);
+        Run({{0, value}, {-1, user.c_str()}});
         ASSERT_EQ(m_boxes.size(), 1u) << value;
         EXPECT_EQ(m_boxes[0], std::string(CLangManager::LoadString("_IDS_MSG_INPUT_FAIL_PORT")));
         EXPECT_EQ(Reg("Main_Control_Port"), "8080") << value;
-        EXPECT_FALSE(fs::exists(win::NativePath(portsettings::CLIENT_PORT_FILE))) << value;
+        EXPECT_EQ(ReadStationFile(portsettings::CLIENT_PORT_FILE), user) << value;
     }
+    // A cleared or zero user-management port is saved as 1; the rows go on by themselves.
+    for (const char* cleared : {"", "0", "000"})
+    {
+        m_boxes.clear();
+        WriteStationFile(portsettings::CLIENT_PORT_FILE, "9082");
+        Run({{0, "7080"}, {-1, cleared}});
+        EXPECT_TRUE(m_boxes.empty()) << cleared;
+        EXPECT_EQ(ReadStationFile(portsettings::CLIENT_PORT_FILE), "1") << cleared;
+        EXPECT_EQ(Reg("Main_Control_Port"), "7080") << cleared;
+    }
+    // A number no port can have is not saved and is said; valid rows are still written.
     m_boxes.clear();
-    Run({{-1, ""}}); // a cleared user-management port is no port
+    Run({{0, "6080"}, {-1, "65536"}});
     EXPECT_EQ(m_boxes.size(), 1u);
-    EXPECT_FALSE(fs::exists(win::NativePath(portsettings::CLIENT_PORT_FILE)));
+    EXPECT_EQ(ReadStationFile(portsettings::CLIENT_PORT_FILE), "1");
+    EXPECT_EQ(Reg("Main_Control_Port"), "6080");
+}
+
+TEST(NetworkPortText, UserManagementPortAsTheFieldReads)
+{
+    const struct
+    {
+        const char* text;
+        int port;
+    } cases[] = {{"8082", 8082}, {"08082", 8082},  {"", 1},       {"0", 1},
+                 {" 42", 42},    {"65535", 65535}, {"65536", -1}, {"99999999999999999999", -1},
+                 {"12ab", 12},   {"ab", 1}};
+    for (const auto& c : cases)
+        EXPECT_EQ(CNetworkPortDlg::UserMgmtPortFromText(c.text), c.port) << c.text;
 }
 
 TEST_F(NetworkPortDlgTest, ValidSetIsWrittenAndCancelWritesNothing)

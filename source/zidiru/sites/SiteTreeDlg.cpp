@@ -395,6 +395,11 @@ void CSiteTreeDlg::OnOK()
     tagSITECINFO* pEntry = Current();
     if (!pEntry)
         return;
+    // The current slot holds no session while its site is chosen: what it held before is cleared
+    // first, so that the same site may be chosen again for it.
+    tagSITEINFO* pSlot = g_pSiteContext ? g_pSiteContext->m_pSiteInfo : nullptr;
+    if (pSlot)
+        *pSlot = tagSITEINFO{};
     // A site already open in a slot cannot be opened twice.
     for (int i = 0; i < g_nLastSite && i < MAX_SITE_SLOTS; ++i)
     {
@@ -413,18 +418,15 @@ void CSiteTreeDlg::OnOK()
     std::string dotted;
     if (!m_nPhoneMode && ResolveHostAddress(FieldText(pEntry->szHost), dotted))
         SetField(pEntry->site.szAddress, dotted.c_str());
-    if (g_pSiteContext && g_pSiteContext->m_pSiteInfo)
-    {
-        tagSITEINFO& slot = *g_pSiteContext->m_pSiteInfo;
-        slot = tagSITEINFO{};
-        GetSelectedSiteInfo(&slot);
-    }
+    if (pSlot)
+        GetSelectedSiteInfo(pSlot);
     EndDialog(IDOK);
 }
 
 void CSiteTreeDlg::OnCancel()
 {
-    // Every change was saved when it was made: closing writes nothing.
+    // The directory is written back as the tree holds it, also when nothing changed.
+    SaveSites();
     EndDialog(IDCANCEL);
 }
 

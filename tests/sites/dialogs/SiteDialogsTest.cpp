@@ -7,6 +7,8 @@
 #include "afx/AfxQt.h"
 #include "afx/AfxWin.h"
 #include "lang/LangManager.h"
+#include "session/SessionPool.h"
+#include "session/SiteContext.h"
 #include "sites/AutoLoginFile.h"
 #include "sites/ConInfo.h"
 #include "sites/ConnectionPortsDlg.h"
@@ -23,6 +25,7 @@
 
 #include <sys/stat.h>
 
+#include <chrono>
 #include <deque>
 #include <filesystem>
 #include <functional>
@@ -629,11 +632,66 @@ TEST_F(SiteDialogsTest, AutoConnectWithAutoLoginAndItsRemoval)
     EXPECT_FALSE(fs::exists(win::NativePath(sitefiles::AUTO_LOGIN)));
 }
 
-TEST_F(SiteDialogsTest, CancelWritesNothingAndADamagedListIsKept)
+TEST_F(SiteDialogsTest, ConnectEmptiesTheCurrentSlotBeforeLookingForTheSiteInOthers)
 {
-    onTree = [&](CSiteTreeDlg&) { return IDCANCEL; };
-    RunTree();
-    EXPECT_FALSE(fs::exists(win::NativePath(sitefiles::LAN_DIRECTORY)));
+    WriteDirectory({Group("North"), Site("Gate", "100-001", "127.0.0.1"),
+                    Site("Yard", "100-002", "127.0.0.2")});
+    // Slot 0 is open on Gate; slot 1, current and without a session, still names Yard; slot 2
+    // is the last.
+    for (int i = 0; i < 3; ++i)
+        ASSERT_GE(AllocateSiteSession(nullptr), 0);
+    SelectSiteSession(1);
+    *g_apSiteContext[0]->m_pSiteInfo = Site("Gate", "100-001", "127.0.0.1").site;
+    *g_apSiteContext[1]->m_pSiteInfo = Site("Yard", "100-002", "127.0.0.2").site;
+    const auto choose = [&](const char* name)
+    {
+        onTree = [&](CSiteTreeDlg& dlg)
+        {
+            Select(dlg, name);
+            dlg.SendMessage(WM_COMMAND, IDOK);
+            if (dlg.IsWindowVisible())
+                dlg.SendMessage(WM_COMMAND, IDCANCEL);
+            return IDCANCEL;
+        };
+        return RunTree();
+    };
+    // The site the current slot named before is chosen again for it.
+    EXPECT_EQ(choose("Yard"), IDOK);
+    EXPECT_TRUE(m_boxes.empty());
+    EXPECT_STREQ(g_pSiteContext->m_pSiteInfo->szSiteCode, "100-002");
+    // A site open in another slot is refused; the current slot is left empty.
+    EXPECT_EQ(choose("Gate"), IDCANCEL);
+    ASSERT_EQ(m_boxes.size(), 1u);
+    EXPECT_EQ(m_boxes[0], std::string(CLangManager::LoadString("_IDS_MSG_C_SYS_SITE_USE_IP")));
+    EXPECT_STREQ(g_pSiteContext->m_pSiteInfo->szSiteCode, "");
+    EXPECT_STREQ(g_apSiteContext[0]->m_pSiteInfo->szSiteCode, "100-001");
+    while (g_nCurrentSite != -1)
+        ReleaseSiteSession();
+    FreeSessionGlobals();
+}
+
+TEST_F(SiteDialogsTest, CancelRewritesTheDirectoryAndADamagedListIsKept)
+{
+    // Cancel writes the list as the tree holds it, even unchanged: a missing file becomes an
+    // empty list, a list that was read is written again.
+    onTree = [&](CSiteTreeDlg& dlg)
+    {
+        dlg.SendMessage(WM_COMMAND, IDCANCEL);
+        return IDCANCEL;
+    };
+    EXPECT_EQ(RunTree(), IDCANCEL);
+    EXPECT_TRUE(fs::exists(win::NativePath(sitefiles::LAN_DIRECTORY)));
+    const std::vector<tagSITECINFO> entries = {Group("North"),
+                                               Site("Gate", "100-001", "127.0.0.1")};
+    WriteDirectory(entries);
+    fs::last_write_time(win::NativePath(sitefiles::LAN_DIRECTORY),
+                        fs::file_time_type::clock::now() - std::chrono::hours(1));
+    const auto before = fs::last_write_time(win::NativePath(sitefiles::LAN_DIRECTORY));
+    EXPECT_EQ(RunTree(), IDCANCEL);
+    EXPECT_GT(fs::last_write_time(win::NativePath(sitefiles::LAN_DIRECTORY)), before);
+    EXPECT_EQ(Names(ReadDirectory()), (std::vector<std::string>{"North", "Gate"}));
+    fs::remove(win::NativePath(sitefiles::LAN_DIRECTORY));
+    onTree = nullptr;
 
     const std::string damaged(205, 'd');
     WriteStationFile(sitefiles::LAN_DIRECTORY, damaged);

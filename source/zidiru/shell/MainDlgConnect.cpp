@@ -510,6 +510,7 @@ void CMainDlg::OnFavorites()
         return;
     m_bFavoritesOpen = TRUE;
     CFavoritesDlg dialog(nullptr);
+    dialog.SetCurrentConnected(IsCurrentConnected());
     dialog.SetCurrentSet([this](tagFAVORITE& favorite) { return FillFavorite(favorite) != FALSE; });
     dialog.SetConnect([this](const tagFAVORITE& favorite, BOOL bDisplay)
                       { return ConnectFavorite(favorite, bDisplay) != FALSE; });

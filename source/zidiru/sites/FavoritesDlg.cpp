@@ -86,6 +86,14 @@ BOOL CFavoritesDlg::OnInitDialog()
                    m_file.GetDisplayAfterConnect() ? BST_CHECKED : BST_UNCHECKED);
     FillList();
     Select(m_file.m_favorites.empty() ? -1 : 0);
+    // Only a connected current site gives a set to save.
+    if (CWnd* save = GetDlgItem(IDC_SAVE_CURRENT))
+        save->EnableWindow(m_bCurrentConnected);
+    if (CListCtrl* list = List(); list && !m_file.m_favorites.empty())
+    {
+        list->SetFocus();
+        return FALSE; // the focus is set
+    }
     return TRUE;
 }
 

@@ -38,6 +38,9 @@ public:
     void SetCurrentSet(CurrentSet fill) { m_currentSet = std::move(fill); }
     void SetConnect(Connect connect) { m_connect = std::move(connect); }
     void SetNameQuestion(NameQuestion ask) { m_askName = std::move(ask); }
+    // Whether the current site's session is connected as the dialog opens (Save current set is
+    // offered only then). Before DoModal.
+    void SetCurrentConnected(bool bConnected) { m_bCurrentConnected = bConnected; }
 
     BOOL LoadFavorites(const std::string& path);
     BOOL SaveFavorites(const std::string& path);
@@ -71,4 +74,5 @@ private:
     CurrentSet m_currentSet;
     Connect m_connect;
     NameQuestion m_askName;
+    bool m_bCurrentConnected = false;
 };

@@ -103,6 +103,40 @@ TEST_F(FavoritesDlgTest, ChangesReachTheFileThroughClose)
     EXPECT_TRUE(file.GetDisplayAfterConnect());
 }
 
+TEST_F(FavoritesDlgTest, SaveCurrentSetOnlyWithAConnectedSiteAndTheListTakesTheFocus)
+{
+    CFavoritesFile empty;
+    const struct
+    {
+        bool connected;
+        bool rows;
+    } cases[] = {{true, true}, {false, true}, {true, false}, {false, false}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << "connected " << c.connected << ", rows " << c.rows);
+        if (!c.rows)
+        {
+            ASSERT_TRUE(empty.Save(m_path));
+        }
+        m_operator = [&](CFavoritesDlg& dlg)
+        {
+            EXPECT_EQ(dlg.GetDlgItem(CFavoritesDlg::IDC_SAVE_CURRENT)->IsWindowEnabled() != FALSE,
+                      c.connected);
+            if (c.rows)
+            {
+                EXPECT_EQ(::GetFocus(), dlg.GetDlgItem(CFavoritesDlg::IDC_LIST)->m_hWnd);
+            }
+            EXPECT_EQ(dlg.GetDlgItem(CFavoritesDlg::IDC_CONNECT)->IsWindowEnabled() != FALSE,
+                      c.rows);
+            return IDCANCEL;
+        };
+        CFavoritesDlg dlg;
+        dlg.SetFilePath(m_path);
+        dlg.SetCurrentConnected(c.connected);
+        dlg.DoModal();
+    }
+}
+
 TEST_F(FavoritesDlgTest, EscapeKeepsTheFile)
 {
     m_operator = [&](CFavoritesDlg& dlg)

@@ -90,7 +90,7 @@ END_MESSAGE_MAP()
 CConnectingPhoneDlg::CConnectingPhoneDlg(CWnd* pParent, tagSITEINFO* pSite, CRasDialer* pDialer)
     : CDialog(IDD, pParent), m_pSite(pSite), m_pDialer(pDialer),
       m_hMeterStop(CreateEvent(nullptr, TRUE, FALSE, nullptr)), m_nTickMs(g_nDefaultTickMs),
-      m_nAttemptTicks(g_nDefaultAttemptTicks)
+      m_nAttemptTicks(g_nDefaultAttemptTicks), m_pause([](DWORD dwMs) { Sleep(dwMs); })
 {
 }
 
@@ -167,6 +167,7 @@ void CConnectingPhoneDlg::StartAttempt()
     ResetEvent(m_hMeterStop);
     m_bMeterRunning = true;
     m_meterThread = std::thread(MeterThreadProc, this);
+    m_pause(DIAL_PAUSE_MS);
     DialNow();
 }
 
@@ -281,6 +282,7 @@ void CConnectingPhoneDlg::HandleFailedAttempt()
     {
         m_bActive = false;
         StopMeter(0);
+        m_pause(GIVE_UP_PAUSE_MS);
         OnCancel();
         return;
     }

@@ -14,6 +14,7 @@
 #include "sites/TextProgressCtrl.h"
 
 #include <atomic>
+#include <functional>
 #include <thread>
 
 class CRasDialer;
@@ -42,6 +43,12 @@ public:
     static constexpr UINT TICK_MS = 1000;
     // How long Cancel waits for the meter worker to end.
     static constexpr DWORD METER_STOP_WAIT_MS = 10000;
+    // The pause between starting the meter worker and the dial, which holds this thread for
+    // its first moments: the worker gets going first.
+    static constexpr DWORD DIAL_PAUSE_MS = 100;
+    // The pause after the last failed attempt before the dialog gives up, so the modem has let
+    // go of the line before Cancel hangs up.
+    static constexpr DWORD GIVE_UP_PAUSE_MS = 300;
 
     enum DialState
     {
@@ -61,6 +68,10 @@ public:
     void SetTiming(UINT nTickMs, int nAttemptTicks);
     // The same for every dialog made from now on (tests of the callers).
     static void SetDefaultTiming(UINT nTickMs, int nAttemptTicks);
+    // How the dialog pauses (DIAL_PAUSE_MS, GIVE_UP_PAUSE_MS); Sleep unless set. Tests see the
+    // pauses through it. Before DoModal.
+    using Pause = std::function<void(DWORD dwMs)>;
+    void SetPause(Pause pause) { m_pause = std::move(pause); }
 
     int GetFailedAttempts() const { return m_nFailedAttempts; }
     int GetDialState() const { return m_nDialState; }
@@ -107,4 +118,5 @@ private:
     int m_nDials = 0;
     UINT m_nTickMs;
     int m_nAttemptTicks;
+    Pause m_pause;
 };

@@ -155,7 +155,14 @@ TEST_F(ConnectingPhoneDlgTest, ThreeFailedAttemptsCancel)
         // What the meter says as each dial starts: nothing yet, then the count of failures.
         std::vector<std::string> meterAtDial;
         CConnectingPhoneDlg* pDlg = nullptr;
-        backend.onDial = [&] { meterAtDial.push_back(LPCSTR(pDlg->GetMeter().GetText())); };
+        // The pauses and the dials as they come: a pause before each dial, a longer one after
+        // the last failure.
+        std::vector<std::string> steps;
+        backend.onDial = [&]
+        {
+            meterAtDial.push_back(LPCSTR(pDlg->GetMeter().GetText()));
+            steps.push_back("dial");
+        };
         m_operator = [&](CConnectingPhoneDlg& dlg)
         {
             pDlg = &dlg;
@@ -164,7 +171,11 @@ TEST_F(ConnectingPhoneDlgTest, ThreeFailedAttemptsCancel)
         };
         CConnectingPhoneDlg dlg(nullptr, &m_site, &m_dialer);
         dlg.SetTiming(kTickMs, kAttemptTicks);
+        dlg.SetPause([&](DWORD ms) { steps.push_back("pause " + std::to_string(ms)); });
         EXPECT_EQ(IDCANCEL, dlg.DoModal());
+        EXPECT_EQ((std::vector<std::string>{"pause 100", "dial", "pause 100", "dial", "pause 100",
+                                            "dial", "pause 300"}),
+                  steps);
         EXPECT_EQ(3, dlg.GetFailedAttempts());
         EXPECT_EQ(3u, backend.Calls().size());
         EXPECT_EQ(3, dlg.GetDialCount());

@@ -1,11 +1,12 @@
 #include "xbase/DbfTable.h"
 
+#include "BoundedFile.h"
+
 #include "win/AtomicFileWriter.h"
 #include "win/TextField.h"
 #include "win/Time.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <climits>
 #include <cstdio>
 #include <cstring>
@@ -19,7 +20,8 @@ namespace
 
 // Header fields (offsets in the 32-byte header).
 constexpr size_t kVersion = 0, kDate = 1, kCount = 4, kHeaderLength = 8, kRecordLength = 10;
-// dBase IV's "production index present" byte; we keep no index file beside the table.
+// dBase IV's "production index present" byte. Our index file (DbfIndex.h) has a layout of its
+// own, so the byte stays clear: a dBase IV program would otherwise look for its own .mdx there.
 constexpr size_t kIndexFlag = 28;
 // Descriptor fields.
 constexpr size_t kNameBytes = 11, kType = 11, kLength = 16, kDecimals = 17;
@@ -165,34 +167,9 @@ bool CDbfTable::Parse(const void* data, size_t size, std::string* pError)
 
 bool CDbfTable::Load(const std::string& nativePath, std::string* pError, bool* pMissing)
 {
-    if (pMissing)
-        *pMissing = false;
-    FILE* f = std::fopen(nativePath.c_str(), "rb");
-    if (!f)
-    {
-        if (pMissing)
-            *pMissing = errno == ENOENT;
-        return Fail(pError, "the file cannot be opened");
-    }
     std::string bytes;
-    char buffer[4096];
-    size_t n = 0;
-    bool tooLarge = false;
-    while ((n = std::fread(buffer, 1, sizeof(buffer), f)) > 0)
-    {
-        if (bytes.size() + n > MAX_FILE_SIZE)
-        {
-            tooLarge = true;
-            break;
-        }
-        bytes.append(buffer, n);
-    }
-    const bool readError = std::ferror(f) != 0;
-    std::fclose(f);
-    if (tooLarge)
-        return Fail(pError, "the file is too large for a table");
-    if (readError)
-        return Fail(pError, "the file cannot be read");
+    if (!ReadBoundedFile(nativePath, MAX_FILE_SIZE, bytes, pError, pMissing))
+        return false;
     return Parse(bytes.data(), bytes.size(), pError);
 }
 

@@ -2,13 +2,13 @@
 
 #include "sites/DamagedFile.h"
 #include "win/Path.h"
+#include "xbase/DbfIndex.h"
 #include "xbase/DbfTable.h"
 
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <memory>
-#include <numeric>
 #include <string>
 #include <vector>
 
@@ -42,13 +42,53 @@ Columns FindColumns(const xbase::CDbfTable& table)
     return c;
 }
 
+// The production index of the table: its one tag, CODE_TAG, over the codes.
+xbase::CDbfIndex MakeIndex(const xbase::CDbfTable& table, int codeField)
+{
+    xbase::CDbfIndex index;
+    index.SetTags(table, {xbase::CDbfIndex::FieldTag(table, codeField, CONINFO_TAG)});
+    return index;
+}
+
+// Saves the table, then its index. The index is made from the table, so one that a failure left
+// behind is found out of step at the next opening and made again.
+bool SaveTable(const xbase::CDbfTable& table, int codeField)
+{
+    if (!table.Save(CONINFO_FILE))
+        return false;
+    if (!MakeIndex(table, codeField).Save(CONINFO_INDEX_FILE))
+        std::fprintf(stderr, "%s: the index cannot be saved\n", CONINFO_INDEX_FILE);
+    return true;
+}
+
 bool CreateTable(xbase::CDbfTable& table)
 {
     return table.Create({{"CODE", 'C', CONINFO_CODE_WIDTH, 0},
                          {"PHONE", 'C', CONINFO_PHONE_WIDTH, 0},
                          {"NAME", 'C', CONINFO_NAME_WIDTH, 0},
                          {"PASSWORD", 'N', CONINFO_PASSWORD_WIDTH, 0}}) &&
-           table.Save(CONINFO_FILE);
+           SaveTable(table, table.FindField("CODE"));
+}
+
+// The records of the table in CODE_TAG order, from the index when it is in step with the
+// table; otherwise (missing, unreadable, written before the table last changed) the index is
+// made again.
+std::vector<size_t> CodeOrder(const xbase::CDbfTable& table, int codeField)
+{
+    xbase::CDbfIndex index;
+    const xbase::DbfIndexTag* tag = nullptr;
+    if (index.Load(win::NativePath(CONINFO_INDEX_FILE)))
+        tag = index.FindTag(CONINFO_TAG);
+    if (!tag || !xbase::CDbfIndex::TagFits(*tag, table, codeField))
+    {
+        index = MakeIndex(table, codeField);
+        index.Save(CONINFO_INDEX_FILE);
+        tag = &index.Tags().front();
+    }
+    std::vector<size_t> order;
+    for (const xbase::DbfIndexEntry& entry : tag->entries)
+        order.push_back(entry.record - 1);
+    return order;
 }
 
 // Reads the table, or makes it when it is missing. A file that is not a table of the four fields
@@ -110,16 +150,8 @@ int ConInfoOpen()
         g_pListing.reset();
         return 0;
     }
-    Listing& l = *pListing;
-    for (size_t i = 0; i < l.table.RecordCount(); ++i)
-        if (!l.table.IsDeleted(i))
-            l.order.push_back(i);
-    // A table written elsewhere need not be in code order; equal codes keep the file's order,
-    // as an index over the code lists them.
-    std::stable_sort(
-        l.order.begin(), l.order.end(),
-        [&l](size_t a, size_t b)
-        { return l.table.GetField(a, l.columns.code) < l.table.GetField(b, l.columns.code); });
+    // A table written elsewhere need not be in code order; equal codes keep the file's order.
+    pListing->order = CodeOrder(pListing->table, pListing->columns.code);
     g_pListing = std::move(pListing);
     return 1;
 }
@@ -191,7 +223,7 @@ int ConInfoAppend(const char* pszCode, const char* pszPhone, const char* pszName
     table.SetText(r, c.name, pszName ? pszName : "");
     table.SetNumber(r, c.password, nPassword);
     table.SortBy(c.code);
-    return table.Save(CONINFO_FILE) ? 1 : 0;
+    return SaveTable(table, c.code) ? 1 : 0;
 }
 
 int ConInfoDelete(const char* pszCode)
@@ -205,5 +237,5 @@ int ConInfoDelete(const char* pszCode)
         return 0;
     table.Delete(size_t(old));
     table.Pack();
-    return table.Save(CONINFO_FILE) ? 1 : 0;
+    return SaveTable(table, c.code) ? 1 : 0;
 }

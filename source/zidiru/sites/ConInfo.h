@@ -1,7 +1,8 @@
 // The modem site table "Data\conInfo.dbf": the station's older list of telephone sites, a dBase III
-// table (CODE C7, PHONE C20, NAME C40, PASSWORD N5) read in the order of its code (the CODE_TAG
-// order). The file's records are kept sorted by CODE, so any dBase program reads them in that
-// order too. Used on the user-interface thread only.
+// table (CODE C7, PHONE C20, NAME C40, PASSWORD N5) read in the order of its code, as its
+// production index "Data\conInfo.mdx" (tag CODE_TAG) lists it. The file's records are kept sorted
+// by CODE too, so a dBase program without the index reads them in that order. Used on the
+// user-interface thread only.
 //
 // A listing: ConInfoInit, ConInfoOpen, ConInfoGoTop, then ConInfoReadRecord and ConInfoSkipNext
 // until it reports the end, ConInfoClose. ConInfoAppend and ConInfoDelete open and close the
@@ -11,6 +12,8 @@
 #include <cstddef>
 
 constexpr const char* CONINFO_FILE = "Data\\conInfo.dbf";
+// The table's production index, with the one tag CODE_TAG over CODE (xbase/DbfIndex.h).
+constexpr const char* CONINFO_INDEX_FILE = "Data\\conInfo.mdx";
 constexpr const char* CONINFO_TAG = "CODE_TAG";
 constexpr int CONINFO_CODE_WIDTH = 7;
 constexpr int CONINFO_PHONE_WIDTH = 20;

@@ -1,6 +1,7 @@
 #include "DiskFull.h"
 #include "StationFixture.h"
 #include "sites/ConInfo.h"
+#include "xbase/DbfIndex.h"
 #include "xbase/DbfTable.h"
 
 #include <filesystem>
@@ -124,6 +125,59 @@ TEST_F(ConInfoTest, AppendKeepsOneRecordPerCodeInCodeOrder)
     const std::vector<Row> rows = List();
     ASSERT_EQ(4u, rows.size());
     EXPECT_EQ(Stored("ABCDEFG", "01234567890123456789", std::string(40, 'n').c_str(), 1), rows[3]);
+}
+
+TEST_F(ConInfoTest, TheProductionIndexFollowsTheTableAndIsMadeAgainWhenOutOfStep)
+{
+    const auto indexFits = [this]
+    {
+        xbase::CDbfTable table;
+        xbase::CDbfIndex index;
+        std::string error;
+        EXPECT_TRUE(table.Load(TablePath()));
+        if (!index.Load(Native(CONINFO_INDEX_FILE), &error))
+            return testing::AssertionFailure() << error;
+        const xbase::DbfIndexTag* tag = index.FindTag(CONINFO_TAG);
+        if (!tag || tag->expression != "CODE" || tag->keyLength != CONINFO_CODE_WIDTH ||
+            !xbase::CDbfIndex::TagFits(*tag, table, table.FindField("CODE")))
+            return testing::AssertionFailure() << "the index does not list the table";
+        return testing::AssertionSuccess();
+    };
+    // Made with the table, kept with every change.
+    EXPECT_TRUE(List().empty());
+    EXPECT_TRUE(indexFits());
+    EXPECT_EQ(1, ConInfoAppend("300", "3", "Three", 3));
+    EXPECT_EQ(1, ConInfoAppend("100", "1", "One", 1));
+    EXPECT_TRUE(indexFits());
+    EXPECT_EQ(1, ConInfoDelete("300"));
+    EXPECT_TRUE(indexFits());
+
+    // Missing, damaged, or left from before the table changed: the listing goes by the table
+    // and the index is made again.
+    const std::string index = ReadAll(Native(CONINFO_INDEX_FILE));
+    EXPECT_EQ(1, ConInfoAppend("200", "2", "Two", 2));
+    const std::string stale = index;
+    const struct
+    {
+        const char* name;
+        std::string bytes; // empty: no file
+    } cases[] = {{"missing", ""}, {"damaged", "not an index"}, {"stale", stale}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove(Native(CONINFO_INDEX_FILE));
+        if (!c.bytes.empty())
+            WriteAll(Native(CONINFO_INDEX_FILE), c.bytes);
+        EXPECT_EQ((std::vector<Row>{Stored("100", "1", "One", 1), Stored("200", "2", "Two", 2)}),
+                  List());
+        EXPECT_TRUE(indexFits());
+    }
+
+    // A table written elsewhere, without an index: listed in code order, indexed at opening.
+    std::filesystem::remove(Native(CONINFO_INDEX_FILE));
+    CopyFixture("coninfo-foreign.dbf");
+    EXPECT_EQ(4u, List().size());
+    EXPECT_TRUE(indexFits());
 }
 
 TEST_F(ConInfoTest, DeleteTakesExactlyThatCode)

@@ -4,24 +4,31 @@
 #include "win/Path.h"
 #include "win/Process.h"
 #include "win/Registry.h"
+#include "win/SharedWindows.h"
 #include "win/Sync.h"
+#include "win/TextField.h"
 #include "win/Time.h"
 
-#include <fstream>
+#include <algorithm>
 #include <string>
 
 namespace
 {
 CString ReadValue(HKEY key, const char* name)
 {
-    char buffer[kMaxValueChars + 1] = {};
-    DWORD type = 0, size = sizeof buffer - 1;
-    if (RegQueryValueEx(key, name, nullptr, &type, reinterpret_cast<BYTE*>(buffer), &size) !=
-            ERROR_SUCCESS ||
+    // Asked for its size first: a value as long as the limit, or longer, is cut, not lost.
+    DWORD type = 0, size = 0;
+    if (RegQueryValueEx(key, name, nullptr, &type, nullptr, &size) != ERROR_SUCCESS ||
         type != REG_SZ)
         return CString();
-    buffer[std::min<DWORD>(size, kMaxValueChars)] = '\0';
-    return CString(buffer);
+    std::string text(size, '\0');
+    if (size && RegQueryValueEx(key, name, nullptr, &type, reinterpret_cast<BYTE*>(text.data()),
+                                &size) != ERROR_SUCCESS)
+        return CString();
+    text.resize(std::min<size_t>(size, text.size()));
+    text.resize(text.find('\0') == std::string::npos ? text.size() : text.find('\0'));
+    text.resize(win::FitUtf8(text, kMaxValueChars));
+    return CString(text.c_str());
 }
 
 // The text before the last backslash or slash; empty when there is none.
@@ -31,16 +38,44 @@ CString FolderOf(const CString& path)
     size_t at = p.find_last_of("\\/");
     return at == std::string::npos ? CString() : CString(p.substr(0, at).c_str());
 }
-// The console's title as the station keeps it: text up to the first 0 byte, at most this long.
-constexpr size_t kMaxTitleFile = 1024;
 
-CString ReadConsoleTitle()
+// A window's title as the launcher reads it: at most kMaxTitleChars characters.
+std::string TitleOf(HWND hWnd)
 {
-    std::ifstream in(win::NativePath(win::StationRoot() + "\\data\\PID.dat"), std::ios::binary);
-    std::string text(kMaxTitleFile, '\0');
-    in.read(text.data(), static_cast<std::streamsize>(text.size()));
-    text.resize(static_cast<size_t>(std::max<std::streamsize>(in.gcount(), 0)));
-    return CString(text.substr(0, text.find('\0')).c_str());
+    std::string shared;
+    if (win::GetSharedWindowTitle(hWnd, shared))
+        return shared.substr(0, win::FitUtf8(shared, kMaxTitleChars));
+    char title[kMaxTitleChars + 1] = {};
+    ::GetWindowText(hWnd, title, int(sizeof title));
+    return title;
+}
+
+// Whether the window may be the main window by its kind: a visible window without owner (or
+// owned by the desktop) that is no tool window. Another program's window is in the shared list
+// only as a titled top-level window, and the list says no more of it.
+bool IsCandidate(HWND hWnd)
+{
+    if (win::IsForeignWindow(hWnd))
+        return true;
+    const HWND owner = GetWindow(hWnd, GW_OWNER);
+    return IsWindowVisible(hWnd) && (!owner || owner == GetDesktopWindow()) &&
+           !(GetWindowLong(hWnd, GWL_EXSTYLE) & WS_EX_TOOLWINDOW);
+}
+
+struct Search
+{
+    const CString* text;
+    HWND found;
+};
+
+// The test of one window: lParam points to the search; FALSE (enumeration ends) once it matched.
+BOOL CALLBACK MatchWindowProc(HWND hWnd, LPARAM lParam)
+{
+    auto* search = reinterpret_cast<Search*>(lParam);
+    if (!IsCandidate(hWnd) || !IsMainWindowTitle(TitleOf(hWnd).c_str(), *search->text))
+        return TRUE;
+    search->found = hWnd;
+    return FALSE;
 }
 } // namespace
 
@@ -57,28 +92,22 @@ bool ReadMainProgramValues(CString& caption, CString& path)
     return !caption.IsEmpty() && !path.IsEmpty();
 }
 
-bool IsMainWindowTitle(const CString& title, const CString& caption)
+CString SearchTextOf(const CString& caption)
 {
-    const std::string& t = title.str();
     const std::string& c = caption.str();
-    if (c.empty())
-        return false;
-    return t == c || (t.size() > c.size() + 3 && t.compare(0, c.size(), c) == 0 &&
-                      t.compare(c.size(), 3, " - ") == 0);
+    return CString(c.substr(0, win::FitUtf8(c, kSearchChars)).c_str());
 }
 
-HWND FindWindowByCaption(const CString& caption)
+bool IsMainWindowTitle(const CString& title, const CString& searchText)
 {
-    HWND hWnd = FindWindow(nullptr, caption);
-    if (!hWnd)
-    {
-        // With a site connected the console's title goes on after the caption; the console
-        // keeps its whole title in ".\data\PID.dat" of the station, for its second instance.
-        CString title = ReadConsoleTitle();
-        if (IsMainWindowTitle(title, caption))
-            hWnd = FindWindow(nullptr, title);
-    }
-    return hWnd && IsWindow(hWnd) ? hWnd : nullptr;
+    return !searchText.IsEmpty() && title.str().find(searchText.str()) != std::string::npos;
+}
+
+HWND FindWindowByCaption(const CString& searchText)
+{
+    Search search{&searchText, nullptr};
+    EnumWindows(MatchWindowProc, reinterpret_cast<LPARAM>(&search));
+    return search.found;
 }
 
 bool RaiseToForeground(HWND hWnd)
@@ -95,7 +124,8 @@ bool LaunchMainProgram(bool bStartAllowed, const LaunchTimes& times)
     CString caption, path;
     if (!ReadMainProgramValues(caption, path))
         return false;
-    HWND hWnd = FindWindowByCaption(caption);
+    const CString searchText = SearchTextOf(caption);
+    HWND hWnd = FindWindowByCaption(searchText);
     if (!hWnd && bStartAllowed)
     {
         CString folder = FolderOf(path);
@@ -111,7 +141,7 @@ bool LaunchMainProgram(bool bStartAllowed, const LaunchTimes& times)
             DWORD start = GetTickCount();
             while (GetTickCount() - start < times.dwStartWaitMs)
             {
-                hWnd = FindWindowByCaption(caption);
+                hWnd = FindWindowByCaption(searchText);
                 if (hWnd)
                     break;
                 Sleep(times.dwRetryMs);

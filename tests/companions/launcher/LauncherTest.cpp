@@ -42,7 +42,7 @@ void SetMainProgramValues(const char* caption, const char* path)
     RegCloseKey(key);
 }
 
-TEST(LauncherTitles, TheCaptionItselfOrTheCaptionWithTheSitePart)
+TEST(LauncherTitles, AnyTitleHoldingTheFirst64CharactersOfTheCaption)
 {
     struct
     {
@@ -51,15 +51,18 @@ TEST(LauncherTitles, TheCaptionItselfOrTheCaptionWithTheSitePart)
     } cases[] = {
         {"Norvale Station", true},
         {"Norvale Station - SITE : 0001(Front gate)", true},
-        {"Norvale Station - ", false},
-        {"Norvale Station Backup", false},
-        {"Editing Norvale Station notes", false},
+        {"Norvale Station Backup", true},
+        {"Editing Norvale Station notes", true},
         {"norvale station", false},
+        {"Norvale Statio", false},
         {"", false},
     };
     for (const auto& c : cases)
         EXPECT_EQ(IsMainWindowTitle(c.title, "Norvale Station"), c.main) << c.title;
     EXPECT_FALSE(IsMainWindowTitle("anything", ""));
+    const std::string longCaption = std::string(64, 'a') + "bcd";
+    EXPECT_EQ(SearchTextOf(longCaption.c_str()), CString(std::string(64, 'a').c_str()));
+    EXPECT_EQ(SearchTextOf("Norvale Station"), "Norvale Station");
 }
 
 class LauncherTest : public ::testing::Test
@@ -87,20 +90,48 @@ TEST_F(LauncherTest, ARunningMainWindowIsRestoredAndTheLauncherEnds)
     EXPECT_FALSE(main.IsIconic());
 }
 
-TEST_F(LauncherTest, AConsoleWithASiteIsFoundByTheTitleItKeeps)
+TEST_F(LauncherTest, TheMainWindowIsTheFirstVisibleUnownedWindowWhoseTitleHoldsTheCaption)
 {
-    SetMainProgramValues("Ignita Test Console", "/nonexistent/norvale");
-    const char* title = "Ignita Test Console - SITE : 0001(Front gate)";
+    const CString search = "Ignita Test Console";
+    const auto make =
+        [](CWnd& wnd, const char* title, DWORD style, DWORD exStyle = 0, CWnd* owner = nullptr)
+    {
+        ASSERT_TRUE(wnd.CreateEx(exStyle, AfxRegisterWndClass(0), title, style, 0, 0, 400, 300,
+                                 owner ? owner->m_hWnd : nullptr, 0));
+    };
+    // Windows that hold the caption but are not the main window: hidden, owned, a tool window.
+    CWnd hidden, owner, owned, tool;
+    make(hidden, "Ignita Test Console", WS_OVERLAPPEDWINDOW);
+    make(owner, "Other program", WS_OVERLAPPEDWINDOW | WS_VISIBLE);
+    make(owned, "Ignita Test Console", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, &owner);
+    make(tool, "Ignita Test Console", WS_OVERLAPPEDWINDOW | WS_VISIBLE, WS_EX_TOOLWINDOW);
+    EXPECT_EQ(FindWindowByCaption(search), nullptr);
+    // The console with a site: its title goes on after the caption.
     CWnd main;
-    ASSERT_TRUE(main.CreateEx(0, AfxRegisterWndClass(0), title, WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0,
-                              0, 400, 300, nullptr, 0));
-    EXPECT_EQ(FindWindowByCaption("Ignita Test Console"), nullptr);
-    std::filesystem::create_directories(m_home.root + "/data");
-    WriteAll(m_home.root + "/data/PID.dat", std::string(title) + '\0');
-    EXPECT_EQ(FindWindowByCaption("Ignita Test Console"), main.m_hWnd);
-    // A title that merely begins with the caption is not the console's.
-    WriteAll(m_home.root + "/data/PID.dat", std::string("Ignita Test Console Backup") + '\0');
-    EXPECT_EQ(FindWindowByCaption("Ignita Test Console"), nullptr);
+    make(main, "Ignita Test Console - SITE : 0001(Front gate)", WS_OVERLAPPEDWINDOW | WS_VISIBLE);
+    EXPECT_EQ(FindWindowByCaption(search), main.m_hWnd);
+
+    // A caption longer than 64 characters: found by its first 64 in a title read up to 127.
+    const std::string caption = "Ignita " + std::string(57, 'x') + " and more";
+    const std::string title = std::string(40, '-') + caption.substr(0, 64) + "!";
+    CWnd longTitled;
+    make(longTitled, title.c_str(), WS_OVERLAPPEDWINDOW | WS_VISIBLE);
+    EXPECT_EQ(FindWindowByCaption(SearchTextOf(caption.c_str())), longTitled.m_hWnd);
+    const std::string beyond = std::string(70, '-') + caption.substr(0, 64);
+    longTitled.SetWindowText(beyond.c_str());
+    EXPECT_EQ(FindWindowByCaption(SearchTextOf(caption.c_str())), nullptr)
+        << "past the characters of a title that are read";
+}
+
+TEST_F(LauncherTest, ValuesAreReadUpTo127Characters)
+{
+    const std::string caption127(127, 'c');
+    const std::string path200 = "/opt/" + std::string(195, 'p');
+    SetMainProgramValues(caption127.c_str(), path200.c_str());
+    CString caption, path;
+    ASSERT_TRUE(ReadMainProgramValues(caption, path));
+    EXPECT_EQ(caption.str(), caption127);
+    EXPECT_EQ(path.str(), path200.substr(0, 127));
 }
 
 TEST_F(LauncherTest, WithoutTheValuesTheLauncherStaysOnTopAndSaysSo)

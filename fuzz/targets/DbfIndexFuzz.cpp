@@ -3,28 +3,18 @@
 // name records of the table, in order, and that write back into bytes that read the same again.
 #include "FuzzSeeds.h"
 #include "FuzzSupport.h"
+#include "SiteTableSeed.h"
 #include "xbase/DbfIndex.h"
 
-#include <cstdlib>
 #include <string>
 
 namespace
 {
-void Check(bool condition)
+// Codes in the order they were added, one of them twice; the third record is deleted.
+xbase::CDbfTable IndexedTable()
 {
-    if (!condition)
-        std::abort();
-}
-
-xbase::CDbfTable SiteTable()
-{
-    xbase::CDbfTable t;
-    t.Create({{"CODE", 'C', 7, 0},
-              {"PHONE", 'C', 20, 0},
-              {"NAME", 'C', 40, 0},
-              {"PASSWORD", 'N', 5, 0}});
-    const char* codes[] = {"300-002", "100-000", "200-001", "100-000"};
-    for (const char* code : codes)
+    xbase::CDbfTable t = FuzzSiteTable();
+    for (const char* code : {"300-002", "100-000", "200-001", "100-000"})
         t.SetText(t.AppendBlank(), 0, code);
     t.Delete(2);
     return t;
@@ -39,24 +29,24 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     for (const xbase::DbfIndexTag& tag : index.Tags())
         for (const xbase::DbfIndexEntry& entry : tag.entries)
         {
-            Check(entry.key.size() == tag.keyLength);
-            Check(entry.record >= 1 && entry.record <= index.TableRecords());
+            FuzzCheck(entry.key.size() == tag.keyLength);
+            FuzzCheck(entry.record >= 1 && entry.record <= index.TableRecords());
         }
-    static const xbase::CDbfTable table = SiteTable();
+    static const xbase::CDbfTable table = IndexedTable();
     if (const xbase::DbfIndexTag* tag = index.FindTag("CODE_TAG"))
         xbase::CDbfIndex::TagFits(*tag, table, 0);
 
     const std::string bytes = index.Serialise();
     xbase::CDbfIndex again;
-    Check(again.Parse(bytes.data(), bytes.size()));
-    Check(again.Tags().size() == index.Tags().size());
-    Check(again.Serialise() == bytes);
+    FuzzCheck(again.Parse(bytes.data(), bytes.size()));
+    FuzzCheck(again.Tags().size() == index.Tags().size());
+    FuzzCheck(again.Serialise() == bytes);
     return 0;
 }
 
 void NorvaleFuzzSeeds(CFuzzSeeds& seeds)
 {
-    const xbase::CDbfTable table = SiteTable();
+    const xbase::CDbfTable table = IndexedTable();
     xbase::CDbfIndex index;
     index.SetTags(table, {xbase::CDbfIndex::FieldTag(table, 0, "CODE_TAG")});
     seeds.Add("site-index", index.Serialise());

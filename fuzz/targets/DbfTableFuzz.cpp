@@ -3,30 +3,10 @@
 // reader can walk and that writes back into bytes that read the same again.
 #include "FuzzSeeds.h"
 #include "FuzzSupport.h"
+#include "SiteTableSeed.h"
 #include "xbase/DbfTable.h"
 
-#include <cstdlib>
 #include <string>
-
-namespace
-{
-void Check(bool condition)
-{
-    if (!condition)
-        std::abort();
-}
-
-xbase::CDbfTable SiteTable()
-{
-    xbase::CDbfTable t;
-    t.Create({{"CODE", 'C', 7, 0},
-              {"PHONE", 'C', 20, 0},
-              {"NAME", 'C', 40, 0},
-              {"PASSWORD", 'N', 5, 0}});
-    t.SetUpdateDate(126, 12, 15);
-    return t;
-}
-} // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
@@ -37,7 +17,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     for (size_t r = 0; r < table.RecordCount(); ++r)
         for (size_t f = 0; f < table.Fields().size(); ++f)
         {
-            Check(table.GetField(r, int(f)).size() == table.Fields()[f].length);
+            FuzzCheck(table.GetField(r, int(f)).size() == table.Fields()[f].length);
             table.GetNumber(r, int(f));
         }
     const int code = table.FindField("CODE");
@@ -49,16 +29,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 
     const std::string bytes = table.Serialise();
     xbase::CDbfTable again;
-    Check(again.Parse(bytes.data(), bytes.size()) ||
-          bytes.size() > xbase::CDbfTable::MAX_FILE_SIZE);
-    Check(again.RecordCount() == table.RecordCount() ||
-          bytes.size() > xbase::CDbfTable::MAX_FILE_SIZE);
+    FuzzCheck(again.Parse(bytes.data(), bytes.size()) ||
+              bytes.size() > xbase::CDbfTable::MAX_FILE_SIZE);
+    FuzzCheck(again.RecordCount() == table.RecordCount() ||
+              bytes.size() > xbase::CDbfTable::MAX_FILE_SIZE);
     return 0;
 }
 
 void NorvaleFuzzSeeds(CFuzzSeeds& seeds)
 {
-    xbase::CDbfTable t = SiteTable();
+    xbase::CDbfTable t = FuzzSiteTable();
     seeds.Add("empty-site-table", t.Serialise());
     const char* rows[][3] = {{"300-002", "0312345678", "North gate"},
                              {"100-000", "5550001", "Depot"}};

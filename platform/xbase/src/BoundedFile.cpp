@@ -1,5 +1,7 @@
 #include "BoundedFile.h"
 
+#include "LittleEndian.h"
+
 #include <cerrno>
 #include <cstdio>
 
@@ -12,18 +14,12 @@ bool ReadBoundedFile(const std::string& nativePath, size_t maxSize, std::string&
     bytes.clear();
     if (pMissing)
         *pMissing = false;
-    const auto fail = [pError](const char* text)
-    {
-        if (pError)
-            *pError = text;
-        return false;
-    };
     FILE* f = std::fopen(nativePath.c_str(), "rb");
     if (!f)
     {
         if (pMissing)
             *pMissing = errno == ENOENT;
-        return fail("the file cannot be opened");
+        return Fail(pError, "the file cannot be opened");
     }
     char buffer[4096];
     size_t n = 0;
@@ -40,9 +36,9 @@ bool ReadBoundedFile(const std::string& nativePath, size_t maxSize, std::string&
     const bool readError = std::ferror(f) != 0;
     std::fclose(f);
     if (tooLarge)
-        return fail("the file is too large");
+        return Fail(pError, "the file is too large");
     if (readError)
-        return fail("the file cannot be read");
+        return Fail(pError, "the file cannot be read");
     return true;
 }
 

@@ -1,12 +1,12 @@
 #include "xbase/DbfIndex.h"
 
 #include "BoundedFile.h"
+#include "LittleEndian.h"
 
 #include "win/AtomicFileWriter.h"
 
 #include <algorithm>
 #include <cstring>
-#include <numeric>
 #include <strings.h>
 
 namespace xbase
@@ -24,32 +24,6 @@ constexpr size_t kTagName = 0, kFlags = 11, kKeyLength = 12, kEntryCount = 16, k
 constexpr uint8_t kDescending = 0x01, kUnique = 0x02;
 // The record number that follows each key.
 constexpr size_t kRecordBytes = 4;
-
-uint32_t Get16(const unsigned char* p)
-{
-    return uint32_t(p[0]) | uint32_t(p[1]) << 8;
-}
-uint32_t Get32(const unsigned char* p)
-{
-    return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
-}
-void Put16(std::string& s, size_t at, uint32_t v)
-{
-    s[at] = char(v & 0xFF);
-    s[at + 1] = char((v >> 8) & 0xFF);
-}
-void Put32(std::string& s, size_t at, uint32_t v)
-{
-    Put16(s, at, v & 0xFFFF);
-    Put16(s, at + 2, v >> 16);
-}
-
-bool Fail(std::string* pError, const char* text)
-{
-    if (pError)
-        *pError = text;
-    return false;
-}
 
 // A NUL-padded text field: the bytes up to the first NUL. False when they are not printable
 // ASCII or the field holds nothing.

@@ -1,6 +1,7 @@
 #include "xbase/DbfTable.h"
 
 #include "BoundedFile.h"
+#include "LittleEndian.h"
 
 #include "win/AtomicFileWriter.h"
 #include "win/TextField.h"
@@ -30,32 +31,6 @@ constexpr size_t kMaxRecordSize = 0xFFFF;
 // Version bytes of the dBase family whose header and descriptors read as dBase III's: dBase III
 // and IV with and without memo, FoxPro with memo, Visual FoxPro (its header tail is kept).
 constexpr uint8_t kVersions[] = {0x03, 0x04, 0x83, 0x8B, 0xF5, 0x30, 0x31, 0x32};
-
-uint32_t Get16(const unsigned char* p)
-{
-    return uint32_t(p[0]) | uint32_t(p[1]) << 8;
-}
-uint32_t Get32(const unsigned char* p)
-{
-    return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
-}
-void Put16(std::string& s, size_t at, uint32_t v)
-{
-    s[at] = char(v & 0xFF);
-    s[at + 1] = char((v >> 8) & 0xFF);
-}
-void Put32(std::string& s, size_t at, uint32_t v)
-{
-    Put16(s, at, v & 0xFFFF);
-    Put16(s, at + 2, v >> 16);
-}
-
-bool Fail(std::string* pError, const char* text)
-{
-    if (pError)
-        *pError = text;
-    return false;
-}
 
 } // namespace
 

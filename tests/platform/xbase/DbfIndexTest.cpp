@@ -2,6 +2,8 @@
 // docs/formats.md gives them, and files that do not hold together refused.
 #include "xbase/DbfIndex.h"
 
+#include "FileBytes.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -23,14 +25,6 @@ CDbfTable SiteTable()
         table.SetText(table.AppendBlank(), 0, code);
     table.Delete(2);
     return table;
-}
-
-uint32_t Le(const std::string& bytes, size_t at, int n)
-{
-    uint32_t v = 0;
-    for (int i = n - 1; i >= 0; --i)
-        v = v << 8 | static_cast<unsigned char>(bytes[at + size_t(i)]);
-    return v;
 }
 
 std::string CodeIndexBytes(const CDbfTable& table)
@@ -91,12 +85,8 @@ TEST(DbfIndexTest, TheCodeTagListsTheActiveRecordsInCodeOrderInOurLayout)
 TEST(DbfIndexTest, FilesThatDoNotHoldTogetherAreRefused)
 {
     const std::string good = CodeIndexBytes(SiteTable());
-    const auto with = [&good](size_t at, std::string bytes)
-    {
-        std::string b = good;
-        b.replace(at, bytes.size(), bytes);
-        return b;
-    };
+    const auto with = [&good](size_t at, const std::string& bytes)
+    { return With(good, at, bytes); };
     const struct
     {
         const char* name;

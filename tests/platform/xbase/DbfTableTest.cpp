@@ -1,5 +1,6 @@
 #include "xbase/DbfTable.h"
 
+#include "FileBytes.h"
 #include "TempFolder.h"
 #include "TestFiles.h"
 
@@ -29,14 +30,6 @@ CDbfTable Load(const std::string& path)
     std::string error;
     EXPECT_TRUE(table.Load(path, &error)) << path << ": " << error;
     return table;
-}
-
-uint32_t Le(const std::string& bytes, size_t at, int n)
-{
-    uint32_t v = 0;
-    for (int i = n - 1; i >= 0; --i)
-        v = v << 8 | static_cast<unsigned char>(bytes[at + size_t(i)]);
-    return v;
 }
 
 // What another dBase implementation reads from a file: its field list and one line per record.
@@ -211,12 +204,7 @@ TEST(DbfTableTest, RefusesFilesThatDoNotHoldTogether)
     const std::string base = good.Serialise();
     const size_t headerLength = 161;
 
-    auto with = [&](size_t at, std::string bytes)
-    {
-        std::string s = base;
-        s.replace(at, bytes.size(), bytes);
-        return s;
-    };
+    auto with = [&](size_t at, const std::string& bytes) { return With(base, at, bytes); };
     const struct
     {
         const char* name;

@@ -1,5 +1,6 @@
 // The live stream controller's tile bookkeeping: each site's chosen cameras take the lowest free
 // tiles of the view in camera order, and leave them again.
+#include "live/DisplayManager.h"
 #include "live/LiveStreamController.h"
 #include "session/SessionPool.h"
 #include "session/SiteContext.h"
@@ -153,4 +154,22 @@ TEST_F(LiveStreamControllerTest, OnlyAPauseIsResumed)
         EXPECT_EQ(m_controller.IsStarted(), step.started);
         EXPECT_EQ(m_controller.IsStopped(), step.stopped);
     }
+}
+
+// The pictures are laid out over the tiles every site's cameras take: the controller's own set
+// (one tile while a camera is shown alone) changes nothing of that.
+TEST_F(LiveStreamControllerTest, TheDisplayPathFollowsTheViewsTilesNotTheControllersSet)
+{
+    for (int c : {0, 1, 2})
+        ASSERT_TRUE(m_controller.AddCamera(c));
+    EXPECT_EQ(Tiles(GetLiveTileSet()), "0 1 2 ");
+    CBitSet one(CLiveStreamController::TILES, 0);
+    one.SetBit(1, TRUE);
+    m_controller.SetCameraSet(one);
+    EXPECT_EQ(Tiles(m_controller.GetCameraSet()), "1 ");
+    EXPECT_EQ(Tiles(GetLiveTileSet()), "0 1 2 ");
+    m_controller.RemoveCamera(0);
+    EXPECT_EQ(Tiles(GetLiveTileSet()), "1 2 ");
+    m_controller.RemoveSiteCameras();
+    EXPECT_EQ(Tiles(GetLiveTileSet()), "");
 }

@@ -363,6 +363,85 @@ TEST_F(VideoViewTest, EnhancementStepsAndLimits)
     EXPECT_FALSE(m_view->EnhanceImage(p.data(), 1034, size));
 }
 
+// An odd turn of a wide (field) picture works on it stretched to double height by linear
+// scaling: a picture of alternately dark and light rows turns into one where the rows between
+// them show their blend, which doubled rows would never give.
+TEST_F(VideoViewTest, AnOddTurnOfAWidePictureStretchesItLinearly)
+{
+    constexpr int w = 640, h = 240;
+    constexpr BYTE kDark = 40, kLight = 200;
+    std::vector<BYTE> p(size_t(w) * h * 2, 128);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            p[(size_t(y) * w + x) * 2] = y % 2 ? kLight : kDark;
+    ASSERT_TRUE(m_view->EnhanceImage(p.data(), 1032, SIZE{w, h}));
+    ASSERT_EQ(m_view->GetEnhancement().nRotation, 1);
+    int blended = 0, counted = 0;
+    for (int y = h / 4; y < 3 * h / 4; ++y)
+        for (int x = w / 4; x < 3 * w / 4; ++x, ++counted)
+        {
+            const int luma = p[(size_t(y) * w + x) * 2];
+            blended += luma > kDark + 30 && luma < kLight - 30;
+        }
+    EXPECT_GT(blended, counted / 10) << "of " << counted << " pixels in the middle";
+    m_view->EnhanceImage(p.data(), 1010, SIZE{w, h});
+}
+
+// The unenhanced copy is of one picture of one tile: when the enlarged tile's picture grows
+// between two steps, or another tile is enlarged before the copy is put back, the next step starts
+// from the picture now shown and nothing is read or written past either buffer (the address
+// sanitizer watches the copies).
+TEST_F(VideoViewTest, TheUnenhancedCopyFollowsThePictureSizeAndTheTile)
+{
+    SetVideoViewMode(2);
+    const auto small = Frame(0, 352, 240);
+    const auto large = Frame(0, 704, 480);
+    const auto other = Frame(1, 352, 240);
+    const std::vector<BYTE> dark = Grey(352, 240, 60), light = Grey(704, 480, 160);
+    const std::vector<BYTE> grey = Grey(352, 240, 120);
+    // A tile's first picture of a size sizes and blanks it; the next one is kept.
+    const auto deliver = [&](const std::vector<BYTE>& picture, CQFrame2* frame, int tile)
+    {
+        for (int i = 0; i < 2; ++i)
+        {
+            Later();
+            m_view->ShowFrame(picture.data(), frame, tile, "", Tiles({0, 1}), CTime(1000));
+        }
+    };
+    const auto picture = [&](int tile)
+    {
+        SIZE size{};
+        return m_view->GetTilePicture(tile, &size);
+    };
+    deliver(dark, small.get(), 0);
+    deliver(grey, other.get(), 1);
+    ASSERT_TRUE(m_view->ToggleSingleCamera(1));
+    ASSERT_TRUE(m_view->ApplyImageEnhancement(1011, 0));
+    ASSERT_TRUE(m_view->HasSavedCopy());
+
+    deliver(light, large.get(), 0);
+    ASSERT_EQ(m_view->m_nEnlargedTile, 1);
+    ASSERT_EQ(picture(0), light);
+    EXPECT_TRUE(m_view->ApplyImageEnhancement(1011, 0));
+    EXPECT_EQ(m_view->GetEnhancement().nBrightness, 2) << "started again from the new picture";
+    EXPECT_TRUE(m_view->ApplyImageEnhancement(1010, 0));
+    EXPECT_EQ(picture(0), light) << "the new picture is put back, not the old copy";
+    EXPECT_FALSE(m_view->HasSavedCopy());
+
+    // Enhanced, then another tile enlarged before the restore.
+    EXPECT_TRUE(m_view->ApplyImageEnhancement(1011, 0));
+    ASSERT_TRUE(m_view->ToggleSingleCamera(1));
+    ASSERT_TRUE(m_view->ToggleSingleCamera(2));
+    EXPECT_TRUE(m_view->ApplyImageEnhancement(1011, 0));
+    EXPECT_EQ(m_view->GetEnhancement().nBrightness, 2);
+    EXPECT_TRUE(m_view->ApplyImageEnhancement(1010, 0));
+    EXPECT_EQ(picture(1), grey);
+    // A commit keeps only a copy of the tile it is of.
+    EXPECT_TRUE(m_view->ApplyImageEnhancement(1011, 0));
+    EXPECT_TRUE(m_view->CommitImageEnhancement());
+    EXPECT_FALSE(m_view->HasSavedCopy());
+}
+
 TEST_F(VideoViewTest, BrightnessLevelsAndTheZoomedCopy)
 {
     const int levels[][2] = {{85, -2}, {90, -2}, {95, -1}, {97, 0},
@@ -504,9 +583,18 @@ TEST_F(VideoViewTest, ClicksEnlargeATileAndReturnToTheGrid)
     EXPECT_TRUE(AfxSaveWindowPng(m_view->m_hWnd, NORVALE_SCREENSHOT_DIR "/view-grid.png"));
     click(tile1); // no picture yet in tile 1
     EXPECT_EQ(m_view->m_nEnlargedTile, 0);
+    // While the LAN connecting dialog sets a site's connection up, a click changes nothing.
+    g_bConnectDialogIdle = 0;
+    click(tile0);
+    EXPECT_EQ(m_view->m_nEnlargedTile, 0);
+    g_bConnectDialogIdle = 1;
 
     click(tile0);
     EXPECT_EQ(m_view->m_nEnlargedTile, 1);
+    g_bConnectDialogIdle = 0;
+    EXPECT_FALSE(m_view->ToggleSingleCamera(1));
+    EXPECT_EQ(m_view->m_nEnlargedTile, 1);
+    g_bConnectDialogIdle = 1;
     EXPECT_EQ(m_view->m_nSelectedTile, 1);
     EXPECT_EQ(m_view->GetViewRect(), CRect(0, 0, 1280, 960));
     EXPECT_EQ(m_view->TileFromPoint(640, 480), 0) << "the tile fills the view";

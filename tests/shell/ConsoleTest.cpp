@@ -450,13 +450,14 @@ TEST_F(ConsoleTest, SiteReportsReachTheRelayButtonsAndSensorIndicators)
               std::string(CLangManager::LoadString("_IDS_SITE_TIME_UPDATE_FAIL_MSG")));
     EXPECT_EQ(boxes[2].text, std::string(CLangManager::LoadString("_IDS_MSG_ZIDIRU_PORT_CHANGE")));
 
-    // The older links report from their own threads through the console's interface.
+    // The older links report from their own threads through the console's interface; the
+    // status is kept in the current site's per-camera table.
     EXPECT_EQ(g_pOlderSiteConsole, &console);
     std::thread([] { g_pOlderSiteConsole->OnPtzAuxStatus(0x0A, "07"); }).join();
-    EXPECT_TRUE(PumpUntil([&] { return console.m_abyPtzAuxStatus[7] == 0x0A; }));
+    EXPECT_TRUE(PumpUntil([&] { return site.m_abyPtzAuxStatus[7] == 0x0A; }));
     std::thread([] { g_pOlderSiteConsole->OnPtzAuxStatus(0x0B, "33"); }).join();
     Pump();
-    EXPECT_EQ(console.m_abyPtzAuxStatus[7], 0x0A);
+    EXPECT_EQ(site.m_abyPtzAuxStatus[7], 0x0A);
 }
 
 namespace

@@ -442,6 +442,34 @@ TEST_F(PtzPanelTest, ASpecialCamerasZupListAndSettingsDialogSendTheirCodes)
     EXPECT_EQ(SentWhen(expected.size()), expected);
 }
 
+// The long form of a camera command: the speed and lens codes go with their fixed values, a
+// higher code with its whole 32-bit value; the auxiliary-output code and cameras outside 1 to 32
+// are not sent.
+TEST_F(PtzPanelTest, TheLongFormSendsFixedSpeedAndLensValuesAndNoAuxiliaryCode)
+{
+    const struct
+    {
+        int camera, command, value;
+    } sends[] = {{kCamera, 3, 99}, {kCamera, 7, 99},     {kCamera, 9, 99}, {0, 12, 1},
+                 {33, 12, 1},      {kCamera, 12, 70000}, {kCamera, 10, 4}};
+    for (const auto& c : sends)
+        m_console.m_liveStreamController.SendPtzCommandEx(c.camera, c.command, c.value);
+    const auto longSends = [&]
+    {
+        std::vector<std::string> out;
+        std::istringstream lines(Log());
+        for (std::string line; std::getline(lines, line);)
+            if (line.rfind("657 ", 0) == 0)
+                out.push_back(line);
+        return out;
+    };
+    const std::vector<std::string> expected{
+        "657 value=30 camera=3 command=3", "657 value=5 camera=3 command=7",
+        "657 value=70000 camera=3 command=12", "657 value=4 camera=3 command=10"};
+    EXPECT_TRUE(PumpUntil([&] { return longSends().size() >= expected.size(); }));
+    EXPECT_EQ(longSends(), expected);
+}
+
 TEST(PtzAuxReportTest, AReportAboutACameraOutsideOneToThirtyTwoIsRefused)
 {
     const struct

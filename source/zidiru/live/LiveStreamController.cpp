@@ -120,12 +120,15 @@ CBitSet CLiveStreamController::GetCameraSet() const
 
 void CLiveStreamController::SetCameraSet(CBitSet tileSet)
 {
-    {
-        CSingleLock lock(&m_csState, TRUE);
-        m_tileSet = tileSet;
-    }
-    // The decode thread lays the pictures out over the tiles the sites' cameras take.
-    SetLiveTileSet(tileSet);
+    CSingleLock lock(&m_csState, TRUE);
+    m_tileSet = tileSet;
+}
+
+void PublishLiveTileSet()
+{
+    // The decode thread lays the pictures out over the tiles the sites' cameras take, whatever
+    // set the controller holds meanwhile (one tile while a camera is shown alone).
+    SetLiveTileSet(g_LiveTileSet);
 }
 
 BOOL CLiveStreamController::AddCamera(int nCamera)
@@ -208,6 +211,7 @@ void CLiveStreamController::AfterCameraChange(BOOL bAdded, BOOL bRemoved, int nT
 {
     const CBitSet tiles = g_LiveTileSet;
     SetCameraSet(tiles);
+    PublishLiveTileSet();
     if (g_pMainDlgLink)
         g_pMainDlgLink->StoreSiteCameraMasks();
     // The display manager is given the tile: a camera's number is its tile only for the first
@@ -250,25 +254,47 @@ void CLiveStreamController::ApplyCameraSet(CBitSet tileSet)
     pDisplay->ShowSingleCamera(only, RECT{left, top, left + SINGLE_WIDTH, top + SINGLE_HEIGHT});
 }
 
+namespace
+{
+constexpr int kPtzCameras = 32;
+constexpr int kLastSpeedCode = 4; // pan, tilt and zoom speeds: a fixed value
+constexpr int kSpeedValue = 30;
+constexpr int kLastFocusCode = 8; // focus and iris: a fixed value
+constexpr int kFocusValue = 5;
+// The auxiliary outputs (code 9) are set only by the short form.
+constexpr int kAuxOutputCode = 9;
+
+// The value a PTZ command goes with: fixed for the speed and lens codes, else the caller's.
+int PtzValue(int nCommand, int nValue)
+{
+    if (nCommand <= kLastSpeedCode)
+        return kSpeedValue;
+    if (nCommand <= kLastFocusCode)
+        return kFocusValue;
+    return nValue;
+}
+
+// The current session, or null (sessions are released on the user-interface thread, so the
+// current one outlives a send made there).
+CServiceManager* CurrentSession()
+{
+    CSessionPoolLock lock;
+    return g_pServiceManager;
+}
+} // namespace
+
 void CLiveStreamController::SendPtzCommand(int nCamera, int nCommand, int nValue)
 {
-    constexpr int kCameras = 32;
-    constexpr int kLastSpeedCode = 4; // pan, tilt and zoom speeds: a fixed value
-    constexpr int kSpeedValue = 30;
-    constexpr int kLastFocusCode = 8; // focus and iris: a fixed value
-    constexpr int kFocusValue = 5;
-    if (nCamera < 1 || nCamera > kCameras)
+    if (nCamera < 1 || nCamera > kPtzCameras)
         return;
-    if (nCommand <= kLastSpeedCode)
-        nValue = kSpeedValue;
-    else if (nCommand <= kLastFocusCode)
-        nValue = kFocusValue;
-    CServiceManager* pSession = nullptr;
-    {
-        CSessionPoolLock lock;
-        pSession = g_pServiceManager;
-    }
-    // Sessions are released on this thread, so the current one outlives the wait.
-    if (pSession)
-        pSession->SendPtzCommand(WORD(nValue), nCommand, nCamera);
+    if (CServiceManager* pSession = CurrentSession())
+        pSession->SendPtzCommand(WORD(PtzValue(nCommand, nValue)), nCommand, nCamera);
+}
+
+void CLiveStreamController::SendPtzCommandEx(int nCamera, int nCommand, int nValue)
+{
+    if (nCamera < 1 || nCamera > kPtzCameras || nCommand == kAuxOutputCode)
+        return;
+    if (CServiceManager* pSession = CurrentSession())
+        pSession->SendPtzCommandLong(PtzValue(nCommand, nValue), nCommand, nCamera);
 }

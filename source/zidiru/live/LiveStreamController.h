@@ -41,6 +41,7 @@ public:
     BOOL IsStarted() const { return m_bStarted; }
     // User-interface thread.
     CBitSet GetCameraSet() const;
+    // Replaces the tile set (nothing else: the pictures are laid out over g_LiveTileSet).
     void SetCameraSet(CBitSet tileSet);
     // Camera nCamera (0-based) of the current site joins the view in the lowest free tile.
     // FALSE, and nothing changes, when every tile is taken: a camera without a tile would never
@@ -59,6 +60,9 @@ public:
     // always go with the value 30 and codes 5 to 8 with 5. Returns once the site has answered.
     // User-interface thread.
     void SendPtzCommand(int nCamera, int nCommand, int nValue);
+    // The same with a 32-bit value (codes 10 and above); code 9 is not sent this way.
+    // User-interface thread.
+    void SendPtzCommandEx(int nCamera, int nCommand, int nValue);
     // One game-pad byte (command 1 to 4) to camera nCamera (0-based) of the current site, as
     // the session's game-pad command (LiveStreamControllerPtz.cpp). Game-pad poll thread.
     void SendGamePadPtzCommand(int nCamera, int nCommand, BYTE bySpeed);
@@ -81,3 +85,6 @@ private:
 // mixed up with the session pool's g_LiveSiteBits, which has one bit per site slot whose cameras
 // are in the live view.
 extern CBitSet g_LiveTileSet;
+// User-interface thread: hands a copy of g_LiveTileSet to the delivering thread; called after
+// every change of g_LiveTileSet.
+void PublishLiveTileSet();

@@ -67,13 +67,16 @@ BOOL CVideoViewDlg::ShowSingleCamera(int nTile, int nLeft, int nTop, int nRight,
 {
     if (nTile < 0 || nTile >= TILES || m_nEnlargedTile == 0)
         return FALSE;
+    // In full screen the view keeps covering the screen: the console passes its live area.
+    const BOOL bFullScreen = m_pOwner && m_pOwner->IsFullScreen();
     CRect view;
     {
         CSingleLock lock(&m_csTiles, TRUE);
         const Tile& tile = m_tiles[nTile];
         const BYTE* picture =
             m_nBrightness != 0 && tile.adjusted ? tile.adjusted.get() : tile.picture.get();
-        view = EnlargeLocked(nTile, CRect(nLeft, nTop, nRight, nBottom), picture);
+        const CRect rc = bFullScreen ? m_rcView : CRect(nLeft, nTop, nRight, nBottom);
+        view = EnlargeLocked(nTile, rc, picture);
     }
     if (m_hWnd)
     {
@@ -101,7 +104,8 @@ BOOL CVideoViewDlg::ToggleSingleCamera(int n)
 
 BOOL CVideoViewDlg::ToggleTile(int t)
 {
-    if (m_pOwner && m_pOwner->IsConnecting())
+    // Nothing changes while a site connection is being set up.
+    if ((m_pOwner && m_pOwner->IsConnecting()) || g_bConnectDialogIdle == 0)
         return FALSE;
     const int enlarged = m_nEnlargedTile;
     if (enlarged == 0)

@@ -437,6 +437,10 @@ private:
     std::deque<EMapState> m_emapStates;
     // Enhancement.
     CImageClean m_imageClean;
+    // The unenhanced picture, its size and the tile it is of (-1: given to EnhanceImage only).
     std::unique_ptr<BYTE[]> m_pSaved;
+    SIZE m_savedSize{0, 0};
+    int m_nSavedTile = -1;
     Enhancement m_enhance;
+    void DropSavedPicture();
 };

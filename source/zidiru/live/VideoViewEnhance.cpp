@@ -1,6 +1,7 @@
 // The video view's image enhancement of an enlarged tile and its brightness levels.
 #include "image/ColorConversion.h"
 #include "image/ImageFilter.h"
+#include "image/StillImageExporter.h"
 #include "live/DDrawRenderer.h"
 #include "live/VideoViewDlg.h"
 #include "afx/SingleLock.h"
@@ -89,12 +90,17 @@ BOOL CVideoViewDlg::EnhanceImage(BYTE* P, int id, SIZE size)
     if (!P || w <= 0 || h <= 0)
         return FALSE;
     const size_t bytes = size_t(w) * h * 2;
+    // A saved copy of another size belongs to a picture that is gone (the tile got a picture of
+    // a new size, or another tile was enlarged): it is neither put back nor started from, and
+    // its bytes never fill a buffer of another size.
+    if (m_pSaved && (m_savedSize.cx != w || m_savedSize.cy != h))
+        DropSavedPicture();
     if (id == ENH_RESTORE)
     {
         if (m_pSaved)
         {
             std::memcpy(P, m_pSaved.get(), bytes);
-            m_pSaved.reset();
+            DropSavedPicture();
         }
         return TRUE;
     }
@@ -102,6 +108,7 @@ BOOL CVideoViewDlg::EnhanceImage(BYTE* P, int id, SIZE size)
     {
         m_pSaved.reset(new BYTE[bytes]);
         std::memcpy(m_pSaved.get(), P, bytes);
+        m_savedSize = SIZE{w, h};
         m_enhance = Enhancement{};
     }
     // Every operation starts again from the unenhanced picture with all parameters.
@@ -200,22 +207,21 @@ BOOL CVideoViewDlg::EnhanceImage(BYTE* P, int id, SIZE size)
     {
         if (e.nRotation % 2 == 1 && w > CELL_WIDTH)
         {
-            // A field picture is turned at its shown proportions: rows doubled, turned, and every
-            // second row taken back.
+            // A field picture is turned at its shown proportions: stretched to double height,
+            // turned, and every second row taken back.
             const size_t doubled = rgb * 2;
             if (g_rotateIn.size() < doubled)
                 g_rotateIn.resize(doubled);
             if (g_rotateOut.size() < doubled)
                 g_rotateOut.resize(doubled);
             const size_t row = size_t(w) * kRgbBytes;
-            for (int y = 0; y < h; ++y)
+            if (CStillImageExporter::Resize(A.data(), g_rotateIn.data(), w, h, w, 2 * h))
             {
-                std::memcpy(&g_rotateIn[2 * y * row], &A[y * row], row);
-                std::memcpy(&g_rotateIn[(2 * y + 1) * row], &A[y * row], row);
+                m_imageClean.CleanRotate(g_rotateIn.data(), w, 2 * h, e.nRotation,
+                                         g_rotateOut.data());
+                for (int y = 0; y < h; ++y)
+                    std::memcpy(&A[y * row], &g_rotateOut[2 * y * row], row);
             }
-            m_imageClean.CleanRotate(g_rotateIn.data(), w, 2 * h, e.nRotation, g_rotateOut.data());
-            for (int y = 0; y < h; ++y)
-                std::memcpy(&A[y * row], &g_rotateOut[2 * y * row], row);
         }
         else
         {
@@ -227,6 +233,13 @@ BOOL CVideoViewDlg::EnhanceImage(BYTE* P, int id, SIZE size)
     return TRUE;
 }
 
+void CVideoViewDlg::DropSavedPicture()
+{
+    m_pSaved.reset();
+    m_savedSize = SIZE{0, 0};
+    m_nSavedTile = -1;
+}
+
 BOOL CVideoViewDlg::ApplyImageEnhancement(int nOperation, int)
 {
     const int e = m_nEnlargedTile;
@@ -236,9 +249,13 @@ BOOL CVideoViewDlg::ApplyImageEnhancement(int nOperation, int)
     {
         CSingleLock lock(&m_csTiles, TRUE);
         Tile& tile = m_tiles[t];
+        // The unenhanced copy is another tile's picture: this one starts afresh.
+        if (m_pSaved && m_nSavedTile != t)
+            DropSavedPicture();
         if (tile.picture)
         {
             EnhanceImage(tile.picture.get(), nOperation, tile.size);
+            m_nSavedTile = m_pSaved ? t : -1;
             DDrawDrawTile(tile.picture.get(), t, tile.size.cx, tile.size.cy, TRUE);
             if (nOperation == ENH_RESTORE)
                 m_rcZoom = CRect(0, 0, tile.size.cx, tile.size.cy);
@@ -258,9 +275,10 @@ BOOL CVideoViewDlg::CommitImageEnhancement()
         return FALSE;
     CSingleLock lock(&m_csTiles, TRUE);
     Tile& tile = m_tiles[e - 1];
-    if (!tile.picture || !m_pSaved)
+    if (!tile.picture || !m_pSaved || m_nSavedTile != e - 1 || m_savedSize.cx != tile.size.cx ||
+        m_savedSize.cy != tile.size.cy)
         return FALSE;
-    std::memcpy(m_pSaved.get(), tile.picture.get(), tile.bytes);
+    std::memcpy(m_pSaved.get(), tile.picture.get(), size_t(tile.size.cx) * tile.size.cy * 2);
     EnhanceImage(tile.picture.get(), ENH_RESTORE, tile.size);
     return TRUE;
 }

@@ -4,6 +4,7 @@
 
 #include "afx/SingleLock.h"
 #include "live/DDrawRenderer.h"
+#include "session/SessionConsole.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -203,7 +204,12 @@ BOOL CVideoViewDlg::SetViewRect(const RECT* pRect)
         m_bPresented = true;
     }
     if (!g_bSearchLayout)
+    {
+        // The console's live video area follows the view (its skin repaints around it).
+        if (m_pOwner)
+            m_pOwner->SetLiveVideoArea(*pRect);
         PlaceEMapWindows();
+    }
     if (m_hWnd)
     {
         MoveWindow(pRect);

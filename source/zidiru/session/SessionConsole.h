@@ -75,6 +75,9 @@ public:
     // The video view covers the whole screen.
     virtual BOOL IsFullScreen() const { return FALSE; }
     virtual BOOL SetFullScreen(BOOL) { return FALSE; }
+    // The video view moved outside the search layout: its rectangle (console client pixels)
+    // becomes the console's live video area.
+    virtual void SetLiveVideoArea(const RECT&) {}
     // The search window's zoom mode for an enlarged played picture (ZOOM_MODE_IN, ZOOM_MODE_OUT
     // or ZOOM_MODE_DRAG); NO_SEARCH_WINDOW while there is no search window.
     static constexpr int NO_SEARCH_WINDOW = -1;

@@ -51,6 +51,8 @@ public:
     BYTE m_bControlOutputLoaded = 0;
     BYTE m_bPtzSpecsLoaded = 0;
     tagPTZSPEC m_aPtzSpecs[PTZ_SPEC_CAMERAS]{};
+    // The auxiliary output states the site last reported per camera (index = camera 1 to 32).
+    BYTE m_abyPtzAuxStatus[PTZ_SPEC_CAMERAS + 1] = {};
     tagHWSETUP m_hardwareSetup{};
     tagCONTROLOUTPUT m_controlOutput{};
     // From the site's "CCSetup.dat".

@@ -343,7 +343,11 @@ void CMainDlg::OnSitePtzAux(int nCamera, BYTE byMask, const CString& strSiteCode
 {
     if (nCamera >= 1 && nCamera <= 32 && IsCurrentSiteCode(strSiteCode))
     {
-        m_abyPtzAuxStatus[nCamera] = byMask;
+        {
+            CSessionPoolLock pool;
+            if (g_pSiteContext)
+                g_pSiteContext->m_abyPtzAuxStatus[nCamera] = byMask;
+        }
         ShowPtzAuxStatus(nCamera, byMask);
     }
 }

@@ -446,8 +446,6 @@ public:
     void ReportEMapSensor(int nSensor, BOOL bOn, const CString& strSiteCode);
     void ReportEMapControl(int nOutput, BOOL bOn, const CString& strSiteCode);
     CVideoViewDlg* EMapView() const;
-    // The auxiliary output states last reported per camera (index = camera 1 to 32).
-    BYTE m_abyPtzAuxStatus[33] = {};
     std::atomic<int> m_nOlderSiteVersion{0};
 
     // Ends the process with exit code 0: the console's deletion is the program's end.
@@ -486,6 +484,8 @@ public:
     // covers the console; off: both go back to where they were.
     BOOL SetFullScreen(BOOL bOn) override;
     BOOL IsFullScreen() const override { return m_bFullScreen; }
+    // The OEM profile's live video area follows the video view (full screen and back).
+    void SetLiveVideoArea(const RECT& rc) override;
     // Camera_Toggle: a 32-camera site's buttons show cameras 17 to 32 or 1 to 16.
     void OnCameraToggle();
     // The live view's tiles saved while one camera is enlarged.
@@ -534,6 +534,8 @@ public:
     int m_nEmergencyConnectionId = 0;
     // Shows the current slot's camera alone in the live view.
     void ShowEmergencyCamera(int nCamera);
+    // The live camera button of the camera is checked.
+    BOOL IsLiveCameraChecked(int nCamera);
     // The title: the OEM profile's model name, then " - " and the text when there is one; also
     // written to ".\\data\\PID.dat", by which a second start of the program finds the console.
     void UpdateTitle(LPCTSTR lpszText) override;

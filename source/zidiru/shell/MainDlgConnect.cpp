@@ -316,7 +316,10 @@ void CMainDlg::DisconnectSite()
     m_siteConnector.HangUp();
     g_bLanMode = IsLanMode();
     if (!g_bLanMode)
+    {
         g_LiveTileSet = CBitSet(MAX_SITES, 0);
+        PublishLiveTileSet();
+    }
     if (g_nCurrentSite == -1)
     {
         AllocateSiteSession(this);

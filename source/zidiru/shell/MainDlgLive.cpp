@@ -384,7 +384,8 @@ void CMainDlg::SetDivision(int nCount)
         if (CDisplayManager* pDisplay = m_pDisplayManager.load())
         {
             pDisplay->SetDivision(nCount);
-            pDisplay->SetCameraSet(m_liveStreamController.GetCameraSet());
+            // Every site's tiles: the controller's set may hold the one camera last enlarged.
+            pDisplay->SetCameraSet(g_LiveTileSet);
         }
         else
             g_nScreenDivision = nCount;
@@ -518,6 +519,14 @@ BOOL CMainDlg::LeaveSingleCameraView()
         if (slot <= g_nLastSite && slot < MAX_SITE_SLOTS && g_apServiceManager[slot])
             SelectSiteSession(slot);
     }
+    if (CurrentSessionConnected())
+    {
+        if (g_nZoomedLiveTile == -1)
+            m_savedLiveCameras = m_liveStreamController.GetCameraSet();
+        CBitSet one(kTiles, 0);
+        one.SetBit(enlarged - 1, TRUE);
+        m_liveStreamController.SetCameraSet(one);
+    }
     if (g_nZoomedLiveTile != -1)
     {
         if (CurrentSessionConnected())
@@ -525,8 +534,8 @@ BOOL CMainDlg::LeaveSingleCameraView()
         g_nZoomedLiveTile = -1;
         pDisplay->SetCameraSet(m_savedLiveCameras);
     }
-    else
-        pDisplay->SetCameraSet(pDisplay->GetShownSet()); // the grid of the view's own tiles
+    else // the view keeps its single tile's viewport until its grid is laid out again
+        pDisplay->SetCameraSet(pDisplay->GetShownSet());
     pDisplay->RedrawView();
     return TRUE;
 }
@@ -575,6 +584,12 @@ BOOL CMainDlg::SetFullScreen(BOOL bOn)
         ::SetWindowPos(pView->GetSafeHwnd(), bOn ? HWND_TOPMOST : HWND_NOTOPMOST, 0, 0, 0, 0,
                        SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
     return TRUE;
+}
+
+void CMainDlg::SetLiveVideoArea(const RECT& rc)
+{
+    if (g_pOemProfile)
+        g_pOemProfile->m_rcLiveVideo = {rc.left, rc.top, rc.right - rc.left, rc.bottom - rc.top};
 }
 
 BOOL CMainDlg::CoverConsoleScreen(RECT* pViewRect)

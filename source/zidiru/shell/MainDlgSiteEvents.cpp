@@ -155,6 +155,7 @@ LRESULT CMainDlg::OnSiteDisconnected(WPARAM, LPARAM lParam)
             }
             ResetForModemIdle();
             g_LiveTileSet = CBitSet(MAX_SITES, 0);
+            PublishLiveTileSet();
             g_bCurrentScreenOn = 0;
         }
         else if (g_bCurrentScreenOn)
@@ -178,6 +179,7 @@ LRESULT CMainDlg::OnSiteDisconnected(WPARAM, LPARAM lParam)
             m_siteConnector.m_bPhoneLineUp = FALSE;
             m_siteConnector.HangUp();
             g_LiveTileSet = CBitSet(MAX_SITES, 0);
+            PublishLiveTileSet();
         }
 
         if (g_pServiceManager && g_pServiceManager->IsConnected())

@@ -16,6 +16,7 @@
 #include "session/SessionPool.h"
 #include "session/VideoStreamWorker.h"
 #include "shell/MainSkinDlg.h"
+#include "shell/OemProfile.h"
 
 #include <QCoreApplication>
 #include <QGuiApplication>
@@ -154,6 +155,16 @@ protected:
         m_console.SetDivision(4);
         TakeStreamRequests(0, 5);
         TakeStreamRequests(1, 4);
+    }
+    // Tile 5 shows the second site's camera 2 (as StartTwoSiteView lays them out); the view
+    // enlarges it. The view, or null when it did not.
+    CVideoViewDlg* EnlargeTileFive()
+    {
+        CVideoViewDlg* view = m_display.GetView();
+        if (!view)
+            return nullptr;
+        view->SetTileTag(5, WORD(1 << 8 | 1));
+        return view->EnterSingleCamera(6) ? view : nullptr;
     }
     static std::string Tiles(const CBitSet& set)
     {
@@ -328,6 +339,57 @@ TEST_F(LiveOperationTest, FullScreenCoversTheScreenAndComesBack)
     EXPECT_EQ(rc, CRect(0, 0, kAreaWidth, kAreaHeight));
 }
 
+// A tile enlarged in full screen, by the operator's click and the console's answer to it, shows
+// over the whole screen, and the grid comes back there too; the console's live video area follows
+// the view there and back.
+TEST_F(LiveOperationTest, EnlargingInFullScreenKeepsFullScreen)
+{
+    COemProfile profile;
+    profile.m_rcLiveVideo = {0, 0, kAreaWidth, kAreaHeight};
+    COemProfile* const saved = g_pOemProfile;
+    g_pOemProfile = &profile;
+    g_bLanMode = TRUE;
+    CVideoViewDlg* view = ShowFirstSiteLive(4);
+    ASSERT_NE(view, nullptr);
+    ASSERT_TRUE(WaitForPictures(view, 2));
+    ASSERT_TRUE(m_console.SetFullScreen(TRUE));
+    const CRect screen = ScreenRect();
+    const auto area = [&]
+    {
+        const tagSKINAREA& a = profile.m_rcLiveVideo;
+        return CRect(CPoint(a.a, a.b), CSize(a.c, a.d));
+    };
+    EXPECT_EQ(area(), screen);
+
+    ASSERT_TRUE(view->ToggleSingleCamera(2));
+    // The console answers the view's notice by showing the tile's camera alone.
+    EXPECT_TRUE(WaitUntil(
+        [&]
+        {
+            QCoreApplication::processEvents();
+            return g_nZoomedLiveTile == 1;
+        }));
+    EXPECT_TRUE(m_console.IsFullScreen());
+    EXPECT_EQ(view->m_nEnlargedTile, 2);
+    EXPECT_EQ(view->GetViewRect(), screen);
+
+    ASSERT_TRUE(view->ToggleSingleCamera(2));
+    EXPECT_TRUE(WaitUntil(
+        [&]
+        {
+            QCoreApplication::processEvents();
+            return g_nZoomedLiveTile == -1;
+        }));
+    EXPECT_EQ(view->m_nEnlargedTile, 0);
+    EXPECT_EQ(view->GetViewRect(), screen) << "the grid over the screen";
+
+    ASSERT_TRUE(m_console.SetFullScreen(FALSE));
+    EXPECT_EQ(view->GetViewRect(), CRect(0, 0, kAreaWidth, kAreaHeight));
+    EXPECT_EQ(area(), CRect(0, 0, kAreaWidth, kAreaHeight));
+    g_bLanMode = FALSE;
+    g_pOemProfile = saved;
+}
+
 // Two sites streaming: a division the largest surface cannot hold shows the video-memory message
 // with its tile count, and neither the division nor any site's stream changes.
 TEST_F(LiveOperationTest, ADivisionTheVideoMemoryCannotHoldIsRefused)
@@ -422,12 +484,9 @@ TEST_F(LiveOperationTest, LeavingAnEnlargedPictureMakesItsSiteCurrent)
     StartTwoSiteView();
     if (HasFatalFailure())
         return;
-    CVideoViewDlg* view = m_display.GetView();
+    // The operator enlarges the second site's camera 2, then turns to the first site.
+    CVideoViewDlg* view = EnlargeTileFive();
     ASSERT_NE(view, nullptr);
-    // Tile 5 shows the second site's camera 2; the operator enlarges it, then turns to the
-    // first site.
-    view->SetTileTag(5, WORD(1 << 8 | 1));
-    ASSERT_TRUE(view->EnterSingleCamera(6));
     m_console.OnTileSelect(0, MAKELPARAM(WORD(1 << 8 | 1), WORD(CVideoViewDlg::TILE_ENLARGED)));
     ASSERT_EQ(g_nZoomedLiveTile, 5);
     ExpectRequests(0, Lines{"101"});
@@ -440,6 +499,29 @@ TEST_F(LiveOperationTest, LeavingAnEnlargedPictureMakesItsSiteCurrent)
     EXPECT_EQ(view->m_nEnlargedTile, 0);
     ExpectRequests(0, Lines{"100 mask=0xf"});
     ExpectRequests(1, Lines{"101", "100 mask=0x7"});
+}
+
+// A picture enlarged in the view before the console took it up (no camera of the console's own
+// enlarged) is left with its site made current: the stream controller keeps the set it had and
+// is given that one camera's tile, and the view shows its grid again.
+TEST_F(LiveOperationTest, LeavingAPictureTheConsoleDidNotEnlargeKeepsTheControllersSet)
+{
+    StartTwoSiteView();
+    if (HasFatalFailure())
+        return;
+    const std::string before = Tiles(m_console.m_liveStreamController.GetCameraSet());
+    ASSERT_EQ(before, "0 1 2 3 4 5 6 ");
+    CVideoViewDlg* view = EnlargeTileFive();
+    ASSERT_NE(view, nullptr);
+    ASSERT_EQ(g_nZoomedLiveTile, -1);
+    UseSite(0);
+
+    EXPECT_TRUE(m_console.LeaveSingleCameraView());
+    EXPECT_EQ(g_nCurrentSite, 1);
+    EXPECT_EQ(Tiles(m_console.m_savedLiveCameras), before);
+    EXPECT_EQ(Tiles(m_console.m_liveStreamController.GetCameraSet()), "5 ");
+    EXPECT_EQ(view->m_nEnlargedTile, 0);
+    EXPECT_EQ(Tiles(m_display.GetShownSet()), before) << "the grid of every site's tiles";
 }
 
 // In full screen the right button steps nothing; its release takes the view back to the live

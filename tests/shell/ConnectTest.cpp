@@ -679,7 +679,27 @@ TEST_F(ConnectTest, AnEmergencyCallShowsItsCameraAloneAndItsEndLeavesTheOtherSit
     EXPECT_TRUE(console.m_bEmergencyTimer);
 
     console.m_nEmergencyPauseMs = 0;
+    // The operator is asked, as by the Disconnect button; a No keeps the site and the live view.
+    boxes.clear();
+    AfxSetMessageBoxHook(
+        [this](const AfxMessageBoxInfo& box)
+        {
+            boxes.push_back(box.text);
+            return box.type & MB_YESNO ? IDNO : IDOK;
+        });
     console.OnEmergencyDisplayTimer();
+    EXPECT_EQ(boxes, std::vector<std::string>{Text("_IDS_MSG_C_DISCONNECT_Q")});
+    EXPECT_EQ(CountConnectedSessions(), 2);
+    EXPECT_TRUE(g_bCurrentScreenOn);
+    AfxSetMessageBoxHook(
+        [this](const AfxMessageBoxInfo& box)
+        {
+            boxes.push_back(box.text);
+            return box.type & MB_YESNO ? IDYES : IDOK;
+        });
+    console.OnEmergencyDisplayTimer();
+    ASSERT_GE(boxes.size(), 2u);
+    EXPECT_EQ(boxes[1], Text("_IDS_MSG_C_DISCONNECT_Q"));
     EXPECT_EQ(CountConnectedSessions(), 1);
     EXPECT_EQ(g_nLastSite, 0);
     ASSERT_NE(g_apServiceManager[0], nullptr);

@@ -166,6 +166,25 @@ public:
     }
 };
 
+// The station listens on a free port (written as its emergency port) for the console, and takes
+// messages from 127.0.0.1; 0 when it cannot.
+UINT ListenFor(CMainDlg& console)
+{
+    const UINT port = FreePort();
+    const std::string text = std::to_string(port);
+    SetPortValue(REG_SZ, text.c_str(), static_cast<DWORD>(text.size() + 1));
+    SetAllowedSenders("127.0.0.1");
+    g_pMainDlgLink = &console;
+    return theApp.OpenEmergencyListener() ? port : 0;
+}
+
+void StopListening()
+{
+    theApp.CloseEmergencyListener();
+    SetAllowedSenders(nullptr);
+    g_pMainDlgLink = nullptr;
+}
+
 } // namespace
 
 TEST(EmergencyPort, MissingOrBelowOneBecomes6911AndIsWrittenBack)
@@ -343,13 +362,9 @@ TEST(EmergencyConnect, SiteReportsOverLoopback)
 
 TEST(EmergencyConnect, AConnectionReplacedWhileItsMessageIsHandledEndsThere)
 {
-    UINT port = FreePort();
-    std::string text = std::to_string(port);
-    SetPortValue(REG_SZ, text.c_str(), static_cast<DWORD>(text.size() + 1));
-    SetAllowedSenders("127.0.0.1");
     CNestingConsole console;
-    g_pMainDlgLink = &console;
-    ASSERT_TRUE(theApp.OpenEmergencyListener());
+    const UINT port = ListenFor(console);
+    ASSERT_NE(port, 0u);
     std::optional<RawEmergencySite> second;
     console.whileFirst = [&]
     {
@@ -368,7 +383,50 @@ TEST(EmergencyConnect, AConnectionReplacedWhileItsMessageIsHandledEndsThere)
     EXPECT_EQ(console.codes, (std::vector<std::string>{"SITE01", "SITE03"}));
     second.reset();
     EXPECT_TRUE(PumpUntil([&] { return theApp.m_pEmergencyConnect == nullptr; }));
-    theApp.CloseEmergencyListener();
-    SetAllowedSenders(nullptr);
-    g_pMainDlgLink = nullptr;
+    StopListening();
+}
+
+// Two connections from 127.0.0.1, each assembling its own messages. The first sends a message and
+// the start of a second; while the first message is handled (the handler pumps messages, as a
+// connect dialog does), the rest of the second and a third arrive: they are taken after it, whole
+// and in order. Then a connection that sent only part of a message is replaced by another, whose
+// message is its own from its first byte.
+TEST(EmergencyConnect, EachConnectionAssemblesItsOwnMessagesInOrder)
+{
+    CNestingConsole console;
+    const UINT port = ListenFor(console);
+    ASSERT_NE(port, 0u);
+    const std::string first = Bytes(Message("", "SITE01", 1));
+    const std::string second = Bytes(Message("", "SITE02", 2));
+    const std::string third = Bytes(Message("", "SITE03", 3));
+    std::atomic<bool> restSent{false};
+    console.whileFirst = [&]
+    {
+        restSent = true;
+        // The station has seen the further bytes arrive during the handling.
+        EXPECT_TRUE(PumpUntil(
+            [&]
+            { return theApp.m_pEmergencyConnect && theApp.m_pEmergencyConnect->m_bReadWaiting; }));
+    };
+    {
+        RawEmergencySite site(port, {first + second.substr(0, 20), second.substr(20) + third},
+                              &restSent);
+        EXPECT_TRUE(PumpUntil([&] { return console.codes.size() == 3; }));
+    }
+    EXPECT_EQ(console.codes, (std::vector<std::string>{"SITE01", "SITE02", "SITE03"}));
+    EXPECT_TRUE(PumpUntil([&] { return theApp.m_pEmergencyConnect == nullptr; }));
+
+    console.codes.clear();
+    console.whileFirst = nullptr;
+    {
+        RawEmergencySite partial(port, {third.substr(0, 25)});
+        EXPECT_TRUE(PumpUntil([&] { return theApp.m_pEmergencyConnect != nullptr; }));
+        // The part has been read: nothing is left in the station's socket.
+        EXPECT_TRUE(PumpUntil([&] { return theApp.m_pEmergencyConnect->m_nMessageBytes == 25; }));
+        RawEmergencySite other(port, {first});
+        EXPECT_TRUE(PumpUntil([&] { return console.codes.size() == 1; }));
+    }
+    EXPECT_EQ(console.codes, (std::vector<std::string>{"SITE01"}));
+    EXPECT_TRUE(PumpUntil([&] { return theApp.m_pEmergencyConnect == nullptr; }));
+    StopListening();
 }

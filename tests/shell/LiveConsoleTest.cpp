@@ -261,3 +261,54 @@ TEST_F(LiveConsoleTest, ACameraTheUserMayNotSeeIsNotShown)
     EXPECT_EQ(g_pSiteContext->m_dwShownCameras, 0x2u);
     EXPECT_EQ(g_pSiteContext->m_tileSet.CountSet(), 1);
 }
+
+namespace
+{
+// Counts the Current screen switches the console makes.
+class CSwitchCountingConsole : public CMainSkinDlg
+{
+public:
+    void OnCurrentScreen() override
+    {
+        ++switches;
+        CMainSkinDlg::OnCurrentScreen();
+    }
+    int switches = 0;
+};
+using EmergencyLiveTest = ConnectedConsoleOf<CSwitchCountingConsole>;
+} // namespace
+
+// An emergency of the connected site while its cameras are live: the live view goes off and on
+// again only for a camera the site does not show, which is then chosen; a camera the site shows
+// keeps the view on, even when the division leaves it without a stream.
+TEST_F(EmergencyLiveTest, TheLiveViewRestartsOnlyForACameraTheSiteDoesNotShow)
+{
+    CSiteContext& context = *g_pSiteContext;
+    context.m_nSiteModel = 1016;
+    for (int c = 0; c < 16; ++c)
+        context.m_hardwareSetup.byCamera[c] = c < 8 ? 1 : 0;
+    context.m_bHardwareSetupLoaded = 1;
+    m_console.RefreshSiteControls();
+    for (int c = 0; c < 5; ++c)
+        m_console.SelectLiveCamera(TRUE, c);
+    m_console.OnCurrentScreen();
+    ASSERT_TRUE(g_bCurrentScreenOn);
+    m_console.SetDivision(4);
+    ASSERT_EQ(m_console.GetLiveCameras(g_nCurrentSite), 0xFu) << "camera 5 has no stream";
+    m_console.m_nEmergencyPauseMs = 0;
+    const struct
+    {
+        int camera;
+        int switches;
+    } cases[] = {{4, 0}, {6, 2}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.camera);
+        m_console.switches = 0;
+        m_console.OnEmergencyMessage("127.0.0.1", c.camera, 0);
+        EXPECT_EQ(m_console.switches, c.switches);
+        EXPECT_TRUE(g_bCurrentScreenOn);
+        EXPECT_TRUE(m_console.GetButton(IDC_LIVE_CAMERA_FIRST + UINT(c.camera))->GetCheck());
+        EXPECT_TRUE(context.m_dwShownCameras & (1u << c.camera));
+    }
+}

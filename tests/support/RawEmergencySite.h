@@ -1,6 +1,6 @@
 // A site that reports an emergency from 127.0.0.1: it connects to the station's emergency port,
 // sends its byte pieces (each its own read on the station's side) and keeps the connection open
-// until it is released or destroyed.
+// until it is released or destroyed. With a gate, the pieces after the first wait until it opens.
 #pragma once
 
 #include <arpa/inet.h>
@@ -16,8 +16,9 @@
 class RawEmergencySite
 {
 public:
-    RawEmergencySite(unsigned port, std::vector<std::string> pieces)
-        : m_thread([this, port, pieces] { Run(port, pieces); })
+    RawEmergencySite(unsigned port, std::vector<std::string> pieces,
+                     const std::atomic<bool>* gate = nullptr)
+        : m_gate(gate), m_thread([this, port, pieces] { Run(port, pieces); })
     {
     }
     ~RawEmergencySite()
@@ -38,6 +39,8 @@ private:
         if (connect(s, (sockaddr*)&a, sizeof a) == 0)
             for (const std::string& p : pieces)
             {
+                while (m_gate && &p != &pieces.front() && !*m_gate && !m_release)
+                    std::this_thread::sleep_for(std::chrono::milliseconds(5));
                 send(s, p.data(), p.size(), 0);
                 // Separate reads on the station's side.
                 std::this_thread::sleep_for(std::chrono::milliseconds(20));
@@ -47,5 +50,6 @@ private:
         close(s);
     }
     std::atomic<bool> m_release{false};
+    const std::atomic<bool>* m_gate;
     std::thread m_thread;
 };

@@ -107,10 +107,9 @@ private:
     BOOL m_bConsoleOpened = FALSE;
     // Handles one whole message from the accepted connection's peer.
     void HandleEmergencyMessage(const BYTE* pData, const CString& strSender);
-    // The bytes of the message arriving on the accepted connection, as far as they have come;
-    // a connection may carry several messages, each whole.
-    BYTE m_abyEmergency[sizeof(tagEMERGENCYMSG)] = {};
-    size_t m_nEmergencyBytes = 0;
+    // Takes what the connection sent into its own message; hands each whole message over until
+    // the connection is closed or replaced. FALSE when nothing could be read.
+    BOOL ReadEmergencyMessages(CEmergencyConnectSocket* pSocket, const CString& strSender);
     // Counts the accepted connections and their ends: a receive loop whose handler ran a
     // dialog sees by it whether its connection is still the one open (a newer socket may sit
     // at the old one's address).

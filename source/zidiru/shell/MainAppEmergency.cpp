@@ -119,7 +119,6 @@ BOOL CMainApp::OnEmergencyAccept()
     delete m_pEmergencyConnect;
     m_pEmergencyConnect = new CEmergencyConnectSocket;
     ++m_nEmergencyConnection;
-    m_nEmergencyBytes = 0;
     return m_pEmergencyListen->Accept(*m_pEmergencyConnect);
 }
 
@@ -166,31 +165,58 @@ void CMainApp::OnEmergencyReceive()
     CEmergencyConnectSocket* const pSocket = m_pEmergencyConnect;
     if (!pSocket)
         return;
-    const unsigned connection = m_nEmergencyConnection;
-    BYTE buffer[4 * sizeof(tagEMERGENCYMSG)];
-    const int n = pSocket->Receive(buffer, sizeof buffer);
-    if (n <= 0)
+    // A message of this connection is being handled: the loop below reads on once it is done,
+    // so the connection's messages are taken whole and in order.
+    if (pSocket->m_bHandling)
+    {
+        pSocket->m_bReadWaiting = true;
         return;
+    }
+    const unsigned connection = m_nEmergencyConnection;
     CString sender;
     UINT port = 0;
     if (!pSocket->GetPeerName(sender, port))
         sender.Empty();
+    pSocket->m_bHandling = true;
+    do
+    {
+        pSocket->m_bReadWaiting = false;
+        if (!ReadEmergencyMessages(pSocket, sender))
+            break;
+        // The handler may have run a connect dialog meanwhile: when this connection was closed
+        // or replaced by a newer one (and its socket deleted), nothing of it is touched again.
+        if (m_nEmergencyConnection != connection)
+            return;
+    } while (pSocket->m_bReadWaiting);
+    pSocket->m_bHandling = false;
+}
+
+BOOL CMainApp::ReadEmergencyMessages(CEmergencyConnectSocket* pSocket, const CString& strSender)
+{
+    const unsigned connection = m_nEmergencyConnection;
+    BYTE buffer[4 * sizeof(tagEMERGENCYMSG)];
+    const int n = pSocket->Receive(buffer, sizeof buffer);
+    if (n <= 0)
+        return FALSE;
     // Each whole message is handled by itself; a part waits for the rest of its own message.
     for (int used = 0; used < n;)
     {
-        const size_t take = std::min(size_t(n - used), sizeof m_abyEmergency - m_nEmergencyBytes);
-        std::memcpy(m_abyEmergency + m_nEmergencyBytes, buffer + used, take);
-        m_nEmergencyBytes += take;
+        BYTE* const message = pSocket->m_abyMessage;
+        const size_t take =
+            std::min(size_t(n - used), sizeof pSocket->m_abyMessage - pSocket->m_nMessageBytes);
+        std::memcpy(message + pSocket->m_nMessageBytes, buffer + used, take);
+        pSocket->m_nMessageBytes += take;
         used += int(take);
-        if (m_nEmergencyBytes < sizeof m_abyEmergency)
+        if (pSocket->m_nMessageBytes < sizeof pSocket->m_abyMessage)
             break;
-        m_nEmergencyBytes = 0;
-        HandleEmergencyMessage(m_abyEmergency, sender);
-        // The handler may have run a connect dialog meanwhile: when this connection was closed
-        // or replaced by a newer one (and its socket deleted), the rest of what it sent goes.
+        pSocket->m_nMessageBytes = 0;
+        BYTE whole[sizeof(tagEMERGENCYMSG)];
+        std::memcpy(whole, message, sizeof whole);
+        HandleEmergencyMessage(whole, strSender);
         if (m_nEmergencyConnection != connection)
-            return;
+            return TRUE;
     }
+    return TRUE;
 }
 
 void CMainApp::HandleEmergencyMessage(const BYTE* pData, const CString& strSender)
@@ -228,7 +254,6 @@ void CMainApp::OnEmergencyClose()
     m_pEmergencyConnect->Close();
     delete m_pEmergencyConnect;
     m_pEmergencyConnect = nullptr;
+    // A message cut short by the close goes with its socket.
     ++m_nEmergencyConnection;
-    // A message cut short by the close is dropped.
-    m_nEmergencyBytes = 0;
 }

@@ -3,12 +3,14 @@
 #include "shell/MainDlg.h"
 
 #include "live/DisplayManager.h"
+#include "live/SkinButton.h"
 #include "live/VideoViewDlg.h"
 #include "session/ServiceManager.h"
 #include "session/SessionPool.h"
 #include "session/SiteContext.h"
 #include "session/WaitWithMessagePump.h"
 #include "shell/MainApp.h"
+#include "shell/MainSkinDlg.h"
 
 #include <algorithm>
 #include <cstring>
@@ -20,7 +22,9 @@ constexpr int kEmergencySlotLimit = 35;
 // Pauses of the connect, in units of the console's emergency pause (1000 ms by default).
 constexpr UINT kCameraButtonPauseShare = 2; // half a pause before the camera button
 constexpr UINT kLiveViewBackPauses = 2;     // after the timer's disconnect, before live again
-constexpr UINT kDisconnectSettleDivisor = 10;
+// A tenth of it: the pause for an open connecting dialog, after a connect in a new slot and
+// after the timer's disconnect.
+constexpr UINT kSettleDivisor = 10;
 
 bool CurrentConnected()
 {
@@ -62,10 +66,13 @@ void CMainDlg::OnEmergencyMessage(const CString& strSender, int nCamera, int nDi
 {
     if (nCamera < 0 || nCamera >= 32)
         return;
-    // An open remote setup sheet ends first: its pages would talk to the other site.
-    if (g_bRemoteSetupRunning)
-        CloseRemoteSetup();
     m_bEmergencyActive = 1;
+    // A LAN connecting dialog that is open now is given a moment to settle.
+    if (g_bConnectDialogIdle == 0)
+        ::Sleep(m_nEmergencyPauseMs / kSettleDivisor);
+    // An open remote setup sheet ends first: its pages would talk to the other site.
+    if (m_remoteSetup.IsSheetOpen())
+        CloseRemoteSetup();
     // An emergency is for the operator's eyes: a minimised console comes back first.
     if (m_hWnd && IsIconic())
         RestoreMainWindow();
@@ -90,7 +97,7 @@ void CMainDlg::OnEmergencyMessage(const CString& strSender, int nCamera, int nDi
         {
             // The site is connected already: show it there, and never end its display.
             const CServiceManager* pSession = g_apServiceManager[nSlot];
-            if (!pSession || !pSession->IsConnected())
+            if (!pSession || !pSession->IsConnected() || pSession->GetLoginResult() == 0)
                 return;
             SelectSiteSession(nSlot);
             RefreshSiteControls();
@@ -120,6 +127,7 @@ void CMainDlg::OnEmergencyMessage(const CString& strSender, int nCamera, int nDi
                 RefreshSiteControls();
                 return;
             }
+            ::Sleep(m_nEmergencyPauseMs / kSettleDivisor);
             RefreshSiteControls();
             if (g_nLastSite >= 0)
                 if (CDisplayManager* pDisplay = GetDisplayManager())
@@ -134,13 +142,21 @@ void CMainDlg::OnEmergencyMessage(const CString& strSender, int nCamera, int nDi
         return;
 
     const DWORD bit = 1u << nCamera;
-    if (m_bEmergencyActive && g_bCurrentScreenOn && !(GetLiveCameras(g_nCurrentSite) & bit))
+    DWORD siteCameras = 0;
     {
-        LeaveSingleCameraView();
+        CSessionPoolLock pool;
+        siteCameras = g_pSiteContext ? g_pSiteContext->m_dwShownCameras : 0;
+    }
+    if (m_bEmergencyActive && g_bCurrentScreenOn && !(siteCameras & bit))
+    {
+        CDisplayManager* pDisplay = GetDisplayManager();
+        CVideoViewDlg* pView = pDisplay ? pDisplay->GetView() : nullptr;
+        if (pView && pView->m_nEnlargedTile != 0)
+            pView->ToggleSingleCamera(0);
         WaitWithMessagePump(m_nEmergencyPauseMs);
         OnCurrentScreen();
     }
-    if (!(GetLiveCameras(g_nCurrentSite) & bit))
+    if (!IsLiveCameraChecked(nCamera))
     {
         WaitWithMessagePump(m_nEmergencyPauseMs / kCameraButtonPauseShare);
         SelectLiveCamera(TRUE, nCamera);
@@ -162,6 +178,15 @@ void CMainDlg::OnEmergencyMessage(const CString& strSender, int nCamera, int nDi
     }
     WaitWithMessagePump(m_nEmergencyPauseMs);
     ShowEmergencyCamera(nCamera);
+}
+
+BOOL CMainDlg::IsLiveCameraChecked(int nCamera)
+{
+    if (CSkinButton* pButton = ConsoleButton(IDC_LIVE_CAMERA_FIRST + UINT(nCamera)))
+        return pButton->GetCheck() != 0;
+    // Without its window the console goes by the site's shown cameras.
+    CSessionPoolLock pool;
+    return g_pSiteContext && (g_pSiteContext->m_dwShownCameras >> nCamera) & 1;
 }
 
 void CMainDlg::ShowEmergencyCamera(int nCamera)
@@ -215,8 +240,9 @@ void CMainDlg::OnEmergencyDisplayTimer()
     }
     if (nSlot != g_nCurrentSite)
         SelectSiteSession(nSlot);
-    RequestDisconnect(TRUE);
-    WaitWithMessagePump(m_nEmergencyPauseMs / kDisconnectSettleDivisor);
+    // The operator is asked, as by the Disconnect button.
+    OnDisconnect();
+    WaitWithMessagePump(m_nEmergencyPauseMs / kSettleDivisor);
     m_bEmergencyTimer = 0;
     if (CountConnectedSessions() > 0)
     {

@@ -208,7 +208,8 @@ BOOL CVideoViewDlg::EnhanceImage(BYTE* P, int id, SIZE size)
         if (e.nRotation % 2 == 1 && w > CELL_WIDTH)
         {
             // A field picture is turned at its shown proportions: stretched to double height,
-            // turned, and every second row taken back.
+            // turned, and every second row taken back. A stretch that finds no memory leaves
+            // the picture unturned rather than turning whatever the buffer held.
             const size_t doubled = rgb * 2;
             if (g_rotateIn.size() < doubled)
                 g_rotateIn.resize(doubled);

@@ -243,10 +243,18 @@ TEST_F(ListenMode, AnswersPictureRequests)
     Peer peer;
     ConnectPeer(peer);
     const std::vector<BYTE> picture = FrameRecord(2, 500, 0xD2);
-    StorePictures(2, picture, 7);
-    peer.video.Send(SITE_CMD_PICTURE_REQUEST, "", Int32(2));
+    // With no live client the controller's run empties the buffers as it passes them: the
+    // picture is stored again until a request finds it there.
     std::string body;
-    tagPACKET_HEADER h = peer.Next(body);
+    tagPACKET_HEADER h{};
+    for (int attempt = 0; attempt < 100; ++attempt)
+    {
+        StorePictures(2, picture, 7);
+        peer.video.Send(SITE_CMD_PICTURE_REQUEST, "", Int32(2));
+        h = peer.Next(body);
+        if (h.nCommand == SITE_CMD_PICTURE)
+            break;
+    }
     EXPECT_EQ(h.nCommand, SITE_CMD_PICTURE);
     EXPECT_EQ(body, Bytes(picture.data(), picture.size()));
 

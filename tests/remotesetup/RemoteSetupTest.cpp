@@ -438,27 +438,59 @@ TEST_F(RemoteSetupTest, RecordingPageIsGreyedUpToItsVersion)
     }
 }
 
+// The console ends the run from outside when the site goes away, and then shows its own box
+// before the modal loops return: the local password files are gone before that box.
 TEST_F(RemoteSetupTest, TheSheetClosedFromOutsideEndsWithoutItsPages)
 {
     SeedPasswords();
     OpenSite("4.130 Patch5 Alpha1");
     CRemoteSetupLauncher launcher;
     bool closed = false;
+    std::vector<std::string> leftWhileBoxOpen;
+    const auto closeFromOutside = [&]
+    {
+        launcher.CloseSheet(); // as the console does when the site goes away
+        for (const char* name : {"DPassword.ini", "PSUser1.Dat"})
+            if (fs::exists(Local(name)))
+                leftWhileBoxOpen.emplace_back(name);
+    };
     m_sheet = [&](CRemoteSetupSheet& sheet) -> INT_PTR
     {
         EXPECT_TRUE(g_bRemoteSetupRunning);
         EXPECT_TRUE(launcher.IsSheetOpen());
-        launcher.CloseSheet(); // as the console does when the site goes away
+        EXPECT_TRUE(fs::exists(Local("DPassword.ini")));
+        WriteAll(Local("PSUser1.Dat"), std::string(RIGHTS_SIZE, '\1'));
+        closeFromOutside();
         closed = !sheet.IsWindowVisible();
         return IDCANCEL;
     };
     RunThrough(&launcher);
     EXPECT_TRUE(closed);
+    EXPECT_TRUE(leftWhileBoxOpen.empty()) << leftWhileBoxOpen.front();
     EXPECT_FALSE(launcher.IsSheetOpen());
     EXPECT_FALSE(g_bRemoteSetupRunning);
     EXPECT_FALSE(fs::exists(Local("DPassword.ini")));
     const std::string log = CommandLog();
     EXPECT_NE(log.find("message=Exit"), std::string::npos) << log;
+
+    // The site goes while the password is still asked: the dialog ends, no sheet follows even
+    // for a password accepted afterwards, and the fetched file is gone at once.
+    m_sheetShown = false;
+    bool passwordEnded = false;
+    m_password = [&](CSetupPasswordDlg& dlg) -> INT_PTR
+    {
+        EXPECT_TRUE(fs::exists(Local("DPassword.ini")));
+        closeFromOutside();
+        passwordEnded = !dlg.IsWindowVisible();
+        dlg.SetDlgItemText(135, "1234");
+        dlg.SendMessage(WM_COMMAND, IDOK, 0);
+        return IDOK;
+    };
+    RunThrough(&launcher);
+    EXPECT_TRUE(passwordEnded);
+    EXPECT_FALSE(m_sheetShown);
+    EXPECT_TRUE(leftWhileBoxOpen.empty()) << leftWhileBoxOpen.front();
+    EXPECT_FALSE(fs::exists(Local("DPassword.ini")));
 }
 
 TEST_F(RemoteSetupTest, ExitGoesToTheSiteOfEnterOrNowhere)

@@ -38,14 +38,25 @@ CServiceManager* CRemoteSetupLauncher::SessionStillOpen(CServiceManager* pSessio
     return open && pSession->GetConnectionId() == nConnectionId ? pSession : nullptr;
 }
 
+BOOL CRemoteSetupLauncher::AskPassword()
+{
+    CSetupPasswordDlg dialog(nullptr);
+    m_pPasswordDlg = &dialog;
+    const BOOL accepted = dialog.DoModal() == IDOK;
+    m_pPasswordDlg = nullptr;
+    return accepted && !m_bClosed;
+}
+
 void CRemoteSetupLauncher::Run(CDibEx* pButtonSkin)
 {
-    if (m_pSheet)
+    if (m_pSheet || m_pPasswordDlg)
         return;
-    if (!IsUserManagedSlot() && !RunSetupPasswordDlg(0, nullptr))
+    m_bClosed = false;
+    m_strRemoteFolder = g_pServiceManager ? g_pServiceManager->GetRemoteFolder() : std::string();
+    if (!IsUserManagedSlot() && !AskPassword())
     {
-        if (g_pServiceManager)
-            DeleteLocalPasswordFiles(g_pServiceManager->GetRemoteFolder());
+        if (!m_strRemoteFolder.empty())
+            DeleteLocalPasswordFiles(m_strRemoteFolder);
         return;
     }
     // The run belongs to the site it started on, whatever becomes current meanwhile.
@@ -65,6 +76,16 @@ void CRemoteSetupLauncher::Run(CDibEx* pButtonSkin)
 
 void CRemoteSetupLauncher::CloseSheet()
 {
+    if (m_pSheet || m_pPasswordDlg)
+    {
+        m_bClosed = true;
+        // The caller may hold its own box open before the modal loops return: no copy of the
+        // site's passwords waits for that.
+        if (!m_strRemoteFolder.empty())
+            DeleteLocalPasswordFiles(m_strRemoteFolder);
+    }
+    if (m_pPasswordDlg)
+        m_pPasswordDlg->EndDialog(IDCANCEL);
     if (m_pSheet)
     {
         if (m_pSheet->m_hWnd)

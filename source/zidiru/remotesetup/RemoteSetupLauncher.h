@@ -7,9 +7,12 @@
 
 #include <memory>
 
+#include <string>
+
 class CDibEx;
 class CRemoteSetupSheet;
 class CServiceManager;
+class CSetupPasswordDlg;
 
 class CRemoteSetupLauncher
 {
@@ -22,15 +25,23 @@ public:
     virtual ~CRemoteSetupLauncher();
 
     void Run(CDibEx* pButtonSkin);
-    // Ends a running sheet (IDOK) without applying its pages.
+    // Ends a running sheet (IDOK) without applying its pages, or a password dialog still asking
+    // (IDCANCEL: no sheet follows), and deletes the run's local password files at once, even
+    // while the caller goes on to show a box before the modal loops return.
     void CloseSheet();
     BOOL IsSheetOpen() const { return m_pSheet != nullptr; }
 
 private:
+    // The setup password of a site that is not user-managed; FALSE also when the run was ended
+    // from outside meanwhile.
+    BOOL AskPassword();
     // The session "Enter" was written with, when it is still in the pool: "Exit" goes to the same
     // site or nowhere.
     static CServiceManager* SessionStillOpen(CServiceManager* pSession, int nConnectionId);
     std::unique_ptr<CRemoteSetupSheet> m_pSheet;
+    CSetupPasswordDlg* m_pPasswordDlg = nullptr; // while it runs modally; on Run's stack
+    bool m_bClosed = false;                      // ended from outside during this run
+    std::string m_strRemoteFolder;               // where this run's password files lie
 };
 
 // TRUE only while a sheet runs modally.

@@ -11,7 +11,9 @@
 #include "remotesetup/RemoteSetupSheet.h"
 #include "remotesetup/SetupPasswordDlg.h"
 #include "session/SiteContext.h"
+#include "session/UserManagementClient.h"
 #include "tools/QProfile.h"
+#include "umserver/UmServer.h"
 
 #include <algorithm>
 #include <csignal>
@@ -232,6 +234,91 @@ TEST_F(RemoteSetupTest, PagesFollowVersionOverlayAndMode)
         EXPECT_EQ(active, 0);
         EXPECT_EQ(title, Key("_IDS_SZ_SITE_SETUP"));
         EXPECT_EQ(g_pRemoteSetupSheet, nullptr);
+        CloseSite();
+    }
+}
+
+// A user-managed site (version 5, its users on the user-management server): no setup password is
+// asked, and the logged-in user's functions decide which pages the sheet offers; no tab is greyed
+// by a setup level.
+TEST_F(RemoteSetupTest, UserManagedSiteOffersThePagesItsUserMayUse)
+{
+    const std::string hw = Key("_IDS_REMOTE_HARDWARE_SETUP_CAPTION"),
+                      motion = Key("_IDS_REMOTE_MOTION_CAPTION"),
+                      rec = Key("_IDS_REMOTE_RECORDING_CAPTION"), sc = Key("_IDS_SETUP_SC_CAPTION"),
+                      div = Key("_IDS_DIVIDE_SET_CAPTION"),
+                      modem = Key("_IDS_MODEM_CONFIG_DLG_CAPTION"),
+                      info = Key("_IDS_REMOTE_SITE_INFO_CAPTION"),
+                      users = Key("_IDD_USER_MANAGEMENT_DIALOG_CAPTION"),
+                      audio = Key("_IDS_AUDIO_DLG_CAPTION"),
+                      sys = Key("_IDS_REMOTE_SYSTEM_CAPTION"),
+                      etc = Key("_IDS_REMOTE_OTHERS_CAPTION");
+    const struct
+    {
+        const char* functions; // 1 to 20: search, setup, hardware ... system ... ISONAS
+        bool oldServer;        // knows no "CheckVersion"
+        BYTE overlay;
+        std::vector<std::string> captions;
+    } cases[] = {
+        {"11111111111100000000",
+         false,
+         0,
+         {hw, motion, rec, sc, div, modem, info, users, audio, sys, etc}},
+        // Hardware, schedule and system refused: the motion page stands first.
+        {"11011011111000000000", false, 0, {motion, rec, div, modem, info, users, audio}},
+        {"11111111111100000000", true, 1, {hw, motion, rec, sc, modem, info, audio, sys, etc}},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.functions);
+        UmTable table = UmDefaultTable();
+        table.users.push_back(
+            {9, "setup", "setup9", std::string(c.functions) + std::string(32, '1')});
+        UmServer server(table);
+        ASSERT_TRUE(server.Start());
+        server.SetOldVersion(c.oldServer);
+        OpenSite("5.0");
+        m_context.m_bOverlay = c.overlay;
+        g_bLanMode = TRUE;
+        auto client = std::make_unique<CUserManagementClient>("127.0.0.1", server.Port());
+        ASSERT_TRUE(client->Login("setup", "setup9"));
+        const int savedSite = g_nCurrentSite;
+        g_nCurrentSite = 0;
+        g_abUserMgmtSite[0] = TRUE;
+        g_apUserManagementClient[0] = client.get();
+
+        int passwordAsked = 0;
+        m_password = [&](CSetupPasswordDlg&) -> INT_PTR
+        {
+            ++passwordAsked;
+            return IDCANCEL;
+        };
+        std::vector<std::string> shown;
+        bool anyGreyed = false;
+        m_sheet = [&](CRemoteSetupSheet& sheet) -> INT_PTR
+        {
+            shown = TabTexts(sheet);
+            for (int i = 0; sheet.m_tabCtrl.m_hWnd && i < sheet.GetPageCount(); ++i)
+                anyGreyed |= !sheet.m_tabCtrl.IsItemEnabled(i);
+            EXPECT_EQ(sheet.m_bUserManagementPage != 0, !c.oldServer);
+            sheet.CloseSheet();
+            return IDOK;
+        };
+        CRemoteSetupLauncher launcher;
+        launcher.Run(nullptr);
+        g_apUserManagementClient[0] = nullptr;
+        g_abUserMgmtSite[0] = FALSE;
+        g_nCurrentSite = savedSite;
+
+        EXPECT_EQ(passwordAsked, 0);
+        EXPECT_EQ(shown, c.captions);
+        EXPECT_FALSE(anyGreyed);
+        EXPECT_FALSE(fs::exists(Local("DPassword.ini")));
+        // Each function was asked of the server for the logged-in user.
+        const auto received = server.Received();
+        EXPECT_NE(std::find(received.begin(), received.end(), "IsFunctionAllowed"), received.end());
+        client.reset();
+        server.Stop();
         CloseSite();
     }
 }

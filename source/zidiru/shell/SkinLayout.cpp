@@ -53,9 +53,7 @@ constexpr int kDivisionPitch = 38;
 constexpr int kCameraPitch = 21;
 // Rows of the Japanese and Korean layouts lie further right.
 constexpr int kWideShift = 28;
-// Keys: about 28 x 19, rows of three.
-constexpr int kKeyWidth = 28;
-constexpr int kKeyHeight = 19;
+// Keys: 28 x 19 (setupcells), rows of three.
 constexpr int kKeyPitchX = 30;
 constexpr int kKeyPitchY = 21;
 
@@ -158,20 +156,30 @@ CSkinLayout::CSkinLayout()
         secondX += 50;
     }
     constexpr int kSecondY = 40;
-    m_aKeypad[0] = {background.x, background.y, 760, 0, 99, 105, secondX - 35, kSecondY - 7};
-    m_aKeypad[1] = {keys.x, keys.y, 860, 0, kKeyWidth, kKeyHeight, secondX, kSecondY};
+    const setupcells::Cell panel = setupcells::kKeypadPanel;
+    m_aKeypad[0] = {background.x, background.y, panel.x,      panel.y,
+                    panel.cx,     panel.cy,     secondX - 35, kSecondY - 7};
+    const setupcells::Cell above = setupcells::KeyCell(setupcells::kKeyAbove);
+    m_aKeypad[1] = {keys.x, keys.y, above.x, above.y, above.cx, above.cy, secondX, kSecondY};
     for (int k = 0; k < 12; ++k)
     {
         const int col = k % 3, row = k / 3 + 1;
+        const setupcells::Cell cell = setupcells::KeyCell(1 + k);
         m_aKeypad[2 + k] = {keys.x + kKeyPitchX * col - kKeyPitchX,
                             keys.y + kKeyPitchY * row,
-                            860 + kKeyPitchX * col,
-                            kKeyPitchY * row,
-                            kKeyWidth,
-                            kKeyHeight,
+                            cell.x,
+                            cell.y,
+                            cell.cx,
+                            cell.cy,
                             secondX + kKeyPitchX * col - kKeyPitchX,
                             kSecondY + kKeyPitchY * row};
     }
-    // The first key of the bottom row has a second cell (modem page, setup password dialog).
-    m_ptKeyAltCell = {860, kKeyPitchY * 5};
+    // The first and last keys of the bottom row have second cells (the setup password dialog's
+    // comma and back).
+    const setupcells::Cell comma = setupcells::KeyCell(setupcells::kKeyComma);
+    const setupcells::Cell back = setupcells::KeyCell(setupcells::kKeyBack);
+    m_ptKeyAltCell = {comma.x, comma.y};
+    m_ptKeyBackCell = {back.x, back.y};
+    const setupcells::Cell face = setupcells::kPasswordDialogFace;
+    m_setupPasswordDialog = {0, 0, face.x, face.y, face.cx, face.cy};
 }

@@ -59,9 +59,13 @@ public:
     tagPAGEELEMENT m_aCameraCheck[CAMERAS];
     tagPAGEELEMENT m_aCameraNumber[CAMERAS];
     // Keypad: background, the key above it, twelve keys in four rows of three; then the second
-    // cell of the bottom row's first key.
+    // cells of the bottom row's first and last keys (the setup password dialog's comma and back).
     tagKEYELEMENT m_aKeypad[KEYPAD_ENTRIES];
     tagLAYOUTPOINT m_ptKeyAltCell;
+    tagLAYOUTPOINT m_ptKeyBackCell;
+    // The setup password dialog: its client size and the area of the setup skin drawn as its face
+    // (it is centred on the screen: x and y are 0).
+    tagPAGEELEMENT m_setupPasswordDialog;
     // Cells of the numbered buttons 1 to 36 in the setup skin (the E-map setup's screen and
     // number buttons).
     tagCELLAREA m_aNumberCell[NUMBER_CELLS];

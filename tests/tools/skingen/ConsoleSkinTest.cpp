@@ -1,5 +1,6 @@
 // The console skin: every cell inside the atlas and apart from the others, every state picture
 // distinct, the files the station reads present and readable.
+#include "shell/SetupSkinCells.h"
 #include "shell/SkinCells.h"
 #include "skingen/ConsoleSkin.h"
 #include "ctrl/DibImage.h"
@@ -152,6 +153,40 @@ TEST(ConsoleSkin, CellsAreDrawnAndEveryButtonStateLooksDifferent)
                 EXPECT_NE(piece, Piece(atlas, n.cell, t)) << n.name << " states " << t << s;
         }
     }
+}
+
+// The setup skin's keypad keys (every state) and the setup password dialog's face: inside the
+// picture, apart from each other and from the E-map and page pieces, every key and state its own.
+TEST(ConsoleSkin, SetupKeysAndThePasswordFaceStandApartAndEveryKeyStateDiffers)
+{
+    const QImage setup = skin::DrawSetupBackground();
+    std::vector<Named> pieces = {{"keypad panel", setupcells::kKeypadPanel, false},
+                                 {"password face", setupcells::kPasswordDialogFace, false},
+                                 {"page buttons", {1, 215, 380, 371}, false},
+                                 {"camera checks", {421, 101, 115, 207}, false},
+                                 {"camera numbers", {725, 101, 16, 271}, false},
+                                 {"emap", {780, 20, 200, 670}, false}};
+    for (int k = 0; k < setupcells::kKeys; ++k)
+        pieces.push_back({setupcells::kKeyLabels[k], setupcells::KeyCell(k), true});
+    for (size_t i = 0; i < pieces.size(); ++i)
+    {
+        const Cell c = Extent(pieces[i]);
+        EXPECT_TRUE(c.x >= 0 && c.y >= 0 && c.x + c.cx <= setup.width() &&
+                    c.y + c.cy <= setup.height())
+            << pieces[i].name;
+        for (size_t j = i + 1; j < pieces.size(); ++j)
+            EXPECT_FALSE(Overlap(c, Extent(pieces[j])))
+                << pieces[i].name << " and " << pieces[j].name;
+    }
+    std::vector<QImage> seen;
+    for (int k = 0; k < setupcells::kKeys; ++k)
+        for (int s = 0; s < skincells::kStates; ++s)
+        {
+            const QImage piece = Piece(setup, setupcells::KeyCell(k), s);
+            for (const QImage& other : seen)
+                EXPECT_NE(piece, other) << setupcells::kKeyLabels[k] << " state " << s;
+            seen.push_back(piece);
+        }
 }
 
 TEST(ConsoleSkin, TheBuildWritesTheFilesTheStationReads)

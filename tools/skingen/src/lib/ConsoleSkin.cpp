@@ -1,5 +1,6 @@
 #include "skingen/ConsoleSkin.h"
 
+#include "shell/SetupSkinCells.h"
 #include "shell/SkinCells.h"
 #include "skingen/EMapIcons.h"
 
@@ -804,6 +805,20 @@ QImage DrawSplash()
     return image;
 }
 
+// The setup password dialog's face: the light face its standard controls are drawn on, a band
+// under its prompt and a frame around where its keypad stands.
+void PasswordDialogFace(QPainter& p, const setupcells::Cell& c)
+{
+    constexpr unsigned kFace = 0xD4D0C8, kBand = 0xC2CCD6, kEdge = 0x8A96A3;
+    const QRectF r(c.x, c.y, c.cx, c.cy);
+    p.fillRect(r, Rgb(kFace));
+    p.fillRect(QRectF(c.x, c.y, c.cx, 28), Rgb(kBand));
+    p.fillRect(QRectF(c.x, c.y + 28, c.cx, 2), Rgb(kAccent));
+    p.setPen(QPen(Rgb(kEdge), 1));
+    p.setBrush(Qt::NoBrush);
+    p.drawRect(r.adjusted(0.5, 0.5, -0.5, -0.5));
+}
+
 QImage DrawSetupBackground()
 {
     QImage image = Blank(kConsoleWidth, kConsoleHeight, kConsoleBackground);
@@ -839,20 +854,16 @@ QImage DrawSetupBackground()
         Face(p, r, kLooks[0], 2);
         Text(p, r, QString::number(row + 1), UiFont(8, true, true), Rgb(kCaption));
     }
-    // Keypad background and keys of the base layout.
-    Panel(p, QRectF(637, 397, 99, 105), 0x171C21, 4);
-    const char* keys[] = {"1", "2", "3", "4", "5", "6", "7", "8", "9", "*", "0", "#"};
-    for (int k = 0; k < 12; ++k)
+    // The keypad's panel (its keys are buttons of their own), the keys' cells and the setup
+    // password dialog's face.
     {
-        const QRectF r(645 + (k % 3) * 30, 427 + (k / 3) * 19, 28, 17);
-        Face(p, r, kLooks[0], 3);
-        Text(p, r, keys[k], UiFont(9), Rgb(kCaption));
+        const setupcells::Cell& c = setupcells::kKeypadPanel;
+        Panel(p, QRectF(c.x, c.y, c.cx, c.cy), 0x171C21, 4);
     }
-    {
-        const QRectF r(672, 404, 28, 17);
-        Face(p, r, kLooks[0], 3);
-        Text(p, r, "CLR", UiFont(7, true, true), Rgb(kCaption));
-    }
+    for (int k = 0; k < setupcells::kKeys; ++k)
+        Buttons(p, setupcells::KeyCell(k),
+                Label(setupcells::kKeyLabels[k], k == setupcells::kKeyAbove ? 7 : 10));
+    PasswordDialogFace(p, setupcells::kPasswordDialogFace);
     DrawEMapCells(p);
     p.end();
     return image;

@@ -45,7 +45,15 @@ public:
     BOOL IsJapaneseVariant() override { return FALSE; }
     BOOL HasProductInfoPage() override { return FALSE; }
     BOOL IsBrandVariant() override { return FALSE; }
+    BOOL GetSetupPasswordSkin(tagSETUPPASSWORDSKIN* pSkin) override
+    {
+        if (!m_pSkin)
+            return FALSE;
+        *pSkin = *m_pSkin;
+        return TRUE;
+    }
     int m_nLevel = -1;
+    const tagSETUPPASSWORDSKIN* m_pSkin = nullptr;
     BOOL m_bSecureSearch = FALSE;
 };
 
@@ -700,6 +708,67 @@ TEST_F(RemoteSetupTest, KeypadEditsThePassword)
     RunThrough();
     EXPECT_EQ(texts, (std::vector<std::string>{"1234", "1234,9", "", "", "1234"}));
     EXPECT_TRUE(m_sheetShown);
+}
+
+// The skinned dialog: the face's size, every keypad key a skin button at its place, and a click
+// on a key (press and release of the pointer) types into the box after what was typed there.
+TEST_F(RemoteSetupTest, SkinnedPasswordDialogTakesItsFaceAndKeypadFromTheSkin)
+{
+    tagSETUPPASSWORDSKIN skin{};
+    skin.dialog = {0, 0, 400, 516, 300, 200};
+    skin.keypad = {170, 33, 637, 397, 99, 105};
+    for (int k = 0; k < tagSETUPPASSWORDSKIN::KEYS; ++k)
+        skin.keys[k] = {175 + 30 * (k % 3), 40 + 21 * (k / 3), 20 + 116 * (k % 3), 20, 28, 19};
+    const struct
+    {
+        const char* folder;
+        bool skinned;
+    } cases[] = {{NORVALE_SKIN_DIR "/image", true}, {NORVALE_SKIN_DIR "/none", false}};
+    SeedPasswords();
+    OpenSite("4.130 Patch5 Alpha1");
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.folder);
+        skin.strImageFolder = c.folder;
+        m_console.m_pSkin = &skin;
+        CRect client, key2;
+        bool keysAreSkinButtons = true;
+        std::string typed;
+        m_password = [&](CSetupPasswordDlg& dlg) -> INT_PTR
+        {
+            dlg.GetClientRect(&client);
+            for (int k = 0; k < CSetupPasswordDlg::KEYS; ++k)
+                keysAreSkinButtons &= dlg.m_aKeys[size_t(k)].m_hWnd != nullptr;
+            if (!c.skinned)
+                return IDCANCEL;
+            // The key's place against the password box's (12, 54) from the template.
+            CRect box;
+            dlg.GetDlgItem(135)->GetWindowRect(&box);
+            dlg.m_aKeys[2].GetWindowRect(&key2);
+            key2.OffsetRect(12 - box.left, 54 - box.top);
+            dlg.GetDlgItem(135)->SetFocus();
+            dlg.SendMessage(WM_COMMAND, MAKEWPARAM(135, EN_SETFOCUS), 0);
+            dlg.SetDlgItemText(135, "1"); // typed, the box keeping the focus
+            for (int k : {2, 2, 2})       // the key "2" three times
+            {
+                dlg.m_aKeys[size_t(k)].SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(4, 4));
+                dlg.m_aKeys[size_t(k)].SendMessage(WM_LBUTTONUP, 0, MAKELPARAM(4, 4));
+            }
+            CString text;
+            dlg.GetDlgItemText(135, text);
+            typed = std::string(text);
+            return IDCANCEL;
+        };
+        RunThrough();
+        EXPECT_EQ(keysAreSkinButtons, c.skinned);
+        if (c.skinned)
+        {
+            EXPECT_EQ(client.Size(), CSize(300, 200));
+            EXPECT_EQ(key2, CRect(235, 40, 263, 59));
+            EXPECT_EQ(typed, "1222");
+        }
+    }
+    m_console.m_pSkin = nullptr;
 }
 
 } // namespace

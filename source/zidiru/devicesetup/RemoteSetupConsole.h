@@ -6,6 +6,25 @@
 
 #include "afx/AfxWin.h"
 
+// A skinned control: its place in its window, the first of its pictures in the skin picture (the
+// other states follow to the right) and its size.
+struct tagSKINPLACE
+{
+    int x, y;
+    int cellX, cellY;
+    int cx, cy;
+};
+
+// The setup password dialog as the console's skin layout draws it.
+struct tagSETUPPASSWORDSKIN
+{
+    static constexpr int KEYS = 13;
+    CString strImageFolder;  // where "QD5Setup.Bmp" (else "Setup.Bmp") lies
+    tagSKINPLACE dialog;     // its client size, and the area of the picture that is its face
+    tagSKINPLACE keypad;     // the panel behind the keys
+    tagSKINPLACE keys[KEYS]; // Del, then 1 2 3, 4 5 6, 7 8 9, comma 0 back
+};
+
 class CRemoteSetupConsole
 {
 public:
@@ -31,6 +50,8 @@ public:
     virtual BOOL IsJapaneseVariant() = 0;
     virtual BOOL HasProductInfoPage() = 0;
     virtual BOOL IsBrandVariant() = 0;
+    // The setup password dialog's skin; FALSE without one (the dialog keeps its plain controls).
+    virtual BOOL GetSetupPasswordSkin(tagSETUPPASSWORDSKIN* /*pSkin*/) { return FALSE; }
 };
 
 extern CRemoteSetupConsole* g_pRemoteSetupConsole;

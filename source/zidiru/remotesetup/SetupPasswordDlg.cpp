@@ -2,9 +2,11 @@
 
 #include "afx/WinApp.h"
 #include "devicesetup/RemoteSetupConsole.h"
+#include "image/DibEx.h"
 #include "lang/LangManager.h"
 #include "remotesetup/SetupPasswordFiles.h"
 #include "tools/QProfile.h"
+#include "win/Path.h"
 
 #include <algorithm>
 #include <iterator>
@@ -26,47 +28,66 @@ constexpr UINT IDC_RADIO_LEVEL1 = 1348;
 constexpr UINT IDC_LEVEL_TITLE = 1665;
 const char kPasswordWaitCaption[] = "Site password file download!!";
 
-AFX_DLGITEM Key(UINT id, LPCSTR text, int column, int row)
+// The keypad keys in the skin's order: Del, 1 2 3, 4 5 6, 7 8 9, comma 0 back.
+constexpr UINT kKeyIds[CSetupPasswordDlg::KEYS] = {
+    IDC_DELETE,     IDC_DIGIT1,     IDC_DIGIT1 + 1, IDC_DIGIT1 + 2, IDC_DIGIT1 + 3,
+    IDC_DIGIT1 + 4, IDC_DIGIT1 + 5, IDC_DIGIT1 + 6, IDC_DIGIT1 + 7, IDC_DIGIT9,
+    IDC_COMMA,      IDC_DIGIT0,     IDC_BACK};
+const char* const kKeyTexts[CSetupPasswordDlg::KEYS] = {"Del", "1", "2", "3", "4", "5", "6",
+                                                        "7",   "8", "9", ",", "0", "<"};
+// The plain keypad where the skin's stands: Del above rows of three keys.
+constexpr int kKeyLeft = 175, kKeyTop = 40, kKeyWidth = 28, kKeyHeight = 19, kKeyPitchX = 30,
+              kKeyPitchY = 21;
+const char* const kSkinPictures[] = {"\\QD5Setup.Bmp", "\\Setup.Bmp"};
+
+AFX_DLGITEM Key(int key)
 {
-    constexpr int kLeft = 20, kTop = 96, kSize = 44, kGap = 6;
-    return {
-        "BUTTON", text,  id,           kLeft + column * (kSize + kGap), kTop + row * (kSize + kGap),
-        kSize,    kSize, BS_PUSHBUTTON};
+    const int column = key == 0 ? 1 : (key - 1) % 3, row = key == 0 ? 0 : (key - 1) / 3 + 1;
+    return {"BUTTON",
+            kKeyTexts[key],
+            kKeyIds[key],
+            kKeyLeft + column * kKeyPitchX,
+            kKeyTop + row * kKeyPitchY,
+            kKeyWidth,
+            kKeyHeight,
+            BS_PUSHBUTTON};
 }
 
+// The face of the skin: the prompt along the top, the password and the levels on the left, the
+// keypad on the right, OK and Cancel at the bottom.
 const AFX_DLGTEMPLATE kTemplate = {
     CSetupPasswordDlg::IDD,
     "Setup Password",
-    420,
-    330,
+    360,
+    240,
     WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME,
     0,
     nullptr,
     0,
-    {{"STATIC", "", IDC_PROMPT, 20, 12, 380, 18, SS_LEFT},
-     {"STATIC", "&Password:", IDC_LABEL, 20, 38, 90, 20, SS_LEFT},
-     {"EDIT", "", IDC_PASSWORD, 112, 36, 180, 24,
+    {{"STATIC", "", IDC_PROMPT, 12, 6, 336, 18, SS_LEFT},
+     {"STATIC", "&Password:", IDC_LABEL, 12, 36, 150, 16, SS_LEFT},
+     {"EDIT", "", IDC_PASSWORD, 12, 54, 150, 22,
       ES_PASSWORD | ES_AUTOHSCROLL | WS_BORDER | WS_TABSTOP},
-     {"STATIC", "", IDC_LEVEL_TITLE, 250, 96, 150, 18, SS_LEFT},
-     {"BUTTON", "Level 2", IDC_RADIO_LEVEL2, 250, 120, 150, 22,
+     {"STATIC", "", IDC_LEVEL_TITLE, 12, 88, 150, 16, SS_LEFT},
+     {"BUTTON", "Level 2", IDC_RADIO_LEVEL2, 12, 106, 150, 20,
       BS_AUTORADIOBUTTON | WS_GROUP | WS_TABSTOP},
-     {"BUTTON", "Level 3", IDC_RADIO_LEVEL3, 250, 146, 150, 22, BS_AUTORADIOBUTTON},
-     {"BUTTON", "Level 1", IDC_RADIO_LEVEL1, 250, 172, 150, 22, BS_AUTORADIOBUTTON},
-     Key(IDC_DIGIT1, "1", 0, 0),
-     Key(IDC_DIGIT1 + 1, "2", 1, 0),
-     Key(IDC_DIGIT1 + 2, "3", 2, 0),
-     Key(IDC_DIGIT1 + 3, "4", 3, 0),
-     Key(IDC_DIGIT1 + 4, "5", 0, 1),
-     Key(IDC_DIGIT1 + 5, "6", 1, 1),
-     Key(IDC_DIGIT1 + 6, "7", 2, 1),
-     Key(IDC_DIGIT1 + 7, "8", 3, 1),
-     Key(IDC_DIGIT9, "9", 0, 2),
-     Key(IDC_DIGIT0, "0", 1, 2),
-     Key(IDC_COMMA, ",", 2, 2),
-     Key(IDC_BACK, "<", 3, 2),
-     Key(IDC_DELETE, "Del", 0, 3),
-     {"BUTTON", "OK", IDOK, 300, 36, 100, 26, BS_DEFPUSHBUTTON | WS_TABSTOP},
-     {"BUTTON", "Cancel", IDCANCEL, 300, 280, 100, 26, BS_PUSHBUTTON | WS_TABSTOP}}};
+     {"BUTTON", "Level 3", IDC_RADIO_LEVEL3, 12, 128, 150, 20, BS_AUTORADIOBUTTON},
+     {"BUTTON", "Level 1", IDC_RADIO_LEVEL1, 12, 150, 150, 20, BS_AUTORADIOBUTTON},
+     Key(0),
+     Key(1),
+     Key(2),
+     Key(3),
+     Key(4),
+     Key(5),
+     Key(6),
+     Key(7),
+     Key(8),
+     Key(9),
+     Key(10),
+     Key(11),
+     Key(12),
+     {"BUTTON", "OK", IDOK, 190, 200, 76, 26, BS_DEFPUSHBUTTON | WS_TABSTOP},
+     {"BUTTON", "Cancel", IDCANCEL, 272, 200, 76, 26, BS_PUSHBUTTON | WS_TABSTOP}}};
 const AFX_DLGTEMPLATE_REGISTRAR kRegistrar(kTemplate);
 
 CString Text(LPCSTR key)
@@ -87,7 +108,69 @@ CQProfile SiteProfile()
 }
 } // namespace
 
+BEGIN_MESSAGE_MAP(CSetupPasswordDlg, CDialog)
+ON_WM_PAINT()
+END_MESSAGE_MAP()
+
 CSetupPasswordDlg::CSetupPasswordDlg(CWnd* pParent) : CDialog(IDD, pParent) {}
+
+CSetupPasswordDlg::~CSetupPasswordDlg() = default;
+
+void CSetupPasswordDlg::ApplySkin()
+{
+    tagSETUPPASSWORDSKIN skin{};
+    if (!g_pRemoteSetupConsole || !g_pRemoteSetupConsole->GetSetupPasswordSkin(&skin))
+        return;
+    auto picture = std::make_unique<CDibEx>();
+    bool loaded = false;
+    for (const char* name : kSkinPictures)
+        if (!loaded)
+            loaded =
+                picture->ReadDib(win::NativePath(std::string(skin.strImageFolder) + name).c_str());
+    if (!loaded)
+        return; // no picture: the plain controls stay
+    m_pBackground = std::move(picture);
+    m_ptFaceCell = CPoint(skin.dialog.cellX, skin.dialog.cellY);
+    m_szFace = CSize(skin.dialog.cx, skin.dialog.cy);
+    m_ptKeypad = CPoint(skin.keypad.x, skin.keypad.y);
+    m_ptKeypadCell = CPoint(skin.keypad.cellX, skin.keypad.cellY);
+    m_szKeypad = CSize(skin.keypad.cx, skin.keypad.cy);
+    // The client takes the face's size; the frame keeps its own.
+    CRect window, client;
+    GetWindowRect(&window);
+    GetClientRect(&client);
+    const int cx = skin.dialog.cx + window.Width() - client.Width();
+    const int cy = skin.dialog.cy + window.Height() - client.Height();
+    SetWindowPos(nullptr, (::GetSystemMetrics(SM_CXSCREEN) - cx) / 2,
+                 (::GetSystemMetrics(SM_CYSCREEN) - cy) / 2, cx, cy, SWP_NOZORDER);
+    PlaceKeys(skin);
+    Invalidate(TRUE);
+}
+
+void CSetupPasswordDlg::PlaceKeys(const tagSETUPPASSWORDSKIN& skin)
+{
+    for (int k = 0; k < KEYS; ++k)
+    {
+        const tagSKINPLACE& place = skin.keys[k];
+        if (CWnd* plain = GetDlgItem(kKeyIds[k]))
+            plain->DestroyWindow();
+        const CRect rect(place.x, place.y, place.x + place.cx, place.y + place.cy);
+        if (!m_aKeys[k].Create(kKeyTexts[k], WS_CHILD | WS_VISIBLE | BS_OWNERDRAW, rect, this,
+                               kKeyIds[k]))
+            continue;
+        m_aKeys[k].SetSkin(m_pBackground.get(), place.cellX, place.cellY, place.cx, place.cy);
+        m_aKeys[k].SetButtonType(CSkinButton::TYPE_PUSH, 0);
+    }
+}
+
+void CSetupPasswordDlg::OnPaint()
+{
+    CPaintDC dc(this);
+    if (!m_pBackground)
+        return;
+    m_pBackground->DrawArea(&dc, CPoint(0, 0), m_ptFaceCell, m_szFace, SRCCOPY);
+    m_pBackground->DrawArea(&dc, m_ptKeypad, m_ptKeypadCell, m_szKeypad, SRCCOPY);
+}
 
 int CSetupPasswordDlg::LevelOf(int nRadio)
 {
@@ -111,6 +194,7 @@ BOOL CSetupPasswordDlg::OnInitDialog()
     CDialog::OnInitDialog();
     std::fill(std::begin(m_abUser1Rights), std::end(m_abUser1Rights), 0);
     std::fill(std::begin(m_abUser2Rights), std::end(m_abUser2Rights), 0);
+    ApplySkin();
     // Only what the site sends now counts: a copy left from an earlier run is deleted first.
     FetchSiteFile(this, SITE_PASSWORD_FILE, kPasswordWaitCaption);
     SetDlgItemText(IDC_PROMPT, Text("_IDS_MSG_PD_ENTRY_MSG"));
@@ -214,6 +298,9 @@ void CSetupPasswordDlg::OnKeypad(UINT nID)
     // The keypad types into the password box only once that box has had the focus.
     if (!m_pKeypadTarget)
         return;
+    // A key that takes no focus leaves the box's typed characters where they are: they count.
+    if (m_pKeypadTarget == &m_strPassword)
+        GetDlgItemText(IDC_PASSWORD, m_strPassword);
     CString& target = *m_pKeypadTarget;
     if (nID >= IDC_DIGIT1 && nID <= IDC_DIGIT9)
         target += char('1' + (nID - IDC_DIGIT1));

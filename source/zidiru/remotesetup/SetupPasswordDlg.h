@@ -7,6 +7,13 @@
 
 #include "afx/Dialog.h"
 #include "devicesetup/SetupBlockFile.h"
+#include "live/SkinButton.h"
+
+#include <array>
+#include <memory>
+
+class CDibEx;
+struct tagSETUPPASSWORDSKIN;
 
 class CSetupPasswordDlg : public CDialog
 {
@@ -28,7 +35,11 @@ public:
     // Characters the password box selects after a wrong password.
     static constexpr int SELECT_ON_RETRY = 34;
 
+    // Keypad keys in the skin's order: Del, 1 2 3, 4 5 6, 7 8 9, comma 0 back.
+    static constexpr int KEYS = 13;
+
     explicit CSetupPasswordDlg(CWnd* pParent = nullptr);
+    ~CSetupPasswordDlg() override;
 
     BOOL OnInitDialog() override;
     void DoDataExchange(CDataExchange* pDX) override;
@@ -45,11 +56,19 @@ public:
     int m_bChangeMode = 0;
     CString m_strPassword;
     int m_nLevel = -1;
+    // The skin picture, null when none loaded (the dialog then keeps its plain controls).
+    std::unique_ptr<CDibEx> m_pBackground;
+    std::array<CSkinButton, KEYS> m_aKeys;
 
 protected:
     BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
+    void OnPaint();
+    DECLARE_MESSAGE_MAP()
 
 private:
+    // The console's skin: the face, the dialog's size and the keypad's places and cells.
+    void ApplySkin();
+    void PlaceKeys(const tagSETUPPASSWORDSKIN& skin);
     void SetTexts();
     void OnKeypad(UINT nID);
     void ShowMembers();
@@ -63,6 +82,11 @@ private:
     void CreateFirstPassword(class CQProfile& profile);
     BOOL CheckSearchAuthority(BOOL* pbSecureSearch);
     BOOL m_bSecureSearch = FALSE;
+    CPoint m_ptFaceCell; // the face's area in the picture
+    CSize m_szFace;
+    CPoint m_ptKeypad; // the keypad panel: its place, cell and size
+    CPoint m_ptKeypadCell;
+    CSize m_szKeypad;
 };
 
 // Runs the dialog in the mode; TRUE when a level was accepted.

@@ -627,6 +627,7 @@ public:
     BOOL IsJapaneseVariant() override { return FALSE; }
     BOOL HasProductInfoPage() override { return FALSE; }
     BOOL IsBrandVariant() override { return FALSE; }
+    BOOL GetSetupPasswordSkin(tagSETUPPASSWORDSKIN* pSkin) override;
     // Ends an open remote setup sheet (the site went away, or another one takes over).
     void CloseRemoteSetup();
     // What the connection controller asks of the console (CConnectConsole).

@@ -172,6 +172,19 @@ protected:
         return texts;
     }
     static std::string Key(const char* key) { return std::string(CLangManager::LoadString(key)); }
+    // The tabs' captions as the language file gives them.
+    struct Captions
+    {
+        std::string hw = Key("_IDS_REMOTE_HARDWARE_SETUP_CAPTION"),
+                    motion = Key("_IDS_REMOTE_MOTION_CAPTION"),
+                    rec = Key("_IDS_REMOTE_RECORDING_CAPTION"), sc = Key("_IDS_SETUP_SC_CAPTION"),
+                    div = Key("_IDS_DIVIDE_SET_CAPTION"),
+                    modem = Key("_IDS_MODEM_CONFIG_DLG_CAPTION"),
+                    info = Key("_IDS_REMOTE_SITE_INFO_CAPTION"),
+                    users = Key("_IDD_USER_MANAGEMENT_DIALOG_CAPTION"),
+                    audio = Key("_IDS_AUDIO_DLG_CAPTION"), sys = Key("_IDS_REMOTE_SYSTEM_CAPTION"),
+                    etc = Key("_IDS_REMOTE_OTHERS_CAPTION"), remote = "Remote Control";
+    };
 
     FakeConsole m_console;
     CSiteContext m_context;
@@ -184,15 +197,7 @@ protected:
 
 TEST_F(RemoteSetupTest, PagesFollowVersionOverlayAndMode)
 {
-    const std::string hw = Key("_IDS_REMOTE_HARDWARE_SETUP_CAPTION"),
-                      motion = Key("_IDS_REMOTE_MOTION_CAPTION"),
-                      rec = Key("_IDS_REMOTE_RECORDING_CAPTION"), sc = Key("_IDS_SETUP_SC_CAPTION"),
-                      div = Key("_IDS_DIVIDE_SET_CAPTION"),
-                      modem = Key("_IDS_MODEM_CONFIG_DLG_CAPTION"),
-                      info = Key("_IDS_REMOTE_SITE_INFO_CAPTION"),
-                      audio = Key("_IDS_AUDIO_DLG_CAPTION"),
-                      sys = Key("_IDS_REMOTE_SYSTEM_CAPTION"),
-                      etc = Key("_IDS_REMOTE_OTHERS_CAPTION"), remote = "Remote Control";
+    const auto [hw, motion, rec, sc, div, modem, info, users, audio, sys, etc, remote] = Captions();
     const struct
     {
         const char* version;
@@ -251,16 +256,7 @@ TEST_F(RemoteSetupTest, PagesFollowVersionOverlayAndMode)
 // by a setup level.
 TEST_F(RemoteSetupTest, UserManagedSiteOffersThePagesItsUserMayUse)
 {
-    const std::string hw = Key("_IDS_REMOTE_HARDWARE_SETUP_CAPTION"),
-                      motion = Key("_IDS_REMOTE_MOTION_CAPTION"),
-                      rec = Key("_IDS_REMOTE_RECORDING_CAPTION"), sc = Key("_IDS_SETUP_SC_CAPTION"),
-                      div = Key("_IDS_DIVIDE_SET_CAPTION"),
-                      modem = Key("_IDS_MODEM_CONFIG_DLG_CAPTION"),
-                      info = Key("_IDS_REMOTE_SITE_INFO_CAPTION"),
-                      users = Key("_IDD_USER_MANAGEMENT_DIALOG_CAPTION"),
-                      audio = Key("_IDS_AUDIO_DLG_CAPTION"),
-                      sys = Key("_IDS_REMOTE_SYSTEM_CAPTION"),
-                      etc = Key("_IDS_REMOTE_OTHERS_CAPTION");
+    const auto [hw, motion, rec, sc, div, modem, info, users, audio, sys, etc, remote] = Captions();
     const struct
     {
         const char* functions; // 1 to 20: search, setup, hardware ... system ... ISONAS

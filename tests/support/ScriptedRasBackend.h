@@ -6,7 +6,9 @@
 
 #include <atomic>
 #include <functional>
+#include <condition_variable>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -57,11 +59,13 @@ private:
     struct Running
     {
         std::thread thread;
-        std::atomic<bool> stop{false};
+        std::mutex lock;
+        std::condition_variable stopped;
+        bool stop = false; // under lock
     };
     std::mutex m_lock;
     std::vector<Call> m_calls;
-    std::map<int, Running*> m_running;
+    std::map<int, std::shared_ptr<Running>> m_running;
     std::atomic<int> m_hangUps{0};
     std::atomic<int> m_maxRunning{0};
 };

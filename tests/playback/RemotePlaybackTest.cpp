@@ -19,6 +19,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <csignal>
 #include <condition_variable>
@@ -87,6 +88,8 @@ public:
         std::lock_guard<std::mutex> guard(m_lock);
         m_shown.clear();
     }
+    void SetPlayButtonState(int, int) override { ++m_nButtonReports; }
+    std::atomic<int> m_nButtonReports{0};
 
 private:
     std::mutex m_lock;
@@ -348,6 +351,24 @@ TEST_F(RemotePlaybackTest, StatusChangesArePostedToTheView)
 
 // Leaving playback while the site sits on a long request: the request is aborted, the caller
 // told, and the thread ends without waiting the request's time out.
+// An idle play thread waits for its next status: it reports its buttons once per wake, never in
+// a loop, and its waits (the idle one, the play delay) end at Exit.
+TEST_F(RemotePlaybackTest, AnIdleThreadWaitsAndReportsOncePerWake)
+{
+    Open();
+    Start(0xF);
+    ASSERT_TRUE(WaitUntil([&] { return m_console.m_nButtonReports >= 2; }));
+    EXPECT_EQ(WaitForSingleObject(m_thread->GetStopEvent(), 0), DWORD(WAIT_TIMEOUT));
+    // Each job run on the play thread wakes it once: one idle turn, both buttons reported.
+    constexpr int kWakes = 3;
+    for (int i = 0; i < kWakes; ++i)
+        m_thread->RunOnPlayThread([] { return 0; },
+                                  [](HANDLE hDone) { WaitForSingleObject(hDone, INFINITE); });
+    EXPECT_LE(m_console.m_nButtonReports.load(), 2 * (1 + kWakes + 1));
+    m_thread->Exit();
+    EXPECT_EQ(WaitForSingleObject(m_thread->GetStopEvent(), 0), DWORD(WAIT_OBJECT_0));
+}
+
 TEST_F(RemotePlaybackTest, LeavingAbortsALongRequest)
 {
     Open({"--fault", "silence@655"});

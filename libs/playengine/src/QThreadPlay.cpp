@@ -24,6 +24,8 @@ CQThreadPlay::CQThreadPlay(const CQIFManager* pSiteInfo)
         m_bCameraFirst[i] = 1;
     }
     m_hStatusEvent = CreateEvent(nullptr, FALSE, FALSE, nullptr);
+    // Not asked to stop until Exit: the idle waits and the play delay wait on the stop event.
+    BeginStopHandshake();
 }
 
 CQThreadPlay::~CQThreadPlay()
@@ -36,6 +38,7 @@ void CQThreadPlay::Exit()
 {
     m_bStopRequest = true;
     StopSource(1);
+    RequestStop(nullptr);
     SetEvent(m_hStatusEvent);
     CQThread::Exit();
 }

@@ -137,8 +137,23 @@ TEST_F(RendererTest, EachChannelIsDrawnAtMostEvery30Ms)
     Later();
     ASSERT_TRUE(DDrawPresent(0, 0, 640, 240, 640, 240));
     EXPECT_LT(ScreenPixel(100, 100) & 0xFF, 0x20u);
-    // A present within 30 ms of the last one does nothing and reports success.
+    // A present within 30 ms of the last one does nothing and reports success; it is owed,
+    // and made when the window answers the renderer's notice.
+    EXPECT_FALSE(DDrawPresentOwed()) << "nothing owed yet";
     EXPECT_TRUE(DDrawPresent(0, 0, 640, 240, 640, 240));
+    EXPECT_TRUE(DDrawPresentOwed());
+    EXPECT_FALSE(DDrawPresentOwed()) << "made once";
+    Later();
+    EXPECT_TRUE(DDrawDrawTile(white.data(), 0, 352, 288, FALSE));
+    ASSERT_TRUE(DDrawPresent(0, 0, 640, 240, 640, 240));
+    EXPECT_GT(ScreenPixel(100, 100) & 0xFF, 0xE0u);
+    // Drawn at once whatever the channel's interval; its present is held back, then owed.
+    EXPECT_TRUE(DDrawDrawTileNow(black.data(), 0, 352, 288, FALSE));
+    EXPECT_TRUE(DDrawPresent(0, 0, 640, 240, 640, 240));
+    EXPECT_GT(ScreenPixel(100, 100) & 0xFF, 0xE0u) << "held back";
+    EXPECT_TRUE(DDrawPresentOwed());
+    EXPECT_LT(ScreenPixel(100, 100) & 0xFF, 0x20u);
+    EXPECT_FALSE(DDrawPresentOwed()) << "made once";
 }
 
 // A picture shown alone fills its viewport of its own size whole, whatever that size: nothing of

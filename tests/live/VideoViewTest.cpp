@@ -168,10 +168,15 @@ TEST_F(VideoViewTest, LiveModeShowsOnlyTheFirstDivisionOfTheShownTiles)
     EXPECT_TRUE(m_view->IsTileVisible(5));
 }
 
-TEST_F(VideoViewTest, PicturesWithinTheIntervalOfTheirTileAreDropped)
+// A picture within 30 ms of its tile's last one is kept in the tile but not drawn; it reaches the
+// screen when the interval is over (the renderer's notice), so a tile never stays on a picture
+// older than its last.
+TEST_F(VideoViewTest, PicturesWithinTheIntervalOfTheirTileAreHeldUntilItIsOver)
 {
     const auto frame = Frame(0, 320, 240);
-    const std::vector<BYTE> a = Grey(320, 240, 50), b = Grey(320, 240, 200);
+    const std::vector<BYTE> a = Grey(320, 240, 50), b = Grey(320, 240, 200),
+                            c = Grey(320, 240, 120);
+    const auto shownLevel = [] { return int(ScreenPixel(320, 240) & 0xFF); };
     Later();
     m_view->ShowFrame(a.data(), frame.get(), 0, "", Tiles({0}), CTime(1000));
     // The first picture after opening laid the grid out even though no size changed before.
@@ -179,19 +184,33 @@ TEST_F(VideoViewTest, PicturesWithinTheIntervalOfTheirTileAreDropped)
     SIZE size{};
     EXPECT_EQ(m_view->GetTilePicture(0, &size)[0], 50);
     EXPECT_EQ(size.cx, 320);
-    m_view->ShowFrame(b.data(), frame.get(), 0, "", Tiles({0}), CTime(1000));
-    EXPECT_EQ(m_view->GetTilePicture(0, &size)[0], 50);
+    // A text pass without texts: nothing of the text surface hides the pictures.
+    HDC hdc = nullptr;
+    ASSERT_TRUE(DDrawGetOsdDC(&hdc));
+    DDrawReleaseOsdDC(hdc);
+    DDrawOwePresent();
+    Later();
+    m_view->DrawHeldTiles();
+    ASSERT_NEAR(shownLevel(), GreyLevel(50), 8);
+    // Within the interval: kept, not drawn, however many come.
+    m_view->ShowFrame(c.data(), frame.get(), 0, "", Tiles({0}), CTime(1000));
     CTestClock::Advance(CVideoViewDlg::DRAW_INTERVAL_MS);
     m_view->ShowFrame(b.data(), frame.get(), 0, "", Tiles({0}), CTime(1000));
-    EXPECT_EQ(m_view->GetTilePicture(0, &size)[0], 50); // 30 ms: still dropped
+    EXPECT_EQ(m_view->GetTilePicture(0, &size)[0], 200);
+    EXPECT_NEAR(shownLevel(), GreyLevel(50), 8) << "30 ms: not drawn yet";
+    // The interval over, the last of them is drawn and presented.
     CTestClock::Advance(1);
-    m_view->ShowFrame(b.data(), frame.get(), 0, "", Tiles({0}), CTime(1000));
-    EXPECT_EQ(m_view->GetTilePicture(0, &size)[0], 200); // 31 ms
+    m_view->DrawHeldTiles();
+    EXPECT_NEAR(shownLevel(), GreyLevel(200), 8);
+    // 31 ms after the last draw a picture is drawn at once.
+    Later();
+    m_view->ShowFrame(c.data(), frame.get(), 0, "", Tiles({0}), CTime(1000));
+    EXPECT_NEAR(shownLevel(), GreyLevel(120), 8);
     // A new size re-allocates the tile's buffer.
     const auto big = Frame(0, 640, 240);
-    const std::vector<BYTE> c = Grey(640, 240, 90);
+    const std::vector<BYTE> d = Grey(640, 240, 90);
     Later();
-    m_view->ShowFrame(c.data(), big.get(), 0, "", Tiles({0}), CTime(1000));
+    m_view->ShowFrame(d.data(), big.get(), 0, "", Tiles({0}), CTime(1000));
     EXPECT_EQ(m_view->GetTilePicture(0, &size).size(), 640u * 240 * 2);
     EXPECT_EQ(size.cx, 640);
 }

@@ -13,6 +13,7 @@
 #include "afx/AfxQt.h"
 #include "live/SkinButton.h"
 #include "live/VideoViewDlg.h"
+#include "ddraw/DDraw.h"
 
 #include <QImage>
 #include <gtest/gtest.h>
@@ -108,6 +109,36 @@ protected:
         return n;
     }
     static CRect CellRect(int i) { return CMainSkinDlg::CalendarCellRect(i); }
+    // The pixels (0xRRGGBB) of a row through the middle of the 2 x 2 grid's cell k as the last
+    // present left them on the screen.
+    static std::vector<DWORD> PresentedRow(CDisplayManager* display, int k)
+    {
+        std::vector<DWORD> row;
+        if (!display->GetView())
+            return row;
+        const CRect view = display->GetView()->GetViewRect();
+        const int left = view.left + view.Width() * (k % 2) / 2 + 8;
+        const int width = view.Width() / 2 - 16;
+        const int y = view.top + view.Height() * (k / 2) / 2 + view.Height() / 4;
+        DDrawReadPrimary(
+            [&](const BYTE* bits, LONG pitch, int w, int h)
+            {
+                for (int x = left; x < left + width && y >= 0 && y < h; ++x)
+                    if (x >= 0 && x < w)
+                        row.push_back(reinterpret_cast<const DWORD*>(bits + size_t(y) * pitch)[x] &
+                                      0xFFFFFF);
+            });
+        return row;
+    }
+    // Whether the screen shows a picture in the cell: most of its row is not black.
+    static bool PresentedPicture(CDisplayManager* display, int k)
+    {
+        const std::vector<DWORD> row = PresentedRow(display, k);
+        size_t lit = 0;
+        for (DWORD p : row)
+            lit += (p >> 16 & 0xFF) + (p >> 8 & 0xFF) + (p & 0xFF) > 3 * 0x30;
+        return !row.empty() && lit * 2 > row.size();
+    }
 
     std::vector<std::string> m_boxes;
 };
@@ -228,6 +259,35 @@ TEST_F(SearchModeTest, PlayButtonsDriveThePlayThread)
     ASSERT_TRUE(PumpUntil([&] { return PlaySecondOfDay() < 603 * 60; }));
     Command(IDC_STOP);
     EXPECT_FALSE(Checked(IDC_BACK_PLAY));
+}
+
+// Each picture a step or a play brings reaches the screen, the last one too: one that comes
+// within the renderer's interval of the picture before is presented once the interval is over.
+TEST_F(SearchModeTest, EveryPlayedPictureReachesTheScreen)
+{
+    Enter(10, 0);
+    CheckCameras(0xF);
+    CDisplayManager* display = m_console.GetDisplayManager();
+    ASSERT_NE(display, nullptr);
+    Command(IDC_LAST_FRAME);
+    ASSERT_TRUE(PumpUntil([&] { return PresentedPicture(display, 3); }))
+        << "camera 4's last picture on the screen's last cell";
+    EXPECT_FALSE(PresentedPicture(display, 0));
+    ASSERT_TRUE(PumpUntil([&] { return m_console.GetPlayThread()->IsPossibleTimeChange(); }));
+    Command(IDC_FIRST_FRAME);
+    ASSERT_TRUE(PumpUntil([&] { return PresentedPicture(display, 0); }))
+        << "camera 1's first picture on the screen's first cell";
+    // Play moves the screen's picture on, again and again.
+    ASSERT_TRUE(PumpUntil([&] { return m_console.GetPlayThread()->IsPossibleTimeChange(); }));
+    Command(IDC_PLAY);
+    std::vector<DWORD> shown = PresentedRow(display, 0);
+    for (int change = 0; change < 3; ++change)
+    {
+        ASSERT_TRUE(PumpUntil([&] { return PresentedRow(display, 0) != shown; }))
+            << "change " << change;
+        shown = PresentedRow(display, 0);
+    }
+    Command(IDC_STOP);
 }
 
 TEST_F(SearchModeTest, SpeedDelayAndDateStepsWrap)

@@ -63,6 +63,10 @@ struct State
     POINT origin[DDRAW_CHANNELS]{};
     std::atomic<DWORD> lastDraw[DDRAW_CHANNELS]{};
     DWORD lastPresent = 0;
+    // A present was held back by the interval (or asked for) and not made since; the notice
+    // window has been told and not answered yet.
+    bool bPresentOwed = false;
+    std::atomic<bool> bOwedPosted{false};
     bool bUpScaling = true;
     bool bFullWidth = false;
     CFrameScaler scaler;
@@ -301,14 +305,37 @@ BOOL BlitOffscreen()
     return s.pPrimary->Blt(&s.screen, s.pPicture, &s.source, DDBLT_WAIT, nullptr) == DD_OK;
 }
 
+// Under the lock: a present is owed; the notice window is told once until it answers.
+void OwePresentLocked()
+{
+    State& s = S();
+    s.bPresentOwed = true;
+    const HWND hNotice = s.hNotice;
+    if (hNotice && !s.bOwedPosted.exchange(true) &&
+        !PostMessage(hNotice, WM_DDRAW_PRESENT_OWED, 0, 0))
+        s.bOwedPosted = false;
+}
+
+// Under the lock: the off-screen present, counted for the interval.
+BOOL PresentNowLocked(DWORD now)
+{
+    State& s = S();
+    s.lastPresent = now;
+    s.bPresentOwed = false;
+    return BlitOffscreen();
+}
+
 BOOL DDrawPresentOffscreen()
 {
     State& s = S();
     const DWORD now = DDrawTickCount();
     if (!Elapsed(now, s.lastPresent))
+    {
+        // Held back, not dropped: the newest picture is presented once the interval is over.
+        OwePresentLocked();
         return TRUE;
-    s.lastPresent = now;
-    return BlitOffscreen();
+    }
+    return PresentNowLocked(now);
 }
 
 BOOL PresentLocked()
@@ -543,8 +570,26 @@ BOOL DDrawShowTileAlone(const BYTE* p, int i, int w, int h)
         fx.dwFillColor = 0;
         s.pPicture->Blt(&r, nullptr, nullptr, DDBLT_COLORFILL | DDBLT_WAIT, &fx);
     }
-    s.lastPresent = DDrawTickCount();
-    return BlitOffscreen();
+    return PresentNowLocked(DDrawTickCount());
+}
+
+void DDrawOwePresent()
+{
+    CSingleLock lock(&g_csDirectDraw, TRUE);
+    if (S().bOffscreen)
+        OwePresentLocked();
+}
+
+BOOL DDrawPresentOwed()
+{
+    State& s = S();
+    // Cleared first: a present held back from now on tells the window again.
+    s.bOwedPosted = false;
+    CSingleLock lock(&g_csDirectDraw, TRUE);
+    if (!s.bPresentOwed || !s.bOffscreen)
+        return FALSE;
+    // The window waited out the interval: made whatever the test clock says.
+    return PresentNowLocked(DDrawTickCount());
 }
 
 RECT* DDrawGetSourceRect(RECT* pRect)
@@ -565,7 +610,9 @@ BOOL DDrawGetVideoMemory(DWORD* pdwTotal, DWORD* pdwFree)
     return S().pDD->GetAvailableVidMem(&caps, pdwTotal, pdwFree) == DD_OK;
 }
 
-BOOL DDrawDrawTile(const BYTE* p, int i, int w, int h, BYTE bSingle)
+namespace
+{
+BOOL DrawTile(const BYTE* p, int i, int w, int h, BYTE bSingle, bool always)
 {
     State& s = S();
     if (!ValidChannel(i))
@@ -574,7 +621,7 @@ BOOL DDrawDrawTile(const BYTE* p, int i, int w, int h, BYTE bSingle)
     {
         if (!s.pPicture || !p)
             return FALSE;
-        return DDrawScaleTile(p, i, w, h, bSingle != 0);
+        return DDrawScaleTile(p, i, w, h, bSingle != 0, always);
     }
     CSingleLock lock(&g_csDirectDraw, TRUE);
     if (!s.pPicture)
@@ -592,6 +639,17 @@ BOOL DDrawDrawTile(const BYTE* p, int i, int w, int h, BYTE bSingle)
     }
     s.pPicture->Unlock(nullptr);
     return TRUE;
+}
+} // namespace
+
+BOOL DDrawDrawTile(const BYTE* p, int i, int w, int h, BYTE bSingle)
+{
+    return DrawTile(p, i, w, h, bSingle, false);
+}
+
+BOOL DDrawDrawTileNow(const BYTE* p, int i, int w, int h, BYTE bSingle)
+{
+    return DrawTile(p, i, w, h, bSingle, true);
 }
 
 BOOL DDrawClearTile(int i, int w, int h)

@@ -29,6 +29,10 @@ constexpr int DDRAW_PROBE_RENDERER_OPEN = 170;
 // Posted to the notice window (wParam 0, lParam 0) when no scaling context could be made; the
 // window shows "Could not get a SwsContext." on the user-interface thread.
 constexpr UINT WM_DDRAW_SWS_ERROR = 0x0400 + 0x2D1;
+// Posted to the notice window (wParam 0, lParam 0) once when a present is held back by the
+// interval: the window calls DDrawPresentOwed when the interval is over, so the last picture of
+// a burst, or the one picture a step brings, reaches the screen.
+constexpr UINT WM_DDRAW_PRESENT_OWED = 0x0400 + 0x2D6;
 
 // Start-up, before other threads exist.
 void DDrawResetState();
@@ -44,6 +48,12 @@ BOOL DDrawSetViewport(int nLeft, int nTop, int nRight, int nBottom, int nAreaWid
 BOOL DDrawPresent(int nLeft, int nTop, int nRight, int nBottom, int nAreaWidth, int nAreaHeight);
 BOOL DDrawPresentRect(int nLeft, int nTop, int nRight, int nBottom, int nAreaWidth, int nAreaHeight,
                       int nSrcLeft, int nSrcTop, int nSrcRight, int nSrcBottom);
+// The surfaces changed without a present of their own (the texts): a present is owed, made
+// like a held one.
+void DDrawOwePresent();
+// Makes the present owed since a present was held back or asked for (none: FALSE). Called by
+// the notice window once the interval is over.
+BOOL DDrawPresentOwed();
 // Draws the channel's picture (w x h) over the whole area of the viewport just set, or black
 // where there is none, with no texts, and presents it at once: whatever the surface held before
 // (the grid's other tiles) is never shown scaled into the viewport. Neither the channel's nor
@@ -54,6 +64,10 @@ BOOL DDrawGetVideoMemory(DWORD* pdwTotal, DWORD* pdwFree);
 // The frame holds nFrameWidth x nFrameHeight YUY2 pixels.
 BOOL DDrawDrawTile(const BYTE* pFrame, int nChannel, int nFrameWidth, int nFrameHeight,
                    BYTE bSinglePicture);
+// The same, whatever the channel's interval: for a caller that keeps an interval of its own and
+// redraws the pictures it holds (a layout), which must not hold back the picture that follows.
+BOOL DDrawDrawTileNow(const BYTE* pFrame, int nChannel, int nFrameWidth, int nFrameHeight,
+                      BYTE bSinglePicture);
 BOOL DDrawClearTile(int nChannel, int nWidth, int nHeight);
 BOOL DDrawClearTileSize(int nChannel, const SIZE* pSize);
 BOOL DDrawClearAll();

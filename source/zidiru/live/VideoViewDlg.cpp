@@ -71,6 +71,7 @@ ON_MESSAGE(WM_VIEW_REPAINT, OnViewRepaint)
 ON_MESSAGE(WM_VIEW_SHOW, OnViewShow)
 ON_MESSAGE(WM_VIEW_EMAP_STATE, OnEMapState)
 ON_MESSAGE(WM_DDRAW_SWS_ERROR, OnSwsError)
+ON_MESSAGE(WM_DDRAW_PRESENT_OWED, OnPresentOwed)
 ON_WM_LBUTTONDOWN()
 ON_WM_LBUTTONDBLCLK()
 ON_WM_RBUTTONDOWN()
@@ -322,8 +323,9 @@ BOOL CVideoViewDlg::ApplyCameraSetLocked(CBitSet set)
         if (++count > m_nDivision && g_nVideoViewMode == 1)
             break;
         Tile& t = m_tiles[i];
+        // Redrawn whatever the channel's interval: the picture that follows is not held back.
         if (t.picture)
-            DDrawDrawTile(t.picture.get(), i, t.size.cx, t.size.cy, single);
+            DDrawDrawTileNow(t.picture.get(), i, t.size.cx, t.size.cy, single);
         else
             DDrawClearTile(i, CELL_WIDTH, CELL_HEIGHT);
     }
@@ -491,6 +493,13 @@ LRESULT CVideoViewDlg::OnViewRepaint(WPARAM, LPARAM)
     return 0;
 }
 
+LRESULT CVideoViewDlg::OnPresentOwed(WPARAM, LPARAM)
+{
+    // Once the interval is over; a timer set again replaces the one set before.
+    SetTimer(TIMER_PRESENT_OWED, DDRAW_MIN_INTERVAL_MS + 1, nullptr);
+    return 0;
+}
+
 LRESULT CVideoViewDlg::OnSwsError(WPARAM wParam, LPARAM)
 {
     if (wParam == 1)
@@ -594,15 +603,52 @@ BOOL CVideoViewDlg::DrawFrameThrottled(const BYTE* pPicture, CQFrame2* pFrame, i
         const DWORD now = DDrawTickCount();
         Tile& t = m_tiles[nTile];
         if (t.lastDraw != 0 && DWORD(now - t.lastDraw) <= DRAW_INTERVAL_MS)
+        {
+            // Kept, drawn once the interval is over: the tile's last picture (a step's, the
+            // one play stopped on) must not be lost to the one before it.
+            if (!m_nPanoramaMode)
+                DrawFrame(pPicture, pFrame, nTile, time, pTexts, true);
             return TRUE;
+        }
         t.lastDraw = now;
     }
     DrawFrame(pPicture, pFrame, nTile, time, pTexts);
     return TRUE;
 }
 
+bool CVideoViewDlg::TileOnSurfaceLocked(int nTile) const
+{
+    const int enlarged = m_nEnlargedTile;
+    if (enlarged != m_nViewportTile || (enlarged != 0 && nTile + 1 != enlarged))
+        return false;
+    int below = 0;
+    for (int i = 0; i < nTile; ++i)
+        below += m_shown.IsSet(i) ? 1 : 0;
+    return g_nVideoViewMode == 2 || below < m_nDivision;
+}
+
+void CVideoViewDlg::DrawHeldTiles()
+{
+    {
+        CSingleLock lock(&m_csTiles, TRUE);
+        const bool single = m_nViewportTile != 0;
+        const DWORD now = DDrawTickCount();
+        for (int i = 0; i < TILES; ++i)
+        {
+            Tile& t = m_tiles[i];
+            if (!t.held)
+                continue;
+            t.held = false;
+            t.lastDraw = now;
+            if (t.picture && t.hasPicture && TileOnSurfaceLocked(i))
+                DDrawDrawTileNow(t.picture.get(), i, t.size.cx, t.size.cy, single);
+        }
+    }
+    DDrawPresentOwed();
+}
+
 BOOL CVideoViewDlg::DrawFrame(const BYTE* pPicture, CQFrame2* pFrame, int nTile, CTime time,
-                              const CameraTexts* pTexts)
+                              const CameraTexts* pTexts, bool bHold)
 {
     // An E-map fills the view: no picture is drawn under it.
     if (m_bEMapEnlarged && HostedEMapSetting())
@@ -659,12 +705,17 @@ BOOL CVideoViewDlg::DrawFrame(const BYTE* pPicture, CQFrame2* pFrame, int nTile,
     // Drawn from the tile's own buffer with the buffer's size, so a picture that disagrees with
     // what the decoder reported can never be read or written beyond its tile.
     const bool single = viewport != 0;
-    if (drawn)
+    if (drawn && bHold)
+    {
+        tile.held = true;
+        DDrawOwePresent();
+    }
+    else if (drawn)
     {
         if (m_nPanoramaMode)
         {
             const Tile& s = m_tiles[slot];
-            DDrawDrawTile(s.picture.get(), slot, s.size.cx, s.size.cy, single);
+            DDrawDrawTileNow(s.picture.get(), slot, s.size.cx, s.size.cy, single);
             m_nNextPanoramaSlot = slot + 1;
         }
         else
@@ -673,7 +724,10 @@ BOOL CVideoViewDlg::DrawFrame(const BYTE* pPicture, CQFrame2* pFrame, int nTile,
             for (int i = 0; i < nTile; ++i)
                 below += m_shown.IsSet(i) ? 1 : 0;
             if (g_nVideoViewMode == 2 || below < m_nDivision)
-                DDrawDrawTile(tile.picture.get(), nTile, tile.size.cx, tile.size.cy, single);
+            {
+                tile.held = false;
+                DDrawDrawTileNow(tile.picture.get(), nTile, tile.size.cx, tile.size.cy, single);
+            }
         }
         if (g_bSearchLayout && single)
             DDrawPresentRect(m_rcView.left, m_rcView.top, m_rcView.right, m_rcView.bottom,

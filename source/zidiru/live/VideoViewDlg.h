@@ -183,9 +183,13 @@ public:
     BOOL DrawFrameThrottled(const BYTE* pPicture, CQFrame2* pFrame, int nTile,
                             const std::string& strSite, CTime time,
                             const CameraTexts* pTexts = nullptr);
+    // bHold: the picture is kept in its tile, drawn by DrawHeldTiles once the interval is over.
     BOOL DrawFrame(const BYTE* pPicture, CQFrame2* pFrame, int nTile, CTime time,
-                   const CameraTexts* pTexts = nullptr);
+                   const CameraTexts* pTexts = nullptr, bool bHold = false);
     // User-interface thread.
+    // The pictures held within their tile's interval drawn, and the present owed made (the
+    // renderer's notice once the interval is over).
+    void DrawHeldTiles();
     void ClearPlaybackTiles(BOOL bAll);
     void ClearAllTiles();
     void BlankTile(int nTile);
@@ -267,6 +271,9 @@ protected:
     LRESULT OnViewRepaint(WPARAM, LPARAM);
     LRESULT OnViewShow(WPARAM, LPARAM);
     LRESULT OnSwsError(WPARAM, LPARAM);
+    LRESULT OnPresentOwed(WPARAM, LPARAM);
+    // Under m_csTiles: the tile's picture is drawn on the renderer's surface as laid out now.
+    bool TileOnSurfaceLocked(int nTile) const;
     void OnLButtonDown(UINT nFlags, CPoint pt);
     void OnLButtonDblClk(UINT nFlags, CPoint pt);
     void OnRButtonDown(UINT nFlags, CPoint pt);
@@ -291,6 +298,7 @@ private:
         WORD tag = 0xFFFF;
         CRect rect;
         DWORD lastDraw = 0;
+        bool held = false; // its picture came within the interval: drawn when it is over
     };
     struct KeyTexts
     {
@@ -341,7 +349,10 @@ private:
     CameraTexts LookUpTexts(int nTile, CQFrame2* pFrame, CTime time);
     void StoreTexts(int nKey, const CameraTexts& texts, CTime time);
     void PaintPresented(CDC& dc, const RECT& rcUpdate);
-    void PaintTexts(CDC& dc, bool bOverlay, const CRect& rcSource);
+    // Returns what it drew, so a pass that changed nothing is told apart.
+    std::string PaintTexts(CDC& dc, bool bOverlay, const CRect& rcSource);
+    // Under m_csTiles: the grid cell the tile's picture is drawn in (as PlaceRendererTiles).
+    int CellIndexLocked(int nTile) const;
     void DrawTileTexts(CDC& dc, const PaintTile& t, BOOL bSingle, int b, COLORREF colour,
                        int nWeight, bool bOverlay);
     // The character width (0: the face's own) with which the widest of the texts fits nRoom
@@ -396,6 +407,12 @@ private:
     SizeSource m_sizeSource;
     // A click waiting for the play thread's pause (user-interface thread only).
     static constexpr UINT_PTR TIMER_PLAY_PAUSE = 1;
+    // A present held back by the renderer's interval, and the texts' pass held back by theirs,
+    // are made when their interval is over (user-interface thread only).
+    static constexpr UINT_PTR TIMER_PRESENT_OWED = 2;
+    static constexpr UINT_PTR TIMER_TEXT_PASS = 3;
+    bool m_bTextPassSet = false;
+    std::string m_strLastTexts;
     struct PendingClick
     {
         bool active = false;

@@ -178,8 +178,18 @@ void CVideoViewDlg::OnPaint()
     PaintPresented(dc, dc.m_ps.rcPaint);
     const bool overlay = DDrawIsOverlay();
     const DWORD now = DDrawTickCount();
-    if (!overlay && DWORD(now - m_dwLastTextPass) <= TEXT_INTERVAL_MS && m_dwLastTextPass != 0)
+    const DWORD since = now - m_dwLastTextPass;
+    if (!overlay && since <= TEXT_INTERVAL_MS && m_dwLastTextPass != 0)
+    {
+        // Held back, not dropped: the pass is made when the interval is over, so the texts of
+        // the last picture (a step's) reach the screen.
+        if (m_bActive && !m_bTextPassSet)
+        {
+            m_bTextPassSet = true;
+            SetTimer(TIMER_TEXT_PASS, TEXT_INTERVAL_MS + 1 - since, nullptr);
+        }
         return;
+    }
     m_dwLastTextPass = now;
     if (overlay)
     {
@@ -211,7 +221,7 @@ void CVideoViewDlg::OnPaint()
     if (hOsd)
         osd.Attach(hOsd);
     CDC& target = hOsd ? osd : static_cast<CDC&>(dc);
-    PaintTexts(target, overlay, source);
+    std::string drawn = PaintTexts(target, overlay, source);
     int shown;
     bool logos;
     {
@@ -225,6 +235,14 @@ void CVideoViewDlg::OnPaint()
     {
         osd.Detach();
         DDrawReleaseOsdDC(hOsd);
+        // The texts reach the screen with a present: one is owed when they changed (a pass
+        // that drew the same texts asks for none, so the repaint it brings ends there).
+        drawn += logos ? "logos " + std::to_string(shown) : std::string();
+        if (drawn != m_strLastTexts)
+        {
+            m_strLastTexts = std::move(drawn);
+            DDrawOwePresent();
+        }
     }
 }
 
@@ -261,7 +279,17 @@ bool CVideoViewDlg::InRotateMode() const
     return m_pOwner && m_pOwner->IsRotateMode();
 }
 
-void CVideoViewDlg::PaintTexts(CDC& dc, bool bOverlay, const CRect& rcSource)
+int CVideoViewDlg::CellIndexLocked(int nTile) const
+{
+    // As the renderer's tiles are placed: the shown tiles in order, then the others.
+    const bool shown = m_shown.IsSet(nTile) != FALSE;
+    int position = shown ? 0 : m_shown.CountSet();
+    for (int i = 0; i < nTile; ++i)
+        position += (m_shown.IsSet(i) != FALSE) == shown ? 1 : 0;
+    return position;
+}
+
+std::string CVideoViewDlg::PaintTexts(CDC& dc, bool bOverlay, const CRect& rcSource)
 {
     // Copied out under the lock and drawn after it, so the delivering thread never waits for
     // the drawing.
@@ -292,9 +320,11 @@ void CVideoViewDlg::PaintTexts(CDC& dc, bool bOverlay, const CRect& rcSource)
                 const bool take = m_nPanoramaMode ? m_tiles[p].hasPicture : m_pictured.IsSet(p);
                 if (!take)
                     continue;
-                const CRect rect = bOverlay ? CRect(m_tiles[p].rect)
-                                            : (m_nPanoramaMode ? GetSurfaceTileRect(p)
-                                                               : GetSurfaceTileRect(count));
+                // The texts stand in the cell the tile's picture is drawn in.
+                const CRect rect = bOverlay
+                                       ? CRect(m_tiles[p].rect)
+                                       : (m_nPanoramaMode ? GetSurfaceTileRect(p)
+                                                          : GetSurfaceTileRect(CellIndexLocked(p)));
                 if (++count > limit && live && !m_nPanoramaMode)
                     break;
                 tiles.push_back(PaintTile{p, rect, m_tiles[p].tag, FormatTitleLocked(p, FALSE),
@@ -304,8 +334,12 @@ void CVideoViewDlg::PaintTexts(CDC& dc, bool bOverlay, const CRect& rcSource)
     }
     const bool search = g_bSearchLayout;
     const int current = g_nCurrentSite;
+    std::string drawn;
     for (const PaintTile& t : tiles)
     {
+        drawn += std::to_string(t.tile) + ' ' + std::to_string(t.rect.left) + ' ' +
+                 std::to_string(t.rect.top) + ' ' + t.title + '\n' + t.time + '\n' + t.panTilt +
+                 '\n';
         const bool mine = (t.tag & 0xFF) == current && g_bCurrentScreenOn;
         if (single)
         {
@@ -329,6 +363,7 @@ void CVideoViewDlg::PaintTexts(CDC& dc, bool bOverlay, const CRect& rcSource)
                              FW_SEMIBOLD, kOutline, kMarkGreen, false);
         }
     }
+    return drawn;
 }
 
 int CVideoViewDlg::FitFontWidth(CDC& dc, const std::vector<std::string>& texts, int nHeight,

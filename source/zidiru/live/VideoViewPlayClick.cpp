@@ -66,4 +66,15 @@ void CVideoViewDlg::OnTimer(UINT_PTR nIDEvent)
     // The pause did not come in time: the click is abandoned, the play status restored.
     if (nIDEvent == TIMER_PLAY_PAUSE && m_pending.active)
         EndPausedClick(false);
+    if (nIDEvent == TIMER_PRESENT_OWED)
+    {
+        KillTimer(TIMER_PRESENT_OWED);
+        DrawHeldTiles();
+    }
+    if (nIDEvent == TIMER_TEXT_PASS)
+    {
+        KillTimer(TIMER_TEXT_PASS);
+        m_bTextPassSet = false;
+        Invalidate(FALSE);
+    }
 }

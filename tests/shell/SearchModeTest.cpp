@@ -369,6 +369,37 @@ TEST_F(SearchModeTest, APlayThreadReportingFasterThanTheConsoleReadsLeavesRoomIn
     EXPECT_TRUE(m_console.IsSearchControlsEnabled());
 }
 
+// The play thread reports its buttons at every picture it plays: only a change reaches the
+// console's queue.
+TEST_F(SearchModeTest, OnlyAChangedPlayButtonIsPosted)
+{
+    Enter(10, 0);
+    const auto noticeWaiting = [&]
+    {
+        MSG msg{};
+        return ::PeekMessage(&msg, m_console.m_hWnd, CMainDlg::WM_PLAY_NOTICE,
+                             CMainDlg::WM_PLAY_NOTICE, PM_NOREMOVE) != FALSE;
+    };
+    // The idle thread's own report (both unchecked) is taken first.
+    m_console.SetPlayButtonState(TRUE, 0);
+    m_console.SetPlayButtonState(FALSE, 0);
+    ASSERT_TRUE(PumpUntil([&] { return !noticeWaiting(); }));
+    struct Report
+    {
+        int forward, checked;
+        bool posted;
+    };
+    for (const Report& r : {Report{1, 0, false}, Report{0, 0, false}, Report{1, 1, true},
+                            Report{1, 1, false}, Report{0, 1, true}, Report{1, 0, true}})
+    {
+        m_console.SetPlayButtonState(r.forward, r.checked);
+        EXPECT_EQ(noticeWaiting(), r.posted) << r.forward << " " << r.checked;
+        ASSERT_TRUE(PumpUntil([&] { return !noticeWaiting(); }));
+    }
+    EXPECT_TRUE(Checked(IDC_BACK_PLAY));
+    EXPECT_FALSE(Checked(IDC_PLAY));
+}
+
 TEST_F(SearchModeTest, ALostSiteLeavesSearchMode)
 {
     Enter(10, 0);

@@ -326,6 +326,9 @@ protected:
     std::atomic<bool> m_abPlayNoticePosted[PLAY_NOTICE_KINDS]{};
     // Per direction (0 backward, 1 forward): -1 when nothing new, else the button's check.
     std::atomic<int> m_anPlayButtonCheck[2]{-1, -1};
+    // Per direction: the check the play thread reported last (-1 none since the thread began);
+    // it reports at every picture it plays, and only a change is posted.
+    std::atomic<int> m_anPlayButtonReported[2]{-1, -1};
     // -1 when nothing new, else whether the search controls are enabled.
     std::atomic<int> m_nPlaySearchDone{-1};
     // Posts a play notice of this kind unless one is already waiting. Any thread.

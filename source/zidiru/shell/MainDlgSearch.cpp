@@ -112,6 +112,8 @@ BOOL CMainDlg::EnterSearchMode(DWORD dwCameras, const CTime& start)
         session->WriteSiteLog(GetUserLevelName(), "Zididi", session->GetLocalAddress().c_str(),
                               "Search", "Enter");
     EndPlayThread();
+    for (std::atomic<int>& reported : m_anPlayButtonReported)
+        reported = -1;
     m_pPlayThread = std::make_unique<CPlayThreadZidiruRemote>(this, session->GetIndexRequester(),
                                                               &session->GetIFManager());
     m_pPlayThread->SetWaterMarkCheck(m_clientConfig.GetWatermarkProof() != 0);
@@ -274,7 +276,10 @@ void CMainDlg::PostPlayNotice(WPARAM nKind)
 
 void CMainDlg::SetPlayButtonState(int nForward, int nChecked)
 {
-    m_anPlayButtonCheck[nForward ? 1 : 0] = nChecked ? 1 : 0;
+    const int i = nForward ? 1 : 0, check = nChecked ? 1 : 0;
+    if (m_anPlayButtonReported[i].exchange(check) == check)
+        return;
+    m_anPlayButtonCheck[i] = check;
     PostPlayNotice(PLAY_NOTICE_BUTTON);
 }
 

@@ -3,6 +3,7 @@
 // leaving it by Close and by a lost site. The simulator records days 1 to 7 of every month;
 // camera c records minutes 10:00+10c to 10:04+10c once a second and minute 12:00+c on motion.
 #include "ConnectedConsole.h"
+#include "NarrowVideoMemory.h"
 #include "PumpUntil.h"
 
 #include "playback/PlayThreadZidiruRemote.h"
@@ -398,6 +399,102 @@ TEST_F(SearchModeTest, OnlyAChangedPlayButtonIsPosted)
     }
     EXPECT_TRUE(Checked(IDC_BACK_PLAY));
     EXPECT_FALSE(Checked(IDC_PLAY));
+}
+
+// A frame's time moves the play position within its day only; the day boundary's modes pass the
+// fields through 23:59 or 00:00 and end on the time too; the hour and minute setters keep the
+// rest of the position.
+TEST_F(SearchModeTest, PlayTimeSettersKeepToTheDay)
+{
+    Enter(10, 3);
+    TIME_ZONE_INFORMATION zone{};
+    m_console.GetPlaySiteTimeZone(&zone);
+    const auto at = [&](int day, int hour, int minute, int second)
+    {
+        CQTime t;
+        t.SetLocalTime(2025, 12, day, hour, minute, second, 0, &zone, 1);
+        return t;
+    };
+    struct Case
+    {
+        CQTime time;
+        int mode;
+        BOOL result;
+        int secondOfDay; // afterwards
+    };
+    const Case cases[] = {
+        {at(2, 11, 30, 5), 0, TRUE, (11 * 60 + 30) * 60 + 5},
+        {at(2, 11, 30, 5), 0, TRUE, (11 * 60 + 30) * 60 + 5},
+        {at(3, 0, 0, 0), 0, FALSE, (11 * 60 + 30) * 60 + 5}, // the next day: unchanged
+        {at(2, 23, 59, 58), 1, TRUE, (23 * 60 + 59) * 60 + 58},
+        {at(2, 0, 0, 1), 2, TRUE, 1},
+    };
+    for (const Case& c : cases)
+    {
+        EXPECT_EQ(m_console.SetPlayTimeSameDay(c.time, c.mode), c.result) << c.secondOfDay;
+        EXPECT_EQ(PlaySecondOfDay(), c.secondOfDay);
+        EXPECT_EQ(PlayFields().wDay, 2);
+    }
+    struct Field
+    {
+        int hour, minute;
+        int secondOfDay;
+    };
+    // From 00:00:01: out of range and unchanged values are ignored.
+    for (const Field& f :
+         {Field{24, -1, 1}, Field{-1, 60, 1}, Field{0, 0, 1}, Field{13, -1, 13 * 3600 + 1},
+          Field{-1, 45, (13 * 60 + 45) * 60}, Field{23, 59, (23 * 60 + 59) * 60}})
+    {
+        if (f.hour != -1)
+            m_console.SetPlayHour(f.hour);
+        if (f.minute != -1)
+            m_console.SetPlayMinute(f.minute);
+        EXPECT_EQ(PlaySecondOfDay(), f.secondOfDay) << f.hour << ":" << f.minute;
+        EXPECT_EQ(PlayFields().wDay, 2);
+    }
+}
+
+// The search window's chosen time moves the play position; another month's days are asked for.
+TEST_F(SearchModeTest, GoToPlayTimeMovesThePositionAndTheCalendar)
+{
+    Enter(10, 0);
+    SYSTEMTIME to{};
+    to.wYear = 2025;
+    to.wMonth = 11;
+    to.wDay = 5;
+    to.wHour = 10;
+    to.wMinute = 2;
+    to.wSecond = 30;
+    m_console.GoToPlayTime(to);
+    const SYSTEMTIME st = PlayFields();
+    EXPECT_EQ(st.wMonth, 11);
+    EXPECT_EQ(st.wDay, 5);
+    EXPECT_EQ(PlaySecondOfDay(), (10 * 60 + 2) * 60 + 30);
+    EXPECT_NE(Log().find("313 month=2025-11"), std::string::npos) << Log();
+    EXPECT_TRUE(m_console.GetCalendarDays()[5 + 5].bSelected)
+        << "November 2025 starts on a Saturday";
+}
+
+// A camera beyond what the renderer's memory holds goes back unchecked with the message.
+TEST_F(SearchModeTest, ACameraTheVideoMemoryCannotHoldIsNotAdded)
+{
+    CNarrowVideoMemory narrow;
+    ASSERT_TRUE(narrow.Ok());
+    Enter(10, 0);
+    for (UINT i = 0; i < 16; ++i)
+        if (CSkinButton* b = m_console.GetButton(IDC_SEARCH_CAMERA_FIRST + i))
+            b->SetCheck(1);
+    Command(IDC_SEARCH_CAMERA_FIRST);
+    ASSERT_EQ(m_console.GetPlayCameras(), 0xFFFFu);
+    EXPECT_TRUE(m_boxes.empty());
+    CSkinButton* seventeenth = m_console.GetButton(IDC_SEARCH_CAMERA_FIRST + 16);
+    ASSERT_NE(seventeenth, nullptr);
+    seventeenth->SetCheck(1);
+    Command(IDC_SEARCH_CAMERA_FIRST + 16);
+    ASSERT_EQ(m_boxes.size(), 1u);
+    EXPECT_NE(m_boxes[0].find("\n17"), std::string::npos) << m_boxes[0];
+    EXPECT_FALSE(seventeenth->GetCheck());
+    EXPECT_EQ(m_console.GetPlayCameras(), 0xFFFFu);
 }
 
 TEST_F(SearchModeTest, ALostSiteLeavesSearchMode)

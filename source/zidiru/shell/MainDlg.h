@@ -249,7 +249,16 @@ public:
 
     // What the play thread asks of the console (CPlaybackConsole). The play thread's calls post
     // their window work to the console (message WM_PLAY_NOTICE), so they never wait for it.
+    // nMode 0: a shown frame's time; 1 and 2: the play thread's day boundary (the fields pass
+    // through 23:59 or 00:00 on the way to the time). FALSE for a time of another day.
     BOOL SetPlayTimeSameDay(const CQTime& time, int nMode) override;
+    // The play position's hour (0..23) or minute (0..59, seconds cleared), the rest kept; other
+    // values and the current one change nothing. Any thread.
+    void SetPlayHour(int nHour);
+    void SetPlayMinute(int nMinute);
+    // The search window's chosen time (the site's local time): the play position moves there
+    // unless the play thread cannot move now.
+    void GoToPlayTime(const SYSTEMTIME& time);
     BOOL ShowPlayFrame(const BYTE* pPicture, int nWidth, int nHeight, int nCamera,
                        const CQTime& time) override;
     void SetPlayButtonState(int nForward, int nChecked) override;
@@ -317,6 +326,9 @@ protected:
     void EnableCloseButton(BOOL bEnable);
     // Repaints the date fields (the skin's painting draws them).
     virtual void InvalidatePlayFields();
+    // Under m_csPlayTime: the play position with the local hour or minute replaced; FALSE when
+    // the value is out of range or already the position's.
+    BOOL SetPlayFieldLocked(int nHour, int nMinute, const TIME_ZONE_INFORMATION& zone);
 
     std::unique_ptr<CPlayThreadZidiruRemote> m_pPlayThread;
     // Each kind of play notice is posted once until the console has taken it, and carries no
@@ -734,6 +746,9 @@ extern CMainDlg* g_pMainDlg;
 extern CMainDlg* g_pMainDlgUi;
 // The tile of the camera enlarged over the live view; -1 while the grid shows.
 extern std::atomic<int> g_nZoomedLiveTile;
+// Whether the renderer's largest surface holds nCount tiles of 320 x 240 (the live division
+// and the search cameras). User-interface thread.
+BOOL ConsoleCanFitTiles(int nCount);
 
 // The console behind g_pMainDlgLink, for the shell's own code (null when none is set).
 inline CMainDlg* GetMainDlg()

@@ -57,24 +57,24 @@ int CountSet(const CBitSet& set)
     return n;
 }
 
-// The division must fit the largest surface the renderer found. A console started without the
-// program's start-up (tools, tests) has not measured it yet: that is done on first need, once,
-// at a moment the renderer is closed (the probe refuses to run under an open one).
-// User-interface thread.
-BOOL CanFitTiles(int nCount)
-{
-    static bool probed = false;
-    if (!probed && !DDrawCanFitTiles(1, kTileWidth, kTileHeight))
-        probed = DDrawProbeMaxSurface() != DDRAW_PROBE_RENDERER_OPEN;
-    return DDrawCanFitTiles(nCount, kTileWidth, kTileHeight);
-}
-
 BOOL CurrentSessionConnected()
 {
     CSessionPoolLock pool;
     return g_pServiceManager && g_pServiceManager->IsConnected();
 }
 } // namespace
+
+// The division must fit the largest surface the renderer found. A console started without the
+// program's start-up (tools, tests) has not measured it yet: that is done on first need, once,
+// at a moment the renderer is closed (the probe refuses to run under an open one).
+// User-interface thread.
+BOOL ConsoleCanFitTiles(int nCount)
+{
+    static bool probed = false;
+    if (!probed && !DDrawCanFitTiles(1, kTileWidth, kTileHeight))
+        probed = DDrawProbeMaxSurface() != DDRAW_PROBE_RENDERER_OPEN;
+    return DDrawCanFitTiles(nCount, kTileWidth, kTileHeight);
+}
 
 void CMainDlg::ShowVideoMemoryMessage(int nCount)
 {
@@ -265,7 +265,7 @@ void CMainDlg::ApplyLiveCamera(BOOL bCheck, int nCamera, BOOL bCheckRights)
     int checked = CountCheckedCameras();
     if (!pButton && bCheck)
         ++checked; // the camera about to join
-    if (bCheck && !CanFitTiles(checked))
+    if (bCheck && !ConsoleCanFitTiles(checked))
     {
         uncheck();
         ShowVideoMemoryMessage(checked);
@@ -373,7 +373,7 @@ void CMainDlg::OnDivisionCommand(UINT nID)
 void CMainDlg::SetDivision(int nCount)
 {
     LeaveSingleCameraView();
-    if (!CanFitTiles(nCount))
+    if (!ConsoleCanFitTiles(nCount))
     {
         ShowVideoMemoryMessage(nCount);
         return;

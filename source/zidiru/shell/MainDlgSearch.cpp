@@ -19,6 +19,8 @@
 #include "shell/OemProfile.h"
 #include "shell/SearchControlIds.h"
 
+#include <bit>
+
 namespace
 {
 // The Search button and the re-entry guard of its command.
@@ -233,20 +235,94 @@ void CMainDlg::GetPlaySiteTimeZone(TIME_ZONE_INFORMATION* pZone) const
         ::GetTimeZoneInformation(pZone);
 }
 
-BOOL CMainDlg::SetPlayTimeSameDay(const CQTime& time, int nMode)
+BOOL CMainDlg::SetPlayFieldLocked(int nHour, int nMinute, const TIME_ZONE_INFORMATION& zone)
 {
-    const CQTime now = GetPlayTime();
-    if (time == now && nMode == 0)
-        return TRUE;
+    const SYSTEMTIME st = LocalFields(m_tPlayTime, zone);
+    const bool hour = nHour >= 0;
+    const int value = hour ? nHour : nMinute;
+    if (value < 0 || value > (hour ? 23 : 59) || value == (hour ? st.wHour : st.wMinute))
+        return FALSE;
+    CQTime next;
+    if (!next.SetLocalTime(st.wYear, st.wMonth, st.wDay, hour ? value : st.wHour,
+                           hour ? st.wMinute : value, hour ? st.wSecond : 0, 0, &zone, 1))
+        return FALSE;
+    m_tPlayTime = next;
+    return TRUE;
+}
+
+void CMainDlg::SetPlayHour(int nHour)
+{
     TIME_ZONE_INFORMATION zone{};
     GetPlaySiteTimeZone(&zone);
-    if (!SameDay(LocalFields(time, zone), LocalFields(now, zone)))
-        return FALSE;
-    SetPlayTime(time);
+    CQTime now;
+    {
+        CSingleLock lock(&m_csPlayTime, TRUE);
+        if (nHour < 0 || !SetPlayFieldLocked(nHour, -1, zone))
+            return;
+        now = m_tPlayTime;
+    }
+    if (m_pPlayThread)
+        m_pPlayThread->SetPlayStartTime(now);
+    PostPlayNotice(PLAY_NOTICE_TIME);
+}
+
+void CMainDlg::SetPlayMinute(int nMinute)
+{
+    TIME_ZONE_INFORMATION zone{};
+    GetPlaySiteTimeZone(&zone);
+    CQTime now;
+    {
+        CSingleLock lock(&m_csPlayTime, TRUE);
+        if (nMinute < 0 || !SetPlayFieldLocked(-1, nMinute, zone))
+            return;
+        now = m_tPlayTime;
+    }
+    if (m_pPlayThread)
+        m_pPlayThread->SetPlayStartTime(now);
+    PostPlayNotice(PLAY_NOTICE_TIME);
+}
+
+BOOL CMainDlg::SetPlayTimeSameDay(const CQTime& time, int nMode)
+{
+    TIME_ZONE_INFORMATION zone{};
+    GetPlaySiteTimeZone(&zone);
+    {
+        // One lock over the whole change: the fields never show a position between the two.
+        CSingleLock lock(&m_csPlayTime, TRUE);
+        if (time == m_tPlayTime && nMode == 0)
+            return TRUE;
+        const SYSTEMTIME to = LocalFields(time, zone);
+        if (!SameDay(to, LocalFields(m_tPlayTime, zone)))
+            return FALSE;
+        // The day boundary passes through the day's last or first minute.
+        const int hour = nMode == 1 ? 23 : nMode == 2 ? 0 : to.wHour;
+        const int minute = nMode == 1 ? 59 : nMode == 2 ? 0 : to.wMinute;
+        SetPlayFieldLocked(hour, -1, zone);
+        SetPlayFieldLocked(-1, minute, zone);
+        m_tPlayTime = time;
+    }
     if (m_pPlayThread)
         m_pPlayThread->SetPlayStartTime(time);
     PostPlayNotice(PLAY_NOTICE_TIME);
     return TRUE;
+}
+
+void CMainDlg::GoToPlayTime(const SYSTEMTIME& time)
+{
+    if (!m_pPlayThread || !m_pPlayThread->IsPossibleTimeChange())
+        return;
+    TIME_ZONE_INFORMATION zone{};
+    GetPlaySiteTimeZone(&zone);
+    CQTime next;
+    if (!next.SetLocalTime(time.wYear, time.wMonth, time.wDay, time.wHour, time.wMinute,
+                           time.wSecond, 0, &zone, 1))
+        return;
+    const SYSTEMTIME was = LocalFields(GetPlayTime(), zone);
+    MovePlayThread(next);
+    // The calendar shows the new position's month with that month's recorded days.
+    if (was.wYear != time.wYear || was.wMonth != time.wMonth)
+        QueryMonthDays();
+    UpdatePlayDateFields();
 }
 
 BOOL CMainDlg::ShowPlayFrame(const BYTE* pPicture, int, int, int nCamera, const CQTime& time)
@@ -512,6 +588,19 @@ void CMainDlg::OnBrightnessReset()
 
 void CMainDlg::OnSearchCamera(UINT nID)
 {
+    // One more camera must fit the renderer's surface as a 320 x 240 tile.
+    CSkinButton* button = SearchButton(nID);
+    if (button && button->GetCheck())
+    {
+        const int count = std::popcount(m_dwPlayCameras) + 1;
+        if (!ConsoleCanFitTiles(count))
+        {
+            button->SetCheck(0);
+            button->Invalidate(TRUE);
+            ShowVideoMemoryMessage(count);
+            return;
+        }
+    }
     if (m_pPlayThread && !m_pPlayThread->IsPossibleTimeChange())
     {
         SyncSearchCameraButtons();

@@ -7,6 +7,7 @@
 #include "PumpUntil.h"
 
 #include "playback/PlayThreadZidiruRemote.h"
+#include "shell/OemProfile.h"
 #include "shell/SearchControlIds.h"
 
 #include "qdb/QUtil.h"
@@ -495,6 +496,92 @@ TEST_F(SearchModeTest, ACameraTheVideoMemoryCannotHoldIsNotAdded)
     EXPECT_NE(m_boxes[0].find("\n17"), std::string::npos) << m_boxes[0];
     EXPECT_FALSE(seventeenth->GetCheck());
     EXPECT_EQ(m_console.GetPlayCameras(), 0xFFFFu);
+}
+
+// A tile enlarged on the search face takes the sliders: brightness by steps of 5 between 50 and
+// 200, the picture's size by steps never below its own size nor beyond the video area, a grabbed
+// size thumb changing nothing until released, Original size and a second click starting again.
+TEST_F(SearchModeTest, SlidersChangeTheEnlargedPicture)
+{
+    Enter(10, 0);
+    CheckCameras(0xF);
+    CDisplayManager* display = m_console.GetDisplayManager();
+    ASSERT_NE(display, nullptr);
+    Command(IDC_FIRST_FRAME);
+    ASSERT_TRUE(PumpUntil([&] { return TilePictured(display, 0); }));
+    const COemProfile profile;
+    const CPoint brightnessTrack(profile.m_ptBrightnessTrack.x, profile.m_ptBrightnessTrack.y);
+    const CPoint sizeTrack(profile.m_ptSizeTrack.x, profile.m_ptSizeTrack.y);
+    const int step = profile.m_rcTrackExtent.a / 14;
+    const int thumb = profile.m_szThumb.x;
+    const auto click = [&](CPoint at)
+    {
+        m_console.SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(at.x, at.y));
+        m_console.SendMessage(WM_LBUTTONUP, 0, MAKELPARAM(at.x, at.y));
+    };
+    // No tile enlarged: the sliders do nothing.
+    const CPoint middle = m_console.m_ptBrightnessThumb;
+    EXPECT_EQ(middle.x, brightnessTrack.x + profile.m_rcTrackExtent.a / 2 - thumb / 2);
+    click(CPoint(middle.x + thumb + 2, brightnessTrack.y + 4));
+    EXPECT_EQ(m_console.m_nBrightness, 100);
+
+    ASSERT_TRUE(display->GetView()->ToggleSingleCamera(1));
+    ASSERT_TRUE(PumpUntil([&] { return g_nZoomedLiveTile == 0; }));
+    click(CPoint(middle.x + thumb + 2, brightnessTrack.y + 4));
+    EXPECT_EQ(m_console.m_nBrightness, 105);
+    EXPECT_EQ(m_console.m_ptBrightnessThumb.x, middle.x + 2 * step);
+    // Left of the thumb: 5 darker each time, until the thumb stands at the track's start.
+    int expected = 105;
+    for (int i = 0; i < 12; ++i)
+    {
+        const CPoint at(brightnessTrack.x + 1, brightnessTrack.y + 4);
+        expected -= m_console.m_ptBrightnessThumb.x > at.x ? 5 : 0;
+        click(at);
+        EXPECT_EQ(m_console.m_nBrightness, std::max(50, expected));
+    }
+    EXPECT_EQ(m_console.m_ptBrightnessThumb.x, brightnessTrack.x);
+    EXPECT_LT(m_console.m_nBrightness, 100);
+
+    int steps = 0;
+    const SIZE native =
+        CMainDlg::NativePictureSize(int(m_console.SelectedTilePictureSize().cx), &steps);
+    const CRect area = CMainDlg::SearchVideoArea();
+    const auto size = [&]
+    { return CSize(m_console.m_rcEnlarged.right, m_console.m_rcEnlarged.bottom); };
+    const CPoint beyondThumb(sizeTrack.x + profile.m_rcTrackExtent.a + 2, sizeTrack.y + 4);
+    click(beyondThumb);
+    EXPECT_EQ(size(), CSize(320 + 8 * steps, 240 + 6 * steps));
+    for (int i = 0; i < 30; ++i)
+        click(beyondThumb);
+    EXPECT_EQ(size(), CSize(area.Width(), area.Height()));
+    EXPECT_EQ(m_console.m_rcEnlarged.left, area.left);
+    for (int i = 0; i < 40; ++i)
+        click(CPoint(sizeTrack.x + 1, sizeTrack.y + 4));
+    EXPECT_EQ(size(), CSize(native.cx, native.cy));
+    EXPECT_EQ(m_console.m_rcEnlarged.left, area.left + area.Width() / 2 - native.cx / 2);
+    EXPECT_EQ(m_console.m_ptSizeThumb.x, sizeTrack.x);
+
+    // Grabbed: the thumb stays while the mouse moves, and lets go on release.
+    const CPoint onThumb(m_console.m_ptSizeThumb.x + thumb / 2, sizeTrack.y + 4);
+    m_console.SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(onThumb.x, onThumb.y));
+    EXPECT_TRUE(m_console.m_bSizeThumbDrag);
+    m_console.SendMessage(WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(onThumb.x + 40, onThumb.y));
+    EXPECT_EQ(m_console.m_ptSizeThumb.x, sizeTrack.x);
+    m_console.SendMessage(WM_LBUTTONUP, 0, MAKELPARAM(onThumb.x + 40, onThumb.y));
+    EXPECT_FALSE(m_console.m_bSizeThumbDrag);
+    EXPECT_EQ(size(), CSize(native.cx, native.cy));
+
+    click(beyondThumb);
+    Command(IDC_ORIGINAL_SIZE);
+    EXPECT_EQ(size(), CSize(native.cx, native.cy));
+    EXPECT_EQ(m_console.m_ptSizeThumb.x, sizeTrack.x);
+
+    // The second click on the tile: back in the grid, the sliders start again.
+    ASSERT_TRUE(display->GetView()->ToggleSingleCamera(1));
+    ASSERT_TRUE(PumpUntil([&] { return g_nZoomedLiveTile == -1; }));
+    EXPECT_EQ(m_console.m_nBrightness, 100);
+    EXPECT_EQ(m_console.m_ptBrightnessThumb, middle);
+    EXPECT_EQ(m_console.GetPlayCameras(), 0xFu);
 }
 
 TEST_F(SearchModeTest, ALostSiteLeavesSearchMode)

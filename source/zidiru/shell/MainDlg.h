@@ -228,6 +228,21 @@ public:
     void OnSpeedStep(BOOL bUp);
     void OnDelayStep(BOOL bUp);
     void OnBrightnessReset();
+    // Original size: the size thumb back to its track's start and the enlarged picture at its
+    // camera's own size, centred in the search video area.
+    void OnOriginalSize();
+    // A tile of the search grid enlarged by the video view (the first click) or back in the grid
+    // (the second): the enlarged picture centred at its size, or the sliders and cameras reset.
+    void OnSearchTileSelect(int nTile);
+    // The size thumb back to the start of its track (the skin draws the thumbs).
+    virtual void ResetSizeSlider() {}
+    // The size a camera's picture is shown at from its width, and the size slider's steps.
+    static SIZE NativePictureSize(int nWidth, int* pnSteps = nullptr);
+    // The search video area (client pixels) and a picture of the size centred in it.
+    static CRect SearchVideoArea();
+    static CRect CentredInSearchArea(SIZE size);
+    // The width and height of the enlarged tile's picture (0 x 0: none).
+    SIZE SelectedTilePictureSize();
     void OnSearchCamera(UINT nID);
     void OnDateStep(UINT nID);
     void OnCalendarDay(UINT nID);
@@ -326,6 +341,8 @@ protected:
     void EnableCloseButton(BOOL bEnable);
     // Repaints the date fields (the skin's painting draws them).
     virtual void InvalidatePlayFields();
+    // The brightness thumb to the middle of its track, repainted (the skin draws the thumbs).
+    virtual void PlaceBrightnessThumb() {}
     // Under m_csPlayTime: the play position with the local hour or minute replaced; FALSE when
     // the value is out of range or already the position's.
     BOOL SetPlayFieldLocked(int nHour, int nMinute, const TIME_ZONE_INFORMATION& zone);

@@ -667,6 +667,9 @@ LRESULT CMainDlg::OnTileSelect(WPARAM, LPARAM lParam)
     if (kind != CVideoViewDlg::TILE_ENLARGED && kind != CVideoViewDlg::TILE_RIGHT_SELECTED)
         return 0;
     ReleasePtzPanelCamera();
+    // In search mode the view's code is the tile.
+    if (m_bSearchMode && kind == CVideoViewDlg::TILE_ENLARGED)
+        OnSearchTileSelect(code);
     if (!g_bCurrentScreenOn || m_bConnecting || g_bConnectDialogIdle == 0)
         return 0;
     const int slot = code >> 8;

@@ -147,6 +147,12 @@ BOOL CMainDlg::EnterSearchMode(DWORD dwCameras, const CTime& start)
     m_nBrightness = BRIGHTNESS_NEUTRAL;
     if (m_rcEnlarged.right == 0 || m_rcEnlarged.bottom == 0)
         m_rcEnlarged = RECT{m_rcEnlarged.left, m_rcEnlarged.top, 320, 240};
+    const CRect centred = CentredInSearchArea(SIZE{m_rcEnlarged.right, m_rcEnlarged.bottom});
+    m_rcEnlarged.left = centred.left;
+    m_rcEnlarged.top = centred.top;
+    g_nZoomedLiveTile = -1;
+    PlaceBrightnessThumb();
+    ResetSizeSlider();
     m_bSearchControlsEnabled = TRUE;
     LayoutSiteControls(FALSE, 0, 0, 0);
     LayoutControls(TRUE);
@@ -443,6 +449,9 @@ BOOL CMainDlg::OnSearchCommand(UINT nID)
         case IDC_BRIGHTNESS_RESET:
             OnBrightnessReset();
             return TRUE;
+        case IDC_ORIGINAL_SIZE:
+            OnOriginalSize();
+            return TRUE;
         default:
             break;
     }
@@ -575,6 +584,7 @@ void CMainDlg::OnDelayStep(BOOL bUp)
 
 void CMainDlg::OnBrightnessReset()
 {
+    PlaceBrightnessThumb();
     m_nBrightness = BRIGHTNESS_NEUTRAL;
     if (g_nZoomedLiveTile != -1)
         if (CDisplayManager* display = m_pDisplayManager)
@@ -582,6 +592,91 @@ void CMainDlg::OnBrightnessReset()
                 if (view->m_bActive)
                     view->SetBrightness(BRIGHTNESS_NEUTRAL);
     InvalidatePlayFields();
+}
+
+// ---- The enlarged picture -------------------------------------------------------------------
+
+SIZE CMainDlg::NativePictureSize(int nWidth, int* pnSteps)
+{
+    struct Native
+    {
+        int width;
+        SIZE size;
+        int steps;
+    };
+    static constexpr Native kNative[] = {
+        {160, {160, 120}, 15}, {192, {160, 120}, 15}, {320, {320, 240}, 10},
+        {384, {320, 240}, 10}, {640, {640, 480}, 4},  {768, {640, 480}, 4},
+    };
+    SIZE size{320, 240};
+    int steps = nWidth <= 192 ? 15 : nWidth >= 640 ? 4 : 10;
+    for (const Native& n : kNative)
+        if (n.width == nWidth)
+        {
+            size = n.size;
+            steps = n.steps;
+        }
+    if (pnSteps)
+        *pnSteps = steps;
+    return size;
+}
+
+CRect CMainDlg::SearchVideoArea()
+{
+    // The application's profile, or the default one for a console opened alone (tools, tests).
+    static const COemProfile own;
+    const tagSKINAREA& v = (g_pOemProfile ? *g_pOemProfile : own).m_rcSearchVideo;
+    return CRect(CPoint(v.a, v.b), CSize(v.c, v.d));
+}
+
+CRect CMainDlg::CentredInSearchArea(SIZE size)
+{
+    const CRect v = SearchVideoArea();
+    const int cx = v.left + v.Width() / 2, cy = v.top + v.Height() / 2;
+    return CRect(cx - size.cx / 2, cy - size.cy / 2, cx + size.cx / 2, cy + size.cy / 2);
+}
+
+SIZE CMainDlg::SelectedTilePictureSize()
+{
+    SIZE size{0, 0};
+    CDisplayManager* display = m_pDisplayManager;
+    const int tile = g_nZoomedLiveTile;
+    if (display && display->GetView() && tile >= 0)
+        display->GetView()->GetTilePicture(tile, &size);
+    return size;
+}
+
+void CMainDlg::OnOriginalSize()
+{
+    ResetSizeSlider();
+    const SIZE size = NativePictureSize(int(SelectedTilePictureSize().cx));
+    m_rcEnlarged.right = size.cx;
+    m_rcEnlarged.bottom = size.cy;
+    const int tile = g_nZoomedLiveTile;
+    if (CDisplayManager* display = m_pDisplayManager; display && tile != -1)
+        display->ShowSingleCamera(tile, CentredInSearchArea(size));
+}
+
+void CMainDlg::OnSearchTileSelect(int nTile)
+{
+    CDisplayManager* display = m_pDisplayManager;
+    if (!display || nTile < 0 || nTile >= CDisplayManager::TILES)
+        return;
+    if (g_nZoomedLiveTile == -1)
+    {
+        g_nZoomedLiveTile = nTile;
+        const CRect at = CentredInSearchArea(SIZE{m_rcEnlarged.right, m_rcEnlarged.bottom});
+        m_rcEnlarged.left = at.left;
+        m_rcEnlarged.top = at.top;
+        display->ShowSingleCamera(nTile, at);
+        display->RedrawView();
+        return;
+    }
+    // Back in the grid: the sliders start again and the cameras are taken up anew.
+    ResetSizeSlider();
+    OnBrightnessReset();
+    m_dwPlayCameras = 0;
+    ApplyPlayCameras();
 }
 
 // ---- Play cameras ------------------------------------------------------------------------------

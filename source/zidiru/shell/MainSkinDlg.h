@@ -14,6 +14,8 @@
 #include <thread>
 
 class CDibEx;
+class COemProfile;
+struct tagSLIDERTRACK;
 class CConsoleGamePad;
 class CDisplayManager;
 class CSkinButton;
@@ -129,8 +131,14 @@ public:
     static CRect CalendarCellRect(int nCell);
     static int CalendarCellAt(CPoint pt);
     void InvalidatePlayFields() override;
-    // A click on a calendar day chooses it.
+    // A click on a calendar day chooses it; one on a slider's track moves it.
     void OnLButtonDown(UINT nFlags, CPoint point);
+    void OnMouseMove(UINT nFlags, CPoint point);
+    void OnLButtonUp(UINT nFlags, CPoint point);
+    void PlaceBrightnessThumb() override;
+    void ResetSizeSlider() override;
+    // The size thumb was grabbed (the mouse is captured until the button is released).
+    BYTE m_bSizeThumbDrag = 0;
     // The site title's font: width and height (11 x 8 at start, 5 x 11 for good once narrowed).
     CSize m_szSiteTitleFont{8, 11};
     // Where the date is drawn (client pixels).
@@ -153,6 +161,13 @@ public:
     UINT m_nSearchLogoFlag = SWP_HIDEWINDOW | SWP_NOREDRAW;
     CPoint m_ptBrightnessThumb{644, 714};
     CPoint m_ptSizeThumb{644, 735};
+    // The sliders (shell/MainSkinDlgSliders.cpp): a click in a track (TRUE: taken, the default
+    // handling is not run), each track's click, and the enlarged picture at m_rcEnlarged.
+    static const COemProfile& SliderProfile();
+    BOOL OnSliderButtonDown(CPoint pt);
+    void OnBrightnessTrack(const tagSLIDERTRACK& t, CPoint pt);
+    void OnSizeTrack(const tagSLIDERTRACK& t, CPoint pt);
+    void ShowEnlargedPicture();
     BYTE m_bPtzPanelShown = 0;
 
 protected:

@@ -99,6 +99,8 @@ void CMainSkinDlg::OnLButtonDown(UINT nFlags, CPoint point)
             OnCalendarDay(IDC_CALENDAR_DAY_FIRST + UINT(cell));
             return;
         }
+        if (OnSliderButtonDown(point))
+            return;
     }
     CDialog::OnLButtonDown(nFlags, point);
 }

@@ -181,10 +181,22 @@ TEST_F(SearchModeTest, EnteringShowsTheSearchLayoutAndMarksTheRecordedDays)
     }
     EXPECT_FALSE(cells[32].bInMonth);
     EXPECT_EQ(cells[32].nDay, 1);
+    // The title-bar buttons give way to the search face's logo, and come back on leaving.
+    const auto shown = [&](UINT id)
+    {
+        CSkinButton* b = m_console.GetButton(id);
+        return b && b->IsWindowVisible();
+    };
+    for (UINT id : {UINT(IDC_SEARCH_CLOSE), UINT(IDC_MINIMIZE), UINT(IDC_HELP_BUTTON)})
+        EXPECT_FALSE(shown(id)) << id;
+    EXPECT_TRUE(shown(IDC_TWO_WAY_AUDIO));
     // Search again while searching does nothing.
     CPlayThreadZidiruRemote* thread = m_console.GetPlayThread();
     m_console.OnSearch();
     EXPECT_EQ(m_console.GetPlayThread(), thread);
+    m_console.LeaveSearchMode();
+    for (UINT id : {UINT(IDC_SEARCH_CLOSE), UINT(IDC_MINIMIZE), UINT(IDC_HELP_BUTTON)})
+        EXPECT_TRUE(shown(id)) << id;
 }
 
 TEST_F(SearchModeTest, CalendarDaysMoveThePlayDateOnlyToRecordedDays)

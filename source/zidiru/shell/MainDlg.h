@@ -343,6 +343,11 @@ protected:
     virtual void InvalidatePlayFields();
     // The brightness thumb to the middle of its track, repainted (the skin draws the thumbs).
     virtual void PlaceBrightnessThumb() {}
+    // The title-bar buttons: their skin cells given again (the search layout's Close,
+    // minimise, help and two-way audio), and the search face's hiding of Close, minimise, help
+    // and maximise where its logo stands (shown again on leaving).
+    virtual void ReskinFrameButtons() {}
+    virtual void ShowFrameButtons(BOOL) {}
     // Under m_csPlayTime: the play position with the local hour or minute replaced; FALSE when
     // the value is out of range or already the position's.
     BOOL SetPlayFieldLocked(int nHour, int nMinute, const TIME_ZONE_INFORMATION& zone);

@@ -86,6 +86,7 @@ void CMainDlg::OnSearch()
         return;
     }
     g_bSearchCommandBusy = 1;
+    ReskinFrameButtons();
     EnterSearchMode(0, CTime::GetCurrentTime());
     g_bSearchCommandBusy = 0;
 }
@@ -162,6 +163,7 @@ BOOL CMainDlg::EnterSearchMode(DWORD dwCameras, const CTime& start)
     UpdatePlayDateFields();
     if (m_hWnd)
         Invalidate(FALSE);
+    ShowFrameButtons(FALSE);
     return TRUE;
 }
 
@@ -184,10 +186,12 @@ void CMainDlg::LeaveSearchMode()
                 view->CloseView();
     }
     m_bSearchMode = 0;
+    ReskinFrameButtons();
     LayoutControls(FALSE);
     RefreshSiteControls();
     if (m_hWnd)
         Invalidate(FALSE);
+    ShowFrameButtons(TRUE);
 }
 
 void CMainDlg::EndPlayThread()

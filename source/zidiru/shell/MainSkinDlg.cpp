@@ -692,6 +692,25 @@ void CMainSkinDlg::LoadSkin()
     LayoutPtzPanel(FALSE);
 }
 
+void CMainSkinDlg::ReskinFrameButtons()
+{
+    for (UINT id : {UINT(IDC_SEARCH_CLOSE), UINT(IDC_MINIMIZE), UINT(IDC_HELP_BUTTON),
+                    UINT(IDC_TWO_WAY_AUDIO)})
+        if (CSkinButton* button = GetButton(id))
+        {
+            const tagSKINELEMENT e = ElementOf(id);
+            button->SetSkin(m_pButtonSkin.get(), e.cellX, e.cellY, e.cx, e.cy);
+        }
+}
+
+void CMainSkinDlg::ShowFrameButtons(BOOL bShow)
+{
+    for (UINT id :
+         {UINT(IDC_SEARCH_CLOSE), UINT(IDC_MINIMIZE), UINT(IDC_HELP_BUTTON), UINT(IDC_MAXIMIZE)})
+        if (CSkinButton* button = GetButton(id); button && button->m_hWnd)
+            button->ShowWindow(bShow ? SW_SHOW : SW_HIDE);
+}
+
 void CMainSkinDlg::LoadLogoAnimations(const CString& folder)
 {
     if (m_liveLogo.m_hWnd)

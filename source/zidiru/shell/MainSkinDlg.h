@@ -136,6 +136,8 @@ public:
     void OnMouseMove(UINT nFlags, CPoint point);
     void OnLButtonUp(UINT nFlags, CPoint point);
     void PlaceBrightnessThumb() override;
+    void ReskinFrameButtons() override;
+    void ShowFrameButtons(BOOL bShow) override;
     void ResetSizeSlider() override;
     // The size thumb was grabbed (the mouse is captured until the button is released).
     BYTE m_bSizeThumbDrag = 0;

@@ -7,6 +7,7 @@
 #include "PumpUntil.h"
 
 #include "playback/PlayThreadZidiruRemote.h"
+#include "shell/DateListDlg.h"
 #include "shell/OemProfile.h"
 #include "shell/SearchControlIds.h"
 
@@ -594,6 +595,84 @@ TEST_F(SearchModeTest, SlidersChangeTheEnlargedPicture)
     EXPECT_EQ(m_console.m_nBrightness, 100);
     EXPECT_EQ(m_console.m_ptBrightnessThumb, middle);
     EXPECT_EQ(m_console.GetPlayCameras(), 0xFu);
+}
+
+TEST(DateListLineTest, DaysAreWrittenAndReadBack)
+{
+    EXPECT_EQ(CDateListDlg::FormatLine(2025, 12, 5), "2025-12- 5");
+    EXPECT_EQ(CDateListDlg::FormatLine(2026, 1, 31), "2026- 1-31");
+    struct Case
+    {
+        const char* line;
+        BOOL ok;
+        int year, month, day;
+    };
+    for (const Case& c : {Case{"2025-12- 5", TRUE, 2025, 12, 5},
+                          Case{"2026- 1-31", TRUE, 2026, 1, 31}, Case{"2026-13- 1", FALSE, 0, 0, 0},
+                          Case{"2026- 1- 0", FALSE, 0, 0, 0}, Case{"2026- 1-3", FALSE, 0, 0, 0},
+                          Case{"2026-x1- 3", FALSE, 0, 0, 0}, Case{"", FALSE, 0, 0, 0}})
+    {
+        int year = 0, month = 0, day = 0;
+        EXPECT_EQ(CDateListDlg::ParseLine(c.line, &year, &month, &day), c.ok) << c.line;
+        if (c.ok)
+        {
+            EXPECT_EQ(year, c.year);
+            EXPECT_EQ(month, c.month);
+            EXPECT_EQ(day, c.day);
+        }
+    }
+}
+
+// The date button lists the month's recorded days, the last one chosen at opening; the chosen
+// day is played from the current hour and minute. Without recorded days OK stays disabled.
+TEST_F(SearchModeTest, TheDateListChoosesARecordedDay)
+{
+    Enter(10, 3);
+    std::vector<std::string> lines;
+    int selected = -1;
+    BOOL okEnabled = FALSE;
+    int choose = -1; // the line to choose, -1: Cancel
+    AfxSetModalHook(
+        [&](CWnd& window) -> INT_PTR
+        {
+            auto* dialog = dynamic_cast<CDateListDlg*>(&window);
+            if (!dialog)
+                return IDCANCEL;
+            auto* list = static_cast<CListBox*>(dialog->GetDlgItem(CDateListDlg::IDC_DATE_LIST));
+            lines.clear();
+            for (int i = 0; i < list->GetCount(); ++i)
+            {
+                CString line;
+                list->GetText(i, line);
+                lines.push_back(line.GetString());
+            }
+            selected = list->GetCurSel();
+            okEnabled = dialog->GetDlgItem(IDOK)->IsWindowEnabled();
+            if (choose < 0)
+                return IDCANCEL;
+            list->SetCurSel(choose);
+            dialog->SendMessage(WM_COMMAND, MAKEWPARAM(CDateListDlg::IDC_DATE_LIST, LBN_DBLCLK),
+                                LPARAM(list->m_hWnd));
+            return IDOK;
+        });
+    choose = 4;
+    Command(IDC_SELECT_DATE);
+    ASSERT_EQ(lines.size(), 7u);
+    EXPECT_EQ(lines.front(), "2025-12- 1");
+    EXPECT_EQ(lines.back(), "2025-12- 7");
+    EXPECT_EQ(selected, 6);
+    EXPECT_TRUE(okEnabled);
+    EXPECT_EQ(PlayFields().wDay, 5);
+    EXPECT_EQ(PlayMinuteOfDay(), 603);
+    EXPECT_TRUE(m_console.GetCalendarDays()[5].bSelected);
+
+    m_console.m_dwMonthDayMask = 0;
+    choose = -1;
+    Command(IDC_SELECT_DATE);
+    EXPECT_TRUE(lines.empty());
+    EXPECT_FALSE(okEnabled);
+    EXPECT_EQ(PlayFields().wDay, 5);
+    AfxSetModalHook(nullptr);
 }
 
 TEST_F(SearchModeTest, ALostSiteLeavesSearchMode)

@@ -245,6 +245,9 @@ public:
     SIZE SelectedTilePictureSize();
     void OnSearchCamera(UINT nID);
     void OnDateStep(UINT nID);
+    // The date button (SDATE): the month's recorded days listed, the chosen one played from the
+    // current hour and minute.
+    void OnDateList();
     void OnCalendarDay(UINT nID);
     BOOL ApplyPlayCameras();
     BOOL SetSearchCameras(DWORD dwMask);

@@ -16,6 +16,7 @@
 #include "session/SessionPool.h"
 #include "session/WaitWithMessagePump.h"
 #include "setup/SetupRecords.h"
+#include "shell/DateListDlg.h"
 #include "shell/OemProfile.h"
 #include "shell/SearchControlIds.h"
 
@@ -27,6 +28,8 @@ namespace
 constexpr UINT kSearchButton = 1004;
 constexpr UINT kCloseButton = 3;
 std::atomic<BYTE> g_bSearchCommandBusy{0};
+// Set while the date list is open.
+std::atomic<BYTE> g_bDateListBusy{0};
 // One round of the message pump while the user-interface thread waits for the play thread.
 constexpr DWORD kPumpSliceMs = 10;
 constexpr int kCameras = 32;
@@ -456,6 +459,9 @@ BOOL CMainDlg::OnSearchCommand(UINT nID)
         case IDC_ORIGINAL_SIZE:
             OnOriginalSize();
             return TRUE;
+        case IDC_SELECT_DATE:
+            OnDateList();
+            return TRUE;
         default:
             break;
     }
@@ -845,6 +851,37 @@ void CMainDlg::OnDateStep(UINT nID)
     if (monthChanged)
         QueryMonthDays();
     UpdatePlayDateFields();
+}
+
+void CMainDlg::OnDateList()
+{
+    if (!m_pPlayThread || !m_pPlayThread->IsPossibleTimeChange() || g_bDateListBusy.exchange(1))
+        return;
+    TIME_ZONE_INFORMATION zone{};
+    GetPlaySiteTimeZone(&zone);
+    const SYSTEMTIME play = LocalFields(GetPlayTime(), zone);
+    CDateListDlg dialog(this);
+    // Under the date button.
+    if (CWnd* button = GetDlgItem(IDC_SELECT_DATE))
+    {
+        CRect rc;
+        button->GetWindowRect(&rc);
+        dialog.SetPosition(rc.left, rc.bottom);
+    }
+    int year = 0, month = 0, day = 0;
+    // The dialog pumps messages: a lost site may have ended the play thread meanwhile.
+    if (dialog.RunModal(play.wYear, play.wMonth, m_dwMonthDayMask) == IDOK && m_pPlayThread &&
+        CDateListDlg::ParseLine(dialog.GetChosenLine(), &year, &month, &day))
+    {
+        const SYSTEMTIME now = LocalFields(GetPlayTime(), zone);
+        CQTime next;
+        if (next.SetLocalTime(year, month, day, now.wHour, now.wMinute, 0, 0, &zone, 1))
+        {
+            MovePlayThread(next);
+            UpdatePlayDateFields();
+        }
+    }
+    g_bDateListBusy = 0;
 }
 
 void CMainDlg::OnCalendarDay(UINT nID)

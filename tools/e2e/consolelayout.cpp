@@ -76,6 +76,7 @@ int main()
         Print("search-camera", k + 1, p.m_ptSearchGrid.x + (k % 4) * p.m_rcSearchGridPitch.a,
               p.m_ptSearchGrid.y + (k / 4) * p.m_rcSearchGridPitch.b, p.m_aCamera[k].cx,
               p.m_aCamera[k].cy);
+    Print("select-date", p.m_rcSelectDate);
     // The picture sliders' tracks, one thumb high.
     Print("brightness-track", 0, p.m_ptBrightnessTrack.x, p.m_ptBrightnessTrack.y,
           p.m_rcTrackExtent.a, p.m_szThumb.y);

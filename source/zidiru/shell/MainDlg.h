@@ -333,6 +333,8 @@ protected:
     // Leaves search mode: the play thread ended (its request aborted, the loop ended, its end
     // waited for with messages pumped) and deleted.
     void EndPlayThread();
+    // Leaving search: the played sound off.
+    void ClosePlayAudio();
     // Moves the play thread to the play position (after a date or time change).
     void MovePlayThread(const CQTime& time);
     // The days of the play position's month that hold recordings, asked of the site.

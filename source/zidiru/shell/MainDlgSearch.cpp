@@ -178,6 +178,7 @@ void CMainDlg::LeaveSearchMode()
         if (session->m_LogOptions.nRemoteSearch != 0 && session->SupportsRemoteLog())
             session->WriteSiteLog(GetUserLevelName(), "Zididi", session->GetLocalAddress().c_str(),
                                   "Search", "Exit");
+    ClosePlayAudio();
     EndPlayThread();
     m_bRemoteSearch = FALSE;
     if (CDisplayManager* display = m_pDisplayManager)
@@ -195,6 +196,12 @@ void CMainDlg::LeaveSearchMode()
     if (m_hWnd)
         Invalidate(FALSE);
     ShowFrameButtons(TRUE);
+}
+
+void CMainDlg::ClosePlayAudio()
+{
+    // The played sound's device is closed here, before the play thread ends, once the search
+    // has a sound output of its own; until then nothing plays.
 }
 
 void CMainDlg::EndPlayThread()

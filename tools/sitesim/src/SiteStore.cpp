@@ -1,5 +1,7 @@
 #include "SiteStore.h"
 
+#include "BackupPlans.h"
+
 #include "mt/MTConfig.h"
 #include "qdb/QDBFormat.h"
 #include "setup/CfgFile.h"
@@ -42,7 +44,8 @@ bool SiteStore::IsOption(const std::string& option)
 {
     return option == "--data" || option == "--command-log" || option == "--refuse-file" ||
            option == "--refuse-setup" || option == "--refuse-store" || option == "--cameras" ||
-           option == "--remote-setup-log" || option == "--setup-password" || option == "--log-seed";
+           option == "--remote-setup-log" || option == "--setup-password" || option == "--log-seed" ||
+           option == "--backup-schedule-form";
 }
 
 const char* SiteStore::Usage()
@@ -57,7 +60,8 @@ const char* SiteStore::Usage()
            "  --remote-setup-log N the log options' remote setup word (byte 12 of type 45)\n"
            "  --setup-password L:TEXT  the setup password of level L (1 to 3) in "
            "\"DPassword.ini\"\n"
-           "  --log-seed N         N more log entries, one a minute up to a minute ago\n";
+           "  --log-seed N         N more log entries, one a minute up to a minute ago\n"
+           "  --backup-schedule-form current|older  the form of \"BackupSchedule.dat\"\n";
 }
 
 bool SiteStore::SetOption(const std::string& option, const std::string& value, std::string& error)
@@ -82,6 +86,15 @@ bool SiteStore::SetOption(const std::string& option, const std::string& value, s
             return false;
         }
         m_setupPasswords.emplace_back(level, value.substr(2));
+    }
+    else if (option == "--backup-schedule-form")
+    {
+        if (value != "current" && value != "older")
+        {
+            error = "--backup-schedule-form takes current or older";
+            return false;
+        }
+        m_olderBackupSchedule = value == "older";
     }
     else if (option == "--remote-setup-log")
         m_remoteSetupLog = std::atoi(value.c_str());
@@ -280,6 +293,11 @@ void SiteStore::SeedDefaults(const SiteConfig& config)
     for (int cam = 0; cam < 32; ++cam)
         spec[cam * 152] = static_cast<BYTE>(cam + 1);
     SeedFile("PtzSpecTable.dat", spec.data(), spec.size());
+
+    const auto schedule = DefaultBackupSchedule(std::time(nullptr), m_olderBackupSchedule);
+    SeedFile("BackupSchedule.dat", schedule.data(), schedule.size());
+    const auto disks = DefaultBackupDiskList();
+    SeedFile("backupdisklist.dat", disks.data(), disks.size());
 
     // The capability block the site answers 830 with.
     const BYTE capability[84] = {};

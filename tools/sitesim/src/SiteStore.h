@@ -63,6 +63,7 @@ private:
     void SeedRecentLog();
     static constexpr int kMaxLogSeed = 100000;
     int m_logSeed = 0;
+    bool m_olderBackupSchedule = false;
     void SeedFile(const std::string& name, const void* data, size_t size);
 
     std::string m_folder;

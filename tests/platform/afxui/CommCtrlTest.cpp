@@ -492,6 +492,10 @@ TEST(CommCtrl, DateTimePickerKeepsTimeAndTellsOperatorChanges)
     EXPECT_EQ(parent.times[0].wHour, 8);
     EXPECT_EQ(parent.times[0].wMinute, 30);
 
+    // Leaving the picker ends the edit.
+    Q_EMIT edit->editingFinished();
+    EXPECT_EQ(parent.codes, (std::vector<UINT>{DTN_DATETIMECHANGE, UINT(NM_KILLFOCUS)}));
+
     CTime when;
     ASSERT_EQ(picker.GetTime(when), DWORD(GDT_VALID));
     EXPECT_EQ(when.GetHour(), 8);

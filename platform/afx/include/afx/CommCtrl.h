@@ -16,6 +16,7 @@
 #define NM_CLICK (NM_FIRST - 2)
 #define NM_DBLCLK (NM_FIRST - 3)
 #define NM_RCLICK (NM_FIRST - 5)
+#define NM_KILLFOCUS (NM_FIRST - 8)
 #define NM_RELEASEDCAPTURE (NM_FIRST - 16)
 
 // ---- tab control ----

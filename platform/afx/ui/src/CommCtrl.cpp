@@ -1268,6 +1268,15 @@ LRESULT CALLBACK DateTimeProc(HWND hwnd, UINT msg, WPARAM w, LPARAM l)
                                      ::SendMessage(parent, WM_NOTIFY, nm.nmhdr.idFrom,
                                                    reinterpret_cast<LPARAM>(&nm));
                              });
+            // Leaving the picker (or Enter in it) ends an edit: the parent hears NM_KILLFOCUS.
+            QObject::connect(q, &QDateTimeEdit::editingFinished,
+                             [hwnd]
+                             {
+                                 NMHDR nm{hwnd, UINT_PTR(::GetDlgCtrlID(hwnd)), NM_KILLFOCUS};
+                                 if (HWND parent = ::GetParent(hwnd))
+                                     ::SendMessage(parent, WM_NOTIFY, nm.idFrom,
+                                                   reinterpret_cast<LPARAM>(&nm));
+                             });
             HostContent(hwnd, q, false);
             PickerStates()[hwnd] = PickerState{};
             return 0;

@@ -214,6 +214,10 @@ public:
     BOOL WriteSiteLog(LPCSTR pszUser, LPCSTR pszSource, LPCSTR pszAddress, LPCSTR pszCategory,
                       LPCSTR pszMessage);
     static std::string GetLocalAddress();
+    // The station's address on the control link as the site sees it coming (dotted IPv4), empty
+    // without a connection: the address the site reaches this station at. The user-interface
+    // thread, while the session is connected.
+    std::string GetControlLocalAddress() const;
     std::string GetPtzSpecFileName() const;
     BOOL DownloadPtzSpecFile();
     void DeletePtzSpecFile();

@@ -221,6 +221,20 @@ std::string CServiceManager::GetLocalAddress()
     return text;
 }
 
+std::string CServiceManager::GetControlLocalAddress() const
+{
+    const SOCKET s = m_controlLink.GetSocket();
+    sockaddr_in local{};
+    socklen_t length = sizeof local;
+    if (s == INVALID_SOCKET ||
+        getsockname(static_cast<int>(s), reinterpret_cast<sockaddr*>(&local), &length) != 0 ||
+        local.sin_family != AF_INET)
+        return std::string();
+    char text[INET_ADDRSTRLEN] = {};
+    inet_ntop(AF_INET, &local.sin_addr, text, sizeof text);
+    return text;
+}
+
 std::string CServiceManager::GetPtzSpecFileName() const
 {
     const GUID siteId = GetSiteSUID();

@@ -10,7 +10,14 @@ class CRemoteSystem : public CRemoteSetupPage<CRestorePropertyPage>
 public:
     enum
     {
-        IDD = 155
+        IDD = 155,
+        IDC_BACKUP_SCHEDULE = 1200,
     };
     explicit CRemoteSystem(UINT nIDTemplate = IDD);
+
+protected:
+    BOOL OnInitDialog() override;
+    // The site's backup schedules, in their own dialog.
+    void OnSiteBackupSchedule();
+    DECLARE_MESSAGE_MAP()
 };

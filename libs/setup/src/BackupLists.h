@@ -3,6 +3,7 @@
 #pragma once
 
 #include "setup/BackupRecords.h"
+#include "setup/PrivateFile.h"
 
 #include <cstring>
 #include <string>
@@ -40,6 +41,26 @@ bool ParseList(const void* pData, size_t size, const char (&magic)[5], int maxCo
     if (error)
         error->clear();
     return true;
+}
+
+// Reads a whole list file of at most maxCount entries.
+template <typename T>
+bool ReadList(LPCSTR path, const char (&magic)[5], int maxCount, std::vector<T>& entries)
+{
+    entries.clear();
+    std::vector<BYTE> data;
+    const size_t maxSize = sizeof(tagBACKUP_LIST_HEADER) + size_t(maxCount) * sizeof(T);
+    return path && ReadSmallFile(path, maxSize, data) &&
+           ParseList(data.data(), data.size(), magic, maxCount, entries, nullptr);
+}
+
+// A medium's texts, read from a file, end inside their fields.
+inline void TerminateMediaTexts(tagBACKUP_MEDIA& m)
+{
+    m.szName[sizeof m.szName - 1] = '\0';
+    m.szDrive[sizeof m.szDrive - 1] = '\0';
+    m.szAddress[sizeof m.szAddress - 1] = '\0';
+    m.szPassword[sizeof m.szPassword - 1] = '\0';
 }
 
 template <typename T>

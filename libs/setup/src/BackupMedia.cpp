@@ -1,7 +1,6 @@
 #include "setup/BackupMedia.h"
 
 #include "BackupLists.h"
-#include "setup/PrivateFile.h"
 
 #include <algorithm>
 
@@ -18,24 +17,18 @@ BOOL CBackupMedia::Create()
 
 BOOL CBackupMedia::Create(LPCSTR path)
 {
-    m_items.clear();
-    std::vector<BYTE> data;
-    const size_t maxSize = sizeof(tagBACKUP_LIST_HEADER) + MAX_MEDIA * sizeof(tagBACKUP_MEDIA);
-    return path && setup::ReadSmallFile(path, maxSize, data) &&
-           Parse(data.data(), data.size(), nullptr);
+    return setup::ReadList(path, kMagic, MAX_MEDIA, m_items) && TerminateTexts();
 }
 
 BOOL CBackupMedia::Parse(const void* pData, size_t size, std::string* error)
 {
-    if (!setup::ParseList(pData, size, kMagic, MAX_MEDIA, m_items, error))
-        return FALSE;
+    return setup::ParseList(pData, size, kMagic, MAX_MEDIA, m_items, error) && TerminateTexts();
+}
+
+BOOL CBackupMedia::TerminateTexts()
+{
     for (tagBACKUP_MEDIA& m : m_items)
-    {
-        m.szName[sizeof m.szName - 1] = '\0';
-        m.szDrive[sizeof m.szDrive - 1] = '\0';
-        m.szAddress[sizeof m.szAddress - 1] = '\0';
-        m.szPassword[sizeof m.szPassword - 1] = '\0';
-    }
+        setup::TerminateMediaTexts(m);
     return TRUE;
 }
 

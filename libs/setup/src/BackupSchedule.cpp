@@ -1,5 +1,6 @@
 #include "setup/BackupSchedule.h"
 
+#include "BackupLists.h"
 #include "setup/PrivateFile.h"
 #include "win/TextField.h"
 
@@ -30,12 +31,7 @@ void TerminateTexts(BACKUP_SCHEDULE3& s)
 {
     Terminate(s.szTitle);
     for (tagBACKUP_MEDIA& m : s.media)
-    {
-        Terminate(m.szName);
-        Terminate(m.szDrive);
-        Terminate(m.szAddress);
-        Terminate(m.szPassword);
-    }
+        setup::TerminateMediaTexts(m);
     Terminate(s.szDataPath);
     Terminate(s.szAviPath);
 }
@@ -262,8 +258,11 @@ BOOL CBackupSchedule::SaveFile1(LPCSTR path) const
 std::string CBackupSchedule::GetMediaName(const tagBACKUP_MEDIA& media)
 {
     const std::string name = win::GetTextField(media.szName, sizeof media.szName);
-    if (!name.empty())
-        return name;
+    return name.empty() ? GetMediaPlace(media) : name;
+}
+
+std::string CBackupSchedule::GetMediaPlace(const tagBACKUP_MEDIA& media)
+{
     const std::string drive = win::GetTextField(media.szDrive, sizeof media.szDrive);
     if (media.nType == MEDIA_LOCAL)
         return "Drive : " + drive;

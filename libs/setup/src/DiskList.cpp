@@ -1,7 +1,6 @@
 #include "setup/DiskList.h"
 
 #include "BackupLists.h"
-#include "setup/PrivateFile.h"
 #include "win/TextField.h"
 
 namespace
@@ -11,17 +10,16 @@ constexpr char kMagic[5] = "QBDL";
 
 BOOL CDiskList::Open(LPCSTR path)
 {
-    m_disks.clear();
-    std::vector<BYTE> data;
-    const size_t maxSize = sizeof(tagBACKUP_LIST_HEADER) + MAX_DISKS * sizeof(tagBACKUP_DISK);
-    return path && setup::ReadSmallFile(path, maxSize, data) &&
-           Parse(data.data(), data.size(), nullptr);
+    return setup::ReadList(path, kMagic, MAX_DISKS, m_disks) && TerminateNames();
 }
 
 BOOL CDiskList::Parse(const void* pData, size_t size, std::string* error)
 {
-    if (!setup::ParseList(pData, size, kMagic, MAX_DISKS, m_disks, error))
-        return FALSE;
+    return setup::ParseList(pData, size, kMagic, MAX_DISKS, m_disks, error) && TerminateNames();
+}
+
+BOOL CDiskList::TerminateNames()
+{
     for (tagBACKUP_DISK& disk : m_disks)
         disk.szName[sizeof disk.szName - 1] = '\0';
     return TRUE;

@@ -3,8 +3,10 @@
 #include "afx/AfxWin.h"
 #include "afx/CommCtrl.h"
 #include "afx/Controls.h"
+#include "afx/Time.h"
 #include "lang/LangManager.h"
 #include "playback/AddMediaDlg.h"
+#include "setup/BackupSchedule.h"
 #include "tools/QTime.h"
 #include "win/TextField.h"
 
@@ -74,16 +76,8 @@ const AFX_DLGTEMPLATE_REGISTRAR kRegistrar(kTemplate);
 
 SYSTEMTIME LocalSystemTime(time_t t)
 {
-    std::tm tm{};
-    localtime_r(&t, &tm);
     SYSTEMTIME st{};
-    st.wYear = WORD(tm.tm_year + 1900);
-    st.wMonth = WORD(tm.tm_mon + 1);
-    st.wDay = WORD(tm.tm_mday);
-    st.wDayOfWeek = WORD(tm.tm_wday);
-    st.wHour = WORD(tm.tm_hour);
-    st.wMinute = WORD(tm.tm_min);
-    st.wSecond = WORD(tm.tm_sec);
+    CTime(t).GetAsSystemTime(st);
     return st;
 }
 
@@ -108,16 +102,12 @@ SYSTEMTIME PickerTime(CWnd* dlg, UINT id)
 // of the pickers are never used.
 time_t JoinedTime(CWnd* dlg, UINT dateId, UINT timeId)
 {
-    const SYSTEMTIME date = PickerTime(dlg, dateId);
+    SYSTEMTIME st = PickerTime(dlg, dateId);
     const SYSTEMTIME time = PickerTime(dlg, timeId);
-    std::tm tm{};
-    tm.tm_year = date.wYear - 1900;
-    tm.tm_mon = date.wMonth - 1;
-    tm.tm_mday = date.wDay;
-    tm.tm_hour = time.wHour;
-    tm.tm_min = time.wMinute;
-    tm.tm_isdst = -1;
-    return mktime(&tm);
+    st.wHour = time.wHour;
+    st.wMinute = time.wMinute;
+    st.wSecond = st.wMilliseconds = 0;
+    return CTime(st).GetTime();
 }
 
 void SetPickers(CWnd* dlg, UINT dateId, UINT timeId, time_t t)
@@ -130,14 +120,6 @@ void SetPickers(CWnd* dlg, UINT dateId, UINT timeId, time_t t)
 void AddChoice(CComboBox* box, const std::string& text, DWORD_PTR data)
 {
     box->SetItemData(box->AddString(text.c_str()), data);
-}
-
-std::string MediaText(const tagBACKUP_MEDIA& m)
-{
-    const std::string drive = win::GetTextField(m.szDrive, sizeof m.szDrive);
-    if (m.nType == MEDIA_LOCAL)
-        return "Drive : " + drive;
-    return "Network : " + win::GetTextField(m.szAddress, sizeof m.szAddress) + ":" + drive;
 }
 
 bool SameMedium(const tagBACKUP_MEDIA& a, const tagBACKUP_MEDIA& b)
@@ -290,7 +272,7 @@ void CAddScheduleDlg::FillMediaList()
     list->ResetContent();
     for (int slot = 0; slot < m_nMaxMedia; ++slot)
         if (m_record.media[slot].nType != MEDIA_UNUSED)
-            list->AddString(MediaText(m_record.media[slot]).c_str());
+            list->AddString(CBackupSchedule::GetMediaPlace(m_record.media[slot]).c_str());
 }
 
 void CAddScheduleDlg::SelectMedia(int nIndex)

@@ -30,5 +30,7 @@ public:
     std::vector<BYTE> Build() const;
 
 private:
+    BOOL TerminateTexts();
+
     std::vector<tagBACKUP_MEDIA> m_items;
 };

@@ -47,8 +47,10 @@ public:
     // The file's bytes in the given form.
     std::vector<BYTE> Build(uint32_t version) const;
 
-    // The text a medium is listed by.
+    // The text a medium is listed by: its name, or else its place.
     static std::string GetMediaName(const tagBACKUP_MEDIA& media);
+    // Where a medium is: "Drive : D:" or "Network : <address>:D:".
+    static std::string GetMediaPlace(const tagBACKUP_MEDIA& media);
 
 private:
     bool Touches(const BACKUP_SCHEDULE3& s, const CQTime& start, const CQTime& next) const;

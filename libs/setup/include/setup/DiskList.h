@@ -28,5 +28,8 @@ public:
     static std::vector<BYTE> Build(const std::vector<tagBACKUP_DISK>& disks);
 
 private:
+    // Names read from a file end inside their fields.
+    BOOL TerminateNames();
+
     std::vector<tagBACKUP_DISK> m_disks;
 };

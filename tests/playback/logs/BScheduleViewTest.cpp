@@ -2,11 +2,13 @@
 // the scroll steps kept within the day.
 #include "afx/AfxQt.h"
 #include "playback/BScheduleView.h"
+#include "setup/BackupSchedule.h"
 
 #include <QImage>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <utility>
 
@@ -66,4 +68,68 @@ TEST(BScheduleView, BarsFollowTheirMinutesAndTheScroll)
     const auto [shifted, shiftedEnd] = BlueRun(AfxGrabWindow(view.m_hWnd), row);
     EXPECT_EQ(shifted, start - 340);
     EXPECT_EQ(shiftedEnd - shifted, 540);
+}
+
+// A site's schedules of one day, as bars from their start to their end minute in the site's
+// time (a schedule running past midnight ends at the day's end).
+TEST(BScheduleView, ShowsTheSchedulesOfADay)
+{
+    TIME_ZONE_INFORMATION zone{};
+    zone.Bias = -60;
+    auto at = [&](int day, int hour, int minute)
+    {
+        CQTime t;
+        t.SetLocalTimeNDST(2026, 3, day, hour, minute, 0, 0, &zone, 1);
+        return t;
+    };
+    CBackupSchedule schedule;
+    schedule.Create(&zone);
+    const struct
+    {
+        CQTime start, end;
+    } kSchedules[] = {{at(2, 1, 0), at(2, 2, 0)},
+                      {at(2, 8, 0), at(2, 17, 0)},
+                      {at(2, 23, 0), at(3, 1, 0)},
+                      {at(3, 5, 0), at(3, 6, 0)}};
+    for (const auto& k : kSchedules)
+    {
+        BACKUP_SCHEDULE3 s{};
+        k.start.GetTime(reinterpret_cast<LONG*>(&s.nStartDay),
+                        reinterpret_cast<LONG*>(&s.nStartCSec));
+        k.end.GetTime(reinterpret_cast<LONG*>(&s.nEndDay), reinterpret_cast<LONG*>(&s.nEndCSec));
+        schedule.AddSchedule(s);
+    }
+    const CQTime dayStart = at(2, 0, 0);
+    schedule.SetDate(dayStart, at(3, 0, 0));
+
+    CWnd parent;
+    ASSERT_TRUE(parent.CreateEx(0, AfxRegisterWndClass(0), nullptr, WS_POPUP | WS_VISIBLE, 0, 0,
+                                1500, 140, nullptr, nullptr));
+    CBScheduleView view;
+    ASSERT_TRUE(view.Create(&parent, CRect(0, 0, 1460, 120)));
+    view.ShowWindow(SW_SHOW);
+    auto minuteOf = [&](const CQTime& t)
+    {
+        const LONGLONG minutes = CQTime::GetDiffCSec(t, dayStart) / 6000;
+        return int(std::clamp<LONGLONG>(minutes, 0, CBScheduleView::DAY_MINUTES));
+    };
+    for (const BACKUP_SCHEDULE3* s : schedule.GetDateList())
+        view.AddEntry(s->nId, minuteOf(CQTime(s->nStartDay, s->nStartCSec)),
+                      minuteOf(CQTime(s->nEndDay, s->nEndCSec)), 0, TRUE);
+    EXPECT_EQ(view.GetEntryCount(), 3) << "the next day's schedule is not on this day";
+
+    const QImage shot = AfxGrabWindow(view.m_hWnd);
+    const int row = 60;
+    const int border = BlueRun(shot, row).first - 60; // the first bar begins at minute 60
+    ASSERT_GE(border, 0);
+    ASSERT_LT(border, 8);
+    const struct
+    {
+        int minute;
+        bool bar;
+    } kMinutes[] = {{59, false},  {90, true},    {130, false}, {500, true},
+                    {1019, true}, {1100, false}, {1400, true}};
+    for (const auto& m : kMinutes)
+        EXPECT_EQ(shot.pixel(border + m.minute, row) == qRgb(0, 0, 255), m.bar)
+            << "minute " << m.minute;
 }

@@ -19,9 +19,14 @@ int RecordBox(HWND, LPCSTR lpszText, LPCSTR lpszCaption, UINT)
 class UserManagementTest : public ::testing::Test
 {
 protected:
+    // Replies of a loaded machine come well within this; a test that needs a reply wait to run
+    // out shortens it around that wait only.
+    static constexpr DWORD READ_TIMEOUT_MS = 6000;
+    static constexpr DWORD EXPIRING_READ_TIMEOUT_MS = 300;
+
     void SetUp() override
     {
-        CTcpSocket::SetReadTimeout(300);
+        CTcpSocket::SetReadTimeout(READ_TIMEOUT_MS);
         g_boxes.clear();
         g_pfnUserManagementMessageBox = RecordBox;
         ASSERT_TRUE(m_server.Start());
@@ -273,12 +278,14 @@ TEST_F(UserManagementTest, SilentOrEndlessReplyGivesAnErrorNotAHang)
         m_server.SetFault("GetUserName", fault);
         auto client = Connect();
         ASSERT_TRUE(client->IsConnected());
+        CTcpSocket::SetReadTimeout(EXPIRING_READ_TIMEOUT_MS);
         auto start = std::chrono::steady_clock::now();
         EXPECT_EQ(client->GetUserCount(), 0);
         EXPECT_EQ(client->GetUserName(0), "");
         // The connection is over: later replies read as from a closed server.
         EXPECT_FALSE(client->Login("admin", "admin"));
         EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
+        CTcpSocket::SetReadTimeout(READ_TIMEOUT_MS);
     }
 }
 

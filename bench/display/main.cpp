@@ -119,7 +119,6 @@ bool RunLive(double seconds, LiveFigures& out)
     g_bLanMode = TRUE;
     g_LiveFrameQueue.Clear();
     g_LiveFrameQueue.Enable();
-    BenchClearPutTimes();
     display.SetDisplayAreas(0, 0, kScreenWidth, kScreenHeight, 0, 0, kScreenWidth, kScreenHeight);
     display.CreateView();
     SetVideoViewMode(1);

@@ -1,11 +1,10 @@
 // When each frame of the live frame queue was put, for the benchmarks that time frames from
-// their arrival. The queue's put and take are wrapped at link time (BENCH_QUEUE_WRAP_OPTIONS);
-// a program links norvale_bench_queue with those options.
+// their arrival. The queue's take is wrapped at link time (the --wrap options of
+// norvale_bench_queue): the wrapper asks the queue for the frame's put time, which the queue
+// keeps beside the frame under its own lock, so the timing adds no lock of its own.
 #pragma once
 
 #include <chrono>
 
 // The put time of the frame the calling thread took from the live frame queue last.
 std::chrono::steady_clock::time_point BenchTakenPutTime();
-// Forgets the put times of the frames queued now (before a run).
-void BenchClearPutTimes();

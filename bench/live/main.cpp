@@ -132,7 +132,6 @@ bool RunLive(const LiveCase& c, int fps, double seconds, LiveFigures& result)
     g_LiveFrameQueue.Clear();
     g_LiveFrameQueue.Enable();
     g_bCurrentScreenOn = 1;
-    BenchClearPutTimes();
     {
         std::lock_guard<std::mutex> guard(g_latencyLock);
         g_latencies.clear();

@@ -45,6 +45,7 @@ int CFrameQueue::PutBlock(BYTE* block, int length, int tag)
     m_nWrite = next;
     m_anLength[next] = length;
     m_anTag[next] = tag;
+    m_aPut[next] = std::chrono::steady_clock::now();
     BYTE* old = m_apFrame[next];
     m_apFrame[next] = block;
     int count = ++m_nCount;
@@ -55,6 +56,12 @@ int CFrameQueue::PutBlock(BYTE* block, int length, int tag)
 
 int CFrameQueue::Get(BYTE** frame, int* length, int* tag)
 {
+    return Get(frame, length, tag, nullptr);
+}
+
+int CFrameQueue::Get(BYTE** frame, int* length, int* tag,
+                     std::chrono::steady_clock::time_point* put)
+{
     CSingleLock sectionLock(&m_cs, TRUE);
     int next = (m_nRead + 1) % SLOTS;
     if (next == m_nWrite || m_nCount == 0)
@@ -64,6 +71,8 @@ int CFrameQueue::Get(BYTE** frame, int* length, int* tag)
     *frame = m_apFrame[next];
     *length = m_anLength[next];
     *tag = m_anTag[next];
+    if (put)
+        *put = m_aPut[next];
     m_apFrame[next] = nullptr;
     int count = --m_nCount;
     return count;

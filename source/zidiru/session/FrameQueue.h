@@ -8,6 +8,7 @@
 #include "win/Win32.h"
 
 #include <atomic>
+#include <chrono>
 
 class CFrameQueue
 {
@@ -28,6 +29,9 @@ public:
     // held (at least 1), or 0 when nothing was handed out. The frame put last stays until another
     // follows it.
     int Get(BYTE** frame, int* length, int* tag);
+    // The same, giving also when the frame was put (under the queue's own lock, so a caller that
+    // times frames from their arrival needs no lock of its own).
+    int Get(BYTE** frame, int* length, int* tag, std::chrono::steady_clock::time_point* put);
     int DropOldest();
     int GetCount() const { return m_nCount; }
     void Clear();
@@ -44,4 +48,5 @@ private:
     int m_anTag[SLOTS] = {};
     int m_anLength[SLOTS] = {};
     BYTE* m_apFrame[SLOTS] = {};
+    std::chrono::steady_clock::time_point m_aPut[SLOTS] = {};
 };

@@ -2,8 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace
 {
@@ -85,4 +87,35 @@ TEST(FrameQueue, PutBlockHandsTheSameBlockOnAndFreesRefusedOnes)
     while (q.GetCount() < CFrameQueue::SLOTS - 1)
         ASSERT_GT(q.PutBlock(new BYTE[1], 1, 0), 0);
     EXPECT_EQ(q.PutBlock(new BYTE[1], 1, 0), 0);
+}
+
+// The put time comes back with its own frame, after frames dropped and a clear, so timing frames
+// from their arrival needs no bookkeeping (or lock) beside the queue's.
+TEST(FrameQueue, EachFrameKeepsItsPutTime)
+{
+    using Clock = std::chrono::steady_clock;
+    CFrameQueue q;
+    std::vector<Clock::time_point> before;
+    for (int i = 0; i < 4; ++i)
+    {
+        before.push_back(Clock::now());
+        ASSERT_GT(q.Put("f", 1, i), 0);
+    }
+    EXPECT_EQ(q.DropOldest(), 3); // frame 0 goes
+    BYTE* frame = nullptr;
+    int length = 0, tag = -1;
+    Clock::time_point put{};
+    ASSERT_EQ(q.Get(&frame, &length, &tag, &put), 2);
+    delete[] frame;
+    EXPECT_EQ(tag, 1);
+    EXPECT_GE(put, before[1]);
+    EXPECT_LT(put, before[2]);
+    q.Clear();
+    const Clock::time_point cleared = Clock::now();
+    q.Put("a", 1, 5);
+    q.Put("b", 1, 6);
+    ASSERT_EQ(q.Get(&frame, &length, &tag, &put), 1);
+    delete[] frame;
+    EXPECT_EQ(tag, 5);
+    EXPECT_GE(put, cleared);
 }

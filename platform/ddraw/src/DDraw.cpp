@@ -444,6 +444,14 @@ private:
         *pChanged = RECT{x, y, x + w, y + h};
         Widen(*pChanged);
     }
+    // One destination row from source columns known to lie inside the row (a present scales
+    // the whole picture surface this way, so the loop carries no test).
+    static void GatherRow(DWORD* __restrict out, const DWORD* __restrict in,
+                          const LONG* __restrict columns, size_t n)
+    {
+        for (size_t i = 0; i < n; ++i)
+            out[i] = in[columns[i]];
+    }
     void StretchRaw(RECT d, const MemSurface& src, RECT s, RECT* pChanged)
     {
         const LONG dw = d.right - d.left, dh = d.bottom - d.top;
@@ -475,12 +483,15 @@ private:
                 std::memcpy(out, in + columns[0], columns.size() * kBytesPerPixel);
                 continue;
             }
-            for (size_t i = 0; i < columns.size(); ++i)
-            {
-                const LONG sx = columns[i];
-                if (inside || (sx >= 0 && sx < LONG(src.m_w)))
-                    out[i] = in[sx];
-            }
+            if (inside)
+                GatherRow(out, in, columns.data(), columns.size());
+            else
+                for (size_t i = 0; i < columns.size(); ++i)
+                {
+                    const LONG sx = columns[i];
+                    if (sx >= 0 && sx < LONG(src.m_w))
+                        out[i] = in[sx];
+                }
         }
         *pChanged = clipped;
         Widen(clipped);

@@ -254,13 +254,19 @@ BOOL DDrawScaleTile(const BYTE* p, int i, int w, int h, bool single, bool always
         return FALSE;
     if (!pWork->pSurface)
         return FALSE;
+    // Converted straight into the tile's rectangle of the video surface (locked without
+    // waiting: a busy surface drops the picture): a work surface and its copy would cost a
+    // whole extra pass over the tile.
+    const int x = s.origin[i].x, y = s.origin[i].y;
+    if (x < 0 || y < 0 || x + pWork->width > s.current.cx || y + pWork->height > s.current.cy)
+        return FALSE;
     DDSURFACEDESC desc{};
     desc.dwSize = sizeof(desc);
-    if (pWork->pSurface->Lock(nullptr, &desc, DDLOCK_DONOTWAIT, nullptr) != DD_OK)
+    if (s.pPicture->Lock(nullptr, &desc, DDLOCK_DONOTWAIT, nullptr) != DD_OK)
         return FALSE;
-    const BOOL scaled = s.scaler.Scale(p, w, h, static_cast<BYTE*>(desc.lpSurface), desc.lPitch,
-                                       pWork->width, pWork->height);
-    pWork->pSurface->Unlock(nullptr);
+    BYTE* pTile = static_cast<BYTE*>(desc.lpSurface) + size_t(y) * desc.lPitch + size_t(x) * 4;
+    const BOOL scaled = s.scaler.Scale(p, w, h, pTile, desc.lPitch, pWork->width, pWork->height);
+    s.pPicture->Unlock(nullptr);
     if (!scaled)
     {
         // Shown on the user-interface thread: a message box here would hold the lock.
@@ -268,8 +274,6 @@ BOOL DDrawScaleTile(const BYTE* p, int i, int w, int h, bool single, bool always
             PostMessage(hNotice, WM_DDRAW_SWS_ERROR, 0, 0);
         return FALSE;
     }
-    s.pPicture->BltFast(DWORD(s.origin[i].x), DWORD(s.origin[i].y), pWork->pSurface, nullptr,
-                        DDBLTFAST_DONOTWAIT);
     return TRUE;
 }
 

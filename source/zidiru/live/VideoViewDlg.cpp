@@ -466,12 +466,15 @@ CTime CVideoViewDlg::GetTileTime(int nKey)
     return m_keys[nKey].time;
 }
 
+void CVideoViewDlg::MarkDirty(const CRect& rc)
+{
+    CSingleLock lock(&m_csDirty, TRUE);
+    m_rcDirty.UnionRect(m_rcDirty, rc);
+}
+
 void CVideoViewDlg::QueueRepaint(const CRect& rc)
 {
-    {
-        CSingleLock lock(&m_csDirty, TRUE);
-        m_rcDirty.UnionRect(m_rcDirty, rc);
-    }
+    MarkDirty(rc);
     if (m_hWnd && !m_bRepaintPosted.exchange(true))
         PostMessage(WM_VIEW_REPAINT, 0, 0);
 }
@@ -755,7 +758,12 @@ BOOL CVideoViewDlg::DrawFrame(const BYTE* pPicture, CQFrame2* pFrame, int nTile,
     if (!single)
         strip.DeflateRect(kTextInset, kTextInset);
     strip.OffsetRect(m_rcView.left, m_rcView.top);
-    QueueRepaint(strip);
+    // Off-screen, the strip's texts and picture reach the screen only with a present, whose own
+    // repaint takes the strip along: a repaint per picture would copy unchanged pixels.
+    if (DDrawIsOverlay())
+        QueueRepaint(strip);
+    else
+        MarkDirty(strip);
     m_nSearchFrameFlag = 0;
     return TRUE;
 }

@@ -324,6 +324,8 @@ private:
     void FillBlack(Tile& t);
     void BlankTileLocked(int nTile, SIZE size);
     void QueueRepaint(const CRect& rc);
+    // Adds to the area the next repaint takes, without asking for one.
+    void MarkDirty(const CRect& rc);
     BOOL ApplyCameraSetLocked(CBitSet set);
     CRect CurrentViewRect() const;
     bool InRotateMode() const;

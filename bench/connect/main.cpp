@@ -11,7 +11,6 @@
 #include "afx/Dialog.h"
 #include "ddraw/DDraw.h"
 #include "live/DDrawRenderer.h"
-#include "live/LiveStreamController.h"
 #include "session/FrameQueue.h"
 #include "session/ServiceManager.h"
 #include "session/SessionPool.h"
@@ -22,6 +21,7 @@
 #include "sites/SiteFiles.h"
 #include "win/Path.h"
 
+#include "ReleaseSites.h"
 #include "RunEventsUntil.h"
 #include <QTimer>
 #include "SiteSimProcess.h"
@@ -194,11 +194,7 @@ bool OneRun(int latencyMs, Run& out)
             console.DestroyWindow();
     }
     // The next run starts with every slot free.
-    while (g_nCurrentSite != -1)
-        ReleaseSiteSession();
-    FreeSessionGlobals();
-    g_LiveTileSet = CBitSet(CLiveStreamController::TILES, 0);
-    g_nZoomedLiveTile = -1;
+    ReleaseEverySiteAndLiveTile();
     // Nothing of this run is found by the next: its frames and the files it fetched go.
     g_LiveFrameQueue.Clear();
     std::error_code ec;

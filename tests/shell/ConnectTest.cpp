@@ -43,6 +43,7 @@
 #include "sites/EmergencyMessage.h"
 #include "FreePort.h"
 #include "RawEmergencySite.h"
+#include "ReleaseSites.h"
 #include "TempHome.h"
 
 #include <gtest/gtest.h>
@@ -96,11 +97,7 @@ protected:
             console.DestroyWindow();
         // Whatever a test left connected, and the live tiles its sites took, go with it: the
         // next test in this process starts with every slot and tile free.
-        while (g_nCurrentSite != -1)
-            ReleaseSiteSession();
-        FreeSessionGlobals();
-        g_LiveTileSet = CBitSet(CLiveStreamController::TILES, 0);
-        g_nZoomedLiveTile = -1;
+        ReleaseEverySiteAndLiveTile();
         AfxSetModalHook(nullptr);
         AfxSetMessageBoxHook(nullptr);
         CConnectingLanDlg::SetAttemptTimeout(180000);

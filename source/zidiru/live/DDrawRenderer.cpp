@@ -35,6 +35,8 @@ constexpr int kFitHalveAbove = 384;
 // YUY2 black as written into an overlay: two pixels of luma 0, chroma 128.
 constexpr DWORD kYuy2Black = 0x80008000u;
 constexpr int kReleaseDcAttempts = 100;
+// The off-screen video surface holds 32-bit pixels (the conversion writes them).
+constexpr size_t kPixelBytes = 4;
 const char* const kSettingsKey = "SOFTWARE\\DAZ4\\SETTINGS\\";
 
 struct WorkSurface
@@ -264,7 +266,8 @@ BOOL DDrawScaleTile(const BYTE* p, int i, int w, int h, bool single, bool always
     desc.dwSize = sizeof(desc);
     if (s.pPicture->Lock(nullptr, &desc, DDLOCK_DONOTWAIT, nullptr) != DD_OK)
         return FALSE;
-    BYTE* pTile = static_cast<BYTE*>(desc.lpSurface) + size_t(y) * desc.lPitch + size_t(x) * 4;
+    BYTE* pTile =
+        static_cast<BYTE*>(desc.lpSurface) + size_t(y) * desc.lPitch + size_t(x) * kPixelBytes;
     const BOOL scaled = s.scaler.Scale(p, w, h, pTile, desc.lPitch, pWork->width, pWork->height);
     s.pPicture->Unlock(nullptr);
     if (!scaled)

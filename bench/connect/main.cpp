@@ -11,6 +11,8 @@
 #include "afx/Dialog.h"
 #include "ddraw/DDraw.h"
 #include "live/DDrawRenderer.h"
+#include "live/DisplayManager.h"
+#include "live/VideoViewDlg.h"
 #include "session/FrameQueue.h"
 #include "session/ServiceManager.h"
 #include "session/SessionPool.h"
@@ -50,8 +52,8 @@ const char* const kSiteCode = "100-005";
 
 // The stages in the order a connect passes them.
 const char* const kStages[] = {
-    "login",          "setup_records",      "files",        "connect_end",  "title",
-    "stream_request", "first_frame_queued", "first_decode", "first_present"};
+    "login",          "setup_records",      "files",        "connect_end", "title",
+    "stream_request", "first_frame_queued", "first_decode", "view_open",   "first_present"};
 // The files a connect fetches after the records, in the site's remote folder.
 const char* const kSiteFiles[] = {"qsinfo.qif", "CameraType.Dat", "CCSetup.dat"};
 
@@ -99,6 +101,8 @@ public:
         Mark("first_frame_queued",
              m_console.m_livePlayer.GetFramesTaken() > 0 || g_LiveFrameQueue.GetCount() > 0);
         Mark("first_decode", m_console.m_livePlayer.GetFramesDecoded() > 0);
+        if (CDisplayManager* display = m_console.GetDisplayManager())
+            Mark("view_open", display->GetView() && display->GetView()->m_bActive);
         Mark("first_present", m_run.at.count("first_decode") && PictureOnScreen());
         return m_run.at.count("first_present") > 0;
     }

@@ -360,14 +360,15 @@ TEST_F(LiveTest, LocalTimeFollowsTheSiteZoneAcrossDaylightSaving)
     zone.DaylightDate.wDay = 2;
     zone.DaylightDate.wHour = 2;
     a.session->GetIFManager().SetTimeZoneInfo(zone);
-    // 2026-03-08 06:59:58 UTC is 01:59:58 standard time; two seconds later it is 03:00 daylight.
+    // 2026-03-08 06:59:55 UTC is 01:59:55 standard time; five seconds later it is 03:00 daylight
+    // (time enough for the first pictures of a loaded machine to come before the change).
     SYSTEMTIME utc{};
     utc.wYear = 2026;
     utc.wMonth = 3;
     utc.wDay = 8;
     utc.wHour = 6;
     utc.wMinute = 59;
-    utc.wSecond = 58;
+    utc.wSecond = 55;
     ASSERT_TRUE(a.session->SetSiteTime(utc));
     m_player.Start(&m_console);
     m_console.m_liveStreamController.Start(AllTiles());

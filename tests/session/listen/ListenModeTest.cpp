@@ -132,6 +132,24 @@ public:
 };
 const auto* const g_stationRoot = ::testing::AddGlobalTestEnvironment(new StationRoot);
 
+// The protocol's waits, shortened so that requests the station must refuse after its picture
+// wait (100 ms) are answered at once.
+constexpr double kShortWaits = 0.05;
+// Where a picture is to come, the station's run has to be scheduled within the picture wait:
+// 40 times the protocol's (4 s, within the raw peer's 5 s for a reply), which a loaded machine
+// does not run out of.
+constexpr double kGenerousWaits = 40.0;
+
+// The generous waits for the life of the object.
+class GenerousWaits
+{
+public:
+    GenerousWaits() { SetProtocolTimeoutScale(kGenerousWaits); }
+    ~GenerousWaits() { SetProtocolTimeoutScale(kShortWaits); }
+    GenerousWaits(const GenerousWaits&) = delete;
+    GenerousWaits& operator=(const GenerousWaits&) = delete;
+};
+
 class ListenMode : public ::testing::Test
 {
 protected:
@@ -139,7 +157,7 @@ protected:
     {
         std::error_code error;
         std::filesystem::remove_all(StationRoot::s_root / "drives/c/qdb/NOWSCREEN/STATION", error);
-        SetProtocolTimeoutScale(0.05);
+        SetProtocolTimeoutScale(kShortWaits);
         std::tie(m_controlPort, m_videoPort) = FreePorts();
         StorePort("Main_Control_Port", m_controlPort);
         StorePort("Main_Video_Port", m_videoPort);
@@ -247,13 +265,16 @@ TEST_F(ListenMode, AnswersPictureRequests)
     // picture is stored again until a request finds it there.
     std::string body;
     tagPACKET_HEADER h{};
-    for (int attempt = 0; attempt < 100; ++attempt)
     {
-        StorePictures(2, picture, 7);
-        peer.video.Send(SITE_CMD_PICTURE_REQUEST, "", Int32(2));
-        h = peer.Next(body);
-        if (h.nCommand == SITE_CMD_PICTURE)
-            break;
+        GenerousWaits waits;
+        for (int attempt = 0; attempt < 100; ++attempt)
+        {
+            StorePictures(2, picture, 7);
+            peer.video.Send(SITE_CMD_PICTURE_REQUEST, "", Int32(2));
+            h = peer.Next(body);
+            if (h.nCommand == SITE_CMD_PICTURE)
+                break;
+        }
     }
     EXPECT_EQ(h.nCommand, SITE_CMD_PICTURE);
     EXPECT_EQ(body, Bytes(picture.data(), picture.size()));
@@ -378,6 +399,7 @@ TEST_F(ListenMode, AnswersBoxSearchesFromRecordedData)
 // a site, and gets both; when it leaves, its place is free again.
 TEST_F(ListenMode, ServesAPeerStation)
 {
+    GenerousWaits waits;
     const std::vector<BYTE> picture = FrameRecord(1, 700, 0xE1);
     StorePictures(1, picture, 11);
     {

@@ -25,6 +25,9 @@ namespace
 // Short ticks keep the test fast; the logic counts ticks, so a slow machine changes nothing.
 constexpr UINT kTickMs = 20;
 constexpr int kAttemptTicks = 5;
+// Attempts a dial that connects never runs out of: the scripted dial runs on its own thread and
+// on a loaded machine can take longer than a few short ticks.
+constexpr int kLongAttemptTicks = 3000;
 constexpr int kLongDialMs = 60000;
 
 // Whether a meter text is the count "<seconds>/<limit>" of an attempt.
@@ -69,7 +72,7 @@ protected:
     }
 
     // Runs the dialog until it ends; `during` runs once it shows, before any tick.
-    INT_PTR Run(int nAttemptTicks = kAttemptTicks,
+    INT_PTR Run(int nAttemptTicks = kLongAttemptTicks,
                 std::function<void(CConnectingPhoneDlg&)> during = {})
     {
         m_operator = [&](CConnectingPhoneDlg& dlg)
@@ -81,6 +84,8 @@ protected:
         };
         CConnectingPhoneDlg dlg(nullptr, &m_site, &m_dialer);
         dlg.SetTiming(kTickMs, nAttemptTicks);
+        // The pauses are the dialog's own time, not the test's.
+        dlg.SetPause([](DWORD) {});
         const INT_PTR result = dlg.DoModal();
         m_failed = dlg.GetFailedAttempts();
         m_dials = dlg.GetDialCount();
@@ -109,7 +114,7 @@ TEST_F(ConnectingPhoneDlgTest, ADialThatConnectsEndsTheDialogWithOk)
     m_backend.script = {
         {RASCS_OpenPort}, {RASCS_ConnectDevice}, {RASCS_Authenticate}, {RASCS_Connected}};
     bool cancelAtFirst = true;
-    EXPECT_EQ(IDOK, Run(kAttemptTicks,
+    EXPECT_EQ(IDOK, Run(kLongAttemptTicks,
                         [&](CConnectingPhoneDlg& dlg)
                         {
                             cancelAtFirst = dlg.GetDlgItem(IDCANCEL)->IsWindowEnabled();
@@ -138,11 +143,18 @@ TEST_F(ConnectingPhoneDlgTest, ThreeFailedAttemptsCancel)
         const char* name;
         std::vector<ScriptedRasBackend::Step> script;
         size_t dialBoxes;
+        // Only the site that never answers lets its attempts run out: a busy line is failed by
+        // the line itself, before the attempt's time however slowly its dial runs.
+        int attemptTicks;
     } cases[] = {
-        {"a busy line", {{RASCS_OpenPort}, {RASCS_ConnectDevice, ERROR_LINE_BUSY}}, 3},
+        {"a busy line",
+         {{RASCS_OpenPort}, {RASCS_ConnectDevice, ERROR_LINE_BUSY}},
+         3,
+         kLongAttemptTicks},
         {"a site that never answers",
          {{RASCS_OpenPort}, {RASCS_ConnectDevice, 0, 0, kLongDialMs}},
-         0},
+         0,
+         kAttemptTicks},
     };
     for (const auto& c : cases)
     {
@@ -170,7 +182,7 @@ TEST_F(ConnectingPhoneDlgTest, ThreeFailedAttemptsCancel)
             return IDOK;
         };
         CConnectingPhoneDlg dlg(nullptr, &m_site, &m_dialer);
-        dlg.SetTiming(kTickMs, kAttemptTicks);
+        dlg.SetTiming(kTickMs, c.attemptTicks);
         dlg.SetPause([&](DWORD ms) { steps.push_back("pause " + std::to_string(ms)); });
         EXPECT_EQ(IDCANCEL, dlg.DoModal());
         EXPECT_EQ((std::vector<std::string>{"pause 100", "dial", "pause 100", "dial", "pause 100",

@@ -326,18 +326,22 @@ TEST(SiteLink, CancelEndsAConnectThatHangs)
     }
     LinkEvents ev;
     CSiteLink link;
+    // Taken before the canceller starts: however late this thread comes to the connect, the
+    // cancel is never earlier than kHangMs after it. A cancel that comes before the connect is
+    // kept until the connect looks at it.
+    constexpr DWORD kHangMs = 300;
+    const DWORD start = GetTickCount();
     std::thread canceller(
         [&]
         {
-            Sleep(300);
+            Sleep(kHangMs);
             link.Cancel();
         });
-    DWORD start = GetTickCount();
     EXPECT_EQ(
         link.Connect("127.0.0.1", ntohs(a.sin_port), ev.packet, ev.sendStop, ev.sendEnd, ev.closed),
         -1);
     canceller.join();
-    EXPECT_GE(GetTickCount() - start, 250u); // it waited for the cancel, not for a refusal
+    EXPECT_GE(GetTickCount() - start, kHangMs); // it waited for the cancel, not for a refusal
     for (int c : fillers)
         close(c);
     close(fd);

@@ -2,6 +2,8 @@
 #include "ctrl/GenericWnd.h"
 #include "ctrl/ProcessManager.h"
 
+#include "WaitUntil.h"
+
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
@@ -17,6 +19,8 @@ namespace
 {
 
 using Clock = std::chrono::steady_clock;
+// How long an end notice that must come is waited for: generous, as the machine may be loaded.
+constexpr int kEndedWaitMs = 30000;
 
 // A window on the test thread whose queue collects the watcher's end notices.
 struct CallbackWindow
@@ -71,7 +75,7 @@ TEST(ProcessManager, ChildThatEndsByItselfEndsTheWatch)
     CallbackWindow cb;
     CProcessManager pm;
     ASSERT_TRUE(Start(pm, "exit 0", cb.wnd.m_hWnd)) << GetLastError();
-    EXPECT_EQ(cb.Ended(5000), 1);
+    EXPECT_EQ(cb.Ended(kEndedWaitMs), 1);
     EXPECT_FALSE(pm.IsRun());
     EXPECT_FALSE(pm.KillProcess());
 }
@@ -86,24 +90,31 @@ TEST(ProcessManager, PoliteCloseAndForcedEnd)
     };
     const Case cases[] = {
         // closes on request: ends well within the wait
-        {"trap 'exit 0' TERM; while :; do sleep 0.02; done", 3000, false},
+        {"trap 'exit 0' TERM", 3000, false},
         // ignores it: ended by force once the wait runs out
-        {"trap '' TERM; while :; do sleep 0.02; done", 300, true},
+        {"trap '' TERM", 300, true},
     };
     for (const auto& c : cases)
     {
+        // The shell makes the marker once its trap is set.
+        char ready[] = "/tmp/norvale-pm-trap-XXXXXX";
+        close(mkstemp(ready));
+        unlink(ready);
         CallbackWindow cb;
         CProcessManager pm;
         pm.SetKillWait(c.killWait);
-        ASSERT_TRUE(Start(pm, c.script, cb.wnd.m_hWnd));
+        const std::string script =
+            std::string(c.script) + "; touch " + ready + "; while :; do sleep 0.02; done";
+        ASSERT_TRUE(Start(pm, script, cb.wnd.m_hWnd));
         EXPECT_TRUE(pm.IsRun());
-        Sleep(100); // let the shell set its trap
+        ASSERT_TRUE(WaitUntil([&] { return access(ready, F_OK) == 0; })) << c.script;
+        unlink(ready);
         const auto start = Clock::now();
         EXPECT_TRUE(pm.KillProcess()) << c.script;
         const auto took = Clock::now() - start;
         EXPECT_EQ(took >= std::chrono::milliseconds(c.killWait), c.forced) << c.script;
         EXPECT_FALSE(pm.IsRun());
-        EXPECT_EQ(cb.Ended(1000), 1);
+        EXPECT_EQ(cb.Ended(kEndedWaitMs), 1);
         EXPECT_FALSE(pm.KillProcess());
     }
 }
@@ -118,7 +129,7 @@ TEST(ProcessManager, NewStartEndsTheOldWatchButNotTheOldChild)
     ASSERT_TRUE(Start(pm, std::string("sleep 0.5; touch ") + marker, cb.wnd.m_hWnd));
     // exec: ending the shell ends the sleeper, which would otherwise hold the test's output open.
     ASSERT_TRUE(Start(pm, "exec sleep 5", cb.wnd.m_hWnd));
-    EXPECT_EQ(cb.Ended(1000), 1); // the first watch ended
+    EXPECT_EQ(cb.Ended(kEndedWaitMs), 1); // the first watch ended
     EXPECT_TRUE(pm.IsRun());
     const auto until = Clock::now() + std::chrono::seconds(5);
     while (access(marker, F_OK) != 0 && Clock::now() < until)
@@ -140,7 +151,7 @@ TEST(ProcessManager, ChildInheritsOnlyTheStandardDescriptors)
     CallbackWindow cb;
     CProcessManager pm;
     ASSERT_TRUE(Start(pm, std::string("ls /proc/self/fd > ") + out, cb.wnd.m_hWnd));
-    EXPECT_EQ(cb.Ended(5000), 1);
+    EXPECT_EQ(cb.Ended(kEndedWaitMs), 1);
     std::ifstream in(out);
     std::string fdName;
     bool seen57 = false;
@@ -174,7 +185,7 @@ TEST(ProcessManagerWindow, SearchFindsNoWindowOfAnotherProgram)
     EXPECT_FALSE(pm.SetShowWindow(1));
     pm.SetKillWait(2000);
     EXPECT_TRUE(pm.KillProcess()); // no window known: asked to quit, and it does
-    EXPECT_EQ(cb.Ended(1000), 1);
+    EXPECT_EQ(cb.Ended(kEndedWaitMs), 1);
 }
 
 } // namespace

@@ -6,6 +6,7 @@
 #include "session/LinkReceiveThread.h"
 #include "session/SiteLink.h"
 #include "HandleGuard.h"
+#include "WaitUntil.h"
 
 #include <gtest/gtest.h>
 
@@ -221,9 +222,11 @@ TEST(SiteLink, PacketsAreHandedOverOneAtATimeAndAllBeforeTheLinkReportsItsClose)
     close(l.peer);
     for (int32_t command = 301; command <= 303; ++command)
     {
+        // One packet held, not replaced, while the link reads on.
+        EXPECT_TRUE(WaitUntil([&] { return l.link.GetReceivedSize(1) == 16; })) << command;
         Sleep(100); // the link reads on meanwhile
         EXPECT_EQ(WaitForSingleObject(l.ev.closed, 0), (DWORD)WAIT_TIMEOUT) << command;
-        EXPECT_EQ(l.link.GetReceivedSize(1), 16) << command; // one packet held, not replaced
+        EXPECT_EQ(l.link.GetReceivedSize(1), 16) << command;
         tagPACKET_HEADER h;
         std::unique_ptr<BYTE[]> body;
         int size = 0;

@@ -1,6 +1,7 @@
 // Sessions against the site simulator on 127.0.0.1: login, refusals, bad input from the site,
 // lost links and disconnects.
 #include "SessionFixture.h"
+#include "WaitUntil.h"
 
 #include "protocol/SiteCommands.h"
 
@@ -119,8 +120,8 @@ TEST_F(SessionTest, ARefusalFlagDoesNotOutliveItsLogin)
     EXPECT_EQ(LoginConnecting(*second, "8067"), 0);
     EXPECT_TRUE(second->IsOverUserLimit());
     first->Disconnect();
-    Sleep(100); // the site notices the first station is gone
-    EXPECT_EQ(LoginConnecting(*second, "8067"), 1);
+    // Refused again until the site has noticed the first station is gone.
+    EXPECT_TRUE(WaitUntil([&] { return LoginConnecting(*second, "8067") == 1; }));
     EXPECT_FALSE(second->IsOverUserLimit());
     second->Disconnect();
 }

@@ -144,16 +144,21 @@ TEST(Event, ManySettersManyWaitersCountExactly)
                 for (int i = 0; i < kEach; ++i)
                     ReleaseSemaphore(items, 1, nullptr);
             });
+    // The consumers take until every item is taken: a producer that a loaded machine holds back
+    // does not end them. The limit only keeps a lost item from hanging the test.
+    const auto end = std::chrono::steady_clock::now() + kWaitUntilLimit;
     for (int c = 0; c < kConsumers; ++c)
         threads.emplace_back(
             [&]
             {
-                while (WaitForSingleObject(items, 200) == WAIT_OBJECT_0)
-                    ++taken;
+                while (taken.load() < kProducers * kEach && std::chrono::steady_clock::now() < end)
+                    if (WaitForSingleObject(items, 50) == WAIT_OBJECT_0)
+                        ++taken;
             });
     for (auto& t : threads)
         t.join();
     EXPECT_EQ(taken.load(), kProducers * kEach);
+    EXPECT_EQ(WaitForSingleObject(items, 0), static_cast<DWORD>(WAIT_TIMEOUT)); // none left over
 }
 
 TEST(Event, PulseReleasesWaitersAndLeavesReset)
@@ -250,13 +255,20 @@ TEST(Wait, BadArgumentsFail)
 
 TEST(Handle, ClosedHandleIsRefusedButWaiterKeepsObject)
 {
-    HANDLE event = CreateEvent(nullptr, FALSE, FALSE, nullptr);
-    std::atomic<DWORD> result{WAIT_FAILED};
-    std::thread waiter([&] { result = WaitForSingleObject(event, 200); });
-    Sleep(30);
-    EXPECT_TRUE(CloseHandle(event));
-    waiter.join();
-    EXPECT_EQ(result.load(), static_cast<DWORD>(WAIT_TIMEOUT));
+    // No event tells that the waiter is inside its wait: the close is tried again until it
+    // caught the waiter there (a close before the wait fails the wait instead).
+    constexpr int kTries = 100;
+    HANDLE event = nullptr;
+    DWORD result = WAIT_FAILED;
+    for (int i = 0; i < kTries && result == WAIT_FAILED; ++i)
+    {
+        event = CreateEvent(nullptr, FALSE, FALSE, nullptr);
+        std::thread waiter([&] { result = WaitForSingleObject(event, 200); });
+        Sleep(30);
+        EXPECT_TRUE(CloseHandle(event));
+        waiter.join();
+    }
+    EXPECT_EQ(result, static_cast<DWORD>(WAIT_TIMEOUT));
     EXPECT_FALSE(SetEvent(event));
     EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_HANDLE));
 }

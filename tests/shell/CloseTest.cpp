@@ -180,11 +180,13 @@ TEST(ConsoleClose, CloseDoesWhatTheConsoleShowsAndAsksBeforeTheEnd)
     console.SignalPacket(); // as the receive thread does
     ASSERT_TRUE(PumpUntil([&] { return boxes.shown.size() == 1u; }));
     EXPECT_EQ(boxes.shown[0].text, question);
-    // One that does not complete in time: the command is dropped.
+    // One that does not complete in time: the command is dropped. Its time is counted from
+    // after the press, which a loaded machine may delay, and past the millisecond its end may
+    // be rounded up by.
     g_bPacketComplete = 0;
-    const DWORD pressed = ::GetTickCount();
     console.OnCloseButton();
-    ASSERT_TRUE(PumpUntil([&] { return ::GetTickCount() - pressed > ProtocolTimeout(3000); }));
+    const DWORD pressed = ::GetTickCount();
+    ASSERT_TRUE(PumpUntil([&] { return ::GetTickCount() - pressed > ProtocolTimeout(3000) + 1; }));
     g_bPacketComplete = 1;
     console.SignalPacket();
     WaitWithMessagePump(50);

@@ -459,14 +459,14 @@ TEST_F(ServicesTest, NoticesOfTheSiteArePostedToTheConsole)
     m_session->SetSiteTime(bad);
     m_session->ManualControl(1, 2);
     std::vector<std::pair<UINT, LPARAM>> notices;
-    for (int i = 0; i < 300 && notices.size() < 2; ++i)
-    {
-        MSG msg;
-        if (PeekMessage(&msg, console.m_hWnd, 0, 0, PM_REMOVE))
-            notices.emplace_back(msg.message, msg.lParam);
-        else
-            Sleep(10);
-    }
+    WaitUntil(
+        [&]
+        {
+            MSG msg;
+            while (notices.size() < 2 && PeekMessage(&msg, console.m_hWnd, 0, 0, PM_REMOVE))
+                notices.emplace_back(msg.message, msg.lParam);
+            return notices.size() >= 2;
+        });
     m_session.reset();
     g_pMainDlgLink = nullptr;
     DestroyWindow(console.m_hWnd);

@@ -96,15 +96,16 @@ int Count(const std::vector<std::string>& lines, const std::string& text)
     return int(std::count(lines.begin(), lines.end(), text));
 }
 
-// The site logs commands as it reads them: waits (up to 4 s) until `text` is there n times.
+// The site logs commands as it reads them: waits until `text` is there n times.
 std::vector<std::string> WaitForLog(const std::string& path, const std::string& text, int n)
 {
-    std::vector<std::string> lines = ReadLines(path);
-    for (int i = 0; i < 400 && Count(lines, text) < n; ++i)
-    {
-        Sleep(10);
-        lines = ReadLines(path);
-    }
+    std::vector<std::string> lines;
+    WaitUntil(
+        [&]
+        {
+            lines = ReadLines(path);
+            return Count(lines, text) >= n;
+        });
     return lines;
 }
 
@@ -437,8 +438,7 @@ TEST_F(LiveTest, QueueThresholdsPauseAndResumeTheSites)
         ASSERT_GT(g_LiveFrameQueue.Put(junk.data(), int(junk.size()), 0), 0);
     m_player.Start(&m_console);
     SetEvent(g_evStreamStarted);
-    for (int i = 0; i < 400 && g_LiveFrameQueue.GetCount() > 1; ++i)
-        Sleep(10);
+    WaitUntil([] { return g_LiveFrameQueue.GetCount() <= 1; });
     log = WaitForLog(a.log, "100 mask=0xf", 4);
     m_player.Stop();
     EXPECT_EQ(Count(log, "101"), 3);

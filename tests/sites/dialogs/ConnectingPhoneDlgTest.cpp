@@ -22,11 +22,11 @@
 namespace
 {
 
-// Short ticks keep the test fast; the logic counts ticks, so a slow machine changes nothing.
+// Short ticks keep the test fast; short attempts only where an attempt is to run out.
 constexpr UINT kTickMs = 20;
 constexpr int kAttemptTicks = 5;
-// Attempts a dial that connects never runs out of: the scripted dial runs on its own thread and
-// on a loaded machine can take longer than a few short ticks.
+// Attempts a dial that ends by itself never runs out of: the scripted dial runs on its own
+// thread, and on a loaded machine it can take longer than a few short ticks.
 constexpr int kLongAttemptTicks = 3000;
 constexpr int kLongDialMs = 60000;
 

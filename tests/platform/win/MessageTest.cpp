@@ -509,9 +509,12 @@ TEST(Pump, WakeFdAndDispatchPending)
     sender.join();
     EXPECT_EQ(answer, 6);
 
+    const DWORD set = GetTickCount();
     SetTimer(hwnd, 3, 1000, nullptr);
     result = win::DispatchPending();
-    EXPECT_GT(result.nextTimerMs, 900u);
+    // Due a second after it was set, less the time a loaded machine took to get here.
+    const DWORD passed = GetTickCount() - set;
+    EXPECT_GE(result.nextTimerMs + passed + 1, 1000u);
     EXPECT_LE(result.nextTimerMs, 1000u);
     KillTimer(hwnd, 3);
 

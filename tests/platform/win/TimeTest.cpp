@@ -67,7 +67,10 @@ TEST(Time, TickCountsAgreeAndWrapAt32Bits)
 {
     const ULONGLONG before64 = GetTickCount64();
     const DWORD before = GetTickCount();
-    EXPECT_LE(static_cast<DWORD>(before - static_cast<DWORD>(before64)), 5u);
+    const ULONGLONG after64 = GetTickCount64();
+    // The 32-bit count lies between the two 64-bit ones, however long this thread was held.
+    EXPECT_LE(static_cast<DWORD>(before - static_cast<DWORD>(before64)),
+              static_cast<DWORD>(after64 - before64));
 
     // Move the counter to just before the wrap: the 32-bit count goes round, the 64-bit does not,
     // and the unsigned difference across the wrap stays right.

@@ -144,7 +144,7 @@ int FakeMixer::AddDestination(DWORD componentType, DWORD channels, const std::st
 }
 
 std::pair<DWORD, DWORD> FakeMixer::AddSource(int destination, DWORD componentType, DWORD channels,
-                                             const std::string& name)
+                                             const std::string& name, bool bWithMute)
 {
     MixerLineInfo line{componentType, channels, name, {}};
     m_values.push_back(0);
@@ -152,7 +152,8 @@ std::pair<DWORD, DWORD> FakeMixer::AddSource(int destination, DWORD componentTyp
     m_values.push_back(0);
     const DWORD mute = static_cast<DWORD>(m_values.size());
     line.controls.push_back({volume, MIXERCONTROL_CONTROLTYPE_VOLUME, 0, 65535, "Volume"});
-    line.controls.push_back({mute, MIXERCONTROL_CONTROLTYPE_MUTE, 0, 1, "Mute"});
+    if (bWithMute)
+        line.controls.push_back({mute, MIXERCONTROL_CONTROLTYPE_MUTE, 0, 1, "Mute"});
     m_layout.at(static_cast<size_t>(destination)).sources.push_back(line);
     return {volume, mute};
 }

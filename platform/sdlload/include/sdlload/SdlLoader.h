@@ -17,6 +17,8 @@
     X(SDL_OpenAudioDevice)                                                                         \
     X(SDL_CloseAudioDevice)                                                                        \
     X(SDL_QueueAudio)                                                                              \
+    X(SDL_GetQueuedAudioSize)                                                                      \
+    X(SDL_ClearQueuedAudio)                                                                        \
     X(SDL_PauseAudioDevice)                                                                        \
     X(SDL_NumJoysticks)                                                                            \
     X(SDL_IsGameController)                                                                        \

@@ -243,9 +243,10 @@ class FakeMixer : public MixerBackend
 public:
     // Adds a destination; returns its index.
     int AddDestination(DWORD componentType, DWORD channels, const std::string& name);
-    // Adds a source line with a volume (0..65535) and a mute control; returns their ids.
+    // Adds a source line with a volume (0..65535) and a mute control; returns their ids. Many
+    // cards' lines have a volume only (bWithMute false): the mute's id is then unused.
     std::pair<DWORD, DWORD> AddSource(int destination, DWORD componentType, DWORD channels,
-                                      const std::string& name);
+                                      const std::string& name, bool bWithMute = true);
     // A change made by another program.
     void ChangeFromOutside(DWORD controlId, DWORD value);
     // Makes every later query fail (a mixer gone away).

@@ -105,8 +105,9 @@ int CQThreadPlay::TakePlayStatus()
 
 void CQThreadPlay::WaitForPlayStatus()
 {
-    const HANDLE events[2] = {m_hStatusEvent, GetStopEvent()};
-    WaitForMultipleObjects(2, events, FALSE, INFINITE);
+    // Exit sets the status event too. (The thread's stop event is no use here: without a stop
+    // hand-shake it stays set, and the wait would return at once, turning the idle loop.)
+    WaitForSingleObject(m_hStatusEvent, INFINITE);
 }
 
 BOOL CQThreadPlay::IsPossibleTimeChange()
@@ -458,6 +459,9 @@ int CQThreadPlay::ShowCurrentFrame(int nCamera)
     ShowPlayFrame(pPicture, nWidth, nHeight, nCamera, time);
     m_bCameraFirst[nCamera] = 0;
     OnFrameShown(index);
+    // Where the sound was when this picture was shown: a backward step starts from there.
+    if (m_pAudioPlayer && IsAudioActive())
+        m_pAudioPlayer->SetCurVideoPlayBoxFrameID(index.id);
     FreeCurrentFrame();
     return 0;
 }

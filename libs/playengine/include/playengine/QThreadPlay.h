@@ -9,6 +9,7 @@
 #pragma once
 
 #include "qdb/DecodeManager.h"
+#include "qdb/PlayAudio2.h"
 #include "qdb/QFrame2.h"
 #include "qdb/QIFManager.h"
 #include "tools/ActiveMinutes.h"
@@ -160,6 +161,20 @@ public:
     // result, or RESULT_STOPPED when the thread ends before it ran.
     int RunOnPlayThread(const std::function<int()>& job, const std::function<void(HANDLE)>& wait);
 
+    // Sound. The audio player paces the pictures by the sound of the audio camera; it is given
+    // before the thread starts and owned by the engine. Audio on is the console's "audio
+    // enabled" option (any thread).
+    enum
+    {
+        RESULT_NO_WAVE_OUT = 1003,
+        RESULT_AUDIO_CAMERA_OFF = 3210,
+    };
+    void SetAudioPlayer(std::unique_ptr<CPlayAudio2> pPlayer);
+    CPlayAudio2* GetAudioPlayer() { return m_pAudioPlayer.get(); }
+    void SetAudioOn(bool bOn) { m_bAudioOn = bOn; }
+    // Any thread: one camera selected plays its sound.
+    void SetAudioPlayMode(BOOL bSingleCamera) { m_bAudioPlayMode = bSingleCamera != FALSE; }
+
 protected:
     // Play thread: the source's frame read (mode, time, camera or -1 for any selected, start id
     // or null); 0 and a new frame the caller owns.
@@ -175,12 +190,13 @@ protected:
     }
     // Play thread: a frame of the camera was shown.
     virtual void OnFrameShown(const CSIBoxIndex& /*index*/) {}
-    // The sound's part of the display step, given by the classes that play sound. Play thread.
-    virtual BOOL IsAudioActive() { return FALSE; }
+    // The sound's part of the display step. Play thread. Sound is active with a player, the
+    // console's "audio enabled" option on and the engine's audio enabled.
+    virtual BOOL IsAudioActive() { return IsAudioOn() && m_bAudioEnabled; }
     // Paces the current frame (a camera past its first frame) against the sound: TRUE shows the
     // current frame now (the player may have handed back another); FALSE ends the step with 0,
     // and a frame still current then (one the player did not take) is freed by the step.
-    virtual BOOL PaceAudio(int /*nCamera*/) { return TRUE; }
+    virtual BOOL PaceAudio(int nCamera);
 
     // Play thread: shows the current frame, a camera's first after a jump decoded up from its
     // key frame; the current frame is freed on every path. 0 when shown.
@@ -217,6 +233,23 @@ protected:
     void ReadyDecoder(int nCamera, BYTE byCodec);
     // Play thread: the current frame's picture from the camera's decoder; 0 or the decoder's.
     long DecodeCurrentFrame(int nCamera, BYTE** ppPicture);
+    HANDLE GetStatusEvent() const { return m_hStatusEvent; }
+
+    // Sound, on the play thread. Every use of the player is skipped when there is none.
+    BOOL IsAudioOn() const { return m_bAudioOn && m_pAudioPlayer; }
+    // Stops the sound and drops the pictures it held.
+    int ResetAudio();
+    // Stops the sound and shows the picture where it was (its camera must be selected).
+    int ResyncAudio();
+    // Shows the oldest picture the player holds once the sound reaches it.
+    int PlayAudioFrame();
+    // The display step's sound pacing of the current frame (camera nCamera): FALSE when the
+    // player kept it (*pnResult 0) or the step ends (*pnResult its result); TRUE when the
+    // current frame (possibly another one the player gave back) is to be shown now.
+    BOOL PaceByAudio(int nCamera, int* pnResult);
+    // Waits, on events, until the sound reaches the picture, the sound stops or another status
+    // or a stop is asked; RESULT_STOPPED on a stop (the sound stopped), else 0.
+    int WaitForSound(const tagBOX_FRAMEID2& id);
 
     std::atomic<bool> m_bStopRequest{false};
     std::unique_ptr<CDecodeManager> m_apDecoder[MAX_CAMERA];
@@ -231,6 +264,9 @@ protected:
     CQIFManager m_siteInfo;
     std::atomic<int> m_nAudioCamera{-1};
     std::atomic<bool> m_bAudioEnabled{false};
+    std::unique_ptr<CPlayAudio2> m_pAudioPlayer;
+    std::atomic<bool> m_bAudioOn{false};
+    std::atomic<bool> m_bAudioPlayMode{false};
 
 private:
     std::atomic<BYTE> m_byDecompressCodec{0};

@@ -23,9 +23,16 @@ constexpr int QDESIGN_CODEC_MJPEG = 0x79;
 // Audio format code of a frame's sound (index byte 51; byte 48 stays the record version, so
 // records stored before keep their meaning: 0 there is 16-bit PCM). Code 11 is refused by
 // the playback's sound path.
+// Every coding is 8 kHz mono; CQUtilConfig::GetQWaveFormat gives each one's wave format tag.
 enum : BYTE
 {
-    QAUDIO_FORMAT_PCM = 0,
+    QAUDIO_FORMAT_PCM = 0,        // 16-bit little-endian samples
+    QAUDIO_FORMAT_MULAW = 1,      // G.711 mu-law
+    QAUDIO_FORMAT_ALAW = 2,       // G.711 A-law
+    QAUDIO_FORMAT_IMA_ADPCM = 3,  // IMA ADPCM in blocks of 256 bytes
+    QAUDIO_FORMAT_G723 = 4,       // G.723.1
+    QAUDIO_FORMAT_G726 = 5,       // G.726 at 32 kbit/s
+    QAUDIO_FORMAT_TRUESPEECH = 6, // TrueSpeech
     QAUDIO_FORMAT_REFUSED = 11,
 };
 

@@ -12,4 +12,8 @@ public:
     static BOOL WriteQDBSiteInfo(LPCSTR pszFolder, const GUID& suid, LPCSTR pszSiteCode,
                                  LPCSTR pszSiteVersion, LPCSTR pszProgramVersion,
                                  const void* pReserved1, const void* pReserved2, int nReserved);
+
+    // The wave format tag of a frame's audio format code (index byte 51); 0 for a code that
+    // names no coding (11 among them).
+    static WORD GetQWaveFormat(int nAudioFormat);
 };

@@ -21,6 +21,7 @@
 #include "sites/SiteConnector.h"
 #include "sites/SiteFiles.h"
 #include "live/VideoViewDlg.h"
+#include "live/WaveOut.h"
 #include "shell/EMapSetupDlg.h"
 
 #include <cerrno>

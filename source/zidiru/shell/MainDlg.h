@@ -11,6 +11,7 @@
 #include "live/DisplayManager.h"
 #include "live/LiveStreamController.h"
 #include "live/PtzSpecHolder.h"
+#include "live/WaveOutConsole.h"
 #include "playback/PlaybackConsole.h"
 #include "remotesetup/RemoteSetupLauncher.h"
 #include "session/AudioPlayConfig.h"
@@ -44,6 +45,7 @@ class CEMapSetupDlg;
 class CPlayThreadZidiruRemote;
 class CSkinButton;
 class CVideoViewDlg;
+class CWaveOut;
 
 // The console is the dialog of template 102 that fills the 1024 x 768 screen. It is abstract:
 // its one concrete class CMainSkinDlg loads, paints and lays out the skin. Built without a
@@ -53,7 +55,8 @@ class CMainDlg : public CDialog,
                  public COlderSiteConsole,
                  public CConnectConsole,
                  public CRemoteSetupConsole,
-                 public CPlaybackConsole
+                 public CPlaybackConsole,
+                 public CWaveOutConsole
 {
 public:
     static constexpr UINT IDD = 102;
@@ -358,6 +361,17 @@ protected:
     BOOL SetPlayFieldLocked(int nHour, int nMinute, const TIME_ZONE_INFORMATION& zone);
 
     std::unique_ptr<CPlayThreadZidiruRemote> m_pPlayThread;
+
+    // Playback sound (user-interface thread): the wave output lives from the entry into search
+    // mode to its end; "Audio Play Set" shows its volume window.
+    void CreateWaveOut();
+    void DestroyWaveOut();
+    void OnAudioPlaySet();
+    int GetPlaybackEnlargedTile() override;
+    int GetAudioPlayingCamera() override;
+    void SetAudioPlayback(int nEnabled, int nCamera) override;
+    CPoint GetMixerPosition() override;
+    std::unique_ptr<CWaveOut> m_pWaveOut;
     // Each kind of play notice is posted once until the console has taken it, and carries no
     // state of its own: the console reads the latest below. A play thread reporting faster than
     // the console reads would otherwise fill the console's message queue, and a full queue drops

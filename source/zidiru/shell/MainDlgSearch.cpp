@@ -129,6 +129,7 @@ BOOL CMainDlg::EnterSearchMode(DWORD dwCameras, const CTime& start)
         return FALSE;
     }
     m_bRemoteSearch = TRUE;
+    CreateWaveOut();
 
     TIME_ZONE_INFORMATION zone{};
     GetPlaySiteTimeZone(&zone);
@@ -180,6 +181,7 @@ void CMainDlg::LeaveSearchMode()
                                   "Search", "Exit");
     ClosePlayAudio();
     EndPlayThread();
+    DestroyWaveOut();
     m_bRemoteSearch = FALSE;
     if (CDisplayManager* display = m_pDisplayManager)
     {

@@ -1264,6 +1264,9 @@ BOOL CMainSkinDlg::OnCommand(WPARAM wParam, LPARAM lParam)
         case IDC_CAMERA_TOGGLE:
             OnCameraToggle();
             return TRUE;
+        case IDC_AUDIO_PLAY_SET:
+            OnAudioPlaySet();
+            return TRUE;
         case IDC_PTZ_ZUP:
             if (HIWORD(wParam) == CBN_SELENDOK)
                 OnZupSelect();

@@ -5,6 +5,7 @@
 #include "SiteServer.h"
 #include "SiteStore.h"
 #include "SimRecordings.h"
+#include "SimSound.h"
 
 #include "protocol/SiteCommands.h"
 #include "protocol/SiteVersion.h"
@@ -42,11 +43,18 @@ int DayOfMonth(LONG day, int* year = nullptr, int* month = nullptr)
 }
 
 // The recordings as they stand for this request: the site's cameras and clock.
-SimRecordings& Recordings(SiteStore& store)
+SimRecordings& SharedRecordings()
 {
     static SimRecordings recordings;
+    return recordings;
+}
+
+SimRecordings& Recordings(SiteStore& store)
+{
+    SimRecordings& recordings = SharedRecordings();
     std::lock_guard<std::mutex> guard(store.Lock());
     recordings.SetCameras(store.m_cameras);
+    recordings.SetSoundFormat(store.m_soundFormat);
     recordings.SetClockOffset(store.m_clockOffset);
     return recordings;
 }
@@ -145,9 +153,36 @@ DWORD GmtSeconds(LONG day, DWORD dwCSec)
     return static_cast<DWORD>((day - CQTime::DAY_OF_1970) * 86400 + dwCSec / 100);
 }
 
+// A sound frame: its sound in the site's coding, no picture.
+bool MakeSoundFrame(LONG day, const SimFrame& f, int nPosition, std::vector<BYTE>& record)
+{
+    const int nFormat = SharedRecordings().SoundFormat();
+    std::vector<BYTE> sound;
+    if (!MakeSimSound(nFormat, f.dwCamera, day, f.dwCSec, SimRecordings::kSoundCSec, sound))
+        return false;
+    CSIBoxIndex index{};
+    index.dwBoxPos = nPosition;
+    index.id = index.keyId = QMakeFrameId(f.dwCamera, day, f.dwCSec);
+    index.dwPicture = 1;
+    index.dwFlags = QINDEX_FLAG_AUDIO;
+    index.byCodec = QCODEC_NONE;
+    index.byFrameType = QFRAME_TYPE_KEY;
+    index.byAudioFormat = BYTE(nFormat);
+    CQFrame2 frame;
+    BYTE* pData = nullptr;
+    DWORD dwLength = 0;
+    if (!frame.Build(index, nullptr, 0, sound.data(), DWORD(sound.size())) ||
+        !frame.GetBuffer(&pData, &dwLength))
+        return false;
+    record.assign(pData, pData + dwLength);
+    return true;
+}
+
 // The newer frame record of the frame at a position of a box.
 bool MakeFrame(LONG day, const SimFrame& f, int nPosition, std::vector<BYTE>& record)
 {
+    if (f.bSound)
+        return MakeSoundFrame(day, f, nPosition, record);
     CSimVideoClip* pClip = g_clips.Get(f.dwCamera);
     if (!pClip)
         return false;

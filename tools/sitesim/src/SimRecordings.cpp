@@ -24,7 +24,9 @@ int DayOfMonth(LONG day)
 
 bool Earlier(const SimFrame& a, const SimFrame& b)
 {
-    return a.dwCSec != b.dwCSec ? a.dwCSec < b.dwCSec : a.dwCamera < b.dwCamera;
+    if (a.dwCSec != b.dwCSec)
+        return a.dwCSec < b.dwCSec;
+    return a.dwCamera != b.dwCamera ? a.dwCamera < b.dwCamera : a.bSound && !b.bSound;
 }
 } // namespace
 
@@ -70,6 +72,9 @@ std::vector<SimFrame> SimRecordings::DayFrames(LONG day) const
             const DWORD key = s - s % kGop;
             frames.push_back({cam, start + s * 100, s % kClipLength, start + key * 100});
         }
+        if (m_soundFormat >= 0)
+            for (DWORD t = 0; t < kContinuousMinutes * 6000; t += kSoundCSec)
+                frames.push_back({cam, start + t, 0, start + t, true});
         const DWORD motion = (720 + cam) * kCSecPerMinute;
         for (DWORD k = 0; k < kMotionFrames; ++k)
         {

@@ -7,6 +7,9 @@
 // order (camera order within one centisecond), their index in blocks of 1024 entries. Today's
 // last box is still being written: it shows part of its frames and grows by a quarter each time
 // its header is read, until it is whole.
+//
+// With sound on, each camera's continuous minutes also hold sound frames of a quarter second
+// each, back to back, a sound frame before the picture of the same time.
 #pragma once
 
 #include "qdb/QDBFormat.h"
@@ -20,9 +23,10 @@
 struct SimFrame
 {
     DWORD dwCamera;
-    DWORD dwCSec;    // centisecond of the day
-    DWORD dwPicture; // picture of the camera's clip
-    DWORD dwKeyCSec; // centisecond of the key frame it depends on (its own for a key frame)
+    DWORD dwCSec;        // centisecond of the day
+    DWORD dwPicture;     // picture of the camera's clip
+    DWORD dwKeyCSec;     // centisecond of the key frame it depends on (its own for a key frame)
+    bool bSound = false; // a sound frame (kSoundCSec of sound, no picture)
 };
 
 class SimRecordings
@@ -32,7 +36,12 @@ public:
     static constexpr int kClipLength = 30;
     static constexpr int kGop = 10;
 
+    static constexpr DWORD kSoundCSec = 25;
+
     void SetCameras(int nCameras) { m_cameras = nCameras; }
+    // The audio format code of the sound frames (QAUDIO_FORMAT_*), -1 for none.
+    void SetSoundFormat(int nFormat) { m_soundFormat = nFormat; }
+    int SoundFormat() const { return m_soundFormat; }
     int Cameras() const { return m_cameras; }
     // Seconds added to the real clock, as the site's clock has them.
     void SetClockOffset(long long offset) { m_clockOffset = offset; }
@@ -74,6 +83,7 @@ private:
     std::vector<SimFrame> BoxFrames(DWORD dwBox, size_t* pnTotal) const;
 
     std::atomic<int> m_cameras{16};
+    std::atomic<int> m_soundFormat{-1};
     std::atomic<long long> m_clockOffset{0};
     mutable std::mutex m_lock;
     std::map<DWORD, size_t> m_growing; // frames shown of a growing box

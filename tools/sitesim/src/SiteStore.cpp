@@ -44,8 +44,8 @@ bool SiteStore::IsOption(const std::string& option)
 {
     return option == "--data" || option == "--command-log" || option == "--refuse-file" ||
            option == "--refuse-setup" || option == "--refuse-store" || option == "--cameras" ||
-           option == "--remote-setup-log" || option == "--setup-password" || option == "--log-seed" ||
-           option == "--backup-schedule-form";
+           option == "--remote-setup-log" || option == "--setup-password" ||
+           option == "--log-seed" || option == "--backup-schedule-form" || option == "--sound";
 }
 
 const char* SiteStore::Usage()
@@ -61,7 +61,9 @@ const char* SiteStore::Usage()
            "  --setup-password L:TEXT  the setup password of level L (1 to 3) in "
            "\"DPassword.ini\"\n"
            "  --log-seed N         N more log entries, one a minute up to a minute ago\n"
-           "  --backup-schedule-form current|older  the form of \"BackupSchedule.dat\"\n";
+           "  --backup-schedule-form current|older  the form of \"BackupSchedule.dat\"\n"
+           "  --sound CODE         recordings carry sound frames in this audio format code (0\n"
+           "                       16-bit PCM, 1 G.711 mu-law, 2 G.711 A-law; default none)\n";
 }
 
 bool SiteStore::SetOption(const std::string& option, const std::string& value, std::string& error)
@@ -104,6 +106,16 @@ bool SiteStore::SetOption(const std::string& option, const std::string& value, s
         if (m_logSeed < 0 || m_logSeed > kMaxLogSeed)
         {
             error = "--log-seed takes 0 to " + std::to_string(kMaxLogSeed);
+            return false;
+        }
+    }
+    else if (option == "--sound")
+    {
+        m_soundFormat = std::atoi(value.c_str());
+        if (value.empty() || m_soundFormat < QAUDIO_FORMAT_PCM ||
+            m_soundFormat > QAUDIO_FORMAT_ALAW)
+        {
+            error = "--sound takes 0, 1 or 2";
             return false;
         }
     }

@@ -55,6 +55,7 @@ public:
     uint32_t m_relayMask = 0;
     int m_speed1[32] = {}, m_speed2[32] = {};
     int m_cameras = 16;
+    int m_soundFormat = -1; // audio format code of the recordings' sound, -1 none
 
 private:
     void SeedDefaults(const SiteConfig& config);

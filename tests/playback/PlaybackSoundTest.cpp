@@ -1,0 +1,301 @@
+// The sound of playback: the wave output buffers, opens on the fifth frame, plays every frame's
+// sound in order and closes once it ran dry; the audio player's states; the volume window's
+// mute; and a play thread that shows each picture only once the sound has reached it. The
+// device is the recording one (no sound card here): what it heard is compared byte for byte.
+#include "live/PlayAudioWaveOut.h"
+#include "live/WaveOut.h"
+#include "FramePlayThread.h"
+#include "session/AudioPlayConfig.h"
+#include "simmedia/SimVideoClip.h"
+
+#include "WaitUntil.h"
+
+#include "afx/AfxQt.h"
+#include "win/Message.h"
+#include "wmm/WaveOut.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+namespace
+{
+const LONG kDay = CQTime::DAY_OF_1970 + 20423;
+constexpr DWORD kStartCSec = 3600000;   // 10:00
+constexpr DWORD kPcmBytesPerCSec = 160; // 8 kHz, 16-bit mono
+
+// A sound frame of a camera: PCM whose bytes name the frame (its centisecond's low byte).
+std::unique_ptr<CQFrame2> SoundFrame(DWORD dwCamera, DWORD dwCSec, DWORD dwLengthCSec,
+                                     BYTE byFormat = QAUDIO_FORMAT_PCM)
+{
+    CSIBoxIndex index{};
+    index.id = index.keyId = QMakeFrameId(dwCamera, kDay, dwCSec);
+    index.dwPicture = 1;
+    index.dwFlags = QINDEX_FLAG_AUDIO;
+    index.byFrameType = QFRAME_TYPE_KEY;
+    index.byAudioFormat = byFormat;
+    const std::vector<BYTE> sound(dwLengthCSec * kPcmBytesPerCSec, BYTE(dwCSec));
+    auto frame = std::make_unique<CQFrame2>();
+    EXPECT_TRUE(frame->Build(index, nullptr, 0, sound.data(), DWORD(sound.size())));
+    return frame;
+}
+
+std::vector<BYTE> SoundOf(CQFrame2& frame)
+{
+    BYTE* p = nullptr;
+    DWORD n = 0;
+    frame.GetAudioBuffer(&p, &n);
+    return std::vector<BYTE>(p, p + n);
+}
+
+// The console as the wave output sees it.
+struct ConsoleStub : CWaveOutConsole
+{
+    CAudioPlayConfig config;
+    int nEnlargedTile = 0;
+    int nAudioCamera = 0;
+    std::vector<std::pair<int, int>> playbackCalls;
+    ConsoleStub() { config.GetRecord()->nAudioEnabled = 1; }
+    CAudioPlayConfig& GetAudioOptions() override { return config; }
+    int GetPlaybackEnlargedTile() override { return nEnlargedTile; }
+    int GetAudioPlayingCamera() override { return nAudioCamera; }
+    void SetAudioPlayback(int nEnabled, int nCamera) override
+    {
+        playbackCalls.emplace_back(nEnabled, nCamera);
+        nAudioCamera = nCamera;
+    }
+    CPoint GetMixerPosition() override { return CPoint(9, 424); }
+};
+
+struct Sound : ::testing::Test
+{
+    std::shared_ptr<wmm::WaveRecording> recording = std::make_shared<wmm::WaveRecording>();
+    wmm::WaveDeviceMaker previous;
+    ConsoleStub console;
+    std::unique_ptr<CWaveOut> wave;
+    CPlayAudioWaveOut player;
+
+    void SetUp() override
+    {
+        AfxEnsureApplication();
+        previous = wmm::SetWaveDeviceMakerForTest(wmm::MakeRecordingWaveDevices(recording));
+        wave = std::make_unique<CWaveOut>(nullptr, &console);
+        player.SetWaveOut(wave.get());
+    }
+    void TearDown() override
+    {
+        wave.reset();
+        win::DispatchPending();
+        wmm::SetWaveDeviceMakerForTest(previous);
+        wmm::SetMixerBackendForTest(nullptr);
+    }
+    // Waits while the window's notices are handled on this thread.
+    template <class Done> bool PumpUntil(Done done)
+    {
+        return WaitUntil(
+            [&]
+            {
+                win::DispatchPending();
+                return done();
+            });
+    }
+};
+
+TEST_F(Sound, TheFifthFrameOpensAndEverySoundIsHeardInOrderBeforeTheDeviceCloses)
+{
+    std::vector<BYTE> expected;
+    // Lengths grow and shrink: a block takes a longer sound without cutting it.
+    const DWORD lengths[] = {2, 3, 1, 5, 2, 4, 1};
+    DWORD cs = kStartCSec;
+    for (int i = 0; i < 7; ++i)
+    {
+        auto frame = SoundFrame(0, cs, lengths[i]);
+        const std::vector<BYTE> sound = SoundOf(*frame);
+        expected.insert(expected.end(), sound.begin(), sound.end());
+        EXPECT_EQ(player.QueueAudioFrame(frame.get()), 0);
+        cs += lengths[i];
+        if (i < 3)
+        {
+            EXPECT_EQ(recording->Opens(), 0);
+            EXPECT_EQ(player.GetAudioState(), CPlayAudio2::AUDIO_STOPPED);
+            EXPECT_TRUE(player.IsPrebuffering());
+        }
+        if (i == 4)
+        {
+            EXPECT_EQ(recording->Opens(), 1);
+            EXPECT_EQ(player.GetAudioState(), CPlayAudio2::AUDIO_PLAYING);
+            EXPECT_FALSE(player.IsPrebuffering());
+            ASSERT_NE(player.GetCurrentAudioFrameID(), nullptr);
+            EXPECT_EQ(QFrameIdCSec(*player.GetCurrentAudioFrameID()), kStartCSec);
+        }
+    }
+    // A refused coding is not buffered.
+    auto refused = SoundFrame(0, cs, 2, QAUDIO_FORMAT_REFUSED);
+    EXPECT_EQ(wave->PutAudioFrame(refused.get()), 0);
+    ASSERT_TRUE(PumpUntil([&] { return player.GetAudioState() == CPlayAudio2::AUDIO_STOPPED; }));
+    EXPECT_EQ(recording->Heard(), expected);
+    EXPECT_EQ(player.GetCurrentAudioFrameID(), nullptr);
+    // The next five frames open it again.
+    for (int i = 0; i < 5; ++i)
+        player.QueueAudioFrame(SoundFrame(0, cs + DWORD(i), 1).get());
+    EXPECT_EQ(recording->Opens(), 2);
+    EXPECT_EQ(player.GetAudioState(), CPlayAudio2::AUDIO_PLAYING);
+    player.StopAndReset();
+    EXPECT_EQ(player.GetAudioState(), CPlayAudio2::AUDIO_STOPPED);
+}
+
+TEST_F(Sound, PlayerStatesChangeOnlyWhereTheyMay)
+{
+    // Without a device: a close answers "no device" and changes nothing.
+    EXPECT_EQ(wave->CloseDevice(), CWaveOut::CLOSE_NO_DEVICE);
+    EXPECT_EQ(player.CompareAudioPosition(nullptr), CPlayAudio2::POSITION_NONE);
+    const tagBOX_FRAMEID2 id = QMakeFrameId(0, kDay, kStartCSec);
+    EXPECT_EQ(player.CompareAudioPosition(&id), CPlayAudio2::POSITION_NONE);
+    EXPECT_EQ(player.IsAudioPositionReached(&id), 0); // nothing heard since the reset
+    int nDiff = 12345;
+    EXPECT_EQ(player.IsAudioFrameIDOver(&id, &nDiff), 1);
+    // Stopped: pause and resume change nothing.
+    player.AudioPause();
+    player.AudioResume();
+    EXPECT_EQ(player.GetAudioState(), CPlayAudio2::AUDIO_STOPPED);
+    // Playing: resume changes nothing, pause pauses once, resume plays again; a later day is
+    // "over" whatever its time of day.
+    for (int i = 0; i < 5; ++i)
+        player.QueueAudioFrame(SoundFrame(0, kStartCSec + DWORD(i) * 100, 100).get());
+    player.AudioResume();
+    EXPECT_EQ(player.GetAudioState(), CPlayAudio2::AUDIO_PLAYING);
+    player.AudioPause();
+    player.AudioPause();
+    EXPECT_EQ(player.GetAudioState(), CPlayAudio2::AUDIO_PAUSED);
+    player.AudioResume();
+    EXPECT_EQ(player.GetAudioState(), CPlayAudio2::AUDIO_PLAYING);
+    const tagBOX_FRAMEID2 nextDayEarlier = QMakeFrameId(0, kDay + 1, 100);
+    EXPECT_EQ(player.IsAudioFrameIDOver(&nextDayEarlier, &nDiff), 1);
+    const tagBOX_FRAMEID2 earlier = QMakeFrameId(0, kDay, kStartCSec - 50);
+    EXPECT_EQ(player.IsAudioFrameIDOver(&earlier, &nDiff), 0);
+    EXPECT_EQ(nDiff, -50);
+    EXPECT_EQ(player.CompareAudioPosition(&earlier), CPlayTimeSyncManager2::RANGE_BEFORE);
+    EXPECT_EQ(player.IsAudioPositionReached(&earlier), 0);
+    EXPECT_EQ(player.IsAudioPositionReached(&nextDayEarlier), 1);
+    player.AudioStop();
+    EXPECT_EQ(player.GetAudioState(), CPlayAudio2::AUDIO_STOPPED);
+}
+
+// The play thread puts sound in while the user-interface thread closes the device and handles
+// its notices: one lock keeps the frame buffer alive under both.
+TEST_F(Sound, IntakeAndClosesOnTwoThreadsShareTheBufferSafely)
+{
+    std::atomic<bool> done{false};
+    std::thread intake(
+        [&]
+        {
+            for (DWORD i = 0; i < 400; ++i)
+                player.QueueAudioFrame(SoundFrame(0, kStartCSec + i, 1).get());
+            done = true;
+        });
+    int closes = 0;
+    while (!done)
+    {
+        win::DispatchPending();
+        if (wave->CloseDevice() == MMSYSERR_NOERROR)
+            ++closes;
+        std::this_thread::yield();
+    }
+    intake.join();
+    EXPECT_GT(recording->Opens(), 0);
+    player.StopAndReset();
+    EXPECT_EQ(wave->GetQueuedFrameCount(), 0);
+}
+
+TEST_F(Sound, AMixerWithoutMuteControlPlaysAndTheMuteSwitchesTheSoundOff)
+{
+    auto mixer = std::make_shared<wmm::FakeMixer>();
+    mixer->AddDestination(MIXERLINE_COMPONENTTYPE_DST_SPEAKERS, 2, "Master");
+    mixer->AddSource(0, MIXERLINE_COMPONENTTYPE_SRC_WAVEOUT, 2, "PCM", false);
+    wmm::SetMixerBackendForTest(mixer);
+    {
+        CWaveOut volumeOnly(nullptr, &console);
+        ASSERT_NE(volumeOnly.GetMixerWindow(), nullptr);
+        volumeOnly.ApplyMixerState();
+        EXPECT_EQ(console.config.GetRecord()->nAudioEnabled, 1);
+    }
+    auto muted = std::make_shared<wmm::FakeMixer>();
+    muted->AddDestination(MIXERLINE_COMPONENTTYPE_DST_SPEAKERS, 2, "Master");
+    const auto ids = muted->AddSource(0, MIXERLINE_COMPONENTTYPE_SRC_WAVEOUT, 2, "PCM");
+    wmm::SetMixerBackendForTest(muted);
+    auto out = std::make_unique<CWaveOut>(nullptr, &console);
+    CPlayAudioWaveOut mutedPlayer;
+    mutedPlayer.SetWaveOut(out.get());
+    for (int i = 0; i < 5; ++i)
+        mutedPlayer.QueueAudioFrame(SoundFrame(0, kStartCSec + DWORD(i) * 100, 100).get());
+    ASSERT_EQ(mutedPlayer.GetAudioState(), CPlayAudio2::AUDIO_PLAYING);
+    muted->ChangeFromOutside(ids.second, 1);
+    ASSERT_TRUE(PumpUntil([&] { return console.config.GetRecord()->nAudioEnabled == 0; }));
+    EXPECT_EQ(mutedPlayer.GetAudioState(), CPlayAudio2::AUDIO_STOPPED);
+    // Enlarging tile 3 while camera 0 is heard: the sound stops and camera 2's is asked for.
+    console.nEnlargedTile = 3;
+    muted->ChangeFromOutside(ids.second, 0);
+    ASSERT_TRUE(PumpUntil([&] { return console.config.GetRecord()->nAudioEnabled == 1; }));
+    ASSERT_FALSE(console.playbackCalls.empty());
+    EXPECT_EQ(console.playbackCalls.back(), std::make_pair(1, 2));
+    out.reset();
+}
+
+TEST_F(Sound, PicturesAreShownInOrderOnceTheSoundHasReachedThem)
+{
+    constexpr int kSteps = 15;
+    constexpr DWORD kStepCSec = 10;
+    CSimVideoClip clip;
+    ASSERT_TRUE(clip.Open(0, QCODEC_H264, kSimCifWidth, kSimCifHeight, 10, 10, 10));
+    std::vector<std::unique_ptr<CQFrame2>> frames;
+    std::vector<BYTE> expected;
+    for (int i = 0; i < kSteps; ++i)
+    {
+        const DWORD cs = kStartCSec + DWORD(i) * kStepCSec;
+        frames.push_back(SoundFrame(0, cs, kStepCSec));
+        const std::vector<BYTE> sound = SoundOf(*frames.back());
+        expected.insert(expected.end(), sound.begin(), sound.end());
+        std::vector<BYTE> record;
+        const DWORD keyCs = kStartCSec + DWORD(i - i % 10) * kStepCSec;
+        ASSERT_TRUE(
+            clip.MakeRecordWithKey(DWORD(i), kDay, cs, QMakeFrameId(0, kDay, keyCs), record));
+        auto picture = std::make_unique<CQFrame2>();
+        ASSERT_TRUE(picture->Create(record.data(), DWORD(record.size()), 1));
+        frames.push_back(std::move(picture));
+    }
+    size_t next = 0;
+    CFramePlayThread thread(
+        [&](CQFrame2** ppFrame)
+        {
+            if (next >= frames.size())
+                return 1;
+            *ppFrame = frames[next++].release();
+            return 0;
+        },
+        [&](const CQTime&) { return double(recording->PlayedBytes()); });
+    auto audio = std::make_unique<CPlayAudioWaveOut>();
+    audio->SetWaveOut(wave.get());
+    thread.StartWithSound(std::move(audio), 0);
+    ASSERT_TRUE(PumpUntil([&] { return thread.GetShown().size() == size_t(kSteps); }));
+    ASSERT_TRUE(PumpUntil([&] { return recording->Heard().size() == expected.size(); }));
+    EXPECT_EQ(recording->Heard(), expected);
+    const auto shown = thread.GetShown();
+    for (size_t i = 0; i < shown.size(); ++i)
+    {
+        const DWORD cs = kStartCSec + DWORD(i) * kStepCSec;
+        EXPECT_EQ(DWORD(shown[i].time.GetCSecPDay()), cs);
+        // The first picture comes before any sound; every later one only once the sound of
+        // its time has been heard (a centisecond of the clock's rounding allowed).
+        if (i > 0)
+        {
+            EXPECT_GE(shown[i].stamp + kPcmBytesPerCSec, double(cs - kStartCSec) * kPcmBytesPerCSec)
+                << i;
+        }
+    }
+    thread.SetPlayStatus(CQThreadPlay::STATUS_STOPPED, nullptr);
+}
+
+} // namespace

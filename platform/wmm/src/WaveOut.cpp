@@ -408,7 +408,8 @@ public:
         std::lock_guard<std::mutex> guard(m_recording->m_lock);
         Advance();
         auto& heard = m_recording->m_heard;
-        heard.resize(heard.size() - std::min<size_t>(heard.size(), m_qwPending));
+        const size_t nDropped = std::min<size_t>(heard.size(), m_qwPending);
+        heard.erase(heard.end() - std::ptrdiff_t(nDropped), heard.end());
         m_qwPending = 0;
         m_bDry = false;
     }

@@ -230,7 +230,7 @@ void CWaveOut::WriteBlock(Block& block)
     if (!block.dwLength)
         return; // a block that received no sound is not written
     waveOutPrepareHeader(m_hWaveOut, &h, sizeof h);
-    waveOutWrite(m_hWaveOut, &h, sizeof h);
+    block.bQueued = waveOutWrite(m_hWaveOut, &h, sizeof h) == MMSYSERR_NOERROR;
 }
 
 void CWaveOut::ReleaseBlock(Block& block)
@@ -257,6 +257,9 @@ LRESULT CWaveOut::OnMMWomDone(WPARAM wParam, LPARAM lParam)
     if (!m_hWaveOut || HWAVEOUT(wParam) != m_hWaveOut)
         return 0;
     auto* pHeader = reinterpret_cast<LPWAVEHDR>(lParam);
+    for (Block& block : m_aBlock)
+        if (&block.header == pHeader)
+            block.bQueued = false;
     waveOutUnprepareHeader(m_hWaveOut, pHeader, sizeof(WAVEHDR));
     const int nState = m_pPlayerState ? m_pPlayerState->load() : CPlayAudio2::AUDIO_PLAYING;
     if (m_bStop || nState != CPlayAudio2::AUDIO_PLAYING)
@@ -272,13 +275,13 @@ LRESULT CWaveOut::OnMMWomDone(WPARAM wParam, LPARAM lParam)
     bool bQueued = false;
     for (Block& block : m_aBlock)
     {
-        if (!(block.header.dwFlags & WHDR_INQUEUE))
+        if (!block.bQueued)
         {
             if (!FetchNextBuffer(block))
                 ReleaseBlock(block);
             WriteBlock(block);
         }
-        bQueued = bQueued || (block.header.dwFlags & WHDR_INQUEUE);
+        bQueued = bQueued || block.bQueued;
     }
     // Closed only once nothing is left to hear: the sound ran dry.
     if (!bQueued)
@@ -303,7 +306,10 @@ MMRESULT CWaveOut::CloseDevice()
         return CLOSE_NO_DEVICE;
     waveOutReset(m_hWaveOut);
     for (Block& block : m_aBlock)
+    {
         waveOutUnprepareHeader(m_hWaveOut, &block.header, sizeof(WAVEHDR));
+        block.bQueued = false;
+    }
     const MMRESULT r = waveOutClose(m_hWaveOut);
     if (r == MMSYSERR_NOERROR)
         m_hWaveOut = nullptr;

@@ -83,6 +83,9 @@ private:
         WAVEHDR header{};
         std::vector<BYTE> data; // grows only: a shorter sound reuses it
         DWORD dwLength = 0;
+        // Written and not yet told done. Kept here: the header's own flags belong to the device
+        // while it is queued.
+        bool bQueued = false;
     };
 
     // Play thread: a copy of the frame holding its sound as the device's PCM; null when the

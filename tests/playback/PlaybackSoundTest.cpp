@@ -87,6 +87,7 @@ struct Sound : ::testing::Test
     }
     void TearDown() override
     {
+        player.SetWaveOut(nullptr); // the player goes before its wave output, as in the console
         wave.reset();
         win::DispatchPending();
         wmm::SetWaveDeviceMakerForTest(previous);
@@ -241,6 +242,7 @@ TEST_F(Sound, AMixerWithoutMuteControlPlaysAndTheMuteSwitchesTheSoundOff)
     ASSERT_TRUE(PumpUntil([&] { return console.config.GetRecord()->nAudioEnabled == 1; }));
     ASSERT_FALSE(console.playbackCalls.empty());
     EXPECT_EQ(console.playbackCalls.back(), std::make_pair(1, 2));
+    mutedPlayer.SetWaveOut(nullptr);
     out.reset();
 }
 

@@ -2,8 +2,19 @@
 
 #include "qdb/QUtil.h"
 
+CPlayAudioWaveOut::~CPlayAudioWaveOut()
+{
+    if (m_pWaveOut)
+    {
+        m_pWaveOut->CloseDevice();
+        m_pWaveOut->BindPlayerState(nullptr, nullptr);
+    }
+}
+
 int CPlayAudioWaveOut::SetWaveOut(CWaveOut* pWaveOut)
 {
+    if (m_pWaveOut && m_pWaveOut != pWaveOut)
+        m_pWaveOut->BindPlayerState(nullptr, nullptr);
     m_pWaveOut = pWaveOut;
     if (pWaveOut)
         pWaveOut->BindPlayerState(&m_nState, GetProgressEvent());

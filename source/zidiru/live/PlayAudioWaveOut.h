@@ -10,6 +10,8 @@ class CPlayAudioWaveOut : public CPlayAudio2
 {
 public:
     CPlayAudioWaveOut() { m_nState = AUDIO_STOPPED; }
+    // The sound stops and the wave output (which outlives the player) forgets it.
+    ~CPlayAudioWaveOut() override;
 
     int SetWaveOut(CWaveOut* pWaveOut);
     int AudioStop() override;

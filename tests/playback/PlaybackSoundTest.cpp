@@ -197,12 +197,10 @@ TEST_F(Sound, IntakeAndClosesOnTwoThreadsShareTheBufferSafely)
                 player.QueueAudioFrame(SoundFrame(0, kStartCSec + i, 1).get());
             done = true;
         });
-    int closes = 0;
     while (!done)
     {
         win::DispatchPending();
-        if (wave->CloseDevice() == MMSYSERR_NOERROR)
-            ++closes;
+        wave->CloseDevice();
         std::this_thread::yield();
     }
     intake.join();

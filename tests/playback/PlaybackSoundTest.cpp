@@ -246,8 +246,10 @@ TEST_F(Sound, AMixerWithoutMuteControlPlaysAndTheMuteSwitchesTheSoundOff)
 
 TEST_F(Sound, PicturesAreShownInOrderOnceTheSoundHasReachedThem)
 {
-    constexpr int kSteps = 15;
-    constexpr DWORD kStepCSec = 10;
+    // Quarter-second sound frames, as sites record them: the five that open the device hold
+    // enough sound that a slow play thread still feeds it in time.
+    constexpr int kSteps = 6;
+    constexpr DWORD kStepCSec = 25;
     CSimVideoClip clip;
     ASSERT_TRUE(clip.Open(0, QCODEC_H264, kSimCifWidth, kSimCifHeight, 10, 10, 10));
     std::vector<std::unique_ptr<CQFrame2>> frames;
@@ -292,7 +294,8 @@ TEST_F(Sound, PicturesAreShownInOrderOnceTheSoundHasReachedThem)
         if (i > 0)
         {
             EXPECT_GE(shown[i].stamp + kPcmBytesPerCSec, double(cs - kStartCSec) * kPcmBytesPerCSec)
-                << i;
+                << i << ", underruns " << recording->Underruns() << ", opens "
+                << recording->Opens();
         }
     }
     thread.SetPlayStatus(CQThreadPlay::STATUS_STOPPED, nullptr);

@@ -16,6 +16,7 @@
 #include "afx/AfxQt.h"
 #include "live/SkinButton.h"
 #include "live/VideoViewDlg.h"
+#include "live/WaveOut.h"
 #include "ddraw/DDraw.h"
 
 #include <QImage>
@@ -195,7 +196,12 @@ TEST_F(SearchModeTest, EnteringShowsTheSearchLayoutAndMarksTheRecordedDays)
     CPlayThreadZidiruRemote* thread = m_console.GetPlayThread();
     m_console.OnSearch();
     EXPECT_EQ(m_console.GetPlayThread(), thread);
+    // The played sound's output lives through search mode; Audio Play Set shows its volume
+    // window when the machine has a mixer.
+    ASSERT_NE(m_console.GetWaveOut(), nullptr);
+    Command(IDC_AUDIO_PLAY_SET);
     m_console.LeaveSearchMode();
+    EXPECT_EQ(m_console.GetWaveOut(), nullptr);
     for (UINT id : {UINT(IDC_SEARCH_CLOSE), UINT(IDC_MINIMIZE), UINT(IDC_HELP_BUTTON)})
         EXPECT_TRUE(shown(id)) << id;
 }

@@ -267,6 +267,8 @@ public:
     virtual void GetPlaySiteTimeZone(TIME_ZONE_INFORMATION* pZone) const;
     BOOL IsSearchControlsEnabled() const { return m_bSearchControlsEnabled; }
     CPlayThreadZidiruRemote* GetPlayThread() const { return m_pPlayThread.get(); }
+    // The wave output of search mode (null outside it).
+    CWaveOut* GetWaveOut() const { return m_pWaveOut.get(); }
 
     // What the play thread asks of the console (CPlaybackConsole). The play thread's calls post
     // their window work to the console (message WM_PLAY_NOTICE), so they never wait for it.

@@ -9,6 +9,7 @@
 #include "live/DisplayManager.h"
 #include "live/SkinButton.h"
 #include "live/VideoViewDlg.h"
+#include "live/WaveOut.h"
 #include "playback/PlayThreadZidiruRemote.h"
 #include "protocol/SiteVersion.h"
 #include "qdb/QUtil.h"
@@ -202,8 +203,10 @@ void CMainDlg::LeaveSearchMode()
 
 void CMainDlg::ClosePlayAudio()
 {
-    // The played sound's device is closed here, before the play thread ends, once the search
-    // has a sound output of its own; until then nothing plays.
+    // The played sound's device is closed before the play thread ends; the wave output itself
+    // goes after it (DestroyWaveOut).
+    if (m_pWaveOut)
+        m_pWaveOut->CloseDevice();
 }
 
 void CMainDlg::EndPlayThread()

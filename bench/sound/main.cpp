@@ -12,6 +12,7 @@
 #include "TempFolder.h"
 #include "live/PlayAudioWaveOut.h"
 #include "live/WaveOut.h"
+#include "playback/WaveOutAttach.h"
 #include "FramePlayThread.h"
 #include "qdb/SIBoxFrameID.h"
 #include "session/RemoteIndexAdapter.h"
@@ -95,11 +96,10 @@ void Run(const fs::path& dir, int nLatencyMs)
                     dFirstSound + double(recording->PlayedBytes()) / kPcmBytesPerSecond;
                 return heard - double(time.GetCSecPDay()) / 100;
             });
-        auto player = std::make_unique<CPlayAudioWaveOut>();
-        player->SetWaveOut(&wave);
+        AttachWaveOut(thread, &wave);
         const double cpu0 = CpuSeconds();
         const auto start = Clock::now();
-        thread.StartWithSound(std::move(player), 0);
+        thread.StartWithSound(0);
         // The wave output's notices are handled here, as on the console's thread.
         while (Clock::now() - start < std::chrono::seconds(kPlaySeconds))
         {

@@ -85,10 +85,9 @@ public:
         std::lock_guard<std::mutex> guard(m_lock);
         return m_shown;
     }
-    // Plays camera nCamera's pictures paced by its sound.
-    void StartWithSound(std::unique_ptr<CPlayAudio2> pPlayer, int nCamera)
+    // Plays camera nCamera's pictures paced by its sound (the audio player attached before).
+    void StartWithSound(int nCamera)
     {
-        SetAudioPlayer(std::move(pPlayer));
         SetAudioOn(true);
         EnableAudio(true);
         SetAudioPlayback(nCamera);

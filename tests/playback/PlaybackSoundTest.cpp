@@ -4,6 +4,7 @@
 // device is the recording one (no sound card here): what it heard is compared byte for byte.
 #include "live/PlayAudioWaveOut.h"
 #include "live/WaveOut.h"
+#include "playback/WaveOutAttach.h"
 #include "FramePlayThread.h"
 #include "session/AudioPlayConfig.h"
 #include "simmedia/SimVideoClip.h"
@@ -278,9 +279,10 @@ TEST_F(Sound, PicturesAreShownInOrderOnceTheSoundHasReachedThem)
             return 0;
         },
         [&](const CQTime&) { return double(recording->PlayedBytes()); });
-    auto audio = std::make_unique<CPlayAudioWaveOut>();
-    audio->SetWaveOut(wave.get());
-    thread.StartWithSound(std::move(audio), 0);
+    EXPECT_EQ(AttachWaveOut(thread, nullptr), CQThreadPlay::RESULT_NO_WAVE_OUT);
+    EXPECT_EQ(thread.GetAudioPlayer(), nullptr);
+    ASSERT_EQ(AttachWaveOut(thread, wave.get()), 0);
+    thread.StartWithSound(0);
     ASSERT_TRUE(PumpUntil([&] { return thread.GetShown().size() == size_t(kSteps); }));
     ASSERT_TRUE(PumpUntil([&] { return recording->Heard().size() == expected.size(); }));
     EXPECT_EQ(recording->Heard(), expected);

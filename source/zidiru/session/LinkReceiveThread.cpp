@@ -6,6 +6,7 @@
 #include "session/SessionConsole.h"
 
 #include <algorithm>
+#include <cstring>
 #include <memory>
 #include <mutex>
 #include <new>
@@ -21,7 +22,11 @@ std::shared_ptr<TransferRateCalculator> g_pTransferRate;
 namespace
 {
 std::once_flag g_receiveValuesOnce;
-}
+// A body's first block. The block doubles as bytes arrive, up to the announced length, so a peer
+// that announces a large body costs memory for what it sends (at most twice that), not for what
+// it announces; most bodies (replies, small frames) fit the first block and are never copied.
+constexpr int kFirstBodyBlock = 64 * 1024;
+} // namespace
 
 CLinkReceiveThread::CLinkReceiveThread()
 {
@@ -53,6 +58,7 @@ int CLinkReceiveThread::Start(SOCKET socket, HANDLE hPacketArrived, HANDLE hLink
     m_pReceiveBuffer = pReceiveBuffer;
     m_nEmptyReads = 0;
     m_bShutdown = 0;
+    m_nBodyBlockPeak = 0;
     BeginStopHandshake();
     if (!CreateQThread(0, 0))
     {
@@ -145,23 +151,42 @@ int CLinkReceiveThread::ReadPacket(BYTE** ppBody)
     if (m_nBodySize == 0)
         return PACKET_HEADER_SIZE;
 
-    BYTE* body = new (std::nothrow) BYTE[m_nBodySize];
+    std::unique_ptr<BYTE[]> body = ReceiveBody(m_nBodySize);
     if (!body)
     {
-        // The body cannot be skipped without reading it: the stream is lost.
-        TraceProtocolError("slot %d: no memory for a body of %d bytes; link closed",
-                           int(m_nSiteIndex), m_nBodySize);
         AbandonPacket();
         return -1;
     }
-    if (ReceiveExact(body, m_nBodySize, TRUE) < 0)
-    {
-        delete[] body;
-        AbandonPacket();
-        return -1;
-    }
-    *ppBody = body;
+    *ppBody = body.release();
     return PACKET_HEADER_SIZE + m_nBodySize;
+}
+
+std::unique_ptr<BYTE[]> CLinkReceiveThread::ReceiveBody(int size)
+{
+    int capacity = std::min(size, kFirstBodyBlock);
+    int received = 0;
+    std::unique_ptr<BYTE[]> block;
+    for (;;)
+    {
+        std::unique_ptr<BYTE[]> grown(new (std::nothrow) BYTE[capacity]);
+        if (!grown)
+        {
+            // The body cannot be skipped without reading it: the stream is lost.
+            TraceProtocolError("slot %d: no memory for %d bytes of a body of %d; link closed",
+                               int(m_nSiteIndex), capacity, size);
+            return nullptr;
+        }
+        if (received > 0)
+            std::memcpy(grown.get(), block.get(), size_t(received));
+        block = std::move(grown);
+        m_nBodyBlockPeak = std::max(m_nBodyBlockPeak.load(), capacity);
+        if (ReceiveExact(block.get() + received, capacity - received, TRUE) < 0)
+            return nullptr;
+        received = capacity;
+        if (received == size)
+            return block;
+        capacity = capacity > size / 2 ? size : capacity * 2;
+    }
 }
 
 void CLinkReceiveThread::AbandonPacket()

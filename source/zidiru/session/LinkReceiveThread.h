@@ -35,6 +35,9 @@ public:
     BOOL Stop(HANDLE hStopper);
     BOOL IsStopped() const { return IsStopRequested(); }
     void SetSiteIndex(int slot) { m_nSiteIndex = slot; }
+    // The largest block a body under way has had since the start: what announced lengths cost
+    // in memory. Any thread.
+    int GetBodyBlockPeak() const { return m_nBodyBlockPeak; }
 
 protected:
     DWORD Run() override;
@@ -51,6 +54,9 @@ private:
     // Waits until the session thread has taken the packet handed over; FALSE when stopped first.
     BOOL WaitTaken();
     int ReceiveExact(BYTE* data, int size, BOOL progress);
+    // Reads a body of `size` bytes (more than 0) into a block that grows as the bytes arrive;
+    // null when the link broke or no memory was left.
+    std::unique_ptr<BYTE[]> ReceiveBody(int size);
     void ShutdownSocket();
 
     int m_nEmptyReads = 0;
@@ -63,4 +69,5 @@ private:
     SOCKET m_socket = INVALID_SOCKET;
     std::atomic<int> m_nSiteIndex{-1};
     std::atomic<int> m_bShutdown{0};
+    std::atomic<int> m_nBodyBlockPeak{0};
 };

@@ -51,6 +51,8 @@ public:
     // The thread that handles the packet event (the session thread): one packet at a time.
     int TakePacket(tagPACKET_HEADER* header, BYTE** body, int* bodyLength);
     int GetReceivedSize(int whole);
+    // Any thread: the largest block a received body has had (see CLinkReceiveThread).
+    int GetBodyBlockPeak() const { return m_receiveThread.GetBodyBlockPeak(); }
     // Any thread.
     SOCKET GetSocket() const { return m_socket; }
     // Any thread: ends a Connect in progress.

@@ -273,6 +273,50 @@ TEST(SiteLink, ABrokenPacketClosesTheLinkWithoutHandingAnythingOver)
     }
 }
 
+// A body's block grows with the bytes that arrive, not with the length announced: a peer that
+// announces the largest body and sends little or nothing costs little memory, and a body that
+// grows through several blocks arrives whole in a block of its own length.
+TEST(SiteLink, ABodyBlockGrowsOnlyWithTheBytesReceived)
+{
+    constexpr int kFirstBlock = 64 * 1024; // the link's first block for a body
+    struct Case
+    {
+        int announced;
+        int sent; // then the peer closes
+        int peakAtMost;
+    } cases[] = {
+        {300000, 300000, 300000},
+        {PACKET_MAX_BODY, 100000, 2 * 100000},
+        {PACKET_MAX_BODY, 0, kFirstBlock},
+    };
+    for (const Case& c : cases)
+    {
+        RawPeerLink l;
+        ASSERT_GE(l.peer, 0);
+        std::vector<char> body(size_t(c.sent));
+        for (size_t i = 0; i < body.size(); ++i)
+            body[i] = char(i * 13 + i / 4099);
+        tagPACKET_HEADER h{401, 0, c.announced};
+        SendRaw(l.peer, &h, sizeof h);
+        if (!body.empty())
+            SendRaw(l.peer, body.data(), body.size());
+        if (c.sent == c.announced)
+        {
+            tagPACKET_HEADER got;
+            std::unique_ptr<BYTE[]> data;
+            int size = 0;
+            ASSERT_TRUE(TakeOne(l.link, l.ev, got, data, size));
+            ASSERT_EQ(size, c.sent);
+            EXPECT_EQ(std::memcmp(data.get(), body.data(), body.size()), 0);
+        }
+        close(l.peer);
+        EXPECT_EQ(WaitForSingleObject(l.ev.closed, 5000), WAIT_OBJECT_0) << c.announced;
+        EXPECT_LE(l.link.GetBodyBlockPeak(), c.peakAtMost) << c.sent;
+        EXPECT_GE(l.link.GetBodyBlockPeak(), std::min(c.sent + 1, kFirstBlock)) << c.sent;
+        l.link.Close();
+    }
+}
+
 TEST(SiteLink, CloseOfALinkThatNeverRanReturnsAtOnce)
 {
     CSiteLink link;

@@ -1,5 +1,7 @@
 // Prints how fast the platform layer hands work between threads, as "name: value" lines:
 //  - event signal -> wake latency (one thread sets, the other returns from its wait),
+//  - hand-overs through events by several pairs of threads at once, each pair with its own
+//    events (what a site session's threads do side by side),
 //  - PostMessage -> window procedure throughput across threads,
 //  - cross-thread SendMessage round trips.
 #include "win/Message.h"
@@ -71,6 +73,61 @@ struct WakeLatency
         std::printf("event_wake_latency_p99_us: %.2f\n", Percentile(samples, 0.99));
     }
 };
+
+// Pairs of threads that hand a turn back and forth through their own two auto-reset events.
+struct PairHandOver
+{
+    HANDLE ping = CreateEvent(nullptr, FALSE, FALSE, nullptr);
+    HANDLE pong = CreateEvent(nullptr, FALSE, FALSE, nullptr);
+    long rounds = 0;
+
+    static DWORD WINAPI Echo(LPVOID p)
+    {
+        auto* self = static_cast<PairHandOver*>(p);
+        for (long i = 0; i < self->rounds; ++i)
+        {
+            WaitForSingleObject(self->ping, INFINITE);
+            SetEvent(self->pong);
+        }
+        return 0;
+    }
+    static DWORD WINAPI Serve(LPVOID p)
+    {
+        auto* self = static_cast<PairHandOver*>(p);
+        for (long i = 0; i < self->rounds; ++i)
+        {
+            SetEvent(self->ping);
+            WaitForSingleObject(self->pong, INFINITE);
+        }
+        return 0;
+    }
+    ~PairHandOver()
+    {
+        CloseHandle(ping);
+        CloseHandle(pong);
+    }
+};
+
+void ParallelHandOvers(int pairs, long rounds)
+{
+    std::vector<PairHandOver> pair(static_cast<size_t>(pairs));
+    std::vector<HANDLE> threads;
+    const LONGLONG start = Now();
+    for (PairHandOver& p : pair)
+    {
+        p.rounds = rounds;
+        threads.push_back(CreateThread(nullptr, 0, PairHandOver::Echo, &p, 0, nullptr));
+        threads.push_back(CreateThread(nullptr, 0, PairHandOver::Serve, &p, 0, nullptr));
+    }
+    for (HANDLE thread : threads)
+    {
+        WaitForSingleObject(thread, INFINITE);
+        CloseHandle(thread);
+    }
+    const double seconds = Microseconds(Now() - start) / 1e6;
+    std::printf("event_round_trips_per_s_%d_pairs: %.0f\n", pairs,
+                static_cast<double>(pairs) * static_cast<double>(rounds) / seconds);
+}
 
 std::atomic<long> g_dispatched{0};
 
@@ -155,6 +212,8 @@ int main()
 
     WakeLatency latency;
     latency.Run(20000);
+    ParallelHandOvers(1, 50000);
+    ParallelHandOvers(3, 50000);
     PostThroughput(500000);
     SendRoundTrip(20000);
     return 0;

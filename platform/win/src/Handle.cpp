@@ -27,23 +27,17 @@ HandleTable& Table()
 
 } // namespace
 
-std::mutex& WaitLock()
-{
-    static std::mutex* lock = new std::mutex;
-    return *lock;
-}
-
 void Waitable::WakeWaiters()
 {
-    for (Waiter* waiter : m_waiters)
-        waiter->cv.notify_one();
+    for (const auto& waiter : m_waiters)
+        waiter->Wake();
 }
 
 void LatchObject::Set()
 {
-    std::lock_guard lock(WaitLock());
+    StateChange change(*this);
     m_set = true;
-    WakeWaiters();
+    change.WakeWaiters();
 }
 
 HANDLE NewHandle(std::shared_ptr<KernelObject> object)

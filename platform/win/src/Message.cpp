@@ -24,12 +24,21 @@ namespace win
 namespace
 {
 
-// Everything below is guarded by WaitLock(): queue contents, the queue and window tables and the
-// fields of windows. Window procedures are always called without it.
+// Everything below is guarded by MessageLock(): queue contents, the queue and window tables and the
+// fields of windows. It is also the state lock of the queues and of the messages sent to them as
+// waitable objects. Window procedures are always called without it.
+std::mutex& MessageLock()
+{
+    static std::mutex* lock = new std::mutex; // outlives threads still ending at exit
+    return *lock;
+}
 
 struct SentMessage : Waitable
 {
-    SentMessage(HWND h, UINT m, WPARAM w, LPARAM l) : hwnd(h), message(m), wParam(w), lParam(l) {}
+    SentMessage(HWND h, UINT m, WPARAM w, LPARAM l)
+        : Waitable(&MessageLock()), hwnd(h), message(m), wParam(w), lParam(l)
+    {
+    }
     bool IsSignaled(DWORD) const override { return done; }
 
     const HWND hwnd;
@@ -56,7 +65,7 @@ class ThreadQueue;
 class SentView : public Waitable
 {
 public:
-    explicit SentView(const ThreadQueue& queue) : m_queue(queue) {}
+    explicit SentView(const ThreadQueue& queue) : Waitable(&MessageLock()), m_queue(queue) {}
     bool IsSignaled(DWORD) const override;
     using Waitable::WakeWaiters;
 
@@ -67,7 +76,7 @@ private:
 class ThreadQueue : public Waitable
 {
 public:
-    explicit ThreadQueue(DWORD threadId) : m_threadId(threadId) {}
+    explicit ThreadQueue(DWORD threadId) : Waitable(&MessageLock()), m_threadId(threadId) {}
     ~ThreadQueue() override
     {
         if (m_wakeFd >= 0)
@@ -196,7 +205,7 @@ std::shared_ptr<ThreadQueue> CurrentQueue()
     if (t_queue.queue)
         return t_queue.queue;
     const DWORD me = GetCurrentThreadId();
-    std::lock_guard lock(WaitLock());
+    std::lock_guard lock(MessageLock());
     auto& slot = T().queues[me];
     if (!slot)
         slot = std::make_shared<ThreadQueue>(me);
@@ -204,7 +213,7 @@ std::shared_ptr<ThreadQueue> CurrentQueue()
     return slot;
 }
 
-// With WaitLock() held; the reference lasts while the lock is held and the table unchanged
+// With MessageLock() held; the reference lasts while the lock is held and the table unchanged
 // (a copy keeps the window longer). The look-ups that only read a field take no copy: they run
 // for every window at every step of a walk over a family.
 const std::shared_ptr<Window>& FindWindowLocked(HWND hwnd)
@@ -228,7 +237,7 @@ void NoteTitle(HWND hwnd, LPCSTR text)
     std::string className, title;
     bool topLevel = false;
     {
-        std::lock_guard lock(WaitLock());
+        std::lock_guard lock(MessageLock());
         auto window = FindWindowLocked(hwnd);
         if (!window)
             return;
@@ -245,7 +254,7 @@ LRESULT CallProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
 {
     WNDPROC proc = nullptr;
     {
-        std::lock_guard lock(WaitLock());
+        std::lock_guard lock(MessageLock());
         if (const auto& window = FindWindowLocked(hwnd))
             proc = window->proc;
     }
@@ -262,14 +271,14 @@ void AnswerSentMessages(ThreadQueue& queue)
     {
         std::shared_ptr<SentMessage> sent;
         {
-            std::lock_guard lock(WaitLock());
+            std::lock_guard lock(MessageLock());
             if (queue.m_sent.empty())
                 return;
             sent = std::move(queue.m_sent.front());
             queue.m_sent.pop_front();
         }
         const LRESULT result = CallProc(sent->hwnd, sent->message, sent->wParam, sent->lParam);
-        std::lock_guard lock(WaitLock());
+        std::lock_guard lock(MessageLock());
         sent->result = result;
         sent->done = true;
         sent->WakeWaiters();
@@ -305,7 +314,7 @@ MSG MakeMsg(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
 bool Retrieve(ThreadQueue& queue, MSG* out, HWND filter, UINT low, UINT high, bool remove)
 {
     AnswerSentMessages(queue);
-    std::lock_guard lock(WaitLock());
+    std::lock_guard lock(MessageLock());
     for (auto it = queue.m_posted.begin(); it != queue.m_posted.end(); ++it)
     {
         if (Matches(*it, filter, low, high))
@@ -348,7 +357,7 @@ bool Retrieve(ThreadQueue& queue, MSG* out, HWND filter, UINT low, UINT high, bo
 
 void WaitForInput(ThreadQueue& queue, WaitClock::time_point deadline)
 {
-    static const std::vector<std::shared_ptr<Waitable>> none;
+    static const WaitSet none;
     WaitObjects(none, false, deadline, &queue);
 }
 
@@ -361,7 +370,7 @@ bool Send(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam, WaitClock::time
     std::shared_ptr<ThreadQueue> mine = CurrentQueue();
     std::shared_ptr<SentMessage> sent;
     {
-        std::lock_guard lock(WaitLock());
+        std::lock_guard lock(MessageLock());
         auto window = FindWindowLocked(hwnd);
         if (!window)
         {
@@ -386,13 +395,14 @@ bool Send(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam, WaitClock::time
         *result = CallProc(hwnd, message, wParam, lParam);
         return true;
     }
-    const std::vector<std::shared_ptr<Waitable>> reply{sent};
+    WaitSet reply;
+    reply.Add(sent);
     for (;;)
     {
         const DWORD wait = WaitObjects(reply, false, deadline, &mine->m_sentView);
         if (wait == WAIT_OBJECT_0)
         {
-            std::lock_guard lock(WaitLock());
+            std::lock_guard lock(MessageLock());
             *result = sent->result;
             return true;
         }
@@ -412,7 +422,7 @@ void Destroy(HWND hwnd, bool notify)
         CallProc(hwnd, WM_DESTROY, 0, 0);
     std::vector<HWND> children;
     {
-        std::lock_guard lock(WaitLock());
+        std::lock_guard lock(MessageLock());
         auto parent = FindWindowLocked(hwnd);
         for (auto& [key, window] : T().windows)
         {
@@ -432,7 +442,7 @@ void Destroy(HWND hwnd, bool notify)
     if (notify)
         CallProc(hwnd, WM_NCDESTROY, 0, 0);
     NoteSharedWindowGone(hwnd);
-    std::lock_guard lock(WaitLock());
+    std::lock_guard lock(MessageLock());
     auto window = FindWindowLocked(hwnd);
     if (!window)
         return;
@@ -452,7 +462,7 @@ bool IsTimerSetLocked(const ThreadQueue& queue, HWND hwnd, UINT_PTR id, TIMERPRO
 
 void CreateQueueFor(DWORD threadId)
 {
-    std::lock_guard lock(WaitLock());
+    std::lock_guard lock(MessageLock());
     auto& slot = T().queues[threadId];
     if (!slot)
         slot = std::make_shared<ThreadQueue>(threadId);
@@ -460,7 +470,7 @@ void CreateQueueFor(DWORD threadId)
 
 void RemoveQueue(DWORD threadId)
 {
-    std::lock_guard lock(WaitLock());
+    std::lock_guard lock(MessageLock());
     T().queues.erase(threadId);
 }
 
@@ -469,7 +479,7 @@ void EndThreadMessages(bool destroyWindows)
     const DWORD me = GetCurrentThreadId();
     std::vector<HWND> mine;
     {
-        std::lock_guard lock(WaitLock());
+        std::lock_guard lock(MessageLock());
         for (auto& [key, window] : T().windows)
         {
             // Top-level windows of this thread; their children go with them.
@@ -486,7 +496,7 @@ void EndThreadMessages(bool destroyWindows)
         Destroy(hwnd, destroyWindows);
 
     std::shared_ptr<ThreadQueue> queue = t_queue.queue;
-    std::lock_guard lock(WaitLock());
+    std::lock_guard lock(MessageLock());
     if (!queue)
     {
         auto it = T().queues.find(me);
@@ -510,7 +520,7 @@ void EndThreadMessages(bool destroyWindows)
 int QueueWakeFd()
 {
     auto queue = CurrentQueue();
-    std::lock_guard lock(WaitLock());
+    std::lock_guard lock(MessageLock());
     if (queue->m_wakeFd < 0)
     {
         queue->m_wakeFd = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
@@ -528,7 +538,7 @@ PumpResult DispatchPending(BOOL (*preTranslate)(MSG*))
     auto queue = CurrentQueue();
     int fd;
     {
-        std::lock_guard lock(WaitLock());
+        std::lock_guard lock(MessageLock());
         fd = queue->m_wakeFd;
     }
     if (fd >= 0)
@@ -553,7 +563,7 @@ PumpResult DispatchPending(BOOL (*preTranslate)(MSG*))
         TranslateMessage(&msg);
         DispatchMessage(&msg);
     }
-    std::lock_guard lock(WaitLock());
+    std::lock_guard lock(MessageLock());
     if (handled == kBatch)
         queue->SignalWakeFd();
     const auto due = queue->DueTime();
@@ -567,8 +577,8 @@ PumpResult DispatchPending(BOOL (*preTranslate)(MSG*))
 
 } // namespace win
 
+using win::MessageLock;
 using win::T;
-using win::WaitLock;
 
 ATOM RegisterClass(const WNDCLASS* lpWndClass)
 {
@@ -578,7 +588,7 @@ ATOM RegisterClass(const WNDCLASS* lpWndClass)
         SetLastError(ERROR_INVALID_PARAMETER);
         return 0;
     }
-    std::lock_guard lock(WaitLock());
+    std::lock_guard lock(MessageLock());
     const std::string key = win::Lower(lpWndClass->lpszClassName);
     if (T().classes.count(key))
     {
@@ -591,7 +601,7 @@ ATOM RegisterClass(const WNDCLASS* lpWndClass)
 
 BOOL UnregisterClass(LPCSTR lpClassName, HINSTANCE)
 {
-    std::lock_guard lock(WaitLock());
+    std::lock_guard lock(MessageLock());
     const std::string key = win::Lower(lpClassName);
     if (!T().classes.count(key))
     {
@@ -619,7 +629,7 @@ HWND CreateWindowEx(DWORD dwExStyle, LPCSTR lpClassName, LPCSTR lpWindowName, DW
         hWndParent = nullptr;
     HWND hwnd;
     {
-        std::lock_guard lock(WaitLock());
+        std::lock_guard lock(MessageLock());
         auto cls = T().classes.find(win::Lower(lpClassName));
         if (cls == T().classes.end())
         {
@@ -676,7 +686,7 @@ HWND CreateWindowEx(DWORD dwExStyle, LPCSTR lpClassName, LPCSTR lpWindowName, DW
 BOOL DestroyWindow(HWND hWnd)
 {
     {
-        std::lock_guard lock(WaitLock());
+        std::lock_guard lock(MessageLock());
         auto window = win::FindWindowLocked(hWnd);
         if (!window)
         {
@@ -700,13 +710,13 @@ BOOL IsWindow(HWND hWnd)
 {
     if (win::IsForeignWindow(hWnd))
         return win::IsForeignWindowAlive(hWnd);
-    std::lock_guard lock(WaitLock());
+    std::lock_guard lock(MessageLock());
     return win::FindWindowLocked(hWnd) != nullptr;
 }
 
 HWND GetParent(HWND hWnd)
 {
-    std::lock_guard lock(WaitLock());
+    std::lock_guard lock(MessageLock());
     const auto& window = win::FindWindowLocked(hWnd);
     if (!window)
     {
@@ -725,7 +735,7 @@ DWORD GetWindowThreadProcessId(HWND hWnd, LPDWORD lpdwProcessId)
             *lpdwProcessId = win::ForeignProcessId(hWnd);
         return 0;
     }
-    std::lock_guard lock(WaitLock());
+    std::lock_guard lock(MessageLock());
     auto window = win::FindWindowLocked(hWnd);
     if (!window)
     {
@@ -742,7 +752,7 @@ namespace
 
 LONG_PTR AccessWindowLong(HWND hWnd, int nIndex, const LONG_PTR* newValue)
 {
-    std::lock_guard lock(WaitLock());
+    std::lock_guard lock(MessageLock());
     const auto& window = win::FindWindowLocked(hWnd);
     if (!window)
     {
@@ -851,7 +861,7 @@ UINT RegisterWindowMessage(LPCSTR lpString)
         SetLastError(ERROR_INVALID_PARAMETER);
         return 0;
     }
-    std::lock_guard lock(WaitLock());
+    std::lock_guard lock(MessageLock());
     auto& messages = T().registeredMessages;
     const std::string key = win::Lower(lpString);
     auto it = messages.find(key);
@@ -895,7 +905,7 @@ BOOL PostMessage(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam)
         return PostThreadMessage(GetCurrentThreadId(), Msg, wParam, lParam);
     if (win::IsForeignWindow(hWnd))
         return win::PostForeign(hWnd, Msg, wParam, lParam);
-    std::lock_guard lock(WaitLock());
+    std::lock_guard lock(MessageLock());
     auto window = win::FindWindowLocked(hWnd);
     auto queue = window ? win::LiveQueueLocked(window->threadId) : nullptr;
     return PostTo(queue.get(), win::MakeMsg(hWnd, Msg, wParam, lParam),
@@ -906,7 +916,7 @@ BOOL PostThreadMessage(DWORD idThread, UINT Msg, WPARAM wParam, LPARAM lParam)
 {
     if (idThread == GetCurrentThreadId())
         win::CurrentQueue();
-    std::lock_guard lock(WaitLock());
+    std::lock_guard lock(MessageLock());
     auto queue = win::LiveQueueLocked(idThread);
     return PostTo(queue.get(), win::MakeMsg(nullptr, Msg, wParam, lParam), ERROR_INVALID_THREAD_ID);
 }
@@ -946,7 +956,7 @@ HWND FindWindowA(LPCSTR lpClassName, LPCSTR lpWindowName)
 {
     if (lpWindowName)
     {
-        std::lock_guard lock(WaitLock());
+        std::lock_guard lock(MessageLock());
         const std::string wantedClass = win::Lower(lpClassName);
         uintptr_t best = 0;
         for (auto& [key, window] : T().windows)
@@ -986,7 +996,7 @@ BOOL EnumWindows(WNDENUMPROC lpEnumFunc, LPARAM lParam)
         return FALSE;
     std::vector<uintptr_t> own;
     {
-        std::lock_guard lock(WaitLock());
+        std::lock_guard lock(MessageLock());
         for (auto& [key, window] : T().windows)
             if (win::IsTopLevelLocked(*window))
                 own.push_back(key);
@@ -1002,7 +1012,7 @@ BOOL EnumWindows(WNDENUMPROC lpEnumFunc, LPARAM lParam)
 void PostQuitMessage(int nExitCode)
 {
     auto queue = win::CurrentQueue();
-    std::lock_guard lock(WaitLock());
+    std::lock_guard lock(MessageLock());
     queue->m_quit = true;
     queue->m_quitCode = nExitCode;
     queue->Notify();
@@ -1061,7 +1071,7 @@ LRESULT DispatchMessage(const MSG* lpMsg)
         auto queue = win::CurrentQueue();
         bool set;
         {
-            std::lock_guard lock(WaitLock());
+            std::lock_guard lock(MessageLock());
             set = win::IsTimerSetLocked(*queue, lpMsg->hwnd, lpMsg->wParam, proc);
         }
         if (set)
@@ -1081,7 +1091,7 @@ DWORD MsgWaitForMultipleObjectsEx(DWORD nCount, const HANDLE* pHandles, DWORD dw
         SetLastError(ERROR_INVALID_PARAMETER);
         return WAIT_FAILED;
     }
-    std::vector<std::shared_ptr<win::Waitable>> objects;
+    win::WaitSet objects;
     if (!win::ResolveWaitables(nCount, pHandles, objects))
         return WAIT_FAILED;
     auto queue = win::CurrentQueue();
@@ -1097,7 +1107,7 @@ DWORD MsgWaitForMultipleObjects(DWORD nCount, const HANDLE* pHandles, BOOL fWait
 }
 
 // The queue that holds the timers of a window, its thread's whoever asks; without a window
-// `own`, the calling thread's. WaitLock() held. Null, with ERROR_INVALID_WINDOW_HANDLE, for a
+// `own`, the calling thread's. MessageLock() held. Null, with ERROR_INVALID_WINDOW_HANDLE, for a
 // window that is gone.
 static std::shared_ptr<win::ThreadQueue> TimerQueueLocked(HWND hWnd,
                                                           std::shared_ptr<win::ThreadQueue> own)
@@ -1115,7 +1125,7 @@ UINT_PTR SetTimer(HWND hWnd, UINT_PTR nIDEvent, UINT uElapse, TIMERPROC lpTimerF
 {
     const UINT elapse = std::clamp<UINT>(uElapse, USER_TIMER_MINIMUM, USER_TIMER_MAXIMUM);
     std::shared_ptr<win::ThreadQueue> own = hWnd ? nullptr : win::CurrentQueue();
-    std::lock_guard lock(WaitLock());
+    std::lock_guard lock(MessageLock());
     const auto queue = TimerQueueLocked(hWnd, std::move(own));
     if (!queue)
         return 0;
@@ -1145,7 +1155,7 @@ UINT_PTR SetTimer(HWND hWnd, UINT_PTR nIDEvent, UINT uElapse, TIMERPROC lpTimerF
 BOOL KillTimer(HWND hWnd, UINT_PTR uIDEvent)
 {
     std::shared_ptr<win::ThreadQueue> own = hWnd ? nullptr : win::CurrentQueue();
-    std::lock_guard lock(WaitLock());
+    std::lock_guard lock(MessageLock());
     const auto queue = TimerQueueLocked(hWnd, std::move(own));
     if (!queue)
         return FALSE;

@@ -25,29 +25,19 @@ public:
 
     void Set()
     {
-        std::lock_guard lock(WaitLock());
+        StateChange change(*this);
         m_set = true;
-        WakeWaiters();
+        change.WakeWaiters();
     }
     void Reset()
     {
-        std::lock_guard lock(WaitLock());
+        std::lock_guard lock(StateLock());
         m_set = false;
     }
     void Pulse()
     {
-        std::lock_guard lock(WaitLock());
-        for (Waiter* waiter : m_waiters)
-        {
-            // A wait for all objects cannot take a pulse: the event is reset before the others
-            // could be tested together with it.
-            if (waiter->waitAll || waiter->pulsedBy)
-                continue;
-            waiter->pulsedBy = this;
-            waiter->cv.notify_one();
-            if (!m_manualReset)
-                break;
-        }
+        StateChange change(*this);
+        change.PulseWaiters(m_manualReset);
         m_set = false;
     }
 
@@ -67,19 +57,19 @@ public:
     }
     bool Release(DWORD threadId)
     {
-        std::lock_guard lock(WaitLock());
+        StateChange change(*this);
         if (m_owner != threadId)
             return false;
         if (--m_count == 0)
         {
             m_owner = 0;
-            WakeWaiters();
+            change.WakeWaiters();
         }
         return true;
     }
     void TakeInitial(DWORD threadId)
     {
-        std::lock_guard lock(WaitLock());
+        std::lock_guard lock(StateLock());
         Acquire(threadId);
     }
 
@@ -97,13 +87,13 @@ public:
     void Acquire(DWORD) override { --m_count; }
     bool Release(LONG count, LONG* previous)
     {
-        std::lock_guard lock(WaitLock());
+        StateChange change(*this);
         if (count <= 0 || count > m_maximum - m_count)
             return false;
         if (previous)
             *previous = m_count;
         m_count += count;
-        WakeWaiters();
+        change.WakeWaiters();
         return true;
     }
 

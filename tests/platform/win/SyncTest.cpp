@@ -224,6 +224,66 @@ TEST(Wait, AllTakesNothingUntilEveryObjectIsSignalled)
     EXPECT_EQ(WaitForMultipleObjects(2, both, FALSE, 0), static_cast<DWORD>(WAIT_TIMEOUT));
 }
 
+// Waits for any, for all (in both orders) and for one object race over the same two semaphores:
+// every count released is taken exactly once, and waits for all in opposite orders never block
+// each other.
+TEST(Wait, MixedWaitsTakeEveryCountOnce)
+{
+    constexpr LONG kCounts = 3000;
+    HandleGuard a(CreateSemaphore(nullptr, 0, kCounts, nullptr));
+    HandleGuard b(CreateSemaphore(nullptr, 0, kCounts, nullptr));
+    const HANDLE ab[] = {a, b};
+    const HANDLE ba[] = {b, a};
+    std::atomic<bool> released{false};
+    std::atomic<int> takenA{0}, takenB{0}, failures{0};
+    // Waits until a wait times out after everything was released; `took` counts a success.
+    auto consume = [&](DWORD count, const HANDLE* handles, BOOL all, auto took)
+    {
+        for (;;)
+        {
+            const DWORD result = WaitForMultipleObjects(count, handles, all, 20);
+            if (result == static_cast<DWORD>(WAIT_TIMEOUT))
+            {
+                if (released.load())
+                    return;
+                continue;
+            }
+            if (result >= count)
+                ++failures;
+            else
+                took(handles[all ? 0 : result]);
+        }
+    };
+    auto one = [&](HANDLE h) { ++(h == a.Get() ? takenA : takenB); };
+    auto both = [&](HANDLE)
+    {
+        ++takenA;
+        ++takenB;
+    };
+    std::vector<std::thread> threads;
+    threads.emplace_back([&] { consume(2, ab, FALSE, one); });
+    threads.emplace_back([&] { consume(2, ba, FALSE, one); });
+    threads.emplace_back([&] { consume(2, ab, TRUE, both); });
+    threads.emplace_back([&] { consume(2, ba, TRUE, both); });
+    threads.emplace_back([&] { consume(1, ab, FALSE, one); });
+    for (LONG i = 0; i < kCounts; ++i)
+    {
+        ReleaseSemaphore(a, 1, nullptr);
+        ReleaseSemaphore(b, 1, nullptr);
+    }
+    released = true;
+    for (auto& t : threads)
+        t.join();
+    int leftA = 0, leftB = 0;
+    while (WaitForSingleObject(a, 0) == WAIT_OBJECT_0)
+        ++leftA;
+    while (WaitForSingleObject(b, 0) == WAIT_OBJECT_0)
+        ++leftB;
+    EXPECT_EQ(failures.load(), 0);
+    EXPECT_EQ(takenA.load() + leftA, kCounts);
+    EXPECT_EQ(takenB.load() + leftB, kCounts);
+}
+
 TEST(Wait, BadArgumentsFail)
 {
     HandleGuard a(CreateEvent(nullptr, FALSE, FALSE, nullptr));

@@ -26,35 +26,47 @@ public:
     virtual ~KernelObject() = default;
 };
 
-// The one lock that guards the signal state of every waitable object. One lock keeps
-// WaitForMultipleObjects with wait-all simple and exact: the states are tested and taken together.
-std::mutex& WaitLock();
-
 struct Waiter;
 
+// A waitable object guards its signal state and the list of threads waiting on it with a lock of
+// its own, so threads handing work over through different objects never meet on one lock. A wait
+// takes the locks of its objects one at a time, except a wait for all, which takes them together
+// in address order; a thread that signals takes its object's lock alone.
 class Waitable : public KernelObject
 {
 public:
+    // `sharedLock`: objects whose state is one structure (a thread's message queue and the
+    // messages sent to it) share that structure's lock; null gives the object a lock of its own.
+    explicit Waitable(std::mutex* sharedLock = nullptr) : m_sharedLock(sharedLock) {}
     ~Waitable() override = default;
 
-    // Both are called with WaitLock() held. `threadId` is the waiting thread (mutex ownership).
+    // The lock that guards this object's state and its waiters.
+    std::mutex& StateLock() const { return m_sharedLock ? *m_sharedLock : m_ownLock; }
+
+    // Both are called with StateLock() held. `threadId` is the waiting thread (mutex ownership).
     virtual bool IsSignaled(DWORD threadId) const = 0;
     // Takes the object after a successful wait: resets an auto-reset event, counts a semaphore
     // down, makes the thread a mutex's owner.
     virtual void Acquire(DWORD threadId) {}
-    // When the object will become signalled by itself (a due timer); WaitLock() held.
+    // When the object will become signalled by itself (a due timer); StateLock() held.
     virtual std::chrono::steady_clock::time_point DueTime() const
     {
         return std::chrono::steady_clock::time_point::max();
     }
 
-    // Wakes every thread waiting on this object so it tests the states again. WaitLock() held.
+    // Wakes every thread waiting on this object so it tests the states again. StateLock() held.
     void WakeWaiters();
 
 protected:
     friend struct WaitRegistration;
-    // The threads waiting on this object now; WaitLock() held.
-    std::vector<Waiter*> m_waiters;
+    friend class StateChange;
+    // The threads waiting on this object now; StateLock() held. A waiter stays alive while it is
+    // listed, and after that while a signaller holds a reference to unpark it.
+    std::vector<std::shared_ptr<Waiter>> m_waiters;
+
+private:
+    std::mutex* const m_sharedLock;
+    mutable std::mutex m_ownLock;
 };
 
 // A waitable object that becomes signalled once and stays so (the end of a thread or process).
@@ -62,7 +74,7 @@ class LatchObject : public Waitable
 {
 public:
     bool IsSignaled(DWORD) const override { return m_set; }
-    // Takes WaitLock() itself.
+    // Takes StateLock() itself.
     void Set();
 
 private:

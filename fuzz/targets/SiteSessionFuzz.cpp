@@ -88,8 +88,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         if (session.Connect("127.0.0.1", site->GetVideoPort(), site->GetControlPort(), "100-000",
                             nullptr) == 0)
         {
-            session.Login("100-000", "8067");
-            UseServices(session);
+            // The console uses a site's services only once logged in; a session refused, or
+            // answered with no login reply, ends at once instead of running into the time-out
+            // of every service request.
+            if (session.Login("100-000", "8067"))
+                UseServices(session);
         }
         session.Disconnect();
     }

@@ -152,16 +152,21 @@ int CSiteLink::Send(int command, const void* part1, int length1, const void* par
 
 int CSiteLink::Close()
 {
-    HANDLE stopped = CreateEvent(nullptr, TRUE, FALSE, nullptr);
-    if (m_listenThread.Stop(stopped))
-        WaitForSingleObject(stopped, INFINITE);
-    ResetEvent(stopped);
-    if (m_receiveThread.Stop(stopped))
-        WaitForSingleObject(stopped, INFINITE);
-    ResetEvent(stopped);
-    if (m_sendThread.Stop(stopped))
-        WaitForSingleObject(stopped, INFINITE);
-    CloseHandle(stopped);
+    // The threads are told to stop together and waited for together: each stop is a hand-over
+    // to its thread, and one after the other they would add up.
+    constexpr int kThreads = 3;
+    HANDLE stopped[kThreads];
+    for (HANDLE& event : stopped)
+        event = CreateEvent(nullptr, TRUE, FALSE, nullptr);
+    const BOOL running[kThreads] = {m_listenThread.Stop(stopped[0]),
+                                    m_receiveThread.Stop(stopped[1]),
+                                    m_sendThread.Stop(stopped[2])};
+    for (int i = 0; i < kThreads; ++i)
+    {
+        if (running[i])
+            WaitForSingleObject(stopped[i], INFINITE);
+        CloseHandle(stopped[i]);
+    }
     return 0;
 }
 

@@ -11,6 +11,7 @@
 #include "shell/ConsoleTitleFile.h"
 #include "shell/EmergencyConnectSocket.h"
 #include "session/LanguageFile.h"
+#include "live/PosServerThread.h"
 #include "shell/MainDlg.h"
 #include "shell/MainSkinDlg.h"
 #include "shell/OemProfile.h"
@@ -31,6 +32,10 @@
 #include <arpa/inet.h>
 #include <cstdlib>
 #include <cstring>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <string>
 
 CMainApp theApp;
@@ -138,13 +143,22 @@ bool ParseNumber(const CString& text, long lo, long hi, long& value)
     return value >= lo && value <= hi;
 }
 
+// The request files hold the site's password: readable by the user alone, and whole or absent.
 bool WriteWhole(const char* path, const void* data, size_t size)
 {
-    FILE* f = std::fopen(win::NativePath(path).c_str(), "wb");
-    if (!f)
+    const std::string target = win::NativePath(path);
+    const std::string temporary = target + ".tmp";
+    const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    if (fd < 0)
         return false;
-    const bool ok = std::fwrite(data, 1, size, f) == size;
-    return std::fclose(f) == 0 && ok;
+    const bool written =
+        ::fchmod(fd, 0600) == 0 && ::write(fd, data, size) == static_cast<ssize_t>(size);
+    if (::close(fd) != 0 || !written || std::rename(temporary.c_str(), target.c_str()) != 0)
+    {
+        std::remove(temporary.c_str());
+        return false;
+    }
+    return true;
 }
 } // namespace
 
@@ -435,6 +449,9 @@ BOOL CMainApp::InitInstance()
         return FALSE;
     }
     g_pMainDlg->SetWindowPos(nullptr, 0, 0, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_SHOWWINDOW);
+    // Point-of-sale terminals; the console works on without them when the port is taken.
+    CPosServerThread::GetInstance()->Start(g_pMainDlg->m_hWnd, CPosServerThread::PORT,
+                                           &CMainDlg::GetPosSiteLink());
 
     CString help = m_pszHelpFilePath ? m_pszHelpFilePath : "";
     help.Replace(".HLP", ".chm");
@@ -454,6 +471,8 @@ int CMainApp::ExitInstance()
 {
     // After a console that ran, deleting it ends the process (exit code 0). After a failed
     // start-up the object goes quietly and the framework's failure code stands.
+    // The server's thread goes before the console it hands requests to.
+    CPosServerThread::DestroyInstance();
     CMainDlg* console = g_pMainDlg;
     if (!m_bConsoleOpened)
         g_pMainDlg = nullptr;

@@ -20,6 +20,7 @@
 #include "session/WaitWithMessagePump.h"
 #include "sites/SiteConnector.h"
 #include "sites/SiteFiles.h"
+#include "live/PosShowNotifier.h"
 #include "live/VideoViewDlg.h"
 #include "live/WaveOut.h"
 #include "shell/EMapSetupDlg.h"
@@ -50,6 +51,8 @@ LRESULT CALLBACK ConsoleWndProc(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lPara
                 return pConsole->OnSiteDisconnected(wParam, lParam);
             case WM_SITE_ALIVE:
                 return pConsole->OnSiteAlive(wParam, lParam);
+            case CPosShowNotifier::WM_POS_SHOW_REQUEST:
+                return pConsole->OnPosShowRequest(wParam, lParam);
             case WM_TERMINATE_REQUEST:
                 pConsole->OnTerminateRequest();
                 return 0;

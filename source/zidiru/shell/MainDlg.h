@@ -50,6 +50,7 @@ class CWaveOut;
 // The console is the dialog of template 102 that fills the 1024 x 768 screen. It is abstract:
 // its one concrete class CMainSkinDlg loads, paints and lays out the skin. Built without a
 // window it still serves the sessions (tools, benchmarks, tests); Create makes the window.
+class CPosSiteLink;
 class CMainDlg : public CDialog,
                  public CSessionConsole,
                  public COlderSiteConsole,
@@ -114,6 +115,21 @@ public:
     // Message 0x8B0: the receive threads' transfer rate, handed to ShowTransferRate while the
     // live view alone holds the screen.
     LRESULT OnTransferRate(WPARAM wParam, LPARAM lParam);
+    // The "/S" and "/R" requests' action: the lowest camera of ".\\rcam.dat" is played back
+    // from its start time, then the file goes.
+    void PlayRequestedCamera();
+    // ".\\rcam.dat" in its 8- or 16-byte form: the start time (seconds since 1970) and the
+    // camera mask; FALSE for any other length.
+    static BOOL ParseCameraRequest(const void* pData, size_t nBytes, int32_t* pnStart,
+                                   DWORD* pdwMask);
+    // Message 0x34D4: the point-of-sale server asks for a camera's recording at a time; the
+    // request is always answered.
+    LRESULT OnPosShowRequest(WPARAM wParam, LPARAM lParam);
+    // User-interface thread: plays camera 1..32 of the current site back from the time (search
+    // mode is entered when needed); TRUE when playback was started at that time.
+    BOOL ShowRecordedCamera(int nCamera, const CTime& time);
+    // The point-of-sale server's road to the current site's text requests.
+    static CPosSiteLink& GetPosSiteLink();
     // Shows the average transfer rate (bytes per second); the console shows none.
     virtual void ShowTransferRate(float) {}
     // The PTZ panel replaces the site's controls.

@@ -16,6 +16,7 @@
 #include "session/WaitWithMessagePump.h"
 #include "shell/MainApp.h"
 #include "shell/OemProfile.h"
+#include "shell/SearchControlIds.h"
 #include "shell/SetupSheet.h"
 #include "shell/SkinLayout.h"
 #include "live/SkinButton.h"
@@ -786,9 +787,7 @@ LRESULT CMainDlg::OnConnectRequest(WPARAM wParam, LPARAM)
         }
     }
     else if (mode == REQUEST_SEARCH || mode == REQUEST_REMOTE)
-    {
-        // Playing a recorded camera back is not built yet: the request ends once connected.
-    }
+        PlayRequestedCamera();
     else if (mode == REQUEST_SETUP)
     {
         if (g_bCurrentScreenOn)
@@ -798,6 +797,50 @@ LRESULT CMainDlg::OnConnectRequest(WPARAM wParam, LPARAM)
         SendMessage(WM_COMMAND, IDC_SETUP_BUTTON, 0);
     }
     return 0;
+}
+
+void CMainDlg::PlayRequestedCamera()
+{
+    const std::string path = win::NativePath(kCameraFile);
+    FILE* file = std::fopen(path.c_str(), "rb");
+    if (!file)
+        return;
+    int32_t values[4] = {};
+    const size_t n = std::fread(values, 1, sizeof values, file);
+    std::fclose(file);
+    int32_t start = 0;
+    DWORD mask = 0;
+    if (!ParseCameraRequest(values, n, &start, &mask))
+    {
+        AfxMessageBox("Error reading file");
+        return;
+    }
+    if (g_bSetupRunning)
+        return;
+    if (g_bCurrentScreenOn)
+        SendMessage(WM_COMMAND, IDC_CURRENT_SCREEN, 0);
+    for (int camera = 0; camera < CAMERAS; ++camera)
+        if ((mask >> camera) & 1)
+        {
+            ShowRecordedCamera(camera + 1, CTime(time_t(start)));
+            break;
+        }
+    SendMessage(WM_COMMAND, MAKEWPARAM(IDC_PLAY, BN_CLICKED), 0);
+    std::remove(path.c_str());
+}
+
+BOOL CMainDlg::ParseCameraRequest(const void* pData, size_t nBytes, int32_t* pnStart,
+                                  DWORD* pdwMask)
+{
+    int32_t values[4] = {};
+    if (nBytes != 8 && nBytes != 16)
+        return FALSE;
+    std::memcpy(values, pData, nBytes);
+    if (pnStart)
+        *pnStart = values[0];
+    if (pdwMask)
+        *pdwMask = DWORD(nBytes == 8 ? values[1] : values[2]);
+    return TRUE;
 }
 
 CString CMainDlg::GetModelName()

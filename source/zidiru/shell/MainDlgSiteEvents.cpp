@@ -5,6 +5,11 @@
 #include "afx/SingleLock.h"
 #include "lang/LangManager.h"
 #include "live/DisplayManager.h"
+#include "live/PosServerThread.h"
+#include "live/PosShowNotifier.h"
+#include "playback/PlayThreadZidiruRemote.h"
+#include "shell/SearchControlIds.h"
+#include "tools/QTime.h"
 #include "live/VideoViewDlg.h"
 #include "session/LanMode.h"
 #include "session/LinkReceiveThread.h"
@@ -247,4 +252,67 @@ LRESULT CMainDlg::OnTransferRate(WPARAM, LPARAM lParam)
         reinterpret_cast<LPARAM>(calculator.get()) == lParam)
         ShowTransferRate(calculator->Average());
     return 0;
+}
+
+// ---- Point-of-sale requests ----------------------------------------------------------------
+
+namespace
+{
+// The point-of-sale server's text requests go to the current site.
+class CPosCurrentSiteLink : public CPosSiteLink
+{
+public:
+    BOOL SendTextRequest(const std::string& text, std::string& reply) override
+    {
+        CServiceManager* session = g_pServiceManager;
+        return session && session->IsConnected() && session->SendTextRequest(text.c_str(), reply);
+    }
+};
+} // namespace
+
+CPosSiteLink& CMainDlg::GetPosSiteLink()
+{
+    static CPosCurrentSiteLink link;
+    return link;
+}
+
+LRESULT CMainDlg::OnPosShowRequest(WPARAM, LPARAM lParam)
+{
+    int camera = 0;
+    CTime time;
+    // A request the server stopped waiting for is gone: nothing to show or answer.
+    if (!CPosShowNotifier::GetRequest(lParam, &camera, &time))
+        return 0;
+    CPosShowNotifier::Complete(lParam, ShowRecordedCamera(camera, time));
+    return 0;
+}
+
+BOOL CMainDlg::ShowRecordedCamera(int nCamera, const CTime& time)
+{
+    if (!g_pServiceManager || !g_pServiceManager->IsConnected() || nCamera < 1 ||
+        nCamera > CPosServerThread::LAST_CAMERA)
+        return FALSE;
+    const DWORD mask = 1u << (nCamera - 1);
+    if (!m_bSearchMode)
+        EnterSearchMode(mask, time);
+    if (!m_bSearchMode || !m_pPlayThread)
+        return FALSE;
+    TIME_ZONE_INFORMATION zone{};
+    GetPlaySiteTimeZone(&zone);
+    CQTime playTime;
+    playTime.SetLocalTime(time.GetYear(), time.GetMonth(), time.GetDay(), time.GetHour(),
+                          time.GetMinute(), time.GetSecond(), 0, &zone, 1);
+    MovePlayThread(playTime);
+    SetSearchCameras(mask);
+    // The site has a frame at that moment: one step shows it.
+    if (m_pPlayThread->GotoPlayTime(1) == 0)
+    {
+        SendMessage(WM_COMMAND, MAKEWPARAM(IDC_STEP_FORWARD, BN_CLICKED), 0);
+        return TRUE;
+    }
+    if (CDisplayManager* display = m_pDisplayManager)
+        if (CVideoViewDlg* view = display->GetView())
+            if (view->m_bActive)
+                view->ClearAllTiles();
+    return FALSE;
 }

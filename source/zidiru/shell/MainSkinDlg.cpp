@@ -17,6 +17,7 @@
 #include "lang/LangManager.h"
 #include "shell/CachedFontText.h"
 #include "shell/ConsoleGamePad.h"
+#include "live/PosShowNotifier.h"
 #include "session/LanguageFile.h"
 #include "shell/MainApp.h"
 #include "shell/OemProfile.h"
@@ -295,6 +296,7 @@ ON_MESSAGE(WM_SITE_NOTICES, OnSiteNoticesMessage)
 ON_MESSAGE(WM_DISCONNECT_REQUEST, OnDisconnectRequest)
 ON_MESSAGE(WM_SITE_ALIVE, OnSiteAlive)
 ON_MESSAGE(WM_TRANSFER_RATE, OnTransferRate)
+ON_MESSAGE(CPosShowNotifier::WM_POS_SHOW_REQUEST, OnPosShowRequest)
 ON_MESSAGE(WM_PTZ_REMOTE_MOTION, OnPtzRemoteMotion)
 ON_MESSAGE(WM_PTZ_REMOTE_AUX, OnPtzRemoteAux)
 ON_MESSAGE(WM_PTZ_REMOTE_AUX_AGAIN, OnPtzRemoteAux)

@@ -1,0 +1,294 @@
+#include "live/PosServerThread.h"
+
+#include "afx/SingleLock.h"
+#include "afx/AfxWin.h"
+#include "lang/LangManager.h"
+#include "live/PosShowNotifier.h"
+#include "win/Message.h"
+#include "win/Path.h"
+#include "win/Registry.h"
+#include "win/Sync.h"
+#include "win/Thread.h"
+
+#include <cstdio>
+#include <cstring>
+#include <ctime>
+
+namespace
+{
+const char kLogFile[] = "C:\\PosDvrC.log";
+const char kPortKey[] = "SOFTWARE\\DAZ4\\PORT\\";
+const char kSendersValue[] = "POS_Senders";
+// CTime holds 32-bit seconds.
+constexpr int kFirstYear = 1970, kLastYear = 2037;
+
+std::unique_ptr<CPosServerThread> g_pPosServer;
+
+std::string ReadAllowedSenders()
+{
+    HKEY hKey = nullptr;
+    if (RegOpenKeyEx(HKEY_LOCAL_MACHINE, kPortKey, 0, KEY_READ, &hKey) != ERROR_SUCCESS)
+        return {};
+    char szValue[1024] = {};
+    DWORD dwType = 0, cbValue = sizeof szValue - 1;
+    const bool ok = RegQueryValueEx(hKey, kSendersValue, nullptr, &dwType,
+                                    reinterpret_cast<BYTE*>(szValue), &cbValue) == ERROR_SUCCESS &&
+                    dwType == REG_SZ;
+    RegCloseKey(hKey);
+    return ok ? std::string(szValue) : std::string();
+}
+
+void PosLogAppend(const std::string& text)
+{
+    const std::string path = win::NativePath(kLogFile);
+    if (FILE* file = std::fopen(path.c_str(), "ab"))
+    {
+        std::fwrite(text.data(), 1, text.size(), file);
+        std::fclose(file);
+    }
+}
+
+int DaysInMonth(int year, int month)
+{
+    static constexpr int kDays[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    const bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
+    return month == 2 && leap ? 29 : kDays[month - 1];
+}
+} // namespace
+
+void CPosListenSocket::OnAccept(int)
+{
+    m_server.OnAccept();
+}
+
+void CPosClientSocket::OnReceive(int)
+{
+    m_server.OnClientReceive(m_nSlot);
+}
+
+void CPosClientSocket::OnClose(int)
+{
+    m_server.OnClientClose(m_nSlot);
+}
+
+CPosServerThread* CPosServerThread::GetInstance()
+{
+    if (!g_pPosServer)
+        g_pPosServer.reset(new CPosServerThread);
+    return g_pPosServer.get();
+}
+
+void CPosServerThread::DestroyInstance()
+{
+    if (g_pPosServer)
+        g_pPosServer->Stop();
+    g_pPosServer.reset();
+    CPosShowNotifier::DestroyInstance();
+}
+
+CPosServerThread::CPosServerThread() : m_hStarted(CreateEvent(nullptr, TRUE, FALSE, nullptr)) {}
+
+CPosServerThread::~CPosServerThread()
+{
+    Stop();
+    WaitForSingleObject(GetEndEvent(), INFINITE);
+    CloseHandle(m_hStarted);
+}
+
+BOOL CPosServerThread::Start(HWND hOwner, UINT nPort, CPosSiteLink* pSite)
+{
+    if (m_bStarted)
+        return FALSE;
+    m_bStarted = TRUE;
+    m_hOwner = hOwner;
+    m_nRequestedPort = nPort;
+    m_pSite = pSite;
+    m_strAllowed = ReadAllowedSenders();
+    ResetEvent(m_hStarted);
+    BeginStopHandshake();
+    return CreateQThread(nullptr, 0);
+}
+
+void CPosServerThread::Stop()
+{
+    // The stop request reaches a show request waiting for the console, and a thread that has
+    // not yet entered its loop; the loop itself ends on its thread message.
+    RequestStop(nullptr);
+    CSingleLock lock(&m_csThread, TRUE);
+    if (m_dwThreadId)
+        PostThreadMessage(m_dwThreadId, WM_POS_STOP, 0, 0);
+    lock.Unlock();
+    WaitForSingleObject(GetEndEvent(), STOP_WAIT_MS);
+}
+
+DWORD CPosServerThread::Run()
+{
+    {
+        CSingleLock lock(&m_csThread, TRUE);
+        m_dwThreadId = GetCurrentThreadId();
+    }
+    m_pListen = std::make_unique<CPosListenSocket>(*this);
+    // Every address, as the terminals expect; the allowed-senders setting narrows who is kept.
+    if (!m_pListen->Create(m_nRequestedPort, SOCK_STREAM, FD_ALL_EVENTS, nullptr))
+        ReportStartFailure("POS server socket creation failed: ", CAsyncSocket::GetLastError(),
+                           FALSE);
+    else if (!m_pListen->Listen(LISTEN_BACKLOG))
+        ReportStartFailure("POS server socket listening failed: ", CAsyncSocket::GetLastError(),
+                           TRUE);
+    else
+    {
+        CString address;
+        UINT port = 0;
+        m_pListen->GetSockName(address, port);
+        m_nPort = port;
+        m_bRunning = TRUE;
+        SetEvent(m_hStarted);
+        MSG msg;
+        while (!IsStopRequested() && GetMessage(&msg, nullptr, 0, 0) > 0)
+        {
+            if (msg.hwnd == nullptr && msg.message == WM_POS_STOP)
+                break;
+            TranslateMessage(&msg);
+            DispatchMessage(&msg);
+        }
+    }
+    CloseAll();
+    m_pListen.reset();
+    m_bRunning = FALSE;
+    SetEvent(m_hStarted);
+    EndStopHandshake(nullptr);
+    CSingleLock lock(&m_csThread, TRUE);
+    m_dwThreadId = 0;
+    return 0;
+}
+
+void CPosServerThread::ReportStartFailure(const char* pszWhat, int nError, BOOL bListening)
+{
+    PosLogAppend(std::string(pszWhat) + std::strerror(nError) + "\r\n");
+    CString text = CLangManager::LoadString("_IDS_MSG_POS_START_ERROR1");
+    if (bListening)
+        text += CLangManager::LoadString("_IDS_MSG_POS_START_ERROR2");
+    std::fprintf(stderr, "%s%s\n", pszWhat, std::strerror(nError));
+    AfxMessageBox(text, MB_OK);
+}
+
+void CPosServerThread::CloseAll()
+{
+    for (auto& client : m_apClients)
+        client.reset();
+    m_nClients = 0;
+}
+
+void CPosServerThread::OnAccept()
+{
+    int slot = 0;
+    while (slot < MAX_CLIENTS && m_apClients[size_t(slot)])
+        ++slot;
+    // All slots taken: the terminal waits in the listen queue.
+    if (slot == MAX_CLIENTS)
+        return;
+    auto client = std::make_unique<CPosClientSocket>(*this, slot);
+    if (!m_pListen->Accept(*client))
+        return;
+    CString address;
+    UINT port = 0;
+    client->GetPeerName(address, port);
+    if (!IsAllowedSender(m_strAllowed, static_cast<LPCTSTR>(address)))
+    {
+        std::fprintf(stderr, "point-of-sale connection from %s refused: not an allowed sender\n",
+                     static_cast<LPCTSTR>(address));
+        return;
+    }
+    m_apClients[size_t(slot)] = std::move(client);
+    ++m_nClients;
+}
+
+void CPosServerThread::OnClientClose(int nSlot)
+{
+    if (nSlot < 0 || nSlot >= MAX_CLIENTS || !m_apClients[size_t(nSlot)])
+        return;
+    m_apClients[size_t(nSlot)].reset();
+    --m_nClients;
+}
+
+void CPosServerThread::OnClientReceive(int nSlot)
+{
+    if (nSlot < 0 || nSlot >= MAX_CLIENTS || !m_apClients[size_t(nSlot)])
+        return;
+    CPosClientSocket& client = *m_apClients[size_t(nSlot)];
+    char buffer[RECEIVE_BYTES];
+    const int n = client.Receive(buffer, sizeof buffer);
+    if (n <= 0)
+        return;
+    if (!client.m_parser.Append(buffer, size_t(n)))
+    {
+        std::fprintf(stderr, "point-of-sale terminal dropped: a message without its end\n");
+        OnClientClose(nSlot);
+        return;
+    }
+    HandleMessages(client);
+}
+
+void CPosServerThread::HandleMessages(CPosClientSocket& client)
+{
+    PosDvrPacket packet;
+    while (!IsStopRequested() && client.m_parser.HasMessage())
+    {
+        const int result = client.m_parser.Parse(packet);
+        if (result == PosDvrProtocolParser::RESULT_NONE || packet.nCamera < FIRST_CAMERA ||
+            packet.nCamera > LAST_CAMERA)
+            continue;
+        if (!Answer(client, packet, result))
+            return;
+    }
+}
+
+BOOL CPosServerThread::Answer(CPosClientSocket& client, const PosDvrPacket& packet, int nResult)
+{
+    if (nResult == PosDvrProtocolParser::RESULT_SHOW)
+    {
+        BOOL shown = FALSE;
+        if (IsValidShowTime(packet))
+            shown =
+                CPosShowNotifier::RequestShow(m_hOwner, GetStopEvent(), packet.nCamera,
+                                              CTime(packet.nYear, packet.nMonth, packet.nDay,
+                                                    packet.nHour, packet.nMinute, packet.nSecond));
+        char reply[16];
+        const int n = std::snprintf(reply, sizeof reply, "POSShow%d", shown ? 1 : 0);
+        return client.Send(reply, n) == n;
+    }
+    if (nResult == PosDvrProtocolParser::RESULT_INFO)
+    {
+        std::string reply;
+        if (!m_pSite || !m_pSite->SendTextRequest(packet.strInfo, reply))
+            reply.clear();
+        reply.push_back('\0');
+        return client.Send(reply.data(), int(reply.size())) == int(reply.size());
+    }
+    return TRUE;
+}
+
+BOOL CPosServerThread::IsAllowedSender(const std::string& list, const std::string& address)
+{
+    size_t at = list.find_first_not_of(" ,;\t");
+    if (at == std::string::npos)
+        return TRUE;
+    while (at < list.size())
+    {
+        const size_t end = list.find_first_of(" ,;\t", at);
+        if (list.compare(at, end == std::string::npos ? std::string::npos : end - at, address) == 0)
+            return TRUE;
+        if (end == std::string::npos)
+            break;
+        at = end + 1;
+    }
+    return FALSE;
+}
+
+BOOL CPosServerThread::IsValidShowTime(const PosDvrPacket& p)
+{
+    if (p.nYear < kFirstYear || p.nYear > kLastYear || p.nMonth < 1 || p.nMonth > 12)
+        return FALSE;
+    return p.nDay >= 1 && p.nDay <= DaysInMonth(p.nYear, p.nMonth) && p.nHour <= 23 &&
+           p.nMinute <= 59 && p.nSecond <= 59;
+}

@@ -1,0 +1,286 @@
+// The point-of-sale text protocol and server: messages parsed per connection, "posshow" handed
+// to the console's window and answered, info requests relayed, and the limits on what a
+// terminal may send.
+#include "live/PosDvrProtocolParser.h"
+#include "live/PosServerThread.h"
+#include "live/PosShowNotifier.h"
+
+#include "PosTerminal.h"
+#include "TempHome.h"
+#include "WaitUntil.h"
+
+#include "afx/Time.h"
+#include "session/WaitWithMessagePump.h"
+#include "win/Message.h"
+#include "win/Registry.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace
+{
+using Parser = PosDvrProtocolParser;
+
+std::string Msg(const std::string& name, const std::string& arguments)
+{
+    return PosTerminal::Message(name, arguments);
+}
+
+int ParseOne(const std::string& bytes, PosDvrPacket& packet)
+{
+    Parser parser;
+    EXPECT_TRUE(parser.Append(bytes.data(), bytes.size()));
+    return parser.Parse(packet);
+}
+
+TEST(PosProtocol, MessagesParseToTheirResultsAndFields)
+{
+    struct Case
+    {
+        std::string bytes;
+        int result;
+        int camera;
+    };
+    const std::vector<Case> cases = {
+        {Msg("POSSHOW", "1,2010,1,2,3,4,5"), Parser::RESULT_SHOW, 1},
+        {std::string("posshow 1,2010,1,2,3,4,5") + '\0', Parser::RESULT_NONE, 0},
+        {Msg("posclear", "7"), Parser::RESULT_CLEAR, 7},
+        {Msg("posclear", ""), Parser::RESULT_NONE, 0},
+        {Msg("posset", "1,10,20,30,40,50,AND|Smart,60"), Parser::RESULT_SET, 1},
+        {Msg("posset", "1,10,20,30,40,50,AND|blue,60"), Parser::RESULT_NONE, 1},
+        {Msg("posset", "1,10,20,30,40,50,AND,60"), Parser::RESULT_NONE, 1},
+        {Msg("posdisplay", "2,TOTAL 12.50,CASH"), Parser::RESULT_DISPLAY, 2},
+        {Msg("posshow", "1,-5,1,2,3,4,5"), Parser::RESULT_NONE, 1},
+        {Msg("posshow", "1,2010,1,2,3,4"), Parser::RESULT_NONE, 1},
+        {Msg("posshow", "1,9999999999,1,2,3,4,5"), Parser::RESULT_NONE, 1},
+        {Msg("POSGetInfo", "4,SALES"), Parser::RESULT_INFO, 4},
+        {Msg("posopen", "1"), Parser::RESULT_NONE, 0},
+        {Msg("posdisplay", "3," + std::string(200, 'x')), Parser::RESULT_NONE, 3},
+        {Msg("posdisplay", "3," + std::string(300, 'x')), Parser::RESULT_NONE, 0},
+    };
+    for (const Case& c : cases)
+    {
+        PosDvrPacket packet;
+        EXPECT_EQ(ParseOne(c.bytes, packet), c.result) << c.bytes;
+        EXPECT_EQ(packet.nCamera, c.camera) << c.bytes;
+    }
+    PosDvrPacket packet;
+    ASSERT_EQ(ParseOne(Msg("posset", "1,10,20,30,40,50,AND|Smart,60"), packet), Parser::RESULT_SET);
+    EXPECT_EQ(packet.nOperation, 2);
+    EXPECT_EQ(packet.nColour, 2);
+    EXPECT_EQ(packet.nSetValue6, 60);
+    EXPECT_EQ(packet.anSetValues[4], 50);
+    ASSERT_EQ(ParseOne(Msg("posdisplay", "2,TOTAL 12.50,CASH"), packet), Parser::RESULT_DISPLAY);
+    EXPECT_STREQ(packet.szDisplay, "TOTAL 12.50");
+    ASSERT_EQ(ParseOne(Msg("posdisplay", "2," + std::string(100, 'y')), packet),
+              Parser::RESULT_DISPLAY);
+    EXPECT_EQ(std::string(packet.szDisplay), std::string(63, 'y')) << "cut to its field";
+    ASSERT_EQ(ParseOne(Msg("posshow", "3,2010,10,21,9,30,0"), packet), Parser::RESULT_SHOW);
+    EXPECT_EQ(packet.nYear * 10000 + packet.nMonth * 100 + packet.nDay, 20101021);
+    EXPECT_EQ(packet.nHour * 10000 + packet.nMinute * 100 + packet.nSecond, 93000);
+    ASSERT_EQ(ParseOne(Msg("POSGetInfo", "4,SALES,more"), packet), Parser::RESULT_INFO);
+    EXPECT_EQ(packet.strInfo, "SALES");
+}
+
+TEST(PosProtocol, StreamsKeepEveryMessageWhereverTheyAreSplit)
+{
+    // Two messages in one block, a short one between them, a message split in three.
+    const std::string stream = Msg("posclear", "1") + std::string("pos") + '\0' +
+                               Msg("posclear", "2") + Msg("posshow", "5,2025,12,2,10,20,0");
+    for (size_t split = 0; split <= stream.size(); ++split)
+    {
+        Parser parser;
+        ASSERT_TRUE(parser.Append(stream.data(), split));
+        ASSERT_TRUE(parser.Append(stream.data() + split, stream.size() - split));
+        std::vector<int> cameras;
+        PosDvrPacket packet;
+        while (parser.HasMessage())
+            if (parser.Parse(packet) != Parser::RESULT_NONE)
+                cameras.push_back(packet.nCamera);
+        EXPECT_EQ(cameras, (std::vector<int>{1, 2, 5})) << "split at " << split;
+        EXPECT_TRUE(parser.IsEmpty());
+    }
+    // A peer that never ends its message is refused past the limit, and nothing is kept.
+    Parser parser;
+    const std::string endless(Parser::MAX_PENDING, 'a');
+    EXPECT_TRUE(parser.Append(endless.data(), endless.size()));
+    EXPECT_FALSE(parser.Append("b", 1));
+    EXPECT_TRUE(parser.IsEmpty());
+}
+
+TEST(PosProtocol, ShowTimesAreCheckedBeforeTheyAreUsed)
+{
+    const auto valid = [](int y, int mo, int d, int h, int mi, int s)
+    {
+        PosDvrPacket p;
+        p.nYear = y, p.nMonth = mo, p.nDay = d, p.nHour = h, p.nMinute = mi, p.nSecond = s;
+        return CPosServerThread::IsValidShowTime(p) != FALSE;
+    };
+    EXPECT_TRUE(valid(2010, 10, 21, 9, 30, 0));
+    EXPECT_TRUE(valid(2024, 2, 29, 23, 59, 59));
+    EXPECT_FALSE(valid(2023, 2, 29, 0, 0, 0));
+    EXPECT_FALSE(valid(2010, 13, 1, 0, 0, 0));
+    EXPECT_FALSE(valid(2010, 0, 1, 0, 0, 0));
+    EXPECT_FALSE(valid(2010, 4, 31, 0, 0, 0));
+    EXPECT_FALSE(valid(2010, 1, 1, 24, 0, 0));
+    EXPECT_FALSE(valid(2010, 1, 1, 0, 60, 0));
+    EXPECT_FALSE(valid(1969, 1, 1, 0, 0, 0));
+    EXPECT_FALSE(valid(99999, 1, 1, 0, 0, 0));
+    EXPECT_TRUE(CPosServerThread::IsAllowedSender("", "10.0.0.9"));
+    EXPECT_TRUE(CPosServerThread::IsAllowedSender("10.0.0.1, 127.0.0.1", "127.0.0.1"));
+    EXPECT_FALSE(CPosServerThread::IsAllowedSender("10.0.0.1;10.0.0.2", "127.0.0.1"));
+}
+
+// The console's side: a message window that answers the show requests by a rule of the test.
+class PosServerTest : public ::testing::Test
+{
+protected:
+    static LRESULT CALLBACK WndProc(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam)
+    {
+        if (msg == CPosShowNotifier::WM_POS_SHOW_REQUEST && s_pTest)
+        {
+            int camera = 0;
+            CTime time;
+            if (CPosShowNotifier::GetRequest(lParam, &camera, &time))
+            {
+                s_pTest->m_requests.push_back(camera);
+                if (s_pTest->m_bAnswer)
+                    CPosShowNotifier::Complete(lParam, camera % 2);
+            }
+            return 0;
+        }
+        return DefWindowProc(hWnd, msg, wParam, lParam);
+    }
+    class FakeSite : public CPosSiteLink
+    {
+    public:
+        BOOL SendTextRequest(const std::string& text, std::string& reply) override
+        {
+            if (text.empty())
+                return FALSE;
+            reply = "ECHO " + text;
+            return TRUE;
+        }
+    };
+
+    void SetUp() override
+    {
+        s_pTest = this;
+        WNDCLASS wc{};
+        wc.lpfnWndProc = WndProc;
+        wc.lpszClassName = "PosServerTestOwner";
+        RegisterClass(&wc);
+        m_hOwner = CreateWindowEx(0, "PosServerTestOwner", "owner", 0, 0, 0, 0, 0, HWND_MESSAGE,
+                                  nullptr, nullptr, nullptr);
+        ASSERT_NE(m_hOwner, nullptr);
+    }
+    void TearDown() override
+    {
+        CPosServerThread::DestroyInstance();
+        DestroyWindow(m_hOwner);
+        s_pTest = nullptr;
+    }
+    CPosServerThread* StartServer()
+    {
+        CPosServerThread* server = CPosServerThread::GetInstance();
+        EXPECT_TRUE(server->Start(m_hOwner, 0, &m_site));
+        EXPECT_TRUE(WaitUntil([&] { return server->IsRunning(); }));
+        return server;
+    }
+    // Pumps the owner's messages until the terminal holds `bytes` bytes (or is closed).
+    static bool Await(PosTerminal& terminal, size_t bytes)
+    {
+        return WaitUntil(
+            [&]
+            {
+                WaitWithMessagePump(5);
+                return !terminal.Poll() || terminal.Received().size() >= bytes;
+            });
+    }
+
+    static inline PosServerTest* s_pTest = nullptr;
+    TempHome m_home;
+    HWND m_hOwner = nullptr;
+    FakeSite m_site;
+    bool m_bAnswer = true;
+    std::vector<int> m_requests;
+};
+
+TEST_F(PosServerTest, EachTerminalIsParsedAndAnsweredOnItsOwn)
+{
+    CPosServerThread* server = StartServer();
+    PosTerminal a, b;
+    ASSERT_TRUE(a.Connect(server->GetPort()));
+    ASSERT_TRUE(b.Connect(server->GetPort()));
+    ASSERT_TRUE(WaitUntil([&] { return server->GetClientCount() == 2; }));
+    // A's half message does not join B's: each gets its own answer.
+    const std::string show3 = Msg("posshow", "3,2025,12,2,10,20,0");
+    ASSERT_TRUE(a.Send(show3.substr(0, 20)));
+    ASSERT_TRUE(b.Send(Msg("posshow", "2,2025,12,2,10,20,0")));
+    ASSERT_TRUE(Await(b, 8));
+    EXPECT_EQ(b.Received(), "POSShow0");
+    ASSERT_TRUE(a.Send(show3.substr(20)));
+    ASSERT_TRUE(Await(a, 8));
+    EXPECT_EQ(a.Received(), "POSShow1");
+    EXPECT_EQ(m_requests, (std::vector<int>{2, 3}));
+
+    // No reply and no request for camera 33, an impossible date, drawing commands; the info
+    // request is relayed and answered with its NUL; messages behind a bad one are served.
+    a.Received().clear();
+    ASSERT_TRUE(a.Send(Msg("posshow", "33,2025,12,2,10,20,0") + Msg("posclear", "1") +
+                       Msg("bogus", "1") + Msg("posshow", "1,2025,2,30,10,20,0") +
+                       Msg("POSGetInfo", "5,TOTAL") + Msg("POSGetInfo", "5,")));
+    const std::string expected = std::string("POSShow0") + "ECHO TOTAL" + '\0' + '\0';
+    ASSERT_TRUE(Await(a, expected.size()));
+    EXPECT_EQ(a.Received(), expected);
+    EXPECT_EQ(m_requests.size(), 2u) << "nothing more reached the console";
+
+    // A terminal that sends no end is dropped past the limit; the other stays.
+    ASSERT_TRUE(b.Send(std::string(Parser::MAX_PENDING + 10, 'z')));
+    ASSERT_TRUE(WaitUntil([&] { return !b.Poll(); }));
+    ASSERT_TRUE(WaitUntil([&] { return server->GetClientCount() == 1; }));
+    EXPECT_TRUE(a.Poll());
+}
+
+TEST_F(PosServerTest, StopAnswersAnOutstandingShowRequest)
+{
+    m_bAnswer = false;
+    CPosServerThread* server = StartServer();
+    PosTerminal terminal;
+    ASSERT_TRUE(terminal.Connect(server->GetPort()));
+    ASSERT_TRUE(terminal.Send(Msg("posshow", "1,2025,12,2,10,20,0")));
+    ASSERT_TRUE(WaitUntil(
+        [&]
+        {
+            WaitWithMessagePump(5);
+            return !m_requests.empty();
+        }));
+    // The console never answers: the stop ends the wait with 0 and closes the terminal.
+    server->Stop();
+    EXPECT_FALSE(server->IsRunning());
+    ASSERT_TRUE(Await(terminal, 9));
+    EXPECT_EQ(terminal.Received(), "POSShow0");
+    ASSERT_TRUE(WaitUntil([&] { return !terminal.Poll(); }));
+    // A late answer for the ended request changes nothing.
+    CPosShowNotifier::Complete(1, TRUE);
+}
+
+TEST_F(PosServerTest, TheAllowedSendersSettingKeepsOthersOut)
+{
+    HKEY key = nullptr;
+    ASSERT_EQ(RegCreateKeyEx(HKEY_LOCAL_MACHINE, "SOFTWARE\\DAZ4\\PORT\\", 0, nullptr, 0, KEY_WRITE,
+                             nullptr, &key, nullptr),
+              ERROR_SUCCESS);
+    const char list[] = "10.1.2.3";
+    RegSetValueEx(key, "POS_Senders", 0, REG_SZ, reinterpret_cast<const BYTE*>(list), sizeof list);
+    RegCloseKey(key);
+    CPosServerThread* server = StartServer();
+    PosTerminal terminal;
+    ASSERT_TRUE(terminal.Connect(server->GetPort()));
+    ASSERT_TRUE(WaitUntil([&] { return !terminal.Poll(); })) << "closed at once";
+    EXPECT_EQ(server->GetClientCount(), 0);
+}
+} // namespace

@@ -1,0 +1,125 @@
+// Point-of-sale terminals and second starts call up a camera's recording: the console enters
+// search mode at the time asked for and plays that camera. The simulated site records days 1 to
+// 7 of every month; camera c records minutes 10:00+10(c-1) to 10:04+10(c-1) once a second.
+#include "ConnectedConsole.h"
+#include "PosTerminal.h"
+#include "PumpUntil.h"
+
+#include "afx/AfxWin.h"
+#include "afx/Time.h"
+#include "live/PosServerThread.h"
+#include "playback/PlayThreadZidiruRemote.h"
+#include "shell/MainApp.h"
+#include "win/Path.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+namespace
+{
+class PosShowTest : public ConnectedConsoleTest
+{
+protected:
+    PosShowTest() { m_extraSimArgs = {"--cameras", "4"}; }
+    void SetUp() override
+    {
+        ConnectedConsoleTest::SetUp();
+        AfxSetMessageBoxHook(
+            [this](const AfxMessageBoxInfo& box)
+            {
+                m_boxes.push_back(box.text);
+                return IDOK;
+            });
+    }
+    void TearDown() override
+    {
+        CPosServerThread::DestroyInstance();
+        if (m_console.m_bSearchMode)
+            m_console.LeaveSearchMode();
+        AfxSetMessageBoxHook(nullptr);
+        ConnectedConsoleTest::TearDown();
+    }
+    int PlaySecondOfDay()
+    {
+        TIME_ZONE_INFORMATION zone{};
+        m_console.GetPlaySiteTimeZone(&zone);
+        SYSTEMTIME st{};
+        m_console.GetPlayTime().GetLocalSystemTime(&zone, &st, nullptr);
+        return (st.wHour * 60 + st.wMinute) * 60 + st.wSecond;
+    }
+    // The terminal's reply of `bytes` bytes, the console's messages flowing meanwhile.
+    std::string Reply(PosTerminal& terminal, size_t bytes)
+    {
+        terminal.Received().clear();
+        EXPECT_TRUE(
+            PumpUntil([&] { return !terminal.Poll() || terminal.Received().size() >= bytes; }));
+        return terminal.Received();
+    }
+
+    std::vector<std::string> m_boxes;
+};
+
+TEST_F(PosShowTest, ATerminalCallsUpARecordedCameraAndRelaysItsText)
+{
+    CPosServerThread* server = CPosServerThread::GetInstance();
+    ASSERT_TRUE(server->Start(m_console.m_hWnd, 0, &CMainDlg::GetPosSiteLink()));
+    ASSERT_TRUE(PumpUntil([&] { return server->IsRunning(); }));
+    PosTerminal terminal;
+    ASSERT_TRUE(terminal.Connect(server->GetPort()));
+
+    ASSERT_TRUE(terminal.Send(PosTerminal::Message("posshow", "2,2025,12,2,10,11,30")));
+    EXPECT_EQ(Reply(terminal, 8), "POSShow1");
+    EXPECT_TRUE(m_console.m_bSearchMode);
+    EXPECT_EQ(m_console.GetPlayCameras(), 0x2u);
+    EXPECT_EQ(PlaySecondOfDay() / 60, 10 * 60 + 11);
+
+    // A day without recordings, a camera the site lacks the time for: no playback there.
+    ASSERT_TRUE(terminal.Send(PosTerminal::Message("posshow", "3,2025,12,9,10,21,0")));
+    EXPECT_EQ(Reply(terminal, 8), "POSShow0");
+
+    const std::string info = std::string("OK TOTAL 12.50") + '\0';
+    ASSERT_TRUE(terminal.Send(PosTerminal::Message("POSGetInfo", "1,TOTAL 12.50")));
+    EXPECT_EQ(Reply(terminal, info.size()), info);
+    EXPECT_NE(Log().find("838 text=TOTAL 12.50"), std::string::npos) << Log();
+    EXPECT_TRUE(m_boxes.empty());
+}
+
+TEST_F(PosShowTest, ASecondStartsPlaybackRequestPlaysTheLowestCameraFromItsTime)
+{
+    tagSITEINFO request{};
+    std::strcpy(request.szSiteCode, "100-001");
+    std::strcpy(request.szAddress, "127.0.0.1");
+    std::strcpy(request.szName, "127.0.0.1");
+    request.wPassword = 8067;
+    const auto writeRequest = [&](const std::vector<int32_t>& camera)
+    {
+        std::ofstream(win::NativePath("ZidiruDConnect.dat"), std::ios::binary)
+            .write(reinterpret_cast<const char*>(&request), sizeof request);
+        std::ofstream(win::NativePath(".\\rcam.dat"), std::ios::binary)
+            .write(reinterpret_cast<const char*>(camera.data()),
+                   std::streamsize(camera.size() * sizeof camera[0]));
+    };
+    // The 16-byte form; cameras 3 and 4 asked for, camera 3 played from 10:21:05.
+    const int32_t start = int32_t(CTime(2025, 12, 2, 10, 21, 5).GetTime());
+    writeRequest({start, 0, 0xC, 0});
+    m_console.SendMessage(WM_CONNECT_REQUEST, 4, 0);
+    ASSERT_TRUE(m_console.m_bSearchMode);
+    EXPECT_EQ(m_console.GetPlayCameras(), 0x4u);
+    ASSERT_NE(m_console.GetPlayThread(), nullptr);
+    EXPECT_TRUE(m_console.GetPlayThread()->IsPlaying()) << "the Play command ran";
+    ASSERT_TRUE(PumpUntil([&] { return PlaySecondOfDay() >= (10 * 60 + 21) * 60 + 5; }));
+    EXPECT_FALSE(std::filesystem::exists(win::NativePath(".\\rcam.dat")));
+    EXPECT_TRUE(m_boxes.empty());
+
+    // A file of another length is reported and stays.
+    writeRequest({start, 0x1, 0});
+    m_console.SendMessage(WM_CONNECT_REQUEST, 4, 0);
+    EXPECT_EQ(m_boxes, std::vector<std::string>{"Error reading file"});
+    EXPECT_TRUE(std::filesystem::exists(win::NativePath(".\\rcam.dat")));
+    EXPECT_EQ(theApp.m_bStartSearch + theApp.m_bStartRemote, 0);
+}
+} // namespace

@@ -24,6 +24,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <filesystem>
 #include <ctime>
 #include <string>
 #include <vector>
@@ -382,6 +383,10 @@ TEST_F(StartupTest, RequestFilesHoldTheSiteTheCameraAndTheLocalTime)
     EXPECT_STREQ(info.szAddress, "127.0.0.5");
     EXPECT_STREQ(info.szSiteCode, "100-000");
     EXPECT_STREQ(info.szName, "127.0.0.5");
+    // The site's password is in it: the user's alone.
+    EXPECT_EQ(std::filesystem::status(win::NativePath("ZidiruDConnect.dat")).permissions() &
+                  std::filesystem::perms::all,
+              std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
     const std::string rcam = ReadStationFile(".\\rcam.dat");
     ASSERT_EQ(rcam.size(), 8u);
     int32_t fields[2];

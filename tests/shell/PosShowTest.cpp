@@ -110,8 +110,10 @@ TEST_F(PosShowTest, ASecondStartsPlaybackRequestPlaysTheLowestCameraFromItsTime)
     ASSERT_TRUE(m_console.m_bSearchMode);
     EXPECT_EQ(m_console.GetPlayCameras(), 0x4u);
     ASSERT_NE(m_console.GetPlayThread(), nullptr);
-    EXPECT_TRUE(m_console.GetPlayThread()->IsPlaying()) << "the Play command ran";
-    ASSERT_TRUE(PumpUntil([&] { return PlaySecondOfDay() >= (10 * 60 + 21) * 60 + 5; }));
+    // The Play command ran: the camera plays on from the time asked for.
+    ASSERT_TRUE(PumpUntil([&] { return m_console.GetPlayThread()->IsPlaying(); }));
+    ASSERT_TRUE(PumpUntil([&] { return PlaySecondOfDay() > (10 * 60 + 21) * 60 + 6; }));
+    EXPECT_LT(PlaySecondOfDay(), (10 * 60 + 24) * 60);
     EXPECT_FALSE(std::filesystem::exists(win::NativePath(".\\rcam.dat")));
     EXPECT_TRUE(m_boxes.empty());
 

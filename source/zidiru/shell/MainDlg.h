@@ -51,6 +51,7 @@ class CWaveOut;
 // its one concrete class CMainSkinDlg loads, paints and lays out the skin. Built without a
 // window it still serves the sessions (tools, benchmarks, tests); Create makes the window.
 class CPosSiteLink;
+struct tagSITEINFO;
 class CMainDlg : public CDialog,
                  public CSessionConsole,
                  public COlderSiteConsole,
@@ -118,6 +119,9 @@ public:
     // The "/S" and "/R" requests' action: the lowest camera of ".\\rcam.dat" is played back
     // from its start time, then the file goes.
     void PlayRequestedCamera();
+    // "ZidiruDConnect.dat": the site record, its texts ended inside their fields; FALSE when
+    // short.
+    static BOOL ParseConnectRequest(const void* pData, size_t nBytes, tagSITEINFO& site);
     // ".\\rcam.dat" in its 8- or 16-byte form: the start time (seconds since 1970) and the
     // camera mask; FALSE for any other length.
     static BOOL ParseCameraRequest(const void* pData, size_t nBytes, int32_t* pnStart,

@@ -690,16 +690,13 @@ LRESULT CMainDlg::OnConnectRequest(WPARAM wParam, LPARAM)
             AfxMessageBox("File open fail");
             return 0;
         }
-        const size_t n = std::fread(&site, 1, sizeof site, file);
+        BYTE record[sizeof site];
+        const size_t n = std::fread(record, 1, sizeof record, file);
         std::fclose(file);
         std::remove(path.c_str());
-        if (n < sizeof site)
+        if (!ParseConnectRequest(record, n, site))
             return 0;
     }
-    // The record's texts may come without their NULs.
-    site.szAddress[sizeof site.szAddress - 1] = 0;
-    site.szSiteCode[sizeof site.szSiteCode - 1] = 0;
-    site.szName[sizeof site.szName - 1] = 0;
 
     const auto connect = [&]() -> bool
     {
@@ -827,6 +824,18 @@ void CMainDlg::PlayRequestedCamera()
         }
     SendMessage(WM_COMMAND, MAKEWPARAM(IDC_PLAY, BN_CLICKED), 0);
     std::remove(path.c_str());
+}
+
+BOOL CMainDlg::ParseConnectRequest(const void* pData, size_t nBytes, tagSITEINFO& site)
+{
+    if (nBytes < sizeof site)
+        return FALSE;
+    std::memcpy(&site, pData, sizeof site);
+    // The record's texts may come without their NULs.
+    site.szAddress[sizeof site.szAddress - 1] = 0;
+    site.szSiteCode[sizeof site.szSiteCode - 1] = 0;
+    site.szName[sizeof site.szName - 1] = 0;
+    return TRUE;
 }
 
 BOOL CMainDlg::ParseCameraRequest(const void* pData, size_t nBytes, int32_t* pnStart,

@@ -268,15 +268,29 @@ TEST_F(PosServerTest, StopAnswersAnOutstandingShowRequest)
     CPosShowNotifier::Complete(1, TRUE);
 }
 
-TEST_F(PosServerTest, TheAllowedSendersSettingKeepsOthersOut)
+TEST_F(PosServerTest, TheSettingsChooseThePortAndKeepOtherSendersOut)
 {
-    HKEY key = nullptr;
-    ASSERT_EQ(RegCreateKeyEx(HKEY_LOCAL_MACHINE, "SOFTWARE\\DAZ4\\PORT\\", 0, nullptr, 0, KEY_WRITE,
-                             nullptr, &key, nullptr),
-              ERROR_SUCCESS);
-    const char list[] = "10.1.2.3";
-    RegSetValueEx(key, "POS_Senders", 0, REG_SZ, reinterpret_cast<const BYTE*>(list), sizeof list);
-    RegCloseKey(key);
+    const auto set = [](const char* name, const std::string& text)
+    {
+        HKEY key = nullptr;
+        ASSERT_EQ(RegCreateKeyEx(HKEY_LOCAL_MACHINE, "SOFTWARE\\DAZ4\\PORT\\", 0, nullptr, 0,
+                                 KEY_WRITE, nullptr, &key, nullptr),
+                  ERROR_SUCCESS);
+        RegSetValueEx(key, name, 0, REG_SZ, reinterpret_cast<const BYTE*>(text.c_str()),
+                      DWORD(text.size() + 1));
+        RegCloseKey(key);
+    };
+    EXPECT_EQ(CPosServerThread::ReadPortSetting(), CPosServerThread::PORT);
+    const std::vector<std::pair<std::string, UINT>> ports = {{"0", 0},
+                                                             {"20001", 20001},
+                                                             {"70000", CPosServerThread::PORT},
+                                                             {"-1", CPosServerThread::PORT}};
+    for (const auto& [text, port] : ports)
+    {
+        set("POS_Port", text);
+        EXPECT_EQ(CPosServerThread::ReadPortSetting(), port) << text;
+    }
+    set("POS_Senders", "10.1.2.3");
     CPosServerThread* server = StartServer();
     PosTerminal terminal;
     ASSERT_TRUE(terminal.Connect(server->GetPort()));

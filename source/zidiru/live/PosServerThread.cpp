@@ -19,19 +19,20 @@ namespace
 const char kLogFile[] = "C:\\PosDvrC.log";
 const char kPortKey[] = "SOFTWARE\\DAZ4\\PORT\\";
 const char kSendersValue[] = "POS_Senders";
+const char kPortValue[] = "POS_Port";
 // CTime holds 32-bit seconds.
 constexpr int kFirstYear = 1970, kLastYear = 2037;
 
 std::unique_ptr<CPosServerThread> g_pPosServer;
 
-std::string ReadAllowedSenders()
+std::string ReadSetting(const char* pszValue)
 {
     HKEY hKey = nullptr;
     if (RegOpenKeyEx(HKEY_LOCAL_MACHINE, kPortKey, 0, KEY_READ, &hKey) != ERROR_SUCCESS)
         return {};
     char szValue[1024] = {};
     DWORD dwType = 0, cbValue = sizeof szValue - 1;
-    const bool ok = RegQueryValueEx(hKey, kSendersValue, nullptr, &dwType,
+    const bool ok = RegQueryValueEx(hKey, pszValue, nullptr, &dwType,
                                     reinterpret_cast<BYTE*>(szValue), &cbValue) == ERROR_SUCCESS &&
                     dwType == REG_SZ;
     RegCloseKey(hKey);
@@ -71,6 +72,15 @@ void CPosClientSocket::OnClose(int)
     m_server.OnClientClose(m_nSlot);
 }
 
+UINT CPosServerThread::ReadPortSetting()
+{
+    const std::string text = ReadSetting(kPortValue);
+    if (text.empty() || text.size() > 5 || !PosDvrProtocolParser::IsAllDigits(text))
+        return PORT;
+    const unsigned long port = std::stoul(text);
+    return port <= 65535 ? UINT(port) : PORT;
+}
+
 CPosServerThread* CPosServerThread::GetInstance()
 {
     if (!g_pPosServer)
@@ -103,7 +113,7 @@ BOOL CPosServerThread::Start(HWND hOwner, UINT nPort, CPosSiteLink* pSite)
     m_hOwner = hOwner;
     m_nRequestedPort = nPort;
     m_pSite = pSite;
-    m_strAllowed = ReadAllowedSenders();
+    m_strAllowed = ReadSetting(kSendersValue);
     ResetEvent(m_hStarted);
     BeginStopHandshake();
     return CreateQThread(nullptr, 0);

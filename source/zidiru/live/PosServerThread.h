@@ -70,6 +70,8 @@ public:
 
     ~CPosServerThread() override;
 
+    // The port setting "POS_Port": PORT without one, 0 when it is "0" (no server).
+    static UINT ReadPortSetting();
     // User-interface thread: starts the server for the console's window; nPort 0 takes a free
     // port (tests). Nothing while it runs or after a failed start.
     BOOL Start(HWND hOwner, UINT nPort = PORT, CPosSiteLink* pSite = nullptr);

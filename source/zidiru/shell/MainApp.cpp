@@ -450,8 +450,9 @@ BOOL CMainApp::InitInstance()
     }
     g_pMainDlg->SetWindowPos(nullptr, 0, 0, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_SHOWWINDOW);
     // Point-of-sale terminals; the console works on without them when the port is taken.
-    CPosServerThread::GetInstance()->Start(g_pMainDlg->m_hWnd, CPosServerThread::PORT,
-                                           &CMainDlg::GetPosSiteLink());
+    if (const UINT posPort = CPosServerThread::ReadPortSetting())
+        CPosServerThread::GetInstance()->Start(g_pMainDlg->m_hWnd, posPort,
+                                               &CMainDlg::GetPosSiteLink());
 
     CString help = m_pszHelpFilePath ? m_pszHelpFilePath : "";
     help.Replace(".HLP", ".chm");

@@ -49,6 +49,17 @@ void SetOemType(DWORD type)
     RegCloseKey(hKey);
 }
 
+void SetPosPort(const char* port)
+{
+    HKEY hKey = nullptr;
+    ASSERT_EQ(RegCreateKeyEx(HKEY_LOCAL_MACHINE, "SOFTWARE\\DAZ4\\PORT\\", 0, nullptr,
+                             REG_OPTION_NON_VOLATILE, KEY_ALL_ACCESS, nullptr, &hKey, nullptr),
+              ERROR_SUCCESS);
+    RegSetValueEx(hKey, "POS_Port", 0, REG_SZ, reinterpret_cast<const BYTE*>(port),
+                  DWORD(std::strlen(port) + 1));
+    RegCloseKey(hKey);
+}
+
 // Arguments as main() gets them.
 struct Args
 {
@@ -73,6 +84,8 @@ protected:
         // The program's folder is the station root, its current directory.
         ASSERT_TRUE(win::EnterStationRoot());
         SetOemType(44);
+        // Test programs run side by side: none takes the point-of-sale terminals' port.
+        SetPosPort("0");
         WriteStationFile("Picn1220.ssm", "library 1");
         WriteStationFile("Picn1820.ssm", "library 2");
         AfxSetScreenOverride(1024, 768, 24);

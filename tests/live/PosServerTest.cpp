@@ -12,7 +12,6 @@
 #include "afx/Time.h"
 #include "session/WaitWithMessagePump.h"
 #include "win/Message.h"
-#include "win/Registry.h"
 
 #include <gtest/gtest.h>
 
@@ -270,28 +269,16 @@ TEST_F(PosServerTest, StopAnswersAnOutstandingShowRequest)
 
 TEST_F(PosServerTest, TheSettingsChooseThePortAndKeepOtherSendersOut)
 {
-    const auto set = [](const char* name, const std::string& text)
-    {
-        HKEY key = nullptr;
-        ASSERT_EQ(RegCreateKeyEx(HKEY_LOCAL_MACHINE, "SOFTWARE\\DAZ4\\PORT\\", 0, nullptr, 0,
-                                 KEY_WRITE, nullptr, &key, nullptr),
-                  ERROR_SUCCESS);
-        RegSetValueEx(key, name, 0, REG_SZ, reinterpret_cast<const BYTE*>(text.c_str()),
-                      DWORD(text.size() + 1));
-        RegCloseKey(key);
-    };
-    EXPECT_EQ(CPosServerThread::ReadPortSetting(), CPosServerThread::PORT);
-    const std::vector<std::pair<std::string, UINT>> ports = {{"0", 0},
+    const std::vector<std::pair<std::string, UINT>> ports = {{"", CPosServerThread::PORT},
+                                                             {"0", 0},
                                                              {"20001", 20001},
                                                              {"70000", CPosServerThread::PORT},
                                                              {"-1", CPosServerThread::PORT}};
     for (const auto& [text, port] : ports)
-    {
-        set("POS_Port", text);
-        EXPECT_EQ(CPosServerThread::ReadPortSetting(), port) << text;
-    }
-    set("POS_Senders", "10.1.2.3");
-    CPosServerThread* server = StartServer();
+        EXPECT_EQ(CPosServerThread::ParsePortSetting(text), port) << text;
+    CPosServerThread* server = CPosServerThread::GetInstance();
+    ASSERT_TRUE(server->Start(m_hOwner, 0, &m_site, "10.1.2.3"));
+    ASSERT_TRUE(WaitUntil([&] { return server->IsRunning(); }));
     PosTerminal terminal;
     ASSERT_TRUE(terminal.Connect(server->GetPort()));
     ASSERT_TRUE(WaitUntil([&] { return !terminal.Poll(); })) << "closed at once";

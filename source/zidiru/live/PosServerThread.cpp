@@ -6,7 +6,6 @@
 #include "live/PosShowNotifier.h"
 #include "win/Message.h"
 #include "win/Path.h"
-#include "win/Registry.h"
 #include "win/Sync.h"
 #include "win/Thread.h"
 
@@ -17,27 +16,10 @@
 namespace
 {
 const char kLogFile[] = "C:\\PosDvrC.log";
-const char kPortKey[] = "SOFTWARE\\DAZ4\\PORT\\";
-const char kSendersValue[] = "POS_Senders";
-const char kPortValue[] = "POS_Port";
 // CTime holds 32-bit seconds.
 constexpr int kFirstYear = 1970, kLastYear = 2037;
 
 std::unique_ptr<CPosServerThread> g_pPosServer;
-
-std::string ReadSetting(const char* pszValue)
-{
-    HKEY hKey = nullptr;
-    if (RegOpenKeyEx(HKEY_LOCAL_MACHINE, kPortKey, 0, KEY_READ, &hKey) != ERROR_SUCCESS)
-        return {};
-    char szValue[1024] = {};
-    DWORD dwType = 0, cbValue = sizeof szValue - 1;
-    const bool ok = RegQueryValueEx(hKey, pszValue, nullptr, &dwType,
-                                    reinterpret_cast<BYTE*>(szValue), &cbValue) == ERROR_SUCCESS &&
-                    dwType == REG_SZ;
-    RegCloseKey(hKey);
-    return ok ? std::string(szValue) : std::string();
-}
 
 void PosLogAppend(const std::string& text)
 {
@@ -72,10 +54,10 @@ void CPosClientSocket::OnClose(int)
     m_server.OnClientClose(m_nSlot);
 }
 
-UINT CPosServerThread::ReadPortSetting()
+UINT CPosServerThread::ParsePortSetting(const std::string& text)
 {
-    const std::string text = ReadSetting(kPortValue);
-    if (text.empty() || text.size() > 5 || !PosDvrProtocolParser::IsAllDigits(text))
+    constexpr size_t kMaxDigits = 5;
+    if (text.size() > kMaxDigits || !PosDvrProtocolParser::IsAllDigits(text))
         return PORT;
     const unsigned long port = std::stoul(text);
     return port <= 65535 ? UINT(port) : PORT;
@@ -105,7 +87,8 @@ CPosServerThread::~CPosServerThread()
     CloseHandle(m_hStarted);
 }
 
-BOOL CPosServerThread::Start(HWND hOwner, UINT nPort, CPosSiteLink* pSite)
+BOOL CPosServerThread::Start(HWND hOwner, UINT nPort, CPosSiteLink* pSite,
+                             const std::string& strAllowed)
 {
     if (m_bStarted)
         return FALSE;
@@ -113,7 +96,7 @@ BOOL CPosServerThread::Start(HWND hOwner, UINT nPort, CPosSiteLink* pSite)
     m_hOwner = hOwner;
     m_nRequestedPort = nPort;
     m_pSite = pSite;
-    m_strAllowed = ReadSetting(kSendersValue);
+    m_strAllowed = strAllowed;
     ResetEvent(m_hStarted);
     BeginStopHandshake();
     return CreateQThread(nullptr, 0);

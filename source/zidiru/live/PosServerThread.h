@@ -70,11 +70,13 @@ public:
 
     ~CPosServerThread() override;
 
-    // The port setting "POS_Port": PORT without one, 0 when it is "0" (no server).
-    static UINT ReadPortSetting();
+    // The text of the port setting: PORT when empty or no port, 0 for "0" (no server).
+    static UINT ParsePortSetting(const std::string& text);
     // User-interface thread: starts the server for the console's window; nPort 0 takes a free
-    // port (tests). Nothing while it runs or after a failed start.
-    BOOL Start(HWND hOwner, UINT nPort = PORT, CPosSiteLink* pSite = nullptr);
+    // port (tests); strAllowed lists the senders served (empty: every one). Nothing while it
+    // runs or after a failed start.
+    BOOL Start(HWND hOwner, UINT nPort = PORT, CPosSiteLink* pSite = nullptr,
+               const std::string& strAllowed = std::string());
     // User-interface thread: ends the loop, closing every terminal; a show request still
     // waiting for the console is answered 0 first.
     void Stop();

@@ -21,6 +21,7 @@
 #include "shell/SkinLayout.h"
 #include "session/UserManagementClient.h"
 #include "sites/AutoLoginFile.h"
+#include "sites/PortSettings.h"
 #include "sites/StationSettings.h"
 #include "win/File.h"
 #include "win/Process.h"
@@ -450,9 +451,12 @@ BOOL CMainApp::InitInstance()
     }
     g_pMainDlg->SetWindowPos(nullptr, 0, 0, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_SHOWWINDOW);
     // Point-of-sale terminals; the console works on without them when the port is taken.
-    if (const UINT posPort = CPosServerThread::ReadPortSetting())
-        CPosServerThread::GetInstance()->Start(g_pMainDlg->m_hWnd, posPort,
-                                               &CMainDlg::GetPosSiteLink());
+    const char kPortKey[] = "SOFTWARE\\DAZ4\\PORT\\";
+    if (const UINT posPort = CPosServerThread::ParsePortSetting(
+            ReadPortRegValue(HKEY_LOCAL_MACHINE, kPortKey, "POS_Port")))
+        CPosServerThread::GetInstance()->Start(
+            g_pMainDlg->m_hWnd, posPort, &CMainDlg::GetPosSiteLink(),
+            ReadPortRegValue(HKEY_LOCAL_MACHINE, kPortKey, "POS_Senders"));
 
     CString help = m_pszHelpFilePath ? m_pszHelpFilePath : "";
     help.Replace(".HLP", ".chm");

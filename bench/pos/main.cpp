@@ -3,10 +3,8 @@
 //   posshow_round_trip_ms        a terminal's "posshow" to its "POSShow1", the console entering
 //                                search mode against a simulated site on loopback (median of 5,
 //                                each after leaving search mode)
+#include "BenchConsole.h"
 #include "PosTerminal.h"
-#include "SimConnector.h"
-#include "SiteSimProcess.h"
-#include "TempFolder.h"
 
 #include "afx/AfxQt.h"
 #include "live/PosDvrProtocolParser.h"
@@ -25,7 +23,6 @@
 #include <string>
 #include <vector>
 
-namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 
 namespace
@@ -33,24 +30,6 @@ namespace
 constexpr int kParsedMessages = 1000000;
 constexpr int kRoundTrips = 5;
 constexpr size_t kBlockBytes = 256;
-constexpr auto kLimit = std::chrono::seconds(60);
-
-double MsSince(Clock::time_point start)
-{
-    return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
-}
-
-bool PumpUntil(const std::function<bool()>& done)
-{
-    const auto end = Clock::now() + kLimit;
-    while (!done())
-    {
-        if (Clock::now() > end)
-            return false;
-        WaitWithMessagePump(1);
-    }
-    return true;
-}
 
 void ParserFigure()
 {
@@ -102,47 +81,15 @@ int RoundTrips(CMainSkinDlg& console)
 int main()
 {
     ParserFigure();
-    const TempFolder folder("norvale-bench-pos");
-    const fs::path& root = folder.Path();
-    fs::copy(std::string(NORVALE_SKIN_DIR) + "/image", root / "image", fs::copy_options::recursive);
-    ::setenv("NORVALE_HOME", root.c_str(), 1);
-    fs::current_path(root);
-    AfxEnsureApplication();
-    g_bLanMode = TRUE;
-
-    SiteSimProcess sim;
-    if (!sim.Start({"--code", "100-001", "--cameras", "4"}))
-    {
-        std::fprintf(stderr, "bench_pos: the simulator did not start\n");
-        return 1;
-    }
-    SimConnector connector;
-    connector.sites["100-001"] = &sim;
-    int code = 1;
-    {
-        CMainSkinDlg console;
-        if (console.Create(CMainDlg::IDD, nullptr))
-        {
-            console.ShowWindow(SW_SHOW);
-            console.m_pSiteConnector = &connector;
-            console.m_bConnectDone = 1;
-            tagSITEINFO site{};
-            site.wPassword = 8067;
-            std::strcpy(site.szAddress, "127.0.0.1");
-            std::strcpy(site.szSiteCode, "100-001");
-            if ((g_nCurrentSite != -1 || AllocateSiteSession(&console) == 0) &&
-                connector.Reconnect(&site) == 0)
-                code = RoundTrips(console);
-            CPosServerThread::DestroyInstance();
-            while (g_nCurrentSite != -1)
-                ReleaseSiteSession();
-            console.DestroyWindow();
-        }
-        if (code != 0)
-            std::fprintf(stderr, "bench_pos: no show request was answered with POSShow1\n");
-    }
-    FreeSessionGlobals();
-    std::error_code ec;
-    fs::current_path("/", ec);
+    const int code =
+        RunWithConnectedConsole<CMainSkinDlg>("bench_pos", NORVALE_SKIN_DIR, {"--cameras", "4"},
+                                              [](CMainSkinDlg& console, const std::string&)
+                                              {
+                                                  const int r = RoundTrips(console);
+                                                  CPosServerThread::DestroyInstance();
+                                                  return r;
+                                              });
+    if (code != 0)
+        std::fprintf(stderr, "bench_pos: no show request was answered with POSShow1\n");
     return code;
 }

@@ -8,9 +8,7 @@
 //   date_step_to_picture_ms, date_step_round_trips   from a day step and a step forward to the
 //                              picture of the new position
 //   aim_ms                     10 round trips plus 100 ms, the figure both should stay under
-#include "SimConnector.h"
-#include "SiteSimProcess.h"
-#include "TempFolder.h"
+#include "BenchConsole.h"
 
 #include "afx/AfxQt.h"
 #include "afx/Time.h"
@@ -38,7 +36,6 @@ namespace
 constexpr int kLatencyMs = 20;
 constexpr int kAimRoundTrips = 10;
 constexpr int kAimExtraMs = 100;
-constexpr auto kLimit = std::chrono::seconds(60);
 
 // The console with its played pictures counted.
 class CountingConsole : public CMainSkinDlg
@@ -62,23 +59,6 @@ size_t Lines(const std::string& path)
     while (std::getline(in, line))
         ++n;
     return n;
-}
-
-bool PumpUntil(const std::function<bool()>& done)
-{
-    const auto end = Clock::now() + kLimit;
-    while (!done())
-    {
-        if (Clock::now() > end)
-            return false;
-        WaitWithMessagePump(1);
-    }
-    return true;
-}
-
-double MsSince(Clock::time_point start)
-{
-    return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
 }
 
 void Command(CMainDlg& console, UINT id)
@@ -133,48 +113,10 @@ int Run(CountingConsole& console, const std::string& log)
 
 int main()
 {
-    const TempFolder folder("norvale-bench-search");
-    const fs::path& root = folder.Path();
-    fs::copy(std::string(NORVALE_SKIN_DIR) + "/image", root / "image", fs::copy_options::recursive);
-    ::setenv("NORVALE_HOME", root.c_str(), 1);
-    fs::current_path(root);
-    AfxEnsureApplication();
-    g_bLanMode = TRUE;
-
-    const std::string log = (root / "commands.log").string();
-    SiteSimProcess sim;
-    if (!sim.Start({"--code", "100-001", "--cameras", "4", "--latency", std::to_string(kLatencyMs),
-                    "--command-log", log}))
-    {
-        std::fprintf(stderr, "bench_search: the simulator did not start\n");
-        return 1;
-    }
-    SimConnector connector;
-    connector.sites["100-001"] = &sim;
-    int code = 1;
-    {
-        CountingConsole console;
-        if (console.Create(CMainDlg::IDD, nullptr))
-        {
-            console.ShowWindow(SW_SHOW);
-            console.m_pSiteConnector = &connector;
-            console.m_bConnectDone = 1;
-            tagSITEINFO site{};
-            site.wPassword = 8067;
-            std::strcpy(site.szAddress, "127.0.0.1");
-            std::strcpy(site.szSiteCode, "100-001");
-            if ((g_nCurrentSite != -1 || AllocateSiteSession(&console) == 0) &&
-                connector.Reconnect(&site) == 0)
-                code = Run(console, log);
-            while (g_nCurrentSite != -1)
-                ReleaseSiteSession();
-            console.DestroyWindow();
-        }
-        if (code != 0)
-            std::fprintf(stderr, "bench_search: no picture was played\n");
-    }
-    FreeSessionGlobals();
-    std::error_code ec;
-    fs::current_path("/", ec);
+    const int code = RunWithConnectedConsole<CountingConsole>(
+        "bench_search", NORVALE_SKIN_DIR,
+        {"--cameras", "4", "--latency", std::to_string(kLatencyMs)}, Run);
+    if (code != 0)
+        std::fprintf(stderr, "bench_search: no picture was played\n");
     return code;
 }

@@ -117,6 +117,18 @@ TEST_F(PosShowTest, ASecondStartsPlaybackRequestPlaysTheLowestCameraFromItsTime)
     EXPECT_FALSE(std::filesystem::exists(win::NativePath(".\\rcam.dat")));
     EXPECT_TRUE(m_boxes.empty());
 
+    // A terminal's request while the camera plays moves the play to its camera and time.
+    CPosServerThread* server = CPosServerThread::GetInstance();
+    ASSERT_TRUE(server->Start(m_console.m_hWnd, 0, &CMainDlg::GetPosSiteLink()));
+    ASSERT_TRUE(PumpUntil([&] { return server->IsRunning(); }));
+    PosTerminal terminal;
+    ASSERT_TRUE(terminal.Connect(server->GetPort()));
+    ASSERT_TRUE(terminal.Send(PosTerminal::Message("posshow", "1,2025,12,2,10,1,30")));
+    EXPECT_EQ(Reply(terminal, 8), "POSShow1");
+    EXPECT_EQ(m_console.GetPlayCameras(), 0x1u);
+    // The step shows camera 1's picture of that minute.
+    EXPECT_TRUE(PumpUntil([&] { return PlaySecondOfDay() / 60 == 10 * 60 + 1; }));
+
     // A file of another length is reported and stays.
     writeRequest({start, 0x1, 0});
     m_console.SendMessage(WM_CONNECT_REQUEST, 4, 0);

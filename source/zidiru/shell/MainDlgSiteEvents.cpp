@@ -302,10 +302,25 @@ BOOL CMainDlg::ShowRecordedCamera(int nCamera, const CTime& time)
     CQTime playTime;
     playTime.SetLocalTime(time.GetYear(), time.GetMonth(), time.GetDay(), time.GetHour(),
                           time.GetMinute(), time.GetSecond(), 0, &zone, 1);
-    MovePlayThread(playTime);
+    // A playing thread would take the new position up itself and leave the check nothing to
+    // look at: it stops, and the move and the check run together between its steps.
+    if (m_pPlayThread->IsPlaying() || m_pPlayThread->IsBackPlaying())
+        OnStop();
+    // The requested camera alone, taken from its button as a click would.
+    m_dwPlayCameras = 0;
     SetSearchCameras(mask);
+    SetPlayTime(playTime);
+    CPlayThreadZidiruRemote* thread = m_pPlayThread.get();
+    const int found = thread->RunOnPlayThread(
+        [thread, &playTime]
+        {
+            thread->SetPlayFirst();
+            thread->SetPlayStartTime(playTime);
+            return thread->GotoPlayTime(1);
+        },
+        [this](HANDLE hDone) { WaitForPlayThread(hDone); });
     // The site has a frame at that moment: one step shows it.
-    if (m_pPlayThread->GotoPlayTime(1) == 0)
+    if (found == 0)
     {
         SendMessage(WM_COMMAND, MAKEWPARAM(IDC_STEP_FORWARD, BN_CLICKED), 0);
         return TRUE;

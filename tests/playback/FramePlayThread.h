@@ -4,14 +4,14 @@
 // tests and bench/sound.
 #pragma once
 
-#include "playengine/QThreadPlay.h"
+#include "IdlePlayThread.h"
 #include "win/Sync.h"
 
 #include <functional>
 #include <mutex>
 #include <vector>
 
-class CFramePlayThread : public CQThreadPlay
+class CFramePlayThread : public CIdlePlayThread
 {
 public:
     // The next frame (the caller's, on the play thread): 0 and *ppFrame, or nonzero at the end.
@@ -20,7 +20,7 @@ public:
     using Stamp = std::function<double(const CQTime& time)>;
 
     CFramePlayThread(Source source, Stamp stamp)
-        : CQThreadPlay(nullptr), m_source(std::move(source)), m_stamp(std::move(stamp))
+        : CIdlePlayThread(nullptr), m_source(std::move(source)), m_stamp(std::move(stamp))
     {
     }
     ~CFramePlayThread() override
@@ -28,7 +28,6 @@ public:
         Exit();
         WaitForSingleObject(GetEndEvent(), INFINITE);
     }
-    int StopSource(int) override { return 0; }
     int PlayForward() override
     {
         CPlayAudio2* pPlayer = GetAudioPlayer();
@@ -56,18 +55,6 @@ public:
             r = RESULT_NO_FRAME;
         CheckPlayReturnValue(r, 1);
         return r;
-    }
-    int PlayBackward() override { return 0; }
-    int GotoDayStart() override { return 0; }
-    int GotoDayEnd() override { return 0; }
-    int StepBackward() override { return 0; }
-    int StepForward() override { return 0; }
-    int IdleStopped() override { return 0; }
-    int IdlePaused() override { return 0; }
-    int SelectCameras(DWORD dwMask) override
-    {
-        m_dwCameraMask = dwMask;
-        return 0;
     }
     void ShowPlayFrame(const BYTE*, int, int, int, const CQTime& time) override
     {

@@ -2,6 +2,7 @@
 // after a jump decoded up from its key frame, the fallbacks when that key frame is gone, the
 // sound's pacing taking, refusing or handing back frames, the decoder type and the site's bias.
 // Every frame the source hands out is counted, so a frame left behind on any path shows.
+#include "IdlePlayThread.h"
 #include "playengine/QThreadPlay.h"
 #include "playengine/ThreadBehindSearch.h"
 #include "simmedia/SimStamp.h"
@@ -35,10 +36,10 @@ private:
 };
 
 // Camera 1's clip as a source: frame k at second k of the day.
-class MemoryPlay : public CQThreadPlay
+class MemoryPlay : public CIdlePlayThread
 {
 public:
-    MemoryPlay() : CQThreadPlay(nullptr)
+    MemoryPlay() : CIdlePlayThread(nullptr)
     {
         CSimVideoClip clip;
         EXPECT_TRUE(clip.Open(0, QCODEC_H264, 320, 240, 10, kClip, kClip));
@@ -105,15 +106,6 @@ public:
         }
     }
 
-    int StopSource(int) override { return 0; }
-    int PlayForward() override { return 0; }
-    int PlayBackward() override { return 0; }
-    int GotoDayStart() override { return 0; }
-    int GotoDayEnd() override { return 0; }
-    int StepBackward() override { return 0; }
-    int StepForward() override { return 0; }
-    int IdleStopped() override { return 0; }
-    int IdlePaused() override { return 0; }
     int SelectCameras(DWORD dwMask) override { return int(m_dwCameraMask = dwMask); }
 
     static constexpr int kKeep = 0, kHandBack = 1, kRefuse = 2;

@@ -1,7 +1,7 @@
 // Point-of-sale terminals and second starts call up a camera's recording: the console enters
 // search mode at the time asked for and plays that camera. The simulated site records days 1 to
 // 7 of every month; camera c records minutes 10:00+10(c-1) to 10:04+10(c-1) once a second.
-#include "ConnectedConsole.h"
+#include "SearchConsoleTest.h"
 #include "PosTerminal.h"
 #include "PumpUntil.h"
 
@@ -21,27 +21,13 @@
 
 namespace
 {
-class PosShowTest : public ConnectedConsoleTest
+class PosShowTest : public SearchConsoleTest
 {
 protected:
-    PosShowTest() { m_extraSimArgs = {"--cameras", "4"}; }
-    void SetUp() override
-    {
-        ConnectedConsoleTest::SetUp();
-        AfxSetMessageBoxHook(
-            [this](const AfxMessageBoxInfo& box)
-            {
-                m_boxes.push_back(box.text);
-                return IDOK;
-            });
-    }
     void TearDown() override
     {
         CPosServerThread::DestroyInstance();
-        if (m_console.m_bSearchMode)
-            m_console.LeaveSearchMode();
-        AfxSetMessageBoxHook(nullptr);
-        ConnectedConsoleTest::TearDown();
+        SearchConsoleTest::TearDown();
     }
     int PlaySecondOfDay()
     {
@@ -59,8 +45,6 @@ protected:
             PumpUntil([&] { return !terminal.Poll() || terminal.Received().size() >= bytes; }));
         return terminal.Received();
     }
-
-    std::vector<std::string> m_boxes;
 };
 
 TEST_F(PosShowTest, ATerminalCallsUpARecordedCameraAndRelaysItsText)

@@ -2,7 +2,7 @@
 // calendar, the play buttons driving the play thread, the speed, delay and date steps, and
 // leaving it by Close and by a lost site. The simulator records days 1 to 7 of every month;
 // camera c records minutes 10:00+10c to 10:04+10c once a second and minute 12:00+c on motion.
-#include "ConnectedConsole.h"
+#include "SearchConsoleTest.h"
 #include "NarrowVideoMemory.h"
 #include "PumpUntil.h"
 
@@ -29,28 +29,9 @@
 
 namespace
 {
-class SearchModeTest : public ConnectedConsoleTest
+class SearchModeTest : public SearchConsoleTest
 {
 protected:
-    SearchModeTest() { m_extraSimArgs = {"--cameras", "4"}; }
-    void SetUp() override
-    {
-        ConnectedConsoleTest::SetUp();
-        AfxSetMessageBoxHook(
-            [this](const AfxMessageBoxInfo& box)
-            {
-                m_boxes.push_back(box.text);
-                return IDOK;
-            });
-    }
-    void TearDown() override
-    {
-        if (m_console.m_bSearchMode)
-            m_console.LeaveSearchMode();
-        AfxSetMessageBoxHook(nullptr);
-        ConnectedConsoleTest::TearDown();
-    }
-
     // Enters search mode at 2 December 2025, hh:mm of the site's clock.
     void Enter(int hour, int minute)
     {
@@ -143,8 +124,6 @@ protected:
             lit += (p >> 16 & 0xFF) + (p >> 8 & 0xFF) + (p & 0xFF) > 3 * 0x30;
         return !row.empty() && lit * 2 > row.size();
     }
-
-    std::vector<std::string> m_boxes;
 };
 
 TEST_F(SearchModeTest, TheCalendarOnScreenLightsRecordedDaysAndTakesClicks)
@@ -168,7 +147,9 @@ TEST_F(SearchModeTest, EnteringShowsTheSearchLayoutAndMarksTheRecordedDays)
     EXPECT_TRUE(g_bSearchLayout);
     EXPECT_EQ(m_console.GetMonthDayMask() & 0xFF, 0x7Fu) << "days 1 to 7 hold recordings";
     EXPECT_NE(Log().find("313 month=2025-12"), std::string::npos);
-    EXPECT_NE(Log().find("log Search Enter"), std::string::npos);
+    // The site logs what it was sent as it reads it.
+    EXPECT_TRUE(PumpUntil([&] { return Log().find("log Search Enter") != std::string::npos; }))
+        << Log();
     EXPECT_EQ(PlayMinuteOfDay(), 600);
     // December 2025 begins on a Monday: cell 0 is 30 November.
     const auto* cells = m_console.GetCalendarDays();
@@ -384,7 +365,9 @@ TEST_F(SearchModeTest, CloseLeavesSearchModeAndEndsThePlayThread)
     ASSERT_TRUE(PumpUntil([&] { return !m_console.m_bSearchMode; }));
     EXPECT_FALSE(g_bSearchLayout);
     EXPECT_EQ(m_console.GetPlayThread(), nullptr);
-    EXPECT_NE(Log().find("log Search Exit"), std::string::npos);
+    // The site logs what it was sent as it reads it.
+    EXPECT_TRUE(PumpUntil([&] { return Log().find("log Search Exit") != std::string::npos; }))
+        << Log();
 }
 
 TEST_F(SearchModeTest, APlayThreadReportingFasterThanTheConsoleReadsLeavesRoomInItsQueue)

@@ -1,0 +1,35 @@
+// A console connected to a simulated site of four cameras, for tests of search mode: message
+// boxes are answered OK and kept, and search mode is left before the console goes.
+#pragma once
+
+#include "ConnectedConsole.h"
+
+#include "afx/AfxWin.h"
+
+#include <string>
+#include <vector>
+
+class SearchConsoleTest : public ConnectedConsoleTest
+{
+protected:
+    SearchConsoleTest() { m_extraSimArgs = {"--cameras", "4"}; }
+    void SetUp() override
+    {
+        ConnectedConsoleTest::SetUp();
+        AfxSetMessageBoxHook(
+            [this](const AfxMessageBoxInfo& box)
+            {
+                m_boxes.push_back(box.text);
+                return IDOK;
+            });
+    }
+    void TearDown() override
+    {
+        if (m_console.m_bSearchMode)
+            m_console.LeaveSearchMode();
+        AfxSetMessageBoxHook(nullptr);
+        ConnectedConsoleTest::TearDown();
+    }
+
+    std::vector<std::string> m_boxes;
+};

@@ -33,6 +33,9 @@
 #include "session/UserManagementClient.h"
 #include "sites/AutoLoginFile.h"
 #include "sites/UserLoginDlg.h"
+#include "remotesetup/RemoteSetupLauncher.h"
+#include "remotesetup/RemoteSetupSheet.h"
+#include "remotesetup/SetupPasswordDlg.h"
 #include "umserver/UmServer.h"
 #include "win/Path.h"
 
@@ -169,11 +172,13 @@ protected:
         {
             if (beforeLan)
                 beforeLan(*connecting);
+            if (duringLan)
+                duringLan(*connecting);
             EXPECT_TRUE(RunEventsUntil([&] { return !connecting->IsWindowVisible(); }, 120s));
             endCodes.push_back(connecting->GetEndCode());
             return IDCANCEL;
         }
-        return IDCANCEL;
+        return onOther ? onOther(dialog) : IDCANCEL;
     }
 
     // Emergency calls connect to this simulator (the LAN connect's ports) and come in on a free
@@ -233,6 +238,10 @@ protected:
     std::function<INT_PTR(CUserLoginDlg&)> onLogin;
     // Runs as a LAN connecting dialog shows, before its worker starts.
     std::function<void(CConnectingLanDlg&)> beforeLan;
+    // Runs after beforeLan; it may let events through while the connect goes on.
+    std::function<void(CConnectingLanDlg&)> duringLan;
+    // Answers the dialogs the site tree and the connect do not show.
+    std::function<INT_PTR(CWnd&)> onOther;
 };
 
 TEST_F(ConnectTest, ConnectFromTheSiteTreeTitlesTheConsoleFetchesTheSiteAndDisconnects)
@@ -745,6 +754,104 @@ TEST_F(ConnectTest, AnEmergencyCallOfAConnectedSiteKeepsItAndAFailedOneGivesItsS
     EXPECT_EQ(g_apServiceManager[0]->GetSiteCode(), "100-001");
     EXPECT_TRUE(g_apServiceManager[0]->IsConnected());
     EXPECT_EQ(CountConnectedSessions(), 1);
+}
+
+// A call from a site whose slot is connected but not logged in yet (its connect still waits for
+// the login) takes nothing: the slot is neither selected nor kept and nothing else is connected;
+// the connect goes on until the operator ends it.
+TEST_F(ConnectTest, AnEmergencyCallOfASiteNotYetLoggedInLeavesItsConnectAlone)
+{
+    // The site never answers the login; the operator cancels the connect in the end.
+    StartSites({{"100-009", "Calling", 8067, {"--fault", "silence@200"}}});
+    const unsigned port = UseEmergencySite(*sims[0]);
+    OpenConsole();
+    console.m_nEmergencyPauseMs = 0;
+    console.m_nEmergencySecondMs = 1;
+    duringLan = [&](CConnectingLanDlg& connecting)
+    {
+        ASSERT_TRUE(RunEventsUntil(
+            [] { return g_pServiceManager && g_pServiceManager->IsConnected(); }, 60s));
+        ASSERT_EQ(g_pServiceManager->GetLoginResult(), 0);
+        ASSERT_EQ(g_bConnectDialogIdle, 0);
+        const int lastSite = g_nLastSite;
+        const size_t shown = dialogs.size();
+        console.m_bEmergencyActive = 0;
+        RawEmergencySite site(port, {Bytes(EmergencyMessage("100-009", 8067, 5, 1))});
+        ASSERT_TRUE(RunEventsUntil([&] { return console.m_bEmergencyActive != 0; }, 60s));
+        EXPECT_EQ(g_nLastSite, lastSite) << "no slot taken";
+        EXPECT_EQ(dialogs.size(), shown) << "no second connect";
+        EXPECT_FALSE(g_pSiteContext->m_bEmergencyKeep);
+        EXPECT_FALSE(console.m_bEmergencyTimer);
+        EXPECT_FALSE(console.m_bEmergencyBusy);
+        connecting.SendMessage(WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
+    };
+    EXPECT_FALSE(Connect("100-009"));
+    EXPECT_EQ(endCodes, std::vector<int>{CConnectingLanDlg::END_CANCELLED});
+    EXPECT_EQ(CountConnectedSessions(), 0);
+    EXPECT_EQ(g_nLastSite, 0);
+}
+
+// A remote setup of one site, its password asked or its sheet open, ends before an emergency
+// call of another site connects: neither the password nor the pages may reach the caller. The
+// caller is then connected and current.
+TEST_F(ConnectTest, AnEmergencyCallEndsTheRemoteSetupBeforeItConnects)
+{
+    StartSites({{"100-001", "North", 8067, {"--setup-password", "1:1234"}, 0, "127.0.0.2"},
+                {"100-009", "Calling", 8067, {}}});
+    const unsigned port = UseEmergencySite(*sims[1]);
+    OpenConsole();
+    ASSERT_TRUE(Connect("100-001"));
+    console.m_nEmergencyPauseMs = 0;
+    for (const bool callDuringPassword : {false, true})
+    {
+        SCOPED_TRACE(callDuringPassword ? "password asked" : "sheet open");
+        ASSERT_EQ(g_pServiceManager->GetSiteCode(), "100-001");
+        CWnd* open = nullptr; // the setup dialog the call comes into
+        bool endedFirst = false, sheetShown = false;
+        beforeLan = [&](CConnectingLanDlg&) { endedFirst = open && !open->IsWindowVisible(); };
+        const auto call = [&](CWnd& dialog)
+        {
+            open = &dialog;
+            RawEmergencySite site(port, {Bytes(EmergencyMessage("100-009", 8067, 0, 1))});
+            EXPECT_TRUE(RunEventsUntil([] { return CountConnectedSessions() == 2; }, 60s));
+            open = nullptr;
+        };
+        onOther = [&](CWnd& dialog) -> INT_PTR
+        {
+            if (auto* password = dynamic_cast<CSetupPasswordDlg*>(&dialog))
+            {
+                if (callDuringPassword)
+                    call(dialog);
+                // The operator's password, typed after the call or before it.
+                password->SetDlgItemText(135, "1234");
+                password->SendMessage(WM_COMMAND, IDOK, 0);
+                return IDCANCEL;
+            }
+            if (dynamic_cast<CRemoteSetupSheet*>(&dialog))
+            {
+                sheetShown = true;
+                if (!callDuringPassword)
+                    call(dialog);
+                return IDOK;
+            }
+            return IDCANCEL;
+        };
+        console.SendMessage(WM_COMMAND, MAKEWPARAM(IDC_SETUP, BN_CLICKED), 0);
+        EXPECT_TRUE(endedFirst);
+        EXPECT_EQ(sheetShown, !callDuringPassword) << "no sheet after the call";
+        EXPECT_FALSE(console.m_remoteSetup.IsSheetOpen());
+        EXPECT_FALSE(g_bRemoteSetupRunning);
+        EXPECT_FALSE(g_bSetupRunning);
+        ASSERT_EQ(CountConnectedSessions(), 2);
+        EXPECT_EQ(g_pServiceManager->GetSiteCode(), "100-009");
+        beforeLan = nullptr;
+        onOther = nullptr;
+        // The caller goes for the next round; the first site is current again.
+        if (g_bCurrentScreenOn)
+            console.OnCurrentScreen();
+        console.RequestDisconnect(TRUE);
+        ASSERT_EQ(CountConnectedSessions(), 1);
+    }
 }
 
 TEST_F(ConnectTest, SetupWithoutASiteOpensTheLocalSetupSheet)

@@ -70,8 +70,9 @@ void CMainDlg::OnEmergencyMessage(const CString& strSender, int nCamera, int nDi
     // A LAN connecting dialog that is open now is given a moment to settle.
     if (g_bConnectDialogIdle == 0)
         ::Sleep(m_nEmergencyPauseMs / kSettleDivisor);
-    // An open remote setup sheet ends first: its pages would talk to the other site.
-    if (m_remoteSetup.IsSheetOpen())
+    // A remote setup ends first, its sheet or its password dialog: the pages would talk to the
+    // other site, and a password typed later would open the caller's setup.
+    if (g_bSetupRunning)
         CloseRemoteSetup();
     // An emergency is for the operator's eyes: a minimised console comes back first.
     if (m_hWnd && IsIconic())

@@ -3,6 +3,7 @@
 #include "afx/WinGdi.h"
 #include "ddraw/DDraw.h"
 #include "live/DDrawRenderer.h"
+#include "win/Message.h"
 #include "TestClock.h"
 #include "TempHome.h"
 #include "TestPictures.h"
@@ -156,6 +157,47 @@ TEST_F(RendererTest, EachChannelIsDrawnAtMostEvery30Ms)
     EXPECT_FALSE(DDrawPresentOwed()) << "made once";
 }
 
+// A window told of an owed present and closed before answering takes the notice with it: the
+// window that follows is told of the present still owed, and of the presents held back later.
+TEST_F(RendererTest, AnOwedPresentIsToldToTheNextNoticeWindow)
+{
+    WNDCLASS wc{};
+    wc.lpfnWndProc = DefWindowProc;
+    wc.lpszClassName = "RendererNoticeTest";
+    ASSERT_NE(RegisterClass(&wc), 0);
+    const auto told = [](HWND hWnd)
+    {
+        MSG msg{};
+        bool any = false;
+        while (PeekMessage(&msg, hWnd, WM_DDRAW_PRESENT_OWED, WM_DDRAW_PRESENT_OWED, PM_REMOVE))
+            any = true;
+        return any;
+    };
+    const HWND first = CreateWindowEx(0, "RendererNoticeTest", "", 0, 0, 0, 10, 10, nullptr,
+                                      nullptr, nullptr, nullptr);
+    const HWND second = CreateWindowEx(0, "RendererNoticeTest", "", 0, 0, 0, 10, 10, nullptr,
+                                       nullptr, nullptr, nullptr);
+    ASSERT_TRUE(first && second);
+    DDrawSetViewport(0, 0, 640, 240, 640, 240, 320, 240, TRUE, FALSE);
+    DDrawSetNoticeWindow(first);
+    Later();
+    ASSERT_TRUE(DDrawPresent(0, 0, 640, 240, 640, 240));
+    EXPECT_TRUE(DDrawPresent(0, 0, 640, 240, 640, 240)); // held back: owed
+    EXPECT_TRUE(told(first));
+    DDrawSetNoticeWindow(second); // the first never answered
+    EXPECT_TRUE(told(second)) << "the present still owed";
+    EXPECT_TRUE(DDrawPresentOwed());
+    Later();
+    ASSERT_TRUE(DDrawPresent(0, 0, 640, 240, 640, 240));
+    EXPECT_TRUE(DDrawPresent(0, 0, 640, 240, 640, 240));
+    EXPECT_TRUE(told(second)) << "a present held back later";
+    EXPECT_TRUE(DDrawPresentOwed());
+    DDrawSetNoticeWindow(nullptr);
+    DestroyWindow(first);
+    DestroyWindow(second);
+    UnregisterClass("RendererNoticeTest", nullptr);
+}
+
 // A picture shown alone fills its viewport of its own size whole, whatever that size: nothing of
 // what the grid drew there before stays visible.
 TEST_F(RendererTest, APictureShownAloneFillsItsViewportWhole)
@@ -228,6 +270,15 @@ TEST_F(RendererTest, TextsLieOverThePicturesExceptTheirKeyColour)
     Later();
     ASSERT_TRUE(DDrawPresent(0, 0, 320, 240, 320, 240));
     EXPECT_EQ(ScreenPixel(100, 100), 0u);
+    // A new layout takes the texts and clears of the one before away: the picture drawn in it
+    // is presented before any text pass.
+    DDrawSetViewport(0, 0, 320, 240, 320, 240, 320, 240, TRUE, FALSE);
+    Later();
+    ASSERT_TRUE(DDrawDrawTile(grey.data(), 0, 320, 240, FALSE));
+    Later();
+    ASSERT_TRUE(DDrawPresent(0, 0, 320, 240, 320, 240));
+    EXPECT_NEAR(int(ScreenPixel(100, 100) & 0xFF), 128, 8);
+    EXPECT_NEAR(int(ScreenPixel(20, 20) & 0xFF), 128, 8) << "the texts before are gone";
 }
 
 TEST(RendererClosedTest, NothingIsDrawnWithoutSurfaces)

@@ -267,26 +267,19 @@ TEST_F(SearchModeTest, PlayButtonsDriveThePlayThread)
 // within the renderer's interval of the picture before is presented once the interval is over.
 TEST_F(SearchModeTest, EveryPlayedPictureReachesTheScreen)
 {
-    constexpr int STEP_PRESSES = 3;
     constexpr std::chrono::milliseconds STILL_PICTURE_WAIT{10000};
     Enter(10, 0);
     CheckCameras(0xF);
     CDisplayManager* display = m_console.GetDisplayManager();
     ASSERT_NE(display, nullptr);
-    // Known fault: on a slow machine a step's still picture is at times not on the screen
-    // although the play position moved to it. A step is pressed again until its picture
-    // stays; play after it is checked as it is.
+    // One press: the step's single picture reaches the screen even when its present is held
+    // back, the view was made anew since a present was last owed, or the cameras were just laid
+    // out again over the texts and clears of the layout before.
     const auto stepShows = [&](UINT step, int cell)
     {
-        for (int press = 0; press < STEP_PRESSES; ++press)
-        {
-            EXPECT_TRUE(
-                PumpUntil([&] { return m_console.GetPlayThread()->IsPossibleTimeChange(); }));
-            Command(step);
-            if (PumpUntil([&] { return PresentedPicture(display, cell); }, STILL_PICTURE_WAIT))
-                return true;
-        }
-        return false;
+        EXPECT_TRUE(PumpUntil([&] { return m_console.GetPlayThread()->IsPossibleTimeChange(); }));
+        Command(step);
+        return PumpUntil([&] { return PresentedPicture(display, cell); }, STILL_PICTURE_WAIT);
     };
     ASSERT_TRUE(stepShows(IDC_LAST_FRAME, 3))
         << "camera 4's last picture on the screen's last cell";

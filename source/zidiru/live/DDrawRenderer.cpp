@@ -395,6 +395,8 @@ void DDrawResetState()
         s.origin[i] = POINT{0, 0};
         s.lastDraw[i] = 0;
     }
+    s.bPresentOwed = false;
+    s.bOwedPosted = false;
     s.bUpScaling = true;
     s.scaler.Reset();
 }
@@ -529,6 +531,10 @@ BOOL DDrawSetViewport(int l, int t, int r, int b, int W, int H, int, int, BYTE b
         }
         s.current = next;
     }
+    // A new layout: the texts and logos of the one before would otherwise be laid into the new
+    // layout's pictures by every present until the next text pass.
+    if (s.bOffscreen)
+        FillText(DDRAW_TEXT_KEY);
     s.screen = RECT{l, t, r, b};
     s.source = RECT{0, 0, W, H};
     s.bUpScaling = bUpScaling != 0;
@@ -716,7 +722,14 @@ void DDrawReleaseOsdDC(HDC hDC)
 
 void DDrawSetNoticeWindow(HWND hWnd)
 {
-    S().hNotice = hWnd;
+    CSingleLock lock(&g_csDirectDraw, TRUE);
+    State& s = S();
+    s.hNotice = hWnd;
+    // A notice posted to the window before went with it, unanswered: the new window is told of
+    // a present still owed, or no held present would ever be told again.
+    s.bOwedPosted = false;
+    if (s.bPresentOwed)
+        OwePresentLocked();
 }
 
 SIZE DDrawGetSurfaceSize()

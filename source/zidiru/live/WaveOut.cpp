@@ -303,7 +303,12 @@ MMRESULT CWaveOut::CloseDevice()
     CSingleLock guard(&m_csDevice, TRUE);
     m_bStop = true;
     if (!m_hWaveOut)
+    {
+        // Still filling before the device opens: what was buffered is not heard later.
+        _InitMember();
+        NotifyProgress();
         return CLOSE_NO_DEVICE;
+    }
     waveOutReset(m_hWaveOut);
     for (Block& block : m_aBlock)
     {

@@ -1,6 +1,7 @@
 // Frame records as the video link and the recorded data bring them: the index checked against
 // the length, the older form converted, and the picture handed to the decoder of its codec as
 // the live path does.
+#include "FuzzFrames.h"
 #include "FuzzSeeds.h"
 #include "qdb/DecodeManager.h"
 #include "qdb/QDBFormat.h"
@@ -40,12 +41,7 @@ std::string Record(BYTE codec, DWORD camera, const std::vector<BYTE>& video)
     index.id = QMakeFrameId(camera, 740000, 100 * camera);
     index.byCodec = codec;
     index.byFrameType = QFRAME_TYPE_KEY;
-    CQFrame2 frame;
-    frame.Build(index, video.data(), DWORD(video.size()), nullptr, 0);
-    BYTE* data = nullptr;
-    DWORD length = 0;
-    frame.GetBuffer(&data, &length);
-    return std::string(reinterpret_cast<const char*>(data), length);
+    return FrameRecordBytes(index, video, {});
 }
 } // namespace
 

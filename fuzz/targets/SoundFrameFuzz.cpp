@@ -1,6 +1,7 @@
 // Recorded sound frames as a site's recordings bring them: the record checked against its
 // length, its sound decoded by the coding its audio format code names (as the wave output does
 // before it plays it), and the same bytes as raw sound of every coding.
+#include "FuzzFrames.h"
 #include "FuzzSeeds.h"
 #include "audioengine/AudEngineACM.h"
 #include "qdb/QDBFormat.h"
@@ -30,12 +31,7 @@ std::string Record(BYTE format, const std::vector<BYTE>& sound)
     index.dwFlags = QINDEX_FLAG_AUDIO;
     index.byFrameType = QFRAME_TYPE_KEY;
     index.byAudioFormat = format;
-    CQFrame2 frame;
-    frame.Build(index, nullptr, 0, sound.data(), DWORD(sound.size()));
-    BYTE* data = nullptr;
-    DWORD length = 0;
-    frame.GetBuffer(&data, &length);
-    return std::string(reinterpret_cast<const char*>(data), length);
+    return FrameRecordBytes(index, {}, sound);
 }
 } // namespace
 

@@ -267,7 +267,6 @@ TEST_F(SearchModeTest, PlayButtonsDriveThePlayThread)
 // within the renderer's interval of the picture before is presented once the interval is over.
 TEST_F(SearchModeTest, EveryPlayedPictureReachesTheScreen)
 {
-    constexpr std::chrono::milliseconds STILL_PICTURE_WAIT{10000};
     Enter(10, 0);
     CheckCameras(0xF);
     CDisplayManager* display = m_console.GetDisplayManager();
@@ -279,7 +278,7 @@ TEST_F(SearchModeTest, EveryPlayedPictureReachesTheScreen)
     {
         EXPECT_TRUE(PumpUntil([&] { return m_console.GetPlayThread()->IsPossibleTimeChange(); }));
         Command(step);
-        return PumpUntil([&] { return PresentedPicture(display, cell); }, STILL_PICTURE_WAIT);
+        return PumpUntil([&] { return PresentedPicture(display, cell); });
     };
     ASSERT_TRUE(stepShows(IDC_LAST_FRAME, 3))
         << "camera 4's last picture on the screen's last cell";

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ctime>
+
 namespace
 {
 
@@ -385,9 +387,17 @@ TEST(QTime, StandardTimeAllYear)
 
 TEST(QTime, CurrentMomentIsTheClock)
 {
-    const time_t before = time(nullptr);
+    // time() reads the kernel's coarse clock, which may still show the second before the one
+    // CLOCK_REALTIME has already entered: compare with the same clock the moment is taken from.
+    const auto seconds = []
+    {
+        timespec ts{};
+        clock_gettime(CLOCK_REALTIME, &ts);
+        return ts.tv_sec;
+    };
+    const time_t before = seconds();
     const CQTime now = CQTime::GetTickCount(&kNewYork);
-    const time_t after = time(nullptr);
+    const time_t after = seconds();
     EXPECT_GE(now.GetGMTTimeT(), before);
     EXPECT_LE(now.GetGMTTimeT(), after);
 }

@@ -1,5 +1,6 @@
-// The ZMODEM receiver on the modem line: the input is what the site sends, written into a pty
-// whose other end the serial library holds; the receiver runs its steps until it ends.
+// The ZMODEM receiver on the modem line: the input is what the site sends, written into the line
+// the serial library holds (a pty, its descriptor swapped for a socket); the receiver runs its
+// steps until it ends.
 #include "FuzzSeeds.h"
 #include "FuzzSupport.h"
 #include "cdrv/Cdrv.h"
@@ -9,6 +10,7 @@
 #include <poll.h>
 #include <stdlib.h>
 #include <sys/prctl.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -41,7 +43,8 @@ public:
             std::perror("pty");
             std::exit(1);
         }
-        CdrvSetPortDevice(comIndex, ptsname(m_master));
+        m_device = ptsname(m_master);
+        CdrvSetPortDevice(comIndex, m_device.c_str());
         if (InitializePort(channel, comIndex, 0x3F8, 4, 9, 0, 1024, 1024, 0) != 0 ||
             SetPortCharacteristics(channel, 11, 0, 3, 0, 0) != 0)
         {
@@ -55,6 +58,24 @@ public:
         close(m_master);
     }
     int Master() const { return m_master; }
+    // Swaps the line's descriptor for one end of a socket pair: a pty hands written bytes to the
+    // reader through a kernel worker, a wake-up per write that costs more than the receiver
+    // itself; a socket delivers them within the write.
+    void UseSocketPair()
+    {
+        const int line = LineDescriptor();
+        int ends[2];
+        if (line < 0 ||
+            socketpair(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0, ends) != 0 ||
+            dup3(ends[1], line, O_CLOEXEC) < 0)
+        {
+            std::perror("socket pair");
+            std::exit(1);
+        }
+        close(ends[1]);
+        close(m_master);
+        m_master = ends[0];
+    }
     // Drops what the library sent and what it has not read yet.
     void Flush()
     {
@@ -66,7 +87,20 @@ public:
     }
 
 private:
+    // The descriptor the library opened on the pty's far end.
+    int LineDescriptor() const
+    {
+        for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd"))
+        {
+            std::error_code error;
+            if (std::filesystem::read_symlink(entry.path(), error).string() == m_device)
+                return std::stoi(entry.path().filename().string());
+        }
+        return -1;
+    }
+
     int m_channel;
+    std::string m_device;
     int m_master = -1;
 };
 
@@ -92,7 +126,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         // Waits of microseconds end when due, not 50 us later.
         prctl(PR_SET_TIMERSLACK, 1UL, 0, 0, 0);
         std::filesystem::create_directories(NorvaleFuzzRoot() + "/received");
-        return new Line(0, 0);
+        Line* fuzzed = new Line(0, 0);
+        fuzzed->UseSocketPair();
+        return fuzzed;
     }();
     line->Flush();
     static BYTE buffer[1024];

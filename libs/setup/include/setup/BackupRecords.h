@@ -97,6 +97,94 @@ enum : int32_t
 // The source kind of a schedule the station plans for a site.
 constexpr int32_t BACKUP_SOURCE_SITE = 1001;
 
+// Where an immediate backup request keeps its extra bytes inside the schedule (see above).
+constexpr size_t BACKUP_CLIENT_INFO_OFFSET = 300;
+constexpr size_t BACKUP_CLIENT_INFO_SIZE = 8;
+constexpr size_t BACKUP_AVI_OPTION_OFFSET = 2012;
+
+// AVI options of an immediate backup, at BACKUP_AVI_OPTION_OFFSET of the schedule. The whole
+// block goes to the site with the schedule, so it holds no address: the compressor's state stays
+// with the station (CQThreadBackup::StartBackup takes it) and its word here is always 0.
+struct tagBACKUP_AVIOPTION
+{
+    int32_t nEnable;        // 1
+    uint32_t dwCameraMask;  // 4: bit n-1 for camera n
+    uint32_t fccType;       // 8: "vids" when a compressor was chosen, else 0
+    uint32_t fccHandler;    // 12: the compressor, else 0
+    uint32_t dwStateRef;    // 16: always 0 (see above)
+    int32_t nStateSize;     // 20: bytes of the compressor's state, else 0
+    int32_t bKorean;        // 24: 1 when the language is Korean
+    char szDescription[32]; // 28: the compressor's description, NUL-terminated
+    int32_t nDivision;      // 60: minutes of recording per AVI file
+};
+static_assert(sizeof(tagBACKUP_AVIOPTION) == 64);
+static_assert(offsetof(tagBACKUP_AVIOPTION, dwCameraMask) == 4);
+static_assert(offsetof(tagBACKUP_AVIOPTION, fccType) == 8);
+static_assert(offsetof(tagBACKUP_AVIOPTION, fccHandler) == 12);
+static_assert(offsetof(tagBACKUP_AVIOPTION, dwStateRef) == 16);
+static_assert(offsetof(tagBACKUP_AVIOPTION, nStateSize) == 20);
+static_assert(offsetof(tagBACKUP_AVIOPTION, bKorean) == 24);
+static_assert(offsetof(tagBACKUP_AVIOPTION, szDescription) == 28);
+static_assert(offsetof(tagBACKUP_AVIOPTION, nDivision) == 60);
+// The block lies in the last medium slot, which an immediate request leaves unused.
+static_assert(BACKUP_AVI_OPTION_OFFSET + sizeof(tagBACKUP_AVIOPTION) <=
+              offsetof(BACKUP_SCHEDULE3, byOverwrite));
+static_assert(BACKUP_AVI_OPTION_OFFSET >= offsetof(BACKUP_SCHEDULE3, media) +
+                                              (BACKUP_MEDIA_SLOTS - 1) * sizeof(tagBACKUP_MEDIA));
+
+// The stream type of a chosen compressor ("vids").
+constexpr uint32_t BACKUP_AVI_STREAM_VIDEO = 0x73646976;
+
+// Copies the AVI options out of a schedule and into it; the write clears the state word.
+tagBACKUP_AVIOPTION GetBackupAviOption(const BACKUP_SCHEDULE3& schedule);
+void SetBackupAviOption(BACKUP_SCHEDULE3& schedule, const tagBACKUP_AVIOPTION& option);
+
+// What the station's own backup thread burns into AVI pictures: the caption's place and pattern
+// and the camera names. Zero-filled, then set.
+struct tagBACKUP_DATA_EX
+{
+    int32_t nVersion;          // 1
+    int16_t nCaptionX;         // 4: offset of the caption from its place (0)
+    int16_t nCaptionY;         // 6
+    int32_t nCaptionPlace;     // 8: 2..10, left/centre/right by top/middle/bottom
+    char szCaptionPattern[32]; // 12: "[<NO>] [<NC>] [<DT>] [<TM>]"...; empty for no caption
+    char szCameraName[32][32]; // 44: cameras 1..32, each NUL-terminated
+    BYTE reserved1068[216];
+};
+static_assert(sizeof(tagBACKUP_DATA_EX) == 1284);
+static_assert(offsetof(tagBACKUP_DATA_EX, nCaptionX) == 4);
+static_assert(offsetof(tagBACKUP_DATA_EX, nCaptionY) == 6);
+static_assert(offsetof(tagBACKUP_DATA_EX, nCaptionPlace) == 8);
+static_assert(offsetof(tagBACKUP_DATA_EX, szCaptionPattern) == 12);
+static_assert(offsetof(tagBACKUP_DATA_EX, szCameraName) == 44);
+static_assert(offsetof(tagBACKUP_DATA_EX, reserved1068) == 1068);
+
+// The caption places of tagBACKUP_DATA_EX::nCaptionPlace.
+enum : int32_t
+{
+    CAPTION_LEFT_TOP = 2,
+    CAPTION_LEFT_MIDDLE = 3,
+    CAPTION_LEFT_BOTTOM = 4,
+    CAPTION_CENTRE_TOP = 5,
+    CAPTION_CENTRE_MIDDLE = 6,
+    CAPTION_CENTRE_BOTTOM = 7,
+    CAPTION_RIGHT_TOP = 8,
+    CAPTION_RIGHT_MIDDLE = 9,
+    CAPTION_RIGHT_BOTTOM = 10,
+};
+
+// Where an AVI backup writes: the file name and folder the operator chose.
+struct tagAVIMEDIA
+{
+    BYTE bChosen;         // 1 once a default was made
+    char cDrive;          // the folder's drive letter
+    char szFileName[260]; // 2
+    char szFolder[260];   // 262
+};
+static_assert(sizeof(tagAVIMEDIA) == 522);
+static_assert(offsetof(tagAVIMEDIA, szFileName) == 2);
+static_assert(offsetof(tagAVIMEDIA, szFolder) == 262);
+
 // Head of "BackupSchedule.dat": the format version is the second word.
 struct tagBACKUP_SCHEDULE_HEADER
 {

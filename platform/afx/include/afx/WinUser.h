@@ -447,5 +447,9 @@ BOOL MessageBeep(UINT type);
 #define IDNO 7
 #define IDCLOSE 8
 #define IDHELP 9
+// Any thread: a box asked for by another thread is shown on the UI thread and waited for.
 int MessageBoxA(HWND owner, LPCSTR text, LPCSTR caption, UINT type);
 #define MessageBox MessageBoxA
+// The same, and a wait from another thread also ends when hCancel (an event, may be null) is
+// set: the box is closed and the answer is IDCANCEL.
+int MessageBoxUntil(HWND owner, LPCSTR text, LPCSTR caption, UINT type, HANDLE hCancel);

@@ -5,7 +5,14 @@
 #include "afx/WinApp.h"
 #include "WindowInternal.h"
 
+#include <QCoreApplication>
 #include <QMessageBox>
+#include <QPointer>
+#include <QThread>
+
+#include "win/Sync.h"
+
+#include <memory>
 #include <QPushButton>
 
 namespace
@@ -22,12 +29,14 @@ void AfxSetMessageBoxHook(std::function<int(const AfxMessageBoxInfo&)> h)
     Hook() = std::move(h);
 }
 
-int MessageBoxA(HWND owner, LPCSTR text, LPCSTR caption, UINT type)
+namespace
 {
-    AfxMessageBoxInfo info{owner, text ? text : "", caption ? caption : "Error", type};
-    if (Hook())
-        return Hook()(info);
-    AfxEnsureApplication();
+// UI thread: shows the box and answers with the id of the button pressed. *pShown points at the
+// box while it is up, so another thread's request can close it.
+int ShowBox(const AfxMessageBoxInfo& info, QPointer<QMessageBox>* pShown)
+{
+    const HWND owner = info.owner;
+    const UINT type = info.type;
     QMessageBox box(afxwin::WidgetOf(owner) ? afxwin::WidgetOf(owner)->window() : nullptr);
     box.setWindowTitle(QString::fromUtf8(info.caption.c_str()));
     box.setText(QString::fromUtf8(info.text.c_str()));
@@ -86,11 +95,80 @@ int MessageBoxA(HWND owner, LPCSTR text, LPCSTR caption, UINT type)
     const size_t def = (type & MB_DEFBUTTON3) ? 2 : (type & MB_DEFBUTTON2) ? 1 : 0;
     if (def < choices.size())
         box.setDefaultButton(choices[def].button);
+    if (pShown)
+        *pShown = &box;
     const int pressed = box.exec();
     for (auto& c : choices)
         if (c.button == pressed)
             return c.id;
     return choices.size() > 1 ? IDCANCEL : IDOK;
+}
+
+// What a box asked for by another thread shares with the UI thread; the UI thread alone reads
+// and writes it but for the answer, which the done event hands over.
+struct ThreadBox
+{
+    AfxMessageBoxInfo info;
+    QPointer<QMessageBox> shown;
+    bool bCancelled = false;
+    int nAnswer = IDCANCEL;
+    HANDLE hDone = nullptr;
+    ~ThreadBox() { CloseHandle(hDone); }
+};
+
+bool OnUiThread()
+{
+    return QCoreApplication::instance() &&
+           QThread::currentThread() == QCoreApplication::instance()->thread();
+}
+
+// Another thread: shows the box on the UI thread and waits for the answer, or for hCancel (then
+// the box is closed and the answer is IDCANCEL).
+int ShowBoxFromThread(const AfxMessageBoxInfo& info, HANDLE hCancel)
+{
+    auto state = std::make_shared<ThreadBox>();
+    state->info = info;
+    state->hDone = CreateEvent(nullptr, TRUE, FALSE, nullptr);
+    QMetaObject::invokeMethod(
+        QCoreApplication::instance(),
+        [state]
+        {
+            if (!state->bCancelled)
+                state->nAnswer = ShowBox(state->info, &state->shown);
+            SetEvent(state->hDone);
+        },
+        Qt::QueuedConnection);
+    const HANDLE waits[2] = {state->hDone, hCancel};
+    const DWORD dwWait = WaitForMultipleObjects(hCancel ? 2 : 1, waits, FALSE, INFINITE);
+    if (dwWait == WAIT_OBJECT_0)
+        return state->nAnswer;
+    QMetaObject::invokeMethod(
+        QCoreApplication::instance(),
+        [state]
+        {
+            state->bCancelled = true;
+            if (state->shown)
+                state->shown->done(QMessageBox::Cancel);
+        },
+        Qt::QueuedConnection);
+    return IDCANCEL;
+}
+} // namespace
+
+int MessageBoxA(HWND owner, LPCSTR text, LPCSTR caption, UINT type)
+{
+    return MessageBoxUntil(owner, text, caption, type, nullptr);
+}
+
+int MessageBoxUntil(HWND owner, LPCSTR text, LPCSTR caption, UINT type, HANDLE hCancel)
+{
+    AfxMessageBoxInfo info{owner, text ? text : "", caption ? caption : "Error", type};
+    if (Hook())
+        return Hook()(info);
+    AfxEnsureApplication();
+    if (!OnUiThread())
+        return ShowBoxFromThread(info, hCancel);
+    return ShowBox(info, nullptr);
 }
 
 int AfxMessageBox(LPCTSTR lpszText, UINT nType, UINT)

@@ -1,0 +1,185 @@
+// The backup thread: copies a period of recorded data to a medium (a folder on a drive) or
+// writes it as an AVI file, reporting its start and end to a progress window and its states to
+// the owner. One object serves many backups, one at a time; a subclass adds the warnings and the
+// site information copy (OnStateChange, CopySiteInfoFile).
+#pragma once
+
+#include "afx/CriticalSection.h"
+#include "qdb/QFrame2.h"
+#include "qdb/QIFManager.h"
+#include "setup/BackupRecords.h"
+#include "tools/QThread.h"
+#include "tools/QTime.h"
+#include "win/WinTypes.h"
+
+#include <atomic>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+// Sent to the progress window: wparam BACKUP_PROGRESS_STARTED or BACKUP_PROGRESS_DONE.
+constexpr UINT WM_BACKUP_PROGRESS = 0x500;
+// Posted to the owner window when a backup ends: wparam the last state, lparam the backup type.
+constexpr UINT WM_BACKUP_STATE = 0x502;
+
+enum : WPARAM
+{
+    BACKUP_PROGRESS_STARTED = 1,
+    BACKUP_PROGRESS_DONE = 2,
+};
+
+// States a backup passes through (OnStateChange).
+enum : int
+{
+    BACKUP_STATE_IDLE = 0,
+    BACKUP_STATE_START = 1,
+    BACKUP_STATE_COPYING = 2,
+    BACKUP_STATE_DONE = 3,
+    BACKUP_STATE_STOPPED = 4,
+    BACKUP_STATE_COPY_FAIL = 5,
+    BACKUP_STATE_NO_DATA = 6,
+};
+
+// What GetBackupType answers.
+enum : int
+{
+    BACKUP_TYPE_NONE = 0,
+    BACKUP_TYPE_MEDIA = 1, // time backup to a medium
+    BACKUP_TYPE_AVI = 2,
+};
+
+// The recorded data a backup reads: frames of the chosen cameras in one period, in time order.
+class IBackupFrameSource
+{
+public:
+    virtual ~IBackupFrameSource() = default;
+    // 0 with the next frame, BACKUP_SOURCE_END after the last one, another value on a read error.
+    virtual int ReadNext(CQFrame2& frame) = 0;
+    // Files of the data set that hold the period, for a copy of the recorded data as it lies
+    // (Linux paths); empty when the source has none to offer (then frames are copied instead).
+    virtual std::vector<std::string> GetFiles() { return {}; }
+};
+constexpr int BACKUP_SOURCE_END = -1;
+
+// Where the data of a backup comes from, as the played data gives it.
+struct tagBACKUP_SOURCE
+{
+    std::string dataPath; // the played data set's folder (design path)
+    GUID siteSUID;
+    int nSourceKind; // 1002 stored live pictures, 1003 backup data...
+    CQTime start;
+    CQTime end;
+    DWORD dwCameraMask; // bit n for camera n (0-based)
+};
+using BackupSourceFactory =
+    std::function<std::unique_ptr<IBackupFrameSource>(const tagBACKUP_SOURCE& source)>;
+
+class CQThreadBackup : public CQThread
+{
+public:
+    // pArg: not used, the design passes null.
+    explicit CQThreadBackup(void* pArg = nullptr);
+    // Stops a running backup and waits for it.
+    ~CQThreadBackup() override;
+
+    // UI thread, while no backup runs. The owner gets WM_BACKUP_STATE; pFileTransferClient is
+    // kept for the site transfer the station does not make; pConstitution and pIndexManager are
+    // the played source's (kept for sources that want them); dataPath the played data set's
+    // folder; siteInfo the played site's information (copied); nTextFlag 0 for captions in the
+    // traditional Chinese form. FALSE while a backup runs.
+    BOOL Init(HWND hOwner, void* pFileTransferClient, void* pConstitution, void* pIndexManager,
+              LPCSTR pszDataPath, const GUID& siteSUID, int nSourceKind,
+              const CQIFManager* pSiteInfo, int nTextFlag);
+    // UI thread. Starts the backup of a schedule: its first medium ("%c:") and period for a time
+    // backup; with pDataEx an AVI backup to the path at offset 2524 of the cameras of the AVI
+    // options (offset 2012). compressorState: the chosen compressor's state, which never goes
+    // into the schedule. FALSE when a backup runs, Init was not called or the schedule is unfit.
+    BOOL StartBackup(const BACKUP_SCHEDULE3& schedule, const tagBACKUP_DATA_EX* pDataEx,
+                     std::vector<BYTE> compressorState = {});
+    // Any thread: asks a running backup to stop and returns at once.
+    void StopBackup();
+    // Any thread: TRUE from StartBackup until the backup has ended.
+    BOOL IsBackupProcess() const { return m_bProcess; }
+    // Any thread: BACKUP_TYPE_... of the running or last backup.
+    int GetBackupType() const { return m_nBackupType; }
+    // UI thread: the window told of starts and ends (WM_BACKUP_PROGRESS).
+    void SetProgressWindow(HWND hWnd) { m_hProgressWnd = hWnd; }
+    // Any thread: time of the frame being copied.
+    void GetTimeFrameCurrent(CQTime* pTime) const;
+    // The schedule of the running or last backup (the progress window reads its period).
+    const BACKUP_SCHEDULE3* ReferBackupSchedule() const { return &m_schedule; }
+    // Any thread: the last state and, for a failed backup, why.
+    int GetLastState() const { return m_nLastState; }
+    std::string GetLastError() const;
+
+    // Tests and the console: how sources are opened (the default reads the box files of the
+    // data set's folder).
+    void SetSourceFactory(BackupSourceFactory factory);
+
+    // Read directly by the progress window, without a lock: passes over the period and the
+    // current one (from 1).
+    std::atomic<int> m_nPassCount{1};
+    std::atomic<int> m_nPassCurrent{1};
+
+protected:
+    DWORD Run() override;
+    // Backup thread: one backup, by type; returns the final state.
+    virtual int Backup();
+    // Backup thread: tells the subclass of a state; a nonzero answer stops the backup.
+    virtual int OnStateChange(int nState);
+    // Backup thread: a hook the station leaves empty.
+    virtual int OnBackupHook(void* pArg);
+    // Backup thread: copies the site information file into the backup's folder (design path);
+    // FALSE when it could not, which fails the backup (a data set without it cannot be
+    // searched). The library copies nothing.
+    virtual BOOL CopySiteInfoFile(char** ppszDestination);
+    static const char* StateToString(int nState);
+
+    // Any thread but the backup thread: stops a running backup and waits for its end. A
+    // subclass's destructor calls it, so the run never calls into a part already gone.
+    void StopAndWait();
+    // Manual-reset, set by StopBackup: waits of the run include it.
+    HANDLE GetBackupStopEvent() const { return m_hStop; }
+
+    // The played data set's folder as given to Init (design path), and the owner window.
+    std::string m_strSourceFolder;
+    HWND m_hOwner = nullptr;
+
+private:
+    int BackupToMedia();
+    int BackupToAvi();
+    int SetState(int nState);
+    // Records why, tells the subclass of the copy failure and gives that state.
+    int Fail(std::string why);
+    void SetFailure(std::string why);
+    void SetCurrentTime(const CQTime& time);
+    std::unique_ptr<IBackupFrameSource> OpenSource();
+    bool MediaFolder(std::string& designPath) const;
+    int CopyFiles(const std::vector<std::string>& files, const std::string& nativeDestination,
+                  int& nCopied);
+    int CopyFrames(IBackupFrameSource& source, const std::string& destination, int& nCopied);
+    void NoteBoxTime(const std::string& file);
+    bool CopyOneFile(const std::string& from, const std::string& to, std::string& why);
+    bool CopyContent(int in, int out, std::string& why);
+    bool CopyBySendfile(int in, int out, std::string& why);
+
+    std::atomic<BOOL> m_bProcess{FALSE};
+    std::atomic<int> m_nBackupType{BACKUP_TYPE_NONE};
+    std::atomic<int> m_nLastState{BACKUP_STATE_IDLE};
+    std::atomic<uint64_t> m_currentTime{0}; // day << 32 | centisecond
+    HWND m_hProgressWnd = nullptr;
+    bool m_bInit = false;
+    GUID m_siteSUID{};
+    int m_nSourceKind = 0;
+    int m_nTextFlag = 1;
+    CQIFManager m_siteInfo;
+    BACKUP_SCHEDULE3 m_schedule{};
+    bool m_bAvi = false;
+    tagBACKUP_DATA_EX m_dataEx{};
+    std::vector<BYTE> m_compressorState;
+    HANDLE m_hStop;
+    BackupSourceFactory m_sourceFactory;
+    mutable CCriticalSection m_lock; // the failure text and the factory
+    std::string m_failure;
+};

@@ -1,0 +1,160 @@
+// The station's backup thread copying a played period to a folder medium: the boxes that hold
+// the period, the site's information and the backup's own record; what a failure shows.
+#include "BackupDataSet.h"
+#include "TempHome.h"
+#include "WaitUntil.h"
+#include "afx/AfxWin.h"
+#include "lang/LangManager.h"
+#include "playback/BackupThread.h"
+#include "qdb/QUtil.h"
+#include "win/Sync.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <cstring>
+#include <filesystem>
+#include <mutex>
+#include <set>
+
+namespace fs = std::filesystem;
+
+namespace
+{
+constexpr char kSource[] = "C:\\Qdb\\NOWSCREEN\\set";
+
+class TestBackupThread : public CBackupThread
+{
+public:
+    using CBackupThread::CBackupThread;
+    using CBackupThread::OnStateChange;
+};
+
+class BackupThreadTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(WriteBackupDataSet(kSource, spec));
+        AfxSetMessageBoxHook(
+            [this](const AfxMessageBoxInfo& info)
+            {
+                std::lock_guard<std::mutex> guard(m_boxLock);
+                m_boxes.push_back(info.text + "|" + info.caption);
+                return IDOK;
+            });
+    }
+    void TearDown() override { AfxSetMessageBoxHook(nullptr); }
+
+    // Cameras' frames every 10 cs from 01:00:00; frames n in [from, to] make the period.
+    BACKUP_SCHEDULE3 Schedule(int from, int to, const char* drive = "d:")
+    {
+        BACKUP_SCHEDULE3 s{};
+        s.nStartDay = s.nEndDay = spec.nDay;
+        s.nStartCSec = spec.nFirstCSec + from * spec.nStepCSec;
+        s.nEndCSec = spec.nFirstCSec + to * spec.nStepCSec;
+        std::strcpy(s.media[0].szDrive, drive);
+        s.media[0].nType = MEDIA_LOCAL;
+        std::strcpy(s.media[1].szPassword, "secret");
+        s.byOverwrite = 1;
+        return s;
+    }
+
+    // Runs one backup to its end and gives its final state.
+    int Run(CBackupThread& thread, const BACKUP_SCHEDULE3& schedule)
+    {
+        EXPECT_TRUE(
+            thread.Init(nullptr, nullptr, nullptr, nullptr, kSource, spec.suid, 1002, nullptr, 1));
+        EXPECT_TRUE(thread.StartBackup(schedule, nullptr));
+        EXPECT_EQ(WaitForSingleObject(thread.GetEndEvent(), DWORD(kWaitUntilLimit.count())),
+                  WAIT_OBJECT_0);
+        EXPECT_FALSE(thread.IsBackupProcess());
+        return thread.GetLastState();
+    }
+
+    std::string Destination() const
+    {
+        return home.root + "/drives/d/Qdb/BACKUP/" + std::string(CQUtil::SUIDToString(spec.suid));
+    }
+    std::vector<std::string> Boxes() const
+    {
+        std::set<std::string> names;
+        for (const auto& e : fs::directory_iterator(Destination()))
+            if (e.path().extension() == ".qbx")
+                names.insert(e.path().filename().string());
+        return {names.begin(), names.end()};
+    }
+
+    TempHome home;
+    BackupDataSetSpec spec;
+    std::mutex m_boxLock;
+    std::vector<std::string> m_boxes;
+};
+} // namespace
+
+// The boxes that touch the period are copied whole, with the site's information and the
+// backup's schedule (owner-only, without the network passwords) beside them.
+TEST_F(BackupThreadTest, CopiesThePeriodsBoxesWithTheSiteInformation)
+{
+    // 264-byte records, 11 to a 4096-byte box: frames 8..25 touch boxes 0, 1 and 2, not 3.
+    TestBackupThread thread("Model");
+    EXPECT_EQ(Run(thread, Schedule(8, 25)), BACKUP_STATE_DONE) << thread.GetLastError();
+    const std::string source = home.root + "/drives/c/Qdb/NOWSCREEN/set";
+    std::vector<std::string> expected;
+    for (const auto& e : fs::directory_iterator(source))
+    {
+        const std::string name = e.path().filename().string();
+        if (e.path().extension() != ".qbx")
+            continue;
+        FILE* f = fopen(e.path().c_str(), "rb");
+        tagBOX_FILE_INDEXHDR2 h{};
+        ASSERT_EQ(fread(&h, sizeof h, 1, f), 1u);
+        fclose(f);
+        const LONG first = LONG(QFrameIdCSec(h.start)), last = LONG(QFrameIdCSec(h.end));
+        if (last >= spec.nFirstCSec + 8 * spec.nStepCSec &&
+            first <= spec.nFirstCSec + 25 * spec.nStepCSec)
+            expected.push_back(name);
+    }
+    std::sort(expected.begin(), expected.end());
+    ASSERT_EQ(expected.size(), 3u);
+    EXPECT_EQ(Boxes(), expected);
+    for (const std::string& name : expected)
+        EXPECT_EQ(ReadAll(Destination() + "/" + name), ReadAll(source + "/" + name)) << name;
+    EXPECT_EQ(ReadAll(Destination() + "/qsinfo.qif"), ReadAll(source + "/qsInfo.qif"));
+
+    struct stat st
+    {
+    };
+    ASSERT_EQ(stat((Destination() + "/BackupSchedule.dat").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+    const std::string record = ReadAll(Destination() + "/BackupSchedule.dat");
+    ASSERT_EQ(record.size(), sizeof(BACKUP_SCHEDULE3));
+    EXPECT_EQ(record.find("secret"), std::string::npos);
+    CQTime current;
+    thread.GetTimeFrameCurrent(&current);
+    EXPECT_EQ(current, CQTime(spec.nDay, spec.nFirstCSec + 25 * spec.nStepCSec));
+    EXPECT_TRUE(m_boxes.empty());
+}
+
+// A data set without its site information cannot be searched later: the backup fails, and says
+// so once, instead of reporting success. A period without recordings is no success either.
+TEST_F(BackupThreadTest, FailuresAreReportedNotDone)
+{
+    fs::remove(home.root + "/drives/c/Qdb/NOWSCREEN/set/qsInfo.qif");
+    TestBackupThread thread("Model");
+    EXPECT_EQ(Run(thread, Schedule(0, 5)), BACKUP_STATE_COPY_FAIL);
+    ASSERT_EQ(m_boxes.size(), 1u);
+    EXPECT_EQ(m_boxes[0], std::string(CLangManager::LoadString("_IDS_MSG_COPY_FAIL")) + "|Model");
+
+    m_boxes.clear();
+    EXPECT_EQ(Run(thread, Schedule(1000, 1100)), BACKUP_STATE_NO_DATA);
+    EXPECT_EQ(Run(thread, Schedule(0, 5, "d:\\..")), BACKUP_STATE_COPY_FAIL);
+    EXPECT_EQ(m_boxes.size(), 1u);
+
+    // A failure reported while the thread is being stopped shows nothing.
+    m_boxes.clear();
+    thread.StopBackup();
+    EXPECT_EQ(thread.OnStateChange(BACKUP_STATE_COPY_FAIL), 0);
+    EXPECT_TRUE(m_boxes.empty());
+}

@@ -16,6 +16,7 @@ namespace
 {
 constexpr char kBoxPrefix[] = "NS";
 constexpr char kBoxSuffix[] = ".qbx";
+constexpr char kIndexSuffix[] = ".bix";
 
 // Box numbers found in a folder, oldest first.
 std::set<DWORD> FindBoxes(const std::string& folder)
@@ -44,6 +45,13 @@ std::string CControllerNowScreenWrite2::BoxFileName(DWORD dwBox)
 {
     char szName[32];
     snprintf(szName, sizeof(szName), "%s%08u%s", kBoxPrefix, dwBox, kBoxSuffix);
+    return szName;
+}
+
+std::string CControllerNowScreenWrite2::BoxIndexFileName(DWORD dwBox)
+{
+    char szName[32];
+    snprintf(szName, sizeof(szName), "%s%08u%s", kBoxPrefix, dwBox, kIndexSuffix);
     return szName;
 }
 
@@ -91,6 +99,11 @@ bool CControllerNowScreenWrite2::OpenBox(DWORD dwBox)
     m_header = CSIhBoxFileIndex();
     m_header.dwBoxID = dwBox;
     m_dwBoxLength = sizeof(m_header);
+    // Boxes play in the order of their numbers; numbers past the sort value's range would read
+    // as boxes not in use.
+    m_pIndex = std::make_unique<CBoxIndexWriter>(QBIX_VERSION_60B, dwBox, LONG(dwBox & 0x7FFFFFFF),
+                                                 m_header.szSiteCode);
+    m_nIndexWritten = 0;
     if (fwrite(&m_header, sizeof(m_header), 1, m_pBox) != 1)
     {
         fclose(m_pBox);
@@ -107,6 +120,8 @@ void CControllerNowScreenWrite2::RemoveOldBoxesLocked()
     while (boxes.size() > size_t(m_nBoxCount))
     {
         std::error_code error;
+        // The index first: a box is never listed without its frames.
+        fs::remove(m_folder + "/" + BoxIndexFileName(*boxes.begin()), error);
         fs::remove(m_folder + "/" + BoxFileName(*boxes.begin()), error);
         boxes.erase(boxes.begin());
     }
@@ -140,6 +155,7 @@ BOOL CControllerNowScreenWrite2::SetFrame(CQFrame2& frame, int /*nReserved*/)
     const size_t nAt = m_buffer.size();
     m_buffer.insert(m_buffer.end(), pData, pData + dwLength);
     memcpy(m_buffer.data() + nAt, &index, sizeof(index));
+    m_pIndex->Add(index, index.dwBoxPos, dwLength);
 
     const DWORD dwCamera = index.GetCamera();
     if (!(m_header.dwCameraMask & (1u << dwCamera)))
@@ -176,6 +192,14 @@ bool CControllerNowScreenWrite2::FlushLocked()
                fwrite(&m_header, sizeof(m_header), 1, m_pBox) == 1 && fflush(m_pBox) == 0;
     if (!bWritten)
         QdbTrace("now-screen box %u not written", m_dwBox);
+    // The index follows the frames (a record whose frame failed to reach the file is passed
+    // over by the readers, which check every offset).
+    if (bWritten && m_pIndex && m_pIndex->GetCount() != m_nIndexWritten)
+    {
+        bWritten = m_pIndex->Save(m_folder + "/" + BoxIndexFileName(m_dwBox)) != FALSE;
+        if (bWritten)
+            m_nIndexWritten = m_pIndex->GetCount();
+    }
     return bWritten;
 }
 

@@ -1,13 +1,18 @@
 // Stores a site's live frames on a local drive ("now-screen" data): frame records appended to
 // box files in the site's folder, oldest boxes removed beyond a count, with the site's
-// information beside them. Safe to call from the session thread and the UI thread at once.
+// information beside them. Beside each box "NS<8-digit box number>.qbx" lies its index box file
+// "NS<number>.bix" (rewritten whole after every write of the box), so the stored pictures are
+// found and played like any other local data set. Safe to call from the session thread and the
+// UI thread at once.
 #pragma once
 
+#include "qdb/BoxIndexWriter.h"
 #include "qdb/QFrame2.h"
 #include "qdb/QIFManager.h"
 #include "qdb/SIhBoxFileIndex.h"
 
 #include <cstdio>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -33,8 +38,9 @@ public:
 
     BOOL IsOpen() const;
 
-    // Name of box number n in the folder.
+    // Name of box number n in the folder, and of its index box file.
     static std::string BoxFileName(DWORD dwBox);
+    static std::string BoxIndexFileName(DWORD dwBox);
 
 private:
     bool OpenBox(DWORD dwBox);
@@ -52,4 +58,6 @@ private:
     DWORD m_dwBoxLength = 0; // bytes in the box file, header included
     CSIhBoxFileIndex m_header;
     std::vector<BYTE> m_buffer;
+    std::unique_ptr<CBoxIndexWriter> m_pIndex; // the current box's index, frames written or not
+    int m_nIndexWritten = 0;                   // index records whose frames are in the file
 };

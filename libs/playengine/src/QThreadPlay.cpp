@@ -196,51 +196,52 @@ int CQThreadPlay::RunOnPlayThread(const std::function<int()>& job,
     // No body runs (not started, or ended): nothing else uses the source.
     if (IsRunThread() || WaitForSingleObject(GetEndEvent(), 0) == WAIT_OBJECT_0)
         return job();
-    const HANDLE hDone = CreateEvent(nullptr, TRUE, FALSE, nullptr);
+    PendingJob pending{&job, 0, CreateEvent(nullptr, TRUE, FALSE, nullptr)};
     {
         std::lock_guard<std::mutex> guard(m_jobLock);
-        if (m_pJob) // one request at a time: the console disables its controls meanwhile
-        {
-            CloseHandle(hDone);
-            return RESULT_STOPPED;
-        }
-        m_pJob = &job;
-        m_hJobDone = hDone;
+        m_jobs.push_back(&pending);
     }
     SetEvent(m_hStatusEvent);
     if (m_bEnded)
         DropPendingJob(); // the loop ended before it could see the job
-    wait(hDone);
-    std::lock_guard<std::mutex> guard(m_jobLock);
-    const int nResult = m_nJobResult;
-    CloseHandle(hDone);
+    wait(pending.hDone);
+    int nResult;
+    {
+        std::lock_guard<std::mutex> guard(m_jobLock);
+        nResult = pending.nResult;
+    }
+    CloseHandle(pending.hDone);
     return nResult;
 }
 
 void CQThreadPlay::RunPendingJob()
 {
-    const std::function<int()>* pJob;
+    for (;;)
     {
+        PendingJob* pending;
+        {
+            std::lock_guard<std::mutex> guard(m_jobLock);
+            if (m_jobs.empty())
+                return;
+            pending = m_jobs.front();
+        }
+        const int nResult = (*pending->pJob)();
         std::lock_guard<std::mutex> guard(m_jobLock);
-        pJob = m_pJob;
+        m_jobs.pop_front();
+        pending->nResult = nResult;
+        SetEvent(pending->hDone);
     }
-    if (!pJob)
-        return;
-    const int nResult = (*pJob)();
-    std::lock_guard<std::mutex> guard(m_jobLock);
-    m_nJobResult = nResult;
-    m_pJob = nullptr;
-    SetEvent(m_hJobDone);
 }
 
 void CQThreadPlay::DropPendingJob()
 {
     std::lock_guard<std::mutex> guard(m_jobLock);
-    if (!m_pJob)
-        return;
-    m_nJobResult = RESULT_STOPPED;
-    m_pJob = nullptr;
-    SetEvent(m_hJobDone);
+    for (PendingJob* pending : m_jobs)
+    {
+        pending->nResult = RESULT_STOPPED;
+        SetEvent(pending->hDone);
+    }
+    m_jobs.clear();
 }
 
 DWORD CQThreadPlay::Run()

@@ -1,6 +1,7 @@
 #include "shell/MainDlg.h"
 
 #include "playback/PlayThreadZidiruRemote.h"
+#include "playback/SearchDlg.h"
 #include "afx/SingleLock.h"
 #include "session/ProtocolTimeout.h"
 #include "session/ServiceManager.h"

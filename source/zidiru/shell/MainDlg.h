@@ -13,6 +13,7 @@
 #include "live/PtzSpecHolder.h"
 #include "live/WaveOutConsole.h"
 #include "playback/PlaybackConsole.h"
+#include "playback/SearchConsole.h"
 #include "remotesetup/RemoteSetupLauncher.h"
 #include "session/AudioPlayConfig.h"
 #include "session/LivePlayThread.h"
@@ -43,6 +44,8 @@ constexpr UINT WM_TERMINATE_REQUEST = WM_APP + 0x3110;
 class CDibEx;
 class CEMapSetupDlg;
 class CPlayThreadZidiruRemote;
+class CSearchDlg;
+class CServiceManager;
 class CSkinButton;
 class CVideoViewDlg;
 class CWaveOut;
@@ -58,6 +61,7 @@ class CMainDlg : public CDialog,
                  public CConnectConsole,
                  public CRemoteSetupConsole,
                  public CPlaybackConsole,
+                 public CSearchConsole,
                  public CWaveOutConsole
 {
 public:
@@ -272,10 +276,10 @@ public:
     // current hour and minute.
     void OnDateList();
     void OnCalendarDay(UINT nID);
-    BOOL ApplyPlayCameras();
+    BOOL ApplyPlayCameras() override;
     BOOL SetSearchCameras(DWORD dwMask);
     BOOL SyncSearchCameraButtons();
-    void EnableSearchControls(BOOL bEnable);
+    void EnableSearchControls(BOOL bEnable) override;
     // Rebuilds the month calendar from the play date and the recorded days, and repaints it.
     void UpdatePlayDateFields();
     // The play position and the play thread's speed and delay steps; the search face shows
@@ -290,6 +294,44 @@ public:
     // The wave output of search mode (null outside it).
     CWaveOut* GetWaveOut() const { return m_pWaveOut.get(); }
 
+    // The search window (shell/MainDlgSearchWindow.cpp): opened on entering search mode with a
+    // site whose version offers it, destroyed when the play thread ends. What it asks of the
+    // console (CSearchConsole), on the user-interface thread.
+    CSearchDlg* GetSearchDlg() const { return m_pSearchDlg.get(); }
+    // Whether a site of this version text gets the search window (the version order, not the
+    // text order).
+    static BOOL SiteOffersSearchWindow(const char* pszVersion);
+    static constexpr const char* SEARCH_WINDOW_MIN_VERSION = "4.030-Patch4-Alpha15";
+    CQTime GetSearchPlayTime() override { return GetPlayTime(); }
+    void SetSearchPlayTime(const CQTime& time) override;
+    DWORD GetSearchCameraMask() override { return m_dwPlayCameras; }
+    void SetSearchCameraMask(DWORD dwMask) override { m_dwPlayCameras = dwMask; }
+    DWORD GetPanoramaCameraMask() override { return m_dwPanoramaCameras; }
+    void SetPanoramaCameraMask(DWORD dwMask) override { m_dwPanoramaCameras = dwMask; }
+    DWORD GetExcludedCameraMask() override { return m_dwSecureCameras; }
+    int GetSkipCount() override { return m_nSpeedStep; }
+    void SetSkipCount(int nCount) override { m_nSpeedStep = nCount; }
+    int GetDelayPosition() override { return m_nDelayStep; }
+    void SetDelayPosition(int nPosition, int nDelay) override;
+    DWORD GetSearchMonthDayMask() override { return m_dwMonthDayMask; }
+    CQThreadPlay* GetCurrentPlayThread() override;
+    const CQIFManager* GetSearchSiteInfo() override;
+    CDisplayManager* GetSearchDisplay() override { return m_pDisplayManager; }
+    void PressConsoleButton(UINT nID) override;
+    void RefreshBrightnessIndicator() override;
+    void RefreshZoomIndicator() override;
+    void SetSearchCameraButton(int nCamera, BOOL bChecked) override;
+    int GetSelectedTile() override;
+    void SetSelectedTile(int nTile) override;
+    BOOL SupportsAllCameras() override { return Supports32Cameras(); }
+    BOOL IsConsoleFullScreen() override { return m_bFullScreen; }
+    std::string GetSearchWorkingFolder() override { return GetWorkingFolder(); }
+    BOOL GetRemoteSearchSave() override;
+    void SetRemoteSearchSave(BOOL bSave) override;
+    RECT GetProfileArea(ProfileArea area) override;
+    RECT GetZoomRect() override { return m_rcEnlarged; }
+    void SetZoomRect(const RECT& rc) override { m_rcEnlarged = rc; }
+
     // What the play thread asks of the console (CPlaybackConsole). The play thread's calls post
     // their window work to the console (message WM_PLAY_NOTICE), so they never wait for it.
     // nMode 0: a shown frame's time; 1 and 2: the play thread's day boundary (the fields pass
@@ -301,7 +343,7 @@ public:
     void SetPlayMinute(int nMinute);
     // The search window's chosen time (the site's local time): the play position moves there
     // unless the play thread cannot move now.
-    void GoToPlayTime(const SYSTEMTIME& time);
+    void GoToPlayTime(const SYSTEMTIME& time) override;
     BOOL ShowPlayFrame(const BYTE* pPicture, int nWidth, int nHeight, int nCamera,
                        const CQTime& time) override;
     void SetPlayButtonState(int nForward, int nChecked) override;
@@ -346,6 +388,7 @@ public:
     DWORD m_dwPageCameras = 15;
     DWORD m_dwMonthDayMask = 0;
     DWORD m_dwSecureCameras = 0;
+    DWORD m_dwPanoramaCameras = 0;
     BOOL m_bSecureCamerasAllowed = FALSE;
     BOOL m_bRemoteSearch = FALSE;
     int m_nBrightness = BRIGHTNESS_NEUTRAL;
@@ -383,6 +426,11 @@ protected:
     BOOL SetPlayFieldLocked(int nHour, int nMinute, const TIME_ZONE_INFORMATION& zone);
 
     std::unique_ptr<CPlayThreadZidiruRemote> m_pPlayThread;
+    // Opens the search window over the search layout when the site offers it.
+    void OpenSearchWindow(CServiceManager* pSession);
+    // The search window goes after its play thread has ended (its day requests return then).
+    std::unique_ptr<CSearchDlg> m_pSearchDlg;
+    const CQIFManager* m_pSearchSiteInfo = nullptr;
 
     // Playback sound (user-interface thread): the wave output lives from the entry into search
     // mode to its end; "Audio Play Set" shows its volume window.

@@ -11,6 +11,7 @@
 #include "live/VideoViewDlg.h"
 #include "live/WaveOut.h"
 #include "playback/PlayThreadZidiruRemote.h"
+#include "playback/SearchDlg.h"
 #include "protocol/SiteVersion.h"
 #include "qdb/QUtil.h"
 #include "session/ServiceManager.h"
@@ -160,6 +161,7 @@ BOOL CMainDlg::EnterSearchMode(DWORD dwCameras, const CTime& start)
     PlaceBrightnessThumb();
     ResetSizeSlider();
     m_bSearchControlsEnabled = TRUE;
+    OpenSearchWindow(session);
     LayoutSiteControls(FALSE, 0, 0, 0);
     LayoutControls(TRUE);
     // The cameras are taken from their buttons, so the play thread is given them too.
@@ -220,6 +222,8 @@ void CMainDlg::EndPlayThread()
     // answered while the end is waited for.
     m_pPlayThread->Exit();
     WaitForPlayThread(m_pPlayThread->GetEndEvent());
+    m_pSearchDlg.reset();
+    m_pSearchSiteInfo = nullptr;
     m_pPlayThread.reset();
 }
 
@@ -400,13 +404,19 @@ LRESULT CMainDlg::OnPlayNotice(WPARAM wParam, LPARAM)
     {
         case PLAY_NOTICE_TIME:
             InvalidatePlayFields();
+            if (m_pSearchDlg)
+                m_pSearchDlg->SetCurrentTime(GetPlayTime(), FALSE);
             break;
         case PLAY_NOTICE_BUTTON:
             for (int forward = 0; forward < 2; ++forward)
             {
                 const int checked = m_anPlayButtonCheck[forward].exchange(-1);
                 if (checked >= 0)
+                {
                     SetButtonCheck(forward ? IDC_PLAY : IDC_BACK_PLAY, checked != 0);
+                    if (m_pSearchDlg)
+                        m_pSearchDlg->SetPlayButtonState(forward != 0, checked != 0);
+                }
             }
             break;
         case PLAY_NOTICE_CONTROLS:
@@ -775,6 +785,8 @@ void CMainDlg::EnableSearchControls(BOOL bEnable)
     for (int i = 0; i < kCameras; ++i)
         if (CSkinButton* button = SearchButton(IDC_SEARCH_CAMERA_FIRST + UINT(i)))
             button->EnableWindow(bEnable);
+    if (m_pSearchDlg)
+        m_pSearchDlg->EnableSearchControls(bEnable);
 }
 
 // ---- Date and time -------------------------------------------------------------------------

@@ -12,7 +12,7 @@
 #define IDD_WAIT_POPUP 96
 #define IDD_MAIN_CONSOLE 102
 #define IDD_PROGRAM_PASSWORD 110
-#define IDD_POPUP_BUTTON_MENU 123
+// IDD_POPUP_BUTTON_MENU (123) is declared with the popup menu (live/PopupButtonMenu.h).
 
 // Timers of the console
 #define TIMER_STARTUP_CONNECT 301

@@ -3,7 +3,7 @@
 #include "afx/AfxWin.h"
 #include "ctrl/CtrlMessages.h"
 #include "ctrl/Image.h"
-#include "shell/PopupButtonMenu.h"
+#include "live/PopupButtonMenu.h"
 
 #include <gtest/gtest.h>
 

@@ -17,6 +17,7 @@
 #include "tools/QTime.h"
 
 #include <atomic>
+#include <deque>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -210,9 +211,9 @@ protected:
     BOOL IsIndexSkip(const CSIBoxIndex& index);
     // Play thread: takes up a status asked since the last turn; the status to run.
     int TakePlayStatus();
-    // Play thread: runs the job a caller waits for, if any.
+    // Play thread: runs the jobs callers wait for, in the order they came.
     void RunPendingJob();
-    // Play thread, as the loop ends: a job not run is answered RESULT_STOPPED.
+    // Play thread, as the loop ends: the jobs not run are answered RESULT_STOPPED.
     void DropPendingJob();
     // Play thread: waits until a status is asked or a stop (no spinning while idle).
     void WaitForPlayStatus();
@@ -288,8 +289,14 @@ private:
     std::atomic<bool> m_bJumping{false};
     HANDLE m_hStatusEvent;             // auto-reset: a status was asked, a job posted or a stop
     std::atomic<bool> m_bEnded{false}; // the loop has ended: jobs are answered at once
-    std::mutex m_jobLock;              // the job, its result and its event
-    const std::function<int()>* m_pJob = nullptr;
-    int m_nJobResult = 0;
-    HANDLE m_hJobDone = nullptr; // manual-reset, the waiting caller's
+    // A job waited for: its caller owns it (on its stack) until its event is set.
+    struct PendingJob
+    {
+        const std::function<int()>* pJob;
+        int nResult;
+        HANDLE hDone; // manual-reset, the waiting caller's
+    };
+    std::mutex m_jobLock; // the queue, and each job's result until its event is set
+    // Jobs of several callers (the console, the search window's loader) wait their turn here.
+    std::deque<PendingJob*> m_jobs;
 };

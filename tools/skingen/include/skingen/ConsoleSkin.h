@@ -43,6 +43,12 @@ QImage DrawEmptyTile(int nTiles);
 // The clock digits: green for the usual profile, red for the profile that asks for red.
 QImage DrawClockDigits(bool bRed);
 
+// The search window's skins: its buttons, spinners, sliders and time-line pieces ("NscBtn.bmp")
+// and its background with the time-line frame ("NscMain.bmp"), each cell where the classic
+// screen layout (layout/OemSiteNSPos.h) puts it.
+QImage DrawSearchWindowButtons();
+QImage DrawSearchWindowBackground();
+
 // Frames of the animation clips: "logo" (live logo area), "logoSe" (search logo area),
 // "Backup" and "findcomp" (wait popups).
 std::vector<QImage> DrawClipFrames(const std::string& clip);

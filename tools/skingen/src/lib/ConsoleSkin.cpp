@@ -1133,6 +1133,8 @@ bool WriteConsoleSkin(const std::string& folder)
               SaveBmp24(DrawMark(), image + "QD5Mark.Bmp", kMapped) &&
               SaveBmp24(DrawSetupBackground(), image + "QD5Setup.Bmp", kMapped) &&
               SaveBmp24(DrawSplash(), image + "QD5Logo.Bmp", kMapped) &&
+              SaveBmp24(DrawSearchWindowButtons(), image + "NscBtn.bmp", kMapped) &&
+              SaveBmp24(DrawSearchWindowBackground(), image + "NscMain.bmp", kMapped) &&
               SaveBmp24(DrawClockDigits(false), res + "Clock138.bmp") &&
               SaveBmp24(DrawClockDigits(true), res + "Clock156.bmp") &&
               WriteEMapIconBitmaps(res + "emap");

@@ -13,6 +13,11 @@ class CImage;
 // wParam: the menu's notification value, lParam: the chosen item's id (sent).
 constexpr UINT WM_POPUP_MENU_ITEM = 0x1BAD;
 
+// The popup's dialog template.
+#ifndef IDD_POPUP_BUTTON_MENU
+#define IDD_POPUP_BUTTON_MENU 123
+#endif
+
 class CPopupButtonMenu : public CDialog
 {
 public:

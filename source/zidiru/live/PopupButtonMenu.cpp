@@ -1,9 +1,8 @@
-#include "shell/PopupButtonMenu.h"
+#include "live/PopupButtonMenu.h"
 
 #include "ctrl/CtrlMessages.h"
 #include "ctrl/ExtButton.h"
 #include "ctrl/SkinInfo.h"
-#include "shell/Resource.h"
 
 namespace
 {

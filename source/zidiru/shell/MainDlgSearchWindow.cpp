@@ -1,0 +1,159 @@
+// The console's side of the search window: opening it when search mode is entered with a site
+// that offers it, and what the window asks of the console (CSearchConsole).
+#include "shell/MainDlg.h"
+
+#include "live/SkinButton.h"
+#include "live/VideoViewDlg.h"
+#include "playback/PlayThreadZidiruRemote.h"
+#include "playback/SearchDlg.h"
+#include "protocol/SiteVersion.h"
+#include "session/ServiceManager.h"
+#include "shell/OemProfile.h"
+#include "shell/SearchControlIds.h"
+
+namespace
+{
+const COemProfile& Profile()
+{
+    // The application's profile, or the default one for a console opened alone (tools, tests).
+    static const COemProfile own;
+    return g_pOemProfile ? *g_pOemProfile : own;
+}
+
+RECT BoxUnion(const tagSKINAREA* boxes, int nFirst, int nLast)
+{
+    RECT rc{boxes[nFirst].a, boxes[nFirst].b, boxes[nFirst].c, boxes[nFirst].d};
+    for (int i = nFirst + 1; i <= nLast; ++i)
+    {
+        rc.left = std::min<LONG>(rc.left, boxes[i].a);
+        rc.top = std::min<LONG>(rc.top, boxes[i].b);
+        rc.right = std::max<LONG>(rc.right, boxes[i].c);
+        rc.bottom = std::max<LONG>(rc.bottom, boxes[i].d);
+    }
+    return rc;
+}
+} // namespace
+
+BOOL CMainDlg::SiteOffersSearchWindow(const char* pszVersion)
+{
+    // Compared by version number, patch and alpha: as text "4.030 Patch4 Alpha15" would sort
+    // below the hyphenated form and "4.1" above every later 4.0x.
+    return pszVersion && IsVersionAtLeast(pszVersion, SEARCH_WINDOW_MIN_VERSION);
+}
+
+void CMainDlg::OpenSearchWindow(CServiceManager* pSession)
+{
+    m_pSearchDlg.reset();
+    m_pSearchSiteInfo = nullptr;
+    if (!m_hWnd || !pSession || !pSession->IsConnected())
+        return;
+    if (!SiteOffersSearchWindow(pSession->GetSiteVersion().c_str()))
+        return;
+    m_pSearchSiteInfo = &pSession->GetIFManager();
+    m_pSearchDlg = std::make_unique<CSearchDlg>(nullptr, this, this);
+    if (!m_pSearchDlg->GetSafeHwnd())
+    {
+        m_pSearchDlg.reset();
+        return;
+    }
+    m_pSearchDlg->ShowWindow(SW_SHOW);
+}
+
+void CMainDlg::SetSearchPlayTime(const CQTime& time)
+{
+    SetPlayTime(time);
+    InvalidatePlayFields();
+}
+
+void CMainDlg::SetDelayPosition(int nPosition, int nDelay)
+{
+    m_nDelayStep = nPosition;
+    m_nDelay = nDelay;
+    InvalidatePlayFields();
+}
+
+CQThreadPlay* CMainDlg::GetCurrentPlayThread()
+{
+    return m_pPlayThread.get();
+}
+
+const CQIFManager* CMainDlg::GetSearchSiteInfo()
+{
+    if (m_pPlayThread)
+        return m_pPlayThread->GetQSiteInformation();
+    return m_pSearchSiteInfo;
+}
+
+void CMainDlg::PressConsoleButton(UINT nID)
+{
+    // A button the console shows disabled cannot be pressed.
+    if (CSkinButton* button = ConsoleButton(nID))
+        if (button->GetSafeHwnd() && !button->IsWindowEnabled())
+            return;
+    if (m_hWnd)
+        SendMessage(WM_COMMAND, MAKEWPARAM(nID, BN_CLICKED), 0);
+}
+
+void CMainDlg::RefreshBrightnessIndicator()
+{
+    InvalidatePlayFields();
+    if (g_nZoomedLiveTile != -1)
+        if (CDisplayManager* display = m_pDisplayManager)
+            if (CVideoViewDlg* view = display->GetView())
+                if (view->m_bActive)
+                    view->SetBrightness(m_nBrightness);
+}
+
+void CMainDlg::RefreshZoomIndicator()
+{
+    const RECT area = GetProfileArea(AREA_ZOOM_INDICATOR);
+    if (m_hWnd)
+        InvalidateRect(&area, FALSE);
+}
+
+void CMainDlg::SetSearchCameraButton(int nCamera, BOOL bChecked)
+{
+    if (nCamera < 0 || nCamera >= 32)
+        return;
+    if (CSkinButton* button = SearchButton(IDC_SEARCH_CAMERA_FIRST + UINT(nCamera)))
+        button->SetCheck(bChecked ? 1 : 0);
+}
+
+int CMainDlg::GetSelectedTile()
+{
+    return g_nZoomedLiveTile;
+}
+
+void CMainDlg::SetSelectedTile(int nTile)
+{
+    g_nZoomedLiveTile = nTile;
+}
+
+BOOL CMainDlg::GetRemoteSearchSave()
+{
+    return m_clientConfig.GetSaveRemoteSearch();
+}
+
+void CMainDlg::SetRemoteSearchSave(BOOL bSave)
+{
+    m_clientConfig.SetSaveRemoteSearch(bSave);
+}
+
+RECT CMainDlg::GetProfileArea(ProfileArea area)
+{
+    const COemProfile& p = Profile();
+    switch (area)
+    {
+        case AREA_PLAY_DATE:
+            return BoxUnion(p.m_aDigitBox, 0, 2);
+        case AREA_PLAY_TIME:
+            return BoxUnion(p.m_aDigitBox, 3, 4);
+        case AREA_VIDEO:
+            return SearchVideoArea();
+        case AREA_ZOOM_INDICATOR:
+            return RECT{p.m_ptSizeTrack.x, p.m_ptSizeTrack.y,
+                        p.m_ptSizeTrack.x + p.m_rcTrackExtent.a,
+                        p.m_ptSizeTrack.y + p.m_rcTrackExtent.b};
+    }
+    return RECT{};
+}

@@ -21,8 +21,10 @@ struct BackupDataSetSpec
     DWORD dwPictureBytes = 200;
     DWORD dwBoxSize = 4096;
     BYTE byCodec = QCODEC_H264;
-    // The picture of frame n; by default dwPictureBytes bytes of n.
-    std::function<std::vector<BYTE>(int n, BYTE& frameType)> picture;
+    // The whole record of frame n at its camera and time; by default a key frame of
+    // dwPictureBytes bytes of n.
+    std::function<bool(int n, DWORD camera, DWORD day, DWORD csec, std::vector<BYTE>& record)>
+        record;
 };
 
 // Writes the data set into the folder (design path); frame n is camera n % nCameras at
@@ -40,20 +42,29 @@ inline bool WriteBackupDataSet(const char* pszFolder, const BackupDataSetSpec& s
         return false;
     for (int n = 0; n < spec.nFrames; ++n)
     {
-        BYTE byType = QFRAME_TYPE_KEY;
-        const std::vector<BYTE> picture = spec.picture
-                                              ? spec.picture(n, byType)
-                                              : std::vector<BYTE>(spec.dwPictureBytes, BYTE(n));
-        CSIBoxIndex index{};
-        index.id = QMakeFrameId(DWORD(n % spec.nCameras), DWORD(spec.nDay),
-                                DWORD(spec.nFirstCSec + n * spec.nStepCSec));
-        index.keyId = index.id;
-        index.dwPicture = 1;
-        index.byCodec = spec.byCodec;
-        index.byFrameType = byType;
+        const DWORD dwCamera = DWORD(n % spec.nCameras);
+        const DWORD dwCSec = DWORD(spec.nFirstCSec + n * spec.nStepCSec);
         CQFrame2 frame;
-        if (!frame.Build(index, picture.data(), DWORD(picture.size()), nullptr, 0) ||
-            !writer.SetFrame(frame, 0))
+        if (spec.record)
+        {
+            std::vector<BYTE> record;
+            if (!spec.record(n, dwCamera, DWORD(spec.nDay), dwCSec, record) ||
+                !frame.Create(record.data(), DWORD(record.size()), 1))
+                return false;
+        }
+        else
+        {
+            const std::vector<BYTE> picture(spec.dwPictureBytes, BYTE(n));
+            CSIBoxIndex index{};
+            index.id = QMakeFrameId(dwCamera, DWORD(spec.nDay), dwCSec);
+            index.keyId = index.id;
+            index.dwPicture = 1;
+            index.byCodec = spec.byCodec;
+            index.byFrameType = QFRAME_TYPE_KEY;
+            if (!frame.Build(index, picture.data(), DWORD(picture.size()), nullptr, 0))
+                return false;
+        }
+        if (!writer.SetFrame(frame, 0))
             return false;
     }
     return writer.Close();

@@ -450,8 +450,3 @@ int CQThreadBackup::CopyFrames(IBackupFrameSource& source, const std::string& de
         return Fail("cannot write to " + destination);
     return m_bExit ? BACKUP_STATE_STOPPED : BACKUP_STATE_DONE;
 }
-
-int CQThreadBackup::BackupToAvi()
-{
-    return Fail("AVI files cannot be written here");
-}

@@ -14,6 +14,7 @@
 
 #include <atomic>
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -50,6 +51,8 @@ enum : int
 };
 
 // The recorded data a backup reads: frames of the chosen cameras in one period, in time order.
+struct IcEncoderChoice;
+
 class IBackupFrameSource
 {
 public:
@@ -117,6 +120,9 @@ public:
     // data set's folder).
     void SetSourceFactory(BackupSourceFactory factory);
 
+    // The frame rate of AVI backups: a camera recording at full rate gets a frame per picture.
+    static constexpr int AVI_FRAMES_PER_SECOND = 30;
+
     // Read directly by the progress window, without a lock: passes over the period and the
     // current one (from 1).
     std::atomic<int> m_nPassCount{1};
@@ -163,6 +169,14 @@ private:
     bool CopyOneFile(const std::string& from, const std::string& to, std::string& why);
     bool CopyContent(int in, int out, std::string& why);
     bool CopyBySendfile(int in, int out, std::string& why);
+
+public:
+    struct AviCamera; // a camera's stream of an AVI backup
+
+private:
+    int WriteAvi(const std::string& path, const IcEncoderChoice& choice,
+                 const std::vector<std::pair<int, int>>& sizes,
+                 std::map<DWORD, AviCamera>& cameras);
 
     std::atomic<BOOL> m_bProcess{FALSE};
     std::atomic<int> m_nBackupType{BACKUP_TYPE_NONE};

@@ -33,6 +33,9 @@ extern "C"
     X(avutil, av_frame_make_writable)                                                              \
     X(avcodec, avcodec_find_decoder)                                                               \
     X(avcodec, avcodec_find_encoder)                                                               \
+    X(avcodec, avcodec_find_encoder_by_name)                                                       \
+    X(avcodec, avcodec_parameters_from_context)                                                    \
+    X(avcodec, av_packet_rescale_ts)                                                               \
     X(avcodec, avcodec_alloc_context3)                                                             \
     X(avcodec, avcodec_free_context)                                                               \
     X(avcodec, avcodec_parameters_to_context)                                                      \
@@ -49,14 +52,23 @@ extern "C"
     X(swscale, sws_scale)                                                                          \
     X(swscale, sws_freeContext)
 
-// The functions of libavformat in use: only the animation control reads files.
+// The functions of libavformat in use: the animation control and the tests read files, AVI
+// backups write them.
 #define NORVALE_FFMPEG_FORMAT_FUNCTIONS(X)                                                         \
     X(avformat, avformat_open_input)                                                               \
     X(avformat, avformat_close_input)                                                              \
     X(avformat, avformat_find_stream_info)                                                         \
     X(avformat, av_find_input_format)                                                              \
     X(avformat, av_find_best_stream)                                                               \
-    X(avformat, av_read_frame)
+    X(avformat, av_read_frame)                                                                     \
+    X(avformat, avformat_alloc_output_context2)                                                    \
+    X(avformat, avformat_new_stream)                                                               \
+    X(avformat, avformat_free_context)                                                             \
+    X(avformat, avformat_write_header)                                                             \
+    X(avformat, av_interleaved_write_frame)                                                        \
+    X(avformat, av_write_trailer)                                                                  \
+    X(avformat, avio_open)                                                                         \
+    X(avformat, avio_closep)
 
 #define NORVALE_FFMPEG_SLOT(lib, name) decltype(&::name) name = nullptr;
 

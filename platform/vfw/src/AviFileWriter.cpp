@@ -1,0 +1,289 @@
+#include "vfw/Vfw.h"
+
+#include "ffload/FFmpegLoader.h"
+
+#include <cstdio>
+#include <cstring>
+
+namespace
+{
+// Picture quality when the compressor's state names none: MPEG-4 quantiser 4, x264 CRF 23.
+constexpr int kDefaultQuantiser = 4;
+constexpr int kMostQuantiser = 31;
+constexpr int kBestQuantiser = 2;
+constexpr int kDefaultCrf = 23;
+constexpr int kMostSide = 4096;
+// A key frame every this many seconds, so a player can seek.
+constexpr int kKeySeconds = 1;
+constexpr char kPartSuffix[] = ".part";
+
+int QuantiserOf(int nQuality)
+{
+    if (nQuality <= 0)
+        return kDefaultQuantiser;
+    return kMostQuantiser - (kMostQuantiser - kBestQuantiser) * nQuality / 100;
+}
+int CrfOf(int nQuality)
+{
+    return nQuality <= 0 ? kDefaultCrf : 51 - 51 * nQuality / 100;
+}
+} // namespace
+
+struct CAviFileWriter::Impl
+{
+    struct Stream
+    {
+        AVCodecContext* pCodec = nullptr;
+        AVStream* pStream = nullptr;
+        AVFrame* pFrame = nullptr;
+        SwsContext* pScaler = nullptr;
+        int64_t nNext = 0;
+    };
+    const FFmpegApi* ff = nullptr;
+    const FFmpegFormatApi* fmt = nullptr;
+    AVFormatContext* pFormat = nullptr;
+    AVPacket* pPacket = nullptr;
+    std::vector<Stream> streams;
+    std::string path, partPath;
+    bool bHeader = false;
+
+    ~Impl()
+    {
+        for (Stream& s : streams)
+        {
+            if (s.pScaler)
+                ff->sws_freeContext(s.pScaler);
+            ff->av_frame_free(&s.pFrame);
+            ff->avcodec_free_context(&s.pCodec);
+        }
+        if (pPacket)
+            ff->av_packet_free(&pPacket);
+        if (pFormat)
+        {
+            if (pFormat->pb)
+                fmt->avio_closep(&pFormat->pb);
+            fmt->avformat_free_context(pFormat);
+        }
+    }
+
+    std::string Why(const char* what, int error) const
+    {
+        char text[128] = "";
+        ff->av_strerror(error, text, sizeof text);
+        return std::string(what) + ": " + text;
+    }
+
+    // Sends a frame (null: the end) and writes what the encoder gives.
+    int Encode(Stream& s, AVFrame* pFrame)
+    {
+        int error = ff->avcodec_send_frame(s.pCodec, pFrame);
+        if (error < 0)
+            return error;
+        for (;;)
+        {
+            error = ff->avcodec_receive_packet(s.pCodec, pPacket);
+            if (error == AVERROR(EAGAIN) || error == AVERROR_EOF)
+                return 0;
+            if (error < 0)
+                return error;
+            ff->av_packet_rescale_ts(pPacket, s.pCodec->time_base, s.pStream->time_base);
+            pPacket->stream_index = s.pStream->index;
+            error = fmt->av_interleaved_write_frame(pFormat, pPacket);
+            ff->av_packet_unref(pPacket);
+            if (error < 0)
+                return error;
+        }
+    }
+};
+
+CAviFileWriter::CAviFileWriter() = default;
+
+CAviFileWriter::~CAviFileWriter()
+{
+    if (m_pImpl)
+        Close();
+}
+
+BOOL CAviFileWriter::Create(const std::string& path, const IcEncoderChoice& choice, int nFps,
+                            const std::vector<std::pair<int, int>>& streamSizes)
+{
+    if (m_pImpl)
+        Close();
+    m_error.clear();
+    const char* pszLoad = nullptr;
+    auto impl = std::make_unique<Impl>();
+    impl->ff = LoadFFmpeg(&pszLoad);
+    impl->fmt = impl->ff ? LoadFFmpegFormat(&pszLoad) : nullptr;
+    if (!impl->ff || !impl->fmt)
+    {
+        m_error = pszLoad ? pszLoad : "FFmpeg is missing";
+        return FALSE;
+    }
+    const FFmpegApi* ff = impl->ff;
+    const AVCodec* codec = ff->avcodec_find_encoder_by_name(choice.encoder.c_str());
+    if (!codec || nFps <= 0 || streamSizes.empty())
+    {
+        m_error = "no encoder " + choice.encoder;
+        return FALSE;
+    }
+    impl->path = path;
+    impl->partPath = path + kPartSuffix;
+    int error = impl->fmt->avformat_alloc_output_context2(&impl->pFormat, nullptr, "avi",
+                                                          impl->partPath.c_str());
+    impl->pPacket = ff->av_packet_alloc();
+    if (error < 0 || !impl->pFormat || !impl->pPacket)
+    {
+        m_error = "no AVI muxer";
+        return FALSE;
+    }
+    for (const auto& [nWidth, nHeight] : streamSizes)
+    {
+        if (nWidth <= 0 || nHeight <= 0 || nWidth > kMostSide || nHeight > kMostSide)
+        {
+            m_error = "a picture size no stream takes";
+            return FALSE;
+        }
+        Impl::Stream s;
+        s.pCodec = ff->avcodec_alloc_context3(codec);
+        impl->streams.push_back(s);
+        Impl::Stream& st = impl->streams.back();
+        if (!st.pCodec)
+        {
+            m_error = "out of memory";
+            return FALSE;
+        }
+        // Encoders of 4:2:0 pictures take even sizes.
+        st.pCodec->width = nWidth & ~1;
+        st.pCodec->height = nHeight & ~1;
+        st.pCodec->pix_fmt = AV_PIX_FMT_YUV420P;
+        st.pCodec->time_base = AVRational{1, nFps};
+        st.pCodec->framerate = AVRational{nFps, 1};
+        st.pCodec->gop_size = nFps * kKeySeconds;
+        st.pCodec->max_b_frames = 0; // AVI keeps no presentation order of its own
+        if (choice.encoder == "libx264")
+        {
+            ff->av_opt_set(st.pCodec->priv_data, "preset", "veryfast", 0);
+            ff->av_opt_set(st.pCodec->priv_data, "crf",
+                           std::to_string(CrfOf(choice.nQuality)).c_str(), 0);
+        }
+        else
+        {
+            st.pCodec->flags |= AV_CODEC_FLAG_QSCALE;
+            st.pCodec->global_quality = FF_QP2LAMBDA * QuantiserOf(choice.nQuality);
+        }
+        if (impl->pFormat->oformat->flags & AVFMT_GLOBALHEADER)
+            st.pCodec->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
+        error = ff->avcodec_open2(st.pCodec, codec, nullptr);
+        if (error < 0)
+        {
+            m_error = impl->Why("encoder not opened", error);
+            return FALSE;
+        }
+        st.pStream = impl->fmt->avformat_new_stream(impl->pFormat, nullptr);
+        st.pFrame = ff->av_frame_alloc();
+        if (!st.pStream || !st.pFrame)
+        {
+            m_error = "out of memory";
+            return FALSE;
+        }
+        st.pStream->time_base = st.pCodec->time_base;
+        ff->avcodec_parameters_from_context(st.pStream->codecpar, st.pCodec);
+        st.pStream->codecpar->codec_tag = choice.fccHandler;
+        st.pFrame->format = AV_PIX_FMT_YUV420P;
+        st.pFrame->width = st.pCodec->width;
+        st.pFrame->height = st.pCodec->height;
+        if (ff->av_frame_get_buffer(st.pFrame, 0) < 0)
+        {
+            m_error = "out of memory";
+            return FALSE;
+        }
+    }
+    error = impl->fmt->avio_open(&impl->pFormat->pb, impl->partPath.c_str(), AVIO_FLAG_WRITE);
+    if (error < 0)
+    {
+        m_error = impl->Why("cannot create the file", error);
+        return FALSE;
+    }
+    error = impl->fmt->avformat_write_header(impl->pFormat, nullptr);
+    if (error < 0)
+    {
+        m_error = impl->Why("AVI header not written", error);
+        std::remove(impl->partPath.c_str());
+        return FALSE;
+    }
+    impl->bHeader = true;
+    m_pImpl = std::move(impl);
+    return TRUE;
+}
+
+BOOL CAviFileWriter::WriteFrame(int nStream, const BYTE* pYuy2, int nWidth, int nHeight)
+{
+    if (!m_pImpl || nStream < 0 || size_t(nStream) >= m_pImpl->streams.size())
+        return FALSE;
+    const FFmpegApi* ff = m_pImpl->ff;
+    Impl::Stream& s = m_pImpl->streams[size_t(nStream)];
+    if (ff->av_frame_make_writable(s.pFrame) < 0)
+        return FALSE;
+    AVFrame* f = s.pFrame;
+    if (!pYuy2 || nWidth <= 0 || nHeight <= 0 || nWidth > kMostSide || nHeight > kMostSide)
+    {
+        for (int y = 0; y < f->height; ++y)
+            std::memset(f->data[0] + y * f->linesize[0], 16, size_t(f->width));
+        for (int plane = 1; plane < 3; ++plane)
+            for (int y = 0; y < f->height / 2; ++y)
+                std::memset(f->data[plane] + y * f->linesize[plane], 128, size_t(f->width / 2));
+    }
+    else
+    {
+        s.pScaler = ff->sws_getCachedContext(s.pScaler, nWidth, nHeight, AV_PIX_FMT_YUYV422,
+                                             f->width, f->height, AV_PIX_FMT_YUV420P, SWS_BILINEAR,
+                                             nullptr, nullptr, nullptr);
+        if (!s.pScaler)
+            return FALSE;
+        const uint8_t* src[1] = {pYuy2};
+        const int pitch[1] = {nWidth * 2};
+        ff->sws_scale(s.pScaler, src, pitch, 0, nHeight, f->data, f->linesize);
+    }
+    f->pts = s.nNext++;
+    const int error = m_pImpl->Encode(s, f);
+    if (error < 0)
+    {
+        m_error = m_pImpl->Why("picture not written", error);
+        return FALSE;
+    }
+    return TRUE;
+}
+
+BOOL CAviFileWriter::Close()
+{
+    if (!m_pImpl)
+        return FALSE;
+    std::unique_ptr<Impl> impl = std::move(m_pImpl);
+    bool ok = true;
+    for (Impl::Stream& s : impl->streams)
+    {
+        const int error = impl->Encode(s, nullptr);
+        if (error < 0)
+        {
+            m_error = impl->Why("last pictures not written", error);
+            ok = false;
+        }
+    }
+    if (impl->fmt->av_write_trailer(impl->pFormat) < 0)
+        ok = false;
+    if (impl->fmt->avio_closep(&impl->pFormat->pb) < 0)
+        ok = false;
+    // A whole file replaces one of the same name at once; a broken one is not left.
+    if (ok && std::rename(impl->partPath.c_str(), impl->path.c_str()) != 0)
+    {
+        m_error = "cannot rename " + impl->partPath;
+        ok = false;
+    }
+    if (!ok)
+    {
+        if (m_error.empty())
+            m_error = "cannot finish " + impl->partPath;
+        std::remove(impl->partPath.c_str());
+    }
+    return ok;
+}

@@ -1,0 +1,188 @@
+// AVI backups read back with FFmpeg: a stream per chosen camera with the cameras' picture size,
+// a frame per 1/30 s of the period, and the period's length; the division of a long period into
+// files; the compressors listed for the backup dialog.
+#include "BackupDataSet.h"
+#include "TempHome.h"
+#include "WaitUntil.h"
+#include "ffload/FFmpegLoader.h"
+#include "qdb/QThreadBackup.h"
+#include "simmedia/SimVideoClip.h"
+#include "vfw/Vfw.h"
+#include "win/Sync.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <filesystem>
+#include <map>
+#include <memory>
+
+namespace
+{
+constexpr char kSource[] = "C:\\Qdb\\NOWSCREEN\\set";
+
+struct StreamFacts
+{
+    int nWidth = 0, nHeight = 0;
+    int nPackets = 0;
+    double seconds = 0;
+};
+
+// What FFmpeg reads of an AVI file, stream by stream; empty when it cannot open it.
+std::vector<StreamFacts> ReadBack(const std::string& path)
+{
+    const FFmpegApi* ff = LoadFFmpeg();
+    const FFmpegFormatApi* fmt = LoadFFmpegFormat();
+    AVFormatContext* pFormat = nullptr;
+    if (!ff || !fmt || fmt->avformat_open_input(&pFormat, path.c_str(), nullptr, nullptr) < 0)
+        return {};
+    std::vector<StreamFacts> facts;
+    if (fmt->avformat_find_stream_info(pFormat, nullptr) >= 0)
+    {
+        facts.resize(pFormat->nb_streams);
+        AVPacket* pPacket = ff->av_packet_alloc();
+        while (fmt->av_read_frame(pFormat, pPacket) >= 0)
+        {
+            if (pPacket->size > 0)
+                ++facts[size_t(pPacket->stream_index)].nPackets;
+            ff->av_packet_unref(pPacket);
+        }
+        ff->av_packet_free(&pPacket);
+        for (unsigned i = 0; i < pFormat->nb_streams; ++i)
+        {
+            const AVStream* st = pFormat->streams[i];
+            facts[i].nWidth = st->codecpar->width;
+            facts[i].nHeight = st->codecpar->height;
+            facts[i].seconds = double(st->duration) * st->time_base.num / st->time_base.den;
+        }
+    }
+    fmt->avformat_close_input(&pFormat);
+    return facts;
+}
+
+class BackupAviTest : public ::testing::Test
+{
+protected:
+    // Cameras 0..3 in turn every 2 cs from 01:00:00, H.264 pictures of 352 x 288.
+    void WriteSet(int nCameras, int nFrames, int nStep)
+    {
+        spec.nCameras = nCameras;
+        spec.nFrames = nFrames;
+        spec.nStepCSec = nStep;
+        spec.dwBoxSize = 1 << 20;
+        clips.resize(size_t(nCameras));
+        for (int c = 0; c < nCameras; ++c)
+            ASSERT_TRUE(clips[size_t(c)].Open(DWORD(c), QCODEC_H264, 352, 288, 30, 10, 10));
+        spec.record = [this](int n, DWORD camera, DWORD day, DWORD csec, std::vector<BYTE>& rec)
+        { return clips[camera].MakeRecord(DWORD(n / spec.nCameras), day, csec, rec); };
+        ASSERT_TRUE(WriteBackupDataSet(kSource, spec));
+    }
+
+    // Runs an AVI backup of [from, to] centiseconds after 01:00:00 and gives its last state.
+    int Run(LONG from, LONG to, DWORD dwMask, int nDivision, const std::string& path)
+    {
+        BACKUP_SCHEDULE3 s{};
+        s.nStartDay = s.nEndDay = spec.nDay;
+        s.nStartCSec = spec.nFirstCSec + from;
+        s.nEndCSec = spec.nFirstCSec + to;
+        std::strcpy(s.media[0].szDrive, "d:");
+        std::snprintf(s.szAviPath, sizeof s.szAviPath, "%s", path.c_str());
+        tagBACKUP_AVIOPTION option{};
+        option.nEnable = 1;
+        option.dwCameraMask = dwMask;
+        option.nDivision = nDivision;
+        ICINFO info{};
+        if (ICInfo(ICTYPE_VIDEO, 0, &info))
+        {
+            option.fccType = BACKUP_AVI_STREAM_VIDEO;
+            option.fccHandler = info.fccHandler;
+        }
+        SetBackupAviOption(s, option);
+        tagBACKUP_DATA_EX data{};
+        data.nVersion = 1;
+        EXPECT_TRUE(
+            thread.Init(nullptr, nullptr, nullptr, nullptr, kSource, spec.suid, 1002, nullptr, 1));
+        EXPECT_TRUE(thread.StartBackup(s, &data));
+        EXPECT_EQ(WaitForSingleObject(thread.GetEndEvent(), DWORD(kWaitUntilLimit.count())),
+                  WAIT_OBJECT_0);
+        return thread.GetLastState();
+    }
+
+    TempHome home;
+    BackupDataSetSpec spec;
+    std::vector<CSimVideoClip> clips;
+    CQThreadBackup thread;
+};
+} // namespace
+
+// Cameras 1, 2 and 4 of a 2-second period: three streams of 352 x 288 with 60 frames and
+// 2 seconds each, in a file FFmpeg plays; camera 3 is left out.
+TEST_F(BackupAviTest, PlaysBackWithTheFrameCountSizeAndLength)
+{
+    WriteSet(4, 160, 2);
+    ASSERT_EQ(Run(0, 200, 0b1011, 0, "D:\\avi\\out.avi"), BACKUP_STATE_DONE)
+        << thread.GetLastError();
+    const std::vector<StreamFacts> facts = ReadBack(home.root + "/drives/d/avi/out.avi");
+    ASSERT_EQ(facts.size(), 3u);
+    for (const StreamFacts& f : facts)
+    {
+        EXPECT_EQ(f.nWidth, 352);
+        EXPECT_EQ(f.nHeight, 288);
+        EXPECT_EQ(f.nPackets, 2 * CQThreadBackup::AVI_FRAMES_PER_SECOND);
+        EXPECT_NEAR(f.seconds, 2.0, 0.001);
+    }
+    EXPECT_FALSE(std::filesystem::exists(home.root + "/drives/d/avi/out.avi.part"));
+}
+
+// A period longer than the division is written as one file per division, the later ones
+// numbered; no recording in the period writes nothing and is no success.
+TEST_F(BackupAviTest, DivisionsMakeFilesAndAnEmptyPeriodNone)
+{
+    WriteSet(1, 80, 100); // one camera, a picture a second for 80 seconds
+    ASSERT_EQ(Run(0, 7000, 1, 1, "D:\\avi\\long.avi"), BACKUP_STATE_DONE) << thread.GetLastError();
+    const auto first = ReadBack(home.root + "/drives/d/avi/long.avi");
+    const auto second = ReadBack(home.root + "/drives/d/avi/long_02.avi");
+    ASSERT_EQ(first.size(), 1u);
+    ASSERT_EQ(second.size(), 1u);
+    EXPECT_EQ(first[0].nPackets, 60 * CQThreadBackup::AVI_FRAMES_PER_SECOND);
+    EXPECT_EQ(second[0].nPackets, 10 * CQThreadBackup::AVI_FRAMES_PER_SECOND);
+
+    EXPECT_EQ(Run(900000, 900100, 1, 0, "D:\\avi\\none.avi"), BACKUP_STATE_NO_DATA);
+    EXPECT_FALSE(std::filesystem::exists(home.root + "/drives/d/avi/none.avi"));
+}
+
+// The compressors the backup dialog lists: FFmpeg's AVI encoders by FOURCC, described by their
+// long names, each taking an RGB picture of 320 x 240 and keeping its state.
+TEST(VideoCompressors, ListOpenQueryAndKeepState)
+{
+    std::vector<DWORD> listed;
+    ICINFO info{};
+    for (DWORD i = 0; ICInfo(ICTYPE_VIDEO, i, &info); ++i)
+        listed.push_back(info.fccHandler);
+    ASSERT_FALSE(listed.empty()) << "FFmpeg's mpeg4 encoder is missing";
+    EXPECT_EQ(listed[0], mmioFOURCC('F', 'M', 'P', '4'));
+    EXPECT_FALSE(ICInfo(ICTYPE_VIDEO, DWORD(listed.size()), &info));
+
+    HIC hic = ICOpen(ICTYPE_VIDEO, listed[0], ICMODE_COMPRESS);
+    ASSERT_NE(hic, nullptr);
+    ASSERT_EQ(ICGetInfo(hic, &info, sizeof info), LRESULT(sizeof info));
+    std::string description;
+    for (const WCHAR* p = info.szDescription; *p; ++p)
+        description += char(*p);
+    EXPECT_NE(description.find("MPEG"), std::string::npos) << description;
+
+    ICBITMAPHEADER in{40, 320, 240, 1, 24, 0, 230400, 0, 0, 0, 0};
+    EXPECT_EQ(ICSendMessage(hic, ICM_COMPRESS_QUERY, DWORD_PTR(&in), 0), ICERR_OK);
+    in.biWidth = 5000;
+    EXPECT_EQ(ICSendMessage(hic, ICM_COMPRESS_QUERY, DWORD_PTR(&in), 0), ICERR_BADFORMAT);
+
+    const LRESULT size = ICSendMessage(hic, ICM_GETSTATE, 0, 0);
+    ASSERT_GT(size, 0);
+    std::vector<BYTE> state(static_cast<size_t>(size));
+    EXPECT_EQ(ICSendMessage(hic, ICM_GETSTATE, DWORD_PTR(state.data()), state.size()), size);
+    EXPECT_EQ(ICSendMessage(hic, ICM_SETSTATE, DWORD_PTR(state.data()), state.size()), size);
+    state[0] ^= 0xFF; // not this compressor's
+    EXPECT_EQ(ICSendMessage(hic, ICM_SETSTATE, DWORD_PTR(state.data()), state.size()), 0);
+    EXPECT_EQ(ICClose(hic), ICERR_OK);
+    EXPECT_EQ(ICOpen(ICTYPE_VIDEO, mmioFOURCC('N', 'O', 'N', 'E'), ICMODE_COMPRESS), nullptr);
+}

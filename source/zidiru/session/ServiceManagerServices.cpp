@@ -1,6 +1,7 @@
 // Small services of CServiceManager: restart, screen division, clock, capabilities, text and
 // result requests, backup size, the site's event log, and the local PTZ specification copy.
 #include "session/ServiceManager.h"
+#include "setup/BackupRecords.h"
 
 #include "afx/Debug.h"
 #include "afx/SingleLock.h"
@@ -150,9 +151,15 @@ BOOL CServiceManager::SendTextRequest(LPCSTR pszText, std::string& reply)
 
 int CServiceManager::RequestNetImmediateBackup(const BYTE* pRequest)
 {
-    const bool bExtended = pRequest[2524] != 0;
-    if (!RequestResult(bExtended ? SITE_CMD_NET_BACKUP_EX : SITE_CMD_NET_BACKUP, pRequest,
-                       bExtended ? 2784 : 2524))
+    if (!pRequest)
+        return 0;
+    BACKUP_SCHEDULE3 schedule;
+    memcpy(&schedule, pRequest, sizeof schedule);
+    // The AVI options go out without the station's compressor state word, whatever it holds.
+    SetBackupAviOption(schedule, GetBackupAviOption(schedule));
+    const bool bExtended = schedule.szAviPath[0] != 0;
+    if (!RequestResult(bExtended ? SITE_CMD_NET_BACKUP_EX : SITE_CMD_NET_BACKUP, &schedule,
+                       bExtended ? int(sizeof schedule) : int(BACKUP_SCHEDULE_OLDER_SIZE)))
         return 0;
     CSingleLock resultLock(&m_csResult, TRUE);
     int32_t value = 0;

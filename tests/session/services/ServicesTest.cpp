@@ -12,6 +12,7 @@
 #include "session/SessionMessages.h"
 #include "session/LogBatch.h"
 #include "shell/MainSkinDlg.h"
+#include "setup/BackupRecords.h"
 #include "setup/SetupManager.h"
 #include "tools/QTime.h"
 #include "win/Message.h"
@@ -331,6 +332,30 @@ TEST_F(ServicesTest, ControlCommandsReachTheSite)
         ReadAll<std::vector<BYTE>>(LocalFile(m_session->GetPtzSpecFileName().c_str()));
     ASSERT_EQ(spec.size(), size_t(PTZ_SPEC_TABLE_SIZE));
     EXPECT_EQ(spec[152], 2);
+}
+
+// An immediate backup reaches the site whole, in the short form without an AVI path and the
+// long one with it, and without the station's compressor state word; the site's answer comes
+// back as it is.
+TEST_F(ServicesTest, ImmediateBackupReachesTheSiteByteForByte)
+{
+    fs::create_directories(m_dir / "records");
+    Open({"--backup-result", "2", "--backup-records", (m_dir / "records").string()});
+    BACKUP_SCHEDULE3 schedule{};
+    const std::vector<BYTE> pattern = Pattern(sizeof schedule, 3);
+    memcpy(&schedule, pattern.data(), sizeof schedule);
+    schedule.szAviPath[0] = 0;
+    EXPECT_EQ(m_session->RequestNetImmediateBackup(reinterpret_cast<const BYTE*>(&schedule)), 2);
+    std::vector<BYTE> expected(pattern.begin(), pattern.begin() + BACKUP_SCHEDULE_OLDER_SIZE);
+    std::fill_n(expected.begin() + BACKUP_AVI_OPTION_OFFSET + 16, 4, BYTE(0));
+    EXPECT_EQ(ReadAll<std::vector<BYTE>>(m_dir / "records" / "backup-1-653.bin"), expected);
+
+    std::snprintf(schedule.szAviPath, sizeof schedule.szAviPath, "%s", "D:\\avi\\a.avi");
+    EXPECT_EQ(m_session->RequestNetImmediateBackup(reinterpret_cast<const BYTE*>(&schedule)), 2);
+    expected.assign(reinterpret_cast<const BYTE*>(&schedule),
+                    reinterpret_cast<const BYTE*>(&schedule) + sizeof schedule);
+    std::fill_n(expected.begin() + BACKUP_AVI_OPTION_OFFSET + 16, 4, BYTE(0));
+    EXPECT_EQ(ReadAll<std::vector<BYTE>>(m_dir / "records" / "backup-2-670.bin"), expected);
 }
 
 TEST_F(ServicesTest, SiteServicesAnswer)

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cstdarg>
+#include <cstdio>
 #include <cstring>
 #include <ctime>
 
@@ -184,13 +185,33 @@ void OnTextRequest(SiteServer& server, SiteStore& store, Request& request)
                  static_cast<int>(reply.size()) + 1);
 }
 
+// Writes a received schedule whole into the folder the tests read it from.
+void KeepBackupRecord(SiteStore& store, const Request& request)
+{
+    if (store.m_backupRecordFolder.empty())
+        return;
+    const std::string path = store.m_backupRecordFolder + "/backup-" +
+                             std::to_string(++store.m_backupRecords) + "-" +
+                             std::to_string(request.header.nCommand) + ".bin";
+    const std::string temporary = path + ".tmp";
+    FILE* pFile = std::fopen(temporary.c_str(), "wb");
+    const bool ok =
+        pFile && std::fwrite(request.Part2(), size_t(request.header.nPart2Length), 1, pFile) == 1;
+    if (pFile)
+        std::fclose(pFile);
+    if (!ok || std::rename(temporary.c_str(), path.c_str()) != 0)
+        std::fprintf(stderr, "sitesim: %s not written\n", path.c_str());
+}
+
 void OnBackup(SiteServer& server, SiteStore& store, Request& request)
 {
     const int expected = request.header.nCommand == SITE_CMD_NET_BACKUP ? 2524 : 2784;
     const bool ok = request.header.nPart2Length == expected;
     store.LogCommand(std::to_string(request.header.nCommand) +
                      " backup bytes=" + std::to_string(request.header.nPart2Length));
-    const int32_t result = ok ? 1 : 0;
+    if (ok)
+        KeepBackupRecord(store, request);
+    const int32_t result = ok ? store.m_backupResult : 0;
     server.Reply(request, SITE_CMD_RESULT_VALUE, ResultText(result), &result, 4);
 }
 

@@ -45,7 +45,8 @@ bool SiteStore::IsOption(const std::string& option)
     return option == "--data" || option == "--command-log" || option == "--refuse-file" ||
            option == "--refuse-setup" || option == "--refuse-store" || option == "--cameras" ||
            option == "--remote-setup-log" || option == "--setup-password" ||
-           option == "--log-seed" || option == "--backup-schedule-form" || option == "--sound";
+           option == "--log-seed" || option == "--backup-schedule-form" || option == "--sound" ||
+           option == "--backup-result" || option == "--backup-records";
 }
 
 const char* SiteStore::Usage()
@@ -62,6 +63,10 @@ const char* SiteStore::Usage()
            "\"DPassword.ini\"\n"
            "  --log-seed N         N more log entries, one a minute up to a minute ago\n"
            "  --backup-schedule-form current|older  the form of \"BackupSchedule.dat\"\n"
+           "  --backup-result N    the answer to immediate backup requests (653/670): 1\n"
+           "                       accepted (default), 2 or 0 refused\n"
+           "  --backup-records DIR each received backup schedule is written there whole, as\n"
+           "                       \"backup-<n>-<command>.bin\" (n from 1)\n"
            "  --sound CODE         recordings carry sound frames in this audio format code (0\n"
            "                       16-bit PCM, 1 G.711 mu-law, 2 G.711 A-law; default none)\n";
 }
@@ -98,6 +103,17 @@ bool SiteStore::SetOption(const std::string& option, const std::string& value, s
         }
         m_olderBackupSchedule = value == "older";
     }
+    else if (option == "--backup-result")
+    {
+        m_backupResult = std::atoi(value.c_str());
+        if (value.size() != 1 || m_backupResult < 0 || m_backupResult > 2)
+        {
+            error = "--backup-result takes 0, 1 or 2";
+            return false;
+        }
+    }
+    else if (option == "--backup-records")
+        m_backupRecordFolder = value;
     else if (option == "--remote-setup-log")
         m_remoteSetupLog = std::atoi(value.c_str());
     else if (option == "--log-seed")

@@ -55,7 +55,10 @@ public:
     uint32_t m_relayMask = 0;
     int m_speed1[32] = {}, m_speed2[32] = {};
     int m_cameras = 16;
-    int m_soundFormat = -1; // audio format code of the recordings' sound, -1 none
+    int m_soundFormat = -1;           // audio format code of the recordings' sound, -1 none
+    int m_backupResult = 1;           // the answer to immediate backup requests
+    std::string m_backupRecordFolder; // where received backup schedules are written, or empty
+    int m_backupRecords = 0;          // backup schedules received
 
 private:
     void SeedDefaults(const SiteConfig& config);

@@ -1,5 +1,6 @@
 #include "afx/AfxQt.h"
 #include "afx/AfxWin.h"
+#include "win/Sync.h"
 
 #include <gtest/gtest.h>
 
@@ -15,6 +16,7 @@
 #include <QWidget>
 
 #include <atomic>
+#include <thread>
 #include <string>
 #include <vector>
 
@@ -671,4 +673,48 @@ TEST(Window, CheckListBoxKeepsAStatePerItemAndTellsTheOperatorsChanges)
     widget->item(1)->setCheckState(Qt::Checked);
     EXPECT_EQ(parent.changes, 1);
     EXPECT_EQ(list.GetCheck(1), BST_CHECKED);
+}
+
+// A worker thread's message box is shown by the UI thread and answered there; one the worker
+// gives up on (its cancel event) closes and answers Cancel.
+TEST(WindowOpening, AMessageBoxOfAWorkerThreadShowsOnTheUiThread)
+{
+    AfxEnsureApplication();
+    HANDLE hCancel = CreateEvent(nullptr, TRUE, FALSE, nullptr);
+    std::string shown;
+    bool bCancel = false; // the box seen is given up on by its worker instead of answered
+    // The box runs its own loop inside the pump: it is answered from a timer of that loop.
+    QTimer poll;
+    poll.setInterval(5);
+    QObject::connect(&poll, &QTimer::timeout,
+                     [&]
+                     {
+                         auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+                         if (!box || !shown.empty())
+                             return;
+                         shown = box->text().toStdString();
+                         if (bCancel)
+                             SetEvent(hCancel);
+                         else
+                             box->done(QMessageBox::Ok);
+                     });
+    poll.start();
+    std::atomic<int> answer{0};
+    std::thread worker([&] { answer = ::MessageBoxA(nullptr, "Copy failed", "Model", MB_OK); });
+    EXPECT_TRUE(pumpUntil([&] { return answer != 0; }));
+    worker.join();
+    EXPECT_EQ(answer, IDOK);
+    EXPECT_EQ(shown, "Copy failed");
+
+    shown.clear();
+    bCancel = true;
+    answer = 0;
+    worker =
+        std::thread([&] { answer = ::MessageBoxUntil(nullptr, "Again", "Model", MB_OK, hCancel); });
+    EXPECT_TRUE(
+        pumpUntil([&] { return answer != 0 && QApplication::activeModalWidget() == nullptr; }));
+    worker.join();
+    EXPECT_EQ(answer, IDCANCEL);
+    EXPECT_EQ(shown, "Again");
+    CloseHandle(hCancel);
 }

@@ -7,6 +7,7 @@
 #include "lang/LangManager.h"
 #include "playback/BackupThread.h"
 #include "qdb/QUtil.h"
+#include "qdb/RCBoxUnitSearch2.h"
 #include "win/Sync.h"
 
 #include <gtest/gtest.h>
@@ -81,7 +82,7 @@ protected:
     {
         std::set<std::string> names;
         for (const auto& e : fs::directory_iterator(Destination()))
-            if (e.path().extension() == ".qbx")
+            if (e.path().extension() == ".qbx" || e.path().extension() == ".bix")
                 names.insert(e.path().filename().string());
         return {names.begin(), names.end()};
     }
@@ -93,8 +94,8 @@ protected:
 };
 } // namespace
 
-// The boxes that touch the period are copied whole, with the site's information and the
-// backup's schedule (owner-only, without the network passwords) beside them.
+// The boxes that touch the period are copied whole (data and index files), with the site's
+// information and the backup's schedule (owner-only, without the network passwords) beside them.
 TEST_F(BackupThreadTest, CopiesThePeriodsBoxesWithTheSiteInformation)
 {
     // 264-byte records, 11 to a 4096-byte box: frames 8..25 touch boxes 0, 1 and 2, not 3.
@@ -114,14 +115,29 @@ TEST_F(BackupThreadTest, CopiesThePeriodsBoxesWithTheSiteInformation)
         const LONG first = LONG(QFrameIdCSec(h.start)), last = LONG(QFrameIdCSec(h.end));
         if (last >= spec.nFirstCSec + 8 * spec.nStepCSec &&
             first <= spec.nFirstCSec + 25 * spec.nStepCSec)
+        {
             expected.push_back(name);
+            expected.push_back(e.path().stem().string() + ".bix");
+        }
     }
     std::sort(expected.begin(), expected.end());
-    ASSERT_EQ(expected.size(), 3u);
+    ASSERT_EQ(expected.size(), 6u);
     EXPECT_EQ(Boxes(), expected);
     for (const std::string& name : expected)
         EXPECT_EQ(ReadAll(Destination() + "/" + name), ReadAll(source + "/" + name)) << name;
     EXPECT_EQ(ReadAll(Destination() + "/qsinfo.qif"), ReadAll(source + "/qsInfo.qif"));
+
+    // The backup is a data set that plays: its first frame of the period is there.
+    CRCBoxUnitSearch2 played;
+    ASSERT_EQ(played.Create(Destination().c_str(), spec.suid, nullptr), 0);
+    const CQTime from(spec.nDay, spec.nFirstCSec + 8 * spec.nStepCSec);
+    CQFrame2* pFrame = nullptr;
+    EXPECT_EQ(played.ReadFrame(CReadController2::READ_AT_TIME | CReadController2::READ_FORWARD,
+                               &from, -1, nullptr, &pFrame),
+              0);
+    std::unique_ptr<CQFrame2> frame(pFrame);
+    ASSERT_NE(frame, nullptr);
+    EXPECT_EQ(frame->GetIndex()->GetFrameTime(), from);
 
     struct stat st
     {

@@ -1,8 +1,7 @@
 #include "qdb/QThreadBackup.h"
 
 #include "afx/SingleLock.h"
-#include "qdb/BackupBoxSource.h"
-#include "qdb/ControllerNowScreenWrite2.h"
+#include "qdb/BackupDataSetSource.h"
 #include "qdb/QUtil.h"
 #include "setup/PrivateFile.h"
 #include "win/File.h"
@@ -31,10 +30,6 @@ namespace
 {
 // A copy asks whether to stop after each piece this long.
 constexpr size_t kCopyPiece = 8u * 1024 * 1024;
-// Frames copied one by one are gathered up to this many bytes before a write, in boxes of at
-// most this size (the stored pictures' own sizes).
-constexpr DWORD kFrameBuffer = 307200;
-constexpr DWORD kFrameBox = 5242880;
 // Where a drive keeps its backup data sets: "<drive>:\Qdb\BACKUP\<site id>".
 constexpr char kBackupFolder[] = "\\Qdb\\BACKUP\\";
 constexpr char kScheduleFile[] = "BackupSchedule.dat";
@@ -62,9 +57,8 @@ CQThreadBackup::CQThreadBackup(void* /*pArg*/) : m_hStop(CreateEvent(nullptr, TR
 {
     m_sourceFactory = [](const tagBACKUP_SOURCE& source) -> std::unique_ptr<IBackupFrameSource>
     {
-        auto pSource = std::make_unique<CBackupBoxSource>();
-        if (!pSource->Open(win::NativePath(source.dataPath), source.start, source.end,
-                           source.dwCameraMask))
+        auto pSource = std::make_unique<CBackupDataSetSource>();
+        if (!pSource->Open(source, source.pSiteInfo))
             return nullptr;
         return pSource;
     };
@@ -246,6 +240,7 @@ std::unique_ptr<IBackupFrameSource> CQThreadBackup::OpenSource()
     source.dataPath = m_strSourceFolder;
     source.siteSUID = m_siteSUID;
     source.nSourceKind = m_nSourceKind;
+    source.pSiteInfo = &m_siteInfo;
     source.start = CQTime(m_schedule.nStartDay, m_schedule.nStartCSec);
     source.end = CQTime(m_schedule.nEndDay, m_schedule.nEndCSec);
     source.dwCameraMask = m_bAvi ? GetBackupAviOption(m_schedule).dwCameraMask : 0xFFFFFFFFu;
@@ -281,17 +276,15 @@ int CQThreadBackup::BackupToMedia()
     std::unique_ptr<IBackupFrameSource> pSource = OpenSource();
     if (!pSource)
         return Fail("the recorded data cannot be read");
+    const std::vector<tagBACKUP_FILE> files = pSource->GetFiles();
+    if (files.empty())
+        return BACKUP_STATE_NO_DATA;
     SetState(BACKUP_STATE_COPYING);
-    const std::vector<std::string> files = pSource->GetFiles();
-    int nCopied = 0;
-    const int nResult = files.empty() ? CopyFrames(*pSource, destination, nCopied)
-                                      : CopyFiles(files, nativeDestination, nCopied);
+    const int nResult = CopyFiles(files, nativeDestination);
     if (nResult != BACKUP_STATE_DONE)
         return nResult;
     if (m_bExit)
         return BACKUP_STATE_STOPPED;
-    if (!nCopied)
-        return BACKUP_STATE_NO_DATA;
     std::vector<char> path(destination.begin(), destination.end());
     path.push_back('\0');
     char* pszDestination = path.data();
@@ -308,41 +301,25 @@ int CQThreadBackup::BackupToMedia()
     return BACKUP_STATE_DONE;
 }
 
-int CQThreadBackup::CopyFiles(const std::vector<std::string>& files,
-                              const std::string& nativeDestination, int& nCopied)
+int CQThreadBackup::CopyFiles(const std::vector<tagBACKUP_FILE>& files,
+                              const std::string& nativeDestination)
 {
-    for (const std::string& file : files)
+    const CQTime start(m_schedule.nStartDay, m_schedule.nStartCSec);
+    for (const tagBACKUP_FILE& file : files)
     {
         if (m_bExit)
             return BACKUP_STATE_STOPPED;
-        NoteBoxTime(file);
-        const std::string target = nativeDestination + "/" + fs::path(file).filename().string();
+        SetCurrentTime(std::max(file.first, start));
+        const std::string target =
+            nativeDestination + "/" + fs::path(file.path).filename().string();
         std::error_code error;
         if (!m_schedule.byOverwrite && fs::exists(target, error))
-        {
-            ++nCopied; // kept as it was
-            continue;
-        }
+            continue; // kept as it was
         std::string why;
-        if (!CopyOneFile(file, target, why))
+        if (!CopyOneFile(file.path, target, why))
             return m_bExit ? BACKUP_STATE_STOPPED : Fail(why);
-        ++nCopied;
     }
     return BACKUP_STATE_DONE;
-}
-
-void CQThreadBackup::NoteBoxTime(const std::string& file)
-{
-    FILE* pFile = fopen(file.c_str(), "rb");
-    if (!pFile)
-        return;
-    tagBOX_FILE_INDEXHDR2 header{};
-    if (CBackupBoxSource::ReadHeader(pFile, header))
-    {
-        const CQTime start(LONG(QFrameIdDay(header.start)), LONG(QFrameIdCSec(header.start)));
-        SetCurrentTime(std::max(start, CQTime(m_schedule.nStartDay, m_schedule.nStartCSec)));
-    }
-    fclose(pFile);
 }
 
 // Copies beside the target and renames, so a stopped or failed copy leaves no half file.
@@ -416,37 +393,4 @@ bool CQThreadBackup::CopyBySendfile(int in, int out, std::string& why)
             return false;
         }
     }
-}
-
-int CQThreadBackup::CopyFrames(IBackupFrameSource& source, const std::string& destination,
-                               int& nCopied)
-{
-    CControllerNowScreenWrite2 writer;
-    if (!writer.Create(destination.c_str(), m_siteSUID, kFrameBuffer, kFrameBox, INT_MAX,
-                       m_siteInfo))
-        return Fail("cannot write to " + destination);
-    for (;;)
-    {
-        if (m_bExit)
-            break;
-        CQFrame2 frame;
-        const int nRead = source.ReadNext(frame);
-        if (nRead == BACKUP_SOURCE_END)
-            break;
-        if (nRead != 0)
-        {
-            writer.Close();
-            return Fail("the recorded data could not be read");
-        }
-        SetCurrentTime(frame.GetIndex()->GetFrameTime());
-        if (!writer.SetFrame(frame, 0))
-        {
-            writer.Close();
-            return Fail("cannot write to " + destination);
-        }
-        ++nCopied;
-    }
-    if (!writer.Close())
-        return Fail("cannot write to " + destination);
-    return m_bExit ? BACKUP_STATE_STOPPED : BACKUP_STATE_DONE;
 }

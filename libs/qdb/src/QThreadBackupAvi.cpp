@@ -33,7 +33,7 @@ namespace
 using CameraPicture = CQThreadBackup::AviCamera;
 
 // Decodes a frame's picture into the camera's latest one. FALSE when it gives none.
-bool Decode(CQFrame2& frame, CameraPicture& camera)
+bool Decode(const CQFrame2& frame, CameraPicture& camera)
 {
     const CSIBoxIndex* pIndex = frame.GetIndex();
     BYTE* pData = nullptr;
@@ -113,13 +113,12 @@ int CQThreadBackup::BackupToAvi()
         if (!pScan)
             return Fail("the recorded data cannot be read");
         std::map<DWORD, CameraPicture> first;
-        CQFrame2 frame;
+        std::unique_ptr<CQFrame2> frame;
         while (!m_bExit && pScan->ReadNext(frame) == 0)
         {
-            CameraPicture& camera = first[frame.GetIndex()->GetCamera()];
+            CameraPicture& camera = first[frame->GetIndex()->GetCamera()];
             if (camera.picture.empty())
-                Decode(frame, camera);
-            frame.Destroy();
+                Decode(*frame, camera);
         }
         for (auto& [dwCamera, camera] : first)
             if (!camera.picture.empty())
@@ -183,11 +182,11 @@ int CQThreadBackup::WriteAvi(const std::string& path, const IcEncoderChoice& cho
         return true;
     };
 
-    CQFrame2 frame;
+    std::unique_ptr<CQFrame2> frame;
     int nRead = 0;
     while (!m_bExit && (nRead = pSource->ReadNext(frame)) == 0)
     {
-        const CSIBoxIndex* pIndex = frame.GetIndex();
+        const CSIBoxIndex* pIndex = frame->GetIndex();
         const CQTime time = pIndex->GetFrameTime();
         SetCurrentTime(time);
         // The frames before this picture show the ones before it.
@@ -195,8 +194,7 @@ int CQThreadBackup::WriteAvi(const std::string& path, const IcEncoderChoice& cho
             return Fail("the AVI file could not be written: " + writer.GetLastError());
         auto it = cameras.find(pIndex->GetCamera());
         if (it != cameras.end())
-            Decode(frame, it->second);
-        frame.Destroy();
+            Decode(*frame, it->second);
     }
     if (nRead != 0 && nRead != BACKUP_SOURCE_END)
         return Fail("the recorded data could not be read");

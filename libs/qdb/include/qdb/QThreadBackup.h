@@ -50,18 +50,25 @@ enum : int
     BACKUP_TYPE_AVI = 2,
 };
 
-// The recorded data a backup reads: frames of the chosen cameras in one period, in time order.
 struct IcEncoderChoice;
 
+// One file of a data set that a time backup copies as it lies, and the time its frames begin.
+struct tagBACKUP_FILE
+{
+    std::string path; // Linux path
+    CQTime first;
+};
+
+// The recorded data a backup reads: frames of the chosen cameras in one period, in time order,
+// and the files that hold them.
 class IBackupFrameSource
 {
 public:
     virtual ~IBackupFrameSource() = default;
     // 0 with the next frame, BACKUP_SOURCE_END after the last one, another value on a read error.
-    virtual int ReadNext(CQFrame2& frame) = 0;
-    // Files of the data set that hold the period, for a copy of the recorded data as it lies
-    // (Linux paths); empty when the source has none to offer (then frames are copied instead).
-    virtual std::vector<std::string> GetFiles() { return {}; }
+    virtual int ReadNext(std::unique_ptr<CQFrame2>& frame) = 0;
+    // The files of the data set that hold the period, in the order to copy them.
+    virtual std::vector<tagBACKUP_FILE> GetFiles() = 0;
 };
 constexpr int BACKUP_SOURCE_END = -1;
 
@@ -71,6 +78,7 @@ struct tagBACKUP_SOURCE
     std::string dataPath; // the played data set's folder (design path)
     GUID siteSUID;
     int nSourceKind; // 1002 stored live pictures, 1003 backup data...
+    const CQIFManager* pSiteInfo;
     CQTime start;
     CQTime end;
     DWORD dwCameraMask; // bit n for camera n (0-based)
@@ -116,8 +124,8 @@ public:
     int GetLastState() const { return m_nLastState; }
     std::string GetLastError() const;
 
-    // Tests and the console: how sources are opened (the default reads the box files of the
-    // data set's folder).
+    // Tests and the console: how sources are opened (the default reads the data set of the
+    // played folder).
     void SetSourceFactory(BackupSourceFactory factory);
 
     // The frame rate of AVI backups: a camera recording at full rate gets a frame per picture.
@@ -162,10 +170,7 @@ private:
     void SetCurrentTime(const CQTime& time);
     std::unique_ptr<IBackupFrameSource> OpenSource();
     bool MediaFolder(std::string& designPath) const;
-    int CopyFiles(const std::vector<std::string>& files, const std::string& nativeDestination,
-                  int& nCopied);
-    int CopyFrames(IBackupFrameSource& source, const std::string& destination, int& nCopied);
-    void NoteBoxTime(const std::string& file);
+    int CopyFiles(const std::vector<tagBACKUP_FILE>& files, const std::string& nativeDestination);
     bool CopyOneFile(const std::string& from, const std::string& to, std::string& why);
     bool CopyContent(int in, int out, std::string& why);
     bool CopyBySendfile(int in, int out, std::string& why);

@@ -297,6 +297,10 @@ int CQThreadBackup::BackupToMedia()
         std::memset(medium.szPassword, 0, sizeof medium.szPassword);
     if (!setup::SavePrivateFile(nativeDestination + "/" + kScheduleFile, &record, sizeof record))
         return Fail("the schedule could not be written");
+    // Done means on the medium: a removable drive may be taken out as soon as it is said. The
+    // files are flushed together at the end, so their writing overlaps the copy.
+    if (!SyncFiles(nativeDestination))
+        return Fail("the backup could not be written to the medium");
     SetCurrentTime(CQTime(m_schedule.nEndDay, m_schedule.nEndCSec));
     return BACKUP_STATE_DONE;
 }
@@ -322,6 +326,19 @@ int CQThreadBackup::CopyFiles(const std::vector<tagBACKUP_FILE>& files,
     return BACKUP_STATE_DONE;
 }
 
+bool CQThreadBackup::SyncFiles(const std::string& folder)
+{
+    std::error_code error;
+    for (const fs::directory_entry& entry : fs::directory_iterator(folder, error))
+    {
+        Fd file(open(entry.path().c_str(), O_RDONLY | O_CLOEXEC));
+        if (file.fd < 0 || fdatasync(file.fd) != 0)
+            return false;
+    }
+    Fd dir(open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    return !error && dir.fd >= 0 && fsync(dir.fd) == 0;
+}
+
 // Copies beside the target and renames, so a stopped or failed copy leaves no half file.
 bool CQThreadBackup::CopyOneFile(const std::string& from, const std::string& to, std::string& why)
 {
@@ -336,7 +353,7 @@ bool CQThreadBackup::CopyOneFile(const std::string& from, const std::string& to,
             unlink(temporary.c_str());
             return false;
         }
-        ok = CopyContent(in.fd, out.fd, why) && fsync(out.fd) == 0;
+        ok = CopyContent(in.fd, out.fd, why);
         if (!ok && why.empty())
             why = "cannot write " + temporary + ": " + std::strerror(errno);
     }

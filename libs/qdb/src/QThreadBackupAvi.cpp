@@ -3,12 +3,17 @@
 // picture at that moment.
 #include "qdb/QThreadBackup.h"
 
+#include "afx/CriticalSection.h"
+#include "afx/SingleLock.h"
 #include "qdb/DecodeManager.h"
 #include "vfw/Vfw.h"
 #include "win/Path.h"
+#include "win/Sync.h"
+#include "win/Thread.h"
 
 #include <algorithm>
 #include <cstring>
+#include <deque>
 #include <filesystem>
 #include <map>
 
@@ -16,7 +21,173 @@ namespace
 {
 constexpr LONGLONG kCSecPerMinute = 6000;
 constexpr LONGLONG kCSecPerSecond = 100;
+// Frames waiting for the encoder: enough to keep it busy while a picture decodes, few enough
+// that a stop is quick.
+constexpr size_t kQueuedFrames = 8;
 
+// One decoded picture (YUY2), shared by the frames that show it.
+struct AviPicture
+{
+    std::vector<BYTE> yuy2;
+    int nWidth = 0, nHeight = 0;
+};
+using PictureRef = std::shared_ptr<const AviPicture>;
+
+// Encodes and writes the frames of an AVI backup on a thread of its own, so the encoder works
+// while the backup thread reads and decodes the next pictures. Push and Finish: the backup
+// thread; the rest runs on the encoder's thread.
+class CAviEncodePipe
+{
+public:
+    struct Frame
+    {
+        LONGLONG nPart;                // the file of the division it belongs to
+        std::vector<PictureRef> shown; // a picture per stream; null: black
+    };
+
+    CAviEncodePipe(std::string path, IcEncoderChoice choice, int nFps,
+                   std::vector<std::pair<int, int>> sizes, HANDLE hStop)
+        : m_path(std::move(path)), m_choice(std::move(choice)), m_nFps(nFps),
+          m_sizes(std::move(sizes)), m_hStop(hStop),
+          m_hChanged(CreateEvent(nullptr, FALSE, FALSE, nullptr)),
+          m_hRoom(CreateEvent(nullptr, FALSE, FALSE, nullptr))
+    {
+        m_hThread = CreateThread(nullptr, 0, Entry, this, 0, nullptr);
+    }
+    ~CAviEncodePipe()
+    {
+        Finish();
+        CloseHandle(m_hChanged);
+        CloseHandle(m_hRoom);
+    }
+
+    // Queues a frame, waiting for room; false once the encoder failed (or a stop came).
+    bool Push(Frame frame)
+    {
+        for (;;)
+        {
+            {
+                CSingleLock lock(&m_lock, TRUE);
+                if (m_bFailed || !m_hThread)
+                    return false;
+                if (m_queue.size() < kQueuedFrames)
+                {
+                    m_queue.push_back(std::move(frame));
+                    SetEvent(m_hChanged);
+                    return true;
+                }
+            }
+            const HANDLE waits[2] = {m_hRoom, m_hStop};
+            if (WaitForMultipleObjects(2, waits, FALSE, INFINITE) != WAIT_OBJECT_0)
+                return false;
+        }
+    }
+    // Writes what is queued and closes the file; false when anything failed.
+    bool Finish()
+    {
+        if (m_hThread)
+        {
+            {
+                CSingleLock lock(&m_lock, TRUE);
+                m_bEnd = true;
+                SetEvent(m_hChanged);
+            }
+            WaitForSingleObject(m_hThread, INFINITE);
+            CloseHandle(m_hThread);
+            m_hThread = nullptr;
+        }
+        CSingleLock lock(&m_lock, TRUE);
+        return !m_bFailed;
+    }
+    std::string GetError()
+    {
+        CSingleLock lock(&m_lock, TRUE);
+        return m_error;
+    }
+
+private:
+    static DWORD WINAPI Entry(LPVOID pThis)
+    {
+        static_cast<CAviEncodePipe*>(pThis)->Run();
+        return 0;
+    }
+    // Takes the next frame; false at the end.
+    bool Take(Frame& frame)
+    {
+        for (;;)
+        {
+            {
+                CSingleLock lock(&m_lock, TRUE);
+                if (!m_queue.empty())
+                {
+                    frame = std::move(m_queue.front());
+                    m_queue.pop_front();
+                    SetEvent(m_hRoom);
+                    return true;
+                }
+                if (m_bEnd)
+                    return false;
+            }
+            WaitForSingleObject(m_hChanged, INFINITE);
+        }
+    }
+    void Run()
+    {
+        CAviFileWriter writer;
+        LONGLONG nPart = -1;
+        Frame frame;
+        bool ok = true;
+        while (ok && Take(frame))
+        {
+            if (frame.nPart != nPart)
+            {
+                ok = (nPart < 0 || writer.Close()) &&
+                     writer.Create(PartPath(frame.nPart), m_choice, m_nFps, m_sizes);
+                nPart = frame.nPart;
+            }
+            for (size_t i = 0; ok && i < frame.shown.size(); ++i)
+            {
+                const AviPicture* p = frame.shown[i].get();
+                ok = writer.WriteFrame(int(i), p ? p->yuy2.data() : nullptr, p ? p->nWidth : 0,
+                                       p ? p->nHeight : 0);
+            }
+        }
+        if (ok && nPart >= 0)
+            ok = writer.Close();
+        CSingleLock lock(&m_lock, TRUE);
+        if (!ok)
+        {
+            m_bFailed = true;
+            m_error = writer.GetLastError();
+            m_queue.clear();
+            SetEvent(m_hRoom);
+        }
+    }
+    // The file of division n: the given name, then "<name>_02.avi", "<name>_03.avi"...
+    std::string PartPath(LONGLONG nPart) const
+    {
+        if (nPart == 0)
+            return m_path;
+        const std::filesystem::path p(m_path);
+        char suffix[24];
+        snprintf(suffix, sizeof suffix, "_%02lld", static_cast<long long>(nPart + 1));
+        return (p.parent_path() / (p.stem().string() + suffix + p.extension().string())).string();
+    }
+
+    const std::string m_path;
+    const IcEncoderChoice m_choice;
+    const int m_nFps;
+    const std::vector<std::pair<int, int>> m_sizes;
+    const HANDLE m_hStop;
+    HANDLE m_hChanged; // auto-reset: a frame was queued or the end was asked for
+    HANDLE m_hRoom;    // auto-reset: a frame was taken (or the encoder failed)
+    HANDLE m_hThread = nullptr;
+    CCriticalSection m_lock; // the queue, the end and the failure
+    std::deque<Frame> m_queue;
+    bool m_bEnd = false;
+    bool m_bFailed = false;
+    std::string m_error;
+};
 } // namespace
 
 // A camera's stream: its decoder and latest picture.
@@ -24,8 +195,7 @@ struct CQThreadBackup::AviCamera
 {
     int nStream = -1;
     CDecodeManager decoder;
-    std::vector<BYTE> picture; // YUY2
-    int nWidth = 0, nHeight = 0;
+    PictureRef picture;
 };
 
 namespace
@@ -52,22 +222,14 @@ bool Decode(const CQFrame2& frame, CameraPicture& camera)
     camera.decoder.GetDecompressedImageRes(&nWidth, &nHeight);
     if (size_t(dwPicture) < size_t(nWidth) * size_t(nHeight) * 2)
         return false;
-    camera.picture.assign(pPicture, pPicture + size_t(nWidth) * size_t(nHeight) * 2);
-    camera.nWidth = nWidth;
-    camera.nHeight = nHeight;
+    auto picture = std::make_shared<AviPicture>();
+    picture->yuy2.assign(pPicture, pPicture + size_t(nWidth) * size_t(nHeight) * 2);
+    picture->nWidth = nWidth;
+    picture->nHeight = nHeight;
+    camera.picture = std::move(picture);
     return true;
 }
 
-// The file of division n: the given name, then "<name>_02.avi", "<name>_03.avi"...
-std::string PartPath(const std::string& path, int nPart)
-{
-    if (nPart == 0)
-        return path;
-    const std::filesystem::path p(path);
-    char suffix[16];
-    snprintf(suffix, sizeof suffix, "_%02d", nPart + 1);
-    return (p.parent_path() / (p.stem().string() + suffix + p.extension().string())).string();
-}
 } // namespace
 
 // The compressor the backup writes with: the chosen one with its state, else the first
@@ -117,17 +279,15 @@ int CQThreadBackup::BackupToAvi()
         while (!m_bExit && pScan->ReadNext(frame) == 0)
         {
             CameraPicture& camera = first[frame->GetIndex()->GetCamera()];
-            if (camera.picture.empty())
+            if (!camera.picture)
                 Decode(*frame, camera);
         }
         for (auto& [dwCamera, camera] : first)
-            if (!camera.picture.empty())
-                cameras[dwCamera].nStream = 0;
-        for (auto& [dwCamera, camera] : cameras)
-        {
-            camera.nStream = int(sizes.size());
-            sizes.emplace_back(first[dwCamera].nWidth, first[dwCamera].nHeight);
-        }
+            if (camera.picture)
+            {
+                cameras[dwCamera].nStream = int(sizes.size());
+                sizes.emplace_back(camera.picture->nWidth, camera.picture->nHeight);
+            }
     }
     if (m_bExit)
         return BACKUP_STATE_STOPPED;
@@ -155,29 +315,18 @@ int CQThreadBackup::WriteAvi(const std::string& path, const IcEncoderChoice& cho
     std::unique_ptr<IBackupFrameSource> pSource = OpenSource();
     if (!pSource)
         return Fail("the recorded data cannot be read");
-    CAviFileWriter writer;
-    LONGLONG nPart = -1;
+    CAviEncodePipe pipe(path, choice, int(fps), sizes, GetBackupStopEvent());
     LONGLONG k = 0;
-    // Writes frames up to (not including) the moment `until` centiseconds after the start.
+    // Queues the frames up to (not including) the moment `until` centiseconds after the start.
     auto emitUntil = [&](LONGLONG until) -> bool
     {
-        for (; k < nFrames && k * kCSecPerSecond < until * fps; ++k)
+        for (; k < nFrames && k * kCSecPerSecond < until * fps && !m_bExit; ++k)
         {
-            if (m_bExit)
-                return true;
-            if (partOf(k) != nPart)
-            {
-                if (nPart >= 0 && !writer.Close())
-                    return false;
-                nPart = partOf(k);
-                if (!writer.Create(PartPath(path, int(nPart)), choice, int(fps), sizes))
-                    return false;
-            }
+            CAviEncodePipe::Frame frame{partOf(k), std::vector<PictureRef>(sizes.size())};
             for (auto& [dwCamera, camera] : cameras)
-                if (!writer.WriteFrame(camera.nStream,
-                                       camera.picture.empty() ? nullptr : camera.picture.data(),
-                                       camera.nWidth, camera.nHeight))
-                    return false;
+                frame.shown[size_t(camera.nStream)] = camera.picture;
+            if (!pipe.Push(std::move(frame)))
+                return m_bExit;
         }
         return true;
     };
@@ -191,17 +340,16 @@ int CQThreadBackup::WriteAvi(const std::string& path, const IcEncoderChoice& cho
         SetCurrentTime(time);
         // The frames before this picture show the ones before it.
         if (!emitUntil(CQTime::GetDiffCSec(time, start)))
-            return Fail("the AVI file could not be written: " + writer.GetLastError());
+            break;
         auto it = cameras.find(pIndex->GetCamera());
         if (it != cameras.end())
             Decode(*frame, it->second);
     }
     if (nRead != 0 && nRead != BACKUP_SOURCE_END)
-        return Fail("the recorded data could not be read");
-    if (!emitUntil(length))
-        return Fail("the AVI file could not be written: " + writer.GetLastError());
-    if (nPart >= 0 && !writer.Close())
-        return Fail("the AVI file could not be written: " + writer.GetLastError());
+        return pipe.Finish(), Fail("the recorded data could not be read");
+    emitUntil(length);
+    if (!pipe.Finish())
+        return Fail("the AVI file could not be written: " + pipe.GetError());
     SetCurrentTime(end);
     return m_bExit ? BACKUP_STATE_STOPPED : BACKUP_STATE_DONE;
 }

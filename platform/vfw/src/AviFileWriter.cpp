@@ -17,6 +17,35 @@ constexpr int kMostSide = 4096;
 constexpr int kKeySeconds = 1;
 constexpr char kPartSuffix[] = ".part";
 
+// YUY2 of the stream's own size into its planes: the luma as it is, the chroma of each pair of
+// rows averaged. Plain loops the compiler vectorises; the general scaler costs as much as the
+// encoder here.
+__attribute__((optimize("tree-vectorize"))) void Unpack(const BYTE* __restrict pYuy2, int nWidth,
+                                                        int nHeight, uint8_t* const planes[],
+                                                        const int pitches[])
+{
+    const size_t pitch = size_t(nWidth) * 2;
+    for (int y = 0; y < nHeight; ++y)
+    {
+        const BYTE* __restrict row = pYuy2 + size_t(y) * pitch;
+        uint8_t* __restrict luma = planes[0] + size_t(y) * size_t(pitches[0]);
+        for (int x = 0; x < nWidth; ++x)
+            luma[x] = row[2 * x];
+    }
+    for (int y = 0; y < nHeight / 2; ++y)
+    {
+        const BYTE* __restrict top = pYuy2 + size_t(2 * y) * pitch;
+        const BYTE* __restrict bottom = top + pitch;
+        uint8_t* __restrict u = planes[1] + size_t(y) * size_t(pitches[1]);
+        uint8_t* __restrict v = planes[2] + size_t(y) * size_t(pitches[2]);
+        for (int x = 0; x < nWidth / 2; ++x)
+        {
+            u[x] = uint8_t((top[4 * x + 1] + bottom[4 * x + 1] + 1) >> 1);
+            v[x] = uint8_t((top[4 * x + 3] + bottom[4 * x + 3] + 1) >> 1);
+        }
+    }
+}
+
 int QuantiserOf(int nQuality)
 {
     if (nQuality <= 0)
@@ -233,6 +262,8 @@ BOOL CAviFileWriter::WriteFrame(int nStream, const BYTE* pYuy2, int nWidth, int 
             for (int y = 0; y < f->height / 2; ++y)
                 std::memset(f->data[plane] + y * f->linesize[plane], 128, size_t(f->width / 2));
     }
+    else if (nWidth == f->width && nHeight == f->height)
+        Unpack(pYuy2, nWidth, nHeight, f->data, f->linesize);
     else
     {
         s.pScaler = ff->sws_getCachedContext(s.pScaler, nWidth, nHeight, AV_PIX_FMT_YUYV422,

@@ -171,6 +171,8 @@ private:
     std::unique_ptr<IBackupFrameSource> OpenSource();
     bool MediaFolder(std::string& designPath) const;
     int CopyFiles(const std::vector<tagBACKUP_FILE>& files, const std::string& nativeDestination);
+    // Writes the folder's files and names onto the medium; false when it cannot.
+    static bool SyncFiles(const std::string& folder);
     bool CopyOneFile(const std::string& from, const std::string& to, std::string& why);
     bool CopyContent(int in, int out, std::string& why);
     bool CopyBySendfile(int in, int out, std::string& why);

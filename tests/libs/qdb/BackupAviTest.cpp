@@ -5,6 +5,7 @@
 #include "TempHome.h"
 #include "WaitUntil.h"
 #include "ffload/FFmpegLoader.h"
+#include "qdb/BackupDataSetSource.h"
 #include "qdb/QThreadBackup.h"
 #include "simmedia/SimVideoClip.h"
 #include "vfw/Vfw.h"
@@ -149,6 +150,43 @@ TEST_F(BackupAviTest, DivisionsMakeFilesAndAnEmptyPeriodNone)
 
     EXPECT_EQ(Run(900000, 900100, 1, 0, "D:\\avi\\none.avi"), BACKUP_STATE_NO_DATA);
     EXPECT_FALSE(std::filesystem::exists(home.root + "/drives/d/avi/none.avi"));
+}
+
+// A stop during the export ends it as stopped, leaving a shorter file that plays.
+TEST_F(BackupAviTest, AStopLeavesAShorterFileThatPlays)
+{
+    WriteSet(1, 100, 2);
+    // The source asks for the stop itself at its 20th frame, as an operator would meanwhile.
+    struct StoppingSource : IBackupFrameSource
+    {
+        std::unique_ptr<CBackupDataSetSource> inner;
+        CQThreadBackup* pThread;
+        int nRead = 0;
+        int ReadNext(std::unique_ptr<CQFrame2>& frame) override
+        {
+            if (++nRead == 20)
+                pThread->StopBackup();
+            return inner->ReadNext(frame);
+        }
+        std::vector<tagBACKUP_FILE> GetFiles() override { return inner->GetFiles(); }
+    };
+    int nOpened = 0;
+    thread.SetSourceFactory(
+        [&](const tagBACKUP_SOURCE& source) -> std::unique_ptr<IBackupFrameSource>
+        {
+            auto p = std::make_unique<StoppingSource>();
+            p->inner = std::make_unique<CBackupDataSetSource>();
+            p->pThread = &thread;
+            p->nRead = ++nOpened == 1 ? -1000 : 0; // the first opening only looks the cameras up
+            if (!p->inner->Open(source, source.pSiteInfo))
+                return nullptr;
+            return p;
+        });
+    ASSERT_EQ(Run(0, 200, 1, 0, "D:\\avi\\stopped.avi"), BACKUP_STATE_STOPPED);
+    const auto facts = ReadBack(home.root + "/drives/d/avi/stopped.avi");
+    ASSERT_EQ(facts.size(), 1u);
+    EXPECT_GT(facts[0].nPackets, 0);
+    EXPECT_LT(facts[0].nPackets, 2 * CQThreadBackup::AVI_FRAMES_PER_SECOND);
 }
 
 // The compressors the backup dialog lists: FFmpeg's AVI encoders by FOURCC, described by their

@@ -112,9 +112,9 @@ LRESULT ICGetInfo(HIC hic, ICINFO* pInfo, DWORD cb)
     return sizeof(ICINFO);
 }
 
-static LRESULT QueryCompress(const ICBITMAPHEADER* pIn)
+static LRESULT QueryCompress(const BITMAPINFOHEADER* pIn)
 {
-    if (!pIn || pIn->biSize < sizeof(ICBITMAPHEADER))
+    if (!pIn || pIn->biSize < sizeof(BITMAPINFOHEADER))
         return ICERR_BADPARAM;
     const LONG height = pIn->biHeight < 0 ? -pIn->biHeight : pIn->biHeight;
     const bool bRgb = pIn->biCompression == 0 && pIn->biPlanes == 1 &&
@@ -131,7 +131,7 @@ LRESULT ICSendMessage(HIC hic, UINT msg, DWORD_PTR dw1, DWORD_PTR dw2)
     switch (msg)
     {
         case ICM_COMPRESS_QUERY:
-            return QueryCompress(reinterpret_cast<const ICBITMAPHEADER*>(dw1));
+            return QueryCompress(reinterpret_cast<const BITMAPINFOHEADER*>(dw1));
         case ICM_GETSTATE:
         {
             if (!dw1)

@@ -209,7 +209,7 @@ TEST(VideoCompressors, ListOpenQueryAndKeepState)
         description += char(*p);
     EXPECT_NE(description.find("MPEG"), std::string::npos) << description;
 
-    ICBITMAPHEADER in{40, 320, 240, 1, 24, 0, 230400, 0, 0, 0, 0};
+    BITMAPINFOHEADER in{40, 320, 240, 1, 24, 0, 230400, 0, 0, 0, 0};
     EXPECT_EQ(ICSendMessage(hic, ICM_COMPRESS_QUERY, DWORD_PTR(&in), 0), ICERR_OK);
     in.biWidth = 5000;
     EXPECT_EQ(ICSendMessage(hic, ICM_COMPRESS_QUERY, DWORD_PTR(&in), 0), ICERR_BADFORMAT);

@@ -4,6 +4,7 @@
 // compressor is listed.
 #pragma once
 
+#include "afx/WinGdi.h"
 #include "win/WinTypes.h"
 
 #include <memory>
@@ -45,25 +46,6 @@ struct ICINFO
 #pragma pack(pop)
 static_assert(sizeof(ICINFO) == 568);
 
-// The picture a compressor is asked about (the first fields of a BITMAPINFOHEADER, 40 bytes).
-#pragma pack(push, 1)
-struct ICBITMAPHEADER
-{
-    DWORD biSize;
-    LONG biWidth;
-    LONG biHeight;
-    WORD biPlanes;
-    WORD biBitCount;
-    DWORD biCompression;
-    DWORD biSizeImage;
-    LONG biXPelsPerMeter;
-    LONG biYPelsPerMeter;
-    DWORD biClrUsed;
-    DWORD biClrImportant;
-};
-#pragma pack(pop)
-static_assert(sizeof(ICBITMAPHEADER) == 40);
-
 struct IcCompressor;
 typedef IcCompressor* HIC;
 
@@ -74,7 +56,7 @@ BOOL ICInfo(DWORD fccType, DWORD fccHandler, ICINFO* pInfo);
 HIC ICOpen(DWORD fccType, DWORD fccHandler, UINT wMode);
 // The bytes of ICINFO written, 0 for a null handle.
 LRESULT ICGetInfo(HIC hic, ICINFO* pInfo, DWORD cb);
-// ICM_COMPRESS_QUERY (dw1: the input ICBITMAPHEADER, dw2: an output form or 0): ICERR_OK for
+// ICM_COMPRESS_QUERY (dw1: the input BITMAPINFOHEADER, dw2: an output form or 0): ICERR_OK for
 // 24- or 32-bit RGB and even sizes up to 4096 x 4096. ICM_GETSTATE (dw1: buffer or 0, dw2: its
 // size): the state's size; ICM_SETSTATE (dw1, dw2): the size taken, 0 for a state not of this
 // compressor.

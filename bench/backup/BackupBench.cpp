@@ -9,7 +9,7 @@
 //    alone (the export decodes and encodes at once on two threads, so it can go no faster).
 // Each is the best of three runs. Works in a temporary station root.
 #include "BackupDataSet.h"
-#include "TempFolder.h"
+#include "TempHome.h"
 #include "ffload/FFmpegLoader.h"
 #include "qdb/DecodeManager.h"
 #include "qdb/QThreadBackup.h"
@@ -281,12 +281,10 @@ void AviFigures()
 
 int main()
 {
-    const TempFolder folder("norvale-bench");
-    const std::string root = folder.String();
-    setenv("NORVALE_HOME", root.c_str(), 1);
+    const TempHome home;
     if (!win::EnterStationRoot())
         return 1;
-    CopyFigures(root);
+    CopyFigures(home.root);
     AviFigures();
     return 0;
 }

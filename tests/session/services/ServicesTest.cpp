@@ -508,6 +508,10 @@ TEST_F(ServicesTest, ACommandOnAClosedSessionFailsAtOnce)
     const auto start = std::chrono::steady_clock::now();
     EXPECT_FALSE(m_session->SendPtzCommand(30, 1, 1));
     EXPECT_FALSE(m_session->DownloadFile("qsinfo.qif", FILE_CLASS_4096));
+    // A size the site never gave is the failure -1, never a size of 0.
+    EXPECT_EQ(m_session->RequestBackupSize(1000, 1060), -1);
+    const BACKUP_SCHEDULE3 schedule{};
+    EXPECT_EQ(m_session->RequestNetImmediateBackup(reinterpret_cast<const BYTE*>(&schedule)), 0);
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(4));
 }
 

@@ -5,6 +5,7 @@
 
 #include "afx/CriticalSection.h"
 #include "afx/SingleLock.h"
+#include "qdb/AviCaption.h"
 #include "qdb/DecodeManager.h"
 #include "vfw/Vfw.h"
 #include "win/Path.h"
@@ -202,8 +203,33 @@ namespace
 {
 using CameraPicture = CQThreadBackup::AviCamera;
 
-// Decodes a frame's picture into the camera's latest one. FALSE when it gives none.
-bool Decode(const CQFrame2& frame, CameraPicture& camera)
+// What is burnt into the pictures of an AVI backup.
+struct CaptionSettings
+{
+    CAviCaption painter;
+    std::string pattern; // empty: no caption
+    int nPlace = 0, x = 0, y = 0;
+    const TIME_ZONE_INFORMATION* pZone = nullptr;
+    const tagBACKUP_DATA_EX* pData = nullptr;
+};
+
+void DrawCaption(CaptionSettings& caption, const CSIBoxIndex& index, AviPicture& picture)
+{
+    SYSTEMTIME local{};
+    if (caption.pattern.empty() ||
+        !index.GetFrameTime().GetLocalSystemTime(caption.pZone, &local, nullptr))
+        return;
+    const DWORD dwCamera = index.GetCamera();
+    const char* pszName = caption.pData->szCameraName[dwCamera];
+    const std::string name(pszName, strnlen(pszName, sizeof caption.pData->szCameraName[0]));
+    caption.painter.Draw(picture.yuy2.data(), picture.nWidth, picture.nHeight,
+                         CAviCaption::Expand(caption.pattern, int(dwCamera), name, local),
+                         caption.nPlace, caption.x, caption.y);
+}
+
+// Decodes a frame's picture into the camera's latest one, with the caption when one is given.
+// FALSE when it gives none.
+bool Decode(const CQFrame2& frame, CameraPicture& camera, CaptionSettings* pCaption = nullptr)
 {
     const CSIBoxIndex* pIndex = frame.GetIndex();
     BYTE* pData = nullptr;
@@ -226,6 +252,8 @@ bool Decode(const CQFrame2& frame, CameraPicture& camera)
     picture->yuy2.assign(pPicture, pPicture + size_t(nWidth) * size_t(nHeight) * 2);
     picture->nWidth = nWidth;
     picture->nHeight = nHeight;
+    if (pCaption)
+        DrawCaption(*pCaption, *pIndex, *picture);
     camera.picture = std::move(picture);
     return true;
 }
@@ -315,6 +343,14 @@ int CQThreadBackup::WriteAvi(const std::string& path, const IcEncoderChoice& cho
     std::unique_ptr<IBackupFrameSource> pSource = OpenSource();
     if (!pSource)
         return Fail("the recorded data cannot be read");
+    CaptionSettings caption;
+    caption.pattern.assign(m_dataEx.szCaptionPattern,
+                           strnlen(m_dataEx.szCaptionPattern, sizeof m_dataEx.szCaptionPattern));
+    caption.nPlace = m_dataEx.nCaptionPlace;
+    caption.x = m_dataEx.nCaptionX;
+    caption.y = m_dataEx.nCaptionY;
+    caption.pZone = &m_siteInfo.GetTimeZoneInfo();
+    caption.pData = &m_dataEx;
     CAviEncodePipe pipe(path, choice, int(fps), sizes, GetBackupStopEvent());
     LONGLONG k = 0;
     // Queues the frames up to (not including) the moment `until` centiseconds after the start.
@@ -343,7 +379,7 @@ int CQThreadBackup::WriteAvi(const std::string& path, const IcEncoderChoice& cho
             break;
         auto it = cameras.find(pIndex->GetCamera());
         if (it != cameras.end())
-            Decode(*frame, it->second);
+            Decode(*frame, it->second, &caption);
     }
     if (nRead != 0 && nRead != BACKUP_SOURCE_END)
         return pipe.Finish(), Fail("the recorded data could not be read");

@@ -5,6 +5,7 @@
 #include "TempHome.h"
 #include "WaitUntil.h"
 #include "ffload/FFmpegLoader.h"
+#include "qdb/AviCaption.h"
 #include "qdb/BackupDataSetSource.h"
 #include "qdb/QThreadBackup.h"
 #include "simmedia/SimVideoClip.h"
@@ -13,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <map>
@@ -223,4 +225,49 @@ TEST(VideoCompressors, ListOpenQueryAndKeepState)
     EXPECT_EQ(ICSendMessage(hic, ICM_SETSTATE, DWORD_PTR(state.data()), state.size()), 0);
     EXPECT_EQ(ICClose(hic), ICERR_OK);
     EXPECT_EQ(ICOpen(ICTYPE_VIDEO, mmioFOURCC('N', 'O', 'N', 'E'), ICMODE_COMPRESS), nullptr);
+}
+
+// The caption's text from its pattern, and where it is drawn: white on a black outline in the
+// corner its place names, nothing elsewhere, no tint.
+TEST(AviCaption, ExpandsThePatternAndDrawsAtItsPlace)
+{
+    const SYSTEMTIME t{2026, 12, 2, 15, 9, 5, 7, 0};
+    EXPECT_EQ(CAviCaption::Expand("[<NO>] [<NC>] [<DT>] [<TM>]", 2, "Gate", t),
+              "[03] [Gate] [2026/12/15] [09:05:07]");
+    EXPECT_EQ(CAviCaption::Expand("[<NC>]", 0, "<NO>", t), "[<NO>]");
+    EXPECT_EQ(CAviCaption::Expand("", 0, "Gate", t), "");
+
+    constexpr int w = 320, h = 240;
+    CAviCaption caption;
+    struct Case
+    {
+        int nPlace;
+        bool bLeft, bTop; // the quarter the caption lies in
+    };
+    for (const Case& c : {Case{2, true, true}, Case{10, false, false}, Case{4, true, false}})
+    {
+        std::vector<BYTE> picture(size_t(w) * h * 2, 128);
+        ASSERT_TRUE(caption.Draw(picture.data(), w, h, "[01] [Gate]", c.nPlace, 0, 0))
+            << "no sans face: scripts/deps installs fonts-dejavu-core";
+        int bright[2][2] = {}, dark = 0, tinted = 0;
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x)
+            {
+                const BYTE luma = picture[(size_t(y) * w + x) * 2];
+                bright[y < h / 2][x < w / 2] += luma > 200;
+                dark += luma < 40;
+            }
+        for (size_t i = 1; i < picture.size(); i += 2)
+            tinted += picture[i] != 128;
+        EXPECT_GT(bright[c.bTop][c.bLeft], 50) << c.nPlace;
+        EXPECT_EQ(bright[!c.bTop][c.bLeft] + bright[c.bTop][!c.bLeft] + bright[!c.bTop][!c.bLeft],
+                  0)
+            << c.nPlace;
+        EXPECT_GT(dark, 50) << c.nPlace;
+        EXPECT_EQ(tinted, 0) << c.nPlace;
+    }
+    std::vector<BYTE> picture(size_t(w) * h * 2, 128);
+    EXPECT_FALSE(caption.Draw(picture.data(), w, h, "x", 11, 0, 0));
+    EXPECT_EQ(std::count(picture.begin(), picture.end(), BYTE(128)),
+              std::ptrdiff_t(picture.size()));
 }

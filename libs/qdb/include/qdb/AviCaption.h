@@ -1,0 +1,34 @@
+// The caption an AVI backup burns into each picture: the pattern's placeholders filled with the
+// camera's number and name and the picture's date and time, drawn in white with a black outline
+// at one of nine places of the picture (the sans-serif face of the system, through FreeType).
+#pragma once
+
+#include "win/WinTypes.h"
+
+#include <memory>
+#include <string>
+
+class CAviCaption
+{
+public:
+    CAviCaption();
+    ~CAviCaption();
+    CAviCaption(const CAviCaption&) = delete;
+    CAviCaption& operator=(const CAviCaption&) = delete;
+
+    // The pattern with "<NO>" as the camera's number (from 1, two digits), "<NC>" its name,
+    // "<DT>" the date as "%Y/%m/%d" and "<TM>" the time as "%H:%M:%S".
+    static std::string Expand(const std::string& pattern, int nCamera, const std::string& name,
+                              const SYSTEMTIME& time);
+
+    // Draws the text into a packed YUY2 picture at the place (2..10: left, centre, right by top,
+    // middle, bottom), moved by (x, y). FALSE when no face could be loaded or the place is
+    // none of these; the picture is then left as it was.
+    BOOL Draw(BYTE* pYuy2, int nWidth, int nHeight, const std::string& text, int nPlace, int x,
+              int y);
+
+private:
+    struct Face;
+    std::unique_ptr<Face> m_pFace;
+    bool m_bTried = false;
+};

@@ -105,7 +105,8 @@ public:
     // UI thread. Starts the backup of a schedule: its first medium ("%c:") and period for a time
     // backup; with pDataEx an AVI backup to the path at offset 2524 of the cameras of the AVI
     // options (offset 2012). compressorState: the chosen compressor's state, which never goes
-    // into the schedule. FALSE when a backup runs, Init was not called or the schedule is unfit.
+    // into the schedule. FALSE when a backup runs or Init was not called; a schedule that
+    // cannot be carried out ends as BACKUP_STATE_COPY_FAIL (GetLastError says why).
     BOOL StartBackup(const BACKUP_SCHEDULE3& schedule, const tagBACKUP_DATA_EX* pDataEx,
                      std::vector<BYTE> compressorState = {});
     // Any thread: asks a running backup to stop and returns at once.
@@ -140,7 +141,7 @@ protected:
     DWORD Run() override;
     // Backup thread: one backup, by type; returns the final state.
     virtual int Backup();
-    // Backup thread: tells the subclass of a state; a nonzero answer stops the backup.
+    // Backup thread: tells the subclass of a state (BACKUP_STATE_...); the answer is not read.
     virtual int OnStateChange(int nState);
     // Backup thread: a hook the station leaves empty.
     virtual int OnBackupHook(void* pArg);
@@ -178,7 +179,7 @@ private:
     bool CopyBySendfile(int in, int out, std::string& why);
 
 public:
-    struct AviCamera; // a camera's stream of an AVI backup
+    struct AviCamera; // a camera's stream of an AVI backup (the AVI writing's own helpers use it)
 
 private:
     int WriteAvi(const std::string& path, const IcEncoderChoice& choice,

@@ -3,6 +3,15 @@
 #include "qdb/BoxFileList.h"
 #include "win/Path.h"
 
+#include <algorithm>
+
+namespace
+{
+// How far into the period the first picture of each camera is looked for, and how far before
+// the start its key frame may lie: a recorder puts key frames much closer together.
+constexpr LONGLONG kKeyLookCSec = 60 * 100;
+} // namespace
+
 BOOL CBackupDataSetSource::Open(const tagBACKUP_SOURCE& source, const CQIFManager* pSiteInfo)
 {
     m_start = source.start;
@@ -26,7 +35,39 @@ BOOL CBackupDataSetSource::Open(const tagBACKUP_SOURCE& source, const CQIFManage
         m_files.push_back({path + QBIX_DATA_EXT, pBox->first});
         m_files.push_back({path + QBIX_INDEX_EXT, pBox->first});
     }
+    m_from = KeyFrameStart();
     return TRUE;
+}
+
+CQTime CBackupDataSetSource::KeyFrameStart()
+{
+    CQTime from = m_start;
+    CQTime lookEnd = m_start;
+    lookEnd.OffsetCSecond(kKeyLookCSec);
+    lookEnd = std::min(lookEnd, m_end);
+    CQTime earliest = m_start;
+    earliest.OffsetCSecond(-kKeyLookCSec);
+    DWORD dwSeen = 0;
+    for (DWORD dwMode = CReadController2::READ_FORWARD | CReadController2::READ_AT_TIME;;
+         dwMode = CReadController2::READ_FORWARD)
+    {
+        CQFrame2* pFrame = nullptr;
+        const int nResult = m_reader.ReadFrame(
+            dwMode, (dwMode & CReadController2::READ_AT_TIME) ? &m_start : nullptr, -1, nullptr,
+            &pFrame);
+        const std::unique_ptr<CQFrame2> frame(pFrame);
+        if (nResult != 0 || !frame || frame->GetIndex()->GetFrameTime() > lookEnd)
+            break;
+        const CSIBoxIndex& index = *frame->GetIndex();
+        const DWORD dwBit = 1u << index.GetCamera();
+        if ((dwSeen & dwBit) || index.IsAudioFrame() || !index.HasPicture())
+            continue;
+        dwSeen |= dwBit;
+        const CQTime key(LONG(QFrameIdDay(index.keyId)), LONG(QFrameIdCSec(index.keyId)));
+        if (!index.IsKeyFrame() && key < from && key >= earliest)
+            from = key;
+    }
+    return from;
 }
 
 int CBackupDataSetSource::ReadNext(std::unique_ptr<CQFrame2>& frame)
@@ -35,7 +76,7 @@ int CBackupDataSetSource::ReadNext(std::unique_ptr<CQFrame2>& frame)
         CReadController2::READ_FORWARD | (m_bStarted ? 0 : DWORD(CReadController2::READ_AT_TIME));
     CQFrame2* pFrame = nullptr;
     const int nResult =
-        m_reader.ReadFrame(dwMode, m_bStarted ? nullptr : &m_start, -1, nullptr, &pFrame);
+        m_reader.ReadFrame(dwMode, m_bStarted ? nullptr : &m_from, -1, nullptr, &pFrame);
     frame.reset(pFrame);
     m_bStarted = true;
     if (nResult == CReadController2::RC_END_OF_DATA)

@@ -63,6 +63,41 @@ std::vector<StreamFacts> ReadBack(const std::string& path)
     return facts;
 }
 
+// The mean luma of the first picture of an AVI file's first stream; -1 when it gives none.
+double FirstPictureLuma(const std::string& path)
+{
+    const FFmpegApi* ff = LoadFFmpeg();
+    const FFmpegFormatApi* fmt = LoadFFmpegFormat();
+    AVFormatContext* pFormat = nullptr;
+    if (!ff || !fmt || fmt->avformat_open_input(&pFormat, path.c_str(), nullptr, nullptr) < 0)
+        return -1;
+    double mean = -1;
+    const AVCodecParameters* par = pFormat->streams[0]->codecpar;
+    AVCodecContext* c = ff->avcodec_alloc_context3(ff->avcodec_find_decoder(par->codec_id));
+    AVPacket* packet = ff->av_packet_alloc();
+    AVFrame* picture = ff->av_frame_alloc();
+    ff->avcodec_parameters_to_context(c, par);
+    if (ff->avcodec_open2(c, nullptr, nullptr) >= 0)
+        while (mean < 0 && fmt->av_read_frame(pFormat, packet) >= 0)
+        {
+            if (packet->stream_index == 0 && ff->avcodec_send_packet(c, packet) >= 0 &&
+                ff->avcodec_receive_frame(c, picture) >= 0)
+            {
+                double sum = 0;
+                for (int y = 0; y < picture->height; ++y)
+                    for (int x = 0; x < picture->width; ++x)
+                        sum += picture->data[0][y * picture->linesize[0] + x];
+                mean = sum / (double(picture->width) * picture->height);
+            }
+            ff->av_packet_unref(packet);
+        }
+    ff->av_frame_free(&picture);
+    ff->av_packet_free(&packet);
+    ff->avcodec_free_context(&c);
+    fmt->avformat_close_input(&pFormat);
+    return mean;
+}
+
 class BackupAviTest : public ::testing::Test
 {
 protected:
@@ -152,6 +187,19 @@ TEST_F(BackupAviTest, DivisionsMakeFilesAndAnEmptyPeriodNone)
 
     EXPECT_EQ(Run(900000, 900100, 1, 0, "D:\\avi\\none.avi"), BACKUP_STATE_NO_DATA);
     EXPECT_FALSE(std::filesystem::exists(home.root + "/drives/d/avi/none.avi"));
+}
+
+// A period that starts between two key frames still starts with the camera's picture: the
+// frames from the key frame before the start are decoded first, not shown.
+TEST_F(BackupAviTest, APeriodStartingBetweenKeyFramesStartsWithAPicture)
+{
+    WriteSet(1, 60, 3); // key frames at frames 0, 10, 20...: 30 cs apart
+    ASSERT_EQ(Run(15, 115, 1, 0, "D:\\avi\\mid.avi"), BACKUP_STATE_DONE) << thread.GetLastError();
+    const auto facts = ReadBack(home.root + "/drives/d/avi/mid.avi");
+    ASSERT_EQ(facts.size(), 1u);
+    EXPECT_EQ(facts[0].nPackets, CQThreadBackup::AVI_FRAMES_PER_SECOND);
+    // A black picture is 16 throughout.
+    EXPECT_GT(FirstPictureLuma(home.root + "/drives/d/avi/mid.avi"), 30.0);
 }
 
 // A stop during the export ends it as stopped, leaving a shorter file that plays.

@@ -1,6 +1,8 @@
 // The recorded data a backup reads from a local data set: the boxes (index box file and data
 // file) that touch the period, and the frames of the chosen cameras inside it in time order,
-// through the data set's read controller.
+// through the data set's read controller. When a camera's first picture of the period depends
+// on a key frame before the start, the frames are read from that key frame on, so the picture
+// can be decoded.
 #pragma once
 
 #include "qdb/QThreadBackup.h"
@@ -19,8 +21,13 @@ public:
     std::vector<tagBACKUP_FILE> GetFiles() override;
 
 private:
+    // The earliest key frame before the start that a chosen camera's first picture needs, or
+    // the start.
+    CQTime KeyFrameStart();
+
     CReadController2 m_reader;
     std::vector<tagBACKUP_FILE> m_files;
     CQTime m_start, m_end;
+    CQTime m_from; // where the frames are read from
     bool m_bStarted = false;
 };

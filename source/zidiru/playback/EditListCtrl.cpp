@@ -1,6 +1,6 @@
-#include "shell/EditListCtrl.h"
+#include "playback/EditListCtrl.h"
 
-#include "shell/ListInPlaceEdit.h"
+#include "playback/ListInPlaceEdit.h"
 
 namespace
 {

@@ -1,4 +1,4 @@
-#include "shell/ListInPlaceEdit.h"
+#include "playback/ListInPlaceEdit.h"
 
 namespace
 {

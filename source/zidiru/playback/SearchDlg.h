@@ -27,6 +27,7 @@ class CSearchConsole;
 class CPopupButtonMenu;
 class CTotalIndexManager2;
 class CQThreadPlay;
+class CVideoViewDlg;
 
 class CSearchDlg : public CDialog
 {
@@ -203,6 +204,9 @@ public:
     void UpdateSaveRemoteSearchButton(BOOL bToggle);
     WORD GetZoomMode() const { return m_wZoomMode; }
     BOOL IsExitRequested() const { return m_bExit; }
+    // Where a picture nPictureWidth wide shows at a zoom level (0..7), centred in the video
+    // area (before clipping to it).
+    static CRect ZoomRect(int nLevel, int nPictureWidth, const RECT& rcVideo);
 
     // ---- Layout ----------------------------------------------------------------------------
     BOOL IsControlShown(DWORD dwBit) const;
@@ -266,6 +270,12 @@ protected:
     void OnDayLoaded(CSearchDayLoader::Result& result);
     void OnMonthLoaded(const CSearchDayLoader::Result& result);
     Button ButtonOf(HWND hWnd) const;
+    // The tool buttons' steps (SearchDlgTools.cpp).
+    void ShowDivideMenu();
+    void SelectConsoleCameras();
+    void OpenBookmarks();
+    void OnExit();
+    CVideoViewDlg* VideoView() const;
 
     // Members in the window's own order.
     CImage m_imgButton;     // "\image\NscBtn.bmp"

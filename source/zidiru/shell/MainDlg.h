@@ -298,6 +298,8 @@ public:
     // site whose version offers it, destroyed when the play thread ends. What it asks of the
     // console (CSearchConsole), on the user-interface thread.
     CSearchDlg* GetSearchDlg() const { return m_pSearchDlg.get(); }
+    // The search window's zoom mode, which the video view's clicks on an enlarged picture follow.
+    int GetSearchZoomMode() const override;
     // Whether a site of this version text gets the search window (the version order, not the
     // text order).
     static BOOL SiteOffersSearchWindow(const char* pszVersion);

@@ -702,6 +702,9 @@ void CMainDlg::OnSearchTileSelect(int nTile)
         m_rcEnlarged.top = at.top;
         display->ShowSingleCamera(nTile, at);
         display->RedrawView();
+        // The search window's image and zoom tools act on the enlarged picture only.
+        if (m_pSearchDlg)
+            m_pSearchDlg->SetZoomedViewMode(TRUE);
         return;
     }
     // Back in the grid: the sliders start again and the cameras are taken up anew.
@@ -709,6 +712,13 @@ void CMainDlg::OnSearchTileSelect(int nTile)
     OnBrightnessReset();
     m_dwPlayCameras = 0;
     ApplyPlayCameras();
+    if (m_pSearchDlg)
+        m_pSearchDlg->SetZoomedViewMode(FALSE);
+}
+
+int CMainDlg::GetSearchZoomMode() const
+{
+    return m_pSearchDlg ? int(m_pSearchDlg->GetZoomMode()) : NO_SEARCH_WINDOW;
 }
 
 // ---- Play cameras ------------------------------------------------------------------------------

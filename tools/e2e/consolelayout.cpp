@@ -1,9 +1,12 @@
 // Prints the console's layout table, one control a line: "NAME X Y WIDTH HEIGHT" in the
 // console's client pixels. scripts/e2e reads it to click where a person would.
+#include "layout/OemSiteNSPos.h"
 #include "shell/MainSkinDlg.h"
 #include "shell/OemProfile.h"
 
 #include <cstdio>
+#include <string>
+#include <utility>
 
 namespace
 {
@@ -23,6 +26,47 @@ void Print(const char* name, int n, const tagSKINELEMENT& e)
 void Print(const char* name, const tagSKINAREA& xywh)
 {
     Print(name, 0, xywh.a, xywh.b, xywh.c, xywh.d);
+}
+
+void Print(const char* name, const CQRect& rc)
+{
+    Print(name, 0, rc.left, rc.top, rc.Width(), rc.Height());
+}
+
+// The search window over the search face: it lies at the console's client origin, so its
+// places are the console's.
+void PrintSearchWindow()
+{
+    const COemSiteNSPosOLDGUI w;
+    using L = COemSiteNSPos;
+    static const std::pair<const char*, L::Control> kButtons[] = {
+        {"sw-divide4", L::NSP_DIVIDE4},
+        {"sw-first", L::NSP_FIRST},
+        {"sw-last", L::NSP_LAST},
+        {"sw-play", L::NSP_PLAY},
+        {"sw-stop", L::NSP_STOP},
+        {"sw-backup", L::NSP_BACKUP},
+        {"sw-print", L::NSP_PRINT},
+        {"sw-bookmark", L::NSP_BOOKMARK},
+        {"sw-exit", L::NSP_EXIT},
+        {"sw-zoom-mode", L::NSP_ZOOM_MODE},
+        {"sw-panorama", L::NSP_PANORAMA},
+        {"sw-refresh", L::NSP_REFRESH},
+        {"sw-image-undo", L::NSP_IMAGE_UNDO},
+    };
+    for (const auto& [name, control] : kButtons)
+        Print(name, w.GetPlace(control));
+    static const std::pair<const char*, L::Spin> kSpins[] = {
+        {"sw-zoom", L::NSP_SPIN_ZOOM}, {"sw-brightness", L::NSP_SPIN_BRIGHTNESS}};
+    Print("sw-hour", w.GetSpin(L::NSP_SPIN_HOUR).place);
+    Print("sw-minute", w.GetSpin(L::NSP_SPIN_MINUTE).place);
+    for (const auto& [name, spin] : kSpins)
+    {
+        const L::SpinPos& s = w.GetSpin(spin);
+        const std::string up = std::string(name) + "-up";
+        Print(up.c_str(),
+              s.upPlace.MovedTo(s.place.left + s.upPlace.left, s.place.top + s.upPlace.top));
+    }
 }
 
 void Print(const char* name, const tagCAPTIONBUTTON& c)
@@ -87,5 +131,6 @@ int main()
         const CRect cell = CMainSkinDlg::CalendarCellRect(i);
         Print("calendar", i + 1, cell.left, cell.top, cell.Width(), cell.Height());
     }
+    PrintSearchWindow();
     return 0;
 }

@@ -4,8 +4,12 @@
 
 #include "ConnectedConsole.h"
 
+#include "afx/AfxQt.h"
 #include "afx/AfxWin.h"
 
+#include <QImage>
+
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -29,6 +33,16 @@ protected:
             m_console.LeaveSearchMode();
         AfxSetMessageBoxHook(nullptr);
         ConnectedConsoleTest::TearDown();
+    }
+
+    // The console as the screen shows it, also saved under the name among the screenshots.
+    QImage Shot(const std::string& name)
+    {
+        m_console.UpdateWindow();
+        const QImage image = AfxGrabWindow(m_console.m_hWnd).convertToFormat(QImage::Format_RGB32);
+        std::filesystem::create_directories(NORVALE_SCREENSHOT_DIR);
+        image.save(QString::fromStdString(std::string(NORVALE_SCREENSHOT_DIR) + "/" + name));
+        return image;
     }
 
     std::vector<std::string> m_boxes;

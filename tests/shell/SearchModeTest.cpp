@@ -67,14 +67,6 @@ protected:
         return b && b->GetCheck();
     }
 
-    QImage Shot(const std::string& name)
-    {
-        m_console.UpdateWindow();
-        const QImage image = AfxGrabWindow(m_console.m_hWnd).convertToFormat(QImage::Format_RGB32);
-        std::filesystem::create_directories(NORVALE_SCREENSHOT_DIR);
-        image.save(QString::fromStdString(std::string(NORVALE_SCREENSHOT_DIR) + "/" + name));
-        return image;
-    }
     // Whether the video view holds a picture for the tile (the camera's cell of the grid).
     static bool TilePictured(CDisplayManager* display, int nTile)
     {

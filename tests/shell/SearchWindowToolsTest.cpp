@@ -89,14 +89,6 @@ protected:
         ASSERT_TRUE(View()->ToggleSingleCamera(1));
         ASSERT_TRUE(PumpUntil([&] { return m_console.GetSelectedTile() == 0; }));
     }
-    QImage Shot(const std::string& name)
-    {
-        m_console.UpdateWindow();
-        const QImage image = AfxGrabWindow(m_console.m_hWnd).convertToFormat(QImage::Format_RGB32);
-        std::filesystem::create_directories(NORVALE_SCREENSHOT_DIR);
-        image.save(QString::fromStdString(std::string(NORVALE_SCREENSHOT_DIR) + "/" + name));
-        return image;
-    }
     std::string ReadAll(const std::string& path)
     {
         std::ifstream in(path, std::ios::binary);

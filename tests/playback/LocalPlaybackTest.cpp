@@ -1,16 +1,33 @@
 // Local sources: the client information file in the station root, and the play threads of
 // backup data sets, removable disks, stored live pictures and kept remote-search data playing
 // through the engine into the console, with their sound.
+#include "live/WaveOut.h"
 #include "playback/ClientInfoFile.h"
-
+#include "playback/PlayThreadBackupDrive.h"
+#include "playback/PlayThreadBoxUnit.h"
+#include "playback/PlayThreadZidiruLocal.h"
+#include "simmedia/SimDataSets.h"
+#include "simmedia/SimStamp.h"
+#include "afx/AfxQt.h"
 #include "win/File.h"
+#include "win/Message.h"
+#include "wmm/WaveOut.h"
 
+#include "PlaybackConsoleStub.h"
 #include "TempHome.h"
+#include "WaitUntil.h"
+#include "WaveOutConsoleStub.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
 #include <string>
+#include <vector>
 
 namespace fs = std::filesystem;
 
@@ -44,4 +61,328 @@ TEST(ClientInfoFile, ReadsTheRecordFromTheStationRootOnly)
         EXPECT_TRUE(file.Read());
         EXPECT_EQ(std::string(reinterpret_cast<const char*>(file.GetRecord()), 44), c.record);
     }
+}
+
+namespace
+{
+const SimDataSetOptions& SmallSets()
+{
+    static const SimDataSetOptions options = []
+    {
+        SimDataSetOptions o;
+        o.nCameras = 2;
+        o.nMonths = 2;
+        o.nDaysPerMonth = 1;
+        o.nSeconds = 2;
+        o.nFps = 5;
+        return o;
+    }();
+    return options;
+}
+
+constexpr DWORD kPictureCSec = 20;          // 5 pictures a second
+constexpr DWORD kStartCSec = 10 * 360000;   // camera c from 10:00 + c minutes
+constexpr DWORD kCameraCSec = 6000;         //
+constexpr ULONGLONG kPcmBytesPerCSec = 160; // 8 kHz, 16-bit mono
+
+LONG FirstDay()
+{
+    CQTime t;
+    TIME_ZONE_INFORMATION utc{};
+    t.SetLocalTime(SmallSets().nStartYear, SmallSets().nStartMonth, 1, 0, 0, 0, 0, &utc, 0);
+    return t.GetTotalDay();
+}
+
+struct Shown
+{
+    int nCamera;
+    DWORD dwStampCamera;
+    DWORD dwStampFrame;
+    CQTime time;
+    ULONGLONG qwHeard; // sound bytes heard when it was shown
+};
+
+// The console of a local play: the day shown is the first picture's; pictures are read back
+// from their stamps.
+class LocalConsole : public CPlaybackConsoleStub
+{
+public:
+    BOOL SetPlayTimeSameDay(const CQTime& time, int) override
+    {
+        std::lock_guard<std::mutex> guard(m_lock);
+        if (!m_nDay)
+            m_nDay = time.GetTotalDay();
+        return time.GetTotalDay() == m_nDay;
+    }
+    BOOL ShowPlayFrame(const BYTE* pPicture, int nWidth, int nHeight, int nCamera,
+                       const CQTime& time) override
+    {
+        Shown s{nCamera, 0xFF, 0xFFFFFF, time, m_heard ? m_heard() : 0};
+        ReadSimStamp(pPicture, nWidth, nHeight, &s.dwStampCamera, &s.dwStampFrame);
+        std::lock_guard<std::mutex> guard(m_lock);
+        m_shown.push_back(s);
+        return TRUE;
+    }
+    std::vector<Shown> GetShown()
+    {
+        std::lock_guard<std::mutex> guard(m_lock);
+        return m_shown;
+    }
+    void SetDay(LONG nDay)
+    {
+        std::lock_guard<std::mutex> guard(m_lock);
+        m_nDay = nDay;
+    }
+    std::function<ULONGLONG()> m_heard;
+
+private:
+    std::mutex m_lock;
+    LONG m_nDay = 0;
+    std::vector<Shown> m_shown;
+};
+
+std::unique_ptr<CPlayThreadLocal> MakeThread(const std::string& kind, CPlaybackConsole* pConsole,
+                                             const std::string& folder, const CQIFManager& site)
+{
+    const GUID suid = site.GetSiteInformation()->siteSUID;
+    if (kind == "BACKUP")
+        return std::make_unique<CPlayThreadBoxUnit>(pConsole, folder.c_str(), suid, &site);
+    if (kind == "Qdb" || kind == "NOWSCREEN")
+        return std::make_unique<CPlayThreadBackupDrive>(pConsole, folder.c_str(), suid, &site,
+                                                        kind == "NOWSCREEN");
+    return std::make_unique<CPlayThreadZidiruLocal>(pConsole, folder.c_str(), suid, &site);
+}
+
+class LocalPlayback : public ::testing::Test
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        s_drive.emplace("local-sets");
+        for (const std::string& kind : SimDataSetKinds())
+        {
+            std::string error;
+            ASSERT_TRUE(WriteSimDataSet(kind, s_drive->String(), SmallSets(), &error)) << error;
+        }
+    }
+    static void TearDownTestSuite() { s_drive.reset(); }
+    static std::string Folder(const std::string& kind)
+    {
+        return SimDataSetFolder(kind, s_drive->String());
+    }
+    static CQIFManager Site(const std::string& kind)
+    {
+        CQIFManager site;
+        EXPECT_TRUE(site.ReadQIF((Folder(kind) + "/qsinfo.qif").c_str(), 0));
+        return site;
+    }
+    // Runs a status to its end; the pictures shown by then.
+    static std::vector<Shown> Run(CPlayThreadLocal& thread, LocalConsole& console, int nStatus,
+                                  const CQTime* pAt = nullptr)
+    {
+        EXPECT_TRUE(WaitUntil([&] { return thread.IsPossibleTimeChange() != FALSE; }));
+        if (pAt)
+        {
+            thread.SetPlayFirst();
+            thread.SetPlayStartTime(*pAt);
+        }
+        const size_t before = console.GetShown().size();
+        thread.SetPlayStatus(nStatus, nullptr);
+        // A play ends by itself at the end of the data; a step or a jump after its picture.
+        EXPECT_TRUE(WaitUntil(
+            [&]
+            {
+                return thread.GetCurrPlayStatus() == CQThreadPlay::STATUS_STOPPED &&
+                       thread.GetNextPlayStatus() == 0 && console.GetShown().size() > before;
+            }));
+        return console.GetShown();
+    }
+    static inline std::optional<TempFolder> s_drive;
+};
+} // namespace
+
+TEST_F(LocalPlayback, EachSourcePlaysItsDataSetAndJumpsWithinTheDay)
+{
+    struct Case
+    {
+        const char* pszKind;
+        int nSourceKind;
+        bool bKeysBack; // backward steps show key frames only
+    };
+    for (const Case& c : {Case{"BACKUP", 1003, false}, Case{"Qdb", 1004, false},
+                          Case{"NOWSCREEN", 1002, false}, Case{"REMOTESEARCH", 1006, true}})
+    {
+        SCOPED_TRACE(c.pszKind);
+        LocalConsole console;
+        const CQIFManager site = Site(c.pszKind);
+        auto thread = MakeThread(c.pszKind, &console, Folder(c.pszKind), site);
+        ASSERT_TRUE(thread->IsReadControllerCreate());
+        EXPECT_EQ(thread->GetCurrentPlayDataInfo().nSourceKind, c.nSourceKind);
+        EXPECT_EQ(std::string(thread->GetCurrentPlayDataInfo().szDataPath), Folder(c.pszKind));
+        EXPECT_NE(thread->GetCurrentPlayDataInfo().pIndexManager, nullptr);
+        EXPECT_EQ(thread->GotoPlayTime(0), CQThreadPlay::RESULT_NOT_SUPPORTED);
+        const LONG day = FirstDay();
+        DWORD dwDays = 0;
+        EXPECT_EQ(thread->GetMonthInDay(CQTime(day + 5, 0), 0, &dwDays), 0);
+        EXPECT_EQ(dwDays, 1u); // the first of the month only
+        EXPECT_EQ(thread->GetMonthInDay(CQTime(day + 65, 0), 0, &dwDays), 0);
+        EXPECT_EQ(dwDays, 0u);
+
+        thread->SelectCameras(0x2);
+        ASSERT_TRUE(thread->CreateQThread(nullptr, 0));
+        // Camera 2 plays its ten pictures of the day in order; the next day's are not shown.
+        const CQTime midnight(day, 0);
+        std::vector<Shown> shown = Run(*thread, console, CQThreadPlay::STATUS_PLAY, &midnight);
+        ASSERT_EQ(shown.size(), 10u);
+        for (size_t i = 0; i < shown.size(); ++i)
+        {
+            EXPECT_EQ(shown[i].nCamera, 1);
+            EXPECT_EQ(shown[i].dwStampCamera, 1u);
+            EXPECT_EQ(shown[i].dwStampFrame, DWORD(i));
+            EXPECT_EQ(shown[i].time,
+                      CQTime(day, LONG(kStartCSec + kCameraCSec + i * kPictureCSec)));
+        }
+        // A step back to a dependent picture is decoded up from its key frame (kept remote-search
+        // data steps back to key frames only); the day's end and start jump to its last and
+        // first pictures.
+        const CQTime between(day, LONG(kStartCSec + kCameraCSec + 7 * kPictureCSec + 5));
+        shown = Run(*thread, console, CQThreadPlay::STATUS_STEP_BACKWARD, &between);
+        EXPECT_EQ(shown.back().dwStampFrame, c.bKeysBack ? 0u : 7u);
+        if (!c.bKeysBack)
+        {
+            shown = Run(*thread, console, CQThreadPlay::STATUS_STEP_BACKWARD);
+            EXPECT_EQ(shown.back().dwStampFrame, 6u);
+        }
+        shown = Run(*thread, console, CQThreadPlay::STATUS_DAY_END);
+        EXPECT_EQ(shown.back().dwStampFrame, 9u);
+        EXPECT_EQ(shown.back().time.GetTotalDay(), day);
+        shown = Run(*thread, console, CQThreadPlay::STATUS_DAY_START);
+        EXPECT_EQ(shown.back().dwStampFrame, 0u);
+        shown = Run(*thread, console, CQThreadPlay::STATUS_STEP_FORWARD);
+        EXPECT_EQ(shown.back().dwStampFrame, 1u);
+        for (const Shown& s : shown)
+            EXPECT_EQ(s.dwStampCamera, 1u);
+        // The next month's day plays too once the console shows it.
+        console.SetDay(0);
+        const CQTime next(day + 30, 0);
+        shown = Run(*thread, console, CQThreadPlay::STATUS_STEP_FORWARD, &next);
+        EXPECT_EQ(shown.back().time.GetTotalDay(), day + 30);
+    }
+}
+
+TEST_F(LocalPlayback, ABackupSetPlaysWithItsSoundAndEachPictureWaitsForIt)
+{
+    AfxEnsureApplication();
+    // One recorded day: the sound heard is exactly that of camera 1's day.
+    TempFolder drive("local-sound");
+    SimDataSetOptions options = SmallSets();
+    options.nMonths = 1;
+    std::string error;
+    ASSERT_TRUE(WriteSimDataSet("BACKUP", drive.String(), options, &error)) << error;
+    const std::string folder = SimDataSetFolder("BACKUP", drive.String());
+    CQIFManager site;
+    ASSERT_TRUE(site.ReadQIF((folder + "/qsinfo.qif").c_str(), 0));
+
+    // What is to be heard: camera 1's sound frames in order.
+    std::vector<BYTE> expected;
+    {
+        CRCBoxUnitSearch2 source;
+        ASSERT_EQ(source.Create(folder.c_str(), site.GetSiteInformation()->siteSUID, &site), 0);
+        source.SetCameraSelect(0x1);
+        const CQTime start(FirstDay(), 0);
+        CQFrame2* p = nullptr;
+        for (int r = source.ReadFrame(0xE30000, &start, -1, nullptr, &p); r == 0;
+             r = source.ReadFrame(0x420000, nullptr, -1, nullptr, &p))
+        {
+            std::unique_ptr<CQFrame2> frame(p);
+            BYTE* pSound = nullptr;
+            DWORD dwSound = 0;
+            if (frame->GetIndex()->IsAudioFrame() && frame->GetAudioBuffer(&pSound, &dwSound))
+                expected.insert(expected.end(), pSound, pSound + dwSound);
+        }
+    }
+    ASSERT_EQ(expected.size(), size_t(options.nSeconds) * 100 * kPcmBytesPerCSec);
+
+    auto recording = std::make_shared<wmm::WaveRecording>();
+    const wmm::WaveDeviceMaker previous =
+        wmm::SetWaveDeviceMakerForTest(wmm::MakeRecordingWaveDevices(recording));
+    WaveOutConsoleStub waveConsole;
+    auto wave = std::make_unique<CWaveOut>(nullptr, &waveConsole);
+    LocalConsole console;
+    console.m_heard = [&] { return recording->PlayedBytes(); };
+    {
+        CPlayThreadBoxUnit thread(&console, folder.c_str(), site.GetSiteInformation()->siteSUID,
+                                  &site);
+        ASSERT_TRUE(thread.IsReadControllerCreate());
+        EXPECT_EQ(thread.AttachWaveOut(nullptr), CQThreadPlay::RESULT_NO_WAVE_OUT);
+        ASSERT_EQ(thread.AttachWaveOut(wave.get()), 0);
+        thread.SetAudioOn(true);
+        thread.EnableAudio(true);
+        thread.SetAudioPlayback(0);
+        thread.SelectCameras(0x1);
+        ASSERT_TRUE(thread.CreateQThread(nullptr, 0));
+        thread.SetPlayFirst();
+        thread.SetPlayStartTime(CQTime(FirstDay(), 0));
+        thread.SetPlayStatus(CQThreadPlay::STATUS_PLAY, nullptr);
+        const auto pump = [&](auto done)
+        {
+            return WaitUntil(
+                [&]
+                {
+                    win::DispatchPending();
+                    return done();
+                });
+        };
+        ASSERT_TRUE(pump([&] { return console.GetShown().size() == 10u; }));
+        // The sound is heard in order up to the last picture at least; the play stops at the
+        // end of the data and with it the sound past the last picture.
+        const size_t nUpToLast = 9 * kPictureCSec * kPcmBytesPerCSec;
+        ASSERT_TRUE(pump([&] { return recording->Heard().size() >= nUpToLast; }))
+            << recording->Heard().size() << " of " << expected.size();
+        ASSERT_TRUE(
+            pump([&] { return thread.GetCurrPlayStatus() == CQThreadPlay::STATUS_STOPPED; }));
+        const std::vector<BYTE> heard = recording->Heard();
+        ASSERT_LE(heard.size(), expected.size());
+        EXPECT_TRUE(std::equal(heard.begin(), heard.end(), expected.begin()));
+        const std::vector<Shown> shown = console.GetShown();
+        for (size_t i = 0; i < shown.size(); ++i)
+        {
+            EXPECT_EQ(shown[i].dwStampFrame, DWORD(i));
+            // Every picture after the first waits until the sound of its time is heard (a
+            // centisecond of the clock's rounding allowed).
+            if (i > 0)
+            {
+                EXPECT_GE(shown[i].qwHeard + kPcmBytesPerCSec, i * kPictureCSec * kPcmBytesPerCSec)
+                    << i << ", underruns " << recording->Underruns();
+            }
+        }
+        thread.SetPlayStatus(CQThreadPlay::STATUS_STOPPED, nullptr);
+        thread.Exit();
+        ASSERT_TRUE(
+            pump([&] { return WaitForSingleObject(thread.GetEndEvent(), 0) == WAIT_OBJECT_0; }));
+    }
+    wave.reset();
+    win::DispatchPending();
+    wmm::SetWaveDeviceMakerForTest(previous);
+}
+
+TEST_F(LocalPlayback, AThreadIsNotCreatedForAFolderItCannotPlayOrRecord)
+{
+    LocalConsole console;
+    const CQIFManager site = Site("BACKUP");
+    const GUID suid = site.GetSiteInformation()->siteSUID;
+    CPlayThreadBoxUnit missing(&console, (Folder("BACKUP") + "-gone").c_str(), suid, &site);
+    EXPECT_FALSE(missing.IsReadControllerCreate());
+    CPlayThreadBackupDrive none(&console, nullptr, suid, &site, 0);
+    EXPECT_FALSE(none.IsReadControllerCreate());
+    DWORD dwDays = 7;
+    EXPECT_EQ(none.GetMonthInDay(CQTime(FirstDay(), 0), 0, &dwDays), 0);
+    EXPECT_EQ(dwDays, 0u);
+
+    // A folder longer than the play record keeps (259 bytes) is never recorded cut to another
+    // folder's name: the thread is not created and the record holds no folder.
+    const std::string longFolder = Folder("BACKUP") + "/" + std::string(300, 'd');
+    CPlayThreadBoxUnit tooLong(&console, longFolder.c_str(), suid, &site);
+    EXPECT_FALSE(tooLong.IsReadControllerCreate());
+    EXPECT_STREQ(tooLong.GetCurrentPlayDataInfo().szDataPath, "");
 }

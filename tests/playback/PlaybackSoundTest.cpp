@@ -10,6 +10,7 @@
 #include "simmedia/SimVideoClip.h"
 
 #include "WaitUntil.h"
+#include "WaveOutConsoleStub.h"
 
 #include "afx/AfxQt.h"
 #include "win/Message.h"
@@ -52,24 +53,7 @@ std::vector<BYTE> SoundOf(CQFrame2& frame)
     return std::vector<BYTE>(p, p + n);
 }
 
-// The console as the wave output sees it.
-struct ConsoleStub : CWaveOutConsole
-{
-    CAudioPlayConfig config;
-    int nEnlargedTile = 0;
-    int nAudioCamera = 0;
-    std::vector<std::pair<int, int>> playbackCalls;
-    ConsoleStub() { config.GetRecord()->nAudioEnabled = 1; }
-    CAudioPlayConfig& GetAudioOptions() override { return config; }
-    int GetPlaybackEnlargedTile() override { return nEnlargedTile; }
-    int GetAudioPlayingCamera() override { return nAudioCamera; }
-    void SetAudioPlayback(int nEnabled, int nCamera) override
-    {
-        playbackCalls.emplace_back(nEnabled, nCamera);
-        nAudioCamera = nCamera;
-    }
-    CPoint GetMixerPosition() override { return CPoint(9, 424); }
-};
+using ConsoleStub = WaveOutConsoleStub;
 
 struct Sound : ::testing::Test
 {

@@ -132,7 +132,7 @@ int CReadController2::StartPosition(DWORD dwMode, const CQTime* pTime,
     *pbInclude = TRUE;
     if ((dwMode & READ_FROM_ID) && pStart)
     {
-        const int i = m_index.Find(*pStart);
+        const int i = m_index.Find(*pStart, bBackward);
         if (i >= 0)
             return i;
         // Gone (a box removed meanwhile): the nearest frame the way of the move.
@@ -148,6 +148,11 @@ int CReadController2::StartPosition(DWORD dwMode, const CQTime* pTime,
 BOOL CReadController2::Counts(const tagBOXITEM& item, DWORD dwMode, int nCamera) const
 {
     const int nItemCamera = int(QFrameIdCamera(item.id));
+    const BOOL bSound = (item.byFlags & QINDEX_FLAG_AUDIO) != 0;
+    // Reads of one camera and from a frame id look for pictures (a key frame, a catch-up, the
+    // sound's position); sound counts in the reads of the selected cameras only.
+    if ((dwMode & (READ_ONE_CAMERA | READ_FROM_ID)) && bSound)
+        return FALSE;
     if ((dwMode & READ_ONE_CAMERA) || nCamera >= 0)
     {
         if (nItemCamera != nCamera)
@@ -156,7 +161,7 @@ BOOL CReadController2::Counts(const tagBOXITEM& item, DWORD dwMode, int nCamera)
     else if (!((m_dwCameraMask.load() >> nItemCamera) & 1))
         return FALSE;
     if (dwMode & READ_KEY_ONLY)
-        return item.byFrameType == QFRAME_TYPE_KEY && !(item.byFlags & QINDEX_FLAG_AUDIO);
+        return item.byFrameType == QFRAME_TYPE_KEY && !bSound;
     return TRUE;
 }
 

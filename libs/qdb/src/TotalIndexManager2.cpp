@@ -43,13 +43,18 @@ int CTotalIndexManager2::UpperBound(const CQTime& time) const
                m_items.begin());
 }
 
-int CTotalIndexManager2::Find(const tagBOX_FRAMEID2& id) const
+int CTotalIndexManager2::Find(const tagBOX_FRAMEID2& id, BOOL bLast) const
 {
     const CQTime time(LONG(QFrameIdDay(id)), LONG(QFrameIdCSec(id)));
+    int nFound = -1;
     for (int i = LowerBound(time); i < GetCount() && Key(m_items[size_t(i)].id) == Key(id); ++i)
         if (m_items[size_t(i)].id.dwID1 == id.dwID1 && m_items[size_t(i)].id.dwID2 == id.dwID2)
-            return i;
-    return -1;
+        {
+            nFound = i;
+            if (!bLast)
+                break;
+        }
+    return nFound;
 }
 
 BOOL CTotalIndexManager2::HasItemIn(const CQTime& first, const CQTime& last) const

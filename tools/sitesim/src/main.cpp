@@ -4,6 +4,7 @@
 #include "LiveModule.h"
 #include "SiteServer.h"
 #include "SiteStore.h"
+#include "simmedia/SimDataSets.h"
 #include "win/AtomicFileWriter.h"
 
 #include <csignal>
@@ -76,6 +77,18 @@ int main(int argc, char** argv)
     for (int i = 1; i < argc; ++i)
     {
         std::string opt = argv[i];
+        if (opt == "--write-dataset")
+        {
+            // Writes a data set as a station finds it on a drive, then ends.
+            if (i + 2 >= argc)
+                Fail("--write-dataset takes a kind (BACKUP, Qdb, NOWSCREEN, REMOTESEARCH) and a "
+                     "drive folder");
+            std::string error;
+            if (!WriteSimDataSet(argv[i + 1], argv[i + 2], SimDataSetOptions(), &error))
+                Fail(error);
+            std::printf("%s\n", SimDataSetFolder(argv[i + 1], argv[i + 2]).c_str());
+            return 0;
+        }
         auto value = [&]() -> const char*
         {
             if (i + 1 >= argc)

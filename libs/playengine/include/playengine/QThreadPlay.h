@@ -228,8 +228,9 @@ protected:
     void SetPlayStatusIfUnchanged(int nWas, int nStatus);
     void SetCameraFirstAll();
     // Play thread: decodes the current frame, a camera's first after a jump, up from its key
-    // frame. 0 with the target frame current, or the result with no frame current.
-    int CatchUpKeyFrame(int nCamera);
+    // frame. 0 with the target frame current, or the result with no frame current. A source
+    // whose codecs need another catch-up gives its own.
+    virtual int CatchUpKeyFrame(int nCamera);
     // Play thread: the camera's decoder, open for the codec.
     void ReadyDecoder(int nCamera, BYTE byCodec);
     // Play thread: the current frame's picture from the camera's decoder; 0 or the decoder's.

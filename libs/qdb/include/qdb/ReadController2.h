@@ -55,7 +55,8 @@ public:
     // caller's): a seek to the time (READ_AT_TIME), a start at the frame id (READ_FROM_ID,
     // that frame included, or the nearest the way of the move when it is gone), or the next
     // frame from the position. Cameras: the one given (READ_ONE_CAMERA) or the selected ones
-    // (nCamera -1); READ_KEY_ONLY counts key frames only. 0, RC_END_OF_DATA, RC_BAD_RECORD,
+    // (nCamera -1); READ_KEY_ONLY counts key frames only; sound frames count only in reads of
+    // the selected cameras without READ_FROM_ID. 0, RC_END_OF_DATA, RC_BAD_RECORD,
     // RC_STOPPED or RC_NOT_CREATED.
     int ReadFrame(DWORD dwMode, const CQTime* pTime, int nCamera, const tagBOX_FRAMEID2* pStart,
                   CQFrame2** ppFrame);

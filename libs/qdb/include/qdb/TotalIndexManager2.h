@@ -38,8 +38,9 @@ public:
     int LowerBound(const CQTime& time) const;
     // The first item after the time, GetCount() when none.
     int UpperBound(const CQTime& time) const;
-    // The item with the frame id, or -1.
-    int Find(const tagBOX_FRAMEID2& id) const;
+    // The first (or with bLast the last) item with the frame id, or -1. A camera's sound and
+    // picture of one moment share their id.
+    int Find(const tagBOX_FRAMEID2& id, BOOL bLast = FALSE) const;
     // Whether any item lies in first..last (both included).
     BOOL HasItemIn(const CQTime& first, const CQTime& last) const;
 

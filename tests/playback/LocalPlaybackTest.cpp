@@ -1,23 +1,31 @@
 // Local sources: the client information file in the station root, and the play threads of
 // backup data sets, removable disks, stored live pictures and kept remote-search data playing
 // through the engine into the console, with their sound.
+#include "ddraw/DDraw.h"
+#include "live/DDrawRenderer.h"
+#include "live/DisplayManager.h"
+#include "live/VideoViewDlg.h"
 #include "live/WaveOut.h"
 #include "playback/ClientInfoFile.h"
 #include "playback/PlayThreadBackupDrive.h"
 #include "playback/PlayThreadBoxUnit.h"
 #include "playback/PlayThreadZidiruLocal.h"
 #include "simmedia/SimDataSets.h"
+#include "session/SessionConsole.h"
+#include "shell/MainSkinDlg.h"
 #include "simmedia/SimStamp.h"
 #include "afx/AfxQt.h"
 #include "win/File.h"
 #include "win/Message.h"
 #include "wmm/WaveOut.h"
 
+#include "DisplayPlaybackConsole.h"
 #include "PlaybackConsoleStub.h"
 #include "TempHome.h"
 #include "WaitUntil.h"
 #include "WaveOutConsoleStub.h"
 
+#include <QCoreApplication>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -385,4 +393,60 @@ TEST_F(LocalPlayback, AThreadIsNotCreatedForAFolderItCannotPlayOrRecord)
     CPlayThreadBoxUnit tooLong(&console, longFolder.c_str(), suid, &site);
     EXPECT_FALSE(tooLong.IsReadControllerCreate());
     EXPECT_STREQ(tooLong.GetCurrentPlayDataInfo().szDataPath, "");
+}
+
+// The road of a played picture to the screen: the play thread, the console's hand-over and the
+// display manager put each camera's pictures into its own tile of the video view.
+TEST_F(LocalPlayback, EachCamerasPicturesReachItsTileOfTheVideoView)
+{
+    TempHome home;
+    AfxEnsureApplication();
+    DDrawSetScreenSize(1280, 960);
+    DDrawResetState();
+    CMainSkinDlg owner;
+    CDisplayManager display(&owner);
+    owner.m_pDisplayManager = &display;
+    g_pMainDlgLink = &owner;
+    display.SetDisplayAreas(0, 0, 1280, 960, 0, 0, 1280, 960);
+    display.CreateView();
+    SetVideoViewMode(2);
+    display.SetCameraSet(CBitSet(CDisplayManager::TILES, 0x3));
+    display.SetDivision(4);
+    {
+        CDisplayPlaybackConsole console(display, &owner);
+        const CQIFManager site = Site("Qdb");
+        CPlayThreadBackupDrive thread(&console, Folder("Qdb").c_str(),
+                                      site.GetSiteInformation()->siteSUID, &site, 0);
+        console.SetThread(&thread);
+        ASSERT_TRUE(thread.IsReadControllerCreate());
+        thread.SelectCameras(0x3);
+        ASSERT_TRUE(thread.CreateQThread(nullptr, 0));
+        thread.SetPlayFirst();
+        thread.SetPlayStartTime(CQTime(FirstDay(), 0));
+        thread.SetPlayStatus(CQThreadPlay::STATUS_PLAY, nullptr);
+        // Each tile ends on its camera's last picture of the day.
+        const auto tileShows = [&](int nTile, DWORD dwFrame)
+        {
+            SIZE size{};
+            const std::vector<BYTE> picture = display.GetView()->GetTilePicture(nTile, &size);
+            DWORD dwCamera = 0xFF, dwShown = 0;
+            return !picture.empty() &&
+                   ReadSimStamp(picture.data(), size.cx, size.cy, &dwCamera, &dwShown) &&
+                   dwCamera == DWORD(nTile) && dwShown == dwFrame;
+        };
+        EXPECT_TRUE(WaitUntil(
+            [&]
+            {
+                QCoreApplication::processEvents();
+                return tileShows(0, 9) && tileShows(1, 9);
+            }));
+        EXPECT_GE(console.m_nShown.load(), 20);
+        thread.Exit();
+        WaitForSingleObject(thread.GetEndEvent(), INFINITE);
+    }
+    display.DestroyView();
+    QCoreApplication::processEvents();
+    g_pMainDlgLink = nullptr;
+    SetVideoViewMode(0);
+    DDrawSetScreenSize(1920, 1200);
 }

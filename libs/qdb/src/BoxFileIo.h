@@ -13,7 +13,10 @@ class CBoxFileIo
 {
 public:
     // A Linux path.
-    explicit CBoxFileIo(const char* pszPath) : m_fd(::open(pszPath, O_RDONLY | O_CLOEXEC))
+    explicit CBoxFileIo(const char* pszPath) : CBoxFileIo(AT_FDCWD, pszPath) {}
+    // A name in an open folder (a scan opens thousands: no path is looked up again).
+    CBoxFileIo(int nFolderFd, const char* pszName)
+        : m_fd(::openat(nFolderFd, pszName, O_RDONLY | O_CLOEXEC))
     {
         struct stat st;
         if (m_fd >= 0 && fstat(m_fd, &st) == 0 && S_ISREG(st.st_mode))

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <dirent.h>
 #include <filesystem>
 #include <strings.h>
 
@@ -23,10 +24,15 @@ bool IsBoxFileName(const std::string& name)
     return name.size() > n && strcasecmp(name.c_str() + name.size() - n, QBIX_INDEX_EXT) == 0;
 }
 
-// The times of the first and the last record, read through reader(record bytes).
+// The bytes a box's header and first record take in either form: read at once, since a scan
+// of a drive reads thousands of boxes.
+constexpr size_t kHeadBytes = sizeof(tagBIX_HEADER60) + sizeof(tagBIX_RECORD60);
+static_assert(sizeof(tagBIX_HEADER40) + sizeof(tagBIX_RECORD40) <= kHeadBytes);
+
+// The times of the first and the last record, each turned into a time by time(record).
 template <class Record, class Time>
-DWORD ReadEdgeTimes(const CBoxFileIo& file, size_t nHeader, const tagBIX_HEADER_START& start,
-                    tagBOXFILEENTRY* pEntry, Time time)
+DWORD ReadEdgeTimes(const CBoxFileIo& file, const BYTE* pHead, size_t nHead, size_t nHeader,
+                    const tagBIX_HEADER_START& start, tagBOXFILEENTRY* pEntry, Time time)
 {
     const LONG nCount = file.BoundCount(nHeader, sizeof(Record), start.nRecordCount);
     pEntry->nRecordCount = int(nCount);
@@ -37,44 +43,61 @@ DWORD ReadEdgeTimes(const CBoxFileIo& file, size_t nHeader, const tagBIX_HEADER_
         return 0;
     }
     Record record;
-    if (file.ReadAt(&record, sizeof record, nHeader))
+    if (nHead >= nHeader + sizeof record)
+    {
+        memcpy(&record, pHead + nHeader, sizeof record);
         pEntry->first = time(record);
-    if (file.ReadAt(&record, sizeof record, nHeader + size_t(nCount - 1) * sizeof record))
+    }
+    if (nCount == 1
+            ? nHead >= nHeader + sizeof record
+            : file.ReadAt(&record, sizeof record, nHeader + size_t(nCount - 1) * sizeof record))
         pEntry->last = time(record);
     return 0;
 }
 } // namespace
 
+namespace
+{
+DWORD ReadOpenEntry(const CBoxFileIo& file, const CQIFManager* pSiteInfo, tagBOXFILEENTRY* pEntry);
+} // namespace
+
 DWORD CBoxFileList::ReadEntry(LPCSTR pszBoxPath, const CQIFManager* pSiteInfo,
                               tagBOXFILEENTRY* pEntry)
 {
-    CBoxFileIo file(pszBoxPath);
-    tagBIX_HEADER_START start{};
+    return ReadOpenEntry(CBoxFileIo(pszBoxPath), pSiteInfo, pEntry);
+}
+
+namespace
+{
+DWORD ReadOpenEntry(const CBoxFileIo& file, const CQIFManager* pSiteInfo, tagBOXFILEENTRY* pEntry)
+{
     if (!file.IsOpen())
         return ERROR_FILE_NOT_FOUND;
-    if (!file.ReadAt(&start, sizeof start, 0))
+    BYTE head[kHeadBytes];
+    const size_t nHead = file.ReadSome(head, sizeof head, 0);
+    tagBIX_HEADER_START start{};
+    if (nHead < sizeof start)
         return ERROR_INVALID_PARAMETER;
+    memcpy(&start, head, sizeof start);
     DWORD r;
     if (start.dwVersion == QBIX_VERSION_40)
     {
-        if (!pSiteInfo)
+        if (!pSiteInfo || nHead < sizeof(tagBIX_HEADER40))
             return ERROR_INVALID_DATA;
-        if (!file.HasBytes(sizeof(tagBIX_HEADER40)))
-            return ERROR_INVALID_DATA;
-        r = ReadEdgeTimes<tagBIX_RECORD40>(file, sizeof(tagBIX_HEADER40), start, pEntry,
-                                           [pSiteInfo](const tagBIX_RECORD40& record)
-                                           {
-                                               CQTime time;
-                                               return BoxRecordTimeToQTime(time, &record.dwSeconds,
-                                                                           pSiteInfo);
-                                           });
+        r = ReadEdgeTimes<tagBIX_RECORD40>(
+            file, head, nHead, sizeof(tagBIX_HEADER40), start, pEntry,
+            [pSiteInfo](const tagBIX_RECORD40& record)
+            {
+                CQTime time;
+                return BoxRecordTimeToQTime(time, &record.dwSeconds, pSiteInfo);
+            });
     }
     else if (start.dwVersion == QBIX_VERSION_60 || start.dwVersion == QBIX_VERSION_60B)
     {
-        if (!file.HasBytes(sizeof(tagBIX_HEADER60)))
+        if (nHead < sizeof(tagBIX_HEADER60))
             return ERROR_INVALID_DATA;
-        r = ReadEdgeTimes<tagBIX_RECORD60>(file, sizeof(tagBIX_HEADER60), start, pEntry,
-                                           BoxRecord60Time);
+        r = ReadEdgeTimes<tagBIX_RECORD60>(file, head, nHead, sizeof(tagBIX_HEADER60), start,
+                                           pEntry, BoxRecord60Time);
     }
     else
         return ERROR_INVALID_PARAMETER;
@@ -82,6 +105,7 @@ DWORD CBoxFileList::ReadEntry(LPCSTR pszBoxPath, const CQIFManager* pSiteInfo,
     pEntry->nSortValue = int(start.nSortValue);
     return r;
 }
+} // namespace
 
 BOOL CBoxFileList::Load(LPCSTR pszFolder)
 {
@@ -106,24 +130,27 @@ BOOL CBoxFileList::Load(LPCSTR pszFolder)
     CQIFManager siteInfo;
     const bool bSiteInfo = siteInfo.ReadQIF((folder + "/qsinfo.qif").c_str(), 0) != FALSE;
     m_entries.clear();
-    for (fs::directory_iterator it(folder, error), end; !error && it != end; it.increment(error))
+    if (DIR* pDir = opendir(folder.c_str()))
     {
-        if (int(m_entries.size()) >= MAX_ENTRIES)
-            break;
-        const std::string name = it->path().filename().string();
-        std::error_code typeError;
-        if (!IsBoxFileName(name) || it->is_directory(typeError))
-            continue;
-        const std::string path = it->path().string();
-        auto pEntry = std::make_unique<tagBOXFILEENTRY>();
-        const size_t nStem = path.size() - strlen(QBIX_INDEX_EXT);
-        if (nStem >= sizeof pEntry->szPath)
-            continue; // a path the entry cannot hold is left out, never cut
-        if (ReadEntry(path.c_str(), bSiteInfo ? &siteInfo : nullptr, pEntry.get()) != 0)
-            continue;
-        memcpy(pEntry->szPath, path.c_str(), nStem);
-        pEntry->szPath[nStem] = '\0';
-        m_entries.push_back(std::move(pEntry));
+        while (const dirent* pFound = int(m_entries.size()) < MAX_ENTRIES ? readdir(pDir) : nullptr)
+        {
+            const std::string name = pFound->d_name;
+            if (!IsBoxFileName(name))
+                continue;
+            const std::string path = folder + "/" + name;
+            auto pEntry = std::make_unique<tagBOXFILEENTRY>();
+            const size_t nStem = path.size() - strlen(QBIX_INDEX_EXT);
+            if (nStem >= sizeof pEntry->szPath)
+                continue; // a path the entry cannot hold is left out, never cut
+            // Opened by name in the folder; a folder named so is no box (not a regular file).
+            if (ReadOpenEntry(CBoxFileIo(dirfd(pDir), name.c_str()),
+                              bSiteInfo ? &siteInfo : nullptr, pEntry.get()) != 0)
+                continue;
+            memcpy(pEntry->szPath, path.c_str(), nStem);
+            pEntry->szPath[nStem] = '\0';
+            m_entries.push_back(std::move(pEntry));
+        }
+        closedir(pDir);
     }
     if (m_entries.empty())
     {

@@ -1,0 +1,400 @@
+// bench/local: a backup data set played on this station, and the scan of a drive's data sets.
+// Prints "name: value" lines:
+//   local_fps, plain_fps, ratio   camera 1's pictures a second through the play thread, the
+//                                 console's hand-over and the display manager, against the plain
+//                                 libavcodec decode of the same records (bench_decode's loop);
+//                                 ratio = plain_fps / local_fps; yuy2_fps, ratio_yuy2 the same
+//                                 against the decode through CDecodeManager with its YUY2 picture;
+//                                 thread_fps, ratio_thread the play thread to a console that shows
+//                                 nothing (what the display manager adds is the difference)
+//   scan_ms, scan_ms_one_thread   the search source choice's reading of 100 data sets of 1,000
+//                                 boxes each (site information, every box header), on the four
+//                                 threads its scan uses, and on one
+//   underruns_per_minute          gaps in the sound while camera 1 plays with its sound
+//   av_offset_ms_mean, _p95, _max  the sound heard against each picture's time when shown (the
+//                                 mean with its sign, sound ahead positive; p95 and max of its
+//                                 size)
+// Usage: bench_local [sound seconds]
+#include "DecodeBench.h"
+#include "PlaybackConsoleStub.h"
+#include "DisplayPlaybackConsole.h"
+#include "TempFolder.h"
+#include "WaveOutConsoleStub.h"
+#include "afx/AfxQt.h"
+#include "ddraw/DDraw.h"
+#include "live/DDrawRenderer.h"
+#include "live/DisplayManager.h"
+#include "live/VideoViewDlg.h"
+#include "live/WaveOut.h"
+#include "playback/PlayThreadBoxUnit.h"
+#include "qdb/BoxFileList.h"
+#include "qdb/BoxIndexWriter.h"
+#include "qdb/QIFManager.h"
+#include "qdb/QUtil.h"
+#include "session/SessionConsole.h"
+#include "shell/MainSkinDlg.h"
+#include "simmedia/SimDataSets.h"
+#include "win/Message.h"
+#include "wmm/WaveOut.h"
+
+#include <QCoreApplication>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+
+namespace
+{
+constexpr int kDataSets = 100;
+constexpr int kBoxes = 1000;
+constexpr int kScreenWidth = 1280;
+constexpr int kScreenHeight = 960;
+constexpr double kPcmBytesPerMs = 16.0; // 8 kHz, 16-bit mono
+constexpr int kPlainLoops = 5;
+// The search source choice reads the data sets of a source on this many threads.
+constexpr int kScanThreads = 4;
+
+void Pump()
+{
+    QCoreApplication::processEvents();
+    win::DispatchPending();
+}
+
+template <class Done> bool PumpUntil(Done done, double seconds)
+{
+    const auto end = Clock::now() + std::chrono::duration<double>(seconds);
+    while (!done())
+    {
+        if (Clock::now() > end)
+            return false;
+        Pump();
+        Sleep(1);
+    }
+    return true;
+}
+
+LONG FirstDay(const SimDataSetOptions& options)
+{
+    CQTime t;
+    TIME_ZONE_INFORMATION utc{};
+    t.SetLocalTime(options.nStartYear, options.nStartMonth, 1, 0, 0, 0, 0, &utc, 0);
+    return t.GetTotalDay();
+}
+
+// The video view over the screen, as the console shows a search.
+struct Screen
+{
+    CMainSkinDlg owner;
+    CDisplayManager display{&owner};
+    Screen()
+    {
+        DDrawSetScreenSize(kScreenWidth, kScreenHeight);
+        DDrawResetState();
+        owner.m_pDisplayManager = &display;
+        g_pMainDlgLink = &owner;
+        display.SetDisplayAreas(0, 0, kScreenWidth, kScreenHeight, 0, 0, kScreenWidth,
+                                kScreenHeight);
+        display.CreateView();
+        SetVideoViewMode(2);
+        display.SetCameraSet(CBitSet(CDisplayManager::TILES, 0x1));
+        display.SetDivision(1);
+    }
+    ~Screen()
+    {
+        display.DestroyView();
+        QCoreApplication::processEvents();
+        g_pMainDlgLink = nullptr;
+        SetVideoViewMode(0);
+    }
+};
+
+// Camera 1's picture records of the data set, in order.
+std::vector<BenchFrame> PictureRecords(const std::string& folder, const CQIFManager& site, LONG day)
+{
+    std::vector<BenchFrame> frames;
+    CRCBoxUnitSearch2 source;
+    if (source.Create(folder.c_str(), site.GetSiteInformation()->siteSUID, &site) != 0)
+        return frames;
+    source.SetCameraSelect(0x1);
+    const CQTime start(day, 0);
+    CQFrame2* p = nullptr;
+    for (int r = source.ReadFrame(0xE30000, &start, -1, nullptr, &p); r == 0;
+         r = source.ReadFrame(0x420000, nullptr, -1, nullptr, &p))
+    {
+        std::unique_ptr<CQFrame2> frame(p);
+        BYTE* pData = nullptr;
+        DWORD dwLength = 0;
+        if (!frame->GetIndex()->IsAudioFrame() && frame->GetBuffer(&pData, &dwLength))
+            frames.push_back({0, std::vector<BYTE>(pData, pData + dwLength)});
+    }
+    return frames;
+}
+
+// Counts the pictures a play thread hands over, showing none.
+class CountingConsole : public CPlaybackConsoleStub
+{
+public:
+    BOOL ShowPlayFrame(const BYTE*, int, int, int, const CQTime& time) override
+    {
+        ++m_nShown;
+        if (m_onShown)
+            m_onShown(time);
+        return TRUE;
+    }
+    std::atomic<long> m_nShown{0};
+    std::function<void(const CQTime&)> m_onShown;
+};
+
+// Pictures a second of camera 1 played through the play thread into the console.
+template <class Console>
+double PlayFps(Console& console, const std::string& folder, const CQIFManager& site, LONG day,
+               long nPictures, std::function<void(CQThreadPlay*)> bind)
+{
+    CPlayThreadBoxUnit thread(&console, folder.c_str(), site.GetSiteInformation()->siteSUID, &site);
+    bind(&thread);
+    Clock::time_point first, last;
+    console.m_onShown = [&](const CQTime&)
+    {
+        const auto now = Clock::now();
+        if (console.m_nShown == 1)
+            first = now;
+        last = now;
+    };
+    thread.SelectCameras(0x1);
+    thread.CreateQThread(nullptr, 0);
+    thread.SetPlayFirst();
+    thread.SetPlayStartTime(CQTime(day, 0));
+    thread.SetPlayStatus(CQThreadPlay::STATUS_PLAY, nullptr);
+    PumpUntil([&] { return console.m_nShown >= nPictures; }, 120);
+    thread.Exit();
+    WaitForSingleObject(thread.GetEndEvent(), INFINITE);
+    const double seconds = std::chrono::duration<double>(last - first).count();
+    return seconds > 0 ? double(console.m_nShown - 1) / seconds : 0;
+}
+
+// ... into the display manager, as the console hands them over.
+double LocalFps(const std::string& folder, const CQIFManager& site, LONG day, long nPictures)
+{
+    Screen screen;
+    CDisplayPlaybackConsole console(screen.display, &screen.owner);
+    return PlayFps(console, folder, site, day, nPictures,
+                   [&](CQThreadPlay* p) { console.SetThread(p); });
+}
+
+// ... to a console that shows none (the play thread and the source alone).
+double ThreadFps(const std::string& folder, const CQIFManager& site, LONG day, long nPictures)
+{
+    CountingConsole console;
+    return PlayFps(console, folder, site, day, nPictures, [](CQThreadPlay*) {});
+}
+
+double ScanSetsMs(const std::vector<fs::path>& sets, int nThreads);
+
+// Writes 100 data sets of 1,000 boxes under the source folder; the data sets.
+std::vector<fs::path> WriteScanSets(const fs::path& source)
+{
+    tagQDBSITEINFORMATION_3 info = CQIFManager::NewSiteInformation();
+    info.dwTimeZonePresent = 1;
+    CSIBoxIndex index{};
+    index.byFrameType = QFRAME_TYPE_KEY;
+    for (int d = 0; d < kDataSets; ++d)
+    {
+        const fs::path set = source / ("SET" + std::to_string(d));
+        fs::create_directories(set);
+        CQIFManager().WriteQIF((set / "qsinfo.qif").c_str(), &info);
+        for (int b = 0; b < kBoxes; ++b)
+        {
+            // Two records a box: the header's first and last times are read from them.
+            CBoxIndexWriter writer(b % 3 == 0 ? 0x100 : 0x300, DWORD(b), LONG(b), "BENCH");
+            index.id = QMakeFrameId(0, 740000 + DWORD(b), 100);
+            writer.Add(index, 0, 64);
+            index.id = QMakeFrameId(0, 740000 + DWORD(b), 200);
+            writer.Add(index, 64, 64);
+            const std::vector<BYTE> bytes = writer.Build();
+            char name[32];
+            snprintf(name, sizeof name, "/%08d.bix", b);
+            if (FILE* f = fopen((set.string() + name).c_str(), "wb"))
+            {
+                fwrite(bytes.data(), 1, bytes.size(), f);
+                fclose(f);
+            }
+        }
+    }
+    std::vector<fs::path> sets;
+    for (const auto& entry : fs::directory_iterator(source))
+        sets.push_back(entry.path());
+    return sets;
+}
+
+// Reads the data sets as the search source choice does (its site information, then every box
+// header), spread over nThreads threads as the choice's scan spreads them.
+double ScanSetsMs(const std::vector<fs::path>& sets, int nThreads)
+{
+    std::atomic<int> nListed{0};
+    std::atomic<size_t> next{0};
+    const auto start = Clock::now();
+    auto work = [&]
+    {
+        for (size_t i; (i = next++) < sets.size();)
+        {
+            CQIFManager site;
+            if (!site.ReadQIF((sets[i] / "qsinfo.qif").c_str(), 0))
+                continue;
+            CBoxFileList list;
+            if (list.Load(sets[i].c_str()) && list.GetCount() == kBoxes)
+                ++nListed;
+        }
+    };
+    std::vector<std::thread> threads;
+    for (int t = 1; t < nThreads; ++t)
+        threads.emplace_back(work);
+    work();
+    for (std::thread& t : threads)
+        t.join();
+    const double ms = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+    if (nListed != int(sets.size()))
+        fprintf(stderr, "scan listed %d data sets of %zu\n", nListed.load(), sets.size());
+    return ms;
+}
+
+struct SoundFigures
+{
+    double dUnderrunsPerMinute = 0;
+    double dOffsetMeanMs = 0;
+    double dOffsetMaxMs = 0;
+    double dOffsetP95Ms = 0; // of the offsets' sizes
+};
+
+// Camera 1 with its sound: the gaps in the sound and the sound heard at each picture against
+// the picture's own time.
+SoundFigures Sound(const std::string& folder, const CQIFManager& site, LONG day, long nPictures)
+{
+    SoundFigures figures;
+    auto recording = std::make_shared<wmm::WaveRecording>();
+    const wmm::WaveDeviceMaker previous =
+        wmm::SetWaveDeviceMakerForTest(wmm::MakeRecordingWaveDevices(recording));
+    WaveOutConsoleStub waveConsole;
+    auto wave = std::make_unique<CWaveOut>(nullptr, &waveConsole);
+    Screen screen;
+    CDisplayPlaybackConsole console(screen.display, &screen.owner);
+    std::mutex lock;
+    std::vector<std::pair<LONG, ULONGLONG>> shown; // picture centisecond, sound heard
+    console.m_onShown = [&](const CQTime& time)
+    {
+        const ULONGLONG heard = recording->PlayedBytes();
+        std::lock_guard<std::mutex> guard(lock);
+        shown.emplace_back(time.GetCSecPDay(), heard);
+    };
+    {
+        CPlayThreadBoxUnit thread(&console, folder.c_str(), site.GetSiteInformation()->siteSUID,
+                                  &site);
+        console.SetThread(&thread);
+        thread.AttachWaveOut(wave.get());
+        thread.SetAudioOn(true);
+        thread.EnableAudio(true);
+        thread.SetAudioPlayback(0);
+        thread.SelectCameras(0x1);
+        thread.CreateQThread(nullptr, 0);
+        thread.SetPlayFirst();
+        thread.SetPlayStartTime(CQTime(day, 0));
+        const auto start = Clock::now();
+        thread.SetPlayStatus(CQThreadPlay::STATUS_PLAY, nullptr);
+        PumpUntil([&] { return console.m_nShown >= nPictures; }, 600);
+        const double minutes = std::chrono::duration<double>(Clock::now() - start).count() / 60.0;
+        figures.dUnderrunsPerMinute = minutes > 0 ? recording->Underruns() / minutes : 0;
+        thread.SetPlayStatus(CQThreadPlay::STATUS_STOPPED, nullptr);
+        thread.Exit();
+        PumpUntil([&] { return WaitForSingleObject(thread.GetEndEvent(), 0) == WAIT_OBJECT_0; },
+                  60);
+    }
+    wave.reset();
+    win::DispatchPending();
+    wmm::SetWaveDeviceMakerForTest(previous);
+    // The sound starts with the first picture; each later picture is compared with it.
+    double sum = 0;
+    size_t n = 0;
+    std::vector<double> sizes;
+    for (size_t i = 1; i < shown.size(); ++i)
+    {
+        const double pictureMs = double(shown[i].first - shown[0].first) * 10.0;
+        const double soundMs = double(shown[i].second) / kPcmBytesPerMs;
+        const double offset = soundMs - pictureMs;
+        sum += offset;
+        figures.dOffsetMaxMs = std::max(figures.dOffsetMaxMs, std::fabs(offset));
+        sizes.push_back(std::fabs(offset));
+        ++n;
+    }
+    figures.dOffsetMeanMs = n ? sum / double(n) : 0;
+    std::sort(sizes.begin(), sizes.end());
+    if (!sizes.empty())
+        figures.dOffsetP95Ms = sizes[sizes.size() * 95 / 100];
+    return figures;
+}
+} // namespace
+
+int main(int argc, char** argv)
+{
+    const int nSoundSeconds = argc > 1 ? std::max(5, atoi(argv[1])) : 20;
+    TempFolder home("norvale-bench-local");
+    setenv("NORVALE_HOME", (home.Path() / "station").c_str(), 1);
+    fs::create_directories(home.Path() / "station");
+    fs::current_path(home.Path() / "station");
+    AfxEnsureApplication();
+
+    SimDataSetOptions options;
+    options.nCameras = 2;
+    options.nMonths = 1;
+    options.nDaysPerMonth = 1;
+    options.nSeconds = std::max(nSoundSeconds, 60);
+    options.nFps = 25;
+    const std::string drive = (home.Path() / "drive").string();
+    std::string error;
+    if (!WriteSimDataSet("BACKUP", drive, options, &error))
+    {
+        fprintf(stderr, "%s\n", error.c_str());
+        return 1;
+    }
+    const std::string folder = SimDataSetFolder("BACKUP", drive);
+    CQIFManager site;
+    site.ReadQIF((folder + "/qsinfo.qif").c_str(), 0);
+    const LONG day = FirstDay(options);
+
+    const std::vector<BenchFrame> records = PictureRecords(folder, site, day);
+    const DecodeFigures plain = PlainDecode(g_aBenchStream[0], records, kPlainLoops);
+    const DecodeFigures yuy2 = ManagerDecode(g_aBenchStream[0], records, kPlainLoops);
+    const double local = LocalFps(folder, site, day, long(records.size()));
+    const double thread = ThreadFps(folder, site, day, long(records.size()));
+    printf("local_pictures: %zu\n", records.size());
+    printf("local_fps: %.1f\n", local);
+    printf("plain_fps: %.1f\n", plain.Fps());
+    printf("ratio: %.3f\n", local > 0 ? plain.Fps() / local : 0);
+    printf("yuy2_fps: %.1f\n", yuy2.Fps());
+    printf("ratio_yuy2: %.3f\n", local > 0 ? yuy2.Fps() / local : 0);
+    printf("thread_fps: %.1f\n", thread);
+    printf("ratio_thread: %.3f\n", thread > 0 ? plain.Fps() / thread : 0);
+
+    const std::vector<fs::path> sets = WriteScanSets(home.Path() / "scan");
+    ScanSetsMs(sets, 1); // the first read of the files after writing them is not the scan's
+    printf("scan_ms_one_thread: %.1f\n", ScanSetsMs(sets, 1));
+    printf("scan_ms: %.1f\n", ScanSetsMs(sets, kScanThreads));
+
+    const SoundFigures sound = Sound(folder, site, day, long(nSoundSeconds) * options.nFps);
+    printf("underruns_per_minute: %.2f\n", sound.dUnderrunsPerMinute);
+    printf("av_offset_ms_mean: %.1f\n", sound.dOffsetMeanMs);
+    printf("av_offset_ms_p95: %.1f\n", sound.dOffsetP95Ms);
+    printf("av_offset_ms_max: %.1f\n", sound.dOffsetMaxMs);
+    return 0;
+}

@@ -25,7 +25,7 @@ constexpr int kMaxSoundSkipped = 4096;
 CPlayThreadLocal::CPlayThreadLocal(CPlaybackConsole* pConsole, CReadController2& source,
                                    LPCSTR pszFolder, const GUID& suid, const CQIFManager* pSiteInfo,
                                    int nSourceKind)
-    : CQThreadPlay(pSiteInfo), m_pConsole(pConsole), m_source(source)
+    : CPlayThreadControl(pSiteInfo), m_pConsole(pConsole), m_source(source)
 {
     m_playData.siteSUID = suid;
     // The record keeps the folder as text of at most 259 bytes: a longer one is never cut into
@@ -327,11 +327,4 @@ int CPlayThreadLocal::SelectCameras(DWORD dwMask)
     const int r = m_source.SetCameraSelect(dwMask);
     m_dwCameraMask = dwMask;
     return r;
-}
-
-void CPlayThreadLocal::SetCamerasFirst(DWORD dwMask)
-{
-    for (int c = 0; c < MAX_CAMERA; ++c)
-        if ((dwMask >> c) & 1)
-            SetCameraFirst(c);
 }

@@ -6,31 +6,15 @@
 // IsReadControllerCreate answers TRUE; ended with Exit and a wait for its end, then deleted.
 #pragma once
 
-#include "live/PlayControl.h"
+#include "playback/PlayThreadControl.h"
 #include "playback/PlaybackConsole.h"
-#include "playengine/QThreadPlay.h"
 #include "qdb/ReadController2.h"
 
 class CWaveOut;
 
-class CPlayThreadLocal : public CQThreadPlay, public CPlayControl
+class CPlayThreadLocal : public CPlayThreadControl
 {
 public:
-    // The play thread as the video view drives it (any thread).
-    BOOL IsPossibleTimeChange() override { return CQThreadPlay::IsPossibleTimeChange(); }
-    int GetNextPlayStatus() override { return CQThreadPlay::GetNextPlayStatus(); }
-    int GetCurrPlayStatus() override { return CQThreadPlay::GetCurrPlayStatus(); }
-    using CQThreadPlay::SetPlayStatus;
-    void SetPlayStatus(int nStatus, int) override { CQThreadPlay::SetPlayStatus(nStatus, nullptr); }
-    void SetStatusNotify(HWND hWnd, UINT nMessage) override
-    {
-        CQThreadPlay::SetStatusNotify(hWnd, nMessage);
-    }
-    DWORD GetSelectedCameras() override { return m_dwCameraMask; }
-    void SetCamerasFirst(DWORD dwMask) override;
-    void EnableAudio(bool bEnable) override { CQThreadPlay::EnableAudio(bEnable); }
-    void SetAudioPlayback(int nCamera) override { CQThreadPlay::SetAudioPlayback(nCamera); }
-
     ~CPlayThreadLocal() override;
 
     // Before the thread starts: the console's wave output, wrapped in the audio player the
@@ -41,8 +25,7 @@ public:
     int GetTimeZone(const CQTime& start, const CQTime& end, long* plStartBias,
                     long* plEndBias) override;
     int SelectCameras(DWORD dwMask) override;
-    // The days of the month that hold recordings (bit n-1 for day n); 0 when told.
-    virtual int GetMonthInDay(const CQTime& month, int nValue, DWORD* pdwDayMask);
+    int GetMonthInDay(const CQTime& month, int nValue, DWORD* pdwDayMask) override;
 
     // Play thread.
     int StopSource(int nStop) override;

@@ -50,7 +50,7 @@ BOOL SameDrive(const std::string& a, const std::string& b)
 CPlayThreadZidiruRemote::CPlayThreadZidiruRemote(CPlaybackConsole* pConsole,
                                                  CRemoteIndexRequester* pRequester,
                                                  const CQIFManager* pSiteInfo)
-    : CQThreadPlay(pSiteInfo), m_pConsole(pConsole), m_pRequester(pRequester)
+    : CPlayThreadControl(pSiteInfo), m_pConsole(pConsole), m_pRequester(pRequester)
 {
     m_adapter.SetRequester(pRequester);
     char root[8];
@@ -502,13 +502,6 @@ int CPlayThreadZidiruRemote::SelectCameras(DWORD dwMask)
     m_source.SetCameraSelect(dwMask);
     m_dwCameraMask = dwMask;
     return 0;
-}
-
-void CPlayThreadZidiruRemote::SetCamerasFirst(DWORD dwMask)
-{
-    for (int c = 0; c < MAX_CAMERA; ++c)
-        if ((dwMask >> c) & 1)
-            SetCameraFirst(c);
 }
 
 void CPlayThreadZidiruRemote::SetFrameSkipCnt(long nCount)

@@ -5,9 +5,8 @@
 // for its end, then deleted.
 #pragma once
 
-#include "live/PlayControl.h"
+#include "playback/PlayThreadControl.h"
 #include "playback/PlaybackConsole.h"
-#include "playengine/QThreadPlay.h"
 #include "qdb/RCZidiruRemoteSearch2.h"
 #include "session/RemoteIndexAdapter.h"
 
@@ -17,24 +16,9 @@
 
 class CRemoteIndexRequester;
 
-class CPlayThreadZidiruRemote : public CQThreadPlay, public CPlayControl
+class CPlayThreadZidiruRemote : public CPlayThreadControl
 {
 public:
-    // The play thread as the video view drives it (any thread).
-    BOOL IsPossibleTimeChange() override { return CQThreadPlay::IsPossibleTimeChange(); }
-    int GetNextPlayStatus() override { return CQThreadPlay::GetNextPlayStatus(); }
-    int GetCurrPlayStatus() override { return CQThreadPlay::GetCurrPlayStatus(); }
-    using CQThreadPlay::SetPlayStatus;
-    void SetPlayStatus(int nStatus, int) override { CQThreadPlay::SetPlayStatus(nStatus, nullptr); }
-    void SetStatusNotify(HWND hWnd, UINT nMessage) override
-    {
-        CQThreadPlay::SetStatusNotify(hWnd, nMessage);
-    }
-    DWORD GetSelectedCameras() override { return m_dwCameraMask; }
-    void SetCamerasFirst(DWORD dwMask) override;
-    void EnableAudio(bool bEnable) override { CQThreadPlay::EnableAudio(bEnable); }
-    void SetAudioPlayback(int nCamera) override { CQThreadPlay::SetAudioPlayback(nCamera); }
-
     // The site information is copied; it names the site (its unique id names the store's
     // folder) and its time zone.
     CPlayThreadZidiruRemote(CPlaybackConsole* pConsole, CRemoteIndexRequester* pRequester,
@@ -60,7 +44,7 @@ public:
     BOOL SetPlayTimeSameDay(const CQTime& time, int nMode) override;
 
     // The days of the month that hold recordings (bit n-1 for day n); 0 or 3001.
-    int GetMonthInDay(const CQTime& month, int nValue, DWORD* pdwDayMask);
+    int GetMonthInDay(const CQTime& month, int nValue, DWORD* pdwDayMask) override;
     // The day's summary: callback(kind, camera, minute start, value) for every minute record
     // and camera with something recorded, on the calling thread; the request itself runs on
     // the play thread while the caller waits through the console. 0, 3001, or 3204 when the

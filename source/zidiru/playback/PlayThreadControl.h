@@ -1,0 +1,36 @@
+// What every play thread of a search is to the console and the video view besides the engine:
+// the view's play control, answered by the engine, and the days of a month that hold
+// recordings. The base of the play threads of a site's recordings and of local data sets.
+#pragma once
+
+#include "live/PlayControl.h"
+#include "playengine/QThreadPlay.h"
+
+class CPlayThreadControl : public CQThreadPlay, public CPlayControl
+{
+public:
+    using CQThreadPlay::CQThreadPlay;
+
+    // The play thread as the video view drives it (any thread).
+    BOOL IsPossibleTimeChange() override { return CQThreadPlay::IsPossibleTimeChange(); }
+    int GetNextPlayStatus() override { return CQThreadPlay::GetNextPlayStatus(); }
+    int GetCurrPlayStatus() override { return CQThreadPlay::GetCurrPlayStatus(); }
+    using CQThreadPlay::SetPlayStatus;
+    void SetPlayStatus(int nStatus, int) override { CQThreadPlay::SetPlayStatus(nStatus, nullptr); }
+    void SetStatusNotify(HWND hWnd, UINT nMessage) override
+    {
+        CQThreadPlay::SetStatusNotify(hWnd, nMessage);
+    }
+    DWORD GetSelectedCameras() override { return m_dwCameraMask; }
+    void SetCamerasFirst(DWORD dwMask) override
+    {
+        for (int c = 0; c < MAX_CAMERA; ++c)
+            if ((dwMask >> c) & 1)
+                SetCameraFirst(c);
+    }
+    void EnableAudio(bool bEnable) override { CQThreadPlay::EnableAudio(bEnable); }
+    void SetAudioPlayback(int nCamera) override { CQThreadPlay::SetAudioPlayback(nCamera); }
+
+    // The days of the month that hold recordings (bit n-1 for day n); 0 when told.
+    virtual int GetMonthInDay(const CQTime& month, int nValue, DWORD* pdwDayMask) = 0;
+};

@@ -149,16 +149,17 @@ private:
     std::vector<Shown> m_shown;
 };
 
+// The search source type of a data set kind.
+int SourceType(const std::string& kind)
+{
+    return kind == "BACKUP" ? 0 : kind == "Qdb" ? 1 : kind == "NOWSCREEN" ? 2 : 3;
+}
+
 std::unique_ptr<CPlayThreadLocal> MakeThread(const std::string& kind, CPlaybackConsole* pConsole,
                                              const std::string& folder, const CQIFManager& site)
 {
-    const GUID suid = site.GetSiteInformation()->siteSUID;
-    if (kind == "BACKUP")
-        return std::make_unique<CPlayThreadBoxUnit>(pConsole, folder.c_str(), suid, &site);
-    if (kind == "Qdb" || kind == "NOWSCREEN")
-        return std::make_unique<CPlayThreadBackupDrive>(pConsole, folder.c_str(), suid, &site,
-                                                        kind == "NOWSCREEN");
-    return std::make_unique<CPlayThreadZidiruLocal>(pConsole, folder.c_str(), suid, &site);
+    return CPlayThreadLocal::Create(SourceType(kind), pConsole, folder.c_str(),
+                                    site.GetSiteInformation()->siteSUID, &site);
 }
 
 class LocalPlayback : public ::testing::Test
@@ -381,6 +382,8 @@ TEST_F(LocalPlayback, AThreadIsNotCreatedForAFolderItCannotPlayOrRecord)
     const GUID suid = site.GetSiteInformation()->siteSUID;
     CPlayThreadBoxUnit missing(&console, (Folder("BACKUP") + "-gone").c_str(), suid, &site);
     EXPECT_FALSE(missing.IsReadControllerCreate());
+    EXPECT_EQ(CPlayThreadLocal::Create(4, &console, Folder("BACKUP").c_str(), suid, &site),
+              nullptr);
     CPlayThreadBackupDrive none(&console, nullptr, suid, &site, 0);
     EXPECT_FALSE(none.IsReadControllerCreate());
     DWORD dwDays = 7;

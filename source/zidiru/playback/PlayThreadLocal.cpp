@@ -1,5 +1,8 @@
 #include "playback/PlayThreadLocal.h"
 
+#include "playback/PlayThreadBackupDrive.h"
+#include "playback/PlayThreadBoxUnit.h"
+#include "playback/PlayThreadZidiruLocal.h"
 #include "playback/WaveOutAttach.h"
 #include "win/Sync.h"
 
@@ -15,6 +18,14 @@ constexpr DWORD kNextBackward = 0x440000;
 constexpr DWORD kSeekForward = 0xE30000;
 constexpr DWORD kSeekBackward = 0xE50000;
 constexpr DWORD kKeysOnly = RC::READ_KEY_ONLY;
+// Search source types.
+constexpr int kSourceBackup = 0;
+constexpr int kSourceRemovable = 1;
+constexpr int kSourceNowScreen = 2;
+constexpr int kSourceKept = 3;
+// The decoders of stored live pictures: the design's JPEG code, packed YUY2 out.
+constexpr int kNowScreenCodec = 121;
+constexpr int kNowScreenOutput = 202;
 // The bits of a read that say where it starts; the reads after it go on from its frame.
 constexpr DWORD kStartBits = RC::READ_AT_TIME | RC::READ_FROM_ID | 0x800000 | 0x200000;
 // Sound frames passed over in one read before it gives up for this turn (a long stretch of
@@ -39,6 +50,32 @@ CPlayThreadLocal::CPlayThreadLocal(CPlaybackConsole* pConsole, CReadController2&
 }
 
 CPlayThreadLocal::~CPlayThreadLocal() = default;
+
+std::unique_ptr<CPlayThreadLocal> CPlayThreadLocal::Create(int nSourceType,
+                                                           CPlaybackConsole* pConsole,
+                                                           LPCSTR pszFolder, const GUID& suid,
+                                                           const CQIFManager* pSiteInfo)
+{
+    switch (nSourceType)
+    {
+        case kSourceBackup:
+            return std::make_unique<CPlayThreadBoxUnit>(pConsole, pszFolder, suid, pSiteInfo);
+        case kSourceRemovable:
+        case kSourceNowScreen:
+        {
+            const int bNowScreen = nSourceType == kSourceNowScreen;
+            auto pThread = std::make_unique<CPlayThreadBackupDrive>(pConsole, pszFolder, suid,
+                                                                    pSiteInfo, bNowScreen);
+            if (bNowScreen)
+                pThread->ChangeDecompressType(kNowScreenCodec, kNowScreenOutput);
+            return pThread;
+        }
+        case kSourceKept:
+            return std::make_unique<CPlayThreadZidiruLocal>(pConsole, pszFolder, suid, pSiteInfo);
+        default:
+            return nullptr;
+    }
+}
 
 void CPlayThreadLocal::SetCreated(int nCreateResult)
 {

@@ -42,7 +42,10 @@ const char* const kUsage =
     "                       no body, before the reply; an unknown one without SENT), empty-text,\n"
     "                       refuse:REPLY (answer with command REPLY, no body)\n"
     "  --body-in-part1      send files, setup records, PTZ tables and pictures in part 1\n"
-    "  --port-file PATH     also write the two port lines to PATH\n";
+    "  --port-file PATH     also write the two port lines to PATH\n"
+    "  --write-dataset KIND DRIVE  write a data set as a station finds it on a drive (KIND\n"
+    "                       BACKUP, Qdb, NOWSCREEN or REMOTESEARCH under DRIVE/Qdb), print its\n"
+    "                       folder and end\n";
 
 [[noreturn]] void Fail(const std::string& text)
 {

@@ -166,7 +166,7 @@ TEST_F(SearchModeTest, EnteringShowsTheSearchLayoutAndMarksTheRecordedDays)
         EXPECT_FALSE(shown(id)) << id;
     EXPECT_TRUE(shown(IDC_TWO_WAY_AUDIO));
     // Search again while searching does nothing.
-    CPlayThreadZidiruRemote* thread = m_console.GetPlayThread();
+    CPlayThreadControl* thread = m_console.GetPlayThread();
     m_console.OnSearch();
     EXPECT_EQ(m_console.GetPlayThread(), thread);
     // The played sound's output lives through search mode; Audio Play Set shows its volume

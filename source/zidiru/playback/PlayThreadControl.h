@@ -31,6 +31,8 @@ public:
     void EnableAudio(bool bEnable) override { CQThreadPlay::EnableAudio(bEnable); }
     void SetAudioPlayback(int nCamera) override { CQThreadPlay::SetAudioPlayback(nCamera); }
 
+    // Both the engine and the view select cameras: one operation of the thread. Any thread.
+    int SelectCameras(DWORD dwMask) override = 0;
     // The days of the month that hold recordings (bit n-1 for day n); 0 when told.
     virtual int GetMonthInDay(const CQTime& month, int nValue, DWORD* pdwDayMask) = 0;
 };

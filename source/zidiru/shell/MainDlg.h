@@ -43,7 +43,8 @@ constexpr UINT WM_TERMINATE_REQUEST = WM_APP + 0x3110;
 
 class CDibEx;
 class CEMapSetupDlg;
-class CPlayThreadZidiruRemote;
+class CPlayThreadControl;
+class CQIFManager;
 class CSearchDlg;
 class CServiceManager;
 class CSkinButton;
@@ -244,6 +245,11 @@ public:
     // Enters search mode for the cameras of the mask from the start time (the station's wall
     // clock read as the site's local time); FALSE when it could not.
     BOOL EnterSearchMode(DWORD dwCameras, const CTime& start);
+    // With no site connected: plays a data set on a drive of the station, of a search source
+    // type (0 backup data, 1 a removable disk, 2 stored live pictures, 3 kept remote-search
+    // data), from its folder with its site's id and information. FALSE when it cannot be played.
+    BOOL EnterLocalSearchMode(int nSourceType, LPCSTR pszFolder, const GUID& suid,
+                              const CQIFManager& siteInfo, DWORD dwCameras, const CTime& start);
     // The search layout's commands (play buttons, steps, date fields, cameras, calendar days);
     // FALSE for any other id.
     BOOL OnSearchCommand(UINT nID);
@@ -290,7 +296,7 @@ public:
     // while no play thread runs. Any thread.
     virtual void GetPlaySiteTimeZone(TIME_ZONE_INFORMATION* pZone) const;
     BOOL IsSearchControlsEnabled() const { return m_bSearchControlsEnabled; }
-    CPlayThreadZidiruRemote* GetPlayThread() const { return m_pPlayThread.get(); }
+    CPlayThreadControl* GetPlayThread() const { return m_pPlayThread.get(); }
     // The wave output of search mode (null outside it).
     CWaveOut* GetWaveOut() const { return m_pWaveOut.get(); }
 
@@ -403,6 +409,8 @@ protected:
     // Leaves search mode: the play thread ended (its request aborted, the loop ended, its end
     // waited for with messages pumped) and deleted.
     void EndPlayThread();
+    // The search layout over the play thread just started: play position, cameras, view.
+    void ShowSearchLayout(DWORD dwCameras, const CTime& start);
     // Leaving search: the played sound off.
     void ClosePlayAudio();
     // Moves the play thread to the play position (after a date or time change).
@@ -427,7 +435,7 @@ protected:
     // the value is out of range or already the position's.
     BOOL SetPlayFieldLocked(int nHour, int nMinute, const TIME_ZONE_INFORMATION& zone);
 
-    std::unique_ptr<CPlayThreadZidiruRemote> m_pPlayThread;
+    std::unique_ptr<CPlayThreadControl> m_pPlayThread;
     // Opens the search window over the search layout when the site offers it.
     void OpenSearchWindow(CServiceManager* pSession);
     // The search window goes after its play thread has ended (its day requests return then).

@@ -10,6 +10,7 @@
 #include "live/SkinButton.h"
 #include "live/VideoViewDlg.h"
 #include "live/WaveOut.h"
+#include "playback/PlayThreadLocal.h"
 #include "playback/PlayThreadZidiruRemote.h"
 #include "playback/SearchDlg.h"
 #include "protocol/SiteVersion.h"
@@ -132,7 +133,39 @@ BOOL CMainDlg::EnterSearchMode(DWORD dwCameras, const CTime& start)
     }
     m_bRemoteSearch = TRUE;
     CreateWaveOut();
+    ShowSearchLayout(dwCameras, start);
+    return TRUE;
+}
 
+BOOL CMainDlg::EnterLocalSearchMode(int nSourceType, LPCSTR pszFolder, const GUID& suid,
+                                    const CQIFManager& siteInfo, DWORD dwCameras,
+                                    const CTime& start)
+{
+    if (CSkinButton* search = ConsoleButton(kSearchButton))
+        search->ReleasePress();
+    if (g_bCurrentScreenOn)
+        OnCurrentScreen();
+    EndPlayThread();
+    for (std::atomic<int>& reported : m_anPlayButtonReported)
+        reported = -1;
+    // The wave output is made first: the play thread paces its pictures by it from its start.
+    CreateWaveOut();
+    std::unique_ptr<CPlayThreadLocal> thread =
+        CPlayThreadLocal::Create(nSourceType, this, pszFolder, suid, &siteInfo);
+    if (!thread)
+        return FALSE;
+    thread->AttachWaveOut(m_pWaveOut.get());
+    thread->SetWaterMarkCheck(m_clientConfig.GetWatermarkProof() != 0);
+    if (!thread->IsReadControllerCreate() || !thread->CreateQThread(nullptr, 0))
+        return FALSE;
+    m_pPlayThread = std::move(thread);
+    m_bRemoteSearch = FALSE;
+    ShowSearchLayout(dwCameras, start);
+    return TRUE;
+}
+
+void CMainDlg::ShowSearchLayout(DWORD dwCameras, const CTime& start)
+{
     TIME_ZONE_INFORMATION zone{};
     GetPlaySiteTimeZone(&zone);
     CQTime playTime;
@@ -161,7 +194,7 @@ BOOL CMainDlg::EnterSearchMode(DWORD dwCameras, const CTime& start)
     PlaceBrightnessThumb();
     ResetSizeSlider();
     m_bSearchControlsEnabled = TRUE;
-    OpenSearchWindow(session);
+    OpenSearchWindow(ConnectedSession());
     LayoutSiteControls(FALSE, 0, 0, 0);
     LayoutControls(TRUE);
     // The cameras are taken from their buttons, so the play thread is given them too.
@@ -171,7 +204,6 @@ BOOL CMainDlg::EnterSearchMode(DWORD dwCameras, const CTime& start)
     if (m_hWnd)
         Invalidate(FALSE);
     ShowFrameButtons(FALSE);
-    return TRUE;
 }
 
 void CMainDlg::LeaveSearchMode()
@@ -357,7 +389,7 @@ void CMainDlg::GoToPlayTime(const SYSTEMTIME& time)
 BOOL CMainDlg::ShowPlayFrame(const BYTE* pPicture, int, int, int nCamera, const CQTime& time)
 {
     CDisplayManager* display = m_pDisplayManager;
-    CPlayThreadZidiruRemote* thread = m_pPlayThread.get();
+    CPlayThreadControl* thread = m_pPlayThread.get();
     if (!display || !thread || nCamera < 0 || nCamera >= kCameras)
         return TRUE;
     TIME_ZONE_INFORMATION zone{};
@@ -805,7 +837,7 @@ void CMainDlg::QueryMonthDays()
 {
     if (!m_pPlayThread)
         return;
-    CPlayThreadZidiruRemote* thread = m_pPlayThread.get();
+    CPlayThreadControl* thread = m_pPlayThread.get();
     const CQTime month = GetPlayTime();
     DWORD mask = 0;
     // The site's answer is awaited on the play thread; this thread keeps its messages going.

@@ -310,7 +310,7 @@ BOOL CMainDlg::ShowRecordedCamera(int nCamera, const CTime& time)
     m_dwPlayCameras = 0;
     SetSearchCameras(mask);
     SetPlayTime(playTime);
-    CPlayThreadZidiruRemote* thread = m_pPlayThread.get();
+    CPlayThreadControl* thread = m_pPlayThread.get();
     const int found = thread->RunOnPlayThread(
         [thread, &playTime]
         {

@@ -23,7 +23,7 @@ constexpr int kSourceBackup = 0;
 constexpr int kSourceRemovable = 1;
 constexpr int kSourceNowScreen = 2;
 constexpr int kSourceKept = 3;
-// The decoders of stored live pictures: the design's JPEG code, packed YUY2 out.
+// The decoders of stored live pictures start as JPEG decoders (code 121) giving packed YUY2.
 constexpr int kNowScreenCodec = 121;
 constexpr int kNowScreenOutput = 202;
 // The bits of a read that say where it starts; the reads after it go on from its frame.

@@ -382,10 +382,25 @@ TEST_F(SearchModeTest, OnlyAChangedPlayButtonIsPosted)
         return ::PeekMessage(&msg, m_console.m_hWnd, CMainDlg::WM_PLAY_NOTICE,
                              CMainDlg::WM_PLAY_NOTICE, PM_NOREMOVE) != FALSE;
     };
-    // The idle thread's own report (both unchecked) is taken first.
-    m_console.SetPlayButtonState(TRUE, 0);
-    m_console.SetPlayButtonState(FALSE, 0);
-    ASSERT_TRUE(PumpUntil([&] { return !noticeWaiting(); }));
+    // The idle thread reports both buttons unchecked each time it wakes. Checked from the play
+    // thread itself, between its steps, they are unchecked by its next report: once that is
+    // shown, the thread sleeps and no report of its own can cross the table below.
+    bool checkedOnPlayThread = false;
+    m_console.GetPlayThread()->RunOnPlayThread(
+        [&]
+        {
+            m_console.SetPlayButtonState(TRUE, 1);
+            m_console.SetPlayButtonState(FALSE, 1);
+            return 0;
+        },
+        [&](HANDLE done)
+        {
+            checkedOnPlayThread =
+                PumpUntil([&] { return WaitForSingleObject(done, 0) == WAIT_OBJECT_0; });
+        });
+    ASSERT_TRUE(checkedOnPlayThread);
+    ASSERT_TRUE(PumpUntil(
+        [&] { return !noticeWaiting() && !Checked(IDC_PLAY) && !Checked(IDC_BACK_PLAY); }));
     struct Report
     {
         int forward, checked;

@@ -178,7 +178,10 @@ TEST_F(Sound, IntakeAndClosesOnTwoThreadsShareTheBufferSafely)
     std::thread intake(
         [&]
         {
-            for (DWORD i = 0; i < 400; ++i)
+            // Closes that come faster than the sound fills drop it before the device opens: go
+            // on (within a bound) until it has opened once, so both threads met at the device.
+            constexpr DWORD kFrames = 400, kMaxFrames = 100000;
+            for (DWORD i = 0; i < kFrames || (recording->Opens() == 0 && i < kMaxFrames); ++i)
                 player.QueueAudioFrame(SoundFrame(0, kStartCSec + i, 1).get());
             done = true;
         });

@@ -376,10 +376,12 @@ void CSearchDlg::StepPlayMinute(BOOL bUp)
     SYSTEMTIME local{};
     t.GetLocalSystemTime(&zone, &local, nullptr);
     const int minuteOfDay = local.wHour * 60 + local.wMinute;
-    if (bUp && minuteOfDay >= kLastMinuteOfDay)
+    if ((bUp && minuteOfDay >= kLastMinuteOfDay) || (!bUp && minuteOfDay == 0))
+    {
+        // The spinner has already wrapped its own number: it shows the unchanged time again.
+        SetCurrentTime(t, FALSE);
         return;
-    if (!bUp && minuteOfDay == 0)
-        return;
+    }
     t.OffsetCSecond(bUp ? MINUTE_CSEC : -MINUTE_CSEC);
     m_pConsole->SetSearchPlayTime(t);
     if (CQThreadPlay* thread = PlayThread())

@@ -808,7 +808,10 @@ BOOL CMainDlg::SetSearchCameras(DWORD dwMask)
     for (int i = 0; i < kCameras; ++i)
         SetButtonCheck(IDC_SEARCH_CAMERA_FIRST + UINT(i), (dwMask >> i) & 1);
     m_dwPageCameras = 15;
-    return ApplyPlayCameras();
+    const BOOL bAny = ApplyPlayCameras();
+    if (m_pSearchDlg)
+        m_pSearchDlg->SelectSearchCamera(1, &m_dwPlayCameras);
+    return bAny;
 }
 
 BOOL CMainDlg::SyncSearchCameraButtons()

@@ -7,6 +7,9 @@
 #include "PumpUntil.h"
 
 #include "afx/AfxQt.h"
+#include "ctrl/CtrlMessages.h"
+#include "live/SkinButton.h"
+#include "shell/SearchControlIds.h"
 #include "afx/Time.h"
 #include "playback/PlayThreadZidiruRemote.h"
 #include "playback/SearchDlg.h"
@@ -50,4 +53,101 @@ TEST_F(SearchWindowTest, OpensOverTheSearchLayoutAndLoadsTheDayWithoutWaiting)
     EXPECT_EQ(minutes->GetActive(610) & 0xF, 0x2u);
     EXPECT_EQ(minutes->GetActive(599) & 0xF, 0x0u);
     Shot("search-window.png");
+}
+
+TEST(SearchWindowVersion, TheWindowOpensFromItsVersionByTheVersionOrder)
+{
+    struct Case
+    {
+        const char* version;
+        bool offered;
+    };
+    const Case cases[] = {
+        {"4.030-Patch4-Alpha15", true},
+        {"4.030-Patch4-Alpha16", true},
+        {"4.030 Patch4 Alpha15", true}, // blanks for hyphens: the same version
+        {"4.030-Patch4-Alpha14", false},
+        {"4.030-Patch3", false},
+        {"4.030-Patch5", true},
+        {"4.1", true},
+        {"4.130 Patch5 Alpha1", true},
+        {"4.029", false},
+        {"", false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(CMainDlg::SiteOffersSearchWindow(c.version) != FALSE, c.offered) << c.version;
+    EXPECT_FALSE(CMainDlg::SiteOffersSearchWindow(nullptr));
+}
+
+TEST_F(SearchWindowTest, TheSitesAnswersArriveAsMessagesWhileTheWindowGoesOn)
+{
+    CSearchDlg* dlg = Enter(10, 0);
+    ASSERT_NE(dlg, nullptr);
+    ASSERT_TRUE(PumpUntil([&] { return dlg->GetDayLoadCount() >= 1; }));
+    // A day asked is cleared and shown at once; its marks come when the site has answered.
+    const int days = dlg->GetDayLoadCount();
+    CQTime day3;
+    TIME_ZONE_INFORMATION zone{};
+    m_console.GetPlaySiteTimeZone(&zone);
+    ASSERT_TRUE(day3.SetLocalTime(2025, 12, 3, 10, 0, 0, 0, &zone, 1));
+    dlg->SetSearchDay(day3);
+    EXPECT_EQ(dlg->GetDayLoadCount(), days);
+    EXPECT_EQ(dlg->GetSearchPanel().GetActiveMinutes()->GetActive(600), 0u);
+    ASSERT_TRUE(PumpUntil([&] { return dlg->GetDayLoadCount() > days; }));
+    EXPECT_EQ(dlg->GetSearchPanel().GetActiveMinutes()->GetActive(600) & 0xF, 0x1u);
+    // Another month shown in the calendar asks the site for its recorded days the same way.
+    const int months = dlg->GetMonthLoadCount();
+    dlg->SendMessage(WM_CTRL_NICESEARCH, CNiceSearchCtrl::NSN_CALENDARMONTH, 2026 * 12 + 0);
+    EXPECT_EQ(dlg->GetMonthLoadCount(), months);
+    ASSERT_TRUE(PumpUntil([&] { return dlg->GetMonthLoadCount() > months; }));
+    EXPECT_TRUE(PumpUntil([&] { return Log().find("313 month=2026-1") != std::string::npos; }))
+        << Log();
+}
+
+TEST_F(SearchWindowTest, AClickOnARecordedMinutePlaysAndTheButtonsStepAndStop)
+{
+    CSearchDlg* dlg = Enter(9, 0);
+    ASSERT_NE(dlg, nullptr);
+    ASSERT_TRUE(PumpUntil([&] { return dlg->GetDayLoadCount() >= 1; }));
+    CPlayThreadZidiruRemote* thread = m_console.GetPlayThread();
+    // Camera 2 chosen on the console: the time line chooses it too.
+    if (CSkinButton* b = m_console.GetButton(IDC_SEARCH_CAMERA_FIRST + 1))
+        b->SetCheck(1);
+    m_console.SendMessage(WM_COMMAND, MAKEWPARAM(IDC_SEARCH_CAMERA_FIRST + 1, BN_CLICKED), 0);
+    EXPECT_EQ(m_console.GetPlayCameras(), 0x2u);
+    EXPECT_EQ(dlg->GetSearchPanel().GetSelectedCamera(), 0x2u);
+
+    // Camera 2 recorded 10:10 to 10:14: a press on its bar plays from there.
+    NSCView* view = dlg->GetSearchPanel().GetView();
+    ASSERT_NE(view, nullptr);
+    CRect bars[4];
+    int kinds[4];
+    ASSERT_GE(view->CollectBars(1, 610, 614, bars, kinds, 4), 1);
+    const CPoint at = bars[0].CenterPoint();
+    view->SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(at.x, at.y));
+    view->SendMessage(WM_LBUTTONUP, 0, MAKELPARAM(at.x, at.y));
+    EXPECT_TRUE(PumpUntil([&] { return thread->IsPlaying(); }));
+    const auto minute = [&]
+    {
+        TIME_ZONE_INFORMATION zone{};
+        m_console.GetPlaySiteTimeZone(&zone);
+        SYSTEMTIME st{};
+        m_console.GetPlayTime().GetLocalSystemTime(&zone, &st, nullptr);
+        return st.wHour * 60 + st.wMinute;
+    };
+    EXPECT_TRUE(PumpUntil([&] { return minute() >= 610 && minute() <= 615; })) << minute();
+    EXPECT_TRUE(PumpUntil([&] { return dlg->GetButton(CSearchDlg::BTN_PLAY).GetCheck() != 0; }));
+
+    // Stop, from the window, stops the console's playback and unchecks its Play.
+    auto click = [&](CSearchDlg::Button b)
+    { dlg->SendMessage(WM_CTRL_EXTBUTTON, 1, LPARAM(dlg->GetButton(b).GetSafeHwnd())); };
+    click(CSearchDlg::BTN_STOP);
+    EXPECT_TRUE(PumpUntil([&] { return !thread->IsPlaying(); }));
+    EXPECT_EQ(dlg->GetButton(CSearchDlg::BTN_PLAY).GetCheck(), 0);
+    // The hour spinner moves the play position an hour on, the site's hour shown.
+    const int before = minute();
+    dlg->SendMessage(WM_CTRL_SPIN, MAKEWPARAM(1, 0), CSearchDlg::IDC_SPIN_HOUR);
+    EXPECT_EQ(minute(), before + 60);
+    EXPECT_EQ(dlg->GetSpin(CSearchDlg::SPIN_HOUR).GetValue(), (before + 60) / 60);
+    Shot("search-window-played.png");
 }

@@ -806,7 +806,9 @@ CQThreadPlay* CSearchDlg::PlayThread() const
 
 void CSearchDlg::SetSearchDay(CQTime time)
 {
+    // The time line stands empty until the site's answer for the day comes.
     m_searchPanel.ClearData();
+    m_searchPanel.ComputeData();
     UpdateMonthMarks(time, FALSE);
     const TIME_ZONE_INFORMATION zone = SiteZone();
     SYSTEMTIME local{};

@@ -777,6 +777,9 @@ void CMainDlg::OnSearchCamera(UINT nID)
     }
     m_dwPlayCameras = 0;
     ApplyPlayCameras();
+    // The time line shows the same cameras chosen.
+    if (m_pSearchDlg)
+        m_pSearchDlg->SelectSearchCamera(1, &m_dwPlayCameras);
 }
 
 BOOL CMainDlg::ApplyPlayCameras()

@@ -8,11 +8,20 @@
 //   date_step_to_picture_ms, date_step_round_trips   from a day step and a step forward to the
 //                              picture of the new position
 //   aim_ms                     10 round trips plus 100 ms, the figure both should stay under
+// Then against a site of 32 cameras whose day summary lists every minute of every camera:
+//   set_search_day_ms          the search window's day loading end to end: the day summary
+//                              asked (655) and answered, its 48,000 minute marks put into the
+//                              time line and folded, as the window shows it (mean of 10 days)
+//   set_search_day_marks       the minute marks of one day's answer
+//   timeline_fill_ms           the same marks put into the time line and folded without the
+//                              site (what bench/timeline measures of the panel alone)
+//   set_search_day_aim_ms      50 ms plus one round trip
 #include "BenchConsole.h"
 
 #include "afx/AfxQt.h"
 #include "afx/Time.h"
 #include "playback/PlayThreadZidiruRemote.h"
+#include "playback/SearchDlg.h"
 #include "session/SessionPool.h"
 #include "session/WaitWithMessagePump.h"
 #include "shell/MainSkinDlg.h"
@@ -109,6 +118,52 @@ int Run(CountingConsole& console, const std::string& log)
     console.LeaveSearchMode();
     return 0;
 }
+// The day's marks loaded by the search window, day after day of the recorded days 1 to 7.
+int RunDayLoading(CountingConsole& console, const std::string&)
+{
+    if (!console.EnterSearchMode(0, CTime(2025, 12, 2, 10, 0, 0)))
+        return 1;
+    CSearchDlg* dlg = console.GetSearchDlg();
+    if (!dlg || !PumpUntil([&] { return dlg->GetDayLoadCount() >= 1; }))
+        return 1;
+    TIME_ZONE_INFORMATION zone{};
+    console.GetPlaySiteTimeZone(&zone);
+    constexpr int kDays = 10;
+    double total = 0;
+    for (int i = 0; i < kDays; ++i)
+    {
+        CQTime day;
+        day.SetLocalTime(2025, 12, 1 + (i + 2) % 7, 10, 0, 0, 0, &zone, 1);
+        const int loads = dlg->GetDayLoadCount();
+        const auto start = Clock::now();
+        dlg->SetSearchDay(day);
+        if (!PumpUntil([&] { return dlg->GetDayLoadCount() > loads; }))
+            return 1;
+        total += MsSince(start);
+    }
+    std::printf("set_search_day_ms: %.1f\n", total / kDays);
+    std::printf("set_search_day_marks: %zu\n", dlg->GetLastDayMarkCount());
+
+    CNiceSearchCtrl& panel = dlg->GetSearchPanel();
+    const CQTime dayStart = panel.GetDayStart();
+    const auto start = Clock::now();
+    for (int i = 0; i < kDays; ++i)
+    {
+        panel.ClearData();
+        for (int m = 0; m < 1500; ++m)
+        {
+            CQTime minute = dayStart;
+            minute.OffsetCSecond(LONGLONG(m) * CSearchDlg::MINUTE_CSEC);
+            for (int c = 0; c < 32; ++c)
+                panel.AddNormalData(c, minute);
+        }
+        panel.ComputeData();
+    }
+    std::printf("timeline_fill_ms: %.1f\n", MsSince(start) / kDays);
+    std::printf("set_search_day_aim_ms: %d\n", 50 + kLatencyMs);
+    console.LeaveSearchMode();
+    return 0;
+}
 } // namespace
 
 int main()
@@ -117,6 +172,15 @@ int main()
         "bench_search", NORVALE_SKIN_DIR,
         {"--cameras", "4", "--latency", std::to_string(kLatencyMs)}, Run);
     if (code != 0)
+    {
         std::fprintf(stderr, "bench_search: no picture was played\n");
-    return code;
+        return code;
+    }
+    const int days = RunWithConnectedConsole<CountingConsole>(
+        "bench_search_day", NORVALE_SKIN_DIR,
+        {"--cameras", "32", "--day-summary", "full", "--latency", std::to_string(kLatencyMs)},
+        RunDayLoading);
+    if (days != 0)
+        std::fprintf(stderr, "bench_search: the day's marks did not come\n");
+    return days;
 }

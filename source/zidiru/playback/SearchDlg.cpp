@@ -919,6 +919,7 @@ LRESULT CSearchDlg::OnLoaded(WPARAM wParam, LPARAM)
 void CSearchDlg::OnDayLoaded(CSearchDayLoader::Result& result)
 {
     m_nLastDayResult = result.nResult;
+    m_nLastDayMarks = result.marks.size();
     m_searchPanel.ClearData();
     for (const CSearchDayLoader::Mark& mark : result.marks)
         OnDayMark(mark.nKind, mark.nCamera, &mark.minute, mark.nValue);

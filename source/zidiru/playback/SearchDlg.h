@@ -170,6 +170,8 @@ public:
     int GetMonthLoadCount() const { return m_nMonthLoads; }
     // The result of the last day answer (0, or the play thread's error).
     int GetLastDayResult() const { return m_nLastDayResult; }
+    // The minute marks of the last day answer.
+    size_t GetLastDayMarkCount() const { return m_nLastDayMarks; }
 
     // ---- Time line and playback (the panel, the spinners, the sliders) ---------------------
     void SetCurrentTime(CQTime time, BOOL bClickView);
@@ -310,6 +312,7 @@ protected:
     int m_nDayLoads = 0;
     int m_nMonthLoads = 0;
     int m_nLastDayResult = 0;
+    size_t m_nLastDayMarks = 0;
     // The month whose marks are shown (site-local year * 12 + month - 1; -1 none).
     int m_nMarkedMonth = -1;
     // Play-thread calls carried to this thread (any thread writes, the window reads).

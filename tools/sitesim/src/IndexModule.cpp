@@ -103,12 +103,14 @@ void OnDaySummary(SiteServer& server, SiteStore& store, Request& request)
     std::memcpy(&day, request.Part2(), 4);
     store.LogCommand("655 day=" + std::to_string(day));
     const SimRecordings& recordings = Recordings(store);
+    const bool full = store.m_bFullDaySummary && recordings.IsRecordedDay(day);
     std::vector<int32_t> table(kMinutesPerDay * kSummaryInts, 0);
     for (int minute = 0; minute < kMinutesPerDay; ++minute)
         for (int cam = 0; cam < 32; ++cam)
         {
-            int value = 0;
-            table[minute * kSummaryInts + cam] = recordings.KindAt(day, minute, cam, &value);
+            int value = full ? 1 : 0;
+            table[minute * kSummaryInts + cam] =
+                full ? 0 : recordings.KindAt(day, minute, cam, &value);
             table[minute * kSummaryInts + 32 + cam] = value;
         }
     server.Reply(request, SITE_CMD_SMART_SEARCH_REPLY, nullptr, 0, table.data(),

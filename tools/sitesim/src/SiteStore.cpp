@@ -46,7 +46,7 @@ bool SiteStore::IsOption(const std::string& option)
            option == "--refuse-setup" || option == "--refuse-store" || option == "--cameras" ||
            option == "--remote-setup-log" || option == "--setup-password" ||
            option == "--log-seed" || option == "--backup-schedule-form" || option == "--sound" ||
-           option == "--backup-result" || option == "--backup-records";
+           option == "--backup-result" || option == "--backup-records" || option == "--day-summary";
 }
 
 const char* SiteStore::Usage()
@@ -68,7 +68,9 @@ const char* SiteStore::Usage()
            "  --backup-records DIR each received backup schedule is written there whole, as\n"
            "                       \"backup-<n>-<command>.bin\" (n from 1)\n"
            "  --sound CODE         recordings carry sound frames in this audio format code (0\n"
-           "                       16-bit PCM, 1 G.711 mu-law, 2 G.711 A-law; default none)\n";
+           "                       16-bit PCM, 1 G.711 mu-law, 2 G.711 A-law; default none)\n"
+           "  --day-summary recorded|full  the day summary (655) of a recorded day lists what\n"
+           "                       was recorded (default), or every minute of all 32 cameras\n";
 }
 
 bool SiteStore::SetOption(const std::string& option, const std::string& value, std::string& error)
@@ -134,6 +136,15 @@ bool SiteStore::SetOption(const std::string& option, const std::string& value, s
             error = "--sound takes 0, 1 or 2";
             return false;
         }
+    }
+    else if (option == "--day-summary")
+    {
+        if (value != "recorded" && value != "full")
+        {
+            error = "--day-summary takes recorded or full";
+            return false;
+        }
+        m_bFullDaySummary = value == "full";
     }
     else if (option == "--cameras")
     {

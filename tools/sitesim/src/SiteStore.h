@@ -59,6 +59,8 @@ public:
     int m_backupResult = 1;           // the answer to immediate backup requests
     std::string m_backupRecordFolder; // where received backup schedules are written, or empty
     int m_backupRecords = 0;          // backup schedules received
+    // The day summary lists every minute of all 32 cameras as recorded (a load for the station).
+    bool m_bFullDaySummary = false;
 
 private:
     void SeedDefaults(const SiteConfig& config);

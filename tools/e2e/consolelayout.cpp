@@ -10,6 +10,29 @@
 
 namespace
 {
+void Print(const char* name, int n, int x, int y, int cx, int cy);
+
+// The search window's time line and the buttons the time line road uses besides the tools'.
+void PrintTimeLineControls()
+{
+    const COemSiteNSPosOLDGUI w;
+    const CQRect& panel = w.GetPanelRect();
+    Print("sw-panel", 0, panel.left, panel.top, panel.Width(), panel.Height());
+    static const struct
+    {
+        const char* name;
+        COemSiteNSPos::Control control;
+    } kButtons[] = {{"sw-previous", COemSiteNSPos::NSP_PREVIOUS},
+                    {"sw-next", COemSiteNSPos::NSP_NEXT},
+                    {"sw-bplay", COemSiteNSPos::NSP_BPLAY},
+                    {"sw-hide", COemSiteNSPos::NSP_HIDE}};
+    for (const auto& b : kButtons)
+    {
+        const CQRect& rc = w.GetPlace(b.control);
+        Print(b.name, 0, rc.left, rc.top, rc.Width(), rc.Height());
+    }
+}
+
 void Print(const char* name, int n, int x, int y, int cx, int cy)
 {
     if (n > 0)
@@ -77,6 +100,7 @@ void Print(const char* name, const tagCAPTIONBUTTON& c)
 
 int main()
 {
+    PrintTimeLineControls();
     const COemProfile p;
     Print("live-video", p.m_rcLiveVideo);
     static const int kDivisions[COemProfile::DIVISION_BUTTONS] = {4, 9, 16, 36};

@@ -479,6 +479,13 @@ LRESULT CSearchDlg::OnButtonNotify(WPARAM wParam, LPARAM lParam)
     if (b == BUTTON_COUNT)
         return 0;
     OnToolButton(b);
+    if (b == BTN_HIDE)
+    {
+        // The console's own search face below takes over until search mode is entered again.
+        ShowWindow(SW_HIDE);
+        ShowOptionPanel(FALSE);
+        return 0;
+    }
     if (!m_pConsole)
         return 0;
     for (const ConsolePress& press : kConsolePresses)

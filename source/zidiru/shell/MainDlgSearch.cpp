@@ -973,6 +973,9 @@ void CMainDlg::OnCalendarDay(UINT nID)
         return;
     MovePlayThread(next);
     UpdatePlayDateFields();
+    // The time line follows the chosen day.
+    if (m_pSearchDlg && ConnectedSession())
+        m_pSearchDlg->SetSearchDay(next);
 }
 
 void CMainDlg::UpdatePlayDateFields()

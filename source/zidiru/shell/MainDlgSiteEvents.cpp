@@ -8,6 +8,7 @@
 #include "live/PosServerThread.h"
 #include "live/PosShowNotifier.h"
 #include "playback/PlayThreadZidiruRemote.h"
+#include "playback/SearchDlg.h"
 #include "shell/SearchControlIds.h"
 #include "tools/QTime.h"
 #include "live/VideoViewDlg.h"
@@ -310,6 +311,9 @@ BOOL CMainDlg::ShowRecordedCamera(int nCamera, const CTime& time)
     m_dwPlayCameras = 0;
     SetSearchCameras(mask);
     SetPlayTime(playTime);
+    // The search window follows: the day on its time line, the one camera chosen.
+    if (m_pSearchDlg)
+        m_pSearchDlg->GoToRecordTime(mask, playTime, 0);
     CPlayThreadControl* thread = m_pPlayThread.get();
     const int found = thread->RunOnPlayThread(
         [thread, &playTime]

@@ -481,7 +481,10 @@ LRESULT CSearchDlg::OnButtonNotify(WPARAM wParam, LPARAM lParam)
     OnToolButton(b);
     if (b == BTN_HIDE)
     {
-        // The console's own search face below takes over until search mode is entered again.
+        // The console's own search face below takes over until search mode is entered again;
+        // the time line's calendar, a window of its own, goes with it.
+        if (CDatePicker* picker = m_searchPanel.GetDatePicker())
+            picker->ShowCalender(FALSE);
         ShowWindow(SW_HIDE);
         ShowOptionPanel(FALSE);
         return 0;

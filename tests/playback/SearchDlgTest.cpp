@@ -54,7 +54,8 @@ public:
     void SetSelectedTile(int) override {}
     BOOL SupportsAllCameras() override { return FALSE; }
     BOOL IsConsoleFullScreen() override { return FALSE; }
-    std::string GetSearchWorkingFolder() override { return NORVALE_SKIN_DIR; }
+    // No skin pictures there: the controls are made all the same, without their pictures.
+    std::string GetSearchWorkingFolder() override { return "/nonexistent-skin"; }
     BOOL GetRemoteSearchSave() override { return FALSE; }
     void SetRemoteSearchSave(BOOL) override {}
     RECT GetProfileArea(ProfileArea) override { return RECT{0, 0, 10, 10}; }

@@ -296,3 +296,57 @@ TEST(SearchDayLoader, KeepsTheLatestRequestOfEachKindAndAnnouncesEachAnswer)
     CloseHandle(hRelease);
     window.Destroy();
 }
+
+TEST(SearchWindowLayout, EveryCellLiesInItsSkinAndNoTwoOverlap)
+{
+    const COemSiteNSPosOLDGUI layout;
+    constexpr int kStates = 4; // normal, pressed, disabled, hover side by side
+    std::vector<CQRect> cells;
+    auto button = [&](const CQRect& c)
+    { cells.push_back(CQRect::FromSize(c.left, c.top, c.Width() * kStates, c.Height())); };
+    for (int c = 0; c < COemSiteNSPos::NSP_CONTROLS; ++c)
+        if (c != COemSiteNSPos::NSP_DIVIDE_MENU && c != COemSiteNSPos::NSP_SCALE &&
+            c != COemSiteNSPos::NSP_ZOOM_MODE && c != COemSiteNSPos::NSP_SAVE_REMOTE)
+            button(layout.GetCell(COemSiteNSPos::Control(c)));
+    for (int d : COemSiteNSPos::kDivisions)
+        button(layout.GetDivideCell(d));
+    for (int i = 0; i < 2; ++i)
+    {
+        button(layout.GetScaleCell(i));
+        button(layout.GetSaveRemoteCell(i));
+    }
+    for (int m = 0; m < 3; ++m)
+        button(layout.GetZoomModeCell(m));
+    for (int s = 0; s < COemSiteNSPos::NSP_SPINS; ++s)
+    {
+        const COemSiteNSPos::SpinPos& spin = layout.GetSpin(COemSiteNSPos::Spin(s));
+        cells.push_back(spin.background);
+        button(spin.upCell);
+        button(spin.downCell);
+    }
+    const SIZE size = layout.GetButtonSkinSize();
+    for (size_t i = 0; i < cells.size(); ++i)
+    {
+        const CQRect& a = cells[i];
+        EXPECT_FALSE(a.IsEmpty()) << i;
+        EXPECT_TRUE(a.left >= 0 && a.top >= 0 && a.right <= size.cx && a.bottom <= size.cy) << i;
+        for (size_t j = i + 1; j < cells.size(); ++j)
+        {
+            const CQRect& b = cells[j];
+            EXPECT_TRUE(a.right <= b.left || b.right <= a.left || a.bottom <= b.top ||
+                        b.bottom <= a.top)
+                << i << " and " << j;
+        }
+    }
+    // The places of the controls lie in the window's outline: the bottom strip or the column.
+    const COemSiteNSPos::Outline& o = layout.GetOutline();
+    const CQRect& window = layout.GetWindowRect();
+    for (int c = 0; c < COemSiteNSPos::NSP_CONTROLS; ++c)
+    {
+        const CQRect& p = layout.GetPlace(COemSiteNSPos::Control(c));
+        const bool inStrip = p.top >= o.nTopLine && p.bottom <= window.bottom;
+        const bool inColumn = p.left >= window.right - o.nStepWidth &&
+                              p.top >= o.nTopLine - o.nStepHeight && p.right <= window.right;
+        EXPECT_TRUE(inStrip || inColumn) << c;
+    }
+}

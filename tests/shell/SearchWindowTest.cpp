@@ -151,3 +151,18 @@ TEST_F(SearchWindowTest, AClickOnARecordedMinutePlaysAndTheButtonsStepAndStop)
     EXPECT_EQ(dlg->GetSpin(CSearchDlg::SPIN_HOUR).GetValue(), (before + 60) / 60);
     Shot("search-window-played.png");
 }
+
+TEST_F(SearchWindowTest, ADayChosenInTheConsolesCalendarLoadsOnTheTimeLine)
+{
+    CSearchDlg* dlg = Enter(10, 0);
+    ASSERT_NE(dlg, nullptr);
+    ASSERT_TRUE(PumpUntil([&] { return dlg->GetDayLoadCount() >= 1; }));
+    const int loads = dlg->GetDayLoadCount();
+    // December 2025 begins on a Monday: cell 5 is the 5th, a recorded day.
+    m_console.SendMessage(WM_COMMAND, MAKEWPARAM(IDC_CALENDAR_DAY_FIRST + 5, BN_CLICKED), 0);
+    ASSERT_TRUE(PumpUntil([&] { return dlg->GetDayLoadCount() > loads; }));
+    tagCALDATE shown{};
+    ASSERT_TRUE(dlg->GetSearchPanel().GetDate(&shown));
+    EXPECT_EQ(PackCalDate(shown), PackCalDate(MakeCalDate(2025, 12, 5)));
+    EXPECT_EQ(dlg->GetSearchPanel().GetActiveMinutes()->GetActive(600) & 0xF, 0x1u);
+}

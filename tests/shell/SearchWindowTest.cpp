@@ -166,3 +166,26 @@ TEST_F(SearchWindowTest, ADayChosenInTheConsolesCalendarLoadsOnTheTimeLine)
     EXPECT_EQ(PackCalDate(shown), PackCalDate(MakeCalDate(2025, 12, 5)));
     EXPECT_EQ(dlg->GetSearchPanel().GetActiveMinutes()->GetActive(600) & 0xF, 0x1u);
 }
+
+namespace
+{
+// A site that answers each request a while later.
+class SlowSearchWindowTest : public SearchWindowTest
+{
+protected:
+    SlowSearchWindowTest() { m_extraSimArgs.insert(m_extraSimArgs.end(), {"--latency", "100"}); }
+};
+} // namespace
+
+TEST_F(SlowSearchWindowTest, LeavingWhileTheDayIsAskedEndsAtOnceAndShowsNothingLate)
+{
+    CSearchDlg* dlg = Enter(10, 0);
+    ASSERT_NE(dlg, nullptr);
+    // The day's summary is still on its way: Close ends the play thread, which drops the
+    // request, and then the window; no answer reaches a window that is gone.
+    EXPECT_EQ(dlg->GetDayLoadCount(), 0);
+    m_console.LeaveSearchMode();
+    EXPECT_EQ(m_console.GetSearchDlg(), nullptr);
+    EXPECT_EQ(m_console.GetPlayThread(), nullptr);
+    WaitWithMessagePump(50);
+}

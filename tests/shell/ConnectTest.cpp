@@ -6,6 +6,7 @@
 #include "afx/AfxWin.h"
 #include "afx/CommCtrl.h"
 #include "afx/Dialog.h"
+#include "afx/Time.h"
 #include "emap/EMapConfigManager.h"
 #include "emap/EMapSetting.h"
 #include "lang/LangManager.h"
@@ -13,6 +14,7 @@
 #include "live/LiveStreamController.h"
 #include "live/SkinButton.h"
 #include "live/VideoViewDlg.h"
+#include "playback/SearchDlg.h"
 #include "session/AudioPlayConfig.h"
 #include "session/ModemConfig.h"
 #include "session/ProtocolTimeout.h"
@@ -898,6 +900,13 @@ TEST_F(ConnectTest, AVersionFiveSiteLogsTheOperatorInToItsUserManagement)
     EXPECT_EQ(dialogs, (std::vector<std::string>{Text("_IDS_STR_CONNECT_MODE_LAN"),
                                                  "Connecting SITE - LAN"}));
     EXPECT_EQ(loggedInAs(), "guard\n");
+    // The search window's time line offers only the cameras the user may view (1 to 4).
+    ASSERT_TRUE(console.EnterSearchMode(0, CTime(2025, 12, 2, 10, 0, 0)));
+    ASSERT_NE(console.GetSearchDlg(), nullptr);
+    CNiceSearchCtrl& panel = console.GetSearchDlg()->GetSearchPanel();
+    panel.SetSelectedCamera(0xFF, TRUE);
+    EXPECT_EQ(panel.GetSelectedCamera(), 0x0Fu);
+    console.LeaveSearchMode();
     console.RequestDisconnect(TRUE);
 
     // A cancelled login leaves the site disconnected.

@@ -431,24 +431,27 @@ void CSearchDlg::CreateSearchPanel()
     using F = tagNSCCREATESTRUCT;
 
     int nModel = 0;
+    CUserManagementClient* users = nullptr;
     {
         CSessionPoolLock pool;
         const int slot = g_nCurrentSite;
-        CSiteContext* site = slot >= 0 && slot < MAX_SITE_SLOTS ? g_apSiteContext[slot] : nullptr;
+        const bool bSlot = slot >= 0 && slot < MAX_SITE_SLOTS;
+        CSiteContext* site = bSlot ? g_apSiteContext[slot] : nullptr;
         nModel = site ? site->m_nSiteModel : 0;
-        CUserManagementClient* users = slot >= 0 && slot < MAX_SITE_SLOTS && g_abUserMgmtSite[slot]
-                                           ? g_apUserManagementClient[slot]
-                                           : nullptr;
+        users = bSlot && g_abUserMgmtSite[slot] ? g_apUserManagementClient[slot] : nullptr;
         for (int c = 0; c < kCameras; ++c)
         {
             const char* title = site ? site->m_hardwareSetup.szCameraName[c] : "";
             const size_t n =
                 site ? strnlen(title, sizeof site->m_hardwareSetup.szCameraName[c]) : 0;
-            std::string name = n ? std::string(title, n) : std::string("Cam");
-            CopyText(r.aszCameraName[c], sizeof r.aszCameraName[c], name.c_str());
-            r.abyCameraEnable[c] = users ? (users->IsCameraAllowed(c) ? 1 : 0) : 1;
+            CopyText(r.aszCameraName[c], sizeof r.aszCameraName[c],
+                     n ? std::string(title, n).c_str() : "Cam");
         }
     }
+    // The user-management server is asked outside the pool's lock: the slot's client stays
+    // while this thread runs (slots are released on it).
+    for (int c = 0; c < kCameras; ++c)
+        r.abyCameraEnable[c] = users ? (users->IsCameraAllowed(c) ? 1 : 0) : 1;
     r.nCameraCount = CameraCountOfModel(nModel);
     r.cameraCell = SkinInfo(p.cameraCell);
     r.aFrame[F::TOP_LEFT] = SkinInfo(p.topLeft);

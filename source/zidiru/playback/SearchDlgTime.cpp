@@ -478,7 +478,13 @@ LRESULT CSearchDlg::OnButtonNotify(WPARAM wParam, LPARAM lParam)
     const Button b = ButtonOf(HWND(lParam));
     if (b == BUTTON_COUNT)
         return 0;
+    const ConsolePress* press = nullptr;
+    for (const ConsolePress& p : kConsolePresses)
+        if (p.button == b)
+            press = &p;
     OnToolButton(b);
+    // A tool button may have ended search mode (Exit), and the window with it: only the
+    // buttons below use the window afterwards.
     if (b == BTN_HIDE)
     {
         // The console's own search face below takes over until search mode is entered again;
@@ -489,18 +495,13 @@ LRESULT CSearchDlg::OnButtonNotify(WPARAM wParam, LPARAM lParam)
         ShowOptionPanel(FALSE);
         return 0;
     }
-    if (!m_pConsole)
+    if (!press || !m_pConsole)
         return 0;
-    for (const ConsolePress& press : kConsolePresses)
-        if (press.button == b)
-        {
-            m_pConsole->PressConsoleButton(press.nConsoleID);
-            if (b == BTN_STOP)
-            {
-                SetPlayButtonState(TRUE, FALSE);
-                SetPlayButtonState(FALSE, FALSE);
-            }
-            break;
-        }
+    m_pConsole->PressConsoleButton(press->nConsoleID);
+    if (b == BTN_STOP)
+    {
+        SetPlayButtonState(TRUE, FALSE);
+        SetPlayButtonState(FALSE, FALSE);
+    }
     return 0;
 }

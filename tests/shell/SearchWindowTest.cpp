@@ -30,14 +30,6 @@ protected:
         EXPECT_TRUE(m_console.EnterSearchMode(0, CTime(2025, 12, 2, hour, minute, 0)));
         return m_console.GetSearchDlg();
     }
-    QImage Shot(const std::string& name)
-    {
-        m_console.UpdateWindow();
-        const QImage image = AfxGrabWindow(m_console.m_hWnd).convertToFormat(QImage::Format_RGB32);
-        std::filesystem::create_directories(NORVALE_SCREENSHOT_DIR);
-        image.save(QString::fromStdString(std::string(NORVALE_SCREENSHOT_DIR) + "/" + name));
-        return image;
-    }
 };
 } // namespace
 
@@ -109,7 +101,7 @@ TEST_F(SearchWindowTest, AClickOnARecordedMinutePlaysAndTheButtonsStepAndStop)
     CSearchDlg* dlg = Enter(9, 0);
     ASSERT_NE(dlg, nullptr);
     ASSERT_TRUE(PumpUntil([&] { return dlg->GetDayLoadCount() >= 1; }));
-    CPlayThreadZidiruRemote* thread = m_console.GetPlayThread();
+    CPlayThreadControl* thread = m_console.GetPlayThread();
     // Camera 2 chosen on the console: the time line chooses it too.
     if (CSkinButton* b = m_console.GetButton(IDC_SEARCH_CAMERA_FIRST + 1))
         b->SetCheck(1);

@@ -487,12 +487,9 @@ LRESULT CSearchDlg::OnButtonNotify(WPARAM wParam, LPARAM lParam)
     // buttons below use the window afterwards.
     if (b == BTN_HIDE)
     {
-        // The console's own search face below takes over until search mode is entered again;
-        // the time line's calendar, a window of its own, goes with it.
+        // The time line's calendar, a window of its own, goes with the hidden window.
         if (CDatePicker* picker = m_searchPanel.GetDatePicker())
             picker->ShowCalender(FALSE);
-        ShowWindow(SW_HIDE);
-        ShowOptionPanel(FALSE);
         return 0;
     }
     if (!press || !m_pConsole)

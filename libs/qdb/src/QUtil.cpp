@@ -154,6 +154,29 @@ BOOL CQUtil::MakeDirectory(LPCSTR pszPath)
     return !path.empty() && win::MakeFolders(path);
 }
 
+int CQUtil::GetLocalDrives(int bRemovable, int bFixed, int bRemote, int bCdRom, int bRamDisk,
+                           char* pszBuffer, int nBufferSize)
+{
+    if (!pszBuffer || nBufferSize < 1)
+        return 0;
+    const DWORD mask = GetLogicalDrives();
+    int n = 0;
+    for (char letter = 'A'; letter <= 'Z' && n < nBufferSize - 1; ++letter)
+    {
+        if (!(mask & (1u << (letter - 'A'))))
+            continue;
+        const char root[] = {letter, ':', '\\', '\0'};
+        const UINT type = GetDriveType(root);
+        const bool wanted = (type == DRIVE_REMOVABLE && bRemovable) ||
+                            (type == DRIVE_FIXED && bFixed) || (type == DRIVE_REMOTE && bRemote) ||
+                            (type == DRIVE_CDROM && bCdRom) || (type == DRIVE_RAMDISK && bRamDisk);
+        if (wanted)
+            pszBuffer[n++] = letter;
+    }
+    pszBuffer[n] = '\0';
+    return n;
+}
+
 int CQUtil::GetDelay(int nStep)
 {
     return std::clamp(nStep, 0, DELAY_STEP_MAX) * DELAY_MS_PER_STEP;

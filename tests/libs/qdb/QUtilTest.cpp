@@ -4,9 +4,12 @@
 #include "qdb/QUtil.h"
 
 #include "TempFolder.h"
+#include "TempHome.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstring>
 #include <filesystem>
 #include <memory>
 #include <vector>
@@ -88,4 +91,30 @@ TEST(QUtil, CopiesAndMarksOfAFrame)
     EXPECT_EQ(CQUtil::WaterMarkCheck(nullptr, nullptr), CQUtil::WATERMARK_FAILED);
     CQFrame2 empty;
     EXPECT_FALSE(CQUtil::CopyQFrame(&pCopy, &empty));
+}
+
+TEST(QUtil, LocalDrivesOfTheChosenKinds)
+{
+    TempHome home;
+    TempFolder removable("usb");
+    std::filesystem::create_directories(home.root + "/drives/d");
+    const std::string usb = "removable:" + removable.String();
+    ScopedEnv e("NORVALE_DRIVE_E", usb.c_str());
+    const struct
+    {
+        int removable, fixed;
+        int size;
+        const char* letters;
+    } cases[] = {
+        {1, 1, 32, "CDE"}, {0, 1, 32, "CD"}, {1, 0, 32, "E"}, {1, 1, 3, "CD"}, {1, 1, 1, ""},
+    };
+    for (const auto& c : cases)
+    {
+        char buffer[40];
+        std::fill(std::begin(buffer), std::end(buffer), 'x');
+        const int n = CQUtil::GetLocalDrives(c.removable, c.fixed, 1, 1, 0, buffer, c.size);
+        EXPECT_STREQ(buffer, c.letters) << c.removable << c.fixed << c.size;
+        EXPECT_EQ(n, int(std::strlen(c.letters)));
+        EXPECT_EQ(buffer[c.size], 'x') << "nothing written past the buffer";
+    }
 }

@@ -43,6 +43,11 @@ public:
     static BOOL IsDirectory(LPCSTR pszPath);
     // Creates the folder and the folders above it; TRUE when it exists afterwards.
     static BOOL MakeDirectory(LPCSTR pszPath);
+    // The letters of the drives of the chosen kinds (removable, fixed, network, CD, RAM disk),
+    // A to Z, as a zero-terminated string in pszBuffer (at most nBufferSize - 1 letters).
+    // Returns the number of letters written.
+    static int GetLocalDrives(int bRemovable, int bFixed, int bRemote, int bCdRom, int bRamDisk,
+                              char* pszBuffer, int nBufferSize);
     // The pause in milliseconds after each played frame for a delay step 0..50 (20 ms a step;
     // steps outside are held at the ends).
     static int GetDelay(int nStep);

@@ -205,6 +205,60 @@ TEST_P(RealClick, AWindowThatKeepsTheClickKeepsItFromTheControl)
 INSTANTIATE_TEST_SUITE_P(Controls, RealClick, ::testing::ValuesIn(kClickCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// A report list tells a click or double click below its rows as one on no row (-1), as on a
+// row with the row, whether the click is real or sent as messages.
+TEST(RealClickOnAList, BelowTheRowsIsNoRow)
+{
+    class ListHost : public Host
+    {
+    public:
+        std::vector<std::pair<UINT, int>> notes;
+        BOOL OnWndMsg(UINT msg, WPARAM w, LPARAM l, LRESULT* r) override
+        {
+            if (msg == WM_NOTIFY)
+            {
+                const auto* nm = reinterpret_cast<const NMLISTVIEW*>(l);
+                if (nm->hdr.code == NM_CLICK || nm->hdr.code == NM_DBLCLK)
+                    notes.emplace_back(nm->hdr.code, nm->iItem);
+            }
+            return Host::OnWndMsg(msg, w, l, r);
+        }
+    } host;
+    Spy list;
+    ASSERT_TRUE(list.CreateEx(0, WC_LISTVIEW, "",
+                              WS_CHILD | WS_VISIBLE | LVS_REPORT | LVS_SINGLESEL,
+                              CRect(20, 20, 220, 160), &host, kControlId));
+    LVCOLUMN col{};
+    col.mask = LVCF_TEXT | LVCF_WIDTH;
+    col.cx = 180;
+    col.pszText = const_cast<LPSTR>("Site");
+    list.SendMessage(LVM_INSERTCOLUMN, 0, reinterpret_cast<LPARAM>(&col));
+    LVITEM item{};
+    item.mask = LVIF_TEXT;
+    item.pszText = const_cast<LPSTR>("North gate");
+    list.SendMessage(LVM_INSERTITEM, 0, reinterpret_cast<LPARAM>(&item));
+    RECT row{};
+    list.SendMessage(LVM_GETITEMRECT, 0, reinterpret_cast<LPARAM>(&row));
+    const QPoint onRow(40, (row.top + row.bottom) / 2);
+    const QPoint below(40, 120);
+    using Notes = std::vector<std::pair<UINT, int>>;
+
+    Click(list.m_hWnd, onRow);
+    Click(list.m_hWnd, below);
+    EXPECT_EQ(host.notes, (Notes{{NM_CLICK, 0}, {NM_CLICK, -1}}));
+    host.notes.clear();
+    QTest::mouseDClick(WindowOf(list.m_hWnd), Qt::LeftButton, {}, InWindow(list.m_hWnd, below));
+    ASSERT_FALSE(host.notes.empty());
+    EXPECT_EQ(host.notes.back(), (std::pair<UINT, int>{NM_DBLCLK, -1}));
+
+    // The same by messages: the row is chosen, then no row and the selection is gone.
+    host.notes.clear();
+    list.SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(onRow.x(), onRow.y()));
+    list.SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(below.x(), below.y()));
+    EXPECT_EQ(host.notes, (Notes{{NM_CLICK, 0}, {NM_CLICK, -1}}));
+    EXPECT_EQ(list.SendMessage(LVM_GETITEMSTATE, 0, LVIS_SELECTED), 0);
+}
+
 TEST(RealKeys, EachKeyIsKeyDownCharacterAndKeyUpAndAWindowCanKeepACharacter)
 {
     Host host;

@@ -11,6 +11,7 @@
 #include <QCalendarWidget>
 #include <QDateTimeEdit>
 #include <QHeaderView>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QProgressBar>
 #include <QScrollBar>
@@ -324,9 +325,12 @@ LRESULT CALLBACK TabProc(HWND hwnd, UINT msg, WPARAM w, LPARAM l)
 
 // ---- report list ----
 
+void SendListNotify(HWND hwnd, UINT code, int item);
+
 class ReportView : public QTreeWidget
 {
 public:
+    HWND m_hwnd = nullptr;
     DWORD m_exStyle = 0;
     int m_mark = -1;
     std::vector<int> m_formats;
@@ -351,6 +355,31 @@ public:
         setPalette(p);
         viewport()->update();
     }
+
+protected:
+    // A click or double click below the rows is told with no row (-1), as the system's list
+    // does; the view itself tells only clicks on rows.
+    // The release that ends a double click is no click of its own.
+    void mouseReleaseEvent(QMouseEvent* e) override
+    {
+        const bool empty = !itemAt(e->position().toPoint());
+        const bool endsDouble = m_bDoubleClick;
+        m_bDoubleClick = false;
+        QTreeWidget::mouseReleaseEvent(e);
+        if (empty && !endsDouble && e->button() == Qt::LeftButton && m_hwnd)
+            SendListNotify(m_hwnd, NM_CLICK, -1);
+    }
+    void mouseDoubleClickEvent(QMouseEvent* e) override
+    {
+        const bool empty = !itemAt(e->position().toPoint());
+        m_bDoubleClick = true;
+        QTreeWidget::mouseDoubleClickEvent(e);
+        if (empty && e->button() == Qt::LeftButton && m_hwnd)
+            SendListNotify(m_hwnd, NM_DBLCLK, -1);
+    }
+
+private:
+    bool m_bDoubleClick = false;
 
 protected:
     // Rows are laid on the text background before their cells are drawn.
@@ -454,6 +483,7 @@ LRESULT CALLBACK ListViewProc(HWND hwnd, UINT msg, WPARAM w, LPARAM l)
         {
             const DWORD style = DWORD(::GetWindowLong(hwnd, GWL_STYLE));
             v = new ReportView;
+            v->m_hwnd = hwnd;
             v->setRootIsDecorated(false);
             v->setUniformRowHeights(true);
             v->setColumnCount(0);
@@ -736,6 +766,11 @@ LRESULT CALLBACK ListViewProc(HWND hwnd, UINT msg, WPARAM w, LPARAM l)
                 v->setCurrentItem(it);
                 it->setSelected(true);
                 SendListNotify(hwnd, NM_CLICK, row);
+            }
+            else
+            {
+                v->clearSelection();
+                SendListNotify(hwnd, NM_CLICK, -1);
             }
             return 0;
         }

@@ -1,0 +1,223 @@
+#include "qdb/SearchDataSetScan.h"
+
+#include "qdb/BoxIndexFile.h"
+#include "win/File.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstdio>
+#include <cstring>
+
+namespace
+{
+// The folders under a drive's Qdb folder that are sources of their own, never data sets.
+constexpr const char* kSourceNames[] = {"NOWSCREEN", "REMOTESEARCH", "BACKUP"};
+// The source folder of each source type, after the drive text.
+constexpr const char* kSourceSuffix[SST_COUNT] = {"Qdb\\BACKUP", "Qdb", "Qdb\\NOWSCREEN",
+                                                  "Qdb\\REMOTESEARCH"};
+
+std::string Upper(const char* text)
+{
+    std::string s(text);
+    for (char& c : s)
+        c = char(std::toupper(static_cast<unsigned char>(c)));
+    return s;
+}
+
+// Copies a text into a fixed field; false (the field untouched) when it does not fit whole.
+template <size_t N> bool CopyField(char (&field)[N], const char* text)
+{
+    const size_t length = std::strlen(text);
+    if (length >= N)
+        return false;
+    std::memcpy(field, text, length + 1);
+    return true;
+}
+
+// The first record in use counting up from record 0 or down from the last; its time through
+// timeOf. False when no record is in use.
+template <class Index, class TimeOf>
+bool FindInUse(const Index& index, bool fromEnd, TimeOf timeOf, CQTime* pTime)
+{
+    const int count = index.GetCount();
+    for (int k = 0; k < count; ++k)
+    {
+        const auto* record = index.GetAt(fromEnd ? count - 1 - k : k);
+        if (record && record->dwInUse != 0)
+        {
+            *pTime = timeOf(*record);
+            return true;
+        }
+    }
+    return false;
+}
+
+template <class Index, class TimeOf>
+int FindTimesIn(const tagBOXFILEENTRY* pEntry, TimeOf timeOf, CQTime* pFirst, CQTime* pLast)
+{
+    Index index;
+    if (!index.Open(pEntry))
+        return 0;
+    int found = 0;
+    if (pFirst && FindInUse(index, false, timeOf, pFirst))
+        found |= CSearchDataSetScan::FOUND_FIRST;
+    if (pLast && FindInUse(index, true, timeOf, pLast))
+        found |= CSearchDataSetScan::FOUND_LAST;
+    return found;
+}
+
+// Box headers are trusted: the first and last boxes that hold records give the period.
+bool UsableBox(const tagBOXFILEENTRY* entry)
+{
+    return entry && entry->nSortValue >= 0 && entry->nRecordCount > 0;
+}
+
+void FindTrustedPeriod(const CBoxFileList& boxes, CQTime* pFirst, bool* pbFirst, CQTime* pLast,
+                       bool* pbLast)
+{
+    const int count = boxes.GetCount();
+    for (int i = 0; i < count && !*pbFirst; ++i)
+        if (const tagBOXFILEENTRY* entry = boxes.GetAt(i); UsableBox(entry))
+        {
+            *pFirst = entry->first;
+            *pbFirst = true;
+        }
+    for (int i = count - 1; i >= 0 && !*pbLast; --i)
+        if (const tagBOXFILEENTRY* entry = boxes.GetAt(i); UsableBox(entry))
+        {
+            *pLast = entry->last;
+            *pbLast = true;
+        }
+}
+
+// Data kept from remote searches may hold boxes whose records are not in use yet: the records
+// themselves are read, box by box from either end.
+void FindRecordPeriod(const CBoxFileList& boxes, const CQIFManager& site, CQTime* pFirst,
+                      bool* pbFirst, CQTime* pLast, bool* pbLast)
+{
+    const int count = boxes.GetCount();
+    for (int i = 0; i < count && !*pbFirst; ++i)
+        *pbFirst = CSearchDataSetScan::FindBoxRecordTimes(boxes.GetAt(i), &site, pFirst, nullptr) &
+                   CSearchDataSetScan::FOUND_FIRST;
+    for (int i = count - 1; i >= 0 && !*pbLast; --i)
+        *pbLast = CSearchDataSetScan::FindBoxRecordTimes(boxes.GetAt(i), &site, nullptr, pLast) &
+                  CSearchDataSetScan::FOUND_LAST;
+}
+} // namespace
+
+std::string CSearchDataSetScan::SourceFolder(LPCSTR pszDriveText, int nSourceType)
+{
+    if (!pszDriveText || nSourceType < 0 || nSourceType >= SST_COUNT)
+        return std::string();
+    return std::string(pszDriveText) + kSourceSuffix[nSourceType];
+}
+
+bool CSearchDataSetScan::IsDataSetCandidate(const char* pszName)
+{
+    if (!pszName || !*pszName || std::strcmp(pszName, ".") == 0 || std::strcmp(pszName, "..") == 0)
+        return false;
+    const std::string name = Upper(pszName);
+    if (name.find("AVI") != std::string::npos)
+        return false;
+    return std::none_of(std::begin(kSourceNames), std::end(kSourceNames),
+                        [&](const char* source) { return name == source; });
+}
+
+void CSearchDataSetScan::ScanSourceFolder(LPCSTR pszSourceFolder, int nSourceType,
+                                          DataSets& dataSets)
+{
+    if (!pszSourceFolder)
+        return;
+    const std::string pattern = std::string(pszSourceFolder) + "\\*.*";
+    WIN32_FIND_DATA find{};
+    HANDLE h = FindFirstFile(pattern.c_str(), &find);
+    if (h == INVALID_HANDLE_VALUE)
+        return;
+    do
+    {
+        if ((find.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) &&
+            IsDataSetCandidate(find.cFileName))
+            if (auto dataSet = ReadDataSet(pszSourceFolder, find.cFileName, nSourceType))
+                dataSets.push_back(std::move(dataSet));
+    } while (FindNextFile(h, &find));
+    FindClose(h);
+}
+
+std::unique_ptr<tagSEARCHDATASET> CSearchDataSetScan::ReadDataSet(LPCSTR pszSourceFolder,
+                                                                  LPCSTR pszName, int nSourceType)
+{
+    auto dataSet = std::make_unique<tagSEARCHDATASET>();
+    *dataSet = tagSEARCHDATASET{};
+    if (!pszSourceFolder || !pszName || !CopyField(dataSet->szFolderName, pszName))
+        return nullptr;
+    const std::string folder = std::string(pszSourceFolder) + "\\" + pszName;
+    CQIFManager site;
+    if (!site.ReadQIF((folder + "\\qsinfo.qif").c_str(), 0))
+        return nullptr;
+    if (!FindDataSetPeriod(folder.c_str(), nSourceType, site, &dataSet->stFirst, &dataSet->stLast))
+        return nullptr;
+    // The site information names the site by its code; that is the title shown.
+    const tagQDBSITEINFORMATION_3* info = site.GetSiteInformation();
+    const size_t codeLength = strnlen(info->szSiteCode, sizeof info->szSiteCode);
+    std::memcpy(dataSet->szSiteTitle, info->szSiteCode, codeLength);
+    dataSet->szSiteTitle[codeLength] = '\0';
+    return dataSet;
+}
+
+BOOL CSearchDataSetScan::FindDataSetPeriod(LPCSTR pszFolder, int nSourceType,
+                                           const CQIFManager& site, SYSTEMTIME* pstFirst,
+                                           SYSTEMTIME* pstLast)
+{
+    CBoxFileList boxes;
+    if (!pszFolder || !boxes.Load(pszFolder))
+        return FALSE;
+    CQTime first, last;
+    bool bFirst = false, bLast = false;
+    if (nSourceType == SST_SITE_SEARCH_DATA)
+        FindRecordPeriod(boxes, site, &first, &bFirst, &last, &bLast);
+    else
+        FindTrustedPeriod(boxes, &first, &bFirst, &last, &bLast);
+    if (!bFirst && !bLast)
+        return FALSE;
+    const TIME_ZONE_INFORMATION& zone = site.GetTimeZoneInfo();
+    *pstFirst = SYSTEMTIME{};
+    *pstLast = SYSTEMTIME{};
+    first.GetLocalSystemTime(&zone, pstFirst, nullptr);
+    last.GetLocalSystemTime(&zone, pstLast, nullptr);
+    return TRUE;
+}
+
+int CSearchDataSetScan::FindBoxRecordTimes(const tagBOXFILEENTRY* pEntry, const CQIFManager* pSite,
+                                           CQTime* pFirst, CQTime* pLast)
+{
+    if (!pEntry)
+        return 0;
+    switch (DWORD(pEntry->nVersion))
+    {
+        case QBIX_VERSION_40:
+            return FindTimesIn<CBoxIndex40File>(
+                pEntry,
+                [pSite](const tagBIX_RECORD40& record)
+                {
+                    CQTime time;
+                    return BoxRecordTimeToQTime(time, &record.dwSeconds, pSite);
+                },
+                pFirst, pLast);
+        case QBIX_VERSION_60:
+        case QBIX_VERSION_60B:
+            return FindTimesIn<CBoxIndex60File>(
+                pEntry, [](const tagBIX_RECORD60& record) { return BoxRecord60Time(record); },
+                pFirst, pLast);
+        default:
+            return 0;
+    }
+}
+
+std::string CSearchDataSetScan::FormatPeriod(const SYSTEMTIME& first, const SYSTEMTIME& last)
+{
+    char text[64];
+    std::snprintf(text, sizeof text, "%02d/%02d/%4d %02d:%02d~%02d/%02d/%4d %02d:%02d",
+                  first.wMonth, first.wDay, first.wYear, first.wHour, first.wMinute, last.wMonth,
+                  last.wDay, last.wYear, last.wHour, last.wMinute);
+    return text;
+}

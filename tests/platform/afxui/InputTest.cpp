@@ -137,6 +137,20 @@ const ClickCase kClickCases[] = {
     {"ListBox", "LISTBOX", LBS_NOTIFY, ItemChosen},
 };
 
+// A report list's one column and its one row.
+void AddOneRow(CWnd& list)
+{
+    LVCOLUMN col{};
+    col.mask = LVCF_TEXT | LVCF_WIDTH;
+    col.cx = 180;
+    col.pszText = const_cast<LPSTR>("Site");
+    list.SendMessage(LVM_INSERTCOLUMN, 0, reinterpret_cast<LPARAM>(&col));
+    LVITEM item{};
+    item.mask = LVIF_TEXT;
+    item.pszText = const_cast<LPSTR>("North gate");
+    list.SendMessage(LVM_INSERTITEM, 0, reinterpret_cast<LPARAM>(&item));
+}
+
 class RealClick : public ::testing::TestWithParam<ClickCase>
 {
 protected:
@@ -146,17 +160,7 @@ protected:
         ASSERT_TRUE(m_spy.CreateEx(0, c.cls, "Press", WS_CHILD | WS_VISIBLE | WS_TABSTOP | c.style,
                                    CRect(20, 20, 220, 120), &m_host, kControlId));
         if (std::string(c.cls) == WC_LISTVIEW)
-        {
-            LVCOLUMN col{};
-            col.mask = LVCF_TEXT | LVCF_WIDTH;
-            col.cx = 180;
-            col.pszText = const_cast<LPSTR>("Site");
-            m_spy.SendMessage(LVM_INSERTCOLUMN, 0, reinterpret_cast<LPARAM>(&col));
-            LVITEM item{};
-            item.mask = LVIF_TEXT;
-            item.pszText = const_cast<LPSTR>("North gate");
-            m_spy.SendMessage(LVM_INSERTITEM, 0, reinterpret_cast<LPARAM>(&item));
-        }
+            AddOneRow(m_spy);
         if (std::string(c.cls) == "LISTBOX")
             m_spy.SendMessage(LB_ADDSTRING, 0, reinterpret_cast<LPARAM>("North gate"));
         if (keepDown)
@@ -228,15 +232,7 @@ TEST(RealClickOnAList, BelowTheRowsIsNoRow)
     ASSERT_TRUE(list.CreateEx(0, WC_LISTVIEW, "",
                               WS_CHILD | WS_VISIBLE | LVS_REPORT | LVS_SINGLESEL,
                               CRect(20, 20, 220, 160), &host, kControlId));
-    LVCOLUMN col{};
-    col.mask = LVCF_TEXT | LVCF_WIDTH;
-    col.cx = 180;
-    col.pszText = const_cast<LPSTR>("Site");
-    list.SendMessage(LVM_INSERTCOLUMN, 0, reinterpret_cast<LPARAM>(&col));
-    LVITEM item{};
-    item.mask = LVIF_TEXT;
-    item.pszText = const_cast<LPSTR>("North gate");
-    list.SendMessage(LVM_INSERTITEM, 0, reinterpret_cast<LPARAM>(&item));
+    AddOneRow(list);
     RECT row{};
     list.SendMessage(LVM_GETITEMRECT, 0, reinterpret_cast<LPARAM>(&row));
     const QPoint onRow(40, (row.top + row.bottom) / 2);

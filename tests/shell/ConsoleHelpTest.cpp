@@ -2,6 +2,7 @@
 // language's help, the two panel buttons without effect, the modem transfer's progress in KB.
 #include "session/LanguageFile.h"
 #include "live/SkinButton.h"
+#include "playback/SearchModeSelectDlg.h"
 #include "shell/MainSkinDlg.h"
 
 #include "PumpUntil.h"
@@ -60,9 +61,9 @@ TEST_F(ConsoleHelp, HelpOpensTheManualBelowTheCurrentDirectory)
     std::filesystem::current_path(home.root);
 }
 
-// Commands whose feature is missing here say so in one plain box and open nothing (Search
-// without a site would search the station's own recordings, which it does not offer).
-TEST_F(ConsoleHelp, SearchSetupOfASiteAndHelpWithoutItsFileSaySoInABox)
+// Help without its file says so in one plain box and opens nothing; Search without a site opens
+// the choice of the station's own recordings, which a cancel leaves as it was.
+TEST_F(ConsoleHelp, HelpWithoutItsFileSaysSoAndSearchWithoutASiteAsksForASource)
 {
     std::vector<std::string> boxes;
     AfxSetMessageBoxHook(
@@ -72,13 +73,23 @@ TEST_F(ConsoleHelp, SearchSetupOfASiteAndHelpWithoutItsFileSaySoInABox)
             EXPECT_EQ(box.type, UINT(MB_OK));
             return IDOK;
         });
+    std::vector<UINT> dialogs;
+    AfxSetModalHook(
+        [&](CWnd& window) -> INT_PTR
+        {
+            if (auto* dialog = dynamic_cast<CDialog*>(&window))
+                dialogs.push_back(dialog->m_nIDTemplate);
+            return IDCANCEL;
+        });
     Command(IDC_HELP_BUTTON); // no "Manual\help.chm" in this station
     Command(IDC_SEARCH);
-    EXPECT_EQ(boxes, (std::vector<std::string>{"No help file is installed.",
-                                               "Search needs a connected site."}));
+    EXPECT_EQ(boxes, (std::vector<std::string>{"No help file is installed."}));
+    EXPECT_EQ(dialogs, std::vector<UINT>{CSearchModeSelectDlg::IDD});
+    EXPECT_FALSE(console.m_bSearchMode);
     EXPECT_TRUE(opened.empty());
     for (UINT id : {UINT(IDC_HELP_BUTTON), UINT(IDC_SEARCH)})
         EXPECT_EQ(console.GetButton(id)->GetStateCell(), 0) << id;
+    AfxSetModalHook(nullptr);
     AfxSetMessageBoxHook(nullptr);
 }
 

@@ -5,6 +5,7 @@
 #include "SearchConsoleTest.h"
 #include "NarrowVideoMemory.h"
 #include "PumpUntil.h"
+#include "SearchFace.h"
 
 #include "playback/PlayThreadZidiruRemote.h"
 #include "shell/DateListDlg.h"
@@ -53,13 +54,7 @@ protected:
     }
     int PlaySecondOfDay() { return PlayMinuteOfDay() * 60 + PlayFields().wSecond; }
     void Command(UINT id) { m_console.SendMessage(WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), 0); }
-    void CheckCameras(DWORD mask)
-    {
-        for (UINT i = 0; i < 4; ++i)
-            if (CSkinButton* b = m_console.GetButton(IDC_SEARCH_CAMERA_FIRST + i))
-                b->SetCheck((mask >> i) & 1);
-        Command(IDC_SEARCH_CAMERA_FIRST);
-    }
+    void CheckCameras(DWORD mask) { CheckSearchCameras(m_console, mask, 4); }
     int Status() { return m_console.GetPlayThread()->GetCurrPlayStatus(); }
     bool Checked(UINT id)
     {
@@ -67,12 +62,6 @@ protected:
         return b && b->GetCheck();
     }
 
-    // Whether the video view holds a picture for the tile (the camera's cell of the grid).
-    static bool TilePictured(CDisplayManager* display, int nTile)
-    {
-        SIZE size{};
-        return display->GetView() && !display->GetView()->GetTilePicture(nTile, &size).empty();
-    }
     // Pixels of a calendar cell whose green stands out (a day with recordings).
     static int GreenPixels(const QImage& image, const CRect& cell)
     {

@@ -13,6 +13,7 @@
 #include "live/PtzSpecHolder.h"
 #include "live/WaveOutConsole.h"
 #include "playback/PlaybackConsole.h"
+#include "playback/SearchSourceConsole.h"
 #include "playback/SearchConsole.h"
 #include "remotesetup/RemoteSetupLauncher.h"
 #include "session/AudioPlayConfig.h"
@@ -62,6 +63,7 @@ class CMainDlg : public CDialog,
                  public CConnectConsole,
                  public CRemoteSetupConsole,
                  public CPlaybackConsole,
+                 public CSearchSourceConsole,
                  public CSearchConsole,
                  public CWaveOutConsole
 {
@@ -250,6 +252,15 @@ public:
     // data), from its folder with its site's id and information. FALSE when it cannot be played.
     BOOL EnterLocalSearchMode(int nSourceType, LPCSTR pszFolder, const GUID& suid,
                               const CQIFManager& siteInfo, DWORD dwCameras, const CTime& start);
+    // With no site connected (shell/MainDlgLocalSearch.cpp): the Search Mode Select dialog, then
+    // the chosen data set played from its first recording.
+    void OnLocalSearch();
+    // The data set of the folder (named by its site's id in text form, holding its site
+    // information) played from the start time; FALSE when it names no site or cannot be played.
+    BOOL EnterLocalDataSet(int nSourceType, const std::string& folder, const CTime& start);
+    // The source chosen last in the Search Mode Select dialog (a SearchSourceType).
+    void SetSearchSourceType(int nSourceType) override { m_nSearchSourceType = nSourceType; }
+    int m_nSearchSourceType = 0;
     // The search layout's commands (play buttons, steps, date fields, cameras, calendar days);
     // FALSE for any other id.
     BOOL OnSearchCommand(UINT nID);
@@ -723,8 +734,8 @@ public:
     // Help (command 3240, shell/MainDlgHelp.cpp): the help file below the current directory;
     // without one the operator is told so.
     void OnHelp();
-    // Search (command 1004): searching the recordings is not built yet, which the operator is
-    // told.
+    // Search (command 1004): the connected site's recordings, else the station's own (the
+    // Search Mode Select dialog).
     void OnSearch();
     // A command whose feature this station lacks says so in one plain box (caption: the model
     // name). User-interface thread.

@@ -84,11 +84,13 @@ void CMainDlg::OnSearch()
 {
     if (g_bSearchCommandBusy || m_bSearchMode)
         return;
-    // The station's own recordings (backup, removable disks) are chosen in a dialog this
-    // station does not offer yet: only a connected site is searched.
+    // With no site connected the station's own recordings are searched (backup data, removable
+    // disks, stored live pictures, kept remote searches).
     if (!ConnectedSession())
     {
-        ShowUnavailable("Search needs a connected site.");
+        g_bSearchCommandBusy = 1;
+        OnLocalSearch();
+        g_bSearchCommandBusy = 0;
         return;
     }
     g_bSearchCommandBusy = 1;

@@ -1,0 +1,332 @@
+// Search with no site connected: the Search Mode Select dialog lists the data sets of each
+// source on the chosen drive (here a removable disk given as a folder), and the chosen one plays
+// in the console's grid through its source's play thread, with its sound. The data sets are
+// generated: two cameras recording 10:00 and 10:01 on the first day of one month, with sound.
+#include "PumpUntil.h"
+#include "SearchFace.h"
+#include "TempFolder.h"
+#include "TempHome.h"
+
+#include "afx/AfxQt.h"
+#include "afx/CommCtrl.h"
+#include "lang/LangManager.h"
+#include "live/SkinButton.h"
+#include "live/VideoViewDlg.h"
+#include "live/WaveOut.h"
+#include "playback/PlayThreadControl.h"
+#include "playback/SearchModeSelectDlg.h"
+#include "qdb/QUtil.h"
+#include "shell/MainSkinDlg.h"
+#include "shell/SearchControlIds.h"
+#include "simmedia/SimDataSets.h"
+#include "wmm/WaveOut.h"
+
+#include <QTest>
+#include <QWidget>
+#include <QWindow>
+#include <gtest/gtest.h>
+
+#include <ctime>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace
+{
+SimDataSetOptions SmallSets()
+{
+    SimDataSetOptions o;
+    o.nCameras = 2;
+    o.nMonths = 1;
+    o.nDaysPerMonth = 1;
+    o.nSeconds = 2;
+    o.nFps = 5;
+    return o;
+}
+
+// The kinds in the order of the source types.
+const char* const kKinds[SST_COUNT] = {"BACKUP", "Qdb", "NOWSCREEN", "REMOTESEARCH"};
+const UINT kRadio[SST_COUNT] = {
+    CSearchModeSelectDlg::IDC_BACKUP_DATA, CSearchModeSelectDlg::IDC_REMOVABLE_HDD,
+    CSearchModeSelectDlg::IDC_SITE_NOWSCREEN, CSearchModeSelectDlg::IDC_SITE_SEARCH_DATA};
+
+QWindow* WindowOf(HWND hwnd)
+{
+    return AfxWidgetOf(hwnd)->window()->windowHandle();
+}
+
+QPoint InWindow(HWND control, QPoint client)
+{
+    QWidget* w = AfxWidgetOf(control);
+    return w->mapTo(w->window(), client);
+}
+
+// The operator's hand on the dialog: real clicks on its list, button clicks, the drive combo.
+struct Hand
+{
+    CSearchModeSelectDlg& dlg;
+
+    CListCtrl& List() { return *static_cast<CListCtrl*>(dlg.GetDlgItem(dlg.IDC_DATA_SET_LIST)); }
+    void Click(UINT id)
+    {
+        dlg.SendMessage(WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), LPARAM(dlg.GetDlgItem(id)->m_hWnd));
+    }
+    void Drive(int index)
+    {
+        auto* combo = static_cast<CComboBox*>(dlg.GetDlgItem(dlg.IDC_DRIVE));
+        combo->SetCurSel(index);
+        dlg.SendMessage(WM_COMMAND, MAKEWPARAM(dlg.IDC_DRIVE, CBN_SELCHANGE),
+                        LPARAM(combo->m_hWnd));
+    }
+    QPoint OnRow(int row)
+    {
+        RECT r{};
+        List().SendMessage(LVM_GETITEMRECT, WPARAM(row), reinterpret_cast<LPARAM>(&r));
+        return QPoint(40, (r.top + r.bottom) / 2);
+    }
+    QPoint BelowRows() { return QPoint(40, 200); }
+    void ListClick(QPoint at)
+    {
+        QTest::mouseClick(WindowOf(List().m_hWnd), Qt::LeftButton, {}, InWindow(List().m_hWnd, at));
+    }
+    void ListDoubleClick(QPoint at)
+    {
+        QTest::mouseDClick(WindowOf(List().m_hWnd), Qt::LeftButton, {},
+                           InWindow(List().m_hWnd, at));
+    }
+    bool OkEnabled() { return dlg.GetDlgItem(IDOK)->IsWindowEnabled() != FALSE; }
+    std::vector<std::string> Rows(int column)
+    {
+        std::vector<std::string> rows;
+        for (int i = 0; i < List().GetItemCount(); ++i)
+            rows.emplace_back(List().GetItemText(i, column));
+        return rows;
+    }
+};
+
+class LocalSearchTest : public ::testing::Test
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        s_disk.emplace("removable-disk");
+        for (const char* kind : kKinds)
+        {
+            std::string error;
+            ASSERT_TRUE(WriteSimDataSet(kind, s_disk->String(), SmallSets(), &error)) << error;
+        }
+        // A folder of backup AVI files beside the data sets is never one.
+        std::filesystem::create_directories(s_disk->String() + "/Qdb/BACKUP_AVI");
+    }
+    static void TearDownTestSuite() { s_disk.reset(); }
+
+    void SetUp() override
+    {
+        std::filesystem::current_path(m_home.root);
+        std::filesystem::copy(std::string(NORVALE_SKIN_DIR) + "/image", m_home.root + "/image",
+                              std::filesystem::copy_options::recursive);
+        CLangManager::LoadLanguage(
+            (std::string(NORVALE_SOURCE_DIR) + "/res/lang/English(US).txt").c_str(), 2);
+        m_previousWave = wmm::SetWaveDeviceMakerForTest(wmm::MakeRecordingWaveDevices(m_heard));
+        AfxSetMessageBoxHook(
+            [this](const AfxMessageBoxInfo& box)
+            {
+                m_boxes.push_back(box.text);
+                return IDOK;
+            });
+        AfxSetModalHook(
+            [this](CWnd& window) -> INT_PTR
+            {
+                auto* dlg = dynamic_cast<CSearchModeSelectDlg*>(&window);
+                if (!dlg || !m_operator)
+                    return IDCANCEL;
+                Hand hand{*dlg};
+                return m_operator(hand);
+            });
+        ASSERT_TRUE(m_console.Create(CMainDlg::IDD, nullptr));
+        m_console.ShowWindow(SW_SHOW);
+    }
+    void TearDown() override
+    {
+        if (m_console.m_bSearchMode)
+            m_console.LeaveSearchMode();
+        m_console.DestroyWindow();
+        AfxSetModalHook(nullptr);
+        AfxSetMessageBoxHook(nullptr);
+        wmm::SetWaveDeviceMakerForTest(m_previousWave);
+    }
+    void Command(UINT id) { m_console.SendMessage(WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), 0); }
+    static std::string SetName(const char* kind)
+    {
+        return std::string(CQUtil::SUIDToString(SimDataSetSUID(kind)));
+    }
+
+    static inline std::optional<TempFolder> s_disk;
+    TempHome m_home;
+    // The disk as drive E, C being the station's own (no data sets).
+    ScopedEnv m_drive{"NORVALE_DRIVE_E", ("removable:" + s_disk->String()).c_str()};
+    std::shared_ptr<wmm::WaveRecording> m_heard = std::make_shared<wmm::WaveRecording>();
+    wmm::WaveDeviceMaker m_previousWave;
+    std::function<INT_PTR(Hand&)> m_operator;
+    std::vector<std::string> m_boxes;
+    CMainSkinDlg m_console;
+};
+} // namespace
+
+TEST_F(LocalSearchTest, TheDialogListsEachSourceOfTheChosenDriveAndTellsTheConsole)
+{
+    std::vector<int> consoleTypes;
+    m_operator = [&](Hand& hand) -> INT_PTR
+    {
+        CSearchModeSelectDlg& dlg = hand.dlg;
+        CString caption;
+        dlg.GetWindowText(caption);
+        EXPECT_EQ(std::string(caption), "Search Mode Select");
+        // Drive C comes first and holds nothing: the backup source is chosen, empty.
+        auto* combo = static_cast<CComboBox*>(dlg.GetDlgItem(dlg.IDC_DRIVE));
+        EXPECT_EQ(combo->GetCount(), 2);
+        EXPECT_EQ(combo->GetCurSel(), 0);
+        EXPECT_EQ(dlg.IsDlgButtonChecked(dlg.IDC_BACKUP_DATA), BST_CHECKED);
+        EXPECT_EQ(dlg.GetSourceType(), SST_BACKUP_DATA);
+        EXPECT_TRUE(hand.Rows(0).empty());
+        EXPECT_FALSE(hand.OkEnabled());
+
+        hand.Drive(1);
+        EXPECT_EQ(dlg.GetSourceFolder(), "E:\\Qdb\\BACKUP");
+        for (int type = 0; type < SST_COUNT; ++type)
+        {
+            SCOPED_TRACE(kKinds[type]);
+            hand.Click(kRadio[type]);
+            consoleTypes.push_back(m_console.m_nSearchSourceType);
+            // One data set each: the removable disk's source (the Qdb folder itself) lists
+            // neither the other sources nor the AVI folder.
+            EXPECT_EQ(hand.Rows(2), std::vector<std::string>{SetName(kKinds[type])});
+            EXPECT_EQ(hand.Rows(1), std::vector<std::string>{"09/01/2026 10:00~09/01/2026 10:01"});
+            EXPECT_EQ(hand.Rows(0).size(), 1u);
+            EXPECT_FALSE(hand.OkEnabled()) << "a new source has no row chosen";
+            hand.ListClick(hand.OnRow(0));
+            EXPECT_TRUE(hand.OkEnabled());
+            EXPECT_EQ(dlg.GetSelectedRow(), 0);
+            hand.ListClick(hand.BelowRows());
+            EXPECT_FALSE(hand.OkEnabled()) << "a click below the rows chooses none";
+            EXPECT_EQ(dlg.GetSelectedRow(), -1);
+        }
+        // Back on drive C the current source is scanned there: nothing of drive E stays.
+        hand.Drive(0);
+        EXPECT_EQ(dlg.GetSourceFolder(), "C:\\Qdb\\REMOTESEARCH");
+        EXPECT_TRUE(hand.Rows(0).empty());
+        return IDCANCEL;
+    };
+    Command(IDC_SEARCH);
+    EXPECT_EQ(consoleTypes, (std::vector<int>{0, 1, 2, 3}));
+    EXPECT_FALSE(m_console.m_bSearchMode);
+    EXPECT_EQ(m_console.GetPlayThread(), nullptr);
+    EXPECT_TRUE(m_boxes.empty());
+}
+
+TEST_F(LocalSearchTest, EachSourcePlaysItsDataSetInTheGridWithItsSound)
+{
+    struct Case
+    {
+        int type;
+        int sourceKind;
+    } cases[] = {{SST_BACKUP_DATA, 1003},
+                 {SST_REMOVABLE_HDD, 1004},
+                 {SST_SITE_NOWSCREEN, 1002},
+                 {SST_SITE_SEARCH_DATA, 1006}};
+    CDisplayManager* display = m_console.GetDisplayManager();
+    ASSERT_NE(display, nullptr);
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(kKinds[c.type]);
+        m_operator = [&](Hand& hand) -> INT_PTR
+        {
+            hand.Drive(1);
+            hand.Click(kRadio[c.type]);
+            // A double click on the row ends the dialog with it at once.
+            hand.ListDoubleClick(hand.OnRow(0));
+            return IDCANCEL; // not reached: the dialog has ended
+        };
+        Command(IDC_SEARCH);
+        ASSERT_TRUE(m_console.m_bSearchMode);
+        CPlayThreadControl* thread = m_console.GetPlayThread();
+        ASSERT_NE(thread, nullptr);
+        EXPECT_EQ(thread->GetCurrentPlayDataInfo().nSourceKind, c.sourceKind);
+        EXPECT_EQ(m_console.GetMonthDayMask(), 1u) << "the first of the month is recorded";
+        // The play position is the data set's first recording, in the site's time.
+        TIME_ZONE_INFORMATION zone{};
+        m_console.GetPlaySiteTimeZone(&zone);
+        SYSTEMTIME at{};
+        m_console.GetPlayTime().GetLocalSystemTime(&zone, &at, nullptr);
+        EXPECT_EQ(std::vector<int>({at.wYear, at.wMonth, at.wDay, at.wHour, at.wMinute}),
+                  std::vector<int>({2026, 9, 1, 10, 0}));
+
+        const CQTime first = m_console.GetPlayTime();
+        CheckSearchCameras(m_console, 0x3, 2);
+        Command(IDC_PLAY);
+        ASSERT_TRUE(PumpUntil([&] { return TilePictured(display, 0) && TilePictured(display, 1); }))
+            << "both cameras in the grid";
+        // From the day's start again, the first camera enlarged plays alone with its sound,
+        // the line unmuted.
+        ASSERT_TRUE(PumpUntil([&] { return thread->IsPossibleTimeChange() != FALSE; }));
+        Command(IDC_FIRST_FRAME);
+        ASSERT_TRUE(PumpUntil(
+            [&]
+            {
+                return m_console.GetPlayTime() == first && thread->GetNextPlayStatus() == 0 &&
+                       thread->GetCurrPlayStatus() == CQThreadPlay::STATUS_STOPPED;
+            }));
+        const ULONGLONG heard = m_heard->PlayedBytes();
+        ASSERT_TRUE(display->GetView()->ToggleSingleCamera(1));
+        static_cast<CWaveOutConsole&>(m_console).SetAudioPlayback(1, 0);
+        Command(IDC_PLAY);
+        ASSERT_TRUE(PumpUntil([&] { return m_heard->PlayedBytes() > heard; }))
+            << "the sound of camera 1 is heard";
+        m_console.LeaveSearchMode();
+        EXPECT_EQ(m_console.GetPlayThread(), nullptr);
+    }
+    EXPECT_TRUE(m_boxes.empty());
+}
+
+// OK with no row chosen, a data set that is gone by then and a folder not named by a site's id
+// leave the console as it was.
+TEST_F(LocalSearchTest, NoDataSetNoSearch)
+{
+    m_operator = [](Hand& hand) -> INT_PTR
+    {
+        hand.Drive(1);
+        hand.Click(IDOK);
+        EXPECT_EQ(hand.dlg.GetSourceType(), SST_BACKUP_DATA);
+        return IDCANCEL;
+    };
+    Command(IDC_SEARCH);
+    EXPECT_FALSE(m_console.m_bSearchMode);
+    const CTime start(2026, 9, 1, 10, 0, 0);
+    EXPECT_FALSE(m_console.EnterLocalDataSet(SST_BACKUP_DATA, "E:\\Qdb\\BACKUP\\missing", start));
+    EXPECT_FALSE(m_console.EnterLocalDataSet(SST_REMOVABLE_HDD, "E:\\Qdb\\BACKUP_AVI", start));
+    EXPECT_FALSE(m_console.m_bSearchMode);
+    EXPECT_EQ(m_console.GetPlayThread(), nullptr);
+}
+
+// The start time handed to the console carries the first recording's fields: on a summer day
+// of a zone with daylight saving they are read back as they were (taking daylight saving as
+// never in force put them an hour late).
+TEST(SearchModeSelectDlg, TheStartTimeKeepsItsFieldsInSummer)
+{
+    {
+        ScopedEnv tz("TZ", "CET-1CEST,M3.5.0,M10.5.0/3");
+        tzset();
+        for (const SYSTEMTIME& first :
+             {SYSTEMTIME{2026, 7, 0, 14, 9, 30, 15, 0}, SYSTEMTIME{2026, 12, 0, 14, 9, 30, 15, 0}})
+        {
+            const CTime start = CSearchModeSelectDlg::StartTimeOf(first);
+            EXPECT_EQ(std::vector<int>({start.GetYear(), start.GetMonth(), start.GetDay(),
+                                        start.GetHour(), start.GetMinute(), start.GetSecond()}),
+                      std::vector<int>({2026, first.wMonth, 14, 9, 30, 15}));
+        }
+    }
+    tzset();
+}

@@ -4,9 +4,12 @@
 #include "win/File.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cctype>
 #include <cstdio>
 #include <cstring>
+#include <thread>
+#include <vector>
 
 namespace
 {
@@ -103,6 +106,25 @@ void FindRecordPeriod(const CBoxFileList& boxes, const CQIFManager& site, CQTime
         *pbLast = CSearchDataSetScan::FindBoxRecordTimes(boxes.GetAt(i), &site, nullptr, pLast) &
                   CSearchDataSetScan::FOUND_LAST;
 }
+// The sub-folders of a source folder that may be data sets, in the order the folder lists them.
+std::vector<std::string> CandidateNames(LPCSTR pszSourceFolder)
+{
+    std::vector<std::string> names;
+    const std::string pattern = std::string(pszSourceFolder) + "\\*.*";
+    WIN32_FIND_DATA find{};
+    HANDLE h = FindFirstFile(pattern.c_str(), &find);
+    if (h == INVALID_HANDLE_VALUE)
+        return names;
+    do
+    {
+        if ((find.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) &&
+            CSearchDataSetScan::IsDataSetCandidate(find.cFileName))
+            names.emplace_back(find.cFileName);
+    } while (FindNextFile(h, &find));
+    FindClose(h);
+    return names;
+}
+
 } // namespace
 
 std::string CSearchDataSetScan::SourceFolder(LPCSTR pszDriveText, int nSourceType)
@@ -124,23 +146,30 @@ bool CSearchDataSetScan::IsDataSetCandidate(const char* pszName)
 }
 
 void CSearchDataSetScan::ScanSourceFolder(LPCSTR pszSourceFolder, int nSourceType,
-                                          DataSets& dataSets)
+                                          DataSets& dataSets, int nReaders)
 {
     if (!pszSourceFolder)
         return;
-    const std::string pattern = std::string(pszSourceFolder) + "\\*.*";
-    WIN32_FIND_DATA find{};
-    HANDLE h = FindFirstFile(pattern.c_str(), &find);
-    if (h == INVALID_HANDLE_VALUE)
-        return;
-    do
+    const std::vector<std::string> names = CandidateNames(pszSourceFolder);
+    // Each data set is read on its own (its box files are many small reads): a few readers
+    // take them in turn, and the list keeps the folder's order.
+    DataSets found(names.size());
+    std::atomic<size_t> next{0};
+    const auto reader = [&]
     {
-        if ((find.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) &&
-            IsDataSetCandidate(find.cFileName))
-            if (auto dataSet = ReadDataSet(pszSourceFolder, find.cFileName, nSourceType))
-                dataSets.push_back(std::move(dataSet));
-    } while (FindNextFile(h, &find));
-    FindClose(h);
+        for (size_t i = next++; i < names.size(); i = next++)
+            found[i] = ReadDataSet(pszSourceFolder, names[i].c_str(), nSourceType);
+    };
+    const size_t nThreads = std::min<size_t>(size_t(std::max(nReaders, 1)), names.size());
+    std::vector<std::thread> threads;
+    for (size_t t = 1; t < nThreads; ++t)
+        threads.emplace_back(reader);
+    reader();
+    for (std::thread& thread : threads)
+        thread.join();
+    for (auto& dataSet : found)
+        if (dataSet)
+            dataSets.push_back(std::move(dataSet));
 }
 
 std::unique_ptr<tagSEARCHDATASET> CSearchDataSetScan::ReadDataSet(LPCSTR pszSourceFolder,

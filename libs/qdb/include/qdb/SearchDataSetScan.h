@@ -1,7 +1,8 @@
 // The data sets of a playback source on a local drive: the sub-folders of the source folder, each
 // one site's recordings named by the site's unique id, with the site's title and the period from
 // its first to its last recorded picture. The search mode selection lists them; with no site
-// connected the station plays one of them. Any thread; nothing is shared between calls.
+// connected the station plays one of them. Any thread; nothing is shared between calls (a scan
+// reads its data sets on a few threads of its own and has ended them when it returns).
 #pragma once
 
 #include "qdb/QIFManager.h"
@@ -47,8 +48,10 @@ public:
     static bool IsDataSetCandidate(const char* pszName);
     // Appends the data sets of a source folder in the order the folder lists them. A folder
     // that does not exist adds nothing; a sub-folder without a readable site information file
-    // or without a recorded time is left out.
-    static void ScanSourceFolder(LPCSTR pszSourceFolder, int nSourceType, DataSets& dataSets);
+    // or without a recorded time is left out. The data sets are read by nReaders threads at once
+    // (each data set is many small box file reads).
+    static void ScanSourceFolder(LPCSTR pszSourceFolder, int nSourceType, DataSets& dataSets,
+                                 int nReaders = SCAN_READERS);
     // The data set of one sub-folder; nullptr when it is not one.
     static std::unique_ptr<tagSEARCHDATASET> ReadDataSet(LPCSTR pszSourceFolder, LPCSTR pszName,
                                                          int nSourceType);
@@ -68,4 +71,7 @@ public:
         FOUND_FIRST = 1,
         FOUND_LAST = 2,
     };
+    // Readers of a scan: a 2-core station gains as much as a larger one, and the disk is the
+    // limit beyond a few.
+    static constexpr int SCAN_READERS = 4;
 };

@@ -8,8 +8,8 @@
 //                                 thread_fps, ratio_thread the play thread to a console that shows
 //                                 nothing (what the display manager adds is the difference)
 //   scan_ms, scan_ms_one_thread   the search source choice's reading of 100 data sets of 1,000
-//                                 boxes each (site information, every box header), on the four
-//                                 threads its scan uses, and on one
+//                                 boxes each (site information, every box header, the period)
+//                                 by its own scan, on the readers it uses and on one
 //   underruns_per_minute          gaps in the sound while camera 1 plays with its sound
 //   av_offset_ms_mean, _p95, _max  the sound heard against each picture's time when shown (the
 //                                 mean with its sign, sound ahead positive; p95 and max of its
@@ -27,10 +27,10 @@
 #include "live/VideoViewDlg.h"
 #include "live/WaveOut.h"
 #include "playback/PlayThreadBoxUnit.h"
-#include "qdb/BoxFileList.h"
 #include "qdb/BoxIndexWriter.h"
 #include "qdb/QIFManager.h"
 #include "qdb/QUtil.h"
+#include "qdb/SearchDataSetScan.h"
 #include "session/SessionConsole.h"
 #include "shell/MainSkinDlg.h"
 #include "simmedia/SimDataSets.h"
@@ -50,7 +50,6 @@
 #include <memory>
 #include <mutex>
 #include <string>
-#include <thread>
 #include <vector>
 
 namespace fs = std::filesystem;
@@ -64,8 +63,6 @@ constexpr int kScreenWidth = 1280;
 constexpr int kScreenHeight = 960;
 constexpr double kPcmBytesPerMs = 16.0; // 8 kHz, 16-bit mono
 constexpr int kPlainLoops = 5;
-// The search source choice reads the data sets of a source on this many threads.
-constexpr int kScanThreads = 4;
 
 void Pump()
 {
@@ -239,34 +236,17 @@ std::vector<fs::path> WriteScanSets(const fs::path& source)
     return sets;
 }
 
-// Reads the data sets as the search source choice does (its site information, then every box
-// header), spread over nThreads threads as the choice's scan spreads them.
+// Reads the data sets as the search source choice does, through its own scan of the source
+// folder (each data set's site information, every box header, the period), on nThreads readers.
 double ScanSetsMs(const std::vector<fs::path>& sets, int nThreads)
 {
-    std::atomic<int> nListed{0};
-    std::atomic<size_t> next{0};
+    const std::string source = sets.empty() ? std::string() : sets.front().parent_path().string();
+    CSearchDataSetScan::DataSets found;
     const auto start = Clock::now();
-    auto work = [&]
-    {
-        for (size_t i; (i = next++) < sets.size();)
-        {
-            CQIFManager site;
-            if (!site.ReadQIF((sets[i] / "qsinfo.qif").c_str(), 0))
-                continue;
-            CBoxFileList list;
-            if (list.Load(sets[i].c_str()) && list.GetCount() == kBoxes)
-                ++nListed;
-        }
-    };
-    std::vector<std::thread> threads;
-    for (int t = 1; t < nThreads; ++t)
-        threads.emplace_back(work);
-    work();
-    for (std::thread& t : threads)
-        t.join();
+    CSearchDataSetScan::ScanSourceFolder(source.c_str(), SST_BACKUP_DATA, found, nThreads);
     const double ms = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
-    if (nListed != int(sets.size()))
-        fprintf(stderr, "scan listed %d data sets of %zu\n", nListed.load(), sets.size());
+    if (found.size() != sets.size())
+        fprintf(stderr, "scan listed %zu data sets of %zu\n", found.size(), sets.size());
     return ms;
 }
 
@@ -389,7 +369,7 @@ int main(int argc, char** argv)
     const std::vector<fs::path> sets = WriteScanSets(home.Path() / "scan");
     ScanSetsMs(sets, 1); // the first read of the files after writing them is not the scan's
     printf("scan_ms_one_thread: %.1f\n", ScanSetsMs(sets, 1));
-    printf("scan_ms: %.1f\n", ScanSetsMs(sets, kScanThreads));
+    printf("scan_ms: %.1f\n", ScanSetsMs(sets, CSearchDataSetScan::SCAN_READERS));
 
     const SoundFigures sound = Sound(folder, site, day, long(nSoundSeconds) * options.nFps);
     printf("underruns_per_minute: %.2f\n", sound.dUnderrunsPerMinute);

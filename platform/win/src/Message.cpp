@@ -972,6 +972,32 @@ HWND FindWindowA(LPCSTR lpClassName, LPCSTR lpWindowName)
     return nullptr;
 }
 
+HWND FindWindowExA(HWND hWndParent, HWND hWndChildAfter, LPCSTR lpszClass, LPCSTR lpszWindow)
+{
+    {
+        std::lock_guard lock(MessageLock());
+        const std::string wantedClass = win::Lower(lpszClass);
+        const uintptr_t after = reinterpret_cast<uintptr_t>(hWndChildAfter);
+        uintptr_t best = 0;
+        for (auto& [key, window] : T().windows)
+        {
+            const bool placed = hWndParent ? window->parent == hWndParent && !window->destroying
+                                           : win::IsTopLevelLocked(*window);
+            if (placed && key > after && (!lpszWindow || window->title == lpszWindow) &&
+                (!lpszClass || window->className == wantedClass) && (!best || key < best))
+                best = key;
+        }
+        if (best)
+            return reinterpret_cast<HWND>(best);
+    }
+    // Other programs' windows are known by their titles alone.
+    if (!hWndParent && !hWndChildAfter && lpszWindow)
+        if (HWND found = win::FindForeignWindow(lpszClass, lpszWindow))
+            return found;
+    SetLastError(ERROR_FILE_NOT_FOUND);
+    return nullptr;
+}
+
 namespace
 {
 thread_local void (*t_eventLoopRound)() = nullptr;

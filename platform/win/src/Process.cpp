@@ -430,6 +430,33 @@ UINT WinExec(LPCSTR lpCmdLine, UINT uCmdShow)
     return 33;
 }
 
+HINSTANCE ShellExecute(HWND, LPCSTR lpOperation, LPCSTR lpFile, LPCSTR lpParameters,
+                       LPCSTR lpDirectory, INT)
+{
+    const auto result = [](UINT value) { return reinterpret_cast<HINSTANCE>(uintptr_t(value)); };
+    if (lpOperation && *lpOperation && std::string(lpOperation) != "open")
+        return result(SE_ERR_NOASSOC);
+    if (!lpFile || !*lpFile)
+        return result(ERROR_FILE_NOT_FOUND);
+    // The program's own word is quoted whole; the parameters keep their own quoting.
+    std::string line = "\"" + std::string(lpFile) + "\"";
+    if (lpParameters && *lpParameters)
+        line += " " + std::string(lpParameters);
+    STARTUPINFO si = {};
+    si.cb = sizeof(si);
+    PROCESS_INFORMATION pi = {};
+    if (!CreateProcess(lpFile, line.data(), nullptr, nullptr, FALSE, 0, nullptr,
+                       lpDirectory && *lpDirectory ? lpDirectory : nullptr, &si, &pi))
+    {
+        const DWORD e = GetLastError();
+        return result(
+            e == ERROR_PATH_NOT_FOUND || e == ERROR_BAD_EXE_FORMAT ? e : ERROR_FILE_NOT_FOUND);
+    }
+    CloseHandle(pi.hThread);
+    CloseHandle(pi.hProcess);
+    return result(33);
+}
+
 bool win::StartDetached(const std::vector<std::string>& args)
 {
     if (args.empty() || args[0].empty())

@@ -196,6 +196,34 @@ TEST(Window, DestroyTakesChildrenAlongInOrder)
     EXPECT_FALSE(IsWindow(parent) || IsWindow(child) || IsWindow(grandchild));
 }
 
+TEST(Window, FindWindowExWalksChildrenOrTopLevelsInOrder)
+{
+    const auto make = [](HWND parent, LPCSTR title)
+    {
+        RegisterTestClass();
+        return CreateWindowEx(0, "norvaletestwindow", title, 0, 0, 0, 10, 10, parent, nullptr,
+                              nullptr, nullptr);
+    };
+    HWND parent = make(nullptr, "find-ex-top");
+    HWND first = make(parent, "first");
+    HWND second = make(parent, "second");
+    HWND grandchild = make(first, "second");
+    // Children in the order they were made, each after the one given; a grandchild is not a
+    // child.
+    EXPECT_EQ(FindWindowEx(parent, nullptr, nullptr, nullptr), first);
+    EXPECT_EQ(FindWindowEx(parent, first, nullptr, nullptr), second);
+    EXPECT_EQ(FindWindowEx(parent, second, nullptr, nullptr), nullptr);
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_FILE_NOT_FOUND));
+    EXPECT_EQ(FindWindowEx(parent, nullptr, "NORVALETESTWINDOW", "second"), second);
+    EXPECT_EQ(FindWindowEx(parent, nullptr, "OtherClass", nullptr), nullptr);
+    EXPECT_EQ(FindWindowEx(first, nullptr, nullptr, nullptr), grandchild);
+    // Without a parent: top-level windows only.
+    EXPECT_EQ(FindWindowEx(nullptr, nullptr, nullptr, "find-ex-top"), parent);
+    EXPECT_EQ(FindWindowEx(nullptr, nullptr, nullptr, "first"), nullptr);
+    DestroyWindow(parent);
+    EXPECT_EQ(FindWindowEx(nullptr, nullptr, nullptr, "find-ex-top"), nullptr);
+}
+
 TEST(Window, OnlyTheOwnerThreadDestroys)
 {
     HWND hwnd = MakeWindow();

@@ -71,6 +71,35 @@ TEST_F(ProcessTest, ExitCodesWorkingFolderAndProgramLookup)
     EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_DIRECTORY));
 }
 
+TEST_F(ProcessTest, ShellExecuteStartsTheProgramWithoutAShell)
+{
+    // The program writes its arguments one a line: a parameter with shell characters reaches it
+    // as it stands.
+    std::ofstream(home.root + "/ArgsWriter") << "#!/bin/sh\nfor a in \"$@\"; do echo \"$a\"; done"
+                                                " > args.tmp && mv args.tmp args.txt\n";
+    chmod((home.root + "/ArgsWriter").c_str(), 0755);
+    const auto value = [](HINSTANCE h) { return reinterpret_cast<uintptr_t>(h); };
+    EXPECT_GT(
+        value(ShellExecute(nullptr, "open", "ArgsWriter.exe", "one \"two $(id) ; x\"", "C:\\", 1)),
+        32u);
+    const std::string file = home.root + "/drives/c/args.txt";
+    std::vector<std::string> lines;
+    for (int i = 0; i < 3000 && lines.size() < 2; ++i)
+    {
+        lines.clear();
+        std::ifstream in(file);
+        for (std::string line; std::getline(in, line);)
+            lines.push_back(line);
+        if (lines.size() < 2)
+            usleep(10000);
+    }
+    EXPECT_EQ(lines, (std::vector<std::string>{"one", "two $(id) ; x"}));
+    EXPECT_EQ(value(ShellExecute(nullptr, nullptr, "NoSuchProgram.exe", nullptr, nullptr, 0)),
+              uintptr_t(ERROR_FILE_NOT_FOUND));
+    EXPECT_EQ(value(ShellExecute(nullptr, "print", "ArgsWriter.exe", nullptr, nullptr, 0)),
+              uintptr_t(SE_ERR_NOASSOC));
+}
+
 TEST_F(ProcessTest, ChildrenInheritNoDescriptorsAndDefaultSignals)
 {
     int fd = open("/dev/null", O_RDONLY); // deliberately without close-on-exec

@@ -259,6 +259,12 @@ DWORD GetWindowThreadProcessId(HWND hWnd, LPDWORD lpdwProcessId);
 // programs share (win/SharedWindows.h). Null with ERROR_FILE_NOT_FOUND when there is none.
 HWND FindWindowA(LPCSTR lpClassName, LPCSTR lpWindowName);
 #define FindWindow FindWindowA
+// The next window after hWndChildAfter (null: the first) with the title and class given (null:
+// any), among the children of hWndParent, or among the top-level windows when it is null (this
+// process's first, in the order they were made, then the first of the user's other programs).
+// Null with ERROR_FILE_NOT_FOUND when there is none.
+HWND FindWindowExA(HWND hWndParent, HWND hWndChildAfter, LPCSTR lpszClass, LPCSTR lpszWindow);
+#define FindWindowEx FindWindowExA
 typedef BOOL(CALLBACK* WNDENUMPROC)(HWND, LPARAM);
 // Every top-level window: this process's in the order they were made, then those the user's
 // other programs share (their titles through GetWindowText). Stops when proc gives FALSE.

@@ -1,5 +1,8 @@
 #include "shell/MainDlg.h"
 
+#include "ctrl/ProcessManager.h"
+#include "ctrl/QAnimateCtrl.h"
+
 #include "playback/PlayThreadZidiruRemote.h"
 #include "playback/SearchDlg.h"
 #include "afx/SingleLock.h"

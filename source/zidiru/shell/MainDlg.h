@@ -15,6 +15,7 @@
 #include "playback/PlaybackConsole.h"
 #include "playback/SearchSourceConsole.h"
 #include "playback/SearchConsole.h"
+#include "playback/SaveBackupLink.h"
 #include "remotesetup/RemoteSetupLauncher.h"
 #include "session/AudioPlayConfig.h"
 #include "session/LivePlayThread.h"
@@ -48,6 +49,8 @@ class CPlayThreadControl;
 class CQIFManager;
 class CSearchDlg;
 class CServiceManager;
+class CProcessManager;
+class CQAnimateCtrl;
 class CSkinButton;
 class CVideoViewDlg;
 class CWaveOut;
@@ -308,6 +311,70 @@ public:
     virtual void GetPlaySiteTimeZone(TIME_ZONE_INFORMATION* pZone) const;
     BOOL IsSearchControlsEnabled() const { return m_bSearchControlsEnabled; }
     CPlayThreadControl* GetPlayThread() const { return m_pPlayThread.get(); }
+    // The backup animation and the window commands (shell/MainDlgWindowCommands.cpp).
+    // User-interface thread. Message 0x2215 from the backup thread: a source (wParam 101 or
+    // 102) starts (lParam 1011) or stops (1012) a backup; the animation runs from the first
+    // start to the last stop.
+    static constexpr UINT WM_BACKUP_ANIMATION = 0x2215;
+    static constexpr WPARAM BACKUP_SOURCE_A = 101;
+    static constexpr WPARAM BACKUP_SOURCE_B = 102;
+    static constexpr LPARAM BACKUP_STARTS = 1011;
+    static constexpr LPARAM BACKUP_STOPS = 1012;
+    // The animation's control id (the logo animations' too).
+    static constexpr UINT IDC_BACKUP_ANIMATION = 10980;
+    LRESULT OnBackupAnimation(WPARAM wParam, LPARAM lParam);
+    void ShowBackupAnimation();
+    // Also runs the CD writing tool the Backup dialog chose.
+    void HideBackupAnimation();
+    BOOL IsBackupAnimationShown() const;
+    // Message 0x13AC of the controls: a double click on the animation shows the progress window
+    // of a running backup of recorded data.
+    LRESULT OnCtrlNotify(WPARAM wParam, LPARAM lParam);
+    // Two-way audio (command 1193): the program "p2p.exe" of the program folder for the current
+    // site's address, an earlier one ended first; the operator is told when it cannot start.
+    void OnTwoWayAudio();
+    // Minimise (1191): not while the video view shows; maximise (1192): back at (0, 0) in the
+    // console's size, on top.
+    void OnMinimize();
+    void OnMaximize();
+    // WM_SIZE: a minimised or maximise-shown console is shown.
+    void OnSize(UINT nType, int cx, int cy);
+    std::unique_ptr<CQAnimateCtrl> m_pBackupAnimation;
+    int m_bBackupAnimation101 = 0;
+    int m_bBackupAnimation102 = 0;
+    // The Backup dialog's choice: 1 runs its CD writing tool when the animation ends.
+    int m_nCdToolOption = 0;
+    std::unique_ptr<CProcessManager> m_pProcessManager;
+
+    // Save and Print of search mode (shell/MainDlgSave.cpp). User-interface thread.
+    // Save (command 1228): the enlarged picture to a medium, or a span of the played data
+    // backed up, as the Backup dialog chooses.
+    void OnSave();
+    // Print (command 1229): the enlarged picture printed with its site, time and camera.
+    void OnPrint();
+    // The kinds (CSaveBackupLink::ALLOW_*) the Backup dialog offers for the played data type
+    // (0: Save does nothing), with or without a tile selected, for the site's version text.
+    static int SaveAllowedKinds(BOOL bTileSelected, int nDataType, const std::string& strVersion);
+    // The version text is above the reference, comparing numbers, patch and alpha levels; FALSE
+    // for a text that is no version.
+    static BOOL IsVersionAbove(const std::string& strVersion, const char* pszReference);
+    // "<%Y%m%d><tile + 1, two digits>-<%H%M%S>.jpg" of the picture's time (station's local time).
+    static CString SavedPictureName(const CTime& time, int nTile);
+    // The target, or the first free name with "_NN" before its last four characters (NN from a
+    // counter that only grows while the program runs).
+    static CString FreeSaveTarget(const CString& strTarget);
+    // The drive can take the file (it is there and has room); otherwise the operator is told why.
+    BOOL CanCopyToDrive(char chDrive, const CString& strFile);
+    // The watermark checker from the program folder into the folder (an existing copy stays).
+    void CopyWatermarkChecker(const CString& strFolder);
+    // Appends the picture's mark to the file, replacing it in one step; TRUE when the file
+    // carries the mark now.
+    static BOOL WatermarkFile(const CString& strPath);
+    // The Backup dialog and the backup thread (none: Save does nothing).
+    std::unique_ptr<CSaveBackupLink> m_pBackupLink;
+    // Set while Save shows the Backup dialog: a lost site cancels it.
+    BOOL m_bBackupDialogOpen = FALSE;
+
     // The wave output of search mode (null outside it).
     CWaveOut* GetWaveOut() const { return m_pWaveOut.get(); }
 
@@ -452,6 +519,16 @@ protected:
     // The search window goes after its play thread has ended (its day requests return then).
     std::unique_ptr<CSearchDlg> m_pSearchDlg;
     const CQIFManager* m_pSearchSiteInfo = nullptr;
+    // Save's steps.
+    void RunSave();
+    void RequestSiteBackup(CServiceManager* pSession, CSaveBackupLink::tagCHOICE& choice);
+    void StartStationBackup(CSaveBackupLink::tagCHOICE& choice);
+    void SavePicture(const BACKUP_SCHEDULE3& request);
+    // The selected tile when it shows a picture, else -1; the video view (may be null).
+    int SelectedPictureTile(CVideoViewDlg** ppView);
+    // " " + the first 7 characters of the printed site's code (the connected site's, else the
+    // played data's); the played data's camera title of the tile.
+    CString PrintSiteText(CString* pCameraTitle, int nTile);
 
     // Playback sound (user-interface thread): the wave output lives from the entry into search
     // mode to its end; "Audio Play Set" shows its volume window.

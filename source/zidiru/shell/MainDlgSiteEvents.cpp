@@ -106,6 +106,8 @@ LRESULT CMainDlg::OnSiteDisconnected(WPARAM, LPARAM lParam)
                 ShowSiteDisconnectedBox(text, bLiveView);
             if (m_bSearchMode)
             {
+                if (m_bBackupDialogOpen && m_pBackupLink)
+                    m_pBackupLink->CancelBackupDialog();
                 OnCloseButton();
                 bLiveView = FALSE;
             }

@@ -1,6 +1,7 @@
 #include "shell/MainSkinDlg.h"
 
 #include "afx/CommCtrl.h"
+#include "ctrl/CtrlMessages.h"
 #include "afx/Resource.h"
 #include "afx/Time.h"
 #include "image/DibEx.h"
@@ -309,6 +310,9 @@ ON_MESSAGE(WM_CONNECT_REQUEST, OnConnectRequestMessage)
 ON_MESSAGE(WM_TERMINATE_REQUEST, OnTerminateRequestMessage)
 ON_MESSAGE(CConsoleGamePad::WM_GAMEPAD_SELECT_CAMERA, OnGamePadSelectCamera)
 ON_MESSAGE(CMainDlg::WM_PLAY_NOTICE, OnPlayNotice)
+ON_MESSAGE(CMainDlg::WM_BACKUP_ANIMATION, OnBackupAnimation)
+ON_MESSAGE(WM_CTRL_ISEARCH, OnCtrlNotify)
+ON_WM_SIZE()
 ON_WM_CLOSE()
 ON_WM_GETMINMAXINFO()
 END_MESSAGE_MAP()
@@ -1268,6 +1272,25 @@ BOOL CMainSkinDlg::OnCommand(WPARAM wParam, LPARAM lParam)
             return TRUE;
         case IDC_AUDIO_PLAY_SET:
             OnAudioPlaySet();
+            return TRUE;
+        case IDC_SAVE:
+            OnSave();
+            return TRUE;
+        case IDC_TWO_WAY_AUDIO:
+            OnTwoWayAudio();
+            return TRUE;
+        case IDC_MINIMIZE:
+            OnMinimize();
+            return TRUE;
+        case IDC_MAXIMIZE:
+            OnMaximize();
+            return TRUE;
+        case IDC_BACKUP:
+        case IDC_SAVE_CD:
+            // The BackUp and SaveCD buttons have no action.
+            return TRUE;
+        case IDC_PRINT:
+            OnPrint();
             return TRUE;
         case IDC_PTZ_ZUP:
             if (HIWORD(wParam) == CBN_SELENDOK)

@@ -1,0 +1,533 @@
+// Save and Print of search mode: the enlarged played picture saved as a marked JPEG file on the
+// medium the Backup dialog chose, or a span of the played data backed up (by the site itself or
+// by the station's backup thread); the picture printed. User-interface thread.
+#include "shell/MainDlg.h"
+
+#include "afx/Time.h"
+#include "image/StillImageExporter.h"
+#include "image/WaterMark.h"
+#include "lang/LangManager.h"
+#include "live/DisplayManager.h"
+#include "live/SkinButton.h"
+#include "live/VideoViewDlg.h"
+#include "playback/PlayThreadZidiruRemote.h"
+#include "protocol/SiteVersion.h"
+#include "session/LanguageFile.h"
+#include "session/ServiceManager.h"
+#include "session/SessionPool.h"
+#include "session/SiteContext.h"
+#include "session/WaitWithMessagePump.h"
+#include "shell/ImageOutputOptionsDlg.h"
+#include "shell/OemProfile.h"
+#include "win/AtomicFileWriter.h"
+#include "win/File.h"
+#include "win/Path.h"
+
+#include <algorithm>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <vector>
+
+namespace
+{
+constexpr UINT kSaveButton = 1228;
+constexpr UINT kPrintButton = 1229;
+// Set while the Save command runs.
+BYTE g_bSaveBusy = 0;
+// The next number that makes a saved picture's name unique; it only grows while the program
+// runs, so a name once given is not given again.
+int g_nSaveNameSuffix = 1;
+// The data the play threads report (their data type codes).
+constexpr int kSiteRecordings = 1005;
+constexpr int kRemovableDisk = 1004;
+// The site versions from which a site backs up on request, and from which it also makes AVI
+// files.
+constexpr const char* kSiteBackupVersion = "4.030-Patch4";
+constexpr const char* kSiteAviVersion = "4.050";
+// The message pump's pauses before the options dialog and the checker's copy.
+constexpr DWORD kBeforeOptionsMs = 100;
+constexpr DWORD kBeforeCheckerCopyMs = 50;
+// A print caption without the time fits a picture of this size.
+constexpr LONG kSmallWidth = 160;
+constexpr LONG kSmallHeight = 120;
+// The language whose backup texts are not written as plain text.
+constexpr const char* kOwnEncodingLanguage = "Chinese(Taiwan).txt";
+// The bytes of the client information a site backup request carries.
+constexpr size_t kClientInfoBytes = 8;
+// The site code's characters a printed page shows.
+constexpr int kPrintedCodeChars = 7;
+
+CServiceManager* ConnectedSession()
+{
+    CSessionPoolLock pool;
+    return g_pServiceManager && g_pServiceManager->IsConnected() == 1 ? g_pServiceManager : nullptr;
+}
+
+std::string CurrentSiteVersion()
+{
+    CSessionPoolLock pool;
+    return g_pServiceManager ? g_pServiceManager->GetSiteVersion() : std::string();
+}
+
+CString ModelName()
+{
+    return g_pOemProfile ? g_pOemProfile->GetModelName() : CString();
+}
+
+// A text field's first characters, ended inside the field.
+template <size_t N> std::string FieldPrefix(const char (&field)[N], size_t nMax)
+{
+    return std::string(field, strnlen(field, std::min(N, nMax)));
+}
+
+// "X:\" of the request's destination drive; empty when the dialog left no drive letter.
+CString DriveRoot(const BACKUP_SCHEDULE3& request)
+{
+    const char letter = request.media[0].szDrive[0];
+    if (!((letter >= 'A' && letter <= 'Z') || (letter >= 'a' && letter <= 'z')))
+        return CString();
+    CString root;
+    root.Format("%c:\\", letter);
+    return root;
+}
+
+bool FileExists(const CString& strPath)
+{
+    return ::GetFileAttributes(strPath) != INVALID_FILE_ATTRIBUTES;
+}
+
+// Copies the file beside the target first and renames it over the target, so the target is the
+// old file or the whole new one.
+BOOL CopyOver(const CString& strFrom, const CString& strTo)
+{
+    const CString part = strTo + ".part";
+    if (!::CopyFile(strFrom, part, FALSE))
+        return FALSE;
+    if (!::MoveFileEx(part, strTo, MOVEFILE_REPLACE_EXISTING))
+    {
+        ::DeleteFile(part);
+        return FALSE;
+    }
+    return TRUE;
+}
+
+BOOL ReadWholeFile(const CString& strPath, std::vector<BYTE>* pData)
+{
+    std::ifstream in(win::NativePath(strPath.GetString()), std::ios::binary);
+    if (!in)
+        return FALSE;
+    pData->assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    return !in.bad();
+}
+
+class CTopMostRestore
+{
+public:
+    // The window loses its top-most place and is disabled until the guard goes.
+    explicit CTopMostRestore(CWnd* pWnd) : m_pWnd(pWnd && pWnd->m_hWnd ? pWnd : nullptr)
+    {
+        if (!m_pWnd)
+            return;
+        ::SetWindowPos(m_pWnd->m_hWnd, HWND_NOTOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+        m_pWnd->EnableWindow(FALSE);
+    }
+    ~CTopMostRestore()
+    {
+        if (!m_pWnd)
+            return;
+        m_pWnd->EnableWindow(TRUE);
+        ::SetWindowPos(m_pWnd->m_hWnd, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+    }
+    CTopMostRestore(const CTopMostRestore&) = delete;
+    CTopMostRestore& operator=(const CTopMostRestore&) = delete;
+
+private:
+    CWnd* m_pWnd;
+};
+} // namespace
+
+BOOL CMainDlg::IsVersionAbove(const std::string& strVersion, const char* pszReference)
+{
+    // Version texts are compared by their numbers, patch and alpha levels: as plain text "4.1"
+    // would sort below "4.030-Patch4".
+    float number = 0;
+    int patch = 0, alpha = 0;
+    if (!ParseSiteVersion(strVersion.c_str(), &number, &patch, &alpha))
+        return FALSE;
+    return !IsVersionAtLeast(pszReference, strVersion.c_str());
+}
+
+int CMainDlg::SaveAllowedKinds(BOOL bTileSelected, int nDataType, const std::string& strVersion)
+{
+    const BOOL bSiteBackup = IsVersionAtLeast(strVersion.c_str(), kSiteBackupVersion);
+    const int avi = IsVersionAbove(strVersion, kSiteAviVersion) ? CSaveBackupLink::ALLOW_AVI : 0;
+    const int picture = bTileSelected ? CSaveBackupLink::ALLOW_PICTURE : 0;
+    if (nDataType == kSiteRecordings)
+    {
+        if (bSiteBackup)
+            return picture | CSaveBackupLink::ALLOW_BACKUP | avi;
+        return picture;
+    }
+    if (nDataType == kRemovableDisk)
+        return picture | CSaveBackupLink::ALLOW_AVI;
+    return picture | CSaveBackupLink::ALLOW_BACKUP | CSaveBackupLink::ALLOW_AVI;
+}
+
+CString CMainDlg::SavedPictureName(const CTime& time, int nTile)
+{
+    CString name;
+    name.Format("%s%.2d-%s.jpg", time.Format("%Y%m%d").GetString(), nTile + 1,
+                time.Format("%H%M%S").GetString());
+    return name;
+}
+
+CString CMainDlg::FreeSaveTarget(const CString& strTarget)
+{
+    CString target = strTarget;
+    const int stem = std::max(0, strTarget.GetLength() - 4);
+    while (FileExists(target))
+    {
+        CString suffix;
+        suffix.Format("_%.2d", g_nSaveNameSuffix++);
+        target = strTarget.Left(stem) + suffix + strTarget.Mid(stem);
+    }
+    return target;
+}
+
+BOOL CMainDlg::CanCopyToDrive(char chDrive, const CString& strFile)
+{
+    CString root;
+    root.Format("%c:\\", chDrive);
+    const CString model = ModelName();
+    DWORD sectors = 0, bytes = 0, freeClusters = 0, total = 0;
+    if (!::GetDiskFreeSpace(root, &sectors, &bytes, &freeClusters, &total))
+    {
+        const CString text = CLangManager::LoadString("_IDS_MSG_C_ERROR_COPY") + "\n" +
+                             CLangManager::LoadString("_IDS_MSG_C_NOT_INSERTED_FDD");
+        ::MessageBox(m_hWnd, text, model, MB_OK | MB_ICONERROR);
+        return FALSE;
+    }
+    const ULONGLONG freeBytes = ULONGLONG(sectors) * bytes * freeClusters;
+    std::error_code error;
+    const std::uintmax_t size =
+        std::filesystem::file_size(win::NativePath(strFile.GetString()), error);
+    if (error)
+    {
+        ::MessageBox(m_hWnd, CLangManager::LoadString("_IDS_MSG_C_ERROR_COPY"), model,
+                     MB_OK | MB_ICONERROR);
+        return FALSE;
+    }
+    if (freeBytes < size)
+    {
+        ::MessageBox(m_hWnd, CLangManager::LoadString("_IDS_MSG_C_NOT_ENOUGH_FREE_SPACE"), model,
+                     MB_OK | MB_ICONERROR);
+        return FALSE;
+    }
+    return TRUE;
+}
+
+void CMainDlg::CopyWatermarkChecker(const CString& strFolder)
+{
+    WaitWithMessagePump(kBeforeCheckerCopyMs);
+    const CString source = CString(GetWorkingFolder().c_str()) + "\\Wmchecker.exe";
+    if (FileExists(source))
+    {
+        ::CopyFile(source, strFolder + "Wmchecker.exe", TRUE);
+        return;
+    }
+    ::MessageBox(m_hWnd, CLangManager::LoadString("_IDS_MSG_WM_CHECKER_NOTFOUND"),
+                 CLangManager::LoadString("_IDS_MSG_WM_CHECKER_NOTFOUND_HEAD"),
+                 MB_OK | MB_ICONERROR | MB_TOPMOST);
+}
+
+BOOL CMainDlg::WatermarkFile(const CString& strPath)
+{
+    std::vector<BYTE> data;
+    if (!ReadWholeFile(strPath, &data) || data.empty())
+        return FALSE;
+    CWaterMark mark;
+    if (!mark.MkWaterMark_Image(data.data(), data.size(), nullptr))
+        return FALSE;
+    data.insert(data.end(), mark.GetMark(), mark.GetMark() + CWaterMark::MARK_BYTES);
+    // Written beside the picture and renamed over it in one step: the picture is never lost
+    // between a delete and a rename.
+    return win::SaveFileAtomic(strPath.GetString(), data.data(), data.size());
+}
+
+CString CMainDlg::PrintSiteText(CString* pCameraTitle, int nTile)
+{
+    CString site;
+    if (CServiceManager* session = ConnectedSession())
+    {
+        (void)session;
+        CSessionPoolLock pool;
+        if (g_pSiteContext && g_pSiteContext->m_pSiteInfo)
+            site = (" " + FieldPrefix(g_pSiteContext->m_pSiteInfo->szSiteCode, kPrintedCodeChars))
+                       .c_str();
+        return site;
+    }
+    if (!m_pPlayThread)
+        return site;
+    const tagQDBSITEINFORMATION_3* info =
+        m_pPlayThread->GetQSiteInformation()->GetSiteInformation();
+    if (!info || info->dwMagic != QSITEINFO_MAGIC)
+        return site;
+    site = (" " + FieldPrefix(info->szSiteCode, kPrintedCodeChars)).c_str();
+    if (pCameraTitle && nTile >= 0 && nTile < QDB_MAX_CAMERA)
+        *pCameraTitle =
+            FieldPrefix(info->aszCameraName[nTile], sizeof info->aszCameraName[0]).c_str();
+    return site;
+}
+
+int CMainDlg::SelectedPictureTile(CVideoViewDlg** ppView)
+{
+    CDisplayManager* display = m_pDisplayManager;
+    CVideoViewDlg* view = display ? display->GetView() : nullptr;
+    const int tile = g_nZoomedLiveTile;
+    if (ppView)
+        *ppView = view;
+    if (!view || tile < 0 || tile >= CVideoViewDlg::TILES)
+        return -1;
+    SIZE size{0, 0};
+    return view->GetTilePicture(tile, &size).empty() ? -1 : tile;
+}
+
+void CMainDlg::OnSave()
+{
+    if (g_bSaveBusy)
+        return;
+    g_bSaveBusy = 1;
+    RunSave();
+    if (CSkinButton* save = ConsoleButton(kSaveButton))
+        save->ReleasePress();
+    g_bSaveBusy = 0;
+}
+
+void CMainDlg::RunSave()
+{
+    if (!m_pPlayThread || !m_pPlayThread->IsPossibleTimeChange() || !m_pBackupLink)
+        return;
+    CSaveBackupLink::tagDIALOGSETUP setup{};
+    GetPlaySiteTimeZone(&setup.zone);
+    GetPlayTime().GetLocalSystemTime(&setup.zone, &setup.playPosition, nullptr);
+    if (const tagQDBSITEINFORMATION_3* info =
+            m_pPlayThread->GetQSiteInformation()->GetSiteInformation())
+        for (int i = 0; i < CSaveBackupLink::CAMERA_TITLES && i < QDB_MAX_CAMERA; ++i)
+            setup.astrTitles[i] =
+                FieldPrefix(info->aszCameraName[i], sizeof info->aszCameraName[i]);
+    const int dataType = m_pPlayThread->GetCurrentPlayDataInfo().nSourceKind;
+    const BOOL bTileSelected = g_nZoomedLiveTile != -1;
+    if (!bTileSelected && m_pBackupLink->IsBackupProcess())
+    {
+        ::MessageBox(m_hWnd, CLangManager::LoadString("_IDS_MSG_OTHER_BACKUP_WORKING"), ModelName(),
+                     MB_OK | MB_TOPMOST);
+        if (::MessageBox(m_hWnd, CLangManager::LoadString("_IDS_MSG_STOP_BACKUP_WORKING"),
+                         ModelName(), MB_YESNO | MB_ICONEXCLAMATION) != IDYES)
+            return;
+        m_pBackupLink->StopBackup();
+    }
+    setup.nAllowedKinds = SaveAllowedKinds(bTileSelected, dataType, CurrentSiteVersion());
+    if (setup.nAllowedKinds == 0)
+        return;
+    CServiceManager* session = ConnectedSession();
+    setup.bRemoteSite = session != nullptr;
+
+    CSaveBackupLink::tagCHOICE choice;
+    m_bBackupDialogOpen = TRUE;
+    const INT_PTR answer = m_pBackupLink->RunBackupDialog(setup, &choice);
+    m_bBackupDialogOpen = FALSE;
+    if (answer != IDOK)
+        return;
+    if (choice.nKind == CSaveBackupLink::KIND_PICTURE)
+    {
+        if (setup.nAllowedKinds & CSaveBackupLink::ALLOW_PICTURE)
+            SavePicture(choice.request);
+        return;
+    }
+    if (choice.nKind != CSaveBackupLink::KIND_BACKUP && choice.nKind != CSaveBackupLink::KIND_AVI)
+        return;
+    if (session)
+        RequestSiteBackup(session, choice);
+    else
+        StartStationBackup(choice);
+}
+
+void CMainDlg::RequestSiteBackup(CServiceManager* pSession, CSaveBackupLink::tagCHOICE& choice)
+{
+    BACKUP_SCHEDULE3& request = choice.request;
+    // The client identity goes in the first medium's password field, which a request leaves
+    // unused.
+    std::memset(request.media[0].szPassword, 0, sizeof request.media[0].szPassword);
+    const CString client = m_pBackupLink->ReadClientInfo();
+    std::memcpy(request.media[0].szPassword, client.GetString(),
+                std::min<size_t>(size_t(client.GetLength()), kClientInfoBytes));
+    request.byCaptionFormat = BYTE(choice.nCompressor);
+    const int result = pSession->RequestNetImmediateBackup(reinterpret_cast<const BYTE*>(&request));
+    if (result == 1)
+        return;
+    AfxMessageBox(CLangManager::LoadString(result == 2 ? "_IDS_NETIMMBACKUP_RESULT_2"
+                                                       : "_IDS_NETIMMBACKUP_RESULT_0"),
+                  MB_OK);
+}
+
+void CMainDlg::StartStationBackup(CSaveBackupLink::tagCHOICE& choice)
+{
+    BACKUP_SCHEDULE3& request = choice.request;
+    const tagPLAYDATAINFO& data = m_pPlayThread->GetCurrentPlayDataInfo();
+    request.siteSUID = data.siteSUID;
+    request.nSourceKind = data.nSourceKind;
+    std::memset(request.szDataPath, 0, sizeof request.szDataPath);
+    std::memcpy(
+        request.szDataPath, data.szDataPath,
+        strnlen(data.szDataPath, std::min(sizeof data.szDataPath, sizeof request.szDataPath - 1)));
+    const CQTime start(request.nStartDay, request.nStartCSec);
+    const CQTime end(request.nEndDay, request.nEndCSec);
+    long startBias = 0, endBias = 0;
+    if (m_pPlayThread->GetTimeZone(start, end, &startBias, &endBias) != 0)
+        return;
+    request.nZoneValue[0] = int32_t(startBias);
+    request.nZoneValue[1] = int32_t(endBias);
+    const BOOL bPlainText = g_strLanguageFile.CompareNoCase(kOwnEncodingLanguage) != 0;
+    m_pBackupLink->StartStationBackup(
+        m_hWnd, data, m_pPlayThread->GetQSiteInformation(), bPlainText, request,
+        choice.nKind == CSaveBackupLink::KIND_AVI ? &choice : nullptr);
+}
+
+void CMainDlg::SavePicture(const BACKUP_SCHEDULE3& request)
+{
+    CVideoViewDlg* view = nullptr;
+    const int tile = SelectedPictureTile(&view);
+    if (tile < 0)
+        return;
+    WaitWithMessagePump(kBeforeOptionsMs);
+    CImageOutputOptionsDlg options(
+        CImageOutputOptionsDlg::MODE_OSD | CImageOutputOptionsDlg::MODE_OTHER, this);
+    if (options.DoModal() != IDOK)
+        return;
+    const int osd = options.GetOptions(CImageOutputOptionsDlg::GROUP_OSD).nOptions;
+    const int other = options.GetOptions(CImageOutputOptionsDlg::GROUP_OTHER).nOptions;
+    const CString drive = DriveRoot(request);
+    if (drive.IsEmpty())
+        return;
+    const CTime time = view->GetTileTime(tile);
+    const CString name = SavedPictureName(time, tile);
+    CString frameInfo;
+    if (osd & CImageOutputOptionsDlg::OSD_FRAME_INFO)
+        frameInfo.Format("%s %s-%s-%2d", view->FormatTileTitle(tile, FALSE).GetString(),
+                         time.Format("%Y/%m/%d").GetString(), time.Format("%H:%M:%S").GetString(),
+                         view->m_nLastIndexValue.load());
+    const CString note = (osd & CImageOutputOptionsDlg::OSD_WATERMARK)
+                             ? CLangManager::LoadString("_IDS_WATERMARKED")
+                             : CString();
+    const CString tempFolder = CString(GetWorkingFolder().c_str()) + "\\tempData\\";
+    ::CreateDirectory(tempFolder, nullptr);
+    const CString temp = tempFolder + name;
+
+    SIZE size{0, 0};
+    view->GetTilePicture(tile, &size);
+    SIZE scale{m_rcEnlarged.right, m_rcEnlarged.bottom};
+    const BYTE* picture = view->GetZoomedPicture(tile, &size, &scale, TRUE);
+    // A copy: the view's zoom buffer is made anew by its next caller.
+    const std::vector<BYTE> yuv(picture,
+                                picture ? picture + size_t(size.cx) * size.cy * 2 : picture);
+    const auto exportTo = [&](const CString& strNote)
+    {
+        CStillImageExporter exporter;
+        CDC* pDC = m_hWnd ? GetDC() : nullptr;
+        const BOOL ok =
+            !yuv.empty() &&
+            exporter.Export(yuv.data(), size.cx, size.cy, m_rcEnlarged.right, m_rcEnlarged.bottom,
+                            CStillImageExporter::MODE_JPEG, temp, frameInfo, strNote, pDC, nullptr);
+        if (pDC)
+            ReleaseDC(pDC);
+        return ok;
+    };
+    if (!exportTo(note))
+    {
+        ::DeleteFile(temp);
+        return;
+    }
+    const CString target = FreeSaveTarget(drive + name);
+    if (other & CImageOutputOptionsDlg::OTHER_COPY_CHECKER)
+        CopyWatermarkChecker(drive);
+    const char letter = drive[0];
+    if (CanCopyToDrive(letter, temp))
+    {
+        // A picture whose mark could not be made must not say it is marked.
+        if (!WatermarkFile(temp) && !note.IsEmpty())
+            exportTo(CString());
+        CopyOver(temp, target);
+    }
+    ::DeleteFile(temp);
+}
+
+void CMainDlg::OnPrint()
+{
+    CVideoViewDlg* view = nullptr;
+    const int tile = SelectedPictureTile(&view);
+    if (!m_pPlayThread || !m_pPlayThread->IsPossibleTimeChange() || tile < 0)
+        return;
+    CImageOutputOptionsDlg options(CImageOutputOptionsDlg::MODE_OSD, this);
+    INT_PTR answer;
+    {
+        CTopMostRestore console(this);
+        CWnd* print = ConsoleButton(kPrintButton);
+        if (print)
+            print->EnableWindow(FALSE);
+        answer = options.DoModal();
+        if (print)
+            print->EnableWindow(TRUE);
+    }
+    if (answer != IDOK)
+        return;
+    const int osd = options.GetOptions(CImageOutputOptionsDlg::GROUP_OSD).nOptions;
+    const BOOL bFrameInfo = (osd & CImageOutputOptionsDlg::OSD_FRAME_INFO) != 0;
+
+    SIZE size{0, 0};
+    view->GetTilePicture(tile, &size);
+    const SIZE target{m_rcEnlarged.right, m_rcEnlarged.bottom};
+    SIZE scale = target;
+    const BYTE* picture = view->GetZoomedPicture(tile, &size, &scale, TRUE);
+    const std::vector<BYTE> yuv(picture,
+                                picture ? picture + size_t(size.cx) * size.cy * 2 : picture);
+    if (yuv.empty())
+        return;
+
+    const CString tileTime = view->FormatTileTime(tile, FALSE);
+    CString cameraTitle;
+    const CString site = PrintSiteText(&cameraTitle, tile);
+    CString caption;
+    if (bFrameInfo && ConnectedSession())
+    {
+        caption = view->FormatTileTitle(tile, FALSE);
+        if (!(target.cx == kSmallWidth && target.cy == kSmallHeight))
+            caption += tileTime;
+    }
+    else if (bFrameInfo && !site.IsEmpty())
+    {
+        if (!cameraTitle.IsEmpty())
+            caption.Format("C%.2d[%s]", tile + 1, cameraTitle.GetString());
+        else
+            caption.Format("C%.2d", tile + 1);
+        if (target.cx > kSmallWidth && target.cy > kSmallHeight)
+            caption += tileTime;
+    }
+    CString camera;
+    camera.Format(" %.2d", tile + 1);
+    const CString texts[CStillImageExporter::PRINT_TEXTS] = {site, tileTime, camera, CString()};
+    const CString note = (osd & CImageOutputOptionsDlg::OSD_WATERMARK)
+                             ? CLangManager::LoadString("_IDS_WATERMARKED")
+                             : CString();
+    view->EnableWindow(FALSE);
+    CStillImageExporter exporter;
+    CDC* pDC = m_hWnd ? GetDC() : nullptr;
+    exporter.Export(yuv.data(), size.cx, size.cy, target.cx, target.cy,
+                    CStillImageExporter::MODE_PRINT, nullptr, caption, note, pDC, texts);
+    if (pDC)
+        ReleaseDC(pDC);
+    view->EnableWindow(TRUE);
+    if (CSkinButton* print = ConsoleButton(kPrintButton))
+        print->ReleasePress();
+}

@@ -54,8 +54,6 @@ constexpr LONG kSmallWidth = 160;
 constexpr LONG kSmallHeight = 120;
 // The language whose backup texts are not written as plain text.
 constexpr const char* kOwnEncodingLanguage = "Chinese(Taiwan).txt";
-// The bytes of the client information a site backup request carries.
-constexpr size_t kClientInfoBytes = 8;
 // The site code's characters a printed page shows.
 constexpr int kPrintedCodeChars = 7;
 
@@ -357,12 +355,12 @@ void CMainDlg::RunSave()
 void CMainDlg::RequestSiteBackup(CServiceManager* pSession, CSaveBackupLink::tagCHOICE& choice)
 {
     BACKUP_SCHEDULE3& request = choice.request;
-    // The client identity goes in the first medium's password field, which a request leaves
-    // unused.
-    std::memset(request.media[0].szPassword, 0, sizeof request.media[0].szPassword);
-    const CString client = m_pBackupLink->ReadClientInfo();
-    std::memcpy(request.media[0].szPassword, client.GetString(),
-                std::min<size_t>(size_t(client.GetLength()), kClientInfoBytes));
+    // The client identity goes where a request leaves the first medium's password unused.
+    BYTE* client = reinterpret_cast<BYTE*>(&request) + BACKUP_CLIENT_INFO_OFFSET;
+    std::memset(client, 0, BACKUP_CLIENT_INFO_SIZE);
+    const CString info = m_pBackupLink->ReadClientInfo();
+    std::memcpy(client, info.GetString(),
+                std::min<size_t>(size_t(info.GetLength()), BACKUP_CLIENT_INFO_SIZE));
     request.byCaptionFormat = BYTE(choice.nCompressor);
     const int result = pSession->RequestNetImmediateBackup(reinterpret_cast<const BYTE*>(&request));
     if (result == 1)

@@ -54,7 +54,9 @@ public:
                           CWnd* pParentWnd = nullptr);
     ~CPrintDialog() override;
 
-    // IDOK with m_pd.hDC set (when PD_RETURNDC or not setup-only), IDCANCEL otherwise.
+    // IDOK with m_pd.hDC set (when PD_RETURNDC or not setup-only), IDCANCEL otherwise. Without
+    // an installed printer the dialog offers printing to a PDF file, even with
+    // PD_HIDEPRINTTOFILE.
     virtual INT_PTR DoModal();
     HDC GetPrinterDC() const { return m_pd.hDC; }
     // Makes a context for the default printer without asking.

@@ -51,6 +51,11 @@ HDC CPrintDialog::MakeDC(bool ask)
         return AfxCreatePrinterDC(std::move(pdf));
     }
     auto printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
+    // A station without a printer can still print to a PDF file: the dialog keeps that choice
+    // whatever the caller asked to hide.
+    const bool noPrinter = QPrinterInfo::availablePrinters().isEmpty();
+    if (ask && noPrinter)
+        printer->setOutputFormat(QPrinter::PdfFormat);
     if (ask)
     {
         QPrintDialog dialog(printer.get(),
@@ -59,7 +64,7 @@ HDC CPrintDialog::MakeDC(bool ask)
             dialog.setOption(QAbstractPrintDialog::PrintSelection, false);
         if (m_pd.Flags & PD_NOPAGENUMS)
             dialog.setOption(QAbstractPrintDialog::PrintPageRange, false);
-        if (m_pd.Flags & PD_HIDEPRINTTOFILE)
+        if ((m_pd.Flags & PD_HIDEPRINTTOFILE) && !noPrinter)
             dialog.setOption(QAbstractPrintDialog::PrintToFile, false);
         if (dialog.exec() != QDialog::Accepted)
             return nullptr;

@@ -18,7 +18,6 @@
 #include "session/SiteContext.h"
 #include "session/WaitWithMessagePump.h"
 #include "shell/ImageOutputOptionsDlg.h"
-#include "shell/OemProfile.h"
 #include "win/AtomicFileWriter.h"
 #include "win/File.h"
 #include "win/Path.h"
@@ -67,11 +66,6 @@ std::string CurrentSiteVersion()
 {
     CSessionPoolLock pool;
     return g_pServiceManager ? g_pServiceManager->GetSiteVersion() : std::string();
-}
-
-CString ModelName()
-{
-    return g_pOemProfile ? g_pOemProfile->GetModelName() : CString();
 }
 
 // A text field's first characters, ended inside the field.
@@ -123,12 +117,15 @@ BOOL ReadWholeFile(const CString& strPath, std::vector<BYTE>* pData)
 class CTopMostRestore
 {
 public:
-    // The window loses its top-most place and is disabled until the guard goes.
+    // The window loses its top-most place and is disabled until the guard goes, which gives
+    // both back.
     explicit CTopMostRestore(CWnd* pWnd) : m_pWnd(pWnd && pWnd->m_hWnd ? pWnd : nullptr)
     {
         if (!m_pWnd)
             return;
-        ::SetWindowPos(m_pWnd->m_hWnd, HWND_NOTOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+        m_bTopMost = (m_pWnd->GetExStyle() & WS_EX_TOPMOST) != 0;
+        if (m_bTopMost)
+            ::SetWindowPos(m_pWnd->m_hWnd, HWND_NOTOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
         m_pWnd->EnableWindow(FALSE);
     }
     ~CTopMostRestore()
@@ -136,20 +133,22 @@ public:
         if (!m_pWnd)
             return;
         m_pWnd->EnableWindow(TRUE);
-        ::SetWindowPos(m_pWnd->m_hWnd, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+        if (m_bTopMost)
+            ::SetWindowPos(m_pWnd->m_hWnd, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
     }
     CTopMostRestore(const CTopMostRestore&) = delete;
     CTopMostRestore& operator=(const CTopMostRestore&) = delete;
 
 private:
     CWnd* m_pWnd;
+    bool m_bTopMost = false;
 };
 } // namespace
 
 BOOL CMainDlg::IsVersionAbove(const std::string& strVersion, const char* pszReference)
 {
-    // Version texts are compared by their numbers, patch and alpha levels: as plain text "4.1"
-    // would sort below "4.030-Patch4".
+    // Version texts are compared by their numbers, patch and alpha levels: as plain text
+    // "4.030-Patch10" would sort below "4.030-Patch4".
     float number = 0;
     int patch = 0, alpha = 0;
     if (!ParseSiteVersion(strVersion.c_str(), &number, &patch, &alpha))
@@ -198,7 +197,7 @@ BOOL CMainDlg::CanCopyToDrive(char chDrive, const CString& strFile)
 {
     CString root;
     root.Format("%c:\\", chDrive);
-    const CString model = ModelName();
+    const CString model = GetModelName();
     DWORD sectors = 0, bytes = 0, freeClusters = 0, total = 0;
     if (!::GetDiskFreeSpace(root, &sectors, &bytes, &freeClusters, &total))
     {
@@ -256,27 +255,22 @@ BOOL CMainDlg::WatermarkFile(const CString& strPath)
 
 CString CMainDlg::PrintSiteText(CString* pCameraTitle, int nTile)
 {
-    CString site;
-    if (CServiceManager* session = ConnectedSession())
+    if (ConnectedSession())
     {
-        (void)session;
         CSessionPoolLock pool;
         if (g_pSiteContext && g_pSiteContext->m_pSiteInfo)
-            site = (" " + FieldPrefix(g_pSiteContext->m_pSiteInfo->szSiteCode, kPrintedCodeChars))
-                       .c_str();
-        return site;
+            return (" " + FieldPrefix(g_pSiteContext->m_pSiteInfo->szSiteCode, kPrintedCodeChars))
+                .c_str();
+        return CString();
     }
-    if (!m_pPlayThread)
-        return site;
     const tagQDBSITEINFORMATION_3* info =
-        m_pPlayThread->GetQSiteInformation()->GetSiteInformation();
+        m_pPlayThread ? m_pPlayThread->GetQSiteInformation()->GetSiteInformation() : nullptr;
     if (!info || info->dwMagic != QSITEINFO_MAGIC)
-        return site;
-    site = (" " + FieldPrefix(info->szSiteCode, kPrintedCodeChars)).c_str();
+        return CString();
     if (pCameraTitle && nTile >= 0 && nTile < QDB_MAX_CAMERA)
         *pCameraTitle =
             FieldPrefix(info->aszCameraName[nTile], sizeof info->aszCameraName[0]).c_str();
-    return site;
+    return (" " + FieldPrefix(info->szSiteCode, kPrintedCodeChars)).c_str();
 }
 
 int CMainDlg::SelectedPictureTile(CVideoViewDlg** ppView)
@@ -319,10 +313,10 @@ void CMainDlg::RunSave()
     const BOOL bTileSelected = g_nZoomedLiveTile != -1;
     if (!bTileSelected && m_pBackupLink->IsBackupProcess())
     {
-        ::MessageBox(m_hWnd, CLangManager::LoadString("_IDS_MSG_OTHER_BACKUP_WORKING"), ModelName(),
-                     MB_OK | MB_TOPMOST);
+        ::MessageBox(m_hWnd, CLangManager::LoadString("_IDS_MSG_OTHER_BACKUP_WORKING"),
+                     GetModelName(), MB_OK | MB_TOPMOST);
         if (::MessageBox(m_hWnd, CLangManager::LoadString("_IDS_MSG_STOP_BACKUP_WORKING"),
-                         ModelName(), MB_YESNO | MB_ICONEXCLAMATION) != IDYES)
+                         GetModelName(), MB_YESNO | MB_ICONEXCLAMATION) != IDYES)
             return;
         m_pBackupLink->StopBackup();
     }

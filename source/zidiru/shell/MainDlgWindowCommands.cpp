@@ -13,7 +13,6 @@
 #include "session/ServiceManager.h"
 #include "session/SessionPool.h"
 #include "shell/MainApp.h"
-#include "shell/OemProfile.h"
 
 namespace
 {
@@ -115,8 +114,7 @@ void CMainDlg::OnTwoWayAudio()
     if (IsPlainAddress(address) && m_pProcessManager->CreateProcessA(program, folder, commandLine,
                                                                      1, kHighPriorityClass, m_hWnd))
         return;
-    ::MessageBox(m_hWnd, CLangManager::LoadString("_IDS_MSG_CALL_FAIL"),
-                 g_pOemProfile ? LPCSTR(g_pOemProfile->GetModelName()) : "", MB_OK);
+    ::MessageBox(m_hWnd, CLangManager::LoadString("_IDS_MSG_CALL_FAIL"), GetModelName(), MB_OK);
 }
 
 void CMainDlg::OnMinimize()

@@ -11,6 +11,7 @@
 #include "live/SkinButton.h"
 #include "live/VideoViewDlg.h"
 #include "playback/PlayThreadZidiruRemote.h"
+#include "playback/SearchDlg.h"
 #include "protocol/SiteVersion.h"
 #include "session/LanguageFile.h"
 #include "session/ServiceManager.h"
@@ -103,6 +104,15 @@ BOOL CopyOver(const CString& strFrom, const CString& strTo)
         return FALSE;
     }
     return TRUE;
+}
+
+// A copy of a YUV 4:2:2 picture (two bytes a pixel); empty for none.
+std::vector<BYTE> CopyPicture(const BYTE* pPicture, SIZE size)
+{
+    std::vector<BYTE> copy;
+    if (pPicture && size.cx > 0 && size.cy > 0)
+        copy.assign(pPicture, pPicture + size_t(size.cx) * size_t(size.cy) * 2);
+    return copy;
 }
 
 BOOL ReadWholeFile(const CString& strPath, std::vector<BYTE>* pData)
@@ -327,9 +337,13 @@ void CMainDlg::RunSave()
     setup.bRemoteSite = session != nullptr;
 
     CSaveBackupLink::tagCHOICE choice;
-    m_bBackupDialogOpen = TRUE;
-    const INT_PTR answer = m_pBackupLink->RunBackupDialog(setup, &choice);
-    m_bBackupDialogOpen = FALSE;
+    INT_PTR answer;
+    {
+        CTopMostRestore search(m_pSearchDlg.get());
+        m_bBackupDialogOpen = TRUE;
+        answer = m_pBackupLink->RunBackupDialog(setup, &choice);
+        m_bBackupDialogOpen = FALSE;
+    }
     if (answer != IDOK)
         return;
     if (choice.nKind == CSaveBackupLink::KIND_PICTURE)
@@ -422,8 +436,7 @@ void CMainDlg::SavePicture(const BACKUP_SCHEDULE3& request)
     SIZE scale{m_rcEnlarged.right, m_rcEnlarged.bottom};
     const BYTE* picture = view->GetZoomedPicture(tile, &size, &scale, TRUE);
     // A copy: the view's zoom buffer is made anew by its next caller.
-    const std::vector<BYTE> yuv(picture,
-                                picture ? picture + size_t(size.cx) * size.cy * 2 : picture);
+    const std::vector<BYTE> yuv = CopyPicture(picture, size);
     const auto exportTo = [&](const CString& strNote)
     {
         CStillImageExporter exporter;
@@ -464,8 +477,11 @@ void CMainDlg::OnPrint()
     CImageOutputOptionsDlg options(CImageOutputOptionsDlg::MODE_OSD, this);
     INT_PTR answer;
     {
-        CTopMostRestore console(this);
-        CWnd* print = ConsoleButton(kPrintButton);
+        // The search window steps back while the options are asked; without one, the console
+        // and its Print button do.
+        CWnd* search = m_pSearchDlg && m_pSearchDlg->m_hWnd ? m_pSearchDlg.get() : nullptr;
+        CTopMostRestore behind(search ? search : this);
+        CWnd* print = search ? nullptr : ConsoleButton(kPrintButton);
         if (print)
             print->EnableWindow(FALSE);
         answer = options.DoModal();
@@ -482,8 +498,7 @@ void CMainDlg::OnPrint()
     const SIZE target{m_rcEnlarged.right, m_rcEnlarged.bottom};
     SIZE scale = target;
     const BYTE* picture = view->GetZoomedPicture(tile, &size, &scale, TRUE);
-    const std::vector<BYTE> yuv(picture,
-                                picture ? picture + size_t(size.cx) * size.cy * 2 : picture);
+    const std::vector<BYTE> yuv = CopyPicture(picture, size);
     if (yuv.empty())
         return;
 
@@ -512,14 +527,17 @@ void CMainDlg::OnPrint()
     const CString note = (osd & CImageOutputOptionsDlg::OSD_WATERMARK)
                              ? CLangManager::LoadString("_IDS_WATERMARKED")
                              : CString();
-    view->EnableWindow(FALSE);
-    CStillImageExporter exporter;
-    CDC* pDC = m_hWnd ? GetDC() : nullptr;
-    exporter.Export(yuv.data(), size.cx, size.cy, target.cx, target.cy,
-                    CStillImageExporter::MODE_PRINT, nullptr, caption, note, pDC, texts);
-    if (pDC)
-        ReleaseDC(pDC);
-    view->EnableWindow(TRUE);
+    {
+        CTopMostRestore search(m_pSearchDlg.get());
+        view->EnableWindow(FALSE);
+        CStillImageExporter exporter;
+        CDC* pDC = m_hWnd ? GetDC() : nullptr;
+        exporter.Export(yuv.data(), size.cx, size.cy, target.cx, target.cy,
+                        CStillImageExporter::MODE_PRINT, nullptr, caption, note, pDC, texts);
+        if (pDC)
+            ReleaseDC(pDC);
+        view->EnableWindow(TRUE);
+    }
     if (CSkinButton* print = ConsoleButton(kPrintButton))
         print->ReleasePress();
 }

@@ -18,6 +18,8 @@
 #include "live/DisplayManager.h"
 #include "live/VideoViewDlg.h"
 #include "playback/PlayThreadZidiruRemote.h"
+#include "session/ServiceManager.h"
+#include "session/SessionPool.h"
 #include "shell/ImageOutputOptionsDlg.h"
 #include "shell/SearchControlIds.h"
 
@@ -383,5 +385,40 @@ TEST_F(SavePrintTest, TwoWayAudioStartsItsProgramOnceAndSaysWhenItIsMissing)
         [&] { return ReadAll(runs).size() == 2 * std::string("CLIENT 127.0.0.1\n").size(); }));
     EXPECT_EQ(m_boxes.size(), 1u);
     m_console.m_pProcessManager->KillProcess();
+    // An address that would read as more than one argument starts nothing.
+    std::string address;
+    {
+        CSessionPoolLock pool;
+        address = g_pServiceManager->GetSiteAddress();
+        g_pServiceManager->SetSiteAddress("127.0.0.1 --other");
+    }
+    Command(1193);
+    {
+        CSessionPoolLock pool;
+        g_pServiceManager->SetSiteAddress(address);
+    }
+    EXPECT_EQ(m_boxes.size(), 2u);
+    EXPECT_FALSE(m_console.m_pProcessManager->IsRun());
+}
+} // namespace
+
+namespace
+{
+TEST_F(SavePrintTest, MinimiseWaitsForTheVideoViewAndMaximiseBringsTheConsoleBack)
+{
+    CDisplayManager* display = m_console.GetDisplayManager();
+    ASSERT_NE(display, nullptr);
+    display->GetView()->ShowWindow(SW_SHOW);
+    ASSERT_TRUE(display->GetView() && display->GetView()->IsWindowVisible());
+    Command(1191);
+    EXPECT_FALSE(m_console.IsIconic()) << "the pictures stay in view";
+    display->GetView()->ShowWindow(SW_HIDE);
+    Command(1191);
+    EXPECT_TRUE(PumpUntil([&] { return m_console.IsIconic() != FALSE; }));
+    Command(1192);
+    EXPECT_TRUE(PumpUntil([&] { return !m_console.IsIconic(); }));
+    CRect placed;
+    m_console.GetWindowRect(&placed);
+    EXPECT_EQ(placed, CRect(0, 0, CMainDlg::CONSOLE_WIDTH, CMainDlg::CONSOLE_HEIGHT));
 }
 } // namespace

@@ -333,8 +333,7 @@ void CMainDlg::RunSave()
     setup.nAllowedKinds = SaveAllowedKinds(bTileSelected, dataType, CurrentSiteVersion());
     if (setup.nAllowedKinds == 0)
         return;
-    CServiceManager* session = ConnectedSession();
-    setup.bRemoteSite = session != nullptr;
+    setup.bRemoteSite = ConnectedSession() != nullptr;
 
     CSaveBackupLink::tagCHOICE choice;
     INT_PTR answer;
@@ -354,10 +353,11 @@ void CMainDlg::RunSave()
     }
     if (choice.nKind != CSaveBackupLink::KIND_BACKUP && choice.nKind != CSaveBackupLink::KIND_AVI)
         return;
-    if (session)
-        RequestSiteBackup(session, choice);
-    else
+    // The session is looked up again: the site may have gone while the dialog was open.
+    if (!setup.bRemoteSite)
         StartStationBackup(choice);
+    else if (CServiceManager* session = ConnectedSession())
+        RequestSiteBackup(session, choice);
 }
 
 void CMainDlg::RequestSiteBackup(CServiceManager* pSession, CSaveBackupLink::tagCHOICE& choice)

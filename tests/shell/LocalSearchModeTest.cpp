@@ -2,6 +2,7 @@
 // of the station plays in the grid, each camera in its own tile, and leaving ends it.
 #include "live/DisplayManager.h"
 #include "live/VideoViewDlg.h"
+#include "image/WaterMark.h"
 #include "playback/PlayThreadControl.h"
 #include "qdb/QIFManager.h"
 #include "session/SessionPool.h"
@@ -10,12 +11,16 @@
 #include "simmedia/SimDataSets.h"
 #include "simmedia/SimStamp.h"
 
+#include "FakeBackupLink.h"
 #include "PumpUntil.h"
+#include "TestFiles.h"
 #include "TempHome.h"
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <filesystem>
+#include <memory>
 #include <string>
 
 namespace
@@ -93,4 +98,62 @@ TEST_F(LocalSearchModeTest, ADataSetOfEachSourcePlaysInTheGrid)
     EXPECT_FALSE(m_console.EnterLocalSearchMode(0, (drive + "/none").c_str(), GUID{}, none, 0x1,
                                                 CTime(2026, 9, 1, 10, 0, 0)));
     EXPECT_EQ(m_console.GetPlayThread(), nullptr);
+}
+
+// A picture of data the station holds is saved and printed as the site's are; a backup of such
+// data is the station's own, with the played data set's identity in its request.
+TEST_F(LocalSearchModeTest, SaveAndBackupOfStationHeldData)
+{
+    SimDataSetOptions options;
+    options.nMonths = 1;
+    options.nDaysPerMonth = 1;
+    options.nSeconds = 2;
+    const std::string drive = m_home.root + "/drive";
+    const std::string kind = SimDataSetKinds()[0];
+    std::string error;
+    ASSERT_TRUE(WriteSimDataSet(kind, drive, options, &error)) << error;
+    const std::string folder = SimDataSetFolder(kind, drive);
+    CQIFManager site;
+    ASSERT_TRUE(site.ReadQIF((folder + "/qsinfo.qif").c_str(), 0));
+    ASSERT_TRUE(m_console.EnterLocalSearchMode(0, folder.c_str(),
+                                               site.GetSiteInformation()->siteSUID, site, 0x3,
+                                               CTime(2026, 9, 1, 10, 0, 0)));
+    auto owned = std::make_unique<FakeBackupLink>();
+    FakeBackupLink* link = owned.get();
+    m_console.m_pBackupLink = std::move(owned);
+    ASSERT_TRUE(PumpUntil([&] { return m_console.GetPlayThread()->IsPossibleTimeChange(); }));
+    m_console.SendMessage(WM_COMMAND, MAKEWPARAM(IDC_PLAY, BN_CLICKED), 0);
+    ASSERT_TRUE(PumpUntil([&] { return TileShows(0, 9); }));
+    ASSERT_TRUE(PumpUntil([&] { return m_console.GetPlayThread()->IsPossibleTimeChange(); }));
+
+    // No tile: a backup of the span, done by the station for the played data set.
+    link->choice.nKind = CSaveBackupLink::KIND_BACKUP;
+    const LONG day = m_console.GetPlayTime().GetTotalDay();
+    link->choice.request.nStartDay = link->choice.request.nEndDay = day;
+    link->choice.request.nEndCSec = 8639999;
+    m_console.SendMessage(WM_COMMAND, MAKEWPARAM(1228, BN_CLICKED), 0);
+    ASSERT_EQ(link->setups, std::vector<int>{6}) << "backup and AVI";
+    ASSERT_EQ(link->stationBackups, 1);
+    EXPECT_EQ(std::memcmp(&link->stationRequest.siteSUID, &site.GetSiteInformation()->siteSUID,
+                          sizeof(GUID)),
+              0);
+    EXPECT_EQ(link->stationRequest.nSourceKind, 1003);
+    EXPECT_EQ(std::string(link->stationRequest.szDataPath),
+              m_console.GetPlayThread()->GetCurrentPlayDataInfo().szDataPath);
+
+    // Camera 1 enlarged: its picture saved on drive E, named by the picture's time and tile.
+    m_console.OnSearchTileSelect(0);
+    ASSERT_TRUE(PumpUntil([&] { return m_console.GetPlayThread()->IsPossibleTimeChange(); }));
+    std::filesystem::create_directories(m_home.root + "/drives/e");
+    link->choice = {};
+    link->choice.request.media[0].szDrive[0] = 'E';
+    AnswerDialogsWithOk();
+    m_console.SendMessage(WM_COMMAND, MAKEWPARAM(1228, BN_CLICKED), 0);
+    AfxSetModalHook(nullptr);
+    EXPECT_EQ(link->setups.back(), 7);
+    const CString name =
+        CMainDlg::SavedPictureName(m_console.GetDisplayManager()->GetView()->GetTileTime(0), 0);
+    const std::string saved = ReadAll(m_home.root + "/drives/e/" + name.GetString());
+    ASSERT_GT(saved.size(), CWaterMark::MARK_BYTES);
+    EXPECT_EQ(saved.compare(0, 2, "\xFF\xD8"), 0) << "a JPEG file";
 }

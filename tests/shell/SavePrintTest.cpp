@@ -4,6 +4,7 @@
 // pdftoppm); and the console's window commands: the backup animation, the two-way audio
 // program, minimise.
 #include "SearchConsoleTest.h"
+#include "FakeBackupLink.h"
 #include "PumpUntil.h"
 #include "TempFolder.h"
 #include "TestFiles.h"
@@ -37,50 +38,6 @@
 namespace
 {
 namespace fs = std::filesystem;
-
-// The Backup dialog and backup thread as the console sees them: answers set by the test, calls
-// recorded.
-class FakeBackupLink : public CSaveBackupLink
-{
-public:
-    INT_PTR RunBackupDialog(const tagDIALOGSETUP& setup, tagCHOICE* pChoice) override
-    {
-        setups.push_back(setup.nAllowedKinds);
-        *pChoice = choice;
-        return answer;
-    }
-    void CancelBackupDialog() override { ++cancels; }
-    CString ReadClientInfo() override { return "CLIENT01"; }
-    BOOL IsBackupProcess() override { return busy; }
-    void StopBackup() override { ++stops; }
-    int GetBackupType() override { return type; }
-    void ShowBackupProgress() override { ++progress; }
-    BOOL StartStationBackup(HWND, const tagPLAYDATAINFO&, CQIFManager*, BOOL,
-                            const BACKUP_SCHEDULE3&, const tagCHOICE*) override
-    {
-        ++stationBackups;
-        return TRUE;
-    }
-    void RunCdFormatTool(HWND) override { ++cdTools; }
-
-    tagCHOICE choice;
-    INT_PTR answer = IDOK;
-    std::vector<int> setups;
-    BOOL busy = FALSE;
-    int type = 0;
-    int cancels = 0, stops = 0, progress = 0, stationBackups = 0, cdTools = 0;
-};
-
-// The options dialog answered with its own OK, so its check boxes are read.
-void AnswerDialogsWithOk()
-{
-    AfxSetModalHook(
-        [](CWnd& dialog)
-        {
-            dialog.SendMessage(WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
-            return INT_PTR(IDOK);
-        });
-}
 
 std::vector<fs::path> FilesIn(const fs::path& folder)
 {

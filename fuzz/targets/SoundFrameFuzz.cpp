@@ -1,6 +1,6 @@
 // Recorded sound frames as a site's recordings bring them: the record checked against its
 // length, its sound decoded by the coding its audio format code names (as the wave output does
-// before it plays it), and the same bytes as raw sound of every coding.
+// before it plays it), and the same bytes as raw sound of the coding their first byte picks.
 #include "FuzzFrames.h"
 #include "FuzzSeeds.h"
 #include "audioengine/AudEngineACM.h"
@@ -54,11 +54,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
                     Check(pcm);
         }
     }
-    for (int code = QAUDIO_FORMAT_PCM; code <= QAUDIO_FORMAT_TRUESPEECH && size; ++code)
+    // The first byte picks the coding the rest is decoded as raw sound: decoding every input
+    // in every coding cost eight decodes an input where one explores the same.
+    if (size > 1)
     {
+        constexpr int kCodings = QAUDIO_FORMAT_TRUESPEECH - QAUDIO_FORMAT_PCM + 1;
+        const int code = QAUDIO_FORMAT_PCM + data[0] % kCodings;
         CAudEngineACM engine;
-        if (engine.Decode(CQUtilConfig::GetQWaveFormat(code), bytes.data(), DWORD(bytes.size()),
-                          &pcm))
+        if (engine.Decode(CQUtilConfig::GetQWaveFormat(code), bytes.data() + 1,
+                          DWORD(bytes.size() - 1), &pcm))
             Check(pcm);
     }
     return 0;

@@ -2,6 +2,69 @@
 
 #include "ffload/FFmpegLoader.h"
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+namespace
+{
+// Plane rows start on this many bytes, as libswscale's vector code reads them best.
+constexpr int kPlaneAlign = 32;
+
+int AlignedPitch(int n)
+{
+    return (n + kPlaneAlign - 1) / kPlaneAlign * kPlaneAlign;
+}
+
+#if defined(__SSE2__)
+constexpr int kBlockPairs = 8; // pixel pairs split per step: 32 bytes of each row
+#endif
+
+// Splits two YUY2 rows of `pairs` pixel pairs into their luma rows and the upper row's chroma.
+// Returns false when the lower row's chroma differs from the upper's (a 4:2:2 picture).
+bool SplitRowPair(const BYTE* __restrict r0, const BYTE* __restrict r1, BYTE* __restrict y0,
+                  BYTE* __restrict y1, BYTE* __restrict u, BYTE* __restrict v, int pairs)
+{
+    int i = 0;
+#if defined(__SSE2__)
+    const __m128i low = _mm_set1_epi16(0x00FF);
+    __m128i differ = _mm_setzero_si128();
+    for (; i + kBlockPairs <= pairs; i += kBlockPairs)
+    {
+        const __m128i a0 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(r0 + 4 * i));
+        const __m128i b0 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(r0 + 4 * i + 16));
+        const __m128i a1 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(r1 + 4 * i));
+        const __m128i b1 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(r1 + 4 * i + 16));
+        differ = _mm_or_si128(differ, _mm_andnot_si128(low, _mm_xor_si128(a0, a1)));
+        differ = _mm_or_si128(differ, _mm_andnot_si128(low, _mm_xor_si128(b0, b1)));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(y0 + 2 * i),
+                         _mm_packus_epi16(_mm_and_si128(a0, low), _mm_and_si128(b0, low)));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(y1 + 2 * i),
+                         _mm_packus_epi16(_mm_and_si128(a1, low), _mm_and_si128(b1, low)));
+        const __m128i uv = _mm_packus_epi16(_mm_srli_epi16(a0, 8), _mm_srli_epi16(b0, 8));
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(u + i),
+                         _mm_packus_epi16(_mm_and_si128(uv, low), _mm_setzero_si128()));
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(v + i),
+                         _mm_packus_epi16(_mm_srli_epi16(uv, 8), _mm_setzero_si128()));
+    }
+    if (_mm_movemask_epi8(_mm_cmpeq_epi8(differ, _mm_setzero_si128())) != 0xFFFF)
+        return false;
+#endif
+    for (; i < pairs; ++i)
+    {
+        if (r0[4 * i + 1] != r1[4 * i + 1] || r0[4 * i + 3] != r1[4 * i + 3])
+            return false;
+        y0[2 * i] = r0[4 * i];
+        y0[2 * i + 1] = r0[4 * i + 2];
+        y1[2 * i] = r1[4 * i];
+        y1[2 * i + 1] = r1[4 * i + 2];
+        u[i] = r0[4 * i + 1];
+        v[i] = r0[4 * i + 3];
+    }
+    return true;
+}
+} // namespace
+
 CFrameScaler::~CFrameScaler()
 {
     Reset();
@@ -26,12 +89,12 @@ int CFrameScaler::GetContextCount() const
     return n;
 }
 
-SwsContext* CFrameScaler::Find(int w, int h, int dw, int dh)
+SwsContext* CFrameScaler::Find(int format, int w, int h, int dw, int dh)
 {
     Entry* pOldest = &m_entries[0];
     for (Entry& e : m_entries)
     {
-        if (e.pContext && e.sw == w && e.sh == h && e.dw == dw && e.dh == dh)
+        if (e.pContext && e.format == format && e.sw == w && e.sh == h && e.dw == dw && e.dh == dh)
         {
             e.uUsed = ++m_uClock;
             return e.pContext;
@@ -44,13 +107,14 @@ SwsContext* CFrameScaler::Find(int w, int h, int dw, int dh)
     if (!ff)
         return nullptr;
     pOldest->pContext =
-        ff->sws_getCachedContext(pOldest->pContext, w, h, AV_PIX_FMT_YUYV422, dw, dh,
+        ff->sws_getCachedContext(pOldest->pContext, w, h, AVPixelFormat(format), dw, dh,
                                  AV_PIX_FMT_RGB32, SWS_FAST_BILINEAR, nullptr, nullptr, nullptr);
     if (!pOldest->pContext)
     {
         *pOldest = Entry{};
         return nullptr;
     }
+    pOldest->format = format;
     pOldest->sw = w;
     pOldest->sh = h;
     pOldest->dw = dw;
@@ -59,16 +123,54 @@ SwsContext* CFrameScaler::Find(int w, int h, int dw, int dh)
     return pOldest->pContext;
 }
 
+// A YUY2 picture packed from a decoder's 4:2:0 planes repeats each chroma row. libswscale scales
+// those planes for less than the packed rows, whose chroma it would filter twice over, so they
+// are split out again (one pass); the tile is then the picture a plain conversion of the
+// decoder's planes makes. A picture whose chroma rows differ is scaled from the packed rows.
+bool CFrameScaler::SplitQuarterChroma(const BYTE* pSrc, int w, int h)
+{
+    if (w % 2 != 0 || h % 2 != 0)
+        return false;
+    m_nLumaPitch = AlignedPitch(w);
+    m_nChromaPitch = AlignedPitch(w / 2);
+    const size_t luma = size_t(m_nLumaPitch) * h, chroma = size_t(m_nChromaPitch) * (h / 2);
+    if (m_planes.size() < luma + 2 * chroma)
+        m_planes.resize(luma + 2 * chroma);
+    BYTE* pY = m_planes.data();
+    BYTE* pU = pY + luma;
+    BYTE* pV = pU + chroma;
+    const size_t pitch = size_t(w) * 2;
+    for (int y = 0; y < h; y += 2)
+    {
+        const BYTE* r0 = pSrc + size_t(y) * pitch;
+        BYTE* y0 = pY + size_t(y) * m_nLumaPitch;
+        const size_t c = size_t(y / 2) * m_nChromaPitch;
+        if (!SplitRowPair(r0, r0 + pitch, y0, y0 + m_nLumaPitch, pU + c, pV + c, w / 2))
+            return false;
+    }
+    return true;
+}
+
 BOOL CFrameScaler::Scale(const BYTE* pSrc, int w, int h, BYTE* pDest, int nDestPitch, int dw,
                          int dh)
 {
     if (!pSrc || !pDest || w <= 0 || h <= 0 || dw <= 0 || dh <= 0)
         return FALSE;
-    SwsContext* pContext = Find(w, h, dw, dh);
+    int format = AV_PIX_FMT_YUYV422;
+    const uint8_t* srcPlanes[4] = {pSrc, nullptr, nullptr, nullptr};
+    int srcStrides[4] = {w * 2, 0, 0, 0};
+    if (SplitQuarterChroma(pSrc, w, h))
+    {
+        format = AV_PIX_FMT_YUV420P;
+        srcPlanes[0] = m_planes.data();
+        srcPlanes[1] = srcPlanes[0] + size_t(m_nLumaPitch) * h;
+        srcPlanes[2] = srcPlanes[1] + size_t(m_nChromaPitch) * (h / 2);
+        srcStrides[0] = m_nLumaPitch;
+        srcStrides[1] = srcStrides[2] = m_nChromaPitch;
+    }
+    SwsContext* pContext = Find(format, w, h, dw, dh);
     if (!pContext)
         return FALSE;
-    const uint8_t* const srcPlanes[4] = {pSrc, nullptr, nullptr, nullptr};
-    const int srcStrides[4] = {w * 2, 0, 0, 0};
     uint8_t* const dstPlanes[4] = {pDest, nullptr, nullptr, nullptr};
     const int dstStrides[4] = {nDestPitch, 0, 0, 0};
     LoadFFmpeg()->sws_scale(pContext, srcPlanes, srcStrides, 0, h, dstPlanes, dstStrides);

@@ -268,6 +268,28 @@ bool IsSafeName(const char* name)
     return true;
 }
 
+std::string DesignPath(const std::string& nativePath)
+{
+    for (char letter = 'a'; letter <= 'z'; ++letter)
+    {
+        const std::string root = DriveRoot(letter);
+        if (root.empty() || nativePath.compare(0, root.size(), root) != 0)
+            continue;
+        if (nativePath.size() > root.size() && nativePath[root.size()] != '/')
+            continue; // "drives/cd" is no part of "drives/c"
+        std::string design = std::string(1, letter) + ":\\";
+        for (size_t i = root.size(); i < nativePath.size(); ++i)
+        {
+            const char ch = nativePath[i];
+            if (ch == '/' && (design.back() == '\\'))
+                continue;
+            design += ch == '/' ? '\\' : ch;
+        }
+        return design;
+    }
+    return nativePath;
+}
+
 bool JoinSafeName(const std::string& folder, const char* name, std::string& out)
 {
     if (!IsSafeName(name))

@@ -4,6 +4,7 @@
 
 #include <unistd.h>
 
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -93,6 +94,21 @@ void GlobalMemoryStatus(LPMEMORYSTATUS status)
     status->dwAvailPhys = page > 0 && avail > 0 ? SIZE_T(page) * SIZE_T(avail) : 0;
     status->dwMemoryLoad =
         status->dwTotalPhys ? DWORD(100 - (status->dwAvailPhys * 100) / status->dwTotalPhys) : 0;
+}
+
+int MulDiv(int nNumber, int nNumerator, int nDenominator)
+{
+    if (nDenominator == 0)
+        return -1;
+    const int64_t product = int64_t(nNumber) * nNumerator;
+    const bool negative = (product < 0) != (nDenominator < 0);
+    const uint64_t magnitude = product < 0 ? uint64_t(-product) : uint64_t(product);
+    const uint64_t divisor =
+        nDenominator < 0 ? uint64_t(-int64_t(nDenominator)) : uint64_t(nDenominator);
+    const uint64_t quotient = (magnitude + divisor / 2) / divisor;
+    if (quotient > uint64_t(INT32_MAX) + (negative ? 1 : 0))
+        return -1;
+    return negative ? int(-int64_t(quotient)) : int(quotient);
 }
 
 UINT GetACP()

@@ -2,6 +2,8 @@
 // dialog is the framework's own, shows the program's filter, and leaves the current folder alone.
 #include "afx/AfxQt.h"
 #include "afx/AfxWin.h"
+#include "afx/PathDialog.h"
+#include "win/Path.h"
 #include "TempFolder.h"
 
 #include <QApplication>
@@ -103,5 +105,46 @@ TEST(FileDialog, TheFrameworksDialogChoosesAFileAndKeepsTheCurrentFolder)
     CFileDialog save(FALSE, "wav", nullptr, OFN_HIDEREADONLY, "Wave file(*.wav)|*.wav||");
     EXPECT_EQ(save.DoModal(), IDCANCEL);
     EXPECT_STREQ(save.GetPathName(), "");
+    EXPECT_EQ(std::filesystem::current_path(), before);
+}
+
+// The folder dialog: the hook sees the initial folder; a folder picked in a drive's folder comes
+// back as that drive's path, and the real dialog leaves the current folder alone.
+TEST(PathDialog, PickedFoldersReadAsDrivePaths)
+{
+    std::string initial;
+    AfxSetPathDialogHook(
+        [&](const std::string& folder, std::string& path)
+        {
+            initial = folder;
+            path = win::DriveRoot('d') + "/qdb/clips";
+            return IDOK;
+        });
+    CPathDialog picker(nullptr, nullptr, "d:\\qdb");
+    ASSERT_EQ(picker.DoModal(), IDOK);
+    EXPECT_EQ(initial, "d:\\qdb");
+    EXPECT_STREQ(picker.GetPathName(), "d:\\qdb\\clips");
+    AfxSetPathDialogHook([](const std::string&, std::string&) { return IDCANCEL; });
+    EXPECT_EQ(picker.DoModal(), IDCANCEL);
+    EXPECT_STREQ(picker.GetPathName(), "");
+    AfxSetPathDialogHook(nullptr);
+
+    AfxEnsureApplication();
+    const TempFolder folders("norvale-pathdialog");
+    std::filesystem::create_directories(folders / "inner");
+    const std::filesystem::path before = std::filesystem::current_path();
+    bool foldersOnly = false;
+    WhenFileDialogShows(
+        [&](QFileDialog& dialog)
+        {
+            foldersOnly = dialog.fileMode() == QFileDialog::Directory;
+            std::filesystem::current_path(folders.Path());
+            dialog.selectFile((folders / "inner").c_str());
+            static_cast<QDialog&>(dialog).accept();
+        });
+    CPathDialog real(nullptr, nullptr, folders.String().c_str());
+    ASSERT_EQ(real.DoModal(), IDOK);
+    EXPECT_TRUE(foldersOnly);
+    EXPECT_EQ(std::string(real.GetPathName()), folders / "inner");
     EXPECT_EQ(std::filesystem::current_path(), before);
 }

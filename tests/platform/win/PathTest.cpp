@@ -57,6 +57,27 @@ TEST_F(PathTest, DriveLettersMapUnderTheRootOrWhereConfigured)
     EXPECT_EQ(win::DriveRoot('1'), "");
 }
 
+// A folder picked on the Linux side reads as a drive's path when it lies in that drive's folder.
+TEST_F(PathTest, DesignPathsOfPickedFolders)
+{
+    ScopedEnv e("NORVALE_DRIVE_E", "removable:/media/usb0");
+    struct
+    {
+        std::string native;
+        std::string design;
+    } cases[] = {
+        {home.root + "/drives/d/qdb/BACKUP_AVI", "d:\\qdb\\BACKUP_AVI"},
+        {home.root + "/drives/c", "c:\\"},
+        {"/media/usb0/clips/", "e:\\clips\\"},
+        {home.root + "/drives/cd/x", home.root + "/drives/cd/x"},
+        {"/srv/elsewhere", "/srv/elsewhere"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(win::DesignPath(c.native), c.design) << c.native;
+    EXPECT_EQ(win::NativePath(win::DesignPath(home.root + "/drives/d/a/b")),
+              home.root + "/drives/d/a/b");
+}
+
 TEST_F(PathTest, ProgramFolderRelativeAndLinuxPaths)
 {
     struct

@@ -1,3 +1,4 @@
+#include "win/System.h"
 #include "win/WinError.h"
 
 #include <gtest/gtest.h>
@@ -22,4 +23,26 @@ TEST(WinTypes, LastErrorIsPerThread)
     std::thread([&] { other = GetLastError(); }).join();
     EXPECT_EQ(other, ERROR_SUCCESS);
     EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_PARAMETER));
+}
+
+// MulDiv rounds half away from zero through a 64-bit product and refuses what does not fit.
+TEST(WinTypes, MulDivRoundsAndRefuses)
+{
+    struct
+    {
+        int number, numerator, denominator, expected;
+    } cases[] = {
+        {45, 256, 90, 128},
+        {1, 1, 2, 1},
+        {-1, 1, 2, -1},
+        {1, 1, 3, 0},
+        {5, 5, -10, -3},
+        {0x10000, 0x10000, 0x100, 0x1000000},
+        {INT32_MAX, 2, 2, INT32_MAX},
+        {INT32_MAX, 3, 1, -1},
+        {7, 3, 0, -1},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(MulDiv(c.number, c.numerator, c.denominator), c.expected)
+            << c.number << " x " << c.numerator << " / " << c.denominator;
 }

@@ -51,6 +51,10 @@ inline std::string NativePath(const std::string& designPath)
     return NativePath(designPath.c_str());
 }
 
+// The reverse for a Linux path the user picked: "d:\x\y" when it lies in drive D's folder
+// (the first letter whose folder holds it, A to Z), else the Linux path unchanged.
+std::string DesignPath(const std::string& nativePath);
+
 // Longest single name accepted from outside (a Linux file name limit).
 constexpr size_t kMaxNameLength = 255;
 

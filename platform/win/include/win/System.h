@@ -57,6 +57,10 @@ typedef struct _MEMORYSTATUS
     SIZE_T dwTotalPhys;
     SIZE_T dwAvailPhys;
 } MEMORYSTATUS, *LPMEMORYSTATUS;
+// nNumber x nNumerator / nDenominator through a 64-bit product, rounded half away from zero;
+// -1 when the denominator is 0 or the result does not fit in 32 bits.
+int MulDiv(int nNumber, int nNumerator, int nDenominator);
+
 // The machine's physical memory.
 void GlobalMemoryStatus(LPMEMORYSTATUS lpBuffer);
 

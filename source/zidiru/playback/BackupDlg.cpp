@@ -5,6 +5,7 @@
 #include "afx/WinApp.h"
 #include "lang/LangManager.h"
 #include "playback/BackupConsole.h"
+#include "playback/ClientInfoFile.h"
 #include "protocol/SiteVersion.h"
 #include "qdb/QUtil.h"
 #include "session/LanguageFile.h"
@@ -36,9 +37,6 @@ constexpr time_t kStartRangeMax = 0x7F000000;
 constexpr time_t kEndRangeMax = 0x7F100000;
 // A period that is not longer than zero becomes one minute long.
 constexpr int kMinPeriodSeconds = 60;
-// The client information record and the part of it a site gets.
-constexpr char kClientInfoFile[] = "ConfigQFT\\CfgClientInfo.cfq";
-constexpr size_t kClientInfoSize = 44;
 // The site version from which the full layout (cameras, AVI) is offered, and the one that can
 // count a backup's size.
 constexpr char kFullLayoutVersion[] = "4.050";
@@ -716,21 +714,13 @@ void CBackupDlg::OnIncdEject() {}
 
 const BYTE* CBackupDlg::ReadClientInfo()
 {
-    std::memset(m_clientInfo, 0, sizeof m_clientInfo);
-    char windows[MAX_PATH] = {};
-    GetWindowsDirectory(windows, sizeof windows);
-    std::string path = windows;
-    if (!path.empty() && path.back() != '\\')
-        path += '\\';
-    path += kClientInfoFile;
-    BYTE record[kClientInfoSize] = {};
-    FILE* file = std::fopen(win::NativePath(path).c_str(), "rb");
-    if (!file)
-        return m_clientInfo;
-    const size_t read = std::fread(record, 1, sizeof record, file);
-    std::fclose(file);
-    // Only a whole record counts: a cut file gives no identity rather than part of one.
-    if (read == sizeof record)
-        std::memcpy(m_clientInfo, record, sizeof m_clientInfo);
+    ReadClientInfoFile(m_clientInfo);
     return m_clientInfo;
+}
+
+void CBackupDlg::ReadClientInfoFile(BYTE* pBytes)
+{
+    CClientInfoFile file;
+    file.Read(); // a file that cannot be read leaves the record zero
+    std::memcpy(pBytes, file.GetRecord(), BACKUP_CLIENT_INFO_SIZE);
 }

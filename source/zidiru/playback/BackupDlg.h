@@ -139,6 +139,8 @@ public:
     const std::vector<BYTE>& GetCompressorState() const { return m_compressorState; }
     // The first 8 bytes of the client information record (zeros when it cannot be read).
     const BYTE* ReadClientInfo();
+    // The same 8 bytes of the station's client information file into pBytes.
+    static void ReadClientInfoFile(BYTE* pBytes);
 
     // For tests and the AVI writer's caller: the compressors offered, in listing order.
     struct CompressorEntry
@@ -243,7 +245,7 @@ private:
     std::vector<BYTE> m_compressorState;
     int m_nDivisionIndex = 0;
     std::string m_strDivisionText;
-    BYTE m_clientInfo[8] = {};
+    BYTE m_clientInfo[BACKUP_CLIENT_INFO_SIZE] = {};
     CImageList m_images;
     CComboBoxEx m_drives;
     CScrollBar m_cameraPageBar;

@@ -9,6 +9,7 @@
 #include "session/SiteContext.h"
 #include "session/WaitWithMessagePump.h"
 #include "shell/MainSkinDlg.h"
+#include "playback/StationBackupLink.h"
 #include "live/SkinButton.h"
 #include "sites/SiteFiles.h"
 
@@ -231,6 +232,65 @@ TEST(ConsoleClose, CloseDoesWhatTheConsoleShowsAndAsksBeforeTheEnd)
     EXPECT_EQ(limits.ptMaxTrackSize.y, 768);
     EXPECT_EQ(limits.ptMinTrackSize.x, 400);
     EXPECT_EQ(limits.ptMinTrackSize.y, 300);
+}
+
+namespace
+{
+// A backup that runs until it is asked to stop.
+class RunningBackup : public CSaveBackupLink
+{
+public:
+    int stops = 0;
+    INT_PTR RunBackupDialog(const tagDIALOGSETUP&, tagCHOICE*) override { return IDCANCEL; }
+    void CancelBackupDialog() override {}
+    CString ReadClientInfo() override { return CString(); }
+    BOOL IsBackupProcess() override { return stops == 0; }
+    void StopBackup() override { ++stops; }
+    int GetBackupType() override { return 1; }
+    void ShowBackupProgress() override {}
+    BOOL StartStationBackup(HWND, const tagPLAYDATAINFO&, CQIFManager*, BOOL,
+                            const BACKUP_SCHEDULE3&, const tagCHOICE*) override
+    {
+        return FALSE;
+    }
+    void RunCdFormatTool(HWND) override {}
+};
+} // namespace
+
+// The console has its station's backups from the start. Before the end question a running
+// backup is named: No keeps both the backup and the program; Yes stops it, then the question.
+TEST(ConsoleClose, ARunningBackupIsStoppedOnlyWhenTheOperatorAgrees)
+{
+    Station station;
+    RecordingConsole& console = station.console;
+    EXPECT_NE(dynamic_cast<CStationBackupLink*>(console.m_pBackupLink.get()), nullptr);
+    auto backup = std::make_unique<RunningBackup>();
+    RunningBackup& running = *backup;
+    console.m_pBackupLink = std::move(backup);
+    std::vector<std::string> texts;
+    int stopAnswer = IDNO;
+    AfxSetMessageBoxHook(
+        [&](const AfxMessageBoxInfo& box)
+        {
+            texts.push_back(box.text);
+            return box.text == std::string(CLangManager::LoadString("_IDS_MSG_STOP_BACKUP_WORKING"))
+                       ? stopAnswer
+                       : IDNO;
+        });
+    const std::vector<std::string> asked = {
+        std::string(CLangManager::LoadString("_IDS_MSG_OTHER_BACKUP_WORKING")),
+        std::string(CLangManager::LoadString("_IDS_MSG_STOP_BACKUP_WORKING"))};
+    console.OnCloseButton();
+    EXPECT_EQ(texts, asked);
+    EXPECT_EQ(running.stops, 0);
+    texts.clear();
+    stopAnswer = IDYES;
+    console.OnCloseButton();
+    EXPECT_EQ(running.stops, 1);
+    ASSERT_EQ(texts.size(), 3u);
+    EXPECT_EQ(texts[2], std::string(CLangManager::LoadString(kExitQuestion.c_str())));
+    EXPECT_TRUE(::IsWindow(console.m_hWnd)) << "the end question was answered No";
+    AfxSetMessageBoxHook(nullptr);
 }
 
 TEST(ConsoleClose, ExitStopsEverythingInOrderDisconnectsEverySiteAndEndsWithCode0)

@@ -372,6 +372,12 @@ public:
     static BOOL WatermarkFile(const CString& strPath);
     // The Backup dialog and the backup thread (none: Save does nothing).
     std::unique_ptr<CSaveBackupLink> m_pBackupLink;
+    // User-interface thread, at start: the station's backups (dialog, thread, progress window)
+    // become the link; without its window the station offers none.
+    void CreateBackupLink();
+    // Before the program ends: a running backup is stopped when the operator agrees; FALSE
+    // when they want it to go on.
+    BOOL AskToStopBackup();
     // Set while Save shows the Backup dialog: a lost site cancels it.
     BOOL m_bBackupDialogOpen = FALSE;
 
@@ -605,7 +611,8 @@ public:
     // then EndProgram.
     void ExitSequence();
     // Steps of the console's end that other parts of the console fill in.
-    virtual void ExitBackupThread() {}
+    // Stops a running backup and waits for the backup thread's end.
+    virtual void ExitBackupThread();
     virtual void StopLogoAnimations() {}
     virtual void EndProgram() { ExitProgram(); }
     // Close in search mode and with the PTZ panel shown.

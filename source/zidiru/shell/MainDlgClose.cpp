@@ -71,6 +71,8 @@ void CMainDlg::OnCloseButton()
         ClosePtzPanel();
         return;
     }
+    if (!AskToStopBackup())
+        return;
     g_bLanMode = IsLanMode();
     const CString question = CLangManager::LoadString("_IDS_MSG_PRGEXIT");
     const CString caption = CLangManager::LoadString("_IDS_MSG_PRGEXITHEAD");

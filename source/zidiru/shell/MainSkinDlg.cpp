@@ -383,6 +383,7 @@ BOOL CMainSkinDlg::OnInitDialog()
         MessageBox(CLangManager::LoadString("_IDS_MSG_INIT_ERROR"), Profile().GetModelName(),
                    MB_OK);
     LoadSkin();
+    CreateBackupLink();
     SetupTooltips();
     SetTimer(TIMER_CLOCK, CLOCK_PERIOD_MS, nullptr);
     ShowRelayAndSensorButtons(SW_HIDE);

@@ -1,0 +1,153 @@
+#include "playback/StationBackupLink.h"
+
+#include "playback/BackupDlg.h"
+#include "playback/BackupProgressDlg.h"
+#include "playback/BackupThread.h"
+#include "session/ServiceManager.h"
+#include "session/SessionPool.h"
+#include "session/WaitWithMessagePump.h"
+#include "win/Sync.h"
+#include "win/TextField.h"
+
+#include <cstring>
+
+namespace
+{
+// How long one look at the ending thread waits before the windows' messages are answered.
+constexpr DWORD kExitPumpMs = 10;
+} // namespace
+
+CStationBackupLink::CStationBackupLink(std::string strModelName,
+                                       std::function<BOOL(tagPLAYDATAINFO*)> playData)
+    : m_strModelName(std::move(strModelName)), m_playData(std::move(playData)),
+      m_pThread(std::make_unique<CBackupThread>(m_strModelName))
+{
+}
+
+CStationBackupLink::~CStationBackupLink()
+{
+    ExitBackupThread();
+    if (m_pProgress && m_pProgress->m_hWnd)
+        m_pProgress->DestroyWindow();
+}
+
+BOOL CStationBackupLink::Create(CWnd* pConsole)
+{
+    m_pProgress = std::make_unique<CBackupProgressDlg>(pConsole);
+    if (!m_pProgress->Create(m_pThread.get(), pConsole))
+    {
+        m_pProgress.reset();
+        return FALSE;
+    }
+    m_pThread->SetProgressWindow(m_pProgress->m_hWnd);
+    return TRUE;
+}
+
+void CStationBackupLink::ExitBackupThread()
+{
+    if (!m_pThread)
+        return;
+    m_pThread->StopBackup();
+    // The thread may still post its end to the windows or wait on one of them.
+    while (WaitForSingleObject(m_pThread->GetEndEvent(), 0) != WAIT_OBJECT_0)
+        WaitWithMessagePump(kExitPumpMs);
+}
+
+BOOL CStationBackupLink::GetPlayDataInfo(tagPLAYDATAINFO* pInfo)
+{
+    return m_playData ? m_playData(pInfo) : FALSE;
+}
+
+INT_PTR CStationBackupLink::RunBackupDialog(const tagDIALOGSETUP& setup, tagCHOICE* pChoice)
+{
+    CBackupDlg dlg(0, 0, &setup.zone, &setup.playPosition, nullptr);
+    std::vector<const char*> titles;
+    for (const std::string& title : setup.astrTitles)
+        titles.push_back(title.c_str());
+    dlg.SetCameraTitles(titles.data(), int(titles.size()));
+    dlg.SetRemoteSite(setup.bRemoteSite);
+    dlg.SetAviToDrive(FALSE);
+    dlg.SetConsole(this);
+    dlg.SetSession(setup.bRemoteSite ? g_pServiceManager : nullptr);
+    m_pOpenDialog = &dlg;
+    const INT_PTR result = dlg.RunModal(setup.nAllowedKinds);
+    m_pOpenDialog = nullptr;
+    if (result != IDOK || !pChoice)
+        return result;
+    pChoice->nKind = dlg.GetBackupKind();
+    pChoice->request = dlg.GetSchedule();
+    // The AVI choices travel in the fields the console keeps for them.
+    pChoice->nAviWidth = dlg.GetCaptionOffset().first;
+    pChoice->nAviHeight = dlg.GetCaptionOffset().second;
+    pChoice->nAviSize = dlg.GetCaptionPlace();
+    pChoice->strCompressor = dlg.GetCaptionPattern();
+    pChoice->nCompressor = dlg.GetCaptionFormat();
+    m_titles.assign(std::begin(setup.astrTitles), std::end(setup.astrTitles));
+    m_compressorState = dlg.GetCompressorState();
+    return result;
+}
+
+void CStationBackupLink::CancelBackupDialog()
+{
+    if (m_pOpenDialog)
+        m_pOpenDialog->CancelDialog();
+}
+
+CString CStationBackupLink::ReadClientInfo()
+{
+    BYTE bytes[BACKUP_CLIENT_INFO_SIZE] = {};
+    CBackupDlg::ReadClientInfoFile(bytes);
+    const char* text = reinterpret_cast<const char*>(bytes);
+    return CString(std::string(text, strnlen(text, sizeof bytes)).c_str());
+}
+
+BOOL CStationBackupLink::IsBackupProcess()
+{
+    return m_pThread->IsBackupProcess();
+}
+
+void CStationBackupLink::StopBackup()
+{
+    m_pThread->StopBackup();
+}
+
+int CStationBackupLink::GetBackupType()
+{
+    return m_pThread->GetBackupType();
+}
+
+void CStationBackupLink::ShowBackupProgress()
+{
+    if (m_pProgress && m_pProgress->m_hWnd)
+        m_pProgress->ShowWindow(SW_SHOW);
+}
+
+tagBACKUP_DATA_EX CStationBackupLink::MakeDataEx(const tagCHOICE& avi,
+                                                 const std::vector<std::string>& titles)
+{
+    tagBACKUP_DATA_EX ex{};
+    ex.nVersion = 1;
+    ex.nCaptionX = int16_t(avi.nAviWidth);
+    ex.nCaptionY = int16_t(avi.nAviHeight);
+    ex.nCaptionPlace = avi.nAviSize;
+    win::SetTextField(ex.szCaptionPattern, sizeof ex.szCaptionPattern, avi.strCompressor.c_str());
+    for (size_t i = 0; i < titles.size() && i < std::size(ex.szCameraName); ++i)
+        win::SetTextField(ex.szCameraName[i], sizeof ex.szCameraName[i], titles[i].c_str());
+    return ex;
+}
+
+BOOL CStationBackupLink::StartStationBackup(HWND hConsole, const tagPLAYDATAINFO& data,
+                                            CQIFManager* pSiteInfo, BOOL bPlainText,
+                                            const BACKUP_SCHEDULE3& request, const tagCHOICE* pAvi)
+{
+    const std::string path(data.szDataPath, strnlen(data.szDataPath, sizeof data.szDataPath));
+    if (!m_pThread->Init(hConsole, nullptr, data.pConstitution, data.pIndexManager, path.c_str(),
+                         data.siteSUID, data.nSourceKind, pSiteInfo, bPlainText ? 1 : 0))
+        return FALSE;
+    if (!pAvi)
+        return m_pThread->StartBackup(request, nullptr);
+    const tagBACKUP_DATA_EX ex = MakeDataEx(*pAvi, m_titles);
+    return m_pThread->StartBackup(request, &ex, m_compressorState);
+}
+
+void CStationBackupLink::RunCdFormatTool(HWND) {}

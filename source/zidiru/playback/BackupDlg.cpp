@@ -14,6 +14,7 @@
 #include "win/File.h"
 #include "win/Path.h"
 #include "win/TextField.h"
+#include "win/Time.h"
 
 #include <cctype>
 #include <cstdio>
@@ -33,8 +34,8 @@ constexpr int kImageRemote = 3;
 constexpr int kImageFloppy = 4;
 constexpr int kMaxDrives = 32;
 // The pickers' ranges in seconds of the time scale: the end may lie a little further out.
-constexpr time_t kStartRangeMax = 0x7F000000;
-constexpr time_t kEndRangeMax = 0x7F100000;
+constexpr LONGLONG kStartRangeMax = 0x7F000000;
+constexpr LONGLONG kEndRangeMax = 0x7F100000;
 // A period that is not longer than zero becomes one minute long.
 constexpr int kMinPeriodSeconds = 60;
 // The site version from which the full layout (cameras, AVI) is offered, and the one that can
@@ -113,31 +114,25 @@ AFX_DLGTEMPLATE MakeTemplate()
 const AFX_DLGTEMPLATE kTemplate = MakeTemplate();
 const AFX_DLGTEMPLATE_REGISTRAR kRegistrar(kTemplate);
 
-// Seconds of a picker's fields read as a plain calendar (no zone), for comparing and stepping.
-time_t FieldSeconds(const SYSTEMTIME& st)
+// Seconds of a picker's fields read as a plain calendar (no zone), for comparing and stepping;
+// counted from 1970 like the pickers' ranges.
+constexpr LONGLONG kFileTimeUnitsPerSecond = 10000000;
+constexpr LONGLONG kSecondsFrom1601To1970 = 11644473600LL;
+
+LONGLONG FieldSeconds(const SYSTEMTIME& st)
 {
-    std::tm tm{};
-    tm.tm_year = st.wYear - 1900;
-    tm.tm_mon = st.wMonth - 1;
-    tm.tm_mday = st.wDay;
-    tm.tm_hour = st.wHour;
-    tm.tm_min = st.wMinute;
-    tm.tm_sec = st.wSecond;
-    return timegm(&tm);
+    FILETIME ft{};
+    SystemTimeToFileTime(&st, &ft);
+    const ULONGLONG units = (ULONGLONG(ft.dwHighDateTime) << 32) | ft.dwLowDateTime;
+    return LONGLONG(units / kFileTimeUnitsPerSecond) - kSecondsFrom1601To1970;
 }
 
-SYSTEMTIME FieldsOf(time_t seconds)
+SYSTEMTIME FieldsOf(LONGLONG seconds)
 {
-    std::tm tm{};
-    gmtime_r(&seconds, &tm);
+    const ULONGLONG units = ULONGLONG(seconds + kSecondsFrom1601To1970) * kFileTimeUnitsPerSecond;
+    const FILETIME ft{DWORD(units), DWORD(units >> 32)};
     SYSTEMTIME st{};
-    st.wYear = WORD(tm.tm_year + 1900);
-    st.wMonth = WORD(tm.tm_mon + 1);
-    st.wDay = WORD(tm.tm_mday);
-    st.wDayOfWeek = WORD(tm.tm_wday);
-    st.wHour = WORD(tm.tm_hour);
-    st.wMinute = WORD(tm.tm_min);
-    st.wSecond = WORD(tm.tm_sec);
+    FileTimeToSystemTime(&ft, &st);
     return st;
 }
 

@@ -2,6 +2,7 @@
 // caller allows, the period and its file divisions, the drive or the AVI file, the cameras of
 // two pages, the caption menus, and the schedule record left behind by OK.
 #include "BackupDataSet.h"
+#include "DialogSteps.h"
 #include "WaitUntil.h"
 #include "TempFolder.h"
 #include "TempHome.h"
@@ -38,7 +39,6 @@
 
 namespace
 {
-using Step = std::function<INT_PTR(CWnd&)>;
 
 // Pumps the windows' messages until done() holds.
 bool PumpUntil(const std::function<bool()>& done)
@@ -53,36 +53,14 @@ bool PumpUntil(const std::function<bool()>& done)
     return true;
 }
 
-std::string Lang(const char* key)
-{
-    return std::string(CLangManager::LoadString(key));
-}
-
-void Click(CWnd& dlg, UINT id)
-{
-    dlg.SendMessage(WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), LPARAM(dlg.GetDlgItem(id)->m_hWnd));
-}
-
 void Command(CWnd& dlg, UINT id)
 {
     dlg.SendMessage(WM_COMMAND, MAKEWPARAM(id, 0), 0);
 }
 
-bool Enabled(CWnd& dlg, UINT id)
-{
-    return dlg.GetDlgItem(id)->IsWindowEnabled();
-}
-
 bool Visible(CWnd& dlg, UINT id)
 {
     return (dlg.GetDlgItem(id)->GetStyle() & WS_VISIBLE) != 0;
-}
-
-std::string ItemText(CWnd& dlg, UINT id)
-{
-    CString text;
-    dlg.GetDlgItemText(id, text);
-    return std::string(text);
 }
 
 void CheckCamera(CWnd& dlg, int box)
@@ -102,34 +80,6 @@ std::vector<std::pair<std::string, int>> Divisions(CWnd& dlg)
         entries.emplace_back(std::string(text), int(list->GetItemData(i)));
     }
     return entries;
-}
-
-SYSTEMTIME Local(int year, int month, int day, int hour, int minute, int second = 0)
-{
-    SYSTEMTIME st{};
-    st.wYear = WORD(year);
-    st.wMonth = WORD(month);
-    st.wDay = WORD(day);
-    st.wHour = WORD(hour);
-    st.wMinute = WORD(minute);
-    st.wSecond = WORD(second);
-    return st;
-}
-
-// Sets a picker pair and lets the dialog see the picker lose the focus.
-void SetPeriodEnd(CWnd& dlg, UINT dateId, UINT timeId, const SYSTEMTIME& st)
-{
-    static_cast<CDateTimeCtrl*>(dlg.GetDlgItem(dateId))->SetTime(&st);
-    static_cast<CDateTimeCtrl*>(dlg.GetDlgItem(timeId))->SetTime(&st);
-    NMHDR nm{dlg.GetDlgItem(timeId)->m_hWnd, timeId, UINT(NM_KILLFOCUS)};
-    dlg.SendMessage(WM_NOTIFY, timeId, reinterpret_cast<LPARAM>(&nm));
-}
-
-SYSTEMTIME PickerTime(CWnd& dlg, UINT id)
-{
-    SYSTEMTIME st{};
-    static_cast<CDateTimeCtrl*>(dlg.GetDlgItem(id))->GetTime(&st);
-    return st;
 }
 
 CQTime Utc(int year, int month, int day, int hour, int minute)
@@ -170,18 +120,7 @@ protected:
                 m_boxes.push_back(info.text);
                 return IDOK;
             });
-        AfxSetModalHook(
-            [this](CWnd& dlg) -> INT_PTR
-            {
-                if (m_steps.empty())
-                {
-                    ADD_FAILURE() << "a dialog nobody expected";
-                    return IDCANCEL;
-                }
-                Step step = std::move(m_steps.front());
-                m_steps.pop_front();
-                return step(dlg);
-            });
+        AnswerDialogsWithSteps(m_steps);
         m_console.info.siteSUID = {0x12345678, 0x9ABC, 0xDEF0, {1, 2, 3, 4, 5, 6, 7, 8}};
         for (int i = 0; i < CBackupDlg::CAMERAS; ++i)
             m_titles.push_back("Camera " + std::to_string(i + 1));
@@ -297,16 +236,14 @@ TEST_F(BackupDlgTest, TimeBackupFillsTheSchedule)
                  EXPECT_TRUE(Visible(wnd, CBackupDlg::IDC_CALC_SIZE));
                  EXPECT_FALSE(Enabled(wnd, CBackupDlg::IDC_FORMAT_CD)) << "no CD drive chosen";
 
-                 SetPeriodEnd(wnd, CBackupDlg::IDC_END_DATE, CBackupDlg::IDC_END_TIME,
-                              Local(2026, 3, 10, 10, 35, 40));
+                 SetPeriodPicker(wnd, CBackupDlg::IDC_END_DATE, CBackupDlg::IDC_END_TIME,
+                                 Local(2026, 3, 10, 10, 35, 40));
                  const auto divisions = Divisions(wnd);
                  EXPECT_EQ(divisions.size(), 5u);
                  EXPECT_EQ(divisions.front(), (std::pair<std::string, int>{"2H 5M", 125}));
                  auto* drives = static_cast<CComboBox*>(wnd.GetDlgItem(CBackupDlg::IDC_DRIVES));
                  EXPECT_EQ(drives->GetCount(), 2); // C and D
-                 drives->SetCurSel(1);
-                 wnd.SendMessage(WM_COMMAND, MAKEWPARAM(CBackupDlg::IDC_DRIVES, CBN_SELCHANGE),
-                                 LPARAM(drives->m_hWnd));
+                 SelectCombo(wnd, CBackupDlg::IDC_DRIVES, 1);
                  wnd.CheckDlgButton(CBackupDlg::IDC_OVERWRITE, BST_CHECKED);
                  EXPECT_TRUE(Enabled(wnd, IDOK));
                  EXPECT_TRUE(AfxSaveWindowPng(wnd.m_hWnd, Shot("backup-time.png").c_str()));
@@ -363,8 +300,8 @@ TEST_F(BackupDlgTest, AviBackupOfFourCameras)
              EXPECT_EQ(ItemText(wnd, CBackupDlg::IDC_CAMERA_FIRST + 3), "Camera 4");
              EXPECT_TRUE(Visible(wnd, CBackupDlg::IDC_CAMERA_PAGE)) << "a 32-camera site";
              EXPECT_FALSE(Enabled(wnd, IDOK));
-             SetPeriodEnd(wnd, CBackupDlg::IDC_END_DATE, CBackupDlg::IDC_END_TIME,
-                          Local(2026, 3, 10, 8, 40, 30));
+             SetPeriodPicker(wnd, CBackupDlg::IDC_END_DATE, CBackupDlg::IDC_END_TIME,
+                             Local(2026, 3, 10, 8, 40, 30));
              for (int box = 0; box < 4; ++box)
                  CheckCamera(wnd, box);
              EXPECT_FALSE(Enabled(wnd, IDOK)) << "no file yet";
@@ -651,10 +588,7 @@ TEST_F(BackupDlgTest, TheLinkRunsTheChosenBackup)
         [&](CWnd& wnd) -> INT_PTR
         {
             EXPECT_EQ(ItemText(wnd, CBackupDlg::IDC_CAMERA_FIRST + 2), "Gate");
-            auto* drives = static_cast<CComboBox*>(wnd.GetDlgItem(CBackupDlg::IDC_DRIVES));
-            drives->SetCurSel(1);
-            wnd.SendMessage(WM_COMMAND, MAKEWPARAM(CBackupDlg::IDC_DRIVES, CBN_SELCHANGE),
-                            LPARAM(drives->m_hWnd));
+            SelectCombo(wnd, CBackupDlg::IDC_DRIVES, 1);
             Click(wnd, IDOK);
             return IDCANCEL;
         });

@@ -2,6 +2,7 @@
 // a day, added with their media and sent back; removal of rotating schedules; the refusals that
 // keep the site's schedules; the Add Schedule and Add Media dialogs on their own.
 #include "SimSiteSession.h"
+#include "DialogSteps.h"
 #include "SiteSimProcess.h"
 #include "TempFolder.h"
 #include "TempHome.h"
@@ -35,41 +36,11 @@
 
 namespace
 {
-using Step = std::function<INT_PTR(CWnd&)>;
-
-std::string Lang(const char* key)
-{
-    return std::string(CLangManager::LoadString(key));
-}
 
 std::vector<char> ReadAll(const std::string& path)
 {
     std::ifstream in(path, std::ios::binary);
     return std::vector<char>(std::istreambuf_iterator<char>(in), {});
-}
-
-void Click(CWnd& dlg, UINT id)
-{
-    dlg.SendMessage(WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), LPARAM(dlg.GetDlgItem(id)->m_hWnd));
-}
-
-bool Enabled(CWnd& dlg, UINT id)
-{
-    return dlg.GetDlgItem(id)->IsWindowEnabled();
-}
-
-std::string ItemText(CWnd& dlg, UINT id)
-{
-    CString text;
-    dlg.GetDlgItemText(id, text);
-    return std::string(text);
-}
-
-void SelectCombo(CWnd& dlg, UINT id, int index)
-{
-    auto* box = static_cast<CComboBox*>(dlg.GetDlgItem(id));
-    box->SetCurSel(index);
-    dlg.SendMessage(WM_COMMAND, MAKEWPARAM(id, CBN_SELCHANGE), LPARAM(box->m_hWnd));
 }
 
 void SelectMediaRow(CWnd& dlg, int index)
@@ -91,34 +62,6 @@ std::vector<std::string> MediaRows(CWnd& dlg)
         rows.emplace_back(text);
     }
     return rows;
-}
-
-// Sets a picker pair and lets the dialog see the picker lose the focus.
-void SetPeriodPicker(CWnd& dlg, UINT dateId, UINT timeId, const SYSTEMTIME& st)
-{
-    static_cast<CDateTimeCtrl*>(dlg.GetDlgItem(dateId))->SetTime(&st);
-    static_cast<CDateTimeCtrl*>(dlg.GetDlgItem(timeId))->SetTime(&st);
-    NMHDR nm{dlg.GetDlgItem(timeId)->m_hWnd, timeId, UINT(NM_KILLFOCUS)};
-    dlg.SendMessage(WM_NOTIFY, timeId, reinterpret_cast<LPARAM>(&nm));
-}
-
-SYSTEMTIME PickerTime(CWnd& dlg, UINT id)
-{
-    SYSTEMTIME st{};
-    static_cast<CDateTimeCtrl*>(dlg.GetDlgItem(id))->GetTime(&st);
-    return st;
-}
-
-SYSTEMTIME Local(int year, int month, int day, int hour, int minute, int second = 0)
-{
-    SYSTEMTIME st{};
-    st.wYear = WORD(year);
-    st.wMonth = WORD(month);
-    st.wDay = WORD(day);
-    st.wHour = WORD(hour);
-    st.wMinute = WORD(minute);
-    st.wSecond = WORD(second);
-    return st;
 }
 
 // The Add Media dialog's steps for a network drive: address, drive letter, OK.
@@ -167,18 +110,7 @@ protected:
                 m_boxes.push_back(info.text);
                 return (info.type & MB_YESNO) == MB_YESNO ? m_answer : IDOK;
             });
-        AfxSetModalHook(
-            [this](CWnd& dlg) -> INT_PTR
-            {
-                if (m_steps.empty())
-                {
-                    ADD_FAILURE() << "a dialog nobody expected";
-                    return IDCANCEL;
-                }
-                Step step = std::move(m_steps.front());
-                m_steps.pop_front();
-                return step(dlg);
-            });
+        AnswerDialogsWithSteps(m_steps);
     }
     void TearDown() override
     {

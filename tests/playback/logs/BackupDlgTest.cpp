@@ -2,6 +2,8 @@
 // caller allows, the period and its file divisions, the drive or the AVI file, the cameras of
 // two pages, the caption menus, and the schedule record left behind by OK.
 #include "DialogSteps.h"
+#include "SimSiteSession.h"
+#include "SiteSimProcess.h"
 #include "TempFolder.h"
 #include "TempHome.h"
 #include "afx/AfxWin.h"
@@ -15,6 +17,7 @@
 #include "playback/SelectMediaDlg.h"
 #include "qdb/QUtil.h"
 #include "session/LanguageFile.h"
+#include "session/ServiceManager.h"
 #include "session/SessionPool.h"
 #include "session/SiteContext.h"
 #include "tools/QTime.h"
@@ -26,6 +29,7 @@
 #include <deque>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -498,4 +502,46 @@ TEST(BackupProgress, FiguresFollowTheCopiedFrame)
         EXPECT_EQ(f.left, c.left) << c.currentSeconds;
     }
     EXPECT_EQ(D::FormatDuration(100 * 3600000u + 61001), "100:01:01.001") << "hours not wrapped";
+}
+
+// A connected site: one of version 4.050 gets the compact layout and is told it cannot count a
+// backup's size; a newer one gets the full layout and its size of the period.
+TEST_F(BackupDlgTest, ASitesLayoutAndBackupSize)
+{
+    struct
+    {
+        const char* version;
+        bool full;
+        std::string box;
+    } cases[] = {
+        {"4.050", false, Lang("_IDS_MSG_BACKUP_SIZE_CALC_NOT_SUPPORTED")},
+        {"4.130 Patch5 Alpha1", true, "The backup needs about 600000 MB."},
+    };
+    for (const auto& c : cases)
+    {
+        SiteSimProcess sim;
+        ASSERT_TRUE(sim.Start({"--version", c.version}));
+        std::unique_ptr<CServiceManager> session = LogInToSimSite(sim);
+        ASSERT_NE(session, nullptr);
+        m_boxes.clear();
+        CBackupDlg dlg(0, 0, &m_utc, &m_playTime, nullptr);
+        dlg.SetSession(session.get());
+        m_steps.push_back(
+            [&](CWnd& wnd) -> INT_PTR
+            {
+                EXPECT_EQ(Visible(wnd, IDOK), c.full) << c.version;
+                EXPECT_EQ(Visible(wnd, CBackupDlg::IDC_OK_COMPACT), !c.full) << c.version;
+                EXPECT_EQ(Visible(wnd, CBackupDlg::IDC_AVI), c.full) << c.version;
+                EXPECT_TRUE(Enabled(wnd, CBackupDlg::IDC_CALC_SIZE));
+                SetPeriodPicker(wnd, CBackupDlg::IDC_END_DATE, CBackupDlg::IDC_END_TIME,
+                                Local(2026, 3, 10, 8, 40, 50));
+                Click(wnd, CBackupDlg::IDC_CALC_SIZE);
+                return IDCANCEL;
+            });
+        const std::vector<const char*> titles(CBackupDlg::CAMERAS, "Camera");
+        dlg.SetCameraTitles(titles.data(), int(titles.size()));
+        dlg.SetRemoteSite(1);
+        EXPECT_EQ(dlg.RunModal(CBackupDlg::ALLOW_TIME | CBackupDlg::ALLOW_AVI), IDCANCEL);
+        EXPECT_EQ(m_boxes, std::vector<std::string>{c.box}) << c.version;
+    }
 }

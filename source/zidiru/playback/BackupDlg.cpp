@@ -5,6 +5,7 @@
 #include "afx/WinApp.h"
 #include "lang/LangManager.h"
 #include "playback/BackupConsole.h"
+#include "playback/CdWriteTool.h"
 #include "playback/ClientInfoFile.h"
 #include "protocol/SiteVersion.h"
 #include "qdb/QUtil.h"

@@ -3,6 +3,7 @@
 #include "playback/BackupDlg.h"
 #include "playback/BackupProgressDlg.h"
 #include "playback/BackupThread.h"
+#include "playback/CdWriteTool.h"
 #include "session/ServiceManager.h"
 #include "session/SessionPool.h"
 #include "session/WaitWithMessagePump.h"

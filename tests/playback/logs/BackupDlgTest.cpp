@@ -12,6 +12,7 @@
 #include "afx/PathDialog.h"
 #include "lang/LangManager.h"
 #include "playback/BackupConsole.h"
+#include "playback/BackupCompressors.h"
 #include "playback/BackupDlg.h"
 #include "playback/BackupProgressDlg.h"
 #include "playback/SelectMediaDlg.h"
@@ -263,6 +264,7 @@ TEST_F(BackupDlgTest, AviBackupOfFourCameras)
     g_pSiteContext = &site;
     CBackupDlg dlg(0, 0, &m_utc, &m_playTime, nullptr);
     std::string defaultFolder, defaultName;
+    std::vector<CBackupDlg::CompressorEntry> compressors;
     const std::string identity(CQUtil::SUIDToString(m_console.info.siteSUID));
     const INT_PTR result = Run(
         dlg, CBackupDlg::ALLOW_AVI,
@@ -278,8 +280,20 @@ TEST_F(BackupDlgTest, AviBackupOfFourCameras)
              EXPECT_TRUE(Visible(wnd, CBackupDlg::IDC_SELECT_MEDIA));
              EXPECT_FALSE(Visible(wnd, CBackupDlg::IDC_CALC_SIZE));
              EXPECT_EQ(ItemText(wnd, CBackupDlg::IDC_PATH), "Path : ");
+             // The system's compressors (FFmpeg's here): the last one listed is chosen at
+             // first; the operator takes the first.
+             compressors = d.GetCompressors();
+             for (const auto& c : compressors)
+                 EXPECT_TRUE(IsOfferedCompressor(c.szDescription)) << c.szDescription;
              EXPECT_EQ(ItemText(wnd, CBackupDlg::IDC_COMPRESSOR),
-                       Lang("_IDS_IMMEBACK_HAS_NO_COMP"));
+                       compressors.empty() ? Lang("_IDS_IMMEBACK_HAS_NO_COMP")
+                                           : std::string(compressors.back().szDescription));
+             if (!compressors.empty())
+             {
+                 Command(wnd, CBackupDlg::ID_COMPRESSOR_FIRST);
+                 EXPECT_EQ(ItemText(wnd, CBackupDlg::IDC_COMPRESSOR),
+                           std::string(compressors.front().szDescription));
+             }
              EXPECT_EQ(ItemText(wnd, CBackupDlg::IDC_CAMERA_FIRST + 3), "Camera 4");
              EXPECT_TRUE(Visible(wnd, CBackupDlg::IDC_CAMERA_PAGE)) << "a 32-camera site";
              EXPECT_FALSE(Enabled(wnd, IDOK));
@@ -342,11 +356,24 @@ TEST_F(BackupDlgTest, AviBackupOfFourCameras)
     const tagBACKUP_AVIOPTION avi = GetBackupAviOption(s);
     EXPECT_EQ(avi.nEnable, 1);
     EXPECT_EQ(avi.dwCameraMask, 0xFu);
-    EXPECT_EQ(avi.fccType, 0u) << "no compressor";
+    // The compressor's state stays here; the block that goes to sites holds no address of it.
     EXPECT_EQ(avi.dwStateRef, 0u);
-    EXPECT_EQ(avi.nStateSize, 0);
+    EXPECT_EQ(avi.nStateSize, int32_t(dlg.GetCompressorState().size()));
+    if (compressors.empty())
+    {
+        EXPECT_EQ(avi.fccType, 0u);
+        EXPECT_EQ(avi.fccHandler, 0u);
+        EXPECT_TRUE(dlg.GetCompressorState().empty());
+    }
+    else
+    {
+        EXPECT_EQ(avi.fccType, BACKUP_AVI_STREAM_VIDEO);
+        EXPECT_EQ(avi.fccHandler, compressors.front().fccHandler);
+        EXPECT_FALSE(dlg.GetCompressorState().empty());
+        EXPECT_EQ(std::string(avi.szDescription),
+                  std::string(compressors.front().szDescription).substr(0, 31));
+    }
     EXPECT_EQ(avi.nDivision, 10) << "the whole 10 minutes";
-    EXPECT_TRUE(dlg.GetCompressorState().empty());
     EXPECT_EQ(dlg.GetCaptionPattern(), "");
     EXPECT_EQ(dlg.GetCaptionFormat(), CBackupDlg::CAPTION_FORMAT_NONE);
     EXPECT_EQ(dlg.GetCaptionPlace(), 10);

@@ -1,5 +1,14 @@
 // The console's search mode with no site connected: a data set of each search source on a drive
 // of the station plays in the grid, each camera in its own tile, and leaving ends it.
+#include "playback/BackupDlg.h"
+#include "playback/BackupProgressDlg.h"
+#include "playback/BackupThread.h"
+#include "playback/SelectMediaDlg.h"
+#include "playback/StationBackupLink.h"
+#include "qdb/QUtil.h"
+#include "win/Path.h"
+#include "../playback/logs/DialogSteps.h"
+#include <deque>
 #include "live/DisplayManager.h"
 #include "live/VideoViewDlg.h"
 #include "image/WaterMark.h"
@@ -156,4 +165,94 @@ TEST_F(LocalSearchModeTest, SaveAndBackupOfStationHeldData)
     const std::string saved = ReadAll(m_home.root + "/drives/e/" + name.GetString());
     ASSERT_GT(saved.size(), CWaterMark::MARK_BYTES);
     EXPECT_EQ(saved.compare(0, 2, "\xFF\xD8"), 0) << "a JPEG file";
+}
+
+// Save over a played backup data set of cameras 1 to 4 backs the period up on the station: as
+// recorded data to drive D, then as AVI files of the four cameras in a folder chosen in Select
+// Media; the progress window follows each backup to its end.
+TEST_F(LocalSearchModeTest, SaveBacksThePlayedPeriodUpToAFolderAndToAviFiles)
+{
+    SimDataSetOptions options;
+    options.nCameras = 4;
+    options.nMonths = 1;
+    options.nDaysPerMonth = 1;
+    options.nSeconds = 4;
+    const std::string drive = m_home.root + "/drive";
+    const std::string kind = SimDataSetKinds()[0];
+    std::string error;
+    ASSERT_TRUE(WriteSimDataSet(kind, drive, options, &error)) << error;
+    const std::string folder = SimDataSetFolder(kind, drive);
+    CQIFManager site;
+    ASSERT_TRUE(site.ReadQIF((folder + "/qsinfo.qif").c_str(), 0));
+    ASSERT_TRUE(m_console.EnterLocalSearchMode(0, folder.c_str(),
+                                               site.GetSiteInformation()->siteSUID, site, 0xF,
+                                               CTime(2026, 9, 1, 10, 0, 0)));
+    ASSERT_TRUE(PumpUntil([&] { return m_console.GetPlayThread()->IsPossibleTimeChange(); }));
+    auto* link = dynamic_cast<CStationBackupLink*>(m_console.m_pBackupLink.get());
+    ASSERT_NE(link, nullptr);
+    const std::string driveD = win::DriveRoot('d');
+    std::filesystem::create_directories(driveD);
+    std::deque<Step> steps;
+    AnswerDialogsWithSteps(steps);
+    auto backUp = [&](const char* what)
+    {
+        m_console.SendMessage(WM_COMMAND, MAKEWPARAM(IDC_SAVE, BN_CLICKED), 0);
+        EXPECT_TRUE(steps.empty()) << what;
+        link->ShowBackupProgress();
+        EXPECT_TRUE(PumpUntil(
+            [&]
+            {
+                return !link->IsBackupProcess() &&
+                       ItemText(*link->GetProgressWindow(), CBackupProgressDlg::IDC_PERCENT) ==
+                           "100%";
+            }))
+            << what;
+        EXPECT_EQ(link->GetThread()->GetLastState(), BACKUP_STATE_DONE)
+            << what << ": " << link->GetThread()->GetLastError();
+    };
+
+    steps.push_back(
+        [&](CWnd& dlg) -> INT_PTR
+        {
+            EXPECT_EQ(dlg.IsDlgButtonChecked(CBackupDlg::IDC_TIME), UINT(BST_CHECKED));
+            SelectCombo(dlg, CBackupDlg::IDC_DRIVES, 1); // C:, then D:
+            Click(dlg, IDOK);
+            return IDCANCEL;
+        });
+    backUp("time backup");
+    const std::string copied =
+        driveD + "/Qdb/BACKUP/" +
+        std::string(CQUtil::SUIDToString(site.GetSiteInformation()->siteSUID));
+    EXPECT_TRUE(std::filesystem::exists(copied + "/qsinfo.qif")) << copied;
+
+    steps.push_back(
+        [&](CWnd& dlg) -> INT_PTR
+        {
+            dlg.CheckRadioButton(CBackupDlg::IDC_FLOPPY, CBackupDlg::IDC_AVI, CBackupDlg::IDC_AVI);
+            Click(dlg, CBackupDlg::IDC_AVI);
+            for (UINT box = 0; box < 4; ++box)
+            {
+                dlg.CheckDlgButton(CBackupDlg::IDC_CAMERA_FIRST + box, BST_CHECKED);
+                Click(dlg, CBackupDlg::IDC_CAMERA_FIRST + box);
+            }
+            Click(dlg, CBackupDlg::IDC_SELECT_MEDIA);
+            EXPECT_TRUE(Enabled(dlg, IDOK));
+            Click(dlg, IDOK);
+            return IDCANCEL;
+        });
+    steps.push_back(
+        [&](CWnd& select) -> INT_PTR
+        {
+            select.SetDlgItemText(CSelectMediaDlg::IDC_FOLDER, "d:\\avi");
+            select.SetDlgItemText(CSelectMediaDlg::IDC_FILE_NAME, "clip");
+            Click(select, IDOK);
+            return IDCANCEL;
+        });
+    backUp("AVI backup");
+    int avis = 0;
+    if (std::filesystem::exists(driveD + "/avi"))
+        for (const auto& entry : std::filesystem::directory_iterator(driveD + "/avi"))
+            avis += entry.path().extension() == ".avi" && entry.file_size() > 0;
+    EXPECT_GE(avis, 1);
+    AfxSetModalHook(nullptr);
 }

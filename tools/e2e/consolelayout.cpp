@@ -145,11 +145,6 @@ int main()
               p.m_ptSearchGrid.y + (k / 4) * p.m_rcSearchGridPitch.b, p.m_aCamera[k].cx,
               p.m_aCamera[k].cy);
     Print("select-date", p.m_rcSelectDate);
-    // Save and Print, after the two picture buttons of the same row.
-    Print("save", 0, p.m_aPictureButton[2].x, p.m_aPictureButton[2].y, p.m_szSaveButtons.x,
-          p.m_szSaveButtons.y);
-    Print("print", 0, p.m_aPictureButton[3].x, p.m_aPictureButton[3].y, p.m_szSaveButtons.x,
-          p.m_szSaveButtons.y);
     // The picture sliders' tracks, one thumb high.
     Print("brightness-track", 0, p.m_ptBrightnessTrack.x, p.m_ptBrightnessTrack.y,
           p.m_rcTrackExtent.a, p.m_szThumb.y);

@@ -8,6 +8,7 @@
 
 #include <QApplication>
 #include <QFileDialog>
+#include <QLineEdit>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -84,7 +85,16 @@ TEST(FileDialog, TheFrameworksDialogChoosesAFileAndKeepsTheCurrentFolder)
             filters = dialog.nameFilters();
             widgetDialog = dialog.testOption(QFileDialog::DontUseNativeDialog);
             dialog.setDirectory(maps.Path().string().c_str());
-            dialog.selectFile(bitmap.c_str());
+            // Typed into the name box, as the user does: selectFile leaves the box alone once it
+            // has the focus, which the shown dialog takes as soon as its window is active.
+            auto* name = dialog.findChild<QLineEdit*>("fileNameEdit");
+            if (!name)
+            {
+                ADD_FAILURE() << "the dialog has no file name box";
+                dialog.reject();
+                return;
+            }
+            name->setText(bitmap.c_str());
             static_cast<QDialog&>(dialog).accept(); // as the Open button does
         });
     CFileDialog open(TRUE, nullptr, nullptr, OFN_HIDEREADONLY | OFN_NOCHANGEDIR, kBitmapFilter);

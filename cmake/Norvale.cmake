@@ -94,29 +94,131 @@ function(norvale_library target)
     endif()
     target_include_directories(${target} PUBLIC ${A_INCLUDE})
     target_link_libraries(${target} PUBLIC ${A_DEPS} PRIVATE ${A_PRIVATE_DEPS})
+    norvale_library_compile(${target})
 endfunction()
 
-# How test programs compile (their own code; the libraries they test keep the build's flags).
-# Unoptimised: a test file compiles in half the time, and what it runs is the libraries' code.
-# GoogleTest's headers cost a second of every test file's compile: without a compiler launcher
-# (ccache caches no compile that takes a precompiled header unless told to) every test program
-# takes them from one header precompiled for all, tests/support/TestPch.cpp's. Every test
-# program compiles position-independent, as the Qt programs must, so the one header fits all
-# (a header that does not fit stops the compile: -Winvalid-pch with warnings as errors).
-if(CMAKE_CXX_COMPILER_LAUNCHER)
+# Precompiled headers. The standard library's headers (and Qt's, where a target uses it) are
+# half of a typical compile: without a compiler launcher (ccache caches no compile that takes a
+# precompiled header unless told to) every test program, and in unoptimised builds every library,
+# takes them precompiled, from one header per kind of target (library or test code, with or
+# without Qt; cmake/pch/, and GoogleTest's for the tests). Each kind compiles alike
+# (position-independent, the same optimisation), so one header fits all of it; a header that does
+# not fit stops the compile (-Winvalid-pch with warnings as errors), and GCC takes it only where
+# the macros it was made with are defined: Qt's come with Qt6::Widgets, so only targets that use
+# Qt's widgets get the Qt one. Other compilers (the fuzz build's clang) go without.
+if(CMAKE_CXX_COMPILER_LAUNCHER OR NOT CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
     set(norvale_pch_default OFF)
 else()
     set(norvale_pch_default ON)
 endif()
-option(NORVALE_TEST_PCH "Test programs share a precompiled GoogleTest header" ${norvale_pch_default})
-function(norvale_test_compile target)
-    target_compile_options(${target} PRIVATE -O0)
-    if(NOT NORVALE_TEST_PCH)
+option(NORVALE_PCH "Libraries and test programs share precompiled standard, Qt and GoogleTest headers"
+       ${norvale_pch_default})
+set(NORVALE_PCH_DIR ${CMAKE_CURRENT_LIST_DIR}/pch)
+
+# Sets <out> to TRUE when what <dep> passes on to its users (directly or through what it links)
+# has <what>: QT, Qt's widget headers (Qt6::Widgets or a Qt module built on it), or OPTIONS,
+# compile options of a package's own (SDL's -D_REENTRANT), which a precompiled header made without
+# them may not fit.
+set(norvale_qt_widgets "^Qt6::(Widgets|PrintSupport|OpenGLWidgets)$")
+function(norvale_passes out dep what)
+    get_property(known GLOBAL PROPERTY norvale_passes_${what}_${dep} SET)
+    if(NOT known)
+        set(found FALSE)
+        get_target_property(imported ${dep} IMPORTED)
+        if(NOT imported)
+            get_target_property(options ${dep} INTERFACE_COMPILE_OPTIONS)
+            if(what STREQUAL "OPTIONS" AND options)
+                set(found TRUE)
+            endif()
+            get_target_property(passed ${dep} INTERFACE_LINK_LIBRARIES)
+            foreach(next IN LISTS passed)
+                if(found)
+                    break()
+                elseif(what STREQUAL "QT" AND next MATCHES "${norvale_qt_widgets}")
+                    set(found TRUE)
+                elseif(TARGET ${next})
+                    norvale_passes(found ${next} ${what})
+                endif()
+            endforeach()
+        endif()
+        set_property(GLOBAL PROPERTY norvale_passes_${what}_${dep} ${found})
+    endif()
+    get_property(result GLOBAL PROPERTY norvale_passes_${what}_${dep})
+    set(${out} ${result} PARENT_SCOPE)
+endfunction()
+# Sets <out> to TRUE when <target> compiles with <what> (see norvale_passes) from what it links.
+function(norvale_gets out target what)
+    get_target_property(links ${target} LINK_LIBRARIES)
+    foreach(dep IN LISTS links)
+        if(what STREQUAL "QT" AND dep MATCHES "${norvale_qt_widgets}")
+            set(${out} TRUE PARENT_SCOPE)
+            return()
+        elseif(TARGET ${dep})
+            norvale_passes(found ${dep} ${what})
+            if(found)
+                set(${out} TRUE PARENT_SCOPE)
+                return()
+            endif()
+        endif()
+    endforeach()
+    set(${out} FALSE PARENT_SCOPE)
+endfunction()
+
+# Gives <target> the precompiled header of its kind: <donor> without Qt, <donor>_qt with it;
+# none to a target compiled with a package's own options.
+function(norvale_use_pch target donor)
+    if(NOT NORVALE_PCH OR target MATCHES "^${donor}(_qt)?$")
         return()
     endif()
-    target_compile_options(${target} PRIVATE -fPIC)
-    if(NOT target STREQUAL "norvale_test_pch")
-        target_precompile_headers(${target} REUSE_FROM norvale_test_pch)
+    norvale_gets(options ${target} OPTIONS)
+    if(options)
+        return()
+    endif()
+    norvale_gets(qt ${target} QT)
+    if(qt AND TARGET ${donor}_qt)
+        target_precompile_headers(${target} REUSE_FROM ${donor}_qt)
+    else()
+        target_precompile_headers(${target} REUSE_FROM ${donor})
+    endif()
+endfunction()
+
+# The libraries' precompiled headers (see norvale_library); made once, here. Only in unoptimised
+# builds (the address-sanitizer build): optimising, g++ 12 finds false faults inside standard
+# headers taken from a precompiled header (-Warray-bounds in std::string) that it does not find
+# when they are parsed, and warnings are errors. Test programs compile unoptimised in every build.
+if(NORVALE_PCH AND CMAKE_BUILD_TYPE STREQUAL "Debug")
+    set(norvale_library_pch ON)
+else()
+    set(norvale_library_pch OFF)
+endif()
+function(norvale_library_compile target)
+    if(norvale_library_pch)
+        norvale_use_pch(${target} norvale_pch)
+    endif()
+endfunction()
+if(NORVALE_PCH)
+    # Here, so that its targets are known in every folder.
+    find_package(Qt6 QUIET COMPONENTS Widgets)
+endif()
+if(norvale_library_pch)
+    add_library(norvale_pch STATIC ${NORVALE_PCH_DIR}/Pch.cpp)
+    target_precompile_headers(norvale_pch PRIVATE ${NORVALE_PCH_DIR}/Std.h)
+    if(TARGET Qt6::Widgets)
+        add_library(norvale_pch_qt STATIC ${NORVALE_PCH_DIR}/Pch.cpp)
+        target_link_libraries(norvale_pch_qt PRIVATE Qt6::Widgets)
+        target_precompile_headers(norvale_pch_qt PRIVATE ${NORVALE_PCH_DIR}/Std.h ${NORVALE_PCH_DIR}/Qt.h)
+    endif()
+endif()
+
+# How test programs compile (their own code; the libraries they test keep the build's flags).
+# Unoptimised: a test file compiles in half the time, and what it runs is the libraries' code.
+# Position-independent, as the Qt programs must, so one precompiled header fits every test
+# program: tests/CMakeLists.txt makes it, with GoogleTest's headers besides.
+function(norvale_test_compile target)
+    target_compile_options(${target} PRIVATE -O0)
+    if(NORVALE_PCH)
+        target_compile_options(${target} PRIVATE -fPIC)
+        norvale_use_pch(${target} norvale_test_pch)
     endif()
 endfunction()
 

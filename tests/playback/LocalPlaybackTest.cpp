@@ -437,11 +437,12 @@ TEST_F(LocalPlayback, EachCamerasPicturesReachItsTileOfTheVideoView)
                    ReadSimStamp(picture.data(), size.cx, size.cy, &dwCamera, &dwShown) &&
                    dwCamera == DWORD(nTile) && dwShown == dwFrame;
         };
+        // The play thread counts a picture after it reaches its tile: the count is awaited too.
         EXPECT_TRUE(WaitUntil(
             [&]
             {
                 QCoreApplication::processEvents();
-                return tileShows(0, 9) && tileShows(1, 9);
+                return tileShows(0, 9) && tileShows(1, 9) && console.m_nShown.load() >= 20;
             }));
         EXPECT_GE(console.m_nShown.load(), 20);
         thread.Exit();

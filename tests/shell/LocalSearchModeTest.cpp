@@ -68,6 +68,22 @@ protected:
                dwCamera == DWORD(nCamera) && dwShown == dwFrame;
     }
 
+    // Writes a generated data set of the source type's kind onto the test's drive and enters
+    // search mode over it with the cameras of the mask; its site information in `site`.
+    void EnterDataSet(int nType, const SimDataSetOptions& options, DWORD dwCameras,
+                      CQIFManager& site)
+    {
+        const std::string kind = SimDataSetKinds()[size_t(nType)];
+        std::string error;
+        EXPECT_TRUE(WriteSimDataSet(kind, Drive(), options, &error)) << error;
+        const std::string folder = SimDataSetFolder(kind, Drive());
+        EXPECT_TRUE(site.ReadQIF((folder + "/qsinfo.qif").c_str(), 0));
+        EXPECT_TRUE(m_console.EnterLocalSearchMode(nType, folder.c_str(),
+                                                   site.GetSiteInformation()->siteSUID, site,
+                                                   dwCameras, CTime(2026, 9, 1, 10, 0, 0)));
+    }
+    std::string Drive() const { return m_home.root + "/drive"; }
+
     TempHome m_home;
     CMainSkinDlg m_console;
 };
@@ -79,20 +95,12 @@ TEST_F(LocalSearchModeTest, ADataSetOfEachSourcePlaysInTheGrid)
     options.nMonths = 1;
     options.nDaysPerMonth = 1;
     options.nSeconds = 2;
-    const std::string drive = m_home.root + "/drive";
     const int kinds[] = {1003, 1004, 1002, 1006}; // the play data's kind per source type
     for (int nType = 0; nType < 4; ++nType)
     {
-        const std::string kind = SimDataSetKinds()[size_t(nType)];
-        SCOPED_TRACE(kind);
-        std::string error;
-        ASSERT_TRUE(WriteSimDataSet(kind, drive, options, &error)) << error;
-        const std::string folder = SimDataSetFolder(kind, drive);
+        SCOPED_TRACE(SimDataSetKinds()[size_t(nType)]);
         CQIFManager site;
-        ASSERT_TRUE(site.ReadQIF((folder + "/qsinfo.qif").c_str(), 0));
-        ASSERT_TRUE(m_console.EnterLocalSearchMode(nType, folder.c_str(),
-                                                   site.GetSiteInformation()->siteSUID, site, 0x3,
-                                                   CTime(2026, 9, 1, 10, 0, 0)));
+        EnterDataSet(nType, options, 0x3, site);
         ASSERT_NE(m_console.GetPlayThread(), nullptr);
         EXPECT_EQ(m_console.GetPlayThread()->GetCurrentPlayDataInfo().nSourceKind, kinds[nType]);
         ASSERT_TRUE(PumpUntil([&] { return m_console.GetPlayThread()->IsPossibleTimeChange(); }));
@@ -104,7 +112,7 @@ TEST_F(LocalSearchModeTest, ADataSetOfEachSourcePlaysInTheGrid)
     }
     // A folder without a data set enters nothing.
     CQIFManager none;
-    EXPECT_FALSE(m_console.EnterLocalSearchMode(0, (drive + "/none").c_str(), GUID{}, none, 0x1,
+    EXPECT_FALSE(m_console.EnterLocalSearchMode(0, (Drive() + "/none").c_str(), GUID{}, none, 0x1,
                                                 CTime(2026, 9, 1, 10, 0, 0)));
     EXPECT_EQ(m_console.GetPlayThread(), nullptr);
 }
@@ -117,16 +125,9 @@ TEST_F(LocalSearchModeTest, SaveAndBackupOfStationHeldData)
     options.nMonths = 1;
     options.nDaysPerMonth = 1;
     options.nSeconds = 2;
-    const std::string drive = m_home.root + "/drive";
-    const std::string kind = SimDataSetKinds()[0];
-    std::string error;
-    ASSERT_TRUE(WriteSimDataSet(kind, drive, options, &error)) << error;
-    const std::string folder = SimDataSetFolder(kind, drive);
     CQIFManager site;
-    ASSERT_TRUE(site.ReadQIF((folder + "/qsinfo.qif").c_str(), 0));
-    ASSERT_TRUE(m_console.EnterLocalSearchMode(0, folder.c_str(),
-                                               site.GetSiteInformation()->siteSUID, site, 0x3,
-                                               CTime(2026, 9, 1, 10, 0, 0)));
+    EnterDataSet(0, options, 0x3, site);
+    ASSERT_TRUE(m_console.m_bSearchMode);
     auto owned = std::make_unique<FakeBackupLink>();
     FakeBackupLink* link = owned.get();
     m_console.m_pBackupLink = std::move(owned);
@@ -177,16 +178,9 @@ TEST_F(LocalSearchModeTest, SaveBacksThePlayedPeriodUpToAFolderAndToAviFiles)
     options.nMonths = 1;
     options.nDaysPerMonth = 1;
     options.nSeconds = 4;
-    const std::string drive = m_home.root + "/drive";
-    const std::string kind = SimDataSetKinds()[0];
-    std::string error;
-    ASSERT_TRUE(WriteSimDataSet(kind, drive, options, &error)) << error;
-    const std::string folder = SimDataSetFolder(kind, drive);
     CQIFManager site;
-    ASSERT_TRUE(site.ReadQIF((folder + "/qsinfo.qif").c_str(), 0));
-    ASSERT_TRUE(m_console.EnterLocalSearchMode(0, folder.c_str(),
-                                               site.GetSiteInformation()->siteSUID, site, 0xF,
-                                               CTime(2026, 9, 1, 10, 0, 0)));
+    EnterDataSet(0, options, 0xF, site);
+    ASSERT_TRUE(m_console.m_bSearchMode);
     ASSERT_TRUE(PumpUntil([&] { return m_console.GetPlayThread()->IsPossibleTimeChange(); }));
     auto* link = dynamic_cast<CStationBackupLink*>(m_console.m_pBackupLink.get());
     ASSERT_NE(link, nullptr);

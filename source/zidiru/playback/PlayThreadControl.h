@@ -6,6 +6,17 @@
 #include "live/PlayControl.h"
 #include "playengine/QThreadPlay.h"
 
+// Read modes a play step asks its source for, remote or local alike: the next frame forward or
+// backward, or a seek forward or backward from a time (the sources' move bits with the engine's
+// read marks).
+namespace playread
+{
+constexpr DWORD kNextForward = 0x420000;
+constexpr DWORD kNextBackward = 0x440000;
+constexpr DWORD kSeekForward = 0xE30000;
+constexpr DWORD kSeekBackward = 0xE50000;
+} // namespace playread
+
 class CPlayThreadControl : public CQThreadPlay, public CPlayControl
 {
 public:

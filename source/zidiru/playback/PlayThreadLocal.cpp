@@ -12,11 +12,7 @@ namespace
 {
 using RC = CReadController2;
 
-// Read modes (the read controller's bits with the engine's read marks).
-constexpr DWORD kNextForward = 0x420000;
-constexpr DWORD kNextBackward = 0x440000;
-constexpr DWORD kSeekForward = 0xE30000;
-constexpr DWORD kSeekBackward = 0xE50000;
+using namespace playread;
 constexpr DWORD kKeysOnly = RC::READ_KEY_ONLY;
 // Search source types.
 constexpr int kSourceBackup = 0;

@@ -21,11 +21,7 @@ namespace
 {
 using Store = CRCZidiruRemoteSearch2;
 
-// Read modes (the store's move modes with the site's seek bits).
-constexpr DWORD kNextForward = 0x420000;
-constexpr DWORD kNextBackward = 0x440000;
-constexpr DWORD kSeekForward = 0xE30000;
-constexpr DWORD kSeekBackward = 0xE50000;
+using namespace playread;
 constexpr DWORD kDayEnd = 0x650000;
 constexpr DWORD kSeek = Store::MOVE_AT_ID;
 // Bits a move drops once it ran: the start it was told.

@@ -210,6 +210,9 @@ TEST_F(AnimateCtrl, WithoutFFmpegOnlyUncompressedClipsOpen)
             const bool made = a.Create(WS_VISIBLE, CRect(0, 0, 40, 40), &parent, kId);
             const bool plain = a.Open(clip.c_str()) && a.Seek(3);
             const bool refused = !a.Open(png.c_str()) && !a.Open(png.c_str()) && !a.Seek(0);
+            // The child made its own folder and exit skips the fixture's end: remove it here.
+            std::error_code ec;
+            std::filesystem::remove_all(dir, ec);
             std::exit(made && plain && refused ? 0 : 1);
         },
         ::testing::ExitedWithCode(0), "animation clips are not shown: FFmpeg cannot be loaded");

@@ -30,20 +30,35 @@ namespace
 {
 const char kPortKey[] = "SOFTWARE\\DAZ4\\PORT\\";
 
-// Each run keeps its registry in a folder of its own.
+// Each run keeps its registry in a folder of its own. The tests' own temporary folders are made
+// inside it too: a test whose program ends in a child process (the console's end exits) never
+// removes what the child made, and the run's folder takes it all away at the end.
 class StationEnvironment : public ::testing::Environment
 {
 public:
     void SetUp() override
     {
+        const char* tmp = getenv("TMPDIR");
+        m_savedTmp = tmp ? std::optional<std::string>(tmp) : std::nullopt;
         m_folder.emplace("norvale-shell");
         setenv("NORVALE_HOME", m_folder->String().c_str(), 1);
+        const std::string inner = *m_folder / "tmp";
+        ASSERT_TRUE(std::filesystem::create_directory(inner));
+        setenv("TMPDIR", inner.c_str(), 1);
         ASSERT_TRUE(win::EnterStationRoot());
     }
-    void TearDown() override { m_folder.reset(); }
+    void TearDown() override
+    {
+        if (m_savedTmp)
+            setenv("TMPDIR", m_savedTmp->c_str(), 1);
+        else
+            unsetenv("TMPDIR");
+        m_folder.reset();
+    }
 
 private:
     std::optional<TempFolder> m_folder;
+    std::optional<std::string> m_savedTmp;
 };
 const auto* const g_env = ::testing::AddGlobalTestEnvironment(new StationEnvironment);
 

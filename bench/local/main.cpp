@@ -14,7 +14,7 @@
 //   av_offset_ms_mean, _p95, _max  the sound heard against each picture's time when shown (the
 //                                 mean with its sign, sound ahead positive; p95 and max of its
 //                                 size)
-// Usage: bench_local [sound seconds]
+// Usage: [TMPDIR=folder] bench_local [sound seconds]
 #include "DecodeBench.h"
 #include "PlaybackConsoleStub.h"
 #include "DisplayPlaybackConsole.h"
@@ -328,7 +328,7 @@ SoundFigures Sound(const std::string& folder, const CQIFManager& site, LONG day,
 int main(int argc, char** argv)
 {
     const int nSoundSeconds = argc > 1 ? std::max(5, atoi(argv[1])) : 20;
-    TempFolder home("norvale-bench-local");
+    TempFolder home("norvale-bench-local"); // much data: TMPDIR may place it elsewhere
     setenv("NORVALE_HOME", (home.Path() / "station").c_str(), 1);
     fs::create_directories(home.Path() / "station");
     fs::current_path(home.Path() / "station");
@@ -369,7 +369,7 @@ int main(int argc, char** argv)
     const std::vector<fs::path> sets = WriteScanSets(home.Path() / "scan");
     ScanSetsMs(sets, 1); // the first read of the files after writing them is not the scan's
     printf("scan_ms_one_thread: %.1f\n", ScanSetsMs(sets, 1));
-    printf("scan_ms: %.1f\n", ScanSetsMs(sets, CSearchDataSetScan::SCAN_READERS));
+    printf("scan_ms: %.1f\n", ScanSetsMs(sets, CSearchDataSetScan::ScanReaders()));
 
     const SoundFigures sound = Sound(folder, site, day, long(nSoundSeconds) * options.nFps);
     printf("underruns_per_minute: %.2f\n", sound.dUnderrunsPerMinute);

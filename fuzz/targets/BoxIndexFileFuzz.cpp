@@ -1,7 +1,7 @@
 // A local data set's index box file (".bix", either form) and its data file (".qbx"), as a
-// backup, a removable disk or the station's stored pictures leave them: the box list, the record
-// readers and the read controller's moves over them. The input is the index file's length (4
-// bytes, little-endian), the index file, then the data file.
+// backup, a removable disk or the station's stored pictures leave them: the box list and its
+// recorded ends, the record readers and the read controller's moves over them. The input is the
+// index file's length (4 bytes, little-endian), the index file, then the data file.
 #include "FuzzSeeds.h"
 #include "FuzzSupport.h"
 #include "qdb/BoxFileList.h"
@@ -93,6 +93,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (list.Load(Folder().c_str()))
         for (int i = 0; i < list.GetCount(); ++i)
             ReadRecords(list.GetAt(i));
+    CQIFManager site;
+    site.ReadQIF((Folder() + "/qsinfo.qif").c_str(), 0);
+    tagBOXFILEENTRY first{}, last{};
+    CBoxFileList::FindRecordedEnds(Folder().c_str(), &site, &first, &last);
     Play();
     return 0;
 }

@@ -14,14 +14,14 @@ class CBoxFileIo
 public:
     // A Linux path.
     explicit CBoxFileIo(const char* pszPath) : CBoxFileIo(AT_FDCWD, pszPath) {}
-    // A name in an open folder (a scan opens thousands: no path is looked up again).
-    CBoxFileIo(int nFolderFd, const char* pszName)
-        : m_fd(::openat(nFolderFd, pszName, O_RDONLY | O_CLOEXEC))
+    // A name in an open folder (a scan opens thousands: no path is looked up again). A file
+    // other than a regular one is not open. bRegular: the folder listing already told it is a
+    // regular file, so its size is asked only when needed.
+    CBoxFileIo(int nFolderFd, const char* pszName, bool bRegular = false)
+        // Never blocks: a pipe named as a box file would stall the opener until written.
+        : m_fd(::openat(nFolderFd, pszName, O_RDONLY | O_CLOEXEC | O_NONBLOCK))
     {
-        struct stat st;
-        if (m_fd >= 0 && fstat(m_fd, &st) == 0 && S_ISREG(st.st_mode))
-            m_nSize = uint64_t(st.st_size);
-        else if (m_fd >= 0)
+        if (m_fd >= 0 && !bRegular && !StatSize())
         {
             ::close(m_fd);
             m_fd = -1;
@@ -36,8 +36,14 @@ public:
     CBoxFileIo& operator=(const CBoxFileIo&) = delete;
 
     bool IsOpen() const { return m_fd >= 0; }
-    uint64_t GetSize() const { return m_nSize; }
-    bool HasBytes(uint64_t n) const { return m_nSize >= n; }
+    // The size when first asked (or at open).
+    uint64_t GetSize() const
+    {
+        if (!m_bSized)
+            StatSize();
+        return m_nSize;
+    }
+    bool HasBytes(uint64_t n) const { return GetSize() >= n; }
     // The bytes read, fewer at the end of the file or on an error.
     size_t ReadSome(void* pData, size_t nLength, uint64_t nOffset) const
     {
@@ -61,13 +67,26 @@ public:
     // damaged count never asks for more than the file has.
     LONG BoundCount(size_t nHeader, size_t nRecord, LONG nCount) const
     {
-        if (nCount < 1 || m_nSize <= nHeader)
+        const uint64_t nSize = GetSize();
+        if (nCount < 1 || nSize <= nHeader)
             return nCount < 1 ? nCount : 0;
-        const uint64_t nFits = (m_nSize - nHeader) / nRecord;
+        const uint64_t nFits = (nSize - nHeader) / nRecord;
         return nFits < uint64_t(nCount) ? LONG(nFits) : nCount;
     }
 
 private:
+    // Takes the size of a regular file; false (size 0) for anything else.
+    bool StatSize() const
+    {
+        struct stat st;
+        m_bSized = true;
+        if (m_fd < 0 || fstat(m_fd, &st) != 0 || !S_ISREG(st.st_mode))
+            return false;
+        m_nSize = uint64_t(st.st_size);
+        return true;
+    }
+
     int m_fd;
-    uint64_t m_nSize = 0;
+    mutable uint64_t m_nSize = 0;
+    mutable bool m_bSized = false;
 };

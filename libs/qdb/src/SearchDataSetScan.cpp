@@ -8,6 +8,7 @@
 #include <cctype>
 #include <cstdio>
 #include <cstring>
+#include <sched.h>
 #include <thread>
 #include <vector>
 
@@ -67,30 +68,6 @@ int FindTimesIn(const tagBOXFILEENTRY* pEntry, TimeOf timeOf, CQTime* pFirst, CQ
     if (pLast && FindInUse(index, true, timeOf, pLast))
         found |= CSearchDataSetScan::FOUND_LAST;
     return found;
-}
-
-// Box headers are trusted: the first and last boxes that hold records give the period.
-bool UsableBox(const tagBOXFILEENTRY* entry)
-{
-    return entry && entry->nSortValue >= 0 && entry->nRecordCount > 0;
-}
-
-void FindTrustedPeriod(const CBoxFileList& boxes, CQTime* pFirst, bool* pbFirst, CQTime* pLast,
-                       bool* pbLast)
-{
-    const int count = boxes.GetCount();
-    for (int i = 0; i < count && !*pbFirst; ++i)
-        if (const tagBOXFILEENTRY* entry = boxes.GetAt(i); UsableBox(entry))
-        {
-            *pFirst = entry->first;
-            *pbFirst = true;
-        }
-    for (int i = count - 1; i >= 0 && !*pbLast; --i)
-        if (const tagBOXFILEENTRY* entry = boxes.GetAt(i); UsableBox(entry))
-        {
-            *pLast = entry->last;
-            *pbLast = true;
-        }
 }
 
 // Data kept from remote searches may hold boxes whose records are not in use yet: the records
@@ -160,7 +137,8 @@ void CSearchDataSetScan::ScanSourceFolder(LPCSTR pszSourceFolder, int nSourceTyp
         for (size_t i = next++; i < names.size(); i = next++)
             found[i] = ReadDataSet(pszSourceFolder, names[i].c_str(), nSourceType);
     };
-    const size_t nThreads = std::min<size_t>(size_t(std::max(nReaders, 1)), names.size());
+    const size_t nThreads =
+        std::min<size_t>(size_t(nReaders > 0 ? nReaders : ScanReaders()), names.size());
     std::vector<std::thread> threads;
     for (size_t t = 1; t < nThreads; ++t)
         threads.emplace_back(reader);
@@ -170,6 +148,15 @@ void CSearchDataSetScan::ScanSourceFolder(LPCSTR pszSourceFolder, int nSourceTyp
     for (auto& dataSet : found)
         if (dataSet)
             dataSets.push_back(std::move(dataSet));
+}
+
+int CSearchDataSetScan::ScanReaders()
+{
+    cpu_set_t allowed;
+    const int nProcessors = sched_getaffinity(0, sizeof allowed, &allowed) == 0
+                                ? CPU_COUNT(&allowed)
+                                : int(std::thread::hardware_concurrency());
+    return std::clamp(nProcessors, int(MIN_SCAN_READERS), int(MAX_SCAN_READERS));
 }
 
 std::unique_ptr<tagSEARCHDATASET> CSearchDataSetScan::ReadDataSet(LPCSTR pszSourceFolder,
@@ -197,15 +184,27 @@ BOOL CSearchDataSetScan::FindDataSetPeriod(LPCSTR pszFolder, int nSourceType,
                                            const CQIFManager& site, SYSTEMTIME* pstFirst,
                                            SYSTEMTIME* pstLast)
 {
-    CBoxFileList boxes;
-    if (!pszFolder || !boxes.Load(pszFolder))
+    if (!pszFolder)
         return FALSE;
     CQTime first, last;
     bool bFirst = false, bLast = false;
     if (nSourceType == SST_SITE_SEARCH_DATA)
+    {
+        CBoxFileList boxes;
+        if (!boxes.Load(pszFolder))
+            return FALSE;
         FindRecordPeriod(boxes, site, &first, &bFirst, &last, &bLast);
+    }
     else
-        FindTrustedPeriod(boxes, &first, &bFirst, &last, &bLast);
+    {
+        // Box headers are trusted: the first and last boxes that hold records give the period.
+        tagBOXFILEENTRY firstBox{}, lastBox{};
+        if (!CBoxFileList::FindRecordedEnds(pszFolder, &site, &firstBox, &lastBox))
+            return FALSE;
+        first = firstBox.first;
+        last = lastBox.last;
+        bFirst = bLast = true;
+    }
     if (!bFirst && !bLast)
         return FALSE;
     const TIME_ZONE_INFORMATION& zone = site.GetTimeZoneInfo();

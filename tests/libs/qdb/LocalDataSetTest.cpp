@@ -19,6 +19,7 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
 
@@ -213,6 +214,111 @@ TEST(BoxFileList, ListsAtMost32768OfAFolderOf40000Boxes)
     CBoxFileList list;
     ASSERT_TRUE(list.Load(folder.String().c_str()));
     EXPECT_EQ(list.GetCount(), CBoxFileList::MAX_ENTRIES);
+}
+
+namespace
+{
+// A box of the newer form whose records are seconds s0..s1-1 of kDay (in use); its header
+// counts nCount records (the records written when negative).
+void WriteBox60(const std::string& path, LONG nSort, int s0, int s1, LONG nCount = -1)
+{
+    const int nRecords = s1 - s0;
+    auto header =
+        HeaderOf<tagBIX_HEADER60>(QBIX_VERSION_60, nSort, nCount < 0 ? LONG(nRecords) : nCount);
+    std::vector<BYTE> bytes(sizeof header + size_t(nRecords) * sizeof(tagBIX_RECORD60));
+    memcpy(bytes.data(), &header, sizeof header);
+    for (int i = 0; i < nRecords; ++i)
+    {
+        tagBIX_RECORD60 r{};
+        r.id = QMakeFrameId(0, kDay, DWORD(s0 + i) * kSec);
+        r.dwInUse = 1;
+        memcpy(bytes.data() + sizeof header + size_t(i) * sizeof r, &r, sizeof r);
+    }
+    WriteFile(path, bytes.data(), bytes.size());
+}
+
+// What Load and a look from either end give: the first and last boxes holding records.
+bool LoadedEnds(const std::string& folder, tagBOXFILEENTRY* pFirst, tagBOXFILEENTRY* pLast)
+{
+    CBoxFileList list;
+    if (!list.Load(folder.c_str()))
+        return false;
+    std::vector<const tagBOXFILEENTRY*> recorded;
+    for (const tagBOXFILEENTRY* p : Entries(list))
+        if (p->nSortValue >= 0 && p->nRecordCount > 0)
+            recorded.push_back(p);
+    if (recorded.empty())
+        return false;
+    *pFirst = *recorded.front();
+    *pLast = *recorded.back();
+    return true;
+}
+} // namespace
+
+TEST(BoxFileList, RecordedEndsAreThoseOfTheSortedListReadingOnlyTheirBoxesWhole)
+{
+    TempFolder folder("bix-ends");
+    const auto box = [&](const char* name) { return folder / name; };
+    // A recorder's ring of boxes: names and sort values disagree once it wrapped.
+    WriteBox60(box("00000001.bix"), 30, 300, 310);
+    WriteBox60(box("00000002.bix"), 31, 310, 312);
+    WriteBox60(box("00000003.bix"), 10, 100, 105);
+    WriteBox60(box("00000004.bix"), 11, 110, 120);
+    // Around and between them boxes that hold no records or are damaged: not in use, empty,
+    // counting records the file lacks, cut in the header, of an unknown form, a folder and a
+    // pipe named as boxes.
+    WriteBox60(box("00000000.bix"), -1, 1, 50);
+    WriteBox60(box("00000005.bix"), 5, 0, 0);
+    WriteBox60(box("00000006.bix"), 40, 0, 0, 9);
+    WriteBox60(box("00000007.bix"), 50, 0, 0);
+    fs::resize_file(box("00000007.bix"), 600);
+    const auto unknown = HeaderOf<tagBIX_HEADER60>(0x400, 2, 1);
+    WriteFile(box("00000008.bix"), &unknown, sizeof unknown);
+    fs::create_directory(box("00000009.bix"));
+    ASSERT_EQ(mkfifo(box("0000000A.bix").c_str(), 0600), 0);
+
+    tagBOXFILEENTRY first{}, last{}, loadedFirst{}, loadedLast{};
+    ASSERT_TRUE(CBoxFileList::FindRecordedEnds(folder.String().c_str(), nullptr, &first, &last));
+    EXPECT_EQ(GetLastError(), 0u);
+    ASSERT_TRUE(LoadedEnds(folder.String(), &loadedFirst, &loadedLast));
+    EXPECT_EQ(Name(&first), "00000003");
+    EXPECT_EQ(first.first, CQTime(kDay, 100 * kSec));
+    EXPECT_EQ(Name(&last), "00000002");
+    EXPECT_EQ(last.last, CQTime(kDay, 311 * kSec));
+    for (const auto& [pFound, pLoaded] : {std::pair{&first, &loadedFirst}, {&last, &loadedLast}})
+    {
+        EXPECT_STREQ(pFound->szPath, pLoaded->szPath);
+        EXPECT_EQ(pFound->nVersion, pLoaded->nVersion);
+        EXPECT_EQ(pFound->nSortValue, pLoaded->nSortValue);
+        EXPECT_EQ(pFound->nRecordCount, pLoaded->nRecordCount);
+        EXPECT_EQ(pFound->first, pLoaded->first);
+        EXPECT_EQ(pFound->last, pLoaded->last);
+    }
+
+    // One box alone is both ends; none holding records, no box or no folder is an error.
+    for (const char* name : {"00000001.bix", "00000002.bix", "00000003.bix", "00000004.bix"})
+        fs::remove(box(name));
+    WriteBox60(box("00000004.bix"), 11, 110, 120);
+    ASSERT_TRUE(CBoxFileList::FindRecordedEnds(folder.String().c_str(), nullptr, &first, &last));
+    EXPECT_EQ(first.first, CQTime(kDay, 110 * kSec));
+    EXPECT_EQ(last.last, CQTime(kDay, 119 * kSec));
+    fs::remove(box("00000004.bix"));
+    TempFolder empty("bix-ends-empty");
+    const std::string noRecords = folder.String(), none = empty.String();
+    const std::string missing = folder / "missing";
+    const struct
+    {
+        const char* pszFolder;
+        DWORD dwError;
+    } failures[] = {{noRecords.c_str(), CBoxFileList::ERROR_NO_BOX_FILES},
+                    {none.c_str(), CBoxFileList::ERROR_NO_BOX_FILES},
+                    {missing.c_str(), ERROR_PATH_NOT_FOUND},
+                    {nullptr, ERROR_INVALID_PARAMETER}};
+    for (const auto& f : failures)
+    {
+        EXPECT_FALSE(CBoxFileList::FindRecordedEnds(f.pszFolder, nullptr, &first, &last));
+        EXPECT_EQ(GetLastError(), f.dwError) << (f.pszFolder ? f.pszFolder : "null");
+    }
 }
 
 TEST(BoxIndexFile, ReadsTheRecordsTheFileHolds)

@@ -43,6 +43,14 @@ public:
     // Null outside 0..GetCount()-1.
     const tagBOXFILEENTRY* GetAt(int nIndex) const;
 
+    // The entries Load would give first and last among the boxes that hold records (sort value
+    // not negative, record count above 0), each as ReadEntry reads it; of the other boxes only
+    // the first bytes are read (a drive's scan reads thousands of folders). pSiteInfo: the
+    // folder's own site information, null when it has none. FALSE with the last error as Load,
+    // ERROR_NO_BOX_FILES also when no box holds records.
+    static BOOL FindRecordedEnds(LPCSTR pszFolder, const CQIFManager* pSiteInfo,
+                                 tagBOXFILEENTRY* pFirst, tagBOXFILEENTRY* pLast);
+
     // Reads one box file's header into an entry (its path, times, count and form): 0, or
     // ERROR_INVALID_PARAMETER (short header, unknown form), ERROR_INVALID_DATA (short header of
     // its form, or a version-0x100 box without its folder's site information).

@@ -49,9 +49,9 @@ public:
     // Appends the data sets of a source folder in the order the folder lists them. A folder
     // that does not exist adds nothing; a sub-folder without a readable site information file
     // or without a recorded time is left out. The data sets are read by nReaders threads at once
-    // (each data set is many small box file reads).
+    // (each data set is many small box file reads), ScanReaders() when 0.
     static void ScanSourceFolder(LPCSTR pszSourceFolder, int nSourceType, DataSets& dataSets,
-                                 int nReaders = SCAN_READERS);
+                                 int nReaders = 0);
     // The data set of one sub-folder; nullptr when it is not one.
     static std::unique_ptr<tagSEARCHDATASET> ReadDataSet(LPCSTR pszSourceFolder, LPCSTR pszName,
                                                          int nSourceType);
@@ -71,7 +71,11 @@ public:
         FOUND_FIRST = 1,
         FOUND_LAST = 2,
     };
-    // Readers of a scan: a 2-core station gains as much as a larger one, and the disk is the
-    // limit beyond a few.
-    static constexpr int SCAN_READERS = 4;
+    // Readers of a scan: one for each processor the station may use (opening thousands of box
+    // files costs the system more than the reads), within these bounds.
+    static int ScanReaders();
+    // A disk answers several reads at once, also on a station of one or two processors.
+    static constexpr int MIN_SCAN_READERS = 4;
+    // Beyond this many the disk is the limit.
+    static constexpr int MAX_SCAN_READERS = 8;
 };

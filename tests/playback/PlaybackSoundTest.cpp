@@ -170,6 +170,63 @@ TEST_F(Sound, PlayerStatesChangeOnlyWhereTheyMay)
     EXPECT_EQ(player.GetAudioState(), CPlayAudio2::AUDIO_STOPPED);
 }
 
+// The sound's clock counts milliseconds: a picture is due when the sound frame heard has played
+// up to it, not up to the next whole centisecond after (a wait up to 9 ms too long).
+TEST(SoundClock, APictureIsDueWhenTheSoundHasPlayedUpToIt)
+{
+    CPlayTimeSyncManager2 clock;
+    const tagBOX_FRAMEID2 sound = QMakeFrameId(0, kDay, kStartCSec);
+    const DWORD dwBefore = GetTickCount();
+    // The sound frame began 15 ms ago; pictures 10, 40 and 2000 ms into it.
+    clock.SetCurrentStart(sound, dwBefore - 15);
+    const DWORD dwLeft40 = clock.TimeUntil(QMakeFrameId(1, kDay, kStartCSec + 4), sound);
+    const DWORD dwLeft2000 = clock.TimeUntil(QMakeFrameId(1, kDay, kStartCSec + 200), sound);
+    const DWORD dwPassed = GetTickCount() - dwBefore;
+    EXPECT_LE(dwLeft40, 25u);
+    EXPECT_GE(dwLeft40 + dwPassed, 25u);
+    EXPECT_LE(dwLeft2000, 1985u);
+    EXPECT_GE(dwLeft2000 + dwPassed, 1985u);
+    EXPECT_EQ(clock.TimeUntil(QMakeFrameId(1, kDay, kStartCSec + 1), sound), 0u);
+    EXPECT_EQ(clock.FrameRangeCompare(QMakeFrameId(1, kDay, kStartCSec + 1), sound),
+              CPlayTimeSyncManager2::RANGE_WITHIN);
+    EXPECT_EQ(clock.FrameRangeCompare(QMakeFrameId(1, kDay, kStartCSec + 200), sound),
+              CPlayTimeSyncManager2::RANGE_AFTER);
+    EXPECT_EQ(clock.FrameRangeCompare(QMakeFrameId(1, kDay, kStartCSec - 1), sound),
+              CPlayTimeSyncManager2::RANGE_BEFORE);
+}
+
+// The output tells each sound frame's start when it gets to (on the user-interface thread): a
+// late notice must not hold the pictures back while the sound plays on, but a break in the sound
+// and a restart move the clock.
+TEST(SoundClock, ALateNoticeKeepsTheSoundsPaceAndABreakMovesIt)
+{
+    CPlayTimeSyncManager2 clock;
+    const auto sound = [](DWORD dwCSec) { return QMakeFrameId(0, kDay, kStartCSec + dwCSec); };
+    const auto picture = [](DWORD dwCSec) { return QMakeFrameId(1, kDay, kStartCSec + dwCSec); };
+    // Quarter-second frames from 2 s ago; the third one told 60 ms late.
+    const DWORD dwBefore = GetTickCount();
+    const DWORD dwOrigin = dwBefore - 2000;
+    clock.SetCurrentStart(sound(0), dwOrigin);
+    clock.SetCurrentStart(sound(25), dwOrigin + 250);
+    clock.SetCurrentStart(sound(50), dwOrigin + 560);
+    // Due 2.1 s after the origin: in 100 ms, not in 160.
+    const DWORD dwLeft = clock.TimeUntil(picture(210), sound(50));
+    EXPECT_LE(dwLeft, 100u);
+    EXPECT_GE(dwLeft + (GetTickCount() - dwBefore), 100u);
+
+    // Told 500 ms after its pace: the sound broke off; its frame is heard from the notice on.
+    clock.SetCurrentStart(sound(75), dwOrigin + 1250);
+    const DWORD dwAfterBreak = clock.TimeUntil(picture(75 + 80), sound(75));
+    EXPECT_LE(dwAfterBreak, 50u);
+    EXPECT_GE(dwAfterBreak + (GetTickCount() - dwBefore), 50u);
+    // A restart (the sound resumed) counts from now.
+    const DWORD dwRestart = GetTickCount();
+    clock.UpdateStartTickCount();
+    const DWORD dwAfterRestart = clock.TimeUntil(picture(75 + 10), sound(75));
+    EXPECT_LE(dwAfterRestart, 100u);
+    EXPECT_GE(dwAfterRestart + (GetTickCount() - dwRestart), 100u);
+}
+
 // The play thread puts sound in while the user-interface thread closes the device and handles
 // its notices: one lock keeps the frame buffer alive under both.
 TEST_F(Sound, IntakeAndClosesOnTwoThreadsShareTheBufferSafely)

@@ -1,5 +1,6 @@
 #include "win/File.h"
 #include "win/AtomicFileWriter.h"
+#include "win/ProfileText.h"
 #include "win/Sync.h"
 #include "win/Time.h"
 #include "win/TextCase.h"
@@ -287,180 +288,6 @@ char DriveLetterOf(LPCSTR root)
 
 constexpr size_t kMaxProfileSize = 16 * 1024 * 1024;
 
-std::string Trim(const std::string& s)
-{
-    size_t b = s.find_first_not_of(" \t");
-    if (b == std::string::npos)
-        return std::string();
-    size_t e = s.find_last_not_of(" \t");
-    return s.substr(b, e - b + 1);
-}
-
-// An INI file as lines, kept as written so a change touches only its own line.
-class Profile
-{
-public:
-    // Parses text; lines keep no line ending.
-    void Parse(const std::string& text)
-    {
-        std::string body = text;
-        if (body.compare(0, 3, "\xEF\xBB\xBF") == 0)
-        {
-            m_bom = true;
-            body.erase(0, 3);
-        }
-        m_eol = body.find("\r\n") != std::string::npos || body.empty() ? "\r\n" : "\n";
-        size_t pos = 0;
-        while (pos < body.size())
-        {
-            size_t nl = body.find('\n', pos);
-            std::string line =
-                body.substr(pos, nl == std::string::npos ? std::string::npos : nl - pos);
-            if (!line.empty() && line.back() == '\r')
-                line.pop_back();
-            m_lines.push_back(line);
-            if (nl == std::string::npos)
-                break;
-            pos = nl + 1;
-        }
-    }
-
-    std::string Text() const
-    {
-        std::string out = m_bom ? "\xEF\xBB\xBF" : "";
-        for (const auto& l : m_lines)
-            out += l + m_eol;
-        return out;
-    }
-
-    static bool IsSection(const std::string& line, std::string& name)
-    {
-        std::string t = Trim(line);
-        if (t.size() < 2 || t[0] != '[')
-            return false;
-        size_t close = t.find(']');
-        if (close == std::string::npos)
-            return false;
-        name = Trim(t.substr(1, close - 1));
-        return true;
-    }
-
-    static bool IsEntry(const std::string& line, std::string& key, std::string& value)
-    {
-        std::string t = Trim(line);
-        if (t.empty() || t[0] == ';')
-            return false;
-        size_t eq = t.find('=');
-        if (eq == std::string::npos)
-            return false;
-        key = Trim(t.substr(0, eq));
-        value = Trim(t.substr(eq + 1));
-        if (value.size() >= 2 && (value[0] == '"' || value[0] == '\'') && value.back() == value[0])
-            value = value.substr(1, value.size() - 2);
-        return true;
-    }
-
-    // Line range [begin, end) of a section's body; false when the section is missing.
-    bool FindSection(const std::string& section, size_t& header, size_t& end) const
-    {
-        std::string name;
-        for (size_t i = 0; i < m_lines.size(); ++i)
-        {
-            if (!IsSection(m_lines[i], name) || !win::SameIgnoringCase(name, section))
-                continue;
-            header = i;
-            end = i + 1;
-            while (end < m_lines.size() && !IsSection(m_lines[end], name))
-                ++end;
-            return true;
-        }
-        return false;
-    }
-
-    std::vector<std::string> Sections() const
-    {
-        std::vector<std::string> names;
-        std::string name;
-        for (const auto& l : m_lines)
-            if (IsSection(l, name))
-                names.push_back(name);
-        return names;
-    }
-
-    std::vector<std::string> Keys(const std::string& section) const
-    {
-        std::vector<std::string> keys;
-        size_t header, end;
-        std::string key, value;
-        if (FindSection(section, header, end))
-            for (size_t i = header + 1; i < end; ++i)
-                if (IsEntry(m_lines[i], key, value))
-                    keys.push_back(key);
-        return keys;
-    }
-
-    bool Get(const std::string& section, const std::string& key, std::string& value) const
-    {
-        size_t header, end;
-        std::string k;
-        if (FindSection(section, header, end))
-            for (size_t i = header + 1; i < end; ++i)
-                if (IsEntry(m_lines[i], k, value) && win::SameIgnoringCase(k, key))
-                    return true;
-        return false;
-    }
-
-    void Set(const std::string& section, const std::string& key, const std::string& value)
-    {
-        size_t header, end;
-        if (!FindSection(section, header, end))
-        {
-            m_lines.push_back("[" + section + "]");
-            m_lines.push_back(key + "=" + value);
-            return;
-        }
-        std::string k, v;
-        size_t insertAt = header + 1;
-        for (size_t i = header + 1; i < end; ++i)
-        {
-            if (IsEntry(m_lines[i], k, v) && win::SameIgnoringCase(k, key))
-            {
-                m_lines[i] = k + "=" + value;
-                return;
-            }
-            if (!Trim(m_lines[i]).empty())
-                insertAt = i + 1;
-        }
-        m_lines.insert(m_lines.begin() + static_cast<long>(insertAt), key + "=" + value);
-    }
-
-    void RemoveKey(const std::string& section, const std::string& key)
-    {
-        size_t header, end;
-        std::string k, v;
-        if (FindSection(section, header, end))
-            for (size_t i = header + 1; i < end; ++i)
-                if (IsEntry(m_lines[i], k, v) && win::SameIgnoringCase(k, key))
-                {
-                    m_lines.erase(m_lines.begin() + static_cast<long>(i));
-                    return;
-                }
-    }
-
-    void RemoveSection(const std::string& section)
-    {
-        size_t header, end;
-        if (FindSection(section, header, end))
-            m_lines.erase(m_lines.begin() + static_cast<long>(header),
-                          m_lines.begin() + static_cast<long>(end));
-    }
-
-private:
-    std::vector<std::string> m_lines;
-    std::string m_eol = "\r\n";
-    bool m_bom = false;
-};
-
 std::string ProfilePath(LPCSTR fileName)
 {
     if (!strpbrk(fileName, "\\/:"))
@@ -505,7 +332,7 @@ bool ReadWhole(int fd, std::string& text)
 }
 
 // Reads a profile under a shared lock; false (with the last error set) when it cannot be read.
-bool LoadProfile(LPCSTR fileName, Profile& profile)
+bool LoadProfile(LPCSTR fileName, win::ProfileText& profile)
 {
     if (!fileName)
     {
@@ -530,48 +357,8 @@ bool LoadProfile(LPCSTR fileName, Profile& profile)
         FailErrno();
         return false;
     }
-    profile.Parse(text);
+    profile = win::ProfileText(text);
     return true;
-}
-
-// Copies a list of names, each ending with a NUL, and a final NUL. Returns what Win32 returns:
-// the count copied without the final NUL, or nSize - 2 when the list was cut.
-DWORD CopyList(const std::vector<std::string>& names, LPSTR buf, DWORD nSize)
-{
-    if (nSize < 2)
-    {
-        if (nSize == 1)
-            buf[0] = '\0';
-        return 0;
-    }
-    size_t pos = 0;
-    for (const auto& n : names)
-    {
-        if (pos + n.size() + 1 > nSize - 1)
-        {
-            // Cut: fill what fits and end with two NULs. The names before may already reach
-            // the last byte but one: then nothing more fits.
-            size_t room = pos < nSize - 2 ? nSize - 2 - pos : 0;
-            memcpy(buf + pos, n.c_str(), room);
-            buf[nSize - 2] = '\0';
-            buf[nSize - 1] = '\0';
-            return nSize - 2;
-        }
-        memcpy(buf + pos, n.c_str(), n.size() + 1);
-        pos += n.size() + 1;
-    }
-    buf[pos] = '\0';
-    return static_cast<DWORD>(pos);
-}
-
-DWORD CopyValue(const std::string& value, LPSTR buf, DWORD nSize)
-{
-    if (nSize == 0)
-        return 0;
-    size_t n = std::min<size_t>(value.size(), nSize - 1);
-    memcpy(buf, value.data(), n);
-    buf[n] = '\0';
-    return static_cast<DWORD>(n);
 }
 
 } // namespace
@@ -1117,46 +904,18 @@ DWORD GetPrivateProfileString(LPCSTR lpAppName, LPCSTR lpKeyName, LPCSTR lpDefau
 {
     if (!lpReturnedString || nSize == 0)
         return 0;
-    Profile profile;
-    bool loaded = LoadProfile(lpFileName, profile);
-    if (!lpAppName)
-        return CopyList(loaded ? profile.Sections() : std::vector<std::string>(), lpReturnedString,
-                        nSize);
-    if (!lpKeyName)
-        return CopyList(loaded ? profile.Keys(lpAppName) : std::vector<std::string>(),
-                        lpReturnedString, nSize);
-    std::string value;
-    if (loaded && profile.Get(lpAppName, lpKeyName, value))
-        return CopyValue(value, lpReturnedString, nSize);
-    std::string def = lpDefault ? lpDefault : "";
-    while (!def.empty() && def.back() == ' ')
-        def.pop_back();
-    return CopyValue(def, lpReturnedString, nSize);
+    // A file that cannot be read answers as an empty one: empty lists and the default.
+    win::ProfileText profile;
+    LoadProfile(lpFileName, profile);
+    return profile.GetString(lpAppName, lpKeyName, lpDefault, lpReturnedString, nSize);
 }
 
 UINT GetPrivateProfileInt(LPCSTR lpAppName, LPCSTR lpKeyName, INT nDefault, LPCSTR lpFileName)
 {
-    Profile profile;
-    std::string value;
-    if (!lpAppName || !lpKeyName || !LoadProfile(lpFileName, profile) ||
-        !profile.Get(lpAppName, lpKeyName, value))
+    win::ProfileText profile;
+    if (!lpAppName || !lpKeyName || !LoadProfile(lpFileName, profile))
         return static_cast<UINT>(nDefault);
-    const char* p = value.c_str();
-    bool negative = *p == '-';
-    if (*p == '-' || *p == '+')
-        ++p;
-    uint64_t n = 0;
-    if (p[0] == '0' && (p[1] == 'x' || p[1] == 'X'))
-    {
-        for (p += 2; isxdigit(static_cast<unsigned char>(*p)); ++p)
-            n = (n * 16 +
-                 (isdigit(static_cast<unsigned char>(*p)) ? *p - '0' : (tolower(*p) - 'a' + 10))) &
-                0xFFFFFFFF;
-    }
-    else
-        for (; isdigit(static_cast<unsigned char>(*p)); ++p)
-            n = (n * 10 + static_cast<uint64_t>(*p - '0')) & 0xFFFFFFFF;
-    return static_cast<UINT>(negative ? 0u - static_cast<UINT>(n) : static_cast<UINT>(n));
+    return profile.GetInt(lpAppName, lpKeyName, nDefault);
 }
 
 BOOL WritePrivateProfileString(LPCSTR lpAppName, LPCSTR lpKeyName, LPCSTR lpString,
@@ -1167,11 +926,8 @@ BOOL WritePrivateProfileString(LPCSTR lpAppName, LPCSTR lpKeyName, LPCSTR lpStri
     if (!lpAppName)
         return lpKeyName || lpString ? Fail(ERROR_INVALID_PARAMETER)
                                      : TRUE; // a flush: nothing cached
-    // A line break, or a bracket, '=' or ';' in the wrong place, would change the file's structure.
-    if (strpbrk(lpAppName, "\r\n]") ||
-        (lpKeyName && (strpbrk(lpKeyName, "\r\n=") || Trim(lpKeyName).empty() ||
-                       strchr(";[", Trim(lpKeyName)[0]))) ||
-        (lpString && strpbrk(lpString, "\r\n")))
+    // Checked before the file is opened, so a refused write leaves no new file behind.
+    if (!win::ProfileText::IsWritable(lpAppName, lpKeyName, lpString))
         return Fail(ERROR_INVALID_PARAMETER);
     std::string path = ProfilePath(lpFileName);
     // Programs sharing a profile take turns by a lock on the file itself. The new text replaces
@@ -1198,14 +954,8 @@ BOOL WritePrivateProfileString(LPCSTR lpAppName, LPCSTR lpKeyName, LPCSTR lpStri
         errno = err;
         return FailErrno();
     }
-    Profile profile;
-    profile.Parse(text);
-    if (!lpKeyName)
-        profile.RemoveSection(lpAppName);
-    else if (!lpString)
-        profile.RemoveKey(lpAppName, lpKeyName);
-    else
-        profile.Set(lpAppName, Trim(lpKeyName), lpString);
+    win::ProfileText profile(text);
+    profile.Write(lpAppName, lpKeyName, lpString);
     std::string out = profile.Text();
     // Saved before the lock goes, so the next writer reads this text.
     BOOL saved = win::SaveFileAtomic(path, out);

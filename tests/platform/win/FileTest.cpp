@@ -1,4 +1,5 @@
 #include "win/File.h"
+#include "win/ProfileText.h"
 #include "win/Sync.h"
 
 #include "DiskFull.h"
@@ -341,7 +342,9 @@ TEST_F(FileTest, ProfileListsCutRightAfterAName)
     }
 }
 
-// Profile files also come from sites ("LNKPST.ini"): any bytes must read without harm.
+// Profile files also come from sites ("LNKPST.ini"): any bytes must read without harm, and the
+// calls answer and save exactly what the same text parsed in memory does (the fuzz target
+// parses the text in memory only).
 TEST_F(FileTest, ProfileFilesOfArbitraryBytes)
 {
     uint32_t seed = 12345;
@@ -354,12 +357,22 @@ TEST_F(FileTest, ProfileFilesOfArbitraryBytes)
         for (size_t i = 0; i < n; ++i)
             text += alphabet[(next() >> 8) % (sizeof(alphabet) - 1)];
         std::ofstream(home.root + "/fuzz.ini", std::ios::binary | std::ios::trunc) << text;
-        char buf[16];
-        GetPrivateProfileString(nullptr, nullptr, "", buf, sizeof(buf), ".\\fuzz.ini");
-        GetPrivateProfileString("a", nullptr, "", buf, sizeof(buf), ".\\fuzz.ini");
-        GetPrivateProfileString("a", "b", "d", buf, sizeof(buf), ".\\fuzz.ini");
-        GetPrivateProfileInt("A", "B", 1, ".\\fuzz.ini");
+        win::ProfileText inMemory(text);
+        const char* queries[][2] = {{nullptr, nullptr}, {"a", nullptr}, {"a", "b"}, {"A", "B"}};
+        for (const auto& q : queries)
+        {
+            char buf[16], expected[16];
+            const DWORD n =
+                GetPrivateProfileString(q[0], q[1], "d", buf, sizeof buf, ".\\fuzz.ini");
+            ASSERT_EQ(n, inMemory.GetString(q[0], q[1], "d", expected, sizeof expected)) << round;
+            ASSERT_EQ(std::string(buf, n + 1), std::string(expected, n + 1)) << round;
+            ASSERT_EQ(GetPrivateProfileInt(q[0], q[1], 1, ".\\fuzz.ini"),
+                      inMemory.GetInt(q[0], q[1], 1));
+        }
         ASSERT_TRUE(WritePrivateProfileString("a", "b", "v", ".\\fuzz.ini"));
+        ASSERT_TRUE(inMemory.Write("a", "b", "v"));
+        ASSERT_EQ(ReadAll(home.root + "/fuzz.ini"), inMemory.Text()) << round;
+        char buf[16];
         ASSERT_EQ(GetPrivateProfileString("a", "b", "d", buf, sizeof(buf), ".\\fuzz.ini"), 1u);
         EXPECT_STREQ(buf, "v");
     }

@@ -205,6 +205,7 @@ double DirectEncode(const FFmpegApi* ff, const std::vector<AVFrame*>& pictures)
     c->framerate = AVRational{kFps, 1};
     c->gop_size = kFps;
     c->max_b_frames = 0;
+    c->thread_count = 0; // as the ffmpeg program gives an encoder: threads as it takes
     c->flags |= AV_CODEC_FLAG_QSCALE;
     c->global_quality = FF_QP2LAMBDA * 4;
     ff->avcodec_open2(c, codec, nullptr);

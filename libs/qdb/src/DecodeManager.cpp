@@ -65,9 +65,13 @@ BOOL CDecodeManager::Create(BYTE byCodec, int nOutputForm)
         Destroy();
         return FALSE;
     }
-    // One decoder per tile, all on one thread: no frame threads, no reordering delay.
-    m_pContext->thread_count = 1;
-    m_pContext->flags |= AV_CODEC_FLAG_LOW_DELAY;
+    // One decoder per tile, all on one thread: no frame threads, no reordering delay. A
+    // decoder given threads decodes frames at once on them (low delay would forbid that).
+    m_pContext->thread_count = m_nThreads;
+    if (m_nThreads == 1)
+        m_pContext->flags |= AV_CODEC_FLAG_LOW_DELAY;
+    else
+        m_pContext->thread_type = FF_THREAD_FRAME | FF_THREAD_SLICE;
     m_pContext->max_pixels = kMaxPixels;
     if (ff->avcodec_open2(m_pContext, pCodec, nullptr) < 0)
     {
@@ -128,10 +132,8 @@ long CDecodeManager::SetFrame(const BYTE* pData, DWORD dwLength, BYTE** ppPictur
         QdbTrace("frame not decoded: %u bytes", dwLength);
         return QDECODE_BAD_FRAME;
     }
-    // The packet needs zeroed padding past its end, which the caller's block may not have.
-    if (ff->av_new_packet(m_pPacket, int(dwLength)) < 0)
+    if (!FillPacket(pData, dwLength))
         return QDECODE_BAD_FRAME;
-    memcpy(m_pPacket->data, pData, dwLength);
     int nResult = ff->avcodec_send_packet(m_pContext, m_pPacket);
     // A packet that held more than one picture leaves pictures behind; the newest one counts,
     // so older ones are let go rather than the new packet.
@@ -159,6 +161,58 @@ long CDecodeManager::SetFrame(const BYTE* pData, DWORD dwLength, BYTE** ppPictur
     }
     long lResult = ConvertPicture(ppPicture, pdwPictureLength);
     ff->av_frame_unref(m_pFrame);
+    return lResult;
+}
+
+bool CDecodeManager::FillPacket(const BYTE* pData, DWORD dwLength)
+{
+    // The packet needs zeroed padding past its end, which the caller's block may not have.
+    if (m_pFF->av_new_packet(m_pPacket, int(dwLength)) < 0)
+        return false;
+    memcpy(m_pPacket->data, pData, dwLength);
+    return true;
+}
+
+long CDecodeManager::SendFrame(const BYTE* pData, DWORD dwLength, int64_t nTag)
+{
+    if (!IsCreated())
+        return QDECODE_NOT_CREATED;
+    if (!pData || !dwLength || dwLength > QFRAME_MAX_VIDEO || !FillPacket(pData, dwLength))
+    {
+        QdbTrace("frame not decoded: %u bytes", dwLength);
+        return QDECODE_BAD_FRAME;
+    }
+    // The tag rides as the time stamp, which the decoder hands to the frame's picture.
+    m_pPacket->pts = nTag;
+    m_pPacket->dts = nTag;
+    const int nResult = m_pFF->avcodec_send_packet(m_pContext, m_pPacket);
+    m_pFF->av_packet_unref(m_pPacket);
+    if (nResult < 0)
+    {
+        char szError[AV_ERROR_MAX_STRING_SIZE];
+        m_pFF->av_strerror(nResult, szError, sizeof(szError));
+        QdbTrace("frame not decoded: %s", szError);
+        return QDECODE_BAD_FRAME;
+    }
+    return 0;
+}
+
+void CDecodeManager::SendEnd()
+{
+    if (IsCreated())
+        m_pFF->avcodec_send_packet(m_pContext, nullptr);
+}
+
+long CDecodeManager::ReceivePicture(BYTE** ppPicture, DWORD* pdwPictureLength, int64_t* pnTag)
+{
+    if (!IsCreated())
+        return QDECODE_NOT_CREATED;
+    if (!ppPicture || !pdwPictureLength || !pnTag ||
+        m_pFF->avcodec_receive_frame(m_pContext, m_pFrame) < 0)
+        return QDECODE_NO_PICTURE;
+    *pnTag = m_pFrame->pts;
+    const long lResult = ConvertPicture(ppPicture, pdwPictureLength);
+    m_pFF->av_frame_unref(m_pFrame);
     return lResult;
 }
 

@@ -213,13 +213,11 @@ struct CaptionSettings
     const tagBACKUP_DATA_EX* pData = nullptr;
 };
 
-void DrawCaption(CaptionSettings& caption, const CSIBoxIndex& index, AviPicture& picture)
+void DrawCaption(CaptionSettings& caption, const CQTime& time, DWORD dwCamera, AviPicture& picture)
 {
     SYSTEMTIME local{};
-    if (caption.pattern.empty() ||
-        !index.GetFrameTime().GetLocalSystemTime(caption.pZone, &local, nullptr))
+    if (caption.pattern.empty() || !time.GetLocalSystemTime(caption.pZone, &local, nullptr))
         return;
-    const DWORD dwCamera = index.GetCamera();
     const char* pszName = caption.pData->szCameraName[dwCamera];
     const std::string name(pszName, strnlen(pszName, sizeof caption.pData->szCameraName[0]));
     caption.painter.Draw(picture.yuy2.data(), picture.nWidth, picture.nHeight,
@@ -227,15 +225,37 @@ void DrawCaption(CaptionSettings& caption, const CSIBoxIndex& index, AviPicture&
                          caption.nPlace, caption.x, caption.y);
 }
 
-// Decodes a frame's picture into the camera's latest one, with the caption when one is given.
-// FALSE when it gives none.
-bool Decode(const CQFrame2& frame, CameraPicture& camera, CaptionSettings* pCaption = nullptr)
+// The compressed picture of a frame; false for a frame without one.
+bool VideoOf(const CQFrame2& frame, BYTE** ppData, DWORD* pdwLength)
+{
+    const CSIBoxIndex* pIndex = frame.GetIndex();
+    return pIndex->HasPicture() && !pIndex->IsAudioFrame() &&
+           frame.GetVideoBuffer(ppData, pdwLength) && *pdwLength;
+}
+
+// A copy of the picture a decoder gave; null when it is shorter than its size says.
+std::shared_ptr<AviPicture> CopyPicture(const CDecodeManager& decoder, const BYTE* pPicture,
+                                        DWORD dwPicture)
+{
+    int nWidth = 0, nHeight = 0;
+    decoder.GetDecompressedImageRes(&nWidth, &nHeight);
+    const size_t nBytes = size_t(nWidth) * size_t(nHeight) * 2;
+    if (!nBytes || size_t(dwPicture) < nBytes)
+        return nullptr;
+    auto picture = std::make_shared<AviPicture>();
+    picture->yuy2.assign(pPicture, pPicture + nBytes);
+    picture->nWidth = nWidth;
+    picture->nHeight = nHeight;
+    return picture;
+}
+
+// Decodes a frame's picture into the camera's latest one (low delay). FALSE when it gives none.
+bool Decode(const CQFrame2& frame, CameraPicture& camera)
 {
     const CSIBoxIndex* pIndex = frame.GetIndex();
     BYTE* pData = nullptr;
     DWORD dwLength = 0;
-    if (!pIndex->HasPicture() || pIndex->IsAudioFrame() ||
-        !frame.GetVideoBuffer(&pData, &dwLength) || !dwLength)
+    if (!VideoOf(frame, &pData, &dwLength))
         return false;
     if (!camera.decoder.IsMatchCurrentDecompress(pIndex->GetCodec()) &&
         !camera.decoder.RestartDecompress(pIndex->GetCodec(), nullptr))
@@ -244,19 +264,136 @@ bool Decode(const CQFrame2& frame, CameraPicture& camera, CaptionSettings* pCapt
     DWORD dwPicture = 0;
     if (camera.decoder.SetFrame(pData, dwLength, &pPicture, &dwPicture) != 0)
         return false;
-    int nWidth = 0, nHeight = 0;
-    camera.decoder.GetDecompressedImageRes(&nWidth, &nHeight);
-    if (size_t(dwPicture) < size_t(nWidth) * size_t(nHeight) * 2)
-        return false;
-    auto picture = std::make_shared<AviPicture>();
-    picture->yuy2.assign(pPicture, pPicture + size_t(nWidth) * size_t(nHeight) * 2);
-    picture->nWidth = nWidth;
-    picture->nHeight = nHeight;
-    if (pCaption)
-        DrawCaption(*pCaption, *pIndex, *picture);
-    camera.picture = std::move(picture);
-    return true;
+    PictureRef picture = CopyPicture(camera.decoder, pPicture, dwPicture);
+    camera.picture = picture ? picture : camera.picture;
+    return picture != nullptr;
 }
+
+// Decodes the pictures of the period on decoders with threads of their own, which give each
+// picture some frames later, and hands them back in the order they were read, so each AVI frame
+// still shows the latest picture of its moment. Runs on the backup thread.
+class CAviPictureFeed
+{
+public:
+    // A frame's picture on its way: ready once its decoder gave it (null: it gave none).
+    struct Pending
+    {
+        CQTime time;
+        DWORD dwCamera = 0;
+        bool bReady = false;
+        PictureRef picture;
+    };
+
+    CAviPictureFeed(std::map<DWORD, CameraPicture>& cameras, CaptionSettings& caption)
+        : m_cameras(cameras), m_caption(caption)
+    {
+    }
+
+    // Sends a frame's picture to its camera's decoder and takes what the decoders give.
+    void Add(const CQFrame2& frame)
+    {
+        const CSIBoxIndex* pIndex = frame.GetIndex();
+        auto it = m_cameras.find(pIndex->GetCamera());
+        BYTE* pData = nullptr;
+        DWORD dwLength = 0;
+        if (it == m_cameras.end() || !VideoOf(frame, &pData, &dwLength))
+            return;
+        CameraPicture& camera = it->second;
+        if (!camera.decoder.IsMatchCurrentDecompress(pIndex->GetCodec()))
+        {
+            // The pictures of the last codec first: a new decoder starts empty.
+            End(it->first);
+            camera.decoder.SetDecodeThreads(kDecodeThreadsAuto);
+            if (!camera.decoder.RestartDecompress(pIndex->GetCodec(), nullptr))
+                return;
+        }
+        const int64_t nTag = m_nFirstTag + int64_t(m_pending.size());
+        if (camera.decoder.SendFrame(pData, dwLength, nTag) != 0)
+            return;
+        m_pending.push_back({pIndex->GetFrameTime(), it->first, false, nullptr});
+        std::deque<int64_t>& waiting = m_waiting[it->first];
+        waiting.push_back(nTag);
+        Take(it->first);
+        // A decoder holds no more frames than its threads; one that keeps more gives nothing.
+        while (waiting.size() > kMostWaiting)
+        {
+            At(waiting.front()).bReady = true;
+            waiting.pop_front();
+        }
+    }
+
+    // No more frames: the decoders give all they hold.
+    void End()
+    {
+        for (auto& [dwCamera, camera] : m_cameras)
+            End(dwCamera);
+    }
+
+    // The next picture in reading order once it is ready; false while the first one waits.
+    bool Next(Pending& next)
+    {
+        if (m_pending.empty() || !m_pending.front().bReady)
+            return false;
+        next = std::move(m_pending.front());
+        m_pending.pop_front();
+        ++m_nFirstTag;
+        return true;
+    }
+
+private:
+    // As many threads as FFmpeg gives a decoder of its own accord (the processors, at most 16),
+    // and how many frames a camera's decoder may hold before its oldest count as giving nothing.
+    static constexpr int kDecodeThreadsAuto = 0;
+    static constexpr size_t kMostWaiting = 20;
+
+    Pending& At(int64_t nTag) { return m_pending[size_t(nTag - m_nFirstTag)]; }
+
+    // Takes the pictures a camera's decoder gives; frames it passed over gave none.
+    void Take(DWORD dwCamera)
+    {
+        CameraPicture& camera = m_cameras[dwCamera];
+        std::deque<int64_t>& waiting = m_waiting[dwCamera];
+        BYTE* pPicture = nullptr;
+        DWORD dwPicture = 0;
+        int64_t nTag = 0;
+        long lResult = 0;
+        while ((lResult = camera.decoder.ReceivePicture(&pPicture, &dwPicture, &nTag)) == 0 ||
+               lResult == QDECODE_BAD_FRAME)
+        {
+            while (!waiting.empty() && waiting.front() < nTag)
+            {
+                At(waiting.front()).bReady = true;
+                waiting.pop_front();
+            }
+            if (waiting.empty() || waiting.front() != nTag)
+                continue; // a tag not asked for or given up on
+            waiting.pop_front();
+            Pending& pending = At(nTag);
+            pending.bReady = true;
+            if (lResult != 0)
+                continue;
+            std::shared_ptr<AviPicture> picture = CopyPicture(camera.decoder, pPicture, dwPicture);
+            if (picture)
+                DrawCaption(m_caption, pending.time, dwCamera, *picture);
+            pending.picture = std::move(picture);
+        }
+    }
+    void End(DWORD dwCamera)
+    {
+        m_cameras[dwCamera].decoder.SendEnd();
+        Take(dwCamera);
+        std::deque<int64_t>& waiting = m_waiting[dwCamera];
+        for (int64_t nTag : waiting)
+            At(nTag).bReady = true;
+        waiting.clear();
+    }
+
+    std::map<DWORD, CameraPicture>& m_cameras;
+    CaptionSettings& m_caption;
+    std::deque<Pending> m_pending; // in reading order, from tag m_nFirstTag
+    int64_t m_nFirstTag = 0;
+    std::map<DWORD, std::deque<int64_t>> m_waiting; // a camera's tags its decoder still holds
+};
 
 } // namespace
 
@@ -367,23 +504,36 @@ int CQThreadBackup::WriteAvi(const std::string& path, const IcEncoderChoice& cho
         return true;
     };
 
+    CAviPictureFeed feed(cameras, caption);
+    // Shows each decoded picture from its moment on: the frames before it show the ones before.
+    auto emitReady = [&]() -> bool
+    {
+        CAviPictureFeed::Pending next;
+        while (feed.Next(next))
+        {
+            if (!next.picture)
+                continue;
+            if (!emitUntil(CQTime::GetDiffCSec(next.time, start)))
+                return false;
+            cameras[next.dwCamera].picture = std::move(next.picture);
+        }
+        return true;
+    };
+
     std::unique_ptr<CQFrame2> frame;
     int nRead = 0;
     while (!m_bExit && (nRead = pSource->ReadNext(frame)) == 0)
     {
-        const CSIBoxIndex* pIndex = frame->GetIndex();
-        const CQTime time = pIndex->GetFrameTime();
-        SetCurrentTime(time);
-        // The frames before this picture show the ones before it.
-        if (!emitUntil(CQTime::GetDiffCSec(time, start)))
+        SetCurrentTime(frame->GetIndex()->GetFrameTime());
+        feed.Add(*frame);
+        if (!emitReady())
             break;
-        auto it = cameras.find(pIndex->GetCamera());
-        if (it != cameras.end())
-            Decode(*frame, it->second, &caption);
     }
     if (nRead != 0 && nRead != BACKUP_SOURCE_END)
         return pipe.Finish(), Fail("the recorded data could not be read");
-    emitUntil(length);
+    feed.End();
+    if (emitReady())
+        emitUntil(length);
     if (!pipe.Finish())
         return Fail("the AVI file could not be written: " + pipe.GetError());
     SetCurrentTime(end);

@@ -16,6 +16,7 @@ constexpr int kMostSide = 4096;
 // A key frame every this many seconds, so a player can seek.
 constexpr int kKeySeconds = 1;
 constexpr char kPartSuffix[] = ".part";
+constexpr int kEncoderThreadsAuto = 0;
 
 // YUY2 of the stream's own size into its planes: the luma as it is, the chroma of each pair of
 // rows averaged. Plain loops the compiler vectorises; the general scaler costs as much as the
@@ -189,6 +190,8 @@ BOOL CAviFileWriter::Create(const std::string& path, const IcEncoderChoice& choi
         st.pCodec->framerate = AVRational{nFps, 1};
         st.pCodec->gop_size = nFps * kKeySeconds;
         st.pCodec->max_b_frames = 0; // AVI keeps no presentation order of its own
+        // As many threads as the encoder takes of its own accord, as FFmpeg's tools give it.
+        st.pCodec->thread_count = kEncoderThreadsAuto;
         if (choice.encoder == "libx264")
         {
             ff->av_opt_set(st.pCodec->priv_data, "preset", "veryfast", 0);

@@ -8,6 +8,7 @@
 #include "qdb/AviCaption.h"
 #include "qdb/BackupDataSetSource.h"
 #include "qdb/QThreadBackup.h"
+#include "simmedia/SimStamp.h"
 #include "simmedia/SimVideoClip.h"
 #include "vfw/Vfw.h"
 #include "win/Sync.h"
@@ -98,11 +99,68 @@ double FirstPictureLuma(const std::string& path)
     return mean;
 }
 
+// The clip frame each picture of an AVI file shows, stream by stream, read from its stamp; -1
+// for a picture without one (black).
+std::vector<std::vector<int>> ShownStamps(const std::string& path)
+{
+    const FFmpegApi* ff = LoadFFmpeg();
+    const FFmpegFormatApi* fmt = LoadFFmpegFormat();
+    AVFormatContext* pFormat = nullptr;
+    if (!ff || !fmt || fmt->avformat_open_input(&pFormat, path.c_str(), nullptr, nullptr) < 0)
+        return {};
+    std::vector<std::vector<int>> shown(pFormat->nb_streams);
+    std::vector<AVCodecContext*> decoders;
+    for (unsigned i = 0; i < pFormat->nb_streams; ++i)
+    {
+        const AVCodecParameters* par = pFormat->streams[i]->codecpar;
+        decoders.push_back(ff->avcodec_alloc_context3(ff->avcodec_find_decoder(par->codec_id)));
+        ff->avcodec_parameters_to_context(decoders.back(), par);
+        ff->avcodec_open2(decoders.back(), nullptr, nullptr);
+    }
+    AVPacket* packet = ff->av_packet_alloc();
+    AVFrame* picture = ff->av_frame_alloc();
+    std::vector<BYTE> yuy2;
+    auto take = [&](size_t stream)
+    {
+        while (ff->avcodec_receive_frame(decoders[stream], picture) >= 0)
+        {
+            // The stamp lies in the luma: the chroma is left neutral.
+            yuy2.assign(size_t(picture->width) * picture->height * 2, 128);
+            for (int y = 0; y < picture->height; ++y)
+                for (int x = 0; x < picture->width; ++x)
+                    yuy2[(size_t(y) * picture->width + x) * 2] =
+                        picture->data[0][y * picture->linesize[0] + x];
+            DWORD dwCamera = 0, dwFrame = 0;
+            shown[stream].push_back(
+                ReadSimStamp(yuy2.data(), picture->width, picture->height, &dwCamera, &dwFrame)
+                    ? int(dwFrame)
+                    : -1);
+        }
+    };
+    while (fmt->av_read_frame(pFormat, packet) >= 0)
+    {
+        const size_t stream = size_t(packet->stream_index);
+        if (ff->avcodec_send_packet(decoders[stream], packet) >= 0)
+            take(stream);
+        ff->av_packet_unref(packet);
+    }
+    for (size_t i = 0; i < decoders.size(); ++i)
+    {
+        ff->avcodec_send_packet(decoders[i], nullptr);
+        take(i);
+        ff->avcodec_free_context(&decoders[i]);
+    }
+    ff->av_frame_free(&picture);
+    ff->av_packet_free(&packet);
+    fmt->avformat_close_input(&pFormat);
+    return shown;
+}
+
 class BackupAviTest : public ::testing::Test
 {
 protected:
     // Cameras 0..3 in turn every 2 cs from 01:00:00, H.264 pictures of 352 x 288.
-    void WriteSet(int nCameras, int nFrames, int nStep)
+    void WriteSet(int nCameras, int nFrames, int nStep, int nClipLength = 10)
     {
         spec.nCameras = nCameras;
         spec.nFrames = nFrames;
@@ -110,7 +168,8 @@ protected:
         spec.dwBoxSize = 1 << 20;
         clips.resize(size_t(nCameras));
         for (int c = 0; c < nCameras; ++c)
-            ASSERT_TRUE(clips[size_t(c)].Open(DWORD(c), QCODEC_H264, 352, 288, 30, 10, 10));
+            ASSERT_TRUE(
+                clips[size_t(c)].Open(DWORD(c), QCODEC_H264, 352, 288, 30, nClipLength, 10));
         spec.record = [this](int n, DWORD camera, DWORD day, DWORD csec, std::vector<BYTE>& rec)
         { return clips[camera].MakeRecord(DWORD(n / spec.nCameras), day, csec, rec); };
         ASSERT_TRUE(WriteBackupDataSet(kSource, spec));
@@ -170,6 +229,30 @@ TEST_F(BackupAviTest, PlaysBackWithTheFrameCountSizeAndLength)
         EXPECT_NEAR(f.seconds, 2.0, 0.001);
     }
     EXPECT_FALSE(std::filesystem::exists(home.root + "/drives/d/avi/out.avi.part"));
+}
+
+// Each frame of each stream shows its camera's latest picture at the frame's moment, though the
+// pictures are decoded some frames late on threads: cameras 0 and 1 take turns every 5 cs, so
+// frame j (at j * 100 / 30 cs) shows camera c's picture k with (2k + c) * 5 <= j * 100 / 30, and
+// black before the camera's first.
+TEST_F(BackupAviTest, EachFrameShowsItsCamerasPictureOfThatMoment)
+{
+    constexpr int kClip = 40;
+    WriteSet(2, 160, 5, kClip);
+    ASSERT_EQ(Run(0, 200, 0b11, 0, "D:\\avi\\moments.avi"), BACKUP_STATE_DONE)
+        << thread.GetLastError();
+    const auto shown = ShownStamps(home.root + "/drives/d/avi/moments.avi");
+    ASSERT_EQ(shown.size(), 2u);
+    for (int c = 0; c < 2; ++c)
+    {
+        ASSERT_EQ(shown[size_t(c)].size(), size_t(2 * CQThreadBackup::AVI_FRAMES_PER_SECOND));
+        for (int j = 0; j < int(shown[size_t(c)].size()); ++j)
+        {
+            const int nTurn = 2 * j / 3 - c; // frames of both cameras by then, less camera c's lag
+            const int expected = nTurn < 0 ? -1 : (nTurn / 2) % kClip;
+            EXPECT_EQ(shown[size_t(c)][size_t(j)], expected) << "camera " << c << " frame " << j;
+        }
+    }
 }
 
 // A period longer than the division is written as one file per division, the later ones

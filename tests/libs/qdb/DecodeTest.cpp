@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <random>
 
@@ -76,6 +77,63 @@ INSTANTIATE_TEST_SUITE_P(Codecs, DecodeRoundTrip,
                                            ClipCase{QCODEC_H264, 720, 480},
                                            ClipCase{QCODEC_MJPEG, 352, 288},
                                            ClipCase{QCODEC_MJPEG, 720, 480}));
+
+// A decoder with threads gives every picture back, some frames late, with its own frame's tag and
+// in order; a damaged frame among them costs only its own picture; after the end it gives what
+// it still held.
+TEST(DecodeManager, ThreadedDecoderGivesEachPictureWithItsFramesTag)
+{
+    CSimVideoClip clip;
+    ASSERT_TRUE(clip.Open(2, QCODEC_H264, 352, 288, 30, 20, 20));
+    CDecodeManager decoder;
+    decoder.SetDecodeThreads(4);
+    ASSERT_TRUE(decoder.Create(QCODEC_H264, QDECODE_OUTPUT_YUY2));
+    constexpr int64_t kBase = 1000; // tags are the caller's own numbers
+    constexpr DWORD kDamaged = 19;  // the last of the clip: no frame refers to it
+    std::vector<int64_t> tags;
+    bool bLate = false;
+    auto take = [&]
+    {
+        BYTE* pPicture = nullptr;
+        DWORD dwPicture = 0;
+        int64_t nTag = -1;
+        while (decoder.ReceivePicture(&pPicture, &dwPicture, &nTag) == 0)
+        {
+            ASSERT_EQ(dwPicture, DWORD(352 * 288 * 2));
+            tags.push_back(nTag);
+            if (nTag == kBase + kDamaged)
+                continue; // concealed: it may show anything
+            DWORD dwCamera = 0, dwFrame = 0;
+            ASSERT_TRUE(ReadSimStamp(pPicture, 352, 288, &dwCamera, &dwFrame)) << nTag;
+            EXPECT_EQ(int64_t(dwFrame), (nTag - kBase) % 20) << nTag;
+        }
+    };
+    for (DWORD n = 0; n < 30; ++n)
+    {
+        std::vector<BYTE> record;
+        ASSERT_TRUE(clip.MakeRecord(n, 9000, 100000 + n * 3, record));
+        CQFrame2 frame;
+        ASSERT_TRUE(frame.Create(record.data(), DWORD(record.size()), 1));
+        BYTE* pVideo = nullptr;
+        DWORD dwVideo = 0;
+        ASSERT_TRUE(frame.GetVideoBuffer(&pVideo, &dwVideo));
+        std::vector<BYTE> video(pVideo, pVideo + dwVideo);
+        if (n == kDamaged)
+            std::fill(video.begin() + 4, video.end(), BYTE(0xA5));
+        const size_t nBefore = tags.size();
+        decoder.SendFrame(video.data(), DWORD(video.size()), kBase + n);
+        take();
+        bLate |= tags.size() == nBefore;
+    }
+    decoder.SendEnd();
+    take();
+    EXPECT_TRUE(bLate) << "the threads gave every picture at once";
+    EXPECT_TRUE(std::is_sorted(tags.begin(), tags.end()));
+    EXPECT_EQ(std::adjacent_find(tags.begin(), tags.end()), tags.end());
+    EXPECT_GE(tags.size(), 29u);
+    EXPECT_EQ(tags.front(), kBase);
+    EXPECT_EQ(tags.back(), kBase + 29);
+}
 
 // The design's codec codes land on the codec table's own bytes, which the decoder knows.
 TEST(DecodeManager, DesignCodecCodesMapOntoTheTable)

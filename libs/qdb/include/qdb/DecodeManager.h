@@ -1,8 +1,12 @@
 // One picture decoder (one per tile): compressed frames in, packed YUY2 pictures out. Low delay:
-// every packet that completes a picture gives that picture at once.
+// every packet that completes a picture gives that picture at once. A decoder given threads
+// (SetDecodeThreads) trades that for speed: its pictures come some frames later, each with the
+// tag of its frame (SendFrame, ReceivePicture).
 #pragma once
 
 #include "win/WinTypes.h"
+
+#include <cstdint>
 
 struct AVCodecContext;
 struct FFmpegApi;
@@ -37,6 +41,20 @@ public:
     // width * height * 2 bytes of YUY2, which the decoder owns until its next call.
     long SetFrame(const BYTE* pData, DWORD dwLength, BYTE** ppPicture, DWORD* pdwPictureLength);
 
+    // The calling thread, before Create: decode on this many threads of FFmpeg's (0: as many as
+    // the processors the process may use; 1, the default: low delay). Kept by later Creates.
+    // Such a decoder takes frames by SendFrame, not SetFrame.
+    void SetDecodeThreads(int nThreads) { m_nThreads = nThreads < 0 ? 1 : nThreads; }
+    // Queues a compressed picture whose picture ReceivePicture gives back with nTag. 0, or
+    // QDECODE_NOT_CREATED / QDECODE_BAD_FRAME (also when pictures were left untaken).
+    long SendFrame(const BYTE* pData, DWORD dwLength, int64_t nTag);
+    // No frames follow: the decoder gives out the pictures it still holds. A Create starts over.
+    void SendEnd();
+    // 0 with the next picture (as SetFrame gives it) and its frame's tag; QDECODE_NO_PICTURE
+    // when none is ready; QDECODE_BAD_FRAME for a picture that could not be converted (its tag
+    // is still given).
+    long ReceivePicture(BYTE** ppPicture, DWORD* pdwPictureLength, int64_t* pnTag);
+
     BOOL IsMatchCurrentDecompress(BYTE byCodec) const;
     // Starts over with a codec byte; pOutputForm points to the output form, or null for YUY2.
     BOOL RestartDecompress(BYTE byCodec, const int* pOutputForm);
@@ -45,6 +63,8 @@ public:
 
 private:
     long ConvertPicture(BYTE** ppPicture, DWORD* pdwPictureLength);
+    // Fills the packet with a copy of the data (with the padding the decoder reads past it).
+    bool FillPacket(const BYTE* pData, DWORD dwLength);
 
     const FFmpegApi* m_pFF = nullptr; // set once FFmpeg is loaded
     AVCodecContext* m_pContext = nullptr;
@@ -56,4 +76,5 @@ private:
     size_t m_nPictureCapacity = 0;
     int m_nWidth = 0;
     int m_nHeight = 0;
+    int m_nThreads = 1;
 };

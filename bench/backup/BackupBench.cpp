@@ -1,12 +1,15 @@
 // Prints, as "name: value" lines:
-//  - backup_copy_mb_s: a time backup of a 256 MB data set onto a drive of the same file system
-//    (which ends when its files are on the medium), cp_copy_mb_s: /bin/cp of the same box files
-//    into another folder there, cp_sync_copy_mb_s: that cp followed by sync of the copies, and
-//    the backup's ratios to both;
+//  - backup_copy_mb_s: a time backup of a 256 MB data set onto a drive of the same file system,
+//    which ends only when its files are on the medium (a removable disk may be pulled then);
+//    cp_sync_copy_mb_s: /bin/cp of the same box files into another folder there followed by
+//    sync of the copies, the same durable copy and so the backup's fair reference, and
+//    backup_copy_vs_cp_sync their ratio (the aim); cp_copy_mb_s and backup_copy_vs_cp: plain cp,
+//    which ends with the copies still in memory, for comparison only;
 //  - avi_export_pictures_s: an AVI backup of 10 s of one H.264 CIF camera (30 frames a second),
 //    direct_encode_pictures_s: the same decoded pictures encoded by libavcodec's encoder of the
-//    backup with its settings, and their ratio; h264_decode_pictures_s: decoding those pictures
-//    alone (the export decodes and encodes at once on two threads, so it can go no faster).
+//    backup with its settings and threads as the ffmpeg program gives an encoder, and their
+//    ratio; h264_decode_pictures_s: decoding those pictures on one thread (the export decodes
+//    on FFmpeg's frame threads while its encoder thread encodes).
 // Each is the best of three runs. Works in a temporary station root.
 #include "BackupDataSet.h"
 #include "TempHome.h"
@@ -146,10 +149,10 @@ void CopyFigures(const std::string& root)
         cpSyncBest = std::max(cpSyncBest, double(bytes) / 1e6 / Seconds(start));
     }
     std::printf("backup_copy_mb_s: %.0f\n", backupBest);
-    std::printf("cp_copy_mb_s: %.0f\n", cpBest);
-    std::printf("backup_copy_vs_cp: %.2f\n", cpBest > 0 ? backupBest / cpBest : 0.0);
     std::printf("cp_sync_copy_mb_s: %.0f\n", cpSyncBest);
     std::printf("backup_copy_vs_cp_sync: %.2f\n", cpSyncBest > 0 ? backupBest / cpSyncBest : 0.0);
+    std::printf("cp_copy_mb_s: %.0f\n", cpBest);
+    std::printf("backup_copy_vs_cp: %.2f\n", cpBest > 0 ? backupBest / cpBest : 0.0);
 }
 
 // The pictures of the data set, decoded and in the encoder's form.
@@ -193,7 +196,7 @@ std::vector<AVFrame*> DecodedPictures(const FFmpegApi* ff, CSimVideoClip& clip, 
 }
 
 // Encodes the pictures as the AVI writer does (mpeg4, quantiser 4, a key frame a second, no B
-// frames); pictures a second.
+// frames, threads as the encoder takes them); pictures a second.
 double DirectEncode(const FFmpegApi* ff, const std::vector<AVFrame*>& pictures)
 {
     const AVCodec* codec = ff->avcodec_find_encoder_by_name("mpeg4");
@@ -275,7 +278,8 @@ void AviFigures()
     std::printf("avi_export_pictures_s: %.0f\n", exportBest);
     std::printf("direct_encode_pictures_s: %.0f\n", directBest);
     std::printf("avi_export_vs_direct: %.2f\n", directBest > 0 ? exportBest / directBest : 0.0);
-    // What the export does besides encoding: the recorded H.264 pictures are decoded first.
+    // What the export does besides encoding: the recorded H.264 pictures are decoded first (here
+    // on one thread).
     std::printf("h264_decode_pictures_s: %.0f\n", decodeRate);
 }
 } // namespace

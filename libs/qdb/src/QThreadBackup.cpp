@@ -47,6 +47,14 @@ struct Fd
     }
 };
 
+// Asks the kernel to start writing a piece just copied, without waiting: the medium then writes
+// while the next pieces are read, and the wait at the end is short. A file system that cannot
+// is flushed at the end all the same.
+void StartWriting(int out, int64_t offset, ssize_t n)
+{
+    sync_file_range(out, off64_t(offset), off64_t(n), SYNC_FILE_RANGE_WRITE);
+}
+
 uint64_t PackTime(const CQTime& t)
 {
     return uint64_t(uint32_t(t.GetTotalDay())) << 32 | uint32_t(t.GetCSecPDay());
@@ -280,7 +288,8 @@ int CQThreadBackup::BackupToMedia()
     if (files.empty())
         return BACKUP_STATE_NO_DATA;
     SetState(BACKUP_STATE_COPYING);
-    const int nResult = CopyFiles(files, nativeDestination);
+    std::vector<std::string> written;
+    const int nResult = CopyFiles(files, nativeDestination, written);
     if (nResult != BACKUP_STATE_DONE)
         return nResult;
     if (m_bExit)
@@ -295,18 +304,20 @@ int CQThreadBackup::BackupToMedia()
     BACKUP_SCHEDULE3 record = m_schedule;
     for (tagBACKUP_MEDIA& medium : record.media)
         std::memset(medium.szPassword, 0, sizeof medium.szPassword);
-    if (!setup::SavePrivateFile(nativeDestination + "/" + kScheduleFile, &record, sizeof record))
+    written.push_back(nativeDestination + "/" + kScheduleFile);
+    if (!setup::SavePrivateFile(written.back(), &record, sizeof record))
         return Fail("the schedule could not be written");
     // Done means on the medium: a removable drive may be taken out as soon as it is said. The
-    // files are flushed together at the end, so their writing overlaps the copy.
-    if (!SyncFiles(nativeDestination))
+    // copies went to the medium while later ones were made; here the backup waits for the rest.
+    if (!SyncFiles(nativeDestination, written))
         return Fail("the backup could not be written to the medium");
     SetCurrentTime(CQTime(m_schedule.nEndDay, m_schedule.nEndCSec));
     return BACKUP_STATE_DONE;
 }
 
 int CQThreadBackup::CopyFiles(const std::vector<tagBACKUP_FILE>& files,
-                              const std::string& nativeDestination)
+                              const std::string& nativeDestination,
+                              std::vector<std::string>& written)
 {
     const CQTime start(m_schedule.nStartDay, m_schedule.nStartCSec);
     for (const tagBACKUP_FILE& file : files)
@@ -322,21 +333,21 @@ int CQThreadBackup::CopyFiles(const std::vector<tagBACKUP_FILE>& files,
         std::string why;
         if (!CopyOneFile(file.path, target, why))
             return m_bExit ? BACKUP_STATE_STOPPED : Fail(why);
+        written.push_back(target);
     }
     return BACKUP_STATE_DONE;
 }
 
-bool CQThreadBackup::SyncFiles(const std::string& folder)
+bool CQThreadBackup::SyncFiles(const std::string& folder, const std::vector<std::string>& files)
 {
-    std::error_code error;
-    for (const fs::directory_entry& entry : fs::directory_iterator(folder, error))
+    for (const std::string& path : files)
     {
-        Fd file(open(entry.path().c_str(), O_RDONLY | O_CLOEXEC));
+        Fd file(open(path.c_str(), O_RDONLY | O_CLOEXEC));
         if (file.fd < 0 || fdatasync(file.fd) != 0)
             return false;
     }
     Fd dir(open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    return !error && dir.fd >= 0 && fsync(dir.fd) == 0;
+    return dir.fd >= 0 && fsync(dir.fd) == 0;
 }
 
 // Copies beside the target and renames, so a stopped or failed copy leaves no half file.
@@ -369,7 +380,7 @@ bool CQThreadBackup::CopyOneFile(const std::string& from, const std::string& to,
 
 bool CQThreadBackup::CopyContent(int in, int out, std::string& why)
 {
-    for (;;)
+    for (int64_t offset = 0;;)
     {
         if (m_bExit)
         {
@@ -380,7 +391,11 @@ bool CQThreadBackup::CopyContent(int in, int out, std::string& why)
         if (n == 0)
             return true;
         if (n > 0)
+        {
+            StartWriting(out, offset, n);
+            offset += n;
             continue;
+        }
         if (errno == EINTR)
             continue;
         if (errno != EXDEV && errno != ENOSYS && errno != EINVAL && errno != EOPNOTSUPP)
@@ -388,11 +403,11 @@ bool CQThreadBackup::CopyContent(int in, int out, std::string& why)
             why = std::string("copy failed: ") + std::strerror(errno);
             return false;
         }
-        return CopyBySendfile(in, out, why);
+        return CopyBySendfile(in, out, offset, why);
     }
 }
 
-bool CQThreadBackup::CopyBySendfile(int in, int out, std::string& why)
+bool CQThreadBackup::CopyBySendfile(int in, int out, int64_t offset, std::string& why)
 {
     for (;;)
     {
@@ -404,6 +419,11 @@ bool CQThreadBackup::CopyBySendfile(int in, int out, std::string& why)
         const ssize_t n = sendfile(out, in, nullptr, kCopyPiece);
         if (n == 0)
             return true;
+        if (n > 0)
+        {
+            StartWriting(out, offset, n);
+            offset += n;
+        }
         if (n < 0 && errno != EINTR)
         {
             why = std::string("copy failed: ") + std::strerror(errno);

@@ -171,12 +171,15 @@ private:
     void SetCurrentTime(const CQTime& time);
     std::unique_ptr<IBackupFrameSource> OpenSource();
     bool MediaFolder(std::string& designPath) const;
-    int CopyFiles(const std::vector<tagBACKUP_FILE>& files, const std::string& nativeDestination);
-    // Writes the folder's files and names onto the medium; false when it cannot.
-    static bool SyncFiles(const std::string& folder);
+    // Copies the files into the folder, adding each one copied to `written`.
+    int CopyFiles(const std::vector<tagBACKUP_FILE>& files, const std::string& nativeDestination,
+                  std::vector<std::string>& written);
+    // Waits until the files and the folder's names are on the medium; false when they cannot be.
+    static bool SyncFiles(const std::string& folder, const std::vector<std::string>& files);
     bool CopyOneFile(const std::string& from, const std::string& to, std::string& why);
     bool CopyContent(int in, int out, std::string& why);
-    bool CopyBySendfile(int in, int out, std::string& why);
+    // Copies from the input's position; `offset` is where the output stands.
+    bool CopyBySendfile(int in, int out, int64_t offset, std::string& why);
 
 public:
     struct AviCamera; // a camera's stream of an AVI backup (the AVI writing's own helpers use it)

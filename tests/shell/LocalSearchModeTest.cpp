@@ -5,12 +5,14 @@
 #include "playback/BackupThread.h"
 #include "playback/SelectMediaDlg.h"
 #include "playback/StationBackupLink.h"
+#include "qdb/BackupDataSetSource.h"
 #include "qdb/QUtil.h"
 #include "win/Path.h"
 #include "../playback/logs/DialogSteps.h"
 #include <deque>
 #include "live/DisplayManager.h"
 #include "live/VideoViewDlg.h"
+#include "ctrl/CtrlMessages.h"
 #include "image/WaterMark.h"
 #include "playback/PlayThreadControl.h"
 #include "qdb/QIFManager.h"
@@ -213,7 +215,33 @@ TEST_F(LocalSearchModeTest, SaveBacksThePlayedPeriodUpToAFolderAndToAviFiles)
             Click(dlg, IDOK);
             return IDCANCEL;
         });
-    backUp("time backup");
+    // The time backup is held at its source while the console runs the backup animation, whose
+    // double click shows the progress window; let go, the backup ends and both go.
+    HANDLE hGo = CreateEvent(nullptr, TRUE, FALSE, nullptr);
+    link->GetThread()->SetSourceFactory(
+        [hGo](const tagBACKUP_SOURCE& source) -> std::unique_ptr<IBackupFrameSource>
+        {
+            WaitForSingleObject(hGo, DWORD(kWaitUntilLimit.count()));
+            auto pSource = std::make_unique<CBackupDataSetSource>();
+            if (!pSource->Open(source, source.pSiteInfo))
+                return nullptr;
+            return pSource;
+        });
+    m_console.SendMessage(WM_COMMAND, MAKEWPARAM(IDC_SAVE, BN_CLICKED), 0);
+    EXPECT_TRUE(PumpUntil([&] { return m_console.IsBackupAnimationShown(); }));
+    m_console.SendMessage(WM_CTRL_ISEARCH, CMainDlg::IDC_BACKUP_ANIMATION, WM_LBUTTONDBLCLK);
+    EXPECT_TRUE(link->GetProgressWindow()->IsWindowVisible());
+    SetEvent(hGo);
+    EXPECT_TRUE(PumpUntil(
+        [&]
+        {
+            return !link->IsBackupProcess() && !m_console.IsBackupAnimationShown() &&
+                   !link->GetProgressWindow()->IsWindowVisible();
+        }));
+    EXPECT_EQ(ItemText(*link->GetProgressWindow(), CBackupProgressDlg::IDC_PERCENT), "100%");
+    EXPECT_EQ(link->GetThread()->GetLastState(), BACKUP_STATE_DONE)
+        << link->GetThread()->GetLastError();
+
     const std::string copied =
         driveD + "/Qdb/BACKUP/" +
         std::string(CQUtil::SUIDToString(site.GetSiteInformation()->siteSUID));
@@ -249,4 +277,5 @@ TEST_F(LocalSearchModeTest, SaveBacksThePlayedPeriodUpToAFolderAndToAviFiles)
             avis += entry.path().extension() == ".avi" && entry.file_size() > 0;
     EXPECT_GE(avis, 1);
     AfxSetModalHook(nullptr);
+    CloseHandle(hGo);
 }

@@ -170,6 +170,8 @@ DWORD CQThreadBackup::Run()
 {
     if (m_hProgressWnd)
         PostMessage(m_hProgressWnd, WM_BACKUP_PROGRESS, BACKUP_PROGRESS_STARTED, 0);
+    if (m_hOwner)
+        PostMessage(m_hOwner, WM_BACKUP_NOTICE, BACKUP_NOTICE_SOURCE, BACKUP_NOTICE_STARTS);
     SetState(BACKUP_STATE_START);
     int nState = Backup();
     if (m_bExit && nState != BACKUP_STATE_COPY_FAIL)
@@ -181,7 +183,10 @@ DWORD CQThreadBackup::Run()
         PostMessage(m_hProgressWnd, WM_BACKUP_PROGRESS, BACKUP_PROGRESS_DONE, 0);
     m_bProcess = FALSE;
     if (m_hOwner)
+    {
+        PostMessage(m_hOwner, WM_BACKUP_NOTICE, BACKUP_NOTICE_SOURCE, BACKUP_NOTICE_STOPS);
         PostMessage(m_hOwner, WM_BACKUP_STATE, WPARAM(nState), LPARAM(m_nBackupType.load()));
+    }
     return 0;
 }
 

@@ -10,6 +10,7 @@
 #include "live/DisplayManager.h"
 #include "live/SkinButton.h"
 #include "live/VideoViewDlg.h"
+#include "qdb/QThreadBackup.h"
 #include "session/ServiceManager.h"
 #include "session/SessionPool.h"
 #include "shell/MainApp.h"
@@ -24,6 +25,11 @@ constexpr DWORD kAnimationStyle = WS_CHILD | ACS_CENTER | ACS_TRANSPARENT | ACS_
 constexpr DWORD kHighPriorityClass = 0x80;
 // The backup kind whose progress window the animation's double click shows.
 constexpr int kRecordedDataBackup = 1;
+// The console's backup thread starts and stops the animation as its source A.
+static_assert(CMainDlg::WM_BACKUP_ANIMATION == WM_BACKUP_NOTICE &&
+              CMainDlg::BACKUP_SOURCE_A == BACKUP_NOTICE_SOURCE &&
+              CMainDlg::BACKUP_STARTS == BACKUP_NOTICE_STARTS &&
+              CMainDlg::BACKUP_STOPS == BACKUP_NOTICE_STOPS);
 
 // An address the program's command line would split or quote differently: no host name or
 // address holds one of these.

@@ -23,6 +23,13 @@
 constexpr UINT WM_BACKUP_PROGRESS = 0x500;
 // Posted to the owner window when a backup ends: wparam the last state, lparam the backup type.
 constexpr UINT WM_BACKUP_STATE = 0x502;
+// Posted to the owner window as a backup starts (lparam BACKUP_NOTICE_STARTS) and as it ends
+// (BACKUP_NOTICE_STOPS), wparam BACKUP_NOTICE_SOURCE: the console runs its backup animation
+// meanwhile, from which the operator opens the progress window.
+constexpr UINT WM_BACKUP_NOTICE = 0x2215;
+constexpr WPARAM BACKUP_NOTICE_SOURCE = 101;
+constexpr LPARAM BACKUP_NOTICE_STARTS = 1011;
+constexpr LPARAM BACKUP_NOTICE_STOPS = 1012;
 
 enum : WPARAM
 {
@@ -94,7 +101,8 @@ public:
     // Stops a running backup and waits for it.
     ~CQThreadBackup() override;
 
-    // UI thread, while no backup runs. The owner gets WM_BACKUP_STATE; pFileTransferClient is
+    // UI thread, while no backup runs. The owner gets WM_BACKUP_NOTICE and WM_BACKUP_STATE;
+    // pFileTransferClient is
     // kept for the site transfer the station does not make; pConstitution and pIndexManager are
     // the played source's (kept for sources that want them); dataPath the played data set's
     // folder; siteInfo the played site's information (copied); nTextFlag 0 for captions in the

@@ -3,6 +3,7 @@
 #include "layout/OemSiteNSPos.h"
 #include "shell/MainSkinDlg.h"
 #include "shell/OemProfile.h"
+#include "shell/SearchControlIds.h"
 
 #include <cstdio>
 #include <string>
@@ -145,6 +146,14 @@ int main()
               p.m_ptSearchGrid.y + (k / 4) * p.m_rcSearchGridPitch.b, p.m_aCamera[k].cx,
               p.m_aCamera[k].cy);
     Print("select-date", p.m_rcSelectDate);
+    // Save and Print under the played picture.
+    for (const auto& [name, id] :
+         {std::pair{"save", UINT(IDC_SAVE)}, std::pair{"print", UINT(IDC_PRINT)}})
+    {
+        const int n = int(id) - int(IDC_BRIGHTNESS_RESET);
+        Print(name, 0, p.m_aPictureButton[n].x, p.m_aPictureButton[n].y, p.m_szSaveButtons.x,
+              p.m_szSaveButtons.y);
+    }
     // The picture sliders' tracks, one thumb high.
     Print("brightness-track", 0, p.m_ptBrightnessTrack.x, p.m_ptBrightnessTrack.y,
           p.m_rcTrackExtent.a, p.m_szThumb.y);

@@ -21,6 +21,14 @@ void QuietCodecLog(const FFmpegApi& ff)
     static std::once_flag once;
     std::call_once(once, [&ff] { ff.av_log_set_level(AV_LOG_FATAL); });
 }
+// A packet the decoder refused: traced with libavcodec's reason.
+long Refused(const FFmpegApi& ff, int nResult)
+{
+    char szError[AV_ERROR_MAX_STRING_SIZE];
+    ff.av_strerror(nResult, szError, sizeof(szError));
+    QdbTrace("frame not decoded: %s", szError);
+    return QDECODE_BAD_FRAME;
+}
 } // namespace
 
 CDecodeManager::~CDecodeManager()
@@ -145,12 +153,7 @@ long CDecodeManager::SetFrame(const BYTE* pData, DWORD dwLength, BYTE** ppPictur
     }
     ff->av_packet_unref(m_pPacket);
     if (nResult < 0)
-    {
-        char szError[AV_ERROR_MAX_STRING_SIZE];
-        ff->av_strerror(nResult, szError, sizeof(szError));
-        QdbTrace("frame not decoded: %s", szError);
-        return QDECODE_BAD_FRAME;
-    }
+        return Refused(*ff, nResult);
     nResult = ff->avcodec_receive_frame(m_pContext, m_pFrame);
     if (nResult == AVERROR(EAGAIN))
         return QDECODE_NO_PICTURE;
@@ -187,14 +190,7 @@ long CDecodeManager::SendFrame(const BYTE* pData, DWORD dwLength, int64_t nTag)
     m_pPacket->dts = nTag;
     const int nResult = m_pFF->avcodec_send_packet(m_pContext, m_pPacket);
     m_pFF->av_packet_unref(m_pPacket);
-    if (nResult < 0)
-    {
-        char szError[AV_ERROR_MAX_STRING_SIZE];
-        m_pFF->av_strerror(nResult, szError, sizeof(szError));
-        QdbTrace("frame not decoded: %s", szError);
-        return QDECODE_BAD_FRAME;
-    }
-    return 0;
+    return nResult < 0 ? Refused(*m_pFF, nResult) : 0;
 }
 
 void CDecodeManager::SendEnd()

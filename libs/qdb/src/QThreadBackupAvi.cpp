@@ -441,11 +441,14 @@ int CQThreadBackup::BackupToAvi()
             return Fail("the recorded data cannot be read");
         std::map<DWORD, CameraPicture> first;
         std::unique_ptr<CQFrame2> frame;
-        while (!m_bExit && pScan->ReadNext(frame) == 0)
+        // Once every chosen camera showed a picture, the rest of the period adds no stream.
+        const size_t nChosen = size_t(__builtin_popcount(option.dwCameraMask));
+        size_t nPictured = 0;
+        while (!m_bExit && nPictured < nChosen && pScan->ReadNext(frame) == 0)
         {
             CameraPicture& camera = first[frame->GetIndex()->GetCamera()];
-            if (!camera.picture)
-                Decode(*frame, camera);
+            if (!camera.picture && Decode(*frame, camera))
+                ++nPictured;
         }
         for (auto& [dwCamera, camera] : first)
             if (camera.picture)

@@ -348,7 +348,7 @@ private:
 
     Pending& At(int64_t nTag) { return m_pending[size_t(nTag - m_nFirstTag)]; }
 
-    // Takes the pictures a camera's decoder gives; frames it passed over gave none.
+    // Takes the pictures a camera's decoder gives.
     void Take(DWORD dwCamera)
     {
         CameraPicture& camera = m_cameras[dwCamera];
@@ -360,14 +360,12 @@ private:
         while ((lResult = camera.decoder.ReceivePicture(&pPicture, &dwPicture, &nTag)) == 0 ||
                lResult == QDECODE_BAD_FRAME)
         {
-            while (!waiting.empty() && waiting.front() < nTag)
-            {
-                At(waiting.front()).bReady = true;
-                waiting.pop_front();
-            }
-            if (waiting.empty() || waiting.front() != nTag)
+            // Pictures may come in another order than their frames (a stream that reorders);
+            // frames that give none are let go by the bound on waiting frames or at the end.
+            const auto it = std::find(waiting.begin(), waiting.end(), nTag);
+            if (it == waiting.end())
                 continue; // a tag not asked for or given up on
-            waiting.pop_front();
+            waiting.erase(it);
             Pending& pending = At(nTag);
             pending.bReady = true;
             if (lResult != 0)

@@ -255,6 +255,57 @@ TEST_F(BackupAviTest, EachFrameShowsItsCamerasPictureOfThatMoment)
     }
 }
 
+// A camera whose pictures stop decoding (their data lost) keeps its last picture while the other
+// camera's stream goes on showing each picture at its moment: frames without a picture hold no
+// other camera's pictures back for good.
+TEST_F(BackupAviTest, ACameraWhosePicturesAreLostKeepsItsLastOne)
+{
+    constexpr int kClip = 40;
+    constexpr int kGoodTurns = 3; // camera 1's pictures 0..2 decode, the rest are zeros
+    WriteSet(2, 160, 5, kClip);
+    struct LosingSource : IBackupFrameSource
+    {
+        std::unique_ptr<CBackupDataSetSource> inner;
+        int nSeen = 0;
+        int ReadNext(std::unique_ptr<CQFrame2>& frame) override
+        {
+            const int nResult = inner->ReadNext(frame);
+            BYTE* pVideo = nullptr;
+            DWORD dwVideo = 0;
+            if (nResult == 0 && frame->GetIndex()->GetCamera() == 1 && ++nSeen > kGoodTurns &&
+                frame->GetVideoBuffer(&pVideo, &dwVideo))
+                std::memset(pVideo, 0, dwVideo);
+            return nResult;
+        }
+        std::vector<tagBACKUP_FILE> GetFiles() override { return inner->GetFiles(); }
+    };
+    thread.SetSourceFactory(
+        [](const tagBACKUP_SOURCE& source) -> std::unique_ptr<IBackupFrameSource>
+        {
+            auto p = std::make_unique<LosingSource>();
+            p->inner = std::make_unique<CBackupDataSetSource>();
+            if (!p->inner->Open(source, source.pSiteInfo))
+                return nullptr;
+            return p;
+        });
+    ASSERT_EQ(Run(0, 200, 0b11, 0, "D:\\avi\\lost.avi"), BACKUP_STATE_DONE)
+        << thread.GetLastError();
+    const auto shown = ShownStamps(home.root + "/drives/d/avi/lost.avi");
+    ASSERT_EQ(shown.size(), 2u);
+    for (int c = 0; c < 2; ++c)
+    {
+        ASSERT_EQ(shown[size_t(c)].size(), size_t(2 * CQThreadBackup::AVI_FRAMES_PER_SECOND));
+        for (int j = 0; j < int(shown[size_t(c)].size()); ++j)
+        {
+            const int nTurn = 2 * j / 3 - c;
+            int expected = nTurn < 0 ? -1 : (nTurn / 2) % kClip;
+            if (c == 1)
+                expected = std::min(expected, kGoodTurns - 1);
+            EXPECT_EQ(shown[size_t(c)][size_t(j)], expected) << "camera " << c << " frame " << j;
+        }
+    }
+}
+
 // A period longer than the division is written as one file per division, the later ones
 // numbered; no recording in the period writes nothing and is no success.
 TEST_F(BackupAviTest, DivisionsMakeFilesAndAnEmptyPeriodNone)

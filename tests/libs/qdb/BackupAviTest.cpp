@@ -18,6 +18,7 @@
 #include <algorithm>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <memory>
 
@@ -156,6 +157,29 @@ std::vector<std::vector<int>> ShownStamps(const std::string& path)
     return shown;
 }
 
+// The clip frame camera c's stream shows at frame j when cameras 0 and 1 take turns every 5 cs
+// from the start: picture k of camera c lies at (2k + c) * 5 cs, frame j at j * 100 / 30 cs, so
+// it shows the k with 2k + c <= 2j / 3; -1 (black) before the camera's first picture.
+int ShownAtMoment(int c, int j, int nClip)
+{
+    const int nTurn = 2 * j / 3 - c;
+    return nTurn < 0 ? -1 : (nTurn / 2) % nClip;
+}
+
+// Two streams of two seconds of frames, each frame j of camera c showing expected(c, j).
+void ExpectTwoSeconds(const std::vector<std::vector<int>>& shown,
+                      const std::function<int(int, int)>& expected)
+{
+    ASSERT_EQ(shown.size(), 2u);
+    for (int c = 0; c < 2; ++c)
+    {
+        ASSERT_EQ(shown[size_t(c)].size(), size_t(2 * CQThreadBackup::AVI_FRAMES_PER_SECOND));
+        for (int j = 0; j < int(shown[size_t(c)].size()); ++j)
+            EXPECT_EQ(shown[size_t(c)][size_t(j)], expected(c, j))
+                << "camera " << c << " frame " << j;
+    }
+}
+
 class BackupAviTest : public ::testing::Test
 {
 protected:
@@ -231,28 +255,16 @@ TEST_F(BackupAviTest, PlaysBackWithTheFrameCountSizeAndLength)
     EXPECT_FALSE(std::filesystem::exists(home.root + "/drives/d/avi/out.avi.part"));
 }
 
-// Each frame of each stream shows its camera's latest picture at the frame's moment, though the
-// pictures are decoded some frames late on threads: cameras 0 and 1 take turns every 5 cs, so
-// frame j (at j * 100 / 30 cs) shows camera c's picture k with (2k + c) * 5 <= j * 100 / 30, and
-// black before the camera's first.
+// Each frame of each stream shows its camera's latest picture at the frame's moment
+// (ShownAtMoment), though the pictures are decoded some frames late on threads.
 TEST_F(BackupAviTest, EachFrameShowsItsCamerasPictureOfThatMoment)
 {
     constexpr int kClip = 40;
     WriteSet(2, 160, 5, kClip);
     ASSERT_EQ(Run(0, 200, 0b11, 0, "D:\\avi\\moments.avi"), BACKUP_STATE_DONE)
         << thread.GetLastError();
-    const auto shown = ShownStamps(home.root + "/drives/d/avi/moments.avi");
-    ASSERT_EQ(shown.size(), 2u);
-    for (int c = 0; c < 2; ++c)
-    {
-        ASSERT_EQ(shown[size_t(c)].size(), size_t(2 * CQThreadBackup::AVI_FRAMES_PER_SECOND));
-        for (int j = 0; j < int(shown[size_t(c)].size()); ++j)
-        {
-            const int nTurn = 2 * j / 3 - c; // frames of both cameras by then, less camera c's lag
-            const int expected = nTurn < 0 ? -1 : (nTurn / 2) % kClip;
-            EXPECT_EQ(shown[size_t(c)][size_t(j)], expected) << "camera " << c << " frame " << j;
-        }
-    }
+    ExpectTwoSeconds(ShownStamps(home.root + "/drives/d/avi/moments.avi"),
+                     [](int c, int j) { return ShownAtMoment(c, j, kClip); });
 }
 
 // A camera whose pictures stop decoding (their data lost) keeps its last picture while the other
@@ -290,20 +302,12 @@ TEST_F(BackupAviTest, ACameraWhosePicturesAreLostKeepsItsLastOne)
         });
     ASSERT_EQ(Run(0, 200, 0b11, 0, "D:\\avi\\lost.avi"), BACKUP_STATE_DONE)
         << thread.GetLastError();
-    const auto shown = ShownStamps(home.root + "/drives/d/avi/lost.avi");
-    ASSERT_EQ(shown.size(), 2u);
-    for (int c = 0; c < 2; ++c)
-    {
-        ASSERT_EQ(shown[size_t(c)].size(), size_t(2 * CQThreadBackup::AVI_FRAMES_PER_SECOND));
-        for (int j = 0; j < int(shown[size_t(c)].size()); ++j)
-        {
-            const int nTurn = 2 * j / 3 - c;
-            int expected = nTurn < 0 ? -1 : (nTurn / 2) % kClip;
-            if (c == 1)
-                expected = std::min(expected, kGoodTurns - 1);
-            EXPECT_EQ(shown[size_t(c)][size_t(j)], expected) << "camera " << c << " frame " << j;
-        }
-    }
+    ExpectTwoSeconds(ShownStamps(home.root + "/drives/d/avi/lost.avi"),
+                     [](int c, int j)
+                     {
+                         const int shown = ShownAtMoment(c, j, kClip);
+                         return c == 1 ? std::min(shown, kGoodTurns - 1) : shown;
+                     });
 }
 
 // A period longer than the division is written as one file per division, the later ones

@@ -7,9 +7,11 @@
 //    which ends with the copies still in memory, for comparison only;
 //  - avi_export_pictures_s: an AVI backup of 10 s of one H.264 CIF camera (30 frames a second),
 //    direct_encode_pictures_s: the same decoded pictures encoded by libavcodec's encoder of the
-//    backup with its settings and threads as the ffmpeg program gives an encoder, and their
-//    ratio; h264_decode_pictures_s: decoding those pictures on one thread (the export decodes
-//    on FFmpeg's frame threads while its encoder thread encodes).
+//    backup with its settings and threads as the ffmpeg program gives an encoder (as many as it
+//    takes), and avi_export_vs_direct their ratio (the aim); direct_encode_one_thread_pictures_s
+//    and avi_export_vs_direct_one_thread: the same with the one encoder thread the backup uses;
+//    h264_decode_pictures_s: decoding those pictures on one thread (the export decodes on
+//    FFmpeg's frame threads while its encoder thread encodes).
 // Each is the best of three runs. Works in a temporary station root.
 #include "BackupDataSet.h"
 #include "TempHome.h"
@@ -45,6 +47,8 @@ constexpr char kAviSet[] = "C:\\Qdb\\NOWSCREEN\\avi";
 constexpr int kRuns = 3;
 constexpr int kAviSeconds = 10;
 constexpr int kFps = 30;
+// The threads the ffmpeg program gives an encoder unless told: as many as it takes.
+constexpr int kFFmpegThreads = 0;
 
 using Clock = std::chrono::steady_clock;
 
@@ -196,8 +200,9 @@ std::vector<AVFrame*> DecodedPictures(const FFmpegApi* ff, CSimVideoClip& clip, 
 }
 
 // Encodes the pictures as the AVI writer does (mpeg4, quantiser 4, a key frame a second, no B
-// frames, threads as the encoder takes them); pictures a second.
-double DirectEncode(const FFmpegApi* ff, const std::vector<AVFrame*>& pictures)
+// frames) on nThreads threads (0: as many as the encoder takes, as the ffmpeg program gives it);
+// pictures a second.
+double DirectEncode(const FFmpegApi* ff, const std::vector<AVFrame*>& pictures, int nThreads)
 {
     const AVCodec* codec = ff->avcodec_find_encoder_by_name("mpeg4");
     AVCodecContext* c = ff->avcodec_alloc_context3(codec);
@@ -208,7 +213,7 @@ double DirectEncode(const FFmpegApi* ff, const std::vector<AVFrame*>& pictures)
     c->framerate = AVRational{kFps, 1};
     c->gop_size = kFps;
     c->max_b_frames = 0;
-    c->thread_count = 0; // as the ffmpeg program gives an encoder: threads as it takes
+    c->thread_count = nThreads;
     c->flags |= AV_CODEC_FLAG_QSCALE;
     c->global_quality = FF_QP2LAMBDA * 4;
     ff->avcodec_open2(c, codec, nullptr);
@@ -270,14 +275,20 @@ void AviFigures()
     const auto decodeStart = Clock::now();
     std::vector<AVFrame*> pictures = DecodedPictures(ff, again, nPictures);
     const double decodeRate = nPictures / Seconds(decodeStart);
-    double directBest = 0;
+    double directBest = 0, oneThreadBest = 0;
     for (int run = 0; run < kRuns && !pictures.empty(); ++run)
-        directBest = std::max(directBest, DirectEncode(ff, pictures));
+    {
+        directBest = std::max(directBest, DirectEncode(ff, pictures, kFFmpegThreads));
+        oneThreadBest = std::max(oneThreadBest, DirectEncode(ff, pictures, 1));
+    }
     for (AVFrame*& f : pictures)
         ff->av_frame_free(&f);
     std::printf("avi_export_pictures_s: %.0f\n", exportBest);
     std::printf("direct_encode_pictures_s: %.0f\n", directBest);
     std::printf("avi_export_vs_direct: %.2f\n", directBest > 0 ? exportBest / directBest : 0.0);
+    std::printf("direct_encode_one_thread_pictures_s: %.0f\n", oneThreadBest);
+    std::printf("avi_export_vs_direct_one_thread: %.2f\n",
+                oneThreadBest > 0 ? exportBest / oneThreadBest : 0.0);
     // What the export does besides encoding: the recorded H.264 pictures are decoded first (here
     // on one thread).
     std::printf("h264_decode_pictures_s: %.0f\n", decodeRate);

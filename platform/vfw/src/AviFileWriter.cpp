@@ -16,7 +16,10 @@ constexpr int kMostSide = 4096;
 // A key frame every this many seconds, so a player can seek.
 constexpr int kKeySeconds = 1;
 constexpr char kPartSuffix[] = ".part";
-constexpr int kEncoderThreadsAuto = 0;
+// One encoder thread a stream: at the sizes sites send (CIF to D1) MPEG-4's slice threads cost
+// more than they give (the ffmpeg program took 0.41 s for 600 CIF pictures with its automatic
+// threads against 0.24 s with one), and the backup decodes beside it on threads of its own.
+constexpr int kEncoderThreads = 1;
 
 // YUY2 of the stream's own size into its planes: the luma as it is, the chroma of each pair of
 // rows averaged. Plain loops the compiler vectorises; the general scaler costs as much as the
@@ -190,8 +193,7 @@ BOOL CAviFileWriter::Create(const std::string& path, const IcEncoderChoice& choi
         st.pCodec->framerate = AVRational{nFps, 1};
         st.pCodec->gop_size = nFps * kKeySeconds;
         st.pCodec->max_b_frames = 0; // AVI keeps no presentation order of its own
-        // As many threads as the encoder takes of its own accord, as FFmpeg's tools give it.
-        st.pCodec->thread_count = kEncoderThreadsAuto;
+        st.pCodec->thread_count = kEncoderThreads;
         if (choice.encoder == "libx264")
         {
             ff->av_opt_set(st.pCodec->priv_data, "preset", "veryfast", 0);

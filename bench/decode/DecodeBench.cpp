@@ -35,6 +35,19 @@ unsigned TouchPicture(const BYTE* pPicture, size_t nBytes)
     return nSum;
 }
 
+unsigned TouchPlanes(const QPICTUREPLANES& planes)
+{
+    const bool bQuarter =
+        planes.nFormat == AV_PIX_FMT_YUV420P || planes.nFormat == AV_PIX_FMT_YUVJ420P;
+    unsigned nSum = 0;
+    for (int i = 0; i < 3 && planes.apPlane[i]; ++i)
+    {
+        const int nRows = i > 0 && bQuarter ? (planes.nHeight + 1) / 2 : planes.nHeight;
+        nSum += TouchPicture(planes.apPlane[i], size_t(planes.anPitch[i]) * nRows);
+    }
+    return nSum;
+}
+
 std::vector<BenchFrame> MakeBenchFrames(const BenchStream& stream, const std::vector<int>& anCamera,
                                         int nFrames, int nGop)
 {

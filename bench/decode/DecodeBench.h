@@ -2,6 +2,7 @@
 // CDecodeManager (which adds the YUY2 picture the tiles get).
 #pragma once
 
+#include "qdb/DecodedPicture.h"
 #include "win/WinTypes.h"
 
 #include <cstddef>
@@ -54,6 +55,9 @@ DecodeFigures ManagerDecode(const BenchStream& stream, const std::vector<BenchFr
 
 // Reads one byte of every cache line of a picture, as drawing it would; a sum of them.
 unsigned TouchPicture(const BYTE* pPicture, size_t nBytes);
+// The same over a decoded picture's planes (rows of every plane; chroma rows halved for the
+// 4:2:0 formats), as drawing them straight from the decoder would.
+unsigned TouchPlanes(const QPICTUREPLANES& planes);
 
 // CPU time of the calling thread, in seconds.
 double ThreadCpuSeconds();

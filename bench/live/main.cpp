@@ -63,7 +63,11 @@ protected:
         const double latency =
             std::chrono::duration<double>(Clock::now() - BenchTakenPutTime()).count();
         const CSIBoxIndex* index = pFrame->GetIndex();
-        m_nSum += TouchPicture(pPicture, size_t(index->wWidth) * index->wHeight * 2); // YUY2
+        QPICTUREPLANES planes;
+        if (pPicture)
+            m_nSum += TouchPicture(pPicture, size_t(index->wWidth) * index->wHeight * 2); // YUY2
+        else if (pFrame->GetPicture() && pFrame->GetPicture()->GetPlanes(&planes))
+            m_nSum += TouchPlanes(planes); // the decoder's planes, as the view converts them
         ++m_nShown;
         if (m_nThread == 0)
             m_nThread = gettid();

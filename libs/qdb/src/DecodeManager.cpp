@@ -99,10 +99,9 @@ void CDecodeManager::Destroy()
         ff->avcodec_free_context(&m_pContext);
         ff->av_frame_free(&m_pFrame);
         ff->av_packet_free(&m_pPacket);
-        ff->sws_freeContext(m_pScaler);
         ff->av_free(m_pPicture);
     }
-    m_pScaler = nullptr;
+    m_picture.Release();
     m_pPicture = nullptr;
     m_nPictureCapacity = 0;
     m_byCodec = 0;
@@ -132,10 +131,23 @@ BOOL CDecodeManager::GetDecompressedImageRes(int* pnWidth, int* pnHeight) const
 long CDecodeManager::SetFrame(const BYTE* pData, DWORD dwLength, BYTE** ppPicture,
                               DWORD* pdwPictureLength)
 {
+    if (IsCreated() && (!ppPicture || !pdwPictureLength))
+    {
+        QdbTrace("frame not decoded: no place for the picture");
+        return QDECODE_BAD_FRAME;
+    }
+    const long lResult = Decode(pData, dwLength);
+    return lResult == 0 ? PackPicture(ppPicture, pdwPictureLength) : lResult;
+}
+
+long CDecodeManager::Decode(const BYTE* pData, DWORD dwLength)
+{
     if (!IsCreated())
         return QDECODE_NOT_CREATED;
     const FFmpegApi* ff = m_pFF;
-    if (!pData || !dwLength || dwLength > QFRAME_MAX_VIDEO || !ppPicture || !pdwPictureLength)
+    // The picture before is let go: a reader that kept it holds its own reference.
+    m_picture.Release();
+    if (!pData || !dwLength || dwLength > QFRAME_MAX_VIDEO)
     {
         QdbTrace("frame not decoded: %u bytes", dwLength);
         return QDECODE_BAD_FRAME;
@@ -162,9 +174,7 @@ long CDecodeManager::SetFrame(const BYTE* pData, DWORD dwLength, BYTE** ppPictur
         QdbTrace("frame not decoded: no picture (%d)", nResult);
         return QDECODE_BAD_FRAME;
     }
-    long lResult = ConvertPicture(ppPicture, pdwPictureLength);
-    ff->av_frame_unref(m_pFrame);
-    return lResult;
+    return TakePicture();
 }
 
 bool CDecodeManager::FillPacket(const BYTE* pData, DWORD dwLength)
@@ -203,74 +213,35 @@ long CDecodeManager::ReceivePicture(BYTE** ppPicture, DWORD* pdwPictureLength, i
 {
     if (!IsCreated())
         return QDECODE_NOT_CREATED;
+    m_picture.Release();
     if (!ppPicture || !pdwPictureLength || !pnTag ||
         m_pFF->avcodec_receive_frame(m_pContext, m_pFrame) < 0)
         return QDECODE_NO_PICTURE;
     *pnTag = m_pFrame->pts;
-    const long lResult = ConvertPicture(ppPicture, pdwPictureLength);
-    m_pFF->av_frame_unref(m_pFrame);
-    return lResult;
+    const long lResult = TakePicture();
+    return lResult == 0 ? PackPicture(ppPicture, pdwPictureLength) : lResult;
 }
 
-namespace
+long CDecodeManager::TakePicture()
 {
-// Packs planar 4:2:0 or 4:2:2 rows into YUY2. Full-range (JPEG) samples are brought to the video
-// range YUY2 consumers expect. Written as plain loops the compiler vectorises: this runs once per
-// picture on the live path and costs a fraction of the decode.
-template <bool bFullRange>
-__attribute__((optimize("tree-vectorize"))) void
-PackRow(BYTE* __restrict pDest, const BYTE* __restrict pY, const BYTE* __restrict pU,
-        const BYTE* __restrict pV, int nPairs)
-{
-    for (int i = 0; i < nPairs; ++i)
-    {
-        uint16_t y0 = pY[2 * i], y1 = pY[2 * i + 1], u = pU[i], v = pV[i];
-        if (bFullRange)
-        {
-            // 16 + 219/255 and 16 + 224/255 of the sample as n/256 with 16-bit lanes (no sum
-            // exceeds 65535); neutral chroma 128 stays 128.
-            y0 = uint16_t(y0 * 220 + 4224) >> 8;
-            y1 = uint16_t(y1 * 220 + 4224) >> 8;
-            u = uint16_t(u * 225 + 4096) >> 8;
-            v = uint16_t(v * 225 + 4096) >> 8;
-        }
-        pDest[4 * i] = BYTE(y0);
-        pDest[4 * i + 1] = BYTE(u);
-        pDest[4 * i + 2] = BYTE(y1);
-        pDest[4 * i + 3] = BYTE(v);
-    }
-}
-
-// The planar layouts decoders give: vertical chroma step (1 or 2) and range, or 0 when the
-// picture needs the general converter.
-int PlanarChromaStep(int nFormat, bool* pbFullRange)
-{
-    *pbFullRange = nFormat == AV_PIX_FMT_YUVJ420P || nFormat == AV_PIX_FMT_YUVJ422P;
-    switch (nFormat)
-    {
-        case AV_PIX_FMT_YUV420P:
-        case AV_PIX_FMT_YUVJ420P:
-            return 2;
-        case AV_PIX_FMT_YUV422P:
-        case AV_PIX_FMT_YUVJ422P:
-            return 1;
-        default:
-            return 0;
-    }
-}
-} // namespace
-
-long CDecodeManager::ConvertPicture(BYTE** ppPicture, DWORD* pdwPictureLength)
-{
-    const FFmpegApi* ff = m_pFF;
     const int nWidth = m_pFrame->width;
     const int nHeight = m_pFrame->height;
-    if (nWidth <= 0 || nHeight <= 0 || int64_t(nWidth) * nHeight > kMaxPixels)
+    if (nWidth <= 0 || nHeight <= 0 || int64_t(nWidth) * nHeight > kMaxPixels ||
+        !m_picture.Take(m_pFrame))
     {
+        m_pFF->av_frame_unref(m_pFrame);
         QdbTrace("frame not decoded: picture %dx%d", nWidth, nHeight);
         return QDECODE_BAD_FRAME;
     }
-    const size_t nSize = size_t(nWidth) * nHeight * 2;
+    m_nWidth = nWidth;
+    m_nHeight = nHeight;
+    return 0;
+}
+
+long CDecodeManager::PackPicture(BYTE** ppPicture, DWORD* pdwPictureLength)
+{
+    const FFmpegApi* ff = m_pFF;
+    const size_t nSize = size_t(m_nWidth) * m_nHeight * 2;
     if (nSize > m_nPictureCapacity)
     {
         ff->av_free(m_pPicture);
@@ -279,39 +250,11 @@ long CDecodeManager::ConvertPicture(BYTE** ppPicture, DWORD* pdwPictureLength)
         if (!m_pPicture)
             return QDECODE_BAD_FRAME;
     }
-    bool bFullRange = false;
-    const int nChromaStep = PlanarChromaStep(m_pFrame->format, &bFullRange);
-    if (nChromaStep && nWidth % 2 == 0)
+    if (!m_picture.PackYUY2(m_pPicture, m_nWidth, m_nHeight))
     {
-        for (int y = 0; y < nHeight; ++y)
-        {
-            BYTE* pDest = m_pPicture + size_t(y) * nWidth * 2;
-            const BYTE* pY = m_pFrame->data[0] + size_t(y) * m_pFrame->linesize[0];
-            const BYTE* pU = m_pFrame->data[1] + size_t(y / nChromaStep) * m_pFrame->linesize[1];
-            const BYTE* pV = m_pFrame->data[2] + size_t(y / nChromaStep) * m_pFrame->linesize[2];
-            if (bFullRange)
-                PackRow<true>(pDest, pY, pU, pV, nWidth / 2);
-            else
-                PackRow<false>(pDest, pY, pU, pV, nWidth / 2);
-        }
+        QdbTrace("frame not decoded: no conversion of the picture to YUY2");
+        return QDECODE_BAD_FRAME;
     }
-    else
-    {
-        m_pScaler = ff->sws_getCachedContext(
-            m_pScaler, nWidth, nHeight, AVPixelFormat(m_pFrame->format), nWidth, nHeight,
-            AV_PIX_FMT_YUYV422, SWS_POINT, nullptr, nullptr, nullptr);
-        if (!m_pScaler)
-        {
-            QdbTrace("frame not decoded: no conversion from pixel format %d", m_pFrame->format);
-            return QDECODE_BAD_FRAME;
-        }
-        uint8_t* apDest[4] = {m_pPicture, nullptr, nullptr, nullptr};
-        int anDestPitch[4] = {nWidth * 2, 0, 0, 0};
-        ff->sws_scale(m_pScaler, m_pFrame->data, m_pFrame->linesize, 0, nHeight, apDest,
-                      anDestPitch);
-    }
-    m_nWidth = nWidth;
-    m_nHeight = nHeight;
     *ppPicture = m_pPicture;
     *pdwPictureLength = DWORD(nSize);
     return 0;

@@ -88,6 +88,7 @@ BOOL CQFrame2::Build(const CSIBoxIndex& index, const BYTE* pVideo, DWORD dwVideo
 void CQFrame2::Destroy()
 {
     m_buffer.Clear();
+    m_pPicture = nullptr;
 }
 
 CSIBoxIndex* CQFrame2::GetIndex() const

@@ -237,8 +237,17 @@ WorkSurface* SingleWorkSurface(int w, int h)
     return &s.own;
 }
 
+// A tile's picture: packed YUY2 rows, or a decoder's planes converted from as they stand.
+struct TileSource
+{
+    const BYTE* pPacked;
+    const QPICTUREPLANES* pPlanes;
+    int w;
+    int h;
+};
+
 // `always`: drawn even within the interval of the channel's last picture.
-BOOL DDrawScaleTile(const BYTE* p, int i, int w, int h, bool single, bool always = false)
+BOOL DDrawScaleTile(const TileSource& src, int i, bool single, bool always = false)
 {
     State& s = S();
     if (!s.bOffscreen)
@@ -251,7 +260,7 @@ BOOL DDrawScaleTile(const BYTE* p, int i, int w, int h, bool single, bool always
     s.lastDraw[i] = now;
     if (!s.pPicture)
         return FALSE;
-    WorkSurface* pWork = single ? SingleWorkSurface(w, h) : &s.work[1];
+    WorkSurface* pWork = single ? SingleWorkSurface(src.w, src.h) : &s.work[1];
     if (!pWork)
         return FALSE;
     if (!pWork->pSurface)
@@ -268,7 +277,10 @@ BOOL DDrawScaleTile(const BYTE* p, int i, int w, int h, bool single, bool always
         return FALSE;
     BYTE* pTile =
         static_cast<BYTE*>(desc.lpSurface) + size_t(y) * desc.lPitch + size_t(x) * kPixelBytes;
-    const BOOL scaled = s.scaler.Scale(p, w, h, pTile, desc.lPitch, pWork->width, pWork->height);
+    const BOOL scaled = src.pPlanes ? s.scaler.ScalePlanes(*src.pPlanes, src.w, src.h, pTile,
+                                                           desc.lPitch, pWork->width, pWork->height)
+                                    : s.scaler.Scale(src.pPacked, src.w, src.h, pTile, desc.lPitch,
+                                                     pWork->width, pWork->height);
     s.pPicture->Unlock(nullptr);
     if (!scaled)
     {
@@ -575,7 +587,7 @@ BOOL DDrawShowTileAlone(const BYTE* p, int i, int w, int h)
         return FALSE;
     // The grid's texts would stand over the picture until the next text pass.
     FillText(DDRAW_TEXT_KEY);
-    if (!p || !DDrawScaleTile(p, i, w, h, true, true))
+    if (!p || !DDrawScaleTile(TileSource{p, nullptr, w, h}, i, true, true))
     {
         RECT r = area;
         DDBLTFX fx{};
@@ -634,7 +646,7 @@ BOOL DrawTile(const BYTE* p, int i, int w, int h, BYTE bSingle, bool always)
     {
         if (!s.pPicture || !p)
             return FALSE;
-        return DDrawScaleTile(p, i, w, h, bSingle != 0, always);
+        return DDrawScaleTile(TileSource{p, nullptr, w, h}, i, bSingle != 0, always);
     }
     CSingleLock lock(&g_csDirectDraw, TRUE);
     if (!s.pPicture)
@@ -663,6 +675,14 @@ BOOL DDrawDrawTile(const BYTE* p, int i, int w, int h, BYTE bSingle)
 BOOL DDrawDrawTileNow(const BYTE* p, int i, int w, int h, BYTE bSingle)
 {
     return DrawTile(p, i, w, h, bSingle, true);
+}
+
+BOOL DDrawDrawTilePlanesNow(const QPICTUREPLANES& planes, int i, int w, int h, BYTE bSingle)
+{
+    State& s = S();
+    if (!ValidChannel(i) || s.bOverlay || !s.pPicture)
+        return FALSE;
+    return DDrawScaleTile(TileSource{nullptr, &planes, w, h}, i, bSingle != 0, true);
 }
 
 BOOL DDrawClearTile(int i, int w, int h)

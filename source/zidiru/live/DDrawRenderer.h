@@ -7,6 +7,7 @@
 #pragma once
 
 #include "afx/CriticalSection.h"
+#include "qdb/DecodedPicture.h"
 #include "win/WinTypes.h"
 
 // Created with the program and kept to its end; held through CSingleLock.
@@ -68,6 +69,11 @@ BOOL DDrawDrawTile(const BYTE* pFrame, int nChannel, int nFrameWidth, int nFrame
 // redraws the pictures it holds (a layout), which must not hold back the picture that follows.
 BOOL DDrawDrawTileNow(const BYTE* pFrame, int nChannel, int nFrameWidth, int nFrameHeight,
                       BYTE bSinglePicture);
+// The same as DDrawDrawTileNow from a picture's planes (its top-left nFrameWidth x nFrameHeight),
+// converted and scaled in one pass into the tile: no YUY2 form is made. The off-screen surface
+// only: FALSE over an overlay, which takes YUY2 pictures.
+BOOL DDrawDrawTilePlanesNow(const QPICTUREPLANES& planes, int nChannel, int nFrameWidth,
+                            int nFrameHeight, BYTE bSinglePicture);
 BOOL DDrawClearTile(int nChannel, int nWidth, int nHeight);
 BOOL DDrawClearTileSize(int nChannel, const SIZE* pSize);
 BOOL DDrawClearAll();

@@ -41,7 +41,8 @@ public:
     CDisplayManager& operator=(const CDisplayManager&) = delete;
     ~CDisplayManager() override;
 
-    // Delivering thread: a decoded picture (packed YUY2 of the decoder's size) for the tile code
+    // Delivering thread: a decoded picture (packed YUY2 of the decoder's size, or null when the
+    // frame carries it in its decoder's planes) for the tile code
     // (tile << 8 | site slot) at the site's local time. The picture and the frame are the
     // caller's and valid for the call only.
     void OnFrameReceived(CSessionConsole* pOwner, const BYTE* pPicture, CQFrame2* pFrame,

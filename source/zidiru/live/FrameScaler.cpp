@@ -154,23 +154,37 @@ bool CFrameScaler::SplitQuarterChroma(const BYTE* pSrc, int w, int h)
 BOOL CFrameScaler::Scale(const BYTE* pSrc, int w, int h, BYTE* pDest, int nDestPitch, int dw,
                          int dh)
 {
-    if (!pSrc || !pDest || w <= 0 || h <= 0 || dw <= 0 || dh <= 0)
+    if (!pSrc || w <= 0 || h <= 0)
         return FALSE;
-    int format = AV_PIX_FMT_YUYV422;
-    const uint8_t* srcPlanes[4] = {pSrc, nullptr, nullptr, nullptr};
-    int srcStrides[4] = {w * 2, 0, 0, 0};
+    QPICTUREPLANES src;
+    src.nFormat = AV_PIX_FMT_YUYV422;
+    src.apPlane[0] = pSrc;
+    src.anPitch[0] = w * 2;
     if (SplitQuarterChroma(pSrc, w, h))
     {
-        format = AV_PIX_FMT_YUV420P;
-        srcPlanes[0] = m_planes.data();
-        srcPlanes[1] = srcPlanes[0] + size_t(m_nLumaPitch) * h;
-        srcPlanes[2] = srcPlanes[1] + size_t(m_nChromaPitch) * (h / 2);
-        srcStrides[0] = m_nLumaPitch;
-        srcStrides[1] = srcStrides[2] = m_nChromaPitch;
+        src.nFormat = AV_PIX_FMT_YUV420P;
+        src.apPlane[0] = m_planes.data();
+        src.apPlane[1] = src.apPlane[0] + size_t(m_nLumaPitch) * h;
+        src.apPlane[2] = src.apPlane[1] + size_t(m_nChromaPitch) * (h / 2);
+        src.anPitch[0] = m_nLumaPitch;
+        src.anPitch[1] = src.anPitch[2] = m_nChromaPitch;
     }
-    SwsContext* pContext = Find(format, w, h, dw, dh);
+    src.nWidth = w;
+    src.nHeight = h;
+    return ScalePlanes(src, w, h, pDest, nDestPitch, dw, dh);
+}
+
+BOOL CFrameScaler::ScalePlanes(const QPICTUREPLANES& src, int w, int h, BYTE* pDest, int nDestPitch,
+                               int dw, int dh)
+{
+    if (!src.apPlane[0] || !pDest || w <= 0 || h <= 0 || w > src.nWidth || h > src.nHeight ||
+        dw <= 0 || dh <= 0)
+        return FALSE;
+    SwsContext* pContext = Find(src.nFormat, w, h, dw, dh);
     if (!pContext)
         return FALSE;
+    const uint8_t* srcPlanes[4] = {src.apPlane[0], src.apPlane[1], src.apPlane[2], nullptr};
+    const int srcStrides[4] = {src.anPitch[0], src.anPitch[1], src.anPitch[2], 0};
     uint8_t* const dstPlanes[4] = {pDest, nullptr, nullptr, nullptr};
     const int dstStrides[4] = {nDestPitch, 0, 0, 0};
     LoadFFmpeg()->sws_scale(pContext, srcPlanes, srcStrides, 0, h, dstPlanes, dstStrides);

@@ -1,9 +1,10 @@
-// Converts and scales packed YUY2 pictures to 32-bit RGB through libswscale, keeping one
-// context per source layout and pair of source and destination sizes, so tiles of different
-// sizes do not make each other's context again and a picture costs no allocation once its size
-// has been seen.
+// Converts and scales pictures, a decoder's planes or packed YUY2, to 32-bit RGB through
+// libswscale, keeping one context per source layout and pair of source and destination sizes, so
+// tiles of different sizes do not make each other's context again and a picture costs no allocation
+// once its size has been seen.
 #pragma once
 
+#include "qdb/DecodedPicture.h"
 #include "win/WinTypes.h"
 
 #include <array>
@@ -27,6 +28,10 @@ public:
     // nDestPitch bytes). FALSE when no context can be made for the sizes. Call from one thread
     // at a time (the scaler keeps its work planes).
     BOOL Scale(const BYTE* pSrc, int w, int h, BYTE* pDest, int nDestPitch, int dw, int dh);
+    // The same from a picture's planes as they stand: the top-left w x h pixels of the picture
+    // (FALSE when it has fewer). One pass, straight from the decoder's planes to the tile.
+    BOOL ScalePlanes(const QPICTUREPLANES& src, int w, int h, BYTE* pDest, int nDestPitch, int dw,
+                     int dh);
     // Drops every context.
     void Reset();
     int GetContextCount() const;

@@ -50,13 +50,13 @@ BOOL CVideoViewDlg::EnterSingleCamera(int n)
     {
         CSingleLock lock(&m_csTiles, TRUE);
         m_nTitleFontHeight = kTitleFontWhole;
-        const Tile& tile = m_tiles[n - 1];
+        Tile& tile = m_tiles[n - 1];
         const RECT rc = EnlargedViewRect(g_nVideoViewMode, bFullScreen, m_rcLiveArea,
                                          m_rcPlaybackArea, m_rcView, tile.size);
         // A played picture is enlarged whole; zooming starts from there.
         if (g_nVideoViewMode == 2 && !bFullScreen)
             m_rcZoom = CRect(0, 0, tile.size.cx, tile.size.cy);
-        view = EnlargeLocked(n - 1, rc, tile.picture.get());
+        view = EnlargeLocked(n - 1, rc, PackedLocked(tile));
     }
     if (m_hWnd)
         MoveWindow(view);
@@ -72,9 +72,9 @@ BOOL CVideoViewDlg::ShowSingleCamera(int nTile, int nLeft, int nTop, int nRight,
     CRect view;
     {
         CSingleLock lock(&m_csTiles, TRUE);
-        const Tile& tile = m_tiles[nTile];
+        Tile& tile = m_tiles[nTile];
         const BYTE* picture =
-            m_nBrightness != 0 && tile.adjusted ? tile.adjusted.get() : tile.picture.get();
+            m_nBrightness != 0 && tile.adjusted ? tile.adjusted.get() : PackedLocked(tile);
         const CRect rc = bFullScreen ? m_rcView : CRect(nLeft, nTop, nRight, nBottom);
         view = EnlargeLocked(nTile, rc, picture);
     }

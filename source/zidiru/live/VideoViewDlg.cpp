@@ -186,10 +186,11 @@ std::vector<BYTE> CVideoViewDlg::GetTilePicture(int nTile, SIZE* pSize)
     CSingleLock lock(&m_csTiles, TRUE);
     if (nTile < 0 || nTile >= TILES || !m_tiles[nTile].picture)
         return {};
-    const Tile& t = m_tiles[nTile];
+    Tile& t = m_tiles[nTile];
     if (pSize)
         *pSize = t.size;
-    return std::vector<BYTE>(t.picture.get(), t.picture.get() + t.bytes);
+    const BYTE* p = PackedLocked(t);
+    return std::vector<BYTE>(p, p + t.bytes);
 }
 
 BOOL CVideoViewDlg::OpenView()
@@ -325,7 +326,7 @@ BOOL CVideoViewDlg::ApplyCameraSetLocked(CBitSet set)
         Tile& t = m_tiles[i];
         // Redrawn whatever the channel's interval: the picture that follows is not held back.
         if (t.picture)
-            DDrawDrawTileNow(t.picture.get(), i, t.size.cx, t.size.cy, single);
+            DrawTileLocked(i, t, single);
         else
             DDrawClearTile(i, CELL_WIDTH, CELL_HEIGHT);
     }
@@ -514,6 +515,7 @@ LRESULT CVideoViewDlg::OnSwsError(WPARAM wParam, LPARAM)
 
 void CVideoViewDlg::ResizeTile(Tile& t, SIZE size)
 {
+    t.planes.Release();
     t.picture.reset();
     t.adjusted.reset();
     t.size = size;
@@ -527,10 +529,50 @@ void CVideoViewDlg::ResizeTile(Tile& t, SIZE size)
 
 void CVideoViewDlg::FillBlack(Tile& t)
 {
+    t.planes.Release();
     if (!t.picture)
         return;
     for (size_t i = 0; i + 4 <= t.bytes; i += 4)
         std::memcpy(t.picture.get() + i, &kBufferBlack, 4);
+}
+
+const BYTE* CVideoViewDlg::PackedLocked(Tile& t)
+{
+    if (t.planes.IsValid())
+    {
+        // Planes that cannot give the whole tile leave it black rather than half the old picture.
+        if (!t.picture || !t.planes.PackYUY2(t.picture.get(), t.size.cx, t.size.cy))
+            FillBlack(t);
+        t.planes.Release();
+    }
+    return t.picture.get();
+}
+
+bool CVideoViewDlg::StorePictureLocked(Tile& t, const BYTE* pPicture,
+                                       const CDecodedPicture* pDecoded)
+{
+    if (!t.picture)
+        return false;
+    if (pPicture)
+    {
+        t.planes.Release();
+        std::memcpy(t.picture.get(), pPicture, t.bytes);
+        return true;
+    }
+    // The tile's size came from the decoder or the frame's index: planes smaller than it are
+    // never read beyond their rows.
+    if (!pDecoded || pDecoded->GetWidth() < t.size.cx || pDecoded->GetHeight() < t.size.cy)
+        return false;
+    return t.planes.Reference(*pDecoded) != FALSE;
+}
+
+void CVideoViewDlg::DrawTileLocked(int nTile, Tile& t, bool bSingle)
+{
+    QPICTUREPLANES planes;
+    if (t.planes.GetPlanes(&planes) && !DDrawIsOverlay())
+        DDrawDrawTilePlanesNow(planes, nTile, t.size.cx, t.size.cy, bSingle);
+    else if (const BYTE* p = PackedLocked(t))
+        DDrawDrawTileNow(p, nTile, t.size.cx, t.size.cy, bSingle);
 }
 
 BOOL CVideoViewDlg::ShowFrame(const BYTE* pPicture, CQFrame2* pFrame, int nTile,
@@ -644,7 +686,7 @@ void CVideoViewDlg::DrawHeldTiles()
             t.held = false;
             t.lastDraw = now;
             if (t.picture && t.hasPicture && TileOnSurfaceLocked(i))
-                DDrawDrawTileNow(t.picture.get(), i, t.size.cx, t.size.cy, single);
+                DrawTileLocked(i, t, single);
         }
     }
     DDrawPresentOwed();
@@ -656,7 +698,8 @@ BOOL CVideoViewDlg::DrawFrame(const BYTE* pPicture, CQFrame2* pFrame, int nTile,
     // An E-map fills the view: no picture is drawn under it.
     if (m_bEMapEnlarged && HostedEMapSetting())
         return FALSE;
-    if (!pPicture)
+    const CDecodedPicture* pDecoded = pPicture || !pFrame ? nullptr : pFrame->GetPicture();
+    if (!pPicture && (!pDecoded || !pDecoded->IsValid()))
         return TRUE;
     if (nTile < 0 || nTile >= TILES)
         return FALSE;
@@ -676,11 +719,11 @@ BOOL CVideoViewDlg::DrawFrame(const BYTE* pPicture, CQFrame2* pFrame, int nTile,
     m_pictured.SetBit(nTile, TRUE);
     Tile& tile = m_tiles[nTile];
     int slot = nTile;
+    bool stored = false;
     if (!m_nPanoramaMode)
     {
         tile.hasPicture = true;
-        if (tile.picture)
-            std::memcpy(tile.picture.get(), pPicture, tile.bytes);
+        stored = StorePictureLocked(tile, pPicture, pDecoded);
     }
     else
     {
@@ -689,8 +732,7 @@ BOOL CVideoViewDlg::DrawFrame(const BYTE* pPicture, CQFrame2* pFrame, int nTile,
         if (!s.picture || s.size.cx != tile.size.cx || s.size.cy != tile.size.cy)
             ResizeTile(s, tile.size);
         s.hasPicture = true;
-        if (s.picture)
-            std::memcpy(s.picture.get(), pPicture, s.bytes);
+        stored = StorePictureLocked(s, pPicture, pDecoded);
     }
 
     // The size the picture is shown at.
@@ -717,8 +759,8 @@ BOOL CVideoViewDlg::DrawFrame(const BYTE* pPicture, CQFrame2* pFrame, int nTile,
     {
         if (m_nPanoramaMode)
         {
-            const Tile& s = m_tiles[slot];
-            DDrawDrawTileNow(s.picture.get(), slot, s.size.cx, s.size.cy, single);
+            if (stored)
+                DrawTileLocked(slot, m_tiles[slot], single);
             m_nNextPanoramaSlot = slot + 1;
         }
         else
@@ -729,7 +771,8 @@ BOOL CVideoViewDlg::DrawFrame(const BYTE* pPicture, CQFrame2* pFrame, int nTile,
             if (g_nVideoViewMode == 2 || below < m_nDivision)
             {
                 tile.held = false;
-                DDrawDrawTileNow(tile.picture.get(), nTile, tile.size.cx, tile.size.cy, single);
+                if (stored)
+                    DrawTileLocked(nTile, tile, single);
             }
         }
         if (g_bSearchLayout && single)
@@ -838,11 +881,13 @@ void CVideoViewDlg::ClearPlaybackTiles(BOOL bAll)
         if (key >= 0 && key < TILES && last >= 0 && last != key && m_tiles[last].hasPicture)
         {
             Tile& k = m_tiles[key];
-            const Tile& s = m_tiles[last];
+            Tile& s = m_tiles[last];
             if (!k.picture || k.size.cx != s.size.cx || k.size.cy != s.size.cy)
                 ResizeTile(k, s.size);
-            if (k.picture && s.picture)
-                std::memcpy(k.picture.get(), s.picture.get(), k.bytes);
+            const BYTE* pLast = PackedLocked(s);
+            k.planes.Release();
+            if (k.picture && pLast)
+                std::memcpy(k.picture.get(), pLast, k.bytes);
             k.hasPicture = true;
         }
         m_nNextPanoramaSlot = 0;

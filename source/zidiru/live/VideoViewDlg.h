@@ -16,6 +16,7 @@
 #include "image/Dib.h"
 #include "image/ImageClean.h"
 #include "live/EMapListener.h"
+#include "qdb/DecodedPicture.h"
 #include "session/BitSet.h"
 #include "win/Sync.h"
 
@@ -177,7 +178,10 @@ public:
         bool loaded = false;  // the site's hardware setup was there
         bool indexed = false; // index holds the played picture's index text
     };
-    // Delivering thread; the draws look the texts up themselves when not given them.
+    // Delivering thread; the draws look the texts up themselves when not given them. pPicture is
+    // packed YUY2 of the tile's size; when it is null, a frame that carries its decoded picture
+    // (CQFrame2::GetPicture) gives the picture in the decoder's planes, which the tile keeps by
+    // reference and converts once, straight onto the surface.
     BOOL ShowFrame(const BYTE* pPicture, CQFrame2* pFrame, int nTile, const std::string& strSite,
                    CBitSet shown, CTime time);
     BOOL DrawFrameThrottled(const BYTE* pPicture, CQFrame2* pFrame, int nTile,
@@ -289,7 +293,10 @@ protected:
 private:
     struct Tile
     {
+        // The picture in YUY2, current while `planes` holds none; else made from them when a
+        // reader needs it (PackedLocked).
         std::unique_ptr<BYTE[]> picture;
+        CDecodedPicture planes;
         std::unique_ptr<BYTE[]> adjusted;
         std::unique_ptr<BYTE[]> zoom;
         SIZE size{0, 0};  // of the picture buffer
@@ -322,6 +329,15 @@ private:
     bool OnUiThread() const;
     void ResizeTile(Tile& t, SIZE size);
     void FillBlack(Tile& t);
+    // Under m_csTiles: the tile's picture in YUY2, made from its planes if it is held in them
+    // (null: the tile has no buffer).
+    const BYTE* PackedLocked(Tile& t);
+    // Under m_csTiles: the picture (pPicture in YUY2, else pDecoded's planes) becomes the tile's;
+    // FALSE, the tile unchanged, when it has no buffer or the planes are smaller than the tile.
+    bool StorePictureLocked(Tile& t, const BYTE* pPicture, const CDecodedPicture* pDecoded);
+    // Under m_csTiles: the tile's picture drawn whatever the channel's interval, from its planes
+    // when it holds them and the surface takes them.
+    void DrawTileLocked(int nTile, Tile& t, bool bSingle);
     void BlankTileLocked(int nTile, SIZE size);
     void QueueRepaint(const CRect& rc);
     // Adds to the area the next repaint takes, without asking for one.

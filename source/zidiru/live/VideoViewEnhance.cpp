@@ -253,7 +253,7 @@ BOOL CVideoViewDlg::ApplyImageEnhancement(int nOperation, int)
         // The unenhanced copy is another tile's picture: this one starts afresh.
         if (m_pSaved && m_nSavedTile != t)
             DropSavedPicture();
-        if (tile.picture)
+        if (PackedLocked(tile))
         {
             EnhanceImage(tile.picture.get(), nOperation, tile.size);
             m_nSavedTile = m_pSaved ? t : -1;
@@ -276,8 +276,8 @@ BOOL CVideoViewDlg::CommitImageEnhancement()
         return FALSE;
     CSingleLock lock(&m_csTiles, TRUE);
     Tile& tile = m_tiles[e - 1];
-    if (!tile.picture || !m_pSaved || m_nSavedTile != e - 1 || m_savedSize.cx != tile.size.cx ||
-        m_savedSize.cy != tile.size.cy)
+    if (!PackedLocked(tile) || !m_pSaved || m_nSavedTile != e - 1 ||
+        m_savedSize.cx != tile.size.cx || m_savedSize.cy != tile.size.cy)
         return FALSE;
     std::memcpy(m_pSaved.get(), tile.picture.get(), size_t(tile.size.cx) * tile.size.cy * 2);
     EnhanceImage(tile.picture.get(), ENH_RESTORE, tile.size);
@@ -302,7 +302,7 @@ void CVideoViewDlg::SetBrightness(int nValue)
     {
         CSingleLock lock(&m_csTiles, TRUE);
         Tile& tile = m_tiles[e - 1];
-        if (tile.picture && tile.adjusted)
+        if (PackedLocked(tile) && tile.adjusted)
         {
             AdjustBrightness(tile.picture.get(), tile.adjusted.get(), tile.size.cx, tile.size.cy,
                              level);
@@ -331,7 +331,7 @@ BYTE* CVideoViewDlg::GetZoomedPicture(int t, SIZE* pZoom, SIZE* pScale, BOOL bAp
     zoom.right &= ~1;
     *pZoom = SIZE{std::max(0, zoom.Width()), std::max(0, zoom.Height())};
     tile.zoom.reset(new BYTE[std::max<size_t>(size_t(pZoom->cx) * pZoom->cy * 2, 1)]);
-    const BYTE* src = tile.picture.get();
+    const BYTE* src = PackedLocked(tile);
     if (src && bApply && m_nBrightness != 0 && tile.adjusted)
     {
         AdjustBrightness(src, tile.adjusted.get(), tile.size.cx, tile.size.cy, m_nBrightness);

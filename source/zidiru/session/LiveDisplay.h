@@ -16,7 +16,8 @@ class CLiveDisplay
 public:
     virtual ~CLiveDisplay() = default;
 
-    // Delivering thread: a decoded picture (packed YUY2 of the decoder's size) for the tile code
+    // Delivering thread: a decoded picture (packed YUY2 of the decoder's size, or null when the
+    // frame carries the picture in its decoder's planes: CQFrame2::GetPicture) for the tile code
     // (tile << 8 | site slot) at the site's local time. The picture and the frame are the
     // caller's and valid for the call only.
     virtual void OnFrameReceived(CSessionConsole* pOwner, const BYTE* pPicture, CQFrame2* pFrame,

@@ -188,14 +188,14 @@ CLivePlayThread::Outcome CLivePlayThread::HandleFrame(BYTE* pData, int nLength, 
     ++m_anTileFrames[tile];
     BYTE* pVideo = nullptr;
     DWORD dwVideo = 0;
-    BYTE* pPicture = nullptr;
-    DWORD dwPicture = 0;
     if (!frame.GetVideoBuffer(&pVideo, &dwVideo))
     {
         ++m_nDropped;
         return Outcome::Next;
     }
-    const long result = decoder.SetFrame(pVideo, dwVideo, &pPicture, &dwPicture);
+    // The picture stays in the decoder's planes: the view converts it once, onto the screen,
+    // and makes the YUY2 form only for a reader that asks for it.
+    const long result = decoder.Decode(pVideo, dwVideo);
     if (result == QDECODE_BAD_FRAME)
     {
         TraceProtocolError("live frame of slot %d camera %d: picture data refused: dropped", nSlot,
@@ -207,8 +207,9 @@ CLivePlayThread::Outcome CLivePlayThread::HandleFrame(BYTE* pData, int nLength, 
     {
         ++m_nDecoded;
         ++m_anTileDecoded[tile];
+        frame.SetPicture(&decoder.GetPicture());
         if (g_bCurrentScreenOn)
-            ShowFrame(pPicture, &frame, nSlot, tile);
+            ShowFrame(nullptr, &frame, nSlot, tile);
     }
     return Outcome::Next;
 }

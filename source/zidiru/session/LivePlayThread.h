@@ -44,6 +44,7 @@ public:
     {
         return ValidTile(nTile) && m_aDecoder[nTile].GetDecompressedImageRes(pnWidth, pnHeight);
     }
+    // pPicture: packed YUY2, or null when pFrame carries its decoded picture.
     int ShowFrame(const BYTE* pPicture, CQFrame2* pFrame, int nSlot, int nTile);
 
     // Counts since construction, for the console's figures and the tests.

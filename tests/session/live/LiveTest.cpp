@@ -3,6 +3,7 @@
 #include "LiveSiteSet.h"
 #include "live/DisplayManager.h"
 #include "qdb/ControllerNowScreenWrite2.h"
+#include "qdb/DecodedPicture.h"
 #include "qdb/QFrame2.h"
 #include "session/LivePlayThread.h"
 #include "session/ProtocolTimeout.h"
@@ -71,8 +72,19 @@ protected:
                 false,
                 0,
                 0};
-        s.stamped =
-            ReadSimStamp(pPicture, index->wWidth, index->wHeight, &s.stampCamera, &s.stampFrame);
+        // The live decode thread hands its decoder's planes over with the frame: the stamp is
+        // read from their YUY2 form, as a still image would take it.
+        std::vector<BYTE> packed;
+        const BYTE* picture = pPicture;
+        CDecodedPicture held;
+        if (!picture && pFrame->GetPicture() && held.Reference(*pFrame->GetPicture()))
+        {
+            packed.resize(size_t(index->wWidth) * index->wHeight * 2);
+            if (held.PackYUY2(packed.data(), index->wWidth, index->wHeight))
+                picture = packed.data();
+        }
+        s.stamped = picture && ReadSimStamp(picture, index->wWidth, index->wHeight, &s.stampCamera,
+                                            &s.stampFrame);
         std::lock_guard<std::mutex> guard(m_lock);
         m_shown.push_back(s);
     }

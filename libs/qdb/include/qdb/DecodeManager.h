@@ -1,9 +1,11 @@
-// One picture decoder (one per tile): compressed frames in, packed YUY2 pictures out. Low delay:
-// every packet that completes a picture gives that picture at once. A decoder given threads
+// One picture decoder (one per tile): compressed frames in, pictures out, as the decoder's own
+// planes or packed YUY2. Low delay: every packet that completes a picture gives that picture at
+// once. A decoder given threads
 // (SetDecodeThreads) trades that for speed: its pictures come some frames later, each with the
 // tag of its frame (SendFrame, ReceivePicture).
 #pragma once
 
+#include "qdb/DecodedPicture.h"
 #include "win/WinTypes.h"
 
 #include <cstdint>
@@ -12,7 +14,6 @@ struct AVCodecContext;
 struct FFmpegApi;
 struct AVFrame;
 struct AVPacket;
-struct SwsContext;
 
 // Results of CDecodeManager::SetFrame besides 0 (a picture is ready).
 enum : long
@@ -40,6 +41,10 @@ public:
     // Decodes one compressed picture. 0 when a picture is ready: *ppPicture then points to
     // width * height * 2 bytes of YUY2, which the decoder owns until its next call.
     long SetFrame(const BYTE* pData, DWORD dwLength, BYTE** ppPicture, DWORD* pdwPictureLength);
+    // The same without the YUY2 form: 0 when a picture is ready, which GetPicture then holds in
+    // the decoder's planes until the next call (a reader that keeps it takes a reference).
+    long Decode(const BYTE* pData, DWORD dwLength);
+    const CDecodedPicture& GetPicture() const { return m_picture; }
 
     // The calling thread, before Create: decode on this many threads of FFmpeg's (0: as many as
     // the processors the process may use; 1, the default: low delay). Kept by later Creates.
@@ -62,7 +67,10 @@ public:
     BOOL GetDecompressedImageRes(int* pnWidth, int* pnHeight) const;
 
 private:
-    long ConvertPicture(BYTE** ppPicture, DWORD* pdwPictureLength);
+    // The picture just received becomes the last picture (its size checked); 0 or
+    // QDECODE_BAD_FRAME.
+    long TakePicture();
+    long PackPicture(BYTE** ppPicture, DWORD* pdwPictureLength);
     // Fills the packet with a copy of the data (with the padding the decoder reads past it).
     bool FillPacket(const BYTE* pData, DWORD dwLength);
 
@@ -70,7 +78,8 @@ private:
     AVCodecContext* m_pContext = nullptr;
     AVFrame* m_pFrame = nullptr;
     AVPacket* m_pPacket = nullptr;
-    SwsContext* m_pScaler = nullptr;
+    // The last picture, in the decoder's planes.
+    CDecodedPicture m_picture;
     BYTE m_byCodec = 0;
     BYTE* m_pPicture = nullptr;
     size_t m_nPictureCapacity = 0;

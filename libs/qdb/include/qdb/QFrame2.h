@@ -6,6 +6,7 @@
 
 #include <cstddef>
 
+class CDecodedPicture;
 class CQFrame;
 class CQIFManager;
 
@@ -36,6 +37,11 @@ public:
     BOOL GetAudioBuffer(BYTE** ppData, DWORD* pdwLength) const;
     BOOL GetBuffer(BYTE** ppData, DWORD* pdwLength) const;
 
+    // The picture decoded from this record, in its decoder's planes, while the decoder holds it
+    // (not owned; null: none, a reader takes the packed picture it is handed instead).
+    void SetPicture(const CDecodedPicture* pPicture) { m_pPicture = pPicture; }
+    const CDecodedPicture* GetPicture() const { return m_pPicture; }
+
     // Converts an older frame record of a site below "4.030" into this form.
     static BOOL Convert(CQFrame& oldFrame, CQFrame2& newFrame, CQIFManager& siteInfo);
 
@@ -44,4 +50,5 @@ public:
 
 private:
     CFrameBuffer<CSIBoxIndex> m_buffer;
+    const CDecodedPicture* m_pPicture = nullptr;
 };

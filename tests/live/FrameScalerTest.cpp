@@ -116,3 +116,49 @@ TEST(FrameScalerTest, QuarterChromaPicturesAsFromPlanesOthersAsPacked)
         EXPECT_EQ(scaler.GetContextCount(), 2);
     }
 }
+
+// A decoder's planes are scaled as they stand, whatever their row pitch, the same as libswscale
+// makes them; sizes beyond the planes and planes that are not there are refused.
+TEST(FrameScalerTest, DecoderPlanesAreScaledAsTheyStandAndOnlyWithinThem)
+{
+    if (!LoadFFmpeg())
+        GTEST_SKIP() << "FFmpeg not loaded";
+    constexpr int w = 352, h = 288, dw = 320, dh = 240, pad = 40;
+    const Planes planes = MakePlanes(w, h);
+    // Rows padded as decoders pad them.
+    std::vector<BYTE> y(size_t(w + pad) * h), u(size_t(w / 2 + pad) * (h / 2)), v(u.size());
+    for (int r = 0; r < h; ++r)
+        std::copy_n(&planes.y[size_t(r) * w], w, &y[size_t(r) * (w + pad)]);
+    for (int r = 0; r < h / 2; ++r)
+    {
+        std::copy_n(&planes.u[size_t(r) * (w / 2)], w / 2, &u[size_t(r) * (w / 2 + pad)]);
+        std::copy_n(&planes.v[size_t(r) * (w / 2)], w / 2, &v[size_t(r) * (w / 2 + pad)]);
+    }
+    QPICTUREPLANES src;
+    src.apPlane[0] = y.data();
+    src.apPlane[1] = u.data();
+    src.apPlane[2] = v.data();
+    src.anPitch[0] = w + pad;
+    src.anPitch[1] = src.anPitch[2] = w / 2 + pad;
+    src.nFormat = AV_PIX_FMT_YUV420P;
+    src.nWidth = w;
+    src.nHeight = h;
+    CFrameScaler scaler;
+    std::vector<BYTE> out(size_t(dw) * dh * 4);
+    ASSERT_TRUE(scaler.ScalePlanes(src, w, h, out.data(), dw * 4, dw, dh));
+    EXPECT_EQ(out, FromPlanes(planes, dw, dh));
+
+    struct Refused
+    {
+        const char* what;
+        int w, h;
+        QPICTUREPLANES planes;
+    };
+    QPICTUREPLANES none = src, unknown = src;
+    none.apPlane[0] = nullptr;
+    unknown.nFormat = -1;
+    for (const Refused& r :
+         {Refused{"wider", w + 2, h, src}, Refused{"taller", w, h + 1, src},
+          Refused{"no planes", w, h, none}, Refused{"unknown format", w, h, unknown}})
+        EXPECT_FALSE(scaler.ScalePlanes(r.planes, r.w, r.h, out.data(), dw * 4, dw, dh)) << r.what;
+}

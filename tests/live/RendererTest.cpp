@@ -198,6 +198,42 @@ TEST_F(RendererTest, AnOwedPresentIsToldToTheNextNoticeWindow)
     UnregisterClass("RendererNoticeTest", nullptr);
 }
 
+// Pictures the conversion cannot take are dropped and told to the notice window once, however
+// many come: one box, not one per picture; a picture it takes is drawn after them.
+TEST_F(RendererTest, AConversionFailureIsToldOnce)
+{
+    WNDCLASS wc{};
+    wc.lpfnWndProc = DefWindowProc;
+    wc.lpszClassName = "RendererSwsTest";
+    ASSERT_NE(RegisterClass(&wc), 0);
+    const HWND notice = CreateWindowEx(0, "RendererSwsTest", "", 0, 0, 0, 10, 10, nullptr, nullptr,
+                                       nullptr, nullptr);
+    ASSERT_TRUE(notice);
+    DDrawSetNoticeWindow(notice);
+    DDrawSetViewport(0, 0, 640, 480, 640, 480, 320, 240, TRUE, FALSE);
+    DDrawSetTileOrigin(0, 0, 0);
+    const std::unique_ptr<CDecodedPicture> grey = DecodedGrey(320, 240, 180);
+    ASSERT_TRUE(grey);
+    QPICTUREPLANES planes, unknown;
+    ASSERT_TRUE(grey->GetPlanes(&planes));
+    unknown = planes;
+    unknown.nFormat = -1;
+    for (int i = 0; i < 5; ++i)
+        EXPECT_FALSE(DDrawDrawTilePlanesNow(unknown, 0, 320, 240, FALSE));
+    int told = 0;
+    MSG msg{};
+    while (PeekMessage(&msg, notice, WM_DDRAW_SWS_ERROR, WM_DDRAW_SWS_ERROR, PM_REMOVE))
+        ++told;
+    EXPECT_EQ(told, 1);
+    EXPECT_TRUE(DDrawDrawTilePlanesNow(planes, 0, 320, 240, FALSE));
+    Later();
+    ASSERT_TRUE(DDrawPresent(0, 0, 640, 480, 640, 480));
+    EXPECT_NEAR(int(ScreenPixel(100, 100) & 0xFF), GreyLevel(180), 8);
+    DDrawSetNoticeWindow(nullptr);
+    DestroyWindow(notice);
+    UnregisterClass("RendererSwsTest", nullptr);
+}
+
 // A picture shown alone fills its viewport of its own size whole, whatever that size: nothing of
 // what the grid drew there before stays visible.
 TEST_F(RendererTest, APictureShownAloneFillsItsViewportWhole)

@@ -1,13 +1,16 @@
 // Pictures the live tests hand to the renderer and the view.
 #pragma once
 
+#include "ffload/FFmpegLoader.h"
 #include "image/StillImageExporter.h"
+#include "qdb/DecodedPicture.h"
 #include "qdb/QFrame2.h"
 #include "ddraw/DDraw.h"
 #include "win/WinTypes.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -22,6 +25,31 @@ inline std::vector<BYTE> Grey(int w, int h, BYTE luma)
         p[i + 1] = 128;
     }
     return p;
+}
+
+// A w x h picture of one grey in a decoder's 4:2:0 planes, as the live decode thread hands it over
+// (null when FFmpeg cannot be loaded or gives no memory).
+inline std::unique_ptr<CDecodedPicture> DecodedGrey(int w, int h, BYTE luma)
+{
+    const FFmpegApi* ff = LoadFFmpeg();
+    AVFrame* frame = ff ? ff->av_frame_alloc() : nullptr;
+    if (!frame)
+        return nullptr;
+    frame->format = AV_PIX_FMT_YUV420P;
+    frame->width = w;
+    frame->height = h;
+    auto picture = std::make_unique<CDecodedPicture>();
+    if (ff->av_frame_get_buffer(frame, 0) < 0)
+        picture.reset();
+    for (int p = 0; picture && p < 3; ++p)
+    {
+        const int rows = p ? (h + 1) / 2 : h;
+        std::fill_n(frame->data[p], size_t(frame->linesize[p]) * rows, p ? BYTE(128) : luma);
+    }
+    if (picture && !picture->Take(frame))
+        picture.reset();
+    ff->av_frame_free(&frame);
+    return picture;
 }
 
 // Writes a w x h 24-bit BMP file of one shade (maps and skins of the E-map tests); its success.

@@ -215,6 +215,67 @@ TEST_F(VideoViewTest, PicturesWithinTheIntervalOfTheirTileAreHeldUntilItIsOver)
     EXPECT_EQ(size.cx, 640);
 }
 
+// A live picture handed over in its decoder's planes: the tile keeps its own reference (the
+// decoder's picture may be let go or replaced at once), draws from it straight onto the surface
+// and gives its YUY2 form to a reader; planes smaller than the tile are never read.
+TEST_F(VideoViewTest, APictureInItsDecodersPlanesIsKeptByTheTileAndPackedWhenRead)
+{
+    auto frame = Frame(0, 320, 240);
+    std::unique_ptr<CDecodedPicture> a = DecodedGrey(320, 240, 50);
+    ASSERT_TRUE(a);
+    const auto shownLevel = [] { return int(ScreenPixel(320, 240) & 0xFF); };
+    const auto show = [&](const CDecodedPicture* p)
+    {
+        frame->SetPicture(p);
+        m_view->ShowFrame(nullptr, frame.get(), 0, "", Tiles({0}), CTime(1000));
+    };
+    Later();
+    show(a.get());
+    a.reset(); // the decoder's next picture
+    HDC hdc = nullptr;
+    ASSERT_TRUE(DDrawGetOsdDC(&hdc));
+    DDrawReleaseOsdDC(hdc);
+    DDrawOwePresent();
+    Later();
+    m_view->DrawHeldTiles();
+    EXPECT_NEAR(shownLevel(), GreyLevel(50), 8);
+    SIZE size{};
+    std::vector<BYTE> packed = m_view->GetTilePicture(0, &size);
+    ASSERT_EQ(packed.size(), 320u * 240 * 2);
+    EXPECT_EQ(packed[0], 50);
+    EXPECT_EQ(packed[1], 128);
+    EXPECT_EQ(packed.back(), 128);
+
+    // Held within the tile's interval, drawn from the tile's own reference once it is over.
+    Later();
+    std::unique_ptr<CDecodedPicture> b = DecodedGrey(320, 240, 200);
+    show(b.get());
+    std::unique_ptr<CDecodedPicture> c = DecodedGrey(320, 240, 120);
+    show(c.get());
+    c.reset();
+    EXPECT_NEAR(shownLevel(), GreyLevel(200), 8);
+    CTestClock::Advance(CVideoViewDlg::DRAW_INTERVAL_MS + 1);
+    m_view->DrawHeldTiles();
+    EXPECT_NEAR(shownLevel(), GreyLevel(120), 8);
+
+    // Planes smaller than the tile's size: the tile keeps its picture.
+    std::unique_ptr<CDecodedPicture> small = DecodedGrey(160, 120, 90);
+    Later();
+    show(small.get());
+    EXPECT_EQ(m_view->GetTilePicture(0, &size)[0], 120);
+    EXPECT_NEAR(shownLevel(), GreyLevel(120), 8);
+
+    // A packed picture after planes replaces them; planes after it are read again.
+    const std::vector<BYTE> d = Grey(320, 240, 70);
+    Later();
+    m_view->ShowFrame(d.data(), frame.get(), 0, "", Tiles({0}), CTime(1000));
+    EXPECT_EQ(m_view->GetTilePicture(0, &size)[0], 70);
+    Later();
+    show(b.get());
+    EXPECT_EQ(m_view->GetTilePicture(0, &size)[0], 200);
+    EXPECT_NEAR(shownLevel(), GreyLevel(200), 8);
+}
+
 TEST_F(VideoViewTest, TitlesTimesAndMarksOfAKey)
 {
     CSiteContext context;

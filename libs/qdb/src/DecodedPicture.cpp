@@ -155,6 +155,8 @@ BOOL CDecodedPicture::PackYUY2(BYTE* pDest, int nWidth, int nHeight)
         return TRUE;
     }
     const FFmpegApi* ff = LoadFFmpeg();
+    if (!ff->sws_isSupportedInput(AVPixelFormat(m_pFrame->format)))
+        return FALSE;
     m_pPacker = ff->sws_getCachedContext(m_pPacker, nWidth, nHeight,
                                          AVPixelFormat(m_pFrame->format), nWidth, nHeight,
                                          AV_PIX_FMT_YUYV422, SWS_POINT, nullptr, nullptr, nullptr);

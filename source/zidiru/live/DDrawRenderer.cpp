@@ -69,6 +69,9 @@ struct State
     // window has been told and not answered yet.
     bool bPresentOwed = false;
     std::atomic<bool> bOwedPosted{false};
+    // The conversion failure was told to the notice window: pictures that keep failing (a
+    // stream in a form libswscale does not take) would otherwise open a box each.
+    std::atomic<bool> bSwsErrorPosted{false};
     bool bUpScaling = true;
     bool bFullWidth = false;
     CFrameScaler scaler;
@@ -285,7 +288,8 @@ BOOL DDrawScaleTile(const TileSource& src, int i, bool single, bool always = fal
     if (!scaled)
     {
         // Shown on the user-interface thread: a message box here would hold the lock.
-        if (HWND hNotice = s.hNotice)
+        const HWND hNotice = s.hNotice;
+        if (hNotice && !s.bSwsErrorPosted.exchange(true))
             PostMessage(hNotice, WM_DDRAW_SWS_ERROR, 0, 0);
         return FALSE;
     }
@@ -409,6 +413,7 @@ void DDrawResetState()
     }
     s.bPresentOwed = false;
     s.bOwedPosted = false;
+    s.bSwsErrorPosted = false;
     s.bUpScaling = true;
     s.scaler.Reset();
 }

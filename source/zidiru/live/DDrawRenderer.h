@@ -27,8 +27,9 @@ constexpr int DDRAW_PROBE_NO_DIRECTDRAW = 1164;
 // The renderer was open: the probe would have replaced its surfaces, so it measured nothing
 // (the system's "busy" error number).
 constexpr int DDRAW_PROBE_RENDERER_OPEN = 170;
-// Posted to the notice window (wParam 0, lParam 0) when no scaling context could be made; the
-// window shows "Could not get a SwsContext." on the user-interface thread.
+// Posted to the notice window (wParam 0, lParam 0) when no scaling context could be made, once
+// per opening of the surfaces; the window shows "Could not get a SwsContext." on the
+// user-interface thread.
 constexpr UINT WM_DDRAW_SWS_ERROR = 0x0400 + 0x2D1;
 // Posted to the notice window (wParam 0, lParam 0) once when a present is held back by the
 // interval: the window calls DDrawPresentOwed when the interval is over, so the last picture of

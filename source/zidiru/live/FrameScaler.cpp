@@ -102,9 +102,10 @@ SwsContext* CFrameScaler::Find(int format, int w, int h, int dw, int dh)
         if (!e.pContext || (pOldest->pContext && e.uUsed < pOldest->uUsed))
             pOldest = &e;
     }
-    // A new pair takes a free entry or the least recently used one.
+    // A new pair takes a free entry or the least recently used one. libswscale asserts on a
+    // format it does not know, so one is refused first.
     const FFmpegApi* ff = LoadFFmpeg();
-    if (!ff)
+    if (!ff || !ff->sws_isSupportedInput(AVPixelFormat(format)))
         return nullptr;
     pOldest->pContext =
         ff->sws_getCachedContext(pOldest->pContext, w, h, AVPixelFormat(format), dw, dh,

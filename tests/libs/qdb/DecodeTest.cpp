@@ -72,6 +72,56 @@ TEST_P(DecodeRoundTrip, EachFrameDecodesToItsStampAtOnce)
     }
 }
 
+// A picture taken in the decoder's planes packs to the YUY2 picture SetFrame gives, and a
+// reference kept to it outlives the decoder's next pictures and the decoder itself unchanged.
+TEST_P(DecodeRoundTrip, PlanesPackAsSetFrameAndAKeptPictureOutlivesTheDecoder)
+{
+    const ClipCase c = GetParam();
+    CSimVideoClip clip;
+    ASSERT_TRUE(clip.Open(3, c.byCodec, c.nWidth, c.nHeight, 30, 12, 6));
+    CDecodeManager packing, planar;
+    ASSERT_TRUE(packing.Create(c.byCodec, QDECODE_OUTPUT_YUY2));
+    ASSERT_TRUE(planar.Create(c.byCodec, QDECODE_OUTPUT_YUY2));
+    const size_t nBytes = size_t(c.nWidth) * c.nHeight * 2;
+    CDecodedPicture kept;
+    std::vector<BYTE> keptYuy2, packed(nBytes);
+    for (DWORD n = 0; n < 8; ++n)
+    {
+        std::vector<BYTE> record;
+        ASSERT_TRUE(clip.MakeRecord(n, 9000, 100000 + n * 3, record));
+        CQFrame2 frame;
+        ASSERT_TRUE(frame.Create(record.data(), DWORD(record.size()), 1));
+        BYTE* pVideo = nullptr;
+        DWORD dwVideo = 0;
+        ASSERT_TRUE(frame.GetVideoBuffer(&pVideo, &dwVideo));
+        BYTE* pPicture = nullptr;
+        DWORD dwPicture = 0;
+        ASSERT_EQ(packing.SetFrame(pVideo, dwVideo, &pPicture, &dwPicture), 0) << n;
+        ASSERT_EQ(planar.Decode(pVideo, dwVideo), 0) << n;
+        CDecodedPicture picture;
+        ASSERT_TRUE(picture.Reference(planar.GetPicture()));
+        EXPECT_EQ(picture.GetWidth(), c.nWidth);
+        EXPECT_EQ(picture.GetHeight(), c.nHeight);
+        ASSERT_TRUE(picture.PackYUY2(packed.data(), c.nWidth, c.nHeight));
+        ASSERT_EQ(0, memcmp(packed.data(), pPicture, nBytes)) << "frame " << n;
+        if (n == 1)
+        {
+            ASSERT_TRUE(kept.Reference(planar.GetPicture()));
+            keptYuy2.assign(pPicture, pPicture + nBytes);
+        }
+    }
+    planar.Destroy();
+    EXPECT_FALSE(planar.GetPicture().IsValid());
+    ASSERT_TRUE(kept.PackYUY2(packed.data(), c.nWidth, c.nHeight));
+    EXPECT_EQ(packed, keptYuy2);
+    DWORD dwCamera = 0, dwFrame = 0;
+    ASSERT_TRUE(ReadSimStamp(packed.data(), c.nWidth, c.nHeight, &dwCamera, &dwFrame));
+    EXPECT_EQ(dwFrame, 1u);
+    // Sizes beyond the picture are refused, never read.
+    EXPECT_FALSE(kept.PackYUY2(packed.data(), c.nWidth + 2, c.nHeight));
+    EXPECT_FALSE(kept.PackYUY2(packed.data(), c.nWidth, c.nHeight + 1));
+}
+
 INSTANTIATE_TEST_SUITE_P(Codecs, DecodeRoundTrip,
                          ::testing::Values(ClipCase{QCODEC_H264, 352, 288},
                                            ClipCase{QCODEC_H264, 720, 480},

@@ -50,6 +50,7 @@ extern "C"
     X(avcodec, av_packet_free)                                                                     \
     X(avcodec, av_packet_unref)                                                                    \
     X(avcodec, av_new_packet)                                                                      \
+    X(swscale, sws_isSupportedInput)                                                               \
     X(swscale, sws_getCachedContext)                                                               \
     X(swscale, sws_scale)                                                                          \
     X(swscale, sws_freeContext)

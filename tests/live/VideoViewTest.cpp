@@ -80,6 +80,17 @@ protected:
         CSessionPoolLock lock;
         g_pSiteContext = nullptr;
     }
+    // A text pass without texts (nothing of the text surface hides the pictures), then the
+    // present owed, made once the interval is over.
+    void PresentUncovered()
+    {
+        HDC hdc = nullptr;
+        ASSERT_TRUE(DDrawGetOsdDC(&hdc));
+        DDrawReleaseOsdDC(hdc);
+        DDrawOwePresent();
+        Later();
+        m_view->DrawHeldTiles();
+    }
     CTestClock m_clock;
     std::unique_ptr<CVideoViewDlg> m_view;
 };
@@ -184,13 +195,7 @@ TEST_F(VideoViewTest, PicturesWithinTheIntervalOfTheirTileAreHeldUntilItIsOver)
     SIZE size{};
     EXPECT_EQ(m_view->GetTilePicture(0, &size)[0], 50);
     EXPECT_EQ(size.cx, 320);
-    // A text pass without texts: nothing of the text surface hides the pictures.
-    HDC hdc = nullptr;
-    ASSERT_TRUE(DDrawGetOsdDC(&hdc));
-    DDrawReleaseOsdDC(hdc);
-    DDrawOwePresent();
-    Later();
-    m_view->DrawHeldTiles();
+    PresentUncovered();
     ASSERT_NEAR(shownLevel(), GreyLevel(50), 8);
     // Within the interval: kept, not drawn, however many come.
     m_view->ShowFrame(c.data(), frame.get(), 0, "", Tiles({0}), CTime(1000));
@@ -232,12 +237,7 @@ TEST_F(VideoViewTest, APictureInItsDecodersPlanesIsKeptByTheTileAndPackedWhenRea
     Later();
     show(a.get());
     a.reset(); // the decoder's next picture
-    HDC hdc = nullptr;
-    ASSERT_TRUE(DDrawGetOsdDC(&hdc));
-    DDrawReleaseOsdDC(hdc);
-    DDrawOwePresent();
-    Later();
-    m_view->DrawHeldTiles();
+    PresentUncovered();
     EXPECT_NEAR(shownLevel(), GreyLevel(50), 8);
     SIZE size{};
     std::vector<BYTE> packed = m_view->GetTilePicture(0, &size);

@@ -202,6 +202,7 @@ BOOL CVideoViewDlg::OpenView()
             Tile& t = m_tiles[i];
             t.lastDraw = 0;
             t.hasPicture = false;
+            t.planes.Release();
             t.picture.reset();
             t.adjusted.reset();
             t.zoom.reset();

@@ -699,7 +699,7 @@ BOOL CVideoViewDlg::DrawFrame(const BYTE* pPicture, CQFrame2* pFrame, int nTile,
     // An E-map fills the view: no picture is drawn under it.
     if (m_bEMapEnlarged && HostedEMapSetting())
         return FALSE;
-    const CDecodedPicture* pDecoded = pPicture || !pFrame ? nullptr : pFrame->GetPicture();
+    const CDecodedPicture* pDecoded = (pPicture || !pFrame) ? nullptr : pFrame->GetPicture();
     if (!pPicture && (!pDecoded || !pDecoded->IsValid()))
         return TRUE;
     if (nTile < 0 || nTile >= TILES)

@@ -24,6 +24,20 @@ class DecodeRoundTrip : public ::testing::TestWithParam<ClipCase>
 {
 };
 
+// The compressed picture of the clip's frame n, as a record carries it (empty when none).
+std::vector<BYTE> ClipVideo(CSimVideoClip& clip, DWORD n)
+{
+    std::vector<BYTE> record;
+    CQFrame2 frame;
+    BYTE* pVideo = nullptr;
+    DWORD dwVideo = 0;
+    if (!clip.MakeRecord(n, 9000, 100000 + n * 3, record) ||
+        !frame.Create(record.data(), DWORD(record.size()), 1) ||
+        !frame.GetVideoBuffer(&pVideo, &dwVideo))
+        return {};
+    return std::vector<BYTE>(pVideo, pVideo + dwVideo);
+}
+
 // Every frame of a looped clip, wrapped as a record, decodes to its own stamped picture at once.
 TEST_P(DecodeRoundTrip, EachFrameDecodesToItsStampAtOnce)
 {
@@ -87,17 +101,13 @@ TEST_P(DecodeRoundTrip, PlanesPackAsSetFrameAndAKeptPictureOutlivesTheDecoder)
     std::vector<BYTE> keptYuy2, packed(nBytes);
     for (DWORD n = 0; n < 8; ++n)
     {
-        std::vector<BYTE> record;
-        ASSERT_TRUE(clip.MakeRecord(n, 9000, 100000 + n * 3, record));
-        CQFrame2 frame;
-        ASSERT_TRUE(frame.Create(record.data(), DWORD(record.size()), 1));
-        BYTE* pVideo = nullptr;
-        DWORD dwVideo = 0;
-        ASSERT_TRUE(frame.GetVideoBuffer(&pVideo, &dwVideo));
+        const std::vector<BYTE> video = ClipVideo(clip, n);
+        ASSERT_FALSE(video.empty());
         BYTE* pPicture = nullptr;
         DWORD dwPicture = 0;
-        ASSERT_EQ(packing.SetFrame(pVideo, dwVideo, &pPicture, &dwPicture), 0) << n;
-        ASSERT_EQ(planar.Decode(pVideo, dwVideo), 0) << n;
+        ASSERT_EQ(packing.SetFrame(video.data(), DWORD(video.size()), &pPicture, &dwPicture), 0)
+            << n;
+        ASSERT_EQ(planar.Decode(video.data(), DWORD(video.size())), 0) << n;
         CDecodedPicture picture;
         ASSERT_TRUE(picture.Reference(planar.GetPicture()));
         EXPECT_EQ(picture.GetWidth(), c.nWidth);
@@ -160,14 +170,8 @@ TEST(DecodeManager, ThreadedDecoderGivesEachPictureWithItsFramesTag)
     };
     for (DWORD n = 0; n < 30; ++n)
     {
-        std::vector<BYTE> record;
-        ASSERT_TRUE(clip.MakeRecord(n, 9000, 100000 + n * 3, record));
-        CQFrame2 frame;
-        ASSERT_TRUE(frame.Create(record.data(), DWORD(record.size()), 1));
-        BYTE* pVideo = nullptr;
-        DWORD dwVideo = 0;
-        ASSERT_TRUE(frame.GetVideoBuffer(&pVideo, &dwVideo));
-        std::vector<BYTE> video(pVideo, pVideo + dwVideo);
+        std::vector<BYTE> video = ClipVideo(clip, n);
+        ASSERT_FALSE(video.empty());
         if (n == kDamaged)
             std::fill(video.begin() + 4, video.end(), BYTE(0xA5));
         const size_t nBefore = tags.size();

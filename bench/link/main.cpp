@@ -178,8 +178,10 @@ Figures TcpRun(int count, int size, int piece = 0)
 
 int main(int argc, char** argv)
 {
-    // "large" runs only the 1 MiB packets (for profiling); the default runs everything.
+    // "large" runs only the 1 MiB packets, "small" only the 100-byte ones (for profiling); the
+    // default runs everything.
     bool largeOnly = argc > 1 && std::strcmp(argv[1], "large") == 0;
+    bool smallOnly = argc > 1 && std::strcmp(argv[1], "small") == 0;
     CMainSkinDlg console;
     console.m_bConnectDone = 1;
     g_pMainDlgLink = &console;
@@ -195,7 +197,7 @@ int main(int argc, char** argv)
     }
     // Best of three alternating runs, so a busy machine disturbs the comparison less.
     Figures linkLarge{}, tcpLarge{}, tcpPieces{};
-    for (int i = 0; i < 3; ++i)
+    for (int i = 0; i < (smallOnly ? 0 : 3); ++i)
     {
         Figures link = LinkRun(1000, 1 << 20);
         Figures tcp = TcpRun(1000, 1 << 20);

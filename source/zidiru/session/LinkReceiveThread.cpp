@@ -57,6 +57,8 @@ int CLinkReceiveThread::Start(SOCKET socket, HANDLE hPacketArrived, HANDLE hLink
     m_hLinkClosed = hLinkClosed;
     m_pReceiveBuffer = pReceiveBuffer;
     m_nEmptyReads = 0;
+    m_nAheadStart = 0;
+    m_nAheadEnd = 0;
     m_bShutdown = 0;
     m_nBodyBlockPeak = 0;
     BeginStopHandshake();
@@ -86,45 +88,64 @@ BOOL CLinkReceiveThread::Stop(HANDLE hStopper)
     return running && hStopper;
 }
 
+int CLinkReceiveThread::ReceivePiece(BYTE* data)
+{
+    int n = recv(m_socket, reinterpret_cast<char*>(data), PIECE_BYTES, 0);
+    if (n < 0)
+        return -1;
+    if (g_pTransferRate)
+        g_pTransferRate->AddBytes(n);
+    if (n == 0)
+    {
+        // The peer has closed: recv keeps answering 0.
+        return ++m_nEmptyReads >= 10 ? -1 : 0;
+    }
+    int slot = m_nSiteIndex;
+    if (slot >= 0 && slot <= g_nLastSite && slot < 36 && g_pMainDlgLink)
+        g_pMainDlgLink->SetSiteAlive(slot);
+    return n;
+}
+
 int CLinkReceiveThread::ReceiveExact(BYTE* data, int size, BOOL progress)
 {
     if (size <= 0)
         return -1;
     int received = 0;
-    bool failed = false;
     while (received < size)
     {
-        int n = recv(m_socket, reinterpret_cast<char*>(data + received),
-                     std::min(size - received, 4096), 0);
-        if (n < 0)
+        const int wanted = size - received;
+        int n;
+        if (m_nAheadStart < m_nAheadEnd)
         {
-            failed = true;
-            break;
+            n = std::min(wanted, m_nAheadEnd - m_nAheadStart);
+            std::memcpy(data + received, m_readAhead.data() + m_nAheadStart, size_t(n));
+            m_nAheadStart += n;
         }
-        if (g_pTransferRate)
-            g_pTransferRate->AddBytes(n);
-        if (n == 0)
+        else if (wanted >= PIECE_BYTES)
         {
-            // The peer has closed: recv keeps answering 0.
-            if (++m_nEmptyReads >= 10)
-            {
-                failed = true;
-                break;
-            }
+            // A whole piece goes straight to its place.
+            n = ReceivePiece(data + received);
+        }
+        else
+        {
+            // Less than a piece is wanted: a whole piece is read, and what follows stays for the
+            // next packets.
+            n = ReceivePiece(m_readAhead.data());
+            if (n < 0)
+                return -1;
+            m_nAheadStart = 0;
+            m_nAheadEnd = n;
             continue;
         }
+        if (n < 0)
+            return -1;
         received += n;
-        if (progress)
+        if (progress && n > 0)
         {
             g_nBytesReceived += n;
             SetEvent(g_evBytesReceived);
         }
-        int slot = m_nSiteIndex;
-        if (slot >= 0 && slot <= g_nLastSite && slot < 36 && g_pMainDlgLink)
-            g_pMainDlgLink->SetSiteAlive(slot);
     }
-    if (failed)
-        return -1;
     m_nEmptyReads = 0;
     return received;
 }
@@ -214,6 +235,23 @@ BOOL CLinkReceiveThread::HandOver(BYTE* pBody)
     return TRUE;
 }
 
+int CLinkReceiveThread::WaitReadable()
+{
+    // poll, not select: a socket number above FD_SETSIZE must not overrun an fd_set.
+    pollfd readable{int(m_socket), POLLIN, 0};
+    int ready = poll(&readable, 1, 10000);
+    if (ready < 0 && errno != EINTR)
+        return -1;
+    if (ready > 0 || IsStopRequested())
+        return 1;
+    // Quiet for 10 s: one more second before looking again.
+    readable.revents = 0;
+    ready = poll(&readable, 1, 1000);
+    if (ready < 0 && errno != EINTR)
+        return -1;
+    return ready > 0 ? 1 : 0;
+}
+
 BOOL CLinkReceiveThread::WaitTaken()
 {
     const HANDLE events[2] = {m_pReceiveBuffer->GetCompletionEvent(), GetStopEvent()};
@@ -227,23 +265,18 @@ DWORD CLinkReceiveThread::Run()
     bool bPending = false;
     while (!IsStopRequested())
     {
-        // poll, not select: a socket number above FD_SETSIZE must not overrun an fd_set.
-        pollfd readable{int(m_socket), POLLIN, 0};
-        int ready = poll(&readable, 1, 10000);
-        if (ready < 0 && errno != EINTR)
-            break;
-        if (IsStopRequested())
-            break;
-        if (ready <= 0)
+        // Bytes read ahead hold the next packet's start: the socket is looked at only when
+        // there are none.
+        if (m_nAheadStart == m_nAheadEnd)
         {
-            // Quiet for 10 s: one more second before looking again.
-            readable.revents = 0;
-            ready = poll(&readable, 1, 1000);
-            if (ready < 0 && errno != EINTR)
+            const int ready = WaitReadable();
+            if (ready < 0)
                 break;
-            if (ready <= 0)
+            if (ready == 0)
                 continue;
         }
+        if (IsStopRequested())
+            break;
         // The next packet is read while the session thread takes the one before; it is handed
         // over only when that one is taken, so the session still gets one packet at a time.
         BYTE* body = nullptr;

@@ -7,6 +7,7 @@
 #include "tools/QThread.h"
 #include "win/Win32.h"
 
+#include <array>
 #include <atomic>
 #include <memory>
 
@@ -53,13 +54,28 @@ private:
     void AbandonPacket();
     // Waits until the session thread has taken the packet handed over; FALSE when stopped first.
     BOOL WaitTaken();
+    // Waits up to 10 s, then one more second, for the socket to be readable: 1 when it is (or a
+    // stop came), 0 when it stayed quiet, -1 when the wait failed.
+    int WaitReadable();
+    // One recv of at most a piece into data: bytes received, 0 for an empty read (the peer
+    // closed; the tenth in a call fails), -1 when the link is broken.
+    int ReceivePiece(BYTE* data);
+    // Exactly `size` bytes, first from those read ahead: size, or -1 when the link is broken.
     int ReceiveExact(BYTE* data, int size, BOOL progress);
     // Reads a body of `size` bytes (more than 0) into a block that grows as the bytes arrive;
     // null when the link broke or no memory was left.
     std::unique_ptr<BYTE[]> ReceiveBody(int size);
     void ShutdownSocket();
 
+    // The protocol's largest piece of one socket read.
+    static constexpr int PIECE_BYTES = 4096;
+
     int m_nEmptyReads = 0;
+    // Bytes read from the socket beyond the packet being read: one recv takes up to a piece, so
+    // small packets that arrive together cost one system call, not two each.
+    std::array<BYTE, PIECE_BYTES> m_readAhead{};
+    int m_nAheadStart = 0;
+    int m_nAheadEnd = 0;
     int m_nBodySize = 0;
     int m_nHeaderBytes = 0;
     HANDLE m_hPacketArrived = nullptr;

@@ -107,7 +107,7 @@ int CSiteLink::StartThreads(HANDLE hPacketArrived, HANDLE hSendStop, HANDLE hSen
 {
     m_sendBuffer.Reset();
     m_receiveBuffer.Reset();
-    if (m_sendThread.Start(m_socket, hSendStop, hSendEnd, &m_sendBuffer) != 0)
+    if (m_sendThread.Start(m_socket, hSendStop, hSendEnd) != 0)
         return -1;
     if (m_receiveThread.Start(m_socket, hPacketArrived, hLinkClosed, &m_receiveBuffer) != 0)
     {
@@ -121,33 +121,23 @@ int CSiteLink::Send(int command, const void* part1, int length1, const void* par
                     BOOL wantCompletion, HANDLE hCompletion)
 {
     CSingleLock sendLock(&m_csSend, TRUE);
-    // A packet the send thread has not taken yet is never overwritten: wait until it is, or
-    // until the thread stops.
-    const HANDLE events[2] = {m_sendBuffer.GetCompletionEvent(), m_sendThread.GetStopEvent()};
-    while (m_sendBuffer.GetTotalSize() > 0)
-    {
-        if (m_sendThread.IsStopped() ||
-            WaitForMultipleObjects(2, events, FALSE, INFINITE) == WAIT_FAILED)
-            return -1;
-    }
-    if (m_sendBuffer.Begin(command, length1, length2) != 0)
+    if (m_sendThread.IsStopped() || m_sendBuffer.Begin(command, length1, length2) != 0)
         return -1;
-    if (length1 != 0 && m_sendBuffer.AppendPart1(part1, length1) != 0)
+    if ((length1 != 0 && m_sendBuffer.AppendPart1(part1, length1) != 0) ||
+        (length2 != 0 && m_sendBuffer.AppendPart2(part2, length2) != 0))
     {
         m_sendBuffer.Reset();
         return -1;
     }
-    if (length2 != 0 && m_sendBuffer.AppendPart2(part2, length2) != 0)
-    {
-        m_sendBuffer.Reset();
+    // The built packet goes to the send thread's queue as it is, behind those not yet written.
+    BYTE* packet = nullptr;
+    int size = 0;
+    if (!m_sendBuffer.TakeRaw(&packet, &size))
         return -1;
-    }
-    if (wantCompletion && hCompletion)
-        m_sendThread.SetCompletion(hCompletion);
-    int result = m_sendThread.SignalSend() ? 0 : -1;
-    if (result != 0)
-        m_sendBuffer.Reset();
-    return result;
+    return m_sendThread.Queue(std::unique_ptr<BYTE[]>(packet), size,
+                              wantCompletion ? hCompletion : nullptr)
+               ? 0
+               : -1;
 }
 
 int CSiteLink::Close()

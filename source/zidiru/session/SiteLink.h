@@ -31,9 +31,9 @@ public:
     // listening side).
     int StartOnSocket(HANDLE hPacketArrived, HANDLE hSendStop, HANDLE hSendEnd, HANDLE hLinkClosed,
                       SOCKET socket);
-    // Any thread: queues one packet behind any packet not yet taken by the send thread; packets
-    // leave in the order of the calls. With a completion event, the event is set once it is
-    // written. Waits while the packet before has not been taken.
+    // Any thread: queues one packet behind any packet not yet written by the send thread;
+    // packets leave in the order of the calls. With a completion event, the event is set once it
+    // is written. Waits while the send thread has CLinkSendThread::MAX_QUEUED_BYTES queued.
     int Send(int command, const void* part1, int length1, const void* part2, int length2,
              BOOL wantCompletion = FALSE, HANDLE hCompletion = nullptr);
     // Owner's thread: stops the threads and waits for their ends.
@@ -53,6 +53,8 @@ public:
     int GetReceivedSize(int whole);
     // Any thread: the largest block a received body has had (see CLinkReceiveThread).
     int GetBodyBlockPeak() const { return m_receiveThread.GetBodyBlockPeak(); }
+    // Any thread: bytes queued by Send that the send thread has not taken yet.
+    int GetQueuedBytes() { return m_sendThread.GetQueuedBytes(); }
     // Any thread.
     SOCKET GetSocket() const { return m_socket; }
     // Any thread: ends a Connect in progress.
@@ -66,6 +68,7 @@ private:
 
     int m_nSiteIndex = -1;
     std::atomic<int> m_bCancel{0};
+    // Where Send builds a packet before it is queued for the send thread.
     CPacketBuffer m_sendBuffer;
     CPacketBuffer m_receiveBuffer;
     SOCKET m_socket = INVALID_SOCKET;

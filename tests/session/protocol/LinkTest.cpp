@@ -4,16 +4,20 @@
 
 #include "protocol/KeyValueText.h"
 #include "session/LinkReceiveThread.h"
+#include "session/LinkSendThread.h"
 #include "session/SiteLink.h"
 #include "HandleGuard.h"
 #include "WaitUntil.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <memory>
 #include <thread>
 #include <unistd.h>
+#include <vector>
 
 namespace
 {
@@ -157,6 +161,119 @@ TEST(SiteLink, PacketsLeaveInOrderAndNoneIsOverwritten)
     sender.Close();
     EXPECT_EQ(WaitForSingleObject(b.closed, 5000), WAIT_OBJECT_0); // the peer sees the close
     EXPECT_EQ(sender.Send(1, nullptr, 0, nullptr, 0), -1);         // nothing sends any more
+}
+
+// Packets of every size around the 4096-byte pieces, sent back to back: the sender joins them
+// into shared pieces and the receiver reads pieces that end inside headers and bodies; each
+// packet still arrives whole and in order.
+TEST(SiteLink, PacketsOfEverySizeCrossThePiecesWholeAndInOrder)
+{
+    Listener listener;
+    LinkEvents a, b;
+    CSiteLink sender, receiver;
+    std::thread acceptor(
+        [&]
+        {
+            int fd = listener.Accept();
+            receiver.StartOnSocket(b.packet, b.sendStop, b.sendEnd, b.closed, SOCKET(fd));
+        });
+    ASSERT_EQ(
+        sender.Connect("127.0.0.1", listener.Port(), a.packet, a.sendStop, a.sendEnd, a.closed), 0);
+    acceptor.join();
+
+    const int sizes[] = {0, 1, 100, 4083, 4084, 4085, 4096, 4097, 8180, 70000, 0, 5};
+    auto body = [](int packet, int size)
+    {
+        std::vector<char> out(static_cast<size_t>(size));
+        for (int i = 0; i < size; ++i)
+            out[size_t(i)] = char(packet * 31 + i * 7 + i / 4096);
+        return out;
+    };
+    const int rounds = 20;
+    std::thread sending(
+        [&]
+        {
+            int n = 0;
+            for (int r = 0; r < rounds; ++r)
+                for (int size : sizes)
+                {
+                    const std::vector<char> data = body(n, size);
+                    // Part 1 gets the first byte, so packets have one part or two.
+                    const int length1 = std::min(size, 1);
+                    ASSERT_EQ(sender.Send(700 + n % 50, data.data(), length1, data.data() + length1,
+                                          size - length1),
+                              0);
+                    ++n;
+                }
+        });
+    int n = 0;
+    for (int r = 0; r < rounds; ++r)
+        for (int size : sizes)
+        {
+            tagPACKET_HEADER h;
+            std::unique_ptr<BYTE[]> got;
+            int gotSize = -1;
+            ASSERT_TRUE(TakeOne(receiver, b, h, got, gotSize)) << n;
+            EXPECT_EQ(h.nCommand, 700 + n % 50) << n;
+            ASSERT_EQ(gotSize, size) << n;
+            EXPECT_EQ(h.nPart1Length, std::min(size, 1)) << n;
+            const std::vector<char> data = body(n, size);
+            EXPECT_TRUE(size == 0 ? got == nullptr
+                                  : std::memcmp(got.get(), data.data(), size_t(size)) == 0)
+                << n;
+            ++n;
+        }
+    sending.join();
+    sender.Close();
+    receiver.Close();
+}
+
+// A peer that reads nothing: the sender's queue fills to its bound and no further, a Send
+// waits for room until Close releases it, and every completion asked for is set, written or not.
+TEST(SiteLink, ASendQueueStaysBoundedAndCloseReleasesAWaitingSender)
+{
+    RawPeerLink l;
+    ASSERT_GE(l.peer, 0);
+    // Small socket buffers, so the kernel holds little of what is sent.
+    int small = 16 * 1024;
+    setsockopt(int(l.link.GetSocket()), SOL_SOCKET, SO_SNDBUF, &small, sizeof small);
+    setsockopt(l.peer, SOL_SOCKET, SO_RCVBUF, &small, sizeof small);
+
+    constexpr int kPacketBody = 32 * 1024;
+    std::vector<HANDLE> completions;
+    std::atomic<int> accepted{0};
+    int lastResult = 0;
+    std::thread sending(
+        [&]
+        {
+            std::vector<char> data(kPacketBody, 'q');
+            for (int i = 0; i < 10000; ++i)
+            {
+                HANDLE written = CreateEvent(nullptr, TRUE, FALSE, nullptr);
+                lastResult = l.link.Send(800, nullptr, 0, data.data(), kPacketBody, TRUE, written);
+                if (lastResult != 0)
+                {
+                    CloseHandle(written);
+                    return;
+                }
+                completions.push_back(written);
+                ++accepted;
+            }
+        });
+    EXPECT_TRUE(
+        WaitUntil([&] { return l.link.GetQueuedBytes() >= CLinkSendThread::MAX_QUEUED_BYTES; }));
+    const int queued = l.link.GetQueuedBytes();
+    EXPECT_LT(queued, CLinkSendThread::MAX_QUEUED_BYTES + PACKET_HEADER_SIZE + kPacketBody);
+    l.link.Close();
+    sending.join();
+    EXPECT_EQ(lastResult, -1);
+    EXPECT_LT(accepted.load(), 10000);
+    for (HANDLE written : completions)
+    {
+        EXPECT_EQ(WaitForSingleObject(written, 0), WAIT_OBJECT_0);
+        CloseHandle(written);
+    }
+    close(l.peer);
 }
 
 TEST(SiteLink, BodiesArriveWholeWithProgressAndEmptyBodiesHaveNoBlock)

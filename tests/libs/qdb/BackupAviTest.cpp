@@ -190,7 +190,7 @@ protected:
         spec.nFrames = nFrames;
         spec.nStepCSec = nStep;
         spec.dwBoxSize = 1 << 20;
-        clips.resize(size_t(nCameras));
+        clips = std::make_unique<CSimVideoClip[]>(size_t(nCameras));
         for (int c = 0; c < nCameras; ++c)
             ASSERT_TRUE(
                 clips[size_t(c)].Open(DWORD(c), QCODEC_H264, 352, 288, 30, nClipLength, 10));
@@ -231,7 +231,7 @@ protected:
 
     TempHome home;
     BackupDataSetSpec spec;
-    std::vector<CSimVideoClip> clips;
+    std::unique_ptr<CSimVideoClip[]> clips;
     CQThreadBackup thread;
 };
 } // namespace

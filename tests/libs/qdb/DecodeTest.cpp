@@ -233,7 +233,7 @@ TEST(DecodeManager, RestartFollowsTheCodec)
     ASSERT_TRUE(clip.Open(1, QCODEC_MJPEG, 352, 288, 25, 1, 1));
     BYTE* pPicture = nullptr;
     DWORD dwPicture = 0;
-    const SimEncodedFrame& picture = clip.GetPicture(0);
+    const SimEncodedFrame& picture = *clip.GetPicture(0);
     EXPECT_EQ(
         decoder.SetFrame(picture.data.data(), DWORD(picture.data.size()), &pPicture, &dwPicture),
         0);
@@ -263,7 +263,7 @@ TEST(DecodeManager, SurvivesDamagedPictures)
         EXPECT_EQ(decoder.SetFrame(garbage.data(), 0, &pPicture, &dwPicture), QDECODE_BAD_FRAME);
 
         // A key frame cut short, then one with its middle overwritten.
-        const std::vector<BYTE>& key = clip.GetPicture(0).data;
+        const std::vector<BYTE>& key = clip.GetPicture(0)->data;
         decoder.SetFrame(key.data(), DWORD(key.size() / 3), &pPicture, &dwPicture);
         std::vector<BYTE> scribbled = key;
         for (size_t i = scribbled.size() / 4; i < scribbled.size() * 3 / 4; ++i)
@@ -272,7 +272,7 @@ TEST(DecodeManager, SurvivesDamagedPictures)
 
         for (DWORD n = 2; n < 4; ++n) // the next key frame and the one after it
         {
-            const std::vector<BYTE>& good = clip.GetPicture(n).data;
+            const std::vector<BYTE>& good = clip.GetPicture(n)->data;
             ASSERT_EQ(decoder.SetFrame(good.data(), DWORD(good.size()), &pPicture, &dwPicture), 0);
             DWORD dwStampCamera = 0, dwStampFrame = 0;
             ASSERT_TRUE(ReadSimStamp(pPicture, 352, 288, &dwStampCamera, &dwStampFrame));
@@ -291,7 +291,7 @@ TEST(DecodeManager, OddSizedPictures)
     ASSERT_TRUE(clip.Open(2, QCODEC_MJPEG, 353, 289, 25, 1, 1));
     CDecodeManager decoder;
     ASSERT_TRUE(decoder.Create(QCODEC_MJPEG, QDECODE_OUTPUT_YUY2));
-    const std::vector<BYTE>& data = clip.GetPicture(0).data;
+    const std::vector<BYTE>& data = clip.GetPicture(0)->data;
     BYTE* pPicture = nullptr;
     DWORD dwPicture = 0;
     ASSERT_EQ(decoder.SetFrame(data.data(), DWORD(data.size()), &pPicture, &dwPicture), 0);
@@ -317,7 +317,7 @@ TEST(DecodeManager, LivesThroughRandomDamage)
         DWORD dwPicture = 0;
         for (DWORD n = 0; n < 160; ++n)
         {
-            std::vector<BYTE> data = clip.GetPicture(n).data;
+            std::vector<BYTE> data = clip.GetPicture(n)->data;
             const size_t nFlips = 1 + random() % 8;
             for (size_t i = 0; i < nFlips; ++i)
                 data[random() % data.size()] ^= BYTE(1u << (random() % 8));
@@ -334,7 +334,7 @@ TEST(DecodeManager, LivesThroughRandomDamage)
         }
         for (DWORD n = 160; n < 162; ++n) // a key frame and the one after it
         {
-            const std::vector<BYTE>& good = clip.GetPicture(n).data;
+            const std::vector<BYTE>& good = clip.GetPicture(n)->data;
             ASSERT_EQ(decoder.SetFrame(good.data(), DWORD(good.size()), &pPicture, &dwPicture), 0);
             DWORD dwCamera = 0, dwFrame = 0;
             ASSERT_TRUE(ReadSimStamp(pPicture, 352, 288, &dwCamera, &dwFrame));

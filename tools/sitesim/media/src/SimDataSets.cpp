@@ -137,7 +137,8 @@ public:
                 record = SoundRecord(e.dwCamera, day, e.dwCSec);
             else if (CSimVideoClip* pClip = Clip(e.dwCamera, pError))
             {
-                const bool bKey = pClip->GetPicture(e.dwPicture).bKey;
+                const SimEncodedFrame* picture = pClip->GetPicture(e.dwPicture);
+                const bool bKey = picture && picture->bKey;
                 const tagBOX_FRAMEID2 id = QMakeFrameId(e.dwCamera, DWORD(day), e.dwCSec);
                 if (bKey)
                     lastKey[e.dwCamera] = id;

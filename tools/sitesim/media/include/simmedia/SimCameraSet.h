@@ -30,7 +30,8 @@ public:
     };
 
     // nCameras cameras (at most 32) of one codec and size at nFps; each clip holds nClipLength
-    // pictures with a key frame every nGop. Clips are encoded when a camera first starts.
+    // pictures with a key frame every nGop. A clip is opened when its camera first starts, and
+    // its pictures are encoded as they are first sent.
     bool Open(int nCameras, BYTE byCodec, int nWidth, int nHeight, int nFps, int nClipLength,
               int nGop);
     int GetCameraCount() const { return int(m_aCamera.size()); }

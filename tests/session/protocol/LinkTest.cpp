@@ -68,6 +68,28 @@ struct RawPeerLink
     }
 };
 
+// Two links joined over the loopback: the sender connects, the receiver serves the accepted
+// socket.
+struct LinkPair
+{
+    Listener listener;
+    LinkEvents a, b;
+    CSiteLink sender, receiver;
+    bool connected = false;
+    LinkPair()
+    {
+        std::thread acceptor(
+            [&]
+            {
+                int fd = listener.Accept();
+                receiver.StartOnSocket(b.packet, b.sendStop, b.sendEnd, b.closed, SOCKET(fd));
+            });
+        connected = sender.Connect("127.0.0.1", listener.Port(), a.packet, a.sendStop, a.sendEnd,
+                                   a.closed) == 0;
+        acceptor.join();
+    }
+};
+
 // Takes one packet once the link has announced it; false after 5 s without one.
 bool TakeOne(CSiteLink& link, LinkEvents& ev, tagPACKET_HEADER& h, std::unique_ptr<BYTE[]>& body,
              int& size)
@@ -103,18 +125,11 @@ TEST(SiteLink, TheBytesReceivedEventExistsBeforeAnyLink)
 
 TEST(SiteLink, PacketsLeaveInOrderAndNoneIsOverwritten)
 {
-    Listener listener;
-    LinkEvents a, b;
-    CSiteLink sender, receiver;
-    std::thread acceptor(
-        [&]
-        {
-            int fd = listener.Accept();
-            receiver.StartOnSocket(b.packet, b.sendStop, b.sendEnd, b.closed, SOCKET(fd));
-        });
-    ASSERT_EQ(
-        sender.Connect("127.0.0.1", listener.Port(), a.packet, a.sendStop, a.sendEnd, a.closed), 0);
-    acceptor.join();
+    LinkPair pair;
+    ASSERT_TRUE(pair.connected);
+    CSiteLink& sender = pair.sender;
+    CSiteLink& receiver = pair.receiver;
+    LinkEvents& b = pair.b;
 
     // Two threads send as fast as they can; each packet carries its thread and sequence.
     const int perThread = 2000;
@@ -168,18 +183,8 @@ TEST(SiteLink, PacketsLeaveInOrderAndNoneIsOverwritten)
 // packet still arrives whole and in order.
 TEST(SiteLink, PacketsOfEverySizeCrossThePiecesWholeAndInOrder)
 {
-    Listener listener;
-    LinkEvents a, b;
-    CSiteLink sender, receiver;
-    std::thread acceptor(
-        [&]
-        {
-            int fd = listener.Accept();
-            receiver.StartOnSocket(b.packet, b.sendStop, b.sendEnd, b.closed, SOCKET(fd));
-        });
-    ASSERT_EQ(
-        sender.Connect("127.0.0.1", listener.Port(), a.packet, a.sendStop, a.sendEnd, a.closed), 0);
-    acceptor.join();
+    LinkPair pair;
+    ASSERT_TRUE(pair.connected);
 
     const int sizes[] = {0, 1, 100, 4083, 4084, 4085, 4096, 4097, 8180, 70000, 0, 5};
     auto body = [](int packet, int size)
@@ -200,8 +205,8 @@ TEST(SiteLink, PacketsOfEverySizeCrossThePiecesWholeAndInOrder)
                     const std::vector<char> data = body(n, size);
                     // Part 1 gets the first byte, so packets have one part or two.
                     const int length1 = std::min(size, 1);
-                    ASSERT_EQ(sender.Send(700 + n % 50, data.data(), length1, data.data() + length1,
-                                          size - length1),
+                    ASSERT_EQ(pair.sender.Send(700 + n % 50, data.data(), length1,
+                                               data.data() + length1, size - length1),
                               0);
                     ++n;
                 }
@@ -213,7 +218,7 @@ TEST(SiteLink, PacketsOfEverySizeCrossThePiecesWholeAndInOrder)
             tagPACKET_HEADER h;
             std::unique_ptr<BYTE[]> got;
             int gotSize = -1;
-            ASSERT_TRUE(TakeOne(receiver, b, h, got, gotSize)) << n;
+            ASSERT_TRUE(TakeOne(pair.receiver, pair.b, h, got, gotSize)) << n;
             EXPECT_EQ(h.nCommand, 700 + n % 50) << n;
             ASSERT_EQ(gotSize, size) << n;
             EXPECT_EQ(h.nPart1Length, std::min(size, 1)) << n;
@@ -224,8 +229,8 @@ TEST(SiteLink, PacketsOfEverySizeCrossThePiecesWholeAndInOrder)
             ++n;
         }
     sending.join();
-    sender.Close();
-    receiver.Close();
+    pair.sender.Close();
+    pair.receiver.Close();
 }
 
 // A peer that reads nothing: the sender's queue fills to its bound and no further, a Send

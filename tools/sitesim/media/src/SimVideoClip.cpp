@@ -13,17 +13,17 @@ bool CSimVideoClip::Open(DWORD dwCamera, BYTE byCodec, int nWidth, int nHeight, 
         m_pSource.reset();
         if (nLength <= 0 || nGop <= 0 || nLength % nGop != 0 || dwCamera >= QDB_MAX_CAMERA)
             return false;
+        m_dwCamera = dwCamera;
+        m_byCodec = byCodec;
+        m_nWidth = nWidth;
+        m_nHeight = nHeight;
+        m_lastKey = tagBOX_FRAMEID2{};
         auto pSource = std::make_unique<CSimVideoSource>();
         if (!pSource->Open(dwCamera, byCodec, nWidth, nHeight, nFps, nGop))
             return false;
         m_pSource = std::move(pSource);
         m_aFrame.resize(size_t(nLength));
         m_nLength = nLength;
-        m_dwCamera = dwCamera;
-        m_byCodec = byCodec;
-        m_nWidth = nWidth;
-        m_nHeight = nHeight;
-        m_lastKey = tagBOX_FRAMEID2{};
     }
     if (GetPicture(0))
         return true;

@@ -30,6 +30,7 @@ constexpr int kFirstBodyBlock = 64 * 1024;
 
 CLinkReceiveThread::CLinkReceiveThread()
 {
+    m_hRoom = CreateEvent(nullptr, FALSE, FALSE, nullptr);
     std::call_once(g_receiveValuesOnce,
                    []
                    {
@@ -43,6 +44,7 @@ CLinkReceiveThread::~CLinkReceiveThread()
 {
     Stop(nullptr);
     WaitForSingleObject(GetEndEvent(), INFINITE);
+    CloseHandle(m_hRoom);
 }
 
 int CLinkReceiveThread::Start(SOCKET socket, HANDLE hPacketArrived, HANDLE hLinkClosed,
@@ -59,6 +61,13 @@ int CLinkReceiveThread::Start(SOCKET socket, HANDLE hPacketArrived, HANDLE hLink
     m_nEmptyReads = 0;
     m_nAheadStart = 0;
     m_nAheadEnd = 0;
+    {
+        CSingleLock waitingLock(&m_csWaiting, TRUE);
+        m_waiting.clear();
+        m_nWaitingBytes = 0;
+        m_bWantRoom = false;
+    }
+    ResetEvent(m_hRoom);
     m_bShutdown = 0;
     m_nBodyBlockPeak = 0;
     BeginStopHandshake();
@@ -219,20 +228,95 @@ void CLinkReceiveThread::AbandonPacket()
         g_pMainDlgLink->SignalPacket();
 }
 
-BOOL CLinkReceiveThread::HandOver(BYTE* pBody)
+BOOL CLinkReceiveThread::Hold(const tagPACKET_HEADER& header, std::unique_ptr<BYTE[]> body)
 {
     // The buffer takes the block over: no copy on the way to the session thread.
-    if (pBody ? !m_pReceiveBuffer->StoreBody(&m_header, pBody)
-              : !m_pReceiveBuffer->Store(&m_header, nullptr, PACKET_HEADER_SIZE))
+    if (body ? !m_pReceiveBuffer->StoreBody(&header, body.release())
+             : !m_pReceiveBuffer->Store(&header, nullptr, PACKET_HEADER_SIZE))
+        return FALSE;
+    SetEvent(m_hPacketArrived);
+    return TRUE;
+}
+
+CLinkReceiveThread::Placed CLinkReceiveThread::Place(std::unique_ptr<BYTE[]>& body)
+{
+    CSingleLock waitingLock(&m_csWaiting, TRUE);
+    const bool hold = m_pReceiveBuffer->GetTotalSize() == 0 && m_waiting.empty();
+    if (!hold && m_nWaitingBytes >= MAX_WAITING_BYTES)
+    {
+        m_bWantRoom = true;
+        return Placed::Full;
+    }
+    // Complete before the session thread can see it.
+    g_bPacketComplete = 1;
+    if (hold)
+        return Hold(m_header, std::move(body)) ? Placed::Stored : Placed::Failed;
+    m_nWaitingBytes += m_header.nPart1Length + m_header.nPart2Length;
+    m_waiting.push_back({m_header, std::move(body)});
+    return Placed::Stored;
+}
+
+BOOL CLinkReceiveThread::HandOver(BYTE* pBody)
+{
+    std::unique_ptr<BYTE[]> body(pBody);
+    const HANDLE events[2] = {m_hRoom, GetStopEvent()};
+    Placed placed;
+    while ((placed = Place(body)) == Placed::Full)
+    {
+        if (WaitForMultipleObjects(2, events, FALSE, INFINITE) != WAIT_OBJECT_0 ||
+            IsStopRequested())
+            return FALSE;
+    }
+    if (placed == Placed::Failed)
     {
         AbandonPacket();
         return FALSE;
     }
-    g_bPacketComplete = 1;
     if (g_pMainDlgLink)
         g_pMainDlgLink->SignalPacket();
-    SetEvent(m_hPacketArrived);
     return TRUE;
+}
+
+BOOL CLinkReceiveThread::TakeHeld(tagPACKET_HEADER* header, BYTE** body, int* bodySize)
+{
+    CSingleLock waitingLock(&m_csWaiting, TRUE);
+    if (!m_pReceiveBuffer->Take(header, body, bodySize))
+        return FALSE;
+    if (m_waiting.empty())
+        return TRUE;
+    Waiting next = std::move(m_waiting.front());
+    m_waiting.pop_front();
+    m_nWaitingBytes -= next.header.nPart1Length + next.header.nPart2Length;
+    // Checked when it was read, so it is held; the session sees the event again at once.
+    Hold(next.header, std::move(next.body));
+    if (m_bWantRoom && m_nWaitingBytes < MAX_WAITING_BYTES / 2)
+    {
+        m_bWantRoom = false;
+        SetEvent(m_hRoom);
+    }
+    return TRUE;
+}
+
+int CLinkReceiveThread::GetWaitingBytes()
+{
+    CSingleLock waitingLock(&m_csWaiting, TRUE);
+    return m_nWaitingBytes;
+}
+
+BOOL CLinkReceiveThread::WaitAllTaken()
+{
+    const HANDLE events[2] = {m_pReceiveBuffer->GetCompletionEvent(), GetStopEvent()};
+    for (;;)
+    {
+        {
+            CSingleLock waitingLock(&m_csWaiting, TRUE);
+            if (m_pReceiveBuffer->GetTotalSize() == 0 && m_waiting.empty())
+                return TRUE;
+        }
+        if (WaitForMultipleObjects(2, events, FALSE, INFINITE) != WAIT_OBJECT_0 ||
+            IsStopRequested())
+            return FALSE;
+    }
 }
 
 int CLinkReceiveThread::WaitReadable()
@@ -252,17 +336,8 @@ int CLinkReceiveThread::WaitReadable()
     return ready > 0 ? 1 : 0;
 }
 
-BOOL CLinkReceiveThread::WaitTaken()
-{
-    const HANDLE events[2] = {m_pReceiveBuffer->GetCompletionEvent(), GetStopEvent()};
-    return WaitForMultipleObjects(2, events, FALSE, INFINITE) == WAIT_OBJECT_0 &&
-           !IsStopRequested();
-}
-
 DWORD CLinkReceiveThread::Run()
 {
-    // A packet handed over that the session thread has not taken yet.
-    bool bPending = false;
     while (!IsStopRequested())
     {
         // Bytes read ahead hold the next packet's start: the socket is looked at only when
@@ -277,24 +352,21 @@ DWORD CLinkReceiveThread::Run()
         }
         if (IsStopRequested())
             break;
-        // The next packet is read while the session thread takes the one before; it is handed
-        // over only when that one is taken, so the session still gets one packet at a time.
+        // The next packets are read while the session thread takes the ones before; it still
+        // takes them one at a time, in order.
         BYTE* body = nullptr;
         if (ReadPacket(&body) < 0)
             break;
-        if ((bPending && !WaitTaken()) || IsStopRequested())
+        if (IsStopRequested())
         {
             delete[] body;
             break;
         }
-        bPending = false;
         if (!HandOver(body))
             break;
-        bPending = true;
     }
-    // The session takes the last packet before it hears that the link has closed.
-    if (bPending)
-        WaitTaken();
+    // The session takes the last packets before it hears that the link has closed.
+    WaitAllTaken();
     ShutdownSocket();
     m_nEmptyReads = 0;
     HANDLE hEnd = EndStopHandshake(m_hLinkClosed);

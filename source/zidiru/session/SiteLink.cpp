@@ -167,7 +167,7 @@ int CSiteLink::StartListen(HANDLE hAccepted, HANDLE hEnd, int port)
 
 int CSiteLink::TakePacket(tagPACKET_HEADER* header, BYTE** body, int* bodyLength)
 {
-    return m_receiveBuffer.Take(header, body, bodyLength) ? 0 : -1;
+    return m_receiveThread.TakeHeld(header, body, bodyLength) ? 0 : -1;
 }
 
 int CSiteLink::GetReceivedSize(int whole)

@@ -53,6 +53,8 @@ public:
     int GetReceivedSize(int whole);
     // Any thread: the largest block a received body has had (see CLinkReceiveThread).
     int GetBodyBlockPeak() const { return m_receiveThread.GetBodyBlockPeak(); }
+    // Any thread: the bytes of received packets waiting behind the one the session takes next.
+    int GetWaitingBytes() { return m_receiveThread.GetWaitingBytes(); }
     // Any thread: bytes queued by Send that the send thread has not taken yet.
     int GetQueuedBytes() { return m_sendThread.GetQueuedBytes(); }
     // Any thread.

@@ -281,6 +281,52 @@ TEST(SiteLink, ASendQueueStaysBoundedAndCloseReleasesAWaitingSender)
     close(l.peer);
 }
 
+// A session that takes nothing for a while: the packets read behind the one held stop at the
+// bound, and the peer's further packets stay in the connection; then they are all taken, one at
+// a time and in order.
+TEST(SiteLink, PacketsWaitingForTheSessionStayBoundedAndKeepTheirOrder)
+{
+    RawPeerLink l;
+    ASSERT_GE(l.peer, 0);
+    constexpr int kPackets = 30000;
+    constexpr int kBody = 100;
+    std::thread peer(
+        [&]
+        {
+            std::vector<char> all;
+            for (int32_t i = 0; i < kPackets; ++i)
+            {
+                tagPACKET_HEADER h{900, 0, kBody};
+                std::vector<char> body(kBody, 'w');
+                std::memcpy(body.data(), &i, sizeof i);
+                all.insert(all.end(), reinterpret_cast<char*>(&h),
+                           reinterpret_cast<char*>(&h) + sizeof h);
+                all.insert(all.end(), body.begin(), body.end());
+            }
+            SendRaw(l.peer, all.data(), all.size());
+        });
+    EXPECT_TRUE(WaitUntil(
+        [&] { return l.link.GetWaitingBytes() >= CLinkReceiveThread::MAX_WAITING_BYTES; }));
+    EXPECT_LT(l.link.GetWaitingBytes(), CLinkReceiveThread::MAX_WAITING_BYTES + kBody);
+    for (int32_t i = 0; i < kPackets; ++i)
+    {
+        tagPACKET_HEADER h;
+        std::unique_ptr<BYTE[]> body;
+        int size = 0;
+        ASSERT_TRUE(TakeOne(l.link, l.ev, h, body, size)) << i;
+        ASSERT_EQ(size, kBody) << i;
+        int32_t carried = -1;
+        std::memcpy(&carried, body.get(), sizeof carried);
+        ASSERT_EQ(carried, i);
+    }
+    peer.join();
+    EXPECT_EQ(l.link.GetWaitingBytes(), 0);
+    EXPECT_EQ(l.link.GetReceivedSize(1), 0);
+    close(l.peer);
+    EXPECT_EQ(WaitForSingleObject(l.ev.closed, 5000), WAIT_OBJECT_0);
+    l.link.Close();
+}
+
 TEST(SiteLink, BodiesArriveWholeWithProgressAndEmptyBodiesHaveNoBlock)
 {
     RawPeerLink l;

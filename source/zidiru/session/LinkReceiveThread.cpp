@@ -280,7 +280,8 @@ BOOL CLinkReceiveThread::HandOver(BYTE* pBody)
 BOOL CLinkReceiveThread::TakeHeld(tagPACKET_HEADER* header, BYTE** body, int* bodySize)
 {
     CSingleLock waitingLock(&m_csWaiting, TRUE);
-    if (!m_pReceiveBuffer->Take(header, body, bodySize))
+    // A link that never started has nothing to take.
+    if (!m_pReceiveBuffer || !m_pReceiveBuffer->Take(header, body, bodySize))
         return FALSE;
     if (m_waiting.empty())
         return TRUE;

@@ -242,7 +242,9 @@ CLinkReceiveThread::Placed CLinkReceiveThread::Place(std::unique_ptr<BYTE[]>& bo
 {
     CSingleLock waitingLock(&m_csWaiting, TRUE);
     const bool hold = m_pReceiveBuffer->GetTotalSize() == 0 && m_waiting.empty();
-    if (!hold && m_nWaitingBytes >= MAX_WAITING_BYTES)
+    const int size = m_header.nPart1Length + m_header.nPart2Length;
+    // A packet larger than the bound waits until it can be held itself.
+    if (!hold && m_nWaitingBytes + size > MAX_WAITING_BYTES)
     {
         m_bWantRoom = true;
         return Placed::Full;
@@ -251,7 +253,7 @@ CLinkReceiveThread::Placed CLinkReceiveThread::Place(std::unique_ptr<BYTE[]>& bo
     g_bPacketComplete = 1;
     if (hold)
         return Hold(m_header, std::move(body)) ? Placed::Stored : Placed::Failed;
-    m_nWaitingBytes += m_header.nPart1Length + m_header.nPart2Length;
+    m_nWaitingBytes += size;
     m_waiting.push_back({m_header, std::move(body)});
     return Placed::Stored;
 }
@@ -283,14 +285,17 @@ BOOL CLinkReceiveThread::TakeHeld(tagPACKET_HEADER* header, BYTE** body, int* bo
     // A link that never started has nothing to take.
     if (!m_pReceiveBuffer || !m_pReceiveBuffer->Take(header, body, bodySize))
         return FALSE;
-    if (m_waiting.empty())
-        return TRUE;
-    Waiting next = std::move(m_waiting.front());
-    m_waiting.pop_front();
-    m_nWaitingBytes -= next.header.nPart1Length + next.header.nPart2Length;
-    // Checked when it was read, so it is held; the session sees the event again at once.
-    Hold(next.header, std::move(next.body));
-    if (m_bWantRoom && m_nWaitingBytes < MAX_WAITING_BYTES / 2)
+    if (!m_waiting.empty())
+    {
+        Waiting next = std::move(m_waiting.front());
+        m_waiting.pop_front();
+        m_nWaitingBytes -= next.header.nPart1Length + next.header.nPart2Length;
+        // Checked when it was read, so it is held; the session sees the event again at once.
+        Hold(next.header, std::move(next.body));
+    }
+    // The receive thread waits for room: it goes on once half the bound is free, or once
+    // nothing waits (a packet larger than the bound is then held itself).
+    if (m_bWantRoom && (m_waiting.empty() || m_nWaitingBytes < MAX_WAITING_BYTES / 2))
     {
         m_bWantRoom = false;
         SetEvent(m_hRoom);

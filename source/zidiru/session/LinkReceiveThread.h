@@ -67,7 +67,8 @@ private:
     // body), or -1 when the link is broken.
     int ReadPacket(BYTE** ppBody);
     // Hands the packet just read to the session thread: held in the receive buffer (which takes
-    // the body over) when nothing is held, else queued behind; waits while MAX_WAITING_BYTES wait.
+    // the body over) when nothing is held, else queued behind while the waiting bytes stay within
+    // MAX_WAITING_BYTES; waits for room otherwise.
     // FALSE when it cannot be stored or the thread was stopped.
     BOOL HandOver(BYTE* pBody);
     enum class Placed

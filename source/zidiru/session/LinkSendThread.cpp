@@ -52,6 +52,23 @@ void CLinkSendThread::SetAccepting(bool bAccepting)
     m_bAccepting = bAccepting;
 }
 
+BOOL CLinkSendThread::WaitForRoom()
+{
+    const HANDLE events[2] = {m_hRoom, GetStopEvent()};
+    for (;;)
+    {
+        {
+            CSingleLock queueLock(&m_csQueue, TRUE);
+            if (!m_bAccepting || IsStopRequested())
+                return FALSE;
+            if (m_nQueuedBytes < MAX_QUEUED_BYTES)
+                return TRUE;
+        }
+        if (WaitForMultipleObjects(2, events, FALSE, INFINITE) != WAIT_OBJECT_0)
+            return FALSE;
+    }
+}
+
 BOOL CLinkSendThread::Queue(std::unique_ptr<BYTE[]> packet, int size, HANDLE hCompletion)
 {
     const HANDLE events[2] = {m_hRoom, GetStopEvent()};

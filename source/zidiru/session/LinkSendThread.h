@@ -32,6 +32,10 @@ public:
     // Waits while MAX_QUEUED_BYTES or more wait to be taken. FALSE (the packet is freed) when the
     // thread does not run or stops meanwhile.
     BOOL Queue(std::unique_ptr<BYTE[]> packet, int size, HANDLE hCompletion);
+    // The same callers, before they build a packet: waits while MAX_QUEUED_BYTES or more wait to
+    // be taken, so a large packet is not built before there is room for it. FALSE when the
+    // thread does not run or stops meanwhile.
+    BOOL WaitForRoom();
     // Asks the thread to end; TRUE when it was still running, so hStopper will be set when it
     // ends. FALSE when it had already ended (nothing to wait for). Any thread.
     BOOL Stop(HANDLE hStopper);

@@ -121,7 +121,7 @@ int CSiteLink::Send(int command, const void* part1, int length1, const void* par
                     BOOL wantCompletion, HANDLE hCompletion)
 {
     CSingleLock sendLock(&m_csSend, TRUE);
-    if (m_sendThread.IsStopped() || m_sendBuffer.Begin(command, length1, length2) != 0)
+    if (!m_sendThread.WaitForRoom() || m_sendBuffer.Begin(command, length1, length2) != 0)
         return -1;
     if ((length1 != 0 && m_sendBuffer.AppendPart1(part1, length1) != 0) ||
         (length2 != 0 && m_sendBuffer.AppendPart2(part2, length2) != 0))

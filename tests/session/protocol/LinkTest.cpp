@@ -306,8 +306,8 @@ TEST(SiteLink, PacketsWaitingForTheSessionStayBoundedAndKeepTheirOrder)
             SendRaw(l.peer, all.data(), all.size());
         });
     EXPECT_TRUE(WaitUntil(
-        [&] { return l.link.GetWaitingBytes() >= CLinkReceiveThread::MAX_WAITING_BYTES; }));
-    EXPECT_LT(l.link.GetWaitingBytes(), CLinkReceiveThread::MAX_WAITING_BYTES + kBody);
+        [&] { return l.link.GetWaitingBytes() > CLinkReceiveThread::MAX_WAITING_BYTES - kBody; }));
+    EXPECT_LE(l.link.GetWaitingBytes(), CLinkReceiveThread::MAX_WAITING_BYTES);
     for (int32_t i = 0; i < kPackets; ++i)
     {
         tagPACKET_HEADER h;

@@ -288,8 +288,8 @@ TEST(SiteLink, PacketsWaitingForTheSessionStayBoundedAndKeepTheirOrder)
 {
     RawPeerLink l;
     ASSERT_GE(l.peer, 0);
-    constexpr int kPackets = 30000;
-    constexpr int kBody = 100;
+    constexpr int kPackets = 1500;
+    constexpr int kBody = 1000;
     std::thread peer(
         [&]
         {

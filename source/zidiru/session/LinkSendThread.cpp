@@ -71,26 +71,15 @@ BOOL CLinkSendThread::WaitForRoom()
 
 BOOL CLinkSendThread::Queue(std::unique_ptr<BYTE[]> packet, int size, HANDLE hCompletion)
 {
-    const HANDLE events[2] = {m_hRoom, GetStopEvent()};
-    for (;;)
-    {
-        {
-            CSingleLock queueLock(&m_csQueue, TRUE);
-            if (!m_bAccepting || IsStopRequested())
-                return FALSE;
-            if (m_nQueuedBytes < MAX_QUEUED_BYTES)
-            {
-                // A packet behind others is taken with them: the thread was told already.
-                if (m_queue.empty())
-                    SetEvent(m_hSendNow);
-                m_queue.push_back({std::move(packet), size, hCompletion});
-                m_nQueuedBytes += size;
-                return TRUE;
-            }
-        }
-        if (WaitForMultipleObjects(2, events, FALSE, INFINITE) != WAIT_OBJECT_0)
-            return FALSE;
-    }
+    CSingleLock queueLock(&m_csQueue, TRUE);
+    if (!m_bAccepting || IsStopRequested())
+        return FALSE;
+    // A packet behind others is taken with them: the thread was told already.
+    if (m_queue.empty())
+        SetEvent(m_hSendNow);
+    m_queue.push_back({std::move(packet), size, hCompletion});
+    m_nQueuedBytes += size;
+    return TRUE;
 }
 
 int CLinkSendThread::GetQueuedBytes()

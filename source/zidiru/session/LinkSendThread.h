@@ -14,7 +14,7 @@
 class CLinkSendThread : public CQThread
 {
 public:
-    // The most bytes queued and not yet taken by the thread before Queue makes its caller wait:
+    // The most bytes queued and not yet taken by the thread before a sender waits for room:
     // a sender runs this far ahead of the socket, so memory stays bounded when the peer reads
     // slowly, while a burst of small packets is written in a few pieces.
     static constexpr int MAX_QUEUED_BYTES = 256 * 1024;
@@ -26,16 +26,16 @@ public:
 
     // Owner's thread.
     int Start(SOCKET socket, HANDLE hStop, HANDLE hEnd);
-    // Any thread (the link's senders, one at a time under the link's send lock): queues one
-    // whole packet (header and parts, made with new[]) behind those not yet written; hCompletion,
-    // when given, is set once it has been written, or once the thread ends without writing it.
-    // Waits while MAX_QUEUED_BYTES or more wait to be taken. FALSE (the packet is freed) when the
-    // thread does not run or stops meanwhile.
-    BOOL Queue(std::unique_ptr<BYTE[]> packet, int size, HANDLE hCompletion);
-    // The same callers, before they build a packet: waits while MAX_QUEUED_BYTES or more wait to
-    // be taken, so a large packet is not built before there is room for it. FALSE when the
-    // thread does not run or stops meanwhile.
+    // Any thread (the link's senders, one at a time under the link's send lock), before it
+    // builds a packet: waits while MAX_QUEUED_BYTES or more wait to be taken, so a large packet
+    // is not built before there is room for it. FALSE when the thread does not run or stops
+    // meanwhile.
     BOOL WaitForRoom();
+    // The same sender, after WaitForRoom (only the thread makes room meanwhile): queues one whole
+    // packet (header and parts, made with new[]) behind those not yet written; hCompletion, when
+    // given, is set once it has been written, or once the thread ends without writing it. FALSE
+    // (the packet is freed) when the thread does not run or was stopped.
+    BOOL Queue(std::unique_ptr<BYTE[]> packet, int size, HANDLE hCompletion);
     // Asks the thread to end; TRUE when it was still running, so hStopper will be set when it
     // ends. FALSE when it had already ended (nothing to wait for). Any thread.
     BOOL Stop(HANDLE hStopper);

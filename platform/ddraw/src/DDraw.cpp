@@ -1,6 +1,10 @@
 #include "ddraw/DDraw.h"
 
+#include "afx/AfxQt.h"
 #include "afx/WinGdi.h"
+
+#include <QPainter>
+#include <QRegion>
 
 #include <algorithm>
 #include <atomic>
@@ -44,13 +48,18 @@ Globals& G()
     return g;
 }
 
+bool Intersect(RECT& r, const RECT& with)
+{
+    r.left = std::max(r.left, with.left);
+    r.top = std::max(r.top, with.top);
+    r.right = std::min(r.right, with.right);
+    r.bottom = std::min(r.bottom, with.bottom);
+    return r.left < r.right && r.top < r.bottom;
+}
+
 bool Clip(RECT& r, LONG w, LONG h)
 {
-    r.left = std::max<LONG>(r.left, 0);
-    r.top = std::max<LONG>(r.top, 0);
-    r.right = std::min<LONG>(r.right, w);
-    r.bottom = std::min<LONG>(r.bottom, h);
-    return r.left < r.right && r.top < r.bottom;
+    return Intersect(r, RECT{0, 0, w, h});
 }
 
 class MemSurface final : public IDirectDrawSurface
@@ -156,6 +165,12 @@ public:
     HRESULT Blt(RECT* pDest, IDirectDrawSurface* pSrcIf, RECT* pSrcRect, DWORD dwFlags,
                 DDBLTFX* pFx) override
     {
+        return BltClipped(pDest, pSrcIf, pSrcRect, dwFlags, pFx, nullptr);
+    }
+    // Blt writing only the destination pixels inside pClip (null: all).
+    HRESULT BltClipped(RECT* pDest, IDirectDrawSurface* pSrcIf, RECT* pSrcRect, DWORD dwFlags,
+                       DDBLTFX* pFx, const RECT* pClip)
+    {
         RECT changed{};
         {
             if (dwFlags & DDBLT_COLORFILL)
@@ -164,7 +179,10 @@ public:
                     return DDERR_INVALIDPARAMS;
                 std::lock_guard<std::mutex> guard(m_pixels);
                 Materialize();
-                if (!FillRaw(pDest, pFx->dwFillColor, &changed))
+                RECT r = pDest ? *pDest : RECT{0, 0, LONG(m_w), LONG(m_h)};
+                if (pClip && !Intersect(r, *pClip))
+                    return DD_OK;
+                if (!FillRaw(&r, pFx->dwFillColor, &changed))
                     return DD_OK;
             }
             else
@@ -180,7 +198,7 @@ public:
                 LockPair locks(this, pSrc);
                 Materialize();
                 pSrc->Materialize();
-                StretchRaw(d, *pSrc, s, &changed);
+                StretchRaw(d, *pSrc, s, pClip, &changed);
             }
         }
         Presented(changed);
@@ -271,6 +289,18 @@ public:
         BitBlt(hdc, x, y, r.right - r.left, r.bottom - r.top, mem, r.left, r.top, SRCCOPY);
         SelectObject(mem, old);
         DeleteDC(mem);
+    }
+    // The part of the client region that shows this surface, painted with the client's point
+    // (0, 0) at the surface's `origin`; the image wraps the pixels, it copies nothing.
+    QRegion PaintDirect(QPainter& painter, const QRegion& client, POINT origin)
+    {
+        const QRegion shown = client.intersected(QRect(-origin.x, -origin.y, int(m_w), int(m_h)));
+        std::lock_guard<std::mutex> guard(m_pixels);
+        Materialize();
+        const QImage pixels(m_pBits, int(m_w), int(m_h), m_pitch, QImage::Format_RGB32);
+        for (const QRect& r : shown)
+            painter.drawImage(r, pixels, r.translated(origin.x, origin.y));
+        return shown;
     }
     void ReadLocked(const std::function<void(const BYTE*, LONG, int, int)>& fn)
     {
@@ -452,12 +482,12 @@ private:
         for (size_t i = 0; i < n; ++i)
             out[i] = in[columns[i]];
     }
-    void StretchRaw(RECT d, const MemSurface& src, RECT s, RECT* pChanged)
+    void StretchRaw(RECT d, const MemSurface& src, RECT s, const RECT* pClip, RECT* pChanged)
     {
         const LONG dw = d.right - d.left, dh = d.bottom - d.top;
         const LONG sw = s.right - s.left, sh = s.bottom - s.top;
         RECT clipped = d;
-        if (!Clip(clipped, LONG(m_w), LONG(m_h)))
+        if (!Clip(clipped, LONG(m_w), LONG(m_h)) || (pClip && !Intersect(clipped, *pClip)))
             return;
         // The source column of every destination column, worked out once per blit (kept per
         // thread, so a blit allocates nothing once it has run at that width).
@@ -673,4 +703,30 @@ BOOL DDrawPaintPrimary(HDC hdc, int x, int y, const RECT& screen)
     p->PaintLocked(hdc, x, y, screen);
     p->Release();
     return TRUE;
+}
+
+BOOL DDrawShowPrimaryIn(HWND hWnd, const POINT* pOrigin)
+{
+    if (!pOrigin)
+        return AfxSetDirectPaint(hWnd, nullptr);
+    const POINT origin = *pOrigin;
+    return AfxSetDirectPaint(hWnd,
+                             [origin](QPainter& painter, const QRegion& client)
+                             {
+                                 MemSurface* p = TakePrimary();
+                                 if (!p)
+                                     return QRegion();
+                                 const QRegion shown = p->PaintDirect(painter, client, origin);
+                                 p->Release();
+                                 return shown;
+                             });
+}
+
+HRESULT DDrawBltClipped(IDirectDrawSurface* pDest, RECT* pDestRect, IDirectDrawSurface* pSrc,
+                        RECT* pSrcRect, const RECT& rcClip)
+{
+    if (!pDest)
+        return DDERR_INVALIDPARAMS;
+    return static_cast<MemSurface*>(pDest)->BltClipped(pDestRect, pSrc, pSrcRect, DDBLT_WAIT,
+                                                       nullptr, &rcClip);
 }

@@ -1,9 +1,14 @@
 // Memory surfaces: locking with pitch and without waiting, fills, blits with stretching and the
 // source colour key, descriptions, video memory, a device context and the primary's presenter.
+#include "afx/AfxQt.h"
+#include "afx/AfxWin.h"
 #include "afx/WinGdi.h"
+#include "afx/WinUser.h"
 #include "ddraw/DDraw.h"
 
 #include <gtest/gtest.h>
+
+#include <QImage>
 
 #include <memory>
 #include <thread>
@@ -55,6 +60,18 @@ void Fill(IDirectDrawSurface* s, DWORD colour, RECT* r = nullptr)
 {
     DDBLTFX fx{sizeof(DDBLTFX), colour};
     ASSERT_EQ(s->Blt(r, nullptr, nullptr, DDBLT_COLORFILL | DDBLT_WAIT, &fx), DD_OK);
+}
+// Every pixel of the surface set to its own value, so a blit shows which pixel went where.
+void Number(IDirectDrawSurface* s)
+{
+    DDSURFACEDESC d{};
+    d.dwSize = sizeof(d);
+    ASSERT_EQ(s->Lock(nullptr, &d, DDLOCK_WAIT, nullptr), DD_OK);
+    for (DWORD y = 0; y < d.dwHeight; ++y)
+        for (DWORD x = 0; x < d.dwWidth; ++x)
+            reinterpret_cast<DWORD*>(static_cast<BYTE*>(d.lpSurface) + y * d.lPitch)[x] =
+                0xFF000000u | (y << 8) | x;
+    s->Unlock(nullptr);
 }
 } // namespace
 
@@ -280,5 +297,75 @@ TEST(DDrawTest, BlitsToThePrimaryReachItsPresenter)
     DDrawSetPrimaryPresenter(nullptr);
     primary.reset();
     EXPECT_FALSE(DDrawReadPrimary([](const BYTE*, LONG, int, int) {}));
+    DDrawSetScreenSize(1920, 1200);
+}
+
+// A stretch blit made in parts, each clipped to one rectangle, writes nothing outside its part
+// and inside it the very pixels the whole blit writes, whatever the scale.
+TEST(DDrawTest, AClippedBlitIsThePartOfTheWholeBlit)
+{
+    Draw dd = Open();
+    Surface src = Make(dd.get(), DDSCAPS_OFFSCREENPLAIN, 30, 20);
+    Number(src.get());
+    RECT to{3, 2, 48, 37}, from{1, 1, 29, 19}; // 28 x 18 to 45 x 35
+    Surface whole = Make(dd.get(), DDSCAPS_OFFSCREENPLAIN, 50, 40);
+    Fill(whole.get(), 0x123456);
+    ASSERT_EQ(whole->Blt(&to, src.get(), &from, DDBLT_WAIT, nullptr), DD_OK);
+    const RECT clips[] = {{0, 0, 50, 40},   {10, 5, 20, 30}, {40, 30, 60, 60}, {-5, -5, 4, 3},
+                          {20, 20, 20, 25}, {3, 2, 4, 3},    {47, 36, 48, 37}};
+    for (const RECT& clip : clips)
+    {
+        SCOPED_TRACE(::testing::Message()
+                     << clip.left << "," << clip.top << " " << clip.right << "," << clip.bottom);
+        Surface part = Make(dd.get(), DDSCAPS_OFFSCREENPLAIN, 50, 40);
+        Fill(part.get(), 0x123456);
+        ASSERT_EQ(DDrawBltClipped(part.get(), &to, src.get(), &from, clip), DD_OK);
+        int differ = 0;
+        for (int y = 0; y < 40; ++y)
+            for (int x = 0; x < 50; ++x)
+            {
+                const bool inside =
+                    x >= clip.left && x < clip.right && y >= clip.top && y < clip.bottom;
+                const DWORD want = inside ? Pixel(whole.get(), x, y) : 0x123456u;
+                differ += Pixel(part.get(), x, y) != want ? 1 : 0;
+            }
+        EXPECT_EQ(differ, 0);
+    }
+    EXPECT_EQ(DDrawBltClipped(nullptr, &to, src.get(), &from, clips[0]), DDERR_INVALIDPARAMS);
+}
+
+// A window shown over the primary surface paints the surface's pixels under its client area
+// itself, from the screen point it was given; what lies beyond the surface, or everything once
+// it lets go, is the window's own picture.
+TEST(DDrawTest, AWindowPaintsThePrimaryStraightFromItsPixels)
+{
+    AfxEnsureApplication();
+    DDrawSetScreenSize(800, 600);
+    Draw dd = Open();
+    Surface primary = Make(dd.get(), DDSCAPS_PRIMARYSURFACE);
+    ASSERT_TRUE(primary);
+    Number(primary.get());
+    CWnd window;
+    ASSERT_TRUE(window.CreateEx(0, AfxRegisterWndClass(0), "shown primary", WS_POPUP | WS_VISIBLE,
+                                0, 0, 100, 80, nullptr, nullptr));
+    const HWND hWnd = window.m_hWnd;
+    const POINT origin{700, 550}; // the lowest 30 rows lie below the screen
+    ASSERT_TRUE(DDrawShowPrimaryIn(hWnd, &origin));
+    QImage shot = AfxGrabWindow(hWnd).convertToFormat(QImage::Format_RGB32);
+    ASSERT_EQ(shot.size(), QSize(100, 80));
+    const auto numbered = [&](QPoint p)
+    { return (DWORD(origin.y + p.y()) << 8 | DWORD(origin.x + p.x())) & 0xFFFFFF; };
+    for (QPoint p : {QPoint(0, 0), QPoint(99, 0), QPoint(37, 21), QPoint(99, 49)})
+        EXPECT_EQ(shot.pixel(p) & 0xFFFFFF, numbered(p)) << p.x() << "," << p.y();
+    const QRgb own = shot.pixel(10, 70);
+    EXPECT_NE(own & 0xFFFFFF, numbered(QPoint(10, 70)));
+    // Let go: the window's own picture everywhere.
+    ASSERT_TRUE(DDrawShowPrimaryIn(hWnd, nullptr));
+    InvalidateRect(hWnd, nullptr, TRUE);
+    shot = AfxGrabWindow(hWnd).convertToFormat(QImage::Format_RGB32);
+    EXPECT_EQ(shot.pixel(10, 10), own);
+    EXPECT_FALSE(DDrawShowPrimaryIn(nullptr, &origin));
+    window.DestroyWindow();
+    primary.reset();
     DDrawSetScreenSize(1920, 1200);
 }

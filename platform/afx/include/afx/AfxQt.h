@@ -9,6 +9,7 @@
 #include <QImage>
 #include <QString>
 
+#include <functional>
 #include <memory>
 
 class QPaintDevice;
@@ -66,6 +67,16 @@ void AfxSetScreenOverride(int width, int height, int bitsPerPixel);
 
 // The window as it is drawn now, with its children (painted on demand), for screenshots.
 QImage AfxGrabWindow(HWND hwnd);
+
+class QPainter;
+class QRegion;
+// Pixels a window shows straight from memory that is not its own (a presented surface): its
+// widget's paint calls this with a painter on the window, translated to the client area, and the
+// client region to paint; it draws what it holds of that region and answers the part it drew.
+// The rest comes from the window's own picture as usual.
+using AfxDirectPaint = std::function<QRegion(QPainter& painter, const QRegion& rgnClient)>;
+// User-interface thread: sets the window's direct paint (empty: none); FALSE without a widget.
+BOOL AfxSetDirectPaint(HWND hwnd, AfxDirectPaint paint);
 
 class QWidget;
 // The Qt widget of a window (to give it input in tests), or null.

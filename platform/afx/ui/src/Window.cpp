@@ -348,7 +348,19 @@ void AfxWidget::paintEvent(QPaintEvent* e)
     ensureBack();
     drawEdges();
     QPainter p(this);
-    p.drawImage(e->rect(), m_back, e->rect());
+    QRegion rest = e->region();
+    if (m_direct)
+    {
+        // Straight onto the window: the window's own picture would be one more whole copy.
+        const QPoint client = clientRect().topLeft();
+        p.translate(client);
+        const QRegion drawn =
+            m_direct(p, e->region().intersected(clientRect()).translated(-client));
+        p.resetTransform();
+        rest -= drawn.translated(client);
+    }
+    for (const QRect& r : rest)
+        p.drawImage(r, m_back, r);
 }
 
 void AfxWidget::resizeEvent(QResizeEvent*)
@@ -798,6 +810,15 @@ LRESULT DefaultProc(HWND hwnd, UINT msg, WPARAM w, LPARAM l)
 } // namespace afxwin
 
 using namespace afxwin;
+
+BOOL AfxSetDirectPaint(HWND hwnd, AfxDirectPaint paint)
+{
+    afxwin::AfxWidget* w = afxwin::WidgetOf(hwnd);
+    if (!w)
+        return FALSE;
+    w->m_direct = std::move(paint);
+    return TRUE;
+}
 
 QWidget* AfxWidgetOf(HWND hwnd)
 {

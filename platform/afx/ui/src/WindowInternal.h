@@ -1,6 +1,7 @@
 // The Qt widget behind a window handle. Private to the UI layer.
 #pragma once
 
+#include "afx/AfxQt.h"
 #include "afx/WinUser.h"
 
 #include <QCursor>
@@ -47,6 +48,7 @@ public:
     HCURSOR m_cursor = nullptr;   // set by SetCursor while the mouse is over it
     HICON m_icons[2] = {};        // WM_SETICON: small, big
     QWidget* m_content = nullptr; // a Qt control filling the client area (standard controls)
+    AfxDirectPaint m_direct;      // pixels painted straight from outside memory (AfxQt.h)
     int m_droppedHeight = -1;     // combo boxes: the height asked for, list included
     int m_closedHeight = 0;       // combo boxes: the height of the closed box
 

@@ -198,6 +198,17 @@ void DDrawSetPrimaryPresenter(std::function<void(const RECT&)> presenter);
 // surface's lock only for the call; false when no primary surface exists.
 bool DDrawReadPrimary(
     const std::function<void(const BYTE* pBits, LONG lPitch, int nWidth, int nHeight)>& fn);
+// Blt's stretch copy of the source rectangle into the destination rectangle (null: all) that
+// writes only the destination pixels inside rcClip, each taking the source pixel the whole blit
+// would give it: a picture presented in parts is the same as one presented whole.
+HRESULT DDrawBltClipped(IDirectDrawSurface* pDest, RECT* pDestRect, IDirectDrawSurface* pSrc,
+                        RECT* pSrcRect, const RECT& rcClip);
+// User-interface thread: the window's client area shows the primary surface, its client point
+// (0, 0) at the screen point *pOrigin, painted by the window straight from the surface's pixels
+// (held only for the painting) rather than through a copy in the window's own picture. Set again
+// when the window moves on the screen; null: the window paints its own picture again. FALSE for
+// a handle that is no window of this thread.
+BOOL DDrawShowPrimaryIn(HWND hWnd, const POINT* pOrigin);
 // User-interface thread: copies the screen rectangle of the primary surface to (x, y) of the
 // device context, holding the surface only for the copy; FALSE when no primary exists.
 BOOL DDrawPaintPrimary(HDC hdc, int x, int y, const RECT& screen);

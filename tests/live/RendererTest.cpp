@@ -331,3 +331,134 @@ TEST(RendererClosedTest, NothingIsDrawnWithoutSurfaces)
     DWORD total = 0, free = 0;
     EXPECT_FALSE(DDrawGetVideoMemory(&total, &free));
 }
+
+namespace
+{
+// The presented screen's pixels of the rectangle, row by row.
+std::vector<DWORD> ScreenPixels(const RECT& r)
+{
+    std::vector<DWORD> out;
+    DDrawReadPrimary(
+        [&](const BYTE* bits, LONG pitch, int, int)
+        {
+            for (LONG y = r.top; y < r.bottom; ++y)
+                for (LONG x = r.left; x < r.right; ++x)
+                    out.push_back(reinterpret_cast<const DWORD*>(bits + size_t(y) * pitch)[x]);
+        });
+    return out;
+}
+} // namespace
+
+// Between two presents of the same layout only the tiles drawn since reach the screen, each as
+// the screen part a whole present gives it (the grid is scaled by an odd ratio, so the part's
+// edges fall between source pixels); a new layout is presented whole.
+TEST_F(RendererTest, APresentShowsTheTilesDrawnSinceTheLastOne)
+{
+    HDC hdc = nullptr;
+    ASSERT_TRUE(DDrawGetOsdDC(&hdc));
+    DDrawReleaseOsdDC(hdc);
+    std::vector<RECT> shown;
+    DDrawSetPrimaryPresenter([&](const RECT& r) { shown.push_back(r); });
+    const RECT screen{0, 0, 427, 321};
+    const auto layout = [&]
+    {
+        DDrawSetViewport(0, 0, screen.right, screen.bottom, 640, 480, 320, 240, TRUE, FALSE);
+        for (int i = 0; i < 4; ++i)
+            DDrawSetTileOrigin(i, 320 * (i % 2), 240 * (i / 2));
+    };
+    layout();
+    Later();
+    for (int i = 0; i < 4; ++i)
+    {
+        const std::vector<BYTE> grey = Grey(320, 240, BYTE(40 + 40 * i));
+        ASSERT_TRUE(DDrawDrawTile(grey.data(), i, 320, 240, FALSE));
+    }
+    Later();
+    ASSERT_TRUE(DDrawPresent(0, 0, screen.right, screen.bottom, 640, 480));
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_TRUE(EqualRect(&shown[0], &screen)) << "the first present of a layout is whole";
+
+    struct Case
+    {
+        std::vector<int> drawn;
+        std::vector<RECT> parts;
+    } cases[] = {
+        {{3}, {{214, 161, 427, 321}}},
+        {{0, 1}, {{0, 0, 214, 161}, {214, 0, 427, 161}}},
+        {{2, 2}, {{0, 161, 214, 321}}},
+        {{}, {}},
+    };
+    BYTE luma = 200;
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.drawn.size());
+        shown.clear();
+        luma = BYTE(luma == 200 ? 120 : 200);
+        const std::vector<BYTE> grey = Grey(320, 240, luma);
+        for (int i : c.drawn)
+            ASSERT_TRUE(DDrawDrawTileNow(grey.data(), i, 320, 240, FALSE));
+        Later();
+        ASSERT_TRUE(DDrawPresent(0, 0, screen.right, screen.bottom, 640, 480));
+        ASSERT_EQ(shown.size(), c.parts.size());
+        for (size_t k = 0; k < c.parts.size(); ++k)
+            EXPECT_TRUE(EqualRect(&shown[k], &c.parts[k]))
+                << shown[k].left << "," << shown[k].top << " " << shown[k].right << ","
+                << shown[k].bottom;
+        for (const RECT& part : c.parts)
+            EXPECT_NEAR(int(ScreenPixel(part.left + 5, part.top + 5) & 0xFF), GreyLevel(luma), 4);
+    }
+    // The same layout again: presented whole, pixel for pixel what the parts made.
+    const std::vector<DWORD> inParts = ScreenPixels(screen);
+    shown.clear();
+    layout();
+    Later();
+    ASSERT_TRUE(DDrawPresent(0, 0, screen.right, screen.bottom, 640, 480));
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_TRUE(EqualRect(&shown[0], &screen));
+    EXPECT_TRUE(ScreenPixels(screen) == inParts);
+    DDrawSetPrimaryPresenter(nullptr);
+}
+
+// While the delivering thread presents at its own pace, a present it owes is left to its next
+// one: the window that was told makes none of its own (it would compose the surface twice per
+// interval) and is told again, and makes it once no present followed.
+TEST_F(RendererTest, AnOwedPresentIsLeftToTheDeliveringThreadWhileItPresents)
+{
+    WNDCLASS wc{};
+    wc.lpfnWndProc = DefWindowProc;
+    wc.lpszClassName = "RendererOwedTest";
+    ASSERT_NE(RegisterClass(&wc), 0);
+    const HWND hWnd = CreateWindowEx(0, "RendererOwedTest", "", 0, 0, 0, 10, 10, nullptr, nullptr,
+                                     nullptr, nullptr);
+    ASSERT_TRUE(hWnd);
+    const auto told = [hWnd]
+    {
+        MSG msg{};
+        bool any = false;
+        while (PeekMessage(&msg, hWnd, WM_DDRAW_PRESENT_OWED, WM_DDRAW_PRESENT_OWED, PM_REMOVE))
+            any = true;
+        return any;
+    };
+    int presents = 0;
+    DDrawSetPrimaryPresenter([&](const RECT&) { ++presents; });
+    DDrawSetViewport(0, 0, 640, 240, 640, 240, 320, 240, TRUE, FALSE);
+    DDrawSetNoticeWindow(hWnd);
+    Later();
+    ASSERT_TRUE(DDrawPresent(0, 0, 640, 240, 640, 240));
+    EXPECT_TRUE(DDrawPresent(0, 0, 640, 240, 640, 240)); // held back: owed
+    EXPECT_TRUE(told());
+    Later();
+    ASSERT_TRUE(DDrawPresent(0, 0, 640, 240, 640, 240)); // the delivering thread's next
+    EXPECT_TRUE(DDrawPresent(0, 0, 640, 240, 640, 240)); // owed again
+    EXPECT_FALSE(told()) << "the window has not answered yet";
+    const int before = presents;
+    EXPECT_FALSE(DDrawPresentOwed());
+    EXPECT_EQ(presents, before);
+    EXPECT_TRUE(told()) << "told again";
+    EXPECT_TRUE(DDrawPresentOwed()) << "no present followed";
+    EXPECT_FALSE(DDrawPresentOwed()) << "made once";
+    DDrawSetPrimaryPresenter(nullptr);
+    DDrawSetNoticeWindow(nullptr);
+    DestroyWindow(hWnd);
+    UnregisterClass("RendererOwedTest", nullptr);
+}

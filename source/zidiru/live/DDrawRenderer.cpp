@@ -37,6 +37,9 @@ constexpr DWORD kYuy2Black = 0x80008000u;
 constexpr int kReleaseDcAttempts = 100;
 // The off-screen video surface holds 32-bit pixels (the conversion writes them).
 constexpr size_t kPixelBytes = 4;
+// Parts of the picture surface a present composes one by one (a tile each); more changed parts
+// than this are presented whole, which then costs no more.
+constexpr size_t kMaxChangedParts = 64;
 const char* const kSettingsKey = "SOFTWARE\\DAZ4\\SETTINGS\\";
 
 struct WorkSurface
@@ -72,6 +75,18 @@ struct State
     // The conversion failure was told to the notice window: pictures that keep failing (a
     // stream in a form libswscale does not take) would otherwise open a box each.
     std::atomic<bool> bSwsErrorPosted{false};
+
+    // Presents made, and their count when the notice window was told of the owed one: a present
+    // made since shows the delivering thread presenting at its own pace.
+    DWORD nPresents = 0;
+    DWORD nPresentsTold = 0;
+    // What changed on the picture surface since the last present (its pixels; under the lock):
+    // a present composes and shows only these parts. `bAllChanged` (set from any thread): all
+    // of it, as after a new layout or a text pass. Shown with the mapping of the last present.
+    std::vector<RECT> changed;
+    std::atomic<bool> bAllChanged{true};
+    RECT presentedScreen{};
+    RECT presentedSource{};
     bool bUpScaling = true;
     bool bFullWidth = false;
     CFrameScaler scaler;
@@ -208,6 +223,7 @@ BOOL FillText(DWORD colour)
     DDBLTFX fx{};
     fx.dwSize = sizeof(fx);
     fx.dwFillColor = colour;
+    s.bAllChanged = true;
     return s.pText->Blt(nullptr, nullptr, nullptr, DDBLT_COLORFILL | DDBLT_WAIT, &fx) == DD_OK;
 }
 
@@ -249,6 +265,21 @@ struct TileSource
     int h;
 };
 
+// Under the lock: a part of the picture surface to show with the next present.
+void MarkChangedLocked(const RECT& part)
+{
+    State& s = S();
+    if (s.bAllChanged)
+        return;
+    for (const RECT& known : s.changed)
+        if (EqualRect(&known, &part))
+            return;
+    if (s.changed.size() >= kMaxChangedParts)
+        s.bAllChanged = true;
+    else
+        s.changed.push_back(part);
+}
+
 // `always`: drawn even within the interval of the channel's last picture.
 BOOL DDrawScaleTile(const TileSource& src, int i, bool single, bool always = false)
 {
@@ -285,6 +316,7 @@ BOOL DDrawScaleTile(const TileSource& src, int i, bool single, bool always = fal
                                     : s.scaler.Scale(src.pPacked, src.w, src.h, pTile, desc.lPitch,
                                                      pWork->width, pWork->height);
     s.pPicture->Unlock(nullptr);
+    MarkChangedLocked(RECT{x, y, x + pWork->width, y + pWork->height});
     if (!scaled)
     {
         // Shown on the user-interface thread: a message box here would hold the lock.
@@ -316,16 +348,67 @@ BOOL DDrawPresentOverlay()
     return s.pPicture->UpdateOverlay(&s.source, s.pPrimary, &s.screen, flags, &fx) == DD_OK;
 }
 
-// Under the lock: the texts over the pictures, and the source rectangle to the screen.
+// The first screen column (or row) at or after `at` whose source pixel, in the stretch of
+// [from, from + length) to [to, to + toLength), lies at or after source pixel `edge`.
+LONG ScreenEdge(LONG edge, LONG from, LONG length, LONG to, LONG toLength)
+{
+    const long long num = (long long)(edge - from) * toLength;
+    return to + LONG((num + length - 1) / length);
+}
+
+// Under the lock: the screen rectangle showing the surface part under the present's mapping.
+RECT ScreenOf(const RECT& part)
+{
+    const RECT& src = S().source;
+    const RECT& scr = S().screen;
+    const LONG sw = src.right - src.left, sh = src.bottom - src.top;
+    const LONG dw = scr.right - scr.left, dh = scr.bottom - scr.top;
+    return RECT{ScreenEdge(part.left, src.left, sw, scr.left, dw),
+                ScreenEdge(part.top, src.top, sh, scr.top, dh),
+                ScreenEdge(part.right, src.left, sw, scr.left, dw),
+                ScreenEdge(part.bottom, src.top, sh, scr.top, dh)};
+}
+
+// Under the lock: the texts over the whole source rectangle, and it to the screen.
+BOOL BlitOffscreenWhole()
+{
+    State& s = S();
+    s.changed.clear();
+    s.presentedScreen = s.screen;
+    s.presentedSource = s.source;
+    if (s.pPicture->BltFast(0, 0, s.pText, &s.source, DDBLTFAST_SRCCOLORKEY | DDBLTFAST_WAIT) !=
+        DD_OK)
+        return FALSE;
+    return s.pPrimary->Blt(&s.screen, s.pPicture, &s.source, DDBLT_WAIT, nullptr) == DD_OK;
+}
+
+// Under the lock: the texts over the pictures, and the source rectangle to the screen; only the
+// parts changed since the last present when it mapped the same rectangles (a grid of 36 tiles
+// changes a part of them between two presents).
 BOOL BlitOffscreen()
 {
     State& s = S();
     if (!s.pDD || !s.pPrimary || !s.pPicture)
         return FALSE;
-    if (s.pPicture->BltFast(0, 0, s.pText, &s.source, DDBLTFAST_SRCCOLORKEY | DDBLTFAST_WAIT) !=
-        DD_OK)
-        return FALSE;
-    return s.pPrimary->Blt(&s.screen, s.pPicture, &s.source, DDBLT_WAIT, nullptr) == DD_OK;
+    const bool sameMapping = EqualRect(&s.screen, &s.presentedScreen) &&
+                             EqualRect(&s.source, &s.presentedSource) && s.source.left == 0 &&
+                             s.source.top == 0 && s.source.right > 0 && s.source.bottom > 0 &&
+                             s.screen.right > s.screen.left && s.screen.bottom > s.screen.top;
+    if (s.bAllChanged.exchange(false) || !sameMapping)
+        return BlitOffscreenWhole();
+    BOOL ok = TRUE;
+    for (RECT part : s.changed)
+    {
+        if (!IntersectRect(&part, &part, &s.source))
+            continue;
+        RECT textPart = part;
+        ok = ok &&
+             s.pPicture->BltFast(DWORD(part.left), DWORD(part.top), s.pText, &textPart,
+                                 DDBLTFAST_SRCCOLORKEY | DDBLTFAST_WAIT) == DD_OK &&
+             DDrawBltClipped(s.pPrimary, &s.screen, s.pPicture, &s.source, ScreenOf(part)) == DD_OK;
+    }
+    s.changed.clear();
+    return ok;
 }
 
 // Under the lock: a present is owed; the notice window is told once until it answers.
@@ -333,6 +416,9 @@ void OwePresentLocked()
 {
     State& s = S();
     s.bPresentOwed = true;
+    if (s.bOwedPosted)
+        return;
+    s.nPresentsTold = s.nPresents;
     const HWND hNotice = s.hNotice;
     if (hNotice && !s.bOwedPosted.exchange(true) &&
         !PostMessage(hNotice, WM_DDRAW_PRESENT_OWED, 0, 0))
@@ -345,6 +431,7 @@ BOOL PresentNowLocked(DWORD now)
     State& s = S();
     s.lastPresent = now;
     s.bPresentOwed = false;
+    ++s.nPresents;
     return BlitOffscreen();
 }
 
@@ -414,6 +501,8 @@ void DDrawResetState()
     s.bPresentOwed = false;
     s.bOwedPosted = false;
     s.bSwsErrorPosted = false;
+    s.changed.clear();
+    s.bAllChanged = true;
     s.bUpScaling = true;
     s.scaler.Reset();
 }
@@ -599,6 +688,7 @@ BOOL DDrawShowTileAlone(const BYTE* p, int i, int w, int h)
         fx.dwSize = sizeof(fx);
         fx.dwFillColor = 0;
         s.pPicture->Blt(&r, nullptr, nullptr, DDBLT_COLORFILL | DDBLT_WAIT, &fx);
+        s.bAllChanged = true;
     }
     return PresentNowLocked(DDrawTickCount());
 }
@@ -618,6 +708,15 @@ BOOL DDrawPresentOwed()
     CSingleLock lock(&g_csDirectDraw, TRUE);
     if (!s.bPresentOwed || !s.bOffscreen)
         return FALSE;
+    if (s.nPresents != s.nPresentsTold)
+    {
+        // The delivering thread presented since the window was told: it goes on at its own pace
+        // and its next present takes this picture along. One more present here would compose
+        // the whole surface twice per interval and hold the delivering thread from its tiles.
+        // The window is told again, for the case that no picture follows.
+        OwePresentLocked();
+        return FALSE;
+    }
     // The window waited out the interval: made whatever the test clock says.
     return PresentNowLocked(DDrawTickCount());
 }
@@ -703,6 +802,7 @@ BOOL DDrawClearTile(int i, int w, int h)
     DDBLTFX fx{};
     fx.dwSize = sizeof(fx);
     fx.dwFillColor = 0;
+    s.bAllChanged = true; // the texts lie over the pictures: a rare change, presented whole
     return s.pText->Blt(&r, nullptr, nullptr, DDBLT_COLORFILL | DDBLT_WAIT, &fx) == DD_OK;
 }
 
@@ -741,7 +841,10 @@ void DDrawReleaseOsdDC(HDC hDC)
         return;
     for (int i = 0; i < kReleaseDcAttempts; ++i)
         if (s.pText->ReleaseDC(hDC) == DD_OK)
+        {
+            s.bAllChanged = true;
             return;
+        }
     MessageBox(nullptr, "Unable to release DC", nullptr, MB_OK);
 }
 

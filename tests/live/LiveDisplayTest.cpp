@@ -3,6 +3,7 @@
 // renderer; the test reads each tile back from the presented screen and checks that it shows
 // its own camera, with a screenshot of every division.
 #include "LiveSiteSet.h"
+#include "afx/AfxQt.h"
 #include "afx/AfxWin.h"
 #include "ddraw/DDraw.h"
 #include "live/DDrawRenderer.h"
@@ -230,6 +231,21 @@ TEST_P(LiveDisplayTest, EachTileShowsItsOwnCameraWithItsTitleAndTime)
     std::filesystem::create_directories("screenshots");
     const std::string shot = "screenshots/live-division-" + std::to_string(count) + ".png";
     EXPECT_TRUE(AfxSaveWindowPng(view->GetSafeHwnd(), shot.c_str()));
+    // The window shows the presented surface: each tile's stamp reads back from its picture.
+    const QImage window = AfxGrabWindow(view->GetSafeHwnd()).convertToFormat(QImage::Format_RGB32);
+    const CRect viewRect = view->GetViewRect();
+    ASSERT_GE(window.width(), viewRect.Width());
+    ASSERT_GE(window.height(), viewRect.Height());
+    for (int t = 0; t < count; ++t)
+    {
+        CRect cell = view->GetGridCellRect(t, side);
+        cell.OffsetRect(-viewRect.left, -viewRect.top);
+        DWORD camera = 0xFFFFFFFF;
+        EXPECT_TRUE(
+            ReadPresentedStamp(window.constBits(), LONG(window.bytesPerLine()), cell, &camera))
+            << "tile " << t;
+        EXPECT_EQ(camera, DWORD(m_expected[size_t(t)].second)) << "tile " << t << " on the window";
+    }
     m_console.m_liveStreamController.Stop();
     m_player.Stop();
 

@@ -33,6 +33,9 @@ constexpr SIZE kDisplaySizes[] = {{160, 120}, {192, 144}, {320, 240}, {384, 288}
                                   {720, 480}, {768, 576}, {640, 240}, {720, 240}, {768, 288}};
 constexpr int kSizeCodeByte = 53;
 constexpr int kIndexValueByte = 51;
+// Screen parts a repaint keeps apart (a tile each in the largest grid, twice over); more are
+// joined into one rectangle.
+constexpr size_t kMaxDirtyParts = 72;
 // A camera byte with both nibbles set has a pan/tilt head.
 constexpr BYTE kLowNibble = 0x0F;
 constexpr BYTE kHighNibble = 0xF0;
@@ -470,8 +473,25 @@ CTime CVideoViewDlg::GetTileTime(int nKey)
 
 void CVideoViewDlg::MarkDirty(const CRect& rc)
 {
+    if (rc.IsRectEmpty())
+        return;
     CSingleLock lock(&m_csDirty, TRUE);
-    m_rcDirty.UnionRect(m_rcDirty, rc);
+    for (const CRect& part : m_dirty)
+    {
+        CRect both;
+        if (both.IntersectRect(part, rc) && both == rc)
+            return;
+    }
+    if (m_dirty.size() < kMaxDirtyParts)
+    {
+        m_dirty.push_back(rc);
+        return;
+    }
+    // Too many parts to be worth keeping apart: one rectangle round them all.
+    CRect all = rc;
+    for (const CRect& part : m_dirty)
+        all.UnionRect(all, part);
+    m_dirty.assign(1, all);
 }
 
 void CVideoViewDlg::QueueRepaint(const CRect& rc)
@@ -484,17 +504,18 @@ void CVideoViewDlg::QueueRepaint(const CRect& rc)
 LRESULT CVideoViewDlg::OnViewRepaint(WPARAM, LPARAM)
 {
     m_bRepaintPosted = false;
-    CRect dirty;
+    std::vector<CRect> dirty;
     {
         CSingleLock lock(&m_csDirty, TRUE);
-        dirty = m_rcDirty;
-        m_rcDirty.SetRectEmpty();
+        dirty.swap(m_dirty);
     }
     const CRect view = GetViewRect();
     // Collected in screen pixels; the window's client area starts at the view's corner.
-    dirty.OffsetRect(-view.left, -view.top);
-    if (!dirty.IsRectEmpty())
-        InvalidateRect(dirty, FALSE);
+    for (CRect& part : dirty)
+    {
+        part.OffsetRect(-view.left, -view.top);
+        InvalidateRect(part, FALSE);
+    }
     return 0;
 }
 
@@ -802,12 +823,10 @@ BOOL CVideoViewDlg::DrawFrame(const BYTE* pPicture, CQFrame2* pFrame, int nTile,
     if (!single)
         strip.DeflateRect(kTextInset, kTextInset);
     strip.OffsetRect(m_rcView.left, m_rcView.top);
-    // Off-screen, the strip's texts and picture reach the screen only with a present, whose own
-    // repaint takes the strip along: a repaint per picture would copy unchanged pixels.
+    // Off-screen, the strip's texts and picture reach the screen only with a present, which
+    // reports what it changed: a repaint per picture would copy unchanged pixels.
     if (DDrawIsOverlay())
         QueueRepaint(strip);
-    else
-        MarkDirty(strip);
     m_nSearchFrameFlag = 0;
     return TRUE;
 }

@@ -447,8 +447,9 @@ private:
     // Repaints the delivering thread and the renderer's presents asked for, collected until the
     // user-interface thread takes them. Under m_csDirty, a leaf lock: presents call in holding
     // g_csDirectDraw, so this must not be m_csTiles.
+    // Kept as parts (a present reports each tile it changed), so a repaint copies those alone.
     CCriticalSection m_csDirty;
-    CRect m_rcDirty;
+    std::vector<CRect> m_dirty;
     std::atomic<bool> m_bRepaintPosted{false};
     DWORD m_dwLastTextPass = 0;
     // The background logo of the empty cells: the grid side it is wanted for (set by a layout)

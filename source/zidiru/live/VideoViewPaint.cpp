@@ -164,6 +164,15 @@ void CVideoViewDlg::PaintPresented(CDC& dc, const RECT& rcUpdate)
     // The screen under the window is what the renderer presented to the primary surface; only
     // the part to be repainted is copied.
     const CRect view = GetViewRect();
+    if (!DDrawIsOverlay())
+    {
+        // The window paints those pixels itself, straight from the surface: a copy here would be
+        // one more whole copy of the view per repaint.
+        const POINT origin{view.left, view.top};
+        if (DDrawShowPrimaryIn(m_hWnd, &origin))
+            return;
+    }
+    DDrawShowPrimaryIn(m_hWnd, nullptr);
     CRect part(rcUpdate);
     if (part.IsRectEmpty())
         part = CRect(0, 0, view.Width(), view.Height());

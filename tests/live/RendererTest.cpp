@@ -10,9 +10,12 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <future>
 #include <optional>
+#include <thread>
 #include <vector>
 
 namespace
@@ -461,4 +464,48 @@ TEST_F(RendererTest, AnOwedPresentIsLeftToTheDeliveringThreadWhileItPresents)
     DDrawSetNoticeWindow(nullptr);
     DestroyWindow(hWnd);
     UnregisterClass("RendererOwedTest", nullptr);
+}
+
+// A present never waits for the screen while a paint holds it: it leaves it, the picture stays
+// owed, and the owed present shows it once the paint is over.
+TEST_F(RendererTest, APresentNeverWaitsForAPaintOfTheScreen)
+{
+    HDC hdc = nullptr;
+    ASSERT_TRUE(DDrawGetOsdDC(&hdc));
+    DDrawReleaseOsdDC(hdc);
+    DDrawSetTileOrigin(0, 0, 0);
+    DDrawSetViewport(0, 0, 320, 240, 320, 240, 320, 240, TRUE, FALSE);
+    const std::vector<BYTE> white = Grey(320, 240, 235), black = Grey(320, 240, 16);
+    Later();
+    ASSERT_TRUE(DDrawDrawTile(white.data(), 0, 320, 240, FALSE));
+    Later();
+    ASSERT_TRUE(DDrawPresent(0, 0, 320, 240, 320, 240));
+    ASSERT_GT(ScreenPixel(100, 100) & 0xFF, 0xE0u);
+
+    std::promise<void> painting, painted;
+    std::shared_future<void> done = painted.get_future().share();
+    std::thread paint(
+        [&]
+        {
+            DDrawReadPrimary(
+                [&](const BYTE*, LONG, int, int)
+                {
+                    painting.set_value();
+                    done.wait();
+                });
+        });
+    painting.get_future().wait();
+    Later();
+    ASSERT_TRUE(DDrawDrawTile(black.data(), 0, 320, 240, FALSE));
+    Later();
+    auto present =
+        std::async(std::launch::async, [] { return DDrawPresent(0, 0, 320, 240, 320, 240); });
+    const bool waited = present.wait_for(std::chrono::seconds(20)) != std::future_status::ready;
+    painted.set_value();
+    paint.join();
+    ASSERT_FALSE(waited) << "the present waited for the paint";
+    EXPECT_TRUE(present.get());
+    EXPECT_GT(ScreenPixel(100, 100) & 0xFF, 0xE0u) << "left alone while painted";
+    EXPECT_TRUE(DDrawPresentOwed());
+    EXPECT_LT(ScreenPixel(100, 100) & 0xFF, 0x20u);
 }

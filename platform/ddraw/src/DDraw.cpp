@@ -177,7 +177,9 @@ public:
             {
                 if (!pFx)
                     return DDERR_INVALIDPARAMS;
-                std::lock_guard<std::mutex> guard(m_pixels);
+                LockPair locks(this, this, (dwFlags & DDBLT_DONOTWAIT) != 0);
+                if (!locks.Held())
+                    return DDERR_SURFACEBUSY;
                 Materialize();
                 RECT r = pDest ? *pDest : RECT{0, 0, LONG(m_w), LONG(m_h)};
                 if (pClip && !Intersect(r, *pClip))
@@ -195,7 +197,9 @@ public:
                 if (d.right <= d.left || d.bottom <= d.top || s.right <= s.left ||
                     s.bottom <= s.top)
                     return DDERR_INVALIDPARAMS;
-                LockPair locks(this, pSrc);
+                LockPair locks(this, pSrc, (dwFlags & DDBLT_DONOTWAIT) != 0);
+                if (!locks.Held())
+                    return DDERR_SURFACEBUSY;
                 Materialize();
                 pSrc->Materialize();
                 StretchRaw(d, *pSrc, s, pClip, &changed);
@@ -723,10 +727,10 @@ BOOL DDrawShowPrimaryIn(HWND hWnd, const POINT* pOrigin)
 }
 
 HRESULT DDrawBltClipped(IDirectDrawSurface* pDest, RECT* pDestRect, IDirectDrawSurface* pSrc,
-                        RECT* pSrcRect, const RECT& rcClip)
+                        RECT* pSrcRect, const RECT& rcClip, DWORD dwFlags)
 {
     if (!pDest)
         return DDERR_INVALIDPARAMS;
-    return static_cast<MemSurface*>(pDest)->BltClipped(pDestRect, pSrc, pSrcRect, DDBLT_WAIT,
-                                                       nullptr, &rcClip);
+    return static_cast<MemSurface*>(pDest)->BltClipped(
+        pDestRect, pSrc, pSrcRect, dwFlags & ~DWORD(DDBLT_COLORFILL), nullptr, &rcClip);
 }

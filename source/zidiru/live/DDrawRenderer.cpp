@@ -369,46 +369,73 @@ RECT ScreenOf(const RECT& part)
                 ScreenEdge(part.bottom, src.top, sh, scr.top, dh)};
 }
 
+// A present's copies never wait: the text surface is held by a text pass and the screen by a
+// paint only for a moment, and the delivering thread goes on with its tiles meanwhile; what it
+// could not show stays changed for the next present.
+constexpr DWORD kTextOverFlags = DDBLTFAST_SRCCOLORKEY | DDBLTFAST_DONOTWAIT;
+
 // Under the lock: the texts over the whole source rectangle, and it to the screen.
-BOOL BlitOffscreenWhole()
+HRESULT BlitOffscreenWhole()
 {
     State& s = S();
+    HRESULT hr = s.pPicture->BltFast(0, 0, s.pText, &s.source, kTextOverFlags);
+    if (hr == DD_OK)
+        hr = s.pPrimary->Blt(&s.screen, s.pPicture, &s.source, DDBLT_DONOTWAIT, nullptr);
+    if (hr == DDERR_SURFACEBUSY)
+    {
+        s.bAllChanged = true;
+        return hr;
+    }
     s.changed.clear();
     s.presentedScreen = s.screen;
     s.presentedSource = s.source;
-    if (s.pPicture->BltFast(0, 0, s.pText, &s.source, DDBLTFAST_SRCCOLORKEY | DDBLTFAST_WAIT) !=
-        DD_OK)
-        return FALSE;
-    return s.pPrimary->Blt(&s.screen, s.pPicture, &s.source, DDBLT_WAIT, nullptr) == DD_OK;
+    return hr;
+}
+
+// Under the lock: the texts over one changed part of the pictures, and it to the screen.
+HRESULT BlitOffscreenPart(RECT part)
+{
+    State& s = S();
+    if (!IntersectRect(&part, &part, &s.source))
+        return DD_OK;
+    RECT textPart = part;
+    const HRESULT hr =
+        s.pPicture->BltFast(DWORD(part.left), DWORD(part.top), s.pText, &textPart, kTextOverFlags);
+    if (hr != DD_OK)
+        return hr;
+    return DDrawBltClipped(s.pPrimary, &s.screen, s.pPicture, &s.source, ScreenOf(part),
+                           DDBLT_DONOTWAIT);
 }
 
 // Under the lock: the texts over the pictures, and the source rectangle to the screen; only the
 // parts changed since the last present when it mapped the same rectangles (a grid of 36 tiles
-// changes a part of them between two presents).
-BOOL BlitOffscreen()
+// changes a part of them between two presents). DDERR_SURFACEBUSY: held elsewhere, still owed.
+HRESULT BlitOffscreen()
 {
     State& s = S();
     if (!s.pDD || !s.pPrimary || !s.pPicture)
-        return FALSE;
+        return DDERR_INVALIDOBJECT;
     const bool sameMapping = EqualRect(&s.screen, &s.presentedScreen) &&
                              EqualRect(&s.source, &s.presentedSource) && s.source.left == 0 &&
                              s.source.top == 0 && s.source.right > 0 && s.source.bottom > 0 &&
                              s.screen.right > s.screen.left && s.screen.bottom > s.screen.top;
     if (s.bAllChanged.exchange(false) || !sameMapping)
         return BlitOffscreenWhole();
-    BOOL ok = TRUE;
-    for (RECT part : s.changed)
+    HRESULT result = DD_OK;
+    size_t done = 0;
+    for (; done < s.changed.size(); ++done)
     {
-        if (!IntersectRect(&part, &part, &s.source))
-            continue;
-        RECT textPart = part;
-        ok = ok &&
-             s.pPicture->BltFast(DWORD(part.left), DWORD(part.top), s.pText, &textPart,
-                                 DDBLTFAST_SRCCOLORKEY | DDBLTFAST_WAIT) == DD_OK &&
-             DDrawBltClipped(s.pPrimary, &s.screen, s.pPicture, &s.source, ScreenOf(part)) == DD_OK;
+        const HRESULT hr = BlitOffscreenPart(s.changed[done]);
+        if (hr == DDERR_SURFACEBUSY)
+        {
+            s.changed.erase(s.changed.begin(), s.changed.begin() + long(done));
+            return hr;
+        }
+        if (hr != DD_OK)
+            result = hr;
     }
     s.changed.clear();
-    return ok;
+    return result;
 }
 
 // Under the lock: a present is owed; the notice window is told once until it answers.
@@ -432,7 +459,13 @@ BOOL PresentNowLocked(DWORD now)
     s.lastPresent = now;
     s.bPresentOwed = false;
     ++s.nPresents;
-    return BlitOffscreen();
+    const HRESULT hr = BlitOffscreen();
+    if (hr == DDERR_SURFACEBUSY)
+    {
+        OwePresentLocked();
+        return TRUE;
+    }
+    return hr == DD_OK;
 }
 
 BOOL DDrawPresentOffscreen()
@@ -498,6 +531,8 @@ void DDrawResetState()
         s.origin[i] = POINT{0, 0};
         s.lastDraw[i] = 0;
     }
+    // A present of surfaces closed before does not hold back the first of these.
+    s.lastPresent = 0;
     s.bPresentOwed = false;
     s.bOwedPosted = false;
     s.bSwsErrorPosted = false;

@@ -10,6 +10,9 @@
 
 #include <QImage>
 
+#include <functional>
+#include <future>
+#include <iterator>
 #include <memory>
 #include <thread>
 #include <vector>
@@ -368,4 +371,50 @@ TEST(DDrawTest, AWindowPaintsThePrimaryStraightFromItsPixels)
     window.DestroyWindow();
     primary.reset();
     DDrawSetScreenSize(1920, 1200);
+}
+
+// A blit told not to wait leaves a surface that another thread holds alone: it answers busy
+// and writes nothing, whichever of its surfaces is held; once let go, the same blit is made.
+TEST(DDrawTest, ABlitThatMayNotWaitLeavesAHeldSurfaceAlone)
+{
+    Draw dd = Open();
+    Surface src = Make(dd.get(), DDSCAPS_OFFSCREENPLAIN, 8, 8);
+    Surface dst = Make(dd.get(), DDSCAPS_OFFSCREENPLAIN, 8, 8);
+    Fill(src.get(), 0x445566);
+    DDBLTFX fx{sizeof(DDBLTFX), 0x778899};
+    const RECT all{0, 0, 8, 8};
+    const std::function<HRESULT()> blits[] = {
+        [&] { return dst->Blt(nullptr, src.get(), nullptr, DDBLT_DONOTWAIT, nullptr); },
+        [&]
+        { return DDrawBltClipped(dst.get(), nullptr, src.get(), nullptr, all, DDBLT_DONOTWAIT); },
+        [&] { return dst->Blt(nullptr, nullptr, nullptr, DDBLT_COLORFILL | DDBLT_DONOTWAIT, &fx); },
+    };
+    for (IDirectDrawSurface* held : {src.get(), dst.get()})
+        for (size_t b = 0; b < std::size(blits); ++b)
+        {
+            SCOPED_TRACE(::testing::Message()
+                         << (held == src.get() ? "source" : "destination") << " held, blit " << b);
+            const bool fill = b == 2;
+            if (fill && held == src.get())
+                continue; // a fill reads no source
+            Fill(dst.get(), 0x000000);
+            std::promise<void> locked, release;
+            std::thread holder(
+                [&]
+                {
+                    DDSURFACEDESC d{};
+                    d.dwSize = sizeof(d);
+                    held->Lock(nullptr, &d, DDLOCK_WAIT, nullptr);
+                    locked.set_value();
+                    release.get_future().wait();
+                    held->Unlock(nullptr);
+                });
+            locked.get_future().wait();
+            EXPECT_EQ(blits[b](), DDERR_SURFACEBUSY);
+            release.set_value();
+            holder.join();
+            EXPECT_EQ(Pixel(dst.get(), 3, 3), 0x000000u) << "nothing written";
+            EXPECT_EQ(blits[b](), DD_OK);
+            EXPECT_EQ(Pixel(dst.get(), 3, 3), fill ? 0x778899u : 0x445566u);
+        }
 }

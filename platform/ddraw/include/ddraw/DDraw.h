@@ -54,6 +54,7 @@ typedef LONG HRESULT;
 
 #define DDBLT_COLORFILL 0x00000400
 #define DDBLT_WAIT 0x01000000
+#define DDBLT_DONOTWAIT 0x08000000
 #define DDBLT_KEYSRC 0x00008000
 
 #define DDBLTFAST_NOCOLORKEY 0x00000000
@@ -160,7 +161,8 @@ public:
     virtual HRESULT SetColorKey(DWORD dwFlags, DDCOLORKEY* pKey) = 0;
     // DDBLT_COLORFILL fills the destination rectangle (null: all) with lpDDBltFx->dwFillColor;
     // otherwise copies the source rectangle into the destination rectangle, stretching by
-    // nearest pixel. Both rectangles are clipped to their surfaces.
+    // nearest pixel. Both rectangles are clipped to their surfaces. With DDBLT_DONOTWAIT a
+    // surface locked elsewhere answers DDERR_SURFACEBUSY and nothing is written.
     virtual HRESULT Blt(RECT* pDest, IDirectDrawSurface* pSrc, RECT* pSrcRect, DWORD dwFlags,
                         DDBLTFX* pFx) = 0;
     // Copies the source rectangle (null: all) to (x, y) without stretching; with
@@ -202,7 +204,7 @@ bool DDrawReadPrimary(
 // writes only the destination pixels inside rcClip, each taking the source pixel the whole blit
 // would give it: a picture presented in parts is the same as one presented whole.
 HRESULT DDrawBltClipped(IDirectDrawSurface* pDest, RECT* pDestRect, IDirectDrawSurface* pSrc,
-                        RECT* pSrcRect, const RECT& rcClip);
+                        RECT* pSrcRect, const RECT& rcClip, DWORD dwFlags = DDBLT_WAIT);
 // User-interface thread: the window's client area shows the primary surface, its client point
 // (0, 0) at the screen point *pOrigin, painted by the window straight from the surface's pixels
 // (held only for the painting) rather than through a copy in the window's own picture. Set again

@@ -26,11 +26,58 @@ void Later()
     CTestClock::Later();
 }
 
+// A text pass without texts: the text surface becomes all key colour.
+void ClearTexts()
+{
+    HDC hdc = nullptr;
+    ASSERT_TRUE(DDrawGetOsdDC(&hdc));
+    DDrawReleaseOsdDC(hdc);
+}
+
+// Whether the window was told of an owed present since the last look.
+bool Told(HWND hWnd)
+{
+    MSG msg{};
+    bool any = false;
+    while (PeekMessage(&msg, hWnd, WM_DDRAW_PRESENT_OWED, WM_DDRAW_PRESENT_OWED, PM_REMOVE))
+        any = true;
+    return any;
+}
+
+constexpr const char* kNoticeClass = "RendererNoticeTest";
+
 class RendererTest : public ::testing::Test
 {
 protected:
-    static void SetUpTestSuite() { s_home.emplace(); }
-    static void TearDownTestSuite() { s_home.reset(); }
+    static void SetUpTestSuite()
+    {
+        s_home.emplace();
+        WNDCLASS wc{};
+        wc.lpfnWndProc = DefWindowProc;
+        wc.lpszClassName = kNoticeClass;
+        RegisterClass(&wc);
+    }
+    static void TearDownTestSuite()
+    {
+        UnregisterClass(kNoticeClass, nullptr);
+        s_home.reset();
+    }
+    // A present made and one held back after it, which the notice window is told of.
+    static void PresentAndOweOne(HWND hNotice)
+    {
+        DDrawSetViewport(0, 0, 640, 240, 640, 240, 320, 240, TRUE, FALSE);
+        DDrawSetNoticeWindow(hNotice);
+        Later();
+        ASSERT_TRUE(DDrawPresent(0, 0, 640, 240, 640, 240));
+        EXPECT_TRUE(DDrawPresent(0, 0, 640, 240, 640, 240)); // held back: owed
+        EXPECT_TRUE(Told(hNotice));
+    }
+    // A window for the renderer's notices, which the test looks at and never answers.
+    static HWND MakeNoticeWindow()
+    {
+        return CreateWindowEx(0, kNoticeClass, "", 0, 0, 0, 10, 10, nullptr, nullptr, nullptr,
+                              nullptr);
+    }
     void SetUp() override
     {
         DDrawResetState();
@@ -121,10 +168,7 @@ TEST_F(RendererTest, EachChannelIsDrawnAtMostEvery30Ms)
     DDrawSetTileOrigin(0, 0, 0);
     DDrawSetTileOrigin(1, 320, 0);
     DDrawSetViewport(0, 0, 640, 240, 640, 240, 320, 240, TRUE, FALSE);
-    // A text pass without texts: the text surface becomes all key colour.
-    HDC hdc = nullptr;
-    ASSERT_TRUE(DDrawGetOsdDC(&hdc));
-    DDrawReleaseOsdDC(hdc);
+    ASSERT_NO_FATAL_FAILURE(ClearTexts());
     const std::vector<BYTE> white = Grey(352, 288, 235), black = Grey(352, 288, 16);
     Later();
     ASSERT_TRUE(DDrawDrawTile(white.data(), 0, 352, 288, FALSE));
@@ -164,41 +208,21 @@ TEST_F(RendererTest, EachChannelIsDrawnAtMostEvery30Ms)
 // window that follows is told of the present still owed, and of the presents held back later.
 TEST_F(RendererTest, AnOwedPresentIsToldToTheNextNoticeWindow)
 {
-    WNDCLASS wc{};
-    wc.lpfnWndProc = DefWindowProc;
-    wc.lpszClassName = "RendererNoticeTest";
-    ASSERT_NE(RegisterClass(&wc), 0);
-    const auto told = [](HWND hWnd)
-    {
-        MSG msg{};
-        bool any = false;
-        while (PeekMessage(&msg, hWnd, WM_DDRAW_PRESENT_OWED, WM_DDRAW_PRESENT_OWED, PM_REMOVE))
-            any = true;
-        return any;
-    };
-    const HWND first = CreateWindowEx(0, "RendererNoticeTest", "", 0, 0, 0, 10, 10, nullptr,
-                                      nullptr, nullptr, nullptr);
-    const HWND second = CreateWindowEx(0, "RendererNoticeTest", "", 0, 0, 0, 10, 10, nullptr,
-                                       nullptr, nullptr, nullptr);
+    const HWND first = MakeNoticeWindow();
+    const HWND second = MakeNoticeWindow();
     ASSERT_TRUE(first && second);
-    DDrawSetViewport(0, 0, 640, 240, 640, 240, 320, 240, TRUE, FALSE);
-    DDrawSetNoticeWindow(first);
-    Later();
-    ASSERT_TRUE(DDrawPresent(0, 0, 640, 240, 640, 240));
-    EXPECT_TRUE(DDrawPresent(0, 0, 640, 240, 640, 240)); // held back: owed
-    EXPECT_TRUE(told(first));
+    ASSERT_NO_FATAL_FAILURE(PresentAndOweOne(first));
     DDrawSetNoticeWindow(second); // the first never answered
-    EXPECT_TRUE(told(second)) << "the present still owed";
+    EXPECT_TRUE(Told(second)) << "the present still owed";
     EXPECT_TRUE(DDrawPresentOwed());
     Later();
     ASSERT_TRUE(DDrawPresent(0, 0, 640, 240, 640, 240));
     EXPECT_TRUE(DDrawPresent(0, 0, 640, 240, 640, 240));
-    EXPECT_TRUE(told(second)) << "a present held back later";
+    EXPECT_TRUE(Told(second)) << "a present held back later";
     EXPECT_TRUE(DDrawPresentOwed());
     DDrawSetNoticeWindow(nullptr);
     DestroyWindow(first);
     DestroyWindow(second);
-    UnregisterClass("RendererNoticeTest", nullptr);
 }
 
 // Pictures the conversion cannot take are dropped and told to the notice window once, however
@@ -241,9 +265,7 @@ TEST_F(RendererTest, AConversionFailureIsToldOnce)
 // what the grid drew there before stays visible.
 TEST_F(RendererTest, APictureShownAloneFillsItsViewportWhole)
 {
-    HDC hdc = nullptr;
-    ASSERT_TRUE(DDrawGetOsdDC(&hdc));
-    DDrawReleaseOsdDC(hdc);
+    ASSERT_NO_FATAL_FAILURE(ClearTexts());
     struct Case
     {
         int w, h;
@@ -357,9 +379,7 @@ std::vector<DWORD> ScreenPixels(const RECT& r)
 // edges fall between source pixels); a new layout is presented whole.
 TEST_F(RendererTest, APresentShowsTheTilesDrawnSinceTheLastOne)
 {
-    HDC hdc = nullptr;
-    ASSERT_TRUE(DDrawGetOsdDC(&hdc));
-    DDrawReleaseOsdDC(hdc);
+    ASSERT_NO_FATAL_FAILURE(ClearTexts());
     std::vector<RECT> shown;
     DDrawSetPrimaryPresenter([&](const RECT& r) { shown.push_back(r); });
     const RECT screen{0, 0, 427, 321};
@@ -427,52 +447,31 @@ TEST_F(RendererTest, APresentShowsTheTilesDrawnSinceTheLastOne)
 // interval) and is told again, and makes it once no present followed.
 TEST_F(RendererTest, AnOwedPresentIsLeftToTheDeliveringThreadWhileItPresents)
 {
-    WNDCLASS wc{};
-    wc.lpfnWndProc = DefWindowProc;
-    wc.lpszClassName = "RendererOwedTest";
-    ASSERT_NE(RegisterClass(&wc), 0);
-    const HWND hWnd = CreateWindowEx(0, "RendererOwedTest", "", 0, 0, 0, 10, 10, nullptr, nullptr,
-                                     nullptr, nullptr);
+    const HWND hWnd = MakeNoticeWindow();
     ASSERT_TRUE(hWnd);
-    const auto told = [hWnd]
-    {
-        MSG msg{};
-        bool any = false;
-        while (PeekMessage(&msg, hWnd, WM_DDRAW_PRESENT_OWED, WM_DDRAW_PRESENT_OWED, PM_REMOVE))
-            any = true;
-        return any;
-    };
     int presents = 0;
     DDrawSetPrimaryPresenter([&](const RECT&) { ++presents; });
-    DDrawSetViewport(0, 0, 640, 240, 640, 240, 320, 240, TRUE, FALSE);
-    DDrawSetNoticeWindow(hWnd);
-    Later();
-    ASSERT_TRUE(DDrawPresent(0, 0, 640, 240, 640, 240));
-    EXPECT_TRUE(DDrawPresent(0, 0, 640, 240, 640, 240)); // held back: owed
-    EXPECT_TRUE(told());
+    ASSERT_NO_FATAL_FAILURE(PresentAndOweOne(hWnd));
     Later();
     ASSERT_TRUE(DDrawPresent(0, 0, 640, 240, 640, 240)); // the delivering thread's next
     EXPECT_TRUE(DDrawPresent(0, 0, 640, 240, 640, 240)); // owed again
-    EXPECT_FALSE(told()) << "the window has not answered yet";
+    EXPECT_FALSE(Told(hWnd)) << "the window has not answered yet";
     const int before = presents;
     EXPECT_FALSE(DDrawPresentOwed());
     EXPECT_EQ(presents, before);
-    EXPECT_TRUE(told()) << "told again";
+    EXPECT_TRUE(Told(hWnd)) << "told again";
     EXPECT_TRUE(DDrawPresentOwed()) << "no present followed";
     EXPECT_FALSE(DDrawPresentOwed()) << "made once";
     DDrawSetPrimaryPresenter(nullptr);
     DDrawSetNoticeWindow(nullptr);
     DestroyWindow(hWnd);
-    UnregisterClass("RendererOwedTest", nullptr);
 }
 
 // A present never waits for the screen while a paint holds it: it leaves it, the picture stays
 // owed, and the owed present shows it once the paint is over.
 TEST_F(RendererTest, APresentNeverWaitsForAPaintOfTheScreen)
 {
-    HDC hdc = nullptr;
-    ASSERT_TRUE(DDrawGetOsdDC(&hdc));
-    DDrawReleaseOsdDC(hdc);
+    ASSERT_NO_FATAL_FAILURE(ClearTexts());
     DDrawSetTileOrigin(0, 0, 0);
     DDrawSetViewport(0, 0, 320, 240, 320, 240, 320, 240, TRUE, FALSE);
     const std::vector<BYTE> white = Grey(320, 240, 235), black = Grey(320, 240, 16);

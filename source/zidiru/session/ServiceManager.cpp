@@ -170,8 +170,17 @@ int CServiceManager::Connect(const char* address, int videoPort, int controlPort
                             CreateSessionEvent(EV_VIDEO_CLOSED)) != 0)
         return -1;
 
-    m_strSiteCode = siteCode ? siteCode : "";
-    m_strSiteAddress = address ? address : "";
+    // The identity is whole before the session counts as connected: readers on other threads
+    // take the remote folder from the first sight of the connection on.
+    char cwd[256] = {};
+    const std::string workingFolder = getcwd(cwd, sizeof cwd) ? cwd : "";
+    {
+        CSingleLock identityLock(&m_csIdentity, TRUE);
+        m_strSiteCode = siteCode ? siteCode : "";
+        m_strSiteAddress = address ? address : "";
+        if (!workingFolder.empty())
+            m_strWorkingFolder = workingFolder;
+    }
     m_bLinkLost = 0;
     m_nClockSetsWaiting = 0;
     m_bPortChangeTold = 0;
@@ -190,10 +199,6 @@ int CServiceManager::Connect(const char* address, int videoPort, int controlPort
     m_commander.SetLink(&m_controlLink);
     m_pFrameQueue = pFrameQueue ? pFrameQueue : &m_ownFrameQueue;
     m_streamWorker.StartRelay(CVideoStreamWorker::MODE_RELAY, &m_videoLink, m_pFrameQueue, 0);
-
-    char cwd[256] = {};
-    if (getcwd(cwd, sizeof cwd))
-        m_strWorkingFolder = cwd;
 
     BeginStopHandshake();
     if (!CreateQThread(0, 0))
@@ -236,9 +241,40 @@ void CServiceManager::SetSiteIndex(int slot)
     m_videoLink.SetSiteIndex(slot);
 }
 
+void CServiceManager::SetSiteCode(const std::string& code)
+{
+    CSingleLock identityLock(&m_csIdentity, TRUE);
+    m_strSiteCode = code;
+}
+
+std::string CServiceManager::GetSiteCode() const
+{
+    CSingleLock identityLock(&m_csIdentity, TRUE);
+    return m_strSiteCode;
+}
+
+void CServiceManager::SetSiteAddress(const std::string& address)
+{
+    CSingleLock identityLock(&m_csIdentity, TRUE);
+    m_strSiteAddress = address;
+}
+
+std::string CServiceManager::GetSiteAddress() const
+{
+    CSingleLock identityLock(&m_csIdentity, TRUE);
+    return m_strSiteAddress;
+}
+
 std::string CServiceManager::GetRemoteFolder() const
 {
-    return m_strWorkingFolder + "\\remote\\" + SiteFolderName(m_strSiteCode) + "\\";
+    std::string workingFolder;
+    std::string siteCode;
+    {
+        CSingleLock identityLock(&m_csIdentity, TRUE);
+        workingFolder = m_strWorkingFolder;
+        siteCode = m_strSiteCode;
+    }
+    return workingFolder + "\\remote\\" + SiteFolderName(siteCode) + "\\";
 }
 
 std::string CServiceManager::SiteFolderName(const std::string& siteCode)
@@ -258,6 +294,7 @@ std::string CServiceManager::SiteFolderName(const std::string& siteCode)
 
 std::string CServiceManager::GetTempFolder() const
 {
+    CSingleLock identityLock(&m_csIdentity, TRUE);
     return m_strWorkingFolder + "\\tempdata\\";
 }
 
@@ -506,26 +543,26 @@ int CServiceManager::Login(const char* siteCode, const char* password)
     std::string version = GetSiteVersion();
     int result = m_login.Login(&siteId, &version, siteCode, password);
     {
-        std::lock_guard<std::mutex> guard(m_identityLock);
+        CSingleLock identityLock(&m_csIdentity, TRUE);
         m_siteId = siteId;
         m_strSiteVersion = version;
     }
     m_bNewIndexProtocol = result != 0 && HasNewRecordForms(version);
     m_nLoginResult = result;
     if (result)
-        m_streamWorker.SetSiteInfo(siteId, m_strSiteCode);
+        m_streamWorker.SetSiteInfo(siteId, GetSiteCode());
     return result;
 }
 
 GUID CServiceManager::GetSiteSUID() const
 {
-    std::lock_guard<std::mutex> guard(m_identityLock);
+    CSingleLock identityLock(&m_csIdentity, TRUE);
     return m_siteId;
 }
 
 std::string CServiceManager::GetSiteVersion() const
 {
-    std::lock_guard<std::mutex> guard(m_identityLock);
+    CSingleLock identityLock(&m_csIdentity, TRUE);
     return m_strSiteVersion;
 }
 
@@ -542,8 +579,8 @@ BOOL CServiceManager::StartServer(int nMode, int nSlot, SOCKET controlSocket, SO
         return FALSE;
     const int controlPort = ReadStoredPort("Main_Control_Port", 8080);
     const int videoPort = ReadStoredPort("Main_Video_Port", 8081);
-    m_strSiteCode = pszSiteCode ? pszSiteCode : "";
-    m_strSiteAddress = pszAddress ? pszAddress : "";
+    SetSiteCode(pszSiteCode ? pszSiteCode : "");
+    SetSiteAddress(pszAddress ? pszAddress : "");
     m_strDataFolder = pszDataFolder ? pszDataFolder : "";
     {
         CSingleLock closeLock(&m_csClose, TRUE);
@@ -578,7 +615,7 @@ BOOL CServiceManager::StartServer(int nMode, int nSlot, SOCKET controlSocket, SO
         m_responder.SetLink(&m_videoLink);
         if (!m_responder.Open(m_strDataFolder.c_str()))
             TraceProtocolError("peer %s: no recorded data in \"%s\"; box searches are refused",
-                               m_strSiteAddress.c_str(), m_strDataFolder.c_str());
+                               GetSiteAddress().c_str(), m_strDataFolder.c_str());
         m_fileTransfer.SetLink(&m_controlLink);
         m_commander.SetLink(&m_controlLink);
         m_login.ResetForConnection();
@@ -591,7 +628,7 @@ BOOL CServiceManager::StartServer(int nMode, int nSlot, SOCKET controlSocket, SO
         {
             closesocket(videoSocket);
             TraceProtocolError("peer %s not served: its control link did not start",
-                               m_strSiteAddress.c_str());
+                               GetSiteAddress().c_str());
             return FALSE;
         }
         if (m_videoLink.StartOnSocket(CreateSessionEvent(EV_VIDEO_PACKET),
@@ -603,7 +640,7 @@ BOOL CServiceManager::StartServer(int nMode, int nSlot, SOCKET controlSocket, SO
                                         &m_videoLink))
         {
             TraceProtocolError("peer %s not served: its video link or sender did not start",
-                               m_strSiteAddress.c_str());
+                               GetSiteAddress().c_str());
             return FALSE;
         }
         m_bClient = 1;
@@ -673,7 +710,7 @@ void CServiceManager::AcceptPeer()
         return;
     }
     auto* pChild = new CServiceManager(this);
-    if (!pChild->StartServer(SERVER_ACCEPTED, nFree, control, video, m_strSiteCode.c_str(),
+    if (!pChild->StartServer(SERVER_ACCEPTED, nFree, control, video, GetSiteCode().c_str(),
                              address.c_str(), m_strDataFolder.c_str()))
     {
         // The child's links own the sockets now and close them with it.

@@ -27,7 +27,6 @@
 
 #include <atomic>
 #include <memory>
-#include <mutex>
 #include <string>
 #include <vector>
 
@@ -118,14 +117,15 @@ public:
     // would be handed to the next connection as soon as it is closed); never -1.
     int GetConnectionId() const { return m_nConnectionId; }
 
-    // Identity and folders. The setters: the user-interface thread, under the pool lock for
-    // the slot number; the getters: any thread.
+    // Identity and folders. SetSiteIndex: the user-interface thread, under the pool lock; the
+    // site code and address: set by the owner or the connecting thread while other threads read
+    // them, so each getter hands out a copy. The getters: any thread.
     void SetSiteIndex(int slot);
     int GetSiteIndex() const { return m_nSiteIndex; }
-    void SetSiteCode(const std::string& code) { m_strSiteCode = code; }
-    const std::string& GetSiteCode() const { return m_strSiteCode; }
-    void SetSiteAddress(const std::string& address) { m_strSiteAddress = address; }
-    const std::string& GetSiteAddress() const { return m_strSiteAddress; }
+    void SetSiteCode(const std::string& code);
+    std::string GetSiteCode() const;
+    void SetSiteAddress(const std::string& address);
+    std::string GetSiteAddress() const;
     void SetNotifyWindow(HWND hWnd) { m_hNotifyWnd = hWnd; }
     // The site's own folder inside the station's remote folder.
     std::string GetRemoteFolder() const;
@@ -328,16 +328,17 @@ private:
     std::atomic<int> m_bPortChangeTold{0};
     std::atomic<int> m_bUnaskedNoticeTraced{0};
     std::atomic<int> m_nLastLoginReply{0};
-    // The site's id and version text: a login writes them while the session thread may read
-    // them (a link lost during the login closes the session).
-    mutable std::mutex m_identityLock;
+    // The site's id, version, code, address and the working folder: a connect and a login
+    // write them on the connecting thread while the session thread and the console read them.
+    // A leaf lock.
+    mutable CCriticalSection m_csIdentity;
     GUID m_siteId{};
     std::string m_strSiteVersion;
     std::atomic<int> m_bNewIndexProtocol{0};
     CSiteLogin m_login;
     HWND m_hNotifyWnd = nullptr;
-    std::string m_strSiteCode;
-    std::string m_strSiteAddress;
+    std::string m_strSiteCode;    // under m_csIdentity
+    std::string m_strSiteAddress; // under m_csIdentity
     int m_nEvents = 0;
     CFrameQueue m_ownFrameQueue;
     CFrameQueue* m_pFrameQueue = nullptr;
@@ -350,7 +351,7 @@ private:
     std::atomic<int> m_bClient{0};
     tagPACKET_HEADER m_header{};
     HANDLE m_ahEvents[EV_SLOTS] = {};
-    std::string m_strWorkingFolder;
+    std::string m_strWorkingFolder; // under m_csIdentity
 
     SetupManager m_setupManager;
     CSiteFileTransfer m_fileTransfer;

@@ -477,7 +477,7 @@ void CServiceManager::StartNowScreenStore()
         CVideoStreamWorker::NowScreenFolder(g_pMainDlgLink->GetSaveDrive(), siteId);
     const std::string path = folder + "\\qsInfo.qif";
     if (!m_qifManager.WriteQIF(path.c_str(), m_qifManager.GetSiteInformation()))
-        CQUtilConfig::WriteQDBSiteInfo(folder.c_str(), siteId, m_strSiteCode.c_str(),
+        CQUtilConfig::WriteQDBSiteInfo(folder.c_str(), siteId, GetSiteCode().c_str(),
                                        GetSiteVersion().c_str(), CSiteLogin::STATION_VERSION,
                                        nullptr, nullptr, 0);
 }

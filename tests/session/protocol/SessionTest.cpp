@@ -5,9 +5,12 @@
 
 #include "protocol/SiteCommands.h"
 
+#include <atomic>
 #include <csignal>
 #include <cstring>
 #include <optional>
+#include <set>
+#include <string>
 #include <thread>
 
 namespace
@@ -278,6 +281,56 @@ TEST_F(SessionTest, ALinkLostWhileConnectingIsLeftToTheConnector)
     session->ClearConnecting();
     Pump(100);
     EXPECT_TRUE(s_closed.empty());
+}
+
+// The console reads a session's code and folders on its own thread while the connecting thread
+// writes them: every read gives the folder of before the connect or the connected site's, whole.
+TEST_F(SessionTest, TheSiteCodeAndFoldersReadWholeWhileAConnectWritesThem)
+{
+    SiteSimProcess sim;
+    ASSERT_TRUE(sim.Start({}));
+    CServiceManager session;
+    session.SetSiteIndex(0);
+    const std::string before = session.GetRemoteFolder();
+    std::atomic<bool> done{false};
+    int connected = -1;
+    // As the connect dialog's worker runs it: the links, the login, then the code and address.
+    std::thread connecting(
+        [&]
+        {
+            session.SetConnecting();
+            connected = session.Connect("127.0.0.1", sim.VideoPort(), sim.ControlPort(), "100-000",
+                                        nullptr);
+            if (connected == 0)
+            {
+                session.Login("100-000", "8067");
+                session.SetSiteCode("100-000");
+                session.SetSiteAddress("127.0.0.1");
+            }
+            session.ClearConnecting();
+            done = true;
+        });
+    std::set<std::string> folders;
+    std::set<std::string> codes;
+    while (!done)
+    {
+        folders.insert(session.GetRemoteFolder());
+        codes.insert(session.GetSiteCode() + "|" + session.GetSiteAddress());
+        session.GetTempFolder();
+        std::this_thread::yield();
+    }
+    connecting.join();
+    ASSERT_EQ(connected, 0);
+    const std::string after = session.GetRemoteFolder();
+    EXPECT_NE(after.find("\\remote\\100-000\\"), std::string::npos) << after;
+    EXPECT_NE(after, before);
+    folders.erase(before);
+    folders.erase(after);
+    EXPECT_TRUE(folders.empty()) << "a folder between the two: " << *folders.begin();
+    codes.erase("|");
+    codes.erase("100-000|127.0.0.1");
+    EXPECT_TRUE(codes.empty()) << "a code and address between the two: " << *codes.begin();
+    session.Disconnect();
 }
 
 TEST_F(SessionTest, ConnectFailsWhenALinkIsRefusedAndStoresDefaultPorts)

@@ -16,12 +16,14 @@ CSiteContext::~CSiteContext()
 
 void CSiteContext::ClearHardwareSetup()
 {
+    CSessionPoolLock pool;
     memset(&m_hardwareSetup, 0, sizeof m_hardwareSetup);
     m_bHardwareSetupLoaded = 0;
 }
 
 void CSiteContext::ClearControlOutputSetup()
 {
+    CSessionPoolLock pool;
     memset(&m_controlOutput, 0, sizeof m_controlOutput);
     m_bControlOutputLoaded = 0;
 }
@@ -80,12 +82,16 @@ int CSiteContext::GetChannelCountByModel() const
     }
 }
 
+// The record comes in a copy while no lock is held (the site answers in its own time); the copy
+// and its flag are stored together under the pool lock, where the live view reads them.
 BOOL CSiteContext::LoadHardwareSetup()
 {
     ClearHardwareSetup();
-    if (!g_pServiceManager ||
-        !g_pServiceManager->LoadSetupFromSite(&m_hardwareSetup, ST_cfgHardware))
+    tagHWSETUP record{};
+    if (!g_pServiceManager || !g_pServiceManager->LoadSetupFromSite(&record, ST_cfgHardware))
         return FALSE;
+    CSessionPoolLock pool;
+    m_hardwareSetup = record;
     m_bHardwareSetupLoaded = 1;
     return TRUE;
 }
@@ -93,9 +99,11 @@ BOOL CSiteContext::LoadHardwareSetup()
 BOOL CSiteContext::LoadControlOutputSetup()
 {
     ClearControlOutputSetup();
-    if (!g_pServiceManager ||
-        !g_pServiceManager->LoadSetupFromSite(&m_controlOutput, ST_cfgControlOutput))
+    tagCONTROLOUTPUT record{};
+    if (!g_pServiceManager || !g_pServiceManager->LoadSetupFromSite(&record, ST_cfgControlOutput))
         return FALSE;
+    CSessionPoolLock pool;
+    m_controlOutput = record;
     m_bControlOutputLoaded = 1;
     return TRUE;
 }

@@ -18,9 +18,13 @@ public:
     CSiteContext();
     virtual ~CSiteContext();
 
+    // The hardware and control-output records change with their flags under the session pool's
+    // lock (the connecting thread loads them while the live view reads them): threads other than
+    // the one loading read them under it too.
     void ClearHardwareSetup();
     void ClearControlOutputSetup();
-    // Through the current session (g_pServiceManager); a success sets the loaded flag.
+    // Through the current session (g_pServiceManager); a success sets the loaded flag. Any
+    // thread that holds no lock (the site's answer is waited for).
     BOOL LoadHardwareSetup();
     BOOL LoadControlOutputSetup();
     BOOL SaveHardwareSetup();

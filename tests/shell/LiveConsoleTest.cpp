@@ -1,7 +1,8 @@
 // The console's live camera buttons and Camera_Toggle against a simulated site: a camera the
 // video memory cannot hold goes back unchecked with the message, the toggle turns a 32-camera
 // site's buttons to its second page and back; neither asks the site for a stream. The reconnect
-// list follows the cameras shown; a camera the user may not see is never shown.
+// list follows the cameras shown; a camera the user may not see is never shown. Closing the window
+// while live ends the decode thread before the view goes.
 #include "afx/AfxWin.h"
 #include "live/SkinButton.h"
 #include "session/AutoReconnectManager.h"
@@ -184,6 +185,21 @@ TEST_F(LiveConsoleTest, WhileLiveTheCameraButtonsChangeNothing)
     EXPECT_TRUE(PumpUntil([&] { return StreamRequests() == kOff; })) << Join(StreamRequests());
     for (int c = 0; c < 4; ++c)
         EXPECT_TRUE(Camera(c).IsWindowEnabled()) << "camera " << c + 1;
+}
+
+// The console's window closed while the live view is on: the decode thread, which draws into the
+// view and reads the sessions, has ended by the time both are gone.
+TEST_F(LiveConsoleTest, ClosingTheWindowWhileLiveEndsTheDecodeThreadFirst)
+{
+    MakeSite(1016, 4);
+    Click(Camera(0));
+    m_console.OnCurrentScreen();
+    ASSERT_TRUE(g_bCurrentScreenOn);
+    ASSERT_EQ(WaitForSingleObject(m_console.m_livePlayer.GetEndEvent(), 0), WAIT_TIMEOUT);
+    m_console.DestroyWindow();
+    EXPECT_EQ(WaitForSingleObject(m_console.m_livePlayer.GetEndEvent(), 0), WAIT_OBJECT_0);
+    // The window that would switch the live view off has gone with it.
+    g_bCurrentScreenOn = 0;
 }
 
 // A division pressed while the live view is off chooses that many cameras, and the live view

@@ -606,6 +606,8 @@ void CMainSkinDlg::OnDestroy()
 {
     // The play thread calls into the console: it ends before the window and the console go.
     EndPlayThread();
+    // The live decode thread reads the sessions and draws into the view: it ends before they go.
+    m_livePlayer.Stop();
     for (CAnimateCtrl* logo : {&m_liveLogo, &m_searchLogo})
         if (logo->m_hWnd && logo->IsWindowVisible())
         {

@@ -97,7 +97,36 @@ std::string CAviCaption::Expand(const std::string& pattern, int nCamera, const s
 BOOL CAviCaption::Draw(BYTE* pYuy2, int nWidth, int nHeight, const std::string& text, int nPlace,
                        int x, int y)
 {
-    if (!pYuy2 || nWidth <= 0 || nHeight <= 0 || text.empty() || nPlace < 2 || nPlace > 10)
+    if (!pYuy2)
+        return FALSE;
+    return Paint(nWidth, nHeight, text, nPlace, x, y,
+                 [&](int px, int py, BYTE luma)
+                 {
+                     BYTE* pPair = pYuy2 + (size_t(py) * size_t(nWidth) + size_t(px & ~1)) * 2;
+                     pPair[(px & 1) * 2] = luma;
+                     pPair[1] = pPair[3] = kNeutralChroma; // white and black, no tint
+                 });
+}
+
+BOOL CAviCaption::Draw(BYTE* const apPlane[3], const int anPitch[3], int nWidth, int nHeight,
+                       const std::string& text, int nPlace, int x, int y)
+{
+    if (!apPlane || !anPitch || !apPlane[0] || !apPlane[1] || !apPlane[2])
+        return FALSE;
+    return Paint(nWidth, nHeight, text, nPlace, x, y,
+                 [&](int px, int py, BYTE luma)
+                 {
+                     apPlane[0][size_t(py) * size_t(anPitch[0]) + size_t(px)] = luma;
+                     for (int plane = 1; plane < 3; ++plane)
+                         apPlane[plane][size_t(py / 2) * size_t(anPitch[plane]) + size_t(px / 2)] =
+                             kNeutralChroma;
+                 });
+}
+
+BOOL CAviCaption::Paint(int nWidth, int nHeight, const std::string& text, int nPlace, int x, int y,
+                        const std::function<void(int, int, BYTE)>& put)
+{
+    if (nWidth <= 0 || nHeight <= 0 || text.empty() || nPlace < 2 || nPlace > 10)
         return FALSE;
     if (!m_bTried)
     {
@@ -159,9 +188,7 @@ BOOL CAviCaption::Draw(BYTE* pYuy2, int nWidth, int nHeight, const std::string& 
                     const BYTE cover = g.bits[size_t(r) * size_t(g.pitch) + size_t(c)];
                     if (cover < 128 || px < 0 || py < 0 || px >= nWidth || py >= nHeight)
                         continue;
-                    BYTE* pPair = pYuy2 + (size_t(py) * size_t(nWidth) + size_t(px & ~1)) * 2;
-                    pPair[(px & 1) * 2] = pass == 4 ? kTextLuma : kOutlineLuma;
-                    pPair[1] = pPair[3] = kNeutralChroma; // white and black, no tint
+                    put(px, py, pass == 4 ? kTextLuma : kOutlineLuma);
                 }
     return TRUE;
 }

@@ -211,15 +211,21 @@ void CDecodeManager::SendEnd()
 
 long CDecodeManager::ReceivePicture(BYTE** ppPicture, DWORD* pdwPictureLength, int64_t* pnTag)
 {
+    if (!ppPicture || !pdwPictureLength)
+        return IsCreated() ? QDECODE_NO_PICTURE : QDECODE_NOT_CREATED;
+    const long lResult = ReceivePicture(pnTag);
+    return lResult == 0 ? PackPicture(ppPicture, pdwPictureLength) : lResult;
+}
+
+long CDecodeManager::ReceivePicture(int64_t* pnTag)
+{
     if (!IsCreated())
         return QDECODE_NOT_CREATED;
     m_picture.Release();
-    if (!ppPicture || !pdwPictureLength || !pnTag ||
-        m_pFF->avcodec_receive_frame(m_pContext, m_pFrame) < 0)
+    if (!pnTag || m_pFF->avcodec_receive_frame(m_pContext, m_pFrame) < 0)
         return QDECODE_NO_PICTURE;
     *pnTag = m_pFrame->pts;
-    const long lResult = TakePicture();
-    return lResult == 0 ? PackPicture(ppPicture, pdwPictureLength) : lResult;
+    return TakePicture();
 }
 
 long CDecodeManager::TakePicture()

@@ -3,6 +3,7 @@
 #include "ffload/FFmpegLoader.h"
 
 #include <cstdint>
+#include <cstring>
 
 namespace
 {
@@ -165,5 +166,38 @@ BOOL CDecodedPicture::PackYUY2(BYTE* pDest, int nWidth, int nHeight)
     uint8_t* apDest[4] = {pDest, nullptr, nullptr, nullptr};
     int anDestPitch[4] = {nWidth * 2, 0, 0, 0};
     ff->sws_scale(m_pPacker, m_pFrame->data, m_pFrame->linesize, 0, nHeight, apDest, anDestPitch);
+    return TRUE;
+}
+
+BOOL CDecodedPicture::CopyI420(BYTE* const apDest[3], const int anDestPitch[3]) const
+{
+    if (!apDest || !anDestPitch || !IsValid())
+        return FALSE;
+    const int nWidth = m_pFrame->width, nHeight = m_pFrame->height;
+    if (m_pFrame->format == AV_PIX_FMT_YUV420P)
+    {
+        for (int plane = 0; plane < 3; ++plane)
+        {
+            const int nShift = plane ? 1 : 0;
+            const size_t nRow = size_t((nWidth + nShift) >> nShift);
+            for (int y = 0; y < (nHeight + nShift) >> nShift; ++y)
+                std::memcpy(apDest[plane] + size_t(y) * size_t(anDestPitch[plane]),
+                            m_pFrame->data[plane] + size_t(y) * size_t(m_pFrame->linesize[plane]),
+                            nRow);
+        }
+        return TRUE;
+    }
+    // Other layouts and the full range through the general converter.
+    const FFmpegApi* ff = LoadFFmpeg();
+    if (!ff->sws_isSupportedInput(AVPixelFormat(m_pFrame->format)))
+        return FALSE;
+    m_pPacker = ff->sws_getCachedContext(
+        m_pPacker, nWidth, nHeight, AVPixelFormat(m_pFrame->format), nWidth, nHeight,
+        AV_PIX_FMT_YUV420P, SWS_BILINEAR, nullptr, nullptr, nullptr);
+    if (!m_pPacker)
+        return FALSE;
+    uint8_t* apPlanes[4] = {apDest[0], apDest[1], apDest[2], nullptr};
+    int anPitches[4] = {anDestPitch[0], anDestPitch[1], anDestPitch[2], 0};
+    ff->sws_scale(m_pPacker, m_pFrame->data, m_pFrame->linesize, 0, nHeight, apPlanes, anPitches);
     return TRUE;
 }

@@ -26,11 +26,27 @@ constexpr LONGLONG kCSecPerSecond = 100;
 // that a stop is quick.
 constexpr size_t kQueuedFrames = 8;
 
-// One decoded picture (YUY2), shared by the frames that show it.
+// One decoded picture in planar 4:2:0 form (the encoder's own, so it is encoded without a
+// conversion), shared by the frames that show it: the luma plane, then the two chroma planes.
 struct AviPicture
 {
-    std::vector<BYTE> yuy2;
+    std::unique_ptr<BYTE[]> pData;
+    BYTE* apPlane[3] = {nullptr, nullptr, nullptr};
+    int anPitch[3] = {0, 0, 0};
     int nWidth = 0, nHeight = 0;
+
+    IcPlanarPicture Planes() const
+    {
+        IcPlanarPicture planes;
+        for (int i = 0; i < 3; ++i)
+        {
+            planes.apPlane[i] = apPlane[i];
+            planes.anPitch[i] = anPitch[i];
+        }
+        planes.nWidth = nWidth;
+        planes.nHeight = nHeight;
+        return planes;
+    }
 };
 using PictureRef = std::shared_ptr<const AviPicture>;
 
@@ -149,8 +165,8 @@ private:
             for (size_t i = 0; ok && i < frame.shown.size(); ++i)
             {
                 const AviPicture* p = frame.shown[i].get();
-                ok = writer.WriteFrame(int(i), p ? p->yuy2.data() : nullptr, p ? p->nWidth : 0,
-                                       p ? p->nHeight : 0);
+                const IcPlanarPicture planes = p ? p->Planes() : IcPlanarPicture{};
+                ok = writer.WriteFrame(int(i), p ? &planes : nullptr);
             }
         }
         if (ok && nPart >= 0)
@@ -220,7 +236,7 @@ void DrawCaption(CaptionSettings& caption, const CQTime& time, DWORD dwCamera, A
         return;
     const char* pszName = caption.pData->szCameraName[dwCamera];
     const std::string name(pszName, strnlen(pszName, sizeof caption.pData->szCameraName[0]));
-    caption.painter.Draw(picture.yuy2.data(), picture.nWidth, picture.nHeight,
+    caption.painter.Draw(picture.apPlane, picture.anPitch, picture.nWidth, picture.nHeight,
                          CAviCaption::Expand(caption.pattern, int(dwCamera), name, local),
                          caption.nPlace, caption.x, caption.y);
 }
@@ -233,20 +249,29 @@ bool VideoOf(const CQFrame2& frame, BYTE** ppData, DWORD* pdwLength)
            frame.GetVideoBuffer(ppData, pdwLength) && *pdwLength;
 }
 
-// A copy of the picture a decoder gave; null when it is shorter than its size says.
-std::shared_ptr<AviPicture> CopyPicture(const CDecodeManager& decoder, const BYTE* pPicture,
-                                        DWORD dwPicture)
+// A copy of the picture a decoder holds, as planar 4:2:0; null when there is none or it cannot
+// be converted.
+std::shared_ptr<AviPicture> CopyPicture(const CDecodeManager& decoder)
 {
-    int nWidth = 0, nHeight = 0;
-    decoder.GetDecompressedImageRes(&nWidth, &nHeight);
-    const size_t nBytes = size_t(nWidth) * size_t(nHeight) * 2;
-    if (!nBytes || size_t(dwPicture) < nBytes)
+    const CDecodedPicture& decoded = decoder.GetPicture();
+    const int nWidth = decoded.GetWidth(), nHeight = decoded.GetHeight();
+    if (nWidth <= 0 || nHeight <= 0)
         return nullptr;
+    const int nChromaWidth = (nWidth + 1) / 2, nChromaHeight = (nHeight + 1) / 2;
+    const size_t nLuma = size_t(nWidth) * size_t(nHeight);
+    const size_t nChroma = size_t(nChromaWidth) * size_t(nChromaHeight);
     auto picture = std::make_shared<AviPicture>();
-    picture->yuy2.assign(pPicture, pPicture + nBytes);
+    picture->pData.reset(new BYTE[nLuma + 2 * nChroma]);
+    BYTE* pNext = picture->pData.get();
+    for (int i = 0; i < 3; ++i)
+    {
+        picture->apPlane[i] = pNext;
+        picture->anPitch[i] = i ? nChromaWidth : nWidth;
+        pNext += i ? nChroma : nLuma;
+    }
     picture->nWidth = nWidth;
     picture->nHeight = nHeight;
-    return picture;
+    return decoded.CopyI420(picture->apPlane, picture->anPitch) ? picture : nullptr;
 }
 
 // Decodes a frame's picture into the camera's latest one (low delay). FALSE when it gives none.
@@ -260,11 +285,9 @@ bool Decode(const CQFrame2& frame, CameraPicture& camera)
     if (!camera.decoder.IsMatchCurrentDecompress(pIndex->GetCodec()) &&
         !camera.decoder.RestartDecompress(pIndex->GetCodec(), nullptr))
         return false;
-    BYTE* pPicture = nullptr;
-    DWORD dwPicture = 0;
-    if (camera.decoder.SetFrame(pData, dwLength, &pPicture, &dwPicture) != 0)
+    if (camera.decoder.Decode(pData, dwLength) != 0)
         return false;
-    PictureRef picture = CopyPicture(camera.decoder, pPicture, dwPicture);
+    PictureRef picture = CopyPicture(camera.decoder);
     camera.picture = picture ? picture : camera.picture;
     return picture != nullptr;
 }
@@ -353,11 +376,9 @@ private:
     {
         CameraPicture& camera = m_cameras[dwCamera];
         std::deque<int64_t>& waiting = m_waiting[dwCamera];
-        BYTE* pPicture = nullptr;
-        DWORD dwPicture = 0;
         int64_t nTag = 0;
         long lResult = 0;
-        while ((lResult = camera.decoder.ReceivePicture(&pPicture, &dwPicture, &nTag)) == 0 ||
+        while ((lResult = camera.decoder.ReceivePicture(&nTag)) == 0 ||
                lResult == QDECODE_BAD_FRAME)
         {
             // Pictures may come in another order than their frames (a stream that reorders);
@@ -370,7 +391,7 @@ private:
             pending.bReady = true;
             if (lResult != 0)
                 continue;
-            std::shared_ptr<AviPicture> picture = CopyPicture(camera.decoder, pPicture, dwPicture);
+            std::shared_ptr<AviPicture> picture = CopyPicture(camera.decoder);
             if (picture)
                 DrawCaption(m_caption, pending.time, dwCamera, *picture);
             pending.picture = std::move(picture);

@@ -50,6 +50,44 @@ __attribute__((optimize("tree-vectorize"))) void Unpack(const BYTE* __restrict p
     }
 }
 
+// A planar picture's planes of its size into the frame's planes of the same size.
+void CopyPlanes(const IcPlanarPicture& picture, uint8_t* const planes[], const int pitches[])
+{
+    for (int plane = 0; plane < 3; ++plane)
+    {
+        const int nShift = plane ? 1 : 0;
+        const size_t nRow = size_t((picture.nWidth + nShift) >> nShift);
+        const int nRows = (picture.nHeight + nShift) >> nShift;
+        for (int y = 0; y < nRows; ++y)
+            std::memcpy(planes[plane] + size_t(y) * size_t(pitches[plane]),
+                        picture.apPlane[plane] + size_t(y) * size_t(picture.anPitch[plane]), nRow);
+    }
+}
+
+// A planar picture the writer can read: all planes there, each pitch holding its row.
+bool IsWhole(const IcPlanarPicture& picture)
+{
+    if (picture.nWidth <= 0 || picture.nHeight <= 0 || picture.nWidth > kMostSide ||
+        picture.nHeight > kMostSide)
+        return false;
+    for (int plane = 0; plane < 3; ++plane)
+    {
+        const int nShift = plane ? 1 : 0;
+        if (!picture.apPlane[plane] || picture.anPitch[plane] < (picture.nWidth + nShift) >> nShift)
+            return false;
+    }
+    return true;
+}
+
+void FillBlack(AVFrame* f)
+{
+    for (int y = 0; y < f->height; ++y)
+        std::memset(f->data[0] + y * f->linesize[0], 16, size_t(f->width));
+    for (int plane = 1; plane < 3; ++plane)
+        for (int y = 0; y < f->height / 2; ++y)
+            std::memset(f->data[plane] + y * f->linesize[plane], 128, size_t(f->width / 2));
+}
+
 int QuantiserOf(int nQuality)
 {
     if (nQuality <= 0)
@@ -104,6 +142,29 @@ struct CAviFileWriter::Impl
         char text[128] = "";
         ff->av_strerror(error, text, sizeof text);
         return std::string(what) + ": " + text;
+    }
+
+    // The stream's frame, ready to be filled; null for a stream not in the file.
+    AVFrame* NextFrame(int nStream)
+    {
+        if (nStream < 0 || size_t(nStream) >= streams.size())
+            return nullptr;
+        AVFrame* f = streams[size_t(nStream)].pFrame;
+        return ff->av_frame_make_writable(f) < 0 ? nullptr : f;
+    }
+
+    // A picture of another size (or form) scaled into the stream's frame.
+    bool Scale(Stream& s, const uint8_t* const planes[], const int pitches[], AVPixelFormat format,
+               int nWidth, int nHeight)
+    {
+        AVFrame* f = s.pFrame;
+        s.pScaler =
+            ff->sws_getCachedContext(s.pScaler, nWidth, nHeight, format, f->width, f->height,
+                                     AV_PIX_FMT_YUV420P, SWS_BILINEAR, nullptr, nullptr, nullptr);
+        if (!s.pScaler)
+            return false;
+        ff->sws_scale(s.pScaler, planes, pitches, 0, nHeight, f->data, f->linesize);
+        return true;
     }
 
     // Sends a frame (null: the end) and writes what the encoder gives.
@@ -252,36 +313,47 @@ BOOL CAviFileWriter::Create(const std::string& path, const IcEncoderChoice& choi
 
 BOOL CAviFileWriter::WriteFrame(int nStream, const BYTE* pYuy2, int nWidth, int nHeight)
 {
-    if (!m_pImpl || nStream < 0 || size_t(nStream) >= m_pImpl->streams.size())
+    AVFrame* f = m_pImpl ? m_pImpl->NextFrame(nStream) : nullptr;
+    if (!f)
         return FALSE;
-    const FFmpegApi* ff = m_pImpl->ff;
     Impl::Stream& s = m_pImpl->streams[size_t(nStream)];
-    if (ff->av_frame_make_writable(s.pFrame) < 0)
-        return FALSE;
-    AVFrame* f = s.pFrame;
     if (!pYuy2 || nWidth <= 0 || nHeight <= 0 || nWidth > kMostSide || nHeight > kMostSide)
-    {
-        for (int y = 0; y < f->height; ++y)
-            std::memset(f->data[0] + y * f->linesize[0], 16, size_t(f->width));
-        for (int plane = 1; plane < 3; ++plane)
-            for (int y = 0; y < f->height / 2; ++y)
-                std::memset(f->data[plane] + y * f->linesize[plane], 128, size_t(f->width / 2));
-    }
+        FillBlack(f);
     else if (nWidth == f->width && nHeight == f->height)
         Unpack(pYuy2, nWidth, nHeight, f->data, f->linesize);
     else
     {
-        s.pScaler = ff->sws_getCachedContext(s.pScaler, nWidth, nHeight, AV_PIX_FMT_YUYV422,
-                                             f->width, f->height, AV_PIX_FMT_YUV420P, SWS_BILINEAR,
-                                             nullptr, nullptr, nullptr);
-        if (!s.pScaler)
-            return FALSE;
         const uint8_t* src[1] = {pYuy2};
         const int pitch[1] = {nWidth * 2};
-        ff->sws_scale(s.pScaler, src, pitch, 0, nHeight, f->data, f->linesize);
+        if (!m_pImpl->Scale(s, src, pitch, AV_PIX_FMT_YUYV422, nWidth, nHeight))
+            return FALSE;
     }
-    f->pts = s.nNext++;
-    const int error = m_pImpl->Encode(s, f);
+    return EncodeNext(nStream);
+}
+
+BOOL CAviFileWriter::WriteFrame(int nStream, const IcPlanarPicture* pPicture)
+{
+    if (pPicture && !IsWhole(*pPicture))
+        return FALSE;
+    AVFrame* f = m_pImpl ? m_pImpl->NextFrame(nStream) : nullptr;
+    if (!f)
+        return FALSE;
+    Impl::Stream& s = m_pImpl->streams[size_t(nStream)];
+    if (!pPicture)
+        FillBlack(f);
+    else if (pPicture->nWidth == f->width && pPicture->nHeight == f->height)
+        CopyPlanes(*pPicture, f->data, f->linesize);
+    else if (!m_pImpl->Scale(s, pPicture->apPlane, pPicture->anPitch, AV_PIX_FMT_YUV420P,
+                             pPicture->nWidth, pPicture->nHeight))
+        return FALSE;
+    return EncodeNext(nStream);
+}
+
+BOOL CAviFileWriter::EncodeNext(int nStream)
+{
+    Impl::Stream& s = m_pImpl->streams[size_t(nStream)];
+    s.pFrame->pts = s.nNext++;
+    const int error = m_pImpl->Encode(s, s.pFrame);
     if (error < 0)
     {
         m_error = m_pImpl->Why("picture not written", error);

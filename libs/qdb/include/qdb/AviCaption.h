@@ -5,6 +5,7 @@
 
 #include "win/WinTypes.h"
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -26,8 +27,16 @@ public:
     // none of these; the picture is then left as it was.
     BOOL Draw(BYTE* pYuy2, int nWidth, int nHeight, const std::string& text, int nPlace, int x,
               int y);
+    // The same into a planar 4:2:0 picture (luma, blue and red chroma planes with their pitches):
+    // the same pixels as in YUY2, the chroma of each 2 x 2 block the text touches made neutral.
+    BOOL Draw(BYTE* const apPlane[3], const int anPitch[3], int nWidth, int nHeight,
+              const std::string& text, int nPlace, int x, int y);
 
 private:
+    // Lays the text out and calls put(x, y, luma) for each pixel it covers; FALSE as Draw.
+    BOOL Paint(int nWidth, int nHeight, const std::string& text, int nPlace, int x, int y,
+               const std::function<void(int, int, BYTE)>& put);
+
     struct Face;
     std::unique_ptr<Face> m_pFace;
     bool m_bTried = false;

@@ -59,6 +59,8 @@ public:
     // when none is ready; QDECODE_BAD_FRAME for a picture that could not be converted (its tag
     // is still given).
     long ReceivePicture(BYTE** ppPicture, DWORD* pdwPictureLength, int64_t* pnTag);
+    // The same without the YUY2 form: the picture is GetPicture's, in the decoder's planes.
+    long ReceivePicture(int64_t* pnTag);
 
     BOOL IsMatchCurrentDecompress(BYTE byCodec) const;
     // Starts over with a codec byte; pOutputForm points to the output form, or null for YUY2.

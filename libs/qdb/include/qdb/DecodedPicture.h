@@ -44,11 +44,16 @@ public:
     // the video range whatever the decoder's range. FALSE when nothing is held, the size reaches
     // beyond the picture or the format cannot be converted.
     BOOL PackYUY2(BYTE* pDest, int nWidth, int nHeight);
+    // Copies the whole picture as planar 4:2:0 in the video range (I420): the luma plane, then
+    // the blue and red chroma planes of (width + 1) / 2 x (height + 1) / 2 samples, each with its
+    // pitch. FALSE when nothing is held or the format cannot be converted.
+    BOOL CopyI420(BYTE* const apDest[3], const int anDestPitch[3]) const;
 
 private:
     BOOL EnsureFrame();
 
     AVFrame* m_pFrame = nullptr;
-    // Only for formats other than planar 4:2:0 and 4:2:2, made on first need.
-    SwsContext* m_pPacker = nullptr;
+    // Only for formats other than planar 4:2:0 and 4:2:2, made on first need (a cache, kept
+    // also by the const copy).
+    mutable SwsContext* m_pPacker = nullptr;
 };

@@ -73,8 +73,18 @@ struct IcEncoderChoice
 // The choice of an open compressor (its state included); FALSE for a null handle.
 BOOL ICGetEncoderChoice(HIC hic, IcEncoderChoice* pChoice);
 
-// Writes one AVI file: video streams of fixed sizes and one frame rate, fed packed YUY2
-// pictures, which are scaled to the stream's size. One thread at a time.
+// A planar 4:2:0 picture in the video range ('I420'): the luma plane, then the blue and red
+// chroma planes of (width + 1) / 2 x (height + 1) / 2 samples, each with its row pitch.
+struct IcPlanarPicture
+{
+    const BYTE* apPlane[3] = {nullptr, nullptr, nullptr};
+    int anPitch[3] = {0, 0, 0};
+    int nWidth = 0;
+    int nHeight = 0;
+};
+
+// Writes one AVI file: video streams of fixed sizes and one frame rate, fed packed YUY2 or
+// planar I420 pictures, which are scaled to the stream's size. One thread at a time.
 class CAviFileWriter
 {
 public:
@@ -90,12 +100,17 @@ public:
     // The next frame of a stream: a YUY2 picture of any size (pitch = width x 2), or null for
     // a black one.
     BOOL WriteFrame(int nStream, const BYTE* pYuy2, int nWidth, int nHeight);
+    // The same from a planar picture, or null for a black one; FALSE also for planes that are
+    // missing or whose pitches are narrower than their rows.
+    BOOL WriteFrame(int nStream, const IcPlanarPicture* pPicture);
     // Finishes the file; FALSE when the last writes failed.
     BOOL Close();
     const std::string& GetLastError() const { return m_error; }
 
 private:
     struct Impl;
+    // Encodes the stream's filled frame as its next one.
+    BOOL EncodeNext(int nStream);
     std::unique_ptr<Impl> m_pImpl;
     std::string m_error;
 };

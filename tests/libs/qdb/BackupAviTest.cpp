@@ -413,6 +413,36 @@ TEST(VideoCompressors, ListOpenQueryAndKeepState)
     EXPECT_EQ(ICOpen(ICTYPE_VIDEO, mmioFOURCC('N', 'O', 'N', 'E'), ICMODE_COMPRESS), nullptr);
 }
 
+// The caption drawn into a planar 4:2:0 picture of tinted grey: the same luma as into YUY2 and
+// neutral chroma in exactly the 2 x 2 blocks the text touches.
+namespace
+{
+void ExpectPlanarCaptionAsYuy2(CAviCaption& caption, const std::vector<BYTE>& yuy2, int nPlace)
+{
+    constexpr int w = 320, h = 240;
+    constexpr BYTE kTint = 90;
+    std::vector<BYTE> y(size_t(w) * h, 128), u(size_t(w / 2) * (h / 2), kTint), v(u);
+    BYTE* const planes[3] = {y.data(), u.data(), v.data()};
+    const int pitches[3] = {w, w / 2, w / 2};
+    ASSERT_TRUE(caption.Draw(planes, pitches, w, h, "[01] [Gate]", nPlace, 0, 0));
+    std::vector<bool> touched(u.size());
+    int nLumaDiffers = 0;
+    for (int row = 0; row < h; ++row)
+        for (int x = 0; x < w; ++x)
+        {
+            const BYTE luma = y[size_t(row) * w + x];
+            nLumaDiffers += luma != yuy2[(size_t(row) * w + x) * 2];
+            if (luma != 128)
+                touched[size_t(row / 2) * (w / 2) + x / 2] = true;
+        }
+    EXPECT_EQ(nLumaDiffers, 0) << nPlace;
+    int nChromaWrong = 0;
+    for (size_t i = 0; i < u.size(); ++i)
+        nChromaWrong += (u[i] == 128) != touched[i] || u[i] != v[i];
+    EXPECT_EQ(nChromaWrong, 0) << nPlace;
+}
+} // namespace
+
 // The caption's text from its pattern, and where it is drawn: white on a black outline in the
 // corner its place names, nothing elsewhere, no tint.
 TEST(AviCaption, ExpandsThePatternAndDrawsAtItsPlace)
@@ -451,9 +481,68 @@ TEST(AviCaption, ExpandsThePatternAndDrawsAtItsPlace)
             << c.nPlace;
         EXPECT_GT(dark, 50) << c.nPlace;
         EXPECT_EQ(tinted, 0) << c.nPlace;
+        ExpectPlanarCaptionAsYuy2(caption, picture, c.nPlace);
     }
     std::vector<BYTE> picture(size_t(w) * h * 2, 128);
     EXPECT_FALSE(caption.Draw(picture.data(), w, h, "x", 11, 0, 0));
+    BYTE* const missing[3] = {picture.data(), nullptr, picture.data()};
+    const int pitches[3] = {w, w / 2, w / 2};
+    EXPECT_FALSE(caption.Draw(missing, pitches, w, h, "x", 2, 0, 0));
     EXPECT_EQ(std::count(picture.begin(), picture.end(), BYTE(128)),
               std::ptrdiff_t(picture.size()));
+}
+
+// The AVI writer takes planar 4:2:0 pictures as they are, scales those of another size (also an
+// odd one), writes null as black and refuses planes it cannot read without writing a frame.
+TEST(AviFileWriter, WritesPlanarPicturesAndRefusesBrokenOnes)
+{
+    TempHome home;
+    ICINFO info{};
+    ASSERT_TRUE(ICInfo(ICTYPE_VIDEO, 0, &info)) << "FFmpeg's mpeg4 encoder is missing";
+    IcEncoderChoice choice;
+    HIC hic = ICOpen(ICTYPE_VIDEO, info.fccHandler, ICMODE_COMPRESS);
+    ASSERT_TRUE(ICGetEncoderChoice(hic, &choice));
+    ICClose(hic);
+    const std::string path = home.root + "/planar.avi";
+    CAviFileWriter writer;
+    ASSERT_TRUE(writer.Create(path, choice, 30, {{65, 49}})) << writer.GetLastError();
+
+    // A grey picture of w x h in planes of a wider pitch.
+    const auto grey = [](int w, int h, BYTE luma, std::vector<BYTE>& data)
+    {
+        const int pitch = w + 16, chromaPitch = w / 2 + 8;
+        const size_t nLuma = size_t(pitch) * h, nChroma = size_t(chromaPitch) * ((h + 1) / 2);
+        data.assign(nLuma, luma);
+        data.resize(nLuma + 2 * nChroma, 128);
+        IcPlanarPicture p;
+        p.apPlane[0] = data.data();
+        p.apPlane[1] = data.data() + nLuma;
+        p.apPlane[2] = data.data() + nLuma + nChroma;
+        p.anPitch[0] = pitch;
+        p.anPitch[1] = p.anPitch[2] = chromaPitch;
+        p.nWidth = w;
+        p.nHeight = h;
+        return p;
+    };
+    std::vector<BYTE> a, b, c;
+    const IcPlanarPicture same = grey(64, 48, 200, a), odd = grey(65, 49, 100, b);
+    EXPECT_TRUE(writer.WriteFrame(0, &same));
+    EXPECT_TRUE(writer.WriteFrame(0, &odd));
+    EXPECT_TRUE(writer.WriteFrame(0, nullptr));
+    IcPlanarPicture broken = grey(64, 48, 50, c);
+    broken.apPlane[2] = nullptr;
+    EXPECT_FALSE(writer.WriteFrame(0, &broken));
+    broken = grey(64, 48, 50, c);
+    broken.anPitch[1] = 31;
+    EXPECT_FALSE(writer.WriteFrame(0, &broken));
+    broken = grey(64, 48, 50, c);
+    EXPECT_FALSE(writer.WriteFrame(1, &broken));
+    ASSERT_TRUE(writer.Close()) << writer.GetLastError();
+
+    const std::vector<StreamFacts> facts = ReadBack(path);
+    ASSERT_EQ(facts.size(), 1u);
+    EXPECT_EQ(facts[0].nWidth, 64);
+    EXPECT_EQ(facts[0].nHeight, 48);
+    EXPECT_EQ(facts[0].nPackets, 3);
+    EXPECT_NEAR(FirstPictureLuma(path), 200, 3);
 }

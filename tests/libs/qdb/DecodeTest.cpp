@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <random>
 
@@ -86,7 +87,34 @@ TEST_P(DecodeRoundTrip, EachFrameDecodesToItsStampAtOnce)
     }
 }
 
-// A picture taken in the decoder's planes packs to the YUY2 picture SetFrame gives, and a
+// The picture's I420 copy shows what its YUY2 form shows: the same luma (within rounding of
+// the range change a JPEG picture takes), each chroma sample the two rows' chroma it covers.
+void ExpectI420AsYuy2(const CDecodedPicture& picture, const std::vector<BYTE>& yuy2)
+{
+    const int w = picture.GetWidth(), h = picture.GetHeight();
+    std::vector<BYTE> y(size_t(w) * h), u(size_t(w / 2) * (h / 2)), v(u.size());
+    BYTE* const planes[3] = {y.data(), u.data(), v.data()};
+    const int pitches[3] = {w, w / 2, w / 2};
+    ASSERT_TRUE(picture.CopyI420(planes, pitches));
+    int nFar = 0;
+    for (int row = 0; row < h; ++row)
+        for (int x = 0; x < w; ++x)
+        {
+            const BYTE* pPair = &yuy2[(size_t(row) * w + size_t(x & ~1)) * 2];
+            nFar += std::abs(int(y[size_t(row) * w + x]) - int(pPair[(x & 1) * 2])) > 1;
+            if (row % 2 || x % 2)
+                continue;
+            const size_t below = size_t(w) * 2;
+            const int nU = (pPair[1] + pPair[below + 1] + 1) / 2;
+            const int nV = (pPair[3] + pPair[below + 3] + 1) / 2;
+            const size_t at = size_t(row / 2) * (w / 2) + x / 2;
+            nFar += std::abs(int(u[at]) - nU) > 2 || std::abs(int(v[at]) - nV) > 2;
+        }
+    EXPECT_EQ(nFar, 0);
+}
+
+// A picture taken in the decoder's planes packs to the YUY2 picture SetFrame gives (and copies
+// as I420 showing the same), and a
 // reference kept to it outlives the decoder's next pictures and the decoder itself unchanged.
 TEST_P(DecodeRoundTrip, PlanesPackAsSetFrameAndAKeptPictureOutlivesTheDecoder)
 {
@@ -114,6 +142,7 @@ TEST_P(DecodeRoundTrip, PlanesPackAsSetFrameAndAKeptPictureOutlivesTheDecoder)
         EXPECT_EQ(picture.GetHeight(), c.nHeight);
         ASSERT_TRUE(picture.PackYUY2(packed.data(), c.nWidth, c.nHeight));
         ASSERT_EQ(0, memcmp(packed.data(), pPicture, nBytes)) << "frame " << n;
+        ExpectI420AsYuy2(picture, packed);
         if (n == 1)
         {
             ASSERT_TRUE(kept.Reference(planar.GetPicture()));

@@ -69,6 +69,21 @@ TEST(FileDialog, TheHookSeesTheRequestAndAnswersForTheUser)
     AfxSetFileDialogHook(nullptr);
 }
 
+// Types the name into the dialog's name box and accepts, as the user does: selectFile leaves the
+// box alone once it has the focus, which the shown dialog takes as soon as its window is active.
+static void TypeNameAndAccept(QFileDialog& dialog, const std::string& name)
+{
+    auto* box = dialog.findChild<QLineEdit*>("fileNameEdit");
+    if (!box)
+    {
+        ADD_FAILURE() << "the dialog has no file name box";
+        dialog.reject();
+        return;
+    }
+    box->setText(name.c_str());
+    static_cast<QDialog&>(dialog).accept(); // as the Open button does
+}
+
 TEST(FileDialog, TheFrameworksDialogChoosesAFileAndKeepsTheCurrentFolder)
 {
     AfxEnsureApplication();
@@ -85,17 +100,7 @@ TEST(FileDialog, TheFrameworksDialogChoosesAFileAndKeepsTheCurrentFolder)
             filters = dialog.nameFilters();
             widgetDialog = dialog.testOption(QFileDialog::DontUseNativeDialog);
             dialog.setDirectory(maps.Path().string().c_str());
-            // Typed into the name box, as the user does: selectFile leaves the box alone once it
-            // has the focus, which the shown dialog takes as soon as its window is active.
-            auto* name = dialog.findChild<QLineEdit*>("fileNameEdit");
-            if (!name)
-            {
-                ADD_FAILURE() << "the dialog has no file name box";
-                dialog.reject();
-                return;
-            }
-            name->setText(bitmap.c_str());
-            static_cast<QDialog&>(dialog).accept(); // as the Open button does
+            TypeNameAndAccept(dialog, bitmap);
         });
     CFileDialog open(TRUE, nullptr, nullptr, OFN_HIDEREADONLY | OFN_NOCHANGEDIR, kBitmapFilter);
     ASSERT_EQ(open.DoModal(), IDOK);
@@ -149,8 +154,7 @@ TEST(PathDialog, PickedFoldersReadAsDrivePaths)
         {
             foldersOnly = dialog.fileMode() == QFileDialog::Directory;
             std::filesystem::current_path(folders.Path());
-            dialog.selectFile((folders / "inner").c_str());
-            static_cast<QDialog&>(dialog).accept();
+            TypeNameAndAccept(dialog, folders / "inner");
         });
     CPathDialog real(nullptr, nullptr, folders.String().c_str());
     ASSERT_EQ(real.DoModal(), IDOK);

@@ -371,15 +371,18 @@ TEST_F(SearchModeTest, OnlyAChangedPlayButtonIsPosted)
         return ::PeekMessage(&msg, m_console.m_hWnd, CMainDlg::WM_PLAY_NOTICE,
                              CMainDlg::WM_PLAY_NOTICE, PM_NOREMOVE) != FALSE;
     };
-    // The idle thread reports both buttons unchecked each time it wakes. Checked from the play
-    // thread itself, between its steps, they are unchecked by its next report: once that is
-    // shown, the thread sleeps and no report of its own can cross the table below.
+    // The idle thread reports both buttons unchecked and the search done each time it wakes.
+    // Checked from the play thread itself, between its steps, with the search told busy, they
+    // are unchecked and the controls enabled again by its next report: once all of that is
+    // shown, the thread sleeps and no report of its own can cross the table below (the buttons
+    // alone can be shown before the thread's search report is posted).
     bool checkedOnPlayThread = false;
     m_console.GetPlayThread()->RunOnPlayThread(
         [&]
         {
             m_console.SetPlayButtonState(TRUE, 1);
             m_console.SetPlayButtonState(FALSE, 1);
+            m_console.NotifyPlaySearch(FALSE, 0);
             return 0;
         },
         [&](HANDLE done)
@@ -388,8 +391,17 @@ TEST_F(SearchModeTest, OnlyAChangedPlayButtonIsPosted)
                 PumpUntil([&] { return WaitForSingleObject(done, 0) == WAIT_OBJECT_0; });
         });
     ASSERT_TRUE(checkedOnPlayThread);
+    const auto controlsEnabled = [&]
+    {
+        CSkinButton* camera = m_console.GetButton(IDC_SEARCH_CAMERA_FIRST);
+        return camera && camera->IsWindowEnabled();
+    };
     ASSERT_TRUE(PumpUntil(
-        [&] { return !noticeWaiting() && !Checked(IDC_PLAY) && !Checked(IDC_BACK_PLAY); }));
+        [&]
+        {
+            return !noticeWaiting() && !Checked(IDC_PLAY) && !Checked(IDC_BACK_PLAY) &&
+                   controlsEnabled();
+        }));
     struct Report
     {
         int forward, checked;

@@ -6,6 +6,7 @@
 #include "afx/CriticalSection.h"
 #include "afx/SingleLock.h"
 #include "qdb/AviCaption.h"
+#include "ffload/FFmpegLoader.h"
 #include "qdb/DecodeManager.h"
 #include "vfw/Vfw.h"
 #include "win/Path.h"
@@ -26,26 +27,20 @@ constexpr LONGLONG kCSecPerSecond = 100;
 // that a stop is quick.
 constexpr size_t kQueuedFrames = 8;
 
-// One decoded picture in planar 4:2:0 form (the encoder's own, so it is encoded without a
-// conversion), shared by the frames that show it: the luma plane, then the two chroma planes.
+// One decoded picture in planar 4:2:0 form (the encoder's own), shared by the frames that show
+// it. Its buffers are FFmpeg's, laid out as the encoder takes them, so the encoder references the
+// picture instead of copying it; once drawn it stays as it is.
 struct AviPicture
 {
-    std::unique_ptr<BYTE[]> pData;
-    BYTE* apPlane[3] = {nullptr, nullptr, nullptr};
-    int anPitch[3] = {0, 0, 0};
-    int nWidth = 0, nHeight = 0;
+    AVFrame* pFrame = nullptr;
 
-    IcPlanarPicture Planes() const
+    AviPicture() = default;
+    AviPicture(const AviPicture&) = delete;
+    AviPicture& operator=(const AviPicture&) = delete;
+    ~AviPicture()
     {
-        IcPlanarPicture planes;
-        for (int i = 0; i < 3; ++i)
-        {
-            planes.apPlane[i] = apPlane[i];
-            planes.anPitch[i] = anPitch[i];
-        }
-        planes.nWidth = nWidth;
-        planes.nHeight = nHeight;
-        return planes;
+        if (pFrame)
+            LoadFFmpeg()->av_frame_free(&pFrame);
     }
 };
 using PictureRef = std::shared_ptr<const AviPicture>;
@@ -165,8 +160,7 @@ private:
             for (size_t i = 0; ok && i < frame.shown.size(); ++i)
             {
                 const AviPicture* p = frame.shown[i].get();
-                const IcPlanarPicture planes = p ? p->Planes() : IcPlanarPicture{};
-                ok = writer.WriteFrame(int(i), p ? &planes : nullptr);
+                ok = writer.WriteSharedFrame(int(i), p ? p->pFrame : nullptr);
             }
         }
         if (ok && nPart >= 0)
@@ -236,7 +230,8 @@ void DrawCaption(CaptionSettings& caption, const CQTime& time, DWORD dwCamera, A
         return;
     const char* pszName = caption.pData->szCameraName[dwCamera];
     const std::string name(pszName, strnlen(pszName, sizeof caption.pData->szCameraName[0]));
-    caption.painter.Draw(picture.apPlane, picture.anPitch, picture.nWidth, picture.nHeight,
+    AVFrame* f = picture.pFrame;
+    caption.painter.Draw(f->data, f->linesize, f->width, f->height,
                          CAviCaption::Expand(caption.pattern, int(dwCamera), name, local),
                          caption.nPlace, caption.x, caption.y);
 }
@@ -255,23 +250,19 @@ std::shared_ptr<AviPicture> CopyPicture(const CDecodeManager& decoder)
 {
     const CDecodedPicture& decoded = decoder.GetPicture();
     const int nWidth = decoded.GetWidth(), nHeight = decoded.GetHeight();
-    if (nWidth <= 0 || nHeight <= 0)
+    const FFmpegApi* ff = LoadFFmpeg();
+    if (nWidth <= 0 || nHeight <= 0 || !ff)
         return nullptr;
-    const int nChromaWidth = (nWidth + 1) / 2, nChromaHeight = (nHeight + 1) / 2;
-    const size_t nLuma = size_t(nWidth) * size_t(nHeight);
-    const size_t nChroma = size_t(nChromaWidth) * size_t(nChromaHeight);
     auto picture = std::make_shared<AviPicture>();
-    picture->pData.reset(new BYTE[nLuma + 2 * nChroma]);
-    BYTE* pNext = picture->pData.get();
-    for (int i = 0; i < 3; ++i)
-    {
-        picture->apPlane[i] = pNext;
-        picture->anPitch[i] = i ? nChromaWidth : nWidth;
-        pNext += i ? nChroma : nLuma;
-    }
-    picture->nWidth = nWidth;
-    picture->nHeight = nHeight;
-    return decoded.CopyI420(picture->apPlane, picture->anPitch) ? picture : nullptr;
+    AVFrame* f = picture->pFrame = ff->av_frame_alloc();
+    if (!f)
+        return nullptr;
+    f->format = AV_PIX_FMT_YUV420P;
+    f->width = nWidth;
+    f->height = nHeight;
+    if (ff->av_frame_get_buffer(f, 0) < 0 || !decoded.CopyI420(f->data, f->linesize))
+        return nullptr;
+    return picture;
 }
 
 // Decodes a frame's picture into the camera's latest one (low delay). FALSE when it gives none.
@@ -473,7 +464,7 @@ int CQThreadBackup::BackupToAvi()
             if (camera.picture)
             {
                 cameras[dwCamera].nStream = int(sizes.size());
-                sizes.emplace_back(camera.picture->nWidth, camera.picture->nHeight);
+                sizes.emplace_back(camera.picture->pFrame->width, camera.picture->pFrame->height);
             }
     }
     if (m_bExit)

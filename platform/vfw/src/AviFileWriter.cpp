@@ -114,6 +114,7 @@ struct CAviFileWriter::Impl
     const FFmpegFormatApi* fmt = nullptr;
     AVFormatContext* pFormat = nullptr;
     AVPacket* pPacket = nullptr;
+    AVFrame* pShared = nullptr; // a reference to a caller's frame while it is encoded
     std::vector<Stream> streams;
     std::string path, partPath;
     bool bHeader = false;
@@ -129,6 +130,7 @@ struct CAviFileWriter::Impl
         }
         if (pPacket)
             ff->av_packet_free(&pPacket);
+        ff->av_frame_free(&pShared);
         if (pFormat)
         {
             if (pFormat->pb)
@@ -225,7 +227,8 @@ BOOL CAviFileWriter::Create(const std::string& path, const IcEncoderChoice& choi
     int error = impl->fmt->avformat_alloc_output_context2(&impl->pFormat, nullptr, "avi",
                                                           impl->partPath.c_str());
     impl->pPacket = ff->av_packet_alloc();
-    if (error < 0 || !impl->pFormat || !impl->pPacket)
+    impl->pShared = ff->av_frame_alloc();
+    if (error < 0 || !impl->pFormat || !impl->pPacket || !impl->pShared)
     {
         m_error = "no AVI muxer";
         return FALSE;
@@ -347,6 +350,41 @@ BOOL CAviFileWriter::WriteFrame(int nStream, const IcPlanarPicture* pPicture)
                              pPicture->nWidth, pPicture->nHeight))
         return FALSE;
     return EncodeNext(nStream);
+}
+
+BOOL CAviFileWriter::WriteSharedFrame(int nStream, const AVFrame* pFrame)
+{
+    if (!pFrame)
+        return WriteFrame(nStream, static_cast<const IcPlanarPicture*>(nullptr));
+    if (!m_pImpl || nStream < 0 || size_t(nStream) >= m_pImpl->streams.size() ||
+        pFrame->format != AV_PIX_FMT_YUV420P || !pFrame->buf[0])
+        return FALSE;
+    IcPlanarPicture planes;
+    for (int i = 0; i < 3; ++i)
+    {
+        planes.apPlane[i] = pFrame->data[i];
+        planes.anPitch[i] = pFrame->linesize[i];
+    }
+    planes.nWidth = pFrame->width;
+    planes.nHeight = pFrame->height;
+    Impl::Stream& s = m_pImpl->streams[size_t(nStream)];
+    if (!IsWhole(planes) || pFrame->width != s.pFrame->width || pFrame->height != s.pFrame->height)
+        return WriteFrame(nStream, &planes);
+    // The encoder takes a reference of its own where it keeps the picture; ours goes at once.
+    AVFrame* pShared = m_pImpl->pShared;
+    int error = m_pImpl->ff->av_frame_ref(pShared, pFrame);
+    if (error >= 0)
+    {
+        pShared->pts = s.nNext++;
+        error = m_pImpl->Encode(s, pShared);
+        m_pImpl->ff->av_frame_unref(pShared);
+    }
+    if (error < 0)
+    {
+        m_error = m_pImpl->Why("picture not written", error);
+        return FALSE;
+    }
+    return TRUE;
 }
 
 BOOL CAviFileWriter::EncodeNext(int nStream)

@@ -65,39 +65,55 @@ std::vector<StreamFacts> ReadBack(const std::string& path)
     return facts;
 }
 
-// The mean luma of the first picture of an AVI file's first stream; -1 when it gives none.
-double FirstPictureLuma(const std::string& path)
+// The mean luma of each picture of an AVI file's first stream, at most nMost of them; empty when
+// the file cannot be read.
+std::vector<double> PictureLumas(const std::string& path, size_t nMost = SIZE_MAX)
 {
     const FFmpegApi* ff = LoadFFmpeg();
     const FFmpegFormatApi* fmt = LoadFFmpegFormat();
     AVFormatContext* pFormat = nullptr;
     if (!ff || !fmt || fmt->avformat_open_input(&pFormat, path.c_str(), nullptr, nullptr) < 0)
-        return -1;
-    double mean = -1;
+        return {};
+    std::vector<double> lumas;
     const AVCodecParameters* par = pFormat->streams[0]->codecpar;
     AVCodecContext* c = ff->avcodec_alloc_context3(ff->avcodec_find_decoder(par->codec_id));
     AVPacket* packet = ff->av_packet_alloc();
     AVFrame* picture = ff->av_frame_alloc();
     ff->avcodec_parameters_to_context(c, par);
-    if (ff->avcodec_open2(c, nullptr, nullptr) >= 0)
-        while (mean < 0 && fmt->av_read_frame(pFormat, packet) >= 0)
+    const auto take = [&]
+    {
+        while (lumas.size() < nMost && ff->avcodec_receive_frame(c, picture) >= 0)
         {
-            if (packet->stream_index == 0 && ff->avcodec_send_packet(c, packet) >= 0 &&
-                ff->avcodec_receive_frame(c, picture) >= 0)
-            {
-                double sum = 0;
-                for (int y = 0; y < picture->height; ++y)
-                    for (int x = 0; x < picture->width; ++x)
-                        sum += picture->data[0][y * picture->linesize[0] + x];
-                mean = sum / (double(picture->width) * picture->height);
-            }
+            double sum = 0;
+            for (int y = 0; y < picture->height; ++y)
+                for (int x = 0; x < picture->width; ++x)
+                    sum += picture->data[0][y * picture->linesize[0] + x];
+            lumas.push_back(sum / (double(picture->width) * picture->height));
+        }
+    };
+    if (ff->avcodec_open2(c, nullptr, nullptr) >= 0)
+    {
+        while (lumas.size() < nMost && fmt->av_read_frame(pFormat, packet) >= 0)
+        {
+            if (packet->stream_index == 0 && ff->avcodec_send_packet(c, packet) >= 0)
+                take();
             ff->av_packet_unref(packet);
         }
+        if (ff->avcodec_send_packet(c, nullptr) >= 0)
+            take();
+    }
     ff->av_frame_free(&picture);
     ff->av_packet_free(&packet);
     ff->avcodec_free_context(&c);
     fmt->avformat_close_input(&pFormat);
-    return mean;
+    return lumas;
+}
+
+// The mean luma of the first picture of an AVI file's first stream; -1 when it gives none.
+double FirstPictureLuma(const std::string& path)
+{
+    const std::vector<double> lumas = PictureLumas(path, 1);
+    return lumas.empty() ? -1 : lumas[0];
 }
 
 // The clip frame each picture of an AVI file shows, stream by stream, read from its stamp; -1
@@ -545,4 +561,60 @@ TEST(AviFileWriter, WritesPlanarPicturesAndRefusesBrokenOnes)
     EXPECT_EQ(facts[0].nHeight, 48);
     EXPECT_EQ(facts[0].nPackets, 3);
     EXPECT_NEAR(FirstPictureLuma(path), 200, 3);
+}
+
+// FFmpeg frames of the stream's size go to the encoder by reference: the caller may let its
+// frame go at once and the file still shows it, as often as it was written. Other sizes are
+// scaled, null is black, and another pixel format or a frame without buffers is refused without
+// writing a frame.
+TEST(AviFileWriter, EncodesSharedFramesAndRefusesOthers)
+{
+    TempHome home;
+    const FFmpegApi* ff = LoadFFmpeg();
+    ICINFO info{};
+    ASSERT_TRUE(ff && ICInfo(ICTYPE_VIDEO, 0, &info)) << "FFmpeg's mpeg4 encoder is missing";
+    IcEncoderChoice choice;
+    HIC hic = ICOpen(ICTYPE_VIDEO, info.fccHandler, ICMODE_COMPRESS);
+    ASSERT_TRUE(ICGetEncoderChoice(hic, &choice));
+    ICClose(hic);
+    const std::string path = home.root + "/shared.avi";
+    CAviFileWriter writer;
+    ASSERT_TRUE(writer.Create(path, choice, 30, {{64, 48}})) << writer.GetLastError();
+
+    const auto grey = [ff](int w, int h, BYTE luma, int format = AV_PIX_FMT_YUV420P)
+    {
+        AVFrame* f = ff->av_frame_alloc();
+        f->format = format;
+        f->width = w;
+        f->height = h;
+        EXPECT_GE(ff->av_frame_get_buffer(f, 0), 0);
+        for (int plane = 0; plane < 3 && f->data[plane]; ++plane)
+            std::memset(f->data[plane], plane ? 128 : luma,
+                        size_t(f->linesize[plane]) * size_t(plane ? (h + 1) / 2 : h));
+        return f;
+    };
+    AVFrame* same = grey(64, 48, 200);
+    AVFrame* other = grey(66, 50, 100);
+    AVFrame* packed = grey(64, 48, 50, AV_PIX_FMT_YUYV422);
+    AVFrame* empty = ff->av_frame_alloc();
+    empty->format = AV_PIX_FMT_YUV420P;
+    empty->width = 64;
+    empty->height = 48;
+    EXPECT_TRUE(writer.WriteSharedFrame(0, same));
+    EXPECT_TRUE(writer.WriteSharedFrame(0, same));
+    ff->av_frame_free(&same);
+    EXPECT_TRUE(writer.WriteSharedFrame(0, other));
+    EXPECT_TRUE(writer.WriteSharedFrame(0, nullptr));
+    EXPECT_FALSE(writer.WriteSharedFrame(0, packed));
+    EXPECT_FALSE(writer.WriteSharedFrame(0, empty));
+    EXPECT_FALSE(writer.WriteSharedFrame(1, other));
+    for (AVFrame* f : {other, packed, empty})
+        ff->av_frame_free(&f);
+    ASSERT_TRUE(writer.Close()) << writer.GetLastError();
+
+    const std::vector<double> lumas = PictureLumas(path);
+    const double expected[] = {200, 200, 100, 16};
+    ASSERT_EQ(lumas.size(), std::size(expected));
+    for (size_t i = 0; i < lumas.size(); ++i)
+        EXPECT_NEAR(lumas[i], expected[i], 3) << "frame " << i;
 }

@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+struct AVFrame;
+
 #ifndef mmioFOURCC
 #define mmioFOURCC(a, b, c, d)                                                                     \
     (DWORD(BYTE(a)) | (DWORD(BYTE(b)) << 8) | (DWORD(BYTE(c)) << 16) | (DWORD(BYTE(d)) << 24))
@@ -103,6 +105,11 @@ public:
     // The same from a planar picture, or null for a black one; FALSE also for planes that are
     // missing or whose pitches are narrower than their rows.
     BOOL WriteFrame(int nStream, const IcPlanarPicture* pPicture);
+    // The same from an FFmpeg frame of planar 4:2:0 (AV_PIX_FMT_YUV420P) with buffers of its
+    // own, or null for a black one. One of the stream's size goes to the encoder as it is: the
+    // encoder keeps a reference rather than a copy, so its planes must stay as they are (other
+    // sizes are scaled). FALSE also for another pixel format or a frame without buffers.
+    BOOL WriteSharedFrame(int nStream, const AVFrame* pFrame);
     // Finishes the file; FALSE when the last writes failed.
     BOOL Close();
     const std::string& GetLastError() const { return m_error; }

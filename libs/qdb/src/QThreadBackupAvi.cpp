@@ -146,14 +146,16 @@ private:
     void Run()
     {
         CAviFileWriter writer;
-        LONGLONG nPart = -1;
+        // The first file opens while the first pictures decode.
+        LONGLONG nPart = 0;
+        bool ok = writer.Create(PartPath(nPart), m_choice, m_nFps, m_sizes);
+        bool bWritten = false; // the file open holds a frame
         Frame frame;
-        bool ok = true;
         while (ok && Take(frame))
         {
             if (frame.nPart != nPart)
             {
-                ok = (nPart < 0 || writer.Close()) &&
+                ok = writer.Close() &&
                      writer.Create(PartPath(frame.nPart), m_choice, m_nFps, m_sizes);
                 nPart = frame.nPart;
             }
@@ -162,14 +164,21 @@ private:
                 const AviPicture* p = frame.shown[i].get();
                 ok = writer.WriteSharedFrame(int(i), p ? p->pFrame : nullptr);
             }
+            bWritten = true;
         }
-        if (ok && nPart >= 0)
+        if (ok && bWritten)
             ok = writer.Close();
+        else if (ok)
+            writer.Abandon(); // stopped before its first frame: no file
+        Finished(ok, writer.GetLastError());
+    }
+    void Finished(bool ok, const std::string& error)
+    {
         CSingleLock lock(&m_lock, TRUE);
         if (!ok)
         {
             m_bFailed = true;
-            m_error = writer.GetLastError();
+            m_error = error;
             m_queue.clear();
             SetEvent(m_hRoom);
         }
@@ -317,7 +326,7 @@ public:
         {
             // The pictures of the last codec first: a new decoder starts empty.
             End(it->first);
-            camera.decoder.SetDecodeThreads(kDecodeThreadsAuto);
+            camera.decoder.SetDecodeThreads(kDecodeThreads);
             if (!camera.decoder.RestartDecompress(pIndex->GetCodec(), nullptr))
                 return;
         }
@@ -355,9 +364,14 @@ public:
     }
 
 private:
-    // As many threads as FFmpeg gives a decoder of its own accord (the processors, at most 16),
-    // and how many frames a camera's decoder may hold before its oldest count as giving nothing.
-    static constexpr int kDecodeThreadsAuto = 0;
+    // A camera's decoder threads: enough to keep ahead of the one encoder thread (an H.264
+    // picture takes about twice as long to decode as to encode as MPEG-4, and with more cameras
+    // the encoder's share of each is smaller), few enough to start at once. Each frame thread is
+    // a copy of the decoder made when it opens, and the first picture comes only once every
+    // thread has a frame: FFmpeg's own choice (a thread per processor and one) took 2 to 4 ms
+    // to open and held the first picture 7 frames back on six processors.
+    static constexpr int kDecodeThreads = 3;
+    // How many frames a camera's decoder may hold before its oldest count as giving nothing.
     static constexpr size_t kMostWaiting = 20;
 
     Pending& At(int64_t nTag) { return m_pending[size_t(nTag - m_nFirstTag)]; }
@@ -547,6 +561,10 @@ int CQThreadBackup::WriteAvi(const std::string& path, const IcEncoderChoice& cho
     feed.End();
     if (emitReady())
         emitUntil(length);
+    // The decoders and the source are done with: their threads end while the encoder finishes.
+    for (auto& [dwCamera, camera] : cameras)
+        camera.decoder.Destroy();
+    pSource.reset();
     if (!pipe.Finish())
         return Fail("the AVI file could not be written: " + pipe.GetError());
     SetCurrentTime(end);

@@ -433,3 +433,12 @@ BOOL CAviFileWriter::Close()
     }
     return ok;
 }
+
+void CAviFileWriter::Abandon()
+{
+    if (!m_pImpl)
+        return;
+    const std::string partPath = m_pImpl->partPath;
+    m_pImpl.reset();
+    std::remove(partPath.c_str());
+}

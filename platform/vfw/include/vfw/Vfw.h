@@ -112,6 +112,8 @@ public:
     BOOL WriteSharedFrame(int nStream, const AVFrame* pFrame);
     // Finishes the file; FALSE when the last writes failed.
     BOOL Close();
+    // Drops the file being written: nothing of it is left.
+    void Abandon();
     const std::string& GetLastError() const { return m_error; }
 
 private:

@@ -1,9 +1,11 @@
 #include "vfw/Vfw.h"
 
+#include "MuxerFile.h"
 #include "ffload/FFmpegLoader.h"
 
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 
 namespace
 {
@@ -88,6 +90,12 @@ void FillBlack(AVFrame* f)
             std::memset(f->data[plane] + y * f->linesize[plane], 128, size_t(f->width / 2));
 }
 
+std::string FolderOf(const std::string& path)
+{
+    const std::filesystem::path folder = std::filesystem::path(path).parent_path();
+    return folder.empty() ? std::string(".") : folder.string();
+}
+
 int QuantiserOf(int nQuality)
 {
     if (nQuality <= 0)
@@ -117,6 +125,7 @@ struct CAviFileWriter::Impl
     AVFrame* pShared = nullptr; // a reference to a caller's frame while it is encoded
     std::vector<Stream> streams;
     std::string path, partPath;
+    CMuxerFile file; // under the muxer, closed after it
     bool bHeader = false;
 
     ~Impl()
@@ -133,8 +142,7 @@ struct CAviFileWriter::Impl
         ff->av_frame_free(&pShared);
         if (pFormat)
         {
-            if (pFormat->pb)
-                fmt->avio_closep(&pFormat->pb);
+            pFormat->pb = nullptr; // the file's own
             fmt->avformat_free_context(pFormat);
         }
     }
@@ -296,12 +304,12 @@ BOOL CAviFileWriter::Create(const std::string& path, const IcEncoderChoice& choi
             return FALSE;
         }
     }
-    error = impl->fmt->avio_open(&impl->pFormat->pb, impl->partPath.c_str(), AVIO_FLAG_WRITE);
-    if (error < 0)
+    if (!impl->file.Create(ff, impl->fmt, impl->partPath))
     {
-        m_error = impl->Why("cannot create the file", error);
+        m_error = impl->file.Error();
         return FALSE;
     }
+    impl->pFormat->pb = impl->file.Io();
     error = impl->fmt->avformat_write_header(impl->pFormat, nullptr);
     if (error < 0)
     {
@@ -417,12 +425,21 @@ BOOL CAviFileWriter::Close()
     }
     if (impl->fmt->av_write_trailer(impl->pFormat) < 0)
         ok = false;
-    if (impl->fmt->avio_closep(&impl->pFormat->pb) < 0)
+    if (!impl->file.Finish() && ok)
+    {
+        m_error = impl->file.Error();
         ok = false;
+    }
     // A whole file replaces one of the same name at once; a broken one is not left.
     if (ok && std::rename(impl->partPath.c_str(), impl->path.c_str()) != 0)
     {
         m_error = "cannot rename " + impl->partPath;
+        ok = false;
+    }
+    // Done means on the medium: the new name too.
+    if (ok && !SyncFolder(FolderOf(impl->path)))
+    {
+        m_error = "the file's folder could not be written to the medium";
         ok = false;
     }
     if (!ok)

@@ -70,8 +70,9 @@ extern "C"
     X(avformat, avformat_write_header)                                                             \
     X(avformat, av_interleaved_write_frame)                                                        \
     X(avformat, av_write_trailer)                                                                  \
-    X(avformat, avio_open)                                                                         \
-    X(avformat, avio_closep)
+    X(avformat, avio_alloc_context)                                                                \
+    X(avformat, avio_context_free)                                                                 \
+    X(avformat, avio_flush)
 
 #define NORVALE_FFMPEG_SLOT(lib, name) decltype(&::name) name = nullptr;
 

@@ -110,7 +110,8 @@ public:
     // encoder keeps a reference rather than a copy, so its planes must stay as they are (other
     // sizes are scaled). FALSE also for another pixel format or a frame without buffers.
     BOOL WriteSharedFrame(int nStream, const AVFrame* pFrame);
-    // Finishes the file; FALSE when the last writes failed.
+    // Finishes the file and waits until it is on its medium (a removable disk may be taken out
+    // then); FALSE when the last writes failed.
     BOOL Close();
     // Drops the file being written: nothing of it is left.
     void Abandon();

@@ -17,6 +17,7 @@
 #include <cstring>
 #include <deque>
 #include <filesystem>
+#include <functional>
 #include <map>
 
 namespace
@@ -54,13 +55,16 @@ public:
     struct Frame
     {
         LONGLONG nPart;                // the file of the division it belongs to
+        CQTime moment;                 // what it shows
         std::vector<PictureRef> shown; // a picture per stream; null: black
     };
+    // Told on the encoder's thread the moment of each frame written.
+    using Written = std::function<void(const CQTime&)>;
 
     CAviEncodePipe(std::string path, IcEncoderChoice choice, int nFps,
-                   std::vector<std::pair<int, int>> sizes, HANDLE hStop)
+                   std::vector<std::pair<int, int>> sizes, HANDLE hStop, Written written)
         : m_path(std::move(path)), m_choice(std::move(choice)), m_nFps(nFps),
-          m_sizes(std::move(sizes)), m_hStop(hStop),
+          m_sizes(std::move(sizes)), m_hStop(hStop), m_written(std::move(written)),
           m_hChanged(CreateEvent(nullptr, FALSE, FALSE, nullptr)),
           m_hRoom(CreateEvent(nullptr, FALSE, FALSE, nullptr))
     {
@@ -165,6 +169,8 @@ private:
                 ok = writer.WriteSharedFrame(int(i), p ? p->pFrame : nullptr);
             }
             bWritten = true;
+            if (ok)
+                m_written(frame.moment);
         }
         if (ok && bWritten)
             ok = writer.Close();
@@ -199,6 +205,7 @@ private:
     const int m_nFps;
     const std::vector<std::pair<int, int>> m_sizes;
     const HANDLE m_hStop;
+    const Written m_written;
     HANDLE m_hChanged; // auto-reset: a frame was queued or the end was asked for
     HANDLE m_hRoom;    // auto-reset: a frame was taken (or the encoder failed)
     HANDLE m_hThread = nullptr;
@@ -515,14 +522,18 @@ int CQThreadBackup::WriteAvi(const std::string& path, const IcEncoderChoice& cho
     caption.y = m_dataEx.nCaptionY;
     caption.pZone = &m_siteInfo.GetTimeZoneInfo();
     caption.pData = &m_dataEx;
-    CAviEncodePipe pipe(path, choice, int(fps), sizes, GetBackupStopEvent());
+    // The progress follows the frames written.
+    CAviEncodePipe pipe(path, choice, int(fps), sizes, GetBackupStopEvent(),
+                        [this](const CQTime& moment) { SetCurrentTime(moment); });
     LONGLONG k = 0;
     // Queues the frames up to (not including) the moment `until` centiseconds after the start.
     auto emitUntil = [&](LONGLONG until) -> bool
     {
         for (; k < nFrames && k * kCSecPerSecond < until * fps && !m_bExit; ++k)
         {
-            CAviEncodePipe::Frame frame{partOf(k), std::vector<PictureRef>(sizes.size())};
+            CQTime moment = start;
+            moment.OffsetCSecond(k * kCSecPerSecond / fps);
+            CAviEncodePipe::Frame frame{partOf(k), moment, std::vector<PictureRef>(sizes.size())};
             for (auto& [dwCamera, camera] : cameras)
                 frame.shown[size_t(camera.nStream)] = camera.picture;
             if (!pipe.Push(std::move(frame)))
@@ -551,7 +562,6 @@ int CQThreadBackup::WriteAvi(const std::string& path, const IcEncoderChoice& cho
     int nRead = 0;
     while (!m_bExit && (nRead = pSource->ReadNext(frame)) == 0)
     {
-        SetCurrentTime(frame->GetIndex()->GetFrameTime());
         feed.Add(*frame);
         if (!emitReady())
             break;

@@ -393,6 +393,71 @@ TEST_F(BackupAviTest, AStopLeavesAShorterFileThatPlays)
     EXPECT_LT(facts[0].nPackets, 2 * CQThreadBackup::AVI_FRAMES_PER_SECOND);
 }
 
+// The export's current time follows the frames written: from the period's start (not the key
+// frame before it, which is read first), never back, never past the frames read, and between
+// start and end while the export runs; the end once done.
+TEST_F(BackupAviTest, CurrentTimeFollowsTheFramesWritten)
+{
+    WriteSet(1, 100, 3); // key frames 30 cs apart; the period starts between two
+    const CQTime start(spec.nDay, spec.nFirstCSec + 15), end(spec.nDay, spec.nFirstCSec + 215);
+    struct Seen
+    {
+        CQTime read, current;
+    };
+    std::vector<Seen> seen;
+    struct WatchingSource : IBackupFrameSource
+    {
+        std::unique_ptr<CBackupDataSetSource> inner;
+        CQThreadBackup* pThread = nullptr;
+        std::vector<Seen>* pSeen = nullptr;
+        int ReadNext(std::unique_ptr<CQFrame2>& frame) override
+        {
+            const int nResult = inner->ReadNext(frame);
+            Seen s;
+            pThread->GetTimeFrameCurrent(&s.current);
+            if (nResult == 0)
+                s.read = frame->GetIndex()->GetFrameTime();
+            pSeen->push_back(s);
+            return nResult;
+        }
+        std::vector<tagBACKUP_FILE> GetFiles() override { return inner->GetFiles(); }
+    };
+    thread.SetSourceFactory(
+        [&](const tagBACKUP_SOURCE& source) -> std::unique_ptr<IBackupFrameSource>
+        {
+            auto p = std::make_unique<WatchingSource>();
+            p->inner = std::make_unique<CBackupDataSetSource>();
+            p->pThread = &thread;
+            p->pSeen = &seen;
+            if (!p->inner->Open(source, source.pSiteInfo))
+                return nullptr;
+            return p;
+        });
+    ASSERT_EQ(Run(15, 215, 1, 0, "D:\\avi\\progress.avi"), BACKUP_STATE_DONE)
+        << thread.GetLastError();
+    ASSERT_FALSE(seen.empty());
+    bool bBetween = false;
+    for (size_t i = 0; i < seen.size(); ++i)
+    {
+        EXPECT_GE(seen[i].current, start) << "read " << i;
+        EXPECT_LT(seen[i].current, end) << "read " << i;
+        if (i > 0)
+        {
+            EXPECT_GE(seen[i].current, seen[i - 1].current) << "read " << i;
+        }
+        if (!seen[i].read.IsNull() && seen[i].current > start)
+        {
+            EXPECT_LE(seen[i].current, seen[i].read) << "read " << i;
+        }
+        bBetween = bBetween || seen[i].current > start;
+    }
+    // The encoder holds a few frames at most: before the last reads some were written.
+    EXPECT_TRUE(bBetween);
+    CQTime current;
+    thread.GetTimeFrameCurrent(&current);
+    EXPECT_EQ(current, end);
+}
+
 // The compressors the backup dialog lists: FFmpeg's AVI encoders by FOURCC, described by their
 // long names, each taking an RGB picture of 320 x 240 and keeping its state.
 TEST(VideoCompressors, ListOpenQueryAndKeepState)

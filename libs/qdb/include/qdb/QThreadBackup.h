@@ -176,6 +176,7 @@ private:
     // Records why, tells the subclass of the copy failure and gives that state.
     int Fail(std::string why);
     void SetFailure(std::string why);
+    // Any thread: where the backup is (the AVI export's encoder tells it).
     void SetCurrentTime(const CQTime& time);
     std::unique_ptr<IBackupFrameSource> OpenSource();
     bool MediaFolder(std::string& designPath) const;

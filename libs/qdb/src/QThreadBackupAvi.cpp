@@ -46,6 +46,82 @@ struct AviPicture
 };
 using PictureRef = std::shared_ptr<const AviPicture>;
 
+// The buffers of a camera's pictures, each used again once neither a frame nor the encoder holds
+// it. A fresh buffer for each picture is larger than what malloc keeps in its heap: it maps new
+// memory, faults its pages in and unmaps it again, which interrupts every thread of the process.
+// Laid out as FFmpeg lays out a frame of its own (av_frame_get_buffer), which its encoders take
+// as it is. Pictures come from the backup thread; their buffers may come back from any thread.
+class CPicturePool
+{
+public:
+    CPicturePool() = default;
+    CPicturePool(const CPicturePool&) = delete;
+    CPicturePool& operator=(const CPicturePool&) = delete;
+    ~CPicturePool() { Reset(); } // buffers still held go when they are let go
+
+    // A planar 4:2:0 frame of the size in a buffer of the pool; null when out of memory.
+    AVFrame* NewFrame(const FFmpegApi* ff, int nWidth, int nHeight)
+    {
+        if ((nWidth != m_nWidth || nHeight != m_nHeight) && !Start(ff, nWidth, nHeight))
+            return nullptr;
+        AVFrame* f = ff->av_frame_alloc();
+        if (f && (f->buf[0] = ff->av_buffer_pool_get(m_pPool)) != nullptr)
+        {
+            f->format = AV_PIX_FMT_YUV420P;
+            f->width = nWidth;
+            f->height = nHeight;
+            for (int i = 0; i < 3; ++i)
+            {
+                f->data[i] = f->buf[0]->data + m_anOffset[i];
+                f->linesize[i] = m_anPitch[i];
+            }
+            return f;
+        }
+        ff->av_frame_free(&f);
+        return nullptr;
+    }
+
+private:
+    // Takes the layout of a frame of the size from FFmpeg and starts a pool of its buffers.
+    bool Start(const FFmpegApi* ff, int nWidth, int nHeight)
+    {
+        Reset();
+        AVFrame* f = ff->av_frame_alloc();
+        if (f)
+        {
+            f->format = AV_PIX_FMT_YUV420P;
+            f->width = nWidth;
+            f->height = nHeight;
+        }
+        if (f && ff->av_frame_get_buffer(f, 0) >= 0 && f->buf[0] && !f->buf[1])
+        {
+            for (int i = 0; i < 3; ++i)
+            {
+                m_anOffset[i] = f->data[i] - f->buf[0]->data;
+                m_anPitch[i] = f->linesize[i];
+            }
+            m_pPool = ff->av_buffer_pool_init(f->buf[0]->size, nullptr);
+        }
+        ff->av_frame_free(&f);
+        if (!m_pPool)
+            return false;
+        m_nWidth = nWidth;
+        m_nHeight = nHeight;
+        return true;
+    }
+    void Reset()
+    {
+        if (m_pPool)
+            LoadFFmpeg()->av_buffer_pool_uninit(&m_pPool);
+        m_nWidth = m_nHeight = 0;
+    }
+
+    AVBufferPool* m_pPool = nullptr;
+    int m_nWidth = 0, m_nHeight = 0;
+    ptrdiff_t m_anOffset[3] = {0, 0, 0};
+    int m_anPitch[3] = {0, 0, 0};
+};
+
 // Encodes and writes the frames of an AVI backup on a thread of its own, so the encoder works
 // while the backup thread reads and decodes the next pictures. Push and Finish: the backup
 // thread; the rest runs on the encoder's thread.
@@ -222,6 +298,7 @@ struct CQThreadBackup::AviCamera
 {
     int nStream = -1;
     CDecodeManager decoder;
+    CPicturePool pool;
     PictureRef picture;
 };
 
@@ -262,7 +339,7 @@ bool VideoOf(const CQFrame2& frame, BYTE** ppData, DWORD* pdwLength)
 
 // A copy of the picture a decoder holds, as planar 4:2:0; null when there is none or it cannot
 // be converted.
-std::shared_ptr<AviPicture> CopyPicture(const CDecodeManager& decoder)
+std::shared_ptr<AviPicture> CopyPicture(const CDecodeManager& decoder, CPicturePool& pool)
 {
     const CDecodedPicture& decoded = decoder.GetPicture();
     const int nWidth = decoded.GetWidth(), nHeight = decoded.GetHeight();
@@ -270,13 +347,8 @@ std::shared_ptr<AviPicture> CopyPicture(const CDecodeManager& decoder)
     if (nWidth <= 0 || nHeight <= 0 || !ff)
         return nullptr;
     auto picture = std::make_shared<AviPicture>();
-    AVFrame* f = picture->pFrame = ff->av_frame_alloc();
-    if (!f)
-        return nullptr;
-    f->format = AV_PIX_FMT_YUV420P;
-    f->width = nWidth;
-    f->height = nHeight;
-    if (ff->av_frame_get_buffer(f, 0) < 0 || !decoded.CopyI420(f->data, f->linesize))
+    AVFrame* f = picture->pFrame = pool.NewFrame(ff, nWidth, nHeight);
+    if (!f || !decoded.CopyI420(f->data, f->linesize))
         return nullptr;
     return picture;
 }
@@ -294,7 +366,7 @@ bool Decode(const CQFrame2& frame, CameraPicture& camera)
         return false;
     if (camera.decoder.Decode(pData, dwLength) != 0)
         return false;
-    PictureRef picture = CopyPicture(camera.decoder);
+    PictureRef picture = CopyPicture(camera.decoder, camera.pool);
     camera.picture = picture ? picture : camera.picture;
     return picture != nullptr;
 }
@@ -403,7 +475,7 @@ private:
             pending.bReady = true;
             if (lResult != 0)
                 continue;
-            std::shared_ptr<AviPicture> picture = CopyPicture(camera.decoder);
+            std::shared_ptr<AviPicture> picture = CopyPicture(camera.decoder, camera.pool);
             if (picture)
                 DrawCaption(m_caption, pending.time, dwCamera, *picture);
             pending.picture = std::move(picture);

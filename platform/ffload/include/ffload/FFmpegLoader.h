@@ -33,6 +33,9 @@ extern "C"
     X(avutil, av_frame_move_ref)                                                                   \
     X(avutil, av_frame_get_buffer)                                                                 \
     X(avutil, av_frame_make_writable)                                                              \
+    X(avutil, av_buffer_pool_init)                                                                 \
+    X(avutil, av_buffer_pool_get)                                                                  \
+    X(avutil, av_buffer_pool_uninit)                                                               \
     X(avcodec, avcodec_find_decoder)                                                               \
     X(avcodec, avcodec_find_encoder)                                                               \
     X(avcodec, avcodec_find_encoder_by_name)                                                       \

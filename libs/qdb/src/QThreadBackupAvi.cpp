@@ -164,8 +164,10 @@ public:
                     return false;
                 if (m_queue.size() < kQueuedFrames)
                 {
+                    // Only an empty queue has the encoder waiting.
+                    if (m_queue.empty())
+                        SetEvent(m_hChanged);
                     m_queue.push_back(std::move(frame));
-                    SetEvent(m_hChanged);
                     return true;
                 }
             }
@@ -212,9 +214,11 @@ private:
                 CSingleLock lock(&m_lock, TRUE);
                 if (!m_queue.empty())
                 {
+                    // Only a full queue has the backup thread waiting.
+                    if (m_queue.size() == kQueuedFrames)
+                        SetEvent(m_hRoom);
                     frame = std::move(m_queue.front());
                     m_queue.pop_front();
-                    SetEvent(m_hRoom);
                     return true;
                 }
                 if (m_bEnd)
@@ -282,8 +286,8 @@ private:
     const std::vector<std::pair<int, int>> m_sizes;
     const HANDLE m_hStop;
     const Written m_written;
-    HANDLE m_hChanged; // auto-reset: a frame was queued or the end was asked for
-    HANDLE m_hRoom;    // auto-reset: a frame was taken (or the encoder failed)
+    HANDLE m_hChanged; // auto-reset: the queue is no longer empty or the end was asked for
+    HANDLE m_hRoom;    // auto-reset: the queue is no longer full (or the encoder failed)
     HANDLE m_hThread = nullptr;
     CCriticalSection m_lock; // the queue, the end and the failure
     std::deque<Frame> m_queue;

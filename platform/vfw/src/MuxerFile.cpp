@@ -218,11 +218,7 @@ void CMuxerFile::Release()
 {
     if (m_hThread)
     {
-        {
-            CSingleLock lock(&m_lock, TRUE);
-            m_bEnd = true;
-            SetEvent(m_hChanged);
-        }
+        AskToEnd();
         WaitForSingleObject(m_hThread, INFINITE);
         CloseHandle(m_hThread);
         m_hThread = nullptr;
@@ -237,6 +233,13 @@ void CMuxerFile::Release()
         close(m_fd);
     m_fd = -1;
     m_queue.clear();
+}
+
+void CMuxerFile::AskToEnd()
+{
+    CSingleLock lock(&m_lock, TRUE);
+    m_bEnd = true;
+    SetEvent(m_hChanged);
 }
 
 bool SyncFolder(const std::string& folder)

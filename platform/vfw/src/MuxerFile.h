@@ -50,6 +50,8 @@ private:
     void Run();
     bool Take(Piece& piece);
     int Put(const Piece& piece) const;
+    // The writing thread ends once the queue is written.
+    void AskToEnd();
     // Ends the writing thread and closes the file.
     void Release();
 

@@ -65,6 +65,19 @@ std::vector<StreamFacts> ReadBack(const std::string& path)
     return facts;
 }
 
+// The encoder of the first compressor listed; false when none is.
+bool FirstEncoder(IcEncoderChoice& choice)
+{
+    ICINFO info{};
+    HIC hic = ICInfo(ICTYPE_VIDEO, 0, &info)
+                  ? ICOpen(ICTYPE_VIDEO, info.fccHandler, ICMODE_COMPRESS)
+                  : nullptr;
+    const bool ok = hic && ICGetEncoderChoice(hic, &choice);
+    if (hic)
+        ICClose(hic);
+    return ok;
+}
+
 // The mean luma of each picture of an AVI file's first stream, at most nMost of them; empty when
 // the file cannot be read.
 std::vector<double> PictureLumas(const std::string& path, size_t nMost = SIZE_MAX)
@@ -578,12 +591,8 @@ TEST(AviCaption, ExpandsThePatternAndDrawsAtItsPlace)
 TEST(AviFileWriter, WritesPlanarPicturesAndRefusesBrokenOnes)
 {
     TempHome home;
-    ICINFO info{};
-    ASSERT_TRUE(ICInfo(ICTYPE_VIDEO, 0, &info)) << "FFmpeg's mpeg4 encoder is missing";
     IcEncoderChoice choice;
-    HIC hic = ICOpen(ICTYPE_VIDEO, info.fccHandler, ICMODE_COMPRESS);
-    ASSERT_TRUE(ICGetEncoderChoice(hic, &choice));
-    ICClose(hic);
+    ASSERT_TRUE(FirstEncoder(choice)) << "FFmpeg's mpeg4 encoder is missing";
     const std::string path = home.root + "/planar.avi";
     CAviFileWriter writer;
     ASSERT_TRUE(writer.Create(path, choice, 30, {{65, 49}})) << writer.GetLastError();
@@ -636,12 +645,8 @@ TEST(AviFileWriter, EncodesSharedFramesAndRefusesOthers)
 {
     TempHome home;
     const FFmpegApi* ff = LoadFFmpeg();
-    ICINFO info{};
-    ASSERT_TRUE(ff && ICInfo(ICTYPE_VIDEO, 0, &info)) << "FFmpeg's mpeg4 encoder is missing";
     IcEncoderChoice choice;
-    HIC hic = ICOpen(ICTYPE_VIDEO, info.fccHandler, ICMODE_COMPRESS);
-    ASSERT_TRUE(ICGetEncoderChoice(hic, &choice));
-    ICClose(hic);
+    ASSERT_TRUE(ff && FirstEncoder(choice)) << "FFmpeg's mpeg4 encoder is missing";
     const std::string path = home.root + "/shared.avi";
     CAviFileWriter writer;
     ASSERT_TRUE(writer.Create(path, choice, 30, {{64, 48}})) << writer.GetLastError();

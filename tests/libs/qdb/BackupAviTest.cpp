@@ -369,41 +369,55 @@ TEST_F(BackupAviTest, APeriodStartingBetweenKeyFramesStartsWithAPicture)
     EXPECT_GT(FirstPictureLuma(home.root + "/drives/d/avi/mid.avi"), 30.0);
 }
 
-// A stop during the export ends it as stopped, leaving a shorter file that plays.
-TEST_F(BackupAviTest, AStopLeavesAShorterFileThatPlays)
+// A stop during the export ends it as stopped, leaving a shorter file that plays; a stop before
+// its first frame leaves no file at all (nor a part of one), though the file opened at once.
+TEST_F(BackupAviTest, AStopLeavesAShorterFileThatPlaysOrNone)
 {
     WriteSet(1, 100, 2);
-    // The source asks for the stop itself at its 20th frame, as an operator would meanwhile.
+    // The source asks for the stop itself at one of its frames, as an operator would meanwhile.
     struct StoppingSource : IBackupFrameSource
     {
         std::unique_ptr<CBackupDataSetSource> inner;
         CQThreadBackup* pThread;
-        int nRead = 0;
+        int nRead = 0, nStopAt = 0;
         int ReadNext(std::unique_ptr<CQFrame2>& frame) override
         {
-            if (++nRead == 20)
+            if (++nRead == nStopAt)
                 pThread->StopBackup();
             return inner->ReadNext(frame);
         }
         std::vector<tagBACKUP_FILE> GetFiles() override { return inner->GetFiles(); }
     };
-    int nOpened = 0;
-    thread.SetSourceFactory(
-        [&](const tagBACKUP_SOURCE& source) -> std::unique_ptr<IBackupFrameSource>
+    for (const int nStopAt : {20, 1})
+    {
+        SCOPED_TRACE(nStopAt);
+        int nOpened = 0;
+        thread.SetSourceFactory(
+            [&](const tagBACKUP_SOURCE& source) -> std::unique_ptr<IBackupFrameSource>
+            {
+                auto p = std::make_unique<StoppingSource>();
+                p->inner = std::make_unique<CBackupDataSetSource>();
+                p->pThread = &thread;
+                // The first opening only looks the cameras up.
+                p->nStopAt = ++nOpened == 1 ? 0 : nStopAt;
+                if (!p->inner->Open(source, source.pSiteInfo))
+                    return nullptr;
+                return p;
+            });
+        const std::string name = "stopped" + std::to_string(nStopAt) + ".avi";
+        ASSERT_EQ(Run(0, 200, 1, 0, "D:\\avi\\" + name), BACKUP_STATE_STOPPED);
+        const std::string path = home.root + "/drives/d/avi/" + name;
+        EXPECT_FALSE(std::filesystem::exists(path + ".part"));
+        if (nStopAt == 1)
         {
-            auto p = std::make_unique<StoppingSource>();
-            p->inner = std::make_unique<CBackupDataSetSource>();
-            p->pThread = &thread;
-            p->nRead = ++nOpened == 1 ? -1000 : 0; // the first opening only looks the cameras up
-            if (!p->inner->Open(source, source.pSiteInfo))
-                return nullptr;
-            return p;
-        });
-    ASSERT_EQ(Run(0, 200, 1, 0, "D:\\avi\\stopped.avi"), BACKUP_STATE_STOPPED);
-    const auto facts = ReadBack(home.root + "/drives/d/avi/stopped.avi");
-    ASSERT_EQ(facts.size(), 1u);
-    EXPECT_GT(facts[0].nPackets, 0);
-    EXPECT_LT(facts[0].nPackets, 2 * CQThreadBackup::AVI_FRAMES_PER_SECOND);
+            EXPECT_FALSE(std::filesystem::exists(path));
+            continue;
+        }
+        const auto facts = ReadBack(path);
+        ASSERT_EQ(facts.size(), 1u);
+        EXPECT_GT(facts[0].nPackets, 0);
+        EXPECT_LT(facts[0].nPackets, 2 * CQThreadBackup::AVI_FRAMES_PER_SECOND);
+    }
 }
 
 // The export's current time follows the frames written: from the period's start (not the key

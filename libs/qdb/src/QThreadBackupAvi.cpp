@@ -428,12 +428,22 @@ public:
         }
     }
 
-    // No more frames: the decoders give all they hold.
+    // No more frames: the decoders give all they hold (once).
     void End()
     {
+        if (m_bEnded)
+            return;
+        m_bEnded = true;
         for (auto& [dwCamera, camera] : m_cameras)
             End(dwCamera);
     }
+
+    // The size of each camera's first picture, for the cameras that gave one.
+    const std::map<DWORD, std::pair<int, int>>& FirstSizes() const { return m_firstSizes; }
+    // Every camera gave a picture.
+    bool AllPictured() const { return m_firstSizes.size() == m_cameras.size(); }
+    // Frames on their way or ready but not taken by Next.
+    size_t Waiting() const { return m_pending.size(); }
 
     // The next picture in reading order once it is ready; false while the first one waits.
     bool Next(Pending& next)
@@ -481,7 +491,11 @@ private:
                 continue;
             std::shared_ptr<AviPicture> picture = CopyPicture(camera.decoder, camera.pool);
             if (picture)
+            {
                 DrawCaption(m_caption, pending.time, dwCamera, *picture);
+                m_firstSizes.emplace(
+                    dwCamera, std::make_pair(picture->pFrame->width, picture->pFrame->height));
+            }
             pending.picture = std::move(picture);
         }
     }
@@ -500,6 +514,8 @@ private:
     std::deque<Pending> m_pending; // in reading order, from tag m_nFirstTag
     int64_t m_nFirstTag = 0;
     std::map<DWORD, std::deque<int64_t>> m_waiting; // a camera's tags its decoder still holds
+    std::map<DWORD, std::pair<int, int>> m_firstSizes;
+    bool m_bEnded = false;
 };
 
 } // namespace
@@ -525,6 +541,27 @@ static bool ChooseEncoder(DWORD fccHandler, const std::vector<BYTE>& state, IcEn
     return ok;
 }
 
+// What an AVI export works with: the period's frames, the chosen cameras with their decoders
+// and pictures, and the streams of those that have a picture in the period.
+struct CQThreadBackup::AviExport
+{
+    std::unique_ptr<IBackupFrameSource> pSource;
+    std::map<DWORD, AviCamera> cameras; // the chosen ones; a stream once nStream >= 0
+    CaptionSettings caption;
+    std::unique_ptr<CAviPictureFeed> pFeed;
+    std::vector<std::pair<int, int>> sizes; // of the streams, in camera order
+    bool bAllRead = false;                  // the source gave its last frame
+};
+
+namespace
+{
+// Decoded pictures wait in memory until the cameras' streams are known: at most this many
+// frames (half a second of 4 cameras at 30 frames a second, each camera's first picture coming
+// 3 frames late on its decoder threads). Beyond, the rest of the period is looked up for the
+// cameras still without a picture.
+constexpr size_t kMostWaitingForStreams = 64;
+} // namespace
+
 int CQThreadBackup::BackupToAvi()
 {
     const std::string designPath(m_schedule.szAviPath,
@@ -539,42 +576,86 @@ int CQThreadBackup::BackupToAvi()
     if (!ChooseEncoder(option.fccHandler, m_compressorState, choice))
         return Fail("no video compressor is installed");
 
-    // The streams: one per chosen camera that has a picture in the period, in camera order.
-    std::map<DWORD, CameraPicture> cameras;
-    std::vector<std::pair<int, int>> sizes;
-    {
-        std::unique_ptr<IBackupFrameSource> pScan = OpenSource();
-        if (!pScan)
-            return Fail("the recorded data cannot be read");
-        std::map<DWORD, CameraPicture> first;
-        std::unique_ptr<CQFrame2> frame;
-        // Once every chosen camera showed a picture, the rest of the period adds no stream.
-        const size_t nChosen = size_t(__builtin_popcount(option.dwCameraMask));
-        size_t nPictured = 0;
-        while (!m_bExit && nPictured < nChosen && pScan->ReadNext(frame) == 0)
-        {
-            CameraPicture& camera = first[frame->GetIndex()->GetCamera()];
-            if (!camera.picture && Decode(*frame, camera))
-                ++nPictured;
-        }
-        for (auto& [dwCamera, camera] : first)
-            if (camera.picture)
-            {
-                cameras[dwCamera].nStream = int(sizes.size());
-                sizes.emplace_back(camera.picture->pFrame->width, camera.picture->pFrame->height);
-            }
-    }
-    if (m_bExit)
-        return BACKUP_STATE_STOPPED;
-    if (cameras.empty())
-        return BACKUP_STATE_NO_DATA;
+    AviExport avi;
+    avi.pSource = OpenSource();
+    if (!avi.pSource)
+        return Fail("the recorded data cannot be read");
+    for (DWORD dwCamera = 0; dwCamera < 32; ++dwCamera)
+        if (option.dwCameraMask & (1u << dwCamera))
+            avi.cameras[dwCamera];
+    avi.caption.pattern.assign(
+        m_dataEx.szCaptionPattern,
+        strnlen(m_dataEx.szCaptionPattern, sizeof m_dataEx.szCaptionPattern));
+    avi.caption.nPlace = m_dataEx.nCaptionPlace;
+    avi.caption.x = m_dataEx.nCaptionX;
+    avi.caption.y = m_dataEx.nCaptionY;
+    avi.caption.pZone = &m_siteInfo.GetTimeZoneInfo();
+    avi.caption.pData = &m_dataEx;
+    avi.pFeed = std::make_unique<CAviPictureFeed>(avi.cameras, avi.caption);
+    const int nFound = FindAviStreams(avi);
+    if (nFound != BACKUP_STATE_DONE)
+        return nFound;
     SetState(BACKUP_STATE_COPYING);
-    return WriteAvi(path, choice, sizes, cameras);
+    return WriteAvi(path, choice, avi);
 }
 
-int CQThreadBackup::WriteAvi(const std::string& path, const IcEncoderChoice& choice,
-                             const std::vector<std::pair<int, int>>& sizes,
-                             std::map<DWORD, AviCamera>& cameras)
+// The streams, one per chosen camera that has a picture in the period, in camera order, each
+// of the size of the camera's first picture. The period's first frames are decoded meanwhile,
+// as the file needs them: until each chosen camera gave its first picture, or too many wait.
+int CQThreadBackup::FindAviStreams(AviExport& avi)
+{
+    CAviPictureFeed& feed = *avi.pFeed;
+    std::unique_ptr<CQFrame2> frame;
+    int nRead = 0;
+    while (!m_bExit && !feed.AllPictured() && feed.Waiting() < kMostWaitingForStreams &&
+           (nRead = avi.pSource->ReadNext(frame)) == 0)
+        feed.Add(*frame);
+    if (m_bExit)
+        return BACKUP_STATE_STOPPED;
+    if (nRead != 0 && nRead != BACKUP_SOURCE_END)
+        return Fail("the recorded data could not be read");
+    if (nRead == BACKUP_SOURCE_END)
+    {
+        avi.bAllRead = true;
+        feed.End();
+    }
+    std::map<DWORD, std::pair<int, int>> sizes = feed.FirstSizes();
+    if (!feed.AllPictured() && !avi.bAllRead && !LookUpAviCameras(sizes))
+        return m_bExit ? BACKUP_STATE_STOPPED : Fail("the recorded data cannot be read");
+    for (auto& [dwCamera, camera] : avi.cameras)
+    {
+        const auto it = sizes.find(dwCamera);
+        if (it == sizes.end())
+            continue;
+        camera.nStream = int(avi.sizes.size());
+        avi.sizes.push_back(it->second);
+    }
+    return avi.sizes.empty() ? BACKUP_STATE_NO_DATA : BACKUP_STATE_DONE;
+}
+
+// Reads the period apart from the export until each chosen camera showed a picture, adding the
+// size of the first picture of each camera not in `sizes`; false when it cannot be read or on a
+// stop.
+bool CQThreadBackup::LookUpAviCameras(std::map<DWORD, std::pair<int, int>>& sizes)
+{
+    std::unique_ptr<IBackupFrameSource> pScan = OpenSource();
+    if (!pScan)
+        return false;
+    std::map<DWORD, CameraPicture> first;
+    std::unique_ptr<CQFrame2> frame;
+    const size_t nChosen = size_t(__builtin_popcount(GetBackupAviOption(m_schedule).dwCameraMask));
+    while (!m_bExit && sizes.size() < nChosen && pScan->ReadNext(frame) == 0)
+    {
+        const DWORD dwCamera = frame->GetIndex()->GetCamera();
+        CameraPicture& camera = first[dwCamera];
+        if (!sizes.count(dwCamera) && Decode(*frame, camera))
+            sizes.emplace(dwCamera, std::make_pair(camera.picture->pFrame->width,
+                                                   camera.picture->pFrame->height));
+    }
+    return !m_bExit;
+}
+
+int CQThreadBackup::WriteAvi(const std::string& path, const IcEncoderChoice& choice, AviExport& avi)
 {
     const CQTime start(m_schedule.nStartDay, m_schedule.nStartCSec);
     const CQTime end(m_schedule.nEndDay, m_schedule.nEndCSec);
@@ -587,20 +668,10 @@ int CQThreadBackup::WriteAvi(const std::string& path, const IcEncoderChoice& cho
     auto partOf = [&](LONGLONG k)
     { return partLength > 0 ? (k * kCSecPerSecond) / (partLength * fps) : 0; };
 
-    std::unique_ptr<IBackupFrameSource> pSource = OpenSource();
-    if (!pSource)
-        return Fail("the recorded data cannot be read");
-    CaptionSettings caption;
-    caption.pattern.assign(m_dataEx.szCaptionPattern,
-                           strnlen(m_dataEx.szCaptionPattern, sizeof m_dataEx.szCaptionPattern));
-    caption.nPlace = m_dataEx.nCaptionPlace;
-    caption.x = m_dataEx.nCaptionX;
-    caption.y = m_dataEx.nCaptionY;
-    caption.pZone = &m_siteInfo.GetTimeZoneInfo();
-    caption.pData = &m_dataEx;
     // The progress follows the frames written.
-    CAviEncodePipe pipe(path, choice, int(fps), sizes, GetBackupStopEvent(),
+    CAviEncodePipe pipe(path, choice, int(fps), avi.sizes, GetBackupStopEvent(),
                         [this](const CQTime& moment) { SetCurrentTime(moment); });
+    std::map<DWORD, AviCamera>& cameras = avi.cameras;
     LONGLONG k = 0;
     // Queues the frames up to (not including) the moment `until` centiseconds after the start.
     auto emitUntil = [&](LONGLONG until) -> bool
@@ -609,23 +680,25 @@ int CQThreadBackup::WriteAvi(const std::string& path, const IcEncoderChoice& cho
         {
             CQTime moment = start;
             moment.OffsetCSecond(k * kCSecPerSecond / fps);
-            CAviEncodePipe::Frame frame{partOf(k), moment, std::vector<PictureRef>(sizes.size())};
+            CAviEncodePipe::Frame frame{partOf(k), moment,
+                                        std::vector<PictureRef>(avi.sizes.size())};
             for (auto& [dwCamera, camera] : cameras)
-                frame.shown[size_t(camera.nStream)] = camera.picture;
+                if (camera.nStream >= 0)
+                    frame.shown[size_t(camera.nStream)] = camera.picture;
             if (!pipe.Push(std::move(frame)))
                 return m_bExit;
         }
         return true;
     };
 
-    CAviPictureFeed feed(cameras, caption);
+    CAviPictureFeed& feed = *avi.pFeed;
     // Shows each decoded picture from its moment on: the frames before it show the ones before.
     auto emitReady = [&]() -> bool
     {
         CAviPictureFeed::Pending next;
         while (feed.Next(next))
         {
-            if (!next.picture)
+            if (!next.picture || cameras[next.dwCamera].nStream < 0)
                 continue;
             if (!emitUntil(CQTime::GetDiffCSec(next.time, start)))
                 return false;
@@ -635,22 +708,22 @@ int CQThreadBackup::WriteAvi(const std::string& path, const IcEncoderChoice& cho
     };
 
     std::unique_ptr<CQFrame2> frame;
-    int nRead = 0;
-    while (!m_bExit && (nRead = pSource->ReadNext(frame)) == 0)
+    int nRead = avi.bAllRead ? BACKUP_SOURCE_END : 0;
+    bool bEmitting = emitReady();
+    while (bEmitting && !avi.bAllRead && !m_bExit && (nRead = avi.pSource->ReadNext(frame)) == 0)
     {
         feed.Add(*frame);
-        if (!emitReady())
-            break;
+        bEmitting = emitReady();
     }
     if (nRead != 0 && nRead != BACKUP_SOURCE_END)
         return pipe.Finish(), Fail("the recorded data could not be read");
     feed.End();
-    if (emitReady())
+    if (bEmitting && emitReady())
         emitUntil(length);
     // The decoders and the source are done with: their threads end while the encoder finishes.
     for (auto& [dwCamera, camera] : cameras)
         camera.decoder.Destroy();
-    pSource.reset();
+    avi.pSource.reset();
     if (!pipe.Finish())
         return Fail("the AVI file could not be written: " + pipe.GetError());
     SetCurrentTime(end);

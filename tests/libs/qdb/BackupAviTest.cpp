@@ -195,23 +195,67 @@ int ShownAtMoment(int c, int j, int nClip)
     return nTurn < 0 ? -1 : (nTurn / 2) % nClip;
 }
 
-// Two streams of two seconds of frames, each frame j of camera c showing expected(c, j).
-void ExpectTwoSeconds(const std::vector<std::vector<int>>& shown,
+// Two streams of nSeconds of frames, each frame j of camera c showing expected(c, j)
+// (kEither: black or a picture).
+constexpr int kEither = -2;
+void ExpectTwoStreams(const std::vector<std::vector<int>>& shown, int nSeconds,
                       const std::function<int(int, int)>& expected)
 {
     ASSERT_EQ(shown.size(), 2u);
     for (int c = 0; c < 2; ++c)
     {
-        ASSERT_EQ(shown[size_t(c)].size(), size_t(2 * CQThreadBackup::AVI_FRAMES_PER_SECOND));
+        ASSERT_EQ(shown[size_t(c)].size(),
+                  size_t(nSeconds * CQThreadBackup::AVI_FRAMES_PER_SECOND));
         for (int j = 0; j < int(shown[size_t(c)].size()); ++j)
-            EXPECT_EQ(shown[size_t(c)][size_t(j)], expected(c, j))
-                << "camera " << c << " frame " << j;
+        {
+            const int nExpected = expected(c, j);
+            if (nExpected != kEither)
+            {
+                EXPECT_EQ(shown[size_t(c)][size_t(j)], nExpected)
+                    << "camera " << c << " frame " << j;
+            }
+        }
     }
 }
 
 class BackupAviTest : public ::testing::Test
 {
 protected:
+    // The export reads the data set with the video of some of a camera's frames lost (zeros):
+    // those of the turns (0, 1, 2... of the camera) for which lost(turn) holds.
+    void LoseFrames(DWORD dwCamera, std::function<bool(int)> lost)
+    {
+        struct LosingSource : IBackupFrameSource
+        {
+            std::unique_ptr<CBackupDataSetSource> inner;
+            DWORD dwCamera = 0;
+            std::function<bool(int)> lost;
+            int nTurn = 0;
+            int ReadNext(std::unique_ptr<CQFrame2>& frame) override
+            {
+                const int nResult = inner->ReadNext(frame);
+                BYTE* pVideo = nullptr;
+                DWORD dwVideo = 0;
+                if (nResult == 0 && frame->GetIndex()->GetCamera() == dwCamera && lost(nTurn++) &&
+                    frame->GetVideoBuffer(&pVideo, &dwVideo))
+                    std::memset(pVideo, 0, dwVideo);
+                return nResult;
+            }
+            std::vector<tagBACKUP_FILE> GetFiles() override { return inner->GetFiles(); }
+        };
+        thread.SetSourceFactory(
+            [dwCamera, lost](const tagBACKUP_SOURCE& source) -> std::unique_ptr<IBackupFrameSource>
+            {
+                auto p = std::make_unique<LosingSource>();
+                p->inner = std::make_unique<CBackupDataSetSource>();
+                p->dwCamera = dwCamera;
+                p->lost = lost;
+                if (!p->inner->Open(source, source.pSiteInfo))
+                    return nullptr;
+                return p;
+            });
+    }
+
     // Cameras 0..3 in turn every 2 cs from 01:00:00, H.264 pictures of 352 x 288.
     void WriteSet(int nCameras, int nFrames, int nStep, int nClipLength = 10)
     {
@@ -292,7 +336,7 @@ TEST_F(BackupAviTest, EachFrameShowsItsCamerasPictureOfThatMoment)
     WriteSet(2, 160, 5, kClip);
     ASSERT_EQ(Run(0, 200, 0b11, 0, "D:\\avi\\moments.avi"), BACKUP_STATE_DONE)
         << thread.GetLastError();
-    ExpectTwoSeconds(ShownStamps(home.root + "/drives/d/avi/moments.avi"),
+    ExpectTwoStreams(ShownStamps(home.root + "/drives/d/avi/moments.avi"), 2,
                      [](int c, int j) { return ShownAtMoment(c, j, kClip); });
 }
 
@@ -304,38 +348,38 @@ TEST_F(BackupAviTest, ACameraWhosePicturesAreLostKeepsItsLastOne)
     constexpr int kClip = 40;
     constexpr int kGoodTurns = 3; // camera 1's pictures 0..2 decode, the rest are zeros
     WriteSet(2, 160, 5, kClip);
-    struct LosingSource : IBackupFrameSource
-    {
-        std::unique_ptr<CBackupDataSetSource> inner;
-        int nSeen = 0;
-        int ReadNext(std::unique_ptr<CQFrame2>& frame) override
-        {
-            const int nResult = inner->ReadNext(frame);
-            BYTE* pVideo = nullptr;
-            DWORD dwVideo = 0;
-            if (nResult == 0 && frame->GetIndex()->GetCamera() == 1 && ++nSeen > kGoodTurns &&
-                frame->GetVideoBuffer(&pVideo, &dwVideo))
-                std::memset(pVideo, 0, dwVideo);
-            return nResult;
-        }
-        std::vector<tagBACKUP_FILE> GetFiles() override { return inner->GetFiles(); }
-    };
-    thread.SetSourceFactory(
-        [](const tagBACKUP_SOURCE& source) -> std::unique_ptr<IBackupFrameSource>
-        {
-            auto p = std::make_unique<LosingSource>();
-            p->inner = std::make_unique<CBackupDataSetSource>();
-            if (!p->inner->Open(source, source.pSiteInfo))
-                return nullptr;
-            return p;
-        });
+    LoseFrames(1, [](int nTurn) { return nTurn >= kGoodTurns; });
     ASSERT_EQ(Run(0, 200, 0b11, 0, "D:\\avi\\lost.avi"), BACKUP_STATE_DONE)
         << thread.GetLastError();
-    ExpectTwoSeconds(ShownStamps(home.root + "/drives/d/avi/lost.avi"),
+    ExpectTwoStreams(ShownStamps(home.root + "/drives/d/avi/lost.avi"), 2,
                      [](int c, int j)
                      {
                          const int shown = ShownAtMoment(c, j, kClip);
                          return c == 1 ? std::min(shown, kGoodTurns - 1) : shown;
+                     });
+}
+
+// A camera whose first pictures are lost for longer than the export keeps decoded pictures
+// waiting still has its stream, black until its first picture, beside the other camera's. (The
+// decoder may take a turn or two after the lost stretch to give pictures again.)
+TEST_F(BackupAviTest, ACameraWhoseFirstPicturesAreLostStillHasItsStream)
+{
+    constexpr int kClip = 40;
+    constexpr int kLostTurns = 70; // camera 1's first 7 seconds; a key frame follows
+    constexpr int kSeconds = 8;
+    constexpr int kRecoveryTurns = 2;
+    WriteSet(2, 170, 5, kClip);
+    LoseFrames(1, [](int nTurn) { return nTurn < kLostTurns; });
+    ASSERT_EQ(Run(0, kSeconds * 100, 0b11, 0, "D:\\avi\\late.avi"), BACKUP_STATE_DONE)
+        << thread.GetLastError();
+    ExpectTwoStreams(ShownStamps(home.root + "/drives/d/avi/late.avi"), kSeconds,
+                     [](int c, int j)
+                     {
+                         const int shown = ShownAtMoment(c, j, kClip);
+                         const int nTurn = (2 * j / 3 - c) / 2;
+                         if (c == 1 && nTurn < kLostTurns)
+                             return -1;
+                         return c == 1 && nTurn < kLostTurns + kRecoveryTurns ? kEither : shown;
                      });
 }
 
@@ -391,15 +435,13 @@ TEST_F(BackupAviTest, AStopLeavesAShorterFileThatPlaysOrNone)
     for (const int nStopAt : {20, 1})
     {
         SCOPED_TRACE(nStopAt);
-        int nOpened = 0;
         thread.SetSourceFactory(
             [&](const tagBACKUP_SOURCE& source) -> std::unique_ptr<IBackupFrameSource>
             {
                 auto p = std::make_unique<StoppingSource>();
                 p->inner = std::make_unique<CBackupDataSetSource>();
                 p->pThread = &thread;
-                // The first opening only looks the cameras up.
-                p->nStopAt = ++nOpened == 1 ? 0 : nStopAt;
+                p->nStopAt = nStopAt;
                 if (!p->inner->Open(source, source.pSiteInfo))
                     return nullptr;
                 return p;

@@ -192,11 +192,12 @@ private:
 
 public:
     struct AviCamera; // a camera's stream of an AVI backup (the AVI writing's own helpers use it)
+    struct AviExport; // what an AVI backup works with
 
 private:
-    int WriteAvi(const std::string& path, const IcEncoderChoice& choice,
-                 const std::vector<std::pair<int, int>>& sizes,
-                 std::map<DWORD, AviCamera>& cameras);
+    int FindAviStreams(AviExport& avi);
+    bool LookUpAviCameras(std::map<DWORD, std::pair<int, int>>& sizes);
+    int WriteAvi(const std::string& path, const IcEncoderChoice& choice, AviExport& avi);
 
     std::atomic<BOOL> m_bProcess{FALSE};
     std::atomic<int> m_nBackupType{BACKUP_TYPE_NONE};

@@ -137,11 +137,11 @@ public:
     // Told on the encoder's thread the moment of each frame written.
     using Written = std::function<void(const CQTime&)>;
 
-    CAviEncodePipe(std::string path, IcEncoderChoice choice, int nFps,
-                   std::vector<std::pair<int, int>> sizes, HANDLE hStop, Written written)
-        : m_path(std::move(path)), m_choice(std::move(choice)), m_nFps(nFps),
-          m_sizes(std::move(sizes)), m_hStop(hStop), m_written(std::move(written)),
-          m_hChanged(CreateEvent(nullptr, FALSE, FALSE, nullptr)),
+    // The encoder's thread starts at once, to be ready when the streams are known (Open).
+    CAviEncodePipe(std::string path, IcEncoderChoice choice, int nFps, HANDLE hStop,
+                   Written written)
+        : m_path(std::move(path)), m_choice(std::move(choice)), m_nFps(nFps), m_hStop(hStop),
+          m_written(std::move(written)), m_hChanged(CreateEvent(nullptr, FALSE, FALSE, nullptr)),
           m_hRoom(CreateEvent(nullptr, FALSE, FALSE, nullptr))
     {
         m_hThread = CreateThread(nullptr, 0, Entry, this, 0, nullptr);
@@ -153,6 +153,14 @@ public:
         CloseHandle(m_hRoom);
     }
 
+    // Opens the first file with a stream of each size. Finish before it: no file.
+    void Open(std::vector<std::pair<int, int>> sizes)
+    {
+        CSingleLock lock(&m_lock, TRUE);
+        m_sizes = std::move(sizes);
+        m_bOpen = true;
+        SetEvent(m_hChanged);
+    }
     // Queues a frame, waiting for room; false once the encoder failed (or a stop came).
     bool Push(Frame frame)
     {
@@ -205,6 +213,19 @@ private:
         static_cast<CAviEncodePipe*>(pThis)->Run();
         return 0;
     }
+    // Waits for the streams; false when the end comes first.
+    bool WaitOpen()
+    {
+        for (;;)
+        {
+            {
+                CSingleLock lock(&m_lock, TRUE);
+                if (m_bOpen || m_bEnd)
+                    return m_bOpen;
+            }
+            WaitForSingleObject(m_hChanged, INFINITE);
+        }
+    }
     // Takes the next frame; false at the end.
     bool Take(Frame& frame)
     {
@@ -229,6 +250,8 @@ private:
     }
     void Run()
     {
+        if (!WaitOpen())
+            return;
         CAviFileWriter writer;
         // The first file opens while the first pictures decode.
         LONGLONG nPart = 0;
@@ -283,14 +306,15 @@ private:
     const std::string m_path;
     const IcEncoderChoice m_choice;
     const int m_nFps;
-    const std::vector<std::pair<int, int>> m_sizes;
+    std::vector<std::pair<int, int>> m_sizes; // set by Open
     const HANDLE m_hStop;
     const Written m_written;
     HANDLE m_hChanged; // auto-reset: the queue is no longer empty or the end was asked for
     HANDLE m_hRoom;    // auto-reset: the queue is no longer full (or the encoder failed)
     HANDLE m_hThread = nullptr;
-    CCriticalSection m_lock; // the queue, the end and the failure
+    CCriticalSection m_lock; // the streams, the queue, the end and the failure
     std::deque<Frame> m_queue;
+    bool m_bOpen = false;
     bool m_bEnd = false;
     bool m_bFailed = false;
     std::string m_error;
@@ -551,6 +575,7 @@ struct CQThreadBackup::AviExport
     std::unique_ptr<CAviPictureFeed> pFeed;
     std::vector<std::pair<int, int>> sizes; // of the streams, in camera order
     bool bAllRead = false;                  // the source gave its last frame
+    std::unique_ptr<CAviEncodePipe> pPipe;
 };
 
 namespace
@@ -592,11 +617,15 @@ int CQThreadBackup::BackupToAvi()
     avi.caption.pZone = &m_siteInfo.GetTimeZoneInfo();
     avi.caption.pData = &m_dataEx;
     avi.pFeed = std::make_unique<CAviPictureFeed>(avi.cameras, avi.caption);
+    // The progress follows the frames written.
+    avi.pPipe = std::make_unique<CAviEncodePipe>(
+        path, choice, int(AVI_FRAMES_PER_SECOND), GetBackupStopEvent(),
+        [this](const CQTime& moment) { SetCurrentTime(moment); });
     const int nFound = FindAviStreams(avi);
     if (nFound != BACKUP_STATE_DONE)
         return nFound;
     SetState(BACKUP_STATE_COPYING);
-    return WriteAvi(path, choice, avi);
+    return WriteAvi(avi);
 }
 
 // The streams, one per chosen camera that has a picture in the period, in camera order, each
@@ -655,7 +684,7 @@ bool CQThreadBackup::LookUpAviCameras(std::map<DWORD, std::pair<int, int>>& size
     return !m_bExit;
 }
 
-int CQThreadBackup::WriteAvi(const std::string& path, const IcEncoderChoice& choice, AviExport& avi)
+int CQThreadBackup::WriteAvi(AviExport& avi)
 {
     const CQTime start(m_schedule.nStartDay, m_schedule.nStartCSec);
     const CQTime end(m_schedule.nEndDay, m_schedule.nEndCSec);
@@ -668,9 +697,8 @@ int CQThreadBackup::WriteAvi(const std::string& path, const IcEncoderChoice& cho
     auto partOf = [&](LONGLONG k)
     { return partLength > 0 ? (k * kCSecPerSecond) / (partLength * fps) : 0; };
 
-    // The progress follows the frames written.
-    CAviEncodePipe pipe(path, choice, int(fps), avi.sizes, GetBackupStopEvent(),
-                        [this](const CQTime& moment) { SetCurrentTime(moment); });
+    CAviEncodePipe& pipe = *avi.pPipe;
+    pipe.Open(avi.sizes);
     std::map<DWORD, AviCamera>& cameras = avi.cameras;
     LONGLONG k = 0;
     // Queues the frames up to (not including) the moment `until` centiseconds after the start.

@@ -197,7 +197,7 @@ public:
 private:
     int FindAviStreams(AviExport& avi);
     bool LookUpAviCameras(std::map<DWORD, std::pair<int, int>>& sizes);
-    int WriteAvi(const std::string& path, const IcEncoderChoice& choice, AviExport& avi);
+    int WriteAvi(AviExport& avi);
 
     std::atomic<BOOL> m_bProcess{FALSE};
     std::atomic<int> m_nBackupType{BACKUP_TYPE_NONE};

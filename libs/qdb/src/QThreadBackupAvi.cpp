@@ -585,6 +585,20 @@ namespace
 // 3 frames late on its decoder threads). Beyond, the rest of the period is looked up for the
 // cameras still without a picture.
 constexpr size_t kMostWaitingForStreams = 64;
+// The cameras a camera mask can choose: a bit each.
+constexpr DWORD kMaskCameras = 32;
+
+void SetUpCaption(CaptionSettings& caption, const tagBACKUP_DATA_EX& data,
+                  const TIME_ZONE_INFORMATION* pZone)
+{
+    caption.pattern.assign(data.szCaptionPattern,
+                           strnlen(data.szCaptionPattern, sizeof data.szCaptionPattern));
+    caption.nPlace = data.nCaptionPlace;
+    caption.x = data.nCaptionX;
+    caption.y = data.nCaptionY;
+    caption.pZone = pZone;
+    caption.pData = &data;
+}
 } // namespace
 
 int CQThreadBackup::BackupToAvi()
@@ -605,17 +619,10 @@ int CQThreadBackup::BackupToAvi()
     avi.pSource = OpenSource();
     if (!avi.pSource)
         return Fail("the recorded data cannot be read");
-    for (DWORD dwCamera = 0; dwCamera < 32; ++dwCamera)
+    for (DWORD dwCamera = 0; dwCamera < kMaskCameras; ++dwCamera)
         if (option.dwCameraMask & (1u << dwCamera))
             avi.cameras[dwCamera];
-    avi.caption.pattern.assign(
-        m_dataEx.szCaptionPattern,
-        strnlen(m_dataEx.szCaptionPattern, sizeof m_dataEx.szCaptionPattern));
-    avi.caption.nPlace = m_dataEx.nCaptionPlace;
-    avi.caption.x = m_dataEx.nCaptionX;
-    avi.caption.y = m_dataEx.nCaptionY;
-    avi.caption.pZone = &m_siteInfo.GetTimeZoneInfo();
-    avi.caption.pData = &m_dataEx;
+    SetUpCaption(avi.caption, m_dataEx, &m_siteInfo.GetTimeZoneInfo());
     avi.pFeed = std::make_unique<CAviPictureFeed>(avi.cameras, avi.caption);
     // The progress follows the frames written.
     avi.pPipe = std::make_unique<CAviEncodePipe>(

@@ -11,7 +11,9 @@
 //    takes), and avi_export_vs_direct their ratio (the aim); direct_encode_one_thread_pictures_s
 //    and avi_export_vs_direct_one_thread: the same with the one encoder thread the backup uses;
 //    h264_decode_pictures_s: decoding those pictures on one thread (the export decodes on
-//    FFmpeg's frame threads while its encoder thread encodes).
+//    FFmpeg's frame threads while its encoder thread encodes); avi_export_fixed_ms and
+//    avi_export_picture_us: the export's time apart from its pictures and for each picture,
+//    from the export of the whole period and of its first second.
 // Each is the best of three runs. Works in a temporary station root.
 #include "BackupDataSet.h"
 #include "TempHome.h"
@@ -237,6 +239,25 @@ double DirectEncode(const FFmpegApi* ff, const std::vector<AVFrame*>& pictures, 
     return rate;
 }
 
+// The best time of three AVI backups of the data set's one camera up to nEnd.
+double BestExportSeconds(const BackupDataSetSpec& spec, LONG nEnd)
+{
+    double best = 0;
+    for (int run = 0; run < kRuns; ++run)
+    {
+        CQThreadBackup thread;
+        tagBACKUP_DATA_EX data{};
+        data.nVersion = 1;
+        const auto start = Clock::now();
+        if (RunBackup(thread, kAviSet, spec, nEnd, &data, "D:\\avi\\bench.avi") !=
+            BACKUP_STATE_DONE)
+            std::fprintf(stderr, "AVI backup failed: %s\n", thread.GetLastError().c_str());
+        const double seconds = Seconds(start);
+        best = run == 0 ? seconds : std::min(best, seconds);
+    }
+    return best;
+}
+
 void AviFigures()
 {
     const FFmpegApi* ff = LoadFFmpeg();
@@ -258,18 +279,13 @@ void AviFigures()
         return;
     const LONG nEnd = spec.nFirstCSec + spec.nFrames * spec.nStepCSec;
     const int nPictures = (nEnd - spec.nFirstCSec) * kFps / 100;
-    double exportBest = 0;
-    for (int run = 0; run < kRuns; ++run)
-    {
-        CQThreadBackup thread;
-        tagBACKUP_DATA_EX data{};
-        data.nVersion = 1;
-        const auto start = Clock::now();
-        if (RunBackup(thread, kAviSet, spec, nEnd, &data, "D:\\avi\\bench.avi") !=
-            BACKUP_STATE_DONE)
-            std::fprintf(stderr, "AVI backup failed: %s\n", thread.GetLastError().c_str());
-        exportBest = std::max(exportBest, nPictures / Seconds(start));
-    }
+    const double exportSeconds = BestExportSeconds(spec, nEnd);
+    const double exportBest = nPictures / exportSeconds;
+    // Where the export's time goes: the same export of its first second gives its fixed cost
+    // (starting the decoders and the encoder, finding the streams, ending the file on the
+    // medium) and the cost of each further picture.
+    const double shortSeconds = BestExportSeconds(spec, spec.nFirstCSec + 100);
+    const double perPicture = (exportSeconds - shortSeconds) / (nPictures - kFps);
     CSimVideoClip again;
     again.Open(0, QCODEC_H264, 352, 288, kFps, kFps, 10);
     const auto decodeStart = Clock::now();
@@ -292,6 +308,8 @@ void AviFigures()
     // What the export does besides encoding: the recorded H.264 pictures are decoded first (here
     // on one thread).
     std::printf("h264_decode_pictures_s: %.0f\n", decodeRate);
+    std::printf("avi_export_fixed_ms: %.1f\n", (shortSeconds - kFps * perPicture) * 1e3);
+    std::printf("avi_export_picture_us: %.0f\n", perPicture * 1e6);
 }
 } // namespace
 

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <vector>
 
 namespace
@@ -161,4 +162,45 @@ TEST(FrameScalerTest, DecoderPlanesAreScaledAsTheyStandAndOnlyWithinThem)
          {Refused{"wider", w + 2, h, src}, Refused{"taller", w, h + 1, src},
           Refused{"no planes", w, h, none}, Refused{"unknown format", w, h, unknown}})
         EXPECT_FALSE(scaler.ScalePlanes(r.planes, r.w, r.h, out.data(), dw * 4, dw, dh)) << r.what;
+}
+
+// An odd width goes through libswscale's slow full-chroma path: the picture is scaled to the
+// even width below and its last column repeated, and nothing right of the width is written.
+TEST(FrameScalerTest, AnOddWidthIsTheEvenWidthBelowWithItsLastColumnRepeated)
+{
+    if (!LoadFFmpeg())
+        GTEST_SKIP() << "FFmpeg not loaded";
+    constexpr int w = 352, h = 288, dh = 160, pitchPixels = 220;
+    constexpr DWORD kUntouched = 0x12345678;
+    const Planes planes = MakePlanes(w, h);
+    QPICTUREPLANES src;
+    src.apPlane[0] = planes.y.data();
+    src.apPlane[1] = planes.u.data();
+    src.apPlane[2] = planes.v.data();
+    src.anPitch[0] = w;
+    src.anPitch[1] = src.anPitch[2] = w / 2;
+    src.nFormat = AV_PIX_FMT_YUV420P;
+    src.nWidth = w;
+    src.nHeight = h;
+    CFrameScaler scaler;
+    for (int dw : {213, 214})
+    {
+        SCOPED_TRACE(dw);
+        const int even = dw & ~1;
+        std::vector<DWORD> out(size_t(pitchPixels) * dh, kUntouched);
+        ASSERT_TRUE(scaler.ScalePlanes(src, w, h, reinterpret_cast<BYTE*>(out.data()),
+                                       pitchPixels * 4, dw, dh));
+        const std::vector<BYTE> reference = FromPlanes(planes, even, dh);
+        for (int y = 0; y < dh; ++y)
+        {
+            const DWORD* row = &out[size_t(y) * pitchPixels];
+            ASSERT_EQ(std::memcmp(row, &reference[size_t(y) * even * 4], size_t(even) * 4), 0)
+                << "row " << y;
+            if (dw != even)
+            {
+                ASSERT_EQ(row[dw - 1], row[dw - 2]) << "row " << y;
+            }
+            ASSERT_EQ(row[dw], kUntouched) << "row " << y;
+        }
+    }
 }

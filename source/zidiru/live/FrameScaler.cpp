@@ -2,6 +2,9 @@
 
 #include "ffload/FFmpegLoader.h"
 
+#include <algorithm>
+#include <cstring>
+
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
@@ -10,6 +13,11 @@ namespace
 {
 // Plane rows start on this many bytes, as libswscale's vector code reads them best.
 constexpr int kPlaneAlign = 32;
+// The bytes of a converted pixel (RGB32).
+constexpr size_t kRgbBytes = 4;
+// libswscale's output code writes rows in blocks of this many pixels (two of its vectors of
+// RGB32 pixels: twice what it was seen to write, so a wider vector is covered too).
+constexpr int kWriteBlockPixels = 16;
 
 int AlignedPitch(int n)
 {
@@ -62,6 +70,15 @@ bool SplitRowPair(const BYTE* __restrict r0, const BYTE* __restrict r1, BYTE* __
         v[i] = r0[4 * i + 3];
     }
     return true;
+}
+// Copies column w - 1 of each of the h rows of 32-bit pixels into column w.
+void RepeatLastColumn(BYTE* pDest, int nPitch, int w, int h)
+{
+    for (int y = 0; y < h; ++y)
+    {
+        BYTE* row = pDest + size_t(y) * nPitch + size_t(w - 1) * kRgbBytes;
+        std::memcpy(row + kRgbBytes, row, kRgbBytes);
+    }
 }
 } // namespace
 
@@ -181,13 +198,52 @@ BOOL CFrameScaler::ScalePlanes(const QPICTUREPLANES& src, int w, int h, BYTE* pD
     if (!src.apPlane[0] || !pDest || w <= 0 || h <= 0 || w > src.nWidth || h > src.nHeight ||
         dw <= 0 || dh <= 0)
         return FALSE;
-    SwsContext* pContext = Find(src.nFormat, w, h, dw, dh);
+    // libswscale takes an odd RGB width through its full-chroma path, several times slower than
+    // the picture it makes is better: the picture is scaled to the even width below and its
+    // last column repeated (a tile on a screen that is no multiple of the grid has such widths).
+    const int scaledWidth = dw > 1 ? dw & ~1 : dw;
+    SwsContext* pContext = Find(src.nFormat, w, h, scaledWidth, dh);
     if (!pContext)
         return FALSE;
     const uint8_t* srcPlanes[4] = {src.apPlane[0], src.apPlane[1], src.apPlane[2], nullptr};
     const int srcStrides[4] = {src.anPitch[0], src.anPitch[1], src.anPitch[2], 0};
     uint8_t* const dstPlanes[4] = {pDest, nullptr, nullptr, nullptr};
     const int dstStrides[4] = {nDestPitch, 0, 0, 0};
+    const int guard = GuardColumns(scaledWidth, nDestPitch);
+    KeepColumns(pDest, nDestPitch, scaledWidth, guard, dh);
     LoadFFmpeg()->sws_scale(pContext, srcPlanes, srcStrides, 0, h, dstPlanes, dstStrides);
+    RestoreColumns(pDest, nDestPitch, scaledWidth, guard, dh);
+    if (scaledWidth != dw)
+        RepeatLastColumn(pDest, nDestPitch, scaledWidth, dh);
     return TRUE;
+}
+
+// libswscale's vector code writes each row but its last two in whole blocks of pixels, past a
+// width that is no multiple of the block: into the next tile of a surface. The pixels right of
+// the picture, as far as they are not the picture's own next row, are kept and put back.
+int CFrameScaler::GuardColumns(int w, int nPitch)
+{
+    if (w % kWriteBlockPixels == 0)
+        return 0;
+    return std::max(0, std::min(kWriteBlockPixels, nPitch / int(kRgbBytes) - w));
+}
+
+void CFrameScaler::KeepColumns(const BYTE* pDest, int nPitch, int w, int nGuard, int h)
+{
+    if (nGuard == 0 || h < 2)
+        return;
+    m_kept.resize(size_t(nGuard) * kRgbBytes * size_t(h - 1));
+    // The last row is never written past (and what lies right of it may not be the caller's).
+    for (int y = 0; y + 1 < h; ++y)
+        std::memcpy(&m_kept[size_t(y) * nGuard * kRgbBytes],
+                    pDest + size_t(y) * nPitch + size_t(w) * kRgbBytes, size_t(nGuard) * kRgbBytes);
+}
+
+void CFrameScaler::RestoreColumns(BYTE* pDest, int nPitch, int w, int nGuard, int h) const
+{
+    if (nGuard == 0 || h < 2)
+        return;
+    for (int y = 0; y + 1 < h; ++y)
+        std::memcpy(pDest + size_t(y) * nPitch + size_t(w) * kRgbBytes,
+                    &m_kept[size_t(y) * nGuard * kRgbBytes], size_t(nGuard) * kRgbBytes);
 }

@@ -25,8 +25,8 @@ public:
     ~CFrameScaler();
 
     // Writes the w x h picture (rows of w * 2 bytes) scaled to dw x dh into pDest (rows of
-    // nDestPitch bytes). FALSE when no context can be made for the sizes. Call from one thread
-    // at a time (the scaler keeps its work planes).
+    // nDestPitch bytes), and nothing beside it. FALSE when no context can be made for the sizes.
+    // Call from one thread at a time (the scaler keeps its work planes).
     BOOL Scale(const BYTE* pSrc, int w, int h, BYTE* pDest, int nDestPitch, int dw, int dh);
     // The same from a picture's planes as they stand: the top-left w x h pixels of the picture
     // (FALSE when it has fewer). One pass, straight from the decoder's planes to the tile.
@@ -45,6 +45,9 @@ private:
         unsigned long long uUsed = 0;
     };
     SwsContext* Find(int format, int w, int h, int dw, int dh);
+    static int GuardColumns(int w, int nPitch);
+    void KeepColumns(const BYTE* pDest, int nPitch, int w, int nGuard, int h);
+    void RestoreColumns(BYTE* pDest, int nPitch, int w, int nGuard, int h) const;
     bool SplitQuarterChroma(const BYTE* pSrc, int w, int h);
 
     std::array<Entry, MAX_CONTEXTS> m_entries{};
@@ -53,4 +56,6 @@ private:
     std::vector<BYTE> m_planes;
     int m_nLumaPitch = 0;
     int m_nChromaPitch = 0;
+    // The pixels right of the picture while libswscale writes it (grown, never shrunk).
+    std::vector<BYTE> m_kept;
 };

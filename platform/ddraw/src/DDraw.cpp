@@ -430,7 +430,12 @@ private:
         if (!m_hasKey)
             return;
         m_spans.assign(m_h, Span{LONG(m_w), 0});
-        for (LONG y = 0; y < LONG(m_h); ++y)
+        RescanRows(0, LONG(m_h));
+    }
+    // The spans of the rows [top, bottom) found from their pixels.
+    void RescanRows(LONG top, LONG bottom)
+    {
+        for (LONG y = top; y < bottom; ++y)
         {
             const DWORD* row = Row(y);
             LONG left = 0, right = LONG(m_w);
@@ -438,8 +443,7 @@ private:
                 ++left;
             while (right > left && (row[right - 1] & kColourMask) == m_key)
                 --right;
-            if (left < right)
-                m_spans[size_t(y)] = Span{left, right};
+            m_spans[size_t(y)] = left < right ? Span{left, right} : Span{LONG(m_w), 0};
         }
     }
     void CopyRaw(LONG x, LONG y, const MemSurface& src, RECT s, bool keyed, RECT* pChanged)
@@ -528,7 +532,10 @@ private:
                 }
         }
         *pChanged = clipped;
-        Widen(clipped);
+        // A keyed surface stretched from another (texts brought to another scale) keeps spans as
+        // tight as its pixels, so keyed copies from it still look at the texts alone.
+        if (m_hasKey)
+            RescanRows(clipped.top, clipped.bottom);
     }
     void Presented(const RECT& changed)
     {

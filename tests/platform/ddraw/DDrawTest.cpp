@@ -222,6 +222,42 @@ TEST(DDrawTest, FastBlitLeavesOutTheSourceKeyColour)
     EXPECT_EQ(Pixel(video.get(), 0, 0), 0xFF0099u);
 }
 
+// Texts stretched into a keyed surface (to another scale) are copied by a keyed blit as they
+// now lie, together with what the rows held beside the stretched part, and nothing of what the
+// stretch wrote in the key colour.
+TEST(DDrawTest, AKeyedSurfaceStretchedIntoIsCopiedByItsNewPixels)
+{
+    Draw dd = Open();
+    Surface text = Make(dd.get(), DDSCAPS_OFFSCREENPLAIN, 16, 8);
+    Surface scaled = Make(dd.get(), DDSCAPS_OFFSCREENPLAIN, 32, 8);
+    Surface video = Make(dd.get(), DDSCAPS_OFFSCREENPLAIN, 32, 8);
+    DDCOLORKEY key{0xFF0099, 0xFF0099};
+    ASSERT_EQ(text->SetColorKey(DDCKEY_SRCBLT, &key), DD_OK);
+    ASSERT_EQ(scaled->SetColorKey(DDCKEY_SRCBLT, &key), DD_OK);
+    Fill(text.get(), 0xFF0099);
+    RECT spot{2, 2, 4, 4};
+    Fill(text.get(), 0xFFFFFF, &spot);
+    // Row 2 of the scaled surface has a mark beyond the part the stretch writes; row 6 a mark
+    // the stretch covers with key colour.
+    Fill(scaled.get(), 0xFF0099);
+    RECT beside{28, 2, 30, 3}, covered{4, 6, 6, 7};
+    Fill(scaled.get(), 0x00FF00, &beside);
+    Fill(scaled.get(), 0x0000FF, &covered);
+    RECT part{0, 0, 24, 8}; // one and a half times as wide: source columns 2, 3 are 3 to 5
+    ASSERT_EQ(scaled->Blt(&part, text.get(), nullptr, DDBLT_WAIT, nullptr), DD_OK);
+    Fill(video.get(), 0x204060);
+    ASSERT_EQ(video->BltFast(0, 0, scaled.get(), nullptr, DDBLTFAST_SRCCOLORKEY | DDBLTFAST_WAIT),
+              DD_OK);
+    const struct
+    {
+        int x, y;
+        DWORD shown;
+    } cases[] = {{3, 2, 0xFFFFFF},  {5, 3, 0xFFFFFF}, {2, 2, 0x204060},  {6, 3, 0x204060},
+                 {28, 2, 0x00FF00}, {4, 6, 0x204060}, {20, 2, 0x204060}, {31, 7, 0x204060}};
+    for (const auto& c : cases)
+        EXPECT_EQ(Pixel(video.get(), c.x, c.y), c.shown) << c.x << "," << c.y;
+}
+
 // A fresh surface is black all over before anything is written to it: keyed on black it hides
 // everything, keyed on another colour it covers everything.
 TEST(DDrawTest, AFreshKeyedSurfaceBlitsAsBlack)

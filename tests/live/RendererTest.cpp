@@ -442,6 +442,156 @@ TEST_F(RendererTest, APresentShowsTheTilesDrawnSinceTheLastOne)
     DDrawSetPrimaryPresenter(nullptr);
 }
 
+namespace
+{
+// The first screen column (or row) showing a surface column (or row) at or after `edge`, when
+// `length` surface pixels are shown on `toLength` screen pixels from `to`.
+LONG ScreenEdgeOf(LONG edge, LONG length, LONG to, LONG toLength)
+{
+    return to + LONG((long long)edge * toLength + length - 1) / length;
+}
+
+// The screen rectangle of cell i of an n x n grid of 320 x 240 cells shown on `screen`.
+RECT ScreenCell(int i, int n, const RECT& screen)
+{
+    const LONG w = 320 * n, h = 240 * n, sw = screen.right - screen.left,
+               sh = screen.bottom - screen.top;
+    const LONG x = 320 * (i % n), y = 240 * (i / n);
+    return RECT{ScreenEdgeOf(x, w, screen.left, sw), ScreenEdgeOf(y, h, screen.top, sh),
+                ScreenEdgeOf(x + 320, w, screen.left, sw),
+                ScreenEdgeOf(y + 240, h, screen.top, sh)};
+}
+
+// The grey each channel of a grid test is drawn in, a few levels apart.
+BYTE ChannelLuma(int i, BYTE first = 30)
+{
+    return BYTE(first + 5 * i);
+}
+
+// A grid of n x n cells laid out over the area shown on `screen`.
+void LayGrid(int n, const RECT& screen)
+{
+    DDrawSetViewport(screen.left, screen.top, screen.right, screen.bottom, 320 * n, 240 * n, 320,
+                     240, TRUE, FALSE);
+    for (int i = 0; i < n * n; ++i)
+        DDrawSetTileOrigin(i, 320 * (i % n), 240 * (i / n));
+}
+
+// Each cell's corners and middle on the screen show the cell's grey (its picture fills its
+// screen rectangle to the edges); `lumaOf` gives the channel's luma.
+template <class LumaOf> void ExpectCellsShown(int n, const RECT& screen, LumaOf lumaOf)
+{
+    for (int i = 0; i < n * n; ++i)
+    {
+        const RECT c = ScreenCell(i, n, screen);
+        for (POINT pt : {POINT{c.left, c.top}, POINT{c.right - 1, c.top},
+                         POINT{c.left, c.bottom - 1}, POINT{c.right - 1, c.bottom - 1},
+                         POINT{(c.left + c.right) / 2, (c.top + c.bottom) / 2}})
+            EXPECT_NEAR(int(ScreenPixel(pt.x, pt.y) & 0xFF), GreyLevel(lumaOf(i)), 2)
+                << "cell " << i << " at " << pt.x << "," << pt.y;
+    }
+}
+} // namespace
+
+// A grid shown smaller than its area (36 cells on 1280 x 960: cells 213 or 214 pixels wide) is
+// converted at the screen's scale: each picture fills its cell's screen rectangle to the edges,
+// and the texts lie over the pictures where the stretch of the whole surface puts them, also
+// after the picture under them is drawn again.
+TEST_F(RendererTest, AGridShownSmallerFillsEachScreenCellWithTheTextsOverIt)
+{
+    ASSERT_NO_FATAL_FAILURE(ClearTexts());
+    constexpr int n = 6;
+    const RECT screen{0, 0, 1280, 960};
+    LayGrid(n, screen);
+    Later();
+    for (int i = 0; i < n * n; ++i)
+    {
+        const std::vector<BYTE> grey = Grey(352, 288, ChannelLuma(i));
+        ASSERT_TRUE(DDrawDrawTile(grey.data(), i, 352, 288, FALSE));
+    }
+    // A text in cell 7 (its surface pixels 330..359 x 250..269 lie on screen 220..239 x 167..179).
+    HDC hdc = nullptr;
+    ASSERT_TRUE(DDrawGetOsdDC(&hdc));
+    HBRUSH red = CreateSolidBrush(RGB(255, 0, 0));
+    RECT mark{330, 250, 360, 270};
+    FillRect(hdc, &mark, red);
+    DeleteObject(red);
+    DDrawReleaseOsdDC(hdc);
+    Later();
+    ASSERT_TRUE(DDrawPresent(0, 0, 1280, 960, 1920, 1440));
+    ExpectCellsShown(n, screen, [](int i) { return ChannelLuma(i); });
+    const RECT texts[] = {{220, 167, 240, 180}};
+    for (const RECT& t : texts)
+    {
+        EXPECT_EQ(ScreenPixel(t.left, t.top), 0xFF0000u);
+        EXPECT_EQ(ScreenPixel(t.right - 1, t.bottom - 1), 0xFF0000u);
+        EXPECT_NE(ScreenPixel(t.left - 1, t.top), 0xFF0000u);
+        EXPECT_NE(ScreenPixel(t.right, t.bottom), 0xFF0000u);
+    }
+    // Cell 7 drawn again and presented in part: the text stays over it.
+    const std::vector<BYTE> again = Grey(352, 288, 200);
+    ASSERT_TRUE(DDrawDrawTileNow(again.data(), 7, 352, 288, FALSE));
+    Later();
+    ASSERT_TRUE(DDrawPresent(0, 0, 1280, 960, 1920, 1440));
+    EXPECT_EQ(ScreenPixel(230, 172), 0xFF0000u);
+    ExpectCellsShown(n, screen, [](int i) { return i == 7 ? BYTE(200) : ChannelLuma(i); });
+}
+
+// The grid follows a change of its mapping with no picture drawn again: a screen rectangle moved
+// and grown, a zoomed part of the area, the whole area again, and a picture shown alone and the
+// grid after it each show every channel in its own cell.
+TEST_F(RendererTest, AMappingChangeShowsEachPictureInItsOwnCell)
+{
+    ASSERT_NO_FATAL_FAILURE(ClearTexts());
+    constexpr int n = 2;
+    const RECT small{0, 0, 427, 321}, moved{100, 50, 1060, 770};
+    LayGrid(n, small);
+    Later();
+    for (int i = 0; i < n * n; ++i)
+    {
+        const std::vector<BYTE> grey = Grey(352, 288, ChannelLuma(i, 60));
+        ASSERT_TRUE(DDrawDrawTile(grey.data(), i, 352, 288, FALSE));
+    }
+    const auto luma = [](int i) { return ChannelLuma(i, 60); };
+    Later();
+    ASSERT_TRUE(DDrawPresent(small.left, small.top, small.right, small.bottom, 640, 480));
+    ExpectCellsShown(n, small, luma);
+    Later();
+    ASSERT_TRUE(DDrawPresent(moved.left, moved.top, moved.right, moved.bottom, 640, 480));
+    ExpectCellsShown(n, moved, luma);
+    // Channel 3's cell zoomed onto the screen rectangle.
+    Later();
+    ASSERT_TRUE(DDrawPresentRect(moved.left, moved.top, moved.right, moved.bottom, 640, 480, 320,
+                                 240, 640, 480));
+    for (POINT pt : {POINT{moved.left, moved.top}, POINT{moved.right - 1, moved.bottom - 1}})
+        EXPECT_NEAR(int(ScreenPixel(pt.x, pt.y) & 0xFF), GreyLevel(luma(3)), 2);
+    Later();
+    ASSERT_TRUE(DDrawPresent(small.left, small.top, small.right, small.bottom, 640, 480));
+    ExpectCellsShown(n, small, luma);
+    // A channel drawn for the grid again brings the grid back to the screen's scale.
+    const std::vector<BYTE> again = Grey(352, 288, 210);
+    ASSERT_TRUE(DDrawDrawTileNow(again.data(), 1, 352, 288, FALSE));
+    Later();
+    ASSERT_TRUE(DDrawPresent(small.left, small.top, small.right, small.bottom, 640, 480));
+    const auto lumaAgain = [&](int i) { return i == 1 ? BYTE(210) : luma(i); };
+    ExpectCellsShown(n, small, lumaAgain);
+    // Channel 2 alone, then the grid laid out again and its pictures drawn as a layout does.
+    DDrawSetViewport(0, 0, 352, 288, 352, 288, 352, 288, TRUE, TRUE);
+    DDrawSetTileOrigin(2, 0, 0);
+    const std::vector<BYTE> alone = Grey(352, 288, 120);
+    ASSERT_TRUE(DDrawShowTileAlone(alone.data(), 2, 352, 288));
+    EXPECT_NEAR(int(ScreenPixel(351, 287) & 0xFF), GreyLevel(120), 2);
+    LayGrid(n, small);
+    for (int i = 0; i < n * n; ++i)
+    {
+        const std::vector<BYTE> grey = Grey(352, 288, ChannelLuma(i, 100));
+        ASSERT_TRUE(DDrawDrawTileNow(grey.data(), i, 352, 288, FALSE));
+    }
+    Later();
+    ASSERT_TRUE(DDrawPresent(small.left, small.top, small.right, small.bottom, 640, 480));
+    ExpectCellsShown(n, small, [](int i) { return ChannelLuma(i, 100); });
+}
+
 // While the delivering thread presents at its own pace, a present it owes is left to its next
 // one: the window that was told makes none of its own (it would compose the surface twice per
 // interval) and is told again, and makes it once no present followed.

@@ -15,6 +15,7 @@
 #include <atomic>
 #include <climits>
 #include <cstring>
+#include <memory>
 
 CCriticalSection g_csDirectDraw;
 
@@ -41,6 +42,12 @@ constexpr size_t kPixelBytes = 4;
 // than this are presented whole, which then costs no more.
 constexpr size_t kMaxChangedParts = 64;
 const char* const kSettingsKey = "SOFTWARE\\DAZ4\\SETTINGS\\";
+
+struct SurfaceRelease
+{
+    void operator()(IDirectDrawSurface* p) const { p->Release(); }
+};
+using SurfacePtr = std::unique_ptr<IDirectDrawSurface, SurfaceRelease>;
 
 struct WorkSurface
 {
@@ -89,6 +96,18 @@ struct State
     RECT presentedSource{};
     bool bUpScaling = true;
     bool bFullWidth = false;
+    // The grid at the screen's own scale. Stretching the picture surface to the screen at every
+    // present is a pass over each changed tile that the card would make for nothing; here it is
+    // the processor's, so while the whole area is mapped onto the screen each grid tile is
+    // converted straight into its screen rectangle of `pScreen` (the screen rectangle's size),
+    // and the texts, stretched once per change into `pScreenText`, lie over it unscaled.
+    // `bScreenHolds`: the grid's pictures are on `pScreen`, drawn under the mapping
+    // `screenMapScreen` / `screenMapSource`, and the picture surface is behind.
+    SurfacePtr pScreen;
+    SurfacePtr pScreenText;
+    bool bScreenHolds = false;
+    RECT screenMapScreen{};
+    RECT screenMapSource{};
     CFrameScaler scaler;
     std::atomic<HWND> hNotice{nullptr};
 };
@@ -189,6 +208,9 @@ void ReleaseOffscreen()
         ReleaseOf(w.pSurface);
     ReleaseOf(s.own.pSurface);
     s.own.width = s.own.height = 0;
+    s.pScreen.reset();
+    s.pScreenText.reset();
+    s.bScreenHolds = false;
 }
 
 BOOL CreatePlain(int w, int h, DWORD extraCaps, IDirectDrawSurface** pp)
@@ -280,6 +302,214 @@ void MarkChangedLocked(const RECT& part)
         s.changed.push_back(part);
 }
 
+// The first screen column (or row) at or after `at` whose source pixel, in the stretch of
+// [from, from + length) to [to, to + toLength), lies at or after source pixel `edge`.
+LONG ScreenEdge(LONG edge, LONG from, LONG length, LONG to, LONG toLength)
+{
+    const long long num = (long long)(edge - from) * toLength;
+    return to + LONG((num + length - 1) / length);
+}
+
+// The screen rectangle showing the surface part when the source rectangle is shown on `scr`.
+RECT ScreenUnder(const RECT& part, const RECT& src, const RECT& scr)
+{
+    const LONG sw = src.right - src.left, sh = src.bottom - src.top;
+    const LONG dw = scr.right - scr.left, dh = scr.bottom - scr.top;
+    return RECT{ScreenEdge(part.left, src.left, sw, scr.left, dw),
+                ScreenEdge(part.top, src.top, sh, scr.top, dh),
+                ScreenEdge(part.right, src.left, sw, scr.left, dw),
+                ScreenEdge(part.bottom, src.top, sh, scr.top, dh)};
+}
+
+// Under the lock: the screen rectangle showing the surface part under the present's mapping.
+RECT ScreenOf(const RECT& part)
+{
+    return ScreenUnder(part, S().source, S().screen);
+}
+
+// The same on the screen surfaces, which hold the screen rectangle `scr` from their corner.
+RECT ScreenSurfacePart(const RECT& part, const RECT& src, const RECT& scr)
+{
+    RECT r = ScreenUnder(part, src, scr);
+    OffsetRect(&r, -scr.left, -scr.top);
+    return r;
+}
+
+// Copies each cell of the area from one surface to the other, at the rectangles `fromRect` and
+// `toRect` give it: cell by cell, so each cell's edges fall where a picture drawn at the target's
+// scale puts them (one stretch of the whole would move them by a pixel here and there).
+template <class FromRect, class ToRect>
+void CopyCells(IDirectDrawSurface* pTo, IDirectDrawSurface* pFrom, const RECT& area,
+               FromRect fromRect, ToRect toRect)
+{
+    for (LONG y = area.top; y < area.bottom; y += kCellHeight)
+        for (LONG x = area.left; x < area.right; x += kCellWidth)
+        {
+            const RECT cell{x, y, std::min<LONG>(x + kCellWidth, area.right),
+                            std::min<LONG>(y + kCellHeight, area.bottom)};
+            RECT to = toRect(cell), from = fromRect(cell);
+            if (!IsRectEmpty(&to) && !IsRectEmpty(&from))
+                pTo->Blt(&to, pFrom, &from, DDBLT_WAIT, nullptr);
+        }
+}
+
+// A present's copies never wait: the text surface is held by a text pass and the screen by a
+// paint only for a moment, and the delivering thread goes on with its tiles meanwhile; what it
+// could not show stays changed for the next present.
+constexpr DWORD kTextOverFlags = DDBLTFAST_SRCCOLORKEY | DDBLTFAST_DONOTWAIT;
+
+bool SameRect(const RECT& a, const RECT& b)
+{
+    return EqualRect(&a, &b) != FALSE;
+}
+
+// Under the lock: the present's mapping puts the whole area, from the surface's corner, onto a
+// screen rectangle within the screen's size, as the grid is shown.
+bool WholeAreaMappedLocked()
+{
+    const State& s = S();
+    const SIZE primary = DDrawGetScreenSize();
+    const LONG w = s.screen.right - s.screen.left, h = s.screen.bottom - s.screen.top;
+    return s.bOffscreen && s.source.left == 0 && s.source.top == 0 && s.source.right > 0 &&
+           s.source.bottom > 0 && s.source.right <= s.current.cx &&
+           s.source.bottom <= s.current.cy && w > 0 && h > 0 && w <= primary.cx && h <= primary.cy;
+}
+
+bool HasSize(IDirectDrawSurface* p, LONG w, LONG h)
+{
+    DDSURFACEDESC desc{};
+    desc.dwSize = sizeof(desc);
+    return p && p->GetSurfaceDesc(&desc) == DD_OK && LONG(desc.dwWidth) == w &&
+           LONG(desc.dwHeight) == h;
+}
+
+// Under the lock: a picture and a keyed text surface of w x h, both or neither. In system
+// memory: they stand for the card's own scaling, not for memory the probe measured.
+bool MakeScreenSurfaces(LONG w, LONG h, SurfacePtr* pPicture, SurfacePtr* pText)
+{
+    IDirectDrawSurface* picture = nullptr;
+    IDirectDrawSurface* text = nullptr;
+    const bool made = CreatePlain(w, h, DDSCAPS_SYSTEMMEMORY, &picture) &&
+                      CreatePlain(w, h, DDSCAPS_SYSTEMMEMORY, &text);
+    pPicture->reset(picture);
+    pText->reset(text);
+    DDCOLORKEY key{DDRAW_TEXT_KEY, DDRAW_TEXT_KEY};
+    return made && (*pText)->SetColorKey(DDCKEY_SRCBLT, &key) == DD_OK;
+}
+
+// Under the lock: the grid's pictures go back onto the picture surface (scaled to their cells),
+// which a present of another mapping or a picture shown alone takes from.
+void LeaveScreenLocked()
+{
+    State& s = S();
+    if (!s.bScreenHolds)
+        return;
+    s.bScreenHolds = false;
+    s.bAllChanged = true;
+    if (!s.pPicture || !s.pScreen)
+        return;
+    const RECT src = s.screenMapSource, scr = s.screenMapScreen;
+    CopyCells(
+        s.pPicture, s.pScreen.get(), src,
+        [&](const RECT& cell) { return ScreenSurfacePart(cell, src, scr); },
+        [](const RECT& cell) { return cell; });
+}
+
+// Under the lock: the screen surfaces made anew at w x h for the present mapping, the pictures
+// they held (the same area) rescaled into them.
+bool ResizeScreenLocked(LONG w, LONG h)
+{
+    State& s = S();
+    SurfacePtr picture, text;
+    if (!MakeScreenSurfaces(w, h, &picture, &text))
+        return false;
+    if (s.bScreenHolds)
+        CopyCells(
+            picture.get(), s.pScreen.get(), s.source,
+            [&](const RECT& cell)
+            { return ScreenSurfacePart(cell, s.screenMapSource, s.screenMapScreen); },
+            [&](const RECT& cell) { return ScreenSurfacePart(cell, s.source, s.screen); });
+    s.pScreen = std::move(picture);
+    s.pScreenText = std::move(text);
+    return true;
+}
+
+// Under the lock: the screen surfaces at the size of the mapping's screen rectangle, holding
+// what was shown: rescaled when only the screen rectangle changed, else taken from the picture
+// surface. False when they cannot be had (the picture surface holds the grid then).
+bool EnterScreenLocked()
+{
+    State& s = S();
+    if (s.bScreenHolds && SameRect(s.screen, s.screenMapScreen) &&
+        SameRect(s.source, s.screenMapSource))
+        return true;
+    // Another area lays the cells out anew: the pictures are placed from the surface.
+    if (!SameRect(s.source, s.screenMapSource))
+        LeaveScreenLocked();
+    const LONG w = s.screen.right - s.screen.left, h = s.screen.bottom - s.screen.top;
+    if (!HasSize(s.pScreen.get(), w, h) && !ResizeScreenLocked(w, h))
+    {
+        LeaveScreenLocked();
+        return false;
+    }
+    if (!s.bScreenHolds)
+        CopyCells(
+            s.pScreen.get(), s.pPicture, s.source, [](const RECT& cell) { return cell; },
+            [&](const RECT& cell) { return ScreenSurfacePart(cell, s.source, s.screen); });
+    s.bScreenHolds = true;
+    s.screenMapScreen = s.screen;
+    s.screenMapSource = s.source;
+    // The texts are stretched anew and the screen shown whole.
+    s.bAllChanged = true;
+    return true;
+}
+
+// Where a tile's picture is converted to: a rectangle of a surface, whose size it is given.
+struct TileTarget
+{
+    IDirectDrawSurface* pSurface;
+    RECT rect;
+};
+
+// Under the lock: the cell's screen rectangle on the screen surface when the grid is shown at
+// the screen's scale (an empty one for a cell outside the area, which is not shown), else the
+// cell on the picture surface.
+TileTarget TileTargetLocked(const RECT& cell, bool single)
+{
+    State& s = S();
+    if (single || !WholeAreaMappedLocked() || !EnterScreenLocked())
+    {
+        LeaveScreenLocked();
+        return TileTarget{s.pPicture, cell};
+    }
+    RECT inside{};
+    if (!IntersectRect(&inside, &cell, &s.source) || !SameRect(inside, cell))
+        return TileTarget{s.pScreen.get(), RECT{}};
+    return TileTarget{s.pScreen.get(), ScreenSurfacePart(cell, s.source, s.screen)};
+}
+
+// Under the lock: the picture converted into the target's rectangle (the surface locked without
+// waiting: a busy surface drops the picture). DDERR_SURFACEBUSY, DDERR_GENERIC when the scaler
+// failed, or DD_OK.
+HRESULT ConvertTileLocked(const TileSource& src, const TileTarget& target)
+{
+    const int w = target.rect.right - target.rect.left, h = target.rect.bottom - target.rect.top;
+    if (w <= 0 || h <= 0)
+        return DD_OK;
+    DDSURFACEDESC desc{};
+    desc.dwSize = sizeof(desc);
+    if (target.pSurface->Lock(nullptr, &desc, DDLOCK_DONOTWAIT, nullptr) != DD_OK)
+        return DDERR_SURFACEBUSY;
+    BYTE* pTile = static_cast<BYTE*>(desc.lpSurface) + size_t(target.rect.top) * desc.lPitch +
+                  size_t(target.rect.left) * kPixelBytes;
+    CFrameScaler& scaler = S().scaler;
+    const BOOL scaled =
+        src.pPlanes ? scaler.ScalePlanes(*src.pPlanes, src.w, src.h, pTile, desc.lPitch, w, h)
+                    : scaler.Scale(src.pPacked, src.w, src.h, pTile, desc.lPitch, w, h);
+    target.pSurface->Unlock(nullptr);
+    return scaled ? DD_OK : DDERR_GENERIC;
+}
+
 // `always`: drawn even within the interval of the channel's last picture.
 BOOL DDrawScaleTile(const TileSource& src, int i, bool single, bool always = false)
 {
@@ -299,24 +529,17 @@ BOOL DDrawScaleTile(const TileSource& src, int i, bool single, bool always = fal
         return FALSE;
     if (!pWork->pSurface)
         return FALSE;
-    // Converted straight into the tile's rectangle of the video surface (locked without
-    // waiting: a busy surface drops the picture): a work surface and its copy would cost a
+    // Converted straight into the tile's rectangle: a work surface and its copy would cost a
     // whole extra pass over the tile.
     const int x = s.origin[i].x, y = s.origin[i].y;
     if (x < 0 || y < 0 || x + pWork->width > s.current.cx || y + pWork->height > s.current.cy)
         return FALSE;
-    DDSURFACEDESC desc{};
-    desc.dwSize = sizeof(desc);
-    if (s.pPicture->Lock(nullptr, &desc, DDLOCK_DONOTWAIT, nullptr) != DD_OK)
+    const RECT cell{x, y, x + pWork->width, y + pWork->height};
+    const HRESULT hr = ConvertTileLocked(src, TileTargetLocked(cell, single));
+    if (hr == DDERR_SURFACEBUSY)
         return FALSE;
-    BYTE* pTile =
-        static_cast<BYTE*>(desc.lpSurface) + size_t(y) * desc.lPitch + size_t(x) * kPixelBytes;
-    const BOOL scaled = src.pPlanes ? s.scaler.ScalePlanes(*src.pPlanes, src.w, src.h, pTile,
-                                                           desc.lPitch, pWork->width, pWork->height)
-                                    : s.scaler.Scale(src.pPacked, src.w, src.h, pTile, desc.lPitch,
-                                                     pWork->width, pWork->height);
-    s.pPicture->Unlock(nullptr);
-    MarkChangedLocked(RECT{x, y, x + pWork->width, y + pWork->height});
+    const BOOL scaled = hr == DD_OK;
+    MarkChangedLocked(cell);
     if (!scaled)
     {
         // Shown on the user-interface thread: a message box here would hold the lock.
@@ -348,39 +571,10 @@ BOOL DDrawPresentOverlay()
     return s.pPicture->UpdateOverlay(&s.source, s.pPrimary, &s.screen, flags, &fx) == DD_OK;
 }
 
-// The first screen column (or row) at or after `at` whose source pixel, in the stretch of
-// [from, from + length) to [to, to + toLength), lies at or after source pixel `edge`.
-LONG ScreenEdge(LONG edge, LONG from, LONG length, LONG to, LONG toLength)
-{
-    const long long num = (long long)(edge - from) * toLength;
-    return to + LONG((num + length - 1) / length);
-}
-
-// Under the lock: the screen rectangle showing the surface part under the present's mapping.
-RECT ScreenOf(const RECT& part)
-{
-    const RECT& src = S().source;
-    const RECT& scr = S().screen;
-    const LONG sw = src.right - src.left, sh = src.bottom - src.top;
-    const LONG dw = scr.right - scr.left, dh = scr.bottom - scr.top;
-    return RECT{ScreenEdge(part.left, src.left, sw, scr.left, dw),
-                ScreenEdge(part.top, src.top, sh, scr.top, dh),
-                ScreenEdge(part.right, src.left, sw, scr.left, dw),
-                ScreenEdge(part.bottom, src.top, sh, scr.top, dh)};
-}
-
-// A present's copies never wait: the text surface is held by a text pass and the screen by a
-// paint only for a moment, and the delivering thread goes on with its tiles meanwhile; what it
-// could not show stays changed for the next present.
-constexpr DWORD kTextOverFlags = DDBLTFAST_SRCCOLORKEY | DDBLTFAST_DONOTWAIT;
-
-// Under the lock: the texts over the whole source rectangle, and it to the screen.
-HRESULT BlitOffscreenWhole()
+// Under the lock: the end of a whole present; a busy surface leaves it owed.
+HRESULT WholeShownLocked(HRESULT hr)
 {
     State& s = S();
-    HRESULT hr = s.pPicture->BltFast(0, 0, s.pText, &s.source, kTextOverFlags);
-    if (hr == DD_OK)
-        hr = s.pPrimary->Blt(&s.screen, s.pPicture, &s.source, DDBLT_DONOTWAIT, nullptr);
     if (hr == DDERR_SURFACEBUSY)
     {
         s.bAllChanged = true;
@@ -390,6 +584,16 @@ HRESULT BlitOffscreenWhole()
     s.presentedScreen = s.screen;
     s.presentedSource = s.source;
     return hr;
+}
+
+// Under the lock: the texts over the whole source rectangle, and it to the screen.
+HRESULT BlitOffscreenWhole()
+{
+    State& s = S();
+    HRESULT hr = s.pPicture->BltFast(0, 0, s.pText, &s.source, kTextOverFlags);
+    if (hr == DD_OK)
+        hr = s.pPrimary->Blt(&s.screen, s.pPicture, &s.source, DDBLT_DONOTWAIT, nullptr);
+    return WholeShownLocked(hr);
 }
 
 // Under the lock: the texts over one changed part of the pictures, and it to the screen.
@@ -407,25 +611,45 @@ HRESULT BlitOffscreenPart(RECT part)
                            DDBLT_DONOTWAIT);
 }
 
-// Under the lock: the texts over the pictures, and the source rectangle to the screen; only the
-// parts changed since the last present when it mapped the same rectangles (a grid of 36 tiles
-// changes a part of them between two presents). DDERR_SURFACEBUSY: held elsewhere, still owed.
-HRESULT BlitOffscreen()
+// Under the lock: the texts stretched anew to the screen's scale and laid over the grid's
+// pictures there, and all of it to the screen unscaled.
+HRESULT BlitScreenWhole()
 {
     State& s = S();
-    if (!s.pDD || !s.pPrimary || !s.pPicture)
-        return DDERR_INVALIDOBJECT;
-    const bool sameMapping = EqualRect(&s.screen, &s.presentedScreen) &&
-                             EqualRect(&s.source, &s.presentedSource) && s.source.left == 0 &&
-                             s.source.top == 0 && s.source.right > 0 && s.source.bottom > 0 &&
-                             s.screen.right > s.screen.left && s.screen.bottom > s.screen.top;
-    if (s.bAllChanged.exchange(false) || !sameMapping)
-        return BlitOffscreenWhole();
+    RECT area = s.source;
+    HRESULT hr = s.pScreenText->Blt(nullptr, s.pText, &area, DDBLT_DONOTWAIT, nullptr);
+    if (hr == DD_OK)
+        hr = s.pScreen->BltFast(0, 0, s.pScreenText.get(), nullptr, kTextOverFlags);
+    if (hr == DD_OK)
+        hr = s.pPrimary->Blt(&s.screen, s.pScreen.get(), nullptr, DDBLT_DONOTWAIT, nullptr);
+    return WholeShownLocked(hr);
+}
+
+// Under the lock: the same for the screen rectangle of one changed part.
+HRESULT BlitScreenPart(RECT part)
+{
+    State& s = S();
+    if (!IntersectRect(&part, &part, &s.source))
+        return DD_OK;
+    const RECT shown = ScreenOf(part);
+    RECT local = shown;
+    OffsetRect(&local, -s.screen.left, -s.screen.top);
+    const HRESULT hr = s.pScreen->BltFast(DWORD(local.left), DWORD(local.top), s.pScreenText.get(),
+                                          &local, kTextOverFlags);
+    if (hr != DD_OK)
+        return hr;
+    return DDrawBltClipped(s.pPrimary, &s.screen, s.pScreen.get(), nullptr, shown, DDBLT_DONOTWAIT);
+}
+
+// Under the lock: each changed part shown by `blitPart`; the parts a busy surface held back stay
+// changed.
+HRESULT BlitChangedParts(HRESULT (*blitPart)(RECT))
+{
+    State& s = S();
     HRESULT result = DD_OK;
-    size_t done = 0;
-    for (; done < s.changed.size(); ++done)
+    for (size_t done = 0; done < s.changed.size(); ++done)
     {
-        const HRESULT hr = BlitOffscreenPart(s.changed[done]);
+        const HRESULT hr = blitPart(s.changed[done]);
         if (hr == DDERR_SURFACEBUSY)
         {
             s.changed.erase(s.changed.begin(), s.changed.begin() + long(done));
@@ -436,6 +660,27 @@ HRESULT BlitOffscreen()
     }
     s.changed.clear();
     return result;
+}
+
+// Under the lock: the texts over the pictures, and the source rectangle to the screen; only the
+// parts changed since the last present when it mapped the same rectangles (a grid of 36 tiles
+// changes a part of them between two presents). DDERR_SURFACEBUSY: held elsewhere, still owed.
+HRESULT BlitOffscreen()
+{
+    State& s = S();
+    if (!s.pDD || !s.pPrimary || !s.pPicture)
+        return DDERR_INVALIDOBJECT;
+    // A grid held at the screen's scale follows a new screen rectangle of the whole area, and
+    // goes back to the picture surface for any other mapping.
+    if (s.bScreenHolds && (!WholeAreaMappedLocked() || !EnterScreenLocked()))
+        LeaveScreenLocked();
+    const bool sameMapping = EqualRect(&s.screen, &s.presentedScreen) &&
+                             EqualRect(&s.source, &s.presentedSource) && s.source.left == 0 &&
+                             s.source.top == 0 && s.source.right > 0 && s.source.bottom > 0 &&
+                             s.screen.right > s.screen.left && s.screen.bottom > s.screen.top;
+    if (s.bAllChanged.exchange(false) || !sameMapping)
+        return s.bScreenHolds ? BlitScreenWhole() : BlitOffscreenWhole();
+    return BlitChangedParts(s.bScreenHolds ? &BlitScreenPart : &BlitOffscreenPart);
 }
 
 // Under the lock: a present is owed; the notice window is told once until it answers.
@@ -538,6 +783,9 @@ void DDrawResetState()
     s.bSwsErrorPosted = false;
     s.changed.clear();
     s.bAllChanged = true;
+    s.bScreenHolds = false;
+    s.screenMapScreen = RECT{};
+    s.screenMapSource = RECT{};
     s.bUpScaling = true;
     s.scaler.Reset();
 }
@@ -714,6 +962,7 @@ BOOL DDrawShowTileAlone(const BYTE* p, int i, int w, int h)
     }
     if (!s.bOffscreen || !s.pPicture || !s.pText)
         return FALSE;
+    LeaveScreenLocked();
     // The grid's texts would stand over the picture until the next text pass.
     FillText(DDRAW_TEXT_KEY);
     if (!p || !DDrawScaleTile(TileSource{p, nullptr, w, h}, i, true, true))

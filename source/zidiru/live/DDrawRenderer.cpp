@@ -116,7 +116,9 @@ std::atomic<DWORD (*)()> g_tickSource{&GetTickCount};
 
 State& S()
 {
-    static State s;
+    // Never destroyed: surfaces still open at the program's end are not released after the
+    // platform's own tables are gone.
+    static State& s = *new State;
     return s;
 }
 

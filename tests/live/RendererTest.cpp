@@ -34,6 +34,17 @@ void ClearTexts()
     DDrawReleaseOsdDC(hdc);
 }
 
+// A text pass drawing one red block at the surface rectangle.
+void DrawRedText(RECT r)
+{
+    HDC hdc = nullptr;
+    ASSERT_TRUE(DDrawGetOsdDC(&hdc));
+    HBRUSH red = CreateSolidBrush(RGB(255, 0, 0));
+    FillRect(hdc, &r, red);
+    DeleteObject(red);
+    DDrawReleaseOsdDC(hdc);
+}
+
 // Whether the window was told of an owed present since the last look.
 bool Told(HWND hWnd)
 {
@@ -312,13 +323,7 @@ TEST_F(RendererTest, TextsLieOverThePicturesExceptTheirKeyColour)
     const std::vector<BYTE> grey = Grey(320, 240, 128);
     Later();
     ASSERT_TRUE(DDrawDrawTile(grey.data(), 0, 320, 240, FALSE));
-    HDC hdc = nullptr;
-    ASSERT_TRUE(DDrawGetOsdDC(&hdc));
-    HBRUSH red = CreateSolidBrush(RGB(255, 0, 0));
-    RECT r{10, 10, 30, 30};
-    FillRect(hdc, &r, red);
-    DeleteObject(red);
-    DDrawReleaseOsdDC(hdc);
+    ASSERT_NO_FATAL_FAILURE(DrawRedText(RECT{10, 10, 30, 30}));
     Later();
     ASSERT_TRUE(DDrawPresent(0, 0, 320, 240, 320, 240));
     EXPECT_EQ(ScreenPixel(20, 20), 0xFF0000u);
@@ -509,25 +514,15 @@ TEST_F(RendererTest, AGridShownSmallerFillsEachScreenCellWithTheTextsOverIt)
         const std::vector<BYTE> grey = Grey(352, 288, ChannelLuma(i));
         ASSERT_TRUE(DDrawDrawTile(grey.data(), i, 352, 288, FALSE));
     }
-    // A text in cell 7 (its surface pixels 330..359 x 250..269 lie on screen 220..239 x 167..179).
-    HDC hdc = nullptr;
-    ASSERT_TRUE(DDrawGetOsdDC(&hdc));
-    HBRUSH red = CreateSolidBrush(RGB(255, 0, 0));
-    RECT mark{330, 250, 360, 270};
-    FillRect(hdc, &mark, red);
-    DeleteObject(red);
-    DDrawReleaseOsdDC(hdc);
+    // A text in cell 7: its surface pixels 330..359 x 250..269 lie on screen 220..239 x 167..179.
+    ASSERT_NO_FATAL_FAILURE(DrawRedText(RECT{330, 250, 360, 270}));
     Later();
     ASSERT_TRUE(DDrawPresent(0, 0, 1280, 960, 1920, 1440));
     ExpectCellsShown(n, screen, [](int i) { return ChannelLuma(i); });
-    const RECT texts[] = {{220, 167, 240, 180}};
-    for (const RECT& t : texts)
-    {
-        EXPECT_EQ(ScreenPixel(t.left, t.top), 0xFF0000u);
-        EXPECT_EQ(ScreenPixel(t.right - 1, t.bottom - 1), 0xFF0000u);
-        EXPECT_NE(ScreenPixel(t.left - 1, t.top), 0xFF0000u);
-        EXPECT_NE(ScreenPixel(t.right, t.bottom), 0xFF0000u);
-    }
+    EXPECT_EQ(ScreenPixel(220, 167), 0xFF0000u);
+    EXPECT_EQ(ScreenPixel(239, 179), 0xFF0000u);
+    EXPECT_NE(ScreenPixel(219, 167), 0xFF0000u);
+    EXPECT_NE(ScreenPixel(240, 180), 0xFF0000u);
     // Cell 7 drawn again and presented in part: the text stays over it.
     const std::vector<BYTE> again = Grey(352, 288, 200);
     ASSERT_TRUE(DDrawDrawTileNow(again.data(), 7, 352, 288, FALSE));

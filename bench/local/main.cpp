@@ -144,6 +144,10 @@ std::vector<BenchFrame> PictureRecords(const std::string& folder, const CQIFMana
 class CountingConsole : public CPlaybackConsoleStub
 {
 public:
+    BOOL ShowPlayPlanes(const CDecodedPicture&, int, const CQTime& time) override
+    {
+        return ShowPlayFrame(nullptr, 0, 0, 0, time);
+    }
     BOOL ShowPlayFrame(const BYTE*, int, int, int, const CQTime& time) override
     {
         ++m_nShown;

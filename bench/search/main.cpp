@@ -57,6 +57,12 @@ public:
         ++m_nShown;
         return r;
     }
+    BOOL ShowPlayPlanes(const CDecodedPicture& picture, int nCamera, const CQTime& time) override
+    {
+        const BOOL r = CMainSkinDlg::ShowPlayPlanes(picture, nCamera, time);
+        ++m_nShown;
+        return r;
+    }
     std::atomic<int> m_nShown{0};
 };
 

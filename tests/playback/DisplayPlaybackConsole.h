@@ -22,6 +22,15 @@ public:
     // Before the thread starts.
     void SetThread(CQThreadPlay* pThread) { m_pThread = pThread; }
 
+    // Planes unless the test asks for the YUY2 hand-over (as a play thread without planes).
+    BOOL ShowPlayPlanes(const CDecodedPicture&, int nCamera, const CQTime& time) override
+    {
+        if (m_bPackedOnly)
+            return FALSE;
+        ++m_nPlanes;
+        return ShowPlayFrame(nullptr, 0, 0, nCamera, time);
+    }
+    // pPicture null: the planes the thread's frame carries.
     BOOL ShowPlayFrame(const BYTE* pPicture, int, int, int nCamera, const CQTime& time) override
     {
         SYSTEMTIME st{};
@@ -39,6 +48,8 @@ public:
     }
 
     std::atomic<long> m_nShown{0};
+    std::atomic<long> m_nPlanes{0};               // of them handed over in planes
+    bool m_bPackedOnly = false;                   // before the thread starts
     std::function<void(const CQTime&)> m_onShown; // on the play thread, after each picture
 
 private:

@@ -398,59 +398,124 @@ TEST_F(LocalPlayback, AThreadIsNotCreatedForAFolderItCannotPlayOrRecord)
     EXPECT_STREQ(tooLong.GetCurrentPlayDataInfo().szDataPath, "");
 }
 
+// The video view of a search over a 1280 x 960 screen, as the console shows it, for the cameras
+// of a set in a division.
+struct SearchScreen
+{
+    TempHome home;
+    CMainSkinDlg owner;
+    CDisplayManager display{&owner};
+    SearchScreen(DWORD dwCameras, int nDivision)
+    {
+        AfxEnsureApplication();
+        DDrawSetScreenSize(1280, 960);
+        DDrawResetState();
+        owner.m_pDisplayManager = &display;
+        g_pMainDlgLink = &owner;
+        display.SetDisplayAreas(0, 0, 1280, 960, 0, 0, 1280, 960);
+        display.CreateView();
+        SetVideoViewMode(2);
+        display.SetCameraSet(CBitSet(CDisplayManager::TILES, dwCameras));
+        display.SetDivision(nDivision);
+    }
+    ~SearchScreen()
+    {
+        display.DestroyView();
+        QCoreApplication::processEvents();
+        g_pMainDlgLink = nullptr;
+        SetVideoViewMode(0);
+        DDrawSetScreenSize(1920, 1200);
+    }
+    // Tile nTile's picture carries the stamp of its camera's frame dwFrame.
+    bool TileShows(int nTile, DWORD dwFrame)
+    {
+        SIZE size{};
+        const std::vector<BYTE> picture = display.GetView()->GetTilePicture(nTile, &size);
+        DWORD dwCamera = 0xFF, dwShown = 0;
+        return !picture.empty() &&
+               ReadSimStamp(picture.data(), size.cx, size.cy, &dwCamera, &dwShown) &&
+               dwCamera == DWORD(nTile) && dwShown == dwFrame;
+    }
+};
+
 // The road of a played picture to the screen: the play thread, the console's hand-over and the
 // display manager put each camera's pictures into its own tile of the video view.
 TEST_F(LocalPlayback, EachCamerasPicturesReachItsTileOfTheVideoView)
 {
-    TempHome home;
-    AfxEnsureApplication();
-    DDrawSetScreenSize(1280, 960);
-    DDrawResetState();
-    CMainSkinDlg owner;
-    CDisplayManager display(&owner);
-    owner.m_pDisplayManager = &display;
-    g_pMainDlgLink = &owner;
-    display.SetDisplayAreas(0, 0, 1280, 960, 0, 0, 1280, 960);
-    display.CreateView();
-    SetVideoViewMode(2);
-    display.SetCameraSet(CBitSet(CDisplayManager::TILES, 0x3));
-    display.SetDivision(4);
-    {
-        CDisplayPlaybackConsole console(display, &owner);
-        const CQIFManager site = Site("Qdb");
-        CPlayThreadBackupDrive thread(&console, Folder("Qdb").c_str(),
-                                      site.GetSiteInformation()->siteSUID, &site, 0);
-        console.SetThread(&thread);
-        ASSERT_TRUE(thread.IsReadControllerCreate());
-        thread.SelectCameras(0x3);
-        ASSERT_TRUE(thread.CreateQThread(nullptr, 0));
-        thread.SetPlayFirst();
-        thread.SetPlayStartTime(CQTime(FirstDay(), 0));
-        thread.SetPlayStatus(CQThreadPlay::STATUS_PLAY, nullptr);
-        // Each tile ends on its camera's last picture of the day.
-        const auto tileShows = [&](int nTile, DWORD dwFrame)
+    SearchScreen screen(0x3, 4);
+    CDisplayPlaybackConsole console(screen.display, &screen.owner);
+    const CQIFManager site = Site("Qdb");
+    CPlayThreadBackupDrive thread(&console, Folder("Qdb").c_str(),
+                                  site.GetSiteInformation()->siteSUID, &site, 0);
+    console.SetThread(&thread);
+    ASSERT_TRUE(thread.IsReadControllerCreate());
+    thread.SelectCameras(0x3);
+    ASSERT_TRUE(thread.CreateQThread(nullptr, 0));
+    thread.SetPlayFirst();
+    thread.SetPlayStartTime(CQTime(FirstDay(), 0));
+    thread.SetPlayStatus(CQThreadPlay::STATUS_PLAY, nullptr);
+    // Each tile ends on its camera's last picture of the day. The play thread counts a picture
+    // after it reaches its tile: the count is awaited too.
+    EXPECT_TRUE(WaitUntil(
+        [&]
         {
-            SIZE size{};
-            const std::vector<BYTE> picture = display.GetView()->GetTilePicture(nTile, &size);
-            DWORD dwCamera = 0xFF, dwShown = 0;
-            return !picture.empty() &&
-                   ReadSimStamp(picture.data(), size.cx, size.cy, &dwCamera, &dwShown) &&
-                   dwCamera == DWORD(nTile) && dwShown == dwFrame;
-        };
-        // The play thread counts a picture after it reaches its tile: the count is awaited too.
-        EXPECT_TRUE(WaitUntil(
-            [&]
-            {
-                QCoreApplication::processEvents();
-                return tileShows(0, 9) && tileShows(1, 9) && console.m_nShown.load() >= 20;
-            }));
-        EXPECT_GE(console.m_nShown.load(), 20);
-        thread.Exit();
-        WaitForSingleObject(thread.GetEndEvent(), INFINITE);
-    }
-    display.DestroyView();
-    QCoreApplication::processEvents();
-    g_pMainDlgLink = nullptr;
-    SetVideoViewMode(0);
-    DDrawSetScreenSize(1920, 1200);
+            QCoreApplication::processEvents();
+            return screen.TileShows(0, 9) && screen.TileShows(1, 9) &&
+                   console.m_nShown.load() >= 20;
+        }));
+    EXPECT_GE(console.m_nShown.load(), 20);
+    thread.Exit();
+    WaitForSingleObject(thread.GetEndEvent(), INFINITE);
+}
+
+// A played picture reaches the view in the decoder's planes and is packed only when read: Save's
+// zoomed picture and the tile's bytes are exactly those of the packed hand-over, also once the
+// play thread and its decoders are gone.
+TEST_F(LocalPlayback, APictureHandedOverInPlanesReadsAsThePackedOne)
+{
+    SearchScreen screen(0x1, 1);
+    struct Read
+    {
+        std::vector<BYTE> zoomed;
+        std::vector<BYTE> tile;
+        long nPlanes = 0;
+    };
+    const auto stepOnce = [&](bool bPackedOnly)
+    {
+        Read read;
+        {
+            CDisplayPlaybackConsole console(screen.display, &screen.owner);
+            console.m_bPackedOnly = bPackedOnly;
+            const CQIFManager site = Site("Qdb");
+            CPlayThreadBackupDrive thread(&console, Folder("Qdb").c_str(),
+                                          site.GetSiteInformation()->siteSUID, &site, 0);
+            console.SetThread(&thread);
+            thread.SelectCameras(0x1);
+            EXPECT_TRUE(thread.CreateQThread(nullptr, 0));
+            thread.SetPlayFirst();
+            thread.SetPlayStartTime(CQTime(FirstDay(), 0));
+            thread.SetPlayStatus(CQThreadPlay::STATUS_STEP_FORWARD, nullptr);
+            EXPECT_TRUE(WaitUntil([&] { return console.m_nShown.load() >= 1; }));
+            thread.Exit();
+            WaitForSingleObject(thread.GetEndEvent(), INFINITE);
+            read.nPlanes = console.m_nPlanes.load();
+        }
+        // The first reader packs the planes: Save's zoomed picture, then the tile's bytes.
+        SIZE zoom{}, scale{640, 480};
+        CVideoViewDlg& view = *screen.display.GetView();
+        if (const BYTE* p = view.GetZoomedPicture(0, &zoom, &scale, TRUE))
+            read.zoomed.assign(p, p + size_t(zoom.cx) * zoom.cy * 2);
+        read.tile = view.GetTilePicture(0, nullptr);
+        EXPECT_TRUE(screen.TileShows(0, 0));
+        view.BlankTile(0); // the next step's picture cannot be this one left behind
+        return read;
+    };
+    const Read planes = stepOnce(false);
+    const Read packed = stepOnce(true);
+    EXPECT_GE(planes.nPlanes, 1);
+    EXPECT_EQ(packed.nPlanes, 0);
+    ASSERT_FALSE(packed.zoomed.empty());
+    EXPECT_EQ(planes.zoomed, packed.zoomed);
+    EXPECT_EQ(planes.zoomed, planes.tile);
+    EXPECT_EQ(planes.tile, packed.tile);
 }

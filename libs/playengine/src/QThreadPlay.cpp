@@ -429,24 +429,39 @@ void CQThreadPlay::ReadyDecoder(int nCamera, BYTE byCodec)
         pDecoder->RestartDecompress(byCodec, &nOutput);
 }
 
-long CQThreadPlay::DecodeCurrentFrame(int nCamera, BYTE** ppPicture)
+long CQThreadPlay::DecodeCurrentFrame(int nCamera)
 {
     BYTE* pVideo = nullptr;
     DWORD dwVideo = 0;
-    DWORD dwPicture = 0;
     m_pCurrentFrame->GetVideoBuffer(&pVideo, &dwVideo);
-    return m_apDecoder[nCamera]->SetFrame(pVideo, dwVideo, ppPicture, &dwPicture);
+    return m_apDecoder[nCamera]->Decode(pVideo, dwVideo);
+}
+
+int CQThreadPlay::HandOverPicture(int nCamera, const CQTime& time)
+{
+    CDecodeManager& decoder = *m_apDecoder[nCamera];
+    m_pCurrentFrame->SetPicture(&decoder.GetPicture());
+    if (ShowPlayPlanes(decoder.GetPicture(), nCamera, time))
+        return 0;
+    // A console that reads YUY2 gets the bytes the decoder packs, as the view would make them.
+    BYTE* pPicture = nullptr;
+    DWORD dwPicture = 0;
+    int nWidth = 0, nHeight = 0;
+    if (const long nPack = decoder.PackPicture(&pPicture, &dwPicture); nPack != 0)
+        return int(nPack);
+    if (!decoder.GetDecompressedImageRes(&nWidth, &nHeight))
+        return RESULT_NO_FRAME;
+    ShowPlayFrame(pPicture, nWidth, nHeight, nCamera, time);
+    return 0;
 }
 
 int CQThreadPlay::ShowCurrentFrame(int nCamera)
 {
-    BYTE* pPicture = nullptr;
-    int nWidth = 0, nHeight = 0;
-    const long nDecode = DecodeCurrentFrame(nCamera, &pPicture);
-    if (nDecode != 0 || !m_apDecoder[nCamera]->GetDecompressedImageRes(&nWidth, &nHeight))
+    const long nDecode = DecodeCurrentFrame(nCamera);
+    if (nDecode != 0)
     {
         FreeCurrentFrame();
-        return nDecode != 0 ? int(nDecode) : RESULT_NO_FRAME;
+        return int(nDecode);
     }
     const CSIBoxIndex index = *m_pCurrentFrame->GetIndex();
     const CQTime time = index.GetFrameTime();
@@ -457,7 +472,11 @@ int CQThreadPlay::ShowCurrentFrame(int nCamera)
     }
     m_anWaterMark[nCamera] = m_bWaterMarkCheck ? CQUtil::WaterMarkCheck(m_pCurrentFrame, nullptr)
                                                : CQUtil::WATERMARK_UNCHECKED;
-    ShowPlayFrame(pPicture, nWidth, nHeight, nCamera, time);
+    if (const int r = HandOverPicture(nCamera, time); r != 0)
+    {
+        FreeCurrentFrame();
+        return r;
+    }
     m_bCameraFirst[nCamera] = 0;
     OnFrameShown(index);
     // Where the sound was when this picture was shown: a backward step starts from there.
@@ -502,8 +521,7 @@ int CQThreadPlay::CatchUpKeyFrame(int nCamera)
             return 0;
         if (nStatus == STATUS_PLAY)
             WaitForSingleObject(GetStopEvent(), kCatchUpYieldMs);
-        BYTE* pPicture = nullptr;
-        if (DecodeCurrentFrame(nCamera, &pPicture) < 0)
+        if (DecodeCurrentFrame(nCamera) < 0)
             return 0; // the decoder refused it: the display step reports that
         FreeCurrentFrame();
         r = ReadFrame(READ_NEXT_CAMERA, CQTime(), nCamera, nullptr, &m_pCurrentFrame);

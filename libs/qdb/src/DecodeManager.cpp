@@ -247,6 +247,8 @@ long CDecodeManager::TakePicture()
 long CDecodeManager::PackPicture(BYTE** ppPicture, DWORD* pdwPictureLength)
 {
     const FFmpegApi* ff = m_pFF;
+    if (!ff || !ppPicture || !pdwPictureLength || !m_picture.IsValid())
+        return QDECODE_BAD_FRAME;
     const size_t nSize = size_t(m_nWidth) * m_nHeight * 2;
     if (nSize > m_nPictureCapacity)
     {

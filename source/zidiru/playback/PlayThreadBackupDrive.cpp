@@ -38,8 +38,7 @@ int CPlayThreadBackupDrive::CatchUpKeyFrame(int nCamera)
                       &m_pCurrentFrame);
     if (r == 0)
     {
-        BYTE* pPicture = nullptr;
-        r = int(DecodeCurrentFrame(nCamera, &pPicture));
+        r = int(DecodeCurrentFrame(nCamera));
         FreeCurrentFrame();
         if (r < 0)
             return r;

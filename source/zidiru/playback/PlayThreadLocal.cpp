@@ -136,6 +136,12 @@ BOOL CPlayThreadLocal::SetPlayTimeSameDay(const CQTime& time, int nMode)
     return !m_pConsole || m_pConsole->SetPlayTimeSameDay(time, nMode);
 }
 
+BOOL CPlayThreadLocal::ShowPlayPlanes(const CDecodedPicture& picture, int nCamera,
+                                      const CQTime& time)
+{
+    return m_pConsole && m_pConsole->ShowPlayPlanes(picture, nCamera, time);
+}
+
 void CPlayThreadLocal::ShowPlayFrame(const BYTE* pPicture, int nWidth, int nHeight, int nCamera,
                                      const CQTime& time)
 {

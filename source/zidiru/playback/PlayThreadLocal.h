@@ -64,6 +64,7 @@ protected:
 
     int ReadFrame(DWORD dwMode, const CQTime& time, int nCamera, const tagBOX_FRAMEID2* pStart,
                   CQFrame2** ppFrame) override;
+    BOOL ShowPlayPlanes(const CDecodedPicture& picture, int nCamera, const CQTime& time) override;
     void ShowPlayFrame(const BYTE* pPicture, int nWidth, int nHeight, int nCamera,
                        const CQTime& time) override;
     // Backward reads take key frames only always (kept remote-search data), or only while the

@@ -314,6 +314,12 @@ BOOL CPlayThreadZidiruRemote::SetPlayTimeSameDay(const CQTime& time, int nMode)
     return !m_pConsole || m_pConsole->SetPlayTimeSameDay(time, nMode);
 }
 
+BOOL CPlayThreadZidiruRemote::ShowPlayPlanes(const CDecodedPicture& picture, int nCamera,
+                                             const CQTime& time)
+{
+    return m_pConsole && m_pConsole->ShowPlayPlanes(picture, nCamera, time);
+}
+
 void CPlayThreadZidiruRemote::ShowPlayFrame(const BYTE* pPicture, int nWidth, int nHeight,
                                             int nCamera, const CQTime& time)
 {

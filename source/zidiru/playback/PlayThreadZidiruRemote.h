@@ -78,6 +78,7 @@ private:
     BOOL MakeRoom(ULONGLONG qwBytes);
     void ResetPendingCameras() { m_dwPendingCameras = 0xFFFFFFFF; }
     int DisplayCurrentFrame(int nRestart);
+    BOOL ShowPlayPlanes(const CDecodedPicture& picture, int nCamera, const CQTime& time) override;
     void ShowPlayFrame(const BYTE* pPicture, int nWidth, int nHeight, int nCamera,
                        const CQTime& time) override;
     void OnFrameShown(const CSIBoxIndex& index) override;

@@ -6,6 +6,8 @@
 #include "tools/QTime.h"
 #include "win/WinTypes.h"
 
+class CDecodedPicture;
+
 class CPlaybackConsole
 {
 public:
@@ -13,6 +15,15 @@ public:
 
     // Play thread. FALSE when the time lies on another day than the one shown: not shown then.
     virtual BOOL SetPlayTimeSameDay(const CQTime& time, int nMode) = 0;
+    // Play thread: a decoded picture of a camera taken at the time, in the decoder's planes
+    // (the play thread's frame being shown carries it too). It is the decoder's until the call
+    // returns: a reader that keeps it takes a reference. FALSE when the console reads packed
+    // YUY2: the same picture then comes to ShowPlayFrame.
+    virtual BOOL ShowPlayPlanes(const CDecodedPicture& /*picture*/, int /*nCamera*/,
+                                const CQTime& /*time*/)
+    {
+        return FALSE;
+    }
     // Play thread: a decoded picture (packed YUY2) of a camera taken at the time.
     virtual BOOL ShowPlayFrame(const BYTE* pPicture, int nWidth, int nHeight, int nCamera,
                                const CQTime& time) = 0;

@@ -436,6 +436,9 @@ public:
     // The search window's chosen time (the site's local time): the play position moves there
     // unless the play thread cannot move now.
     void GoToPlayTime(const SYSTEMTIME& time) override;
+    // Play thread: the played picture goes to its camera's tile, in the decoder's planes or
+    // (from a play thread that has only YUY2) packed.
+    BOOL ShowPlayPlanes(const CDecodedPicture& picture, int nCamera, const CQTime& time) override;
     BOOL ShowPlayFrame(const BYTE* pPicture, int nWidth, int nHeight, int nCamera,
                        const CQTime& time) override;
     void SetPlayButtonState(int nForward, int nChecked) override;
@@ -560,6 +563,9 @@ protected:
     std::atomic<int> m_nPlaySearchDone{-1};
     // Posts a play notice of this kind unless one is already waiting. Any thread.
     void PostPlayNotice(WPARAM nKind);
+    // Play thread: a played picture to its camera's tile, pPicture in YUY2, or null for the
+    // planes the play thread's frame carries.
+    void ShowPlayedPicture(const BYTE* pPicture, int nCamera, const CQTime& time);
     BOOL m_bSearchControlsEnabled = TRUE;
 
 private:

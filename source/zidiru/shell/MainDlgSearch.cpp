@@ -388,12 +388,25 @@ void CMainDlg::GoToPlayTime(const SYSTEMTIME& time)
     UpdatePlayDateFields();
 }
 
+BOOL CMainDlg::ShowPlayPlanes(const CDecodedPicture&, int nCamera, const CQTime& time)
+{
+    // The view takes the planes from the play thread's frame, which carries them.
+    ShowPlayedPicture(nullptr, nCamera, time);
+    return TRUE;
+}
+
 BOOL CMainDlg::ShowPlayFrame(const BYTE* pPicture, int, int, int nCamera, const CQTime& time)
+{
+    ShowPlayedPicture(pPicture, nCamera, time);
+    return TRUE;
+}
+
+void CMainDlg::ShowPlayedPicture(const BYTE* pPicture, int nCamera, const CQTime& time)
 {
     CDisplayManager* display = m_pDisplayManager;
     CPlayThreadControl* thread = m_pPlayThread.get();
     if (!display || !thread || nCamera < 0 || nCamera >= kCameras)
-        return TRUE;
+        return;
     TIME_ZONE_INFORMATION zone{};
     GetPlaySiteTimeZone(&zone);
     const SYSTEMTIME st = LocalFields(time, zone);
@@ -402,7 +415,6 @@ BOOL CMainDlg::ShowPlayFrame(const BYTE* pPicture, int, int, int nCamera, const 
     const WORD tileCode = WORD(nCamera << 8 | (g_nCurrentSite < 0 ? 0 : g_nCurrentSite));
     display->OnFrameReceived(this, pPicture, thread->GetQFrame(), std::string(), &tileCode, shown,
                              1, 0);
-    return TRUE;
 }
 
 void CMainDlg::PostPlayNotice(WPARAM nKind)

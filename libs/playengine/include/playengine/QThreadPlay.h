@@ -184,6 +184,15 @@ protected:
     {
         return RESULT_NOT_SUPPORTED;
     }
+    // Play thread: hands a decoded picture of a camera to the console in the decoder's planes
+    // (the frame being shown, GetQFrame, carries it too). The picture is the decoder's until the
+    // call returns: a reader that keeps it takes a reference. FALSE when the console takes packed
+    // YUY2 only: the same picture then goes to ShowPlayFrame.
+    virtual BOOL ShowPlayPlanes(const CDecodedPicture& /*picture*/, int /*nCamera*/,
+                                const CQTime& /*time*/)
+    {
+        return FALSE;
+    }
     // Play thread: hands a decoded picture (packed YUY2) of a camera to the console.
     virtual void ShowPlayFrame(const BYTE* /*pPicture*/, int /*nWidth*/, int /*nHeight*/,
                                int /*nCamera*/, const CQTime& /*time*/)
@@ -233,8 +242,12 @@ protected:
     virtual int CatchUpKeyFrame(int nCamera);
     // Play thread: the camera's decoder, open for the codec.
     void ReadyDecoder(int nCamera, BYTE byCodec);
-    // Play thread: the current frame's picture from the camera's decoder; 0 or the decoder's.
-    long DecodeCurrentFrame(int nCamera, BYTE** ppPicture);
+    // Play thread: the current frame decoded by the camera's decoder, its picture left in the
+    // decoder's planes (GetPicture); 0 or the decoder's result.
+    long DecodeCurrentFrame(int nCamera);
+    // Play thread: the decoded current frame handed to the console, in planes when it takes them;
+    // 0, or the decoder's result when its YUY2 form could not be made.
+    int HandOverPicture(int nCamera, const CQTime& time);
     HANDLE GetStatusEvent() const { return m_hStatusEvent; }
 
     // Sound, on the play thread. Every use of the player is skipped when there is none.

@@ -45,6 +45,9 @@ public:
     // the decoder's planes until the next call (a reader that keeps it takes a reference).
     long Decode(const BYTE* pData, DWORD dwLength);
     const CDecodedPicture& GetPicture() const { return m_picture; }
+    // The picture Decode or ReceivePicture just gave, packed as SetFrame gives it: 0 with
+    // *ppPicture owned by the decoder until its next call, or QDECODE_BAD_FRAME.
+    long PackPicture(BYTE** ppPicture, DWORD* pdwPictureLength);
 
     // The calling thread, before Create: decode on this many threads of FFmpeg's (0: as many as
     // the processors the process may use; 1, the default: low delay). Kept by later Creates.
@@ -72,7 +75,6 @@ private:
     // The picture just received becomes the last picture (its size checked); 0 or
     // QDECODE_BAD_FRAME.
     long TakePicture();
-    long PackPicture(BYTE** ppPicture, DWORD* pdwPictureLength);
     // Fills the packet with a copy of the data (with the padding the decoder reads past it).
     bool FillPacket(const BYTE* pData, DWORD dwLength);
 

@@ -6,6 +6,7 @@
 #include "PlaybackConsoleStub.h"
 #include "afx/Time.h"
 #include "live/DisplayManager.h"
+#include "playback/PlayedSecond.h"
 #include "playengine/QThreadPlay.h"
 
 #include <atomic>
@@ -37,7 +38,7 @@ public:
         if (m_pThread)
             time.GetLocalSystemTime(&m_pThread->GetQSiteInformation()->GetTimeZoneInfo(), &st,
                                     nullptr);
-        const CTime shown(st.wYear, st.wMonth, st.wDay, st.wHour, st.wMinute, st.wSecond);
+        const CTime shown = m_playedSecond.Get(st);
         const WORD wTileCode = WORD(nCamera << 8);
         m_display.OnFrameReceived(m_pOwner, pPicture, m_pThread ? m_pThread->GetQFrame() : nullptr,
                                   std::string(), &wTileCode, shown, 1, 0);
@@ -56,4 +57,5 @@ private:
     CDisplayManager& m_display;
     CSessionConsole* m_pOwner;
     CQThreadPlay* m_pThread = nullptr;
+    CPlayedSecond m_playedSecond;
 };

@@ -10,6 +10,7 @@
 #include "playback/PlayThreadBackupDrive.h"
 #include "playback/PlayThreadBoxUnit.h"
 #include "playback/PlayThreadZidiruLocal.h"
+#include "playback/PlayedSecond.h"
 #include "simmedia/SimDataSets.h"
 #include "session/SessionConsole.h"
 #include "shell/MainSkinDlg.h"
@@ -396,6 +397,36 @@ TEST_F(LocalPlayback, AThreadIsNotCreatedForAFolderItCannotPlayOrRecord)
     CPlayThreadBoxUnit tooLong(&console, longFolder.c_str(), suid, &site);
     EXPECT_FALSE(tooLong.IsReadControllerCreate());
     EXPECT_STREQ(tooLong.GetCurrentPlayDataInfo().szDataPath, "");
+}
+
+// The second a played picture is shown with is made once per second, never kept past it: each
+// field that changes gives the time CTime makes of it.
+TEST(PlayedSecond, EachChangedFieldGivesItsOwnTime)
+{
+    TempHome home;
+    const SYSTEMTIME base{2026, 3, 0, 29, 1, 59, 59, 0};
+    const auto with = [&](auto change)
+    {
+        SYSTEMTIME st = base;
+        change(st);
+        return st;
+    };
+    const SYSTEMTIME steps[] = {
+        base,
+        with([](SYSTEMTIME& st) { st.wMilliseconds = 500; }), // the same second
+        with([](SYSTEMTIME& st) { st.wSecond = 58; }),
+        with([](SYSTEMTIME& st) { st.wMinute = 58; }),
+        with([](SYSTEMTIME& st) { st.wHour = 2; }),
+        with([](SYSTEMTIME& st) { st.wDay = 28; }),
+        with([](SYSTEMTIME& st) { st.wMonth = 4; }),
+        with([](SYSTEMTIME& st) { st.wYear = 2025; }),
+        base,
+    };
+    CPlayedSecond second;
+    for (const SYSTEMTIME& st : steps)
+        EXPECT_EQ(second.Get(st).GetTime(), CTime(st).GetTime())
+            << st.wYear << "-" << st.wMonth << "-" << st.wDay << " " << st.wHour << ":"
+            << st.wMinute << ":" << st.wSecond;
 }
 
 // The video view of a search over a 1280 x 960 screen, as the console shows it, for the cameras

@@ -13,6 +13,7 @@
 #include "live/PtzSpecHolder.h"
 #include "live/WaveOutConsole.h"
 #include "playback/PlaybackConsole.h"
+#include "playback/PlayedSecond.h"
 #include "playback/SearchSourceConsole.h"
 #include "playback/SearchConsole.h"
 #include "playback/SaveBackupLink.h"
@@ -566,6 +567,7 @@ protected:
     // Play thread: a played picture to its camera's tile, pPicture in YUY2, or null for the
     // planes the play thread's frame carries.
     void ShowPlayedPicture(const BYTE* pPicture, int nCamera, const CQTime& time);
+    CPlayedSecond m_playedSecond; // the play thread's
     BOOL m_bSearchControlsEnabled = TRUE;
 
 private:

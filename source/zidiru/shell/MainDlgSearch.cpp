@@ -411,7 +411,7 @@ void CMainDlg::ShowPlayedPicture(const BYTE* pPicture, int nCamera, const CQTime
     GetPlaySiteTimeZone(&zone);
     const SYSTEMTIME st = LocalFields(time, zone);
     // The view shows the site's local wall clock.
-    const CTime shown(st.wYear, st.wMonth, st.wDay, st.wHour, st.wMinute, st.wSecond);
+    const CTime shown = m_playedSecond.Get(st);
     const WORD tileCode = WORD(nCamera << 8 | (g_nCurrentSite < 0 ? 0 : g_nCurrentSite));
     display->OnFrameReceived(this, pPicture, thread->GetQFrame(), std::string(), &tileCode, shown,
                              1, 0);

@@ -136,6 +136,12 @@ TEST_P(DecodeRoundTrip, PlanesPackAsSetFrameAndAKeptPictureOutlivesTheDecoder)
         ASSERT_EQ(packing.SetFrame(video.data(), DWORD(video.size()), &pPicture, &dwPicture), 0)
             << n;
         ASSERT_EQ(planar.Decode(video.data(), DWORD(video.size())), 0) << n;
+        // Packed afterwards, for a reader that asks: the bytes SetFrame gives.
+        BYTE* pLater = nullptr;
+        DWORD dwLater = 0;
+        ASSERT_EQ(planar.PackPicture(&pLater, &dwLater), 0) << n;
+        ASSERT_EQ(dwLater, dwPicture);
+        ASSERT_EQ(0, memcmp(pLater, pPicture, nBytes)) << "frame " << n;
         CDecodedPicture picture;
         ASSERT_TRUE(picture.Reference(planar.GetPicture()));
         EXPECT_EQ(picture.GetWidth(), c.nWidth);
@@ -151,6 +157,9 @@ TEST_P(DecodeRoundTrip, PlanesPackAsSetFrameAndAKeptPictureOutlivesTheDecoder)
     }
     planar.Destroy();
     EXPECT_FALSE(planar.GetPicture().IsValid());
+    BYTE* pNone = nullptr;
+    DWORD dwNone = 0;
+    EXPECT_EQ(planar.PackPicture(&pNone, &dwNone), QDECODE_BAD_FRAME); // nothing held
     ASSERT_TRUE(kept.PackYUY2(packed.data(), c.nWidth, c.nHeight));
     EXPECT_EQ(packed, keptYuy2);
     DWORD dwCamera = 0, dwFrame = 0;

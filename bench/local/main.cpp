@@ -2,7 +2,8 @@
 // Prints "name: value" lines:
 //   local_fps, plain_fps, ratio   camera 1's pictures a second through the play thread, the
 //                                 console's hand-over and the display manager, against the plain
-//                                 libavcodec decode of the same records (bench_decode's loop);
+//                                 libavcodec decode of the same records (bench_decode's loop),
+//                                 each the best of three passes over the records;
 //                                 ratio = plain_fps / local_fps; yuy2_fps, ratio_yuy2 the same
 //                                 against the decode through CDecodeManager with its YUY2 picture;
 //                                 thread_fps, ratio_thread the play thread to a console that shows
@@ -62,7 +63,8 @@ constexpr int kBoxes = 1000;
 constexpr int kScreenWidth = 1280;
 constexpr int kScreenHeight = 960;
 constexpr double kPcmBytesPerMs = 16.0; // 8 kHz, 16-bit mono
-constexpr int kPlainLoops = 5;
+// Passes over the records each way of decoding makes; the fastest counts.
+constexpr int kPasses = 3;
 
 void Pump()
 {
@@ -89,6 +91,15 @@ LONG FirstDay(const SimDataSetOptions& options)
     TIME_ZONE_INFORMATION utc{};
     t.SetLocalTime(options.nStartYear, options.nStartMonth, 1, 0, 0, 0, 0, &utc, 0);
     return t.GetTotalDay();
+}
+
+// The largest of kPasses figures.
+template <class Pass> double BestOf(Pass pass)
+{
+    double best = 0;
+    for (int i = 0; i < kPasses; ++i)
+        best = std::max(best, pass());
+    return best;
 }
 
 // The video view over the screen, as the console shows a search.
@@ -356,19 +367,22 @@ int main(int argc, char** argv)
     site.ReadQIF((folder + "/qsinfo.qif").c_str(), 0);
     const LONG day = FirstDay(options);
 
+    // Each way of decoding plays the records once a pass; the best of a few passes is taken for
+    // every one alike, so a pass slowed by the rest of the machine counts for none of them.
     const std::vector<BenchFrame> records = PictureRecords(folder, site, day);
-    const DecodeFigures plain = PlainDecode(g_aBenchStream[0], records, kPlainLoops);
-    const DecodeFigures yuy2 = ManagerDecode(g_aBenchStream[0], records, kPlainLoops);
-    const double local = LocalFps(folder, site, day, long(records.size()));
-    const double thread = ThreadFps(folder, site, day, long(records.size()));
+    const long nRecords = long(records.size());
+    const double plain = BestOf([&] { return PlainDecode(g_aBenchStream[0], records, 1).Fps(); });
+    const double yuy2 = BestOf([&] { return ManagerDecode(g_aBenchStream[0], records, 1).Fps(); });
+    const double local = BestOf([&] { return LocalFps(folder, site, day, nRecords); });
+    const double thread = BestOf([&] { return ThreadFps(folder, site, day, nRecords); });
     printf("local_pictures: %zu\n", records.size());
     printf("local_fps: %.1f\n", local);
-    printf("plain_fps: %.1f\n", plain.Fps());
-    printf("ratio: %.3f\n", local > 0 ? plain.Fps() / local : 0);
-    printf("yuy2_fps: %.1f\n", yuy2.Fps());
-    printf("ratio_yuy2: %.3f\n", local > 0 ? yuy2.Fps() / local : 0);
+    printf("plain_fps: %.1f\n", plain);
+    printf("ratio: %.3f\n", local > 0 ? plain / local : 0);
+    printf("yuy2_fps: %.1f\n", yuy2);
+    printf("ratio_yuy2: %.3f\n", local > 0 ? yuy2 / local : 0);
     printf("thread_fps: %.1f\n", thread);
-    printf("ratio_thread: %.3f\n", thread > 0 ? plain.Fps() / thread : 0);
+    printf("ratio_thread: %.3f\n", thread > 0 ? plain / thread : 0);
 
     const std::vector<fs::path> sets = WriteScanSets(home.Path() / "scan");
     ScanSetsMs(sets, 1); // the first read of the files after writing them is not the scan's

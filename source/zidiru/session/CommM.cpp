@@ -1,6 +1,7 @@
 #include "session/CommM.h"
 
 #include "session/CommDrv.h"
+#include "afx/SingleLock.h"
 #include "session/OlderSiteMessages.h"
 #include "session/OlderSiteConsole.h"
 
@@ -155,7 +156,7 @@ int CCommM::WaitString(const char* pszCommand, const char* pszExpected, int nSec
                 strText.push_back(static_cast<char>(c));
             SetReceiveBuffer(strText);
             ProcessSiteMessage();
-            if (pszExpected && Contains(m_szReceive, pszExpected))
+            if (pszExpected && Contains(strText.c_str(), pszExpected))
                 return 0;
             SendKill();
             return 7;
@@ -195,7 +196,20 @@ int CCommM::ReadAvailable(char* pszBuffer)
 
 void CCommM::SetReceiveBuffer(const std::string& strText)
 {
+    CSingleLock lock(&m_csReceive, TRUE);
     std::snprintf(m_szReceive, sizeof(m_szReceive), "%s", strText.c_str());
+}
+
+std::string CCommM::GetReceiveBuffer() const
+{
+    CSingleLock lock(&m_csReceive, TRUE);
+    return m_szReceive;
+}
+
+bool CCommM::ReceivedContains(const char* pszPattern) const
+{
+    CSingleLock lock(&m_csReceive, TRUE);
+    return Contains(m_szReceive, pszPattern);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -444,7 +458,7 @@ BOOL CCommM::HangUp()
         DeleteReceiveThread();
         ForgetSiteCall();
         m_bFileStart = FALSE;
-        m_szReceive[0] = 0;
+        SetReceiveBuffer(std::string());
         m_szModemCommand[0] = 0;
     }
     return TRUE;
@@ -470,9 +484,12 @@ UINT CCommM::ReceiveThreadProc(LPVOID pParam)
 
 BOOL CCommM::PMSReceiveStringProcess()
 {
-    if (ReadAvailable(m_szReceive) == 0)
+    // Read aside first: a poll that finds nothing leaves the text a caller's wait may have set.
+    char szText[RECEIVE_SIZE];
+    if (ReadAvailable(szText) == 0)
         return FALSE;
-    if (Contains(m_szReceive, "NO CARRIER"))
+    SetReceiveBuffer(szText);
+    if (Contains(szText, "NO CARRIER"))
     {
         if (ResetLine())
             NotifyMainWindow(SITE_CONNECTING_DROPPED);
@@ -486,12 +503,12 @@ BOOL CCommM::PMSReceiveStringProcess()
             PostMessage(m_hTerminalWnd, WM_TERMINAL_TEXT, 0, 0);
         return TRUE;
     }
-    if (Contains(m_szReceive, "SITE_"))
+    if (Contains(szText, "SITE_"))
     {
         ProcessSiteMessage();
         return TRUE;
     }
-    if (Contains(m_szReceive, "RING"))
+    if (Contains(szText, "RING"))
     {
         CheckModemReady();
         Sleep(50);
@@ -499,15 +516,15 @@ BOOL CCommM::PMSReceiveStringProcess()
         Sleep(50);
         return TRUE;
     }
-    if (Contains(m_szReceive, "CONNECT"))
+    if (Contains(szText, "CONNECT"))
     {
         g_pCommDrv->SetOnline();
         NotifyMainWindow(SITE_CONNECTING_ANSWERED);
         return TRUE;
     }
-    if (Contains(m_szReceive, "SNDFIN"))
+    if (Contains(szText, "SNDFIN"))
         return TRUE;
-    if (Contains(m_szReceive, "ZIDIRU-DIS"))
+    if (Contains(szText, "ZIDIRU-DIS"))
     {
         OnSiteEndedConnection();
         return TRUE;
@@ -518,7 +535,7 @@ BOOL CCommM::PMSReceiveStringProcess()
 BOOL CCommM::CheckFileStart()
 {
     if (!g_pCommDrv || g_pCommDrv->IsReceivingFile() || g_pCommDrv->IsSendingFile() ||
-        !Contains(m_szReceive, ZMODEM_START))
+        !ReceivedContains(ZMODEM_START))
         return FALSE;
     m_bFileStart = TRUE;
     m_bSiteCall = TRUE;
@@ -528,7 +545,8 @@ BOOL CCommM::CheckFileStart()
 
 void CCommM::ProcessSiteMessage()
 {
-    DispatchSiteMessage(m_szReceive);
+    // Dispatched from a copy: the handlers may wait on other threads, never under the lock.
+    DispatchSiteMessage(GetReceiveBuffer().c_str());
 }
 
 void CCommM::OnContinueAsked()
@@ -557,7 +575,7 @@ BOOL CCommM::ResetLine()
 {
     ForgetSiteCall();
     m_bFileStart = FALSE;
-    m_szReceive[0] = 0;
+    SetReceiveBuffer(std::string());
     if (g_pCommDrv)
     {
         g_pCommDrv->CancelReceive();

@@ -6,6 +6,7 @@
 #include "session/OlderSiteLink.h"
 
 #include "afx/Afx.h"
+#include "afx/CriticalSection.h"
 #include "afx/WinThread.h"
 
 #include <atomic>
@@ -41,7 +42,8 @@ public:
     void SetNotifyWindow(HWND hWnd) { m_hNotifyWnd = hWnd; }
     void SetTerminalWindow(HWND hWnd);
     int GetDialMode() const { return m_nDialMode; }
-    const char* GetReceiveBuffer() const { return m_szReceive; }
+    // Any thread: a copy of the text last received.
+    std::string GetReceiveBuffer() const;
 
     BOOL SendText(const char* pszText, int nSeconds);
     int WaitString(const char* pszCommand, const char* pszExpected, int nSeconds);
@@ -96,9 +98,13 @@ private:
                            int nAttempts);
     void OnSiteEndedConnection();
     void SetReceiveBuffer(const std::string& strText);
+    // Whether the text last received holds the pattern.
+    bool ReceivedContains(const char* pszPattern) const;
 
     CWinThread* m_pReceiveThread;
     int m_nDialMode;
+    // The text last received: written by the receive thread and by a caller's wait for a reply.
+    mutable CCriticalSection m_csReceive;
     char m_szReceive[RECEIVE_SIZE];
     std::atomic<BYTE> m_bFileStart;
     char m_szModemCommand[MODEM_COMMAND_SIZE];

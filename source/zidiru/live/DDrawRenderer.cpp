@@ -360,11 +360,6 @@ void CopyCells(IDirectDrawSurface* pTo, IDirectDrawSurface* pFrom, const RECT& a
 // could not show stays changed for the next present.
 constexpr DWORD kTextOverFlags = DDBLTFAST_SRCCOLORKEY | DDBLTFAST_DONOTWAIT;
 
-bool SameRect(const RECT& a, const RECT& b)
-{
-    return EqualRect(&a, &b) != FALSE;
-}
-
 // Under the lock: the present's mapping puts the whole area, from the surface's corner, onto a
 // screen rectangle within the screen's size, as the grid is shown.
 bool WholeAreaMappedLocked()
@@ -442,11 +437,11 @@ bool ResizeScreenLocked(LONG w, LONG h)
 bool EnterScreenLocked()
 {
     State& s = S();
-    if (s.bScreenHolds && SameRect(s.screen, s.screenMapScreen) &&
-        SameRect(s.source, s.screenMapSource))
+    if (s.bScreenHolds && EqualRect(&s.screen, &s.screenMapScreen) &&
+        EqualRect(&s.source, &s.screenMapSource))
         return true;
     // Another area lays the cells out anew: the pictures are placed from the surface.
-    if (!SameRect(s.source, s.screenMapSource))
+    if (!EqualRect(&s.source, &s.screenMapSource))
         LeaveScreenLocked();
     const LONG w = s.screen.right - s.screen.left, h = s.screen.bottom - s.screen.top;
     if (!HasSize(s.pScreen.get(), w, h) && !ResizeScreenLocked(w, h))
@@ -485,7 +480,7 @@ TileTarget TileTargetLocked(const RECT& cell, bool single)
         return TileTarget{s.pPicture, cell};
     }
     RECT inside{};
-    if (!IntersectRect(&inside, &cell, &s.source) || !SameRect(inside, cell))
+    if (!IntersectRect(&inside, &cell, &s.source) || !EqualRect(&inside, &cell))
         return TileTarget{s.pScreen.get(), RECT{}};
     return TileTarget{s.pScreen.get(), ScreenSurfacePart(cell, s.source, s.screen)};
 }

@@ -63,8 +63,10 @@ constexpr int kBoxes = 1000;
 constexpr int kScreenWidth = 1280;
 constexpr int kScreenHeight = 960;
 constexpr double kPcmBytesPerMs = 16.0; // 8 kHz, 16-bit mono
-// Passes over the records each way of decoding makes; the fastest counts.
-constexpr int kPasses = 3;
+// Rounds over the records: each round plays them once every way of decoding, one right after the
+// other, so the machine's speed, which drifts over seconds, is alike for the figures a ratio
+// compares; the median round counts.
+constexpr int kRounds = 9;
 
 void Pump()
 {
@@ -93,14 +95,28 @@ LONG FirstDay(const SimDataSetOptions& options)
     return t.GetTotalDay();
 }
 
-// The largest of kPasses figures.
-template <class Pass> double BestOf(Pass pass)
+// The median of the figures (of an odd count).
+double Median(std::vector<double> figures)
 {
-    double best = 0;
-    for (int i = 0; i < kPasses; ++i)
-        best = std::max(best, pass());
-    return best;
+    if (figures.empty())
+        return 0;
+    std::nth_element(figures.begin(), figures.begin() + figures.size() / 2, figures.end());
+    return figures[figures.size() / 2];
 }
+
+// Pictures a second of each way of decoding, round by round.
+struct DecodeRounds
+{
+    std::vector<double> plain, yuy2, local, thread;
+    // The median over the rounds of one figure divided by another of the same round.
+    static double MedianRatio(const std::vector<double>& a, const std::vector<double>& b)
+    {
+        std::vector<double> ratios;
+        for (size_t i = 0; i < a.size() && i < b.size(); ++i)
+            ratios.push_back(b[i] > 0 ? a[i] / b[i] : 0);
+        return Median(ratios);
+    }
+};
 
 // The video view over the screen, as the console shows a search.
 struct Screen
@@ -367,22 +383,24 @@ int main(int argc, char** argv)
     site.ReadQIF((folder + "/qsinfo.qif").c_str(), 0);
     const LONG day = FirstDay(options);
 
-    // Each way of decoding plays the records once a pass; the best of a few passes is taken for
-    // every one alike, so a pass slowed by the rest of the machine counts for none of them.
     const std::vector<BenchFrame> records = PictureRecords(folder, site, day);
     const long nRecords = long(records.size());
-    const double plain = BestOf([&] { return PlainDecode(g_aBenchStream[0], records, 1).Fps(); });
-    const double yuy2 = BestOf([&] { return ManagerDecode(g_aBenchStream[0], records, 1).Fps(); });
-    const double local = BestOf([&] { return LocalFps(folder, site, day, nRecords); });
-    const double thread = BestOf([&] { return ThreadFps(folder, site, day, nRecords); });
+    DecodeRounds rounds;
+    for (int i = 0; i < kRounds; ++i)
+    {
+        rounds.plain.push_back(PlainDecode(g_aBenchStream[0], records, 1).Fps());
+        rounds.yuy2.push_back(ManagerDecode(g_aBenchStream[0], records, 1).Fps());
+        rounds.local.push_back(LocalFps(folder, site, day, nRecords));
+        rounds.thread.push_back(ThreadFps(folder, site, day, nRecords));
+    }
     printf("local_pictures: %zu\n", records.size());
-    printf("local_fps: %.1f\n", local);
-    printf("plain_fps: %.1f\n", plain);
-    printf("ratio: %.3f\n", local > 0 ? plain / local : 0);
-    printf("yuy2_fps: %.1f\n", yuy2);
-    printf("ratio_yuy2: %.3f\n", local > 0 ? yuy2 / local : 0);
-    printf("thread_fps: %.1f\n", thread);
-    printf("ratio_thread: %.3f\n", thread > 0 ? plain / thread : 0);
+    printf("local_fps: %.1f\n", Median(rounds.local));
+    printf("plain_fps: %.1f\n", Median(rounds.plain));
+    printf("ratio: %.3f\n", DecodeRounds::MedianRatio(rounds.plain, rounds.local));
+    printf("yuy2_fps: %.1f\n", Median(rounds.yuy2));
+    printf("ratio_yuy2: %.3f\n", DecodeRounds::MedianRatio(rounds.yuy2, rounds.local));
+    printf("thread_fps: %.1f\n", Median(rounds.thread));
+    printf("ratio_thread: %.3f\n", DecodeRounds::MedianRatio(rounds.plain, rounds.thread));
 
     const std::vector<fs::path> sets = WriteScanSets(home.Path() / "scan");
     ScanSetsMs(sets, 1); // the first read of the files after writing them is not the scan's

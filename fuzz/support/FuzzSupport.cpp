@@ -91,12 +91,15 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
 {
     AddDefaultFlags(argc, argv);
     // In memory where the machine has it: targets write their input into files, and a disk
-    // would cost more than the parsing.
-    char templ[] = "/dev/shm/norvale-fuzz-XXXXXX";
-    char fallback[] = "/tmp/norvale-fuzz-XXXXXX";
-    const char* made = mkdtemp(templ);
+    // would cost more than the parsing. A run's script names a folder of its own, which it
+    // removes however the target ends (a crash or a time-out never reaches the exit handler).
+    const char* parent = std::getenv("NORVALE_FUZZ_TMPDIR");
+    std::string templ =
+        std::string(parent && *parent ? parent : "/dev/shm") + "/norvale-fuzz-XXXXXX";
+    std::string fallback = "/tmp/norvale-fuzz-XXXXXX";
+    const char* made = mkdtemp(templ.data());
     if (!made)
-        made = mkdtemp(fallback);
+        made = mkdtemp(fallback.data());
     if (!made)
     {
         std::perror("mkdtemp");

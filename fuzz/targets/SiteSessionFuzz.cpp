@@ -6,6 +6,7 @@
 #include "FuzzPackets.h"
 #include "FuzzSeeds.h"
 #include "FuzzSite.h"
+#include "FuzzSupport.h"
 #include "protocol/SiteCommands.h"
 #include "protocol/SiteLog.h"
 #include "qdb/SIhBoxFileIndex.h"
@@ -70,10 +71,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     static CFuzzSite* site = []
     {
-        // Downloads land in the working folder's remote folder: keep them in memory.
-        char templ[] = "/dev/shm/norvale-fuzz-session-XXXXXX";
-        if (const char* folder = mkdtemp(templ))
-            (void)!chdir(folder);
+        // Downloads land in the working folder's remote folder: the run's folder keeps them in
+        // memory and goes with it.
+        (void)!chdir(NorvaleFuzzRoot().c_str());
         // A reply that never comes costs a millisecond instead of 30 s.
         SetProtocolTimeoutScale(1.0 / 30000);
         auto* made = new CFuzzSite;

@@ -111,7 +111,7 @@ BOOL CQFrame2::GetBuffer(BYTE** ppData, DWORD* pdwLength) const
     return m_buffer.GetBuffer(ppData, pdwLength);
 }
 
-BOOL CQFrame2::Convert(CQFrame& oldFrame, CQFrame2& newFrame, CQIFManager& siteInfo)
+BOOL CQFrame2::Convert(CQFrame& oldFrame, CQFrame2& newFrame, const CQIFManager& siteInfo)
 {
     newFrame.Destroy();
     const tagBOX_INDEX* pOldIndex = oldFrame.GetIndex();

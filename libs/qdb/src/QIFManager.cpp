@@ -125,7 +125,7 @@ BOOL CQIFManager::ReadQIF(LPCSTR pszPath, int /*nReserved*/)
     return TRUE;
 }
 
-BOOL CQIFManager::WriteQIF(LPCSTR pszPath, const tagQDBSITEINFORMATION_3* pInfo)
+BOOL CQIFManager::WriteQIF(LPCSTR pszPath, const tagQDBSITEINFORMATION_3* pInfo) const
 {
     if (!pInfo)
         return FALSE;

@@ -13,7 +13,7 @@ tagBOX_FRAMEID2 QFrameIdFromGMT(DWORD dwGMTSeconds, DWORD dwCSec, DWORD dwCamera
     return QMakeFrameId(dwCamera, dwDay, (dwGMTSeconds % 86400) * 100 + dwCSec);
 }
 
-BOOL CSIBoxFrameID::Convert(const tagBOX_FRAMEID& oldId, CQIFManager& /*siteInfo*/)
+BOOL CSIBoxFrameID::Convert(const tagBOX_FRAMEID& oldId, const CQIFManager& /*siteInfo*/)
 {
     // Older ids are GMT already; the site's zone only matters for showing them.
     if (oldId.byCamera >= QDB_MAX_CAMERA || oldId.byCSec > 99)

@@ -4,7 +4,7 @@
 
 #include "QdbTrace.h"
 
-BOOL CSIBoxIndex::Convert(const tagBOX_INDEX& oldIndex, CQIFManager& siteInfo)
+BOOL CSIBoxIndex::Convert(const tagBOX_INDEX& oldIndex, const CQIFManager& siteInfo)
 {
     CSIBoxFrameID frameId;
     CSIBoxFrameID keyId;

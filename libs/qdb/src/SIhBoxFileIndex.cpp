@@ -18,7 +18,8 @@ DWORD GMTOfFrameId(const tagBOX_FRAMEID2& id)
 }
 } // namespace
 
-BOOL CSIhBoxFileIndex::Convert(const tagBOX_FILE_INDEXHDR& oldHeader, CQIFManager& /*siteInfo*/)
+BOOL CSIhBoxFileIndex::Convert(const tagBOX_FILE_INDEXHDR& oldHeader,
+                               const CQIFManager& /*siteInfo*/)
 {
     if (oldHeader.dwMagic != QBOXHDR_MAGIC)
     {

@@ -117,7 +117,7 @@ CRemoteBackupScheduleDlg::~CRemoteBackupScheduleDlg() = default;
 
 const TIME_ZONE_INFORMATION* CRemoteBackupScheduleDlg::SiteZone() const
 {
-    return &m_pSession->GetIFManager().GetTimeZoneInfo();
+    return &m_pSiteInformation->GetTimeZoneInfo();
 }
 
 std::string CRemoteBackupScheduleDlg::FolderPath(const char* name) const
@@ -134,6 +134,7 @@ BOOL CRemoteBackupScheduleDlg::OnInitDialog()
         EndDialog(IDCANCEL);
         return TRUE;
     }
+    m_pSiteInformation = m_pSession->GetIFManager();
     FetchSiteFiles();
     m_pMedia = std::make_unique<CBackupMedia>();
     if (!m_pMedia->Create(FolderPath(Text("_IDS_BACKUP_MEDIAPATH").c_str()).c_str()))
@@ -144,7 +145,7 @@ BOOL CRemoteBackupScheduleDlg::OnInitDialog()
     if (!m_bScheduleRead)
         m_pSchedule->Create(SiteZone());
     if (m_pSchedule->GetHeader().dwVersion < BACKUP_SCHEDULE_VERSION &&
-        m_pSession->GetIFManager().IsTimeZoneDiff())
+        m_pSiteInformation->IsTimeZoneDiff())
     {
         AfxMessageBox(Text("_IDS_SITEBACKUP_TIMEZONEERROR").c_str(), MB_OK);
         EndDialog(IDCANCEL);

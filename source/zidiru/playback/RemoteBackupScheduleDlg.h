@@ -9,6 +9,7 @@
 #include <string>
 
 class CServiceManager;
+class CQIFManager;
 class CBackupListCtrl;
 class CCalender;
 class CBackupMedia;
@@ -79,6 +80,7 @@ private:
     void AddScheduleRow(const BACKUP_SCHEDULE3& schedule);
     void FillMediaList();
     void AddMediaRow(int nIndex);
+    // The zone of the site information the dialog took as it opened.
     const TIME_ZONE_INFORMATION* SiteZone() const;
     std::string FolderPath(const char* name) const;
 
@@ -90,6 +92,8 @@ private:
     std::unique_ptr<CBackupSchedule> m_pSchedule;
     int m_nTab = 0;
     CServiceManager* m_pSession = nullptr;
+    // The session's site information as the dialog opened (a reconnect replaces the session's).
+    std::shared_ptr<const CQIFManager> m_pSiteInformation;
     BOOL m_bScheduleFetched = FALSE;
     BOOL m_bScheduleRead = FALSE;
 };

@@ -226,7 +226,7 @@ int CLivePlayThread::ShowFrame(const BYTE* pPicture, CQFrame2* pFrame, int nSlot
             nSlot >= 0 && nSlot < MAX_SITE_SLOTS ? g_apServiceManager[nSlot] : nullptr;
         if (!pSession)
             return 0;
-        const TIME_ZONE_INFORMATION& zone = pSession->GetIFManager().GetTimeZoneInfo();
+        const TIME_ZONE_INFORMATION zone = pSession->GetIFManager()->GetTimeZoneInfo();
         if (!pFrame->GetIndex()->GetFrameTime().GetLocalSystemTime(&zone, &local, nullptr))
             return 0;
     }

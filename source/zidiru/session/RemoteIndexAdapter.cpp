@@ -41,7 +41,7 @@ int CRemoteIndexAdapter::GetBoxHeader(const tagIDENTIFY& box, CSIhBoxFileIndex* 
     const int nResult = m_pRequester->RequestBoxHeaderOld(dwBoxId, &old);
     if (nResult != 0)
         return nResult;
-    return pHeader->Convert(old, pOld->GetIFManager()) ? 0 : INDEX_REQUEST_FAILED;
+    return pHeader->Convert(old, *pOld->GetIFManager()) ? 0 : INDEX_REQUEST_FAILED;
 }
 
 int CRemoteIndexAdapter::FindFrameIdByTime(const CQTime& time, BOOL bForward, int nB,
@@ -69,7 +69,7 @@ int CRemoteIndexAdapter::FindFrameIdByTime(const CQTime& time, BOOL bForward, in
         return nResult;
     StoreBoxAndItems(nBox, nItems, pBox, pnItems);
     CSIBoxFrameID id;
-    if (!id.Convert(old, pOld->GetIFManager()))
+    if (!id.Convert(old, *pOld->GetIFManager()))
         return INDEX_REQUEST_FAILED;
     if (pId)
         *pId = id;
@@ -92,8 +92,9 @@ int CRemoteIndexAdapter::GetIndexList(const tagIDENTIFY& box, int nValue, CSIBox
     const int nResult = m_pRequester->RequestIndexListOld(dwBoxId, nValue, old.data(), &nCount);
     if (nResult != 0)
         return nResult;
+    const std::shared_ptr<const CQIFManager> info = pOld->GetIFManager();
     for (int i = 0; i < nCount; ++i)
-        if (!pEntries[i].Convert(old[i], pOld->GetIFManager()))
+        if (!pEntries[i].Convert(old[i], *info))
             return INDEX_REQUEST_FAILED;
     *pnCount = nCount;
     return 0;
@@ -115,7 +116,7 @@ int CRemoteIndexAdapter::GetFrame(const tagIDENTIFY& box, DWORD dwPosition, BOOL
     if (nResult != 0)
         return nResult;
     auto* pFrame = new CQFrame2;
-    const BOOL bOk = CQFrame2::Convert(*pOldFrame, *pFrame, pOld->GetIFManager());
+    const BOOL bOk = CQFrame2::Convert(*pOldFrame, *pFrame, *pOld->GetIFManager());
     pOldFrame->Clear();
     delete pOldFrame;
     if (!bOk)

@@ -106,7 +106,7 @@ int CServiceManager::NewConnectionId()
     return int(s_nCount.fetch_add(1) % unsigned(INT_MAX)) + 1;
 }
 
-CServiceManager::CServiceManager()
+CServiceManager::CServiceManager() : m_pSiteInformation(std::make_shared<CQIFManager>())
 {
     m_hResultSuccess = CreateEvent(nullptr, TRUE, FALSE, nullptr);
     m_hResultFailure = CreateEvent(nullptr, TRUE, FALSE, nullptr);
@@ -263,6 +263,19 @@ std::string CServiceManager::GetSiteAddress() const
 {
     CSingleLock identityLock(&m_csIdentity, TRUE);
     return m_strSiteAddress;
+}
+
+std::shared_ptr<const CQIFManager> CServiceManager::GetIFManager() const
+{
+    CSingleLock identityLock(&m_csIdentity, TRUE);
+    return m_pSiteInformation;
+}
+
+void CServiceManager::SetIFManager(const CQIFManager& info)
+{
+    auto replacement = std::make_shared<const CQIFManager>(info);
+    CSingleLock identityLock(&m_csIdentity, TRUE);
+    m_pSiteInformation = std::move(replacement);
 }
 
 std::string CServiceManager::GetRemoteFolder() const

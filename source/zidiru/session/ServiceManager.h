@@ -264,8 +264,12 @@ public:
 
     // Recorded data of the site. Any thread.
     CRemoteIndexRequester* GetIndexRequester() { return &m_indexRequester; }
-    // The site's information ("qsinfo.qif"), which converts the older sites' records.
-    CQIFManager& GetIFManager() { return m_qifManager; }
+    // The site's information ("qsinfo.qif"), which converts the older sites' records. The
+    // connecting thread replaces it whole at the end of a connect while the console, the live
+    // decode thread and the stream worker read it: a reader keeps the record it is handed, which
+    // a later connect never changes. Any thread; never null.
+    std::shared_ptr<const CQIFManager> GetIFManager() const;
+    void SetIFManager(const CQIFManager& info);
 
     // The site's log options (setup type 45), loaded after login.
     tagLOGOPTION m_LogOptions{};
@@ -328,8 +332,9 @@ private:
     std::atomic<int> m_bPortChangeTold{0};
     std::atomic<int> m_bUnaskedNoticeTraced{0};
     std::atomic<int> m_nLastLoginReply{0};
-    // The site's id, version, code, address and the working folder: a connect and a login
-    // write them on the connecting thread while the session thread and the console read them.
+    // The site's id, version, code, address, information and the working folder: a connect and
+    // a login write them on the connecting thread while the session thread and the console read
+    // them.
     // A leaf lock.
     mutable CCriticalSection m_csIdentity;
     GUID m_siteId{};
@@ -357,7 +362,7 @@ private:
     CSiteFileTransfer m_fileTransfer;
     CSiteCommander m_commander;
     CRemoteIndexRequester m_indexRequester;
-    CQIFManager m_qifManager;
+    std::shared_ptr<const CQIFManager> m_pSiteInformation; // under m_csIdentity
     // Replies of the services, under m_csResult.
     CCriticalSection m_csResult;
     HANDLE m_hResultSuccess; // manual-reset

@@ -476,7 +476,8 @@ void CServiceManager::StartNowScreenStore()
     const std::string folder =
         CVideoStreamWorker::NowScreenFolder(g_pMainDlgLink->GetSaveDrive(), siteId);
     const std::string path = folder + "\\qsInfo.qif";
-    if (!m_qifManager.WriteQIF(path.c_str(), m_qifManager.GetSiteInformation()))
+    const std::shared_ptr<const CQIFManager> info = GetIFManager();
+    if (!info->WriteQIF(path.c_str(), info->GetSiteInformation()))
         CQUtilConfig::WriteQDBSiteInfo(folder.c_str(), siteId, GetSiteCode().c_str(),
                                        GetSiteVersion().c_str(), CSiteLogin::STATION_VERSION,
                                        nullptr, nullptr, 0);

@@ -124,7 +124,7 @@ void CVideoStreamWorker::OnFrame(int nCommand, int nLength1, int nLength2, BYTE*
         BYTE* pData = nullptr;
         DWORD dwLength = 0;
         if (!oldFrame.SetBuffer(const_cast<BYTE*>(pFrame), DWORD(nLength2), 1) ||
-            !CQFrame2::Convert(oldFrame, newFrame, m_pSession->GetIFManager()) ||
+            !CQFrame2::Convert(oldFrame, newFrame, *m_pSession->GetIFManager()) ||
             !newFrame.GetBuffer(&pData, &dwLength))
         {
             TraceProtocolError("live frame of slot %d: older record of %d bytes refused", nSiteSlot,
@@ -247,9 +247,10 @@ void CVideoStreamWorker::OpenNowScreenStore()
     if (GetSystemDirectory(system, sizeof system) >= 3 &&
         strncasecmp(folder.c_str(), system, 3) == 0)
         nBoxCount = NOW_SCREEN_BOXES_SYSTEM_DRIVE;
-    static CQIFManager s_noSiteInfo;
+    const std::shared_ptr<const CQIFManager> info =
+        m_pSession ? m_pSession->GetIFManager() : std::make_shared<const CQIFManager>();
     m_nowScreenWriter.Create(folder.c_str(), m_siteId, NOW_SCREEN_BUFFER_SIZE, NOW_SCREEN_BOX_SIZE,
-                             nBoxCount, m_pSession ? m_pSession->GetIFManager() : s_noSiteInfo);
+                             nBoxCount, *info);
     m_bNowScreenOpen = 1;
 }
 

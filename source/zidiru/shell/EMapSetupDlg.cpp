@@ -183,9 +183,9 @@ void SiteTexts(int slot, std::string& code, std::string& name)
     CServiceManager* session = g_apServiceManager[slot];
     if (!session)
         return;
-    const char* field = session->GetIFManager().GetSiteInformation()->szSiteCode;
-    code.assign(field,
-                strnlen(field, sizeof session->GetIFManager().GetSiteInformation()->szSiteCode));
+    const std::shared_ptr<const CQIFManager> info = session->GetIFManager();
+    const char* field = info->GetSiteInformation()->szSiteCode;
+    code.assign(field, strnlen(field, sizeof info->GetSiteInformation()->szSiteCode));
     if (code.empty())
         code = session->GetSiteCode();
     code = code.substr(0, EMapObject::MAX_SITE_CHARS);

@@ -528,7 +528,8 @@ protected:
     void OpenSearchWindow(CServiceManager* pSession);
     // The search window goes after its play thread has ended (its day requests return then).
     std::unique_ptr<CSearchDlg> m_pSearchDlg;
-    const CQIFManager* m_pSearchSiteInfo = nullptr;
+    // The site information the search window opened with, kept while the window shows.
+    std::shared_ptr<const CQIFManager> m_pSearchSiteInfo;
     // Save's steps.
     void RunSave();
     void RequestSiteBackup(CServiceManager* pSession, CSaveBackupLink::tagCHOICE& choice);

@@ -126,7 +126,7 @@ BOOL CMainDlg::EnterSearchMode(DWORD dwCameras, const CTime& start)
     for (std::atomic<int>& reported : m_anPlayButtonReported)
         reported = -1;
     m_pPlayThread = std::make_unique<CPlayThreadZidiruRemote>(this, session->GetIndexRequester(),
-                                                              &session->GetIFManager());
+                                                              session->GetIFManager().get());
     m_pPlayThread->SetWaterMarkCheck(m_clientConfig.GetWatermarkProof() != 0);
     if (!m_pPlayThread->CreateQThread(nullptr, 0))
     {

@@ -49,7 +49,7 @@ void CMainDlg::OpenSearchWindow(CServiceManager* pSession)
         return;
     if (!SiteOffersSearchWindow(pSession->GetSiteVersion().c_str()))
         return;
-    m_pSearchSiteInfo = &pSession->GetIFManager();
+    m_pSearchSiteInfo = pSession->GetIFManager();
     m_pSearchDlg = std::make_unique<CSearchDlg>(nullptr, this, this);
     if (!m_pSearchDlg->GetSafeHwnd())
     {
@@ -81,7 +81,7 @@ const CQIFManager* CMainDlg::GetSearchSiteInfo()
 {
     if (m_pPlayThread)
         return m_pPlayThread->GetQSiteInformation();
-    return m_pSearchSiteInfo;
+    return m_pSearchSiteInfo.get();
 }
 
 void CMainDlg::PressConsoleButton(UINT nID)

@@ -491,7 +491,7 @@ int CConnectingLanDlg::OnConnected()
     pSession->GetSiteTimeZone(timeZone);
     CQIFManager info;
     info.ReadQIF((pSession->GetRemoteFolder() + "qsinfo.qif").c_str(), timeZone[TIME_ZONE_FLAG]);
-    pSession->GetIFManager() = info;
+    pSession->SetIFManager(info);
 
     if (m_bWebStart && pContext->m_pSiteInfo)
     {

@@ -128,8 +128,9 @@ protected:
         m_session = LogInToSimSite(*m_sim);
         ASSERT_NE(m_session, nullptr);
         // The site's calendar day is the station's (both UTC here), so "today" matches.
-        const TIME_ZONE_INFORMATION utc{};
-        m_session->GetIFManager().SetTimeZoneInfo(utc);
+        CQIFManager info = *m_session->GetIFManager();
+        info.SetTimeZoneInfo(TIME_ZONE_INFORMATION{});
+        m_session->SetIFManager(info);
     }
 
     // Runs the schedule dialog, each dialog taking the next step.
@@ -360,7 +361,9 @@ TEST_F(BackupScheduleTest, SetupKeepsTheSitesScheduleAndItsForm)
         const std::vector<char> before = ReadAll(SiteFile("BackupSchedule.dat"));
         TIME_ZONE_INFORMATION zone{};
         zone.Bias = c.siteBias;
-        m_session->GetIFManager().SetTimeZoneInfo(zone);
+        CQIFManager info = *m_session->GetIFManager();
+        info.SetTimeZoneInfo(zone);
+        m_session->SetIFManager(info);
         std::vector<Step> steps;
         if (c.siteBias == 0)
             steps.push_back(

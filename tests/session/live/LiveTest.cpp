@@ -372,7 +372,9 @@ TEST_F(LiveTest, LocalTimeFollowsTheSiteZoneAcrossDaylightSaving)
     zone.DaylightDate.wMonth = 3; // second Sunday of March, 02:00
     zone.DaylightDate.wDay = 2;
     zone.DaylightDate.wHour = 2;
-    a.session->GetIFManager().SetTimeZoneInfo(zone);
+    CQIFManager info = *a.session->GetIFManager();
+    info.SetTimeZoneInfo(zone);
+    a.session->SetIFManager(info);
     // 2026-03-08 06:59:55 UTC is 01:59:55 standard time; five seconds later it is 03:00 daylight
     // (time enough for the first pictures of a loaded machine to come before the change).
     SYSTEMTIME utc{};

@@ -4,6 +4,7 @@
 #include "WaitUntil.h"
 
 #include "protocol/SiteCommands.h"
+#include "qdb/QIFManager.h"
 
 #include <atomic>
 #include <csignal>
@@ -281,6 +282,46 @@ TEST_F(SessionTest, ALinkLostWhileConnectingIsLeftToTheConnector)
     session->ClearConnecting();
     Pump(100);
     EXPECT_TRUE(s_closed.empty());
+}
+
+// The end of a connect replaces the site information while the console, the live decode thread
+// and the stream worker read it: each reader has a whole record, and keeps the one it was handed
+// when the next connect replaces it.
+TEST_F(SessionTest, TheSiteInformationIsReplacedWholeWhileOthersReadIt)
+{
+    CServiceManager session;
+    const auto record = [](DWORD n)
+    {
+        tagQDBSITEINFORMATION_3 info = CQIFManager::NewSiteInformation();
+        snprintf(info.szSiteCode, sizeof info.szSiteCode, "site-%u", n);
+        info.dwCameraCount = n;
+        CQIFManager manager;
+        manager.SetSiteInformation(info);
+        return manager;
+    };
+    const std::shared_ptr<const CQIFManager> before = session.GetIFManager();
+    constexpr DWORD kConnects = 200;
+    std::atomic<bool> done{false};
+    std::thread connecting(
+        [&]
+        {
+            for (DWORD n = 1; n <= kConnects; ++n)
+                session.SetIFManager(record(n));
+            done = true;
+        });
+    int torn = 0;
+    while (!done)
+    {
+        const std::shared_ptr<const CQIFManager> info = session.GetIFManager();
+        const tagQDBSITEINFORMATION_3& site = *info->GetSiteInformation();
+        if (site.dwCameraCount != 0 &&
+            std::string(site.szSiteCode) != "site-" + std::to_string(site.dwCameraCount))
+            ++torn;
+    }
+    connecting.join();
+    EXPECT_EQ(torn, 0);
+    EXPECT_EQ(before->GetSiteInformation()->dwCameraCount, 0u);
+    EXPECT_STREQ(session.GetIFManager()->GetSiteInformation()->szSiteCode, "site-200");
 }
 
 // The console reads a session's code and folders on its own thread while the connecting thread

@@ -43,7 +43,7 @@ public:
     const CDecodedPicture* GetPicture() const { return m_pPicture; }
 
     // Converts an older frame record of a site below "4.030" into this form.
-    static BOOL Convert(CQFrame& oldFrame, CQFrame2& newFrame, CQIFManager& siteInfo);
+    static BOOL Convert(CQFrame& oldFrame, CQFrame2& newFrame, const CQIFManager& siteInfo);
 
     // Checks a record's index against its length; FALSE with a trace when they disagree.
     static BOOL CheckRecord(const BYTE* pData, size_t nLength);

@@ -17,7 +17,7 @@ public:
     BOOL ReadQIF(LPCSTR pszPath, int nReserved);
     // Writes the record to a site information file, creating its folder; FALSE on failure.
     // The file is replaced whole, so a reader never sees half a record.
-    BOOL WriteQIF(LPCSTR pszPath, const tagQDBSITEINFORMATION_3* pInfo);
+    BOOL WriteQIF(LPCSTR pszPath, const tagQDBSITEINFORMATION_3* pInfo) const;
 
     // The site's zone. A site that gives none is taken to share the station's zone.
     const TIME_ZONE_INFORMATION& GetTimeZoneInfo() const { return m_info.tzi; }

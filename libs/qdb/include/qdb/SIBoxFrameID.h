@@ -22,7 +22,7 @@ public:
 
     // From the id of a site older than "4.030". FALSE for a camera of 32 or more or a
     // centisecond over 99.
-    BOOL Convert(const tagBOX_FRAMEID& oldId, CQIFManager& siteInfo);
+    BOOL Convert(const tagBOX_FRAMEID& oldId, const CQIFManager& siteInfo);
 };
 
 static_assert(sizeof(CSIBoxFrameID) == sizeof(tagBOX_FRAMEID2));

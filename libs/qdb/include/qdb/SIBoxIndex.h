@@ -22,7 +22,7 @@ public:
 
     // From the index of a site older than "4.030". The record size, version and magic are left
     // for CQFrame2::Build. FALSE (with a trace) for a damaged index.
-    BOOL Convert(const tagBOX_INDEX& oldIndex, CQIFManager& siteInfo);
+    BOOL Convert(const tagBOX_INDEX& oldIndex, const CQIFManager& siteInfo);
 };
 
 static_assert(sizeof(CSIBoxIndex) == sizeof(tagBOX_INDEX2));

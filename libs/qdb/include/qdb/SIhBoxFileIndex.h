@@ -15,7 +15,7 @@ public:
     }
 
     // From the header of a site older than "4.030". FALSE (with a trace) when it is not one.
-    BOOL Convert(const tagBOX_FILE_INDEXHDR& oldHeader, CQIFManager& siteInfo);
+    BOOL Convert(const tagBOX_FILE_INDEXHDR& oldHeader, const CQIFManager& siteInfo);
     // The same header in the older form, for a peer that reads that form. Times before 1970 or
     // beyond the older form's range are clamped to its ends.
     void ConvertToOld(tagBOX_FILE_INDEXHDR& oldHeader) const;

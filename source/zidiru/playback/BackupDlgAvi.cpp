@@ -100,6 +100,7 @@ void ShowMenuAt(CMenu& menu, CWnd* owner, int x, int y, UINT align)
 // The played site's camera count decides whether the second camera page exists.
 BOOL HasSecondCameraPage()
 {
+    CSessionPoolLock pool;
     return g_pSiteContext && g_pSiteContext->m_nSiteModel == kModel32Cameras;
 }
 } // namespace

@@ -107,7 +107,11 @@ void CRemoteSetupSheet::BuildPages()
 
 void CRemoteSetupSheet::CreatePages()
 {
-    const BOOL overlay = g_pSiteContext && g_pSiteContext->m_bOverlay;
+    BOOL overlay = FALSE;
+    {
+        CSessionPoolLock pool;
+        overlay = g_pSiteContext && g_pSiteContext->m_bOverlay;
+    }
     m_pSiteInfo = std::make_unique<CRemoteSiteInfo>();
     m_bNewHardwarePage =
         g_pServiceManager && g_pServiceManager->IsSiteVersionAtLeast(kNewHardwarePageVersion);

@@ -5,6 +5,7 @@
 #include "win/Path.h"
 
 #include <cstring>
+#include <iterator>
 #include <fstream>
 
 CSiteContext::CSiteContext() = default;
@@ -12,6 +13,46 @@ CSiteContext::CSiteContext() = default;
 CSiteContext::~CSiteContext()
 {
     delete m_pSiteInfo;
+}
+
+namespace
+{
+// A copy of a member of the context, taken under the session pool's lock.
+template <typename T> T CopyUnderPoolLock(const T& value)
+{
+    CSessionPoolLock pool;
+    return value;
+}
+} // namespace
+
+BOOL CSiteContext::IsHardwareSetupLoaded() const
+{
+    return CopyUnderPoolLock(m_bHardwareSetupLoaded);
+}
+
+BOOL CSiteContext::IsControlOutputLoaded() const
+{
+    return CopyUnderPoolLock(m_bControlOutputLoaded);
+}
+
+tagHWSETUP CSiteContext::GetHardwareSetup() const
+{
+    return CopyUnderPoolLock(m_hardwareSetup);
+}
+
+tagCONTROLOUTPUT CSiteContext::GetControlOutput() const
+{
+    return CopyUnderPoolLock(m_controlOutput);
+}
+
+DWORD CSiteContext::GetCameraMask(BYTE byBits) const
+{
+    CSessionPoolLock pool;
+    DWORD mask = 0;
+    for (size_t camera = 0; camera < std::size(m_hardwareSetup.byCamera); ++camera)
+        if (m_hardwareSetup.byCamera[camera] & byBits)
+            mask |= DWORD(1) << camera;
+    return mask;
 }
 
 void CSiteContext::ClearHardwareSetup()
@@ -110,17 +151,20 @@ BOOL CSiteContext::LoadControlOutputSetup()
 
 BOOL CSiteContext::SaveHardwareSetup()
 {
-    if (!g_pServiceManager || !g_pServiceManager->SaveSetupToSite(&m_hardwareSetup, ST_cfgHardware))
+    tagHWSETUP record = GetHardwareSetup();
+    if (!g_pServiceManager || !g_pServiceManager->SaveSetupToSite(&record, ST_cfgHardware))
         return FALSE;
+    CSessionPoolLock pool;
     m_bHardwareSetupLoaded = 1;
     return TRUE;
 }
 
 BOOL CSiteContext::SaveControlOutputSetup()
 {
-    if (!g_pServiceManager ||
-        !g_pServiceManager->SaveSetupToSite(&m_controlOutput, ST_cfgControlOutput))
+    tagCONTROLOUTPUT record = GetControlOutput();
+    if (!g_pServiceManager || !g_pServiceManager->SaveSetupToSite(&record, ST_cfgControlOutput))
         return FALSE;
+    CSessionPoolLock pool;
     m_bControlOutputLoaded = 1;
     return TRUE;
 }

@@ -19,12 +19,22 @@ public:
     virtual ~CSiteContext();
 
     // The hardware and control-output records change with their flags under the session pool's
-    // lock (the connecting thread loads them while the live view reads them): threads other than
-    // the one loading read them under it too.
+    // lock (the connecting thread loads them while the console and the live view read them):
+    // every other thread reads them under it too, through these copies or holding the lock.
+    BOOL IsHardwareSetupLoaded() const;
+    BOOL IsControlOutputLoaded() const;
+    tagHWSETUP GetHardwareSetup() const;
+    tagCONTROLOUTPUT GetControlOutput() const;
+    // Bit c: camera c's hardware byte has one of `byBits` set.
+    DWORD GetCameraMask(BYTE byBits) const;
+    // A hardware byte's low nibble: the camera is on; any bit: the site has the camera set up.
+    static constexpr BYTE CAMERA_ON_BITS = 0x0F;
+    static constexpr BYTE CAMERA_SET_UP_BITS = 0xFF;
     void ClearHardwareSetup();
     void ClearControlOutputSetup();
     // Through the current session (g_pServiceManager); a success sets the loaded flag. Any
-    // thread that holds no lock (the site's answer is waited for).
+    // thread that holds no lock (the site's answer is waited for). A save sends a copy of the
+    // record taken under the pool lock.
     BOOL LoadHardwareSetup();
     BOOL LoadControlOutputSetup();
     BOOL SaveHardwareSetup();
@@ -73,7 +83,9 @@ public:
     CBitSet m_tileSet;
     // Bit r - 1: relay r is on.
     DWORD m_dwRelayStates = 0;
-    // 1032 for the first slot, 2000 for later ones, until the login reply's "SiteModel".
+    // 1032 for the first slot, 2000 for later ones, until the login reply's "SiteModel". The
+    // login writes the model and the overlay flags under the session pool's lock on the
+    // connecting thread; other threads read them under it.
     int m_nSiteModel = 1032;
     BYTE m_bOverlay = 0;
     BYTE m_bOverlayAbsent = 0;

@@ -190,18 +190,17 @@ int CSiteLogin::Login(GUID* pSiteId, std::string* pVersion, const char* siteCode
     keys.GetInt("SETUP", inSetup);
     keys.GetInt("TIMEZONE", timeZone);
     keys.GetInt("NOMODEM", noModem);
-    if (keys.GetInt("SiteModel", model) && g_pSiteContext)
+    if (keys.GetInt("SiteModel", model))
     {
-        g_pSiteContext->m_nSiteModel = model;
-        if (keys.GetInt("IsOverlay", overlay))
+        const bool overlayTold = keys.GetInt("IsOverlay", overlay);
+        // The console reads the model and the overlay under the pool lock while a connect's
+        // worker logs in.
+        CSessionPoolLock pool;
+        if (g_pSiteContext)
         {
-            g_pSiteContext->m_bOverlayAbsent = 0;
-            g_pSiteContext->m_bOverlay = overlay != 0;
-        }
-        else
-        {
-            g_pSiteContext->m_bOverlayAbsent = 1;
-            g_pSiteContext->m_bOverlay = 0;
+            g_pSiteContext->m_nSiteModel = model;
+            g_pSiteContext->m_bOverlayAbsent = overlayTold ? 0 : 1;
+            g_pSiteContext->m_bOverlay = overlayTold && overlay != 0;
         }
     }
     if (overUsers)

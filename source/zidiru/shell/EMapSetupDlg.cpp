@@ -749,9 +749,7 @@ void CEMapSetupDlg::BuildSiteList()
     {
         EMapSiteEntry entry;
         if (CSiteContext* context = g_apSiteContext[slot])
-            for (int n = 0; n < 32; ++n)
-                if (context->m_hardwareSetup.byCamera[n])
-                    entry.cameraMask |= DWORD(1) << n;
+            entry.cameraMask = context->GetCameraMask(CSiteContext::CAMERA_SET_UP_BITS);
         SiteTexts(slot, entry.siteCode, entry.siteName);
         entry.sensorCount = GetSiteSensorCount(slot);
         entry.controlCount = GetSiteControlCount(slot);

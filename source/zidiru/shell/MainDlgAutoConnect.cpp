@@ -40,10 +40,11 @@ void CMainDlg::ConnectAutoConnectSite()
     site.wControlPort = entry.site.wControlPort;
     m_siteConnector.SetTargetSite(site);
     const BOOL connected = ConnectToSite(TRUE);
-    if (connected && g_pSiteContext)
-        for (int camera = 0; camera < CAMERAS; ++camera)
-            if (g_pSiteContext->m_hardwareSetup.byCamera[camera] & CAMERA_PRESENT_BITS)
-                SelectLiveCamera(TRUE, camera);
+    const DWORD present =
+        connected && g_pSiteContext ? g_pSiteContext->GetCameraMask(CAMERA_PRESENT_BITS) : 0;
+    for (int camera = 0; camera < CAMERAS; ++camera)
+        if ((present >> camera) & 1)
+            SelectLiveCamera(TRUE, camera);
     SelectSiteSession(g_nCurrentSite);
     if (connected && m_liveStreamController.GetCameraSet().CountSet() > 0)
         OnCurrentScreen();

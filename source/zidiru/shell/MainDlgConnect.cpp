@@ -64,12 +64,7 @@ bool IsCurrentConnected()
 
 DWORD PresentCameras()
 {
-    DWORD mask = 0;
-    if (g_pSiteContext)
-        for (int i = 0; i < CAMERAS; ++i)
-            if (g_pSiteContext->m_hardwareSetup.byCamera[i] & 0x0F)
-                mask |= 1u << i;
-    return mask;
+    return g_pSiteContext ? g_pSiteContext->GetCameraMask(CSiteContext::CAMERA_ON_BITS) : 0;
 }
 
 void MakeSlotCurrent(int nSlot)
@@ -126,7 +121,7 @@ BOOL CMainDlg::ConnectToSite(BOOL bPreset)
             {
                 if (g_nCurrentSite >= 0)
                     m_aLastAlive[g_nCurrentSite] = time(nullptr);
-                if (g_pSiteContext && g_pSiteContext->m_bHardwareSetupLoaded)
+                if (g_pSiteContext && g_pSiteContext->IsHardwareSetupLoaded())
                     LayoutSiteControls(TRUE, PresentCameras(),
                                        UINT(g_pSiteContext->GetModelChannelCount()),
                                        UINT(g_pSiteContext->GetCameraCount()));
@@ -158,8 +153,11 @@ BOOL CMainDlg::ConnectToSite(BOOL bPreset)
                 RefreshSiteControls();
                 if (g_pServiceManager)
                     g_pServiceManager->SetNotifyWindow(m_hWnd);
+                const DWORD setUp =
+                    g_pSiteContext ? g_pSiteContext->GetCameraMask(CSiteContext::CAMERA_SET_UP_BITS)
+                                   : 0;
                 for (int camera = 0; camera < CAMERAS; ++camera)
-                    if (g_pSiteContext && g_pSiteContext->m_hardwareSetup.byCamera[camera])
+                    if ((setUp >> camera) & 1)
                     {
                         if (CSkinButton* button =
                                 Button(this, IDC_LIVE_CAMERA_BUTTON_FIRST + UINT(camera)))
@@ -385,7 +383,7 @@ void CMainDlg::ShowCurrentSiteTitle()
 void CMainDlg::RefreshSiteControls()
 {
     CSiteContext* pContext = g_pSiteContext;
-    if (pContext && pContext->m_bHardwareSetupLoaded)
+    if (pContext && pContext->IsHardwareSetupLoaded())
     {
         const DWORD present = PresentCameras();
         const UINT sensors = UINT(pContext->GetModelChannelCount());
@@ -417,15 +415,13 @@ void CMainDlg::UpdateSessionButtons()
     for (UINT id : {UINT(IDC_DISCONNECT), UINT(IDC_CURRENT_SCREEN)})
         if (CSkinButton* button = Button(this, id))
             button->ShowWindow(SW_SHOW);
+    const tagHWSETUP hardware = g_pSiteContext ? g_pSiteContext->GetHardwareSetup() : tagHWSETUP{};
     for (int camera = 0; camera < CAMERAS && g_pSiteContext; ++camera)
         if (CSkinButton* button = Button(this, IDC_LIVE_CAMERA_BUTTON_FIRST + UINT(camera)))
         {
-            const char* title = g_pSiteContext->m_hardwareSetup.szCameraName[camera];
+            const char* title = hardware.szCameraName[camera];
             button->SetToolTipText(
-                std::string(
-                    title,
-                    strnlen(title, sizeof g_pSiteContext->m_hardwareSetup.szCameraName[camera]))
-                    .c_str());
+                std::string(title, strnlen(title, sizeof hardware.szCameraName[camera])).c_str());
         }
     BOOL search = TRUE;
     BOOL setup = TRUE;
@@ -445,10 +441,12 @@ void CMainDlg::UpdateSessionButtons()
 void CMainDlg::EnableRelayButtons()
 {
     const int count = g_pSiteContext ? g_pSiteContext->GetCameraCount() : 0;
+    const tagCONTROLOUTPUT outputs =
+        g_pSiteContext ? g_pSiteContext->GetControlOutput() : tagCONTROLOUTPUT{};
     static_assert(sizeof(tagCONTROLOUTPUT::byUse) == RELAYS);
     for (int n = 0; n < count && n < RELAYS; ++n)
         if (CSkinButton* button = Button(this, IDC_RELAY_BUTTON_FIRST + UINT(n)))
-            button->EnableWindow(g_pSiteContext->m_controlOutput.byUse[n] != 0);
+            button->EnableWindow(outputs.byUse[n] != 0);
 }
 
 void CMainDlg::OnSetup()
@@ -589,8 +587,9 @@ BOOL CMainDlg::ConnectFavorite(const tagFAVORITE& favorite, BOOL bDisplayAfterCo
         if (!ConnectToSite(TRUE))
             continue;
         connected = TRUE;
+        const DWORD present = PresentCameras();
         for (int camera = 0; camera < CAMERAS; ++camera)
-            if (g_pSiteContext && (g_pSiteContext->m_hardwareSetup.byCamera[camera] & 0x0F))
+            if ((present >> camera) & 1)
                 SelectLiveCamera((entry.dwCameraMask >> camera) & 1, camera);
     }
     if (favorite.nCurrentSite >= 0 && favorite.nCurrentSite <= g_nLastSite)
@@ -656,10 +655,10 @@ int CMainDlg::ShowRequestedLiveCameras(DWORD dwMask)
 {
     if (g_bCurrentScreenOn)
         SendMessage(WM_COMMAND, IDC_CURRENT_SCREEN, 0);
+    const DWORD present = PresentCameras();
     for (int camera = 0; camera < CAMERAS; ++camera)
     {
-        const BOOL show = (dwMask >> camera) & 1 && g_pSiteContext &&
-                          (g_pSiteContext->m_hardwareSetup.byCamera[camera] & 0x0F);
+        const BOOL show = (dwMask >> camera) & (present >> camera) & 1;
         if (CSkinButton* button = Button(this, IDC_LIVE_CAMERA_BUTTON_FIRST + UINT(camera)))
             button->SetCheck(show);
         SelectLiveCamera(show, camera);

@@ -37,7 +37,7 @@ void CMainDlg::OnRelayButton(UINT nID)
     CSkinButton* button = ConsoleButton(nID);
     if (!button)
         return;
-    if (!g_pSiteContext || !g_pSiteContext->m_bControlOutputLoaded)
+    if (!g_pSiteContext || !g_pSiteContext->IsControlOutputLoaded())
     {
         button->SetCheck(FALSE);
         ReportEMapControl(relay - 1, FALSE, "");
@@ -68,7 +68,7 @@ void CMainDlg::OnRelayStatus(DWORD dwMask, const CString& strSiteCode)
     {
         CSingleLock relayLock(&m_csRelayStatus, TRUE);
         // Dropped until the site's control outputs are known.
-        if (!g_pSiteContext || !g_pSiteContext->m_bControlOutputLoaded)
+        if (!g_pSiteContext || !g_pSiteContext->IsControlOutputLoaded())
             return;
         g_pSiteContext->m_dwRelayStates = dwMask;
         if (m_hWnd)

@@ -778,6 +778,7 @@ void CMainSkinDlg::PlaceOwn(UINT nID, BOOL bShow)
 
 int CMainSkinDlg::SiteModel() const
 {
+    CSessionPoolLock pool;
     return g_pSiteContext ? g_pSiteContext->m_nSiteModel : 0;
 }
 
@@ -788,12 +789,7 @@ BOOL CMainSkinDlg::IsSiteConnected() const
 
 DWORD CMainSkinDlg::PresentCameraMask() const
 {
-    DWORD mask = 0;
-    if (g_pSiteContext)
-        for (int i = 0; i < 32; ++i)
-            if (g_pSiteContext->m_hardwareSetup.byCamera[i] & 0x0F)
-                mask |= 1u << i;
-    return mask;
+    return g_pSiteContext ? g_pSiteContext->GetCameraMask(CSiteContext::CAMERA_ON_BITS) : 0;
 }
 
 void CMainSkinDlg::MoveOwn(UINT nID)

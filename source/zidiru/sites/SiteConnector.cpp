@@ -119,7 +119,7 @@ void CSiteConnector::SetUpSite(const CString& strCode, const CString& strName, B
     }
     CSiteContext* pContext = g_pSiteContext;
     CServiceManager* pSession = g_pServiceManager;
-    if (pContext && pContext->m_bControlOutputLoaded)
+    if (pContext && pContext->IsControlOutputLoaded())
     {
         if (pConsole)
             pConsole->ShowRelayAndSensorButtons(SW_SHOW);

@@ -13,9 +13,12 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <thread>
+#include <type_traits>
 
 namespace
 {
@@ -138,6 +141,52 @@ TEST_F(SiteDataTest, RefusedDownloadsAndRecordsFail)
     EXPECT_EQ(context.m_bControlOutputLoaded, 0);
     ASSERT_TRUE(context.LoadControlOutputSetup());
     EXPECT_EQ(context.m_controlOutput.byOnHour[0], 7);
+}
+
+// The console copies the records out, and reads the model, while a connect's worker logs in and
+// loads them again: every copy is the cleared record or the site's whole one.
+TEST_F(SiteDataTest, RecordsReadWholeWhileAnotherThreadLoadsThem)
+{
+    ASSERT_TRUE(Connect());
+    CSiteContext& context = *g_pSiteContext;
+    ASSERT_TRUE(context.LoadHardwareSetup());
+    ASSERT_TRUE(context.LoadControlOutputSetup());
+    const tagHWSETUP hardware = context.GetHardwareSetup();
+    const tagCONTROLOUTPUT outputs = context.GetControlOutput();
+    const DWORD cameras = context.GetCameraMask(CSiteContext::CAMERA_SET_UP_BITS);
+    ASSERT_NE(cameras, 0u);
+    std::atomic<bool> done{false};
+    const int model = context.m_nSiteModel;
+    std::thread loading(
+        [&]
+        {
+            g_pServiceManager->Login("100-001", "8067");
+            for (int i = 0; i < 10; ++i)
+                if (!context.LoadHardwareSetup() || !context.LoadControlOutputSetup())
+                    break;
+            done = true;
+        });
+    const auto wholeOrCleared = [](const auto& copy, const auto& whole)
+    {
+        std::remove_cv_t<std::remove_reference_t<decltype(copy)>> cleared{};
+        return memcmp(&copy, &whole, sizeof copy) == 0 || memcmp(&copy, &cleared, sizeof copy) == 0;
+    };
+    int torn = 0;
+    while (!done)
+    {
+        torn += !wholeOrCleared(context.GetHardwareSetup(), hardware);
+        torn += !wholeOrCleared(context.GetControlOutput(), outputs);
+        const DWORD mask = context.GetCameraMask(CSiteContext::CAMERA_SET_UP_BITS);
+        torn += mask != 0 && mask != cameras;
+        context.IsHardwareSetupLoaded();
+        context.IsControlOutputLoaded();
+        CSessionPoolLock pool;
+        torn += context.m_nSiteModel != model;
+    }
+    loading.join();
+    EXPECT_EQ(torn, 0);
+    EXPECT_TRUE(context.IsHardwareSetupLoaded());
+    EXPECT_EQ(context.GetCameraMask(CSiteContext::CAMERA_SET_UP_BITS), cameras);
 }
 
 TEST_F(SiteDataTest, SecureChannelsAndTheSiteFlagByVersion)

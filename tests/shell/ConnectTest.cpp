@@ -55,6 +55,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -1109,6 +1110,33 @@ TEST_F(ConnectTest, TheStoredEMapSettingReachesTheViewBeforeTheStartupSiteConnec
     console.DestroyWindow();
     manager.Clear();
     manager.SetCurrentSetting(nullptr);
+}
+
+// A web start connects the site its link names; as the connect ends the slot's site record takes
+// the link's code, address and name with the control port, so that a reconnect finds the site.
+TEST_F(ConnectTest, AWebStartConnectsTheLinksSiteAndTheSlotRecordsIt)
+{
+    StartSites({{"100-007", "Harbour", 8067, {}}});
+    UseEmergencySite(*sims[0]);
+    theApp.m_bWebStart = 1;
+    SetField(theApp.m_aszWebArguments[0], "100-007");
+    SetField(theApp.m_aszWebArguments[1], "127.0.0.1");
+    SetField(theApp.m_aszWebArguments[2], "Harbour");
+    OpenConsole();
+    console.SendMessage(WM_TIMER, CMainSkinDlg::TIMER_WEB_START_CONNECT, 0);
+    const bool ended = RunEventsUntil([&] { return !endCodes.empty(); }, 120s);
+    theApp.m_bWebStart = 0;
+    std::memset(theApp.m_aszWebArguments, 0, sizeof theApp.m_aszWebArguments);
+    ASSERT_TRUE(ended);
+    EXPECT_EQ(endCodes, std::vector<int>{CConnectingLanDlg::END_CONNECTED});
+    ASSERT_TRUE(g_pSiteContext);
+    const tagSITEINFO site = g_pSiteContext->GetSiteInfo();
+    EXPECT_STREQ(site.szSiteCode, "100-007");
+    EXPECT_STREQ(site.szAddress, "127.0.0.1");
+    EXPECT_STREQ(site.szName, "Harbour");
+    EXPECT_EQ(site.wControlPort, sims[0]->ControlPort());
+    EXPECT_EQ(site.wPassword, 8067);
+    EXPECT_EQ(Title(), Model() + " - SITE : 100-007(Harbour)");
 }
 
 TEST_F(ConnectTest, StartedWithDTheConsoleConnectsNoStartupSite)

@@ -55,6 +55,19 @@ DWORD CSiteContext::GetCameraMask(BYTE byBits) const
     return mask;
 }
 
+tagSITEINFO CSiteContext::GetSiteInfo() const
+{
+    CSessionPoolLock pool;
+    return m_pSiteInfo ? *m_pSiteInfo : tagSITEINFO{};
+}
+
+void CSiteContext::SetSiteInfo(const tagSITEINFO& site)
+{
+    CSessionPoolLock pool;
+    if (m_pSiteInfo)
+        *m_pSiteInfo = site;
+}
+
 void CSiteContext::ClearHardwareSetup()
 {
     CSessionPoolLock pool;

@@ -39,6 +39,11 @@ public:
     BOOL LoadControlOutputSetup();
     BOOL SaveHardwareSetup();
     BOOL SaveControlOutputSetup();
+    // The site record's copy (zeroed when the slot has none). Any thread.
+    tagSITEINFO GetSiteInfo() const;
+    // Replaces the site record. User-interface thread.
+    void SetSiteInfo(const tagSITEINFO& site);
+
     // Downloads "CCSetup.dat" and reads the model code and camera count from the local path.
     BOOL LoadCCSetup(const std::string& localPath);
     // Downloads "MTcfg.dat"; a file that cannot be read gives the default table.
@@ -72,7 +77,10 @@ public:
     // From the site's "CCSetup.dat".
     int m_nModelCode = 0;
     int m_nCameraCount = 0;
-    // The site this slot is connected to; allocated by the session pool.
+    // The site this slot is connected to; allocated by the session pool. Only the
+    // user-interface thread writes it, under the session pool's lock (SetSiteInfo), and reads it
+    // as it stands; any other thread (a connect's worker, a site's command link) reads it under
+    // that lock or through GetSiteInfo's copy.
     tagSITEINFO* m_pSiteInfo = nullptr;
     // Bit c: camera c is shown.
     DWORD m_dwShownCameras = 0;

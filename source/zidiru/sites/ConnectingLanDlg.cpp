@@ -298,6 +298,27 @@ void CConnectingLanDlg::Post(Request request, LPARAM lParam)
         ::PostMessage(m_hTarget, WM_CONNECT_WORKER, request, lParam);
 }
 
+void CConnectingLanDlg::StoreWebStartSite()
+{
+    CSiteContext* pContext = nullptr;
+    {
+        CSessionPoolLock pool;
+        for (int slot = 0; slot <= g_nLastSite && slot < MAX_SITE_SLOTS; ++slot)
+            if (g_apServiceManager[slot] == m_pSession)
+                pContext = g_apSiteContext[slot];
+    }
+    // Slots go only on this thread: the context stays while it is written.
+    if (!pContext)
+        return;
+    tagSITEINFO site = pContext->GetSiteInfo();
+    SetField(site.szName, m_strName);
+    SetField(site.szAddress, m_strAddress);
+    SetField(site.szSiteCode, m_strCode);
+    site.wPassword = WORD(std::atoi(m_strPassword));
+    site.wControlPort = WORD(m_nControlPort);
+    pContext->SetSiteInfo(site);
+}
+
 LRESULT CConnectingLanDlg::OnWorkerRequest(WPARAM wParam, LPARAM lParam)
 {
     switch (wParam)
@@ -355,6 +376,9 @@ LRESULT CConnectingLanDlg::OnWorkerRequest(WPARAM wParam, LPARAM lParam)
                            m_pConsole ? m_pConsole->GetModelName() : CString(),
                            MB_OK | MB_ICONEXCLAMATION);
             EndWithCode(END_NO_SETUP);
+            break;
+        case REQ_WEB_START_SITE:
+            StoreWebStartSite();
             break;
         case REQ_END:
             EndWithCode(int(lParam));
@@ -455,9 +479,12 @@ int CConnectingLanDlg::OnConnected()
     if (pConsole && pConsole->GetAutoReconnect().IsEnabled() && pContext)
     {
         tagRECONNECTSITE entry{};
-        if (pContext->m_pSiteInfo)
-            entry.site = *pContext->m_pSiteInfo;
-        entry.dwLiveCameraMask = pContext->m_dwShownCameras;
+        {
+            // The user-interface thread changes both under the pool lock meanwhile.
+            CSessionPoolLock pool;
+            entry.site = pContext->GetSiteInfo();
+            entry.dwLiveCameraMask = pContext->m_dwShownCameras;
+        }
         pConsole->GetAutoReconnect().AddSite(&entry, 0);
     }
     Post(REQ_LOGGED_IN);
@@ -493,15 +520,9 @@ int CConnectingLanDlg::OnConnected()
     info.ReadQIF((pSession->GetRemoteFolder() + "qsinfo.qif").c_str(), timeZone[TIME_ZONE_FLAG]);
     pSession->SetIFManager(info);
 
-    if (m_bWebStart && pContext->m_pSiteInfo)
-    {
-        tagSITEINFO& site = *pContext->m_pSiteInfo;
-        SetField(site.szName, m_strName);
-        SetField(site.szAddress, m_strAddress);
-        SetField(site.szSiteCode, m_strCode);
-        site.wPassword = WORD(std::atoi(m_strPassword));
-        site.wControlPort = WORD(m_nControlPort);
-    }
+    // The record is the user-interface thread's to write; the request comes before the end.
+    if (m_bWebStart)
+        Post(REQ_WEB_START_SITE);
     // From here on a closed link is the console's to handle, as for any connected site.
     pSession->ClearConnecting();
     Post(REQ_STOP_METER);

@@ -102,12 +102,15 @@ private:
         REQ_LINK_LOST,      // the time-out's failure now, whatever step the attempt is at
         REQ_REFUSED,        // lParam: index of the reason, -1 for none
         REQ_NO_SETUP,       // lParam: index of what could not be fetched (a record is told)
+        REQ_WEB_START_SITE, // a web start connected: its site becomes the slot's record
         REQ_END,            // lParam: the end code
     };
     // Worker: the step that failed ends the attempt; a closed link fails it as the time-out
     // does, anything else as a missing record (`lWhat`: what could not be fetched).
     int FailStep(LPARAM lWhat);
     void StartConnectThread();
+    // User-interface thread: the connected slot's site record takes the dialog's site.
+    void StoreWebStartSite();
     void StartMeter();
     // Worker: hands a request to the dialog while its window exists.
     void Post(Request request, LPARAM lParam = 0);

@@ -223,8 +223,8 @@ int CSiteConnector::ConnectByLan(BOOL bPreset)
         CConnectingLanDlg dialog(pConsole ? pConsole->GetConsoleWnd() : nullptr);
         FillDialog(dialog, Text(site.szSiteCode), PasswordText(site.wPassword), Text(site.szName),
                    address, PortOr(site.wControlPort, DEFAULT_CONTROL_PORT), videoPort);
-        if (g_pSiteContext && g_pSiteContext->m_pSiteInfo)
-            *g_pSiteContext->m_pSiteInfo = site;
+        if (g_pSiteContext)
+            g_pSiteContext->SetSiteInfo(site);
         if (dialog.DoModal() == IDOK)
         {
             SetUpSite(Text(site.szSiteCode), Text(site.szName), TRUE);
@@ -285,13 +285,13 @@ BOOL CSiteConnector::ConnectEmergency(LPCTSTR lpszAddress)
     const CString code = Text(pMessage->szSiteCode);
     const CString password = std::to_string(pMessage->nPassword).c_str();
     const CString address = lpszAddress ? lpszAddress : "";
-    if (g_pSiteContext && g_pSiteContext->m_pSiteInfo)
+    if (g_pSiteContext)
     {
-        tagSITEINFO& site = *g_pSiteContext->m_pSiteInfo;
-        site = tagSITEINFO{};
+        tagSITEINFO site{};
         static_assert(sizeof site.szAddress == sizeof pMessage->szAddress);
         std::memcpy(site.szAddress, pMessage->szAddress, sizeof site.szAddress);
         SetField(site.szName, EMERGENCY_NAME);
+        g_pSiteContext->SetSiteInfo(site);
     }
     CConnectingLanDlg dialog(pConsole->GetConsoleWnd());
     FillDialog(dialog, code, password, EMERGENCY_NAME, address, ReadRegistryControlPort(),
@@ -325,8 +325,8 @@ int CSiteConnector::Reconnect(tagSITEINFO* pSite)
         SetField(pSite->szAddress, DIAL_UP_SITE_ADDRESS);
     }
     const tagSITEINFO site = *pSite;
-    if (g_pSiteContext && g_pSiteContext->m_pSiteInfo)
-        *g_pSiteContext->m_pSiteInfo = site;
+    if (g_pSiteContext)
+        g_pSiteContext->SetSiteInfo(site);
     CConnectConsole* pConsole = m_pConsole;
     CConnectingLanDlg dialog(pConsole ? pConsole->GetConsoleWnd() : nullptr);
     FillDialog(dialog, Text(site.szSiteCode), PasswordText(site.wPassword), Text(site.szName),

@@ -397,9 +397,8 @@ void CSiteTreeDlg::OnOK()
         return;
     // The current slot holds no session while its site is chosen: what it held before is cleared
     // first, so that the same site may be chosen again for it.
-    tagSITEINFO* pSlot = g_pSiteContext ? g_pSiteContext->m_pSiteInfo : nullptr;
-    if (pSlot)
-        *pSlot = tagSITEINFO{};
+    if (g_pSiteContext)
+        g_pSiteContext->SetSiteInfo(tagSITEINFO{});
     // A site already open in a slot cannot be opened twice.
     for (int i = 0; i < g_nLastSite && i < MAX_SITE_SLOTS; ++i)
     {
@@ -418,8 +417,12 @@ void CSiteTreeDlg::OnOK()
     std::string dotted;
     if (!m_nPhoneMode && ResolveHostAddress(FieldText(pEntry->szHost), dotted))
         SetField(pEntry->site.szAddress, dotted.c_str());
-    if (pSlot)
-        GetSelectedSiteInfo(pSlot);
+    if (g_pSiteContext)
+    {
+        tagSITEINFO site{};
+        GetSelectedSiteInfo(&site);
+        g_pSiteContext->SetSiteInfo(site);
+    }
     EndDialog(IDOK);
 }
 

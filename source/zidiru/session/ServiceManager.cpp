@@ -9,6 +9,8 @@
 #include "protocol/SiteCommands.h"
 #include "session/SessionMessages.h"
 #include "session/SessionConsole.h"
+#include "session/SessionPool.h"
+#include "session/SiteContext.h"
 
 #include <algorithm>
 #include <arpa/inet.h>
@@ -562,9 +564,28 @@ int CServiceManager::Login(const char* siteCode, const char* password)
     }
     m_bNewIndexProtocol = result != 0 && HasNewRecordForms(version);
     m_nLoginResult = result;
+    StoreSiteModel();
     if (result)
         m_streamWorker.SetSiteInfo(siteId, GetSiteCode());
     return result;
+}
+
+void CServiceManager::StoreSiteModel()
+{
+    const CSiteLogin::SiteModel& told = m_login.GetSiteModel();
+    if (!told.bTold)
+        return;
+    // The console reads them under the pool lock, and may make another slot current while a
+    // connect's worker logs in.
+    CSessionPoolLock pool;
+    const int slot = GetSiteIndex();
+    if (slot < 0 || slot >= MAX_SITE_SLOTS || g_apServiceManager[slot] != this ||
+        !g_apSiteContext[slot])
+        return;
+    CSiteContext& context = *g_apSiteContext[slot];
+    context.m_nSiteModel = told.nModel;
+    context.m_bOverlayAbsent = told.bOverlayTold ? 0 : 1;
+    context.m_bOverlay = told.bOverlay ? 1 : 0;
 }
 
 GUID CServiceManager::GetSiteSUID() const

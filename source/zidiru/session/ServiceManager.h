@@ -137,7 +137,8 @@ public:
     CFrameQueue* GetOwnFrameQueue() { return &m_ownFrameQueue; }
 
     // Login and the site's version. Login: any thread but the session thread; the rest: any
-    // thread.
+    // thread. The site's model and overlay from the reply go to this session's own slot (a
+    // session outside the pool keeps them to itself), whichever slot is current meanwhile.
     int Login(const char* siteCode, const char* password);
     int GetLoginResult() const { return m_nLoginResult; }
     GUID GetSiteSUID() const;
@@ -289,6 +290,8 @@ protected:
 
 private:
     HANDLE CreateSessionEvent(int slot);
+    // Stores the login reply's model and overlay in this session's slot, under the pool lock.
+    void StoreSiteModel();
     // The session thread, or any thread while the session runs no thread.
     bool IsDispatchThread() const;
     void TakeAndDispatch(CSiteLink& link);

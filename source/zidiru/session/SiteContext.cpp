@@ -138,11 +138,12 @@ int CSiteContext::GetChannelCountByModel() const
 
 // The record comes in a copy while no lock is held (the site answers in its own time); the copy
 // and its flag are stored together under the pool lock, where the live view reads them.
-BOOL CSiteContext::LoadHardwareSetup()
+BOOL CSiteContext::LoadHardwareSetup(CServiceManager* pSession)
 {
     ClearHardwareSetup();
     tagHWSETUP record{};
-    if (!g_pServiceManager || !g_pServiceManager->LoadSetupFromSite(&record, ST_cfgHardware))
+    CServiceManager* session = pSession ? pSession : g_pServiceManager;
+    if (!session || !session->LoadSetupFromSite(&record, ST_cfgHardware))
         return FALSE;
     CSessionPoolLock pool;
     m_hardwareSetup = record;
@@ -150,11 +151,12 @@ BOOL CSiteContext::LoadHardwareSetup()
     return TRUE;
 }
 
-BOOL CSiteContext::LoadControlOutputSetup()
+BOOL CSiteContext::LoadControlOutputSetup(CServiceManager* pSession)
 {
     ClearControlOutputSetup();
     tagCONTROLOUTPUT record{};
-    if (!g_pServiceManager || !g_pServiceManager->LoadSetupFromSite(&record, ST_cfgControlOutput))
+    CServiceManager* session = pSession ? pSession : g_pServiceManager;
+    if (!session || !session->LoadSetupFromSite(&record, ST_cfgControlOutput))
         return FALSE;
     CSessionPoolLock pool;
     m_controlOutput = record;

@@ -12,6 +12,8 @@
 #include <memory>
 #include <string>
 
+class CServiceManager;
+
 class CSiteContext
 {
 public:
@@ -32,11 +34,11 @@ public:
     static constexpr BYTE CAMERA_SET_UP_BITS = 0xFF;
     void ClearHardwareSetup();
     void ClearControlOutputSetup();
-    // Through the current session (g_pServiceManager); a success sets the loaded flag. Any
-    // thread that holds no lock (the site's answer is waited for). A save sends a copy of the
-    // record taken under the pool lock.
-    BOOL LoadHardwareSetup();
-    BOOL LoadControlOutputSetup();
+    // Through `pSession`, or the current session (g_pServiceManager) when null; a success sets
+    // the loaded flag. Any thread that holds no lock (the site's answer is waited for). A save
+    // sends a copy of the record taken under the pool lock.
+    BOOL LoadHardwareSetup(CServiceManager* pSession = nullptr);
+    BOOL LoadControlOutputSetup(CServiceManager* pSession = nullptr);
     BOOL SaveHardwareSetup();
     BOOL SaveControlOutputSetup();
     // The site record's copy (zeroed when the slot has none). Any thread.

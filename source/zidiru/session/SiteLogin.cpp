@@ -6,9 +6,7 @@
 #include "protocol/Packet.h"
 #include "session/ProtocolTimeout.h"
 #include "session/ProtocolTrace.h"
-#include "session/SessionPool.h"
 #include "protocol/SiteCommands.h"
-#include "session/SiteContext.h"
 #include "session/SiteLink.h"
 
 #include <cstring>
@@ -118,6 +116,7 @@ int CSiteLogin::Login(GUID* pSiteId, std::string* pVersion, const char* siteCode
         ResetEvent(m_hLoginEvent);
         m_nReplyCommand = 0;
         m_bOverUserLimit = m_bInSetup = m_bModemNotUsed = 0;
+        m_siteModel = SiteModel{};
         if (m_bCancelled)
             return 0;
         m_bWaiting = 1;
@@ -192,16 +191,10 @@ int CSiteLogin::Login(GUID* pSiteId, std::string* pVersion, const char* siteCode
     keys.GetInt("NOMODEM", noModem);
     if (keys.GetInt("SiteModel", model))
     {
-        const bool overlayTold = keys.GetInt("IsOverlay", overlay);
-        // The console reads the model and the overlay under the pool lock while a connect's
-        // worker logs in.
-        CSessionPoolLock pool;
-        if (g_pSiteContext)
-        {
-            g_pSiteContext->m_nSiteModel = model;
-            g_pSiteContext->m_bOverlayAbsent = overlayTold ? 0 : 1;
-            g_pSiteContext->m_bOverlay = overlayTold && overlay != 0;
-        }
+        m_siteModel.bTold = TRUE;
+        m_siteModel.nModel = model;
+        m_siteModel.bOverlayTold = keys.GetInt("IsOverlay", overlay) ? TRUE : FALSE;
+        m_siteModel.bOverlay = m_siteModel.bOverlayTold && overlay != 0;
     }
     if (overUsers)
     {

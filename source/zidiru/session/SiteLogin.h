@@ -35,6 +35,16 @@ public:
     BOOL IsInSetup() const { return m_bInSetup; }
     BOOL IsModemNotUsed() const { return m_bModemNotUsed; }
     BOOL GetTimeZone(BYTE* pTimeZone) const;
+    // What the last login reply told of the site's model and overlay; read on the thread that
+    // logged in, after Login.
+    struct SiteModel
+    {
+        BOOL bTold = FALSE; // the reply carried "SiteModel"
+        int nModel = 0;
+        BOOL bOverlayTold = FALSE; // and "IsOverlay"
+        BOOL bOverlay = FALSE;
+    };
+    const SiteModel& GetSiteModel() const { return m_siteModel; }
     int GetReplyCommand() const { return m_nReplyCommand; }
     void SendCommand(int command);
 
@@ -44,6 +54,7 @@ public:
 private:
     void FreeReply();
 
+    SiteModel m_siteModel;
     BYTE m_timeZone[16] = {};
     int m_bTimeZone = 0;
     int m_bInSetup = 0;

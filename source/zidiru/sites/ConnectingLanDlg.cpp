@@ -298,16 +298,19 @@ void CConnectingLanDlg::Post(Request request, LPARAM lParam)
         ::PostMessage(m_hTarget, WM_CONNECT_WORKER, request, lParam);
 }
 
+CSiteContext* CConnectingLanDlg::SessionContext() const
+{
+    CSessionPoolLock pool;
+    for (int slot = 0; slot <= g_nLastSite && slot < MAX_SITE_SLOTS; ++slot)
+        if (g_apServiceManager[slot] == m_pSession)
+            return g_apSiteContext[slot];
+    return nullptr;
+}
+
 void CConnectingLanDlg::StoreWebStartSite()
 {
-    CSiteContext* pContext = nullptr;
-    {
-        CSessionPoolLock pool;
-        for (int slot = 0; slot <= g_nLastSite && slot < MAX_SITE_SLOTS; ++slot)
-            if (g_apServiceManager[slot] == m_pSession)
-                pContext = g_apSiteContext[slot];
-    }
     // Slots go only on this thread: the context stays while it is written.
+    CSiteContext* pContext = SessionContext();
     if (!pContext)
         return;
     tagSITEINFO site = pContext->GetSiteInfo();
@@ -475,7 +478,9 @@ int CConnectingLanDlg::OnConnected()
     }
 
     m_bLoggedIn = true;
-    CSiteContext* pContext = g_pSiteContext;
+    // The attempt's own slot: the console may make another one current meanwhile (a closed
+    // site's slot is released in between), and the slot stays until the attempt has ended.
+    CSiteContext* pContext = SessionContext();
     if (pConsole && pConsole->GetAutoReconnect().IsEnabled() && pContext)
     {
         tagRECONNECTSITE entry{};
@@ -493,13 +498,13 @@ int CConnectingLanDlg::OnConnected()
     pSession->SetSiteAddress(std::string(m_strAddress));
     ::CreateDirectory(pSession->GetRemoteFolder().c_str(), nullptr);
 
-    if (!pContext || !pContext->LoadHardwareSetup())
+    if (!pContext || !pContext->LoadHardwareSetup(pSession))
     {
         if (pContext)
             pContext->ClearHardwareSetup();
         return FailStep(MISSING_HARDWARE_SETUP);
     }
-    if (!pContext->LoadControlOutputSetup())
+    if (!pContext->LoadControlOutputSetup(pSession))
     {
         pContext->ClearControlOutputSetup();
         return FailStep(MISSING_CONTROL_OUTPUT_SETUP);

@@ -15,6 +15,7 @@
 
 class CConnectConsole;
 class CServiceManager;
+class CSiteContext;
 
 class CConnectingLanDlg : public CDialog
 {
@@ -111,6 +112,8 @@ private:
     void StartConnectThread();
     // User-interface thread: the connected slot's site record takes the dialog's site.
     void StoreWebStartSite();
+    // The context of the attempt's session's slot (null when it holds none). Any thread.
+    CSiteContext* SessionContext() const;
     void StartMeter();
     // Worker: hands a request to the dialog while its window exists.
     void Post(Request request, LPARAM lParam = 0);

@@ -139,6 +139,46 @@ TEST_F(SessionPoolTest, ReleaseMovesLaterSlotsDownAndRenumbersThem)
     EXPECT_EQ(g_pCommandLink, links[0]);
 }
 
+// A connect's worker logs its site in while the console switches the current slot (as it does
+// to release another site that closed): the model of the reply goes to the session's own slot.
+TEST_F(SessionPoolTest, ALoginStoresTheModelInItsOwnSlotWhicheverIsCurrent)
+{
+    SiteSimProcess sims[2];
+    const char* codes[2] = {"100-001", "100-002"};
+    const char* models[2] = {"1004", "1016"};
+    for (int s = 0; s < 2; ++s)
+    {
+        ASSERT_TRUE(sims[s].Start({"--code", codes[s], "--model", models[s]}));
+        m_connector.sites[codes[s]] = &sims[s];
+        ASSERT_EQ(AllocateSiteSession(&m_console), s);
+        tagSITEINFO site = SiteRecord(codes[s]);
+        ASSERT_EQ(m_console.GetSiteConnector()->Reconnect(&site), 0) << s;
+    }
+    ASSERT_EQ(g_apSiteContext[0]->m_nSiteModel, 1004);
+    ASSERT_EQ(g_apSiteContext[1]->m_nSiteModel, 1016);
+    CServiceManager* second = g_apServiceManager[1];
+    // The first slot stays current all through the login, then is made current on and off.
+    for (bool flip : {false, true})
+    {
+        g_apSiteContext[1]->m_nSiteModel = 0;
+        SelectSiteSession(0);
+        std::atomic<bool> done{false};
+        std::thread login(
+            [&]
+            {
+                second->Login(codes[1], "8067");
+                done = true;
+            });
+        for (int flips = 0; flip && !done; ++flips)
+            SelectSiteSession(flips % 2);
+        login.join();
+        SelectSiteSession(0);
+        CSessionPoolLock pool;
+        EXPECT_EQ(g_apSiteContext[0]->m_nSiteModel, 1004) << flip;
+        EXPECT_EQ(g_apSiteContext[1]->m_nSiteModel, 1016) << flip;
+    }
+}
+
 TEST_F(SessionPoolTest, ThirtySixSessionsOnThreeSitesAndTheThirtySeventhRefused)
 {
     SiteSimProcess sims[3];

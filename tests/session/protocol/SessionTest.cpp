@@ -47,6 +47,22 @@ TEST_F(SessionTest, LoginKeepsIdVersionTimeZoneAndModel)
                            kGuid, "--timezone", kZone}));
     auto session = Connect(sim);
     ASSERT_TRUE(session);
+    // The model goes to the session's own slot: the fixture's context is slot 0's meanwhile.
+    struct SlotZero
+    {
+        SlotZero(CServiceManager* pSession, CSiteContext* pContext)
+        {
+            g_apServiceManager[0] = pSession;
+            g_apSiteContext[0] = pContext;
+        }
+        ~SlotZero()
+        {
+            g_apServiceManager[0] = nullptr;
+            g_apSiteContext[0] = nullptr;
+        }
+        SlotZero(const SlotZero&) = delete;
+        SlotZero& operator=(const SlotZero&) = delete;
+    } slot(session.get(), &m_context);
     EXPECT_EQ(session->IsConnected(), 1);
     ASSERT_EQ(LoginConnecting(*session, "8067"), 1);
     EXPECT_EQ(session->GetLoginResult(), 1);

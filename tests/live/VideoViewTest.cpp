@@ -220,6 +220,36 @@ TEST_F(VideoViewTest, PicturesWithinTheIntervalOfTheirTileAreHeldUntilItIsOver)
     EXPECT_EQ(size.cx, 640);
 }
 
+// The window's notice of a held picture can come while the delivering thread has just drawn the
+// tile again: the held picture then waits for the rest of the interval (two draws 2 ms apart
+// would break the 30 ms rule and hold the delivering thread), and is drawn and presented once it
+// is over, though a present was made meanwhile.
+TEST_F(VideoViewTest, AHeldPictureWaitsOutTheIntervalOfTheDeliveringThreadsLastDraw)
+{
+    const auto frame = Frame(0, 320, 240);
+    const std::vector<BYTE> a = Grey(320, 240, 50), b = Grey(320, 240, 200),
+                            c = Grey(320, 240, 120);
+    const auto shownLevel = [] { return int(ScreenPixel(320, 240) & 0xFF); };
+    const auto show = [&](const std::vector<BYTE>& picture)
+    { m_view->ShowFrame(picture.data(), frame.get(), 0, "", Tiles({0}), CTime(1000)); };
+    Later();
+    show(a);
+    PresentUncovered();
+    ASSERT_NEAR(shownLevel(), GreyLevel(50), 8);
+    Later();
+    show(b); // drawn at once
+    ASSERT_NEAR(shownLevel(), GreyLevel(200), 8);
+    CTestClock::Advance(1);
+    show(c); // held
+    CTestClock::Advance(1);
+    m_view->DrawHeldTiles(); // the notice, 2 ms after the draw: the present owed is made
+    EXPECT_NEAR(shownLevel(), GreyLevel(200), 8) << "drawn again within the interval";
+    EXPECT_EQ(m_view->GetTilePicture(0, nullptr)[0], 120) << "the held picture is kept";
+    CTestClock::Advance(CVideoViewDlg::DRAW_INTERVAL_MS);
+    m_view->DrawHeldTiles();
+    EXPECT_NEAR(shownLevel(), GreyLevel(120), 8) << "the last picture held is lost";
+}
+
 // A live picture handed over in its decoder's planes: the tile keeps its own reference (the
 // decoder's picture may be let go or replaced at once), draws from it straight onto the surface
 // and gives its YUY2 form to a reader; planes smaller than the tile are never read.

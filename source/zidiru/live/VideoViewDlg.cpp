@@ -696,6 +696,8 @@ bool CVideoViewDlg::TileOnSurfaceLocked(int nTile) const
 
 void CVideoViewDlg::DrawHeldTiles()
 {
+    DWORD wait = 0; // until the soonest held tile's interval is over
+    bool drawn = false;
     {
         CSingleLock lock(&m_csTiles, TRUE);
         const bool single = m_nViewportTile != 0;
@@ -705,12 +707,31 @@ void CVideoViewDlg::DrawHeldTiles()
             Tile& t = m_tiles[i];
             if (!t.held)
                 continue;
+            // Drawn by the delivering thread since the notice: a draw now would show again what
+            // the screen has just had, and hold the delivering thread from its tiles. Still held,
+            // it is looked at again once its interval is over (its next picture usually takes it
+            // along first).
+            const DWORD since = now - t.lastDraw;
+            if (t.lastDraw != 0 && since <= DRAW_INTERVAL_MS)
+            {
+                const DWORD left = DRAW_INTERVAL_MS + 1 - since;
+                wait = wait == 0 ? left : std::min(wait, left);
+                continue;
+            }
             t.held = false;
             t.lastDraw = now;
             if (t.picture && t.hasPicture && TileOnSurfaceLocked(i))
+            {
                 DrawTileLocked(i, t, single);
+                drawn = true;
+            }
         }
     }
+    if (wait != 0 && GetSafeHwnd())
+        SetTimer(TIMER_PRESENT_OWED, wait, nullptr);
+    // A tile drawn here is owed its present even when one was made while it was held.
+    if (drawn)
+        DDrawOwePresent();
     DDrawPresentOwed();
 }
 
@@ -774,8 +795,11 @@ BOOL CVideoViewDlg::DrawFrame(const BYTE* pPicture, CQFrame2* pFrame, int nTile,
     const bool single = viewport != 0;
     if (drawn && bHold)
     {
+        // The first picture held in the interval owes the present; the ones that replace it
+        // find it owed, and take no renderer lock.
+        if (!tile.held)
+            DDrawOwePresent();
         tile.held = true;
-        DDrawOwePresent();
     }
     else if (drawn)
     {

@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <optional>
 
 std::atomic<int> g_nVideoViewMode{0};
 std::atomic<BYTE> g_bSearchLayout{0};
@@ -748,7 +749,8 @@ BOOL CVideoViewDlg::DrawFrame(const BYTE* pPicture, CQFrame2* pFrame, int nTile,
         return FALSE;
     const int c = CameraOf(pFrame);
     const bool titled = c < kCameras && time.GetTime() > 0;
-    const CameraTexts texts = pTexts ? *pTexts : LookUpTexts(nTile, pFrame, time);
+    std::optional<CameraTexts> looked; // when not given: the texts are not copied per picture
+    const CameraTexts& texts = pTexts ? *pTexts : looked.emplace(LookUpTexts(nTile, pFrame, time));
     // The enlarged tile and the viewport are read together under the lock: the user-interface
     // thread changes both under it.
     CSingleLock lock(&m_csTiles, TRUE);
@@ -861,7 +863,9 @@ CVideoViewDlg::CameraTexts CVideoViewDlg::LookUpTexts(int nTile, CQFrame2* pFram
     const int nCamera = CameraOf(pFrame);
     if (nTile < 0 || nTile >= TILES || nCamera >= kCameras || time.GetTime() <= 0)
         return texts;
-    const int nSlot = GetTileTag(nTile) & 0xFF;
+    // The tile's site slot picks the site of a live picture; a played one has the search's site,
+    // so playback reads no tag (one lock less per picture).
+    const int nSlot = g_nVideoViewMode != 2 ? GetTileTag(nTile) & 0xFF : 0;
     CSessionPoolLock pool;
     const bool live = g_bLanMode && g_nVideoViewMode != 2;
     CSiteContext* pContext = nullptr;

@@ -8,3 +8,5 @@
 
 // The put time of the frame the calling thread took from the live frame queue last.
 std::chrono::steady_clock::time_point BenchTakenPutTime();
+// When the calling thread took that frame.
+std::chrono::steady_clock::time_point BenchTakenTime();

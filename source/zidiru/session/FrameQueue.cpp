@@ -63,9 +63,11 @@ int CFrameQueue::Get(BYTE** frame, int* length, int* tag,
                      std::chrono::steady_clock::time_point* put)
 {
     CSingleLock sectionLock(&m_cs, TRUE);
-    int next = (m_nRead + 1) % SLOTS;
-    if (next == m_nWrite || m_nCount == 0)
+    // The frame put last is handed out too: held back until another arrived, a live picture
+    // would wait for an unrelated one (a whole frame interval), and a stream's last never show.
+    if (m_nCount == 0)
         return 0;
+    const int next = (m_nRead + 1) % SLOTS;
     // The slot's own block goes to the caller: the same as a copy and freeing ours.
     m_nRead = next;
     *frame = m_apFrame[next];
@@ -74,8 +76,8 @@ int CFrameQueue::Get(BYTE** frame, int* length, int* tag,
     if (put)
         *put = m_aPut[next];
     m_apFrame[next] = nullptr;
-    int count = --m_nCount;
-    return count;
+    const int held = m_nCount--;
+    return held;
 }
 
 int CFrameQueue::DropOldest()

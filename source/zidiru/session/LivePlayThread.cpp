@@ -98,9 +98,10 @@ void CLivePlayThread::Drain()
         BYTE* pData = nullptr;
         int nLength = 0;
         int nSlot = 0;
-        int waiting = g_LiveFrameQueue.Get(&pData, &nLength, &nSlot);
-        if (waiting == 0)
+        const int held = g_LiveFrameQueue.Get(&pData, &nLength, &nSlot);
+        if (held == 0)
             return;
+        const int waiting = held - 1; // after this one
         ++m_nTaken;
         // No pause between frames: the session threads run beside this one, and a sleep or a
         // yield per frame would only cap the thread or hand its warm caches to another.

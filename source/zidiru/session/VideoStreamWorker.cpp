@@ -161,9 +161,8 @@ void CVideoStreamWorker::OnFrame(int nCommand, int nLength1, int nLength2, BYTE*
                 m_nowScreenWriter.SetFrame(copy, 0);
         }
     }
-    // The decode thread takes a frame only once another follows it: the first of an empty
-    // queue wakes nobody.
-    if (count >= 2)
+    // The decode thread takes every frame held, the one put last too: each frame queued wakes it.
+    if (count >= 1)
         SetEvent(g_evStreamStarted);
 }
 

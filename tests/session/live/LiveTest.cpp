@@ -185,9 +185,9 @@ protected:
     static inline std::optional<TempHome> s_home; // the station root of the suite
 };
 
-// The body's block itself goes on to the queue holding only the frame (part 2); the decode
-// thread is woken once the queue holds a frame it may take (the last put waits for the next).
-TEST(LiveStreamWorkerTest, HandsTheBodyOnAndWakesOnceAFrameCanBeTaken)
+// The body's block itself goes on to the queue holding only the frame (part 2); every frame put
+// wakes the decode thread, which takes the one put last too.
+TEST(LiveStreamWorkerTest, HandsTheBodyOnAndWakesForEveryFrame)
 {
     CFrameQueue queue;
     CVideoStreamWorker worker(nullptr);
@@ -202,13 +202,12 @@ TEST(LiveStreamWorkerTest, HandsTheBodyOnAndWakesOnceAFrameCanBeTaken)
         given.push_back(body);
         worker.OnFrame(SITE_CMD_LIVE_FRAME, 2, int(text.size()) - 2, &body, 3);
         EXPECT_EQ(body, nullptr);
-        EXPECT_EQ(WaitForSingleObject(g_evStreamStarted, 0),
-                  given.size() == 1 ? DWORD(WAIT_TIMEOUT) : DWORD(WAIT_OBJECT_0));
+        EXPECT_EQ(WaitForSingleObject(g_evStreamStarted, 0), DWORD(WAIT_OBJECT_0));
     }
     BYTE* frame = nullptr;
     int length = 0;
     int tag = 0;
-    ASSERT_EQ(queue.Get(&frame, &length, &tag), 1);
+    ASSERT_EQ(queue.Get(&frame, &length, &tag), 2);
     std::unique_ptr<BYTE[]> owned(frame);
     EXPECT_EQ(frame, given[0]);
     EXPECT_EQ(std::string(reinterpret_cast<char*>(frame), size_t(length)), "frame-1");

@@ -20,23 +20,36 @@ std::string GetOne(CFrameQueue& q, int& result, int& tag)
 }
 } // namespace
 
-TEST(FrameQueue, TheLastFrameWaitsForTheNextAndOrderAndTagsHold)
+// A frame alone in the queue is handed out at once (a live picture never waits for an
+// unrelated one); a take tells how many were held, counting the one handed out.
+TEST(FrameQueue, TheLastFrameIsHandedOutAtOnceAndOrderAndTagsHold)
 {
     CFrameQueue q;
     EXPECT_EQ(q.Put("f1", 2, 7), 1);
     int result, tag;
-    GetOne(q, result, tag);
-    EXPECT_EQ(result, 0);
-    EXPECT_EQ(q.Put("f2", 2, 8), 2);
-    EXPECT_EQ(q.Put("f3", 2, 9), 3);
     EXPECT_EQ(GetOne(q, result, tag), "f1");
-    EXPECT_EQ(result, 2);
-    EXPECT_EQ(tag, 7);
-    EXPECT_EQ(GetOne(q, result, tag), "f2");
     EXPECT_EQ(result, 1);
-    EXPECT_EQ(tag, 8);
+    EXPECT_EQ(tag, 7);
     GetOne(q, result, tag);
     EXPECT_EQ(result, 0);
+    EXPECT_EQ(q.GetCount(), 0);
+    EXPECT_EQ(q.Put("f2", 2, 8), 1);
+    EXPECT_EQ(q.Put("f3", 2, 9), 2);
+    EXPECT_EQ(GetOne(q, result, tag), "f2");
+    EXPECT_EQ(result, 2);
+    EXPECT_EQ(tag, 8);
+    EXPECT_EQ(GetOne(q, result, tag), "f3");
+    EXPECT_EQ(result, 1);
+    EXPECT_EQ(tag, 9);
+    GetOne(q, result, tag);
+    EXPECT_EQ(result, 0);
+    // Round the ring: the slots are reused in order.
+    for (int i = 0; i < CFrameQueue::SLOTS + 3; ++i)
+    {
+        ASSERT_EQ(q.Put("r", 1, i), 1);
+        ASSERT_EQ(GetOne(q, result, tag), "r");
+        ASSERT_EQ(tag, i);
+    }
 }
 
 TEST(FrameQueue, FullDisabledAndClear)
@@ -51,7 +64,7 @@ TEST(FrameQueue, FullDisabledAndClear)
     EXPECT_EQ(q.Put("y", 1, 0), 0);
     int result, tag;
     EXPECT_EQ(GetOne(q, result, tag), "x");
-    EXPECT_EQ(result, 248);
+    EXPECT_EQ(result, 249);
     q.Enable();
 
     q.Clear();
@@ -74,7 +87,7 @@ TEST(FrameQueue, PutBlockHandsTheSameBlockOnAndFreesRefusedOnes)
     BYTE* frame = nullptr;
     int length = 0;
     int tag = 0;
-    ASSERT_EQ(q.Get(&frame, &length, &tag), 1);
+    ASSERT_EQ(q.Get(&frame, &length, &tag), 2);
     std::unique_ptr<BYTE[]> owned(frame);
     EXPECT_EQ(frame, first);
     EXPECT_EQ(length, 3);
@@ -105,7 +118,7 @@ TEST(FrameQueue, EachFrameKeepsItsPutTime)
     BYTE* frame = nullptr;
     int length = 0, tag = -1;
     Clock::time_point put{};
-    ASSERT_EQ(q.Get(&frame, &length, &tag, &put), 2);
+    ASSERT_EQ(q.Get(&frame, &length, &tag, &put), 3);
     delete[] frame;
     EXPECT_EQ(tag, 1);
     EXPECT_GE(put, before[1]);
@@ -114,7 +127,7 @@ TEST(FrameQueue, EachFrameKeepsItsPutTime)
     const Clock::time_point cleared = Clock::now();
     q.Put("a", 1, 5);
     q.Put("b", 1, 6);
-    ASSERT_EQ(q.Get(&frame, &length, &tag, &put), 1);
+    ASSERT_EQ(q.Get(&frame, &length, &tag, &put), 2);
     delete[] frame;
     EXPECT_EQ(tag, 5);
     EXPECT_GE(put, cleared);

@@ -66,6 +66,7 @@ struct FrameStages
     double queue = 0;
     double decode = 0;
     double display = 0;
+    bool held = false; // kept within its tile's interval, drawn later by the view
 };
 
 std::mutex g_latencyLock;
@@ -79,6 +80,8 @@ long g_nHeld = 0;
 
 // The tile the calling thread is displaying a picture of (kNoTile outside the display).
 thread_local int t_displayTile = kNoTile;
+// The picture being displayed was held.
+thread_local bool t_held = false;
 
 // The real manager, timing each picture from its arrival in the queue to the end of its present.
 class TimingDisplay : public CDisplayManager
@@ -94,6 +97,7 @@ protected:
     {
         const Clock::time_point entered = Clock::now();
         t_displayTile = pTileCode ? *pTileCode >> 8 : kNoTile;
+        t_held = false;
         CDisplayManager::DisplayFrame(pOwner, pPicture, pFrame, strSite, pTileCode, time, nParam1,
                                       nParam2);
         t_displayTile = kNoTile;
@@ -106,6 +110,7 @@ protected:
         stages.queue = Seconds(taken - put).count();
         stages.decode = Seconds(entered - taken).count();
         stages.display = Seconds(done - entered).count();
+        stages.held = t_held;
         ++m_nShown;
         std::lock_guard<std::mutex> guard(g_latencyLock);
         g_frames.push_back(stages);
@@ -135,6 +140,7 @@ extern "C"
             std::lock_guard<std::mutex> guard(g_latencyLock);
             g_heldArrival[t_displayTile] = BenchTakenPutTime();
             g_bHeld[t_displayTile] = true;
+            t_held = true;
             ++g_nHeld;
         }
         __real__Z15DDrawOwePresentv();
@@ -369,6 +375,15 @@ int main(int argc, char** argv)
     printf("held_frames: %ld\n", live.nHeld);
     printf("held_drawn_by_timer: %zu\n", live.heldLatencies.size());
     printf("held_latency_p99_ms: %.3f\n", Percentile(live.heldLatencies, 0.99) * 1e3);
+    // Pictures that reached the screen surface: those drawn at once, and the held ones at their
+    // later draw (a held picture that a newer one replaced first is never drawn).
+    std::vector<double> drawn = live.heldLatencies;
+    for (const FrameStages& f : live.frames)
+        if (!f.held)
+            drawn.push_back(f.total);
+    printf("drawn_fps: %.1f\n", double(drawn.size()) / live.dSeconds);
+    printf("latency_drawn_p50_ms: %.3f\n", Percentile(drawn, 0.50) * 1e3);
+    printf("latency_drawn_p99_ms: %.3f\n", Percentile(drawn, 0.99) * 1e3);
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
     printf("peak_rss_kb: %ld\n", usage.ru_maxrss);

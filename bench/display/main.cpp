@@ -2,7 +2,8 @@
 // through the links, sessions, the live frame queue, the decode thread, the display manager, the
 // video view and the renderer (conversion, composition, present) onto the screen, painted by
 // the view on the user-interface thread; beside the plain libavcodec decode of the same frames
-// plus a plain libswscale conversion of each picture to a 320 x 240 RGB tile, in the same run.
+// plus a plain libswscale conversion of each picture to a 320 x 240 RGB tile, in the same run
+// (half of it before the live window and half after, as the machine's speed drifts).
 // Usage: bench_display [seconds]
 
 #include "DecodeBench.h"
@@ -48,8 +49,7 @@ constexpr int kTileWidth = 320;
 constexpr int kTileHeight = 240;
 constexpr DWORD kWarmUpMs = 1500;
 
-// A held picture's figures count for the tile's next draw by the view's timer, unless a newer
-// picture of the tile is drawn first (which replaces it unseen).
+// The calling thread displays no picture.
 constexpr int kNoTile = -1;
 // A frame this late counts as a late one, whose stages are summed apart.
 constexpr double kLateSeconds = 0.050;
@@ -72,7 +72,8 @@ struct FrameStages
 std::mutex g_latencyLock;
 std::vector<FrameStages> g_frames;
 // Held pictures: arrival of the picture each tile holds, and seconds from the arrival of each
-// held picture to its draw by the view's timer.
+// held picture to its draw by the view's timer (one a newer picture of the tile replaced before
+// that draw is never drawn, and counts for none).
 Clock::time_point g_heldArrival[CDisplayManager::TILES];
 bool g_bHeld[CDisplayManager::TILES] = {};
 std::vector<double> g_heldLatencies;

@@ -250,6 +250,34 @@ TEST_F(VideoViewTest, AHeldPictureWaitsOutTheIntervalOfTheDeliveringThreadsLastD
     EXPECT_NEAR(shownLevel(), GreyLevel(120), 8) << "the last picture held is lost";
 }
 
+// A held picture is drawn by the window itself as soon as its own tile's interval is over: the
+// window's answer to the renderer's notice (a present owed for another picture) leaves it held,
+// and the window's own timer draws and presents it when its time comes, with no further notice.
+TEST_F(VideoViewTest, AHeldPictureIsDrawnByTheWindowItselfOnceItsTilesIntervalIsOver)
+{
+    const auto frame = Frame(0, 320, 240);
+    const std::vector<BYTE> a = Grey(320, 240, 50), b = Grey(320, 240, 200),
+                            c = Grey(320, 240, 120);
+    const auto shownLevel = [] { return int(ScreenPixel(320, 240) & 0xFF); };
+    const auto shows = [&](int level) { return std::abs(shownLevel() - GreyLevel(level)) <= 8; };
+    Later();
+    m_view->ShowFrame(a.data(), frame.get(), 0, "", Tiles({0}), CTime(1000));
+    PresentUncovered();
+    ASSERT_TRUE(shows(50));
+    // Drawn at once, its present owed (the last one is within the interval).
+    m_view->ShowFrame(c.data(), frame.get(), 0, "", Tiles({0}), CTime(1000));
+    CTestClock::Advance(10);
+    m_view->ShowFrame(b.data(), frame.get(), 0, "", Tiles({0}), CTime(1000));
+    // The window makes the owed present; the tile's picture of 10 ms later stays held.
+    ASSERT_TRUE(RunEventsUntil([&] { return shows(120); }));
+    EXPECT_EQ(m_view->GetTilePicture(0, nullptr)[0], 200);
+    CTestClock::Advance(CVideoViewDlg::DRAW_INTERVAL_MS - 10);
+    QApplication::processEvents();
+    EXPECT_TRUE(shows(120)) << "30 ms after the last draw: still held";
+    CTestClock::Advance(1);
+    EXPECT_TRUE(RunEventsUntil([&] { return shows(200); }));
+}
+
 // A live picture handed over in its decoder's planes: the tile keeps its own reference (the
 // decoder's picture may be let go or replaced at once), draws from it straight onto the surface
 // and gives its YUY2 form to a reader; planes smaller than the tile are never read.

@@ -76,6 +76,7 @@ ON_MESSAGE(WM_VIEW_SHOW, OnViewShow)
 ON_MESSAGE(WM_VIEW_EMAP_STATE, OnEMapState)
 ON_MESSAGE(WM_DDRAW_SWS_ERROR, OnSwsError)
 ON_MESSAGE(WM_DDRAW_PRESENT_OWED, OnPresentOwed)
+ON_MESSAGE(WM_VIEW_HELD, OnViewHeld)
 ON_WM_LBUTTONDOWN()
 ON_WM_LBUTTONDBLCLK()
 ON_WM_RBUTTONDOWN()
@@ -527,6 +528,14 @@ LRESULT CVideoViewDlg::OnPresentOwed(WPARAM, LPARAM)
     return 0;
 }
 
+LRESULT CVideoViewDlg::OnViewHeld(WPARAM, LPARAM)
+{
+    // Cleared first: a picture held from now on tells the window again.
+    m_bHeldPosted = false;
+    DrawDueHeldTiles();
+    return 0;
+}
+
 LRESULT CVideoViewDlg::OnSwsError(WPARAM wParam, LPARAM)
 {
     if (wParam == 1)
@@ -670,7 +679,7 @@ BOOL CVideoViewDlg::DrawFrameThrottled(const BYTE* pPicture, CQFrame2* pFrame, i
         CSingleLock lock(&m_csTiles, TRUE);
         const DWORD now = DDrawTickCount();
         Tile& t = m_tiles[nTile];
-        if (t.lastDraw != 0 && DWORD(now - t.lastDraw) <= DRAW_INTERVAL_MS)
+        if (DrawWaitLocked(t, now) != 0)
         {
             // Kept, drawn once the interval is over: the tile's last picture (a step's, the
             // one play stopped on) must not be lost to the one before it.
@@ -697,43 +706,76 @@ bool CVideoViewDlg::TileOnSurfaceLocked(int nTile) const
 
 void CVideoViewDlg::DrawHeldTiles()
 {
-    DWORD wait = 0; // until the soonest held tile's interval is over
-    bool drawn = false;
+    DrawDueHeldTiles();
+    DDrawPresentOwed();
+}
+
+namespace
+{
+// The earlier of two waits in ms, 0 standing for none.
+DWORD EarlierWait(DWORD a, DWORD b)
+{
+    return a == 0 ? b : b == 0 ? a : std::min(a, b);
+}
+} // namespace
+
+DWORD CVideoViewDlg::DrawWaitLocked(const Tile& t, DWORD now)
+{
+    const DWORD since = now - t.lastDraw;
+    return t.lastDraw != 0 && since <= DRAW_INTERVAL_MS ? DRAW_INTERVAL_MS + 1 - since : 0;
+}
+
+void CVideoViewDlg::DrawDueHeldTiles()
+{
+    // The held tiles are looked over under one lock; each due one is drawn under a lock of its
+    // own, so the delivering thread waits for one draw at most.
+    int due[TILES];
+    int nDue = 0;
+    DWORD nextWait = 0; // none
     {
         CSingleLock lock(&m_csTiles, TRUE);
-        const bool single = m_nViewportTile != 0;
         const DWORD now = DDrawTickCount();
         for (int i = 0; i < TILES; ++i)
         {
-            Tile& t = m_tiles[i];
-            if (!t.held)
+            if (!m_tiles[i].held)
                 continue;
-            // Drawn by the delivering thread since the notice: a draw now would show again what
-            // the screen has just had, and hold the delivering thread from its tiles. Still held,
-            // it is looked at again once its interval is over (its next picture usually takes it
-            // along first).
-            const DWORD since = now - t.lastDraw;
-            if (t.lastDraw != 0 && since <= DRAW_INTERVAL_MS)
-            {
-                const DWORD left = DRAW_INTERVAL_MS + 1 - since;
-                wait = wait == 0 ? left : std::min(wait, left);
-                continue;
-            }
-            t.held = false;
-            t.lastDraw = now;
-            if (t.picture && t.hasPicture && TileOnSurfaceLocked(i))
-            {
-                DrawTileLocked(i, t, single);
-                drawn = true;
-            }
+            if (const DWORD wait = DrawWaitLocked(m_tiles[i], now))
+                nextWait = EarlierWait(nextWait, wait);
+            else
+                due[nDue++] = i;
         }
     }
-    if (wait != 0 && GetSafeHwnd())
-        SetTimer(TIMER_PRESENT_OWED, wait, nullptr);
-    // A tile drawn here is owed its present even when one was made while it was held.
+    bool drawn = false;
+    for (int k = 0; k < nDue; ++k)
+    {
+        CSingleLock lock(&m_csTiles, TRUE);
+        const int i = due[k];
+        Tile& t = m_tiles[i];
+        // The delivering thread may have drawn the tile since, and held a newer picture.
+        if (!t.held)
+            continue;
+        const DWORD now = DDrawTickCount();
+        if (const DWORD wait = DrawWaitLocked(t, now))
+        {
+            nextWait = EarlierWait(nextWait, wait);
+            continue;
+        }
+        t.held = false;
+        t.lastDraw = now;
+        if (t.picture && t.hasPicture && TileOnSurfaceLocked(i))
+        {
+            DrawTileLocked(i, t, m_nViewportTile != 0);
+            drawn = true;
+        }
+    }
     if (drawn)
         DDrawOwePresent();
-    DDrawPresentOwed();
+    if (!GetSafeHwnd())
+        return;
+    if (nextWait != 0)
+        SetTimer(TIMER_HELD_TILES, nextWait, nullptr);
+    else
+        KillTimer(TIMER_HELD_TILES);
 }
 
 BOOL CVideoViewDlg::DrawFrame(const BYTE* pPicture, CQFrame2* pFrame, int nTile, CTime time,
@@ -802,6 +844,10 @@ BOOL CVideoViewDlg::DrawFrame(const BYTE* pPicture, CQFrame2* pFrame, int nTile,
         if (!tile.held)
             DDrawOwePresent();
         tile.held = true;
+        // Drawn by the window as soon as the tile's interval is over, not a whole present
+        // interval after the renderer's notice.
+        if (m_hWnd && !m_bHeldPosted.exchange(true) && !PostMessage(WM_VIEW_HELD, 0, 0))
+            m_bHeldPosted = false;
     }
     else if (drawn)
     {

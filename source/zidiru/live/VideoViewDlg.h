@@ -49,6 +49,9 @@ constexpr UINT IDD_VIDEO_VIEW = 141;
 constexpr UINT WM_VIEW_REPAINT = 0x0400 + 0x2D2;    // repaint the collected dirty area
 constexpr UINT WM_VIEW_SHOW = 0x0400 + 0x2D3;       // place and show the view (first picture)
 constexpr UINT WM_VIEW_EMAP_STATE = 0x0400 + 0x2D4; // E-map states queued by another thread
+// Posted to the view by the delivering thread when it holds a picture back within its tile's
+// interval, once until the view answers: the view draws it when that interval is over.
+constexpr UINT WM_VIEW_HELD = 0x0400 + 0x2D7;
 // Posted to the view by the play thread: its play status changed (wParam: the status now).
 constexpr UINT WM_VIEW_PLAY_STATUS = 0x0400 + 0x2D5;
 // Posted to the console when a tile is enlarged, left or picked with the right button: low word
@@ -191,8 +194,8 @@ public:
     BOOL DrawFrame(const BYTE* pPicture, CQFrame2* pFrame, int nTile, CTime time,
                    const CameraTexts* pTexts = nullptr, bool bHold = false);
     // User-interface thread.
-    // The pictures held within their tile's interval drawn, and the present owed made (the
-    // renderer's notice once the interval is over).
+    // The pictures held whose tile's interval is over drawn (the others when theirs is), and the
+    // present owed made (the renderer's notice once the interval is over).
     void DrawHeldTiles();
     void ClearPlaybackTiles(BOOL bAll);
     void ClearAllTiles();
@@ -276,6 +279,10 @@ protected:
     LRESULT OnViewShow(WPARAM, LPARAM);
     LRESULT OnSwsError(WPARAM, LPARAM);
     LRESULT OnPresentOwed(WPARAM, LPARAM);
+    LRESULT OnViewHeld(WPARAM, LPARAM);
+    // The held pictures whose tile's interval is over drawn; a present is owed for them. The
+    // timer is set for the next tile's interval to end (none left held: killed).
+    void DrawDueHeldTiles();
     // Under m_csTiles: the tile's picture is drawn on the renderer's surface as laid out now.
     bool TileOnSurfaceLocked(int nTile) const;
     void OnLButtonDown(UINT nFlags, CPoint pt);
@@ -329,6 +336,8 @@ private:
     bool OnUiThread() const;
     void ResizeTile(Tile& t, SIZE size);
     void FillBlack(Tile& t);
+    // Under m_csTiles: ms until the tile may be drawn again (its interval over), 0 when it may.
+    static DWORD DrawWaitLocked(const Tile& t, DWORD now);
     // Under m_csTiles: the tile's picture in YUY2, made from its planes if it is held in them
     // (null: the tile has no buffer).
     const BYTE* PackedLocked(Tile& t);
@@ -429,6 +438,8 @@ private:
     // are made when their interval is over (user-interface thread only).
     static constexpr UINT_PTR TIMER_PRESENT_OWED = 2;
     static constexpr UINT_PTR TIMER_TEXT_PASS = 3;
+    // A held picture is drawn when its tile's interval is over (user-interface thread only).
+    static constexpr UINT_PTR TIMER_HELD_TILES = 4;
     bool m_bTextPassSet = false;
     std::string m_strLastTexts;
     struct PendingClick
@@ -451,6 +462,8 @@ private:
     CCriticalSection m_csDirty;
     std::vector<CRect> m_dirty;
     std::atomic<bool> m_bRepaintPosted{false};
+    // WM_VIEW_HELD is posted and not answered yet.
+    std::atomic<bool> m_bHeldPosted{false};
     DWORD m_dwLastTextPass = 0;
     // The background logo of the empty cells: the grid side it is wanted for (set by a layout)
     // and, on the user-interface thread only, the picture read for it.

@@ -71,6 +71,8 @@ void CVideoViewDlg::OnTimer(UINT_PTR nIDEvent)
         KillTimer(TIMER_PRESENT_OWED);
         DrawHeldTiles();
     }
+    if (nIDEvent == TIMER_HELD_TILES)
+        DrawDueHeldTiles();
     if (nIDEvent == TIMER_TEXT_PASS)
     {
         KillTimer(TIMER_TEXT_PASS);

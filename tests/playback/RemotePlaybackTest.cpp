@@ -383,6 +383,31 @@ TEST_F(RemotePlaybackTest, LeavingAbortsALongRequest)
     EXPECT_NE(summary.get(), 0);
 }
 
+// A search on a site older than "4.030" plays in the older forms with its own site's information
+// while the console has another site current (here none). Its session ending under it (the
+// console released the site) fails the request under way and every later one as a lost link
+// does, and the search ends cleanly.
+TEST_F(RemotePlaybackTest, ASearchKeepsToItsOwnSessionUntilThatEnds)
+{
+    Open({"--version", "4.025", "--fault", "silence@655"});
+    ASSERT_EQ(g_pServiceManager, nullptr);
+    Start(0x1);
+    Go(At(kDay, 10, 0, 0), CQThreadPlay::STATUS_PLAY);
+    ASSERT_GE(m_console.WaitFor(3).size(), 3u) << "played in the older forms";
+
+    auto summary = std::async(std::launch::async,
+                              [&] { return m_thread->RunIntelliSearch(CQTime(kDay, 0), nullptr); });
+    ASSERT_TRUE(WaitUntil([&] { return CommandLog().find("655 day=") != std::string::npos; }));
+    m_session.reset();
+    ASSERT_EQ(summary.wait_for(kWait), std::future_status::ready);
+    EXPECT_EQ(summary.get(), INDEX_REQUEST_FAILED);
+    DWORD mask = 0;
+    EXPECT_EQ(m_thread->GetMonthInDay(At(kDay, 12, 0, 0), 0, &mask), INDEX_REQUEST_FAILED);
+    Go(At(kDay, 10, 30, 0), CQThreadPlay::STATUS_PLAY);
+    m_thread->Exit();
+    ASSERT_EQ(WaitForSingleObject(m_thread->GetEndEvent(), 60000), WAIT_OBJECT_0);
+}
+
 // Kept frames: written while the drive has room above the reserve; without room old boxes go
 // first (never the one played), and a frame that still does not fit is shown but not kept.
 TEST_F(RemotePlaybackTest, KeptFramesStayAboveTheReserve)
@@ -461,10 +486,9 @@ TEST_F(RemotePlaybackTest, MonthDaysFromNewerAndOlderSites)
         auto session = LogInToSimSite(sim);
         ASSERT_NE(session, nullptr) << version;
         CPlayThreadZidiruRemote thread(&m_console, session->GetIndexRequester(), &m_info);
-        g_pServiceManager = session.get();
+        // No session is current: the search asks its own session's site in its own form.
         DWORD mask = 0;
         const int r = thread.GetMonthInDay(At(kDay + 9, 12, 0, 0), 0, &mask);
-        g_pServiceManager = nullptr;
         EXPECT_EQ(r, 0) << version;
         EXPECT_EQ(mask, 0x7Fu) << version << ": days 1 to 7 hold recordings";
         std::ifstream in(log);

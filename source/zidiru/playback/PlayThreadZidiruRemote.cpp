@@ -44,11 +44,11 @@ BOOL SameDrive(const std::string& a, const std::string& b)
 } // namespace
 
 CPlayThreadZidiruRemote::CPlayThreadZidiruRemote(CPlaybackConsole* pConsole,
-                                                 CRemoteIndexRequester* pRequester,
+                                                 std::shared_ptr<CRemoteIndexRequester> pRequester,
                                                  const CQIFManager* pSiteInfo)
-    : CPlayThreadControl(pSiteInfo), m_pConsole(pConsole), m_pRequester(pRequester)
+    : CPlayThreadControl(pSiteInfo), m_pConsole(pConsole), m_pRequester(std::move(pRequester))
 {
-    m_adapter.SetRequester(pRequester);
+    m_adapter.SetRequester(m_pRequester);
     char root[8];
     std::snprintf(root, sizeof root, "%c:\\", pConsole ? pConsole->GetSaveDrive() : 'C');
     m_saveRoot = root;
@@ -517,8 +517,7 @@ int CPlayThreadZidiruRemote::GetMonthInDay(const CQTime& month, int nValue, DWOR
 {
     if (!m_pRequester)
         return RESULT_SITE_FAILED;
-    CServiceManager* pSession = g_pServiceManager;
-    if (!pSession || pSession->IsNewIndexProtocol())
+    if (!m_pRequester->OlderSiteInfo())
         return m_pRequester->RequestMonthInDay(month, nValue, pdwDayMask);
     return m_pRequester->RequestMonthInDayOld(LONG(month.GetGMTTimeT()), nValue, pdwDayMask);
 }

@@ -12,6 +12,7 @@
 
 #include <atomic>
 #include <functional>
+#include <memory>
 #include <string>
 
 class CRemoteIndexRequester;
@@ -20,8 +21,10 @@ class CPlayThreadZidiruRemote : public CPlayThreadControl
 {
 public:
     // The site information is copied; it names the site (its unique id names the store's
-    // folder) and its time zone.
-    CPlayThreadZidiruRemote(CPlaybackConsole* pConsole, CRemoteIndexRequester* pRequester,
+    // folder) and its time zone. The thread keeps the requester of the session the search is
+    // opened on: when that session ends the site requests fail as on a lost link.
+    CPlayThreadZidiruRemote(CPlaybackConsole* pConsole,
+                            std::shared_ptr<CRemoteIndexRequester> pRequester,
                             const CQIFManager* pSiteInfo);
     ~CPlayThreadZidiruRemote() override;
 
@@ -96,7 +99,7 @@ private:
     BOOL m_bRoomKnown = FALSE;
     CRCZidiruRemoteSearch2 m_source;
     CPlaybackConsole* m_pConsole;
-    CRemoteIndexRequester* m_pRequester;
+    const std::shared_ptr<CRemoteIndexRequester> m_pRequester;
     CRemoteIndexAdapter m_adapter;
     std::string m_folder;   // the store's folder (a path of the program's code)
     std::string m_saveRoot; // "%c:\" of the save drive

@@ -5,20 +5,12 @@
 #include "qdb/SIBoxFrameID.h"
 #include "qdb/SIBoxIndex.h"
 #include "qdb/SIhBoxFileIndex.h"
-#include "session/ServiceManager.h"
-#include "session/SessionPool.h"
 #include "tools/QTime.h"
 
 #include <vector>
 
 namespace
 {
-// The older forms are for a current session that does not speak the newer index protocol.
-CServiceManager* OlderSession()
-{
-    CServiceManager* pSession = g_pServiceManager;
-    return pSession && !pSession->IsNewIndexProtocol() ? pSession : nullptr;
-}
 // The box and item count of a frame-id answer (the requester checked both are sound).
 void StoreBoxAndItems(int nBox, int nItems, tagIDENTIFY* pBox, UINT* pnItems)
 {
@@ -34,14 +26,14 @@ int CRemoteIndexAdapter::GetBoxHeader(const tagIDENTIFY& box, CSIhBoxFileIndex* 
     const DWORD dwBoxId = box.dwBoxID;
     if (!m_pRequester || !pHeader)
         return INDEX_REQUEST_FAILED;
-    CServiceManager* pOld = OlderSession();
+    const std::shared_ptr<const CQIFManager> pOld = m_pRequester->OlderSiteInfo();
     if (!pOld)
         return m_pRequester->RequestBoxHeader(dwBoxId, pHeader);
     tagBOX_FILE_INDEXHDR old;
     const int nResult = m_pRequester->RequestBoxHeaderOld(dwBoxId, &old);
     if (nResult != 0)
         return nResult;
-    return pHeader->Convert(old, *pOld->GetIFManager()) ? 0 : INDEX_REQUEST_FAILED;
+    return pHeader->Convert(old, *pOld) ? 0 : INDEX_REQUEST_FAILED;
 }
 
 int CRemoteIndexAdapter::FindFrameIdByTime(const CQTime& time, BOOL bForward, int nB,
@@ -52,7 +44,7 @@ int CRemoteIndexAdapter::FindFrameIdByTime(const CQTime& time, BOOL bForward, in
         return INDEX_REQUEST_FAILED;
     const int nA = bForward ? 1 : 0;
     int nBox = 0, nItems = 0;
-    CServiceManager* pOld = OlderSession();
+    const std::shared_ptr<const CQIFManager> pOld = m_pRequester->OlderSiteInfo();
     if (!pOld)
     {
         const int nResult =
@@ -69,7 +61,7 @@ int CRemoteIndexAdapter::FindFrameIdByTime(const CQTime& time, BOOL bForward, in
         return nResult;
     StoreBoxAndItems(nBox, nItems, pBox, pnItems);
     CSIBoxFrameID id;
-    if (!id.Convert(old, *pOld->GetIFManager()))
+    if (!id.Convert(old, *pOld))
         return INDEX_REQUEST_FAILED;
     if (pId)
         *pId = id;
@@ -84,7 +76,7 @@ int CRemoteIndexAdapter::GetIndexList(const tagIDENTIFY& box, int nValue, CSIBox
     const DWORD dwBoxId = box.dwBoxID;
     if (!m_pRequester || !pEntries || !pnCount || *pnCount < 0)
         return INDEX_REQUEST_FAILED;
-    CServiceManager* pOld = OlderSession();
+    const std::shared_ptr<const CQIFManager> pOld = m_pRequester->OlderSiteInfo();
     if (!pOld)
         return m_pRequester->RequestIndexList(dwBoxId, nValue, pEntries, pnCount);
     std::vector<tagBOX_INDEX> old(*pnCount);
@@ -92,9 +84,8 @@ int CRemoteIndexAdapter::GetIndexList(const tagIDENTIFY& box, int nValue, CSIBox
     const int nResult = m_pRequester->RequestIndexListOld(dwBoxId, nValue, old.data(), &nCount);
     if (nResult != 0)
         return nResult;
-    const std::shared_ptr<const CQIFManager> info = pOld->GetIFManager();
     for (int i = 0; i < nCount; ++i)
-        if (!pEntries[i].Convert(old[i], *info))
+        if (!pEntries[i].Convert(old[i], *pOld))
             return INDEX_REQUEST_FAILED;
     *pnCount = nCount;
     return 0;
@@ -108,7 +99,7 @@ int CRemoteIndexAdapter::GetFrame(const tagIDENTIFY& box, DWORD dwPosition, BOOL
     const int nSelector = bKeyFrame ? 1 : 0;
     if (!m_pRequester || !ppFrame)
         return INDEX_REQUEST_FAILED;
-    CServiceManager* pOld = OlderSession();
+    const std::shared_ptr<const CQIFManager> pOld = m_pRequester->OlderSiteInfo();
     if (!pOld)
         return m_pRequester->RequestFrame(dwBoxId, nFrame, nSelector, ppFrame);
     CQFrame* pOldFrame = nullptr;
@@ -116,7 +107,7 @@ int CRemoteIndexAdapter::GetFrame(const tagIDENTIFY& box, DWORD dwPosition, BOOL
     if (nResult != 0)
         return nResult;
     auto* pFrame = new CQFrame2;
-    const BOOL bOk = CQFrame2::Convert(*pOldFrame, *pFrame, *pOld->GetIFManager());
+    const BOOL bOk = CQFrame2::Convert(*pOldFrame, *pFrame, *pOld);
     pOldFrame->Clear();
     delete pOldFrame;
     if (!bOk)

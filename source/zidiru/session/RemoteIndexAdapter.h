@@ -1,10 +1,13 @@
 // The remote playback's way to a site's recorded data: asks in the newer forms, or in the older
 // ones for sites before "4.030" and converts their answers to the newer records with the
-// current session's site information.
+// information of the requester's own site (never the console's current one, which the
+// user-interface thread switches while a search plays).
 #pragma once
 
 #include "qdb/QDBFormat.h"
 #include "session/RemoteIndexRequester.h"
+
+#include <memory>
 
 class CQTime;
 class CQFrame2;
@@ -17,7 +20,11 @@ class CRemoteIndexAdapter
 public:
     virtual ~CRemoteIndexAdapter() = default;
 
-    void SetRequester(CRemoteIndexRequester* pRequester) { m_pRequester = pRequester; }
+    // Before the first request; the adapter keeps the requester.
+    void SetRequester(std::shared_ptr<CRemoteIndexRequester> pRequester)
+    {
+        m_pRequester = std::move(pRequester);
+    }
 
     // Each returns 0, or 3001 when the site gave no usable answer. The calling thread waits for
     // the site (any thread but the session's own).
@@ -33,5 +40,5 @@ public:
     int GetFrame(const tagIDENTIFY& box, DWORD dwPosition, BOOL bKeyFrame, CQFrame2** ppFrame);
 
 private:
-    CRemoteIndexRequester* m_pRequester = nullptr;
+    std::shared_ptr<CRemoteIndexRequester> m_pRequester;
 };

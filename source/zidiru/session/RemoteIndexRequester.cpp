@@ -8,6 +8,7 @@
 #include "qdb/SIhBoxFileIndex.h"
 #include "session/ProtocolTimeout.h"
 #include "protocol/SiteCommands.h"
+#include "session/ServiceManager.h"
 #include "session/SiteLink.h"
 #include "tools/QTime.h"
 
@@ -76,6 +77,37 @@ void CRemoteIndexRequester::StoreReply(const void* pBody, int nSize)
     }
 }
 
+void CRemoteIndexRequester::Attach(const CServiceManager* pSession, CSiteLink* pLink)
+{
+    CSingleLock sessionLock(&m_csSession, TRUE);
+    m_pSession = pSession;
+    m_pLink = pLink;
+}
+
+void CRemoteIndexRequester::Detach()
+{
+    {
+        CSingleLock sessionLock(&m_csSession, TRUE);
+        m_pSession = nullptr;
+        m_pLink = nullptr;
+    }
+    Abort();
+}
+
+std::shared_ptr<const CQIFManager> CRemoteIndexRequester::OlderSiteInfo() const
+{
+    CSingleLock sessionLock(&m_csSession, TRUE);
+    if (!m_pSession || m_pSession->IsNewIndexProtocol())
+        return nullptr;
+    return m_pSession->GetIFManager();
+}
+
+BOOL CRemoteIndexRequester::SendRequest(int nCommand, const void* pPart2, int nLength2)
+{
+    CSingleLock sessionLock(&m_csSession, TRUE);
+    return m_pLink && m_pLink->Send(nCommand, nullptr, 0, pPart2, nLength2, FALSE, nullptr) == 0;
+}
+
 void CRemoteIndexRequester::Abort()
 {
     CSingleLock replyLock(&m_csReply, TRUE);
@@ -99,7 +131,7 @@ BOOL CRemoteIndexRequester::Request(int nCommand, const void* pPart2, int nLengt
     }
 
     DWORD dwWait = WAIT_FAILED;
-    if (m_pLink && m_pLink->Send(nCommand, nullptr, 0, pPart2, nLength2, FALSE, nullptr) == 0)
+    if (SendRequest(nCommand, pPart2, nLength2))
     {
         const HANDLE events[2] = {m_hReply, m_hAbort};
         dwWait = WaitForMultipleObjects(2, events, FALSE, dwTimeout);

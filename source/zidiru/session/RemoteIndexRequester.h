@@ -9,8 +9,11 @@
 #include "win/Sync.h"
 #include "win/WinTypes.h"
 
+#include <memory>
 #include <vector>
 
+class CQIFManager;
+class CServiceManager;
 class CSiteLink;
 class CQTime;
 class CQFrame;
@@ -34,7 +37,15 @@ public:
     CRemoteIndexRequester(const CRemoteIndexRequester&) = delete;
     CRemoteIndexRequester& operator=(const CRemoteIndexRequester&) = delete;
 
-    void SetLink(CSiteLink* pLink) { m_pLink = pLink; }
+    // The session's threads: the session whose site is asked and the link the requests go
+    // through. A search holds the requester, not the session, so it may outlive its session.
+    void Attach(const CServiceManager* pSession, CSiteLink* pLink);
+    // The session, as it ends (its links closed): a request under way is aborted and later ones
+    // fail at once, as on a lost link, so a search still holding the requester ends as then.
+    void Detach();
+    // Any thread: the site information the answers of a site that asks in the older forms are
+    // converted with; null for a site on the newer forms, or when the session has gone.
+    std::shared_ptr<const CQIFManager> OlderSiteInfo() const;
 
     int RequestBoxHeaderOld(DWORD dwBoxId, tagBOX_FILE_INDEXHDR* pHeader);
     int RequestBoxHeader(DWORD dwBoxId, CSIhBoxFileIndex* pHeader);
@@ -96,8 +107,15 @@ private:
     // Request 307: one frame record of a box.
     BOOL RequestFrameRecord(DWORD dwBoxId, int nFrame, int nSelector, std::vector<BYTE>& reply);
 
+    // Sends the request over the session's link; FALSE once the session has gone.
+    BOOL SendRequest(int nCommand, const void* pPart2, int nLength2);
+
     HANDLE m_hReply;
     HANDLE m_hAbort;
+    // The session and its link, null once it has gone: taken around a send (the link's send
+    // lock inside) and the session's end, so neither is used after it.
+    mutable CCriticalSection m_csSession;
+    const CServiceManager* m_pSession = nullptr;
     CSiteLink* m_pLink = nullptr;
     CCriticalSection m_csRequest; // one request at a time
     CCriticalSection m_csReply;

@@ -126,6 +126,7 @@ CServiceManager::~CServiceManager()
     WaitForSingleObject(GetEndEvent(), INFINITE);
     m_controlLink.Close();
     m_videoLink.Close();
+    m_pIndexRequester->Detach();
     // The children use this session's now-screen controller: they go before it.
     ReleaseChildren(TRUE);
     for (HANDLE& h : m_ahEvents)
@@ -196,7 +197,7 @@ int CServiceManager::Connect(const char* address, int videoPort, int controlPort
     m_bClient = 1;
     m_bConnected = 1;
     m_login.SetLink(&m_controlLink);
-    m_indexRequester.SetLink(&m_videoLink);
+    m_pIndexRequester->Attach(this, &m_videoLink);
     m_fileTransfer.SetLink(&m_controlLink);
     m_commander.SetLink(&m_controlLink);
     m_pFrameQueue = pFrameQueue ? pFrameQueue : &m_ownFrameQueue;

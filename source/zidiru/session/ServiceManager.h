@@ -263,8 +263,9 @@ public:
         return m_fileTransfer.SpeedStep2(nCamera, bUp);
     }
 
-    // Recorded data of the site. Any thread.
-    CRemoteIndexRequester* GetIndexRequester() { return &m_indexRequester; }
+    // Recorded data of the site. Any thread. A search keeps the requester for its life: it
+    // outlives the session, whose end fails its requests as a lost link does.
+    const std::shared_ptr<CRemoteIndexRequester>& GetIndexRequester() { return m_pIndexRequester; }
     // The site's information ("qsinfo.qif"), which converts the older sites' records. The
     // connecting thread replaces it whole at the end of a connect while the console, the live
     // decode thread and the stream worker read it: a reader keeps the record it is handed, which
@@ -364,7 +365,8 @@ private:
     SetupManager m_setupManager;
     CSiteFileTransfer m_fileTransfer;
     CSiteCommander m_commander;
-    CRemoteIndexRequester m_indexRequester;
+    const std::shared_ptr<CRemoteIndexRequester> m_pIndexRequester =
+        std::make_shared<CRemoteIndexRequester>();
     std::shared_ptr<const CQIFManager> m_pSiteInformation; // under m_csIdentity
     // Replies of the services, under m_csResult.
     CCriticalSection m_csResult;

@@ -290,7 +290,7 @@ BOOL CServiceManager::DispatchServiceReply(const tagPACKET_HEADER& header)
     }
     if (CRemoteIndexRequester::IsReply(nCommand))
     {
-        m_indexRequester.StoreReply(pBody + header.nPart1Length, header.nPart2Length);
+        m_pIndexRequester->StoreReply(pBody + header.nPart1Length, header.nPart2Length);
         return TRUE;
     }
     switch (nCommand)
@@ -298,7 +298,7 @@ BOOL CServiceManager::DispatchServiceReply(const tagPACKET_HEADER& header)
         case SITE_CMD_LOG_WRITE_ACK:
             return TRUE; // the site took a log entry; no request waits for it
         case SITE_CMD_INDEX_ABORT:
-            m_indexRequester.Abort();
+            m_pIndexRequester->Abort();
             return TRUE;
         case SITE_CMD_CLOCK_DATA:
             if (header.nPart2Length >= static_cast<int>(sizeof(SYSTEMTIME)))
@@ -416,7 +416,7 @@ void CServiceManager::PostNotice(UINT nMessage, LPARAM lParam)
 void CServiceManager::CancelServiceWaits()
 {
     m_fileTransfer.CancelWait();
-    m_indexRequester.Abort();
+    m_pIndexRequester->Abort();
     SetEvent(m_hResultFailure);
 }
 

@@ -427,7 +427,7 @@ TEST_F(ServicesTest, LogRecordsArePostedToTheLogWindow)
 TEST_F(ServicesTest, IndexRequestsGetTheSitesRecordings)
 {
     Open();
-    CRemoteIndexRequester* index = m_session->GetIndexRequester();
+    CRemoteIndexRequester* index = m_session->GetIndexRequester().get();
     const LONG day = CQTime::DAY_OF_1970 + 20423; // 2025-12-01
     DWORD mask = 0;
     ASSERT_EQ(index->RequestMonthInDay(CQTime(day, 0), 0, &mask), 0);
@@ -519,7 +519,8 @@ TEST_F(ServicesTest, OlderSitesRecordsAreConvertedToTheNewerOnes)
 {
     Open({"--version", "4.025"});
     ASSERT_FALSE(m_session->IsNewIndexProtocol());
-    g_pServiceManager = m_session.get();
+    // No session is current: the adapter converts with its requester's own site information.
+    ASSERT_EQ(g_pServiceManager, nullptr);
     CRemoteIndexAdapter adapter;
     adapter.SetRequester(m_session->GetIndexRequester());
     const LONG day = CQTime::DAY_OF_1970 + 20423;
@@ -543,5 +544,4 @@ TEST_F(ServicesTest, OlderSitesRecordsAreConvertedToTheNewerOnes)
     EXPECT_EQ(frame->GetIndex()->GetFrameTime().GetCSecPDay(),
               entries[301].GetFrameTime().GetCSecPDay());
     delete frame;
-    g_pServiceManager = nullptr;
 }

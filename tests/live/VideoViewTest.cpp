@@ -381,6 +381,47 @@ TEST_F(VideoViewTest, TitlesTimesAndMarksOfAKey)
     EXPECT_EQ(m_view->GetTileTime(2).GetTime(), when.GetTime());
 }
 
+// A played picture takes its titles from the searched site while the console has another site
+// current (it does so for a moment to release a site that closed), and none once the searched
+// site has left the pool.
+TEST_F(VideoViewTest, PlayedPicturesTakeTheSearchedSitesTitles)
+{
+    const int lastSite = g_nLastSite;
+    CSiteContext searched, other;
+    for (auto [context, title] : {std::pair{&searched, "Door"}, std::pair{&other, "Gate"}})
+    {
+        context->m_bHardwareSetupLoaded = 1;
+        std::strcpy(context->m_hardwareSetup.szCameraName[2], title);
+    }
+    const auto setPool = [](CSiteContext* first, CSiteContext* second, CSiteContext* current)
+    {
+        CSessionPoolLock lock;
+        g_apSiteContext[0] = first;
+        g_apSiteContext[1] = second;
+        g_nLastSite = second ? 1 : 0;
+        g_pSiteContext = current;
+    };
+    setPool(&searched, &other, &other);
+    g_bLanMode = TRUE;
+    SetVideoViewMode(2);
+    m_view->SetPlaySite(&searched);
+    const std::vector<BYTE> p = Grey(320, 240, 80);
+    const auto show = [&](LONG seconds)
+    {
+        const auto frame = Frame(2, 320, 240);
+        Later();
+        m_view->ShowFrame(p.data(), frame.get(), 0, "", Tiles({0}), CTime(1767225600 + seconds));
+        return std::string(m_view->FormatTileTitle(2, FALSE));
+    };
+    EXPECT_EQ(show(0), "C03[Door]") << "the searched site's, not the current one's";
+    setPool(&other, nullptr, &other);
+    EXPECT_EQ(show(1), "C03") << "the searched site has gone";
+    m_view->SetPlaySite(nullptr);
+    EXPECT_EQ(show(2), "C03[Gate]") << "without a searched site: the current one's";
+    setPool(nullptr, nullptr, nullptr);
+    g_nLastSite = lastSite;
+}
+
 TEST_F(VideoViewTest, PanoramaFillsTheCellsInTurnAndClearingSparesTheLastFour)
 {
     SetVideoViewMode(2);

@@ -903,6 +903,17 @@ BOOL CVideoViewDlg::DrawFrame(const BYTE* pPicture, CQFrame2* pFrame, int nTile,
     return TRUE;
 }
 
+CSiteContext* CVideoViewDlg::PlayedSiteContext() const
+{
+    const CSiteContext* pPlayed = m_pPlaySite;
+    if (!pPlayed)
+        return g_pSiteContext;
+    for (int slot = 0; slot <= g_nLastSite && slot < MAX_SITE_SLOTS; ++slot)
+        if (g_apSiteContext[slot] == pPlayed)
+            return g_apSiteContext[slot];
+    return nullptr;
+}
+
 CVideoViewDlg::CameraTexts CVideoViewDlg::LookUpTexts(int nTile, CQFrame2* pFrame, CTime time)
 {
     CameraTexts texts;
@@ -915,7 +926,9 @@ CVideoViewDlg::CameraTexts CVideoViewDlg::LookUpTexts(int nTile, CQFrame2* pFram
     CSessionPoolLock pool;
     const bool live = g_bLanMode && g_nVideoViewMode != 2;
     CSiteContext* pContext = nullptr;
-    if (!live)
+    if (g_nVideoViewMode == 2)
+        pContext = PlayedSiteContext();
+    else if (!live)
         pContext = g_pSiteContext;
     else
         pContext = nSlot < MAX_SITE_SLOTS ? g_apSiteContext[nSlot] : nullptr;

@@ -132,6 +132,11 @@ public:
     // owned; null outside playback). A click then toggles the enlarged tile only once the play
     // thread stands paused, or is abandoned when it is not within the pause time limit.
     void SetPlayControl(CPlayControl* pPlay);
+    // User-interface thread: the site data of the site whose recordings are played (null for a
+    // search of the station's own data, whose pictures take the current site's titles). The
+    // delivering thread finds it in the pool for each picture's texts, since the console may
+    // switch the current site meanwhile; once it has left the pool its pictures have none.
+    void SetPlaySite(const CSiteContext* pSite) { m_pPlaySite = pSite; }
     static constexpr UINT PAUSE_TIMEOUT_MS = 10000;
     void SetPauseTimeout(UINT nMilliseconds) { m_nPauseTimeoutMs = nMilliseconds; }
     // User-interface thread: no tile is enlarged any more; the single viewport stays (and the
@@ -374,6 +379,9 @@ private:
     CPoint m_ptLastDrag;
     // Not under m_csTiles.
     CameraTexts LookUpTexts(int nTile, CQFrame2* pFrame, CTime time);
+    // Under the pool lock: the played site's data while it is in the pool, else none; the
+    // current site's without a played site.
+    CSiteContext* PlayedSiteContext() const;
     void StoreTexts(int nKey, const CameraTexts& texts, CTime time);
     void PaintPresented(CDC& dc, const RECT& rcUpdate);
     // Returns what it drew, so a pass that changed nothing is told apart.
@@ -452,6 +460,7 @@ private:
     void BeginPausedClick(UINT nFlags, CPoint pt);
     void EndPausedClick(bool bPaused);
     CPlayControl* m_pPlay = nullptr;
+    std::atomic<const CSiteContext*> m_pPlaySite{nullptr}; // compared, never read through
     DWORD m_dwGridPlayCameras = 0; // the cameras played before a tile was enlarged (UI thread)
     PendingClick m_pending;
     UINT m_nPauseTimeoutMs = PAUSE_TIMEOUT_MS;

@@ -134,6 +134,14 @@ BOOL CMainDlg::EnterSearchMode(DWORD dwCameras, const CTime& start)
         return FALSE;
     }
     m_bRemoteSearch = TRUE;
+    if (CDisplayManager* display = m_pDisplayManager)
+        if (CVideoViewDlg* view = display->GetView())
+        {
+            // The played pictures' titles stay the search's site's while the current site
+            // changes under the search (another site that closes is released).
+            const int slot = FindSessionSlot(session);
+            view->SetPlaySite(slot >= 0 ? g_apSiteContext[slot] : nullptr);
+        }
     CreateWaveOut();
     ShowSearchLayout(dwCameras, start);
     return TRUE;
@@ -251,7 +259,10 @@ void CMainDlg::EndPlayThread()
         return;
     if (CDisplayManager* display = m_pDisplayManager)
         if (CVideoViewDlg* view = display->GetView())
+        {
             view->SetPlayControl(nullptr);
+            view->SetPlaySite(nullptr);
+        }
     // Exit aborts the site request under way; the thread's last calls into the console are
     // answered while the end is waited for.
     m_pPlayThread->Exit();

@@ -86,11 +86,7 @@ void CRemoteIndexRequester::Attach(const CServiceManager* pSession, CSiteLink* p
 
 void CRemoteIndexRequester::Detach()
 {
-    {
-        CSingleLock sessionLock(&m_csSession, TRUE);
-        m_pSession = nullptr;
-        m_pLink = nullptr;
-    }
+    Attach(nullptr, nullptr);
     Abort();
 }
 

@@ -103,10 +103,10 @@ endfunction()
 # takes them precompiled, from one header per kind of target (library or test code, with or
 # without Qt; cmake/pch/, and GoogleTest's for the tests). Each kind compiles alike
 # (position-independent, the same optimisation), so one header fits all of it; a header that does
-# not fit stops the compile (-Winvalid-pch with warnings as errors), and GCC takes it only where
-# the macros it was made with are defined: Qt's come with Qt6::Widgets, so only targets that use
-# Qt's widgets get the Qt one. Other compilers (the fuzz build's clang) go without.
-if(CMAKE_CXX_COMPILER_LAUNCHER OR NOT CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+# not fit stops the compile (-Winvalid-pch with warnings as errors; clang refuses it outright), and
+# GCC takes it only where the macros it was made with are defined: Qt's come with Qt6::Widgets, so
+# only targets that use Qt's widgets get the Qt one. Other compilers go without.
+if(CMAKE_CXX_COMPILER_LAUNCHER OR NOT CMAKE_CXX_COMPILER_ID MATCHES "^(GNU|Clang)$")
     set(norvale_pch_default OFF)
 else()
     set(norvale_pch_default ON)

@@ -105,8 +105,8 @@ endfunction()
 # (position-independent, the same optimisation), so one header fits all of it; a header that does
 # not fit stops the compile (-Winvalid-pch with warnings as errors; clang refuses it outright), and
 # GCC takes it only where the macros it was made with are defined: Qt's come with Qt6::Widgets, so
-# only targets that use Qt's widgets get the Qt one. Other compilers go without.
-if(CMAKE_CXX_COMPILER_LAUNCHER OR NOT CMAKE_CXX_COMPILER_ID MATCHES "^(GNU|Clang)$")
+# only targets that use Qt's widgets get the Qt one. Other compilers and the fuzz build go without.
+if(CMAKE_CXX_COMPILER_LAUNCHER OR NORVALE_FUZZ OR NOT CMAKE_CXX_COMPILER_ID MATCHES "^(GNU|Clang)$")
     set(norvale_pch_default OFF)
 else()
     set(norvale_pch_default ON)
@@ -183,10 +183,10 @@ function(norvale_use_pch target donor)
 endfunction()
 
 # The libraries' precompiled headers (see norvale_library); made once, here. Only in unoptimised
-# builds (the address-sanitizer build): optimising, g++ 12 finds false faults inside standard
+# builds and clang's (the sanitizer builds): optimising, g++ 12 finds false faults inside standard
 # headers taken from a precompiled header (-Warray-bounds in std::string) that it does not find
 # when they are parsed, and warnings are errors. Test programs compile unoptimised in every build.
-if(NORVALE_PCH AND CMAKE_BUILD_TYPE STREQUAL "Debug")
+if(NORVALE_PCH AND (CMAKE_BUILD_TYPE STREQUAL "Debug" OR CMAKE_CXX_COMPILER_ID STREQUAL "Clang"))
     set(norvale_library_pch ON)
 else()
     set(norvale_library_pch OFF)

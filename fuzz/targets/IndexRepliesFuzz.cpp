@@ -101,7 +101,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
                                      header.nPart2Length);
         },
         [&requester] { requester.Abort(); });
-    requester.SetLink(link.GetLink());
+    requester.Attach(nullptr, link.GetLink());
     RequestAll(link, requester);
     link.End();
     return 0;

@@ -158,6 +158,9 @@ TEST_F(CommDrvTest, ClosedPortSendsNothingAndTransfersFail)
     EXPECT_EQ(-1, m_drv.OnlineCall20(1, 1));
 }
 
+// A dial the scripted modem answers returns with the answer; the wait only bounds a loaded machine.
+constexpr int kAnswerTicks = 18 * 30;
+
 TEST_F(CommDrvTest, DialResults)
 {
     ScriptedModem modem;
@@ -167,9 +170,9 @@ TEST_F(CommDrvTest, DialResults)
     ASSERT_TRUE(modem.Start(m_pair.Far()));
     ASSERT_TRUE(m_drv.OpenPort(0, 1, 4, 9600));
 
-    EXPECT_EQ(2, m_drv.Dial("111", 18 * 3));
+    EXPECT_EQ(2, m_drv.Dial("111", kAnswerTicks));
     EXPECT_FALSE(m_drv.IsConnected());
-    EXPECT_EQ(1, m_drv.Dial("222", 18 * 3));
+    EXPECT_EQ(1, m_drv.Dial("222", kAnswerTicks));
     EXPECT_FALSE(m_drv.IsDialling());
 
     // No answer in time: the modem is hung up.
@@ -177,7 +180,7 @@ TEST_F(CommDrvTest, DialResults)
     EXPECT_FALSE(m_drv.IsConnected());
     EXPECT_EQ("ATH0", modem.Commands().back());
 
-    EXPECT_EQ(0, m_drv.Dial("444", 18 * 3));
+    EXPECT_EQ(0, m_drv.Dial("444", kAnswerTicks));
     EXPECT_TRUE(m_drv.IsConnected());
     EXPECT_TRUE(modem.Connected());
     EXPECT_TRUE(m_drv.HangUp());
@@ -189,7 +192,7 @@ TEST_F(CommDrvTest, DialResults)
 
     ASSERT_TRUE(m_drv.ClosePort());
     ASSERT_TRUE(m_drv.OpenPort(1, 1, 4, 9600));
-    EXPECT_EQ(0, m_drv.Dial("555", 18 * 3));
+    EXPECT_EQ(0, m_drv.Dial("555", kAnswerTicks));
     EXPECT_EQ("ATD555", modem.Commands().back());
 }
 

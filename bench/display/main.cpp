@@ -66,13 +66,13 @@ struct FrameStages
     double queue = 0;
     double decode = 0;
     double display = 0;
-    bool held = false; // kept within its tile's interval, drawn later
+    bool held = false; // kept within its tile's interval, drawn later by the view
 };
 
 std::mutex g_latencyLock;
 std::vector<FrameStages> g_frames;
 // Held pictures: arrival of the picture each tile holds, and seconds from the arrival of each
-// held picture to its later draw (one a newer picture of the tile replaced before
+// held picture to its draw by the view's timer (one a newer picture of the tile replaced before
 // that draw is never drawn, and counts for none).
 Clock::time_point g_heldArrival[CDisplayManager::TILES];
 bool g_bHeld[CDisplayManager::TILES] = {};
@@ -126,8 +126,7 @@ bool ValidTile(int tile)
 
 // The view's hold and draw of a tile, wrapped at link time (the --wrap options of the target):
 // a picture held on the decode thread owes a present; a tile's picture drawn from the decoder's
-// planes other than as the picture being displayed is a held one, drawn later by the view's timer
-// or by the decode thread on its way to another tile.
+// planes off the decode thread is a held one drawn by the view's timer.
 extern "C"
 {
     void __real__Z15DDrawOwePresentv();
@@ -157,7 +156,7 @@ extern "C"
         if (!ValidTile(nTile))
             return drawn;
         std::lock_guard<std::mutex> guard(g_latencyLock);
-        if (g_bHeld[nTile] && t_displayTile != nTile)
+        if (g_bHeld[nTile] && t_displayTile == kNoTile)
             g_heldLatencies.push_back(
                 std::chrono::duration<double>(Clock::now() - g_heldArrival[nTile]).count());
         g_bHeld[nTile] = false;
@@ -375,7 +374,7 @@ int main(int argc, char** argv)
            Percentile(StageOf(live.frames, &FrameStages::display), 0.99) * 1e3);
     PrintLateStages(live.frames);
     printf("held_frames: %ld\n", live.nHeld);
-    printf("held_drawn_later: %zu\n", live.heldLatencies.size());
+    printf("held_drawn_by_timer: %zu\n", live.heldLatencies.size());
     printf("held_latency_p99_ms: %.3f\n", Percentile(live.heldLatencies, 0.99) * 1e3);
     // Pictures that reached the screen surface: those drawn at once, and the held ones at their
     // later draw (a held picture that a newer one replaced first is never drawn).

@@ -278,46 +278,6 @@ TEST_F(VideoViewTest, AHeldPictureIsDrawnByTheWindowItselfOnceItsTilesIntervalIs
     EXPECT_TRUE(RunEventsUntil([&] { return shows(200); }));
 }
 
-// While pictures flow, the delivering thread draws another tile's held picture on its way once
-// that tile's interval is over, before the window's pass comes to it; never before.
-TEST_F(VideoViewTest, AHeldPictureIsDrawnOnTheWayByTheNextPictureAfterItsInterval)
-{
-    const auto frame = Frame(0, 320, 240);
-    const std::vector<BYTE> a = Grey(320, 240, 50), b = Grey(320, 240, 200), c = Grey(320, 240, 80),
-                            other = Grey(320, 240, 120);
-    const auto shows = [](int x, int level)
-    { return std::abs(int(ScreenPixel(x, 240) & 0xFF) - GreyLevel(level)) <= 8; };
-    // The renderer's present made now, whatever its interval; the view's held tiles untouched.
-    const auto presentNow = []
-    {
-        for (int i = 0; i < 2; ++i)
-        {
-            DDrawOwePresent();
-            DDrawPresentOwed();
-        }
-    };
-    const auto show = [&](const std::vector<BYTE>& picture, int tile) {
-        m_view->ShowFrame(picture.data(), frame.get(), tile, "", Tiles({0, 1}), CTime(1000));
-    };
-    constexpr int kTile0 = 320, kTile1 = 960; // the middle of tiles 0 and 1 of four
-    Later();
-    show(a, 0);
-    show(other, 1); // both tiles laid out
-    PresentUncovered();
-    show(c, 0); // drawn at once: the tile's interval starts
-    CTestClock::Advance(10);
-    show(b, 0); // held
-    CTestClock::Advance(CVideoViewDlg::DRAW_INTERVAL_MS - 10);
-    show(other, 1);
-    presentNow();
-    ASSERT_TRUE(shows(kTile1, 120));
-    EXPECT_TRUE(shows(kTile0, 80)) << "within its interval: still held";
-    CTestClock::Advance(1);
-    show(other, 1);
-    presentNow();
-    EXPECT_TRUE(shows(kTile0, 200)) << "drawn by the delivering thread once the interval is over";
-}
-
 // A live picture handed over in its decoder's planes: the tile keeps its own reference (the
 // decoder's picture may be let go or replaced at once), draws from it straight onto the surface
 // and gives its YUY2 form to a reader; planes smaller than the tile are never read.

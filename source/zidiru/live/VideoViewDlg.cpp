@@ -678,7 +678,6 @@ BOOL CVideoViewDlg::DrawFrameThrottled(const BYTE* pPicture, CQFrame2* pFrame, i
     {
         CSingleLock lock(&m_csTiles, TRUE);
         const DWORD now = DDrawTickCount();
-        DrawDueHeldTilesLocked(nTile, now);
         Tile& t = m_tiles[nTile];
         if (DrawWaitLocked(t, now) != 0)
         {
@@ -761,7 +760,13 @@ void CVideoViewDlg::DrawDueHeldTiles()
             nextWait = EarlierWait(nextWait, wait);
             continue;
         }
-        drawn = DrawHeldTileLocked(i, now) || drawn;
+        t.held = false;
+        t.lastDraw = now;
+        if (t.picture && t.hasPicture && TileOnSurfaceLocked(i))
+        {
+            DrawTileLocked(i, t, m_nViewportTile != 0);
+            drawn = true;
+        }
     }
     if (drawn)
         DDrawOwePresent();
@@ -771,30 +776,6 @@ void CVideoViewDlg::DrawDueHeldTiles()
         SetTimer(TIMER_HELD_TILES, nextWait, nullptr);
     else
         KillTimer(TIMER_HELD_TILES);
-}
-
-bool CVideoViewDlg::DrawHeldTileLocked(int nTile, DWORD now)
-{
-    Tile& t = m_tiles[nTile];
-    t.held = false;
-    t.lastDraw = now;
-    if (!t.picture || !t.hasPicture || !TileOnSurfaceLocked(nTile))
-        return false;
-    DrawTileLocked(nTile, t, m_nViewportTile != 0);
-    return true;
-}
-
-void CVideoViewDlg::DrawDueHeldTilesLocked(int nDelivered, DWORD now)
-{
-    // The delivering thread comes by every few milliseconds while pictures flow: drawing the due
-    // ones here spares the window's thread a draw under the tiles' lock, and this thread the
-    // wait for it. The delivered tile's own held picture gives way to the newer one.
-    bool drawn = false;
-    for (int i = 0; i < TILES; ++i)
-        if (i != nDelivered && m_tiles[i].held && DrawWaitLocked(m_tiles[i], now) == 0)
-            drawn = DrawHeldTileLocked(i, now) || drawn;
-    if (drawn)
-        DDrawOwePresent();
 }
 
 BOOL CVideoViewDlg::DrawFrame(const BYTE* pPicture, CQFrame2* pFrame, int nTile, CTime time,

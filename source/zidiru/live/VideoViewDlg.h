@@ -288,12 +288,6 @@ protected:
     // The held pictures whose tile's interval is over drawn; a present is owed for them. The
     // timer is set for the next tile's interval to end (none left held: killed).
     void DrawDueHeldTiles();
-    // Under m_csTiles: the tile's held picture drawn, its interval started again at `now`;
-    // true when it reached the surface.
-    bool DrawHeldTileLocked(int nTile, DWORD now);
-    // Under m_csTiles, on the delivering thread: the held pictures of the other tiles whose
-    // interval is over drawn on the way, before the window's pass comes to them.
-    void DrawDueHeldTilesLocked(int nDelivered, DWORD now);
     // Under m_csTiles: the tile's picture is drawn on the renderer's surface as laid out now.
     bool TileOnSurfaceLocked(int nTile) const;
     void OnLButtonDown(UINT nFlags, CPoint pt);

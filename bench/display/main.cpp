@@ -122,17 +122,32 @@ bool ValidTile(int tile)
 {
     return tile >= 0 && tile < CDisplayManager::TILES;
 }
+
+// A tile's picture drawn from the decoder's planes: off the decode thread, a held one's draw.
+void CountHeldDraw(int nTile, BOOL drawn)
+{
+    if (!ValidTile(nTile) || !drawn)
+        return;
+    std::lock_guard<std::mutex> guard(g_latencyLock);
+    if (g_bHeld[nTile] && t_displayTile == kNoTile)
+        g_heldLatencies.push_back(
+            std::chrono::duration<double>(Clock::now() - g_heldArrival[nTile]).count());
+    g_bHeld[nTile] = false;
+}
 } // namespace
 
 // The view's hold and draw of a tile, wrapped at link time (the --wrap options of the target):
 // a picture held on the decode thread owes a present; a tile's picture drawn from the decoder's
-// planes off the decode thread is a held one drawn by the view's timer.
+// planes off the decode thread is a held one drawn by the view.
 extern "C"
 {
     void __real__Z15DDrawOwePresentv();
     BOOL __real__Z22DDrawDrawTilePlanesNowRK14QPICTUREPLANESiiih(const QPICTUREPLANES& planes,
                                                                  int nTile, int w, int h,
                                                                  BYTE bSingle);
+    BOOL __real__Z24DDrawDrawTilePlanesSinceRK14QPICTUREPLANESiiihm(const QPICTUREPLANES& planes,
+                                                                    int nTile, int w, int h,
+                                                                    BYTE bSingle, DWORD64 stamp);
 
     void __wrap__Z15DDrawOwePresentv()
     {
@@ -153,13 +168,18 @@ extern "C"
     {
         const BOOL drawn =
             __real__Z22DDrawDrawTilePlanesNowRK14QPICTUREPLANESiiih(planes, nTile, w, h, bSingle);
-        if (!ValidTile(nTile))
-            return drawn;
-        std::lock_guard<std::mutex> guard(g_latencyLock);
-        if (g_bHeld[nTile] && t_displayTile == kNoTile)
-            g_heldLatencies.push_back(
-                std::chrono::duration<double>(Clock::now() - g_heldArrival[nTile]).count());
-        g_bHeld[nTile] = false;
+        CountHeldDraw(nTile, drawn);
+        return drawn;
+    }
+
+    // The window's draw of a held picture, converted outside the tiles' lock.
+    BOOL __wrap__Z24DDrawDrawTilePlanesSinceRK14QPICTUREPLANESiiihm(const QPICTUREPLANES& planes,
+                                                                    int nTile, int w, int h,
+                                                                    BYTE bSingle, DWORD64 stamp)
+    {
+        const BOOL drawn = __real__Z24DDrawDrawTilePlanesSinceRK14QPICTUREPLANESiiihm(
+            planes, nTile, w, h, bSingle, stamp);
+        CountHeldDraw(nTile, drawn);
         return drawn;
     }
 }

@@ -272,6 +272,46 @@ TEST_F(RendererTest, AConversionFailureIsToldOnce)
     UnregisterClass("RendererSwsTest", nullptr);
 }
 
+// A draw prepared outside the caller's lock (a held picture converted by the window) is made only
+// if its channel was neither drawn nor laid out anew since its stamp: a newer picture or a new
+// layout is never covered by the older picture.
+TEST_F(RendererTest, APreparedDrawIsMadeOnlyWhileItsChannelStaysAsItsStampSaw)
+{
+    ASSERT_NO_FATAL_FAILURE(ClearTexts());
+    DDrawSetViewport(0, 0, 640, 480, 640, 480, 320, 240, TRUE, FALSE);
+    DDrawSetTileOrigin(0, 0, 0);
+    DDrawSetTileOrigin(1, 320, 0);
+    const std::unique_ptr<CDecodedPicture> older = DecodedGrey(320, 240, 60),
+                                           newer = DecodedGrey(320, 240, 200);
+    ASSERT_TRUE(older && newer);
+    QPICTUREPLANES olderPlanes, newerPlanes;
+    ASSERT_TRUE(older->GetPlanes(&olderPlanes) && newer->GetPlanes(&newerPlanes));
+    const auto shown = [](int x)
+    {
+        Later();
+        EXPECT_TRUE(DDrawPresent(0, 0, 640, 480, 640, 480));
+        return int(ScreenPixel(x, 100) & 0xFF);
+    };
+
+    DWORD64 stamp = DDrawTileStamp(0);
+    EXPECT_TRUE(DDrawDrawTilePlanesNow(newerPlanes, 1, 320, 240, FALSE)) << "another channel";
+    EXPECT_TRUE(DDrawDrawTilePlanesSince(olderPlanes, 0, 320, 240, FALSE, stamp));
+    EXPECT_NEAR(shown(100), GreyLevel(60), 8);
+
+    stamp = DDrawTileStamp(0);
+    ASSERT_TRUE(DDrawDrawTilePlanesNow(newerPlanes, 0, 320, 240, FALSE));
+    EXPECT_FALSE(DDrawDrawTilePlanesSince(olderPlanes, 0, 320, 240, FALSE, stamp));
+    EXPECT_NEAR(shown(100), GreyLevel(200), 8) << "the newer picture stays";
+
+    stamp = DDrawTileStamp(1);
+    DDrawSetTileOrigin(1, 0, 240);
+    EXPECT_FALSE(DDrawDrawTilePlanesSince(olderPlanes, 1, 320, 240, FALSE, stamp)) << "moved";
+    stamp = DDrawTileStamp(1);
+    DDrawSetTileOrigin(1, 0, 240);
+    EXPECT_TRUE(DDrawDrawTilePlanesSince(olderPlanes, 1, 320, 240, FALSE, stamp))
+        << "laid out where it was";
+}
+
 // A picture shown alone fills its viewport of its own size whole, whatever that size: nothing of
 // what the grid drew there before stays visible.
 TEST_F(RendererTest, APictureShownAloneFillsItsViewportWhole)

@@ -74,6 +74,10 @@ struct State
     RECT source{};
     POINT origin[DDRAW_CHANNELS]{};
     std::atomic<DWORD> lastDraw[DDRAW_CHANNELS]{};
+    // Draws of each channel, and changes of where the channels lie (surfaces, viewport, origins):
+    // a draw prepared outside the caller's own lock is made only if neither moved since.
+    DWORD draws[DDRAW_CHANNELS]{};
+    DWORD layouts = 0;
     DWORD lastPresent = 0;
     // A present was held back by the interval (or asked for) and not made since; the notice
     // window has been told and not answered yet.
@@ -507,8 +511,16 @@ HRESULT ConvertTileLocked(const TileSource& src, const TileTarget& target)
     return scaled ? DD_OK : DDERR_GENERIC;
 }
 
-// `always`: drawn even within the interval of the channel's last picture.
-BOOL DDrawScaleTile(const TileSource& src, int i, bool single, bool always = false)
+// Under the lock: the channel's draws and the layouts, as DDrawTileStamp gives them.
+DWORD64 TileStampLocked(int i)
+{
+    return DWORD64(S().layouts) << 32 | S().draws[i];
+}
+
+// `always`: drawn even within the interval of the channel's last picture. `pStamp`: only if the
+// channel was not drawn and the layout did not change since the stamp was taken (FALSE then).
+BOOL DDrawScaleTile(const TileSource& src, int i, bool single, bool always = false,
+                    const DWORD64* pStamp = nullptr)
 {
     State& s = S();
     if (!s.bOffscreen)
@@ -518,6 +530,9 @@ BOOL DDrawScaleTile(const TileSource& src, int i, bool single, bool always = fal
     if (!always && !Elapsed(now, s.lastDraw[i]))
         return TRUE;
     CSingleLock lock(&g_csDirectDraw, TRUE);
+    if (pStamp && *pStamp != TileStampLocked(i))
+        return FALSE;
+    ++s.draws[i];
     s.lastDraw[i] = now;
     if (!s.pPicture)
         return FALSE;
@@ -773,6 +788,7 @@ void DDrawResetState()
         s.origin[i] = POINT{0, 0};
         s.lastDraw[i] = 0;
     }
+    ++s.layouts;
     // A present of surfaces closed before does not hold back the first of these.
     s.lastPresent = 0;
     s.bPresentOwed = false;
@@ -867,6 +883,7 @@ BOOL DDrawCloseSurfaces()
         ReleaseOffscreen();
     s.bOverlay = false;
     s.bOffscreen = false;
+    ++s.layouts;
     CloseDirectDraw();
     return TRUE;
 }
@@ -885,8 +902,13 @@ BOOL DDrawCanFitTiles(int c, int w, int h)
 
 void DDrawSetTileOrigin(int nChannel, int x, int y)
 {
-    if (ValidChannel(nChannel))
-        S().origin[nChannel] = POINT{x, y};
+    if (!ValidChannel(nChannel))
+        return;
+    CSingleLock lock(&g_csDirectDraw, TRUE);
+    State& s = S();
+    if (s.origin[nChannel].x != x || s.origin[nChannel].y != y)
+        ++s.layouts;
+    s.origin[nChannel] = POINT{x, y};
 }
 
 BOOL DDrawSetViewport(int l, int t, int r, int b, int W, int H, int, int, BYTE bUpScaling,
@@ -921,6 +943,7 @@ BOOL DDrawSetViewport(int l, int t, int r, int b, int W, int H, int, int, BYTE b
     // layout's pictures by every present until the next text pass.
     if (s.bOffscreen)
         FillText(DDRAW_TEXT_KEY);
+    ++s.layouts;
     s.screen = RECT{l, t, r, b};
     s.source = RECT{0, 0, W, H};
     s.bUpScaling = bUpScaling != 0;
@@ -1068,6 +1091,23 @@ BOOL DDrawDrawTilePlanesNow(const QPICTUREPLANES& planes, int i, int w, int h, B
     if (!ValidChannel(i) || s.bOverlay || !s.pPicture)
         return FALSE;
     return DDrawScaleTile(TileSource{nullptr, &planes, w, h}, i, bSingle != 0, true);
+}
+
+DWORD64 DDrawTileStamp(int nChannel)
+{
+    if (!ValidChannel(nChannel))
+        return 0;
+    CSingleLock lock(&g_csDirectDraw, TRUE);
+    return TileStampLocked(nChannel);
+}
+
+BOOL DDrawDrawTilePlanesSince(const QPICTUREPLANES& planes, int i, int w, int h, BYTE bSingle,
+                              DWORD64 stamp)
+{
+    State& s = S();
+    if (!ValidChannel(i) || s.bOverlay || !s.pPicture)
+        return FALSE;
+    return DDrawScaleTile(TileSource{nullptr, &planes, w, h}, i, bSingle != 0, true, &stamp);
 }
 
 BOOL DDrawClearTile(int i, int w, int h)

@@ -75,6 +75,13 @@ BOOL DDrawDrawTileNow(const BYTE* pFrame, int nChannel, int nFrameWidth, int nFr
 // only: FALSE over an overlay, which takes YUY2 pictures.
 BOOL DDrawDrawTilePlanesNow(const QPICTUREPLANES& planes, int nChannel, int nFrameWidth,
                             int nFrameHeight, BYTE bSinglePicture);
+// What a channel's draw prepared outside the caller's lock is checked against: it changes with
+// every draw of the channel and every change of where the channels lie.
+DWORD64 DDrawTileStamp(int nChannel);
+// DDrawDrawTilePlanesNow, made only if the stamp still holds (FALSE, nothing drawn, when the
+// channel was drawn or laid out anew since: what stands there is newer than this picture).
+BOOL DDrawDrawTilePlanesSince(const QPICTUREPLANES& planes, int nChannel, int nFrameWidth,
+                              int nFrameHeight, BYTE bSinglePicture, DWORD64 stamp);
 BOOL DDrawClearTile(int nChannel, int nWidth, int nHeight);
 BOOL DDrawClearTileSize(int nChannel, const SIZE* pSize);
 BOOL DDrawClearAll();

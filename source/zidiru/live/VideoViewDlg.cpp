@@ -727,8 +727,8 @@ DWORD CVideoViewDlg::DrawWaitLocked(const Tile& t, DWORD now)
 
 void CVideoViewDlg::DrawDueHeldTiles()
 {
-    // The held tiles are looked over under one lock; each due one is drawn under a lock of its
-    // own, so the delivering thread waits for one draw at most.
+    // The held tiles are looked over under one lock; each due one is then taken under a lock of
+    // its own and converted outside it, so the delivering thread never waits for a conversion.
     int due[TILES];
     int nDue = 0;
     DWORD nextWait = 0; // none
@@ -747,27 +747,7 @@ void CVideoViewDlg::DrawDueHeldTiles()
     }
     bool drawn = false;
     for (int k = 0; k < nDue; ++k)
-    {
-        CSingleLock lock(&m_csTiles, TRUE);
-        const int i = due[k];
-        Tile& t = m_tiles[i];
-        // The delivering thread may have drawn the tile since, and held a newer picture.
-        if (!t.held)
-            continue;
-        const DWORD now = DDrawTickCount();
-        if (const DWORD wait = DrawWaitLocked(t, now))
-        {
-            nextWait = EarlierWait(nextWait, wait);
-            continue;
-        }
-        t.held = false;
-        t.lastDraw = now;
-        if (t.picture && t.hasPicture && TileOnSurfaceLocked(i))
-        {
-            DrawTileLocked(i, t, m_nViewportTile != 0);
-            drawn = true;
-        }
-    }
+        drawn = DrawHeldTile(due[k], nextWait) || drawn;
     if (drawn)
         DDrawOwePresent();
     if (!GetSafeHwnd())
@@ -776,6 +756,45 @@ void CVideoViewDlg::DrawDueHeldTiles()
         SetTimer(TIMER_HELD_TILES, nextWait, nullptr);
     else
         KillTimer(TIMER_HELD_TILES);
+}
+
+bool CVideoViewDlg::DrawHeldTile(int nTile, DWORD& nextWait)
+{
+    // Converted outside the tiles' lock, from a reference to the tile's planes: the delivering
+    // thread does not wait for the conversion. The renderer draws it only if the tile was
+    // neither drawn nor laid out anew meanwhile (what stands there then is newer).
+    CDecodedPicture picture;
+    SIZE size{};
+    bool single = false;
+    DWORD64 stamp = 0;
+    {
+        CSingleLock lock(&m_csTiles, TRUE);
+        Tile& t = m_tiles[nTile];
+        // The delivering thread may have drawn the tile since, and held a newer picture.
+        if (!t.held)
+            return false;
+        const DWORD now = DDrawTickCount();
+        if (const DWORD wait = DrawWaitLocked(t, now))
+        {
+            nextWait = EarlierWait(nextWait, wait);
+            return false;
+        }
+        t.held = false;
+        t.lastDraw = now;
+        if (!t.picture || !t.hasPicture || !TileOnSurfaceLocked(nTile))
+            return false;
+        single = m_nViewportTile != 0;
+        if (DDrawIsOverlay() || !picture.Reference(t.planes))
+        {
+            DrawTileLocked(nTile, t, single);
+            return true;
+        }
+        size = t.size;
+        stamp = DDrawTileStamp(nTile);
+    }
+    QPICTUREPLANES planes;
+    return picture.GetPlanes(&planes) &&
+           DDrawDrawTilePlanesSince(planes, nTile, size.cx, size.cy, single, stamp);
 }
 
 BOOL CVideoViewDlg::DrawFrame(const BYTE* pPicture, CQFrame2* pFrame, int nTile, CTime time,

@@ -288,6 +288,9 @@ protected:
     // The held pictures whose tile's interval is over drawn; a present is owed for them. The
     // timer is set for the next tile's interval to end (none left held: killed).
     void DrawDueHeldTiles();
+    // One held tile's picture drawn if its interval is over (else `nextWait` is brought down to
+    // its wait); true when it was drawn.
+    bool DrawHeldTile(int nTile, DWORD& nextWait);
     // Under m_csTiles: the tile's picture is drawn on the renderer's surface as laid out now.
     bool TileOnSurfaceLocked(int nTile) const;
     void OnLButtonDown(UINT nFlags, CPoint pt);

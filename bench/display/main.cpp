@@ -2,10 +2,14 @@
 // through the links, sessions, the live frame queue, the decode thread, the display manager, the
 // video view and the renderer (conversion, composition, present) onto the screen, painted by
 // the view on the user-interface thread; beside the plain libavcodec decode of the same frames
-// plus a plain libswscale conversion of each picture to a 320 x 240 RGB tile, in the same run
-// (half of it before the live window and half after, as the machine's speed drifts).
-// Usage: bench_display [seconds]
-
+// plus a plain libswscale conversion of each picture to a 320 x 240 RGB tile.
+// The machine's speed drifts by tens of percent over seconds, so the two are measured in rounds,
+// each a live slice right before a plain decode of as many frames: the sites stay connected, their
+// streams are started, every tile shows a picture again, the slice is measured, the streams are
+// stopped and the decode thread drained, then the plain decode runs. `ratio:` is the median of
+// the rounds' own ratios (live CPU per picture / plain CPU per frame); the latencies and rates
+// are over all live slices together.
+// Usage: bench_display [total live seconds]
 #include "DecodeBench.h"
 #include "QueueTiming.h"
 #include "LiveSiteSet.h"
@@ -23,12 +27,15 @@
 #include "simmedia/SimCameraSet.h"
 
 #include <QCoreApplication>
+#include <QEventLoop>
+#include <QTimer>
 
 #include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -47,15 +54,21 @@ constexpr int kScreenWidth = 1280;
 constexpr int kScreenHeight = 960;
 constexpr int kTileWidth = 320;
 constexpr int kTileHeight = 240;
-constexpr DWORD kWarmUpMs = 1500;
+// Rounds of a live slice and a plain decode; the median round counts (an odd count).
+constexpr int kRounds = 9;
+// Live time over all slices: 1.7 s a slice, long enough for every tile's pictures to pass a few
+// key frames, short enough for the whole bench to end within about 40 s.
+constexpr double kDefaultLiveSeconds = 15.0;
+// Bounds of the waits between slices: every tile's first picture after the streams start (a
+// stream starts with a key frame; the sites send it at once), and the decode thread's last frame
+// after they stop. Only a broken live path takes this long.
+constexpr DWORD kFirstPicturesWaitMs = 10000;
+constexpr DWORD kDrainWaitMs = 5000;
 
 // The calling thread displays no picture.
 constexpr int kNoTile = -1;
 // A frame this late counts as a late one, whose stages are summed apart.
 constexpr double kLateSeconds = 0.050;
-// The plain decode goes over the frames in rounds, half before the live window and half after
-// it: the machine's speed drifts over seconds, and the mean of both sides stands for the window.
-constexpr int kPlainSides = 2;
 
 // One picture's way from its arrival in the queue: waiting there, decoding (and what the decode
 // thread does before the display), and the display's own part (conversion, composition,
@@ -84,12 +97,86 @@ thread_local int t_displayTile = kNoTile;
 // The picture being displayed was held.
 thread_local bool t_held = false;
 
-// The real manager, timing each picture from its arrival in the queue to the end of its present.
+// The user-interface thread waiting in Qt's event loop, as the console's own thread does: the
+// view's repaints and the window queue run meanwhile, and the thread sleeps in between. Other
+// threads wake it when what it waits for may have come.
+class EventWait
+{
+public:
+    // User-interface thread: runs the loop until done() holds (asked at the start and at each
+    // wake) or the time is over; whether done() held.
+    bool Until(const std::function<bool()>& done, DWORD ms)
+    {
+        QEventLoop loop;
+        bool bOver = false;
+        QTimer limit;
+        limit.setSingleShot(true);
+        QObject::connect(&limit, &QTimer::timeout, &loop,
+                         [&]
+                         {
+                             bOver = true;
+                             loop.quit();
+                         });
+        limit.start(int(ms));
+        {
+            std::lock_guard<std::mutex> guard(m_lock);
+            m_pLoop = &loop;
+        }
+        bool bDone = done();
+        while (!bDone && !bOver)
+        {
+            loop.exec();
+            bDone = done();
+        }
+        std::lock_guard<std::mutex> guard(m_lock);
+        m_pLoop = nullptr; // a wake still queued goes with the loop
+        return bDone;
+    }
+    // User-interface thread: runs the loop for the time.
+    void For(DWORD ms)
+    {
+        Until([] { return false; }, ms);
+    }
+    // Any thread.
+    void Wake()
+    {
+        std::lock_guard<std::mutex> guard(m_lock);
+        if (QEventLoop* pLoop = m_pLoop)
+            QMetaObject::invokeMethod(
+                pLoop, [pLoop] { pLoop->quit(); }, Qt::QueuedConnection);
+    }
+
+private:
+    std::mutex m_lock;
+    QEventLoop* m_pLoop = nullptr;
+};
+
+EventWait g_wait;
+
+void WakeWaiter()
+{
+    g_wait.Wake();
+}
+
+// The real manager, timing each picture from its arrival in the queue to the end of its present,
+// and counting the tiles that showed a picture since the streams last started.
 class TimingDisplay : public CDisplayManager
 {
 public:
     using CDisplayManager::CDisplayManager;
     std::atomic<long> m_nShown{0};
+
+    // User-interface thread, while no picture comes: counts the tiles that show nPictures
+    // pictures from now on.
+    void ForgetTilesShown(long nPictures)
+    {
+        for (auto& shown : m_anTileShown)
+            shown = 0;
+        m_nTilesShown = 0;
+        m_nWanted = nPictures;
+    }
+    // Any thread.
+    int TilesShown() const { return m_nTilesShown; }
 
 protected:
     void DisplayFrame(CSessionConsole* pOwner, const BYTE* pPicture, CQFrame2* pFrame,
@@ -113,9 +200,18 @@ protected:
         stages.display = Seconds(done - entered).count();
         stages.held = t_held;
         ++m_nShown;
+        const int tile = pTileCode ? *pTileCode >> 8 : kNoTile;
+        if (tile >= 0 && tile < kTiles && ++m_anTileShown[tile] == m_nWanted &&
+            ++m_nTilesShown == kTiles)
+            WakeWaiter();
         std::lock_guard<std::mutex> guard(g_latencyLock);
         g_frames.push_back(stages);
     }
+
+private:
+    std::atomic<long> m_anTileShown[kTiles] = {};
+    std::atomic<int> m_nTilesShown{0};
+    std::atomic<long> m_nWanted{1};
 };
 
 bool ValidTile(int tile)
@@ -202,17 +298,30 @@ double Percentile(std::vector<double> values, double p)
     return values[std::min(values.size() - 1, size_t(p * values.size()))];
 }
 
-// Runs the user-interface thread (the view's repaints) for the time.
-void Pump(DWORD ms)
+double Median(const std::vector<double>& values)
 {
-    const auto until = Clock::now() + std::chrono::milliseconds(ms);
-    while (Clock::now() < until)
-    {
-        QCoreApplication::processEvents();
-        Sleep(2);
-    }
+    return Percentile(values, 0.5);
 }
 
+double Mean(const std::vector<double>& values)
+{
+    double sum = 0;
+    for (double v : values)
+        sum += v;
+    return values.empty() ? 0 : sum / double(values.size());
+}
+
+// (largest - smallest) / median of the figures.
+double Spread(const std::vector<double>& values)
+{
+    if (values.empty())
+        return 0;
+    const auto [least, most] = std::minmax_element(values.begin(), values.end());
+    const double median = Median(values);
+    return median > 0 ? (*most - *least) / median : 0;
+}
+
+// The live slices together.
 struct LiveFigures
 {
     long nFrames = 0;
@@ -223,84 +332,149 @@ struct LiveFigures
     long nHeld = 0;
 };
 
-bool RunLive(double seconds, LiveFigures& out)
+// One slice's CPU per picture shown, and the plain decode's per frame right after it.
+struct Round
 {
-    CMainSkinDlg console;
-    TimingDisplay display(&console);
-    CLivePlayThread player;
-    console.m_bConnectDone = 1;
-    console.m_pDisplayManager = &display;
-    g_pMainDlgLink = &console;
-    g_bLanMode = TRUE;
-    g_LiveFrameQueue.Clear();
-    g_LiveFrameQueue.Enable();
-    display.SetDisplayAreas(0, 0, kScreenWidth, kScreenHeight, 0, 0, kScreenWidth, kScreenHeight);
-    display.CreateView();
-    SetVideoViewMode(1);
-    g_bCurrentScreenOn = 1;
+    double dLiveCpu = 0;
+    double dPlainCpu = 0;
+    double dPlainFps = 0;
+    double dShownFps = 0; // of the slice
+    double Ratio() const { return dPlainCpu > 0 ? dLiveCpu / dPlainCpu : 0; }
+};
 
-    CLiveSiteSet sites(console);
-    bool ok = true;
-    for (int first = 0; first < kTiles && ok; first += kCamerasPerSite)
-        ok = sites.Add({"--cameras", "32", "--fps", std::to_string(kFps), "--codec", "h264",
-                        "--size", "cif"},
-                       (1u << kCamerasPerSite) - 1, first) != nullptr;
-    const CBitSet allTiles = sites.AllTiles();
-    if (ok)
+// The console, its display and decode thread and two connected sites of 18 cameras on the 36
+// tiles of the current-screen view, from construction to destruction; user-interface thread.
+class LiveRig
+{
+public:
+    LiveRig() : m_display(&m_console), m_sites(m_console)
     {
-        display.SetCameraSet(allTiles);
-        display.SetDivision(kTiles);
-        display.GetView()->SetSizeSource([&player](int tile, int* w, int* h)
-                                         { return player.GetTileImageRes(tile, w, h); });
-        player.Start(&console);
-        console.m_liveStreamController.Start(allTiles);
-        Pump(kWarmUpMs); // the decoders reach their first key frames
-        const long shown0 = display.m_nShown;
-        const double cpu0 = ProcessCpuSeconds();
-        const auto start = Clock::now();
+        m_console.m_bConnectDone = 1;
+        m_console.m_pDisplayManager = &m_display;
+        g_pMainDlgLink = &m_console;
+        g_bLanMode = TRUE;
+        g_LiveFrameQueue.Clear();
+        g_LiveFrameQueue.Enable();
+        m_display.SetDisplayAreas(0, 0, kScreenWidth, kScreenHeight, 0, 0, kScreenWidth,
+                                  kScreenHeight);
+        m_display.CreateView();
+        SetVideoViewMode(1);
+        g_bCurrentScreenOn = 1;
+        for (int first = 0; first < kTiles && m_bOk; first += kCamerasPerSite)
+            m_bOk = m_sites.Add({"--cameras", "32", "--fps", std::to_string(kFps), "--codec",
+                                 "h264", "--size", "cif"},
+                                (1u << kCamerasPerSite) - 1, first) != nullptr;
+        if (!m_bOk)
+            return;
+        m_display.SetCameraSet(m_sites.AllTiles());
+        m_display.SetDivision(kTiles);
+        CLivePlayThread& player = m_player;
+        m_display.GetView()->SetSizeSource([&player](int tile, int* w, int* h)
+                                           { return player.GetTileImageRes(tile, w, h); });
+        m_player.Start(&m_console);
+        // The sites encode each clip's pictures as they first send them: one clip's length of
+        // streaming before the first slice, so that no slice waits on it.
+        StartAndWait(kSimLiveClipLength + 1);
+        StopAndDrain();
+    }
+
+    ~LiveRig()
+    {
+        m_console.m_liveStreamController.Stop();
+        m_player.Stop();
+        m_sites.Clear();
+        m_display.DestroyView();
+        QCoreApplication::processEvents();
+        g_pMainDlgLink = nullptr;
+        g_bCurrentScreenOn = 0;
+        SetVideoViewMode(0);
+        g_LiveFrameQueue.Clear();
+    }
+
+    bool Connected() const { return m_bOk; }
+
+    // Starts the streams, waits for every tile's first picture, measures a slice of the time
+    // into `live`, stops the streams and waits for the decode thread's last frame; the slice's
+    // CPU per picture, or 0 when no picture came.
+    double Slice(double seconds, LiveFigures& live)
+    {
+        StartAndWait(1);
         {
             std::lock_guard<std::mutex> guard(g_latencyLock);
             g_frames.clear();
             g_heldLatencies.clear();
             g_nHeld = 0;
         }
-        Pump(DWORD(seconds * 1000));
-        out.nFrames = display.m_nShown - shown0;
-        out.dCpuSeconds = ProcessCpuSeconds() - cpu0;
-        out.dSeconds = std::chrono::duration<double>(Clock::now() - start).count();
+        const long shown0 = m_display.m_nShown;
+        const double cpu0 = ProcessCpuSeconds();
+        const auto start = Clock::now();
+        g_wait.For(DWORD(seconds * 1000));
+        const long nFrames = m_display.m_nShown - shown0;
+        const double cpu = ProcessCpuSeconds() - cpu0;
+        live.dSeconds += std::chrono::duration<double>(Clock::now() - start).count();
+        live.nFrames += nFrames;
+        live.dCpuSeconds += cpu;
         {
             std::lock_guard<std::mutex> guard(g_latencyLock);
-            out.frames = g_frames;
-            out.heldLatencies = g_heldLatencies;
-            out.nHeld = g_nHeld;
+            live.frames.insert(live.frames.end(), g_frames.begin(), g_frames.end());
+            live.heldLatencies.insert(live.heldLatencies.end(), g_heldLatencies.begin(),
+                                      g_heldLatencies.end());
+            live.nHeld += g_nHeld;
         }
-        console.m_liveStreamController.Stop();
-        player.Stop();
+        StopAndDrain();
+        return nFrames > 0 ? cpu / double(nFrames) : 0;
     }
-    sites.Clear();
-    display.DestroyView();
-    QCoreApplication::processEvents();
-    g_pMainDlgLink = nullptr;
-    g_bCurrentScreenOn = 0;
-    SetVideoViewMode(0);
-    g_LiveFrameQueue.Clear();
-    return ok && out.nFrames > 0;
-}
 
-// The plain decode and conversion of the frames, once a round.
-void PlainRounds(const BenchStream& stream, const std::vector<BenchFrame>& frames, int nRounds,
-                 std::vector<DecodeFigures>& rounds)
-{
-    for (int i = 0; i < nRounds; ++i)
-        rounds.push_back(PlainDecode(stream, frames, 1, kTileWidth, kTileHeight));
-}
+private:
+    // Starts the streams and waits until every tile has shown nPictures pictures.
+    void StartAndWait(long nPictures)
+    {
+        m_display.ForgetTilesShown(nPictures);
+        m_console.m_liveStreamController.Start(m_sites.AllTiles());
+        if (!g_wait.Until([this] { return m_display.TilesShown() == kTiles; },
+                          kFirstPicturesWaitMs))
+            fprintf(stderr, "%d tiles of %d showed %ld pictures after the start\n",
+                    m_display.TilesShown(), kTiles, nPictures);
+    }
 
-double Mean(const std::vector<double>& values)
+    // The streams stop and the queue is emptied; the decode thread has finished its last frame
+    // once it finds the queue empty.
+    void StopAndDrain()
+    {
+        m_console.m_liveStreamController.Stop();
+        const long empty0 = BenchEmptyTakes();
+        BenchSetEmptyTakeHook(&WakeWaiter);
+        if (!g_wait.Until([empty0] { return BenchEmptyTakes() > empty0; }, kDrainWaitMs))
+            fprintf(stderr, "the decode thread went on after the streams stopped\n");
+        BenchSetEmptyTakeHook(nullptr);
+        fprintf(stderr, "taken %ld decoded %ld dropped %ld\n", long(m_player.GetFramesTaken()), long(m_player.GetFramesDecoded()), long(m_player.GetFramesDropped()));
+    }
+
+    CMainSkinDlg m_console;
+    TimingDisplay m_display;
+    CLivePlayThread m_player;
+    CLiveSiteSet m_sites;
+    bool m_bOk = true;
+};
+
+// The plain decode and conversion of at least nFrames frames, in whole passes over them.
+Round PlainRound(const BenchStream& stream, const std::vector<BenchFrame>& frames, long nFrames)
 {
-    double sum = 0;
-    for (double v : values)
-        sum += v;
-    return values.empty() ? 0 : sum / double(values.size());
+    const long nPasses = std::max(1L, (nFrames + long(frames.size()) / 2) / long(frames.size()));
+    long n = 0;
+    double cpu = 0;
+    double wall = 0;
+    for (long i = 0; i < nPasses; ++i)
+    {
+        const DecodeFigures pass = PlainDecode(stream, frames, 1, kTileWidth, kTileHeight);
+        n += pass.nFrames;
+        cpu += pass.dCpuSeconds;
+        wall += pass.dSeconds;
+    }
+    Round round;
+    round.dPlainCpu = n > 0 ? cpu / double(n) : 0;
+    round.dPlainFps = wall > 0 ? double(n) / wall : 0;
+    return round;
 }
 
 // One stage's figure of every frame.
@@ -325,65 +499,45 @@ void PrintLateStages(const std::vector<FrameStages>& frames)
     printf("late_decode_ms: %.3f\n", Mean(StageOf(late, &FrameStages::decode)) * 1e3);
     printf("late_display_ms: %.3f\n", Mean(StageOf(late, &FrameStages::display)) * 1e3);
 }
-} // namespace
 
-int main(int argc, char** argv)
+// One figure of every round.
+std::vector<double> RoundsOf(const std::vector<Round>& rounds, double (Round::*figure)() const)
 {
-    const double seconds = argc > 1 ? atof(argv[1]) : 5.0;
-    setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    const TempFolder home("norvale-bench-display");
-    setenv("NORVALE_HOME", home.String().c_str(), 1);
-    AfxEnsureApplication();
-    DDrawSetScreenSize(kScreenWidth, kScreenHeight);
+    std::vector<double> values;
+    for (const Round& r : rounds)
+        values.push_back((r.*figure)());
+    return values;
+}
 
-    // The same clips the sites stream, decoded and converted tile by tile, as many frames as the
-    // live window offers, in rounds on both sides of it.
-    const BenchStream& stream = g_aBenchStream[0];
-    std::vector<int> cameras;
-    for (int t = 0; t < kTiles; ++t)
-        cameras.push_back(t % kCamerasPerSite);
-    const auto frames = MakeBenchFrames(stream, cameras, kSimLiveClipLength, kSimLiveGop);
-    const int sideRounds =
-        std::max(1, int(seconds * kTiles * kFps / double(frames.size()) / kPlainSides + 0.5));
-    std::vector<DecodeFigures> before, after;
-    PlainRounds(stream, frames, sideRounds, before);
-    LiveFigures live;
-    if (!RunLive(seconds, live))
-    {
-        fprintf(stderr, "the live path showed no frames\n");
-        return 1;
-    }
-    PlainRounds(stream, frames, sideRounds, after);
+std::vector<double> RoundsOf(const std::vector<Round>& rounds, double Round::*figure)
+{
+    std::vector<double> values;
+    for (const Round& r : rounds)
+        values.push_back(r.*figure);
+    return values;
+}
 
-    std::vector<double> plainCpu, plainFps;
-    for (const auto* side : {&before, &after})
-        for (const DecodeFigures& round : *side)
-        {
-            plainCpu.push_back(round.CpuPerFrame());
-            plainFps.push_back(round.Fps());
-        }
-    const double plain = Mean(plainCpu);
-    const auto [fastest, slowest] = std::minmax_element(plainCpu.begin(), plainCpu.end());
-    const auto sideMean = [](const std::vector<DecodeFigures>& side)
-    {
-        double sum = 0;
-        for (const DecodeFigures& round : side)
-            sum += round.CpuPerFrame();
-        return sum / double(side.size());
-    };
-    const double liveCpu = live.dCpuSeconds / double(live.nFrames);
+void PrintRounds(const std::vector<Round>& rounds)
+{
+    const std::vector<double> ratios = RoundsOf(rounds, &Round::Ratio);
+    printf("round_ratios:");
+    for (size_t i = 0; i < ratios.size(); ++i)
+        printf("%s%.3f", i ? "," : " ", ratios[i]);
+    printf("\n");
+    printf("round_ratio_spread: %.3f\n", Spread(ratios));
+    printf("round_shown_fps:");
+    for (size_t i = 0; i < rounds.size(); ++i)
+        printf("%s%.0f", i ? "," : " ", rounds[i].dShownFps);
+    printf("\n");
+    printf("live_spread: %.3f\n", Spread(RoundsOf(rounds, &Round::dLiveCpu)));
+    printf("plain_spread: %.3f\n", Spread(RoundsOf(rounds, &Round::dPlainCpu)));
+}
+
+void PrintLive(const LiveFigures& live)
+{
     const std::vector<double> latencies = StageOf(live.frames, &FrameStages::total);
-    printf("stream: %s\n", stream.pszName);
-    printf("tiles: %d\n", kTiles);
-    printf("offered_fps: %d\n", kTiles * kFps);
     printf("shown_fps: %.1f\n", double(live.nFrames) / live.dSeconds);
-    printf("live_cpu_s_per_frame: %.6f\n", liveCpu);
-    printf("plain_decode_convert_fps: %.1f\n", Mean(plainFps));
-    printf("plain_decode_convert_cpu_s_per_frame: %.6f\n", plain);
-    printf("plain_before_cpu_s_per_frame: %.6f\n", sideMean(before));
-    printf("plain_after_cpu_s_per_frame: %.6f\n", sideMean(after));
-    // The rounds' spread: (slowest - fastest) / mean.
-    printf("plain_spread: %.3f\n", plain > 0 ? (*slowest - *fastest) / plain : 0);
+    printf("live_cpu_s_per_frame: %.6f\n", live.dCpuSeconds / double(live.nFrames));
     printf("latency_p50_ms: %.3f\n", Percentile(latencies, 0.50) * 1e3);
     printf("latency_p99_ms: %.3f\n", Percentile(latencies, 0.99) * 1e3);
     printf("latency_queue_p99_ms: %.3f\n",
@@ -405,9 +559,70 @@ int main(int argc, char** argv)
     printf("drawn_fps: %.1f\n", double(drawn.size()) / live.dSeconds);
     printf("latency_drawn_p50_ms: %.3f\n", Percentile(drawn, 0.50) * 1e3);
     printf("latency_drawn_p99_ms: %.3f\n", Percentile(drawn, 0.99) * 1e3);
+}
+} // namespace
+
+int main(int argc, char** argv)
+{
+    const double seconds = argc > 1 ? atof(argv[1]) : kDefaultLiveSeconds;
+    if (!(seconds > 0))
+    {
+        fprintf(stderr, "usage: bench_display [total live seconds]\n");
+        return 2;
+    }
+    setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    const TempFolder home("norvale-bench-display");
+    setenv("NORVALE_HOME", home.String().c_str(), 1);
+    AfxEnsureApplication();
+    DDrawSetScreenSize(kScreenWidth, kScreenHeight);
+
+    // The same clips the sites stream, decoded and converted tile by tile.
+    const BenchStream& stream = g_aBenchStream[0];
+    std::vector<int> cameras;
+    for (int t = 0; t < kTiles; ++t)
+        cameras.push_back(t % kCamerasPerSite);
+    const auto frames = MakeBenchFrames(stream, cameras, kSimLiveClipLength, kSimLiveGop);
+
+    const double sliceSeconds = seconds / kRounds;
+    LiveFigures live;
+    std::vector<Round> rounds;
+    {
+        LiveRig rig;
+        if (!rig.Connected())
+        {
+            fprintf(stderr, "the simulated sites did not come up\n");
+            return 1;
+        }
+        for (int i = 0; i < kRounds; ++i)
+        {
+            const long shown0 = live.nFrames;
+            const double seconds0 = live.dSeconds;
+            const double liveCpu = rig.Slice(sliceSeconds, live);
+            if (liveCpu <= 0)
+            {
+                fprintf(stderr, "the live path showed no frames\n");
+                return 1;
+            }
+            Round round = PlainRound(stream, frames, live.nFrames - shown0);
+            round.dLiveCpu = liveCpu;
+            round.dShownFps = double(live.nFrames - shown0) / (live.dSeconds - seconds0);
+            rounds.push_back(round);
+        }
+    }
+
+    printf("stream: %s\n", stream.pszName);
+    printf("tiles: %d\n", kTiles);
+    printf("offered_fps: %d\n", kTiles * kFps);
+    printf("rounds: %d\n", kRounds);
+    printf("slice_s: %.2f\n", sliceSeconds);
+    PrintLive(live);
+    printf("plain_decode_convert_fps: %.1f\n", Mean(RoundsOf(rounds, &Round::dPlainFps)));
+    printf("plain_decode_convert_cpu_s_per_frame: %.6f\n",
+           Mean(RoundsOf(rounds, &Round::dPlainCpu)));
+    PrintRounds(rounds);
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
     printf("peak_rss_kb: %ld\n", usage.ru_maxrss);
-    printf("ratio: %.3f\n", plain > 0 ? liveCpu / plain : 0);
+    printf("ratio: %.3f\n", Median(RoundsOf(rounds, &Round::Ratio)));
     return 0;
 }

@@ -2,6 +2,8 @@
 
 #include "session/FrameQueue.h"
 
+#include <atomic>
+
 using Clock = std::chrono::steady_clock;
 
 namespace
@@ -9,6 +11,8 @@ namespace
 // Put time of the frame the decode thread took last, and when it was taken.
 thread_local Clock::time_point t_takenPut;
 thread_local Clock::time_point t_taken;
+std::atomic<long> g_nEmptyTakes{0};
+std::atomic<void (*)()> g_emptyTakeHook{nullptr};
 } // namespace
 
 extern "C"
@@ -18,6 +22,12 @@ extern "C"
     {
         const int waiting = pQueue->Get(frame, length, tag, &t_takenPut);
         t_taken = Clock::now();
+        if (waiting == 0)
+        {
+            ++g_nEmptyTakes;
+            if (void (*hook)() = g_emptyTakeHook)
+                hook();
+        }
         return waiting;
     }
 }
@@ -30,4 +40,14 @@ Clock::time_point BenchTakenPutTime()
 Clock::time_point BenchTakenTime()
 {
     return t_taken;
+}
+
+long BenchEmptyTakes()
+{
+    return g_nEmptyTakes;
+}
+
+void BenchSetEmptyTakeHook(void (*hook)())
+{
+    g_emptyTakeHook = hook;
 }

@@ -10,3 +10,8 @@
 std::chrono::steady_clock::time_point BenchTakenPutTime();
 // When the calling thread took that frame.
 std::chrono::steady_clock::time_point BenchTakenTime();
+// Takes from the live frame queue that found it empty, counted since the start; any thread.
+long BenchEmptyTakes();
+// Called on the taking thread after each take that found the queue empty, or null for nothing;
+// any thread may set it. The caller keeps the function valid while it is set.
+void BenchSetEmptyTakeHook(void (*hook)());

@@ -3,12 +3,12 @@
 // video view and the renderer (conversion, composition, present) onto the screen, painted by
 // the view on the user-interface thread; beside the plain libavcodec decode of the same frames
 // plus a plain libswscale conversion of each picture to a 320 x 240 RGB tile.
-// The machine's speed drifts by tens of percent over seconds, so the two are measured in rounds,
-// each a live slice right before a plain decode of as many frames: the sites stay connected, their
-// streams are started, every tile shows a picture again, the slice is measured, the streams are
-// stopped and the decode thread drained, then the plain decode runs. `ratio:` is the median of
-// the rounds' own ratios (live CPU per picture / plain CPU per frame); the latencies and rates
-// are over all live slices together.
+// The machine's speed drifts by tens of percent over seconds, so the two are measured in rounds
+// of a few seconds: the sites stay connected; each round decodes half of the plain frames, starts
+// the streams, waits until every tile has passed a key frame again, measures a live slice, stops
+// the streams, waits for the decode thread's last frame and decodes the other half. `ratio:` is
+// the median of the rounds' own ratios (live CPU per picture / plain CPU per frame), printed
+// one by one in `round_ratios:`; the latencies and rates are over all live slices together.
 // Usage: bench_display [total live seconds]
 #include "DecodeBench.h"
 #include "QueueTiming.h"
@@ -59,9 +59,12 @@ constexpr int kRounds = 9;
 // Live time over all slices: 1.7 s a slice, long enough for every tile's pictures to pass a few
 // key frames, short enough for the whole bench to end within about 40 s.
 constexpr double kDefaultLiveSeconds = 15.0;
-// Bounds of the waits between slices: every tile's first picture after the streams start (a
-// stream starts with a key frame; the sites send it at once), and the decode thread's last frame
-// after they stop. Only a broken live path takes this long.
+// Pictures every tile shows after the streams start before a slice: a stream starts with a key
+// frame, all of a site's cameras at once; the slice begins once every tile has had its next key
+// frame, the start's burst behind it.
+constexpr long kWarmUpPictures = kSimLiveGop + 1;
+// Bounds of the waits between slices: the warm-up's pictures after the streams start, and the
+// decode thread's last frame after they stop. Only a broken live path takes this long.
 constexpr DWORD kFirstPicturesWaitMs = 10000;
 constexpr DWORD kDrainWaitMs = 5000;
 
@@ -332,14 +335,40 @@ struct LiveFigures
     long nHeld = 0;
 };
 
-// One slice's CPU per picture shown, and the plain decode's per frame right after it.
+// The plain decode and conversion over some passes.
+struct PlainFigures
+{
+    long nFrames = 0;
+    double dCpuSeconds = 0;
+    double dSeconds = 0;
+    template <class Figures> void Add(const Figures& more)
+    {
+        nFrames += more.nFrames;
+        dCpuSeconds += more.dCpuSeconds;
+        dSeconds += more.dSeconds;
+    }
+    double CpuPerFrame() const { return nFrames > 0 ? dCpuSeconds / double(nFrames) : 0; }
+    double Fps() const { return dSeconds > 0 ? double(nFrames) / dSeconds : 0; }
+};
+
+// One round: a slice's CPU per picture shown and pictures a second, beside the plain decode
+// right before and right after the slice.
 struct Round
 {
     double dLiveCpu = 0;
-    double dPlainCpu = 0;
-    double dPlainFps = 0;
-    double dShownFps = 0; // of the slice
-    double Ratio() const { return dPlainCpu > 0 ? dLiveCpu / dPlainCpu : 0; }
+    double dShownFps = 0;
+    PlainFigures before, after;
+    PlainFigures Plain() const
+    {
+        PlainFigures both = before;
+        both.Add(after);
+        return both;
+    }
+    double PlainCpu() const { return Plain().CpuPerFrame(); }
+    double PlainFps() const { return Plain().Fps(); }
+    double BeforeCpu() const { return before.CpuPerFrame(); }
+    double AfterCpu() const { return after.CpuPerFrame(); }
+    double Ratio() const { return PlainCpu() > 0 ? dLiveCpu / PlainCpu() : 0; }
 };
 
 // The console, its display and decode thread and two connected sites of 18 cameras on the 36
@@ -393,12 +422,12 @@ public:
 
     bool Connected() const { return m_bOk; }
 
-    // Starts the streams, waits for every tile's first picture, measures a slice of the time
+    // Starts the streams, waits for every tile's warm-up pictures, measures a slice of the time
     // into `live`, stops the streams and waits for the decode thread's last frame; the slice's
     // CPU per picture, or 0 when no picture came.
     double Slice(double seconds, LiveFigures& live)
     {
-        StartAndWait(1);
+        StartAndWait(kWarmUpPictures);
         {
             std::lock_guard<std::mutex> guard(g_latencyLock);
             g_frames.clear();
@@ -447,7 +476,6 @@ private:
         if (!g_wait.Until([empty0] { return BenchEmptyTakes() > empty0; }, kDrainWaitMs))
             fprintf(stderr, "the decode thread went on after the streams stopped\n");
         BenchSetEmptyTakeHook(nullptr);
-        fprintf(stderr, "taken %ld decoded %ld dropped %ld\n", long(m_player.GetFramesTaken()), long(m_player.GetFramesDecoded()), long(m_player.GetFramesDropped()));
     }
 
     CMainSkinDlg m_console;
@@ -457,24 +485,15 @@ private:
     bool m_bOk = true;
 };
 
-// The plain decode and conversion of at least nFrames frames, in whole passes over them.
-Round PlainRound(const BenchStream& stream, const std::vector<BenchFrame>& frames, long nFrames)
+// The plain decode and conversion of about nFrames frames, in whole passes over them (one at
+// least).
+PlainFigures Plain(const BenchStream& stream, const std::vector<BenchFrame>& frames, long nFrames)
 {
-    const long nPasses = std::max(1L, (nFrames + long(frames.size()) / 2) / long(frames.size()));
-    long n = 0;
-    double cpu = 0;
-    double wall = 0;
-    for (long i = 0; i < nPasses; ++i)
-    {
-        const DecodeFigures pass = PlainDecode(stream, frames, 1, kTileWidth, kTileHeight);
-        n += pass.nFrames;
-        cpu += pass.dCpuSeconds;
-        wall += pass.dSeconds;
-    }
-    Round round;
-    round.dPlainCpu = n > 0 ? cpu / double(n) : 0;
-    round.dPlainFps = wall > 0 ? double(n) / wall : 0;
-    return round;
+    const long size = long(frames.size());
+    PlainFigures figures;
+    for (long i = 0, n = std::max(1L, (nFrames + size / 2) / size); i < n; ++i)
+        figures.Add(PlainDecode(stream, frames, 1, kTileWidth, kTileHeight));
+    return figures;
 }
 
 // One stage's figure of every frame.
@@ -530,7 +549,7 @@ void PrintRounds(const std::vector<Round>& rounds)
         printf("%s%.0f", i ? "," : " ", rounds[i].dShownFps);
     printf("\n");
     printf("live_spread: %.3f\n", Spread(RoundsOf(rounds, &Round::dLiveCpu)));
-    printf("plain_spread: %.3f\n", Spread(RoundsOf(rounds, &Round::dPlainCpu)));
+    printf("plain_spread: %.3f\n", Spread(RoundsOf(rounds, &Round::PlainCpu)));
 }
 
 void PrintLive(const LiveFigures& live)
@@ -584,6 +603,7 @@ int main(int argc, char** argv)
     const auto frames = MakeBenchFrames(stream, cameras, kSimLiveClipLength, kSimLiveGop);
 
     const double sliceSeconds = seconds / kRounds;
+    const long plainFrames = long(sliceSeconds * kTiles * kFps / 2);
     LiveFigures live;
     std::vector<Round> rounds;
     {
@@ -595,17 +615,20 @@ int main(int argc, char** argv)
         }
         for (int i = 0; i < kRounds; ++i)
         {
+            // Half of the plain decode on each side of the slice: the middle of both falls in
+            // the slice, whichever way the machine's speed drifts meanwhile.
+            Round round;
+            round.before = Plain(stream, frames, plainFrames);
             const long shown0 = live.nFrames;
             const double seconds0 = live.dSeconds;
-            const double liveCpu = rig.Slice(sliceSeconds, live);
-            if (liveCpu <= 0)
+            round.dLiveCpu = rig.Slice(sliceSeconds, live);
+            if (round.dLiveCpu <= 0)
             {
                 fprintf(stderr, "the live path showed no frames\n");
                 return 1;
             }
-            Round round = PlainRound(stream, frames, live.nFrames - shown0);
-            round.dLiveCpu = liveCpu;
             round.dShownFps = double(live.nFrames - shown0) / (live.dSeconds - seconds0);
+            round.after = Plain(stream, frames, plainFrames);
             rounds.push_back(round);
         }
     }
@@ -616,9 +639,11 @@ int main(int argc, char** argv)
     printf("rounds: %d\n", kRounds);
     printf("slice_s: %.2f\n", sliceSeconds);
     PrintLive(live);
-    printf("plain_decode_convert_fps: %.1f\n", Mean(RoundsOf(rounds, &Round::dPlainFps)));
+    printf("plain_decode_convert_fps: %.1f\n", Mean(RoundsOf(rounds, &Round::PlainFps)));
     printf("plain_decode_convert_cpu_s_per_frame: %.6f\n",
-           Mean(RoundsOf(rounds, &Round::dPlainCpu)));
+           Mean(RoundsOf(rounds, &Round::PlainCpu)));
+    printf("plain_before_cpu_s_per_frame: %.6f\n", Mean(RoundsOf(rounds, &Round::BeforeCpu)));
+    printf("plain_after_cpu_s_per_frame: %.6f\n", Mean(RoundsOf(rounds, &Round::AfterCpu)));
     PrintRounds(rounds);
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);

@@ -4,6 +4,7 @@
 #include "live/LiveStreamController.h"
 #include "session/SessionPool.h"
 #include "session/SiteContext.h"
+#include "session/VideoStreamWorker.h"
 
 #include <gtest/gtest.h>
 
@@ -153,6 +154,35 @@ TEST_F(LiveStreamControllerTest, OnlyAPauseIsResumed)
         step.act(m_controller);
         EXPECT_EQ(m_controller.IsStarted(), step.started);
         EXPECT_EQ(m_controller.IsStopped(), step.stopped);
+    }
+}
+
+// A pause keeps the frames it stopped the sites with, for the decode thread to catch up on; a
+// stop while paused ends the live view, and none of them is shown after it. A stop after a resume
+// leaves the queue to the sites' own stop.
+TEST_F(LiveStreamControllerTest, AStopWhilePausedDropsTheQueuedFrames)
+{
+    const BYTE frame[16] = {};
+    struct Case
+    {
+        const char* name;
+        bool resumed;
+        int left;
+    } cases[] = {{"stop while paused", false, 0}, {"stop after a resume", true, 2}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        m_controller.Start(CBitSet(CLiveStreamController::TILES, 0));
+        m_controller.Pause(FALSE);
+        g_LiveFrameQueue.Clear();
+        g_LiveFrameQueue.Enable();
+        g_LiveFrameQueue.Put(frame, sizeof frame, 0);
+        g_LiveFrameQueue.Put(frame, sizeof frame, 0);
+        if (c.resumed)
+            m_controller.Resume();
+        m_controller.Stop();
+        EXPECT_EQ(g_LiveFrameQueue.GetCount(), c.left);
+        g_LiveFrameQueue.Clear();
     }
 }
 

@@ -8,6 +8,7 @@
 #include "session/SessionMessages.h"
 #include "session/SessionPool.h"
 #include "session/SiteContext.h"
+#include "session/VideoStreamWorker.h"
 
 CBitSet g_LiveTileSet(CLiveStreamController::TILES, 0);
 
@@ -79,9 +80,16 @@ void CLiveStreamController::Stop()
 {
     CSingleLock lock(&m_csState, TRUE);
     m_tileSet = CBitSet(TILES, 0);
+    const BOOL bPaused = m_bPaused;
     m_bPaused = FALSE;
     if (!m_bStarted.exchange(FALSE))
+    {
+        // The pause already stopped the sites but kept its frames for the decode thread to catch
+        // up on: the live view has ended, and none of them is to be shown after it.
+        if (bPaused)
+            g_LiveFrameQueue.Clear();
         return;
+    }
     if (ForEachLiveSite(FALSE,
                         [](CServiceManager* pSession, DWORD) { pSession->StopLiveStream(TRUE); }))
         m_bStopped = TRUE;

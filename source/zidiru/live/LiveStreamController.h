@@ -28,7 +28,7 @@ public:
     CLiveStreamController(const CLiveStreamController&) = delete;
     CLiveStreamController& operator=(const CLiveStreamController&) = delete;
 
-    // User-interface thread.
+    // User-interface thread. Stop also drops the frames a pause left queued.
     BOOL Start(CBitSet tileSet);
     void Stop();
     // Decode thread and stream workers. Several threads may ask at once: only the call that

@@ -40,6 +40,7 @@
 #include <mutex>
 #include <string>
 #include <sys/resource.h>
+#include <utility>
 #include <vector>
 
 namespace
@@ -285,12 +286,25 @@ extern "C"
 
 namespace
 {
+double CpuSeconds(const rusage& usage)
+{
+    return usage.ru_utime.tv_sec + usage.ru_stime.tv_sec +
+           (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+}
+
 double ProcessCpuSeconds()
 {
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
-    return usage.ru_utime.tv_sec + usage.ru_stime.tv_sec +
-           (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+    return CpuSeconds(usage);
+}
+
+// The calling thread's CPU seconds and the times it went to sleep.
+std::pair<double, long> ThreadCpuAndSleeps()
+{
+    rusage usage{};
+    getrusage(RUSAGE_THREAD, &usage);
+    return {CpuSeconds(usage), usage.ru_nvcsw};
 }
 
 double Percentile(std::vector<double> values, double p)
@@ -330,6 +344,9 @@ struct LiveFigures
     long nFrames = 0;
     double dSeconds = 0;
     double dCpuSeconds = 0;
+    // The user-interface thread's part, and the times it woke.
+    double dUiCpuSeconds = 0;
+    long nUiWakeUps = 0;
     std::vector<FrameStages> frames;
     std::vector<double> heldLatencies;
     long nHeld = 0;
@@ -436,10 +453,14 @@ public:
         }
         const long shown0 = m_display.m_nShown;
         const double cpu0 = ProcessCpuSeconds();
+        const auto ui0 = ThreadCpuAndSleeps();
         const auto start = Clock::now();
         g_wait.For(DWORD(seconds * 1000));
         const long nFrames = m_display.m_nShown - shown0;
         const double cpu = ProcessCpuSeconds() - cpu0;
+        const auto ui = ThreadCpuAndSleeps();
+        live.dUiCpuSeconds += ui.first - ui0.first;
+        live.nUiWakeUps += ui.second - ui0.second;
         live.dSeconds += std::chrono::duration<double>(Clock::now() - start).count();
         live.nFrames += nFrames;
         live.dCpuSeconds += cpu;
@@ -557,6 +578,8 @@ void PrintLive(const LiveFigures& live)
     const std::vector<double> latencies = StageOf(live.frames, &FrameStages::total);
     printf("shown_fps: %.1f\n", double(live.nFrames) / live.dSeconds);
     printf("live_cpu_s_per_frame: %.6f\n", live.dCpuSeconds / double(live.nFrames));
+    printf("ui_cpu_s_per_frame: %.6f\n", live.dUiCpuSeconds / double(live.nFrames));
+    printf("ui_wakeups_per_s: %.0f\n", double(live.nUiWakeUps) / live.dSeconds);
     printf("latency_p50_ms: %.3f\n", Percentile(latencies, 0.50) * 1e3);
     printf("latency_p99_ms: %.3f\n", Percentile(latencies, 0.99) * 1e3);
     printf("latency_queue_p99_ms: %.3f\n",

@@ -395,17 +395,7 @@ class LiveRig
 public:
     LiveRig() : m_display(&m_console), m_sites(m_console)
     {
-        m_console.m_bConnectDone = 1;
-        m_console.m_pDisplayManager = &m_display;
-        g_pMainDlgLink = &m_console;
-        g_bLanMode = TRUE;
-        g_LiveFrameQueue.Clear();
-        g_LiveFrameQueue.Enable();
-        m_display.SetDisplayAreas(0, 0, kScreenWidth, kScreenHeight, 0, 0, kScreenWidth,
-                                  kScreenHeight);
-        m_display.CreateView();
-        SetVideoViewMode(1);
-        g_bCurrentScreenOn = 1;
+        OpenLiveView(m_console, m_display, kScreenWidth, kScreenHeight);
         for (int first = 0; first < kTiles && m_bOk; first += kCamerasPerSite)
             m_bOk = m_sites.Add({"--cameras", "32", "--fps", std::to_string(kFps), "--codec",
                                  "h264", "--size", "cif"},
@@ -429,12 +419,7 @@ public:
         m_console.m_liveStreamController.Stop();
         m_player.Stop();
         m_sites.Clear();
-        m_display.DestroyView();
-        QCoreApplication::processEvents();
-        g_pMainDlgLink = nullptr;
-        g_bCurrentScreenOn = 0;
-        SetVideoViewMode(0);
-        g_LiveFrameQueue.Clear();
+        CloseLiveView(m_display);
     }
 
     bool Connected() const { return m_bOk; }

@@ -108,16 +108,7 @@ protected:
         SetProtocolTimeoutScale(kTestProtocolTimeoutScale);
         DDrawSetScreenSize(kAreaWidth, kAreaHeight);
         DDrawResetState();
-        m_console.m_bConnectDone = 1;
-        m_console.m_pDisplayManager = &m_display;
-        g_pMainDlgLink = &m_console;
-        g_bLanMode = TRUE;
-        g_LiveFrameQueue.Clear();
-        g_LiveFrameQueue.Enable();
-        m_display.SetDisplayAreas(0, 0, kAreaWidth, kAreaHeight, 0, 0, kAreaWidth, kAreaHeight);
-        m_display.CreateView();
-        SetVideoViewMode(1);
-        g_bCurrentScreenOn = 1;
+        OpenLiveView(m_console, m_display, kAreaWidth, kAreaHeight);
     }
 
     void TearDown() override
@@ -125,12 +116,7 @@ protected:
         m_player.Stop();
         m_console.m_liveStreamController.Stop();
         m_sites.Clear();
-        m_display.DestroyView();
-        QCoreApplication::processEvents();
-        g_pMainDlgLink = nullptr;
-        g_bCurrentScreenOn = 0;
-        SetVideoViewMode(0);
-        g_LiveFrameQueue.Clear();
+        CloseLiveView(m_display);
         SetProtocolTimeoutScale(1.0);
         DDrawSetScreenSize(1920, 1200);
     }

@@ -1,9 +1,13 @@
 #include "LiveSiteSet.h"
 
+#include "live/DisplayManager.h"
+#include "live/VideoViewDlg.h"
 #include "session/LivePlayThread.h"
 #include "session/SessionPool.h"
 #include "session/VideoStreamWorker.h"
 #include "shell/MainDlg.h"
+
+#include <QCoreApplication>
 
 namespace
 {
@@ -72,4 +76,28 @@ void CLiveSiteSet::Clear()
     for (auto& site : m_sites)
         site->session->Disconnect();
     m_sites.clear();
+}
+
+void OpenLiveView(CMainDlg& console, CDisplayManager& display, int width, int height)
+{
+    console.m_bConnectDone = 1;
+    console.m_pDisplayManager = &display;
+    g_pMainDlgLink = &console;
+    g_bLanMode = TRUE;
+    g_LiveFrameQueue.Clear();
+    g_LiveFrameQueue.Enable();
+    display.SetDisplayAreas(0, 0, width, height, 0, 0, width, height);
+    display.CreateView();
+    SetVideoViewMode(1);
+    g_bCurrentScreenOn = 1;
+}
+
+void CloseLiveView(CDisplayManager& display)
+{
+    display.DestroyView();
+    QCoreApplication::processEvents();
+    g_pMainDlgLink = nullptr;
+    g_bCurrentScreenOn = 0;
+    SetVideoViewMode(0);
+    g_LiveFrameQueue.Clear();
 }

@@ -12,7 +12,15 @@
 #include <string>
 #include <vector>
 
+class CDisplayManager;
 class CMainDlg;
+
+// The console's current-screen live view over a screen area of width x height, as the live tests
+// and benchmarks show it; user-interface thread. OpenLiveView hooks the console and its display
+// manager up, empties the live frame queue and opens the view; CloseLiveView closes the view,
+// unhooks the console and empties the queue.
+void OpenLiveView(CMainDlg& console, CDisplayManager& display, int width, int height);
+void CloseLiveView(CDisplayManager& display);
 
 class CLiveSiteSet
 {

@@ -115,6 +115,7 @@ public:
         bool bOver = false;
         QTimer limit;
         limit.setSingleShot(true);
+        limit.setTimerType(Qt::PreciseTimer); // slices of the length asked, not within 5 %
         QObject::connect(&limit, &QTimer::timeout, &loop,
                          [&]
                          {

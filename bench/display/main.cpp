@@ -100,6 +100,16 @@ long g_nHeld = 0;
 thread_local int t_displayTile = kNoTile;
 // The picture being displayed was held.
 thread_local bool t_held = false;
+// When the picture being displayed arrived in the queue (each decode thread displays its own).
+thread_local Clock::time_point t_displayPut;
+
+// The queue's put and take times of the frame, on the thread that decodes it.
+bool FrameTimes(CQFrame2* pFrame, Clock::time_point* pPut, Clock::time_point* pTaken)
+{
+    BYTE* pBlock = nullptr;
+    DWORD dwLength = 0;
+    return pFrame && pFrame->GetBuffer(&pBlock, &dwLength) && BenchFrameTimes(pBlock, pPut, pTaken);
+}
 
 // The user-interface thread waiting in Qt's event loop, as the console's own thread does: the
 // view's repaints and the window queue run meanwhile, and the thread sleeps in between. Other
@@ -170,6 +180,7 @@ class TimingDisplay : public CDisplayManager
 public:
     using CDisplayManager::CDisplayManager;
     std::atomic<long> m_nShown{0};
+    std::atomic<long> m_nUntimed{0}; // shown, but not taken from the queue through the wrapper
 
     // User-interface thread, while no picture comes: counts the tiles that show nPictures
     // pictures from now on.
@@ -189,14 +200,25 @@ protected:
                       int nParam1, int nParam2) override
     {
         const Clock::time_point entered = Clock::now();
-        t_displayTile = pTileCode ? *pTileCode >> 8 : kNoTile;
+        Clock::time_point put, taken;
+        const bool timed = FrameTimes(pFrame, &put, &taken);
+        t_displayTile = timed && pTileCode ? *pTileCode >> 8 : kNoTile;
+        t_displayPut = put;
         t_held = false;
         CDisplayManager::DisplayFrame(pOwner, pPicture, pFrame, strSite, pTileCode, time, nParam1,
                                       nParam2);
         t_displayTile = kNoTile;
         const Clock::time_point done = Clock::now();
-        const Clock::time_point put = BenchTakenPutTime();
-        const Clock::time_point taken = BenchTakenTime();
+        ++m_nShown;
+        const int tile = pTileCode ? *pTileCode >> 8 : kNoTile;
+        if (tile >= 0 && tile < kTiles && ++m_anTileShown[tile] == m_nWanted &&
+            ++m_nTilesShown == kTiles)
+            WakeWaiter();
+        if (!timed)
+        {
+            ++m_nUntimed;
+            return;
+        }
         using Seconds = std::chrono::duration<double>;
         FrameStages stages;
         stages.total = Seconds(done - put).count();
@@ -204,11 +226,6 @@ protected:
         stages.decode = Seconds(entered - taken).count();
         stages.display = Seconds(done - entered).count();
         stages.held = t_held;
-        ++m_nShown;
-        const int tile = pTileCode ? *pTileCode >> 8 : kNoTile;
-        if (tile >= 0 && tile < kTiles && ++m_anTileShown[tile] == m_nWanted &&
-            ++m_nTilesShown == kTiles)
-            WakeWaiter();
         std::lock_guard<std::mutex> guard(g_latencyLock);
         g_frames.push_back(stages);
     }
@@ -255,7 +272,7 @@ extern "C"
         if (ValidTile(t_displayTile))
         {
             std::lock_guard<std::mutex> guard(g_latencyLock);
-            g_heldArrival[t_displayTile] = BenchTakenPutTime();
+            g_heldArrival[t_displayTile] = t_displayPut;
             g_bHeld[t_displayTile] = true;
             t_held = true;
             ++g_nHeld;
@@ -351,6 +368,7 @@ struct LiveFigures
     std::vector<FrameStages> frames;
     std::vector<double> heldLatencies;
     long nHeld = 0;
+    long nUntimed = 0;
 };
 
 // The plain decode and conversion over some passes.
@@ -438,11 +456,13 @@ public:
             g_nHeld = 0;
         }
         const long shown0 = m_display.m_nShown;
+        const long untimed0 = m_display.m_nUntimed;
         const double cpu0 = ProcessCpuSeconds();
         const auto ui0 = ThreadCpuAndSleeps();
         const auto start = Clock::now();
         g_wait.For(DWORD(seconds * 1000));
         const long nFrames = m_display.m_nShown - shown0;
+        live.nUntimed += m_display.m_nUntimed - untimed0;
         const double cpu = ProcessCpuSeconds() - cpu0;
         const auto ui = ThreadCpuAndSleeps();
         live.dUiCpuSeconds += ui.first - ui0.first;
@@ -473,14 +493,18 @@ private:
                     m_display.TilesShown(), kTiles, nPictures);
     }
 
-    // The streams stop and the queue is emptied; the decode thread has finished its last frame
-    // once it finds the queue empty.
+    // The streams stop and the queue is emptied; the decode threads have finished their last
+    // frames once the live decode thread finds the queue empty with none left at its workers (it
+    // looks at the queue at least every CLivePlayThread::WAKE_MS).
     void StopAndDrain()
     {
         m_console.m_liveStreamController.Stop();
         const long empty0 = BenchEmptyTakes();
         BenchSetEmptyTakeHook(&WakeWaiter);
-        if (!g_wait.Until([empty0] { return BenchEmptyTakes() > empty0; }, kDrainWaitMs))
+        if (!g_wait.Until(
+                [this, empty0]
+                { return BenchEmptyTakes() > empty0 && m_player.GetFramesAtWorkers() == 0; },
+                kDrainWaitMs))
             fprintf(stderr, "the decode thread went on after the streams stopped\n");
         BenchSetEmptyTakeHook(nullptr);
     }
@@ -575,6 +599,7 @@ void PrintLive(const LiveFigures& live)
     printf("latency_display_p99_ms: %.3f\n",
            Percentile(StageOf(live.frames, &FrameStages::display), 0.99) * 1e3);
     PrintLateStages(live.frames);
+    printf("untimed_frames: %ld\n", live.nUntimed);
     printf("held_frames: %ld\n", live.nHeld);
     printf("held_drawn_by_timer: %zu\n", live.heldLatencies.size());
     printf("held_latency_p99_ms: %.3f\n", Percentile(live.heldLatencies, 0.99) * 1e3);

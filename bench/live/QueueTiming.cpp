@@ -3,6 +3,9 @@
 #include "session/FrameQueue.h"
 
 #include <atomic>
+#include <mutex>
+#include <unordered_map>
+#include <utility>
 
 using Clock = std::chrono::steady_clock;
 
@@ -13,6 +16,12 @@ thread_local Clock::time_point t_takenPut;
 thread_local Clock::time_point t_taken;
 std::atomic<long> g_nEmptyTakes{0};
 std::atomic<void (*)()> g_emptyTakeHook{nullptr};
+
+// The same by record block, for the decode threads the frame is handed to. A leaf lock, taken
+// after the queue's is let go; a block freed undecoded leaves its entry until the allocator
+// hands the address out again, so the table stays as small as the blocks in use.
+std::mutex g_timesLock;
+std::unordered_map<const BYTE*, std::pair<Clock::time_point, Clock::time_point>> g_times;
 } // namespace
 
 extern "C"
@@ -27,6 +36,11 @@ extern "C"
             ++g_nEmptyTakes;
             if (void (*hook)() = g_emptyTakeHook)
                 hook();
+        }
+        else if (*frame)
+        {
+            std::lock_guard<std::mutex> guard(g_timesLock);
+            g_times[*frame] = {t_takenPut, t_taken};
         }
         return waiting;
     }
@@ -50,4 +64,16 @@ long BenchEmptyTakes()
 void BenchSetEmptyTakeHook(void (*hook)())
 {
     g_emptyTakeHook = hook;
+}
+
+bool BenchFrameTimes(const BYTE* pBlock, Clock::time_point* pPut, Clock::time_point* pTaken)
+{
+    std::lock_guard<std::mutex> guard(g_timesLock);
+    const auto found = g_times.find(pBlock);
+    if (found == g_times.end())
+        return false;
+    *pPut = found->second.first;
+    *pTaken = found->second.second;
+    g_times.erase(found);
+    return true;
 }

@@ -1,10 +1,10 @@
 // Frames per second through the whole live path: simulated sites on 127.0.0.1, their links and
-// sessions, the live frame queue, the decode thread and a display that reads every picture;
+// sessions, the live frame queue, the decode threads and a display that reads every picture;
 // beside the plain libavcodec decode of the same stream in the same run.
 // Each case runs flooded, in rounds alternating with the plain decode: the sites offer twice what
 // the plain decode manages, the stream controller pauses and resumes them as the queue fills and
 // drains, and the path runs flat out like the plain decode loop it is compared with. Then it runs
-// paced at the cameras' own rate: what one decode thread carries at that rate, and the queue
+// paced at the cameras' own rate: what the decode threads carry at that rate, and the queue
 // latency of a real load.
 // Usage: bench_live [seconds per run] [case name, e.g. h264_cif; all when none]
 
@@ -54,14 +54,20 @@ class TouchingDisplay : public CDisplayManager
 public:
     std::atomic<long> m_nShown{0};
     std::atomic<unsigned> m_nSum{0};
-    std::atomic<pid_t> m_nThread{0}; // the decode thread
+    // The decode threads that delivered pictures (the live decode thread and its workers).
+    static constexpr int kMostThreads = CLivePlayThread::MOST_DECODE_THREADS;
+    std::atomic<pid_t> m_anThread[kMostThreads] = {};
 
 protected:
     void DisplayFrame(CSessionConsole*, const BYTE* pPicture, CQFrame2* pFrame, const std::string&,
                       const WORD*, const CTime&, int, int) override
     {
-        const double latency =
-            std::chrono::duration<double>(Clock::now() - BenchTakenPutTime()).count();
+        Clock::time_point put, taken;
+        BYTE* pBlock = nullptr;
+        DWORD dwLength = 0;
+        const bool timed =
+            pFrame->GetBuffer(&pBlock, &dwLength) && BenchFrameTimes(pBlock, &put, &taken);
+        const double latency = std::chrono::duration<double>(Clock::now() - put).count();
         const CSIBoxIndex* index = pFrame->GetIndex();
         QPICTUREPLANES planes;
         if (pPicture)
@@ -69,10 +75,23 @@ protected:
         else if (pFrame->GetPicture() && pFrame->GetPicture()->GetPlanes(&planes))
             m_nSum += TouchPlanes(planes); // the decoder's planes, as the view converts them
         ++m_nShown;
-        if (m_nThread == 0)
-            m_nThread = gettid();
+        NoteThread(gettid());
+        if (!timed)
+            return;
         std::lock_guard<std::mutex> guard(g_latencyLock);
         g_latencies.push_back(latency);
+    }
+
+private:
+    // Keeps the thread in the first free slot unless a slot holds it already.
+    void NoteThread(pid_t nThread)
+    {
+        for (std::atomic<pid_t>& slot : m_anThread)
+        {
+            pid_t seen = 0; // a failed exchange loads the slot's thread into it
+            if (slot.compare_exchange_strong(seen, nThread) || seen == nThread)
+                return;
+        }
     }
 };
 
@@ -90,7 +109,7 @@ constexpr int kRounds = 3;
 struct LiveFigures
 {
     DecodeFigures figures;
-    double dDecodeCpu = 0; // the decode thread's share of figures.dCpuSeconds
+    double dDecodeCpu = 0; // the decode threads' share of figures.dCpuSeconds
     std::vector<double> latencies;
 };
 
@@ -166,8 +185,14 @@ bool RunLive(const LiveCase& c, int fps, double seconds, LiveFigures& result)
         // Let the decoders reach their first key frames before counting.
         Sleep(1000);
         const long shown0 = display.m_nShown;
-        const pid_t decodeThread = display.m_nThread;
-        const double decodeCpu0 = ThreadCpuSeconds(decodeThread);
+        const auto decodeThreadsCpu = [&display]
+        {
+            double sum = 0;
+            for (const std::atomic<pid_t>& thread : display.m_anThread)
+                sum += thread != 0 ? ThreadCpuSeconds(thread) : 0;
+            return sum;
+        };
+        const double decodeCpu0 = decodeThreadsCpu();
         const double cpu0 = ProcessCpuSeconds();
         const auto start = Clock::now();
         {
@@ -177,7 +202,7 @@ bool RunLive(const LiveCase& c, int fps, double seconds, LiveFigures& result)
         Sleep(DWORD(seconds * 1000));
         result.figures.nFrames = int(display.m_nShown - shown0);
         result.figures.dCpuSeconds = ProcessCpuSeconds() - cpu0;
-        result.dDecodeCpu = ThreadCpuSeconds(decodeThread) - decodeCpu0;
+        result.dDecodeCpu = decodeThreadsCpu() - decodeCpu0;
         result.figures.dSeconds = std::chrono::duration<double>(Clock::now() - start).count();
         {
             std::lock_guard<std::mutex> guard(g_latencyLock);
@@ -201,7 +226,7 @@ int main(int argc, char** argv)
     const TempFolder home("norvale-bench-live");
     setenv("NORVALE_HOME", home.String().c_str(), 1);
 
-    // 36 tiles of CIF H.264 at 30 fps on one decode thread; fewer D1 and MJPEG tiles.
+    // 36 tiles of CIF H.264 at 30 fps on the decode threads; fewer D1 and MJPEG tiles.
     const LiveCase cases[] = {
         {&g_aBenchStream[0], {16, 16, 4}, 30},
         {&g_aBenchStream[1], {4}, 30},

@@ -2,13 +2,13 @@
 
 #include "qdb/BoxIndexFile.h"
 #include "win/File.h"
+#include "win/System.h"
 
 #include <algorithm>
 #include <atomic>
 #include <cctype>
 #include <cstdio>
 #include <cstring>
-#include <sched.h>
 #include <thread>
 #include <vector>
 
@@ -152,11 +152,7 @@ void CSearchDataSetScan::ScanSourceFolder(LPCSTR pszSourceFolder, int nSourceTyp
 
 int CSearchDataSetScan::ScanReaders()
 {
-    cpu_set_t allowed;
-    const int nProcessors = sched_getaffinity(0, sizeof allowed, &allowed) == 0
-                                ? CPU_COUNT(&allowed)
-                                : int(std::thread::hardware_concurrency());
-    return std::clamp(nProcessors, int(MIN_SCAN_READERS), int(MAX_SCAN_READERS));
+    return std::clamp(GetUsableProcessorCount(), int(MIN_SCAN_READERS), int(MAX_SCAN_READERS));
 }
 
 std::unique_ptr<tagSEARCHDATASET> CSearchDataSetScan::ReadDataSet(LPCSTR pszSourceFolder,

@@ -2,12 +2,14 @@
 
 #include "win/WinError.h"
 
+#include <sched.h>
 #include <unistd.h>
 
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <thread>
 
 namespace
 {
@@ -80,6 +82,15 @@ void GetSystemInfo(LPSYSTEM_INFO info)
     const long cpus = sysconf(_SC_NPROCESSORS_ONLN);
     info->dwNumberOfProcessors = cpus > 0 ? DWORD(cpus) : 1;
     info->dwProcessorType = PROCESSOR_AMD_X8664;
+}
+
+int GetUsableProcessorCount()
+{
+    cpu_set_t allowed;
+    const int count = sched_getaffinity(0, sizeof allowed, &allowed) == 0
+                          ? CPU_COUNT(&allowed)
+                          : int(std::thread::hardware_concurrency());
+    return count > 0 ? count : 1;
 }
 
 void GlobalMemoryStatus(LPMEMORYSTATUS status)

@@ -200,6 +200,13 @@ std::vector<BYTE> CVideoViewDlg::GetTilePicture(int nTile, SIZE* pSize)
 
 BOOL CVideoViewDlg::OpenView()
 {
+    if (m_bOpening.exchange(true))
+        return FALSE;
+    struct OpeningEnds
+    {
+        std::atomic<bool>& opening;
+        ~OpeningEnds() { opening = false; }
+    } opening{m_bOpening};
     {
         CSingleLock lock(&m_csTiles, TRUE);
         for (int i = 0; i < TILES; ++i)

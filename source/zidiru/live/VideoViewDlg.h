@@ -76,7 +76,9 @@ public:
     CVideoViewDlg(CDibEx* pEMapSkin, CSessionConsole* pOwner, CWnd* pParent);
     ~CVideoViewDlg() override;
 
-    // Any thread (the display manager's first picture): opens the renderer once per run.
+    // Any thread (the display manager's first picture): opens the renderer once per run. The
+    // live tiles' decode threads may each bring a first picture: one opens the view, and the
+    // others, finding it being opened, answer FALSE at once (their pictures are not drawn).
     BOOL OpenView();
     // User-interface thread.
     BOOL CloseView();
@@ -237,6 +239,8 @@ public:
 
     // State the console, the display manager and the search window read and write.
     std::atomic<int> m_bActive{0};
+    // Set while a thread opens the view.
+    std::atomic<bool> m_bOpening{false};
     std::atomic<int> m_nBrightness{0};
     std::atomic<int> m_nPlaybackKeyTile{-1};
     std::atomic<int> m_nLastSite{-1};

@@ -9,9 +9,31 @@
 #include "session/SiteContext.h"
 #include "session/VideoStreamWorker.h"
 #include "session/SessionConsole.h"
+#include "win/System.h"
 
-CLivePlayThread::CLivePlayThread()
+#include <algorithm>
+#include <iterator>
+
+namespace
 {
+// Frames handed to the workers before they are woken, however long the burst: a worker starts on
+// a burst's first frames while the live decode thread still checks the rest, and one wake-up
+// serves the batch.
+constexpr int kWakeBatch = 8;
+
+int DecodeThreadsForThisMachine()
+{
+    return std::min(int(CLivePlayThread::MOST_DECODE_THREADS), GetUsableProcessorCount());
+}
+} // namespace
+
+CLivePlayThread::CLivePlayThread() : CLivePlayThread(DecodeThreadsForThisMachine()) {}
+
+CLivePlayThread::CLivePlayThread(int nDecodeThreads)
+    : m_nDecodeThreads(std::clamp(nDecodeThreads, 1, int(MOST_DECODE_THREADS)))
+{
+    for (int i = 0; i + 1 < m_nDecodeThreads; ++i)
+        m_apWorker[i] = std::make_unique<CLiveDecodeWorker>(static_cast<CLiveTileDecoder&>(*this));
     m_hEnded = CreateEvent(nullptr, FALSE, FALSE, nullptr);
     m_bExit = TRUE;
     Reset();
@@ -37,6 +59,10 @@ void CLivePlayThread::Exit()
 {
     if (m_bExit)
         return;
+    // The workers first: from the exit on they decode nothing more, and a run waiting for room
+    // at one ends at once. The frames still there are dropped.
+    for (int i = 0; i + 1 < m_nDecodeThreads; ++i)
+        m_apWorker[i]->Close();
     CQThread::Exit();
     WaitForSingleObject(m_hEnded, EXIT_WAIT_MS);
 }
@@ -52,11 +78,64 @@ int CLivePlayThread::Stop()
 
 void CLivePlayThread::Reset()
 {
+    JoinWorkers();
     for (int i = 0; i < TILES; ++i)
     {
         m_aDecoder[i].Destroy();
         m_aTileTime[i].SetTime(0, 0);
+        m_anTileSize[i] = 0;
     }
+}
+
+BOOL CLivePlayThread::GetTileImageRes(int nTile, int* pnWidth, int* pnHeight) const
+{
+    if (!ValidTile(nTile))
+        return FALSE;
+    const uint32_t size = m_anTileSize[nTile];
+    if (size == 0)
+        return FALSE;
+    *pnWidth = int(size >> 16);
+    *pnHeight = int(size & 0xFFFF);
+    return TRUE;
+}
+
+void CLivePlayThread::BeginWorkers()
+{
+    m_nRunThreads = 1;
+    for (int i = 0; i + 1 < m_nDecodeThreads && m_apWorker[i]->Begin(); ++i)
+        ++m_nRunThreads;
+    m_nSinceWake = 0;
+    std::fill(std::begin(m_abWakeOwed), std::end(m_abWakeOwed), false);
+}
+
+void CLivePlayThread::JoinWorkers()
+{
+    for (int i = 0; i + 1 < m_nDecodeThreads; ++i)
+        m_apWorker[i]->Join();
+}
+
+int CLivePlayThread::GetFramesAtWorkers() const
+{
+    int n = 0;
+    for (int i = 0; i + 1 < m_nDecodeThreads; ++i)
+        n += m_apWorker[i]->GetWaiting();
+    return n;
+}
+
+void CLivePlayThread::WakeWorkers()
+{
+    for (int i = 0; i + 1 < m_nRunThreads; ++i)
+        if (m_abWakeOwed[i])
+        {
+            m_abWakeOwed[i] = false;
+            m_apWorker[i]->Wake();
+        }
+    m_nSinceWake = 0;
+}
+
+void CLivePlayThread::DropUndecoded(int nFrames)
+{
+    m_nDropped += nFrames;
 }
 
 int CLivePlayThread::FindTile(int nKey, const CBitSet& cameraMask, const CBitSet& tileSet)
@@ -77,6 +156,7 @@ int CLivePlayThread::FindTile(int nKey, const CBitSet& cameraMask, const CBitSet
 DWORD CLivePlayThread::Run()
 {
     Reset();
+    BeginWorkers();
     while (!m_bExit)
     {
         if (WaitForSingleObject(g_evStreamStarted, WAKE_MS) != WAIT_OBJECT_0)
@@ -86,7 +166,7 @@ DWORD CLivePlayThread::Run()
         }
         Drain();
     }
-    Reset();
+    Reset(); // the workers end and are joined before the decoders go
     SetEvent(m_hEnded);
     return 0;
 }
@@ -100,14 +180,15 @@ void CLivePlayThread::Drain()
         int nSlot = 0;
         const int held = g_LiveFrameQueue.Get(&pData, &nLength, &nSlot);
         if (held == 0)
-            return;
+            break;
         const int waiting = held - 1; // after this one
         ++m_nTaken;
         // No pause between frames: the session threads run beside this one, and a sleep or a
         // yield per frame would only cap the thread or hand its warm caches to another.
         if (HandleFrame(pData, nLength, nSlot, waiting) == Outcome::EndDrain)
-            return;
+            break;
     }
+    WakeWorkers();
 }
 
 CLivePlayThread::Outcome CLivePlayThread::HandleFrame(BYTE* pData, int nLength, int nSlot,
@@ -130,19 +211,16 @@ CLivePlayThread::Outcome CLivePlayThread::HandleFrame(BYTE* pData, int nLength, 
         tileSet = pContext->m_tileSet;
     }
 
-    if (g_LiveFrameQueue.GetCount() < RESUME_QUEUED && pOwner->IsLiveViewPaused())
-        pOwner->ResumeLiveView();
-    else if (nWaiting >= PAUSE_WAITING)
-        pOwner->PauseLiveView();
+    PauseOrResume(pOwner, nWaiting);
 
-    CQFrame2 frame; // owns pData from here on, whatever Create answers
-    if (!frame.Create(pData, DWORD(nLength), 0))
+    auto frame = std::make_unique<CQFrame2>(); // owns pData from here on, whatever Create answers
+    if (!frame->Create(pData, DWORD(nLength), 0))
     {
         TraceProtocolError("live frame of slot %d (%d bytes) damaged: dropped", nSlot, nLength);
         ++m_nDropped;
         return Outcome::Next;
     }
-    const CSIBoxIndex* pIndex = frame.GetIndex();
+    const CSIBoxIndex* pIndex = frame->GetIndex();
     const int camera = int(pIndex->GetCamera());
     if (camera >= 32)
     {
@@ -169,21 +247,71 @@ CLivePlayThread::Outcome CLivePlayThread::HandleFrame(BYTE* pData, int nLength, 
         ++m_nDropped;
         return Outcome::Next;
     }
+    LiveTileFrame tileFrame;
+    tileFrame.frame = std::move(frame);
+    tileFrame.nSlot = nSlot;
+    tileFrame.nTile = tile;
+    tileFrame.codec = codec;
+    tileFrame.bMakeDecoder = pOwner->GetDisplayMode() == CSessionConsole::DISPLAY_DIRECTX;
+    Route(tileFrame, nWaiting == 0);
+    return Outcome::Next;
+}
+
+void CLivePlayThread::PauseOrResume(CSessionConsole* pOwner, int nWaiting)
+{
+    // The frames handed to the workers and not yet decoded wait as the queue's do.
+    const int atWorkers = GetFramesAtWorkers();
+    if (g_LiveFrameQueue.GetCount() + atWorkers < RESUME_QUEUED && pOwner->IsLiveViewPaused())
+        pOwner->ResumeLiveView();
+    else if (nWaiting + atWorkers >= PAUSE_WAITING)
+        pOwner->PauseLiveView();
+}
+
+void CLivePlayThread::Route(LiveTileFrame& tileFrame, bool bLastOfBurst)
+{
+    const int thread = ThreadOfTile(tileFrame.nTile);
+    if (thread == 0)
+    {
+        // The workers start on what they were handed before this thread decodes.
+        WakeWorkers();
+        DecodeTileFrame(tileFrame);
+        return;
+    }
+    if (!m_apWorker[thread - 1]->Add(tileFrame))
+    {
+        ++m_nDropped; // the run is ending
+        return;
+    }
+    m_abWakeOwed[thread - 1] = true;
+    if (bLastOfBurst || ++m_nSinceWake >= kWakeBatch)
+        WakeWorkers();
+}
+
+void CLivePlayThread::DecodeTileFrame(LiveTileFrame& tileFrame)
+{
+    CQFrame2& frame = *tileFrame.frame;
+    const int tile = tileFrame.nTile;
+    const int nSlot = tileFrame.nSlot;
     CDecodeManager& decoder = m_aDecoder[tile];
-    if (pOwner->GetDisplayMode() == CSessionConsole::DISPLAY_DIRECTX)
+    if (tileFrame.bMakeDecoder)
     {
         if (!decoder.IsCreated())
-            decoder.Create(codec, QDECODE_OUTPUT_YUY2);
-        else if (!decoder.IsMatchCurrentDecompress(codec))
-            decoder.RestartDecompress(codec, nullptr); // the tile now shows another camera
+            decoder.Create(tileFrame.codec, QDECODE_OUTPUT_YUY2);
+        else if (!decoder.IsMatchCurrentDecompress(tileFrame.codec))
+        {
+            decoder.RestartDecompress(tileFrame.codec,
+                                      nullptr); // the tile now shows another camera
+            m_anTileSize[tile] = 0;
+        }
     }
 
+    const CSIBoxIndex* pIndex = frame.GetIndex();
     const CQTime time = pIndex->GetFrameTime();
     CQTime& last = m_aTileTime[tile];
     if (!last.IsNull() && CQTime::GetDiffCSec(time, last) < 0)
     {
         ++m_nDropped; // older than the tile's last picture
-        return Outcome::Next;
+        return;
     }
     last = time;
     ++m_anTileFrames[tile];
@@ -192,7 +320,7 @@ CLivePlayThread::Outcome CLivePlayThread::HandleFrame(BYTE* pData, int nLength, 
     if (!frame.GetVideoBuffer(&pVideo, &dwVideo))
     {
         ++m_nDropped;
-        return Outcome::Next;
+        return;
     }
     // The picture stays in the decoder's planes: the view converts it once, onto the screen,
     // and makes the YUY2 form only for a reader that asks for it.
@@ -200,19 +328,21 @@ CLivePlayThread::Outcome CLivePlayThread::HandleFrame(BYTE* pData, int nLength, 
     if (result == QDECODE_BAD_FRAME)
     {
         TraceProtocolError("live frame of slot %d camera %d: picture data refused: dropped", nSlot,
-                           camera);
+                           int(pIndex->GetCamera()));
         ++m_nDropped;
-        return Outcome::Next;
+        return;
     }
     if (result == 0)
     {
         ++m_nDecoded;
         ++m_anTileDecoded[tile];
+        int w = 0, h = 0;
+        if (decoder.GetDecompressedImageRes(&w, &h) && w > 0 && h > 0)
+            m_anTileSize[tile] = uint32_t(w & 0xFFFF) << 16 | uint32_t(h & 0xFFFF);
         frame.SetPicture(&decoder.GetPicture());
         if (g_bCurrentScreenOn)
             ShowFrame(nullptr, &frame, nSlot, tile);
     }
-    return Outcome::Next;
 }
 
 int CLivePlayThread::ShowFrame(const BYTE* pPicture, CQFrame2* pFrame, int nSlot, int nTile)

@@ -1,24 +1,35 @@
-// The live decode thread: takes the frames of g_LiveFrameQueue, finds the view tile of each
-// frame's camera and site, drops frames older than the tile's last one, decodes with one
-// decoder per tile and hands the pictures, at the site's local time, to the display manager.
-// It pauses the sites' streams when the queue fills and resumes them when it drains.
+// The live decode thread: takes the frames of g_LiveFrameQueue, checks them and finds the view
+// tile of each frame's camera and site. The tiles are shared out among a few decode threads: this
+// one and its decode workers, each tile always to the same one. The tile's thread drops frames
+// older than the tile's last one, decodes with the tile's own decoder and hands the pictures, at
+// the site's local time, to the display manager. The live decode thread pauses the sites' streams
+// when the frames waiting (in the queue and at the workers) pile up and resumes them when they
+// drain.
 #pragma once
 
 #include "qdb/DecodeManager.h"
 #include "session/BitSet.h"
+#include "session/LiveDecodeWorker.h"
 #include "tools/QThread.h"
 #include "tools/QTime.h"
 #include "win/Win32.h"
 
 #include <atomic>
+#include <cstdint>
+#include <memory>
 
 class CSessionConsole;
 class CQFrame2;
 
-class CLivePlayThread : public CQThread
+class CLivePlayThread : public CQThread, private CLiveTileDecoder
 {
 public:
     static constexpr int TILES = 36;
+    // Decode threads at most, this one included. The sites' cameras send their key frames
+    // together (a key frame of CIF H.264 takes about 2 ms to decode): on one thread the 36 key
+    // frames of two sites waited up to 70 ms for their turn; three share them in about 25 ms,
+    // and a fourth gained nothing measurable (the display part is serialized by the view).
+    static constexpr int MOST_DECODE_THREADS = 3;
     // Frames still waiting after a take that pause the streams.
     static constexpr int PAUSE_WAITING = 240;
     // Frames queued below which paused streams resume.
@@ -26,28 +37,38 @@ public:
     static constexpr DWORD WAKE_MS = 50;
     static constexpr DWORD EXIT_WAIT_MS = 3000;
 
+    // Decode threads as the processors this process may use allow, up to MOST_DECODE_THREADS.
     CLivePlayThread();
+    // nDecodeThreads: 1 (this thread alone) .. MOST_DECODE_THREADS, clamped.
+    explicit CLivePlayThread(int nDecodeThreads);
     ~CLivePlayThread() override;
 
     int Start(CSessionConsole* pOwner);
-    // Asks the run to end and waits up to EXIT_WAIT_MS for it.
+    // Any thread: asks the run to end (its workers take no more frames) and waits up to
+    // EXIT_WAIT_MS for it.
     void Exit() override;
-    // Exit, then resets once the run has really ended (its decoders are no longer in use).
+    // Exit, then resets once the run and its workers have really ended (their decoders are no
+    // longer in use).
     int Stop();
+    // The run's thread, or any once no run goes: ends and joins the workers, then frees the
+    // decoders.
     void Reset();
+    // Any thread: the decode threads of a run, this one included.
+    int GetDecodeThreads() const { return m_nDecodeThreads; }
+    // Any thread: frames handed to the workers and not yet decoded or dropped.
+    int GetFramesAtWorkers() const;
     // Tile 0..35 of the camera of key (camera << 8 | slot), or -1: the k-th shown camera of a
     // site takes the k-th tile of its tile set.
     static int FindTile(int nKey, const CBitSet& cameraMask, const CBitSet& tileSet);
-    // Live decode thread (the view asks while it takes a picture): the size of the last picture
-    // the tile's decoder gave; FALSE before the first.
-    BOOL GetTileImageRes(int nTile, int* pnWidth, int* pnHeight) const
-    {
-        return ValidTile(nTile) && m_aDecoder[nTile].GetDecompressedImageRes(pnWidth, pnHeight);
-    }
-    // pPicture: packed YUY2, or null when pFrame carries its decoded picture.
+    // Any thread (the view asks on the thread delivering the tile's picture): the size of the
+    // last picture the tile's decoder gave; FALSE before the first.
+    BOOL GetTileImageRes(int nTile, int* pnWidth, int* pnHeight) const;
+    // The tile's decode thread: pPicture packed YUY2, or null when pFrame carries its decoded
+    // picture.
     int ShowFrame(const BYTE* pPicture, CQFrame2* pFrame, int nSlot, int nTile);
 
-    // Counts since construction, for the console's figures and the tests.
+    // Counts since construction, for the console's figures and the tests (a frame handed to a
+    // worker and never decoded, at a stop, is a dropped one).
     LONG GetFramesTaken() const { return m_nTaken; }
     LONG GetFramesDecoded() const { return m_nDecoded; }
     LONG GetFramesDropped() const { return m_nDropped; }
@@ -74,11 +95,33 @@ private:
         EndDrain // the frame ends this drain
     };
     Outcome HandleFrame(BYTE* pData, int nLength, int nSlot, int nWaiting);
+    // Pauses the sites' streams when too many frames wait, resumes them when few are left.
+    void PauseOrResume(CSessionConsole* pOwner, int nWaiting);
+    // Decodes the frame here or hands it to its tile's worker (woken at the batch's end).
+    void Route(LiveTileFrame& tileFrame, bool bLastOfBurst);
+    // Wakes the workers handed frames since their last wake.
+    void WakeWorkers();
+    // The decode thread of the tile: 0 this one, 1.. a worker.
+    int ThreadOfTile(int nTile) const { return nTile % m_nRunThreads; }
+    // Run's thread: starts the workers (fewer threads decode when one cannot start).
+    void BeginWorkers();
+    void JoinWorkers();
+    void DecodeTileFrame(LiveTileFrame& tileFrame) override;
+    void DropUndecoded(int nFrames) override;
+
+    const int m_nDecodeThreads;
+    int m_nRunThreads = 1; // run's thread: those started for this run
+    std::unique_ptr<CLiveDecodeWorker> m_apWorker[MOST_DECODE_THREADS - 1];
+    bool m_abWakeOwed[MOST_DECODE_THREADS - 1] = {};
+    int m_nSinceWake = 0; // frames handed over since the last wake
 
     std::atomic<CSessionConsole*> m_pOwner{nullptr};
     HANDLE m_hEnded;
+    // Per tile, touched by the tile's decode thread only (and by Reset once they have ended).
     CQTime m_aTileTime[TILES];
     CDecodeManager m_aDecoder[TILES];
+    // Per tile: width << 16 | height of the last picture, 0 before the first; read by any thread.
+    std::atomic<uint32_t> m_anTileSize[TILES] = {};
     std::atomic<LONG> m_nTaken{0};
     std::atomic<LONG> m_nDecoded{0};
     std::atomic<LONG> m_nDropped{0};

@@ -22,16 +22,21 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdlib>
 #include <filesystem>
 #include <cstring>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <map>
+#include <numeric>
 #include <memory>
 #include <optional>
 #include <mutex>
+#include <set>
 #include <string>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -47,6 +52,7 @@ struct Shown
     bool stamped;
     DWORD stampCamera;
     DWORD stampFrame;
+    std::thread::id thread; // the decode thread that delivered it
 };
 
 // Records every picture handed to the view.
@@ -58,20 +64,31 @@ public:
         std::lock_guard<std::mutex> guard(m_lock);
         return m_shown;
     }
+    // Holds the delivering thread of each picture of a tile `hold` answers true for, while it
+    // does (asked again every millisecond): the frames behind it wait at that thread.
+    void SetHold(std::function<bool(int nTile)> hold)
+    {
+        std::lock_guard<std::mutex> guard(m_lock);
+        m_hold = std::move(hold);
+    }
 
 protected:
     void DisplayFrame(CSessionConsole*, const BYTE* pPicture, CQFrame2* pFrame, const std::string&,
                       const WORD* pTileCode, const CTime& time, int, int) override
     {
+        const int tile = *pTileCode >> 8;
+        while (Holds(tile))
+            Sleep(1);
         const CSIBoxIndex* index = pFrame->GetIndex();
-        Shown s{*pTileCode >> 8,
+        Shown s{tile,
                 *pTileCode & 0xFF,
                 index->GetCamera(),
                 index->GetFrameTime(),
                 time,
                 false,
                 0,
-                0};
+                0,
+                std::this_thread::get_id()};
         // The live decode thread hands its decoder's planes over with the frame: the stamp is
         // read from their YUY2 form, as a still image would take it.
         std::vector<BYTE> packed;
@@ -90,8 +107,15 @@ protected:
     }
 
 private:
+    bool Holds(int nTile)
+    {
+        std::lock_guard<std::mutex> guard(m_lock);
+        return m_hold && m_hold(nTile);
+    }
+
     std::mutex m_lock;
     std::vector<Shown> m_shown;
+    std::function<bool(int)> m_hold;
 };
 
 std::vector<std::string> ReadLines(const std::string& path)
@@ -179,7 +203,8 @@ protected:
 
     CMainSkinDlg m_console;
     RecordingDisplay m_display;
-    CLivePlayThread m_player;
+    // All decode threads, whatever the machine running the tests has.
+    CLivePlayThread m_player{CLivePlayThread::MOST_DECODE_THREADS};
     CLiveSiteSet m_sites{m_console};
     std::vector<std::unique_ptr<Site>> m_logs;
     static inline std::optional<TempHome> s_home; // the station root of the suite
@@ -249,6 +274,117 @@ TEST(LiveTileTest, CamerasFillTheSiteTilesInOrder)
     }
 }
 
+// Records the frames a decode worker hands it, by their tile numbers, and can hold the worker in
+// a decode.
+class RecordingTileDecoder : public CLiveTileDecoder
+{
+public:
+    void DecodeTileFrame(LiveTileFrame& tileFrame) override
+    {
+        {
+            std::lock_guard<std::mutex> guard(m_lock);
+            m_decoded.push_back(tileFrame.nTile);
+        }
+        while (m_bHold)
+            Sleep(1);
+    }
+    void DropUndecoded(int nFrames) override { m_nDropped += nFrames; }
+    std::vector<int> Decoded()
+    {
+        std::lock_guard<std::mutex> guard(m_lock);
+        return m_decoded;
+    }
+
+    std::atomic<bool> m_bHold{false};
+    std::atomic<int> m_nDropped{0};
+
+private:
+    std::mutex m_lock;
+    std::vector<int> m_decoded;
+};
+
+LiveTileFrame NumberedFrame(int n)
+{
+    LiveTileFrame tileFrame;
+    tileFrame.frame = std::make_unique<CQFrame2>();
+    tileFrame.nTile = n;
+    return tileFrame;
+}
+
+// The hand-off to a decode worker: the frames in order, at most CAPACITY waiting, the live
+// decode thread waiting for room beyond that; a stop frees a thread waiting for room and drops
+// what was left; the worker begins again after it.
+TEST(LiveDecodeWorkerTest, FramesInOrderWithinTheRoomAndTheRestDroppedAtAStop)
+{
+    constexpr int kCapacity = CLiveDecodeWorker::CAPACITY;
+    RecordingTileDecoder decoder;
+    CLiveDecodeWorker worker(decoder);
+    const auto addFrames = [&](int first, int count)
+    {
+        for (int n = first; n < first + count; ++n)
+        {
+            LiveTileFrame tileFrame = NumberedFrame(n);
+            ASSERT_TRUE(worker.Add(tileFrame));
+            EXPECT_FALSE(tileFrame.frame) << "handed over";
+        }
+    };
+    ASSERT_TRUE(worker.Begin());
+
+    // Held in frame 0, the worker has room for kCapacity more; one beyond waits for room.
+    decoder.m_bHold = true;
+    addFrames(0, 1);
+    worker.Wake();
+    ASSERT_TRUE(WaitUntil([&] { return decoder.Decoded().size() == 1; }));
+    addFrames(1, kCapacity);
+    EXPECT_EQ(worker.GetWaiting(), kCapacity + 1);
+    std::atomic<bool> adding{false};
+    std::thread beyond(
+        [&]
+        {
+            adding = true;
+            LiveTileFrame tileFrame = NumberedFrame(kCapacity + 1);
+            EXPECT_TRUE(worker.Add(tileFrame));
+        });
+    ASSERT_TRUE(WaitUntil([&] { return adding.load(); }));
+    decoder.m_bHold = false;
+    beyond.join();
+    worker.Wake();
+    ASSERT_TRUE(WaitUntil([&] { return worker.GetWaiting() == 0; }));
+    std::vector<int> expected(kCapacity + 2);
+    std::iota(expected.begin(), expected.end(), 0);
+    EXPECT_EQ(decoder.Decoded(), expected);
+
+    // Stopped while held with frames waiting: a thread waiting for room is let go, the waiting
+    // frames are dropped and counted, a frame added after the stop stays with its caller.
+    decoder.m_bHold = true;
+    addFrames(100000, 1);
+    worker.Wake();
+    ASSERT_TRUE(WaitUntil([&] { return decoder.Decoded().size() == expected.size() + 1; }));
+    addFrames(100001, kCapacity);
+    std::thread refused(
+        [&]
+        {
+            LiveTileFrame tileFrame = NumberedFrame(-1);
+            EXPECT_FALSE(worker.Add(tileFrame));
+            EXPECT_TRUE(tileFrame.frame) << "left with the caller";
+        });
+    worker.Close();
+    refused.join();
+    decoder.m_bHold = false;
+    worker.Join();
+    EXPECT_EQ(decoder.Decoded().size(), expected.size() + 1);
+    EXPECT_EQ(decoder.m_nDropped, kCapacity);
+    EXPECT_EQ(worker.GetWaiting(), 0);
+
+    // A new run of the worker.
+    ASSERT_TRUE(worker.Begin());
+    addFrames(7, 1);
+    worker.Wake();
+    ASSERT_TRUE(WaitUntil([&] { return decoder.Decoded().size() == expected.size() + 2; }));
+    EXPECT_EQ(decoder.Decoded().back(), 7);
+    worker.Join();
+}
+
 // Two sites of four cameras each; three cameras requested in all, two of them at one site.
 // One site also streams cameras nobody requested and sends a stale copy of some frames.
 TEST_F(LiveTest, RequestedCamerasReachTheirTilesInTimeOrder)
@@ -310,6 +446,108 @@ TEST_F(LiveTest, RequestedCamerasReachTheirTilesInTimeOrder)
     EXPECT_GT(m_player.GetFramesDropped(), 10);
     // The stop reaches the site's log a moment after it was sent.
     EXPECT_GE(Count(WaitForLog(b.log, "101", 1), "101"), 1);
+}
+
+// Twelve cameras of two sites over the three decode threads: each tile's pictures come from one
+// thread, in their time order, every thread has its share, and the counters agree per tile.
+TEST_F(LiveTest, TilesAreSharedOutAmongTheDecodeThreadsEachKeptByOne)
+{
+    constexpr int kCamerasPerSite = 6;
+    AddSite({"--cameras", "8", "--fps", "15"}, 0x3F, 0);
+    AddSite({"--cameras", "8", "--fps", "15", "--codec", "mjpeg"}, 0x3F, kCamerasPerSite);
+    m_player.Start(&m_console);
+    m_console.m_liveStreamController.Start(AllTiles());
+    EXPECT_TRUE(WaitUntil(
+        [&]
+        {
+            std::map<int, size_t> perTile;
+            for (const Shown& s : m_display.Take())
+                ++perTile[s.tile];
+            return perTile.size() == 2 * kCamerasPerSite &&
+                   std::all_of(perTile.begin(), perTile.end(),
+                               [](const auto& tile) { return tile.second > 10; });
+        }));
+    // Every frame so far was in order at its tile (an older one would have been dropped).
+    EXPECT_EQ(m_player.GetFramesDropped(), 0);
+    m_console.m_liveStreamController.Stop();
+    m_player.Stop();
+    EXPECT_EQ(m_player.GetFramesAtWorkers(), 0);
+
+    std::map<int, std::vector<Shown>> perTile;
+    std::set<std::thread::id> threads;
+    for (const Shown& s : m_display.Take())
+    {
+        perTile[s.tile].push_back(s);
+        threads.insert(s.thread);
+    }
+    ASSERT_EQ(perTile.size(), size_t(2 * kCamerasPerSite));
+    EXPECT_EQ(threads.size(), size_t(m_player.GetDecodeThreads()));
+    LONG decoded = 0;
+    for (const auto& [tile, frames] : perTile)
+    {
+        EXPECT_EQ(m_player.GetTileDecoded(tile), LONG(frames.size())) << "tile " << tile;
+        decoded += m_player.GetTileDecoded(tile);
+        for (size_t i = 0; i < frames.size(); ++i)
+        {
+            const Shown& s = frames[i];
+            EXPECT_EQ(s.thread, frames[0].thread) << "tile " << tile << " picture " << i;
+            EXPECT_EQ(s.slot, tile / kCamerasPerSite);
+            ASSERT_TRUE(s.stamped) << "tile " << tile << " picture " << i;
+            EXPECT_EQ(s.stampCamera, DWORD(tile % kCamerasPerSite));
+            if (i > 0)
+            {
+                EXPECT_GT(s.time, frames[i - 1].time) << "tile " << tile << " picture " << i;
+            }
+        }
+    }
+    EXPECT_EQ(decoded, m_player.GetFramesDecoded());
+}
+
+// A stop while frames wait at the decode workers (their threads held in a picture's display):
+// the waiting frames are dropped and counted, nothing is decoded after the decoders are gone,
+// and the next start decodes again on the same tiles.
+TEST_F(LiveTest, StopWithFramesWaitingAtTheWorkersDropsThemAndStartsAgain)
+{
+    // MJPEG: every frame taken is decoded or dropped, none kept back by the decoder.
+    AddSite({"--cameras", "4", "--fps", "50", "--codec", "mjpeg"}, 0xF, 0);
+    // Tile n is decoded by thread n mod 3: tiles 1 and 2 by the two workers.
+    const auto onWorker = [](int tile) { return tile % CLivePlayThread::MOST_DECODE_THREADS != 0; };
+    std::atomic<bool> held{true};
+    // The hold ends when the stop is asked for (the workers are closed by then), as a slow
+    // display's picture would.
+    class StoppingPlayer : public CLivePlayThread
+    {
+    public:
+        using CLivePlayThread::CLivePlayThread;
+        bool ExitAsked() const { return m_bExit; }
+    } player(CLivePlayThread::MOST_DECODE_THREADS);
+    m_display.SetHold([&](int tile) { return held && onWorker(tile) && !player.ExitAsked(); });
+    player.Start(&m_console);
+    m_console.m_liveStreamController.Start(AllTiles());
+    EXPECT_TRUE(WaitUntil([&] { return player.GetFramesAtWorkers() >= 20; }));
+    player.Stop();
+    EXPECT_EQ(player.GetFramesAtWorkers(), 0);
+    EXPECT_EQ(player.GetFramesTaken(), player.GetFramesDecoded() + player.GetFramesDropped());
+    // Of the 20 and more waiting, the two held were decoded; the rest were dropped.
+    EXPECT_GE(player.GetFramesDropped(), 18);
+    const size_t shownAtStop = m_display.Take().size();
+
+    held = false;
+    const LONG decodedAtStop = player.GetFramesDecoded();
+    player.Start(&m_console);
+    EXPECT_TRUE(WaitUntil(
+        [&]
+        {
+            std::set<int> tiles;
+            const std::vector<Shown> shown = m_display.Take();
+            for (size_t i = shownAtStop; i < shown.size(); ++i)
+                tiles.insert(shown[i].tile);
+            return tiles.size() == 4;
+        }));
+    m_console.m_liveStreamController.Stop();
+    player.Stop();
+    EXPECT_GT(player.GetFramesDecoded(), decodedAtStop);
+    EXPECT_EQ(player.GetFramesTaken(), player.GetFramesDecoded() + player.GetFramesDropped());
 }
 
 // A site older than "4.030" streams frames in the older record form: they reach the view

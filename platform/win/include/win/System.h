@@ -49,6 +49,9 @@ typedef struct _SYSTEM_INFO
     DWORD dwProcessorType; // PROCESSOR_AMD_X8664 on this machine's processors
 } SYSTEM_INFO, *LPSYSTEM_INFO;
 void GetSystemInfo(LPSYSTEM_INFO lpSystemInfo);
+// Any thread: the processors this process may run on (its affinity, as `taskset` narrows it),
+// at least 1; for sizing the program's own thread pools.
+int GetUsableProcessorCount();
 
 typedef struct _MEMORYSTATUS
 {

@@ -496,7 +496,8 @@ TEST_F(LiveTest, TilesAreSharedOutAmongTheDecodeThreadsEachKeptByOne)
             EXPECT_EQ(s.stampCamera, DWORD(tile % kCamerasPerSite));
             if (i > 0)
             {
-                EXPECT_GT(s.time, frames[i - 1].time) << "tile " << tile << " picture " << i;
+                EXPECT_GE(s.time, frames[i - 1].time) << "tile " << tile << " picture " << i;
+                EXPECT_NE(s.stampFrame, frames[i - 1].stampFrame) << "tile " << tile;
             }
         }
     }

@@ -2,8 +2,9 @@
 // owns the view, keeps the set of shown tiles and one rectangle per tile inside the console's
 // display area, and hands every picture to the view with the tile it belongs to.
 //
-// Threads: OnFrameReceived and DisplayFrame run on the delivering thread (the live decode
-// thread or a playback thread); everything else on the user-interface thread. The shown set and
+// Threads: OnFrameReceived and DisplayFrame run on the delivering threads (the live tiles'
+// decode threads, several at once, or a playback thread); everything else on the user-interface
+// thread. The shown set and
 // the rectangles are guarded by m_csLayout, a leaf lock: nothing else is taken while it is held
 // (docs/locks.md).
 #pragma once

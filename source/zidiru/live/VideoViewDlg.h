@@ -3,9 +3,9 @@
 // a grid of 4, 9, 16 or 36 cells, hands every picture to the renderer and presents, and paints
 // each tile's title and time.
 //
-// Threads: pictures arrive on the thread that delivers them (the live decode thread or a
-// playback thread) through ShowFrame; everything else runs on the user-interface thread. The
-// tile state is guarded by m_csTiles (lock order: docs/locks.md). The delivering
+// Threads: pictures arrive on the threads that deliver them (the live tiles' decode threads,
+// several at once, or a playback thread) through ShowFrame; everything else runs on the
+// user-interface thread. The tile state is guarded by m_csTiles (lock order: docs/locks.md). The delivering
 // thread never calls the window: repaints and the first showing are posted to the
 // user-interface thread.
 #pragma once

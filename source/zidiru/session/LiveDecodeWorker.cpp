@@ -115,12 +115,16 @@ DWORD CLiveDecodeWorker::Run()
     {
         // Every frame there is taken before the next sleep: a burst costs one wake-up.
         LiveTileFrame tileFrame;
+        bool decoded = false;
         while (Take(&tileFrame))
         {
             m_decoder.DecodeTileFrame(tileFrame);
             tileFrame = LiveTileFrame(); // the picture is shown: the record is let go
             --m_nWaiting;
+            decoded = true;
         }
+        if (decoded)
+            m_decoder.WorkerIdle();
         {
             CSingleLock lock(&m_cs, TRUE);
             if (m_bClosed)

@@ -35,6 +35,8 @@ public:
     virtual void DecodeTileFrame(LiveTileFrame& tileFrame) = 0;
     // The thread that ends the worker: frames handed over but never decoded (a stop).
     virtual void DropUndecoded(int nFrames) = 0;
+    // The worker's thread: it has decoded every frame it was handed so far.
+    virtual void WorkerIdle() = 0;
 };
 
 class CLiveDecodeWorker : public CQThread

@@ -35,6 +35,7 @@ CLivePlayThread::CLivePlayThread(int nDecodeThreads)
     for (int i = 0; i + 1 < m_nDecodeThreads; ++i)
         m_apWorker[i] = std::make_unique<CLiveDecodeWorker>(static_cast<CLiveTileDecoder&>(*this));
     m_hEnded = CreateEvent(nullptr, FALSE, FALSE, nullptr);
+    m_hRecheck = CreateEvent(nullptr, FALSE, FALSE, nullptr);
     m_bExit = TRUE;
     Reset();
 }
@@ -43,6 +44,7 @@ CLivePlayThread::~CLivePlayThread()
 {
     Stop();
     CloseHandle(m_hEnded);
+    CloseHandle(m_hRecheck);
 }
 
 int CLivePlayThread::Start(CSessionConsole* pOwner)
@@ -157,14 +159,17 @@ DWORD CLivePlayThread::Run()
 {
     Reset();
     BeginWorkers();
+    const HANDLE wakes[] = {g_evStreamStarted, m_hRecheck};
     while (!m_bExit)
     {
-        if (WaitForSingleObject(g_evStreamStarted, WAKE_MS) != WAIT_OBJECT_0)
+        if (WaitForMultipleObjects(DWORD(std::size(wakes)), wakes, FALSE, WAKE_MS) == WAIT_TIMEOUT)
         {
             // The 50 ms poll catches a wake-up merged with another session's.
             Sleep(1);
         }
         Drain();
+        if (CSessionConsole* pOwner = m_pOwner; pOwner && m_bResumeOwed)
+            PauseOrResume(pOwner, 0);
     }
     Reset(); // the workers end and are joined before the decoders go
     SetEvent(m_hEnded);
@@ -265,6 +270,13 @@ void CLivePlayThread::PauseOrResume(CSessionConsole* pOwner, int nWaiting)
         pOwner->ResumeLiveView();
     else if (nWaiting + atWorkers >= PAUSE_WAITING)
         pOwner->PauseLiveView();
+    m_bResumeOwed = atWorkers > 0 && pOwner->IsLiveViewPaused();
+}
+
+void CLivePlayThread::WorkerIdle()
+{
+    if (m_bResumeOwed)
+        SetEvent(m_hRecheck);
 }
 
 void CLivePlayThread::Route(LiveTileFrame& tileFrame, bool bLastOfBurst)

@@ -25,10 +25,11 @@ class CLivePlayThread : public CQThread, private CLiveTileDecoder
 {
 public:
     static constexpr int TILES = 36;
-    // Decode threads at most, this one included. The sites' cameras send their key frames
-    // together (a key frame of CIF H.264 takes about 2 ms to decode): on one thread the 36 key
-    // frames of two sites waited up to 70 ms for their turn; three share them in about 25 ms,
-    // and a fourth gained nothing measurable (the display part is serialized by the view).
+    // Decode threads at most, this one included (never more than the processors the process
+    // may use). The sites' cameras send their key frames together, and a key frame of CIF H.264
+    // takes about 2 ms to decode: on one thread the 36 key frames of two sites waited up to 70 ms
+    // for their turn. Measured with 36 such cameras, two threads still let some runs' slowest
+    // pictures wait over 60 ms; three kept every run near 20 ms at no more CPU per picture.
     static constexpr int MOST_DECODE_THREADS = 3;
     // Frames still waiting after a take that pause the streams.
     static constexpr int PAUSE_WAITING = 240;
@@ -108,12 +109,19 @@ private:
     void JoinWorkers();
     void DecodeTileFrame(LiveTileFrame& tileFrame) override;
     void DropUndecoded(int nFrames) override;
+    void WorkerIdle() override;
 
     const int m_nDecodeThreads;
     int m_nRunThreads = 1; // run's thread: those started for this run
     std::unique_ptr<CLiveDecodeWorker> m_apWorker[MOST_DECODE_THREADS - 1];
     bool m_abWakeOwed[MOST_DECODE_THREADS - 1] = {};
     int m_nSinceWake = 0; // frames handed over since the last wake
+
+    // Set while the streams are paused with frames at the workers: no frame may come to the
+    // queue to bring the resume, so a worker done with its frames wakes this thread (m_hRecheck)
+    // to look again.
+    std::atomic<bool> m_bResumeOwed{false};
+    HANDLE m_hRecheck; // auto-reset
 
     std::atomic<CSessionConsole*> m_pOwner{nullptr};
     HANDLE m_hEnded;

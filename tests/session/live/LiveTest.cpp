@@ -289,6 +289,7 @@ public:
             Sleep(1);
     }
     void DropUndecoded(int nFrames) override { m_nDropped += nFrames; }
+    void WorkerIdle() override { ++m_nIdle; }
     std::vector<int> Decoded()
     {
         std::lock_guard<std::mutex> guard(m_lock);
@@ -297,6 +298,7 @@ public:
 
     std::atomic<bool> m_bHold{false};
     std::atomic<int> m_nDropped{0};
+    std::atomic<int> m_nIdle{0};
 
 private:
     std::mutex m_lock;
@@ -353,6 +355,7 @@ TEST(LiveDecodeWorkerTest, FramesInOrderWithinTheRoomAndTheRestDroppedAtAStop)
     std::vector<int> expected(kCapacity + 2);
     std::iota(expected.begin(), expected.end(), 0);
     EXPECT_EQ(decoder.Decoded(), expected);
+    EXPECT_TRUE(WaitUntil([&] { return decoder.m_nIdle > 0; })) << "idle once done";
 
     // Stopped while held with frames waiting: a thread waiting for room is let go, the waiting
     // frames are dropped and counted, a frame added after the stop stays with its caller.
@@ -549,6 +552,23 @@ TEST_F(LiveTest, StopWithFramesWaitingAtTheWorkersDropsThemAndStartsAgain)
     player.Stop();
     EXPECT_GT(player.GetFramesDecoded(), decodedAtStop);
     EXPECT_EQ(player.GetFramesTaken(), player.GetFramesDecoded() + player.GetFramesDropped());
+}
+
+// Frames piling up at the decode workers (held in a slow display) pause the site; once they
+// are decoded the site resumes, though no frame comes to the queue meanwhile to bring it.
+TEST_F(LiveTest, APauseForFramesAtTheWorkersEndsWhenTheyAreDecoded)
+{
+    AddSite({"--cameras", "8", "--fps", "50", "--codec", "mjpeg"}, 0xFF, 0);
+    std::atomic<bool> held{true};
+    m_display.SetHold([&](int tile)
+                      { return held && tile % CLivePlayThread::MOST_DECODE_THREADS != 0; });
+    m_player.Start(&m_console);
+    m_console.m_liveStreamController.Start(AllTiles());
+    EXPECT_TRUE(WaitUntil([&] { return m_console.m_liveStreamController.IsStopped(); }));
+    EXPECT_GE(m_player.GetFramesAtWorkers() + g_LiveFrameQueue.GetCount(),
+              CLivePlayThread::PAUSE_WAITING - 1);
+    held = false;
+    EXPECT_TRUE(WaitUntil([&] { return !m_console.m_liveStreamController.IsStopped(); }));
 }
 
 // A site older than "4.030" streams frames in the older record form: they reach the view

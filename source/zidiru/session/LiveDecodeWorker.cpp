@@ -17,12 +17,15 @@ CLiveDecodeWorker::~CLiveDecodeWorker()
     CloseHandle(m_hRoom);
 }
 
+void CLiveDecodeWorker::SetClosed(bool bClosed)
+{
+    CSingleLock lock(&m_cs, TRUE);
+    m_bClosed = bClosed;
+}
+
 BOOL CLiveDecodeWorker::Begin()
 {
-    {
-        CSingleLock lock(&m_cs, TRUE);
-        m_bClosed = false;
-    }
+    SetClosed(false);
     ResetEvent(m_hWork);
     ResetEvent(m_hRoom);
     if (CreateQThread(nullptr, 0))
@@ -60,10 +63,7 @@ void CLiveDecodeWorker::Wake()
 
 void CLiveDecodeWorker::Close()
 {
-    {
-        CSingleLock lock(&m_cs, TRUE);
-        m_bClosed = true;
-    }
+    SetClosed(true);
     SetEvent(m_hWork);
     SetEvent(m_hRoom);
 }

@@ -72,6 +72,7 @@ protected:
 private:
     // Worker's thread: moves the oldest frame out; false when none is left or the ring is closed.
     bool Take(LiveTileFrame* pTileFrame);
+    void SetClosed(bool bClosed);
     // Frees every frame left in the ring; the count of them.
     int DiscardLeft();
 

@@ -201,6 +201,15 @@ protected:
 
     CBitSet AllTiles() { return m_sites.AllTiles(); }
 
+    // Pictures shown so far, by tile.
+    std::map<int, size_t> ShownPerTile()
+    {
+        std::map<int, size_t> perTile;
+        for (const Shown& s : m_display.Take())
+            ++perTile[s.tile];
+        return perTile;
+    }
+
     CMainSkinDlg m_console;
     RecordingDisplay m_display;
     // All decode threads, whatever the machine running the tests has.
@@ -463,9 +472,7 @@ TEST_F(LiveTest, TilesAreSharedOutAmongTheDecodeThreadsEachKeptByOne)
     EXPECT_TRUE(WaitUntil(
         [&]
         {
-            std::map<int, size_t> perTile;
-            for (const Shown& s : m_display.Take())
-                ++perTile[s.tile];
+            const std::map<int, size_t> perTile = ShownPerTile();
             return perTile.size() == 2 * kCamerasPerSite &&
                    std::all_of(perTile.begin(), perTile.end(),
                                [](const auto& tile) { return tile.second > 10; });

@@ -73,7 +73,7 @@ BOOL CDecodeManager::Create(BYTE byCodec, int nOutputForm)
         Destroy();
         return FALSE;
     }
-    // One decoder per tile, all on one thread: no frame threads, no reordering delay. A
+    // One decoder per tile, each decoding on one thread: no frame threads, no reordering delay. A
     // decoder given threads decodes frames at once on them (low delay would forbid that).
     m_pContext->thread_count = m_nThreads;
     if (m_nThreads == 1)

@@ -5,8 +5,8 @@
 //
 // Threads: pictures arrive on the threads that deliver them (the live tiles' decode threads,
 // several at once, or a playback thread) through ShowFrame; everything else runs on the
-// user-interface thread. The tile state is guarded by m_csTiles (lock order: docs/locks.md). The delivering
-// thread never calls the window: repaints and the first showing are posted to the
+// user-interface thread. The tile state is guarded by m_csTiles (lock order: docs/locks.md). The
+// delivering thread never calls the window: repaints and the first showing are posted to the
 // user-interface thread.
 #pragma once
 

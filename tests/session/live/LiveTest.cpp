@@ -559,6 +559,7 @@ TEST_F(LiveTest, StopWithFramesWaitingAtTheWorkersDropsThemAndStartsAgain)
     player.Stop();
     EXPECT_GT(player.GetFramesDecoded(), decodedAtStop);
     EXPECT_EQ(player.GetFramesTaken(), player.GetFramesDecoded() + player.GetFramesDropped());
+    m_display.SetHold(nullptr); // its captures end with the test
 }
 
 // Frames piling up at the decode workers (held in a slow display) pause the site; once they
@@ -571,11 +572,20 @@ TEST_F(LiveTest, APauseForFramesAtTheWorkersEndsWhenTheyAreDecoded)
                       { return held && tile % CLivePlayThread::MOST_DECODE_THREADS != 0; });
     m_player.Start(&m_console);
     m_console.m_liveStreamController.Start(AllTiles());
-    EXPECT_TRUE(WaitUntil([&] { return m_console.m_liveStreamController.IsStopped(); }));
-    EXPECT_GE(m_player.GetFramesAtWorkers() + g_LiveFrameQueue.GetCount(),
-              CLivePlayThread::PAUSE_WAITING - 1);
+    // Paused (by the frames waiting in all, or by the queue's own threshold as the frames came
+    // faster than the live decode thread took them) with more frames held at the workers than
+    // a resume allows: only their decode can bring it.
+    EXPECT_TRUE(WaitUntil(
+        [&]
+        {
+            return m_console.m_liveStreamController.IsStopped() &&
+                   m_player.GetFramesAtWorkers() >= CLivePlayThread::RESUME_QUEUED;
+        }));
     held = false;
     EXPECT_TRUE(WaitUntil([&] { return !m_console.m_liveStreamController.IsStopped(); }));
+    m_console.m_liveStreamController.Stop();
+    m_player.Stop();
+    m_display.SetHold(nullptr); // its captures end with the test
 }
 
 // A site older than "4.030" streams frames in the older record form: they reach the view

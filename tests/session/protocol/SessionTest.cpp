@@ -369,10 +369,13 @@ TEST_F(SessionTest, TheSiteCodeAndFoldersReadWholeWhileAConnectWritesThem)
         });
     std::set<std::string> folders;
     std::set<std::string> codes;
+    std::set<std::string> addresses;
+    // Each read is whole; two reads are two moments (the code may come between them).
     while (!done)
     {
         folders.insert(session.GetRemoteFolder());
-        codes.insert(session.GetSiteCode() + "|" + session.GetSiteAddress());
+        codes.insert(session.GetSiteCode());
+        addresses.insert(session.GetSiteAddress());
         session.GetTempFolder();
         std::this_thread::yield();
     }
@@ -384,9 +387,12 @@ TEST_F(SessionTest, TheSiteCodeAndFoldersReadWholeWhileAConnectWritesThem)
     folders.erase(before);
     folders.erase(after);
     EXPECT_TRUE(folders.empty()) << "a folder between the two: " << *folders.begin();
-    codes.erase("|");
-    codes.erase("100-000|127.0.0.1");
-    EXPECT_TRUE(codes.empty()) << "a code and address between the two: " << *codes.begin();
+    codes.erase("");
+    codes.erase("100-000");
+    EXPECT_TRUE(codes.empty()) << "a code between the two: " << *codes.begin();
+    addresses.erase("");
+    addresses.erase("127.0.0.1");
+    EXPECT_TRUE(addresses.empty()) << "an address between the two: " << *addresses.begin();
     session.Disconnect();
 }
 

@@ -1073,6 +1073,17 @@ BOOL DrawTile(const BYTE* p, int i, int w, int h, BYTE bSingle, bool always)
     s.pPicture->Unlock(nullptr);
     return TRUE;
 }
+
+// A picture's planes into the channel's tile whatever its interval (off-screen only); with a
+// stamp, only while it holds.
+BOOL DrawTilePlanes(const QPICTUREPLANES& planes, int i, int w, int h, BYTE bSingle,
+                    const DWORD64* pStamp)
+{
+    State& s = S();
+    if (!ValidChannel(i) || s.bOverlay || !s.pPicture)
+        return FALSE;
+    return DDrawScaleTile(TileSource{nullptr, &planes, w, h}, i, bSingle != 0, true, pStamp);
+}
 } // namespace
 
 BOOL DDrawDrawTile(const BYTE* p, int i, int w, int h, BYTE bSingle)
@@ -1087,10 +1098,7 @@ BOOL DDrawDrawTileNow(const BYTE* p, int i, int w, int h, BYTE bSingle)
 
 BOOL DDrawDrawTilePlanesNow(const QPICTUREPLANES& planes, int i, int w, int h, BYTE bSingle)
 {
-    State& s = S();
-    if (!ValidChannel(i) || s.bOverlay || !s.pPicture)
-        return FALSE;
-    return DDrawScaleTile(TileSource{nullptr, &planes, w, h}, i, bSingle != 0, true);
+    return DrawTilePlanes(planes, i, w, h, bSingle, nullptr);
 }
 
 DWORD64 DDrawTileStamp(int nChannel)
@@ -1104,10 +1112,7 @@ DWORD64 DDrawTileStamp(int nChannel)
 BOOL DDrawDrawTilePlanesSince(const QPICTUREPLANES& planes, int i, int w, int h, BYTE bSingle,
                               DWORD64 stamp)
 {
-    State& s = S();
-    if (!ValidChannel(i) || s.bOverlay || !s.pPicture)
-        return FALSE;
-    return DDrawScaleTile(TileSource{nullptr, &planes, w, h}, i, bSingle != 0, true, &stamp);
+    return DrawTilePlanes(planes, i, w, h, bSingle, &stamp);
 }
 
 BOOL DDrawClearTile(int i, int w, int h)

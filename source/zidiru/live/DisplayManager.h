@@ -4,9 +4,8 @@
 //
 // Threads: OnFrameReceived and DisplayFrame run on the delivering threads (the live tiles'
 // decode threads, several at once, or a playback thread); everything else on the user-interface
-// thread. The shown set and
-// the rectangles are guarded by m_csLayout, a leaf lock: nothing else is taken while it is held
-// (docs/locks.md).
+// thread. The shown set and the rectangles are guarded by m_csLayout, a leaf lock: nothing else
+// is taken while it is held (docs/locks.md).
 #pragma once
 
 #include "afx/CriticalSection.h"

@@ -311,8 +311,8 @@ void CLivePlayThread::DecodeTileFrame(LiveTileFrame& tileFrame)
             decoder.Create(tileFrame.codec, QDECODE_OUTPUT_YUY2);
         else if (!decoder.IsMatchCurrentDecompress(tileFrame.codec))
         {
-            decoder.RestartDecompress(tileFrame.codec,
-                                      nullptr); // the tile now shows another camera
+            // The tile now shows another camera.
+            decoder.RestartDecompress(tileFrame.codec, nullptr);
             m_anTileSize[tile] = 0;
         }
     }

@@ -29,7 +29,8 @@ public:
     // may use). The sites' cameras send their key frames together, and a key frame of CIF H.264
     // takes about 2 ms to decode: on one thread the 36 key frames of two sites waited up to 70 ms
     // for their turn. Measured with 36 such cameras, two threads still let some runs' slowest
-    // pictures wait over 60 ms; three kept every run near 20 ms at no more CPU per picture.
+    // pictures wait over 60 ms; three kept every run near 20 ms, for a few per cent more CPU a
+    // picture (decodes running at once share the memory's bandwidth).
     static constexpr int MOST_DECODE_THREADS = 3;
     // Frames still waiting after a take that pause the streams.
     static constexpr int PAUSE_WAITING = 240;

@@ -167,6 +167,31 @@ DecodeFigures PlainDecode(const BenchStream& stream, const std::vector<BenchFram
     return figures;
 }
 
+DecodeFigures PlainDecodeParallel(const BenchStream& stream, const std::vector<BenchFrame>& frames,
+                                  int nLoops, int nThreads, int nConvertWidth, int nConvertHeight)
+{
+    nThreads = std::max(1, nThreads);
+    std::vector<std::vector<BenchFrame>> shares(static_cast<size_t>(nThreads));
+    for (const BenchFrame& frame : frames)
+        shares[static_cast<size_t>(frame.nTile % nThreads)].push_back(frame);
+    std::vector<DecodeFigures> parts(shares.size());
+    std::vector<std::thread> threads;
+    for (size_t i = 0; i < shares.size(); ++i)
+        threads.emplace_back(
+            [&, i]
+            { parts[i] = PlainDecode(stream, shares[i], nLoops, nConvertWidth, nConvertHeight); });
+    for (std::thread& thread : threads)
+        thread.join();
+    DecodeFigures figures;
+    for (const DecodeFigures& part : parts)
+    {
+        figures.nFrames += part.nFrames;
+        figures.dCpuSeconds += part.dCpuSeconds;
+        figures.dSeconds = std::max(figures.dSeconds, part.dSeconds);
+    }
+    return figures;
+}
+
 DecodeFigures ManagerDecode(const BenchStream& stream, const std::vector<BenchFrame>& frames,
                             int nLoops, int nPaceFps)
 {

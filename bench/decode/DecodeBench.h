@@ -46,6 +46,12 @@ std::vector<BenchFrame> MakeBenchFrames(const BenchStream& stream, const std::ve
 DecodeFigures PlainDecode(const BenchStream& stream, const std::vector<BenchFrame>& frames,
                           int nLoops, int nConvertWidth = 0, int nConvertHeight = 0);
 
+// The same split among nThreads threads decoding at once, tile t on thread t mod nThreads, as the
+// live decode threads share the tiles out: their CPU summed, the wall clock of the slowest.
+DecodeFigures PlainDecodeParallel(const BenchStream& stream, const std::vector<BenchFrame>& frames,
+                                  int nLoops, int nThreads, int nConvertWidth = 0,
+                                  int nConvertHeight = 0);
+
 // The same through a CDecodeManager per tile, touching each picture as drawing it would (the
 // live display of the benchmark does the same). With nPaceFps, each
 // round of one frame per tile starts 1/nPaceFps s after the one before, as the sites send them:

@@ -5,7 +5,8 @@
 // the plain decode manages, the stream controller pauses and resumes them as the queue fills and
 // drains, and the path runs flat out like the plain decode loop it is compared with. Then it runs
 // paced at the cameras' own rate: what the decode threads carry at that rate, and the queue
-// latency of a real load.
+// latency of a real load. Beside the plain decode on one thread, the same plain decode split among
+// as many threads decoding at once as the live decode uses (`parallel_ratio:`).
 // Usage: bench_live [seconds per run] [case name, e.g. h264_cif; all when none]
 
 #include "DecodeBench.h"
@@ -234,6 +235,9 @@ int main(int argc, char** argv)
     };
     double liveCpu = 0;
     double plainCpu = 0;
+    double parallelPlainCpu = 0;
+    const int decodeThreads = CLivePlayThread().GetDecodeThreads();
+    printf("decode_threads: %d\n", decodeThreads);
     double pacedLiveCpu = 0;
     double pacedCpu = 0;
     int result = 0;
@@ -255,7 +259,7 @@ int main(int argc, char** argv)
         // rounds are printed, so a burst of load from elsewhere on the machine skews one round
         // at most.
         std::vector<double> liveFps, liveCpuPerFrame, decodeCpuPerFrame, plainFpsOf,
-            plainCpuPerFrame, yuy2CpuPerFrame;
+            plainCpuPerFrame, yuy2CpuPerFrame, parallelCpuPerFrame;
         bool ok = true;
         for (int round = 0; round < kRounds && ok; ++round)
         {
@@ -268,12 +272,16 @@ int main(int argc, char** argv)
             const DecodeFigures plain = PlainDecode(*c.pStream, frames, loops);
             // Decode with the tiles' YUY2 conversion but no links, sessions or queue.
             const DecodeFigures converted = ManagerDecode(*c.pStream, frames, loops);
+            // The plain decode as the live one runs it, several decodes at once.
+            const DecodeFigures parallel =
+                PlainDecodeParallel(*c.pStream, frames, loops, decodeThreads);
             liveFps.push_back(live.Fps());
             liveCpuPerFrame.push_back(live.CpuPerFrame());
             decodeCpuPerFrame.push_back(flooded.dDecodeCpu / live.nFrames);
             plainFpsOf.push_back(plain.Fps());
             plainCpuPerFrame.push_back(plain.CpuPerFrame());
             yuy2CpuPerFrame.push_back(converted.CpuPerFrame());
+            parallelCpuPerFrame.push_back(parallel.CpuPerFrame());
         }
         LiveFigures paced;
         if (!ok || !RunLive(c, c.fps, seconds, paced) || paced.figures.nFrames == 0)
@@ -284,6 +292,7 @@ int main(int argc, char** argv)
         }
         const double live = Percentile(liveCpuPerFrame, 0.5);
         const double plain = Percentile(plainCpuPerFrame, 0.5);
+        const double parallelPlain = Percentile(parallelCpuPerFrame, 0.5);
         // The same paced as the sites send, so the decoder sleeps between rounds as the paced
         // live decode thread must: what the paced live path cannot do better than.
         const DecodeFigures pacedDecode = ManagerDecode(
@@ -298,6 +307,7 @@ int main(int argc, char** argv)
         printf("%s_plain_fps: %.1f\n", name, Percentile(plainFpsOf, 0.5));
         printf("%s_plain_cpu_s_per_frame: %.6f\n", name, plain);
         printf("%s_yuy2_cpu_s_per_frame: %.6f\n", name, Percentile(yuy2CpuPerFrame, 0.5));
+        printf("%s_plain_parallel_cpu_s_per_frame: %.6f\n", name, parallelPlain);
         printf("%s_paced_offered_fps: %zu\n", name, cameras.size() * size_t(c.fps));
         printf("%s_paced_live_fps: %.1f\n", name, paced.figures.Fps());
         printf("%s_paced_live_cpu_s_per_frame: %.6f\n", name, paced.figures.CpuPerFrame());
@@ -309,8 +319,12 @@ int main(int argc, char** argv)
         printf("%s_paced_ratio: %.3f\n", name,
                paced.figures.CpuPerFrame() / pacedDecode.CpuPerFrame());
         printf("%s_ratio: %.3f\n", name, live / plain);
+        // Against the plain decode on as many threads at once as the live one: what the path
+        // adds beyond what decodes running together cost each other.
+        printf("%s_parallel_ratio: %.3f\n", name, live / parallelPlain);
         liveCpu += live;
         plainCpu += plain;
+        parallelPlainCpu += parallelPlain;
         pacedLiveCpu += paced.figures.CpuPerFrame();
         pacedCpu += pacedDecode.CpuPerFrame();
     }
@@ -318,6 +332,7 @@ int main(int argc, char** argv)
     getrusage(RUSAGE_SELF, &usage);
     printf("peak_rss_kb: %ld\n", usage.ru_maxrss);
     printf("paced_ratio: %.3f\n", pacedCpu > 0 ? pacedLiveCpu / pacedCpu : 0);
+    printf("parallel_ratio: %.3f\n", parallelPlainCpu > 0 ? liveCpu / parallelPlainCpu : 0);
     printf("ratio: %.3f\n", plainCpu > 0 ? liveCpu / plainCpu : 0);
     return result;
 }

@@ -3,9 +3,10 @@
 //   local_fps, plain_fps, ratio   camera 1's pictures a second through the play thread, the
 //                                 console's hand-over and the display manager, against the plain
 //                                 libavcodec decode of the same records (bench_decode's loop),
-//                                 each the best of three passes over the records;
-//                                 ratio = plain_fps / local_fps; yuy2_fps, ratio_yuy2 the same
-//                                 against the decode through CDecodeManager with its YUY2 picture;
+//                                 each the median of nine rounds over the records;
+//                                 ratio the median of the rounds' plain_fps / local_fps;
+//                                 yuy2_fps, ratio_yuy2 the same against the decode through
+//                                 CDecodeManager with its YUY2 picture;
 //                                 thread_fps, ratio_thread the play thread to a console that shows
 //                                 nothing (what the display manager adds is the difference)
 //   scan_ms, scan_ms_one_thread   the search source choice's reading of 100 data sets of 1,000
@@ -229,6 +230,31 @@ double ThreadFps(const std::string& folder, const CQIFManager& site, LONG day, l
     return PlayFps(console, folder, site, day, nPictures, [](CQThreadPlay*) {});
 }
 
+// Every way of decoding, kRounds times over the records. A round plays the ways in an order
+// that puts the two figures of each ratio next to each other (thread, plain, local, yuy2), and
+// every other round plays them backwards: a drift of the machine's speed within a round then
+// weighs on both figures of a ratio alike, and neither figure always comes first.
+DecodeRounds PlayRounds(const std::vector<BenchFrame>& records, const std::string& folder,
+                        const CQIFManager& site, LONG day)
+{
+    const long nRecords = long(records.size());
+    DecodeRounds rounds;
+    const std::function<void()> ways[] = {
+        [&] { rounds.thread.push_back(ThreadFps(folder, site, day, nRecords)); },
+        [&] { rounds.plain.push_back(PlainDecode(g_aBenchStream[0], records, 1).Fps()); },
+        [&] { rounds.local.push_back(LocalFps(folder, site, day, nRecords)); },
+        [&] { rounds.yuy2.push_back(ManagerDecode(g_aBenchStream[0], records, 1).Fps()); },
+    };
+    for (int i = 0; i < kRounds; ++i)
+    {
+        if (i % 2 == 0)
+            std::for_each(std::begin(ways), std::end(ways), [](const auto& way) { way(); });
+        else
+            std::for_each(std::rbegin(ways), std::rend(ways), [](const auto& way) { way(); });
+    }
+    return rounds;
+}
+
 double ScanSetsMs(const std::vector<fs::path>& sets, int nThreads);
 
 // Writes 100 data sets of 1,000 boxes under the source folder; the data sets.
@@ -384,15 +410,7 @@ int main(int argc, char** argv)
     const LONG day = FirstDay(options);
 
     const std::vector<BenchFrame> records = PictureRecords(folder, site, day);
-    const long nRecords = long(records.size());
-    DecodeRounds rounds;
-    for (int i = 0; i < kRounds; ++i)
-    {
-        rounds.plain.push_back(PlainDecode(g_aBenchStream[0], records, 1).Fps());
-        rounds.yuy2.push_back(ManagerDecode(g_aBenchStream[0], records, 1).Fps());
-        rounds.local.push_back(LocalFps(folder, site, day, nRecords));
-        rounds.thread.push_back(ThreadFps(folder, site, day, nRecords));
-    }
+    const DecodeRounds rounds = PlayRounds(records, folder, site, day);
     printf("local_pictures: %zu\n", records.size());
     printf("local_fps: %.1f\n", Median(rounds.local));
     printf("plain_fps: %.1f\n", Median(rounds.plain));

@@ -5,6 +5,7 @@
 #include "win/WinError.h"
 
 #include "BoxFileIo.h"
+#include "BoxReadWindow.h"
 #include "QdbTrace.h"
 
 #include <cstring>
@@ -78,6 +79,7 @@ struct CReadController2::OpenData
 {
     DWORD dwBox;
     CBoxFileIo file;
+    CBoxReadWindow window;
 };
 
 CReadController2::CReadController2() = default;
@@ -202,7 +204,7 @@ int CReadController2::ReadItem(const tagBOXITEM& item, CQFrame2** ppFrame)
     {
         m_pData.reset();
         const std::string path = m_constitution.GetBox(int(item.dwBox)).path + QBIX_DATA_EXT;
-        m_pData.reset(new OpenData{item.dwBox, CBoxFileIo(path.c_str())});
+        m_pData.reset(new OpenData{item.dwBox, CBoxFileIo(path.c_str()), CBoxReadWindow()});
     }
     const CBoxFileIo& file = m_pData->file;
     if (!file.IsOpen() || uint64_t(item.dwOffset) + item.dwLength > file.GetSize())
@@ -212,7 +214,7 @@ int CReadController2::ReadItem(const tagBOXITEM& item, CQFrame2** ppFrame)
         return RC_BAD_RECORD;
     }
     BYTE* pData = new BYTE[item.dwLength];
-    if (!file.ReadAt(pData, item.dwLength, item.dwOffset))
+    if (!m_pData->window.Read(file, pData, item.dwLength, item.dwOffset))
     {
         delete[] pData;
         return RC_BAD_RECORD;

@@ -543,6 +543,122 @@ TEST(ReadController2, MovesThroughTheBoxesOfADataSet)
     EXPECT_EQ(dwDays, 0u);
 }
 
+namespace
+{
+// Picture sizes of the read-ahead data set, in turn: small ones many to a read, one more than
+// half a read, one more than a whole read.
+constexpr DWORD kPictureSizes[] = {300, 5000, 70000, 900, 140000, 20000};
+
+// The picture bytes of a camera's second: sized in turn, and unlike any other picture's.
+std::vector<BYTE> Picture(DWORD dwCamera, int nSecond)
+{
+    std::vector<BYTE> bytes(kPictureSizes[(nSecond + dwCamera) % std::size(kPictureSizes)]);
+    for (size_t i = 0; i < bytes.size(); ++i)
+        bytes[i] = BYTE(dwCamera * 97 + DWORD(nSecond) * 31 + i * 7 + i / 251);
+    return bytes;
+}
+
+std::vector<BYTE> PictureRecord(DWORD dwCamera, int nSecond, int nGop)
+{
+    CSIBoxIndex index{};
+    const int key = nSecond - nSecond % nGop;
+    index.id = QMakeFrameId(dwCamera, DWORD(kDay), DWORD(nSecond) * kSec);
+    index.keyId = QMakeFrameId(dwCamera, DWORD(kDay), DWORD(key) * kSec);
+    index.byFrameType = nSecond == key ? 1 : 3;
+    index.byCodec = QCODEC_H264;
+    index.dwPicture = 1;
+    const std::vector<BYTE> picture = Picture(dwCamera, nSecond);
+    CQFrame2 frame;
+    frame.Build(index, picture.data(), DWORD(picture.size()), nullptr, 0);
+    BYTE* p = nullptr;
+    DWORD n = 0;
+    frame.GetBuffer(&p, &n);
+    return std::vector<BYTE>(p, p + n);
+}
+
+// The seconds read by one move and the next ones of the same way, each checked against the
+// picture written for it.
+std::vector<int> ReadPictures(CReadController2& source, DWORD dwFirst, DWORD dwNext,
+                              const CQTime& at, int nMax)
+{
+    std::vector<int> seconds;
+    CQFrame2* p = nullptr;
+    for (int r = source.ReadFrame(dwFirst, &at, -1, nullptr, &p);
+         r == 0 && int(seconds.size()) < nMax;
+         r = source.ReadFrame(dwNext, nullptr, -1, nullptr, &p))
+    {
+        std::unique_ptr<CQFrame2> frame(p);
+        const CSIBoxIndex& index = *frame->GetIndex();
+        const int nSecond = int(index.GetCSec() / kSec);
+        BYTE* pVideo = nullptr;
+        DWORD dwVideo = 0;
+        EXPECT_TRUE(frame->GetVideoBuffer(&pVideo, &dwVideo));
+        EXPECT_EQ(std::vector<BYTE>(pVideo, pVideo + dwVideo), Picture(index.GetCamera(), nSecond))
+            << "second " << nSecond;
+        seconds.push_back(nSecond);
+    }
+    return seconds;
+}
+} // namespace
+
+// A play reads a box's records a window at a time: every picture is still its own bytes,
+// whichever way and by whatever steps the play goes, small or larger than a window.
+TEST(ReadController2, PicturesReadAheadAreTheirOwnBytesEveryWayOfPlaying)
+{
+    constexpr int kSeconds = 40;
+    constexpr int kGop = 4;
+    TempFolder folder("bix-window");
+    {
+        CSimDataSetWriter writer;
+        ASSERT_TRUE(writer.Open(folder.String(), SiteInfo()));
+        writer.BeginBox("w", QBIX_VERSION_60B, 1, 1);
+        for (int s = 0; s < kSeconds; ++s)
+            for (DWORD c = 0; c < 2; ++c)
+                ASSERT_TRUE(writer.AddFrame(PictureRecord(c, s, kGop)));
+        ASSERT_TRUE(writer.EndBox());
+    }
+    CQIFManager site;
+    ASSERT_TRUE(site.ReadQIF((folder / "qsinfo.qif").c_str(), 0));
+    CRCBoxUnitSearch2 source;
+    ASSERT_EQ(source.Create(folder.String().c_str(), SiteInfo().siteSUID, &site), 0);
+
+    std::vector<int> all(kSeconds), keys, back(kSeconds);
+    for (int s = 0; s < kSeconds; ++s)
+    {
+        all[size_t(s)] = s;
+        back[size_t(s)] = kSeconds - 1 - s;
+        if (s % kGop == 0)
+            keys.push_back(s);
+    }
+    struct Case
+    {
+        const char* pszWhat;
+        DWORD dwFirst, dwNext;
+        int nAtSecond;
+        int nMax;
+        std::vector<int> expected;
+    };
+    const Case cases[] = {
+        {"camera 1 forward", 0xE30000, 0x420000, 0, kSeconds, all},
+        {"camera 1 backward", 0xE50000, 0x440000, kSeconds, kSeconds, back},
+        {"key frames forward", 0xE30010, 0x420010, 0, kSeconds, keys},
+        {"a few forward after a seek", 0xE30000, 0x420000, 10, 3, {10, 11, 12}},
+        {"then backward from before them", 0xE50000, 0x440000, 9, 4, {9, 8, 7, 6}},
+        {"forward again from the end's side",
+         0xE30000,
+         0x420000,
+         30,
+         100,
+         {30, 31, 32, 33, 34, 35, 36, 37, 38, 39}},
+    };
+    source.SetCameraSelect(0x2);
+    for (const Case& c : cases)
+    {
+        const CQTime at(kDay, LONG(c.nAtSecond) * LONG(kSec));
+        EXPECT_EQ(ReadPictures(source, c.dwFirst, c.dwNext, at, c.nMax), c.expected) << c.pszWhat;
+    }
+}
+
 TEST(ControllerNowScreenWrite2, StoredPicturesAreListedAndPlayedAsADataSet)
 {
     TempFolder folder("ns-bix");

@@ -7,6 +7,7 @@
 
 #include "ffload/FFmpegLoader.h"
 
+#include <algorithm>
 #include <cstring>
 #include <mutex>
 
@@ -14,6 +15,11 @@ namespace
 {
 // Sites send CIF to D1 pictures; anything far beyond is damage, not a picture.
 constexpr int64_t kMaxPixels = 4096 * 4096;
+// A packet buffer grows to twice its size at least, so a stream whose key frames grow a little
+// at a time remakes the pool a few times only; it never exceeds the largest frame a record holds.
+constexpr size_t kPacketGrowth = 2;
+constexpr size_t kSmallestPacketBuffer = 16 * 1024;
+constexpr size_t kLargestPacketBuffer = size_t(QFRAME_MAX_VIDEO) + AV_INPUT_BUFFER_PADDING_SIZE;
 
 // Damaged frames are reported once by our own trace; libavcodec's lines would only repeat it.
 void QuietCodecLog(const FFmpegApi& ff)
@@ -99,8 +105,12 @@ void CDecodeManager::Destroy()
         ff->avcodec_free_context(&m_pContext);
         ff->av_frame_free(&m_pFrame);
         ff->av_packet_free(&m_pPacket);
+        // Buffers the decoder still held would go with their last reference.
+        ff->av_buffer_pool_uninit(&m_pPacketPool);
         ff->av_free(m_pPicture);
     }
+    m_pPacketPool = nullptr;
+    m_nPacketBufferSize = 0;
     m_picture.Release();
     m_pPicture = nullptr;
     m_nPictureCapacity = 0;
@@ -177,12 +187,33 @@ long CDecodeManager::Decode(const BYTE* pData, DWORD dwLength)
     return TakePicture();
 }
 
+bool CDecodeManager::FitPacketPool(size_t nBytes)
+{
+    if (m_pPacketPool && nBytes <= m_nPacketBufferSize)
+        return true;
+    const FFmpegApi* ff = m_pFF;
+    ff->av_buffer_pool_uninit(&m_pPacketPool);
+    const size_t nSize = std::clamp(std::max(nBytes, m_nPacketBufferSize * kPacketGrowth),
+                                    kSmallestPacketBuffer, kLargestPacketBuffer);
+    m_pPacketPool = ff->av_buffer_pool_init(nSize, nullptr);
+    m_nPacketBufferSize = m_pPacketPool ? nSize : 0;
+    return m_pPacketPool != nullptr;
+}
+
 bool CDecodeManager::FillPacket(const BYTE* pData, DWORD dwLength)
 {
-    // The packet needs zeroed padding past its end, which the caller's block may not have.
-    if (m_pFF->av_new_packet(m_pPacket, int(dwLength)) < 0)
+    // The caller has checked the length against QFRAME_MAX_VIDEO.
+    const size_t nBytes = size_t(dwLength) + AV_INPUT_BUFFER_PADDING_SIZE;
+    AVBufferRef* pBuffer =
+        FitPacketPool(nBytes) ? m_pFF->av_buffer_pool_get(m_pPacketPool) : nullptr;
+    if (!pBuffer)
         return false;
-    memcpy(m_pPacket->data, pData, dwLength);
+    memcpy(pBuffer->data, pData, dwLength);
+    // The decoder reads past the packet's end; a used buffer holds an older frame's bytes there.
+    memset(pBuffer->data + dwLength, 0, AV_INPUT_BUFFER_PADDING_SIZE);
+    m_pPacket->buf = pBuffer;
+    m_pPacket->data = pBuffer->data;
+    m_pPacket->size = int(dwLength);
     return true;
 }
 

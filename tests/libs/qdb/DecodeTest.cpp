@@ -322,6 +322,63 @@ TEST(DecodeManager, SurvivesDamagedPictures)
 
 namespace
 {
+// The decoder keeps its packet buffers from frame to frame. Pictures stay right whatever the
+// order of sizes: small frames after a large one (the buffer holds the older frame's bytes past
+// the new end), a frame larger than every buffer so far, refused frames of any size between them.
+TEST(DecodeManager, KeptPacketBuffersGivePicturesOfEverySize)
+{
+    for (BYTE byCodec : {QCODEC_MJPEG, QCODEC_H264})
+    {
+        SCOPED_TRACE(int(byCodec));
+        CSimVideoClip cif, d1;
+        ASSERT_TRUE(cif.Open(4, byCodec, 352, 288, 30, 4, 4));
+        ASSERT_TRUE(d1.Open(9, byCodec, 704, 576, 30, 4, 4));
+        std::mt19937 random(5);
+        std::vector<BYTE> garbage(300 * 1024);
+        for (BYTE& b : garbage)
+            b = BYTE(random());
+        struct Step
+        {
+            CSimVideoClip* pClip; // null: the garbage, cut to nGarbage bytes
+            DWORD nFrame;
+            size_t nGarbage;
+        };
+        // CIF, then D1 key frames larger than the buffers CIF frames made, garbage larger than
+        // any picture, then small frames again.
+        const Step steps[] = {{&cif, 0, 0}, {&cif, 1, 0},       {&d1, 0, 0},
+                              {&d1, 1, 0},  {&cif, 0, 0},       {nullptr, 0, 40},
+                              {&d1, 0, 0},  {&d1, 1, 0},        {nullptr, 0, garbage.size()},
+                              {&cif, 0, 0}, {&cif, 1, 0},       {&cif, 2, 0},
+                              {&d1, 0, 0},  {nullptr, 0, 1000}, {&cif, 0, 0}};
+        CDecodeManager decoder;
+        ASSERT_TRUE(decoder.Create(byCodec, QDECODE_OUTPUT_YUY2));
+        for (size_t i = 0; i < std::size(steps); ++i)
+        {
+            SCOPED_TRACE(i);
+            const Step& step = steps[i];
+            BYTE* pPicture = nullptr;
+            DWORD dwPicture = 0;
+            if (!step.pClip)
+            {
+                EXPECT_NE(
+                    decoder.SetFrame(garbage.data(), DWORD(step.nGarbage), &pPicture, &dwPicture),
+                    0);
+                continue;
+            }
+            const std::vector<BYTE>& data = step.pClip->GetPicture(step.nFrame)->data;
+            ASSERT_EQ(decoder.SetFrame(data.data(), DWORD(data.size()), &pPicture, &dwPicture), 0);
+            int nWidth = 0, nHeight = 0;
+            ASSERT_TRUE(decoder.GetDecompressedImageRes(&nWidth, &nHeight));
+            EXPECT_EQ(nWidth, step.pClip == &cif ? 352 : 704);
+            ASSERT_EQ(dwPicture, DWORD(nWidth * nHeight * 2));
+            DWORD dwCamera = 0, dwFrame = 0;
+            ASSERT_TRUE(ReadSimStamp(pPicture, nWidth, nHeight, &dwCamera, &dwFrame));
+            EXPECT_EQ(dwCamera, step.pClip == &cif ? 4u : 9u);
+            EXPECT_EQ(dwFrame, step.nFrame);
+        }
+    }
+}
+
 // Pictures the packer does not take (odd width) go through the general converter.
 TEST(DecodeManager, OddSizedPictures)
 {

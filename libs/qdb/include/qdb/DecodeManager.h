@@ -14,6 +14,7 @@ struct AVCodecContext;
 struct FFmpegApi;
 struct AVFrame;
 struct AVPacket;
+struct AVBufferPool;
 
 // Results of CDecodeManager::SetFrame besides 0 (a picture is ready).
 enum : long
@@ -75,13 +76,20 @@ private:
     // The picture just received becomes the last picture (its size checked); 0 or
     // QDECODE_BAD_FRAME.
     long TakePicture();
-    // Fills the packet with a copy of the data (with the padding the decoder reads past it).
+    // Fills the packet with a copy of the data (with the padding the decoder reads past it), in
+    // a buffer of the packet pool.
     bool FillPacket(const BYTE* pData, DWORD dwLength);
+    // Makes the packet pool's buffers hold nBytes at least; false when no memory is left.
+    bool FitPacketPool(size_t nBytes);
 
     const FFmpegApi* m_pFF = nullptr; // set once FFmpeg is loaded
     AVCodecContext* m_pContext = nullptr;
     AVFrame* m_pFrame = nullptr;
     AVPacket* m_pPacket = nullptr;
+    // The packets' buffers, used again once the decoder lets them go: a buffer of a frame's size
+    // made and freed per frame churned the heap of every decode thread. Their size only grows.
+    AVBufferPool* m_pPacketPool = nullptr;
+    size_t m_nPacketBufferSize = 0;
     // The last picture, in the decoder's planes.
     CDecodedPicture m_picture;
     BYTE m_byCodec = 0;

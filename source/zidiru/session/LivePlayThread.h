@@ -7,6 +7,7 @@
 // drain.
 #pragma once
 
+#include "afx/Time.h"
 #include "qdb/DecodeManager.h"
 #include "session/BitSet.h"
 #include "session/LiveDecodeWorker.h"
@@ -111,6 +112,9 @@ private:
     void DecodeTileFrame(LiveTileFrame& tileFrame) override;
     void DropUndecoded(int nFrames) override;
     void WorkerIdle() override;
+    // The tile's decode thread: the local time as the display takes it, made once per second of
+    // the tile's pictures (making it reads the time zone's file status each time).
+    CTime TileShownTime(int nTile, const SYSTEMTIME& local);
 
     const int m_nDecodeThreads;
     int m_nRunThreads = 1; // run's thread: those started for this run
@@ -129,6 +133,13 @@ private:
     // Per tile, touched by the tile's decode thread only (and by Reset once they have ended).
     CQTime m_aTileTime[TILES];
     CDecodeManager m_aDecoder[TILES];
+    // The local second of the tile's last shown picture, and that second as a CTime.
+    struct ShownSecond
+    {
+        SYSTEMTIME local{};
+        CTime time;
+    };
+    ShownSecond m_aTileSecond[TILES];
     // Per tile: width << 16 | height of the last picture, 0 before the first; read by any thread.
     std::atomic<uint32_t> m_anTileSize[TILES] = {};
     std::atomic<LONG> m_nTaken{0};

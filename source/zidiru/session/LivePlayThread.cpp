@@ -355,6 +355,9 @@ void CLivePlayThread::DecodeTileFrame(LiveTileFrame& tileFrame)
         frame.SetPicture(&decoder.GetPicture());
         if (g_bCurrentScreenOn)
             ShowFrame(nullptr, &frame, nSlot, tile);
+        // The view keeps what it shows by a reference of its own.
+        frame.SetPicture(nullptr);
+        decoder.ReleasePicture();
     }
 }
 

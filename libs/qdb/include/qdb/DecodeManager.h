@@ -46,6 +46,9 @@ public:
     // the decoder's planes until the next call (a reader that keeps it takes a reference).
     long Decode(const BYTE* pData, DWORD dwLength);
     const CDecodedPicture& GetPicture() const { return m_picture; }
+    // The decoding thread, once every reader of GetPicture holds its own reference: lets the
+    // picture go now rather than at the next call, while its buffer is still in the cache.
+    void ReleasePicture() { m_picture.Release(); }
     // The picture Decode or ReceivePicture just gave, packed as SetFrame gives it: 0 with
     // *ppPicture owned by the decoder until its next call, or QDECODE_BAD_FRAME.
     long PackPicture(BYTE** ppPicture, DWORD* pdwPictureLength);

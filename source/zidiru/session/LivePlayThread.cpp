@@ -141,17 +141,17 @@ void CLivePlayThread::DropUndecoded(int nFrames)
     m_nDropped += nFrames;
 }
 
-int CLivePlayThread::FindTile(int nKey, const CBitSet& cameraMask, const CBitSet& tileSet)
+int CLivePlayThread::FindTile(int nKey, DWORD dwCameraMask, const std::bitset<TILES>& tileSet)
 {
     const int camera = (nKey >> 8) & 0xFF;
     int n = 0;
     for (int c = 0; c <= camera && c < 32; ++c)
-        if (cameraMask.IsSet(c))
+        if (dwCameraMask >> c & 1)
             ++n;
     if (n == 0)
         return -1;
     for (int tile = 0; tile < TILES; ++tile)
-        if (tileSet.IsSet(tile) && --n == 0)
+        if (tileSet[size_t(tile)] && --n == 0)
             return tile;
     return -1;
 }
@@ -201,8 +201,9 @@ CLivePlayThread::Outcome CLivePlayThread::HandleFrame(BYTE* pData, int nLength, 
                                                       int nWaiting)
 {
     CSessionConsole* pOwner = m_pOwner;
-    CBitSet cameraMask(32, 0);
-    CBitSet tileSet(TILES, 0);
+    // Plain values, not copies of the context's sets: no allocation per frame.
+    DWORD dwCameraMask = 0;
+    std::bitset<TILES> tileSet;
     {
         CSessionPoolLock lock;
         CSiteContext* pContext =
@@ -213,8 +214,9 @@ CLivePlayThread::Outcome CLivePlayThread::HandleFrame(BYTE* pData, int nLength, 
             ++m_nDropped;
             return Outcome::Next;
         }
-        cameraMask = CBitSet(32, pContext->m_dwShownCameras);
-        tileSet = pContext->m_tileSet;
+        dwCameraMask = pContext->m_dwShownCameras;
+        for (int tile = 0; tile < TILES; ++tile)
+            tileSet[size_t(tile)] = pContext->m_tileSet.IsSet(tile);
     }
 
     PauseOrResume(pOwner, nWaiting);
@@ -238,7 +240,7 @@ CLivePlayThread::Outcome CLivePlayThread::HandleFrame(BYTE* pData, int nLength, 
         ++m_nDropped;
         return Outcome::Next;
     }
-    const int tile = FindTile(camera << 8 | nSlot, cameraMask, tileSet);
+    const int tile = FindTile(camera << 8 | nSlot, dwCameraMask, tileSet);
     if (tile < 0 || tile >= TILES)
     {
         ++m_nDropped;

@@ -16,6 +16,7 @@
 #include "win/Win32.h"
 
 #include <atomic>
+#include <bitset>
 #include <cstdint>
 #include <memory>
 
@@ -62,7 +63,7 @@ public:
     int GetFramesAtWorkers() const;
     // Tile 0..35 of the camera of key (camera << 8 | slot), or -1: the k-th shown camera of a
     // site takes the k-th tile of its tile set.
-    static int FindTile(int nKey, const CBitSet& cameraMask, const CBitSet& tileSet);
+    static int FindTile(int nKey, DWORD dwCameraMask, const std::bitset<TILES>& tileSet);
     // Any thread (the view asks on the thread delivering the tile's picture): the size of the
     // last picture the tile's decoder gave; FALSE before the first.
     BOOL GetTileImageRes(int nTile, int* pnWidth, int* pnHeight) const;

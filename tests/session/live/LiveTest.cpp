@@ -23,6 +23,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <bitset>
 #include <cstdlib>
 #include <filesystem>
 #include <cstring>
@@ -274,11 +275,10 @@ TEST(LiveTileTest, CamerasFillTheSiteTilesInOrder)
     };
     for (const Case& c : cases)
     {
-        CBitSet mask(32, c.mask);
-        CBitSet tiles(CLivePlayThread::TILES, 0);
+        std::bitset<CLivePlayThread::TILES> tiles;
         for (int t : c.tiles)
-            tiles.SetBit(t, TRUE);
-        EXPECT_EQ(CLivePlayThread::FindTile(c.camera << 8 | 1, mask, tiles), c.expected)
+            tiles.set(size_t(t));
+        EXPECT_EQ(CLivePlayThread::FindTile(c.camera << 8 | 1, c.mask, tiles), c.expected)
             << "camera " << c.camera;
     }
 }

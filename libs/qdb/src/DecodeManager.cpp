@@ -191,6 +191,8 @@ bool CDecodeManager::FitPacketPool(size_t nBytes)
 {
     if (m_pPacketPool && nBytes <= m_nPacketBufferSize)
         return true;
+    if (nBytes > kLargestPacketBuffer)
+        return false; // more than a record holds: no buffer could take it
     const FFmpegApi* ff = m_pFF;
     ff->av_buffer_pool_uninit(&m_pPacketPool);
     const size_t nSize = std::clamp(std::max(nBytes, m_nPacketBufferSize * kPacketGrowth),

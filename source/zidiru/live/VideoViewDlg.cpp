@@ -34,9 +34,6 @@ constexpr SIZE kDisplaySizes[] = {{160, 120}, {192, 144}, {320, 240}, {384, 288}
                                   {720, 480}, {768, 576}, {640, 240}, {720, 240}, {768, 288}};
 constexpr int kSizeCodeByte = 53;
 constexpr int kIndexValueByte = 51;
-// Screen parts a repaint keeps apart (a tile each in the largest grid, twice over); more are
-// joined into one rectangle.
-constexpr size_t kMaxDirtyParts = 72;
 // A camera byte with both nibbles set has a pan/tilt head.
 constexpr BYTE kLowNibble = 0x0F;
 constexpr BYTE kHighNibble = 0xF0;
@@ -71,12 +68,11 @@ BEGIN_MESSAGE_MAP(CVideoViewDlg, CDialog)
 ON_WM_PAINT()
 ON_WM_ERASEBKGND()
 ON_WM_CLOSE()
-ON_MESSAGE(WM_VIEW_REPAINT, OnViewRepaint)
+ON_MESSAGE(WM_VIEW_PASS, OnViewPass)
 ON_MESSAGE(WM_VIEW_SHOW, OnViewShow)
 ON_MESSAGE(WM_VIEW_EMAP_STATE, OnEMapState)
 ON_MESSAGE(WM_DDRAW_SWS_ERROR, OnSwsError)
 ON_MESSAGE(WM_DDRAW_PRESENT_OWED, OnPresentOwed)
-ON_MESSAGE(WM_VIEW_HELD, OnViewHeld)
 ON_WM_LBUTTONDOWN()
 ON_WM_LBUTTONDBLCLK()
 ON_WM_RBUTTONDOWN()
@@ -480,69 +476,6 @@ CTime CVideoViewDlg::GetTileTime(int nKey)
     return m_keys[nKey].time;
 }
 
-void CVideoViewDlg::MarkDirty(const CRect& rc)
-{
-    if (rc.IsRectEmpty())
-        return;
-    CSingleLock lock(&m_csDirty, TRUE);
-    for (const CRect& part : m_dirty)
-    {
-        CRect both;
-        if (both.IntersectRect(part, rc) && both == rc)
-            return;
-    }
-    if (m_dirty.size() < kMaxDirtyParts)
-    {
-        m_dirty.push_back(rc);
-        return;
-    }
-    // Too many parts to be worth keeping apart: one rectangle round them all.
-    CRect all = rc;
-    for (const CRect& part : m_dirty)
-        all.UnionRect(all, part);
-    m_dirty.assign(1, all);
-}
-
-void CVideoViewDlg::QueueRepaint(const CRect& rc)
-{
-    MarkDirty(rc);
-    if (m_hWnd && !m_bRepaintPosted.exchange(true))
-        PostMessage(WM_VIEW_REPAINT, 0, 0);
-}
-
-LRESULT CVideoViewDlg::OnViewRepaint(WPARAM, LPARAM)
-{
-    m_bRepaintPosted = false;
-    std::vector<CRect> dirty;
-    {
-        CSingleLock lock(&m_csDirty, TRUE);
-        dirty.swap(m_dirty);
-    }
-    const CRect view = GetViewRect();
-    // Collected in screen pixels; the window's client area starts at the view's corner.
-    for (CRect& part : dirty)
-    {
-        part.OffsetRect(-view.left, -view.top);
-        InvalidateRect(part, FALSE);
-    }
-    return 0;
-}
-
-LRESULT CVideoViewDlg::OnPresentOwed(WPARAM, LPARAM)
-{
-    // Once the interval is over; a timer set again replaces the one set before.
-    SetTimer(TIMER_PRESENT_OWED, DDRAW_MIN_INTERVAL_MS + 1, nullptr);
-    return 0;
-}
-
-LRESULT CVideoViewDlg::OnViewHeld(WPARAM, LPARAM)
-{
-    // Cleared first: a picture held from now on tells the window again.
-    m_bHeldPosted = false;
-    DrawDueHeldTiles();
-    return 0;
-}
-
 LRESULT CVideoViewDlg::OnSwsError(WPARAM wParam, LPARAM)
 {
     if (wParam == 1)
@@ -615,6 +548,15 @@ void CVideoViewDlg::DrawTileLocked(int nTile, Tile& t, bool bSingle)
 }
 
 BOOL CVideoViewDlg::ShowFrame(const BYTE* pPicture, CQFrame2* pFrame, int nTile,
+                              const std::string& strSite, CBitSet shown, CTime time)
+{
+    const BOOL result = TakeFrame(pPicture, pFrame, nTile, strSite, std::move(shown), time);
+    // Out of the tiles' lock: the held pictures drawn here are converted outside it.
+    DrawHeldTilesIfDue();
+    return result;
+}
+
+BOOL CVideoViewDlg::TakeFrame(const BYTE* pPicture, CQFrame2* pFrame, int nTile,
                               const std::string& strSite, CBitSet shown, CTime time)
 {
     if (nTile < 0 || nTile >= TILES)
@@ -711,99 +653,6 @@ bool CVideoViewDlg::TileOnSurfaceLocked(int nTile) const
     return g_nVideoViewMode == 2 || below < m_nDivision;
 }
 
-void CVideoViewDlg::DrawHeldTiles()
-{
-    DrawDueHeldTiles();
-    DDrawPresentOwed();
-}
-
-namespace
-{
-// The earlier of two waits in ms, 0 standing for none.
-DWORD EarlierWait(DWORD a, DWORD b)
-{
-    return a == 0 ? b : b == 0 ? a : std::min(a, b);
-}
-} // namespace
-
-DWORD CVideoViewDlg::DrawWaitLocked(const Tile& t, DWORD now)
-{
-    const DWORD since = now - t.lastDraw;
-    return t.lastDraw != 0 && since <= DRAW_INTERVAL_MS ? DRAW_INTERVAL_MS + 1 - since : 0;
-}
-
-void CVideoViewDlg::DrawDueHeldTiles()
-{
-    // The held tiles are looked over under one lock; each due one is then taken under a lock of
-    // its own and converted outside it, so the delivering thread never waits for a conversion.
-    int due[TILES];
-    int nDue = 0;
-    DWORD nextWait = 0; // none
-    {
-        CSingleLock lock(&m_csTiles, TRUE);
-        const DWORD now = DDrawTickCount();
-        for (int i = 0; i < TILES; ++i)
-        {
-            if (!m_tiles[i].held)
-                continue;
-            if (const DWORD wait = DrawWaitLocked(m_tiles[i], now))
-                nextWait = EarlierWait(nextWait, wait);
-            else
-                due[nDue++] = i;
-        }
-    }
-    bool drawn = false;
-    for (int k = 0; k < nDue; ++k)
-        drawn = DrawHeldTile(due[k], nextWait) || drawn;
-    if (drawn)
-        DDrawOwePresent();
-    if (!GetSafeHwnd())
-        return;
-    if (nextWait != 0)
-        SetTimer(TIMER_HELD_TILES, nextWait, nullptr);
-    else
-        KillTimer(TIMER_HELD_TILES);
-}
-
-bool CVideoViewDlg::DrawHeldTile(int nTile, DWORD& nextWait)
-{
-    // Converted outside the tiles' lock, from a reference to the tile's planes: the delivering
-    // thread does not wait for the conversion. The renderer draws it only if the tile was
-    // neither drawn nor laid out anew meanwhile (what stands there then is newer).
-    CDecodedPicture picture;
-    SIZE size{};
-    bool single = false;
-    DWORD64 stamp = 0;
-    {
-        CSingleLock lock(&m_csTiles, TRUE);
-        Tile& t = m_tiles[nTile];
-        // The delivering thread may have drawn the tile since, and held a newer picture.
-        if (!t.held)
-            return false;
-        const DWORD now = DDrawTickCount();
-        if (const DWORD wait = DrawWaitLocked(t, now))
-        {
-            nextWait = EarlierWait(nextWait, wait);
-            return false;
-        }
-        t.held = false;
-        t.lastDraw = now;
-        if (!t.picture || !t.hasPicture || !TileOnSurfaceLocked(nTile))
-            return false;
-        single = m_nViewportTile != 0;
-        if (DDrawIsOverlay() || !picture.Reference(t.planes))
-        {
-            DrawTileLocked(nTile, t, single);
-            return true;
-        }
-        size = t.size;
-        stamp = DDrawTileStamp(nTile);
-    }
-    QPICTUREPLANES planes;
-    return picture.GetPlanes(&planes) &&
-           DDrawDrawTilePlanesSince(planes, nTile, size.cx, size.cy, single, stamp);
-}
-
 BOOL CVideoViewDlg::DrawFrame(const BYTE* pPicture, CQFrame2* pFrame, int nTile, CTime time,
                               const CameraTexts* pTexts, bool bHold)
 {
@@ -870,10 +719,10 @@ BOOL CVideoViewDlg::DrawFrame(const BYTE* pPicture, CQFrame2* pFrame, int nTile,
         if (!tile.held)
             DDrawOwePresent();
         tile.held = true;
-        // Drawn by the window as soon as the tile's interval is over, not a whole present
+        NoteHeldDueLocked(tile.lastDraw + DRAW_INTERVAL_MS + 1);
+        // Drawn by the window's pass once the tile's interval is over, not a whole present
         // interval after the renderer's notice.
-        if (m_hWnd && !m_bHeldPosted.exchange(true) && !PostMessage(WM_VIEW_HELD, 0, 0))
-            m_bHeldPosted = false;
+        RequestPass();
     }
     else if (drawn)
     {

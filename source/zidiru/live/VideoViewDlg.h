@@ -46,12 +46,12 @@ int SetVideoViewMode(int nMode);
 // The dialog template of the view.
 constexpr UINT IDD_VIDEO_VIEW = 141;
 // Posted to the view by the delivering thread and the renderer.
-constexpr UINT WM_VIEW_REPAINT = 0x0400 + 0x2D2;    // repaint the collected dirty area
 constexpr UINT WM_VIEW_SHOW = 0x0400 + 0x2D3;       // place and show the view (first picture)
 constexpr UINT WM_VIEW_EMAP_STATE = 0x0400 + 0x2D4; // E-map states queued by another thread
-// Posted to the view by the delivering thread when it holds a picture back within its tile's
-// interval, once until the view answers: the view draws it when that interval is over.
-constexpr UINT WM_VIEW_HELD = 0x0400 + 0x2D7;
+// Posted to the view when its pass is wanted (a picture held within its tile's interval, a part
+// of the screen presented), once until the pass is made or its timer set: the view's pass
+// draws the held pictures that are due, makes the present owed and repaints what changed.
+constexpr UINT WM_VIEW_PASS = 0x0400 + 0x2D2;
 // Posted to the view by the play thread: its play status changed (wParam: the status now).
 constexpr UINT WM_VIEW_PLAY_STATUS = 0x0400 + 0x2D5;
 // Posted to the console when a tile is enlarged, left or picked with the right button: low word
@@ -70,6 +70,9 @@ public:
     static constexpr DWORD DRAW_INTERVAL_MS = 30;
     // Off-screen texts are redrawn at most this often (ms).
     static constexpr DWORD TEXT_INTERVAL_MS = 1000;
+    // The view's pass (held pictures, owed present, repaint) is made at most this often (ms): a
+    // 60 Hz screen shows nothing more often, and pictures from every tile wake the window once.
+    static constexpr DWORD PASS_INTERVAL_MS = 16;
 
     // User-interface thread. The view is created hidden; pOwner may be null (no console).
     // pEMapSkin: the picture the E-map icons are cut from (not owned; may be null).
@@ -204,6 +207,11 @@ public:
     // The pictures held whose tile's interval is over drawn (the others when theirs is), and the
     // present owed made (the renderer's notice once the interval is over).
     void DrawHeldTiles();
+    // User-interface thread: the view's pass (VideoViewPass.cpp): the held pictures that are due
+    // drawn, the present owed made once the renderer's notice is an interval old, and one
+    // repaint of every part presented since; the next pass set for what is still to come, no
+    // sooner than PASS_INTERVAL_MS after this one.
+    void RunPass();
     void ClearPlaybackTiles(BOOL bAll);
     void ClearAllTiles();
     void BlankTile(int nTile);
@@ -284,14 +292,28 @@ protected:
     void OnPaint();
     BOOL OnEraseBkgnd(CDC*) { return FALSE; }
     void OnClose() {}
-    LRESULT OnViewRepaint(WPARAM, LPARAM);
+    LRESULT OnViewPass(WPARAM, LPARAM);
     LRESULT OnViewShow(WPARAM, LPARAM);
     LRESULT OnSwsError(WPARAM, LPARAM);
     LRESULT OnPresentOwed(WPARAM, LPARAM);
-    LRESULT OnViewHeld(WPARAM, LPARAM);
-    // The held pictures whose tile's interval is over drawn; a present is owed for them. The
-    // timer is set for the next tile's interval to end (none left held: killed).
-    void DrawDueHeldTiles();
+    // The held pictures whose tile's interval is over drawn; a present is owed for them. Returns
+    // the ms until the next held tile's interval ends (0: none left held). Any thread without
+    // m_csTiles.
+    DWORD DrawDueHeldTiles();
+    // Delivering thread, without m_csTiles: DrawDueHeldTiles when a held picture is due. The
+    // delivering threads pass by every few ms, so a held picture is drawn close to its time
+    // without waking the window for it.
+    void DrawHeldTilesIfDue();
+    // Under m_csTiles: the held tiles whose interval is over into `due` (TILES at most), and
+    // when the next of the others is due (m_dwHeldDue); the ms until then (0: none).
+    DWORD HeldTilesLocked(DWORD now, int* due, int* pnDue);
+    // The present the renderer told of made once its notice is an interval old; the ms until
+    // then (0: none owed, or made now).
+    DWORD PresentOwedWhenDue();
+    // Every part presented since the last pass invalidated; false when there was none.
+    bool RepaintDirty();
+    // The next pass in `wait` ms, no sooner than the pass interval (0: none wanted).
+    void SchedulePass(DWORD wait);
     // One held tile's picture drawn if its interval is over (else `nextWait` is brought down to
     // its wait); true when it was drawn.
     bool DrawHeldTile(int nTile, DWORD& nextWait);
@@ -346,6 +368,12 @@ private:
     };
 
     bool OnUiThread() const;
+    // ShowFrame's picture taken into its tile, and drawn or held, under m_csTiles.
+    BOOL TakeFrame(const BYTE* pPicture, CQFrame2* pFrame, int nTile, const std::string& strSite,
+                   CBitSet shown, CTime time);
+    // Under m_csTiles: a picture is held until the tick count `due`; m_dwHeldDue brought down to
+    // it.
+    void NoteHeldDueLocked(DWORD due);
     void ResizeTile(Tile& t, SIZE size);
     void FillBlack(Tile& t);
     // Under m_csTiles: ms until the tile may be drawn again (its interval over), 0 when it may.
@@ -360,9 +388,12 @@ private:
     // when it holds them and the surface takes them.
     void DrawTileLocked(int nTile, Tile& t, bool bSingle);
     void BlankTileLocked(int nTile, SIZE size);
+    // Any thread: the screen rectangle repainted by the next pass.
     void QueueRepaint(const CRect& rc);
     // Adds to the area the next repaint takes, without asking for one.
     void MarkDirty(const CRect& rc);
+    // Any thread: a pass is wanted; the window is told unless a pass is already coming.
+    void RequestPass();
     BOOL ApplyCameraSetLocked(CBitSet set);
     CRect CurrentViewRect() const;
     bool InRotateMode() const;
@@ -449,12 +480,10 @@ private:
     SizeSource m_sizeSource;
     // A click waiting for the play thread's pause (user-interface thread only).
     static constexpr UINT_PTR TIMER_PLAY_PAUSE = 1;
-    // A present held back by the renderer's interval, and the texts' pass held back by theirs,
-    // are made when their interval is over (user-interface thread only).
-    static constexpr UINT_PTR TIMER_PRESENT_OWED = 2;
+    // The view's next pass, and the texts' pass held back by their interval (user-interface
+    // thread only).
+    static constexpr UINT_PTR TIMER_PASS = 2;
     static constexpr UINT_PTR TIMER_TEXT_PASS = 3;
-    // A held picture is drawn when its tile's interval is over (user-interface thread only).
-    static constexpr UINT_PTR TIMER_HELD_TILES = 4;
     bool m_bTextPassSet = false;
     std::string m_strLastTexts;
     struct PendingClick
@@ -477,9 +506,17 @@ private:
     // Kept as parts (a present reports each tile it changed), so a repaint copies those alone.
     CCriticalSection m_csDirty;
     std::vector<CRect> m_dirty;
-    std::atomic<bool> m_bRepaintPosted{false};
-    // WM_VIEW_HELD is posted and not answered yet.
-    std::atomic<bool> m_bHeldPosted{false};
+    // A pass is coming: WM_VIEW_PASS is posted or the pass timer set. Set by whoever asks first
+    // (any thread), cleared by the pass as it starts.
+    std::atomic<bool> m_bPassWanted{false};
+    // The tick count at which the first held picture's interval is over (0: none held); written
+    // under m_csTiles, read without it by the delivering threads as they pass by.
+    std::atomic<DWORD> m_dwHeldDue{0};
+    // User-interface thread only: when the last pass was made, and the renderer's notice of an
+    // owed present and when it came (GetTickCount: the pace is the screen's, not a test clock's).
+    DWORD m_dwLastPass = 0;
+    bool m_bOwedNotice = false;
+    DWORD m_dwOwedNotice = 0;
     DWORD m_dwLastTextPass = 0;
     // The background logo of the empty cells: the grid side it is wanted for (set by a layout)
     // and, on the user-interface thread only, the picture read for it.

@@ -66,13 +66,8 @@ void CVideoViewDlg::OnTimer(UINT_PTR nIDEvent)
     // The pause did not come in time: the click is abandoned, the play status restored.
     if (nIDEvent == TIMER_PLAY_PAUSE && m_pending.active)
         EndPausedClick(false);
-    if (nIDEvent == TIMER_PRESENT_OWED)
-    {
-        KillTimer(TIMER_PRESENT_OWED);
-        DrawHeldTiles();
-    }
-    if (nIDEvent == TIMER_HELD_TILES)
-        DrawDueHeldTiles();
+    if (nIDEvent == TIMER_PASS)
+        RunPass();
     if (nIDEvent == TIMER_TEXT_PASS)
     {
         KillTimer(TIMER_TEXT_PASS);

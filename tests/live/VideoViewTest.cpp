@@ -27,6 +27,7 @@
 #include <QWindow>
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -276,6 +277,150 @@ TEST_F(VideoViewTest, AHeldPictureIsDrawnByTheWindowItselfOnceItsTilesIntervalIs
     EXPECT_TRUE(shows(120)) << "30 ms after the last draw: still held";
     CTestClock::Advance(1);
     EXPECT_TRUE(RunEventsUntil([&] { return shows(200); }));
+}
+
+// Held pictures of many tiles wait for one pass of the window, or for a delivering thread that
+// passes by: each pass draws every held picture whose tile's interval is over and leaves the
+// others held for a later pass; a picture delivered for one tile draws another tile's held
+// picture once it is due. The renderer's stamp of a tile moves with each of its draws.
+TEST_F(VideoViewTest, HeldPicturesAreDrawnByThePassOrAPassingDeliveryOnceDue)
+{
+    const std::vector<BYTE> a = Grey(320, 240, 50), b = Grey(320, 240, 200);
+    const auto all = Tiles({0, 1, 2, 3});
+    const auto show = [&](const std::vector<BYTE>& picture, int tile)
+    {
+        const auto frame = Frame(tile, 320, 240);
+        m_view->ShowFrame(picture.data(), frame.get(), tile, "", all, CTime(0));
+    };
+    const auto stamps = []
+    {
+        std::vector<DWORD64> s;
+        for (int tile = 0; tile < 4; ++tile)
+            s.push_back(DDrawTileStamp(tile));
+        return s;
+    };
+    Later();
+    show(a, 0);
+    show(a, 1);
+    CTestClock::Advance(20);
+    show(a, 2);
+    show(a, 3);
+    CTestClock::Advance(1);
+    for (int tile = 0; tile < 4; ++tile)
+        show(b, tile); // all four held: tiles 0 and 1 are due 10 ms from now, 2 and 3 30 ms
+    const std::vector<DWORD64> held = stamps();
+    CTestClock::Advance(9);
+    m_view->RunPass();
+    EXPECT_EQ(stamps(), held) << "no interval is over yet";
+    CTestClock::Advance(1);
+    m_view->RunPass();
+    std::vector<DWORD64> now = stamps();
+    EXPECT_NE(now[0], held[0]);
+    EXPECT_NE(now[1], held[1]);
+    EXPECT_EQ(now[2], held[2]) << "held until its own interval is over";
+    EXPECT_EQ(now[3], held[3]) << "held until its own interval is over";
+    // A picture for tile 0 comes before another pass: its delivery draws tiles 2 and 3.
+    CTestClock::Advance(CVideoViewDlg::DRAW_INTERVAL_MS);
+    show(b, 0);
+    now = stamps();
+    EXPECT_NE(now[2], held[2]);
+    EXPECT_NE(now[3], held[3]);
+    PresentUncovered();
+    for (const POINT& p : {POINT{320, 240}, POINT{960, 240}, POINT{320, 720}, POINT{960, 720}})
+        EXPECT_NEAR(int(ScreenPixel(p.x, p.y) & 0xFF), GreyLevel(200), 8) << p.x << "," << p.y;
+}
+
+// The texts lie over the pictures on the screen: a picture drawn and presented after the text
+// pass, at once or held and drawn by the window's pass, keeps its tile's title over it.
+TEST_F(VideoViewTest, TitlesStayOverThePicturesDrawnAfterTheTextPass)
+{
+    g_bCurrentScreenOn = 0;
+    const CRect view = m_view->GetViewRect();
+    const CRect cell(0, 0, view.Width() / 2, view.Height() / 2);
+    const auto frame = Frame(0, 352, 288);
+    const auto show = [&](BYTE level)
+    {
+        const std::vector<BYTE> grey = Grey(352, 288, level);
+        m_view->ShowFrame(grey.data(), frame.get(), 0, "", Tiles({0}), CTime(1767225600));
+    };
+    const auto titlePixels = [&]
+    {
+        int white = 0;
+        for (int y = cell.top; y < cell.bottom; ++y)
+            for (int x = cell.left; x < cell.right; ++x)
+                white += ScreenPixel(view.left + x, view.top + y) == 0xFFFFFF ? 1 : 0;
+        return white;
+    };
+    Later();
+    show(60);
+    CTestClock::Advance(CVideoViewDlg::TEXT_INTERVAL_MS + 1);
+    m_view->Invalidate(FALSE);
+    m_view->UpdateWindow();
+    Later();
+    ASSERT_TRUE(DDrawPresent(view.left, view.top, view.right, view.bottom, m_view->GetAreaSize().cx,
+                             m_view->GetAreaSize().cy));
+    const int title = titlePixels();
+    ASSERT_GT(title, 0) << "the title is drawn";
+    const CPoint middle = cell.CenterPoint() + view.TopLeft();
+    // Drawn and presented at once.
+    Later();
+    show(200);
+    EXPECT_NEAR(int(ScreenPixel(middle.x, middle.y) & 0xFF), GreyLevel(200), 8);
+    EXPECT_EQ(titlePixels(), title);
+    // Held, then drawn by the window's pass and presented.
+    show(120);
+    CTestClock::Advance(CVideoViewDlg::DRAW_INTERVAL_MS + 1);
+    m_view->RunPass();
+    ASSERT_TRUE(DDrawPresent(view.left, view.top, view.right, view.bottom, m_view->GetAreaSize().cx,
+                             m_view->GetAreaSize().cy));
+    EXPECT_NEAR(int(ScreenPixel(middle.x, middle.y) & 0xFF), GreyLevel(120), 8);
+    EXPECT_EQ(titlePixels(), title);
+}
+
+// The window paints while a delivering thread draws and presents the tile over and over: every
+// paint shows the tile whole, one picture or the other, never the upper part of one over the
+// lower part of the other.
+TEST_F(VideoViewTest, ATileDrawnBetweenTwoPaintsIsShownWhole)
+{
+    const std::vector<BYTE> dark = Grey(320, 240, 40), light = Grey(320, 240, 220);
+    const auto frame = Frame(0, 320, 240);
+    Later();
+    m_view->ShowFrame(dark.data(), frame.get(), 0, "", Tiles({0}), CTime(0));
+    PresentUncovered();
+    std::atomic<bool> stop{false};
+    std::atomic<int> delivered{0};
+    std::thread delivering(
+        [&]
+        {
+            for (int i = 0; !stop; ++i)
+            {
+                CTestClock::Later(); // each picture past the tile's and the present's interval
+                const std::vector<BYTE>& p = i % 2 ? light : dark;
+                m_view->ShowFrame(p.data(), frame.get(), 0, "", Tiles({0}), CTime(0));
+                ++delivered;
+            }
+        });
+    const CRect view = m_view->GetViewRect();
+    const CRect cell(0, 0, view.Width() / 2, view.Height() / 2);
+    // Rows near the top and near the bottom of the tile, clear of the edges the scaling blends.
+    const int top = cell.top + 8, bottom = cell.bottom - 8, x = cell.CenterPoint().x;
+    constexpr int kPaints = 12;
+    int torn = 0, changes = 0, last = -1;
+    for (int i = 0; i < kPaints; ++i)
+    {
+        // A picture more, with the window's own passes meanwhile, then a paint.
+        const int before = delivered;
+        ASSERT_TRUE(RunEventsUntil([&] { return delivered > before; }));
+        const QImage shown = AfxGrabWindow(m_view->GetSafeHwnd());
+        const int upper = qGray(shown.pixel(x, top)), lower = qGray(shown.pixel(x, bottom));
+        torn += std::abs(upper - lower) > 16 ? 1 : 0;
+        changes += last >= 0 && std::abs(upper - last) > 16 ? 1 : 0;
+        last = upper;
+    }
+    stop = true;
+    delivering.join();
+    EXPECT_EQ(torn, 0) << "of " << kPaints << " paints";
+    EXPECT_GT(changes, 0) << "the paints showed the pictures as they came";
 }
 
 // A live picture handed over in its decoder's planes: the tile keeps its own reference (the

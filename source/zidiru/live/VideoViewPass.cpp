@@ -104,9 +104,11 @@ void CVideoViewDlg::SchedulePass(DWORD wait)
         KillTimer(TIMER_PASS);
         return;
     }
-    // The timer stands for the request: the delivering threads need not post one.
+    // The timer stands for the request: the delivering threads need not post one. A held
+    // picture's time is kept to (the window's timers are never shorter than 10 ms): one drawn
+    // later delays its tile's next picture, which would then be held in turn, and later still.
     m_bPassWanted = true;
-    SetTimer(TIMER_PASS, std::max(wait, PASS_INTERVAL_MS), nullptr);
+    SetTimer(TIMER_PASS, wait, nullptr);
 }
 
 DWORD CVideoViewDlg::PresentOwedWhenDue()

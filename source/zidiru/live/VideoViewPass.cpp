@@ -16,6 +16,9 @@ namespace
 // Screen parts a repaint keeps apart (a tile each in the largest grid, twice over); more are
 // joined into one rectangle.
 constexpr size_t kMaxDirtyParts = 72;
+// Rounds of one draw of the held pictures: a round converts a few pictures (well under a ms
+// each), so few tiles come due meanwhile.
+constexpr int kHeldRounds = 3;
 
 // The earlier of two waits in ms, 0 standing for none.
 DWORD EarlierWait(DWORD a, DWORD b)
@@ -168,8 +171,10 @@ DWORD CVideoViewDlg::HeldTilesLocked(DWORD now, int* due, int* pnDue)
         else
             due[(*pnDue)++] = i;
     }
-    // 0 stands for none: a tick count of 0 is taken one ms later.
-    m_dwHeldDue = nextWait == 0 ? 0 : std::max<DWORD>(now + nextWait, 1);
+    // Those due now stay due until they are drawn. 0 stands for none: a tick count of 0 is
+    // taken one ms later.
+    const DWORD first = *pnDue > 0 ? now : nextWait == 0 ? 0 : now + nextWait;
+    m_dwHeldDue = *pnDue > 0 || nextWait != 0 ? std::max<DWORD>(first, 1) : 0;
     return nextWait;
 }
 
@@ -177,23 +182,27 @@ DWORD CVideoViewDlg::DrawDueHeldTiles()
 {
     // The held tiles are looked over under one lock; each due one is then taken under a lock of
     // its own and converted outside it, so the delivering thread never waits for a conversion.
+    // Others come due while those are converted: they are looked over again, a few rounds at
+    // most (a later pass or delivery takes what is left).
     int due[TILES];
     int nDue = 0;
-    DWORD nextWait;
-    {
-        CSingleLock lock(&m_csTiles, TRUE);
-        nextWait = HeldTilesLocked(DDrawTickCount(), due, &nDue);
-    }
-    if (nDue == 0)
-        return nextWait;
+    DWORD nextWait = 0;
     bool drawn = false;
-    for (int k = 0; k < nDue; ++k)
-        drawn = DrawHeldTile(due[k], nextWait) || drawn;
+    for (int round = 0;; ++round)
+    {
+        {
+            CSingleLock lock(&m_csTiles, TRUE);
+            nextWait = HeldTilesLocked(DDrawTickCount(), due, &nDue);
+        }
+        if (nDue == 0 || round == kHeldRounds)
+            break;
+        for (int k = 0; k < nDue; ++k)
+            drawn = DrawHeldTile(due[k], nextWait) || drawn;
+    }
     if (drawn)
         DDrawOwePresent();
-    // Those found redrawn and held again meanwhile are due later.
-    CSingleLock lock(&m_csTiles, TRUE);
-    return HeldTilesLocked(DDrawTickCount(), due, &nDue);
+    // Left due after the last round: the next pass comes as soon as it may.
+    return nDue > 0 ? 1 : nextWait;
 }
 
 void CVideoViewDlg::NoteHeldDueLocked(DWORD due)

@@ -209,6 +209,7 @@ BOOL CVideoViewDlg::OpenView()
         {
             Tile& t = m_tiles[i];
             t.lastDraw = 0;
+            t.held = false; // its picture goes below
             t.hasPicture = false;
             t.planes.Release();
             t.picture.reset();
@@ -220,6 +221,7 @@ BOOL CVideoViewDlg::OpenView()
             m_keys[i].title.clear();
             m_keys[i].index.clear();
         }
+        m_dwHeldDue = 0;
         m_bTextAllowed = false;
         m_bLogoAllowed = false;
     }

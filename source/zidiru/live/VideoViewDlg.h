@@ -209,9 +209,9 @@ public:
     void DrawHeldTiles();
     // User-interface thread: the view's pass (VideoViewPass.cpp): the held pictures that are due
     // drawn, the present owed made once the renderer's notice is an interval old, and one
-    // repaint of every part presented since; the next pass set for the next held picture's or
-    // owed present's time, or PASS_INTERVAL_MS on while presents come. Asked for by a
-    // delivering thread, a pass comes no sooner than PASS_INTERVAL_MS after the last.
+    // repaint of every part presented since; the next pass set for what is still to come (the
+    // next held picture's or owed present's time, or the next interval while presents come),
+    // no sooner than PASS_INTERVAL_MS after this one.
     void RunPass();
     void ClearPlaybackTiles(BOOL bAll);
     void ClearAllTiles();
@@ -313,7 +313,7 @@ protected:
     DWORD PresentOwedWhenDue();
     // Every part presented since the last pass invalidated; false when there was none.
     bool RepaintDirty();
-    // The next pass in `wait` ms (0: none wanted).
+    // The next pass in `wait` ms, no sooner than the pass interval (0: none wanted).
     void SchedulePass(DWORD wait);
     // One held tile's picture drawn if its interval is over (else `nextWait` is brought down to
     // its wait); true when it was drawn.

@@ -108,10 +108,9 @@ void CVideoViewDlg::SchedulePass(DWORD wait)
         return;
     }
     // The timer stands for the request: the delivering threads need not post one. A held
-    // picture's time is kept to (the window's timers are never shorter than 10 ms): one drawn
-    // later delays its tile's next picture, which would then be held in turn, and later still.
+    // picture due sooner is drawn by the delivering thread that passes by first.
     m_bPassWanted = true;
-    SetTimer(TIMER_PASS, wait, nullptr);
+    SetTimer(TIMER_PASS, std::max(wait, PASS_INTERVAL_MS), nullptr);
 }
 
 DWORD CVideoViewDlg::PresentOwedWhenDue()
@@ -184,6 +183,11 @@ DWORD CVideoViewDlg::DrawDueHeldTiles()
     // its own and converted outside it, so the delivering thread never waits for a conversion.
     // Others come due while those are converted: they are looked over again, a few rounds at
     // most (a later pass or delivery takes what is left).
+    // Nothing due yet: the wait is known without the tiles' lock (a held tile's time only ever
+    // moves later than the one noted).
+    const DWORD first = m_dwHeldDue, now = DDrawTickCount();
+    if (first == 0 || LONG(first - now) > 0)
+        return first == 0 ? 0 : first - now;
     int due[TILES];
     int nDue = 0;
     DWORD nextWait = 0;

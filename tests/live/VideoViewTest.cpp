@@ -92,6 +92,17 @@ protected:
         Later();
         m_view->DrawHeldTiles();
     }
+    // A text pass (past its once-a-second limit), then the view presented whole.
+    void PresentWithTexts()
+    {
+        CTestClock::Advance(CVideoViewDlg::TEXT_INTERVAL_MS + 1);
+        m_view->Invalidate(FALSE);
+        m_view->UpdateWindow();
+        Later();
+        const CRect view = m_view->GetViewRect();
+        const SIZE area = m_view->GetAreaSize();
+        ASSERT_TRUE(DDrawPresent(view.left, view.top, view.right, view.bottom, area.cx, area.cy));
+    }
     CTestClock m_clock;
     std::unique_ptr<CVideoViewDlg> m_view;
 };
@@ -353,12 +364,7 @@ TEST_F(VideoViewTest, TitlesStayOverThePicturesDrawnAfterTheTextPass)
     };
     Later();
     show(60);
-    CTestClock::Advance(CVideoViewDlg::TEXT_INTERVAL_MS + 1);
-    m_view->Invalidate(FALSE);
-    m_view->UpdateWindow();
-    Later();
-    ASSERT_TRUE(DDrawPresent(view.left, view.top, view.right, view.bottom, m_view->GetAreaSize().cx,
-                             m_view->GetAreaSize().cy));
+    ASSERT_NO_FATAL_FAILURE(PresentWithTexts());
     const int title = titlePixels();
     ASSERT_GT(title, 0) << "the title is drawn";
     const CPoint middle = cell.CenterPoint() + view.TopLeft();
@@ -1264,13 +1270,7 @@ TEST_F(VideoViewTest, TileTextsStayInsideTheirTile)
         const std::vector<BYTE> grey = Grey(352, 288, 60);
         Later();
         m_view->ShowFrame(grey.data(), frame.get(), 0, "", shown, CTime(1767225600 + 8 * 3600));
-        // Past the once-a-second limit of the text pass.
-        CTestClock::Advance(CVideoViewDlg::TEXT_INTERVAL_MS + 1);
-        m_view->Invalidate(FALSE);
-        m_view->UpdateWindow();
-        Later();
-        ASSERT_TRUE(DDrawPresent(view.left, view.top, view.right, view.bottom,
-                                 m_view->GetAreaSize().cx, m_view->GetAreaSize().cy));
+        ASSERT_NO_FATAL_FAILURE(PresentWithTexts());
         const CRect cell(0, 0, view.Width() / side, view.Height() / side);
         int inside = 0, outside = 0;
         for (int y = 0; y < view.Height(); ++y)
@@ -1303,12 +1303,7 @@ TEST_F(VideoViewTest, TheTextsOfATileThatLeftTheViewAreNotDrawn)
     const auto frame = Frame(1, 352, 288);
     Later();
     m_view->ShowFrame(grey.data(), frame.get(), 1, "", Tiles({1}), CTime(1767225601));
-    CTestClock::Advance(CVideoViewDlg::TEXT_INTERVAL_MS + 1);
-    m_view->Invalidate(FALSE);
-    m_view->UpdateWindow();
-    Later();
-    ASSERT_TRUE(DDrawPresent(view.left, view.top, view.right, view.bottom, m_view->GetAreaSize().cx,
-                             m_view->GetAreaSize().cy));
+    ASSERT_NO_FATAL_FAILURE(PresentWithTexts());
     const CRect first(0, 0, view.Width() / 2, view.Height() / 2);
     int inside = 0, outside = 0;
     for (int y = 0; y < view.Height(); ++y)

@@ -241,15 +241,13 @@ bool ValidTile(int tile)
     return tile >= 0 && tile < CDisplayManager::TILES;
 }
 
-// A tile's picture drawn from the decoder's planes other than by the display of that tile's own
-// picture (the window's pass, or a decode thread passing by with another tile's): a held one's
-// draw.
+// A tile's picture drawn from the decoder's planes: off the decode thread, a held one's draw.
 void CountHeldDraw(int nTile, BOOL drawn)
 {
     if (!ValidTile(nTile) || !drawn)
         return;
     std::lock_guard<std::mutex> guard(g_latencyLock);
-    if (g_bHeld[nTile] && t_displayTile != nTile)
+    if (g_bHeld[nTile] && t_displayTile == kNoTile)
         g_heldLatencies.push_back(
             std::chrono::duration<double>(Clock::now() - g_heldArrival[nTile]).count());
     g_bHeld[nTile] = false;
@@ -258,7 +256,7 @@ void CountHeldDraw(int nTile, BOOL drawn)
 
 // The view's hold and draw of a tile, wrapped at link time (the --wrap options of the target):
 // a picture held on the decode thread owes a present; a tile's picture drawn from the decoder's
-// planes other than by its own display is a held one drawn later.
+// planes off the decode thread is a held one drawn by the view.
 extern "C"
 {
     void __real__Z15DDrawOwePresentv();

@@ -290,11 +290,11 @@ TEST_F(VideoViewTest, AHeldPictureIsDrawnByTheWindowItselfOnceItsTilesIntervalIs
     EXPECT_TRUE(RunEventsUntil([&] { return shows(200); }));
 }
 
-// Held pictures of many tiles wait for one pass of the window, or for a delivering thread that
-// passes by: each pass draws every held picture whose tile's interval is over and leaves the
-// others held for a later pass; a picture delivered for one tile draws another tile's held
-// picture once it is due. The renderer's stamp of a tile moves with each of its draws.
-TEST_F(VideoViewTest, HeldPicturesAreDrawnByThePassOrAPassingDeliveryOnceDue)
+// Held pictures of many tiles wait for one pass of the window: each pass draws every held
+// picture whose tile's interval is over and leaves the others held for a later pass; a picture
+// delivered for one tile after another tile's held picture has come due tells the window to
+// make its pass at once. The renderer's stamp of a tile moves with each of its draws.
+TEST_F(VideoViewTest, HeldPicturesAreDrawnByOnePassOnceDueAndADeliveryAsksForIt)
 {
     const std::vector<BYTE> a = Grey(320, 240, 50), b = Grey(320, 240, 200);
     const auto all = Tiles({0, 1, 2, 3});
@@ -330,9 +330,18 @@ TEST_F(VideoViewTest, HeldPicturesAreDrawnByThePassOrAPassingDeliveryOnceDue)
     EXPECT_NE(now[1], held[1]);
     EXPECT_EQ(now[2], held[2]) << "held until its own interval is over";
     EXPECT_EQ(now[3], held[3]) << "held until its own interval is over";
-    // A picture for tile 0 comes before another pass: its delivery draws tiles 2 and 3.
+    // A picture for tile 0 comes before another pass: its delivery finds tiles 2 and 3 due
+    // and asks for the pass at once, which draws them.
     CTestClock::Advance(CVideoViewDlg::DRAW_INTERVAL_MS);
     show(b, 0);
+    bool told = false;
+    MSG msg;
+    while (PeekMessage(&msg, m_view->GetSafeHwnd(), WM_VIEW_PASS, WM_VIEW_PASS, PM_REMOVE))
+    {
+        told = told || msg.wParam == VIEW_PASS_NOW;
+        DispatchMessage(&msg);
+    }
+    EXPECT_TRUE(told);
     now = stamps();
     EXPECT_NE(now[2], held[2]);
     EXPECT_NE(now[3], held[3]);

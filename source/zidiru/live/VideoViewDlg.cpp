@@ -553,8 +553,7 @@ BOOL CVideoViewDlg::ShowFrame(const BYTE* pPicture, CQFrame2* pFrame, int nTile,
                               const std::string& strSite, CBitSet shown, CTime time)
 {
     const BOOL result = TakeFrame(pPicture, pFrame, nTile, strSite, std::move(shown), time);
-    // Out of the tiles' lock: the held pictures drawn here are converted outside it.
-    DrawHeldTilesIfDue();
+    WakeForDueHeldTiles();
     return result;
 }
 

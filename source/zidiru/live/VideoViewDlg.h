@@ -51,7 +51,9 @@ constexpr UINT WM_VIEW_EMAP_STATE = 0x0400 + 0x2D4; // E-map states queued by an
 // Posted to the view when its pass is wanted (a picture held within its tile's interval, a part
 // of the screen presented), once until the pass is made or its timer set: the view's pass
 // draws the held pictures that are due, makes the present owed and repaints what changed.
+// wParam VIEW_PASS_NOW: a held picture has come due, the pass is made at once.
 constexpr UINT WM_VIEW_PASS = 0x0400 + 0x2D2;
+constexpr WPARAM VIEW_PASS_NOW = 1;
 // Posted to the view by the play thread: its play status changed (wParam: the status now).
 constexpr UINT WM_VIEW_PLAY_STATUS = 0x0400 + 0x2D5;
 // Posted to the console when a tile is enlarged, left or picked with the right button: low word
@@ -298,13 +300,13 @@ protected:
     LRESULT OnSwsError(WPARAM, LPARAM);
     LRESULT OnPresentOwed(WPARAM, LPARAM);
     // The held pictures whose tile's interval is over drawn; a present is owed for them. Returns
-    // the ms until the next held tile's interval ends (0: none left held). Any thread without
-    // m_csTiles.
+    // the ms until the next held tile's interval ends (0: none left held).
     DWORD DrawDueHeldTiles();
-    // Delivering thread, without m_csTiles: DrawDueHeldTiles when a held picture is due. The
-    // delivering threads pass by every few ms, so a held picture is drawn close to its time
-    // without waking the window for it.
-    void DrawHeldTilesIfDue();
+    // Delivering thread: once a held picture has come due, the window is told to make its pass
+    // at once (once until it does). The delivering threads pass by every ms or so, the window's
+    // timers are coarser: a held picture drawn late makes its tile's next picture late in turn,
+    // until pictures are replaced before they are drawn.
+    void WakeForDueHeldTiles();
     // Under m_csTiles: the held tiles whose interval is over into `due` (TILES at most), and
     // when the next of the others is due (m_dwHeldDue); the ms until then (0: none).
     DWORD HeldTilesLocked(DWORD now, int* due, int* pnDue);
@@ -510,8 +512,10 @@ private:
     // A pass is coming: WM_VIEW_PASS is posted or the pass timer set. Set by whoever asks first
     // (any thread), cleared by the pass as it starts.
     std::atomic<bool> m_bPassWanted{false};
+    // WM_VIEW_PASS with VIEW_PASS_NOW is posted and not answered yet.
+    std::atomic<bool> m_bDueWakePosted{false};
     // The tick count at which the first held picture's interval is over (0: none held); written
-    // under m_csTiles, read without it by the delivering threads as they pass by.
+    // under m_csTiles, read without it by the delivering threads and the pass.
     std::atomic<DWORD> m_dwHeldDue{0};
     // User-interface thread only: when the last pass was made, and the renderer's notice of an
     // owed present and when it came (GetTickCount: the pace is the screen's, not a test clock's).

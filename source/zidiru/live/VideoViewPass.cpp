@@ -1,8 +1,9 @@
 // The video view's pass on the user-interface thread: the pictures held within their tile's
 // interval drawn once it is over, the present the renderer owes made, and what the presents
-// changed repainted, all in one pass at most once per screen interval. Pictures of 36 tiles at
-// their own paces would otherwise wake the window for every picture held, every present owed
-// and every present made; the delivering threads ask for a pass and never wait for it.
+// changed repainted, all in one pass at most once per screen interval, or at once when a held
+// picture has come due. Pictures of 36 tiles at their own paces would otherwise wake the window
+// for every picture held, every present owed and every present made; the delivering threads ask
+// for a pass and never wait for it.
 #include "live/VideoViewDlg.h"
 
 #include "afx/SingleLock.h"
@@ -62,8 +63,15 @@ void CVideoViewDlg::RequestPass()
         m_bPassWanted = false;
 }
 
-LRESULT CVideoViewDlg::OnViewPass(WPARAM, LPARAM)
+LRESULT CVideoViewDlg::OnViewPass(WPARAM wParam, LPARAM)
 {
+    if (wParam == VIEW_PASS_NOW)
+    {
+        // Cleared first: a picture coming due from now on tells the window again.
+        m_bDueWakePosted = false;
+        RunPass();
+        return 0;
+    }
     // Within the interval of the last pass: the timer stands for the request until it is over.
     const DWORD since = GetTickCount() - m_dwLastPass;
     if (m_dwLastPass != 0 && since < PASS_INTERVAL_MS)
@@ -108,7 +116,7 @@ void CVideoViewDlg::SchedulePass(DWORD wait)
         return;
     }
     // The timer stands for the request: the delivering threads need not post one. A held
-    // picture due sooner is drawn by the delivering thread that passes by first.
+    // picture that comes due sooner is told of by the delivering thread that passes by first.
     m_bPassWanted = true;
     SetTimer(TIMER_PASS, std::max(wait, PASS_INTERVAL_MS), nullptr);
 }
@@ -217,11 +225,12 @@ void CVideoViewDlg::NoteHeldDueLocked(DWORD due)
         m_dwHeldDue = due;
 }
 
-void CVideoViewDlg::DrawHeldTilesIfDue()
+void CVideoViewDlg::WakeForDueHeldTiles()
 {
     const DWORD due = m_dwHeldDue;
-    if (due != 0 && LONG(DDrawTickCount() - due) >= 0)
-        DrawDueHeldTiles();
+    if (due != 0 && LONG(DDrawTickCount() - due) >= 0 && m_hWnd &&
+        !m_bDueWakePosted.exchange(true) && !PostMessage(WM_VIEW_PASS, VIEW_PASS_NOW, 0))
+        m_bDueWakePosted = false;
 }
 
 bool CVideoViewDlg::DrawHeldTile(int nTile, DWORD& nextWait)

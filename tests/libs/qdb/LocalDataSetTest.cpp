@@ -583,11 +583,12 @@ std::vector<int> ReadPictures(CReadController2& source, DWORD dwFirst, DWORD dwN
 {
     std::vector<int> seconds;
     CQFrame2* p = nullptr;
-    for (int r = source.ReadFrame(dwFirst, &at, -1, nullptr, &p);
-         r == 0 && int(seconds.size()) < nMax;
+    for (int r = source.ReadFrame(dwFirst, &at, -1, nullptr, &p); r == 0;
          r = source.ReadFrame(dwNext, nullptr, -1, nullptr, &p))
     {
-        std::unique_ptr<CQFrame2> frame(p);
+        std::unique_ptr<CQFrame2> frame(p); // the one read past nMax too
+        if (int(seconds.size()) >= nMax)
+            break;
         const CSIBoxIndex& index = *frame->GetIndex();
         const int nSecond = int(index.GetCSec() / kSec);
         BYTE* pVideo = nullptr;

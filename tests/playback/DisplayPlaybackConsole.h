@@ -6,7 +6,7 @@
 #include "PlaybackConsoleStub.h"
 #include "afx/Time.h"
 #include "live/DisplayManager.h"
-#include "playback/PlayedSecond.h"
+#include "session/PlayedSecond.h"
 #include "playengine/QThreadPlay.h"
 
 #include <atomic>

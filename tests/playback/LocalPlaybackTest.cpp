@@ -10,7 +10,7 @@
 #include "playback/PlayThreadBackupDrive.h"
 #include "playback/PlayThreadBoxUnit.h"
 #include "playback/PlayThreadZidiruLocal.h"
-#include "playback/PlayedSecond.h"
+#include "session/PlayedSecond.h"
 #include "simmedia/SimDataSets.h"
 #include "session/SessionConsole.h"
 #include "shell/MainSkinDlg.h"

@@ -85,7 +85,7 @@ void CLivePlayThread::Reset()
     {
         m_aDecoder[i].Destroy();
         m_aTileTime[i].SetTime(0, 0);
-        m_aTileSecond[i] = ShownSecond();
+        m_aTileSecond[i] = CPlayedSecond();
         m_anTileSize[i] = 0;
     }
 }
@@ -379,28 +379,10 @@ int CLivePlayThread::ShowFrame(const BYTE* pPicture, CQFrame2* pFrame, int nSlot
         if (!pFrame->GetIndex()->GetFrameTime().GetLocalSystemTime(&zone, &local, nullptr))
             return 0;
     }
-    const CTime time = TileShownTime(nTile, local);
+    // Made once per second of the tile's pictures, by its own decode thread.
+    const CTime time = m_aTileSecond[nTile].Get(local);
     const WORD tileCode = WORD(nTile << 8 | nSlot);
     if (CLiveDisplay* pDisplay = pOwner->GetDisplayManager())
         pDisplay->OnFrameReceived(pOwner, pPicture, pFrame, std::string(), &tileCode, time, 1, 0);
     return 0;
-}
-
-CTime CLivePlayThread::TileShownTime(int nTile, const SYSTEMTIME& local)
-{
-    ShownSecond& last = m_aTileSecond[nTile];
-    const auto same = [](const SYSTEMTIME& a, const SYSTEMTIME& b)
-    {
-        return a.wYear == b.wYear && a.wMonth == b.wMonth && a.wDay == b.wDay &&
-               a.wHour == b.wHour && a.wMinute == b.wMinute && a.wSecond == b.wSecond;
-    };
-    // A zero year is no time a site sends: the tile has shown nothing yet.
-    if (last.local.wYear == 0 || !same(last.local, local))
-    {
-        SYSTEMTIME second = local;
-        second.wMilliseconds = 0;
-        last.time = CTime(second);
-        last.local = second;
-    }
-    return last.time;
 }

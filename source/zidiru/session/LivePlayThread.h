@@ -11,6 +11,7 @@
 #include "qdb/DecodeManager.h"
 #include "session/BitSet.h"
 #include "session/LiveDecodeWorker.h"
+#include "session/PlayedSecond.h"
 #include "tools/QThread.h"
 #include "tools/QTime.h"
 #include "win/Win32.h"
@@ -113,9 +114,6 @@ private:
     void DecodeTileFrame(LiveTileFrame& tileFrame) override;
     void DropUndecoded(int nFrames) override;
     void WorkerIdle() override;
-    // The tile's decode thread: the local time as the display takes it, made once per second of
-    // the tile's pictures (making it reads the time zone's file status each time).
-    CTime TileShownTime(int nTile, const SYSTEMTIME& local);
 
     const int m_nDecodeThreads;
     int m_nRunThreads = 1; // run's thread: those started for this run
@@ -134,13 +132,8 @@ private:
     // Per tile, touched by the tile's decode thread only (and by Reset once they have ended).
     CQTime m_aTileTime[TILES];
     CDecodeManager m_aDecoder[TILES];
-    // The local second of the tile's last shown picture, and that second as a CTime.
-    struct ShownSecond
-    {
-        SYSTEMTIME local{};
-        CTime time;
-    };
-    ShownSecond m_aTileSecond[TILES];
+    // The local second of the tile's last shown picture, as a CTime.
+    CPlayedSecond m_aTileSecond[TILES];
     // Per tile: width << 16 | height of the last picture, 0 before the first; read by any thread.
     std::atomic<uint32_t> m_anTileSize[TILES] = {};
     std::atomic<LONG> m_nTaken{0};

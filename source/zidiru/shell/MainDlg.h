@@ -13,7 +13,7 @@
 #include "live/PtzSpecHolder.h"
 #include "live/WaveOutConsole.h"
 #include "playback/PlaybackConsole.h"
-#include "playback/PlayedSecond.h"
+#include "session/PlayedSecond.h"
 #include "playback/SearchSourceConsole.h"
 #include "playback/SearchConsole.h"
 #include "playback/SaveBackupLink.h"

@@ -1,5 +1,5 @@
-// The wall-clock second a played picture is shown with. A CTime made from local fields goes
-// through mktime, which looks at the zone file again each time; a play shows many pictures
+// The wall-clock second a played or live picture is shown with. A CTime made from local fields
+// goes through mktime, which looks at the zone file again each time; a stream shows many pictures
 // within one second, so the second is made once and kept while the fields stay the same.
 #pragma once
 
@@ -9,7 +9,8 @@
 class CPlayedSecond
 {
 public:
-    // The play thread (one object per delivering thread): CTime(st), as that makes it.
+    // One delivering thread per object (a play thread, a live tile's decode thread): CTime(st), as
+    // that makes it.
     CTime Get(const SYSTEMTIME& st)
     {
         if (!m_bValid || !SameSecond(st, m_last))

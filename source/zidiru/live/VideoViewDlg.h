@@ -202,12 +202,12 @@ public:
     BOOL DrawFrameThrottled(const BYTE* pPicture, CQFrame2* pFrame, int nTile,
                             const std::string& strSite, CTime time,
                             const CameraTexts* pTexts = nullptr);
-    // bHold: the picture is kept in its tile, drawn by DrawHeldTiles once the interval is over.
+    // bHold: the picture is kept in its tile, drawn by the view's pass once the interval is over.
     BOOL DrawFrame(const BYTE* pPicture, CQFrame2* pFrame, int nTile, CTime time,
                    const CameraTexts* pTexts = nullptr, bool bHold = false);
-    // User-interface thread.
-    // The pictures held whose tile's interval is over drawn (the others when theirs is), and the
-    // present owed made (the renderer's notice once the interval is over).
+    // User-interface thread: the pictures held whose tile's interval is over drawn, and the
+    // present owed made now, without waiting as the pass does for the renderer's notice to be an
+    // interval old.
     void DrawHeldTiles();
     // User-interface thread: the view's pass (VideoViewPass.cpp): the held pictures that are due
     // drawn, the present owed made once the renderer's notice is an interval old, and one

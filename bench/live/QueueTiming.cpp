@@ -24,13 +24,22 @@ std::mutex g_timesLock;
 std::unordered_map<const BYTE*, std::pair<Clock::time_point, Clock::time_point>> g_times;
 } // namespace
 
+// The queue's take with the put time, under its mangled name.
+#define REAL_GET                                                                                   \
+    __real__ZN11CFrameQueue3GetEPPhPiS2_PNSt6chrono10time_pointINS3_3_V212steady_clockENS3_8durationIlSt5ratioILl1ELl1000000000EEEEEE
+#define WRAP_GET                                                                                   \
+    __wrap__ZN11CFrameQueue3GetEPPhPiS2_PNSt6chrono10time_pointINS3_3_V212steady_clockENS3_8durationIlSt5ratioILl1ELl1000000000EEEEEE
+
 extern "C"
 {
-    int __wrap__ZN11CFrameQueue3GetEPPhPiS2_(CFrameQueue* pQueue, BYTE** frame, int* length,
-                                             int* tag)
+    int REAL_GET(CFrameQueue* pQueue, BYTE** frame, int* length, int* tag, Clock::time_point* put);
+
+    int WRAP_GET(CFrameQueue* pQueue, BYTE** frame, int* length, int* tag, Clock::time_point* put)
     {
-        const int waiting = pQueue->Get(frame, length, tag, &t_takenPut);
+        const int waiting = REAL_GET(pQueue, frame, length, tag, &t_takenPut);
         t_taken = Clock::now();
+        if (put)
+            *put = t_takenPut;
         if (waiting == 0)
         {
             ++g_nEmptyTakes;

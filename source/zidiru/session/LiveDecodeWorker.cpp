@@ -119,7 +119,9 @@ DWORD CLiveDecodeWorker::Run()
         while (Take(&tileFrame))
         {
             m_decoder.DecodeTileFrame(tileFrame);
+            const int tile = tileFrame.nTile;
             tileFrame = LiveTileFrame(); // the picture is shown: the record is let go
+            m_decoder.TileFrameDone(tile);
             --m_nWaiting;
             decoded = true;
         }

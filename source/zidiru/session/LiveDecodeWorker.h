@@ -1,7 +1,7 @@
-// A decode worker of the live decode thread: it decodes and shows the frames of its own share of
-// the tiles, which the live decode thread checks and hands it in order through a bounded ring.
-// A tile's frames always go to the same worker, so they stay in order and its decoder and last
-// frame time are touched by that one thread.
+// A decode worker of the live decode thread: it decodes and shows the frames the live decode
+// thread checks and hands it in order through a bounded ring. While a tile has frames at a worker
+// its next ones go to the same worker, so they stay in order and its decoder and last frame time
+// are touched by one thread at a time.
 #pragma once
 
 #include "afx/CriticalSection.h"
@@ -35,6 +35,8 @@ public:
     virtual void DecodeTileFrame(LiveTileFrame& tileFrame) = 0;
     // The thread that ends the worker: frames handed over but never decoded (a stop).
     virtual void DropUndecoded(int nFrames) = 0;
+    // The worker's thread: the frame of the tile it was handed is decoded (or dropped there).
+    virtual void TileFrameDone(int nTile) = 0;
     // The worker's thread: it has decoded every frame it was handed so far.
     virtual void WorkerIdle() = 0;
 };

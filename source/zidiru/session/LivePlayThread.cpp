@@ -20,6 +20,12 @@ namespace
 // a burst's first frames while the live decode thread still checks the rest, and one wake-up
 // serves the batch.
 constexpr int kWakeBatch = 8;
+// A frame that waited this long in the queue goes to a worker rather than being decoded here.
+// One thread decodes a steady stream of 36 CIF cameras for about a tenth less CPU a picture than
+// three sharing it (each decode finds more of what it needs in the caches), and keeps up: two
+// sites' bursts of 18 frames every 33 ms take it about 11 ms each. The workers take only a
+// backlog, such as a burst of key frames (about 2 ms each) or more than one thread keeps up with.
+constexpr std::chrono::milliseconds kSpillAfter{25};
 
 int DecodeThreadsForThisMachine()
 {
@@ -87,6 +93,7 @@ void CLivePlayThread::Reset()
         m_aTileTime[i].SetTime(0, 0);
         m_aTileSecond[i] = CPlayedSecond();
         m_anTileSize[i] = 0;
+        m_anTileAtWorker[i] = 0;
     }
 }
 
@@ -184,21 +191,23 @@ void CLivePlayThread::Drain()
         BYTE* pData = nullptr;
         int nLength = 0;
         int nSlot = 0;
-        const int held = g_LiveFrameQueue.Get(&pData, &nLength, &nSlot);
+        std::chrono::steady_clock::time_point put;
+        const int held = g_LiveFrameQueue.Get(&pData, &nLength, &nSlot, &put);
         if (held == 0)
             break;
         const int waiting = held - 1; // after this one
         ++m_nTaken;
         // No pause between frames: the session threads run beside this one, and a sleep or a
         // yield per frame would only cap the thread or hand its warm caches to another.
-        if (HandleFrame(pData, nLength, nSlot, waiting) == Outcome::EndDrain)
+        const bool late = std::chrono::steady_clock::now() - put >= kSpillAfter;
+        if (HandleFrame(pData, nLength, nSlot, waiting, late) == Outcome::EndDrain)
             break;
     }
     WakeWorkers();
 }
 
 CLivePlayThread::Outcome CLivePlayThread::HandleFrame(BYTE* pData, int nLength, int nSlot,
-                                                      int nWaiting)
+                                                      int nWaiting, bool bLate)
 {
     CSessionConsole* pOwner = m_pOwner;
     // Plain values, not copies of the context's sets: no allocation per frame.
@@ -261,7 +270,7 @@ CLivePlayThread::Outcome CLivePlayThread::HandleFrame(BYTE* pData, int nLength, 
     tileFrame.nTile = tile;
     tileFrame.codec = codec;
     tileFrame.bMakeDecoder = pOwner->GetDisplayMode() == CSessionConsole::DISPLAY_DIRECTX;
-    Route(tileFrame, nWaiting == 0);
+    Route(tileFrame, nWaiting, bLate);
     return Outcome::Next;
 }
 
@@ -282,24 +291,47 @@ void CLivePlayThread::WorkerIdle()
         SetEvent(m_hRecheck);
 }
 
-void CLivePlayThread::Route(LiveTileFrame& tileFrame, bool bLastOfBurst)
+int CLivePlayThread::WorkerOfTile(int nTile, bool bLate) const
 {
-    const int thread = ThreadOfTile(tileFrame.nTile);
-    if (thread == 0)
+    if (m_anTileAtWorker[nTile].load(std::memory_order_acquire) > 0)
+        return m_anTileWorker[nTile]; // its frames stay in order there
+    if (m_nRunThreads == 1 || !bLate)
+        return -1;
+    int least = 0;
+    for (int i = 1; i + 1 < m_nRunThreads; ++i)
+        if (m_apWorker[i]->GetWaiting() < m_apWorker[least]->GetWaiting())
+            least = i;
+    return least;
+}
+
+void CLivePlayThread::Route(LiveTileFrame& tileFrame, int nWaiting, bool bLate)
+{
+    const int tile = tileFrame.nTile;
+    const int worker = WorkerOfTile(tile, bLate);
+    if (worker < 0)
     {
         // The workers start on what they were handed before this thread decodes.
         WakeWorkers();
         DecodeTileFrame(tileFrame);
         return;
     }
-    if (!m_apWorker[thread - 1]->Add(tileFrame))
+    m_anTileWorker[tile] = worker;
+    m_anTileAtWorker[tile].fetch_add(1, std::memory_order_relaxed);
+    if (!m_apWorker[worker]->Add(tileFrame))
     {
+        m_anTileAtWorker[tile].fetch_sub(1, std::memory_order_relaxed);
         ++m_nDropped; // the run is ending
         return;
     }
-    m_abWakeOwed[thread - 1] = true;
-    if (bLastOfBurst || ++m_nSinceWake >= kWakeBatch)
+    m_abWakeOwed[worker] = true;
+    if (nWaiting == 0 || ++m_nSinceWake >= kWakeBatch)
         WakeWorkers();
+}
+
+void CLivePlayThread::TileFrameDone(int nTile)
+{
+    // Its decoder and times go back to this thread with the last of them.
+    m_anTileAtWorker[nTile].fetch_sub(1, std::memory_order_release);
 }
 
 void CLivePlayThread::DecodeTileFrame(LiveTileFrame& tileFrame)

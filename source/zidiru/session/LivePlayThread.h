@@ -1,8 +1,10 @@
 // The live decode thread: takes the frames of g_LiveFrameQueue, checks them and finds the view
-// tile of each frame's camera and site. The tiles are shared out among a few decode threads: this
-// one and its decode workers, each tile always to the same one. The tile's thread drops frames
-// older than the tile's last one, decodes with the tile's own decoder and hands the pictures, at
-// the site's local time, to the display manager. The live decode thread pauses the sites' streams
+// tile of each frame's camera and site. It decodes the frames itself while it keeps up; frames
+// that waited too long go to its decode workers, and a tile's frames follow its earlier ones to a
+// worker until that worker has decoded them, so they stay in order and one thread at a time uses
+// the tile's decoder. The decoding thread drops frames older than the tile's last one, decodes
+// with the tile's own decoder and hands the pictures, at the site's local time, to the display
+// manager. The live decode thread pauses the sites' streams
 // when the frames waiting (in the queue and at the workers) pile up and resumes them when they
 // drain.
 #pragma once
@@ -31,9 +33,7 @@ public:
     // Decode threads at most, this one included (never more than the processors the process
     // may use). The sites' cameras send their key frames together, and a key frame of CIF H.264
     // takes about 2 ms to decode: on one thread the 36 key frames of two sites waited up to 70 ms
-    // for their turn. Measured with 36 such cameras, two threads still let some runs' slowest
-    // pictures wait over 60 ms; three kept every run near 20 ms, for a few per cent more CPU a
-    // picture (decodes running at once share the memory's bandwidth).
+    // for their turn. The workers take such a backlog; a steady stream stays on this thread.
     static constexpr int MOST_DECODE_THREADS = 3;
     // Frames still waiting after a take that pause the streams.
     static constexpr int PAUSE_WAITING = 240;
@@ -99,21 +99,24 @@ private:
         Next,    // the frame is done, take the next
         EndDrain // the frame ends this drain
     };
-    Outcome HandleFrame(BYTE* pData, int nLength, int nSlot, int nWaiting);
+    Outcome HandleFrame(BYTE* pData, int nLength, int nSlot, int nWaiting, bool bLate);
     // Pauses the sites' streams when too many frames wait, resumes them when few are left.
     void PauseOrResume(CSessionConsole* pOwner, int nWaiting);
-    // Decodes the frame here or hands it to its tile's worker (woken at the batch's end).
-    void Route(LiveTileFrame& tileFrame, bool bLastOfBurst);
+    // Decodes the frame here or hands it to a worker (woken at the batch's end): nWaiting frames
+    // wait in the queue behind it.
+    void Route(LiveTileFrame& tileFrame, int nWaiting, bool bLate);
+    // The worker that decodes the tile's frame: the one holding its earlier frames, else one
+    // when a backlog waits (the least busy); -1 for this thread.
+    int WorkerOfTile(int nTile, bool bLate) const;
     // Wakes the workers handed frames since their last wake.
     void WakeWorkers();
-    // The decode thread of the tile: 0 this one, 1.. a worker.
-    int ThreadOfTile(int nTile) const { return nTile % m_nRunThreads; }
     // Run's thread: starts the workers (fewer threads decode when one cannot start).
     void BeginWorkers();
     void JoinWorkers();
     void DecodeTileFrame(LiveTileFrame& tileFrame) override;
     void DropUndecoded(int nFrames) override;
     void WorkerIdle() override;
+    void TileFrameDone(int nTile) override;
 
     const int m_nDecodeThreads;
     int m_nRunThreads = 1; // run's thread: those started for this run
@@ -136,6 +139,11 @@ private:
     CPlayedSecond m_aTileSecond[TILES];
     // Per tile: width << 16 | height of the last picture, 0 before the first; read by any thread.
     std::atomic<uint32_t> m_anTileSize[TILES] = {};
+    // Per tile: frames handed to a worker and not yet decoded or dropped there, and that worker
+    // (the run's thread's to read, while the count is above 0). A tile whose count is 0 is this
+    // thread's: the worker's decrement after its last frame hands the decoder back.
+    std::atomic<int> m_anTileAtWorker[TILES] = {};
+    int m_anTileWorker[TILES] = {};
     std::atomic<LONG> m_nTaken{0};
     std::atomic<LONG> m_nDecoded{0};
     std::atomic<LONG> m_nDropped{0};

@@ -72,12 +72,20 @@ public:
         std::lock_guard<std::mutex> guard(m_lock);
         m_hold = std::move(hold);
     }
+    // Pictures whose display began while another picture of their tile was being displayed.
+    int Overlaps()
+    {
+        std::lock_guard<std::mutex> guard(m_lock);
+        return m_nOverlaps;
+    }
 
 protected:
     void DisplayFrame(CSessionConsole*, const BYTE* pPicture, CQFrame2* pFrame, const std::string&,
                       const WORD* pTileCode, const CTime& time, int, int) override
     {
         const int tile = *pTileCode >> 8;
+        // Two threads in one tile's display at once would share its decoder.
+        const bool bOverlap = tile >= 0 && tile < kTiles && m_anInDisplay[tile]++ != 0;
         while (Holds(tile))
             Sleep(1);
         const CSIBoxIndex* index = pFrame->GetIndex();
@@ -103,8 +111,11 @@ protected:
         }
         s.stamped = picture && ReadSimStamp(picture, index->wWidth, index->wHeight, &s.stampCamera,
                                             &s.stampFrame);
+        if (tile >= 0 && tile < kTiles)
+            --m_anInDisplay[tile];
         std::lock_guard<std::mutex> guard(m_lock);
         m_shown.push_back(s);
+        m_nOverlaps += bOverlap;
     }
 
 private:
@@ -114,9 +125,12 @@ private:
         return m_hold && m_hold(nTile);
     }
 
+    static constexpr int kTiles = CLivePlayThread::TILES;
     std::mutex m_lock;
     std::vector<Shown> m_shown;
     std::function<bool(int)> m_hold;
+    std::atomic<int> m_anInDisplay[kTiles] = {};
+    int m_nOverlaps = 0;
 };
 
 std::vector<std::string> ReadLines(const std::string& path)
@@ -298,11 +312,21 @@ public:
             Sleep(1);
     }
     void DropUndecoded(int nFrames) override { m_nDropped += nFrames; }
+    void TileFrameDone(int nTile) override
+    {
+        std::lock_guard<std::mutex> guard(m_lock);
+        m_done.push_back(nTile);
+    }
     void WorkerIdle() override { ++m_nIdle; }
     std::vector<int> Decoded()
     {
         std::lock_guard<std::mutex> guard(m_lock);
         return m_decoded;
+    }
+    std::vector<int> Done()
+    {
+        std::lock_guard<std::mutex> guard(m_lock);
+        return m_done;
     }
 
     std::atomic<bool> m_bHold{false};
@@ -312,6 +336,7 @@ public:
 private:
     std::mutex m_lock;
     std::vector<int> m_decoded;
+    std::vector<int> m_done;
 };
 
 LiveTileFrame NumberedFrame(int n)
@@ -364,6 +389,7 @@ TEST(LiveDecodeWorkerTest, FramesInOrderWithinTheRoomAndTheRestDroppedAtAStop)
     std::vector<int> expected(kCapacity + 2);
     std::iota(expected.begin(), expected.end(), 0);
     EXPECT_EQ(decoder.Decoded(), expected);
+    EXPECT_EQ(decoder.Done(), expected) << "each tile told done after its frame";
     EXPECT_TRUE(WaitUntil([&] { return decoder.m_nIdle > 0; })) << "idle once done";
 
     // Stopped while held with frames waiting: a thread waiting for room is let go, the waiting
@@ -460,13 +486,40 @@ TEST_F(LiveTest, RequestedCamerasReachTheirTilesInTimeOrder)
     EXPECT_GE(Count(WaitForLog(b.log, "101", 1), "101"), 1);
 }
 
-// Twelve cameras of two sites over the three decode threads: each tile's pictures come from one
-// thread, in their time order, every thread has its share, and the counters agree per tile.
-TEST_F(LiveTest, TilesAreSharedOutAmongTheDecodeThreadsEachKeptByOne)
+// Holds the live decode thread in its first picture until `backlog` frames wait in the queue (all
+// late by then, so the workers get them); from then on holds the workers' pictures while
+// `holdWorkers` answers true, and never the live decode thread's. The hold of RecordingDisplay.
+std::function<bool(int)> BacklogThenWorkers(int backlog, std::function<bool()> holdWorkers)
+{
+    struct State
+    {
+        bool bBacklog = false;
+        std::thread::id decodeThread;
+    };
+    auto state = std::make_shared<State>();
+    return [state, backlog, holdWorkers](int)
+    {
+        // The display's lock is held: one call at a time.
+        const std::thread::id me = std::this_thread::get_id();
+        if (!state->bBacklog)
+        {
+            state->decodeThread = me; // nothing went to a worker before the backlog
+            state->bBacklog = g_LiveFrameQueue.GetCount() >= backlog;
+            return !state->bBacklog;
+        }
+        return me != state->decodeThread && holdWorkers();
+    };
+}
+
+// Twelve cameras of two sites, the live decode thread held until a backlog waits: the late frames
+// are shared out among the three decode threads, each tile's pictures still come in their time
+// order and never from two threads at once, and the counters agree per tile.
+TEST_F(LiveTest, ABacklogIsSharedOutAmongTheDecodeThreadsEachTileInOrder)
 {
     constexpr int kCamerasPerSite = 6;
     AddSite({"--cameras", "8", "--fps", "15"}, 0x3F, 0);
     AddSite({"--cameras", "8", "--fps", "15", "--codec", "mjpeg"}, 0x3F, kCamerasPerSite);
+    m_display.SetHold(BacklogThenWorkers(40, [] { return false; }));
     m_player.Start(&m_console);
     m_console.m_liveStreamController.Start(AllTiles());
     EXPECT_TRUE(WaitUntil(
@@ -482,6 +535,7 @@ TEST_F(LiveTest, TilesAreSharedOutAmongTheDecodeThreadsEachKeptByOne)
     m_console.m_liveStreamController.Stop();
     m_player.Stop();
     EXPECT_EQ(m_player.GetFramesAtWorkers(), 0);
+    EXPECT_EQ(m_display.Overlaps(), 0);
 
     std::map<int, std::vector<Shown>> perTile;
     std::set<std::thread::id> threads;
@@ -500,7 +554,6 @@ TEST_F(LiveTest, TilesAreSharedOutAmongTheDecodeThreadsEachKeptByOne)
         for (size_t i = 0; i < frames.size(); ++i)
         {
             const Shown& s = frames[i];
-            EXPECT_EQ(s.thread, frames[0].thread) << "tile " << tile << " picture " << i;
             EXPECT_EQ(s.slot, tile / kCamerasPerSite);
             ASSERT_TRUE(s.stamped) << "tile " << tile << " picture " << i;
             EXPECT_EQ(s.stampCamera, DWORD(tile % kCamerasPerSite));
@@ -512,6 +565,7 @@ TEST_F(LiveTest, TilesAreSharedOutAmongTheDecodeThreadsEachKeptByOne)
         }
     }
     EXPECT_EQ(decoded, m_player.GetFramesDecoded());
+    m_display.SetHold(nullptr);
 }
 
 // A stop while frames wait at the decode workers (their threads held in a picture's display):
@@ -521,8 +575,6 @@ TEST_F(LiveTest, StopWithFramesWaitingAtTheWorkersDropsThemAndStartsAgain)
 {
     // MJPEG: every frame taken is decoded or dropped, none kept back by the decoder.
     AddSite({"--cameras", "4", "--fps", "50", "--codec", "mjpeg"}, 0xF, 0);
-    // Tile n is decoded by thread n mod 3: tiles 1 and 2 by the two workers.
-    const auto onWorker = [](int tile) { return tile % CLivePlayThread::MOST_DECODE_THREADS != 0; };
     std::atomic<bool> held{true};
     // The hold ends when the stop is asked for (the workers are closed by then), as a slow
     // display's picture would.
@@ -532,7 +584,8 @@ TEST_F(LiveTest, StopWithFramesWaitingAtTheWorkersDropsThemAndStartsAgain)
         using CLivePlayThread::CLivePlayThread;
         bool ExitAsked() const { return m_bExit; }
     } player(CLivePlayThread::MOST_DECODE_THREADS);
-    m_display.SetHold([&](int tile) { return held && onWorker(tile) && !player.ExitAsked(); });
+    // A backlog goes to the workers, and the tiles' later frames follow it there.
+    m_display.SetHold(BacklogThenWorkers(20, [&] { return held && !player.ExitAsked(); }));
     player.Start(&m_console);
     m_console.m_liveStreamController.Start(AllTiles());
     EXPECT_TRUE(WaitUntil([&] { return player.GetFramesAtWorkers() >= 20; }));
@@ -541,6 +594,7 @@ TEST_F(LiveTest, StopWithFramesWaitingAtTheWorkersDropsThemAndStartsAgain)
     EXPECT_EQ(player.GetFramesTaken(), player.GetFramesDecoded() + player.GetFramesDropped());
     // Of the 20 and more waiting, the two held were decoded; the rest were dropped.
     EXPECT_GE(player.GetFramesDropped(), 18);
+    EXPECT_EQ(m_display.Overlaps(), 0);
     const size_t shownAtStop = m_display.Take().size();
 
     held = false;
@@ -568,8 +622,7 @@ TEST_F(LiveTest, APauseForFramesAtTheWorkersEndsWhenTheyAreDecoded)
 {
     AddSite({"--cameras", "8", "--fps", "50", "--codec", "mjpeg"}, 0xFF, 0);
     std::atomic<bool> held{true};
-    m_display.SetHold([&](int tile)
-                      { return held && tile % CLivePlayThread::MOST_DECODE_THREADS != 0; });
+    m_display.SetHold(BacklogThenWorkers(20, [&] { return held.load(); }));
     m_player.Start(&m_console);
     m_console.m_liveStreamController.Start(AllTiles());
     // Paused (by the frames waiting in all, or by the queue's own threshold as the frames came

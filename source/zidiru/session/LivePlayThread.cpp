@@ -297,11 +297,8 @@ int CLivePlayThread::WorkerOfTile(int nTile, bool bLate) const
         return m_anTileWorker[nTile]; // its frames stay in order there
     if (m_nRunThreads == 1 || !bLate)
         return -1;
-    int least = 0;
-    for (int i = 1; i + 1 < m_nRunThreads; ++i)
-        if (m_apWorker[i]->GetWaiting() < m_apWorker[least]->GetWaiting())
-            least = i;
-    return least;
+    // Always the same worker for a tile: its decoder stays in that worker's caches.
+    return nTile % (m_nRunThreads - 1);
 }
 
 void CLivePlayThread::Route(LiveTileFrame& tileFrame, int nWaiting, bool bLate)

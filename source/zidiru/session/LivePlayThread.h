@@ -105,8 +105,8 @@ private:
     // Decodes the frame here or hands it to a worker (woken at the batch's end): nWaiting frames
     // wait in the queue behind it.
     void Route(LiveTileFrame& tileFrame, int nWaiting, bool bLate);
-    // The worker that decodes the tile's frame: the one holding its earlier frames, else one
-    // when a backlog waits (the least busy); -1 for this thread.
+    // The worker that decodes the tile's frame: the one holding its earlier frames, else the
+    // tile's own worker for a late frame; -1 for this thread.
     int WorkerOfTile(int nTile, bool bLate) const;
     // Wakes the workers handed frames since their last wake.
     void WakeWorkers();

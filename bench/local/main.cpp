@@ -3,7 +3,7 @@
 //   local_fps, plain_fps, ratio   camera 1's pictures a second through the play thread, the
 //                                 console's hand-over and the display manager, against the plain
 //                                 libavcodec decode of the same records (bench_decode's loop),
-//                                 each the median of nine rounds over the records;
+//                                 each the median of fifteen rounds over the records;
 //                                 ratio the median of the rounds' plain_fps / local_fps;
 //                                 yuy2_fps, ratio_yuy2 the same against the decode through
 //                                 CDecodeManager with its YUY2 picture;
@@ -66,8 +66,9 @@ constexpr int kScreenHeight = 960;
 constexpr double kPcmBytesPerMs = 16.0; // 8 kHz, 16-bit mono
 // Rounds over the records: each round plays them once every way of decoding, one right after the
 // other, so the machine's speed, which drifts over seconds, is alike for the figures a ratio
-// compares; the median round counts.
-constexpr int kRounds = 9;
+// compares; the median round counts. Rounds of the same code differ by a tenth and more here:
+// fifteen keep the median within a few per cent from one run to the next, in about a minute.
+constexpr int kRounds = 15;
 
 void Pump()
 {

@@ -369,6 +369,9 @@ struct LiveFigures
     std::vector<double> heldLatencies;
     long nHeld = 0;
     long nUntimed = 0;
+    // Frames the decode threads dropped during the slices (older than their tile's last picture,
+    // damaged, of no tile), which no tile shows.
+    long nDropped = 0;
 };
 
 // The plain decode and conversion over some passes.
@@ -457,12 +460,14 @@ public:
         }
         const long shown0 = m_display.m_nShown;
         const long untimed0 = m_display.m_nUntimed;
+        const long dropped0 = m_player.GetFramesDropped();
         const double cpu0 = ProcessCpuSeconds();
         const auto ui0 = ThreadCpuAndSleeps();
         const auto start = Clock::now();
         g_wait.For(DWORD(seconds * 1000));
         const long nFrames = m_display.m_nShown - shown0;
         live.nUntimed += m_display.m_nUntimed - untimed0;
+        live.nDropped += m_player.GetFramesDropped() - dropped0;
         const double cpu = ProcessCpuSeconds() - cpu0;
         const auto ui = ThreadCpuAndSleeps();
         live.dUiCpuSeconds += ui.first - ui0.first;
@@ -600,6 +605,7 @@ void PrintLive(const LiveFigures& live)
            Percentile(StageOf(live.frames, &FrameStages::display), 0.99) * 1e3);
     PrintLateStages(live.frames);
     printf("untimed_frames: %ld\n", live.nUntimed);
+    printf("dropped_frames: %ld\n", live.nDropped);
     printf("held_frames: %ld\n", live.nHeld);
     printf("held_drawn_by_timer: %zu\n", live.heldLatencies.size());
     printf("held_latency_p99_ms: %.3f\n", Percentile(live.heldLatencies, 0.99) * 1e3);

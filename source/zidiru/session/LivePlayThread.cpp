@@ -293,12 +293,13 @@ void CLivePlayThread::WorkerIdle()
 
 int CLivePlayThread::WorkerOfTile(int nTile, bool bLate) const
 {
-    if (m_anTileAtWorker[nTile].load(std::memory_order_acquire) > 0)
-        return m_anTileWorker[nTile]; // its frames stay in order there
-    if (m_nRunThreads == 1 || !bLate)
+    if (m_nRunThreads == 1)
         return -1;
-    // Always the same worker for a tile: its decoder stays in that worker's caches.
-    return nTile % (m_nRunThreads - 1);
+    // A late frame, or one whose tile still has frames at its worker (they stay in order there),
+    // goes to the tile's own worker, always the same: its decoder stays in that worker's caches.
+    if (bLate || m_anTileAtWorker[nTile].load(std::memory_order_acquire) > 0)
+        return nTile % (m_nRunThreads - 1);
+    return -1;
 }
 
 void CLivePlayThread::Route(LiveTileFrame& tileFrame, int nWaiting, bool bLate)
@@ -312,7 +313,6 @@ void CLivePlayThread::Route(LiveTileFrame& tileFrame, int nWaiting, bool bLate)
         DecodeTileFrame(tileFrame);
         return;
     }
-    m_anTileWorker[tile] = worker;
     m_anTileAtWorker[tile].fetch_add(1, std::memory_order_relaxed);
     if (!m_apWorker[worker]->Add(tileFrame))
     {

@@ -4,9 +4,8 @@
 // worker until that worker has decoded them, so they stay in order and one thread at a time uses
 // the tile's decoder. The decoding thread drops frames older than the tile's last one, decodes
 // with the tile's own decoder and hands the pictures, at the site's local time, to the display
-// manager. The live decode thread pauses the sites' streams
-// when the frames waiting (in the queue and at the workers) pile up and resumes them when they
-// drain.
+// manager. The live decode thread pauses the sites' streams when the frames waiting (in the queue
+// and at the workers) pile up and resumes them when they drain.
 #pragma once
 
 #include "afx/Time.h"
@@ -105,8 +104,8 @@ private:
     // Decodes the frame here or hands it to a worker (woken at the batch's end): nWaiting frames
     // wait in the queue behind it.
     void Route(LiveTileFrame& tileFrame, int nWaiting, bool bLate);
-    // The worker that decodes the tile's frame: the one holding its earlier frames, else the
-    // tile's own worker for a late frame; -1 for this thread.
+    // The worker that decodes the tile's frame (the tile's own, for a late frame or while it holds
+    // the tile's earlier ones), or -1 for this thread.
     int WorkerOfTile(int nTile, bool bLate) const;
     // Wakes the workers handed frames since their last wake.
     void WakeWorkers();
@@ -139,11 +138,10 @@ private:
     CPlayedSecond m_aTileSecond[TILES];
     // Per tile: width << 16 | height of the last picture, 0 before the first; read by any thread.
     std::atomic<uint32_t> m_anTileSize[TILES] = {};
-    // Per tile: frames handed to a worker and not yet decoded or dropped there, and that worker
-    // (the run's thread's to read, while the count is above 0). A tile whose count is 0 is this
-    // thread's: the worker's decrement after its last frame hands the decoder back.
+    // Per tile: frames handed to its worker and not yet decoded or dropped there. A tile whose
+    // count is 0 is this thread's: the worker's decrement after its last frame hands the decoder
+    // back.
     std::atomic<int> m_anTileAtWorker[TILES] = {};
-    int m_anTileWorker[TILES] = {};
     std::atomic<LONG> m_nTaken{0};
     std::atomic<LONG> m_nDecoded{0};
     std::atomic<LONG> m_nDropped{0};

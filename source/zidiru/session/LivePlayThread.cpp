@@ -20,13 +20,6 @@ namespace
 // a burst's first frames while the live decode thread still checks the rest, and one wake-up
 // serves the batch.
 constexpr int kWakeBatch = 8;
-// A frame that waited this long in the queue goes to a worker rather than being decoded here.
-// One thread decodes a steady stream of 36 CIF cameras for about a tenth less CPU a picture than
-// three sharing it (each decode finds more of what it needs in the caches), and keeps up: two
-// sites' bursts of 18 frames every 33 ms take it about 11 ms each. The workers take only a
-// backlog, such as a burst of key frames (about 2 ms each) or more than one thread keeps up with.
-constexpr std::chrono::milliseconds kSpillAfter{25};
-
 int DecodeThreadsForThisMachine()
 {
     return std::min(int(CLivePlayThread::MOST_DECODE_THREADS), GetUsableProcessorCount());
@@ -199,7 +192,8 @@ void CLivePlayThread::Drain()
         ++m_nTaken;
         // No pause between frames: the session threads run beside this one, and a sleep or a
         // yield per frame would only cap the thread or hand its warm caches to another.
-        const bool late = std::chrono::steady_clock::now() - put >= kSpillAfter;
+        const bool late =
+            std::chrono::steady_clock::now() - put >= std::chrono::milliseconds(SPILL_AFTER_MS);
         if (HandleFrame(pData, nLength, nSlot, waiting, late) == Outcome::EndDrain)
             break;
     }

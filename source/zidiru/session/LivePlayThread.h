@@ -34,6 +34,13 @@ public:
     // takes about 2 ms to decode: on one thread the 36 key frames of two sites waited up to 70 ms
     // for their turn. The workers take such a backlog; a steady stream stays on this thread.
     static constexpr int MOST_DECODE_THREADS = 3;
+    // A frame that waited this long in the queue goes to a worker rather than being decoded on
+    // this thread. One thread decodes a steady stream of 36 CIF cameras for about a tenth less CPU
+    // a picture than three sharing it (each decode finds more of what it needs in the caches),
+    // and keeps up: two sites' bursts of 18 frames every 33 ms take it about 11 ms each. The
+    // workers take only a backlog, such as a burst of key frames or more than one thread keeps
+    // up with.
+    static constexpr DWORD SPILL_AFTER_MS = 25;
     // Frames still waiting after a take that pause the streams.
     static constexpr int PAUSE_WAITING = 240;
     // Frames queued below which paused streams resume.

@@ -24,6 +24,7 @@
 #include <algorithm>
 #include <atomic>
 #include <bitset>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <cstring>
@@ -486,15 +487,17 @@ TEST_F(LiveTest, RequestedCamerasReachTheirTilesInTimeOrder)
     EXPECT_GE(Count(WaitForLog(b.log, "101", 1), "101"), 1);
 }
 
-// Holds the live decode thread in its first picture until `backlog` frames wait in the queue (all
-// late by then, so the workers get them); from then on holds the workers' pictures while
+// Holds the live decode thread in its first picture until `backlog` frames have waited in the
+// queue for the spill time (the workers get them); from then on holds the workers' pictures while
 // `holdWorkers` answers true, and never the live decode thread's. The hold of RecordingDisplay.
 std::function<bool(int)> BacklogThenWorkers(int backlog, std::function<bool()> holdWorkers)
 {
+    using Clock = std::chrono::steady_clock;
     struct State
     {
         bool bBacklog = false;
         std::thread::id decodeThread;
+        std::optional<Clock::time_point> filled; // when `backlog` frames were first queued
     };
     auto state = std::make_shared<State>();
     return [state, backlog, holdWorkers](int)
@@ -504,7 +507,13 @@ std::function<bool(int)> BacklogThenWorkers(int backlog, std::function<bool()> h
         if (!state->bBacklog)
         {
             state->decodeThread = me; // nothing went to a worker before the backlog
-            state->bBacklog = g_LiveFrameQueue.GetCount() >= backlog;
+            const Clock::time_point now = Clock::now();
+            if (!state->filled && g_LiveFrameQueue.GetCount() >= backlog)
+                state->filled = now;
+            // The frames queued by then have all waited that long since.
+            state->bBacklog =
+                state->filled &&
+                now - *state->filled >= std::chrono::milliseconds(CLivePlayThread::SPILL_AFTER_MS);
             return !state->bBacklog;
         }
         return me != state->decodeThread && holdWorkers();

@@ -54,11 +54,6 @@ int CFrameQueue::PutBlock(BYTE* block, int length, int tag)
     return count;
 }
 
-int CFrameQueue::Get(BYTE** frame, int* length, int* tag)
-{
-    return Get(frame, length, tag, nullptr);
-}
-
 int CFrameQueue::Get(BYTE** frame, int* length, int* tag,
                      std::chrono::steady_clock::time_point* put)
 {

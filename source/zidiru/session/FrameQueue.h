@@ -27,10 +27,10 @@ public:
     int PutBlock(BYTE* block, int length, int tag);
     // The oldest frame as a new block the caller frees with delete[]; returns the frames held
     // before the take, the one handed out among them (at least 1), or 0 when nothing was held.
-    int Get(BYTE** frame, int* length, int* tag);
-    // The same, giving also when the frame was put (under the queue's own lock, so a caller that
-    // times frames from their arrival needs no lock of its own).
-    int Get(BYTE** frame, int* length, int* tag, std::chrono::steady_clock::time_point* put);
+    // `put`, when given, receives when the frame was put (read under the queue's own lock, so a
+    // caller that times frames from their arrival needs no lock of its own).
+    int Get(BYTE** frame, int* length, int* tag,
+            std::chrono::steady_clock::time_point* put = nullptr);
     // Discards the oldest frame but the one put last; returns the frames still held, or 0 when
     // nothing was discarded.
     int DropOldest();

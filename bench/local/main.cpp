@@ -16,12 +16,15 @@
 //   av_offset_ms_mean, _p95, _max  the sound heard against each picture's time when shown (the
 //                                 mean with its sign, sound ahead positive; p95 and max of its
 //                                 size)
+// The bench's own thread stands for the console's user-interface thread: it sleeps in the event
+// loop until a message or a wake comes, as the console's does.
 // Usage: [TMPDIR=folder] bench_local [sound seconds]
 #include "DecodeBench.h"
 #include "PlaybackConsoleStub.h"
 #include "DisplayPlaybackConsole.h"
 #include "TempFolder.h"
 #include "WaveOutConsoleStub.h"
+#include "EventWait.h"
 #include "afx/AfxQt.h"
 #include "ddraw/DDraw.h"
 #include "live/DDrawRenderer.h"
@@ -70,21 +73,28 @@ constexpr double kPcmBytesPerMs = 16.0; // 8 kHz, 16-bit mono
 // fifteen keep the median within a few per cent from one run to the next, in about a minute.
 constexpr int kRounds = 15;
 
-void Pump()
-{
-    QCoreApplication::processEvents();
-    win::DispatchPending();
-}
+// The user-interface thread waits in Qt's event loop as the console's does (the view's repaints
+// and the window queue run meanwhile); the threads that bring what it waits for wake it.
+EventWait g_wait;
 
 template <class Done> bool PumpUntil(Done done, double seconds)
 {
+    return g_wait.Until(done, unsigned(seconds * 1000));
+}
+
+// Waits for the play thread's end, which may need the window queue's answers; false after the
+// time (seconds).
+bool PumpUntilEnded(CQThreadPlay& thread, double seconds)
+{
+    // Nothing wakes the loop at the thread's end: it is looked at between short slices.
+    constexpr unsigned kEndLookMs = 10;
     const auto end = Clock::now() + std::chrono::duration<double>(seconds);
-    while (!done())
+    const auto ended = [&]
+    { return WaitForSingleObject(thread.GetEndEvent(), 0) == WAIT_OBJECT_0; };
+    while (!g_wait.Until(ended, kEndLookMs))
     {
         if (Clock::now() > end)
             return false;
-        Pump();
-        Sleep(1);
     }
     return true;
 }
@@ -202,6 +212,8 @@ double PlayFps(Console& console, const std::string& folder, const CQIFManager& s
         if (console.m_nShown == 1)
             first = now;
         last = now;
+        if (console.m_nShown >= nPictures)
+            g_wait.Wake();
     };
     thread.SelectCameras(0x1);
     thread.CreateQThread(nullptr, 0);
@@ -332,9 +344,15 @@ SoundFigures Sound(const std::string& folder, const CQIFManager& site, LONG day,
     std::vector<std::pair<LONG, ULONGLONG>> shown; // picture centisecond, sound heard
     console.m_onShown = [&](const CQTime& time)
     {
+        // The pictures shown after the count, while the play is being stopped, hear a sound
+        // that is no longer fed.
+        if (console.m_nShown > nPictures)
+            return;
         const ULONGLONG heard = recording->PlayedBytes();
         std::lock_guard<std::mutex> guard(lock);
         shown.emplace_back(time.GetCSecPDay(), heard);
+        if (console.m_nShown >= nPictures)
+            g_wait.Wake();
     };
     {
         CPlayThreadBoxUnit thread(&console, folder.c_str(), site.GetSiteInformation()->siteSUID,
@@ -355,8 +373,7 @@ SoundFigures Sound(const std::string& folder, const CQIFManager& site, LONG day,
         figures.dUnderrunsPerMinute = minutes > 0 ? recording->Underruns() / minutes : 0;
         thread.SetPlayStatus(CQThreadPlay::STATUS_STOPPED, nullptr);
         thread.Exit();
-        PumpUntil([&] { return WaitForSingleObject(thread.GetEndEvent(), 0) == WAIT_OBJECT_0; },
-                  60);
+        PumpUntilEnded(thread, 60);
     }
     wave.reset();
     win::DispatchPending();

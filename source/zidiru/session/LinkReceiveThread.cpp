@@ -22,9 +22,13 @@ std::shared_ptr<TransferRateCalculator> g_pTransferRate;
 namespace
 {
 std::once_flag g_receiveValuesOnce;
-// A body's first block. The block doubles as bytes arrive, up to the announced length, so a peer
-// that announces a large body costs memory for what it sends (at most twice that), not for what
-// it announces; most bodies (replies, small frames) fit the first block and are never copied.
+// A body announced up to this length (the largest pictures and replies) gets its whole block at
+// once and is never copied: the system gives a block's pages memory only as they are first
+// written, so a peer that announces such a body and sends little costs address space, not memory.
+constexpr int kWholeBodyBlock = 2 * 1024 * 1024;
+// A longer body's first block. The block doubles as bytes arrive, up to the announced length, so
+// a peer that announces a large body costs address space for what it sends (at most twice that),
+// not for what it announces.
 constexpr int kFirstBodyBlock = 64 * 1024;
 } // namespace
 
@@ -193,7 +197,7 @@ int CLinkReceiveThread::ReadPacket(BYTE** ppBody)
 
 std::unique_ptr<BYTE[]> CLinkReceiveThread::ReceiveBody(int size)
 {
-    int capacity = std::min(size, kFirstBodyBlock);
+    int capacity = size <= kWholeBodyBlock ? size : kFirstBodyBlock;
     int received = 0;
     std::unique_ptr<BYTE[]> block;
     for (;;)

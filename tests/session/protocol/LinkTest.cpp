@@ -441,9 +441,10 @@ TEST(SiteLink, ABrokenPacketClosesTheLinkWithoutHandingAnythingOver)
     }
 }
 
-// A body's block grows with the bytes that arrive, not with the length announced: a peer that
-// announces the largest body and sends little or nothing costs little memory, and a body that
-// grows through several blocks arrives whole in a block of its own length.
+// A long body's block grows with the bytes that arrive, not with the length announced: a peer
+// that announces the largest body and sends little or nothing costs little memory, and a body
+// that grows through several blocks arrives whole in a block of its own length. A body of a
+// picture's size has its whole block at once.
 TEST(SiteLink, ABodyBlockGrowsOnlyWithTheBytesReceived)
 {
     constexpr int kFirstBlock = 64 * 1024; // the link's first block for a body
@@ -454,6 +455,7 @@ TEST(SiteLink, ABodyBlockGrowsOnlyWithTheBytesReceived)
         int peakAtMost;
     } cases[] = {
         {300000, 300000, 300000},
+        {3 << 20, 3 << 20, 3 << 20},
         {PACKET_MAX_BODY, 100000, 2 * 100000},
         {PACKET_MAX_BODY, 0, kFirstBlock},
     };

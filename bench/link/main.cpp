@@ -195,9 +195,11 @@ int main(int argc, char** argv)
         linkSmall = LinkRun(100000, 100);
         tcpSmall = TcpRun(100000, 100);
     }
-    // Best of three alternating runs, so a busy machine disturbs the comparison less.
+    // Best of seven alternating runs, so a busy machine disturbs the comparison less: with three,
+    // one lucky run of either side moved the ratio by a tenth either way.
+    constexpr int kLargeRounds = 7;
     Figures linkLarge{}, tcpLarge{}, tcpPieces{};
-    for (int i = 0; i < (smallOnly ? 0 : 3); ++i)
+    for (int i = 0; i < (smallOnly ? 0 : kLargeRounds); ++i)
     {
         Figures link = LinkRun(1000, 1 << 20);
         Figures tcp = TcpRun(1000, 1 << 20);

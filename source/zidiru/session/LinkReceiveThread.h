@@ -94,8 +94,8 @@ private:
     int ReceivePiece(BYTE* data);
     // Exactly `size` bytes, first from those read ahead: size, or -1 when the link is broken.
     int ReceiveExact(BYTE* data, int size, BOOL progress);
-    // Reads a body of `size` bytes (more than 0) into a block that grows as the bytes arrive;
-    // null when the link broke or no memory was left.
+    // Reads a body of `size` bytes (more than 0) into a block of its whole length or, for a long
+    // body, one that grows as the bytes arrive; null when the link broke or no memory was left.
     std::unique_ptr<BYTE[]> ReceiveBody(int size);
     void ShutdownSocket();
 

@@ -278,3 +278,82 @@ TEST(PlayEngine, TheBehindSearchThreadTakesOneClickAtATime)
     EXPECT_EQ(owner.point.y, 6);
     CloseHandle(owner.release);
 }
+
+namespace
+{
+// A play thread held in a job that its first stop lets go: that stop then waits until the
+// thread has either begun the day-start step or gone idle, so that a step begun before the stop
+// came is seen to be ended by it.
+class StopRacePlay : public CIdlePlayThread
+{
+public:
+    StopRacePlay() : CIdlePlayThread(nullptr) {}
+    ~StopRacePlay() override
+    {
+        CloseHandle(m_hJobRelease);
+        CloseHandle(m_hAsked);
+    }
+    int StopSource(int nStop) override
+    {
+        if (nStop && m_bArmed.exchange(false))
+        {
+            SetEvent(m_hJobRelease);
+            EXPECT_TRUE(WaitUntil([this] { return m_nStepsBegun > 0 || m_nIdleAfterJob > 0; }));
+        }
+        m_nStop = nStop;
+        return 0;
+    }
+    int GotoDayStart() override
+    {
+        m_nStop = 0; // as a source's move clears a stop left from an earlier step
+        ++m_nStepsBegun;
+        WaitForSingleObject(m_hAsked, INFINITE);
+        m_bStepStopped = m_nStop != 0;
+        ++m_nStepsDone;
+        return 0;
+    }
+    int IdleStopped() override
+    {
+        if (m_bJobDone)
+            ++m_nIdleAfterJob;
+        return 0;
+    }
+    int RunJob()
+    {
+        return RunOnPlayThread(
+            [this]
+            {
+                m_bJobRunning = true;
+                WaitForSingleObject(m_hJobRelease, INFINITE);
+                m_bJobDone = true;
+                return 0;
+            },
+            [](HANDLE hDone) { WaitForSingleObject(hDone, INFINITE); });
+    }
+
+    HANDLE m_hJobRelease = CreateEvent(nullptr, TRUE, FALSE, nullptr);
+    HANDLE m_hAsked = CreateEvent(nullptr, TRUE, FALSE, nullptr);
+    std::atomic<bool> m_bArmed{false}, m_bJobRunning{false}, m_bJobDone{false};
+    std::atomic<bool> m_bStepStopped{false};
+    std::atomic<int> m_nStop{0}, m_nStepsBegun{0}, m_nStepsDone{0}, m_nIdleAfterJob{0};
+};
+} // namespace
+
+// First pressed while the play thread ends a job (the search window's day being loaded): the
+// stop meant for the step under way is raised before the thread can take the day-start step,
+// so that step runs to its end instead of being stopped as it begins.
+TEST(PlayEngine, TheStopOfAStatusNeverEndsTheStepItAsksFor)
+{
+    StopRacePlay play;
+    ASSERT_TRUE(play.CreateQThread(nullptr, 0));
+    std::thread caller([&] { play.RunJob(); });
+    ASSERT_TRUE(WaitUntil([&] { return bool(play.m_bJobRunning); }));
+    play.m_bArmed = true;
+    play.SetPlayStatus(CQThreadPlay::STATUS_DAY_START, nullptr);
+    SetEvent(play.m_hAsked);
+    ASSERT_TRUE(WaitUntil([&] { return play.m_nStepsDone == 1; }));
+    EXPECT_FALSE(play.m_bStepStopped);
+    caller.join();
+    play.Exit();
+    WaitForSingleObject(play.GetEndEvent(), INFINITE);
+}

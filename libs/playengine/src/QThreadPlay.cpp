@@ -45,22 +45,22 @@ void CQThreadPlay::Exit()
 
 void CQThreadPlay::SetPlayStatus(int nStatus, void* pData)
 {
+    if (nStatus == STATUS_INDEX_ITEM && !pData)
+        return; // no item: nothing to show
+    // A play step under way ends its wait at once. The stop comes before the loop can see the
+    // new status: the new step's first move clears it, so it never ends the step asked for, as
+    // it would if that step began before the stop came.
+    if (nStatus != STATUS_PLAY && nStatus != STATUS_BACK_PLAY)
+        StopSource(1);
     {
         std::lock_guard<std::mutex> guard(m_lock);
         // The shown frames move the play position on: the chosen time is taken now.
         if (nStatus == STATUS_PLAY_FROM_TIME)
             m_playFrom = m_playPosition;
         if (nStatus == STATUS_INDEX_ITEM)
-        {
-            if (!pData)
-                return; // no item: nothing to show
             m_indexItem = *static_cast<const tagBOX_INDEX2*>(pData);
-        }
         m_nNextStatus = nStatus;
     }
-    // A play step under way ends its wait at once.
-    if (nStatus != STATUS_PLAY && nStatus != STATUS_BACK_PLAY)
-        StopSource(1);
     SetEvent(m_hStatusEvent);
 }
 

@@ -137,8 +137,9 @@ public:
     // Play thread: status 9, the chosen index item's picture is shown, then the play stops.
     virtual int DisplayFrameIndexSearch(const tagBOX_INDEX2& item);
 
-    // The source's steps, on the play thread.
+    // Any thread: raises (1) or clears (0) the stop that ends the source's move under way.
     virtual int StopSource(int nStop) = 0;
+    // The source's steps, on the play thread.
     virtual int PlayForward() = 0;
     virtual int PlayBackward() = 0;
     virtual int GotoDayStart() = 0;

@@ -24,7 +24,7 @@ CUserManagementClient* g_apUserManagementClient[MAX_SITE_SLOTS] = {};
 BOOL g_abUserMgmtSite[MAX_SITE_SLOTS] = {};
 CCommLAN* g_apCommandLink[MAX_SITE_SLOTS] = {};
 CCommLAN* g_pCommandLink = nullptr;
-BOOL g_bLanMode = FALSE;
+std::atomic<BOOL> g_bLanMode{FALSE};
 CBitSet g_LiveSiteBits(MAX_SITE_SLOTS, 0);
 
 namespace

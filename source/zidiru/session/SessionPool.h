@@ -36,7 +36,9 @@ extern BOOL g_abUserMgmtSite[MAX_SITE_SLOTS];
 // others; g_pCommandLink is the current slot's. The pool owns them.
 extern CCommLAN* g_apCommandLink[MAX_SITE_SLOTS];
 extern CCommLAN* g_pCommandLink;
-extern BOOL g_bLanMode;
+// Whether sites are reached over the network (not a modem line): set on the user-interface
+// thread, read on any (the live decode threads read it for every picture).
+extern std::atomic<BOOL> g_bLanMode;
 // One bit per slot whose cameras are in the live view.
 extern CBitSet g_LiveSiteBits;
 

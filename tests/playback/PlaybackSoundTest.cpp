@@ -19,6 +19,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <functional>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -131,6 +132,36 @@ TEST_F(Sound, TheFifthFrameOpensAndEverySoundIsHeardInOrderBeforeTheDeviceCloses
     EXPECT_EQ(player.GetAudioState(), CPlayAudio2::AUDIO_PLAYING);
     player.StopAndReset();
     EXPECT_EQ(player.GetAudioState(), CPlayAudio2::AUDIO_STOPPED);
+}
+
+// Sound still filling before the device opens belongs to the play position it was read at: a
+// stop or a reset drops it, so that the next play does not begin with it.
+TEST_F(Sound, AStopDropsTheSoundBufferedBeforeTheDeviceOpens)
+{
+    const std::function<void()> stops[] = {[&] { player.StopAndReset(); },
+                                           [&] { player.AudioStop(); }};
+    for (const auto& stop : stops)
+    {
+        for (DWORD i = 0; i < CWaveOut::PREBUFFER_FRAMES - 1; ++i)
+            player.QueueAudioFrame(SoundFrame(0, kStartCSec + i, 1).get());
+        ASSERT_EQ(player.GetAudioState(), CPlayAudio2::AUDIO_STOPPED);
+        EXPECT_EQ(player.GetQueuedFrameCount(), CWaveOut::PREBUFFER_FRAMES - 1);
+        stop();
+        EXPECT_EQ(player.GetQueuedFrameCount(), 0);
+        EXPECT_EQ(player.GetAudioState(), CPlayAudio2::AUDIO_STOPPED);
+    }
+    // The sound of the new position opens the device and is the first heard.
+    auto first = SoundFrame(0, kStartCSec + 500, 1);
+    const std::vector<BYTE> heard = SoundOf(*first);
+    player.QueueAudioFrame(first.get());
+    for (DWORD i = 1; i < CWaveOut::PREBUFFER_FRAMES; ++i)
+        player.QueueAudioFrame(SoundFrame(0, kStartCSec + 500 + i, 1).get());
+    EXPECT_EQ(recording->Opens(), 1);
+    ASSERT_NE(player.GetCurrentAudioFrameID(), nullptr);
+    EXPECT_EQ(QFrameIdCSec(*player.GetCurrentAudioFrameID()), kStartCSec + 500);
+    ASSERT_TRUE(PumpUntil([&] { return player.GetAudioState() == CPlayAudio2::AUDIO_STOPPED; }));
+    ASSERT_GE(recording->Heard().size(), heard.size());
+    EXPECT_TRUE(std::equal(heard.begin(), heard.end(), recording->Heard().begin()));
 }
 
 TEST_F(Sound, PlayerStatesChangeOnlyWhereTheyMay)

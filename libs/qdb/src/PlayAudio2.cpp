@@ -18,8 +18,8 @@ CPlayAudio2::~CPlayAudio2()
 
 int CPlayAudio2::StopAndReset()
 {
-    if (GetAudioState() != AUDIO_STOPPED)
-        AudioStop();
+    // Whatever the state: sound still buffered before it plays goes too.
+    AudioStop();
     _InitMember();
     return 0;
 }

@@ -23,8 +23,10 @@ int CPlayAudioWaveOut::SetWaveOut(CWaveOut* pWaveOut)
 
 int CPlayAudioWaveOut::AudioStop()
 {
-    // A close that fails (no device) leaves the state as it was.
-    if (GetAudioState() != AUDIO_STOPPED && m_pWaveOut && m_pWaveOut->CloseDevice() == 0)
+    // Stopped too while the sound fills before the device opens: the close drops that sound, so
+    // that it is not heard at the next play's position. A close that fails (no device) leaves
+    // the state as it was.
+    if (m_pWaveOut && m_pWaveOut->CloseDevice() == 0)
         m_nState = AUDIO_STOPPED;
     return 0;
 }

@@ -1,5 +1,6 @@
 #include "afx/AfxQt.h"
 #include "afx/AfxWin.h"
+#include "afx/PropertySheet.h"
 
 #include <gtest/gtest.h>
 
@@ -14,6 +15,7 @@
 #include <QWidget>
 
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -644,6 +646,64 @@ TEST(CommCtrl, PropertySheetButtonsFollowTheHeaderFlags)
         sheet.GetWindowText(caption);
         EXPECT_EQ(std::string(caption), "Station");
         sheet.DestroyWindow();
+    }
+}
+
+// A modal sheet closed as a window manager closes it, or by Escape on a page's control or on its
+// tab row, ends as Cancel: DoModal returns instead of losing its window under its loop.
+class SelfClosingSheet : public CPropertySheet
+{
+public:
+    using CPropertySheet::CPropertySheet;
+    std::function<void(CPropertySheet&)> close;
+    BOOL OnInitDialog() override
+    {
+        const BOOL result = CPropertySheet::OnInitDialog();
+        close(*this);
+        return result;
+    }
+};
+
+constexpr UINT kButtonPageTemplate = 9303;
+constexpr UINT kPageButton = 1001;
+const AFX_DLGTEMPLATE kButtonPage = {
+    kButtonPageTemplate,
+    "Page",
+    200,
+    100,
+    WS_CHILD,
+    0,
+    nullptr,
+    0,
+    {{"BUTTON", "Press", kPageButton, 10, 10, 60, 20, BS_PUSHBUTTON | WS_TABSTOP}}};
+const AFX_DLGTEMPLATE_REGISTRAR kButtonPageRegistrar(kButtonPage);
+
+TEST(CommCtrl, AModalSheetEndsByWindowCloseAndEscape)
+{
+    const struct
+    {
+        const char* name;
+        std::function<void(CPropertySheet&)> close;
+    } paths[] = {
+        {"WM_CLOSE", [](CPropertySheet& sheet) { sheet.PostMessage(WM_CLOSE); }},
+        {"Escape on a page",
+         [](CPropertySheet& sheet)
+         {
+             ::PostMessage(sheet.GetActivePage()->GetDlgItem(kPageButton)->m_hWnd, WM_KEYDOWN,
+                           VK_ESCAPE, 0);
+         }},
+        {"Escape on the tabs", [](CPropertySheet& sheet)
+         { ::PostMessage(HWND(sheet.SendMessage(PSM_GETTABCONTROL)), WM_KEYDOWN, VK_ESCAPE, 0); }},
+    };
+    for (const auto& path : paths)
+    {
+        SCOPED_TRACE(path.name);
+        CPropertyPage page(kButtonPageTemplate);
+        SelfClosingSheet sheet("Sheet");
+        sheet.close = path.close;
+        sheet.AddPage(&page);
+        EXPECT_EQ(sheet.DoModal(), IDCANCEL);
+        EXPECT_EQ(sheet.m_hWnd, nullptr);
     }
 }
 } // namespace

@@ -79,7 +79,8 @@ public:
 
     // Modeless: a window of its own, or a child of pParentWnd with WS_CHILD.
     BOOL Create(CWnd* pParentWnd = nullptr, DWORD dwStyle = (DWORD)-1, DWORD dwExStyle = 0);
-    // Runs until OK or Cancel: IDOK after every created page agreed and applied, else IDCANCEL.
+    // Runs until OK or Cancel (also Escape and the window's close, which go through IDCANCEL):
+    // IDOK after every created page agreed and applied, else IDCANCEL.
     INT_PTR DoModal();
     // OK: every created page leaves and applies; Cancel: every page resets.
     BOOL PressButton(int nButton);
@@ -92,7 +93,10 @@ public:
     // Read when the window is made: PSH_NOAPPLYNOW, PSH_HASHELP.
     PROPSHEETHEADER m_psh{sizeof(PROPSHEETHEADER), 0};
 
+    // WM_CLOSE (the title bar, the window manager's close key) is the Cancel button.
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+    // Escape on the sheet's tab row is the Cancel button too.
+    BOOL PreTranslateMessage(MSG* pMsg) override;
 
 protected:
     BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;

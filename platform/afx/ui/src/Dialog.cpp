@@ -1,6 +1,7 @@
 #include "afx/AfxWin.h"
 
 #include "afx/AfxQt.h"
+#include "afx/PropertySheet.h"
 #include "WindowInternal.h"
 
 #include <QEventLoop>
@@ -83,13 +84,19 @@ bool IsDialogWindow(HWND hwnd)
     return ::GetClassName(hwnd, name, sizeof name) && std::strcmp(name, WC_DIALOG) == 0;
 }
 
+// A property sheet takes the keys of its pages as a dialog would: Escape is its Cancel.
+bool IsPropertySheet(HWND hwnd)
+{
+    return dynamic_cast<CPropertySheet*>(CWnd::FromHandlePermanent(hwnd)) != nullptr;
+}
+
 // A dialog made a child of another dialog (a page, a panel) leaves its keys to the outer one.
 HWND OuterDialog(HWND dialog)
 {
     while (::GetWindowLong(dialog, GWL_STYLE) & WS_CHILD)
     {
         HWND parent = ::GetParent(dialog);
-        if (!parent || !IsDialogWindow(parent))
+        if (!parent || !(IsDialogWindow(parent) || IsPropertySheet(parent)))
             break;
         dialog = parent;
     }

@@ -339,6 +339,12 @@ void CPropertySheet::EndDialog(int nEndID)
 
 BOOL CPropertySheet::OnCommand(WPARAM wParam, LPARAM lParam)
 {
+    // Escape and the window's close come without a button: they are the Cancel button's.
+    if (LOWORD(wParam) == IDCANCEL && HIWORD(wParam) == BN_CLICKED)
+    {
+        PressButton(PSBTN_CANCEL);
+        return TRUE;
+    }
     if (lParam && HIWORD(wParam) == BN_CLICKED)
     {
         switch (LOWORD(wParam))
@@ -363,7 +369,26 @@ LRESULT CPropertySheet::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
 {
     if (message == PSM_GETTABCONTROL)
         return reinterpret_cast<LRESULT>(m_hTabs);
+    // Closed from its title bar or by the window manager's key: as Cancel, so that a modal
+    // sheet's loop ends (destroying the window under it would leave DoModal waiting for good).
+    if (message == WM_CLOSE)
+    {
+        SendMessage(WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
+        return 0;
+    }
     return CWnd::WindowProc(message, wParam, lParam);
+}
+
+BOOL CPropertySheet::PreTranslateMessage(MSG* pMsg)
+{
+    // Escape on the sheet's own controls (its tab row); a page's dialog hands it here itself.
+    if (pMsg->message == WM_KEYDOWN && pMsg->wParam == VK_ESCAPE && m_hWnd &&
+        (pMsg->hwnd == m_hWnd || ::GetParent(pMsg->hwnd) == m_hWnd))
+    {
+        SendMessage(WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
+        return TRUE;
+    }
+    return CWnd::PreTranslateMessage(pMsg);
 }
 
 BOOL CPropertySheet::OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* pResult)

@@ -63,6 +63,14 @@ bool AtomicFileWriter::Fail(int err, const char* what)
     return false;
 }
 
+bool AtomicFileWriter::OpenPrivate(const std::string& path)
+{
+    m_bPrivate = true;
+    const bool ok = Open(path);
+    m_bPrivate = false;
+    return ok;
+}
+
 bool AtomicFileWriter::Open(const std::string& path)
 {
     Abandon();
@@ -88,8 +96,10 @@ bool AtomicFileWriter::Open(const std::string& path)
     for (int i = 0; i < kMaxTempTries && m_fd < 0; ++i)
     {
         m_temp = stem + std::to_string(s_serial++);
-        // 0666 lets the umask decide, as for any new file.
-        m_fd = open(m_temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        // 0666 lets the umask decide, as for any new file; a private one is its owner's alone
+        // from the first byte.
+        m_fd = open(m_temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC,
+                    m_bPrivate ? kPrivateMode : 0666);
         if (m_fd < 0 && errno != EEXIST)
             break;
     }
@@ -104,7 +114,9 @@ bool AtomicFileWriter::Open(const std::string& path)
         return false;
     }
     struct stat old;
-    if (stat(m_target.c_str(), &old) == 0 && S_ISREG(old.st_mode))
+    if (m_bPrivate)
+        fchmod(m_fd, kPrivateMode); // whatever the old file allowed
+    else if (stat(m_target.c_str(), &old) == 0 && S_ISREG(old.st_mode))
         fchmod(m_fd, old.st_mode & 07777);
     m_failed = false;
     return true;

@@ -39,10 +39,10 @@ std::string Join(LPCSTR pszFolder, LPCSTR pszFileName)
 }
 
 bool WriteWhole(const std::string& designPath, const std::vector<const void*>& parts,
-                const std::vector<size_t>& sizes)
+                const std::vector<size_t>& sizes, bool bPrivate = false)
 {
     win::AtomicFileWriter file;
-    bool ok = file.Open(designPath);
+    bool ok = bPrivate ? file.OpenPrivate(designPath) : file.Open(designPath);
     for (size_t i = 0; i < parts.size(); ++i)
         ok = ok && file.Write(parts[i], sizes[i]);
     return ok && file.Commit();
@@ -224,6 +224,17 @@ BOOL CSiteFileTransfer::SendNoWait(int nCommand, const void* pPart2, int nLength
     return m_pLink && m_pLink->Send(nCommand, nullptr, 0, pPart2, nLength2, FALSE, nullptr) == 0;
 }
 
+BOOL IsPrivateSiteFile(LPCSTR pszFileName)
+{
+    // The setup passwords and the setup levels' rights.
+    static const char* const kPrivate[] = {"DPassword.ini", "DPassword.dat", "PSUser1.Dat",
+                                           "PSUser2.Dat"};
+    for (const char* name : kPrivate)
+        if (pszFileName && strcasecmp(pszFileName, name) == 0)
+            return TRUE;
+    return FALSE;
+}
+
 BOOL CSiteFileTransfer::DownloadFile(LPCSTR pszFileName, LPCSTR pszFolder, int nSizeClass)
 {
     if (!pszFileName || !win::IsSafeName(pszFileName) || !CreateFolder(pszFolder))
@@ -250,7 +261,7 @@ BOOL CSiteFileTransfer::DownloadFile(LPCSTR pszFileName, LPCSTR pszFolder, int n
             memcpy(&body, data.data(), std::min(data.size(), sizeof body));
         return WriteWhole(path, {&header, &body}, {sizeof header, sizeof body});
     }
-    return WriteWhole(path, {data.data()}, {data.size()});
+    return WriteWhole(path, {data.data()}, {data.size()}, IsPrivateSiteFile(pszFileName));
 }
 
 BOOL CSiteFileTransfer::SendUpload(LPCSTR pszFileName, const void* pData, int nLength,

@@ -20,6 +20,10 @@
 class CSiteLink;
 
 // Size classes of a file transfer.
+// Site files that hold secrets (setup passwords, rights): their local copies are their owner's
+// alone (mode 0600). Any case of the name.
+BOOL IsPrivateSiteFile(LPCSTR pszFileName);
+
 constexpr int FILE_CLASS_4096 = 0x1000;
 constexpr int FILE_CLASS_8192 = 0x2000;
 constexpr int FILE_CLASS_12288 = 0x3000;

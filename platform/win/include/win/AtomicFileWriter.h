@@ -35,6 +35,9 @@ public:
     // Starts a save of path, abandoning one already started. False (with the last error) when
     // the temporary file cannot be made, e.g. the folder is missing or not writable.
     bool Open(const std::string& path);
+    // The same for a file of secrets (passwords, rights): the new file is readable and writable
+    // by its owner alone (0600), whatever the old one was.
+    bool OpenPrivate(const std::string& path);
     bool IsOpen() const { return m_fd >= 0; }
 
     // Appends to the new content. After a failed write the save can only be abandoned: later
@@ -54,8 +57,10 @@ public:
 private:
     bool Fail(int err, const char* what);
 
+    static constexpr unsigned kPrivateMode = 0600;
     int m_fd = -1;
     bool m_failed = false;
+    bool m_bPrivate = false; // during OpenPrivate
     std::string m_target;
     std::string m_temp;
 };

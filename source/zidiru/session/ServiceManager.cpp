@@ -112,6 +112,7 @@ CServiceManager::CServiceManager() : m_pSiteInformation(std::make_shared<CQIFMan
 {
     m_hResultSuccess = CreateEvent(nullptr, TRUE, FALSE, nullptr);
     m_hResultFailure = CreateEvent(nullptr, TRUE, FALSE, nullptr);
+    m_hOutsideIdle = CreateEvent(nullptr, TRUE, TRUE, nullptr);
 }
 
 CServiceManager::CServiceManager(CServiceManager* pMaster) : CServiceManager()
@@ -119,8 +120,32 @@ CServiceManager::CServiceManager(CServiceManager* pMaster) : CServiceManager()
     m_pMaster = pMaster;
 }
 
+void CServiceManager::BeginOutsideRequest()
+{
+    CSingleLock outsideLock(&m_csOutside, TRUE);
+    if (m_nOutsideRequests++ == 0)
+        ResetEvent(m_hOutsideIdle);
+}
+
+void CServiceManager::EndOutsideRequest()
+{
+    CSingleLock outsideLock(&m_csOutside, TRUE);
+    if (--m_nOutsideRequests == 0)
+        SetEvent(m_hOutsideIdle);
+}
+
+void CServiceManager::WaitForOutsideRequests()
+{
+    if (WaitForSingleObject(m_hOutsideIdle, 0) == WAIT_OBJECT_0)
+        return;
+    // No reply will come now: the requests end at once instead of at their time-outs.
+    EndReplyWaits();
+    WaitForSingleObject(m_hOutsideIdle, INFINITE);
+}
+
 CServiceManager::~CServiceManager()
 {
+    WaitForOutsideRequests();
     RequestStop(nullptr);
     Exit();
     WaitForSingleObject(GetEndEvent(), INFINITE);
@@ -138,6 +163,7 @@ CServiceManager::~CServiceManager()
     delete[] m_pPayload;
     CloseHandle(m_hResultSuccess);
     CloseHandle(m_hResultFailure);
+    CloseHandle(m_hOutsideIdle);
 }
 
 HANDLE CServiceManager::CreateSessionEvent(int slot)

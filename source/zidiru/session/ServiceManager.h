@@ -273,6 +273,13 @@ public:
     std::shared_ptr<const CQIFManager> GetIFManager() const;
     void SetIFManager(const CQIFManager& info);
 
+    // A request made for a window that keeps its thread pumping while it waits (the remote
+    // setup's): until the matching End, deleting the session ends every reply wait and then waits
+    // for the request to return, so it never runs on a deleted session. Begin on the thread that
+    // owns the session, before the request starts; End on the thread that made it. Any thread.
+    void BeginOutsideRequest();
+    void EndOutsideRequest();
+
     // The site's log options (setup type 45), loaded after login.
     tagLOGOPTION m_LogOptions{};
 
@@ -298,6 +305,8 @@ private:
     void TakeAndDispatch(CSiteLink& link);
     // Closes links and clears the connected state; shared by Disconnect and HandleLinkClosed.
     void CloseSession();
+    // Ends the reply waits of the pumping windows' requests and waits until they have returned.
+    void WaitForOutsideRequests();
     // The replies of the services; FALSE for a command they do not answer.
     BOOL DispatchServiceReply(const tagPACKET_HEADER& header);
     void PostLogRecords(const BYTE* pData, int nSize);
@@ -373,6 +382,11 @@ private:
     HANDLE m_hResultSuccess; // manual-reset
     HANDLE m_hResultFailure; // manual-reset
     std::vector<BYTE> m_resultData;
+    // Requests of pumping windows still running, under m_csOutside; m_hOutsideIdle is set (a
+    // manual-reset event) while there are none.
+    CCriticalSection m_csOutside;
+    int m_nOutsideRequests = 0;
+    HANDLE m_hOutsideIdle;
     std::string m_strReplyText;
     int32_t m_nBackupSize = 0;
     BYTE m_abyCapability[84] = {};

@@ -41,7 +41,7 @@ TEST_F(ControlOutputSetupTest, LoadsAndStoresTheRecordByteForByte)
     CControlOutputSetup outputs;
     outputs.m_record = Sample();
     EXPECT_FALSE(outputs.m_bLoaded);
-    ASSERT_TRUE(outputs.Save());
+    ASSERT_TRUE(outputs.Save(Site()));
     EXPECT_TRUE(outputs.m_bLoaded);
     const tagCONTROLOUTPUT sample = Sample();
     tagCONTROLOUTPUT stored = Stored();
@@ -49,7 +49,7 @@ TEST_F(ControlOutputSetupTest, LoadsAndStoresTheRecordByteForByte)
     EXPECT_EQ(std::memcmp(outputs.m_abKeptInUse, sample.byUse, 16), 0);
 
     CControlOutputSetup again;
-    ASSERT_TRUE(again.Load());
+    ASSERT_TRUE(again.Load(Site()));
     EXPECT_TRUE(again.m_bLoaded);
     EXPECT_EQ(std::memcmp(&again.m_record, &sample, sizeof sample), 0);
     EXPECT_EQ(std::memcmp(again.m_abKeptInUse, sample.byUse, 16), 0);
@@ -60,22 +60,22 @@ TEST_F(ControlOutputSetupTest, AFailedLoadChangesNothing)
     Open({"--refuse-setup", "6"});
     CControlOutputSetup outputs;
     outputs.m_record = Sample();
-    EXPECT_FALSE(outputs.Load());
+    EXPECT_FALSE(outputs.Load(Site()));
     EXPECT_FALSE(outputs.m_bLoaded);
     const tagCONTROLOUTPUT sample = Sample();
     EXPECT_EQ(std::memcmp(&outputs.m_record, &sample, sizeof sample), 0);
     g_pServiceManager = nullptr; // no session: no load either
-    EXPECT_FALSE(outputs.Load());
+    EXPECT_FALSE(outputs.Load(Site()));
 }
 
 TEST_F(ControlOutputSetupTest, ARefusedStoreKeepsTheFlagsOfTheLastGoodOne)
 {
     Open({"--refuse-store", "6"});
     CControlOutputSetup outputs;
-    ASSERT_TRUE(outputs.Load());
+    ASSERT_TRUE(outputs.Load(Site()));
     const tagCONTROLOUTPUT before = Stored();
     outputs.m_record.byUse[3] = 1;
-    EXPECT_FALSE(outputs.Save());
+    EXPECT_FALSE(outputs.Save(Site()));
     EXPECT_EQ(outputs.m_abKeptInUse[3], before.byUse[3]);
     const tagCONTROLOUTPUT after = Stored();
     EXPECT_EQ(std::memcmp(&after, &before, sizeof before), 0);

@@ -6,6 +6,7 @@
 #include "TempFolder.h"
 #include "TestFiles.h"
 
+#include "devicesetup/SessionSetupSite.h"
 #include "session/ProtocolTimeout.h"
 #include "session/ServiceManager.h"
 #include "session/SessionPool.h"
@@ -33,6 +34,7 @@ protected:
     void TearDown() override
     {
         g_pServiceManager = nullptr;
+        m_site.reset();
         m_session.reset();
         SetProtocolTimeoutScale(1.0);
         std::filesystem::current_path(m_oldCwd);
@@ -55,7 +57,10 @@ protected:
         ASSERT_NE(m_session->Login("100-000", "8067"), 0);
         m_session->ClearConnecting();
         g_pServiceManager = m_session.get();
+        m_site = std::make_unique<CSessionSetupSite>(m_session.get());
     }
+    // The site as a remote setup run bound to the session sees it.
+    CSetupSite& Site() { return *m_site; }
     std::filesystem::path SiteFile(const char* name) const { return m_dir / "data" / name; }
 
     TempFolder m_tmp{"norvale-devicesetup"};
@@ -63,4 +68,5 @@ protected:
     std::filesystem::path m_oldCwd;
     SiteSimProcess m_sim;
     std::unique_ptr<CServiceManager> m_session;
+    std::unique_ptr<CSessionSetupSite> m_site;
 };

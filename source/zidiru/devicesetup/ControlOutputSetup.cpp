@@ -1,7 +1,6 @@
 #include "devicesetup/ControlOutputSetup.h"
 
-#include "session/ServiceManager.h"
-#include "session/SessionPool.h"
+#include "devicesetup/SetupSite.h"
 
 #include <cstring>
 
@@ -35,20 +34,20 @@ void CControlOutputSetup::KeepInUse()
     m_bLoaded = TRUE;
 }
 
-BOOL CControlOutputSetup::Load()
+BOOL CControlOutputSetup::Load(CSetupSite& site)
 {
     // A failed request leaves its buffer undefined: load aside and take only a whole record.
     tagCONTROLOUTPUT loaded{};
-    if (!g_pServiceManager || !g_pServiceManager->LoadSetupFromSite(&loaded, ST_cfgControlOutput))
+    if (!site.LoadSetup(ST_cfgControlOutput, &loaded))
         return FALSE;
     m_record = loaded;
     KeepInUse();
     return TRUE;
 }
 
-BOOL CControlOutputSetup::Save()
+BOOL CControlOutputSetup::Save(CSetupSite& site)
 {
-    if (!g_pServiceManager || !g_pServiceManager->SaveSetupToSite(&m_record, ST_cfgControlOutput))
+    if (!site.SaveSetup(ST_cfgControlOutput, &m_record))
         return FALSE;
     KeepInUse();
     return TRUE;

@@ -6,6 +6,8 @@
 #include "setup/SetupRecords.h"
 #include "win/WinTypes.h"
 
+class CSetupSite;
+
 class CControlOutputSetup
 {
 public:
@@ -19,10 +21,10 @@ public:
     // Not loaded; every output unused and cleared. The rest of each name and the reserved bytes
     // stay as they are.
     void Reset();
-    // Reads type 6 through the current session. Nothing changes unless a whole record arrived.
-    BOOL Load();
-    // Stores the record through the current session; the kept flags follow only on success.
-    BOOL Save();
+    // Reads type 6 from the site. Nothing changes unless a whole record arrived.
+    BOOL Load(CSetupSite& site);
+    // Stores the record on the site; the kept flags follow only on success.
+    BOOL Save(CSetupSite& site);
     // bFromMask: outputs 1 to 4 from the mask byte; else all 16 from the kept flags.
     void ApplyInUseMask(BOOL bFromMask);
 

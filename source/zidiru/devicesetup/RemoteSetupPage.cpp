@@ -22,3 +22,15 @@ AFX_DLGTEMPLATE MakeSetupPageTemplate(UINT nIDTemplate, LPCSTR lpszCaption)
           SETUP_PAGE_HEIGHT - kButtonHeight - kButtonMargin, kButtonWidth, kButtonHeight,
           BS_PUSHBUTTON | WS_TABSTOP}}};
 }
+
+INT_PTR RunPageDialog(CDialog& dialog)
+{
+    CRemoteSetupSheetLink* const sheet = g_pRemoteSetupSheet;
+    if (sheet)
+        sheet->AddPageDialog(&dialog);
+    const INT_PTR result = dialog.DoModal();
+    // The sheet may have gone meanwhile: only the one that registered is told.
+    if (sheet && g_pRemoteSetupSheet == sheet)
+        sheet->RemovePageDialog(&dialog);
+    return result;
+}

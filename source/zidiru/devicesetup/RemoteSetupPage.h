@@ -1,15 +1,21 @@
 // What every page of the remote setup sheet shares: its Close button, which ends the sheet
-// through the sheet's own close path (never by applying the pages), and the frame of its template.
+// through the sheet's own close path (never by applying the pages), the site it edits, and the
+// frame of its template.
 #pragma once
 
 #include "afx/Dialog.h"
 #include "devicesetup/RemoteSetupSheetLink.h"
+#include "devicesetup/SetupSite.h"
 
 // The Close button of every page.
 constexpr UINT IDC_SETUP_PAGE_CLOSE = 3000;
 // Client size of the pages' templates, in pixels.
 constexpr int SETUP_PAGE_WIDTH = 640;
 constexpr int SETUP_PAGE_HEIGHT = 440;
+
+// Runs a dialog modally for a page; it ends when the sheet ends (the site went away, the sheet was
+// closed), however the sheet ends. The dialog's result.
+INT_PTR RunPageDialog(CDialog& dialog);
 
 // A page's template: its caption and the Close button at the bottom right.
 AFX_DLGTEMPLATE MakeSetupPageTemplate(UINT nIDTemplate, LPCSTR lpszCaption);
@@ -21,9 +27,19 @@ public:
     explicit CRemoteSetupPage(UINT nIDTemplate) : Base(nIDTemplate) {}
 
 protected:
+    // The site of the sheet the page is on; null off a sheet.
+    static CSetupSite* GetSetupSite()
+    {
+        return g_pRemoteSetupSheet ? g_pRemoteSetupSheet->GetSetupSite() : nullptr;
+    }
+
     BOOL OnCommand(WPARAM wParam, LPARAM lParam) override
     {
-        if (LOWORD(wParam) == IDC_SETUP_PAGE_CLOSE && HIWORD(wParam) == BN_CLICKED)
+        // The Close button of the page's own, whichever of the two ids its template gives it.
+        const UINT id = LOWORD(wParam);
+        const bool closeButton =
+            id == IDC_SETUP_PAGE_CLOSE || (id == IDCANCEL && lParam != 0); // not Escape
+        if (closeButton && HIWORD(wParam) == BN_CLICKED)
         {
             if (g_pRemoteSetupSheet)
                 g_pRemoteSetupSheet->CloseSheet();

@@ -5,7 +5,9 @@
 
 #include "afx/AfxWin.h"
 
+class CDialog;
 class CDibEx;
+class CSetupSite;
 
 class CRemoteSetupSheetLink
 {
@@ -18,6 +20,17 @@ public:
     virtual CWnd* GetSheetWnd() = 0;
     // The skin of the pages' Send, Close and Help buttons (null: none).
     virtual CDibEx* GetButtonSkin() const = 0;
+    // The site this sheet edits: the session that was current when it opened. Never null while
+    // the sheet exists (a site with no session fails every request).
+    virtual CSetupSite* GetSetupSite() = 0;
+    // The rights records of the setup user levels "User1" (nLevel 2) and "User2" (nLevel 3), 14
+    // bytes each, as the sheet loaded them; the password page reads and overwrites them. Null
+    // for any other level.
+    virtual BYTE* GetLevelRights(int nLevel) = 0;
+    // A dialog a page runs modally over the sheet (RunPageDialog): it ends with IDCANCEL when the
+    // sheet ends, by any path, so it never outlives the sheet or its site.
+    virtual void AddPageDialog(CDialog* pDialog) = 0;
+    virtual void RemovePageDialog(CDialog* pDialog) = 0;
 };
 
 extern CRemoteSetupSheetLink* g_pRemoteSetupSheet;

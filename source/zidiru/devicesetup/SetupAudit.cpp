@@ -3,12 +3,20 @@
 #include "devicesetup/RemoteSetupConsole.h"
 #include "session/ServiceManager.h"
 
-BOOL WriteSetupAudit(CServiceManager* pSession, LPCSTR pszMessage)
+CString SetupAuditLevel()
+{
+    return g_pRemoteSetupConsole ? g_pRemoteSetupConsole->GetUserLevelName() : CString("Unknown");
+}
+
+BOOL WriteSetupAudit(CServiceManager* pSession, const CString& strLevel, LPCSTR pszMessage)
 {
     if (!pSession || pSession->m_LogOptions.nRemoteSetup == 0 || !pSession->SupportsRemoteLog())
         return FALSE;
-    const CString level =
-        g_pRemoteSetupConsole ? g_pRemoteSetupConsole->GetUserLevelName() : CString("Unknown");
-    return pSession->WriteSiteLog(level, "Zididi", CServiceManager::GetLocalAddress().c_str(),
+    return pSession->WriteSiteLog(strLevel, "Zididi", CServiceManager::GetLocalAddress().c_str(),
                                   "Setup", pszMessage);
+}
+
+BOOL WriteSetupAudit(CServiceManager* pSession, LPCSTR pszMessage)
+{
+    return WriteSetupAudit(pSession, SetupAuditLevel(), pszMessage);
 }

@@ -1,10 +1,12 @@
 #include "devicesetup/SetupBlockFile.h"
 
+#include "session/SiteFileTransfer.h"
 #include "win/AtomicFileWriter.h"
 #include "win/Path.h"
 
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <memory>
 #include <string>
 
@@ -12,6 +14,12 @@ const char* const SITE_PASSWORD_FILE = "DPassword.ini";
 const char* const SITE_PASSWORD_DATA = "DPassword.dat";
 const char* const SITE_LEVEL2_RIGHTS = "PSUser1.Dat";
 const char* const SITE_LEVEL3_RIGHTS = "PSUser2.Dat";
+
+namespace
+{
+// The folder of the sites' own folders, below the station's working folder.
+const char kRemoteFolder[] = ".\\remote";
+} // namespace
 
 namespace
 {
@@ -49,7 +57,12 @@ BOOL ReadTwoBlocksFile(std::string strPath, void* pBuffer1, DWORD dwLength1, voi
 
 BOOL WriteBlockFile(std::string strPath, const void* pBuffer, DWORD dwLength)
 {
-    return win::SaveFileAtomic(win::NativePath(strPath), pBuffer, dwLength);
+    const std::string native = win::NativePath(strPath);
+    const std::string name = native.substr(native.find_last_of('/') + 1);
+    if (!IsPrivateSiteFile(name.c_str()))
+        return win::SaveFileAtomic(native, pBuffer, dwLength);
+    win::AtomicFileWriter file;
+    return file.OpenPrivate(native) && file.Write(pBuffer, dwLength) && file.Commit();
 }
 
 BOOL WriteTwoBlocksFile(std::string strPath, const void* pBuffer1, DWORD dwLength1,
@@ -89,4 +102,19 @@ void DeleteLocalPasswordFiles(const std::string& strRemoteFolder)
     for (const char* name :
          {SITE_PASSWORD_FILE, SITE_PASSWORD_DATA, SITE_LEVEL2_RIGHTS, SITE_LEVEL3_RIGHTS})
         std::remove(win::NativePath(strRemoteFolder + name).c_str());
+}
+
+void DeleteStationPasswordCopies()
+{
+    // Every site's folder under the station's "remote" folder, whatever the case of the names.
+    std::error_code ec;
+    const std::filesystem::path remote = win::NativePath(kRemoteFolder);
+    for (const auto& site : std::filesystem::directory_iterator(remote, ec))
+    {
+        if (!site.is_directory(ec))
+            continue;
+        for (const auto& file : std::filesystem::directory_iterator(site.path(), ec))
+            if (IsPrivateSiteFile(file.path().filename().c_str()))
+                std::filesystem::remove(file.path(), ec);
+    }
 }

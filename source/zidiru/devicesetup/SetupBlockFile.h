@@ -8,7 +8,8 @@
 
 // TRUE when the file opened; reads up to the length (a short file leaves the rest as it was).
 BOOL ReadBlockFile(std::string strPath, void* pBuffer, DWORD dwLength);
-// Writes a temporary file and renames it over the path; TRUE when all of it was written.
+// Writes a temporary file and renames it over the path; TRUE when all of it was written. The
+// site's password and rights files are written for their owner alone (0600).
 BOOL WriteBlockFile(std::string strPath, const void* pBuffer, DWORD dwLength);
 BOOL ReadTwoBlocksFile(std::string strPath, void* pBuffer1, DWORD dwLength1, void* pBuffer2,
                        DWORD dwLength2);
@@ -31,3 +32,6 @@ extern const char* const SITE_LEVEL2_RIGHTS; // "PSUser1.Dat"
 extern const char* const SITE_LEVEL3_RIGHTS; // "PSUser2.Dat"
 // Deletes the local copies of all four from the folder (a missing one is no error).
 void DeleteLocalPasswordFiles(const std::string& strRemoteFolder);
+// Deletes them from every site's folder of the station: at start-up and at the program's end,
+// whatever ended the remote setup that fetched them.
+void DeleteStationPasswordCopies();

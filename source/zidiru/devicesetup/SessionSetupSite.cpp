@@ -1,0 +1,98 @@
+#include "devicesetup/SessionSetupSite.h"
+
+#include "afx/PumpingWait.h"
+#include "devicesetup/SetupAudit.h"
+#include "session/ServiceManager.h"
+#include "session/SessionPool.h"
+
+BOOL RunSessionRequest(CServiceManager* pSession, CWnd* pInputWnd,
+                       const std::function<BOOL(CServiceManager&)>& call)
+{
+    if (!pSession)
+        return FALSE;
+    // A window still enabled takes clicks that would start a second request under this one.
+    const bool disable = pInputWnd && pInputWnd->m_hWnd && pInputWnd->IsWindowEnabled();
+    if (disable)
+        pInputWnd->EnableWindow(FALSE);
+    BOOL ok = FALSE;
+    pSession->BeginOutsideRequest();
+    AfxRunWhilePumping(
+        [&]
+        {
+            ok = call(*pSession);
+            // Last: the session may be deleted as soon as this returns.
+            pSession->EndOutsideRequest();
+        });
+    if (disable && pInputWnd->m_hWnd)
+        pInputWnd->EnableWindow(TRUE);
+    return ok;
+}
+
+CSessionSetupSite::CSessionSetupSite(CServiceManager* pSession, CWnd* pInputWnd)
+    : m_pSession(pSession), m_nConnectionId(pSession ? pSession->GetConnectionId() : 0),
+      m_pInputWnd(pInputWnd)
+{
+}
+
+BOOL CSessionSetupSite::IsOpen() const
+{
+    if (!m_pSession)
+        return FALSE;
+    bool pooled = g_pServiceManager == m_pSession;
+    for (int slot = 0; !pooled && slot <= g_nLastSite && slot < MAX_SITE_SLOTS; ++slot)
+        pooled = g_apServiceManager[slot] == m_pSession;
+    // A new session at the same address has another connection: it is not this run's.
+    return pooled && m_pSession->GetConnectionId() == m_nConnectionId;
+}
+
+BOOL CSessionSetupSite::Request(const std::function<BOOL(CServiceManager&)>& call)
+{
+    return IsOpen() && RunSessionRequest(m_pSession, m_pInputWnd, call);
+}
+
+BOOL CSessionSetupSite::LoadSetup(int nType, void* pRecord)
+{
+    return Request([&](CServiceManager& session)
+                   { return session.LoadSetupFromSite(pRecord, nType); });
+}
+
+BOOL CSessionSetupSite::SaveSetup(int nType, const void* pRecord)
+{
+    return Request([&](CServiceManager& session)
+                   { return session.SaveSetupToSite(pRecord, nType); });
+}
+
+BOOL CSessionSetupSite::DownloadFile(LPCSTR pszName, int nSizeClass)
+{
+    return Request([&](CServiceManager& session)
+                   { return session.DownloadFile(pszName, nSizeClass); });
+}
+
+BOOL CSessionSetupSite::UploadFile(LPCSTR pszName, int nSizeClass)
+{
+    const std::string folder = GetRemoteFolder();
+    return Request([&](CServiceManager& session)
+                   { return session.UploadFile(folder.c_str(), pszName, nSizeClass); });
+}
+
+std::string CSessionSetupSite::GetRemoteFolder() const
+{
+    return IsOpen() ? m_pSession->GetRemoteFolder() : std::string();
+}
+
+std::string CSessionSetupSite::GetSiteVersion() const
+{
+    return IsOpen() ? m_pSession->GetSiteVersion() : std::string();
+}
+
+BOOL CSessionSetupSite::IsSiteVersionAtLeast(LPCSTR pszRequired) const
+{
+    return IsOpen() && m_pSession->IsSiteVersionAtLeast(pszRequired);
+}
+
+BOOL CSessionSetupSite::WriteAudit(LPCSTR pszMessage)
+{
+    const CString level = SetupAuditLevel(); // the console answers on this thread only
+    return Request([&](CServiceManager& session)
+                   { return WriteSetupAudit(&session, level, pszMessage); });
+}

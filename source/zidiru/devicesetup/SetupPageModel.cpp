@@ -1,0 +1,80 @@
+#include "devicesetup/SetupPageModel.h"
+
+#include "devicesetup/SetupSite.h"
+
+CSetupRecord& CSetupPageModel::AddRecord(int nType)
+{
+    auto record = std::make_unique<CSetupRecord>(nType);
+    CSetupRecord& added = *record;
+    m_items.push_back(std::move(record));
+    return added;
+}
+
+CSetupFile& CSetupPageModel::AddFile(LPCSTR pszName, DWORD dwSize, int nSizeClass)
+{
+    auto file = std::make_unique<CSetupFile>(pszName, dwSize, nSizeClass);
+    CSetupFile& added = *file;
+    m_items.push_back(std::move(file));
+    return added;
+}
+
+BOOL CSetupPageModel::LoadAll()
+{
+    BOOL all = TRUE;
+    for (auto& item : m_items)
+    {
+        if (!m_pSite)
+        {
+            all = FALSE;
+            continue;
+        }
+        if (!item->Load(*m_pSite))
+            all = FALSE;
+    }
+    return all;
+}
+
+CSetupPageModel::tagSENDRESULT CSetupPageModel::Send(LPCSTR pszAuditMessage)
+{
+    tagSENDRESULT result;
+    for (auto& item : m_items)
+    {
+        if (!m_pSite)
+        {
+            ++result.nNotLoaded; // nothing loads without a site
+            continue;
+        }
+        switch (item->Send(*m_pSite))
+        {
+            case CSetupItem::OUTCOME_STORED:
+                ++result.nStored;
+                break;
+            case CSetupItem::OUTCOME_FAILED:
+                ++result.nFailed;
+                break;
+            case CSetupItem::OUTCOME_UNCHANGED:
+                ++result.nUnchanged;
+                break;
+            case CSetupItem::OUTCOME_NOT_LOADED:
+                ++result.nNotLoaded;
+                break;
+        }
+    }
+    if (result.Stored() && pszAuditMessage && m_pSite)
+        m_pSite->WriteAudit(pszAuditMessage);
+    return result;
+}
+
+BOOL CSetupPageModel::IsChanged() const
+{
+    for (const auto& item : m_items)
+        if (item->IsLoaded() && item->IsChanged())
+            return TRUE;
+    return FALSE;
+}
+
+void CSetupPageModel::RevertAll()
+{
+    for (auto& item : m_items)
+        item->Revert();
+}

@@ -1,0 +1,31 @@
+#include "devicesetup/SetupPageUi.h"
+
+#include "devicesetup/RemoteSetupConsole.h"
+#include "lang/LangManager.h"
+
+const char* const SETUP_LOAD_FAILED_KEY = "_IDS_SETUP_LOAD_FAILED";
+const char* const SETUP_SEND_FAILED_KEY = "_IDS_SETUP_SEND_FAILED";
+
+void EnableSetupControls(CWnd& page, std::initializer_list<UINT> ids, BOOL bEnable)
+{
+    if (!page.m_hWnd)
+        return;
+    for (UINT id : ids)
+        if (CWnd* control = page.GetDlgItem(int(id)))
+            control->EnableWindow(bEnable);
+}
+
+void ReportSetupLoadFailed(CWnd& page, LPCSTR pszKey)
+{
+    const CString caption =
+        g_pRemoteSetupConsole ? g_pRemoteSetupConsole->GetModelName() : CString();
+    page.MessageBox(CLangManager::LoadString(pszKey), caption, MB_OK | MB_ICONWARNING);
+}
+
+BOOL ReportSetupSendResult(const CSetupPageModel::tagSENDRESULT& result, LPCSTR pszFailedKey)
+{
+    if (!result.Failed())
+        return TRUE;
+    AfxMessageBox(CLangManager::LoadString(pszFailedKey), MB_OK | MB_ICONWARNING);
+    return FALSE;
+}

@@ -1,0 +1,22 @@
+// What every remote setup page shows of its records' rules: the controls of a record that did
+// not load are disabled and the operator is told once, and a Send that the site did not take is
+// reported. User-interface thread.
+#pragma once
+
+#include "afx/AfxWin.h"
+#include "devicesetup/SetupPageModel.h"
+
+#include <initializer_list>
+
+// The text of a page whose record could not be read (a page gives its own where it has one).
+extern const char* const SETUP_LOAD_FAILED_KEY; // "_IDS_SETUP_LOAD_FAILED"
+// The framework's text of a Send that the site did not take.
+extern const char* const SETUP_SEND_FAILED_KEY; // "_IDS_SETUP_SEND_FAILED"
+
+// Enables or disables the page's controls of the given ids (missing ones are skipped).
+void EnableSetupControls(CWnd& page, std::initializer_list<UINT> ids, BOOL bEnable);
+// One box over the page, captioned with the model name, with the key's text.
+void ReportSetupLoadFailed(CWnd& page, LPCSTR pszKey = SETUP_LOAD_FAILED_KEY);
+// The failed-send box (the application's caption) when a store failed; TRUE when all went.
+BOOL ReportSetupSendResult(const CSetupPageModel::tagSENDRESULT& result,
+                           LPCSTR pszFailedKey = SETUP_SEND_FAILED_KEY);

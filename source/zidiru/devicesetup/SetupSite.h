@@ -1,0 +1,36 @@
+// The site a remote setup run edits, as its pages and dialogs see it: the one session that was
+// current when the run began, reached without waiting on the user-interface thread. A run never
+// talks to another session, even when another site becomes current or the same site connects
+// again meanwhile. User-interface thread.
+#pragma once
+
+#include "win/WinTypes.h"
+
+#include <functional>
+#include <string>
+
+class CServiceManager;
+
+class CSetupSite
+{
+public:
+    virtual ~CSetupSite() = default;
+
+    // TRUE while the bound session is still connected and in the pool.
+    virtual BOOL IsOpen() const = 0;
+    // A setup record of the type (its size by SetupManager::GetTypeSize); FALSE when none came.
+    virtual BOOL LoadSetup(int nType, void* pRecord) = 0;
+    virtual BOOL SaveSetup(int nType, const void* pRecord) = 0;
+    // A site file to or from the remote folder under the same name.
+    virtual BOOL DownloadFile(LPCSTR pszName, int nSizeClass) = 0;
+    virtual BOOL UploadFile(LPCSTR pszName, int nSizeClass) = 0;
+    // The local folder of this site's files (ends with a separator); empty without a session.
+    virtual std::string GetRemoteFolder() const = 0;
+    virtual std::string GetSiteVersion() const = 0;
+    // By the version order, never byte by byte.
+    virtual BOOL IsSiteVersionAtLeast(LPCSTR pszRequired) const = 0;
+    // The audit record of an accepted change; FALSE when the site does not take one.
+    virtual BOOL WriteAudit(LPCSTR pszMessage) = 0;
+    // Any other request of the session, made the same way; FALSE without a session.
+    virtual BOOL Request(const std::function<BOOL(CServiceManager&)>& call) = 0;
+};

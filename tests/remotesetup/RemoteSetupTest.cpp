@@ -2,7 +2,11 @@
 // by each page's own right, the setup password and the close paths with the audit records.
 #include "SetupSiteFixture.h"
 
+#include "afx/AfxQt.h"
 #include "afx/Dialog.h"
+#include "afx/PumpingWait.h"
+#include "afx/WinApp.h"
+#include "devicesetup/SessionSetupSite.h"
 #include "devicesetup/RemoteSetupConsole.h"
 #include "devicesetup/RemoteSetupPage.h"
 #include "lang/LangManager.h"
@@ -14,6 +18,7 @@
 #include "session/UserManagementClient.h"
 #include "tools/QProfile.h"
 #include "umserver/UmServer.h"
+#include "win/Message.h"
 
 #include <algorithm>
 #include <csignal>
@@ -472,7 +477,8 @@ TEST_F(RemoteSetupTest, AFailedDownloadNeverUsesAStaleCopy)
     RunThrough(); // with "1234"
     EXPECT_FALSE(m_sheetShown);
     ASSERT_EQ(m_boxes.size(), 1U);
-    EXPECT_EQ(m_boxes[0], Key("_IDS_SETUPPASSWORD_NOT_SETTING"));
+    // Said as a failed download, not as a site without a password.
+    EXPECT_EQ(m_boxes[0], Key("_IDS_SETUPPASSWORD_DOWNLOAD_FAIL"));
     EXPECT_FALSE(fs::exists(Local("DPassword.ini")));
 }
 
@@ -765,6 +771,267 @@ TEST_F(RemoteSetupTest, SkinnedPasswordDialogTakesItsFaceAndKeypadFromTheSkin)
         }
     }
     m_console.m_pSkin = nullptr;
+}
+
+// However the operator leaves the sheet (its pages' Close buttons of either id, Escape on a page
+// or on the tab row, the title bar's close or the window manager's close key, which both arrive
+// as WM_CLOSE), it ends through its own close path: no page is applied and no password or rights
+// copy stays.
+TEST_F(RemoteSetupTest, TheSheetEndsByEveryPathWithoutApplyingAndWithoutCopies)
+{
+    SeedPasswords("User1");
+    OpenSite("4.130 Patch5 Alpha1");
+    // The page's keys go through the window layer's own pre-translation, as typed keys do.
+    const auto typeKey = [](HWND target, WPARAM key)
+    {
+        ::PostMessage(target, WM_KEYDOWN, key, 0);
+        win::DispatchPending(&AfxPreTranslateMessage);
+    };
+    const struct
+    {
+        const char* name;
+        std::function<void(CRemoteSetupSheet&)> leave;
+    } paths[] = {
+        {"page Close",
+         [](CRemoteSetupSheet& sheet)
+         {
+             sheet.GetActivePage()->SendMessage(
+                 WM_COMMAND, MAKEWPARAM(IDC_SETUP_PAGE_CLOSE, BN_CLICKED),
+                 LPARAM(sheet.GetActivePage()->GetDlgItem(IDC_SETUP_PAGE_CLOSE)->m_hWnd));
+         }},
+        {"Escape on a page", [&](CRemoteSetupSheet& sheet)
+         { typeKey(sheet.GetActivePage()->GetDlgItem(IDC_SETUP_PAGE_CLOSE)->m_hWnd, VK_ESCAPE); }},
+        {"Escape on the tabs", [&](CRemoteSetupSheet& sheet)
+         { typeKey(HWND(sheet.SendMessage(PSM_GETTABCONTROL)), VK_ESCAPE); }},
+        {"title bar", [](CRemoteSetupSheet& sheet) { sheet.SendMessage(WM_CLOSE); }},
+        {"Cancel command", [](CRemoteSetupSheet& sheet)
+         { sheet.SendMessage(WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0); }},
+    };
+    for (const auto& path : paths)
+    {
+        SCOPED_TRACE(path.name);
+        bool ended = false, copiesWhileOpen = false;
+        WriteAll(m_dir / "data" / "PSUser1.Dat", std::string(RIGHTS_SIZE, '\1'));
+        m_sheet = [&](CRemoteSetupSheet& sheet) -> INT_PTR
+        {
+            copiesWhileOpen =
+                fs::exists(Local("DPassword.ini")) && fs::exists(Local("PSUser1.Dat"));
+            // Their owner's alone while they are there.
+            for (const char* name : {"DPassword.ini", "PSUser1.Dat"})
+                EXPECT_EQ(fs::status(Local(name)).permissions() & fs::perms::all,
+                          fs::perms::owner_read | fs::perms::owner_write)
+                    << name;
+            path.leave(sheet);
+            // Ended through its close path: hidden, its window still there for DoModal, and the
+            // copies gone at once, not when the sheet object goes.
+            ended = sheet.m_hWnd && !sheet.IsWindowVisible() &&
+                    !fs::exists(Local("DPassword.ini")) && !fs::exists(Local("PSUser1.Dat"));
+            return -2; // what DoModal answers when nothing above ended the sheet
+        };
+        m_password = [](CSetupPasswordDlg& dlg) -> INT_PTR
+        {
+            dlg.SetDlgItemText(135, "2222");
+            dlg.SendMessage(WM_COMMAND, IDOK, 0);
+            return IDCANCEL;
+        };
+        RunThrough();
+        EXPECT_TRUE(copiesWhileOpen);
+        EXPECT_TRUE(ended);
+        EXPECT_FALSE(fs::exists(Local("DPassword.ini")));
+        EXPECT_FALSE(fs::exists(Local("DPassword.dat")));
+        EXPECT_FALSE(fs::exists(Local("PSUser1.Dat")));
+    }
+}
+
+// A user who may use none of the pages gets a sheet without tabs: its Close button is still there.
+TEST_F(RemoteSetupTest, ASheetWithoutPagesKeepsAWayOut)
+{
+    UmTable table = UmDefaultTable();
+    table.users.push_back({9, "setup", "setup9", std::string(52, '0')});
+    UmServer server(table);
+    ASSERT_TRUE(server.Start());
+    OpenSite("5.0");
+    g_bLanMode = TRUE;
+    auto client = std::make_unique<CUserManagementClient>("127.0.0.1", server.Port());
+    ASSERT_TRUE(client->Login("setup", "setup9"));
+    const int savedSite = g_nCurrentSite;
+    g_nCurrentSite = 0;
+    g_abUserMgmtSite[0] = TRUE;
+    g_apUserManagementClient[0] = client.get();
+    int pages = -1;
+    bool closeShown = false, ended = false;
+    m_sheet = [&](CRemoteSetupSheet& sheet) -> INT_PTR
+    {
+        pages = sheet.GetPageCount();
+        CWnd* close = sheet.GetDlgItem(IDCANCEL);
+        closeShown = close && close->IsWindowVisible();
+        if (close)
+            sheet.SendMessage(WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), LPARAM(close->m_hWnd));
+        ended = !sheet.IsWindowVisible();
+        return -2;
+    };
+    CRemoteSetupLauncher launcher;
+    launcher.Run(nullptr);
+    g_apUserManagementClient[0] = nullptr;
+    g_abUserMgmtSite[0] = FALSE;
+    g_nCurrentSite = savedSite;
+    EXPECT_EQ(pages, 0);
+    EXPECT_TRUE(closeShown);
+    EXPECT_TRUE(ended);
+    client.reset();
+    server.Stop();
+}
+
+// A window that counts its timer ticks and repaints, as the console's clock does.
+class TickingWindow : public CWnd
+{
+public:
+    int ticks = 0, paints = 0;
+
+protected:
+    void OnTimer(UINT_PTR)
+    {
+        ++ticks;
+        Invalidate();
+    }
+    void OnPaint()
+    {
+        PAINTSTRUCT ps;
+        ::BeginPaint(m_hWnd, &ps);
+        ++paints;
+        ::EndPaint(m_hWnd, &ps);
+    }
+    DECLARE_MESSAGE_MAP()
+};
+
+BEGIN_MESSAGE_MAP(TickingWindow, CWnd)
+ON_WM_TIMER()
+ON_WM_PAINT()
+END_MESSAGE_MAP()
+
+// A site that answers Setup's password file 5 s late: the windows tick and repaint meanwhile, the
+// waiting dialog takes no input, and the file still arrives.
+TEST_F(RemoteSetupTest, ASlowSiteLeavesTheWindowsPaintingWhileSetupWaits)
+{
+    SeedPasswords();
+    OpenSite("4.130 Patch5 Alpha1", {"--fault", "late:5000@400"});
+    SetProtocolTimeoutScale(1.0); // the late reply comes well inside the real 30 s
+    TickingWindow clock;
+    ASSERT_TRUE(clock.CreateEx(0, AfxRegisterWndClass(0), "clock", WS_POPUP | WS_VISIBLE, 0, 0, 120,
+                               40, nullptr, nullptr));
+    constexpr UINT kTickMs = 200;
+    clock.SetTimer(1, kTickMs, nullptr);
+    CWnd dialog;
+    ASSERT_TRUE(dialog.CreateEx(0, AfxRegisterWndClass(0), "waiting", WS_POPUP | WS_VISIBLE, 0, 50,
+                                120, 40, nullptr, nullptr));
+    CSessionSetupSite site(m_session.get(), &dialog);
+    const int ticksBefore = clock.ticks, paintsBefore = clock.paints;
+    const BOOL fetched = site.DownloadFile("DPassword.ini", 0x1000);
+    EXPECT_TRUE(fetched);
+    EXPECT_GE(clock.ticks - ticksBefore, 10); // 5 s of 200 ms ticks, with room for a slow machine
+    EXPECT_GE(clock.paints - paintsBefore, 5);
+    EXPECT_TRUE(dialog.IsWindowEnabled());
+    // While a request runs the waiting window takes no input.
+    BOOL enabledDuring = TRUE;
+    site.Request(
+        [&](CServiceManager&)
+        {
+            enabledDuring = ::IsWindowEnabled(dialog.m_hWnd);
+            return TRUE;
+        });
+    EXPECT_FALSE(enabledDuring);
+    clock.KillTimer(1);
+    clock.DestroyWindow();
+    dialog.DestroyWindow();
+}
+
+CServiceManager* s_pReleasing = nullptr;
+
+// The session goes away while a request waits on it (the site dropped and the console released
+// it from within the wait): the request ends at once and the session is deleted only after it.
+TEST_F(RemoteSetupTest, ASessionReleasedDuringAWaitEndsTheRequestFirst)
+{
+    OpenSite("4.130 Patch5 Alpha1", {"--fault", "silence@400"});
+    AfxEnsureApplication(); // a window program, whose waits pump
+    CSessionSetupSite site(m_session.get());
+    // Releasing the session from the user-interface thread while the request waits, as the
+    // console's disconnect handler does when it runs inside the wait.
+    UINT_PTR timer = ::SetTimer(nullptr, 0, 300,
+                                [](HWND, UINT, UINT_PTR id, DWORD)
+                                {
+                                    ::KillTimer(nullptr, id);
+                                    g_pServiceManager = nullptr;
+                                    delete s_pReleasing;
+                                    s_pReleasing = nullptr;
+                                });
+    s_pReleasing = m_session.release();
+    const BOOL fetched = site.DownloadFile("DPassword.ini", 0x1000);
+    ::KillTimer(nullptr, timer);
+    EXPECT_FALSE(fetched);
+    EXPECT_EQ(s_pReleasing, nullptr); // deleted inside the wait, after the request ended
+}
+
+// A dialog a page runs over the sheet (the system page's backup schedules) ends with the sheet
+// when the site goes away: it never outlives the sheet or its site.
+constexpr UINT kPageDialogTemplate = 9911;
+const AFX_DLGTEMPLATE kPageDialog = {
+    kPageDialogTemplate, "Page dialog", 200, 100, 0, 0, nullptr, 0, {}};
+const AFX_DLGTEMPLATE_REGISTRAR kPageDialogRegistrar(kPageDialog);
+
+TEST_F(RemoteSetupTest, APageDialogEndsWithTheSheet)
+{
+    SeedPasswords();
+    OpenSite("4.130 Patch5 Alpha1");
+    CRemoteSetupLauncher launcher;
+    INT_PTR dialogResult = 0;
+    bool sheetEnded = false;
+    CDialog pageDialog(kPageDialogTemplate);
+    m_sheet = [&](CRemoteSetupSheet& sheet) -> INT_PTR
+    {
+        dialogResult = RunPageDialog(pageDialog);
+        sheetEnded = !sheet.IsWindowVisible();
+        return -2;
+    };
+    AfxSetModalHook(
+        [&](CWnd& window) -> INT_PTR
+        {
+            if (auto* dlg = dynamic_cast<CSetupPasswordDlg*>(&window))
+            {
+                dlg->SetDlgItemText(135, "1234");
+                dlg->SendMessage(WM_COMMAND, IDOK, 0);
+                return IDCANCEL;
+            }
+            if (auto* sheet = dynamic_cast<CRemoteSetupSheet*>(&window))
+                return m_sheet(*sheet);
+            launcher.CloseSheet(); // the site went away while the page's dialog was open
+            return IDOK;
+        });
+    launcher.Run(nullptr);
+    EXPECT_EQ(dialogResult, IDCANCEL);
+    EXPECT_TRUE(sheetEnded);
+    EXPECT_FALSE(launcher.IsSheetOpen());
+}
+
+// Copies a run left behind (the program was ended under the sheet) go at the next start and at
+// the program's end, from every site's folder; other files stay.
+TEST_F(RemoteSetupTest, StationStartAndEndDeleteEverySitesPasswordCopies)
+{
+    const fs::path remote = m_dir / "station" / "remote";
+    for (const char* site : {"100-000", "200-000"})
+    {
+        fs::create_directories(remote / site);
+        for (const char* name :
+             {"DPassword.ini", "dpassword.DAT", "PSUser1.Dat", "psuser2.dat", "CCSetup.dat"})
+            WriteAll(remote / site / name, std::string("x"));
+    }
+    DeleteStationPasswordCopies();
+    for (const char* site : {"100-000", "200-000"})
+    {
+        std::vector<std::string> left;
+        for (const auto& entry : fs::directory_iterator(remote / site))
+            left.push_back(entry.path().filename().string());
+        EXPECT_EQ(left, std::vector<std::string>{"CCSetup.dat"}) << site;
+    }
 }
 
 } // namespace

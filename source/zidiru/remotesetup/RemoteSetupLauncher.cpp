@@ -90,7 +90,7 @@ void CRemoteSetupLauncher::CloseSheet()
     {
         if (m_pSheet->m_hWnd)
             m_pSheet->EnableWindow(FALSE);
-        m_pSheet->EndDialog(IDOK);
+        m_pSheet->EndSheet();
     }
     sched_yield();
 }

@@ -5,6 +5,7 @@
 #include "devicesetup/RemoteModemSetup.h"
 #include "devicesetup/RemoteMotionSetup.h"
 #include "devicesetup/RemoteSetupConsole.h"
+#include "devicesetup/SessionSetupSite.h"
 #include "lang/LangManager.h"
 #include "remotesetup/RemoteAudioSetup.h"
 #include "remotesetup/RemoteControlTerminal.h"
@@ -24,6 +25,8 @@
 #include "session/UserManagementClient.h"
 #include "tools/QProfile.h"
 
+#include <algorithm>
+
 namespace
 {
 // Site versions up to this one cannot take the recording page.
@@ -34,6 +37,8 @@ const char kDefaultCaption[] = "Setup";
 // The miscellaneous tab of the Japanese variant: その他設定 in code page 932.
 const char kJapaneseOthersCaption[] = "\x82\xBB\x82\xCC\x91\xBC\x90\xDD\x92\xE8";
 constexpr UINT kHiddenButtons[] = {IDOK, IDCANCEL, IDHELP};
+// The Cancel button's name on a sheet without pages, where it is the only way out.
+const char kCloseText[] = "Close";
 
 CString Text(const char* key)
 {
@@ -88,6 +93,7 @@ CPropertyPage* CRemoteSetupSheet::HardwarePage() const
 void CRemoteSetupSheet::BuildPages()
 {
     g_pRemoteSetupSheet = this;
+    m_pSetupSite = std::make_unique<CSessionSetupSite>(g_pServiceManager, this);
     if (g_pServiceManager)
         m_strRemoteFolder = g_pServiceManager->GetRemoteFolder();
     CreatePages();
@@ -271,7 +277,7 @@ const BYTE* CRemoteSetupSheet::LoadLevelRights(const CString& strLevel)
     if (!level2 && strLevel != SETUP_LEVEL3_TEXT)
         return nullptr;
     BYTE(&rights)[RIGHTS_SIZE] = level2 ? m_abUser1Rights : m_abUser2Rights;
-    FetchRightsFile(this, level2 ? SITE_LEVEL2_RIGHTS : SITE_LEVEL3_RIGHTS, rights);
+    FetchRightsFile(*m_pSetupSite, this, level2 ? SITE_LEVEL2_RIGHTS : SITE_LEVEL3_RIGHTS, rights);
     return rights;
 }
 
@@ -291,6 +297,8 @@ BOOL CRemoteSetupSheet::OnInitDialog()
     for (UINT id : kHiddenButtons)
         if (CWnd* button = GetDlgItem(id))
             button->ShowWindow(SW_HIDE);
+    if (GetPageCount() == 0)
+        ShowCloseWithoutPages();
     if (const BYTE* rights = LoadLevelRights(ReadSetupLevel()))
         GreyPages(rights);
     SetTitle(Text("_IDS_SZ_SITE_SETUP"));
@@ -310,5 +318,55 @@ void CRemoteSetupSheet::CloseSheet()
 {
     if (!m_strRemoteFolder.empty())
         DeleteLocalPasswordFiles(m_strRemoteFolder);
+    EndSheet();
+}
+
+void CRemoteSetupSheet::EndSheet()
+{
+    // Innermost first: each dialog's loop returns before the one it runs over.
+    for (auto it = m_pageDialogs.rbegin(); it != m_pageDialogs.rend(); ++it)
+        (*it)->EndDialog(IDCANCEL);
     EndDialog(IDOK);
+}
+
+void CRemoteSetupSheet::AddPageDialog(CDialog* pDialog)
+{
+    if (pDialog)
+        m_pageDialogs.push_back(pDialog);
+}
+
+void CRemoteSetupSheet::RemovePageDialog(CDialog* pDialog)
+{
+    m_pageDialogs.erase(std::remove(m_pageDialogs.begin(), m_pageDialogs.end(), pDialog),
+                        m_pageDialogs.end());
+}
+
+void CRemoteSetupSheet::ShowCloseWithoutPages()
+{
+    if (CWnd* button = GetDlgItem(IDCANCEL))
+    {
+        button->SetWindowText(kCloseText);
+        button->ShowWindow(SW_SHOW);
+    }
+}
+
+BOOL CRemoteSetupSheet::OnCommand(WPARAM wParam, LPARAM lParam)
+{
+    if (LOWORD(wParam) == IDCANCEL && HIWORD(wParam) == BN_CLICKED)
+    {
+        CloseSheet();
+        return TRUE;
+    }
+    return CPropertySheet::OnCommand(wParam, lParam);
+}
+
+CSetupSite* CRemoteSetupSheet::GetSetupSite()
+{
+    return m_pSetupSite.get();
+}
+
+BYTE* CRemoteSetupSheet::GetLevelRights(int nLevel)
+{
+    constexpr int kLevel2 = 2, kLevel3 = 3;
+    return nLevel == kLevel2 ? m_abUser1Rights : nLevel == kLevel3 ? m_abUser2Rights : nullptr;
 }

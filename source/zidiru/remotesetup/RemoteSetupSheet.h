@@ -11,8 +11,10 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 class CDibEx;
+class CSessionSetupSite;
 class CRemoteAudioSetup;
 class CRemoteControlTerminal;
 class CRemoteCopyright;
@@ -72,6 +74,13 @@ public:
     void CloseSheet() override;
     CWnd* GetSheetWnd() override { return this; }
     CDibEx* GetButtonSkin() const override { return m_pButtonSkin; }
+    CSetupSite* GetSetupSite() override;
+    BYTE* GetLevelRights(int nLevel) override;
+    void AddPageDialog(CDialog* pDialog) override;
+    void RemovePageDialog(CDialog* pDialog) override;
+    // Ends the sheet (IDOK) and every dialog a page runs over it, without applying any page: the
+    // close path of the pages and of the launcher alike.
+    void EndSheet();
 
     // The rights byte that gates a page of this sheet, RIGHT_ALWAYS for pages every level has.
     int RightOf(CPropertyPage* pPage) const;
@@ -101,8 +110,15 @@ public:
     std::unique_ptr<CRemoteCopyright> m_pCopyright;
     std::unique_ptr<CRemoteRecordingSetup> m_pRecording;
 
+protected:
+    // Escape, the title bar's close and the window manager's close key end the sheet as its
+    // pages' Close button does.
+    BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
+
 private:
     void BuildPages();
+    // A sheet with no page (a user who may use none) keeps its Cancel button, named Close.
+    void ShowCloseWithoutPages();
     void CreatePages();
     void AddUserManagedPages();
     void AddPages();
@@ -114,4 +130,7 @@ private:
     void EnableTab(CPropertyPage* pPage, BOOL bEnable);
     bool m_bTabCtrlInstalled = false;
     std::string m_strRemoteFolder; // where the password files of this run lie
+    // The session current when the sheet was built: every page's requests go to it.
+    std::unique_ptr<CSessionSetupSite> m_pSetupSite;
+    std::vector<CDialog*> m_pageDialogs; // running modally over the sheet, innermost last
 };

@@ -48,5 +48,5 @@ void CRemoteSystem::OnSiteBackupSchedule()
         return;
     CRemoteBackupScheduleDlg dlg(nullptr);
     dlg.SetSession(g_pServiceManager);
-    dlg.DoModal();
+    RunPageDialog(dlg); // ends with the sheet when the site goes
 }

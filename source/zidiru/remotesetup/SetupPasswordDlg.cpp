@@ -2,9 +2,11 @@
 
 #include "afx/WinApp.h"
 #include "devicesetup/RemoteSetupConsole.h"
+#include "devicesetup/SessionSetupSite.h"
 #include "image/DibEx.h"
 #include "lang/LangManager.h"
 #include "remotesetup/SetupPasswordFiles.h"
+#include "session/SessionPool.h"
 #include "tools/QProfile.h"
 #include "win/Path.h"
 
@@ -195,8 +197,15 @@ BOOL CSetupPasswordDlg::OnInitDialog()
     std::fill(std::begin(m_abUser1Rights), std::end(m_abUser1Rights), 0);
     std::fill(std::begin(m_abUser2Rights), std::end(m_abUser2Rights), 0);
     ApplySkin();
-    // Only what the site sends now counts: a copy left from an earlier run is deleted first.
-    FetchSiteFile(this, SITE_PASSWORD_FILE, kPasswordWaitCaption);
+    m_pSite = std::make_unique<CSessionSetupSite>(g_pServiceManager, this);
+    // Only what the site sends now counts: a copy left from an earlier run is deleted first, and
+    // a file that did not come is said so, not taken for a site without a password.
+    if (!FetchSiteFile(*m_pSite, this, SITE_PASSWORD_FILE, kPasswordWaitCaption))
+    {
+        Message("_IDS_SETUPPASSWORD_DOWNLOAD_FAIL");
+        EndDialog(IDCANCEL);
+        return TRUE;
+    }
     SetDlgItemText(IDC_PROMPT, Text("_IDS_MSG_PD_ENTRY_MSG"));
     if (m_bChangeMode)
         SetDlgItemText(IDC_LABEL, "&New Password:");
@@ -417,8 +426,10 @@ BOOL CSetupPasswordDlg::CheckSearchAuthority(BOOL* pbSecureSearch)
     // Byte 10: search; byte 13: search of the secure channels.
     constexpr int kSearch = 10, kSecureSearch = 13;
     *pbSecureSearch = FALSE;
-    const BOOL level2 = FetchRightsFile(this, SITE_LEVEL2_RIGHTS, m_abUser1Rights);
-    const BOOL level3 = FetchRightsFile(this, SITE_LEVEL3_RIGHTS, m_abUser2Rights);
+    if (!m_pSite)
+        m_pSite = std::make_unique<CSessionSetupSite>(g_pServiceManager, this);
+    const BOOL level2 = FetchRightsFile(*m_pSite, this, SITE_LEVEL2_RIGHTS, m_abUser1Rights);
+    const BOOL level3 = FetchRightsFile(*m_pSite, this, SITE_LEVEL3_RIGHTS, m_abUser2Rights);
     const BYTE* rights = m_nLevel == RADIO_LEVEL2 ? (level2 ? m_abUser1Rights : nullptr)
                                                   : (level3 ? m_abUser2Rights : nullptr);
     if (!rights || !rights[kSearch])

@@ -13,6 +13,7 @@
 #include <memory>
 
 class CDibEx;
+class CSessionSetupSite;
 struct tagSETUPPASSWORDSKIN;
 
 class CSetupPasswordDlg : public CDialog
@@ -58,6 +59,8 @@ public:
     int m_nLevel = -1;
     // The skin picture, null when none loaded (the dialog then keeps its plain controls).
     std::unique_ptr<CDibEx> m_pBackground;
+    // The session current when the dialog opened; its downloads keep the window painting.
+    std::unique_ptr<CSessionSetupSite> m_pSite;
     std::array<CSkinButton, KEYS> m_aKeys;
 
 protected:

@@ -37,16 +37,17 @@ CString ReadSetupLevel()
     return profile.GetProfileStringA("init", "User", SETUP_LEVEL1_TEXT);
 }
 
-BOOL FetchSiteFile(CWnd* pWaitOver, LPCSTR pszName, LPCSTR pszWaitCaption)
+BOOL FetchSiteFile(CSetupSite& site, CWnd* pWaitOver, LPCSTR pszName, LPCSTR pszWaitCaption)
 {
-    if (!g_pServiceManager)
+    const std::string folder = site.GetRemoteFolder();
+    if (folder.empty())
         return FALSE;
-    const std::string local = g_pServiceManager->GetRemoteFolder() + pszName;
+    const std::string local = folder + pszName;
     std::remove(win::NativePath(local).c_str());
     const BOOL shown = g_pRemoteSetupConsole &&
                        g_pRemoteSetupConsole->ShowWaitPopup(
                            pWaitOver, pszWaitCaption, 0, win::NativePath(kWaitAnimation).c_str());
-    const BOOL fetched = g_pServiceManager->DownloadFile(pszName, kSmallFileClass);
+    const BOOL fetched = site.DownloadFile(pszName, kSmallFileClass);
     if (shown)
         g_pRemoteSetupConsole->HideWaitPopup();
     if (!fetched)
@@ -54,10 +55,11 @@ BOOL FetchSiteFile(CWnd* pWaitOver, LPCSTR pszName, LPCSTR pszWaitCaption)
     return fetched;
 }
 
-BOOL FetchRightsFile(CWnd* pWaitOver, LPCSTR pszName, BYTE (&abRights)[RIGHTS_SIZE])
+BOOL FetchRightsFile(CSetupSite& site, CWnd* pWaitOver, LPCSTR pszName,
+                     BYTE (&abRights)[RIGHTS_SIZE])
 {
     std::memset(abRights, 0, sizeof abRights);
-    if (!FetchSiteFile(pWaitOver, pszName, kRightsWaitCaption))
+    if (!FetchSiteFile(site, pWaitOver, pszName, kRightsWaitCaption))
         return FALSE;
-    return ReadRightsFile(g_pServiceManager->GetRemoteFolder() + pszName, abRights);
+    return ReadRightsFile(site.GetRemoteFolder() + pszName, abRights);
 }

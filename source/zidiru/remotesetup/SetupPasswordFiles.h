@@ -5,6 +5,7 @@
 
 #include "afx/AfxWin.h"
 #include "devicesetup/SetupBlockFile.h"
+#include "devicesetup/SetupSite.h"
 
 #include <string>
 
@@ -18,7 +19,9 @@ std::string SitePasswordFilePath();
 // The level "User" of the local copy, "User3" when the file or the key is missing.
 CString ReadSetupLevel();
 // Downloads the site's file afresh into the remote folder under the wait popup (over pWaitOver,
-// with the caption); FALSE, and no local copy, when it did not arrive.
-BOOL FetchSiteFile(CWnd* pWaitOver, LPCSTR pszName, LPCSTR pszWaitCaption);
+// with the caption), the window going on painting meanwhile; FALSE, and no local copy, when it
+// did not arrive.
+BOOL FetchSiteFile(CSetupSite& site, CWnd* pWaitOver, LPCSTR pszName, LPCSTR pszWaitCaption);
 // Downloads and reads a level's rights file; all zero (no rights) when it did not arrive whole.
-BOOL FetchRightsFile(CWnd* pWaitOver, LPCSTR pszName, BYTE (&abRights)[RIGHTS_SIZE]);
+BOOL FetchRightsFile(CSetupSite& site, CWnd* pWaitOver, LPCSTR pszName,
+                     BYTE (&abRights)[RIGHTS_SIZE]);

@@ -2,6 +2,7 @@
 
 #include "afx/AfxWin.h"
 #include "afx/Debug.h"
+#include "devicesetup/SetupBlockFile.h"
 #include "lang/LangManager.h"
 #include "session/LanMode.h"
 #include "live/DDrawRenderer.h"
@@ -388,6 +389,8 @@ BOOL CMainApp::InitInstance()
         if (CountRunningInstances(GetMainModuleName()) >= 2)
             return FALSE;
     }
+    // This is the one console: copies of sites' passwords that an ended run left are gone.
+    DeleteStationPasswordCopies();
 
     {
         CClientDC screen(nullptr);
@@ -483,6 +486,8 @@ int CMainApp::ExitInstance()
         g_pMainDlg = nullptr;
     delete console;
     g_pMainDlg = nullptr;
+    if (m_bConsoleOpened)
+        DeleteStationPasswordCopies();
     g_pMainDlgUi = nullptr;
     m_pMainWnd = nullptr;
     delete g_pSkinLayout;

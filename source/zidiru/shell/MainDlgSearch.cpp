@@ -5,6 +5,7 @@
 #include "shell/MainDlg.h"
 
 #include "afx/Time.h"
+#include "devicesetup/SessionSetupSite.h"
 #include "lang/LangManager.h"
 #include "live/DisplayManager.h"
 #include "live/SkinButton.h"
@@ -115,9 +116,18 @@ BOOL CMainDlg::EnterSearchMode(DWORD dwCameras, const CTime& start)
                 if (secure->GetValue(i) != 0)
                     m_dwSecureCameras |= 1u << i;
     m_bSecureCamerasAllowed = FALSE;
-    // The site's log options say whether searches are logged; read afresh at each entry.
+    // The site's log options say whether searches are logged; read afresh at each entry, with
+    // the console painting and its clock going while a slow site answers.
     tagLOGOPTION options{};
-    if (session->LoadSetupFromSite(&options, ST_cfgLogOption))
+    const int connection = session->GetConnectionId();
+    const BOOL loaded =
+        RunSessionRequest(session, this,
+                          [&options](CServiceManager& site)
+                          { return site.LoadSetupFromSite(&options, ST_cfgLogOption); });
+    // The site may have gone while it was asked: search opens only for the one still here.
+    if (ConnectedSession() != session || session->GetConnectionId() != connection)
+        return FALSE;
+    if (loaded)
         session->m_LogOptions = options;
     if (session->m_LogOptions.nRemoteSearch != 0 && session->SupportsRemoteLog())
         session->WriteSiteLog(GetUserLevelName(), "Zididi", session->GetLocalAddress().c_str(),

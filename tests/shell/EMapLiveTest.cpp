@@ -2,6 +2,7 @@
 // live grid shows the plan in its cell, the site's sensor alarm blinks its icon for a second
 // and sounds the chosen wave file once, a relay switched at the site blinks its icon while on,
 // and a click on a camera icon enlarges that camera.
+#include "devicesetup/SkinLayout.h"
 #include "emap/EMapConfigManager.h"
 #include "image/StillImageExporter.h"
 #include "live/DisplayManager.h"
@@ -15,7 +16,6 @@
 #include "session/VideoStreamWorker.h"
 #include "shell/MainApp.h"
 #include "shell/MainSkinDlg.h"
-#include "shell/SkinLayout.h"
 #include "win/Path.h"
 #include "wmm/PlaySound.h"
 

@@ -9,6 +9,7 @@
 
 #include "afx/AfxQt.h"
 #include "afx/AfxWin.h"
+#include "devicesetup/SetupSkinCells.h"
 #include "emap/EMapConfigManager.h"
 #include "emap/EMapFiles.h"
 #include "image/DibEx.h"
@@ -20,7 +21,6 @@
 #include "session/SiteContext.h"
 #include "shell/EMapObjectImageCollection.h"
 #include "shell/EMapSetupDlg.h"
-#include "shell/SetupSkinCells.h"
 #include "shell/StringInputDlg.h"
 
 #include <QImage>

@@ -1,5 +1,7 @@
 #include "shell/EMapSetupDlg.h"
 
+#include "devicesetup/SetupSkinCells.h"
+#include "devicesetup/SkinLayout.h"
 #include "emap/EMapConfigManager.h"
 #include "emap/EMapFiles.h"
 #include "image/DibEx.h"
@@ -11,8 +13,6 @@
 #include "session/SiteContext.h"
 #include "shell/EMapIconTable.h"
 #include "shell/EMapObjectImageCollection.h"
-#include "shell/SetupSkinCells.h"
-#include "shell/SkinLayout.h"
 #include "shell/StringInputDlg.h"
 #include "win/File.h"
 

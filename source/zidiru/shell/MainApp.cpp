@@ -19,7 +19,7 @@
 #include "shell/ProgramPassword.h"
 #include "shell/ResString.h"
 #include "shell/Resource.h"
-#include "shell/SkinLayout.h"
+#include "devicesetup/SkinLayout.h"
 #include "session/UserManagementClient.h"
 #include "sites/AutoLoginFile.h"
 #include "sites/PortSettings.h"

@@ -3,9 +3,11 @@
 // per-site controls in line with the current session. User-interface thread.
 #include "shell/MainDlg.h"
 
+#include "devicesetup/SkinLayout.h"
 #include "lang/LangManager.h"
 #include "live/DisplayManager.h"
 #include "live/LiveStreamController.h"
+#include "live/SkinButton.h"
 #include "session/LanMode.h"
 #include "session/LinkReceiveThread.h"
 #include "session/ServiceManager.h"
@@ -18,8 +20,6 @@
 #include "shell/OemProfile.h"
 #include "shell/SearchControlIds.h"
 #include "shell/SetupSheet.h"
-#include "shell/SkinLayout.h"
-#include "live/SkinButton.h"
 #include "sites/FavoritesDlg.h"
 #include "sites/SiteConnector.h"
 #include "sites/SiteFiles.h"
@@ -512,23 +512,16 @@ BOOL CMainDlg::GetSetupPasswordSkin(tagSETUPPASSWORDSKIN* pSkin)
     if (!g_pSkinLayout || !pSkin)
         return FALSE;
     const CSkinLayout& layout = *g_pSkinLayout;
-    const auto place = [](const tagKEYELEMENT& key, const tagLAYOUTPOINT* pCell = nullptr)
-    {
-        return tagSKINPLACE{
-            key.x2, key.y2, pCell ? pCell->x : key.cellX, pCell ? pCell->y : key.cellY,
-            key.cx, key.cy};
-    };
+    const auto place = [](const tagKEYELEMENT& key)
+    { return tagSKINPLACE{key.x2, key.y2, key.cellX, key.cellY, key.cx, key.cy}; };
     const tagPAGEELEMENT& dialog = layout.m_setupPasswordDialog;
     pSkin->strImageFolder = g_strImageFolder;
     pSkin->dialog = {dialog.x, dialog.y, dialog.cellX, dialog.cellY, dialog.cx, dialog.cy};
-    pSkin->keypad = place(layout.m_aKeypad[0]);
-    pSkin->keys[0] = place(layout.m_aKeypad[1]); // Del: the key above the rows
-    // The rows of three below it; the bottom row's first and last keys take their second cells.
-    constexpr int kRowKeys = 12, kComma = 9, kBack = 11;
-    for (int k = 0; k < kRowKeys; ++k)
-        pSkin->keys[1 + k] = place(layout.m_aKeypad[2 + k], k == kComma  ? &layout.m_ptKeyAltCell
-                                                            : k == kBack ? &layout.m_ptKeyBackCell
-                                                                         : nullptr);
+    pSkin->keypad = place(layout.m_aKeypad[CSkinLayout::KEYPAD_PANEL]);
+    // Del, then the rows of three, as the layout lists them.
+    static_assert(tagSETUPPASSWORDSKIN::KEYS == CSkinLayout::KEYPAD_ENTRIES - 1);
+    for (int k = 0; k < tagSETUPPASSWORDSKIN::KEYS; ++k)
+        pSkin->keys[k] = place(layout.m_aKeypad[CSkinLayout::KEYPAD_DEL + k]);
     return TRUE;
 }
 

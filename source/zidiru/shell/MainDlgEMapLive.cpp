@@ -3,11 +3,11 @@
 // to the E-map windows.
 #include "shell/MainDlg.h"
 
+#include "devicesetup/SkinLayout.h"
 #include "emap/EMapConfigManager.h"
 #include "live/DisplayManager.h"
 #include "live/EMapViewWnd.h"
 #include "live/VideoViewDlg.h"
-#include "shell/SkinLayout.h"
 
 #include <iterator>
 

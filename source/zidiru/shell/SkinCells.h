@@ -5,20 +5,17 @@
 // without linking the program.
 #pragma once
 
+#include "devicesetup/SetupSkinCells.h"
+
 namespace skincells
 {
-struct Cell
-{
-    int x;
-    int y;
-    int cx;
-    int cy;
-};
+// The skinned button draws every skin alike: one cell type and state count for all of them.
+using Cell = setupcells::Cell;
 
 constexpr int kAtlasWidth = 1120;
 constexpr int kAtlasHeight = 1500;
 // State pictures per button cell.
-constexpr int kStates = 4;
+constexpr int kStates = setupcells::kStates;
 
 // Pieces painted by the console's skin painting.
 // The search face's right-hand panel: the painting takes it from (0, 0) because the profile

@@ -1,7 +1,7 @@
 // The OEM profile's and the skin layout's tables, by language file.
+#include "devicesetup/SkinLayout.h"
 #include "session/LanguageFile.h"
 #include "shell/OemProfile.h"
-#include "shell/SkinLayout.h"
 
 #include <gtest/gtest.h>
 

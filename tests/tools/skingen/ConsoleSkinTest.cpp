@@ -1,6 +1,6 @@
 // The console skin: every cell inside the atlas and apart from the others, every state picture
 // distinct, the files the station reads present and readable.
-#include "shell/SetupSkinCells.h"
+#include "devicesetup/SetupSkinCells.h"
 #include "shell/SkinCells.h"
 #include "skingen/ConsoleSkin.h"
 #include "ctrl/DibImage.h"
@@ -155,19 +155,28 @@ TEST(ConsoleSkin, CellsAreDrawnAndEveryButtonStateLooksDifferent)
     }
 }
 
-// The setup skin's keypad keys (every state) and the setup password dialog's face: inside the
-// picture, apart from each other and from the E-map and page pieces, every key and state its own.
-TEST(ConsoleSkin, SetupKeysAndThePasswordFaceStandApartAndEveryKeyStateDiffers)
+// The setup skin's buttons (the pages' Send, Close and Help in every caption set, the division
+// buttons, the motion page's camera buttons, the keypad keys) with the keypad panel and the setup
+// password dialog's face: inside the picture, apart from each other and from the E-map pieces,
+// every button and state its own picture.
+TEST(ConsoleSkin, SetupCellsStandApartAndEveryButtonStateDiffers)
 {
     const QImage setup = skin::DrawSetupBackground();
+    ASSERT_EQ(setup.width(), setupcells::kWidth);
+    ASSERT_EQ(setup.height(), setupcells::kHeight);
     std::vector<Named> pieces = {{"keypad panel", setupcells::kKeypadPanel, false},
                                  {"password face", setupcells::kPasswordDialogFace, false},
-                                 {"page buttons", {1, 215, 380, 371}, false},
-                                 {"camera checks", {421, 101, 115, 207}, false},
-                                 {"camera numbers", {725, 101, 16, 271}, false},
                                  {"emap", {780, 20, 200, 670}, false}};
+    std::vector<Named> buttons;
+    for (int k = 0; k < setupcells::kPageButtonCaptions; ++k)
+        buttons.push_back({setupcells::kPageButtonLabels[k], setupcells::PageButtonCell(k), true});
+    for (int k = 0; k < setupcells::kDivisions; ++k)
+        buttons.push_back({"division", setupcells::DivisionCell(k), true});
+    for (int k = 0; k < setupcells::kMotionCameras; ++k)
+        buttons.push_back({"motion camera", setupcells::MotionCameraCell(k), true});
     for (int k = 0; k < setupcells::kKeys; ++k)
-        pieces.push_back({setupcells::kKeyLabels[k], setupcells::KeyCell(k), true});
+        buttons.push_back({setupcells::kKeyLabels[k], setupcells::KeyCell(k), true});
+    pieces.insert(pieces.end(), buttons.begin(), buttons.end());
     for (size_t i = 0; i < pieces.size(); ++i)
     {
         const Cell c = Extent(pieces[i]);
@@ -176,15 +185,15 @@ TEST(ConsoleSkin, SetupKeysAndThePasswordFaceStandApartAndEveryKeyStateDiffers)
             << pieces[i].name;
         for (size_t j = i + 1; j < pieces.size(); ++j)
             EXPECT_FALSE(Overlap(c, Extent(pieces[j])))
-                << pieces[i].name << " and " << pieces[j].name;
+                << pieces[i].name << " " << i << " and " << pieces[j].name << " " << j;
     }
     std::vector<QImage> seen;
-    for (int k = 0; k < setupcells::kKeys; ++k)
+    for (const Named& button : buttons)
         for (int s = 0; s < skincells::kStates; ++s)
         {
-            const QImage piece = Piece(setup, setupcells::KeyCell(k), s);
+            const QImage piece = Piece(setup, button.cell, s);
             for (const QImage& other : seen)
-                EXPECT_NE(piece, other) << setupcells::kKeyLabels[k] << " state " << s;
+                EXPECT_NE(piece, other) << button.name << " state " << s;
             seen.push_back(piece);
         }
 }

@@ -1,8 +1,8 @@
 // The E-map pictures: icon and numbered cells inside the setup skin and clear of its other
 // pieces, every state and every icon telling apart, the icon list's bitmaps 20 x 20 in 16 colours
 // and the tree's copies the generator's own.
+#include "devicesetup/SetupSkinCells.h"
 #include "shell/EMapIconTable.h"
-#include "shell/SetupSkinCells.h"
 #include "skingen/ConsoleSkin.h"
 #include "skingen/EMapIcons.h"
 
@@ -32,7 +32,7 @@ std::vector<Named> EMapCells()
     {
         const Cell c = setupcells::kEMapIcon[kind];
         for (int i = 0; i < setupcells::kEMapIconCount[kind]; ++i)
-            for (int s = 0; s < skincells::kStates; ++s)
+            for (int s = 0; s < setupcells::kStates; ++s)
                 cells.push_back(
                     {"icon " + std::to_string(kind) + "." + std::to_string(i) + "/" +
                          std::to_string(s),
@@ -41,16 +41,30 @@ std::vector<Named> EMapCells()
     for (int n = 1; n <= setupcells::kNumbers; ++n)
     {
         const Cell c = setupcells::NumberCell(n);
-        for (int s = 0; s < skincells::kStates; ++s)
+        for (int s = 0; s < setupcells::kStates; ++s)
             cells.push_back({"number " + std::to_string(n) + "/" + std::to_string(s),
                              {c.x + s * c.cx, c.y, c.cx, c.cy}});
     }
     return cells;
 }
 
-// The setup skin's other pieces: page buttons, camera check boxes, camera numbers, keypad.
-const Cell kOtherPieces[] = {
-    {1, 215, 380, 371}, {421, 101, 115, 207}, {725, 101, 16, 271}, {637, 397, 99, 105}};
+// The setup skin's other pieces: page, division and motion camera buttons (every state), keypad.
+std::vector<Cell> OtherPieces()
+{
+    const auto states = [](const Cell& c) {
+        return Cell{c.x, c.y, c.cx * setupcells::kStates, c.cy};
+    };
+    std::vector<Cell> pieces = {setupcells::kKeypadPanel, setupcells::kPasswordDialogFace};
+    for (int k = 0; k < setupcells::kPageButtonCaptions; ++k)
+        pieces.push_back(states(setupcells::PageButtonCell(k)));
+    for (int k = 0; k < setupcells::kDivisions; ++k)
+        pieces.push_back(states(setupcells::DivisionCell(k)));
+    for (int k = 0; k < setupcells::kMotionCameras; ++k)
+        pieces.push_back(states(setupcells::MotionCameraCell(k)));
+    for (int k = 0; k < setupcells::kKeys; ++k)
+        pieces.push_back(states(setupcells::KeyCell(k)));
+    return pieces;
+}
 
 bool Overlap(const Cell& a, const Cell& b)
 {
@@ -66,6 +80,7 @@ QImage Piece(const QImage& skin, const Cell& c)
 TEST(EMapIcons, CellsLieInsideTheSetupSkinApartFromEachOtherAndItsOtherPieces)
 {
     const std::vector<Named> cells = EMapCells();
+    const std::vector<Cell> others = OtherPieces();
     for (size_t i = 0; i < cells.size(); ++i)
     {
         const Cell& c = cells[i].cell;
@@ -73,7 +88,7 @@ TEST(EMapIcons, CellsLieInsideTheSetupSkinApartFromEachOtherAndItsOtherPieces)
         EXPECT_GE(c.y, 0) << cells[i].name;
         EXPECT_LE(c.x + c.cx, 1024) << cells[i].name;
         EXPECT_LE(c.y + c.cy, 768) << cells[i].name;
-        for (const Cell& other : kOtherPieces)
+        for (const Cell& other : others)
             EXPECT_FALSE(Overlap(c, other)) << cells[i].name;
         for (size_t j = i + 1; j < cells.size(); ++j)
             EXPECT_FALSE(Overlap(c, cells[j].cell)) << cells[i].name << " and " << cells[j].name;
@@ -91,7 +106,7 @@ TEST(EMapIcons, EveryStateAndEveryIconOfAKindLooksDifferent)
         {
             const int y = c.y + i * setupcells::kEMapIconStep[kind];
             std::vector<QImage> states;
-            for (int s = 0; s < skincells::kStates; ++s)
+            for (int s = 0; s < setupcells::kStates; ++s)
             {
                 states.push_back(Piece(skin, {c.x + s * c.cx, y, c.cx, c.cy}));
                 for (int t = 0; t < s; ++t)

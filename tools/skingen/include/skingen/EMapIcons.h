@@ -1,6 +1,6 @@
 // The E-map pictures: the object icons (cameras, control outputs, sensors) as cells of the setup
 // skin and as the 20 x 20 16-colour bitmaps of the E-map setup's icon list, and the numbered
-// cells of its screen and number buttons. Cells lie where shell/SetupSkinCells.h puts them,
+// cells of its screen and number buttons. Cells lie where devicesetup/SetupSkinCells.h puts them,
 // names and files follow shell/EMapIconTable.h.
 #pragma once
 

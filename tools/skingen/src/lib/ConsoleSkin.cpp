@@ -1,6 +1,6 @@
 #include "skingen/ConsoleSkin.h"
 
-#include "shell/SetupSkinCells.h"
+#include "devicesetup/SetupSkinCells.h"
 #include "shell/SkinCells.h"
 #include "skingen/EMapIcons.h"
 
@@ -819,41 +819,72 @@ void PasswordDialogFace(QPainter& p, const setupcells::Cell& c)
     p.drawRect(r.adjusted(0.5, 0.5, -0.5, -0.5));
 }
 
+// A division button's picture: the panes of its division, the large ones as one pane each. The
+// divisions are grids of side n; a large pane covers 2 x 2 cells of its grid.
+void DivisionPicture(QPainter& p, const QRectF& r, int panes, QColor fg)
+{
+    struct Division
+    {
+        int panes, side;
+        std::vector<QPoint> large; // top-left grid cells of the large panes
+    };
+    static const Division kDivisions[] = {
+        {4, 2, {}},        {6, 3, {{0, 0}}}, {9, 3, {}},        {10, 4, {{0, 0}, {2, 0}}},
+        {13, 4, {{1, 1}}}, {16, 4, {}},      {33, 6, {{0, 0}}}, {36, 6, {}},
+    };
+    const Division* d = nullptr;
+    for (const Division& each : kDivisions)
+        if (each.panes == panes)
+            d = &each;
+    if (!d)
+        return;
+    const QRectF grid = r.adjusted(5, 4, -5, -12);
+    const double w = grid.width() / d->side, h = grid.height() / d->side;
+    const auto covered = [&](int col, int row)
+    {
+        for (const QPoint& l : d->large)
+            if (col >= l.x() && col < l.x() + 2 && row >= l.y() && row < l.y() + 2)
+                return &l;
+        return static_cast<const QPoint*>(nullptr);
+    };
+    p.setPen(QPen(fg, 1));
+    p.setBrush(Qt::NoBrush);
+    for (int row = 0; row < d->side; ++row)
+        for (int col = 0; col < d->side; ++col)
+        {
+            const QPoint* large = covered(col, row);
+            if (large && (large->x() != col || large->y() != row))
+                continue;
+            const int span = large ? 2 : 1;
+            p.drawRect(QRectF(grid.left() + col * w, grid.top() + row * h, span * w, span * h)
+                           .adjusted(0.5, 0.5, -0.5, -0.5));
+        }
+    Text(p, QRectF(r.left(), r.bottom() - 12, r.width(), 11), QString::number(panes),
+         UiFont(9, true, true), fg);
+}
+
 QImage DrawSetupBackground()
 {
     QImage image = Blank(kConsoleWidth, kConsoleHeight, kConsoleBackground);
     QPainter p(&image);
     p.setRenderHint(QPainter::TextAntialiasing, true);
     Panel(p, QRectF(8, 8, 1008, 752), kPanel, 6);
-    // Page command buttons (Setup, Close, Help) of the base layout: cells (1, 321),
-    // (164, 374), (327, 374), and of the other language variants.
-    const std::pair<int, int> pageCells[] = {{1, 321},   {164, 374}, {327, 374}, {1, 374},
-                                             {327, 480}, {1, 534},   {164, 534}, {164, 268},
-                                             {421, 256}, {164, 215}};
-    const char* pageLabels[] = {"SETUP", "CLOSE", "HELP",  "SETUP", "HELP",
-                                "SETUP", "CLOSE", "SETUP", "CLOSE", "HELP"};
-    for (size_t k = 0; k < std::size(pageCells); ++k)
+    // The pages' Send, Close and Help buttons in every caption set.
+    for (int k = 0; k < setupcells::kPageButtonCaptions; ++k)
     {
-        const QRectF r(pageCells[k].first, pageCells[k].second, 54, 52);
-        Face(p, r, kLooks[0], 4);
-        Text(p, r, pageLabels[k], UiFont(8, true, true), Rgb(kCaption));
+        const QString label = QString::fromUtf8(setupcells::kPageButtonLabels[k]);
+        // Latin captions in capitals fit the button condensed; the others in a face of their own.
+        const bool latin = label.front().unicode() < 0x80;
+        Buttons(p, setupcells::PageButtonCell(k), Label(label, latin ? 9 : 12, latin), kPanel, 4);
     }
-    // Camera check boxes: three columns, six rows.
-    for (int col = 0; col < 3; ++col)
-        for (int row = 0; row < 6; ++row)
-        {
-            const QRectF r(421 + col * 49, 101 + row * 17, 16, 16);
-            Face(p, r, kLooks[col == 0 ? 0 : col == 1 ? 2 : 1], 2);
-            if (col == 1)
-                Text(p, r, "\u2713", UiFont(10), Qt::white);
-        }
-    // Camera number buttons: one column.
-    for (int row = 0; row < 16; ++row)
-    {
-        const QRectF r(725, 101 + row * 17, 16, 16);
-        Face(p, r, kLooks[0], 2);
-        Text(p, r, QString::number(row + 1), UiFont(8, true, true), Rgb(kCaption));
-    }
+    // The screen-division page's division buttons.
+    for (int k = 0; k < setupcells::kDivisions; ++k)
+        Buttons(p, setupcells::DivisionCell(k),
+                [k](QPainter& painter, const QRectF& r, QColor fg, int)
+                { DivisionPicture(painter, r, setupcells::kDivisionPanes[k], fg); });
+    // The motion page's camera buttons.
+    for (int k = 0; k < setupcells::kMotionCameras; ++k)
+        Buttons(p, setupcells::MotionCameraCell(k), Label(QString::number(k + 1), 10));
     // The keypad's panel (its keys are buttons of their own), the keys' cells and the setup
     // password dialog's face.
     {
@@ -862,7 +893,7 @@ QImage DrawSetupBackground()
     }
     for (int k = 0; k < setupcells::kKeys; ++k)
         Buttons(p, setupcells::KeyCell(k),
-                Label(setupcells::kKeyLabels[k], k == setupcells::kKeyAbove ? 7 : 10));
+                Label(setupcells::kKeyLabels[k], k == setupcells::kKeyDel ? 8 : 10));
     PasswordDialogFace(p, setupcells::kPasswordDialogFace);
     DrawEMapCells(p);
     p.end();

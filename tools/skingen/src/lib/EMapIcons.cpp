@@ -1,7 +1,7 @@
 #include "skingen/EMapIcons.h"
 
+#include "devicesetup/SetupSkinCells.h"
 #include "shell/EMapIconTable.h"
-#include "shell/SetupSkinCells.h"
 #include "skingen/ConsoleSkin.h"
 
 #include <QPainterPath>
@@ -16,8 +16,8 @@ QColor Colour(unsigned rgb)
 }
 
 // Grounds of the four state pictures of an icon cell: normal, hover, selected, alarm lit.
-constexpr unsigned kIconGround[skincells::kStates] = {0x1D232A, 0x3A4652, 0x1F5283, 0xC0392B};
-constexpr unsigned kIconEdge[skincells::kStates] = {0x2E3741, 0x7D93A8, 0x4A9FEA, 0xFFD27A};
+constexpr unsigned kIconGround[setupcells::kStates] = {0x1D232A, 0x3A4652, 0x1F5283, 0xC0392B};
+constexpr unsigned kIconEdge[setupcells::kStates] = {0x2E3741, 0x7D93A8, 0x4A9FEA, 0xFFD27A};
 
 // Pictures drawn in a 100 x 100 box, scaled to the target.
 constexpr double kBox = 100.0;
@@ -195,7 +195,7 @@ void DrawEMapCells(QPainter& p)
     {
         const setupcells::Cell first = setupcells::kEMapIcon[kind];
         for (int index = 0; index < setupcells::kEMapIconCount[kind]; ++index)
-            for (int state = 0; state < skincells::kStates; ++state)
+            for (int state = 0; state < setupcells::kStates; ++state)
             {
                 const QRectF r(first.x + state * first.cx,
                                first.y + index * setupcells::kEMapIconStep[kind], first.cx,
@@ -209,7 +209,7 @@ void DrawEMapCells(QPainter& p)
     for (int number = 1; number <= setupcells::kNumbers; ++number)
     {
         const setupcells::Cell c = setupcells::NumberCell(number);
-        for (int state = 0; state < skincells::kStates; ++state)
+        for (int state = 0; state < setupcells::kStates; ++state)
             NumberFace(p, QRectF(c.x + state * c.cx, c.y, c.cx, c.cy), state, number);
     }
     p.restore();

@@ -50,6 +50,8 @@ public:
     BOOL IsJapaneseVariant() override { return FALSE; }
     BOOL HasProductInfoPage() override { return FALSE; }
     BOOL IsBrandVariant() override { return FALSE; }
+    void OpenLocalSetup() override {}
+    CString LoadResString(UINT) override { return ""; }
     BOOL GetSetupPasswordSkin(tagSETUPPASSWORDSKIN* pSkin) override
     {
         if (!m_pSkin)

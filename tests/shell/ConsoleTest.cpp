@@ -576,7 +576,14 @@ TEST(ConsoleTimers, StartupRequestTimerAndDisconnectRequest)
         EXPECT_EQ(console.requests, c.expected);
     }
     theApp.m_bStartLive = theApp.m_bStartSearch = theApp.m_bStartSetup = theApp.m_bStartRemote = 0;
-    console.SendMessage(CMainSkinDlg::WM_DISCONNECT_REQUEST, 0, 2);
+    // 2 shows the line type in the title again.
+    const BOOL lanMode = g_bLanMode;
+    console.SetWindowText("");
+    console.SendMessage(WM_SITE_RESTARTED, 0, SITE_RESTARTED_RETITLE);
+    CString title;
+    console.GetWindowText(title);
+    EXPECT_TRUE(title.Find("(PSTN)") >= 0 || title.Find("(LAN)") >= 0) << title;
+    g_bLanMode = lanMode;
     EXPECT_EQ(console.disconnects, 0);
     console.SendMessage(CMainSkinDlg::WM_DISCONNECT_REQUEST, 0, 1);
     EXPECT_EQ(console.disconnects, 1);

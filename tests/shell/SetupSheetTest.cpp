@@ -204,6 +204,32 @@ TEST_F(SetupSheetTest, OpensOnAboutWithFourNamedTabsAndNeitherApplyNorHelp)
     EXPECT_EQ(Run(), IDCANCEL);
 }
 
+// The remote setup's pages reach this sheet and the program's string table only through the
+// console's interface.
+TEST_F(SetupSheetTest, TheRemoteSetupOpensThisSheetAndReadsTheStringTableThroughTheConsole)
+{
+    CRemoteSetupConsole& console = m_console;
+    int shown = 0;
+    m_operator = [&](CSetupSheet&)
+    {
+        ++shown;
+        return IDCANCEL;
+    };
+    console.OpenLocalSetup();
+    EXPECT_EQ(shown, 1);
+    const struct
+    {
+        UINT id;
+        const char* text;
+    } texts[] = {{IDS_VERSION, "5.3.1838.1"},
+                 {IDS_ICON_FILE, "icon.ico"},
+                 {IDS_VERSION_4010_PATCH1, "4.010 Patch 1"},
+                 {IDS_HARDWARE_SEND_FAILED, "The hardware setup could not be sent to the site."},
+                 {1, ""}};
+    for (const auto& t : texts)
+        EXPECT_EQ(std::string(console.LoadResString(t.id)), t.text) << t.id;
+}
+
 TEST_F(SetupSheetTest, AboutPageDrawsTheProgramsIconAtItsPlace)
 {
     QImage picture(32, 32, QImage::Format_ARGB32);

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "afx/AfxWin.h"
+#include "devicesetup/SetupResource.h"
 
 // A skinned control: its place in its window, the first of its pictures in the skin picture (the
 // other states follow to the right) and its size.
@@ -24,6 +25,13 @@ struct tagSETUPPASSWORDSKIN
     tagSKINPLACE keypad;     // the panel behind the keys
     tagSKINPLACE keys[KEYS]; // Del, then 1 2 3, 4 5 6, 7 8 9, comma 0 back
 };
+
+// Posted to the console's window (GetSetupParent) with wParam 0 when a site restarts: lParam
+// SITE_RESTARTED_DISCONNECT disconnects the current site, SITE_RESTARTED_RETITLE shows the line
+// type in the window's title again.
+constexpr UINT WM_SITE_RESTARTED = 0x246C;
+constexpr LPARAM SITE_RESTARTED_DISCONNECT = 1;
+constexpr LPARAM SITE_RESTARTED_RETITLE = 2;
 
 class CRemoteSetupConsole
 {
@@ -50,6 +58,11 @@ public:
     virtual BOOL IsJapaneseVariant() = 0;
     virtual BOOL HasProductInfoPage() = 0;
     virtual BOOL IsBrandVariant() = 0;
+    // The station's local setup sheet, modal; the changed client options take effect.
+    virtual void OpenLocalSetup() = 0;
+    // A text of the program's string table (devicesetup/SetupResource.h); empty when it has no
+    // such id.
+    virtual CString LoadResString(UINT nID) = 0;
     // The setup password dialog's skin; FALSE without one (the dialog keeps its plain controls).
     virtual BOOL GetSetupPasswordSkin(tagSETUPPASSWORDSKIN* /*pSkin*/) { return FALSE; }
 };

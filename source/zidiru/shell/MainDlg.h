@@ -25,6 +25,7 @@
 #include "session/SecureChannelInfo.h"
 #include "session/SessionConsole.h"
 #include "session/SiteInfo.h"
+#include "shell/ResString.h"
 #include "shell/SiteNoticeBoxes.h"
 #include "shell/WaitPopupDlg.h"
 #include "sites/ClientConfig.h"
@@ -868,6 +869,8 @@ public:
     BOOL HasProductInfoPage() override { return FALSE; }
     BOOL IsBrandVariant() override { return FALSE; }
     BOOL GetSetupPasswordSkin(tagSETUPPASSWORDSKIN* pSkin) override;
+    void OpenLocalSetup() override { m_siteConnector.OpenLocalSetup(); }
+    CString LoadResString(UINT nID) override { return ::LoadResString(nID); }
     // Ends an open remote setup sheet (the site went away, or another one takes over).
     void CloseRemoteSetup();
     // What the connection controller asks of the console (CConnectConsole).

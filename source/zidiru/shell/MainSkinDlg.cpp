@@ -1192,6 +1192,8 @@ LRESULT CMainSkinDlg::OnDisconnectRequest(WPARAM, LPARAM lParam)
 {
     if (lParam == DISCONNECT_REQUEST_DISCONNECT)
         OnDisconnect();
+    else if (lParam == DISCONNECT_REQUEST_RETITLE)
+        ShowLineTypeTitle();
     return 0;
 }
 

@@ -70,9 +70,10 @@ public:
     // Web start: the Connect command after this delay.
     static constexpr UINT_PTR TIMER_WEB_START_CONNECT = 302;
     static constexpr UINT WEB_START_CONNECT_DELAY_MS = 5000;
-    // Message 0x246C and its disconnect request.
-    static constexpr UINT WM_DISCONNECT_REQUEST = 0x246C;
-    static constexpr LPARAM DISCONNECT_REQUEST_DISCONNECT = 1;
+    // Message 0x246C and its requests: disconnect, and the line type in the title again.
+    static constexpr UINT WM_DISCONNECT_REQUEST = WM_SITE_RESTARTED;
+    static constexpr LPARAM DISCONNECT_REQUEST_DISCONNECT = SITE_RESTARTED_DISCONNECT;
+    static constexpr LPARAM DISCONNECT_REQUEST_RETITLE = SITE_RESTARTED_RETITLE;
 
     CMainSkinDlg();
     ~CMainSkinDlg() override;
@@ -183,7 +184,7 @@ protected:
     void OnTimer(UINT_PTR nIDEvent);
     LRESULT OnSiteSessionClosed(WPARAM wParam, LPARAM lParam);
     LRESULT OnLiveStreamNoticeMessage(WPARAM wParam, LPARAM lParam);
-    // Message 0x246C: lParam 1 disconnects the current site; nothing else here.
+    // Message 0x246C: lParam 1 disconnects the current site, 2 shows the line type in the title.
     LRESULT OnDisconnectRequest(WPARAM wParam, LPARAM lParam);
     LRESULT OnConnectRequestMessage(WPARAM w, LPARAM l) { return OnConnectRequest(w, l); }
     LRESULT OnClockSetResultMessage(WPARAM w, LPARAM l)

@@ -29,6 +29,8 @@ const AFX_STRING_REGISTRAR kLanguageFiles[] = {
 const AFX_STRING_REGISTRAR kTexts[] = {
     {IDS_VERSION, 1033, "5.3.1838.1"},
     {IDS_ICON_FILE, 1033, "icon.ico"},
+    {IDS_VERSION_4010_PATCH1, 1033, "4.010 Patch 1"},
+    {IDS_HARDWARE_SEND_FAILED, 1033, "The hardware setup could not be sent to the site."},
     {IDS_SEARCH_MIN_VERSION, 1033, "4.030-Patch4"},
     {IDS_VERSION_4050, 1033, "4.050"},
 };

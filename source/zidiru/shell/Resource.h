@@ -1,9 +1,8 @@
 // Identifiers of the main program's resources: string table entries, dialog templates, icons.
 #pragma once
 
-// String table
-#define IDS_VERSION 61207            // the program's version text
-#define IDS_ICON_FILE 61208          // the icon file in the program folder
+// String table (and the remote setup's texts of it)
+#include "devicesetup/SetupResource.h"
 #define IDS_SEARCH_MIN_VERSION 61213 // sites from this version on offer the newer search
 #define IDS_VERSION_4050 64738       // sites from this version on offer the newer save kinds
 #define IDS_LANGUAGE_FILE 64585      // the language file of the user's interface language

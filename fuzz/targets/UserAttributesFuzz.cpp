@@ -1,7 +1,7 @@
 // The user-management server's attribute text and the site's version text.
 #include "FuzzSeeds.h"
 #include "FuzzSupport.h"
-#include "sites/UserAttributes.h"
+#include "session/UserAttributes.h"
 #include "sites/UserManagementLogin.h"
 
 #include <cstdlib>

@@ -1,9 +1,9 @@
 #include "sites/UserLoginDlg.h"
 
+#include "session/SecretText.h"
 #include "session/SessionPool.h"
 #include "session/UserManagementClient.h"
 #include "sites/AutoLoginFile.h"
-#include "sites/SecretText.h"
 
 namespace
 {

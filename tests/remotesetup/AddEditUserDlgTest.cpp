@@ -3,10 +3,10 @@
 // checks of a new user, and users that cannot be loaded.
 #include "afx/AfxWin.h"
 #include "lang/LangManager.h"
+#include "remotesetup/AddEditUserDlg.h"
+#include "remotesetup/UserListOwner.h"
 #include "session/SessionPool.h"
 #include "session/UserManagementClient.h"
-#include "shell/AddEditUserDlg.h"
-#include "shell/UserListOwner.h"
 #include "umserver/UmServer.h"
 
 #include "OneDialogTest.h"

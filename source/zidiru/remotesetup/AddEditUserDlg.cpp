@@ -1,11 +1,11 @@
-#include "shell/AddEditUserDlg.h"
+#include "remotesetup/AddEditUserDlg.h"
 
+#include "devicesetup/RemoteSetupConsole.h"
 #include "lang/LangManager.h"
+#include "remotesetup/UserListOwner.h"
+#include "session/SecretText.h"
 #include "session/SessionPool.h"
 #include "session/UserManagementClient.h"
-#include "shell/MainDlg.h"
-#include "shell/UserListOwner.h"
-#include "sites/SecretText.h"
 #include "win/Path.h"
 
 #include <algorithm>
@@ -242,7 +242,7 @@ void CAddEditUserDlg::OnSave()
                    MB_OK);
     }
 
-    CMainDlg* pConsole = g_pMainDlg;
+    CRemoteSetupConsole* pConsole = g_pRemoteSetupConsole;
     const BOOL bPopup =
         pConsole && pConsole->ShowWaitPopup(this, Text("_IDS_MSG_C_SYS_SAVING"), 0,
                                             win::NativePath("\\Data\\findcomp.avi").c_str());

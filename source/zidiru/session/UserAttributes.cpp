@@ -1,4 +1,4 @@
-#include "sites/UserAttributes.h"
+#include "session/UserAttributes.h"
 
 CUserAttributes::CUserAttributes() : m_text(LENGTH, '0') {}
 

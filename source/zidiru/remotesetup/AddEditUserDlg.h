@@ -9,7 +9,7 @@
 
 #include "afx/AfxWin.h"
 #include "afx/Dialog.h"
-#include "sites/UserAttributes.h"
+#include "session/UserAttributes.h"
 
 class CUserListOwner;
 class CUserManagementClient;

@@ -1,4 +1,4 @@
-#include "shell/TerminalComboBox.h"
+#include "remotesetup/TerminalComboBox.h"
 
 namespace
 {

@@ -1,6 +1,6 @@
 // The remote terminal's input line: characters forwarded, lines kept at the top of the list.
 #include "afx/AfxWin.h"
-#include "shell/TerminalComboBox.h"
+#include "remotesetup/TerminalComboBox.h"
 
 #include "afx/AfxQt.h"
 

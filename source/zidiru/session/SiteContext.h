@@ -19,6 +19,10 @@ class CSiteContext
 public:
     CSiteContext();
     virtual ~CSiteContext();
+    // It owns its site record (m_pSiteInfo): a copy would delete it twice. Whoever keeps records
+    // of it copies those records through their accessors.
+    CSiteContext(const CSiteContext&) = delete;
+    CSiteContext& operator=(const CSiteContext&) = delete;
 
     // The hardware and control-output records change with their flags under the session pool's
     // lock (the connecting thread loads them while the console and the live view read them):

@@ -360,6 +360,9 @@ TEST_F(RemoteSetupTest, LevelRightsGreyEachPageByItsOwnByte)
         if (c.file)
             WriteAll(m_dir / "data" / c.file, rights);
         OpenSite("4.130 Patch5 Alpha1");
+        if (!c.file) // a fresh site holds both rights files: this one has none
+            for (const char* name : {"PSUser1.Dat", "PSUser2.Dat"})
+                fs::remove(m_dir / "data" / name);
         m_context.m_bOverlay = c.overlay;
         g_bLanMode = TRUE;
         fs::create_directories(Local(""));

@@ -451,6 +451,29 @@ TEST_F(SiteStoreTest, LatencyDelaysEveryReply)
     EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(150));
 }
 
+// The latency is a round trip counted from each request's arrival: a request sent while the
+// reply to an earlier one is on its way is answered a latency after it was sent, not two.
+TEST_F(SiteStoreTest, LatencyCountsFromEachRequestsArrival)
+{
+    constexpr auto kLatency = std::chrono::milliseconds(400);
+    Start({"--cameras", "4", "--latency", "400"});
+    tagSITELOG entry{};
+    entry.nTime = 1767312000;
+    const int32_t type = ST_cfgLogOption;
+    const auto start = std::chrono::steady_clock::now();
+    m_client.Send(SITE_CMD_LOG_WRITE, "", Bytes(&entry, sizeof entry));
+    m_client.Send(SITE_CMD_SETUP_GET, "", Bytes(&type, sizeof type));
+    tagPACKET_HEADER h{};
+    std::string body;
+    ASSERT_TRUE(m_client.ReadPacket(h, body));
+    EXPECT_EQ(h.nCommand, SITE_CMD_LOG_WRITE_ACK);
+    EXPECT_GE(std::chrono::steady_clock::now() - start, kLatency);
+    ASSERT_TRUE(m_client.ReadPacket(h, body));
+    EXPECT_EQ(h.nCommand, SITE_CMD_SETUP_DATA);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, 2 * kLatency)
+        << "the second reply waited for the first and then a whole latency more";
+}
+
 TEST_F(SiteStoreTest, OlderSitesAnswerInTheOlderForms)
 {
     Start({"--version", "4.025", "--cameras", "4"});

@@ -21,7 +21,7 @@
 bool LiveOptions::IsOption(const std::string& option)
 {
     return option == "--fps" || option == "--codec" || option == "--size" ||
-           option == "--live-fault";
+           option == "--live-fault" || option == "--picture";
 }
 
 bool LiveOptions::SetOption(const std::string& option, const std::string& value, std::string& error)
@@ -56,8 +56,33 @@ bool LiveOptions::SetOption(const std::string& option, const std::string& value,
             return error = "--live-fault takes stale|truncated|codec|garbage:N", false;
         faults.push_back(fault);
     }
+    else if (option == "--picture")
+        return SetPicture(value, error);
     else
         return false;
+    return true;
+}
+
+bool LiveOptions::SetPicture(const std::string& value, std::string& error)
+{
+    int camera = 0, width = 0, height = 0, used = 0;
+    const char* text = value.c_str();
+    Picture picture;
+    if (std::sscanf(text, "%d:%dx%d%n", &camera, &width, &height, &used) != 3 || camera < 1 ||
+        camera > QDB_MAX_CAMERA || width < kMinPictureSide || width > kMostPictureWidth ||
+        height < kMinPictureSide || height > kMostPictureHeight || width % 2 || height % 2)
+        return error = "--picture takes CAMERA:WIDTHxHEIGHT[:CODEC], camera 1..32, an even size "
+                       "up to 1920x1080",
+               false;
+    picture.width = width;
+    picture.height = height;
+    if (text[used] != '\0' && text[used] != ':')
+        return error = "--picture: unexpected \"" + std::string(text + used) + "\"", false;
+    if (text[used] == ':')
+        picture.codec = text + used + 1;
+    if (!picture.codec.empty() && picture.codec != "h264" && picture.codec != "mjpeg")
+        return error = "--picture takes the codec h264 or mjpeg", false;
+    pictures[camera - 1] = picture;
     return true;
 }
 
@@ -67,7 +92,10 @@ const char* LiveOptions::Usage()
            "  --codec h264|mjpeg   codec of the cameras (default h264)\n"
            "  --size cif|d1        picture size of the cameras (default cif)\n"
            "  --live-fault KIND:N  before every N-th frame of a camera send a bad one: stale,\n"
-           "                       truncated, codec or garbage\n";
+           "                       truncated, codec or garbage\n"
+           "  --picture CAM:WxH[:CODEC]  the current picture (105) of camera CAM (from 1) in\n"
+           "                       this size and codec (h264 or mjpeg; default --codec), not\n"
+           "                       its live picture (repeatable)\n";
 }
 
 namespace
@@ -132,13 +160,27 @@ public:
         m_store.LogCommand("105 camera=" + std::to_string(camera));
         Stream* stream = Find(server, request);
         std::vector<BYTE> record;
-        if (!stream || camera < 0)
-            return; // no picture: the station's request runs into its time-out
+        // No picture: the station's request runs into its time-out.
+        if (!stream || camera < 0 || camera >= m_store.m_cameras)
+            return;
+        const CQTime time = SiteTime();
+        const auto own = m_options.pictures.find(camera);
+        if (own != m_options.pictures.end())
         {
-            std::lock_guard<std::mutex> guard(stream->lock);
-            if (!stream->cameras.MakePictureRecord(DWORD(camera), SiteTime(), record))
+            if (!MakeOwnPicture(DWORD(camera), own->second, time, record))
                 return;
         }
+        else
+        {
+            std::lock_guard<std::mutex> guard(stream->lock);
+            if (!stream->cameras.MakePictureRecord(DWORD(camera), time, record))
+                return;
+        }
+        // Sites older than "4.030" send the older record form, as their live frames.
+        std::vector<BYTE> older;
+        if (!HasNewRecordForms(server.Config().version) &&
+            MakeOlderRecord(record.data(), DWORD(record.size()), older))
+            record.swap(older);
         server.Reply(request, SITE_CMD_PICTURE, nullptr, 0, record.data(), int(record.size()));
     }
 
@@ -154,6 +196,25 @@ private:
         }
         const long long ms = now.count() + offset * 1000;
         return CQTime(LONG(CQTime::DAY_OF_1970 + ms / 86400000), LONG(ms % 86400000 / 10));
+    }
+
+    // A camera's picture of its own size and codec: a clip of one key frame, made on first use.
+    bool MakeOwnPicture(DWORD dwCamera, const LiveOptions::Picture& picture, const CQTime& time,
+                        std::vector<BYTE>& record)
+    {
+        std::lock_guard<std::mutex> guard(m_pictureLock);
+        std::unique_ptr<CSimVideoClip>& clip = m_pictureClips[dwCamera];
+        if (!clip)
+        {
+            const std::string& codec = picture.codec.empty() ? m_options.codec : picture.codec;
+            auto made = std::make_unique<CSimVideoClip>();
+            if (!made->Open(dwCamera, codec == "mjpeg" ? QCODEC_MJPEG : QCODEC_H264, picture.width,
+                            picture.height, m_options.fps, 1, 1))
+                return false;
+            clip = std::move(made);
+        }
+        return clip->MakeRecordWithKey(0, DWORD(time.GetTotalDay()), DWORD(time.GetCSecPDay()),
+                                       tagBOX_FRAMEID2{}, record);
     }
 
     // The stream of the request's station, made (with its sending thread) on first use.
@@ -259,6 +320,8 @@ private:
     std::atomic<bool> m_stopping{false};
     std::mutex m_lock;
     std::map<Station*, std::unique_ptr<Stream>> m_streams;
+    std::mutex m_pictureLock; // the clips of the pictures of their own
+    std::map<DWORD, std::unique_ptr<CSimVideoClip>> m_pictureClips;
 };
 } // namespace
 

@@ -3,11 +3,48 @@
 #include <cerrno>
 #include <chrono>
 #include <cstring>
+#include <ctime>
 #include <sys/socket.h>
 #include <thread>
 #include <unistd.h>
 
-bool RecvAll(int fd, void* data, size_t size, int bytesPerSec)
+namespace
+{
+// One read; the arrival stamp of its bytes when asked for (now when the kernel gave none).
+ssize_t ReadPiece(int fd, char* p, size_t piece, std::chrono::system_clock::time_point* arrival)
+{
+    if (!arrival)
+        return recv(fd, p, piece, 0);
+    iovec part{p, piece};
+    alignas(cmsghdr) char control[CMSG_SPACE(sizeof(timespec))];
+    msghdr message{};
+    message.msg_iov = &part;
+    message.msg_iovlen = 1;
+    message.msg_control = control;
+    message.msg_controllen = sizeof control;
+    const ssize_t n = recvmsg(fd, &message, 0);
+    *arrival = std::chrono::system_clock::now();
+    for (cmsghdr* c = CMSG_FIRSTHDR(&message); n > 0 && c; c = CMSG_NXTHDR(&message, c))
+        if (c->cmsg_level == SOL_SOCKET && c->cmsg_type == SCM_TIMESTAMPNS)
+        {
+            timespec stamp{};
+            std::memcpy(&stamp, CMSG_DATA(c), sizeof stamp);
+            *arrival = std::chrono::system_clock::time_point(
+                std::chrono::duration_cast<std::chrono::system_clock::duration>(
+                    std::chrono::seconds(stamp.tv_sec) + std::chrono::nanoseconds(stamp.tv_nsec)));
+        }
+    return n;
+}
+} // namespace
+
+void EnableArrivalTimes(int fd)
+{
+    int one = 1;
+    setsockopt(fd, SOL_SOCKET, SO_TIMESTAMPNS, &one, sizeof one);
+}
+
+bool RecvAll(int fd, void* data, size_t size, int bytesPerSec,
+             std::chrono::system_clock::time_point* arrival)
 {
     char* p = static_cast<char*>(data);
     while (size > 0)
@@ -19,11 +56,12 @@ bool RecvAll(int fd, void* data, size_t size, int bytesPerSec)
             piece = std::max<size_t>(1, std::min<size_t>(size, bytesPerSec / 10));
             std::this_thread::sleep_for(std::chrono::milliseconds(100));
         }
-        ssize_t n = recv(fd, p, piece, 0);
+        ssize_t n = ReadPiece(fd, p, piece, arrival);
         if (n < 0 && errno == EINTR)
             continue;
         if (n <= 0)
             return false;
+        arrival = nullptr; // the first bytes tell when the request arrived
         p += n;
         size -= static_cast<size_t>(n);
     }

@@ -4,6 +4,7 @@
 #include "protocol/Packet.h"
 
 #include <atomic>
+#include <chrono>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -15,8 +16,13 @@ enum class LinkKind
     Video
 };
 
-// Reads exactly size bytes; false on close or error. bytesPerSec > 0 reads slowly.
-bool RecvAll(int fd, void* data, size_t size, int bytesPerSec = 0);
+// Reads exactly size bytes; false on close or error. bytesPerSec > 0 reads slowly. With
+// `arrival`, also gives when the first of them reached the socket (EnableArrivalTimes), so a
+// reply can be timed from the request's arrival, not from when it was read.
+bool RecvAll(int fd, void* data, size_t size, int bytesPerSec = 0,
+             std::chrono::system_clock::time_point* arrival = nullptr);
+// Has the kernel stamp what arrives on the socket with its time.
+void EnableArrivalTimes(int fd);
 bool SendAll(int fd, const void* data, size_t size);
 
 struct Station;

@@ -52,7 +52,7 @@ struct SiteConfig
     int maxUsers = 16;       // logged-in stations beyond this get "OVERC"
     bool busy = false;       // refuses every login with 208
     int slowReaderBytesPerSec = 0;
-    int latencyMs = 0;          // waited before every reply, as a distant site's round trip
+    int latencyMs = 0;          // each reply leaves this long after its request arrived
     std::string requestLogPath; // one line per request received, when set
     // Files, setup records, PTZ tables and pictures sent in part 1 instead of part 2, as some
     // sites do.

@@ -32,6 +32,9 @@ int SiteServer::Listen(int port, int& boundPort)
         return -1;
     int one = 1;
     setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
+    // Stamping begins a moment after it is first asked for: asked here, before any station
+    // connects, the first requests already carry their arrival times.
+    EnableArrivalTimes(fd);
     sockaddr_in addr{};
     addr.sin_family = AF_INET;
     addr.sin_port = htons(static_cast<uint16_t>(port));
@@ -101,6 +104,7 @@ void SiteServer::AcceptLoop(int listenFd, LinkKind kind)
         }
         int one = 1;
         setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
+        EnableArrivalTimes(fd);
         char text[INET_ADDRSTRLEN] = {};
         inet_ntop(AF_INET, &peer.sin_addr, text, sizeof text);
         auto conn = std::make_shared<SimConnection>(fd, kind, text);
@@ -179,9 +183,9 @@ void SiteServer::Serve(std::shared_ptr<SimConnection> conn)
 {
     for (;;)
     {
-        Request request{conn->m_pStation, conn, {}, {}, nullptr};
+        Request request{conn->m_pStation, conn, {}, {}, nullptr, {}};
         if (!RecvAll(conn->m_fd, &request.header, PACKET_HEADER_SIZE,
-                     m_config.slowReaderBytesPerSec))
+                     m_config.slowReaderBytesPerSec, &request.arrival))
             break;
         if (!IsValidPacketHeader(request.header))
         {
@@ -274,8 +278,11 @@ void SiteServer::Reply(Request& request, int command, const void* part1, int len
             }
             break;
     }
+    // A distant site: the reply leaves a round trip after the request arrived (the time the
+    // request and the reply spend on the way, taken at this end).
     if (m_config.latencyMs > 0)
-        std::this_thread::sleep_for(std::chrono::milliseconds(m_config.latencyMs));
+        std::this_thread::sleep_until(request.arrival +
+                                      std::chrono::milliseconds(m_config.latencyMs));
     SimConnection& conn = *request.conn;
     Fault* fault = request.fault;
     if (!fault)

@@ -5,6 +5,7 @@
 #include "SimSocket.h"
 #include "SiteConfig.h"
 
+#include <chrono>
 #include <functional>
 #include <list>
 #include <map>
@@ -18,6 +19,9 @@ struct Request
     tagPACKET_HEADER header;
     std::vector<char> body;
     Fault* fault; // the fault this request triggers, or null
+    // When its first bytes reached the site: the latency is counted from there, so a reply
+    // that waited for an earlier one does not wait the whole latency again.
+    std::chrono::system_clock::time_point arrival;
 
     const char* Part1() const { return body.data(); }
     const char* Part2() const { return body.data() + header.nPart1Length; }

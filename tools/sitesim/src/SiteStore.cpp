@@ -1,6 +1,7 @@
 #include "SiteStore.h"
 
 #include "BackupPlans.h"
+#include "PageSeeds.h"
 
 #include "mt/MTConfig.h"
 #include "qdb/QDBFormat.h"
@@ -9,6 +10,7 @@
 #include "win/AtomicFileWriter.h"
 #include "win/Path.h"
 
+#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -29,6 +31,34 @@ template <size_t N> void CopyText(char (&field)[N], const std::string& text)
     std::strncpy(field, text.c_str(), N - 1);
     field[N - 1] = '\0';
 }
+
+// Reads a whole file of at most kMaxFileSize bytes, in pieces: a reply is not held up by
+// clearing room for the largest file first. False when it cannot be read or is longer.
+template <class Byte> bool ReadWholeFile(const std::string& path, std::vector<Byte>& data)
+{
+    constexpr size_t kPiece = 64 * 1024;
+    FILE* fp = std::fopen(path.c_str(), "rb");
+    if (!fp)
+        return false;
+    data.clear();
+    size_t got = 0;
+    do
+    {
+        data.resize(data.size() + kPiece);
+        got = std::fread(data.data() + data.size() - kPiece, 1, kPiece, fp);
+        data.resize(data.size() - kPiece + got);
+    } while (got == kPiece && data.size() <= kMaxFileSize);
+    const bool bRead = !std::ferror(fp);
+    std::fclose(fp);
+    return bRead && data.size() <= kMaxFileSize;
+}
+
+std::string LowerCase(std::string text)
+{
+    for (char& c : text)
+        c = char(std::tolower(static_cast<unsigned char>(c)));
+    return text;
+}
 } // namespace
 
 SiteStore::~SiteStore()
@@ -46,7 +76,9 @@ bool SiteStore::IsOption(const std::string& option)
            option == "--refuse-setup" || option == "--refuse-store" || option == "--cameras" ||
            option == "--remote-setup-log" || option == "--setup-password" ||
            option == "--log-seed" || option == "--backup-schedule-form" || option == "--sound" ||
-           option == "--backup-result" || option == "--backup-records" || option == "--day-summary";
+           option == "--backup-result" || option == "--backup-records" ||
+           option == "--day-summary" || option == "--seed-file" ||
+           CapabilityOptions::IsOption(option);
 }
 
 const char* SiteStore::Usage()
@@ -54,7 +86,8 @@ const char* SiteStore::Usage()
     return "  --data DIR           setup records and files of the site (default: a temporary\n"
            "                       folder); missing defaults are written into it\n"
            "  --command-log PATH   append one line per control command received\n"
-           "  --refuse-file NAME   refuse downloads and uploads of this file (402)\n"
+           "  --refuse-file NAME   refuse downloads and uploads of this file, its name in any\n"
+           "                       case (402)\n"
            "  --refuse-setup TYPE  refuse reading and storing this setup type (402/837)\n"
            "  --refuse-store TYPE  refuse storing this setup type (837); reading works\n"
            "  --cameras N          cameras of the site, 4, 8, 16 or 32 (default 16)\n"
@@ -70,7 +103,15 @@ const char* SiteStore::Usage()
            "  --sound CODE         recordings carry sound frames in this audio format code (0\n"
            "                       16-bit PCM, 1 G.711 mu-law, 2 G.711 A-law; default none)\n"
            "  --day-summary recorded|full  the day summary (655) of a recorded day lists what\n"
-           "                       was recorded (default), or every minute of all 32 cameras\n";
+           "                       was recorded (default), or every minute of all 32 cameras\n"
+           "  --seed-file NAME=PATH  the site holds the bytes of PATH as its file NAME, over\n"
+           "                       what the data folder had (repeatable)\n"
+           "  --capability-boards CODE[,CODE...]  the capture boards of the capability block\n"
+           "                       (830), one type code each (0x2002, 0x2003, 1...; at most 10)\n"
+           "  --capability-decoders N  the decoders of all boards together\n"
+           "  --capability-video-out W  the word at byte 52 (0x1003: the external monitor has\n"
+           "                       its second output); any of the three replaces the data\n"
+           "                       folder's \"Capability.dat\" (default: 84 zero bytes)\n";
 }
 
 bool SiteStore::SetOption(const std::string& option, const std::string& value, std::string& error)
@@ -80,7 +121,11 @@ bool SiteStore::SetOption(const std::string& option, const std::string& value, s
     else if (option == "--command-log")
         m_commandLogPath = value;
     else if (option == "--refuse-file")
-        m_refusedFiles.insert(value);
+        m_refusedFiles.insert(LowerCase(value));
+    else if (option == "--seed-file")
+        return AddSeedFile(value, error);
+    else if (CapabilityOptions::IsOption(option))
+        return m_capability.SetOption(option, value, error);
     else if (option == "--refuse-setup")
         m_refusedTypes.insert(std::atoi(value.c_str()));
     else if (option == "--refuse-store")
@@ -199,6 +244,12 @@ bool SiteStore::Open(const SiteConfig& config, std::string& error)
                 return false;
             }
     }
+    for (const auto& [name, data] : m_seedFiles)
+        if (!win::SaveFileAtomic(win::NativePath(m_folder + "/" + name), data.data(), data.size()))
+        {
+            error = "cannot write " + name;
+            return false;
+        }
     tagLOGOPTION options{};
     if (m_remoteSetupLog && m_setup.Load(&options, ST_cfgLogOption) == SetupManager::SE_OK)
     {
@@ -216,14 +267,20 @@ void SiteStore::SeedFile(const std::string& name, const void* data, size_t size)
     win::SaveFileAtomic(path, data, size);
 }
 
-void SiteStore::SeedDefaults(const SiteConfig& config)
+void SiteStore::SeedRecords(const SiteConfig& config)
 {
+    // The missing ones are found first: records that share a file (types 15 and 17) are both
+    // missing until the first of them is written.
+    std::vector<int> missing;
     for (int type : kSeededTypes)
     {
         std::vector<BYTE> probe(SetupManager::GetTypeSize(type));
-        if (m_setup.Load(probe.data(), type) == SetupManager::SE_OK)
-            continue;
-        std::vector<BYTE> record(probe.size(), 0);
+        if (m_setup.Load(probe.data(), type) != SetupManager::SE_OK)
+            missing.push_back(type);
+    }
+    for (int type : missing)
+    {
+        std::vector<BYTE> record(SetupManager::GetTypeSize(type), 0);
         switch (type)
         {
             case ST_cfgHardware:
@@ -277,10 +334,17 @@ void SiteStore::SeedDefaults(const SiteConfig& config)
                 net->nVideoPort = config.videoPort;
                 break;
             }
+            default:
+                FillPageRecord(type, m_cameras, record);
+                break;
         }
         m_setup.Save(record.data(), type);
     }
+}
 
+void SiteStore::SeedDefaults(const SiteConfig& config)
+{
+    SeedRecords(config);
     tagQDBSITEINFORMATION_3 info{};
     info.dwMagic = QSITEINFO_MAGIC;
     info.dwVersion = QSITEINFO_VERSION;
@@ -297,15 +361,8 @@ void SiteStore::SeedDefaults(const SiteConfig& config)
     const int32_t ccsetup[2] = {m_cameras == 16 ? 1 : m_cameras == 4 ? 2 : 0, m_cameras};
     SeedFile("CCSetup.dat", ccsetup, sizeof ccsetup);
 
-    struct
-    {
-        tagSYSFILEHEADER header;
-        tagSYSTEMSETUP body;
-    } system{};
-    std::memcpy(system.header.szHeader, kSystemSetupHeaderText, sizeof kSystemSetupHeaderText);
-    system.header.nSize = kSystemSetupHeaderSize;
-    system.body.nChangeDiskValue = 10;
-    SeedFile("sSystem.dat", &system, sizeof system);
+    for (const auto& [name, data] : PageFiles(config.version, m_cameras))
+        SeedFile(name, data.data(), data.size());
 
     const tagVLOSSSETUP vloss{};
     SeedFile("VLossSetup.Dat", &vloss, sizeof vloss);
@@ -338,9 +395,12 @@ void SiteStore::SeedDefaults(const SiteConfig& config)
     const auto disks = DefaultBackupDiskList();
     SeedFile("backupdisklist.dat", disks.data(), disks.size());
 
-    // The capability block the site answers 830 with.
-    const BYTE capability[84] = {};
-    SeedFile("Capability.dat", capability, sizeof capability);
+    // The capability block the site answers 830 with: the options' over the folder's.
+    const std::vector<unsigned char> capability = m_capability.MakeBlock();
+    if (m_capability.given)
+        win::SaveFileAtomic(m_folder + "/Capability.dat", capability.data(), capability.size());
+    else
+        SeedFile("Capability.dat", capability.data(), capability.size());
 
     if (!std::filesystem::exists(m_folder + "/NetworkSetup.ini"))
     {
@@ -385,25 +445,39 @@ void SiteStore::SeedRecentLog()
     }
 }
 
+bool SiteStore::AddSeedFile(const std::string& value, std::string& error)
+{
+    const size_t equals = value.find('=');
+    const std::string name = value.substr(0, equals);
+    if (equals == std::string::npos || !win::IsSafeName(name.c_str()))
+        return error = "--seed-file takes NAME=PATH, NAME a plain file name", false;
+    const std::string path = value.substr(equals + 1);
+    std::vector<unsigned char> data;
+    if (!ReadWholeFile(path, data))
+        return error = "--seed-file cannot read " + path + " (at most 16 MB)", false;
+    m_seedFiles.emplace_back(name, std::move(data));
+    return true;
+}
+
+bool SiteStore::IsRefusedFile(const std::string& name) const
+{
+    return m_refusedFiles.count(LowerCase(name)) > 0;
+}
+
 bool SiteStore::ReadFile(const std::string& name, std::vector<char>& data)
 {
     if (!win::IsSafeName(name.c_str()) || IsRefusedFile(name))
         return false;
-    std::string path = win::NativePath(m_folder + "/" + name); // finds the name in any case
-    FILE* fp = std::fopen(path.c_str(), "rb");
-    if (!fp)
-        return false;
-    data.resize(kMaxFileSize + 1);
-    data.resize(std::fread(data.data(), 1, data.size(), fp));
-    std::fclose(fp);
-    return data.size() <= kMaxFileSize;
+    // Finds the name in any case.
+    return ReadWholeFile(win::NativePath(m_folder + "/" + name), data);
 }
 
 bool SiteStore::WriteFile(const std::string& name, const void* data, size_t size)
 {
     if (!win::IsSafeName(name.c_str()) || IsRefusedFile(name) || size > kMaxFileSize)
         return false;
-    return win::SaveFileAtomic(m_folder + "/" + name, data, size);
+    // Replaces the file of that name in any case, as the site's file system does.
+    return win::SaveFileAtomic(win::NativePath(m_folder + "/" + name), data, size);
 }
 
 void SiteStore::LogCommand(const std::string& line)

@@ -4,6 +4,7 @@
 // tests read to check what reached the site.
 #pragma once
 
+#include "PageSeeds.h"
 #include "SiteConfig.h"
 #include "protocol/SiteLog.h"
 #include "setup/SetupManager.h"
@@ -32,10 +33,11 @@ public:
     // writes the default records and files that are missing. False with a message on failure.
     bool Open(const SiteConfig& config, std::string& error);
 
-    // Files by name: the name must be a plain file name. False when missing or refused.
+    // Files by name, found in any case as the site's own file system does: the name must be a
+    // plain file name. False when missing or refused.
     bool ReadFile(const std::string& name, std::vector<char>& data);
     bool WriteFile(const std::string& name, const void* data, size_t size);
-    bool IsRefusedFile(const std::string& name) const { return m_refusedFiles.count(name) > 0; }
+    bool IsRefusedFile(const std::string& name) const;
     bool IsRefusedType(int type) const { return m_refusedTypes.count(type) > 0; }
     bool IsRefusedStore(int type) const
     {
@@ -64,6 +66,8 @@ public:
 
 private:
     void SeedDefaults(const SiteConfig& config);
+    // The setup records that are missing, filled as an installer leaves them.
+    void SeedRecords(const SiteConfig& config);
     // The entries --log-seed asks for, dated just before the start, so a search of the last day
     // finds them all.
     void SeedRecentLog();
@@ -71,11 +75,16 @@ private:
     int m_logSeed = 0;
     bool m_olderBackupSchedule = false;
     void SeedFile(const std::string& name, const void* data, size_t size);
+    // "--seed-file NAME=PATH": reads PATH now, so a bad one stops the start.
+    bool AddSeedFile(const std::string& value, std::string& error);
+    // The files --seed-file names, written over the data folder's at start.
+    std::vector<SiteFileSeed> m_seedFiles;
+    CapabilityOptions m_capability;
 
     std::string m_folder;
     bool m_temporary = false;
     std::string m_commandLogPath;
-    std::set<std::string> m_refusedFiles;
+    std::set<std::string> m_refusedFiles; // in lower case
     std::set<int> m_refusedTypes;
     std::set<int> m_refusedStores;                             // read as usual, refused on store
     std::optional<int32_t> m_remoteSetupLog;                   // set into the log options at start

@@ -7,6 +7,14 @@
 #include <cstdlib>
 #include <cstring>
 
+namespace
+{
+const char kUsage[] = "usage: umserver [--port N] [--old]\n"
+                      "  --port N   port on 127.0.0.1 (default 0: a free one, printed)\n"
+                      "  --old      an older server: \"Unknown command!\" to \"CheckVersion\" and\n"
+                      "             \"WriteLog\"\n";
+} // namespace
+
 int main(int argc, char** argv)
 {
     int port = 0;
@@ -19,8 +27,9 @@ int main(int argc, char** argv)
             old = true;
         else
         {
-            fprintf(stderr, "usage: umserver [--port N] [--old]\n");
-            return 2;
+            const bool help = strcmp(argv[i], "--help") == 0 || strcmp(argv[i], "-h") == 0;
+            fputs(kUsage, help ? stdout : stderr);
+            return help ? 0 : 2;
         }
     }
     sigset_t signals;

@@ -410,7 +410,26 @@ struct tagVLOSSSETUP
 };
 static_assert(sizeof(tagVLOSSSETUP) == 20);
 
+// "CBackTel.Dat": where the site sends its emergency message. Texts end with a NUL inside
+// their fields.
+struct tagBACKTEL
+{
+    char szPhone1[14];
+    char szPhone2[14];
+    BYTE byReserved[56];
+    char szAddress1[16]; // dotted IPv4 address
+    int32_t nByPhone;    // nonzero: to the phone numbers, 0: to the addresses
+    char szAddress2[16];
+};
+static_assert(sizeof(tagBACKTEL) == 120);
+static_assert(offsetof(tagBACKTEL, szAddress1) == 84);
+static_assert(offsetof(tagBACKTEL, szAddress2) == 104);
+
 #pragma pack(pop)
+
+// "MDSetup.dat", where sites older than the per-camera recording record keep their motion
+// areas: the 16-camera motion record (type 14, tagMDSETUP16) alone.
+constexpr int kMotionSetupFileBytes = sizeof(tagMDSETUP16);
 
 // Header text of "sSystem.dat" and the size word after it.
 constexpr char kSystemSetupHeaderText[] = "Pelmora System Setup File Ver.2";

@@ -1160,10 +1160,9 @@ TEST_F(RemoteSetupTest, SystemPageStoresItsEdits)
                             0);
             const auto watermark = ReadAll<std::vector<BYTE>>(
                 SiteFile(SetupManager::GetFileNameFromTypeName(ST_cfgWatermark)));
-            ASSERT_EQ(watermark.size(), sizeof(tagWATERMARK));
-            EXPECT_EQ(
-                std::memcmp(watermark.data(), &page->GetModel()->Watermark(), sizeof(tagWATERMARK)),
-                0);
+            EXPECT_TRUE(watermark.size() == sizeof(tagWATERMARK) &&
+                        std::memcmp(watermark.data(), &page->GetModel()->Watermark(),
+                                    sizeof(tagWATERMARK)) == 0);
         }
         sheet.CloseSheet();
         return IDOK;

@@ -1,7 +1,7 @@
 // What a site hands the system and site information pages: "sSystem.dat" in the whole form of
 // newer sites and in the form the station builds for older ones, the video-loss alarm file and
 // the one-value files, and the site description, clock setting and display option records; each
-// loaded, edited and sent as the pages do.
+// loaded, edited and sent as the pages do. And the station's time source's answer.
 #include "FuzzSeeds.h"
 #include "FuzzSupport.h"
 #include "devicesetup/SetupSite.h"
@@ -9,6 +9,7 @@
 #include "remotesetup/SiteInfoModel.h"
 #include "remotesetup/SystemSetupModel.h"
 #include "setup/SetupManager.h"
+#include "tools/ServerTime.h"
 
 #include <cstring>
 #include <string>
@@ -22,6 +23,7 @@ enum Kind
     SYSTEM_FILE_OLD,
     VIDEO_LOSS_FILE,
     SITE_INFO_RECORDS,
+    TIME_SERVER_REPLY,
     KINDS
 };
 
@@ -93,6 +95,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (size < 1)
         return 0;
     const Kind kind = Kind(data[0] % KINDS);
+    if (kind == TIME_SERVER_REPLY)
+    {
+        long long seconds = 0;
+        ParseSntpReply(data + 1, size - 1, &seconds);
+        return 0;
+    }
     CInputSite site(data + 1, size - 1, kind == SYSTEM_FILE_OLD ? "4.020" : "4.130 Patch5 Alpha1");
     if (kind == SITE_INFO_RECORDS)
         ReadSiteInfo(site);
@@ -129,4 +137,11 @@ void NorvaleFuzzSeeds(CFuzzSeeds& seeds)
     info[0] = char(SITE_INFO_RECORDS);
     std::memcpy(&info[1], &desc, sizeof desc);
     seeds.Add("site-info-records", info);
+
+    std::string reply(1 + 48, '\0');
+    reply[0] = char(TIME_SERVER_REPLY);
+    reply[1] = 0x24;        // version 4, server
+    reply[2] = 2;           // stratum
+    reply[41] = char(0xEC); // 2026
+    seeds.Add("time-server-reply", reply);
 }

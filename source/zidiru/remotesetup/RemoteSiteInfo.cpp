@@ -1,11 +1,15 @@
 #include "remotesetup/RemoteSiteInfo.h"
 
 #include "afx/CommCtrl.h"
+#include "afx/PumpingWait.h"
 #include "devicesetup/RemoteSetupConsole.h"
 #include "devicesetup/SetupPageUi.h"
 #include "lang/LangManager.h"
 #include "playback/LogViewDlg.h"
+#include "qdb/QUtil.h"
+#include "session/LanguageFile.h"
 #include "session/ServiceManager.h"
+#include "tools/ServerTime.h"
 
 #include <algorithm>
 #include <cstring>
@@ -15,6 +19,9 @@ namespace
 {
 // The timer that waits for the site's clock.
 constexpr UINT_PTR kClockTimer = 0;
+// The station's settings, where its time source is named ("host" or "host:port"; none: off).
+constexpr char kSettingsKey[] = "SOFTWARE\\DAZ4\\SETTINGS\\";
+constexpr char kTimeServerValue[] = "TimeServer";
 
 AFX_DLGTEMPLATE MakeTemplate()
 {
@@ -461,7 +468,21 @@ void CRemoteSiteInfo::OnSetTime()
 
 void CRemoteSiteInfo::OnGetInternetTime()
 {
-    // No time source is set on this station: the pickers keep what they show.
+    EnableSetupControls(*this, {IDC_SITE_DATE, IDC_SITE_TIME}, FALSE);
+    // The station's time source is its setting; without one nothing is asked.
+    SetTimeServer(
+        CQUtil::GetRegValueString(HKEY_LOCAL_MACHINE, kSettingsKey, kTimeServerValue).GetString());
+    SYSTEMTIME utc{}, local{};
+    BOOL answered = FALSE;
+    const CString language = g_strLanguageFile;
+    EnableSheet(FALSE);
+    AfxRunWhilePumping([&] { answered = GetServerTime(&utc, &local, language); });
+    EnableSheet(TRUE);
+    if (answered)
+    {
+        Picker(*this, IDC_SITE_DATE)->SetTime(&local);
+        Picker(*this, IDC_SITE_TIME)->SetTime(&local);
+    }
     EnableSetupControls(*this, {IDC_SITE_DATE, IDC_SITE_TIME}, TRUE);
 }
 

@@ -1,6 +1,7 @@
 // The remote setup of a simulated site: the sheet's pages by version, overlay and mode, greying
 // by each page's own right, the setup password and the close paths with the audit records.
 #include "SetupSiteFixture.h"
+#include "TempHome.h"
 
 #include "afx/AfxQt.h"
 #include "afx/Dialog.h"
@@ -10,6 +11,7 @@
 #include "devicesetup/RemoteSetupConsole.h"
 #include "devicesetup/RemoteSetupPage.h"
 #include "lang/LangManager.h"
+#include "live/DDrawRenderer.h"
 #include "remotesetup/RemoteRecordingSetup.h"
 #include "remotesetup/RemoteSetupLauncher.h"
 #include "remotesetup/RemoteSetupSheet.h"
@@ -1139,6 +1141,7 @@ TEST_F(RemoteSetupTest, SiteInformationPageReportsWhatTheSiteDidNotGiveOrTake)
 
 TEST_F(RemoteSetupTest, SystemPageStoresItsEdits)
 {
+    TempHome home; // the page writes the station's display type
     SeedPasswords();
     OpenSite("4.130 Patch5 Alpha1");
     bool driven = false;
@@ -1168,6 +1171,7 @@ TEST_F(RemoteSetupTest, SystemPageStoresItsEdits)
         return IDOK;
     };
     RunThrough();
+    DDrawCloseSurfaces(); // the page started the renderer again with the display type
     EXPECT_TRUE(driven);
     EXPECT_TRUE(m_boxes.empty());
 }

@@ -115,9 +115,10 @@ TEST_F(SiteInfoModelTest, EachVersionHasTheRecordsItKeeps)
         EXPECT_EQ(bool(model.HasClockSchedule()), c.clock);
         EXPECT_EQ(bool(model.HasLogView()), c.logView);
         ASSERT_TRUE(model.Load());
+        // The description goes when its "sent" byte changes; the clock setting on every Send.
+        const int description = model.Description().bySent ? 0 : 1;
         const CSetupPageModel::tagSENDRESULT result = model.Send();
-        // The description's "sent" byte changes once; the clock setting goes on every Send.
-        EXPECT_EQ(result.nStored, 1 + (c.clock ? 1 : 0));
+        EXPECT_EQ(result.nStored, description + (c.clock ? 1 : 0));
         m_sim.Kill(SIGKILL);
     }
 }

@@ -74,7 +74,7 @@ AFX_DLGTEMPLATE MakeTemplate()
     add("BUTTON", "Use watermark", P::IDC_WATERMARK, 326, 24, 296, 20, kCheck);
     add("BUTTON", "Show proof image", P::IDC_WATERMARK_PROOF, 326, 46, 296, 20, kCheck);
     add("BUTTON", "", 1201, 316, 78, 316, 42, BS_GROUPBOX);
-    add("BUTTON", "Backup Schedule", P::IDC_BACKUP_SCHEDULE, 326, 88, 200, 26,
+    add("BUTTON", "Backup Schedule", P::IDC_BACKUP_SCHEDULE, 326, 88, 160, 26,
         BS_PUSHBUTTON | WS_TABSTOP);
 
     add("BUTTON", "Video loss", 1589, 316, 124, 316, 100, BS_GROUPBOX);

@@ -80,8 +80,8 @@ AFX_DLGTEMPLATE MakeTemplate()
     add("BUTTON", "Video loss", 1589, 316, 124, 316, 100, BS_GROUPBOX);
     add("BUTTON", "Alarm", P::IDC_LOSS_ALARM, 326, 142, 140, 20, kCheck);
     add("BUTTON", "Beep", P::IDC_LOSS_BEEP, 470, 142, 140, 20, kCheck);
-    add("STATIC", "Relay", 1791, 326, 171, 60, 18, SS_LEFT);
-    add("COMBOBOX", "", P::IDC_LOSS_RELAY, 390, 168, 64, 200, kTyped);
+    add("STATIC", "Relay", 1791, 326, 171, 120, 18, SS_LEFT);
+    add("COMBOBOX", "", P::IDC_LOSS_RELAY, 450, 168, 64, 200, kTyped);
     add("COMBOBOX", "", P::IDC_LOSS_HOURS, 326, 196, 56, 200, kTyped);
     add("STATIC", "h", 1595, 384, 199, 14, 18, SS_LEFT);
     add("COMBOBOX", "", P::IDC_LOSS_MINUTES, 400, 196, 56, 200, kTyped);
@@ -105,7 +105,7 @@ AFX_DLGTEMPLATE MakeTemplate()
     }
 
     add("STATIC", "", 1602, 12, 398, SETUP_PAGE_WIDTH - 24, 2, SS_ETCHEDHORZ);
-    add("BUTTON", "Send", P::IDC_SEND, SETUP_PAGE_WIDTH - 204, SETUP_PAGE_HEIGHT - 36, 90, 26,
+    add("BUTTON", "Send", P::IDC_SEND, SETUP_PAGE_WIDTH - 204, SETUP_PAGE_HEIGHT - 38, 90, 26,
         BS_PUSHBUTTON | WS_TABSTOP);
     return t;
 }

@@ -1,6 +1,7 @@
 // The remote setup of a simulated site: the sheet's pages by version, overlay and mode, greying
 // by each page's own right, the setup password and the close paths with the audit records.
 #include "SetupSiteFixture.h"
+#include "TempHome.h"
 
 #include "afx/AfxQt.h"
 #include "afx/Dialog.h"
@@ -10,9 +11,14 @@
 #include "devicesetup/RemoteSetupConsole.h"
 #include "devicesetup/RemoteSetupPage.h"
 #include "lang/LangManager.h"
+#include "live/DDrawRenderer.h"
 #include "remotesetup/RemoteRecordingSetup.h"
 #include "remotesetup/RemoteSetupLauncher.h"
 #include "remotesetup/RemoteSetupSheet.h"
+#include "remotesetup/RemoteSiteInfo.h"
+#include "remotesetup/RemoteSystem.h"
+#include "playback/LogViewDlg.h"
+#include "setup/SetupManager.h"
 #include "remotesetup/SetupPasswordDlg.h"
 #include "session/SiteContext.h"
 #include "session/UserManagementClient.h"
@@ -1037,6 +1043,142 @@ TEST_F(RemoteSetupTest, StationStartAndEndDeleteEverySitesPasswordCopies)
             left.push_back(entry.path().filename().string());
         EXPECT_EQ(left, std::vector<std::string>{"CCSetup.dat"}) << site;
     }
+}
+
+// A page of the sheet by its class; null when the sheet does not have it.
+template <class Page> Page* FindPage(CRemoteSetupSheet& sheet)
+{
+    for (int i = 0; i < sheet.GetPageCount(); ++i)
+        if (auto* page = dynamic_cast<Page*>(sheet.GetPage(i)))
+            return page;
+    return nullptr;
+}
+
+void Click(CWnd& page, UINT nID)
+{
+    page.SendMessage(WM_COMMAND, MAKEWPARAM(nID, BN_CLICKED),
+                     LPARAM(page.GetDlgItem(nID)->GetSafeHwnd()));
+}
+
+TEST_F(RemoteSetupTest, SiteInformationPageStoresItsEditsAndOpensTheSiteLog)
+{
+    SeedPasswords();
+    OpenSite("4.130 Patch5 Alpha1");
+    bool driven = false;
+    m_sheet = [&](CRemoteSetupSheet& sheet) -> INT_PTR
+    {
+        auto* page = FindPage<CRemoteSiteInfo>(sheet);
+        if (page && sheet.SetActivePage(page) && page->GetModel())
+        {
+            driven = true;
+            page->SetDlgItemText(CRemoteSiteInfo::IDC_LOCATION, "North gate");
+            page->CheckDlgButton(CRemoteSiteInfo::IDC_MOTION_BOX, BST_CHECKED);
+            Click(*page, CRemoteSiteInfo::IDC_SEND);
+            const auto stored = ReadAll<std::vector<BYTE>>(
+                SiteFile(SetupManager::GetFileNameFromTypeName(ST_cfgSiteDesc)));
+            const tagSITEDESC& desc = page->GetModel()->Description();
+            EXPECT_STREQ(desc.szLocation, "North gate");
+            EXPECT_EQ(desc.byShowMotionBox, 1);
+            EXPECT_EQ(stored, std::vector<BYTE>(reinterpret_cast<const BYTE*>(&desc),
+                                                reinterpret_cast<const BYTE*>(&desc + 1)));
+
+            // The log window holds the sheet until it closes.
+            Click(*page, CRemoteSiteInfo::IDC_LOG_VIEW);
+            CLogViewDlg* log = page->GetLogView();
+            EXPECT_NE(log, nullptr);
+            EXPECT_FALSE(sheet.IsWindowEnabled());
+            if (log)
+                log->SendMessage(WM_CLOSE);
+            EXPECT_TRUE(sheet.IsWindowEnabled());
+        }
+        sheet.CloseSheet();
+        return IDOK;
+    };
+    RunThrough();
+    EXPECT_TRUE(driven);
+    EXPECT_NE(CommandLog().find("System Info setup change"), std::string::npos);
+    EXPECT_TRUE(m_boxes.empty());
+}
+
+// A description that did not load is never stored; one the site refused is reported.
+TEST_F(RemoteSetupTest, SiteInformationPageReportsWhatTheSiteDidNotGiveOrTake)
+{
+    const struct
+    {
+        const char* option;
+        const char* box; // the text the operator is shown
+        bool editable;
+    } cases[] = {{"--refuse-setup", "_IDS_SETUP_LOAD_FAILED", false},
+                 {"--refuse-store", "_IDS_SETUP_SEND_FAILED", true}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.option);
+        TearDown();
+        SetUp();
+        SeedPasswords();
+        OpenSite("4.130 Patch5 Alpha1", {c.option, std::to_string(ST_cfgSiteDesc)});
+        const auto before = ReadAll<std::vector<BYTE>>(
+            SiteFile(SetupManager::GetFileNameFromTypeName(ST_cfgSiteDesc)));
+        bool driven = false;
+        m_sheet = [&](CRemoteSetupSheet& sheet) -> INT_PTR
+        {
+            auto* page = FindPage<CRemoteSiteInfo>(sheet);
+            if (page && sheet.SetActivePage(page))
+            {
+                driven = true;
+                EXPECT_EQ(bool(page->GetDlgItem(CRemoteSiteInfo::IDC_LOCATION)->IsWindowEnabled()),
+                          c.editable);
+                page->SetDlgItemText(CRemoteSiteInfo::IDC_LOCATION, "Changed");
+                Click(*page, CRemoteSiteInfo::IDC_SEND);
+            }
+            sheet.CloseSheet();
+            return IDOK;
+        };
+        RunThrough();
+        EXPECT_TRUE(driven);
+        EXPECT_EQ(ReadAll<std::vector<BYTE>>(
+                      SiteFile(SetupManager::GetFileNameFromTypeName(ST_cfgSiteDesc))),
+                  before);
+        EXPECT_NE(std::find(m_boxes.begin(), m_boxes.end(), Key(c.box)), m_boxes.end());
+        CloseSite();
+    }
+}
+
+TEST_F(RemoteSetupTest, SystemPageStoresItsEdits)
+{
+    TempHome home; // the page writes the station's display type
+    SeedPasswords();
+    OpenSite("4.130 Patch5 Alpha1");
+    bool driven = false;
+    m_sheet = [&](CRemoteSetupSheet& sheet) -> INT_PTR
+    {
+        auto* page = FindPage<CRemoteSystem>(sheet);
+        if (page && sheet.SetActivePage(page) && page->GetModel())
+        {
+            driven = true;
+            page->CheckDlgButton(CRemoteSystem::IDC_WATERMARK, BST_CHECKED);
+            page->CheckDlgButton(CRemoteSystem::IDC_SHUTDOWN_FIRST + 3, BST_CHECKED);
+            Click(*page, CRemoteSystem::IDC_SEND);
+            EXPECT_EQ(page->GetModel()->Watermark().nUse, 1);
+            EXPECT_EQ(page->GetModel()->System().byShutdownUse[3], 1);
+            const auto system = ReadAll<std::vector<BYTE>>(SiteFile("sSystem.dat"));
+            const tagSYSTEMSETUP& body = page->GetModel()->System();
+            EXPECT_TRUE(system.size() == sizeof(tagSYSTEMFILE) &&
+                        std::memcmp(system.data() + sizeof(tagSYSFILEHEADER), &body, sizeof body) ==
+                            0);
+            const auto watermark = ReadAll<std::vector<BYTE>>(
+                SiteFile(SetupManager::GetFileNameFromTypeName(ST_cfgWatermark)));
+            EXPECT_TRUE(watermark.size() == sizeof(tagWATERMARK) &&
+                        std::memcmp(watermark.data(), &page->GetModel()->Watermark(),
+                                    sizeof(tagWATERMARK)) == 0);
+        }
+        sheet.CloseSheet();
+        return IDOK;
+    };
+    RunThrough();
+    DDrawCloseSurfaces(); // the page started the renderer again with the display type
+    EXPECT_TRUE(driven);
+    EXPECT_TRUE(m_boxes.empty());
 }
 
 } // namespace

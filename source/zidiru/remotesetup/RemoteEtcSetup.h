@@ -4,13 +4,29 @@
 
 #include "afx/PropertySheet.h"
 #include "devicesetup/RemoteSetupPage.h"
+#include "remotesetup/EtcSetupModel.h"
+
+#include <vector>
 
 class CRemoteEtcSetup : public CRemoteSetupPage<CPropertyPage>
 {
 public:
     enum
     {
-        IDD = 129
+        IDD = 129,
+        IDC_RESTART_SITE = 1001,
+        IDC_DIVISION_LABEL = 1191,
+        IDC_DIVISION = 1192,
+        IDC_LOCAL_SETUP = 1009,
     };
     explicit CRemoteEtcSetup(UINT nIDTemplate = IDD);
+
+protected:
+    BOOL OnInitDialog() override;
+    void OnRestartSite();
+    void OnDivisionChange();
+    DECLARE_MESSAGE_MAP()
+
+private:
+    std::vector<CEtcSetupModel::tagDIVISION> m_divisions;
 };

@@ -1,9 +1,519 @@
 #include "remotesetup/RemoteSiteInfo.h"
 
+#include "afx/CommCtrl.h"
+#include "afx/PumpingWait.h"
+#include "devicesetup/RemoteSetupConsole.h"
+#include "devicesetup/SetupPageUi.h"
+#include "lang/LangManager.h"
+#include "playback/LogViewDlg.h"
+#include "qdb/QUtil.h"
+#include "session/LanguageFile.h"
+#include "session/ServiceManager.h"
+#include "tools/ServerTime.h"
+
+#include <algorithm>
+#include <cstring>
+#include <initializer_list>
+
 namespace
 {
-const AFX_DLGTEMPLATE kTemplate = MakeSetupPageTemplate(CRemoteSiteInfo::IDD, "Site Information");
+// The timer that waits for the site's clock.
+constexpr UINT_PTR kClockTimer = 0;
+// The station's settings, where its time source is named ("host" or "host:port"; none: off).
+constexpr char kSettingsKey[] = "SOFTWARE\\DAZ4\\SETTINGS\\";
+constexpr char kTimeServerValue[] = "TimeServer";
+
+AFX_DLGTEMPLATE MakeTemplate()
+{
+    using P = CRemoteSiteInfo;
+    AFX_DLGTEMPLATE t = MakeSetupPageTemplate(P::IDD, "Site Information");
+    auto add = [&t](const char* cls, const char* text, UINT id, int x, int y, int cx, int cy,
+                    DWORD style) {
+        t.items.push_back({cls, text, id, x, y, cx, cy, style});
+    };
+    constexpr DWORD kEdit = ES_AUTOHSCROLL | WS_BORDER | WS_TABSTOP;
+    constexpr DWORD kCheck = BS_AUTOCHECKBOX | WS_TABSTOP;
+
+    add("BUTTON", "Site information", 1107, 8, 6, 392, 244, BS_GROUPBOX);
+    struct Row
+    {
+        UINT label;
+        const char* text;
+        UINT edit;
+    };
+    const Row rows[] = {
+        {1108, "Site code", P::IDC_SITE_CODE},     {1118, "Site name", P::IDC_SITE_NAME},
+        {1109, "Location", P::IDC_LOCATION},       {1110, "Model", P::IDC_MODEL},
+        {1111, "Distributor", P::IDC_DISTRIBUTOR}, {1113, "Sale date", P::IDC_SALE_DATE},
+        {1114, "Notation", P::IDC_NOTATION}};
+    int y = 24;
+    for (const Row& row : rows)
+    {
+        add("STATIC", row.text, row.label, 16, y + 3, 96, 18, SS_LEFT);
+        add("EDIT", "", row.edit, 116, y, 276, 22, kEdit);
+        y += 26;
+    }
+    add("STATIC", "A/S Note", 1115, 16, y + 3, 96, 18, SS_LEFT);
+    add("EDIT", "", P::IDC_SERVICE_NOTE, 116, y, 276, 56,
+        ES_MULTILINE | ES_AUTOVSCROLL | ES_WANTRETURN | WS_VSCROLL | WS_BORDER | WS_TABSTOP);
+
+    const std::pair<UINT, const char*> checks[] = {
+        {P::IDC_CAMERA_BAR, "Show cameras"},
+        {P::IDC_SENSOR_BAR, "Show sensors"},
+        {P::IDC_CONTROL_BAR, "Show control outputs"},
+        {P::IDC_MOTION_BOX, "Show motion area"},
+        {P::IDC_JPEG_COPY, "Copy stills as JPEG"},
+        {P::IDC_SEARCH_TIP, "Search tool-tip"},
+        {P::IDC_DURATION, "Saved-data duration"},
+        {P::IDC_NO_LIVE_VIEW, "Disable local live view"}};
+    y = 10;
+    for (const auto& check : checks)
+    {
+        add("BUTTON", check.second, check.first, 410, y, 222, 20, kCheck);
+        y += 22;
+    }
+    add("STATIC", "Site Version :", 101, 410, 192, 90, 18, SS_LEFT);
+    add("STATIC", "", P::IDC_VERSION, 500, 192, 132, 18, SS_LEFT);
+    add("BUTTON", "LOG View", P::IDC_LOG_VIEW, 410, 214, 110, 26, BS_PUSHBUTTON | WS_TABSTOP);
+
+    add("BUTTON", "Manual time setting", P::IDC_MANUAL_CLOCK, 8, 256, 300, 128, BS_GROUPBOX);
+    add(DATETIMEPICK_CLASS, "", P::IDC_SITE_DATE, 18, 278, 120, 22,
+        DTS_SHORTDATEFORMAT | WS_TABSTOP);
+    add(DATETIMEPICK_CLASS, "", P::IDC_SITE_TIME, 146, 278, 110, 22, DTS_TIMEFORMAT | WS_TABSTOP);
+    add("BUTTON", "Get Time", P::IDC_GET_TIME, 18, 310, 110, 26, BS_PUSHBUTTON | WS_TABSTOP);
+    add("BUTTON", "Get Internet Time", P::IDC_GET_INTERNET_TIME, 136, 310, 160, 26,
+        BS_PUSHBUTTON | WS_TABSTOP);
+    add("BUTTON", "Set Time", P::IDC_SET_TIME, 18, 346, 110, 26, BS_PUSHBUTTON | WS_TABSTOP);
+
+    add("BUTTON", "Automatic time setting", P::IDC_AUTO_CLOCK, 316, 246, 316, 138, BS_GROUPBOX);
+    add("BUTTON", "At reboot", P::IDC_AT_REBOOT, 324, 264, 140, 20, kCheck);
+    add("BUTTON", "By schedule", P::IDC_SCHEDULED, 470, 264, 156, 20, kCheck);
+    add("BUTTON", "Daily", P::IDC_DAILY, 324, 288, 72, 20,
+        BS_AUTORADIOBUTTON | WS_GROUP | WS_TABSTOP);
+    add("BUTTON", "Weekly", P::IDC_WEEKLY, 324, 310, 72, 20, BS_AUTORADIOBUTTON);
+    add("BUTTON", "Monthly", P::IDC_MONTHLY, 324, 332, 72, 20, BS_AUTORADIOBUTTON);
+    add("STATIC", "", P::IDC_SCHEDULE_LINE, 400, 288, 2, 64, SS_ETCHEDVERT);
+    add("STATIC", "Every", P::IDC_EVERY_LABEL, 408, 291, 44, 18, SS_LEFT);
+    add("EDIT", "", P::IDC_EVERY, 454, 288, 36, 22, kEdit | ES_NUMBER | WS_GROUP);
+    add("STATIC", "day(s)", P::IDC_UNIT, 494, 291, 60, 18, SS_LEFT);
+    add("STATIC", "Day", P::IDC_DAY_LABEL, 556, 291, 34, 18, SS_LEFT);
+    add("EDIT", "", P::IDC_DAY, 590, 288, 36, 22, kEdit | ES_NUMBER);
+    add("STATIC", "Time", P::IDC_TIME_LABEL, 408, 317, 44, 18, SS_LEFT);
+    add(DATETIMEPICK_CLASS, "", P::IDC_SCHEDULE_TIME, 454, 314, 100, 22,
+        DTS_TIMEFORMAT | WS_TABSTOP);
+    static const char* const kDays[] = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
+    for (int day = 0; day < 7; ++day)
+        add("BUTTON", kDays[day], P::IDC_WEEKDAY_FIRST + day, 324 + day * 44, 356, 44, 20, kCheck);
+
+    add("STATIC", "", P::IDC_SEPARATOR, 12, 392, SETUP_PAGE_WIDTH - 24, 2, SS_ETCHEDHORZ);
+    add("BUTTON", "Send", P::IDC_SEND, SETUP_PAGE_WIDTH - 204, SETUP_PAGE_HEIGHT - 38, 90, 26,
+        BS_PUSHBUTTON | WS_TABSTOP);
+    add("BUTTON", "Help", P::IDC_HELP_BUTTON, 12, SETUP_PAGE_HEIGHT - 38, 90, 26, BS_PUSHBUTTON);
+    return t;
+}
+const AFX_DLGTEMPLATE kTemplate = MakeTemplate();
 const AFX_DLGTEMPLATE_REGISTRAR kRegistrar(kTemplate);
+
+// The description's texts: control, field and its width (the last byte stays the terminator).
+struct tagTEXTFIELD
+{
+    UINT nID;
+    size_t nOffset;
+    size_t nWidth;
+};
+const tagTEXTFIELD kTextFields[] = {
+    {CRemoteSiteInfo::IDC_SITE_CODE, offsetof(tagSITEDESC, szSiteCode), 8},
+    {CRemoteSiteInfo::IDC_SITE_NAME, offsetof(tagSITEDESC, szSiteName), 32},
+    {CRemoteSiteInfo::IDC_LOCATION, offsetof(tagSITEDESC, szLocation), 41},
+    {CRemoteSiteInfo::IDC_MODEL, offsetof(tagSITEDESC, szModel), 41},
+    {CRemoteSiteInfo::IDC_DISTRIBUTOR, offsetof(tagSITEDESC, szDistributor), 21},
+    {CRemoteSiteInfo::IDC_SALE_DATE, offsetof(tagSITEDESC, szSaleDate), 21},
+    {CRemoteSiteInfo::IDC_NOTATION, offsetof(tagSITEDESC, szNotation), 41},
+    {CRemoteSiteInfo::IDC_SERVICE_NOTE, offsetof(tagSITEDESC, szServiceNote), 1001},
+};
+// The description's display flags: control and byte.
+const std::pair<UINT, size_t> kFlagFields[] = {
+    {CRemoteSiteInfo::IDC_CAMERA_BAR, offsetof(tagSITEDESC, byShowCameraBar)},
+    {CRemoteSiteInfo::IDC_SENSOR_BAR, offsetof(tagSITEDESC, byShowSensorBar)},
+    {CRemoteSiteInfo::IDC_CONTROL_BAR, offsetof(tagSITEDESC, byShowControlBar)},
+    {CRemoteSiteInfo::IDC_MOTION_BOX, offsetof(tagSITEDESC, byShowMotionBox)},
+    {CRemoteSiteInfo::IDC_JPEG_COPY, offsetof(tagSITEDESC, byStillToDiskA)},
+    {CRemoteSiteInfo::IDC_SEARCH_TIP, offsetof(tagSITEDESC, byIntelliSearchTip)},
+    {CRemoteSiteInfo::IDC_DURATION, offsetof(tagSITEDESC, byShowDuration)},
+};
+// The controls the schedule check opens.
+const std::initializer_list<UINT> kScheduleControls = {CRemoteSiteInfo::IDC_DAILY,
+                                                       CRemoteSiteInfo::IDC_WEEKLY,
+                                                       CRemoteSiteInfo::IDC_MONTHLY,
+                                                       CRemoteSiteInfo::IDC_SCHEDULE_LINE,
+                                                       CRemoteSiteInfo::IDC_EVERY_LABEL,
+                                                       CRemoteSiteInfo::IDC_EVERY,
+                                                       CRemoteSiteInfo::IDC_UNIT,
+                                                       CRemoteSiteInfo::IDC_TIME_LABEL,
+                                                       CRemoteSiteInfo::IDC_SCHEDULE_TIME,
+                                                       CRemoteSiteInfo::IDC_DAY_LABEL,
+                                                       CRemoteSiteInfo::IDC_DAY,
+                                                       CRemoteSiteInfo::IDC_WEEKDAY_FIRST,
+                                                       CRemoteSiteInfo::IDC_WEEKDAY_FIRST + 1,
+                                                       CRemoteSiteInfo::IDC_WEEKDAY_FIRST + 2,
+                                                       CRemoteSiteInfo::IDC_WEEKDAY_FIRST + 3,
+                                                       CRemoteSiteInfo::IDC_WEEKDAY_FIRST + 4,
+                                                       CRemoteSiteInfo::IDC_WEEKDAY_FIRST + 5,
+                                                       CRemoteSiteInfo::IDC_WEEKDAY_FIRST + 6};
+const std::initializer_list<UINT> kDescriptionControls = {
+    CRemoteSiteInfo::IDC_SITE_CODE,   CRemoteSiteInfo::IDC_SITE_NAME,
+    CRemoteSiteInfo::IDC_LOCATION,    CRemoteSiteInfo::IDC_MODEL,
+    CRemoteSiteInfo::IDC_DISTRIBUTOR, CRemoteSiteInfo::IDC_SALE_DATE,
+    CRemoteSiteInfo::IDC_NOTATION,    CRemoteSiteInfo::IDC_SERVICE_NOTE,
+    CRemoteSiteInfo::IDC_CAMERA_BAR,  CRemoteSiteInfo::IDC_SENSOR_BAR,
+    CRemoteSiteInfo::IDC_CONTROL_BAR, CRemoteSiteInfo::IDC_MOTION_BOX,
+    CRemoteSiteInfo::IDC_JPEG_COPY,   CRemoteSiteInfo::IDC_SEARCH_TIP};
+
+void SetText(CWnd& page, UINT nID, LPCSTR pszKey)
+{
+    page.SetDlgItemText(nID, CLangManager::LoadString(pszKey));
+}
+void Show(CWnd& page, UINT nID, BOOL bShow)
+{
+    if (CWnd* control = page.GetDlgItem(nID))
+        control->ShowWindow(bShow ? SW_SHOW : SW_HIDE);
+}
+CDateTimeCtrl* Picker(CWnd& page, UINT nID)
+{
+    return static_cast<CDateTimeCtrl*>(page.GetDlgItem(nID));
+}
 } // namespace
 
+BEGIN_MESSAGE_MAP(CRemoteSiteInfo, CRestorePropertyPage)
+ON_WM_TIMER()
+ON_WM_DESTROY()
+ON_BN_CLICKED(CRemoteSiteInfo::IDC_SEND, OnSend)
+ON_BN_CLICKED(CRemoteSiteInfo::IDC_GET_TIME, OnGetTime)
+ON_BN_CLICKED(CRemoteSiteInfo::IDC_SET_TIME, OnSetTime)
+ON_BN_CLICKED(CRemoteSiteInfo::IDC_GET_INTERNET_TIME, OnGetInternetTime)
+ON_BN_CLICKED(CRemoteSiteInfo::IDC_LOG_VIEW, OnLogView)
+ON_BN_CLICKED(CRemoteSiteInfo::IDC_DAILY, OnDaily)
+ON_BN_CLICKED(CRemoteSiteInfo::IDC_WEEKLY, OnWeekly)
+ON_BN_CLICKED(CRemoteSiteInfo::IDC_MONTHLY, OnMonthly)
+ON_BN_CLICKED(CRemoteSiteInfo::IDC_SCHEDULED, OnScheduleTimeSetting)
+END_MESSAGE_MAP()
+
 CRemoteSiteInfo::CRemoteSiteInfo(UINT nIDTemplate) : CRemoteSetupPage(nIDTemplate) {}
+
+CRemoteSiteInfo::~CRemoteSiteInfo() = default;
+
+CLogViewDlg* CRemoteSiteInfo::GetLogView() const
+{
+    return m_pLogView && m_pLogView->GetSafeHwnd() ? m_pLogView.get() : nullptr;
+}
+
+void CRemoteSiteInfo::EnableSheet(BOOL bEnable)
+{
+    if (g_pRemoteSetupSheet && g_pRemoteSetupSheet->GetSheetWnd())
+        g_pRemoteSetupSheet->GetSheetWnd()->EnableWindow(bEnable);
+}
+
+BOOL CRemoteSiteInfo::OnInitDialog()
+{
+    CRemoteSetupPage::OnInitDialog();
+    CSetupSite* const site = GetSetupSite();
+    if (!site)
+        return TRUE;
+    EnableSheet(FALSE);
+    m_pModel = std::make_unique<CSiteInfoModel>(site);
+    for (const tagTEXTFIELD& field : kTextFields)
+        static_cast<CEdit*>(GetDlgItem(field.nID))->LimitText(int(field.nWidth - 1));
+    SetControlTexts();
+    Show(*this, IDC_HELP_BUTTON, FALSE); // no help file on this station
+    Show(*this, IDC_LOG_VIEW, m_pModel->HasLogView());
+    Show(*this, IDC_DURATION, FALSE);
+    Show(*this, IDC_NO_LIVE_VIEW, m_pModel->HasLiveViewOption());
+
+    const BOOL popup = g_pRemoteSetupConsole &&
+                       g_pRemoteSetupConsole->ShowWaitPopup(
+                           this, CLangManager::LoadString("_IDS_MSG_C_SYS_SITE_INFO"), 0, nullptr);
+    const BOOL loaded = m_pModel->Load();
+    if (popup)
+        g_pRemoteSetupConsole->HideWaitPopup();
+
+    ShowDescription();
+    ShowClockSchedule();
+    CheckDlgButton(IDC_NO_LIVE_VIEW,
+                   m_pModel->IsLiveViewOptionLoaded() && m_pModel->DisplayOptions().byNoLiveView
+                       ? BST_CHECKED
+                       : BST_UNCHECKED);
+    EnableSetupControls(*this, {IDC_NO_LIVE_VIEW}, m_pModel->IsLiveViewOptionLoaded());
+    SetDlgItemText(IDC_VERSION, site->GetSiteVersion().c_str());
+    RequestSiteClock();
+    EnableSheet(TRUE);
+    if (!loaded)
+        ReportSetupLoadFailed(*this);
+    return TRUE;
+}
+
+void CRemoteSiteInfo::SetControlTexts()
+{
+    static const std::pair<UINT, const char*> kTexts[] = {
+        {IDC_SEND, "_IDS_REMOTE_SITE_INFO_C_BTN_SEND_DATA_FILE"},
+        {1107, "_IDS_REMOTE_SITE_INFO_C_STATIC_SITEINFOBOX"},
+        {1108, "_IDS_REMOTE_SITE_INFO_C_STATIC_SITECODE"},
+        {1118, "_IDS_REMOTE_SITE_INFO_C_STATIC_SITE_NAME"},
+        {1109, "_IDS_REMOTE_SITE_INFO_C_STATIC_SITELOC"},
+        {1110, "_IDS_REMOTE_SITE_INFO_C_STATIC_SITEMODEL"},
+        {1111, "_IDS_REMOTE_SITE_INFO_C_STATIC_SITEDIS"},
+        {1113, "_IDS_REMOTE_SITE_INFO_C_STATIC_SITESALE"},
+        {1114, "_IDS_REMOTE_SITE_INFO_C_STATIC_SITENOTA"},
+        {1115, "_IDS_REMOTE_SITE_INFO_C_STATIC_SITEAS"},
+        {IDC_CAMERA_BAR, "_IDS_REMOTE_SITE_INFO_C_CHECK_CAMERA_DISPLAY"},
+        {IDC_SENSOR_BAR, "_IDS_REMOTE_SITE_INFO_C_CHECK_SENSOR_DISPLAY"},
+        {IDC_CONTROL_BAR, "_IDS_REMOTE_SITE_INFO_C_CHECK_CONTROL_DISPLAY"},
+        {IDC_SEARCH_TIP, "_IDS_CHECK_INTELLISEARCH_TOOLTIP"},
+        {IDC_SETUP_PAGE_CLOSE, "_IDS_REMOTE_SITE_INFO_C_BTN_CLOSE"},
+        {IDC_HELP_BUTTON, "_IDS_REMOTE_SITE_INFO_C_BTN_HELP"},
+        {IDC_JPEG_COPY, "_IDS_CHECK_JPEG_COPY"},
+        {IDC_DURATION, "_IDS_SAVED_QDB_DURATION_DISPLAY"},
+        {IDC_MANUAL_CLOCK, "_IDS_PASSIVE_TIME_SET"},
+        {IDC_AUTO_CLOCK, "_IDS_AUTOMATIC_TIME_SET"},
+        {IDC_GET_INTERNET_TIME, "_IDS_GET_INTERNET_TIME"},
+        {IDC_GET_TIME, "_IDS_MSG_GET_SITETIME"},
+        {IDC_SET_TIME, "_IDS_MSG_SET_SITETIME"},
+        {IDC_AT_REBOOT, "_IDS_TIME_SET_REBOOT"},
+        {IDC_SCHEDULED, "_IDS_TIME_SET_SCHEDULE"},
+        {IDC_DAILY, "_IDS_SETUP_SYSTEM_RESTART_DAILY"},
+        {IDC_WEEKLY, "_IDS_SETUP_SYSTEM_RESTART_WEEKLY"},
+        {IDC_MONTHLY, "_IDS_SETUP_SYSTEM_RESTART_MONTHLY"},
+        {IDC_EVERY_LABEL, "_IDS_SETUP_SYSTEM_RESTART_EVERY"},
+        {IDC_UNIT, "_IDS_SETUP_SYSTEM_RESTART_ROTATE_DAY"},
+        {IDC_TIME_LABEL, "_IDS_SETUP_SYSTEM_RESTART_TIME"},
+        {IDC_DAY_LABEL, "_IDS_SETUP_SYSTEM_RESTART_DAY"},
+        {IDC_MOTION_BOX, "_IDS_CHECK_MOTION_DISPLAY"},
+        {IDC_NO_LIVE_VIEW, "_IDS_SITE_INFO_DISABLE_LIVE"},
+        {IDC_LOG_VIEW, "_IDS_VIEW_LOG"},
+    };
+    for (const auto& text : kTexts)
+        SetText(*this, text.first, text.second);
+    for (int day = 0; day < 7; ++day)
+    {
+        CString key;
+        key.Format("_IDS_REMOTE_SYSTEM_C_CHECK_SHUT_DOWN%d", day);
+        SetText(*this, IDC_WEEKDAY_FIRST + day, key);
+    }
+}
+
+void CRemoteSiteInfo::ShowDescription()
+{
+    const tagSITEDESC& desc = m_pModel->Description();
+    const auto* bytes = reinterpret_cast<const BYTE*>(&desc);
+    for (const tagTEXTFIELD& field : kTextFields)
+    {
+        const char* text = reinterpret_cast<const char*>(bytes + field.nOffset);
+        SetDlgItemText(field.nID, CString(text, int(strnlen(text, field.nWidth - 1))));
+    }
+    for (const auto& flag : kFlagFields)
+        CheckDlgButton(flag.first, bytes[flag.second] ? BST_CHECKED : BST_UNCHECKED);
+    EnableSetupControls(*this, kDescriptionControls, m_pModel->IsDescriptionLoaded());
+}
+
+void CRemoteSiteInfo::ReadDescription()
+{
+    tagSITEDESC& desc = m_pModel->Description();
+    auto* bytes = reinterpret_cast<BYTE*>(&desc);
+    for (const tagTEXTFIELD& field : kTextFields)
+    {
+        CString text;
+        GetDlgItemText(field.nID, text);
+        char* target = reinterpret_cast<char*>(bytes + field.nOffset);
+        std::memset(target, 0, field.nWidth);
+        std::memcpy(target, text.GetString(), std::min<size_t>(text.GetLength(), field.nWidth - 1));
+    }
+    for (const auto& flag : kFlagFields)
+        bytes[flag.second] = IsDlgButtonChecked(flag.first) == BST_CHECKED ? 1 : 0;
+}
+
+void CRemoteSiteInfo::ShowClockSchedule()
+{
+    const std::initializer_list<UINT> group = {IDC_AUTO_CLOCK, IDC_AT_REBOOT, IDC_SCHEDULED};
+    if (!m_pModel->IsClockScheduleLoaded())
+    {
+        // Nothing of a setting that did not come is shown or sent.
+        SetDlgItemInt(IDC_EVERY, 1, FALSE);
+        SetDlgItemInt(IDC_DAY, 1, FALSE);
+        CheckRadioButton(IDC_DAILY, IDC_MONTHLY, IDC_DAILY);
+        ShowPeriod(0);
+        EnableSetupControls(*this, group, FALSE);
+        EnableSetupControls(*this, kScheduleControls, FALSE);
+        return;
+    }
+    const tagTIMESYNC& sync = m_pModel->ClockSchedule();
+    CheckDlgButton(IDC_AT_REBOOT, sync.nAtReboot ? BST_CHECKED : BST_UNCHECKED);
+    CheckDlgButton(IDC_SCHEDULED, sync.nScheduled ? BST_CHECKED : BST_UNCHECKED);
+    SetDlgItemInt(IDC_EVERY, sync.dwEvery, FALSE);
+    SetDlgItemInt(IDC_DAY, sync.dwDay, FALSE);
+    SYSTEMTIME time = sync.stTime;
+    if (!Picker(*this, IDC_SCHEDULE_TIME)->SetTime(&time))
+    {
+        GetLocalTime(&time); // no time of day the picker can show: it keeps its own
+        Picker(*this, IDC_SCHEDULE_TIME)->SetTime(&time);
+    }
+    for (int day = 0; day < 7; ++day)
+        CheckDlgButton(IDC_WEEKDAY_FIRST + day, sync.nWeekday[day] ? BST_CHECKED : BST_UNCHECKED);
+    const int period = sync.nPeriod == 1 || sync.nPeriod == 2 ? sync.nPeriod : 0;
+    CheckRadioButton(IDC_DAILY, IDC_MONTHLY, IDC_DAILY + period);
+    ShowPeriod(period);
+    OnScheduleTimeSetting();
+}
+
+void CRemoteSiteInfo::ReadClockSchedule()
+{
+    tagTIMESYNC& sync = m_pModel->ClockSchedule();
+    sync.nAtReboot = IsDlgButtonChecked(IDC_AT_REBOOT) == BST_CHECKED;
+    sync.nScheduled = IsDlgButtonChecked(IDC_SCHEDULED) == BST_CHECKED;
+    sync.dwEvery = GetDlgItemInt(IDC_EVERY, nullptr, FALSE);
+    sync.dwDay = GetDlgItemInt(IDC_DAY, nullptr, FALSE);
+    Picker(*this, IDC_SCHEDULE_TIME)->GetTime(&sync.stTime);
+    for (int day = 0; day < 7; ++day)
+        sync.nWeekday[day] = IsDlgButtonChecked(IDC_WEEKDAY_FIRST + day) == BST_CHECKED;
+    sync.nPeriod = IsDlgButtonChecked(IDC_WEEKLY) == BST_CHECKED    ? 1
+                   : IsDlgButtonChecked(IDC_MONTHLY) == BST_CHECKED ? 2
+                                                                    : 0;
+}
+
+void CRemoteSiteInfo::ShowPeriod(int nPeriod)
+{
+    static const char* const kUnits[] = {"_IDS_SETUP_SYSTEM_RESTART_ROTATE_DAY",
+                                         "_IDS_SETUP_SYSTEM_RESTART_ROTATE_WEEK",
+                                         "_IDS_SETUP_SYSTEM_RESTART_ROTATE_MONTH"};
+    SetText(*this, IDC_UNIT, kUnits[nPeriod]);
+    Show(*this, IDC_DAY_LABEL, nPeriod == 2);
+    Show(*this, IDC_DAY, nPeriod == 2);
+    for (int day = 0; day < 7; ++day)
+        Show(*this, IDC_WEEKDAY_FIRST + day, nPeriod == 1);
+}
+
+void CRemoteSiteInfo::OnScheduleTimeSetting()
+{
+    EnableSetupControls(*this, kScheduleControls,
+                        m_pModel && m_pModel->IsClockScheduleLoaded() &&
+                            IsDlgButtonChecked(IDC_SCHEDULED) == BST_CHECKED);
+}
+
+BOOL CRemoteSiteInfo::Send()
+{
+    if (!m_pModel)
+        return FALSE;
+    if (m_pModel->IsDescriptionLoaded())
+        ReadDescription();
+    if (m_pModel->IsClockScheduleLoaded())
+        ReadClockSchedule();
+    if (m_pModel->IsLiveViewOptionLoaded())
+        m_pModel->DisplayOptions().byNoLiveView =
+            IsDlgButtonChecked(IDC_NO_LIVE_VIEW) == BST_CHECKED;
+    return ReportSetupSendResult(m_pModel->Send());
+}
+
+void CRemoteSiteInfo::RequestSiteClock()
+{
+    KillTimer(kClockTimer);
+    SetTimer(kClockTimer, CSiteClockPoll::TICK_MS, nullptr);
+    m_clockPoll.Start();
+    if (CServiceManager* session = CSiteInfoModel::BoundSession(GetSetupSite()))
+    {
+        session->TakeSiteTime(nullptr); // an answer to an earlier request is no answer to this
+        session->RequestSiteTime();
+    }
+    EnableSetupControls(*this, {IDC_SITE_DATE, IDC_SITE_TIME}, FALSE);
+}
+
+void CRemoteSiteInfo::ShowSiteClock(const SYSTEMTIME& st)
+{
+    EnableSetupControls(*this, {IDC_SITE_DATE, IDC_SITE_TIME}, TRUE);
+    Picker(*this, IDC_SITE_DATE)->SetTime(&st);
+    Picker(*this, IDC_SITE_TIME)->SetTime(&st);
+}
+
+void CRemoteSiteInfo::OnTimer(UINT_PTR nIDEvent)
+{
+    if (nIDEvent != kClockTimer)
+        return;
+    SYSTEMTIME st{};
+    CServiceManager* const session = CSiteInfoModel::BoundSession(GetSetupSite());
+    const BOOL arrived = session && session->TakeSiteTime(&st);
+    switch (m_clockPoll.OnTick(arrived))
+    {
+        case CSiteClockPoll::ARRIVED:
+            KillTimer(kClockTimer);
+            ShowSiteClock(st);
+            break;
+        case CSiteClockPoll::REPEAT:
+            RequestSiteClock();
+            break;
+        case CSiteClockPoll::WAIT:
+            break;
+    }
+}
+
+void CRemoteSiteInfo::OnSetTime()
+{
+    SYSTEMTIME date{}, time{};
+    Picker(*this, IDC_SITE_DATE)->GetTime(&date);
+    Picker(*this, IDC_SITE_TIME)->GetTime(&time);
+    SYSTEMTIME st = date;
+    st.wHour = time.wHour;
+    st.wMinute = time.wMinute;
+    st.wSecond = time.wSecond;
+    st.wMilliseconds = time.wMilliseconds;
+    if (CSetupSite* site = GetSetupSite())
+        site->Request([st](CServiceManager& session) { return session.SetSiteTime(st); });
+}
+
+void CRemoteSiteInfo::OnGetInternetTime()
+{
+    EnableSetupControls(*this, {IDC_SITE_DATE, IDC_SITE_TIME}, FALSE);
+    // The station's time source is its setting; without one nothing is asked.
+    SetTimeServer(
+        CQUtil::GetRegValueString(HKEY_LOCAL_MACHINE, kSettingsKey, kTimeServerValue).GetString());
+    SYSTEMTIME utc{}, local{};
+    BOOL answered = FALSE;
+    const CString language = g_strLanguageFile;
+    EnableSheet(FALSE);
+    AfxRunWhilePumping([&] { answered = GetServerTime(&utc, &local, language); });
+    EnableSheet(TRUE);
+    if (answered)
+    {
+        Picker(*this, IDC_SITE_DATE)->SetTime(&local);
+        Picker(*this, IDC_SITE_TIME)->SetTime(&local);
+    }
+    EnableSetupControls(*this, {IDC_SITE_DATE, IDC_SITE_TIME}, TRUE);
+}
+
+void CRemoteSiteInfo::OnLogView()
+{
+    CServiceManager* const session = CSiteInfoModel::BoundSession(GetSetupSite());
+    if (!g_pRemoteSetupSheet || !session || !session->IsConnected())
+        return;
+    CWnd* const sheet = g_pRemoteSetupSheet->GetSheetWnd();
+    m_pLogView.reset(); // a window opened before goes first
+    m_pLogView = std::make_unique<CLogViewDlg>(nullptr);
+    m_pLogView->SetSession(session);
+    if (!m_pLogView->Create(sheet))
+    {
+        m_pLogView.reset();
+        return;
+    }
+    m_pLogView->ShowWindow(SW_SHOW);
+    // The window gives the sheet back its input when it closes.
+    if (sheet)
+        sheet->EnableWindow(FALSE);
+}
+
+void CRemoteSiteInfo::OnDestroy()
+{
+    KillTimer(kClockTimer);
+    if (m_pLogView)
+    {
+        if (g_pRemoteSetupConsole)
+            g_pRemoteSetupConsole->HideWaitPopup();
+        m_pLogView.reset();
+    }
+    CRestorePropertyPage::OnDestroy();
+}

@@ -1,52 +1,486 @@
 #include "remotesetup/RemoteSystem.h"
 
+#include "afx/CommCtrl.h"
+#include "devicesetup/SetupPageUi.h"
 #include "lang/LangManager.h"
+#include "live/DDrawRenderer.h"
 #include "playback/RemoteBackupScheduleDlg.h"
-#include "session/ServiceManager.h"
-#include "session/SessionPool.h"
+#include "qdb/QUtil.h"
+#include "remotesetup/SiteInfoModel.h"
+#include "win/Win32.h"
 
-#include <cstring>
+#include <cstdlib>
+#include <initializer_list>
 
 namespace
 {
-// Sites before this version text keep no backup schedules (compared as plain text, as the
-// site's own setup does).
-constexpr char kBackupScheduleVersion[] = "4.025";
+// Where the station keeps how its renderer draws; "1" the alternate way.
+constexpr char kSettingsKey[] = "SOFTWARE\\DAZ4\\SETTINGS\\";
+constexpr char kDisplayTypeValue[] = "DisplayType";
+// The renderer lets go of its surfaces for this long before it takes the new display type.
+constexpr DWORD kRendererRestartPauseMs = 300;
+constexpr int kDays = 7;
+
+using P = CRemoteSystem;
 
 AFX_DLGTEMPLATE MakeTemplate()
 {
-    AFX_DLGTEMPLATE t = MakeSetupPageTemplate(CRemoteSystem::IDD, "System");
-    t.items.push_back({"BUTTON", "Site backup schedule", 1201, 12, 12, 220, 60, BS_GROUPBOX});
-    t.items.push_back({"BUTTON", "Backup Schedule", CRemoteSystem::IDC_BACKUP_SCHEDULE, 24, 34, 160,
-                       26, BS_PUSHBUTTON | WS_TABSTOP});
+    AFX_DLGTEMPLATE t = MakeSetupPageTemplate(P::IDD, "System");
+    auto add = [&t](const char* cls, const char* text, UINT id, int x, int y, int cx, int cy,
+                    DWORD style) {
+        t.items.push_back({cls, text, id, x, y, cx, cy, style});
+    };
+    constexpr DWORD kList = CBS_DROPDOWNLIST | WS_VSCROLL | WS_TABSTOP;
+    constexpr DWORD kTyped = CBS_DROPDOWN | WS_VSCROLL | WS_TABSTOP;
+    constexpr DWORD kCheck = BS_AUTOCHECKBOX | WS_TABSTOP;
+    static const char* const kDayNames[] = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
+
+    add("BUTTON", "System off time", 1155, 8, 6, 300, 196, BS_GROUPBOX);
+    for (int day = 0; day < kDays; ++day)
+    {
+        const int y = 26 + day * 24;
+        add("BUTTON", kDayNames[day], P::IDC_SHUTDOWN_FIRST + day, 16, y, 70, 20, kCheck);
+        add("COMBOBOX", "", P::IDC_SHUTDOWN_HOUR_FIRST + day, 92, y - 1, 60, 200, kList);
+        add("COMBOBOX", "", P::IDC_SHUTDOWN_MINUTE_FIRST + day, 170, y - 1, 60, 200, kList);
+    }
+
+    add("BUTTON", "System restart", 1130, 8, 206, 300, 164, BS_GROUPBOX);
+    add("BUTTON", "Restart", P::IDC_RESTART, 16, 224, 200, 20, kCheck);
+    add("COMBOBOX", "", P::IDC_RESTART_HOUR, 16, 250, 60, 200, kList);
+    add("STATIC", "h", 1131, 80, 253, 14, 18, SS_LEFT);
+    add("COMBOBOX", "", P::IDC_RESTART_MINUTE, 98, 250, 60, 200, kList);
+    add("STATIC", "m", 1132, 162, 253, 14, 18, SS_LEFT);
+    add("STATIC", "", 1836, 180, 253, 60, 18, SS_LEFT);
+    add("BUTTON", "Daily", P::IDC_RESTART_DAILY, 16, 250, 76, 20,
+        BS_AUTORADIOBUTTON | WS_GROUP | WS_TABSTOP);
+    add("BUTTON", "Weekly", P::IDC_RESTART_WEEKLY, 16, 272, 76, 20, BS_AUTORADIOBUTTON);
+    add("BUTTON", "Monthly", P::IDC_RESTART_MONTHLY, 16, 294, 76, 20, BS_AUTORADIOBUTTON);
+    add("STATIC", "", 1283, 96, 250, 2, 64, SS_ETCHEDVERT);
+    add("STATIC", "Every", 1833, 104, 253, 40, 18, SS_LEFT);
+    add("EDIT", "", P::IDC_RESTART_EVERY, 146, 250, 30, 22,
+        ES_NUMBER | WS_BORDER | WS_TABSTOP | WS_GROUP);
+    add("STATIC", "day(s)", P::IDC_RESTART_UNIT, 180, 253, 56, 18, SS_LEFT);
+    add("STATIC", "Day", P::IDC_RESTART_DAY_LABEL, 238, 253, 30, 18, SS_LEFT);
+    add("EDIT", "", P::IDC_RESTART_DAY, 270, 250, 30, 22, ES_NUMBER | WS_BORDER | WS_TABSTOP);
+    add("STATIC", "Time", 1832, 104, 281, 40, 18, SS_LEFT);
+    add(DATETIMEPICK_CLASS, "", P::IDC_RESTART_TIME, 146, 278, 96, 22, DTS_TIMEFORMAT | WS_TABSTOP);
+    for (int day = 0; day < kDays; ++day)
+        add("BUTTON", kDayNames[day], P::IDC_RESTART_WEEKDAY_FIRST + day, 16 + day * 41, 324, 41,
+            20, kCheck);
+
+    add("BUTTON", "Use Alternate Display", P::IDC_ALTERNATE_DISPLAY, 16, 374, 280, 20, kCheck);
+
+    add("BUTTON", "Watermark", 1134, 316, 6, 316, 68, BS_GROUPBOX);
+    add("BUTTON", "Use watermark", P::IDC_WATERMARK, 326, 24, 296, 20, kCheck);
+    add("BUTTON", "Show proof image", P::IDC_WATERMARK_PROOF, 326, 46, 296, 20, kCheck);
+    add("BUTTON", "", 1201, 316, 78, 316, 42, BS_GROUPBOX);
+    add("BUTTON", "Backup Schedule", P::IDC_BACKUP_SCHEDULE, 326, 88, 160, 26,
+        BS_PUSHBUTTON | WS_TABSTOP);
+
+    add("BUTTON", "Video loss", 1589, 316, 124, 316, 100, BS_GROUPBOX);
+    add("BUTTON", "Alarm", P::IDC_LOSS_ALARM, 326, 142, 140, 20, kCheck);
+    add("BUTTON", "Beep", P::IDC_LOSS_BEEP, 470, 142, 140, 20, kCheck);
+    add("STATIC", "Relay", 1791, 326, 171, 120, 18, SS_LEFT);
+    add("COMBOBOX", "", P::IDC_LOSS_RELAY, 450, 168, 64, 200, kTyped);
+    add("COMBOBOX", "", P::IDC_LOSS_HOURS, 326, 196, 56, 200, kTyped);
+    add("STATIC", "h", 1595, 384, 199, 14, 18, SS_LEFT);
+    add("COMBOBOX", "", P::IDC_LOSS_MINUTES, 400, 196, 56, 200, kTyped);
+    add("STATIC", "m", 1597, 458, 199, 14, 18, SS_LEFT);
+    add("COMBOBOX", "", P::IDC_LOSS_SECONDS, 474, 196, 56, 200, kTyped);
+    add("STATIC", "s", 1793, 532, 199, 14, 18, SS_LEFT);
+
+    add("BUTTON", "Site hardware", 1583, 316, 228, 316, 146, BS_GROUPBOX);
+    const std::pair<UINT, UINT> hardware[] = {{1584, P::IDC_DISPLAY_CARD},
+                                              {1585, P::IDC_CONTROL_PORT},
+                                              {1587, P::IDC_PTZ_PORT},
+                                              {1599, P::IDC_QWD_PORT},
+                                              {1586, P::IDC_VIDEO_FORMAT}};
+    static const char* const kHardwareNames[] = {"Display", "Control card", "PTZ port",
+                                                 "QWD102 port", "Video format"};
+    for (int row = 0; row < 5; ++row)
+    {
+        const int y = 248 + row * 24;
+        add("STATIC", kHardwareNames[row], hardware[row].first, 326, y + 3, 130, 18, SS_LEFT);
+        add("COMBOBOX", "", hardware[row].second, 460, y, 160, 200, CBS_DROPDOWNLIST | WS_DISABLED);
+    }
+
+    add("STATIC", "", 1602, 12, 398, SETUP_PAGE_WIDTH - 24, 2, SS_ETCHEDHORZ);
+    add("BUTTON", "Send", P::IDC_SEND, SETUP_PAGE_WIDTH - 204, SETUP_PAGE_HEIGHT - 38, 90, 26,
+        BS_PUSHBUTTON | WS_TABSTOP);
     return t;
 }
 const AFX_DLGTEMPLATE kTemplate = MakeTemplate();
 const AFX_DLGTEMPLATE_REGISTRAR kRegistrar(kTemplate);
+
+// The control groups a missing file or record disables.
+const std::initializer_list<UINT> kShutdownControls = {1148, 1149, 1150, 1151, 1152, 1153, 1154,
+                                                       1156, 1157, 1158, 1159, 1160, 1161, 1162,
+                                                       1163, 1164, 1165, 1166, 1167, 1168, 1169};
+const std::initializer_list<UINT> kRestartControls = {
+    1145, 1146, 1147, 1344, 1345, 1346, 1824, 1825, 1826, 1827, 1828, 1829, 1830, 1831, 2125, 2126};
+const std::initializer_list<UINT> kNewFormControls = {1344, 1345, 1346, 1283, 1833, 2126,
+                                                      1835, 1832, 1824, 1834, 2125, 1825,
+                                                      1826, 1827, 1828, 1829, 1830, 1831};
+const std::initializer_list<UINT> kOldFormControls = {1146, 1147, 1836, 1131, 1132};
+const std::initializer_list<UINT> kNewFormInputs = {1344, 1345, 1346, 2126, 1824, 1825, 1826,
+                                                    1827, 1828, 1829, 1830, 1831, 2125};
+const std::initializer_list<UINT> kLossControls = {1591, 1593, 1223, 1171, 1172, 1170};
+
+void Show(CWnd& page, std::initializer_list<UINT> ids, BOOL bShow)
+{
+    for (UINT id : ids)
+        if (CWnd* control = page.GetDlgItem(id))
+            control->ShowWindow(bShow ? SW_SHOW : SW_HIDE);
+}
+CComboBox& Combo(CWnd& page, UINT nID)
+{
+    return *static_cast<CComboBox*>(page.GetDlgItem(nID));
+}
+BOOL Checked(CWnd& page, UINT nID)
+{
+    return page.IsDlgButtonChecked(nID) == BST_CHECKED;
+}
+void Check(CWnd& page, UINT nID, BOOL bCheck)
+{
+    page.CheckDlgButton(nID, bCheck ? BST_CHECKED : BST_UNCHECKED);
+}
+// A list's selection, clamped to what a byte holds; a list with none keeps the stored value.
+BYTE Selection(CWnd& page, UINT nID, BYTE byStored, int nScale = 1)
+{
+    const int selection = Combo(page, nID).GetCurSel();
+    return selection < 0 ? byStored : BYTE(selection * nScale);
+}
+void Select(CWnd& page, UINT nID, int nIndex)
+{
+    Combo(page, nID).SetCurSel(nIndex >= 0 && nIndex < Combo(page, nID).GetCount() ? nIndex : -1);
+}
+int32_t Number(CWnd& page, UINT nID)
+{
+    CString text;
+    page.GetDlgItemText(nID, text);
+    return int32_t(std::atoi(text));
+}
+void SetNumber(CWnd& page, UINT nID, int32_t nValue)
+{
+    CString text;
+    text.Format("%d", int(nValue));
+    page.SetDlgItemText(nID, text);
+}
+void AddItems(CWnd& page, UINT nID, int nFirst, int nLast, int nStep, LPCSTR pszFormat)
+{
+    for (int value = nFirst; value <= nLast; value += nStep)
+    {
+        CString text;
+        text.Format(pszFormat, value);
+        Combo(page, nID).AddString(text);
+    }
+}
 } // namespace
 
 BEGIN_MESSAGE_MAP(CRemoteSystem, CRestorePropertyPage)
+ON_BN_CLICKED(CRemoteSystem::IDC_SEND, OnSend)
 ON_BN_CLICKED(CRemoteSystem::IDC_BACKUP_SCHEDULE, OnSiteBackupSchedule)
+ON_BN_CLICKED(CRemoteSystem::IDC_RESTART, OnRestartUsed)
+ON_BN_CLICKED(CRemoteSystem::IDC_RESTART_DAILY, OnDaily)
+ON_BN_CLICKED(CRemoteSystem::IDC_RESTART_WEEKLY, OnWeekly)
+ON_BN_CLICKED(CRemoteSystem::IDC_RESTART_MONTHLY, OnMonthly)
 END_MESSAGE_MAP()
 
 CRemoteSystem::CRemoteSystem(UINT nIDTemplate) : CRemoteSetupPage(nIDTemplate) {}
 
+void CRemoteSystem::EnableSheet(BOOL bEnable)
+{
+    if (g_pRemoteSetupSheet && g_pRemoteSetupSheet->GetSheetWnd())
+        g_pRemoteSetupSheet->GetSheetWnd()->EnableWindow(bEnable);
+}
+
 BOOL CRemoteSystem::OnInitDialog()
 {
     CRemoteSetupPage::OnInitDialog();
-    SetDlgItemText(IDC_BACKUP_SCHEDULE,
-                   CLangManager::LoadString("_IDS_SYSTEMSETTINGS_BTN_BACKUPSCHEDULE"));
-    const std::string version = g_pServiceManager ? g_pServiceManager->GetSiteVersion() : "";
-    GetDlgItem(IDC_BACKUP_SCHEDULE)
-        ->EnableWindow(std::strcmp(version.c_str(), kBackupScheduleVersion) >= 0);
+    CSetupSite* const site = GetSetupSite();
+    if (!site)
+        return TRUE;
+    EnableSheet(FALSE);
+    m_pModel = std::make_unique<CSystemSetupModel>(site);
+    SetControlTexts();
+    FillLists();
+    Check(*this, IDC_ALTERNATE_DISPLAY,
+          CQUtil::GetRegValueString(HKEY_LOCAL_MACHINE, kSettingsKey, kDisplayTypeValue) == "1");
+    const BOOL loaded = m_pModel->Load();
+    ShowRestartForm();
+    ShowSystem();
+    Check(*this, IDC_WATERMARK, m_pModel->IsWatermarkLoaded() && m_pModel->Watermark().nUse);
+    Check(*this, IDC_WATERMARK_PROOF,
+          m_pModel->IsWatermarkLoaded() && m_pModel->Watermark().nShowProof);
+    EnableSetupControls(*this, {IDC_WATERMARK, IDC_WATERMARK_PROOF}, m_pModel->IsWatermarkLoaded());
+    ShowVideoLoss();
+    ShowHardware();
+    GetDlgItem(IDC_BACKUP_SCHEDULE)->EnableWindow(m_pModel->HasBackupSchedule());
+    EnableSheet(TRUE);
+    if (!loaded)
+        ReportSetupLoadFailed(*this);
     return TRUE;
+}
+
+void CRemoteSystem::SetControlTexts()
+{
+    static const std::pair<UINT, const char*> kTexts[] = {
+        {IDC_SEND, "_IDS_REMOTE_SYSTEM_C_BTN_SEND_DATA_FILE"},
+        {IDC_RESTART, "_IDS_REMOTE_SYSTEM_C_CHECK_RESTART"},
+        {1131, "_IDS_REMOTE_SYSTEM_C_STATIC_RH"},
+        {1132, "_IDS_REMOTE_SYSTEM_C_STATIC_RM"},
+        {1130, "_IDS_REMOTE_SYSTEM_C_STATIC_RESTART"},
+        {1155, "_IDS_REMOTE_SYSTEM_C_STATIC_SYSOFF"},
+        {IDC_SETUP_PAGE_CLOSE, "_IDS_REMOTE_SYSTEM_C_BTN_CLOSE"},
+        {1134, "_IDS_PPSYSSET_STATIC_WATER_MARK_SET"},
+        {IDC_WATERMARK, "_IDS_PPSYSSET_CHECK_WATERMARK"},
+        {IDC_WATERMARK_PROOF, "_IDS_PPSYSSET_CHECK_WATERMARK_PROOF"},
+        {IDC_BACKUP_SCHEDULE, "_IDS_SYSTEMSETTINGS_BTN_BACKUPSCHEDULE"},
+        {IDC_RESTART_DAILY, "_IDS_SETUP_SYSTEM_RESTART_DAILY"},
+        {IDC_RESTART_WEEKLY, "_IDS_SETUP_SYSTEM_RESTART_WEEKLY"},
+        {IDC_RESTART_MONTHLY, "_IDS_SETUP_SYSTEM_RESTART_MONTHLY"},
+        {1833, "_IDS_SETUP_SYSTEM_RESTART_EVERY"},
+        {1832, "_IDS_SETUP_SYSTEM_RESTART_TIME"},
+        {IDC_RESTART_UNIT, "_IDS_SETUP_SYSTEM_RESTART_ROTATE_DAY"},
+        {IDC_RESTART_DAY_LABEL, "_IDS_SETUP_SYSTEM_RESTART_DAY"},
+        {1589, "_IDS_MSG_VIDEO_LOSS"},
+        {IDC_LOSS_ALARM, "_IDS_MSG_ALARM_USED"},
+        {IDC_LOSS_BEEP, "_IDS_MSG_BEEP_USED"},
+        {1791, "_IDS_MSG_USE_CONTROL"},
+        {1586, "_IDS_PPSYSSET_STATIC_VIDEO_FORMAT"},
+        {1583, "_IDS_PPSYSSET_STATIC_HW_SET"},
+        {1585, "_IDS_PPSYSSET_STATIC_CTRL_CARD_PORT"},
+        {1587, "_IDS_PTZ_PORT"},
+        {1599, "_IDS_QWD102_PORT"},
+    };
+    for (const auto& text : kTexts)
+        SetDlgItemText(text.first, CLangManager::LoadString(text.second));
+    for (int day = 0; day < kDays; ++day)
+    {
+        CString key;
+        key.Format("_IDS_REMOTE_SYSTEM_C_CHECK_SHUT_DOWN%d", day);
+        const CString text = CLangManager::LoadString(key);
+        SetDlgItemText(IDC_SHUTDOWN_FIRST + day, text);
+        SetDlgItemText(IDC_RESTART_WEEKDAY_FIRST + day, text);
+    }
+}
+
+void CRemoteSystem::FillLists()
+{
+    for (int day = 0; day < kDays; ++day)
+    {
+        AddItems(*this, IDC_SHUTDOWN_HOUR_FIRST + day, 0, 23, 1, "%02d");
+        AddItems(*this, IDC_SHUTDOWN_MINUTE_FIRST + day, 0, 50, 10, "%02d");
+    }
+    AddItems(*this, IDC_RESTART_HOUR, 0, 23, 1, "%02d");
+    AddItems(*this, IDC_RESTART_MINUTE, 0, 50, 10, "%02d");
+    AddItems(*this, IDC_LOSS_HOURS, 0, 23, 1, "%d");
+    AddItems(*this, IDC_LOSS_MINUTES, 0, 50, 10, "%d");
+    for (int seconds : {1, 3, 5, 10, 20, 30, 40, 50})
+        AddItems(*this, IDC_LOSS_SECONDS, seconds, seconds, 1, "%d");
+    static_cast<CEdit*>(GetDlgItem(IDC_RESTART_EVERY))->LimitText(2);
+    static_cast<CEdit*>(GetDlgItem(IDC_RESTART_DAY))->LimitText(2);
+}
+
+void CRemoteSystem::ShowRestartForm()
+{
+    const BOOL newForm = m_pModel->IsNewForm();
+    Show(*this, kNewFormControls, newForm);
+    Show(*this, kOldFormControls, !newForm);
+}
+
+void CRemoteSystem::ShowSystem()
+{
+    const BOOL loaded = m_pModel->IsSystemLoaded();
+    EnableSetupControls(*this, kShutdownControls, loaded);
+    EnableSetupControls(*this, kRestartControls, loaded);
+    if (!loaded)
+        return;
+    const tagSYSTEMSETUP& body = m_pModel->System();
+    for (int day = 0; day < kDays; ++day)
+    {
+        Check(*this, IDC_SHUTDOWN_FIRST + day, body.byShutdownUse[day]);
+        Select(*this, IDC_SHUTDOWN_HOUR_FIRST + day, body.byShutdownHour[day]);
+        Select(*this, IDC_SHUTDOWN_MINUTE_FIRST + day, body.byShutdownMinute[day] / 10);
+    }
+    Check(*this, IDC_RESTART, body.byRestartUse);
+    if (!m_pModel->IsNewForm())
+    {
+        Select(*this, IDC_RESTART_HOUR, body.byRestartHour);
+        Select(*this, IDC_RESTART_MINUTE, body.byRestartMinute / 10);
+        return;
+    }
+    SYSTEMTIME time{};
+    GetLocalTime(&time);
+    time.wHour = body.byRestartHour < 24 ? body.byRestartHour : 0;
+    time.wMinute = body.byRestartMinute < 60 ? body.byRestartMinute : 0;
+    time.wSecond = 0;
+    time.wMilliseconds = 0;
+    static_cast<CDateTimeCtrl*>(GetDlgItem(IDC_RESTART_TIME))->SetTime(&time);
+    SetNumber(*this, IDC_RESTART_EVERY, body.nRestartEvery);
+    SetNumber(*this, IDC_RESTART_DAY, body.nRestartDay);
+    for (int day = 0; day < kDays; ++day)
+        Check(*this, IDC_RESTART_WEEKDAY_FIRST + day, body.byRestartWeekday[day]);
+    const int period =
+        body.nRestartPeriod == 0 || body.nRestartPeriod == 1 ? body.nRestartPeriod : 2;
+    if (body.nRestartPeriod >= 0 && body.nRestartPeriod <= 2)
+        CheckRadioButton(IDC_RESTART_DAILY, IDC_RESTART_MONTHLY, IDC_RESTART_DAILY + period);
+    ShowPeriod(period);
+    OnRestartUsed();
+}
+
+void CRemoteSystem::ReadSystem()
+{
+    tagSYSTEMSETUP& body = m_pModel->System();
+    for (int day = 0; day < kDays; ++day)
+    {
+        body.byShutdownUse[day] = Checked(*this, IDC_SHUTDOWN_FIRST + day);
+        body.byShutdownHour[day] =
+            Selection(*this, IDC_SHUTDOWN_HOUR_FIRST + day, body.byShutdownHour[day]);
+        body.byShutdownMinute[day] =
+            Selection(*this, IDC_SHUTDOWN_MINUTE_FIRST + day, body.byShutdownMinute[day], 10);
+    }
+    body.byRestartUse = Checked(*this, IDC_RESTART);
+    if (!m_pModel->IsNewForm())
+    {
+        body.byRestartHour = Selection(*this, IDC_RESTART_HOUR, body.byRestartHour);
+        body.byRestartMinute = Selection(*this, IDC_RESTART_MINUTE, body.byRestartMinute, 10);
+        return;
+    }
+    body.nRestartEvery = Number(*this, IDC_RESTART_EVERY);
+    body.nRestartPeriod = m_nPeriod;
+    SYSTEMTIME time{};
+    static_cast<CDateTimeCtrl*>(GetDlgItem(IDC_RESTART_TIME))->GetTime(&time);
+    body.byRestartHour = BYTE(time.wHour);
+    body.byRestartMinute = BYTE(time.wMinute);
+    if (m_nPeriod == 1)
+    {
+        for (int day = 0; day < kDays; ++day)
+            body.byRestartWeekday[day] = Checked(*this, IDC_RESTART_WEEKDAY_FIRST + day);
+        body.nRestartDay = 1;
+    }
+    else if (m_nPeriod == 2)
+        body.nRestartDay = Number(*this, IDC_RESTART_DAY);
+}
+
+void CRemoteSystem::ShowVideoLoss()
+{
+    for (int relay : m_pModel->GetRelaysInUse())
+        AddItems(*this, IDC_LOSS_RELAY, relay, relay, 1, "%d");
+    const BOOL loaded = m_pModel->IsVideoLossLoaded();
+    EnableSetupControls(*this, kLossControls, loaded);
+    if (!loaded)
+        return;
+    const tagVLOSSSETUP& loss = m_pModel->VideoLoss();
+    Check(*this, IDC_LOSS_ALARM, loss.byAlarmOut);
+    Check(*this, IDC_LOSS_BEEP, loss.byBeep);
+    SetNumber(*this, IDC_LOSS_RELAY, loss.nRelay);
+    SetNumber(*this, IDC_LOSS_HOURS, loss.nHours);
+    SetNumber(*this, IDC_LOSS_MINUTES, loss.nMinutes);
+    SetNumber(*this, IDC_LOSS_SECONDS, loss.nSeconds);
+}
+
+void CRemoteSystem::ReadVideoLoss()
+{
+    tagVLOSSSETUP& loss = m_pModel->VideoLoss();
+    loss.byAlarmOut = Checked(*this, IDC_LOSS_ALARM);
+    loss.byBeep = Checked(*this, IDC_LOSS_BEEP);
+    loss.nRelay = Number(*this, IDC_LOSS_RELAY);
+    loss.nHours = Number(*this, IDC_LOSS_HOURS);
+    loss.nMinutes = Number(*this, IDC_LOSS_MINUTES);
+    loss.nSeconds = Number(*this, IDC_LOSS_SECONDS);
+}
+
+void CRemoteSystem::ShowHardware()
+{
+    const CSystemSetupModel::tagHARDWARE& hw = m_pModel->GetHardware();
+    const CString unused = CLangManager::LoadString("_IDS_UNUSED");
+    if (m_pModel->HasVipDisplay())
+    {
+        Combo(*this, IDC_DISPLAY_CARD)
+            .AddString(CLangManager::LoadString("_IDS_REMOTE_SYSTEM_VIP_UNUSED"));
+        Combo(*this, IDC_DISPLAY_CARD)
+            .AddString(CLangManager::LoadString("_IDS_REMOTE_SYSTEM_VIP_USED"));
+        Select(*this, IDC_DISPLAY_CARD, hw.nVipDisplay);
+    }
+    else
+    {
+        for (const char* card : {"UNKNOWN", "ATI", "Riva TNT", "Banshee"})
+            Combo(*this, IDC_DISPLAY_CARD).AddString(card);
+        Select(*this, IDC_DISPLAY_CARD, hw.nDisplayCard < 0 ? 0 : hw.nDisplayCard);
+    }
+    // Ports: COM1, COM2 or unused.
+    auto port = [](int value) { return value == 0 ? 1 : value == 1 ? 2 : 0; };
+    for (UINT id : {UINT(IDC_CONTROL_PORT), UINT(IDC_QWD_PORT)})
+    {
+        Combo(*this, id).AddString(unused);
+        Combo(*this, id).AddString("COM1");
+        Combo(*this, id).AddString("COM2");
+    }
+    Select(*this, IDC_CONTROL_PORT, hw.nControlPort < 0 ? 1 : port(hw.nControlPort));
+    Select(*this, IDC_QWD_PORT, port(hw.nQwdPort));
+    Combo(*this, IDC_PTZ_PORT).AddString("COM1");
+    Combo(*this, IDC_PTZ_PORT).AddString("COM2");
+    Select(*this, IDC_PTZ_PORT, hw.nPtzPort < 0 ? 0 : hw.nPtzPort);
+    Combo(*this, IDC_VIDEO_FORMAT).AddString("NTSC");
+    Combo(*this, IDC_VIDEO_FORMAT).AddString("PAL");
+    Select(*this, IDC_VIDEO_FORMAT, hw.nVideoFormat == 3 ? 1 : 0);
+}
+
+void CRemoteSystem::ShowPeriod(int nPeriod)
+{
+    static const char* const kUnits[] = {"_IDS_SETUP_SYSTEM_RESTART_ROTATE_DAY",
+                                         "_IDS_SETUP_SYSTEM_RESTART_ROTATE_WEEK",
+                                         "_IDS_SETUP_SYSTEM_RESTART_ROTATE_MONTH"};
+    m_nPeriod = nPeriod;
+    SetDlgItemText(IDC_RESTART_UNIT, CLangManager::LoadString(kUnits[nPeriod]));
+    Show(*this, {IDC_RESTART_DAY_LABEL, IDC_RESTART_DAY}, nPeriod == 2);
+    for (int day = 0; day < kDays; ++day)
+        Show(*this, {UINT(IDC_RESTART_WEEKDAY_FIRST + day)}, nPeriod == 1);
+}
+
+void CRemoteSystem::OnRestartUsed()
+{
+    if (m_pModel && m_pModel->IsNewForm())
+        EnableSetupControls(*this, kNewFormInputs,
+                            m_pModel->IsSystemLoaded() && Checked(*this, IDC_RESTART));
+}
+
+void CRemoteSystem::ApplyDisplayType()
+{
+    CQUtil::SetRegValue(HKEY_LOCAL_MACHINE, kSettingsKey, kDisplayTypeValue,
+                        Checked(*this, IDC_ALTERNATE_DISPLAY) ? "1" : "0");
+    DDrawCloseSurfaces();
+    Sleep(kRendererRestartPauseMs);
+    DDrawOpenSurfaces();
+}
+
+BOOL CRemoteSystem::Send()
+{
+    if (!m_pModel)
+        return FALSE;
+    ApplyDisplayType();
+    GetDlgItem(IDC_SEND)->EnableWindow(FALSE);
+    if (m_pModel->IsSystemLoaded())
+        ReadSystem();
+    if (m_pModel->IsWatermarkLoaded())
+    {
+        m_pModel->Watermark().nUse = Checked(*this, IDC_WATERMARK);
+        m_pModel->Watermark().nShowProof = Checked(*this, IDC_WATERMARK_PROOF);
+    }
+    if (m_pModel->IsVideoLossLoaded())
+        ReadVideoLoss();
+    const CSetupPageModel::tagSENDRESULT result = m_pModel->Send();
+    GetDlgItem(IDC_SEND)->EnableWindow(TRUE);
+    return ReportSetupSendResult(result);
 }
 
 void CRemoteSystem::OnSiteBackupSchedule()
 {
-    if (!g_pServiceManager)
+    CServiceManager* const session = CSiteInfoModel::BoundSession(GetSetupSite());
+    if (!session)
         return;
     CRemoteBackupScheduleDlg dlg(nullptr);
-    dlg.SetSession(g_pServiceManager);
+    dlg.SetSession(session);
     RunPageDialog(dlg); // ends with the sheet when the site goes
 }

@@ -109,6 +109,8 @@ void OnLogQuery(SiteServer& server, SiteStore& store, Request& request)
     const int total = static_cast<int>(match.size());
     const int first = std::min(query.nFirst, total);
     const int count = std::min({query.nCount, total - first, kMaxLogReplyRecords});
+    store.LogCommand("842 first=" + std::to_string(first) + " count=" + std::to_string(count) +
+                     " total=" + std::to_string(total));
     tagLOGREPLYHEADER header{0, count, total};
     std::vector<char> body(sizeof header + count * sizeof(tagSITELOG));
     std::memcpy(body.data(), &header, sizeof header);

@@ -1,0 +1,76 @@
+// CSiteInfoModel: what the site information page loads and sends, apart from its controls: the
+// site description (type 4), the automatic clock setting (type 44) and the display options
+// (type 35), each only on the sites that keep it. CSiteClockPoll: when the page asks the site's
+// clock again while no answer came. User-interface thread.
+#pragma once
+
+#include "devicesetup/SetupPageModel.h"
+#include "setup/SetupRecords.h"
+
+class CServiceManager;
+
+class CSiteInfoModel
+{
+public:
+    // Sites from these versions keep the display options and the automatic clock setting, and
+    // have their own event log to show.
+    static constexpr char LIVE_VIEW_OPTION_VERSION[] = "4.120 Patch2 Alpha4";
+    static constexpr char CLOCK_SCHEDULE_VERSION[] = "4.130 Patch4 Alpha1";
+    static constexpr char LOG_VIEW_VERSION[] = "4.130 Alpha13";
+    static constexpr char AUDIT_MESSAGE[] = "System Info setup change";
+
+    explicit CSiteInfoModel(CSetupSite* pSite);
+    CSiteInfoModel(const CSiteInfoModel&) = delete;
+    CSiteInfoModel& operator=(const CSiteInfoModel&) = delete;
+
+    // Loads what the site keeps; TRUE when every record came.
+    BOOL Load();
+    BOOL HasLiveViewOption() const { return m_pEtc != nullptr; }
+    BOOL HasClockSchedule() const { return m_pTimeSync != nullptr; }
+    BOOL HasLogView() const { return m_bLogView; }
+
+    BOOL IsDescriptionLoaded() const { return m_desc.IsLoaded(); }
+    BOOL IsClockScheduleLoaded() const { return m_pTimeSync && m_pTimeSync->IsLoaded(); }
+    BOOL IsLiveViewOptionLoaded() const { return m_pEtc && m_pEtc->IsLoaded(); }
+    tagSITEDESC& Description() { return m_desc.As<tagSITEDESC>(); }
+    // Only while HasClockSchedule() / HasLiveViewOption().
+    tagTIMESYNC& ClockSchedule() { return m_pTimeSync->As<tagTIMESYNC>(); }
+    tagSETUPETC& DisplayOptions() { return m_pEtc->As<tagSETUPETC>(); }
+
+    // Sends what loaded: the description when it changed (its "sent" byte set first), the clock
+    // setting on every Send with its send time, the display options when they changed.
+    CSetupPageModel::tagSENDRESULT Send();
+
+    // The session of the site (null when it is gone), for what goes straight to it.
+    static CServiceManager* BoundSession(CSetupSite* pSite);
+
+private:
+    CSetupPageModel m_model;
+    CSetupRecord& m_desc;
+    CSetupRecord* m_pTimeSync = nullptr;
+    CSetupRecord* m_pEtc = nullptr;
+    BOOL m_bLogView = FALSE;
+};
+
+// The wait for the site's clock: the page ticks every TICK_MS; without an answer the request goes
+// out again every REPEAT_TICKS ticks.
+class CSiteClockPoll
+{
+public:
+    static constexpr UINT TICK_MS = 500;
+    // A clock request unanswered for 11 s is asked again.
+    static constexpr int REPEAT_TICKS = 22;
+
+    enum Action
+    {
+        WAIT,    // nothing yet
+        ARRIVED, // the answer came: show it and stop ticking
+        REPEAT,  // ask again
+    };
+    // A request went out.
+    void Start() { m_nTicks = 0; }
+    Action OnTick(BOOL bArrived);
+
+private:
+    int m_nTicks = 0;
+};

@@ -1,0 +1,90 @@
+// CSystemSetupModel: what the system page loads and sends, apart from its controls: the site's
+// system file "sSystem.dat" (shutdown and restart times), the watermark record (type 20), the
+// video-loss alarm file "VLossSetup.Dat" with the relays it may drive, and the site's hardware
+// values the page only shows. User-interface thread.
+#pragma once
+
+#include "devicesetup/ControlOutputSetup.h"
+#include "devicesetup/SetupPageModel.h"
+#include "setup/SetupRecords.h"
+
+#include <vector>
+
+// "sSystem.dat" as the station holds it locally, whatever form the site keeps.
+struct tagSYSTEMFILE
+{
+    tagSYSFILEHEADER header;
+    tagSYSTEMSETUP body;
+};
+static_assert(sizeof(tagSYSTEMFILE) == 464);
+
+class CSystemSetupModel
+{
+public:
+    // Sites from this version keep the restart schedule by period and the whole system file.
+    static constexpr char NEW_FORM_VERSION[] = "4.120 Alpha4";
+    // Sites from this version show their VIP display state instead of their display card.
+    static constexpr char VIP_DISPLAY_VERSION[] = "4.130 Alpha13";
+    // Sites from this version keep backup schedules.
+    static constexpr char BACKUP_SCHEDULE_VERSION[] = "4.025";
+    static constexpr int NEW_FORM_SIZE_CLASS = 8192;
+    static constexpr int OLD_FORM_SIZE_CLASS = 4096;
+    // The site changes disks at no less than this figure.
+    static constexpr int32_t MIN_CHANGE_DISK_VALUE = 10;
+    static constexpr char SYSTEM_FILE[] = "sSystem.dat";
+    static constexpr char VIDEO_LOSS_FILE[] = "VLossSetup.Dat";
+    static constexpr char AUDIT_MESSAGE[] = "System setup change";
+
+    // The site's hardware as its one-value files say (shown only); -1 where a file did not come.
+    struct tagHARDWARE
+    {
+        int nDisplayCard = -1; // "sVga.Dat"
+        int nVipDisplay = -1;  // byte 1 of type 35, for sites that have it
+        int nControlPort = -1; // "sConPort.Dat"
+        int nPtzPort = -1;     // "PtzPort.Dat"
+        int nQwdPort = -1;     // "qwd102.Dat"
+        int nVideoFormat = -1; // "sVideoFormat.Dat"
+    };
+
+    explicit CSystemSetupModel(CSetupSite* pSite);
+    CSystemSetupModel(const CSystemSetupModel&) = delete;
+    CSystemSetupModel& operator=(const CSystemSetupModel&) = delete;
+
+    // Loads everything; TRUE when the system file, the watermark and the video-loss alarm came.
+    BOOL Load();
+    BOOL IsNewForm() const { return m_bNewForm; }
+    BOOL HasVipDisplay() const { return m_bVipDisplay; }
+    BOOL HasBackupSchedule() const { return m_bBackupSchedule; }
+
+    BOOL IsSystemLoaded() const { return m_system.IsLoaded(); }
+    BOOL IsWatermarkLoaded() const { return m_watermark.IsLoaded(); }
+    // Only with the file and the relays it names.
+    BOOL IsVideoLossLoaded() const { return m_videoLoss.IsLoaded() && m_outputs.m_bLoaded; }
+    tagSYSTEMSETUP& System() { return m_system.As<tagSYSTEMFILE>().body; }
+    tagWATERMARK& Watermark() { return m_watermark.As<tagWATERMARK>(); }
+    tagVLOSSSETUP& VideoLoss() { return m_videoLoss.As<tagVLOSSSETUP>(); }
+    // The relays in use (1-16) that the alarm may drive.
+    std::vector<int> GetRelaysInUse() const;
+    const tagHARDWARE& GetHardware() const { return m_hardware; }
+
+    // Sends what loaded and changed; the audit record follows a store.
+    CSetupPageModel::tagSENDRESULT Send();
+
+private:
+    void LoadHardware();
+    // The first bytes of a one-value file, -1 when it did not come.
+    int ReadValueFile(const char* pszName, DWORD dwBytes);
+
+    CSetupSite* const m_pSite;
+    const BOOL m_bNewForm;
+    const BOOL m_bVipDisplay;
+    const BOOL m_bBackupSchedule;
+    CSetupPageModel m_model;
+    CSetupFile& m_system;
+    CSetupRecord& m_watermark;
+    // Apart: it is sent only when the relays it names loaded too.
+    CSetupPageModel m_lossModel;
+    CSetupFile& m_videoLoss;
+    CControlOutputSetup m_outputs;
+    tagHARDWARE m_hardware;
+};

@@ -125,7 +125,10 @@ void CRemoteSetupSheet::CreatePages()
         m_pHardwareEx = std::make_unique<CRemoteHardwareSetupEx>();
     else
         m_pHardware = std::make_unique<CRemoteHardwareSetup>();
-    m_pUserManagement = std::make_unique<CUserManagementPage>();
+    // The page asks the user-management server of the slot the sheet opened on.
+    const int slot = g_nCurrentSite;
+    m_pUserManagement = std::make_unique<CUserManagementPage>(
+        slot >= 0 && slot < MAX_SITE_SLOTS ? g_apUserManagementClient[slot] : nullptr);
     if (!overlay)
         m_pDivide = std::make_unique<CRemoteDivideSetup>();
     m_pModem = std::make_unique<CRemoteModemSetup>();

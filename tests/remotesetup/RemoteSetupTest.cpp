@@ -295,7 +295,7 @@ TEST_F(RemoteSetupTest, UserManagedSiteOffersThePagesItsUserMayUse)
         ASSERT_TRUE(client->Login("setup", "setup9"));
         const int savedSite = g_nCurrentSite;
         g_nCurrentSite = 0;
-        g_abUserMgmtSite[0] = TRUE;
+        g_abUserManagedSite[0] = TRUE;
         g_apUserManagementClient[0] = client.get();
 
         int passwordAsked = 0;
@@ -318,7 +318,7 @@ TEST_F(RemoteSetupTest, UserManagedSiteOffersThePagesItsUserMayUse)
         CRemoteSetupLauncher launcher;
         launcher.Run(nullptr);
         g_apUserManagementClient[0] = nullptr;
-        g_abUserMgmtSite[0] = FALSE;
+        g_abUserManagedSite[0] = FALSE;
         g_nCurrentSite = savedSite;
 
         EXPECT_EQ(passwordAsked, 0);
@@ -861,7 +861,7 @@ TEST_F(RemoteSetupTest, ASheetWithoutPagesKeepsAWayOut)
     ASSERT_TRUE(client->Login("setup", "setup9"));
     const int savedSite = g_nCurrentSite;
     g_nCurrentSite = 0;
-    g_abUserMgmtSite[0] = TRUE;
+    g_abUserManagedSite[0] = TRUE;
     g_apUserManagementClient[0] = client.get();
     int pages = -1;
     bool closeShown = false, ended = false;
@@ -878,7 +878,7 @@ TEST_F(RemoteSetupTest, ASheetWithoutPagesKeepsAWayOut)
     CRemoteSetupLauncher launcher;
     launcher.Run(nullptr);
     g_apUserManagementClient[0] = nullptr;
-    g_abUserMgmtSite[0] = FALSE;
+    g_abUserManagedSite[0] = FALSE;
     g_nCurrentSite = savedSite;
     EXPECT_EQ(pages, 0);
     EXPECT_TRUE(closeShown);

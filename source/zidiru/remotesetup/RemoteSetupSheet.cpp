@@ -98,7 +98,7 @@ void CRemoteSetupSheet::BuildPages()
         m_strRemoteFolder = g_pServiceManager->GetRemoteFolder();
     CreatePages();
     const int slot = g_nCurrentSite;
-    const bool userManaged = slot >= 0 && slot < MAX_SITE_SLOTS && g_abUserMgmtSite[slot] &&
+    const bool userManaged = slot >= 0 && slot < MAX_SITE_SLOTS && g_abUserManagedSite[slot] &&
                              g_apUserManagementClient[slot];
     if (userManaged)
         AddUserManagedPages();

@@ -226,7 +226,7 @@ TEST_F(RemoteSetupTest, PagesFollowVersionOverlayAndMode)
     {
         SCOPED_TRACE(c.version);
         OpenSite(c.version);
-        m_context.m_bOverlay = c.overlay;
+        m_context.m_bOverlaySite = c.overlay;
         g_bLanMode = c.lan;
         std::vector<std::string> shown;
         int active = -1;
@@ -289,7 +289,7 @@ TEST_F(RemoteSetupTest, UserManagedSiteOffersThePagesItsUserMayUse)
         ASSERT_TRUE(server.Start());
         server.SetOldVersion(c.oldServer);
         OpenSite("5.0");
-        m_context.m_bOverlay = c.overlay;
+        m_context.m_bOverlaySite = c.overlay;
         g_bLanMode = TRUE;
         auto client = std::make_unique<CUserManagementClient>("127.0.0.1", server.Port());
         ASSERT_TRUE(client->Login("setup", "setup9"));
@@ -363,7 +363,7 @@ TEST_F(RemoteSetupTest, LevelRightsGreyEachPageByItsOwnByte)
         if (!c.file) // a fresh site holds both rights files: this one has none
             for (const char* name : {"PSUser1.Dat", "PSUser2.Dat"})
                 fs::remove(m_dir / "data" / name);
-        m_context.m_bOverlay = c.overlay;
+        m_context.m_bOverlaySite = c.overlay;
         g_bLanMode = TRUE;
         fs::create_directories(Local(""));
         CQProfile local(CQProfile::SITE_PASSWORD_FILE);

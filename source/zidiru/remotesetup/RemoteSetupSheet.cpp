@@ -116,7 +116,7 @@ void CRemoteSetupSheet::CreatePages()
     BOOL overlay = FALSE;
     {
         CSessionPoolLock pool;
-        overlay = g_pSiteContext && g_pSiteContext->m_bOverlay;
+        overlay = g_pSiteContext && g_pSiteContext->m_bOverlaySite;
     }
     m_pSiteInfo = std::make_unique<CRemoteSiteInfo>();
     m_bNewHardwarePage =

@@ -1,12 +1,11 @@
 #include "remotesetup/RemoteCopyright.h"
 
 #include "devicesetup/RemoteSetupConsole.h"
-#include "session/SiteLogin.h"
+#include "devicesetup/SetupResource.h"
 
 namespace
 {
-// The icon file in the program's folder, and its size.
-const char kIconFile[] = "icon.ico";
+// The icon's size.
 constexpr int kIconSize = 32;
 const char kProductName[] = "Pelmora Norvale ";
 // The second brand's company and notice line.
@@ -68,9 +67,13 @@ BOOL CRemoteCopyright::OnInitDialog()
         sheet->EnableWindow(FALSE);
     m_pButtonSkin = g_pRemoteSetupSheet->GetButtonSkin();
     DestroyIconHeld();
-    m_hIcon = static_cast<HICON>(
-        LoadImage(nullptr, kIconFile, IMAGE_ICON, kIconSize, kIconSize, LR_LOADFROMFILE));
-    const CString version = CSiteLogin::STATION_VERSION;
+    const CString iconFile =
+        g_pRemoteSetupConsole ? g_pRemoteSetupConsole->LoadResString(IDS_ICON_FILE) : CString();
+    if (!iconFile.IsEmpty())
+        m_hIcon = static_cast<HICON>(
+            LoadImage(nullptr, iconFile, IMAGE_ICON, kIconSize, kIconSize, LR_LOADFROMFILE));
+    const CString version =
+        g_pRemoteSetupConsole ? g_pRemoteSetupConsole->LoadResString(IDS_VERSION) : CString();
     if (g_pRemoteSetupConsole && g_pRemoteSetupConsole->IsBrandVariant())
     {
         SetDlgItemText(IDC_PRODUCT, CString(kBrandCompany) + " " + version);

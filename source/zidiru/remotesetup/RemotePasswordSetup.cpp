@@ -4,6 +4,8 @@
 #include "devicesetup/RemoteSetupConsole.h"
 #include "devicesetup/SetupPageUi.h"
 #include "devicesetup/SetupSite.h"
+#include "devicesetup/SkinLayout.h"
+#include "image/DibEx.h"
 #include "lang/LangManager.h"
 #include "remotesetup/SetupPasswordFiles.h"
 #include "session/SessionPool.h"
@@ -27,6 +29,8 @@ constexpr UINT IDC_BACK = 1341;
 constexpr UINT IDC_COMMA = 1342;
 constexpr UINT IDC_DIGIT0 = 1343;
 constexpr UINT IDC_SEPARATOR = 1602;
+// The separator line stands at the left margin, this far above the Send button.
+constexpr int kSeparatorX = 12, kSeparatorGap = 12;
 // The site settles a file before the next request: fixed pauses with the window painting.
 constexpr DWORD kSettleWait = 500;
 // Sites of these models have no screen division to grant.
@@ -140,6 +144,10 @@ int FieldIndex(UINT nID)
 }
 } // namespace
 
+BEGIN_MESSAGE_MAP(CRemotePasswordSetup, CPropertyPage)
+ON_WM_PAINT()
+END_MESSAGE_MAP()
+
 CRemotePasswordSetup::CRemotePasswordSetup(UINT nIDTemplate) : CRemoteSetupPage(nIDTemplate) {}
 
 CRemotePasswordSetup::~CRemotePasswordSetup()
@@ -164,6 +172,7 @@ BOOL CRemotePasswordSetup::OnInitDialog()
     CWnd* sheet = g_pRemoteSetupSheet->GetSheetWnd();
     if (sheet)
         sheet->EnableWindow(FALSE);
+    ApplySkin();
     if (CWnd* help = GetDlgItem(IDC_HELP_BUTTON))
         help->ShowWindow(SW_HIDE);
     const CString level = LocalProfile(*site).GetProfileStringA("init", "User", SETUP_LEVEL1_TEXT);
@@ -185,6 +194,65 @@ BOOL CRemotePasswordSetup::OnInitDialog()
     if (!loaded)
         ReportSetupLoadFailed(*this);
     return TRUE;
+}
+
+void CRemotePasswordSetup::SkinButton(int nButton, UINT nID, int x, int y, int cellX, int cellY,
+                                      int cx, int cy)
+{
+    CString text;
+    if (CWnd* plain = GetDlgItem(int(nID)))
+    {
+        plain->GetWindowText(text);
+        plain->DestroyWindow();
+    }
+    CSkinButton& button = m_aButtons[nButton];
+    if (!button.Create(text, WS_CHILD | WS_VISIBLE | BS_OWNERDRAW, CRect(x, y, x + cx, y + cy),
+                       this, nID))
+        return;
+    button.SetSkin(m_pBackground, cellX, cellY, cx, cy);
+    button.SetButtonType(CSkinButton::TYPE_PUSH, 0);
+}
+
+void CRemotePasswordSetup::ApplySkin()
+{
+    m_pBackground = g_pRemoteSetupSheet ? g_pRemoteSetupSheet->GetButtonSkin() : nullptr;
+    if (!m_pBackground || !g_pSkinLayout)
+        return; // the plain buttons stay
+    const UINT pageIds[CSkinLayout::PAGE_BUTTONS] = {IDC_SEND, IDC_SETUP_PAGE_CLOSE,
+                                                     IDC_HELP_BUTTON};
+    for (int b = 0; b < CSkinLayout::PAGE_BUTTONS; ++b)
+    {
+        const tagPAGEELEMENT& e = g_pSkinLayout->m_aPageButton[b];
+        SkinButton(b, pageIds[b], e.x, e.y, e.cellX, e.cellY, e.cx, e.cy);
+    }
+    // The keys in the layout's order: Del, 1 2 3, 4 5 6, 7 8 9, "," 0 "<-".
+    const UINT keyIds[CSkinLayout::KEYPAD_ENTRIES - 1] = {
+        IDC_DELETE,     IDC_DIGIT1,     IDC_DIGIT1 + 1, IDC_DIGIT1 + 2, IDC_DIGIT1 + 3,
+        IDC_DIGIT1 + 4, IDC_DIGIT1 + 5, IDC_DIGIT1 + 6, IDC_DIGIT1 + 7, IDC_DIGIT9,
+        IDC_COMMA,      IDC_DIGIT0,     IDC_BACK};
+    for (int k = 0; k < CSkinLayout::KEYPAD_ENTRIES - 1; ++k)
+    {
+        const tagKEYELEMENT& e = g_pSkinLayout->m_aKeypad[CSkinLayout::KEYPAD_DEL + k];
+        SkinButton(CSkinLayout::PAGE_BUTTONS + k, keyIds[k], e.x, e.y, e.cellX, e.cellY, e.cx,
+                   e.cy);
+    }
+    if (CWnd* separator = GetDlgItem(IDC_SEPARATOR))
+    {
+        CRect rect;
+        separator->GetWindowRect(&rect);
+        const int sendTop = g_pSkinLayout->m_aPageButton[CSkinLayout::PAGE_SEND].y;
+        separator->MoveWindow(kSeparatorX, sendTop - kSeparatorGap, rect.Width(), rect.Height());
+    }
+}
+
+void CRemotePasswordSetup::OnPaint()
+{
+    CPaintDC dc(this);
+    if (!m_pBackground || !g_pSkinLayout)
+        return;
+    const tagKEYELEMENT& panel = g_pSkinLayout->m_aKeypad[CSkinLayout::KEYPAD_PANEL];
+    m_pBackground->DrawArea(&dc, CPoint(panel.x, panel.y), CPoint(panel.cellX, panel.cellY),
+                            CSize(panel.cx, panel.cy));
 }
 
 void CRemotePasswordSetup::SetTexts()

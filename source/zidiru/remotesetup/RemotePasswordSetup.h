@@ -5,6 +5,7 @@
 
 #include "afx/PropertySheet.h"
 #include "devicesetup/RemoteSetupPage.h"
+#include "live/SkinButton.h"
 #include "remotesetup/PasswordSetupModel.h"
 
 #include <memory>
@@ -19,6 +20,7 @@ public:
         FIELDS = 9, // edit fields 2125..2133
         FIRST_FIELD = 2125,
         RIGHTS_ROWS = 14,
+        SKINNED_BUTTONS = 16, // Send, Close, Help and the thirteen keys
     };
     explicit CRemotePasswordSetup(UINT nIDTemplate = IDD);
     ~CRemotePasswordSetup() override;
@@ -31,9 +33,14 @@ public:
 
 protected:
     void DoDataExchange(CDataExchange* pDX) override;
+    DECLARE_MESSAGE_MAP()
     BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
 
 private:
+    // The buttons drawn from the sheet's button skin where the skin layout places them.
+    void ApplySkin();
+    void SkinButton(int nButton, UINT nID, int x, int y, int cellX, int cellY, int cx, int cy);
+    void OnPaint();
     void SetTexts();
     void EnableForLevel(const CString& strLevel);
     void ShowRights();
@@ -54,4 +61,6 @@ private:
     std::unique_ptr<CPasswordSetupModel> m_pModel;
     CString m_astrFields[FIELDS];
     CString* m_pKeypadTarget = nullptr;
+    CDibEx* m_pBackground = nullptr; // the sheet's button skin, not owned
+    CSkinButton m_aButtons[SKINNED_BUTTONS];
 };

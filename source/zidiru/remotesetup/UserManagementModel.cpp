@@ -1,5 +1,6 @@
 #include "remotesetup/UserManagementModel.h"
 
+#include "session/UserAttributes.h"
 #include "session/UserManagementClient.h"
 
 #include <cerrno>
@@ -133,17 +134,17 @@ CString CUserManagementModel::AttributesText(const std::string& strReply,
                                              const CString& strFunctionsCaption,
                                              const CString& strCamerasCaption)
 {
-    const CString attributes = TrimUserText(strReply);
-    if (attributes.GetLength() != ATTRIBUTE_LENGTH)
+    CUserAttributes attributes;
+    if (!attributes.Parse(strReply))
         return kLoadError;
     CString text = strUserCaption + strUserName + kLine + kLine + strFunctionsCaption + kLine;
     for (int f = 0; f < FUNCTIONS; ++f)
-        if (attributes[f] == '1')
+        if (attributes.IsFunctionAllowed(f))
             text +=
                 kIndent + (f < int(functionNames.size()) ? functionNames[f] : CString()) + kLine;
     text += CString(kLine) + strCamerasCaption + kLine;
     for (int c = 0; c < CAMERAS; ++c)
-        if (attributes[FUNCTIONS + c] == '1')
+        if (attributes.IsCameraAllowed(c))
         {
             CString line;
             line.Format("Position %d", c + 1);

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "afx/String.h"
+#include "session/UserAttributes.h"
 
 #include <string>
 #include <vector>
@@ -14,9 +15,9 @@ class CUserManagementClient;
 class CUserManagementModel
 {
 public:
-    static constexpr int FUNCTIONS = 20;
-    static constexpr int CAMERAS = 32;
-    static constexpr int ATTRIBUTE_LENGTH = FUNCTIONS + CAMERAS;
+    static constexpr int FUNCTIONS = CUserAttributes::FUNCTIONS;
+    static constexpr int CAMERAS = CUserAttributes::CAMERAS;
+    static constexpr int ATTRIBUTE_LENGTH = CUserAttributes::LENGTH;
     // The automatic logout lies between one minute and three hours.
     static constexpr int MS_PER_MINUTE = 60000;
     static constexpr int MIN_LOGOUT_MS = 6000;

@@ -4,6 +4,7 @@
 
 #include "remotesetup/PasswordSetupModel.h"
 #include "tools/QProfile.h"
+#include "win/Path.h"
 
 #include <cstring>
 #include <string>
@@ -33,6 +34,8 @@ protected:
         WriteAll(SiteFile("PSUser2.Dat"), level3);
     }
     std::string LocalPasswordFile() { return Site().GetRemoteFolder() + "DPassword.ini"; }
+    // A file of the site's remote folder on this disk.
+    fs::path Local(const char* name) { return win::NativePath(Site().GetRemoteFolder() + name); }
     CQProfile LocalProfile()
     {
         CQProfile profile(CQProfile::SITE_PASSWORD_FILE);
@@ -100,7 +103,6 @@ TEST_F(PasswordSetupTest, RefusedRightsStoreIsRetried)
 TEST_F(PasswordSetupTest, PasswordsAreCheckedTogetherBeforeAnyIsSaved)
 {
     Open({"--setup-password", "1:1111", "--setup-password", "2:2222"});
-    ASSERT_TRUE(Site().DownloadFile("DPassword.ini", 4096));
     using C = CPasswordSetupModel;
     struct Case
     {
@@ -122,6 +124,7 @@ TEST_F(PasswordSetupTest, PasswordsAreCheckedTogetherBeforeAnyIsSaved)
     };
     for (const Case& c : cases)
     {
+        ASSERT_TRUE(Site().DownloadFile("DPassword.ini", 4096)); // the site's, afresh
         CQProfile profile = LocalProfile();
         const auto fault = C::CheckPasswords(profile, c.level, c.entries);
         EXPECT_EQ(fault.check, c.check) << c.level << " " << c.entries[0].strNew.GetString();
@@ -131,7 +134,9 @@ TEST_F(PasswordSetupTest, PasswordsAreCheckedTogetherBeforeAnyIsSaved)
                   c.check == C::PASSWORD_OK);
         EXPECT_EQ(changed, c.check == C::PASSWORD_OK);
         if (c.check != C::PASSWORD_OK)
+        {
             EXPECT_TRUE(profile.CheckPasswd(1, "1111")); // nothing saved
+        }
     }
 }
 
@@ -177,7 +182,7 @@ TEST_F(PasswordSetupTest, OlderSiteGetsThePasswordRecord)
         const std::string whole(record.data() + n * PASSWORD_RECORD_FIELD, PASSWORD_RECORD_FIELD);
         EXPECT_EQ(whole.find_first_not_of('\0', field(n).size()), std::string::npos);
     }
-    EXPECT_FALSE(fs::exists(Site().GetRemoteFolder() + "DPassword.dat"));
+    EXPECT_FALSE(fs::exists(Local("DPassword.dat")));
 }
 
 TEST_F(PasswordSetupTest, NewerSiteGetsItsPasswordFile)
@@ -190,7 +195,9 @@ TEST_F(PasswordSetupTest, NewerSiteGetsItsPasswordFile)
                                                    {{{"1111", "4321", "4321"}, {}, {}}}, &changed));
     CPasswordSetupModel model(&Site());
     ASSERT_TRUE(model.SendPasswords(profile));
-    EXPECT_EQ(ReadAll(SiteFile("DPassword.ini")), ReadAll(LocalPasswordFile()));
+    const std::string sent = ReadAll(Local("DPassword.ini"));
+    EXPECT_NE(sent.find("data1=pbkdf2-sha256$"), std::string::npos);
+    EXPECT_EQ(ReadAll(SiteFile("DPassword.ini")), sent);
     EXPECT_FALSE(fs::exists(SiteFile("DPassword.dat")));
 }
 
@@ -201,6 +208,6 @@ TEST_F(PasswordSetupTest, RefusedPasswordUploadIsReported)
     ASSERT_TRUE(Site().DownloadFile("DPassword.ini", 4096));
     CPasswordSetupModel model(&Site());
     EXPECT_FALSE(model.SendPasswords(LocalProfile()));
-    EXPECT_FALSE(fs::exists(Site().GetRemoteFolder() + "DPassword.dat"));
+    EXPECT_FALSE(fs::exists(Local("DPassword.dat")));
 }
 } // namespace

@@ -1,6 +1,7 @@
 // The password setup, user management, current screen, remote terminal and product information
 // pages in a sheet of the test's own, driven by their controls against the site simulator and the
 // user-management server; what the site keeps is read back byte for byte.
+#include "RunEventsUntil.h"
 #include "SetupSiteFixture.h"
 
 #include "afx/AfxWin.h"
@@ -112,18 +113,21 @@ protected:
                 fs::create_directories(NORVALE_SCREENSHOT_DIR);
                 AfxSaveWindowPng(sheet.m_hWnd,
                                  (std::string(NORVALE_SCREENSHOT_DIR) + "/" + shot).c_str());
-                Click(page, IDC_SETUP_PAGE_CLOSE);
+                // The page's Close: the kit's, or its template's own Cancel.
+                Click(page,
+                      page.GetDlgItem(IDC_SETUP_PAGE_CLOSE) ? IDC_SETUP_PAGE_CLOSE : IDCANCEL);
                 return IDCANCEL;
             });
         sheet.DoModal();
         g_pRemoteSetupSheet = nullptr;
         m_pSheet = nullptr;
     }
+    // A click as the mouse makes it: a check box changes, then its page hears of it.
     static void Click(CWnd& page, UINT id)
     {
         CWnd* control = page.GetDlgItem(int(id));
         ASSERT_TRUE(control) << id;
-        page.SendMessage(WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), LPARAM(control->GetSafeHwnd()));
+        control->SendMessage(BM_CLICK);
     }
     static std::string Key(const char* key) { return std::string(CLangManager::LoadString(key)); }
     void SeedRights(const std::string& level2, const std::string& level3)
@@ -197,6 +201,7 @@ TEST_F(SetupPagesTest, PasswordPageSendsRightsAndPasswords)
 // typed beside it is kept nowhere.
 TEST_F(SetupPagesTest, PasswordPageKeepsNoPasswordWhenOneFails)
 {
+    SeedRights(Bytes({}), Bytes({}));
     Open({"--setup-password", "1:1111"});
     FetchPasswordFile();
     const std::string before = ReadAll(SiteFile("DPassword.ini"));
@@ -353,7 +358,8 @@ TEST_F(SetupPagesTest, TerminalAnswersEveryLineWithTheTerminalError)
             combo->SetFocus();
             MSG msg{combo->GetSafeHwnd(), WM_KEYDOWN, VK_RETURN, 0, 0, {}};
             combo->PreTranslateMessage(&msg); // the terminal's combo box takes Enter
-            EXPECT_EQ(ItemText(page, CRemoteControlTerminal::IDC_COMMAND), CString());
+            EXPECT_TRUE(RunEventsUntil(
+                [&] { return ItemText(page, CRemoteControlTerminal::IDC_COMMAND).IsEmpty(); }));
             CComboBox* box = static_cast<CComboBox*>(combo);
             CString top;
             box->GetLBText(0, top);

@@ -10,6 +10,8 @@ namespace
 constexpr UINT kCarriageReturn = '\r';
 const char* const kInitialLines[] = {"DIR", "SET", "DIR/W"};
 const char kOutputBreak[] = "\r\n\r\n";
+// The combo box keeps an entered line after it told the page: the line is emptied after that.
+constexpr UINT WM_CLEAR_COMMAND = WM_APP + 0x51;
 
 AFX_DLGTEMPLATE MakeTemplate()
 {
@@ -35,6 +37,7 @@ const AFX_DLGTEMPLATE_REGISTRAR kRegistrar(kTemplate);
 BEGIN_MESSAGE_MAP(CRemoteControlTerminal, CPropertyPage)
 ON_WM_CHAR()
 ON_MESSAGE(WM_TERMINAL_TEXT, OnTerminalText)
+ON_MESSAGE(WM_CLEAR_COMMAND, OnClearCommand)
 END_MESSAGE_MAP()
 
 CRemoteControlTerminal::CRemoteControlTerminal(UINT nIDTemplate) : CRemoteSetupPage(nIDTemplate) {}
@@ -67,15 +70,21 @@ void CRemoteControlTerminal::OnChar(UINT nChar, UINT nRepCnt, UINT nFlags)
         GetDlgItemText(IDC_COMMAND, m_strCommand);
         TerminalError();
         m_strCommand.Empty();
-        if (m_command.GetSafeHwnd())
-        {
-            m_command.SetWindowText("");
-            m_command.SetFocus();
-        }
+        PostMessage(WM_CLEAR_COMMAND);
     }
     else if (nChar == '+')
         TerminalError();
     Default();
+}
+
+LRESULT CRemoteControlTerminal::OnClearCommand(WPARAM, LPARAM)
+{
+    if (m_command.GetSafeHwnd())
+    {
+        m_command.SetWindowText("");
+        m_command.SetFocus();
+    }
+    return 0;
 }
 
 void CRemoteControlTerminal::AppendOutput(const CString& strText)

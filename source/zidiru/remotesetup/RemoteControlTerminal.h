@@ -24,6 +24,8 @@ public:
     void OnChar(UINT nChar, UINT nRepCnt, UINT nFlags);
     // The modem link received text: it goes to the end of the output box.
     LRESULT OnTerminalText(WPARAM wParam, LPARAM lParam);
+    // Empties the command line once its combo box has kept the line.
+    LRESULT OnClearCommand(WPARAM wParam, LPARAM lParam);
     const CString& GetCommandLine() const { return m_strCommand; }
 
 protected:

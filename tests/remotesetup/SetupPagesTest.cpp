@@ -16,6 +16,8 @@
 #include "remotesetup/RemoteCurrentScreen.h"
 #include "remotesetup/RemotePasswordSetup.h"
 #include "remotesetup/UserManagementPage.h"
+#include "session/SessionPool.h"
+#include "session/SiteContext.h"
 #include "session/UserManagementClient.h"
 #include "tools/QProfile.h"
 #include "umserver/UmServer.h"
@@ -195,6 +197,38 @@ TEST_F(SetupPagesTest, PasswordPageSendsRightsAndPasswords)
     EXPECT_TRUE(site.CheckPasswd(2, "4321"));
     EXPECT_TRUE(site.CheckPasswd(1, "1111"));
     EXPECT_TRUE(m_boxes.empty()) << m_boxes.front();
+}
+
+// What a level may touch: "User1" sets only its own password, with the old one, and sees the
+// rights greyed; a four-camera model has no screen division to grant.
+TEST_F(SetupPagesTest, PasswordPageEnablesWhatTheLevelMayChange)
+{
+    SeedRights(Bytes({1, 1, 1}), Bytes({}));
+    Open({"--setup-password", "2:2222"});
+    FetchPasswordFile("User1");
+    CSiteContext context;
+    context.m_nSiteModel = 1004;
+    g_pSiteContext = &context;
+    CRemotePasswordSetup page;
+    RunPage(
+        page,
+        [&]
+        {
+            const struct
+            {
+                UINT id;
+                bool enabled;
+            } controls[] = {{1347, false}, {1348, false}, {1351, false}, {1352, false},
+                            {2125, true},  {2128, true},  {2131, true},  {2127, false},
+                            {2130, false}, {2133, false}, {2126, false}, {2129, false},
+                            {2132, false}};
+            for (const auto& c : controls)
+                EXPECT_EQ(page.GetDlgItem(int(c.id))->IsWindowEnabled() != FALSE, c.enabled)
+                    << c.id;
+            EXPECT_TRUE(page.IsDlgButtonChecked(1351)); // greyed, still showing the rights
+        },
+        "password-setup-level2.png");
+    g_pSiteContext = nullptr;
 }
 
 // A level-3 password that fails its check stops the whole send of passwords: the level-1 password

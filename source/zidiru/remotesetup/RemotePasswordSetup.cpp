@@ -313,7 +313,11 @@ void CRemotePasswordSetup::EnableForLevel(const CString& strLevel)
     const BOOL admin = strLevel != SETUP_LEVEL2_TEXT && strLevel != SETUP_LEVEL3_TEXT;
     for (const tagRIGHTSROW& row : kRows)
         EnableSetupControls(*this, {row.nBox1, row.nBox2}, admin);
-    const int model = g_pSiteContext ? g_pSiteContext->m_nSiteModel : 0;
+    int model = 0;
+    {
+        CSessionPoolLock pool; // the connecting thread fills the site context
+        model = g_pSiteContext ? g_pSiteContext->m_nSiteModel : 0;
+    }
     for (int without : kModelsWithoutDivision)
         if (model == without)
             EnableSetupControls(*this, {kRows[kDivisionRow].nBox1, kRows[kDivisionRow].nBox2},

@@ -232,7 +232,7 @@ TEST_F(RemoteSetupTest, PagesFollowVersionOverlayAndMode)
     {
         SCOPED_TRACE(c.version);
         OpenSite(c.version);
-        m_context.m_bOverlay = c.overlay;
+        m_context.m_bOverlaySite = c.overlay;
         g_bLanMode = c.lan;
         std::vector<std::string> shown;
         int active = -1;
@@ -295,13 +295,13 @@ TEST_F(RemoteSetupTest, UserManagedSiteOffersThePagesItsUserMayUse)
         ASSERT_TRUE(server.Start());
         server.SetOldVersion(c.oldServer);
         OpenSite("5.0");
-        m_context.m_bOverlay = c.overlay;
+        m_context.m_bOverlaySite = c.overlay;
         g_bLanMode = TRUE;
         auto client = std::make_unique<CUserManagementClient>("127.0.0.1", server.Port());
         ASSERT_TRUE(client->Login("setup", "setup9"));
         const int savedSite = g_nCurrentSite;
         g_nCurrentSite = 0;
-        g_abUserMgmtSite[0] = TRUE;
+        g_abUserManagedSite[0] = TRUE;
         g_apUserManagementClient[0] = client.get();
 
         int passwordAsked = 0;
@@ -324,7 +324,7 @@ TEST_F(RemoteSetupTest, UserManagedSiteOffersThePagesItsUserMayUse)
         CRemoteSetupLauncher launcher;
         launcher.Run(nullptr);
         g_apUserManagementClient[0] = nullptr;
-        g_abUserMgmtSite[0] = FALSE;
+        g_abUserManagedSite[0] = FALSE;
         g_nCurrentSite = savedSite;
 
         EXPECT_EQ(passwordAsked, 0);
@@ -369,7 +369,7 @@ TEST_F(RemoteSetupTest, LevelRightsGreyEachPageByItsOwnByte)
         if (!c.file) // a fresh site holds both rights files: this one has none
             for (const char* name : {"PSUser1.Dat", "PSUser2.Dat"})
                 fs::remove(m_dir / "data" / name);
-        m_context.m_bOverlay = c.overlay;
+        m_context.m_bOverlaySite = c.overlay;
         g_bLanMode = TRUE;
         fs::create_directories(Local(""));
         CQProfile local(CQProfile::SITE_PASSWORD_FILE);
@@ -867,7 +867,7 @@ TEST_F(RemoteSetupTest, ASheetWithoutPagesKeepsAWayOut)
     ASSERT_TRUE(client->Login("setup", "setup9"));
     const int savedSite = g_nCurrentSite;
     g_nCurrentSite = 0;
-    g_abUserMgmtSite[0] = TRUE;
+    g_abUserManagedSite[0] = TRUE;
     g_apUserManagementClient[0] = client.get();
     int pages = -1;
     bool closeShown = false, ended = false;
@@ -884,7 +884,7 @@ TEST_F(RemoteSetupTest, ASheetWithoutPagesKeepsAWayOut)
     CRemoteSetupLauncher launcher;
     launcher.Run(nullptr);
     g_apUserManagementClient[0] = nullptr;
-    g_abUserMgmtSite[0] = FALSE;
+    g_abUserManagedSite[0] = FALSE;
     g_nCurrentSite = savedSite;
     EXPECT_EQ(pages, 0);
     EXPECT_TRUE(closeShown);

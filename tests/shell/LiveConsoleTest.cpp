@@ -259,11 +259,11 @@ TEST_F(LiveConsoleTest, ACameraTheUserMayNotSeeIsNotShown)
         explicit UserManagement(int n, CUserManagementClient* pClient) : slot(n)
         {
             g_apUserManagementClient[slot] = pClient;
-            g_abUserMgmtSite[slot] = TRUE;
+            g_abUserManagedSite[slot] = TRUE;
         }
         ~UserManagement()
         {
-            g_abUserMgmtSite[slot] = FALSE;
+            g_abUserManagedSite[slot] = FALSE;
             g_apUserManagementClient[slot] = nullptr;
         }
     } userManagement(g_nCurrentSite, client.get());

@@ -1,4 +1,5 @@
-// CRemoteCopyright: the remote setup page of the product information (template 1023).
+// CRemoteCopyright: the remote setup page of the station program's name, version and legal notice
+// with its icon (template 1023); the sheet adds it only for the variants that have it.
 // User-interface thread.
 #pragma once
 
@@ -7,10 +8,30 @@
 
 class CRemoteCopyright : public CRemoteSetupPage<CPropertyPage>
 {
+    DECLARE_DYNCREATE(CRemoteCopyright)
+
 public:
     enum
     {
-        IDD = 1023
+        IDD = 1023,
+        IDC_PRODUCT = 102,
+        IDC_NOTICE_LINE = 1040,
+        IDC_NOTICE_TEXT = 1979,
+        IDC_ICON_FRAME = 1603,
     };
     explicit CRemoteCopyright(UINT nIDTemplate = IDD);
+    ~CRemoteCopyright() override;
+
+    BOOL OnInitDialog() override;
+    void OnPaint();
+    BOOL HasIcon() const { return m_hIcon != nullptr; }
+
+protected:
+    DECLARE_MESSAGE_MAP()
+
+private:
+    void DestroyIconHeld();
+
+    CDibEx* m_pButtonSkin = nullptr; // the sheet's, not owned
+    HICON m_hIcon = nullptr;         // owned
 };

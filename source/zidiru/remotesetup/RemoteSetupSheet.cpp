@@ -98,7 +98,7 @@ void CRemoteSetupSheet::BuildPages()
         m_strRemoteFolder = g_pServiceManager->GetRemoteFolder();
     CreatePages();
     const int slot = g_nCurrentSite;
-    const bool userManaged = slot >= 0 && slot < MAX_SITE_SLOTS && g_abUserMgmtSite[slot] &&
+    const bool userManaged = slot >= 0 && slot < MAX_SITE_SLOTS && g_abUserManagedSite[slot] &&
                              g_apUserManagementClient[slot];
     if (userManaged)
         AddUserManagedPages();
@@ -116,7 +116,7 @@ void CRemoteSetupSheet::CreatePages()
     BOOL overlay = FALSE;
     {
         CSessionPoolLock pool;
-        overlay = g_pSiteContext && g_pSiteContext->m_bOverlay;
+        overlay = g_pSiteContext && g_pSiteContext->m_bOverlaySite;
     }
     m_pSiteInfo = std::make_unique<CRemoteSiteInfo>();
     m_bNewHardwarePage =
@@ -125,7 +125,10 @@ void CRemoteSetupSheet::CreatePages()
         m_pHardwareEx = std::make_unique<CRemoteHardwareSetupEx>();
     else
         m_pHardware = std::make_unique<CRemoteHardwareSetup>();
-    m_pUserManagement = std::make_unique<CUserManagementPage>();
+    // The page asks the user-management server of the slot the sheet opened on.
+    const int slot = g_nCurrentSite;
+    m_pUserManagement = std::make_unique<CUserManagementPage>(
+        slot >= 0 && slot < MAX_SITE_SLOTS ? g_apUserManagementClient[slot] : nullptr);
     if (!overlay)
         m_pDivide = std::make_unique<CRemoteDivideSetup>();
     m_pModem = std::make_unique<CRemoteModemSetup>();

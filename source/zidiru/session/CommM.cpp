@@ -206,6 +206,12 @@ std::string CCommM::GetReceiveBuffer() const
     return m_szReceive;
 }
 
+std::string CCommM::GetReceivedText() const
+{
+    CSingleLock lock(&m_csReceive, TRUE);
+    return std::string(m_szReceive, strnlen(m_szReceive, sizeof m_szReceive));
+}
+
 bool CCommM::ReceivedContains(const char* pszPattern) const
 {
     CSingleLock lock(&m_csReceive, TRUE);

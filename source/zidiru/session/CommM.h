@@ -71,6 +71,8 @@ public:
     BOOL SendJccls();
     BOOL SetAlarmMode(BOOL bOn);
     BOOL SendPmCommand(const char* pszText);
+    // The text last received, for the terminal that shows it. Any thread.
+    std::string GetReceivedText() const;
 
     static UINT ReceiveThreadProc(LPVOID pParam);
     BOOL PMSReceiveStringProcess();

@@ -612,7 +612,7 @@ void CServiceManager::StoreSiteModel()
     CSiteContext& context = *g_apSiteContext[slot];
     context.m_nSiteModel = told.nModel;
     context.m_bOverlayAbsent = told.bOverlayTold ? 0 : 1;
-    context.m_bOverlay = told.bOverlay ? 1 : 0;
+    context.m_bOverlaySite = told.bOverlay ? 1 : 0;
 }
 
 GUID CServiceManager::GetSiteSUID() const

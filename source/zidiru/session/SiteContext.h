@@ -101,7 +101,7 @@ public:
     // login writes the model and the overlay flags under the session pool's lock on the
     // connecting thread; other threads read them under it.
     int m_nSiteModel = 1032;
-    BYTE m_bOverlay = 0;
+    BYTE m_bOverlaySite = 0;
     BYTE m_bOverlayAbsent = 0;
     std::shared_ptr<CMTManager> m_pMTManager;
 };

@@ -426,7 +426,7 @@ void CMainDlg::UpdateSessionButtons()
     BOOL search = TRUE;
     BOOL setup = TRUE;
     const int slot = g_nCurrentSite;
-    if (slot >= 0 && slot < MAX_SITE_SLOTS && g_abUserMgmtSite[slot] &&
+    if (slot >= 0 && slot < MAX_SITE_SLOTS && g_abUserManagedSite[slot] &&
         g_apUserManagementClient[slot])
     {
         search = g_apUserManagementClient[slot]->IsFunctionAllowed(FUNCTION_SEARCH);

@@ -242,7 +242,7 @@ BOOL CMainDlg::UpdatePtzPanelForCamera(int nCamera, BOOL bEnlarged)
     const BOOL slotValid = slot >= 0 && slot < MAX_SITE_SLOTS;
     CSecureChannelInfo* channels = slotValid ? GetSecureChannels(slot) : nullptr;
     steerable = steerable && channels && channels->IsChannelUnrestricted(nCamera);
-    if (steerable && bEnlarged && g_abUserMgmtSite[slot] && g_apUserManagementClient[slot])
+    if (steerable && bEnlarged && g_abUserManagedSite[slot] && g_apUserManagementClient[slot])
         steerable =
             g_apUserManagementClient[slot]->IsFunctionAllowed(CUserManagementClient::FUNC_PTZ);
 

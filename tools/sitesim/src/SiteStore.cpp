@@ -77,7 +77,7 @@ bool SiteStore::IsOption(const std::string& option)
            option == "--remote-setup-log" || option == "--setup-password" ||
            option == "--log-seed" || option == "--backup-schedule-form" || option == "--sound" ||
            option == "--backup-result" || option == "--backup-records" ||
-           option == "--day-summary" || option == "--seed-file" ||
+           option == "--day-summary" || option == "--seed-file" || option == "--refuse-upload" ||
            CapabilityOptions::IsOption(option);
 }
 
@@ -88,6 +88,8 @@ const char* SiteStore::Usage()
            "  --command-log PATH   append one line per control command received\n"
            "  --refuse-file NAME   refuse downloads and uploads of this file, its name in any\n"
            "                       case (402)\n"
+           "  --refuse-upload NAME refuse uploads of this file, its name in any case (402);\n"
+           "                       downloads work\n"
            "  --refuse-setup TYPE  refuse reading and storing this setup type (402/837)\n"
            "  --refuse-store TYPE  refuse storing this setup type (837); reading works\n"
            "  --cameras N          cameras of the site, 4, 8, 16 or 32 (default 16)\n"
@@ -122,6 +124,8 @@ bool SiteStore::SetOption(const std::string& option, const std::string& value, s
         m_commandLogPath = value;
     else if (option == "--refuse-file")
         m_refusedFiles.insert(LowerCase(value));
+    else if (option == "--refuse-upload")
+        m_refusedUploads.insert(LowerCase(value));
     else if (option == "--seed-file")
         return AddSeedFile(value, error);
     else if (CapabilityOptions::IsOption(option))
@@ -474,7 +478,8 @@ bool SiteStore::ReadFile(const std::string& name, std::vector<char>& data)
 
 bool SiteStore::WriteFile(const std::string& name, const void* data, size_t size)
 {
-    if (!win::IsSafeName(name.c_str()) || IsRefusedFile(name) || size > kMaxFileSize)
+    if (!win::IsSafeName(name.c_str()) || IsRefusedFile(name) ||
+        m_refusedUploads.count(LowerCase(name)) || size > kMaxFileSize)
         return false;
     // Replaces the file of that name in any case, as the site's file system does.
     return win::SaveFileAtomic(win::NativePath(m_folder + "/" + name), data, size);

@@ -95,6 +95,12 @@ struct tagBOX_INDEX2
     BYTE abyReserved[8];   // bytes 56-63: zero
 };
 
+// An index entry as a site's index list (310) carries it: the first 52 bytes of tagBOX_INDEX2
+// (words 0 to 11 and bytes 48 to 51), then 8 bytes the station neither reads nor fills (zero).
+// The record's magic and its watermark belong to frame records and the station's own files.
+constexpr size_t QINDEX_WIRE_SIZE = 60;
+constexpr size_t QINDEX_WIRE_FIELDS = 52;
+
 // Frame id of sites older than "4.030".
 struct tagBOX_FRAMEID
 {
@@ -190,6 +196,7 @@ static_assert(sizeof(tagBOX_FRAMEID2) == 8);
 static_assert(sizeof(tagBOX_INDEX2) == 64);
 static_assert(offsetof(tagBOX_INDEX2, dwFlags) == 36 && offsetof(tagBOX_INDEX2, dwPicture) == 44);
 static_assert(offsetof(tagBOX_INDEX2, byCodec) == 49 && offsetof(tagBOX_INDEX2, byFrameType) == 50);
+static_assert(offsetof(tagBOX_INDEX2, dwMagic) == QINDEX_WIRE_FIELDS);
 static_assert(sizeof(tagBOX_FRAMEID) == 8);
 static_assert(sizeof(tagBOX_INDEX) == 40);
 static_assert(sizeof(tagBOX_FILE_INDEXHDR) == 1080);

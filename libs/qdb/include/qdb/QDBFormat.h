@@ -5,20 +5,19 @@
 
 #include "win/WinTypes.h"
 
-// Codec byte of a frame (index byte 49). The decoder picks its libavcodec codec from the one
-// table in QCodecTable.cpp; any other value is refused.
+// Codec byte of a frame (index byte 49). Sites name their codecs 0x65 ('e', decoded from its
+// key frame on: H.264) and 0x79 ('y', 121, decoded from its key frame alone: MJPEG); 1 and 2 are
+// what this station wrote for the same codecs before, still read in the records it stored then.
+// The decoder picks its libavcodec codec from the one table in QCodecTable.cpp; any other value
+// is refused.
 enum : BYTE
 {
     QCODEC_NONE = 0, // no picture (audio-only or empty frame)
-    QCODEC_H264 = 1,
-    QCODEC_MJPEG = 2,
+    QCODEC_H264 = 0x65,
+    QCODEC_MJPEG = 0x79,
+    QCODEC_STORED_H264 = 1,
+    QCODEC_STORED_MJPEG = 2,
 };
-
-// Codec codes of the design's callers (a decoder change asked with 121, the catch-up's 0x65
-// and 0x79) as the codec bytes above: 0x65 decodes from its key frame on (H.264), 0x79 (121)
-// from its key frame alone (MJPEG). QCodecOfDesignCode in QCodecTable.cpp maps them.
-constexpr int QDESIGN_CODEC_H264 = 0x65;
-constexpr int QDESIGN_CODEC_MJPEG = 0x79;
 
 // Audio format code of a frame's sound (index byte 51; byte 48 stays the record version, so
 // records stored before keep their meaning: 0 there is 16-bit PCM). Code 11 is refused by

@@ -560,3 +560,20 @@ TEST(RemotePlaybackFolders, DeleteFolderTreeNeverFollowsALink)
     EXPECT_TRUE(fs::exists(outside / "keep.dat"));
     EXPECT_FALSE(CPlayThreadZidiruRemote::DeleteFolderTree(tree.c_str()));
 }
+
+// A site that records sound: its pictures play in their order, the sound frames between them
+// left aside (the site's recordings play without sound), whichever frame a jump lands on.
+TEST_F(RemotePlaybackTest, ASiteThatRecordsSoundPlaysItsPictures)
+{
+    Open({"--sound", "1"});
+    Start(0x1);
+    Go(At(kDay, 10, 0, 0), CQThreadPlay::STATUS_PLAY);
+    std::vector<Shown> shown = m_console.WaitFor(6);
+    ASSERT_GE(shown.size(), 6u);
+    for (int s = 0; s < 6; ++s)
+        EXPECT_EQ(shown[size_t(s)], (Shown{0, 0, DWORD(s), At(kDay, 10, 0, s)})) << s;
+    Go(At(kDay, 10, 0, 20), CQThreadPlay::STATUS_STEP_FORWARD);
+    shown = m_console.WaitFor(1);
+    ASSERT_FALSE(shown.empty());
+    EXPECT_EQ(shown[0], (Shown{0, 0, 20, At(kDay, 10, 0, 20)}));
+}

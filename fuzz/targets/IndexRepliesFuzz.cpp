@@ -1,6 +1,7 @@
 // The site's replies to requests for its recorded data (306, 308, 310, 312, 314, the day
 // summary 656, the abort 304) over a real video link, in both the older and the newer record
-// forms; each request is answered by the next piece of the input.
+// forms, whole in either part or split over both; each request is answered by the next piece of
+// the input.
 #include "FuzzLink.h"
 #include "FuzzSite.h"
 #include "FuzzSeeds.h"
@@ -14,6 +15,7 @@
 #include "session/RemoteIndexRequester.h"
 #include "tools/QTime.h"
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <string>
@@ -27,6 +29,13 @@ constexpr int LIST_ROOM = 64;
 std::string Reply(int command, const std::string& part2)
 {
     return CFuzzSite::Piece(CFuzzSite::Packet(command, "", part2));
+}
+
+// The same body with its first `at` bytes in part 1.
+std::string SplitReply(int command, const std::string& body, size_t at)
+{
+    at = std::min(at, body.size());
+    return CFuzzSite::Piece(CFuzzSite::Packet(command, body.substr(0, at), body.substr(at)));
 }
 
 std::string Int(int32_t value)
@@ -97,8 +106,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             if (header.nCommand == SITE_CMD_INDEX_ABORT)
                 requester.Abort();
             else if (CRemoteIndexRequester::IsReply(header.nCommand))
-                requester.StoreReply(body ? body + header.nPart1Length : nullptr,
-                                     header.nPart2Length);
+            {
+                // As the session takes it: the whole body, wherever the site split it.
+                const tagPACKET_BODY whole = WholeBody(header, body);
+                requester.StoreReply(whole.pData, whole.nSize);
+            }
         },
         [&requester] { requester.Abort(); });
     requester.Attach(nullptr, link.GetLink());
@@ -125,10 +137,22 @@ void NorvaleFuzzSeeds(CFuzzSeeds& seeds)
                   Reply(SITE_CMD_INDEX_306, std::string(sizeof(tagBOX_FILE_INDEXHDR2), '\x02')) +
                   Reply(SITE_CMD_INDEX_312, Int(9) + Int(100) + Int(1) + Int(2) + Int(3) +
                                                 std::string(sizeof(tagBOX_FRAMEID2), '\x06')) +
-                  Reply(SITE_CMD_INDEX_310, Int(1) + std::string(sizeof(CSIBoxIndex), 'j')) +
+                  Reply(SITE_CMD_INDEX_310, Int(1) + std::string(QINDEX_WIRE_SIZE, 'j')) +
                   Reply(SITE_CMD_INDEX_308, std::string(512, 'g')) +
                   Reply(SITE_CMD_INDEX_314, Int(0x2aa)) +
                   Reply(SITE_CMD_SMART_SEARCH_REPLY, std::string(64, '\x03')));
+    seeds.Add(
+        "newer-forms-split",
+        olderRefused +
+            SplitReply(SITE_CMD_INDEX_306, std::string(sizeof(tagBOX_FILE_INDEXHDR2), '\x02'), 1) +
+            SplitReply(SITE_CMD_INDEX_312,
+                       Int(9) + Int(100) + Int(1) + Int(2) + Int(3) +
+                           std::string(sizeof(tagBOX_FRAMEID2), '\x06'),
+                       10) +
+            SplitReply(SITE_CMD_INDEX_310, Int(2) + std::string(2 * QINDEX_WIRE_SIZE, 'j'), 3) +
+            SplitReply(SITE_CMD_INDEX_308, std::string(512, 'g'), 511) +
+            SplitReply(SITE_CMD_INDEX_314, Int(0x2aa), 4) +
+            SplitReply(SITE_CMD_SMART_SEARCH_REPLY, std::string(64, '\x03'), 32));
     seeds.Add("aborts", Reply(SITE_CMD_INDEX_ABORT, "") + Reply(SITE_CMD_INDEX_310, Int(-1)) +
                             Reply(SITE_CMD_INDEX_310, Int(1 << 30)) +
                             Reply(SITE_CMD_INDEX_ABORT, ""));

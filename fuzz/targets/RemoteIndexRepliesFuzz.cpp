@@ -65,7 +65,7 @@ void ParseOne(uint8_t kind, const BYTE* p, size_t n)
             std::vector<CSIBoxIndex> entries(kRoom);
             int count = kRoom;
             if (Requester::ParseIndexList(p, n, entries.data(), &count))
-                Check(count >= 0 && count <= kRoom && 4 + count * sizeof(CSIBoxIndex) <= n);
+                Check(count >= 0 && count <= kRoom && 4 + count * QINDEX_WIRE_SIZE <= n);
             break;
         }
         case 5:
@@ -126,7 +126,12 @@ void NorvaleFuzzSeeds(CFuzzSeeds& seeds)
     CSIBoxIndex entries[2] = {};
     entries[0].id = id;
     entries[1].id = QMakeFrameId(3, 740000, 3600100);
-    list.append(reinterpret_cast<const char*>(entries), sizeof entries);
+    for (const CSIBoxIndex& entry : entries)
+    {
+        BYTE wire[QINDEX_WIRE_SIZE];
+        entry.ToWire(wire);
+        list.append(reinterpret_cast<const char*>(wire), sizeof wire);
+    }
     seeds.Add("index-list", list);
     std::string listOld = Seed(5, "\x01\0\0\0", 4);
     listOld.append(sizeof(tagBOX_INDEX), '\0');

@@ -199,8 +199,8 @@ TEST(PlayEngine, ChangeDecompressTypeTakesOnlyWhatItDecodes)
 {
     MemoryPlay play;
     EXPECT_FALSE(play.ChangeDecompressType(7, QDECODE_OUTPUT_YUY2));
-    EXPECT_FALSE(play.ChangeDecompressType(QDESIGN_CODEC_MJPEG, 201));
-    EXPECT_TRUE(play.ChangeDecompressType(QDESIGN_CODEC_MJPEG, QDECODE_OUTPUT_YUY2));
+    EXPECT_FALSE(play.ChangeDecompressType(QCODEC_MJPEG, 201));
+    EXPECT_TRUE(play.ChangeDecompressType(QCODEC_MJPEG, QDECODE_OUTPUT_YUY2));
     // The frame's own codec still decides: the H.264 clip plays.
     EXPECT_EQ(play.Show(0, 1), 0);
     EXPECT_EQ(play.m_shown, std::vector<int>{0});

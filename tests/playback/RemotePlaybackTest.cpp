@@ -560,3 +560,37 @@ TEST(RemotePlaybackFolders, DeleteFolderTreeNeverFollowsALink)
     EXPECT_TRUE(fs::exists(outside / "keep.dat"));
     EXPECT_FALSE(CPlayThreadZidiruRemote::DeleteFolderTree(tree.c_str()));
 }
+
+// A site that records sound: its pictures play in their order, the sound frames between them
+// left aside (the site's recordings play without sound), whichever frame a jump lands on.
+TEST_F(RemotePlaybackTest, ASiteThatRecordsSoundPlaysItsPictures)
+{
+    Open({"--sound", "1"});
+    Start(0x1);
+    Go(At(kDay, 10, 0, 0), CQThreadPlay::STATUS_PLAY);
+    std::vector<Shown> shown = m_console.WaitFor(6);
+    ASSERT_GE(shown.size(), 6u);
+    for (int s = 0; s < 6; ++s)
+        EXPECT_EQ(shown[size_t(s)], (Shown{0, 0, DWORD(s), At(kDay, 10, 0, s)})) << s;
+    Go(At(kDay, 10, 0, 20), CQThreadPlay::STATUS_STEP_FORWARD);
+    shown = m_console.WaitFor(1);
+    ASSERT_FALSE(shown.empty());
+    EXPECT_EQ(shown[0], (Shown{0, 0, 20, At(kDay, 10, 0, 20)}));
+}
+
+// A jump the site refuses leaves the jump pending: the next play asks for the same time again
+// and shows its pictures, never those after the position before the jump.
+TEST_F(RemotePlaybackTest, AfterARefusedJumpPlayAsksForTheSameTimeAgain)
+{
+    Open({"--fault", "refuse:304@311"});
+    Start(0x1);
+    Go(At(kDay, 10, 0, 10), CQThreadPlay::STATUS_PLAY);
+    ASSERT_TRUE(
+        WaitUntil([&] { return m_thread->GetCurrPlayStatus() == CQThreadPlay::STATUS_STOPPED; }));
+    EXPECT_NE(CommandLog().find("311 "), std::string::npos);
+    m_thread->SetPlayStatus(CQThreadPlay::STATUS_PLAY, nullptr);
+    const std::vector<Shown> shown = m_console.WaitFor(3);
+    ASSERT_GE(shown.size(), 3u);
+    EXPECT_EQ(shown[0], (Shown{0, 0, 10, At(kDay, 10, 0, 10)}));
+    EXPECT_EQ(CommandLog().find("305 box=0"), std::string::npos) << "a box the site never named";
+}

@@ -316,7 +316,7 @@ void CQThreadPlay::SetPlayStatusIfUnchanged(int nWas, int nStatus)
 
 BOOL CQThreadPlay::ChangeDecompressType(int nCodec, int nOutputForm)
 {
-    const BYTE byCodec = QCodecOfDesignCode(nCodec);
+    const BYTE byCodec = QCanonicalCodec(nCodec);
     if (!QFindCodec(byCodec) || nOutputForm != QDECODE_OUTPUT_YUY2)
         return FALSE;
     m_byDecompressCodec = byCodec;

@@ -121,7 +121,8 @@ void CDecodeManager::Destroy()
 
 BOOL CDecodeManager::IsMatchCurrentDecompress(BYTE byCodec) const
 {
-    return IsCreated() && byCodec == m_byCodec;
+    // A codec byte the station stored before decodes as the site's byte of its codec.
+    return IsCreated() && QCanonicalCodec(byCodec) == QCanonicalCodec(m_byCodec);
 }
 
 BOOL CDecodeManager::RestartDecompress(BYTE byCodec, const int* pOutputForm)

@@ -7,6 +7,8 @@ namespace
 const tagQCODEC_ENTRY s_aCodec[] = {
     {QCODEC_H264, AV_CODEC_ID_H264, "H.264"},
     {QCODEC_MJPEG, AV_CODEC_ID_MJPEG, "MJPEG"},
+    {QCODEC_STORED_H264, AV_CODEC_ID_H264, "H.264"},
+    {QCODEC_STORED_MJPEG, AV_CODEC_ID_MJPEG, "MJPEG"},
 };
 } // namespace
 
@@ -20,15 +22,15 @@ const tagQCODEC_ENTRY* QFindCodec(BYTE byCodec)
     return nullptr;
 }
 
-BYTE QCodecOfDesignCode(int nCode)
+BYTE QCanonicalCodec(int nCode)
 {
     switch (nCode)
     {
-        case QDESIGN_CODEC_H264:
         case QCODEC_H264:
+        case QCODEC_STORED_H264:
             return QCODEC_H264;
-        case QDESIGN_CODEC_MJPEG:
         case QCODEC_MJPEG:
+        case QCODEC_STORED_MJPEG:
             return QCODEC_MJPEG;
         default:
             return QCODEC_NONE;

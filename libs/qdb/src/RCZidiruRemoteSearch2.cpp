@@ -244,6 +244,10 @@ BOOL CRCZidiruRemoteSearch2::Counts(const CSIBoxIndex& entry, DWORD dwMode, int 
         return FALSE;
     if ((dwMode & MOVE_KEY_ONLY) && !entry.IsKeyFrame())
         return FALSE;
+    // The site's player has no sound: a sound frame without a picture is passed over (a
+    // picture that carries sound still plays, its sound left aside).
+    if (entry.IsAudioFrame() && entry.dwVideoLength == 0)
+        return FALSE;
     if (dwMode & MOVE_ONE_CAMERA)
         return int(dwCamera) == nCamera;
     return (m_dwCameraMask.load() >> dwCamera) & 1;

@@ -4,6 +4,8 @@
 
 #include "QdbTrace.h"
 
+#include <cstring>
+
 BOOL CSIBoxIndex::Convert(const tagBOX_INDEX& oldIndex, const CQIFManager& siteInfo)
 {
     CSIBoxFrameID frameId;
@@ -31,4 +33,17 @@ BOOL CSIBoxIndex::Convert(const tagBOX_INDEX& oldIndex, const CQIFManager& siteI
     byCodec = oldIndex.byCodec;
     byFrameType = oldIndex.byFrameType;
     return TRUE;
+}
+
+void CSIBoxIndex::ToWire(BYTE* pWire) const
+{
+    memcpy(pWire, static_cast<const tagBOX_INDEX2*>(this), QINDEX_WIRE_FIELDS);
+    memset(pWire + QINDEX_WIRE_FIELDS, 0, QINDEX_WIRE_SIZE - QINDEX_WIRE_FIELDS);
+}
+
+void CSIBoxIndex::FromWire(const BYTE* pWire)
+{
+    tagBOX_INDEX2& index = *this;
+    index = tagBOX_INDEX2{};
+    memcpy(&index, pWire, QINDEX_WIRE_FIELDS);
 }

@@ -1,5 +1,6 @@
 #include "playback/PlayThreadBackupDrive.h"
 
+#include "qdb/QCodecTable.h"
 #include "qdb/TotalIndexManager2.h"
 
 CPlayThreadBackupDrive::CPlayThreadBackupDrive(CPlaybackConsole* pConsole, LPCSTR pszFolder,
@@ -28,9 +29,10 @@ int CPlayThreadBackupDrive::GetMonthInDay(const CQTime& month, int nValue, DWORD
 int CPlayThreadBackupDrive::CatchUpKeyFrame(int nCamera)
 {
     const CSIBoxIndex target = *m_pCurrentFrame->GetIndex();
-    if (target.GetCodec() == QCODEC_H264)
+    const BYTE byCodec = QCanonicalCodec(target.GetCodec());
+    if (byCodec == QCODEC_H264)
         return CQThreadPlay::CatchUpKeyFrame(nCamera);
-    if (target.GetCodec() != QCODEC_MJPEG)
+    if (byCodec != QCODEC_MJPEG)
         return 0;
     // A JPEG picture needs no other: its key frame is decoded once, then the frame itself.
     FreeCurrentFrame();

@@ -336,10 +336,21 @@ int CPlayThreadZidiruRemote::ReadAndShow(DWORD dwMode, const CQTime& time, int n
 {
     FreeCurrentFrame();
     int r = ReadRemoteFrame(dwMode, time, -1, &m_pCurrentFrame);
+    if (r != 0)
+        KeepJumpPending(dwMode);
     if (r == 0)
         r = DisplayCurrentFrame(nRestart);
     FreeCurrentFrame();
     return r;
+}
+
+void CPlayThreadZidiruRemote::KeepJumpPending(DWORD dwMode)
+{
+    // The site refused the jump (or it was cut short): the store still stands where the last
+    // picture came from, so the next step must ask for the jump's time again, never for the
+    // frames after that old position.
+    if (dwMode & kSeek)
+        SetPlayFirst();
 }
 
 int CPlayThreadZidiruRemote::PlayStep(BOOL bForward)
@@ -458,6 +469,8 @@ int CPlayThreadZidiruRemote::GotoPlayTimeHere(int nCheck)
         const CQTime at = GetPlayStartTime();
         FreeCurrentFrame();
         r = ReadRemoteFrame(kSeekForward | dwSkip, at, -1, &m_pCurrentFrame);
+        if (r != 0)
+            KeepJumpPending(kSeekForward);
         if (r == 0 && nCheck)
         {
             // Whether the site has a frame at the time: the frame is kept, nothing is shown.
@@ -465,6 +478,9 @@ int CPlayThreadZidiruRemote::GotoPlayTimeHere(int nCheck)
             const LONGLONG diff = CQTime::GetDiffCSec(t, at);
             const BOOL bNear = t.GetTotalDay() == at.GetTotalDay() && diff <= kCheckToleranceCSec &&
                                diff >= -kCheckToleranceCSec;
+            // No frame at the time: the jump is refused, and stays to be asked again.
+            if (!bNear)
+                KeepJumpPending(kSeekForward);
             if (m_pConsole)
                 m_pConsole->NotifyPlaySearch(TRUE, 0);
             return bNear ? 0 : 2801;

@@ -90,6 +90,8 @@ private:
     // Waits the play delay, or less when a stop or another status comes.
     void PlayDelay();
     int ReadAndShow(DWORD dwMode, const CQTime& time, int nRestart);
+    // After a read of a jump (dwMode with the seek bit) that failed: the jump stays pending.
+    void KeepJumpPending(DWORD dwMode);
     // One step of forward or backward play.
     int PlayStep(BOOL bForward);
 

@@ -27,13 +27,20 @@ int CRemoteIndexAdapter::GetBoxHeader(const tagIDENTIFY& box, CSIhBoxFileIndex* 
     if (!m_pRequester || !pHeader)
         return INDEX_REQUEST_FAILED;
     const std::shared_ptr<const CQIFManager> pOld = m_pRequester->OlderSiteInfo();
+    int nResult;
     if (!pOld)
-        return m_pRequester->RequestBoxHeader(dwBoxId, pHeader);
-    tagBOX_FILE_INDEXHDR old;
-    const int nResult = m_pRequester->RequestBoxHeaderOld(dwBoxId, &old);
-    if (nResult != 0)
-        return nResult;
-    return pHeader->Convert(old, *pOld) ? 0 : INDEX_REQUEST_FAILED;
+        nResult = m_pRequester->RequestBoxHeader(dwBoxId, pHeader);
+    else
+    {
+        tagBOX_FILE_INDEXHDR old;
+        nResult = m_pRequester->RequestBoxHeaderOld(dwBoxId, &old);
+        if (nResult == 0 && !pHeader->Convert(old, *pOld))
+            nResult = INDEX_REQUEST_FAILED;
+    }
+    // Whatever form the site sent, the header is the station's of its own version.
+    if (nResult == 0)
+        pHeader->dwVersion = QBOXHDR2_VERSION;
+    return nResult;
 }
 
 int CRemoteIndexAdapter::FindFrameIdByTime(const CQTime& time, BOOL bForward, int nB,

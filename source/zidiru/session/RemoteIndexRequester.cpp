@@ -12,6 +12,7 @@
 #include "session/SiteLink.h"
 #include "tools/QTime.h"
 
+#include <cstddef>
 #include <cstring>
 #include <memory>
 
@@ -168,14 +169,20 @@ BOOL CRemoteIndexRequester::ParseBoxHeaderOld(const BYTE* pBody, size_t nSize, D
     return TRUE;
 }
 
+static_assert(CRemoteIndexRequester::BOX_HEADER_KEPT + CRemoteIndexRequester::BOX_HEADER_CLEARED ==
+              offsetof(tagBOX_FILE_INDEXHDR2, szSiteCode));
+
 BOOL CRemoteIndexRequester::ParseBoxHeader(const BYTE* pBody, size_t nSize, DWORD dwBoxId,
                                            CSIhBoxFileIndex* pHeader)
 {
     tagBOX_FILE_INDEXHDR2 h;
     if (!pHeader || !CopyRecord(pBody, nSize, h) || h.dwMagic != QBOXHDR2_MAGIC ||
-        h.dwVersion != QBOXHDR2_VERSION || h.dwBoxID != dwBoxId ||
-        h.dwIndexCount > DWORD(MAX_BOX_ITEMS))
+        h.dwBoxID != dwBoxId || h.dwIndexCount > DWORD(MAX_BOX_ITEMS))
         return FALSE;
+    // Only what names the box and what it holds (its first 60 bytes) and the site code are
+    // kept: the per-camera tables between them are cleared. The version is the station's to
+    // set (CRemoteIndexAdapter::GetBoxHeader).
+    memset(reinterpret_cast<BYTE*>(&h) + BOX_HEADER_KEPT, 0, BOX_HEADER_CLEARED);
     *static_cast<tagBOX_FILE_INDEXHDR2*>(pHeader) = h;
     return TRUE;
 }
@@ -283,6 +290,28 @@ int CRemoteIndexRequester::RequestFrameId(const CQTime& time, int nA, int nB, CQ
     return 0;
 }
 
+namespace
+{
+// An index entry as the site's list carries it: the older 40-byte record as it is, the newer
+// one in its 60 bytes of the wire.
+size_t WireSize(const tagBOX_INDEX*)
+{
+    return sizeof(tagBOX_INDEX);
+}
+size_t WireSize(const CSIBoxIndex*)
+{
+    return QINDEX_WIRE_SIZE;
+}
+void FromWire(const BYTE* p, tagBOX_INDEX& entry)
+{
+    memcpy(&entry, p, sizeof entry);
+}
+void FromWire(const BYTE* p, CSIBoxIndex& entry)
+{
+    entry.FromWire(p);
+}
+} // namespace
+
 template <typename Entry>
 BOOL CRemoteIndexRequester::ParseIndexList(const BYTE* pBody, size_t nSize, Entry* pEntries,
                                            int* pnCount)
@@ -290,12 +319,13 @@ BOOL CRemoteIndexRequester::ParseIndexList(const BYTE* pBody, size_t nSize, Entr
     // A count, then that many entries; the count must fit both the reply and the caller's room.
     if (!pBody || !pEntries || !pnCount || *pnCount < 0 || nSize < 4)
         return FALSE;
+    const size_t entrySize = WireSize(pEntries);
     int32_t count;
     memcpy(&count, pBody, 4);
-    if (count < 0 || count > *pnCount || static_cast<size_t>(count) > (nSize - 4) / sizeof(Entry))
+    if (count < 0 || count > *pnCount || static_cast<size_t>(count) > (nSize - 4) / entrySize)
         return FALSE;
-    if (count > 0)
-        memcpy(static_cast<void*>(pEntries), pBody + 4, count * sizeof(Entry));
+    for (int32_t i = 0; i < count; ++i)
+        FromWire(pBody + 4 + size_t(i) * entrySize, pEntries[i]);
     *pnCount = count;
     return TRUE;
 }

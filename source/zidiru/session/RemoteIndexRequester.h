@@ -62,16 +62,19 @@ public:
     // bLan chooses the longer wait (1200 s, else 600 s).
     int RequestIntelliSearch(const CQTime& day, BYTE* pTable, BOOL bLan);
 
-    // The session thread's half: replies 306, 308, 310, 312, 314 and 656 are kept and wake the
-    // waiting request; 304 aborts it. Nothing is kept while no request waits.
+    // The session thread's half: replies 306, 308, 310, 312, 314 and 656, their whole body
+    // (part 1 followed by part 2, WholeBody), are kept and wake the waiting request; 304 aborts
+    // it. Nothing is kept while no request waits.
     void StoreReply(const void* pBody, int nSize);
     // TRUE for the replies StoreReply takes (not the abort).
     static BOOL IsReply(int nCommand);
     void Abort();
 
-    // The replies' bodies as the site sends them, each checked against its record: TRUE with
-    // the fields filled, FALSE (nothing filled) for a body that does not fit.
-    // 306: a newer header of the asked box (magic, version, at most MAX_BOX_ITEMS items).
+    // The replies' bodies as the site sends them (part 1 followed by part 2, wherever the site
+    // split them), each checked against its record: TRUE with the fields filled, FALSE (nothing
+    // filled) for a body that does not fit.
+    // 306: a newer header of the asked box (magic, at most MAX_BOX_ITEMS items), its bytes
+    // BOX_HEADER_KEPT to BOX_HEADER_KEPT + BOX_HEADER_CLEARED - 1 cleared.
     static BOOL ParseBoxHeader(const BYTE* pBody, size_t nSize, DWORD dwBoxId,
                                CSIhBoxFileIndex* pHeader);
     static BOOL ParseBoxHeaderOld(const BYTE* pBody, size_t nSize, DWORD dwBoxId,
@@ -81,13 +84,18 @@ public:
                              int* pnBlock, int* pnItems, CSIBoxFrameID* pId);
     static BOOL ParseFrameIdOld(const BYTE* pBody, size_t nSize, int* pnValue, int* pnBox,
                                 int* pnBlock, int* pnItems, tagBOX_FRAMEID* pId);
-    // 310: a count, then that many entries, no more than *pnCount (room in, entries out).
+    // 310: a count, then that many entries (40 bytes in the older form, QINDEX_WIRE_SIZE in the
+    // newer), no more than *pnCount (room in, entries out).
     template <typename Entry>
     static BOOL ParseIndexList(const BYTE* pBody, size_t nSize, Entry* pEntries, int* pnCount);
     // 656: the day summary, whole or in the older 128-byte records, into a 384,000-byte table.
     static BOOL ParseIntelliSearch(const BYTE* pBody, size_t nSize, BYTE* pTable);
     // Items a box may hold; a header or a frame-id reply beyond it is refused.
     static constexpr int MAX_BOX_ITEMS = 4096 * 1024;
+    // A box header keeps its first 60 bytes and its site code from byte 1084; the 1024 bytes
+    // between are cleared.
+    static constexpr size_t BOX_HEADER_KEPT = 60;
+    static constexpr size_t BOX_HEADER_CLEARED = 1024;
 
 private:
     // Asks for a box's index list (309) into the caller's room of *pnCount entries of the

@@ -309,6 +309,8 @@ private:
     void WaitForOutsideRequests();
     // The replies of the services; FALSE for a command they do not answer.
     BOOL DispatchServiceReply(const tagPACKET_HEADER& header);
+    // Replies 652 and 654: the text with "RESULT" in part 1, their data in part 2.
+    void OnResultReply(const tagPACKET_HEADER& header);
     void PostLogRecords(const BYTE* pData, int nSize);
     void PostNotice(UINT nMessage, LPARAM lParam);
     // A notice the site sent unasked (a clock answer with no clock setting waiting, a port

@@ -281,16 +281,17 @@ void FreeLogBatch(tagLOGBATCH* pBatch)
 BOOL CServiceManager::DispatchServiceReply(const tagPACKET_HEADER& header)
 {
     const int nCommand = header.nCommand;
-    const BYTE* pBody = m_pPayload;
+    // The site may put a reply's data in either part or split it over both: every reply but
+    // the RESULT texts (652, 654) is read from the start of the whole body.
+    const tagPACKET_BODY body = WholeBody(header, m_pPayload);
     if (CSiteFileTransfer::IsReply(nCommand))
     {
-        // The site may put the data in either part: the body is part 1 followed by part 2.
-        m_fileTransfer.OnReply(nCommand, pBody, header.nPart1Length + header.nPart2Length);
+        m_fileTransfer.OnReply(nCommand, body.pData, body.nSize);
         return TRUE;
     }
     if (CRemoteIndexRequester::IsReply(nCommand))
     {
-        m_pIndexRequester->StoreReply(pBody + header.nPart1Length, header.nPart2Length);
+        m_pIndexRequester->StoreReply(body.pData, body.nSize);
         return TRUE;
     }
     switch (nCommand)
@@ -301,28 +302,29 @@ BOOL CServiceManager::DispatchServiceReply(const tagPACKET_HEADER& header)
             m_pIndexRequester->Abort();
             return TRUE;
         case SITE_CMD_CLOCK_DATA:
-            if (header.nPart2Length >= static_cast<int>(sizeof(SYSTEMTIME)))
+            if (body.nSize >= static_cast<int>(sizeof(SYSTEMTIME)))
             {
                 CSingleLock resultLock(&m_csResult, TRUE);
-                memcpy(&m_siteTime, pBody + header.nPart1Length, sizeof(SYSTEMTIME));
+                memcpy(&m_siteTime, body.pData, sizeof(SYSTEMTIME));
                 m_bSiteTimeReceived = TRUE;
             }
             return TRUE;
         case SITE_CMD_CAPABILITY_DATA:
         {
-            CSingleLock resultLock(&m_csResult, TRUE);
-            if (header.nPart2Length >= static_cast<int>(sizeof m_abyCapability))
-                memcpy(m_abyCapability, pBody + header.nPart1Length, sizeof m_abyCapability);
-        }
-            SetEvent(header.nPart2Length >= static_cast<int>(sizeof m_abyCapability)
-                         ? m_hResultSuccess
-                         : m_hResultFailure);
+            const BOOL bWhole = body.nSize >= static_cast<int>(sizeof m_abyCapability);
+            if (bWhole)
+            {
+                CSingleLock resultLock(&m_csResult, TRUE);
+                memcpy(m_abyCapability, body.pData, sizeof m_abyCapability);
+            }
+            SetEvent(bWhole ? m_hResultSuccess : m_hResultFailure);
             return TRUE;
+        }
         case SITE_CMD_TEXT_REPLY:
         {
-            // An empty part 2 is an empty text (and there may be no body at all).
-            const char* p = reinterpret_cast<const char*>(pBody + header.nPart1Length);
-            const size_t length = header.nPart2Length > 0 ? strnlen(p, header.nPart2Length) : 0;
+            // An empty body is an empty text; the text ends at its NUL or with the body.
+            const char* p = reinterpret_cast<const char*>(body.pData);
+            const size_t length = body.nSize > 0 ? strnlen(p, size_t(body.nSize)) : 0;
             {
                 CSingleLock resultLock(&m_csResult, TRUE);
                 m_strReplyText.assign(length ? p : "", length);
@@ -331,40 +333,20 @@ BOOL CServiceManager::DispatchServiceReply(const tagPACKET_HEADER& header)
             return TRUE;
         }
         case SITE_CMD_BACKUP_SIZE:
-            if (header.nPart2Length < 4)
+            if (body.nSize < 4)
             {
                 SetEvent(m_hResultFailure);
                 return TRUE;
             }
-            memcpy(&m_nBackupSize, pBody + header.nPart1Length, 4);
+            memcpy(&m_nBackupSize, body.pData, 4);
             SetEvent(m_hResultSuccess);
             return TRUE;
         case SITE_CMD_RESULT_DATA:
         case SITE_CMD_RESULT_VALUE:
-        {
-            std::string text;
-            CKeyValueText kv;
-            int nResult = 0;
-            if (!GetPart1Text(pBody, header.nPart1Length, text) || !kv.Parse(text) ||
-                !kv.GetInt("RESULT", nResult))
-            {
-                SetEvent(m_hResultFailure);
-                return TRUE;
-            }
-            {
-                CSingleLock resultLock(&m_csResult, TRUE);
-                if (nCommand == SITE_CMD_RESULT_DATA)
-                    m_resultData.assign(pBody + header.nPart1Length,
-                                        pBody + header.nPart1Length + header.nPart2Length);
-                else
-                    m_resultData.assign(reinterpret_cast<BYTE*>(&nResult),
-                                        reinterpret_cast<BYTE*>(&nResult) + 4);
-            }
-            SetEvent(nResult ? m_hResultSuccess : m_hResultFailure);
+            OnResultReply(header);
             return TRUE;
-        }
         case SITE_CMD_LOG_DATA:
-            PostLogRecords(pBody + header.nPart1Length, header.nPart2Length);
+            PostLogRecords(body.pData, body.nSize);
             return TRUE;
         case SITE_CMD_CLOCK_SET_OK:
         case SITE_CMD_CLOCK_SET_FAILED:
@@ -386,9 +368,9 @@ BOOL CServiceManager::DispatchServiceReply(const tagPACKET_HEADER& header)
         case SITE_CMD_SENSOR_ALARM:
         {
             int32_t value;
-            if (header.nPart2Length < 4)
+            if (body.nSize < 4)
                 return TRUE;
-            memcpy(&value, pBody + header.nPart1Length, 4);
+            memcpy(&value, body.pData, 4);
             PostNotice(nCommand == SITE_CMD_SENSOR_ALARM ? WM_SITE_SENSOR_ALARM
                                                          : WM_SITE_RELAY_STATUS,
                        value);
@@ -398,13 +380,37 @@ BOOL CServiceManager::DispatchServiceReply(const tagPACKET_HEADER& header)
         {
             BYTE byMask = 0;
             std::string camera;
-            if (CSiteCommander::ParsePtzAuxStatus(pBody + header.nPart1Length, header.nPart2Length,
-                                                  byMask, camera))
+            if (CSiteCommander::ParsePtzAuxStatus(body.pData, body.nSize, byMask, camera))
                 PostNotice(WM_SITE_PTZ_AUX_STATUS, byMask | (atoi(camera.c_str()) & 0xFF) << 8);
             return TRUE;
         }
     }
     return FALSE;
+}
+
+void CServiceManager::OnResultReply(const tagPACKET_HEADER& header)
+{
+    // Part 1 is the text with "RESULT", part 2 the data that goes with it.
+    const BYTE* pBody = m_pPayload;
+    std::string text;
+    CKeyValueText kv;
+    int nResult = 0;
+    if (!GetPart1Text(pBody, header.nPart1Length, text) || !kv.Parse(text) ||
+        !kv.GetInt("RESULT", nResult))
+    {
+        SetEvent(m_hResultFailure);
+        return;
+    }
+    {
+        CSingleLock resultLock(&m_csResult, TRUE);
+        if (header.nCommand == SITE_CMD_RESULT_DATA)
+            m_resultData.assign(pBody + header.nPart1Length,
+                                pBody + header.nPart1Length + header.nPart2Length);
+        else
+            m_resultData.assign(reinterpret_cast<BYTE*>(&nResult),
+                                reinterpret_cast<BYTE*>(&nResult) + 4);
+    }
+    SetEvent(nResult ? m_hResultSuccess : m_hResultFailure);
 }
 
 void CServiceManager::PostNotice(UINT nMessage, LPARAM lParam)

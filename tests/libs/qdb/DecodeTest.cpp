@@ -227,22 +227,36 @@ TEST(DecodeManager, ThreadedDecoderGivesEachPictureWithItsFramesTag)
     EXPECT_EQ(tags.back(), kBase + 29);
 }
 
-// The design's codec codes land on the codec table's own bytes, which the decoder knows.
-TEST(DecodeManager, DesignCodecCodesMapOntoTheTable)
+// The codec bytes sites name and those this station stored before land on one codec each,
+// which the decoder knows; a decoder of one byte takes the other byte of its codec as its own.
+TEST(DecodeManager, SiteAndStoredCodecBytesMapOntoTheTable)
 {
     const struct
     {
         int code;
         BYTE codec;
-    } cases[] = {{0x65, QCODEC_H264},          {0x79, QCODEC_MJPEG},
-                 {121, QCODEC_MJPEG},          {QCODEC_H264, QCODEC_H264},
-                 {QCODEC_MJPEG, QCODEC_MJPEG}, {0, QCODEC_NONE},
-                 {202, QCODEC_NONE},           {-1, QCODEC_NONE}};
+    } cases[] = {{0x65, QCODEC_H264},
+                 {0x79, QCODEC_MJPEG},
+                 {121, QCODEC_MJPEG},
+                 {'e', QCODEC_H264},
+                 {QCODEC_STORED_H264, QCODEC_H264},
+                 {QCODEC_STORED_MJPEG, QCODEC_MJPEG},
+                 {0, QCODEC_NONE},
+                 {202, QCODEC_NONE},
+                 {3, QCODEC_NONE},
+                 {-1, QCODEC_NONE}};
     for (const auto& c : cases)
     {
-        EXPECT_EQ(QCodecOfDesignCode(c.code), c.codec) << c.code;
-        EXPECT_EQ(QFindCodec(QCodecOfDesignCode(c.code)) != nullptr, c.codec != QCODEC_NONE);
+        EXPECT_EQ(QCanonicalCodec(c.code), c.codec) << c.code;
+        EXPECT_EQ(QFindCodec(BYTE(c.code)) != nullptr, c.codec != QCODEC_NONE && c.code >= 0)
+            << c.code;
     }
+    EXPECT_EQ(QCODEC_H264, 0x65);
+    EXPECT_EQ(QCODEC_MJPEG, 0x79);
+    CDecodeManager decoder;
+    ASSERT_TRUE(decoder.Create(QCODEC_STORED_H264, QDECODE_OUTPUT_YUY2));
+    EXPECT_TRUE(decoder.IsMatchCurrentDecompress(0x65));
+    EXPECT_FALSE(decoder.IsMatchCurrentDecompress(0x79));
 }
 
 TEST(DecodeManager, RefusesUnknownCodecAndOutputForm)

@@ -249,3 +249,29 @@ TEST_F(RemoteStoreTest, RecordsThatDoNotFitAreRefused)
     EXPECT_EQ(Store().Create((m_tmp.String() + "/missing").c_str(), nullptr),
               Store::RC_NOT_CREATED);
 }
+
+// The site's recordings play without sound: a move passes over a sound frame that carries no
+// picture, also when the site names it as the frame to start at; a picture that carries sound
+// is a frame like any other.
+TEST_F(RemoteStoreTest, MovesPassOverSoundFramesWithoutPicture)
+{
+    ASSERT_EQ(m_store.AddBox(Header(6, 12)), 0);
+    std::vector<CSIBoxIndex> entries = Block(0, 12);
+    for (int p : {2, 3, 7})
+    {
+        entries[p].dwFlags = QINDEX_FLAG_AUDIO;
+        entries[p].byCodec = QCODEC_NONE;
+    }
+    entries[9].dwFlags = QINDEX_FLAG_AUDIO; // a picture with its sound
+    entries[9].dwVideoLength = 100;
+    ASSERT_EQ(m_store.AddIndex(tagIDENTIFY{6}, 0, entries.data(), 12), 0);
+    m_store.SetCameraSelect(0xFFFFFFFF);
+    EXPECT_EQ(PlayBox(Store::MOVE_FORWARD, 6, 12), (std::vector<int>{0, 1, 4, 5, 6, 8, 9, 10, 11}));
+    EXPECT_EQ(PlayBox(Store::MOVE_BACKWARD, 6, 12),
+              (std::vector<int>{11, 10, 9, 8, 6, 5, 4, 1, 0}));
+    int pos = -1;
+    const CSIBoxFrameID sound(entries[2].id);
+    ASSERT_EQ(Move(m_store, Store::MOVE_FORWARD | Store::MOVE_AT_ID, 6, &pos, nullptr, &sound, 0),
+              0);
+    EXPECT_EQ(pos, 4);
+}

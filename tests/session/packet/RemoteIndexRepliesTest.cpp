@@ -53,11 +53,21 @@ TEST(RemoteIndexReplies, BoxHeaderOfTheAskedBox)
     EXPECT_TRUE(check([](auto&) {}, 77));
     EXPECT_FALSE(check([](auto&) {}, 78)) << "another box";
     EXPECT_FALSE(check([](auto& h) { h.dwMagic = QBOXHDR_MAGIC; }, 77));
-    EXPECT_FALSE(check([](auto& h) { h.dwVersion = 1; }, 77));
+    EXPECT_TRUE(check([](auto& h) { h.dwVersion = 1; }, 77)) << "the version is the station's";
     EXPECT_FALSE(check([](auto& h) { h.dwIndexCount = Requester::MAX_BOX_ITEMS + 1; }, 77));
     std::vector<BYTE> body = Bytes(static_cast<tagBOX_FILE_INDEXHDR2&>(sent));
     CSIhBoxFileIndex out;
     EXPECT_FALSE(Requester::ParseBoxHeader(body.data(), body.size() - 1, 77, &out));
+
+    // Bytes 60 to 1083 (the per-camera tables) are cleared; the site code after them stays.
+    std::vector<BYTE> filled(sizeof(tagBOX_FILE_INDEXHDR2), 0x5A);
+    memcpy(filled.data(), &static_cast<tagBOX_FILE_INDEXHDR2&>(sent), 60);
+    CSIhBoxFileIndex taken;
+    ASSERT_TRUE(Requester::ParseBoxHeader(filled.data(), filled.size(), 77, &taken));
+    const BYTE* p = reinterpret_cast<const BYTE*>(static_cast<tagBOX_FILE_INDEXHDR2*>(&taken));
+    EXPECT_EQ(std::vector<BYTE>(p, p + 60), std::vector<BYTE>(filled.begin(), filled.begin() + 60));
+    EXPECT_EQ(std::vector<BYTE>(p + 60, p + 1084), std::vector<BYTE>(1024, 0));
+    EXPECT_EQ(std::vector<BYTE>(p + 1084, p + 1116), std::vector<BYTE>(32, 0x5A));
 
     tagBOX_FILE_INDEXHDR old{};
     old.dwMagic = QBOXHDR_MAGIC;
@@ -110,16 +120,27 @@ TEST(RemoteIndexReplies, FrameIdInsideItsBoxAndDay)
 
 TEST(RemoteIndexReplies, IndexListAndDaySummarySizes)
 {
-    std::vector<BYTE> body = Bytes(int32_t(2));
-    body.resize(4 + 2 * sizeof(CSIBoxIndex));
-    CSIBoxIndex entries[2];
-    int count = 2;
+    // Entries of 60 bytes: a list of 3 is 4 + 180 bytes, and each entry lands whole in the
+    // station's record, its magic and watermark left zero.
+    std::vector<BYTE> body = Bytes(int32_t(3));
+    for (int i = 0; i < 3 * 60; ++i)
+        body.push_back(BYTE(i % 60 + 1));
+    ASSERT_EQ(body.size(), 184u);
+    CSIBoxIndex entries[3];
+    int count = 3;
     EXPECT_TRUE(Requester::ParseIndexList(body.data(), body.size(), entries, &count));
-    EXPECT_EQ(count, 2);
-    count = 1;
+    EXPECT_EQ(count, 3);
+    for (const CSIBoxIndex& e : entries)
+    {
+        const BYTE* p = reinterpret_cast<const BYTE*>(static_cast<const tagBOX_INDEX2*>(&e));
+        EXPECT_EQ(std::vector<BYTE>(p, p + 52),
+                  std::vector<BYTE>(body.begin() + 4, body.begin() + 56));
+        EXPECT_EQ(std::vector<BYTE>(p + 52, p + 64), std::vector<BYTE>(12, 0));
+    }
+    count = 2;
     EXPECT_FALSE(Requester::ParseIndexList(body.data(), body.size(), entries, &count))
         << "more than the room";
-    count = 2;
+    count = 3;
     EXPECT_FALSE(Requester::ParseIndexList(body.data(), body.size() - 1, entries, &count));
 
     std::vector<BYTE> table(INTELLI_SEARCH_TABLE_SIZE);

@@ -319,12 +319,13 @@ TEST_F(SiteStoreTest, BoxesOfAnHourAnswerHeaderIndexBlocksAndFrames)
     EXPECT_EQ(Ask(SITE_CMD_INDEX_305, "", Int(int32_t(box10 + 1)), nullptr), SITE_CMD_INDEX_ABORT);
 
     // Index blocks of 1024 entries by number: block 1 holds positions 1024..1199, camera 4's
-    // seconds 124 to 299; the entries carry no picture.
+    // seconds 124 to 299; the entries, of 60 bytes, carry no picture.
     ASSERT_EQ(Ask(SITE_CMD_INDEX_309, "", Int(int32_t(box10)) + Int(1) + Int(1024), &reply),
               SITE_CMD_INDEX_310);
-    ASSERT_EQ(reply.size(), 4 + 176 * sizeof(CSIBoxIndex));
+    ASSERT_EQ(reply.size(), 4u + 176u * 60u);
     std::vector<CSIBoxIndex> entries(176);
-    memcpy(entries.data(), reply.data() + 4, reply.size() - 4);
+    for (size_t i = 0; i < entries.size(); ++i)
+        entries[i].FromWire(reinterpret_cast<const BYTE*>(reply.data()) + 4 + 60 * i);
     EXPECT_EQ(entries[0].dwBoxPos, 1024u);
     EXPECT_EQ(entries[0].GetCamera(), 3u);
     EXPECT_EQ(QFrameIdCSec(entries[0].id), (630u * 60 + 124) * 100);

@@ -307,8 +307,8 @@ void OnBoxHeader(SiteServer& server, SiteStore& store, Request& request)
                      static_cast<const tagBOX_FILE_INDEXHDR2*>(&header), sizeof header);
 }
 
-// Index block: box, block number, wanted count (at most one block). The entries carry no
-// picture: the frame request (307) brings it.
+// Index block: box, block number, wanted count (at most one block). The entries, of 60 bytes
+// (40 for older sites), carry no picture: the frame request (307) brings it.
 void OnIndexList(SiteServer& server, SiteStore& store, Request& request)
 {
     if (request.header.nPart2Length != 12)
@@ -339,15 +339,17 @@ void OnIndexList(SiteServer& server, SiteStore& store, Request& request)
             Abort(server, request);
             return;
         }
-        if (!bOld)
+        if (bOld)
         {
-            CSIBoxIndex entry;
-            memcpy(&entry, record.data(), sizeof entry);
-            entry.dwPicture = 0;
-            memcpy(record.data(), &entry, sizeof entry);
+            body.insert(body.end(), record.begin(), record.begin() + sizeof(tagBOX_INDEX));
+            continue;
         }
-        const size_t n = bOld ? sizeof(tagBOX_INDEX) : sizeof(CSIBoxIndex);
-        body.insert(body.end(), record.begin(), record.begin() + n);
+        CSIBoxIndex entry;
+        memcpy(&entry, record.data(), sizeof entry);
+        entry.dwPicture = 0;
+        BYTE wire[QINDEX_WIRE_SIZE];
+        entry.ToWire(wire);
+        body.insert(body.end(), wire, wire + sizeof wire);
     }
     server.Reply(request, SITE_CMD_INDEX_310, nullptr, 0, body.data(),
                  static_cast<int>(body.size()));

@@ -57,6 +57,9 @@ struct SiteConfig
     // Files, setup records, PTZ tables and pictures sent in part 1 instead of part 2, as some
     // sites do.
     bool bodyInPart1 = false;
+    // Replies on recorded video (306, 308, 310, 312, 314, 656) with their first bytes, this many,
+    // in part 1 and the rest in part 2; -1 sends them whole in part 2.
+    int splitRepliesAt = -1;
     std::string portFile; // written with the ports once listening
     std::vector<Fault> faults;
 };

@@ -277,6 +277,22 @@ void SiteServer::Reply(Request& request, int command, const void* part1, int len
                 std::swap(length1, length2);
             }
             break;
+        case SITE_CMD_INDEX_306:
+        case SITE_CMD_INDEX_308:
+        case SITE_CMD_INDEX_310:
+        case SITE_CMD_INDEX_312:
+        case SITE_CMD_INDEX_314:
+        case SITE_CMD_SMART_SEARCH_REPLY:
+            if (m_config.splitRepliesAt >= 0 && length1 == 0 && part2)
+            {
+                // One body, its first bytes moved over into part 1.
+                const int at = std::min(m_config.splitRepliesAt, length2);
+                part1 = part2;
+                length1 = at;
+                part2 = static_cast<const char*>(part2) + at;
+                length2 -= at;
+            }
+            break;
     }
     // A distant site: the reply leaves a round trip after the request arrived (the time the
     // request and the reply spend on the way, taken at this end).

@@ -43,6 +43,8 @@ const char* const kUsage =
     "                       no body, before the reply; an unknown one without SENT), empty-text,\n"
     "                       refuse:REPLY (answer with command REPLY, no body)\n"
     "  --body-in-part1      send files, setup records, PTZ tables and pictures in part 1\n"
+    "  --split-replies N    send the replies on recorded video (306, 308, 310, 312, 314, 656)\n"
+    "                       with their first N bytes in part 1 and the rest in part 2\n"
     "  --port-file PATH     also write the two port lines to PATH\n"
     "  --write-dataset KIND DRIVE  write a data set as a station finds it on a drive (KIND\n"
     "                       BACKUP, Qdb, NOWSCREEN or REMOTESEARCH under DRIVE/Qdb), print its\n"
@@ -140,6 +142,8 @@ int main(int argc, char** argv)
             config.busy = true;
         else if (opt == "--body-in-part1")
             config.bodyInPart1 = true;
+        else if (opt == "--split-replies")
+            config.splitRepliesAt = ToInt(opt, value());
         else if (opt == "--latency")
             config.latencyMs = ToInt(opt, value());
         else if (opt == "--slow-reader")

@@ -35,6 +35,22 @@ inline BOOL IsValidPacketHeader(const tagPACKET_HEADER& header)
            header.nPart2Length <= PACKET_MAX_BODY - header.nPart1Length;
 }
 
+// The body of a received packet as a reply's handler reads it: part 1 followed by part 2, from
+// its start. A site may put a reply's data in either part or split it over both, so handlers
+// that do not tell the parts apart take this view, never part 2 alone.
+struct tagPACKET_BODY
+{
+    const BYTE* pData; // null when the packet has no body
+    int nSize;
+};
+
+inline tagPACKET_BODY WholeBody(const tagPACKET_HEADER& header, const void* pBody)
+{
+    if (!pBody)
+        return {nullptr, 0};
+    return {static_cast<const BYTE*>(pBody), header.nPart1Length + header.nPart2Length};
+}
+
 // Part 1 of a received packet as text. The text ends at the first NUL within the part; a part 1
 // without a NUL inside its length is refused (FALSE), so nothing is read past the received body.
 inline BOOL GetPart1Text(const void* body, int part1Length, std::string& text)

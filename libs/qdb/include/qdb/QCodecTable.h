@@ -19,6 +19,7 @@ struct tagQCODEC_ENTRY
 // The entry of a codec byte, or null for a byte the station does not decode.
 const tagQCODEC_ENTRY* QFindCodec(BYTE byCodec);
 
-// The codec byte of a codec code the design's callers give (QDESIGN_CODEC_*, or a codec byte
-// itself); QCODEC_NONE for anything else.
-BYTE QCodecOfDesignCode(int nCode);
+// The codec byte a site names a codec by (QCODEC_H264 or QCODEC_MJPEG) for any codec byte or
+// decoder code the station reads, the values it stored before included; QCODEC_NONE for
+// anything else. Two codec bytes of one codec decode alike.
+BYTE QCanonicalCodec(int nCode);

@@ -5,20 +5,19 @@
 
 #include "win/WinTypes.h"
 
-// Codec byte of a frame (index byte 49). The decoder picks its libavcodec codec from the one
-// table in QCodecTable.cpp; any other value is refused.
+// Codec byte of a frame (index byte 49). Sites name their codecs 0x65 ('e', decoded from its
+// key frame on: H.264) and 0x79 ('y', 121, decoded from its key frame alone: MJPEG); 1 and 2 are
+// what this station wrote for the same codecs before, still read in the records it stored then.
+// The decoder picks its libavcodec codec from the one table in QCodecTable.cpp; any other value
+// is refused.
 enum : BYTE
 {
     QCODEC_NONE = 0, // no picture (audio-only or empty frame)
-    QCODEC_H264 = 1,
-    QCODEC_MJPEG = 2,
+    QCODEC_H264 = 0x65,
+    QCODEC_MJPEG = 0x79,
+    QCODEC_STORED_H264 = 1,
+    QCODEC_STORED_MJPEG = 2,
 };
-
-// Codec codes of the design's callers (a decoder change asked with 121, the catch-up's 0x65
-// and 0x79) as the codec bytes above: 0x65 decodes from its key frame on (H.264), 0x79 (121)
-// from its key frame alone (MJPEG). QCodecOfDesignCode in QCodecTable.cpp maps them.
-constexpr int QDESIGN_CODEC_H264 = 0x65;
-constexpr int QDESIGN_CODEC_MJPEG = 0x79;
 
 // Audio format code of a frame's sound (index byte 51; byte 48 stays the record version, so
 // records stored before keep their meaning: 0 there is 16-bit PCM). Code 11 is refused by
@@ -94,6 +93,12 @@ struct tagBOX_INDEX2
     DWORD dwMagic;         // bytes 52-55: QFRAME2_MAGIC
     BYTE abyReserved[8];   // bytes 56-63: zero
 };
+
+// An index entry as a site's index list (310) carries it: the first 52 bytes of tagBOX_INDEX2
+// (words 0 to 11 and bytes 48 to 51), then 8 bytes the station neither reads nor fills (zero).
+// The record's magic and its watermark belong to frame records and the station's own files.
+constexpr size_t QINDEX_WIRE_SIZE = 60;
+constexpr size_t QINDEX_WIRE_FIELDS = 52;
 
 // Frame id of sites older than "4.030".
 struct tagBOX_FRAMEID
@@ -190,6 +195,7 @@ static_assert(sizeof(tagBOX_FRAMEID2) == 8);
 static_assert(sizeof(tagBOX_INDEX2) == 64);
 static_assert(offsetof(tagBOX_INDEX2, dwFlags) == 36 && offsetof(tagBOX_INDEX2, dwPicture) == 44);
 static_assert(offsetof(tagBOX_INDEX2, byCodec) == 49 && offsetof(tagBOX_INDEX2, byFrameType) == 50);
+static_assert(offsetof(tagBOX_INDEX2, dwMagic) == QINDEX_WIRE_FIELDS);
 static_assert(sizeof(tagBOX_FRAMEID) == 8);
 static_assert(sizeof(tagBOX_INDEX) == 40);
 static_assert(sizeof(tagBOX_FILE_INDEXHDR) == 1080);

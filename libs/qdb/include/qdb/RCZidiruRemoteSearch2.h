@@ -79,7 +79,8 @@ public:
     // The same for the box the last move reported RC_INDEX_MISSING for.
     int AddIndex(int nBlock, const CSIBoxIndex* pEntries, int nCount);
 
-    // Moves to the next frame that counts (see the move modes) and gives it in *ppFrame, from
+    // Moves to the next frame that counts (see the move modes; sound frames without a picture
+    // never count: the site's recordings play without sound) and gives it in *ppFrame, from
     // the stored frame record or, when none is stored, as its index alone (no picture). On
     // RC_BOX_MISSING, RC_INDEX_MISSING and RC_END_OF_BOX *pOutBox (and *pnOutBlock) say which
     // box and block; after RC_INDEX_MISSING the position is on the missing entry, so a move

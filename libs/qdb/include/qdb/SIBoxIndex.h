@@ -23,6 +23,11 @@ public:
     // From the index of a site older than "4.030". The record size, version and magic are left
     // for CQFrame2::Build. FALSE (with a trace) for a damaged index.
     BOOL Convert(const tagBOX_INDEX& oldIndex, const CQIFManager& siteInfo);
+
+    // The entry as an index list (310) carries it: QINDEX_WIRE_SIZE bytes (see QDBFormat.h).
+    void ToWire(BYTE* pWire) const;
+    // From such an entry; what the wire does not carry (magic, watermark) is left zero.
+    void FromWire(const BYTE* pWire);
 };
 
 static_assert(sizeof(CSIBoxIndex) == sizeof(tagBOX_INDEX2));

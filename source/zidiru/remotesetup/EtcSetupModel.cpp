@@ -108,7 +108,7 @@ BOOL CEtcSetupModel::GetSiteModel(CSetupSite* pSite, int* pnModel, BOOL* pbOverl
         if (g_apServiceManager[slot] == session && g_apSiteContext[slot])
         {
             *pnModel = g_apSiteContext[slot]->m_nSiteModel;
-            *pbOverlay = g_apSiteContext[slot]->m_bOverlay;
+            *pbOverlay = g_apSiteContext[slot]->m_bOverlaySite;
             *pbUnknown = g_apSiteContext[slot]->m_bOverlayAbsent;
             return TRUE;
         }

@@ -46,8 +46,9 @@ TEST_F(SystemModelTest, TheSiteStoresTheEditedFilesAndRecordByteForByte)
     model.System().nRestartPeriod = 1;
     model.System().nRestartEvery = 3;
     model.System().nRestartDay = 1;
-    model.Watermark().nUse = 1;
-    model.VideoLoss().byBeep = 1;
+    // Each item changed from what the site holds, whatever it was seeded with.
+    model.Watermark().nUse = model.Watermark().nUse ? 0 : 1;
+    model.VideoLoss().byBeep = model.VideoLoss().byBeep ? 0 : 1;
     model.VideoLoss().nRelay = model.GetRelaysInUse().front();
     model.VideoLoss().nSeconds = 5;
 

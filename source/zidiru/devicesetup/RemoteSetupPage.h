@@ -9,9 +9,10 @@
 
 // The Close button of every page.
 constexpr UINT IDC_SETUP_PAGE_CLOSE = 3000;
-// Client size of the pages' templates, in pixels.
-constexpr int SETUP_PAGE_WIDTH = 640;
-constexpr int SETUP_PAGE_HEIGHT = 440;
+// Client size of the pages' templates, in pixels: room for what the skin layout places on a
+// page, the Send, Close and Help row (to x 732, y 604) and the keypad (to x 760).
+constexpr int SETUP_PAGE_WIDTH = 780;
+constexpr int SETUP_PAGE_HEIGHT = 620;
 
 // Runs a dialog modally for a page; it ends when the sheet ends (the site went away, the sheet was
 // closed), however the sheet ends. The dialog's result.

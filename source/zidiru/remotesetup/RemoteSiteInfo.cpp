@@ -105,7 +105,8 @@ AFX_DLGTEMPLATE MakeTemplate()
     for (int day = 0; day < 7; ++day)
         add("BUTTON", kDays[day], P::IDC_WEEKDAY_FIRST + day, 324 + day * 44, 356, 44, 20, kCheck);
 
-    add("STATIC", "", P::IDC_SEPARATOR, 12, 392, SETUP_PAGE_WIDTH - 24, 2, SS_ETCHEDHORZ);
+    add("STATIC", "", P::IDC_SEPARATOR, 12, SETUP_PAGE_HEIGHT - 48, SETUP_PAGE_WIDTH - 24, 2,
+        SS_ETCHEDHORZ);
     add("BUTTON", "Send", P::IDC_SEND, SETUP_PAGE_WIDTH - 204, SETUP_PAGE_HEIGHT - 38, 90, 26,
         BS_PUSHBUTTON | WS_TABSTOP);
     add("BUTTON", "Help", P::IDC_HELP_BUTTON, 12, SETUP_PAGE_HEIGHT - 38, 90, 26, BS_PUSHBUTTON);

@@ -104,7 +104,7 @@ AFX_DLGTEMPLATE MakeTemplate()
         add("COMBOBOX", "", hardware[row].second, 460, y, 160, 200, CBS_DROPDOWNLIST | WS_DISABLED);
     }
 
-    add("STATIC", "", 1602, 12, 398, SETUP_PAGE_WIDTH - 24, 2, SS_ETCHEDHORZ);
+    add("STATIC", "", 1602, 12, SETUP_PAGE_HEIGHT - 48, SETUP_PAGE_WIDTH - 24, 2, SS_ETCHEDHORZ);
     add("BUTTON", "Send", P::IDC_SEND, SETUP_PAGE_WIDTH - 204, SETUP_PAGE_HEIGHT - 38, 90, 26,
         BS_PUSHBUTTON | WS_TABSTOP);
     return t;

@@ -12,6 +12,7 @@
 #include "devicesetup/RemoteSetupPage.h"
 #include "lang/LangManager.h"
 #include "live/DDrawRenderer.h"
+#include "remotesetup/RemoteEtcSetup.h"
 #include "remotesetup/RemoteRecordingSetup.h"
 #include "remotesetup/RemoteSetupLauncher.h"
 #include "remotesetup/RemoteSetupSheet.h"
@@ -20,6 +21,8 @@
 #include "playback/LogViewDlg.h"
 #include "setup/SetupManager.h"
 #include "remotesetup/SetupPasswordDlg.h"
+#include "session/CommDrv.h"
+#include "session/CommM.h"
 #include "session/SiteContext.h"
 #include "session/UserManagementClient.h"
 #include "tools/QProfile.h"
@@ -56,7 +59,7 @@ public:
     BOOL IsJapaneseVariant() override { return FALSE; }
     BOOL HasProductInfoPage() override { return FALSE; }
     BOOL IsBrandVariant() override { return FALSE; }
-    void OpenLocalSetup() override {}
+    void OpenLocalSetup() override { ++m_nLocalSetups; }
     CString LoadResString(UINT) override { return ""; }
     BOOL GetSetupPasswordSkin(tagSETUPPASSWORDSKIN* pSkin) override
     {
@@ -68,6 +71,7 @@ public:
     int m_nLevel = -1;
     const tagSETUPPASSWORDSKIN* m_pSkin = nullptr;
     BOOL m_bSecureSearch = FALSE;
+    int m_nLocalSetups = 0;
 };
 
 class RemoteSetupTest : public SetupSiteFixture
@@ -1179,6 +1183,60 @@ TEST_F(RemoteSetupTest, SystemPageStoresItsEdits)
     DDrawCloseSurfaces(); // the page started the renderer again with the display type
     EXPECT_TRUE(driven);
     EXPECT_TRUE(m_boxes.empty());
+}
+
+// A modem link of the given line type as the station's settings would open it, in place of the
+// station's own while it lives; no serial driver is given it, so no port is opened.
+class LineType
+{
+public:
+    explicit LineType(int nType) : m_pSaved(g_pCommM)
+    {
+        CCommDrv* const driver = g_pCommDrv;
+        g_pCommDrv = nullptr;
+        m_link.OpenPort(nType, 0, 0, 0);
+        g_pCommDrv = driver;
+        g_pCommM = &m_link;
+    }
+    ~LineType() { g_pCommM = m_pSaved; }
+    LineType(const LineType&) = delete;
+    LineType& operator=(const LineType&) = delete;
+
+private:
+    CCommM* const m_pSaved;
+    CCommM m_link;
+};
+
+// The miscellaneous page offers the station's own setup on a leased circuit only; its button
+// opens it through the console.
+TEST_F(RemoteSetupTest, OthersPageOpensTheLocalSetupOnALeasedCircuit)
+{
+    SeedPasswords();
+    OpenSite("4.130 Patch5 Alpha1");
+    for (const int type : {-1, 0, 2})
+    {
+        SCOPED_TRACE(type);
+        LineType line(type);
+        bool driven = false;
+        m_console.m_nLocalSetups = 0;
+        m_sheet = [&](CRemoteSetupSheet& sheet) -> INT_PTR
+        {
+            auto* page = FindPage<CRemoteEtcSetup>(sheet);
+            if (page && sheet.SetActivePage(page))
+            {
+                driven = true;
+                CWnd* button = page->GetDlgItem(CRemoteEtcSetup::IDC_LOCAL_SETUP);
+                EXPECT_EQ(bool(button->IsWindowVisible()), type == 2);
+                if (type == 2)
+                    Click(*page, CRemoteEtcSetup::IDC_LOCAL_SETUP);
+            }
+            sheet.CloseSheet();
+            return IDOK;
+        };
+        RunThrough();
+        EXPECT_TRUE(driven);
+        EXPECT_EQ(m_console.m_nLocalSetups, type == 2 ? 1 : 0);
+    }
 }
 
 } // namespace

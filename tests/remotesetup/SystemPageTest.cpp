@@ -6,6 +6,7 @@
 #include "remotesetup/SystemSetupModel.h"
 #include "setup/SetupManager.h"
 
+#include <algorithm>
 #include <csignal>
 #include <cstring>
 #include <string>
@@ -68,6 +69,35 @@ TEST_F(SystemModelTest, TheSiteStoresTheEditedFilesAndRecordByteForByte)
     const CSetupPageModel::tagSENDRESULT again = model.Send();
     EXPECT_EQ(again.nStored, 0);
     EXPECT_EQ(again.nUnchanged, 3);
+}
+
+// An older site keeps the first 32 bytes of the body: the page edits the single restart time and
+// the disk figure there, and the site stores exactly those bytes.
+TEST_F(SystemModelTest, AnOlderSiteStoresTheFirstBytesOfTheBody)
+{
+    Open({"--version", "4.110 Alpha12"});
+    CSystemSetupModel model(&Site());
+    ASSERT_FALSE(model.IsNewForm());
+    ASSERT_TRUE(model.Load());
+    model.System().byRestartUse = model.System().byRestartUse ? 0 : 1;
+    model.System().byRestartHour = 4;
+    model.System().byShutdownUse[6] = model.System().byShutdownUse[6] ? 0 : 1;
+    model.System().nChangeDiskValue = 25;
+
+    const CSetupPageModel::tagSENDRESULT result = model.Send();
+    EXPECT_FALSE(result.Failed());
+    const std::vector<BYTE> body = Bytes(model.System());
+    EXPECT_EQ(StoredFile(CSystemSetupModel::SYSTEM_FILE),
+              std::vector<BYTE>(body.begin(), body.begin() + kOldSystemSetupBytes));
+
+    // Read back, the station builds the rest of the file around what the site keeps.
+    CSystemSetupModel again(&Site());
+    ASSERT_TRUE(again.Load());
+    const std::vector<BYTE> read = Bytes(again.System());
+    EXPECT_EQ(std::vector<BYTE>(read.begin(), read.begin() + kOldSystemSetupBytes),
+              std::vector<BYTE>(body.begin(), body.begin() + kOldSystemSetupBytes));
+    EXPECT_TRUE(std::all_of(read.begin() + kOldSystemSetupBytes, read.end(),
+                            [](BYTE b) { return b == 0; }));
 }
 
 TEST_F(SystemModelTest, TheDiskFigureIsNeverStoredBelowTheSitesLeast)

@@ -2,9 +2,13 @@
 
 #include "devicesetup/RemoteSetupConsole.h"
 #include "lang/LangManager.h"
+#include "session/CommM.h"
 
 namespace
 {
+// The modem link's line type of a leased circuit: such a station offers its own setup here.
+constexpr int kLeasedCircuitLineType = 2;
+
 AFX_DLGTEMPLATE MakeTemplate()
 {
     AFX_DLGTEMPLATE t = MakeSetupPageTemplate(CRemoteEtcSetup::IDD, "Others");
@@ -25,6 +29,7 @@ const AFX_DLGTEMPLATE_REGISTRAR kRegistrar(kTemplate);
 BEGIN_MESSAGE_MAP(CRemoteEtcSetup, CPropertyPage)
 ON_BN_CLICKED(CRemoteEtcSetup::IDC_RESTART_SITE, OnRestartSite)
 ON_CBN_SELCHANGE(CRemoteEtcSetup::IDC_DIVISION, OnDivisionChange)
+ON_BN_CLICKED(CRemoteEtcSetup::IDC_LOCAL_SETUP, OnLocalSetup)
 END_MESSAGE_MAP()
 
 CRemoteEtcSetup::CRemoteEtcSetup(UINT nIDTemplate) : CRemoteSetupPage(nIDTemplate) {}
@@ -35,8 +40,9 @@ BOOL CRemoteEtcSetup::OnInitDialog()
     CSetupSite* const site = GetSetupSite();
     if (!site)
         return TRUE;
-    // The station's own setup opens through the console where it offers it; none here.
-    GetDlgItem(IDC_LOCAL_SETUP)->ShowWindow(SW_HIDE);
+    GetDlgItem(IDC_LOCAL_SETUP)
+        ->ShowWindow(g_pCommM && g_pCommM->GetDialMode() == kLeasedCircuitLineType ? SW_SHOW
+                                                                                   : SW_HIDE);
     if (!CEtcSetupModel::IsFullRightsLevel(site->GetRemoteFolder()))
         GetDlgItem(IDC_RESTART_SITE)->EnableWindow(FALSE);
     static const std::pair<UINT, const char*> kTexts[] = {
@@ -74,4 +80,10 @@ void CRemoteEtcSetup::OnDivisionChange()
     if (!site || position < 0 || position >= int(m_divisions.size()))
         return;
     CEtcSetupModel::ChangeDivision(*site, position, m_divisions[size_t(position)].nData);
+}
+
+void CRemoteEtcSetup::OnLocalSetup()
+{
+    if (g_pRemoteSetupConsole)
+        g_pRemoteSetupConsole->OpenLocalSetup();
 }

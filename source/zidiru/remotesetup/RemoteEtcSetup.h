@@ -25,6 +25,8 @@ protected:
     BOOL OnInitDialog() override;
     void OnRestartSite();
     void OnDivisionChange();
+    // The station's own setup sheet, modal, through the console.
+    void OnLocalSetup();
     DECLARE_MESSAGE_MAP()
 
 private:

@@ -10,6 +10,8 @@
 //   stationsetup lan-startup-site CODE NAME ADDRESS PASSWORD CONTROL-PORT VIDEO-PORT
 //                                            the same, and makes it the site the station
 //                                            connects to when it starts
+//                                            (either: USER-PORT after VIDEO-PORT names the
+//                                            port of the site's user-management server)
 //   stationsetup emap NAME SITE-CODE SCREEN  the E-map setting NAME (replacing one of that name),
 //                                            made current: a floor plan on screen SCREEN (0-3)
 //                                            of the four-way division with camera 1, relay 1
@@ -42,7 +44,7 @@ int Usage()
 {
     std::fprintf(stderr, "usage: stationsetup reg-dword KEY NAME NUMBER | reg-sz KEY NAME TEXT | "
                          "icon FILE | lan-site|lan-startup-site CODE NAME ADDRESS PASSWORD "
-                         "CONTROL-PORT VIDEO-PORT | emap NAME SITE-CODE SCREEN\n");
+                         "CONTROL-PORT VIDEO-PORT [USER-PORT] | emap NAME SITE-CODE SCREEN\n");
     return 2;
 }
 
@@ -97,12 +99,13 @@ long WordValue(const char* text)
     return *end || end == text || value < 1 || value > 65535 ? -1 : value;
 }
 
-int AddLanSite(char** args, bool startup)
+int AddLanSite(char** args, bool startup, const char* userPortText)
 {
     const long password = WordValue(args[3]);
     const long controlPort = WordValue(args[4]);
     const long videoPort = WordValue(args[5]);
-    if (password < 0 || controlPort < 0 || videoPort < 0)
+    const long userPort = userPortText ? WordValue(userPortText) : 0;
+    if (password < 0 || controlPort < 0 || videoPort < 0 || userPort < 0)
         return Usage();
     std::vector<tagSITECINFO> entries;
     SiteFileState state = SiteFileState::Missing;
@@ -133,6 +136,7 @@ int AddLanSite(char** args, bool startup)
     site.site.wPassword = WORD(password);
     site.site.wControlPort = WORD(controlPort);
     site.wVideoPort = WORD(videoPort);
+    site.wUserMgmtPort = WORD(userPort);
     entries.push_back(site);
     win::MakeFolders(win::NativePath("\\data"));
     if (WriteSiteTreeFile(entries, FALSE) != 0)
@@ -277,10 +281,14 @@ int main(int argc, char** argv)
         QGuiApplication app(argc, argv);
         return WriteIcon(argv[2]);
     }
-    if (argc == 8 && std::strcmp(argv[1], "lan-site") == 0)
-        return AddLanSite(argv + 2, false);
-    if (argc == 8 && std::strcmp(argv[1], "lan-startup-site") == 0)
-        return AddLanSite(argv + 2, true);
+    if (argc == 8 || argc == 9)
+    {
+        const char* const userPort = argc == 9 ? argv[8] : nullptr;
+        if (std::strcmp(argv[1], "lan-site") == 0)
+            return AddLanSite(argv + 2, false, userPort);
+        if (std::strcmp(argv[1], "lan-startup-site") == 0)
+            return AddLanSite(argv + 2, true, userPort);
+    }
     if (argc == 5 && std::strcmp(argv[1], "emap") == 0)
     {
         setenv("QT_QPA_PLATFORM", "offscreen", 0);

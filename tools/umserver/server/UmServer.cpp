@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <arpa/inet.h>
 #include <cstdlib>
+#include <fstream>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -223,10 +224,12 @@ void UmServer::Serve(int fd)
         bool endless = false;
         {
             std::lock_guard<std::mutex> lock(m_mutex);
+            const size_t first = m_received.size();
             m_received.push_back(command);
             for (size_t i = 0; i < args.size(); ++i)
                 m_received.push_back(static_cast<int>(i) == info->second.nPasswordArg ? "*****"
                                                                                       : args[i]);
+            AppendToLog(first);
             auto fault = m_faults.find(command);
             if (fault != m_faults.end())
             {
@@ -494,6 +497,21 @@ void UmServer::SetOldVersion(bool bOld)
 {
     std::lock_guard<std::mutex> lock(m_mutex);
     m_bOldVersion = bOld;
+}
+
+void UmServer::SetLogFile(const std::string& path)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_logPath = path;
+}
+
+void UmServer::AppendToLog(size_t nFirst) const
+{
+    if (m_logPath.empty())
+        return;
+    std::ofstream log(m_logPath, std::ios::app);
+    for (size_t i = nFirst; i < m_received.size(); ++i)
+        log << m_received[i] << '\n';
 }
 
 std::vector<std::string> UmServer::Received() const

@@ -63,6 +63,8 @@ public:
     void SetFault(const std::string& command, Fault fault, const std::string& raw = "");
     // An older server knows neither "CheckVersion" nor "WriteLog".
     void SetOldVersion(bool bOld);
+    // Appends every line received to the file as it comes (passwords as "*****"); before Start.
+    void SetLogFile(const std::string& path);
 
     // Every line received, in order; passwords appear as "*****".
     std::vector<std::string> Received() const;
@@ -91,12 +93,15 @@ private:
     const UmUser* FindUser(int nId) const;
     UmUser* FindUser(int nId);
     int PositionOf(int nId) const;
+    // Writes the received lines from the given one on to the log file; under m_mutex.
+    void AppendToLog(size_t nFirst) const;
 
     mutable std::mutex m_mutex;
     UmTable m_table;
     std::map<std::string, FaultEntry> m_faults;
     bool m_bOldVersion = false;
     std::vector<std::string> m_received;
+    std::string m_logPath;
     int m_nWriteLog = 0;
     int m_nNextId = 1;
     int m_nConnections = 0;

@@ -176,13 +176,13 @@ void CQThreadPlay::CheckPlayReturnValue(long nResult, int /*nForward*/)
     {
         case 0:
         case RESULT_SKIPPED:
-        case RESULT_OTHER_DAY:
         case RESULT_STOPPED:
             return;
         default:
         {
-            // Nothing more to show this way (or the source failed): the play stops, unless
-            // another status was asked meanwhile.
+            // Nothing more to show this way (the day shown ends, or the source failed): the
+            // play stops, unless another status was asked meanwhile. Frames of another day
+            // would never be shown, so none is fetched past the day's edge.
             std::lock_guard<std::mutex> guard(m_lock);
             if (m_nNextStatus < 0 && (m_nStatus == STATUS_PLAY || m_nStatus == STATUS_BACK_PLAY))
                 ChangeStatusLocked(STATUS_STOPPED);

@@ -404,8 +404,8 @@ int CPlayThreadZidiruRemote::GotoDayEnd()
     ResetPendingCameras();
     TakeSeek();
     CQTime end;
+    // The day's last second is kept: a site's recordings of its final minute are shown too.
     GetPlayStartTime().GetLocalDayZone(&m_siteInfo.GetTimeZoneInfo(), nullptr, &end);
-    end = end.ClearSecond();
     SetPlayStartTime(end);
     const int r = ReadAndShow(kDayEnd | Store::MOVE_KEY_ONLY, end, 1);
     CheckPlayReturnValue(r, 1);

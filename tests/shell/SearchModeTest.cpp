@@ -6,12 +6,15 @@
 #include "NarrowVideoMemory.h"
 #include "PumpUntil.h"
 #include "SearchFace.h"
+#include "TempFolder.h"
+#include "TempHome.h"
 
 #include "playback/PlayThreadZidiruRemote.h"
 #include "shell/DateListDlg.h"
 #include "shell/OemProfile.h"
 #include "shell/SearchControlIds.h"
 
+#include "lang/LangManager.h"
 #include "qdb/QUtil.h"
 #include "afx/Time.h"
 #include "afx/AfxQt.h"
@@ -25,6 +28,7 @@
 
 #include <csignal>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -166,6 +170,28 @@ TEST_F(SearchModeTest, EnteringShowsTheSearchLayoutAndMarksTheRecordedDays)
     EXPECT_EQ(m_console.GetWaveOut(), nullptr);
     for (UINT id : {UINT(IDC_SEARCH_CLOSE), UINT(IDC_MINIMIZE), UINT(IDC_HELP_BUTTON)})
         EXPECT_TRUE(shown(id)) << id;
+}
+
+// A save drive where the site's recordings cannot be kept (a file stands where their folder
+// goes): search is not entered, and the operator is told why instead of a search that plays
+// nothing.
+TEST_F(SearchModeTest, AStoreThatCannotBeMadeIsToldAndSearchIsNotEntered)
+{
+    TempFolder drive("norvale-save-drive");
+    std::ofstream(drive / "qdb") << "a file where the recordings' folder goes";
+    const std::string name = std::string("NORVALE_DRIVE_") +
+                             char(toupper(static_cast<unsigned char>(m_console.GetSaveDrive())));
+    {
+        ScopedEnv saveDrive(name.c_str(), drive.String().c_str());
+        EXPECT_FALSE(m_console.EnterSearchMode(0, CTime(2025, 12, 2, 10, 0, 0)));
+    }
+    EXPECT_FALSE(m_console.m_bSearchMode);
+    EXPECT_EQ(m_console.GetPlayThread(), nullptr);
+    ASSERT_EQ(m_boxes.size(), 1u);
+    EXPECT_EQ(m_boxes[0], std::string(CLangManager::LoadString("_IDS_SEARCH_STORE_FAILED_MSG")));
+    // With the drive usable again, search opens.
+    Enter(10, 0);
+    EXPECT_TRUE(m_console.m_bSearchMode);
 }
 
 TEST_F(SearchModeTest, CalendarDaysMoveThePlayDateOnlyToRecordedDays)

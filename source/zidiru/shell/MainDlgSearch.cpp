@@ -137,6 +137,16 @@ BOOL CMainDlg::EnterSearchMode(DWORD dwCameras, const CTime& start)
         reported = -1;
     m_pPlayThread = std::make_unique<CPlayThreadZidiruRemote>(this, session->GetIndexRequester(),
                                                               session->GetIFManager().get());
+    if (!m_pPlayThread->IsReadControllerCreate())
+    {
+        // The site's recordings would have nowhere to go: a search that plays nothing is not
+        // entered, and the operator learns why.
+        m_pPlayThread.reset();
+        ::MessageBox(m_hWnd, CLangManager::LoadString("_IDS_SEARCH_STORE_FAILED_MSG"),
+                     g_pOemProfile ? LPCSTR(g_pOemProfile->GetModelName()) : "",
+                     MB_OK | MB_ICONEXCLAMATION);
+        return FALSE;
+    }
     m_pPlayThread->SetWaterMarkCheck(m_clientConfig.GetWatermarkProof() != 0);
     if (!m_pPlayThread->CreateQThread(nullptr, 0))
     {

@@ -89,7 +89,15 @@ public:
         m_shown.clear();
     }
     void SetPlayButtonState(int, int) override { ++m_nButtonReports; }
+    // As the console does, a frame of another day than the one shown is refused (any day is
+    // taken while no day is set).
+    BOOL SetPlayTimeSameDay(const CQTime& time, int) override
+    {
+        const LONG day = m_nShownDay;
+        return day < 0 || time.GetTotalDay() == day;
+    }
     std::atomic<int> m_nButtonReports{0};
+    std::atomic<LONG> m_nShownDay{-1};
 
 private:
     std::mutex m_lock;
@@ -124,7 +132,10 @@ protected:
         ASSERT_TRUE(m_sim.Start(args));
         m_session = LogInToSimSite(m_sim);
         ASSERT_NE(m_session, nullptr);
-        CQUtil::StringToSUID(kGuid, &m_info.GetSiteInformation()->siteSUID);
+        // The site information names the site as its login reply does, so that each test's
+        // store is the site's own folder and not the one of an all-zero id.
+        m_info.GetSiteInformation()->siteSUID = m_session->GetSiteSUID();
+        ASSERT_NE(m_info.GetSiteInformation()->siteSUID.Data1, 0u) << "the --guid given";
         m_thread = std::make_unique<CPlayThreadZidiruRemote>(
             &m_console, m_session->GetIndexRequester(), &m_info);
         ASSERT_TRUE(m_thread->IsReadControllerCreate());
@@ -246,12 +257,40 @@ TEST_F(RemotePlaybackTest, StepsAndJumps)
         ASSERT_FALSE(shown.empty()) << c.status;
         EXPECT_EQ(shown[0], c.want) << c.status;
     }
+    // The day's end is asked from its last second, not from the start of its last minute.
+    EXPECT_NE(CommandLog().find("311 day=" + std::to_string(kDay) + " csec=86399"),
+              std::string::npos)
+        << CommandLog();
     // A step forward without a jump: the next frame of the stream.
     m_console.Clear();
     m_thread->SetPlayStatus(CQThreadPlay::STATUS_STEP_FORWARD, nullptr);
     const std::vector<Shown> next = m_console.WaitFor(1);
     ASSERT_FALSE(next.empty());
     EXPECT_EQ(next[0].time, At(kDay, 12, 3, 42));
+}
+
+// Play stops where the day shown ends: the site's later days are neither shown nor fetched
+// frame after frame.
+TEST_F(RemotePlaybackTest, PlayStopsAtTheEndOfTheDayShown)
+{
+    Open();
+    m_console.m_nShownDay = kDay;
+    Start(0xF);
+    Go(At(kDay, 12, 3, 30), CQThreadPlay::STATUS_PLAY);
+    ASSERT_TRUE(
+        WaitUntil([&] { return m_thread->GetCurrPlayStatus() == CQThreadPlay::STATUS_STOPPED; }));
+    const std::vector<Shown> shown = m_console.WaitFor(0);
+    ASSERT_FALSE(shown.empty()) << "the day's last minute was played";
+    for (const Shown& s : shown)
+        EXPECT_EQ(s.time.GetTotalDay(), kDay) << s;
+    // Frames fetched from boxes of later days: the one that ends the day at most, and those
+    // read ahead with it.
+    const std::string log = CommandLog();
+    size_t later = 0;
+    for (size_t at = log.find("307 box="); at != std::string::npos;
+         at = log.find("307 box=", at + 1))
+        later += std::stoul(log.substr(at + 8)) / 24 > DWORD(kDay);
+    EXPECT_LE(later, 4u) << "no frames fetched past the day's edge";
 }
 
 // Today's last box grows while it is played: the play follows it as the site writes more, at
@@ -415,6 +454,8 @@ TEST_F(RemotePlaybackTest, KeptFramesStayAboveTheReserve)
     m_console.m_bSave = TRUE;
     Open();
     const std::string folder = win::NativePath(m_thread->GetStoreFolder());
+    const std::string siteName = CQUtil::SUIDToString(m_session->GetSiteSUID()).GetString();
+    EXPECT_NE(folder.find(siteName), std::string::npos) << "the site's own store: " << folder;
     const auto kept = [&]
     {
         size_t frames = 0, boxes = 0;

@@ -12,11 +12,12 @@ constexpr int kFirstYear = 1900;
 constexpr int kLastYear = 9999;
 constexpr int kDisplayModes = 2; // 0 simple, 1 advanced
 
-std::string* Fail(std::string* pError, const char* pszReason)
+// FALSE, with the reason for whoever asked for it.
+BOOL Fail(std::string* pError, const char* pszReason)
 {
     if (pError)
         *pError = pszReason;
-    return pError;
+    return FALSE;
 }
 
 BOOL Save(LPCSTR pszPath, const std::vector<BYTE>& data)
@@ -100,20 +101,20 @@ BOOL CHolidayManager::Parse(const void* pData, size_t nSize, std::string* pError
 {
     tagHOLIDAY_FILEHEADER header{};
     if (!pData || nSize < sizeof header)
-        return !Fail(pError, "shorter than its header");
+        return Fail(pError, "shorter than its header");
     std::memcpy(&header, pData, sizeof header);
     if (std::memcmp(header.szMagic, HOLIDAY_FILE_MAGIC, sizeof header.szMagic) != 0 ||
         header.nVersion != HOLIDAY_FILE_VERSION)
-        return !Fail(pError, "not a holiday file of a known version");
+        return Fail(pError, "not a holiday file of a known version");
     size_t total = 0;
     for (int32_t count : header.nCount)
     {
         if (count < 0 || count > HOLIDAY_MOST_PER_KIND)
-            return !Fail(pError, "a holiday count out of range");
+            return Fail(pError, "a holiday count out of range");
         total += size_t(count);
     }
     if (nSize != sizeof header + total * sizeof(tagHOLIDAY))
-        return !Fail(pError, "its length is not that of its holidays");
+        return Fail(pError, "its length is not that of its holidays");
     const BYTE* p = static_cast<const BYTE*>(pData) + sizeof header;
     for (int kind = 0; kind < HOLIDAY_KINDS; ++kind)
     {
@@ -178,16 +179,16 @@ BOOL CSRecordSchedule::Parse(const void* pData, size_t nSize, std::string* pErro
 {
     tagSCHEDULE_FILEHEADER header{};
     if (!pData || nSize < sizeof header)
-        return !Fail(pError, "shorter than its header");
+        return Fail(pError, "shorter than its header");
     std::memcpy(&header, pData, sizeof header);
     if (std::memcmp(header.szMagic, SCHEDULE_FILE_MAGIC, sizeof header.szMagic) != 0 ||
         header.nVersion != SCHEDULE_FILE_VERSION)
-        return !Fail(pError, "not a schedule file of a known version");
+        return Fail(pError, "not a schedule file of a known version");
     if ((header.nCameras != SCHEDULE_CAMERAS && header.nCameras != SCHEDULE_CAMERAS_16) ||
         header.nRecordSize != int32_t(sizeof(tagCAMERA_SCHEDULE)))
-        return !Fail(pError, "a camera count or record size of another form");
+        return Fail(pError, "a camera count or record size of another form");
     if (nSize != sizeof header + size_t(header.nCameras) * sizeof(tagCAMERA_SCHEDULE))
-        return !Fail(pError, "its length is not that of its cameras");
+        return Fail(pError, "its length is not that of its cameras");
     Create();
     std::memcpy(m_cameras, static_cast<const BYTE*>(pData) + sizeof header,
                 size_t(header.nCameras) * sizeof(tagCAMERA_SCHEDULE));

@@ -115,6 +115,7 @@ TEST(RecordScheduleTest, AFileThatIsNotWholeIsRefusedAndChangesNothing)
         CSRecordSchedule schedule;
         ASSERT_TRUE(schedule.ModifyRecordFlag(2, 0, 3, 0xFFFFFFFF, 0x0004));
         const std::vector<BYTE> before = schedule.Build(32);
+        EXPECT_FALSE(schedule.Parse(c.bytes.data(), c.bytes.size(), nullptr));
         std::string error;
         EXPECT_FALSE(schedule.Parse(c.bytes.data(), c.bytes.size(), &error));
         EXPECT_FALSE(error.empty());
@@ -162,8 +163,13 @@ TEST(RecordScheduleTest, CopyAndSaveKeepEveryField)
     CSRecordSchedule again;
     ASSERT_TRUE(again.Create(path.c_str()));
     EXPECT_EQ(again.Build(32), schedule.Build(32));
-    // A missing file leaves the defaults.
+    // A missing file, or one cut short, leaves the defaults.
     EXPECT_FALSE(again.Create((folder.Path().string() + "/none.dat").c_str()));
+    EXPECT_EQ(again.Build(32), CSRecordSchedule().Build(32));
+    const std::vector<BYTE> whole = schedule.Build(32);
+    std::ofstream(path, std::ios::binary | std::ios::trunc)
+        .write(reinterpret_cast<const char*>(whole.data()), std::streamsize(whole.size() - 364));
+    EXPECT_FALSE(again.Create(path.c_str()));
     EXPECT_EQ(again.Build(32), CSRecordSchedule().Build(32));
 }
 
@@ -257,6 +263,7 @@ TEST(HolidayManagerTest, AFileIsReadOnlyWhole)
         CHolidayManager other;
         tagHOLIDAY day{2030, 7, 7, {}};
         ASSERT_EQ(other.Insert(&day, 0), 0);
+        EXPECT_FALSE(other.Parse(c.bytes.data(), c.bytes.size(), nullptr));
         std::string error;
         EXPECT_FALSE(other.Parse(c.bytes.data(), c.bytes.size(), &error));
         EXPECT_FALSE(error.empty());

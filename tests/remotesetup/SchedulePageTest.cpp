@@ -288,7 +288,7 @@ protected:
         win::DispatchPending();
     }
     // A mouse press on one cell, a drag to another and the release, as the window layer delivers
-    // them; cells by kind of day (row) and hour of the collapsed grid.
+    // them; cells by kind of day (row, -1 the time column) and hour of the collapsed grid.
     void Drag(int fromRow, int fromHour, int toRow, int toHour)
     {
         CQGridSchedule* grid = m_page.GetGrid();
@@ -434,6 +434,39 @@ TEST_F(SchedulePageTest, CamerasAreCopiedAndRestored)
             EXPECT_EQ(schedule.GetDisplayMode(2), 1);
         },
         "schedule-page-copied.png");
+}
+
+// The boundary inside an hour, moved with the grid's time slider, is kept when the slider
+// closes and reaches the site.
+TEST_F(SchedulePageTest, ASplitMinuteSetOnTheTimeSliderReachesTheSite)
+{
+    OpenLogged();
+    RunPage(
+        [&]
+        {
+            CQGridSchedule* grid = m_page.GetGrid();
+            ASSERT_TRUE(grid);
+            // The time column of 07:00, pressed and released: its slider opens.
+            Drag(-1, 7, -1, 7);
+            CScheduleTimeSlider* slider = grid->GetTimeSlider();
+            ASSERT_NE(slider, nullptr);
+            CRect track;
+            slider->GetClientRect(&track);
+            ::SendMessage(slider->m_hWnd, WM_LBUTTONDOWN, MK_LBUTTON,
+                          MAKELPARAM(track.Width() - 5, track.Height() / 2));
+            ::SendMessage(slider->m_hWnd, WM_MOUSEMOVE, MK_LBUTTON,
+                          MAKELPARAM(0, track.Height() / 2));
+            ::SendMessage(slider->m_hWnd, WM_LBUTTONUP, 0, MAKELPARAM(0, track.Height() / 2));
+            EXPECT_EQ(grid->GetTime(0, 7), 1);
+            // The model hears of it when the slider closes: another time cell is pressed.
+            EXPECT_EQ(m_page.GetModel()->Schedule().GetTimeZone(0, 0, 7), 60);
+            Drag(-1, 10, -1, 10);
+            EXPECT_EQ(m_page.GetModel()->Schedule().GetTimeZone(0, 0, 7), 1);
+            Click(m_page, P::IDC_SETUP);
+        },
+        "schedule-page-split.png");
+    EXPECT_EQ(SiteSchedule().GetTimeZone(0, 0, 7), 1);
+    EXPECT_EQ(SiteSchedule().GetTimeZone(0, 0, 10), 60);
 }
 
 TEST_F(SchedulePageTest, WithoutTheSitesFilesThePageEditsNothing)

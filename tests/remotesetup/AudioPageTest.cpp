@@ -234,6 +234,31 @@ TEST_F(AudioPageTest, ClickedTogglesReachTheSiteByteForByte)
     EXPECT_EQ(StoredAudio(), Bytes(Audio(11, 0x00010016, 0x80000081)));
 }
 
+// Switching tabs hides and shows the page: the choices made stay and are what Setup sends.
+TEST_F(AudioPageTest, HidingAndShowingThePageKeepsTheChoices)
+{
+    Seed(Audio(11, 0x1, 0x1), {1, 2, 3, 4});
+    Open();
+    P page;
+    RunPage(
+        page,
+        [&]
+        {
+            Click(page, P::RecordToggleId(3));
+            Click(page, P::LiveToggleId(1)); // off
+            page.ShowWindow(SW_HIDE);
+            EXPECT_EQ(page.GetRecordMask(), 0x5u);
+            EXPECT_EQ(page.GetLiveMask(), 0x0u);
+            page.ShowWindow(SW_SHOW);
+            EXPECT_TRUE(page.IsDlgButtonChecked(P::RecordToggleId(3)));
+            EXPECT_FALSE(page.IsDlgButtonChecked(P::LiveToggleId(1)));
+            EXPECT_TRUE(Shown(page, P::RecordToggleId(8)));
+            Click(page, P::IDC_SETUP);
+        },
+        "audio-page-shown-again.png");
+    EXPECT_EQ(StoredAudio(), Bytes(Audio(11, 0x5, 0x0)));
+}
+
 // With a single-channel card the list chooses the one camera, and its box whether it goes live;
 // "Not Record" clears both masks and the switch.
 TEST_F(AudioPageTest, TheSingleChannelListChoosesOneCamera)

@@ -337,3 +337,39 @@ TEST_F(AudioPageTest, ARefusedStoreIsShownAndARecordNotLoadedIsNeverStored)
     EXPECT_EQ(StoredAudio(), Bytes(Audio(11, 0x1, 0)));
 }
 } // namespace
+
+namespace
+{
+TEST(AudioSetupModelTest, CamerasByModelAndChannelsByBoards)
+{
+    const std::pair<int, int> models[] = {{1004, 4}, {1008, 8},  {1016, 16}, {1032, 32},
+                                          {0, 16},   {1005, 16}, {2032, 16}};
+    for (const auto& m : models)
+        EXPECT_EQ(CAudioSetupModel::CameraCountOfModel(m.first), m.second) << m.first;
+
+    struct Case
+    {
+        int32_t boards;
+        std::vector<uint32_t> types;
+        int qvc3300, qvc6612a;
+    };
+    const Case cases[] = {
+        {3, {0x2002, 0x2003, 0x2002}, 8, 4},
+        {1, {0x2002, 0x2002, 0x2002}, 4, 0}, // only as many as the block counts
+        {0, {0x2002}, 0, 0},
+        {-5, {0x2002}, 0, 0},
+        {99, std::vector<uint32_t>(10, 0x2003), 0, 40}, // at most the block's ten
+    };
+    for (const Case& c : cases)
+    {
+        tagSITECAPABILITY capability{};
+        capability.nBoardCount = c.boards;
+        for (size_t i = 0; i < c.types.size(); ++i)
+            capability.dwBoardType[i] = c.types[i];
+        EXPECT_EQ(CAudioSetupModel::ChannelsOfBoards(capability, SITE_BOARD_QVC3300), c.qvc3300)
+            << c.boards;
+        EXPECT_EQ(CAudioSetupModel::ChannelsOfBoards(capability, SITE_BOARD_QVC6612A), c.qvc6612a)
+            << c.boards;
+    }
+}
+} // namespace

@@ -573,3 +573,21 @@ TEST_F(SchedulePageTest, HolidaysAreAddedDeletedAndCancelled)
     EXPECT_TRUE(m_boxes.empty()) << m_boxes.front();
 }
 } // namespace
+
+namespace
+{
+TEST(ScheduleSetupModelTest, CameraTogglesFollowTheSiteModel)
+{
+    const struct
+    {
+        int model;
+        BOOL console32;
+        int toggles;
+    } cases[] = {{1004, TRUE, 4},   {1000, TRUE, 4},  {1008, FALSE, 8},
+                 {1005, TRUE, 8},   {1016, TRUE, 16}, {1032, TRUE, 32},
+                 {1032, FALSE, 16}, {1033, TRUE, 16}, {2000, TRUE, 16}};
+    for (const auto& c : cases)
+        EXPECT_EQ(CScheduleSetupModel::ToggleCountOfModel(c.model, c.console32), c.toggles)
+            << c.model << " " << c.console32;
+}
+} // namespace

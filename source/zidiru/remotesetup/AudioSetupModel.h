@@ -40,7 +40,8 @@ public:
     CCFGAudio& Audio() { return m_audio; }
     // The site's camera count by its model (4, 8, 16 or 32).
     int GetCameraCount() const { return m_nCameras; }
-    void SetCameraCount(int nCameras) { m_nCameras = nCameras; }
+    // Reads the camera count again from the site's model; FALSE (the count kept) without it.
+    BOOL LoadSiteModel();
     // Camera n (1-based) is on by the hardware record; none without it.
     BOOL CameraExists(int nCamera) const;
     // Audio channels of the capture boards (kinds 21 and 31), 0 for other kinds.
@@ -60,8 +61,6 @@ public:
     static int ChannelsOfBoards(const tagSITECAPABILITY& capability, uint32_t dwBoardType);
 
 private:
-    BOOL LoadSiteModel();
-
     CSetupSite* const m_pSite;
     CSetupRecord m_hardwareRecord;
     CSetupRecord m_audioRecord; // its reference copy is what the site has

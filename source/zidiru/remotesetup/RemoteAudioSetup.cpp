@@ -259,6 +259,7 @@ void CRemoteAudioSetup::OnShowWindow(BOOL bShow, UINT nStatus)
     }
     else if (!m_bInitialised)
     {
+        m_pModel->LoadSiteModel();
         ApplyCardKind();
         ShowMasks();
     }

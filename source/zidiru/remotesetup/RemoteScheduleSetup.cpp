@@ -413,19 +413,12 @@ void CRemoteScheduleSetup::OnHoliday()
 
 int CRemoteScheduleSetup::VisibleCameras() const
 {
-    constexpr int kModel4 = 1004, kModel8 = 1008, kModel32 = 1032;
     int model = 0;
     BOOL overlay = FALSE, unknown = TRUE;
     if (!CEtcSetupModel::GetSiteModel(GetSetupSite(), &model, &overlay, &unknown))
         return kColumnCameras;
-    if (model <= kModel4)
-        return 4;
-    if (model <= kModel8)
-        return 8;
-    if (model == kModel32)
-        return g_pRemoteSetupConsole && g_pRemoteSetupConsole->Supports32Cameras() ? kCameras
-                                                                                   : kColumnCameras;
-    return kColumnCameras;
+    return CScheduleSetupModel::ToggleCountOfModel(
+        model, g_pRemoteSetupConsole && g_pRemoteSetupConsole->Supports32Cameras());
 }
 
 void CRemoteScheduleSetup::ShowCameraToggles()

@@ -23,6 +23,18 @@ int CScheduleSetupModel::GetSiteCameras() const
                                                                             : SCHEDULE_CAMERAS_16;
 }
 
+int CScheduleSetupModel::ToggleCountOfModel(int nSiteModel, BOOL bConsole32Cameras)
+{
+    constexpr int kModel4 = 1004, kModel8 = 1008, kModel32 = 1032;
+    if (nSiteModel <= kModel4)
+        return 4;
+    if (nSiteModel <= kModel8)
+        return 8;
+    if (nSiteModel == kModel32 && bConsole32Cameras)
+        return SCHEDULE_CAMERAS;
+    return SCHEDULE_CAMERAS_16;
+}
+
 BOOL CScheduleSetupModel::ReadLocal(const std::string& strPath, std::vector<BYTE>& bytes)
 {
     const size_t most =

@@ -46,6 +46,10 @@ public:
     // The number of cameras of the form the site keeps.
     int GetSiteCameras() const;
 
+    // The camera toggles the page shows for a site model, by whether the console shows 32
+    // cameras.
+    static int ToggleCountOfModel(int nSiteModel, BOOL bConsole32Cameras);
+
     CSRecordSchedule& Schedule() { return *m_pSchedule; }
     // What Send would send now.
     BOOL IsScheduleChanged() const;

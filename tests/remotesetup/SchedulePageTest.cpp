@@ -161,6 +161,33 @@ TEST_F(ScheduleSiteTest, ARefusedUploadIsReportedAndSentAgain)
     }
 }
 
+// Files the station cannot read show the defaults; they replace what the site has only once
+// the operator changed something.
+TEST_F(ScheduleSiteTest, UnreadableFilesAreReplacedOnlyWhenEdited)
+{
+    fs::create_directories(m_dir / "unreadable");
+    const fs::path garbage = m_dir / "unreadable" / "garbage.dat";
+    std::ofstream(garbage) << "not a schedule";
+    OpenLogged({"--seed-file", "schedule.dat=" + garbage.string(), "--seed-file",
+                "holiday.dat=" + garbage.string()});
+    CScheduleSetupModel model(&Site());
+    ASSERT_TRUE(model.Load());
+    EXPECT_EQ(model.Schedule().Build(SCHEDULE_CAMERAS), CSRecordSchedule().Build(SCHEDULE_CAMERAS));
+    EXPECT_EQ(model.Schedule().GetHolidayManager()->GetItemCount(1), 0);
+    const CScheduleSetupModel::tagSENDRESULT untouched = model.Send();
+    EXPECT_FALSE(untouched.bScheduleSent || untouched.bHolidaySent || untouched.bFailed);
+    EXPECT_EQ(SiteBytes(CScheduleSetupModel::SCHEDULE_FILE), FileBytes(garbage));
+
+    tagHOLIDAY day{2027, 1, 2, {}};
+    ASSERT_EQ(model.Schedule().GetHolidayManager()->Insert(&day, 1), 0);
+    const CScheduleSetupModel::tagSENDRESULT edited = model.Send();
+    EXPECT_FALSE(edited.bScheduleSent);
+    EXPECT_TRUE(edited.bHolidaySent);
+    EXPECT_EQ(SiteBytes(CScheduleSetupModel::HOLIDAY_FILE),
+              model.Schedule().GetHolidayManager()->Build());
+    EXPECT_EQ(SiteBytes(CScheduleSetupModel::SCHEDULE_FILE), FileBytes(garbage));
+}
+
 TEST_F(ScheduleSiteTest, WithoutBothFilesNothingLoadsAndNothingIsSent)
 {
     for (const char* refused : {"schedule.dat", "holiday.dat"})

@@ -50,12 +50,17 @@ BOOL CScheduleSetupModel::Load()
         return FALSE;
     const std::string schedulePath = LocalPath(SCHEDULE_FILE);
     const std::string holidayPath = LocalPath(HOLIDAY_FILE);
-    // A file too large to be either form is what the site has all the same: it differs.
     ReadLocal(schedulePath, m_scheduleReference);
     ReadLocal(holidayPath, m_holidayReference);
+    // A file the model cannot read is shown as the defaults, but goes back only once the
+    // operator changed something: the defaults alone never replace what the site has.
     if (!m_pSchedule->Create(schedulePath.c_str()))
+    {
         m_pSchedule->Create();
-    m_pSchedule->LoadHoliday(holidayPath.c_str());
+        m_scheduleReference = m_pSchedule->Build(GetSiteCameras());
+    }
+    if (!m_pSchedule->LoadHoliday(holidayPath.c_str()))
+        m_holidayReference = m_pSchedule->GetHolidayManager()->Build();
     m_bLoaded = TRUE;
     return TRUE;
 }

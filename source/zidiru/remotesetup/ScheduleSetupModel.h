@@ -40,7 +40,7 @@ public:
 
     // Fetches both files and reads them; FALSE when either did not come, and then nothing is
     // loaded. A schedule file the model cannot read leaves the defaults; a holiday file, no
-    // holidays.
+    // holidays; either is sent only once it was edited.
     BOOL Load();
     BOOL IsLoaded() const { return m_bLoaded; }
     // The number of cameras of the form the site keeps.

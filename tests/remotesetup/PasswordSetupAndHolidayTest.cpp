@@ -5,6 +5,7 @@
 #include "afx/PropertySheet.h"
 #include "devicesetup/RemoteSetupPage.h"
 #include "devicesetup/RemoteSetupSheetLink.h"
+#include "lang/LangManager.h"
 #include "remotesetup/HolidaySettingDlg.h"
 #include "remotesetup/RemotePasswordSetup.h"
 
@@ -44,6 +45,12 @@ std::string WindowText(CWnd* pWnd)
 class SetupWindowsTest : public ::testing::Test
 {
 protected:
+    // The windows' captions come from the language file.
+    void SetUp() override
+    {
+        CLangManager::LoadLanguage(
+            (std::string(NORVALE_SOURCE_DIR) + "/res/lang/English(US).txt").c_str(), 2);
+    }
     void TearDown() override
     {
         AfxSetModalHook(nullptr);

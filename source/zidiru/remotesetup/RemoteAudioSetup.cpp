@@ -1,9 +1,306 @@
 #include "remotesetup/RemoteAudioSetup.h"
 
+#include "devicesetup/RemoteSetupConsole.h"
+#include "devicesetup/SetupPageUi.h"
+#include "lang/LangManager.h"
+#include "win/HtmlHelp.h"
+
+#include <cstdio>
+
 namespace
 {
-const AFX_DLGTEMPLATE kTemplate = MakeSetupPageTemplate(CRemoteAudioSetup::IDD, "Audio");
+using P = CRemoteAudioSetup;
+constexpr int kCameras = CAudioSetupModel::MAX_CAMERAS;
+constexpr int kPerRow = 8;
+constexpr int kToggleWidth = 48, kToggleHeight = 22, kToggleStep = 56, kRowStep = 26;
+constexpr int kRecordY = 48, kLiveY = 178;
+constexpr char kHelpTopic[] = "\\Manual\\help.chm::/Overview_2_22.htm";
+constexpr DWORD kDirectoryBuffer = 1024;
+// The camera list's first item: no camera's audio is recorded.
+constexpr DWORD_PTR kNoCamera = DWORD_PTR(-1);
+
+AFX_DLGTEMPLATE MakeTemplate()
+{
+    AFX_DLGTEMPLATE t = MakeSetupPageTemplate(P::IDD, "Audio");
+    auto add = [&t](const char* cls, const char* text, UINT id, int x, int y, int cx, int cy,
+                    DWORD style) {
+        t.items.push_back({cls, text, id, x, y, cx, cy, style});
+    };
+    static char names[kCameras][4];
+    add("STATIC", "Record", P::IDC_RECORD_LABEL, 24, 24, 200, 18, SS_LEFT);
+    add("STATIC", "Live", P::IDC_LIVE_LABEL, 24, kLiveY - 24, 200, 18, SS_LEFT);
+    for (int camera = 1; camera <= kCameras; ++camera)
+    {
+        std::snprintf(names[camera - 1], sizeof names[camera - 1], "%d", camera);
+        const int x = 24 + ((camera - 1) % kPerRow) * kToggleStep;
+        const int row = (camera - 1) / kPerRow;
+        add("BUTTON", names[camera - 1], P::RecordToggleId(camera), x, kRecordY + row * kRowStep,
+            kToggleWidth, kToggleHeight, BS_AUTOCHECKBOX | BS_PUSHLIKE | WS_TABSTOP);
+        add("BUTTON", names[camera - 1], P::LiveToggleId(camera), x, kLiveY + row * kRowStep,
+            kToggleWidth, kToggleHeight, BS_AUTOCHECKBOX | BS_PUSHLIKE | WS_TABSTOP);
+    }
+    add("STATIC", "", P::IDC_CARD_TEXT, 24, 300, 440, 18, SS_LEFT);
+    add("STATIC", "Camera", P::IDC_CAMERA_LIST_LABEL, 24, 333, 90, 18, SS_LEFT);
+    add("COMBOBOX", "", P::IDC_CAMERA_LIST, 120, 330, 140, 240,
+        CBS_DROPDOWNLIST | WS_VSCROLL | WS_TABSTOP);
+    add("BUTTON", "ON", P::IDC_SINGLE_LIVE, 276, 332, 80, 20, BS_AUTOCHECKBOX | WS_TABSTOP);
+    add("STATIC", "", P::IDC_UNUSED_1877, 24, 360, 10, 10, SS_LEFT);
+    add("STATIC", "", P::IDC_UNUSED_1004, 40, 360, 10, 10, SS_LEFT);
+    add("STATIC", "", P::IDC_SEPARATOR, 12, SETUP_PAGE_HEIGHT - 48, SETUP_PAGE_WIDTH - 24, 2,
+        SS_ETCHEDHORZ);
+    add("BUTTON", "Help", P::IDC_HELP_BUTTON, SETUP_PAGE_WIDTH - 306, SETUP_PAGE_HEIGHT - 38, 90,
+        26, BS_PUSHBUTTON | WS_TABSTOP);
+    add("BUTTON", "Setup", P::IDC_SETUP, SETUP_PAGE_WIDTH - 204, SETUP_PAGE_HEIGHT - 38, 90, 26,
+        BS_PUSHBUTTON | WS_TABSTOP);
+    return t;
+}
+const AFX_DLGTEMPLATE kTemplate = MakeTemplate();
 const AFX_DLGTEMPLATE_REGISTRAR kRegistrar(kTemplate);
+
+CString WorkingFolder()
+{
+    char directory[kDirectoryBuffer] = {};
+    const DWORD length = ::GetCurrentDirectory(kDirectoryBuffer, directory);
+    return length && length < kDirectoryBuffer ? CString(directory) : CString();
+}
+
+DWORD Bit(int nCamera)
+{
+    return DWORD(1) << (nCamera - 1);
+}
 } // namespace
 
+BEGIN_MESSAGE_MAP(CRemoteAudioSetup, CPropertyPage)
+ON_WM_SHOWWINDOW()
+END_MESSAGE_MAP()
+
+UINT CRemoteAudioSetup::RecordToggleId(int nCamera)
+{
+    // Cameras 1-8, 9-16 and 17-32 in three runs of ids.
+    constexpr UINT kFirst = 1749, kNinth = 1759, kSeventeenth = 1783;
+    return nCamera <= 8    ? kFirst + UINT(nCamera - 1)
+           : nCamera <= 16 ? kNinth + UINT(nCamera - 9)
+                           : kSeventeenth + UINT(nCamera - 17);
+}
+
+UINT CRemoteAudioSetup::LiveToggleId(int nCamera)
+{
+    // Camera 1, then 2-29 and 30-32 around the hidden control 1877.
+    constexpr UINT kFirst = 1799, kSecond = 1849, kThirtieth = 1878;
+    return nCamera == 1    ? kFirst
+           : nCamera <= 29 ? kSecond + UINT(nCamera - 2)
+                           : kThirtieth + UINT(nCamera - 30);
+}
+
 CRemoteAudioSetup::CRemoteAudioSetup(UINT nIDTemplate) : CRemoteSetupPage(nIDTemplate) {}
+
+void CRemoteAudioSetup::EnableSheet(BOOL bEnable)
+{
+    if (g_pRemoteSetupSheet && g_pRemoteSetupSheet->GetSheetWnd())
+        g_pRemoteSetupSheet->GetSheetWnd()->EnableWindow(bEnable);
+}
+
+BOOL CRemoteAudioSetup::IsSingleChannel() const
+{
+    return m_pModel && m_pModel->Audio().GetCardKind() == CCFGAudio::CARD_SINGLE_CHANNEL;
+}
+
+BOOL CRemoteAudioSetup::OnInitDialog()
+{
+    CRemoteSetupPage::OnInitDialog();
+    CSetupSite* const site = GetSetupSite();
+    if (!site)
+        return TRUE;
+    EnableSheet(FALSE);
+    GetDlgItem(IDC_UNUSED_1877)->ShowWindow(SW_HIDE);
+    GetDlgItem(IDC_UNUSED_1004)->ShowWindow(SW_HIDE);
+    SetTexts();
+    m_pModel = std::make_unique<CAudioSetupModel>(site);
+    const BOOL loaded = m_pModel->Load();
+    // Without the record, or without the cameras it is for, nothing is sent.
+    GetDlgItem(IDC_SETUP)->EnableWindow(loaded);
+    m_dwRecord = m_pModel->Audio().GetMaskAudioSave();
+    m_dwLive = m_pModel->Audio().GetMaskAudioLive();
+    ApplyCardKind();
+    ShowMasks();
+    m_bInitialised = TRUE;
+    EnableSheet(TRUE);
+    if (!loaded)
+        ReportSetupLoadFailed(*this);
+    return TRUE;
+}
+
+void CRemoteAudioSetup::SetTexts()
+{
+    static const std::pair<UINT, const char*> kTexts[] = {
+        {IDC_CAMERA_LIST_LABEL, "_IDS_NORVALE_DIALOG_C_BTN_SORT1"},
+        {IDC_RECORD_LABEL, "_IDS_AUDIO_RECORD"},
+        {IDC_LIVE_LABEL, "_IDS_AUDIO_LIVE"}};
+    SetWindowText(CLangManager::LoadString("_IDS_AUDIO_DLG_CAPTION"));
+    for (const auto& text : kTexts)
+        SetDlgItemText(text.first, CLangManager::LoadString(text.second));
+    SetDlgItemText(IDC_SINGLE_LIVE, "ON");
+}
+
+void CRemoteAudioSetup::ShowToggle(UINT nID, BOOL bShow, BOOL bEnable)
+{
+    CWnd* toggle = GetDlgItem(nID);
+    toggle->ShowWindow(bShow ? SW_SHOW : SW_HIDE);
+    toggle->EnableWindow(bShow && bEnable);
+}
+
+void CRemoteAudioSetup::ApplyCardKind()
+{
+    const BOOL single = IsSingleChannel();
+    const BOOL live = m_pModel->IsLiveSupported();
+    auto* list = static_cast<CComboBox*>(GetDlgItem(IDC_CAMERA_LIST));
+    list->ResetContent();
+    if (single)
+    {
+        list->SetItemData(list->AddString("Not Record"), kNoCamera);
+        for (int camera = 1; camera <= m_pModel->GetCameraCount(); ++camera)
+            if (m_pModel->CameraExists(camera))
+            {
+                CString text;
+                text.Format("%2d", camera);
+                list->SetItemData(list->AddString(text), DWORD_PTR(camera));
+            }
+        list->SetCurSel(0);
+    }
+    for (UINT id : {UINT(IDC_SINGLE_LIVE), UINT(IDC_CAMERA_LIST_LABEL), UINT(IDC_CAMERA_LIST)})
+        GetDlgItem(id)->ShowWindow(single ? SW_SHOW : SW_HIDE);
+    GetDlgItem(IDC_SINGLE_LIVE)->EnableWindow(single && list->GetCurSel() > 0);
+    const int shown = single ? 0 : m_pModel->GetToggleCount();
+    for (int camera = 1; camera <= kCameras; ++camera)
+    {
+        const BOOL exists = m_pModel->CameraExists(camera);
+        ShowToggle(RecordToggleId(camera), camera <= shown, exists);
+        ShowToggle(LiveToggleId(camera), camera <= shown && live, exists);
+    }
+    GetDlgItem(IDC_LIVE_LABEL)->ShowWindow(live ? SW_SHOW : SW_HIDE);
+    SetDlgItemText(IDC_CARD_TEXT, m_pModel->GetCardText());
+}
+
+void CRemoteAudioSetup::ShowMasks()
+{
+    for (int camera = 1; camera <= CAudioSetupModel::CARRIED_TOGGLES; ++camera)
+    {
+        if (!m_pModel->IsToggleCarried(camera))
+            continue;
+        const BOOL exists = m_pModel->CameraExists(camera);
+        const BOOL liveFollowsMaskAlone = camera > CAudioSetupModel::FIRST_CARD_TOGGLES;
+        CheckDlgButton(RecordToggleId(camera), (m_dwRecord & Bit(camera)) && exists);
+        CheckDlgButton(LiveToggleId(camera),
+                       (m_dwLive & Bit(camera)) && (exists || liveFollowsMaskAlone));
+    }
+    if (!IsSingleChannel())
+        return;
+    auto* list = static_cast<CComboBox*>(GetDlgItem(IDC_CAMERA_LIST));
+    list->SetCurSel(0);
+    for (int item = 1; item < list->GetCount(); ++item)
+        if (m_dwRecord & Bit(int(list->GetItemData(item))))
+        {
+            list->SetCurSel(item);
+            break;
+        }
+    GetDlgItem(IDC_SINGLE_LIVE)->EnableWindow(list->GetCurSel() > 0);
+    CheckDlgButton(IDC_SINGLE_LIVE, m_pModel->Audio().IsAudioSave() && m_dwLive != 0);
+}
+
+// A toggle counts only while the operator can use it; the bits of the others keep their values.
+BOOL CRemoteAudioSetup::IsUsable(UINT nID)
+{
+    CWnd* toggle = GetDlgItem(nID);
+    return toggle->IsWindowVisible() && toggle->IsWindowEnabled();
+}
+
+void CRemoteAudioSetup::ReadMasks()
+{
+    if (IsSingleChannel())
+    {
+        auto* list = static_cast<CComboBox*>(GetDlgItem(IDC_CAMERA_LIST));
+        const int item = list->GetCurSel();
+        const DWORD_PTR camera = item > 0 ? list->GetItemData(item) : kNoCamera;
+        m_dwRecord = camera == kNoCamera ? 0 : Bit(int(camera));
+        m_dwLive = camera != kNoCamera && IsDlgButtonChecked(IDC_SINGLE_LIVE) ? m_dwRecord : 0;
+    }
+    else
+        for (int camera = 1; camera <= CAudioSetupModel::CARRIED_TOGGLES; ++camera)
+        {
+            if (!m_pModel->IsToggleCarried(camera))
+                continue;
+            if (IsUsable(RecordToggleId(camera)))
+                m_dwRecord = IsDlgButtonChecked(RecordToggleId(camera)) ? m_dwRecord | Bit(camera)
+                                                                        : m_dwRecord & ~Bit(camera);
+            if (IsUsable(LiveToggleId(camera)))
+                m_dwLive = IsDlgButtonChecked(LiveToggleId(camera)) ? m_dwLive | Bit(camera)
+                                                                    : m_dwLive & ~Bit(camera);
+        }
+    m_pModel->Audio().SetAudioSave(m_dwRecord != 0);
+}
+
+void CRemoteAudioSetup::OnCameraListChange()
+{
+    const BOOL none = static_cast<CComboBox*>(GetDlgItem(IDC_CAMERA_LIST))->GetCurSel() <= 0;
+    if (none)
+        CheckDlgButton(IDC_SINGLE_LIVE, BST_UNCHECKED);
+    GetDlgItem(IDC_SINGLE_LIVE)->EnableWindow(!none);
+}
+
+void CRemoteAudioSetup::OnShowWindow(BOOL bShow, UINT nStatus)
+{
+    CPropertyPage::OnShowWindow(bShow, nStatus);
+    if (!m_pModel)
+        return;
+    if (!bShow)
+    {
+        ReadMasks();
+        m_bInitialised = FALSE;
+    }
+    else if (!m_bInitialised)
+    {
+        m_pModel->LoadSiteModel();
+        ApplyCardKind();
+        ShowMasks();
+    }
+}
+
+BOOL CRemoteAudioSetup::Send()
+{
+    if (!m_pModel || !m_pModel->IsAudioLoaded())
+        return FALSE;
+    GetDlgItem(IDC_SETUP)->EnableWindow(FALSE);
+    ReadMasks();
+    m_pModel->Audio().SetMaskAudioSave(m_dwRecord);
+    m_pModel->Audio().SetMaskAudioLive(m_dwLive);
+    const BOOL sent = m_pModel->Send();
+    GetDlgItem(IDC_SETUP)->EnableWindow(TRUE);
+    if (!sent)
+        MessageBox(CLangManager::LoadString(SETUP_SEND_FAILED_KEY),
+                   g_pRemoteSetupConsole ? g_pRemoteSetupConsole->GetModelName() : CString(),
+                   MB_OK);
+    return sent;
+}
+
+BOOL CRemoteAudioSetup::OnCommand(WPARAM wParam, LPARAM lParam)
+{
+    const UINT id = LOWORD(wParam), code = HIWORD(wParam);
+    if (code == BN_CLICKED && id == IDC_SETUP)
+        Send();
+    else if (code == BN_CLICKED && id == IDC_HELP_BUTTON)
+        ::HtmlHelp(m_hWnd, WorkingFolder() + kHelpTopic, HH_DISPLAY_TOC, 0);
+    else if (code == CBN_SELCHANGE && id == IDC_CAMERA_LIST)
+        OnCameraListChange();
+    else
+    {
+        // A single-channel card records one camera: a record toggle clicked is the only one.
+        if (code == BN_CLICKED && IsSingleChannel())
+            for (int camera = 1; camera <= kCameras; ++camera)
+                if (id == RecordToggleId(camera))
+                    for (int other = 1; other <= kCameras; ++other)
+                        if (other != camera)
+                            CheckDlgButton(RecordToggleId(other), BST_UNCHECKED);
+        return CRemoteSetupPage::OnCommand(wParam, lParam);
+    }
+    return TRUE;
+}

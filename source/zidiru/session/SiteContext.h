@@ -102,6 +102,6 @@ public:
     // connecting thread; other threads read them under it.
     int m_nSiteModel = 1032;
     BYTE m_bOverlaySite = 0;
-    BYTE m_bOverlayAbsent = 0;
+    BYTE m_bOverlayUnknown = 0;
     std::shared_ptr<CMTManager> m_pMTManager;
 };

@@ -2,8 +2,13 @@
 
 namespace
 {
-const AFX_DLGTEMPLATE kTemplate = MakeSetupPageTemplate(CRemoteHardwareSetupEx::IDD, "Hardware");
+const AFX_DLGTEMPLATE kTemplate = MakeHardwareSetupTemplate(CRemoteHardwareSetupEx::IDD, TRUE);
 const AFX_DLGTEMPLATE_REGISTRAR kRegistrar(kTemplate);
 } // namespace
 
-CRemoteHardwareSetupEx::CRemoteHardwareSetupEx(UINT nIDTemplate) : CRemoteSetupPage(nIDTemplate) {}
+DWORD CRemoteHardwareSetupEx::s_dwLastSend = 0;
+
+CRemoteHardwareSetupEx::CRemoteHardwareSetupEx(UINT nIDTemplate)
+    : CHardwareSetupPage(nIDTemplate, TRUE)
+{
+}

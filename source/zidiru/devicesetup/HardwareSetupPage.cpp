@@ -3,6 +3,7 @@
 #include "devicesetup/PtzModelTable.h"
 #include "devicesetup/RemoteSetupConsole.h"
 #include "devicesetup/SetupPageUi.h"
+#include "devicesetup/SkinLayout.h"
 #include "lang/LangManager.h"
 #include "session/ModemEnumerator.h"
 #include "win/HtmlHelp.h"
@@ -28,6 +29,9 @@ constexpr int kRowBarEnd = 16;
 // The scroll codes of a bar's top and bottom (the platform names the others).
 constexpr UINT kScrollTop = 6;
 constexpr UINT kScrollBottom = 7;
+// The separator line stands this far left and this far above the skinned Send button.
+constexpr int kSeparatorX = 12;
+constexpr int kSeparatorGap = 12;
 constexpr int kLastHour = 23;
 // Sensors or outputs that need the second page of rows.
 constexpr int kPagedCount = 16;
@@ -150,8 +154,8 @@ AFX_DLGTEMPLATE MakeHardwareSetupTemplate(UINT nIDTemplate, BOOL bNewer)
     add("BUTTON", "Send", P::IDC_SEND, SETUP_PAGE_WIDTH - 204, SETUP_PAGE_HEIGHT - 38, 90, 26,
         BS_PUSHBUTTON | WS_TABSTOP);
     if (bNewer)
-        add("BUTTON", "Help", P::IDC_HELP_BUTTON, SETUP_PAGE_WIDTH - 306, SETUP_PAGE_HEIGHT - 38, 90, 26,
-            BS_PUSHBUTTON | WS_TABSTOP);
+        add("BUTTON", "Help", P::IDC_HELP_BUTTON, SETUP_PAGE_WIDTH - 306, SETUP_PAGE_HEIGHT - 38,
+            90, 26, BS_PUSHBUTTON | WS_TABSTOP);
     return t;
 }
 
@@ -274,6 +278,7 @@ BOOL CHardwareSetupPage::OnInitDialog()
         g_pRemoteSetupConsole &&
         g_pRemoteSetupConsole->ShowWaitPopup(
             this, CLangManager::LoadString("_IDS_MSG_C_SYS_HARDWARE"), 0, "\\Data\\findcomp.avi");
+    ApplyButtonSkins();
     LoadAndShowSetup();
     if (m_toolTip.Create(this))
         for (int r = 0; r < ROWS; ++r)
@@ -296,6 +301,36 @@ BOOL CHardwareSetupPage::OnInitDialog()
     if (sheet && g_pRemoteSetupSheet)
         sheet->EnableWindow(TRUE);
     return TRUE;
+}
+
+void CHardwareSetupPage::ApplyButtonSkins()
+{
+    m_pButtonSkin = g_pRemoteSetupSheet ? g_pRemoteSetupSheet->GetButtonSkin() : nullptr;
+    if (!m_pButtonSkin || !g_pSkinLayout)
+        return; // the plain buttons stay
+    const UINT ids[CSkinLayout::PAGE_BUTTONS] = {IDC_SEND, IDC_SETUP_PAGE_CLOSE, IDC_HELP_BUTTON};
+    for (int b = 0; b < CSkinLayout::PAGE_BUTTONS; ++b)
+    {
+        CWnd* plain = GetDlgItem(int(ids[b]));
+        if (!plain)
+            continue; // the older page has no Help
+        CString text;
+        plain->GetWindowText(text);
+        plain->DestroyWindow();
+        const tagPAGEELEMENT& e = g_pSkinLayout->m_aPageButton[b];
+        if (!m_aButtons[b].Create(text, WS_CHILD | WS_VISIBLE | BS_OWNERDRAW,
+                                  CRect(e.x, e.y, e.x + e.cx, e.y + e.cy), this, ids[b]))
+            continue;
+        m_aButtons[b].SetSkin(m_pButtonSkin, e.cellX, e.cellY, e.cx, e.cy);
+        m_aButtons[b].SetButtonType(CSkinButton::TYPE_PUSH, 0);
+    }
+    if (CWnd* separator = GetDlgItem(IDC_SEPARATOR))
+    {
+        CRect rect;
+        separator->GetWindowRect(&rect);
+        const int sendTop = g_pSkinLayout->m_aPageButton[CSkinLayout::PAGE_SEND].y;
+        separator->MoveWindow(kSeparatorX, sendTop - kSeparatorGap, rect.Width(), rect.Height());
+    }
 }
 
 void CHardwareSetupPage::LoadAndShowSetup()
@@ -863,7 +898,8 @@ void CHardwareSetupPage::ScrollExternalMonitor(BOOL bForward)
 void CHardwareSetupPage::OnVScroll(UINT nSBCode, UINT /*nPos*/, CScrollBar* pScrollBar)
 {
     const BOOL back = nSBCode == SB_LINEUP || nSBCode == SB_PAGEUP || nSBCode == kScrollTop;
-    const BOOL forward = nSBCode == SB_LINEDOWN || nSBCode == SB_PAGEDOWN || nSBCode == kScrollBottom;
+    const BOOL forward =
+        nSBCode == SB_LINEDOWN || nSBCode == SB_PAGEDOWN || nSBCode == kScrollBottom;
     if (m_pModel && pScrollBar && (back || forward))
     {
         switch (pScrollBar->GetDlgCtrlID())
@@ -906,6 +942,7 @@ void CHardwareSetupPage::OnSend()
                                          : IsChecked(IDC_NOT_USE_ALARM) ? 1
                                                                         : -1;
     const CSetupPageModel::tagSENDRESULT result = m_pModel->Send();
+    ShowExternalMonitor(); // the dwell seconds as stored
     Enable(IDC_SEND, TRUE);
     ReportSetupSendResult(result);
 }

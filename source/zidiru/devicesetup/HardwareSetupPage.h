@@ -10,6 +10,7 @@
 #include "ctrl/RestorePropertyPage.h"
 #include "devicesetup/HardwareSetupModel.h"
 #include "devicesetup/RemoteSetupPage.h"
+#include "live/SkinButton.h"
 
 #include <memory>
 
@@ -98,6 +99,8 @@ protected:
     virtual void HideSensorRowExtras(int /*nRow*/) {}
 
     void SetControlTexts();
+    // Send, Close and Help take the sheet's button skin where the skin layout places them.
+    void ApplyButtonSkins();
     void LoadAndShowSetup();
     void ApplyVisibility();
     void ShowCameraRow(int nRow);
@@ -147,6 +150,8 @@ protected:
     BOOL m_bPresetVersion = FALSE;
     BOOL m_bExtShown = TRUE;
     CToolTipCtrl m_toolTip;
+    CDibEx* m_pButtonSkin = nullptr; // the sheet's, not owned
+    CSkinButton m_aButtons[3];
 };
 
 // The controls of one page's template that both pages have: camera rows (with the model and

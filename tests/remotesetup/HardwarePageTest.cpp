@@ -348,3 +348,68 @@ TEST_F(HardwarePageTest, AFailedLoadAndARefusedStoreAreReported)
     EXPECT_EQ(Bytes(Stored<tagCONTROLOUTPUT>(ST_cfgControlOutput)), Bytes(before));
 }
 } // namespace
+
+namespace
+{
+// The emergency preset lists by each camera's receiver: its preset count, a stored preset beyond
+// it, a code without a model text kept as stored, and the sites before presets.
+TEST_F(HardwarePageTest, EmergencyPresetListsFollowTheReceiverAndTheVersion)
+{
+    const struct
+    {
+        int code;
+        int32_t preset;
+        int items; // with the presets' version
+        int selected;
+        bool enabled;
+    } rows[] = {
+        {27, 9, 8, 0, true}, {20, 3, 11, 3, true}, {95, 2, 1, 0, false}, {0, 2, 1, 0, false}};
+    tagHWSETUP hw{};
+    tagCAMPTZMODEL models{};
+    for (int c = 0; c < 32; ++c)
+        models.entry[c] = {c + 1, 0};
+    for (int r = 0; r < 4; ++r)
+    {
+        hw.byCamera[r] = 0x11;
+        hw.nEmergencyPreset[r] = rows[r].preset;
+        models.entry[r].nProtocol = rows[r].code;
+    }
+    for (const char* version : {"4.130 Alpha13", "4.130 Alpha12"})
+    {
+        SCOPED_TRACE(version);
+        const bool presets = std::string(version) == "4.130 Alpha13";
+        m_sim.Kill(SIGKILL);
+        SetupSiteFixture::TearDown();
+        fs::remove_all(m_dir / "data");
+        SetupSiteFixture::SetUp();
+        SeedHardware(hw);
+        WriteAll(SiteFile("CamPtzModel.dat"), Bytes(models));
+        CRemoteHardwareSetupEx::ForgetLastSend();
+        Open({"--version", version});
+        CRemoteHardwareSetupEx page;
+        RunPage(
+            page,
+            [&]
+            {
+                for (int r = 0; r < 4; ++r)
+                {
+                    SCOPED_TRACE(r);
+                    auto* list = static_cast<CComboBox*>(page.GetDlgItem(P::IDC_CAMERA_PRESET + r));
+                    const bool listed = presets && rows[r].enabled;
+                    EXPECT_EQ(list->GetCount(), listed ? rows[r].items : 1);
+                    EXPECT_EQ(list->GetCurSel(), listed ? rows[r].selected : 0);
+                    EXPECT_EQ(bool(list->IsWindowEnabled()), listed);
+                }
+                auto* model = static_cast<CComboBox*>(page.GetDlgItem(P::IDC_CAMERA_MODEL + 2));
+                EXPECT_EQ(model->GetCurSel(), CB_ERR); // code 95 has no model text
+                Click(page, P::IDC_SEND);
+            },
+            "hardware-presets.png");
+        EXPECT_TRUE(m_boxes.empty());
+        // Nothing chosen: the codes and presets as stored, 95 and 9 included.
+        EXPECT_EQ(Bytes(Stored<tagCAMPTZMODEL>(ST_cfgCamPtzModel)), Bytes(models));
+        for (int r = 0; r < 4; ++r)
+            EXPECT_EQ(Stored<tagHWSETUP>(ST_cfgHardware).nEmergencyPreset[r], rows[r].preset);
+    }
+}
+} // namespace

@@ -496,12 +496,11 @@ void CHardwareSetupPage::UpdatePresetList(int nRow)
     }
     if (code < 0)
     {
-        // No model chosen: the stored code and preset stay; the list shows none.
-        if (presets->GetCount() == 0)
-        {
-            presets->AddString("NoUse");
-            presets->SetCurSel(0);
-        }
+        // No model chosen: the stored code and preset stay; there is nothing to choose from.
+        presets->ResetContent();
+        presets->AddString("NoUse");
+        presets->SetCurSel(0);
+        Enable(Row(IDC_CAMERA_PRESET, nRow), FALSE);
         return;
     }
     m_pModel->Models().entry[c].nProtocol = code;

@@ -20,9 +20,9 @@ using M = CHardwareSetupModel;
 constexpr DWORD kList = CBS_DROPDOWNLIST | WS_VSCROLL | WS_TABSTOP;
 constexpr DWORD kCheck = BS_AUTOCHECKBOX | WS_TABSTOP;
 constexpr DWORD kEdit = ES_AUTOHSCROLL | WS_BORDER | WS_TABSTOP;
-constexpr int kRowHeight = 26;
-constexpr int kCameraTop = 44;
-constexpr int kLowerTop = 306;
+constexpr int kRowHeight = 24;
+constexpr int kCameraTop = 34;
+constexpr int kLowerTop = 258;
 constexpr int kListDrop = 200;
 // Scroll bar positions: the camera bar runs 0 to the camera count, the others 0 to 16.
 constexpr int kRowBarEnd = 16;
@@ -53,15 +53,15 @@ AFX_DLGTEMPLATE MakeHardwareSetupTemplate(UINT nIDTemplate, BOOL bNewer)
         t.items.push_back({cls, text, id, x, y, cx, cy, style});
     };
     // Cameras.
-    add("BUTTON", "Camera Setup", 1044, 6, 4, 600, 268, BS_GROUPBOX);
-    add("STATIC", "Name", 1046, 58, 24, 110, 16, SS_LEFT);
-    add("STATIC", "Sensor", 1047, 172, 24, 70, 16, SS_LEFT);
-    add("STATIC", "Motion", 1060, 246, 24, 70, 16, SS_LEFT);
-    add("STATIC", "P/T", 1048, 320, 24, 40, 16, SS_LEFT);
+    add("BUTTON", "Camera Setup", 1044, 6, 4, 600, 228, BS_GROUPBOX);
+    add("STATIC", "Name", 1046, 58, 16, 110, 16, SS_LEFT);
+    add("STATIC", "Sensor", 1047, 172, 16, 70, 16, SS_LEFT);
+    add("STATIC", "Motion", 1060, 246, 16, 70, 16, SS_LEFT);
+    add("STATIC", "P/T", 1048, 320, 16, 40, 16, SS_LEFT);
     if (bNewer)
     {
-        add("STATIC", "Type", 1051, 364, 24, 130, 16, SS_LEFT);
-        add("STATIC", "Emergency", 1061, 498, 24, 90, 16, SS_LEFT);
+        add("STATIC", "Type", 1051, 364, 16, 130, 16, SS_LEFT);
+        add("STATIC", "Emergency", 1061, 498, 16, 90, 16, SS_LEFT);
     }
     for (int r = 0; r < P::ROWS; ++r)
     {
@@ -82,26 +82,26 @@ AFX_DLGTEMPLATE MakeHardwareSetupTemplate(UINT nIDTemplate, BOOL bNewer)
     add("SCROLLBAR", "", P::IDC_CAMERA_BAR, 588, kCameraTop, 16, P::ROWS * kRowHeight, SBS_VERT);
 
     // External monitor.
-    add("BUTTON", "External Monitor", P::IDC_EXT_GROUP, 612, 4, 162, 296, BS_GROUPBOX);
+    add("BUTTON", "External Monitor", P::IDC_EXT_GROUP, 612, 4, 162, 228, BS_GROUPBOX);
     for (int k = 0; k < P::EXT_BOXES; ++k)
-        add("BUTTON", "", Row(P::IDC_EXT_CAMERA_FIRST, k), 618 + (k / 8) * 72, 24 + (k % 8) * 24,
+        add("BUTTON", "", Row(P::IDC_EXT_CAMERA_FIRST, k), 618 + (k / 8) * 72, 20 + (k % 8) * 20,
             70, 20, kCheck);
-    add("SCROLLBAR", "", P::IDC_EXT_BAR, 756, 24, 16, 190, SBS_VERT);
-    add("STATIC", "Dwell (sec)", P::IDC_EXT_LABEL, 618, 220, 80, 18, SS_LEFT);
-    add("COMBOBOX", "", P::IDC_DWELL, 700, 216, 54, kListDrop,
+    add("SCROLLBAR", "", P::IDC_EXT_BAR, 756, 20, 16, 160, SBS_VERT);
+    add("STATIC", "Dwell (sec)", P::IDC_EXT_LABEL, 618, 184, 80, 18, SS_LEFT);
+    add("COMBOBOX", "", P::IDC_DWELL, 700, 181, 54, kListDrop,
         CBS_DROPDOWN | WS_VSCROLL | WS_TABSTOP);
     if (bNewer)
     {
-        add("STATIC", "VOUT2 Display Mode", P::IDC_VOUT2_LABEL, 618, 246, 150, 18,
+        add("STATIC", "VOUT2 Display Mode", P::IDC_VOUT2_LABEL, 618, 208, 70, 18,
             SS_LEFT | WS_DISABLED);
-        add("COMBOBOX", "", P::IDC_VOUT2_LIST, 618, 266, 150, kListDrop, kList);
+        add("COMBOBOX", "", P::IDC_VOUT2_LIST, 690, 205, 80, kListDrop, kList);
     }
 
     // Sensors.
-    add("BUTTON", "Sensor Setup", 1049, 6, kLowerTop - 30, 340, 288, BS_GROUPBOX);
+    add("BUTTON", "Sensor Setup", 1049, 6, kLowerTop - 22, 340, 250, BS_GROUPBOX);
     if (!bNewer)
-        add("STATIC", "[Auto ON/OFF Time]", P::IDC_SENSOR_TIME_HEADING, 100, kLowerTop - 12, 200,
-            16, SS_LEFT);
+        add("STATIC", "[Auto ON/OFF Time]", P::IDC_SENSOR_TIME_HEADING, 100, kLowerTop - 8, 200, 16,
+            SS_LEFT);
     for (int r = 0; r < P::ROWS; ++r)
     {
         const int y = kLowerTop + 8 + r * kRowHeight;
@@ -121,17 +121,17 @@ AFX_DLGTEMPLATE MakeHardwareSetupTemplate(UINT nIDTemplate, BOOL bNewer)
         add("COMBOBOX", "", Row(P::IDC_SENSOR_OFF_MINUTE, r), 268, y, 50, kListDrop, kList);
     }
     add("SCROLLBAR", "", P::IDC_SENSOR_BAR, 324, kLowerTop + 8, 16, P::ROWS * kRowHeight, SBS_VERT);
-    add("BUTTON", "Use alarm", P::IDC_USE_ALARM, 12, kLowerTop + 220, 150, 20,
+    add("BUTTON", "Use alarm", P::IDC_USE_ALARM, 12, kLowerTop + 202, 150, 20,
         BS_AUTORADIOBUTTON | WS_GROUP | WS_TABSTOP);
-    add("BUTTON", "Not use alarm", P::IDC_NOT_USE_ALARM, 170, kLowerTop + 220, 150, 20,
+    add("BUTTON", "Not use alarm", P::IDC_NOT_USE_ALARM, 170, kLowerTop + 202, 150, 20,
         BS_AUTORADIOBUTTON);
 
     // Control outputs.
-    add("BUTTON", "Control Setup", 1052, 352, kLowerTop - 30, 422, 288, BS_GROUPBOX);
-    add("STATIC", "Name", 1054, 396, kLowerTop - 12, 80, 16, SS_LEFT);
-    add("STATIC", "On ~ Off", 1055, 478, kLowerTop - 12, 160, 16, SS_LEFT);
-    add("STATIC", "Sensor", 1056, 648, kLowerTop - 12, 40, 16, SS_LEFT);
-    add("STATIC", "Time", 1057, 690, kLowerTop - 12, 40, 16, SS_LEFT);
+    add("BUTTON", "Control Setup", 1052, 352, kLowerTop - 22, 422, 250, BS_GROUPBOX);
+    add("STATIC", "Name", 1054, 396, kLowerTop - 8, 80, 16, SS_LEFT);
+    add("STATIC", "On ~ Off", 1055, 478, kLowerTop - 8, 160, 16, SS_LEFT);
+    add("STATIC", "Sensor", 1056, 648, kLowerTop - 8, 40, 16, SS_LEFT);
+    add("STATIC", "Time", 1057, 690, kLowerTop - 8, 40, 16, SS_LEFT);
     for (int r = 0; r < P::ROWS; ++r)
     {
         const int y = kLowerTop + 8 + r * kRowHeight;
@@ -145,7 +145,7 @@ AFX_DLGTEMPLATE MakeHardwareSetupTemplate(UINT nIDTemplate, BOOL bNewer)
         add("EDIT", "", Row(P::IDC_OUTPUT_SECONDS, r), 690, y, 50, 22, kEdit | ES_NUMBER);
         add("STATIC", "Sec", Row(P::IDC_OUTPUT_SEC_LABEL, r), 742, y + 2, 22, 18, SS_LEFT);
     }
-    add("SCROLLBAR", "", P::IDC_OUTPUT_BAR, 756, kLowerTop - 12, 16, 16, SBS_VERT);
+    add("SCROLLBAR", "", P::IDC_OUTPUT_BAR, 756, kLowerTop - 8, 16, 16, SBS_VERT);
 
     add("BUTTON", "Setup", P::IDC_SETUP_TOGGLE, 0, 0, 10, 10,
         BS_AUTOCHECKBOX | BS_PUSHLIKE | WS_DISABLED);

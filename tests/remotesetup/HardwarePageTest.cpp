@@ -15,6 +15,7 @@
 #include "session/SessionPool.h"
 #include "session/SiteContext.h"
 #include "setup/SetupManager.h"
+#include "win/Path.h"
 
 #include <cstring>
 #include <functional>
@@ -410,6 +411,86 @@ TEST_F(HardwarePageTest, EmergencyPresetListsFollowTheReceiverAndTheVersion)
         EXPECT_EQ(Bytes(Stored<tagCAMPTZMODEL>(ST_cfgCamPtzModel)), Bytes(models));
         for (int r = 0; r < 4; ++r)
             EXPECT_EQ(Stored<tagHWSETUP>(ST_cfgHardware).nEmergencyPreset[r], rows[r].preset);
+    }
+}
+} // namespace
+
+namespace
+{
+// With "LNKPST.ini" in the site's folder, each sensor in use links a camera text and a preset;
+// the rows page with the sensors and every shown entry is stored.
+TEST_F(HardwarePageTest, LinkedPresetsPageWithTheSensorsAndAreStored)
+{
+    m_context.m_nModelCode = 1; // 16 sensors
+    Open();
+    fs::create_directories(win::NativePath(Site().GetRemoteFolder()));
+    WriteAll(win::NativePath(Site().GetRemoteFolder() + "LNKPST.ini"), std::string("[preset]\n"));
+    const auto before = Stored<tagSENSORPRESET>(ST_cfgSensorPreset);
+    const auto hwBefore = Stored<tagHWSETUP>(ST_cfgHardware);
+    CRemoteHardwareSetupEx page;
+    RunPage(
+        page,
+        [&]
+        {
+            const bool inUse = hwBefore.bySensorUse[0] != 0;
+            EXPECT_EQ(bool(page.GetDlgItem(P::IDC_SENSOR_PRESET)->IsWindowEnabled()), inUse);
+            if (!inUse)
+                Click(page, P::IDC_SENSOR_SWITCH);
+            EXPECT_TRUE(page.GetDlgItem(P::IDC_SENSOR_PRESET)->IsWindowEnabled());
+            Choose(page, P::IDC_SENSOR_PRESET, "Preset4");
+            Type(page, P::IDC_SENSOR_CAMERA_TEXT, "Gate camera");
+            Scroll(page, P::IDC_SENSOR_BAR, SB_LINEDOWN); // sensors 9-16
+            Choose(page, P::IDC_SENSOR_PRESET + 1, "Preset10");
+            Click(page, P::IDC_SEND);
+        },
+        "hardware-linked-presets.png");
+    EXPECT_TRUE(m_boxes.empty());
+    tagSENSORPRESET presets = before;
+    presets.byPreset[0] = 4;
+    std::memset(presets.szCameraText[0], 0, sizeof presets.szCameraText[0]);
+    std::strcpy(presets.szCameraText[0], "Gate camera");
+    presets.byPreset[9] = 10;
+    EXPECT_EQ(Bytes(Stored<tagSENSORPRESET>(ST_cfgSensorPreset)), Bytes(presets));
+}
+
+// The external monitor by the site's capability block: hidden for a board without one, and its
+// second output's display mode offered and stored only with the VOUT2 word.
+TEST_F(HardwarePageTest, TheExternalMonitorFollowsTheCapabilityBlock)
+{
+    const struct
+    {
+        std::vector<std::string> args;
+        bool shown, vout2;
+    } cases[] = {{{}, true, false},
+                 {{"--capability-boards", "0x2003"}, false, false},
+                 {{"--capability-video-out", "0x1003"}, true, true}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.args.empty() ? "" : c.args.back());
+        m_sim.Kill(SIGKILL);
+        SetupSiteFixture::TearDown();
+        fs::remove_all(m_dir / "data");
+        SetupSiteFixture::SetUp();
+        CRemoteHardwareSetupEx::ForgetLastSend();
+        Open(c.args);
+        const auto before = Stored<tagEXTMONITOR>(ST_cfgExtMonitor);
+        CRemoteHardwareSetupEx page;
+        RunPage(
+            page,
+            [&]
+            {
+                EXPECT_EQ(Visible(page, P::IDC_EXT_GROUP), c.shown);
+                EXPECT_EQ(Visible(page, P::IDC_DWELL), c.shown);
+                EXPECT_EQ(Visible(page, P::IDC_VOUT2_LIST), c.vout2);
+                if (c.vout2)
+                    Choose(page, P::IDC_VOUT2_LIST, "Full Screen");
+                Click(page, P::IDC_SEND);
+            },
+            "hardware-external-monitor.png");
+        tagEXTMONITOR ext = before;
+        if (c.vout2)
+            ext.nVout2Mode = 1;
+        EXPECT_EQ(Bytes(Stored<tagEXTMONITOR>(ST_cfgExtMonitor)), Bytes(ext));
     }
 }
 } // namespace

@@ -303,6 +303,22 @@ BOOL CHardwareSetupPage::OnInitDialog()
     return TRUE;
 }
 
+void CHardwareSetupPage::SetRestoreControls(std::initializer_list<std::pair<int, int>> combos,
+                                            std::initializer_list<std::pair<int, int>> edits)
+{
+    auto ids = [](std::initializer_list<std::pair<int, int>> ranges)
+    {
+        std::vector<int> all;
+        for (const auto& range : ranges)
+            for (int id = range.first; id <= range.second; ++id)
+                all.push_back(id);
+        return all;
+    };
+    std::vector<int> comboIds = ids(combos), editIds = ids(edits);
+    SetComboBoxID(comboIds.data(), int(comboIds.size()));
+    SetEditID(editIds.data(), int(editIds.size()));
+}
+
 void CHardwareSetupPage::ApplyButtonSkins()
 {
     m_pButtonSkin = g_pRemoteSetupSheet ? g_pRemoteSetupSheet->GetButtonSkin() : nullptr;

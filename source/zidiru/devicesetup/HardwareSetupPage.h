@@ -12,7 +12,10 @@
 #include "devicesetup/RemoteSetupPage.h"
 #include "live/SkinButton.h"
 
+#include <initializer_list>
 #include <memory>
+#include <utility>
+#include <vector>
 
 class CHardwareSetupPage : public CRemoteSetupPage<CRestorePropertyPage>
 {
@@ -99,6 +102,10 @@ protected:
     virtual void HideSensorRowExtras(int /*nRow*/) {}
 
     void SetControlTexts();
+    // The lists and edits the base keeps across tab changes where the system needs it: the ids
+    // from each [first, last] range.
+    void SetRestoreControls(std::initializer_list<std::pair<int, int>> combos,
+                            std::initializer_list<std::pair<int, int>> edits);
     // Send, Close and Help take the sheet's button skin where the skin layout places them.
     void ApplyButtonSkins();
     void LoadAndShowSetup();

@@ -17,6 +17,11 @@ DWORD CRemoteHardwareSetup::s_dwLastSend = 0;
 CRemoteHardwareSetup::CRemoteHardwareSetup(UINT nIDTemplate)
     : CHardwareSetupPage(nIDTemplate, FALSE)
 {
+    // 65 lists, no edits.
+    SetRestoreControls({{IDC_SENSOR_ON_HOUR, IDC_SENSOR_OFF_MINUTE + ROWS - 1},
+                        {IDC_DWELL, IDC_DWELL},
+                        {IDC_OUTPUT_ON_HOUR, IDC_OUTPUT_OFF_MINUTE + ROWS - 1}},
+                       {});
 }
 
 BOOL CRemoteHardwareSetup::OnInitDialog()

@@ -494,3 +494,51 @@ TEST_F(HardwarePageTest, TheExternalMonitorFollowsTheCapabilityBlock)
     }
 }
 } // namespace
+
+namespace
+{
+// The camera rows page by eight through the site's cameras, the bar's thumb at the design's
+// places; paging past either end changes nothing.
+TEST_F(HardwarePageTest, CameraRowsPageThroughTheSitesCameras)
+{
+    struct Step
+    {
+        int position;
+        UINT firstCamera;
+    };
+    const struct
+    {
+        int model;
+        bool bar;
+        std::vector<Step> steps; // before each page forward, from the first page
+    } cases[] = {{1032, true, {{0, 1}, {11, 9}, {22, 17}, {32, 25}, {32, 25}}},
+                 {1016, true, {{0, 1}, {16, 9}, {16, 9}}},
+                 {1008, false, {{0, 1}, {0, 1}}}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.model);
+        m_context.m_nSiteModel = c.model;
+        m_sim.Kill(SIGKILL);
+        SetupSiteFixture::TearDown();
+        SetupSiteFixture::SetUp();
+        Open();
+        CRemoteHardwareSetupEx page;
+        RunPage(
+            page,
+            [&]
+            {
+                auto* bar = static_cast<CScrollBar*>(page.GetDlgItem(P::IDC_CAMERA_BAR));
+                EXPECT_EQ(bool(bar->IsWindowVisible()), c.bar);
+                Scroll(page, P::IDC_CAMERA_BAR, SB_LINEUP); // before the first: nothing
+                for (const Step& step : c.steps)
+                {
+                    SCOPED_TRACE(step.firstCamera);
+                    EXPECT_EQ(bar->GetScrollPos(), step.position);
+                    EXPECT_EQ(page.GetDlgItemInt(P::IDC_CAMERA_NUMBER), step.firstCamera);
+                    Scroll(page, P::IDC_CAMERA_BAR, SB_LINEDOWN);
+                }
+            },
+            "hardware-camera-pages.png");
+    }
+}
+} // namespace

@@ -94,6 +94,8 @@ protected:
         g_pRemoteSetupSheet = nullptr;
         g_pRemoteSetupConsole = nullptr;
         g_pSiteContext = nullptr;
+        CRemoteHardwareSetupEx::ForgetLastSend();
+        CRemoteHardwareSetup::ForgetLastSend();
         SetupSiteFixture::TearDown();
     }
     void RunPage(CPropertyPage& page, const std::function<void()>& steps, const char* shot)

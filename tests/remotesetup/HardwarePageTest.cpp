@@ -276,6 +276,7 @@ TEST_F(HardwarePageTest, OlderSitesPageSendsSensorTimesOfTheSitesSensorsOnly)
             EXPECT_FALSE(Visible(page, P::IDC_USE_ALARM));
             EXPECT_FALSE(Visible(page, P::IDC_CAMERA_NAME + 4));
             EXPECT_FALSE(Visible(page, P::IDC_EXT_CAMERA_FIRST + 4));
+            Click(page, P::IDC_CAMERA_PTZ + 1); // its own state only, which Send stores
             Choose(page, P::IDC_SENSOR_ON_HOUR, "07");
             Choose(page, P::IDC_SENSOR_OFF_MINUTE + 3, "55");
             Click(page, P::IDC_SEND);
@@ -287,6 +288,7 @@ TEST_F(HardwarePageTest, OlderSitesPageSendsSensorTimesOfTheSitesSensorsOnly)
     for (int s = 0; s < 4; ++s)
         hw.bySensorOnMinute[s] = 5;
     hw.bySensorOffMinute[3] = 55;
+    hw.byCamera[1] = 0x11;
     EXPECT_EQ(Bytes(Stored<tagHWSETUP>(ST_cfgHardware)), Bytes(hw));
 }
 

@@ -498,10 +498,10 @@ TEST_F(VideoViewTest, TitlesTimesAndMarksOfAKey)
 {
     CSiteContext context;
     context.m_bHardwareSetupLoaded = 1;
-    std::strcpy(context.m_hardwareSetup.szCameraName[2], "Door");
-    context.m_hardwareSetup.byCamera[2] = 0x11;
-    context.m_hardwareSetup.byCamera[3] = 0x10;
-    context.m_hardwareSetup.byCamera[4] = 0x01;
+    std::strcpy(context.m_HardwareSetup.szCameraName[2], "Door");
+    context.m_HardwareSetup.byCamera[2] = 0x11;
+    context.m_HardwareSetup.byCamera[3] = 0x10;
+    context.m_HardwareSetup.byCamera[4] = 0x01;
     {
         CSessionPoolLock lock;
         g_pSiteContext = &context;
@@ -551,7 +551,7 @@ TEST_F(VideoViewTest, PlayedPicturesTakeTheSearchedSitesTitles)
     for (auto [context, title] : {std::pair{&searched, "Door"}, std::pair{&other, "Gate"}})
     {
         context->m_bHardwareSetupLoaded = 1;
-        std::strcpy(context->m_hardwareSetup.szCameraName[2], title);
+        std::strcpy(context->m_HardwareSetup.szCameraName[2], title);
     }
     const auto setPool = [](CSiteContext* first, CSiteContext* second, CSiteContext* current)
     {
@@ -1257,8 +1257,8 @@ TEST_F(VideoViewTest, TileTextsStayInsideTheirTile)
 {
     CSiteContext context;
     context.m_bHardwareSetupLoaded = 1;
-    std::strcpy(context.m_hardwareSetup.szCameraName[0], "Loading bay north 1"); // 19 characters
-    context.m_hardwareSetup.byCamera[0] = 0x01;
+    std::strcpy(context.m_HardwareSetup.szCameraName[0], "Loading bay north 1"); // 19 characters
+    context.m_HardwareSetup.byCamera[0] = 0x01;
     {
         CSessionPoolLock lock;
         g_pSiteContext = &context;

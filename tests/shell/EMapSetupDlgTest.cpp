@@ -561,9 +561,9 @@ TEST_F(EMapPlacingTest, ObjectsOfTheConnectedSiteArePlacedMovedReiconedAndDelete
 {
     // Cameras 1, 2 and 5 are present; an object of a site that is not connected waits on the map.
     CSiteContext* context = g_apSiteContext[g_nCurrentSite];
-    std::memset(context->m_hardwareSetup.byCamera, 0, sizeof context->m_hardwareSetup.byCamera);
+    std::memset(context->m_HardwareSetup.byCamera, 0, sizeof context->m_HardwareSetup.byCamera);
     for (int camera : {0, 1, 4})
-        context->m_hardwareSetup.byCamera[camera] = 1;
+        context->m_HardwareSetup.byCamera[camera] = 1;
     EMapSetting* setting = m_station->manager->AddSetting("Site plan");
     setting->SetEMapImage(4, 0, m_plan);
     setting->GetEMap(4, 0)->AddOrUpdateObject({"999-999", EMapObject::KIND_SENSOR, 1, 20, 20, 2});

@@ -55,7 +55,7 @@ protected:
         CSiteContext& context = *g_pSiteContext;
         context.m_nSiteModel = nModel;
         for (int c = 0; c < 32; ++c)
-            context.m_hardwareSetup.byCamera[c] = c < nPresent ? 1 : 0;
+            context.m_HardwareSetup.byCamera[c] = c < nPresent ? 1 : 0;
         context.m_bHardwareSetupLoaded = 1;
         m_console.RefreshSiteControls();
     }
@@ -302,7 +302,7 @@ TEST_F(EmergencyLiveTest, TheLiveViewRestartsOnlyForACameraTheSiteDoesNotShow)
     CSiteContext& context = *g_pSiteContext;
     context.m_nSiteModel = 1016;
     for (int c = 0; c < 16; ++c)
-        context.m_hardwareSetup.byCamera[c] = c < 8 ? 1 : 0;
+        context.m_HardwareSetup.byCamera[c] = c < 8 ? 1 : 0;
     context.m_bHardwareSetupLoaded = 1;
     m_console.RefreshSiteControls();
     for (int c = 0; c < 5; ++c)

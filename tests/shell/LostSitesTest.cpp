@@ -82,7 +82,7 @@ protected:
         CSiteContext& context = *g_pSiteContext;
         context.m_nSiteModel = 1016;
         for (int c = 0; c < 32; ++c)
-            context.m_hardwareSetup.byCamera[c] = c < 4 ? 1 : 0;
+            context.m_HardwareSetup.byCamera[c] = c < 4 ? 1 : 0;
         context.m_bHardwareSetupLoaded = 1;
         context.m_bControlOutputLoaded = 1;
         if (context.m_pSiteInfo)

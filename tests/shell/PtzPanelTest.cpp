@@ -123,7 +123,7 @@ protected:
         {
             CSessionPoolLock pool;
             for (int c = 0; c < 4; ++c)
-                g_pSiteContext->m_hardwareSetup.byCamera[c] = c < 3 ? 0x11 : 0x01;
+                g_pSiteContext->m_HardwareSetup.byCamera[c] = c < 3 ? 0x11 : 0x01;
             g_pSiteContext->m_bHardwareSetupLoaded = 1;
         }
         for (int c = 0; c < 4; ++c)

@@ -18,3 +18,6 @@ int GetPtzModelName(unsigned int nCode, CString& strText);
 int GetPtzModelCode(CString strText, int* pnCode);
 // COUNT, and RESULT_OK.
 int GetPtzModelCount(int* pnCount);
+
+// The receiver of the protocol code offers presets (its preset count is not -1).
+BOOL HasPtzPresets(int nCode);

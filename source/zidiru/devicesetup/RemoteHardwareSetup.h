@@ -1,11 +1,11 @@
 // CRemoteHardwareSetup: the remote setup page of the hardware of sites older than "4.120 Alpha4"
-// (template 1006). User-interface thread.
+// (template 1006): no pan/tilt models, presets or VOUT2; each sensor row of the oldest sites
+// carries an automatic on and off time. User-interface thread.
 #pragma once
 
-#include "ctrl/RestorePropertyPage.h"
-#include "devicesetup/RemoteSetupPage.h"
+#include "devicesetup/HardwareSetupPage.h"
 
-class CRemoteHardwareSetup : public CRemoteSetupPage<CRestorePropertyPage>
+class CRemoteHardwareSetup : public CHardwareSetupPage
 {
 public:
     enum
@@ -13,4 +13,19 @@ public:
         IDD = 1006
     };
     explicit CRemoteHardwareSetup(UINT nIDTemplate = IDD);
+    // The next Send runs whenever it comes (a new sheet's page).
+    static void ForgetLastSend() { s_dwLastSend = 0; }
+    // Sites up to this version keep the sensors' on and off times; later ones the alarm radios.
+    static constexpr char FIRST_ALARM_VERSION[] = "4.010 Patch 2";
+
+protected:
+    BOOL OnInitDialog() override;
+    DWORD& LastSendTick() override { return s_dwLastSend; }
+    void ShowSensorTimes() override;
+    void ReadSensorTimes() override;
+    void HideSensorRowExtras(int nRow) override;
+
+private:
+    static DWORD s_dwLastSend;
+    BOOL m_bSensorTimes = FALSE;
 };

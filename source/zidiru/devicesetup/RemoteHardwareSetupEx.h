@@ -3,10 +3,9 @@
 // thread.
 #pragma once
 
-#include "ctrl/RestorePropertyPage.h"
-#include "devicesetup/RemoteSetupPage.h"
+#include "devicesetup/HardwareSetupPage.h"
 
-class CRemoteHardwareSetupEx : public CRemoteSetupPage<CRestorePropertyPage>
+class CRemoteHardwareSetupEx : public CHardwareSetupPage
 {
 public:
     enum
@@ -14,4 +13,12 @@ public:
         IDD = 1019
     };
     explicit CRemoteHardwareSetupEx(UINT nIDTemplate = IDD);
+    // The next Send runs whenever it comes (a new sheet's page).
+    static void ForgetLastSend() { s_dwLastSend = 0; }
+
+protected:
+    DWORD& LastSendTick() override { return s_dwLastSend; }
+
+private:
+    static DWORD s_dwLastSend;
 };

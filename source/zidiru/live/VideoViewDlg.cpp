@@ -810,7 +810,7 @@ CVideoViewDlg::CameraTexts CVideoViewDlg::LookUpTexts(int nTile, CQFrame2* pFram
         pContext = nSlot < MAX_SITE_SLOTS ? g_apSiteContext[nSlot] : nullptr;
     if (pContext && pContext->m_bHardwareSetupLoaded)
     {
-        const tagHWSETUP& hw = pContext->m_hardwareSetup;
+        const tagHWSETUP& hw = pContext->m_HardwareSetup;
         const char* name = hw.szCameraName[nCamera];
         texts.title.assign(name, strnlen(name, sizeof(hw.szCameraName[nCamera])));
         if (texts.title.size() > size_t(MAX_TITLE))

@@ -441,9 +441,9 @@ void CSearchDlg::CreateSearchPanel()
         users = bSlot && g_abUserManagedSite[slot] ? g_apUserManagementClient[slot] : nullptr;
         for (int c = 0; c < kCameras; ++c)
         {
-            const char* title = site ? site->m_hardwareSetup.szCameraName[c] : "";
+            const char* title = site ? site->m_HardwareSetup.szCameraName[c] : "";
             const size_t n =
-                site ? strnlen(title, sizeof site->m_hardwareSetup.szCameraName[c]) : 0;
+                site ? strnlen(title, sizeof site->m_HardwareSetup.szCameraName[c]) : 0;
             CopyText(r.aszCameraName[c], sizeof r.aszCameraName[c],
                      n ? std::string(title, n).c_str() : "Cam");
         }

@@ -109,7 +109,7 @@ BOOL CEtcSetupModel::GetSiteModel(CSetupSite* pSite, int* pnModel, BOOL* pbOverl
         {
             *pnModel = g_apSiteContext[slot]->m_nSiteModel;
             *pbOverlay = g_apSiteContext[slot]->m_bOverlaySite;
-            *pbUnknown = g_apSiteContext[slot]->m_bOverlayAbsent;
+            *pbUnknown = g_apSiteContext[slot]->m_bOverlayUnknown;
             return TRUE;
         }
     return FALSE;

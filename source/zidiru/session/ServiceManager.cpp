@@ -611,7 +611,7 @@ void CServiceManager::StoreSiteModel()
         return;
     CSiteContext& context = *g_apSiteContext[slot];
     context.m_nSiteModel = told.nModel;
-    context.m_bOverlayAbsent = told.bOverlayTold ? 0 : 1;
+    context.m_bOverlayUnknown = told.bOverlayTold ? 0 : 1;
     context.m_bOverlaySite = told.bOverlay ? 1 : 0;
 }
 

@@ -37,7 +37,7 @@ BOOL CSiteContext::IsControlOutputLoaded() const
 
 tagHWSETUP CSiteContext::GetHardwareSetup() const
 {
-    return CopyUnderPoolLock(m_hardwareSetup);
+    return CopyUnderPoolLock(m_HardwareSetup);
 }
 
 tagCONTROLOUTPUT CSiteContext::GetControlOutput() const
@@ -49,8 +49,8 @@ DWORD CSiteContext::GetCameraMask(BYTE byBits) const
 {
     CSessionPoolLock pool;
     DWORD mask = 0;
-    for (size_t camera = 0; camera < std::size(m_hardwareSetup.byCamera); ++camera)
-        if (m_hardwareSetup.byCamera[camera] & byBits)
+    for (size_t camera = 0; camera < std::size(m_HardwareSetup.byCamera); ++camera)
+        if (m_HardwareSetup.byCamera[camera] & byBits)
             mask |= DWORD(1) << camera;
     return mask;
 }
@@ -71,7 +71,7 @@ void CSiteContext::SetSiteInfo(const tagSITEINFO& site)
 void CSiteContext::ClearHardwareSetup()
 {
     CSessionPoolLock pool;
-    memset(&m_hardwareSetup, 0, sizeof m_hardwareSetup);
+    memset(&m_HardwareSetup, 0, sizeof m_HardwareSetup);
     m_bHardwareSetupLoaded = 0;
 }
 
@@ -146,7 +146,7 @@ BOOL CSiteContext::LoadHardwareSetup(CServiceManager* pSession)
     if (!session || !session->LoadSetupFromSite(&record, ST_cfgHardware))
         return FALSE;
     CSessionPoolLock pool;
-    m_hardwareSetup = record;
+    m_HardwareSetup = record;
     m_bHardwareSetupLoaded = 1;
     return TRUE;
 }

@@ -78,7 +78,7 @@ public:
     tagPTZSPEC m_aPtzSpecs[PTZ_SPEC_CAMERAS]{};
     // The auxiliary output states the site last reported per camera (index = camera 1 to 32).
     BYTE m_abyPtzAuxStatus[PTZ_SPEC_CAMERAS + 1] = {};
-    tagHWSETUP m_hardwareSetup{};
+    tagHWSETUP m_HardwareSetup{};
     tagCONTROLOUTPUT m_controlOutput{};
     // From the site's "CCSetup.dat".
     int m_nModelCode = 0;
@@ -102,6 +102,6 @@ public:
     // connecting thread; other threads read them under it.
     int m_nSiteModel = 1032;
     BYTE m_bOverlaySite = 0;
-    BYTE m_bOverlayAbsent = 0;
+    BYTE m_bOverlayUnknown = 0;
     std::shared_ptr<CMTManager> m_pMTManager;
 };

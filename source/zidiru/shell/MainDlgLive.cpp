@@ -404,7 +404,7 @@ int CMainDlg::SelectCamerasForDivision(int nCount)
         CSessionPoolLock pool;
         if (g_pSiteContext)
             for (int j = 0; j < cameras; ++j)
-                present[j] = g_pSiteContext->m_hardwareSetup.byCamera[j];
+                present[j] = g_pSiteContext->m_HardwareSetup.byCamera[j];
     }
     const BOOL sameCount = nCount == m_nLastDivisionCount;
     int existing = 0;
@@ -628,7 +628,7 @@ void CMainDlg::OnCameraToggle()
         {
             pSession = g_pServiceManager;
             for (int i = 0; i < kCameras; ++i)
-                if (g_pSiteContext->m_hardwareSetup.byCamera[i] & kPresentBits)
+                if (g_pSiteContext->m_HardwareSetup.byCamera[i] & kPresentBits)
                     present |= 1u << i;
         }
     }

@@ -230,7 +230,7 @@ BOOL CMainDlg::UpdatePtzPanelForCamera(int nCamera, BOOL bEnlarged)
         session = g_pServiceManager;
         if (g_pSiteContext)
         {
-            const BYTE camera = g_pSiteContext->m_hardwareSetup.byCamera[nCamera];
+            const BYTE camera = g_pSiteContext->m_HardwareSetup.byCamera[nCamera];
             steerable = (camera & kPresentBits) && (camera & kReceiverBits);
             // A camera relayed from another site is steered there.
             if (steerable && bEnlarged && g_pSiteContext->m_pMTManager)

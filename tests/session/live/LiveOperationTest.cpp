@@ -267,7 +267,7 @@ TEST_F(LiveOperationTest, DivisionCommandsWithTheViewOffChooseTheFirstCameras)
 {
     UseSite(0);
     for (int c = 0; c < 16; ++c)
-        m_sites[0].context.m_hardwareSetup.byCamera[c] = c == 2 ? 0 : 1; // camera 3 is absent
+        m_sites[0].context.m_HardwareSetup.byCamera[c] = c == 2 ? 0 : 1; // camera 3 is absent
     m_console.SetDivision(4);
     EXPECT_EQ(m_sites[0].context.m_dwShownCameras, 0x1Bu);
     m_console.SetDivision(4);
@@ -420,7 +420,7 @@ TEST_F(LiveOperationTest, AnAbsentCameraLeavesWithItsTile)
     UseSite(0);
     CSiteContext& context = m_sites[0].context;
     for (int c = 0; c < 4; ++c)
-        context.m_hardwareSetup.byCamera[c] = 1;
+        context.m_HardwareSetup.byCamera[c] = 1;
     context.m_bHardwareSetupLoaded = 1;
     for (int c : {0, 5, 2})
         m_console.SelectLiveCamera(TRUE, c);

@@ -75,7 +75,7 @@ TEST_F(SessionTest, LoginKeepsIdVersionTimeZoneAndModel)
     EXPECT_EQ(Hex(zone, 16), kZone);
     EXPECT_EQ(m_context.m_nSiteModel, 7);
     EXPECT_EQ(m_context.m_bOverlaySite, 1);
-    EXPECT_EQ(m_context.m_bOverlayAbsent, 0);
+    EXPECT_EQ(m_context.m_bOverlayUnknown, 0);
     EXPECT_EQ(session->IsNewIndexProtocol(), 1);
     EXPECT_TRUE(session->IsSiteVersionAtLeast("4.120 Alpha4"));
     EXPECT_FALSE(session->SupportsSetupInMemory());

@@ -1,0 +1,270 @@
+#include "devicesetup/HardwareSetupModel.h"
+
+#include "devicesetup/SessionSetupSite.h"
+#include "devicesetup/SetupSite.h"
+#include "protocol/SiteCapability.h"
+#include "qdb/QIFManager.h"
+#include "session/ServiceManager.h"
+#include "session/SessionPool.h"
+#include "session/SiteContext.h"
+#include "win/Path.h"
+
+#include <algorithm>
+#include <climits>
+#include <cstring>
+#include <filesystem>
+
+namespace
+{
+// Minutes the lists offer: 0 to 55 in steps of this.
+constexpr int kMinuteStep = 5;
+constexpr int kLastMinuteIndex = 11;
+// Cameras whose names an older site's information file takes.
+constexpr int kOlderSiteInfoCameras = 16;
+
+// The context of the session's slot, or null; the caller holds the session pool's lock.
+CSiteContext* ContextOf(CServiceManager* pSession)
+{
+    if (!pSession)
+        return nullptr;
+    for (int slot = 0; slot < MAX_SITE_SLOTS; ++slot)
+        if (g_apServiceManager[slot] == pSession && g_apSiteContext[slot])
+            return g_apSiteContext[slot];
+    return pSession == g_pServiceManager ? g_pSiteContext : nullptr;
+}
+} // namespace
+
+CHardwareSetupModel::CHardwareSetupModel(CSetupSite* pSite, BOOL bNewer)
+    : m_pSite(pSite), m_bNewer(bNewer), m_items(pSite),
+      m_extMonitor(m_items.AddRecord(ST_cfgExtMonitor)),
+      m_hardware(m_items.AddRecord(ST_cfgHardware)), m_models(m_items.AddRecord(ST_cfgCamPtzModel)),
+      m_outputs(m_items.AddRecord(ST_cfgControlOutput)),
+      m_presets(m_items.AddRecord(ST_cfgSensorPreset))
+{
+    m_presets.SetAlwaysSent(TRUE); // the design stores them at every Send
+}
+
+CServiceManager* CHardwareSetupModel::BoundSession() const
+{
+    auto* site = dynamic_cast<CSessionSetupSite*>(m_pSite);
+    return site && site->IsOpen() ? site->GetSession() : nullptr;
+}
+
+int CHardwareSetupModel::CameraCountOfModel(int nSiteModel, BOOL bSupports32)
+{
+    switch (nSiteModel)
+    {
+        case 1004:
+        case 4000:
+            return 4;
+        case 1008:
+            return 8;
+        case 1032:
+            return bSupports32 ? 32 : 16;
+        default:
+            return 16;
+    }
+}
+
+CHardwareSetupModel::tagSITECOUNTS CHardwareSetupModel::ReadSiteCounts(BOOL bSupports32) const
+{
+    tagSITECOUNTS counts;
+    CSessionPoolLock pool;
+    const CSiteContext* context = ContextOf(BoundSession());
+    if (!context)
+        return counts;
+    counts.nSiteModel = context->m_nSiteModel;
+    counts.bOverlay = context->m_bOverlaySite;
+    counts.nCameras = CameraCountOfModel(context->m_nSiteModel, bSupports32);
+    counts.nSensors = context->GetModelChannelCount();
+    counts.nOutputs = context->GetCameraCount();
+    return counts;
+}
+
+void CHardwareSetupModel::Load()
+{
+    if (!m_pSite)
+        return;
+    if (m_bNewer && !m_models.Load(*m_pSite))
+        for (int cam = 0; cam < CAMERAS; ++cam)
+            Models().entry[cam] = {cam + 1, 0}; // shown, never stored
+    m_hardware.Load(*m_pSite);
+    const std::string folder = m_pSite->GetRemoteFolder();
+    std::error_code error;
+    m_bLinkedPresets = m_bNewer && !folder.empty() &&
+                       std::filesystem::exists(win::NativePath(folder + LINKED_PRESET_FILE), error);
+    if (m_bLinkedPresets)
+        m_presets.Load(*m_pSite);
+    m_outputs.Load(*m_pSite);
+    if (m_bNewer)
+        RequestCapabilities();
+    m_extMonitor.Load(*m_pSite);
+    CopyIntoSiteContext(m_hardware.IsLoaded(), m_outputs.IsLoaded());
+}
+
+void CHardwareSetupModel::RequestCapabilities()
+{
+    BYTE block[sizeof(tagSITECAPABILITY)] = {};
+    const BOOL ok = m_pSite->Request(
+        [&](CServiceManager& session)
+        {
+            if (!session.RequestSiteCapabilities())
+                return FALSE;
+            session.GetCapability(block);
+            return TRUE;
+        });
+    if (!ok)
+        return;
+    std::memcpy(&m_dwBoardType, block + offsetof(tagSITECAPABILITY, dwBoardType), 4);
+    std::memcpy(&m_dwVideoOut, block + offsetof(tagSITECAPABILITY, dwVideoOut), 4);
+}
+
+BOOL CHardwareSetupModel::ShowsExternalMonitor(BOOL bOverlay) const
+{
+    if (m_dwVideoOut == VIDEO_OUT_VOUT2)
+        return TRUE;
+    return !bOverlay && m_dwBoardType != BOARD_NO_EXTERNAL_MONITOR;
+}
+
+void CHardwareSetupModel::CopyIntoSiteContext(BOOL bHardware, BOOL bOutputs) const
+{
+    CSessionPoolLock pool;
+    CSiteContext* context = ContextOf(BoundSession());
+    if (!context)
+        return;
+    if (bHardware)
+    {
+        context->m_HardwareSetup = m_hardware.ReferenceAs<tagHWSETUP>();
+        context->m_bHardwareSetupLoaded = 1;
+    }
+    if (bOutputs)
+    {
+        context->m_controlOutput = m_outputs.ReferenceAs<tagCONTROLOUTPUT>();
+        context->m_bControlOutputLoaded = 1;
+    }
+}
+
+void CHardwareSetupModel::WriteCameraNames() const
+{
+    CServiceManager* session = BoundSession();
+    if (!session)
+        return;
+    // The session's record is shared with its readers: a changed copy replaces it.
+    CQIFManager info(*session->GetIFManager());
+    const tagHWSETUP& sent = m_hardware.ReferenceAs<tagHWSETUP>();
+    const int cameras = m_bNewer ? CAMERAS : kOlderSiteInfoCameras;
+    tagQDBSITEINFORMATION_3* record = info.GetSiteInformation();
+    for (int cam = 0; cam < cameras; ++cam)
+    {
+        char* field = record->aszCameraName[cam];
+        const size_t length = strnlen(sent.szCameraName[cam], sizeof sent.szCameraName[cam]);
+        std::memset(field, 0, sizeof record->aszCameraName[cam]);
+        std::memcpy(field, sent.szCameraName[cam], length);
+    }
+    session->SetIFManager(info);
+    info.WriteQIF((m_pSite->GetRemoteFolder() + SITE_INFO_FILE).c_str(), record);
+}
+
+CSetupItem::Outcome CHardwareSetupModel::SendRestoring(CSetupRecord& record, int nType)
+{
+    const CSetupItem::Outcome outcome = record.Send(*m_pSite);
+    if (outcome == CSetupItem::OUTCOME_FAILED)
+        m_pSite->SaveSetup(nType, record.GetReference()); // the site keeps the record it had
+    return outcome;
+}
+
+CSetupPageModel::tagSENDRESULT CHardwareSetupModel::Send()
+{
+    CSetupPageModel::tagSENDRESULT result;
+    if (!m_pSite)
+        return result;
+    auto count = [&result](CSetupItem::Outcome outcome)
+    {
+        switch (outcome)
+        {
+            case CSetupItem::OUTCOME_STORED:
+                ++result.nStored;
+                break;
+            case CSetupItem::OUTCOME_FAILED:
+                ++result.nFailed;
+                break;
+            case CSetupItem::OUTCOME_UNCHANGED:
+                ++result.nUnchanged;
+                break;
+            case CSetupItem::OUTCOME_NOT_LOADED:
+                ++result.nNotLoaded;
+                break;
+        }
+        return outcome;
+    };
+    if (m_extMonitor.IsLoaded())
+        ExtMonitor().nDwell = std::max<int32_t>(ExtMonitor().nDwell, 1);
+    count(m_extMonitor.Send(*m_pSite));
+    if (count(SendRestoring(m_hardware, ST_cfgHardware)) == CSetupItem::OUTCOME_STORED)
+    {
+        CopyIntoSiteContext(TRUE, FALSE);
+        WriteCameraNames();
+    }
+    if (m_bNewer)
+        count(m_models.Send(*m_pSite));
+    if (m_hardware.IsLoaded()) // the site's pan/tilt specifications follow its hardware
+        m_pSite->Request([](CServiceManager& session) { return session.DownloadPtzSpecFile(); });
+    if (count(SendRestoring(m_outputs, ST_cfgControlOutput)) == CSetupItem::OUTCOME_STORED)
+        CopyIntoSiteContext(FALSE, TRUE);
+    if (m_bNewer && m_bLinkedPresets)
+        count(m_presets.Send(*m_pSite));
+    if (result.Stored())
+        m_pSite->WriteAudit(AUDIT_TEXT);
+    return result;
+}
+
+BYTE CHardwareSetupModel::CameraFlags(BOOL bOn, BOOL bPtz)
+{
+    return BYTE((bOn ? CAMERA_ON : 0) | (bPtz ? CAMERA_PTZ : 0));
+}
+
+int CHardwareSetupModel::MinuteIndex(int nMinute)
+{
+    return std::clamp((nMinute + kMinuteStep) / kMinuteStep - 1, 0, kLastMinuteIndex);
+}
+
+int CHardwareSetupModel::MinuteOfIndex(int nIndex)
+{
+    return std::clamp(nIndex, 0, kLastMinuteIndex) * kMinuteStep;
+}
+
+int32_t CHardwareSetupModel::DwellToStore(long nTyped)
+{
+    return int32_t(std::clamp<long>(nTyped, 1, INT32_MAX));
+}
+
+BYTE CHardwareSetupModel::ByteToStore(long nTyped)
+{
+    return BYTE(std::clamp<long>(nTyped, 0, UCHAR_MAX));
+}
+
+uint32_t CHardwareSetupModel::SecondsToStore(long long nTyped)
+{
+    return uint32_t(std::clamp<long long>(nTyped, 0, UINT32_MAX));
+}
+
+void CHardwareSetupModel::StoreText(char* pField, size_t nFieldSize, const CString& strText,
+                                    int nMaxChars)
+{
+    if (nFieldSize == 0)
+        return;
+    const char* text = strText;
+    size_t length =
+        std::min({size_t(strText.GetLength()), size_t(std::max(nMaxChars, 0)), nFieldSize - 1});
+    // Back to the start of a UTF-8 character.
+    while (length > 0 && length < size_t(strText.GetLength()) &&
+           (BYTE(text[length]) & 0xC0) == 0x80)
+        --length;
+    std::memcpy(pField, text, length);
+    pField[length] = '\0';
+}
+
+CString CHardwareSetupModel::FieldText(const char* pField, size_t nFieldSize)
+{
+    return CString(std::string(pField, strnlen(pField, nFieldSize)).c_str());
+}

@@ -1,0 +1,548 @@
+// The hardware pages of current and older sites in a sheet of the test's own, driven by their
+// controls against the simulator: edits on pages scrolled away still sent, the records the site
+// keeps compared byte for byte, the sensor time columns of the oldest sites, a failed load and a
+// refused store reported.
+#include "SetupSiteFixture.h"
+
+#include "afx/CommCtrl.h"
+#include "afx/PropertySheet.h"
+#include "devicesetup/HardwareSetupPage.h"
+#include "devicesetup/RemoteHardwareSetup.h"
+#include "devicesetup/RemoteHardwareSetupEx.h"
+#include "devicesetup/RemoteSetupConsole.h"
+#include "devicesetup/RemoteSetupSheetLink.h"
+#include "lang/LangManager.h"
+#include "session/SessionPool.h"
+#include "session/SiteContext.h"
+#include "setup/SetupManager.h"
+#include "win/Path.h"
+
+#include <cstring>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace
+{
+namespace fs = std::filesystem;
+using P = CHardwareSetupPage;
+
+class HardwareConsole : public CRemoteSetupConsole
+{
+public:
+    CWnd* GetSetupParent() override { return nullptr; }
+    BOOL ShowWaitPopup(CWnd*, LPCTSTR, UINT, LPCTSTR) override { return FALSE; }
+    void HideWaitPopup() override {}
+    void SetUserLevel(int) override {}
+    CString GetUserLevelName() const override { return "Level 1"; }
+    CString GetModelName() override { return "Model"; }
+    void AllowSecureSearch(BOOL) override {}
+    BOOL Supports32Cameras() override { return TRUE; }
+    BOOL UsesNetworkSetupCaption() override { return FALSE; }
+    BOOL IsJapaneseVariant() override { return FALSE; }
+    BOOL HasProductInfoPage() override { return TRUE; }
+    BOOL IsBrandVariant() override { return FALSE; }
+    void OpenLocalSetup() override {}
+    CString LoadResString(UINT) override { return ""; }
+};
+
+class HardwareSheet : public CPropertySheet, public CRemoteSetupSheetLink
+{
+public:
+    explicit HardwareSheet(CSetupSite* pSite) : CPropertySheet("Setup Site"), m_pSite(pSite) {}
+    void CloseSheet() override { EndDialog(IDOK); }
+    CWnd* GetSheetWnd() override { return this; }
+    CDibEx* GetButtonSkin() const override { return nullptr; }
+    CSetupSite* GetSetupSite() override { return m_pSite; }
+    BYTE* GetLevelRights(int) override { return nullptr; }
+    void AddPageDialog(CDialog*) override {}
+    void RemovePageDialog(CDialog*) override {}
+
+private:
+    CSetupSite* m_pSite;
+};
+
+template <class T> std::vector<BYTE> Bytes(const T& record)
+{
+    const auto* p = reinterpret_cast<const BYTE*>(&record);
+    return {p, p + sizeof record};
+}
+
+class HardwarePageTest : public SetupSiteFixture
+{
+protected:
+    void SetUp() override
+    {
+        SetupSiteFixture::SetUp();
+        CLangManager::LoadLanguage(
+            (std::string(NORVALE_SOURCE_DIR) + "/res/lang/English(US).txt").c_str(), 2);
+        g_pRemoteSetupConsole = &m_console;
+        g_pSiteContext = &m_context;
+        CRemoteHardwareSetupEx::ForgetLastSend();
+        CRemoteHardwareSetup::ForgetLastSend();
+        AfxSetMessageBoxHook(
+            [this](const AfxMessageBoxInfo& info)
+            {
+                m_boxes.push_back(info.text);
+                return IDOK;
+            });
+    }
+    void TearDown() override
+    {
+        AfxSetModalHook(nullptr);
+        AfxSetMessageBoxHook(nullptr);
+        g_pRemoteSetupSheet = nullptr;
+        g_pRemoteSetupConsole = nullptr;
+        g_pSiteContext = nullptr;
+        CRemoteHardwareSetupEx::ForgetLastSend();
+        CRemoteHardwareSetup::ForgetLastSend();
+        SetupSiteFixture::TearDown();
+    }
+    void RunPage(CPropertyPage& page, const std::function<void()>& steps, const char* shot)
+    {
+        HardwareSheet sheet(&Site());
+        sheet.AddPage(&page);
+        g_pRemoteSetupSheet = &sheet;
+        AfxSetModalHook(
+            [&](CWnd& window) -> INT_PTR
+            {
+                if (&window != &sheet)
+                    return IDCANCEL;
+                steps();
+                fs::create_directories(NORVALE_SCREENSHOT_DIR);
+                AfxSaveWindowPng(sheet.m_hWnd,
+                                 (std::string(NORVALE_SCREENSHOT_DIR) + "/" + shot).c_str());
+                page.GetDlgItem(IDC_SETUP_PAGE_CLOSE)->SendMessage(BM_CLICK);
+                return IDCANCEL;
+            });
+        sheet.DoModal();
+        g_pRemoteSetupSheet = nullptr;
+    }
+    static void Click(CWnd& page, UINT id)
+    {
+        CWnd* control = page.GetDlgItem(int(id));
+        ASSERT_TRUE(control) << id;
+        control->SendMessage(BM_CLICK);
+    }
+    static void Type(CWnd& page, UINT id, const char* text) { page.SetDlgItemText(int(id), text); }
+    // A choice in a list as the mouse makes it: the selection, then the page hears of it.
+    static void Choose(CWnd& page, UINT id, const char* text)
+    {
+        auto* list = static_cast<CComboBox*>(page.GetDlgItem(int(id)));
+        ASSERT_TRUE(list) << id;
+        ASSERT_NE(list->SelectString(-1, text), CB_ERR) << text;
+        page.SendMessage(WM_COMMAND, MAKEWPARAM(id, CBN_SELCHANGE), LPARAM(list->m_hWnd));
+    }
+    static void Scroll(CWnd& page, UINT bar, UINT code)
+    {
+        page.SendMessage(WM_VSCROLL, MAKEWPARAM(code, 0),
+                         LPARAM(page.GetDlgItem(int(bar))->m_hWnd));
+    }
+    static bool Visible(CWnd& page, UINT id) { return page.GetDlgItem(int(id))->IsWindowVisible(); }
+    template <class T> T Stored(int type) const
+    {
+        T record{};
+        const std::string bytes = ReadAll(SiteFile(SetupManager::GetFileNameFromTypeName(type)));
+        EXPECT_EQ(bytes.size(), sizeof record);
+        std::memcpy(&record, bytes.data(), std::min(bytes.size(), sizeof record));
+        return record;
+    }
+    void SeedHardware(const tagHWSETUP& hw) const
+    {
+        fs::create_directories(m_dir / "data");
+        WriteAll(SiteFile("HWSetup.dat"), Bytes(hw));
+    }
+    static std::string Key(const char* key) { return std::string(CLangManager::LoadString(key)); }
+
+    HardwareConsole m_console;
+    CSiteContext m_context;
+    std::vector<std::string> m_boxes;
+};
+
+// Edits on every group, some on camera and sensor pages scrolled away before Send: the site
+// keeps exactly the loaded records with those edits.
+TEST_F(HardwarePageTest, CurrentSitesPageSendsEditsOfEveryGroupByteForByte)
+{
+    m_context.m_nSiteModel = 1016; // 16 cameras
+    m_context.m_nModelCode = 1;    // 16 sensors
+    m_context.m_nCameraCount = 16; // 16 outputs
+    Open();
+    const auto hwBefore = Stored<tagHWSETUP>(ST_cfgHardware);
+    const auto outBefore = Stored<tagCONTROLOUTPUT>(ST_cfgControlOutput);
+    const auto extBefore = Stored<tagEXTMONITOR>(ST_cfgExtMonitor);
+    const auto modelBefore = Stored<tagCAMPTZMODEL>(ST_cfgCamPtzModel);
+    CRemoteHardwareSetupEx page;
+    RunPage(
+        page,
+        [&]
+        {
+            EXPECT_FALSE(page.GetDlgItem(P::IDC_CAMERA_SWITCH)->IsWindowEnabled());
+            EXPECT_TRUE(Visible(page, P::IDC_CAMERA_BAR));
+            Type(page, P::IDC_CAMERA_NAME + 1, "Dock");
+            Type(page, P::IDC_CAMERA_SENSOR, "Sensor12"); // kept to 7 characters
+            Click(page, P::IDC_CAMERA_PTZ);
+            Choose(page, P::IDC_CAMERA_MODEL, "PELCO-D SD");
+            Choose(page, P::IDC_CAMERA_PRESET, "Preset3");
+            Scroll(page, P::IDC_CAMERA_BAR, SB_LINEDOWN); // cameras 9-16
+            EXPECT_EQ(page.GetDlgItemInt(P::IDC_CAMERA_NUMBER), 9u);
+            Click(page, P::IDC_SENSOR_SWITCH + 2);
+            Click(page, P::IDC_SENSOR_CONTACT + 2);
+            EXPECT_EQ(std::string(CString(
+                          [&]
+                          {
+                              CString t;
+                              page.GetDlgItemText(P::IDC_SENSOR_CONTACT + 2, t);
+                              return t;
+                          }())),
+                      Key("_IDS_NORMAL_OPEN"));
+            Scroll(page, P::IDC_SENSOR_BAR, SB_LINEDOWN); // sensors 9-16
+            Click(page, P::IDC_SENSOR_CONTACT + 7);       // sensor 16
+            Type(page, P::IDC_OUTPUT_NAME + 5, "Siren");
+            Type(page, P::IDC_OUTPUT_SENSOR + 5, "300"); // a byte at most
+            Type(page, P::IDC_OUTPUT_SECONDS + 5, "90");
+            Choose(page, P::IDC_OUTPUT_ON_MINUTE + 5, "35");
+            Scroll(page, P::IDC_OUTPUT_BAR, SB_LINEDOWN);
+            Click(page, P::IDC_OUTPUT_SWITCH + 1); // output 10
+            Click(page, P::IDC_EXT_CAMERA_FIRST + 1);
+            Type(page, P::IDC_DWELL, "-3"); // stored as 1
+            Click(page, P::IDC_NOT_USE_ALARM);
+            Click(page, P::IDC_SEND);
+        },
+        "hardware-current.png");
+    EXPECT_TRUE(m_boxes.empty());
+
+    tagHWSETUP hw = hwBefore;
+    std::strcpy(hw.szCameraName[1], "Dock");
+    std::strcpy(hw.szCameraSensor[0], "Sensor1");
+    hw.byCamera[0] = 0x11;
+    for (int c = 1; c < 4; ++c)
+        hw.byCamera[c] = 0x01; // the site's cameras as the page writes them
+    hw.nEmergencyPreset[0] = 3;
+    hw.bySensorUse[2] = hwBefore.bySensorUse[2] ? 0 : 1;
+    hw.bySensorType[2] = hwBefore.bySensorType[2] ? 0 : 1;
+    hw.bySensorType[15] = hwBefore.bySensorType[15] ? 0 : 1;
+    for (int s = 0; s < 16; ++s)
+    {
+        hw.bySensorUse[s] = hw.bySensorUse[s] ? 1 : 0;
+        hw.bySensorType[s] = hw.bySensorType[s] ? 1 : 0;
+    }
+    hw.nAlarmUse = 1;
+    EXPECT_EQ(Bytes(Stored<tagHWSETUP>(ST_cfgHardware)), Bytes(hw));
+
+    tagCONTROLOUTPUT out = outBefore;
+    std::strcpy(out.szName[5], "Siren");
+    out.bySensor[5] = 255;
+    out.dwWorkSeconds[5] = 90;
+    out.byOnMinute[5] = 35;
+    out.byUse[9] = outBefore.byUse[9] ? 0 : 1;
+    EXPECT_EQ(Bytes(Stored<tagCONTROLOUTPUT>(ST_cfgControlOutput)), Bytes(out));
+
+    tagEXTMONITOR ext = extBefore;
+    ext.dwCameraMask ^= 0x2;
+    ext.nDwell = 1;
+    EXPECT_EQ(Bytes(Stored<tagEXTMONITOR>(ST_cfgExtMonitor)), Bytes(ext));
+
+    tagCAMPTZMODEL models = modelBefore;
+    models.entry[0].nProtocol = 20;
+    EXPECT_EQ(Bytes(Stored<tagCAMPTZMODEL>(ST_cfgCamPtzModel)), Bytes(models));
+    EXPECT_EQ(Bytes(m_context.GetHardwareSetup()), Bytes(hw));
+}
+
+// The oldest sites keep an on and off time per sensor; a site of 4 sensors keeps the times of
+// sensors 5 to 8 as they were.
+TEST_F(HardwarePageTest, OlderSitesPageSendsSensorTimesOfTheSitesSensorsOnly)
+{
+    tagHWSETUP seeded{};
+    for (int c = 0; c < 4; ++c)
+        seeded.byCamera[c] = 0x01;
+    for (int s = 0; s < 16; ++s)
+    {
+        seeded.bySensorOnHour[s] = BYTE(s + 1);
+        seeded.bySensorOnMinute[s] = 7; // shows "05", written back as 5
+        seeded.bySensorOffHour[s] = 20;
+        seeded.bySensorOffMinute[s] = 30;
+    }
+    SeedHardware(seeded);
+    m_context.m_nSiteModel = 1004;
+    m_context.m_nModelCode = 2; // 4 sensors
+    Open({"--version", "4.010 Patch 1"});
+    CRemoteHardwareSetup page;
+    RunPage(
+        page,
+        [&]
+        {
+            EXPECT_TRUE(Visible(page, P::IDC_SENSOR_ON_HOUR));
+            EXPECT_FALSE(Visible(page, P::IDC_SENSOR_ON_HOUR + 4));
+            EXPECT_FALSE(Visible(page, P::IDC_USE_ALARM));
+            EXPECT_FALSE(Visible(page, P::IDC_CAMERA_NAME + 4));
+            EXPECT_FALSE(Visible(page, P::IDC_EXT_CAMERA_FIRST + 4));
+            Click(page, P::IDC_CAMERA_PTZ + 1); // its own state only, which Send stores
+            Choose(page, P::IDC_SENSOR_ON_HOUR, "07");
+            Choose(page, P::IDC_SENSOR_OFF_MINUTE + 3, "55");
+            Click(page, P::IDC_SEND);
+        },
+        "hardware-older.png");
+    EXPECT_TRUE(m_boxes.empty());
+    tagHWSETUP hw = seeded;
+    hw.bySensorOnHour[0] = 7;
+    for (int s = 0; s < 4; ++s)
+        hw.bySensorOnMinute[s] = 5;
+    hw.bySensorOffMinute[3] = 55;
+    hw.byCamera[1] = 0x11;
+    EXPECT_EQ(Bytes(Stored<tagHWSETUP>(ST_cfgHardware)), Bytes(hw));
+}
+
+TEST_F(HardwarePageTest, OlderSitesShowTheAlarmRadiosByTheVersionOrder)
+{
+    const struct
+    {
+        const char* version;
+        bool times;
+    } cases[] = {{"4.010", true},
+                 {"4.010 Patch 1", true},
+                 {"4.010 Patch 2", false},
+                 {"4.020", false},
+                 {"4.110 Alpha12", false}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.version);
+        m_sim.Kill(SIGKILL);
+        SetupSiteFixture::TearDown();
+        SetupSiteFixture::SetUp();
+        Open({"--version", c.version});
+        CRemoteHardwareSetup page;
+        RunPage(
+            page,
+            [&]
+            {
+                EXPECT_EQ(Visible(page, P::IDC_SENSOR_ON_HOUR), c.times);
+                EXPECT_EQ(Visible(page, P::IDC_SENSOR_TIME_HEADING), c.times);
+                EXPECT_EQ(Visible(page, P::IDC_USE_ALARM), !c.times);
+            },
+            "hardware-older-version.png");
+    }
+}
+
+TEST_F(HardwarePageTest, AFailedLoadAndARefusedStoreAreReported)
+{
+    Open({"--refuse-setup", std::to_string(ST_cfgHardware)});
+    {
+        CRemoteHardwareSetupEx page;
+        RunPage(
+            page, [&] { EXPECT_FALSE(page.GetDlgItem(P::IDC_SEND)->IsWindowEnabled()); },
+            "hardware-failed-load.png");
+        EXPECT_EQ(m_boxes, std::vector<std::string>{Key("_IDS_MSG_C_FILE_HW")});
+    }
+    m_boxes.clear();
+    m_sim.Kill(SIGKILL);
+    SetupSiteFixture::TearDown();
+    SetupSiteFixture::SetUp();
+    Open({"--refuse-store", std::to_string(ST_cfgControlOutput)});
+    const auto before = Stored<tagCONTROLOUTPUT>(ST_cfgControlOutput);
+    CRemoteHardwareSetupEx page;
+    RunPage(
+        page,
+        [&]
+        {
+            Type(page, P::IDC_OUTPUT_NAME, "Horn");
+            Click(page, P::IDC_SEND);
+            EXPECT_TRUE(page.GetDlgItem(P::IDC_SEND)->IsWindowEnabled());
+        },
+        "hardware-refused.png");
+    EXPECT_EQ(m_boxes, std::vector<std::string>{Key("_IDS_SETUP_SEND_FAILED")});
+    EXPECT_EQ(Bytes(Stored<tagCONTROLOUTPUT>(ST_cfgControlOutput)), Bytes(before));
+}
+} // namespace
+
+namespace
+{
+// The emergency preset lists by each camera's receiver: its preset count, a stored preset beyond
+// it, a code without a model text kept as stored, and the sites before presets.
+TEST_F(HardwarePageTest, EmergencyPresetListsFollowTheReceiverAndTheVersion)
+{
+    const struct
+    {
+        int code;
+        int32_t preset;
+        int items; // with the presets' version
+        int selected;
+        bool enabled;
+    } rows[] = {
+        {27, 9, 8, 0, true}, {20, 3, 11, 3, true}, {95, 2, 1, 0, false}, {0, 2, 1, 0, false}};
+    tagHWSETUP hw{};
+    tagCAMPTZMODEL models{};
+    for (int c = 0; c < 32; ++c)
+        models.entry[c] = {c + 1, 0};
+    for (int r = 0; r < 4; ++r)
+    {
+        hw.byCamera[r] = 0x11;
+        hw.nEmergencyPreset[r] = rows[r].preset;
+        models.entry[r].nProtocol = rows[r].code;
+    }
+    for (const char* version : {"4.130 Alpha13", "4.130 Alpha12"})
+    {
+        SCOPED_TRACE(version);
+        const bool presets = std::string(version) == "4.130 Alpha13";
+        m_sim.Kill(SIGKILL);
+        SetupSiteFixture::TearDown();
+        fs::remove_all(m_dir / "data");
+        SetupSiteFixture::SetUp();
+        SeedHardware(hw);
+        WriteAll(SiteFile("CamPtzModel.dat"), Bytes(models));
+        CRemoteHardwareSetupEx::ForgetLastSend();
+        Open({"--version", version});
+        CRemoteHardwareSetupEx page;
+        RunPage(
+            page,
+            [&]
+            {
+                for (int r = 0; r < 4; ++r)
+                {
+                    SCOPED_TRACE(r);
+                    auto* list = static_cast<CComboBox*>(page.GetDlgItem(P::IDC_CAMERA_PRESET + r));
+                    const bool listed = presets && rows[r].enabled;
+                    EXPECT_EQ(list->GetCount(), listed ? rows[r].items : 1);
+                    EXPECT_EQ(list->GetCurSel(), listed ? rows[r].selected : 0);
+                    EXPECT_EQ(bool(list->IsWindowEnabled()), listed);
+                }
+                auto* model = static_cast<CComboBox*>(page.GetDlgItem(P::IDC_CAMERA_MODEL + 2));
+                EXPECT_EQ(model->GetCurSel(), CB_ERR); // code 95 has no model text
+                Click(page, P::IDC_SEND);
+            },
+            "hardware-presets.png");
+        EXPECT_TRUE(m_boxes.empty());
+        // Nothing chosen: the codes and presets as stored, 95 and 9 included.
+        EXPECT_EQ(Bytes(Stored<tagCAMPTZMODEL>(ST_cfgCamPtzModel)), Bytes(models));
+        for (int r = 0; r < 4; ++r)
+            EXPECT_EQ(Stored<tagHWSETUP>(ST_cfgHardware).nEmergencyPreset[r], rows[r].preset);
+    }
+}
+} // namespace
+
+namespace
+{
+// With "LNKPST.ini" in the site's folder, each sensor in use links a camera text and a preset;
+// the rows page with the sensors and every shown entry is stored.
+TEST_F(HardwarePageTest, LinkedPresetsPageWithTheSensorsAndAreStored)
+{
+    m_context.m_nModelCode = 1; // 16 sensors
+    Open();
+    fs::create_directories(win::NativePath(Site().GetRemoteFolder()));
+    WriteAll(win::NativePath(Site().GetRemoteFolder() + "LNKPST.ini"), std::string("[preset]\n"));
+    const auto before = Stored<tagSENSORPRESET>(ST_cfgSensorPreset);
+    const auto hwBefore = Stored<tagHWSETUP>(ST_cfgHardware);
+    CRemoteHardwareSetupEx page;
+    RunPage(
+        page,
+        [&]
+        {
+            const bool inUse = hwBefore.bySensorUse[0] != 0;
+            EXPECT_EQ(bool(page.GetDlgItem(P::IDC_SENSOR_PRESET)->IsWindowEnabled()), inUse);
+            if (!inUse)
+                Click(page, P::IDC_SENSOR_SWITCH);
+            EXPECT_TRUE(page.GetDlgItem(P::IDC_SENSOR_PRESET)->IsWindowEnabled());
+            Choose(page, P::IDC_SENSOR_PRESET, "Preset4");
+            Type(page, P::IDC_SENSOR_CAMERA_TEXT, "Gate camera");
+            Scroll(page, P::IDC_SENSOR_BAR, SB_LINEDOWN); // sensors 9-16
+            Choose(page, P::IDC_SENSOR_PRESET + 1, "Preset10");
+            Click(page, P::IDC_SEND);
+        },
+        "hardware-linked-presets.png");
+    EXPECT_TRUE(m_boxes.empty());
+    tagSENSORPRESET presets = before;
+    presets.byPreset[0] = 4;
+    std::memset(presets.szCameraText[0], 0, sizeof presets.szCameraText[0]);
+    std::strcpy(presets.szCameraText[0], "Gate camera");
+    presets.byPreset[9] = 10;
+    EXPECT_EQ(Bytes(Stored<tagSENSORPRESET>(ST_cfgSensorPreset)), Bytes(presets));
+}
+
+// The external monitor by the site's capability block: hidden for a board without one, and its
+// second output's display mode offered and stored only with the VOUT2 word.
+TEST_F(HardwarePageTest, TheExternalMonitorFollowsTheCapabilityBlock)
+{
+    const struct
+    {
+        std::vector<std::string> args;
+        bool shown, vout2;
+    } cases[] = {{{}, true, false},
+                 {{"--capability-boards", "0x2003"}, false, false},
+                 {{"--capability-video-out", "0x1003"}, true, true}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.args.empty() ? "" : c.args.back());
+        m_sim.Kill(SIGKILL);
+        SetupSiteFixture::TearDown();
+        fs::remove_all(m_dir / "data");
+        SetupSiteFixture::SetUp();
+        CRemoteHardwareSetupEx::ForgetLastSend();
+        Open(c.args);
+        const auto before = Stored<tagEXTMONITOR>(ST_cfgExtMonitor);
+        CRemoteHardwareSetupEx page;
+        RunPage(
+            page,
+            [&]
+            {
+                EXPECT_EQ(Visible(page, P::IDC_EXT_GROUP), c.shown);
+                EXPECT_EQ(Visible(page, P::IDC_DWELL), c.shown);
+                EXPECT_EQ(Visible(page, P::IDC_VOUT2_LIST), c.vout2);
+                if (c.vout2)
+                    Choose(page, P::IDC_VOUT2_LIST, "Full Screen");
+                Click(page, P::IDC_SEND);
+            },
+            "hardware-external-monitor.png");
+        tagEXTMONITOR ext = before;
+        if (c.vout2)
+            ext.nVout2Mode = 1;
+        EXPECT_EQ(Bytes(Stored<tagEXTMONITOR>(ST_cfgExtMonitor)), Bytes(ext));
+    }
+}
+} // namespace
+
+namespace
+{
+// The camera rows page by eight through the site's cameras, the bar's thumb at the design's
+// places; paging past either end changes nothing.
+TEST_F(HardwarePageTest, CameraRowsPageThroughTheSitesCameras)
+{
+    struct Step
+    {
+        int position;
+        UINT firstCamera;
+    };
+    const struct
+    {
+        int model;
+        bool bar;
+        std::vector<Step> steps; // before each page forward, from the first page
+    } cases[] = {{1032, true, {{0, 1}, {11, 9}, {22, 17}, {32, 25}, {32, 25}}},
+                 {1016, true, {{0, 1}, {16, 9}, {16, 9}}},
+                 {1008, false, {{0, 1}, {0, 1}}}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.model);
+        m_context.m_nSiteModel = c.model;
+        m_sim.Kill(SIGKILL);
+        SetupSiteFixture::TearDown();
+        SetupSiteFixture::SetUp();
+        Open();
+        CRemoteHardwareSetupEx page;
+        RunPage(
+            page,
+            [&]
+            {
+                auto* bar = static_cast<CScrollBar*>(page.GetDlgItem(P::IDC_CAMERA_BAR));
+                EXPECT_EQ(bool(bar->IsWindowVisible()), c.bar);
+                Scroll(page, P::IDC_CAMERA_BAR, SB_LINEUP); // before the first: nothing
+                for (const Step& step : c.steps)
+                {
+                    SCOPED_TRACE(step.firstCamera);
+                    EXPECT_EQ(bar->GetScrollPos(), step.position);
+                    EXPECT_EQ(page.GetDlgItemInt(P::IDC_CAMERA_NUMBER), step.firstCamera);
+                    Scroll(page, P::IDC_CAMERA_BAR, SB_LINEDOWN);
+                }
+            },
+            "hardware-camera-pages.png");
+    }
+}
+} // namespace

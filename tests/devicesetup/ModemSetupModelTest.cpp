@@ -367,6 +367,8 @@ TEST_F(ModemSetupSiteTest, TheLineTypeComesFromTheModemRecord)
     model.Send();
     EXPECT_EQ(StoredRecord(ST_cfgModem), modem);
     EXPECT_EQ(modem[8], 4);
+    for (const char* bad : {"5", "-1", "x", "44"})
+        EXPECT_FALSE(SiteSimProcess().Start({"--line-type", bad})) << bad;
 }
 
 // A record or file that did not come leaves the page incomplete and is never stored; a failed

@@ -285,6 +285,42 @@ TEST_F(ModemPageTest, TheLineTypeDecidesWhichFieldsTakeInput)
     }
 }
 
+// The keypad writes into the number field last focused, or the field of the radio last clicked;
+// the address fields never take it by focus.
+TEST_F(ModemPageTest, TheKeypadWritesIntoTheFieldLastChosen)
+{
+    Open();
+    RunPage(
+        [&](Page& page)
+        {
+            auto focus = [&](UINT id)
+            { page.SendMessage(WM_COMMAND, MAKEWPARAM(id, EN_SETFOCUS), 0); };
+            auto text = [&](UINT id)
+            {
+                CString value;
+                page.GetDlgItemText(int(id), value);
+                return std::string(value);
+            };
+            Click(page, Page::IDC_KEY_DIGIT1); // no field chosen yet: nothing changes
+            EXPECT_EQ(text(Page::IDC_PHONE1), "0212345678");
+            focus(Page::IDC_PHONE2);
+            Click(page, Page::IDC_KEY_DIGIT1 + 6);
+            focus(Page::IDC_ADDRESS1); // not a keypad field
+            Click(page, Page::IDC_KEY_DASH);
+            EXPECT_EQ(text(Page::IDC_PHONE2), "02987654327-");
+            EXPECT_EQ(text(Page::IDC_PHONE1), "0212345678");
+            Click(page, Page::IDC_BY_ADDRESS);
+            Click(page, Page::IDC_KEY_BACK);
+            EXPECT_EQ(text(Page::IDC_ADDRESS1), "192.168.0.1");
+            Click(page, Page::IDC_KEY_DEL);
+            Click(page, Page::IDC_KEY_BACK); // nothing left to take
+            Click(page, Page::IDC_KEY_DIGIT0);
+            EXPECT_EQ(text(Page::IDC_ADDRESS1), "0");
+            EXPECT_EQ(text(Page::IDC_PHONE2), "02987654327-");
+        },
+        "modem-page-keypad.png");
+}
+
 // An older site's list has no entry for code 8: nothing is selected and the code stays.
 TEST_F(ModemPageTest, AnOlderSiteKeepsACodeItsListLacks)
 {

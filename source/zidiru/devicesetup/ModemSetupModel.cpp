@@ -200,13 +200,9 @@ BOOL CModemSetupModel::ParseTransferTime(const CString& strText, BYTE* pbyTime)
 }
 
 CModemSetupModel::CModemSetupModel(CSetupSite* pSite, int nCameras, int nSensors)
-    : m_pSite(pSite), m_nCameras(nCameras < 0              ? 0
-                                 : nCameras > MOST_CAMERAS ? MOST_CAMERAS
-                                                           : nCameras),
-      m_nSensors(nSensors < 0              ? 0
-                 : nSensors > MOST_SENSORS ? MOST_SENSORS
-                                           : nSensors),
-      m_list(BandwidthListOf(pSite)), m_modem(ST_cfgModem), m_model(pSite),
+    : m_pSite(pSite), m_nCameras(std::clamp(nCameras, 0, MOST_CAMERAS)),
+      m_nSensors(std::clamp(nSensors, LEAST_SENSORS, MOST_SENSORS)), m_list(BandwidthListOf(pSite)),
+      m_modem(ST_cfgModem), m_model(pSite),
       m_emergency(m_model.AddFile(EMERGENCY_FILE, sizeof(tagBACKTEL), EMERGENCY_SIZE_CLASS)),
       m_hardware(m_model.AddRecord(ST_cfgHardware)),
       m_bandwidth(m_model.AddRecord(ST_cfgStreamRate))

@@ -33,6 +33,8 @@ public:
     // Camera and sensor numbers the page covers.
     static constexpr int MOST_CAMERAS = 32;
     static constexpr int MOST_SENSORS = 16;
+    // Sensors 1 to 4 are on every site's page.
+    static constexpr int LEAST_SENSORS = 4;
     // Longest texts the block's fields hold (each keeps its terminating zero).
     static constexpr int PHONE_LENGTH = int(sizeof(tagBACKTEL::szPhone1)) - 1;
     static constexpr int ADDRESS_LENGTH = int(sizeof(tagBACKTEL::szAddress1)) - 1;
@@ -86,7 +88,8 @@ public:
         FAULT_TRANSFER_TIME,
     };
 
-    // nCameras and nSensors: how many the page shows (the rest keep what the site has).
+    // nCameras and nSensors: how many the page shows (the rest keep what the site has); at
+    // least LEAST_SENSORS sensors.
     CModemSetupModel(CSetupSite* pSite, int nCameras, int nSensors);
     CModemSetupModel(const CModemSetupModel&) = delete;
     CModemSetupModel& operator=(const CModemSetupModel&) = delete;

@@ -125,7 +125,7 @@ tagSITEFACTS ReadSiteFacts(CSetupSite* pSite)
     const CSiteContext* context = BoundContext(pSite);
     facts.nCameras =
         CModemSetupModel::CameraCountOf(context ? context->m_nSiteModel : 0, supports32);
-    facts.nSensors = context ? context->GetModelChannelCount() : 0;
+    facts.nSensors = context ? context->GetModelChannelCount() : CModemSetupModel::LEAST_SENSORS;
     if (context)
         facts.hardware = context->GetHardwareSetup(); // the pool lock is recursive
     return facts;
@@ -298,8 +298,7 @@ void CRemoteModemSetup::ApplyVisibility()
     const int sensors = m_pModel->GetSensorCount();
     for (int n = 1; n <= SENSORS; ++n)
     {
-        // The first four are always there.
-        const bool shown = n <= 4 || n <= sensors;
+        const bool shown = n <= sensors; // at least the first four
         if (m_aSensors[n - 1].m_hWnd)
             m_aSensors[n - 1].ShowWindow(shown ? SW_SHOW : SW_HIDE);
     }

@@ -175,8 +175,8 @@ bool SiteStore::SetOption(const std::string& option, const std::string& value, s
         m_remoteSetupLog = std::atoi(value.c_str());
     else if (option == "--line-type")
     {
-        m_lineType = std::atoi(value.c_str());
-        if (value.size() != 1 || *m_lineType < 0 || *m_lineType > kMostLineType)
+        m_lineType = value.size() == 1 ? value[0] - '0' : -1;
+        if (*m_lineType < 0 || *m_lineType > kMostLineType)
         {
             error = "--line-type takes 0 to " + std::to_string(kMostLineType);
             return false;

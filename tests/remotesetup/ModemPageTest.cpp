@@ -285,6 +285,41 @@ TEST_F(ModemPageTest, TheLineTypeDecidesWhichFieldsTakeInput)
     }
 }
 
+// The site's model decides how many camera and sensor toggles show, a camera only while it is
+// switched on.
+TEST_F(ModemPageTest, TheSiteModelDecidesTheTogglesShown)
+{
+    Open();
+    tagHWSETUP hw = SeedHardware();
+    hw.byCamera[2] = 0x10; // a head, but switched off
+    ASSERT_TRUE(Site().SaveSetup(ST_cfgHardware, &hw));
+    const struct
+    {
+        int model, code;
+        int cameras, sensors;
+    } cases[] = {{1004, 2, 4, 4}, {1008, 0, 8, 8}, {1016, 1, 16, 16}, {1032, 1, 32, 16}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.model);
+        m_context.m_nSiteModel = c.model;
+        m_context.m_nModelCode = c.code;
+        RunPage(
+            [&](Page& page)
+            {
+                EXPECT_EQ(page.GetSensorCount(), c.sensors);
+                for (int n = 1; n <= Page::SENSORS; ++n)
+                    EXPECT_EQ((page.GetSensorButton(n)->GetStyle() & WS_VISIBLE) != 0,
+                              n <= c.sensors)
+                        << n;
+                for (int n = 1; n <= Page::CAMERAS; ++n)
+                    EXPECT_EQ((page.GetCameraButton(n)->GetStyle() & WS_VISIBLE) != 0,
+                              n <= c.cameras && n != 3)
+                        << n;
+            },
+            "modem-page-toggles.png");
+    }
+}
+
 // The keypad writes into the number field last focused, or the field of the radio last clicked;
 // the address fields never take it by focus.
 TEST_F(ModemPageTest, TheKeypadWritesIntoTheFieldLastChosen)

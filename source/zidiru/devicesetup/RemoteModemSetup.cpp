@@ -10,6 +10,7 @@
 #include "session/SiteContext.h"
 #include "win/HtmlHelp.h"
 
+#include <functional>
 #include <iterator>
 
 namespace
@@ -295,7 +296,7 @@ void CRemoteModemSetup::ApplyVisibility()
 {
     if (!m_pModel)
         return;
-    const int sensors = m_pModel->GetSensorCount();
+    const int sensors = GetSensorCount();
     for (int n = 1; n <= SENSORS; ++n)
     {
         const bool shown = n <= sensors; // at least the first four
@@ -415,29 +416,47 @@ void CRemoteModemSetup::OnByPhone()
     m_nKeypadTarget = IDC_PHONE1;
 }
 
-void CRemoteModemSetup::OnByAddress()
+void CRemoteModemSetup::OnByIpAddress()
 {
     ShowDestination(FALSE);
     m_nKeypadTarget = IDC_ADDRESS1;
 }
 
-void CRemoteModemSetup::OnKeypad(UINT nID)
+void CRemoteModemSetup::KeypadEdit(const std::function<void(CString&)>& edit)
 {
+    // No field chosen yet: the keys do nothing.
     if (!m_nKeypadTarget)
         return;
     CString text;
     GetDlgItemText(int(m_nKeypadTarget), text);
-    if (nID >= IDC_KEY_DIGIT1 && nID <= IDC_KEY_DIGIT9)
-        text += char('1' + (nID - IDC_KEY_DIGIT1));
-    else if (nID == IDC_KEY_DIGIT0)
-        text += '0';
-    else if (nID == IDC_KEY_DASH)
-        text += '-';
-    else if (nID == IDC_KEY_BACK && !text.IsEmpty())
-        text = text.Left(text.GetLength() - 1);
-    else if (nID == IDC_KEY_DEL)
-        text.Empty();
+    edit(text);
     SetDlgItemText(int(m_nKeypadTarget), text);
+}
+
+void CRemoteModemSetup::OnKeypadDigit(UINT nID)
+{
+    const char digit = nID == IDC_KEY_DIGIT0 ? '0' : char('1' + (nID - IDC_KEY_DIGIT1));
+    KeypadEdit([digit](CString& text) { text += digit; });
+}
+
+void CRemoteModemSetup::OnKeypadDash()
+{
+    KeypadEdit([](CString& text) { text += '-'; });
+}
+
+void CRemoteModemSetup::OnKeypadBackspace()
+{
+    KeypadEdit(
+        [](CString& text)
+        {
+            if (!text.IsEmpty())
+                text = text.Left(text.GetLength() - 1);
+        });
+}
+
+void CRemoteModemSetup::OnKeypadClear()
+{
+    KeypadEdit([](CString& text) { text.Empty(); });
 }
 
 void CRemoteModemSetup::OnHelp()
@@ -448,19 +467,28 @@ void CRemoteModemSetup::OnHelp()
 BOOL CRemoteModemSetup::OnCommand(WPARAM wParam, LPARAM lParam)
 {
     const UINT id = LOWORD(wParam), code = HIWORD(wParam);
-    const bool key = (id >= IDC_KEY_DIGIT1 && id <= IDC_KEY_DIGIT9) ||
-                     (id >= IDC_KEY_DEL && id <= IDC_KEY_DIGIT0);
-    if (code == EN_SETFOCUS && (id == IDC_PHONE1 || id == IDC_PHONE2))
-        m_nKeypadTarget = id;
-    else if (code == BN_CLICKED && id == IDC_SEND)
-        Send();
-    else if (code == BN_CLICKED && id == IDC_BY_PHONE)
+    const bool digit = (id >= IDC_KEY_DIGIT1 && id <= IDC_KEY_DIGIT9) || id == IDC_KEY_DIGIT0;
+    if (code == EN_SETFOCUS && id == IDC_PHONE1)
+        OnPhone1SetFocus();
+    else if (code == EN_SETFOCUS && id == IDC_PHONE2)
+        OnPhone2SetFocus();
+    else if (code != BN_CLICKED)
+        return CRemoteSetupPage::OnCommand(wParam, lParam);
+    else if (id == IDC_SEND)
+        OnSendDataFile();
+    else if (id == IDC_BY_PHONE)
         OnByPhone();
-    else if (code == BN_CLICKED && id == IDC_BY_ADDRESS)
-        OnByAddress();
-    else if (code == BN_CLICKED && key)
-        OnKeypad(id);
-    else if (code == BN_CLICKED && id == IDC_HELP_BUTTON)
+    else if (id == IDC_BY_ADDRESS)
+        OnByIpAddress();
+    else if (digit)
+        OnKeypadDigit(id);
+    else if (id == IDC_KEY_DASH)
+        OnKeypadDash();
+    else if (id == IDC_KEY_BACK)
+        OnKeypadBackspace();
+    else if (id == IDC_KEY_DEL)
+        OnKeypadClear();
+    else if (id == IDC_HELP_BUTTON)
         OnHelp();
     else
         return CRemoteSetupPage::OnCommand(wParam, lParam);

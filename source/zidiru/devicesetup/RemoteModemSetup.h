@@ -8,6 +8,7 @@
 #include "devicesetup/SkinLayout.h"
 #include "live/SkinButton.h"
 
+#include <functional>
 #include <memory>
 
 class CDibEx;
@@ -55,6 +56,8 @@ public:
     CSkinButton* GetSensorButton(int n);
     // The field the keypad writes into (0: none).
     UINT GetKeypadTarget() const { return m_nKeypadTarget; }
+    // The sensors the page offers (4, 8 or 16; 0 before the page's window was made).
+    int GetSensorCount() const { return m_pModel ? m_pModel->GetSensorCount() : 0; }
 
     static UINT CameraId(int n) { return UINT(IDC_CAMERA_FIRST + n - 1); }
     static UINT SensorId(int n)
@@ -80,9 +83,17 @@ private:
     void ShowDestination(BOOL bByPhone);
     void FillBandwidthList();
     CModemSetupModel::tagEDITS ReadEdits();
+    void OnSendDataFile() { Send(); }
     void OnByPhone();
-    void OnByAddress();
-    void OnKeypad(UINT nID);
+    void OnByIpAddress();
+    void OnPhone1SetFocus() { m_nKeypadTarget = IDC_PHONE1; }
+    void OnPhone2SetFocus() { m_nKeypadTarget = IDC_PHONE2; }
+    // The keys change the text the target field shows now, and that field alone.
+    void KeypadEdit(const std::function<void(CString&)>& edit);
+    void OnKeypadDigit(UINT nID);
+    void OnKeypadDash(); // the key captioned ","
+    void OnKeypadBackspace();
+    void OnKeypadClear();
     void ReportFault(CModemSetupModel::Fault fault);
     void OnHelp();
 

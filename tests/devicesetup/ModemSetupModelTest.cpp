@@ -338,6 +338,41 @@ TEST_F(ModemSetupSiteTest, EachVersionHasItsBandwidthList)
     }
 }
 
+// On each side of the versions that change the list (and of the one from which records travel
+// in memory), the first entry is stored as its own code, beside a hardware edit.
+TEST_F(ModemSetupSiteTest, EachVersionStoresTheChosenEntry)
+{
+    const struct
+    {
+        const char* version;
+        int firstCode; // of the list's first entry
+    } cases[] = {{"4.110 Alpha11", 0},
+                 {"4.110 Alpha12", 6},
+                 {"4.120 Alpha4", 6},
+                 {"4.130 Patch2 Alpha1", 6},
+                 {"4.130 Patch2 Alpha2", 8}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.version);
+        Restart({"--version", c.version});
+        tagHWSETUP hw{};
+        ASSERT_TRUE(Site().LoadSetup(ST_cfgHardware, &hw));
+        tagSTREAMRATE rate{};
+        ASSERT_TRUE(Site().LoadSetup(ST_cfgStreamRate, &rate));
+        Model model(&Site(), 4, 4);
+        ASSERT_TRUE(model.Load(nullptr));
+        Model::tagEDITS edits = model.GetShown();
+        edits.nBandwidthIndex = 0;
+        edits.dwCameras ^= 0x8;
+        ASSERT_EQ(model.TakeEdits(edits), Model::FAULT_NONE);
+        EXPECT_FALSE(model.Send().Failed());
+        rate.nBandwidth = c.firstCode;
+        EXPECT_EQ(StoredRecord(ST_cfgStreamRate), BytesOf(rate));
+        hw.dwEmergencyMotionMask ^= 0x8;
+        EXPECT_EQ(StoredRecord(ST_cfgHardware), BytesOf(hw));
+    }
+}
+
 // A code the site's list has no entry for shows no selection and is stored again as it was,
 // never replaced by "No Limit".
 TEST_F(ModemSetupSiteTest, ACodeWithoutAnEntryIsKept)

@@ -3,6 +3,7 @@
 // kept as loaded, the bandwidth list of each site version, edits checked before any is kept,
 // refused stores sent again and records that did not load never sent.
 #include "SetupSiteFixture.h"
+#include "WaitUntil.h"
 
 #include "devicesetup/ModemSetupModel.h"
 #include "setup/SetupManager.h"
@@ -459,6 +460,34 @@ TEST_F(ModemSetupSiteTest, WhatDidNotLoadIsNeverStored)
             EXPECT_EQ(StoredRecord(ST_cfgStreamRate), rate);
         }
     }
+}
+
+// The audit record follows a Send that stored something, and only such a Send.
+TEST_F(ModemSetupSiteTest, TheAuditRecordFollowsAStore)
+{
+    const auto log = m_dir / "cmd.log";
+    Open({"--refuse-setup", "23", "--command-log", log.string()});
+    // The log options as the console reads them at connect: the site takes setup records.
+    ASSERT_TRUE(m_session->LoadSetupFromSite(&m_session->m_LogOptions, ST_cfgLogOption));
+    Model model(&Site(), 4, 4);
+    ASSERT_TRUE(model.Load(nullptr));
+    ASSERT_EQ(model.TakeEdits(model.GetShown()), Model::FAULT_NONE);
+    EXPECT_EQ(model.Send().nStored, 0); // nothing changed, the bandwidth never came
+    Model::tagEDITS edits = model.GetShown();
+    edits.dwCameras ^= 0x1;
+    ASSERT_EQ(model.TakeEdits(edits), Model::FAULT_NONE);
+    EXPECT_EQ(model.Send().nStored, 1);
+    auto audits = [&]
+    {
+        const std::string text = ReadAll(log);
+        size_t count = 0;
+        for (size_t at = text.find("message=Modem setup change"); at != std::string::npos;
+             at = text.find("message=Modem setup change", at + 1))
+            ++count;
+        return count;
+    };
+    EXPECT_TRUE(WaitUntil([&] { return audits() > 0; })) << ReadAll(log);
+    EXPECT_EQ(audits(), 1u);
 }
 
 // A store the site refused is reported and offered again by the next Send.

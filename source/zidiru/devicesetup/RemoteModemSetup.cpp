@@ -134,12 +134,8 @@ tagSITEFACTS ReadSiteFacts(CSetupSite* pSite)
 
 void StoreInSiteContext(CSetupSite* pSite, const tagHWSETUP& hardware)
 {
-    CSiteContext* context = nullptr;
-    {
-        CSessionPoolLock pool;
-        context = BoundContext(pSite);
-    }
-    if (context)
+    CSessionPoolLock pool; // the slot stays while the record goes in (the lock is recursive)
+    if (CSiteContext* context = BoundContext(pSite))
         context->SetHardwareSetup(hardware);
 }
 } // namespace

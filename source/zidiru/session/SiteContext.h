@@ -38,7 +38,7 @@ public:
     static constexpr BYTE CAMERA_SET_UP_BITS = 0xFF;
     void ClearHardwareSetup();
     void ClearControlOutputSetup();
-    // A hardware record the site has taken, as loaded. Any thread that holds no pool lock.
+    // A hardware record the site has taken, as loaded. Any thread.
     void SetHardwareSetup(const tagHWSETUP& record);
     // Through `pSession`, or the current session (g_pServiceManager) when null; a success sets
     // the loaded flag. Any thread that holds no lock (the site's answer is waited for). A save

@@ -75,6 +75,13 @@ void CSiteContext::ClearHardwareSetup()
     m_bHardwareSetupLoaded = 0;
 }
 
+void CSiteContext::SetHardwareSetup(const tagHWSETUP& record)
+{
+    CSessionPoolLock pool;
+    m_HardwareSetup = record;
+    m_bHardwareSetupLoaded = 1;
+}
+
 void CSiteContext::ClearControlOutputSetup()
 {
     CSessionPoolLock pool;

@@ -38,6 +38,8 @@ public:
     static constexpr BYTE CAMERA_SET_UP_BITS = 0xFF;
     void ClearHardwareSetup();
     void ClearControlOutputSetup();
+    // A hardware record the site has taken, as loaded. Any thread.
+    void SetHardwareSetup(const tagHWSETUP& record);
     // Through `pSession`, or the current session (g_pServiceManager) when null; a success sets
     // the loaded flag. Any thread that holds no lock (the site's answer is waited for). A save
     // sends a copy of the record taken under the pool lock.

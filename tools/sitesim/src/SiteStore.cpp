@@ -22,6 +22,8 @@ namespace
 {
 // Largest file the simulated site keeps or accepts.
 constexpr size_t kMaxFileSize = 16 * 1024 * 1024;
+// The modem record's line types run from 0 (PSTN) to 4 (not used).
+constexpr int kMostLineType = 4;
 
 const int kSeededTypes[] = {2,  4,  6,  8,  9,  11, 13, 15, 17, 19, 20, 23, 24,
                             25, 28, 31, 33, 35, 38, 41, 43, 44, 45, 46, 47};
@@ -72,6 +74,8 @@ SiteStore::~SiteStore()
 
 bool SiteStore::IsOption(const std::string& option)
 {
+    if (option == "--line-type")
+        return true;
     return option == "--data" || option == "--command-log" || option == "--refuse-file" ||
            option == "--refuse-setup" || option == "--refuse-store" || option == "--cameras" ||
            option == "--remote-setup-log" || option == "--setup-password" ||
@@ -94,6 +98,8 @@ const char* SiteStore::Usage()
            "  --refuse-store TYPE  refuse storing this setup type (837); reading works\n"
            "  --cameras N          cameras of the site, 4, 8, 16 or 32 (default 16)\n"
            "  --remote-setup-log N the log options' remote setup word (byte 12 of type 45)\n"
+           "  --line-type N        the modem record's line type (byte 8 of type 9): 0 PSTN,\n"
+           "                       1 ISDN, 2 leased circuit, 3 router, 4 not used\n"
            "  --setup-password L:TEXT  the setup password of level L (1 to 3) in "
            "\"DPassword.ini\"\n"
            "  --log-seed N         N more log entries, one a minute up to a minute ago\n"
@@ -167,6 +173,15 @@ bool SiteStore::SetOption(const std::string& option, const std::string& value, s
         m_backupRecordFolder = value;
     else if (option == "--remote-setup-log")
         m_remoteSetupLog = std::atoi(value.c_str());
+    else if (option == "--line-type")
+    {
+        m_lineType = value.size() == 1 ? value[0] - '0' : -1;
+        if (*m_lineType < 0 || *m_lineType > kMostLineType)
+        {
+            error = "--line-type takes 0 to " + std::to_string(kMostLineType);
+            return false;
+        }
+    }
     else if (option == "--log-seed")
     {
         m_logSeed = std::atoi(value.c_str());
@@ -259,6 +274,12 @@ bool SiteStore::Open(const SiteConfig& config, std::string& error)
     {
         options.nRemoteSetup = *m_remoteSetupLog;
         m_setup.Save(&options, ST_cfgLogOption);
+    }
+    tagMODEMSETUP modem{};
+    if (m_lineType && m_setup.Load(&modem, ST_cfgModem) == SetupManager::SE_OK)
+    {
+        modem.nLineType = *m_lineType;
+        m_setup.Save(&modem, ST_cfgModem);
     }
     return true;
 }

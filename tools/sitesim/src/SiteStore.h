@@ -90,6 +90,8 @@ private:
     std::set<int> m_refusedStores;                             // read as usual, refused on store
     std::optional<int32_t> m_remoteSetupLog;                   // set into the log options at start
     std::vector<std::pair<int, std::string>> m_setupPasswords; // level, password
+    // Set into the modem record (type 9) at start.
+    std::optional<int32_t> m_lineType;
     SetupManager m_setup;
     std::mutex m_lock;
     std::mutex m_commandLogLock;

@@ -211,7 +211,8 @@ static_assert(sizeof(tagWATERMARK) == 12);
 // Type 23.
 struct tagSTREAMRATE
 {
-    int32_t nBandwidth; // 0 256K, 1 512K, 2 768K, 3 1.5M
+    // 0 256K, 1 512K, 2 768K, 3 1.5M, 4 2.0M, 5 no limit, 6 64K, 7 128K, 8 8K, 9 16K, 10 32K
+    int32_t nBandwidth;
     BYTE byReserved[72];
 };
 static_assert(sizeof(tagSTREAMRATE) == 76);

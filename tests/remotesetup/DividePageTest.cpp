@@ -1,11 +1,14 @@
 // The screen division page's record: large panes put right before a send, the VIP layouts, the
 // record stored byte for byte with its recounted mask, a refused store sent again and a record
 // that did not load never stored.
+#include "PageSheetFixture.h"
 #include "SetupSiteFixture.h"
 
 #include "remotesetup/DivideSetupModel.h"
+#include "remotesetup/RemoteDivideSetup.h"
 #include "setup/SetupManager.h"
 
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -181,5 +184,139 @@ TEST_F(DivideModelTest, ARecordThatDidNotLoadIsNeverStored)
     {
         EXPECT_EQ(Stored(), before);
     }
+}
+} // namespace
+
+// The page driven by its controls.
+
+namespace
+{
+using Page = CRemoteDivideSetup;
+
+UINT CameraButton(int camera)
+{
+    return Page::IDC_CAMERA_FIRST + UINT(camera - 1);
+}
+
+class DividePageTest : public PageSheetFixture
+{
+protected:
+    tagSCREENDIVISION Stored() const
+    {
+        tagSCREENDIVISION division{};
+        const auto bytes = ReadAll<std::vector<BYTE>>(
+            SiteFile(SetupManager::GetFileNameFromTypeName(ST_cfgScreenDivision)));
+        EXPECT_EQ(bytes.size(), sizeof division);
+        if (bytes.size() == sizeof division)
+            std::memcpy(&division, bytes.data(), sizeof division);
+        return division;
+    }
+};
+
+// Cameras chosen by clicks and a large pane by its list reach the site.
+TEST_F(DividePageTest, ClickedCamerasAndLargePaneReachTheSite)
+{
+    Open();
+    UseSiteContext(1016, 16);
+    Page page;
+    RunPage(
+        page,
+        [&]
+        {
+            ASSERT_TRUE(page.GetModel()->IsLoaded());
+            EXPECT_EQ(page.GetCurrentDivision(), 4);
+            EXPECT_TRUE(Checked(page, 1014));
+            for (int camera : {1, 2, 3, 4})
+                Click(page, CameraButton(camera));
+            // Four of four: only the checked cameras may change.
+            EXPECT_FALSE(Enabled(page, CameraButton(5)));
+            EXPECT_TRUE(Enabled(page, CameraButton(3)));
+            Click(page, CameraButton(2));
+            EXPECT_TRUE(Enabled(page, CameraButton(5)));
+            EXPECT_FALSE(Enabled(page, CameraButton(17))); // not fitted
+            Click(page, CameraButton(5));
+
+            Click(page, 1008); // the 6 division
+            EXPECT_EQ(page.GetCurrentDivision(), 6);
+            EXPECT_FALSE(Checked(page, 1014));
+            EXPECT_TRUE(Enabled(page, Page::IDC_LARGE_FIRST));
+            EXPECT_FALSE(Enabled(page, Page::IDC_LARGE_SECOND));
+            for (int camera = 1; camera <= 6; ++camera)
+                Click(page, CameraButton(camera));
+            Choose(page, Page::IDC_LARGE_FIRST, 2, CBN_CLOSEUP); // camera 3
+            Click(page, Page::IDC_SEND);
+        },
+        "divide-page.png");
+    EXPECT_TRUE(m_boxes.empty());
+    const tagSCREENDIVISION stored = Stored();
+    EXPECT_EQ(stored.dwDivisionMask[0], Cameras({1, 3, 4, 5}));
+    EXPECT_EQ(stored.dwDivisionMask[1], Range(1, 6));
+    EXPECT_EQ(stored.nLarge6, 3);
+}
+
+// An eight-camera site: the first three divisions moved right, no larger ones, cameras 1-8.
+TEST_F(DividePageTest, AnEightCameraSiteShowsWhatItHas)
+{
+    Open();
+    UseSiteContext(1008, 8);
+    Page page;
+    RunPage(
+        page,
+        [&]
+        {
+            EXPECT_EQ(page.GetCameraCount(), 8);
+            for (UINT id : {1014u, 1008u, 1015u})
+                EXPECT_TRUE(Visible(page, id)) << id;
+            for (UINT id : {1009u, 1010u, 1011u, 1016u, 1012u})
+                EXPECT_FALSE(Visible(page, id)) << id;
+            EXPECT_TRUE(Visible(page, CameraButton(8)));
+            EXPECT_FALSE(Visible(page, CameraButton(9)));
+            CRect four;
+            page.GetDlgItem(1014)->GetWindowRect(&four);
+            page.ScreenToClient(&four);
+            EXPECT_EQ(four.left, 12 + 54);
+            // Default with the 4 division: the first four cameras.
+            Click(page, Page::IDC_DEFAULT);
+            for (int camera = 1; camera <= 8; ++camera)
+                EXPECT_EQ(Checked(page, CameraButton(camera)), camera <= 4) << camera;
+        },
+        "divide-page-8.png");
+}
+
+TEST_F(DividePageTest, ARecordThatDidNotLoadLeavesNothingToSend)
+{
+    Open({"--refuse-setup", "8"});
+    UseSiteContext(1016, 16);
+    Page page;
+    RunPage(
+        page,
+        [&]
+        {
+            EXPECT_FALSE(Enabled(page, Page::IDC_SEND));
+            EXPECT_FALSE(Enabled(page, Page::IDC_DEFAULT));
+            EXPECT_FALSE(Enabled(page, 1008));
+            EXPECT_FALSE(Enabled(page, CameraButton(1)));
+        },
+        "divide-page-failed.png");
+    EXPECT_TRUE(m_boxes.empty());
+}
+
+// A refused store tells the operator; the next Send tries again.
+TEST_F(DividePageTest, ARefusedStoreIsReportedEachTime)
+{
+    Open({"--refuse-store", "8"});
+    UseSiteContext(1016, 16);
+    Page page;
+    RunPage(
+        page,
+        [&]
+        {
+            Click(page, CameraButton(2));
+            Click(page, Page::IDC_SEND);
+            Click(page, Page::IDC_SEND);
+        },
+        "divide-page-refused.png");
+    EXPECT_EQ(m_boxes, (std::vector<std::string>{Key("_IDS_SETUP_SEND_FAILED"),
+                                                 Key("_IDS_SETUP_SEND_FAILED")}));
 }
 } // namespace

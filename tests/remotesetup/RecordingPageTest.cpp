@@ -2,9 +2,12 @@
 // grant by board type, resolution and request, stored byte for byte; the defaults derived from
 // the cameras; a refused store sent again; a record that did not load never stored; an older site
 // without a record per camera.
+#include "PageSheetFixture.h"
 #include "SetupSiteFixture.h"
 
+#include "afx/CommCtrl.h"
 #include "remotesetup/RecordingSetupModel.h"
+#include "remotesetup/RemoteRecordingSetup.h"
 #include "setup/SetupManager.h"
 
 #include <csignal>
@@ -387,5 +390,192 @@ TEST_F(RecordingModelTest, AnOlderSiteStoresTheDefaultsAlone)
     EXPECT_EQ(model.Defaults().nWidth, 160);
     EXPECT_EQ(Stored(ST_cfgRecording), recording);
     EXPECT_EQ(Stored(ST_cfgCameraRecording), cameras);
+}
+} // namespace
+
+// The page driven by its controls.
+namespace
+{
+using Page = CRemoteRecordingSetup;
+
+class RecordingPageTest : public PageSheetFixture
+{
+protected:
+    void OpenBoards(const std::string& boards, int decoders, std::vector<std::string> more = {})
+    {
+        std::vector<std::string> args = {"--capability-boards", boards, "--capability-decoders",
+                                         std::to_string(decoders)};
+        args.insert(args.end(), more.begin(), more.end());
+        Open(args);
+    }
+    template <class T> T Stored(int type) const
+    {
+        T record{};
+        const auto bytes =
+            ReadAll<std::vector<BYTE>>(SiteFile(SetupManager::GetFileNameFromTypeName(type)));
+        EXPECT_GE(bytes.size(), sizeof record);
+        if (bytes.size() >= sizeof record)
+            std::memcpy(&record, bytes.data(), sizeof record);
+        return record;
+    }
+    template <class T> static std::vector<BYTE> Bytes(const T& record)
+    {
+        const auto* p = reinterpret_cast<const BYTE*>(&record);
+        return {p, p + sizeof record};
+    }
+    // The slider dragged to the value: it moves, then its page hears of it.
+    static void Drag(CWnd& page, UINT id, int value)
+    {
+        CWnd* slider = page.GetDlgItem(int(id));
+        ASSERT_TRUE(slider) << id;
+        static_cast<CSliderCtrl*>(slider)->SetPos(value);
+        page.SendMessage(WM_HSCROLL, MAKEWPARAM(TB_THUMBPOSITION, value), LPARAM(slider->m_hWnd));
+    }
+    static int Position(CWnd& page, UINT id)
+    {
+        return static_cast<CSliderCtrl*>(page.GetDlgItem(int(id)))->GetPos();
+    }
+    static std::string Text(CWnd& page, UINT id)
+    {
+        CString text;
+        page.GetDlgItemText(id, text);
+        return std::string(text);
+    }
+    static int Selection(CWnd& page, UINT id)
+    {
+        return static_cast<CComboBox*>(page.GetDlgItem(int(id)))->GetCurSel();
+    }
+};
+
+// A frame rate dragged and a resolution chosen reach the site as the coordinators grant them.
+TEST_F(RecordingPageTest, DraggedRatesAndChosenResolutionsReachTheSite)
+{
+    OpenBoards("2,2", 8);
+    UseSiteContext(1016, 16);
+    m_answer = IDYES; // the frame-rate warning
+    Page page;
+    tagRECSETUP shown{};
+    RunPage(
+        page,
+        [&]
+        {
+            ASSERT_TRUE(page.GetModel()->HasCoordinator());
+            EXPECT_TRUE(Enabled(page, Page::IDC_RECORD_FIRST));
+            // Cameras 1 and 9 share a decoder of 30 frames: 25 for camera 1 leaves 5 at most
+            // for camera 9.
+            Drag(page, Page::IDC_RECORD_FIRST, 25);
+            EXPECT_EQ(Position(page, Page::IDC_RECORD_FIRST), 25);
+            Drag(page, Page::IDC_RECORD_FIRST + 8, 20);
+            EXPECT_EQ(Position(page, Page::IDC_RECORD_FIRST + 8), 5);
+            EXPECT_EQ(Text(page, Page::IDC_RECORD_TEXT_FIRST + 8), "5");
+            // The first large camera on two shared boards asks first.
+            Choose(page, Page::IDC_RESOLUTION_FIRST + 2, 2, CBN_SELCHANGE);
+            EXPECT_EQ(m_boxes, (std::vector<std::string>{Key("_IDS_MSG_FRAME_RATE_ADJUST")}));
+            Click(page, Page::IDC_SEND);
+            shown = page.GetModel()->Recording();
+        },
+        "recording-page.png");
+    ASSERT_EQ(m_boxes.size(), 1u); // no failure
+    const tagRECSETUP recording = Stored<tagRECSETUP>(ST_cfgRecording);
+    EXPECT_EQ(Bytes(recording), Bytes(shown));
+    const tagCAMRECSETUP cameras = Stored<tagCAMRECSETUP>(ST_cfgCameraRecording);
+    EXPECT_EQ(cameras.nWidth[2], 640);
+    EXPECT_EQ(cameras.byResolution[2], CRecordingSetupModel::CODE_LARGE);
+    EXPECT_EQ(cameras.nWidth[1], 320);
+}
+
+TEST_F(RecordingPageTest, ADeclinedWarningPutsTheListBack)
+{
+    OpenBoards("2,2", 8);
+    UseSiteContext(1016, 16);
+    m_answer = IDNO;
+    Page page;
+    RunPage(
+        page,
+        [&]
+        {
+            const int before = Selection(page, Page::IDC_RESOLUTION_FIRST + 1);
+            Choose(page, Page::IDC_RESOLUTION_FIRST + 1, 2, CBN_SELCHANGE);
+            EXPECT_EQ(Selection(page, Page::IDC_RESOLUTION_FIRST + 1), before);
+            EXPECT_EQ(page.GetModel()->Cameras().nWidth[1], 320);
+            // Emergency sliders never stay at 0 for a present camera.
+            Drag(page, Page::IDC_EMERGENCY_FIRST, 0);
+            EXPECT_EQ(Position(page, Page::IDC_EMERGENCY_FIRST), 1);
+            Drag(page, Page::IDC_ALL_RECORD, 0);
+            EXPECT_EQ(Position(page, Page::IDC_ALL_RECORD), 1);
+            EXPECT_EQ(Position(page, Page::IDC_RECORD_FIRST + 3), 1);
+        },
+        "recording-page-declined.png");
+    EXPECT_EQ(m_boxes, (std::vector<std::string>{Key("_IDS_MSG_FRAME_RATE_ADJUST")}));
+}
+
+TEST_F(RecordingPageTest, AnUnknownBoardHidesSend)
+{
+    OpenBoards("9", 4);
+    UseSiteContext(1016, 16);
+    Page page;
+    RunPage(
+        page,
+        [&]
+        {
+            EXPECT_FALSE(Visible(page, Page::IDC_SEND));
+            EXPECT_FALSE(Enabled(page, Page::IDC_RECORD_FIRST));
+            EXPECT_FALSE(Enabled(page, Page::IDC_RESOLUTION_FIRST));
+            EXPECT_FALSE(Enabled(page, Page::IDC_ALL_RESOLUTION));
+        },
+        "recording-page-board-error.png");
+    EXPECT_EQ(m_boxes, (std::vector<std::string>{Key("_IDS_MSG_SITE_BOARD_ERROR")}));
+}
+
+// An older site: the record sliders are off and one row's resolution is every row's.
+TEST_F(RecordingPageTest, AnOlderSitesRowsShareTheDefaults)
+{
+    OpenBoards("2", 4, {"--version", "4.110 Alpha12"});
+    UseSiteContext(1004, 4);
+    Page page;
+    RunPage(
+        page,
+        [&]
+        {
+            EXPECT_FALSE(page.GetModel()->HasPerCamera());
+            EXPECT_FALSE(Enabled(page, Page::IDC_RECORD_FIRST));
+            Choose(page, Page::IDC_RESOLUTION_FIRST + 1, 0, CBN_SELCHANGE); // small
+            for (int row = 0; row < 4; ++row)
+                EXPECT_EQ(Selection(page, Page::IDC_RESOLUTION_FIRST + UINT(row)), 0) << row;
+            EXPECT_EQ(Selection(page, Page::IDC_ALL_RESOLUTION), 0);
+            EXPECT_FALSE(Visible(page, Page::IDC_RECORD_FIRST + 4));
+            Click(page, Page::IDC_SEND);
+        },
+        "recording-page-older.png");
+    const tagRECDEFAULT defaults = Stored<tagRECDEFAULT>(ST_cfgRecordingDefault);
+    EXPECT_EQ(defaults.byResolution, CRecordingSetupModel::CODE_SMALL);
+    EXPECT_EQ(defaults.nWidth, 160);
+    EXPECT_EQ(defaults.nHeight, 120);
+}
+
+// A 32-camera site shows cameras 17-32 after a scroll; what was edited in the first half is
+// still sent.
+TEST_F(RecordingPageTest, TheScrollBarSwitchesHalvesAndKeepsTheirEdits)
+{
+    OpenBoards("0x2003,0x2003", 8);
+    UseSiteContext(1032, 32);
+    Page page;
+    RunPage(
+        page,
+        [&]
+        {
+            ASSERT_TRUE(Visible(page, Page::IDC_SCROLL));
+            Drag(page, Page::IDC_EMERGENCY_FIRST + 1, 7);
+            CWnd* scroll = page.GetDlgItem(Page::IDC_SCROLL);
+            page.SendMessage(WM_VSCROLL, MAKEWPARAM(SB_LINEDOWN, 0), LPARAM(scroll->m_hWnd));
+            EXPECT_EQ(page.GetFirstShownCamera(), 16);
+            EXPECT_EQ(Text(page, Page::IDC_CAMERA_LABEL_FIRST), "17");
+            Drag(page, Page::IDC_EMERGENCY_FIRST + 2, 9); // camera 19
+            Click(page, Page::IDC_SEND);
+        },
+        "recording-page-32.png");
+    const tagCAMRECSETUP cameras = Stored<tagCAMRECSETUP>(ST_cfgCameraRecording);
+    EXPECT_EQ(cameras.nEmergencyFrames[1], 7);
+    EXPECT_EQ(cameras.nEmergencyFrames[18], 9);
 }
 } // namespace

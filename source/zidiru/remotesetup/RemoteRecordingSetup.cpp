@@ -747,10 +747,15 @@ void CRemoteRecordingSetup::OnSelChangeAllQuality(UINT nID)
     }
 }
 
-void CRemoteRecordingSetup::OnHScroll(UINT, UINT, CScrollBar* pScrollBar)
+void CRemoteRecordingSetup::OnHScroll(UINT nSBCode, UINT nPos, CScrollBar* pScrollBar)
 {
-    if (m_pModel && pScrollBar)
-        OnSliderMoved(UINT(pScrollBar->GetDlgCtrlID()));
+    // The end of a move repeats the position the move already gave.
+    if (!m_pModel || !pScrollBar || nSBCode == TB_ENDTRACK)
+        return;
+    const UINT id = UINT(pScrollBar->GetDlgCtrlID());
+    // A slider tells where it is going before it gets there: the page takes that place first.
+    SetSlider(id, int(SHORT(nPos)));
+    OnSliderMoved(id);
 }
 
 void CRemoteRecordingSetup::OnSliderMoved(UINT nID)

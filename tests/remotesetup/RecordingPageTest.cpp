@@ -200,6 +200,21 @@ TEST_F(RecordingModelTest, TheSiteStoresTheRatesTheBoardsGrant)
     }
 }
 
+// A site with one decoder has its frames spread evenly by every Send, whatever was asked.
+TEST_F(RecordingModelTest, AOneDecoderSiteSendsItsFramesSpreadEvenly)
+{
+    OpenSite("1", 1, kNtsc);
+    CRecordingSetupModel model(&Site(), 4, AllPresent(4));
+    ASSERT_TRUE(model.Load());
+    ASSERT_TRUE(model.CreateCoordinators());
+    model.ConfigureCoordinators();
+    model.CoordinateCamera(0, 30); // all of the decoder's 30 frames to camera 1
+    model.StoreGrantedFrames();
+    EXPECT_EQ(model.Recording().nRecordFrames[0], 30);
+    EXPECT_FALSE(model.Send().Failed());
+    EXPECT_EQ(StoredFrames(Stored(ST_cfgRecording), 4), (std::vector<int32_t>{7, 7, 7, 7}));
+}
+
 TEST_F(RecordingModelTest, LargeCamerasStoreTheirSizeAndTheDefaultsFollowTheMajority)
 {
     OpenSite("2", 4, kPal);

@@ -8,6 +8,7 @@
 #include "remotesetup/RemoteDivideSetup.h"
 #include "setup/SetupManager.h"
 
+#include <csignal>
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -281,6 +282,52 @@ TEST_F(DividePageTest, AnEightCameraSiteShowsWhatItHas)
                 EXPECT_EQ(Checked(page, CameraButton(camera)), camera <= 4) << camera;
         },
         "divide-page-8.png");
+}
+
+// In VIP mode the 16 division showing cameras 1-16 in order is marked, and so is camera 1 in
+// the large-pane list. An older site leaves the labels as the template has them (all shown) and
+// marks no list item.
+TEST_F(DividePageTest, VipModeMarksTheLayoutsInOrder)
+{
+    struct Case
+    {
+        const char* version;
+        bool marked;
+    };
+    for (const Case& c : {Case{"4.130 Patch5 Alpha1", true}, Case{"4.120 Alpha4", false}})
+    {
+        SCOPED_TRACE(c.version);
+        TearDown();
+        std::filesystem::remove_all(m_dir / "data");
+        SetUp();
+        const tagSETUPETC etc{0, 1, 0};
+        const auto seed = m_dir / "etc.seed";
+        WriteAll(seed, std::string(reinterpret_cast<const char*>(&etc), sizeof etc));
+        Open({"--version", c.version, "--seed-file",
+              std::string(SetupManager::GetFileNameFromTypeName(ST_cfgSetupEtc)) + "=" +
+                  seed.string()});
+        UseSiteContext(1016, 16);
+        Page page;
+        RunPage(
+            page,
+            [&]
+            {
+                Click(page, 1011); // the 16 division
+                for (int camera = 1; camera <= 16; ++camera)
+                    Click(page, CameraButton(camera));
+                EXPECT_TRUE(Visible(page, Page::IDC_VIP_FIRST + 5));
+                EXPECT_TRUE(Visible(page, Page::IDC_VIP_HELP));
+                CString item;
+                static_cast<CComboBox*>(page.GetDlgItem(Page::IDC_LARGE_FIRST))->GetLBText(0, item);
+                EXPECT_EQ(std::string(item), c.marked ? "1 (VIP)" : "1");
+                // One camera less: no longer in order.
+                Click(page, CameraButton(16));
+                EXPECT_EQ(Visible(page, Page::IDC_VIP_FIRST + 5), !c.marked);
+                EXPECT_EQ(Visible(page, Page::IDC_VIP_FIRST), !c.marked); // 4: not in order
+            },
+            c.marked ? "divide-page-vip.png" : "divide-page-older.png");
+        m_sim.Kill(SIGKILL);
+    }
 }
 
 TEST_F(DividePageTest, ARecordThatDidNotLoadLeavesNothingToSend)

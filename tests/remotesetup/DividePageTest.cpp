@@ -330,6 +330,7 @@ TEST_F(DividePageTest, VipModeMarksTheLayoutsInOrder)
     }
 }
 
+// The operator is told once; nothing can be edited or sent.
 TEST_F(DividePageTest, ARecordThatDidNotLoadLeavesNothingToSend)
 {
     Open({"--refuse-setup", "8"});
@@ -345,7 +346,7 @@ TEST_F(DividePageTest, ARecordThatDidNotLoadLeavesNothingToSend)
             EXPECT_FALSE(Enabled(page, CameraButton(1)));
         },
         "divide-page-failed.png");
-    EXPECT_TRUE(m_boxes.empty());
+    EXPECT_EQ(m_boxes, (std::vector<std::string>{Key("_IDS_SETUP_LOAD_FAILED")}));
 }
 
 // A refused store tells the operator; the next Send tries again.

@@ -542,6 +542,32 @@ TEST_F(RecordingPageTest, AnUnknownBoardHidesSend)
     EXPECT_EQ(m_boxes, (std::vector<std::string>{Key("_IDS_MSG_SITE_BOARD_ERROR")}));
 }
 
+// A per-camera record that did not load: the operator is told, its controls are off and
+// neither it nor the defaults made from it reach the site.
+TEST_F(RecordingPageTest, APerCameraRecordThatDidNotLoadIsNeitherShownNorSent)
+{
+    OpenBoards("2", 4, {"--refuse-setup", "17"});
+    UseSiteContext(1004, 4);
+    const auto defaults = ReadAll<std::vector<BYTE>>(
+        SiteFile(SetupManager::GetFileNameFromTypeName(ST_cfgRecordingDefault)));
+    Page page;
+    RunPage(
+        page,
+        [&]
+        {
+            EXPECT_FALSE(Enabled(page, Page::IDC_EMERGENCY_FIRST));
+            EXPECT_FALSE(Enabled(page, Page::IDC_RESOLUTION_FIRST));
+            EXPECT_FALSE(Enabled(page, Page::IDC_ALL_RESOLUTION));
+            EXPECT_TRUE(Enabled(page, Page::IDC_RECORD_FIRST));
+            Click(page, Page::IDC_SEND);
+        },
+        "recording-page-failed.png");
+    EXPECT_EQ(m_boxes, (std::vector<std::string>{Key("_IDS_SETUP_LOAD_FAILED")}));
+    EXPECT_EQ(ReadAll<std::vector<BYTE>>(
+                  SiteFile(SetupManager::GetFileNameFromTypeName(ST_cfgRecordingDefault))),
+              defaults);
+}
+
 // An older site: the record sliders are off and one row's resolution is every row's.
 TEST_F(RecordingPageTest, AnOlderSitesRowsShareTheDefaults)
 {

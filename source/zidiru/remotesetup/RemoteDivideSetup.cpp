@@ -154,9 +154,10 @@ BOOL CRemoteDivideSetup::OnInitDialog()
     ShowByCameraCount();
     FillLargeLists();
     m_nDivision = 4;
-    if (!m_pModel->Load(model))
+    const BOOL loaded = m_pModel->Load(model);
+    if (!loaded)
     {
-        // Nothing to edit: no message, nothing that could send a record the site did not give.
+        // Nothing to edit: nothing could send a record the site did not give.
         EnableSetupControls(*this, {IDC_SEND, IDC_LARGE_FIRST, IDC_LARGE_SECOND, IDC_DEFAULT},
                             FALSE);
         for (UINT id : DIVISION_BUTTONS)
@@ -167,6 +168,8 @@ BOOL CRemoteDivideSetup::OnInitDialog()
     SelectDivision(m_nDivision);
     RefreshVipMarks();
     EnableSheet(TRUE);
+    if (!loaded)
+        ReportSetupLoadFailed(*this);
     return TRUE;
 }
 

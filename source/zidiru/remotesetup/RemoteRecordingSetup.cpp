@@ -210,6 +210,9 @@ BOOL CRemoteRecordingSetup::OnInitDialog()
     CheckBoard();
     DisableWhatDidNotLoad();
     EnableSheet(TRUE);
+    if (!m_pModel->IsRecordingLoaded() || !m_pModel->IsDefaultsLoaded() ||
+        (m_pModel->HasPerCamera() && !m_pModel->IsCamerasLoaded()))
+        ReportSetupLoadFailed(*this); // once; the controls stay off at every activation
     return TRUE;
 }
 
@@ -287,7 +290,6 @@ void CRemoteRecordingSetup::DisableWhatDidNotLoad()
                             {IDC_ALL_EMERGENCY, IDC_ALL_RESOLUTION, IDC_ALL_RECORD_QUALITY,
                              IDC_ALL_TRANSFER_QUALITY},
                             FALSE);
-    ReportSetupLoadFailed(*this);
 }
 
 BOOL CRemoteRecordingSetup::OnSetActive()

@@ -219,6 +219,10 @@ TEST_F(DividePageTest, ClickedCamerasAndLargePaneReachTheSite)
 {
     Open();
     UseSiteContext(1016, 16);
+    const auto etcFile = SiteFile(SetupManager::GetFileNameFromTypeName(ST_cfgSetupEtc));
+    const auto etc = ReadAll<std::vector<BYTE>>(etcFile);
+    ASSERT_EQ(etc.size(), sizeof(tagSETUPETC));
+    tagSCREENDIVISION sent{};
     Page page;
     RunPage(
         page,
@@ -246,13 +250,17 @@ TEST_F(DividePageTest, ClickedCamerasAndLargePaneReachTheSite)
                 Click(page, CameraButton(camera));
             Choose(page, Page::IDC_LARGE_FIRST, 2, CBN_CLOSEUP); // camera 3
             Click(page, Page::IDC_SEND);
+            sent = page.GetModel()->Division();
         },
         "divide-page.png");
     EXPECT_TRUE(m_boxes.empty());
     const tagSCREENDIVISION stored = Stored();
+    EXPECT_EQ(std::memcmp(&stored, &sent, sizeof stored), 0);
     EXPECT_EQ(stored.dwDivisionMask[0], Cameras({1, 3, 4, 5}));
     EXPECT_EQ(stored.dwDivisionMask[1], Range(1, 6));
     EXPECT_EQ(stored.nLarge6, 3);
+    // The display options are read, never written.
+    EXPECT_EQ(ReadAll<std::vector<BYTE>>(etcFile), etc);
 }
 
 // An eight-camera site: the first three divisions moved right, no larger ones, cameras 1-8.

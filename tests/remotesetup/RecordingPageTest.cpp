@@ -495,6 +495,7 @@ TEST_F(RecordingPageTest, DraggedRatesAndChosenResolutionsReachTheSite)
     EXPECT_EQ(Bytes(recording), Bytes(shown));
     const tagCAMRECSETUP cameras = Stored<tagCAMRECSETUP>(ST_cfgCameraRecording);
     EXPECT_EQ(cameras.nWidth[2], 640);
+    EXPECT_EQ(cameras.nHeight[2], 240); // NTSC's large picture, shown as "640x480"
     EXPECT_EQ(cameras.byResolution[2], CRecordingSetupModel::CODE_LARGE);
     EXPECT_EQ(cameras.nWidth[1], 320);
 }

@@ -215,6 +215,29 @@ TEST_F(RecordingModelTest, AOneDecoderSiteSendsItsFramesSpreadEvenly)
     EXPECT_EQ(StoredFrames(Stored(ST_cfgRecording), 4), (std::vector<int32_t>{7, 7, 7, 7}));
 }
 
+// A capability block claiming more decoders than any site has is held to a sane count; every
+// camera is still served within its frame limit.
+TEST_F(RecordingModelTest, AnImplausibleDecoderCountIsBounded)
+{
+    OpenSite("2,2,2,2,2,2,2,2,2,2", 1000000, kNtsc);
+    CRecordingSetupModel model(&Site(), 32, AllPresent(32));
+    ASSERT_TRUE(model.Load());
+    EXPECT_EQ(model.GetBoardCount(), 10);
+    EXPECT_EQ(model.GetDecoderCount(), CRecordingSetupModel::MAX_DECODERS);
+    ASSERT_TRUE(model.CreateCoordinators());
+    model.ConfigureCoordinators();
+    for (int camera = 0; camera < 32; ++camera)
+        model.CoordinateCamera(camera, 1000);
+    model.StoreGrantedFrames();
+    for (int camera = 0; camera < 32; ++camera)
+    {
+        EXPECT_GE(model.Recording().nRecordFrames[camera], 0) << camera;
+        EXPECT_LE(model.Recording().nRecordFrames[camera], CRecordingSetupModel::NTSC_FRAMES)
+            << camera;
+    }
+    EXPECT_FALSE(model.Send().Failed());
+}
+
 TEST_F(RecordingModelTest, LargeCamerasStoreTheirSizeAndTheDefaultsFollowTheMajority)
 {
     OpenSite("2", 4, kPal);

@@ -9,13 +9,16 @@
 // request log), the requests of a run by command with the file name or setup type, how many
 // asked for the same thing twice, and the round trips the 50 ms latency added to an open (the
 // requests it waited on). A step's count ends with a request that answers at once, sent after
-// the step's time was taken and not counted. New tabs and loads need no change here.
+// the step's time was taken and not counted. New tabs and loads need no change here. The pages
+// with a Send of their own are sent unchanged too ("send_<page>").
 #include "SiteSimProcess.h"
 #include "TempFolder.h"
 
 #include "afx/AfxQt.h"
 #include "afx/Dialog.h"
 #include "devicesetup/RemoteSetupConsole.h"
+#include "remotesetup/RemoteDivideSetup.h"
+#include "remotesetup/RemoteRecordingSetup.h"
 #include "remotesetup/RemoteSetupLauncher.h"
 #include "remotesetup/RemoteSetupSheet.h"
 #include "remotesetup/SetupPasswordDlg.h"
@@ -169,6 +172,22 @@ void AnswerPassword(CSetupPasswordDlg& dlg, Steps& steps, RunTimes& times)
     dlg.SendMessage(WM_COMMAND, IDOK, 0);
 }
 
+// A Send of an unchanged page, for the pages that have one to call: what it costs and what it
+// still sends.
+void TimeSend(CPropertyPage* pPage, RequestCounter& counter, Steps& steps, bool firstRun)
+{
+    std::function<BOOL()> send;
+    if (auto* recording = dynamic_cast<CRemoteRecordingSetup*>(pPage))
+        send = [recording] { return recording->Send(); };
+    else if (auto* divide = dynamic_cast<CRemoteDivideSetup*>(pPage))
+        send = [divide] { return divide->Send(); };
+    if (!send)
+        return;
+    const auto start = Clock::now();
+    send();
+    steps.Add("send_" + PageName(pPage), MsSince(start), counter.Take(), firstRun);
+}
+
 // The sheet is shown: painted, it ends the open; then every tab is shown in turn.
 void VisitSheet(CRemoteSetupSheet& sheet, RequestCounter& counter, Steps& steps, RunTimes& times,
                 bool firstRun)
@@ -188,6 +207,7 @@ void VisitSheet(CRemoteSetupSheet& sheet, RequestCounter& counter, Steps& steps,
         const double ms = MsSince(start);
         steps.Add("tab" + std::to_string(tab) + "_" + PageName(sheet.GetPage(tab)), ms,
                   counter.Take(), firstRun);
+        TimeSend(sheet.GetPage(tab), counter, steps, firstRun);
     }
 }
 
@@ -233,7 +253,9 @@ Steps Measure(const std::filesystem::path& root, int latency)
     SiteSimProcess sim;
     if (!sim.Start({"--data", (dir / "data").string(), "--cameras", "4", "--latency",
                     std::to_string(latency), "--request-log", requestLog.string(),
-                    "--setup-password", std::string("1:") + kPassword}))
+                    "--setup-password", std::string("1:") + kPassword,
+                    // Capture boards the recording page knows.
+                    "--capability-boards", "2", "--capability-decoders", "4"}))
     {
         std::fprintf(stderr, "bench_remotesetup: the simulator did not start\n");
         std::exit(1);

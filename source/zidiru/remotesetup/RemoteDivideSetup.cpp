@@ -1,9 +1,471 @@
 #include "remotesetup/RemoteDivideSetup.h"
 
+#include "devicesetup/SetupPageUi.h"
+#include "lang/LangManager.h"
+#include "remotesetup/SiteCameras.h"
+
+#include <bitset>
+#include <string>
+#include <vector>
+
 namespace
 {
-const AFX_DLGTEMPLATE kTemplate = MakeSetupPageTemplate(CRemoteDivideSetup::IDD, "Screen Division");
+using P = CRemoteDivideSetup;
+using Model = CDivideSetupModel;
+
+constexpr const char* kDivisionTexts[Model::DIVISIONS] = {"4",  "6",  "9",  "10",
+                                                          "13", "16", "33", "36"};
+// Places of the page's controls.
+constexpr int kMargin = 12;
+constexpr int kDivisionTop = 60;
+constexpr int kDivisionWidth = 80;
+constexpr int kDivisionHeight = 40;
+constexpr int kDivisionStep = 88;
+// A division's VIP mark stands as a strip this high right above its button.
+constexpr int kVipHeight = 22;
+// With 8 cameras or fewer the three division buttons stand this much further right.
+constexpr int kFewCamerasShift = 54;
+constexpr int kCameraTop = 148;
+constexpr int kCameraColumns = 8;
+constexpr int kCameraWidth = 54;
+constexpr int kCameraHeight = 34;
+constexpr int kCameraStep = 62;
+constexpr int kCameraRowStep = 40;
+constexpr int kLargeTop = 330;
+constexpr int kSeparatorAboveSend = 12;
+constexpr char kVipSuffix[] = " (VIP)";
+// The divisions whose list items of cameras 1 and 17, 2 and 18 carry the VIP suffix.
+constexpr int kVipSuffixMaxPanes = 16;
+
+// The camera buttons' texts, kept for the template that points at them.
+const std::vector<std::string>& CameraTexts()
+{
+    static const std::vector<std::string> texts = []
+    {
+        std::vector<std::string> numbers;
+        for (int camera = 1; camera <= P::CAMERAS; ++camera)
+            numbers.push_back(std::to_string(camera));
+        return numbers;
+    }();
+    return texts;
+}
+
+AFX_DLGTEMPLATE MakeTemplate()
+{
+    AFX_DLGTEMPLATE t = MakeSetupPageTemplate(P::IDD, "Screen Division");
+    auto add = [&t](const char* cls, const char* text, UINT id, int x, int y, int cx, int cy,
+                    DWORD style) {
+        t.items.push_back({cls, text, id, x, y, cx, cy, style});
+    };
+    constexpr DWORD kToggle = BS_AUTOCHECKBOX | BS_PUSHLIKE | WS_TABSTOP;
+    add("STATIC", "Screen Division", 1503, kMargin, 8, 300, 18, SS_LEFT);
+    for (int i = 0; i < Model::DIVISIONS; ++i)
+    {
+        const int x = kMargin + i * kDivisionStep;
+        add("STATIC", "VIP", P::IDC_VIP_FIRST + UINT(i), x, kDivisionTop - kVipHeight,
+            kDivisionWidth, kVipHeight, SS_CENTER);
+        add("BUTTON", kDivisionTexts[i], P::DIVISION_BUTTONS[i], x, kDivisionTop, kDivisionWidth,
+            kDivisionHeight, kToggle);
+    }
+    add("STATIC", "Camera Selection", 1504, kMargin, kCameraTop - 24, 300, 18, SS_LEFT);
+    for (int camera = 1; camera <= P::CAMERAS; ++camera)
+    {
+        const int column = (camera - 1) % kCameraColumns;
+        const int row = (camera - 1) / kCameraColumns;
+        add("BUTTON", CameraTexts()[size_t(camera - 1)].c_str(),
+            P::IDC_CAMERA_FIRST + UINT(camera - 1), kMargin + column * kCameraStep,
+            kCameraTop + row * kCameraRowStep, kCameraWidth, kCameraHeight, kToggle);
+    }
+    add("STATIC", "Large Screen", 1505, kMargin, kLargeTop - 24, 300, 18, SS_LEFT);
+    add("COMBOBOX", "", P::IDC_LARGE_FIRST, kMargin, kLargeTop, 110, 300,
+        CBS_DROPDOWNLIST | WS_VSCROLL | WS_TABSTOP);
+    add("COMBOBOX", "", P::IDC_LARGE_SECOND, kMargin + 122, kLargeTop, 110, 300,
+        CBS_DROPDOWNLIST | WS_VSCROLL | WS_TABSTOP);
+    add("STATIC", "", P::IDC_VIP_HELP, kMargin + 250, kLargeTop + 3, 400, 18, SS_LEFT);
+    add("BUTTON", "Save as Default", P::IDC_DEFAULT, kMargin, kLargeTop + 44, 160, 28,
+        BS_PUSHBUTTON | WS_TABSTOP);
+    add("STATIC", "", 1602, kMargin, SETUP_PAGE_HEIGHT - 38 - kSeparatorAboveSend,
+        SETUP_PAGE_WIDTH - 2 * kMargin, 2, SS_ETCHEDHORZ);
+    add("BUTTON", "Send", P::IDC_SEND, SETUP_PAGE_WIDTH - 204, SETUP_PAGE_HEIGHT - 38, 90, 26,
+        BS_PUSHBUTTON | WS_TABSTOP);
+    add("BUTTON", "Help", P::IDC_HELP_BUTTON, kMargin, SETUP_PAGE_HEIGHT - 38, 90, 26,
+        BS_PUSHBUTTON);
+    return t;
+}
+const AFX_DLGTEMPLATE kTemplate = MakeTemplate();
 const AFX_DLGTEMPLATE_REGISTRAR kRegistrar(kTemplate);
+
+void Show(CWnd& page, UINT nID, BOOL bShow)
+{
+    if (CWnd* control = page.GetDlgItem(int(nID)))
+        control->ShowWindow(bShow ? SW_SHOW : SW_HIDE);
+}
+CComboBox& Combo(CWnd& page, UINT nID)
+{
+    return *static_cast<CComboBox*>(page.GetDlgItem(int(nID)));
+}
+int DivisionIndex(int nPanes)
+{
+    const Model::tagDIVISION* division = Model::FindDivision(nPanes);
+    return division ? int(division - Model::DIVISION_TABLE) : -1;
+}
 } // namespace
 
+const UINT CRemoteDivideSetup::DIVISION_BUTTONS[CDivideSetupModel::DIVISIONS] = {
+    1014, 1008, 1015, 1009, 1010, 1011, 1016, 1012};
+
+BEGIN_MESSAGE_MAP(CRemoteDivideSetup, CPropertyPage)
+ON_CONTROL_RANGE(BN_CLICKED, CRemoteDivideSetup::IDC_CAMERA_FIRST,
+                 CRemoteDivideSetup::IDC_CAMERA_FIRST + CRemoteDivideSetup::CAMERAS - 1,
+                 OnCameraButton)
+ON_CONTROL_RANGE(BN_CLICKED, 1008, 1012, OnDivisionButton)
+ON_CONTROL_RANGE(BN_CLICKED, 1014, 1016, OnDivisionButton)
+ON_BN_CLICKED(CRemoteDivideSetup::IDC_SEND, OnSendData)
+ON_BN_CLICKED(CRemoteDivideSetup::IDC_DEFAULT, OnDefault)
+ON_CBN_CLOSEUP(CRemoteDivideSetup::IDC_LARGE_FIRST, OnCloseUpLargeScreen)
+ON_CBN_CLOSEUP(CRemoteDivideSetup::IDC_LARGE_SECOND, OnCloseUpSecondLargeScreen)
+END_MESSAGE_MAP()
+
 CRemoteDivideSetup::CRemoteDivideSetup(UINT nIDTemplate) : CRemoteSetupPage(nIDTemplate) {}
+
+void CRemoteDivideSetup::EnableSheet(BOOL bEnable)
+{
+    if (g_pRemoteSetupSheet && g_pRemoteSetupSheet->GetSheetWnd())
+        g_pRemoteSetupSheet->GetSheetWnd()->EnableWindow(bEnable);
+}
+
+BOOL CRemoteDivideSetup::IsPresent(int nCamera) const
+{
+    return nCamera >= 1 && nCamera <= CAMERAS && m_hardware.byCamera[nCamera - 1] != 0;
+}
+
+BOOL CRemoteDivideSetup::OnInitDialog()
+{
+    CRemoteSetupPage::OnInitDialog();
+    CSetupSite* const site = GetSetupSite();
+    if (!site)
+        return TRUE;
+    EnableSheet(FALSE);
+    const int model = CurrentSiteModel();
+    m_nCameras = CameraCountOfModel(model, ConsoleSupports32Cameras());
+    GetSiteHardware(site, &m_hardware);
+    m_pModel = std::make_unique<CDivideSetupModel>(site);
+    LoadTexts();
+    ShowByCameraCount();
+    FillLargeLists();
+    m_nDivision = 4;
+    const BOOL loaded = m_pModel->Load(model);
+    if (!loaded)
+    {
+        // Nothing to edit: nothing could send a record the site did not give.
+        EnableSetupControls(*this, {IDC_SEND, IDC_LARGE_FIRST, IDC_LARGE_SECOND, IDC_DEFAULT},
+                            FALSE);
+        for (UINT id : DIVISION_BUTTONS)
+            GetDlgItem(int(id))->EnableWindow(FALSE);
+        for (int camera = 1; camera <= CAMERAS; ++camera)
+            GetDlgItem(IDC_CAMERA_FIRST + camera - 1)->EnableWindow(FALSE);
+    }
+    SelectDivision(m_nDivision);
+    RefreshVipMarks();
+    EnableSheet(TRUE);
+    if (!loaded)
+        ReportSetupLoadFailed(*this);
+    return TRUE;
+}
+
+void CRemoteDivideSetup::LoadTexts()
+{
+    SetWindowText(CLangManager::LoadString("_IDS_DIVIDE_SET_CAPTION"));
+    static const std::pair<UINT, const char*> kTexts[] = {
+        {1503, "_IDS_DIVISET_STATIC_SCREEN_DIVISION"},
+        {1504, "_IDS_DIVISET_STATIC_CAMERA_SELECTION"},
+        {1505, "_IDS_DIVISET_STATIC_LARGE_SCREEN"},
+        {IDC_DEFAULT, "_IDS_DIVISET_SAVE_DEFUALT"},
+        // The language files know the key without the blank the old page put in it.
+        {IDC_VIP_HELP, "_IDS_VIP_HELP"},
+    };
+    for (const auto& text : kTexts)
+        SetDlgItemText(text.first, CLangManager::LoadString(text.second));
+    Show(*this, IDC_HELP_BUTTON, FALSE); // no help file on this station
+}
+
+void CRemoteDivideSetup::ShowByCameraCount()
+{
+    const BOOL few = m_nCameras <= 8;
+    const BOOL all = m_nCameras == CAMERAS;
+    for (int i = 0; i < CDivideSetupModel::DIVISIONS; ++i)
+    {
+        const int panes = CDivideSetupModel::DIVISION_TABLE[i].nPanes;
+        const BOOL shown = panes <= 9 || (panes <= 16 && !few) || all;
+        CWnd* button = GetDlgItem(int(DIVISION_BUTTONS[i]));
+        CWnd* vip = GetDlgItem(int(IDC_VIP_FIRST + UINT(i)));
+        if (few && panes <= 9)
+        {
+            CRect rect;
+            button->GetWindowRect(&rect);
+            ScreenToClient(&rect);
+            rect.OffsetRect(kFewCamerasShift, 0);
+            button->MoveWindow(&rect);
+            vip->MoveWindow(rect.left, rect.top - kVipHeight, rect.Width(), kVipHeight);
+        }
+        button->ShowWindow(shown ? SW_SHOW : SW_HIDE);
+        vip->ShowWindow(shown ? SW_SHOW : SW_HIDE);
+    }
+    for (int camera = 1; camera <= CAMERAS; ++camera)
+    {
+        const BOOL shown = camera <= 8 || (camera <= 16 && !few) || all;
+        Show(*this, IDC_CAMERA_FIRST + UINT(camera - 1), shown);
+    }
+}
+
+void CRemoteDivideSetup::FillLargeLists()
+{
+    for (UINT list : {UINT(IDC_LARGE_FIRST), UINT(IDC_LARGE_SECOND)})
+        for (int camera = 1; camera <= m_nCameras; ++camera)
+        {
+            const int item = Combo(*this, list).AddString(std::to_string(camera).c_str());
+            Combo(*this, list).SetItemData(item, DWORD_PTR(camera - 1));
+        }
+}
+
+BOOL CRemoteDivideSetup::OnSetActive()
+{
+    if (m_pModel)
+    {
+        if (DivisionIndex(m_nDivision) < 0)
+            m_nDivision = 4;
+        OnDivision(m_nDivision);
+        for (int i = 0; i < CDivideSetupModel::DIVISIONS; ++i)
+            CheckDlgButton(DIVISION_BUTTONS[i],
+                           CDivideSetupModel::DIVISION_TABLE[i].nPanes == m_nDivision
+                               ? BST_CHECKED
+                               : BST_UNCHECKED);
+        if (m_pModel->IsLoaded())
+            CDivideSetupModel::ValidateLargeScreens(m_pModel->Division());
+        m_pModel->LoadDisplayOptions();
+        RefreshVipMarks();
+    }
+    return CRemoteSetupPage::OnSetActive();
+}
+
+void CRemoteDivideSetup::OnDivisionButton(UINT nID)
+{
+    for (int i = 0; i < CDivideSetupModel::DIVISIONS; ++i)
+        if (DIVISION_BUTTONS[i] == nID)
+            OnDivision(CDivideSetupModel::DIVISION_TABLE[i].nPanes);
+}
+
+void CRemoteDivideSetup::OnDivision(int nPanes)
+{
+    if (!m_pModel)
+        return;
+    SelectDivision(nPanes);
+    ShowLargeScreens(nPanes == 6 || nPanes == 10 || nPanes == 13 || nPanes == 33, nPanes == 10);
+    ShowCameraSelection(m_pModel->GetMask(nPanes), nPanes);
+    RefreshVipMarks();
+}
+
+void CRemoteDivideSetup::SelectDivision(int nPanes)
+{
+    if (nPanes == 0)
+        nPanes = 4;
+    const int current = DivisionIndex(m_nDivision);
+    if (current >= 0)
+        CheckDlgButton(DIVISION_BUTTONS[current], BST_UNCHECKED);
+    const int next = DivisionIndex(nPanes);
+    if (next >= 0)
+        CheckDlgButton(DIVISION_BUTTONS[next], BST_CHECKED);
+    m_nDivision = nPanes;
+}
+
+void CRemoteDivideSetup::ShowCameraSelection(uint32_t dwMask, int nLimit)
+{
+    int checked = 0;
+    uint32_t shown = 0;
+    for (int camera = 1; camera <= CAMERAS; ++camera)
+    {
+        const BOOL check = (dwMask >> (camera - 1) & 1u) && IsPresent(camera) && checked < nLimit;
+        if (check)
+        {
+            ++checked;
+            shown |= 1u << (camera - 1);
+        }
+        CheckDlgButton(IDC_CAMERA_FIRST + UINT(camera - 1), check ? BST_CHECKED : BST_UNCHECKED);
+    }
+    EnableCameras(shown, checked == nLimit);
+}
+
+void CRemoteDivideSetup::EnableCameras(uint32_t dwChecked, BOOL bOnlyChecked)
+{
+    const BOOL loaded = m_pModel && m_pModel->IsLoaded();
+    for (int camera = 1; camera <= CAMERAS; ++camera)
+    {
+        const BOOL enable = bOnlyChecked ? (dwChecked >> (camera - 1) & 1u) : IsPresent(camera);
+        GetDlgItem(IDC_CAMERA_FIRST + camera - 1)->EnableWindow(loaded && enable);
+    }
+}
+
+int CRemoteDivideSetup::ReadCameraSelection()
+{
+    uint32_t mask = 0;
+    for (int camera = 1; camera <= CAMERAS; ++camera)
+        if (IsDlgButtonChecked(IDC_CAMERA_FIRST + UINT(camera - 1)) == BST_CHECKED)
+            mask |= 1u << (camera - 1);
+    const int count = int(std::bitset<32>(mask).count());
+    if (!m_pModel || !m_pModel->IsLoaded())
+        return count;
+    m_pModel->SetMask(m_nDivision, mask);
+    const CDivideSetupModel::tagDIVISION* division = CDivideSetupModel::FindDivision(m_nDivision);
+    EnableCameras(mask, division && count == division->nFull);
+    return count;
+}
+
+void CRemoteDivideSetup::OnCameraButton(UINT)
+{
+    ReadCameraSelection();
+    ShowVipMark(m_nDivision);
+}
+
+void CRemoteDivideSetup::SelectLarge(UINT nList, int nCamera)
+{
+    CComboBox& list = Combo(*this, nList);
+    for (int item = 0; item < list.GetCount(); ++item)
+        if (int(list.GetItemData(item)) == nCamera - 1)
+        {
+            list.SetCurSel(item);
+            return;
+        }
+}
+
+int CRemoteDivideSetup::SelectedLarge(UINT nList)
+{
+    CComboBox& list = Combo(*this, nList);
+    const int item = list.GetCurSel();
+    return item < 0 ? 0 : int(list.GetItemData(item)) + 1;
+}
+
+void CRemoteDivideSetup::ShowLargeScreens(BOOL bFirst, BOOL bSecond)
+{
+    const BOOL loaded = m_pModel && m_pModel->IsLoaded();
+    GetDlgItem(IDC_LARGE_FIRST)->EnableWindow(loaded && bFirst);
+    GetDlgItem(IDC_LARGE_SECOND)->EnableWindow(loaded && bSecond);
+    if (!m_pModel)
+        return;
+    if (const int32_t* first = m_pModel->LargePane(m_nDivision, FALSE))
+        SelectLarge(IDC_LARGE_FIRST, *first);
+    if (const int32_t* second = m_pModel->LargePane(m_nDivision, TRUE))
+        SelectLarge(IDC_LARGE_SECOND, *second);
+}
+
+void CRemoteDivideSetup::OnCloseUpLargeScreen()
+{
+    if (!m_pModel || !m_pModel->IsLoaded())
+        return;
+    if (int32_t* first = m_pModel->LargePane(m_nDivision, FALSE))
+        *first = SelectedLarge(IDC_LARGE_FIRST);
+    ShowVipMark(m_nDivision);
+}
+
+void CRemoteDivideSetup::OnCloseUpSecondLargeScreen()
+{
+    if (!m_pModel || !m_pModel->IsLoaded())
+        return;
+    if (int32_t* second = m_pModel->LargePane(m_nDivision, TRUE))
+        *second = SelectedLarge(IDC_LARGE_SECOND);
+    ShowVipMark(m_nDivision);
+}
+
+int CRemoteDivideSetup::GetCheckedDivision()
+{
+    int checked = 0;
+    for (int i = 0; i < CDivideSetupModel::DIVISIONS; ++i)
+        if (IsDlgButtonChecked(DIVISION_BUTTONS[i]) == BST_CHECKED)
+            checked = CDivideSetupModel::DIVISION_TABLE[i].nPanes;
+    return checked;
+}
+
+void CRemoteDivideSetup::OnDefault()
+{
+    if (!m_pModel || !m_pModel->IsLoaded())
+        return;
+    const int panes = GetCheckedDivision();
+    ShowCameraSelection(0xFFFFFFFFu, panes);
+    ReadCameraSelection();
+    int first = 0;
+    int second = 0;
+    for (int camera = 1; camera <= m_nCameras; ++camera)
+        if (IsDlgButtonChecked(IDC_CAMERA_FIRST + UINT(camera - 1)) == BST_CHECKED)
+        {
+            if (!first)
+                first = camera;
+            else if (!second)
+                second = camera;
+        }
+    if (panes == 6 || panes == 13 || panes == 33)
+    {
+        *m_pModel->LargePane(panes, FALSE) = first;
+        ShowLargeScreens(TRUE, FALSE);
+    }
+    else if (panes == 10)
+    {
+        *m_pModel->LargePane(panes, FALSE) = first;
+        *m_pModel->LargePane(panes, TRUE) = second;
+        ShowLargeScreens(TRUE, TRUE);
+    }
+}
+
+void CRemoteDivideSetup::RefreshVipMarks()
+{
+    if (!m_pModel || !m_pModel->HasVipMarks() || !m_hWnd)
+        return;
+    const BOOL vip = m_pModel->IsVipMode();
+    Show(*this, IDC_VIP_HELP, vip);
+    for (const CDivideSetupModel::tagDIVISION& division : CDivideSetupModel::DIVISION_TABLE)
+        ShowVipMark(division.nPanes);
+    const BOOL suffix = vip && m_nDivision <= kVipSuffixMaxPanes;
+    RefreshVipItems(IDC_LARGE_FIRST, 0, 16, suffix);
+    RefreshVipItems(IDC_LARGE_SECOND, 1, 17, suffix);
+}
+
+void CRemoteDivideSetup::RefreshVipItems(UINT nList, int nFirstData, int nSecondData, BOOL bSuffix)
+{
+    CComboBox& list = Combo(*this, nList);
+    const int selected = SelectedLarge(nList);
+    for (int item = 0; item < list.GetCount(); ++item)
+    {
+        const int data = int(list.GetItemData(item));
+        if (data != nFirstData && data != nSecondData)
+            continue;
+        const std::string text = std::to_string(item + 1) + (bSuffix ? kVipSuffix : "");
+        list.DeleteString(item);
+        list.InsertString(item, text.c_str());
+        list.SetItemData(item, DWORD_PTR(data));
+    }
+    if (selected > 0)
+        SelectLarge(nList, selected);
+}
+
+void CRemoteDivideSetup::ShowVipMark(int nPanes)
+{
+    if (!m_pModel || !m_pModel->HasVipMarks() || !m_hWnd)
+        return;
+    const int index = DivisionIndex(nPanes);
+    if (index < 0)
+        return;
+    const BOOL shownButton = GetDlgItem(int(DIVISION_BUTTONS[index]))->IsWindowVisible();
+    const BOOL mark = m_pModel->IsVipMode() && m_pModel->IsLoaded() &&
+                      CDivideSetupModel::IsVipLayout(m_pModel->Division(), nPanes);
+    Show(*this, IDC_VIP_FIRST + UINT(index), shownButton && mark);
+}
+
+BOOL CRemoteDivideSetup::Send()
+{
+    if (!m_pModel)
+        return FALSE;
+    GetDlgItem(IDC_SEND)->EnableWindow(FALSE);
+    if (m_pModel->IsLoaded())
+        ReadCameraSelection();
+    const CSetupPageModel::tagSENDRESULT result = m_pModel->Send();
+    GetDlgItem(IDC_SEND)->EnableWindow(m_pModel->IsLoaded());
+    return ReportSetupSendResult(result);
+}

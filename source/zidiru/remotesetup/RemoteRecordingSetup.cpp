@@ -1,9 +1,887 @@
 #include "remotesetup/RemoteRecordingSetup.h"
 
+#include "afx/CommCtrl.h"
+#include "devicesetup/RemoteSetupConsole.h"
+#include "devicesetup/SetupPageUi.h"
+#include "lang/LangManager.h"
+#include "remotesetup/SiteCameras.h"
+#include "session/SiteContext.h"
+
+#include <string>
+#include <vector>
+
 namespace
 {
-const AFX_DLGTEMPLATE kTemplate = MakeSetupPageTemplate(CRemoteRecordingSetup::IDD, "Recording");
+using P = CRemoteRecordingSetup;
+using Model = CRecordingSetupModel;
+
+constexpr int kQualities = 5;
+constexpr const char* kQualityKeys[kQualities] = {"_IDS_QUALITY_BEST", "_IDS_QUALITY_HIGH",
+                                                  "_IDS_QUALITY_NORMAL", "_IDS_QUALITY_LOW",
+                                                  "_IDS_QUALITY_LOWEST"};
+// The scroll bar's two places: cameras 1-16 at the top, 17-32 at the bottom.
+constexpr int kScrollTop = 0;
+constexpr int kScrollBottom = 32;
+constexpr int kHalf = 16;
+// Places of the rows.
+constexpr int kMargin = 12;
+constexpr int kRowTop = 40;
+constexpr int kRowStep = 28;
+constexpr int kRowHeight = 24;
+constexpr int kLabelX = kMargin;
+constexpr int kRecordX = 44;
+constexpr int kSliderWidth = 150;
+constexpr int kTextWidth = 30;
+constexpr int kEmergencyX = 232;
+constexpr int kResolutionX = 420;
+constexpr int kQualityX = 528;
+constexpr int kTransferX = 636;
+constexpr int kListWidth = 100;
+constexpr int kScrollX = 744;
+constexpr int kAllTop = kRowTop + P::ROWS * kRowStep + 8;
+constexpr int kSeparatorAboveSend = 12;
+
+AFX_DLGTEMPLATE MakeTemplate()
+{
+    AFX_DLGTEMPLATE t = MakeSetupPageTemplate(P::IDD, "Recording");
+    auto add = [&t](const char* cls, const char* text, UINT id, int x, int y, int cx, int cy,
+                    DWORD style) {
+        t.items.push_back({cls, text, id, x, y, cx, cy, style});
+    };
+    constexpr DWORD kSlider = TBS_HORZ | WS_TABSTOP;
+    constexpr DWORD kList = CBS_DROPDOWNLIST | WS_VSCROLL | WS_TABSTOP;
+    add("STATIC", "Camera", 1970, kLabelX, 14, 54, 18, SS_LEFT);
+    add("STATIC", "Frames", 1931, kRecordX + 24, 14, 126, 18, SS_LEFT);
+    add("STATIC", "Emergency", 1932, kEmergencyX, 14, 150, 18, SS_LEFT);
+    add("STATIC", "Resolution", 1933, kResolutionX, 14, kListWidth, 18, SS_LEFT);
+    add("STATIC", "Recording Quality", 1934, kQualityX, 14, kListWidth, 18, SS_LEFT);
+    add("STATIC", "Transfer Quality", 1935, kTransferX, 14, kListWidth, 18, SS_LEFT);
+    for (int row = 0; row < P::ROWS; ++row)
+    {
+        const int y = kRowTop + row * kRowStep;
+        const UINT r = UINT(row);
+        add("STATIC", "", P::IDC_CAMERA_LABEL_FIRST + r, kLabelX, y + 3, 30, 18, SS_LEFT);
+        add(TRACKBAR_CLASS, "", P::IDC_RECORD_FIRST + r, kRecordX, y, kSliderWidth, kRowHeight,
+            kSlider);
+        add("STATIC", "0", P::IDC_RECORD_TEXT_FIRST + r, kRecordX + kSliderWidth + 4, y + 3,
+            kTextWidth, 18, SS_LEFT);
+        add(TRACKBAR_CLASS, "", P::IDC_EMERGENCY_FIRST + r, kEmergencyX, y, kSliderWidth,
+            kRowHeight, kSlider);
+        add("STATIC", "0", P::IDC_EMERGENCY_TEXT_FIRST + r, kEmergencyX + kSliderWidth + 4, y + 3,
+            kTextWidth, 18, SS_LEFT);
+        add("COMBOBOX", "", P::IDC_RESOLUTION_FIRST + r, kResolutionX, y, kListWidth, 200, kList);
+        add("COMBOBOX", "", P::IDC_RECORD_QUALITY_FIRST + r, kQualityX, y, kListWidth, 200, kList);
+        add("COMBOBOX", "", P::IDC_TRANSFER_QUALITY_FIRST + r, kTransferX, y, kListWidth, 200,
+            kList);
+    }
+    add("SCROLLBAR", "", P::IDC_SCROLL, kScrollX, kRowTop, 16, P::ROWS * kRowStep, SBS_VERT);
+    add("STATIC", "All", 1971, kLabelX, kAllTop + 3, 30, 18, SS_LEFT);
+    add(TRACKBAR_CLASS, "", P::IDC_ALL_RECORD, kRecordX, kAllTop, kSliderWidth, kRowHeight,
+        kSlider);
+    add("STATIC", "0", P::IDC_ALL_RECORD_TEXT, kRecordX + kSliderWidth + 4, kAllTop + 3, kTextWidth,
+        18, SS_LEFT);
+    add(TRACKBAR_CLASS, "", P::IDC_ALL_EMERGENCY, kEmergencyX, kAllTop, kSliderWidth, kRowHeight,
+        kSlider);
+    add("STATIC", "0", P::IDC_ALL_EMERGENCY_TEXT, kEmergencyX + kSliderWidth + 4, kAllTop + 3,
+        kTextWidth, 18, SS_LEFT);
+    add("COMBOBOX", "", P::IDC_ALL_RESOLUTION, kResolutionX, kAllTop, kListWidth, 200, kList);
+    add("COMBOBOX", "", P::IDC_ALL_RECORD_QUALITY, kQualityX, kAllTop, kListWidth, 200, kList);
+    add("COMBOBOX", "", P::IDC_ALL_TRANSFER_QUALITY, kTransferX, kAllTop, kListWidth, 200, kList);
+    add("BUTTON", "Save as Default", P::IDC_DEFAULT_FRAMES, kRecordX, kAllTop + 34, 150, 26,
+        BS_PUSHBUTTON | WS_TABSTOP);
+    add("STATIC", "", 1602, kMargin, SETUP_PAGE_HEIGHT - 38 - kSeparatorAboveSend,
+        SETUP_PAGE_WIDTH - 2 * kMargin, 2, SS_ETCHEDHORZ);
+    add("BUTTON", "Send", P::IDC_SEND, SETUP_PAGE_WIDTH - 204, SETUP_PAGE_HEIGHT - 38, 90, 26,
+        BS_PUSHBUTTON | WS_TABSTOP);
+    add("BUTTON", "Help", P::IDC_HELP_BUTTON, kMargin, SETUP_PAGE_HEIGHT - 38, 90, 26,
+        BS_PUSHBUTTON);
+    return t;
+}
+const AFX_DLGTEMPLATE kTemplate = MakeTemplate();
 const AFX_DLGTEMPLATE_REGISTRAR kRegistrar(kTemplate);
+
+CComboBox& Combo(CWnd& page, UINT nID)
+{
+    return *static_cast<CComboBox*>(page.GetDlgItem(int(nID)));
+}
+void Show(CWnd& page, UINT nID, BOOL bShow)
+{
+    if (CWnd* control = page.GetDlgItem(int(nID)))
+        control->ShowWindow(bShow ? SW_SHOW : SW_HIDE);
+}
+void Enable(CWnd& page, UINT nID, BOOL bEnable)
+{
+    if (CWnd* control = page.GetDlgItem(int(nID)))
+        control->EnableWindow(bEnable);
+}
+void Select(CWnd& page, UINT nID, int nIndex)
+{
+    CComboBox& list = Combo(page, nID);
+    list.SetCurSel(nIndex >= 0 && nIndex < list.GetCount() ? nIndex : -1);
+}
 } // namespace
 
-CRemoteRecordingSetup::CRemoteRecordingSetup(UINT nIDTemplate) : CRemoteSetupPage(nIDTemplate) {}
+BEGIN_MESSAGE_MAP(CRemoteRecordingSetup, CRestorePropertyPage)
+ON_WM_HSCROLL()
+ON_WM_VSCROLL()
+ON_CBN_SELCHANGE(CRemoteRecordingSetup::IDC_ALL_RESOLUTION, OnSelChangeAllResolution)
+ON_CBN_SELCHANGE(CRemoteRecordingSetup::IDC_ALL_RECORD_QUALITY, OnSelChangeAllRecordQuality)
+ON_CBN_SELCHANGE(CRemoteRecordingSetup::IDC_ALL_TRANSFER_QUALITY, OnSelChangeAllTransferQuality)
+ON_CONTROL_RANGE(CBN_SELCHANGE, CRemoteRecordingSetup::IDC_RESOLUTION_FIRST,
+                 CRemoteRecordingSetup::IDC_RESOLUTION_FIRST + CRemoteRecordingSetup::ROWS - 1,
+                 OnSelChangeResolution)
+ON_CONTROL_RANGE(CBN_SELCHANGE, CRemoteRecordingSetup::IDC_RECORD_QUALITY_FIRST,
+                 CRemoteRecordingSetup::IDC_RECORD_QUALITY_FIRST + CRemoteRecordingSetup::ROWS - 1,
+                 OnSelChangeRecordQuality)
+ON_CONTROL_RANGE(CBN_SELCHANGE, CRemoteRecordingSetup::IDC_TRANSFER_QUALITY_FIRST,
+                 CRemoteRecordingSetup::IDC_TRANSFER_QUALITY_FIRST + CRemoteRecordingSetup::ROWS -
+                     1,
+                 OnSelChangeTransferQuality)
+ON_BN_CLICKED(CRemoteRecordingSetup::IDC_SEND, OnSendData)
+ON_BN_CLICKED(CRemoteRecordingSetup::IDC_DEFAULT_FRAMES, OnDefaultFrames)
+END_MESSAGE_MAP()
+
+CRemoteRecordingSetup::CRemoteRecordingSetup(UINT nIDTemplate) : CRemoteSetupPage(nIDTemplate)
+{
+    std::vector<int> lists;
+    for (int row = 0; row < ROWS; ++row)
+        lists.push_back(IDC_RESOLUTION_FIRST + row);
+    for (int row = 0; row < 2 * ROWS; ++row)
+        lists.push_back(IDC_RECORD_QUALITY_FIRST + row);
+    SetComboBoxID(lists.data(), int(lists.size()));
+}
+
+void CRemoteRecordingSetup::EnableSheet(BOOL bEnable)
+{
+    if (g_pRemoteSetupSheet && g_pRemoteSetupSheet->GetSheetWnd())
+        g_pRemoteSetupSheet->GetSheetWnd()->EnableWindow(bEnable);
+}
+
+BOOL CRemoteRecordingSetup::IsPresent(int nCamera) const
+{
+    return m_pModel && m_pModel->IsPresent(nCamera);
+}
+
+int CRemoteRecordingSetup::ShownRows() const
+{
+    return m_nCameras < ROWS ? m_nCameras : ROWS;
+}
+
+void CRemoteRecordingSetup::SetSlider(UINT nID, int nValue)
+{
+    static_cast<CSliderCtrl*>(GetDlgItem(int(nID)))->SetPos(nValue);
+}
+
+int CRemoteRecordingSetup::GetSlider(UINT nID)
+{
+    return static_cast<CSliderCtrl*>(GetDlgItem(int(nID)))->GetPos();
+}
+
+void CRemoteRecordingSetup::SetNumber(UINT nID, int nValue)
+{
+    SetDlgItemText(nID, std::to_string(nValue).c_str());
+}
+
+BOOL CRemoteRecordingSetup::OnInitDialog()
+{
+    CRemoteSetupPage::OnInitDialog();
+    CSetupSite* const site = GetSetupSite();
+    if (!site)
+        return TRUE;
+    EnableSheet(FALSE);
+    m_nCameras = CameraCountOfModel(CurrentSiteModel(), ConsoleSupports32Cameras());
+    tagHWSETUP hardware{};
+    GetSiteHardware(site, &hardware);
+    for (int camera = 0; camera < Model::MAX_CAMERAS; ++camera)
+        if (hardware.byCamera[camera] & CSiteContext::CAMERA_ON_BITS)
+            m_dwPresent |= 1u << camera;
+    m_pModel = std::make_unique<CRecordingSetupModel>(site, m_nCameras, m_dwPresent);
+    const BOOL popup = g_pRemoteSetupConsole &&
+                       g_pRemoteSetupConsole->ShowWaitPopup(
+                           this, CLangManager::LoadString("_IDS_MSG_C_SYS_MOTION"), 0, nullptr);
+    Show(*this, IDC_HELP_BUTTON, FALSE); // no help file on this station
+    LoadTexts();
+    LoadRecords();
+    SetUpFrameControls();
+    FillLists();
+    RefreshRows();
+    if (popup)
+        g_pRemoteSetupConsole->HideWaitPopup();
+    CheckBoard();
+    DisableWhatDidNotLoad();
+    EnableSheet(TRUE);
+    if (!m_pModel->IsRecordingLoaded() || !m_pModel->IsDefaultsLoaded() ||
+        (m_pModel->HasPerCamera() && !m_pModel->IsCamerasLoaded()))
+        ReportSetupLoadFailed(*this); // once; the controls stay off at every activation
+    return TRUE;
+}
+
+void CRemoteRecordingSetup::LoadTexts()
+{
+    static const std::pair<UINT, const char*> kTexts[] = {
+        {1931, "_IDS_AR_STATIC_FRAME"},
+        {1932, "_IDS_AR_STATIC_EMERGENCY"},
+        {1933, "_IDS_AR_STATIC_RESOLUTION"},
+        {1934, "_IDS_AR_STATIC_RECORD_QUALITY"},
+        {1935, "_IDS_AR_STATIC_TRANS_QUALITY"},
+        {1970, "_IDS_SETUP_SC_FRAME_CAMERA"},
+        {1971, "_IDS_AR_STATIC_ALL"},
+        {IDC_DEFAULT_FRAMES, "_IDS_MOSET_SAVE_FRAME_DEFUALT"},
+    };
+    for (const auto& text : kTexts)
+        SetDlgItemText(text.first, CLangManager::LoadString(text.second));
+}
+
+void CRemoteRecordingSetup::LoadRecords()
+{
+    m_pModel->Load();
+    for (int camera = 0; camera < m_nCameras; ++camera)
+        m_anResolution[camera] = m_pModel->GetResolutionIndex(camera);
+}
+
+void CRemoteRecordingSetup::CheckBoard()
+{
+    if (m_pModel->IsKnownBoard())
+        return;
+    m_bBoardError = TRUE;
+    const CString caption = g_pRemoteSetupConsole ? g_pRemoteSetupConsole->GetModelName() : "";
+    MessageBox(CLangManager::LoadString("_IDS_MSG_SITE_BOARD_ERROR"), caption, MB_OK);
+    DisableForBoardError();
+}
+
+void CRemoteRecordingSetup::DisableForBoardError()
+{
+    Show(*this, IDC_SEND, FALSE);
+    for (UINT id = IDC_RESOLUTION_FIRST; id <= IDC_ALL_RECORD_QUALITY + 1; ++id)
+        if (id < 1733 || id > 1773) // the lists 1717-1733 and 1774-1807
+            Enable(*this, id, FALSE);
+    for (UINT id = IDC_RECORD_FIRST; id <= IDC_ALL_EMERGENCY; ++id)
+        Enable(*this, id, FALSE);
+    for (UINT id : {UINT(IDC_ALL_RESOLUTION), UINT(IDC_SCROLL), UINT(IDC_DEFAULT_FRAMES)})
+        Enable(*this, id, FALSE);
+}
+
+void CRemoteRecordingSetup::DisableWhatDidNotLoad()
+{
+    const BOOL defaults = m_pModel->IsDefaultsLoaded();
+    const BOOL cameras = !m_pModel->HasPerCamera() || m_pModel->IsCamerasLoaded();
+    const BOOL recording = m_pModel->IsRecordingLoaded();
+    if (defaults && cameras && recording)
+        return;
+    // What did not come is not shown as if it had: its controls are disabled, and Send stores
+    // only what loaded.
+    for (int row = 0; row < ROWS; ++row)
+    {
+        const UINT r = UINT(row);
+        if (!recording || !defaults)
+            Enable(*this, IDC_RECORD_FIRST + r, FALSE);
+        if (!cameras || !defaults)
+        {
+            Enable(*this, IDC_EMERGENCY_FIRST + r, FALSE);
+            Enable(*this, IDC_RESOLUTION_FIRST + r, FALSE);
+            Enable(*this, IDC_RECORD_QUALITY_FIRST + r, FALSE);
+            Enable(*this, IDC_TRANSFER_QUALITY_FIRST + r, FALSE);
+        }
+    }
+    if (!recording || !defaults)
+        EnableSetupControls(*this, {IDC_ALL_RECORD, IDC_DEFAULT_FRAMES}, FALSE);
+    if (!cameras || !defaults)
+        EnableSetupControls(*this,
+                            {IDC_ALL_EMERGENCY, IDC_ALL_RESOLUTION, IDC_ALL_RECORD_QUALITY,
+                             IDC_ALL_TRANSFER_QUALITY},
+                            FALSE);
+}
+
+BOOL CRemoteRecordingSetup::OnSetActive()
+{
+    CRemoteSetupPage::OnSetActive();
+    if (!m_pModel)
+        return TRUE;
+    SetUpFrameControls();
+    FillLists();
+    RefreshRows();
+    DisableWhatDidNotLoad();
+    // Nothing can be sent from a site whose boards the page does not know: nothing to edit.
+    if (m_bBoardError)
+        DisableForBoardError();
+    return TRUE;
+}
+
+BOOL CRemoteRecordingSetup::OnKillActive()
+{
+    if (m_pModel)
+        ReadRows();
+    return CRemoteSetupPage::OnKillActive();
+}
+
+void CRemoteRecordingSetup::SetUpFrameControls()
+{
+    Model& model = *m_pModel;
+    model.CreateCoordinators();
+    model.ConfigureCoordinators();
+    model.CoordinateStoredFrames();
+    const BOOL coordinator = model.HasCoordinator();
+    if (coordinator && model.GetDecoderCount() == 1)
+        EnableSetupControls(*this, {IDC_ALL_RECORD, IDC_ALL_EMERGENCY, IDC_DEFAULT_FRAMES}, FALSE);
+    auto* scroll = static_cast<CScrollBar*>(GetDlgItem(IDC_SCROLL));
+    scroll->SetScrollRange(kScrollTop, kScrollBottom);
+    scroll->SetScrollPos(kScrollTop);
+    m_nScrollPos = kScrollTop;
+    const int limit = model.GetFrameLimit();
+    auto setUp = [&](UINT id, BOOL enable)
+    {
+        auto* slider = static_cast<CSliderCtrl*>(GetDlgItem(int(id)));
+        slider->SetRange(0, limit);
+        slider->SetPageSize(1);
+        slider->EnableWindow(enable);
+    };
+    setUp(IDC_ALL_RECORD, coordinator);
+    static_cast<CSliderCtrl*>(GetDlgItem(IDC_ALL_EMERGENCY))->SetRange(0, limit);
+    static_cast<CSliderCtrl*>(GetDlgItem(IDC_ALL_EMERGENCY))->SetPageSize(1);
+    for (int row = 0; row < ROWS; ++row)
+    {
+        const UINT r = UINT(row);
+        const BOOL shown = row < ShownRows();
+        const BOOL enable = shown && IsPresent(CameraOfRow(row)) && coordinator;
+        setUp(IDC_RECORD_FIRST + r, enable);
+        setUp(IDC_EMERGENCY_FIRST + r, enable);
+        for (UINT id : {IDC_RECORD_FIRST + r, IDC_RECORD_TEXT_FIRST + r, IDC_EMERGENCY_FIRST + r,
+                        IDC_EMERGENCY_TEXT_FIRST + r, IDC_CAMERA_LABEL_FIRST + r})
+            Show(*this, id, shown);
+        if (shown)
+            SetNumber(IDC_CAMERA_LABEL_FIRST + r, CameraOfRow(row) + 1);
+    }
+    Show(*this, IDC_SCROLL, m_nCameras >= Model::MAX_CAMERAS);
+}
+
+void CRemoteRecordingSetup::FillResolutionList(UINT nID)
+{
+    CComboBox& list = Combo(*this, nID);
+    const int selected = list.GetCurSel();
+    list.ResetContent();
+    for (int code : {Model::CODE_SMALL, Model::CODE_MIDDLE, Model::CODE_LARGE})
+    {
+        if (code == Model::CODE_SMALL && m_pModel->IsFirstBoard2003())
+            continue;
+        const int item = list.AddString(m_pModel->ResolutionText(code));
+        list.SetItemData(item, DWORD_PTR(code));
+    }
+    Select(*this, nID, selected);
+}
+
+void CRemoteRecordingSetup::FillQualityList(UINT nID)
+{
+    CComboBox& list = Combo(*this, nID);
+    const int selected = list.GetCurSel();
+    list.ResetContent();
+    for (int quality = 0; quality < kQualities; ++quality)
+        list.InsertString(quality, CLangManager::LoadString(kQualityKeys[quality]));
+    Select(*this, nID, selected);
+}
+
+void CRemoteRecordingSetup::FillLists()
+{
+    FillResolutionList(IDC_ALL_RESOLUTION);
+    FillQualityList(IDC_ALL_RECORD_QUALITY);
+    FillQualityList(IDC_ALL_TRANSFER_QUALITY);
+    for (int row = 0; row < ROWS; ++row)
+    {
+        const UINT r = UINT(row);
+        const BOOL shown = row < ShownRows();
+        const UINT lists[] = {IDC_RESOLUTION_FIRST + r, IDC_RECORD_QUALITY_FIRST + r,
+                              IDC_TRANSFER_QUALITY_FIRST + r};
+        if (shown)
+        {
+            FillResolutionList(lists[0]);
+            FillQualityList(lists[1]);
+            FillQualityList(lists[2]);
+        }
+        for (UINT id : lists)
+        {
+            Show(*this, id, shown);
+            Enable(*this, id, shown && IsPresent(CameraOfRow(row)));
+        }
+    }
+}
+
+void CRemoteRecordingSetup::RefreshRows()
+{
+    Model& model = *m_pModel;
+    if (model.HasCoordinator())
+    {
+        for (int row = 0; row < ShownRows(); ++row)
+            model.CoordinateCamera(CameraOfRow(row),
+                                   model.Recording().nRecordFrames[CameraOfRow(row)]);
+        RefreshRecordFrames();
+        UpdateFrameAverage(FALSE);
+    }
+    else
+    {
+        int sum = 0;
+        for (int row = 0; row < ShownRows(); ++row)
+        {
+            const int frames = model.Recording().nRecordFrames[CameraOfRow(row)];
+            SetSlider(IDC_RECORD_FIRST + UINT(row), frames);
+            SetNumber(IDC_RECORD_TEXT_FIRST + UINT(row), frames);
+            sum += frames;
+        }
+        const int average = ShownRows() > 0 ? sum / ShownRows() : 0;
+        SetSlider(IDC_ALL_RECORD, average);
+        SetNumber(IDC_ALL_RECORD_TEXT, average);
+    }
+    int sum = 0;
+    for (int row = 0; row < ShownRows(); ++row)
+    {
+        const int camera = CameraOfRow(row);
+        const int frames = IsPresent(camera) ? model.Cameras().nEmergencyFrames[camera] : 0;
+        SetSlider(IDC_EMERGENCY_FIRST + UINT(row), frames);
+        SetNumber(IDC_EMERGENCY_TEXT_FIRST + UINT(row), frames);
+        if (IsPresent(camera))
+            sum += frames;
+        else
+            Enable(*this, IDC_EMERGENCY_FIRST + UINT(row), FALSE);
+    }
+    if (sum > 0)
+        UpdateFrameAverage(TRUE);
+    else
+    {
+        SetSlider(IDC_ALL_EMERGENCY, 0);
+        SetNumber(IDC_ALL_EMERGENCY_TEXT, 0);
+    }
+    for (int row = 0; row < ShownRows(); ++row)
+        ShowRowLists(row);
+    ShowCommonSelection(IDC_ALL_RESOLUTION, KIND_RESOLUTION);
+    ShowCommonSelection(IDC_ALL_RECORD_QUALITY, KIND_RECORD_QUALITY);
+    ShowCommonSelection(IDC_ALL_TRANSFER_QUALITY, KIND_TRANSFER_QUALITY);
+    int common = -1;
+    m_nAllResolution = GetCommonSelection(KIND_RESOLUTION, &common) ? common : -1;
+}
+
+void CRemoteRecordingSetup::ShowRowLists(int nRow)
+{
+    Model& model = *m_pModel;
+    const int camera = CameraOfRow(nRow);
+    const UINT r = UINT(nRow);
+    const int index = model.GetResolutionIndex(camera);
+    Select(*this, IDC_RESOLUTION_FIRST + r, index);
+    if (model.HasPerCamera())
+    {
+        Select(*this, IDC_RECORD_QUALITY_FIRST + r, model.Cameras().byRecordQuality[camera]);
+        Select(*this, IDC_TRANSFER_QUALITY_FIRST + r, model.Cameras().byTransferQuality[camera]);
+    }
+    else
+    {
+        Select(*this, IDC_RECORD_QUALITY_FIRST + r, model.Defaults().byRecordQuality);
+        Select(*this, IDC_TRANSFER_QUALITY_FIRST + r, model.Defaults().byTransferQuality);
+    }
+    m_anResolution[camera] = IsPresent(camera) ? index : 0;
+}
+
+BYTE* CRemoteRecordingSetup::QualityBytes(Kind kind)
+{
+    return kind == KIND_RECORD_QUALITY ? m_pModel->Cameras().byRecordQuality
+                                       : m_pModel->Cameras().byTransferQuality;
+}
+
+BOOL CRemoteRecordingSetup::GetCommonSelection(Kind kind, int* pnValue)
+{
+    *pnValue = -1;
+    const UINT first = kind == KIND_RESOLUTION       ? IDC_RESOLUTION_FIRST
+                       : kind == KIND_RECORD_QUALITY ? IDC_RECORD_QUALITY_FIRST
+                                                     : IDC_TRANSFER_QUALITY_FIRST;
+    auto agree = [pnValue](int value)
+    {
+        if (*pnValue == -1)
+            *pnValue = value;
+        return *pnValue == value;
+    };
+    for (int row = 0; row < ShownRows(); ++row)
+        if (IsPresent(CameraOfRow(row)) && !agree(Combo(*this, first + UINT(row)).GetCurSel()))
+            return FALSE;
+    if (m_nCameras > kHalf)
+    {
+        const int other = m_nFirst == 0 ? kHalf : 0;
+        for (int camera = other; camera < other + kHalf; ++camera)
+        {
+            if (!IsPresent(camera))
+                continue;
+            const int value =
+                kind == KIND_RESOLUTION
+                    ? m_pModel->ResolutionCodeToIndex(m_pModel->Cameras().byResolution[camera])
+                    : QualityBytes(kind)[camera];
+            if (!agree(value))
+                return FALSE;
+        }
+    }
+    return TRUE;
+}
+
+void CRemoteRecordingSetup::ShowCommonSelection(UINT nID, Kind kind)
+{
+    int value = -1;
+    Select(*this, nID, GetCommonSelection(kind, &value) ? value : -1);
+}
+
+void CRemoteRecordingSetup::RefreshRecordFrames()
+{
+    Model& model = *m_pModel;
+    if (!model.HasCoordinator() || !model.HasCoordinators())
+        return;
+    for (int row = 0; row < ShownRows(); ++row)
+    {
+        int frames = 0;
+        model.GetGrantedFrames(CameraOfRow(row), &frames);
+        SetSlider(IDC_RECORD_FIRST + UINT(row), frames);
+        SetNumber(IDC_RECORD_TEXT_FIRST + UINT(row), frames);
+    }
+    model.StoreGrantedFrames();
+}
+
+void CRemoteRecordingSetup::UpdateFrameAverage(BOOL bEmergency)
+{
+    if (!m_pModel->HasCoordinator() || !m_hWnd)
+        return;
+    int count = 0;
+    int sum = 0;
+    const UINT first = bEmergency ? IDC_EMERGENCY_FIRST : IDC_RECORD_FIRST;
+    for (int row = 0; row < ShownRows(); ++row)
+        if (IsPresent(CameraOfRow(row)))
+        {
+            sum += GetSlider(first + UINT(row));
+            ++count;
+        }
+    if (m_nCameras > kHalf)
+    {
+        const int other = m_nFirst == 0 ? kHalf : 0;
+        for (int camera = other; camera < other + kHalf; ++camera)
+            if (IsPresent(camera))
+            {
+                sum += bEmergency ? m_pModel->Cameras().nEmergencyFrames[camera]
+                                  : m_pModel->Recording().nRecordFrames[camera];
+                ++count;
+            }
+    }
+    int average = count > 0 ? sum / count : 0;
+    if (average == 0 && sum > 0)
+        average = 1;
+    SetSlider(bEmergency ? IDC_ALL_EMERGENCY : IDC_ALL_RECORD, average);
+    SetNumber(bEmergency ? IDC_ALL_EMERGENCY_TEXT : IDC_ALL_RECORD_TEXT, average);
+}
+
+void CRemoteRecordingSetup::ReadRows()
+{
+    Model& model = *m_pModel;
+    for (int row = 0; row < ShownRows(); ++row)
+    {
+        const int camera = CameraOfRow(row);
+        if (!IsPresent(camera))
+            continue;
+        const UINT r = UINT(row);
+        model.Recording().nRecordFrames[camera] = GetSlider(IDC_RECORD_FIRST + r);
+        model.Cameras().nEmergencyFrames[camera] = GetSlider(IDC_EMERGENCY_FIRST + r);
+        const int index = Combo(*this, IDC_RESOLUTION_FIRST + r).GetCurSel();
+        if (index >= 0)
+        {
+            m_anResolution[camera] = index;
+            model.SetResolutionIndex(camera, index);
+        }
+        // A list with no selection keeps the stored byte.
+        const int record = Combo(*this, IDC_RECORD_QUALITY_FIRST + r).GetCurSel();
+        if (record >= 0)
+            model.Cameras().byRecordQuality[camera] = BYTE(record);
+        const int transfer = Combo(*this, IDC_TRANSFER_QUALITY_FIRST + r).GetCurSel();
+        if (transfer >= 0)
+            model.Cameras().byTransferQuality[camera] = BYTE(transfer);
+    }
+}
+
+BOOL CRemoteRecordingSetup::AcceptResolution(int nCode)
+{
+    if (!m_pModel->NeedsFrameRateWarning(nCode))
+        return TRUE;
+    const CString caption = g_pRemoteSetupConsole ? g_pRemoteSetupConsole->GetModelName() : "";
+    return MessageBox(CLangManager::LoadString("_IDS_MSG_FRAME_RATE_ADJUST"), caption,
+                      MB_YESNO | MB_ICONQUESTION) == IDYES;
+}
+
+void CRemoteRecordingSetup::ApplyResolution(int nRow, int nIndex)
+{
+    const int camera = CameraOfRow(nRow);
+    if (!IsPresent(camera))
+    {
+        Select(*this, IDC_RESOLUTION_FIRST + UINT(nRow), -1);
+        return;
+    }
+    Select(*this, IDC_RESOLUTION_FIRST + UINT(nRow), nIndex);
+    m_anResolution[camera] = nIndex;
+    m_pModel->SetResolutionIndex(camera, nIndex);
+}
+
+void CRemoteRecordingSetup::AfterResolutionChange(BOOL bBalance)
+{
+    m_pModel->ConfigureCoordinators();
+    if (bBalance)
+        m_pModel->BalanceCoordinators();
+    RefreshRecordFrames();
+    UpdateFrameAverage(TRUE);
+    UpdateFrameAverage(FALSE);
+}
+
+void CRemoteRecordingSetup::OnSelChangeResolution(UINT nID)
+{
+    if (!m_pModel)
+        return;
+    const int row = int(nID - IDC_RESOLUTION_FIRST);
+    const int camera = CameraOfRow(row);
+    const int index = Combo(*this, nID).GetCurSel();
+    if (index < 0)
+        return;
+    const int code = m_pModel->ResolutionIndexToCode(index);
+    const BOOL warned = m_pModel->NeedsFrameRateWarning(code);
+    if (!AcceptResolution(code))
+    {
+        Select(*this, nID, m_anResolution[camera]);
+        return;
+    }
+    if (m_pModel->HasPerCamera())
+    {
+        if (IsPresent(camera))
+        {
+            m_anResolution[camera] = index;
+            m_pModel->SetResolutionIndex(camera, index);
+        }
+        int common = -1;
+        m_nAllResolution = GetCommonSelection(KIND_RESOLUTION, &common) ? common : -1;
+        Select(*this, IDC_ALL_RESOLUTION, m_nAllResolution);
+    }
+    else
+    {
+        // One resolution for every camera: the defaults hold it.
+        Select(*this, IDC_ALL_RESOLUTION, index);
+        for (int r = 0; r < ShownRows(); ++r)
+            ApplyResolution(r, index);
+    }
+    AfterResolutionChange(warned);
+}
+
+void CRemoteRecordingSetup::OnSelChangeRecordQuality(UINT nID)
+{
+    if (!m_pModel)
+        return;
+    if (m_pModel->HasPerCamera())
+    {
+        ShowCommonSelection(IDC_ALL_RECORD_QUALITY, KIND_RECORD_QUALITY);
+        return;
+    }
+    const int index = Combo(*this, nID).GetCurSel();
+    for (int row = 0; row < ShownRows(); ++row)
+        Select(*this, IDC_RECORD_QUALITY_FIRST + UINT(row),
+               IsPresent(CameraOfRow(row)) ? index : -1);
+    Select(*this, IDC_ALL_RECORD_QUALITY, index);
+}
+
+void CRemoteRecordingSetup::OnSelChangeTransferQuality(UINT nID)
+{
+    if (!m_pModel)
+        return;
+    if (m_pModel->HasPerCamera())
+    {
+        ShowCommonSelection(IDC_ALL_TRANSFER_QUALITY, KIND_TRANSFER_QUALITY);
+        return;
+    }
+    const int index = Combo(*this, nID).GetCurSel();
+    for (int row = 0; row < ShownRows(); ++row)
+        Select(*this, IDC_TRANSFER_QUALITY_FIRST + UINT(row),
+               IsPresent(CameraOfRow(row)) ? index : -1);
+    Select(*this, IDC_ALL_TRANSFER_QUALITY, index);
+}
+
+void CRemoteRecordingSetup::OnSelChangeAllResolution()
+{
+    if (!m_pModel)
+        return;
+    const int index = Combo(*this, IDC_ALL_RESOLUTION).GetCurSel();
+    if (index < 0)
+        return;
+    const int code = m_pModel->ResolutionIndexToCode(index);
+    const BOOL warned = m_pModel->NeedsFrameRateWarning(code);
+    if (!AcceptResolution(code))
+    {
+        Select(*this, IDC_ALL_RESOLUTION, m_nAllResolution);
+        return;
+    }
+    m_nAllResolution = index;
+    for (int row = 0; row < ShownRows(); ++row)
+        ApplyResolution(row, index);
+    if (m_nCameras > kHalf)
+    {
+        const int other = m_nFirst == 0 ? kHalf : 0;
+        for (int camera = other; camera < other + kHalf; ++camera)
+            if (IsPresent(camera))
+            {
+                m_anResolution[camera] = index;
+                m_pModel->SetResolutionIndex(camera, index);
+            }
+    }
+    AfterResolutionChange(warned);
+}
+
+void CRemoteRecordingSetup::OnSelChangeAllQuality(UINT nID)
+{
+    if (!m_pModel)
+        return;
+    const BOOL record = nID == IDC_ALL_RECORD_QUALITY;
+    const int index = Combo(*this, nID).GetCurSel();
+    if (index < 0)
+        return;
+    for (int row = 0; row < ShownRows(); ++row)
+        if (IsPresent(CameraOfRow(row)))
+            Select(*this,
+                   (record ? IDC_RECORD_QUALITY_FIRST : IDC_TRANSFER_QUALITY_FIRST) + UINT(row),
+                   index);
+    if (m_nCameras > kHalf)
+    {
+        BYTE* bytes = QualityBytes(record ? KIND_RECORD_QUALITY : KIND_TRANSFER_QUALITY);
+        const int other = m_nFirst == 0 ? kHalf : 0;
+        for (int camera = other; camera < other + kHalf; ++camera)
+            if (IsPresent(camera))
+                bytes[camera] = BYTE(index);
+    }
+}
+
+void CRemoteRecordingSetup::OnHScroll(UINT nSBCode, UINT nPos, CScrollBar* pScrollBar)
+{
+    // The end of a move repeats the position the move already gave.
+    if (!m_pModel || !pScrollBar || nSBCode == TB_ENDTRACK)
+        return;
+    const UINT id = UINT(pScrollBar->GetDlgCtrlID());
+    // A slider tells where it is going before it gets there: the page takes that place first.
+    SetSlider(id, int(SHORT(nPos)));
+    OnSliderMoved(id);
+}
+
+void CRemoteRecordingSetup::OnSliderMoved(UINT nID)
+{
+    Model& model = *m_pModel;
+    const int value = GetSlider(nID);
+    if (nID >= IDC_RECORD_FIRST && nID < IDC_RECORD_FIRST + ROWS)
+    {
+        model.CoordinateCamera(CameraOfRow(int(nID - IDC_RECORD_FIRST)), value);
+        RefreshRecordFrames();
+        UpdateFrameAverage(FALSE);
+    }
+    else if (nID == IDC_ALL_RECORD)
+    {
+        const int frames = value == 0 ? 1 : value;
+        SetSlider(IDC_ALL_RECORD, frames);
+        SetNumber(IDC_ALL_RECORD_TEXT, frames);
+        for (int camera = 0; camera < m_nCameras; ++camera)
+            if (IsPresent(camera))
+                model.CoordinateCamera(camera, frames);
+        RefreshRecordFrames();
+    }
+    else if (nID >= IDC_EMERGENCY_FIRST && nID < IDC_EMERGENCY_FIRST + ROWS)
+    {
+        const int row = int(nID - IDC_EMERGENCY_FIRST);
+        const int frames = value == 0 && IsPresent(CameraOfRow(row)) ? 1 : value;
+        SetSlider(nID, frames);
+        SetNumber(IDC_EMERGENCY_TEXT_FIRST + UINT(row), frames);
+        UpdateFrameAverage(TRUE);
+    }
+    else if (nID == IDC_ALL_EMERGENCY)
+    {
+        const int frames = value == 0 ? 1 : value;
+        SetSlider(IDC_ALL_EMERGENCY, frames);
+        SetNumber(IDC_ALL_EMERGENCY_TEXT, frames);
+        for (int row = 0; row < ShownRows(); ++row)
+        {
+            const int camera = CameraOfRow(row);
+            const int shown = IsPresent(camera) ? frames : 0;
+            SetSlider(IDC_EMERGENCY_FIRST + UINT(row), shown);
+            SetNumber(IDC_EMERGENCY_TEXT_FIRST + UINT(row), shown);
+            model.Cameras().nEmergencyFrames[camera] = shown;
+        }
+        const int other = m_nFirst == 0 ? kHalf : 0;
+        for (int camera = other; camera < other + kHalf; ++camera)
+            model.Cameras().nEmergencyFrames[camera] = frames;
+        UpdateFrameAverage(TRUE);
+    }
+}
+
+void CRemoteRecordingSetup::OnVScroll(UINT nSBCode, UINT nPos, CScrollBar* pScrollBar)
+{
+    if (!m_pModel || !pScrollBar || pScrollBar->GetDlgCtrlID() != IDC_SCROLL ||
+        nSBCode == SB_ENDSCROLL)
+        return;
+    const BOOL down = nSBCode == SB_LINEDOWN || nSBCode == SB_PAGEDOWN || nSBCode == SB_BOTTOM;
+    const BOOL up = nSBCode == SB_LINEUP || nSBCode == SB_PAGEUP || nSBCode == SB_TOP;
+    if (down && m_nScrollPos == kScrollTop)
+    {
+        ReadRows();
+        m_nFirst = kHalf;
+        m_nScrollPos = kScrollBottom;
+    }
+    else if (up && m_nScrollPos == kScrollBottom)
+    {
+        ReadRows();
+        m_nFirst = 0;
+        m_nScrollPos = kScrollTop;
+    }
+    else
+    {
+        CRemoteSetupPage::OnVScroll(nSBCode, nPos, pScrollBar);
+        return;
+    }
+    pScrollBar->SetScrollPos(m_nScrollPos);
+    ShowSwitchedHalf();
+}
+
+void CRemoteRecordingSetup::ShowSwitchedHalf()
+{
+    for (int row = 0; row < ShownRows(); ++row)
+    {
+        const UINT r = UINT(row);
+        const int camera = CameraOfRow(row);
+        const BOOL present = IsPresent(camera);
+        SetNumber(IDC_CAMERA_LABEL_FIRST + r, camera + 1);
+        const int emergency = present ? m_pModel->Cameras().nEmergencyFrames[camera] : 0;
+        SetSlider(IDC_EMERGENCY_FIRST + r, emergency);
+        SetNumber(IDC_EMERGENCY_TEXT_FIRST + r, emergency);
+        ShowRowLists(row);
+        for (UINT id : {IDC_RECORD_FIRST + r, IDC_EMERGENCY_FIRST + r, IDC_RESOLUTION_FIRST + r,
+                        IDC_RECORD_QUALITY_FIRST + r, IDC_TRANSFER_QUALITY_FIRST + r})
+            Enable(*this, id, present);
+    }
+    RefreshRecordFrames();
+    UpdateFrameAverage(FALSE);
+    UpdateFrameAverage(TRUE);
+    ShowCommonSelection(IDC_ALL_RESOLUTION, KIND_RESOLUTION);
+    ShowCommonSelection(IDC_ALL_RECORD_QUALITY, KIND_RECORD_QUALITY);
+    ShowCommonSelection(IDC_ALL_TRANSFER_QUALITY, KIND_TRANSFER_QUALITY);
+    int common = -1;
+    if (!GetCommonSelection(KIND_RESOLUTION, &common))
+        m_nAllResolution = -1;
+}
+
+void CRemoteRecordingSetup::OnDefaultFrames()
+{
+    if (!m_pModel || !m_pModel->HasCoordinator())
+        return;
+    m_pModel->BalanceCoordinators();
+    RefreshRecordFrames();
+    UpdateFrameAverage(FALSE);
+}
+
+BOOL CRemoteRecordingSetup::Send()
+{
+    if (!m_pModel)
+        return FALSE;
+    ReadRows();
+    const CRecordingSetupModel::tagSENDRESULT result = m_pModel->Send();
+    // A one-decoder site had its frames spread again before the send.
+    RefreshRecordFrames();
+    CSetupPageModel::tagSENDRESULT shown;
+    shown.nStored = result.nStored;
+    shown.nFailed = result.nFailed;
+    return ReportSetupSendResult(shown);
+}

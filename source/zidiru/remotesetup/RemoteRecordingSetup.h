@@ -1,16 +1,110 @@
 // CRemoteRecordingSetup: the remote setup page of frame rates, resolutions and qualities per camera
-// (template 1024). User-interface thread.
+// (template 1024). It shows 16 cameras at a time (a scroll bar switches halves on 32-camera
+// sites); the record frame rates are those the capture boards' coordinators grant.
+// User-interface thread.
 #pragma once
 
 #include "ctrl/RestorePropertyPage.h"
 #include "devicesetup/RemoteSetupPage.h"
+#include "remotesetup/RecordingSetupModel.h"
+
+#include <memory>
 
 class CRemoteRecordingSetup : public CRemoteSetupPage<CRestorePropertyPage>
 {
 public:
     enum
     {
-        IDD = 1024
+        IDD = 1024,
+        ROWS = 16,
+        IDC_SEND = 1013,
+        IDC_HELP_BUTTON = 1005,
+        IDC_DEFAULT_FRAMES = 1398,
+        IDC_RECORD_FIRST = 1897,      // record frame sliders of the rows
+        IDC_EMERGENCY_FIRST = 1913,   // emergency frame sliders
+        IDC_RECORD_TEXT_FIRST = 1936, // their value texts
+        IDC_EMERGENCY_TEXT_FIRST = 1952,
+        IDC_CAMERA_LABEL_FIRST = 1981,
+        IDC_RESOLUTION_FIRST = 1717,
+        IDC_RECORD_QUALITY_FIRST = 1774,
+        IDC_TRANSFER_QUALITY_FIRST = 1790,
+        IDC_ALL_RECORD = 1929,
+        IDC_ALL_EMERGENCY = 1930,
+        IDC_ALL_RECORD_TEXT = 1968,
+        IDC_ALL_EMERGENCY_TEXT = 1969,
+        IDC_ALL_RESOLUTION = 1733,
+        IDC_ALL_RECORD_QUALITY = 1806,
+        IDC_ALL_TRANSFER_QUALITY = 1807,
+        IDC_SCROLL = 3035,
     };
     explicit CRemoteRecordingSetup(UINT nIDTemplate = IDD);
+
+    CRecordingSetupModel* GetModel() { return m_pModel.get(); }
+    int GetFirstShownCamera() const { return m_nFirst; }
+    // Send as the button does; TRUE when every store went.
+    BOOL Send();
+
+protected:
+    BOOL OnInitDialog() override;
+    BOOL OnSetActive() override;
+    BOOL OnKillActive() override;
+    void OnHScroll(UINT nSBCode, UINT nPos, CScrollBar* pScrollBar);
+    void OnVScroll(UINT nSBCode, UINT nPos, CScrollBar* pScrollBar);
+    void OnSelChangeResolution(UINT nID);
+    void OnSelChangeRecordQuality(UINT nID);
+    void OnSelChangeTransferQuality(UINT nID);
+    void OnSelChangeAllResolution();
+    void OnSelChangeAllRecordQuality() { OnSelChangeAllQuality(IDC_ALL_RECORD_QUALITY); }
+    void OnSelChangeAllTransferQuality() { OnSelChangeAllQuality(IDC_ALL_TRANSFER_QUALITY); }
+    void OnSendData() { Send(); }
+    void OnDefaultFrames();
+    DECLARE_MESSAGE_MAP()
+
+private:
+    enum Kind
+    {
+        KIND_RESOLUTION,
+        KIND_RECORD_QUALITY,
+        KIND_TRANSFER_QUALITY,
+    };
+    void LoadTexts();
+    void LoadRecords();
+    void DisableWhatDidNotLoad();
+    void CheckBoard();
+    void DisableForBoardError();
+    void SetUpFrameControls();
+    void FillLists();
+    void FillResolutionList(UINT nID);
+    void FillQualityList(UINT nID);
+    void RefreshRows();
+    void ShowRowLists(int nRow);
+    void ShowSwitchedHalf();
+    void RefreshRecordFrames();
+    void UpdateFrameAverage(BOOL bEmergency);
+    BOOL GetCommonSelection(Kind kind, int* pnValue);
+    void ShowCommonSelection(UINT nID, Kind kind);
+    void ReadRows();
+    void OnSliderMoved(UINT nID);
+    // The frame-rate warning for choosing the code; FALSE when the operator declined.
+    BOOL AcceptResolution(int nCode);
+    void ApplyResolution(int nRow, int nIndex);
+    void AfterResolutionChange(BOOL bBalance);
+    void OnSelChangeAllQuality(UINT nID);
+    BYTE* QualityBytes(Kind kind);
+    int ShownRows() const;
+    int CameraOfRow(int nRow) const { return m_nFirst + nRow; }
+    BOOL IsPresent(int nCamera) const;
+    void SetSlider(UINT nID, int nValue);
+    int GetSlider(UINT nID);
+    void SetNumber(UINT nID, int nValue);
+    void EnableSheet(BOOL bEnable);
+
+    std::unique_ptr<CRecordingSetupModel> m_pModel;
+    int m_anResolution[CRecordingSetupModel::MAX_CAMERAS] = {};
+    int m_nAllResolution = -1;
+    int m_nScrollPos = 0;
+    int m_nFirst = 0;
+    int m_nCameras = 16;
+    DWORD m_dwPresent = 0;
+    BOOL m_bBoardError = FALSE;
 };

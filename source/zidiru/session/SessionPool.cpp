@@ -251,6 +251,12 @@ int HeightToResolutionCode(int nHeight)
     return 0;
 }
 
+int WidthToResolutionCode(int nWidth, int /*nUnused*/)
+{
+    // The same ranges as the heights': the widths of the three sizes fall in them alike.
+    return HeightToResolutionCode(nWidth);
+}
+
 int FindSessionSlot(const CServiceManager* pSession)
 {
     for (int slot = 0; pSession && slot <= g_nLastSite && slot < MAX_SITE_SLOTS; ++slot)

@@ -83,3 +83,6 @@ void ToggleCurrentScreen(CSessionConsole* pMainWnd);
 // Picture size of a resolution code of the remote setup pages; only the low byte counts.
 SIZE ResolutionCodeToSize(int nCode, BOOL bFrame);
 int HeightToResolutionCode(int nHeight);
+// The resolution code of a stored picture width: 1-288 small (1), 289-576 middle (0), 577-1152
+// large (2), anything else middle. The second value is not read.
+int WidthToResolutionCode(int nWidth, int nUnused);

@@ -272,6 +272,9 @@ TEST(SiteContextTest, PictureSizeConversions)
                    {576, 0}, {577, 2}, {1152, 2}, {1153, 0}};
     for (const Height& h : heights)
         EXPECT_EQ(HeightToResolutionCode(h.height), h.code) << h.height;
+    // A stored width falls in the same ranges; the second value is not read.
+    for (const Height& w : heights)
+        EXPECT_EQ(WidthToResolutionCode(w.height, 999), w.code) << w.height;
 
     struct Size
     {

@@ -390,6 +390,8 @@ public:
 #define SB_PAGEDOWN 3
 #define SB_THUMBPOSITION 4
 #define SB_THUMBTRACK 5
+#define SB_TOP 6
+#define SB_BOTTOM 7
 #define SB_ENDSCROLL 8
 #define SBM_SETPOS 0x00E0
 #define SBM_GETPOS 0x00E1

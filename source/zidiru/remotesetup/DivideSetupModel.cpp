@@ -1,0 +1,166 @@
+#include "remotesetup/DivideSetupModel.h"
+
+#include "devicesetup/SetupSite.h"
+
+#include <bitset>
+
+namespace
+{
+constexpr uint32_t kCameras1To8 = 0xFF;
+constexpr int kCamerasOf8Model = 8;
+
+uint32_t Range(int nFirst, int nCount)
+{
+    uint32_t mask = 0;
+    for (int camera = nFirst; camera < nFirst + nCount; ++camera)
+        mask |= 1u << (camera - 1);
+    return mask;
+}
+BOOL Holds(uint32_t dwMask, int nCamera)
+{
+    return nCamera >= 1 && nCamera <= 32 && (dwMask >> (nCamera - 1) & 1u);
+}
+} // namespace
+
+const CDivideSetupModel::tagDIVISION CDivideSetupModel::DIVISION_TABLE[DIVISIONS] = {
+    {4, 0, 4},   {6, 1, 6},   {9, 2, 9},   {10, 3, 10},
+    {13, 4, 13}, {16, 5, 16}, {33, 6, 32}, {36, 7, 32},
+};
+
+const CDivideSetupModel::tagDIVISION* CDivideSetupModel::FindDivision(int nPanes)
+{
+    for (const tagDIVISION& division : DIVISION_TABLE)
+        if (division.nPanes == nPanes)
+            return &division;
+    return nullptr;
+}
+
+CDivideSetupModel::CDivideSetupModel(CSetupSite* pSite)
+    : m_pSite(pSite), m_model(pSite), m_division(m_model.AddRecord(ST_cfgScreenDivision)),
+      m_bVipMarks(pSite && pSite->IsSiteVersionAtLeast(VIP_VERSION))
+{
+}
+
+BOOL CDivideSetupModel::Load(int nSiteModel)
+{
+    if (!m_model.LoadAll())
+        return FALSE;
+    if (nSiteModel == MODEL_8)
+    {
+        tagSCREENDIVISION& division = Division();
+        for (uint32_t& mask : division.dwDivisionMask)
+            mask &= kCameras1To8;
+        if (division.nLarge6 > kCamerasOf8Model)
+            division.nLarge6 = 1;
+    }
+    return TRUE;
+}
+
+void CDivideSetupModel::LoadDisplayOptions()
+{
+    tagSETUPETC etc{};
+    m_bVipMode = m_pSite && m_pSite->LoadSetup(ST_cfgSetupEtc, &etc) && etc.byVipDisplay != 0;
+}
+
+uint32_t CDivideSetupModel::GetMask(int nPanes)
+{
+    const tagDIVISION* division = FindDivision(nPanes);
+    return division ? Division().dwDivisionMask[division->nMaskIndex] : 0;
+}
+
+void CDivideSetupModel::SetMask(int nPanes, uint32_t dwMask)
+{
+    if (const tagDIVISION* division = FindDivision(nPanes))
+        Division().dwDivisionMask[division->nMaskIndex] = dwMask;
+}
+
+int32_t* CDivideSetupModel::LargePane(int nPanes, BOOL bSecond)
+{
+    tagSCREENDIVISION& division = Division();
+    switch (nPanes)
+    {
+        case 6:
+            return bSecond ? nullptr : &division.nLarge6;
+        case 10:
+            return bSecond ? &division.nLarge10Second : &division.nLarge10First;
+        case 13:
+            return bSecond ? nullptr : &division.nLarge13;
+        case 33:
+            return bSecond ? nullptr : &division.nLarge33;
+        default:
+            return nullptr;
+    }
+}
+
+int CDivideSetupModel::LowestCamera(uint32_t dwMask, int nExcept)
+{
+    for (int camera = 1; camera <= MAX_CAMERAS; ++camera)
+        if (Holds(dwMask, camera) && camera != nExcept)
+            return camera;
+    return 0;
+}
+
+void CDivideSetupModel::ValidateLargeScreens(tagSCREENDIVISION& d)
+{
+    for (int32_t* large : {&d.nLarge6, &d.nLarge10First, &d.nLarge10Second, &d.nLarge13})
+        if (*large <= 0 || *large > MAX_CAMERAS)
+            *large = 1;
+    const std::pair<int32_t*, uint32_t> singles[] = {
+        {&d.nLarge6, d.dwDivisionMask[1]},
+        {&d.nLarge13, d.dwDivisionMask[4]},
+        {&d.nLarge10First, d.dwDivisionMask[3]},
+    };
+    for (const auto& [large, mask] : singles)
+        if (!Holds(mask, *large))
+            *large = mask ? LowestCamera(mask) : 1;
+    const uint32_t mask10 = d.dwDivisionMask[3];
+    if (!Holds(mask10, d.nLarge10Second))
+    {
+        if (mask10)
+            d.nLarge10Second = LowestCamera(mask10);
+        else
+            d.nLarge10Second = d.nLarge10First == 1 ? 2 : 1;
+    }
+    if (d.nLarge10First == d.nLarge10Second)
+        if (const int other = LowestCamera(mask10, d.nLarge10First))
+            d.nLarge10Second = other;
+}
+
+BOOL CDivideSetupModel::IsVipLayout(const tagSCREENDIVISION& d, int nPanes)
+{
+    const tagDIVISION* division = FindDivision(nPanes);
+    if (!division || nPanes == 33 || nPanes == 36)
+        return FALSE;
+    const uint32_t mask = d.dwDivisionMask[division->nMaskIndex];
+    for (const int first : {1, 17})
+    {
+        if (mask != Range(first, nPanes))
+            continue;
+        switch (nPanes)
+        {
+            case 6:
+            case 13:
+                if ((nPanes == 6 ? d.nLarge6 : d.nLarge13) == first)
+                    return TRUE;
+                break;
+            case 10:
+                if (d.nLarge10First == first && d.nLarge10Second == first + 1)
+                    return TRUE;
+                break;
+            default:
+                return TRUE;
+        }
+    }
+    return FALSE;
+}
+
+CSetupPageModel::tagSENDRESULT CDivideSetupModel::Send()
+{
+    if (IsLoaded())
+    {
+        tagSCREENDIVISION& division = Division();
+        ValidateLargeScreens(division);
+        division.nOtherMaskBits = int32_t(std::bitset<32>(division.dwOtherMask).count());
+    }
+    return m_model.Send(AUDIT_MESSAGE);
+}

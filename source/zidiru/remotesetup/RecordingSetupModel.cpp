@@ -1,0 +1,469 @@
+#include "remotesetup/RecordingSetupModel.h"
+
+#include "afx/CriticalSection.h"
+#include "afx/SingleLock.h"
+#include "devicesetup/SetupSite.h"
+#include "session/ServiceManager.h"
+#include "session/SessionPool.h"
+
+#include <algorithm>
+#include <cstring>
+#include <map>
+
+namespace
+{
+// One Send of a recording page at a time in the whole program: two pages would otherwise
+// interleave their three stores to the site. Made on first use, gone at exit.
+CCriticalSection& SendLock()
+{
+    static CCriticalSection lock;
+    return lock;
+}
+
+constexpr uint32_t kBoardSingle = 1;
+constexpr uint32_t kBoardQuad = 2;
+constexpr uint32_t kBoardOctal = 3;
+constexpr uint32_t kBoardSingle2 = 4;
+constexpr uint32_t kBoardQuad2 = 5;
+// The list positions of an unknown width and of the largest picture.
+constexpr int kMiddleIndex = 1;
+// Widths of the small, middle and large pictures' ranges.
+constexpr int kSmallMaxWidth = 288;
+constexpr int kMiddleMaxWidth = 576;
+constexpr int kLargeMaxWidth = 1152;
+// Decoders of a 0x2003 board that serve a group of four cameras each.
+constexpr int kCamerasPerDecoder2003 = 4;
+
+BOOL Bit(uint32_t mask, int bit)
+{
+    return bit >= 0 && bit < 32 && (mask >> bit & 1u);
+}
+} // namespace
+
+CRecordingSetupModel::CRecordingSetupModel(CSetupSite* pSite, int nCameras, DWORD dwPresent)
+    : m_pSite(pSite), m_nCameras(std::clamp(nCameras, 0, MAX_CAMERAS)), m_dwPresent(dwPresent)
+{
+}
+
+BOOL CRecordingSetupModel::Load()
+{
+    if (!m_pSite)
+        return FALSE;
+    m_recording.Load(*m_pSite);
+    m_defaults.Load(*m_pSite);
+    m_bPerCamera = m_pSite->IsSiteVersionAtLeast(PER_CAMERA_VERSION);
+    m_bCoordinator = FALSE;
+    m_capability = tagSITECAPABILITY{};
+    if (m_bPerCamera)
+    {
+        m_cameras.Load(*m_pSite);
+        m_bCoordinator =
+            m_pSite->Request([](CServiceManager& s) { return s.RequestSiteCapabilities(); });
+    }
+    else
+        FillCamerasFromDefaults();
+    // The boards as the session last heard of them (all zero until some page asked).
+    m_pSite->Request(
+        [this](CServiceManager& s)
+        {
+            s.GetCapability(reinterpret_cast<BYTE*>(&m_capability));
+            return TRUE;
+        });
+    return IsRecordingLoaded() && IsDefaultsLoaded() && (!m_bPerCamera || IsCamerasLoaded());
+}
+
+void CRecordingSetupModel::FillCamerasFromDefaults()
+{
+    // A site without a record per camera records every camera by the defaults: the page edits
+    // them through the cameras' rows, which start where the defaults stand.
+    tagCAMRECSETUP& cameras = Cameras();
+    const tagRECDEFAULT& defaults = Defaults();
+    const SIZE size = ResolutionCodeToSize(defaults.byResolution, IsPal());
+    for (int camera = 0; camera < m_nCameras; ++camera)
+    {
+        cameras.byResolution[camera] = BYTE(WidthToResolutionCode(size.cx, 0));
+        cameras.nWidth[camera] = size.cx;
+        cameras.nHeight[camera] = size.cy;
+        cameras.byRecordQuality[camera] = defaults.byRecordQuality;
+        cameras.byTransferQuality[camera] = defaults.byTransferQuality;
+    }
+}
+
+BOOL CRecordingSetupModel::IsPresent(int nCamera) const
+{
+    return nCamera >= 0 && nCamera < m_nCameras && Bit(m_dwPresent, nCamera);
+}
+
+int CRecordingSetupModel::GetBoardCount() const
+{
+    return std::clamp(int(m_capability.nBoardCount), 0, SITE_CAPABILITY_MAX_BOARDS);
+}
+
+int CRecordingSetupModel::GetDecoderCount() const
+{
+    return std::clamp(int(m_capability.nDecoderCount), 0, MAX_DECODERS);
+}
+
+uint32_t CRecordingSetupModel::GetBoardType(int nBoard) const
+{
+    return nBoard >= 0 && nBoard < SITE_CAPABILITY_MAX_BOARDS ? m_capability.dwBoardType[nBoard]
+                                                              : 0;
+}
+
+BOOL CRecordingSetupModel::IsKnownBoard() const
+{
+    switch (GetBoardType(0))
+    {
+        case kBoardSingle:
+        case kBoardQuad:
+        case kBoardOctal:
+        case kBoardSingle2:
+        case kBoardQuad2:
+        case SITE_BOARD_QVC3300:
+        case SITE_BOARD_QVC6612A:
+            return TRUE;
+        default:
+            return FALSE;
+    }
+}
+
+int CRecordingSetupModel::ResolutionIndexToCode(int nIndex) const
+{
+    if (IsFirstBoard2003())
+        ++nIndex;
+    switch (nIndex)
+    {
+        case 0:
+            return CODE_SMALL;
+        case 1:
+            return CODE_MIDDLE;
+        case 2:
+            return CODE_LARGE;
+        default:
+            return CODE_MIDDLE;
+    }
+}
+
+int CRecordingSetupModel::ResolutionCodeToIndex(int nCode) const
+{
+    int index = nCode == CODE_SMALL ? 0 : nCode == CODE_MIDDLE ? 1 : nCode == CODE_LARGE ? 2 : -1;
+    if (IsFirstBoard2003() && index >= 0)
+        --index;
+    return index;
+}
+
+int CRecordingSetupModel::WidthToResolutionIndex(int nWidth) const
+{
+    int index = kMiddleIndex;
+    if (nWidth >= 1 && nWidth <= kSmallMaxWidth)
+        index = 0;
+    else if (nWidth > kSmallMaxWidth && nWidth <= kMiddleMaxWidth)
+        index = 1;
+    else if (nWidth > kMiddleMaxWidth && nWidth <= kLargeMaxWidth)
+        index = 2;
+    if (IsFirstBoard2003() && index > 0)
+        --index;
+    return index;
+}
+
+const char* CRecordingSetupModel::ResolutionText(int nCode) const
+{
+    static const char* const kPal[] = {"384x288", "192x144", "768x576"};
+    static const char* const kNtsc[] = {"320x240", "160x120", "640x480"};
+    const int code = nCode >= CODE_MIDDLE && nCode <= CODE_LARGE ? nCode : CODE_MIDDLE;
+    return IsPal() ? kPal[code] : kNtsc[code];
+}
+
+int CRecordingSetupModel::GetResolutionIndex(int nCamera)
+{
+    if (nCamera < 0 || nCamera >= MAX_CAMERAS)
+        return -1;
+    if (m_bPerCamera)
+        return WidthToResolutionIndex(Cameras().nWidth[nCamera]);
+    return WidthToResolutionIndex(ResolutionCodeToSize(Defaults().byResolution, IsPal()).cx);
+}
+
+void CRecordingSetupModel::SetResolutionIndex(int nCamera, int nIndex)
+{
+    if (nCamera < 0 || nCamera >= MAX_CAMERAS || nIndex < 0)
+        return;
+    const SIZE size = ResolutionCodeToSize(ResolutionIndexToCode(nIndex), IsPal());
+    tagCAMRECSETUP& cameras = Cameras();
+    if (cameras.nWidth[nCamera] != size.cx || cameras.nHeight[nCamera] != size.cy)
+    {
+        cameras.nWidth[nCamera] = size.cx;
+        cameras.nHeight[nCamera] = size.cy;
+    }
+    cameras.byResolution[nCamera] = BYTE(WidthToResolutionCode(size.cx, 0));
+}
+
+int CRecordingSetupModel::CountCamerasAtCode(int nCode)
+{
+    int count = 0;
+    for (int camera = 0; camera < m_nCameras; ++camera)
+        if (IsPresent(camera) && ResolutionIndexToCode(GetResolutionIndex(camera)) == nCode)
+            ++count;
+    return count;
+}
+
+BOOL CRecordingSetupModel::NeedsFrameRateWarning(int nCode)
+{
+    if (!m_bCoordinator || nCode != CODE_LARGE || CountCamerasAtCode(CODE_LARGE) > 0)
+        return FALSE;
+    const uint32_t first = GetBoardType(0);
+    if (first == SITE_BOARD_QVC6612A)
+        return TRUE;
+    const BOOL shared = first == kBoardQuad || first == kBoardOctal || first == kBoardQuad2 ||
+                        first == SITE_BOARD_QVC3300;
+    return shared && GetBoardCount() > 1;
+}
+
+int CRecordingSetupModel::MostFrequentValue(const BYTE* pValues, int nCount)
+{
+    std::map<int, int> counts;
+    for (int i = 0; i < nCount; ++i)
+        ++counts[pValues[i]];
+    int best = 0;
+    int bestCount = 0;
+    for (const auto& [value, count] : counts) // ascending: a tie goes to the larger value
+        if (count >= bestCount)
+        {
+            best = value;
+            bestCount = count;
+        }
+    return best;
+}
+
+BOOL CRecordingSetupModel::IsWide() const
+{
+    const auto& cameras = *reinterpret_cast<const tagCAMRECSETUP*>(m_cameras.GetData());
+    for (int camera = 0; camera < m_nCameras; ++camera)
+        if (cameras.nWidth[camera] > WIDE_PICTURE)
+            return TRUE;
+    return FALSE;
+}
+
+BOOL CRecordingSetupModel::CreateCoordinators()
+{
+    const int decoders = GetDecoderCount();
+    if (!m_bCoordinator || decoders <= 0)
+        return FALSE;
+    if (m_coordinators.empty())
+    {
+        const int boards = GetBoardCount();
+        for (int board = 0; board < boards; ++board)
+        {
+            auto coordinator = std::make_unique<CCoordinatorFrames>();
+            coordinator->Initiate(boards > 1 ? decoders / 2 : decoders, m_nCameras);
+            m_coordinators.push_back(std::move(coordinator));
+        }
+    }
+    return TRUE;
+}
+
+void CRecordingSetupModel::ConfigureBoard(int nBoard, uint32_t dwChannels, uint32_t dwDecoders,
+                                          int nChannelMax, int nDecoderMax, int* pnCamera)
+{
+    CCoordinatorFrames& board = *m_coordinators[size_t(nBoard)];
+    const uint32_t type = GetBoardType(nBoard);
+    const int decoders = int(board.GetCountDecoders());
+    const auto& cameras = *reinterpret_cast<const tagCAMRECSETUP*>(m_cameras.GetData());
+    int enabledDecoders = 0;
+    for (int d = 0; d < decoders; ++d)
+        enabledDecoders += Bit(dwDecoders, d) ? 1 : 0;
+    int enabledChannels = 0;
+    for (int c = 0; c < m_nCameras; ++c)
+        enabledChannels += Bit(dwChannels, c) ? 1 : 0;
+    const bool toMax = enabledDecoders >= enabledChannels && type != SITE_BOARD_QVC6612A;
+    for (int c = 0; c < m_nCameras; ++c)
+        board.SetFrameChannelCaptureToMax(c, toMax);
+    for (int d = 0; d < decoders; ++d)
+    {
+        if (type == kBoardOctal)
+        {
+            // One camera per decoder, the count running on across the boards.
+            const int q = *pnCamera;
+            const bool wide = q >= 0 && q < MAX_CAMERAS && cameras.nWidth[q] > WIDE_PICTURE;
+            board.SetFrameMaxDecoder(d,
+                                     wide && GetBoardCount() > 1 ? nDecoderMax / 3 : nDecoderMax);
+            board.SetVideoMaskedDecoder(d, Bit(dwChannels, q) ? 1ul << q : 0);
+            ++*pnCamera;
+        }
+        else if (type == SITE_BOARD_QVC6612A)
+        {
+            // Decoder 0 serves the highest group of four of the board's sixteen cameras.
+            const int v = kCamerasPerDecoder2003 * nBoard + d;
+            const int shift = 12 - 4 * (v % 4) + 16 * (v / 4);
+            board.SetFrameMaxDecoder(d, nDecoderMax);
+            board.SetVideoMaskedDecoder(d, shift < 32 ? dwChannels & (0xFul << shift) : 0);
+        }
+        else
+        {
+            board.SetFrameMaxDecoder(d, nDecoderMax);
+            board.SetVideoMaskedDecoder(d, dwChannels);
+        }
+    }
+    for (int d = 0; d < decoders; ++d)
+        board.EnableDecoder(d, Bit(dwDecoders, d));
+}
+
+BOOL CRecordingSetupModel::ConfigureCoordinators()
+{
+    if (!m_bCoordinator || m_coordinators.empty())
+        return FALSE;
+    uint32_t present = 0;
+    for (int c = 0; c < m_nCameras; ++c)
+        if (IsPresent(c))
+            present |= 1u << c;
+    const int boards = int(m_coordinators.size());
+    std::vector<uint32_t> channels(size_t(boards), 0);
+    std::vector<uint32_t> decoders(size_t(boards), 0);
+    const int limit = GetFrameLimit();
+    int channelMax = limit;
+    int decoderMax = limit;
+    const BOOL wide = IsWide();
+    switch (GetBoardType(0))
+    {
+        case kBoardSingle:
+        case kBoardSingle2:
+            channels[0] = present & 0xFFFF;
+            decoders[0] = 0x1;
+            break;
+        case kBoardQuad:
+        case kBoardQuad2:
+        case SITE_BOARD_QVC3300:
+            channels[0] = present & 0xFFFF;
+            decoders[0] = 0xF;
+            if (boards > 1)
+            {
+                channels[0] = present & 0x0F0F;
+                channels[1] = present & 0xF0F0;
+                decoders[0] = decoders[1] = wide ? 0x6 : 0xF;
+            }
+            break;
+        case kBoardOctal:
+            channels[0] = present & 0xFF;
+            decoders[0] = 0xFF;
+            if (boards > 1)
+            {
+                channels[1] = present & 0xFF00;
+                decoders[1] = 0xFF;
+            }
+            break;
+        case SITE_BOARD_QVC6612A:
+            if (boards > 1)
+                channelMax = wide ? limit / 4 : limit / 2;
+            else
+                channelMax = wide ? limit / 2 : limit;
+            decoderMax = 4 * channelMax;
+            channels[0] = present & 0xFFFF;
+            decoders[0] = 0xF;
+            if (boards > 1)
+            {
+                channels[1] = present & 0xFFFF0000u;
+                decoders[1] = 0xF;
+            }
+            break;
+        default:
+            break;
+    }
+    int camera = 0;
+    for (int board = 0; board < boards; ++board)
+        ConfigureBoard(board, channels[size_t(board)], decoders[size_t(board)], channelMax,
+                       decoderMax, &camera);
+    for (int board = 0; board < boards; ++board)
+        for (int c = 0; c < m_nCameras; ++c)
+        {
+            m_coordinators[size_t(board)]->EnableChannel(c, Bit(channels[size_t(board)], c));
+            m_coordinators[size_t(board)]->SetFrameMaxChannel(c, channelMax);
+        }
+    return TRUE;
+}
+
+void CRecordingSetupModel::CoordinateCamera(int nCamera, int nFrames)
+{
+    for (auto& board : m_coordinators)
+        board->Coordinate(nCamera, nFrames);
+}
+
+void CRecordingSetupModel::BalanceCoordinators()
+{
+    for (auto& board : m_coordinators)
+        if (board->IsInitiated())
+            board->BalanceFrames();
+}
+
+BOOL CRecordingSetupModel::GetGrantedFrames(int nCamera, int* pnFrames) const
+{
+    BOOL served = FALSE;
+    for (const auto& board : m_coordinators)
+        if (board->GetDecoderAssociatedChannel(nCamera) >= 0)
+        {
+            *pnFrames = int(board->GetFrameChannelRecord(nCamera)); // the last board's counts
+            served = TRUE;
+        }
+    return served;
+}
+
+void CRecordingSetupModel::StoreGrantedFrames()
+{
+    if (!m_bCoordinator)
+        return;
+    for (int camera = 0; camera < m_nCameras; ++camera)
+    {
+        int frames = 0;
+        if (GetGrantedFrames(camera, &frames))
+            Recording().nRecordFrames[camera] = frames;
+    }
+}
+
+void CRecordingSetupModel::CoordinateStoredFrames()
+{
+    for (int camera = 0; camera < m_nCameras; ++camera)
+        CoordinateCamera(camera, Recording().nRecordFrames[camera]);
+}
+
+void CRecordingSetupModel::Tally(CSetupItem::Outcome outcome, tagSENDRESULT& result)
+{
+    if (outcome == CSetupItem::OUTCOME_STORED)
+        ++result.nStored;
+    else if (outcome == CSetupItem::OUTCOME_FAILED)
+        ++result.nFailed;
+}
+
+void CRecordingSetupModel::DeriveDefaults()
+{
+    const tagCAMRECSETUP& cameras = Cameras();
+    tagRECDEFAULT& defaults = Defaults();
+    defaults.byResolution = BYTE(MostFrequentValue(cameras.byResolution, m_nCameras));
+    defaults.byRecordQuality = BYTE(MostFrequentValue(cameras.byRecordQuality, m_nCameras));
+    defaults.byTransferQuality = BYTE(MostFrequentValue(cameras.byTransferQuality, m_nCameras));
+    const SIZE size = ResolutionCodeToSize(defaults.byResolution, IsPal());
+    defaults.nWidth = size.cx;
+    defaults.nHeight = size.cy;
+}
+
+CRecordingSetupModel::tagSENDRESULT CRecordingSetupModel::Send()
+{
+    tagSENDRESULT result;
+    if (!m_pSite)
+        return result;
+    CSingleLock lock(&SendLock(), TRUE);
+    if (!m_bPerCamera || IsCamerasLoaded())
+        DeriveDefaults();
+    if (m_bCoordinator)
+    {
+        if (GetDecoderCount() == 1)
+        {
+            ConfigureCoordinators();
+            BalanceCoordinators();
+            StoreGrantedFrames();
+        }
+        Tally(m_recording.Send(*m_pSite), result);
+    }
+    Tally(m_defaults.Send(*m_pSite), result);
+    Tally(m_cameras.Send(*m_pSite), result);
+    if (result.nStored > 0)
+        m_pSite->WriteAudit(AUDIT_MESSAGE);
+    return result;
+}

@@ -1,0 +1,136 @@
+// One remote setup page in a sheet of the test's own, on the simulator's site with the site
+// context a connect leaves (model number and hardware record), its boxes answered and counted.
+#pragma once
+
+#include "SetupSiteFixture.h"
+
+#include "afx/AfxWin.h"
+#include "afx/PropertySheet.h"
+#include "devicesetup/RemoteSetupConsole.h"
+#include "devicesetup/RemoteSetupPage.h"
+#include "devicesetup/RemoteSetupSheetLink.h"
+#include "lang/LangManager.h"
+#include "session/SessionPool.h"
+#include "session/SiteContext.h"
+
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+class PageSheetConsole : public CRemoteSetupConsole
+{
+public:
+    CWnd* GetSetupParent() override { return nullptr; }
+    BOOL ShowWaitPopup(CWnd*, LPCTSTR, UINT, LPCTSTR) override { return FALSE; }
+    void HideWaitPopup() override {}
+    void SetUserLevel(int) override {}
+    CString GetUserLevelName() const override { return "Level 1"; }
+    CString GetModelName() override { return "Model"; }
+    void AllowSecureSearch(BOOL) override {}
+    BOOL Supports32Cameras() override { return TRUE; }
+    BOOL UsesNetworkSetupCaption() override { return FALSE; }
+    BOOL IsJapaneseVariant() override { return FALSE; }
+    BOOL HasProductInfoPage() override { return TRUE; }
+    BOOL IsBrandVariant() override { return FALSE; }
+    void OpenLocalSetup() override {}
+    CString LoadResString(UINT) override { return ""; }
+};
+
+class OnePageSheet : public CPropertySheet, public CRemoteSetupSheetLink
+{
+public:
+    explicit OnePageSheet(CSetupSite* pSite) : CPropertySheet("Setup Site"), m_pSite(pSite) {}
+    void CloseSheet() override { EndDialog(IDOK); }
+    CWnd* GetSheetWnd() override { return this; }
+    CDibEx* GetButtonSkin() const override { return nullptr; }
+    CSetupSite* GetSetupSite() override { return m_pSite; }
+    BYTE* GetLevelRights(int) override { return nullptr; }
+    void AddPageDialog(CDialog*) override {}
+    void RemovePageDialog(CDialog*) override {}
+
+private:
+    CSetupSite* m_pSite;
+};
+
+class PageSheetFixture : public SetupSiteFixture
+{
+protected:
+    void SetUp() override
+    {
+        SetupSiteFixture::SetUp();
+        CLangManager::LoadLanguage(
+            (std::string(NORVALE_SOURCE_DIR) + "/res/lang/English(US).txt").c_str(), 2);
+        g_pRemoteSetupConsole = &m_console;
+        AfxSetMessageBoxHook(
+            [this](const AfxMessageBoxInfo& info)
+            {
+                m_boxes.push_back(info.text);
+                return m_answer;
+            });
+    }
+    void TearDown() override
+    {
+        AfxSetModalHook(nullptr);
+        AfxSetMessageBoxHook(nullptr);
+        g_pRemoteSetupSheet = nullptr;
+        g_pRemoteSetupConsole = nullptr;
+        g_pSiteContext = nullptr;
+        SetupSiteFixture::TearDown();
+    }
+    // The site context of a site of this model with cameras 1 to `present` fitted.
+    void UseSiteContext(int model, int present)
+    {
+        m_context.m_nSiteModel = model;
+        m_context.m_hardwareSetup = tagHWSETUP{};
+        for (int camera = 0; camera < present; ++camera)
+            m_context.m_hardwareSetup.byCamera[camera] = 1;
+        m_context.m_bHardwareSetupLoaded = 1;
+        g_pSiteContext = &m_context;
+    }
+    // Shows the page in its own sheet, runs the steps on it, keeps a picture and closes it.
+    void RunPage(CPropertyPage& page, const std::function<void()>& steps, const char* shot)
+    {
+        OnePageSheet sheet(&Site());
+        sheet.AddPage(&page);
+        g_pRemoteSetupSheet = &sheet;
+        AfxSetModalHook(
+            [&](CWnd& window) -> INT_PTR
+            {
+                if (&window != &sheet)
+                    return IDCANCEL;
+                steps();
+                std::filesystem::create_directories(NORVALE_SCREENSHOT_DIR);
+                AfxSaveWindowPng(sheet.m_hWnd,
+                                 (std::string(NORVALE_SCREENSHOT_DIR) + "/" + shot).c_str());
+                Click(page, IDC_SETUP_PAGE_CLOSE);
+                return IDCANCEL;
+            });
+        sheet.DoModal();
+        g_pRemoteSetupSheet = nullptr;
+    }
+    // A click as the mouse makes it: a toggle changes, then its page hears of it.
+    static void Click(CWnd& page, UINT id)
+    {
+        CWnd* control = page.GetDlgItem(int(id));
+        ASSERT_TRUE(control) << id;
+        control->SendMessage(BM_CLICK);
+    }
+    // The list shows the item and its page hears of the choice as the mouse makes it.
+    static void Choose(CWnd& page, UINT id, int item, UINT notification)
+    {
+        CWnd* control = page.GetDlgItem(int(id));
+        ASSERT_TRUE(control) << id;
+        control->SendMessage(CB_SETCURSEL, WPARAM(item));
+        page.SendMessage(WM_COMMAND, MAKEWPARAM(id, notification), LPARAM(control->m_hWnd));
+    }
+    static bool Enabled(CWnd& page, UINT id) { return page.GetDlgItem(int(id))->IsWindowEnabled(); }
+    static bool Visible(CWnd& page, UINT id) { return page.GetDlgItem(int(id))->IsWindowVisible(); }
+    static bool Checked(CWnd& page, UINT id) { return page.IsDlgButtonChecked(id) == BST_CHECKED; }
+    static std::string Key(const char* key) { return std::string(CLangManager::LoadString(key)); }
+
+    PageSheetConsole m_console;
+    CSiteContext m_context;
+    std::vector<std::string> m_boxes;
+    int m_answer = IDOK;
+};

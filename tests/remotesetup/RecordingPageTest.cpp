@@ -1,0 +1,646 @@
+// The recording page's records against the simulator: the record frame rates the coordinators
+// grant by board type, resolution and request, stored byte for byte; the defaults derived from
+// the cameras; a refused store sent again; a record that did not load never stored; an older site
+// without a record per camera.
+#include "PageSheetFixture.h"
+#include "SetupSiteFixture.h"
+
+#include "afx/CommCtrl.h"
+#include "remotesetup/RecordingSetupModel.h"
+#include "remotesetup/RemoteRecordingSetup.h"
+#include "setup/SetupManager.h"
+
+#include <csignal>
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace
+{
+// The site as the page sees it, keeping the audit records it is given.
+class AuditingSite : public CSetupSite
+{
+public:
+    explicit AuditingSite(CSetupSite& site) : m_site(site) {}
+    BOOL IsOpen() const override { return m_site.IsOpen(); }
+    BOOL LoadSetup(int nType, void* pRecord) override { return m_site.LoadSetup(nType, pRecord); }
+    BOOL SaveSetup(int nType, const void* pRecord) override
+    {
+        return m_site.SaveSetup(nType, pRecord);
+    }
+    BOOL DownloadFile(LPCSTR pszName, int nSizeClass) override
+    {
+        return m_site.DownloadFile(pszName, nSizeClass);
+    }
+    BOOL UploadFile(LPCSTR pszName, int nSizeClass) override
+    {
+        return m_site.UploadFile(pszName, nSizeClass);
+    }
+    std::string GetRemoteFolder() const override { return m_site.GetRemoteFolder(); }
+    std::string GetSiteVersion() const override { return m_site.GetSiteVersion(); }
+    BOOL IsSiteVersionAtLeast(LPCSTR pszRequired) const override
+    {
+        return m_site.IsSiteVersionAtLeast(pszRequired);
+    }
+    BOOL WriteAudit(LPCSTR pszMessage) override
+    {
+        m_audits.emplace_back(pszMessage);
+        return TRUE;
+    }
+    BOOL Request(const std::function<BOOL(CServiceManager&)>& call) override
+    {
+        return m_site.Request(call);
+    }
+    std::vector<std::string> m_audits;
+
+private:
+    CSetupSite& m_site;
+};
+
+constexpr int kPal = 1;
+constexpr int kNtsc = 0;
+
+class RecordingModelTest : public SetupSiteFixture
+{
+protected:
+    // A new site of its own for the next case.
+    void Fresh()
+    {
+        TearDown();
+        std::filesystem::remove_all(m_dir / "data");
+        SetUp();
+    }
+    // A simulator with these capture boards and video standard, and a session on it.
+    void OpenSite(const std::string& boards, int decoders, int standard,
+                  std::vector<std::string> more = {})
+    {
+        tagRECDEFAULT defaults{};
+        defaults.byPal = BYTE(standard);
+        defaults.nWidth = 320;
+        defaults.nHeight = 240;
+        defaults.byRecordQuality = defaults.byTransferQuality = 2;
+        const auto seed = m_dir / "RecordDefault.seed";
+        WriteAll(seed, Bytes(defaults));
+        std::vector<std::string> args = {
+            "--seed-file",
+            std::string(SetupManager::GetFileNameFromTypeName(ST_cfgRecordingDefault)) + "=" +
+                seed.string()};
+        if (!boards.empty())
+            args.insert(args.end(), {"--capability-boards", boards, "--capability-decoders",
+                                     std::to_string(decoders)});
+        args.insert(args.end(), more.begin(), more.end());
+        Open(args);
+    }
+    std::vector<BYTE> Stored(int type) const
+    {
+        return ReadAll<std::vector<BYTE>>(SiteFile(SetupManager::GetFileNameFromTypeName(type)));
+    }
+    template <class T> static std::vector<BYTE> Bytes(const T& record)
+    {
+        const auto* p = reinterpret_cast<const BYTE*>(&record);
+        return {p, p + sizeof record};
+    }
+    static std::vector<int32_t> StoredFrames(const std::vector<BYTE>& file, int cameras)
+    {
+        std::vector<int32_t> frames(size_t(cameras), -1);
+        if (file.size() >= sizeof(tagRECSETUP))
+            std::memcpy(frames.data(), file.data() + offsetof(tagRECSETUP, nRecordFrames),
+                        size_t(cameras) * sizeof(int32_t));
+        return frames;
+    }
+};
+
+DWORD AllPresent(int cameras)
+{
+    return cameras >= 32 ? 0xFFFFFFFFu : (1u << cameras) - 1;
+}
+
+// Every camera asks for `request` frames after the cameras of `large` took the large picture;
+// the site stores the granted rates.
+TEST_F(RecordingModelTest, TheSiteStoresTheRatesTheBoardsGrant)
+{
+    struct Case
+    {
+        const char* name;
+        const char* boards;
+        int decoders;
+        int standard;
+        int cameras;
+        uint32_t large; // cameras at the large resolution
+        int request;
+        std::vector<int32_t> stored;
+    };
+    const std::vector<Case> cases = {
+        // One decoder of 30 frames for four cameras: the last camera is left nothing.
+        {"single", "1", 4, kNtsc, 4, 0, 10, {10, 10, 10, 0}},
+        // Four decoders for four cameras: each captures at its most, limited by PAL's 25.
+        {"quad one board PAL", "2", 4, kPal, 4, 0, 30, {25, 25, 25, 25}},
+        // 0x2003: 30 a channel and 120 a decoder; half when a camera is wide.
+        {"6612 one board", "0x2003", 4, kNtsc, 4, 0, 30, {30, 30, 30, 30}},
+        {"6612 one board wide", "0x2003", 4, kNtsc, 4, 0x1, 30, {15, 15, 15, 15}},
+        // Two boards and a wide camera on PAL: 25 / 4 = 6 a channel, 24 a decoder.
+        {"6612 two boards wide PAL", "0x2003,0x2003", 8, kPal, 4, 0x2, 25, {6, 6, 6, 6}},
+        // Two quad boards: board 0 serves cameras 1-4 and 9-12, board 1 5-8 and 13-16, two
+        // cameras a decoder.
+        {"quad two boards",
+         "2,2",
+         8,
+         kNtsc,
+         16,
+         0,
+         20,
+         {20, 20, 20, 20, 20, 20, 20, 20, 10, 10, 10, 10, 10, 10, 10, 10}},
+        // With a wide camera only decoders 1 and 2 of each board work: four cameras a decoder.
+        {"quad two boards wide",
+         "2,2",
+         8,
+         kNtsc,
+         16,
+         0x1,
+         20,
+         {20, 20, 10, 10, 20, 20, 10, 10, 0, 0, 0, 0, 0, 0, 0, 0}},
+        // Octal boards: a decoder a camera, the wide first camera's decoder held to 30 / 3.
+        {"octal two boards wide",
+         "3,3",
+         16,
+         kNtsc,
+         16,
+         0x1,
+         30,
+         {10, 30, 30, 30, 30, 30, 30, 30, 30, 30, 30, 30, 30, 30, 30, 30}},
+        // No decoders: no coordinators, the stored rates stay as the site had them (5).
+        {"no decoders", "1", 0, kNtsc, 4, 0, 20, {5, 5, 5, 5}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        Fresh();
+        OpenSite(c.boards, c.decoders, c.standard);
+        CRecordingSetupModel model(&Site(), c.cameras, AllPresent(c.cameras));
+        ASSERT_TRUE(model.Load());
+        ASSERT_TRUE(model.HasCoordinator());
+        for (int camera = 0; camera < c.cameras; ++camera)
+            if (c.large >> camera & 1u)
+                model.SetResolutionIndex(
+                    camera, model.ResolutionCodeToIndex(CRecordingSetupModel::CODE_LARGE));
+        EXPECT_EQ(model.CreateCoordinators(), c.decoders > 0);
+        model.ConfigureCoordinators();
+        for (int camera = 0; camera < c.cameras; ++camera)
+            model.CoordinateCamera(camera, c.request);
+        model.StoreGrantedFrames();
+        EXPECT_FALSE(model.Send().Failed());
+        const std::vector<BYTE> stored = Stored(ST_cfgRecording);
+        EXPECT_EQ(StoredFrames(stored, c.cameras), c.stored);
+        EXPECT_EQ(stored, Bytes(model.Recording()));
+        const std::vector<BYTE> cameras = Stored(ST_cfgCameraRecording);
+        ASSERT_GE(cameras.size(), sizeof(tagCAMRECSETUP));
+        EXPECT_EQ(std::vector<BYTE>(cameras.begin(), cameras.begin() + sizeof(tagCAMRECSETUP)),
+                  Bytes(model.Cameras()));
+        m_sim.Kill(SIGKILL);
+    }
+}
+
+// A site with one decoder has its frames spread evenly by every Send, whatever was asked.
+TEST_F(RecordingModelTest, AOneDecoderSiteSendsItsFramesSpreadEvenly)
+{
+    OpenSite("1", 1, kNtsc);
+    CRecordingSetupModel model(&Site(), 4, AllPresent(4));
+    ASSERT_TRUE(model.Load());
+    ASSERT_TRUE(model.CreateCoordinators());
+    model.ConfigureCoordinators();
+    model.CoordinateCamera(0, 30); // all of the decoder's 30 frames to camera 1
+    model.StoreGrantedFrames();
+    EXPECT_EQ(model.Recording().nRecordFrames[0], 30);
+    EXPECT_FALSE(model.Send().Failed());
+    EXPECT_EQ(StoredFrames(Stored(ST_cfgRecording), 4), (std::vector<int32_t>{7, 7, 7, 7}));
+}
+
+// A capability block claiming more decoders than any site has is held to a sane count; every
+// camera is still served within its frame limit.
+TEST_F(RecordingModelTest, AnImplausibleDecoderCountIsBounded)
+{
+    OpenSite("2,2,2,2,2,2,2,2,2,2", 1000000, kNtsc);
+    CRecordingSetupModel model(&Site(), 32, AllPresent(32));
+    ASSERT_TRUE(model.Load());
+    EXPECT_EQ(model.GetBoardCount(), 10);
+    EXPECT_EQ(model.GetDecoderCount(), CRecordingSetupModel::MAX_DECODERS);
+    ASSERT_TRUE(model.CreateCoordinators());
+    model.ConfigureCoordinators();
+    for (int camera = 0; camera < 32; ++camera)
+        model.CoordinateCamera(camera, 1000);
+    model.StoreGrantedFrames();
+    for (int camera = 0; camera < 32; ++camera)
+    {
+        EXPECT_GE(model.Recording().nRecordFrames[camera], 0) << camera;
+        EXPECT_LE(model.Recording().nRecordFrames[camera], CRecordingSetupModel::NTSC_FRAMES)
+            << camera;
+    }
+    EXPECT_FALSE(model.Send().Failed());
+}
+
+TEST_F(RecordingModelTest, LargeCamerasStoreTheirSizeAndTheDefaultsFollowTheMajority)
+{
+    OpenSite("2", 4, kPal);
+    AuditingSite site(Site());
+    CRecordingSetupModel model(&site, 4, AllPresent(4));
+    ASSERT_TRUE(model.Load());
+    const int large = model.ResolutionCodeToIndex(CRecordingSetupModel::CODE_LARGE);
+    model.SetResolutionIndex(0, large);
+    model.SetResolutionIndex(1, large);
+    model.SetResolutionIndex(2, 0); // small
+    model.Cameras().byRecordQuality[0] = model.Cameras().byRecordQuality[1] = 4;
+    model.Cameras().byRecordQuality[2] = 1;
+    model.Cameras().byRecordQuality[3] = 0;
+    const CRecordingSetupModel::tagSENDRESULT result = model.Send();
+    EXPECT_FALSE(result.Failed());
+
+    const tagCAMRECSETUP& cameras = model.Cameras();
+    EXPECT_EQ(cameras.nWidth[0], 640);
+    EXPECT_EQ(cameras.nHeight[0], 480); // PAL's large picture
+    EXPECT_EQ(cameras.byResolution[0], CRecordingSetupModel::CODE_LARGE);
+    EXPECT_EQ(cameras.nWidth[2], 160);
+    EXPECT_EQ(cameras.byResolution[2], CRecordingSetupModel::CODE_SMALL);
+    // Codes 2, 2, 1, 0: large; qualities 4, 4, 1, 0: 4.
+    const tagRECDEFAULT& defaults = model.Defaults();
+    EXPECT_EQ(defaults.byResolution, CRecordingSetupModel::CODE_LARGE);
+    EXPECT_EQ(defaults.byRecordQuality, 4);
+    EXPECT_EQ(defaults.nWidth, 640);
+    EXPECT_EQ(defaults.nHeight, 480);
+    EXPECT_EQ(Stored(ST_cfgRecordingDefault), Bytes(defaults));
+    const std::vector<BYTE> stored = Stored(ST_cfgCameraRecording);
+    ASSERT_GE(stored.size(), sizeof(tagCAMRECSETUP));
+    EXPECT_EQ(std::vector<BYTE>(stored.begin(), stored.begin() + sizeof(tagCAMRECSETUP)),
+              Bytes(cameras));
+    ASSERT_EQ(site.m_audits.size(), 1u);
+    EXPECT_EQ(site.m_audits[0], CRecordingSetupModel::AUDIT_MESSAGE);
+
+    // Nothing changed since: nothing goes, no audit record.
+    const CRecordingSetupModel::tagSENDRESULT again = model.Send();
+    EXPECT_EQ(again.nStored, 0);
+    EXPECT_EQ(site.m_audits.size(), 1u);
+}
+
+TEST_F(RecordingModelTest, MostFrequentValueTakesTheLargerOfEquallyFrequentValues)
+{
+    struct Case
+    {
+        std::vector<BYTE> values;
+        int expected;
+    };
+    const Case cases[] = {
+        {{0, 0, 2, 2}, 2}, {{4, 4, 1, 0}, 4}, {{1, 0, 1, 0, 0}, 0}, {{3}, 3}, {{}, 0},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(CRecordingSetupModel::MostFrequentValue(c.values.data(), int(c.values.size())),
+                  c.expected);
+}
+
+TEST_F(RecordingModelTest, ResolutionListPositionsByBoard)
+{
+    struct Case
+    {
+        const char* boards;
+        int width; // stored width
+        int index; // list position shown
+        int code;  // code of that position
+    };
+    const Case cases[] = {
+        {"2", 160, 0, CRecordingSetupModel::CODE_SMALL},
+        {"2", 320, 1, CRecordingSetupModel::CODE_MIDDLE},
+        {"2", 640, 2, CRecordingSetupModel::CODE_LARGE},
+        {"2", 0, 1, CRecordingSetupModel::CODE_MIDDLE},
+        {"2", 2000, 1, CRecordingSetupModel::CODE_MIDDLE},
+        // Without the small item: a small width shows the middle item, the first position.
+        {"0x2003", 160, 0, CRecordingSetupModel::CODE_MIDDLE},
+        {"0x2003", 320, 0, CRecordingSetupModel::CODE_MIDDLE},
+        {"0x2003", 640, 1, CRecordingSetupModel::CODE_LARGE},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(std::string(c.boards) + " " + std::to_string(c.width));
+        Fresh();
+        OpenSite(c.boards, 4, kNtsc);
+        CRecordingSetupModel model(&Site(), 4, AllPresent(4));
+        ASSERT_TRUE(model.Load());
+        EXPECT_EQ(model.WidthToResolutionIndex(c.width), c.index);
+        EXPECT_EQ(model.ResolutionIndexToCode(c.index), c.code);
+        EXPECT_EQ(model.ResolutionCodeToIndex(c.code), c.index);
+        m_sim.Kill(SIGKILL);
+    }
+}
+
+TEST_F(RecordingModelTest, TheFrameRateWarningComesWithTheFirstLargeCameraOnSharedBoards)
+{
+    struct Case
+    {
+        const char* boards;
+        bool warns;
+    };
+    const Case cases[] = {
+        {"2,2", true}, {"2", false}, {"0x2003", true}, {"3,3", true}, {"1,1", false}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.boards);
+        Fresh();
+        OpenSite(c.boards, 8, kNtsc);
+        CRecordingSetupModel model(&Site(), 4, AllPresent(4));
+        ASSERT_TRUE(model.Load());
+        EXPECT_EQ(bool(model.NeedsFrameRateWarning(CRecordingSetupModel::CODE_LARGE)), c.warns);
+        EXPECT_FALSE(model.NeedsFrameRateWarning(CRecordingSetupModel::CODE_MIDDLE));
+        // A second large camera asks nothing.
+        model.SetResolutionIndex(0, model.ResolutionCodeToIndex(CRecordingSetupModel::CODE_LARGE));
+        EXPECT_FALSE(model.NeedsFrameRateWarning(CRecordingSetupModel::CODE_LARGE));
+        m_sim.Kill(SIGKILL);
+    }
+}
+
+TEST_F(RecordingModelTest, ARefusedStoreIsReportedAndSentAgain)
+{
+    OpenSite("2", 4, kNtsc, {"--refuse-store", "11"});
+    AuditingSite site(Site());
+    CRecordingSetupModel model(&site, 4, AllPresent(4));
+    ASSERT_TRUE(model.Load());
+    const std::vector<BYTE> before = Stored(ST_cfgRecording);
+    model.Recording().nRecordFrames[1] = 3;
+    EXPECT_TRUE(model.Send().Failed());
+    EXPECT_EQ(Stored(ST_cfgRecording), before);
+    // The copy did not follow: the next Send tries again.
+    const CRecordingSetupModel::tagSENDRESULT again = model.Send();
+    EXPECT_EQ(again.nFailed, 1);
+}
+
+// A record that did not load stays as the site has it; a per-camera record that did not load
+// does not make the defaults either.
+TEST_F(RecordingModelTest, RecordsThatDidNotLoadAreNeverStored)
+{
+    for (const int refused : {ST_cfgRecording, ST_cfgRecordingDefault, ST_cfgCameraRecording})
+    {
+        SCOPED_TRACE(refused);
+        Fresh();
+        OpenSite("2", 4, kNtsc, {"--refuse-setup", std::to_string(refused)});
+        CRecordingSetupModel model(&Site(), 4, AllPresent(4));
+        EXPECT_FALSE(model.Load());
+        const std::vector<BYTE> recording = Stored(ST_cfgRecording);
+        const std::vector<BYTE> defaults = Stored(ST_cfgRecordingDefault);
+        const std::vector<BYTE> cameras = Stored(ST_cfgCameraRecording);
+        model.Recording().nRecordFrames[0] = 1;
+        model.SetResolutionIndex(0, 2);
+        model.SetResolutionIndex(1, 2);
+        model.SetResolutionIndex(2, 2);
+        model.Send();
+        if (refused == ST_cfgRecording)
+        {
+            EXPECT_EQ(Stored(ST_cfgRecording), recording);
+        }
+        if (refused == ST_cfgRecordingDefault || refused == ST_cfgCameraRecording)
+        {
+            EXPECT_EQ(Stored(ST_cfgRecordingDefault), defaults);
+        }
+        if (refused == ST_cfgCameraRecording)
+        {
+            EXPECT_EQ(Stored(ST_cfgCameraRecording), cameras);
+        }
+        m_sim.Kill(SIGKILL);
+    }
+}
+
+// Before the per-camera record the site keeps defaults alone: no record 17, no coordinators,
+// the recording record never sent; the rows' choice makes the defaults.
+TEST_F(RecordingModelTest, AnOlderSiteStoresTheDefaultsAlone)
+{
+    OpenSite("2", 4, kNtsc, {"--version", "4.110 Alpha12"});
+    CRecordingSetupModel model(&Site(), 4, AllPresent(4));
+    ASSERT_TRUE(model.Load());
+    EXPECT_FALSE(model.HasPerCamera());
+    EXPECT_FALSE(model.HasCoordinator());
+    EXPECT_FALSE(model.CreateCoordinators());
+    const std::vector<BYTE> recording = Stored(ST_cfgRecording);
+    const std::vector<BYTE> cameras = Stored(ST_cfgCameraRecording);
+    // Unchanged rows keep the defaults as they were.
+    EXPECT_EQ(model.Send().nStored, 0);
+    for (int camera = 0; camera < 4; ++camera)
+        model.SetResolutionIndex(camera, 0);
+    model.Recording().nRecordFrames[0] = 1;
+    const CRecordingSetupModel::tagSENDRESULT result = model.Send();
+    EXPECT_EQ(result.nStored, 1);
+    EXPECT_EQ(Stored(ST_cfgRecordingDefault), Bytes(model.Defaults()));
+    EXPECT_EQ(model.Defaults().byResolution, CRecordingSetupModel::CODE_SMALL);
+    EXPECT_EQ(model.Defaults().nWidth, 160);
+    EXPECT_EQ(Stored(ST_cfgRecording), recording);
+    EXPECT_EQ(Stored(ST_cfgCameraRecording), cameras);
+}
+} // namespace
+
+// The page driven by its controls.
+namespace
+{
+using Page = CRemoteRecordingSetup;
+
+class RecordingPageTest : public PageSheetFixture
+{
+protected:
+    void OpenBoards(const std::string& boards, int decoders, std::vector<std::string> more = {})
+    {
+        std::vector<std::string> args = {"--capability-boards", boards, "--capability-decoders",
+                                         std::to_string(decoders)};
+        args.insert(args.end(), more.begin(), more.end());
+        Open(args);
+    }
+    template <class T> T Stored(int type) const
+    {
+        T record{};
+        const auto bytes =
+            ReadAll<std::vector<BYTE>>(SiteFile(SetupManager::GetFileNameFromTypeName(type)));
+        EXPECT_GE(bytes.size(), sizeof record);
+        if (bytes.size() >= sizeof record)
+            std::memcpy(&record, bytes.data(), sizeof record);
+        return record;
+    }
+    template <class T> static std::vector<BYTE> Bytes(const T& record)
+    {
+        const auto* p = reinterpret_cast<const BYTE*>(&record);
+        return {p, p + sizeof record};
+    }
+    // The slider dragged to the value: it moves, then its page hears of it.
+    static void Drag(CWnd& page, UINT id, int value)
+    {
+        CWnd* slider = page.GetDlgItem(int(id));
+        ASSERT_TRUE(slider) << id;
+        static_cast<CSliderCtrl*>(slider)->SetPos(value);
+        page.SendMessage(WM_HSCROLL, MAKEWPARAM(TB_THUMBPOSITION, value), LPARAM(slider->m_hWnd));
+    }
+    static int Position(CWnd& page, UINT id)
+    {
+        return static_cast<CSliderCtrl*>(page.GetDlgItem(int(id)))->GetPos();
+    }
+    static std::string Text(CWnd& page, UINT id)
+    {
+        CString text;
+        page.GetDlgItemText(id, text);
+        return std::string(text);
+    }
+    static int Selection(CWnd& page, UINT id)
+    {
+        return static_cast<CComboBox*>(page.GetDlgItem(int(id)))->GetCurSel();
+    }
+};
+
+// A frame rate dragged and a resolution chosen reach the site as the coordinators grant them.
+TEST_F(RecordingPageTest, DraggedRatesAndChosenResolutionsReachTheSite)
+{
+    OpenBoards("2,2", 8);
+    UseSiteContext(1016, 16);
+    m_answer = IDYES; // the frame-rate warning
+    Page page;
+    tagRECSETUP shown{};
+    RunPage(
+        page,
+        [&]
+        {
+            ASSERT_TRUE(page.GetModel()->HasCoordinator());
+            EXPECT_TRUE(Enabled(page, Page::IDC_RECORD_FIRST));
+            // Cameras 1 and 9 share a decoder of 30 frames: 25 for camera 1 leaves 5 at most
+            // for camera 9.
+            Drag(page, Page::IDC_RECORD_FIRST, 25);
+            EXPECT_EQ(Position(page, Page::IDC_RECORD_FIRST), 25);
+            Drag(page, Page::IDC_RECORD_FIRST + 8, 20);
+            EXPECT_EQ(Position(page, Page::IDC_RECORD_FIRST + 8), 5);
+            EXPECT_EQ(Text(page, Page::IDC_RECORD_TEXT_FIRST + 8), "5");
+            // The first large camera on two shared boards asks first.
+            Choose(page, Page::IDC_RESOLUTION_FIRST + 2, 2, CBN_SELCHANGE);
+            EXPECT_EQ(m_boxes, (std::vector<std::string>{Key("_IDS_MSG_FRAME_RATE_ADJUST")}));
+            Click(page, Page::IDC_SEND);
+            shown = page.GetModel()->Recording();
+        },
+        "recording-page.png");
+    ASSERT_EQ(m_boxes.size(), 1u); // no failure
+    const tagRECSETUP recording = Stored<tagRECSETUP>(ST_cfgRecording);
+    EXPECT_EQ(Bytes(recording), Bytes(shown));
+    const tagCAMRECSETUP cameras = Stored<tagCAMRECSETUP>(ST_cfgCameraRecording);
+    EXPECT_EQ(cameras.nWidth[2], 640);
+    EXPECT_EQ(cameras.nHeight[2], 240); // NTSC's large picture, shown as "640x480"
+    EXPECT_EQ(cameras.byResolution[2], CRecordingSetupModel::CODE_LARGE);
+    EXPECT_EQ(cameras.nWidth[1], 320);
+}
+
+TEST_F(RecordingPageTest, ADeclinedWarningPutsTheListBack)
+{
+    OpenBoards("2,2", 8);
+    UseSiteContext(1016, 16);
+    m_answer = IDNO;
+    Page page;
+    RunPage(
+        page,
+        [&]
+        {
+            const int before = Selection(page, Page::IDC_RESOLUTION_FIRST + 1);
+            Choose(page, Page::IDC_RESOLUTION_FIRST + 1, 2, CBN_SELCHANGE);
+            EXPECT_EQ(Selection(page, Page::IDC_RESOLUTION_FIRST + 1), before);
+            EXPECT_EQ(page.GetModel()->Cameras().nWidth[1], 320);
+            // Emergency sliders never stay at 0 for a present camera.
+            Drag(page, Page::IDC_EMERGENCY_FIRST, 0);
+            EXPECT_EQ(Position(page, Page::IDC_EMERGENCY_FIRST), 1);
+            Drag(page, Page::IDC_ALL_RECORD, 0);
+            EXPECT_EQ(Position(page, Page::IDC_ALL_RECORD), 1);
+            EXPECT_EQ(Position(page, Page::IDC_RECORD_FIRST + 3), 1);
+        },
+        "recording-page-declined.png");
+    EXPECT_EQ(m_boxes, (std::vector<std::string>{Key("_IDS_MSG_FRAME_RATE_ADJUST")}));
+}
+
+TEST_F(RecordingPageTest, AnUnknownBoardHidesSend)
+{
+    OpenBoards("9", 4);
+    UseSiteContext(1016, 16);
+    Page page;
+    RunPage(
+        page,
+        [&]
+        {
+            EXPECT_FALSE(Visible(page, Page::IDC_SEND));
+            EXPECT_FALSE(Enabled(page, Page::IDC_RECORD_FIRST));
+            EXPECT_FALSE(Enabled(page, Page::IDC_RESOLUTION_FIRST));
+            EXPECT_FALSE(Enabled(page, Page::IDC_ALL_RESOLUTION));
+        },
+        "recording-page-board-error.png");
+    EXPECT_EQ(m_boxes, (std::vector<std::string>{Key("_IDS_MSG_SITE_BOARD_ERROR")}));
+}
+
+// A per-camera record that did not load: the operator is told, its controls are off and
+// neither it nor the defaults made from it reach the site.
+TEST_F(RecordingPageTest, APerCameraRecordThatDidNotLoadIsNeitherShownNorSent)
+{
+    OpenBoards("2", 4, {"--refuse-setup", "17"});
+    UseSiteContext(1004, 4);
+    const auto defaults = ReadAll<std::vector<BYTE>>(
+        SiteFile(SetupManager::GetFileNameFromTypeName(ST_cfgRecordingDefault)));
+    Page page;
+    RunPage(
+        page,
+        [&]
+        {
+            EXPECT_FALSE(Enabled(page, Page::IDC_EMERGENCY_FIRST));
+            EXPECT_FALSE(Enabled(page, Page::IDC_RESOLUTION_FIRST));
+            EXPECT_FALSE(Enabled(page, Page::IDC_ALL_RESOLUTION));
+            EXPECT_TRUE(Enabled(page, Page::IDC_RECORD_FIRST));
+            Click(page, Page::IDC_SEND);
+        },
+        "recording-page-failed.png");
+    EXPECT_EQ(m_boxes, (std::vector<std::string>{Key("_IDS_SETUP_LOAD_FAILED")}));
+    EXPECT_EQ(ReadAll<std::vector<BYTE>>(
+                  SiteFile(SetupManager::GetFileNameFromTypeName(ST_cfgRecordingDefault))),
+              defaults);
+}
+
+// An older site: the record sliders are off and one row's resolution is every row's.
+TEST_F(RecordingPageTest, AnOlderSitesRowsShareTheDefaults)
+{
+    OpenBoards("2", 4, {"--version", "4.110 Alpha12"});
+    UseSiteContext(1004, 4);
+    Page page;
+    RunPage(
+        page,
+        [&]
+        {
+            EXPECT_FALSE(page.GetModel()->HasPerCamera());
+            EXPECT_FALSE(Enabled(page, Page::IDC_RECORD_FIRST));
+            Choose(page, Page::IDC_RESOLUTION_FIRST + 1, 0, CBN_SELCHANGE); // small
+            for (int row = 0; row < 4; ++row)
+                EXPECT_EQ(Selection(page, Page::IDC_RESOLUTION_FIRST + UINT(row)), 0) << row;
+            EXPECT_EQ(Selection(page, Page::IDC_ALL_RESOLUTION), 0);
+            EXPECT_FALSE(Visible(page, Page::IDC_RECORD_FIRST + 4));
+            Click(page, Page::IDC_SEND);
+        },
+        "recording-page-older.png");
+    const tagRECDEFAULT defaults = Stored<tagRECDEFAULT>(ST_cfgRecordingDefault);
+    EXPECT_EQ(defaults.byResolution, CRecordingSetupModel::CODE_SMALL);
+    EXPECT_EQ(defaults.nWidth, 160);
+    EXPECT_EQ(defaults.nHeight, 120);
+}
+
+// A 32-camera site shows cameras 17-32 after a scroll; what was edited in the first half is
+// still sent.
+TEST_F(RecordingPageTest, TheScrollBarSwitchesHalvesAndKeepsTheirEdits)
+{
+    OpenBoards("0x2003,0x2003", 8);
+    UseSiteContext(1032, 32);
+    Page page;
+    RunPage(
+        page,
+        [&]
+        {
+            ASSERT_TRUE(Visible(page, Page::IDC_SCROLL));
+            Drag(page, Page::IDC_EMERGENCY_FIRST + 1, 7);
+            CWnd* scroll = page.GetDlgItem(Page::IDC_SCROLL);
+            page.SendMessage(WM_VSCROLL, MAKEWPARAM(SB_LINEDOWN, 0), LPARAM(scroll->m_hWnd));
+            EXPECT_EQ(page.GetFirstShownCamera(), 16);
+            EXPECT_EQ(Text(page, Page::IDC_CAMERA_LABEL_FIRST), "17");
+            Drag(page, Page::IDC_EMERGENCY_FIRST + 2, 9); // camera 19
+            Click(page, Page::IDC_SEND);
+        },
+        "recording-page-32.png");
+    const tagCAMRECSETUP cameras = Stored<tagCAMRECSETUP>(ST_cfgCameraRecording);
+    EXPECT_EQ(cameras.nEmergencyFrames[1], 7);
+    EXPECT_EQ(cameras.nEmergencyFrames[18], 9);
+}
+} // namespace

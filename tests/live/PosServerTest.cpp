@@ -9,13 +9,20 @@
 #include "TempHome.h"
 #include "WaitUntil.h"
 
+#include "afx/AfxWin.h"
 #include "afx/Time.h"
+#include "lang/LangManager.h"
 #include "session/WaitWithMessagePump.h"
 #include "win/Message.h"
+#include "win/Path.h"
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -242,6 +249,40 @@ TEST_F(PosServerTest, EachTerminalIsParsedAndAnsweredOnItsOwn)
     ASSERT_TRUE(WaitUntil([&] { return !b.Poll(); }));
     ASSERT_TRUE(WaitUntil([&] { return server->GetClientCount() == 1; }));
     EXPECT_TRUE(a.Poll());
+}
+
+TEST_F(PosServerTest, OneTerminalTooManyIsClosedAndTheServerServesOnAfterThemAll)
+{
+    CPosServerThread* server = StartServer();
+    std::vector<std::unique_ptr<PosTerminal>> terminals;
+    // One at a time: the listen queue is short.
+    for (int i = 0; i < CPosServerThread::MAX_CLIENTS; ++i)
+    {
+        terminals.push_back(std::make_unique<PosTerminal>());
+        ASSERT_TRUE(terminals.back()->Connect(server->GetPort())) << i;
+        ASSERT_TRUE(WaitUntil([&] { return server->GetClientCount() == i + 1; })) << i;
+    }
+    ASSERT_TRUE(
+        WaitUntil([&] { return server->GetClientCount() == CPosServerThread::MAX_CLIENTS; }));
+    // The one too many is taken and closed, not left in the queue.
+    PosTerminal extra;
+    ASSERT_TRUE(extra.Connect(server->GetPort()));
+    ASSERT_TRUE(WaitUntil([&] { return !extra.Poll(); }));
+    EXPECT_EQ(server->GetClientCount(), CPosServerThread::MAX_CLIENTS);
+    // The terminals still connected are served.
+    ASSERT_TRUE(terminals.back()->Send(Msg("posshow", "3,2025,12,2,10,20,0")));
+    ASSERT_TRUE(Await(*terminals.back(), 8));
+    EXPECT_EQ(terminals.back()->Received(), "POSShow1");
+
+    terminals.clear();
+    ASSERT_TRUE(WaitUntil([&] { return server->GetClientCount() == 0; }));
+    // Once they are all gone, a new terminal is taken and answered.
+    PosTerminal next;
+    ASSERT_TRUE(next.Connect(server->GetPort()));
+    ASSERT_TRUE(next.Send(Msg("posshow", "5,2025,12,2,10,20,0")));
+    ASSERT_TRUE(Await(next, 8));
+    EXPECT_EQ(next.Received(), "POSShow1");
+    EXPECT_EQ(server->GetClientCount(), 1);
 }
 
 TEST_F(PosServerTest, StopAnswersAnOutstandingShowRequest)

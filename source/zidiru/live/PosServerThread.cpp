@@ -177,9 +177,11 @@ void CPosServerThread::OnAccept()
     int slot = 0;
     while (slot < MAX_CLIENTS && m_apClients[size_t(slot)])
         ++slot;
-    // All slots taken: the terminal waits in the listen queue.
     if (slot == MAX_CLIENTS)
+    {
+        RefuseConnection();
         return;
+    }
     auto client = std::make_unique<CPosClientSocket>(*this, slot);
     if (!m_pListen->Accept(*client))
         return;
@@ -194,6 +196,16 @@ void CPosServerThread::OnAccept()
     }
     m_apClients[size_t(slot)] = std::move(client);
     ++m_nClients;
+}
+
+void CPosServerThread::RefuseConnection()
+{
+    // Left in the listen queue, the connection would keep the listening socket from being told
+    // of any later one: it is taken and closed at once, and the terminal may try again.
+    CAsyncSocket extra;
+    if (m_pListen->Accept(extra))
+        std::fprintf(stderr, "point-of-sale connection refused: %d terminals are connected\n",
+                     MAX_CLIENTS);
 }
 
 void CPosServerThread::OnClientClose(int nSlot)

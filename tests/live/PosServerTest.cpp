@@ -285,6 +285,37 @@ TEST_F(PosServerTest, OneTerminalTooManyIsClosedAndTheServerServesOnAfterThemAll
     EXPECT_EQ(server->GetClientCount(), 1);
 }
 
+// A taken port: the log names the system's reason, the box goes to the console's window on the
+// user-interface thread, and the station goes on without the server.
+TEST_F(PosServerTest, ATakenPortIsLoggedWithItsReasonAndToldOverTheConsole)
+{
+    std::filesystem::create_directories(
+        std::filesystem::path(win::NativePath("C:\\PosDvrC.log")).parent_path());
+    PosTerminal holder;
+    const UINT port = holder.Listen();
+    ASSERT_NE(port, 0u);
+    std::vector<AfxMessageBoxInfo> boxes;
+    AfxSetMessageBoxHook(
+        [&](const AfxMessageBoxInfo& info)
+        {
+            boxes.push_back(info);
+            return IDOK;
+        });
+    CPosServerThread* server = CPosServerThread::GetInstance();
+    ASSERT_TRUE(server->Start(m_hOwner, port, &m_site));
+    EXPECT_EQ(WaitForSingleObject(server->GetStartedEvent(), 30000), WAIT_OBJECT_0);
+    ASSERT_EQ(WaitForSingleObject(server->GetEndEvent(), 30000), WAIT_OBJECT_0);
+    AfxSetMessageBoxHook(nullptr);
+    EXPECT_FALSE(server->IsRunning());
+    EXPECT_EQ(ReadStationFile("C:\\PosDvrC.log"),
+              std::string("POS server socket creation failed: ") + std::strerror(EADDRINUSE) +
+                  "\r\n");
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].owner, m_hOwner);
+    EXPECT_EQ(boxes[0].text, std::string(CLangManager::LoadString("_IDS_MSG_POS_START_ERROR1")));
+    EXPECT_FALSE(server->Start(m_hOwner, 0, &m_site)) << "not started again";
+}
+
 TEST_F(PosServerTest, StopAnswersAnOutstandingShowRequest)
 {
     m_bAnswer = false;

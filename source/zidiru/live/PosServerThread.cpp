@@ -2,12 +2,14 @@
 
 #include "afx/SingleLock.h"
 #include "afx/AfxWin.h"
+#include "afx/WinApp.h"
 #include "lang/LangManager.h"
 #include "live/PosShowNotifier.h"
 #include "win/Message.h"
 #include "win/Path.h"
 #include "win/Sync.h"
 #include "win/Thread.h"
+#include "win/WinError.h"
 
 #include <cstdio>
 #include <cstring>
@@ -29,6 +31,16 @@ void PosLogAppend(const std::string& text)
         std::fwrite(text.data(), 1, text.size(), file);
         std::fclose(file);
     }
+}
+
+// The system's text for an error code in US English; empty when it has none.
+std::string GetSystemErrorText(int nError)
+{
+    constexpr DWORD kUsEnglish = 1033;
+    char text[256] = {};
+    const DWORD n = FormatMessage(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+                                  nullptr, DWORD(nError), kUsEnglish, text, sizeof text, nullptr);
+    return std::string(text, n);
 }
 
 int DaysInMonth(int year, int month)
@@ -157,12 +169,16 @@ DWORD CPosServerThread::Run()
 
 void CPosServerThread::ReportStartFailure(const char* pszWhat, int nError, BOOL bListening)
 {
-    PosLogAppend(std::string(pszWhat) + std::strerror(nError) + "\r\n");
+    const std::string why = GetSystemErrorText(nError);
+    PosLogAppend(pszWhat + why + "\r\n");
+    std::fprintf(stderr, "%s%s\n", pszWhat, why.c_str());
     CString text = CLangManager::LoadString("_IDS_MSG_POS_START_ERROR1");
     if (bListening)
         text += CLangManager::LoadString("_IDS_MSG_POS_START_ERROR2");
-    std::fprintf(stderr, "%s%s\n", pszWhat, std::strerror(nError));
-    AfxMessageBox(text, MB_OK);
+    // Shown by the user-interface thread over the console, which outlives this thread; the
+    // console's stop closes it.
+    LPCTSTR title = AfxGetAppName();
+    MessageBoxUntil(m_hOwner, text, title ? title : "", MB_OK, GetStopEvent());
 }
 
 void CPosServerThread::CloseAll()

@@ -126,6 +126,14 @@ TEST_F(BackupThreadTest, CopiesThePeriodsBoxesWithTheSiteInformation)
     for (const std::string& name : expected)
         EXPECT_EQ(ReadAll(Destination() + "/" + name), ReadAll(source + "/" + name)) << name;
     EXPECT_EQ(ReadAll(Destination() + "/qsinfo.qif"), ReadAll(source + "/qsInfo.qif"));
+    // Done means every file of the data set is on the medium, the site information among them.
+    std::vector<std::string> synced = thread.GetSyncedFiles();
+    std::sort(synced.begin(), synced.end());
+    std::vector<std::string> onMedium;
+    for (const auto& e : fs::directory_iterator(Destination()))
+        onMedium.push_back(e.path().string());
+    std::sort(onMedium.begin(), onMedium.end());
+    EXPECT_EQ(synced, onMedium);
 
     // The backup is a data set that plays: its first frame of the period is there.
     CRCBoxUnitSearch2 played;

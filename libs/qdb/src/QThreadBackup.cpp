@@ -33,6 +33,7 @@ constexpr size_t kCopyPiece = 8u * 1024 * 1024;
 // Where a drive keeps its backup data sets: "<drive>:\Qdb\BACKUP\<site id>".
 constexpr char kBackupFolder[] = "\\Qdb\\BACKUP\\";
 constexpr char kScheduleFile[] = "BackupSchedule.dat";
+constexpr char kSiteInfoFile[] = "qsinfo.qif";
 
 struct Fd
 {
@@ -150,6 +151,12 @@ std::string CQThreadBackup::GetLastError() const
 {
     CSingleLock lock(&m_lock, TRUE);
     return m_failure;
+}
+
+std::vector<std::string> CQThreadBackup::GetSyncedFiles() const
+{
+    CSingleLock lock(&m_lock, TRUE);
+    return m_synced;
 }
 
 void CQThreadBackup::SetFailure(std::string why)
@@ -305,6 +312,10 @@ int CQThreadBackup::BackupToMedia()
     // Without the site's information the data set cannot be searched: not a backup.
     if (!CopySiteInfoFile(&pszDestination))
         return Fail("the site information could not be copied");
+    // The data set is searched by it: it reaches the medium with the rest.
+    const std::string siteInfo = nativeDestination + "/" + kSiteInfoFile;
+    if (std::error_code error; fs::exists(siteInfo, error))
+        written.push_back(siteInfo);
     // The data set says what it holds; network passwords stay out of it.
     BACKUP_SCHEDULE3 record = m_schedule;
     for (tagBACKUP_MEDIA& medium : record.media)
@@ -316,6 +327,10 @@ int CQThreadBackup::BackupToMedia()
     // copies went to the medium while later ones were made; here the backup waits for the rest.
     if (!SyncFiles(nativeDestination, written))
         return Fail("the backup could not be written to the medium");
+    {
+        CSingleLock lock(&m_lock, TRUE);
+        m_synced = written;
+    }
     SetCurrentTime(CQTime(m_schedule.nEndDay, m_schedule.nEndCSec));
     return BACKUP_STATE_DONE;
 }

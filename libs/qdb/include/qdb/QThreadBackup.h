@@ -131,6 +131,9 @@ public:
     const BACKUP_SCHEDULE3* ReferBackupSchedule() const { return &m_schedule; }
     // Any thread: the last state and, for a failed backup, why.
     int GetLastState() const { return m_nLastState; }
+    // Any thread: the files the last time backup made sure were on its medium before it said
+    // done (native paths).
+    std::vector<std::string> GetSyncedFiles() const;
     std::string GetLastError() const;
 
     // Tests and the console: how sources are opened (the default reads the data set of the
@@ -215,6 +218,7 @@ private:
     std::vector<BYTE> m_compressorState;
     HANDLE m_hStop;
     BackupSourceFactory m_sourceFactory;
-    mutable CCriticalSection m_lock; // the failure text and the factory
+    mutable CCriticalSection m_lock; // the failure text, the synced files and the factory
     std::string m_failure;
+    std::vector<std::string> m_synced;
 };

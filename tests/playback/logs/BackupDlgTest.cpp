@@ -218,6 +218,7 @@ TEST_F(BackupDlgTest, TimeBackupFillsTheSchedule)
                  EXPECT_TRUE(Visible(wnd, CBackupDlg::IDC_DRIVES));
                  EXPECT_FALSE(Visible(wnd, CBackupDlg::IDC_SELECT_MEDIA));
                  EXPECT_TRUE(Visible(wnd, CBackupDlg::IDC_CALC_SIZE));
+                 EXPECT_FALSE(Enabled(wnd, CBackupDlg::IDC_CALC_SIZE)) << "no site to ask";
                  EXPECT_FALSE(Enabled(wnd, CBackupDlg::IDC_FORMAT_CD)) << "no CD drive chosen";
 
                  SetPeriodPicker(wnd, CBackupDlg::IDC_END_DATE, CBackupDlg::IDC_END_TIME,
@@ -228,6 +229,7 @@ TEST_F(BackupDlgTest, TimeBackupFillsTheSchedule)
                  auto* drives = static_cast<CComboBox*>(wnd.GetDlgItem(CBackupDlg::IDC_DRIVES));
                  EXPECT_EQ(drives->GetCount(), 2); // C and D
                  SelectCombo(wnd, CBackupDlg::IDC_DRIVES, 1);
+                 EXPECT_FALSE(Enabled(wnd, CBackupDlg::IDC_CALC_SIZE)) << "still no site";
                  wnd.CheckDlgButton(CBackupDlg::IDC_OVERWRITE, BST_CHECKED);
                  EXPECT_TRUE(Enabled(wnd, IDOK));
                  EXPECT_TRUE(AfxSaveWindowPng(wnd.m_hWnd, Shot("backup-time.png").c_str()));

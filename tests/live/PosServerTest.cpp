@@ -9,6 +9,7 @@
 #include "TempHome.h"
 #include "WaitUntil.h"
 
+#include "afx/AfxQt.h"
 #include "afx/AfxWin.h"
 #include "afx/Time.h"
 #include "lang/LangManager.h"
@@ -17,6 +18,11 @@
 #include "win/Path.h"
 
 #include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QCoreApplication>
+#include <QMessageBox>
+#include <QTimer>
 
 #include <cerrno>
 #include <cstring>
@@ -314,6 +320,48 @@ TEST_F(PosServerTest, ATakenPortIsLoggedWithItsReasonAndToldOverTheConsole)
     EXPECT_EQ(boxes[0].owner, m_hOwner);
     EXPECT_EQ(boxes[0].text, std::string(CLangManager::LoadString("_IDS_MSG_POS_START_ERROR1")));
     EXPECT_FALSE(server->Start(m_hOwner, 0, &m_site)) << "not started again";
+}
+
+// The same start again and again with the box really shown: it opens on the user-interface
+// thread while the server's thread waits, and that thread ends once the operator closes it.
+TEST_F(PosServerTest, ATakenPortShowsItsBoxOnTheUserInterfaceThreadAtEveryStart)
+{
+    PosTerminal holder;
+    const UINT port = holder.Listen();
+    ASSERT_NE(port, 0u);
+    AfxEnsureApplication();
+    std::vector<std::string> shown;
+    // The box runs its own loop: it is answered from a timer of that loop.
+    QTimer answer;
+    answer.setInterval(5);
+    QObject::connect(&answer, &QTimer::timeout,
+                     [&]
+                     {
+                         if (auto* box =
+                                 qobject_cast<QMessageBox*>(QApplication::activeModalWidget()))
+                         {
+                             shown.push_back(box->text().toStdString());
+                             box->done(QMessageBox::Ok);
+                         }
+                     });
+    answer.start();
+    constexpr int kStarts = 20;
+    for (int start = 0; start < kStarts; ++start)
+    {
+        CPosServerThread* server = CPosServerThread::GetInstance();
+        ASSERT_TRUE(server->Start(m_hOwner, port, &m_site));
+        ASSERT_TRUE(WaitUntil(
+            [&]
+            {
+                QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+                return WaitForSingleObject(server->GetEndEvent(), 0) == WAIT_OBJECT_0;
+            }))
+            << start;
+        EXPECT_FALSE(server->IsRunning());
+        CPosServerThread::DestroyInstance();
+    }
+    EXPECT_EQ(shown, std::vector<std::string>(kStarts, std::string(CLangManager::LoadString(
+                                                           "_IDS_MSG_POS_START_ERROR1"))));
 }
 
 TEST_F(PosServerTest, StopAnswersAnOutstandingShowRequest)

@@ -9,13 +9,26 @@
 #include "TempHome.h"
 #include "WaitUntil.h"
 
+#include "afx/AfxQt.h"
+#include "afx/AfxWin.h"
 #include "afx/Time.h"
+#include "lang/LangManager.h"
 #include "session/WaitWithMessagePump.h"
 #include "win/Message.h"
+#include "win/Path.h"
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QCoreApplication>
+#include <QMessageBox>
+#include <QTimer>
+
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -242,6 +255,113 @@ TEST_F(PosServerTest, EachTerminalIsParsedAndAnsweredOnItsOwn)
     ASSERT_TRUE(WaitUntil([&] { return !b.Poll(); }));
     ASSERT_TRUE(WaitUntil([&] { return server->GetClientCount() == 1; }));
     EXPECT_TRUE(a.Poll());
+}
+
+TEST_F(PosServerTest, OneTerminalTooManyIsClosedAndTheServerServesOnAfterThemAll)
+{
+    CPosServerThread* server = StartServer();
+    std::vector<std::unique_ptr<PosTerminal>> terminals;
+    // One at a time: the listen queue is short.
+    for (int i = 0; i < CPosServerThread::MAX_CLIENTS; ++i)
+    {
+        terminals.push_back(std::make_unique<PosTerminal>());
+        ASSERT_TRUE(terminals.back()->Connect(server->GetPort())) << i;
+        ASSERT_TRUE(WaitUntil([&] { return server->GetClientCount() == i + 1; })) << i;
+    }
+    ASSERT_TRUE(
+        WaitUntil([&] { return server->GetClientCount() == CPosServerThread::MAX_CLIENTS; }));
+    // The one too many is taken and closed, not left in the queue.
+    PosTerminal extra;
+    ASSERT_TRUE(extra.Connect(server->GetPort()));
+    ASSERT_TRUE(WaitUntil([&] { return !extra.Poll(); }));
+    EXPECT_EQ(server->GetClientCount(), CPosServerThread::MAX_CLIENTS);
+    // The terminals still connected are served.
+    ASSERT_TRUE(terminals.back()->Send(Msg("posshow", "3,2025,12,2,10,20,0")));
+    ASSERT_TRUE(Await(*terminals.back(), 8));
+    EXPECT_EQ(terminals.back()->Received(), "POSShow1");
+
+    terminals.clear();
+    ASSERT_TRUE(WaitUntil([&] { return server->GetClientCount() == 0; }));
+    // Once they are all gone, a new terminal is taken and answered.
+    PosTerminal next;
+    ASSERT_TRUE(next.Connect(server->GetPort()));
+    ASSERT_TRUE(next.Send(Msg("posshow", "5,2025,12,2,10,20,0")));
+    ASSERT_TRUE(Await(next, 8));
+    EXPECT_EQ(next.Received(), "POSShow1");
+    EXPECT_EQ(server->GetClientCount(), 1);
+}
+
+// A taken port: the log names the system's reason, the box goes to the console's window on the
+// user-interface thread, and the station goes on without the server.
+TEST_F(PosServerTest, ATakenPortIsLoggedWithItsReasonAndToldOverTheConsole)
+{
+    std::filesystem::create_directories(
+        std::filesystem::path(win::NativePath("C:\\PosDvrC.log")).parent_path());
+    PosTerminal holder;
+    const UINT port = holder.Listen();
+    ASSERT_NE(port, 0u);
+    std::vector<AfxMessageBoxInfo> boxes;
+    AfxSetMessageBoxHook(
+        [&](const AfxMessageBoxInfo& info)
+        {
+            boxes.push_back(info);
+            return IDOK;
+        });
+    CPosServerThread* server = CPosServerThread::GetInstance();
+    ASSERT_TRUE(server->Start(m_hOwner, port, &m_site));
+    EXPECT_EQ(WaitForSingleObject(server->GetStartedEvent(), 30000), WAIT_OBJECT_0);
+    ASSERT_EQ(WaitForSingleObject(server->GetEndEvent(), 30000), WAIT_OBJECT_0);
+    AfxSetMessageBoxHook(nullptr);
+    EXPECT_FALSE(server->IsRunning());
+    EXPECT_EQ(ReadStationFile("C:\\PosDvrC.log"),
+              std::string("POS server socket creation failed: ") + std::strerror(EADDRINUSE) +
+                  "\r\n");
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].owner, m_hOwner);
+    EXPECT_EQ(boxes[0].text, std::string(CLangManager::LoadString("_IDS_MSG_POS_START_ERROR1")));
+    EXPECT_FALSE(server->Start(m_hOwner, 0, &m_site)) << "not started again";
+}
+
+// The same start again and again with the box really shown: it opens on the user-interface
+// thread while the server's thread waits, and that thread ends once the operator closes it.
+TEST_F(PosServerTest, ATakenPortShowsItsBoxOnTheUserInterfaceThreadAtEveryStart)
+{
+    PosTerminal holder;
+    const UINT port = holder.Listen();
+    ASSERT_NE(port, 0u);
+    AfxEnsureApplication();
+    std::vector<std::string> shown;
+    // The box runs its own loop: it is answered from a timer of that loop.
+    QTimer answer;
+    answer.setInterval(5);
+    QObject::connect(&answer, &QTimer::timeout,
+                     [&]
+                     {
+                         if (auto* box =
+                                 qobject_cast<QMessageBox*>(QApplication::activeModalWidget()))
+                         {
+                             shown.push_back(box->text().toStdString());
+                             box->done(QMessageBox::Ok);
+                         }
+                     });
+    answer.start();
+    constexpr int kStarts = 20;
+    for (int start = 0; start < kStarts; ++start)
+    {
+        CPosServerThread* server = CPosServerThread::GetInstance();
+        ASSERT_TRUE(server->Start(m_hOwner, port, &m_site));
+        ASSERT_TRUE(WaitUntil(
+            [&]
+            {
+                QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+                return WaitForSingleObject(server->GetEndEvent(), 0) == WAIT_OBJECT_0;
+            }))
+            << start;
+        EXPECT_FALSE(server->IsRunning());
+        CPosServerThread::DestroyInstance();
+    }
+    EXPECT_EQ(shown, std::vector<std::string>(kStarts, std::string(CLangManager::LoadString(
+                                                           "_IDS_MSG_POS_START_ERROR1"))));
 }
 
 TEST_F(PosServerTest, StopAnswersAnOutstandingShowRequest)

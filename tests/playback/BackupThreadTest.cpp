@@ -14,7 +14,9 @@
 
 #include <sys/stat.h>
 
+#include <cstdio>
 #include <cstring>
+#include <iterator>
 #include <filesystem>
 #include <mutex>
 #include <set>
@@ -126,6 +128,14 @@ TEST_F(BackupThreadTest, CopiesThePeriodsBoxesWithTheSiteInformation)
     for (const std::string& name : expected)
         EXPECT_EQ(ReadAll(Destination() + "/" + name), ReadAll(source + "/" + name)) << name;
     EXPECT_EQ(ReadAll(Destination() + "/qsinfo.qif"), ReadAll(source + "/qsInfo.qif"));
+    // Done means every file of the data set is on the medium, the site information among them.
+    std::vector<std::string> synced = thread.GetSyncedFiles();
+    std::sort(synced.begin(), synced.end());
+    std::vector<std::string> onMedium;
+    for (const auto& e : fs::directory_iterator(Destination()))
+        onMedium.push_back(e.path().string());
+    std::sort(onMedium.begin(), onMedium.end());
+    EXPECT_EQ(synced, onMedium);
 
     // The backup is a data set that plays: its first frame of the period is there.
     CRCBoxUnitSearch2 played;
@@ -151,6 +161,61 @@ TEST_F(BackupThreadTest, CopiesThePeriodsBoxesWithTheSiteInformation)
     thread.GetTimeFrameCurrent(&current);
     EXPECT_EQ(current, CQTime(spec.nDay, spec.nFirstCSec + 25 * spec.nStepCSec));
     EXPECT_TRUE(m_boxes.empty());
+}
+
+// A medium that fills up is named in the warning, with what the backup still needed and what the
+// medium has free; the partial file goes.
+TEST_F(BackupThreadTest, AFullMediumIsNamedWithTheSpaceNeededAndFree)
+{
+    // The warning's texts, for this test only.
+    const std::string language = home.root + "/Backup.txt";
+    WriteAll(language, std::string("_IDS_MSG_BACKUP_MEDIUM_FULL=Full: %s more needed, %s free.\n"
+                                   "_IDS_MSG_COPY_FAIL=Not copied.\n"));
+    WriteAll(home.root + "/None.txt", std::string());
+    struct Language
+    {
+        explicit Language(const std::string& path) : none(path + "/None.txt")
+        {
+            CLangManager::LoadLanguage((path + "/Backup.txt").c_str(), 2);
+        }
+        ~Language() { CLangManager::LoadLanguage(none.c_str(), 2); }
+        std::string none;
+    } scoped(home.root);
+    // Every copy lands on a device that is always full.
+    const std::string source = home.root + "/drives/c/Qdb/NOWSCREEN/set";
+    fs::create_directories(Destination());
+    uintmax_t total = 0;
+    for (const auto& e : fs::directory_iterator(source))
+    {
+        total += fs::file_size(e.path());
+        fs::create_symlink("/dev/full",
+                           Destination() + "/" + e.path().filename().string() + ".part");
+    }
+    TestBackupThread thread("Model");
+    EXPECT_EQ(Run(thread, Schedule(8, 25)), BACKUP_STATE_COPY_FAIL);
+    uint64_t needed = 0, free = 0;
+    ASSERT_TRUE(thread.GetMediumShortage(&needed, &free));
+    EXPECT_GT(needed, 0u);
+    EXPECT_LE(needed, total);
+    char figures[128];
+    std::snprintf(figures, sizeof figures, "Not copied.\nFull: %.1f MB more needed, %.1f MB free.",
+                  double(needed) / (1024 * 1024), double(free) / (1024 * 1024));
+    EXPECT_EQ(m_boxes, std::vector<std::string>{std::string(figures) + "|Model"});
+    EXPECT_TRUE(Boxes().empty()) << "nothing half copied stays";
+    size_t parts = 0;
+    for (const auto& e : fs::directory_iterator(Destination()))
+        parts += fs::is_symlink(e.symlink_status()) ? 1 : 0;
+    EXPECT_EQ(parts, size_t(std::distance(fs::directory_iterator(source), {})) - 1)
+        << "the one written to is removed";
+
+    // A failure of another kind names no medium.
+    for (const auto& e : fs::directory_iterator(Destination()))
+        fs::remove(e.path());
+    fs::remove(source + "/qsInfo.qif");
+    m_boxes.clear();
+    EXPECT_EQ(Run(thread, Schedule(0, 5)), BACKUP_STATE_COPY_FAIL);
+    EXPECT_FALSE(thread.GetMediumShortage(nullptr, nullptr));
+    EXPECT_EQ(m_boxes, std::vector<std::string>{"Not copied.|Model"});
 }
 
 // A data set without its site information cannot be searched later: the backup fails, and says

@@ -5,6 +5,7 @@
 #include "SimSiteSession.h"
 #include "SiteSimProcess.h"
 #include "playback/PlayThreadZidiruRemote.h"
+#include "qdb/QFrame2.h"
 #include "qdb/QIFManager.h"
 #include "qdb/QUtil.h"
 #include "session/ProtocolTimeout.h"
@@ -12,6 +13,7 @@
 #include "session/SessionPool.h"
 #include "simmedia/SimStamp.h"
 #include "tools/ActiveMinutes.h"
+#include "ResidentMemory.h"
 #include "TempFolder.h"
 #include "WaitUntil.h"
 #include "win/Path.h"
@@ -219,6 +221,19 @@ TEST_F(RemotePlaybackTest, PlaysForwardAndBackwardAcrossBoxes)
     ASSERT_GE(shown.size(), back.size());
     shown.resize(back.size());
     EXPECT_EQ(shown, back);
+}
+
+// A recorded frame (308) whose index says 65535 x 65535 is refused before anything is sized from
+// it, and counted, as a damaged reply; leaving the search ends and the process stays small.
+TEST_F(RemotePlaybackTest, ARecordedFrameOfAnImpossiblePictureSizeIsRefused)
+{
+    Open({"--fault", "huge-picture@307"});
+    const unsigned long refusedBefore = CQFrame2::GetRefusedPictureSizes();
+    Start(0xF);
+    Go(At(kDay, 10, 34, 40), CQThreadPlay::STATUS_PLAY);
+    EXPECT_TRUE(WaitUntil([&] { return CQFrame2::GetRefusedPictureSizes() == refusedBefore + 1; }));
+    EndThread();
+    EXPECT_LT(ResidentBytes(), kMostResidentBytes);
 }
 
 // Steps, a jump onto a dependent frame (its key frame is shown), the day's start and end, and

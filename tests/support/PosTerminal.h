@@ -32,6 +32,20 @@ public:
         return m_fd >= 0 &&
                ::connect(m_fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
     }
+    // Takes a free loopback port and listens on it (so the port is in use); 0 on failure.
+    unsigned Listen()
+    {
+        m_fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_ANY);
+        socklen_t length = sizeof address;
+        if (m_fd < 0 || ::bind(m_fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
+            ::listen(m_fd, 1) != 0 ||
+            ::getsockname(m_fd, reinterpret_cast<sockaddr*>(&address), &length) != 0)
+            return 0;
+        return ntohs(address.sin_port);
+    }
     // The name padded to 15 characters, the arguments and the NUL.
     static std::string Message(const std::string& name, const std::string& arguments)
     {

@@ -13,8 +13,8 @@
 
 namespace
 {
-// Sites send CIF to D1 pictures; anything far beyond is damage, not a picture.
-constexpr int64_t kMaxPixels = 4096 * 4096;
+// Sites send CIF to D1 pictures; anything beyond the largest shown is damage, not a picture.
+constexpr int64_t kMaxPixels = int64_t(QPICTURE_MAX_WIDTH) * QPICTURE_MAX_HEIGHT;
 // A packet buffer grows to twice its size at least, so a stream whose key frames grow a little
 // at a time remakes the pool a few times only; it never exceeds the largest frame a record holds.
 constexpr size_t kPacketGrowth = 2;
@@ -266,8 +266,8 @@ long CDecodeManager::TakePicture()
 {
     const int nWidth = m_pFrame->width;
     const int nHeight = m_pFrame->height;
-    if (nWidth <= 0 || nHeight <= 0 || int64_t(nWidth) * nHeight > kMaxPixels ||
-        !m_picture.Take(m_pFrame))
+    if (nWidth <= 0 || nHeight <= 0 || nWidth > QPICTURE_MAX_WIDTH ||
+        nHeight > QPICTURE_MAX_HEIGHT || !m_picture.Take(m_pFrame))
     {
         m_pFF->av_frame_unref(m_pFrame);
         QdbTrace("frame not decoded: picture %dx%d", nWidth, nHeight);

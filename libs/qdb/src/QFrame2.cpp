@@ -5,7 +5,18 @@
 
 #include "QdbTrace.h"
 
+#include <atomic>
 #include <cstring>
+
+namespace
+{
+std::atomic<unsigned long> g_nRefusedPictureSizes{0};
+}
+
+unsigned long CQFrame2::GetRefusedPictureSizes()
+{
+    return g_nRefusedPictureSizes;
+}
 
 CQFrame2::~CQFrame2()
 {
@@ -37,6 +48,12 @@ BOOL CQFrame2::CheckRecord(const BYTE* pData, size_t nLength)
     {
         QdbTrace("frame refused: %zu bytes, its index says %zu (record size %u)", nLength, nNeed,
                  index.dwRecordSize);
+        return FALSE;
+    }
+    if (index.wWidth > QPICTURE_MAX_WIDTH || index.wHeight > QPICTURE_MAX_HEIGHT)
+    {
+        ++g_nRefusedPictureSizes;
+        QdbTrace("frame refused: picture %ux%u larger than any shown", index.wWidth, index.wHeight);
         return FALSE;
     }
     if (index.dwPicture && index.dwVideoLength && !QFindCodec(index.byCodec))

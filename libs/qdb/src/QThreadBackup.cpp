@@ -15,6 +15,7 @@
 #include <fcntl.h>
 #include <sys/sendfile.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -30,9 +31,12 @@ namespace
 {
 // A copy asks whether to stop after each piece this long.
 constexpr size_t kCopyPiece = 8u * 1024 * 1024;
+// Plain writes go through a buffer of their own: a smaller piece is enough.
+constexpr size_t kWritePiece = 1024 * 1024;
 // Where a drive keeps its backup data sets: "<drive>:\Qdb\BACKUP\<site id>".
 constexpr char kBackupFolder[] = "\\Qdb\\BACKUP\\";
 constexpr char kScheduleFile[] = "BackupSchedule.dat";
+constexpr char kSiteInfoFile[] = "qsinfo.qif";
 
 struct Fd
 {
@@ -150,6 +154,12 @@ std::string CQThreadBackup::GetLastError() const
 {
     CSingleLock lock(&m_lock, TRUE);
     return m_failure;
+}
+
+std::vector<std::string> CQThreadBackup::GetSyncedFiles() const
+{
+    CSingleLock lock(&m_lock, TRUE);
+    return m_synced;
 }
 
 void CQThreadBackup::SetFailure(std::string why)
@@ -280,6 +290,10 @@ bool CQThreadBackup::MediaFolder(std::string& designPath) const
 
 int CQThreadBackup::BackupToMedia()
 {
+    {
+        CSingleLock lock(&m_lock, TRUE);
+        m_shortage = MediumShortage{};
+    }
     std::string destination;
     if (!MediaFolder(destination))
         return Fail("the schedule names no drive");
@@ -305,6 +319,10 @@ int CQThreadBackup::BackupToMedia()
     // Without the site's information the data set cannot be searched: not a backup.
     if (!CopySiteInfoFile(&pszDestination))
         return Fail("the site information could not be copied");
+    // The data set is searched by it: it reaches the medium with the rest.
+    const std::string siteInfo = nativeDestination + "/" + kSiteInfoFile;
+    if (std::error_code error; fs::exists(siteInfo, error))
+        written.push_back(siteInfo);
     // The data set says what it holds; network passwords stay out of it.
     BACKUP_SCHEDULE3 record = m_schedule;
     for (tagBACKUP_MEDIA& medium : record.media)
@@ -316,6 +334,10 @@ int CQThreadBackup::BackupToMedia()
     // copies went to the medium while later ones were made; here the backup waits for the rest.
     if (!SyncFiles(nativeDestination, written))
         return Fail("the backup could not be written to the medium");
+    {
+        CSingleLock lock(&m_lock, TRUE);
+        m_synced = written;
+    }
     SetCurrentTime(CQTime(m_schedule.nEndDay, m_schedule.nEndCSec));
     return BACKUP_STATE_DONE;
 }
@@ -336,11 +358,52 @@ int CQThreadBackup::CopyFiles(const std::vector<tagBACKUP_FILE>& files,
         if (!m_schedule.byOverwrite && fs::exists(target, error))
             continue; // kept as it was
         std::string why;
+        m_nCopyError = 0;
         if (!CopyOneFile(file.path, target, why))
-            return m_bExit ? BACKUP_STATE_STOPPED : Fail(why);
+        {
+            if (m_bExit)
+                return BACKUP_STATE_STOPPED;
+            if (m_nCopyError == ENOSPC || m_nCopyError == EDQUOT)
+                NoteMediumFull(files, size_t(&file - files.data()), nativeDestination);
+            return Fail(why);
+        }
         written.push_back(target);
     }
     return BACKUP_STATE_DONE;
+}
+
+void CQThreadBackup::NoteMediumFull(const std::vector<tagBACKUP_FILE>& files, size_t nFirstLeft,
+                                    const std::string& nativeDestination)
+{
+    MediumShortage shortage;
+    shortage.bFull = true;
+    for (size_t i = nFirstLeft; i < files.size(); ++i)
+    {
+        std::error_code error;
+        const uintmax_t size = fs::file_size(files[i].path, error);
+        if (!error)
+            shortage.nNeeded += size;
+    }
+    // Measured once the partial file is gone: what the medium really has.
+    struct statvfs medium
+    {
+    };
+    if (statvfs(nativeDestination.c_str(), &medium) == 0)
+        shortage.nFree = uint64_t(medium.f_bavail) * medium.f_frsize;
+    CSingleLock lock(&m_lock, TRUE);
+    m_shortage = shortage;
+}
+
+BOOL CQThreadBackup::GetMediumShortage(uint64_t* pNeeded, uint64_t* pFree) const
+{
+    CSingleLock lock(&m_lock, TRUE);
+    if (!m_shortage.bFull)
+        return FALSE;
+    if (pNeeded)
+        *pNeeded = m_shortage.nNeeded;
+    if (pFree)
+        *pFree = m_shortage.nFree;
+    return TRUE;
 }
 
 bool CQThreadBackup::SyncFiles(const std::string& folder, const std::vector<std::string>& files)
@@ -371,7 +434,10 @@ bool CQThreadBackup::CopyOneFile(const std::string& from, const std::string& to,
         }
         ok = CopyContent(in.fd, out.fd, why);
         if (!ok && why.empty())
+        {
+            m_nCopyError = errno;
             why = "cannot write " + temporary + ": " + std::strerror(errno);
+        }
     }
     if (ok && rename(temporary.c_str(), to.c_str()) != 0)
     {
@@ -405,6 +471,7 @@ bool CQThreadBackup::CopyContent(int in, int out, std::string& why)
             continue;
         if (errno != EXDEV && errno != ENOSYS && errno != EINVAL && errno != EOPNOTSUPP)
         {
+            m_nCopyError = errno;
             why = std::string("copy failed: ") + std::strerror(errno);
             return false;
         }
@@ -429,10 +496,53 @@ bool CQThreadBackup::CopyBySendfile(int in, int out, int64_t offset, std::string
             StartWriting(out, offset, n);
             offset += n;
         }
+        // A medium whose files take no spliced writes: plain writes.
+        if (n < 0 && (errno == EINVAL || errno == ENOSYS))
+            return CopyByWrite(in, out, offset, why);
         if (n < 0 && errno != EINTR)
         {
+            m_nCopyError = errno;
             why = std::string("copy failed: ") + std::strerror(errno);
             return false;
         }
+    }
+}
+
+bool CQThreadBackup::CopyByWrite(int in, int out, int64_t offset, std::string& why)
+{
+    std::vector<char> piece(kWritePiece);
+    for (;;)
+    {
+        if (m_bExit)
+        {
+            why = "stopped";
+            return false;
+        }
+        const ssize_t n = read(in, piece.data(), piece.size());
+        if (n == 0)
+            return true;
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+        {
+            m_nCopyError = errno;
+            why = std::string("read failed: ") + std::strerror(errno);
+            return false;
+        }
+        for (ssize_t done = 0; done < n;)
+        {
+            const ssize_t w = write(out, piece.data() + done, size_t(n - done));
+            if (w < 0 && errno == EINTR)
+                continue;
+            if (w <= 0)
+            {
+                m_nCopyError = w < 0 ? errno : ENOSPC;
+                why = std::string("copy failed: ") + std::strerror(m_nCopyError);
+                return false;
+            }
+            done += w;
+        }
+        StartWriting(out, offset, n);
+        offset += n;
     }
 }

@@ -104,6 +104,17 @@ int WSAGetLastError()
     return WSAEINVAL;
 }
 
+namespace win
+{
+int ErrnoFromSocketError(int iError)
+{
+    for (const auto& m : kErrors)
+        if (m.wsa == iError)
+            return m.err;
+    return 0;
+}
+} // namespace win
+
 // Winsock codes are kept in errno itself: they lie above every errno value, so the two never mix.
 void WSASetLastError(int iError)
 {

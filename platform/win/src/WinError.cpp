@@ -1,5 +1,7 @@
 #include "win/WinError.h"
 
+#include "win/Socket.h"
+
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -147,10 +149,14 @@ DWORD FormatMessage(DWORD dwFlags, LPCVOID lpSource, DWORD dwMessageId, DWORD dw
         return 0;
     }
     char unknown[48];
+    char systemText[128];
     const char* text = nullptr;
     for (const auto& e : kErrorTexts)
         if (e.code == dwMessageId)
             text = e.text;
+    // A socket error: the system's own text for it.
+    if (const int err = win::ErrnoFromSocketError(int(dwMessageId)); !text && err)
+        text = strerror_r(err, systemText, sizeof systemText);
     if (!text)
     {
         snprintf(unknown, sizeof(unknown), "Error %u.", static_cast<unsigned>(dwMessageId));

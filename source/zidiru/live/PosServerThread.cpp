@@ -2,12 +2,14 @@
 
 #include "afx/SingleLock.h"
 #include "afx/AfxWin.h"
+#include "afx/WinApp.h"
 #include "lang/LangManager.h"
 #include "live/PosShowNotifier.h"
 #include "win/Message.h"
 #include "win/Path.h"
 #include "win/Sync.h"
 #include "win/Thread.h"
+#include "win/WinError.h"
 
 #include <cstdio>
 #include <cstring>
@@ -29,6 +31,16 @@ void PosLogAppend(const std::string& text)
         std::fwrite(text.data(), 1, text.size(), file);
         std::fclose(file);
     }
+}
+
+// The system's text for an error code in US English; empty when it has none.
+std::string GetSystemErrorText(int nError)
+{
+    constexpr DWORD kUsEnglish = 1033;
+    char text[256] = {};
+    const DWORD n = FormatMessage(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+                                  nullptr, DWORD(nError), kUsEnglish, text, sizeof text, nullptr);
+    return std::string(text, n);
 }
 
 int DaysInMonth(int year, int month)
@@ -157,12 +169,16 @@ DWORD CPosServerThread::Run()
 
 void CPosServerThread::ReportStartFailure(const char* pszWhat, int nError, BOOL bListening)
 {
-    PosLogAppend(std::string(pszWhat) + std::strerror(nError) + "\r\n");
+    const std::string why = GetSystemErrorText(nError);
+    PosLogAppend(pszWhat + why + "\r\n");
+    std::fprintf(stderr, "%s%s\n", pszWhat, why.c_str());
     CString text = CLangManager::LoadString("_IDS_MSG_POS_START_ERROR1");
     if (bListening)
         text += CLangManager::LoadString("_IDS_MSG_POS_START_ERROR2");
-    std::fprintf(stderr, "%s%s\n", pszWhat, std::strerror(nError));
-    AfxMessageBox(text, MB_OK);
+    // Shown by the user-interface thread over the console, which outlives this thread; the
+    // console's stop closes it.
+    LPCTSTR title = AfxGetAppName();
+    MessageBoxUntil(m_hOwner, text, title ? title : "", MB_OK, GetStopEvent());
 }
 
 void CPosServerThread::CloseAll()
@@ -177,9 +193,11 @@ void CPosServerThread::OnAccept()
     int slot = 0;
     while (slot < MAX_CLIENTS && m_apClients[size_t(slot)])
         ++slot;
-    // All slots taken: the terminal waits in the listen queue.
     if (slot == MAX_CLIENTS)
+    {
+        RefuseConnection();
         return;
+    }
     auto client = std::make_unique<CPosClientSocket>(*this, slot);
     if (!m_pListen->Accept(*client))
         return;
@@ -194,6 +212,16 @@ void CPosServerThread::OnAccept()
     }
     m_apClients[size_t(slot)] = std::move(client);
     ++m_nClients;
+}
+
+void CPosServerThread::RefuseConnection()
+{
+    // Left in the listen queue, the connection would keep the listening socket from being told
+    // of any later one: it is taken and closed at once, and the terminal may try again.
+    CAsyncSocket extra;
+    if (m_pListen->Accept(extra))
+        std::fprintf(stderr, "point-of-sale connection refused: %d terminals are connected\n",
+                     MAX_CLIENTS);
 }
 
 void CPosServerThread::OnClientClose(int nSlot)

@@ -105,6 +105,8 @@ private:
     void HandleMessages(CPosClientSocket& client);
     BOOL Answer(CPosClientSocket& client, const PosDvrPacket& packet, int nResult);
     void CloseAll();
+    // Server thread: takes a pending connection no slot is left for and closes it.
+    void RefuseConnection();
     void ReportStartFailure(const char* pszWhat, int nError, BOOL bListening);
 
     HWND m_hOwner = nullptr;

@@ -534,7 +534,9 @@ void CBackupDlg::UpdateControls()
     GetDlgItem(IDC_OK_COMPACT)->EnableWindow(bOk);
     GetDlgItem(IDC_FORMAT_CD)->EnableWindow(bCd);
     GetDlgItem(IDC_INCD_EJECT)->EnableWindow(bCd);
-    GetDlgItem(IDC_CALC_SIZE)->EnableWindow(m_nKind == KIND_TIME);
+    // Only the connected site can tell the size.
+    GetDlgItem(IDC_CALC_SIZE)
+        ->EnableWindow(m_nKind == KIND_TIME && m_pSession && m_pSession->IsConnected());
     GetDlgItem(IDC_CALC_SIZE)->ShowWindow(m_nKind == KIND_TIME ? SW_SHOW : SW_HIDE);
 }
 

@@ -25,5 +25,8 @@ protected:
     BOOL CopySiteInfoFile(char** ppszDestination) override;
 
 private:
+    // The warning of a failed copy; a full medium is named with the space needed and free.
+    std::string CopyFailureText() const;
+
     std::string m_strCaption;
 };

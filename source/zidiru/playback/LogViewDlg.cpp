@@ -223,7 +223,9 @@ BOOL CLogViewDlg::OnInitDialog()
                             "_IDS_LOG_RANGE_USER_DEFINED"})
         range->AddString(CLangManager::LoadString(key));
     range->SetCurSel(0);
-    SetRange();
+    // An older site keeps one file a day, chosen by the start date alone: it starts on today.
+    if (m_bQueryProtocol)
+        SetRange();
     auto* request = static_cast<CComboBox*>(GetDlgItem(IDC_REQUEST));
     for (int n : kRequestCounts)
         request->AddString(std::to_string(n).c_str());
@@ -629,7 +631,11 @@ BOOL CLogViewDlg::SaveListAs(const std::string& path)
             texts[size_t(c)] = std::string(m_list.GetItemText(row, c));
         content += logview::SaveLine(texts);
     }
-    return win::SaveFileAtomic(win::NativePath(path), content);
+    if (win::SaveFileAtomic(win::NativePath(path), content))
+        return TRUE;
+    MessageBox(CLangManager::LoadString("_IDS_MSG_FILE_WRITE_ERROR") + "\n" + path.c_str(),
+               m_pConsole ? m_pConsole->GetModelName().c_str() : "", MB_OK | MB_ICONWARNING);
+    return FALSE;
 }
 
 BOOL CLogViewDlg::PreTranslateMessage(MSG* pMsg)

@@ -55,6 +55,7 @@ public:
     // Search, page and save as the buttons do (tests call them directly).
     void Search();
     BOOL GoToPage(int nPage, BOOL bForce);
+    // FALSE, told to the operator, when the file could not be written.
     BOOL SaveListAs(const std::string& path);
     void SortByColumn(int nColumn, BOOL bToggle);
     BOOL IsQueryProtocol() const { return m_bQueryProtocol; }

@@ -2,6 +2,7 @@
 
 #include "afx/Controls.h"
 #include "afx/PathDialog.h"
+#include "afx/WinApp.h"
 #include "lang/LangManager.h"
 #include "qdb/QUtil.h"
 #include "win/File.h"
@@ -16,6 +17,8 @@ namespace
 {
 constexpr int kMaxDrives = 26;
 constexpr char kAviExtension[] = ".avi";
+// A name that passes the name checks, to check a folder alone.
+constexpr char kAnyFileName[] = "clip";
 // Characters no file name may hold.
 constexpr char kBadNameCharacters[] = "\\/:*?\"<>|";
 
@@ -173,6 +176,11 @@ void CSelectMediaDlg::OnBrowse()
         m_strFolder = std::string(picker.GetPathName());
         SetDlgItemText(IDC_FOLDER, m_strFolder.c_str());
         m_cDrive = m_strFolder.empty() ? 0 : m_strFolder[0];
+        // A folder outside the station's drives cannot take the file: the operator is told so,
+        // not left with OK greyed.
+        if (!IsInputValid(m_strFolder, kAnyFileName, m_driveNames))
+            MessageBox(CLangManager::LoadString("_IDS_MSG_AVI_FOLDER_NOT_ON_DRIVE"),
+                       AfxGetAppName(), MB_OK | MB_ICONWARNING);
     }
     UpdateOk();
 }

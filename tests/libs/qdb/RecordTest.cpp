@@ -8,6 +8,7 @@
 
 #include <cstring>
 #include <functional>
+#include <string>
 #include <vector>
 
 namespace
@@ -120,6 +121,43 @@ TEST(QFrame2, RefusesDamagedRecords)
     std::vector<BYTE> silent = MakeRecord(QCODEC_NONE, 0, 20);
     CQFrame2 frame;
     EXPECT_TRUE(frame.Create(silent.data(), DWORD(silent.size()), 1));
+}
+
+// The picture size a record announces (bytes 28-31) is held to the largest shown before anything
+// is sized from it, in both record forms; each refusal is counted.
+TEST(QFrame2, PictureSizesBeyondTheLargestShownAreRefusedAndCounted)
+{
+    const struct
+    {
+        WORD wWidth, wHeight;
+        bool bKept;
+    } aCases[] = {
+        {352, 240, true},
+        {704, 576, true},
+        {QPICTURE_MAX_WIDTH, QPICTURE_MAX_HEIGHT, true},
+        {0, 0, true},
+        {0xFFFF, 0xFFFF, false},
+        {QPICTURE_MAX_WIDTH + 1, 480, false},
+        {704, QPICTURE_MAX_HEIGHT + 1, false},
+        {0xFFFF, 1, false},
+    };
+    for (const auto& c : aCases)
+    {
+        SCOPED_TRACE(std::to_string(c.wWidth) + "x" + std::to_string(c.wHeight));
+        std::vector<BYTE> record = MakeRecord();
+        memcpy(&record[28], &c.wWidth, 2);
+        memcpy(&record[30], &c.wHeight, 2);
+        const unsigned long before = CQFrame2::GetRefusedPictureSizes();
+        CQFrame2 frame;
+        EXPECT_EQ(frame.Create(record.data(), DWORD(record.size()), 1) != FALSE, c.bKept);
+        EXPECT_EQ(CQFrame2::GetRefusedPictureSizes(), before + (c.bKept ? 0 : 1));
+        // Built from an index with that size: the same answer.
+        CSIBoxIndex index{};
+        memcpy(&index, record.data(), sizeof index);
+        CQFrame2 built;
+        const BYTE video[4] = {1, 2, 3, 4};
+        EXPECT_EQ(built.Build(index, video, sizeof video, nullptr, 0) != FALSE, c.bKept);
+    }
 }
 
 // An older frame: GMT seconds 2026-03-29 00:59:59 and 50 centiseconds, camera 3.

@@ -718,3 +718,45 @@ TEST(WindowOpening, AMessageBoxOfAWorkerThreadShowsOnTheUiThread)
     EXPECT_EQ(shown, "Again");
     CloseHandle(hCancel);
 }
+
+// A worker's plain box takes the window active on the UI thread as its owner; when that window
+// is closed while the box is up, the box goes with it and the worker is answered, as often as it
+// happens.
+TEST(WindowOpening, AWorkerThreadsBoxGoesWithTheWindowClosedUnderIt)
+{
+    AfxEnsureApplication();
+    constexpr int kRounds = 5;
+    for (int round = 0; round < kRounds; ++round)
+    {
+        CWnd dialog;
+        ASSERT_TRUE(dialog.CreateEx(0, AfxRegisterWndClass(0), "login", WS_POPUP | WS_CAPTION, 100,
+                                    100, 200, 100, nullptr, nullptr));
+        dialog.ShowWindow(SW_SHOW);
+        ASSERT_TRUE(pumpUntil([&] { return ::GetActiveWindow() == dialog.m_hWnd; }));
+        std::string shown;
+        QWidget* boxParent = nullptr;
+        QTimer poll;
+        poll.setInterval(5);
+        QObject::connect(&poll, &QTimer::timeout,
+                         [&]
+                         {
+                             auto* box =
+                                 qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+                             if (!box || !shown.empty())
+                                 return;
+                             shown = box->text().toStdString();
+                             boxParent = box->parentWidget();
+                             dialog.DestroyWindow();
+                         });
+        poll.start();
+        std::atomic<int> answer{0};
+        std::thread worker([&] { answer = AfxMessageBox("Port in use", MB_OK); });
+        EXPECT_TRUE(pumpUntil([&] { return answer != 0; })) << round;
+        worker.join();
+        EXPECT_EQ(answer, IDOK) << round;
+        EXPECT_EQ(shown, "Port in use") << round;
+        EXPECT_NE(boxParent, nullptr) << "owned by the active window";
+        EXPECT_EQ(dialog.m_hWnd, nullptr);
+        EXPECT_TRUE(pumpUntil([] { return QApplication::activeModalWidget() == nullptr; }));
+    }
+}

@@ -1,8 +1,11 @@
+#include "win/Socket.h"
 #include "win/WinError.h"
 
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <cstring>
+#include <utility>
 #include <string>
 
 TEST(ErrorText, SystemTextsAndErrnoCodes)
@@ -14,6 +17,15 @@ TEST(ErrorText, SystemTextsAndErrnoCodes)
     EXPECT_EQ(std::string(buf, n), "More data is available.");
     n = FormatMessage(FORMAT_MESSAGE_FROM_SYSTEM, nullptr, 99999, 0, buf, sizeof(buf), nullptr);
     EXPECT_EQ(std::string(buf, n), "Error 99999.");
+    // Socket errors carry the system's text, not their number.
+    for (const auto& [code, err] : {std::pair<DWORD, int>{WSAEADDRINUSE, EADDRINUSE},
+                                    std::pair<DWORD, int>{WSAECONNREFUSED, ECONNREFUSED},
+                                    std::pair<DWORD, int>{WSAEWOULDBLOCK, EAGAIN}})
+    {
+        n = FormatMessage(FORMAT_MESSAGE_FROM_SYSTEM, nullptr, code, 1033, buf, sizeof(buf),
+                          nullptr);
+        EXPECT_EQ(std::string(buf, n), std::strerror(err)) << code;
+    }
     EXPECT_EQ(
         FormatMessage(FORMAT_MESSAGE_FROM_SYSTEM, nullptr, ERROR_MORE_DATA, 0, buf, 5, nullptr),
         0u);

@@ -218,6 +218,7 @@ TEST_F(BackupDlgTest, TimeBackupFillsTheSchedule)
                  EXPECT_TRUE(Visible(wnd, CBackupDlg::IDC_DRIVES));
                  EXPECT_FALSE(Visible(wnd, CBackupDlg::IDC_SELECT_MEDIA));
                  EXPECT_TRUE(Visible(wnd, CBackupDlg::IDC_CALC_SIZE));
+                 EXPECT_FALSE(Enabled(wnd, CBackupDlg::IDC_CALC_SIZE)) << "no site to ask";
                  EXPECT_FALSE(Enabled(wnd, CBackupDlg::IDC_FORMAT_CD)) << "no CD drive chosen";
 
                  SetPeriodPicker(wnd, CBackupDlg::IDC_END_DATE, CBackupDlg::IDC_END_TIME,
@@ -228,6 +229,7 @@ TEST_F(BackupDlgTest, TimeBackupFillsTheSchedule)
                  auto* drives = static_cast<CComboBox*>(wnd.GetDlgItem(CBackupDlg::IDC_DRIVES));
                  EXPECT_EQ(drives->GetCount(), 2); // C and D
                  SelectCombo(wnd, CBackupDlg::IDC_DRIVES, 1);
+                 EXPECT_FALSE(Enabled(wnd, CBackupDlg::IDC_CALC_SIZE)) << "still no site";
                  wnd.CheckDlgButton(CBackupDlg::IDC_OVERWRITE, BST_CHECKED);
                  EXPECT_TRUE(Enabled(wnd, IDOK));
                  EXPECT_TRUE(AfxSaveWindowPng(wnd.m_hWnd, Shot("backup-time.png").c_str()));
@@ -487,6 +489,38 @@ TEST_F(BackupDlgTest, SelectMediaStoresTheChoice)
     EXPECT_EQ(std::string(media.szFolder), "d:\\picked");
     EXPECT_EQ(media.cDrive, 'd');
     EXPECT_EQ(media.bChosen, 0);
+}
+
+// A folder picked outside the station's drives is told to the operator; OK stays off until a
+// folder on a drive is picked.
+TEST_F(BackupDlgTest, SelectMediaSaysWhyAPickedFolderIsRefused)
+{
+    std::string picked = "/media/usb/clips";
+    AfxSetPathDialogHook(
+        [&](const std::string&, std::string& path)
+        {
+            path = picked;
+            return IDOK;
+        });
+    tagAVIMEDIA media{};
+    m_steps.push_back(
+        [&](CWnd& wnd) -> INT_PTR
+        {
+            wnd.SetDlgItemText(CSelectMediaDlg::IDC_FILE_NAME, "clip");
+            Click(wnd, CSelectMediaDlg::IDC_BROWSE);
+            EXPECT_EQ(ItemText(wnd, CSelectMediaDlg::IDC_FOLDER), picked);
+            EXPECT_FALSE(Enabled(wnd, IDOK));
+            EXPECT_EQ(m_boxes, std::vector<std::string>{Lang("_IDS_MSG_AVI_FOLDER_NOT_ON_DRIVE")});
+            picked = win::DriveRoot('d') + "/clips";
+            Click(wnd, CSelectMediaDlg::IDC_BROWSE);
+            EXPECT_TRUE(Enabled(wnd, IDOK));
+            EXPECT_EQ(m_boxes.size(), 1u) << "a drive's folder is taken without a word";
+            Click(wnd, IDOK);
+            return IDCANCEL;
+        });
+    CSelectMediaDlg select(nullptr);
+    EXPECT_EQ(select.RunModal(&media), IDOK);
+    EXPECT_EQ(std::string(media.szFolder), "d:\\clips");
 }
 
 // The progress figures: bar and percentage over all passes, elapsed time and the time left,

@@ -15,11 +15,13 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace
@@ -248,6 +250,14 @@ TEST_F(LogViewTest, SortFilterAndSaveTheShownPage)
     const std::string empty = ReadAll(path);
     EXPECT_EQ(std::count(empty.begin(), empty.end(), '\n'), 2) << "header and dashes only";
     EXPECT_TRUE(m_boxes.empty());
+
+    // A save that fails is told, with the file, and leaves nothing behind.
+    const std::string nowhere = m_siteData.String() + "/no such folder/saved.txt";
+    EXPECT_FALSE(m_dlg->SaveListAs(nowhere));
+    EXPECT_EQ(m_boxes, std::vector<std::string>{
+                           std::string(CLangManager::LoadString("_IDS_MSG_FILE_WRITE_ERROR")) +
+                           "\n" + nowhere});
+    EXPECT_FALSE(std::filesystem::exists(m_siteData.String() + "/no such folder"));
 }
 
 // A batch still queued when the window goes is freed, not delivered to a window that is gone
@@ -297,10 +307,25 @@ TEST_F(LogViewTest, OlderSitesShowTheDayFile)
         day << "2024-1-5\t9:3:7\tx\tadmin\tZididi\t10.0.0.2\tSetup\tchanged\r\n"
             << "2024-1-5\t10:0:0\tx\tguest\tSite\t10.0.0.3\tSearch\tlooked\r\n";
     }
+    // Today's file, and yesterday's, which a one-day range would have chosen.
+    const time_t now = time(nullptr);
+    for (const auto& [when, user] : {std::pair<time_t, const char*>{now, "today"},
+                                     std::pair<time_t, const char*>{now - 24 * 3600, "yesterday"}})
+    {
+        char name[32];
+        std::strftime(name, sizeof name, "/%Y%m%d.txt", std::localtime(&when));
+        std::ofstream day(m_siteData.String() + name, std::ios::binary);
+        day << "2024-1-5\t9:3:7\tx\t" << user << "\tZididi\t10.0.0.2\tSetup\tchanged\r\n";
+    }
     Open({"--version", "4.120 Alpha4"});
     ASSERT_FALSE(m_dlg->IsQueryProtocol());
     EXPECT_FALSE(m_dlg->GetDlgItem(CLogViewDlg::IDC_END_DATE)->IsWindowEnabled());
     EXPECT_EQ(m_dlg->OptionsPage(), nullptr);
+    // The window opens on today: its search fetches today's file.
+    m_dlg->Search();
+    ASSERT_EQ(m_dlg->List().GetItemCount(), 1);
+    EXPECT_STREQ(m_dlg->List().GetItemText(0, 2), "today");
+
     auto* start = static_cast<CDateTimeCtrl*>(m_dlg->GetDlgItem(CLogViewDlg::IDC_START_DATE));
     SYSTEMTIME day{};
     day.wYear = 2024, day.wMonth = 1, day.wDay = 5;

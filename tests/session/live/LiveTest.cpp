@@ -16,6 +16,7 @@
 #include "shell/MainSkinDlg.h"
 #include "simmedia/SimStamp.h"
 #include "win/Path.h"
+#include "ResidentMemory.h"
 #include "TempHome.h"
 #include "WaitUntil.h"
 
@@ -823,6 +824,28 @@ TEST_F(LiveTest, DamagedFramesAreDroppedAndTheThreadLivesOn)
     EXPECT_GT(droppedEarly, 0);
     EXPECT_GT(m_player.GetFramesDecoded(), decodedEarly + 10);
     EXPECT_GT(stampedNow(), 20);
+}
+
+// Frames whose index says 65535 x 65535 are refused before anything is sized from them, and
+// counted; the others are shown, and the process stays small.
+TEST_F(LiveTest, FramesOfAnImpossiblePictureSizeAreRefusedAndCounted)
+{
+    AddSite({"--cameras", "4", "--fps", "20", "--live-fault", "huge:3"}, 0x3, 0);
+    const unsigned long refusedBefore = CQFrame2::GetRefusedPictureSizes();
+    m_player.Start(&m_console);
+    m_console.m_liveStreamController.Start(AllTiles());
+    EXPECT_TRUE(WaitUntil(
+        [&]
+        {
+            return CQFrame2::GetRefusedPictureSizes() >= refusedBefore + 5 &&
+                   m_display.Take().size() > 20;
+        }));
+    m_console.m_liveStreamController.Stop();
+    m_player.Stop();
+    EXPECT_GT(m_player.GetFramesDropped(), 0);
+    for (const Shown& s : m_display.Take())
+        EXPECT_TRUE(s.stamped) << "only whole pictures are shown";
+    EXPECT_LT(ResidentBytes(), kMostResidentBytes);
 }
 
 TEST_F(LiveTest, CameraPictureOnRequest)

@@ -51,9 +51,9 @@ bool LiveOptions::SetOption(const std::string& option, const std::string& value,
         fault.kind = value.substr(0, colon);
         fault.every = colon == std::string::npos ? 0 : std::atoi(value.c_str() + colon + 1);
         if ((fault.kind != "stale" && fault.kind != "truncated" && fault.kind != "codec" &&
-             fault.kind != "garbage") ||
+             fault.kind != "garbage" && fault.kind != "huge") ||
             fault.every < 1)
-            return error = "--live-fault takes stale|truncated|codec|garbage:N", false;
+            return error = "--live-fault takes stale|truncated|codec|garbage|huge:N", false;
         faults.push_back(fault);
     }
     else if (option == "--picture")
@@ -92,7 +92,7 @@ const char* LiveOptions::Usage()
            "  --codec h264|mjpeg   codec of the cameras (default h264)\n"
            "  --size cif|d1        picture size of the cameras (default cif)\n"
            "  --live-fault KIND:N  before every N-th frame of a camera send a bad one: stale,\n"
-           "                       truncated, codec or garbage\n"
+           "                       truncated, codec, garbage or huge (65535 x 65535)\n"
            "  --picture CAM:WxH[:CODEC]  the current picture (105) of camera CAM (from 1) in\n"
            "                       this size and codec (h264 or mjpeg; default --codec), not\n"
            "                       its live picture (repeatable)\n";
@@ -308,6 +308,8 @@ private:
                 bad.resize(bad.size() / 2);
             else if (fault.kind == "codec")
                 pIndex->byCodec = 0x77;
+            else if (fault.kind == "huge")
+                pIndex->wWidth = pIndex->wHeight = 0xFFFF;
             else
                 for (size_t i = sizeof(tagBOX_INDEX2); i < bad.size(); ++i)
                     bad[i] = BYTE(i * 131 + 7);

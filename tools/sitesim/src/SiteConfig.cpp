@@ -17,6 +17,7 @@ bool ParseFault(const std::string& text, Fault& fault, std::string& error)
         {"unknown-first", FaultKind::UnknownFirst},
         {"empty-text", FaultKind::EmptyText},
         {"refuse", FaultKind::Refuse},
+        {"huge-picture", FaultKind::HugePicture},
     };
     std::string rest = text;
     fault = Fault{};

@@ -18,6 +18,7 @@ enum class FaultKind
     UnknownFirst, // send a packet of command arg (an unknown one without arg) before the reply
     EmptyText,    // the reply's part 1 empty (no text, no NUL)
     Refuse,       // answer with command arg and an empty body instead of the reply
+    HugePicture,  // the frame record of the reply says its picture is 65535 x 65535
 };
 
 struct Fault

@@ -357,6 +357,17 @@ void SiteServer::Reply(Request& request, int command, const void* part1, int len
         case FaultKind::ShortReply:
             conn.SendPacket(command, part1, length1, part2, std::min(length2, 8));
             return;
+        case FaultKind::HugePicture:
+        {
+            // Width and height of the record's index, bytes 28 to 31.
+            constexpr int kSizeAt = 28, kSizeBytes = 4;
+            std::vector<char> record(static_cast<const char*>(part2),
+                                     static_cast<const char*>(part2) + length2);
+            if (length2 >= kSizeAt + kSizeBytes)
+                std::memset(record.data() + kSizeAt, 0xFF, kSizeBytes);
+            conn.SendPacket(command, part1, length1, record.data(), length2);
+            return;
+        }
         case FaultKind::UnknownFirst:
         {
             const char junk[] = "unknown";

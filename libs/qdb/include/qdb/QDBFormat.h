@@ -51,6 +51,11 @@ constexpr int QDECODE_OUTPUT_YUY2 = 202;
 // Largest picture or sound part a frame may carry; anything larger is refused as damaged.
 constexpr DWORD QFRAME_MAX_VIDEO = 8u * 1024 * 1024;
 constexpr DWORD QFRAME_MAX_AUDIO = 1u * 1024 * 1024;
+// Largest picture a frame may announce and a decoder may give: the largest surface the video
+// view draws on. Pictures are sized from these figures, so a larger one is refused as damaged
+// before any buffer is made for it.
+constexpr int QPICTURE_MAX_WIDTH = 1920;
+constexpr int QPICTURE_MAX_HEIGHT = 1440;
 
 constexpr DWORD QFRAME2_MAGIC = 0x32524651;   // "QFR2"
 constexpr DWORD QBOXHDR_MAGIC = 0x584F4251;   // "QBOX"

@@ -45,8 +45,11 @@ public:
     // Converts an older frame record of a site below "4.030" into this form.
     static BOOL Convert(CQFrame& oldFrame, CQFrame2& newFrame, const CQIFManager& siteInfo);
 
-    // Checks a record's index against its length; FALSE with a trace when they disagree.
+    // Checks a record's index against its length and limits; FALSE with a trace when they
+    // disagree.
     static BOOL CheckRecord(const BYTE* pData, size_t nLength);
+    // Any thread: records refused so far because their picture was larger than any shown.
+    static unsigned long GetRefusedPictureSizes();
 
 private:
     CFrameBuffer<CSIBoxIndex> m_buffer;

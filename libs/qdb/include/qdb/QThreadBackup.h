@@ -13,6 +13,7 @@
 #include "win/WinTypes.h"
 
 #include <atomic>
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
@@ -131,6 +132,12 @@ public:
     const BACKUP_SCHEDULE3* ReferBackupSchedule() const { return &m_schedule; }
     // Any thread: the last state and, for a failed backup, why.
     int GetLastState() const { return m_nLastState; }
+    // Any thread: the files the last time backup made sure were on its medium before it said
+    // done (native paths).
+    std::vector<std::string> GetSyncedFiles() const;
+    // Any thread: TRUE when the last time backup failed on a full medium, with the bytes it
+    // still needed and the bytes the medium had free (its partial file removed).
+    BOOL GetMediumShortage(uint64_t* pNeeded, uint64_t* pFree) const;
     std::string GetLastError() const;
 
     // Tests and the console: how sources are opened (the default reads the data set of the
@@ -185,10 +192,15 @@ private:
                   std::vector<std::string>& written);
     // Waits until the files and the folder's names are on the medium; false when they cannot be.
     static bool SyncFiles(const std::string& folder, const std::vector<std::string>& files);
+    // Keeps what a full medium lacked: the files from nFirstLeft on against its free space.
+    void NoteMediumFull(const std::vector<tagBACKUP_FILE>& files, size_t nFirstLeft,
+                        const std::string& nativeDestination);
     bool CopyOneFile(const std::string& from, const std::string& to, std::string& why);
     bool CopyContent(int in, int out, std::string& why);
     // Copies from the input's position; `offset` is where the output stands.
     bool CopyBySendfile(int in, int out, int64_t offset, std::string& why);
+    // The same with plain reads and writes, for outputs that take no spliced writes.
+    bool CopyByWrite(int in, int out, int64_t offset, std::string& why);
 
 public:
     struct AviCamera; // a camera's stream of an AVI backup (the AVI writing's own helpers use it)
@@ -215,6 +227,15 @@ private:
     std::vector<BYTE> m_compressorState;
     HANDLE m_hStop;
     BackupSourceFactory m_sourceFactory;
-    mutable CCriticalSection m_lock; // the failure text and the factory
+    mutable CCriticalSection m_lock; // the failure, the synced files, the shortage, the factory
     std::string m_failure;
+    std::vector<std::string> m_synced;
+    struct MediumShortage
+    {
+        bool bFull = false;
+        uint64_t nNeeded = 0;
+        uint64_t nFree = 0;
+    } m_shortage;
+    // The errno of the last failed copy (backup thread).
+    int m_nCopyError = 0;
 };

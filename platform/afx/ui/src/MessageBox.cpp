@@ -32,27 +32,30 @@ void AfxSetMessageBoxHook(std::function<int(const AfxMessageBoxInfo&)> h)
 namespace
 {
 // UI thread: shows the box and answers with the id of the button pressed. *pShown points at the
-// box while it is up, so another thread's request can close it.
+// box while it is up, so another thread's request can close it. The box belongs to its owner's
+// window, which may be closed while the box is up: it then goes with that window and the answer
+// is the one of a box closed without a choice.
 int ShowBox(const AfxMessageBoxInfo& info, QPointer<QMessageBox>* pShown)
 {
     const HWND owner = info.owner;
     const UINT type = info.type;
-    QMessageBox box(afxwin::WidgetOf(owner) ? afxwin::WidgetOf(owner)->window() : nullptr);
-    box.setWindowTitle(QString::fromUtf8(info.caption.c_str()));
-    box.setText(QString::fromUtf8(info.text.c_str()));
+    QPointer<QMessageBox> box =
+        new QMessageBox(afxwin::WidgetOf(owner) ? afxwin::WidgetOf(owner)->window() : nullptr);
+    box->setWindowTitle(QString::fromUtf8(info.caption.c_str()));
+    box->setText(QString::fromUtf8(info.text.c_str()));
     switch (type & MB_ICONMASK)
     {
         case MB_ICONHAND:
-            box.setIcon(QMessageBox::Critical);
+            box->setIcon(QMessageBox::Critical);
             break;
         case MB_ICONQUESTION:
-            box.setIcon(QMessageBox::Question);
+            box->setIcon(QMessageBox::Question);
             break;
         case MB_ICONEXCLAMATION:
-            box.setIcon(QMessageBox::Warning);
+            box->setIcon(QMessageBox::Warning);
             break;
         case MB_ICONASTERISK:
-            box.setIcon(QMessageBox::Information);
+            box->setIcon(QMessageBox::Information);
             break;
         default:
             break;
@@ -91,16 +94,19 @@ int ShowBox(const AfxMessageBoxInfo& info, QPointer<QMessageBox>* pShown)
     QMessageBox::StandardButtons buttons;
     for (auto& c : choices)
         buttons |= c.button;
-    box.setStandardButtons(buttons);
+    box->setStandardButtons(buttons);
     const size_t def = (type & MB_DEFBUTTON3) ? 2 : (type & MB_DEFBUTTON2) ? 1 : 0;
     if (def < choices.size())
-        box.setDefaultButton(choices[def].button);
+        box->setDefaultButton(choices[def].button);
     if (pShown)
-        *pShown = &box;
-    const int pressed = box.exec();
-    for (auto& c : choices)
-        if (c.button == pressed)
-            return c.id;
+        *pShown = box;
+    const int pressed = box->exec();
+    const bool bClosedWithOwner = box.isNull();
+    delete box.data();
+    if (!bClosedWithOwner)
+        for (auto& c : choices)
+            if (c.button == pressed)
+                return c.id;
     return choices.size() > 1 ? IDCANCEL : IDOK;
 }
 
@@ -109,6 +115,8 @@ int ShowBox(const AfxMessageBoxInfo& info, QPointer<QMessageBox>* pShown)
 struct ThreadBox
 {
     AfxMessageBoxInfo info;
+    // The owner is the window active on the UI thread when the box opens.
+    bool bActiveOwner = false;
     QPointer<QMessageBox> shown;
     bool bCancelled = false;
     int nAnswer = IDCANCEL;
@@ -124,15 +132,18 @@ bool OnUiThread()
 
 // Another thread: shows the box on the UI thread and waits for the answer, or for hCancel (then
 // the box is closed and the answer is IDCANCEL).
-int ShowBoxFromThread(const AfxMessageBoxInfo& info, HANDLE hCancel)
+int ShowBoxFromThread(const AfxMessageBoxInfo& info, HANDLE hCancel, bool bActiveOwner)
 {
     auto state = std::make_shared<ThreadBox>();
     state->info = info;
+    state->bActiveOwner = bActiveOwner;
     state->hDone = CreateEvent(nullptr, TRUE, FALSE, nullptr);
     QMetaObject::invokeMethod(
         QCoreApplication::instance(),
         [state]
         {
+            if (state->bActiveOwner)
+                state->info.owner = GetActiveWindow();
             if (!state->bCancelled)
                 state->nAnswer = ShowBox(state->info, &state->shown);
             SetEvent(state->hDone);
@@ -153,6 +164,24 @@ int ShowBoxFromThread(const AfxMessageBoxInfo& info, HANDLE hCancel)
         Qt::QueuedConnection);
     return IDCANCEL;
 }
+
+// Any thread: the box on the UI thread. With bActiveOwner the owner is the window active there
+// (the windows belong to the UI thread: another thread does not look at them).
+int ShowBoxOnUiThread(AfxMessageBoxInfo info, HANDLE hCancel, bool bActiveOwner)
+{
+    const bool bUiThread = OnUiThread();
+    if (bActiveOwner && bUiThread)
+        info.owner = GetActiveWindow();
+    if (Hook())
+        return Hook()(info);
+    AfxEnsureApplication();
+    // Without an application until now, this thread may have become the UI thread.
+    if (!OnUiThread())
+        return ShowBoxFromThread(info, hCancel, bActiveOwner);
+    if (bActiveOwner && !bUiThread)
+        info.owner = GetActiveWindow();
+    return ShowBox(info, nullptr);
+}
 } // namespace
 
 int MessageBoxA(HWND owner, LPCSTR text, LPCSTR caption, UINT type)
@@ -162,20 +191,16 @@ int MessageBoxA(HWND owner, LPCSTR text, LPCSTR caption, UINT type)
 
 int MessageBoxUntil(HWND owner, LPCSTR text, LPCSTR caption, UINT type, HANDLE hCancel)
 {
-    AfxMessageBoxInfo info{owner, text ? text : "", caption ? caption : "Error", type};
-    if (Hook())
-        return Hook()(info);
-    AfxEnsureApplication();
-    if (!OnUiThread())
-        return ShowBoxFromThread(info, hCancel);
-    return ShowBox(info, nullptr);
+    return ShowBoxOnUiThread({owner, text ? text : "", caption ? caption : "Error", type}, hCancel,
+                             false);
 }
 
 int AfxMessageBox(LPCTSTR lpszText, UINT nType, UINT)
 {
     // The framework's plain message box carries the application's title.
     LPCTSTR title = AfxGetAppName();
-    return MessageBoxA(GetActiveWindow(), lpszText, title ? title : "Norvale", nType);
+    return ShowBoxOnUiThread({nullptr, lpszText ? lpszText : "", title ? title : "Norvale", nType},
+                             nullptr, true);
 }
 
 QImage AfxGrabWindow(HWND hwnd)

@@ -100,6 +100,12 @@ int WSACleanup();
 int WSAGetLastError();
 void WSASetLastError(int iError);
 
+namespace win
+{
+// The errno value a WSAE* code stands for; 0 for a code no socket call gives.
+int ErrnoFromSocketError(int iError);
+} // namespace win
+
 // Closes a socket and wakes every thread blocked on it in recv, select, accept or connect.
 int closesocket(SOCKET s);
 // FIONBIO (non-zero *argp = non-blocking) and FIONREAD (bytes waiting into *argp).

@@ -108,7 +108,7 @@ int CMotionZoneTracker::FirstEmptySlot() const
 BOOL CMotionZoneTracker::OnSetCursor(CWnd* pWnd, UINT nHitTest, UINT)
 {
     m_bOverZone = FALSE;
-    if (!pWnd || pWnd != m_pOwner)
+    if (!pWnd || !m_pOwner || pWnd->m_hWnd != m_pOwner->m_hWnd)
         return FALSE;
     for (int i = 0; i < m_nCount; ++i)
         if (IsSlot(i) && m_trackers[size_t(i)]->SetCursor(m_pOwner, nHitTest))

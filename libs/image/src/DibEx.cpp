@@ -35,6 +35,9 @@ BOOL CDibEx::ComposeRgb(const BYTE* pRgb, int nWidth, int nHeight)
             dest[2] = source[0];
         }
     }
+    // Drawn whole through its section, stretched from its pixels.
+    if (!image->CreateHBitmap(nullptr))
+        return FALSE;
     m_pImage = std::move(image);
     return TRUE;
 }

@@ -396,10 +396,9 @@ BOOL CRemoteMotionSetup::OnInitDialog()
     if (!site)
         return TRUE;
     EnableSheet(FALSE);
-    int model = 0;
-    CMotionSetupModel::GetSiteModel(site, &model);
+    CMotionSetupModel::GetSiteModel(site, &m_nSiteModel);
     m_nCameraCount = CMotionSetupModel::CameraCountOfModel(
-        model, g_pRemoteSetupConsole && g_pRemoteSetupConsole->Supports32Cameras());
+        m_nSiteModel, g_pRemoteSetupConsole && g_pRemoteSetupConsole->Supports32Cameras());
     m_pModel = std::make_unique<CMotionSetupModel>(site);
     SetControlTexts();
     FillLists();
@@ -626,6 +625,16 @@ void CRemoteMotionSetup::InitControls()
     m_speed.SetLineSize(1);
     m_speed.SetPageSize(1);
     m_speed.SetRange(kSliderMin, kSliderMax);
+
+    // Smaller sites go full screen on motion only for the cameras they have.
+    const int fullScreenCameras = m_nSiteModel == 1004 || m_nSiteModel == 4000 ? 4
+                                  : m_nSiteModel == 1008                       ? 8
+                                                                               : 16;
+    if (CComboBox* list = Combo(*this, IDC_FULL_ON_MOTION))
+    {
+        list->ResetContent();
+        AddRange(*this, IDC_FULL_ON_MOTION, 1, fullScreenCameras, "%d,");
+    }
 
     const BOOL loaded = m_pModel && m_pModel->IsLoaded();
     for (int camera = 1; camera <= CAMERAS; ++camera)

@@ -182,6 +182,7 @@ private:
     int m_nCamera = 1;
     int m_nContinuous = 0;
     int m_nCameraCount = 16;
+    int m_nSiteModel = 0; // from the site's login; 0 unknown
     int m_nControlCheck = 0;
     CSliderCtrl m_speed;
     CSliderCtrl m_sensitivity;

@@ -50,7 +50,8 @@ constexpr int kMinAreaSize = 8;
 constexpr int kAreaStep = 4;
 // The border around the picture that a drag repaints.
 constexpr int kDragRepaintBorder = 4;
-constexpr int kButtonRepaintBorder = 2;
+// The area buttons repaint the picture and the trackers' handles, which stand outside it.
+constexpr int kButtonRepaintBorder = 10;
 // The camera buttons stand in rows of four, 36 pixels apart, 10 pixels inside their frame.
 constexpr int kCameraColumns = 4;
 constexpr int kCameraRowPitch = 36;
@@ -1220,7 +1221,8 @@ void CRemoteMotionSetup::RepaintPicture(CSize size)
                             kButtonRepaintBorder,
                         m_ptOrigin.y + std::min<int>(size.cy, CMotionSetupModel::SHOWN_HEIGHT) +
                             kButtonRepaintBorder);
-    InvalidateRect(&repaint, FALSE);
+    // Erased: the handles of areas gone stood outside the picture.
+    InvalidateRect(&repaint, TRUE);
 }
 
 void CRemoteMotionSetup::OnAreaClear()

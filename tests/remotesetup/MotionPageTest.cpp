@@ -82,7 +82,7 @@ protected:
             [this](const AfxMessageBoxInfo& info)
             {
                 m_boxes.push_back(info.text);
-                return IDOK;
+                return m_answer;
             });
     }
     void TearDown() override
@@ -199,6 +199,7 @@ protected:
 
     QuietConsole m_console;
     std::vector<std::string> m_boxes;
+    int m_answer = IDOK;
 };
 
 // Opening the page and sending at once changes nothing at the site, even where the stored
@@ -362,6 +363,53 @@ TEST_F(MotionPageTest, AControlRecordThatDidNotLoadIsNeverStoredAndARefusalIsRep
     EXPECT_EQ(ReadAll<std::vector<BYTE>>(file43), before);
     ASSERT_EQ(m_boxes.size(), 1u);
     EXPECT_EQ(m_boxes[0], std::string(CLangManager::LoadString("_IDS_SETUP_SEND_FAILED")));
+}
+
+// The inputs no control of the page sends still work as their handlers say: continuous recording
+// for cameras 1 to 16, the delay rows' steps, the picture retry and the inert scroll handler.
+TEST_F(MotionPageTest, HandlersWithoutTheirControlsStillWork)
+{
+    Open({"--version", "4.010 Patch 1"});
+    m_answer = IDYES;
+    RunPage(
+        [&](P& page)
+        {
+            ASSERT_TRUE(page.GetModel()->IsLoaded());
+            page.OnTimer(P::RETRY_TIMER);
+            EXPECT_NE(page.GetPicture().GetPicture(), nullptr);
+            page.OnMotionFree();
+            EXPECT_TRUE(page.IsDlgButtonChecked(P::IDC_CONTINUOUS));
+            page.SendMessage(WM_COMMAND, MAKEWPARAM(P::IDC_HDELAY_UP, BN_CLICKED), 0);
+            page.SendMessage(WM_COMMAND, MAKEWPARAM(P::IDC_VDELAY_DOWN, BN_CLICKED), 0);
+            CString label;
+            page.GetDlgItemText(P::IDC_HDELAY, label);
+            EXPECT_EQ(label, CString("-1")) << "the horizontal delay shows negated";
+            page.GetDlgItemText(P::IDC_VDELAY, label);
+            EXPECT_EQ(label, CString("-1"));
+            page.SetDlgItemText(P::IDC_SENSITIVITY_LABEL, "x");
+            page.OnHScroll(SB_THUMBTRACK, 0, nullptr);
+            page.GetDlgItemText(P::IDC_SENSITIVITY_LABEL, label);
+            EXPECT_EQ(label, CString("x"));
+            EXPECT_TRUE(page.Send());
+        },
+        "motion-setup-handlers.png");
+    tagRECSETUP rec{};
+    ASSERT_TRUE(Site().LoadSetup(ST_cfgRecording, &rec));
+    tagMDSETUP16 md{};
+    const std::vector<BYTE> file = StoredFile(CMotionSetupModel::MOTION_FILE);
+    ASSERT_EQ(file.size(), sizeof md);
+    std::memcpy(&md, file.data(), sizeof md);
+    for (int camera = 0; camera < 16; ++camera)
+    {
+        EXPECT_EQ(rec.byContinuous[camera], 1) << camera;
+        EXPECT_EQ(md.byUpdate[camera], 1) << camera;
+    }
+    tagCAPTUREFILE capture{};
+    const std::vector<BYTE> captured = StoredFile(CCaptureFile::NAME);
+    ASSERT_EQ(captured.size(), sizeof capture);
+    std::memcpy(&capture, captured.data(), sizeof capture);
+    EXPECT_EQ(capture.chHorizontalDelay[0], 1);
+    EXPECT_EQ(capture.chVerticalDelay[0], -1);
 }
 
 // The picture of a frame record that is none is not shown; the one held stays.

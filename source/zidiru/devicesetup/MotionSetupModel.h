@@ -155,8 +155,10 @@ public:
     // Brightness, hue, contrast and the delays 0, colours not inverted.
     void ResetAdjustments(int nCamera);
 
-private:
+    // The areas alone loaded afresh (the rest keeps its edits); TRUE when they came.
     BOOL LoadAreas();
+
+private:
     CSetupItem::Outcome SendAreas();
     // The grid of every camera from its recording size, before the areas are compared.
     void UpdateMotionGrid();

@@ -1363,8 +1363,8 @@ void CRemoteMotionSetup::OnTimer(UINT_PTR nIDEvent)
         }
         else
         {
-            if (m_pModel)
-                m_pModel->Load();
+            if (m_pModel && m_pModel->IsLoaded())
+                m_pModel->LoadAreas(); // the areas as the site has them now
             m_bRetryShown = TRUE;
             KillTimer(RETRY_TIMER);
             WaitWithMessagePump(kRetryPauseMs);

@@ -412,6 +412,46 @@ TEST_F(MotionPageTest, HandlersWithoutTheirControlsStillWork)
     EXPECT_EQ(capture.chVerticalDelay[0], -1);
 }
 
+// A record or file that did not load leaves the page disabled, says what did not come and sends
+// nothing.
+TEST_F(MotionPageTest, WhatDidNotLoadIsSaidAndNothingIsSent)
+{
+    const struct
+    {
+        std::vector<std::string> args;
+        const char* key;
+    } cases[] = {
+        {{"--refuse-file", CCaptureFile::NAME}, "_IDS_MSG_C_FILE_CAPTURE"},
+        {{"--refuse-setup", std::to_string(ST_cfgScreenDivision)}, "_IDS_MSG_C_FILE_CAPTURE"},
+        {{"--version", "4.010 Patch 1", "--refuse-file", CMotionSetupModel::MOTION_FILE},
+         "_IDS_MSG_C_FILE_MD"},
+        {{"--refuse-setup", std::to_string(ST_cfgRecording)}, "_IDS_SETUP_LOAD_FAILED"},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.key);
+        m_sim.Kill(SIGKILL);
+        TearDown();
+        SetUp();
+        Open(c.args);
+        const std::vector<BYTE> before = StoredRecord(ST_cfgAlarmRecording);
+        RunPage(
+            [&](P& page)
+            {
+                EXPECT_FALSE(page.GetModel()->IsLoaded());
+                EXPECT_FALSE(page.GetDlgItem(P::IDC_SEND)->IsWindowEnabled());
+                EXPECT_TRUE(page.GetDlgItem(IDC_SETUP_PAGE_CLOSE)->IsWindowEnabled());
+                page.CheckDlgButton(P::IDC_ALARM, BST_UNCHECKED);
+                page.Send();
+            },
+            "motion-setup-not-loaded.png");
+        ASSERT_FALSE(m_boxes.empty());
+        EXPECT_EQ(m_boxes.front(), std::string(CLangManager::LoadString(c.key)));
+        EXPECT_EQ(StoredRecord(ST_cfgAlarmRecording), before);
+        m_boxes.clear();
+    }
+}
+
 // The picture of a frame record that is none is not shown; the one held stays.
 TEST(MotionPictureTest, ABlockThatIsNoFrameRecordIsRefused)
 {

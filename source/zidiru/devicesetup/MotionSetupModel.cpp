@@ -1,6 +1,7 @@
 #include "devicesetup/MotionSetupModel.h"
 
 #include "devicesetup/SetupBlockFile.h"
+#include "devicesetup/SetupPageUi.h"
 #include "devicesetup/SessionSetupSite.h"
 #include "devicesetup/SetupSite.h"
 #include "session/SiteContext.h"
@@ -397,4 +398,17 @@ int CMotionSetupModel::PositionOfSensitivity(BYTE bySensitivity)
 {
     constexpr int kLeast = 1, kMost = 10;
     return std::clamp(11 - bySensitivity / 5, kLeast, kMost);
+}
+
+const char* CMotionSetupModel::GetLoadFailureKey() const
+{
+    if (m_bLoaded)
+        return nullptr;
+    if (!m_hardware.IsLoaded())
+        return "_IDS_MSG_C_FILE_HW";
+    if (!m_bExtended && !m_bAreasLoaded)
+        return "_IDS_MSG_C_FILE_MD";
+    if (!m_division.IsLoaded() || !m_capture.IsLoaded())
+        return "_IDS_MSG_C_FILE_CAPTURE";
+    return SETUP_LOAD_FAILED_KEY;
 }

@@ -100,6 +100,9 @@ public:
     BOOL AreAreasLoaded() const { return m_bAreasLoaded; }
     BOOL IsCaptureLoaded() const { return m_capture.IsLoaded(); }
     BOOL IsCaptureShort() const { return m_capture.IsShort(); }
+    BOOL IsDivisionLoaded() const { return m_division.IsLoaded(); }
+    // The text that says what did not load, the most telling first; null when all loaded.
+    const char* GetLoadFailureKey() const;
 
     tagRECSETUP& Recording() { return m_recording.As<tagRECSETUP>(); }
     BYTE& Speed() { return m_speed.GetData()[0]; }

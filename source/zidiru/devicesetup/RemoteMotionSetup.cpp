@@ -416,7 +416,7 @@ BOOL CRemoteMotionSetup::OnInitDialog()
         g_pRemoteSetupConsole->HideWaitPopup();
     EnableSheet(TRUE);
     if (!loaded)
-        ReportSetupLoadFailed(*this);
+        ReportSetupLoadFailed(*this, m_pModel->GetLoadFailureKey());
     return TRUE;
 }
 

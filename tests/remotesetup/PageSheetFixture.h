@@ -82,9 +82,9 @@ protected:
     void UseSiteContext(int model, int present)
     {
         m_context.m_nSiteModel = model;
-        m_context.m_hardwareSetup = tagHWSETUP{};
+        m_context.m_HardwareSetup = tagHWSETUP{};
         for (int camera = 0; camera < present; ++camera)
-            m_context.m_hardwareSetup.byCamera[camera] = 1;
+            m_context.m_HardwareSetup.byCamera[camera] = 1;
         m_context.m_bHardwareSetupLoaded = 1;
         g_pSiteContext = &m_context;
     }

@@ -68,6 +68,14 @@ void FillRecording(tagRECSETUP& rec, int cameras)
 
 void FillMotion(tagMDSETUPEX& md, int cameras)
 {
+    // Every camera's motion grid (the entry's two words: columns and rows of 8-pixel cells) for
+    // the picture size it records at.
+    constexpr int32_t kGridStep = 8;
+    for (tagMDAREA& area : md.area)
+    {
+        area.nValue[0] = kRecordWidth / kGridStep;
+        area.nValue[1] = kRecordHeight / kGridStep;
+    }
     for (int cam = 0; cam < cameras; ++cam)
     {
         int32_t* rect = md.area[cam].rect[0];

@@ -1,0 +1,470 @@
+// The motion setup page in a sheet of the test's own, driven by its controls and the mouse against
+// the site simulator: the site's records read back byte for byte, nothing rewritten by only
+// looking at a camera, areas drawn with the mouse over CIF and D1 pictures, the picture decoded by
+// the codec of each camera, and what a failed load or a refused store leaves.
+#include "RunEventsUntil.h"
+#include "SetupSiteFixture.h"
+
+#include "afx/AfxQt.h"
+#include "afx/AfxWin.h"
+#include "afx/PropertySheet.h"
+#include "devicesetup/RemoteMotionSetup.h"
+#include "devicesetup/RemoteSetupConsole.h"
+#include "devicesetup/RemoteSetupSheetLink.h"
+#include "lang/LangManager.h"
+#include "setup/SetupManager.h"
+
+#include <QCoreApplication>
+#include <QMouseEvent>
+#include <QWidget>
+
+#include <csignal>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace
+{
+namespace fs = std::filesystem;
+using P = CRemoteMotionSetup;
+
+class QuietConsole : public CRemoteSetupConsole
+{
+public:
+    CWnd* GetSetupParent() override { return nullptr; }
+    BOOL ShowWaitPopup(CWnd*, LPCTSTR, UINT, LPCTSTR) override { return FALSE; }
+    void HideWaitPopup() override {}
+    void SetUserLevel(int) override {}
+    CString GetUserLevelName() const override { return "Level 1"; }
+    CString GetModelName() override { return "Model"; }
+    void AllowSecureSearch(BOOL) override {}
+    BOOL Supports32Cameras() override { return TRUE; }
+    BOOL UsesNetworkSetupCaption() override { return FALSE; }
+    BOOL IsJapaneseVariant() override { return FALSE; }
+    BOOL HasProductInfoPage() override { return TRUE; }
+    BOOL IsBrandVariant() override { return FALSE; }
+    void OpenLocalSetup() override {}
+    CString LoadResString(UINT) override { return ""; }
+};
+
+class PageSheet : public CPropertySheet, public CRemoteSetupSheetLink
+{
+public:
+    explicit PageSheet(CSetupSite* pSite) : CPropertySheet("Setup Site"), m_pSite(pSite) {}
+    void CloseSheet() override { EndDialog(IDOK); }
+    CWnd* GetSheetWnd() override { return this; }
+    CDibEx* GetButtonSkin() const override { return nullptr; }
+    CSetupSite* GetSetupSite() override { return m_pSite; }
+    BYTE* GetLevelRights(int) override { return nullptr; }
+    void AddPageDialog(CDialog*) override {}
+    void RemovePageDialog(CDialog*) override {}
+
+private:
+    CSetupSite* m_pSite;
+};
+
+template <class T> std::vector<BYTE> Bytes(const T& record)
+{
+    const auto* p = reinterpret_cast<const BYTE*>(&record);
+    return {p, p + sizeof record};
+}
+
+class MotionPageTest : public SetupSiteFixture
+{
+protected:
+    void SetUp() override
+    {
+        SetupSiteFixture::SetUp();
+        CLangManager::LoadLanguage(
+            (std::string(NORVALE_SOURCE_DIR) + "/res/lang/English(US).txt").c_str(), 2);
+        g_pRemoteSetupConsole = &m_console;
+        AfxSetMessageBoxHook(
+            [this](const AfxMessageBoxInfo& info)
+            {
+                m_boxes.push_back(info.text);
+                return m_answer;
+            });
+    }
+    void TearDown() override
+    {
+        AfxSetModalHook(nullptr);
+        AfxSetMessageBoxHook(nullptr);
+        g_pRemoteSetupSheet = nullptr;
+        g_pRemoteSetupConsole = nullptr;
+        SetupSiteFixture::TearDown();
+    }
+    // Shows the page in its own sheet, runs the steps on it, keeps a screenshot and closes.
+    void RunPage(const std::function<void(P&)>& steps, const char* shot)
+    {
+        P page;
+        PageSheet sheet(&Site());
+        sheet.AddPage(&page);
+        g_pRemoteSetupSheet = &sheet;
+        AfxSetModalHook(
+            [&](CWnd& window) -> INT_PTR
+            {
+                if (&window != &sheet)
+                    return IDCANCEL;
+                if (page.GetModel())
+                    steps(page);
+                page.Invalidate(TRUE);
+                RunEventsUntil([] { return true; });
+                fs::create_directories(NORVALE_SCREENSHOT_DIR);
+                AfxSaveWindowPng(sheet.m_hWnd,
+                                 (std::string(NORVALE_SCREENSHOT_DIR) + "/" + shot).c_str());
+                Click(page, IDC_SETUP_PAGE_CLOSE);
+                return IDCANCEL;
+            });
+        sheet.DoModal();
+        g_pRemoteSetupSheet = nullptr;
+        AfxSetModalHook(nullptr);
+    }
+    static void Click(CWnd& page, UINT id)
+    {
+        CWnd* control = page.GetDlgItem(int(id));
+        ASSERT_TRUE(control) << id;
+        control->SendMessage(BM_CLICK);
+    }
+    static void Post(QWidget* w, QEvent::Type type, QPoint at)
+    {
+        QCoreApplication::postEvent(
+            w, new QMouseEvent(type, QPointF(at), w->mapToGlobal(QPointF(at)),
+                               type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton,
+                               type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton,
+                               Qt::NoModifier));
+    }
+    // A press at `from` and a drag to `to` on free picture space, as the mouse makes them.
+    static void DrawArea(P& page, CPoint from, CPoint to)
+    {
+        QWidget* q = AfxWidgetOf(page.m_hWnd);
+        ASSERT_NE(q, nullptr);
+        Post(q, QEvent::MouseMove, QPoint(to.x, to.y));
+        Post(q, QEvent::MouseButtonRelease, QPoint(to.x, to.y));
+        page.SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(from.x, from.y));
+        page.SendMessage(WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(from.x + 1, from.y + 1));
+        page.SendMessage(WM_LBUTTONUP, 0, MAKELPARAM(to.x, to.y));
+    }
+    // A press and a move outside the picture: no drag follows.
+    static void PressOutside(P& page, CPoint at)
+    {
+        page.SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(at.x, at.y));
+        page.SendMessage(WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(at.x + 20, at.y + 20));
+        page.SendMessage(WM_LBUTTONUP, 0, MAKELPARAM(at.x + 20, at.y + 20));
+    }
+    // Drags an area by its middle from `from` to `to` (the cursor over it first).
+    static void DragArea(P& page, CPoint from, CPoint to)
+    {
+        QWidget* q = AfxWidgetOf(page.m_hWnd);
+        ASSERT_NE(q, nullptr);
+        CPoint over = from;
+        page.ClientToScreen(&over);
+        ::SetCursorPos(over.x, over.y);
+        QCoreApplication::processEvents(); // what moving the cursor sends
+        ASSERT_TRUE(page.SendMessage(WM_SETCURSOR, WPARAM(page.m_hWnd),
+                                     MAKELPARAM(HTCLIENT, WM_MOUSEMOVE)));
+        Post(q, QEvent::MouseMove, QPoint(to.x, to.y));
+        Post(q, QEvent::MouseButtonRelease, QPoint(to.x, to.y));
+        page.SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(from.x, from.y));
+        page.SendMessage(WM_LBUTTONUP, 0, MAKELPARAM(to.x, to.y));
+    }
+    std::vector<BYTE> StoredRecord(int type)
+    {
+        std::vector<BYTE> record(size_t(SetupManager::GetTypeSize(type)), 0);
+        EXPECT_TRUE(Site().LoadSetup(type, record.data())) << type;
+        return record;
+    }
+    std::vector<BYTE> StoredFile(const char* name) const
+    {
+        return ReadAll<std::vector<BYTE>>(SiteFile(name));
+    }
+    // Per-camera picture sizes of the site's recording record (cameras from 0).
+    void StorePictureSizes(std::initializer_list<std::pair<int, CSize>> sizes)
+    {
+        tagCAMRECSETUP rec{};
+        ASSERT_TRUE(Site().LoadSetup(ST_cfgCameraRecording, &rec));
+        for (const auto& [camera, size] : sizes)
+        {
+            rec.nWidth[camera] = size.cx;
+            rec.nHeight[camera] = size.cy;
+        }
+        ASSERT_TRUE(Site().SaveSetup(ST_cfgCameraRecording, &rec));
+    }
+    static tagRECT Area(const std::vector<BYTE>& record15, int camera, int slot)
+    {
+        tagMDSETUPEX md{};
+        std::memcpy(&md, record15.data(), sizeof md);
+        const int32_t* r = md.area[camera].rect[slot];
+        return tagRECT{r[0], r[1], r[2], r[3]};
+    }
+
+    QuietConsole m_console;
+    std::vector<std::string> m_boxes;
+    int m_answer = IDOK;
+};
+
+// Opening the page and sending at once changes nothing at the site, even where the stored
+// values lie between the controls' steps.
+TEST_F(MotionPageTest, LookingAtTheCamerasRewritesNothing)
+{
+    Open({"--version", "4.010 Patch 1"});
+    tagRECSETUP rec{};
+    ASSERT_TRUE(Site().LoadSetup(ST_cfgRecording, &rec));
+    rec.byTimeRange[0][0] = 77; // beyond its list
+    rec.byContinuous[1] = 0;
+    ASSERT_TRUE(Site().SaveSetup(ST_cfgRecording, &rec));
+    BYTE speed = 0; // below the slider
+    ASSERT_TRUE(Site().SaveSetup(ST_cfgRecordingSpeed, &speed));
+    const std::vector<BYTE> before11 = StoredRecord(ST_cfgRecording);
+    const std::vector<BYTE> before24 = StoredRecord(ST_cfgRecordingSpeed);
+    const std::vector<BYTE> beforeAreas = StoredFile(CMotionSetupModel::MOTION_FILE);
+    RunPage(
+        [&](P& page)
+        {
+            ASSERT_TRUE(page.GetModel()->IsLoaded());
+            EXPECT_EQ(page.GetCurrentCamera(), 1);
+            Click(page, P::IDC_CAMERA_FIRST + 1);
+            EXPECT_EQ(page.GetCurrentCamera(), 2);
+            Click(page, P::IDC_CAMERA_FIRST);
+            EXPECT_TRUE(page.Send());
+        },
+        "motion-setup-older-site.png");
+    EXPECT_EQ(StoredRecord(ST_cfgRecording), before11);
+    EXPECT_EQ(StoredRecord(ST_cfgRecordingSpeed), before24);
+    EXPECT_EQ(StoredFile(CMotionSetupModel::MOTION_FILE), beforeAreas);
+    EXPECT_TRUE(m_boxes.empty()) << m_boxes.front();
+}
+
+// Values edited by the controls for two cameras reach the site byte for byte.
+TEST_F(MotionPageTest, EditsOfTwoCamerasReachTheSite)
+{
+    Open();
+    RunPage(
+        [&](P& page)
+        {
+            ASSERT_TRUE(page.GetModel()->IsLoaded());
+            page.GetDlgItem(P::IDC_SENSITIVITY)->SendMessage(TBM_SETPOS, TRUE, 2);
+            page.CheckDlgButton(P::IDC_ALARM, BST_UNCHECKED);
+            Click(page, P::IDC_BRIGHTNESS_UP);
+            Click(page, P::IDC_BRIGHTNESS_UP);
+            Click(page, P::IDC_CAMERA_FIRST + 1); // camera 2
+            page.CheckDlgButton(P::IDC_CONTROL, BST_CHECKED);
+            page.SetDlgItemText(P::IDC_CONTROL_OUTPUT, "3");
+            page.SetDlgItemText(P::IDC_CONTROL_SECONDS, "20");
+            Click(page, P::IDC_CONTRAST_DOWN);
+            Click(page, P::IDC_AREA_CLEAR);
+            Click(page, P::IDC_RED);
+            page.SetDlgItemText(P::IDC_ROTATION, "10");
+            Click(page, P::IDC_NO_FULL_SCREEN);
+            EXPECT_TRUE(page.Send());
+            CString label;
+            page.GetDlgItemText(P::IDC_CONTRAST, label);
+            EXPECT_EQ(label, CString("-1"));
+        },
+        "motion-setup.png");
+    EXPECT_TRUE(m_boxes.empty()) << m_boxes.front();
+    tagMDSETUPEX md{};
+    ASSERT_TRUE(Site().LoadSetup(ST_cfgMotionDetection, &md));
+    EXPECT_EQ(md.bySensitivity[0], 45);
+    EXPECT_EQ(md.byUpdate[0], 1);
+    EXPECT_EQ(md.byUpdate[1], 1) << "its areas went";
+    EXPECT_EQ(md.byUpdate[2], 0);
+    EXPECT_EQ(md.area[1].rect[0][3], 0);
+    EXPECT_EQ(md.area[0].rect[0][3], 236) << "camera 1 keeps its area";
+    const std::vector<BYTE> alarm = StoredRecord(ST_cfgAlarmRecording);
+    EXPECT_EQ(alarm[0], 0);
+    EXPECT_EQ(alarm[1], 1);
+    tagMOTIONCTRL control{};
+    ASSERT_TRUE(Site().LoadSetup(ST_cfgMotionControl, &control));
+    EXPECT_EQ(control.byUse[0], 0);
+    EXPECT_EQ(control.byUse[1], 1);
+    EXPECT_EQ(control.nOutput[1], 3);
+    EXPECT_EQ(control.nSeconds[1], 20);
+    const std::vector<BYTE> capture = StoredFile(CCaptureFile::NAME);
+    ASSERT_EQ(capture.size(), sizeof(tagCAPTUREFILE));
+    tagCAPTUREFILE file{};
+    std::memcpy(&file, capture.data(), sizeof file);
+    EXPECT_EQ(file.chBrightness[0], 2);
+    EXPECT_EQ(file.chContrast[1], -1);
+    tagRECSETUP rec{};
+    ASSERT_TRUE(Site().LoadSetup(ST_cfgRecording, &rec));
+    EXPECT_EQ(rec.nMotionAreaColor, 1);
+    EXPECT_EQ(rec.szFullOnMotion[0], '\0');
+    tagSCREENDIVISION division{};
+    ASSERT_TRUE(Site().LoadSetup(ST_cfgScreenDivision, &division));
+    EXPECT_EQ(division.nRotationTime, 10);
+}
+
+// Areas drawn and moved with the mouse over a D1 and a CIF picture are stored in the cameras'
+// picture pixels; one dragged wholly out of the picture is removed and the later ones move down.
+TEST_F(MotionPageTest, AreasDrawnAndMovedWithTheMouseOnCifAndD1Pictures)
+{
+    SetProtocolTimeoutScale(0.5); // the site encodes the pictures first
+    Open({"--picture", "1:704x480", "--picture", "2:352x240:mjpeg"});
+    StorePictureSizes({{0, CSize(704, 480)}, {1, CSize(352, 240)}});
+    RunPage(
+        [&](P& page)
+        {
+            ASSERT_TRUE(page.GetModel()->IsLoaded());
+            EXPECT_EQ(page.GetPicture().GetSize(), CSize(704, 480));
+            EXPECT_EQ(page.GetShownSize(), CSize(352, 240));
+            Click(page, P::IDC_AREA_CLEAR);
+            DrawArea(page, CPoint(30, 30), CPoint(130, 90));
+            EXPECT_EQ(page.GetTrackerRect(0), CRect(30, 30, 130, 90));
+            // Too small, and outside the picture: nothing.
+            DrawArea(page, CPoint(200, 200), CPoint(204, 203));
+            PressOutside(page, CPoint(380, 30));
+            EXPECT_EQ(page.GetTrackerRect(1).right, 0);
+            // Cut at the picture's edge, and to whole steps of 4 at the far side.
+            DrawArea(page, CPoint(300, 200), CPoint(500, 400));
+            EXPECT_EQ(page.GetTrackerRect(1), CRect(300, 200, 372, 260));
+            DrawArea(page, CPoint(150, 150), CPoint(201, 203));
+            EXPECT_EQ(page.GetTrackerRect(2), CRect(150, 150, 198, 202));
+
+            Click(page, P::IDC_CAMERA_FIRST + 1); // the CIF camera, another codec
+            EXPECT_EQ(page.GetPicture().GetSize(), CSize(352, 240));
+            Click(page, P::IDC_AREA_CLEAR);
+            DrawArea(page, CPoint(30, 30), CPoint(130, 90));
+            DrawArea(page, CPoint(200, 100), CPoint(260, 160));
+            // The first area moved wholly off the picture is removed; the second moves down.
+            DragArea(page, CPoint(80, 60), CPoint(700, 500));
+            EXPECT_EQ(page.GetTrackerRect(0), CRect(200, 100, 260, 160));
+            EXPECT_EQ(page.GetTrackerRect(1).right, 0);
+            EXPECT_TRUE(page.Send());
+        },
+        "motion-setup-areas.png");
+    EXPECT_TRUE(m_boxes.empty()) << m_boxes.front();
+    const std::vector<BYTE> md = StoredRecord(ST_cfgMotionDetection);
+    EXPECT_EQ(CRect(Area(md, 0, 0)), CRect(20, 20, 220, 140));
+    EXPECT_EQ(CRect(Area(md, 0, 1)), CRect(560, 360, 704, 480));
+    EXPECT_EQ(CRect(Area(md, 0, 2)), CRect(260, 260, 356, 364));
+    EXPECT_EQ(Area(md, 0, 3).bottom, 0);
+    EXPECT_EQ(CRect(Area(md, 1, 0)), CRect(180, 80, 240, 140));
+    EXPECT_EQ(Area(md, 1, 1).bottom, 0);
+}
+
+// Without the motion control record its controls are off and nothing stands in for it; a store
+// the site refuses is reported.
+TEST_F(MotionPageTest, AControlRecordThatDidNotLoadIsNeverStoredAndARefusalIsReported)
+{
+    Open({"--refuse-setup", std::to_string(ST_cfgMotionControl), "--refuse-store",
+          std::to_string(ST_cfgAlarmRecording)});
+    const auto file43 = SiteFile(SetupManager::GetFileNameFromTypeName(ST_cfgMotionControl));
+    const std::vector<BYTE> before = ReadAll<std::vector<BYTE>>(file43);
+    RunPage(
+        [&](P& page)
+        {
+            ASSERT_TRUE(page.GetModel()->IsLoaded());
+            EXPECT_FALSE(page.GetDlgItem(P::IDC_CONTROL)->IsWindowEnabled());
+            page.CheckDlgButton(P::IDC_CONTROL, BST_CHECKED);
+            page.CheckDlgButton(P::IDC_ALARM, BST_UNCHECKED);
+            EXPECT_FALSE(page.Send());
+        },
+        "motion-setup-refused.png");
+    EXPECT_EQ(ReadAll<std::vector<BYTE>>(file43), before);
+    ASSERT_EQ(m_boxes.size(), 1u);
+    EXPECT_EQ(m_boxes[0], std::string(CLangManager::LoadString("_IDS_SETUP_SEND_FAILED")));
+}
+
+// The inputs no control of the page sends still work as their handlers say: continuous recording
+// for cameras 1 to 16, the delay rows' steps, the picture retry and the inert scroll handler.
+TEST_F(MotionPageTest, HandlersWithoutTheirControlsStillWork)
+{
+    Open({"--version", "4.010 Patch 1"});
+    m_answer = IDYES;
+    RunPage(
+        [&](P& page)
+        {
+            ASSERT_TRUE(page.GetModel()->IsLoaded());
+            page.OnTimer(P::RETRY_TIMER);
+            EXPECT_NE(page.GetPicture().GetPicture(), nullptr);
+            page.OnMotionFree();
+            EXPECT_TRUE(page.IsDlgButtonChecked(P::IDC_CONTINUOUS));
+            page.SendMessage(WM_COMMAND, MAKEWPARAM(P::IDC_HDELAY_UP, BN_CLICKED), 0);
+            page.SendMessage(WM_COMMAND, MAKEWPARAM(P::IDC_VDELAY_DOWN, BN_CLICKED), 0);
+            CString label;
+            page.GetDlgItemText(P::IDC_HDELAY, label);
+            EXPECT_EQ(label, CString("-1")) << "the horizontal delay shows negated";
+            page.GetDlgItemText(P::IDC_VDELAY, label);
+            EXPECT_EQ(label, CString("-1"));
+            page.SetDlgItemText(P::IDC_SENSITIVITY_LABEL, "x");
+            page.OnHScroll(SB_THUMBTRACK, 0, nullptr);
+            page.GetDlgItemText(P::IDC_SENSITIVITY_LABEL, label);
+            EXPECT_EQ(label, CString("x"));
+            EXPECT_TRUE(page.Send());
+        },
+        "motion-setup-handlers.png");
+    tagRECSETUP rec{};
+    ASSERT_TRUE(Site().LoadSetup(ST_cfgRecording, &rec));
+    tagMDSETUP16 md{};
+    const std::vector<BYTE> file = StoredFile(CMotionSetupModel::MOTION_FILE);
+    ASSERT_EQ(file.size(), sizeof md);
+    std::memcpy(&md, file.data(), sizeof md);
+    for (int camera = 0; camera < 16; ++camera)
+    {
+        EXPECT_EQ(rec.byContinuous[camera], 1) << camera;
+        EXPECT_EQ(md.byUpdate[camera], 1) << camera;
+    }
+    tagCAPTUREFILE capture{};
+    const std::vector<BYTE> captured = StoredFile(CCaptureFile::NAME);
+    ASSERT_EQ(captured.size(), sizeof capture);
+    std::memcpy(&capture, captured.data(), sizeof capture);
+    EXPECT_EQ(capture.chHorizontalDelay[0], 1);
+    EXPECT_EQ(capture.chVerticalDelay[0], -1);
+}
+
+// A record or file that did not load leaves the page disabled, says what did not come and sends
+// nothing.
+TEST_F(MotionPageTest, WhatDidNotLoadIsSaidAndNothingIsSent)
+{
+    const struct
+    {
+        std::vector<std::string> args;
+        const char* key;
+    } cases[] = {
+        {{"--refuse-file", CCaptureFile::NAME}, "_IDS_MSG_C_FILE_CAPTURE"},
+        {{"--refuse-setup", std::to_string(ST_cfgScreenDivision)}, "_IDS_MSG_C_FILE_CAPTURE"},
+        {{"--version", "4.010 Patch 1", "--refuse-file", CMotionSetupModel::MOTION_FILE},
+         "_IDS_MSG_C_FILE_MD"},
+        {{"--refuse-setup", std::to_string(ST_cfgRecording)}, "_IDS_SETUP_LOAD_FAILED"},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.key);
+        m_sim.Kill(SIGKILL);
+        TearDown();
+        SetUp();
+        Open(c.args);
+        const std::vector<BYTE> before = StoredRecord(ST_cfgAlarmRecording);
+        RunPage(
+            [&](P& page)
+            {
+                EXPECT_FALSE(page.GetModel()->IsLoaded());
+                EXPECT_FALSE(page.GetDlgItem(P::IDC_SEND)->IsWindowEnabled());
+                EXPECT_TRUE(page.GetDlgItem(IDC_SETUP_PAGE_CLOSE)->IsWindowEnabled());
+                page.CheckDlgButton(P::IDC_ALARM, BST_UNCHECKED);
+                page.Send();
+            },
+            "motion-setup-not-loaded.png");
+        ASSERT_FALSE(m_boxes.empty());
+        EXPECT_EQ(m_boxes.front(), std::string(CLangManager::LoadString(c.key)));
+        EXPECT_EQ(StoredRecord(ST_cfgAlarmRecording), before);
+        m_boxes.clear();
+    }
+}
+
+// The picture of a frame record that is none is not shown; the one held stays.
+TEST(MotionPictureTest, ABlockThatIsNoFrameRecordIsRefused)
+{
+    CMotionPicture picture;
+    const std::vector<BYTE> garbage(600, 0x5A);
+    for (BOOL newIndex : {TRUE, FALSE})
+    {
+        EXPECT_EQ(picture.Take(garbage.data(), DWORD(garbage.size()), newIndex),
+                  CMotionPicture::PICTURE_REFUSED);
+        EXPECT_EQ(picture.Take(garbage.data(), 3, newIndex), CMotionPicture::PICTURE_REFUSED);
+        EXPECT_EQ(picture.Take(nullptr, 0, newIndex), CMotionPicture::PICTURE_REFUSED);
+    }
+    EXPECT_EQ(picture.GetPicture(), nullptr);
+    EXPECT_FALSE(picture.HasDecoder());
+}
+} // namespace

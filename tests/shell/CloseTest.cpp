@@ -336,3 +336,40 @@ TEST(ConsoleClose, TheSystemsEndRequestEndsTheProgramEvenWhileTheLiveViewRuns)
         "still running\nstop backup\nstop logos\nstop decode live=0\n"
         "disconnect 100-001 reconnect-list=0\nend slots=0 connected=0\n");
 }
+
+// The system's end request while a sheet's copy of a site's password file lies in the station's
+// folder: the copy is gone when the program ends, whichever way the end comes.
+std::filesystem::path g_copy;
+TEST(ConsoleClose, TheSystemsEndRequestLeavesNoCopyOfASitesPasswords)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            Station station;
+            if (!station.Connect({"100-001"}))
+                std::_Exit(3);
+            const std::filesystem::path folder =
+                std::filesystem::path(station.home->root) / "remote" / "100-001";
+            std::filesystem::create_directories(folder);
+            g_copy = folder / "DPassword.ini";
+            std::FILE* file = std::fopen(g_copy.c_str(), "w");
+            if (!file)
+                std::_Exit(5);
+            std::fputs("[init]\ndata1=x\n", file);
+            std::fclose(file);
+            // The station's folder stays until the copy was looked for.
+            station.console.beforeEnd = [&] { station.sims.clear(); };
+            std::at_quick_exit(
+                []
+                {
+                    std::error_code ec;
+                    Say("copy left=" + std::to_string(int(std::filesystem::exists(g_copy, ec))));
+                    std::filesystem::remove_all(g_copy.parent_path().parent_path().parent_path(),
+                                                ec);
+                });
+            ::raise(SIGTERM);
+            PumpUntil([] { return false; });
+            std::_Exit(4); // not reached
+        },
+        ::testing::ExitedWithCode(0), "copy left=0\n");
+}

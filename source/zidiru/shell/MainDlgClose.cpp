@@ -3,6 +3,7 @@
 // close the console; SIGTERM ends the program without asking.
 #include "shell/MainDlg.h"
 
+#include "devicesetup/SetupBlockFile.h"
 #include "lang/LangManager.h"
 #include "live/DisplayManager.h"
 #include "live/VideoViewDlg.h"
@@ -39,6 +40,8 @@ constexpr LONG MIN_TRACK_HEIGHT = 300;
 
 void CMainDlg::ExitProgram()
 {
+    // No copy of a site's passwords outlives the program, whatever sheet was still open.
+    DeleteStationPasswordCopies();
     // Threads of the sessions may still run: nothing after the console may depend on them, so
     // the process ends here without running the static destructors under their feet.
     std::fflush(nullptr);
@@ -211,8 +214,13 @@ void CMainDlg::CloseOnTerminateSignal()
         {
             char byte = 0;
             while (::read(g_termPipe[0], &byte, 1) == 1 || errno == EINTR)
+            {
+                // The copies of sites' passwords go at once, even when the console is slow to
+                // come to the request (the end deletes any made meanwhile).
+                DeleteStationPasswordCopies();
                 if (HWND target = g_hTermTarget.load())
                     ::PostMessage(target, WM_TERMINATE_REQUEST, 0, 0);
+            }
         })
         .detach();
     struct sigaction action

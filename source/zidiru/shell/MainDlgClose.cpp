@@ -79,7 +79,10 @@ void CMainDlg::OnCloseButton()
     g_bLanMode = IsLanMode();
     const CString question = CLangManager::LoadString("_IDS_MSG_PRGEXIT");
     const CString caption = CLangManager::LoadString("_IDS_MSG_PRGEXITHEAD");
-    if (::MessageBox(m_hWnd, question, caption, MB_YESNO) != IDYES)
+    m_bAskingToEnd = TRUE;
+    const int answer = ::MessageBox(m_hWnd, question, caption, MB_YESNO);
+    m_bAskingToEnd = FALSE;
+    if (answer != IDYES)
     {
         if (CSkinButton* close = ConsoleButton(IDC_CLOSE_CONSOLE))
             close->SetCheck(FALSE);

@@ -12,6 +12,7 @@
 #include "playback/StationBackupLink.h"
 #include "live/SkinButton.h"
 #include "sites/SiteFiles.h"
+#include "win/Sync.h"
 
 #include "SimConnector.h"
 #include "PumpUntil.h"
@@ -29,6 +30,8 @@
 #include <optional>
 #include <string>
 #include <vector>
+
+#include <unistd.h>
 
 namespace
 {
@@ -372,4 +375,24 @@ TEST(ConsoleClose, TheSystemsEndRequestLeavesNoCopyOfASitesPasswords)
             std::_Exit(4); // not reached
         },
         ::testing::ExitedWithCode(0), "copy left=0\n");
+}
+
+// The system's end request while the console's thread is held by a wait that does not end (a
+// file or a site that never answers): the program ends all the same, with code 0, soon after.
+TEST(ConsoleClose, TheSystemsEndRequestEndsTheProgramWhileTheConsoleIsHeld)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    constexpr unsigned kGiveUpSeconds = 20; // far past the program's own deadline
+    EXPECT_EXIT(
+        {
+            Station station;
+            // Without an end in time, the alarm ends the child with a signal, not with code 0.
+            ::alarm(kGiveUpSeconds);
+            ::raise(SIGTERM);
+            Say("held");
+            const HANDLE never = CreateEvent(nullptr, TRUE, FALSE, nullptr);
+            WaitForSingleObject(never, INFINITE);
+            std::_Exit(4); // not reached
+        },
+        ::testing::ExitedWithCode(0), "held\n");
 }

@@ -337,7 +337,10 @@ TEST(RCSiteRemoteSearch2, ReadsBoxHeadersOfTheStoreFolder)
         }
         ASSERT_TRUE(writer.Close());
     }
-    // Damaged boxes: a short file, and a header naming another box.
+    // Damaged boxes: a short file, a header naming another box, and a pipe of a box's name
+    // (refused without waiting for a writer).
+    ASSERT_EQ(mkfifo((folder + "/" + CControllerNowScreenWrite2::BoxFileName(10)).c_str(), 0600),
+              0);
     {
         std::ofstream(folder + "/" + CControllerNowScreenWrite2::BoxFileName(7)) << "short";
         CSIhBoxFileIndex other;
@@ -364,7 +367,10 @@ TEST(RCSiteRemoteSearch2, ReadsBoxHeadersOfTheStoreFolder)
     {
         DWORD dwBox;
         int nResult;
-    } refused[] = {{1, ERROR_FILE_NOT_FOUND}, {7, ERROR_INVALID_DATA}, {8, ERROR_INVALID_DATA}};
+    } refused[] = {{1, ERROR_FILE_NOT_FOUND},
+                   {7, ERROR_INVALID_DATA},
+                   {8, ERROR_INVALID_DATA},
+                   {10, ERROR_FILE_NOT_FOUND}};
     for (const auto& c : refused)
         EXPECT_EQ(search.GetBoxHeader(tagIDENTIFY{c.dwBox}, header), c.nResult) << c.dwBox;
 }

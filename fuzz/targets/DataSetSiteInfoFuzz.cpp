@@ -1,27 +1,45 @@
 // The site information file "qsinfo.qif" as a data set on a drive carries it: read by the box
 // list beside boxes of the older form (whose times need it), by the search source choice and by
-// the read controller, whose month query walks the days of the file's time zone.
+// the read controller, whose month query walks the days of the file's time zone. The source
+// folder is scanned as search scans a drive, beside a data set whose site information and box
+// files are pipes and links to a device: the scan refuses them without waiting on them.
 #include "FuzzSeeds.h"
 #include "FuzzSupport.h"
 #include "qdb/BoxFileList.h"
 #include "qdb/BoxIndexWriter.h"
 #include "qdb/QIFManager.h"
 #include "qdb/RCZidiruLocalSearch2.h"
+#include "qdb/SearchDataSetScan.h"
 #include "win/Time.h"
 
 #include <filesystem>
 #include <string>
 #include <vector>
 
+#include <sys/stat.h>
+
 namespace
 {
 constexpr LONG kDay = 740000;
+
+constexpr char kSources[] = "sets";
+
+// A data set a removable disk could hold: every file of it a pipe or a link to a device.
+void MakeTrapSet(const std::string& folder)
+{
+    std::filesystem::create_directories(folder);
+    mkfifo((folder + "/qsinfo.qif").c_str(), 0600);
+    mkfifo((folder + "/box.bix").c_str(), 0600);
+    std::error_code error;
+    std::filesystem::create_symlink("/dev/zero", folder + "/box.qbx", error);
+}
 
 const std::string& Folder()
 {
     static const std::string folder = []
     {
-        const std::string f = NorvaleFuzzRoot() + "/set";
+        MakeTrapSet(NorvaleFuzzRoot() + "/" + kSources + "/traps");
+        const std::string f = NorvaleFuzzRoot() + "/" + kSources + "/set";
         std::filesystem::create_directories(f);
         // One box of the older form with one picture, for the file to be read beside.
         CSIBoxIndex head{};
@@ -38,7 +56,7 @@ const std::string& Folder()
         CBoxIndexWriter index(0x100, 0, 0, "SEED");
         index.Add(*frame.GetIndex(), 0, len);
         index.Save(f + "/box.bix");
-        NorvaleFuzzWriteFile("set/box.qbx", p, len);
+        NorvaleFuzzWriteFile(std::string(kSources) + "/set/box.qbx", p, len);
         return f;
     }();
     return folder;
@@ -48,9 +66,12 @@ const std::string& Folder()
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     const std::string& folder = Folder();
-    const std::string path = NorvaleFuzzWriteFile("set/qsinfo.qif", data, size);
+    const std::string path =
+        NorvaleFuzzWriteFile(std::string(kSources) + "/set/qsinfo.qif", data, size);
     CBoxFileList list;
     list.Load(folder.c_str());
+    CSearchDataSetScan::DataSets dataSets;
+    CSearchDataSetScan::ScanSourceFolder((NorvaleFuzzRoot() + "/" + kSources).c_str(), 0, dataSets);
     CQIFManager site;
     if (!site.ReadQIF(path.c_str(), 0))
         return 0;

@@ -65,11 +65,14 @@ TEST(PosProtocol, MessagesParseToTheirResultsAndFields)
         {Msg("posset", "1,10,20,30,40,50,AND|blue,60"), Parser::RESULT_NONE, 1},
         {Msg("posset", "1,10,20,30,40,50,AND,60"), Parser::RESULT_NONE, 1},
         {Msg("posdisplay", "2,TOTAL 12.50,CASH"), Parser::RESULT_DISPLAY, 2},
-        {Msg("posshow", "1,-5,1,2,3,4,5"), Parser::RESULT_NONE, 1},
-        {Msg("posshow", "1,2010,1,2,3,4"), Parser::RESULT_NONE, 1},
-        {Msg("posshow", "1,9999999999,1,2,3,4,5"), Parser::RESULT_NONE, 1},
+        {Msg("posshow", "1,-5,1,2,3,4,5"), Parser::RESULT_SHOW_REFUSED, 1},
+        {Msg("posshow", "1,2010,1,2,3,4"), Parser::RESULT_SHOW_REFUSED, 1},
+        {Msg("posshow", "1,9999999999,1,2,3,4,5"), Parser::RESULT_SHOW_REFUSED, 1},
         {Msg("POSGetInfo", "4,SALES"), Parser::RESULT_INFO, 4},
         {Msg("posopen", "1"), Parser::RESULT_NONE, 0},
+        {Msg("posshow", "x,2010,1,2,3,4,5"), Parser::RESULT_SHOW_REFUSED, 0},
+        {Msg("posshow", "1,2010," + std::string(200, '1')), Parser::RESULT_SHOW_REFUSED, 1},
+        {Msg("posshow", "1," + std::string(300, '1')), Parser::RESULT_SHOW_REFUSED, 0},
         {Msg("posdisplay", "3," + std::string(200, 'x')), Parser::RESULT_NONE, 3},
         {Msg("posdisplay", "3," + std::string(300, 'x')), Parser::RESULT_NONE, 0},
     };
@@ -239,13 +242,25 @@ TEST_F(PosServerTest, EachTerminalIsParsedAndAnsweredOnItsOwn)
     EXPECT_EQ(a.Received(), "POSShow1");
     EXPECT_EQ(m_requests, (std::vector<int>{2, 3}));
 
-    // No reply and no request for camera 33, an impossible date, drawing commands; the info
-    // request is relayed and answered with its NUL; messages behind a bad one are served.
+    // No request reaches the console for cameras 0, 33 or 999999999, an impossible date,
+    // fields that are no numbers or too long: each show is answered as refused all the same,
+    // as its terminal waits. Drawing commands get no reply; the info request is relayed and
+    // answered with its NUL; messages behind a bad one are served.
     a.Received().clear();
-    ASSERT_TRUE(a.Send(Msg("posshow", "33,2025,12,2,10,20,0") + Msg("posclear", "1") +
-                       Msg("bogus", "1") + Msg("posshow", "1,2025,2,30,10,20,0") +
-                       Msg("POSGetInfo", "5,TOTAL") + Msg("POSGetInfo", "5,")));
-    const std::string expected = std::string("POSShow0") + "ECHO TOTAL" + '\0' + '\0';
+    const std::vector<std::string> refusedShows = {
+        "33,2025,12,2,10,20,0",        "0,2025,12,2,10,20,0",
+        "999999999,2025,12,2,10,20,0", "1,2025,2,30,10,20,0",
+        "1,2025,x2,2,10,20,0",         "1,2025,12,2,10,20," + std::string(200, '0'),
+        "1," + std::string(300, '1')};
+    std::string burst = Msg("posclear", "1") + Msg("bogus", "1");
+    std::string expected;
+    for (const std::string& fields : refusedShows)
+    {
+        burst += Msg("posshow", fields);
+        expected += "POSShow0";
+    }
+    ASSERT_TRUE(a.Send(burst + Msg("POSGetInfo", "5,TOTAL") + Msg("POSGetInfo", "5,")));
+    expected += std::string("ECHO TOTAL") + '\0' + '\0';
     ASSERT_TRUE(Await(a, expected.size()));
     EXPECT_EQ(a.Received(), expected);
     EXPECT_EQ(m_requests.size(), 2u) << "nothing more reached the console";

@@ -30,8 +30,11 @@
 #include <fstream>
 #include <future>
 #include <iterator>
+#include <map>
 #include <memory>
 #include <mutex>
+#include <sstream>
+#include <string>
 #include <vector>
 
 namespace fs = std::filesystem;
@@ -649,4 +652,40 @@ TEST_F(RemotePlaybackTest, AfterARefusedJumpPlayAsksForTheSameTimeAgain)
     ASSERT_GE(shown.size(), 3u);
     EXPECT_EQ(shown[0], (Shown{0, 0, 10, At(kDay, 10, 0, 10)}));
     EXPECT_EQ(CommandLog().find("305 box=0"), std::string::npos) << "a box the site never named";
+}
+
+// A broken site's index cannot make the play ask again and again: when every entry of an index
+// block carries the same frame id, or every frame asked by time is the same one, the read that
+// brings back the position already held ends the play at once.
+TEST_F(RemotePlaybackTest, ABrokenIndexEndsThePlayWithoutARequestStorm)
+{
+    constexpr size_t kMostSameRequests = 2; // a frame, and once more after a jump
+    constexpr size_t kMostTimeRequests = 4;
+    for (const char* answers : {"same-id", "same-frame"})
+    {
+        SCOPED_TRACE(answers);
+        Open({"--index-answers", answers});
+        Start(0xF);
+        Go(At(kDay, 10, 34, 40), CQThreadPlay::STATUS_PLAY);
+        EXPECT_TRUE(WaitUntil(
+            [&] { return m_thread->GetCurrPlayStatus() == CQThreadPlay::STATUS_STOPPED; }));
+        EndThread();
+        std::map<std::string, size_t> frames;
+        size_t byTime = 0;
+        std::istringstream log(CommandLog());
+        for (std::string line; std::getline(log, line);)
+        {
+            if (line.rfind("307 ", 0) == 0)
+                ++frames[line];
+            byTime += line.rfind("311 ", 0) == 0;
+        }
+        size_t most = 0;
+        for (const auto& [line, n] : frames)
+            most = std::max(most, n);
+        EXPECT_LE(most, kMostSameRequests);
+        EXPECT_LE(byTime, kMostTimeRequests);
+        m_session.reset();
+        EXPECT_TRUE(m_sim.Kill(SIGTERM));
+        fs::remove(m_dir / "cmd.log");
+    }
 }

@@ -19,6 +19,7 @@
 #include "remotesetup/RemoteSiteInfo.h"
 #include "remotesetup/RemoteSystem.h"
 #include "playback/LogViewDlg.h"
+#include "playback/RemoteBackupScheduleDlg.h"
 #include "setup/SetupManager.h"
 #include "remotesetup/SetupPasswordDlg.h"
 #include "session/CommDrv.h"
@@ -1183,6 +1184,51 @@ TEST_F(RemoteSetupTest, SystemPageStoresItsEdits)
     DDrawCloseSurfaces(); // the page started the renderer again with the display type
     EXPECT_TRUE(driven);
     EXPECT_TRUE(m_boxes.empty());
+}
+
+// The system page's backup schedules, open over the sheet when the site goes away, end with the
+// sheet: they are not left showing a site that is gone.
+TEST_F(RemoteSetupTest, TheBackupSchedulesEndWithTheSheetWhenTheSiteGoes)
+{
+    TempHome home; // the page writes the station's display type
+    SeedPasswords();
+    OpenSite("4.130 Patch5 Alpha1");
+    CRemoteSetupLauncher launcher;
+    bool opened = false;
+    bool shownAfterTheSheet = true;
+    bool sheetEnded = false;
+    AfxSetModalHook(
+        [&](CWnd& window) -> INT_PTR
+        {
+            if (auto* dlg = dynamic_cast<CSetupPasswordDlg*>(&window))
+            {
+                dlg->SetDlgItemText(135, "1234");
+                dlg->SendMessage(WM_COMMAND, IDOK, 0);
+                return IDCANCEL;
+            }
+            if (auto* sheet = dynamic_cast<CRemoteSetupSheet*>(&window))
+            {
+                auto* page = FindPage<CRemoteSystem>(*sheet);
+                if (page && sheet->SetActivePage(page))
+                    Click(*page, CRemoteSystem::IDC_BACKUP_SCHEDULE);
+                sheetEnded = !sheet->IsWindowVisible();
+                return -2;
+            }
+            if (auto* schedules = dynamic_cast<CRemoteBackupScheduleDlg*>(&window))
+            {
+                opened = true;
+                launcher.CloseSheet(); // as the console does when the site's link drops
+                shownAfterTheSheet = schedules->IsWindowVisible();
+                return IDOK;
+            }
+            return IDCANCEL;
+        });
+    launcher.Run(nullptr);
+    DDrawCloseSurfaces();
+    EXPECT_TRUE(opened);
+    EXPECT_FALSE(shownAfterTheSheet);
+    EXPECT_TRUE(sheetEnded);
+    EXPECT_FALSE(launcher.IsSheetOpen());
 }
 
 // A modem link of the given line type as the station's settings would open it, in place of the

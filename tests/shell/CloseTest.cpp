@@ -12,6 +12,7 @@
 #include "playback/StationBackupLink.h"
 #include "live/SkinButton.h"
 #include "sites/SiteFiles.h"
+#include "win/Sync.h"
 
 #include "SimConnector.h"
 #include "PumpUntil.h"
@@ -29,6 +30,8 @@
 #include <optional>
 #include <string>
 #include <vector>
+
+#include <unistd.h>
 
 namespace
 {
@@ -335,4 +338,61 @@ TEST(ConsoleClose, TheSystemsEndRequestEndsTheProgramEvenWhileTheLiveViewRuns)
         ::testing::ExitedWithCode(0),
         "still running\nstop backup\nstop logos\nstop decode live=0\n"
         "disconnect 100-001 reconnect-list=0\nend slots=0 connected=0\n");
+}
+
+// The system's end request while a sheet's copy of a site's password file lies in the station's
+// folder: the copy is gone when the program ends, whichever way the end comes.
+std::filesystem::path g_copy;
+TEST(ConsoleClose, TheSystemsEndRequestLeavesNoCopyOfASitesPasswords)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            Station station;
+            if (!station.Connect({"100-001"}))
+                std::_Exit(3);
+            const std::filesystem::path folder =
+                std::filesystem::path(station.home->root) / "remote" / "100-001";
+            std::filesystem::create_directories(folder);
+            g_copy = folder / "DPassword.ini";
+            std::FILE* file = std::fopen(g_copy.c_str(), "w");
+            if (!file)
+                std::_Exit(5);
+            std::fputs("[init]\ndata1=x\n", file);
+            std::fclose(file);
+            // The station's folder stays until the copy was looked for.
+            station.console.beforeEnd = [&] { station.sims.clear(); };
+            std::at_quick_exit(
+                []
+                {
+                    std::error_code ec;
+                    Say("copy left=" + std::to_string(int(std::filesystem::exists(g_copy, ec))));
+                    std::filesystem::remove_all(g_copy.parent_path().parent_path().parent_path(),
+                                                ec);
+                });
+            ::raise(SIGTERM);
+            PumpUntil([] { return false; });
+            std::_Exit(4); // not reached
+        },
+        ::testing::ExitedWithCode(0), "copy left=0\n");
+}
+
+// The system's end request while the console's thread is held by a wait that does not end (a
+// file or a site that never answers): the program ends all the same, with code 0, soon after.
+TEST(ConsoleClose, TheSystemsEndRequestEndsTheProgramWhileTheConsoleIsHeld)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    constexpr unsigned kGiveUpSeconds = 20; // far past the program's own deadline
+    EXPECT_EXIT(
+        {
+            Station station;
+            // Without an end in time, the alarm ends the child with a signal, not with code 0.
+            ::alarm(kGiveUpSeconds);
+            ::raise(SIGTERM);
+            Say("held");
+            const HANDLE never = CreateEvent(nullptr, TRUE, FALSE, nullptr);
+            WaitForSingleObject(never, INFINITE);
+            std::_Exit(4); // not reached
+        },
+        ::testing::ExitedWithCode(0), "held\n");
 }

@@ -7,6 +7,7 @@
 
 #include "afx/AfxWin.h"
 #include "afx/Time.h"
+#include "lang/LangManager.h"
 #include "live/PosServerThread.h"
 #include "playback/PlayThreadZidiruRemote.h"
 #include "shell/MainApp.h"
@@ -70,6 +71,44 @@ TEST_F(PosShowTest, ATerminalCallsUpARecordedCameraAndRelaysItsText)
     EXPECT_EQ(Reply(terminal, info.size()), info);
     EXPECT_NE(Log().find("838 text=TOTAL 12.50"), std::string::npos) << Log();
     EXPECT_TRUE(m_boxes.empty());
+}
+
+// A terminal's request while the console asks whether to end the program is refused: the
+// console does not switch to search under the question. Once it is answered No, requests are
+// served again.
+TEST_F(PosShowTest, AShowRequestUnderTheEndQuestionIsRefused)
+{
+    CPosServerThread* server = CPosServerThread::GetInstance();
+    ASSERT_TRUE(server->Start(m_console.m_hWnd, 0, &CMainDlg::GetPosSiteLink()));
+    ASSERT_TRUE(PumpUntil([&] { return server->IsRunning(); }));
+    PosTerminal terminal;
+    ASSERT_TRUE(terminal.Connect(server->GetPort()));
+    const std::string question = CLangManager::LoadString("_IDS_MSG_PRGEXIT").GetString();
+    const std::string show = PosTerminal::Message("posshow", "2,2025,12,2,10,11,30");
+    bool asked = false;
+    bool searchUnderTheQuestion = true;
+    std::string reply;
+    AfxSetMessageBoxHook(
+        [&](const AfxMessageBoxInfo& box)
+        {
+            if (box.text != question)
+                return IDOK;
+            asked = true;
+            EXPECT_TRUE(terminal.Send(show));
+            reply = Reply(terminal, 8);
+            searchUnderTheQuestion = m_console.m_bSearchMode;
+            return IDNO;
+        });
+    m_console.OnCloseButton();
+    AfxSetMessageBoxHook(nullptr);
+    ASSERT_TRUE(asked);
+    EXPECT_EQ(reply, "POSShow0");
+    EXPECT_FALSE(searchUnderTheQuestion);
+    EXPECT_FALSE(m_console.m_bSearchMode);
+
+    ASSERT_TRUE(terminal.Send(show));
+    EXPECT_EQ(Reply(terminal, 8), "POSShow1");
+    EXPECT_TRUE(m_console.m_bSearchMode);
 }
 
 TEST_F(PosShowTest, ASecondStartsPlaybackRequestPlaysTheLowestCameraFromItsTime)

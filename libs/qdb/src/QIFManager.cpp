@@ -4,6 +4,7 @@
 #include "win/Path.h"
 #include "win/Time.h"
 
+#include "BoxFileIo.h"
 #include "QdbTrace.h"
 
 #include <cstdio>
@@ -100,15 +101,14 @@ void CQIFManager::SetSiteInformation(const tagQDBSITEINFORMATION_3& info)
 BOOL CQIFManager::ReadQIF(LPCSTR pszPath, int /*nReserved*/)
 {
     const std::string path = win::NativePath(pszPath);
-    FILE* pFile = fopen(path.c_str(), "rb");
-    if (!pFile)
+    // A disk or a site may hand over anything by the name: a regular file only, never waited on.
+    const CBoxFileIo file(path.c_str());
+    if (!file.IsOpen())
         return FALSE;
     tagQDBSITEINFORMATION_3 info;
-    const size_t nRead = fread(&info, 1, sizeof(info), pFile);
-    const bool bLonger = fgetc(pFile) != EOF;
-    fclose(pFile);
-    if (nRead != sizeof(info) || bLonger || info.dwMagic != QSITEINFO_MAGIC ||
-        info.dwVersion != QSITEINFO_VERSION || info.dwSize != sizeof(info))
+    if (file.GetSize() != sizeof(info) || !file.ReadAt(&info, sizeof(info), 0) ||
+        info.dwMagic != QSITEINFO_MAGIC || info.dwVersion != QSITEINFO_VERSION ||
+        info.dwSize != sizeof(info))
     {
         QdbTrace("site information refused: %s is not a site information file", path.c_str());
         return FALSE;

@@ -138,10 +138,13 @@ public:
     using Written = std::function<void(const CQTime&)>;
 
     // The encoder's thread starts at once, to be ready when the streams are known (Open).
-    CAviEncodePipe(std::string path, IcEncoderChoice choice, int nFps, HANDLE hStop,
-                   Written written)
-        : m_path(std::move(path)), m_choice(std::move(choice)), m_nFps(nFps), m_hStop(hStop),
-          m_written(std::move(written)), m_hChanged(CreateEvent(nullptr, FALSE, FALSE, nullptr)),
+    // bOverwrite false: a file of a division's name that already exists is kept as it is, and
+    // that division's frames are dropped.
+    CAviEncodePipe(std::string path, IcEncoderChoice choice, int nFps, bool bOverwrite,
+                   HANDLE hStop, Written written)
+        : m_path(std::move(path)), m_choice(std::move(choice)), m_nFps(nFps),
+          m_bOverwrite(bOverwrite), m_hStop(hStop), m_written(std::move(written)),
+          m_hChanged(CreateEvent(nullptr, FALSE, FALSE, nullptr)),
           m_hRoom(CreateEvent(nullptr, FALSE, FALSE, nullptr))
     {
         m_hThread = CreateThread(nullptr, 0, Entry, this, 0, nullptr);
@@ -253,31 +256,35 @@ private:
         if (!WaitOpen())
             return;
         CAviFileWriter writer;
-        // The first file opens while the first pictures decode.
         LONGLONG nPart = 0;
-        bool ok = writer.Create(PartPath(nPart), m_choice, m_nFps, m_sizes);
+        bool bKept = false;    // the division's file existed and stays as it was
         bool bWritten = false; // the file open holds a frame
+        auto openPart = [&](LONGLONG n)
+        {
+            nPart = n;
+            bWritten = false;
+            bKept = !m_bOverwrite && Exists(PartPath(n));
+            return bKept || writer.Create(PartPath(n), m_choice, m_nFps, m_sizes);
+        };
+        // The first file opens while the first pictures decode.
+        bool ok = openPart(0);
         Frame frame;
         while (ok && Take(frame))
         {
             if (frame.nPart != nPart)
-            {
-                ok = writer.Close() &&
-                     writer.Create(PartPath(frame.nPart), m_choice, m_nFps, m_sizes);
-                nPart = frame.nPart;
-            }
-            for (size_t i = 0; ok && i < frame.shown.size(); ++i)
+                ok = (bKept || writer.Close()) && openPart(frame.nPart);
+            for (size_t i = 0; ok && !bKept && i < frame.shown.size(); ++i)
             {
                 const AviPicture* p = frame.shown[i].get();
                 ok = writer.WriteSharedFrame(int(i), p ? p->pFrame : nullptr);
             }
-            bWritten = true;
+            bWritten = !bKept;
             if (ok)
                 m_written(frame.moment);
         }
         if (ok && bWritten)
             ok = writer.Close();
-        else if (ok)
+        else if (ok && !bKept)
             writer.Abandon(); // stopped before its first frame: no file
         Finished(ok, writer.GetLastError());
     }
@@ -291,6 +298,11 @@ private:
             m_queue.clear();
             SetEvent(m_hRoom);
         }
+    }
+    static bool Exists(const std::string& path)
+    {
+        std::error_code error;
+        return std::filesystem::exists(std::filesystem::symlink_status(path, error));
     }
     // The file of division n: the given name, then "<name>_02.avi", "<name>_03.avi"...
     std::string PartPath(LONGLONG nPart) const
@@ -306,6 +318,7 @@ private:
     const std::string m_path;
     const IcEncoderChoice m_choice;
     const int m_nFps;
+    const bool m_bOverwrite;
     std::vector<std::pair<int, int>> m_sizes; // set by Open
     const HANDLE m_hStop;
     const Written m_written;
@@ -626,7 +639,7 @@ int CQThreadBackup::BackupToAvi()
     avi.pFeed = std::make_unique<CAviPictureFeed>(avi.cameras, avi.caption);
     // The progress follows the frames written.
     avi.pPipe = std::make_unique<CAviEncodePipe>(
-        path, choice, int(AVI_FRAMES_PER_SECOND), GetBackupStopEvent(),
+        path, choice, int(AVI_FRAMES_PER_SECOND), m_schedule.byOverwrite != 0, GetBackupStopEvent(),
         [this](const CQTime& moment) { SetCurrentTime(moment); });
     const int nFound = FindAviStreams(avi);
     if (nFound != BACKUP_STATE_DONE)

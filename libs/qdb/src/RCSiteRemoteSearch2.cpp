@@ -4,6 +4,7 @@
 #include "win/Path.h"
 #include "win/WinError.h"
 
+#include "BoxFileIo.h"
 #include "QdbTrace.h"
 
 #include <cstdio>
@@ -36,12 +37,12 @@ int CRCSiteRemoteSearch2::GetBoxHeader(const tagIDENTIFY& id, CSIhBoxFileIndex& 
         return ERROR_NOT_READY;
     // The name is made of the number alone, so no identifier leads out of the folder.
     const std::string path = m_folder + "/" + CControllerNowScreenWrite2::BoxFileName(id.dwBoxID);
-    FILE* pFile = fopen(path.c_str(), "rb");
-    if (!pFile)
+    // A regular file only, opened without waiting: a pipe of the name never holds the reader.
+    const CBoxFileIo file(path.c_str());
+    if (!file.IsOpen())
         return ERROR_FILE_NOT_FOUND;
     tagBOX_FILE_INDEXHDR2 read{};
-    const bool bRead = fread(&read, sizeof(read), 1, pFile) == 1;
-    fclose(pFile);
+    const bool bRead = file.ReadAt(&read, sizeof(read), 0);
     if (!bRead || read.dwMagic != QBOXHDR2_MAGIC || read.dwBoxID != id.dwBoxID)
     {
         QdbTrace("box %u: %s holds no header of it", id.dwBoxID, path.c_str());

@@ -23,8 +23,9 @@ constexpr size_t kSaltBytes = 16;
 constexpr size_t kHashBytes = 32;
 // The stored line: scheme, iterations, salt and hash; longer is no line of ours.
 constexpr DWORD kMaxStored = 256;
-// Hashes made with more work than this are refused rather than computed.
-constexpr long kMaxIterations = 10000000;
+// Hashes made with more work than the station puts in its own are refused rather than computed:
+// a file from a site could otherwise hold the console for seconds at each check.
+constexpr long kMaxIterations = CQProfile::HASH_ITERATIONS;
 
 std::string Hex(const unsigned char* data, size_t size)
 {
@@ -143,23 +144,27 @@ BOOL CQProfile::WriteProfileStringA(LPCTSTR lpszSection, LPCTSTR lpszKey, LPCTST
     return WritePrivateProfileString(lpszSection, lpszKey, lpszValue ? lpszValue : "", m_strPath);
 }
 
+std::string CQProfile::HashLine(LPCTSTR lpszPassword, int nIterations)
+{
+    const Crypto* crypto = LoadCrypto();
+    unsigned char salt[kSaltBytes];
+    unsigned char hash[kHashBytes];
+    if (!lpszPassword || nIterations < 1 || !crypto ||
+        crypto->randomBytes(salt, int(sizeof salt)) != 1 ||
+        !Derive(*crypto, lpszPassword, salt, sizeof salt, nIterations, hash))
+        return {};
+    return std::string(kScheme) + "$" + std::to_string(nIterations) + "$" + Hex(salt, sizeof salt) +
+           "$" + Hex(hash, sizeof hash);
+}
+
 BOOL CQProfile::SavePasswd(int nLevel, LPCTSTR lpszPassword)
 {
     if (!IsLevel(nLevel))
         return FALSE;
     const char* password = lpszPassword ? lpszPassword : "";
     std::string line;
-    if (*password)
-    {
-        const Crypto* crypto = LoadCrypto();
-        unsigned char salt[kSaltBytes];
-        unsigned char hash[kHashBytes];
-        if (!crypto || crypto->randomBytes(salt, int(sizeof salt)) != 1 ||
-            !Derive(*crypto, password, salt, sizeof salt, HASH_ITERATIONS, hash))
-            return FALSE;
-        line = std::string(kScheme) + "$" + std::to_string(HASH_ITERATIONS) + "$" +
-               Hex(salt, sizeof salt) + "$" + Hex(hash, sizeof hash);
-    }
+    if (*password && (line = HashLine(password, HASH_ITERATIONS)).empty())
+        return FALSE;
     return WritePrivateProfileString(PasswordSection(), PasswordKey(nLevel).c_str(), line.c_str(),
                                      m_strPath);
 }

@@ -63,17 +63,21 @@ int PosDvrProtocolParser::Parse(PosDvrPacket& packet)
     m_strBuffer.erase(0, end + 1);
     // A message shorter than its name, or with more arguments than a command has, is refused
     // alone: the next message keeps its own bytes.
-    if (message.size() < NAME_CHARS || message.size() - NAME_CHARS > ARGUMENT_CHARS)
+    if (message.size() < NAME_CHARS)
         return RESULT_NONE;
+    const std::string name = message.substr(0, NAME_CHARS);
+    const int refused = NameIs(name, kShow) ? RESULT_SHOW_REFUSED : RESULT_NONE;
+    if (message.size() - NAME_CHARS > ARGUMENT_CHARS)
+        return refused;
     m_strArguments = message.substr(NAME_CHARS);
     m_nPosition = 0;
     try
     {
-        return ParseArguments(message.substr(0, NAME_CHARS), packet);
+        return ParseArguments(name, packet);
     }
     catch (const PosDvrProtocolParseException&)
     {
-        return RESULT_NONE;
+        return refused;
     }
 }
 

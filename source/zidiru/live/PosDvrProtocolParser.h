@@ -44,6 +44,9 @@ public:
         RESULT_INFO = 4,
         // No complete message, or a malformed one (it is removed).
         RESULT_NONE = 5,
+        // A "posshow" whose fields are malformed or too long (it is removed): the terminal
+        // waits for an answer, so it is answered as refused.
+        RESULT_SHOW_REFUSED = 6,
     };
     static constexpr size_t NAME_CHARS = 15;
     static constexpr size_t ARGUMENT_CHARS = 255;

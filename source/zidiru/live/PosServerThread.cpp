@@ -256,8 +256,16 @@ void CPosServerThread::HandleMessages(CPosClientSocket& client)
     while (!IsStopRequested() && client.m_parser.HasMessage())
     {
         const int result = client.m_parser.Parse(packet);
-        if (result == PosDvrProtocolParser::RESULT_NONE || packet.nCamera < FIRST_CAMERA ||
-            packet.nCamera > LAST_CAMERA)
+        const bool bCamera = packet.nCamera >= FIRST_CAMERA && packet.nCamera <= LAST_CAMERA;
+        // A show request that cannot be carried out is still answered: its terminal waits.
+        if (result == PosDvrProtocolParser::RESULT_SHOW_REFUSED ||
+            (result == PosDvrProtocolParser::RESULT_SHOW && !bCamera))
+        {
+            if (!SendShowResult(client, FALSE))
+                return;
+            continue;
+        }
+        if (result == PosDvrProtocolParser::RESULT_NONE || !bCamera)
             continue;
         if (!Answer(client, packet, result))
             return;
@@ -274,9 +282,7 @@ BOOL CPosServerThread::Answer(CPosClientSocket& client, const PosDvrPacket& pack
                 CPosShowNotifier::RequestShow(m_hOwner, GetStopEvent(), packet.nCamera,
                                               CTime(packet.nYear, packet.nMonth, packet.nDay,
                                                     packet.nHour, packet.nMinute, packet.nSecond));
-        char reply[16];
-        const int n = std::snprintf(reply, sizeof reply, "POSShow%d", shown ? 1 : 0);
-        return client.Send(reply, n) == n;
+        return SendShowResult(client, shown);
     }
     if (nResult == PosDvrProtocolParser::RESULT_INFO)
     {
@@ -287,6 +293,13 @@ BOOL CPosServerThread::Answer(CPosClientSocket& client, const PosDvrPacket& pack
         return client.Send(reply.data(), int(reply.size())) == int(reply.size());
     }
     return TRUE;
+}
+
+BOOL CPosServerThread::SendShowResult(CPosClientSocket& client, BOOL bShown)
+{
+    char reply[16];
+    const int n = std::snprintf(reply, sizeof reply, "POSShow%d", bShown ? 1 : 0);
+    return client.Send(reply, n) == n;
 }
 
 BOOL CPosServerThread::IsAllowedSender(const std::string& list, const std::string& address)

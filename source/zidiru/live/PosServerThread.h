@@ -104,6 +104,8 @@ private:
     CPosServerThread();
     void HandleMessages(CPosClientSocket& client);
     BOOL Answer(CPosClientSocket& client, const PosDvrPacket& packet, int nResult);
+    // "POSShow1" or "POSShow0", without a NUL; FALSE when it cannot be sent.
+    static BOOL SendShowResult(CPosClientSocket& client, BOOL bShown);
     void CloseAll();
     // Server thread: takes a pending connection no slot is left for and closes it.
     void RefuseConnection();

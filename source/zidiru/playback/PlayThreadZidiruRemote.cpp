@@ -148,7 +148,13 @@ int CPlayThreadZidiruRemote::FindPastBoxEdge(const tagIDENTIFY& box, BOOL bForwa
     CQTime from = edge.GetFrameTime();
     from.OffsetCSecond(bForward ? 1 : -1);
     CQTime found;
-    return m_adapter.FindFrameIdByTime(from, bForward, 0, &found, pBox, pnBlock, pnItems, pId);
+    if (const int r =
+            m_adapter.FindFrameIdByTime(from, bForward, 0, &found, pBox, pnBlock, pnItems, pId))
+        return r;
+    // A site that answers with the edge itself, or a frame behind it, would have the read go
+    // round the same frames until it gave up: the search ends here instead.
+    const LONGLONG beyond = CQTime::GetDiffCSec(pId->GetFrameTime(), edge.GetFrameTime());
+    return (bForward ? beyond > 0 : beyond < 0) ? 0 : RESULT_SITE_FAILED;
 }
 
 int CPlayThreadZidiruRemote::ReadRemoteFrame(DWORD dwMode, const CQTime& time, int nCamera,

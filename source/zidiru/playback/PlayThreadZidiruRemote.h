@@ -70,7 +70,8 @@ public:
 private:
     int GotoPlayTimeHere(int nCheck);
     int ReadRemoteFrame(DWORD dwMode, const CQTime& time, int nCamera, CQFrame2** ppFrame);
-    // The move left a box: asks the site where the recordings go on past its edge.
+    // The move left a box: asks the site where the recordings go on past its edge; an answer that
+    // is not past the edge fails.
     int FindPastBoxEdge(const tagIDENTIFY& box, BOOL bForward, tagIDENTIFY* pBox, int* pnBlock,
                         UINT* pnItems, CSIBoxFrameID* pId);
     int BoxCheck(const tagIDENTIFY& box, long nExpectedItems);

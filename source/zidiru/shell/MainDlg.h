@@ -932,6 +932,9 @@ public:
     // The tick until which a Close command waits for a half-received packet; 0: none waits.
     // Written by Close, taken by the receive threads as the packet completes.
     std::atomic<DWORD> m_dwCloseWaitEnd{0};
+    // User-interface thread: the end question is on the screen; a terminal's show request is
+    // refused meanwhile rather than change the console under the question.
+    BOOL m_bAskingToEnd = FALSE;
     // Per slot: the time (whole seconds) data last came from the site.
     std::atomic<time_t> m_aLastAlive[MAX_SITES] = {};
     std::atomic<PFN_ALIVE_CLOCK> m_pfnAliveClock{+[]() -> time_t { return time(nullptr); }};

@@ -3,6 +3,7 @@
 // close the console; SIGTERM ends the program without asking.
 #include "shell/MainDlg.h"
 
+#include "devicesetup/SetupBlockFile.h"
 #include "lang/LangManager.h"
 #include "live/DisplayManager.h"
 #include "live/VideoViewDlg.h"
@@ -22,6 +23,7 @@
 #include <thread>
 
 #include <fcntl.h>
+#include <poll.h>
 #include <unistd.h>
 
 namespace
@@ -37,8 +39,20 @@ constexpr LONG MIN_TRACK_WIDTH = 400;
 constexpr LONG MIN_TRACK_HEIGHT = 300;
 } // namespace
 
+namespace
+{
+// The program's end is taken once: by the console, or by the end request's own deadline.
+std::atomic<bool> g_bEnding{false};
+} // namespace
+
 void CMainDlg::ExitProgram()
 {
+    // The deadline of an end request ends the process already: nothing more is done here.
+    if (g_bEnding.exchange(true))
+        for (;;)
+            ::pause();
+    // No copy of a site's passwords outlives the program, whatever sheet was still open.
+    DeleteStationPasswordCopies();
     // Threads of the sessions may still run: nothing after the console may depend on them, so
     // the process ends here without running the static destructors under their feet.
     std::fflush(nullptr);
@@ -76,7 +90,10 @@ void CMainDlg::OnCloseButton()
     g_bLanMode = IsLanMode();
     const CString question = CLangManager::LoadString("_IDS_MSG_PRGEXIT");
     const CString caption = CLangManager::LoadString("_IDS_MSG_PRGEXITHEAD");
-    if (::MessageBox(m_hWnd, question, caption, MB_YESNO) != IDYES)
+    m_bAskingToEnd = TRUE;
+    const int answer = ::MessageBox(m_hWnd, question, caption, MB_YESNO);
+    m_bAskingToEnd = FALSE;
+    if (answer != IDYES)
     {
         if (CSkinButton* close = ConsoleButton(IDC_CLOSE_CONSOLE))
             close->SetCheck(FALSE);
@@ -191,6 +208,27 @@ namespace
 // it into the terminate request posted to the console's window.
 int g_termPipe[2] = {-1, -1};
 std::atomic<HWND> g_hTermTarget{nullptr};
+// The console's orderly end has this long after a SIGTERM: a console held by a wait on a disk or
+// a site must not keep the program alive, so it then ends without it (within the 2 s a service
+// manager is given to expect).
+constexpr int kTerminateGraceMs = 1800;
+
+// Watcher thread: a second SIGTERM or the grace's end, whichever comes first.
+void WaitTerminateGrace()
+{
+    pollfd pipe{g_termPipe[0], POLLIN, 0};
+    [[maybe_unused]] const int n = ::poll(&pipe, 1, kTerminateGraceMs);
+}
+
+// Watcher thread: the console did not end in time: the program ends here.
+void EndWithoutTheConsole()
+{
+    if (g_bEnding.exchange(true))
+        return; // the console is ending it
+    DeleteStationPasswordCopies();
+    std::fflush(nullptr);
+    std::quick_exit(0);
+}
 
 void OnTerminateSignal(int)
 {
@@ -211,8 +249,16 @@ void CMainDlg::CloseOnTerminateSignal()
         {
             char byte = 0;
             while (::read(g_termPipe[0], &byte, 1) == 1 || errno == EINTR)
+            {
+                // The copies of sites' passwords go at once, even when the console is slow to
+                // come to the request (the end deletes any made meanwhile).
+                DeleteStationPasswordCopies();
                 if (HWND target = g_hTermTarget.load())
                     ::PostMessage(target, WM_TERMINATE_REQUEST, 0, 0);
+                WaitTerminateGrace();
+                EndWithoutTheConsole();
+                return;
+            }
         })
         .detach();
     struct sigaction action

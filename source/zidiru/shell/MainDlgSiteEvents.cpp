@@ -286,7 +286,8 @@ LRESULT CMainDlg::OnPosShowRequest(WPARAM, LPARAM lParam)
     // A request the server stopped waiting for is gone: nothing to show or answer.
     if (!CPosShowNotifier::GetRequest(lParam, &camera, &time))
         return 0;
-    CPosShowNotifier::Complete(lParam, ShowRecordedCamera(camera, time));
+    // Under the end question the console stays as the operator sees it: the request is refused.
+    CPosShowNotifier::Complete(lParam, !m_bAskingToEnd && ShowRecordedCamera(camera, time));
     return 0;
 }
 

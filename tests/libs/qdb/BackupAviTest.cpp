@@ -18,7 +18,9 @@
 #include <algorithm>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <functional>
+#include <iterator>
 #include <map>
 #include <memory>
 
@@ -273,9 +275,11 @@ protected:
     }
 
     // Runs an AVI backup of [from, to] centiseconds after 01:00:00 and gives its last state.
-    int Run(LONG from, LONG to, DWORD dwMask, int nDivision, const std::string& path)
+    int Run(LONG from, LONG to, DWORD dwMask, int nDivision, const std::string& path,
+            BYTE byOverwrite = 0)
     {
         BACKUP_SCHEDULE3 s{};
+        s.byOverwrite = byOverwrite;
         s.nStartDay = s.nEndDay = spec.nDay;
         s.nStartCSec = spec.nFirstCSec + from;
         s.nEndCSec = spec.nFirstCSec + to;
@@ -398,6 +402,51 @@ TEST_F(BackupAviTest, DivisionsMakeFilesAndAnEmptyPeriodNone)
 
     EXPECT_EQ(Run(900000, 900100, 1, 0, "D:\\avi\\none.avi"), BACKUP_STATE_NO_DATA);
     EXPECT_FALSE(std::filesystem::exists(home.root + "/drives/d/avi/none.avi"));
+}
+
+// A file of the AVI's name (or of a division's) in the folder is kept as it is unless the backup
+// overwrites; the divisions without a file are written all the same.
+TEST_F(BackupAviTest, AnExistingFileIsReplacedOnlyWhenOverwriting)
+{
+    struct Case
+    {
+        BYTE byOverwrite;
+        const char* existing; // the file there before the backup
+        bool bFirstPlays;     // long.avi is a backup afterwards
+        bool bSecondPlays;    // long_02.avi is
+    };
+    const Case cases[] = {
+        {0, "long.avi", false, true},
+        {0, "long_02.avi", true, false},
+        {1, "long.avi", true, true},
+        {1, "long_02.avi", true, true},
+    };
+    WriteSet(1, 80, 100); // one camera, a picture a second for 80 seconds
+    const std::string folder = home.root + "/drives/d/avi/";
+    constexpr char kOld[] = "an earlier file";
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(std::string(c.existing) + " overwrite " + std::to_string(c.byOverwrite));
+        std::filesystem::remove_all(folder);
+        std::filesystem::create_directories(folder);
+        {
+            std::ofstream(folder + c.existing) << kOld;
+        }
+        ASSERT_EQ(Run(0, 7000, 1, 1, "D:\\avi\\long.avi", c.byOverwrite), BACKUP_STATE_DONE)
+            << thread.GetLastError();
+        for (const auto& [name, bPlays] : {std::make_pair("long.avi", c.bFirstPlays),
+                                           std::make_pair("long_02.avi", c.bSecondPlays)})
+        {
+            EXPECT_EQ(ReadBack(folder + name).size(), bPlays ? 1u : 0u) << name;
+            if (!bPlays)
+            {
+                std::ifstream in(folder + name);
+                const std::string content((std::istreambuf_iterator<char>(in)),
+                                          std::istreambuf_iterator<char>());
+                EXPECT_TRUE(content == kOld) << name << " was replaced";
+            }
+        }
+    }
 }
 
 // A period that starts between two key frames still starts with the camera's picture: the

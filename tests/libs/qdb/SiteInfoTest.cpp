@@ -6,13 +6,20 @@
 #include "win/Registry.h"
 
 #include "TempHome.h"
+#include "WaitUntil.h"
 
 #include <gtest/gtest.h>
 
 #include <climits>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
+#include <future>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace
 {
@@ -96,6 +103,35 @@ TEST(QIFManager, RefusesDamagedFiles)
         EXPECT_EQ(strlen(read.GetSiteInformation()->szSiteCode), 63u);
     }
     EXPECT_FALSE(read.ReadQIF("C:\\missing.qif", 0));
+}
+
+// A site information file that is no regular file (a pipe, a device, a folder under its name on
+// a removable disk) is refused at once: the reader never waits on it.
+TEST(QIFManager, RefusesWhatIsNoRegularFileWithoutWaiting)
+{
+    TempHome home;
+    const std::string folder = home.root + "/drives/e/";
+    std::filesystem::create_directories(folder + "folder.qif");
+    ASSERT_EQ(mkfifo((folder + "pipe.qif").c_str(), 0600), 0);
+    std::filesystem::create_symlink("/dev/zero", folder + "device.qif");
+    for (const char* name : {"pipe.qif", "device.qif", "folder.qif"})
+    {
+        SCOPED_TRACE(name);
+        CQIFManager read;
+        const std::string path = std::string("E:\\") + name;
+        auto reading =
+            std::async(std::launch::async, [&] { return read.ReadQIF(path.c_str(), 0); });
+        const bool bEnded = reading.wait_for(kWaitUntilLimit) == std::future_status::ready;
+        if (!bEnded)
+        {
+            // Releases a reader held on the pipe, so the test can end.
+            const int fd = open((folder + name).c_str(), O_WRONLY | O_NONBLOCK);
+            if (fd >= 0)
+                close(fd);
+        }
+        EXPECT_TRUE(bEnded);
+        EXPECT_FALSE(reading.get());
+    }
 }
 
 TEST(QUtilConfig, WritesTheSiteInformationFile)
@@ -301,7 +337,10 @@ TEST(RCSiteRemoteSearch2, ReadsBoxHeadersOfTheStoreFolder)
         }
         ASSERT_TRUE(writer.Close());
     }
-    // Damaged boxes: a short file, and a header naming another box.
+    // Damaged boxes: a short file, a header naming another box, and a pipe of a box's name
+    // (refused without waiting for a writer).
+    ASSERT_EQ(mkfifo((folder + "/" + CControllerNowScreenWrite2::BoxFileName(10)).c_str(), 0600),
+              0);
     {
         std::ofstream(folder + "/" + CControllerNowScreenWrite2::BoxFileName(7)) << "short";
         CSIhBoxFileIndex other;
@@ -328,7 +367,10 @@ TEST(RCSiteRemoteSearch2, ReadsBoxHeadersOfTheStoreFolder)
     {
         DWORD dwBox;
         int nResult;
-    } refused[] = {{1, ERROR_FILE_NOT_FOUND}, {7, ERROR_INVALID_DATA}, {8, ERROR_INVALID_DATA}};
+    } refused[] = {{1, ERROR_FILE_NOT_FOUND},
+                   {7, ERROR_INVALID_DATA},
+                   {8, ERROR_INVALID_DATA},
+                   {10, ERROR_FILE_NOT_FOUND}};
     for (const auto& c : refused)
         EXPECT_EQ(search.GetBoxHeader(tagIDENTIFY{c.dwBox}, header), c.nResult) << c.dwBox;
 }

@@ -65,6 +65,32 @@ TEST_F(QProfileTest, ADamagedEntryLetsNobodyIn)
     }
 }
 
+// A site's file may hold hashes of less work than the station's, never of more: a check costs
+// no more than one of the station's own.
+TEST_F(QProfileTest, HashesOfMoreWorkThanTheStationsAreRefused)
+{
+    const struct
+    {
+        int nIterations;
+        bool bAccepted;
+    } cases[] = {
+        {1000, true},
+        {CQProfile::HASH_ITERATIONS, true},
+        {CQProfile::HASH_ITERATIONS + 1, false},
+        {2 * CQProfile::HASH_ITERATIONS, false},
+    };
+    CQProfile site(CQProfile::SITE_PASSWORD_FILE);
+    site.SetProfileName(m_path.c_str());
+    for (const auto& c : cases)
+    {
+        const std::string line = CQProfile::HashLine("4711", c.nIterations);
+        ASSERT_FALSE(line.empty());
+        ASSERT_TRUE(site.WriteProfileStringA("init", "data2", line.c_str()));
+        EXPECT_EQ(site.CheckPasswd(2, "4711"), c.bAccepted) << c.nIterations;
+        EXPECT_FALSE(site.CheckPasswd(2, "4712")) << c.nIterations;
+    }
+}
+
 // A site's password file: "[init]" "User" and "data1".."data3", where "mulberry" means none.
 TEST_F(QProfileTest, ASitesPasswordFileKeepsLevelsAsDataKeys)
 {

@@ -347,6 +347,8 @@ void OnIndexList(SiteServer& server, SiteStore& store, Request& request)
         CSIBoxIndex entry;
         memcpy(&entry, record.data(), sizeof entry);
         entry.dwPicture = 0;
+        if (store.m_bSameIndexId)
+            entry.id = QMakeFrameId(frames[nFirst].dwCamera, day, frames[nFirst].dwCSec);
         BYTE wire[QINDEX_WIRE_SIZE];
         entry.ToWire(wire);
         body.insert(body.end(), wire, wire + sizeof wire);
@@ -412,9 +414,11 @@ void OnFrameId(SiteServer& server, SiteStore& store, Request& request)
     }
     store.LogCommand("311 day=" + std::to_string(day) + " csec=" + std::to_string(dwCSec) +
                      " forward=" + std::to_string(nDirection != 0));
-    const auto found = dwCSec < DWORD(CQTime::CSEC_PER_DAY)
-                           ? Recordings(store).FindByTime(day, dwCSec, nDirection != 0)
-                           : std::nullopt;
+    const bool bSame = store.m_bSameFrameIdAnswer;
+    const auto found =
+        dwCSec < DWORD(CQTime::CSEC_PER_DAY)
+            ? Recordings(store).FindByTime(day, bSame ? 0 : dwCSec, bSame || nDirection != 0)
+            : std::nullopt;
     if (!found)
     {
         Abort(server, request);

@@ -81,8 +81,8 @@ bool SiteStore::IsOption(const std::string& option)
            option == "--remote-setup-log" || option == "--setup-password" ||
            option == "--log-seed" || option == "--backup-schedule-form" || option == "--sound" ||
            option == "--backup-result" || option == "--backup-records" ||
-           option == "--day-summary" || option == "--seed-file" || option == "--refuse-upload" ||
-           CapabilityOptions::IsOption(option);
+           option == "--day-summary" || option == "--index-answers" || option == "--seed-file" ||
+           option == "--refuse-upload" || CapabilityOptions::IsOption(option);
 }
 
 const char* SiteStore::Usage()
@@ -112,6 +112,9 @@ const char* SiteStore::Usage()
            "                       16-bit PCM, 1 G.711 mu-law, 2 G.711 A-law; default none)\n"
            "  --day-summary recorded|full  the day summary (655) of a recorded day lists what\n"
            "                       was recorded (default), or every minute of all 32 cameras\n"
+           "  --index-answers same-id|same-frame  a broken recorder's index: every entry of an\n"
+           "                       index block carries its first frame's id, or every frame by\n"
+           "                       time asked is the day's first\n"
            "  --seed-file NAME=PATH  the site holds the bytes of PATH as its file NAME, over\n"
            "                       what the data folder had (repeatable)\n"
            "  --capability-boards CODE[,CODE...]  the capture boards of the capability block\n"
@@ -198,6 +201,16 @@ bool SiteStore::SetOption(const std::string& option, const std::string& value, s
             m_soundFormat > QAUDIO_FORMAT_ALAW)
         {
             error = "--sound takes 0, 1 or 2";
+            return false;
+        }
+    }
+    else if (option == "--index-answers")
+    {
+        m_bSameIndexId = value == "same-id";
+        m_bSameFrameIdAnswer = value == "same-frame";
+        if (!m_bSameIndexId && !m_bSameFrameIdAnswer)
+        {
+            error = "--index-answers takes same-id or same-frame";
             return false;
         }
     }

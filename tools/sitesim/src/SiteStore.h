@@ -63,6 +63,10 @@ public:
     int m_backupRecords = 0;          // backup schedules received
     // The day summary lists every minute of all 32 cameras as recorded (a load for the station).
     bool m_bFullDaySummary = false;
+    // Index answers of a broken recorder: every entry of an index block (309) carries the id of
+    // the block's first frame, or every frame by time (311) is the day's first frame.
+    bool m_bSameIndexId = false;
+    bool m_bSameFrameIdAnswer = false;
 
 private:
     void SeedDefaults(const SiteConfig& config);

@@ -43,7 +43,11 @@ public:
     // TRUE when the level has a password that is not empty.
     BOOL HasPasswd(int nLevel) const;
     // TRUE when the text is the level's password (an empty text matches no password at all).
+    // A hash of more than HASH_ITERATIONS iterations is refused unchecked.
     BOOL CheckPasswd(int nLevel, LPCTSTR lpszPassword) const;
+    // Any thread: the stored form of a password hashed with a new salt and the given work;
+    // empty when it cannot be made.
+    static std::string HashLine(LPCTSTR lpszPassword, int nIterations);
 
 private:
     CString Stored(int nLevel) const;

@@ -27,7 +27,6 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
-#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -304,56 +303,6 @@ TEST_F(SearchModeTest, EveryPlayedPictureReachesTheScreen)
         shown = PresentedRow(display, 0);
     }
     Command(IDC_STOP);
-}
-
-// Whether a tile holds a picture: a cleared tile keeps its buffer, filled with one black pixel
-// pair over and over.
-bool TileLit(CDisplayManager* display, int nTile)
-{
-    SIZE size{};
-    const std::vector<BYTE> picture =
-        display->GetView() ? display->GetView()->GetTilePicture(nTile, &size) : std::vector<BYTE>{};
-    for (size_t i = 4; i + 4 <= picture.size(); i += 4)
-        if (std::memcmp(&picture[i], &picture[0], 4) != 0)
-            return true;
-    return false;
-}
-
-// A tile shows a picture of the time shown, or none: each jump clears the pictures of the old
-// position (First after Last, a day chosen in the calendar, the time moved by its spinner).
-TEST_F(SearchModeTest, AJumpLeavesNoPictureOfTheOldPosition)
-{
-    Enter(10, 0);
-    CheckCameras(0xF);
-    CDisplayManager* display = m_console.GetDisplayManager();
-    ASSERT_NE(display, nullptr);
-    const auto idle = [&]
-    { return PumpUntil([&] { return m_console.GetPlayThread()->IsPossibleTimeChange(); }); };
-    ASSERT_TRUE(idle());
-    Command(IDC_LAST_FRAME);
-    ASSERT_TRUE(PumpUntil([&] { return TileLit(display, 3); })) << "camera 4 at 12:03";
-    ASSERT_TRUE(idle());
-    Command(IDC_FIRST_FRAME);
-    ASSERT_TRUE(PumpUntil([&] { return TileLit(display, 0); })) << "camera 1 at 10:00";
-    EXPECT_FALSE(TileLit(display, 3)) << "camera 4's 12:03 picture is gone at 10:00";
-    Shot("search-first-after-last.png");
-
-    const struct
-    {
-        const char* what;
-        UINT id;
-    } jumps[] = {{"a day chosen in the calendar", IDC_CALENDAR_DAY_FIRST + 5},
-                 {"the hour moved", IDC_HOUR_UP}};
-    for (const auto& jump : jumps)
-    {
-        ASSERT_TRUE(idle());
-        ASSERT_TRUE(TileLit(display, 0) || jump.id == IDC_HOUR_UP) << jump.what;
-        Command(jump.id);
-        for (int tile = 0; tile < 4; ++tile)
-            EXPECT_FALSE(TileLit(display, tile)) << jump.what << ", tile " << tile;
-        Command(IDC_FIRST_FRAME);
-        ASSERT_TRUE(PumpUntil([&] { return TileLit(display, 0); })) << jump.what;
-    }
 }
 
 TEST_F(SearchModeTest, SpeedDelayAndDateStepsWrap)

@@ -504,7 +504,6 @@ protected:
     void ClosePlayAudio();
     // Moves the play thread to the play position (after a date or time change).
     void MovePlayThread(const CQTime& time);
-    void ClearPlayedPictures();
     // The days of the play position's month that hold recordings, asked of the site.
     void QueryMonthDays();
     CSkinButton* SearchButton(UINT nID) { return ConsoleButton(nID); }

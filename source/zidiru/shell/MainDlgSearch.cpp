@@ -663,8 +663,6 @@ void CMainDlg::OnPlayStep(UINT nID, int nStatus)
     OnBrightnessReset();
     SetButtonCheck(IDC_BACK_PLAY, FALSE);
     SetButtonCheck(IDC_PLAY, FALSE);
-    if (nStatus == CQThreadPlay::STATUS_DAY_START || nStatus == CQThreadPlay::STATUS_DAY_END)
-        ClearPlayedPictures();
     m_pPlayThread->SetPlayStatus(nStatus, nullptr);
     EnableCloseButton(TRUE);
 }
@@ -899,22 +897,8 @@ void CMainDlg::QueryMonthDays()
     m_dwMonthDayMask = r == 0 ? mask : 0;
 }
 
-// A jump leaves no picture of the old position on the screen: each tile shows a picture of the
-// time shown, or none until the play thread brings the new position's. Called before the play
-// thread is moved, so that none of the new position's pictures is cleared.
-void CMainDlg::ClearPlayedPictures()
-{
-    if (CDisplayManager* display = m_pDisplayManager)
-        if (CVideoViewDlg* view = display->GetView())
-        {
-            view->ClearAllTiles();
-            display->RedrawView();
-        }
-}
-
 void CMainDlg::MovePlayThread(const CQTime& time)
 {
-    ClearPlayedPictures();
     SetPlayTime(time);
     if (m_pPlayThread)
     {

@@ -17,8 +17,10 @@
 #include "afx/AfxQt.h"
 #include "afx/Dialog.h"
 #include "devicesetup/RemoteSetupConsole.h"
+#include "remotesetup/RemoteAudioSetup.h"
 #include "remotesetup/RemoteDivideSetup.h"
 #include "remotesetup/RemoteRecordingSetup.h"
+#include "remotesetup/RemoteScheduleSetup.h"
 #include "remotesetup/RemoteSetupLauncher.h"
 #include "remotesetup/RemoteSetupSheet.h"
 #include "remotesetup/SetupPasswordDlg.h"
@@ -181,6 +183,10 @@ void TimeSend(CPropertyPage* pPage, RequestCounter& counter, Steps& steps, bool 
         send = [recording] { return recording->Send(); };
     else if (auto* divide = dynamic_cast<CRemoteDivideSetup*>(pPage))
         send = [divide] { return divide->Send(); };
+    else if (auto* schedule = dynamic_cast<CRemoteScheduleSetup*>(pPage))
+        send = [schedule] { return schedule->Send(); };
+    else if (auto* audio = dynamic_cast<CRemoteAudioSetup*>(pPage))
+        send = [audio] { return audio->Send(); };
     if (!send)
         return;
     const auto start = Clock::now();

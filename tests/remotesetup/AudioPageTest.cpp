@@ -1,6 +1,7 @@
 // The audio page against the site simulator: the form each capture card gives the page, the masks
 // carried between the toggles (or the camera list) and the record the site stores byte for byte,
 // a refused store and a record that did not load.
+#include "PageSheetFixture.h"
 #include "SetupSiteFixture.h"
 
 #include "afx/Dialog.h"
@@ -24,40 +25,9 @@ namespace
 namespace fs = std::filesystem;
 using P = CRemoteAudioSetup;
 
-class QuietConsole : public CRemoteSetupConsole
-{
-public:
-    CWnd* GetSetupParent() override { return nullptr; }
-    BOOL ShowWaitPopup(CWnd*, LPCTSTR, UINT, LPCTSTR) override { return FALSE; }
-    void HideWaitPopup() override {}
-    void SetUserLevel(int) override {}
-    CString GetUserLevelName() const override { return "Level 1"; }
-    CString GetModelName() override { return "Model"; }
-    void AllowSecureSearch(BOOL) override {}
-    BOOL Supports32Cameras() override { return TRUE; }
-    BOOL UsesNetworkSetupCaption() override { return FALSE; }
-    BOOL IsJapaneseVariant() override { return FALSE; }
-    BOOL HasProductInfoPage() override { return TRUE; }
-    BOOL IsBrandVariant() override { return FALSE; }
-    void OpenLocalSetup() override {}
-    CString LoadResString(UINT) override { return ""; }
-};
+using QuietConsole = PageSheetConsole;
 
-class PageSheet : public CPropertySheet, public CRemoteSetupSheetLink
-{
-public:
-    explicit PageSheet(CSetupSite* pSite) : CPropertySheet("Setup Site"), m_pSite(pSite) {}
-    void CloseSheet() override { EndDialog(IDOK); }
-    CWnd* GetSheetWnd() override { return this; }
-    CDibEx* GetButtonSkin() const override { return nullptr; }
-    CSetupSite* GetSetupSite() override { return m_pSite; }
-    BYTE* GetLevelRights(int) override { return nullptr; }
-    void AddPageDialog(CDialog*) override {}
-    void RemovePageDialog(CDialog*) override {}
-
-private:
-    CSetupSite* m_pSite;
-};
+using PageSheet = OnePageSheet;
 
 template <class T> std::string Bytes(const T& record)
 {

@@ -2,6 +2,7 @@
 // controls against the simulator: edits on pages scrolled away still sent, the records the site
 // keeps compared byte for byte, the sensor time columns of the oldest sites, a failed load and a
 // refused store reported.
+#include "PageSheetFixture.h"
 #include "SetupSiteFixture.h"
 
 #include "afx/CommCtrl.h"
@@ -27,40 +28,9 @@ namespace
 namespace fs = std::filesystem;
 using P = CHardwareSetupPage;
 
-class HardwareConsole : public CRemoteSetupConsole
-{
-public:
-    CWnd* GetSetupParent() override { return nullptr; }
-    BOOL ShowWaitPopup(CWnd*, LPCTSTR, UINT, LPCTSTR) override { return FALSE; }
-    void HideWaitPopup() override {}
-    void SetUserLevel(int) override {}
-    CString GetUserLevelName() const override { return "Level 1"; }
-    CString GetModelName() override { return "Model"; }
-    void AllowSecureSearch(BOOL) override {}
-    BOOL Supports32Cameras() override { return TRUE; }
-    BOOL UsesNetworkSetupCaption() override { return FALSE; }
-    BOOL IsJapaneseVariant() override { return FALSE; }
-    BOOL HasProductInfoPage() override { return TRUE; }
-    BOOL IsBrandVariant() override { return FALSE; }
-    void OpenLocalSetup() override {}
-    CString LoadResString(UINT) override { return ""; }
-};
+using HardwareConsole = PageSheetConsole;
 
-class HardwareSheet : public CPropertySheet, public CRemoteSetupSheetLink
-{
-public:
-    explicit HardwareSheet(CSetupSite* pSite) : CPropertySheet("Setup Site"), m_pSite(pSite) {}
-    void CloseSheet() override { EndDialog(IDOK); }
-    CWnd* GetSheetWnd() override { return this; }
-    CDibEx* GetButtonSkin() const override { return nullptr; }
-    CSetupSite* GetSetupSite() override { return m_pSite; }
-    BYTE* GetLevelRights(int) override { return nullptr; }
-    void AddPageDialog(CDialog*) override {}
-    void RemovePageDialog(CDialog*) override {}
-
-private:
-    CSetupSite* m_pSite;
-};
+using HardwareSheet = OnePageSheet;
 
 template <class T> std::vector<BYTE> Bytes(const T& record)
 {

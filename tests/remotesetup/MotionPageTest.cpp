@@ -3,6 +3,7 @@
 // looking at a camera, areas drawn with the mouse over CIF and D1 pictures, the picture decoded by
 // the codec of each camera, and what a failed load or a refused store leaves.
 #include "RunEventsUntil.h"
+#include "PageSheetFixture.h"
 #include "SetupSiteFixture.h"
 
 #include "afx/AfxQt.h"
@@ -28,40 +29,9 @@ namespace
 namespace fs = std::filesystem;
 using P = CRemoteMotionSetup;
 
-class QuietConsole : public CRemoteSetupConsole
-{
-public:
-    CWnd* GetSetupParent() override { return nullptr; }
-    BOOL ShowWaitPopup(CWnd*, LPCTSTR, UINT, LPCTSTR) override { return FALSE; }
-    void HideWaitPopup() override {}
-    void SetUserLevel(int) override {}
-    CString GetUserLevelName() const override { return "Level 1"; }
-    CString GetModelName() override { return "Model"; }
-    void AllowSecureSearch(BOOL) override {}
-    BOOL Supports32Cameras() override { return TRUE; }
-    BOOL UsesNetworkSetupCaption() override { return FALSE; }
-    BOOL IsJapaneseVariant() override { return FALSE; }
-    BOOL HasProductInfoPage() override { return TRUE; }
-    BOOL IsBrandVariant() override { return FALSE; }
-    void OpenLocalSetup() override {}
-    CString LoadResString(UINT) override { return ""; }
-};
+using QuietConsole = PageSheetConsole;
 
-class PageSheet : public CPropertySheet, public CRemoteSetupSheetLink
-{
-public:
-    explicit PageSheet(CSetupSite* pSite) : CPropertySheet("Setup Site"), m_pSite(pSite) {}
-    void CloseSheet() override { EndDialog(IDOK); }
-    CWnd* GetSheetWnd() override { return this; }
-    CDibEx* GetButtonSkin() const override { return nullptr; }
-    CSetupSite* GetSetupSite() override { return m_pSite; }
-    BYTE* GetLevelRights(int) override { return nullptr; }
-    void AddPageDialog(CDialog*) override {}
-    void RemovePageDialog(CDialog*) override {}
-
-private:
-    CSetupSite* m_pSite;
-};
+using PageSheet = OnePageSheet;
 
 template <class T> std::vector<BYTE> Bytes(const T& record)
 {

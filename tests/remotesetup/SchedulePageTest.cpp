@@ -2,6 +2,7 @@
 // on the grid with the mouse and the recording mode boxes, holidays added, deleted and cancelled,
 // both files read back from the site byte for byte in the form it keeps; failed downloads and
 // uploads.
+#include "PageSheetFixture.h"
 #include "SetupSiteFixture.h"
 #include "WaitUntil.h"
 
@@ -226,21 +227,7 @@ public:
     BOOL m_b32 = TRUE;
 };
 
-class PageSheet : public CPropertySheet, public CRemoteSetupSheetLink
-{
-public:
-    explicit PageSheet(CSetupSite* pSite) : CPropertySheet("Setup Site"), m_pSite(pSite) {}
-    void CloseSheet() override { EndDialog(IDOK); }
-    CWnd* GetSheetWnd() override { return this; }
-    CDibEx* GetButtonSkin() const override { return nullptr; }
-    CSetupSite* GetSetupSite() override { return m_pSite; }
-    BYTE* GetLevelRights(int) override { return nullptr; }
-    void AddPageDialog(CDialog*) override {}
-    void RemovePageDialog(CDialog*) override {}
-
-private:
-    CSetupSite* m_pSite;
-};
+using PageSheet = OnePageSheet;
 
 class SchedulePageTest : public ScheduleSiteTest
 {

@@ -2,6 +2,7 @@
 // simulator: toggles, radios, keypad and lists reach the site byte for byte, the line type
 // decides which fields take input, a failed load keeps Send off, a refused store and a refused
 // edit are reported, and the site context takes only what the site stored.
+#include "PageSheetFixture.h"
 #include "SetupSiteFixture.h"
 
 #include "afx/AfxWin.h"
@@ -29,46 +30,6 @@ namespace fs = std::filesystem;
 using Page = CRemoteModemSetup;
 using Bytes = std::vector<BYTE>;
 
-class ModemConsole : public CRemoteSetupConsole
-{
-public:
-    CWnd* GetSetupParent() override { return nullptr; }
-    BOOL ShowWaitPopup(CWnd*, LPCTSTR, UINT, LPCTSTR) override { return FALSE; }
-    void HideWaitPopup() override {}
-    void SetUserLevel(int) override {}
-    CString GetUserLevelName() const override { return "Level 1"; }
-    CString GetModelName() override { return "Model"; }
-    void AllowSecureSearch(BOOL) override {}
-    BOOL Supports32Cameras() override { return TRUE; }
-    BOOL UsesNetworkSetupCaption() override { return FALSE; }
-    BOOL IsJapaneseVariant() override { return FALSE; }
-    BOOL HasProductInfoPage() override { return FALSE; }
-    BOOL IsBrandVariant() override { return FALSE; }
-    void OpenLocalSetup() override {}
-    CString LoadResString(UINT) override { return ""; }
-};
-
-// A sheet holding the page, with the fixture's site and, when given, the setup skin.
-class ModemSheet : public CPropertySheet, public CRemoteSetupSheetLink
-{
-public:
-    ModemSheet(CSetupSite* pSite, CDibEx* pSkin)
-        : CPropertySheet("Setup Site"), m_pSite(pSite), m_pSkin(pSkin)
-    {
-    }
-    void CloseSheet() override { EndDialog(IDOK); }
-    CWnd* GetSheetWnd() override { return this; }
-    CDibEx* GetButtonSkin() const override { return m_pSkin; }
-    CSetupSite* GetSetupSite() override { return m_pSite; }
-    BYTE* GetLevelRights(int) override { return nullptr; }
-    void AddPageDialog(CDialog*) override {}
-    void RemovePageDialog(CDialog*) override {}
-
-private:
-    CSetupSite* m_pSite;
-    CDibEx* m_pSkin;
-};
-
 template <class T> Bytes BytesOf(const T& record)
 {
     const auto* p = reinterpret_cast<const BYTE*>(&record);
@@ -81,6 +42,7 @@ protected:
     void SetUp() override
     {
         SetupSiteFixture::SetUp();
+        m_console.m_bProductInfo = FALSE;
         CLangManager::LoadLanguage(
             (std::string(NORVALE_SOURCE_DIR) + "/res/lang/English(US).txt").c_str(), 2);
         g_pRemoteSetupConsole = &m_console;
@@ -110,7 +72,7 @@ protected:
     void RunPage(const std::function<void(Page&)>& steps, const char* shot, CDibEx* pSkin = nullptr)
     {
         Page page;
-        ModemSheet sheet(&Site(), pSkin);
+        OnePageSheet sheet(&Site(), pSkin);
         sheet.AddPage(&page);
         g_pRemoteSetupSheet = &sheet;
         AfxSetModalHook(
@@ -187,7 +149,7 @@ protected:
         return std::string(CModemSetupModel::EMERGENCY_FILE) + "=" + path.string();
     }
 
-    ModemConsole m_console;
+    PageSheetConsole m_console;
     CSkinLayout m_layout;
     CSiteContext m_context;
     std::vector<std::string> m_boxes;

@@ -28,22 +28,28 @@ public:
     CString GetUserLevelName() const override { return "Level 1"; }
     CString GetModelName() override { return "Model"; }
     void AllowSecureSearch(BOOL) override {}
-    BOOL Supports32Cameras() override { return TRUE; }
+    BOOL Supports32Cameras() override { return m_b32; }
     BOOL UsesNetworkSetupCaption() override { return FALSE; }
     BOOL IsJapaneseVariant() override { return FALSE; }
-    BOOL HasProductInfoPage() override { return TRUE; }
+    BOOL HasProductInfoPage() override { return m_bProductInfo; }
     BOOL IsBrandVariant() override { return FALSE; }
     void OpenLocalSetup() override {}
     CString LoadResString(UINT) override { return ""; }
+    BOOL m_b32 = TRUE;
+    BOOL m_bProductInfo = TRUE;
 };
 
 class OnePageSheet : public CPropertySheet, public CRemoteSetupSheetLink
 {
 public:
-    explicit OnePageSheet(CSetupSite* pSite) : CPropertySheet("Setup Site"), m_pSite(pSite) {}
+    // pSkin: the setup skin the page's buttons are cut from (none: plain buttons).
+    explicit OnePageSheet(CSetupSite* pSite, CDibEx* pSkin = nullptr)
+        : CPropertySheet("Setup Site"), m_pSite(pSite), m_pSkin(pSkin)
+    {
+    }
     void CloseSheet() override { EndDialog(IDOK); }
     CWnd* GetSheetWnd() override { return this; }
-    CDibEx* GetButtonSkin() const override { return nullptr; }
+    CDibEx* GetButtonSkin() const override { return m_pSkin; }
     CSetupSite* GetSetupSite() override { return m_pSite; }
     BYTE* GetLevelRights(int) override { return nullptr; }
     void AddPageDialog(CDialog*) override {}
@@ -51,6 +57,7 @@ public:
 
 private:
     CSetupSite* m_pSite;
+    CDibEx* m_pSkin;
 };
 
 class PageSheetFixture : public SetupSiteFixture

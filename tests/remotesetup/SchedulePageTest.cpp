@@ -207,25 +207,7 @@ TEST_F(ScheduleSiteTest, WithoutBothFilesNothingLoadsAndNothingIsSent)
 
 // -------- the page and its dialog in a sheet of the test's own --------
 
-class QuietConsole : public CRemoteSetupConsole
-{
-public:
-    CWnd* GetSetupParent() override { return nullptr; }
-    BOOL ShowWaitPopup(CWnd*, LPCTSTR, UINT, LPCTSTR) override { return FALSE; }
-    void HideWaitPopup() override {}
-    void SetUserLevel(int) override {}
-    CString GetUserLevelName() const override { return "Level 1"; }
-    CString GetModelName() override { return "Model"; }
-    void AllowSecureSearch(BOOL) override {}
-    BOOL Supports32Cameras() override { return m_b32; }
-    BOOL UsesNetworkSetupCaption() override { return FALSE; }
-    BOOL IsJapaneseVariant() override { return FALSE; }
-    BOOL HasProductInfoPage() override { return TRUE; }
-    BOOL IsBrandVariant() override { return FALSE; }
-    void OpenLocalSetup() override {}
-    CString LoadResString(UINT) override { return ""; }
-    BOOL m_b32 = TRUE;
-};
+using QuietConsole = PageSheetConsole;
 
 using PageSheet = OnePageSheet;
 

@@ -357,3 +357,49 @@ TEST(PlayEngine, TheStopOfAStatusNeverEndsTheStepItAsksFor)
     play.Exit();
     WaitForSingleObject(play.GetEndEvent(), INFINITE);
 }
+
+namespace
+{
+// A play thread whose forward steps meet a given number of frames passed over before one is
+// shown.
+class SkippingStepPlay : public CIdlePlayThread
+{
+public:
+    explicit SkippingStepPlay(int nSkipped) : CIdlePlayThread(nullptr), m_nSkipped(nSkipped) {}
+    ~SkippingStepPlay() override
+    {
+        Exit();
+        WaitForSingleObject(GetEndEvent(), INFINITE);
+    }
+    int StepForward() override
+    {
+        ++m_nReads;
+        if (m_nReads <= m_nSkipped)
+            return RESULT_SKIPPED;
+        ++m_nShown;
+        return 0;
+    }
+    const int m_nSkipped;
+    std::atomic<int> m_nReads{0}, m_nShown{0};
+};
+} // namespace
+
+// A step whose next frames belong to cameras not played goes on until it shows one, and ends
+// there.
+TEST(PlayEngine, AStepGoesOnPastSkippedFramesToAShownOne)
+{
+    for (int skipped : {0, 1, 5})
+    {
+        SkippingStepPlay play(skipped);
+        ASSERT_TRUE(play.CreateQThread(nullptr, 0));
+        play.SetPlayStatus(CQThreadPlay::STATUS_STEP_FORWARD, nullptr);
+        ASSERT_TRUE(WaitUntil(
+            [&] {
+                return play.GetCurrPlayStatus() == CQThreadPlay::STATUS_STOPPED &&
+                       play.m_nShown > 0;
+            }))
+            << skipped;
+        EXPECT_EQ(play.m_nShown, 1) << skipped;
+        EXPECT_EQ(play.m_nReads, skipped + 1) << skipped;
+    }
+}

@@ -7,6 +7,7 @@
 #include "ctrl/CtrlMessages.h"
 #include "ctrl/GenericWnd.h"
 #include "live/PopupButtonMenu.h"
+#include "playback/PlayThreadControl.h"
 #include "playback/SearchConsole.h"
 #include "playback/SearchDayLoader.h"
 #include "playback/SearchDlg.h"
@@ -15,6 +16,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <functional>
 #include <vector>
@@ -68,6 +70,37 @@ public:
     CQThreadPlay* m_pThread = nullptr;
     CQIFManager m_site;
     std::vector<UINT> m_pressed;
+};
+
+// A play thread of a data set held by the station: its steps do nothing, its month query answers
+// days 3 and 17 of whatever month it is asked.
+class DataSetPlayThread : public CPlayThreadControl
+{
+public:
+    using CPlayThreadControl::CPlayThreadControl;
+    ~DataSetPlayThread() override { Exit(); }
+
+    int StopSource(int) override { return 0; }
+    int PlayForward() override { return 0; }
+    int PlayBackward() override { return 0; }
+    int GotoDayStart() override { return 0; }
+    int GotoDayEnd() override { return 0; }
+    int StepBackward() override { return 0; }
+    int StepForward() override { return 0; }
+    int IdleStopped() override { return 0; }
+    int IdlePaused() override { return 0; }
+    int SelectCameras(DWORD dwMask) override
+    {
+        m_dwCameraMask = dwMask;
+        return 0;
+    }
+    int GetMonthInDay(const CQTime&, int, DWORD* pdwDayMask) override
+    {
+        ++m_nMonthQueries;
+        *pdwDayMask = 1u << 2 | 1u << 16;
+        return 0;
+    }
+    std::atomic<int> m_nMonthQueries{0};
 };
 
 // Nine hours east of the station, without daylight saving: the site's clock and the station's
@@ -238,6 +271,25 @@ TEST_F(SearchDlgTest, DayMarksGoIntoTheTimeLineByKind)
     panel.ComputeData();
     for (const Case& c : cases)
         EXPECT_EQ(panel.GetActiveMinutes()->GetActive(c.minute) != 0, c.active) << c.minute;
+}
+
+// A data set held by the station marks its recorded days as a site does: the month shown in the
+// calendar follows the one asked for.
+TEST_F(SearchDlgTest, ADataSetsPlayThreadMarksTheMonthAskedFor)
+{
+    DataSetPlayThread thread(&console.m_site);
+    ASSERT_TRUE(thread.CreateQThread(nullptr, 0));
+    console.m_pThread = &thread;
+    Open();
+    const int loads = dlg->GetMonthLoadCount();
+    dlg->UpdateMonthMarks(Local(2026, 1, 20, 12, 0), FALSE);
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (dlg->GetMonthLoadCount() == loads && std::chrono::steady_clock::now() < end)
+        WaitWithMessagePump(10);
+    EXPECT_GT(thread.m_nMonthQueries.load(), 0);
+    EXPECT_EQ(dlg->GetMarkedMonth(), 2026 * 12 + 1 - 1);
+    dlg.reset();
+    console.m_pThread = nullptr;
 }
 
 TEST_F(SearchDlgTest, AModelGivesItsCameraCount)

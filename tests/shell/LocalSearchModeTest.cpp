@@ -11,6 +11,7 @@
 #include "../playback/logs/DialogSteps.h"
 #include <deque>
 #include "live/DisplayManager.h"
+#include "live/SkinButton.h"
 #include "live/VideoViewDlg.h"
 #include "ctrl/CtrlMessages.h"
 #include "image/WaterMark.h"
@@ -278,4 +279,43 @@ TEST_F(LocalSearchModeTest, SaveBacksThePlayedPeriodUpToAFolderAndToAviFiles)
     EXPECT_GE(avis, 1);
     AfxSetModalHook(nullptr);
     CloseHandle(hGo);
+}
+
+// Without the search window the console's Close waits while a data set plays; play that ends by
+// itself at the recordings' end or start frees it again as Stop does, and leaves neither Play
+// nor BPlay lit.
+TEST_F(LocalSearchModeTest, PlayEndingByItselfFreesCloseAndReleasesThePlayButtons)
+{
+    SimDataSetOptions options;
+    options.nMonths = 1;
+    options.nDaysPerMonth = 1;
+    options.nSeconds = 2;
+    CQIFManager site;
+    EnterDataSet(0, options, 0x3, site);
+    CPlayThreadControl* thread = m_console.GetPlayThread();
+    ASSERT_NE(thread, nullptr);
+    CWnd* close = m_console.GetDlgItem(3);
+    ASSERT_NE(close, nullptr);
+    const auto lit = [&](UINT id)
+    {
+        CSkinButton* b = m_console.GetButton(id);
+        return b && b->GetCheck();
+    };
+    for (UINT play : {UINT(IDC_PLAY), UINT(IDC_BACK_PLAY)})
+    {
+        ASSERT_TRUE(PumpUntil([&] { return thread->IsPossibleTimeChange(); }));
+        m_console.SendMessage(WM_COMMAND, MAKEWPARAM(play, BN_CLICKED), 0);
+        EXPECT_FALSE(close->IsWindowEnabled()) << play;
+        if (play == IDC_PLAY)
+        {
+            ASSERT_TRUE(PumpUntil([&] { return TileShows(0, 9) && TileShows(1, 9); }));
+        }
+        EXPECT_TRUE(PumpUntil(
+            [&]
+            {
+                return thread->GetCurrPlayStatus() == CQThreadPlay::STATUS_STOPPED &&
+                       close->IsWindowEnabled() && !lit(IDC_PLAY) && !lit(IDC_BACK_PLAY);
+            }))
+            << play;
+    }
 }

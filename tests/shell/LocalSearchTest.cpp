@@ -282,9 +282,13 @@ TEST_F(LocalSearchTest, EachSourcePlaysItsDataSetInTheGridWithItsSound)
         const ULONGLONG heard = m_heard->PlayedBytes();
         ASSERT_TRUE(display->GetView()->ToggleSingleCamera(1));
         static_cast<CWaveOutConsole&>(m_console).SetAudioPlayback(1, 0);
+        // A raised speed goes back to normal as the sound plays, on the console's face too.
+        Command(IDC_SPEED_UP);
+        ASSERT_EQ(m_console.m_nSpeedStep, 1);
         Command(IDC_PLAY);
         ASSERT_TRUE(PumpUntil([&] { return m_heard->PlayedBytes() > heard; }))
             << "the sound of camera 1 is heard";
+        EXPECT_TRUE(PumpUntil([&] { return m_console.m_nSpeedStep == 0; }));
         m_console.LeaveSearchMode();
         EXPECT_EQ(m_console.GetPlayThread(), nullptr);
     }

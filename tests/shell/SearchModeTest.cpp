@@ -213,6 +213,31 @@ TEST_F(SearchModeTest, CalendarDaysMoveThePlayDateOnlyToRecordedDays)
     EXPECT_FALSE(m_console.GetCalendarDays()[2].bSelected);
 }
 
+// A chosen day is selected in the calendar as it stands: today's cell too, although a day
+// without recordings (the simulator records days 1 to 7 only).
+TEST_F(SearchModeTest, TheChosenCalendarCellIsSelectedTodaysToo)
+{
+    ASSERT_TRUE(m_console.EnterSearchMode(0, CTime::GetCurrentTime()));
+    const CMainDlg::tagCALENDARDAY* days = m_console.GetCalendarDays();
+    int today = -1, third = -1;
+    for (int i = 0; i < CMainDlg::CALENDAR_CELLS; ++i)
+    {
+        if (days[i].bToday)
+            today = i;
+        if (days[i].bInMonth && days[i].nDay == 3)
+            third = i;
+    }
+    ASSERT_GE(today, 0);
+    ASSERT_GE(third, 0);
+    for (int cell : {third, today})
+    {
+        Command(IDC_CALENDAR_DAY_FIRST + UINT(cell));
+        EXPECT_EQ(PlayFields().wDay, days[cell].nDay) << cell;
+        for (int i = 0; i < CMainDlg::CALENDAR_CELLS; ++i)
+            EXPECT_EQ(days[i].bSelected != 0, i == cell) << "cell " << i << " after " << cell;
+    }
+}
+
 TEST_F(SearchModeTest, PlayButtonsDriveThePlayThread)
 {
     Enter(10, 0);

@@ -181,3 +181,101 @@ TEST_F(SlowSearchWindowTest, LeavingWhileTheDayIsAskedEndsAtOnceAndShowsNothingL
     EXPECT_EQ(m_console.GetPlayThread(), nullptr);
     WaitWithMessagePump(50);
 }
+
+// The day's first and last frame move the time line's index list to its first and last item
+// as the play thread starts each jump.
+TEST_F(SearchWindowTest, FirstAndLastMoveTheIndexListAlong)
+{
+    CSearchDlg* dlg = Enter(10, 0);
+    ASSERT_NE(dlg, nullptr);
+    ASSERT_TRUE(PumpUntil([&] { return dlg->GetDayLoadCount() >= 1; }));
+    CPlayThreadControl* thread = m_console.GetPlayThread();
+    if (CSkinButton* b = m_console.GetButton(IDC_SEARCH_CAMERA_FIRST))
+        b->SetCheck(1);
+    m_console.SendMessage(WM_COMMAND, MAKEWPARAM(IDC_SEARCH_CAMERA_FIRST, BN_CLICKED), 0);
+    ASSERT_EQ(m_console.GetPlayCameras(), 0x1u);
+
+    // Two sensor records of camera 1 listed in index mode.
+    CNiceSearchCtrl& panel = dlg->GetSearchPanel();
+    const auto record = [&](DWORD id, int minute)
+    {
+        CQTime t = panel.GetDayStart();
+        t.OffsetCSecond(LONGLONG(minute) * CSearchDlg::MINUTE_CSEC);
+        panel.AddSensorData(0, t, 0x1);
+        tagBOX_INDEX2 x{};
+        x.dwBoxPos = id;
+        x.id.dwID1 = DWORD(t.GetTotalDay());
+        x.id.dwID2 = DWORD(t.GetCSecPDay());
+        x.dwVideoLength = 0x1; // sensor input 1
+        return x;
+    };
+    const tagBOX_INDEX2 first = record(21, 600), last = record(22, 603);
+    ASSERT_TRUE(panel.ISAddItem(1, &first));
+    ASSERT_TRUE(panel.ISAddItem(1, &last));
+    ASSERT_TRUE(panel.SwitchIndexSearchMode(TRUE));
+    panel.ComputeData();
+    ASSERT_TRUE(panel.DisplayISList());
+    const auto selected = [&]
+    {
+        const tagISDATA* item = panel.ISGetSelectedItem();
+        return item ? item->dwRecordId : 0u;
+    };
+    const auto idle = [&]
+    {
+        return thread->IsPossibleTimeChange() &&
+               m_console.GetButton(IDC_SEARCH_CAMERA_FIRST)->IsWindowEnabled();
+    };
+    struct Step
+    {
+        UINT command;
+        DWORD item;
+    };
+    for (const Step& s : {Step{IDC_LAST_FRAME, 22}, Step{IDC_FIRST_FRAME, 21}})
+    {
+        ASSERT_TRUE(PumpUntil(idle));
+        m_console.SendMessage(WM_COMMAND, MAKEWPARAM(s.command, BN_CLICKED), 0);
+        EXPECT_TRUE(PumpUntil([&] { return selected() == s.item; })) << s.command;
+    }
+    ASSERT_TRUE(PumpUntil(idle));
+}
+
+// Backward play after forward play lights BPlay alone on both faces, and once it has reached
+// the day's start neither Play nor BPlay stays lit.
+TEST_F(SearchWindowTest, BackwardPlayToTheDaysStartLeavesNeitherPlayButtonLit)
+{
+    CSearchDlg* dlg = Enter(10, 0);
+    ASSERT_NE(dlg, nullptr);
+    ASSERT_TRUE(PumpUntil([&] { return dlg->GetDayLoadCount() >= 1; }));
+    CPlayThreadControl* thread = m_console.GetPlayThread();
+    if (CSkinButton* b = m_console.GetButton(IDC_SEARCH_CAMERA_FIRST))
+        b->SetCheck(1);
+    m_console.SendMessage(WM_COMMAND, MAKEWPARAM(IDC_SEARCH_CAMERA_FIRST, BN_CLICKED), 0);
+    const auto click = [&](CSearchDlg::Button b)
+    {
+        CExtButton& button = dlg->GetButton(b);
+        // The window's toggles change their own check as they are pressed.
+        if (b == CSearchDlg::BTN_PLAY || b == CSearchDlg::BTN_BPLAY)
+            button.SetCheck(1);
+        dlg->SendMessage(WM_CTRL_EXTBUTTON, 1, LPARAM(button.GetSafeHwnd()));
+    };
+    const auto lit = [&](CSearchDlg::Button b) { return dlg->GetButton(b).GetCheck() != 0; };
+    const auto consoleLit = [&](UINT id)
+    {
+        CSkinButton* b = m_console.GetButton(id);
+        return b && b->GetCheck();
+    };
+    click(CSearchDlg::BTN_PLAY);
+    ASSERT_TRUE(PumpUntil([&] { return thread->IsPlaying() && lit(CSearchDlg::BTN_PLAY); }));
+    click(CSearchDlg::BTN_BPLAY);
+    EXPECT_FALSE(lit(CSearchDlg::BTN_PLAY));
+    EXPECT_TRUE(lit(CSearchDlg::BTN_BPLAY));
+    // Camera 1 starts recording at 10:00: backward play ends there.
+    ASSERT_TRUE(PumpUntil(
+        [&]
+        {
+            return thread->GetCurrPlayStatus() == CQThreadPlay::STATUS_STOPPED &&
+                   !lit(CSearchDlg::BTN_BPLAY) && !consoleLit(IDC_BACK_PLAY);
+        }));
+    EXPECT_FALSE(lit(CSearchDlg::BTN_PLAY));
+    EXPECT_FALSE(consoleLit(IDC_PLAY));
+}

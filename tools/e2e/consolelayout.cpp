@@ -32,6 +32,9 @@ void PrintTimeLineControls()
         const CQRect& rc = w.GetPlace(b.control);
         Print(b.name, 0, rc.left, rc.top, rc.Width(), rc.Height());
     }
+    for (const auto& [name, rc] : {std::pair{"sw-play-date", CMainDlg::SEARCH_WINDOW_PLAY_DATE},
+                                   std::pair{"sw-play-time", CMainDlg::SEARCH_WINDOW_PLAY_TIME}})
+        Print(name, 0, rc.left, rc.top, rc.right - rc.left, rc.bottom - rc.top);
 }
 
 void Print(const char* name, int n, int x, int y, int cx, int cy)

@@ -280,18 +280,26 @@ DWORD CQThreadPlay::Run()
             case STATUS_STEP_BACKWARD:
             case STATUS_DAY_START:
             case STATUS_DAY_END:
+            {
                 m_bJumping = true;
+                int nResult;
                 if (nStatus == STATUS_STEP_FORWARD)
-                    StepForward();
+                    nResult = StepForward();
                 else if (nStatus == STATUS_STEP_BACKWARD)
-                    StepBackward();
+                    nResult = StepBackward();
                 else if (nStatus == STATUS_DAY_START)
-                    GotoDayStart();
+                    nResult = GotoDayStart();
                 else
-                    GotoDayEnd();
+                    nResult = GotoDayEnd();
                 m_bJumping = false;
-                SetPlayStatusIfUnchanged(nStatus, STATUS_STOPPED);
+                // A step that met a frame passed over (a camera not played, a picture waiting
+                // for its key frame) goes on to the next frame: a step ends on a picture shown.
+                const bool bStep =
+                    nStatus == STATUS_STEP_FORWARD || nStatus == STATUS_STEP_BACKWARD;
+                if (!bStep || nResult != RESULT_SKIPPED)
+                    SetPlayStatusIfUnchanged(nStatus, STATUS_STOPPED);
                 break;
+            }
             case STATUS_PAUSE:
                 IdlePaused();
                 WaitForPlayStatus();

@@ -210,8 +210,11 @@ int CPlayThreadLocal::PlayForward()
         m_pConsole->SetPlayButtonState(0, 0);
     }
     const BOOL bAudio = IsAudioActive();
+    // Sound plays at normal speed only.
+    if (bAudio && m_pConsole)
+        m_pConsole->ResetPlaySpeed();
     if (bAudio && m_nFrameSkipCnt > 0)
-        SetFrameSkipCnt(0); // sound plays at normal speed only
+        SetFrameSkipCnt(0);
     const DWORD dwKeys = !bAudio && m_nFrameSkipCnt > 0 ? kKeysOnly : 0u;
     int r;
     if (TakeSeek())

@@ -32,6 +32,9 @@ public:
     // Play thread: the search controls are disabled while a jump runs (bDone FALSE) and enabled
     // again at its end (nKind: 0 a time, 1 a step back, 2 the day's start, 3 its end, 4 idle).
     virtual void NotifyPlaySearch(BOOL bDone, int nKind) = 0;
+    // Play thread: sound plays at normal speed only; the console's speed step goes back to 0
+    // and its speed display shows it.
+    virtual void ResetPlaySpeed() {}
     // Any thread: the pause after each played frame, in milliseconds.
     virtual int GetPlayDelay() = 0;
     // The remote-search store's drive letter and whether it is kept ("Remote search data save").

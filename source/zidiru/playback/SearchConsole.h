@@ -59,8 +59,10 @@ public:
     // The "Remote search data save" option.
     virtual BOOL GetRemoteSearchSave() = 0;
     virtual void SetRemoteSearchSave(BOOL bSave) = 0;
-    // Areas of the console's profile, in its client coordinates: the play date and play time
-    // displays, the search video area and the zoom indicator.
+    // The window was shown (TRUE) or hidden: a hidden window is brought back by the console.
+    virtual void OnSearchWindowShown(BOOL /*bShown*/) {}
+    // Areas of the console's profile, in its client coordinates: the window's play date and
+    // play time displays, the search video area and the zoom indicator.
     enum ProfileArea
     {
         AREA_PLAY_DATE,

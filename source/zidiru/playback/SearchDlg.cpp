@@ -34,6 +34,8 @@ constexpr int kJapaneseCodePage = 932;
 constexpr int kLabelHeight = 12;
 constexpr int kLabelWeight = 600;
 constexpr COLORREF kLabelColour = RGB(255, 255, 255);
+// The play position's digits: as large as the console's own date and time fields.
+constexpr int kPlayPositionHeight = 17;
 
 struct ButtonSpec
 {
@@ -781,6 +783,46 @@ void CSearchDlg::OnPaint()
     if (IsControlShown(SHOW_DELAY))
         dc.TextOut(delay.x, delay.y, m_strDelayLabel);
     dc.SelectObject(old);
+    PaintPlayPosition(dc);
+}
+
+void CSearchDlg::PaintPlayPosition(CDC& dc)
+{
+    // The play position in the site's time, with its seconds: the pictures' own stamps may lie
+    // under this window.
+    if (!m_pConsole)
+        return;
+    const CQTime time = m_pConsole->GetSearchPlayTime();
+    const TIME_ZONE_INFORMATION zone = SiteZone();
+    SYSTEMTIME local{};
+    if (time.IsNull() || !time.GetLocalSystemTime(&zone, &local, nullptr))
+        return;
+    char date[32], clock[32];
+    std::snprintf(date, sizeof date, "%04d-%02d-%02d", local.wYear, local.wMonth, local.wDay);
+    std::snprintf(clock, sizeof clock, "%02d:%02d:%02d", local.wHour, local.wMinute, local.wSecond);
+    CFont font;
+    font.CreateFont(kPlayPositionHeight, 0, 0, 0, FW_BOLD, FALSE, FALSE, FALSE, ANSI_CHARSET,
+                    OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH,
+                    "Arial");
+    CFont* old = dc.SelectObject(&font);
+    dc.SetBkMode(TRANSPARENT);
+    dc.SetTextColor(kLabelColour);
+    RECT rcDate = m_pConsole->GetProfileArea(CSearchConsole::AREA_PLAY_DATE);
+    RECT rcTime = m_pConsole->GetProfileArea(CSearchConsole::AREA_PLAY_TIME);
+    dc.DrawText(date, -1, &rcDate, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
+    dc.DrawText(clock, -1, &rcTime, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
+    dc.SelectObject(old);
+}
+
+void CSearchDlg::InvalidatePlayPosition()
+{
+    if (!m_pConsole || !GetSafeHwnd())
+        return;
+    const RECT date = m_pConsole->GetProfileArea(CSearchConsole::AREA_PLAY_DATE);
+    const RECT time = m_pConsole->GetProfileArea(CSearchConsole::AREA_PLAY_TIME);
+    // Erased: the digits are drawn over the background, not over the last ones.
+    InvalidateRect(&date, TRUE);
+    InvalidateRect(&time, TRUE);
 }
 
 void CSearchDlg::OnShowWindow(BOOL bShow, UINT nStatus)
@@ -788,6 +830,8 @@ void CSearchDlg::OnShowWindow(BOOL bShow, UINT nStatus)
     CDialog::OnShowWindow(bShow, nStatus);
     if (m_bInitialised)
         RestoreFromConsole();
+    if (m_pConsole)
+        m_pConsole->OnSearchWindowShown(bShow);
 }
 
 // ---- Day and month loading --------------------------------------------------------------------
@@ -852,15 +896,16 @@ void CSearchDlg::UpdateMonthMarks(CQTime time, BOOL bForce)
     if (!month.SetLocalTime(wanted.wYear, wanted.wMonth, wanted.wDay, wanted.wHour, wanted.wMinute,
                             wanted.wSecond, 0, &zone, 1))
         return;
-    auto* remote = dynamic_cast<CPlayThreadZidiruRemote*>(PlayThread());
-    if (!remote || !m_pLoader)
+    // Every play thread knows its source's recorded days: a site's or a data set's.
+    auto* thread = dynamic_cast<CPlayThreadControl*>(PlayThread());
+    if (!thread || !m_pLoader)
         return;
     m_pLoader->Request(CSearchDayLoader::KIND_MONTH, ++m_nMonthSequence, month,
-                       [remote](CSearchDayLoader::Result& r)
+                       [thread](CSearchDayLoader::Result& r)
                        {
                            DWORD days = 0;
-                           const int result = remote->RunOnPlayThread(
-                               [&] { return remote->GetMonthInDay(r.time, 0, &days); },
+                           const int result = thread->RunOnPlayThread(
+                               [&] { return thread->GetMonthInDay(r.time, 0, &days); },
                                [](HANDLE hDone) { WaitForSingleObject(hDone, INFINITE); });
                            r.dwDays = days;
                            return result;

@@ -168,6 +168,8 @@ public:
     // How many day answers were shown (tests and the bench wait on it).
     int GetDayLoadCount() const { return m_nDayLoads; }
     int GetMonthLoadCount() const { return m_nMonthLoads; }
+    // The month whose recorded days are marked (site-local year * 12 + month - 1; -1 none).
+    int GetMarkedMonth() const { return m_nMarkedMonth; }
     // The result of the last day answer (0, or the play thread's error).
     int GetLastDayResult() const { return m_nLastDayResult; }
     // The minute marks of the last day answer.
@@ -234,6 +236,10 @@ protected:
     virtual int OnSearchHook(int) { return 0; }
 
     void OnPaint();
+    // The play date and time, site-local with seconds, in the console's play date and time
+    // areas; repainted at each new play position.
+    void PaintPlayPosition(CDC& dc);
+    void InvalidatePlayPosition();
     void OnShowWindow(BOOL bShow, UINT nStatus);
     LRESULT OnPanelNotify(WPARAM wParam, LPARAM lParam);
     LRESULT OnButtonNotify(WPARAM wParam, LPARAM lParam);

@@ -57,6 +57,7 @@ void CSearchDlg::SetCurrentTime(CQTime time, BOOL bClickView)
         m_aSpin[SPIN_HOUR].SetValue(local.wHour);
         m_aSpin[SPIN_MINUTE].SetValue(local.wMinute);
     }
+    InvalidatePlayPosition();
     if (!bClickView || !m_searchPanel.IsIndexMode() || !m_pConsole ||
         m_pConsole->GetSelectedTile() == -1)
         return;

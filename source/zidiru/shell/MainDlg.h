@@ -285,6 +285,9 @@ public:
     void OnSearchTileSelect(int nTile);
     // The size thumb back to the start of its track (the skin draws the thumbs).
     virtual void ResetSizeSlider() {}
+    // Shows or hides the Search button in the search layout (it brings a hidden search window
+    // back).
+    virtual void PlaceSearchButton(BOOL) {}
     // The size a camera's picture is shown at from its width, and the size slider's steps.
     static SIZE NativePictureSize(int nWidth, int* pnSteps = nullptr);
     // The search video area (client pixels) and a picture of the size centred in it.
@@ -423,6 +426,14 @@ public:
     BOOL GetRemoteSearchSave() override;
     void SetRemoteSearchSave(BOOL bSave) override;
     RECT GetProfileArea(ProfileArea area) override;
+    // The search window covers the console's own date and time fields: it shows the play date
+    // and time itself, in the free room of its lower strip between the time line and the divide
+    // buttons (client pixels).
+    static constexpr RECT SEARCH_WINDOW_PLAY_DATE{731, 570, 911, 596};
+    static constexpr RECT SEARCH_WINDOW_PLAY_TIME{731, 600, 911, 632};
+    void OnSearchWindowShown(BOOL bShown) override;
+    // Search mode with the search window hidden: shows it again (TRUE), else FALSE.
+    BOOL ShowHiddenSearchWindow();
     RECT GetZoomRect() override { return m_rcEnlarged; }
     void SetZoomRect(const RECT& rc) override { m_rcEnlarged = rc; }
 
@@ -445,6 +456,7 @@ public:
                        const CQTime& time) override;
     void SetPlayButtonState(int nForward, int nChecked) override;
     void NotifyPlaySearch(BOOL bDone, int nKind) override;
+    void ResetPlaySpeed() override;
     int GetPlayDelay() override { return m_nDelay; }
     char GetSaveDrive() override { return m_clientConfig.GetSaveDrive(); }
     BOOL GetSaveRemoteSearch() override { return m_clientConfig.GetSaveRemoteSearch(); }
@@ -477,7 +489,8 @@ public:
     DWORD GetMonthDayMask() const { return m_dwMonthDayMask; }
     DWORD GetPlayCameras() const { return m_dwPlayCameras; }
 
-    int m_nSpeedStep = 0;
+    // Written by the play thread too (sound plays at normal speed only).
+    std::atomic<int> m_nSpeedStep{0};
     int m_nDelayStep = 0;
     std::atomic<int> m_nDelay{0};
     // Cameras chosen for playback (bit n-1 for camera n) and shown together (cameras 1-4).
@@ -508,6 +521,7 @@ protected:
     void QueryMonthDays();
     CSkinButton* SearchButton(UINT nID) { return ConsoleButton(nID); }
     void SetButtonCheck(UINT nID, BOOL bCheck);
+    BOOL IsButtonChecked(UINT nID);
     // Backward (FALSE) or forward play, as its button asks.
     void StartPlay(BOOL bForward);
     void EnableCloseButton(BOOL bEnable);
@@ -564,6 +578,11 @@ protected:
     std::atomic<int> m_anPlayButtonReported[2]{-1, -1};
     // -1 when nothing new, else whether the search controls are enabled.
     std::atomic<int> m_nPlaySearchDone{-1};
+    // The kind of the last jump the play thread began (-1 none since the last notice) and of
+    // the last one it ended: the search window follows both (its index list moves to the
+    // first or last item with the day's start or end).
+    std::atomic<int> m_nPlaySearchBegun{-1};
+    std::atomic<int> m_nPlaySearchKind{-1};
     // Posts a play notice of this kind unless one is already waiting. Any thread.
     void PostPlayNotice(WPARAM nKind);
     // Play thread: a played picture to its camera's tile, pPicture in YUY2, or null for the

@@ -83,6 +83,9 @@ int WeekDay(int year, int month, int day)
 
 void CMainDlg::OnSearch()
 {
+    // In search mode the command enters nothing; it brings back a hidden search window.
+    if (m_bSearchMode)
+        ShowHiddenSearchWindow();
     if (g_bSearchCommandBusy || m_bSearchMode)
         return;
     // With no site connected the station's own recordings are searched (backup data, removable
@@ -465,8 +468,17 @@ void CMainDlg::SetPlayButtonState(int nForward, int nChecked)
     PostPlayNotice(PLAY_NOTICE_BUTTON);
 }
 
-void CMainDlg::NotifyPlaySearch(BOOL bDone, int)
+void CMainDlg::ResetPlaySpeed()
 {
+    if (m_nSpeedStep.exchange(0) != 0)
+        PostPlayNotice(PLAY_NOTICE_TIME);
+}
+
+void CMainDlg::NotifyPlaySearch(BOOL bDone, int nKind)
+{
+    if (!bDone)
+        m_nPlaySearchBegun = nKind;
+    m_nPlaySearchKind = nKind;
     m_nPlaySearchDone = bDone ? 1 : 0;
     PostPlayNotice(PLAY_NOTICE_CONTROLS);
 }
@@ -485,21 +497,44 @@ LRESULT CMainDlg::OnPlayNotice(WPARAM wParam, LPARAM)
                 m_pSearchDlg->SetCurrentTime(GetPlayTime(), FALSE);
             break;
         case PLAY_NOTICE_BUTTON:
+        {
+            bool reported = false;
             for (int forward = 0; forward < 2; ++forward)
             {
                 const int checked = m_anPlayButtonCheck[forward].exchange(-1);
                 if (checked >= 0)
                 {
+                    reported = true;
                     SetButtonCheck(forward ? IDC_PLAY : IDC_BACK_PLAY, checked != 0);
                     if (m_pSearchDlg)
                         m_pSearchDlg->SetPlayButtonState(forward != 0, checked != 0);
                 }
             }
+            // Play ended by itself (the recordings' end or start): Close is free again, as
+            // after Stop.
+            if (reported && !m_pSearchDlg && !IsButtonChecked(IDC_PLAY) &&
+                !IsButtonChecked(IDC_BACK_PLAY))
+                EnableCloseButton(TRUE);
             break;
+        }
         case PLAY_NOTICE_CONTROLS:
         {
+            const int begun = m_nPlaySearchBegun.exchange(-1);
             const int done = m_nPlaySearchDone.exchange(-1);
-            if (done >= 0 && m_bSearchMode)
+            if (!m_bSearchMode)
+                break;
+            // The search window takes the jump's begin and end itself (and enables the
+            // console's controls through it); without one the console's own follow.
+            if (m_pSearchDlg)
+            {
+                if (begun >= 0)
+                    m_pSearchDlg->NotifyPlaySearch(0, begun, nullptr, nullptr, nullptr);
+                if (done > 0)
+                    m_pSearchDlg->NotifyPlaySearch(1, m_nPlaySearchKind, nullptr, nullptr, nullptr);
+                else if (done == 0 && begun < 0)
+                    EnableSearchControls(FALSE);
+            }
+            else if (done >= 0)
                 EnableSearchControls(done != 0);
             break;
         }
@@ -582,6 +617,12 @@ BOOL CMainDlg::OnSearchCommand(UINT nID)
     return FALSE;
 }
 
+BOOL CMainDlg::IsButtonChecked(UINT nID)
+{
+    CSkinButton* button = SearchButton(nID);
+    return button && button->GetCheck();
+}
+
 void CMainDlg::SetButtonCheck(UINT nID, BOOL bCheck)
 {
     if (CSkinButton* button = SearchButton(nID))
@@ -626,8 +667,14 @@ void CMainDlg::StartPlay(BOOL bForward)
         return;
     }
     OnBrightnessReset();
+    // The search window's Play and BPlay follow the console's at once: the play thread reports
+    // only the direction it plays.
     SetButtonCheck(other, FALSE);
+    if (m_pSearchDlg)
+        m_pSearchDlg->SetPlayButtonState(!bForward, FALSE);
     SetButtonCheck(own, TRUE);
+    if (m_pSearchDlg)
+        m_pSearchDlg->SetPlayButtonState(bForward, TRUE);
     m_pPlayThread->SetPlayStatus(
         bForward ? CQThreadPlay::STATUS_PLAY : CQThreadPlay::STATUS_BACK_PLAY, nullptr);
     EnableCloseButton(FALSE);
@@ -1017,7 +1064,13 @@ void CMainDlg::OnCalendarDay(UINT nID)
     if (!next.SetLocalTime(st.wYear, st.wMonth, day.nDay, st.wHour, st.wMinute, 0, 0, &zone, 1))
         return;
     MovePlayThread(next);
-    UpdatePlayDateFields();
+    // The same month stays shown: only the chosen cell becomes the selected one (today's cell
+    // too when it holds no recordings yet).
+    if (m_nSelectedDay >= 0 && m_nSelectedDay < CALENDAR_CELLS)
+        m_aCalendarDays[m_nSelectedDay].bSelected = 0;
+    m_aCalendarDays[cell].bSelected = 1;
+    m_nSelectedDay = cell;
+    InvalidatePlayFields();
     // The time line follows the chosen day.
     if (m_pSearchDlg && ConnectedSession())
         m_pSearchDlg->SetSearchDay(next);

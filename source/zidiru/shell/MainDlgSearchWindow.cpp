@@ -20,18 +20,6 @@ const COemProfile& Profile()
     return g_pOemProfile ? *g_pOemProfile : own;
 }
 
-RECT BoxUnion(const tagSKINAREA* boxes, int nFirst, int nLast)
-{
-    RECT rc{boxes[nFirst].a, boxes[nFirst].b, boxes[nFirst].c, boxes[nFirst].d};
-    for (int i = nFirst + 1; i <= nLast; ++i)
-    {
-        rc.left = std::min<LONG>(rc.left, boxes[i].a);
-        rc.top = std::min<LONG>(rc.top, boxes[i].b);
-        rc.right = std::max<LONG>(rc.right, boxes[i].c);
-        rc.bottom = std::max<LONG>(rc.bottom, boxes[i].d);
-    }
-    return rc;
-}
 } // namespace
 
 BOOL CMainDlg::SiteOffersSearchWindow(const char* pszVersion)
@@ -57,6 +45,22 @@ void CMainDlg::OpenSearchWindow(CServiceManager* pSession)
         return;
     }
     m_pSearchDlg->ShowWindow(SW_SHOW);
+}
+
+void CMainDlg::OnSearchWindowShown(BOOL bShown)
+{
+    // A hidden window comes back by the Search button, shown in its place meanwhile.
+    if (m_bSearchMode)
+        PlaceSearchButton(!bShown);
+}
+
+BOOL CMainDlg::ShowHiddenSearchWindow()
+{
+    if (!m_bSearchMode || !m_pSearchDlg || !m_pSearchDlg->GetSafeHwnd() ||
+        m_pSearchDlg->IsWindowVisible())
+        return FALSE;
+    m_pSearchDlg->ShowWindow(SW_SHOW);
+    return TRUE;
 }
 
 void CMainDlg::SetSearchPlayTime(const CQTime& time)
@@ -145,9 +149,9 @@ RECT CMainDlg::GetProfileArea(ProfileArea area)
     switch (area)
     {
         case AREA_PLAY_DATE:
-            return BoxUnion(p.m_aDigitBox, 0, 2);
+            return SEARCH_WINDOW_PLAY_DATE;
         case AREA_PLAY_TIME:
-            return BoxUnion(p.m_aDigitBox, 3, 4);
+            return SEARCH_WINDOW_PLAY_TIME;
         case AREA_VIDEO:
             return SearchVideoArea();
         case AREA_ZOOM_INDICATOR:

@@ -806,6 +806,11 @@ void CMainSkinDlg::PlaceProgressBar(BOOL bShow)
     PlaceAt(IDC_PROGRESS, CRect(bar.a, bar.b, bar.c, bar.d), bShow);
 }
 
+void CMainSkinDlg::PlaceSearchButton(BOOL bShow)
+{
+    PlaceOwn(IDC_SEARCH, bShow);
+}
+
 void CMainSkinDlg::PlaceNormalFaceButtons(BOOL bShow)
 {
     PlaceProgressBar(bShow);

@@ -140,6 +140,7 @@ public:
     void PlaceBrightnessThumb() override;
     void ReskinFrameButtons() override;
     void ShowFrameButtons(BOOL bShow) override;
+    void PlaceSearchButton(BOOL bShow) override;
     void ResetSizeSlider() override;
     // The size thumb was grabbed (the mouse is captured until the button is released).
     BYTE m_bSizeThumbDrag = 0;

@@ -213,7 +213,7 @@ void DrawButtons(QPainter& p, const Layout& layout)
         {Layout::NSP_DIVIDE16, DivisionGlyph(16)}, {Layout::NSP_DIVIDE9, DivisionGlyph(9)},
         {Layout::NSP_DIVIDE4, DivisionGlyph(4)},   {Layout::NSP_BOOKMARK, Caption("Mark")},
         {Layout::NSP_EXIT, Caption("Exit")},       {Layout::NSP_PANORAMA, Caption("Pano")},
-        {Layout::NSP_REFRESH, Caption("Load")},    {Layout::NSP_HIDE, Glyph()},
+        {Layout::NSP_REFRESH, Caption("Load")},    {Layout::NSP_HIDE, Caption("HIDE")},
         {Layout::NSP_IMAGE_UNDO, Caption("Undo")},
     };
     for (const ControlGlyph& g : glyphs)

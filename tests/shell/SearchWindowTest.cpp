@@ -279,3 +279,51 @@ TEST_F(SearchWindowTest, BackwardPlayToTheDaysStartLeavesNeitherPlayButtonLit)
     EXPECT_FALSE(lit(CSearchDlg::BTN_PLAY));
     EXPECT_FALSE(consoleLit(IDC_PLAY));
 }
+
+// The window lies over the grid's lower tiles and the console's own date and time fields: it
+// shows the play date and time itself. Hide leaves the search face to the mouse; the console's
+// Search button, shown meanwhile, brings the same window back, search going on as it was.
+TEST_F(SearchWindowTest, TheWindowShowsThePlayPositionAndComesBackBySearchAfterHide)
+{
+    CSearchDlg* dlg = Enter(10, 3);
+    ASSERT_NE(dlg, nullptr);
+    ASSERT_TRUE(PumpUntil([&] { return dlg->GetDayLoadCount() >= 1; }));
+    CPlayThreadControl* thread = m_console.GetPlayThread();
+    const auto whiteIn = [](const QImage& image, const RECT& rc)
+    {
+        int n = 0;
+        for (int y = rc.top; y < rc.bottom; ++y)
+            for (int x = rc.left; x < rc.right; ++x)
+            {
+                const QRgb p = image.pixel(x, y);
+                n += qRed(p) > 200 && qGreen(p) > 200 && qBlue(p) > 200;
+            }
+        return n;
+    };
+    const auto crop = [](const QImage& image, const RECT& rc)
+    { return image.copy(rc.left, rc.top, rc.right - rc.left, rc.bottom - rc.top); };
+    const RECT date = CMainDlg::SEARCH_WINDOW_PLAY_DATE, time = CMainDlg::SEARCH_WINDOW_PLAY_TIME;
+    const QImage first = Shot("search-window-play-position.png");
+    EXPECT_GT(whiteIn(first, date), 20);
+    EXPECT_GT(whiteIn(first, time), 20);
+    // A minute on: the time shown follows, the date stays.
+    dlg->SendMessage(WM_CTRL_SPIN, MAKEWPARAM(1, 0), CSearchDlg::IDC_SPIN_MINUTE);
+    const QImage next = Shot("search-window-play-position-next.png");
+    EXPECT_NE(crop(next, time), crop(first, time));
+    EXPECT_EQ(crop(next, date), crop(first, date));
+
+    CSkinButton* search = m_console.GetButton(IDC_SEARCH);
+    ASSERT_NE(search, nullptr);
+    EXPECT_FALSE(search->IsWindowVisible());
+    dlg->SendMessage(WM_CTRL_EXTBUTTON, 1,
+                     LPARAM(dlg->GetButton(CSearchDlg::BTN_HIDE).GetSafeHwnd()));
+    EXPECT_FALSE(dlg->IsWindowVisible());
+    EXPECT_TRUE(search->IsWindowVisible());
+    Shot("search-window-hidden.png");
+    m_console.SendMessage(WM_COMMAND, MAKEWPARAM(IDC_SEARCH, BN_CLICKED), 0);
+    EXPECT_TRUE(dlg->IsWindowVisible());
+    EXPECT_FALSE(search->IsWindowVisible());
+    EXPECT_TRUE(m_console.m_bSearchMode);
+    EXPECT_EQ(m_console.GetSearchDlg(), dlg);
+    EXPECT_EQ(m_console.GetPlayThread(), thread);
+}

@@ -113,6 +113,8 @@ int main()
     Print("full-screen", 0, p.m_fullScreen);
     Print("live", p.m_rcCurrentScreen);
     Print("search", 0, p.m_search);
+    Print("search-again", 0, CMainSkinDlg::SEARCH_FACE_SEARCH_BUTTON.x,
+          CMainSkinDlg::SEARCH_FACE_SEARCH_BUTTON.y, p.m_search.cx, p.m_search.cy);
     Print("setup", 0, p.m_setup);
     Print("connect", p.m_rcConnect);
     Print("disconnect", 0, p.m_disconnect);

@@ -808,7 +808,10 @@ void CMainSkinDlg::PlaceProgressBar(BOOL bShow)
 
 void CMainSkinDlg::PlaceSearchButton(BOOL bShow)
 {
-    PlaceOwn(IDC_SEARCH, bShow);
+    // In the search face the live place lies over the calendar: the button sits in the free
+    // room of the lower strip.
+    const tagSKINELEMENT e = ElementOf(IDC_SEARCH);
+    Place(IDC_SEARCH, SEARCH_FACE_SEARCH_BUTTON.x, SEARCH_FACE_SEARCH_BUTTON.y, e.cx, e.cy, bShow);
 }
 
 void CMainSkinDlg::PlaceNormalFaceButtons(BOOL bShow)

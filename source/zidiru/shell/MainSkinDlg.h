@@ -141,6 +141,8 @@ public:
     void ReskinFrameButtons() override;
     void ShowFrameButtons(BOOL bShow) override;
     void PlaceSearchButton(BOOL bShow) override;
+    // Where the Search button shows in the search face while the search window is hidden.
+    static constexpr POINT SEARCH_FACE_SEARCH_BUTTON{470, 712};
     void ResetSizeSlider() override;
     // The size thumb was grabbed (the mouse is captured until the button is released).
     BYTE m_bSizeThumbDrag = 0;

@@ -327,3 +327,31 @@ TEST_F(SearchWindowTest, TheWindowShowsThePlayPositionAndComesBackBySearchAfterH
     EXPECT_EQ(m_console.GetSearchDlg(), dlg);
     EXPECT_EQ(m_console.GetPlayThread(), thread);
 }
+
+// Leaving search shows the console's title-bar buttons again: the maximise button, kept out of
+// sight, shows no part of itself; every shown button lies wholly inside the console or wholly
+// outside it.
+TEST_F(SearchWindowTest, LeavingSearchLeavesNoButtonPartlyShown)
+{
+    CSearchDlg* dlg = Enter(10, 3);
+    ASSERT_NE(dlg, nullptr);
+    ASSERT_TRUE(PumpUntil([&] { return dlg->GetDayLoadCount() >= 1; }));
+    m_console.SendMessage(WM_COMMAND, MAKEWPARAM(IDC_CLOSE_BUTTON, BN_CLICKED), 0);
+    ASSERT_TRUE(PumpUntil([&] { return !m_console.m_bSearchMode; }));
+    CRect client;
+    m_console.GetClientRect(&client);
+    for (HWND h = ::GetWindow(m_console.m_hWnd, GW_CHILD); h; h = ::GetWindow(h, GW_HWNDNEXT))
+    {
+        if (!::IsWindowVisible(h))
+            continue;
+        CRect rc;
+        ::GetWindowRect(h, &rc);
+        m_console.ScreenToClient(&rc);
+        if (rc.IsRectEmpty())
+            continue;
+        CRect inside;
+        inside.IntersectRect(&rc, &client);
+        EXPECT_TRUE(inside.IsRectEmpty() || inside == rc)
+            << "control " << ::GetDlgCtrlID(h) << " at " << rc.left << "," << rc.top;
+    }
+}

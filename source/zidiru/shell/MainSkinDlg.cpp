@@ -66,6 +66,8 @@ const AFX_DLGTEMPLATE_REGISTRAR g_template(g_consoleTemplate);
 
 constexpr UINT SWP_SHOW = SWP_SHOWWINDOW | SWP_NOREDRAW; // 72
 constexpr UINT SWP_HIDE = SWP_HIDEWINDOW | SWP_NOREDRAW; // 136
+// How far left of the console the maximise button is kept, at least.
+constexpr int kMaximizeOutOfSight = 10;
 
 constexpr const char* kRedClockCompany = "Brevani";
 // Outlined texts: black outline; the progress caption's and the site title's colours.
@@ -692,9 +694,10 @@ void CMainSkinDlg::LoadSkin()
     toggle->SetDrawFlags(CSkinButton::DRAW_NO_HOVER);
     toggle->SetButtonType(CSkinButton::TYPE_CLICK_TOGGLE, 100);
     GetButton(IDC_CARET)->SetButtonType(CSkinButton::TYPE_CLICK_TOGGLE, 100);
-    // The console's own title-bar buttons; the maximise button is kept out of sight.
+    // The console's own title-bar buttons; the maximise button is kept out of sight, wholly
+    // left of the console (shown with the others, no part of it may show).
     const tagSKINELEMENT max = ElementOf(IDC_MAXIMIZE);
-    Place(IDC_MAXIMIZE, -10, max.y, max.cx, max.cy, FALSE);
+    Place(IDC_MAXIMIZE, -std::max(kMaximizeOutOfSight, max.cx), max.y, max.cx, max.cy, FALSE);
 
     CreatePtzControls();
     LayoutControls(FALSE);

@@ -510,11 +510,10 @@ LRESULT CMainDlg::OnPlayNotice(WPARAM wParam, LPARAM)
                         m_pSearchDlg->SetPlayButtonState(forward != 0, checked != 0);
                 }
             }
-            // Play ended by itself (the recordings' end or start): Close is free again, as
-            // after Stop.
-            if (reported && !m_pSearchDlg && !IsButtonChecked(IDC_PLAY) &&
-                !IsButtonChecked(IDC_BACK_PLAY))
-                EnableCloseButton(TRUE);
+            // Without a search window Close waits while either direction plays; play that
+            // ended by itself (the recordings' end or start) frees it again, as Stop does.
+            if (reported && !m_pSearchDlg)
+                EnableCloseButton(!IsButtonChecked(IDC_PLAY) && !IsButtonChecked(IDC_BACK_PLAY));
             break;
         }
         case PLAY_NOTICE_CONTROLS:

@@ -255,6 +255,7 @@ TEST_F(LocalSearchTest, EachSourcePlaysItsDataSetInTheGridWithItsSound)
         CPlayThreadControl* thread = m_console.GetPlayThread();
         ASSERT_NE(thread, nullptr);
         EXPECT_EQ(thread->GetCurrentPlayDataInfo().nSourceKind, c.sourceKind);
+        EXPECT_TRUE(PumpUntil([&] { return !m_console.IsMonthDaysWaiting(); }));
         EXPECT_EQ(m_console.GetMonthDayMask(), 1u) << "the first of the month is recorded";
         // The play position is the data set's first recording, in the site's time.
         TIME_ZONE_INFORMATION zone{};

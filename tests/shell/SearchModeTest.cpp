@@ -13,6 +13,8 @@
 #include "shell/DateListDlg.h"
 #include "shell/OemProfile.h"
 #include "shell/SearchControlIds.h"
+#include "shell/SkinCells.h"
+#include "session/ProtocolTimeout.h"
 
 #include "lang/LangManager.h"
 #include "qdb/QUtil.h"
@@ -34,6 +36,9 @@
 
 namespace
 {
+// How long the station waits for a site's month of recorded days.
+constexpr DWORD kMonthAnswerMs = 120000;
+
 class SearchModeTest : public SearchConsoleTest
 {
 protected:
@@ -42,6 +47,12 @@ protected:
     {
         ASSERT_TRUE(m_console.EnterSearchMode(0, CTime(2025, 12, 2, hour, minute, 0)));
         ASSERT_NE(m_console.GetPlayThread(), nullptr);
+        ASSERT_TRUE(MonthDaysAnswered());
+    }
+    // Whether the site's answer of the month's recorded days reached the calendar.
+    bool MonthDaysAnswered()
+    {
+        return PumpUntil([&] { return !m_console.IsMonthDaysWaiting(); });
     }
     SYSTEMTIME PlayFields()
     {
@@ -375,7 +386,8 @@ TEST_F(SearchModeTest, SpeedDelayAndDateStepsWrap)
         EXPECT_EQ(st.wSecond, 0) << s.id;
     }
     // A month step asks the site for the new month's recorded days.
-    EXPECT_NE(Log().find("313 month=2025-1\n"), std::string::npos) << Log();
+    EXPECT_TRUE(PumpUntil([&] { return Log().find("313 month=2025-1\n") != std::string::npos; }))
+        << Log();
 }
 
 TEST_F(SearchModeTest, CloseLeavesSearchModeAndEndsThePlayThread)
@@ -538,6 +550,7 @@ TEST_F(SearchModeTest, GoToPlayTimeMovesThePositionAndTheCalendar)
     EXPECT_EQ(st.wMonth, 11);
     EXPECT_EQ(st.wDay, 5);
     EXPECT_EQ(PlaySecondOfDay(), (10 * 60 + 2) * 60 + 30);
+    ASSERT_TRUE(MonthDaysAnswered());
     EXPECT_NE(Log().find("313 month=2025-11"), std::string::npos) << Log();
     EXPECT_TRUE(m_console.GetCalendarDays()[5 + 5].bSelected)
         << "November 2025 starts on a Saturday";
@@ -727,6 +740,98 @@ TEST_F(SearchModeTest, TheDateListChoosesARecordedDay)
     EXPECT_FALSE(okEnabled);
     EXPECT_EQ(PlayFields().wDay, 5);
     AfxSetModalHook(nullptr);
+}
+
+// Pixels of the calendar's month line in the yellow of its wait for the month's recorded days.
+int MonthWaitPixels(const QImage& image)
+{
+    int n = 0;
+    const CRect line = CMainSkinDlg::CalendarRect();
+    for (int y = line.top; y < line.top + 14; ++y)
+        for (int x = line.left; x < line.right && x < image.width(); ++x)
+        {
+            const QRgb p = image.pixel(x, y);
+            n += qRed(p) > 190 && qGreen(p) > 160 && qBlue(p) < 110;
+        }
+    return n;
+}
+
+// The console's clock digits as the screen shows them.
+QImage ClockPicture(const CMainSkinDlg& console)
+{
+    static const COemProfile own;
+    const tagSKINPOINT& at = (g_pOemProfile ? *g_pOemProfile : own).m_ptClock;
+    const int width = 6 * skincells::kDigitWidth + 2 * skincells::kSeparatorWidth;
+    return AfxGrabWindow(console.m_hWnd).copy(at.x, at.y, width, skincells::kDigitHeight);
+}
+
+// A site that takes every request and answers none while the console enters search: the
+// search face opens at once, shows that the month's recorded days are still being asked, keeps
+// its clock going and takes a camera click; the answers come when the site goes on.
+TEST_F(SearchModeTest, ASiteThatIsSlowToAnswerLeavesTheConsoleAliveAtTheEntry)
+{
+    ASSERT_TRUE(m_sim.Freeze(true));
+    ASSERT_TRUE(m_console.EnterSearchMode(0, CTime(2025, 12, 2, 10, 0, 0)));
+    EXPECT_TRUE(m_console.m_bSearchMode);
+    EXPECT_TRUE(m_console.IsMonthDaysWaiting());
+    EXPECT_GT(MonthWaitPixels(Shot("search-month-wait.png")), 3) << "the wait is shown";
+    const QImage clock = ClockPicture(m_console);
+    EXPECT_TRUE(PumpUntil([&] { return ClockPicture(m_console) != clock; }))
+        << "the clock goes on while the site says nothing";
+    CSkinButton* camera = m_console.GetButton(IDC_SEARCH_CAMERA_FIRST);
+    ASSERT_NE(camera, nullptr);
+    EXPECT_TRUE(camera->IsWindowEnabled());
+    CheckCameras(0x1);
+    EXPECT_EQ(m_console.GetPlayCameras(), 0x1u) << "the click is taken while the site waits";
+    EXPECT_TRUE(m_console.IsMonthDaysWaiting());
+
+    ASSERT_TRUE(m_sim.Freeze(false));
+    ASSERT_TRUE(MonthDaysAnswered());
+    EXPECT_EQ(m_console.GetMonthDayMask() & 0xFF, 0x7Fu) << "days 1 to 7 hold recordings";
+    EXPECT_EQ(MonthWaitPixels(Shot("search-month-answered.png")), 0);
+    EXPECT_TRUE(PumpUntil([&] { return Log().find("log Search Enter") != std::string::npos; }))
+        << Log();
+    EXPECT_EQ(m_console.GetPlayCameras(), 0x1u);
+}
+
+// A site that never answers the month's recorded days.
+class SilentMonthSearchTest : public SearchModeTest
+{
+protected:
+    SilentMonthSearchTest() { m_extraSimArgs = {"--cameras", "4", "--fault", "silence@313"}; }
+    void EnterAndAskTheMonth()
+    {
+        ASSERT_TRUE(m_console.EnterSearchMode(0, CTime(2025, 12, 2, 10, 0, 0)));
+        ASSERT_TRUE(PumpUntil([&] { return Log().find("313 month=2025-12") != std::string::npos; }))
+            << Log();
+        ASSERT_TRUE(m_console.IsMonthDaysWaiting());
+    }
+};
+
+// The operator need not wait out the site's time-out: Close leaves search at once.
+TEST_F(SilentMonthSearchTest, CloseEndsTheWaitForTheMonth)
+{
+    EnterAndAskTheMonth();
+    const auto start = std::chrono::steady_clock::now();
+    m_console.OnCloseButton();
+    ASSERT_TRUE(PumpUntil([&] { return !m_console.m_bSearchMode; }));
+    EXPECT_LT(std::chrono::steady_clock::now() - start,
+              std::chrono::milliseconds(ProtocolTimeout(kMonthAnswerMs)))
+        << "left before the site's time-out";
+    EXPECT_EQ(m_console.GetPlayThread(), nullptr);
+    EXPECT_FALSE(m_console.IsMonthDaysWaiting());
+}
+
+// The site goes while its month is asked: search ends with it and never opens again for it.
+TEST_F(SilentMonthSearchTest, ASiteLostWhileItsMonthIsAskedLeavesNoSearch)
+{
+    EnterAndAskTheMonth();
+    ASSERT_TRUE(m_sim.Kill(SIGKILL));
+    ASSERT_TRUE(PumpUntil([&] { return !m_console.m_bSearchMode; }));
+    EXPECT_EQ(m_console.GetPlayThread(), nullptr);
+    EXPECT_EQ(m_console.GetSearchDlg(), nullptr);
+    EXPECT_FALSE(m_console.IsMonthDaysWaiting());
+    EXPECT_FALSE(g_bSearchLayout);
 }
 
 TEST_F(SearchModeTest, ALostSiteLeavesSearchMode)

@@ -28,6 +28,8 @@ protected:
     CSearchDlg* Enter(int hour, int minute)
     {
         EXPECT_TRUE(m_console.EnterSearchMode(0, CTime(2025, 12, 2, hour, minute, 0)));
+        // The console's calendar takes clicks on recorded days once the site has named them.
+        EXPECT_TRUE(PumpUntil([&] { return !m_console.IsMonthDaysWaiting(); }));
         return m_console.GetSearchDlg();
     }
 };

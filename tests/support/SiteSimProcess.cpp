@@ -73,12 +73,19 @@ bool SiteSimProcess::Start(const std::vector<std::string>& args)
                        &m_videoPort) == 2;
 }
 
+bool SiteSimProcess::Freeze(bool bFrozen)
+{
+    return m_pid > 0 && kill(m_pid, bFrozen ? SIGSTOP : SIGCONT) == 0;
+}
+
 bool SiteSimProcess::Kill(int signal)
 {
     bool ended = true;
     if (m_pid > 0)
     {
         kill(m_pid, signal);
+        // A frozen simulator takes the signal once it goes on.
+        kill(m_pid, SIGCONT);
         int status = 0;
         pid_t got = 0;
         for (int i = 0; i < 1000 && (got = waitpid(m_pid, &status, WNOHANG)) == 0; ++i)

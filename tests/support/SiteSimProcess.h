@@ -23,6 +23,9 @@ public:
     // still running 10 s after the signal is killed outright, and the result is false, so a stop
     // that hangs shows as a failure instead of blocking the test.
     bool Kill(int signal);
+    // Stops the simulator where it stands, or lets it go on: a frozen site takes every request
+    // on its links and answers none until it goes on.
+    bool Freeze(bool bFrozen);
 
     int ControlPort() const { return m_controlPort; }
     int VideoPort() const { return m_videoPort; }

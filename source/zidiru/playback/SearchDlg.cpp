@@ -374,7 +374,8 @@ BOOL CSearchDlg::OnInitDialog()
     RestoreFromConsole();
     const CQTime playTime = m_pConsole ? m_pConsole->GetSearchPlayTime() : CQTime();
     SetSearchDay(playTime);
-    // The console asked the month's recorded days as it entered search mode.
+    // The console asked the month's recorded days as it entered search mode; an answer that
+    // comes after this window opened is marked then (SetMonthDays).
     SYSTEMTIME local{};
     const TIME_ZONE_INFORMATION zone = SiteZone();
     if (playTime.GetLocalSystemTime(&zone, &local, nullptr))
@@ -910,6 +911,15 @@ void CSearchDlg::UpdateMonthMarks(CQTime time, BOOL bForce)
                            r.dwDays = days;
                            return result;
                        });
+}
+
+void CSearchDlg::SetMonthDays(const CQTime& month, DWORD dwDays)
+{
+    const TIME_ZONE_INFORMATION zone = SiteZone();
+    SYSTEMTIME local{};
+    if (month.GetLocalSystemTime(&zone, &local, nullptr) &&
+        m_nMarkedMonth == local.wYear * 12 + local.wMonth - 1)
+        MarkMonth(local.wYear, local.wMonth, dwDays);
 }
 
 int CSearchDlg::OnDayMark(int nKind, int nCamera, const CQTime* pMinute, int nValue)

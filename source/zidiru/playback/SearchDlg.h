@@ -163,6 +163,9 @@ public:
     // The recorded days of the time's month, asked of the site when the month changed or when
     // forced; the marks follow when it answers.
     void UpdateMonthMarks(CQTime time, BOOL bForce);
+    // The console's answer of a month's recorded days (bit d - 1 for day d): marked when that
+    // month is the one shown. User-interface thread.
+    void SetMonthDays(const CQTime& month, DWORD dwDays);
     // One minute of the day's summary: always 1.
     int OnDayMark(int nKind, int nCamera, const CQTime* pMinute, int nValue);
     // How many day answers were shown (tests and the bench wait on it).

@@ -25,6 +25,7 @@
 #include "session/SecureChannelInfo.h"
 #include "session/SessionConsole.h"
 #include "session/SiteInfo.h"
+#include "shell/PostedRequest.h"
 #include "shell/ResString.h"
 #include "shell/SiteNoticeBoxes.h"
 #include "shell/WaitPopupDlg.h"
@@ -464,6 +465,15 @@ public:
     // The play thread's notices on the user-interface thread (WM_PLAY_NOTICE).
     LRESULT OnPlayNotice(WPARAM wParam, LPARAM lParam);
     static constexpr UINT WM_PLAY_NOTICE = WM_APP + 0x3113;
+    // The site's answers asked for at the entry into search (wParam = the request's number):
+    // the log options and the month's recorded days.
+    LRESULT OnLogOptionsAnswer(WPARAM wParam, LPARAM lParam);
+    LRESULT OnMonthDaysAnswer(WPARAM wParam, LPARAM lParam);
+    static constexpr UINT WM_LOG_OPTIONS_ANSWER = WM_APP + 0x3114;
+    static constexpr UINT WM_MONTH_DAYS_ANSWER = WM_APP + 0x3115;
+    // Whether the month's recorded days are still being asked of the source (the calendar
+    // shows the wait). User-interface thread.
+    BOOL IsMonthDaysWaiting() const { return m_pMonthDays && m_pMonthDays->IsWaiting(); }
     enum : WPARAM
     {
         PLAY_NOTICE_TIME = 1,     // the play position moved: repaint the date and time fields
@@ -517,8 +527,17 @@ protected:
     void ClosePlayAudio();
     // Moves the play thread to the play position (after a date or time change).
     void MovePlayThread(const CQTime& time);
-    // The days of the play position's month that hold recordings, asked of the site.
+    // The days of the play position's month that hold recordings, asked of the source on the
+    // play thread; the calendar shows the wait until the answer comes (m_pMonthDays).
     void QueryMonthDays();
+    // The site's log options, asked afresh at each entry into a site's search; the entry is
+    // logged at the site when they say so (m_pLogOptions).
+    void QueryLogOptions(CServiceManager* pSession);
+    // The answers' requests, made at the entry into search; the month's is stopped with the
+    // play thread whose job it runs.
+    void StartSearchRequests();
+    std::unique_ptr<CPostedRequest> m_pMonthDays;
+    std::unique_ptr<CPostedRequest> m_pLogOptions;
     CSkinButton* SearchButton(UINT nID) { return ConsoleButton(nID); }
     void SetButtonCheck(UINT nID, BOOL bCheck);
     BOOL IsButtonChecked(UINT nID);

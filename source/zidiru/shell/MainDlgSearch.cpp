@@ -5,7 +5,6 @@
 #include "shell/MainDlg.h"
 
 #include "afx/Time.h"
-#include "devicesetup/SessionSetupSite.h"
 #include "lang/LangManager.h"
 #include "live/DisplayManager.h"
 #include "live/SkinButton.h"
@@ -119,22 +118,6 @@ BOOL CMainDlg::EnterSearchMode(DWORD dwCameras, const CTime& start)
                 if (secure->GetValue(i) != 0)
                     m_dwSecureCameras |= 1u << i;
     m_bSecureCamerasAllowed = FALSE;
-    // The site's log options say whether searches are logged; read afresh at each entry, with
-    // the console painting and its clock going while a slow site answers.
-    tagLOGOPTION options{};
-    const int connection = session->GetConnectionId();
-    const BOOL loaded =
-        RunSessionRequest(session, this,
-                          [&options](CServiceManager& site)
-                          { return site.LoadSetupFromSite(&options, ST_cfgLogOption); });
-    // The site may have gone while it was asked: search opens only for the one still here.
-    if (ConnectedSession() != session || session->GetConnectionId() != connection)
-        return FALSE;
-    if (loaded)
-        session->m_LogOptions = options;
-    if (session->m_LogOptions.nRemoteSearch != 0 && session->SupportsRemoteLog())
-        session->WriteSiteLog(GetUserLevelName(), "Zididi", session->GetLocalAddress().c_str(),
-                              "Search", "Enter");
     EndPlayThread();
     for (std::atomic<int>& reported : m_anPlayButtonReported)
         reported = -1;
@@ -166,6 +149,8 @@ BOOL CMainDlg::EnterSearchMode(DWORD dwCameras, const CTime& start)
             view->SetPlaySite(slot >= 0 ? g_apSiteContext[slot] : nullptr);
         }
     CreateWaveOut();
+    StartSearchRequests();
+    QueryLogOptions(session);
     ShowSearchLayout(dwCameras, start);
     return TRUE;
 }
@@ -193,6 +178,7 @@ BOOL CMainDlg::EnterLocalSearchMode(int nSourceType, LPCSTR pszFolder, const GUI
         return FALSE;
     m_pPlayThread = std::move(thread);
     m_bRemoteSearch = FALSE;
+    StartSearchRequests();
     ShowSearchLayout(dwCameras, start);
     return TRUE;
 }
@@ -286,10 +272,17 @@ void CMainDlg::EndPlayThread()
             view->SetPlayControl(nullptr);
             view->SetPlaySite(nullptr);
         }
+    // The answers still to come belong to the search that ends.
+    if (m_pMonthDays)
+        m_pMonthDays->Cancel();
+    if (m_pLogOptions)
+        m_pLogOptions->Cancel();
     // Exit aborts the site request under way; the thread's last calls into the console are
     // answered while the end is waited for.
     m_pPlayThread->Exit();
     WaitForPlayThread(m_pPlayThread->GetEndEvent());
+    // The month's job ran on this play thread: it has returned now.
+    m_pMonthDays.reset();
     m_pSearchDlg.reset();
     m_pSearchSiteInfo = nullptr;
     m_pPlayThread.reset();
@@ -930,17 +923,89 @@ void CMainDlg::EnableSearchControls(BOOL bEnable)
 
 // ---- Date and time -------------------------------------------------------------------------
 
+void CMainDlg::StartSearchRequests()
+{
+    if (!m_hWnd)
+        return;
+    m_pMonthDays = std::make_unique<CPostedRequest>(m_hWnd, WM_MONTH_DAYS_ANSWER);
+    // The log options' request outlives a search: its site may answer after the search ended.
+    if (!m_pLogOptions)
+        m_pLogOptions = std::make_unique<CPostedRequest>(m_hWnd, WM_LOG_OPTIONS_ANSWER);
+}
+
 void CMainDlg::QueryMonthDays()
 {
-    if (!m_pPlayThread)
+    if (!m_pPlayThread || !m_pMonthDays)
         return;
     CPlayThreadControl* thread = m_pPlayThread.get();
     const CQTime month = GetPlayTime();
-    DWORD mask = 0;
-    // The site's answer is awaited on the play thread; this thread keeps its messages going.
-    const int r = thread->RunOnPlayThread([&] { return thread->GetMonthInDay(month, 0, &mask); },
-                                          [this](HANDLE h) { WaitForPlayThread(h); });
-    m_dwMonthDayMask = r == 0 ? mask : 0;
+    // Another month's days are not this one's: none is marked until the answer comes.
+    m_dwMonthDayMask = 0;
+    m_pMonthDays->Request(
+        [this, thread, month]() -> CPostedRequest::Answer
+        {
+            DWORD days = 0;
+            // Between the play thread's steps, so that nothing else uses its source meanwhile;
+            // the play thread goes only after this job has returned (EndPlayThread).
+            const int r =
+                thread->RunOnPlayThread([&] { return thread->GetMonthInDay(month, 0, &days); },
+                                        [](HANDLE hDone) { WaitForSingleObject(hDone, INFINITE); });
+            const DWORD mask = r == 0 ? days : 0;
+            return [this, month, mask]
+            {
+                m_dwMonthDayMask = mask;
+                UpdatePlayDateFields();
+                // The search window opened before the answer came: it marks the days too.
+                if (m_pSearchDlg)
+                    m_pSearchDlg->SetMonthDays(month, mask);
+            };
+        });
+    InvalidatePlayFields();
+}
+
+LRESULT CMainDlg::OnMonthDaysAnswer(WPARAM wParam, LPARAM)
+{
+    if (m_pMonthDays)
+        m_pMonthDays->Take(wParam);
+    return 0;
+}
+
+void CMainDlg::QueryLogOptions(CServiceManager* pSession)
+{
+    if (!m_pLogOptions || !pSession)
+        return;
+    // The session waits for this request before it goes; the token ends it with the job.
+    pSession->BeginOutsideRequest();
+    const std::shared_ptr<CServiceManager> site(pSession, [](CServiceManager* session)
+                                                { session->EndOutsideRequest(); });
+    const int connection = pSession->GetConnectionId();
+    m_pLogOptions->Request(
+        [this, site, connection]() -> CPostedRequest::Answer
+        {
+            tagLOGOPTION options{};
+            const BOOL loaded = site->LoadSetupFromSite(&options, ST_cfgLogOption);
+            CServiceManager* asked = site.get();
+            return [this, asked, connection, loaded, options]
+            {
+                // A site gone meanwhile, or connected anew, takes nothing of this answer.
+                CServiceManager* session = ConnectedSession();
+                if (!session || session != asked || session->GetConnectionId() != connection)
+                    return;
+                if (loaded)
+                    session->m_LogOptions = options;
+                if (m_bSearchMode && m_bRemoteSearch && session->m_LogOptions.nRemoteSearch != 0 &&
+                    session->SupportsRemoteLog())
+                    session->WriteSiteLog(GetUserLevelName(), "Zididi",
+                                          session->GetLocalAddress().c_str(), "Search", "Enter");
+            };
+        });
+}
+
+LRESULT CMainDlg::OnLogOptionsAnswer(WPARAM wParam, LPARAM)
+{
+    if (m_pLogOptions)
+        m_pLogOptions->Take(wParam);
+    return 0;
 }
 
 void CMainDlg::MovePlayThread(const CQTime& time)

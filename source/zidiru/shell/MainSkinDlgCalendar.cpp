@@ -1,6 +1,7 @@
 // The search face's month calendar: six rows of seven days from a Sunday, in the panel's free
 // space under the clock. Days that hold recordings are lit, the play date is filled and today
 // is framed; a click on a day is that day's calendar command.
+#include "lang/LangManager.h"
 #include "shell/CachedFontText.h"
 #include "shell/MainSkinDlg.h"
 
@@ -20,6 +21,9 @@ constexpr COLORREF kRecorded = RGB(80, 220, 120);
 constexpr COLORREF kSelectedFill = RGB(40, 120, 200);
 constexpr COLORREF kTodayFrame = RGB(230, 200, 60);
 constexpr COLORREF kWhite = RGB(255, 255, 255);
+// Right of the month line: the wait for the month's recorded days.
+constexpr int kWaitLeft = kLeft + 50;
+constexpr COLORREF kWaitText = RGB(230, 200, 60);
 
 } // namespace
 
@@ -56,6 +60,9 @@ void CMainSkinDlg::DrawCalendar(CDC* pDC)
     month.Format("%04d-%02d", play.wYear, play.wMonth);
     DrawCachedFontText(pDC, kLeft + 2, kTop, month, kTextHeight, 0, FW_BOLD, kNoRecording, "Arial",
                        TRANSPARENT);
+    if (IsMonthDaysWaiting())
+        DrawCachedFontText(pDC, kWaitLeft, kTop, CLangManager::LoadString("_IDS_MSG_C_SYS_LOADING"),
+                           kTextHeight, 0, FW_NORMAL, kWaitText, "Arial", TRANSPARENT);
     for (int i = 0; i < CALENDAR_CELLS; ++i)
     {
         const tagCALENDARDAY& day = m_aCalendarDays[i];

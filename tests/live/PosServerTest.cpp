@@ -338,6 +338,40 @@ TEST_F(PosServerTest, AnInfoRequestTheSiteHoldsKeepsNoOtherTerminalWaiting)
     EXPECT_EQ(server->GetClientCount(), 2);
 }
 
+// Terminals that leave with their requests held by the site leave threads waiting: past the
+// bound a new request is answered at once without a reply instead of taking one more.
+TEST_F(PosServerTest, TextRequestsHeldByTheSiteAreBounded)
+{
+    CPosServerThread* server = StartServer();
+    const int bound = int(CPosServerThread::MAX_INFO_REQUESTS);
+    for (int held = 1; held <= bound; ++held)
+    {
+        PosTerminal leaver;
+        ASSERT_TRUE(leaver.Connect(server->GetPort()));
+        ASSERT_TRUE(leaver.Send(Msg("POSGetInfo", "1,HOLD")));
+        ASSERT_TRUE(m_site.AwaitHeld(held)) << held;
+    }
+    ASSERT_TRUE(WaitUntil([&] { return server->GetClientCount() == 0; }));
+    PosTerminal terminal;
+    ASSERT_TRUE(terminal.Connect(server->GetPort()));
+    ASSERT_TRUE(terminal.Send(Msg("POSGetInfo", "1,HOLD") + Msg("posshow", "3,2025,12,2,10,20,0")));
+    const std::string expected = std::string(1, '\0') + "POSShow1";
+    ASSERT_TRUE(Await(terminal, expected.size()));
+    EXPECT_EQ(terminal.Received(), expected);
+    // Once the site answers, the held requests end and new ones are relayed again.
+    m_site.Release();
+    terminal.Received().clear();
+    ASSERT_TRUE(WaitUntil(
+        [&]
+        {
+            terminal.Received().clear();
+            if (!terminal.Send(Msg("POSGetInfo", "1,NEXT")))
+                return false;
+            return Await(terminal, 1) && terminal.Received() != std::string(1, '\0');
+        }));
+    EXPECT_EQ(terminal.Received(), std::string("ECHO NEXT") + '\0');
+}
+
 TEST_F(PosServerTest, OneTerminalTooManyIsClosedAndTheServerServesOnAfterThemAll)
 {
     CPosServerThread* server = StartServer();

@@ -1,6 +1,7 @@
 // Files handed over by a disk or a site: only a regular file within the caller's bound is read,
 // whatever else stands under the name (a pipe nobody writes, a device, a folder, links to them),
 // and nothing waits on it.
+#include "win/File.h"
 #include "win/RegularFile.h"
 
 #include "TempFolder.h"
@@ -69,6 +70,31 @@ TEST(RegularFile, OnlyARegularFileWithinTheBoundIsRead)
     EXPECT_EQ(file.ReadSome(part, 4, 8), 2u);
     EXPECT_FALSE(win::RegularFile(dir / "pipe").IsOpen());
     EXPECT_EQ(win::RegularFile(dir / "pipe").GetSize(), 0u);
+}
+
+// A profile (a site's password file, a disk's settings) under whose name stands a pipe nobody
+// writes or a link to a device reads as missing, and is not written, without waiting on it.
+TEST(RegularFile, AProfileThatIsNoRegularFileIsNeitherReadNorWritten)
+{
+    TempFolder dir("profile");
+    ASSERT_EQ(mkfifo((dir / "pipe.ini").c_str(), 0600), 0);
+    fs::create_symlink("/dev/zero", dir / "device.ini");
+    std::ofstream(dir / "file.ini", std::ios::binary) << "[init]\r\ndata1=kept\r\n";
+    for (const char* name : {"pipe.ini", "device.ini"})
+    {
+        const std::string path = dir / name;
+        char value[32] = {};
+        EXPECT_EQ(
+            GetPrivateProfileString("init", "data1", "none", value, sizeof value, path.c_str()), 4u)
+            << name;
+        EXPECT_STREQ(value, "none") << name;
+        EXPECT_FALSE(WritePrivateProfileString("init", "data1", "new", path.c_str())) << name;
+    }
+    EXPECT_TRUE(fs::is_fifo(dir / "pipe.ini"));
+    char value[32] = {};
+    GetPrivateProfileString("init", "data1", "none", value, sizeof value,
+                            (dir / "file.ini").c_str());
+    EXPECT_STREQ(value, "kept");
 }
 
 } // namespace

@@ -1,7 +1,10 @@
 // A local data set's index box file (".bix", either form) and its data file (".qbx"), as a
 // backup, a removable disk or the station's stored pictures leave them: the box list and its
 // recorded ends, the record readers and the read controller's moves over them. The input is the
-// index file's length (4 bytes, little-endian), the index file, then the data file.
+// index file's length (4 bytes, little-endian), the index file, then the data file. Beside it
+// a data set whose box files and site information are pipes nobody writes, links to a device and
+// a link to itself is listed, searched for its ends and opened for playback at every run: the
+// scan refuses them without waiting on them.
 #include "FuzzSeeds.h"
 #include "FuzzSupport.h"
 #include "qdb/BoxFileList.h"
@@ -9,6 +12,8 @@
 #include "qdb/BoxIndexWriter.h"
 #include "qdb/QIFManager.h"
 #include "qdb/RCBoxUnitSearch2.h"
+
+#include <sys/stat.h>
 
 #include <cstring>
 #include <filesystem>
@@ -36,6 +41,24 @@ const std::string& Folder()
     return folder;
 }
 
+// A data set a removable disk could hold, made once: no file of it is a regular file.
+const std::string& TrapFolder()
+{
+    static const std::string folder = []
+    {
+        const std::string f = NorvaleFuzzRoot() + "/traps";
+        std::filesystem::create_directories(f);
+        mkfifo((f + "/qsinfo.qif").c_str(), 0600);
+        mkfifo((f + "/box.bix").c_str(), 0600);
+        std::error_code error;
+        std::filesystem::create_symlink("/dev/zero", f + "/box.qbx", error);
+        std::filesystem::create_symlink("/dev/zero", f + "/box1.bix", error);
+        std::filesystem::create_symlink(f + "/box2.bix", f + "/box2.bix", error);
+        return f;
+    }();
+    return folder;
+}
+
 void ReadRecords(const tagBOXFILEENTRY* pEntry)
 {
     std::unique_ptr<CBoxIndexFile> file;
@@ -48,12 +71,12 @@ void ReadRecords(const tagBOXFILEENTRY* pEntry)
             file->GetRecord(i);
 }
 
-void Play()
+void Play(const std::string& folder)
 {
     CQIFManager site;
-    site.ReadQIF((Folder() + "/qsinfo.qif").c_str(), 0);
+    site.ReadQIF((folder + "/qsinfo.qif").c_str(), 0);
     CRCBoxUnitSearch2 source;
-    if (source.Create(Folder().c_str(), GUID{}, &site) != 0)
+    if (source.Create(folder.c_str(), GUID{}, &site) != 0)
         return;
     DWORD dwDays = 0;
     source.GetMonthInDay(CQTime(kDay, 0), 0, &dwDays);
@@ -89,15 +112,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         return 0;
     NorvaleFuzzWriteFile("set/box.bix", data + 4, nIndex);
     NorvaleFuzzWriteFile("set/box.qbx", data + 4 + nIndex, size - 4 - nIndex);
-    CBoxFileList list;
-    if (list.Load(Folder().c_str()))
-        for (int i = 0; i < list.GetCount(); ++i)
-            ReadRecords(list.GetAt(i));
-    CQIFManager site;
-    site.ReadQIF((Folder() + "/qsinfo.qif").c_str(), 0);
-    tagBOXFILEENTRY first{}, last{};
-    CBoxFileList::FindRecordedEnds(Folder().c_str(), &site, &first, &last);
-    Play();
+    for (const std::string& folder : {Folder(), TrapFolder()})
+    {
+        CBoxFileList list;
+        if (list.Load(folder.c_str()))
+            for (int i = 0; i < list.GetCount(); ++i)
+                ReadRecords(list.GetAt(i));
+        CQIFManager site;
+        site.ReadQIF((folder + "/qsinfo.qif").c_str(), 0);
+        tagBOXFILEENTRY first{}, last{};
+        CBoxFileList::FindRecordedEnds(folder.c_str(), &site, &first, &last);
+        Play(folder);
+    }
     return 0;
 }
 

@@ -25,10 +25,13 @@
 #include <QTimer>
 
 #include <cerrno>
+#include <chrono>
+#include <condition_variable>
 #include <cstring>
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -169,6 +172,7 @@ protected:
         }
         return DefWindowProc(hWnd, msg, wParam, lParam);
     }
+    // Echoes each text; a text beginning with HOLD is answered only once the test lets go.
     class FakeSite : public CPosSiteLink
     {
     public:
@@ -176,9 +180,34 @@ protected:
         {
             if (text.empty())
                 return FALSE;
+            if (text.rfind("HOLD", 0) == 0)
+            {
+                std::unique_lock<std::mutex> lock(m_lock);
+                ++m_nHeld;
+                m_changed.notify_all();
+                m_changed.wait(lock, [&] { return m_bRelease; });
+            }
             reply = "ECHO " + text;
             return TRUE;
         }
+        bool AwaitHeld(int nHeld)
+        {
+            std::unique_lock<std::mutex> lock(m_lock);
+            return m_changed.wait_for(lock, std::chrono::seconds(30),
+                                      [&] { return m_nHeld >= nHeld; });
+        }
+        void Release()
+        {
+            std::lock_guard<std::mutex> lock(m_lock);
+            m_bRelease = true;
+            m_changed.notify_all();
+        }
+
+    private:
+        std::mutex m_lock;
+        std::condition_variable m_changed;
+        int m_nHeld = 0;
+        bool m_bRelease = false;
     };
 
     void SetUp() override
@@ -194,6 +223,7 @@ protected:
     }
     void TearDown() override
     {
+        m_site.Release();
         CPosServerThread::DestroyInstance();
         DestroyWindow(m_hOwner);
         s_pTest = nullptr;
@@ -270,6 +300,76 @@ TEST_F(PosServerTest, EachTerminalIsParsedAndAnsweredOnItsOwn)
     ASSERT_TRUE(WaitUntil([&] { return !b.Poll(); }));
     ASSERT_TRUE(WaitUntil([&] { return server->GetClientCount() == 1; }));
     EXPECT_TRUE(a.Poll());
+}
+
+TEST_F(PosServerTest, AnInfoRequestTheSiteHoldsKeepsNoOtherTerminalWaiting)
+{
+    CPosServerThread* server = StartServer();
+    PosTerminal a, b;
+    auto leaver = std::make_unique<PosTerminal>();
+    ASSERT_TRUE(a.Connect(server->GetPort()));
+    ASSERT_TRUE(b.Connect(server->GetPort()));
+    ASSERT_TRUE(leaver->Connect(server->GetPort()));
+    ASSERT_TRUE(WaitUntil([&] { return server->GetClientCount() == 3; }));
+    const std::string show3 = Msg("posshow", "3,2025,12,2,10,20,0");
+    ASSERT_TRUE(a.Send(Msg("POSGetInfo", "1,HOLD A") + show3));
+    ASSERT_TRUE(m_site.AwaitHeld(1));
+    // A terminal whose request is held leaves: its late answer goes nowhere.
+    ASSERT_TRUE(leaver->Send(Msg("POSGetInfo", "1,HOLD LEAVER")));
+    ASSERT_TRUE(m_site.AwaitHeld(2));
+    leaver.reset();
+    ASSERT_TRUE(WaitUntil([&] { return server->GetClientCount() == 2; }));
+
+    // The site has not answered A: B's text and show requests are answered all the same.
+    ASSERT_TRUE(b.Send(Msg("POSGetInfo", "2,PRICE") + show3));
+    const std::string bExpected = std::string("ECHO PRICE") + '\0' + "POSShow1";
+    ASSERT_TRUE(Await(b, bExpected.size()));
+    EXPECT_EQ(b.Received(), bExpected);
+    ASSERT_TRUE(a.Poll());
+    EXPECT_EQ(a.Received(), "") << "A's show waits behind its text request";
+    EXPECT_EQ(m_requests, (std::vector<int>{3}));
+
+    // Once the site answers, A gets both answers in the order it asked.
+    m_site.Release();
+    const std::string aExpected = std::string("ECHO HOLD A") + '\0' + "POSShow1";
+    ASSERT_TRUE(Await(a, aExpected.size()));
+    EXPECT_EQ(a.Received(), aExpected);
+    EXPECT_EQ(m_requests, (std::vector<int>{3, 3}));
+    EXPECT_EQ(server->GetClientCount(), 2);
+}
+
+// Terminals that leave with their requests held by the site leave threads waiting: past the
+// bound a new request is answered at once without a reply instead of taking one more.
+TEST_F(PosServerTest, TextRequestsHeldByTheSiteAreBounded)
+{
+    CPosServerThread* server = StartServer();
+    const int bound = int(CPosServerThread::MAX_INFO_REQUESTS);
+    for (int held = 1; held <= bound; ++held)
+    {
+        PosTerminal leaver;
+        ASSERT_TRUE(leaver.Connect(server->GetPort()));
+        ASSERT_TRUE(leaver.Send(Msg("POSGetInfo", "1,HOLD")));
+        ASSERT_TRUE(m_site.AwaitHeld(held)) << held;
+    }
+    ASSERT_TRUE(WaitUntil([&] { return server->GetClientCount() == 0; }));
+    PosTerminal terminal;
+    ASSERT_TRUE(terminal.Connect(server->GetPort()));
+    ASSERT_TRUE(terminal.Send(Msg("POSGetInfo", "1,HOLD") + Msg("posshow", "3,2025,12,2,10,20,0")));
+    const std::string expected = std::string(1, '\0') + "POSShow1";
+    ASSERT_TRUE(Await(terminal, expected.size()));
+    EXPECT_EQ(terminal.Received(), expected);
+    // Once the site answers, the held requests end and new ones are relayed again.
+    m_site.Release();
+    terminal.Received().clear();
+    ASSERT_TRUE(WaitUntil(
+        [&]
+        {
+            terminal.Received().clear();
+            if (!terminal.Send(Msg("POSGetInfo", "1,NEXT")))
+                return false;
+            return Await(terminal, 1) && terminal.Received() != std::string(1, '\0');
+        }));
+    EXPECT_EQ(terminal.Received(), std::string("ECHO NEXT") + '\0');
 }
 
 TEST_F(PosServerTest, OneTerminalTooManyIsClosedAndTheServerServesOnAfterThemAll)

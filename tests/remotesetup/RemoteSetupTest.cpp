@@ -898,16 +898,20 @@ TEST_F(RemoteSetupTest, ASheetWithoutPagesKeepsAWayOut)
     server.Stop();
 }
 
-// A window that counts its timer ticks and repaints, as the console's clock does.
+// A window that counts its timer ticks and repaints, as the console's clock does, and the ticks
+// that found a watched window taking no input.
 class TickingWindow : public CWnd
 {
 public:
-    int ticks = 0, paints = 0;
+    int ticks = 0, paints = 0, ticksWatchedDisabled = 0;
+    HWND watched = nullptr;
 
 protected:
     void OnTimer(UINT_PTR)
     {
         ++ticks;
+        if (watched && !::IsWindowEnabled(watched))
+            ++ticksWatchedDisabled;
         Invalidate();
     }
     void OnPaint()
@@ -959,6 +963,45 @@ TEST_F(RemoteSetupTest, ASlowSiteLeavesTheWindowsPaintingWhileSetupWaits)
     clock.KillTimer(1);
     clock.DestroyWindow();
     dialog.DestroyWindow();
+}
+
+// The site's password file hashes its passwords with the most work the station accepts: the
+// check of a typed password runs while the windows tick and repaint, and the dialog takes no
+// second OK meanwhile.
+TEST_F(RemoteSetupTest, ThePasswordCheckLeavesTheWindowsPaintingAndTakesNoInput)
+{
+    SeedPasswords();
+    OpenSite("4.130 Patch5 Alpha1");
+    TickingWindow clock;
+    ASSERT_TRUE(clock.CreateEx(0, AfxRegisterWndClass(0), "clock", WS_POPUP | WS_VISIBLE, 0, 0, 120,
+                               40, nullptr, nullptr));
+    // Far shorter than one check of the station's own hash work.
+    constexpr UINT kTickMs = 1;
+    clock.SetTimer(1, kTickMs, nullptr);
+    int ticks = 0, paints = 0;
+    bool enabledAfter = false;
+    m_password = [&](CSetupPasswordDlg& dlg) -> INT_PTR
+    {
+        clock.watched = dlg.m_hWnd;
+        // A wrong password: checked and refused, with nothing else that would wait.
+        dlg.SetDlgItemText(135, "9999");
+        const int ticksBefore = clock.ticks, paintsBefore = clock.paints;
+        dlg.SendMessage(WM_COMMAND, IDOK, 0);
+        ticks = clock.ticks - ticksBefore;
+        paints = clock.paints - paintsBefore;
+        enabledAfter = dlg.IsWindowEnabled();
+        clock.watched = nullptr;
+        return IDCANCEL;
+    };
+    RunThrough();
+    clock.KillTimer(1);
+    clock.DestroyWindow();
+    EXPECT_FALSE(m_sheetShown);
+    EXPECT_EQ(m_boxes, std::vector<std::string>{Key("_IDS_MSG_PD_INVALID_MSG")});
+    EXPECT_GE(ticks, 1);
+    EXPECT_GE(paints, 1);
+    EXPECT_EQ(clock.ticksWatchedDisabled, ticks);
+    EXPECT_TRUE(enabledAfter);
 }
 
 CServiceManager* s_pReleasing = nullptr;

@@ -3,6 +3,7 @@
 #include "qdb/QUtil.h"
 #include "win/AtomicFileWriter.h"
 #include "win/Path.h"
+#include "win/RegularFile.h"
 
 #include "QdbTrace.h"
 
@@ -19,16 +20,11 @@ namespace
 {
 constexpr const char* kBoxPrefix = "box";
 
-// The whole file, when it is no larger than nMax bytes.
+// The whole file, when it is a regular file no larger than nMax bytes: the store's folder is
+// outside input, and a pipe or a device under a box's name is refused, not waited on.
 bool ReadWhole(const std::string& path, size_t nMax, std::vector<BYTE>& data)
 {
-    std::error_code error;
-    const auto size = fs::file_size(path, error);
-    if (error || size > nMax)
-        return false;
-    std::ifstream in(path, std::ios::binary);
-    data.resize(size);
-    return in.read(reinterpret_cast<char*>(data.data()), std::streamsize(size)).good() || size == 0;
+    return win::ReadRegularFile(path, nMax, data);
 }
 
 bool SameId(const tagBOX_FRAMEID2& a, const tagBOX_FRAMEID2& b)

@@ -2,12 +2,11 @@
 
 #include "win/AtomicFileWriter.h"
 #include "win/Path.h"
+#include "win/RegularFile.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
-
-#include <cstdio>
 
 namespace setup
 {
@@ -30,17 +29,8 @@ BOOL SavePrivateFile(const std::string& path, const void* data, size_t size)
 
 BOOL ReadSmallFile(const std::string& path, size_t maxSize, std::vector<BYTE>& data)
 {
-    data.clear();
-    FILE* fp = fopen(win::NativePath(path).c_str(), "rb");
-    if (!fp)
-        return FALSE;
-    // One byte more than allowed tells a file that is too large.
-    data.resize(maxSize + 1);
-    const size_t got = fread(data.data(), 1, data.size(), fp);
-    const bool ok = !ferror(fp) && got <= maxSize;
-    fclose(fp);
-    data.resize(ok ? got : 0);
-    return ok;
+    // Mostly a site's file: a pipe or a device under its name is refused, never waited on.
+    return win::ReadRegularFile(win::NativePath(path), maxSize, data);
 }
 
 } // namespace setup

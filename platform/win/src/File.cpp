@@ -306,6 +306,12 @@ bool ReadWhole(int fd, std::string& text)
     struct stat st;
     if (fstat(fd, &st) != 0)
         return false;
+    // A profile is a regular file: a pipe or a device under its name is not read.
+    if (!S_ISREG(st.st_mode))
+    {
+        errno = EACCES;
+        return false;
+    }
     if (static_cast<size_t>(st.st_size) > kMaxProfileSize)
     {
         errno = EFBIG;
@@ -340,7 +346,8 @@ bool LoadProfile(LPCSTR fileName, win::ProfileText& profile)
         return false;
     }
     std::string path = ProfilePath(fileName);
-    int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    // Never blocks: a site's or a disk's profile may be a pipe nobody writes.
+    int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0)
     {
         FailPath(path);

@@ -11,6 +11,7 @@
 #include "win/Thread.h"
 #include "win/WinError.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
@@ -64,6 +65,21 @@ void CPosClientSocket::OnReceive(int)
 void CPosClientSocket::OnClose(int)
 {
     m_server.OnClientClose(m_nSlot);
+}
+
+CPosInfoRequest::CPosInfoRequest(CPosSiteLink* pSite, std::string text, DWORD dwServerThread,
+                                 int nSlot)
+    : m_pSite(pSite), m_strText(std::move(text)), m_dwServerThread(dwServerThread), m_nSlot(nSlot)
+{
+}
+
+DWORD CPosInfoRequest::Run()
+{
+    if (!m_pSite || !m_pSite->SendTextRequest(m_strText, m_strReply))
+        m_strReply.clear();
+    PostThreadMessage(m_dwServerThread, CPosServerThread::WM_POS_INFO_DONE, WPARAM(m_nSlot),
+                      reinterpret_cast<LPARAM>(this));
+    return 0;
 }
 
 UINT CPosServerThread::ParsePortSetting(const std::string& text)
@@ -153,12 +169,19 @@ DWORD CPosServerThread::Run()
         {
             if (msg.hwnd == nullptr && msg.message == WM_POS_STOP)
                 break;
+            if (msg.hwnd == nullptr && msg.message == WM_POS_INFO_DONE)
+            {
+                OnInfoDone(msg.lParam);
+                continue;
+            }
             TranslateMessage(&msg);
             DispatchMessage(&msg);
         }
     }
     CloseAll();
     m_pListen.reset();
+    // Each request ends with its site's answer or the site's own time limit.
+    m_apInfo.clear();
     m_bRunning = FALSE;
     SetEvent(m_hStarted);
     EndStopHandshake(nullptr);
@@ -253,7 +276,8 @@ void CPosServerThread::OnClientReceive(int nSlot)
 void CPosServerThread::HandleMessages(CPosClientSocket& client)
 {
     PosDvrPacket packet;
-    while (!IsStopRequested() && client.m_parser.HasMessage())
+    // Answers go out in the order of the requests: a text request holds those behind it.
+    while (!IsStopRequested() && !client.m_pInfo && client.m_parser.HasMessage())
     {
         const int result = client.m_parser.Parse(packet);
         const bool bCamera = packet.nCamera >= FIRST_CAMERA && packet.nCamera <= LAST_CAMERA;
@@ -285,14 +309,53 @@ BOOL CPosServerThread::Answer(CPosClientSocket& client, const PosDvrPacket& pack
         return SendShowResult(client, shown);
     }
     if (nResult == PosDvrProtocolParser::RESULT_INFO)
-    {
-        std::string reply;
-        if (!m_pSite || !m_pSite->SendTextRequest(packet.strInfo, reply))
-            reply.clear();
-        reply.push_back('\0');
-        return client.Send(reply.data(), int(reply.size())) == int(reply.size());
-    }
+        return StartInfoRequest(client, packet.strInfo);
     return TRUE;
+}
+
+BOOL CPosServerThread::StartInfoRequest(CPosClientSocket& client, const std::string& text)
+{
+    if (m_apInfo.size() >= MAX_INFO_REQUESTS)
+    {
+        std::fprintf(stderr,
+                     "point-of-sale text request answered empty: %zu requests wait for "
+                     "the site\n",
+                     m_apInfo.size());
+        return SendInfoReply(client, std::string());
+    }
+    auto request =
+        std::make_unique<CPosInfoRequest>(m_pSite, text, GetCurrentThreadId(), client.GetSlot());
+    if (!request->CreateQThread(nullptr, 0))
+        return SendInfoReply(client, std::string());
+    client.m_pInfo = request.get();
+    m_apInfo.push_back(std::move(request));
+    return TRUE;
+}
+
+void CPosServerThread::OnInfoDone(LPARAM lParam)
+{
+    const auto done = std::find_if(m_apInfo.begin(), m_apInfo.end(),
+                                   [lParam](const auto& request)
+                                   { return reinterpret_cast<LPARAM>(request.get()) == lParam; });
+    if (done == m_apInfo.end())
+        return;
+    // The request's thread has posted its last word; its end is waited for as it goes.
+    const std::unique_ptr<CPosInfoRequest> request = std::move(*done);
+    m_apInfo.erase(done);
+    const int slot = request->GetSlot();
+    CPosClientSocket* client = m_apClients[size_t(slot)].get();
+    // A terminal gone since, or a new one in its slot, gets nothing.
+    if (!client || client->m_pInfo != request.get())
+        return;
+    client->m_pInfo = nullptr;
+    if (SendInfoReply(*client, request->GetReply()))
+        HandleMessages(*client);
+}
+
+BOOL CPosServerThread::SendInfoReply(CPosClientSocket& client, std::string reply)
+{
+    reply.push_back('\0');
+    return client.Send(reply.data(), int(reply.size())) == int(reply.size());
 }
 
 BOOL CPosServerThread::SendShowResult(CPosClientSocket& client, BOOL bShown)

@@ -12,8 +12,10 @@
 #include <atomic>
 #include <memory>
 #include <string>
+#include <vector>
 
 class CPosServerThread;
+class CPosInfoRequest;
 
 class CPosListenSocket : public CAsyncSocket
 {
@@ -32,7 +34,10 @@ class CPosClientSocket : public CAsyncSocket
 {
 public:
     CPosClientSocket(CPosServerThread& server, int nSlot) : m_server(server), m_nSlot(nSlot) {}
+    int GetSlot() const { return m_nSlot; }
     PosDvrProtocolParser m_parser;
+    // The terminal's text request the site is answering; its later messages wait behind it.
+    CPosInfoRequest* m_pInfo = nullptr;
 
 protected:
     void OnReceive(int nErrorCode) override;
@@ -48,8 +53,32 @@ class CPosSiteLink
 {
 public:
     virtual ~CPosSiteLink() = default;
-    // Server thread: the connected site's reply to the text; FALSE without a site or reply.
+    // A text request's own thread (several may ask at once): the connected site's reply to the
+    // text; FALSE without a site or reply.
     virtual BOOL SendTextRequest(const std::string& text, std::string& reply) = 0;
+};
+
+// One terminal's text request, sent to the site and waited for on a thread of its own, so the
+// server goes on serving every other terminal meanwhile.
+class CPosInfoRequest : public CQThread
+{
+public:
+    // Server thread: the reply is posted back to the server thread as WM_POS_INFO_DONE
+    // (wParam: slot, lParam: this request).
+    CPosInfoRequest(CPosSiteLink* pSite, std::string text, DWORD dwServerThread, int nSlot);
+    // Server thread, once its WM_POS_INFO_DONE has come: the site's reply, empty without one.
+    const std::string& GetReply() const { return m_strReply; }
+    int GetSlot() const { return m_nSlot; }
+
+protected:
+    DWORD Run() override;
+
+private:
+    CPosSiteLink* m_pSite;
+    std::string m_strText;
+    std::string m_strReply;
+    DWORD m_dwServerThread;
+    int m_nSlot;
 };
 
 class CPosServerThread : public CQThread
@@ -58,6 +87,11 @@ public:
     static constexpr UINT PORT = 20000;
     static constexpr int MAX_CLIENTS = 64;
     static constexpr UINT WM_POS_STOP = 0x2B10;
+    // Thread message: a terminal's text request has its reply (see CPosInfoRequest).
+    static constexpr UINT WM_POS_INFO_DONE = WM_POS_STOP + 1;
+    // Text requests waiting for a site at once: one per terminal, and those of terminals gone
+    // since, whose threads still wait; past it a request is answered at once without a reply.
+    static constexpr size_t MAX_INFO_REQUESTS = 2 * MAX_CLIENTS;
     static constexpr int LISTEN_BACKLOG = 5;
     static constexpr int RECEIVE_BYTES = 256;
     // How long Stop waits for the thread.
@@ -104,6 +138,13 @@ private:
     CPosServerThread();
     void HandleMessages(CPosClientSocket& client);
     BOOL Answer(CPosClientSocket& client, const PosDvrPacket& packet, int nResult);
+    // Hands the terminal's text request to a thread of its own; FALSE when it was answered at
+    // once and could not be sent.
+    BOOL StartInfoRequest(CPosClientSocket& client, const std::string& text);
+    // The reply of a finished request goes to its terminal, if it is still there, and the
+    // terminal's messages behind it are served.
+    void OnInfoDone(LPARAM lParam);
+    static BOOL SendInfoReply(CPosClientSocket& client, std::string reply);
     // "POSShow1" or "POSShow0", without a NUL; FALSE when it cannot be sent.
     static BOOL SendShowResult(CPosClientSocket& client, BOOL bShown);
     void CloseAll();
@@ -124,5 +165,7 @@ private:
     HANDLE m_hStarted = nullptr;
     std::unique_ptr<CPosListenSocket> m_pListen;
     std::array<std::unique_ptr<CPosClientSocket>, MAX_CLIENTS> m_apClients;
+    // Text requests waiting for the site (server thread only); ended before the thread ends.
+    std::vector<std::unique_ptr<CPosInfoRequest>> m_apInfo;
     std::string m_strAllowed;
 };

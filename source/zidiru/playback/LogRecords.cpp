@@ -1,13 +1,13 @@
 #include "playback/LogRecords.h"
 
 #include "afx/Time.h"
+#include "win/RegularFile.h"
 
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
-#include <fstream>
 #include <strings.h>
 
 namespace logview
@@ -143,17 +143,10 @@ bool ParseDayText(const char* pText, size_t nLength, std::vector<tagSITELOG>& ou
 
 bool ReadDayFile(const std::string& path, std::vector<tagSITELOG>& out)
 {
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
-        return false;
+    // The day file is the site's: only a regular file of a bounded size is read, never waited on.
     std::string text;
-    char chunk[64 * 1024];
-    while (in.read(chunk, sizeof chunk) || in.gcount() > 0)
-    {
-        text.append(chunk, static_cast<size_t>(in.gcount()));
-        if (text.size() > MAX_DAY_FILE_BYTES)
-            return false;
-    }
+    if (!win::ReadRegularFile(path, MAX_DAY_FILE_BYTES, text))
+        return false;
     std::vector<tagSITELOG> records;
     if (!ParseDayText(text.data(), text.size(), records))
         return false;

@@ -32,7 +32,8 @@ std::string BuildQueryText(const SYSTEMTIME& start, const SYSTEMTIME& end);
 // lines without a TAB or whose date or time does not read are skipped. Stops, returning false,
 // when `out` would pass MAX_RECORDS.
 bool ParseDayText(const char* pText, size_t nLength, std::vector<tagSITELOG>& out);
-// Reads and parses a day file; false when it cannot be read or is too large (nothing appended).
+// Reads and parses a day file; false when it cannot be read, is too large or is no regular file
+// (nothing appended).
 bool ReadDayFile(const std::string& path, std::vector<tagSITELOG>& out);
 
 // Date and time of a record in the station's local time: 1 month first, 2 day first, otherwise

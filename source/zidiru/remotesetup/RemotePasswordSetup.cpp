@@ -384,14 +384,23 @@ CRemotePasswordSetup::PasswordOutcome CRemotePasswordSetup::SendPasswords(const 
 {
     CQProfile profile = LocalProfile(*GetSetupSite());
     const CPasswordSetupModel::Entries entries = TakeEntries();
-    const auto fault = CPasswordSetupModel::CheckPasswords(profile, strLevel, entries);
+    // Checking the old passwords and hashing the new ones is slow work: off this thread.
+    CPasswordSetupModel::tagPASSWORDFAULT fault;
+    BOOL changed = FALSE, saved = FALSE;
+    CWnd* const sheet = g_pRemoteSetupSheet ? g_pRemoteSetupSheet->GetSheetWnd() : nullptr;
+    RunPasswordWork(sheet,
+                    [&]
+                    {
+                        fault = CPasswordSetupModel::CheckPasswords(profile, strLevel, entries);
+                        if (fault.check == CPasswordSetupModel::PASSWORD_OK)
+                            saved = CPasswordSetupModel::SavePasswords(profile, strLevel, entries,
+                                                                       &changed);
+                    });
     if (fault.check != CPasswordSetupModel::PASSWORD_OK)
     {
         PasswordFault(fault);
         return PASSWORDS_REFUSED;
     }
-    BOOL changed = FALSE;
-    const BOOL saved = CPasswordSetupModel::SavePasswords(profile, strLevel, entries, &changed);
     WaitWithMessagePump(kSettleWait);
     if (changed && !m_pModel->SendPasswords(profile))
         return PASSWORDS_FAILED;

@@ -353,7 +353,11 @@ void CSetupPasswordDlg::OnOK()
             return Refuse();
         return CreateFirstPassword(profile);
     }
-    if (profile.CheckPasswd(level, m_strPassword))
+    // The site's file decides the work of its hashes (within the station's own bound).
+    BOOL matches = FALSE;
+    const CString password = m_strPassword;
+    RunPasswordWork(this, [&] { matches = profile.CheckPasswd(level, password); });
+    if (matches)
         return Accept();
     Refuse();
 }

@@ -1,5 +1,6 @@
 #include "remotesetup/SetupPasswordFiles.h"
 
+#include "afx/PumpingWait.h"
 #include "devicesetup/RemoteSetupConsole.h"
 #include "session/ServiceManager.h"
 #include "session/SessionPool.h"
@@ -62,4 +63,15 @@ BOOL FetchRightsFile(CSetupSite& site, CWnd* pWaitOver, LPCSTR pszName,
     if (!FetchSiteFile(site, pWaitOver, pszName, kRightsWaitCaption))
         return FALSE;
     return ReadRightsFile(site.GetRemoteFolder() + pszName, abRights);
+}
+
+void RunPasswordWork(CWnd* pInputWnd, const std::function<void()>& work)
+{
+    // A window still enabled would take a second OK under the first one's check.
+    const bool disable = pInputWnd && pInputWnd->m_hWnd && pInputWnd->IsWindowEnabled();
+    if (disable)
+        pInputWnd->EnableWindow(FALSE);
+    AfxRunWhilePumping(work);
+    if (disable && pInputWnd->m_hWnd)
+        pInputWnd->EnableWindow(TRUE);
 }

@@ -7,6 +7,7 @@
 #include "devicesetup/SetupBlockFile.h"
 #include "devicesetup/SetupSite.h"
 
+#include <functional>
 #include <string>
 
 // Setup user levels as "User" of "[init]" names them.
@@ -25,3 +26,6 @@ BOOL FetchSiteFile(CSetupSite& site, CWnd* pWaitOver, LPCSTR pszName, LPCSTR psz
 // Downloads and reads a level's rights file; all zero (no rights) when it did not arrive whole.
 BOOL FetchRightsFile(CSetupSite& site, CWnd* pWaitOver, LPCSTR pszName,
                      BYTE (&abRights)[RIGHTS_SIZE]);
+// Runs password hashing (work that touches no window) on a thread of its own: pInputWnd (may be
+// null) takes no input meanwhile while every window goes on painting and the clock on ticking.
+void RunPasswordWork(CWnd* pInputWnd, const std::function<void()>& work);

@@ -3,10 +3,10 @@
 #include "session/ServiceManager.h"
 #include "session/SessionPool.h"
 #include "win/Path.h"
+#include "win/RegularFile.h"
 
 #include <cstring>
 #include <iterator>
-#include <fstream>
 
 CSiteContext::CSiteContext() = default;
 
@@ -98,14 +98,11 @@ void CSiteContext::ClearPtzSpecs()
 BOOL CSiteContext::LoadPtzSpecFile(const std::string& path)
 {
     ClearPtzSpecs();
-    std::ifstream file(win::NativePath(path), std::ios::binary | std::ios::ate);
-    if (!file)
-        return FALSE;
-    if (file.tellg() < std::streamoff(PTZ_SPEC_TABLE_SIZE))
-        return FALSE;
-    file.seekg(0);
+    // The site's file: only a regular file is read, never waited on.
+    const win::RegularFile file(win::NativePath(path));
     tagPTZSPEC table[PTZ_SPEC_CAMERAS];
-    if (!file.read(reinterpret_cast<char*>(table), PTZ_SPEC_TABLE_SIZE))
+    if (file.GetSize() < uint64_t(PTZ_SPEC_TABLE_SIZE) ||
+        !file.ReadAt(table, PTZ_SPEC_TABLE_SIZE, 0))
         return FALSE;
     memcpy(m_aPtzSpecs, table, sizeof table);
     m_bPtzSpecsLoaded = 1;
@@ -197,17 +194,14 @@ BOOL CSiteContext::LoadCCSetup(const std::string& localPath)
     m_nCameraCount = 0;
     if (!g_pServiceManager || !g_pServiceManager->DownloadFile("CCSetup.dat", 0x1000))
         return FALSE;
-    std::ifstream file(win::NativePath(localPath), std::ios::binary | std::ios::ate);
-    if (!file)
-        return FALSE;
-    std::streamoff length = file.tellg();
-    file.seekg(0);
+    const win::RegularFile file(win::NativePath(localPath));
     int32_t values[2] = {};
     // A file too short for its model code is refused rather than read as model 0.
-    if (!file.read(reinterpret_cast<char*>(values), sizeof values[0]))
+    if (!file.ReadAt(values, sizeof values[0], 0))
         return FALSE;
     m_nModelCode = values[0];
-    if (length == 8 && file.read(reinterpret_cast<char*>(&values[1]), sizeof values[1]))
+    if (file.GetSize() == sizeof values &&
+        file.ReadAt(&values[1], sizeof values[1], sizeof values[0]))
         m_nCameraCount = values[1];
     else
         m_nCameraCount = m_nModelCode == 1 ? 16 : m_nModelCode == 2 ? 4 : 8;

@@ -9,6 +9,7 @@
 #include "setup/SetupRecords.h"
 #include "win/AtomicFileWriter.h"
 #include "win/Path.h"
+#include "win/RegularFile.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -52,22 +53,17 @@ bool WriteWhole(const std::string& designPath, const std::vector<const void*>& p
 // cannot be opened, is too large, or holds fewer bytes than asked for.
 bool ReadLocal(const std::string& designPath, long offset, long size, std::vector<BYTE>& data)
 {
-    FILE* fp = fopen(win::NativePath(designPath).c_str(), "rb");
-    if (!fp)
+    // A site's file copied here, or one the operator chose: a regular file only, never waited on.
+    const win::RegularFile file(win::NativePath(designPath));
+    const uint64_t length = file.GetSize();
+    if (!file.IsOpen() || offset < 0 || uint64_t(offset) > length)
         return false;
-    bool ok = fseek(fp, 0, SEEK_END) == 0;
-    const long length = ok ? ftell(fp) : -1;
     if (size < 0)
-        size = length - offset;
-    ok = ok && length >= 0 && size >= 0 && size <= kMaxUploadSize && offset + size <= length &&
-         fseek(fp, offset, SEEK_SET) == 0;
-    if (ok)
-    {
-        data.resize(size);
-        ok = size == 0 || fread(data.data(), 1, size, fp) == static_cast<size_t>(size);
-    }
-    fclose(fp);
-    return ok;
+        size = long(length - uint64_t(offset));
+    if (size > kMaxUploadSize || uint64_t(offset) + uint64_t(size) > length)
+        return false;
+    data.resize(size_t(size));
+    return size == 0 || file.ReadAt(data.data(), data.size(), uint64_t(offset));
 }
 } // namespace
 

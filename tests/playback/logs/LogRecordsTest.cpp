@@ -3,10 +3,16 @@
 #include "afx/Time.h"
 #include "playback/LogRecords.h"
 
+#include "TempFolder.h"
+
 #include <gtest/gtest.h>
+
+#include <sys/stat.h>
 
 #include <cstring>
 #include <ctime>
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -70,6 +76,23 @@ TEST(LogRecords, DayFileLinesBecomeRecords)
     for (const Format& f : {Format{0, "2024/01/05 09:03:07"}, Format{1, "01/05/2024 09:03:07"},
                             Format{2, "05/01/2024 09:03:07"}, Format{7, "2024/01/05 09:03:07"}})
         EXPECT_EQ(logview::FormatTime(out[0].nTime, f.format), f.text) << f.format;
+}
+
+// The day file the site handed over is read only when it is a regular file: a pipe under its
+// name (nobody writing it) or a link to a device is refused at once, nothing appended.
+TEST(LogRecords, DayFilesAreReadOnlyAsRegularFiles)
+{
+    TempFolder dir("day-files");
+    std::ofstream(dir / "20240105.txt", std::ios::binary) << "2024-1-5\t9:3:7\tx\tadmin\n";
+    ASSERT_EQ(mkfifo((dir / "20240106.txt").c_str(), 0600), 0);
+    std::filesystem::create_symlink("/dev/zero", dir / "20240107.txt");
+    std::vector<tagSITELOG> out;
+    EXPECT_FALSE(logview::ReadDayFile(dir / "20240106.txt", out));
+    EXPECT_FALSE(logview::ReadDayFile(dir / "20240107.txt", out));
+    EXPECT_TRUE(out.empty());
+    ASSERT_TRUE(logview::ReadDayFile(dir / "20240105.txt", out));
+    ASSERT_EQ(out.size(), 1u);
+    EXPECT_STREQ(out[0].szUser, "admin");
 }
 
 // Texts longer than their fields are cut inside them; a line longer than one read goes on as

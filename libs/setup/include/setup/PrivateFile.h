@@ -19,7 +19,7 @@ BOOL PreparePrivateFile(const std::string& path);
 // Saves size bytes at data as the whole owner-only file path, by a temporary file and a rename.
 BOOL SavePrivateFile(const std::string& path, const void* data, size_t size);
 
-// Reads the whole file path when it holds at most maxSize bytes.
+// Reads the whole file path when it is a regular file of at most maxSize bytes.
 BOOL ReadSmallFile(const std::string& path, size_t maxSize, std::vector<BYTE>& data);
 
 } // namespace setup

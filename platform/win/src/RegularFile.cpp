@@ -1,0 +1,71 @@
+#include "win/RegularFile.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace win
+{
+
+RegularFile::RegularFile(const std::string& nativePath)
+    // Never blocks: a pipe under the name would otherwise hold the open until someone writes.
+    : m_fd(::open(nativePath.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY))
+{
+    struct stat st;
+    if (m_fd >= 0 && ::fstat(m_fd, &st) == 0 && S_ISREG(st.st_mode))
+    {
+        m_nSize = uint64_t(st.st_size);
+        return;
+    }
+    if (m_fd >= 0)
+        ::close(m_fd);
+    m_fd = -1;
+}
+
+RegularFile::~RegularFile()
+{
+    if (m_fd >= 0)
+        ::close(m_fd);
+}
+
+size_t RegularFile::ReadSome(void* pData, size_t nLength, uint64_t nOffset) const
+{
+    size_t nDone = 0;
+    while (m_fd >= 0 && nDone < nLength)
+    {
+        const ssize_t n = ::pread(m_fd, static_cast<char*>(pData) + nDone, nLength - nDone,
+                                  off_t(nOffset + nDone));
+        if (n <= 0)
+            break;
+        nDone += size_t(n);
+    }
+    return nDone;
+}
+
+namespace
+{
+template <class Bytes> bool ReadWhole(const std::string& nativePath, size_t nMaxBytes, Bytes& data)
+{
+    data.clear();
+    const RegularFile file(nativePath);
+    if (!file.IsOpen() || file.GetSize() > nMaxBytes)
+        return false;
+    data.resize(size_t(file.GetSize()));
+    if (file.ReadAt(data.data(), data.size(), 0))
+        return true;
+    data.clear();
+    return false;
+}
+} // namespace
+
+bool ReadRegularFile(const std::string& nativePath, size_t nMaxBytes, std::string& data)
+{
+    return ReadWhole(nativePath, nMaxBytes, data);
+}
+
+bool ReadRegularFile(const std::string& nativePath, size_t nMaxBytes, std::vector<uint8_t>& data)
+{
+    return ReadWhole(nativePath, nMaxBytes, data);
+}
+
+} // namespace win

@@ -8,6 +8,7 @@
 #include "qdb/QFrame2.h"
 #include "qdb/SIBoxFrameID.h"
 #include "qdb/SIBoxIndex.h"
+#include "qdb/SIhBoxFileIndex.h"
 #include "session/RemoteIndexRequester.h"
 #include "session/ServiceManager.h"
 #include "tools/QTime.h"
@@ -65,6 +66,14 @@ Answer FrameAt(CRemoteIndexRequester& requester, int second)
     const int result = requester.RequestFrameId(CQTime(kDay, (36000 + second) * 100), 1, 0, &found,
                                                 &box, &block, &items, &id);
     return {result, result == 0 ? found.GetCSecPDay() / 100 - 36000 : -1};
+}
+
+// The header of the day's box of an hour: shows that hour.
+Answer BoxHeader(CRemoteIndexRequester& requester, int hour)
+{
+    CSIhBoxFileIndex header;
+    const int result = requester.RequestBoxHeader(DWORD(kDay) * 24 + hour, &header);
+    return {result, result == 0 ? (long long)header.dwBoxID - kDay * 24 : -1};
 }
 
 using Ask = std::function<Answer(CRemoteIndexRequester&, int)>;
@@ -135,8 +144,8 @@ private:
 
 // The first request ends (stopped, or out of time) before the site answers it; the site answers
 // it late, while the next request of the same kind waits. That next request gets its own answer,
-// and the late one is dropped and counted. Frames show which they answer, frame ids do not (they
-// go by order), and an abort answers like any other reply.
+// and the late one is dropped and counted. Box headers and frames show which they answer, frame
+// ids do not (they go by order), and an abort answers like any other reply.
 TEST(RemoteRequestMatch, ALateAnswerNeverAnswersTheNextRequest)
 {
     struct Case
@@ -152,6 +161,7 @@ TEST(RemoteRequestMatch, ALateAnswerNeverAnswersTheNextRequest)
     const Case cases[] = {
         {"frame, stopped", {"--fault", late + "@307"}, "307 box=", Frame, 3, 5, true},
         {"frame, out of time", {"--fault", late + "@307"}, "307 box=", Frame, 3, 5, false},
+        {"box header, stopped", {"--fault", late + "@305"}, "305 box=", BoxHeader, 10, 12, true},
         {"frame id, stopped", {"--fault", late + "@311"}, "311 day=", FrameAt, 3, 5, true},
         {"frame id, out of time", {"--fault", late + "@311"}, "311 day=", FrameAt, 3, 5, false},
         // A frame the box does not hold: the site aborts (304), late as every answer is here.
@@ -190,7 +200,8 @@ TEST(RemoteRequestMatch, ALateAnswerNeverAnswersTheNextRequest)
 }
 
 // The site never answers: a stop ends the request at once (its wait was 120 s), nothing is asked
-// while the search is stopped, and after a resume requests are answered again.
+// while the search is stopped, and after a resume requests are answered again: the next frame's
+// answer shows it is not the one still owed, and goes to its own request.
 TEST(RemoteRequestMatch, AStopEndsARequestTheSiteNeverAnswers)
 {
     SimSite site;

@@ -104,12 +104,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         [&requester](const tagPACKET_HEADER& header, const BYTE* body, int)
         {
             if (header.nCommand == SITE_CMD_INDEX_ABORT)
-                requester.Abort();
+                requester.StoreAbort();
             else if (CRemoteIndexRequester::IsReply(header.nCommand))
             {
                 // As the session takes it: the whole body, wherever the site split it.
                 const tagPACKET_BODY whole = WholeBody(header, body);
-                requester.StoreReply(whole.pData, whole.nSize);
+                requester.StoreReply(header.nCommand, whole.pData, whole.nSize);
             }
         },
         [&requester] { requester.Abort(); });
@@ -126,7 +126,7 @@ void NorvaleFuzzSeeds(CFuzzSeeds& seeds)
               Reply(SITE_CMD_INDEX_306, std::string(sizeof(tagBOX_FILE_INDEXHDR), '\x01')) +
                   Reply(SITE_CMD_INDEX_312, Int(7) + Int(1) + Int(2) + Int(3) + frameId) +
                   Reply(SITE_CMD_INDEX_310, Int(2) + std::string(2 * sizeof(tagBOX_INDEX), 'i')) +
-                  Reply(SITE_CMD_INDEX_308, std::string(256, 'f')) +
+                  Reply(SITE_CMD_INDEX_308, Int(0) + std::string(252, 'f')) +
                   Reply(SITE_CMD_INDEX_314, Int(0x155)));
     const std::string olderRefused =
         Reply(SITE_CMD_INDEX_ABORT, "") + Reply(SITE_CMD_INDEX_ABORT, "") +
@@ -138,7 +138,7 @@ void NorvaleFuzzSeeds(CFuzzSeeds& seeds)
                   Reply(SITE_CMD_INDEX_312, Int(9) + Int(100) + Int(1) + Int(2) + Int(3) +
                                                 std::string(sizeof(tagBOX_FRAMEID2), '\x06')) +
                   Reply(SITE_CMD_INDEX_310, Int(1) + std::string(QINDEX_WIRE_SIZE, 'j')) +
-                  Reply(SITE_CMD_INDEX_308, std::string(512, 'g')) +
+                  Reply(SITE_CMD_INDEX_308, Int(0) + std::string(508, 'g')) +
                   Reply(SITE_CMD_INDEX_314, Int(0x2aa)) +
                   Reply(SITE_CMD_SMART_SEARCH_REPLY, std::string(64, '\x03')));
     seeds.Add(
@@ -150,7 +150,7 @@ void NorvaleFuzzSeeds(CFuzzSeeds& seeds)
                            std::string(sizeof(tagBOX_FRAMEID2), '\x06'),
                        10) +
             SplitReply(SITE_CMD_INDEX_310, Int(2) + std::string(2 * QINDEX_WIRE_SIZE, 'j'), 3) +
-            SplitReply(SITE_CMD_INDEX_308, std::string(512, 'g'), 511) +
+            SplitReply(SITE_CMD_INDEX_308, Int(0) + std::string(508, 'g'), 511) +
             SplitReply(SITE_CMD_INDEX_314, Int(0x2aa), 4) +
             SplitReply(SITE_CMD_SMART_SEARCH_REPLY, std::string(64, '\x03'), 32));
     seeds.Add("aborts", Reply(SITE_CMD_INDEX_ABORT, "") + Reply(SITE_CMD_INDEX_310, Int(-1)) +

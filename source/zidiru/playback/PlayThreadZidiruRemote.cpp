@@ -49,6 +49,9 @@ CPlayThreadZidiruRemote::CPlayThreadZidiruRemote(CPlaybackConsole* pConsole,
     : CPlayThreadControl(pSiteInfo), m_pConsole(pConsole), m_pRequester(std::move(pRequester))
 {
     m_adapter.SetRequester(m_pRequester);
+    // A new search asks the site again, whatever the end of the last one stopped.
+    if (m_pRequester)
+        m_pRequester->Resume();
     char root[8];
     std::snprintf(root, sizeof root, "%c:\\", pConsole ? pConsole->GetSaveDrive() : 'C');
     m_saveRoot = root;
@@ -443,7 +446,7 @@ void CPlayThreadZidiruRemote::Exit()
     // The loop may be waiting on the site (up to minutes): that wait ends first.
     m_bStopRequest = true;
     if (m_pRequester)
-        m_pRequester->Abort();
+        m_pRequester->Stop();
     CQThreadPlay::Exit();
 }
 

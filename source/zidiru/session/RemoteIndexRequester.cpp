@@ -38,16 +38,20 @@ void StoreFrameIdCounts(const std::vector<BYTE>& reply, size_t offset, int* pnP,
 }
 } // namespace
 
-CRemoteIndexRequester::CRemoteIndexRequester()
+CRemoteIndexRequester::CRemoteIndexRequester() = default;
+
+CRemoteIndexRequester::~CRemoteIndexRequester() = default;
+
+void CRemoteIndexRequester::SetWaits(const Waits& waits)
 {
-    m_hReply = CreateEvent(nullptr, FALSE, FALSE, nullptr);
-    m_hAbort = CreateEvent(nullptr, FALSE, FALSE, nullptr);
+    CSingleLock replyLock(&m_csReply, TRUE);
+    m_waits = waits;
 }
 
-CRemoteIndexRequester::~CRemoteIndexRequester()
+DWORD CRemoteIndexRequester::WaitOf(DWORD Waits::*kind) const
 {
-    CloseHandle(m_hReply);
-    CloseHandle(m_hAbort);
+    CSingleLock replyLock(&m_csReply, TRUE);
+    return ProtocolTimeout(m_waits.*kind);
 }
 
 BOOL CRemoteIndexRequester::IsReply(int nCommand)
@@ -66,16 +70,154 @@ BOOL CRemoteIndexRequester::IsReply(int nCommand)
     }
 }
 
-void CRemoteIndexRequester::StoreReply(const void* pBody, int nSize)
+namespace
+{
+// The DWORD at `offset` of a body known to be long enough.
+DWORD DwordAt(const BYTE* pBody, size_t offset)
+{
+    DWORD v;
+    memcpy(&v, pBody + offset, sizeof v);
+    return v;
+}
+
+// The box a header names, in whichever form it came; false for a body that is neither.
+bool BoxOfHeader(const BYTE* pBody, size_t nSize, DWORD* pdwBox)
+{
+    if (nSize == sizeof(tagBOX_FILE_INDEXHDR2) && DwordAt(pBody, 0) == QBOXHDR2_MAGIC)
+        *pdwBox = DwordAt(pBody, offsetof(tagBOX_FILE_INDEXHDR2, dwBoxID));
+    else if (nSize == sizeof(tagBOX_FILE_INDEXHDR) && DwordAt(pBody, 0) == QBOXHDR_MAGIC)
+        *pdwBox = DwordAt(pBody, offsetof(tagBOX_FILE_INDEXHDR, dwBoxID));
+    else
+        return false;
+    return true;
+}
+} // namespace
+
+// Both frame records begin with the frame's position in its box.
+static_assert(offsetof(tagBOX_INDEX2, dwBoxPos) == 0 && offsetof(tagBOX_INDEX, dwBoxPos) == 0);
+
+bool CRemoteIndexRequester::Fits(const Expected& expected, const BYTE* pBody, size_t nSize)
+{
+    switch (expected.key)
+    {
+        case Key::BOX:
+        {
+            DWORD dwBox = 0;
+            return !BoxOfHeader(pBody, nSize, &dwBox) || dwBox == expected.dwBox;
+        }
+        case Key::FRAME:
+        {
+            if (nSize < sizeof(DWORD))
+                return true;
+            const DWORD dwPos = DwordAt(pBody, 0);
+            // Selector 0 asks for the frame itself; the others for the key frame it depends on,
+            // which comes before it in its box.
+            return expected.nSelector == 0 ? dwPos == expected.dwFrame : dwPos <= expected.dwFrame;
+        }
+        case Key::COMMAND:
+            break;
+    }
+    return true;
+}
+
+CRemoteIndexRequester::PendingList::iterator
+CRemoteIndexRequester::FindAnswered(int nCommand, const BYTE* pBody, size_t nSize)
+{
+    for (auto it = m_pending.begin(); it != m_pending.end(); ++it)
+        if ((it->state == Pending::WAITING || it->state == Pending::OWED) &&
+            it->expected.nReply == nCommand && Fits(it->expected, pBody, nSize))
+            return it;
+    return m_pending.end();
+}
+
+void CRemoteIndexRequester::MarkOvertaken(PendingList::iterator it, int nCommand, const BYTE* pBody,
+                                          size_t nSize)
+{
+    for (++it; it != m_pending.end(); ++it)
+        if (it->state == Pending::WAITING &&
+            (nCommand == SITE_CMD_INDEX_ABORT ||
+             (it->expected.nReply == nCommand && Fits(it->expected, pBody, nSize))))
+            it->bOvertaken = true;
+}
+
+void CRemoteIndexRequester::StoreReply(int nCommand, const void* pBody, int nSize)
+{
+    const BYTE* p = static_cast<const BYTE*>(pBody);
+    const size_t size = p && nSize > 0 ? size_t(nSize) : 0;
+    CSingleLock replyLock(&m_csReply, TRUE);
+    const auto it = FindAnswered(nCommand, p, size);
+    if (it == m_pending.end())
+    {
+        ++m_nDropped;
+        return;
+    }
+    if (it->state == Pending::OWED)
+    {
+        // The late answer of a request given up: it answers nothing now.
+        MarkOvertaken(it, nCommand, p, size);
+        m_pending.erase(it);
+        ++m_nDropped;
+        return;
+    }
+    it->reply.assign(p, p + size);
+    it->state = Pending::ANSWERED;
+    it->done.SetEvent();
+}
+
+void CRemoteIndexRequester::StoreAbort()
 {
     CSingleLock replyLock(&m_csReply, TRUE);
-    if (m_bWaiting)
+    for (auto it = m_pending.begin(); it != m_pending.end(); ++it)
     {
-        const BYTE* p = static_cast<const BYTE*>(pBody);
-        m_reply.assign(p, p + (p && nSize > 0 ? nSize : 0));
-        m_bWaiting = FALSE;
-        SetEvent(m_hReply);
+        if (it->state == Pending::OWED)
+        {
+            MarkOvertaken(it, SITE_CMD_INDEX_ABORT, nullptr, 0);
+            m_pending.erase(it);
+            ++m_nDropped;
+            return;
+        }
+        if (it->state == Pending::WAITING)
+        {
+            it->state = Pending::REFUSED;
+            it->done.SetEvent();
+            return;
+        }
     }
+    ++m_nDropped;
+}
+
+void CRemoteIndexRequester::Abort()
+{
+    CSingleLock replyLock(&m_csReply, TRUE);
+    for (auto it = m_pending.begin(); it != m_pending.end();)
+    {
+        if (it->state == Pending::WAITING)
+        {
+            it->state = Pending::REFUSED;
+            it->done.SetEvent();
+        }
+        it = it->state == Pending::OWED ? m_pending.erase(it) : std::next(it);
+    }
+}
+
+void CRemoteIndexRequester::Stop()
+{
+    CSingleLock replyLock(&m_csReply, TRUE);
+    m_bStopped = TRUE;
+    m_stop.SetEvent();
+}
+
+void CRemoteIndexRequester::Resume()
+{
+    CSingleLock replyLock(&m_csReply, TRUE);
+    m_bStopped = FALSE;
+    m_stop.ResetEvent();
+}
+
+long CRemoteIndexRequester::DroppedReplies() const
+{
+    CSingleLock replyLock(&m_csReply, TRUE);
+    return m_nDropped;
 }
 
 void CRemoteIndexRequester::Attach(const CServiceManager* pSession, CSiteLink* pLink)
@@ -105,45 +247,59 @@ BOOL CRemoteIndexRequester::SendRequest(int nCommand, const void* pPart2, int nL
     return m_pLink && m_pLink->Send(nCommand, nullptr, 0, pPart2, nLength2, FALSE, nullptr) == 0;
 }
 
-void CRemoteIndexRequester::Abort()
+BOOL CRemoteIndexRequester::Request(const Expected& expected, int nCommand, const void* pPart2,
+                                    int nLength2, DWORD dwTimeout, std::vector<BYTE>& reply)
 {
-    CSingleLock replyLock(&m_csReply, TRUE);
-    if (m_bWaiting)
-    {
-        m_bWaiting = FALSE;
-        SetEvent(m_hAbort);
-    }
-}
-
-BOOL CRemoteIndexRequester::Request(int nCommand, const void* pPart2, int nLength2, DWORD dwTimeout,
-                                    std::vector<BYTE>& reply)
-{
-    CSingleLock requestLock(&m_csRequest, TRUE);
+    PendingList::iterator it;
     {
         CSingleLock replyLock(&m_csReply, TRUE);
-        m_reply.clear();
-        ResetEvent(m_hReply);
-        ResetEvent(m_hAbort);
-        m_bWaiting = TRUE;
+        if (m_bStopped)
+            return FALSE;
+        // Listed before it is sent: the answer may come before the send returns.
+        it = m_pending.emplace(m_pending.end(), expected);
     }
-
     DWORD dwWait = WAIT_FAILED;
     if (SendRequest(nCommand, pPart2, nLength2))
     {
-        const HANDLE events[2] = {m_hReply, m_hAbort};
+        const HANDLE events[2] = {it->done, m_stop};
         dwWait = WaitForMultipleObjects(2, events, FALSE, dwTimeout);
     }
-
     CSingleLock replyLock(&m_csReply, TRUE);
-    m_bWaiting = FALSE;
-    ResetEvent(m_hReply);
-    ResetEvent(m_hAbort);
-    const BOOL bOk = dwWait == WAIT_OBJECT_0;
-    if (bOk)
-        reply.swap(m_reply);
-    m_reply.clear();
-    replyLock.Unlock();
-    return bOk;
+    if (dwWait == WAIT_FAILED && it->state == Pending::WAITING)
+        it->state = Pending::REFUSED; // never sent: nothing is owed
+    return Finish(it, reply);
+}
+
+BOOL CRemoteIndexRequester::Finish(PendingList::iterator it, std::vector<BYTE>& reply)
+{
+    const BOOL bAnswered = it->state == Pending::ANSWERED;
+    if (bAnswered)
+        reply.swap(it->reply);
+    if (it->state == Pending::WAITING && !it->bOvertaken)
+    {
+        // Stopped or out of time: the site may still answer, and that answer is this one's.
+        it->state = Pending::OWED;
+        it->reply.clear();
+        TrimOwed();
+    }
+    else
+        m_pending.erase(it);
+    return bAnswered;
+}
+
+void CRemoteIndexRequester::TrimOwed()
+{
+    size_t nOwed = 0;
+    for (const Pending& p : m_pending)
+        nOwed += p.state == Pending::OWED;
+    for (auto it = m_pending.begin(); nOwed > MAX_OWED && it != m_pending.end();)
+        if (it->state == Pending::OWED)
+        {
+            it = m_pending.erase(it);
+            --nOwed;
+        }
+        else
+            ++it;
 }
 
 namespace
@@ -190,7 +346,9 @@ BOOL CRemoteIndexRequester::ParseBoxHeader(const BYTE* pBody, size_t nSize, DWOR
 int CRemoteIndexRequester::RequestBoxHeaderOld(DWORD dwBoxId, tagBOX_FILE_INDEXHDR* pHeader)
 {
     std::vector<BYTE> reply;
-    if (!pHeader || !Request(SITE_CMD_INDEX_305, &dwBoxId, 4, ProtocolTimeout(120000), reply) ||
+    if (!pHeader ||
+        !Request({SITE_CMD_INDEX_306, Key::BOX, dwBoxId}, SITE_CMD_INDEX_305, &dwBoxId, 4,
+                 WaitOf(&Waits::dwRequest), reply) ||
         !ParseBoxHeaderOld(reply.data(), reply.size(), dwBoxId, pHeader))
         return INDEX_REQUEST_FAILED;
     return 0;
@@ -199,7 +357,9 @@ int CRemoteIndexRequester::RequestBoxHeaderOld(DWORD dwBoxId, tagBOX_FILE_INDEXH
 int CRemoteIndexRequester::RequestBoxHeader(DWORD dwBoxId, CSIhBoxFileIndex* pHeader)
 {
     std::vector<BYTE> reply;
-    if (!pHeader || !Request(SITE_CMD_INDEX_305, &dwBoxId, 4, ProtocolTimeout(120000), reply) ||
+    if (!pHeader ||
+        !Request({SITE_CMD_INDEX_306, Key::BOX, dwBoxId}, SITE_CMD_INDEX_305, &dwBoxId, 4,
+                 WaitOf(&Waits::dwRequest), reply) ||
         !ParseBoxHeader(reply.data(), reply.size(), dwBoxId, pHeader))
         return INDEX_REQUEST_FAILED;
     return 0;
@@ -273,7 +433,8 @@ int CRemoteIndexRequester::RequestFrameIdOld(LONG lTime, int nA, int nB, int* pn
 {
     const int32_t request[3] = {lTime, nA, nB};
     std::vector<BYTE> reply;
-    if (!Request(SITE_CMD_INDEX_311, request, sizeof request, ProtocolTimeout(120000), reply) ||
+    if (!Request({SITE_CMD_INDEX_312}, SITE_CMD_INDEX_311, request, sizeof request,
+                 WaitOf(&Waits::dwRequest), reply) ||
         !ParseFrameIdOld(reply.data(), reply.size(), pnValue, pnP, pnQ, pnR, pId))
         return INDEX_REQUEST_FAILED;
     return 0;
@@ -284,7 +445,8 @@ int CRemoteIndexRequester::RequestFrameId(const CQTime& time, int nA, int nB, CQ
 {
     const int32_t request[4] = {time.GetTotalDay(), time.GetCSecPDay(), nA, nB};
     std::vector<BYTE> reply;
-    if (!Request(SITE_CMD_INDEX_311, request, sizeof request, ProtocolTimeout(120000), reply) ||
+    if (!Request({SITE_CMD_INDEX_312}, SITE_CMD_INDEX_311, request, sizeof request,
+                 WaitOf(&Waits::dwRequest), reply) ||
         !ParseFrameId(reply.data(), reply.size(), pTimeOut, pnP, pnQ, pnR, pId))
         return INDEX_REQUEST_FAILED;
     return 0;
@@ -343,7 +505,8 @@ int CRemoteIndexRequester::RequestIndexListOf(DWORD dwBoxId, int nValue, Entry* 
         return INDEX_REQUEST_FAILED;
     const int32_t request[3] = {static_cast<int32_t>(dwBoxId), nValue, *pnCount};
     std::vector<BYTE> reply;
-    if (!Request(SITE_CMD_INDEX_309, request, sizeof request, dwTimeout, reply) ||
+    if (!Request({SITE_CMD_INDEX_310}, SITE_CMD_INDEX_309, request, sizeof request, dwTimeout,
+                 reply) ||
         !ParseIndexList(reply.data(), reply.size(), pEntries, pnCount))
         return INDEX_REQUEST_FAILED;
     return 0;
@@ -352,20 +515,22 @@ int CRemoteIndexRequester::RequestIndexListOf(DWORD dwBoxId, int nValue, Entry* 
 int CRemoteIndexRequester::RequestIndexListOld(DWORD dwBoxId, int nValue, tagBOX_INDEX* pEntries,
                                                int* pnCount)
 {
-    return RequestIndexListOf(dwBoxId, nValue, pEntries, pnCount, ProtocolTimeout(120000));
+    return RequestIndexListOf(dwBoxId, nValue, pEntries, pnCount, WaitOf(&Waits::dwRequest));
 }
 
 int CRemoteIndexRequester::RequestIndexList(DWORD dwBoxId, int nValue, CSIBoxIndex* pEntries,
                                             int* pnCount)
 {
-    return RequestIndexListOf(dwBoxId, nValue, pEntries, pnCount, ProtocolTimeout(360000));
+    return RequestIndexListOf(dwBoxId, nValue, pEntries, pnCount, WaitOf(&Waits::dwIndexList));
 }
 
 BOOL CRemoteIndexRequester::RequestFrameRecord(DWORD dwBoxId, int nFrame, int nSelector,
                                                std::vector<BYTE>& reply)
 {
     const int32_t request[3] = {static_cast<int32_t>(dwBoxId), nFrame, nSelector};
-    return Request(SITE_CMD_INDEX_307, request, sizeof request, ProtocolTimeout(120000), reply);
+    const Expected expected{SITE_CMD_INDEX_308, Key::FRAME, dwBoxId, DWORD(nFrame), nSelector};
+    return Request(expected, SITE_CMD_INDEX_307, request, sizeof request, WaitOf(&Waits::dwRequest),
+                   reply);
 }
 
 template <typename Frame, typename Load>
@@ -403,7 +568,8 @@ int CRemoteIndexRequester::RequestDayMask(const void* pRequest, int nLength, DWO
 {
     std::vector<BYTE> reply;
     if (!pdwDayMask ||
-        !Request(SITE_CMD_INDEX_313, pRequest, nLength, ProtocolTimeout(120000), reply) ||
+        !Request({SITE_CMD_INDEX_314}, SITE_CMD_INDEX_313, pRequest, nLength,
+                 WaitOf(&Waits::dwRequest), reply) ||
         reply.size() < 4)
         return INDEX_REQUEST_FAILED;
     *pdwDayMask = static_cast<DWORD>(IntAt(reply, 0));
@@ -428,8 +594,8 @@ int CRemoteIndexRequester::RequestIntelliSearch(const CQTime& day, BYTE* pTable,
         return INDEX_REQUEST_FAILED;
     const int32_t request[2] = {day.GetTotalDay(), day.GetCSecPDay()};
     std::vector<BYTE> reply;
-    if (!Request(SITE_CMD_SMART_SEARCH, request, sizeof request,
-                 ProtocolTimeout(bLan ? 1200000 : 600000), reply) ||
+    if (!Request({SITE_CMD_SMART_SEARCH_REPLY}, SITE_CMD_SMART_SEARCH, request, sizeof request,
+                 WaitOf(bLan ? &Waits::dwDaySummaryLan : &Waits::dwDaySummary), reply) ||
         !ParseIntelliSearch(reply.data(), reply.size(), pTable))
         return INDEX_REQUEST_FAILED;
     return 0;

@@ -1,14 +1,24 @@
 // Requests for a site's recorded data over the video link: box headers (305), frame ids by time
 // (311), index lists (309), frames (307), the days of a month that hold recordings (313) and the
 // summary of a day (655). The caller's thread blocks until the session thread has stored the
-// reply, the site aborts (304) or the wait runs out. Every request returns 0 or 3001.
+// reply, the site aborts (304), the search stops or the wait runs out. Every request returns 0 or
+// 3001.
+//
+// Each reply answers the oldest request of its command that it fits: a box header the request
+// for its box, a frame the request for its position in the box (or, asked for the key frame a
+// frame depends on, one at or before it). Frame ids, index lists, day masks and day summaries
+// carry nothing of what was asked: they answer their command's requests in the order these were
+// sent, as the site answers them. A request that stopped or ran out of time is still owed its
+// answer; when that comes late it is dropped (and counted) instead of answering a later request.
 #pragma once
 
 #include "afx/CriticalSection.h"
+#include "afx/Event.h"
 #include "qdb/QDBFormat.h"
 #include "win/Sync.h"
 #include "win/WinTypes.h"
 
+#include <list>
 #include <memory>
 #include <vector>
 
@@ -32,10 +42,23 @@ constexpr int INTELLI_SEARCH_TABLE_SIZE = INTELLI_SEARCH_MINUTES * 256;
 class CRemoteIndexRequester
 {
 public:
+    // The longest each request waits for its answer, as the protocol gives it (ProtocolTimeout
+    // scales it).
+    struct Waits
+    {
+        DWORD dwRequest = 120000;        // box header, frame id, older index list, frame, month
+        DWORD dwIndexList = 360000;      // the newer index list
+        DWORD dwDaySummary = 600000;     // the day summary over a modem
+        DWORD dwDaySummaryLan = 1200000; // the day summary on a LAN
+    };
+
     CRemoteIndexRequester();
     virtual ~CRemoteIndexRequester();
     CRemoteIndexRequester(const CRemoteIndexRequester&) = delete;
     CRemoteIndexRequester& operator=(const CRemoteIndexRequester&) = delete;
+
+    // Any thread: the waits of the requests made from now on (tests shorten them).
+    void SetWaits(const Waits& waits);
 
     // The session's threads: the session whose site is asked and the link the requests go
     // through. A search holds the requester, not the session, so it may outlive its session.
@@ -47,6 +70,8 @@ public:
     // converted with; null for a site on the newer forms, or when the session has gone.
     std::shared_ptr<const CQIFManager> OlderSiteInfo() const;
 
+    // Any thread but the session's (each blocks it until the answer, a stop or the wait's end);
+    // requests of several threads may wait at once.
     int RequestBoxHeaderOld(DWORD dwBoxId, tagBOX_FILE_INDEXHDR* pHeader);
     int RequestBoxHeader(DWORD dwBoxId, CSIhBoxFileIndex* pHeader);
     int RequestFrameIdOld(LONG lTime, int nA, int nB, int* pnValue, int* pnP, int* pnQ, int* pnR,
@@ -62,13 +87,26 @@ public:
     // bLan chooses the longer wait (1200 s, else 600 s).
     int RequestIntelliSearch(const CQTime& day, BYTE* pTable, BOOL bLan);
 
-    // The session thread's half: replies 306, 308, 310, 312, 314 and 656, their whole body
-    // (part 1 followed by part 2, WholeBody), are kept and wake the waiting request; 304 aborts
-    // it. Nothing is kept while no request waits.
-    void StoreReply(const void* pBody, int nSize);
+    // The session thread's half: a reply 306, 308, 310, 312, 314 or 656, its whole body (part 1
+    // followed by part 2, WholeBody), goes to the request it answers and wakes it; a reply that
+    // answers no waiting request is dropped.
+    void StoreReply(int nCommand, const void* pBody, int nSize);
+    // The session thread, on the site's abort (304): the oldest request still owed an answer has
+    // it; when that one waits, it fails at once.
+    void StoreAbort();
     // TRUE for the replies StoreReply takes (not the abort).
     static BOOL IsReply(int nCommand);
+    // Any thread, as the link closes: every waiting request fails at once, and nothing is owed
+    // any more (no answer comes over a closed link).
     void Abort();
+    // Any thread, as a search ends: the waiting requests fail at once, and so does every request
+    // until Resume; their answers, should the site still send them, are dropped.
+    void Stop();
+    // The owner of a search, before its thread asks anything: requests are sent again.
+    void Resume();
+    // Any thread: the replies and aborts dropped since the start, answers that came after their
+    // request had stopped or run out of time, or that answered nothing asked.
+    long DroppedReplies() const;
 
     // The replies' bodies as the site sends them (part 1 followed by part 2, wherever the site
     // split them), each checked against its record: TRUE with the fields filled, FALSE (nothing
@@ -107,9 +145,65 @@ private:
     // load(frame, data, length).
     template <typename Frame, typename Load>
     int RequestFrameAs(DWORD dwBoxId, int nFrame, int nSelector, Frame** ppFrame, Load load);
+    // What a reply must show to answer a request: nothing more than its command, the box of a
+    // header, or the position of a frame in its box.
+    enum class Key
+    {
+        COMMAND,
+        BOX,
+        FRAME,
+    };
+    struct Expected
+    {
+        int nReply = 0;
+        Key key = Key::COMMAND;
+        DWORD dwBox = 0;
+        DWORD dwFrame = 0;
+        int nSelector = 0;
+    };
+    // A request sent and not yet answered. Its thread waits for `done` while WAITING and takes
+    // it off the list when it wakes; one still owed an answer after its thread gave up is
+    // OWED until the answer comes (which is then dropped).
+    struct Pending
+    {
+        enum State
+        {
+            WAITING,
+            ANSWERED,
+            REFUSED,
+            OWED,
+        };
+        explicit Pending(const Expected& e) : expected(e) {}
+        const Expected expected;
+        State state = WAITING;
+        // An answer it would have taken went to an older request owed one: when it runs out of
+        // time, its own answer may have been that one, and nothing is owed to it.
+        bool bOvertaken = false;
+        std::vector<BYTE> reply;
+        CEvent done;
+    };
+    using PendingList = std::list<Pending>;
+    // Requests owed an answer that are kept at most; older ones are forgotten (a site that never
+    // answers them must not grow the list without end).
+    static constexpr size_t MAX_OWED = 64;
+
     // Sends the request and waits; TRUE with the reply's body in `reply`.
-    BOOL Request(int nCommand, const void* pPart2, int nLength2, DWORD dwTimeout,
-                 std::vector<BYTE>& reply);
+    BOOL Request(const Expected& expected, int nCommand, const void* pPart2, int nLength2,
+                 DWORD dwTimeout, std::vector<BYTE>& reply);
+    // Whether the reply body fits what the request expects (a body too short to show its key
+    // fits by order, and its parser refuses it).
+    static bool Fits(const Expected& expected, const BYTE* pBody, size_t nSize);
+    // The oldest request waiting or owed whose answer this is, or end(); m_csReply held.
+    PendingList::iterator FindAnswered(int nCommand, const BYTE* pBody, size_t nSize);
+    // The younger waiting requests the answer at `it` also fits are overtaken; m_csReply held.
+    void MarkOvertaken(PendingList::iterator it, int nCommand, const BYTE* pBody, size_t nSize);
+    // A request's thread, as its wait ends: takes the reply or leaves the request owed;
+    // m_csReply held.
+    BOOL Finish(PendingList::iterator it, std::vector<BYTE>& reply);
+    // Forgets the oldest owed requests beyond MAX_OWED; m_csReply held.
+    void TrimOwed();
+    // The wait of one kind, scaled by ProtocolTimeout.
+    DWORD WaitOf(DWORD Waits::*kind) const;
     // Request 313 in either form: the days of a month that hold recordings.
     int RequestDayMask(const void* pRequest, int nLength, DWORD* pdwDayMask);
     // Request 307: one frame record of a box.
@@ -118,15 +212,17 @@ private:
     // Sends the request over the session's link; FALSE once the session has gone.
     BOOL SendRequest(int nCommand, const void* pPart2, int nLength2);
 
-    HANDLE m_hReply;
-    HANDLE m_hAbort;
+    // Set while a search is stopped: every wait takes it with its own answer.
+    CEvent m_stop{FALSE, TRUE};
     // The session and its link, null once it has gone: taken around a send (the link's send
     // lock inside) and the session's end, so neither is used after it.
     mutable CCriticalSection m_csSession;
     const CServiceManager* m_pSession = nullptr;
     CSiteLink* m_pLink = nullptr;
-    CCriticalSection m_csRequest; // one request at a time
-    CCriticalSection m_csReply;
-    BOOL m_bWaiting = FALSE;
-    std::vector<BYTE> m_reply;
+    // The requests below and what goes with them; never held over a send or a wait.
+    mutable CCriticalSection m_csReply;
+    PendingList m_pending; // oldest first
+    BOOL m_bStopped = FALSE;
+    long m_nDropped = 0;
+    Waits m_waits;
 };

@@ -291,7 +291,7 @@ BOOL CServiceManager::DispatchServiceReply(const tagPACKET_HEADER& header)
     }
     if (CRemoteIndexRequester::IsReply(nCommand))
     {
-        m_pIndexRequester->StoreReply(body.pData, body.nSize);
+        m_pIndexRequester->StoreReply(nCommand, body.pData, body.nSize);
         return TRUE;
     }
     switch (nCommand)
@@ -299,7 +299,7 @@ BOOL CServiceManager::DispatchServiceReply(const tagPACKET_HEADER& header)
         case SITE_CMD_LOG_WRITE_ACK:
             return TRUE; // the site took a log entry; no request waits for it
         case SITE_CMD_INDEX_ABORT:
-            m_pIndexRequester->Abort();
+            m_pIndexRequester->StoreAbort();
             return TRUE;
         case SITE_CMD_CLOCK_DATA:
             if (body.nSize >= static_cast<int>(sizeof(SYSTEMTIME)))

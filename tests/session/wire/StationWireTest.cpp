@@ -563,6 +563,7 @@ std::map<std::string, std::function<void()>> StationWire::Checks()
         {
             Open(kOldSite);
             tagBOX_INDEX old{};
+            old.dwBoxPos = 1; // the frame asked for
             old.id = {1700000000, 50, 2, 0};
             old.keyId = old.id;
             old.dwVideoLength = 40;

@@ -301,14 +301,13 @@ TEST_F(RemotePlaybackTest, PlayStopsAtTheEndOfTheDayShown)
     ASSERT_FALSE(shown.empty()) << "the day's last minute was played";
     for (const Shown& s : shown)
         EXPECT_EQ(s.time.GetTotalDay(), kDay) << s;
-    // Frames fetched from boxes of later days: the one that ends the day at most, and those
-    // read ahead with it.
+    // Nothing of a later day's box is asked for: not its header, index or frames.
     const std::string log = CommandLog();
     size_t later = 0;
-    for (size_t at = log.find("307 box="); at != std::string::npos;
-         at = log.find("307 box=", at + 1))
-        later += std::stoul(log.substr(at + 8)) / 24 > DWORD(kDay);
-    EXPECT_LE(later, 4u) << "no frames fetched past the day's edge";
+    for (const char* request : {"305 box=", "307 box=", "309 box="})
+        for (size_t at = log.find(request); at != std::string::npos; at = log.find(request, at + 1))
+            later += std::stoul(log.substr(at + 8)) / 24 > DWORD(kDay);
+    EXPECT_EQ(later, 0u) << "nothing fetched past the day's edge\n" << log;
 }
 
 // Today's last box grows while it is played: the play follows it as the site writes more, at
@@ -591,12 +590,15 @@ TEST_F(RemotePlaybackTest, PlayFromATimeAnIndexItemAndIndexSearch)
     m_thread->ISearchSetActiveMinute(&minutes);
     m_thread->SetSearchMode(CQThreadPlay::SEARCH_INDEX);
     Go(At(kDay, 10, 0, 0), CQThreadPlay::STATUS_PLAY);
-    shown = m_console.WaitFor(61);
-    ASSERT_GE(shown.size(), 61u);
+    shown = m_console.WaitFor(60);
+    ASSERT_GE(shown.size(), 60u);
     for (int k = 0; k < 60; ++k)
         EXPECT_EQ(shown[k], (Shown{0, 0, DWORD(k % 30), At(kDay, 10, 1, k)})) << k;
-    // The table is the shown day's: the console refuses other days' pictures.
-    EXPECT_NE(shown[60].time.GetTotalDay(), kDay) << "nothing more of the day";
+    // The table is the shown day's: nothing more of the day is selected, and the play stops at
+    // the day's edge without offering a picture of another day.
+    EXPECT_TRUE(
+        WaitUntil([&] { return m_thread->GetCurrPlayStatus() == CQThreadPlay::STATUS_STOPPED; }));
+    EXPECT_EQ(m_console.WaitFor(0).size(), 60u) << "nothing more of the day";
 }
 
 // The store's temporary folder goes with everything in it, but a link inside leads nowhere

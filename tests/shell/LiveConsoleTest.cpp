@@ -166,8 +166,8 @@ TEST_F(LiveConsoleTest, WhileLiveTheCameraButtonsChangeNothing)
     Click(Camera(2));
     m_console.OnCurrentScreen();
     ASSERT_TRUE(g_bCurrentScreenOn);
-    // The controller starts the stream, then the division asks for its cameras again.
-    const Lines kOn{"100 mask=0x5", "101", "100 mask=0x5"};
+    // The controller starts the stream; the division's cameras are the same, so it runs on.
+    const Lines kOn{"100 mask=0x5"};
     EXPECT_TRUE(PumpUntil([&] { return StreamRequests() == kOn; })) << Join(StreamRequests());
     for (int c = 0; c < 4; ++c)
         EXPECT_FALSE(Camera(c).IsWindowEnabled()) << "camera " << c + 1;
@@ -241,6 +241,61 @@ TEST_F(LiveConsoleTest, TheDivisionChosenWhileLiveIsOffHoldsWhenLiveStarts)
         m_console.OnCurrentScreen();
         ASSERT_FALSE(g_bCurrentScreenOn);
     }
+}
+
+// One press of Live asks the site for its stream once: no stop and second start follow the
+// first, which the site could take so that its stream ends stopped.
+TEST_F(LiveConsoleTest, OnePressOfLiveStartsTheStreamOnce)
+{
+    MakeSite(1016, 16);
+    Click(Button(IDC_DIVISION4));
+    const size_t before = StreamRequests().size();
+    m_console.OnCurrentScreen();
+    ASSERT_TRUE(g_bCurrentScreenOn);
+    m_console.OnCurrentScreen();
+    ASSERT_FALSE(g_bCurrentScreenOn);
+    // A request behind them on the same link: once the site has it, it has them all.
+    ASSERT_TRUE(g_pServiceManager->ChangeScreenDivision(16));
+    ASSERT_TRUE(PumpUntil([&] { return Log().find("650 division=16") != std::string::npos; }));
+    const Lines requests = StreamRequests();
+    EXPECT_EQ(Lines(requests.begin() + std::min(before, requests.size()), requests.end()),
+              (Lines{"100 mask=0xf", "101"}))
+        << Join(requests);
+}
+
+// A division chooses its cameras on the first press after a reconnect (the site's cameras were
+// given back at the disconnect), so Live shows them; pressed again it clears them as before.
+TEST_F(LiveConsoleTest, TheFirstDivisionAfterAReconnectChoosesItsCameras)
+{
+    MakeSite(1016, 16);
+    Click(Button(IDC_DIVISION4));
+    m_console.DisconnectSite();
+    tagSITEINFO site{};
+    site.wPassword = 8067;
+    std::strcpy(site.szAddress, "127.0.0.1");
+    std::strcpy(site.szSiteCode, "100-001");
+    ASSERT_EQ(m_connector.Reconnect(&site), 0);
+    MakeSite(1016, 16);
+
+    Click(Button(IDC_DIVISION4));
+    EXPECT_EQ(g_pSiteContext->m_dwShownCameras, 0xfu);
+    const size_t before = StreamRequests().size();
+    m_console.OnCurrentScreen();
+    EXPECT_TRUE(g_bCurrentScreenOn);
+    EXPECT_TRUE(m_boxes.empty()) << m_boxes.front();
+    EXPECT_TRUE(PumpUntil(
+        [&]
+        {
+            const Lines requests = StreamRequests();
+            return std::find(requests.begin() + std::min(before, requests.size()), requests.end(),
+                             "100 mask=0xf") != requests.end();
+        }))
+        << Join(StreamRequests());
+    m_console.OnCurrentScreen();
+    ASSERT_FALSE(g_bCurrentScreenOn);
+
+    Click(Button(IDC_DIVISION4));
+    EXPECT_EQ(g_pSiteContext->m_dwShownCameras, 0u);
 }
 
 // On a site under user management a camera the user may not see is not shown: its button goes

@@ -157,7 +157,16 @@ int CPlayThreadZidiruRemote::FindPastBoxEdge(const tagIDENTIFY& box, BOOL bForwa
     // A site that answers with the edge itself, or a frame behind it, would have the read go
     // round the same frames until it gave up: the search ends here instead.
     const LONGLONG beyond = CQTime::GetDiffCSec(pId->GetFrameTime(), edge.GetFrameTime());
-    return (bForward ? beyond > 0 : beyond < 0) ? 0 : RESULT_SITE_FAILED;
+    if (!(bForward ? beyond > 0 : beyond < 0))
+        return RESULT_SITE_FAILED;
+    // The recordings go on on another day: the day played ends at this edge, and nothing of
+    // the other day's box, which would never be shown, is fetched.
+    CQTime dayStart, dayEnd;
+    if (edge.GetFrameTime().GetLocalDayZone(&m_siteInfo.GetTimeZoneInfo(), &dayStart, &dayEnd) &&
+        (CQTime::GetDiffCSec(pId->GetFrameTime(), dayStart) < 0 ||
+         CQTime::GetDiffCSec(pId->GetFrameTime(), dayEnd) > 0))
+        return RESULT_OTHER_DAY;
+    return 0;
 }
 
 int CPlayThreadZidiruRemote::ReadRemoteFrame(DWORD dwMode, const CQTime& time, int nCamera,
@@ -204,8 +213,8 @@ int CPlayThreadZidiruRemote::ReadRemoteFrame(DWORD dwMode, const CQTime& time, i
                 dwMode |= Store::MOVE_INCLUDE;
                 break;
             case Store::RC_END_OF_BOX:
-                if (FindPastBoxEdge(outBox, bForward, &box, &nBlock, &nItems, &id) != 0)
-                    return RESULT_SITE_FAILED; // nothing more this way
+                if ((r = FindPastBoxEdge(outBox, bForward, &box, &nBlock, &nItems, &id)) != 0)
+                    return r == RESULT_OTHER_DAY ? r : RESULT_SITE_FAILED; // nothing more this way
                 if ((r = BoxCheck(box, long(nItems))) != 0)
                     return r;
                 if (m_source.IsSubIDExist(box, nBlock) != 0 && (r = FetchIndexBlock(box, nBlock)))

@@ -183,6 +183,11 @@ public:
     void StartNowScreenStore();
     void StopNowScreenStore();
     DWORD GetLiveCameraMask() const { return m_dwLiveCameraMask; }
+    // Any thread: the site was asked for these cameras' stream and not asked to stop since.
+    BOOL IsLiveStreaming(DWORD dwMask) const
+    {
+        return m_dwLiveCameraMask == dwMask && !m_streamWorker.IsStreamStopped();
+    }
     void SetLiveCameraMask(DWORD dwMask) { m_dwLiveCameraMask = dwMask; }
     // A 32-camera site's live camera buttons show cameras 17 to 32 (user-interface thread).
     BYTE m_bCameraPage = 0;

@@ -740,6 +740,14 @@ public:
     // (1: the enlarged camera alone), after stopping those asked for before.
     void StartLiveStreams(int nCount) override;
     void StoreSiteCameraMasks() override;
+    // Pool lock held: the cameras each site streams for the first nCount tiles.
+    void DivisionStreamMasks(int nCount, DWORD (&masks)[MAX_SITES]) const;
+    // StartLiveStreams; with bKeepSame a site already streaming the cameras asked keeps its
+    // stream (no stop and new start).
+    void StreamLiveDivision(int nCount, BOOL bKeepSame);
+    // Pool lock held: the slot's site streams dwMask (0: nothing) from now on, its stream
+    // stopped and started again (with bKeepSame only when it streams other cameras).
+    void RestartLiveStream(int nSlot, DWORD dwMask, BOOL bKeepSame);
     // Live camera button nID (4301 to 4332) clicked: the camera joins or leaves the view.
     void OnLiveCameraButton(UINT nID);
     // The core of the camera buttons and SelectLiveCamera; bCheckRights: the user's camera
@@ -757,6 +765,8 @@ public:
     // Live view off: the first nCount existing cameras, or none when the same division is asked
     // again; 0 (nothing done) while the live view is on.
     int SelectCamerasForDivision(int nCount);
+    // The first nCount cameras that exist (a nonzero hardware byte) of the nCameras given.
+    static DWORD FirstCameras(const BYTE* present, int nCameras, int nCount);
     // Full Screen command; the view covers the console's screen until SetFullScreen(FALSE).
     void OnFullScreenCommand();
     // User-interface thread. On: the console covers the whole screen it is on and its video view

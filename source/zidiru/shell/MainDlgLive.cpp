@@ -167,7 +167,10 @@ void CMainDlg::OnCurrentScreen()
                        MB_OK | MB_ICONEXCLAMATION);
             SetCurrentScreenButton(FALSE);
         }
-        StartLiveStreams(g_nScreenDivision);
+        // The controller has just started each site's stream: a site already streaming the
+        // division's cameras keeps it. A stop and a second start right behind the first would
+        // cost the site's first pictures, or the whole stream to a site that takes them late.
+        StreamLiveDivision(g_nScreenDivision, TRUE);
     }
     for (int i = 0; i < kCameras; ++i)
         if (CSkinButton* pButton = ConsoleButton(IDC_LIVE_CAMERA_FIRST + UINT(i)))
@@ -394,19 +397,40 @@ void CMainDlg::SetDivision(int nCount)
         SelectCamerasForDivision(nCount);
 }
 
+DWORD CMainDlg::FirstCameras(const BYTE* present, int nCameras, int nCount)
+{
+    DWORD mask = 0;
+    for (int j = 0, taken = 0; j < nCameras && taken < nCount; ++j)
+        if (present[j] != 0)
+        {
+            mask |= 1u << j;
+            ++taken;
+        }
+    return mask;
+}
+
 int CMainDlg::SelectCamerasForDivision(int nCount)
 {
     if (g_bCurrentScreenOn)
         return 0;
     const int cameras = Supports32Cameras() ? kCameras : kSmallCameraCount;
     BYTE present[kCameras] = {};
+    DWORD shown = 0;
     {
         CSessionPoolLock pool;
         if (g_pSiteContext)
+        {
             for (int j = 0; j < cameras; ++j)
                 present[j] = g_pSiteContext->m_HardwareSetup.byCamera[j];
+            shown = g_pSiteContext->m_dwShownCameras;
+        }
     }
-    const BOOL sameCount = nCount == m_nLastDivisionCount;
+    // The same division again clears what it chose, but only while some of them are still
+    // shown: after a reconnect (the site's cameras were given back) none is, and it chooses
+    // them again, as a new division does.
+    const BOOL chosenGone =
+        m_bDivisionSelectAll && (shown & FirstCameras(present, cameras, nCount)) == 0;
+    const BOOL sameCount = nCount == m_nLastDivisionCount && !chosenGone;
     int existing = 0;
     for (int j = 0; j < cameras; ++j)
     {
@@ -429,6 +453,11 @@ int CMainDlg::SelectCamerasForDivision(int nCount)
 
 void CMainDlg::StartLiveStreams(int nCount)
 {
+    StreamLiveDivision(nCount, FALSE);
+}
+
+void CMainDlg::StreamLiveDivision(int nCount, BOOL bKeepSame)
+{
     if (!g_bCurrentScreenOn || m_clientConfig.GetSaveNowScreen())
         return;
     // The enlarged tile's camera is read from the view before the pool lock is taken: the view
@@ -440,26 +469,20 @@ void CMainDlg::StartLiveStreams(int nCount)
     const BOOL single = nCount == 1 && pView && zoomed >= 0 && zoomed < kTiles;
     const int zoomedCamera = single ? pView->GetTileTag(zoomed) >> 8 : 0;
     CSessionPoolLock pool;
-    for (int slot = 0; slot < MAX_SITE_SLOTS; ++slot)
-    {
-        if (m_adwLiveCameras[slot] == 0)
-            continue;
-        if (g_apServiceManager[slot])
-        {
-            g_apServiceManager[slot]->StopLiveStream(TRUE);
-            g_apServiceManager[slot]->SetLiveCameraMask(0);
-        }
-        m_adwLiveCameras[slot] = 0;
-    }
+    DWORD masks[MAX_SITES] = {};
     if (single)
     {
-        if (!g_pServiceManager || g_nCurrentSite < 0 || zoomedCamera >= kCameras)
-            return;
-        const DWORD mask = 1u << zoomedCamera;
-        g_pServiceManager->StartLiveStream(mask);
-        m_adwLiveCameras[g_nCurrentSite] = mask;
-        return;
+        if (g_pServiceManager && g_nCurrentSite >= 0 && zoomedCamera < kCameras)
+            masks[g_nCurrentSite] = 1u << zoomedCamera;
     }
+    else
+        DivisionStreamMasks(nCount, masks);
+    for (int slot = 0; slot < MAX_SITE_SLOTS; ++slot)
+        RestartLiveStream(slot, masks[slot], bKeepSame);
+}
+
+void CMainDlg::DivisionStreamMasks(int nCount, DWORD (&masks)[MAX_SITES]) const
+{
     // The first nCount taken tiles are shown: each site streams the cameras in them, which are
     // its first cameras, since a site's cameras fill its tiles in order.
     int k = 0;
@@ -478,18 +501,35 @@ void CMainDlg::StartLiveStreams(int nCount)
                 ++mine;
         }
         k += mine;
-        DWORD mask = 0;
         for (int c = 0, taken = 0; c < kCameras && taken < mine; ++c)
             if (pContext->m_dwShownCameras & (1u << c))
             {
-                mask |= 1u << c;
+                masks[slot] |= 1u << c;
                 ++taken;
             }
-        if (mask != 0 && g_apServiceManager[slot])
+    }
+}
+
+void CMainDlg::RestartLiveStream(int nSlot, DWORD dwMask, BOOL bKeepSame)
+{
+    CServiceManager* pSession = g_apServiceManager[nSlot];
+    const DWORD streamed = m_adwLiveCameras[nSlot];
+    if (bKeepSame && dwMask != 0 && streamed == dwMask && pSession &&
+        pSession->IsLiveStreaming(dwMask))
+        return;
+    if (streamed != 0)
+    {
+        if (pSession)
         {
-            g_apServiceManager[slot]->StartLiveStream(mask);
-            m_adwLiveCameras[slot] = mask;
+            pSession->StopLiveStream(TRUE);
+            pSession->SetLiveCameraMask(0);
         }
+        m_adwLiveCameras[nSlot] = 0;
+    }
+    if (dwMask != 0 && pSession)
+    {
+        pSession->StartLiveStream(dwMask);
+        m_adwLiveCameras[nSlot] = dwMask;
     }
 }
 

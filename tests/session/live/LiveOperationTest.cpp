@@ -153,8 +153,8 @@ protected:
         ASSERT_TRUE(g_bCurrentScreenOn);
         ASSERT_EQ(g_nScreenDivision, 9);
         m_console.SetDivision(4);
-        TakeStreamRequests(0, 5);
-        TakeStreamRequests(1, 4);
+        TakeStreamRequests(0, 3);
+        TakeStreamRequests(1, 2);
     }
     // Tile 5 shows the second site's camera 2 (as StartTwoSiteView lays them out); the view
     // enlarges it. The view, or null when it did not.
@@ -221,13 +221,13 @@ TEST_F(LiveOperationTest, DivisionsAskEachSiteForTheCamerasItsTilesShow)
     EXPECT_EQ(m_sites[1].context.m_dwShownCameras, 0x7u);
     ExpectRequests(0, {});
 
-    // Current screen: the seven cameras chosen take the nine-way division; each site starts,
-    // then is asked again for the cameras of its tiles.
+    // Current screen: the seven cameras chosen take the nine-way division; each site starts
+    // once: the cameras of its tiles are those it streams already.
     m_console.OnCurrentScreen();
     ASSERT_TRUE(g_bCurrentScreenOn);
     EXPECT_EQ(g_nScreenDivision, 9);
-    ExpectRequests(0, Lines{"100 mask=0xf", "101", "100 mask=0xf"});
-    ExpectRequests(1, Lines{"100 mask=0x7", "101", "100 mask=0x7"});
+    ExpectRequests(0, Lines{"100 mask=0xf"});
+    ExpectRequests(1, Lines{"100 mask=0x7"});
 
     // Four tiles: only the first site's four cameras fill the division; the second site is
     // stopped and asked for nothing.
@@ -289,7 +289,7 @@ TEST_F(LiveOperationTest, AnEnlargedTileIsStreamedAloneAndTheGridAfter)
         m_console.SelectLiveCamera(TRUE, c);
     m_console.OnCurrentScreen();
     ASSERT_TRUE(g_bCurrentScreenOn);
-    TakeStreamRequests(0, 3);
+    TakeStreamRequests(0, 1);
     // The enlarged tile's camera is the one its pictures came from: tiles 0-3 as if camera t
     // of site 0 had shown in tile t.
     CVideoViewDlg* view = m_display.GetView();

@@ -7,6 +7,7 @@
 #include "qdb/QUtil.h"
 
 #include <cstdio>
+#include <iterator>
 
 namespace
 {
@@ -14,6 +15,7 @@ namespace
 constexpr int kTitleWidth = 70;
 constexpr int kPeriodWidth = 210;
 constexpr int kNameWidth = 240;
+constexpr int kColumnWidths[] = {kTitleWidth, kPeriodWidth, kNameWidth};
 // GetLocalDrives fills a zeroed buffer of this size with the drive letters.
 constexpr int kDriveBuffer = 32;
 
@@ -153,13 +155,17 @@ CString CSearchModeSelectDlg::DriveText()
     return text;
 }
 
+CSearchSourceConsole* CSearchModeSelectDlg::Console() const
+{
+    if (m_pConsole)
+        return m_pConsole;
+    CWinApp* app = AfxGetApp();
+    return app ? dynamic_cast<CSearchSourceConsole*>(app->m_pMainWnd) : nullptr;
+}
+
 void CSearchModeSelectDlg::TellConsole(int nSourceType)
 {
-    CSearchSourceConsole* console = m_pConsole;
-    if (!console)
-        if (CWinApp* app = AfxGetApp())
-            console = dynamic_cast<CSearchSourceConsole*>(app->m_pMainWnd);
-    if (console)
+    if (CSearchSourceConsole* console = Console())
         console->SetSearchSourceType(nSourceType);
 }
 
@@ -191,14 +197,28 @@ void CSearchModeSelectDlg::RefreshDataSetList()
     if (!m_dataSetList.GetSafeHwnd())
         return;
     m_dataSetList.DeleteAllItems();
+    // The periods' dates read as the console shows its own.
+    const CSearchSourceConsole* console = Console();
+    const int order = console ? console->GetShownDateOrder() : CSearchDataSetScan::DATE_YMD;
     for (size_t i = 0; i < m_dataSets.size(); ++i)
     {
         const tagSEARCHDATASET& set = *m_dataSets[i];
         const int row = m_dataSetList.InsertItem(int(i), set.szSiteTitle);
         m_dataSetList.SetItemText(
-            row, 1, CSearchDataSetScan::FormatPeriod(set.stFirst, set.stLast).c_str());
+            row, 1, CSearchDataSetScan::FormatPeriod(set.stFirst, set.stLast, order).c_str());
         m_dataSetList.SetItemText(row, 2, set.szFolderName);
         m_dataSetList.SetItemData(row, DWORD_PTR(i));
+    }
+    FitColumns();
+}
+
+void CSearchModeSelectDlg::FitColumns()
+{
+    for (int column = 0; column < int(std::size(kColumnWidths)); ++column)
+    {
+        m_dataSetList.SetColumnWidth(column, LVSCW_AUTOSIZE);
+        if (m_dataSetList.GetColumnWidth(column) < kColumnWidths[column])
+            m_dataSetList.SetColumnWidth(column, kColumnWidths[column]);
     }
 }
 

@@ -18,6 +18,7 @@
 #include <QScrollBar>
 #include <QSignalBlocker>
 #include <QSlider>
+#include <QStyle>
 #include <QTimer>
 #include <QToolButton>
 #include <QTreeWidget>
@@ -342,8 +343,21 @@ public:
 
     // Scroll ranges follow the columns at once, not at the next layout pass.
     void syncGeometry() { updateGeometries(); }
-    // The width the column's widest cell needs.
-    int cellsWidth(int column) const { return sizeHintForColumn(column); }
+    // The width the column's widest cell needs, every row counted (shown or not).
+    int cellsWidth(int column) const
+    {
+        // The cell's margins on both sides, as the item view draws them, and the grid line.
+        const int margins =
+            2 * (style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, this) + 1) + 2;
+        int widest = 0;
+        for (int row = 0; row < topLevelItemCount(); ++row)
+        {
+            const QTreeWidgetItem* item = topLevelItem(row);
+            const QFontMetrics metrics(item->font(column));
+            widest = std::max(widest, metrics.horizontalAdvance(item->text(column)));
+        }
+        return widest + margins;
+    }
 
     // The list's background fills the view; the text colour paints every cell's text.
     void applyColours()

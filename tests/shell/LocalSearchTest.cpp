@@ -228,6 +228,12 @@ TEST_F(LocalSearchTest, TheDialogListsEachSourceOfTheChosenDriveAndTellsTheConso
         QWidget* host = AfxWidgetOf(hand.List().m_hWnd);
         QWidget* view = host->focusProxy() ? host->focusProxy() : host;
         const QFontMetrics metrics(view->font());
+        int total = 0;
+        for (int column = 0; column < 3; ++column)
+            total += hand.List().GetColumnWidth(column);
+        CRect list;
+        hand.List().GetClientRect(&list);
+        EXPECT_LE(total, list.Width()) << "a row shows whole, without scrolling";
         for (int column = 0; column < 3; ++column)
             EXPECT_GT(hand.List().GetColumnWidth(column),
                       metrics.horizontalAdvance(QString::fromStdString(hand.Rows(column).at(0))))

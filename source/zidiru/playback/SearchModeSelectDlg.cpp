@@ -16,13 +16,16 @@ constexpr int kTitleWidth = 70;
 constexpr int kPeriodWidth = 210;
 constexpr int kNameWidth = 240;
 constexpr int kColumnWidths[] = {kTitleWidth, kPeriodWidth, kNameWidth};
+// The list shows a row whole (a title, a period and a site's id as text) without scrolling.
+constexpr int kListWidth = 640;
+constexpr int kDialogWidth = kListWidth + 20;
 // GetLocalDrives fills a zeroed buffer of this size with the drive letters.
 constexpr int kDriveBuffer = 32;
 
 const AFX_DLGTEMPLATE kTemplate = {
     CSearchModeSelectDlg::IDD,
     "Search Mode Select",
-    560,
+    kDialogWidth,
     400,
     WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME,
     0,
@@ -39,11 +42,12 @@ const AFX_DLGTEMPLATE kTemplate = {
       BS_AUTORADIOBUTTON},
      {"BUTTON", "Removal HDD Drive Data", CSearchModeSelectDlg::IDC_REMOVABLE_HDD, 126, 44, 172, 22,
       BS_AUTORADIOBUTTON},
-     {"STATIC", "", CSearchModeSelectDlg::IDC_SITE_CODE_LIST_LABEL, 10, 76, 540, 18, SS_LEFT},
-     {WC_LISTVIEW, "", CSearchModeSelectDlg::IDC_DATA_SET_LIST, 10, 96, 540, 250,
+     {"STATIC", "", CSearchModeSelectDlg::IDC_SITE_CODE_LIST_LABEL, 10, 76, kListWidth, 18,
+      SS_LEFT},
+     {WC_LISTVIEW, "", CSearchModeSelectDlg::IDC_DATA_SET_LIST, 10, 96, kListWidth, 250,
       WS_BORDER | WS_TABSTOP | LVS_REPORT | LVS_SINGLESEL},
-     {"BUTTON", "&Ok", IDOK, 354, 360, 94, 28, BS_DEFPUSHBUTTON | WS_TABSTOP},
-     {"BUTTON", "Cancel", IDCANCEL, 456, 360, 94, 28, BS_PUSHBUTTON | WS_TABSTOP}}};
+     {"BUTTON", "&Ok", IDOK, kDialogWidth - 206, 360, 94, 28, BS_DEFPUSHBUTTON | WS_TABSTOP},
+     {"BUTTON", "Cancel", IDCANCEL, kDialogWidth - 104, 360, 94, 28, BS_PUSHBUTTON | WS_TABSTOP}}};
 const AFX_DLGTEMPLATE_REGISTRAR kRegistrar(kTemplate);
 
 // The radio button of each source type.

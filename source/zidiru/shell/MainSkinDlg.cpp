@@ -72,7 +72,7 @@ constexpr const char* kRedClockCompany = "Brevani";
 constexpr COLORREF kTextOutline = 0x000000;
 constexpr COLORREF kProgressCaptionColour = 0xC8FFFF;
 constexpr COLORREF kSiteTitleColour = 0x96C8C8;
-// The status line: the top bar's left part, which no mode label reaches.
+// The status line: the search face's top bar, left of its mode label.
 constexpr RECT kStatusLine = {24, 6, 390, 24};
 constexpr int kStatusHeight = 13;
 // The site title's lines inside its panel, and the narrow font (height 11, width 5) that an
@@ -1023,7 +1023,8 @@ void CMainSkinDlg::PaintSkin(CDC* pDC)
         DrawOutlinedText(pDC, p.m_ptProgressCaption.x, p.m_ptProgressCaption.y,
                          CLangManager::LoadString("_IDS_MSG_C_PROGRESS_BAR"), 12, 0, FW_NORMAL,
                          kTextOutline, kProgressCaptionColour, p.m_szFontFace, TRANSPARENT);
-    if (!m_strStatusText.IsEmpty())
+    // The status line tells of search mode's requests; the live face has its title there.
+    if (m_bSearchMode && !m_strStatusText.IsEmpty())
         DrawOutlinedText(pDC, kStatusLine.left, kStatusLine.top, m_strStatusText, kStatusHeight, 0,
                          FW_NORMAL, kTextOutline, kProgressCaptionColour, p.m_szFontFace,
                          TRANSPARENT);

@@ -15,6 +15,7 @@ public:
     INT_PTR RunBackupDialog(const tagDIALOGSETUP& setup, tagCHOICE* pChoice) override
     {
         setups.push_back(setup.nAllowedKinds);
+        cameras = setup.nCameras;
         *pChoice = choice;
         return answer;
     }
@@ -38,6 +39,7 @@ public:
     std::vector<int> setups;
     BOOL busy = FALSE;
     int type = 0;
+    int cameras = 0; // the cameras the last dialog was given
     int cancels = 0, stops = 0, progress = 0, stationBackups = 0, cdTools = 0;
     BACKUP_SCHEDULE3 stationRequest{};
 };

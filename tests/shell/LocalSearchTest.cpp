@@ -21,6 +21,7 @@
 #include "simmedia/SimDataSets.h"
 #include "wmm/WaveOut.h"
 
+#include <QFontMetrics>
 #include <QTest>
 #include <QWidget>
 #include <QWindow>
@@ -204,7 +205,8 @@ TEST_F(LocalSearchTest, TheDialogListsEachSourceOfTheChosenDriveAndTellsTheConso
             // One data set each: the removable disk's source (the Qdb folder itself) lists
             // neither the other sources nor the AVI folder.
             EXPECT_EQ(hand.Rows(2), std::vector<std::string>{SetName(kKinds[type])});
-            EXPECT_EQ(hand.Rows(1), std::vector<std::string>{"09/01/2026 10:00~09/01/2026 10:01"});
+            EXPECT_EQ(hand.Rows(1), std::vector<std::string>{"2026/09/01 10:00~2026/09/01 10:01"})
+                << "the console's first date format";
             EXPECT_EQ(hand.Rows(0).size(), 1u);
             EXPECT_FALSE(hand.OkEnabled()) << "a new source has no row chosen";
             hand.ListClick(hand.OnRow(0));
@@ -214,6 +216,28 @@ TEST_F(LocalSearchTest, TheDialogListsEachSourceOfTheChosenDriveAndTellsTheConso
             EXPECT_FALSE(hand.OkEnabled()) << "a click below the rows chooses none";
             EXPECT_EQ(dlg.GetSelectedRow(), -1);
         }
+        // The periods follow the console's date format.
+        for (const auto& [format, period] : {std::pair{1, "09/01/2026 10:00~09/01/2026 10:01"},
+                                             std::pair{2, "01/09/2026 10:00~01/09/2026 10:01"}})
+        {
+            m_console.SetDateFormat(format);
+            hand.Click(kRadio[SST_SITE_SEARCH_DATA]);
+            EXPECT_EQ(hand.Rows(1), std::vector<std::string>{period});
+        }
+        // No column cuts its row's text, measured in the list's own font.
+        QWidget* host = AfxWidgetOf(hand.List().m_hWnd);
+        QWidget* view = host->focusProxy() ? host->focusProxy() : host;
+        const QFontMetrics metrics(view->font());
+        int total = 0;
+        for (int column = 0; column < 3; ++column)
+            total += hand.List().GetColumnWidth(column);
+        CRect list;
+        hand.List().GetClientRect(&list);
+        EXPECT_LE(total, list.Width()) << "a row shows whole, without scrolling";
+        for (int column = 0; column < 3; ++column)
+            EXPECT_GT(hand.List().GetColumnWidth(column),
+                      metrics.horizontalAdvance(QString::fromStdString(hand.Rows(column).at(0))))
+                << column;
         // Back on drive C the current source is scanned there: nothing of drive E stays.
         hand.Drive(0);
         EXPECT_EQ(dlg.GetSourceFolder(), "C:\\Qdb\\REMOTESEARCH");

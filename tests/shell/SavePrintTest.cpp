@@ -246,6 +246,13 @@ TEST_F(SavePrintTest, BackupsGoToTheSiteOrWaitForTheRunningOne)
     ASSERT_TRUE(PumpUntil([&] { return Log().find("backup bytes=") != std::string::npos; }));
     EXPECT_TRUE(m_boxes.empty()) << "the site took it";
     EXPECT_EQ(m_link->stationBackups, 0);
+    EXPECT_EQ(m_link->cameras, 4) << "a box for each of the site's cameras";
+    // The console's status line says the site took it, and lets it go after a while.
+    EXPECT_EQ(std::string(m_console.GetStatusText()),
+              std::string(CLangManager::LoadString("_IDS_MSG_SITE_BACKUP_TAKEN")));
+    Shot("search-site-backup-taken.png");
+    m_console.SendMessage(WM_TIMER, CMainDlg::TIMER_STATUS_TEXT, 0);
+    EXPECT_TRUE(m_console.GetStatusText().IsEmpty());
 
     // A backup running: No keeps it and ends the command; Yes stops it first.
     m_link->busy = TRUE;

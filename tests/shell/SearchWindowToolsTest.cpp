@@ -9,6 +9,7 @@
 #include "afx/AfxQt.h"
 #include "afx/Time.h"
 #include "ctrl/CtrlMessages.h"
+#include "lang/LangManager.h"
 #include "live/DDrawRenderer.h"
 #include "live/DisplayManager.h"
 #include "live/PopupButtonMenu.h"
@@ -204,6 +205,16 @@ TEST_F(SearchWindowToolsTest, ImageToolsAndZoomActOnTheEnlargedPlayedPicture)
     dlg->EnableSearchControls(TRUE);
     EXPECT_TRUE(SpinEnabled(dlg, CSearchDlg::SPIN_BRIGHTNESS));
     EXPECT_TRUE(dlg->GetButton(CSearchDlg::BTN_BOOKMARK).IsWindowEnabled());
+
+    // The smooth/sharp spinner's arrows are named by what they do: up sharpens.
+    auto tip = [](CExtButton& arrow)
+    { return std::string(arrow.GetToolTip().GetTipTextAt(&arrow, CPoint(2, 2))); };
+    CQSpinCtrl& sharpness = dlg->GetSpin(CSearchDlg::SPIN_SHARPNESS);
+    const std::string sharpen(CLangManager::LoadString("_IDS_I_SEARCH_TOOLTIP_ZOVIZE_SHARPNESS"));
+    const std::string smooth(CLangManager::LoadString("_IDS_I_SEARCH_TOOLTIP_ZOVIZE_SMOOTH"));
+    EXPECT_NE(tip(sharpness.GetUpButton()).find(sharpen), std::string::npos);
+    EXPECT_EQ(tip(sharpness.GetUpButton()).find(smooth), std::string::npos);
+    EXPECT_NE(tip(sharpness.GetDownButton()).find(smooth), std::string::npos);
 
     // Brightness up lightens the played picture; the rotation's down arrow does nothing; the
     // undo button gives the picture back and the spinners their defaults.

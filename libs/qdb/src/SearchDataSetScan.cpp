@@ -237,11 +237,27 @@ int CSearchDataSetScan::FindBoxRecordTimes(const tagBOXFILEENTRY* pEntry, const 
     }
 }
 
-std::string CSearchDataSetScan::FormatPeriod(const SYSTEMTIME& first, const SYSTEMTIME& last)
+namespace
 {
-    char text[64];
-    std::snprintf(text, sizeof text, "%02d/%02d/%4d %02d:%02d~%02d/%02d/%4d %02d:%02d",
-                  first.wMonth, first.wDay, first.wYear, first.wHour, first.wMinute, last.wMonth,
-                  last.wDay, last.wYear, last.wHour, last.wMinute);
+// "dd/mm/yyyy hh:mm" and its sisters: one end of a period.
+std::string FormatPeriodEnd(const SYSTEMTIME& t, int nDateOrder)
+{
+    char text[32];
+    if (nDateOrder == CSearchDataSetScan::DATE_MDY)
+        std::snprintf(text, sizeof text, "%02d/%02d/%4d %02d:%02d", t.wMonth, t.wDay, t.wYear,
+                      t.wHour, t.wMinute);
+    else if (nDateOrder == CSearchDataSetScan::DATE_DMY)
+        std::snprintf(text, sizeof text, "%02d/%02d/%4d %02d:%02d", t.wDay, t.wMonth, t.wYear,
+                      t.wHour, t.wMinute);
+    else
+        std::snprintf(text, sizeof text, "%4d/%02d/%02d %02d:%02d", t.wYear, t.wMonth, t.wDay,
+                      t.wHour, t.wMinute);
     return text;
+}
+} // namespace
+
+std::string CSearchDataSetScan::FormatPeriod(const SYSTEMTIME& first, const SYSTEMTIME& last,
+                                             int nDateOrder)
+{
+    return FormatPeriodEnd(first, nDateOrder) + "~" + FormatPeriodEnd(last, nDateOrder);
 }

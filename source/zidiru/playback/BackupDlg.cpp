@@ -58,12 +58,23 @@ constexpr StandardDivision kDivisions[] = {
     {10, "_IDS_BACKUPFILE_DIV_10M"},   {5, "_IDS_BACKUPFILE_DIV_5M"},
 };
 
+// The compressor and caption buttons are wide enough for a compressor's name and the longest
+// caption ("[Camera number] [Camera name] [Date] [Time]"); the dialog is as wide as they need.
+constexpr int kChoiceWidth = 316;
+constexpr int kDialogWidth = 760;
+
 AFX_DLGTEMPLATE MakeTemplate()
 {
     using D = CBackupDlg;
-    AFX_DLGTEMPLATE t{
-        D::IDD, "Backup", 600, 430, WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME,
-        0,      nullptr,  0,   {}};
+    AFX_DLGTEMPLATE t{D::IDD,
+                      "Backup",
+                      kDialogWidth,
+                      430,
+                      WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME,
+                      0,
+                      nullptr,
+                      0,
+                      {}};
     auto add = [&t](const char* cls, const char* text, UINT id, int x, int y, int cx, int cy,
                     DWORD style) {
         t.items.push_back({cls, text, id, x, y, cx, cy, style});
@@ -73,13 +84,13 @@ AFX_DLGTEMPLATE MakeTemplate()
     add("BUTTON", "Floppy", D::IDC_FLOPPY, 20, 26, 150, 20, BS_AUTORADIOBUTTON | WS_GROUP | tab);
     add("BUTTON", "Time", D::IDC_TIME, 20, 50, 150, 20, BS_AUTORADIOBUTTON | tab);
     add("BUTTON", "AVI", D::IDC_AVI, 20, 74, 150, 20, BS_AUTORADIOBUTTON | tab);
-    add("BUTTON", " Date/Time ", D::IDC_DATETIME_GROUP, 186, 6, 406, 96, BS_GROUPBOX | WS_GROUP);
+    add("BUTTON", " Date/Time ", D::IDC_DATETIME_GROUP, 186, 6, 566, 96, BS_GROUPBOX | WS_GROUP);
     add("STATIC", "Start", D::IDC_START_LABEL, 198, 32, 50, 20, SS_LEFT);
-    add(DATETIMEPICK_CLASS, "", D::IDC_START_DATE, 252, 28, 212, 24, DTS_LONGDATEFORMAT | tab);
-    add(DATETIMEPICK_CLASS, "", D::IDC_START_TIME, 470, 28, 110, 24, DTS_TIMEFORMAT | tab);
+    add(DATETIMEPICK_CLASS, "", D::IDC_START_DATE, 252, 28, 300, 24, DTS_LONGDATEFORMAT | tab);
+    add(DATETIMEPICK_CLASS, "", D::IDC_START_TIME, 560, 28, 180, 24, DTS_TIMEFORMAT | tab);
     add("STATIC", "End", D::IDC_END_LABEL, 198, 66, 50, 20, SS_LEFT);
-    add(DATETIMEPICK_CLASS, "", D::IDC_END_DATE, 252, 62, 212, 24, DTS_LONGDATEFORMAT | tab);
-    add(DATETIMEPICK_CLASS, "", D::IDC_END_TIME, 470, 62, 110, 24, DTS_TIMEFORMAT | tab);
+    add(DATETIMEPICK_CLASS, "", D::IDC_END_DATE, 252, 62, 300, 24, DTS_LONGDATEFORMAT | tab);
+    add(DATETIMEPICK_CLASS, "", D::IDC_END_TIME, 560, 62, 180, 24, DTS_TIMEFORMAT | tab);
     add("BUTTON", "BackupMedia", D::IDC_MEDIA_GROUP, 8, 108, 292, 100, BS_GROUPBOX);
     add(WC_COMBOBOXEX, "", D::IDC_DRIVES, 20, 130, 268, 200, CBS_DROPDOWNLIST | tab);
     add("EDIT", "Path : ", D::IDC_PATH, 20, 130, 176, 24,
@@ -87,28 +98,29 @@ AFX_DLGTEMPLATE MakeTemplate()
     add("BUTTON", "Select Media", D::IDC_SELECT_MEDIA, 200, 130, 88, 24, BS_PUSHBUTTON | tab);
     add("BUTTON", "Format CDR/CDRW", D::IDC_FORMAT_CD, 20, 168, 132, 26, BS_PUSHBUTTON | tab);
     add("BUTTON", "Incd Eject", D::IDC_INCD_EJECT, 156, 168, 132, 26, BS_PUSHBUTTON | tab);
-    add("BUTTON", " Option ", D::IDC_OPTION_GROUP, 308, 108, 284, 100, BS_GROUPBOX);
-    add("BUTTON", "Overwrite", D::IDC_OVERWRITE, 320, 126, 240, 20, BS_AUTOCHECKBOX | tab);
+    add("BUTTON", " Option ", D::IDC_OPTION_GROUP, 308, 108, 444, 100, BS_GROUPBOX);
+    add("BUTTON", "Overwrite", D::IDC_OVERWRITE, 320, 126, 420, 20, BS_AUTOCHECKBOX | tab);
     add("STATIC", "Priority", D::IDC_PRIORITY_LABEL, 320, 154, 90, 20, SS_LEFT);
-    add("COMBOBOX", "", D::IDC_PRIORITY, 414, 150, 168, 120, CBS_DROPDOWNLIST | tab);
+    add("COMBOBOX", "", D::IDC_PRIORITY, 414, 150, 326, 120, CBS_DROPDOWNLIST | tab);
     add("STATIC", "File division", D::IDC_DIVISION_LABEL, 320, 180, 90, 20, SS_LEFT);
-    add("COMBOBOX", "", D::IDC_DIVISION, 414, 176, 168, 160, CBS_DROPDOWNLIST | tab);
+    add("COMBOBOX", "", D::IDC_DIVISION, 414, 176, 326, 160, CBS_DROPDOWNLIST | tab);
     add("BUTTON", "Calculate Size", D::IDC_CALC_SIZE, 8, 216, 130, 26, BS_PUSHBUTTON | tab);
-    add("BUTTON", "OK", D::IDC_OK_COMPACT, 416, 216, 84, 26, BS_PUSHBUTTON | tab);
-    add("BUTTON", "Cancel", D::IDC_CANCEL_COMPACT, 508, 216, 84, 26, BS_PUSHBUTTON | tab);
+    add("BUTTON", "OK", D::IDC_OK_COMPACT, 576, 216, 84, 26, BS_PUSHBUTTON | tab);
+    add("BUTTON", "Cancel", D::IDC_CANCEL_COMPACT, 668, 216, 84, 26, BS_PUSHBUTTON | tab);
     add("STATIC", "", D::IDC_MARK_COMPACT, 0, 248, 1, 1, 0);
     add("BUTTON", "Camera", D::IDC_CAMERA_GROUP, 8, 250, 420, 134, BS_GROUPBOX);
     for (int i = 0; i < D::CAMERAS_PER_PAGE; ++i)
         add("BUTTON", "", D::IDC_CAMERA_FIRST + i, 20 + (i % 4) * 96, 270 + (i / 4) * 26, 92, 20,
             BS_AUTOCHECKBOX | tab);
     add("SCROLLBAR", "", D::IDC_CAMERA_PAGE, 404, 268, 16, 104, SBS_VERT);
-    add("STATIC", "Compressor", D::IDC_COMPRESSOR_LABEL, 436, 256, 156, 20, SS_LEFT);
-    add("BUTTON", "No compressor", D::IDC_COMPRESSOR, 436, 278, 156, 24, BS_PUSHBUTTON | tab);
-    add("STATIC", "Caption", D::IDC_CAPTION_LABEL, 436, 310, 156, 20, SS_LEFT);
-    add("BUTTON", "", D::IDC_CAPTION_FORMAT, 436, 330, 156, 24, BS_PUSHBUTTON | tab);
-    add("BUTTON", "", D::IDC_CAPTION_PLACE, 436, 358, 156, 24, BS_PUSHBUTTON | tab);
-    add("BUTTON", "OK", IDOK, 416, 394, 84, 26, BS_DEFPUSHBUTTON | tab);
-    add("BUTTON", "Cancel", IDCANCEL, 508, 394, 84, 26, BS_PUSHBUTTON | tab);
+    add("STATIC", "Compressor", D::IDC_COMPRESSOR_LABEL, 436, 256, kChoiceWidth, 20, SS_LEFT);
+    add("BUTTON", "No compressor", D::IDC_COMPRESSOR, 436, 278, kChoiceWidth, 24,
+        BS_PUSHBUTTON | tab);
+    add("STATIC", "Caption", D::IDC_CAPTION_LABEL, 436, 310, kChoiceWidth, 20, SS_LEFT);
+    add("BUTTON", "", D::IDC_CAPTION_FORMAT, 436, 330, kChoiceWidth, 24, BS_PUSHBUTTON | tab);
+    add("BUTTON", "", D::IDC_CAPTION_PLACE, 436, 358, kChoiceWidth, 24, BS_PUSHBUTTON | tab);
+    add("BUTTON", "OK", IDOK, 576, 394, 84, 26, BS_DEFPUSHBUTTON | tab);
+    add("BUTTON", "Cancel", IDCANCEL, 668, 394, 84, 26, BS_PUSHBUTTON | tab);
     add("STATIC", "", D::IDC_MARK_FULL, 0, 426, 1, 1, 0);
     return t;
 }
@@ -465,14 +477,13 @@ BOOL CBackupDlg::IsFullLayoutSite() const
 void CBackupDlg::SetLayout()
 {
     const BOOL bFull = IsFullLayoutSite();
+    m_bFullLayout = bFull;
     const int showFull = bFull ? SW_SHOW : SW_HIDE;
     const int showCompact = bFull ? SW_HIDE : SW_SHOW;
     GetDlgItem(IDOK)->ShowWindow(showFull);
     GetDlgItem(IDCANCEL)->ShowWindow(showFull);
     GetDlgItem(IDC_OK_COMPACT)->ShowWindow(showCompact);
     GetDlgItem(IDC_CANCEL_COMPACT)->ShowWindow(showCompact);
-    for (UINT id = IDC_CAMERA_FIRST; id < UINT(IDC_CAMERA_FIRST + CAMERAS_PER_PAGE); ++id)
-        GetDlgItem(id)->ShowWindow(showFull);
     for (UINT id :
          {UINT(IDC_CAMERA_GROUP), UINT(IDC_AVI), UINT(IDC_COMPRESSOR_LABEL), UINT(IDC_COMPRESSOR)})
         GetDlgItem(id)->ShowWindow(showFull);

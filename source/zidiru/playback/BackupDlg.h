@@ -112,7 +112,8 @@ public:
                const SYSTEMTIME* pInitialTime, CWnd* pParent);
     ~CBackupDlg() override;
 
-    // A deep copy of the cameras' titles; FALSE for none.
+    // A deep copy of the cameras' titles, one for each camera of the site (no box for a
+    // camera beyond them); FALSE for none.
     BOOL SetCameraTitles(const char* const* ppTitles, int nCount);
     // Nonzero while the played site's session is connected.
     void SetRemoteSite(int bRemote) { m_bRemote = bRemote; }
@@ -231,6 +232,8 @@ private:
     std::vector<std::string> m_cameraTitles;
     std::array<int, CAMERAS> m_cameraFlags{};
     int m_nCameraPage = 0;
+    // The full layout shows the cameras; a box is shown only for a camera the site has.
+    BOOL m_bFullLayout = TRUE;
     std::vector<CompressorEntry> m_compressors;
     int m_nCompressor = 0;
     CMenu m_compressorMenu;

@@ -145,10 +145,11 @@ void CBackupDlg::ShowCameraPage()
     for (int i = 0; i < CAMERAS_PER_PAGE; ++i)
     {
         const int camera = m_nCameraPage * CAMERAS_PER_PAGE + i; // 0-based
-        const char* title =
-            camera < int(m_cameraTitles.size()) ? m_cameraTitles[camera].c_str() : "";
-        SetDlgItemText(IDC_CAMERA_FIRST + i, title);
+        const BOOL bExists = camera < int(m_cameraTitles.size());
+        SetDlgItemText(IDC_CAMERA_FIRST + i, bExists ? m_cameraTitles[camera].c_str() : "");
         CheckDlgButton(IDC_CAMERA_FIRST + i, m_cameraFlags[camera] ? BST_CHECKED : BST_UNCHECKED);
+        // No box for a camera the site does not have.
+        GetDlgItem(IDC_CAMERA_FIRST + i)->ShowWindow(bExists && m_bFullLayout ? SW_SHOW : SW_HIDE);
     }
 }
 
@@ -330,6 +331,8 @@ void CBackupDlg::OnSelectMedia()
     if (!m_aviMedia.bChosen)
         MakeDefaultAviMedia();
     CSelectMediaDlg select(this);
+    // During a site's session the site makes the file, in its own folders.
+    select.SetSiteFolder(m_bRemote != 0);
     if (select.RunModal(&m_aviMedia) != IDOK)
         return;
     std::string path = m_aviMedia.szFolder;

@@ -36,8 +36,9 @@ public:
         TIME_ZONE_INFORMATION zone; // the played site's
         SYSTEMTIME playPosition;    // in that zone
         std::string astrTitles[CAMERA_TITLES];
-        BOOL bRemoteSite;  // the current session is connected
-        int nAllowedKinds; // ALLOW_* bits
+        int nCameras = CAMERA_TITLES; // the site's cameras: titles beyond them get no box
+        BOOL bRemoteSite;             // the current session is connected
+        int nAllowedKinds;            // ALLOW_* bits
     };
     // What the dialog's OK gives back.
     struct tagCHOICE

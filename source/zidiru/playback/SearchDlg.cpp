@@ -665,7 +665,8 @@ void CSearchDlg::CreateSkinSpin(Spin s)
     constexpr long kArrowFlags = 0x41; // acts on press, repeats while held
     CRect upCell(pos.upCell), upPlace(pos.upPlace), downCell(pos.downCell),
         downPlace(pos.downPlace);
-    CString upTip = Text(spec.pszDownTip), downTip = Text(spec.pszUpTip);
+    // Each arrow names what it does: the smooth/sharp spinner's up arrow sharpens.
+    CString upTip = Text(spec.pszUpTip), downTip = Text(spec.pszDownTip);
     spin.SetExtImgBtn(&m_imgButton, upCell, upPlace, kArrowFlags, spec.nRepeatDelay, TRUE, upTip);
     spin.SetExtImgBtn(&m_imgButton, downCell, downPlace, kArrowFlags, spec.nRepeatDelay, FALSE,
                       downTip);

@@ -7,6 +7,7 @@
 #include "qdb/QUtil.h"
 
 #include <cstdio>
+#include <iterator>
 
 namespace
 {
@@ -14,13 +15,17 @@ namespace
 constexpr int kTitleWidth = 70;
 constexpr int kPeriodWidth = 210;
 constexpr int kNameWidth = 240;
+constexpr int kColumnWidths[] = {kTitleWidth, kPeriodWidth, kNameWidth};
+// The list shows a row whole (a title, a period and a site's id as text) without scrolling.
+constexpr int kListWidth = 640;
+constexpr int kDialogWidth = kListWidth + 20;
 // GetLocalDrives fills a zeroed buffer of this size with the drive letters.
 constexpr int kDriveBuffer = 32;
 
 const AFX_DLGTEMPLATE kTemplate = {
     CSearchModeSelectDlg::IDD,
     "Search Mode Select",
-    560,
+    kDialogWidth,
     400,
     WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME,
     0,
@@ -37,11 +42,12 @@ const AFX_DLGTEMPLATE kTemplate = {
       BS_AUTORADIOBUTTON},
      {"BUTTON", "Removal HDD Drive Data", CSearchModeSelectDlg::IDC_REMOVABLE_HDD, 126, 44, 172, 22,
       BS_AUTORADIOBUTTON},
-     {"STATIC", "", CSearchModeSelectDlg::IDC_SITE_CODE_LIST_LABEL, 10, 76, 540, 18, SS_LEFT},
-     {WC_LISTVIEW, "", CSearchModeSelectDlg::IDC_DATA_SET_LIST, 10, 96, 540, 250,
+     {"STATIC", "", CSearchModeSelectDlg::IDC_SITE_CODE_LIST_LABEL, 10, 76, kListWidth, 18,
+      SS_LEFT},
+     {WC_LISTVIEW, "", CSearchModeSelectDlg::IDC_DATA_SET_LIST, 10, 96, kListWidth, 250,
       WS_BORDER | WS_TABSTOP | LVS_REPORT | LVS_SINGLESEL},
-     {"BUTTON", "&Ok", IDOK, 354, 360, 94, 28, BS_DEFPUSHBUTTON | WS_TABSTOP},
-     {"BUTTON", "Cancel", IDCANCEL, 456, 360, 94, 28, BS_PUSHBUTTON | WS_TABSTOP}}};
+     {"BUTTON", "&Ok", IDOK, kDialogWidth - 206, 360, 94, 28, BS_DEFPUSHBUTTON | WS_TABSTOP},
+     {"BUTTON", "Cancel", IDCANCEL, kDialogWidth - 104, 360, 94, 28, BS_PUSHBUTTON | WS_TABSTOP}}};
 const AFX_DLGTEMPLATE_REGISTRAR kRegistrar(kTemplate);
 
 // The radio button of each source type.
@@ -153,13 +159,17 @@ CString CSearchModeSelectDlg::DriveText()
     return text;
 }
 
+CSearchSourceConsole* CSearchModeSelectDlg::Console() const
+{
+    if (m_pConsole)
+        return m_pConsole;
+    CWinApp* app = AfxGetApp();
+    return app ? dynamic_cast<CSearchSourceConsole*>(app->m_pMainWnd) : nullptr;
+}
+
 void CSearchModeSelectDlg::TellConsole(int nSourceType)
 {
-    CSearchSourceConsole* console = m_pConsole;
-    if (!console)
-        if (CWinApp* app = AfxGetApp())
-            console = dynamic_cast<CSearchSourceConsole*>(app->m_pMainWnd);
-    if (console)
+    if (CSearchSourceConsole* console = Console())
         console->SetSearchSourceType(nSourceType);
 }
 
@@ -191,14 +201,28 @@ void CSearchModeSelectDlg::RefreshDataSetList()
     if (!m_dataSetList.GetSafeHwnd())
         return;
     m_dataSetList.DeleteAllItems();
+    // The periods' dates read as the console shows its own.
+    const CSearchSourceConsole* console = Console();
+    const int order = console ? console->GetShownDateOrder() : CSearchDataSetScan::DATE_YMD;
     for (size_t i = 0; i < m_dataSets.size(); ++i)
     {
         const tagSEARCHDATASET& set = *m_dataSets[i];
         const int row = m_dataSetList.InsertItem(int(i), set.szSiteTitle);
         m_dataSetList.SetItemText(
-            row, 1, CSearchDataSetScan::FormatPeriod(set.stFirst, set.stLast).c_str());
+            row, 1, CSearchDataSetScan::FormatPeriod(set.stFirst, set.stLast, order).c_str());
         m_dataSetList.SetItemText(row, 2, set.szFolderName);
         m_dataSetList.SetItemData(row, DWORD_PTR(i));
+    }
+    FitColumns();
+}
+
+void CSearchModeSelectDlg::FitColumns()
+{
+    for (int column = 0; column < int(std::size(kColumnWidths)); ++column)
+    {
+        m_dataSetList.SetColumnWidth(column, LVSCW_AUTOSIZE);
+        if (m_dataSetList.GetColumnWidth(column) < kColumnWidths[column])
+            m_dataSetList.SetColumnWidth(column, kColumnWidths[column]);
     }
 }
 

@@ -74,9 +74,13 @@ private:
     void SelectSource(int nSourceType);
     void ClearDataSets();
     void RefreshDataSetList();
+    // Each column at least as wide as it was made, wider where a row's text needs it.
+    void FitColumns();
     // Takes a clicked row (-1 for none); FALSE when it is no data set.
     BOOL SelectRow(int nRow);
     CString DriveText();
+    // The console that hears the choices and gives the date order (null: none listens).
+    CSearchSourceConsole* Console() const;
     void TellConsole(int nSourceType);
 
     std::string m_strSourceFolder;

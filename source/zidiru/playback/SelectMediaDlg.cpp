@@ -123,6 +123,16 @@ BOOL CSelectMediaDlg::IsInputValid(const std::string& folderText, const std::str
            MAX_AVI_PATH;
 }
 
+BOOL CSelectMediaDlg::IsSiteInputValid(const std::string& folderText, const std::string& fileText)
+{
+    // Any drive of the site's will do; the station's program folder is no folder of the site.
+    const std::string folder = Trimmed(folderText);
+    if (folder.size() < 2 || !std::isalpha(static_cast<unsigned char>(folder[0])) ||
+        folder[1] != ':')
+        return FALSE;
+    return IsInputValid(folder, fileText, {Lower(folder.substr(0, 2))});
+}
+
 BOOL CSelectMediaDlg::OnInitDialog()
 {
     CDialog::OnInitDialog();
@@ -139,6 +149,8 @@ BOOL CSelectMediaDlg::OnInitDialog()
         SetDlgItemText(IDC_FOLDER, m_strFolder.c_str());
         SetDlgItemText(IDC_FILE_NAME, m_strFileName.c_str());
     }
+    // The folder picker shows the station's folders, none of the site's.
+    GetDlgItem(IDC_BROWSE)->EnableWindow(!m_bSiteFolder);
     UpdateOk();
     return TRUE;
 }
@@ -156,10 +168,17 @@ void CSelectMediaDlg::SetTexts()
         SetDlgItemText(id, CLangManager::LoadString(key));
 }
 
+BOOL CSelectMediaDlg::IsTypedInputValid() const
+{
+    const std::string folder = ItemText(this, IDC_FOLDER);
+    const std::string fileName = ItemText(this, IDC_FILE_NAME);
+    return m_bSiteFolder ? IsSiteInputValid(folder, fileName)
+                         : IsInputValid(folder, fileName, m_driveNames);
+}
+
 void CSelectMediaDlg::UpdateOk()
 {
-    GetDlgItem(IDOK)->EnableWindow(
-        IsInputValid(ItemText(this, IDC_FOLDER), ItemText(this, IDC_FILE_NAME), m_driveNames));
+    GetDlgItem(IDOK)->EnableWindow(IsTypedInputValid());
 }
 
 void CSelectMediaDlg::OnEditChange()
@@ -169,6 +188,8 @@ void CSelectMediaDlg::OnEditChange()
 
 void CSelectMediaDlg::OnBrowse()
 {
+    if (m_bSiteFolder)
+        return;
     // The picker leaves the current folder as it found it; the folder edit is the dialog's own.
     CPathDialog picker(nullptr, nullptr, ItemText(this, IDC_FOLDER).c_str(), this);
     if (picker.DoModal() == IDOK)
@@ -188,7 +209,7 @@ void CSelectMediaDlg::OnBrowse()
 void CSelectMediaDlg::OnOK()
 {
     // Enter reaches here whatever the button's state.
-    if (!IsInputValid(ItemText(this, IDC_FOLDER), ItemText(this, IDC_FILE_NAME), m_driveNames))
+    if (!IsTypedInputValid())
         return;
     m_strFileName = WithAviExtension(ItemText(this, IDC_FILE_NAME));
     m_strFolder = ItemText(this, IDC_FOLDER);

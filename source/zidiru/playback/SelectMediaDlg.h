@@ -28,11 +28,16 @@ public:
     // Runs the dialog on the record; on IDOK the record holds the new file name, folder and
     // drive letter (its chosen flag is left as it was).
     INT_PTR RunModal(tagAVIMEDIA* pMedia);
+    // TRUE: the site writes the file, in a folder of its own: the station's folders are not
+    // offered, and the folder needs a drive ("x:") but not one of the station's.
+    void SetSiteFolder(BOOL bSite) { m_bSiteFolder = bSite; }
 
     // Whether a folder and file name as typed may be taken, given the station's drive names
     // ("c:"...).
     static BOOL IsInputValid(const std::string& folder, const std::string& fileName,
                              const std::vector<std::string>& driveNames);
+    // The same for a folder of the site's.
+    static BOOL IsSiteInputValid(const std::string& folder, const std::string& fileName);
 
 protected:
     BOOL OnInitDialog() override;
@@ -43,6 +48,8 @@ protected:
 
 private:
     void SetTexts();
+    // The edits' folder and file name pass the check that fits where the file goes.
+    BOOL IsTypedInputValid() const;
     void UpdateOk();
 
     tagAVIMEDIA* m_pMedia = nullptr;
@@ -50,4 +57,5 @@ private:
     std::string m_strFolder;
     char m_cDrive = 0;
     std::vector<std::string> m_driveNames;
+    BOOL m_bSiteFolder = FALSE;
 };

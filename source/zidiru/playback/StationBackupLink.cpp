@@ -10,6 +10,7 @@
 #include "win/Sync.h"
 #include "win/TextField.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace
@@ -65,7 +66,7 @@ INT_PTR CStationBackupLink::RunBackupDialog(const tagDIALOGSETUP& setup, tagCHOI
     std::vector<const char*> titles;
     for (const std::string& title : setup.astrTitles)
         titles.push_back(title.c_str());
-    dlg.SetCameraTitles(titles.data(), int(titles.size()));
+    dlg.SetCameraTitles(titles.data(), std::clamp(setup.nCameras, 1, int(titles.size())));
     dlg.SetRemoteSite(setup.bRemoteSite);
     dlg.SetAviToDrive(FALSE);
     dlg.SetConsole(this);

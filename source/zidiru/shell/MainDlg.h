@@ -568,6 +568,19 @@ protected:
     void RunSave();
     void RequestSiteBackup(CServiceManager* pSession, CSaveBackupLink::tagCHOICE& choice);
     void StartStationBackup(CSaveBackupLink::tagCHOICE& choice);
+
+public:
+    // The console's status line: a short word of the station's own where nothing else tells
+    // the operator that a request went through; it goes after a while. User-interface thread.
+    void ShowStatusText(const CString& strText);
+    const CString& GetStatusText() const { return m_strStatusText; }
+    static constexpr UINT_PTR TIMER_STATUS_TEXT = 303;
+    static constexpr UINT STATUS_TEXT_SHOWN_MS = 15000;
+
+protected:
+    // The status line's text changed: repainted by the console that draws it.
+    virtual void OnStatusTextChanged() {}
+    CString m_strStatusText;
     void SavePicture(const BACKUP_SCHEDULE3& request);
     // The selected tile when it shows a picture, else -1; the video view (may be null).
     int SelectedPictureTile(CVideoViewDlg** ppView);

@@ -63,6 +63,26 @@ CServiceManager* ConnectedSession()
     return g_pServiceManager && g_pServiceManager->IsConnected() == 1 ? g_pServiceManager : nullptr;
 }
 
+// The cameras of the played site: a connected site's by its model; recorded data's the count
+// its site information gives, else as many as it names (the last named camera's number);
+// neither: all a site may have.
+int PlayedSiteCameras(const tagQDBSITEINFORMATION_3& info)
+{
+    if (ConnectedSession())
+    {
+        CSessionPoolLock pool;
+        if (g_pSiteContext && g_pSiteContext->m_nSiteModel != 0)
+            return g_pSiteContext->GetChannelCountByModel();
+    }
+    if (info.dwCameraCount > 0 && info.dwCameraCount <= DWORD(CSaveBackupLink::CAMERA_TITLES))
+        return int(info.dwCameraCount);
+    for (int camera = std::min(QDB_MAX_CAMERA, CSaveBackupLink::CAMERA_TITLES); camera > 0;
+         --camera)
+        if (info.aszCameraName[camera - 1][0] != '\0')
+            return camera;
+    return CSaveBackupLink::CAMERA_TITLES;
+}
+
 std::string CurrentSiteVersion()
 {
     CSessionPoolLock pool;
@@ -316,9 +336,12 @@ void CMainDlg::RunSave()
     GetPlayTime().GetLocalSystemTime(&setup.zone, &setup.playPosition, nullptr);
     if (const tagQDBSITEINFORMATION_3* info =
             m_pPlayThread->GetQSiteInformation()->GetSiteInformation())
+    {
         for (int i = 0; i < CSaveBackupLink::CAMERA_TITLES && i < QDB_MAX_CAMERA; ++i)
             setup.astrTitles[i] =
                 FieldPrefix(info->aszCameraName[i], sizeof info->aszCameraName[i]);
+        setup.nCameras = PlayedSiteCameras(*info);
+    }
     const int dataType = m_pPlayThread->GetCurrentPlayDataInfo().nSourceKind;
     const BOOL bTileSelected = g_nZoomedLiveTile != -1;
     if (!bTileSelected && m_pBackupLink->IsBackupProcess())
@@ -372,10 +395,24 @@ void CMainDlg::RequestSiteBackup(CServiceManager* pSession, CSaveBackupLink::tag
     request.byCaptionFormat = BYTE(choice.nCompressor);
     const int result = pSession->RequestNetImmediateBackup(reinterpret_cast<const BYTE*>(&request));
     if (result == 1)
+    {
+        // The site writes the backup on its own media: the operator is told it took the request.
+        ShowStatusText(CLangManager::LoadString(choice.nKind == CSaveBackupLink::KIND_AVI
+                                                    ? "_IDS_MSG_SITE_AVI_BACKUP_TAKEN"
+                                                    : "_IDS_MSG_SITE_BACKUP_TAKEN"));
         return;
+    }
     AfxMessageBox(CLangManager::LoadString(result == 2 ? "_IDS_NETIMMBACKUP_RESULT_2"
                                                        : "_IDS_NETIMMBACKUP_RESULT_0"),
                   MB_OK);
+}
+
+void CMainDlg::ShowStatusText(const CString& strText)
+{
+    m_strStatusText = strText;
+    if (m_hWnd)
+        SetTimer(TIMER_STATUS_TEXT, STATUS_TEXT_SHOWN_MS, nullptr);
+    OnStatusTextChanged();
 }
 
 void CMainDlg::StartStationBackup(CSaveBackupLink::tagCHOICE& choice)

@@ -74,6 +74,9 @@ constexpr const char* kRedClockCompany = "Brevani";
 constexpr COLORREF kTextOutline = 0x000000;
 constexpr COLORREF kProgressCaptionColour = 0xC8FFFF;
 constexpr COLORREF kSiteTitleColour = 0x96C8C8;
+// The status line: the search face's top bar, left of its mode label.
+constexpr RECT kStatusLine = {24, 6, 390, 24};
+constexpr int kStatusHeight = 13;
 // The site title's lines inside its panel, and the narrow font (height 11, width 5) that an
 // address longer than 11 characters asks for.
 constexpr int kSiteTitleIndent = 20;
@@ -1033,6 +1036,18 @@ void CMainSkinDlg::PaintSkin(CDC* pDC)
         DrawOutlinedText(pDC, p.m_ptProgressCaption.x, p.m_ptProgressCaption.y,
                          CLangManager::LoadString("_IDS_MSG_C_PROGRESS_BAR"), 12, 0, FW_NORMAL,
                          kTextOutline, kProgressCaptionColour, p.m_szFontFace, TRANSPARENT);
+    // The status line tells of search mode's requests; the live face has its title there.
+    if (m_bSearchMode && !m_strStatusText.IsEmpty())
+        DrawOutlinedText(pDC, kStatusLine.left, kStatusLine.top, m_strStatusText, kStatusHeight, 0,
+                         FW_NORMAL, kTextOutline, kProgressCaptionColour, p.m_szFontFace,
+                         TRANSPARENT);
+}
+
+void CMainSkinDlg::OnStatusTextChanged()
+{
+    if (!m_hWnd)
+        return;
+    InvalidateRect(&kStatusLine, FALSE);
 }
 
 void CMainSkinDlg::DrawSiteTitle(CDC* pDC)
@@ -1167,6 +1182,12 @@ void CMainSkinDlg::OnTimer(UINT_PTR nIDEvent)
     }
     else if (nIDEvent == TIMER_EMERGENCY_DISPLAY)
         OnEmergencyDisplayTimer();
+    else if (nIDEvent == TIMER_STATUS_TEXT)
+    {
+        KillTimer(TIMER_STATUS_TEXT);
+        m_strStatusText.Empty();
+        OnStatusTextChanged();
+    }
     else if (nIDEvent == TIMER_WEB_START_CONNECT)
     {
         KillTimer(TIMER_WEB_START_CONNECT);

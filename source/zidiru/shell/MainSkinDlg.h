@@ -121,6 +121,7 @@ public:
     void DrawClock(CDC* pDC, const CTime& now);
     // The date format index (0 y/m/d, 1 m/d/y, 2 d/m/y) and its setter that repaints the date.
     int GetDateFormat() const { return m_nDateFormat; }
+    int GetShownDateOrder() const override { return m_nDateFormat; }
     void SetDateFormat(int nIndex);
     // The current site's address and name in the site title panel (LAN, connected).
     void DrawSiteTitle(CDC* pDC);
@@ -185,6 +186,7 @@ protected:
     HBRUSH OnCtlColor(CDC* pDC, CWnd* pWnd, UINT nCtlColor);
     LRESULT OnDataProgress(WPARAM wParam, LPARAM lParam);
     void OnTimer(UINT_PTR nIDEvent);
+    void OnStatusTextChanged() override;
     LRESULT OnSiteSessionClosed(WPARAM wParam, LPARAM lParam);
     LRESULT OnLiveStreamNoticeMessage(WPARAM wParam, LPARAM lParam);
     // Message 0x246C: lParam 1 disconnects the current site, 2 shows the line type in the title.

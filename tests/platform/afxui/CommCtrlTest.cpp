@@ -11,7 +11,9 @@
 #include <QDateTimeEdit>
 #include <QHeaderView>
 #include <QTest>
+#include <QFontMetrics>
 #include <QImage>
+#include <QLineEdit>
 #include <QWidget>
 
 #include <filesystem>
@@ -503,6 +505,50 @@ TEST(CommCtrl, DateTimePickerKeepsTimeAndTellsOperatorChanges)
     EXPECT_EQ(when.GetHour(), 8);
     EXPECT_TRUE(picker.SetFormat("HH':'mm tt"));
     EXPECT_EQ(edit->displayFormat(), "HH':'mm AP");
+}
+
+// A click in a field takes the whole field, so digits typed after it replace the field's value
+// instead of being pushed into it.
+TEST(CommCtrl, DateTimePickerFieldClickedTakesTheTypedDigits)
+{
+    DateSpinParent parent;
+    ASSERT_TRUE(parent.CreateEx(0, AfxRegisterWndClass(0), nullptr, WS_POPUP | WS_VISIBLE, 0, 0,
+                                300, 200, nullptr, nullptr));
+    CDateTimeCtrl picker;
+    ASSERT_TRUE(picker.Create(WS_VISIBLE | DTS_TIMEFORMAT, CRect(0, 0, 120, 22), &parent, 1824));
+    auto* edit = dynamic_cast<QDateTimeEdit*>(AfxWidgetOf(picker.m_hWnd)->focusProxy());
+    ASSERT_NE(edit, nullptr);
+    auto* line = edit->findChild<QLineEdit*>();
+    ASSERT_NE(line, nullptr);
+    const QFontMetrics metrics(line->font());
+    struct Case
+    {
+        const char* field; // the text before the click's place
+        const char* typed;
+        int hour, minute;
+    } cases[] = {
+        {"0", "10", 10, 30},   // inside the hour
+        {"08", "7", 7, 30},    // at the hour's end
+        {"08:3", "45", 8, 45}, // inside the minute
+        {"08:", "05", 8, 5},   // at the minute's start
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.field);
+        SYSTEMTIME set{2026, 3, 2, 10, 8, 30, 0, 0};
+        ASSERT_TRUE(picker.SetTime(&set));
+        const QRect text = line->rect();
+        const int x = text.left() + 2 + metrics.horizontalAdvance(c.field) +
+                      (std::string(c.field).size() % 2 ? 1 : -1);
+        QTest::mouseClick(line, Qt::LeftButton, {}, QPoint(x, text.center().y()));
+        QCoreApplication::processEvents();
+        QTest::keyClicks(line, c.typed);
+        SYSTEMTIME got{};
+        ASSERT_EQ(picker.GetTime(&got), DWORD(GDT_VALID));
+        EXPECT_EQ(got.wHour, c.hour);
+        EXPECT_EQ(got.wMinute, c.minute);
+        EXPECT_EQ(got.wSecond, 0);
+    }
 }
 
 TEST(CommCtrl, DateTimePickerWithShowNoneCanHoldNoTime)

@@ -6,6 +6,7 @@
 #include "SiteSimProcess.h"
 #include "TempFolder.h"
 #include "TempHome.h"
+#include "afx/AfxQt.h"
 #include "afx/AfxWin.h"
 #include "afx/CommCtrl.h"
 #include "afx/Menu.h"
@@ -24,6 +25,8 @@
 #include "tools/QTime.h"
 #include "win/Path.h"
 
+#include <QFontMetrics>
+#include <QWidget>
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -382,6 +385,41 @@ TEST_F(BackupDlgTest, AviBackupOfFourCameras)
     EXPECT_EQ(dlg.GetCaptionOffset(), (std::pair<int, int>{0, 0}));
 }
 
+// A site of four cameras gets four camera boxes; the compressor and caption buttons show their
+// whole texts, the longest caption and every listed compressor included.
+TEST_F(BackupDlgTest, AFourCameraSiteGetsFourBoxesAndTheChoicesShowWhole)
+{
+    m_titles.resize(4);
+    CBackupDlg dlg(0, 0, &m_utc, &m_playTime, nullptr);
+    Run(dlg, CBackupDlg::ALLOW_AVI,
+        {[&](CWnd& wnd) -> INT_PTR
+         {
+             for (int box = 0; box < CBackupDlg::CAMERAS_PER_PAGE; ++box)
+                 EXPECT_EQ(Visible(wnd, CBackupDlg::IDC_CAMERA_FIRST + box), box < 4) << box;
+             EXPECT_EQ(ItemText(wnd, CBackupDlg::IDC_CAMERA_FIRST + 3), "Camera 4");
+             auto fits = [&](UINT id, const std::string& text)
+             {
+                 QWidget* button = AfxWidgetOf(wnd.GetDlgItem(id)->m_hWnd);
+                 const int width =
+                     QFontMetrics(button->font()).horizontalAdvance(QString::fromStdString(text));
+                 EXPECT_LT(width, button->width()) << text;
+             };
+             // The longest caption is the first format, chosen at start.
+             EXPECT_EQ(ItemText(wnd, CBackupDlg::IDC_CAPTION_FORMAT).size(),
+                       std::string("[" + Lang("_IDS_IMMEBACK_CAPTION_NUMBER_CHANNEL") + "] [" +
+                                   Lang("_IDS_IMMEBACK_CAPTION_NAME_CHANNEL") + "] [" +
+                                   Lang("_IDS_IMMEBACK_CAPTION_DATE") + "] [" +
+                                   Lang("_IDS_IMMEBACK_CAPTION_TIME") + "]")
+                           .size());
+             fits(CBackupDlg::IDC_CAPTION_FORMAT, ItemText(wnd, CBackupDlg::IDC_CAPTION_FORMAT));
+             fits(CBackupDlg::IDC_CAPTION_PLACE, ItemText(wnd, CBackupDlg::IDC_CAPTION_PLACE));
+             for (const auto& c : static_cast<CBackupDlg&>(wnd).GetCompressors())
+                 fits(CBackupDlg::IDC_COMPRESSOR, c.szDescription);
+             EXPECT_TRUE(AfxSaveWindowPng(wnd.m_hWnd, Shot("backup-four-cameras.png").c_str()));
+             return IDCANCEL;
+         }});
+}
+
 // Cancel stores nothing, and a caller that allows no kind gets a dialog with no kind checked.
 TEST_F(BackupDlgTest, CancelAndNoKind)
 {
@@ -597,8 +635,31 @@ TEST_F(BackupDlgTest, ASitesLayoutAndBackupSize)
                 SetPeriodPicker(wnd, CBackupDlg::IDC_END_DATE, CBackupDlg::IDC_END_TIME,
                                 Local(2026, 3, 10, 8, 40, 50));
                 Click(wnd, CBackupDlg::IDC_CALC_SIZE);
+                if (c.full)
+                {
+                    // The site writes the AVI file: its folder is the site's, typed, not
+                    // picked among the station's.
+                    wnd.CheckDlgButton(CBackupDlg::IDC_AVI, BST_CHECKED);
+                    Click(wnd, CBackupDlg::IDC_AVI);
+                    Click(wnd, CBackupDlg::IDC_SELECT_MEDIA); // the next step answers it
+                    EXPECT_EQ(ItemText(wnd, CBackupDlg::IDC_PATH), "Path : x:\\clips\\clip.avi");
+                }
                 return IDCANCEL;
             });
+        if (c.full)
+            m_steps.push_back(
+                [&](CWnd& wnd) -> INT_PTR
+                {
+                    EXPECT_FALSE(Enabled(wnd, CSelectMediaDlg::IDC_BROWSE));
+                    wnd.SetDlgItemText(CSelectMediaDlg::IDC_FILE_NAME, "clip");
+                    wnd.SetDlgItemText(CSelectMediaDlg::IDC_FOLDER, "");
+                    EXPECT_FALSE(Enabled(wnd, IDOK))
+                        << "the station's folder is none of the site's";
+                    wnd.SetDlgItemText(CSelectMediaDlg::IDC_FOLDER, "x:\\clips");
+                    EXPECT_TRUE(Enabled(wnd, IDOK)) << "a drive the station does not have";
+                    Click(wnd, IDOK);
+                    return IDCANCEL;
+                });
         const std::vector<const char*> titles(CBackupDlg::CAMERAS, "Camera");
         dlg.SetCameraTitles(titles.data(), int(titles.size()));
         dlg.SetRemoteSite(1);

@@ -20,7 +20,19 @@
 #include "win/Path.h"
 #include "win/Registry.h"
 
+#include "WaitUntil.h"
+#include "live/PosServerThread.h"
+
+#include <QApplication>
+#include <QCoreApplication>
+#include <QMessageBox>
+#include <QTimer>
 #include <gtest/gtest.h>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstring>
@@ -107,11 +119,7 @@ protected:
     }
     void TearDown() override
     {
-        // Deleting the console as the console ends the process: take it out first.
-        CMainDlg* console = g_pMainDlg;
-        g_pMainDlg = nullptr;
-        delete console;
-        theApp.ExitInstance();
+        EndConsole();
         AfxSetMessageBoxHook(nullptr);
         AfxSetModalHook(nullptr);
         AfxSetScreenOverride(0, 0, 0);
@@ -123,6 +131,16 @@ protected:
         theApp.m_bStartRemote = 0;
         theApp.m_bWebStart = 0;
         std::memset(theApp.m_aszWebArguments, 0, sizeof theApp.m_aszWebArguments);
+    }
+
+    // The console's end as the framework's run loop ends it.
+    static void EndConsole()
+    {
+        // Deleting the console as the console ends the process: take it out first.
+        CMainDlg* console = g_pMainDlg;
+        g_pMainDlg = nullptr;
+        delete console;
+        theApp.ExitInstance();
     }
 
     // InitInstance with these arguments, as the framework runs it.
@@ -169,6 +187,92 @@ TEST_F(StartupTest, OpensTheConsoleOnAScreenOfExactly1024By24Bits)
     const SIZE largest = DDrawGetMaxSurface();
     EXPECT_GT(largest.cx, 0);
     EXPECT_GT(largest.cy, 0);
+}
+
+// A port another program listens on (loopback), for as long as the object lives.
+class HeldPort
+{
+public:
+    HeldPort()
+    {
+        m_fd = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t length = sizeof address;
+        if (m_fd >= 0 && ::bind(m_fd, reinterpret_cast<sockaddr*>(&address), length) == 0 &&
+            ::listen(m_fd, 1) == 0 &&
+            ::getsockname(m_fd, reinterpret_cast<sockaddr*>(&address), &length) == 0)
+            m_port = ntohs(address.sin_port);
+    }
+    ~HeldPort()
+    {
+        if (m_fd >= 0)
+            ::close(m_fd);
+    }
+    HeldPort(const HeldPort&) = delete;
+    HeldPort& operator=(const HeldPort&) = delete;
+    unsigned Port() const { return m_port; }
+
+private:
+    int m_fd = -1;
+    unsigned m_port = 0;
+};
+
+// The program's start with the point-of-sale port taken, twenty times over: the console opens
+// every time and works on; the server's box is shown over it on the user-interface thread, and
+// the console may end while the box is still on its way or open.
+TEST_F(StartupTest, ATakenPointOfSalePortLeavesTheConsoleWorkingAtEveryStart)
+{
+    HeldPort held;
+    ASSERT_NE(held.Port(), 0u);
+    SetPosPort(std::to_string(held.Port()).c_str());
+    // The boxes are real ones here, answered from a timer of their own loop.
+    AfxSetMessageBoxHook(nullptr);
+    std::vector<std::string> shown;
+    QTimer answer;
+    answer.setInterval(5);
+    QObject::connect(&answer, &QTimer::timeout,
+                     [&]
+                     {
+                         if (auto* box =
+                                 qobject_cast<QMessageBox*>(QApplication::activeModalWidget()))
+                         {
+                             shown.push_back(box->text().toStdString());
+                             box->done(QMessageBox::Ok);
+                         }
+                     });
+    answer.start();
+    constexpr int kStarts = 20;
+    for (int start = 0; start < kStarts; ++start)
+    {
+        SCOPED_TRACE(start);
+        ASSERT_TRUE(Start({}));
+        ASSERT_NE(g_pMainDlg, nullptr);
+        EXPECT_TRUE(g_pMainDlg->IsWindowVisible());
+        CPosServerThread* server = CPosServerThread::GetInstance();
+        // Every other start waits for the operator's answer; the others end the console at once,
+        // with the box still to come or open.
+        if (start % 2 == 0)
+        {
+            const size_t before = shown.size();
+            ASSERT_TRUE(WaitUntil(
+                [&]
+                {
+                    QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+                    return WaitForSingleObject(server->GetEndEvent(), 0) == WAIT_OBJECT_0;
+                }));
+            EXPECT_EQ(shown.size(), before + 1);
+            EXPECT_FALSE(server->IsRunning());
+            EXPECT_TRUE(::IsWindow(g_pMainDlg->m_hWnd)) << "the console works on";
+        }
+        EndConsole();
+        QCoreApplication::processEvents();
+    }
+    answer.stop();
+    EXPECT_GE(shown.size(), size_t(kStarts / 2));
+    for (const std::string& text : shown)
+        EXPECT_EQ(text, std::string(CLangManager::LoadString("_IDS_MSG_POS_START_ERROR1")));
 }
 
 struct Refusal

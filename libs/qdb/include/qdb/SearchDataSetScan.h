@@ -63,8 +63,17 @@ public:
     // the first was found, bit 1 when the last was. Either pointer may be null (not asked).
     static int FindBoxRecordTimes(const tagBOXFILEENTRY* pEntry, const CQIFManager* pSite,
                                   CQTime* pFirst, CQTime* pLast);
-    // "mm/dd/yyyy hh:mm~mm/dd/yyyy hh:mm" of a data set's period.
-    static std::string FormatPeriod(const SYSTEMTIME& first, const SYSTEMTIME& last);
+    // The orders of a date's fields, as the console's date format setting numbers them.
+    enum DateOrder
+    {
+        DATE_YMD = 0, // yyyy/mm/dd
+        DATE_MDY = 1, // mm/dd/yyyy
+        DATE_DMY = 2, // dd/mm/yyyy
+    };
+    // "mm/dd/yyyy hh:mm~mm/dd/yyyy hh:mm" of a data set's period, its dates in the order given
+    // (an unknown order: DATE_YMD, as the console takes it).
+    static std::string FormatPeriod(const SYSTEMTIME& first, const SYSTEMTIME& last,
+                                    int nDateOrder = DATE_MDY);
 
     enum
     {

@@ -11,12 +11,15 @@
 #include <QCalendarWidget>
 #include <QDateTimeEdit>
 #include <QHeaderView>
+#include <QLineEdit>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QProgressBar>
 #include <QScrollBar>
 #include <QSignalBlocker>
 #include <QSlider>
+#include <QStyle>
+#include <QTimer>
 #include <QToolButton>
 #include <QTreeWidget>
 
@@ -340,6 +343,21 @@ public:
 
     // Scroll ranges follow the columns at once, not at the next layout pass.
     void syncGeometry() { updateGeometries(); }
+    // The width the column's widest cell needs, every row counted (shown or not).
+    int cellsWidth(int column) const
+    {
+        // The cell's margins on both sides, as the item view draws them, and the grid line.
+        const int margins =
+            2 * (style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, this) + 1) + 2;
+        int widest = 0;
+        for (int row = 0; row < topLevelItemCount(); ++row)
+        {
+            const QTreeWidgetItem* item = topLevelItem(row);
+            const QFontMetrics metrics(item->font(column));
+            widest = std::max(widest, metrics.horizontalAdvance(item->text(column)));
+        }
+        return widest + margins;
+    }
 
     // The list's background fills the view; the text colour paints every cell's text.
     void applyColours()
@@ -576,7 +594,12 @@ LRESULT CALLBACK ListViewProc(HWND hwnd, UINT msg, WPARAM w, LPARAM l)
         case LVM_SETCOLUMNWIDTH:
             if (!v || int(w) < 0 || int(w) >= v->columnCount())
                 return FALSE;
-            v->setColumnWidth(int(w), int(l));
+            if (int(l) == LVSCW_AUTOSIZE)
+                v->setColumnWidth(int(w), v->cellsWidth(int(w)));
+            else if (int(l) == LVSCW_AUTOSIZE_USEHEADER)
+                v->resizeColumnToContents(int(w));
+            else
+                v->setColumnWidth(int(w), int(l));
             return TRUE;
         case LVM_INSERTITEM:
         {
@@ -1263,6 +1286,27 @@ QString QtFormat(const char* format)
     return out;
 }
 
+// A click in a picker's text takes the whole field under it, as the system's pickers do: digits
+// typed next replace the field instead of being pushed into it (and refused).
+class PickerFieldSelector : public QObject
+{
+public:
+    explicit PickerFieldSelector(QDateTimeEdit* edit) : QObject(edit), m_edit(edit) {}
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::MouseButtonRelease)
+            // After the line's own handling has placed the cursor.
+            QTimer::singleShot(
+                0, m_edit, [edit = m_edit] { edit->setSelectedSection(edit->currentSection()); });
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    QDateTimeEdit* m_edit;
+};
+
 struct PickerState
 {
     bool none = false; // DTS_SHOWNONE: the picker holds no time
@@ -1312,6 +1356,8 @@ LRESULT CALLBACK DateTimeProc(HWND hwnd, UINT msg, WPARAM w, LPARAM l)
                                      ::SendMessage(parent, WM_NOTIFY, nm.idFrom,
                                                    reinterpret_cast<LPARAM>(&nm));
                              });
+            if (auto* line = q->findChild<QLineEdit*>())
+                line->installEventFilter(new PickerFieldSelector(q));
             HostContent(hwnd, q, false);
             PickerStates()[hwnd] = PickerState{};
             return 0;

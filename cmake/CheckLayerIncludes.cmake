@@ -36,6 +36,14 @@ set(libraries tools lang cdrv layout mt protocol setup audioengine image qdb pla
 set(program session RegistryEx emap live playback sites shell devicesetup remotesetup)
 
 set(found "")
+# A library without a rule would go unchecked: each one is given its place.
+file(GLOB library_dirs LIST_DIRECTORIES true RELATIVE ${top}/libs ${top}/libs/*)
+foreach(dir IN LISTS library_dirs)
+    list(FIND libraries ${dir} index)
+    if(IS_DIRECTORY ${top}/libs/${dir} AND index EQUAL -1)
+        string(APPEND found "  libs/${dir}: a library with no place in the order above\n")
+    endif()
+endforeach()
 # Lists the includes of the files under dir that start with one of the prefixes in above.
 function(find_includes dir above)
     file(GLOB_RECURSE files ${dir}/*.h ${dir}/*.cpp)
@@ -66,5 +74,5 @@ foreach(rule IN LISTS library_rules)
     find_includes(${top}/${folder} "${above}")
 endforeach()
 if(found)
-    message(FATAL_ERROR "a layer includes a layer above it:\n${found}")
+    message(FATAL_ERROR "a layer includes a layer above it, or a library one it is not built on:\n${found}")
 endif()

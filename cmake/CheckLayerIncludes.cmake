@@ -3,30 +3,76 @@
 # interfaces they declare, the E-maps know nothing of the display, and the display and the site
 # directory know nothing of the console; the device setup pages know nothing of the remote setup
 # sheet that creates them (they reach it through the interface they declare).
+# The libraries under libs/ and the controls library (ctrl/) are held to their order too: each
+# includes only the libraries it is built on, never the controls or the program.
 # Run as a test: cmake -DROOT=<source/zidiru> -P CheckLayerIncludes.cmake
 set(rules
     "session|emap/|live/|playback/|sites/|shell/|devicesetup/|remotesetup/"
     "RegistryEx|emap/|live/|playback/|sites/|shell/|devicesetup/|remotesetup/"
     "emap|live/|playback/|sites/|shell/|devicesetup/|remotesetup/"
-    "live|playback/|shell/|devicesetup/|remotesetup/"
+    "live|playback/|sites/|shell/|devicesetup/|remotesetup/"
     "playback|devicesetup/|remotesetup/|sites/|shell/"
     "sites|shell/|devicesetup/|remotesetup/"
     "devicesetup|shell/|sites/|remotesetup/"
     "remotesetup|shell/|sites/")
+
+# Each library with the libraries below it that it may include (what it is built on, and what
+# those are built on); the platform layer under them all is open to every one.
+get_filename_component(top "${ROOT}/../.." ABSOLUTE)
+set(library_rules
+    "libs/tools"
+    "libs/lang"
+    "libs/cdrv"
+    "libs/layout"
+    "libs/mt"
+    "libs/protocol"
+    "libs/setup|tools"
+    "libs/audioengine"
+    "libs/image|lang"
+    "libs/qdb|tools|setup|audioengine"
+    "libs/playengine|tools|setup|audioengine|qdb"
+    "ctrl|tools|lang|setup|audioengine|image|qdb")
+set(libraries tools lang cdrv layout mt protocol setup audioengine image qdb playengine ctrl)
+set(program session RegistryEx emap live playback sites shell devicesetup remotesetup)
+
 set(found "")
+# A library without a rule would go unchecked: each one is given its place.
+file(GLOB library_dirs LIST_DIRECTORIES true RELATIVE ${top}/libs ${top}/libs/*)
+foreach(dir IN LISTS library_dirs)
+    list(FIND libraries ${dir} index)
+    if(IS_DIRECTORY ${top}/libs/${dir} AND index EQUAL -1)
+        string(APPEND found "  libs/${dir}: a library with no place in the order above\n")
+    endif()
+endforeach()
+# Lists the includes of the files under dir that start with one of the prefixes in above.
+function(find_includes dir above)
+    file(GLOB_RECURSE files ${dir}/*.h ${dir}/*.cpp)
+    foreach(file IN LISTS files)
+        file(STRINGS ${file} lines REGEX "^[ \t]*#[ \t]*include[ \t]*\"(${above})")
+        foreach(line IN LISTS lines)
+            file(RELATIVE_PATH name ${top} ${file})
+            string(APPEND found "  ${name}: ${line}\n")
+        endforeach()
+    endforeach()
+    set(found "${found}" PARENT_SCOPE)
+endfunction()
+
 foreach(rule IN LISTS rules)
     string(REPLACE "|" ";" parts "${rule}")
     list(POP_FRONT parts folder)
     list(JOIN parts "|" above)
-    file(GLOB_RECURSE files ${ROOT}/${folder}/*.h ${ROOT}/${folder}/*.cpp)
-    foreach(file IN LISTS files)
-        file(STRINGS ${file} lines REGEX "^[ \t]*#[ \t]*include[ \t]*\"(${above})")
-        foreach(line IN LISTS lines)
-            file(RELATIVE_PATH name ${ROOT} ${file})
-            string(APPEND found "  ${name}: ${line}\n")
-        endforeach()
-    endforeach()
+    find_includes(${ROOT}/${folder} "${above}")
+endforeach()
+foreach(rule IN LISTS library_rules)
+    string(REPLACE "|" ";" below "${rule}")
+    list(POP_FRONT below folder)
+    get_filename_component(self ${folder} NAME)
+    set(above ${libraries} ${program})
+    list(REMOVE_ITEM above ${self} ${below})
+    list(TRANSFORM above APPEND "/")
+    list(JOIN above "|" above)
+    find_includes(${top}/${folder} "${above}")
 endforeach()
 if(found)
-    message(FATAL_ERROR "a layer includes a layer above it:\n${found}")
+    message(FATAL_ERROR "a layer includes a layer above it, or a library one it is not built on:\n${found}")
 endif()

@@ -1,6 +1,7 @@
 // bench/playback: plays camera 1 of a simulated site's recorded day through the remote play
 // thread and prints "name: value" lines:
 //   remote_fps_rttN           pictures per second with N ms before each of the site's replies
+//                             (at 0 ms the median of several plays)
 //   remote_bound_ratio_rttN   those against one frame request (307) round trip per picture
 //   jump_round_trips_rttN, jump_ms_rttN   requests and time from a jump to a box not yet seen
 //                             to its first picture
@@ -150,6 +151,20 @@ double PerSecond(const std::vector<Clock::time_point>& times)
            std::chrono::duration<double>(times.back() - times.front()).count();
 }
 
+// Without a round trip to wait for, one play of kPictures lasts some 50 ms, and a busy machine
+// moves its figure by a third from run to run: the median of the first play and
+// kSteadyPlays - 1 more, between the two days, is what is printed.
+constexpr int kSteadyPlays = 9;
+double MedianFps(Rig& rig, double first)
+{
+    std::vector<double> fps = {first};
+    Clock::time_point start;
+    for (int i = 1; i < kSteadyPlays; ++i)
+        fps.push_back(PerSecond(rig.Play(kDay + (i & 1), kPictures, &start, nullptr)));
+    std::nth_element(fps.begin(), fps.begin() + kSteadyPlays / 2, fps.end());
+    return fps[kSteadyPlays / 2];
+}
+
 // CPU per picture of a plain decode of the frames the store kept.
 double PlainDecodeCpuUs(const std::string& folder)
 {
@@ -198,7 +213,7 @@ int main()
         const int pictures = latency >= 100 ? kSlowPictures : kPictures;
         rig.Play(kDay, 2, &start, nullptr);
         const auto times = rig.Play(kDay + 1, pictures, &start, &requests);
-        const double fps = PerSecond(times);
+        const double fps = latency == 0 ? MedianFps(rig, PerSecond(times)) : PerSecond(times);
         std::printf("remote_fps_rtt%d: %.1f\n", latency, fps);
         if (latency > 0)
             std::printf("remote_bound_ratio_rtt%d: %.2f\n", latency, fps / (1000.0 / latency));

@@ -5,8 +5,8 @@
 #include "FuzzSupport.h"
 #include "afx/AfxQt.h"
 #include "afx/AfxWin.h"
-#include "ctrl/DibImage.h"
 #include "ctrl/Image.h"
+#include "image/DibImage.h"
 
 #include <algorithm>
 #include <cstdlib>

@@ -3,7 +3,7 @@
 #pragma once
 
 #include "afx/DC.h"
-#include "ctrl/DibImage.h"
+#include "image/DibImage.h"
 
 class CImage
 {

@@ -1,6 +1,6 @@
 #include "image/Dib.h"
 
-#include "ctrl/DibImage.h"
+#include "image/DibImage.h"
 #include "win/Path.h"
 
 CDib::CDib() = default;

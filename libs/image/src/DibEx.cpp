@@ -1,6 +1,6 @@
 #include "image/DibEx.h"
 
-#include "ctrl/DibImage.h"
+#include "image/DibImage.h"
 
 #include <memory>
 

@@ -1,5 +1,5 @@
 // The install step lays out what the start-up checks for, and lists it for the uninstaller.
-#include "ctrl/DibImage.h"
+#include "image/DibImage.h"
 #include "MappedFile.h"
 #include "TempHome.h"
 #include "TestFiles.h"

@@ -3,7 +3,7 @@
 #include "devicesetup/SetupSkinCells.h"
 #include "shell/SkinCells.h"
 #include "skingen/ConsoleSkin.h"
-#include "ctrl/DibImage.h"
+#include "image/DibImage.h"
 #include "MappedFile.h"
 
 #include <QFile>

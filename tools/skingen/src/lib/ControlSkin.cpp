@@ -1,6 +1,6 @@
 #include "skingen/ControlSkin.h"
 
-#include "ctrl/DibImage.h"
+#include "image/DibImage.h"
 
 namespace skin
 {

@@ -1,4 +1,4 @@
-#include "ctrl/DibPalette.h"
+#include "image/DibPalette.h"
 
 #include <cstring>
 

@@ -1,4 +1,4 @@
-#include "ctrl/DibImage.h"
+#include "image/DibImage.h"
 #include "win/AtomicFileWriter.h"
 #include "win/File.h"
 

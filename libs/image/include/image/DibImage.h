@@ -2,7 +2,7 @@
 // onto device contexts. Owned by CImage.
 #pragma once
 
-#include "ctrl/DibPalette.h"
+#include "image/DibPalette.h"
 
 #pragma pack(push, 1)
 // The image header of a GS file, kept verbatim in memory (40 bytes, little-endian).

@@ -229,6 +229,7 @@ TEST_F(SearchModeTest, CalendarDaysMoveThePlayDateOnlyToRecordedDays)
 TEST_F(SearchModeTest, TheChosenCalendarCellIsSelectedTodaysToo)
 {
     ASSERT_TRUE(m_console.EnterSearchMode(0, CTime::GetCurrentTime()));
+    ASSERT_TRUE(MonthDaysAnswered());
     const CMainDlg::tagCALENDARDAY* days = m_console.GetCalendarDays();
     int today = -1, third = -1;
     for (int i = 0; i < CMainDlg::CALENDAR_CELLS; ++i)
@@ -384,10 +385,15 @@ TEST_F(SearchModeTest, SpeedDelayAndDateStepsWrap)
         EXPECT_EQ(st.wHour, s.hour) << s.id;
         EXPECT_EQ(st.wMinute, s.minute) << s.id;
         EXPECT_EQ(st.wSecond, 0) << s.id;
+        // A month step asks the site for the new month's recorded days (the next step's
+        // month is asked for instead when it comes before the site is asked).
+        if (s.id == IDC_MONTH_UP)
+        {
+            EXPECT_TRUE(
+                PumpUntil([&] { return Log().find("313 month=2025-1\n") != std::string::npos; }))
+                << Log();
+        }
     }
-    // A month step asks the site for the new month's recorded days.
-    EXPECT_TRUE(PumpUntil([&] { return Log().find("313 month=2025-1\n") != std::string::npos; }))
-        << Log();
 }
 
 TEST_F(SearchModeTest, CloseLeavesSearchModeAndEndsThePlayThread)

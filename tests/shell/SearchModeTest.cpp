@@ -305,6 +305,51 @@ TEST_F(SearchModeTest, EveryPlayedPictureReachesTheScreen)
     Command(IDC_STOP);
 }
 
+// A tile shows a picture of the time shown, or none: First after Last, a day chosen in the
+// calendar and the hour moved each leave no picture and no stamp of the old position on the
+// screen; the new position's pictures come as the play thread brings them.
+TEST_F(SearchModeTest, AJumpLeavesNoPictureOfTheOldPosition)
+{
+    Enter(10, 0);
+    CheckCameras(0xF);
+    CDisplayManager* display = m_console.GetDisplayManager();
+    ASSERT_NE(display, nullptr);
+    const auto idle = [&]
+    { return PumpUntil([&] { return m_console.GetPlayThread()->IsPossibleTimeChange(); }); };
+    const auto empty = [&](int cell)
+    {
+        return !PresentedPicture(display, cell) && display->GetView() &&
+               display->GetView()->GetTileTime(cell).GetTime() == 0;
+    };
+    const auto last = [&]
+    {
+        EXPECT_TRUE(idle());
+        Command(IDC_LAST_FRAME);
+        return PumpUntil([&] { return PresentedPicture(display, 3); });
+    };
+    ASSERT_TRUE(last()) << "camera 4 at the day's end";
+    ASSERT_TRUE(idle());
+    Command(IDC_FIRST_FRAME);
+    ASSERT_TRUE(PumpUntil([&] { return PresentedPicture(display, 0); })) << "camera 1 at 10:00";
+    EXPECT_TRUE(PumpUntil([&] { return empty(3); })) << "camera 4's picture of the day's end";
+    Shot("search-first-after-last.png");
+
+    const struct
+    {
+        const char* what;
+        UINT id;
+    } jumps[] = {{"a day chosen in the calendar", IDC_CALENDAR_DAY_FIRST + 5},
+                 {"the hour moved", IDC_HOUR_UP}};
+    for (const auto& jump : jumps)
+    {
+        ASSERT_TRUE(last()) << jump.what;
+        ASSERT_TRUE(idle());
+        Command(jump.id);
+        EXPECT_TRUE(PumpUntil([&] { return empty(0) && empty(1) && empty(2) && empty(3); }))
+            << jump.what;
+    }
+}
+
 TEST_F(SearchModeTest, SpeedDelayAndDateStepsWrap)
 {
     Enter(23, 59);

@@ -217,6 +217,10 @@ public:
     void RunPass();
     void ClearPlaybackTiles(BOOL bAll);
     void ClearAllTiles();
+    // Delivering thread (the play thread, in the order of its pictures): the tiles (bit n for
+    // tile n) show no picture and no texts until their next picture; what they showed is
+    // blanked on the screen at once, and a picture held for them is dropped.
+    void ClearPlayedTiles(DWORD dwTiles);
     void BlankTile(int nTile);
 
     // Size of the last decoded picture of a tile (the live decoders or the play thread's);
@@ -390,6 +394,9 @@ private:
     // Under m_csTiles: the tile's picture drawn whatever the channel's interval, from its planes
     // when it holds them and the surface takes them.
     void DrawTileLocked(int nTile, Tile& t, bool bSingle);
+    // Under m_csTiles: the surface presented into the view (the zoomed part of an enlarged
+    // played picture in the search layout).
+    void PresentLocked(bool bSingle);
     void BlankTileLocked(int nTile, SIZE size);
     // Any thread: the screen rectangle repainted by the next pass.
     void QueueRepaint(const CRect& rc);

@@ -323,13 +323,15 @@ BOOL CPlayThreadZidiruRemote::SetPlayTimeSameDay(const CQTime& time, int nMode)
 BOOL CPlayThreadZidiruRemote::ShowPlayPlanes(const CDecodedPicture& picture, int nCamera,
                                              const CQTime& time)
 {
-    return m_pConsole && m_pConsole->ShowPlayPlanes(picture, nCamera, time);
+    // The frame being shown carries the planes to the sink.
+    return ShowOnSink(nullptr, nCamera, time) ||
+           (m_pConsole && m_pConsole->ShowPlayPlanes(picture, nCamera, time));
 }
 
 void CPlayThreadZidiruRemote::ShowPlayFrame(const BYTE* pPicture, int nWidth, int nHeight,
                                             int nCamera, const CQTime& time)
 {
-    if (m_pConsole)
+    if (!ShowOnSink(pPicture, nCamera, time) && m_pConsole)
         m_pConsole->ShowPlayFrame(pPicture, nWidth, nHeight, nCamera, time);
 }
 
@@ -521,6 +523,8 @@ int CPlayThreadZidiruRemote::IdlePaused()
 
 int CPlayThreadZidiruRemote::SelectCameras(DWORD dwMask)
 {
+    // A camera taken up shows nothing until a picture of the time shown comes.
+    ClearPictures(dwMask ^ m_dwCameraMask);
     if (IsPlaying())
         m_source.SearchStop(1);
     m_source.SetCameraSelect(dwMask);

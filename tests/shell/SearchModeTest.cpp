@@ -26,6 +26,7 @@
 #include <QImage>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <csignal>
 #include <filesystem>
 #include <fstream>
@@ -101,6 +102,28 @@ protected:
         return row;
     }
     // Whether the screen shows a picture in the cell: most of its row is not black.
+    // Red pixels of the titles and stamps in the bottom strip of the screen's cell k.
+    static int PresentedRedText(CDisplayManager* display, int k)
+    {
+        if (!display->GetView())
+            return 0;
+        const CRect view = display->GetView()->GetViewRect();
+        const int left = view.left + view.Width() * (k % 2) / 2 + 4;
+        const int bottom = view.top + view.Height() * (k / 2 + 1) / 2;
+        int red = 0;
+        DDrawReadPrimary(
+            [&](const BYTE* bits, LONG pitch, int w, int h)
+            {
+                for (int y = std::max(0, bottom - 40); y < bottom && y < h; ++y)
+                    for (int x = std::max(0, left); x < left + view.Width() / 2 - 8 && x < w; ++x)
+                    {
+                        const DWORD p = reinterpret_cast<const DWORD*>(bits + size_t(y) * pitch)[x];
+                        red += (p >> 16 & 0xFF) > 170 && (p >> 8 & 0xFF) < 60 && (p & 0xFF) < 60;
+                    }
+            });
+        return red;
+    }
+
     static bool PresentedPicture(CDisplayManager* display, int k)
     {
         const std::vector<DWORD> row = PresentedRow(display, k);
@@ -318,8 +341,8 @@ TEST_F(SearchModeTest, AJumpLeavesNoPictureOfTheOldPosition)
     { return PumpUntil([&] { return m_console.GetPlayThread()->IsPossibleTimeChange(); }); };
     const auto empty = [&](int cell)
     {
-        return !PresentedPicture(display, cell) && display->GetView() &&
-               display->GetView()->GetTileTime(cell).GetTime() == 0;
+        return !PresentedPicture(display, cell) && PresentedRedText(display, cell) == 0 &&
+               display->GetView() && display->GetView()->GetTileTime(cell).GetTime() == 0;
     };
     const auto last = [&]
     {
@@ -328,6 +351,8 @@ TEST_F(SearchModeTest, AJumpLeavesNoPictureOfTheOldPosition)
         return PumpUntil([&] { return PresentedPicture(display, 3); });
     };
     ASSERT_TRUE(last()) << "camera 4 at the day's end";
+    ASSERT_TRUE(PumpUntil([&] { return PresentedRedText(display, 3) > 0; }))
+        << "camera 4's title and stamp";
     ASSERT_TRUE(idle());
     Command(IDC_FIRST_FRAME);
     ASSERT_TRUE(PumpUntil([&] { return PresentedPicture(display, 0); })) << "camera 1 at 10:00";

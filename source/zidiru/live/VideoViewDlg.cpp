@@ -16,6 +16,7 @@
 #include <algorithm>
 #include <cstring>
 #include <optional>
+#include <utility>
 
 std::atomic<int> g_nVideoViewMode{0};
 std::atomic<BYTE> g_bSearchLayout{0};
@@ -924,8 +925,29 @@ void CVideoViewDlg::ClearPlayedTiles(DWORD dwTiles)
     }
     if (blanked)
         PresentLocked(single);
-    // The texts of the cleared tiles go with the next repaint.
+    // The texts of the cleared tiles go with the next pass of the texts, which draws the tiles
+    // black once more after it.
+    m_dwClearedTiles |= dwTiles;
     QueueRepaint(m_rcView);
+}
+
+bool CVideoViewDlg::RedrawClearedTiles()
+{
+    CSingleLock lock(&m_csTiles, TRUE);
+    const DWORD dwTiles = std::exchange(m_dwClearedTiles, 0);
+    const bool single = m_nViewportTile != 0;
+    bool drawn = false;
+    for (int i = 0; i < kCameras; ++i)
+    {
+        Tile& t = m_tiles[i];
+        // A picture that came since stands there instead.
+        if (((dwTiles >> i) & 1) && !t.hasPicture && t.picture && TileOnSurfaceLocked(i))
+        {
+            DrawTileLocked(i, t, single);
+            drawn = true;
+        }
+    }
+    return drawn;
 }
 
 void CVideoViewDlg::ClearAllTiles()

@@ -394,6 +394,11 @@ private:
     // Under m_csTiles: the tile's picture drawn whatever the channel's interval, from its planes
     // when it holds them and the surface takes them.
     void DrawTileLocked(int nTile, Tile& t, bool bSingle);
+    // User-interface thread, after a pass of the off-screen texts: the tiles cleared since the
+    // last pass are drawn black again. A present lays the texts onto the pictures, so those the
+    // cleared tiles showed until this pass stay there until their picture is drawn anew. TRUE
+    // when one was drawn (a present is owed).
+    bool RedrawClearedTiles();
     // Under m_csTiles: the surface presented into the view (the zoomed part of an enlarged
     // played picture in the search layout).
     void PresentLocked(bool bSingle);
@@ -496,6 +501,8 @@ private:
     static constexpr UINT_PTR TIMER_TEXT_PASS = 3;
     bool m_bTextPassSet = false;
     std::string m_strLastTexts;
+    // Tiles cleared since the last pass of the texts (bit n for tile n), under m_csTiles.
+    DWORD m_dwClearedTiles = 0;
     struct PendingClick
     {
         bool active = false;

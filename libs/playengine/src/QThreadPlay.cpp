@@ -154,17 +154,17 @@ void CQThreadPlay::MoveTo(const CQTime& time)
     SetEvent(m_hStatusEvent);
 }
 
-void CQThreadPlay::ClearPictures(DWORD dwCameras)
+void CQThreadPlay::NoteCamerasChanged()
 {
-    if (dwCameras == 0)
-        return;
-    m_dwClearPending |= dwCameras;
     SetEvent(m_hStatusEvent);
 }
 
 void CQThreadPlay::TakePictureClear()
 {
-    if (const DWORD dwCameras = m_dwClearPending.exchange(0))
+    const DWORD dwSelected = m_dwCameraMask;
+    const DWORD dwCameras = m_dwClearPending.exchange(0) | (dwSelected ^ m_dwCamerasSeen);
+    m_dwCamerasSeen = dwSelected;
+    if (dwCameras != 0)
         ClearShownPictures(dwCameras);
 }
 

@@ -360,8 +360,6 @@ int CPlayThreadLocal::SelectCameras(DWORD dwMask)
     const DWORD dwOld = m_dwCameraMask;
     if (dwMask == dwOld)
         return 0;
-    // A camera taken up shows nothing until a picture of the time shown comes.
-    ClearPictures(dwMask ^ dwOld);
     if (IsPlaying())
         m_source.SearchStop(1);
     else
@@ -369,5 +367,7 @@ int CPlayThreadLocal::SelectCameras(DWORD dwMask)
     SetAudioPlayMode((dwMask & (dwMask - 1)) == 0 && dwMask != 0);
     const int r = m_source.SetCameraSelect(dwMask);
     m_dwCameraMask = dwMask;
+    // A camera taken up shows nothing until a picture of the time shown comes.
+    NoteCamerasChanged();
     return r;
 }

@@ -523,12 +523,12 @@ int CPlayThreadZidiruRemote::IdlePaused()
 
 int CPlayThreadZidiruRemote::SelectCameras(DWORD dwMask)
 {
-    // A camera taken up shows nothing until a picture of the time shown comes.
-    ClearPictures(dwMask ^ m_dwCameraMask);
     if (IsPlaying())
         m_source.SearchStop(1);
     m_source.SetCameraSelect(dwMask);
     m_dwCameraMask = dwMask;
+    // A camera taken up shows nothing until a picture of the time shown comes.
+    NoteCamerasChanged();
     return 0;
 }
 

@@ -103,9 +103,10 @@ public:
     // (or at the loop's next turn, if that comes first) the play thread clears every shown
     // picture, so no tile keeps a picture of the old position; an idle loop is woken for it.
     void MoveTo(const CQTime& time);
-    // Any thread: the play thread clears the cameras' shown pictures (bit n for camera n) at
-    // its next turn, after any picture it is showing now.
-    void ClearPictures(DWORD dwCameras);
+    // Any thread, after the selected cameras changed: at its next turn the play thread clears
+    // the shown pictures of the cameras taken away or up since its turn before (a selection
+    // made anew camera by camera in between clears nothing that stays).
+    void NoteCamerasChanged();
     static constexpr DWORD ALL_CAMERAS = 0xFFFFFFFF;
     CQTime GetPlayStartTime();
     virtual void SetFrameSkipCnt(long nCount);
@@ -238,7 +239,7 @@ protected:
     void DropPendingJob();
     // Play thread: waits until a status is asked or a stop (no spinning while idle).
     void WaitForPlayStatus();
-    // Play thread: the clears asked since the last turn are made.
+    // Play thread: the clears asked since the last turn (a jump, a camera change) are made.
     void TakePictureClear();
     // Play thread: the seek flag, taken (cleared) by a read that seeks.
     BOOL TakeSeek();
@@ -316,6 +317,7 @@ private:
     std::atomic<bool> m_bSeek{false};
     std::atomic<bool> m_bJumping{false};
     std::atomic<DWORD> m_dwClearPending{0}; // cameras whose shown pictures are to be cleared
+    DWORD m_dwCamerasSeen = 0;              // the selected cameras at the last turn, play thread
     HANDLE m_hStatusEvent;             // auto-reset: a status was asked, a job posted or a stop
     std::atomic<bool> m_bEnded{false}; // the loop has ended: jobs are answered at once
     // A job waited for: its caller owns it (on its stack) until its event is set.

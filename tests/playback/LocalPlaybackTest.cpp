@@ -30,6 +30,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -497,6 +498,88 @@ TEST_F(LocalPlayback, EachCamerasPicturesReachItsTileOfTheVideoView)
     EXPECT_GE(console.m_nShown.load(), 20);
     thread.Exit();
     WaitForSingleObject(thread.GetEndEvent(), INFINITE);
+}
+
+// A console that counts the pictures it is handed: none, once the play thread has a sink.
+class CountingConsole : public CPlaybackConsoleStub
+{
+public:
+    BOOL ShowPlayPlanes(const CDecodedPicture&, int, const CQTime&) override
+    {
+        ++m_nPictures;
+        return TRUE;
+    }
+    BOOL ShowPlayFrame(const BYTE*, int, int, int, const CQTime&) override
+    {
+        ++m_nPictures;
+        return TRUE;
+    }
+    std::atomic<long> m_nPictures{0};
+};
+
+// Played pictures go from the play thread straight to the display manager, and a tile shows a
+// picture of the position played or none: a jump (even with the play stopped) and a camera
+// taken away or up clear the tiles, and a step then brings the new position's pictures only.
+TEST_F(LocalPlayback, TilesShowAPictureOfThePositionPlayedOrNone)
+{
+    SearchScreen screen(0x3, 4);
+    CountingConsole console;
+    const CQIFManager site = Site("Qdb");
+    CPlayThreadBackupDrive thread(&console, Folder("Qdb").c_str(),
+                                  site.GetSiteInformation()->siteSUID, &site, 0);
+    thread.SetPictureSink(&screen.display, 0);
+    thread.SelectCameras(0x3);
+    ASSERT_TRUE(thread.CreateQThread(nullptr, 0));
+    CVideoViewDlg& view = *screen.display.GetView();
+    const auto blank = [&](int nTile)
+    {
+        QCoreApplication::processEvents();
+        SIZE size{};
+        const std::vector<BYTE> picture = view.GetTilePicture(nTile, &size);
+        DWORD dwCamera = 0, dwFrame = 0;
+        return (picture.empty() ||
+                !ReadSimStamp(picture.data(), size.cx, size.cy, &dwCamera, &dwFrame)) &&
+               view.GetTileTime(nTile).GetTime() == 0;
+    };
+    const auto showing = [&](int nTile, DWORD dwFrame)
+    {
+        QCoreApplication::processEvents();
+        return screen.TileShows(nTile, dwFrame) && view.GetTileTime(nTile).GetTime() != 0;
+    };
+    const LONG day = FirstDay();
+    thread.MoveTo(CQTime(day, 0));
+    thread.SetPlayStatus(CQThreadPlay::STATUS_PLAY, nullptr);
+    ASSERT_TRUE(WaitUntil([&] { return showing(0, 9) && showing(1, 9); }));
+    ASSERT_TRUE(
+        WaitUntil([&] { return thread.GetCurrPlayStatus() == CQThreadPlay::STATUS_STOPPED; }));
+
+    // Camera 2's fifth picture: the move alone clears both tiles; the step shows camera 2 there,
+    // and camera 1, which recorded nothing after it, stays empty.
+    thread.MoveTo(CQTime(day, LONG(kStartCSec + kCameraCSec + 5 * kPictureCSec)));
+    EXPECT_TRUE(WaitUntil([&] { return blank(0) && blank(1); }));
+    thread.SetPlayStatus(CQThreadPlay::STATUS_STEP_FORWARD, nullptr);
+    EXPECT_TRUE(WaitUntil([&] { return showing(1, 5); }));
+    EXPECT_TRUE(
+        WaitUntil([&] { return thread.GetCurrPlayStatus() == CQThreadPlay::STATUS_STOPPED; }));
+    EXPECT_TRUE(blank(0));
+
+    // Camera 2 taken away and up again: its tile waits for a picture of the time shown.
+    thread.SelectCameras(0x1);
+    EXPECT_TRUE(WaitUntil([&] { return blank(1); }));
+    thread.SelectCameras(0x3);
+    const auto stopped = [&] { return thread.GetCurrPlayStatus() == CQThreadPlay::STATUS_STOPPED; };
+    thread.MoveTo(CQTime(day, LONG(kStartCSec + kCameraCSec + 5 * kPictureCSec)));
+    thread.SetPlayStatus(CQThreadPlay::STATUS_PLAY, nullptr);
+    EXPECT_TRUE(WaitUntil([&] { return showing(1, 9) && stopped(); }));
+    // The day's start: camera 2's picture of 10:01 goes with the jump.
+    thread.SetPlayStatus(CQThreadPlay::STATUS_DAY_START, nullptr);
+    EXPECT_TRUE(WaitUntil([&] { return showing(0, 0); }));
+    EXPECT_TRUE(
+        WaitUntil([&] { return thread.GetCurrPlayStatus() == CQThreadPlay::STATUS_STOPPED; }));
+    EXPECT_TRUE(blank(1)) << "the day's first picture is camera 1's";
+    thread.Exit();
+    WaitForSingleObject(thread.GetEndEvent(), INFINITE);
+    EXPECT_EQ(console.m_nPictures.load(), 0) << "the console is not on the pictures' road";
 }
 
 // A played picture reaches the view in the decoder's planes and is packed only when read: Save's

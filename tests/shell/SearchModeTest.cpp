@@ -28,6 +28,7 @@
 #include <QImage>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <csignal>
 #include <filesystem>
 #include <fstream>
@@ -112,6 +113,28 @@ protected:
         return row;
     }
     // Whether the screen shows a picture in the cell: most of its row is not black.
+    // Red pixels of the titles and stamps in the bottom strip of the screen's cell k.
+    static int PresentedRedText(CDisplayManager* display, int k)
+    {
+        if (!display->GetView())
+            return 0;
+        const CRect view = display->GetView()->GetViewRect();
+        const int left = view.left + view.Width() * (k % 2) / 2 + 4;
+        const int bottom = view.top + view.Height() * (k / 2 + 1) / 2;
+        int red = 0;
+        DDrawReadPrimary(
+            [&](const BYTE* bits, LONG pitch, int w, int h)
+            {
+                for (int y = std::max(0, bottom - 40); y < bottom && y < h; ++y)
+                    for (int x = std::max(0, left); x < left + view.Width() / 2 - 8 && x < w; ++x)
+                    {
+                        const DWORD p = reinterpret_cast<const DWORD*>(bits + size_t(y) * pitch)[x];
+                        red += (p >> 16 & 0xFF) > 170 && (p >> 8 & 0xFF) < 60 && (p & 0xFF) < 60;
+                    }
+            });
+        return red;
+    }
+
     static bool PresentedPicture(CDisplayManager* display, int k)
     {
         const std::vector<DWORD> row = PresentedRow(display, k);
@@ -340,6 +363,53 @@ TEST_F(SearchModeTest, EveryPlayedPictureReachesTheScreen)
         shown = PresentedRow(display, 0);
     }
     Command(IDC_STOP);
+}
+
+// A tile shows a picture of the time shown, or none: First after Last, a day chosen in the
+// calendar and the hour moved each leave no picture and no stamp of the old position on the
+// screen; the new position's pictures come as the play thread brings them.
+TEST_F(SearchModeTest, AJumpLeavesNoPictureOfTheOldPosition)
+{
+    Enter(10, 0);
+    CheckCameras(0xF);
+    CDisplayManager* display = m_console.GetDisplayManager();
+    ASSERT_NE(display, nullptr);
+    const auto idle = [&]
+    { return PumpUntil([&] { return m_console.GetPlayThread()->IsPossibleTimeChange(); }); };
+    const auto empty = [&](int cell)
+    {
+        return !PresentedPicture(display, cell) && PresentedRedText(display, cell) == 0 &&
+               display->GetView() && display->GetView()->GetTileTime(cell).GetTime() == 0;
+    };
+    const auto last = [&]
+    {
+        EXPECT_TRUE(idle());
+        Command(IDC_LAST_FRAME);
+        return PumpUntil([&] { return PresentedPicture(display, 3); });
+    };
+    ASSERT_TRUE(last()) << "camera 4 at the day's end";
+    ASSERT_TRUE(PumpUntil([&] { return PresentedRedText(display, 3) > 0; }))
+        << "camera 4's title and stamp";
+    ASSERT_TRUE(idle());
+    Command(IDC_FIRST_FRAME);
+    ASSERT_TRUE(PumpUntil([&] { return PresentedPicture(display, 0); })) << "camera 1 at 10:00";
+    EXPECT_TRUE(PumpUntil([&] { return empty(3); })) << "camera 4's picture of the day's end";
+    Shot("search-first-after-last.png");
+
+    const struct
+    {
+        const char* what;
+        UINT id;
+    } jumps[] = {{"a day chosen in the calendar", IDC_CALENDAR_DAY_FIRST + 5},
+                 {"the hour moved", IDC_HOUR_UP}};
+    for (const auto& jump : jumps)
+    {
+        ASSERT_TRUE(last()) << jump.what;
+        ASSERT_TRUE(idle());
+        Command(jump.id);
+        EXPECT_TRUE(PumpUntil([&] { return empty(0) && empty(1) && empty(2) && empty(3); }))
+            << jump.what;
+    }
 }
 
 TEST_F(SearchModeTest, SpeedDelayAndDateStepsWrap)

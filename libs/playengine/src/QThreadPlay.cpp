@@ -7,6 +7,14 @@
 
 namespace
 {
+// The statuses that move the play position elsewhere than the next frame.
+bool IsJumpStatus(int nStatus)
+{
+    return nStatus == CQThreadPlay::STATUS_DAY_START || nStatus == CQThreadPlay::STATUS_DAY_END ||
+           nStatus == CQThreadPlay::STATUS_PLAY_FROM_TIME ||
+           nStatus == CQThreadPlay::STATUS_INDEX_ITEM;
+}
+
 // A camera's catch-up from its key frame yields this long between its decodes while playing,
 // so that the other cameras' pictures keep coming.
 constexpr DWORD kCatchUpYieldMs = 1;
@@ -122,13 +130,42 @@ void CQThreadPlay::SetPlayFirst()
 
 BOOL CQThreadPlay::TakeSeek()
 {
-    return m_bSeek.exchange(false);
+    const BOOL bSeek = m_bSeek.exchange(false);
+    // The read that seeks comes after every picture of the old position.
+    TakePictureClear();
+    return bSeek;
 }
 
 void CQThreadPlay::SetPlayStartTime(const CQTime& time)
 {
     std::lock_guard<std::mutex> guard(m_lock);
     m_playPosition = time;
+}
+
+void CQThreadPlay::MoveTo(const CQTime& time)
+{
+    {
+        std::lock_guard<std::mutex> guard(m_lock);
+        m_playPosition = time;
+        // Asked before the seek: a read that takes the seek finds the clear asked too.
+        m_dwClearPending |= ALL_CAMERAS;
+        m_bSeek = true;
+    }
+    SetEvent(m_hStatusEvent);
+}
+
+void CQThreadPlay::NoteCamerasChanged()
+{
+    SetEvent(m_hStatusEvent);
+}
+
+void CQThreadPlay::TakePictureClear()
+{
+    const DWORD dwSelected = m_dwCameraMask;
+    const DWORD dwCameras = m_dwClearPending.exchange(0) | (dwSelected ^ m_dwCamerasSeen);
+    m_dwCamerasSeen = dwSelected;
+    if (dwCameras != 0)
+        ClearShownPictures(dwCameras);
 }
 
 CQTime CQThreadPlay::GetPlayStartTime()
@@ -250,7 +287,11 @@ DWORD CQThreadPlay::Run()
     while (!m_bExit && !m_bStopRequest)
     {
         RunPendingJob();
+        TakePictureClear();
         const int nStatus = TakePlayStatus();
+        // A jump leaves nothing of the old position on the screen, whatever it finds.
+        if (IsJumpStatus(nStatus))
+            ClearShownPictures(ALL_CAMERAS);
         switch (nStatus)
         {
             case STATUS_PLAY:

@@ -66,6 +66,20 @@ void CDisplayManager::OnFrameReceived(CSessionConsole* pOwner, const BYTE* pPict
     DisplayFrame(pOwner, pPicture, pFrame, site, pTileCode, frameTime, nParam1, nParam2);
 }
 
+void CDisplayManager::ShowPlayedPicture(const BYTE* pPicture, CQFrame2* pFrame, WORD wTileCode,
+                                        const CTime& time)
+{
+    // Played pictures have no owner and no site text.
+    DisplayFrame(nullptr, pPicture, pFrame, std::string(), &wTileCode, time, 1, 0);
+}
+
+void CDisplayManager::ClearPlayedPictures(DWORD dwTiles)
+{
+    if (DirectX())
+        if (CVideoViewDlg* view = m_pView.get())
+            view->ClearPlayedTiles(dwTiles);
+}
+
 void CDisplayManager::CreateView(CWnd* pParent, CDibEx* pEMapSkin)
 {
     if (!DirectX() || m_pView)

@@ -2,15 +2,16 @@
 // owns the view, keeps the set of shown tiles and one rectangle per tile inside the console's
 // display area, and hands every picture to the view with the tile it belongs to.
 //
-// Threads: OnFrameReceived and DisplayFrame run on the delivering threads (the live tiles'
-// decode threads, several at once, or a playback thread); everything else on the user-interface
-// thread. The shown set and the rectangles are guarded by m_csLayout, a leaf lock: nothing else
-// is taken while it is held (docs/locks.md).
+// Threads: OnFrameReceived, DisplayFrame and the played pictures' calls run on the delivering
+// threads (the live tiles' decode threads, several at once, or a playback thread); everything
+// else on the user-interface thread. The shown set and the rectangles are guarded by m_csLayout, a
+// leaf lock: nothing else is taken while it is held (docs/locks.md).
 #pragma once
 
 #include "afx/CriticalSection.h"
 #include "afx/Time.h"
 #include "session/BitSet.h"
+#include "live/PlayPictureSink.h"
 #include "session/LiveDisplay.h"
 #include "win/Sync.h"
 #include "win/WinTypes.h"
@@ -30,7 +31,7 @@ class CWnd;
 CBitSet GetLiveTileSet();
 void SetLiveTileSet(const CBitSet& set);
 
-class CDisplayManager : public CLiveDisplay
+class CDisplayManager : public CLiveDisplay, public CPlayPictureSink
 {
 public:
     static constexpr int TILES = 36;
@@ -48,6 +49,11 @@ public:
     void OnFrameReceived(CSessionConsole* pOwner, const BYTE* pPicture, CQFrame2* pFrame,
                          const std::string& strSite, const WORD* pTileCode, const CTime& time,
                          int nParam1, int nParam2) override;
+
+    // Play thread: the played pictures, straight to the view's tiles.
+    void ShowPlayedPicture(const BYTE* pPicture, CQFrame2* pFrame, WORD wTileCode,
+                           const CTime& time) override;
+    void ClearPlayedPictures(DWORD dwTiles) override;
 
     // User-interface thread.
     // pEMapSkin: the picture the view's E-map windows cut their icons from (not owned).

@@ -16,6 +16,7 @@
 #include <algorithm>
 #include <cstring>
 #include <optional>
+#include <utility>
 
 std::atomic<int> g_nVideoViewMode{0};
 std::atomic<BYTE> g_bSearchLayout{0};
@@ -745,14 +746,7 @@ BOOL CVideoViewDlg::DrawFrame(const BYTE* pPicture, CQFrame2* pFrame, int nTile,
                     DrawTileLocked(nTile, tile, single);
             }
         }
-        if (g_bSearchLayout && single)
-            DDrawPresentRect(m_rcView.left, m_rcView.top, m_rcView.right, m_rcView.bottom,
-                             m_area.cx, m_area.cy, m_rcZoom.left, m_rcZoom.top, m_rcZoom.right,
-                             m_rcZoom.bottom);
-        else
-            DDrawPresent(m_rcView.left, m_rcView.top, m_rcView.right, m_rcView.bottom, m_area.cx,
-                         m_area.cy);
-        m_bPresented = true;
+        PresentLocked(single);
     }
 
     if (key >= 0 && key < TILES)
@@ -889,6 +883,71 @@ void CVideoViewDlg::ClearPlaybackTiles(BOOL bAll)
     const SIZE size = m_tiles[0].size;
     for (int i = m_nNextPanoramaSlot; i < TILES; ++i)
         BlankTileLocked(i, size);
+}
+
+void CVideoViewDlg::PresentLocked(bool bSingle)
+{
+    if (g_bSearchLayout && bSingle)
+        DDrawPresentRect(m_rcView.left, m_rcView.top, m_rcView.right, m_rcView.bottom, m_area.cx,
+                         m_area.cy, m_rcZoom.left, m_rcZoom.top, m_rcZoom.right, m_rcZoom.bottom);
+    else
+        DDrawPresent(m_rcView.left, m_rcView.top, m_rcView.right, m_rcView.bottom, m_area.cx,
+                     m_area.cy);
+    m_bPresented = true;
+}
+
+void CVideoViewDlg::ClearPlayedTiles(DWORD dwTiles)
+{
+    if (!m_bActive || dwTiles == 0)
+        return;
+    CSingleLock lock(&m_csTiles, TRUE);
+    const bool single = m_nViewportTile != 0;
+    bool blanked = false;
+    for (int i = 0; i < kCameras; ++i)
+    {
+        if (!((dwTiles >> i) & 1))
+            continue;
+        Tile& t = m_tiles[i];
+        FillBlack(t);
+        t.hasPicture = false;
+        t.held = false; // a held picture of the old position is never drawn
+        m_pictured.SetBit(i, FALSE);
+        m_keys[i].time = CTime();
+        m_keys[i].index.clear();
+        m_keys[i].panTilt.clear();
+        // The black buffer goes the pictures' own way, so it stands where they stood, and a
+        // picture converted meanwhile outside the lock finds the tile drawn since.
+        if (t.picture && TileOnSurfaceLocked(i))
+        {
+            DrawTileLocked(i, t, single);
+            blanked = true;
+        }
+    }
+    if (blanked)
+        PresentLocked(single);
+    // The texts of the cleared tiles go with the next pass of the texts, which draws the tiles
+    // black once more after it.
+    m_dwClearedTiles |= dwTiles;
+    QueueRepaint(m_rcView);
+}
+
+bool CVideoViewDlg::RedrawClearedTiles()
+{
+    CSingleLock lock(&m_csTiles, TRUE);
+    const DWORD dwTiles = std::exchange(m_dwClearedTiles, 0);
+    const bool single = m_nViewportTile != 0;
+    bool drawn = false;
+    for (int i = 0; i < kCameras; ++i)
+    {
+        Tile& t = m_tiles[i];
+        // A picture that came since stands there instead.
+        if (((dwTiles >> i) & 1) && !t.hasPicture && t.picture && TileOnSurfaceLocked(i))
+        {
+            DrawTileLocked(i, t, single);
+            drawn = true;
+        }
+    }
+    return drawn;
 }
 
 void CVideoViewDlg::ClearAllTiles()

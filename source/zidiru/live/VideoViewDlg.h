@@ -217,6 +217,10 @@ public:
     void RunPass();
     void ClearPlaybackTiles(BOOL bAll);
     void ClearAllTiles();
+    // Delivering thread (the play thread, in the order of its pictures): the tiles (bit n for
+    // tile n) show no picture and no texts until their next picture; what they showed is
+    // blanked on the screen at once, and a picture held for them is dropped.
+    void ClearPlayedTiles(DWORD dwTiles);
     void BlankTile(int nTile);
 
     // Size of the last decoded picture of a tile (the live decoders or the play thread's);
@@ -390,6 +394,14 @@ private:
     // Under m_csTiles: the tile's picture drawn whatever the channel's interval, from its planes
     // when it holds them and the surface takes them.
     void DrawTileLocked(int nTile, Tile& t, bool bSingle);
+    // User-interface thread, after a pass of the off-screen texts: the tiles cleared since the
+    // last pass are drawn black again. A present lays the texts onto the pictures, so those the
+    // cleared tiles showed until this pass stay there until their picture is drawn anew. TRUE
+    // when one was drawn (a present is owed).
+    bool RedrawClearedTiles();
+    // Under m_csTiles: the surface presented into the view (the zoomed part of an enlarged
+    // played picture in the search layout).
+    void PresentLocked(bool bSingle);
     void BlankTileLocked(int nTile, SIZE size);
     // Any thread: the screen rectangle repainted by the next pass.
     void QueueRepaint(const CRect& rc);
@@ -489,6 +501,8 @@ private:
     static constexpr UINT_PTR TIMER_TEXT_PASS = 3;
     bool m_bTextPassSet = false;
     std::string m_strLastTexts;
+    // Tiles cleared since the last pass of the texts (bit n for tile n), under m_csTiles.
+    DWORD m_dwClearedTiles = 0;
     struct PendingClick
     {
         bool active = false;

@@ -247,7 +247,8 @@ void CVideoViewDlg::OnPaint()
         // The texts reach the screen with a present: one is owed when they changed (a pass
         // that drew the same texts asks for none, so the repaint it brings ends there).
         drawn += logos ? "logos " + std::to_string(shown) : std::string();
-        if (drawn != m_strLastTexts)
+        const bool blanked = RedrawClearedTiles();
+        if (drawn != m_strLastTexts || blanked)
         {
             m_strLastTexts = std::move(drawn);
             DDrawOwePresent();

@@ -4,7 +4,9 @@
 #pragma once
 
 #include "live/PlayControl.h"
+#include "live/PlayPictureSink.h"
 #include "playengine/QThreadPlay.h"
+#include "session/PlayedSecond.h"
 
 // Read modes a play step asks its source for, remote or local alike: the next frame forward or
 // backward, or a seek forward or backward from a time (the sources' move bits with the engine's
@@ -46,4 +48,20 @@ public:
     int SelectCameras(DWORD dwMask) override = 0;
     // The days of the month that hold recordings (bit n-1 for day n); 0 when told.
     virtual int GetMonthInDay(const CQTime& month, int nValue, DWORD* pdwDayMask) = 0;
+
+    // Before the thread starts: the pictures go to the sink (not owned; it outlives the thread),
+    // each to the tile of its camera on the site slot given, at the site's local time. Without a
+    // sink they go to the thread's console.
+    void SetPictureSink(CPlayPictureSink* pSink, int nSiteSlot);
+
+protected:
+    // Play thread: the camera's picture at the time (pPicture packed YUY2, or null: the current
+    // frame's planes) handed to the sink; FALSE when there is none.
+    BOOL ShowOnSink(const BYTE* pPicture, int nCamera, const CQTime& time);
+    void ClearShownPictures(DWORD dwCameras) override;
+
+private:
+    CPlayPictureSink* m_pSink = nullptr;
+    WORD m_wSiteSlot = 0;
+    CPlayedSecond m_playedSecond; // of the pictures' times, play thread
 };

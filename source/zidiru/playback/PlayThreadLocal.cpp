@@ -139,13 +139,15 @@ BOOL CPlayThreadLocal::SetPlayTimeSameDay(const CQTime& time, int nMode)
 BOOL CPlayThreadLocal::ShowPlayPlanes(const CDecodedPicture& picture, int nCamera,
                                       const CQTime& time)
 {
-    return m_pConsole && m_pConsole->ShowPlayPlanes(picture, nCamera, time);
+    // The frame being shown carries the planes to the sink.
+    return ShowOnSink(nullptr, nCamera, time) ||
+           (m_pConsole && m_pConsole->ShowPlayPlanes(picture, nCamera, time));
 }
 
 void CPlayThreadLocal::ShowPlayFrame(const BYTE* pPicture, int nWidth, int nHeight, int nCamera,
                                      const CQTime& time)
 {
-    if (m_pConsole)
+    if (!ShowOnSink(pPicture, nCamera, time) && m_pConsole)
         m_pConsole->ShowPlayFrame(pPicture, nWidth, nHeight, nCamera, time);
 }
 
@@ -368,5 +370,7 @@ int CPlayThreadLocal::SelectCameras(DWORD dwMask)
     SetAudioPlayMode((dwMask & (dwMask - 1)) == 0 && dwMask != 0);
     const int r = m_source.SetCameraSelect(dwMask);
     m_dwCameraMask = dwMask;
+    // A camera taken up shows nothing until a picture of the time shown comes.
+    NoteCamerasChanged();
     return r;
 }

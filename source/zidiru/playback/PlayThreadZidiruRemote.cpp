@@ -335,13 +335,15 @@ BOOL CPlayThreadZidiruRemote::SetPlayTimeSameDay(const CQTime& time, int nMode)
 BOOL CPlayThreadZidiruRemote::ShowPlayPlanes(const CDecodedPicture& picture, int nCamera,
                                              const CQTime& time)
 {
-    return m_pConsole && m_pConsole->ShowPlayPlanes(picture, nCamera, time);
+    // The frame being shown carries the planes to the sink.
+    return ShowOnSink(nullptr, nCamera, time) ||
+           (m_pConsole && m_pConsole->ShowPlayPlanes(picture, nCamera, time));
 }
 
 void CPlayThreadZidiruRemote::ShowPlayFrame(const BYTE* pPicture, int nWidth, int nHeight,
                                             int nCamera, const CQTime& time)
 {
-    if (m_pConsole)
+    if (!ShowOnSink(pPicture, nCamera, time) && m_pConsole)
         m_pConsole->ShowPlayFrame(pPicture, nWidth, nHeight, nCamera, time);
 }
 
@@ -537,6 +539,8 @@ int CPlayThreadZidiruRemote::SelectCameras(DWORD dwMask)
         m_source.SearchStop(1);
     m_source.SetCameraSelect(dwMask);
     m_dwCameraMask = dwMask;
+    // A camera taken up shows nothing until a picture of the time shown comes.
+    NoteCamerasChanged();
     return 0;
 }
 

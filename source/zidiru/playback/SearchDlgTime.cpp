@@ -77,8 +77,7 @@ void CSearchDlg::JumpToTime(CQTime time, BOOL bClearSecond)
     thread->SetPlayStatus(PLAY_STATUS_JUMP, nullptr);
     if (m_pConsole && m_pConsole->GetSearchPlayTime() != time)
         m_pConsole->SetSearchPlayTime(time);
-    thread->SetPlayFirst();
-    thread->SetPlayStartTime(time);
+    thread->MoveTo(time);
 }
 
 BOOL CSearchDlg::PlayFromTime(CQTime time)
@@ -387,8 +386,7 @@ void CSearchDlg::StepPlayMinute(BOOL bUp)
     m_pConsole->SetSearchPlayTime(t);
     if (CQThreadPlay* thread = PlayThread())
     {
-        thread->SetPlayFirst();
-        thread->SetPlayStartTime(t);
+        thread->MoveTo(t);
     }
     const RECT area = m_pConsole->GetProfileArea(CSearchConsole::AREA_PLAY_TIME);
     InvalidateRect(&area, FALSE);
@@ -417,8 +415,7 @@ void CSearchDlg::StepPlayHour(BOOL bUp)
     m_pConsole->SetSearchPlayTime(t);
     if (CQThreadPlay* thread = PlayThread())
     {
-        thread->SetPlayFirst();
-        thread->SetPlayStartTime(t);
+        thread->MoveTo(t);
     }
     const RECT date = m_pConsole->GetProfileArea(CSearchConsole::AREA_PLAY_DATE);
     const RECT time = m_pConsole->GetProfileArea(CSearchConsole::AREA_PLAY_TIME);

@@ -13,7 +13,6 @@
 #include "live/PtzSpecHolder.h"
 #include "live/WaveOutConsole.h"
 #include "playback/PlaybackConsole.h"
-#include "session/PlayedSecond.h"
 #include "playback/SearchSourceConsole.h"
 #include "playback/SearchConsole.h"
 #include "playback/SaveBackupLink.h"
@@ -450,9 +449,8 @@ public:
     // The search window's chosen time (the site's local time): the play position moves there
     // unless the play thread cannot move now.
     void GoToPlayTime(const SYSTEMTIME& time) override;
-    // Play thread: the played picture goes to its camera's tile, in the decoder's planes or
-    // (from a play thread that has only YUY2) packed.
-    BOOL ShowPlayPlanes(const CDecodedPicture& picture, int nCamera, const CQTime& time) override;
+    // Play thread: nothing to do per picture. The play thread hands its pictures straight to
+    // the display manager (its picture sink, given when the search starts).
     BOOL ShowPlayFrame(const BYTE* pPicture, int nWidth, int nHeight, int nCamera,
                        const CQTime& time) override;
     void SetPlayButtonState(int nForward, int nChecked) override;
@@ -617,10 +615,8 @@ protected:
     std::atomic<int> m_nPlaySearchKind{-1};
     // Posts a play notice of this kind unless one is already waiting. Any thread.
     void PostPlayNotice(WPARAM nKind);
-    // Play thread: a played picture to its camera's tile, pPicture in YUY2, or null for the
-    // planes the play thread's frame carries.
-    void ShowPlayedPicture(const BYTE* pPicture, int nCamera, const CQTime& time);
-    CPlayedSecond m_playedSecond; // the play thread's
+    // Before the play thread starts: its pictures go to the view's tiles of the site slot.
+    void GivePlayPictures(CPlayThreadControl& thread, int nSiteSlot);
     BOOL m_bSearchControlsEnabled = TRUE;
 
 private:

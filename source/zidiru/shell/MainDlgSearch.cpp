@@ -134,6 +134,9 @@ BOOL CMainDlg::EnterSearchMode(DWORD dwCameras, const CTime& start)
         return FALSE;
     }
     m_pPlayThread->SetWaterMarkCheck(m_clientConfig.GetWatermarkProof() != 0);
+    // The tiles are the search's site's for the whole search.
+    const int slot = FindSessionSlot(session);
+    GivePlayPictures(*m_pPlayThread, slot);
     if (!m_pPlayThread->CreateQThread(nullptr, 0))
     {
         m_pPlayThread.reset();
@@ -145,7 +148,6 @@ BOOL CMainDlg::EnterSearchMode(DWORD dwCameras, const CTime& start)
         {
             // The played pictures' titles stay the search's site's while the current site
             // changes under the search (another site that closes is released).
-            const int slot = FindSessionSlot(session);
             view->SetPlaySite(slot >= 0 ? g_apSiteContext[slot] : nullptr);
         }
     CreateWaveOut();
@@ -174,6 +176,12 @@ BOOL CMainDlg::EnterLocalSearchMode(int nSourceType, LPCSTR pszFolder, const GUI
         return FALSE;
     thread->AttachWaveOut(m_pWaveOut.get());
     thread->SetWaterMarkCheck(m_clientConfig.GetWatermarkProof() != 0);
+    int slot;
+    {
+        CSessionPoolLock pool;
+        slot = g_nCurrentSite;
+    }
+    GivePlayPictures(*thread, slot);
     if (!thread->IsReadControllerCreate() || !thread->CreateQThread(nullptr, 0))
         return FALSE;
     m_pPlayThread = std::move(thread);
@@ -415,33 +423,14 @@ void CMainDlg::GoToPlayTime(const SYSTEMTIME& time)
     UpdatePlayDateFields();
 }
 
-BOOL CMainDlg::ShowPlayPlanes(const CDecodedPicture&, int nCamera, const CQTime& time)
+BOOL CMainDlg::ShowPlayFrame(const BYTE*, int, int, int, const CQTime&)
 {
-    // The view takes the planes from the play thread's frame, which carries them.
-    ShowPlayedPicture(nullptr, nCamera, time);
     return TRUE;
 }
 
-BOOL CMainDlg::ShowPlayFrame(const BYTE* pPicture, int, int, int nCamera, const CQTime& time)
+void CMainDlg::GivePlayPictures(CPlayThreadControl& thread, int nSiteSlot)
 {
-    ShowPlayedPicture(pPicture, nCamera, time);
-    return TRUE;
-}
-
-void CMainDlg::ShowPlayedPicture(const BYTE* pPicture, int nCamera, const CQTime& time)
-{
-    CDisplayManager* display = m_pDisplayManager;
-    CPlayThreadControl* thread = m_pPlayThread.get();
-    if (!display || !thread || nCamera < 0 || nCamera >= kCameras)
-        return;
-    TIME_ZONE_INFORMATION zone{};
-    GetPlaySiteTimeZone(&zone);
-    const SYSTEMTIME st = LocalFields(time, zone);
-    // The view shows the site's local wall clock.
-    const CTime shown = m_playedSecond.Get(st);
-    const WORD tileCode = WORD(nCamera << 8 | (g_nCurrentSite < 0 ? 0 : g_nCurrentSite));
-    display->OnFrameReceived(this, pPicture, thread->GetQFrame(), std::string(), &tileCode, shown,
-                             1, 0);
+    thread.SetPictureSink(m_pDisplayManager, nSiteSlot);
 }
 
 void CMainDlg::PostPlayNotice(WPARAM nKind)
@@ -1012,10 +1001,7 @@ void CMainDlg::MovePlayThread(const CQTime& time)
 {
     SetPlayTime(time);
     if (m_pPlayThread)
-    {
-        m_pPlayThread->SetPlayFirst();
-        m_pPlayThread->SetPlayStartTime(time);
-    }
+        m_pPlayThread->MoveTo(time);
 }
 
 void CMainDlg::OnDateStep(UINT nID)

@@ -321,8 +321,7 @@ BOOL CMainDlg::ShowRecordedCamera(int nCamera, const CTime& time)
     const int found = thread->RunOnPlayThread(
         [thread, &playTime]
         {
-            thread->SetPlayFirst();
-            thread->SetPlayStartTime(playTime);
+            thread->MoveTo(playTime);
             return thread->GotoPlayTime(1);
         },
         [this](HANDLE hDone) { WaitForPlayThread(hDone); });

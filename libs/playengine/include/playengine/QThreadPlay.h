@@ -99,6 +99,15 @@ public:
     void SetPlayFirst();
     // Sets the play position (every shown frame's time comes here too: it never restarts play).
     void SetPlayStartTime(const CQTime& time);
+    // Any thread: the play position jumps to the time. The next read seeks there, and before it
+    // (or at the loop's next turn, if that comes first) the play thread clears every shown
+    // picture, so no tile keeps a picture of the old position; an idle loop is woken for it.
+    void MoveTo(const CQTime& time);
+    // Any thread, after the selected cameras changed: at its next turn the play thread clears
+    // the shown pictures of the cameras taken away or up since its turn before (a selection
+    // made anew camera by camera in between clears nothing that stays).
+    void NoteCamerasChanged();
+    static constexpr DWORD ALL_CAMERAS = 0xFFFFFFFF;
     CQTime GetPlayStartTime();
     virtual void SetFrameSkipCnt(long nCount);
     BOOL IsFrameSkip(int nCamera);
@@ -201,6 +210,9 @@ protected:
     }
     // Play thread: a frame of the camera was shown.
     virtual void OnFrameShown(const CSIBoxIndex& /*index*/) {}
+    // Play thread: the cameras' shown pictures (bit n for camera n) are to be cleared: each
+    // shows nothing until its next picture.
+    virtual void ClearShownPictures(DWORD /*dwCameras*/) {}
     // The sound's part of the display step. Play thread. Sound is active with a player, the
     // console's "audio enabled" option on and the engine's audio enabled.
     virtual BOOL IsAudioActive() { return IsAudioOn() && m_bAudioEnabled; }
@@ -227,6 +239,8 @@ protected:
     void DropPendingJob();
     // Play thread: waits until a status is asked or a stop (no spinning while idle).
     void WaitForPlayStatus();
+    // Play thread: the clears asked since the last turn (a jump, a camera change) are made.
+    void TakePictureClear();
     // Play thread: the seek flag, taken (cleared) by a read that seeks.
     BOOL TakeSeek();
     BOOL IsSeeking() const { return m_bSeek; }
@@ -302,6 +316,8 @@ private:
     tagBOX_INDEX2 m_indexItem{}; // status 9's item
     std::atomic<bool> m_bSeek{false};
     std::atomic<bool> m_bJumping{false};
+    std::atomic<DWORD> m_dwClearPending{0}; // cameras whose shown pictures are to be cleared
+    DWORD m_dwCamerasSeen = 0;              // the selected cameras at the last turn, play thread
     HANDLE m_hStatusEvent;             // auto-reset: a status was asked, a job posted or a stop
     std::atomic<bool> m_bEnded{false}; // the loop has ended: jobs are answered at once
     // A job waited for: its caller owns it (on its stack) until its event is set.

@@ -1,0 +1,33 @@
+#include "playback/PlayThreadControl.h"
+
+namespace
+{
+// The site slot is the low byte of a tile code.
+constexpr int kSiteSlotMask = 0xFF;
+} // namespace
+
+void CPlayThreadControl::SetPictureSink(CPlayPictureSink* pSink, int nSiteSlot)
+{
+    m_pSink = pSink;
+    m_wSiteSlot = WORD(nSiteSlot < 0 ? 0 : nSiteSlot & kSiteSlotMask);
+}
+
+BOOL CPlayThreadControl::ShowOnSink(const BYTE* pPicture, int nCamera, const CQTime& time)
+{
+    if (!m_pSink)
+        return FALSE;
+    if (nCamera < 0 || nCamera >= MAX_CAMERA)
+        return TRUE;
+    // The tiles show the site's local wall clock.
+    SYSTEMTIME st{};
+    time.GetLocalSystemTime(&m_siteInfo.GetTimeZoneInfo(), &st, nullptr);
+    const WORD wTileCode = WORD(nCamera << 8 | m_wSiteSlot);
+    m_pSink->ShowPlayedPicture(pPicture, m_pCurrentFrame, wTileCode, m_playedSecond.Get(st));
+    return TRUE;
+}
+
+void CPlayThreadControl::ClearShownPictures(DWORD dwCameras)
+{
+    if (m_pSink)
+        m_pSink->ClearPlayedPictures(dwCameras);
+}

@@ -173,7 +173,9 @@ protected:
 
 TEST_F(SlowSearchWindowTest, LeavingWhileTheDayIsAskedEndsAtOnceAndShowsNothingLate)
 {
-    CSearchDlg* dlg = Enter(10, 0);
+    // Entered without waiting for the month's answer, which would leave the day time to come.
+    ASSERT_TRUE(m_console.EnterSearchMode(0, CTime(2025, 12, 2, 10, 0, 0)));
+    CSearchDlg* dlg = m_console.GetSearchDlg();
     ASSERT_NE(dlg, nullptr);
     // The day's summary is still on its way: Close ends the play thread, which drops the
     // request, and then the window; no answer reaches a window that is gone.

@@ -286,6 +286,8 @@ public:
     void OnSearchTileSelect(int nTile);
     // The size thumb back to the start of its track (the skin draws the thumbs).
     virtual void ResetSizeSlider() {}
+    // A grab of the size thumb ends without resizing anything (user-interface thread).
+    virtual void DropSizeThumb() {}
     // Shows or hides the Search button in the search layout (it brings a hidden search window
     // back).
     virtual void PlaceSearchButton(BOOL) {}

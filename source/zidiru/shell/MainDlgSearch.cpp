@@ -212,6 +212,8 @@ void CMainDlg::ShowSearchLayout(DWORD dwCameras, const CTime& start)
     g_nZoomedLiveTile = -1;
     PlaceBrightnessThumb();
     ResetSizeSlider();
+    // A grab the last search left (it ended with the button still down) is over.
+    DropSizeThumb();
     m_bSearchControlsEnabled = TRUE;
     OpenSearchWindow(ConnectedSession());
     LayoutSiteControls(FALSE, 0, 0, 0);

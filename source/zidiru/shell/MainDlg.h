@@ -46,6 +46,10 @@ constexpr UINT WM_CONNECT_REQUEST = 0x6BC;
 // Posted to the console when the system asks the program to end (SIGTERM).
 constexpr UINT WM_TERMINATE_REQUEST = WM_APP + 0x3110;
 
+// Set while the dialog choosing the station's own data to search is open (user-interface
+// thread): no search is entered under it.
+extern std::atomic<BYTE> g_bSearchSourceDialogOpen;
+
 class CDibEx;
 class CEMapSetupDlg;
 class CPlayThreadControl;

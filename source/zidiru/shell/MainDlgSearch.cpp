@@ -78,6 +78,8 @@ int WeekDay(int year, int month, int day)
 }
 } // namespace
 
+std::atomic<BYTE> g_bSearchSourceDialogOpen{0};
+
 // ---- Entering and leaving ------------------------------------------------------------------
 
 void CMainDlg::OnSearch()
@@ -104,6 +106,8 @@ void CMainDlg::OnSearch()
 
 BOOL CMainDlg::EnterSearchMode(DWORD dwCameras, const CTime& start)
 {
+    if (g_bSearchSourceDialogOpen)
+        return FALSE;
     if (CSkinButton* search = ConsoleButton(kSearchButton))
         search->ReleasePress();
     if (g_bCurrentScreenOn)
@@ -159,6 +163,8 @@ BOOL CMainDlg::EnterLocalSearchMode(int nSourceType, LPCSTR pszFolder, const GUI
                                     const CQIFManager& siteInfo, DWORD dwCameras,
                                     const CTime& start)
 {
+    if (g_bSearchSourceDialogOpen)
+        return FALSE;
     if (CSkinButton* search = ConsoleButton(kSearchButton))
         search->ReleasePress();
     if (g_bCurrentScreenOn)

@@ -265,8 +265,9 @@ TEST_F(RemotePlaybackTest, StepsAndJumps)
         {At(kDay, 10, 20, 15),
          CQThreadPlay::STATUS_STEP_BACKWARD,
          {2, 2, 10, At(kDay, 10, 20, 10)}},
-        {At(kDay, 15, 0, 0), CQThreadPlay::STATUS_DAY_START, {0, 0, 0, At(kDay, 10, 0, 0)}},
+        // The day's last key frame comes first (the camera's pictures after it follow).
         {At(kDay, 9, 0, 0), CQThreadPlay::STATUS_DAY_END, {3, 3, 20, At(kDay, 12, 3, 40)}},
+        {At(kDay, 15, 0, 0), CQThreadPlay::STATUS_DAY_START, {0, 0, 0, At(kDay, 10, 0, 0)}},
     };
     for (const auto& c : cases)
     {
@@ -284,7 +285,7 @@ TEST_F(RemotePlaybackTest, StepsAndJumps)
     m_thread->SetPlayStatus(CQThreadPlay::STATUS_STEP_FORWARD, nullptr);
     const std::vector<Shown> next = m_console.WaitFor(1);
     ASSERT_FALSE(next.empty());
-    EXPECT_EQ(next[0].time, At(kDay, 12, 3, 42));
+    EXPECT_EQ(next[0].time, At(kDay, 10, 0, 1));
 }
 
 // Play stops where the day shown ends: the site's later days are neither shown nor fetched
@@ -690,4 +691,36 @@ TEST_F(RemotePlaybackTest, ABrokenIndexEndsThePlayWithoutARequestStorm)
         EXPECT_TRUE(m_sim.Kill(SIGTERM));
         fs::remove(m_dir / "cmd.log");
     }
+}
+
+// Last on a site that records sound: the camera's last picture of the day is what stays on
+// screen (its pictures decode from their key frame 18 s earlier), and a play from there stops at
+// once without showing anything past it.
+TEST_F(RemotePlaybackTest, LastShowsTheCamerasLastPictureOfTheDay)
+{
+    Open({"--sound", "1", "--split-replies", "7"});
+    m_console.m_nShownDay = kDay;
+    Start(0x1);
+    Go(At(kDay, 10, 2, 0), CQThreadPlay::STATUS_DAY_END);
+    const Shown last{0, 0, 29, At(kDay, 12, 0, 58)};
+    ASSERT_TRUE(WaitUntil(
+        [&]
+        {
+            const std::vector<Shown> shown = m_console.WaitFor(0);
+            return !shown.empty() && shown.back() == last &&
+                   m_thread->GetCurrPlayStatus() == CQThreadPlay::STATUS_STOPPED;
+        }));
+    const std::vector<Shown> shown = m_console.WaitFor(0);
+    EXPECT_EQ(shown.front(), (Shown{0, 0, 20, At(kDay, 12, 0, 40)})) << "the last key frame";
+
+    m_console.Clear();
+    const int reports = m_console.m_nButtonReports;
+    m_thread->SetPlayStatus(CQThreadPlay::STATUS_PLAY, nullptr);
+    ASSERT_TRUE(WaitUntil(
+        [&]
+        {
+            return m_console.m_nButtonReports > reports + 2 &&
+                   m_thread->GetCurrPlayStatus() == CQThreadPlay::STATUS_STOPPED;
+        }));
+    EXPECT_TRUE(m_console.WaitFor(0).empty()) << m_console.WaitFor(0).front();
 }

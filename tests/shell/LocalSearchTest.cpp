@@ -322,6 +322,30 @@ TEST_F(LocalSearchTest, EachSourcePlaysItsDataSetInTheGridWithItsSound)
 
 // OK with no row chosen, a data set that is gone by then and a folder not named by a site's id
 // leave the console as it was.
+// While the dialog is open no search is entered from under it (a recorded camera shown by a
+// site's event, say); the data set the dialog then gives is searched.
+TEST_F(LocalSearchTest, NoSearchIsEnteredUnderTheOpenDialog)
+{
+    const std::string folder = "E:\\Qdb\\BACKUP\\" + SetName("BACKUP");
+    const CTime start(2026, 9, 1, 10, 0, 0);
+    BOOL enteredUnder = TRUE;
+    m_operator = [&](Hand& hand) -> INT_PTR
+    {
+        enteredUnder = m_console.EnterLocalDataSet(SST_BACKUP_DATA, folder, start) ||
+                       m_console.EnterSearchMode(0, start);
+        EXPECT_EQ(m_console.GetPlayThread(), nullptr);
+        hand.Drive(1);
+        hand.Click(kRadio[SST_BACKUP_DATA]);
+        hand.ListDoubleClick(hand.OnRow(0));
+        return IDCANCEL; // not reached: the dialog has ended
+    };
+    Command(IDC_SEARCH);
+    EXPECT_FALSE(enteredUnder);
+    ASSERT_TRUE(m_console.m_bSearchMode);
+    ASSERT_NE(m_console.GetPlayThread(), nullptr);
+    EXPECT_EQ(m_console.GetPlayThread()->GetCurrentPlayDataInfo().nSourceKind, 1003);
+}
+
 TEST_F(LocalSearchTest, NoDataSetNoSearch)
 {
     m_operator = [](Hand& hand) -> INT_PTR

@@ -740,6 +740,30 @@ TEST_F(SearchModeTest, SlidersChangeTheEnlargedPicture)
     EXPECT_EQ(m_console.GetPlayCameras(), 0xFu);
 }
 
+// A search left while the size thumb is held (the button still down) leaves no grab behind:
+// the next search does not take its first button release for the end of a drag.
+TEST_F(SearchModeTest, ASizeThumbHeldAtTheEndIsLetGoInTheNextSearch)
+{
+    Enter(10, 0);
+    CheckCameras(0x1);
+    CDisplayManager* display = m_console.GetDisplayManager();
+    ASSERT_NE(display, nullptr);
+    Command(IDC_FIRST_FRAME);
+    ASSERT_TRUE(PumpUntil([&] { return TilePictured(display, 0); }));
+    ASSERT_TRUE(display->GetView()->ToggleSingleCamera(1));
+    ASSERT_TRUE(PumpUntil([&] { return g_nZoomedLiveTile == 0; }));
+    const COemProfile profile;
+    const CPoint onThumb(m_console.m_ptSizeThumb.x + profile.m_szThumb.x / 2,
+                         profile.m_ptSizeTrack.y + 4);
+    m_console.SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(onThumb.x, onThumb.y));
+    ASSERT_TRUE(m_console.m_bSizeThumbDrag);
+    m_console.LeaveSearchMode();
+
+    Enter(10, 0);
+    EXPECT_FALSE(m_console.m_bSizeThumbDrag);
+    EXPECT_EQ(m_console.m_ptSizeThumb.x, profile.m_ptSizeTrack.x);
+}
+
 TEST(DateListLineTest, DaysAreWrittenAndReadBack)
 {
     EXPECT_EQ(CDateListDlg::FormatLine(2025, 12, 5), "2025-12- 5");

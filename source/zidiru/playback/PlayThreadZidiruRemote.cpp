@@ -427,11 +427,38 @@ int CPlayThreadZidiruRemote::GotoDayEnd()
     // The day's last second is kept: a site's recordings of its final minute are shown too.
     GetPlayStartTime().GetLocalDayZone(&m_siteInfo.GetTimeZoneInfo(), nullptr, &end);
     SetPlayStartTime(end);
-    const int r = ReadAndShow(kDayEnd | Store::MOVE_KEY_ONLY, end, 1);
+    // The site's pictures decode from their key frame on: the jump lands on the last key frame,
+    // then its camera's pictures after it are shown up to the day's last one.
+    FreeCurrentFrame();
+    int r = ReadRemoteFrame(kDayEnd | Store::MOVE_KEY_ONLY, end, -1, &m_pCurrentFrame);
+    if (r != 0)
+        KeepJumpPending(kDayEnd);
+    const int nCamera = r == 0 ? int(m_pCurrentFrame->GetIndex()->GetCamera()) : -1;
+    if (r == 0)
+        r = DisplayCurrentFrame(1);
+    FreeCurrentFrame();
+    if (r == 0 && m_nFrameSkipCnt <= 0)
+        ShowRestOfDay(nCamera);
     CheckPlayReturnValue(r, 1);
     if (m_pConsole)
         m_pConsole->NotifyPlaySearch(TRUE, 3);
     return r;
+}
+
+void CPlayThreadZidiruRemote::ShowRestOfDay(int nCamera)
+{
+    // The box's end asks the site where the recordings go on: another day ends the pictures.
+    constexpr DWORD kNextOfCamera = kNextForward | Store::MOVE_ONE_CAMERA;
+    while (!IsStopping() && GetNextPlayStatus() == 0)
+    {
+        FreeCurrentFrame();
+        int r = ReadRemoteFrame(kNextOfCamera, CQTime(), nCamera, &m_pCurrentFrame);
+        if (r == 0)
+            r = DisplayCurrentFrame(0);
+        FreeCurrentFrame();
+        if (r != 0 && r != RESULT_SKIPPED)
+            return;
+    }
 }
 
 int CPlayThreadZidiruRemote::StepBackward()

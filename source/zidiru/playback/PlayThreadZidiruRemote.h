@@ -91,6 +91,9 @@ private:
     // Waits the play delay, or less when a stop or another status comes.
     void PlayDelay();
     int ReadAndShow(DWORD dwMode, const CQTime& time, int nRestart);
+    // From the key frame just shown, the camera's later pictures of the day in their order, so
+    // that its last one is on screen. Stops early for a stop or another status.
+    void ShowRestOfDay(int nCamera);
     // After a read of a jump (dwMode with the seek bit) that failed: the jump stays pending.
     void KeepJumpPending(DWORD dwMode);
     // One step of forward or backward play.

@@ -45,6 +45,10 @@ constexpr UINT WM_CONNECT_REQUEST = 0x6BC;
 // Posted to the console when the system asks the program to end (SIGTERM).
 constexpr UINT WM_TERMINATE_REQUEST = WM_APP + 0x3110;
 
+// Set while the dialog choosing the station's own data to search is open (user-interface
+// thread): no search is entered under it.
+extern std::atomic<BYTE> g_bSearchSourceDialogOpen;
+
 class CDibEx;
 class CEMapSetupDlg;
 class CPlayThreadControl;
@@ -285,6 +289,8 @@ public:
     void OnSearchTileSelect(int nTile);
     // The size thumb back to the start of its track (the skin draws the thumbs).
     virtual void ResetSizeSlider() {}
+    // A grab of the size thumb ends without resizing anything (user-interface thread).
+    virtual void DropSizeThumb() {}
     // Shows or hides the Search button in the search layout (it brings a hidden search window
     // back).
     virtual void PlaceSearchButton(BOOL) {}

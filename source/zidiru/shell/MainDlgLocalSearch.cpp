@@ -24,7 +24,10 @@ void CMainDlg::OnLocalSearch()
     CTime start;
     {
         CSearchModeSelectDlg dialog(nullptr, this);
-        if (dialog.RunModal() != IDOK || dialog.GetDataSetName().empty())
+        g_bSearchSourceDialogOpen = 1;
+        const INT_PTR result = dialog.RunModal();
+        g_bSearchSourceDialogOpen = 0;
+        if (result != IDOK || dialog.GetDataSetName().empty())
             return; // cancelled, or OK with no row chosen
         folder = dialog.GetSourceFolder() + "\\" + dialog.GetDataSetName();
         start = dialog.GetStartTime();

@@ -78,6 +78,8 @@ int WeekDay(int year, int month, int day)
 }
 } // namespace
 
+std::atomic<BYTE> g_bSearchSourceDialogOpen{0};
+
 // ---- Entering and leaving ------------------------------------------------------------------
 
 void CMainDlg::OnSearch()
@@ -104,6 +106,8 @@ void CMainDlg::OnSearch()
 
 BOOL CMainDlg::EnterSearchMode(DWORD dwCameras, const CTime& start)
 {
+    if (g_bSearchSourceDialogOpen)
+        return FALSE;
     if (CSkinButton* search = ConsoleButton(kSearchButton))
         search->ReleasePress();
     if (g_bCurrentScreenOn)
@@ -161,6 +165,8 @@ BOOL CMainDlg::EnterLocalSearchMode(int nSourceType, LPCSTR pszFolder, const GUI
                                     const CQIFManager& siteInfo, DWORD dwCameras,
                                     const CTime& start)
 {
+    if (g_bSearchSourceDialogOpen)
+        return FALSE;
     if (CSkinButton* search = ConsoleButton(kSearchButton))
         search->ReleasePress();
     if (g_bCurrentScreenOn)
@@ -220,6 +226,8 @@ void CMainDlg::ShowSearchLayout(DWORD dwCameras, const CTime& start)
     g_nZoomedLiveTile = -1;
     PlaceBrightnessThumb();
     ResetSizeSlider();
+    // A grab the last search left (it ended with the button still down) is over.
+    DropSizeThumb();
     m_bSearchControlsEnabled = TRUE;
     OpenSearchWindow(ConnectedSession());
     LayoutSiteControls(FALSE, 0, 0, 0);

@@ -78,6 +78,15 @@ void CMainSkinDlg::ResetSizeSlider()
         InvalidateRect(TrackArea(t), FALSE);
 }
 
+void CMainSkinDlg::DropSizeThumb()
+{
+    if (!m_bSizeThumbDrag)
+        return;
+    m_bSizeThumbDrag = 0;
+    if (m_hWnd && ::GetCapture() == m_hWnd)
+        ReleaseCapture();
+}
+
 BOOL CMainSkinDlg::OnSliderButtonDown(CPoint pt)
 {
     if (!m_bSearchMode || g_nZoomedLiveTile == -1)

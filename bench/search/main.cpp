@@ -20,6 +20,7 @@
 
 #include "afx/AfxQt.h"
 #include "afx/Time.h"
+#include "live/PlayPictureSink.h"
 #include "playback/PlayThreadZidiruRemote.h"
 #include "playback/SearchDlg.h"
 #include "session/SessionPool.h"
@@ -46,24 +47,36 @@ constexpr int kLatencyMs = 20;
 constexpr int kAimRoundTrips = 10;
 constexpr int kAimExtraMs = 100;
 
+// The view's pictures counted on their way from the play thread.
+class CountingSink : public CPlayPictureSink
+{
+public:
+    explicit CountingSink(std::function<CPlayPictureSink*()> view) : m_view(std::move(view)) {}
+    void ShowPlayedPicture(const BYTE* pPicture, CQFrame2* pFrame, WORD wTileCode,
+                           const CTime& time) override
+    {
+        if (CPlayPictureSink* view = m_view())
+            view->ShowPlayedPicture(pPicture, pFrame, wTileCode, time);
+        ++m_nShown;
+    }
+    void ClearPlayedPictures(DWORD dwTiles) override
+    {
+        if (CPlayPictureSink* view = m_view())
+            view->ClearPlayedPictures(dwTiles);
+    }
+    std::atomic<int> m_nShown{0};
+
+private:
+    std::function<CPlayPictureSink*()> m_view;
+};
+
 // The console with its played pictures counted.
 class CountingConsole : public CMainSkinDlg
 {
 public:
-    BOOL ShowPlayFrame(const BYTE* pPicture, int nWidth, int nHeight, int nCamera,
-                       const CQTime& time) override
-    {
-        const BOOL r = CMainSkinDlg::ShowPlayFrame(pPicture, nWidth, nHeight, nCamera, time);
-        ++m_nShown;
-        return r;
-    }
-    BOOL ShowPlayPlanes(const CDecodedPicture& picture, int nCamera, const CQTime& time) override
-    {
-        const BOOL r = CMainSkinDlg::ShowPlayPlanes(picture, nCamera, time);
-        ++m_nShown;
-        return r;
-    }
-    std::atomic<int> m_nShown{0};
+    CPlayPictureSink* PlayedPictureSink() override { return &m_sink; }
+    CountingSink m_sink{[this] { return CMainSkinDlg::PlayedPictureSink(); }};
+    std::atomic<int>& m_nShown = m_sink.m_nShown;
 };
 
 size_t Lines(const std::string& path)

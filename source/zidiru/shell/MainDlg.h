@@ -51,6 +51,7 @@ extern std::atomic<BYTE> g_bSearchSourceDialogOpen;
 
 class CDibEx;
 class CEMapSetupDlg;
+class CPlayPictureSink;
 class CPlayThreadControl;
 class CQIFManager;
 class CSearchDlg;
@@ -623,6 +624,8 @@ protected:
     void PostPlayNotice(WPARAM nKind);
     // Before the play thread starts: its pictures go to the view's tiles of the site slot.
     void GivePlayPictures(CPlayThreadControl& thread, int nSiteSlot);
+    // Where a search's pictures go: the video view's display manager. User-interface thread.
+    virtual CPlayPictureSink* PlayedPictureSink();
     BOOL m_bSearchControlsEnabled = TRUE;
 
 private:

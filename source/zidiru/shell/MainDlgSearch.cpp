@@ -438,7 +438,12 @@ BOOL CMainDlg::ShowPlayFrame(const BYTE*, int, int, int, const CQTime&)
 
 void CMainDlg::GivePlayPictures(CPlayThreadControl& thread, int nSiteSlot)
 {
-    thread.SetPictureSink(m_pDisplayManager, nSiteSlot);
+    thread.SetPictureSink(PlayedPictureSink(), nSiteSlot);
+}
+
+CPlayPictureSink* CMainDlg::PlayedPictureSink()
+{
+    return m_pDisplayManager;
 }
 
 void CMainDlg::PostPlayNotice(WPARAM nKind)

@@ -8,8 +8,12 @@
 #include "live/VideoViewDlg.h"
 #include "playback/SearchConsole.h"
 #include "playengine/QThreadPlay.h"
+#include "qdb/QDBFormat.h"
 #include "qdb/QUtil.h"
 #include "session/WaitWithMessagePump.h"
+
+#include <cstring>
+#include <iterator>
 
 namespace
 {
@@ -344,6 +348,24 @@ void CSearchDlg::OnTimePick(int nMinute)
         JumpToTime(t, TRUE);
 }
 
+namespace
+{
+// The index record a listed item was made from: the list keeps words 0, 1, 2, 5, 6, 7, 8 and 9
+// of it, which is all the play thread reads of the record to find the item's frame.
+tagBOX_INDEX2 IndexRecordOf(const tagISDATA& item)
+{
+    const DWORD kept[] = {item.dwRecordId, item.dwDayCamera, item.dwTime,  item.dwMaskA,
+                          item.dwMaskB,    item.dwMaskC,     item.dwMaskD, item.dwReserved};
+    constexpr int kPositions[] = {0, 1, 2, 5, 6, 7, 8, 9};
+    DWORD words[sizeof(tagBOX_INDEX2) / sizeof(DWORD)]{};
+    for (size_t i = 0; i < std::size(kept); ++i)
+        words[kPositions[i]] = kept[i];
+    tagBOX_INDEX2 record{};
+    std::memcpy(&record, words, sizeof record);
+    return record;
+}
+} // namespace
+
 void CSearchDlg::OnIndexStep(int nCode)
 {
     CQThreadPlay* thread = PlayThread();
@@ -360,7 +382,11 @@ void CSearchDlg::OnIndexStep(int nCode)
         {
             thread->ISearchSetSelectedMask(2, m_searchPanel.ISGetSelectedMask(2));
             thread->ISearchSetSelectedMask(3, m_searchPanel.ISGetSelectedMask(3));
-            thread->SetPlayStatus(PLAY_STATUS_INDEX_ITEM, m_searchPanel.ISGetSelectedItem());
+            if (const tagISDATA* chosen = m_searchPanel.ISGetSelectedItem())
+            {
+                tagBOX_INDEX2 item = IndexRecordOf(*chosen);
+                thread->SetPlayStatus(PLAY_STATUS_INDEX_ITEM, &item);
+            }
         }
     }
 }

@@ -78,7 +78,12 @@ class DataSetPlayThread : public CPlayThreadControl
 {
 public:
     using CPlayThreadControl::CPlayThreadControl;
-    ~DataSetPlayThread() override { Exit(); }
+    // The thread's loop uses this object to its end: it has ended before the object goes.
+    ~DataSetPlayThread() override
+    {
+        Exit();
+        WaitForSingleObject(GetEndEvent(), INFINITE);
+    }
 
     int StopSource(int) override { return 0; }
     int PlayForward() override { return 0; }

@@ -31,7 +31,7 @@
 #include "live/DisplayManager.h"
 #include "live/VideoViewDlg.h"
 #include "live/WaveOut.h"
-#include "playback/PlayThreadBoxUnit.h"
+#include "playthreads/PlayThreadBoxUnit.h"
 #include "qdb/BoxIndexWriter.h"
 #include "qdb/QIFManager.h"
 #include "qdb/QUtil.h"

@@ -7,8 +7,8 @@
 #include "SiteSimProcess.h"
 #include "TempHome.h"
 #include "afx/AfxQt.h"
-#include "playback/LogViewDlg.h"
 #include "session/SessionMessages.h"
+#include "sitelog/LogViewDlg.h"
 
 #include <QCoreApplication>
 

@@ -11,7 +11,7 @@
 #include "PlaybackConsoleStub.h"
 #include "SimSiteSession.h"
 #include "SiteSimProcess.h"
-#include "playback/PlayThreadZidiruRemote.h"
+#include "playthreads/PlayThreadZidiruRemote.h"
 #include "qdb/QUtil.h"
 #include "session/ServiceManager.h"
 #include "tools/ActiveMinutes.h"

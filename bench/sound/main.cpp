@@ -12,7 +12,7 @@
 #include "TempFolder.h"
 #include "live/PlayAudioWaveOut.h"
 #include "live/WaveOut.h"
-#include "playback/WaveOutAttach.h"
+#include "playthreads/WaveOutAttach.h"
 #include "FramePlayThread.h"
 #include "qdb/SIBoxFrameID.h"
 #include "session/RemoteIndexAdapter.h"

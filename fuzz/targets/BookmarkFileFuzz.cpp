@@ -2,7 +2,7 @@
 // added and the list written back; what is written reads back the same.
 #include "FuzzSeeds.h"
 #include "FuzzSupport.h"
-#include "playback/Bookmarks.h"
+#include "search/Bookmarks.h"
 
 #include <cstdlib>
 #include <string>

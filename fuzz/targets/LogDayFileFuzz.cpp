@@ -3,7 +3,7 @@
 // writes and a link to a device are read at every run: refused without waiting on them.
 #include "FuzzSeeds.h"
 #include "FuzzSupport.h"
-#include "playback/LogRecords.h"
+#include "sitelog/LogRecords.h"
 
 #include <sys/stat.h>
 

@@ -3,7 +3,7 @@
 // goes into a fresh store and, again, into one a first page has already sized.
 #include "FuzzSeeds.h"
 #include "FuzzSupport.h"
-#include "playback/LogRecords.h"
+#include "sitelog/LogRecords.h"
 
 #include <algorithm>
 #include <cstring>

@@ -3,7 +3,7 @@
 #include "DiskFull.h"
 #include "TempFolder.h"
 #include "TestZones.h"
-#include "playback/Bookmarks.h"
+#include "search/Bookmarks.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // The CD writing tool: the gathered folder of a CD drive written onto a disc (an image file
 // here) by xorriso, the disc ejected by eject, and which finished backups go onto a disc.
 #include "TempHome.h"
-#include "playback/CdWriteTool.h"
+#include "backup/CdWriteTool.h"
 #include "qdb/QUtil.h"
 #include "win/Process.h"
 #include "win/Registry.h"

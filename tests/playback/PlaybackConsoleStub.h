@@ -2,7 +2,7 @@
 // overrides what it watches (ShowPlayFrame at least).
 #pragma once
 
-#include "playback/PlaybackConsole.h"
+#include "playthreads/PlaybackConsole.h"
 #include "win/Sync.h"
 
 class CPlaybackConsoleStub : public CPlaybackConsole

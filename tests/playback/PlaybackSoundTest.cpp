@@ -4,7 +4,7 @@
 // device is the recording one (no sound card here): what it heard is compared byte for byte.
 #include "live/PlayAudioWaveOut.h"
 #include "live/WaveOut.h"
-#include "playback/WaveOutAttach.h"
+#include "playthreads/WaveOutAttach.h"
 #include "FramePlayThread.h"
 #include "session/AudioPlayConfig.h"
 #include "simmedia/SimVideoClip.h"

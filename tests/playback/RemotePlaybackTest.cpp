@@ -4,7 +4,7 @@
 #include "PlaybackConsoleStub.h"
 #include "SimSiteSession.h"
 #include "SiteSimProcess.h"
-#include "playback/PlayThreadZidiruRemote.h"
+#include "playthreads/PlayThreadZidiruRemote.h"
 #include "qdb/QFrame2.h"
 #include "qdb/QIFManager.h"
 #include "qdb/QUtil.h"

@@ -7,11 +7,11 @@
 #include "ctrl/CtrlMessages.h"
 #include "ctrl/GenericWnd.h"
 #include "live/PopupButtonMenu.h"
-#include "playback/PlayThreadControl.h"
-#include "playback/SearchConsole.h"
-#include "playback/SearchDayLoader.h"
-#include "playback/SearchDlg.h"
+#include "playthreads/PlayThreadControl.h"
 #include "qdb/QIFManager.h"
+#include "search/SearchConsole.h"
+#include "search/SearchDayLoader.h"
+#include "search/SearchDlg.h"
 #include "session/WaitWithMessagePump.h"
 
 #include <gtest/gtest.h>

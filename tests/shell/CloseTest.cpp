@@ -9,7 +9,7 @@
 #include "session/SiteContext.h"
 #include "session/WaitWithMessagePump.h"
 #include "shell/MainSkinDlg.h"
-#include "playback/StationBackupLink.h"
+#include "backup/StationBackupLink.h"
 #include "live/SkinButton.h"
 #include "sites/SiteFiles.h"
 #include "win/Sync.h"

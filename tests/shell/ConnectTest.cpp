@@ -14,7 +14,7 @@
 #include "live/LiveStreamController.h"
 #include "live/SkinButton.h"
 #include "live/VideoViewDlg.h"
-#include "playback/SearchDlg.h"
+#include "search/SearchDlg.h"
 #include "session/AudioPlayConfig.h"
 #include "session/ModemConfig.h"
 #include "session/ProtocolTimeout.h"

@@ -2,7 +2,7 @@
 // language's help, the two panel buttons without effect, the modem transfer's progress in KB.
 #include "session/LanguageFile.h"
 #include "live/SkinButton.h"
-#include "playback/SearchModeSelectDlg.h"
+#include "search/SearchModeSelectDlg.h"
 #include "shell/MainSkinDlg.h"
 
 #include "PumpUntil.h"

@@ -3,7 +3,7 @@
 #pragma once
 
 #include "afx/Dialog.h"
-#include "playback/SaveBackupLink.h"
+#include "backup/SaveBackupLink.h"
 
 #include <vector>
 

@@ -9,7 +9,7 @@
 #include "afx/Time.h"
 #include "lang/LangManager.h"
 #include "live/PosServerThread.h"
-#include "playback/PlayThreadZidiruRemote.h"
+#include "playthreads/PlayThreadZidiruRemote.h"
 #include "shell/MainApp.h"
 #include "win/Path.h"
 

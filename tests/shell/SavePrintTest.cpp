@@ -18,7 +18,7 @@
 #include "lang/LangManager.h"
 #include "live/DisplayManager.h"
 #include "live/VideoViewDlg.h"
-#include "playback/PlayThreadZidiruRemote.h"
+#include "playthreads/PlayThreadZidiruRemote.h"
 #include "session/ServiceManager.h"
 #include "session/SessionPool.h"
 #include "shell/ImageOutputOptionsDlg.h"

@@ -9,7 +9,7 @@
 #include "TempFolder.h"
 #include "TempHome.h"
 
-#include "playback/PlayThreadZidiruRemote.h"
+#include "playthreads/PlayThreadZidiruRemote.h"
 #include "shell/DateListDlg.h"
 #include "shell/OemProfile.h"
 #include "shell/SearchControlIds.h"

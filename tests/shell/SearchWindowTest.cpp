@@ -11,8 +11,8 @@
 #include "live/SkinButton.h"
 #include "shell/SearchControlIds.h"
 #include "afx/Time.h"
-#include "playback/PlayThreadZidiruRemote.h"
-#include "playback/SearchDlg.h"
+#include "playthreads/PlayThreadZidiruRemote.h"
+#include "search/SearchDlg.h"
 
 #include <QImage>
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "playback/BackupCompressors.h"
+#include "backup/BackupCompressors.h"
 
 #include "vfw/Vfw.h"
 #include "win/TextField.h"

@@ -3,7 +3,7 @@
 // are played with (MPEG, Microsoft or DivX in its description). UI thread.
 #pragma once
 
-#include "playback/BackupDlg.h"
+#include "backup/BackupDlg.h"
 
 #include <vector>
 

@@ -1,12 +1,12 @@
 // The AVI options of the backup dialog: the cameras in two pages of 16, the compressor, the
 // caption's pattern and place, the output file and the options block of the schedule.
-#include "playback/BackupDlg.h"
+#include "backup/BackupDlg.h"
 
 #include "afx/Controls.h"
+#include "backup/BackupCompressors.h"
+#include "backup/BackupConsole.h"
+#include "backup/SelectMediaDlg.h"
 #include "lang/LangManager.h"
-#include "playback/BackupCompressors.h"
-#include "playback/BackupConsole.h"
-#include "playback/SelectMediaDlg.h"
 #include "qdb/QUtil.h"
 #include "session/ServiceManager.h"
 #include "session/SessionPool.h"

@@ -1,4 +1,4 @@
-#include "playback/BackupProgressDlg.h"
+#include "backup/BackupProgressDlg.h"
 
 #include "afx/Controls.h"
 #include "lang/LangManager.h"

@@ -1,4 +1,4 @@
-#include "playback/BackupThread.h"
+#include "backup/BackupThread.h"
 
 #include "afx/AfxWin.h"
 #include "lang/LangManager.h"

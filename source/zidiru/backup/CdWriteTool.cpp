@@ -1,4 +1,4 @@
-#include "playback/CdWriteTool.h"
+#include "backup/CdWriteTool.h"
 
 #include "qdb/QUtil.h"
 #include "win/Path.h"

@@ -1,4 +1,4 @@
-#include "playback/ClientInfoFile.h"
+#include "backup/ClientInfoFile.h"
 
 #include "win/Path.h"
 

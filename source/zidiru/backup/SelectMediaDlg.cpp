@@ -1,4 +1,4 @@
-#include "playback/SelectMediaDlg.h"
+#include "backup/SelectMediaDlg.h"
 
 #include "afx/Controls.h"
 #include "afx/PathDialog.h"

@@ -3,8 +3,8 @@
 // until the link ends. User-interface thread unless a method says otherwise.
 #pragma once
 
-#include "playback/BackupConsole.h"
-#include "playback/SaveBackupLink.h"
+#include "backup/BackupConsole.h"
+#include "backup/SaveBackupLink.h"
 
 #include <functional>
 #include <memory>

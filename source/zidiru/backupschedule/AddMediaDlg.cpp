@@ -1,9 +1,9 @@
-#include "playback/AddMediaDlg.h"
+#include "backupschedule/AddMediaDlg.h"
 
 #include "afx/Controls.h"
 #include "afx/Resource.h"
+#include "backupschedule/ReenterPasswordDlg.h"
 #include "lang/LangManager.h"
-#include "playback/ReenterPasswordDlg.h"
 #include "session/ServiceManager.h"
 #include "setup/DiskList.h"
 #include "win/TextField.h"

@@ -1,11 +1,11 @@
-#include "playback/AddScheduleDlg.h"
+#include "backupschedule/AddScheduleDlg.h"
 
 #include "afx/AfxWin.h"
 #include "afx/CommCtrl.h"
 #include "afx/Controls.h"
 #include "afx/Time.h"
+#include "backupschedule/AddMediaDlg.h"
 #include "lang/LangManager.h"
-#include "playback/AddMediaDlg.h"
 #include "setup/BackupSchedule.h"
 #include "tools/QTime.h"
 #include "win/TextField.h"

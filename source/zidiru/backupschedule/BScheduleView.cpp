@@ -1,4 +1,4 @@
-#include "playback/BScheduleView.h"
+#include "backupschedule/BScheduleView.h"
 
 #include "afx/DC.h"
 

@@ -1,4 +1,4 @@
-#include "playback/BackupListCtrl.h"
+#include "backupschedule/BackupListCtrl.h"
 
 BOOL CBackupListCtrl::Create(DWORD dwStyle, const RECT& rect, CWnd* pParentWnd, UINT nID)
 {

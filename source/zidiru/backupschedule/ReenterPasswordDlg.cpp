@@ -1,4 +1,4 @@
-#include "playback/ReenterPasswordDlg.h"
+#include "backupschedule/ReenterPasswordDlg.h"
 
 #include "afx/Controls.h"
 #include "lang/LangManager.h"

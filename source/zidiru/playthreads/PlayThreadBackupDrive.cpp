@@ -1,4 +1,4 @@
-#include "playback/PlayThreadBackupDrive.h"
+#include "playthreads/PlayThreadBackupDrive.h"
 
 #include "qdb/QCodecTable.h"
 #include "qdb/TotalIndexManager2.h"

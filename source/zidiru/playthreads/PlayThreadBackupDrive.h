@@ -2,7 +2,7 @@
 // stored ("<drive>\Qdb\NOWSCREEN\<site id>") through CRCBackupDriveSearch2.
 #pragma once
 
-#include "playback/PlayThreadLocal.h"
+#include "playthreads/PlayThreadLocal.h"
 #include "qdb/RCBackupDriveSearch2.h"
 
 class CPlayThreadBackupDrive : public CPlayThreadLocal

@@ -1,4 +1,4 @@
-#include "playback/PlayThreadBoxUnit.h"
+#include "playthreads/PlayThreadBoxUnit.h"
 
 CPlayThreadBoxUnit::CPlayThreadBoxUnit(CPlaybackConsole* pConsole, LPCSTR pszFolder,
                                        const GUID& suid, const CQIFManager* pSiteInfo)

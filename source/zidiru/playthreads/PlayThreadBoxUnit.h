@@ -1,7 +1,7 @@
 // Plays a backup data set ("<drive>\Qdb\BACKUP\<site id>") through CRCBoxUnitSearch2.
 #pragma once
 
-#include "playback/PlayThreadLocal.h"
+#include "playthreads/PlayThreadLocal.h"
 #include "qdb/RCBoxUnitSearch2.h"
 
 class CPlayThreadBoxUnit : public CPlayThreadLocal

@@ -1,4 +1,4 @@
-#include "playback/PlayThreadControl.h"
+#include "playthreads/PlayThreadControl.h"
 
 namespace
 {

@@ -1,9 +1,9 @@
-#include "playback/PlayThreadLocal.h"
+#include "playthreads/PlayThreadLocal.h"
 
-#include "playback/PlayThreadBackupDrive.h"
-#include "playback/PlayThreadBoxUnit.h"
-#include "playback/PlayThreadZidiruLocal.h"
-#include "playback/WaveOutAttach.h"
+#include "playthreads/PlayThreadBackupDrive.h"
+#include "playthreads/PlayThreadBoxUnit.h"
+#include "playthreads/PlayThreadZidiruLocal.h"
+#include "playthreads/WaveOutAttach.h"
 #include "win/Sync.h"
 
 #include <cstdio>

@@ -6,8 +6,8 @@
 // IsReadControllerCreate answers TRUE; ended with Exit and a wait for its end, then deleted.
 #pragma once
 
-#include "playback/PlayThreadControl.h"
-#include "playback/PlaybackConsole.h"
+#include "playthreads/PlayThreadControl.h"
+#include "playthreads/PlaybackConsole.h"
 #include "qdb/ReadController2.h"
 
 #include <memory>

@@ -1,4 +1,4 @@
-#include "playback/PlayThreadZidiruLocal.h"
+#include "playthreads/PlayThreadZidiruLocal.h"
 
 namespace
 {

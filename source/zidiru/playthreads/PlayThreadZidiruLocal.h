@@ -2,7 +2,7 @@
 // through CRCZidiruLocalSearch2.
 #pragma once
 
-#include "playback/PlayThreadLocal.h"
+#include "playthreads/PlayThreadLocal.h"
 #include "qdb/RCZidiruLocalSearch2.h"
 
 class CPlayThreadZidiruLocal : public CPlayThreadLocal

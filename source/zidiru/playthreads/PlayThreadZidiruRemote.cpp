@@ -1,4 +1,4 @@
-#include "playback/PlayThreadZidiruRemote.h"
+#include "playthreads/PlayThreadZidiruRemote.h"
 
 #include "qdb/QUtil.h"
 #include "qdb/QUtilConfig.h"

@@ -5,8 +5,8 @@
 // for its end, then deleted.
 #pragma once
 
-#include "playback/PlayThreadControl.h"
-#include "playback/PlaybackConsole.h"
+#include "playthreads/PlayThreadControl.h"
+#include "playthreads/PlaybackConsole.h"
 #include "qdb/RCZidiruRemoteSearch2.h"
 #include "session/RemoteIndexAdapter.h"
 

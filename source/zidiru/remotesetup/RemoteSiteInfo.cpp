@@ -5,10 +5,10 @@
 #include "devicesetup/RemoteSetupConsole.h"
 #include "devicesetup/SetupPageUi.h"
 #include "lang/LangManager.h"
-#include "playback/LogViewDlg.h"
 #include "qdb/QUtil.h"
 #include "session/LanguageFile.h"
 #include "session/ServiceManager.h"
+#include "sitelog/LogViewDlg.h"
 #include "tools/ServerTime.h"
 
 #include <algorithm>

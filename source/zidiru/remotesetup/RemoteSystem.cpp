@@ -1,10 +1,10 @@
 #include "remotesetup/RemoteSystem.h"
 
 #include "afx/CommCtrl.h"
+#include "backupschedule/RemoteBackupScheduleDlg.h"
 #include "devicesetup/SetupPageUi.h"
 #include "lang/LangManager.h"
 #include "live/DDrawRenderer.h"
-#include "playback/RemoteBackupScheduleDlg.h"
 #include "qdb/QUtil.h"
 #include "remotesetup/SiteInfoModel.h"
 #include "win/Win32.h"

@@ -1,8 +1,8 @@
-#include "playback/BookmarkDlg.h"
+#include "search/BookmarkDlg.h"
 
 #include "afx/CommCtrl.h"
 #include "lang/LangManager.h"
-#include "playback/BookmarkHost.h"
+#include "search/BookmarkHost.h"
 #include "session/CommM.h"
 #include "win/Path.h"
 #include "win/TextField.h"

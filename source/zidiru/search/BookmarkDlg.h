@@ -5,8 +5,8 @@
 #pragma once
 
 #include "afx/Dialog.h"
-#include "playback/Bookmarks.h"
-#include "playback/EditListCtrl.h"
+#include "search/Bookmarks.h"
+#include "search/EditListCtrl.h"
 
 #include <string>
 

@@ -1,4 +1,4 @@
-#include "playback/Bookmarks.h"
+#include "search/Bookmarks.h"
 
 #include "win/AtomicFileWriter.h"
 #include "win/Path.h"

@@ -1,6 +1,6 @@
-#include "playback/EditListCtrl.h"
+#include "search/EditListCtrl.h"
 
-#include "playback/ListInPlaceEdit.h"
+#include "search/ListInPlaceEdit.h"
 
 namespace
 {

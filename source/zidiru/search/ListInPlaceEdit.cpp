@@ -1,4 +1,4 @@
-#include "playback/ListInPlaceEdit.h"
+#include "search/ListInPlaceEdit.h"
 
 namespace
 {

@@ -1,4 +1,4 @@
-#include "playback/SearchDayLoader.h"
+#include "search/SearchDayLoader.h"
 
 #include "afx/SingleLock.h"
 #include "win/Sync.h"

@@ -1,12 +1,12 @@
 // The search window: creation, layout, painting and the loading of a day and a month.
-#include "playback/SearchDlg.h"
+#include "search/SearchDlg.h"
 
 #include "ctrl/CtrlMessages.h"
 #include "lang/LangManager.h"
 #include "live/PopupButtonMenu.h"
-#include "playback/PlayThreadZidiruRemote.h"
-#include "playback/SearchConsole.h"
+#include "playthreads/PlayThreadZidiruRemote.h"
 #include "qdb/QIFManager.h"
+#include "search/SearchConsole.h"
 #include "session/SessionPool.h"
 #include "session/SiteContext.h"
 #include "session/UserManagementClient.h"

@@ -16,7 +16,7 @@
 #include "ctrl/NiceSearchCtrl.h"
 #include "ctrl/QSpinCtrl.h"
 #include "layout/OemSiteNSPos.h"
-#include "playback/SearchDayLoader.h"
+#include "search/SearchDayLoader.h"
 #include "tools/QTime.h"
 
 #include <atomic>

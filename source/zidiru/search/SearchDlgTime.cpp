@@ -1,15 +1,15 @@
 // The search window's time line and playback control: the panel's notices, the hour and minute
 // spinners, the SKIP and DELAY sliders, the playback buttons and the calls of the console that
 // move the window along with playback.
-#include "playback/SearchDlg.h"
+#include "search/SearchDlg.h"
 
 #include "ctrl/CtrlMessages.h"
 #include "live/DisplayManager.h"
 #include "live/VideoViewDlg.h"
-#include "playback/SearchConsole.h"
 #include "playengine/QThreadPlay.h"
 #include "qdb/QDBFormat.h"
 #include "qdb/QUtil.h"
+#include "search/SearchConsole.h"
 #include "session/WaitWithMessagePump.h"
 
 #include <cstring>

@@ -1,16 +1,16 @@
 // The search window's display, image and tool controls: the tool buttons, the screen division
 // and its popup, panorama, zoom, the image-adjust spinners and the enabling of control groups.
-#include "playback/SearchDlg.h"
+#include "search/SearchDlg.h"
 
 #include "lang/LangManager.h"
 #include "live/DDrawRenderer.h"
 #include "live/DisplayManager.h"
 #include "live/PopupButtonMenu.h"
 #include "live/VideoViewDlg.h"
-#include "playback/BookmarkDlg.h"
-#include "playback/BookmarkHost.h"
-#include "playback/SearchConsole.h"
 #include "playengine/QThreadPlay.h"
+#include "search/BookmarkDlg.h"
+#include "search/BookmarkHost.h"
+#include "search/SearchConsole.h"
 #include "session/ServiceManager.h"
 #include "session/SessionPool.h"
 #include "session/SiteContext.h"

@@ -1,10 +1,10 @@
-#include "playback/SearchModeSelectDlg.h"
+#include "search/SearchModeSelectDlg.h"
 
 #include "afx/DataExchange.h"
 #include "afx/WinApp.h"
 #include "lang/LangManager.h"
-#include "playback/SearchSourceConsole.h"
 #include "qdb/QUtil.h"
+#include "search/SearchSourceConsole.h"
 
 #include <cstdio>
 #include <iterator>

@@ -3,8 +3,8 @@
 #include "ctrl/ProcessManager.h"
 #include "ctrl/QAnimateCtrl.h"
 
-#include "playback/PlayThreadZidiruRemote.h"
-#include "playback/SearchDlg.h"
+#include "playthreads/PlayThreadZidiruRemote.h"
+#include "search/SearchDlg.h"
 #include "afx/SingleLock.h"
 #include "session/ProtocolTimeout.h"
 #include "session/ServiceManager.h"

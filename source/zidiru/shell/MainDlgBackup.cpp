@@ -2,9 +2,9 @@
 // progress window) made once at start, asked before the program ends, and ended with it.
 #include "shell/MainDlg.h"
 
+#include "backup/StationBackupLink.h"
 #include "lang/LangManager.h"
-#include "playback/PlayThreadZidiruRemote.h"
-#include "playback/StationBackupLink.h"
+#include "playthreads/PlayThreadZidiruRemote.h"
 
 void CMainDlg::CreateBackupLink()
 {

@@ -4,9 +4,9 @@
 // its sound, through the play thread of that source.
 #include "shell/MainDlg.h"
 
-#include "playback/SearchModeSelectDlg.h"
 #include "qdb/QIFManager.h"
 #include "qdb/QUtil.h"
+#include "search/SearchModeSelectDlg.h"
 
 namespace
 {

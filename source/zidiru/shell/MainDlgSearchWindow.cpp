@@ -4,9 +4,9 @@
 
 #include "live/SkinButton.h"
 #include "live/VideoViewDlg.h"
-#include "playback/PlayThreadZidiruRemote.h"
-#include "playback/SearchDlg.h"
+#include "playthreads/PlayThreadZidiruRemote.h"
 #include "protocol/SiteVersion.h"
+#include "search/SearchDlg.h"
 #include "session/ServiceManager.h"
 #include "shell/OemProfile.h"
 #include "shell/SearchControlIds.h"

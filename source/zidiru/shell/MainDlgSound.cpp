@@ -3,7 +3,7 @@
 
 #include "live/VideoViewDlg.h"
 #include "live/WaveOut.h"
-#include "playback/PlayThreadZidiruRemote.h"
+#include "playthreads/PlayThreadZidiruRemote.h"
 #include "session/LanguageFile.h"
 
 namespace

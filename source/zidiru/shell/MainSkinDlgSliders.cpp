@@ -4,7 +4,7 @@
 
 #include "live/DisplayManager.h"
 #include "live/VideoViewDlg.h"
-#include "playback/PlayThreadZidiruRemote.h"
+#include "playthreads/PlayThreadZidiruRemote.h"
 #include "session/ServiceManager.h"
 #include "session/SessionPool.h"
 #include "shell/OemProfile.h"

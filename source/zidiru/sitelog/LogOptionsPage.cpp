@@ -1,8 +1,8 @@
-#include "playback/LogOptionsPage.h"
+#include "sitelog/LogOptionsPage.h"
 
 #include "lang/LangManager.h"
-#include "playback/LogViewConsole.h"
 #include "session/ServiceManager.h"
+#include "sitelog/LogViewConsole.h"
 
 #include <cstdlib>
 

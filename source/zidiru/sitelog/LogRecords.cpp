@@ -1,4 +1,4 @@
-#include "playback/LogRecords.h"
+#include "sitelog/LogRecords.h"
 
 #include "afx/Time.h"
 #include "win/RegularFile.h"

@@ -1,12 +1,12 @@
-#include "playback/LogViewDlg.h"
+#include "sitelog/LogViewDlg.h"
 
 #include "afx/FileDialog.h"
 #include "ctrl/PrintInDlg.h"
 #include "lang/LangManager.h"
-#include "playback/LogOptionsPage.h"
-#include "playback/LogViewConsole.h"
 #include "session/ServiceManager.h"
 #include "session/SessionMessages.h"
+#include "sitelog/LogOptionsPage.h"
+#include "sitelog/LogViewConsole.h"
 #include "win/AtomicFileWriter.h"
 #include "win/Path.h"
 

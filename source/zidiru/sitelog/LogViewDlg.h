@@ -6,7 +6,7 @@
 #include "afx/CommCtrl.h"
 #include "afx/Dialog.h"
 #include "ctrl/ListCtrlPrint.h"
-#include "playback/LogRecords.h"
+#include "sitelog/LogRecords.h"
 
 #include <memory>
 #include <string>

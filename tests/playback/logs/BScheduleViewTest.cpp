@@ -1,7 +1,7 @@
 // The 24-hour schedule bar: bars painted at their minutes, shifted by the scroll position, and
 // the scroll steps kept within the day.
 #include "afx/AfxQt.h"
-#include "playback/BScheduleView.h"
+#include "backupschedule/BScheduleView.h"
 #include "setup/BackupSchedule.h"
 
 #include <QImage>

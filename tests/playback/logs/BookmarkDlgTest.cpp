@@ -5,9 +5,9 @@
 #include "OneDialogTest.h"
 #include "TempFolder.h"
 #include "afx/AfxQt.h"
-#include "playback/BookmarkDlg.h"
-#include "playback/BookmarkHost.h"
-#include "playback/ListInPlaceEdit.h"
+#include "search/BookmarkDlg.h"
+#include "search/BookmarkHost.h"
+#include "search/ListInPlaceEdit.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
 // The editable list: in-place editing of cells through clicks, EditSubItem and the keyboard.
 #include "afx/AfxQt.h"
 #include "afx/AfxWin.h"
-#include "playback/EditListCtrl.h"
-#include "playback/ListInPlaceEdit.h"
+#include "search/EditListCtrl.h"
+#include "search/ListInPlaceEdit.h"
 
 #include <gtest/gtest.h>
 

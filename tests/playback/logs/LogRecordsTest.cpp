@@ -1,7 +1,7 @@
 // The log window's data without a window: the query text, day files, the record store's bounds,
 // the row order and the saved text.
 #include "afx/Time.h"
-#include "playback/LogRecords.h"
+#include "sitelog/LogRecords.h"
 
 #include "TempFolder.h"
 

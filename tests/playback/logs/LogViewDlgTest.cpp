@@ -1,8 +1,8 @@
 // The log window against the site simulator on 127.0.0.1: pages of a period fetched from the
 // site, sorted, filtered and saved; the day files of an older site; the log options of the
 // Setup tab; batches that reach a window on its way out.
-#include "playback/LogOptionsPage.h"
-#include "playback/LogViewDlg.h"
+#include "sitelog/LogOptionsPage.h"
+#include "sitelog/LogViewDlg.h"
 #include "RunEventsUntil.h"
 #include "SimSiteSession.h"
 #include "SiteSimProcess.h"

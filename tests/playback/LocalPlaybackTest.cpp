@@ -9,6 +9,7 @@
 #include "backup/ClientInfoFile.h"
 #include "playthreads/PlayThreadBackupDrive.h"
 #include "playthreads/PlayThreadBoxUnit.h"
+#include "playthreads/PlayThreadLocalFactory.h"
 #include "playthreads/PlayThreadZidiruLocal.h"
 #include "session/PlayedSecond.h"
 #include "simmedia/SimDataSets.h"
@@ -160,8 +161,8 @@ int SourceType(const std::string& kind)
 std::unique_ptr<CPlayThreadLocal> MakeThread(const std::string& kind, CPlaybackConsole* pConsole,
                                              const std::string& folder, const CQIFManager& site)
 {
-    return CPlayThreadLocal::Create(SourceType(kind), pConsole, folder.c_str(),
-                                    site.GetSiteInformation()->siteSUID, &site);
+    return CreatePlayThreadLocal(SourceType(kind), pConsole, folder.c_str(),
+                                 site.GetSiteInformation()->siteSUID, &site);
 }
 
 class LocalPlayback : public ::testing::Test
@@ -384,8 +385,7 @@ TEST_F(LocalPlayback, AThreadIsNotCreatedForAFolderItCannotPlayOrRecord)
     const GUID suid = site.GetSiteInformation()->siteSUID;
     CPlayThreadBoxUnit missing(&console, (Folder("BACKUP") + "-gone").c_str(), suid, &site);
     EXPECT_FALSE(missing.IsReadControllerCreate());
-    EXPECT_EQ(CPlayThreadLocal::Create(4, &console, Folder("BACKUP").c_str(), suid, &site),
-              nullptr);
+    EXPECT_EQ(CreatePlayThreadLocal(4, &console, Folder("BACKUP").c_str(), suid, &site), nullptr);
     CPlayThreadBackupDrive none(&console, nullptr, suid, &site, 0);
     EXPECT_FALSE(none.IsReadControllerCreate());
     DWORD dwDays = 7;

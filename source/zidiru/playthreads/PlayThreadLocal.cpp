@@ -1,8 +1,5 @@
 #include "playthreads/PlayThreadLocal.h"
 
-#include "playthreads/PlayThreadBackupDrive.h"
-#include "playthreads/PlayThreadBoxUnit.h"
-#include "playthreads/PlayThreadZidiruLocal.h"
 #include "playthreads/WaveOutAttach.h"
 #include "win/Sync.h"
 
@@ -14,14 +11,6 @@ using RC = CReadController2;
 
 using namespace playread;
 constexpr DWORD kKeysOnly = RC::READ_KEY_ONLY;
-// Search source types.
-constexpr int kSourceBackup = 0;
-constexpr int kSourceRemovable = 1;
-constexpr int kSourceNowScreen = 2;
-constexpr int kSourceKept = 3;
-// The decoders of stored live pictures start as JPEG decoders (code 121) giving packed YUY2.
-constexpr int kNowScreenCodec = 121;
-constexpr int kNowScreenOutput = 202;
 // The bits of a read that say where it starts; the reads after it go on from its frame.
 constexpr DWORD kStartBits = RC::READ_AT_TIME | RC::READ_FROM_ID | 0x800000 | 0x200000;
 // Sound frames passed over in one read before it gives up for this turn (a long stretch of
@@ -46,32 +35,6 @@ CPlayThreadLocal::CPlayThreadLocal(CPlaybackConsole* pConsole, CReadController2&
 }
 
 CPlayThreadLocal::~CPlayThreadLocal() = default;
-
-std::unique_ptr<CPlayThreadLocal> CPlayThreadLocal::Create(int nSourceType,
-                                                           CPlaybackConsole* pConsole,
-                                                           LPCSTR pszFolder, const GUID& suid,
-                                                           const CQIFManager* pSiteInfo)
-{
-    switch (nSourceType)
-    {
-        case kSourceBackup:
-            return std::make_unique<CPlayThreadBoxUnit>(pConsole, pszFolder, suid, pSiteInfo);
-        case kSourceRemovable:
-        case kSourceNowScreen:
-        {
-            const int bNowScreen = nSourceType == kSourceNowScreen;
-            auto pThread = std::make_unique<CPlayThreadBackupDrive>(pConsole, pszFolder, suid,
-                                                                    pSiteInfo, bNowScreen);
-            if (bNowScreen)
-                pThread->ChangeDecompressType(kNowScreenCodec, kNowScreenOutput);
-            return pThread;
-        }
-        case kSourceKept:
-            return std::make_unique<CPlayThreadZidiruLocal>(pConsole, pszFolder, suid, pSiteInfo);
-        default:
-            return nullptr;
-    }
-}
 
 void CPlayThreadLocal::SetCreated(int nCreateResult)
 {

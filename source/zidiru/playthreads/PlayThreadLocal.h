@@ -10,22 +10,12 @@
 #include "playthreads/PlaybackConsole.h"
 #include "qdb/ReadController2.h"
 
-#include <memory>
-
 class CWaveOut;
 
 class CPlayThreadLocal : public CPlayThreadControl
 {
 public:
     ~CPlayThreadLocal() override;
-
-    // The play thread of a search source (0 backup data, 1 a removable disk, 2 the station's
-    // stored live pictures, 3 kept remote-search data) over the data set's folder, as the
-    // console makes it after the search source choice; null for another source type. Whether
-    // it may start is IsReadControllerCreate's.
-    static std::unique_ptr<CPlayThreadLocal> Create(int nSourceType, CPlaybackConsole* pConsole,
-                                                    LPCSTR pszFolder, const GUID& suid,
-                                                    const CQIFManager* pSiteInfo);
 
     // Before the thread starts: the console's wave output, wrapped in the audio player the
     // pictures are paced by. 1003 without one.

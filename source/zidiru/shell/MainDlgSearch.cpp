@@ -10,7 +10,7 @@
 #include "live/SkinButton.h"
 #include "live/VideoViewDlg.h"
 #include "live/WaveOut.h"
-#include "playthreads/PlayThreadLocal.h"
+#include "playthreads/PlayThreadLocalFactory.h"
 #include "playthreads/PlayThreadZidiruRemote.h"
 #include "protocol/SiteVersion.h"
 #include "qdb/QUtil.h"
@@ -177,7 +177,7 @@ BOOL CMainDlg::EnterLocalSearchMode(int nSourceType, LPCSTR pszFolder, const GUI
     // The wave output is made first: the play thread paces its pictures by it from its start.
     CreateWaveOut();
     std::unique_ptr<CPlayThreadLocal> thread =
-        CPlayThreadLocal::Create(nSourceType, this, pszFolder, suid, &siteInfo);
+        CreatePlayThreadLocal(nSourceType, this, pszFolder, suid, &siteInfo);
     if (!thread)
         return FALSE;
     thread->AttachWaveOut(m_pWaveOut.get());

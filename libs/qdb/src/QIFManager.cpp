@@ -2,9 +2,9 @@
 
 #include "win/AtomicFileWriter.h"
 #include "win/Path.h"
+#include "win/RegularFile.h"
 #include "win/Time.h"
 
-#include "BoxFileIo.h"
 #include "QdbTrace.h"
 
 #include <cstdio>
@@ -102,7 +102,7 @@ BOOL CQIFManager::ReadQIF(LPCSTR pszPath, int /*nReserved*/)
 {
     const std::string path = win::NativePath(pszPath);
     // A disk or a site may hand over anything by the name: a regular file only, never waited on.
-    const CBoxFileIo file(path.c_str());
+    const win::RegularFile file(path);
     if (!file.IsOpen())
         return FALSE;
     tagQDBSITEINFORMATION_3 info;

@@ -2,9 +2,9 @@
 
 #include "qdb/ControllerNowScreenWrite2.h"
 #include "win/Path.h"
+#include "win/RegularFile.h"
 #include "win/WinError.h"
 
-#include "BoxFileIo.h"
 #include "QdbTrace.h"
 
 #include <cstdio>
@@ -38,7 +38,7 @@ int CRCSiteRemoteSearch2::GetBoxHeader(const tagIDENTIFY& id, CSIhBoxFileIndex& 
     // The name is made of the number alone, so no identifier leads out of the folder.
     const std::string path = m_folder + "/" + CControllerNowScreenWrite2::BoxFileName(id.dwBoxID);
     // A regular file only, opened without waiting: a pipe of the name never holds the reader.
-    const CBoxFileIo file(path.c_str());
+    const win::RegularFile file(path);
     if (!file.IsOpen())
         return ERROR_FILE_NOT_FOUND;
     tagBOX_FILE_INDEXHDR2 read{};

@@ -7,25 +7,35 @@
 namespace win
 {
 
-RegularFile::RegularFile(const std::string& nativePath)
-    // Never blocks: a pipe under the name would otherwise hold the open until someone writes.
-    : m_fd(::open(nativePath.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY))
+RegularFile::RegularFile(const std::string& nativePath) : RegularFile(AT_FDCWD, nativePath.c_str())
 {
-    struct stat st;
-    if (m_fd >= 0 && ::fstat(m_fd, &st) == 0 && S_ISREG(st.st_mode))
+}
+
+RegularFile::RegularFile(int nFolderFd, const char* pszName, bool bListedRegular)
+    // Never blocks: a pipe under the name would otherwise hold the open until someone writes.
+    : m_fd(::openat(nFolderFd, pszName, O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY))
+{
+    if (m_fd >= 0 && !bListedRegular && !TakeSize())
     {
-        m_nSize = uint64_t(st.st_size);
-        return;
-    }
-    if (m_fd >= 0)
         ::close(m_fd);
-    m_fd = -1;
+        m_fd = -1;
+    }
 }
 
 RegularFile::~RegularFile()
 {
     if (m_fd >= 0)
         ::close(m_fd);
+}
+
+bool RegularFile::TakeSize() const
+{
+    struct stat st;
+    m_bSized = true;
+    if (m_fd < 0 || ::fstat(m_fd, &st) != 0 || !S_ISREG(st.st_mode))
+        return false;
+    m_nSize = uint64_t(st.st_size);
+    return true;
 }
 
 size_t RegularFile::ReadSome(void* pData, size_t nLength, uint64_t nOffset) const

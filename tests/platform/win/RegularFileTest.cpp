@@ -8,7 +8,9 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -70,6 +72,45 @@ TEST(RegularFile, OnlyARegularFileWithinTheBoundIsRead)
     EXPECT_EQ(file.ReadSome(part, 4, 8), 2u);
     EXPECT_FALSE(win::RegularFile(dir / "pipe").IsOpen());
     EXPECT_EQ(win::RegularFile(dir / "pipe").GetSize(), 0u);
+}
+
+// A name opened in an open folder, as a scan of a disk's folder does, is refused the same way;
+// a name the listing already told regular is opened at once and sized when first asked, and
+// what stands under it after all is never waited on and reads as empty.
+TEST(RegularFile, ANameInAFolderIsOpenedOnlyAsARegularFile)
+{
+    TempFolder dir("regular-in-folder");
+    std::ofstream(dir / "file", std::ios::binary) << "0123456789";
+    ASSERT_EQ(mkfifo((dir / "pipe").c_str(), 0600), 0);
+    fs::create_directory(dir / "folder");
+    fs::create_symlink(dir / "file", dir / "link-to-file");
+    fs::create_symlink(dir / "pipe", dir / "link-to-pipe");
+    fs::create_symlink("/dev/zero", dir / "link-to-device");
+    const int nFolder = ::open(dir.String().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    ASSERT_GE(nFolder, 0);
+
+    const struct
+    {
+        const char* name;
+        bool listedRegular;
+        bool open;
+        uint64_t size;
+    } cases[] = {
+        {"file", false, true, 10},         {"file", true, true, 10},
+        {"link-to-file", false, true, 10}, {"pipe", false, false, 0},
+        {"link-to-pipe", false, false, 0}, {"link-to-device", false, false, 0},
+        {"folder", false, false, 0},       {"missing", false, false, 0},
+        {"missing", true, false, 0},       {"pipe", true, true, 0},
+    };
+    for (const auto& c : cases)
+    {
+        const win::RegularFile file(nFolder, c.name, c.listedRegular);
+        EXPECT_EQ(file.IsOpen(), c.open) << c.name << " " << c.listedRegular;
+        EXPECT_EQ(file.GetSize(), c.size) << c.name << " " << c.listedRegular;
+        char head[4] = {};
+        EXPECT_EQ(file.ReadSome(head, sizeof head, 0), c.size ? sizeof head : 0u) << c.name;
+    }
+    ::close(nFolder);
 }
 
 // A profile (a site's password file, a disk's settings) under whose name stands a pipe nobody

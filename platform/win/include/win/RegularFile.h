@@ -20,13 +20,22 @@ class RegularFile
 public:
     // Opens the file when it is a regular one (see IsOpen).
     explicit RegularFile(const std::string& nativePath);
+    // A name in an open folder (a scan of a folder opens thousands: no path is looked up again).
+    // bListedRegular: the folder's listing already told a regular file, so the size (and the
+    // kind) is asked only when first needed; a name that turns out otherwise then has size 0.
+    RegularFile(int nFolderFd, const char* pszName, bool bListedRegular = false);
     ~RegularFile();
     RegularFile(const RegularFile&) = delete;
     RegularFile& operator=(const RegularFile&) = delete;
 
     bool IsOpen() const { return m_fd >= 0; }
-    // The size at the open; 0 when not open.
-    uint64_t GetSize() const { return m_nSize; }
+    // The size when first asked (or at the open); 0 when not open or no regular file.
+    uint64_t GetSize() const
+    {
+        if (!m_bSized)
+            TakeSize();
+        return m_nSize;
+    }
     // The bytes read from nOffset, fewer at the end of the file or on an error.
     size_t ReadSome(void* pData, size_t nLength, uint64_t nOffset) const;
     // The whole range or false.
@@ -36,8 +45,12 @@ public:
     }
 
 private:
+    // Takes the size of a regular file; false (size 0) for anything else.
+    bool TakeSize() const;
+
     int m_fd = -1;
-    uint64_t m_nSize = 0;
+    mutable uint64_t m_nSize = 0;
+    mutable bool m_bSized = false;
 };
 
 // The whole file when it is a regular file of at most nMaxBytes bytes that reads whole; false

@@ -488,6 +488,17 @@ TEST_F(LiveTest, RequestedCamerasReachTheirTilesInTimeOrder)
     EXPECT_GE(Count(WaitForLog(b.log, "101", 1), "101"), 1);
 }
 
+// Two pictures shown one after the other at a tile are two frames. The simulated site loops a
+// short clip and, when it falls a second behind (a loaded machine), skips ahead to a key frame,
+// which can land on the clip picture shown last: equal stamps are then a later frame.
+void ExpectANewPicture(const Shown& previous, const Shown& next, int tile)
+{
+    if (next.stampFrame == previous.stampFrame)
+    {
+        EXPECT_GT(CQTime::GetDiffCSec(next.time, previous.time), 0) << "tile " << tile;
+    }
+}
+
 // Holds the live decode thread in its first picture until `backlog` frames have waited in the
 // queue for the spill time (the workers get them); from then on holds the workers' pictures while
 // `holdWorkers` answers true, and never the live decode thread's. The hold of RecordingDisplay.
@@ -542,6 +553,9 @@ TEST_F(LiveTest, ABacklogIsSharedOutAmongTheDecodeThreadsEachTileInOrder)
         }));
     // Every frame so far was in order at its tile (an older one would have been dropped).
     EXPECT_EQ(m_player.GetFramesDropped(), 0);
+    // Nothing is held from here: a wait that ran out before the backlog came must not leave a
+    // thread held for a backlog that the stop ends.
+    m_display.SetHold(nullptr);
     m_console.m_liveStreamController.Stop();
     m_player.Stop();
     EXPECT_EQ(m_player.GetFramesAtWorkers(), 0);
@@ -570,12 +584,11 @@ TEST_F(LiveTest, ABacklogIsSharedOutAmongTheDecodeThreadsEachTileInOrder)
             if (i > 0)
             {
                 EXPECT_GE(s.time, frames[i - 1].time) << "tile " << tile << " picture " << i;
-                EXPECT_NE(s.stampFrame, frames[i - 1].stampFrame) << "tile " << tile;
+                ExpectANewPicture(frames[i - 1], s, tile);
             }
         }
     }
     EXPECT_EQ(decoded, m_player.GetFramesDecoded());
-    m_display.SetHold(nullptr);
 }
 
 // A stop while frames wait at the decode workers (their threads held in a picture's display):
@@ -690,7 +703,7 @@ TEST_F(LiveTest, OlderSiteFramesAreConvertedAndShown)
             if (i > 0)
             {
                 EXPECT_GE(s.time, frames[i - 1].time) << "tile " << tile << " picture " << i;
-                EXPECT_NE(s.stampFrame, frames[i - 1].stampFrame) << "tile " << tile;
+                ExpectANewPicture(frames[i - 1], s, tile);
             }
         }
     }

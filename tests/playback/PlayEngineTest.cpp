@@ -366,11 +366,7 @@ class SkippingStepPlay : public CIdlePlayThread
 {
 public:
     explicit SkippingStepPlay(int nSkipped) : CIdlePlayThread(nullptr), m_nSkipped(nSkipped) {}
-    ~SkippingStepPlay() override
-    {
-        Exit();
-        WaitForSingleObject(GetEndEvent(), INFINITE);
-    }
+    ~SkippingStepPlay() override { EndThread(); }
     int StepForward() override
     {
         ++m_nReads;

@@ -319,7 +319,7 @@ private:
     std::mutex m_indexLock;                           // the index search's table
     std::unique_ptr<CActiveMinutes> m_pActiveMinutes;
 
-    std::mutex m_lock; // the status, the next status, the position and the resync asked
+    std::mutex m_lock; // the status, the next status, the position, the seek flag, the resync asked
     int m_nStatus = STATUS_STOPPED;
     int m_nNextStatus = -1; // none asked
     HWND m_hNotify = nullptr;

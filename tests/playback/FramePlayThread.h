@@ -5,7 +5,6 @@
 #pragma once
 
 #include "IdlePlayThread.h"
-#include "win/Sync.h"
 
 #include <functional>
 #include <mutex>
@@ -23,11 +22,7 @@ public:
         : CIdlePlayThread(nullptr), m_source(std::move(source)), m_stamp(std::move(stamp))
     {
     }
-    ~CFramePlayThread() override
-    {
-        Exit();
-        WaitForSingleObject(GetEndEvent(), INFINITE);
-    }
+    ~CFramePlayThread() override { EndThread(); }
     int PlayForward() override
     {
         CPlayAudio2* pPlayer = GetAudioPlayer();

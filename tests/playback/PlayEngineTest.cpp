@@ -366,11 +366,7 @@ class SkippingStepPlay : public CIdlePlayThread
 {
 public:
     explicit SkippingStepPlay(int nSkipped) : CIdlePlayThread(nullptr), m_nSkipped(nSkipped) {}
-    ~SkippingStepPlay() override
-    {
-        Exit();
-        WaitForSingleObject(GetEndEvent(), INFINITE);
-    }
+    ~SkippingStepPlay() override { EndThread(); }
     int StepForward() override
     {
         ++m_nReads;
@@ -402,4 +398,55 @@ TEST(PlayEngine, AStepGoesOnPastSkippedFramesToAShownOne)
         EXPECT_EQ(play.m_nShown, 1) << skipped;
         EXPECT_EQ(play.m_nReads, skipped + 1) << skipped;
     }
+}
+
+namespace
+{
+// A play thread whose play state a test spoils and reads back.
+class SpoiltPlay : public CIdlePlayThread
+{
+public:
+    SpoiltPlay() : CIdlePlayThread(nullptr) {}
+    void Spoil()
+    {
+        m_pCurrentFrame = new CQFrame2;
+        SetFrameSkipCnt(4);
+        SetPlayFirst();
+        SetPlayStatus(STATUS_PLAY, nullptr);
+        for (int c = 0; c < MAX_CAMERA; ++c)
+        {
+            m_anWaterMark[c] = 0;
+            m_bCameraFirst[c] = 0;
+        }
+    }
+    bool IsAtStart()
+    {
+        bool bStart = GetQFrame() == nullptr && m_nFrameSkipCnt == 0 && !IsSeeking() &&
+                      GetCurrPlayStatus() == STATUS_STOPPED && GetNextPlayStatus() == 0 &&
+                      IsPossibleTimeChange();
+        for (int c = 0; c < MAX_CAMERA; ++c)
+            bStart = bStart && GetWaterMarkStatus(c) == 2 && m_bCameraFirst[c];
+        return bStart;
+    }
+    DWORD GetCameras() const { return m_dwCameraMask; }
+};
+} // namespace
+
+// The engine starts from its start values, and comes back to them, what its owner set up kept.
+TEST(PlayEngine, InitMemberBringsThePlayStateBackToItsStart)
+{
+    SpoiltPlay play;
+    EXPECT_TRUE(play.IsAtStart());
+    play.SelectCameras(0x5);
+    play.SetSearchMode(CQThreadPlay::SEARCH_INDEX);
+    play.EnableAudio(true);
+    play.Spoil();
+    EXPECT_FALSE(play.IsAtStart());
+    play._InitMember();
+    EXPECT_TRUE(play.IsAtStart());
+    EXPECT_EQ(play.GetCameras(), 0x5u);
+    EXPECT_EQ(play.GetSearchMode(), CQThreadPlay::SEARCH_INDEX);
+    EXPECT_TRUE(play.IsAudioEnabled());
+    // Sound is heard only through a player that plays.
+    EXPECT_FALSE(play.IsAudioPlaying());
 }

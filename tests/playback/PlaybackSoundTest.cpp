@@ -1,14 +1,20 @@
 // The sound of playback: the wave output buffers, opens on the fifth frame, plays every frame's
 // sound in order and closes once it ran dry; the audio player's states; the volume window's
-// mute; and a play thread that shows each picture only once the sound has reached it. The
-// device is the recording one (no sound card here): what it heard is compared byte for byte.
+// mute; a play thread that shows each picture only once the sound has reached it; and a data
+// set's play thread bringing its pictures back to the sound as the cameras change. The device
+// is the recording one (no sound card here): what it heard is compared byte for byte.
 #include "live/PlayAudioWaveOut.h"
 #include "live/WaveOut.h"
+#include "playthreads/PlayThreadBoxUnit.h"
 #include "playthreads/WaveOutAttach.h"
 #include "FramePlayThread.h"
 #include "session/AudioPlayConfig.h"
+#include "simmedia/SimDataSets.h"
+#include "simmedia/SimStamp.h"
 #include "simmedia/SimVideoClip.h"
 
+#include "PlaybackConsoleStub.h"
+#include "TempFolder.h"
 #include "WaitUntil.h"
 #include "WaveOutConsoleStub.h"
 
@@ -376,6 +382,122 @@ TEST_F(Sound, PicturesAreShownInOrderOnceTheSoundHasReachedThem)
         }
     }
     thread.SetPlayStatus(CQThreadPlay::STATUS_STOPPED, nullptr);
+}
+
+// A data set's pictures as the console is handed them: the camera and the frame its stamp names.
+class StampConsole : public CPlaybackConsoleStub
+{
+public:
+    using Picture = std::pair<int, DWORD>;
+    BOOL ShowPlayFrame(const BYTE* pPicture, int nWidth, int nHeight, int nCamera,
+                       const CQTime&) override
+    {
+        DWORD dwCamera = 0, dwFrame = 0xFFFFFF;
+        ReadSimStamp(pPicture, nWidth, nHeight, &dwCamera, &dwFrame);
+        std::lock_guard<std::mutex> guard(m_lock);
+        m_shown.emplace_back(nCamera, dwFrame);
+        return TRUE;
+    }
+    std::vector<Picture> GetShown()
+    {
+        std::lock_guard<std::mutex> guard(m_lock);
+        return m_shown;
+    }
+
+private:
+    std::mutex m_lock;
+    std::vector<Picture> m_shown;
+};
+
+// Cameras chosen anew while a backup set's sound plays: the sound stops, the picture last shown
+// with it (its camera still chosen) is shown again, read from the data set, and the play goes on
+// from there, every later picture once and in order: none of those the player held comes twice.
+TEST_F(Sound, AChangeOfCamerasBringsThePictureBackToTheSoundAndPlaysOnFromThere)
+{
+    TempFolder drive("sound-resync");
+    SimDataSetOptions options;
+    options.nMonths = 1;
+    options.nDaysPerMonth = 1;
+    options.nSeconds = 4;
+    std::string error;
+    ASSERT_TRUE(WriteSimDataSet("BACKUP", drive.String(), options, &error)) << error;
+    const std::string folder = SimDataSetFolder("BACKUP", drive.String());
+    CQIFManager site;
+    ASSERT_TRUE(site.ReadQIF((folder + "/qsinfo.qif").c_str(), 0));
+    const DWORD dwPictures = DWORD(options.nSeconds * options.nFps);
+
+    StampConsole console;
+    CPlayThreadBoxUnit thread(&console, folder.c_str(), site.GetSiteInformation()->siteSUID, &site);
+    ASSERT_TRUE(thread.IsReadControllerCreate());
+    ASSERT_EQ(thread.AttachWaveOut(wave.get()), 0);
+    CPlayAudio2* pPlayer = thread.GetAudioPlayer();
+    thread.SetAudioOn(true);
+    thread.EnableAudio(true);
+    thread.SetAudioPlayback(0);
+    thread.SelectCameras(0x3); // camera 2 records a minute later: camera 1 plays alone
+    ASSERT_TRUE(thread.CreateQThread(nullptr, 0));
+    // The set's first day begins at 00:00 UTC.
+    CQTime start;
+    const TIME_ZONE_INFORMATION utc{};
+    ASSERT_TRUE(
+        start.SetLocalTime(options.nStartYear, options.nStartMonth, 1, 0, 0, 0, 0, &utc, 0));
+    thread.SetPlayFirst();
+    thread.SetPlayStartTime(start);
+    thread.SetPlayStatus(CQThreadPlay::STATUS_PLAY, nullptr);
+    ASSERT_TRUE(
+        PumpUntil([&] { return console.GetShown().size() >= 4 && thread.IsAudioPlaying(); }));
+    thread.SetPlayStatus(CQThreadPlay::STATUS_PAUSE, nullptr);
+    // A job of the play thread runs between its steps: the step under way has ended by then.
+    const auto onPlayThread = [&](const std::function<void()>& job)
+    {
+        thread.RunOnPlayThread(
+            [&]
+            {
+                job();
+                return 0;
+            },
+            [&](HANDLE hDone)
+            { PumpUntil([&] { return WaitForSingleObject(hDone, 0) == WAIT_OBJECT_0; }); });
+    };
+    bool bSoundPosition = false;
+    onPlayThread([&] { bSoundPosition = pPlayer->GetCurVideoPlayBoxFrameID() != nullptr; });
+    ASSERT_TRUE(bSoundPosition);
+    const std::vector<StampConsole::Picture> before = console.GetShown();
+    ASSERT_EQ(before.back().first, 0);
+
+    thread.SelectCameras(0x1);
+    ASSERT_TRUE(PumpUntil([&] { return console.GetShown().size() == before.size() + 1; }));
+    EXPECT_EQ(console.GetShown().back(), before.back());
+    int nState = 0, nHeld = -1;
+    onPlayThread(
+        [&]
+        {
+            nState = pPlayer->GetAudioState();
+            nHeld = pPlayer->GetHeldPictureCount();
+            bSoundPosition = pPlayer->GetCurVideoPlayBoxFrameID() != nullptr;
+        });
+    EXPECT_EQ(nState, CPlayAudio2::AUDIO_STOPPED);
+    EXPECT_FALSE(thread.IsAudioPlaying());
+    EXPECT_EQ(nHeld, 0);
+    EXPECT_FALSE(bSoundPosition);
+
+    thread.SetPlayStatus(CQThreadPlay::STATUS_PLAY, nullptr);
+    ASSERT_TRUE(PumpUntil(
+        [&]
+        {
+            return thread.GetCurrPlayStatus() == CQThreadPlay::STATUS_STOPPED &&
+                   thread.GetNextPlayStatus() == 0;
+        }));
+    std::vector<StampConsole::Picture> expected;
+    for (DWORD f = before.back().second + 1; f < dwPictures; ++f)
+        expected.emplace_back(0, f);
+    const std::vector<StampConsole::Picture> shown = console.GetShown();
+    EXPECT_EQ(
+        std::vector<StampConsole::Picture>(shown.begin() + long(before.size()) + 1, shown.end()),
+        expected);
+    thread.Exit();
+    ASSERT_TRUE(
+        PumpUntil([&] { return WaitForSingleObject(thread.GetEndEvent(), 0) == WAIT_OBJECT_0; }));
 }
 
 } // namespace

@@ -74,31 +74,13 @@ public:
 
 // A play thread of a data set held by the station: its steps do nothing, its month query answers
 // days 3 and 17 of whatever month it is asked.
-class DataSetPlayThread : public CPlayThreadControl
+class DataSetPlayThread : public CIdlePlaySteps<CPlayThreadControl>
 {
 public:
-    using CPlayThreadControl::CPlayThreadControl;
-    // The thread's loop uses this object to its end: it has ended before the object goes.
-    ~DataSetPlayThread() override
-    {
-        Exit();
-        WaitForSingleObject(GetEndEvent(), INFINITE);
-    }
+    using CIdlePlaySteps::CIdlePlaySteps;
+    // The search window's loader asks its month query on the play thread.
+    ~DataSetPlayThread() override { EndThread(); }
 
-    int StopSource(int) override { return 0; }
-    int PlayForward() override { return 0; }
-    int PlayBackward() override { return 0; }
-    int GotoDayStart() override { return 0; }
-    int GotoDayEnd() override { return 0; }
-    int StepBackward() override { return 0; }
-    int StepForward() override { return 0; }
-    int IdleStopped() override { return 0; }
-    int IdlePaused() override { return 0; }
-    int SelectCameras(DWORD dwMask) override
-    {
-        m_dwCameraMask = dwMask;
-        return 0;
-    }
     int GetMonthInDay(const CQTime&, int, DWORD* pdwDayMask) override
     {
         ++m_nMonthQueries;

@@ -3,6 +3,7 @@
 // loaded without the window waiting, the time line and the play controls. The simulator
 // records days 1 to 7 of every month; camera c records minutes 10:00+10c to 10:04+10c once a
 // second and minute 12:00+c on motion.
+#include "IndexRecords.h"
 #include "SearchConsoleTest.h"
 #include "PumpUntil.h"
 
@@ -31,6 +32,20 @@ protected:
         // The console's calendar takes clicks on recorded days once the site has named them.
         EXPECT_TRUE(PumpUntil([&] { return !m_console.IsMonthDaysWaiting(); }));
         return m_console.GetSearchDlg();
+    }
+    // Entered, the day's first summary loaded on the time line; null when it did not come.
+    CSearchDlg* EnterWithDay(int hour, int minute)
+    {
+        CSearchDlg* dlg = Enter(hour, minute);
+        return dlg && PumpUntil([&] { return dlg->GetDayLoadCount() >= 1; }) ? dlg : nullptr;
+    }
+    // The console's button of camera nCamera (0-based) pressed: it plays that camera alone.
+    void ChooseCamera(int nCamera)
+    {
+        const UINT id = IDC_SEARCH_CAMERA_FIRST + UINT(nCamera);
+        if (CSkinButton* b = m_console.GetButton(id))
+            b->SetCheck(1);
+        m_console.SendMessage(WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), 0);
     }
 };
 } // namespace
@@ -75,9 +90,8 @@ TEST(SearchWindowVersion, TheWindowOpensFromItsVersionByTheVersionOrder)
 
 TEST_F(SearchWindowTest, TheSitesAnswersArriveAsMessagesWhileTheWindowGoesOn)
 {
-    CSearchDlg* dlg = Enter(10, 0);
+    CSearchDlg* dlg = EnterWithDay(10, 0);
     ASSERT_NE(dlg, nullptr);
-    ASSERT_TRUE(PumpUntil([&] { return dlg->GetDayLoadCount() >= 1; }));
     // A day asked is cleared and shown at once; its marks come when the site has answered.
     const int days = dlg->GetDayLoadCount();
     CQTime day3;
@@ -100,14 +114,11 @@ TEST_F(SearchWindowTest, TheSitesAnswersArriveAsMessagesWhileTheWindowGoesOn)
 
 TEST_F(SearchWindowTest, AClickOnARecordedMinutePlaysAndTheButtonsStepAndStop)
 {
-    CSearchDlg* dlg = Enter(9, 0);
+    CSearchDlg* dlg = EnterWithDay(9, 0);
     ASSERT_NE(dlg, nullptr);
-    ASSERT_TRUE(PumpUntil([&] { return dlg->GetDayLoadCount() >= 1; }));
     CPlayThreadControl* thread = m_console.GetPlayThread();
     // Camera 2 chosen on the console: the time line chooses it too.
-    if (CSkinButton* b = m_console.GetButton(IDC_SEARCH_CAMERA_FIRST + 1))
-        b->SetCheck(1);
-    m_console.SendMessage(WM_COMMAND, MAKEWPARAM(IDC_SEARCH_CAMERA_FIRST + 1, BN_CLICKED), 0);
+    ChooseCamera(1);
     EXPECT_EQ(m_console.GetPlayCameras(), 0x2u);
     EXPECT_EQ(dlg->GetSearchPanel().GetSelectedCamera(), 0x2u);
 
@@ -148,9 +159,8 @@ TEST_F(SearchWindowTest, AClickOnARecordedMinutePlaysAndTheButtonsStepAndStop)
 
 TEST_F(SearchWindowTest, ADayChosenInTheConsolesCalendarLoadsOnTheTimeLine)
 {
-    CSearchDlg* dlg = Enter(10, 0);
+    CSearchDlg* dlg = EnterWithDay(10, 0);
     ASSERT_NE(dlg, nullptr);
-    ASSERT_TRUE(PumpUntil([&] { return dlg->GetDayLoadCount() >= 1; }));
     const int loads = dlg->GetDayLoadCount();
     // December 2025 begins on a Monday: cell 5 is the 5th, a recorded day.
     m_console.SendMessage(WM_COMMAND, MAKEWPARAM(IDC_CALENDAR_DAY_FIRST + 5, BN_CLICKED), 0);
@@ -190,13 +200,10 @@ TEST_F(SlowSearchWindowTest, LeavingWhileTheDayIsAskedEndsAtOnceAndShowsNothingL
 // as the play thread starts each jump.
 TEST_F(SearchWindowTest, FirstAndLastMoveTheIndexListAlong)
 {
-    CSearchDlg* dlg = Enter(10, 0);
+    CSearchDlg* dlg = EnterWithDay(10, 0);
     ASSERT_NE(dlg, nullptr);
-    ASSERT_TRUE(PumpUntil([&] { return dlg->GetDayLoadCount() >= 1; }));
     CPlayThreadControl* thread = m_console.GetPlayThread();
-    if (CSkinButton* b = m_console.GetButton(IDC_SEARCH_CAMERA_FIRST))
-        b->SetCheck(1);
-    m_console.SendMessage(WM_COMMAND, MAKEWPARAM(IDC_SEARCH_CAMERA_FIRST, BN_CLICKED), 0);
+    ChooseCamera(0);
     ASSERT_EQ(m_console.GetPlayCameras(), 0x1u);
 
     // Two sensor records of camera 1 listed in index mode.
@@ -206,12 +213,7 @@ TEST_F(SearchWindowTest, FirstAndLastMoveTheIndexListAlong)
         CQTime t = panel.GetDayStart();
         t.OffsetCSecond(LONGLONG(minute) * CSearchDlg::MINUTE_CSEC);
         panel.AddSensorData(0, t, 0x1);
-        tagBOX_INDEX2 x{};
-        x.dwBoxPos = id;
-        x.id.dwID1 = DWORD(t.GetTotalDay());
-        x.id.dwID2 = DWORD(t.GetCSecPDay());
-        x.dwVideoLength = 0x1; // sensor input 1
-        return x;
+        return MakeIndexRecord(id, 0, t, 0x1, 0); // sensor input 1
     };
     const tagBOX_INDEX2 first = record(21, 600), last = record(22, 603);
     ASSERT_TRUE(panel.ISAddItem(1, &first));
@@ -247,13 +249,10 @@ TEST_F(SearchWindowTest, FirstAndLastMoveTheIndexListAlong)
 // the day's start neither Play nor BPlay stays lit.
 TEST_F(SearchWindowTest, BackwardPlayToTheDaysStartLeavesNeitherPlayButtonLit)
 {
-    CSearchDlg* dlg = Enter(10, 0);
+    CSearchDlg* dlg = EnterWithDay(10, 0);
     ASSERT_NE(dlg, nullptr);
-    ASSERT_TRUE(PumpUntil([&] { return dlg->GetDayLoadCount() >= 1; }));
     CPlayThreadControl* thread = m_console.GetPlayThread();
-    if (CSkinButton* b = m_console.GetButton(IDC_SEARCH_CAMERA_FIRST))
-        b->SetCheck(1);
-    m_console.SendMessage(WM_COMMAND, MAKEWPARAM(IDC_SEARCH_CAMERA_FIRST, BN_CLICKED), 0);
+    ChooseCamera(0);
     const auto click = [&](CSearchDlg::Button b)
     {
         CExtButton& button = dlg->GetButton(b);
@@ -289,9 +288,8 @@ TEST_F(SearchWindowTest, BackwardPlayToTheDaysStartLeavesNeitherPlayButtonLit)
 // Search button, shown meanwhile, brings the same window back, search going on as it was.
 TEST_F(SearchWindowTest, TheWindowShowsThePlayPositionAndComesBackBySearchAfterHide)
 {
-    CSearchDlg* dlg = Enter(10, 3);
+    CSearchDlg* dlg = EnterWithDay(10, 3);
     ASSERT_NE(dlg, nullptr);
-    ASSERT_TRUE(PumpUntil([&] { return dlg->GetDayLoadCount() >= 1; }));
     CPlayThreadControl* thread = m_console.GetPlayThread();
     const auto whiteIn = [](const QImage& image, const RECT& rc)
     {
@@ -337,9 +335,8 @@ TEST_F(SearchWindowTest, TheWindowShowsThePlayPositionAndComesBackBySearchAfterH
 // outside it.
 TEST_F(SearchWindowTest, LeavingSearchLeavesNoButtonPartlyShown)
 {
-    CSearchDlg* dlg = Enter(10, 3);
+    CSearchDlg* dlg = EnterWithDay(10, 3);
     ASSERT_NE(dlg, nullptr);
-    ASSERT_TRUE(PumpUntil([&] { return dlg->GetDayLoadCount() >= 1; }));
     m_console.SendMessage(WM_COMMAND, MAKEWPARAM(IDC_CLOSE_BUTTON, BN_CLICKED), 0);
     ASSERT_TRUE(PumpUntil([&] { return !m_console.m_bSearchMode; }));
     CRect client;

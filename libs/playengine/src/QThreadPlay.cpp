@@ -26,11 +26,7 @@ CQThreadPlay::CQThreadPlay(const CQIFManager* pSiteInfo)
 {
     if (pSiteInfo)
         m_siteInfo = *pSiteInfo;
-    for (int i = 0; i < MAX_CAMERA; ++i)
-    {
-        m_anWaterMark[i] = 2;
-        m_bCameraFirst[i] = 1;
-    }
+    CQThreadPlay::_InitMember();
     m_hStatusEvent = CreateEvent(nullptr, FALSE, FALSE, nullptr);
     // Not asked to stop until Exit: the idle waits and the play delay wait on the stop event.
     BeginStopHandshake();
@@ -40,6 +36,27 @@ CQThreadPlay::~CQThreadPlay()
 {
     FreeCurrentFrame();
     CloseHandle(m_hStatusEvent);
+}
+
+void CQThreadPlay::_InitMember()
+{
+    FreeCurrentFrame();
+    m_nFrameSkipCnt = 0;
+    for (int i = 0; i < MAX_CAMERA; ++i)
+    {
+        m_anWaterMark[i] = CQUtil::WATERMARK_UNCHECKED;
+        m_bCameraFirst[i] = 1;
+    }
+    {
+        std::lock_guard<std::mutex> guard(m_lock);
+        m_nStatus = STATUS_STOPPED;
+        m_nNextStatus = -1;
+        m_bResyncAsked = false;
+    }
+    m_bSeek = false;
+    m_bJumping = false;
+    m_dwClearPending = 0;
+    m_dwCamerasSeen = 0;
 }
 
 void CQThreadPlay::Exit()
@@ -157,6 +174,12 @@ void CQThreadPlay::MoveTo(const CQTime& time)
 void CQThreadPlay::NoteCamerasChanged()
 {
     SetEvent(m_hStatusEvent);
+}
+
+void CQThreadPlay::AskAudioResync()
+{
+    std::lock_guard<std::mutex> guard(m_lock);
+    m_bResyncAsked = true;
 }
 
 void CQThreadPlay::TakePictureClear()
@@ -288,6 +311,7 @@ DWORD CQThreadPlay::Run()
     {
         RunPendingJob();
         TakePictureClear();
+        TakeAudioResync();
         const int nStatus = TakePlayStatus();
         // A jump leaves nothing of the old position on the screen, whatever it finds.
         if (IsJumpStatus(nStatus))

@@ -60,6 +60,31 @@ int CQThreadPlay::ResyncAudio()
     return r;
 }
 
+void CQThreadPlay::TakeAudioResync()
+{
+    {
+        std::lock_guard<std::mutex> guard(m_lock);
+        if (!m_bResyncAsked)
+            return;
+        m_bResyncAsked = false;
+    }
+    if (!IsAudioOn() || !m_pAudioPlayer->GetCurVideoPlayBoxFrameID())
+        return;
+    // Shown again, the picture decodes from its key frame and leaves every other camera to
+    // start from its next key frame; without it nothing is decoded up to where the reads go on.
+    if (ResyncAudio() != 0)
+        SetCameraFirstAll();
+    // The source reads on from the picture shown again: the pictures the player held past it
+    // would come a second time.
+    ResetAudio();
+}
+
+BOOL CQThreadPlay::IsAudioPlaying()
+{
+    return m_bAudioEnabled && m_pAudioPlayer &&
+           m_pAudioPlayer->GetAudioState() == CPlayAudio2::AUDIO_PLAYING;
+}
+
 int CQThreadPlay::WaitForSound(const tagBOX_FRAMEID2& id)
 {
     CPlayAudio2& player = *m_pAudioPlayer;

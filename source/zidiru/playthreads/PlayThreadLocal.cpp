@@ -326,6 +326,8 @@ int CPlayThreadLocal::SelectCameras(DWORD dwMask)
     const DWORD dwOld = m_dwCameraMask;
     if (dwMask == dwOld)
         return 0;
+    // The picture goes back to where the sound was, on the play thread, which reads the source.
+    AskAudioResync();
     if (IsPlaying())
         m_source.SearchStop(1);
     else

@@ -1,6 +1,7 @@
 #include "ctrl/CtrlMessages.h"
 #include "ctrl/NiceSearchCtrl.h"
 #include "qdb/QDBFormat.h"
+#include "IndexRecords.h"
 
 #include "../ControlFixture.h"
 
@@ -319,20 +320,6 @@ TEST_F(SearchPanelTest, ScreenshotsOfABusyDayAndADaylightSavingDay)
     EXPECT_EQ(panel.GetActiveMinutes()->GetActive(1499) & 1, 1u);
 }
 
-namespace
-{
-tagBOX_INDEX2 Index(DWORD id, int camera, const CQTime& t, DWORD sensor, DWORD motion)
-{
-    tagBOX_INDEX2 x{};
-    x.dwBoxPos = id;
-    x.id.dwID1 = DWORD(t.GetTotalDay()) | DWORD(camera) << 24;
-    x.id.dwID2 = DWORD(t.GetCSecPDay());
-    x.dwVideoLength = sensor; // word 5: sensor inputs
-    x.dwAudioLength = motion; // word 6: motion bits
-    return x;
-}
-} // namespace
-
 TEST_F(SearchPanelTest, IndexModeListsRecordsAndFollowsTheActiveMinutes)
 {
     ASSERT_TRUE(panel.SetDate(2026, 6, 1));
@@ -346,8 +333,9 @@ TEST_F(SearchPanelTest, IndexModeListsRecordsAndFollowsTheActiveMinutes)
     panel.AddSensorData(1, t300, 0x5);
     panel.AddNormalData(3, t700);
     panel.AddMotionData(2, t900, 0x80000001);
-    const tagBOX_INDEX2 records[] = {Index(11, 1, t300, 0x5, 0), Index(12, 2, t900, 0, 0x80000000),
-                                     Index(13, 0, t700, 0, 0)};
+    const tagBOX_INDEX2 records[] = {MakeIndexRecord(11, 1, t300, 0x5, 0),
+                                     MakeIndexRecord(12, 2, t900, 0, 0x80000000),
+                                     MakeIndexRecord(13, 0, t700, 0, 0)};
     ASSERT_TRUE(panel.ISAddItem(7, &records[0]));
     ASSERT_TRUE(panel.ISAddItem(7, &records[1]));
     ASSERT_TRUE(panel.ISAddItem(8, &records[2]));

@@ -116,6 +116,8 @@ public:
     int GetWaterMarkStatus(int nCamera);
     void EnableAudio(bool bEnable) { m_bAudioEnabled = bEnable; }
     BOOL IsAudioEnabled() const { return m_bAudioEnabled; }
+    // Sound is being heard: the audio enabled and the audio player playing. Any thread.
+    BOOL IsAudioPlaying();
     virtual void SetAudioPlayback(int nCamera) { m_nAudioCamera = nCamera; }
     virtual int GetAudioPlayingCamera() { return m_nAudioCamera; }
     BOOL IsReadControllerCreate() const { return m_bReadControllerCreated; }
@@ -159,11 +161,20 @@ public:
     virtual int IdlePaused() = 0;
     // Any thread.
     virtual int SelectCameras(DWORD dwMask) = 0;
+    // Any thread, as the selected cameras change: at its next turn the play thread stops the
+    // sound and, when the picture shown last with it is of a selected camera, shows that picture
+    // again from the source; the pictures the player held go, and the reads go on from there.
+    void AskAudioResync();
     virtual int GotoPlayTime(int /*nCheck*/) { return RESULT_NOT_SUPPORTED; }
     // Play thread: the console's check of a shown frame's time (FALSE: another day, not shown).
     virtual BOOL SetPlayTimeSameDay(const CQTime& /*time*/, int /*nMode*/) { return TRUE; }
     // What the loop does with a step's result: a source that has nothing more stops the play.
     virtual void CheckPlayReturnValue(long nResult, int nForward);
+    // Before the thread starts, or on the play thread: the play state back to its start
+    // (stopped, no status or resync asked, no seek, no frame, every camera from its next key
+    // frame, watermarks unchecked, no frame skip). What the owner set up stays: the site, the
+    // source, the selected cameras, the sound and the search mode.
+    virtual void _InitMember();
 
     // Any thread: runs a long request of the source (a site's day summary, a time check) on
     // the play thread, between its steps, so that no other thread uses the source meanwhile.
@@ -241,6 +252,8 @@ protected:
     void WaitForPlayStatus();
     // Play thread: the clears asked since the last turn (a jump, a camera change) are made.
     void TakePictureClear();
+    // Play thread: the resync asked since the last turn (AskAudioResync) is made.
+    void TakeAudioResync();
     // Play thread: the seek flag, taken (cleared) by a read that seeks.
     BOOL TakeSeek();
     BOOL IsSeeking() const { return m_bSeek; }
@@ -306,7 +319,7 @@ private:
     std::mutex m_indexLock;                           // the index search's table
     std::unique_ptr<CActiveMinutes> m_pActiveMinutes;
 
-    std::mutex m_lock; // the status, the next status, the position and the seek flag
+    std::mutex m_lock; // the status, the next status, the position, the seek flag, the resync asked
     int m_nStatus = STATUS_STOPPED;
     int m_nNextStatus = -1; // none asked
     HWND m_hNotify = nullptr;
@@ -314,6 +327,7 @@ private:
     CQTime m_playPosition;
     CQTime m_playFrom;           // status 8's time, taken when it is asked
     tagBOX_INDEX2 m_indexItem{}; // status 9's item
+    bool m_bResyncAsked = false; // AskAudioResync, taken by the loop
     std::atomic<bool> m_bSeek{false};
     std::atomic<bool> m_bJumping{false};
     std::atomic<DWORD> m_dwClearPending{0}; // cameras whose shown pictures are to be cleared

@@ -746,7 +746,60 @@ class ReadingThread : public CPlayThreadZidiruRemote
 public:
     using CPlayThreadZidiruRemote::CPlayThreadZidiruRemote;
     using CPlayThreadZidiruRemote::ReadFrame;
+    using CPlayThreadZidiruRemote::ResetPendingCameras;
 };
+
+// A read from a frame id whose camera waits for its first picture goes on past each frame whose
+// key frame the site does not give: every frame is asked for once, never the same one again.
+TEST_F(RemotePlaybackTest, AReadFromAFrameIdGoesOnPastAFrameWithoutItsKeyFrame)
+{
+    constexpr int kRefused = 6;
+    const auto read = [](ReadingThread& thread, DWORD dwMode, const CQTime& time,
+                         const tagBOX_FRAMEID2* pStart, std::unique_ptr<CQFrame2>* pFrame)
+    {
+        CQFrame2* pRead = nullptr;
+        const int r = thread.ReadFrame(dwMode, time, 3, pStart, &pRead);
+        pFrame->reset(pRead);
+        return r;
+    };
+    std::unique_ptr<CQFrame2> frame;
+    // Camera 4's pictures of 10:34:45 and 10:34:46 kept in the store.
+    m_console.m_bSave = TRUE;
+    Open();
+    EndThread();
+    {
+        ReadingThread thread(&m_console, m_session->GetIndexRequester(), &m_info);
+        thread.SelectCameras(0x8);
+        ASSERT_EQ(read(thread, 0xE30000, At(kDay, 10, 34, 45), nullptr, &frame), 0);
+        ASSERT_EQ(read(thread, 0x420000, CQTime(), nullptr, &frame), 0);
+        ASSERT_EQ(frame->GetIndex()->GetFrameTime(), At(kDay, 10, 34, 46));
+    }
+    m_session.reset();
+    ASSERT_TRUE(m_sim.Kill(SIGTERM));
+    fs::remove(m_dir / "cmd.log");
+
+    // The same site again, refusing the frames asked next.
+    std::vector<std::string> faults;
+    for (int i = 0; i < kRefused; ++i)
+        faults.insert(faults.end(), {"--fault", "refuse:304@307"});
+    Open(faults);
+    EndThread();
+    ReadingThread thread(&m_console, m_session->GetIndexRequester(), &m_info);
+    thread.SelectCameras(0x8);
+    ASSERT_EQ(read(thread, 0xE30000, At(kDay, 10, 34, 45), nullptr, &frame), 0) << "kept";
+    thread.ResetPendingCameras();
+    const tagBOX_FRAMEID2 dependent = QMakeFrameId(3, DWORD(kDay), 10 * 360000 + 34 * 6000 + 4700);
+    EXPECT_NE(read(thread, CQThreadPlay::READ_AT_ID, CQTime(), &dependent, &frame), 0);
+    std::map<std::string, size_t> asked;
+    std::istringstream log(CommandLog());
+    for (std::string line; std::getline(log, line);)
+        if (line.rfind("307 ", 0) == 0)
+            ++asked[line];
+    EXPECT_GE(asked.size(), 2u) << CommandLog();
+    EXPECT_LT(asked.size(), size_t(kRefused)) << CommandLog();
+    for (const auto& [line, n] : asked)
+        EXPECT_EQ(n, 1u) << line;
+}
 
 // The engine's reads that name a frame id (a frame by its id, the key frame it depends on) find
 // that frame in the box played, and the play goes on from there; an id of no box played is not

@@ -73,6 +73,8 @@ protected:
     // frame a frame depends on): the start id goes with the mode that names it.
     int ReadFrame(DWORD dwMode, const CQTime& time, int nCamera, const tagBOX_FRAMEID2* pStart,
                   CQFrame2** ppFrame) override;
+    // Play thread: every camera waits for its first picture after a jump.
+    void ResetPendingCameras() { m_dwPendingCameras = 0xFFFFFFFF; }
 
 private:
     // The id that names the store: the site of the search's session.
@@ -93,7 +95,6 @@ private:
     int FetchAndStoreFrame(const tagIDENTIFY& box, const CSIBoxIndex& index, CQFrame2** ppFrame);
     // Frees boxes, oldest first, until the frame fits above the reserve; FALSE when it cannot.
     BOOL MakeRoom(ULONGLONG qwBytes);
-    void ResetPendingCameras() { m_dwPendingCameras = 0xFFFFFFFF; }
     int DisplayCurrentFrame(int nRestart);
     BOOL ShowPlayPlanes(const CDecodedPicture& picture, int nCamera, const CQTime& time) override;
     void ShowPlayFrame(const BYTE* pPicture, int nWidth, int nHeight, int nCamera,

@@ -55,6 +55,7 @@ struct Shown
     int camera;
     DWORD stampCamera, stampPicture;
     CQTime time;
+    int controls = -1; // the search controls' state as it was shown
     bool operator==(const Shown& o) const
     {
         return camera == o.camera && stampPicture == o.stampPicture && time == o.time;
@@ -74,7 +75,7 @@ public:
     BOOL ShowPlayFrame(const BYTE* pPicture, int nWidth, int nHeight, int nCamera,
                        const CQTime& time) override
     {
-        Shown s{nCamera, 99, 999, time};
+        Shown s{nCamera, 99, 999, time, m_nSearchControls};
         ReadSimStamp(pPicture, nWidth, nHeight, &s.stampCamera, &s.stampPicture);
         std::lock_guard<std::mutex> guard(m_lock);
         m_shown.push_back(s);
@@ -94,6 +95,20 @@ public:
         m_shown.clear();
     }
     void SetPlayButtonState(int, int) override { ++m_nButtonReports; }
+    // The search controls as the console would leave them: disabled by a play or a jump under
+    // way, enabled again at its end.
+    void NotifySearchControls(BOOL bEnable) override { m_nSearchControls = bEnable ? 1 : 0; }
+    void NotifyPlaySearch(BOOL bDone, int) override { m_nSearchControls = bDone ? 1 : 0; }
+    // The controls' state when each picture was shown.
+    std::vector<int> ControlsAtShow()
+    {
+        std::lock_guard<std::mutex> guard(m_lock);
+        std::vector<int> states;
+        for (const Shown& s : m_shown)
+            states.push_back(s.controls);
+        return states;
+    }
+    std::atomic<int> m_nSearchControls{-1};
     // As the console does, a frame of another day than the one shown is refused (any day is
     // taken while no day is set).
     BOOL SetPlayTimeSameDay(const CQTime& time, int) override
@@ -723,4 +738,163 @@ TEST_F(RemotePlaybackTest, LastShowsTheCamerasLastPictureOfTheDay)
                    m_thread->GetCurrPlayStatus() == CQThreadPlay::STATUS_STOPPED;
         }));
     EXPECT_TRUE(m_console.WaitFor(0).empty()) << m_console.WaitFor(0).front();
+}
+
+// The play thread with the source's read that the engine's own reads use open to the test.
+class ReadingThread : public CPlayThreadZidiruRemote
+{
+public:
+    using CPlayThreadZidiruRemote::CPlayThreadZidiruRemote;
+    using CPlayThreadZidiruRemote::ReadFrame;
+    using CPlayThreadZidiruRemote::ResetPendingCameras;
+};
+
+// A read from a frame id whose camera waits for its first picture goes on past each frame whose
+// key frame the site does not give: every frame is asked for once, never the same one again.
+TEST_F(RemotePlaybackTest, AReadFromAFrameIdGoesOnPastAFrameWithoutItsKeyFrame)
+{
+    constexpr int kRefused = 6;
+    const auto read = [](ReadingThread& thread, DWORD dwMode, const CQTime& time,
+                         const tagBOX_FRAMEID2* pStart, std::unique_ptr<CQFrame2>* pFrame)
+    {
+        CQFrame2* pRead = nullptr;
+        const int r = thread.ReadFrame(dwMode, time, 3, pStart, &pRead);
+        pFrame->reset(pRead);
+        return r;
+    };
+    std::unique_ptr<CQFrame2> frame;
+    // Camera 4's pictures of 10:34:45 and 10:34:46 kept in the store.
+    m_console.m_bSave = TRUE;
+    Open();
+    EndThread();
+    {
+        ReadingThread thread(&m_console, m_session->GetIndexRequester(), &m_info);
+        thread.SelectCameras(0x8);
+        ASSERT_EQ(read(thread, 0xE30000, At(kDay, 10, 34, 45), nullptr, &frame), 0);
+        ASSERT_EQ(read(thread, 0x420000, CQTime(), nullptr, &frame), 0);
+        ASSERT_EQ(frame->GetIndex()->GetFrameTime(), At(kDay, 10, 34, 46));
+    }
+    m_session.reset();
+    ASSERT_TRUE(m_sim.Kill(SIGTERM));
+    fs::remove(m_dir / "cmd.log");
+
+    // The same site again, refusing the frames asked next.
+    std::vector<std::string> faults;
+    for (int i = 0; i < kRefused; ++i)
+        faults.insert(faults.end(), {"--fault", "refuse:304@307"});
+    Open(faults);
+    EndThread();
+    ReadingThread thread(&m_console, m_session->GetIndexRequester(), &m_info);
+    thread.SelectCameras(0x8);
+    ASSERT_EQ(read(thread, 0xE30000, At(kDay, 10, 34, 45), nullptr, &frame), 0) << "kept";
+    thread.ResetPendingCameras();
+    const tagBOX_FRAMEID2 dependent = QMakeFrameId(3, DWORD(kDay), 10 * 360000 + 34 * 6000 + 4700);
+    EXPECT_NE(read(thread, CQThreadPlay::READ_AT_ID, CQTime(), &dependent, &frame), 0);
+    std::map<std::string, size_t> asked;
+    std::istringstream log(CommandLog());
+    for (std::string line; std::getline(log, line);)
+        if (line.rfind("307 ", 0) == 0)
+            ++asked[line];
+    EXPECT_GE(asked.size(), 2u) << CommandLog();
+    EXPECT_LT(asked.size(), size_t(kRefused)) << CommandLog();
+    for (const auto& [line, n] : asked)
+        EXPECT_EQ(n, 1u) << line;
+}
+
+// The engine's reads that name a frame id (a frame by its id, the key frame it depends on) find
+// that frame in the box played, and the play goes on from there; an id of no box played is not
+// found, and nothing is asked of the site for it.
+TEST_F(RemotePlaybackTest, ReadsFromAFrameIdTheEngineNames)
+{
+    Open();
+    EndThread();
+    ReadingThread thread(&m_console, m_session->GetIndexRequester(), &m_info);
+    thread.SelectCameras(0xF);
+    const auto read = [&](DWORD dwMode, const CQTime& time, int nCamera,
+                          const tagBOX_FRAMEID2* pStart, std::unique_ptr<CQFrame2>* pFrame)
+    {
+        CQFrame2* pRead = nullptr;
+        const int r = thread.ReadFrame(dwMode, time, nCamera, pStart, &pRead);
+        pFrame->reset(pRead);
+        return r;
+    };
+    std::unique_ptr<CQFrame2> frame;
+    const tagBOX_FRAMEID2 unknown = QMakeFrameId(3, DWORD(kDay), 10 * 360000 + 34 * 6000 + 4500);
+    EXPECT_EQ(read(CQThreadPlay::READ_AT_ID, CQTime(), 3, &unknown, &frame),
+              CRCZidiruRemoteSearch2::RC_NOT_FOUND)
+        << "no box played yet";
+    EXPECT_EQ(frame, nullptr);
+
+    // Camera 4 records every second there, a key frame every 10 s.
+    ASSERT_EQ(read(0xE30000, At(kDay, 10, 34, 45), -1, nullptr, &frame), 0);
+    const CSIBoxIndex target = *frame->GetIndex();
+    ASSERT_EQ(target.GetFrameTime(), At(kDay, 10, 34, 45));
+    ASSERT_FALSE(target.IsKeyFrame());
+    // In this order: each read starts where the one before left the play.
+    const struct
+    {
+        const char* what;
+        DWORD mode;
+        const tagBOX_FRAMEID2* start;
+        CQTime want;
+    } cases[] = {
+        {"the key frame it depends on", CQThreadPlay::READ_KEY_OF, &target.keyId,
+         At(kDay, 10, 34, 40)},
+        {"the frame of the id", CQThreadPlay::READ_AT_ID, &target.id, At(kDay, 10, 34, 45)},
+        {"the camera's next frame", CQThreadPlay::READ_NEXT_CAMERA, nullptr, At(kDay, 10, 34, 46)},
+        {"the frame of the id, the catch-up's fallback", CQThreadPlay::READ_AT_ID_FIRST, &target.id,
+         At(kDay, 10, 34, 45)},
+    };
+    for (const auto& c : cases)
+    {
+        ASSERT_EQ(read(c.mode, CQTime(), 3, c.start, &frame), 0) << c.what;
+        EXPECT_EQ(frame->GetIndex()->GetFrameTime(), c.want) << c.what;
+        EXPECT_EQ(frame->GetIndex()->GetCamera(), 3u) << c.what;
+        EXPECT_TRUE(frame->GetIndex()->HasPicture()) << c.what;
+    }
+    const tagBOX_FRAMEID2 otherDay = QMakeFrameId(3, DWORD(kDay + 1), 10 * 360000);
+    EXPECT_EQ(read(CQThreadPlay::READ_AT_ID, CQTime(), 3, &otherDay, &frame),
+              CRCZidiruRemoteSearch2::RC_NOT_FOUND);
+    EXPECT_EQ(CommandLog().find("305 box=0"), std::string::npos) << "a box the site never named";
+}
+
+// Forward and backward play keep the search window's time line, day and cameras as they are
+// while the pictures come, and give them back once the play stops.
+TEST_F(RemotePlaybackTest, PlayHoldsTheSearchControlsUntilItStops)
+{
+    Open();
+    Start(0x1);
+    for (const int status : {CQThreadPlay::STATUS_PLAY, CQThreadPlay::STATUS_BACK_PLAY})
+    {
+        Go(At(kDay, 10, 4, 50), status);
+        ASSERT_GE(m_console.WaitFor(3).size(), 3u) << status;
+        m_thread->SetPlayStatus(CQThreadPlay::STATUS_STOPPED, nullptr);
+        EXPECT_TRUE(WaitUntil([&] { return m_console.m_nSearchControls == 1; }))
+            << status << ": enabled again once stopped";
+        for (const int controls : m_console.ControlsAtShow())
+            EXPECT_EQ(controls, 0) << status << ": disabled while it played";
+    }
+}
+
+// The store is named by the id the site logged in with, whatever id its site information carries
+// (none, or another site's): two sites whose information names no id keep apart.
+TEST_F(RemotePlaybackTest, TheSessionsSiteIdNamesTheStore)
+{
+    Open();
+    EndThread();
+    const GUID suid = m_session->GetSiteSUID();
+    const std::string name = CQUtil::SUIDToString(suid).GetString();
+    GUID other = suid;
+    other.Data1 ^= 0xFFFF;
+    for (const GUID& told : {GUID{}, other})
+    {
+        CQIFManager info = m_info;
+        info.GetSiteInformation()->siteSUID = told;
+        CPlayThreadZidiruRemote thread(&m_console, m_session->GetIndexRequester(), &info);
+        ASSERT_TRUE(thread.IsReadControllerCreate());
+        const std::string folder = thread.GetStoreFolder();
+        EXPECT_NE(folder.find("qdb\\RemoteSearchTemp\\" + name), std::string::npos) << folder;
+        EXPECT_EQ(memcmp(&thread.GetCurrentPlayDataInfo().siteSUID, &suid, sizeof suid), 0)
+            << "the backup takes the same site";
+    }
 }

@@ -330,6 +330,32 @@ TEST_F(SearchModeTest, PlayButtonsDriveThePlayThread)
     EXPECT_FALSE(Checked(IDC_BACK_PLAY));
 }
 
+// While the site's recordings play, the search controls (the cameras, the search window's time
+// line and day) stay as they are; Stop and the play buttons stay usable, and Stop gives the
+// controls back.
+TEST_F(SearchModeTest, PlayHoldsTheSearchControlsButNotStop)
+{
+    Enter(10, 0);
+    CheckCameras(0xF);
+    const auto enabled = [&](UINT id)
+    {
+        CSkinButton* button = m_console.GetButton(id);
+        return button && button->IsWindowEnabled();
+    };
+    ASSERT_TRUE(PumpUntil([&] { return m_console.IsSearchControlsEnabled(); }));
+    Command(IDC_PLAY);
+    ASSERT_TRUE(PumpUntil([&] { return !m_console.IsSearchControlsEnabled(); }))
+        << "held while it plays";
+    EXPECT_FALSE(enabled(IDC_SEARCH_CAMERA_FIRST));
+    for (const UINT id : {IDC_STOP, IDC_PLAY, IDC_BACK_PLAY})
+        EXPECT_TRUE(enabled(id)) << id;
+    Command(IDC_STOP);
+    ASSERT_TRUE(PumpUntil([&] { return m_console.IsSearchControlsEnabled(); }))
+        << "given back once stopped";
+    EXPECT_TRUE(enabled(IDC_SEARCH_CAMERA_FIRST));
+    EXPECT_FALSE(Checked(IDC_PLAY));
+}
+
 // Each picture a step or a play brings reaches the screen, the last one too: one that comes
 // within the renderer's interval of the picture before is presented once the interval is over.
 TEST_F(SearchModeTest, EveryPlayedPictureReachesTheScreen)

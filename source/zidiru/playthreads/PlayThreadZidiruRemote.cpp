@@ -24,6 +24,7 @@ using Store = CRCZidiruRemoteSearch2;
 using namespace playread;
 constexpr DWORD kDayEnd = 0x650000;
 constexpr DWORD kSeek = Store::MOVE_AT_ID;
+constexpr DWORD kFromId = Store::MOVE_FROM_ID;
 // Bits a move drops once it ran: the start it was told.
 constexpr DWORD kMoveStartBits = 0xFF7EFFDC;
 // A read ends with an error rather than turn more rounds than the store could need.
@@ -55,10 +56,10 @@ CPlayThreadZidiruRemote::CPlayThreadZidiruRemote(CPlaybackConsole* pConsole,
     char root[8];
     std::snprintf(root, sizeof root, "%c:\\", pConsole ? pConsole->GetSaveDrive() : 'C');
     m_saveRoot = root;
-    // Without site information the current session names the site.
+    // The store is the site's that the session logged in to; without site information the
+    // current session names the site in the information file too.
     CServiceManager* pSession = pSiteInfo ? nullptr : g_pServiceManager;
-    const GUID suid =
-        pSession ? pSession->GetSiteSUID() : m_siteInfo.GetSiteInformation()->siteSUID;
+    const GUID suid = StoreSUID(pSession);
     m_folder = m_saveRoot +
                (pConsole && pConsole->GetSaveRemoteSearch() ? "qdb\\RemoteSearch\\"
                                                             : "qdb\\RemoteSearchTemp\\") +
@@ -77,6 +78,15 @@ CPlayThreadZidiruRemote::CPlayThreadZidiruRemote(CPlaybackConsole* pConsole,
     m_playData.siteSUID = suid;
     std::snprintf(m_playData.szDataPath, sizeof m_playData.szDataPath, "%s", m_folder.c_str());
     m_playData.nSourceKind = 1005;
+}
+
+GUID CPlayThreadZidiruRemote::StoreSUID(const CServiceManager* pSession) const
+{
+    GUID suid{};
+    if (m_pRequester && m_pRequester->GetSiteSUID(&suid))
+        return suid;
+    // The search's session has gone already: the site it was opened for names the store.
+    return pSession ? pSession->GetSiteSUID() : m_siteInfo.GetSiteInformation()->siteSUID;
 }
 
 CPlayThreadZidiruRemote::~CPlayThreadZidiruRemote()
@@ -169,8 +179,15 @@ int CPlayThreadZidiruRemote::FindPastBoxEdge(const tagIDENTIFY& box, BOOL bForwa
     return 0;
 }
 
+int CPlayThreadZidiruRemote::ReadFrame(DWORD dwMode, const CQTime& time, int nCamera,
+                                       const tagBOX_FRAMEID2* pStart, CQFrame2** ppFrame)
+{
+    const CSIBoxFrameID start = pStart ? CSIBoxFrameID(*pStart) : CSIBoxFrameID();
+    return ReadRemoteFrame(dwMode, time, nCamera, pStart ? &start : nullptr, ppFrame);
+}
+
 int CPlayThreadZidiruRemote::ReadRemoteFrame(DWORD dwMode, const CQTime& time, int nCamera,
-                                             CQFrame2** ppFrame)
+                                             const CSIBoxFrameID* pStart, CQFrame2** ppFrame)
 {
     const BOOL bForward = (dwMode & Store::MOVE_FORWARD) != 0;
     tagIDENTIFY box{0};
@@ -190,6 +207,12 @@ int CPlayThreadZidiruRemote::ReadRemoteFrame(DWORD dwMode, const CQTime& time, i
             if (const int r = FetchIndexBlock(box, nBlock))
                 return r;
     }
+    if (dwMode & kFromId)
+    {
+        if (!pStart)
+            return Store::RC_NOT_FOUND;
+        id = *pStart;
+    }
     for (int round = 0; round < kMaxReadRounds; ++round)
     {
         if (IsStopping())
@@ -198,10 +221,16 @@ int CPlayThreadZidiruRemote::ReadRemoteFrame(DWORD dwMode, const CQTime& time, i
         int nOutBlock = 0;
         int r = m_source.MoveFrame(dwMode, nCamera, &id, nItems, box, nBlock, &outBox, &nOutBlock,
                                    ppFrame);
-        dwMode &= kMoveStartBits;
+        const BOOL bFromId = (dwMode & kFromId) != 0;
+        // The move has left its start: the next ones go on from where it stands (a start id kept
+        // would bring back the same frame each round).
+        dwMode &= kMoveStartBits & ~kFromId;
         switch (r)
         {
             case Store::RC_BOX_MISSING:
+                // No box was played yet: none holds the id.
+                if (bFromId)
+                    return Store::RC_NOT_FOUND;
                 if ((r = BoxCheck(outBox, -1)) != 0)
                     return r;
                 dwMode = (dwMode & ~kSeek) | (bForward ? 0x21 : 0x22);
@@ -355,7 +384,7 @@ void CPlayThreadZidiruRemote::OnFrameShown(const CSIBoxIndex& index)
 int CPlayThreadZidiruRemote::ReadAndShow(DWORD dwMode, const CQTime& time, int nRestart)
 {
     FreeCurrentFrame();
-    int r = ReadRemoteFrame(dwMode, time, -1, &m_pCurrentFrame);
+    int r = ReadRemoteFrame(dwMode, time, -1, nullptr, &m_pCurrentFrame);
     if (r != 0)
         KeepJumpPending(dwMode);
     if (r == 0)
@@ -378,7 +407,12 @@ int CPlayThreadZidiruRemote::PlayStep(BOOL bForward)
     // Backward play shows key frames only; forward play too at a raised speed.
     const DWORD dwKeys = !bForward || m_nFrameSkipCnt > 0 ? DWORD(Store::MOVE_KEY_ONLY) : 0u;
     if (m_pConsole)
+    {
         m_pConsole->SetPlayButtonState(bForward ? 1 : 0, 1);
+        // While the play runs the time line, the day and the cameras stay as they are; the play
+        // buttons and Stop do not (the idle step enables the controls again).
+        m_pConsole->NotifySearchControls(FALSE);
+    }
     int r;
     if (TakeSeek())
     {
@@ -389,7 +423,7 @@ int CPlayThreadZidiruRemote::PlayStep(BOOL bForward)
     {
         FreeCurrentFrame();
         r = ReadRemoteFrame((bForward ? kNextForward : kNextBackward) | dwKeys, CQTime(), -1,
-                            &m_pCurrentFrame);
+                            nullptr, &m_pCurrentFrame);
         if (r == 0)
         {
             PlayDelay();
@@ -430,7 +464,7 @@ int CPlayThreadZidiruRemote::GotoDayEnd()
     // The site's pictures decode from their key frame on: the jump lands on the last key frame,
     // then its camera's pictures after it are shown up to the day's last one.
     FreeCurrentFrame();
-    int r = ReadRemoteFrame(kDayEnd | Store::MOVE_KEY_ONLY, end, -1, &m_pCurrentFrame);
+    int r = ReadRemoteFrame(kDayEnd | Store::MOVE_KEY_ONLY, end, -1, nullptr, &m_pCurrentFrame);
     if (r != 0)
         KeepJumpPending(kDayEnd);
     const int nCamera = r == 0 ? int(m_pCurrentFrame->GetIndex()->GetCamera()) : -1;
@@ -452,7 +486,7 @@ void CPlayThreadZidiruRemote::ShowRestOfDay(int nCamera)
     while (!IsStopping() && GetNextPlayStatus() == 0)
     {
         FreeCurrentFrame();
-        int r = ReadRemoteFrame(kNextOfCamera, CQTime(), nCamera, &m_pCurrentFrame);
+        int r = ReadRemoteFrame(kNextOfCamera, CQTime(), nCamera, nullptr, &m_pCurrentFrame);
         if (r == 0)
             r = DisplayCurrentFrame(0);
         FreeCurrentFrame();
@@ -515,7 +549,7 @@ int CPlayThreadZidiruRemote::GotoPlayTimeHere(int nCheck)
         ResetPendingCameras();
         const CQTime at = GetPlayStartTime();
         FreeCurrentFrame();
-        r = ReadRemoteFrame(kSeekForward | dwSkip, at, -1, &m_pCurrentFrame);
+        r = ReadRemoteFrame(kSeekForward | dwSkip, at, -1, nullptr, &m_pCurrentFrame);
         if (r != 0)
             KeepJumpPending(kSeekForward);
         if (r == 0 && nCheck)

@@ -16,6 +16,7 @@
 #include <string>
 
 class CRemoteIndexRequester;
+class CServiceManager;
 
 class CPlayThreadZidiruRemote : public CPlayThreadControl
 {
@@ -67,9 +68,23 @@ public:
     static constexpr DWORD RESERVE_SYSTEM_DRIVE_BYTES = 300u * 1048576;
     static constexpr int RESULT_NO_KEY_FRAME = 2806;
 
+protected:
+    // Play thread: the source's read for the engine's own reads (a frame by its id, the key
+    // frame a frame depends on): the start id goes with the mode that names it.
+    int ReadFrame(DWORD dwMode, const CQTime& time, int nCamera, const tagBOX_FRAMEID2* pStart,
+                  CQFrame2** ppFrame) override;
+    // Play thread: every camera waits for its first picture after a jump.
+    void ResetPendingCameras() { m_dwPendingCameras = 0xFFFFFFFF; }
+
 private:
+    // The id that names the store: the site of the search's session.
+    GUID StoreSUID(const CServiceManager* pSession) const;
     int GotoPlayTimeHere(int nCheck);
-    int ReadRemoteFrame(DWORD dwMode, const CQTime& time, int nCamera, CQFrame2** ppFrame);
+    // A move of the store, fetching from the site what it lacks. With MOVE_AT_ID it starts at
+    // the frame the site names for the time; with MOVE_FROM_ID at pStart in the box the last
+    // move was in (RC_NOT_FOUND when that box does not hold it).
+    int ReadRemoteFrame(DWORD dwMode, const CQTime& time, int nCamera, const CSIBoxFrameID* pStart,
+                        CQFrame2** ppFrame);
     // The move left a box: asks the site where the recordings go on past its edge; an answer that
     // is not past the edge fails.
     int FindPastBoxEdge(const tagIDENTIFY& box, BOOL bForward, tagIDENTIFY* pBox, int* pnBlock,
@@ -80,7 +95,6 @@ private:
     int FetchAndStoreFrame(const tagIDENTIFY& box, const CSIBoxIndex& index, CQFrame2** ppFrame);
     // Frees boxes, oldest first, until the frame fits above the reserve; FALSE when it cannot.
     BOOL MakeRoom(ULONGLONG qwBytes);
-    void ResetPendingCameras() { m_dwPendingCameras = 0xFFFFFFFF; }
     int DisplayCurrentFrame(int nRestart);
     BOOL ShowPlayPlanes(const CDecodedPicture& picture, int nCamera, const CQTime& time) override;
     void ShowPlayFrame(const BYTE* pPicture, int nWidth, int nHeight, int nCamera,

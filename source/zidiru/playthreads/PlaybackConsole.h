@@ -32,6 +32,11 @@ public:
     // Play thread: the search controls are disabled while a jump runs (bDone FALSE) and enabled
     // again at its end (nKind: 0 a time, 1 a step back, 2 the day's start, 3 its end, 4 idle).
     virtual void NotifyPlaySearch(BOOL bDone, int nKind) = 0;
+    // Play thread: the search controls (the search window's time line, day and camera choice,
+    // the console's camera buttons) are disabled while a site's recordings play (FALSE) and
+    // enabled again when the play stops (TRUE). The console applies the last state told on its
+    // own thread; the play buttons and Stop stay usable throughout.
+    virtual void NotifySearchControls(BOOL bEnable) = 0;
     // Play thread: sound plays at normal speed only; the console's speed step goes back to 0
     // and its speed display shows it.
     virtual void ResetPlaySpeed() {}

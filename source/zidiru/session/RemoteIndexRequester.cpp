@@ -241,6 +241,15 @@ std::shared_ptr<const CQIFManager> CRemoteIndexRequester::OlderSiteInfo() const
     return m_pSession->GetIFManager();
 }
 
+BOOL CRemoteIndexRequester::GetSiteSUID(GUID* pId) const
+{
+    CSingleLock sessionLock(&m_csSession, TRUE);
+    if (!m_pSession)
+        return FALSE;
+    *pId = m_pSession->GetSiteSUID();
+    return TRUE;
+}
+
 BOOL CRemoteIndexRequester::SendRequest(int nCommand, const void* pPart2, int nLength2)
 {
     CSingleLock sessionLock(&m_csSession, TRUE);

@@ -69,6 +69,9 @@ public:
     // Any thread: the site information the answers of a site that asks in the older forms are
     // converted with; null for a site on the newer forms, or when the session has gone.
     std::shared_ptr<const CQIFManager> OlderSiteInfo() const;
+    // Any thread: the unique id of the site asked (CServiceManager::GetSiteSUID); FALSE when the
+    // session has gone.
+    BOOL GetSiteSUID(GUID* pId) const;
 
     // Any thread but the session's (each blocks it until the answer, a stop or the wait's end);
     // requests of several threads may wait at once.

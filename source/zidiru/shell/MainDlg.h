@@ -462,6 +462,7 @@ public:
                        const CQTime& time) override;
     void SetPlayButtonState(int nForward, int nChecked) override;
     void NotifyPlaySearch(BOOL bDone, int nKind) override;
+    void NotifySearchControls(BOOL bEnable) override;
     void ResetPlaySpeed() override;
     int GetPlayDelay() override { return m_nDelay; }
     char GetSaveDrive() override { return m_clientConfig.GetSaveDrive(); }
@@ -615,6 +616,9 @@ protected:
     std::atomic<int> m_anPlayButtonReported[2]{-1, -1};
     // -1 when nothing new, else whether the search controls are enabled.
     std::atomic<int> m_nPlaySearchDone{-1};
+    // The search controls' state the play thread told last (-1 none since the thread began):
+    // it tells it at every picture it plays, and only a change is posted.
+    std::atomic<int> m_nSearchControlsReported{-1};
     // The kind of the last jump the play thread began (-1 none since the last notice) and of
     // the last one it ended: the search window follows both (its index list moves to the
     // first or last item with the day's start or end).

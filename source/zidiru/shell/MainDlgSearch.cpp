@@ -35,6 +35,8 @@ std::atomic<BYTE> g_bSearchCommandBusy{0};
 std::atomic<BYTE> g_bDateListBusy{0};
 // One round of the message pump while the user-interface thread waits for the play thread.
 constexpr DWORD kPumpSliceMs = 10;
+// The kind of the play thread's notice that the play has stopped (its idle step).
+constexpr int kPlaySearchIdle = 4;
 constexpr int kCameras = 32;
 // The year steps wrap within the years a site records.
 constexpr int kFirstYear = 1995;
@@ -125,6 +127,7 @@ BOOL CMainDlg::EnterSearchMode(DWORD dwCameras, const CTime& start)
     EndPlayThread();
     for (std::atomic<int>& reported : m_anPlayButtonReported)
         reported = -1;
+    m_nSearchControlsReported = -1;
     m_pPlayThread = std::make_unique<CPlayThreadZidiruRemote>(this, session->GetIndexRequester(),
                                                               session->GetIFManager().get());
     if (!m_pPlayThread->IsReadControllerCreate())
@@ -174,6 +177,7 @@ BOOL CMainDlg::EnterLocalSearchMode(int nSourceType, LPCSTR pszFolder, const GUI
     EndPlayThread();
     for (std::atomic<int>& reported : m_anPlayButtonReported)
         reported = -1;
+    m_nSearchControlsReported = -1;
     // The wave output is made first: the play thread paces its pictures by it from its start.
     CreateWaveOut();
     std::unique_ptr<CPlayThreadLocal> thread =
@@ -474,7 +478,20 @@ void CMainDlg::NotifyPlaySearch(BOOL bDone, int nKind)
     if (!bDone)
         m_nPlaySearchBegun = nKind;
     m_nPlaySearchKind = nKind;
+    m_nSearchControlsReported = bDone ? 1 : 0;
     m_nPlaySearchDone = bDone ? 1 : 0;
+    PostPlayNotice(PLAY_NOTICE_CONTROLS);
+}
+
+void CMainDlg::NotifySearchControls(BOOL bEnable)
+{
+    const int enabled = bEnable ? 1 : 0;
+    if (m_nSearchControlsReported.exchange(enabled) == enabled)
+        return;
+    // Enabled again: the play has stopped, as the idle step tells it.
+    if (bEnable)
+        m_nPlaySearchKind = kPlaySearchIdle;
+    m_nPlaySearchDone = enabled;
     PostPlayNotice(PLAY_NOTICE_CONTROLS);
 }
 

@@ -593,9 +593,10 @@ protected:
     // played data's); the played data's camera title of the tile.
     CString PrintSiteText(CString* pCameraTitle, int nTile);
 
-    // Playback sound (user-interface thread): the wave output lives from the entry into search
-    // mode to its end; "Audio Play Set" shows its volume window.
-    void CreateWaveOut();
+    // Playback sound (user-interface thread): each entry into search mode makes a new wave
+    // output, once the play thread fed by the one before has ended, and it lives to the search's
+    // end; "Audio Play Set" shows its volume window.
+    void ReplaceWaveOut();
     void DestroyWaveOut();
     void OnAudioPlaySet();
     int GetPlaybackEnlargedTile() override;

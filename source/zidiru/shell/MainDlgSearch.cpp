@@ -123,6 +123,7 @@ BOOL CMainDlg::EnterSearchMode(DWORD dwCameras, const CTime& start)
                     m_dwSecureCameras |= 1u << i;
     m_bSecureCamerasAllowed = FALSE;
     EndPlayThread();
+    ReplaceWaveOut();
     for (std::atomic<int>& reported : m_anPlayButtonReported)
         reported = -1;
     m_pPlayThread = std::make_unique<CPlayThreadZidiruRemote>(this, session->GetIndexRequester(),
@@ -154,7 +155,6 @@ BOOL CMainDlg::EnterSearchMode(DWORD dwCameras, const CTime& start)
             // changes under the search (another site that closes is released).
             view->SetPlaySite(slot >= 0 ? g_apSiteContext[slot] : nullptr);
         }
-    CreateWaveOut();
     StartSearchRequests();
     QueryLogOptions(session);
     ShowSearchLayout(dwCameras, start);
@@ -172,10 +172,10 @@ BOOL CMainDlg::EnterLocalSearchMode(int nSourceType, LPCSTR pszFolder, const GUI
     if (g_bCurrentScreenOn)
         OnCurrentScreen();
     EndPlayThread();
+    // The wave output is made first: the play thread paces its pictures by it from its start.
+    ReplaceWaveOut();
     for (std::atomic<int>& reported : m_anPlayButtonReported)
         reported = -1;
-    // The wave output is made first: the play thread paces its pictures by it from its start.
-    CreateWaveOut();
     std::unique_ptr<CPlayThreadLocal> thread =
         CPlayThreadLocal::Create(nSourceType, this, pszFolder, suid, &siteInfo);
     if (!thread)

@@ -764,6 +764,31 @@ TEST_F(SearchModeTest, ASizeThumbHeldAtTheEndIsLetGoInTheNextSearch)
     EXPECT_EQ(m_console.m_ptSizeThumb.x, profile.m_ptSizeTrack.x);
 }
 
+// An entry that finds the grid open with pictures in it (a site left with its live view on
+// leaves it so; here the search before does) hides it and keeps none of them: the grid shows
+// again with the first played picture.
+TEST_F(SearchModeTest, AnEntryHidesTheOpenGridAndItsPicturesUntilTheFirstPlayed)
+{
+    Enter(10, 0);
+    CheckCameras(0x1);
+    CDisplayManager* display = m_console.GetDisplayManager();
+    ASSERT_NE(display, nullptr);
+    CVideoViewDlg* view = display->GetView();
+    ASSERT_NE(view, nullptr);
+    Command(IDC_FIRST_FRAME);
+    ASSERT_TRUE(PumpUntil([&] { return TilePictured(display, 0) && view->IsWindowVisible(); }));
+
+    ASSERT_TRUE(m_console.EnterSearchMode(0, CTime(2025, 12, 2, 10, 0, 0)));
+    ASSERT_TRUE(MonthDaysAnswered());
+    EXPECT_FALSE(view->IsWindowVisible());
+    for (int tile = 0; tile < CVideoViewDlg::TILES; ++tile)
+        EXPECT_FALSE(TilePictured(display, tile)) << tile;
+    CheckCameras(0x1);
+    Command(IDC_FIRST_FRAME);
+    EXPECT_TRUE(PumpUntil([&] { return TilePictured(display, 0) && view->IsWindowVisible(); }));
+    EXPECT_TRUE(PumpUntil([&] { return PresentedPicture(display, 0); }));
+}
+
 TEST(DateListLineTest, DaysAreWrittenAndReadBack)
 {
     EXPECT_EQ(CDateListDlg::FormatLine(2025, 12, 5), "2025-12- 5");

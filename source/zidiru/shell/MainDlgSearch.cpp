@@ -209,13 +209,22 @@ void CMainDlg::ShowSearchLayout(DWORD dwCameras, const CTime& start)
     MovePlayThread(playTime);
     QueryMonthDays();
 
-    if (CDisplayManager* display = m_pDisplayManager)
+    CDisplayManager* display = m_pDisplayManager;
+    CVideoViewDlg* view = display ? display->GetView() : nullptr;
+    if (display)
     {
+        display->ArrangeSnapshotWindows();
         if (GetDisplayMode() == CSessionConsole::DISPLAY_DIRECTX)
+        {
             SetVideoViewMode(2);
+            if (view)
+                view->AllowTexts(FALSE);
+        }
         display->SetCameraSet(CBitSet(CDisplayManager::TILES, dwCameras));
-        if (CVideoViewDlg* view = display->GetView())
+        if (view)
             view->SetPlayControl(m_pPlayThread.get());
+        // The grid shows again with the first played picture.
+        display->ShowView(SW_HIDE);
     }
     m_nBrightness = BRIGHTNESS_NEUTRAL;
     if (m_rcEnlarged.right == 0 || m_rcEnlarged.bottom == 0)
@@ -228,6 +237,9 @@ void CMainDlg::ShowSearchLayout(DWORD dwCameras, const CTime& start)
     ResetSizeSlider();
     // A grab the last search left (it ended with the button still down) is over.
     DropSizeThumb();
+    // No tile keeps a picture from before: each lays the view out again with its first one.
+    if (view)
+        view->ClearPictureSizes();
     m_bSearchControlsEnabled = TRUE;
     OpenSearchWindow(ConnectedSession());
     LayoutSiteControls(FALSE, 0, 0, 0);

@@ -740,6 +740,46 @@ TEST_F(SearchModeTest, SlidersChangeTheEnlargedPicture)
     EXPECT_EQ(m_console.GetPlayCameras(), 0xFu);
 }
 
+// The enlarged picture stays centred in the video area at whatever size: Original size after
+// the picture grew puts it back in the middle, and a release of the size thumb shows it there.
+TEST_F(SearchModeTest, TheEnlargedPictureStaysCentredAfterOriginalSize)
+{
+    Enter(10, 0);
+    CheckCameras(0x1);
+    CDisplayManager* display = m_console.GetDisplayManager();
+    ASSERT_NE(display, nullptr);
+    Command(IDC_FIRST_FRAME);
+    ASSERT_TRUE(PumpUntil([&] { return TilePictured(display, 0); }));
+    ASSERT_TRUE(display->GetView()->ToggleSingleCamera(1));
+    ASSERT_TRUE(PumpUntil([&] { return g_nZoomedLiveTile == 0; }));
+    const COemProfile profile;
+    const CPoint beyondThumb(profile.m_ptSizeTrack.x + profile.m_rcTrackExtent.a + 2,
+                             profile.m_ptSizeTrack.y + 4);
+    for (int i = 0; i < 3; ++i)
+    {
+        m_console.SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(beyondThumb.x, beyondThumb.y));
+        m_console.SendMessage(WM_LBUTTONUP, 0, MAKELPARAM(beyondThumb.x, beyondThumb.y));
+    }
+    const SIZE native = CMainDlg::NativePictureSize(int(m_console.SelectedTilePictureSize().cx));
+    ASSERT_GT(m_console.m_rcEnlarged.right, native.cx) << "the picture grew";
+    Command(IDC_ORIGINAL_SIZE);
+    const CRect area = CMainDlg::SearchVideoArea();
+    const CPoint centred(area.left + area.Width() / 2 - native.cx / 2,
+                         area.top + area.Height() / 2 - native.cy / 2);
+    EXPECT_EQ(CPoint(m_console.m_rcEnlarged.left, m_console.m_rcEnlarged.top), centred);
+    EXPECT_EQ(CSize(m_console.m_rcEnlarged.right, m_console.m_rcEnlarged.bottom),
+              CSize(native.cx, native.cy));
+    // Grabbed and let go: the picture is shown where the console keeps it, in the middle.
+    const CPoint onThumb(m_console.m_ptSizeThumb.x + profile.m_szThumb.x / 2,
+                         profile.m_ptSizeTrack.y + 4);
+    m_console.SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(onThumb.x, onThumb.y));
+    ASSERT_TRUE(m_console.m_bSizeThumbDrag);
+    m_console.SendMessage(WM_LBUTTONUP, 0, MAKELPARAM(onThumb.x, onThumb.y));
+    const CRect shown = display->GetView()->GetViewRect();
+    EXPECT_EQ(shown.TopLeft(), centred);
+    EXPECT_EQ(shown.Size(), CSize(native.cx, native.cy));
+}
+
 // A search left while the size thumb is held (the button still down) leaves no grab behind:
 // the next search does not take its first button release for the end of a drag.
 TEST_F(SearchModeTest, ASizeThumbHeldAtTheEndIsLetGoInTheNextSearch)

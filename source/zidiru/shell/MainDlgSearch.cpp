@@ -229,9 +229,7 @@ void CMainDlg::ShowSearchLayout(DWORD dwCameras, const CTime& start)
     m_nBrightness = BRIGHTNESS_NEUTRAL;
     if (m_rcEnlarged.right == 0 || m_rcEnlarged.bottom == 0)
         m_rcEnlarged = RECT{m_rcEnlarged.left, m_rcEnlarged.top, 320, 240};
-    const CRect centred = CentredInSearchArea(SIZE{m_rcEnlarged.right, m_rcEnlarged.bottom});
-    m_rcEnlarged.left = centred.left;
-    m_rcEnlarged.top = centred.top;
+    CentreEnlarged();
     g_nZoomedLiveTile = -1;
     PlaceBrightnessThumb();
     ResetSizeSlider();
@@ -798,6 +796,13 @@ CRect CMainDlg::CentredInSearchArea(SIZE size)
     return CRect(cx - size.cx / 2, cy - size.cy / 2, cx + size.cx / 2, cy + size.cy / 2);
 }
 
+void CMainDlg::CentreEnlarged()
+{
+    const CRect at = CentredInSearchArea(SIZE{m_rcEnlarged.right, m_rcEnlarged.bottom});
+    m_rcEnlarged.left = at.left;
+    m_rcEnlarged.top = at.top;
+}
+
 SIZE CMainDlg::SelectedTilePictureSize()
 {
     SIZE size{0, 0};
@@ -814,6 +819,7 @@ void CMainDlg::OnOriginalSize()
     const SIZE size = NativePictureSize(int(SelectedTilePictureSize().cx));
     m_rcEnlarged.right = size.cx;
     m_rcEnlarged.bottom = size.cy;
+    CentreEnlarged();
     const int tile = g_nZoomedLiveTile;
     if (CDisplayManager* display = m_pDisplayManager; display && tile != -1)
         display->ShowSingleCamera(tile, CentredInSearchArea(size));
@@ -827,10 +833,9 @@ void CMainDlg::OnSearchTileSelect(int nTile)
     if (g_nZoomedLiveTile == -1)
     {
         g_nZoomedLiveTile = nTile;
-        const CRect at = CentredInSearchArea(SIZE{m_rcEnlarged.right, m_rcEnlarged.bottom});
-        m_rcEnlarged.left = at.left;
-        m_rcEnlarged.top = at.top;
-        display->ShowSingleCamera(nTile, at);
+        CentreEnlarged();
+        display->ShowSingleCamera(
+            nTile, CentredInSearchArea(SIZE{m_rcEnlarged.right, m_rcEnlarged.bottom}));
         display->RedrawView();
         // The search window's image and zoom tools act on the enlarged picture only.
         if (m_pSearchDlg)

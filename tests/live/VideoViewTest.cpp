@@ -582,6 +582,64 @@ TEST_F(VideoViewTest, PlayedPicturesTakeTheSearchedSitesTitles)
     g_nLastSite = lastSite;
 }
 
+// Picture sizes cleared: no tile keeps its picture, and the next picture of the same size is
+// taken as a new size (the tile is laid out and filled again).
+TEST_F(VideoViewTest, ClearedPictureSizesLeaveNoPictureUntilTheNext)
+{
+    SetVideoViewMode(2);
+    const auto frame = Frame(0, 320, 240);
+    const std::vector<BYTE> p = Grey(320, 240, 90);
+    Later();
+    m_view->ShowFrame(p.data(), frame.get(), 0, "", Tiles({0}), CTime(1000));
+    SIZE size{};
+    ASSERT_FALSE(m_view->GetTilePicture(0, &size).empty());
+    EXPECT_EQ(size.cx, 320);
+    m_view->ClearPictureSizes();
+    EXPECT_TRUE(m_view->GetTilePicture(0, &size).empty());
+    const std::vector<BYTE> q = Grey(320, 240, 60);
+    Later();
+    m_view->ShowFrame(q.data(), frame.get(), 0, "", Tiles({0}), CTime(1001));
+    const std::vector<BYTE> again = m_view->GetTilePicture(0, &size);
+    ASSERT_FALSE(again.empty());
+    EXPECT_EQ(size.cx, 320);
+    EXPECT_EQ(again[0], 60);
+}
+
+// A view the display manager hid shows again with the next played picture, which comes from the
+// play thread: the window's own thread shows it.
+TEST(DisplayManagerViewTest, AHiddenViewShowsAgainWithTheNextPlayedPicture)
+{
+    TempHome home;
+    AfxEnsureApplication();
+    DDrawResetState();
+    CDisplayManager display;
+    display.SetDisplayAreas(0, 0, 1280, 960, 0, 0, 1280, 960);
+    display.CreateView();
+    SetVideoViewMode(2);
+    display.SetCameraSet(Tiles({0}));
+    const std::vector<BYTE> p = Grey(320, 240, 90);
+    const auto played = [&](LONG second)
+    {
+        const auto frame = Frame(0, 320, 240);
+        Later();
+        display.ShowPlayedPicture(p.data(), frame.get(), WORD(0), CTime(1000 + second));
+    };
+    played(0);
+    CVideoViewDlg* view = display.GetView();
+    ASSERT_NE(view, nullptr);
+    EXPECT_TRUE(RunEventsUntil([&] { return view->IsWindowVisible() != FALSE; }));
+    display.ShowView(SW_HIDE);
+    EXPECT_FALSE(view->IsWindowVisible());
+    std::thread(played, 1).join();
+    EXPECT_TRUE(RunEventsUntil([&] { return view->IsWindowVisible() != FALSE; }));
+    // Shown once: a later hide holds until the next picture.
+    display.ShowView(SW_HIDE);
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(view->IsWindowVisible());
+    display.DestroyView();
+    SetVideoViewMode(0);
+}
+
 TEST_F(VideoViewTest, PanoramaFillsTheCellsInTurnAndClearingSparesTheLastFour)
 {
     SetVideoViewMode(2);

@@ -11,6 +11,8 @@
 #include "../playback/logs/DialogSteps.h"
 #include <deque>
 #include "live/DisplayManager.h"
+#include "live/PlayAudioWaveOut.h"
+#include "live/WaveOut.h"
 #include "live/SkinButton.h"
 #include "live/VideoViewDlg.h"
 #include "ctrl/CtrlMessages.h"
@@ -118,6 +120,38 @@ TEST_F(LocalSearchModeTest, ADataSetOfEachSourcePlaysInTheGrid)
     EXPECT_FALSE(m_console.EnterLocalSearchMode(0, (Drive() + "/none").c_str(), GUID{}, none, 0x1,
                                                 CTime(2026, 9, 1, 10, 0, 0)));
     EXPECT_EQ(m_console.GetPlayThread(), nullptr);
+}
+
+// Every entry makes a new wave output for the play thread it starts: the one before (kept by an
+// entry that failed, or by the search it replaces) is gone, and no play thread holds it.
+TEST_F(LocalSearchModeTest, EachEntryGivesItsPlayThreadANewWaveOutput)
+{
+    SimDataSetOptions options;
+    options.nMonths = 1;
+    options.nDaysPerMonth = 1;
+    options.nSeconds = 2;
+    const auto threadWaveOut = [&]() -> CWaveOut*
+    {
+        auto* player = dynamic_cast<CPlayAudioWaveOut*>(
+            m_console.GetPlayThread() ? m_console.GetPlayThread()->GetAudioPlayer() : nullptr);
+        return player ? player->GetWaveOut() : nullptr;
+    };
+    CQIFManager none;
+    EXPECT_FALSE(m_console.EnterLocalSearchMode(0, (Drive() + "/none").c_str(), GUID{}, none, 0x1,
+                                                CTime(2026, 9, 1, 10, 0, 0)));
+    ASSERT_NE(m_console.GetWaveOut(), nullptr);
+    HWND before = m_console.GetWaveOut()->GetSafeHwnd();
+    for (int entry = 0; entry < 2; ++entry)
+    {
+        SCOPED_TRACE(entry);
+        CQIFManager site;
+        EnterDataSet(0, options, 0x3, site);
+        ASSERT_NE(m_console.GetWaveOut(), nullptr);
+        EXPECT_FALSE(::IsWindow(before)) << "the wave output before is deleted";
+        EXPECT_NE(m_console.GetWaveOut()->GetSafeHwnd(), before);
+        EXPECT_EQ(threadWaveOut(), m_console.GetWaveOut());
+        before = m_console.GetWaveOut()->GetSafeHwnd();
+    }
 }
 
 // A picture of data the station holds is saved and printed as the site's are; a backup of such

@@ -766,6 +766,46 @@ TEST_F(SearchModeTest, SlidersChangeTheEnlargedPicture)
     EXPECT_EQ(m_console.GetPlayCameras(), 0xFu);
 }
 
+// The enlarged picture stays centred in the video area at whatever size: Original size after
+// the picture grew puts it back in the middle, and a release of the size thumb shows it there.
+TEST_F(SearchModeTest, TheEnlargedPictureStaysCentredAfterOriginalSize)
+{
+    Enter(10, 0);
+    CheckCameras(0x1);
+    CDisplayManager* display = m_console.GetDisplayManager();
+    ASSERT_NE(display, nullptr);
+    Command(IDC_FIRST_FRAME);
+    ASSERT_TRUE(PumpUntil([&] { return TilePictured(display, 0); }));
+    ASSERT_TRUE(display->GetView()->ToggleSingleCamera(1));
+    ASSERT_TRUE(PumpUntil([&] { return g_nZoomedLiveTile == 0; }));
+    const COemProfile profile;
+    const CPoint beyondThumb(profile.m_ptSizeTrack.x + profile.m_rcTrackExtent.a + 2,
+                             profile.m_ptSizeTrack.y + 4);
+    for (int i = 0; i < 3; ++i)
+    {
+        m_console.SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(beyondThumb.x, beyondThumb.y));
+        m_console.SendMessage(WM_LBUTTONUP, 0, MAKELPARAM(beyondThumb.x, beyondThumb.y));
+    }
+    const SIZE native = CMainDlg::NativePictureSize(int(m_console.SelectedTilePictureSize().cx));
+    ASSERT_GT(m_console.m_rcEnlarged.right, native.cx) << "the picture grew";
+    Command(IDC_ORIGINAL_SIZE);
+    const CRect area = CMainDlg::SearchVideoArea();
+    const CPoint centred(area.left + area.Width() / 2 - native.cx / 2,
+                         area.top + area.Height() / 2 - native.cy / 2);
+    EXPECT_EQ(CPoint(m_console.m_rcEnlarged.left, m_console.m_rcEnlarged.top), centred);
+    EXPECT_EQ(CSize(m_console.m_rcEnlarged.right, m_console.m_rcEnlarged.bottom),
+              CSize(native.cx, native.cy));
+    // Grabbed and let go: the picture is shown where the console keeps it, in the middle.
+    const CPoint onThumb(m_console.m_ptSizeThumb.x + profile.m_szThumb.x / 2,
+                         profile.m_ptSizeTrack.y + 4);
+    m_console.SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(onThumb.x, onThumb.y));
+    ASSERT_TRUE(m_console.m_bSizeThumbDrag);
+    m_console.SendMessage(WM_LBUTTONUP, 0, MAKELPARAM(onThumb.x, onThumb.y));
+    const CRect shown = display->GetView()->GetViewRect();
+    EXPECT_EQ(shown.TopLeft(), centred);
+    EXPECT_EQ(shown.Size(), CSize(native.cx, native.cy));
+}
+
 // A search left while the size thumb is held (the button still down) leaves no grab behind:
 // the next search does not take its first button release for the end of a drag.
 TEST_F(SearchModeTest, ASizeThumbHeldAtTheEndIsLetGoInTheNextSearch)
@@ -788,6 +828,31 @@ TEST_F(SearchModeTest, ASizeThumbHeldAtTheEndIsLetGoInTheNextSearch)
     Enter(10, 0);
     EXPECT_FALSE(m_console.m_bSizeThumbDrag);
     EXPECT_EQ(m_console.m_ptSizeThumb.x, profile.m_ptSizeTrack.x);
+}
+
+// An entry that finds the grid open with pictures in it (a site left with its live view on
+// leaves it so; here the search before does) hides it and keeps none of them: the grid shows
+// again with the first played picture.
+TEST_F(SearchModeTest, AnEntryHidesTheOpenGridAndItsPicturesUntilTheFirstPlayed)
+{
+    Enter(10, 0);
+    CheckCameras(0x1);
+    CDisplayManager* display = m_console.GetDisplayManager();
+    ASSERT_NE(display, nullptr);
+    CVideoViewDlg* view = display->GetView();
+    ASSERT_NE(view, nullptr);
+    Command(IDC_FIRST_FRAME);
+    ASSERT_TRUE(PumpUntil([&] { return TilePictured(display, 0) && view->IsWindowVisible(); }));
+
+    ASSERT_TRUE(m_console.EnterSearchMode(0, CTime(2025, 12, 2, 10, 0, 0)));
+    ASSERT_TRUE(MonthDaysAnswered());
+    EXPECT_FALSE(view->IsWindowVisible());
+    for (int tile = 0; tile < CVideoViewDlg::TILES; ++tile)
+        EXPECT_FALSE(TilePictured(display, tile)) << tile;
+    CheckCameras(0x1);
+    Command(IDC_FIRST_FRAME);
+    EXPECT_TRUE(PumpUntil([&] { return TilePictured(display, 0) && view->IsWindowVisible(); }));
+    EXPECT_TRUE(PumpUntil([&] { return PresentedPicture(display, 0); }));
 }
 
 TEST(DateListLineTest, DaysAreWrittenAndReadBack)

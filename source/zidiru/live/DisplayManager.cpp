@@ -121,7 +121,10 @@ void CDisplayManager::SetDisplayAreas(int ll, int lt, int lr, int lb, int sl, in
 void CDisplayManager::ShowView(int nCmdShow)
 {
     if (DirectX() && m_pView && m_pView->m_bActive && m_pView->GetSafeHwnd())
+    {
+        m_bViewHidden = nCmdShow == SW_HIDE;
         m_pView->ShowWindow(nCmdShow);
+    }
 }
 
 void CDisplayManager::RedrawView()
@@ -299,7 +302,12 @@ void CDisplayManager::DisplayFrame(CSessionConsole* pOwner, const BYTE* pPicture
     }
     view.m_nPlaybackKeyTile = t;
     if (!view.m_bActive)
+    {
+        m_bViewHidden = false;
         view.OpenView();
+    }
+    else if (m_bViewHidden.exchange(false))
+        view.PostMessage(WM_VIEW_SHOW, 0, 0); // the window's thread places and shows it
     view.ShowFrame(pPicture, pFrame, t, strSite, GetShownSet(), time);
     (void)pOwner;
 }

@@ -61,7 +61,11 @@ public:
     void DestroyView();
     void SetDisplayAreas(int nLiveLeft, int nLiveTop, int nLiveRight, int nLiveBottom,
                          int nSearchLeft, int nSearchTop, int nSearchRight, int nSearchBottom);
+    // A view hidden here shows again with the next played picture (the search hides the grid
+    // until its first picture; the first picture of an inactive view opens and shows it).
     void ShowView(int nCmdShow);
+    // The station opens no snapshot viewer windows: there are none to lay out.
+    void ArrangeSnapshotWindows() {}
     // Paints every tile of the video view again.
     void RedrawView() override;
     static int GridSide(int nCount);
@@ -93,6 +97,9 @@ private:
     void FollowCameraCount(int nCount);
 
     CSessionConsole* m_pConsole;
+    // ShowView hid the active view (user-interface thread); the delivering thread that shows it
+    // again clears it.
+    std::atomic<bool> m_bViewHidden{false};
     mutable CCriticalSection m_csLayout;
     CBitSet m_shown;
     RECT m_rcLive{0, 0, 800, 600};

@@ -14,6 +14,7 @@ public:
     ~CPlayAudioWaveOut() override;
 
     int SetWaveOut(CWaveOut* pWaveOut);
+    CWaveOut* GetWaveOut() const { return m_pWaveOut; }
     int AudioStop() override;
     int AudioPause() override;
     int AudioResume() override;

@@ -962,6 +962,25 @@ void CVideoViewDlg::ClearAllTiles()
         BlankTileLocked(i, size);
 }
 
+void CVideoViewDlg::ClearPictureSizes()
+{
+    CSingleLock lock(&m_csTiles, TRUE);
+    for (Tile& t : m_tiles)
+    {
+        // A buffer is only ever read at its tile's size.
+        ResizeTile(t, SIZE{0, 0});
+        t.hasPicture = false;
+        t.held = false;
+    }
+    m_dwHeldDue = 0;
+}
+
+void CVideoViewDlg::AllowTexts(BOOL bAllow)
+{
+    CSingleLock lock(&m_csTiles, TRUE);
+    m_bTextAllowed = bAllow != FALSE;
+}
+
 void CVideoViewDlg::BlankTile(int nTile)
 {
     if (nTile < 0 || nTile >= TILES)

@@ -217,6 +217,11 @@ public:
     void RunPass();
     void ClearPlaybackTiles(BOOL bAll);
     void ClearAllTiles();
+    // Any thread: every tile's picture size becomes 0 x 0, and with it goes the tile's picture;
+    // the next picture of each tile lays the view out anew.
+    void ClearPictureSizes();
+    // Any thread: whether painting draws the tiles' texts (the next picture allows them again).
+    void AllowTexts(BOOL bAllow);
     // Delivering thread (the play thread, in the order of its pictures): the tiles (bit n for
     // tile n) show no picture and no texts until their next picture; what they showed is
     // blanked on the screen at once, and a picture held for them is dropped.

@@ -300,6 +300,9 @@ public:
     // The search video area (client pixels) and a picture of the size centred in it.
     static CRect SearchVideoArea();
     static CRect CentredInSearchArea(SIZE size);
+    // m_rcEnlarged's origin centred in the search video area for its size, where each played
+    // picture is to leave it; called whenever the console changes the size.
+    void CentreEnlarged();
     // The width and height of the enlarged tile's picture (0 x 0: none).
     SIZE SelectedTilePictureSize();
     void OnSearchCamera(UINT nID);
@@ -442,7 +445,11 @@ public:
     // Search mode with the search window hidden: shows it again (TRUE), else FALSE.
     BOOL ShowHiddenSearchWindow();
     RECT GetZoomRect() override { return m_rcEnlarged; }
-    void SetZoomRect(const RECT& rc) override { m_rcEnlarged = rc; }
+    void SetZoomRect(const RECT& rc) override
+    {
+        m_rcEnlarged = rc;
+        CentreEnlarged();
+    }
 
     // What the play thread asks of the console (CPlaybackConsole). The play thread's calls post
     // their window work to the console (message WM_PLAY_NOTICE), so they never wait for it.
@@ -457,7 +464,8 @@ public:
     // unless the play thread cannot move now.
     void GoToPlayTime(const SYSTEMTIME& time) override;
     // Play thread: nothing to do per picture. The play thread hands its pictures straight to
-    // the display manager (its picture sink, given when the search starts).
+    // the display manager (its picture sink, given when the search starts), and the enlarged
+    // picture stays centred without it: every change of its size centres it (CentreEnlarged).
     BOOL ShowPlayFrame(const BYTE* pPicture, int nWidth, int nHeight, int nCamera,
                        const CQTime& time) override;
     void SetPlayButtonState(int nForward, int nChecked) override;
@@ -594,9 +602,10 @@ protected:
     // played data's); the played data's camera title of the tile.
     CString PrintSiteText(CString* pCameraTitle, int nTile);
 
-    // Playback sound (user-interface thread): the wave output lives from the entry into search
-    // mode to its end; "Audio Play Set" shows its volume window.
-    void CreateWaveOut();
+    // Playback sound (user-interface thread): each entry into search mode makes a new wave
+    // output, once the play thread fed by the one before has ended, and it lives to the search's
+    // end; "Audio Play Set" shows its volume window.
+    void ReplaceWaveOut();
     void DestroyWaveOut();
     void OnAudioPlaySet();
     int GetPlaybackEnlargedTile() override;

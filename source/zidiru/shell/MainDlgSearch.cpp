@@ -125,6 +125,7 @@ BOOL CMainDlg::EnterSearchMode(DWORD dwCameras, const CTime& start)
                     m_dwSecureCameras |= 1u << i;
     m_bSecureCamerasAllowed = FALSE;
     EndPlayThread();
+    ReplaceWaveOut();
     for (std::atomic<int>& reported : m_anPlayButtonReported)
         reported = -1;
     m_nSearchControlsReported = -1;
@@ -157,7 +158,6 @@ BOOL CMainDlg::EnterSearchMode(DWORD dwCameras, const CTime& start)
             // changes under the search (another site that closes is released).
             view->SetPlaySite(slot >= 0 ? g_apSiteContext[slot] : nullptr);
         }
-    CreateWaveOut();
     StartSearchRequests();
     QueryLogOptions(session);
     ShowSearchLayout(dwCameras, start);
@@ -175,11 +175,11 @@ BOOL CMainDlg::EnterLocalSearchMode(int nSourceType, LPCSTR pszFolder, const GUI
     if (g_bCurrentScreenOn)
         OnCurrentScreen();
     EndPlayThread();
+    // The wave output is made first: the play thread paces its pictures by it from its start.
+    ReplaceWaveOut();
     for (std::atomic<int>& reported : m_anPlayButtonReported)
         reported = -1;
     m_nSearchControlsReported = -1;
-    // The wave output is made first: the play thread paces its pictures by it from its start.
-    CreateWaveOut();
     std::unique_ptr<CPlayThreadLocal> thread =
         CreatePlayThreadLocal(nSourceType, this, pszFolder, suid, &siteInfo);
     if (!thread)
@@ -213,25 +213,35 @@ void CMainDlg::ShowSearchLayout(DWORD dwCameras, const CTime& start)
     MovePlayThread(playTime);
     QueryMonthDays();
 
-    if (CDisplayManager* display = m_pDisplayManager)
+    CDisplayManager* display = m_pDisplayManager;
+    CVideoViewDlg* view = display ? display->GetView() : nullptr;
+    if (display)
     {
+        display->ArrangeSnapshotWindows();
         if (GetDisplayMode() == CSessionConsole::DISPLAY_DIRECTX)
+        {
             SetVideoViewMode(2);
+            if (view)
+                view->AllowTexts(FALSE);
+        }
         display->SetCameraSet(CBitSet(CDisplayManager::TILES, dwCameras));
-        if (CVideoViewDlg* view = display->GetView())
+        if (view)
             view->SetPlayControl(m_pPlayThread.get());
+        // The grid shows again with the first played picture.
+        display->ShowView(SW_HIDE);
     }
     m_nBrightness = BRIGHTNESS_NEUTRAL;
     if (m_rcEnlarged.right == 0 || m_rcEnlarged.bottom == 0)
         m_rcEnlarged = RECT{m_rcEnlarged.left, m_rcEnlarged.top, 320, 240};
-    const CRect centred = CentredInSearchArea(SIZE{m_rcEnlarged.right, m_rcEnlarged.bottom});
-    m_rcEnlarged.left = centred.left;
-    m_rcEnlarged.top = centred.top;
+    CentreEnlarged();
     g_nZoomedLiveTile = -1;
     PlaceBrightnessThumb();
     ResetSizeSlider();
     // A grab the last search left (it ended with the button still down) is over.
     DropSizeThumb();
+    // No tile keeps a picture from before: each lays the view out again with its first one.
+    if (view)
+        view->ClearPictureSizes();
     m_bSearchControlsEnabled = TRUE;
     OpenSearchWindow(ConnectedSession());
     LayoutSiteControls(FALSE, 0, 0, 0);
@@ -803,6 +813,13 @@ CRect CMainDlg::CentredInSearchArea(SIZE size)
     return CRect(cx - size.cx / 2, cy - size.cy / 2, cx + size.cx / 2, cy + size.cy / 2);
 }
 
+void CMainDlg::CentreEnlarged()
+{
+    const CRect at = CentredInSearchArea(SIZE{m_rcEnlarged.right, m_rcEnlarged.bottom});
+    m_rcEnlarged.left = at.left;
+    m_rcEnlarged.top = at.top;
+}
+
 SIZE CMainDlg::SelectedTilePictureSize()
 {
     SIZE size{0, 0};
@@ -819,6 +836,7 @@ void CMainDlg::OnOriginalSize()
     const SIZE size = NativePictureSize(int(SelectedTilePictureSize().cx));
     m_rcEnlarged.right = size.cx;
     m_rcEnlarged.bottom = size.cy;
+    CentreEnlarged();
     const int tile = g_nZoomedLiveTile;
     if (CDisplayManager* display = m_pDisplayManager; display && tile != -1)
         display->ShowSingleCamera(tile, CentredInSearchArea(size));
@@ -832,10 +850,9 @@ void CMainDlg::OnSearchTileSelect(int nTile)
     if (g_nZoomedLiveTile == -1)
     {
         g_nZoomedLiveTile = nTile;
-        const CRect at = CentredInSearchArea(SIZE{m_rcEnlarged.right, m_rcEnlarged.bottom});
-        m_rcEnlarged.left = at.left;
-        m_rcEnlarged.top = at.top;
-        display->ShowSingleCamera(nTile, at);
+        CentreEnlarged();
+        display->ShowSingleCamera(
+            nTile, CentredInSearchArea(SIZE{m_rcEnlarged.right, m_rcEnlarged.bottom}));
         display->RedrawView();
         // The search window's image and zoom tools act on the enlarged picture only.
         if (m_pSearchDlg)

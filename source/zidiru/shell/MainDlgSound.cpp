@@ -17,10 +17,11 @@ const char* const kWideLanguages[] = {"English(US).txt",     "German(Austria).tx
                                       "Italian(Italy).txt",  "Italian(Switzerland).txt"};
 } // namespace
 
-void CMainDlg::CreateWaveOut()
+void CMainDlg::ReplaceWaveOut()
 {
-    if (!m_pWaveOut)
-        m_pWaveOut = std::make_unique<CWaveOut>(nullptr, this);
+    // Nothing holds the old one now: its play thread has ended and taken its player with it.
+    m_pWaveOut.reset();
+    m_pWaveOut = std::make_unique<CWaveOut>(nullptr, this);
 }
 
 void CMainDlg::DestroyWaveOut()

@@ -317,7 +317,7 @@ void CMainDlg::DisconnectSite()
     g_bLanMode = IsLanMode();
     if (!g_bLanMode)
     {
-        g_LiveTileSet = CBitSet(MAX_SITES, 0);
+        g_liveTileSet = CBitSet(MAX_SITES, 0);
         PublishLiveTileSet();
     }
     if (g_nCurrentSite == -1)

@@ -162,7 +162,7 @@ LRESULT CMainDlg::OnSiteDisconnected(WPARAM, LPARAM lParam)
                 LayoutPtzPanel(FALSE);
             }
             ResetForModemIdle();
-            g_LiveTileSet = CBitSet(MAX_SITES, 0);
+            g_liveTileSet = CBitSet(MAX_SITES, 0);
             PublishLiveTileSet();
             g_bCurrentScreenOn = 0;
         }
@@ -186,17 +186,17 @@ LRESULT CMainDlg::OnSiteDisconnected(WPARAM, LPARAM lParam)
         {
             m_siteConnector.m_bPhoneLineUp = FALSE;
             m_siteConnector.HangUp();
-            g_LiveTileSet = CBitSet(MAX_SITES, 0);
+            g_liveTileSet = CBitSet(MAX_SITES, 0);
             PublishLiveTileSet();
         }
 
         if (g_pServiceManager && g_pServiceManager->IsConnected())
         {
             if (g_bCurrentScreenOn)
-                m_liveStreamController.SetCameraSet(g_LiveTileSet);
+                m_liveStreamController.SetCameraSet(g_liveTileSet);
             g_nZoomedLiveTile = -1;
             if (CDisplayManager* pDisplay = m_pDisplayManager.load())
-                pDisplay->SetCameraSet(g_LiveTileSet);
+                pDisplay->SetCameraSet(g_liveTileSet);
             if (m_liveStreamController.IsStopped())
                 m_liveStreamController.Resume();
             StartLiveStreams(g_nScreenDivision);

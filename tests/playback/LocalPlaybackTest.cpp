@@ -204,7 +204,8 @@ protected:
             [&]
             {
                 return thread.GetCurrPlayStatus() == CQThreadPlay::STATUS_STOPPED &&
-                       thread.GetNextPlayStatus() == 0 && console.GetShown().size() > before;
+                       thread.GetNextPlayStatus() == CQThreadPlay::STATUS_NONE &&
+                       console.GetShown().size() > before;
             }));
         return console.GetShown();
     }

@@ -136,7 +136,7 @@ bool DivisionChange(const std::string& folder, DivisionFigures* pFigures)
             }
             console.OnCurrentScreen();
             console.SetDivision(kAllTiles);
-            ok = g_bCurrentScreenOn && g_LiveTileSet.CountSet() == kAllTiles &&
+            ok = g_bCurrentScreenOn && g_liveTileSet.CountSet() == kAllTiles &&
                  g_nScreenDivision == kAllTiles;
         }
         // Every tile shows a picture before the first change.

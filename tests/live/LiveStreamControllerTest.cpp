@@ -17,7 +17,7 @@ class LiveStreamControllerTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        g_LiveTileSet = CBitSet(CLiveStreamController::TILES, 0);
+        g_liveTileSet = CBitSet(CLiveStreamController::TILES, 0);
         CSessionPoolLock lock;
         for (int i = 0; i < 2; ++i)
             g_apSiteContext[i] = &m_sites[i];
@@ -30,7 +30,7 @@ protected:
         g_apSiteContext[0] = g_apSiteContext[1] = nullptr;
         g_pSiteContext = nullptr;
         g_nLastSite = -1;
-        g_LiveTileSet = CBitSet(CLiveStreamController::TILES, 0);
+        g_liveTileSet = CBitSet(CLiveStreamController::TILES, 0);
     }
     void Use(int slot)
     {
@@ -72,7 +72,7 @@ TEST_F(LiveStreamControllerTest, CamerasTakeTheLowestFreeTilesAndGiveThemBack)
     // A site that goes away frees its tiles only.
     m_controller.RemoveSiteCameras();
     EXPECT_EQ(m_sites[1].m_dwShownCameras, 0u);
-    EXPECT_EQ(Tiles(g_LiveTileSet), "0 2 ");
+    EXPECT_EQ(Tiles(g_liveTileSet), "0 2 ");
     EXPECT_EQ(Tiles(m_controller.GetCameraSet()), "0 2 ");
 }
 
@@ -112,7 +112,7 @@ TEST_F(LiveStreamControllerTest, EachShownCameraHoldsExactlyOneTile)
     // Camera 4 (index 3) is the second shown: the second tile is the one freed.
     m_controller.RemoveCamera(3);
     EXPECT_EQ(Tiles(m_sites[0].m_tileSet), "0 2 ");
-    EXPECT_EQ(Tiles(g_LiveTileSet), "0 2 ");
+    EXPECT_EQ(Tiles(g_liveTileSet), "0 2 ");
 }
 
 // Resume acts on paused streams only: after Stop the streams stay stopped until the next Start,

@@ -1116,7 +1116,7 @@ namespace
 class CFakePlay : public CPlayControl
 {
 public:
-    static constexpr int PLAYING = 3;
+    static constexpr int PLAYING = STATUS_BACK_PLAY; // any status that delivers pictures
     BOOL IsPossibleTimeChange() override { return TRUE; }
     int GetNextPlayStatus() override { return PLAYING; }
     int GetCurrPlayStatus() override { return current; }
@@ -1169,12 +1169,12 @@ TEST_F(VideoViewTest, APlaybackClickWaitsForThePauseWithoutBlocking)
 
     click();
     EXPECT_EQ(m_view->m_nEnlargedTile, 0) << "nothing before the pause";
-    EXPECT_EQ(play.asked, std::vector<int>{CPlayControl::STATUS_PAUSE});
+    EXPECT_EQ(play.asked, std::vector<int>{STATUS_PAUSE});
     EXPECT_FALSE(::IsWindowEnabled(hWnd));
-    play.Reach(CPlayControl::STATUS_PAUSE);
+    play.Reach(STATUS_PAUSE);
     ASSERT_TRUE(RunEventsUntil([&] { return ::IsWindowEnabled(hWnd) != FALSE; }));
     EXPECT_EQ(m_view->m_nEnlargedTile, 1);
-    EXPECT_EQ(play.asked, (std::vector<int>{CPlayControl::STATUS_PAUSE, CFakePlay::PLAYING}));
+    EXPECT_EQ(play.asked, (std::vector<int>{STATUS_PAUSE, CFakePlay::PLAYING}));
 
     // No pause within the limit: the click is given up and playback goes on as it was.
     play.current = CFakePlay::PLAYING;
@@ -1184,10 +1184,10 @@ TEST_F(VideoViewTest, APlaybackClickWaitsForThePauseWithoutBlocking)
     EXPECT_FALSE(::IsWindowEnabled(hWnd));
     ASSERT_TRUE(RunEventsUntil([&] { return ::IsWindowEnabled(hWnd) != FALSE; }));
     EXPECT_EQ(m_view->m_nEnlargedTile, 1) << "still enlarged";
-    EXPECT_EQ(play.asked, (std::vector<int>{CPlayControl::STATUS_PAUSE, CFakePlay::PLAYING}));
+    EXPECT_EQ(play.asked, (std::vector<int>{STATUS_PAUSE, CFakePlay::PLAYING}));
 
     // Stopped already: no notice is waited for.
-    play.current = CPlayControl::STATUS_STOPPED;
+    play.current = STATUS_STOPPED;
     click();
     EXPECT_TRUE(::IsWindowEnabled(hWnd));
     EXPECT_EQ(m_view->m_nEnlargedTile, 0);
@@ -1204,7 +1204,7 @@ TEST_F(VideoViewTest, AnEnlargedPlaybackTilePlaysItsCameraAlone)
     Later();
     m_view->ShowFrame(grey.data(), frame.get(), 0, "", Tiles({0, 1}), CTime(1000));
     CFakePlay play;
-    play.current = CPlayControl::STATUS_STOPPED;
+    play.current = STATUS_STOPPED;
     m_view->SetPlayControl(&play);
     const bool enlarged = m_view->ToggleSingleCamera(1) != FALSE;
     const DWORD alone = play.cameras;

@@ -205,7 +205,8 @@ protected:
             [&]
             {
                 return thread.GetCurrPlayStatus() == CQThreadPlay::STATUS_STOPPED &&
-                       thread.GetNextPlayStatus() == 0 && console.GetShown().size() > before;
+                       thread.GetNextPlayStatus() == CQThreadPlay::STATUS_NONE &&
+                       console.GetShown().size() > before;
             }));
         return console.GetShown();
     }

@@ -406,7 +406,7 @@ TEST_F(RemotePlaybackTest, StatusChangesArePostedToTheView)
     CPlayControl& control = *m_thread;
     control.SetStatusNotify(hWnd, kStatusMessage);
     Start(0x1);
-    control.SetPlayStatus(CPlayControl::STATUS_PAUSE, 0);
+    control.SetPlayStatus(STATUS_PAUSE, 0);
     std::vector<int> told;
     EXPECT_TRUE(WaitUntil(
         [&]
@@ -414,7 +414,7 @@ TEST_F(RemotePlaybackTest, StatusChangesArePostedToTheView)
             MSG msg;
             while (PeekMessage(&msg, hWnd, kStatusMessage, kStatusMessage, PM_REMOVE))
                 told.push_back(int(msg.wParam));
-            return !told.empty() && told.back() == CPlayControl::STATUS_PAUSE;
+            return !told.empty() && told.back() == STATUS_PAUSE;
         }));
     control.SetStatusNotify(nullptr, 0);
     EndThread();

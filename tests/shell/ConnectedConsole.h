@@ -65,7 +65,7 @@ protected:
         FreeSessionGlobals();
         // The live view's globals as a fresh start has them: the tiles a test's cameras took
         // would otherwise move the next test's cameras to other tiles.
-        g_LiveTileSet = CBitSet(CLiveStreamController::TILES, 0);
+        g_liveTileSet = CBitSet(CLiveStreamController::TILES, 0);
         g_LiveFrameQueue.Clear();
         g_nZoomedLiveTile = -1;
         SetVideoViewMode(0);

@@ -74,7 +74,7 @@ protected:
         if (g_bCurrentScreenOn)
             m_console.OnCurrentScreen();
         // The live view's globals as a fresh start has them, for the tests that follow.
-        g_LiveTileSet = CBitSet(CLiveStreamController::TILES, 0);
+        g_liveTileSet = CBitSet(CLiveStreamController::TILES, 0);
         g_LiveFrameQueue.Clear();
         g_nZoomedLiveTile = -1;
         SetVideoViewMode(0);

@@ -46,7 +46,7 @@ protected:
     {
         AfxSetMessageBoxHook(nullptr);
         // The view's tiles go with the site, for the next test in this process.
-        g_LiveTileSet = CBitSet(CLiveStreamController::TILES, 0);
+        g_liveTileSet = CBitSet(CLiveStreamController::TILES, 0);
         ConnectedConsoleTest::TearDown();
     }
     // A 32-camera site whose first nPresent cameras exist, its buttons laid out.

@@ -301,7 +301,8 @@ TEST_F(LocalSearchTest, EachSourcePlaysItsDataSetInTheGridWithItsSound)
         ASSERT_TRUE(PumpUntil(
             [&]
             {
-                return m_console.GetPlayTime() == first && thread->GetNextPlayStatus() == 0 &&
+                return m_console.GetPlayTime() == first &&
+                       thread->GetNextPlayStatus() == CQThreadPlay::STATUS_NONE &&
                        thread->GetCurrPlayStatus() == CQThreadPlay::STATUS_STOPPED;
             }));
         const ULONGLONG heard = m_heard->PlayedBytes();

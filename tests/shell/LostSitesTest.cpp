@@ -56,7 +56,7 @@ protected:
     {
         AfxSetMessageBoxHook(nullptr);
         m_connector.frameQueue = nullptr;
-        g_LiveTileSet = CBitSet(kTiles, 0);
+        g_liveTileSet = CBitSet(kTiles, 0);
         ConnectedConsoleTest::TearDown();
     }
 
@@ -166,12 +166,12 @@ TEST_F(LostSitesTest, ADisconnectedSiteGivesItsTilesBackRoundAfterRound)
         EXPECT_EQ(Title(), " - SITE : 100-001(Site 100-001)");
         EXPECT_GT(SiteButtonsShown(), 0);
         Choose({0, 1, 2, 3});
-        ASSERT_EQ(TileText(g_LiveTileSet), TileText(TileSet({0, 1, 2, 3})));
+        ASSERT_EQ(TileText(g_liveTileSet), TileText(TileSet({0, 1, 2, 3})));
         ASSERT_EQ(TileText(Shown()), TileText(TileSet({0, 1, 2, 3})));
 
         m_console.RequestDisconnect(TRUE);
         ASSERT_FALSE(g_pServiceManager->IsConnected());
-        EXPECT_EQ(TileText(g_LiveTileSet), TileText(TileSet({})));
+        EXPECT_EQ(TileText(g_liveTileSet), TileText(TileSet({})));
         EXPECT_EQ(TileText(g_pSiteContext->m_tileSet), TileText(TileSet({})));
         EXPECT_EQ(TileText(Shown()), TileText(TileSet({})));
         EXPECT_EQ(SiteButtonsShown(), 0);
@@ -190,7 +190,7 @@ TEST_F(LostSitesTest, ALostSiteFreesItsTilesAndTheOtherKeepsItsOwn)
     m_connector.frameQueue = &g_LiveFrameQueue;
     ASSERT_NO_FATAL_FAILURE(AddSite("100-002"));
     Choose({0, 1, 2});
-    ASSERT_EQ(TileText(g_LiveTileSet), TileText(TileSet({0, 1, 2, 3, 4, 5, 6})));
+    ASSERT_EQ(TileText(g_liveTileSet), TileText(TileSet({0, 1, 2, 3, 4, 5, 6})));
     // The second site's cameras take the tiles after the first site's, and seven cameras want
     // the nine-way division.
     EXPECT_EQ(TileText(Shown()), TileText(TileSet({0, 1, 2, 3, 4, 5, 6})));
@@ -203,7 +203,7 @@ TEST_F(LostSitesTest, ALostSiteFreesItsTilesAndTheOtherKeepsItsOwn)
     EXPECT_EQ(g_pServiceManager->GetSiteCode(), "100-002");
     EXPECT_TRUE(m_boxes.empty()) << "the operator's site was not the one lost";
     EXPECT_TRUE(g_bCurrentScreenOn);
-    EXPECT_EQ(TileText(g_LiveTileSet), TileText(TileSet({4, 5, 6})));
+    EXPECT_EQ(TileText(g_liveTileSet), TileText(TileSet({4, 5, 6})));
     EXPECT_EQ(TileText(g_pSiteContext->m_tileSet), TileText(TileSet({4, 5, 6})));
     EXPECT_EQ(TileText(m_console.m_liveStreamController.GetCameraSet()),
               TileText(TileSet({4, 5, 6})));
@@ -221,13 +221,13 @@ TEST_F(LostSitesTest, ALostSiteFreesItsTilesAndTheOtherKeepsItsOwn)
 
     m_console.OnCurrentScreen();
     Choose({3});
-    EXPECT_EQ(TileText(g_LiveTileSet), TileText(TileSet({0, 4, 5, 6})));
+    EXPECT_EQ(TileText(g_liveTileSet), TileText(TileSet({0, 4, 5, 6})));
 
     Lose(0);
     EXPECT_EQ(m_boxes.size(), 1u);
     EXPECT_FALSE(g_pServiceManager->IsConnected());
     EXPECT_FALSE(g_bCurrentScreenOn);
-    EXPECT_EQ(TileText(g_LiveTileSet), TileText(TileSet({})));
+    EXPECT_EQ(TileText(g_liveTileSet), TileText(TileSet({})));
     EXPECT_EQ(SiteButtonsShown(), 0);
     EXPECT_EQ(Title(), " - (LAN)");
 }

@@ -4,6 +4,7 @@
 #include "SearchConsoleTest.h"
 #include "PosTerminal.h"
 #include "PumpUntil.h"
+#include "SearchFace.h"
 
 #include "afx/AfxWin.h"
 #include "afx/Time.h"
@@ -38,6 +39,20 @@ protected:
         SYSTEMTIME st{};
         m_console.GetPlayTime().GetLocalSystemTime(&zone, &st, nullptr);
         return (st.wHour * 60 + st.wMinute) * 60 + st.wSecond;
+    }
+    // Search entered at the day asked for, then a terminal connected whose show requests the
+    // site takes and leaves unanswered until it goes on.
+    void ConnectTerminalToAFrozenSite(PosTerminal& terminal)
+    {
+        ASSERT_TRUE(m_console.EnterSearchMode(0, CTime(2025, 12, 2, 10, 0, 0)));
+        ASSERT_TRUE(PumpUntil([&] { return !m_console.IsMonthDaysWaiting(); }));
+        CPosServerThread* server = CPosServerThread::GetInstance();
+        ASSERT_TRUE(server->Start(m_console.m_hWnd, 0, &CMainDlg::GetPosSiteLink()));
+        ASSERT_TRUE(PumpUntil([&] { return server->IsRunning(); }));
+        ASSERT_TRUE(terminal.Connect(server->GetPort()));
+        ASSERT_TRUE(m_sim.Freeze(true));
+        ASSERT_TRUE(terminal.Send(PosTerminal::Message("posshow", "2,2025,12,2,10,11,30")));
+        ASSERT_TRUE(PumpUntil([&] { return m_console.IsCameraCheckWaiting(); }));
     }
     // The terminal's reply of `bytes` bytes, the console's messages flowing meanwhile.
     std::string Reply(PosTerminal& terminal, size_t bytes)
@@ -169,5 +184,43 @@ TEST_F(PosShowTest, ASecondStartsPlaybackRequestPlaysTheLowestCameraFromItsTime)
     EXPECT_EQ(m_boxes, std::vector<std::string>{"Error reading file"});
     EXPECT_TRUE(std::filesystem::exists(win::NativePath(".\\rcam.dat")));
     EXPECT_EQ(theApp.m_bStartSearch + theApp.m_bStartRemote, 0);
+}
+// While the site is slow to say whether it has the picture asked for, the console goes on
+// painting and taking clicks; the terminal has its answer once the site has answered.
+TEST_F(PosShowTest, ASiteSlowToAnswerLeavesTheConsoleAliveUntilTheShowIsAnswered)
+{
+    PosTerminal terminal;
+    ConnectTerminalToAFrozenSite(terminal);
+    EXPECT_EQ(m_console.GetPlayCameras(), 0x2u);
+    const QImage clock = ClockPicture(m_console);
+    EXPECT_TRUE(PumpUntil([&] { return ClockPicture(m_console) != clock; }))
+        << "the clock goes on while the site says nothing";
+    CSkinButton* camera = m_console.GetButton(IDC_SEARCH_CAMERA_FIRST + 2);
+    ASSERT_NE(camera, nullptr);
+    EXPECT_TRUE(camera->IsWindowEnabled());
+    CheckSearchCameras(m_console, 0x6, 4);
+    EXPECT_EQ(m_console.GetPlayCameras(), 0x6u) << "the click is taken while the site waits";
+    EXPECT_TRUE(m_console.IsCameraCheckWaiting());
+    EXPECT_TRUE(terminal.Poll());
+    EXPECT_TRUE(terminal.Received().empty()) << "no answer before the site's";
+
+    ASSERT_TRUE(m_sim.Freeze(false));
+    EXPECT_EQ(Reply(terminal, 8), "POSShow1");
+    EXPECT_FALSE(m_console.IsCameraCheckWaiting());
+    // The step shows the picture of that minute.
+    EXPECT_TRUE(PumpUntil([&] { return PlaySecondOfDay() / 60 == 10 * 60 + 11; }));
+    EXPECT_TRUE(m_boxes.empty());
+}
+
+// Leaving search while the site is asked answers the terminal at once: nothing is shown.
+TEST_F(PosShowTest, LeavingSearchWhileTheSiteIsAskedAnswersTheTerminal)
+{
+    PosTerminal terminal;
+    ConnectTerminalToAFrozenSite(terminal);
+    m_console.OnCloseButton();
+    ASSERT_TRUE(PumpUntil([&] { return !m_console.m_bSearchMode; }));
+    EXPECT_FALSE(m_console.IsCameraCheckWaiting());
+    EXPECT_EQ(Reply(terminal, 8), "POSShow0");
+    ASSERT_TRUE(m_sim.Freeze(false));
 }
 } // namespace

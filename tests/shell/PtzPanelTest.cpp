@@ -63,7 +63,7 @@ protected:
     {
         AfxSetModalHook(nullptr);
         // The view's tiles and enlarged camera go with the site, for the next test here.
-        g_LiveTileSet = CBitSet(CLiveStreamController::TILES, 0);
+        g_liveTileSet = CBitSet(CLiveStreamController::TILES, 0);
         g_nZoomedLiveTile = -1;
         ConnectedConsoleTest::TearDown();
     }

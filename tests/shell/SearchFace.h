@@ -1,12 +1,18 @@
 // What tests of search mode do on the console's search face: the search camera buttons checked
-// as a mouse leaves them, and whether the video view holds a camera's picture.
+// as a mouse leaves them, whether the video view holds a camera's picture, and the clock as the
+// screen shows it.
 #pragma once
 
+#include "afx/AfxQt.h"
 #include "live/DisplayManager.h"
 #include "live/SkinButton.h"
 #include "live/VideoViewDlg.h"
 #include "shell/MainSkinDlg.h"
+#include "shell/OemProfile.h"
 #include "shell/SearchControlIds.h"
+#include "shell/SkinCells.h"
+
+#include <QImage>
 
 // Checks search cameras 1..nCameras as the mask says, then lets the console take them up.
 inline void CheckSearchCameras(CMainSkinDlg& console, DWORD dwMask, UINT nCameras)
@@ -22,4 +28,13 @@ inline bool TilePictured(CDisplayManager* display, int nTile)
 {
     SIZE size{};
     return display->GetView() && !display->GetView()->GetTilePicture(nTile, &size).empty();
+}
+
+// The console's clock digits as the screen shows them.
+inline QImage ClockPicture(const CMainSkinDlg& console)
+{
+    static const COemProfile own;
+    const tagSKINPOINT& at = (g_pOemProfile ? *g_pOemProfile : own).m_ptClock;
+    const int width = 6 * skincells::kDigitWidth + 2 * skincells::kSeparatorWidth;
+    return AfxGrabWindow(console.m_hWnd).copy(at.x, at.y, width, skincells::kDigitHeight);
 }

@@ -947,15 +947,6 @@ int MonthWaitPixels(const QImage& image)
     return n;
 }
 
-// The console's clock digits as the screen shows them.
-QImage ClockPicture(const CMainSkinDlg& console)
-{
-    static const COemProfile own;
-    const tagSKINPOINT& at = (g_pOemProfile ? *g_pOemProfile : own).m_ptClock;
-    const int width = 6 * skincells::kDigitWidth + 2 * skincells::kSeparatorWidth;
-    return AfxGrabWindow(console.m_hWnd).copy(at.x, at.y, width, skincells::kDigitHeight);
-}
-
 // A site that takes every request and answers none while the console enters search: the
 // search face opens at once, shows that the month's recorded days are still being asked, keeps
 // its clock going and takes a camera click; the answers come when the site goes on.

@@ -11,6 +11,6 @@ inline void ReleaseEverySiteAndLiveTile()
     while (g_nCurrentSite != -1)
         ReleaseSiteSession();
     FreeSessionGlobals();
-    g_LiveTileSet = CBitSet(CLiveStreamController::TILES, 0);
+    g_liveTileSet = CBitSet(CLiveStreamController::TILES, 0);
     g_nZoomedLiveTile = -1;
 }

@@ -583,7 +583,7 @@ int CQThreadPlay::CatchUpKeyFrame(int nCamera)
     const int nStatus = GetCurrPlayStatus();
     for (;;)
     {
-        if (IsStopping() || GetNextPlayStatus() != 0)
+        if (IsStopping() || GetNextPlayStatus() != STATUS_NONE)
         {
             FreeCurrentFrame();
             return RESULT_STOPPED;

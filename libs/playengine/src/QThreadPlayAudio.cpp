@@ -97,8 +97,8 @@ int CQThreadPlay::WaitForSound(const tagBOX_FRAMEID2& id)
             player.AudioStop();
             return RESULT_STOPPED;
         }
-        if (GetNextPlayStatus() != 0 || player.GetAudioState() != CPlayAudio2::AUDIO_PLAYING ||
-            player.IsFrameDisplay(&id))
+        if (GetNextPlayStatus() != STATUS_NONE ||
+            player.GetAudioState() != CPlayAudio2::AUDIO_PLAYING || player.IsFrameDisplay(&id))
             return 0;
         // Woken as the sound moves on, stops, or the play is asked to change; otherwise when
         // the sound's clock says the picture is due.

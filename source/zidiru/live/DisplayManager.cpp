@@ -19,20 +19,20 @@ constexpr int kSingleHalfHeight = 120;
 // Title font height of the grid.
 constexpr int kGridTitleFont = 12;
 
-std::mutex g_liveTileLock;
-CBitSet g_liveTileSet(CDisplayManager::TILES, 0);
+std::mutex g_publishedTileLock;
+CBitSet g_publishedTileSet(CDisplayManager::TILES, 0);
 } // namespace
 
 CBitSet GetLiveTileSet()
 {
-    std::lock_guard<std::mutex> guard(g_liveTileLock);
-    return g_liveTileSet;
+    std::lock_guard<std::mutex> guard(g_publishedTileLock);
+    return g_publishedTileSet;
 }
 
 void SetLiveTileSet(const CBitSet& set)
 {
-    std::lock_guard<std::mutex> guard(g_liveTileLock);
-    g_liveTileSet = set;
+    std::lock_guard<std::mutex> guard(g_publishedTileLock);
+    g_publishedTileSet = set;
 }
 
 CDisplayManager::CDisplayManager(CSessionConsole* pConsole)

@@ -26,8 +26,9 @@ class CDibEx;
 class CVideoViewDlg;
 class CWnd;
 
-// The current-screen tiles a camera of some site occupies (36 bits, empty at start). Written
-// by the user-interface thread when the live cameras change, read with every live picture.
+// The delivering thread's copy of g_liveTileSet (the current-screen tiles a camera of some site
+// occupies; 36 bits, empty at start), under a lock of its own: the user-interface thread hands
+// it over after every change (PublishLiveTileSet), every live picture reads it.
 CBitSet GetLiveTileSet();
 void SetLiveTileSet(const CBitSet& set);
 

@@ -10,7 +10,7 @@
 #include "session/SiteContext.h"
 #include "session/VideoStreamWorker.h"
 
-CBitSet g_LiveTileSet(CLiveStreamController::TILES, 0);
+CBitSet g_liveTileSet(CLiveStreamController::TILES, 0);
 
 namespace
 {
@@ -136,7 +136,7 @@ void PublishLiveTileSet()
 {
     // The decode thread lays the pictures out over the tiles the sites' cameras take, whatever
     // set the controller holds meanwhile (one tile while a camera is shown alone).
-    SetLiveTileSet(g_LiveTileSet);
+    SetLiveTileSet(g_liveTileSet);
 }
 
 BOOL CLiveStreamController::AddCamera(int nCamera)
@@ -153,12 +153,12 @@ BOOL CLiveStreamController::AddCamera(int nCamera)
         // tiles than cameras.
         if (pContext->m_dwShownCameras & (1u << nCamera))
             return TRUE;
-        while (tile < TILES && g_LiveTileSet.IsSet(tile))
+        while (tile < TILES && g_liveTileSet.IsSet(tile))
             ++tile;
         if (tile == TILES)
             return FALSE;
         pContext->m_dwShownCameras |= 1u << nCamera;
-        g_LiveTileSet.SetBit(tile, TRUE);
+        g_liveTileSet.SetBit(tile, TRUE);
         if (pContext->m_tileSet.GetSize() < TILES)
             pContext->m_tileSet = CBitSet(TILES, 0);
         pContext->m_tileSet.SetBit(tile, TRUE);
@@ -188,7 +188,7 @@ void CLiveStreamController::RemoveCamera(int nCamera)
             if (!pContext->m_tileSet.IsSet(t) || ++seen < rank)
                 continue;
             pContext->m_tileSet.SetBit(t, FALSE);
-            g_LiveTileSet.SetBit(t, FALSE);
+            g_liveTileSet.SetBit(t, FALSE);
             freed = t;
             break;
         }
@@ -208,7 +208,7 @@ void CLiveStreamController::RemoveSiteCameras()
             if (pContext->m_tileSet.IsSet(t))
             {
                 pContext->m_tileSet.SetBit(t, FALSE);
-                g_LiveTileSet.SetBit(t, FALSE);
+                g_liveTileSet.SetBit(t, FALSE);
             }
         pContext->m_dwShownCameras = 0;
     }
@@ -217,7 +217,7 @@ void CLiveStreamController::RemoveSiteCameras()
 
 void CLiveStreamController::AfterCameraChange(BOOL bAdded, BOOL bRemoved, int nTile)
 {
-    const CBitSet tiles = g_LiveTileSet;
+    const CBitSet tiles = g_liveTileSet;
     SetCameraSet(tiles);
     PublishLiveTileSet();
     if (g_pMainDlgLink)

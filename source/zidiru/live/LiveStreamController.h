@@ -41,7 +41,7 @@ public:
     BOOL IsStarted() const { return m_bStarted; }
     // User-interface thread.
     CBitSet GetCameraSet() const;
-    // Replaces the tile set (nothing else: the pictures are laid out over g_LiveTileSet).
+    // Replaces the tile set (nothing else: the pictures are laid out over g_liveTileSet).
     void SetCameraSet(CBitSet tileSet);
     // Camera nCamera (0-based) of the current site joins the view in the lowest free tile.
     // FALSE, and nothing changes, when every tile is taken: a camera without a tile would never
@@ -81,10 +81,11 @@ private:
     BOOL m_bPaused = FALSE;
 };
 
-// The live view's tiles that hold a camera (bit t: tile t); user-interface thread. Not to be
+// The live view's tiles that hold a camera (bit t: tile t); user-interface thread only: the
+// delivering thread reads the copy PublishLiveTileSet hands it (GetLiveTileSet). Not to be
 // mixed up with the session pool's g_LiveSiteBits, which has one bit per site slot whose cameras
 // are in the live view.
-extern CBitSet g_LiveTileSet;
-// User-interface thread: hands a copy of g_LiveTileSet to the delivering thread; called after
-// every change of g_LiveTileSet.
+extern CBitSet g_liveTileSet;
+// User-interface thread: hands a copy of g_liveTileSet to the delivering thread; called after
+// every change of g_liveTileSet.
 void PublishLiveTileSet();

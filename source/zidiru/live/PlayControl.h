@@ -3,14 +3,13 @@
 // told when it is reached; it never waits for it.
 #pragma once
 
+#include "playengine/PlayStatus.h"
 #include "win/WinTypes.h"
 
 class CPlayControl
 {
 public:
-    // Play statuses: the pause the view asks for, and the two that mean no picture is delivered.
-    static constexpr int STATUS_PAUSE = 6;
-    static constexpr int STATUS_STOPPED = 7;
+    // The two statuses in which no picture is delivered; the view asks for the pause.
     static bool IsHeld(int nStatus) { return nStatus == STATUS_PAUSE || nStatus == STATUS_STOPPED; }
 
     virtual ~CPlayControl() = default;

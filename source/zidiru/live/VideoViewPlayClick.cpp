@@ -35,7 +35,7 @@ void CVideoViewDlg::BeginPausedClick(UINT nFlags, CPoint pt)
     EnableWindow(FALSE);
     m_pending = PendingClick{true, nFlags, pt, m_pPlay->GetNextPlayStatus()};
     m_pPlay->SetStatusNotify(m_hWnd, WM_VIEW_PLAY_STATUS);
-    m_pPlay->SetPlayStatus(CPlayControl::STATUS_PAUSE, 0);
+    m_pPlay->SetPlayStatus(STATUS_PAUSE, 0);
     SetTimer(TIMER_PLAY_PAUSE, m_nPauseTimeoutMs, nullptr);
     // Paused already (or stopped): no change of status is coming.
     if (CPlayControl::IsHeld(m_pPlay->GetCurrPlayStatus()))

@@ -483,7 +483,7 @@ void CPlayThreadZidiruRemote::ShowRestOfDay(int nCamera)
 {
     // The box's end asks the site where the recordings go on: another day ends the pictures.
     constexpr DWORD kNextOfCamera = kNextForward | Store::MOVE_ONE_CAMERA;
-    while (!IsStopping() && GetNextPlayStatus() == 0)
+    while (!IsStopping() && GetNextPlayStatus() == STATUS_NONE)
     {
         FreeCurrentFrame();
         int r = ReadRemoteFrame(kNextOfCamera, CQTime(), nCamera, nullptr, &m_pCurrentFrame);

@@ -41,7 +41,8 @@ public:
     virtual CDisplayManager* GetSearchDisplay() = 0;
     // Presses one of the console's own buttons (down, then up), as the operator would.
     virtual void PressConsoleButton(UINT nID) = 0;
-    // The console's play start from a site-local date and time.
+    // The console's play start from a site-local date and time (not the play thread's
+    // GotoPlayTime, which reads the source at the play start time).
     virtual void GoToPlayTime(const SYSTEMTIME& time) = 0;
     virtual void EnableSearchControls(BOOL bEnable) = 0;
     // Passes the chosen cameras to the play thread and the display; TRUE when any is chosen.

@@ -124,14 +124,6 @@ public:
     // Button kinds: a push button and a toggle.
     static constexpr int KIND_PUSH = 1002;
     static constexpr int KIND_TOGGLE = 1003;
-    // Play-status requests of the window to the play thread.
-    enum
-    {
-        PLAY_STATUS_JUMP = 6,
-        PLAY_STATUS_NO_CAMERA = 7,
-        PLAY_STATUS_PLAY_FROM = 8,
-        PLAY_STATUS_INDEX_ITEM = 9,
-    };
     // The console's buttons the window presses.
     enum : UINT
     {

@@ -78,7 +78,7 @@ void CSearchDlg::JumpToTime(CQTime time, BOOL bClearSecond)
         return;
     if (bClearSecond)
         time = time.ClearSecond();
-    thread->SetPlayStatus(PLAY_STATUS_JUMP, nullptr);
+    thread->SetPlayStatus(CQThreadPlay::STATUS_PAUSE, nullptr);
     if (m_pConsole && m_pConsole->GetSearchPlayTime() != time)
         m_pConsole->SetSearchPlayTime(time);
     thread->MoveTo(time);
@@ -90,7 +90,7 @@ BOOL CSearchDlg::PlayFromTime(CQTime time)
     if (!thread)
         return FALSE;
     thread->SetPlayStartTime(time);
-    thread->SetPlayStatus(PLAY_STATUS_PLAY_FROM, nullptr);
+    thread->SetPlayStatus(CQThreadPlay::STATUS_PLAY_FROM_TIME, nullptr);
     return TRUE;
 }
 
@@ -161,7 +161,7 @@ void CSearchDlg::ApplyCameraSelection()
     {
         thread->SelectCameras(mask);
         if (mask == 0 && !thread->IsPossibleTimeChange())
-            thread->SetPlayStatus(PLAY_STATUS_NO_CAMERA, nullptr);
+            thread->SetPlayStatus(CQThreadPlay::STATUS_STOPPED, nullptr);
     }
     m_pConsole->RefreshBrightnessIndicator();
     m_pConsole->SetSelectedTile(-1);
@@ -385,7 +385,7 @@ void CSearchDlg::OnIndexStep(int nCode)
             if (const tagISDATA* chosen = m_searchPanel.ISGetSelectedItem())
             {
                 tagBOX_INDEX2 item = IndexRecordOf(*chosen);
-                thread->SetPlayStatus(PLAY_STATUS_INDEX_ITEM, &item);
+                thread->SetPlayStatus(CQThreadPlay::STATUS_INDEX_ITEM, &item);
             }
         }
     }

@@ -37,6 +37,7 @@
 
 #include <atomic>
 #include <ctime>
+#include <functional>
 #include <memory>
 
 // Message of a second start of the program to the running console: wParam 1 "/L", 2 "/S",
@@ -133,8 +134,8 @@ public:
     // Message 0x8B0: the receive threads' transfer rate, handed to ShowTransferRate while the
     // live view alone holds the screen.
     LRESULT OnTransferRate(WPARAM wParam, LPARAM lParam);
-    // The "/S" and "/R" requests' action: the lowest camera of ".\\rcam.dat" is played back
-    // from its start time, then the file goes.
+    // The "/S" and "/R" requests' action: ".\\rcam.dat" is used up, and the lowest camera it
+    // names plays from its start time once the site has been asked for that time.
     void PlayRequestedCamera();
     // "ZidiruDConnect.dat": the site record, its texts ended inside their fields; FALSE when
     // short.
@@ -146,9 +147,17 @@ public:
     // Message 0x34D4: the point-of-sale server asks for a camera's recording at a time; the
     // request is always answered.
     LRESULT OnPosShowRequest(WPARAM wParam, LPARAM lParam);
+    // A show request's answer, run once on the user-interface thread: TRUE when playback was
+    // started at the time asked for.
+    using ShowAnswer = std::function<void(BOOL bShown)>;
     // User-interface thread: plays camera 1..32 of the current site back from the time (search
-    // mode is entered when needed); TRUE when playback was started at that time.
-    BOOL ShowRecordedCamera(int nCamera, const CTime& time);
+    // mode is entered when needed). Whether the site has a picture then is asked between the
+    // play thread's steps while this thread goes on; the answer runs when the site has answered,
+    // at once when nothing can be shown, and with FALSE when a later request or the end of the
+    // search comes first.
+    void ShowRecordedCamera(int nCamera, const CTime& time, ShowAnswer answer);
+    // User-interface thread: whether a show request's answer is still owed.
+    BOOL IsCameraCheckWaiting() const { return m_cameraCheckAnswer != nullptr; }
     // The point-of-sale server's road to the current site's text requests.
     static CPosSiteLink& GetPosSiteLink();
     // Shows the average transfer rate (bytes per second); the console shows none.
@@ -485,6 +494,9 @@ public:
     LRESULT OnMonthDaysAnswer(WPARAM wParam, LPARAM lParam);
     static constexpr UINT WM_LOG_OPTIONS_ANSWER = WM_APP + 0x3114;
     static constexpr UINT WM_MONTH_DAYS_ANSWER = WM_APP + 0x3115;
+    // The site's answer to a show request's check (wParam = the request's number).
+    LRESULT OnCameraCheckAnswer(WPARAM wParam, LPARAM lParam);
+    static constexpr UINT WM_CAMERA_CHECK_ANSWER = WM_APP + 0x3116;
     // Whether the month's recorded days are still being asked of the source (the calendar
     // shows the wait). User-interface thread.
     BOOL IsMonthDaysWaiting() const { return m_pMonthDays && m_pMonthDays->IsWaiting(); }
@@ -552,6 +564,14 @@ protected:
     void StartSearchRequests();
     std::unique_ptr<CPostedRequest> m_pMonthDays;
     std::unique_ptr<CPostedRequest> m_pLogOptions;
+    // A show request's check of the site at the time asked for (ShowRecordedCamera), run on the
+    // play thread like the month's; the answer it owes meanwhile.
+    std::unique_ptr<CPostedRequest> m_pCameraCheck;
+    ShowAnswer m_cameraCheckAnswer;
+    // The check's outcome: the found picture is shown by one step, or the view is cleared.
+    void TakeCameraCheck(BOOL bFound);
+    // Runs the answer owed, if any, once.
+    void AnswerCameraCheck(BOOL bShown);
     CSkinButton* SearchButton(UINT nID) { return ConsoleButton(nID); }
     void SetButtonCheck(UINT nID, BOOL bCheck);
     BOOL IsButtonChecked(UINT nID);

@@ -317,7 +317,7 @@ void CMainDlg::DisconnectSite()
     g_bLanMode = IsLanMode();
     if (!g_bLanMode)
     {
-        g_LiveTileSet = CBitSet(MAX_SITES, 0);
+        g_liveTileSet = CBitSet(MAX_SITES, 0);
         PublishLiveTileSet();
     }
     if (g_nCurrentSite == -1)
@@ -808,14 +808,21 @@ void CMainDlg::PlayRequestedCamera()
         return;
     if (g_bCurrentScreenOn)
         SendMessage(WM_COMMAND, IDC_CURRENT_SCREEN, 0);
+    std::remove(path.c_str());
+    // Play goes on from there once the site has been asked for the time (a search that ended
+    // meanwhile has nothing to play).
+    const ShowAnswer play = [this](BOOL)
+    {
+        if (m_pPlayThread)
+            SendMessage(WM_COMMAND, MAKEWPARAM(IDC_PLAY, BN_CLICKED), 0);
+    };
     for (int camera = 0; camera < CAMERAS; ++camera)
         if ((mask >> camera) & 1)
         {
-            ShowRecordedCamera(camera + 1, CTime(time_t(start)));
-            break;
+            ShowRecordedCamera(camera + 1, CTime(time_t(start)), play);
+            return;
         }
-    SendMessage(WM_COMMAND, MAKEWPARAM(IDC_PLAY, BN_CLICKED), 0);
-    std::remove(path.c_str());
+    play(FALSE);
 }
 
 BOOL CMainDlg::ParseConnectRequest(const void* pData, size_t nBytes, tagSITEINFO& site)

@@ -135,7 +135,7 @@ void CMainDlg::OnCurrentScreen()
             SetCurrentScreenButton(FALSE);
             return;
         }
-        const CBitSet tiles = g_LiveTileSet;
+        const CBitSet tiles = g_liveTileSet;
         g_LiveFrameQueue.Clear();
         m_livePlayer.Start(this);
         if (pDisplay && pDisplay->GetView())
@@ -287,7 +287,7 @@ void CMainDlg::ApplyLiveCamera(BOOL bCheck, int nCamera, BOOL bCheckRights)
     if (g_bLanMode && bCheck)
     {
         int taken = 0;
-        while (taken < kTiles && g_LiveTileSet.IsSet(taken))
+        while (taken < kTiles && g_liveTileSet.IsSet(taken))
             ++taken;
         if (taken >= tileLimit || g_bCurrentScreenOn)
         {
@@ -388,7 +388,7 @@ void CMainDlg::SetDivision(int nCount)
         {
             pDisplay->SetDivision(nCount);
             // Every site's tiles: the controller's set may hold the one camera last enlarged.
-            pDisplay->SetCameraSet(g_LiveTileSet);
+            pDisplay->SetCameraSet(g_liveTileSet);
         }
         else
             g_nScreenDivision = nCount;
@@ -494,7 +494,7 @@ void CMainDlg::DivisionStreamMasks(int nCount, DWORD (&masks)[MAX_SITES]) const
         int seen = 0, mine = 0;
         for (int t = 0; t < kTiles && seen < nCount; ++t)
         {
-            if (!g_LiveTileSet.IsSet(t))
+            if (!g_liveTileSet.IsSet(t))
                 continue;
             ++seen;
             if (t < pContext->m_tileSet.GetSize() && pContext->m_tileSet.IsSet(t))

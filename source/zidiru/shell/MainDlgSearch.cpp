@@ -303,19 +303,21 @@ void CMainDlg::EndPlayThread()
             view->SetPlaySite(nullptr);
         }
     // The answers still to come belong to the search that ends.
-    if (m_pMonthDays)
-        m_pMonthDays->Cancel();
-    if (m_pLogOptions)
-        m_pLogOptions->Cancel();
+    for (CPostedRequest* request : {m_pMonthDays.get(), m_pLogOptions.get(), m_pCameraCheck.get()})
+        if (request)
+            request->Cancel();
     // Exit aborts the site request under way; the thread's last calls into the console are
     // answered while the end is waited for.
     m_pPlayThread->Exit();
     WaitForPlayThread(m_pPlayThread->GetEndEvent());
-    // The month's job ran on this play thread: it has returned now.
+    // The month's and the show request's jobs ran on this play thread: they have returned now.
     m_pMonthDays.reset();
+    m_pCameraCheck.reset();
     m_pSearchDlg.reset();
     m_pSearchSiteInfo = nullptr;
     m_pPlayThread.reset();
+    // A show request still waiting is answered: nothing is played for it now.
+    AnswerCameraCheck(FALSE);
 }
 
 void CMainDlg::WaitForPlayThread(HANDLE hDone)
@@ -964,6 +966,7 @@ void CMainDlg::StartSearchRequests()
     if (!m_hWnd)
         return;
     m_pMonthDays = std::make_unique<CPostedRequest>(m_hWnd, WM_MONTH_DAYS_ANSWER);
+    m_pCameraCheck = std::make_unique<CPostedRequest>(m_hWnd, WM_CAMERA_CHECK_ANSWER);
     // The log options' request outlives a search: its site may answer after the search ended.
     if (!m_pLogOptions)
         m_pLogOptions = std::make_unique<CPostedRequest>(m_hWnd, WM_LOG_OPTIONS_ANSWER);

@@ -162,7 +162,7 @@ LRESULT CMainDlg::OnSiteDisconnected(WPARAM, LPARAM lParam)
                 LayoutPtzPanel(FALSE);
             }
             ResetForModemIdle();
-            g_LiveTileSet = CBitSet(MAX_SITES, 0);
+            g_liveTileSet = CBitSet(MAX_SITES, 0);
             PublishLiveTileSet();
             g_bCurrentScreenOn = 0;
         }
@@ -186,17 +186,17 @@ LRESULT CMainDlg::OnSiteDisconnected(WPARAM, LPARAM lParam)
         {
             m_siteConnector.m_bPhoneLineUp = FALSE;
             m_siteConnector.HangUp();
-            g_LiveTileSet = CBitSet(MAX_SITES, 0);
+            g_liveTileSet = CBitSet(MAX_SITES, 0);
             PublishLiveTileSet();
         }
 
         if (g_pServiceManager && g_pServiceManager->IsConnected())
         {
             if (g_bCurrentScreenOn)
-                m_liveStreamController.SetCameraSet(g_LiveTileSet);
+                m_liveStreamController.SetCameraSet(g_liveTileSet);
             g_nZoomedLiveTile = -1;
             if (CDisplayManager* pDisplay = m_pDisplayManager.load())
-                pDisplay->SetCameraSet(g_LiveTileSet);
+                pDisplay->SetCameraSet(g_liveTileSet);
             if (m_liveStreamController.IsStopped())
                 m_liveStreamController.Resume();
             StartLiveStreams(g_nScreenDivision);
@@ -287,20 +287,32 @@ LRESULT CMainDlg::OnPosShowRequest(WPARAM, LPARAM lParam)
     if (!CPosShowNotifier::GetRequest(lParam, &camera, &time))
         return 0;
     // Under the end question the console stays as the operator sees it: the request is refused.
-    CPosShowNotifier::Complete(lParam, !m_bAskingToEnd && ShowRecordedCamera(camera, time));
+    if (m_bAskingToEnd)
+        CPosShowNotifier::Complete(lParam, FALSE);
+    else
+        ShowRecordedCamera(camera, time,
+                           [lParam](BOOL bShown) { CPosShowNotifier::Complete(lParam, bShown); });
     return 0;
 }
 
-BOOL CMainDlg::ShowRecordedCamera(int nCamera, const CTime& time)
+void CMainDlg::ShowRecordedCamera(int nCamera, const CTime& time, ShowAnswer answer)
 {
+    // One request is answered at a time: an earlier one still waiting gives way.
+    AnswerCameraCheck(FALSE);
     if (!g_pServiceManager || !g_pServiceManager->IsConnected() || nCamera < 1 ||
         nCamera > CPosServerThread::LAST_CAMERA)
-        return FALSE;
+    {
+        answer(FALSE);
+        return;
+    }
     const DWORD mask = 1u << (nCamera - 1);
     if (!m_bSearchMode)
         EnterSearchMode(mask, time);
-    if (!m_bSearchMode || !m_pPlayThread)
-        return FALSE;
+    if (!m_bSearchMode || !m_pPlayThread || !m_pCameraCheck)
+    {
+        answer(FALSE);
+        return;
+    }
     TIME_ZONE_INFORMATION zone{};
     GetPlaySiteTimeZone(&zone);
     CQTime playTime;
@@ -317,23 +329,47 @@ BOOL CMainDlg::ShowRecordedCamera(int nCamera, const CTime& time)
     // The search window follows: the day on its time line, the one camera chosen.
     if (m_pSearchDlg)
         m_pSearchDlg->GoToRecordTime(mask, playTime, 0);
+    m_cameraCheckAnswer = std::move(answer);
     CPlayThreadControl* thread = m_pPlayThread.get();
-    const int found = thread->RunOnPlayThread(
-        [thread, &playTime]
+    m_pCameraCheck->Request(
+        [this, thread, playTime]() -> CPostedRequest::Answer
         {
-            thread->MoveTo(playTime);
-            return thread->GotoPlayTime(1);
-        },
-        [this](HANDLE hDone) { WaitForPlayThread(hDone); });
+            // The play thread goes only after this job has returned (EndPlayThread).
+            const int found = thread->RunOnPlayThread(
+                [thread, &playTime]
+                {
+                    thread->MoveTo(playTime);
+                    return thread->GotoPlayTime(1);
+                },
+                [](HANDLE hDone) { WaitForSingleObject(hDone, INFINITE); });
+            return [this, found] { TakeCameraCheck(found == 0); };
+        });
+}
+
+LRESULT CMainDlg::OnCameraCheckAnswer(WPARAM wParam, LPARAM)
+{
+    if (m_pCameraCheck)
+        m_pCameraCheck->Take(wParam);
+    return 0;
+}
+
+void CMainDlg::TakeCameraCheck(BOOL bFound)
+{
     // The site has a frame at that moment: one step shows it.
-    if (found == 0)
-    {
+    if (bFound)
         SendMessage(WM_COMMAND, MAKEWPARAM(IDC_STEP_FORWARD, BN_CLICKED), 0);
-        return TRUE;
-    }
-    if (CDisplayManager* display = m_pDisplayManager)
+    else if (CDisplayManager* display = m_pDisplayManager)
         if (CVideoViewDlg* view = display->GetView())
             if (view->m_bActive)
                 view->ClearAllTiles();
-    return FALSE;
+    AnswerCameraCheck(bFound);
+}
+
+void CMainDlg::AnswerCameraCheck(BOOL bShown)
+{
+    // Taken out first: the answer may make the next request.
+    const ShowAnswer answer = std::move(m_cameraCheckAnswer);
+    m_cameraCheckAnswer = nullptr;
+    if (answer)
+        answer(bShown);
 }

@@ -61,7 +61,7 @@ protected:
         m_console.m_pDisplayManager = &m_display;
         g_pMainDlgLink = &m_console;
         g_bLanMode = FALSE;
-        g_LiveTileSet = CBitSet(CLiveStreamController::TILES, 0);
+        g_liveTileSet = CBitSet(CLiveStreamController::TILES, 0);
         g_LiveFrameQueue.Clear();
         g_LiveFrameQueue.Enable();
         m_display.SetDisplayAreas(0, 0, kAreaWidth, kAreaHeight, 0, 0, kAreaWidth, kAreaHeight);
@@ -97,7 +97,7 @@ protected:
         g_bCurrentScreenOn = 0;
         g_nZoomedLiveTile = -1;
         SetVideoViewMode(0);
-        g_LiveTileSet = CBitSet(CLiveStreamController::TILES, 0);
+        g_liveTileSet = CBitSet(CLiveStreamController::TILES, 0);
         g_LiveFrameQueue.Clear();
         AfxSetMessageBoxHook(nullptr);
         DDrawResetState();
@@ -430,7 +430,7 @@ TEST_F(LiveOperationTest, AnAbsentCameraLeavesWithItsTile)
     // The site's third camera in camera order (6) held its third tile.
     EXPECT_EQ(context.m_dwShownCameras, 0x5u);
     EXPECT_EQ(Tiles(context.m_tileSet), "0 1 ");
-    EXPECT_EQ(Tiles(g_LiveTileSet), "0 1 ");
+    EXPECT_EQ(Tiles(g_liveTileSet), "0 1 ");
     m_console.SelectLiveCamera(TRUE, 1);
     EXPECT_EQ(context.m_dwShownCameras, 0x7u);
     EXPECT_EQ(Tiles(context.m_tileSet), "0 1 2 ");

@@ -8,6 +8,7 @@
 // (SetPlayStatus) and taken up by the loop at its next turn; a stop request ends the loop.
 #pragma once
 
+#include "playengine/PlayStatus.h"
 #include "qdb/DecodeManager.h"
 #include "qdb/PlayAudio2.h"
 #include "qdb/QFrame2.h"
@@ -35,20 +36,7 @@ struct tagPLAYDATAINFO
 class CQThreadPlay : public CQThread
 {
 public:
-    enum
-    {
-        STATUS_NONE = 0,
-        STATUS_PLAY = 1,
-        STATUS_STEP_FORWARD = 2,
-        STATUS_BACK_PLAY = 3,
-        STATUS_STEP_BACKWARD = 4,
-        STATUS_DAY_START = 5,
-        STATUS_PAUSE = 6, // before a jump: no picture is delivered
-        STATUS_STOPPED = 7,
-        STATUS_PLAY_FROM_TIME = 8,
-        STATUS_INDEX_ITEM = 9,
-        STATUS_DAY_END = 10,
-    };
+    using enum PlayStatus;
     // Results of the steps besides the sources' own.
     enum
     {
@@ -165,6 +153,9 @@ public:
     // sound and, when the picture shown last with it is of a selected camera, shows that picture
     // again from the source; the pictures the player held go, and the reads go on from there.
     void AskAudioResync();
+    // The source's read at the play start time: with nCheck only whether a frame is there (0),
+    // without it the frame is shown. Not the console's GoToPlayTime, which sets that time from
+    // a date and time the operator chose. Sources that cannot look return RESULT_NOT_SUPPORTED.
     virtual int GotoPlayTime(int /*nCheck*/) { return RESULT_NOT_SUPPORTED; }
     // Play thread: the console's check of a shown frame's time (FALSE: another day, not shown).
     virtual BOOL SetPlayTimeSameDay(const CQTime& /*time*/, int /*nMode*/) { return TRUE; }

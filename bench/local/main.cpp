@@ -219,7 +219,7 @@ double PlayFps(Console& console, const std::string& folder, const CQIFManager& s
     thread.CreateQThread(nullptr, 0);
     thread.SetPlayFirst();
     thread.SetPlayStartTime(CQTime(day, 0));
-    thread.SetPlayStatus(CQThreadPlay::STATUS_PLAY, nullptr);
+    thread.SetPlayStatus(STATUS_PLAY, nullptr);
     PumpUntil([&] { return console.m_nShown >= nPictures; }, 120);
     thread.Exit();
     WaitForSingleObject(thread.GetEndEvent(), INFINITE);

@@ -71,6 +71,18 @@ protected:
     int PlaySecondOfDay() { return PlayMinuteOfDay() * 60 + PlayFields().wSecond; }
     void Command(UINT id) { m_console.SendMessage(WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), 0); }
     void CheckCameras(DWORD mask) { CheckSearchCameras(m_console, mask, 4); }
+    // Search at 10:00 with camera 1, its first picture shown and its tile enlarged.
+    void EnlargeFirstPictureOfCameraOne(CDisplayManager*& display)
+    {
+        Enter(10, 0);
+        CheckCameras(0x1);
+        display = m_console.GetDisplayManager();
+        ASSERT_NE(display, nullptr);
+        Command(IDC_FIRST_FRAME);
+        ASSERT_TRUE(PumpUntil([&] { return TilePictured(display, 0); }));
+        ASSERT_TRUE(display->GetView()->ToggleSingleCamera(1));
+        ASSERT_TRUE(PumpUntil([&] { return g_nZoomedLiveTile == 0; }));
+    }
     int Status() { return m_console.GetPlayThread()->GetCurrPlayStatus(); }
     bool Checked(UINT id)
     {
@@ -770,14 +782,8 @@ TEST_F(SearchModeTest, SlidersChangeTheEnlargedPicture)
 // the picture grew puts it back in the middle, and a release of the size thumb shows it there.
 TEST_F(SearchModeTest, TheEnlargedPictureStaysCentredAfterOriginalSize)
 {
-    Enter(10, 0);
-    CheckCameras(0x1);
-    CDisplayManager* display = m_console.GetDisplayManager();
-    ASSERT_NE(display, nullptr);
-    Command(IDC_FIRST_FRAME);
-    ASSERT_TRUE(PumpUntil([&] { return TilePictured(display, 0); }));
-    ASSERT_TRUE(display->GetView()->ToggleSingleCamera(1));
-    ASSERT_TRUE(PumpUntil([&] { return g_nZoomedLiveTile == 0; }));
+    CDisplayManager* display = nullptr;
+    ASSERT_NO_FATAL_FAILURE(EnlargeFirstPictureOfCameraOne(display));
     const COemProfile profile;
     const CPoint beyondThumb(profile.m_ptSizeTrack.x + profile.m_rcTrackExtent.a + 2,
                              profile.m_ptSizeTrack.y + 4);
@@ -810,14 +816,8 @@ TEST_F(SearchModeTest, TheEnlargedPictureStaysCentredAfterOriginalSize)
 // the next search does not take its first button release for the end of a drag.
 TEST_F(SearchModeTest, ASizeThumbHeldAtTheEndIsLetGoInTheNextSearch)
 {
-    Enter(10, 0);
-    CheckCameras(0x1);
-    CDisplayManager* display = m_console.GetDisplayManager();
-    ASSERT_NE(display, nullptr);
-    Command(IDC_FIRST_FRAME);
-    ASSERT_TRUE(PumpUntil([&] { return TilePictured(display, 0); }));
-    ASSERT_TRUE(display->GetView()->ToggleSingleCamera(1));
-    ASSERT_TRUE(PumpUntil([&] { return g_nZoomedLiveTile == 0; }));
+    CDisplayManager* display = nullptr;
+    ASSERT_NO_FATAL_FAILURE(EnlargeFirstPictureOfCameraOne(display));
     const COemProfile profile;
     const CPoint onThumb(m_console.m_ptSizeThumb.x + profile.m_szThumb.x / 2,
                          profile.m_ptSizeTrack.y + 4);

@@ -636,6 +636,14 @@ TEST(DisplayManagerViewTest, AHiddenViewShowsAgainWithTheNextPlayedPicture)
     display.ShowView(SW_HIDE);
     QCoreApplication::processEvents();
     EXPECT_FALSE(view->IsWindowVisible());
+    // A show a picture asked for before the hide, still on its way to the window's thread (a
+    // search entered again while the last search's first picture is being shown), leaves the
+    // view hidden.
+    display.ShowView(SW_SHOW);
+    view->PostShow();
+    display.ShowView(SW_HIDE);
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(view->IsWindowVisible());
     display.DestroyView();
     SetVideoViewMode(0);
 }

@@ -123,7 +123,10 @@ void CDisplayManager::ShowView(int nCmdShow)
     if (DirectX() && m_pView && m_pView->m_bActive && m_pView->GetSafeHwnd())
     {
         m_bViewHidden = nCmdShow == SW_HIDE;
-        m_pView->ShowWindow(nCmdShow);
+        if (nCmdShow == SW_HIDE)
+            m_pView->HideView();
+        else
+            m_pView->ShowWindow(nCmdShow);
     }
 }
 
@@ -307,7 +310,7 @@ void CDisplayManager::DisplayFrame(CSessionConsole* pOwner, const BYTE* pPicture
         view.OpenView();
     }
     else if (m_bViewHidden.exchange(false))
-        view.PostMessage(WM_VIEW_SHOW, 0, 0); // the window's thread places and shows it
+        view.PostShow(); // the window's thread places and shows it
     view.ShowFrame(pPicture, pFrame, t, strSite, GetShownSet(), time);
     (void)pOwner;
 }

@@ -258,14 +258,27 @@ BOOL CVideoViewDlg::OpenView()
     DDrawClearAll();
     m_bActive = 1;
     if (OnUiThread())
-        OnViewShow(0, 0);
+        OnViewShow(m_nHides, 0);
     else
-        PostMessage(WM_VIEW_SHOW, 0, 0);
+        PostShow();
     return TRUE;
 }
 
-LRESULT CVideoViewDlg::OnViewShow(WPARAM, LPARAM)
+void CVideoViewDlg::HideView()
 {
+    ++m_nHides;
+    ShowWindow(SW_HIDE);
+}
+
+void CVideoViewDlg::PostShow()
+{
+    PostMessage(WM_VIEW_SHOW, WPARAM(m_nHides.load()), 0);
+}
+
+LRESULT CVideoViewDlg::OnViewShow(WPARAM wHides, LPARAM)
+{
+    if (unsigned(wHides) != m_nHides)
+        return 0; // hidden since it was asked for
     const CRect rc = GetViewRect();
     MoveWindow(rc);
     ShowWindow(SW_SHOW);

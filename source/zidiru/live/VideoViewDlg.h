@@ -87,6 +87,12 @@ public:
     BOOL OpenView();
     // User-interface thread.
     BOOL CloseView();
+    // User-interface thread: hides the view; a show asked for before (a picture's, posted from
+    // its delivering thread and not yet carried out) no longer shows it.
+    void HideView();
+    // Any thread: the window's thread places and shows the view, unless it is hidden again
+    // before it gets there.
+    void PostShow();
     void SetCameraSet(CBitSet set);
     // Any thread (the delivering thread re-lays out through it).
     BOOL ApplyCameraSet(CBitSet set);
@@ -259,6 +265,8 @@ public:
 
     // State the console, the display manager and the search window read and write.
     std::atomic<int> m_bActive{0};
+    // Counts the hides: a posted show carries the count it was asked under.
+    std::atomic<unsigned> m_nHides{0};
     // Set while a thread opens the view.
     std::atomic<bool> m_bOpening{false};
     std::atomic<int> m_nBrightness{0};

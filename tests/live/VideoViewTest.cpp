@@ -392,6 +392,45 @@ TEST_F(VideoViewTest, TitlesStayOverThePicturesDrawnAfterTheTextPass)
     EXPECT_EQ(titlePixels(), title);
 }
 
+// Played cameras lay the grid out again with their first pictures, which empties the text
+// surface: the paint that follows draws every pictured tile's title and time at once, within the
+// texts' interval, so the last pictures of a play that ends there are not left untitled.
+TEST_F(VideoViewTest, TheTextsAreDrawnAgainAtOnceAfterANewLayout)
+{
+    g_bCurrentScreenOn = 0;
+    SetVideoViewMode(2);
+    m_view->SetCameraSet(Tiles({0, 1}));
+    const CRect view = m_view->GetViewRect();
+    const auto whiteIn = [&](int nCell)
+    {
+        const CRect cell(nCell * view.Width() / 2, 0, (nCell + 1) * view.Width() / 2,
+                         view.Height() / 2);
+        int white = 0;
+        for (int y = cell.top; y < cell.bottom; ++y)
+            for (int x = cell.left; x < cell.right; ++x)
+                white += ScreenPixel(view.left + x, view.top + y) == 0xFFFFFF ? 1 : 0;
+        return white;
+    };
+    const std::vector<BYTE> grey = Grey(352, 288, 60);
+    const auto first = Frame(0, 352, 288), second = Frame(1, 352, 288);
+    Later();
+    m_view->ShowFrame(grey.data(), first.get(), 0, "", Tiles({0, 1}), CTime(1767225600));
+    ASSERT_NO_FATAL_FAILURE(PresentWithTexts());
+    ASSERT_GT(whiteIn(0), 0) << "camera 1's texts";
+    // Camera 2's first picture, well within the texts' interval: the grid is laid out again.
+    Later();
+    m_view->ShowFrame(grey.data(), second.get(), 1, "", Tiles({0, 1}), CTime(1767225601));
+    m_view->Invalidate(FALSE);
+    m_view->UpdateWindow();
+    Later();
+    ASSERT_TRUE(DDrawPresent(view.left, view.top, view.right, view.bottom, m_view->GetAreaSize().cx,
+                             m_view->GetAreaSize().cy));
+    EXPECT_GT(whiteIn(0), 0) << "camera 1's texts after the new layout";
+    EXPECT_GT(whiteIn(1), 0) << "camera 2's texts";
+    EXPECT_STREQ(m_view->FormatTileTitle(1, FALSE), "C02");
+    EXPECT_STREQ(m_view->FormatTileTime(1, FALSE), " 2026/01/01-00:00:01- 0");
+}
+
 // The window paints while a delivering thread draws and presents the tile over and over: every
 // paint shows the tile whole, one picture or the other, never the upper part of one over the
 // lower part of the other.

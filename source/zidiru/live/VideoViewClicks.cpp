@@ -25,6 +25,7 @@ CRect CVideoViewDlg::EnlargeLocked(int nTile, const CRect& rcView, const BYTE* p
         DDrawSetTileOrigin(nTile, 0, 0);
         m_bPresented = false;
         m_nViewportTile = nTile + 1;
+        m_bTextsWiped = true;
     }
     m_nEnlargedTile = nTile + 1;
     // The surface still holds the grid, and the tile's last picture may fall within the interval

@@ -339,6 +339,7 @@ BOOL CVideoViewDlg::ApplyCameraSetLocked(CBitSet set)
         PlaceRendererTiles(n);
         m_bPresented = false;
         m_nViewportTile = 0;
+        m_bTextsWiped = true;
     }
     const bool single = m_nViewportTile != 0;
     int count = 0;

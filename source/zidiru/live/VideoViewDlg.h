@@ -513,6 +513,9 @@ private:
     static constexpr UINT_PTR TIMER_PASS = 2;
     static constexpr UINT_PTR TIMER_TEXT_PASS = 3;
     bool m_bTextPassSet = false;
+    // The renderer was laid out again, which empties its text surface: the next paint draws the
+    // texts whatever their interval (set by any thread, taken by the user-interface thread).
+    std::atomic<bool> m_bTextsWiped{false};
     std::string m_strLastTexts;
     // Tiles cleared since the last pass of the texts (bit n for tile n), under m_csTiles.
     DWORD m_dwClearedTiles = 0;

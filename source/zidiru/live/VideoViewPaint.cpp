@@ -188,7 +188,10 @@ void CVideoViewDlg::OnPaint()
     const bool overlay = DDrawIsOverlay();
     const DWORD now = DDrawTickCount();
     const DWORD since = now - m_dwLastTextPass;
-    if (!overlay && since <= TEXT_INTERVAL_MS && m_dwLastTextPass != 0)
+    // A new layout left the text surface empty: its texts are not held back, or the pictures
+    // would stand untitled until the interval is over.
+    const bool wiped = m_bTextsWiped.exchange(false);
+    if (!overlay && since <= TEXT_INTERVAL_MS && m_dwLastTextPass != 0 && !wiped)
     {
         // Held back, not dropped: the pass is made when the interval is over, so the texts of
         // the last picture (a step's) reach the screen.

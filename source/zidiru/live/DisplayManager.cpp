@@ -121,13 +121,7 @@ void CDisplayManager::SetDisplayAreas(int ll, int lt, int lr, int lb, int sl, in
 void CDisplayManager::ShowView(int nCmdShow)
 {
     if (DirectX() && m_pView && m_pView->m_bActive && m_pView->GetSafeHwnd())
-    {
-        m_bViewHidden = nCmdShow == SW_HIDE;
-        if (nCmdShow == SW_HIDE)
-            m_pView->HideView();
-        else
-            m_pView->ShowWindow(nCmdShow);
-    }
+        m_pView->ShowView(nCmdShow);
 }
 
 void CDisplayManager::RedrawView()
@@ -305,12 +299,9 @@ void CDisplayManager::DisplayFrame(CSessionConsole* pOwner, const BYTE* pPicture
     }
     view.m_nPlaybackKeyTile = t;
     if (!view.m_bActive)
-    {
-        m_bViewHidden = false;
         view.OpenView();
-    }
-    else if (m_bViewHidden.exchange(false))
-        view.PostShow(); // the window's thread places and shows it
+    else
+        view.ShowAgainIfHidden();
     view.ShowFrame(pPicture, pFrame, t, strSite, GetShownSet(), time);
     (void)pOwner;
 }

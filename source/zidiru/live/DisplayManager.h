@@ -98,9 +98,6 @@ private:
     void FollowCameraCount(int nCount);
 
     CSessionConsole* m_pConsole;
-    // ShowView hid the active view (user-interface thread); the delivering thread that shows it
-    // again clears it.
-    std::atomic<bool> m_bViewHidden{false};
     mutable CCriticalSection m_csLayout;
     CBitSet m_shown;
     RECT m_rcLive{0, 0, 800, 600};

@@ -257,6 +257,7 @@ BOOL CVideoViewDlg::OpenView()
     }
     DDrawClearAll();
     m_bActive = 1;
+    m_bHiddenUntilPicture = false; // shown now
     if (OnUiThread())
         OnViewShow(m_nHides, 0);
     else
@@ -264,10 +265,19 @@ BOOL CVideoViewDlg::OpenView()
     return TRUE;
 }
 
-void CVideoViewDlg::HideView()
+void CVideoViewDlg::ShowView(int nCmdShow)
 {
-    ++m_nHides;
-    ShowWindow(SW_HIDE);
+    const bool bHide = nCmdShow == SW_HIDE;
+    if (bHide)
+        ++m_nHides;
+    m_bHiddenUntilPicture = bHide;
+    ShowWindow(nCmdShow);
+}
+
+void CVideoViewDlg::ShowAgainIfHidden()
+{
+    if (m_bHiddenUntilPicture.exchange(false))
+        PostShow(); // the window's thread places and shows it
 }
 
 void CVideoViewDlg::PostShow()

@@ -87,9 +87,12 @@ public:
     BOOL OpenView();
     // User-interface thread.
     BOOL CloseView();
-    // User-interface thread: hides the view; a show asked for before (a picture's, posted from
-    // its delivering thread and not yet carried out) no longer shows it.
-    void HideView();
+    // User-interface thread: SW_HIDE hides the view until the next picture (ShowAgainIfHidden);
+    // a show asked for before (a picture's, posted from its delivering thread and not yet
+    // carried out) no longer shows it. Other commands show it as ShowWindow does.
+    void ShowView(int nCmdShow);
+    // Any thread (a picture's delivering thread): a view ShowView hid is shown again.
+    void ShowAgainIfHidden();
     // Any thread: the window's thread places and shows the view, unless it is hidden again
     // before it gets there.
     void PostShow();
@@ -267,6 +270,8 @@ public:
     std::atomic<int> m_bActive{0};
     // Counts the hides: a posted show carries the count it was asked under.
     std::atomic<unsigned> m_nHides{0};
+    // ShowView hid the view: the next picture shows it again.
+    std::atomic<bool> m_bHiddenUntilPicture{false};
     // Set while a thread opens the view.
     std::atomic<bool> m_bOpening{false};
     std::atomic<int> m_nBrightness{0};

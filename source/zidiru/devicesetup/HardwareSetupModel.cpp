@@ -180,21 +180,7 @@ CSetupPageModel::tagSENDRESULT CHardwareSetupModel::Send()
         return result;
     auto count = [&result](CSetupItem::Outcome outcome)
     {
-        switch (outcome)
-        {
-            case CSetupItem::OUTCOME_STORED:
-                ++result.nStored;
-                break;
-            case CSetupItem::OUTCOME_FAILED:
-                ++result.nFailed;
-                break;
-            case CSetupItem::OUTCOME_UNCHANGED:
-                ++result.nUnchanged;
-                break;
-            case CSetupItem::OUTCOME_NOT_LOADED:
-                ++result.nNotLoaded;
-                break;
-        }
+        result.Add(outcome);
         return outcome;
     };
     if (m_extMonitor.IsLoaded())

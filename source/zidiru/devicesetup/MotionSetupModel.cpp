@@ -51,29 +51,12 @@ int ShownScale(int nPixels, int nShownLimit)
 
 void Count(CSetupPageModel::tagSENDRESULT& result, CSetupItem::Outcome outcome)
 {
-    switch (outcome)
-    {
-        case CSetupItem::OUTCOME_UNCHANGED:
-            ++result.nUnchanged;
-            break;
-        case CSetupItem::OUTCOME_STORED:
-            ++result.nStored;
-            break;
-        case CSetupItem::OUTCOME_FAILED:
-            ++result.nFailed;
-            break;
-        case CSetupItem::OUTCOME_NOT_LOADED:
-            ++result.nNotLoaded;
-            break;
-    }
+    result.Add(outcome);
 }
 
 void Add(CSetupPageModel::tagSENDRESULT& result, const CSetupPageModel::tagSENDRESULT& more)
 {
-    result.nStored += more.nStored;
-    result.nFailed += more.nFailed;
-    result.nUnchanged += more.nUnchanged;
-    result.nNotLoaded += more.nNotLoaded;
+    result += more;
 }
 } // namespace
 

@@ -4,6 +4,10 @@
 #include "devicesetup/SetupAudit.h"
 #include "session/ServiceManager.h"
 #include "session/SessionPool.h"
+#include "session/SiteFileTransfer.h"
+#include "setup/SetupManager.h"
+
+#include <cstring>
 
 BOOL RunSessionRequest(CServiceManager* pSession, CWnd* pInputWnd,
                        const std::function<BOOL(CServiceManager&)>& call)
@@ -47,19 +51,61 @@ BOOL CSessionSetupSite::IsOpen() const
 
 BOOL CSessionSetupSite::Request(const std::function<BOOL(CServiceManager&)>& call)
 {
-    return IsOpen() && RunSessionRequest(m_pSession, m_pInputWnd, call);
+    BOOL unanswered = FALSE;
+    const BOOL ok = IsOpen() && RunSessionRequest(m_pSession, m_pInputWnd,
+                                                  [&](CServiceManager& session)
+                                                  {
+                                                      const BOOL done = call(session);
+                                                      // Read on the thread that made it.
+                                                      unanswered =
+                                                          CSiteFileTransfer::LastRequestTimedOut();
+                                                      return done;
+                                                  });
+    m_bLastUnanswered = !ok && unanswered;
+    return ok;
+}
+
+void CSessionSetupSite::Hold(int nType, const void* pRecord)
+{
+    const int nSize = SetupManager::GetTypeSize(nType);
+    if (nSize <= 0)
+        return;
+    const BYTE* bytes = static_cast<const BYTE*>(pRecord);
+    m_held[nType].assign(bytes, bytes + nSize);
+}
+
+BOOL CSessionSetupSite::GetHeldSetup(int nType, void* pRecord)
+{
+    const auto held = m_held.find(nType);
+    if (held == m_held.end() || !IsOpen())
+        return FALSE;
+    std::memcpy(pRecord, held->second.data(), held->second.size());
+    return TRUE;
 }
 
 BOOL CSessionSetupSite::LoadSetup(int nType, void* pRecord)
 {
-    return Request([&](CServiceManager& session)
-                   { return session.LoadSetupFromSite(pRecord, nType); });
+    if (GetHeldSetup(nType, pRecord))
+    {
+        m_bLastUnanswered = FALSE;
+        return TRUE;
+    }
+    const BOOL ok = Request([&](CServiceManager& session)
+                            { return session.LoadSetupFromSite(pRecord, nType); });
+    if (ok)
+        Hold(nType, pRecord);
+    return ok;
 }
 
 BOOL CSessionSetupSite::SaveSetup(int nType, const void* pRecord)
 {
-    return Request([&](CServiceManager& session)
-                   { return session.SaveSetupToSite(pRecord, nType); });
+    const BOOL ok =
+        Request([&](CServiceManager& session) { return session.SaveSetupToSite(pRecord, nType); });
+    if (ok)
+        Hold(nType, pRecord);
+    else if (m_bLastUnanswered)
+        m_held.erase(nType); // the site holds either copy: the next load asks it
+    return ok;
 }
 
 BOOL CSessionSetupSite::DownloadFile(LPCSTR pszName, int nSizeClass)

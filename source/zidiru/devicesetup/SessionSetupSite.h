@@ -1,10 +1,15 @@
 // CSessionSetupSite: a remote setup run's site over its session. Each request runs on a thread of
 // its own while the user-interface thread keeps painting and answering; the window given takes
-// no input meanwhile. User-interface thread.
+// no input meanwhile. It keeps one copy of each setup record the run loaded or stored, as the
+// site holds it: every page of the sheet loads a record once and lays its edits over the same
+// copy. User-interface thread.
 #pragma once
 
 #include "afx/AfxWin.h"
 #include "devicesetup/SetupSite.h"
+
+#include <map>
+#include <vector>
 
 class CSessionSetupSite : public CSetupSite
 {
@@ -21,6 +26,8 @@ public:
     BOOL IsOpen() const override;
     BOOL LoadSetup(int nType, void* pRecord) override;
     BOOL SaveSetup(int nType, const void* pRecord) override;
+    BOOL GetHeldSetup(int nType, void* pRecord) override;
+    BOOL LastRequestUnanswered() const override { return m_bLastUnanswered; }
     BOOL DownloadFile(LPCSTR pszName, int nSizeClass) override;
     BOOL UploadFile(LPCSTR pszName, int nSizeClass) override;
     std::string GetRemoteFolder() const override;
@@ -30,9 +37,14 @@ public:
     BOOL Request(const std::function<BOOL(CServiceManager&)>& call) override;
 
 private:
+    // Keeps the record as the site now holds it.
+    void Hold(int nType, const void* pRecord);
+
     CServiceManager* const m_pSession;
     const int m_nConnectionId;
     CWnd* m_pInputWnd;
+    std::map<int, std::vector<BYTE>> m_held; // by setup type
+    BOOL m_bLastUnanswered = FALSE;
 };
 
 // Runs one request of the session the way CSessionSetupSite does: on a thread of its own while

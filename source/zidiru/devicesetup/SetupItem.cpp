@@ -1,5 +1,7 @@
 #include "devicesetup/SetupItem.h"
 
+#include "devicesetup/SetupSite.h"
+
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -29,16 +31,29 @@ BOOL CSetupItem::IsChanged() const
     return m_edited != m_reference;
 }
 
+void CSetupItem::RebaseOnHeld(CSetupSite& site)
+{
+    std::vector<BYTE> held(m_reference.size());
+    if (held.empty() || !FetchHeld(site, held.data()) || held == m_reference)
+        return;
+    // A byte the page left as it loaded it takes the site's newer value; a byte it edited stays.
+    for (size_t i = 0; i < held.size(); ++i)
+        if (m_edited[i] == m_reference[i])
+            m_edited[i] = held[i];
+    m_reference = std::move(held);
+}
+
 CSetupItem::Outcome CSetupItem::Send(CSetupSite& site)
 {
     if (!m_bLoaded)
         return OUTCOME_NOT_LOADED;
+    RebaseOnHeld(site);
     if (!m_bAlwaysSent && !IsChanged())
         return OUTCOME_UNCHANGED;
     // What is stored is what the reference copy becomes, even if the page edits on meanwhile.
     const std::vector<BYTE> sent = m_edited;
     if (!Store(site, sent.data()))
-        return OUTCOME_FAILED;
+        return site.LastRequestUnanswered() ? OUTCOME_UNCONFIRMED : OUTCOME_FAILED;
     m_reference = sent;
     return OUTCOME_STORED;
 }

@@ -4,8 +4,10 @@
 //
 // Its rules hold for every page: an item that did not load is never stored (nothing stands in
 // for it); Send stores only what changed, unless the item is always sent; the reference copy
-// moves only when the store succeeded, so a failed Send is retried by the next. User-interface
-// thread.
+// moves only when the store succeeded, so a failed Send is retried by the next. Where the site
+// of the run holds a newer copy than the page's reference (another page of the sheet stored the
+// same record), Send lays the page's own edits over that copy, so one page never undoes another's
+// store. User-interface thread.
 #pragma once
 
 #include "win/WinTypes.h"
@@ -22,10 +24,11 @@ public:
     // What one Send did with the item.
     enum Outcome
     {
-        OUTCOME_UNCHANGED,  // equal to the reference copy: nothing sent
-        OUTCOME_STORED,     // the site took it; the reference copy follows
-        OUTCOME_FAILED,     // the site refused it or did not answer; the reference copy stays
-        OUTCOME_NOT_LOADED, // it never loaded: it is not sent
+        OUTCOME_UNCHANGED,   // equal to the reference copy: nothing sent
+        OUTCOME_STORED,      // the site took it; the reference copy follows
+        OUTCOME_FAILED,      // the site refused it; the reference copy stays
+        OUTCOME_NOT_LOADED,  // it never loaded: it is not sent
+        OUTCOME_UNCONFIRMED, // no answer in time: the site may have stored it or not
     };
 
     explicit CSetupItem(DWORD dwSize);
@@ -67,10 +70,15 @@ protected:
     virtual BOOL Fetch(CSetupSite& site, BYTE* pBuffer) = 0;
     // Stores the bytes on the site; FALSE when the site did not take them.
     virtual BOOL Store(CSetupSite& site, const BYTE* pData) = 0;
+    // The copy the run's site holds now, when it keeps one for the item (a record other pages
+    // of the sheet share); FALSE when there is none to compare with.
+    virtual BOOL FetchHeld(CSetupSite& site, BYTE* pBuffer) { return FALSE; }
     // The size changes only before a load (a site file whose form depends on the version).
     void Resize(DWORD dwSize);
 
 private:
+    // The reference copy moves to what the site holds now, the page's edits laid over it.
+    void RebaseOnHeld(CSetupSite& site);
     BYTE* CheckedData(size_t nSize);
     const BYTE* CheckedReference(size_t nSize) const;
     std::vector<BYTE> m_edited;

@@ -18,6 +18,39 @@ CSetupFile& CSetupPageModel::AddFile(LPCSTR pszName, DWORD dwSize, int nSizeClas
     return added;
 }
 
+void CSetupPageModel::tagSENDRESULT::Add(CSetupItem::Outcome outcome)
+{
+    switch (outcome)
+    {
+        case CSetupItem::OUTCOME_STORED:
+            ++nStored;
+            break;
+        case CSetupItem::OUTCOME_FAILED:
+            ++nFailed;
+            break;
+        case CSetupItem::OUTCOME_UNCHANGED:
+            ++nUnchanged;
+            break;
+        case CSetupItem::OUTCOME_NOT_LOADED:
+            ++nNotLoaded;
+            break;
+        case CSetupItem::OUTCOME_UNCONFIRMED:
+            ++nUnconfirmed;
+            break;
+    }
+}
+
+CSetupPageModel::tagSENDRESULT&
+CSetupPageModel::tagSENDRESULT::operator+=(const tagSENDRESULT& more)
+{
+    nStored += more.nStored;
+    nFailed += more.nFailed;
+    nUnchanged += more.nUnchanged;
+    nNotLoaded += more.nNotLoaded;
+    nUnconfirmed += more.nUnconfirmed;
+    return *this;
+}
+
 BOOL CSetupPageModel::LoadAll()
 {
     BOOL all = TRUE;
@@ -44,21 +77,7 @@ CSetupPageModel::tagSENDRESULT CSetupPageModel::Send(LPCSTR pszAuditMessage)
             ++result.nNotLoaded; // nothing loads without a site
             continue;
         }
-        switch (item->Send(*m_pSite))
-        {
-            case CSetupItem::OUTCOME_STORED:
-                ++result.nStored;
-                break;
-            case CSetupItem::OUTCOME_FAILED:
-                ++result.nFailed;
-                break;
-            case CSetupItem::OUTCOME_UNCHANGED:
-                ++result.nUnchanged;
-                break;
-            case CSetupItem::OUTCOME_NOT_LOADED:
-                ++result.nNotLoaded;
-                break;
-        }
+        result.Add(item->Send(*m_pSite));
     }
     if (result.Stored() && pszAuditMessage && m_pSite)
         m_pSite->WriteAudit(pszAuditMessage);

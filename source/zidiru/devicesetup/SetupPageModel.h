@@ -21,9 +21,13 @@ public:
         int nFailed = 0;
         int nUnchanged = 0;
         int nNotLoaded = 0;
+        int nUnconfirmed = 0; // no answer in time: the site may have stored them
         // A store was refused or not answered: the operator is told.
-        BOOL Failed() const { return nFailed > 0; }
+        BOOL Failed() const { return nFailed > 0 || nUnconfirmed > 0; }
         BOOL Stored() const { return nStored > 0; }
+        // Counts one item's outcome.
+        void Add(CSetupItem::Outcome outcome);
+        tagSENDRESULT& operator+=(const tagSENDRESULT& more);
     };
 
     explicit CSetupPageModel(CSetupSite* pSite = nullptr) : m_pSite(pSite) {}

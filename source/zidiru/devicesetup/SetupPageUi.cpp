@@ -5,6 +5,7 @@
 
 const char* const SETUP_LOAD_FAILED_KEY = "_IDS_SETUP_LOAD_FAILED";
 const char* const SETUP_SEND_FAILED_KEY = "_IDS_SETUP_SEND_FAILED";
+const char* const SETUP_SEND_UNCONFIRMED_KEY = "_IDS_SETUP_SEND_UNCONFIRMED";
 
 void EnableSetupControls(CWnd& page, std::initializer_list<UINT> ids, BOOL bEnable)
 {
@@ -26,6 +27,8 @@ BOOL ReportSetupSendResult(const CSetupPageModel::tagSENDRESULT& result, LPCSTR 
 {
     if (!result.Failed())
         return TRUE;
-    AfxMessageBox(CLangManager::LoadString(pszFailedKey), MB_OK | MB_ICONWARNING);
+    // A refusal is certain; a store that went unanswered may have been made after all.
+    const LPCSTR key = result.nFailed > 0 ? pszFailedKey : SETUP_SEND_UNCONFIRMED_KEY;
+    AfxMessageBox(CLangManager::LoadString(key), MB_OK | MB_ICONWARNING);
     return FALSE;
 }

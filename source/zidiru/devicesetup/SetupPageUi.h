@@ -12,11 +12,14 @@
 extern const char* const SETUP_LOAD_FAILED_KEY; // "_IDS_SETUP_LOAD_FAILED"
 // The framework's text of a Send that the site did not take.
 extern const char* const SETUP_SEND_FAILED_KEY; // "_IDS_SETUP_SEND_FAILED"
+// The text of a Send that the site did not answer in time (it may have stored it).
+extern const char* const SETUP_SEND_UNCONFIRMED_KEY; // "_IDS_SETUP_SEND_UNCONFIRMED"
 
 // Enables or disables the page's controls of the given ids (missing ones are skipped).
 void EnableSetupControls(CWnd& page, std::initializer_list<UINT> ids, BOOL bEnable);
 // One box over the page, captioned with the model name, with the key's text.
 void ReportSetupLoadFailed(CWnd& page, LPCSTR pszKey = SETUP_LOAD_FAILED_KEY);
-// The failed-send box (the application's caption) when a store failed; TRUE when all went.
+// The failed-send box (the application's caption) when a store failed, or the unconfirmed one
+// when the only failures were stores left unanswered; TRUE when all went.
 BOOL ReportSetupSendResult(const CSetupPageModel::tagSENDRESULT& result,
                            LPCSTR pszFailedKey = SETUP_SEND_FAILED_KEY);

@@ -19,3 +19,8 @@ BOOL CSetupRecord::Store(CSetupSite& site, const BYTE* pData)
 {
     return GetSize() > 0 && site.SaveSetup(m_nType, pData);
 }
+
+BOOL CSetupRecord::FetchHeld(CSetupSite& site, BYTE* pBuffer)
+{
+    return GetSize() > 0 && site.GetHeldSetup(m_nType, pBuffer);
+}

@@ -14,6 +14,7 @@ public:
 protected:
     BOOL Fetch(CSetupSite& site, BYTE* pBuffer) override;
     BOOL Store(CSetupSite& site, const BYTE* pData) override;
+    BOOL FetchHeld(CSetupSite& site, BYTE* pBuffer) override;
 
 private:
     const int m_nType;

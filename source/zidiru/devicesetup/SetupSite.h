@@ -19,8 +19,16 @@ public:
     // TRUE while the bound session is still connected and in the pool.
     virtual BOOL IsOpen() const = 0;
     // A setup record of the type (its size by SetupManager::GetTypeSize); FALSE when none came.
+    // A site that keeps one copy of each record for the run answers from that copy once it has
+    // loaded or stored the record, so every page of a sheet sees what the site holds now.
     virtual BOOL LoadSetup(int nType, void* pRecord) = 0;
     virtual BOOL SaveSetup(int nType, const void* pRecord) = 0;
+    // The run's copy of the record as the site holds it now (loaded or stored by any page),
+    // without a request; FALSE when the run keeps no copy of it.
+    virtual BOOL GetHeldSetup(int nType, void* pRecord) { return FALSE; }
+    // TRUE when the last request of the run got no answer in its time: a store may still have
+    // been made.
+    virtual BOOL LastRequestUnanswered() const { return FALSE; }
     // A site file to or from the remote folder under the same name.
     virtual BOOL DownloadFile(LPCSTR pszName, int nSizeClass) = 0;
     virtual BOOL UploadFile(LPCSTR pszName, int nSizeClass) = 0;

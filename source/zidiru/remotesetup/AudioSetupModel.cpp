@@ -158,5 +158,5 @@ BOOL CAudioSetupModel::Send(BOOL* pbStored)
             *pbStored = TRUE;
         m_pSite->WriteAudit(AUDIT_MESSAGE);
     }
-    return outcome != CSetupItem::OUTCOME_FAILED;
+    return outcome != CSetupItem::OUTCOME_FAILED && outcome != CSetupItem::OUTCOME_UNCONFIRMED;
 }

@@ -429,6 +429,8 @@ void CRecordingSetupModel::Tally(CSetupItem::Outcome outcome, tagSENDRESULT& res
         ++result.nStored;
     else if (outcome == CSetupItem::OUTCOME_FAILED)
         ++result.nFailed;
+    else if (outcome == CSetupItem::OUTCOME_UNCONFIRMED)
+        ++result.nUnconfirmed;
 }
 
 void CRecordingSetupModel::DeriveDefaults()

@@ -39,7 +39,8 @@ public:
     {
         int nStored = 0;
         int nFailed = 0;
-        BOOL Failed() const { return nFailed > 0; }
+        int nUnconfirmed = 0; // no answer in time: the site may have stored them
+        BOOL Failed() const { return nFailed > 0 || nUnconfirmed > 0; }
     };
 
     // `nCameras` cameras (4, 8, 16 or 32), bit c of `dwPresent` for each present camera.

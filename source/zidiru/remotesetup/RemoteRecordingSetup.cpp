@@ -883,5 +883,6 @@ BOOL CRemoteRecordingSetup::Send()
     CSetupPageModel::tagSENDRESULT shown;
     shown.nStored = result.nStored;
     shown.nFailed = result.nFailed;
+    shown.nUnconfirmed = result.nUnconfirmed;
     return ReportSetupSendResult(shown);
 }

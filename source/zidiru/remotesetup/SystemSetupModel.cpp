@@ -87,11 +87,7 @@ CSetupPageModel::tagSENDRESULT CSystemSetupModel::Send()
     CSetupPageModel::tagSENDRESULT result = m_model.Send(nullptr);
     if (IsVideoLossLoaded())
     {
-        const CSetupPageModel::tagSENDRESULT loss = m_lossModel.Send(nullptr);
-        result.nStored += loss.nStored;
-        result.nFailed += loss.nFailed;
-        result.nUnchanged += loss.nUnchanged;
-        result.nNotLoaded += loss.nNotLoaded;
+        result += m_lossModel.Send(nullptr);
     }
     else
         ++result.nNotLoaded;

@@ -87,11 +87,23 @@ CSiteFileTransfer::~CSiteFileTransfer()
     CloseHandle(m_hFailure);
 }
 
+namespace
+{
+// Per thread: a request runs and is judged on its caller's thread.
+thread_local BOOL t_bLastRequestTimedOut = FALSE;
+} // namespace
+
+BOOL CSiteFileTransfer::LastRequestTimedOut()
+{
+    return t_bLastRequestTimedOut;
+}
+
 BOOL CSiteFileTransfer::Transact(int nCommand, const void* pPart1, int nLength1, const void* pPart2,
                                  int nLength2, std::initializer_list<int> success,
                                  std::initializer_list<int> failure, DWORD dwTimeout,
                                  std::vector<BYTE>* pReply, int nReplySize)
 {
+    t_bLastRequestTimedOut = FALSE;
     CSingleLock requestLock(&m_csRequest, TRUE);
     {
         CSingleLock replyLock(&m_csReply, TRUE);
@@ -118,6 +130,7 @@ BOOL CSiteFileTransfer::Transact(int nCommand, const void* pPart1, int nLength1,
     ResetEvent(m_hSuccess);
     ResetEvent(m_hFailure);
     const BOOL bOk = dwWait == WAIT_OBJECT_0;
+    t_bLastRequestTimedOut = dwWait == WAIT_TIMEOUT;
     if (dwWait == WAIT_TIMEOUT)
     {
         ++m_nLateReplies;

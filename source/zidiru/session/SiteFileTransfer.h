@@ -59,6 +59,10 @@ public:
     BOOL RequestSetupImage(int nType, int nSize, std::vector<BYTE>& image);
     // Stores one setup record's image (835, answered 836 or 837).
     BOOL StoreSetupImage(int nType, const BYTE* pImage, int nLength);
+    // TRUE when the calling thread's last request of any session got no reply within its wait
+    // (the site may still have done what it asked); FALSE after a reply, a refusal or a closed
+    // link. Any thread.
+    static BOOL LastRequestTimedOut();
 
     // The session thread's half: a reply of the file or setup protocol (401, 402, 404, 408,
     // 611, 613, 834, 836, 837), with its whole body (part 1 followed by part 2). Kept and

@@ -17,6 +17,7 @@
 #include "afx/AfxQt.h"
 #include "afx/Dialog.h"
 #include "devicesetup/RemoteSetupConsole.h"
+#include "devicesetup/SetupSite.h"
 #include "remotesetup/RemoteAudioSetup.h"
 #include "remotesetup/RemoteDivideSetup.h"
 #include "remotesetup/RemoteRecordingSetup.h"
@@ -194,6 +195,27 @@ void TimeSend(CPropertyPage* pPage, RequestCounter& counter, Steps& steps, bool 
     steps.Add("send_" + PageName(pPage), MsSince(start), counter.Take(), firstRun);
 }
 
+// One request of a page through the sheet's site while the sheet is shown: what the station adds
+// to the site's round trip (the median of a few).
+void TimeSetupRequest(CRemoteSetupSheet& sheet, RequestCounter& counter, Steps& steps)
+{
+    constexpr int kRequests = 21;
+    CSetupSite* site = sheet.GetSetupSite();
+    std::vector<double> each;
+    for (int i = 0; i < kRequests && site; ++i)
+    {
+        tagLOGOPTION options{};
+        const auto start = Clock::now();
+        site->Request([&options](CServiceManager& session)
+                      { return session.LoadSetupFromSite(&options, ST_cfgLogOption); });
+        each.push_back(MsSince(start));
+    }
+    std::sort(each.begin(), each.end());
+    if (!each.empty())
+        steps.AddTime("setup_request", each[each.size() / 2]);
+    counter.Take(); // these requests belong to no step
+}
+
 // The sheet is shown: painted, it ends the open; then every tab is shown in turn.
 void VisitSheet(CRemoteSetupSheet& sheet, RequestCounter& counter, Steps& steps, RunTimes& times,
                 bool firstRun)
@@ -203,6 +225,7 @@ void VisitSheet(CRemoteSetupSheet& sheet, RequestCounter& counter, Steps& steps,
     times.openMs = MsSince(times.setupPressed);
     steps.AddTime(kSheetStep, MsSince(times.okPressed));
     steps.Add(kOpenStep, times.openMs, counter.Take(), firstRun);
+    TimeSetupRequest(sheet, counter, steps);
     for (int tab = 0; tab < sheet.GetPageCount(); ++tab)
     {
         const auto start = Clock::now();

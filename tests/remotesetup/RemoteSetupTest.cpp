@@ -30,6 +30,10 @@
 #include "umserver/UmServer.h"
 #include "win/Message.h"
 
+#include <QTest>
+#include <QTimer>
+#include <QWindow>
+
 #include <algorithm>
 #include <csignal>
 
@@ -929,6 +933,21 @@ ON_WM_TIMER()
 ON_WM_PAINT()
 END_MESSAGE_MAP()
 
+// A window that counts the clicks it takes.
+class ClickCountingWindow : public CWnd
+{
+public:
+    int clicks = 0;
+
+protected:
+    LRESULT WindowProc(UINT msg, WPARAM w, LPARAM l) override
+    {
+        if (msg == WM_LBUTTONDOWN)
+            ++clicks;
+        return CWnd::WindowProc(msg, w, l);
+    }
+};
+
 // A site that answers Setup's password file 5 s late: the windows tick and repaint meanwhile, the
 // waiting dialog takes no input, and the file still arrives.
 TEST_F(RemoteSetupTest, ASlowSiteLeavesTheWindowsPaintingWhileSetupWaits)
@@ -941,7 +960,7 @@ TEST_F(RemoteSetupTest, ASlowSiteLeavesTheWindowsPaintingWhileSetupWaits)
                                40, nullptr, nullptr));
     constexpr UINT kTickMs = 200;
     clock.SetTimer(1, kTickMs, nullptr);
-    CWnd dialog;
+    ClickCountingWindow dialog;
     ASSERT_TRUE(dialog.CreateEx(0, AfxRegisterWndClass(0), "waiting", WS_POPUP | WS_VISIBLE, 0, 50,
                                 120, 40, nullptr, nullptr));
     CSessionSetupSite site(m_session.get(), &dialog);
@@ -951,15 +970,27 @@ TEST_F(RemoteSetupTest, ASlowSiteLeavesTheWindowsPaintingWhileSetupWaits)
     EXPECT_GE(clock.ticks - ticksBefore, 10); // 5 s of 200 ms ticks, with room for a slow machine
     EXPECT_GE(clock.paints - paintsBefore, 5);
     EXPECT_TRUE(dialog.IsWindowEnabled());
-    // While a request runs the waiting window takes no input.
-    BOOL enabledDuring = TRUE;
+    // While a request runs the waiting window takes no input, and is left as it was (a disabled
+    // window would repaint every control before and after each request).
+    BOOL enabledDuring = FALSE;
+    HANDLE clicked = CreateEvent(nullptr, TRUE, FALSE, nullptr);
+    QTimer::singleShot(0,
+                       [&]
+                       {
+                           QTest::mouseClick(AfxWidgetOf(dialog.m_hWnd)->windowHandle(),
+                                             Qt::LeftButton, {}, QPoint(10, 10));
+                           SetEvent(clicked);
+                       });
     site.Request(
         [&](CServiceManager&)
         {
+            WaitForSingleObject(clicked, INFINITE);
             enabledDuring = ::IsWindowEnabled(dialog.m_hWnd);
             return TRUE;
         });
-    EXPECT_FALSE(enabledDuring);
+    CloseHandle(clicked);
+    EXPECT_TRUE(enabledDuring);
+    EXPECT_EQ(dialog.clicks, 0);
     clock.KillTimer(1);
     clock.DestroyWindow();
     dialog.DestroyWindow();

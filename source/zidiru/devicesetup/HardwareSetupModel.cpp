@@ -104,16 +104,8 @@ void CHardwareSetupModel::Load()
 
 void CHardwareSetupModel::RequestCapabilities()
 {
-    BYTE block[sizeof(tagSITECAPABILITY)] = {};
-    const BOOL ok = m_pSite->Request(
-        [&](CServiceManager& session)
-        {
-            if (!session.RequestSiteCapabilities())
-                return FALSE;
-            session.GetCapability(block);
-            return TRUE;
-        });
-    if (!ok)
+    BYTE block[CSetupSite::CAPABILITY_BLOCK_SIZE] = {};
+    if (!m_pSite->LoadCapability(block))
         return;
     std::memcpy(&m_dwBoardType, block + offsetof(tagSITECAPABILITY, dwBoardType), 4);
     std::memcpy(&m_dwVideoOut, block + offsetof(tagSITECAPABILITY, dwVideoOut), 4);

@@ -8,16 +8,18 @@
 #include "setup/SetupManager.h"
 
 #include <cstring>
+#include <memory>
 
 BOOL RunSessionRequest(CServiceManager* pSession, CWnd* pInputWnd,
                        const std::function<BOOL(CServiceManager&)>& call)
 {
     if (!pSession)
         return FALSE;
-    // A window still enabled takes clicks that would start a second request under this one.
-    const bool disable = pInputWnd && pInputWnd->m_hWnd && pInputWnd->IsWindowEnabled();
-    if (disable)
-        pInputWnd->EnableWindow(FALSE);
+    // Clicks on the window would start a second request under this one: its input is held back
+    // (not disabled, which would repaint every control before and after each request).
+    std::unique_ptr<CInputHold> hold;
+    if (pInputWnd && pInputWnd->m_hWnd)
+        hold = std::make_unique<CInputHold>(pInputWnd->m_hWnd);
     BOOL ok = FALSE;
     pSession->BeginOutsideRequest();
     AfxRunWhilePumping(
@@ -27,8 +29,6 @@ BOOL RunSessionRequest(CServiceManager* pSession, CWnd* pInputWnd,
             // Last: the session may be deleted as soon as this returns.
             pSession->EndOutsideRequest();
         });
-    if (disable && pInputWnd->m_hWnd)
-        pInputWnd->EnableWindow(TRUE);
     return ok;
 }
 
@@ -80,6 +80,19 @@ BOOL CSessionSetupSite::GetHeldSetup(int nType, void* pRecord)
     if (held == m_held.end() || !IsOpen())
         return FALSE;
     std::memcpy(pRecord, held->second.data(), held->second.size());
+    return TRUE;
+}
+
+BOOL CSessionSetupSite::LoadCapability(BYTE* pBlock)
+{
+    if (m_capability.empty())
+    {
+        std::vector<BYTE> block(CAPABILITY_BLOCK_SIZE);
+        if (!CSetupSite::LoadCapability(block.data()))
+            return FALSE;
+        m_capability = std::move(block);
+    }
+    std::memcpy(pBlock, m_capability.data(), m_capability.size());
     return TRUE;
 }
 

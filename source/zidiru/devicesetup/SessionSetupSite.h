@@ -15,7 +15,7 @@ class CSessionSetupSite : public CSetupSite
 {
 public:
     // Binds the session (null: a site with no session, whose every request fails). pInputWnd,
-    // when given, is disabled while a request runs.
+    // when given, takes no input while a request runs.
     explicit CSessionSetupSite(CServiceManager* pSession, CWnd* pInputWnd = nullptr);
     CSessionSetupSite(const CSessionSetupSite&) = delete;
     CSessionSetupSite& operator=(const CSessionSetupSite&) = delete;
@@ -35,6 +35,7 @@ public:
     BOOL IsSiteVersionAtLeast(LPCSTR pszRequired) const override;
     BOOL WriteAudit(LPCSTR pszMessage) override;
     BOOL Request(const std::function<BOOL(CServiceManager&)>& call) override;
+    BOOL LoadCapability(BYTE* pBlock) override;
 
 private:
     // Keeps the record as the site now holds it.
@@ -44,11 +45,12 @@ private:
     const int m_nConnectionId;
     CWnd* m_pInputWnd;
     std::map<int, std::vector<BYTE>> m_held; // by setup type
+    std::vector<BYTE> m_capability;          // empty until the site answered
     BOOL m_bLastUnanswered = FALSE;
 };
 
 // Runs one request of the session the way CSessionSetupSite does: on a thread of its own while
-// the user-interface thread keeps pumping, with pInputWnd disabled; the session is not deleted
-// until the request has returned. FALSE without a session. User-interface thread.
+// the user-interface thread keeps pumping, with pInputWnd's input held back; the session is not
+// deleted until the request has returned. FALSE without a session. User-interface thread.
 BOOL RunSessionRequest(CServiceManager* pSession, CWnd* pInputWnd,
                        const std::function<BOOL(CServiceManager&)>& call);

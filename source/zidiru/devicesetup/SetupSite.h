@@ -4,6 +4,7 @@
 // again meanwhile. User-interface thread.
 #pragma once
 
+#include "protocol/SiteCapability.h"
 #include "win/WinTypes.h"
 
 #include <functional>
@@ -41,4 +42,9 @@ public:
     virtual BOOL WriteAudit(LPCSTR pszMessage) = 0;
     // Any other request of the session, made the same way; FALSE without a session.
     virtual BOOL Request(const std::function<BOOL(CServiceManager&)>& call) = 0;
+    // The site's capability block (CAPABILITY_BLOCK_SIZE bytes: its capture boards, decoders
+    // and video outputs) as the site answers it now; FALSE, the block untouched, when it did not
+    // answer. A site that keeps it for the run asks once.
+    virtual BOOL LoadCapability(BYTE* pBlock);
+    static constexpr int CAPABILITY_BLOCK_SIZE = int(sizeof(tagSITECAPABILITY));
 };

@@ -75,13 +75,7 @@ BOOL CAudioSetupModel::Load()
     if (kind == CCFGAudio::CARD_FOUR_PER_BOARD || kind == CCFGAudio::CARD_FOUR_PER_BOARD_EX)
     {
         std::memset(&m_capability, 0, sizeof m_capability);
-        if (m_pSite->Request([](CServiceManager& s) { return s.RequestSiteCapabilities(); }))
-            m_pSite->Request(
-                [this](CServiceManager& s)
-                {
-                    s.GetCapability(reinterpret_cast<BYTE*>(&m_capability));
-                    return TRUE;
-                });
+        m_pSite->LoadCapability(reinterpret_cast<BYTE*>(&m_capability));
     }
     return hardware && audio;
 }

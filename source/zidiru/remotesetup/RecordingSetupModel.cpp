@@ -57,18 +57,19 @@ BOOL CRecordingSetupModel::Load()
     if (m_bPerCamera)
     {
         m_cameras.Load(*m_pSite);
-        m_bCoordinator =
-            m_pSite->Request([](CServiceManager& s) { return s.RequestSiteCapabilities(); });
+        m_bCoordinator = m_pSite->LoadCapability(reinterpret_cast<BYTE*>(&m_capability));
     }
     else
+    {
         FillCamerasFromDefaults();
-    // The boards as the session last heard of them (all zero until some page asked).
-    m_pSite->Request(
-        [this](CServiceManager& s)
-        {
-            s.GetCapability(reinterpret_cast<BYTE*>(&m_capability));
-            return TRUE;
-        });
+        // The boards as the session last heard of them (all zero until some page asked).
+        m_pSite->Request(
+            [this](CServiceManager& s)
+            {
+                s.GetCapability(reinterpret_cast<BYTE*>(&m_capability));
+                return TRUE;
+            });
+    }
     return IsRecordingLoaded() && IsDefaultsLoaded() && (!m_bPerCamera || IsCamerasLoaded());
 }
 

@@ -3,6 +3,7 @@
 // acts on it; the pump gives queued messages to PreTranslateMessage too.
 #include "afx/AfxQt.h"
 #include "afx/AfxWin.h"
+#include "afx/PumpingWait.h"
 #include "RunEventsUntil.h"
 
 #include <gtest/gtest.h>
@@ -420,3 +421,33 @@ TEST(RealClick, AModalDialogOpenedFromAModalDialogTakesTheMouse)
 }
 
 } // namespace
+
+// While a window's input is held (a request of it runs), clicks and keys meant for it and its
+// controls are dropped and nothing is disabled or repainted; a window it opened meanwhile still
+// takes input, and once the hold ends the controls act again.
+TEST(InputHold, AHeldWindowDropsItsInputAndStaysAsItWas)
+{
+    Host host;
+    Spy button;
+    ASSERT_TRUE(button.CreateEx(0, "BUTTON", "Send", WS_CHILD | WS_VISIBLE | WS_TABSTOP,
+                                CRect(20, 20, 220, 120), &host, kControlId));
+    Spy opened;
+    ASSERT_TRUE(opened.CreateEx(0, "BUTTON", "OK", WS_POPUP | WS_VISIBLE, CRect(400, 20, 500, 60),
+                                &host, 0));
+    button.SetFocus();
+    {
+        CInputHold hold(host.m_hWnd);
+        Click(button.m_hWnd, QPoint(10, 10));
+        QTest::keyClick(WindowOf(button.m_hWnd), Qt::Key_Space);
+        EXPECT_TRUE(button.seen.empty());
+        EXPECT_TRUE(host.codes.empty());
+        EXPECT_TRUE(host.IsWindowEnabled());
+        EXPECT_TRUE(button.IsWindowEnabled());
+        Click(opened.m_hWnd, QPoint(10, 10));
+        EXPECT_EQ(opened.Count(WM_LBUTTONDOWN), 1);
+    }
+    Click(button.m_hWnd, QPoint(10, 10));
+    EXPECT_EQ(button.Count(WM_LBUTTONDOWN), 1);
+    EXPECT_EQ(std::count(host.codes.begin(), host.codes.end(), BN_CLICKED), 1);
+    opened.DestroyWindow();
+}

@@ -2,7 +2,10 @@
 // own while the caller's thread goes on painting, taking input and dispatching its window messages.
 #pragma once
 
+#include "win/WinTypes.h"
+
 #include <functional>
+#include <memory>
 
 // Runs `work` and returns once it has returned. On the user-interface thread the work runs on a
 // thread of its own while the window system's events and the window queue are handled (windows
@@ -16,3 +19,21 @@ void AfxRunWhilePumping(const std::function<void()>& work);
 // How many pumping waits the user-interface thread is inside now (0 when none): code that would
 // pull a resource from under a waiting request asks first. User-interface thread.
 int AfxPumpingWaitDepth();
+
+// Holds back the user's input to a window and every control in it for its life: clicks, keys,
+// the wheel and shortcuts meant for them are dropped, while painting, timers and window messages
+// go on. Unlike disabling the window it changes nothing on the screen, so a short request costs
+// no repaint of every control. Windows the held one opens (a message box) still take input.
+// User-interface thread.
+class CInputHold
+{
+public:
+    explicit CInputHold(HWND hwnd);
+    ~CInputHold();
+    CInputHold(const CInputHold&) = delete;
+    CInputHold& operator=(const CInputHold&) = delete;
+
+private:
+    struct Filter;
+    std::unique_ptr<Filter> m_pFilter;
+};

@@ -2,9 +2,13 @@
 
 #include "WindowInternal.h"
 
+#include <QApplication>
 #include <QCoreApplication>
+#include <QEvent>
 #include <QEventLoop>
+#include <QPointer>
 #include <QThread>
+#include <QWidget>
 
 #include <atomic>
 #include <memory>
@@ -61,4 +65,60 @@ void AfxRunWhilePumping(const std::function<void()>& work)
 int AfxPumpingWaitDepth()
 {
     return g_nDepth;
+}
+
+namespace
+{
+bool IsUserInput(QEvent::Type type)
+{
+    switch (type)
+    {
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonRelease:
+        case QEvent::MouseButtonDblClick:
+        case QEvent::Wheel:
+        case QEvent::KeyPress:
+        case QEvent::KeyRelease:
+        case QEvent::Shortcut:
+        case QEvent::ShortcutOverride:
+        case QEvent::ContextMenu:
+        case QEvent::TouchBegin:
+        case QEvent::TouchUpdate:
+        case QEvent::TouchEnd:
+        case QEvent::TabletPress:
+        case QEvent::TabletRelease:
+            return true;
+        default:
+            return false;
+    }
+}
+} // namespace
+
+struct CInputHold::Filter : QObject
+{
+    explicit Filter(QWidget* held) : held(held) {}
+    bool eventFilter(QObject* target, QEvent* event) override
+    {
+        if (!held || !IsUserInput(event->type()) || !target->isWidgetType())
+            return false;
+        auto* widget = static_cast<QWidget*>(target);
+        // isAncestorOf stays inside one window: a box the held window opened takes its input.
+        return widget == held || held->isAncestorOf(widget);
+    }
+    QPointer<QWidget> held;
+};
+
+CInputHold::CInputHold(HWND hwnd)
+{
+    QWidget* widget = afxwin::WidgetOf(hwnd);
+    if (!widget || !qApp)
+        return;
+    m_pFilter = std::make_unique<Filter>(widget);
+    qApp->installEventFilter(m_pFilter.get());
+}
+
+CInputHold::~CInputHold()
+{
+    if (m_pFilter && qApp)
+        qApp->removeEventFilter(m_pFilter.get());
 }

@@ -396,6 +396,7 @@ TEST_F(MotionPageTest, WhatDidNotLoadIsSaidAndNothingIsSent)
         {{"--version", "4.010 Patch 1", "--refuse-file", CMotionSetupModel::MOTION_FILE},
          "_IDS_MSG_C_FILE_MD"},
         {{"--refuse-setup", std::to_string(ST_cfgRecording)}, "_IDS_SETUP_LOAD_FAILED"},
+        {{"--refuse-setup", std::to_string(ST_cfgHardware)}, "_IDS_MSG_C_FILE_HW"},
     };
     for (const auto& c : cases)
     {
@@ -405,6 +406,7 @@ TEST_F(MotionPageTest, WhatDidNotLoadIsSaidAndNothingIsSent)
         SetUp();
         Open(c.args);
         const std::vector<BYTE> before = StoredRecord(ST_cfgAlarmRecording);
+        const std::vector<BYTE> beforeAreas = StoredRecord(ST_cfgMotionDetection);
         RunPage(
             [&](P& page)
             {
@@ -412,12 +414,16 @@ TEST_F(MotionPageTest, WhatDidNotLoadIsSaidAndNothingIsSent)
                 EXPECT_FALSE(page.GetDlgItem(P::IDC_SEND)->IsWindowEnabled());
                 EXPECT_TRUE(page.GetDlgItem(IDC_SETUP_PAGE_CLOSE)->IsWindowEnabled());
                 page.CheckDlgButton(P::IDC_ALARM, BST_UNCHECKED);
+                // Nor does the mouse draw an area.
+                DrawArea(page, CPoint(30, 30), CPoint(130, 90));
+                EXPECT_EQ(page.GetTrackerRect(0).right, 0);
                 page.Send();
             },
             "motion-setup-not-loaded.png");
         ASSERT_FALSE(m_boxes.empty());
         EXPECT_EQ(m_boxes.front(), std::string(CLangManager::LoadString(c.key)));
         EXPECT_EQ(StoredRecord(ST_cfgAlarmRecording), before);
+        EXPECT_EQ(StoredRecord(ST_cfgMotionDetection), beforeAreas);
         m_boxes.clear();
     }
 }

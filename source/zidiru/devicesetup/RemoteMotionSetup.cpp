@@ -1140,7 +1140,8 @@ BOOL CRemoteMotionSetup::OnSetCursor(CWnd* pWnd, UINT nHitTest, UINT message)
 
 void CRemoteMotionSetup::OnLButtonDown(UINT nFlags, CPoint point)
 {
-    if (!IsInPicture(point) || !m_pModel || !m_pModel->AreAreasLoaded())
+    // A page that did not load takes no edits.
+    if (!IsInPicture(point) || !m_pModel || !m_pModel->IsLoaded())
         return;
     m_ptAnchor = point;
     m_bDrawing = TRUE;

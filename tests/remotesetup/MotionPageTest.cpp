@@ -223,6 +223,7 @@ TEST_F(MotionPageTest, LookingAtTheCamerasRewritesNothing)
     ASSERT_TRUE(Site().LoadSetup(ST_cfgRecording, &rec));
     rec.byTimeRange[0][0] = 77; // beyond its list
     rec.byContinuous[1] = 0;
+    std::memset(rec.szFullOnMotion, 'x', sizeof rec.szFullOnMotion); // the whole field, no end
     ASSERT_TRUE(Site().SaveSetup(ST_cfgRecording, &rec));
     BYTE speed = 0; // below the slider
     ASSERT_TRUE(Site().SaveSetup(ST_cfgRecordingSpeed, &speed));
@@ -258,6 +259,8 @@ TEST_F(MotionPageTest, LookingAtTheCamerasRewritesNothing)
 TEST_F(MotionPageTest, EditsOfTwoCamerasReachTheSite)
 {
     Open();
+    // As long as the record's 40-byte field can hold with its end.
+    const std::string kAllSixteen = "1,2,3,4,5,6,7,8,9,10,11,12,13,14,15,16,";
     RunPage(
         [&](P& page)
         {
@@ -275,6 +278,11 @@ TEST_F(MotionPageTest, EditsOfTwoCamerasReachTheSite)
             Click(page, P::IDC_RED);
             page.SetDlgItemText(P::IDC_ROTATION, "10");
             Click(page, P::IDC_NO_FULL_SCREEN);
+            // The list takes what the record's field holds, and no more.
+            page.SetDlgItemText(P::IDC_FULL_ON_SENSOR, (kAllSixteen + "17,").c_str());
+            CString typed;
+            page.GetDlgItemText(P::IDC_FULL_ON_SENSOR, typed);
+            EXPECT_EQ(std::string(typed), kAllSixteen);
             EXPECT_TRUE(page.Send());
             CString label;
             page.GetDlgItemText(P::IDC_CONTRAST, label);
@@ -309,6 +317,9 @@ TEST_F(MotionPageTest, EditsOfTwoCamerasReachTheSite)
     ASSERT_TRUE(Site().LoadSetup(ST_cfgRecording, &rec));
     EXPECT_EQ(rec.nMotionAreaColor, 1);
     EXPECT_EQ(rec.szFullOnMotion[0], '\0');
+    EXPECT_EQ(
+        std::string(rec.szFullOnSensor, strnlen(rec.szFullOnSensor, sizeof rec.szFullOnSensor)),
+        kAllSixteen);
     tagSCREENDIVISION division{};
     ASSERT_TRUE(Site().LoadSetup(ST_cfgScreenDivision, &division));
     EXPECT_EQ(division.nRotationTime, 10);

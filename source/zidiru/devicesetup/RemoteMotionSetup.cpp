@@ -38,8 +38,9 @@ constexpr int kPictureRepaintHeight = 289;
 constexpr int kSliderMin = 1;
 constexpr int kSliderMax = 10;
 constexpr int kSensitivityLineSize = 50;
-// A full-screen text is read with this buffer (38 characters and the end).
-constexpr int kFullScreenBuffer = 39;
+// A full-screen text takes what its record field holds with the text's end.
+constexpr size_t kFullScreenChars = sizeof(tagRECSETUP::szFullOnMotion) - 1;
+static_assert(sizeof(tagRECSETUP::szFullOnSensor) - 1 == kFullScreenChars);
 // The end-hour list's last item ("24"): its minute list stays at "00".
 constexpr int kEndOfDay = 24;
 constexpr int kRangeLists = 12;
@@ -325,11 +326,14 @@ void TakeFlag(BYTE& flag, BOOL bChecked)
     if (bool(bChecked) != (flag != 0))
         flag = bChecked ? 1 : 0;
 }
-void SetField(char* pField, size_t nSize, const CString& text)
+// A text the list shows changed (it takes no more than the field holds with its end); a text it
+// shows unchanged keeps what the field holds, even one filling it without an end.
+void TakeFullScreenText(char (&field)[kFullScreenChars + 1], const CString& text)
 {
-    std::memset(pField, 0, nSize);
-    std::strncpy(pField, text.GetString(),
-                 std::min(nSize - 1, size_t(std::max(kFullScreenBuffer - 1, 0))));
+    if (text == FieldText(field, kFullScreenChars))
+        return;
+    std::memset(field, 0, sizeof field);
+    std::strncpy(field, text.GetString(), kFullScreenChars);
 }
 CString WorkingFolder()
 {
@@ -535,6 +539,8 @@ void CRemoteMotionSetup::FillLists()
     AddItems(*this, IDC_DELAY, {1, 3, 5, 10, 30, 60}, "%d");
     AddRange(*this, IDC_FULL_ON_MOTION, 1, 16, "%d,");
     AddRange(*this, IDC_FULL_ON_SENSOR, 1, 16, "%d,");
+    for (UINT id : {IDC_FULL_ON_MOTION, IDC_FULL_ON_SENSOR})
+        Combo(*this, id)->LimitText(int(kFullScreenChars));
     AddItems(*this, 2050, {0, 5, 10, 15, 20, 25, 30, 35, 40, 45, 50}, "%d");
 }
 
@@ -790,11 +796,9 @@ void CRemoteMotionSetup::SaveSiteSettings()
     tagRECSETUP& rec = m_pModel->Recording();
     CString text;
     GetDlgItemText(IDC_FULL_ON_MOTION, text);
-    if (text != FieldText(rec.szFullOnMotion, sizeof rec.szFullOnMotion))
-        SetField(rec.szFullOnMotion, sizeof rec.szFullOnMotion, text);
+    TakeFullScreenText(rec.szFullOnMotion, text);
     GetDlgItemText(IDC_FULL_ON_SENSOR, text);
-    if (text != FieldText(rec.szFullOnSensor, sizeof rec.szFullOnSensor))
-        SetField(rec.szFullOnSensor, sizeof rec.szFullOnSensor, text);
+    TakeFullScreenText(rec.szFullOnSensor, text);
     rec.nFullScreenDelay = Number(*this, IDC_DELAY);
     if (Checked(*this, IDC_GREEN))
         rec.nMotionAreaColor = 0;

@@ -39,6 +39,46 @@ template <class T> std::vector<BYTE> Bytes(const T& record)
     return {p, p + sizeof record};
 }
 
+// The site as the page sees it, keeping the audit records it is given.
+class AuditingSite : public CSetupSite
+{
+public:
+    explicit AuditingSite(CSetupSite& site) : m_site(site) {}
+    BOOL IsOpen() const override { return m_site.IsOpen(); }
+    BOOL LoadSetup(int nType, void* pRecord) override { return m_site.LoadSetup(nType, pRecord); }
+    BOOL SaveSetup(int nType, const void* pRecord) override
+    {
+        return m_site.SaveSetup(nType, pRecord);
+    }
+    BOOL DownloadFile(LPCSTR pszName, int nSizeClass) override
+    {
+        return m_site.DownloadFile(pszName, nSizeClass);
+    }
+    BOOL UploadFile(LPCSTR pszName, int nSizeClass) override
+    {
+        return m_site.UploadFile(pszName, nSizeClass);
+    }
+    std::string GetRemoteFolder() const override { return m_site.GetRemoteFolder(); }
+    std::string GetSiteVersion() const override { return m_site.GetSiteVersion(); }
+    BOOL IsSiteVersionAtLeast(LPCSTR pszRequired) const override
+    {
+        return m_site.IsSiteVersionAtLeast(pszRequired);
+    }
+    BOOL WriteAudit(LPCSTR pszMessage) override
+    {
+        m_audits.emplace_back(pszMessage);
+        return TRUE;
+    }
+    BOOL Request(const std::function<BOOL(CServiceManager&)>& call) override
+    {
+        return m_site.Request(call);
+    }
+    std::vector<std::string> m_audits;
+
+private:
+    CSetupSite& m_site;
+};
+
 class MotionPageTest : public SetupSiteFixture
 {
 protected:
@@ -67,7 +107,7 @@ protected:
     void RunPage(const std::function<void(P&)>& steps, const char* shot)
     {
         P page;
-        PageSheet sheet(&Site());
+        PageSheet sheet(m_pPageSite ? m_pPageSite : &Site());
         sheet.AddPage(&page);
         g_pRemoteSetupSheet = &sheet;
         AfxSetModalHook(
@@ -167,6 +207,8 @@ protected:
         return tagRECT{r[0], r[1], r[2], r[3]};
     }
 
+    // The site the sheet binds (none: the session's own).
+    CSetupSite* m_pPageSite = nullptr;
     QuietConsole m_console;
     std::vector<std::string> m_boxes;
     int m_answer = IDOK;
@@ -181,11 +223,18 @@ TEST_F(MotionPageTest, LookingAtTheCamerasRewritesNothing)
     ASSERT_TRUE(Site().LoadSetup(ST_cfgRecording, &rec));
     rec.byTimeRange[0][0] = 77; // beyond its list
     rec.byContinuous[1] = 0;
+    std::memset(rec.szFullOnMotion, 'x', sizeof rec.szFullOnMotion); // the whole field, no end
     ASSERT_TRUE(Site().SaveSetup(ST_cfgRecording, &rec));
     BYTE speed = 0; // below the slider
     ASSERT_TRUE(Site().SaveSetup(ST_cfgRecordingSpeed, &speed));
+    // Flags the check boxes show as checked, whatever they hold.
+    BYTE flags[32] = {2, 0x80};
+    ASSERT_TRUE(Site().SaveSetup(ST_cfgAlarmRecording, flags));
+    ASSERT_TRUE(Site().SaveSetup(ST_cfgPreAlarm, flags));
     const std::vector<BYTE> before11 = StoredRecord(ST_cfgRecording);
     const std::vector<BYTE> before24 = StoredRecord(ST_cfgRecordingSpeed);
+    const std::vector<BYTE> before13 = StoredRecord(ST_cfgAlarmRecording);
+    const std::vector<BYTE> before19 = StoredRecord(ST_cfgPreAlarm);
     const std::vector<BYTE> beforeAreas = StoredFile(CMotionSetupModel::MOTION_FILE);
     RunPage(
         [&](P& page)
@@ -200,6 +249,8 @@ TEST_F(MotionPageTest, LookingAtTheCamerasRewritesNothing)
         "motion-setup-older-site.png");
     EXPECT_EQ(StoredRecord(ST_cfgRecording), before11);
     EXPECT_EQ(StoredRecord(ST_cfgRecordingSpeed), before24);
+    EXPECT_EQ(StoredRecord(ST_cfgAlarmRecording), before13);
+    EXPECT_EQ(StoredRecord(ST_cfgPreAlarm), before19);
     EXPECT_EQ(StoredFile(CMotionSetupModel::MOTION_FILE), beforeAreas);
     EXPECT_TRUE(m_boxes.empty()) << m_boxes.front();
 }
@@ -208,6 +259,8 @@ TEST_F(MotionPageTest, LookingAtTheCamerasRewritesNothing)
 TEST_F(MotionPageTest, EditsOfTwoCamerasReachTheSite)
 {
     Open();
+    // As long as the record's 40-byte field can hold with its end.
+    const std::string kAllSixteen = "1,2,3,4,5,6,7,8,9,10,11,12,13,14,15,16,";
     RunPage(
         [&](P& page)
         {
@@ -225,6 +278,11 @@ TEST_F(MotionPageTest, EditsOfTwoCamerasReachTheSite)
             Click(page, P::IDC_RED);
             page.SetDlgItemText(P::IDC_ROTATION, "10");
             Click(page, P::IDC_NO_FULL_SCREEN);
+            // The list takes what the record's field holds, and no more.
+            page.SetDlgItemText(P::IDC_FULL_ON_SENSOR, (kAllSixteen + "17,").c_str());
+            CString typed;
+            page.GetDlgItemText(P::IDC_FULL_ON_SENSOR, typed);
+            EXPECT_EQ(std::string(typed), kAllSixteen);
             EXPECT_TRUE(page.Send());
             CString label;
             page.GetDlgItemText(P::IDC_CONTRAST, label);
@@ -259,6 +317,9 @@ TEST_F(MotionPageTest, EditsOfTwoCamerasReachTheSite)
     ASSERT_TRUE(Site().LoadSetup(ST_cfgRecording, &rec));
     EXPECT_EQ(rec.nMotionAreaColor, 1);
     EXPECT_EQ(rec.szFullOnMotion[0], '\0');
+    EXPECT_EQ(
+        std::string(rec.szFullOnSensor, strnlen(rec.szFullOnSensor, sizeof rec.szFullOnSensor)),
+        kAllSixteen);
     tagSCREENDIVISION division{};
     ASSERT_TRUE(Site().LoadSetup(ST_cfgScreenDivision, &division));
     EXPECT_EQ(division.nRotationTime, 10);
@@ -310,6 +371,111 @@ TEST_F(MotionPageTest, AreasDrawnAndMovedWithTheMouseOnCifAndD1Pictures)
     EXPECT_EQ(Area(md, 0, 3).bottom, 0);
     EXPECT_EQ(CRect(Area(md, 1, 0)), CRect(180, 80, 240, 140));
     EXPECT_EQ(Area(md, 1, 1).bottom, 0);
+}
+
+// Moving one area, or drawing a new one, stores that area alone: the others stay as the site
+// holds them, even where they lie between the steps the shown picture can draw.
+TEST_F(MotionPageTest, MovingOrDrawingOneAreaStoresThatAreaAlone)
+{
+    Open();
+    StorePictureSizes({{0, CSize(704, 480)}});
+    {
+        // The areas as the site's own page left them; the grid as every Send refreshes it.
+        CMotionSetupModel seed(&Site());
+        ASSERT_TRUE(seed.Load());
+        seed.ClearAreas(0);
+        ASSERT_TRUE(seed.Motion().SetArea(0, 0, tagRECT{401, 201, 603, 347}));
+        ASSERT_TRUE(seed.Motion().SetArea(0, 1, tagRECT{100, 100, 196, 196}));
+        ASSERT_FALSE(seed.Send().Failed());
+    }
+    const std::vector<BYTE> before = StoredRecord(ST_cfgMotionDetection);
+    RunPage(
+        [&](P& page)
+        {
+            ASSERT_TRUE(page.GetModel()->IsLoaded());
+            ASSERT_EQ(page.GetShownSize(), CSize(352, 240));
+            // Area 2 is shown at (70, 70)-(118, 118): dragged by its middle 40 pixels on.
+            DragArea(page, CPoint(94, 94), CPoint(134, 134));
+            EXPECT_EQ(page.GetTrackerRect(1), CRect(110, 110, 158, 158));
+            DrawArea(page, CPoint(40, 160), CPoint(81, 201));
+            EXPECT_EQ(page.GetTrackerRect(2), CRect(40, 160, 80, 200));
+            EXPECT_TRUE(page.Send());
+        },
+        "motion-setup-one-area.png");
+    EXPECT_TRUE(m_boxes.empty()) << m_boxes.front();
+    tagMDSETUPEX expected{};
+    std::memcpy(&expected, before.data(), sizeof expected);
+    const int32_t moved[4] = {180, 180, 276, 276};
+    const int32_t drawn[4] = {40, 280, 120, 360};
+    std::memcpy(expected.area[0].rect[1], moved, sizeof moved);
+    std::memcpy(expected.area[0].rect[2], drawn, sizeof drawn);
+    expected.byUpdate[0] = 1;
+    EXPECT_EQ(StoredRecord(ST_cfgMotionDetection), Bytes(expected));
+}
+
+// A stored end hour of 24 keeps the minutes stored beside it, and their list stays open, until the
+// operator chooses the hour again; an unchanged Send stores nothing and writes no audit record,
+// even where flags hold more than the check boxes show.
+TEST_F(MotionPageTest, AStoredEndOfDayKeepsItsMinutesUntilTheHourIsChosenAgain)
+{
+    Open();
+    constexpr int kEndHour[] = {2, 6, 10}, kEndMinute[] = {3, 7, 11};
+    constexpr BYTE kThirty = 3, kEndOfDay = 24;
+    tagRECSETUP rec{};
+    ASSERT_TRUE(Site().LoadSetup(ST_cfgRecording, &rec));
+    for (int range = 0; range < 3; ++range)
+    {
+        rec.byTimeRange[kEndHour[range]][0] = kEndOfDay;
+        rec.byTimeRange[kEndMinute[range]][0] = kThirty;
+    }
+    ASSERT_TRUE(Site().SaveSetup(ST_cfgRecording, &rec));
+    BYTE alarm[32] = {2};
+    ASSERT_TRUE(Site().SaveSetup(ST_cfgAlarmRecording, alarm));
+    tagMOTIONCTRL control{};
+    ASSERT_TRUE(Site().LoadSetup(ST_cfgMotionControl, &control));
+    control.byUse[0] = 2;
+    ASSERT_TRUE(Site().SaveSetup(ST_cfgMotionControl, &control));
+    const std::vector<BYTE> before11 = StoredRecord(ST_cfgRecording);
+    const std::vector<BYTE> before13 = StoredRecord(ST_cfgAlarmRecording);
+    const std::vector<BYTE> before43 = StoredRecord(ST_cfgMotionControl);
+    AuditingSite site(Site());
+    m_pPageSite = &site;
+    constexpr UINT kAlarmEndHour = 1202, kAlarmEndMinute = 1203;
+    RunPage(
+        [&](P& page)
+        {
+            ASSERT_TRUE(page.GetModel()->IsLoaded());
+            auto minute = [&]
+            { return page.GetDlgItem(kAlarmEndMinute)->SendMessage(CB_GETCURSEL); };
+            EXPECT_EQ(minute(), kThirty);
+            EXPECT_TRUE(page.GetDlgItem(kAlarmEndMinute)->IsWindowEnabled());
+            Click(page, P::IDC_CAMERA_FIRST + 1);
+            Click(page, P::IDC_CAMERA_FIRST);
+            EXPECT_EQ(minute(), kThirty);
+            EXPECT_TRUE(page.Send());
+            EXPECT_EQ(minute(), kThirty);
+            EXPECT_TRUE(page.GetDlgItem(kAlarmEndMinute)->IsWindowEnabled());
+            EXPECT_EQ(StoredRecord(ST_cfgRecording), before11);
+            EXPECT_TRUE(site.m_audits.empty()) << site.m_audits.front();
+
+            // Chosen again, the end of the day has no minutes.
+            CWnd* hour = page.GetDlgItem(kAlarmEndHour);
+            hour->SendMessage(CB_SETCURSEL, WPARAM(kEndOfDay));
+            page.SendMessage(WM_COMMAND, MAKEWPARAM(kAlarmEndHour, CBN_SELCHANGE),
+                             LPARAM(hour->m_hWnd));
+            EXPECT_EQ(minute(), 0);
+            EXPECT_FALSE(page.GetDlgItem(kAlarmEndMinute)->IsWindowEnabled());
+            EXPECT_TRUE(page.Send());
+        },
+        "motion-setup-end-of-day.png");
+    m_pPageSite = nullptr;
+    EXPECT_TRUE(m_boxes.empty()) << m_boxes.front();
+    std::vector<BYTE> expected11 = before11;
+    expected11[offsetof(tagRECSETUP, byTimeRange) + 32 * kEndMinute[2]] = 0;
+    EXPECT_EQ(StoredRecord(ST_cfgRecording), expected11);
+    EXPECT_EQ(StoredRecord(ST_cfgAlarmRecording), before13);
+    EXPECT_EQ(StoredRecord(ST_cfgMotionControl), before43);
+    EXPECT_EQ(site.m_audits, std::vector<std::string>{CMotionSetupModel::AUDIT_MESSAGE});
 }
 
 // Without the motion control record its controls are off and nothing stands in for it; a store
@@ -396,6 +562,7 @@ TEST_F(MotionPageTest, WhatDidNotLoadIsSaidAndNothingIsSent)
         {{"--version", "4.010 Patch 1", "--refuse-file", CMotionSetupModel::MOTION_FILE},
          "_IDS_MSG_C_FILE_MD"},
         {{"--refuse-setup", std::to_string(ST_cfgRecording)}, "_IDS_SETUP_LOAD_FAILED"},
+        {{"--refuse-setup", std::to_string(ST_cfgHardware)}, "_IDS_MSG_C_FILE_HW"},
     };
     for (const auto& c : cases)
     {
@@ -405,6 +572,7 @@ TEST_F(MotionPageTest, WhatDidNotLoadIsSaidAndNothingIsSent)
         SetUp();
         Open(c.args);
         const std::vector<BYTE> before = StoredRecord(ST_cfgAlarmRecording);
+        const std::vector<BYTE> beforeAreas = StoredRecord(ST_cfgMotionDetection);
         RunPage(
             [&](P& page)
             {
@@ -412,12 +580,16 @@ TEST_F(MotionPageTest, WhatDidNotLoadIsSaidAndNothingIsSent)
                 EXPECT_FALSE(page.GetDlgItem(P::IDC_SEND)->IsWindowEnabled());
                 EXPECT_TRUE(page.GetDlgItem(IDC_SETUP_PAGE_CLOSE)->IsWindowEnabled());
                 page.CheckDlgButton(P::IDC_ALARM, BST_UNCHECKED);
+                // Nor does the mouse draw an area.
+                DrawArea(page, CPoint(30, 30), CPoint(130, 90));
+                EXPECT_EQ(page.GetTrackerRect(0).right, 0);
                 page.Send();
             },
             "motion-setup-not-loaded.png");
         ASSERT_FALSE(m_boxes.empty());
         EXPECT_EQ(m_boxes.front(), std::string(CLangManager::LoadString(c.key)));
         EXPECT_EQ(StoredRecord(ST_cfgAlarmRecording), before);
+        EXPECT_EQ(StoredRecord(ST_cfgMotionDetection), beforeAreas);
         m_boxes.clear();
     }
 }

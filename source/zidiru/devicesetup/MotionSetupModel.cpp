@@ -131,7 +131,7 @@ BOOL CMotionSetupModel::Load()
     m_outputs.Reset();
     m_outputs.Load(*m_pSite);
     if (m_bExtended)
-        loaded = m_cameraRecording.Load(*m_pSite);
+        loaded = m_cameraRecording.Load(*m_pSite) && loaded;
     loaded = LoadAreas() && loaded;
     m_first.LoadAll();
     loaded = m_last.LoadAll() && loaded;

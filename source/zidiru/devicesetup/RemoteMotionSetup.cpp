@@ -38,11 +38,20 @@ constexpr int kPictureRepaintHeight = 289;
 constexpr int kSliderMin = 1;
 constexpr int kSliderMax = 10;
 constexpr int kSensitivityLineSize = 50;
-// A full-screen text is read with this buffer (38 characters and the end).
-constexpr int kFullScreenBuffer = 39;
+// A full-screen text takes what its record field holds with the text's end.
+constexpr size_t kFullScreenChars = sizeof(tagRECSETUP::szFullOnMotion) - 1;
+static_assert(sizeof(tagRECSETUP::szFullOnSensor) - 1 == kFullScreenChars);
 // The end-hour list's last item ("24"): its minute list stays at "00".
 constexpr int kEndOfDay = 24;
 constexpr int kRangeLists = 12;
+// The continuous, motion and alarm ranges, four lists each: start hour and minute, end hour and
+// minute.
+constexpr int kListsPerRange = 4;
+constexpr UINT kEndHourOffset = 2;
+UINT EndHourList(int nRange)
+{
+    return UINT(P::IDC_RANGE_FIRST + nRange * kListsPerRange) + kEndHourOffset;
+}
 // A new area starts this large; one smaller than the minimum is discarded.
 constexpr int kNewAreaStart = 4;
 constexpr int kMinAreaSize = 8;
@@ -310,11 +319,21 @@ CString FieldText(const char* pField, size_t nSize)
 {
     return CString(std::string(pField, strnlen(pField, nSize)).c_str());
 }
-void SetField(char* pField, size_t nSize, const CString& text)
+// A flag byte as its check box now shows it: a byte the box shows unchanged keeps what it holds
+// (a box shows every nonzero byte as checked).
+void TakeFlag(BYTE& flag, BOOL bChecked)
 {
-    std::memset(pField, 0, nSize);
-    std::strncpy(pField, text.GetString(),
-                 std::min(nSize - 1, size_t(std::max(kFullScreenBuffer - 1, 0))));
+    if (bool(bChecked) != (flag != 0))
+        flag = bChecked ? 1 : 0;
+}
+// A text the list shows changed (it takes no more than the field holds with its end); a text it
+// shows unchanged keeps what the field holds, even one filling it without an end.
+void TakeFullScreenText(char (&field)[kFullScreenChars + 1], const CString& text)
+{
+    if (text == FieldText(field, kFullScreenChars))
+        return;
+    std::memset(field, 0, sizeof field);
+    std::strncpy(field, text.GetString(), kFullScreenChars);
 }
 CString WorkingFolder()
 {
@@ -520,6 +539,8 @@ void CRemoteMotionSetup::FillLists()
     AddItems(*this, IDC_DELAY, {1, 3, 5, 10, 30, 60}, "%d");
     AddRange(*this, IDC_FULL_ON_MOTION, 1, 16, "%d,");
     AddRange(*this, IDC_FULL_ON_SENSOR, 1, 16, "%d,");
+    for (UINT id : {IDC_FULL_ON_MOTION, IDC_FULL_ON_SENSOR})
+        Combo(*this, id)->LimitText(int(kFullScreenChars));
     AddItems(*this, 2050, {0, 5, 10, 15, 20, 25, 30, 35, 40, 45, 50}, "%d");
 }
 
@@ -708,8 +729,8 @@ void CRemoteMotionSetup::ShowCameraSettings()
         const int index = rec.byTimeRange[i][n - 1];
         combo->SetCurSel(index < combo->GetCount() ? index : -1);
     }
-    for (UINT end : {1194u, 1198u, 1202u})
-        OnEndHourChanged(end);
+    // An end hour of 24 as stored keeps its minutes, and their list open, until it is chosen.
+    m_abEndOfDayChosen.fill(FALSE);
     CheckRadioButton(IDC_USE_MOTION, IDC_CONTINUOUS,
                      m_nContinuous ? IDC_CONTINUOUS : IDC_USE_MOTION);
     EnableModeControls(!m_nContinuous);
@@ -744,9 +765,9 @@ void CRemoteMotionSetup::SaveCameraSettings()
     if (md.bySensitivity[n - 1] != reference.bySensitivity[n - 1] ||
         std::memcmp(&md.area[n - 1], &reference.area[n - 1], sizeof md.area[n - 1]) != 0)
         md.byUpdate[n - 1] = 1;
-    m_pModel->Alarm()[n - 1] = Checked(*this, IDC_ALARM) ? 1 : 0;
+    TakeFlag(m_pModel->Alarm()[n - 1], Checked(*this, IDC_ALARM));
     if (!IsScheduleSite())
-        m_pModel->PreAlarm()[n - 1] = Checked(*this, IDC_PRE_ALARM) ? 1 : 0;
+        TakeFlag(m_pModel->PreAlarm()[n - 1], Checked(*this, IDC_PRE_ALARM));
     tagRECSETUP& rec = m_pModel->Recording();
     if (!IsScheduleSite() && (m_nContinuous == 1) != (rec.byContinuous[n - 1] != 0))
         rec.byContinuous[n - 1] = m_nContinuous == 1 ? 1 : 0;
@@ -762,7 +783,7 @@ void CRemoteMotionSetup::SaveCameraSettings()
     if (control && m_pModel->IsMotionControlLoaded())
     {
         UpdateData(TRUE);
-        control->byUse[n - 1] = m_nControlCheck ? 1 : 0;
+        TakeFlag(control->byUse[n - 1], m_nControlCheck != 0);
         control->nOutput[n - 1] = Number(*this, IDC_CONTROL_OUTPUT);
         control->nHours[n - 1] = Number(*this, IDC_CONTROL_HOURS);
         control->nMinutes[n - 1] = Number(*this, IDC_CONTROL_MINUTES);
@@ -775,11 +796,9 @@ void CRemoteMotionSetup::SaveSiteSettings()
     tagRECSETUP& rec = m_pModel->Recording();
     CString text;
     GetDlgItemText(IDC_FULL_ON_MOTION, text);
-    if (text != FieldText(rec.szFullOnMotion, sizeof rec.szFullOnMotion))
-        SetField(rec.szFullOnMotion, sizeof rec.szFullOnMotion, text);
+    TakeFullScreenText(rec.szFullOnMotion, text);
     GetDlgItemText(IDC_FULL_ON_SENSOR, text);
-    if (text != FieldText(rec.szFullOnSensor, sizeof rec.szFullOnSensor))
-        SetField(rec.szFullOnSensor, sizeof rec.szFullOnSensor, text);
+    TakeFullScreenText(rec.szFullOnSensor, text);
     rec.nFullScreenDelay = Number(*this, IDC_DELAY);
     if (Checked(*this, IDC_GREEN))
         rec.nMotionAreaColor = 0;
@@ -860,10 +879,8 @@ void CRemoteMotionSetup::EnableControls(BOOL bEnable)
                          IDC_CONTRAST_DOWN, IDC_CONTRAST_UP, IDC_DEFAULT},
                         adjustments);
     EnableSetupControls(*this, kControlOutputControls, on && m_pModel->IsMotionControlLoaded());
-    // End hours of "24" keep their minute lists off.
     if (on)
-        for (UINT end : {1194u, 1198u, 1202u})
-            OnEndHourChanged(end);
+        KeepEndOfDayMinutesOff();
 }
 
 void CRemoteMotionSetup::EnableModeControls(BOOL bMotion)
@@ -871,9 +888,14 @@ void CRemoteMotionSetup::EnableModeControls(BOOL bMotion)
     EnableSetupControls(*this, {IDC_ALARM, IDC_PRE_ALARM}, bMotion);
     EnableSetupControls(*this, {1192, 1193, 1194, 1195}, !bMotion);
     EnableSetupControls(*this, {1196, 1197, 1198, 1199, 1200, 1201, 1202, 1203}, bMotion);
-    for (UINT end : {1194u, 1198u, 1202u})
-        if (Combo(*this, end)->GetCurSel() == kEndOfDay)
-            EnableSetupControls(*this, {end + 1}, FALSE);
+    KeepEndOfDayMinutesOff();
+}
+
+void CRemoteMotionSetup::KeepEndOfDayMinutesOff()
+{
+    for (int range = 0; range < RANGES; ++range)
+        if (m_abEndOfDayChosen[size_t(range)])
+            EnableSetupControls(*this, {EndHourList(range) + 1}, FALSE);
 }
 
 void CRemoteMotionSetup::OnUseMotion()
@@ -893,7 +915,11 @@ void CRemoteMotionSetup::OnEndHourChanged(UINT nID)
     CComboBox* minutes = Combo(*this, nID + 1);
     if (!minutes)
         return;
-    if (Combo(*this, nID)->GetCurSel() == kEndOfDay)
+    const BOOL endOfDay = Combo(*this, nID)->GetCurSel() == kEndOfDay;
+    for (int range = 0; range < RANGES; ++range)
+        if (EndHourList(range) == nID)
+            m_abEndOfDayChosen[size_t(range)] = endOfDay;
+    if (endOfDay)
     {
         minutes->SetCurSel(0);
         minutes->EnableWindow(FALSE);
@@ -1073,49 +1099,47 @@ void CRemoteMotionSetup::RemoveAreaTracker(int nSlot)
     ClearAreaTracker(slot);
 }
 
-void CRemoteMotionSetup::ClampAreas()
+BOOL CRemoteMotionSetup::ClampAreas(int nSlot)
 {
+    CRectTracker& tracker = *m_trackers[size_t(nSlot)];
+    CRect& r = tracker.m_rect;
+    if (r.right == 0)
+        return FALSE;
     const int x0 = m_ptOrigin.x, y0 = m_ptOrigin.y;
     const CSize size = GetShownSize();
     const int w = size.cx, h = size.cy;
-    for (int slot = 0; slot < AREAS; ++slot)
+    r.NormalizeRect();
+    if (r.right < x0 || r.left > x0 + w || r.bottom < y0 || r.top > y0 + h)
     {
-        CRectTracker& tracker = *m_trackers[size_t(slot)];
-        CRect& r = tracker.m_rect;
-        if (r.right == 0)
-            continue;
-        r.NormalizeRect();
-        if (r.right < x0 || r.left > x0 + w || r.bottom < y0 || r.top > y0 + h)
-        {
-            RemoveAreaTracker(slot);
-            m_pModel->Motion().DeleteElement(m_nCamera - 1, slot);
-            --slot; // the next area moved into this slot
-            continue;
-        }
-        const int mw = tracker.m_sizeMin.cx, mh = tracker.m_sizeMin.cy;
-        if (r.left < x0 && (r.left = x0, r.Width() < mw))
-            r.right = r.left + mw;
-        if (r.top < y0 && (r.top = y0, r.Height() < mh))
-            r.bottom = r.top + mh;
-        if (r.right > x0 + w && (r.right = x0 + w, r.Width() < mw))
-            r.left = r.right - mw;
-        if (r.bottom > y0 + h && (r.bottom = y0 + h, r.Height() < mh))
-            r.top = r.bottom - mh;
-        if (r.Width() % kAreaStep != 0)
-        {
-            if (r.right == x0 + w)
-                r.left = r.right - kAreaStep * (r.Width() / kAreaStep);
-            else
-                r.right = r.left + kAreaStep * (r.Width() / kAreaStep);
-        }
-        if (r.Height() % kAreaStep != 0)
-        {
-            if (r.bottom == y0 + h)
-                r.top = r.bottom - kAreaStep * (r.Height() / kAreaStep);
-            else
-                r.bottom = r.top + kAreaStep * (r.Height() / kAreaStep);
-        }
+        // Off the picture: removed, and the later areas move down one slot.
+        RemoveAreaTracker(nSlot);
+        m_pModel->Motion().DeleteElement(m_nCamera - 1, nSlot);
+        return FALSE;
     }
+    const int mw = tracker.m_sizeMin.cx, mh = tracker.m_sizeMin.cy;
+    if (r.left < x0 && (r.left = x0, r.Width() < mw))
+        r.right = r.left + mw;
+    if (r.top < y0 && (r.top = y0, r.Height() < mh))
+        r.bottom = r.top + mh;
+    if (r.right > x0 + w && (r.right = x0 + w, r.Width() < mw))
+        r.left = r.right - mw;
+    if (r.bottom > y0 + h && (r.bottom = y0 + h, r.Height() < mh))
+        r.top = r.bottom - mh;
+    if (r.Width() % kAreaStep != 0)
+    {
+        if (r.right == x0 + w)
+            r.left = r.right - kAreaStep * (r.Width() / kAreaStep);
+        else
+            r.right = r.left + kAreaStep * (r.Width() / kAreaStep);
+    }
+    if (r.Height() % kAreaStep != 0)
+    {
+        if (r.bottom == y0 + h)
+            r.top = r.bottom - kAreaStep * (r.Height() / kAreaStep);
+        else
+            r.bottom = r.top + kAreaStep * (r.Height() / kAreaStep);
+    }
+    return TRUE;
 }
 
 BOOL CRemoteMotionSetup::IsInPicture(CPoint point) const
@@ -1140,7 +1164,8 @@ BOOL CRemoteMotionSetup::OnSetCursor(CWnd* pWnd, UINT nHitTest, UINT message)
 
 void CRemoteMotionSetup::OnLButtonDown(UINT nFlags, CPoint point)
 {
-    if (!IsInPicture(point) || !m_pModel || !m_pModel->AreAreasLoaded())
+    // A page that did not load takes no edits.
+    if (!IsInPicture(point) || !m_pModel || !m_pModel->IsLoaded())
         return;
     m_ptAnchor = point;
     m_bDrawing = TRUE;
@@ -1154,10 +1179,9 @@ void CRemoteMotionSetup::OnLButtonDown(UINT nFlags, CPoint point)
                 continue;
             if (!tracker.Track(this, point, TRUE, nullptr))
                 continue;
-            ClampAreas();
-            // Clamping may have removed the area and moved the later ones down.
-            for (int stored = 0; stored < AREAS; ++stored)
-                StoreArea(m_nCamera, stored);
+            // Only the area moved is stored; one moved off the picture is gone already.
+            if (ClampAreas(slot))
+                StoreArea(m_nCamera, slot);
             const CSize size = GetShownSize();
             const CRect repaint(m_ptOrigin.x - kDragRepaintBorder,
                                 m_ptOrigin.y - kDragRepaintBorder,
@@ -1186,7 +1210,7 @@ void CRemoteMotionSetup::OnMouseMove(UINT nFlags, CPoint point)
             m_ptAnchor.Offset(kNewAreaStart, kNewAreaStart);
             if (tracker.Track(this, m_ptAnchor, TRUE, nullptr))
             {
-                ClampAreas();
+                ClampAreas(slot);
                 Invalidate(FALSE);
             }
             tracker.m_sizeMin = CSize(kMinAreaSize, kMinAreaSize);

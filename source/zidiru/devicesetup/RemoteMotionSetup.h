@@ -76,6 +76,8 @@ public:
     };
     static constexpr int CAMERAS = CMotionSetupModel::CAMERAS;
     static constexpr int AREAS = CMotionSetupModel::AREAS;
+    // The time ranges of a camera: continuous, motion, alarm.
+    static constexpr int RANGES = 3;
     // The timer of the picture retry, and its period.
     static constexpr UINT_PTR RETRY_TIMER = 800002;
     static constexpr UINT RETRY_MS = 1000;
@@ -154,6 +156,8 @@ private:
     void CheckCamera(int nCamera, BOOL bCheck);
     void EnableControls(BOOL bEnable);
     void EnableModeControls(BOOL bMotion);
+    // The minute lists beside an end hour of 24 that the operator chose stay off.
+    void KeepEndOfDayMinutesOff();
     void ShowPictureAdjustments();
     void ShowAdjustmentValue(UINT nLabel, int8_t value);
     // The current camera's byte of an adjustment row (by its value label); null for another id.
@@ -162,7 +166,9 @@ private:
     void ClearAreaTracker(int nSlot);
     void ShowCameraAreas(int nCamera);
     void StoreArea(int nCamera, int nSlot);
-    void ClampAreas();
+    // Keeps the area the operator moved or drew in the slot inside the shown picture, in whole
+    // steps; the other areas stay as stored. FALSE when it lay off the picture and was removed.
+    BOOL ClampAreas(int nSlot);
     void RemoveAreaTracker(int nSlot);
     void RepaintPicture(CSize size);
     BOOL IsInPicture(CPoint point) const;
@@ -177,6 +183,9 @@ private:
     BOOL m_bDrawing = FALSE;
     BOOL m_bOverTracker = FALSE;
     BOOL m_bSending = FALSE;
+    // Per range: the operator chose the end hour 24 for the camera shown, so its minutes stay at
+    // "00".
+    std::array<BOOL, RANGES> m_abEndOfDayChosen{};
     BOOL m_bRetryShown = FALSE;
     BOOL m_bRetryPopup = FALSE;
     int m_nCamera = 1;

@@ -17,6 +17,8 @@ extern const char* const SETUP_SEND_FAILED_KEY; // "_IDS_SETUP_SEND_FAILED"
 void EnableSetupControls(CWnd& page, std::initializer_list<UINT> ids, BOOL bEnable);
 // One box over the page, captioned with the model name, with the key's text.
 void ReportSetupLoadFailed(CWnd& page, LPCSTR pszKey = SETUP_LOAD_FAILED_KEY);
+// The same box with a text the page composed (what did not load, by name).
+void ReportSetupLoadFailedText(CWnd& page, const CString& strText);
 // The failed-send box (the application's caption) when a store failed; TRUE when all went.
 BOOL ReportSetupSendResult(const CSetupPageModel::tagSENDRESULT& result,
                            LPCSTR pszFailedKey = SETUP_SEND_FAILED_KEY);

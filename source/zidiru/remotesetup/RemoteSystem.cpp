@@ -224,8 +224,8 @@ BOOL CRemoteSystem::OnInitDialog()
 
 void CRemoteSystem::ReportNotLoaded()
 {
-    // The operator learns which group lacks which file or record: a site that keeps no such file
-    // is told apart from one to ask again.
+    // Which group lacks which file or record: a site may simply keep no such file, and asking
+    // the operator to open the setup again would not help.
     auto line = [](CString& text, const CString& group, const CString& what)
     { text += "\n" + group + ": " + what; };
     auto quoted = [](const char* name) { return "\"" + CString(name) + "\""; };

@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
 namespace
 {
@@ -23,12 +24,22 @@ enum Kind
     KINDS
 };
 
-// A site whose one file is the input; the other file is empty.
+// The bytes of a file as a text.
+std::string Text(const std::vector<BYTE>& bytes)
+{
+    return std::string(bytes.begin(), bytes.end());
+}
+
+// A site whose one file is the input; the other file is a whole one of the library's defaults,
+// so that the input alone decides whether the page loads.
 class CInputSite : public CSetupSite
 {
 public:
     CInputSite(const uint8_t* data, size_t size, Kind kind)
-        : m_data(reinterpret_cast<const char*>(data), size), m_kind(kind)
+        : m_data(reinterpret_cast<const char*>(data), size),
+          m_other(kind == HOLIDAY ? Text(CSRecordSchedule().Build(SCHEDULE_CAMERAS))
+                                  : Text(CHolidayManager().Build())),
+          m_kind(kind)
     {
     }
     BOOL IsOpen() const override { return TRUE; }
@@ -37,7 +48,7 @@ public:
     BOOL DownloadFile(LPCSTR pszName, int) override
     {
         const bool holiday = std::strcmp(pszName, CScheduleSetupModel::HOLIDAY_FILE) == 0;
-        const std::string& bytes = holiday == (m_kind == HOLIDAY) ? m_data : m_empty;
+        const std::string& bytes = holiday == (m_kind == HOLIDAY) ? m_data : m_other;
         NorvaleFuzzWriteFile(pszName, reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
         return TRUE;
     }
@@ -55,7 +66,7 @@ private:
     const char* Version() const { return m_kind == SCHEDULE_OLD ? "4.120 Patch1" : "4.130 Patch4"; }
 
     std::string m_data;
-    const std::string m_empty;
+    const std::string m_other;
     const Kind m_kind;
 };
 

@@ -1,10 +1,16 @@
 // The password setup of a simulated site: the rights records of the two restricted levels and the
-// three setup passwords, as the site stores them.
+// three setup passwords, as the site stores them; what each setup user level may change, on the
+// page too.
+#include "PageSheetFixture.h"
 #include "SetupSiteFixture.h"
 
 #include "remotesetup/PasswordSetupModel.h"
+#include "remotesetup/RemotePasswordSetup.h"
+#include "remotesetup/SetupPasswordFiles.h"
 #include "tools/QProfile.h"
 #include "win/Path.h"
+
+#include <fstream>
 
 #include <cstring>
 #include <string>
@@ -82,6 +88,48 @@ TEST_F(PasswordSetupTest, RightsThatDidNotLoadAreNeverStored)
     EXPECT_EQ(result.nStored, 0);
     EXPECT_EQ(ReadAll(SiteFile("PSUser1.Dat")), level2);
     EXPECT_EQ(ReadAll(SiteFile("PSUser2.Dat")), std::string(RIGHTS_SIZE - 1, '\1'));
+}
+
+// A rights file far beyond a record is refused, by the page's model and by the sheet's fetch
+// alike, and its download is not left on the station's disk.
+TEST_F(PasswordSetupTest, AHugeRightsFileIsRefusedAndItsDownloadDeleted)
+{
+    const std::string level3 = Rights({1, 0, 1});
+    SeedRights(std::string(1u << 20, '\1'), level3); // far beyond a record
+    Open();
+    CPasswordSetupModel model(&Site());
+    EXPECT_FALSE(model.LoadRights());
+    EXPECT_FALSE(model.IsRightsLoaded(0));
+    EXPECT_TRUE(model.IsRightsLoaded(1));
+    EXPECT_FALSE(fs::exists(Local("PSUser1.Dat")));
+    EXPECT_EQ(ReadAll(Local("PSUser2.Dat")), level3);
+
+    BYTE rights[RIGHTS_SIZE] = {1};
+    EXPECT_FALSE(FetchRightsFile(Site(), nullptr, "PSUser1.Dat", rights));
+    EXPECT_EQ(std::count(rights, rights + RIGHTS_SIZE, 0), long(RIGHTS_SIZE));
+    EXPECT_FALSE(fs::exists(Local("PSUser1.Dat")));
+}
+
+// A level text of no known name has no more than a restricted level: it gives the old password of
+// every level it changes.
+TEST_F(PasswordSetupTest, AnUnknownLevelGivesEveryOldPassword)
+{
+    Open({"--setup-password", "2:2222", "--setup-password", "3:3333"});
+    for (const char* level : {"User9", "", "user3", "Admin"})
+    {
+        SCOPED_TRACE(level);
+        ASSERT_TRUE(Site().DownloadFile("DPassword.ini", 4096));
+        CQProfile profile = LocalProfile();
+        EXPECT_FALSE(CPasswordSetupModel::MayEditRights(level));
+        const Entries entries{{{}, {"", "6666", "6666"}, {"3333", "7777", "7777"}}};
+        const auto fault = CPasswordSetupModel::CheckPasswords(profile, level, entries);
+        EXPECT_EQ(fault.check, CPasswordSetupModel::PASSWORD_OLD_WRONG);
+        EXPECT_EQ(fault.nLevel, 2);
+        BOOL changed = FALSE;
+        EXPECT_FALSE(CPasswordSetupModel::SavePasswords(profile, level, entries, &changed));
+        EXPECT_TRUE(profile.CheckPasswd(2, "2222"));
+    }
+    EXPECT_TRUE(CPasswordSetupModel::MayEditRights("User3"));
 }
 
 // A refused store is reported and retried by the next Send.
@@ -209,5 +257,58 @@ TEST_F(PasswordSetupTest, RefusedPasswordUploadIsReported)
     CPasswordSetupModel model(&Site());
     EXPECT_FALSE(model.SendPasswords(LocalProfile()));
     EXPECT_FALSE(fs::exists(Local("DPassword.dat")));
+}
+} // namespace
+
+namespace
+{
+class PasswordPageTest : public PageSheetFixture
+{
+protected:
+    // The level the password dialog left in the station's copy of the site's password file.
+    void UseLevel(const char* level)
+    {
+        std::ofstream(win::NativePath(Site().GetRemoteFolder() + "DPassword.ini"))
+            << "[init]\nUser=" << level << "\n";
+    }
+};
+
+// Only full rights tick the rights boxes; every other level, a text of no known name too, gives
+// the old password of each level it may change.
+TEST_F(PasswordPageTest, TheRightsBoxesAndOldPasswordsFollowTheLevel)
+{
+    fs::create_directories(m_dir / "data");
+    WriteAll(SiteFile("PSUser1.Dat"), Rights({1, 1}));
+    WriteAll(SiteFile("PSUser2.Dat"), Rights({1}));
+    Open();
+    constexpr UINT kHardwareBox1 = 1347, kHardwareBox2 = 1348;
+    constexpr UINT kOldLevel1 = 2127, kOldLevel2 = 2125, kOldLevel3 = 2126;
+    const struct
+    {
+        const char* level;
+        bool rights, oldLevel1, oldLevel2, oldLevel3;
+    } cases[] = {{"User3", true, true, false, false},
+                 {"User1", false, false, true, false},
+                 {"User2", false, false, false, true},
+                 {"User9", false, true, true, true}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.level);
+        UseLevel(c.level);
+        CRemotePasswordSetup page;
+        RunPage(
+            page,
+            [&]
+            {
+                EXPECT_EQ(Enabled(page, kHardwareBox1), c.rights);
+                EXPECT_EQ(Enabled(page, kHardwareBox2), c.rights);
+                EXPECT_TRUE(Checked(page, kHardwareBox1)); // shown as loaded either way
+                EXPECT_EQ(Enabled(page, kOldLevel1), c.oldLevel1);
+                EXPECT_EQ(Enabled(page, kOldLevel2), c.oldLevel2);
+                EXPECT_EQ(Enabled(page, kOldLevel3), c.oldLevel3);
+            },
+            "password-page-level.png");
+    }
+    EXPECT_TRUE(m_boxes.empty()) << m_boxes.front();
 }
 } // namespace

@@ -20,12 +20,14 @@
 #include "remotesetup/ScheduleSetupModel.h"
 #include "setup/RecordSchedule.h"
 #include "win/Message.h"
+#include "win/Path.h"
 
 #include <algorithm>
 #include <csignal>
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -162,31 +164,65 @@ TEST_F(ScheduleSiteTest, ARefusedUploadIsReportedAndSentAgain)
     }
 }
 
-// Files the station cannot read show the defaults; they replace what the site has only once
-// the operator changed something.
-TEST_F(ScheduleSiteTest, UnreadableFilesAreReplacedOnlyWhenEdited)
+// A file the station cannot read is not shown as the defaults: nothing loads, an edit sends
+// nothing over what the site has, and the download is not left on the station's disk.
+TEST_F(ScheduleSiteTest, FilesThatCannotBeReadAreNeverStoredNorKept)
 {
-    fs::create_directories(m_dir / "unreadable");
-    const fs::path garbage = m_dir / "unreadable" / "garbage.dat";
-    std::ofstream(garbage) << "not a schedule";
-    OpenLogged({"--seed-file", "schedule.dat=" + garbage.string(), "--seed-file",
-                "holiday.dat=" + garbage.string()});
-    CScheduleSetupModel model(&Site());
-    ASSERT_TRUE(model.Load());
-    EXPECT_EQ(model.Schedule().Build(SCHEDULE_CAMERAS), CSRecordSchedule().Build(SCHEDULE_CAMERAS));
-    EXPECT_EQ(model.Schedule().GetHolidayManager()->GetItemCount(1), 0);
-    const CScheduleSetupModel::tagSENDRESULT untouched = model.Send();
-    EXPECT_FALSE(untouched.bScheduleSent || untouched.bHolidaySent || untouched.bFailed);
-    EXPECT_EQ(SiteBytes(CScheduleSetupModel::SCHEDULE_FILE), FileBytes(garbage));
-
+    CSRecordSchedule valid;
     tagHOLIDAY day{2027, 1, 2, {}};
-    ASSERT_EQ(model.Schedule().GetHolidayManager()->Insert(&day, 1), 0);
-    const CScheduleSetupModel::tagSENDRESULT edited = model.Send();
-    EXPECT_FALSE(edited.bScheduleSent);
-    EXPECT_TRUE(edited.bHolidaySent);
-    EXPECT_EQ(SiteBytes(CScheduleSetupModel::HOLIDAY_FILE),
-              model.Schedule().GetHolidayManager()->Build());
-    EXPECT_EQ(SiteBytes(CScheduleSetupModel::SCHEDULE_FILE), FileBytes(garbage));
+    ASSERT_EQ(valid.GetHolidayManager()->Insert(&day, 1), 0);
+    const std::vector<BYTE> schedule = valid.Build(SCHEDULE_CAMERAS);
+    const std::vector<BYTE> holidays = valid.GetHolidayManager()->Build();
+    auto cut = [](std::vector<BYTE> bytes) { return bytes.pop_back(), bytes; };
+    auto longer = [](std::vector<BYTE> bytes) { return bytes.push_back(0), bytes; };
+    const std::vector<BYTE> text = {'n', 'o', 't', ' ', 'a', ' ', 'f', 'i', 'l', 'e'};
+    const std::vector<BYTE> huge(1u << 20, 1);     // far beyond any schedule
+    using File = std::optional<std::vector<BYTE>>; // none: the site's own, which loads
+    const struct
+    {
+        const char* what;
+        File schedule, holidays;
+    } cases[] = {
+        {"empty schedule", std::vector<BYTE>(), {}},
+        {"short schedule, long holidays", cut(schedule), longer(holidays)},
+        {"long schedule, short holidays", longer(schedule), cut(holidays)},
+        {"holidays of no such file", {}, text},
+        {"both a megabyte", huge, huge},
+    };
+    fs::create_directories(m_dir / "seeds");
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        const std::pair<const char*, const File*> files[] = {
+            {CScheduleSetupModel::SCHEDULE_FILE, &c.schedule},
+            {CScheduleSetupModel::HOLIDAY_FILE, &c.holidays}};
+        std::vector<std::string> args;
+        for (const auto& [name, bytes] : files)
+            if (*bytes)
+            {
+                const fs::path seed = m_dir / "seeds" / name;
+                WriteAll(seed, **bytes);
+                args.insert(args.end(), {"--seed-file", std::string(name) + "=" + seed.string()});
+            }
+        OpenLogged(args);
+        const std::vector<BYTE> scheduleBefore = SiteBytes(CScheduleSetupModel::SCHEDULE_FILE);
+        const std::vector<BYTE> holidaysBefore = SiteBytes(CScheduleSetupModel::HOLIDAY_FILE);
+        CScheduleSetupModel model(&Site());
+        EXPECT_FALSE(model.Load());
+        EXPECT_FALSE(model.IsLoaded());
+        for (const auto& [name, bytes] : files)
+            EXPECT_EQ(fs::exists(win::NativePath(Site().GetRemoteFolder() + name)), !*bytes)
+                << name;
+        model.Schedule().ModifyRecordFlag(0, 0, 0, 0xFFFFFFFF, SCHEDULE_MOTION);
+        tagHOLIDAY added{2027, 2, 3, {}};
+        model.Schedule().GetHolidayManager()->Insert(&added, 0);
+        const CScheduleSetupModel::tagSENDRESULT result = model.Send();
+        EXPECT_FALSE(result.bScheduleSent || result.bHolidaySent || result.bApplied);
+        EXPECT_EQ(SiteBytes(CScheduleSetupModel::SCHEDULE_FILE), scheduleBefore);
+        EXPECT_EQ(SiteBytes(CScheduleSetupModel::HOLIDAY_FILE), holidaysBefore);
+        EXPECT_EQ(Count(CommandLog(), "820 apply"), 0u);
+        EndCase();
+    }
 }
 
 TEST_F(ScheduleSiteTest, WithoutBothFilesNothingLoadsAndNothingIsSent)
@@ -486,6 +522,30 @@ TEST_F(SchedulePageTest, WithoutTheSitesFilesThePageEditsNothing)
         "schedule-page-not-loaded.png");
     ASSERT_EQ(m_boxes.size(), 1u);
     EXPECT_EQ(m_boxes[0], std::string(CLangManager::LoadString("_IDS_SETUP_LOAD_FAILED")));
+    EXPECT_EQ(Count(CommandLog(), "820 apply"), 0u);
+}
+
+// A schedule the station cannot read is said so, as a missing one is: no grid, nothing to edit.
+TEST_F(SchedulePageTest, AFileThatCannotBeReadIsToldAndEditsNothing)
+{
+    fs::create_directories(m_dir / "seeds");
+    const fs::path seed = m_dir / "seeds" / "schedule.dat";
+    WriteAll(seed, std::string("not a schedule"));
+    OpenLogged({"--seed-file", "schedule.dat=" + seed.string()});
+    const std::vector<BYTE> before = SiteBytes(CScheduleSetupModel::SCHEDULE_FILE);
+    RunPage(
+        [&]
+        {
+            EXPECT_EQ(m_page.GetGrid(), nullptr);
+            for (UINT id : {UINT(P::IDC_SETUP), UINT(P::IDC_HOLIDAY), UINT(P::IDC_MOTION)})
+                EXPECT_FALSE(m_page.GetDlgItem(id)->IsWindowEnabled()) << id;
+            m_page.SendMessage(WM_COMMAND, MAKEWPARAM(P::IDC_SETUP, BN_CLICKED),
+                               LPARAM(m_page.GetDlgItem(P::IDC_SETUP)->m_hWnd));
+        },
+        "schedule-page-unreadable.png");
+    ASSERT_EQ(m_boxes.size(), 1u);
+    EXPECT_EQ(m_boxes[0], std::string(CLangManager::LoadString("_IDS_SETUP_LOAD_FAILED")));
+    EXPECT_EQ(SiteBytes(CScheduleSetupModel::SCHEDULE_FILE), before);
     EXPECT_EQ(Count(CommandLog(), "820 apply"), 0u);
 }
 

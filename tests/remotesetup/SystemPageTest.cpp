@@ -1,10 +1,14 @@
 // The system page's files and record against the simulator: what the site stores byte for byte,
 // the disk figure raised to the site's least, a refused store sent again, a file that did not
-// come never sent, and the version that opens the backup schedules.
+// come never sent, files of other lengths, and the version that opens the backup schedules; the
+// page naming what it could not load.
+#include "PageSheetFixture.h"
 #include "SetupSiteFixture.h"
 
+#include "remotesetup/RemoteSystem.h"
 #include "remotesetup/SystemSetupModel.h"
 #include "setup/SetupManager.h"
+#include "win/Path.h"
 
 #include <algorithm>
 #include <csignal>
@@ -33,7 +37,29 @@ protected:
         SetUp();
         Open(std::move(args));
     }
+    // A fresh site that holds these bytes as its file of the name, its other files as delivered.
+    void RestartSeeded(const char* name, const std::vector<BYTE>& bytes)
+    {
+        m_sim.Kill(SIGKILL);
+        std::filesystem::remove_all(m_dir / "data");
+        const std::filesystem::path path = m_dir / (std::string("seed-") + name);
+        WriteAll(path, bytes);
+        Restart({"--seed-file", std::string(name) + "=" + path.string()});
+    }
+    // The station's copy of a site file in the remote folder.
+    std::filesystem::path Local(const char* name)
+    {
+        return win::NativePath(Site().GetRemoteFolder() + name);
+    }
 };
+
+std::vector<BYTE> Pattern(size_t size)
+{
+    std::vector<BYTE> bytes(size);
+    for (size_t i = 0; i < size; ++i)
+        bytes[i] = BYTE(0x41 + i % 97);
+    return bytes;
+}
 
 TEST_F(SystemModelTest, TheSiteStoresTheEditedFilesAndRecordByteForByte)
 {
@@ -153,6 +179,79 @@ TEST_F(SystemModelTest, ARefusedStoreIsSentAgainAndWhatDidNotLoadIsNeverSent)
     EXPECT_TRUE(model.GetRelaysInUse().empty());
 }
 
+// Other releases keep both files shorter or longer: a shorter one is read with the rest zero (the
+// station's header where the file has none), a longer one goes back with its bytes beyond the
+// part the page knows.
+TEST_F(SystemModelTest, FilesOfAnotherLengthAreEditedAndTheirOtherBytesKept)
+{
+    tagSYSTEMFILE station{};
+    std::memcpy(station.header.szHeader, kSystemSetupHeaderText, sizeof kSystemSetupHeaderText);
+    station.header.nSize = kSystemSetupHeaderSize;
+    const struct
+    {
+        const char* file;
+        size_t size;
+    } cases[] = {{CSystemSetupModel::SYSTEM_FILE, 0},
+                 {CSystemSetupModel::SYSTEM_FILE, 30},
+                 {CSystemSetupModel::SYSTEM_FILE, sizeof(tagSYSFILEHEADER) + 40},
+                 {CSystemSetupModel::SYSTEM_FILE, sizeof(tagSYSTEMFILE) + 100},
+                 {CSystemSetupModel::VIDEO_LOSS_FILE, 0},
+                 {CSystemSetupModel::VIDEO_LOSS_FILE, 6},
+                 {CSystemSetupModel::VIDEO_LOSS_FILE, sizeof(tagVLOSSSETUP) + 13}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(std::string(c.file) + " of " + std::to_string(c.size));
+        const bool system = std::strcmp(c.file, CSystemSetupModel::SYSTEM_FILE) == 0;
+        const std::vector<BYTE> seeded = Pattern(c.size);
+        RestartSeeded(c.file, seeded);
+        CSystemSetupModel model(&Site());
+        ASSERT_TRUE(model.Load());
+        // What the page knows: the file's bytes over the station's form of it.
+        std::vector<BYTE> known =
+            system ? Bytes(station) : std::vector<BYTE>(sizeof(tagVLOSSSETUP));
+        std::copy_n(seeded.begin(), std::min(seeded.size(), known.size()), known.begin());
+        const std::vector<BYTE> tail(
+            seeded.begin() + std::ptrdiff_t(std::min(seeded.size(), known.size())), seeded.end());
+        const size_t bodyAt = system ? sizeof(tagSYSFILEHEADER) : 0;
+        EXPECT_EQ(system ? Bytes(model.System()) : Bytes(model.VideoLoss()),
+                  std::vector<BYTE>(known.begin() + std::ptrdiff_t(bodyAt), known.end()));
+
+        if (system)
+            model.System().byShutdownUse[3] ^= 1;
+        else
+            model.VideoLoss().nSeconds += 10;
+        const CSetupPageModel::tagSENDRESULT result = model.Send();
+        EXPECT_FALSE(result.Failed());
+        std::vector<BYTE> expected(known.begin(), known.begin() + std::ptrdiff_t(bodyAt));
+        const std::vector<BYTE> edited = system ? Bytes(model.System()) : Bytes(model.VideoLoss());
+        expected.insert(expected.end(), edited.begin(), edited.end());
+        expected.insert(expected.end(), tail.begin(), tail.end());
+        EXPECT_EQ(StoredFile(c.file), expected);
+    }
+}
+
+// A file far beyond any release's size is no setup file: refused unread, and its download is
+// not left on the station's disk.
+TEST_F(SystemModelTest, AHugeFileIsRefusedAndItsDownloadDeleted)
+{
+    constexpr size_t kHuge = 1u << 20; // far beyond any setup file
+    for (const char* file : {CSystemSetupModel::SYSTEM_FILE, CSystemSetupModel::VIDEO_LOSS_FILE})
+    {
+        SCOPED_TRACE(file);
+        RestartSeeded(file, std::vector<BYTE>(kHuge, 0x5A));
+        CSystemSetupModel model(&Site());
+        EXPECT_FALSE(model.Load());
+        const bool system = std::strcmp(file, CSystemSetupModel::SYSTEM_FILE) == 0;
+        EXPECT_EQ(bool(model.IsSystemLoaded()), !system);
+        EXPECT_EQ(bool(model.IsVideoLossLoaded()), system);
+        EXPECT_FALSE(std::filesystem::exists(Local(file)));
+        model.System().byRestartUse ^= 1;
+        model.VideoLoss().byBeep ^= 1;
+        EXPECT_GE(model.Send().nNotLoaded, 1);
+        EXPECT_EQ(std::filesystem::file_size(SiteFile(file)), kHuge);
+    }
+}
+
 TEST_F(SystemModelTest, TheBackupSchedulesOpenByTheVersionOrder)
 {
     const struct
@@ -171,5 +270,35 @@ TEST_F(SystemModelTest, TheBackupSchedulesOpenByTheVersionOrder)
         EXPECT_EQ(bool(model.HasBackupSchedule()), c.schedules);
         EXPECT_EQ(bool(model.IsNewForm()), c.newForm);
     }
+}
+} // namespace
+
+namespace
+{
+class SystemPageTest : public PageSheetFixture
+{
+};
+
+// A site without the video-loss file: that group alone is off, and the box says what the site did
+// not give instead of asking for a retry that cannot help.
+TEST_F(SystemPageTest, WhatDidNotLoadIsNamed)
+{
+    Open({"--refuse-file", CSystemSetupModel::VIDEO_LOSS_FILE});
+    CRemoteSystem page;
+    RunPage(
+        page,
+        [&]
+        {
+            EXPECT_FALSE(Enabled(page, CRemoteSystem::IDC_LOSS_ALARM));
+            EXPECT_FALSE(Enabled(page, CRemoteSystem::IDC_LOSS_SECONDS));
+            EXPECT_TRUE(Enabled(page, CRemoteSystem::IDC_SHUTDOWN_FIRST));
+            EXPECT_TRUE(Enabled(page, CRemoteSystem::IDC_WATERMARK));
+        },
+        "system-page-no-video-loss.png");
+    ASSERT_EQ(m_boxes.size(), 1u);
+    const std::string& box = m_boxes[0];
+    EXPECT_EQ(box, Key("_IDS_REMOTE_SYSTEM_NOT_LOADED") + "\n" + Key("_IDS_MSG_VIDEO_LOSS") +
+                       ": \"VLossSetup.Dat\"");
+    EXPECT_EQ(box.find("sSystem.dat"), std::string::npos);
 }
 } // namespace

@@ -3,6 +3,7 @@
 #include "session/SiteFileTransfer.h"
 #include "win/AtomicFileWriter.h"
 #include "win/Path.h"
+#include "win/RegularFile.h"
 
 #include <cstdio>
 #include <cstring>
@@ -32,6 +33,28 @@ using File = std::unique_ptr<FILE, FileCloser>;
 File OpenForReading(const std::string& path)
 {
     return File(std::fopen(win::NativePath(path).c_str(), "rb"));
+}
+
+// The name of a file of the remote folder, as the operator's log shows it.
+std::string FileName(const std::string& path)
+{
+    return path.substr(path.find_last_of("\\/") + 1);
+}
+
+void ReportRefused(const std::string& path, bool opened, unsigned long long size, DWORD dwLeast,
+                   DWORD dwMost)
+{
+    const std::string name = FileName(path);
+    if (!opened)
+        std::fprintf(stderr, "setup: the site's \"%s\" cannot be read; it is not used\n",
+                     name.c_str());
+    else if (dwLeast == dwMost)
+        std::fprintf(stderr, "setup: the site's \"%s\" is %llu bytes, not %u; it is not used\n",
+                     name.c_str(), size, unsigned(dwLeast));
+    else
+        std::fprintf(stderr,
+                     "setup: the site's \"%s\" is %llu bytes, not %u to %u; it is not used\n",
+                     name.c_str(), size, unsigned(dwLeast), unsigned(dwMost));
 }
 } // namespace
 
@@ -70,7 +93,7 @@ BOOL WriteTwoBlocksFile(std::string strPath, const void* pBuffer1, DWORD dwLengt
 {
     std::string bytes(static_cast<const char*>(pBuffer1), dwLength1);
     bytes.append(static_cast<const char*>(pBuffer2), dwLength2);
-    return win::SaveFileAtomic(win::NativePath(strPath), bytes);
+    return WriteBlockFile(std::move(strPath), bytes.data(), DWORD(bytes.size()));
 }
 
 void ZeroBuffer(void* pBuffer, DWORD dwLength)
@@ -83,17 +106,41 @@ void CopyBuffer(void* pDestination, const void* pSource, DWORD dwLength)
     std::memmove(pDestination, pSource, dwLength);
 }
 
+BOOL ReadSiteFile(const std::string& strPath, DWORD dwLeast, DWORD dwMost, std::vector<BYTE>& bytes)
+{
+    bytes.clear();
+    const std::string native = win::NativePath(strPath);
+    unsigned long long size = 0;
+    bool opened = false;
+    {
+        const win::RegularFile file(native);
+        opened = file.IsOpen();
+        size = file.GetSize();
+        if (opened && size >= dwLeast && size <= dwMost)
+        {
+            bytes.resize(size_t(size));
+            if (file.ReadAt(bytes.data(), bytes.size(), 0))
+                return TRUE;
+            bytes.clear();
+        }
+    }
+    ReportRefused(strPath, opened, size, dwLeast, dwMost);
+    DiscardSiteFile(strPath);
+    return FALSE;
+}
+
+void DiscardSiteFile(const std::string& strPath)
+{
+    std::remove(win::NativePath(strPath).c_str());
+}
+
 BOOL ReadRightsFile(const std::string& strPath, BYTE (&abRights)[RIGHTS_SIZE])
 {
     std::memset(abRights, 0, sizeof abRights);
-    File file = OpenForReading(strPath);
-    if (!file)
+    std::vector<BYTE> bytes;
+    if (!ReadSiteFile(strPath, RIGHTS_SIZE, RIGHTS_SIZE, bytes))
         return FALSE;
-    BYTE bytes[RIGHTS_SIZE + 1];
-    // One byte more than a record: a longer file is no rights record either.
-    if (std::fread(bytes, 1, sizeof bytes, file.get()) != RIGHTS_SIZE)
-        return FALSE;
-    std::memcpy(abRights, bytes, RIGHTS_SIZE);
+    std::memcpy(abRights, bytes.data(), RIGHTS_SIZE);
     return TRUE;
 }
 

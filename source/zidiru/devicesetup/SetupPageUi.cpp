@@ -18,9 +18,14 @@ void EnableSetupControls(CWnd& page, std::initializer_list<UINT> ids, BOOL bEnab
 
 void ReportSetupLoadFailed(CWnd& page, LPCSTR pszKey)
 {
+    ReportSetupLoadFailedText(page, CLangManager::LoadString(pszKey));
+}
+
+void ReportSetupLoadFailedText(CWnd& page, const CString& strText)
+{
     const CString caption =
         g_pRemoteSetupConsole ? g_pRemoteSetupConsole->GetModelName() : CString();
-    page.MessageBox(CLangManager::LoadString(pszKey), caption, MB_OK | MB_ICONWARNING);
+    page.MessageBox(strText, caption, MB_OK | MB_ICONWARNING);
 }
 
 BOOL ReportSetupSendResult(const CSetupPageModel::tagSENDRESULT& result, LPCSTR pszFailedKey)

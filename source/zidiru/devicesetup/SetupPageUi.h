@@ -19,6 +19,8 @@ extern const char* const SETUP_SEND_UNCONFIRMED_KEY; // "_IDS_SETUP_SEND_UNCONFI
 void EnableSetupControls(CWnd& page, std::initializer_list<UINT> ids, BOOL bEnable);
 // One box over the page, captioned with the model name, with the key's text.
 void ReportSetupLoadFailed(CWnd& page, LPCSTR pszKey = SETUP_LOAD_FAILED_KEY);
+// The same box with a text the page composed (what did not load, by name).
+void ReportSetupLoadFailedText(CWnd& page, const CString& strText);
 // The failed-send box (the application's caption) when a store failed, or the unconfirmed one
 // when the only failures were stores left unanswered; TRUE when all went.
 BOOL ReportSetupSendResult(const CSetupPageModel::tagSENDRESULT& result,

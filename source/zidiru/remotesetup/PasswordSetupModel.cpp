@@ -94,19 +94,25 @@ CSetupPageModel::tagSENDRESULT CPasswordSetupModel::SendRights()
     return m_model.Send(nullptr); // the page writes its one audit record for the whole Send
 }
 
+BOOL CPasswordSetupModel::MayEditRights(const CString& strUserLevel)
+{
+    return strUserLevel == SETUP_LEVEL1_TEXT;
+}
+
 BOOL CPasswordSetupModel::MaySetLevel(const CString& strUserLevel, int nLevel)
 {
     if (strUserLevel == SETUP_LEVEL2_TEXT)
         return nLevel == 2;
     if (strUserLevel == SETUP_LEVEL3_TEXT)
         return nLevel == 3;
-    return IsLevel(nLevel); // full rights
+    // Full rights, or a level of no known name, which must give each old password.
+    return IsLevel(nLevel);
 }
 
 BOOL CPasswordSetupModel::OldPasswordNeeded(const CString& strUserLevel, int nLevel)
 {
-    const BOOL admin = strUserLevel != SETUP_LEVEL2_TEXT && strUserLevel != SETUP_LEVEL3_TEXT;
-    return nLevel == 1 || !admin;
+    // Only full rights set the restricted levels' passwords without knowing them.
+    return nLevel == 1 || strUserLevel != SETUP_LEVEL1_TEXT;
 }
 
 CPasswordSetupModel::tagPASSWORDFAULT

@@ -73,8 +73,10 @@ public:
     // Sends the changed rights records (never one that did not load).
     CSetupPageModel::tagSENDRESULT SendRights();
 
-    // Whether a setup user level ("User3", "User1", "User2") may set the password of a level
-    // (1..3), and must give the old one to do it.
+    // Whether a setup user level may change the rights records: full rights ("User3") only.
+    static BOOL MayEditRights(const CString& strUserLevel);
+    // Whether a setup user level ("User3", "User1", "User2", or a text of no known level) may set
+    // the password of a level (1..3), and must give the old one to do it.
     static BOOL MaySetLevel(const CString& strUserLevel, int nLevel);
     static BOOL OldPasswordNeeded(const CString& strUserLevel, int nLevel);
     // Checks every filled level against the profile, first fault first; nothing is saved.

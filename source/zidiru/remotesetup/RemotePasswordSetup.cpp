@@ -310,7 +310,7 @@ void CRemotePasswordSetup::SetTexts()
 
 void CRemotePasswordSetup::EnableForLevel(const CString& strLevel)
 {
-    const BOOL admin = strLevel != SETUP_LEVEL2_TEXT && strLevel != SETUP_LEVEL3_TEXT;
+    const BOOL admin = CPasswordSetupModel::MayEditRights(strLevel);
     for (const tagRIGHTSROW& row : kRows)
         EnableSetupControls(*this, {row.nBox1, row.nBox2}, admin);
     int model = 0;
@@ -413,7 +413,9 @@ void CRemotePasswordSetup::OnSendData()
     if (!g_pRemoteSetupSheet || !site || !m_pModel)
         return;
     UpdateData(TRUE);
-    TakeRights();
+    const CString level = LocalProfile(*site).GetProfileStringA("init", "User", SETUP_LEVEL1_TEXT);
+    if (CPasswordSetupModel::MayEditRights(level)) // the boxes of any other level stay as loaded
+        TakeRights();
     if (m_pModel->RightsChanged())
         WaitWithMessagePump(kSettleWait);
     CSetupPageModel::tagSENDRESULT result = m_pModel->SendRights();
@@ -422,7 +424,6 @@ void CRemotePasswordSetup::OnSendData()
             if (m_pModel->IsRightsLoaded(column)) // the sheet holds what the site has
                 std::copy_n(m_pModel->SiteRights(column), RIGHTS_SIZE, sheetRights);
 
-    const CString level = LocalProfile(*site).GetProfileStringA("init", "User", SETUP_LEVEL1_TEXT);
     const PasswordOutcome passwords = SendPasswords(level);
     if (passwords == PASSWORDS_REFUSED)
     {

@@ -218,8 +218,32 @@ BOOL CRemoteSystem::OnInitDialog()
     GetDlgItem(IDC_BACKUP_SCHEDULE)->EnableWindow(m_pModel->HasBackupSchedule());
     EnableSheet(TRUE);
     if (!loaded)
-        ReportSetupLoadFailed(*this);
+        ReportNotLoaded();
     return TRUE;
+}
+
+void CRemoteSystem::ReportNotLoaded()
+{
+    // Which group lacks which file or record: a site may simply keep no such file, and asking
+    // the operator to open the setup again would not help.
+    auto line = [](CString& text, const CString& group, const CString& what)
+    { text += "\n" + group + ": " + what; };
+    auto quoted = [](const char* name) { return "\"" + CString(name) + "\""; };
+    CString text = CLangManager::LoadString("_IDS_REMOTE_SYSTEM_NOT_LOADED");
+    if (!m_pModel->IsSystemLoaded())
+        line(text,
+             CLangManager::LoadString("_IDS_REMOTE_SYSTEM_C_STATIC_SYSOFF") + ", " +
+                 CLangManager::LoadString("_IDS_REMOTE_SYSTEM_C_STATIC_RESTART"),
+             quoted(CSystemSetupModel::SYSTEM_FILE));
+    if (!m_pModel->IsWatermarkLoaded())
+        line(text, CLangManager::LoadString("_IDS_PPSYSSET_STATIC_WATER_MARK_SET"),
+             CLangManager::LoadString("_IDS_REMOTE_SYSTEM_NOT_LOADED_RECORD"));
+    const CString loss = CLangManager::LoadString("_IDS_MSG_VIDEO_LOSS");
+    if (!m_pModel->IsVideoLossFileLoaded())
+        line(text, loss, quoted(CSystemSetupModel::VIDEO_LOSS_FILE));
+    if (!m_pModel->AreRelaysLoaded())
+        line(text, loss, CLangManager::LoadString("_IDS_REMOTE_SYSTEM_NOT_LOADED_OUTPUTS"));
+    ReportSetupLoadFailedText(*this, text);
 }
 
 void CRemoteSystem::SetControlTexts()

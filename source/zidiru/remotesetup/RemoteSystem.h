@@ -65,6 +65,8 @@ protected:
 
 private:
     void SetControlTexts();
+    // One box naming what did not load and the groups it disables.
+    void ReportNotLoaded();
     void FillLists();
     void ShowSystem();
     void ReadSystem();

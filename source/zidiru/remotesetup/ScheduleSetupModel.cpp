@@ -3,9 +3,8 @@
 #include "devicesetup/SetupBlockFile.h"
 #include "devicesetup/SetupSite.h"
 #include "session/ServiceManager.h"
-#include "setup/PrivateFile.h"
 
-#include <algorithm>
+#include <cstdio>
 
 CScheduleSetupModel::CScheduleSetupModel(CSetupSite* pSite)
     : m_pSite(pSite), m_pSchedule(std::make_unique<CSRecordSchedule>())
@@ -35,11 +34,39 @@ int CScheduleSetupModel::ToggleCountOfModel(int nSiteModel, BOOL bConsole32Camer
     return SCHEDULE_CAMERAS_16;
 }
 
-BOOL CScheduleSetupModel::ReadLocal(const std::string& strPath, std::vector<BYTE>& bytes)
+void CScheduleSetupModel::Refuse(const std::string& strPath, const char* pszName,
+                                 const std::string& strReason)
 {
-    const size_t most =
-        std::max(CSRecordSchedule::MAX_SCHEDULE_FILE, CSRecordSchedule::MAX_HOLIDAY_FILE);
-    return setup::ReadSmallFile(strPath, most, bytes);
+    std::fprintf(stderr, "setup: the site's \"%s\" is not used: %s\n", pszName, strReason.c_str());
+    DiscardSiteFile(strPath);
+}
+
+BOOL CScheduleSetupModel::LoadSchedule()
+{
+    const std::string path = LocalPath(SCHEDULE_FILE);
+    std::string reason;
+    if (!ReadSiteFile(path, 0, CSRecordSchedule::MAX_SCHEDULE_FILE, m_scheduleReference))
+        return FALSE;
+    if (m_pSchedule->Parse(m_scheduleReference.data(), m_scheduleReference.size(), &reason))
+        return TRUE;
+    Refuse(path, SCHEDULE_FILE, reason);
+    m_scheduleReference.clear();
+    return FALSE;
+}
+
+BOOL CScheduleSetupModel::LoadHolidays()
+{
+    const std::string path = LocalPath(HOLIDAY_FILE);
+    CHolidayManager& holidays = *m_pSchedule->GetHolidayManager();
+    std::string reason;
+    holidays.RemoveAll();
+    if (!ReadSiteFile(path, 0, CSRecordSchedule::MAX_HOLIDAY_FILE, m_holidayReference))
+        return FALSE;
+    if (holidays.Parse(m_holidayReference.data(), m_holidayReference.size(), &reason))
+        return TRUE;
+    Refuse(path, HOLIDAY_FILE, reason);
+    m_holidayReference.clear();
+    return FALSE;
 }
 
 BOOL CScheduleSetupModel::Load()
@@ -48,21 +75,11 @@ BOOL CScheduleSetupModel::Load()
     if (!m_pSite || !m_pSite->DownloadFile(SCHEDULE_FILE, SIZE_CLASS) ||
         !m_pSite->DownloadFile(HOLIDAY_FILE, SIZE_CLASS))
         return FALSE;
-    const std::string schedulePath = LocalPath(SCHEDULE_FILE);
-    const std::string holidayPath = LocalPath(HOLIDAY_FILE);
-    ReadLocal(schedulePath, m_scheduleReference);
-    ReadLocal(holidayPath, m_holidayReference);
-    // A file the model cannot read is shown as the defaults, but goes back only once the
-    // operator changed something: the defaults alone never replace what the site has.
-    if (!m_pSchedule->Create(schedulePath.c_str()))
-    {
-        m_pSchedule->Create();
-        m_scheduleReference = m_pSchedule->Build(GetSiteCameras());
-    }
-    if (!m_pSchedule->LoadHoliday(holidayPath.c_str()))
-        m_holidayReference = m_pSchedule->GetHolidayManager()->Build();
-    m_bLoaded = TRUE;
-    return TRUE;
+    // A file the station cannot read is not shown as defaults: an edit would send them over
+    // what the site has.
+    const BOOL schedule = LoadSchedule();
+    m_bLoaded = LoadHolidays() && schedule;
+    return m_bLoaded;
 }
 
 BOOL CScheduleSetupModel::IsScheduleChanged() const

@@ -38,9 +38,8 @@ public:
     CScheduleSetupModel(const CScheduleSetupModel&) = delete;
     CScheduleSetupModel& operator=(const CScheduleSetupModel&) = delete;
 
-    // Fetches both files and reads them; FALSE when either did not come, and then nothing is
-    // loaded. A schedule file the model cannot read leaves the defaults; a holiday file, no
-    // holidays; either is sent only once it was edited.
+    // Fetches both files and reads them; FALSE when either did not come or cannot be read, and
+    // then nothing is loaded and nothing is ever sent. A file that cannot be read is deleted.
     BOOL Load();
     BOOL IsLoaded() const { return m_bLoaded; }
     // The number of cameras of the form the site keeps.
@@ -64,7 +63,11 @@ private:
     std::string LocalPath(const char* pszName) const;
     BOOL SendSchedule(const std::vector<BYTE>& bytes);
     BOOL SendHoliday(const std::vector<BYTE>& bytes);
-    static BOOL ReadLocal(const std::string& strPath, std::vector<BYTE>& bytes);
+    // Read the downloaded files into the model and their references; FALSE when refused.
+    BOOL LoadSchedule();
+    BOOL LoadHolidays();
+    static void Refuse(const std::string& strPath, const char* pszName,
+                       const std::string& strReason);
 
     CSetupSite* const m_pSite;
     std::unique_ptr<CSRecordSchedule> m_pSchedule;

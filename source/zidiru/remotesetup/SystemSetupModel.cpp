@@ -14,6 +14,16 @@ BOOL AtLeast(CSetupSite* pSite, const char* pszVersion)
 }
 // The smallest transfer class, which every one-value file fits.
 constexpr int kValueFileSizeClass = 4096;
+
+// The system file as the station builds it: its header, a body of zeros. A shorter file of the
+// site is read over it.
+tagSYSTEMFILE StationSystemFile()
+{
+    tagSYSTEMFILE file{};
+    std::memcpy(file.header.szHeader, kSystemSetupHeaderText, sizeof kSystemSetupHeaderText);
+    file.header.nSize = kSystemSetupHeaderSize;
+    return file;
+}
 } // namespace
 
 CSystemSetupModel::CSystemSetupModel(CSetupSite* pSite)
@@ -25,6 +35,11 @@ CSystemSetupModel::CSystemSetupModel(CSetupSite* pSite)
       m_watermark(m_model.AddRecord(ST_cfgWatermark)), m_lossModel(pSite),
       m_videoLoss(m_lossModel.AddFile(VIDEO_LOSS_FILE, sizeof(tagVLOSSSETUP)))
 {
+    // Sites of other releases keep these files shorter or longer: what the page knows of them is
+    // edited, the rest is zero or goes back as it came.
+    const tagSYSTEMFILE station = StationSystemFile();
+    m_system.AllowOtherLengths(&station, sizeof station);
+    m_videoLoss.AllowOtherLengths();
 }
 
 BOOL CSystemSetupModel::Load()

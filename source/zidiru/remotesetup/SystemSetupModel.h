@@ -59,7 +59,9 @@ public:
     BOOL IsSystemLoaded() const { return m_system.IsLoaded(); }
     BOOL IsWatermarkLoaded() const { return m_watermark.IsLoaded(); }
     // Only with the file and the relays it names.
-    BOOL IsVideoLossLoaded() const { return m_videoLoss.IsLoaded() && m_outputs.m_bLoaded; }
+    BOOL IsVideoLossLoaded() const { return IsVideoLossFileLoaded() && AreRelaysLoaded(); }
+    BOOL IsVideoLossFileLoaded() const { return m_videoLoss.IsLoaded(); }
+    BOOL AreRelaysLoaded() const { return m_outputs.m_bLoaded; }
     tagSYSTEMSETUP& System() { return m_system.As<tagSYSTEMFILE>().body; }
     tagWATERMARK& Watermark() { return m_watermark.As<tagWATERMARK>(); }
     tagVLOSSSETUP& VideoLoss() { return m_videoLoss.As<tagVLOSSSETUP>(); }

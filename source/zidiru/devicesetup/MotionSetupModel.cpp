@@ -84,6 +84,7 @@ BOOL CCaptureFile::Fetch(CSetupSite& site, BYTE* pBuffer)
         std::fprintf(stderr,
                      "setup: the site's \"%s\" is %lld bytes, neither %u nor %u; it is not used\n",
                      NAME, size, unsigned(sizeof(tagCAPTUREFILE)), unsigned(SHORT_SIZE));
+        DiscardSiteFile(path); // a copy not used takes no room
         return FALSE;
     }
     BYTE file[sizeof(tagCAPTUREFILE)] = {};

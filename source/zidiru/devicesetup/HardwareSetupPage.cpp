@@ -412,10 +412,11 @@ void CHardwareSetupPage::LimitTextBoxes()
                  {IDC_OUTPUT_NAME, M::OUTPUT_NAME_CHARS},
                  {IDC_OUTPUT_SENSOR, M::OUTPUT_SENSOR_DIGITS},
                  {IDC_OUTPUT_SECONDS, M::WORK_SECONDS_DIGITS}};
+    // The older page has no texts of linked presets: a box that is not there is skipped.
     for (const auto& box : boxes)
         for (int r = 0; r < ROWS; ++r)
-            if (CWnd* edit = GetDlgItem(int(Row(box.first, r))))    // the older page has no texts
-                edit->SendMessage(EM_LIMITTEXT, WPARAM(box.chars)); // of linked presets
+            if (CWnd* edit = GetDlgItem(int(Row(box.first, r))))
+                edit->SendMessage(EM_LIMITTEXT, WPARAM(box.chars));
 }
 
 void CHardwareSetupPage::ReportOtherRecordsNotLoaded()

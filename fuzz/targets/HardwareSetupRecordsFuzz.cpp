@@ -33,6 +33,17 @@ template <size_t N> void RoundTripText(char (&field)[N], int nMaxChars)
         std::abort(); // a text written back always ends inside its field
 }
 
+// A number as its box shows it reads back as the same number: a value a site holds is never
+// refused or changed by a Send that did not touch it.
+void RoundTripNumber(unsigned long long nValue, long long nMost)
+{
+    CString shown;
+    shown.Format("%llu", nValue);
+    long long read = -1;
+    if (!M::ParseNumber(shown, 0, nMost, &read) || read != (long long)nValue)
+        std::abort();
+}
+
 int RoundTripMinute(BYTE byMinute)
 {
     const int stored = M::MinuteOfIndex(M::MinuteIndex(byMinute));
@@ -72,8 +83,8 @@ void ReadControlOutputs(const uint8_t* data, int size)
     {
         RoundTripText(out.szName[o], M::OUTPUT_NAME_CHARS);
         out.byOnMinute[o] = BYTE(RoundTripMinute(out.byOnMinute[o]));
-        out.bySensor[o] = M::ByteToStore(out.bySensor[o]);
-        out.dwWorkSeconds[o] = M::SecondsToStore(out.dwWorkSeconds[o]);
+        RoundTripNumber(out.bySensor[o], M::OUTPUT_SENSOR_MOST);
+        RoundTripNumber(out.dwWorkSeconds[o], M::WORK_SECONDS_MOST);
     }
 }
 
@@ -83,8 +94,14 @@ void ReadExternalMonitor(const uint8_t* data, int size)
     tagEXTMONITOR ext{};
     if (setup.LoadFromMemory(&ext, ST_cfgExtMonitor, data, size) != SetupManager::SE_OK)
         return;
-    if (M::DwellToStore(ext.nDwell) < 1)
-        std::abort();
+    CString shown;
+    shown.Format("%d", int(ext.nDwell));
+    int32_t dwell = 0;
+    if (!M::DwellToStore(shown, ext.nDwell, &dwell) || dwell != ext.nDwell)
+        std::abort(); // the dwell shown stays what it is
+    if (M::DwellToStore(shown + "0", ext.nDwell, &dwell) &&
+        (dwell < M::DWELL_LEAST || dwell > M::DWELL_MOST))
+        std::abort(); // a typed one is one the list offers
 }
 } // namespace
 

@@ -12,6 +12,7 @@
 #include "win/Path.h"
 
 #include <csignal>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -271,20 +272,50 @@ TEST(HardwareSetupValues, RowsValuesAreStoredInTheirRanges)
         EXPECT_EQ(CHardwareSetupModel::MinuteIndex(m.minute), m.index);
         EXPECT_EQ(CHardwareSetupModel::MinuteOfIndex(m.index), m.stored);
     }
+    // Numbers typed are taken whole within their field's range, or refused: never clamped.
     const struct
     {
-        long typed;
-        int32_t dwell;
-        BYTE byte;
-    } numbers[] = {{-3, 1, 0}, {0, 1, 0}, {1, 1, 1}, {10, 10, 10}, {300, 300, 255}};
+        const char* typed;
+        long long least, most;
+        bool taken;
+    } numbers[] = {{"255", 0, 255, true},
+                   {"300", 0, 255, false},
+                   {"0", 0, 255, true},
+                   {"-1", 0, 255, false},
+                   {"", 0, 255, false},
+                   {"12a", 0, 255, false},
+                   {" 12", 0, 255, false},
+                   {"4294967295", 0, 0xFFFFFFFFLL, true},
+                   {"4294967296", 0, 0xFFFFFFFFLL, false},
+                   {"99999999999999999999", 0, 0xFFFFFFFFLL, false}};
     for (const auto& n : numbers)
     {
         SCOPED_TRACE(n.typed);
-        EXPECT_EQ(CHardwareSetupModel::DwellToStore(n.typed), n.dwell);
-        EXPECT_EQ(CHardwareSetupModel::ByteToStore(n.typed), n.byte);
+        long long value = -7;
+        EXPECT_EQ(bool(CHardwareSetupModel::ParseNumber(n.typed, n.least, n.most, &value)),
+                  n.taken);
+        EXPECT_EQ(value, n.taken ? std::strtoll(n.typed, nullptr, 10) : -7);
     }
-    EXPECT_EQ(CHardwareSetupModel::SecondsToStore(-1), 0u);
-    EXPECT_EQ(CHardwareSetupModel::SecondsToStore(5000000000LL), 0xFFFFFFFFu);
+    // The dwell shown stays whatever it is; one typed must be one the list offers.
+    const struct
+    {
+        const char* typed;
+        int32_t shown;
+        bool taken;
+        int32_t dwell;
+    } dwells[] = {{"30", 30, true, 30}, {"-3", -3, true, -3}, {"10", 30, true, 10},
+                  {"1", 30, true, 1},   {"0", 30, false, 0},  {"11", 30, false, 0},
+                  {"999", 5, false, 0}, {"", 5, false, 0}};
+    for (const auto& d : dwells)
+    {
+        SCOPED_TRACE(d.typed);
+        int32_t dwell = 0;
+        EXPECT_EQ(bool(CHardwareSetupModel::DwellToStore(d.typed, d.shown, &dwell)), d.taken);
+        EXPECT_EQ(dwell, d.dwell);
+    }
+    EXPECT_TRUE(CHardwareSetupModel::TextFits("Front door ca", CHardwareSetupModel::NAME_CHARS));
+    EXPECT_FALSE(CHardwareSetupModel::TextFits("Front door cam", CHardwareSetupModel::NAME_CHARS));
+    EXPECT_FALSE(CHardwareSetupModel::TextFits("Cam\xC3\xA9ra devant", 13)); // 13 characters
     const struct
     {
         const char* text;

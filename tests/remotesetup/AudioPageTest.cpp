@@ -204,6 +204,34 @@ TEST_F(AudioPageTest, ClickedTogglesReachTheSiteByteForByte)
     EXPECT_EQ(StoredAudio(), Bytes(Audio(11, 0x00010016, 0x80000081)));
 }
 
+// Boards of more than eight channels show a toggle per channel, but only cameras 1 to 8 are
+// carried to the record: the further toggles are shown and cannot be used.
+TEST_F(AudioPageTest, TogglesBeyondTheCarriedCamerasCannotBeUsed)
+{
+    Seed(Audio(21, 0x00000101, 0x00000200), {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12});
+    Open({"--capability-boards", "0x2002,0x2002,0x2002"});
+    P page;
+    RunPage(
+        page,
+        [&]
+        {
+            EXPECT_TRUE(Enabled(page, P::RecordToggleId(8)));
+            for (int camera = 9; camera <= 12; ++camera)
+            {
+                SCOPED_TRACE(camera);
+                EXPECT_TRUE(Shown(page, P::RecordToggleId(camera)));
+                EXPECT_FALSE(Enabled(page, P::RecordToggleId(camera)));
+                EXPECT_FALSE(Enabled(page, P::LiveToggleId(camera)));
+                Click(page, P::RecordToggleId(camera));
+                Click(page, P::LiveToggleId(camera));
+            }
+            Click(page, P::IDC_SETUP);
+        },
+        "audio-page-twelve-channels.png");
+    EXPECT_TRUE(m_boxes.empty()) << m_boxes.front();
+    EXPECT_EQ(StoredAudio(), Bytes(Audio(21, 0x00000101, 0x00000200)));
+}
+
 // Switching tabs hides and shows the page: the choices made stay and are what Setup sends.
 TEST_F(AudioPageTest, HidingAndShowingThePageKeepsTheChoices)
 {

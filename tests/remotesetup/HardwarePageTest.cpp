@@ -149,7 +149,7 @@ TEST_F(HardwarePageTest, CurrentSitesPageSendsEditsOfEveryGroupByteForByte)
             EXPECT_FALSE(page.GetDlgItem(P::IDC_CAMERA_SWITCH)->IsWindowEnabled());
             EXPECT_TRUE(Visible(page, P::IDC_CAMERA_BAR));
             Type(page, P::IDC_CAMERA_NAME + 1, "Dock");
-            Type(page, P::IDC_CAMERA_SENSOR, "Sensor12"); // kept to 7 characters
+            Type(page, P::IDC_CAMERA_SENSOR, "Sensor12");
             Click(page, P::IDC_CAMERA_PTZ);
             Choose(page, P::IDC_CAMERA_MODEL, "PELCO-D SD");
             Choose(page, P::IDC_CAMERA_PRESET, "Preset3");
@@ -168,13 +168,13 @@ TEST_F(HardwarePageTest, CurrentSitesPageSendsEditsOfEveryGroupByteForByte)
             Scroll(page, P::IDC_SENSOR_BAR, SB_LINEDOWN); // sensors 9-16
             Click(page, P::IDC_SENSOR_CONTACT + 7);       // sensor 16
             Type(page, P::IDC_OUTPUT_NAME + 5, "Siren");
-            Type(page, P::IDC_OUTPUT_SENSOR + 5, "300"); // a byte at most
+            Type(page, P::IDC_OUTPUT_SENSOR + 5, "255"); // a byte at most
             Type(page, P::IDC_OUTPUT_SECONDS + 5, "90");
             Choose(page, P::IDC_OUTPUT_ON_MINUTE + 5, "35");
             Scroll(page, P::IDC_OUTPUT_BAR, SB_LINEDOWN);
             Click(page, P::IDC_OUTPUT_SWITCH + 1); // output 10
             Click(page, P::IDC_EXT_CAMERA_FIRST + 1);
-            Type(page, P::IDC_DWELL, "-3"); // stored as 1
+            Type(page, P::IDC_DWELL, "7");
             Click(page, P::IDC_NOT_USE_ALARM);
             Click(page, P::IDC_SEND);
         },
@@ -183,7 +183,7 @@ TEST_F(HardwarePageTest, CurrentSitesPageSendsEditsOfEveryGroupByteForByte)
 
     tagHWSETUP hw = hwBefore;
     std::strcpy(hw.szCameraName[1], "Dock");
-    std::strcpy(hw.szCameraSensor[0], "Sensor1");
+    std::strcpy(hw.szCameraSensor[0], "Sensor12");
     hw.byCamera[0] = 0x11;
     for (int c = 1; c < 4; ++c)
         hw.byCamera[c] = 0x01; // the site's cameras as the page writes them
@@ -209,7 +209,7 @@ TEST_F(HardwarePageTest, CurrentSitesPageSendsEditsOfEveryGroupByteForByte)
 
     tagEXTMONITOR ext = extBefore;
     ext.dwCameraMask ^= 0x2;
-    ext.nDwell = 1;
+    ext.nDwell = 7;
     EXPECT_EQ(Bytes(Stored<tagEXTMONITOR>(ST_cfgExtMonitor)), Bytes(ext));
 
     tagCAMPTZMODEL models = modelBefore;
@@ -513,6 +513,188 @@ TEST_F(HardwarePageTest, CameraRowsPageThroughTheSitesCameras)
                 }
             },
             "hardware-camera-pages.png");
+    }
+}
+} // namespace
+
+namespace
+{
+CString BoxText(CWnd& page, UINT id)
+{
+    CString text;
+    page.GetDlgItemText(int(id), text);
+    return text;
+}
+
+// A box takes no more characters than its field holds; a number or a text of more bytes than the
+// field holds is refused with its message before anything is stored or its group pages, and is
+// never cut or clamped.
+TEST_F(HardwarePageTest, ValuesTheirFieldsCannotHoldAreRefusedNotCut)
+{
+    m_context.m_nSiteModel = 1016;
+    m_context.m_nCameraCount = 16; // 16 outputs: their rows page
+    Open();
+    const auto hwBefore = Stored<tagHWSETUP>(ST_cfgHardware);
+    const auto outBefore = Stored<tagCONTROLOUTPUT>(ST_cfgControlOutput);
+    const auto extBefore = Stored<tagEXTMONITOR>(ST_cfgExtMonitor);
+    auto nothingStored = [&]
+    {
+        EXPECT_EQ(Bytes(Stored<tagHWSETUP>(ST_cfgHardware)), Bytes(hwBefore));
+        EXPECT_EQ(Bytes(Stored<tagCONTROLOUTPUT>(ST_cfgControlOutput)), Bytes(outBefore));
+        EXPECT_EQ(Bytes(Stored<tagEXTMONITOR>(ST_cfgExtMonitor)), Bytes(extBefore));
+    };
+    CRemoteHardwareSetupEx page;
+    RunPage(
+        page,
+        [&]
+        {
+            const struct
+            {
+                UINT id;
+                int chars;
+            } boxes[] = {{P::IDC_CAMERA_NAME + 1, 13},   {P::IDC_CAMERA_SENSOR + 1, 30},
+                         {P::IDC_CAMERA_MOTION + 1, 30}, {P::IDC_SENSOR_CAMERA_TEXT, 99},
+                         {P::IDC_OUTPUT_NAME + 2, 19},   {P::IDC_OUTPUT_SENSOR + 2, 3},
+                         {P::IDC_OUTPUT_SECONDS + 2, 10}};
+            for (const auto& box : boxes)
+            {
+                SCOPED_TRACE(box.id);
+                const CString loaded = BoxText(page, box.id);
+                Type(page, box.id, std::string(120, '7').c_str());
+                EXPECT_EQ(BoxText(page, box.id).GetLength(), box.chars);
+                Type(page, box.id, loaded);
+            }
+            const struct
+            {
+                UINT id;
+                const char *bad, *good, *key;
+            } refused[] = {
+                {P::IDC_OUTPUT_SENSOR + 2, "300", "200", "_IDS_SETUP_INVALID_OUTPUT_SENSOR"},
+                {P::IDC_OUTPUT_SENSOR + 2, "", "200", "_IDS_SETUP_INVALID_OUTPUT_SENSOR"},
+                {P::IDC_OUTPUT_SECONDS + 2, "4294967296", "4294967295",
+                 "_IDS_SETUP_INVALID_WORK_TIME"},
+                {P::IDC_DWELL, "999", "10", "_IDS_SETUP_INVALID_DWELL"},
+                {P::IDC_DWELL, "0", "10", "_IDS_SETUP_INVALID_DWELL"},
+                // Thirteen characters, fourteen bytes.
+                {P::IDC_CAMERA_NAME + 1, "Cam\xC3\xA9ra devant", "Dock",
+                 "_IDS_SETUP_TEXT_TOO_LONG"},
+            };
+            for (const auto& r : refused)
+            {
+                SCOPED_TRACE(r.bad);
+                Type(page, r.id, r.bad);
+                m_boxes.clear();
+                Click(page, P::IDC_SEND);
+                EXPECT_EQ(m_boxes, std::vector<std::string>{Key(r.key)});
+                EXPECT_EQ(std::string(BoxText(page, r.id)), r.bad); // as typed, to be mended
+                nothingStored();
+                Type(page, r.id, r.good);
+            }
+            // The output rows do not page while one of theirs holds what its field cannot.
+            Type(page, P::IDC_OUTPUT_SENSOR, "256");
+            m_boxes.clear();
+            Scroll(page, P::IDC_OUTPUT_BAR, SB_LINEDOWN);
+            EXPECT_EQ(m_boxes, std::vector<std::string>{Key("_IDS_SETUP_INVALID_OUTPUT_SENSOR")});
+            EXPECT_EQ(page.GetDlgItemInt(P::IDC_OUTPUT_SWITCH), 1u);
+            Type(page, P::IDC_OUTPUT_SENSOR, std::to_string(outBefore.bySensor[0]).c_str());
+            m_boxes.clear();
+            Click(page, P::IDC_SEND);
+        },
+        "hardware-refused-values.png");
+    EXPECT_TRUE(m_boxes.empty());
+    EXPECT_STREQ(Stored<tagHWSETUP>(ST_cfgHardware).szCameraName[1], "Dock");
+    tagCONTROLOUTPUT out = outBefore;
+    out.bySensor[2] = 200;
+    out.dwWorkSeconds[2] = 4294967295u;
+    EXPECT_EQ(Bytes(Stored<tagCONTROLOUTPUT>(ST_cfgControlOutput)), Bytes(out));
+    tagEXTMONITOR ext = extBefore;
+    ext.nDwell = 10;
+    EXPECT_EQ(Bytes(Stored<tagEXTMONITOR>(ST_cfgExtMonitor)), Bytes(ext));
+}
+
+// The older sites' page limits and refuses alike; without its hardware record it reads nothing
+// of the rows that record's cameras decide, so the external monitor the site keeps stays whole.
+TEST_F(HardwarePageTest, OlderSitesPageRefusesValuesAndStoresNothingThatDidNotLoad)
+{
+    Open({"--version", "4.010"});
+    const auto outBefore = Stored<tagCONTROLOUTPUT>(ST_cfgControlOutput);
+    {
+        CRemoteHardwareSetup page;
+        RunPage(
+            page,
+            [&]
+            {
+                Type(page, P::IDC_CAMERA_NAME, std::string(40, 'n').c_str());
+                EXPECT_EQ(BoxText(page, P::IDC_CAMERA_NAME).GetLength(), 13);
+                Type(page, P::IDC_OUTPUT_SENSOR, "300");
+                Click(page, P::IDC_SEND);
+                EXPECT_EQ(m_boxes,
+                          std::vector<std::string>{Key("_IDS_SETUP_INVALID_OUTPUT_SENSOR")});
+                EXPECT_EQ(Bytes(Stored<tagCONTROLOUTPUT>(ST_cfgControlOutput)), Bytes(outBefore));
+            },
+            "hardware-older-refused.png");
+    }
+    m_boxes.clear();
+    m_sim.Kill(SIGKILL);
+    SetupSiteFixture::TearDown();
+    SetupSiteFixture::SetUp();
+    Open({"--version", "4.010", "--refuse-file", "HWSetup.dat"}); // older sites' records are files
+    const auto extBefore = Stored<tagEXTMONITOR>(ST_cfgExtMonitor);
+    CRemoteHardwareSetup page;
+    RunPage(
+        page,
+        [&]
+        {
+            EXPECT_FALSE(page.GetDlgItem(P::IDC_EXT_CAMERA_FIRST)->IsWindowEnabled());
+            EXPECT_FALSE(page.GetDlgItem(P::IDC_SENSOR_ON_HOUR)->IsWindowEnabled());
+            Click(page, P::IDC_SEND);
+        },
+        "hardware-older-not-loaded.png");
+    EXPECT_EQ(m_boxes, std::vector<std::string>{Key("_IDS_MSG_C_FILE_HW")});
+    EXPECT_EQ(Bytes(Stored<tagEXTMONITOR>(ST_cfgExtMonitor)), Bytes(extBefore));
+}
+
+// The model table, the linked presets or the external monitor that did not load: their controls
+// take no edit Send would drop, and the operator is told once.
+TEST_F(HardwarePageTest, RecordsThatDidNotLoadAreDisabledAndSaidSo)
+{
+    tagHWSETUP hw{};
+    for (int c = 0; c < 4; ++c)
+        hw.byCamera[c] = 0x11; // on, with a pan/tilt head
+    hw.bySensorUse[0] = 1;
+    const struct
+    {
+        int type;
+        std::vector<UINT> disabled;
+    } cases[] = {{ST_cfgCamPtzModel, {P::IDC_CAMERA_MODEL, P::IDC_CAMERA_PRESET}},
+                 {ST_cfgSensorPreset, {P::IDC_SENSOR_PRESET, P::IDC_SENSOR_CAMERA_TEXT}},
+                 {ST_cfgExtMonitor, {P::IDC_DWELL, P::IDC_EXT_CAMERA_FIRST}}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.type);
+        m_sim.Kill(SIGKILL);
+        SetupSiteFixture::TearDown();
+        fs::remove_all(m_dir / "data");
+        SetupSiteFixture::SetUp();
+        m_boxes.clear();
+        SeedHardware(hw);
+        Open({"--refuse-setup", std::to_string(c.type)});
+        fs::create_directories(win::NativePath(Site().GetRemoteFolder()));
+        WriteAll(win::NativePath(Site().GetRemoteFolder() + "LNKPST.ini"), std::string("[p]\n"));
+        CRemoteHardwareSetupEx page;
+        RunPage(
+            page,
+            [&]
+            {
+                for (UINT id : c.disabled)
+                    EXPECT_FALSE(page.GetDlgItem(int(id))->IsWindowEnabled()) << id;
+                Click(page, P::IDC_CAMERA_PTZ); // off and on: the lists stay as they were
+                Click(page, P::IDC_CAMERA_PTZ);
+                for (UINT id : c.disabled)
+                    EXPECT_FALSE(page.GetDlgItem(int(id))->IsWindowEnabled()) << id;
+            },
+            "hardware-record-not-loaded.png");
+        EXPECT_EQ(m_boxes, std::vector<std::string>{Key("_IDS_SETUP_LOAD_FAILED")});
     }
 }
 } // namespace

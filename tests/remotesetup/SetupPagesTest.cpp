@@ -330,6 +330,41 @@ TEST_F(SetupPagesTest, UserManagementPageListsSetsAndDeletes)
     server.Stop();
 }
 
+// A logout time or default user that did not come (an empty reply) is neither shown nor sent:
+// the server keeps its 30 minutes and its default user, and the operator is told.
+TEST_F(SetupPagesTest, UserManagementPageNeverSendsWhatDidNotLoad)
+{
+    Open();
+    UmTable table = UmDefaultTable();
+    table.nLogoutTime = 30 * 60000;
+    table.nDefaultUser = 2;
+    UmServer server(table);
+    ASSERT_TRUE(server.Start());
+    server.SetFault("GetLogoutTime", UmServer::Fault::Raw, "\n");
+    server.SetFault("GetDefaultUser", UmServer::Fault::Raw, "\n");
+    CUserManagementClient client("127.0.0.1", server.Port());
+    ASSERT_TRUE(client.Login("admin", "admin"));
+    CUserManagementPage page(&client);
+    RunPage(
+        page,
+        [&]
+        {
+            using P = CUserManagementPage;
+            EXPECT_FALSE(page.IsDlgButtonChecked(P::IDC_NO_LOGOUT));
+            EXPECT_FALSE(page.GetDlgItem(P::IDC_NO_LOGOUT)->IsWindowEnabled());
+            EXPECT_FALSE(page.GetDlgItem(P::IDC_MINUTES)->IsWindowEnabled());
+            auto* users = static_cast<CComboBox*>(page.GetDlgItem(P::IDC_DEFAULT_USER));
+            EXPECT_EQ(users->GetCurSel(), CB_ERR);
+            EXPECT_FALSE(users->IsWindowEnabled());
+            Click(page, P::IDC_SETUP);
+        },
+        "user-management-not-loaded.png");
+    EXPECT_EQ(m_boxes, (std::vector<std::string>{Key("_IDS_SETUP_LOAD_FAILED")}));
+    EXPECT_EQ(server.Table().nLogoutTime, 30 * 60000);
+    EXPECT_EQ(server.Table().nDefaultUser, 2);
+    server.Stop();
+}
+
 TEST_F(SetupPagesTest, CurrentScreenPageKeepsItsOptions)
 {
     Open(); // four cameras

@@ -103,10 +103,39 @@ TEST_F(UserManagementTest, SetupStoresLogoutAndDefaultUser)
     EXPECT_EQ(m_server->WriteLogCount(), 3);
 }
 
+// Replies that are no number leave a setting unloaded, and Setup leaves it as the server has it;
+// a time of parts of a minute goes back whole while its box shows it unchanged.
+TEST_F(UserManagementTest, SettingsThatDidNotLoadAreNeverSent)
+{
+    UmTable table = UmDefaultTable();
+    table.nLogoutTime = 90000; // a minute and a half
+    table.nDefaultUser = 2;
+    Open(table);
+    m_model->Load();
+    EXPECT_TRUE(m_model->IsLogoutTimeLoaded());
+    EXPECT_EQ(M::MinutesText(m_model->GetLogoutTime()), CString("1"));
+    EXPECT_EQ(m_model->Apply(FALSE, "1", 2).logout, M::LOGOUT_OK);
+    EXPECT_EQ(m_server->Table().nLogoutTime, 90000);
+
+    for (const char* reply : {"\n", "   \n", "Unknown command!\n", "12abc\n", "99999999999\n"})
+    {
+        SCOPED_TRACE(reply);
+        m_server->SetFault("GetLogoutTime", UmServer::Fault::Raw, reply);
+        m_server->SetFault("GetDefaultUser", UmServer::Fault::Raw, reply);
+        m_model->Load();
+        EXPECT_FALSE(m_model->IsLogoutTimeLoaded());
+        EXPECT_FALSE(m_model->IsDefaultUserLoaded());
+        EXPECT_FALSE(m_model->Apply(TRUE, "", 0).bFailed);
+        EXPECT_EQ(m_server->Table().nLogoutTime, 90000);
+        EXPECT_EQ(m_server->Table().nDefaultUser, 2);
+    }
+}
+
 // A server that refuses the changes (a user without user administration) is reported.
 TEST_F(UserManagementTest, RefusedSetupIsReported)
 {
     Open(UmDefaultTable(), "guard", "guard1");
+    m_model->Load();
     const M::tagAPPLYRESULT result = m_model->Apply(FALSE, "10", 1);
     EXPECT_TRUE(result.bFailed);
     EXPECT_EQ(m_server->Table().nLogoutTime, 0);

@@ -11,8 +11,10 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <string>
 
 namespace
 {
@@ -211,19 +213,43 @@ int CHardwareSetupModel::MinuteOfIndex(int nIndex)
     return std::clamp(nIndex, 0, kLastMinuteIndex) * kMinuteStep;
 }
 
-int32_t CHardwareSetupModel::DwellToStore(long nTyped)
+BOOL CHardwareSetupModel::ParseNumber(const CString& strText, long long nLeast, long long nMost,
+                                      long long* pnValue)
 {
-    return int32_t(std::clamp<long>(nTyped, 1, INT32_MAX));
+    // At most 18 digits: any value of 64 bits but the edges, far beyond every field's range.
+    constexpr size_t kMostDigits = 18;
+    const std::string text(strText.GetString(), size_t(strText.GetLength()));
+    const size_t first = !text.empty() && text[0] == '-' ? 1 : 0;
+    const size_t digits = text.size() - first;
+    if (digits == 0 || digits > kMostDigits ||
+        text.find_first_not_of("0123456789", first) != std::string::npos)
+        return FALSE;
+    const long long value = std::strtoll(text.c_str(), nullptr, 10);
+    if (value < nLeast || value > nMost)
+        return FALSE;
+    *pnValue = value;
+    return TRUE;
 }
 
-BYTE CHardwareSetupModel::ByteToStore(long nTyped)
+BOOL CHardwareSetupModel::DwellToStore(const CString& strTyped, int32_t nShown, int32_t* pnDwell)
 {
-    return BYTE(std::clamp<long>(nTyped, 0, UCHAR_MAX));
+    CString shown;
+    shown.Format("%d", int(nShown));
+    if (strTyped == shown)
+    {
+        *pnDwell = nShown;
+        return TRUE;
+    }
+    long long typed = 0;
+    if (!ParseNumber(strTyped, DWELL_LEAST, DWELL_MOST, &typed))
+        return FALSE;
+    *pnDwell = int32_t(typed);
+    return TRUE;
 }
 
-uint32_t CHardwareSetupModel::SecondsToStore(long long nTyped)
+BOOL CHardwareSetupModel::TextFits(const CString& strText, int nMaxChars)
 {
-    return uint32_t(std::clamp<long long>(nTyped, 0, UINT32_MAX));
+    return strText.GetLength() <= nMaxChars;
 }
 
 void CHardwareSetupModel::StoreText(char* pField, size_t nFieldSize, const CString& strText,

@@ -22,11 +22,21 @@ public:
     static constexpr int SENSORS = 16;
     static constexpr int OUTPUTS = 16;
     static constexpr int ROWS = 8; // rows a page shows of each group
-    // Characters the pages keep of each text field (one less than the field, or the design's cut).
+    // Characters each text field takes: all its record holds but the NUL that ends it (a box
+    // takes no more, and a text of more bytes is refused, never cut).
     static constexpr int NAME_CHARS = 13;
-    static constexpr int CAMERA_TEXT_CHARS = 7;
-    static constexpr int OUTPUT_NAME_CHARS = 15;
+    static constexpr int CAMERA_TEXT_CHARS = 30;
+    static constexpr int OUTPUT_NAME_CHARS = 19;
     static constexpr int PRESET_TEXT_CHARS = 99;
+    // The numbers typed: an output's Sensor value is a byte, its working time 32 bits unsigned;
+    // the boxes take as many digits as the greatest value has.
+    static constexpr long long OUTPUT_SENSOR_MOST = 255;
+    static constexpr int OUTPUT_SENSOR_DIGITS = 3;
+    static constexpr long long WORK_SECONDS_MOST = 0xFFFFFFFFLL;
+    static constexpr int WORK_SECONDS_DIGITS = 10;
+    // The dwell seconds the external monitor's list offers; a time typed beyond them is refused.
+    static constexpr int DWELL_LEAST = 1;
+    static constexpr int DWELL_MOST = 10;
     // Flags byte of a camera: the pages write on as 0x01 and a pan/tilt head as 0x10.
     static constexpr BYTE CAMERA_ON = 0x01;
     static constexpr BYTE CAMERA_PTZ = 0x10;
@@ -99,13 +109,18 @@ public:
     // A minute shown by its list of steps of 5: the list index and back (7 shows "05").
     static int MinuteIndex(int nMinute);
     static int MinuteOfIndex(int nIndex);
-    // Dwell seconds as typed: at least 1.
-    static int32_t DwellToStore(long nTyped);
-    // A typed number into a byte or a 32-bit unsigned field, clamped to its range.
-    static BYTE ByteToStore(long nTyped);
-    static uint32_t SecondsToStore(long long nTyped);
+    // A whole number typed within [nLeast, nMost]; FALSE, *pnValue untouched, for anything else
+    // (nothing typed, other characters, out of range): such a value is refused, not clamped.
+    static BOOL ParseNumber(const CString& strText, long long nLeast, long long nMost,
+                            long long* pnValue);
+    // The dwell seconds of the box: the time shown (as loaded or last read) stays whatever it is,
+    // a typed one must be one the list offers. FALSE, *pnDwell untouched, when it is refused.
+    static BOOL DwellToStore(const CString& strTyped, int32_t nShown, int32_t* pnDwell);
+    // The text holds no more bytes than nMaxChars.
+    static BOOL TextFits(const CString& strText, int nMaxChars);
     // The text into a fixed field, cut after nMaxChars characters, NUL-terminated and the rest of
-    // the field as it was (a cut never splits a UTF-8 character).
+    // the field as it was (a cut never splits a UTF-8 character). The rows store only texts that
+    // fit (TextFits), so nothing typed is cut.
     static void StoreText(char* pField, size_t nFieldSize, const CString& strText, int nMaxChars);
     static CString FieldText(const char* pField, size_t nFieldSize);
 

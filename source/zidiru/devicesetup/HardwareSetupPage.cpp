@@ -35,9 +35,13 @@ constexpr int kSeparatorGap = 12;
 constexpr int kLastHour = 23;
 // Sensors or outputs that need the second page of rows.
 constexpr int kPagedCount = 16;
-constexpr int kDwellChoices = 10;
 // Selections of the emergency preset list beyond this are stored as none.
 constexpr int kMostPresetIndex = 11;
+// The texts refusing what a field cannot hold.
+const char kTextTooLongKey[] = "_IDS_SETUP_TEXT_TOO_LONG";
+const char kInvalidOutputSensorKey[] = "_IDS_SETUP_INVALID_OUTPUT_SENSOR";
+const char kInvalidWorkTimeKey[] = "_IDS_SETUP_INVALID_WORK_TIME";
+const char kInvalidDwellKey[] = "_IDS_SETUP_INVALID_DWELL";
 
 UINT Row(UINT first, int r)
 {
@@ -279,6 +283,7 @@ BOOL CHardwareSetupPage::OnInitDialog()
         g_pRemoteSetupConsole->ShowWaitPopup(
             this, CLangManager::LoadString("_IDS_MSG_C_SYS_HARDWARE"), 0, "\\Data\\findcomp.avi");
     ApplyButtonSkins();
+    LimitTextBoxes();
     LoadAndShowSetup();
     if (m_toolTip.Create(this))
         for (int r = 0; r < ROWS; ++r)
@@ -370,7 +375,7 @@ void CHardwareSetupPage::LoadAndShowSetup()
         FillNumberList(Row(IDC_OUTPUT_OFF_HOUR, r), 0, kLastHour, 1);
         FillNumberList(Row(IDC_OUTPUT_OFF_MINUTE, r), 0, 55, 5);
     }
-    FillNumberList(IDC_DWELL, 1, kDwellChoices, 1);
+    FillNumberList(IDC_DWELL, M::DWELL_LEAST, M::DWELL_MOST, 1);
     if (m_bNewer)
         FillSensorPresetRows(0);
     if (m_pModel->IsHardwareLoaded())
@@ -391,6 +396,46 @@ void CHardwareSetupPage::LoadAndShowSetup()
     // older one sends what did load (a record that did not is never stored).
     if (m_bNewer)
         Enable(IDC_SEND, m_pModel->IsHardwareLoaded() && m_pModel->IsOutputsLoaded());
+    ReportOtherRecordsNotLoaded();
+}
+
+void CHardwareSetupPage::LimitTextBoxes()
+{
+    const struct
+    {
+        UINT first;
+        int chars;
+    } boxes[] = {{IDC_CAMERA_NAME, M::NAME_CHARS},
+                 {IDC_CAMERA_SENSOR, M::CAMERA_TEXT_CHARS},
+                 {IDC_CAMERA_MOTION, M::CAMERA_TEXT_CHARS},
+                 {IDC_SENSOR_CAMERA_TEXT, M::PRESET_TEXT_CHARS},
+                 {IDC_OUTPUT_NAME, M::OUTPUT_NAME_CHARS},
+                 {IDC_OUTPUT_SENSOR, M::OUTPUT_SENSOR_DIGITS},
+                 {IDC_OUTPUT_SECONDS, M::WORK_SECONDS_DIGITS}};
+    // The older page has no texts of linked presets: a box that is not there is skipped.
+    for (const auto& box : boxes)
+        for (int r = 0; r < ROWS; ++r)
+            if (CWnd* edit = GetDlgItem(int(Row(box.first, r))))
+                edit->SendMessage(EM_LIMITTEXT, WPARAM(box.chars));
+}
+
+void CHardwareSetupPage::ReportOtherRecordsNotLoaded()
+{
+    const BOOL models = m_bNewer && !m_pModel->IsModelsLoaded();
+    const BOOL presets = m_pModel->HasLinkedPresets() && !m_pModel->IsPresetsLoaded();
+    const BOOL extMonitor = m_bExtShown && !m_pModel->IsExtMonitorLoaded();
+    if (models || presets || extMonitor)
+        ReportSetupLoadFailed(*this);
+}
+
+BOOL CHardwareSetupPage::ModelsEditable() const
+{
+    return m_bNewer && m_pModel->IsHardwareLoaded() && m_pModel->IsModelsLoaded();
+}
+
+BOOL CHardwareSetupPage::ExtMonitorEditable() const
+{
+    return m_bExtShown && m_pModel->IsExtMonitorLoaded() && m_pModel->IsHardwareLoaded();
 }
 
 void CHardwareSetupPage::ApplyVisibility()
@@ -481,22 +526,20 @@ void CHardwareSetupPage::ShowCameraRow(int nRow)
         if (GetPtzModelName(unsigned(code), text) == ptzmodel::RESULT_OK && !text.IsEmpty())
             models->AddString(text);
     }
+    // Without the site's table no model is known: none is shown as the camera's.
     CString current;
-    if (GetPtzModelName(unsigned(m_pModel->Models().entry[c].nProtocol), current) ==
-        ptzmodel::RESULT_OK)
+    if (m_pModel->IsModelsLoaded() &&
+        GetPtzModelName(unsigned(m_pModel->Models().entry[c].nProtocol), current) ==
+            ptzmodel::RESULT_OK)
         models->SetCurSel(models->FindStringExact(-1, current));
     UpdatePresetList(nRow);
-    if (!m_pModel->IsHardwareLoaded())
-    {
-        Enable(Row(IDC_CAMERA_MODEL, nRow), FALSE);
-        Enable(Row(IDC_CAMERA_PRESET, nRow), FALSE);
-    }
 }
 
 void CHardwareSetupPage::UpdatePresetList(int nRow)
 {
     const int c = m_nCameraOffset + nRow;
-    const BOOL ptz = IsChecked(Row(IDC_CAMERA_PTZ, nRow));
+    // The lists store into the model table and the hardware record: both must have loaded.
+    const BOOL ptz = IsChecked(Row(IDC_CAMERA_PTZ, nRow)) && ModelsEditable();
     Enable(Row(IDC_CAMERA_MODEL, nRow), ptz);
     Enable(Row(IDC_CAMERA_PRESET, nRow), ptz);
     CComboBox* models = Combo(Row(IDC_CAMERA_MODEL, nRow));
@@ -601,7 +644,7 @@ void CHardwareSetupPage::OnCameraClicked(UINT nID)
     if (c >= m_nExtOffset && c < m_nExtOffset + EXT_BOXES)
     {
         const UINT box = Row(IDC_EXT_CAMERA_FIRST, c - m_nExtOffset);
-        Enable(box, on);
+        Enable(box, on && ExtMonitorEditable());
         CheckDlgButton(int(box), on && (m_pModel->ExtMonitor().dwCameraMask >> c & 1));
     }
 }
@@ -637,7 +680,9 @@ void CHardwareSetupPage::EnableSensorPresetRows()
         return;
     for (int r = 0; r < std::min(m_nSensorCount, ROWS); ++r)
     {
-        const BOOL enable = IsChecked(Row(IDC_SENSOR_SWITCH, r)) && m_pModel->HasLinkedPresets();
+        // Only a record that loaded takes the rows' edits.
+        const BOOL enable = IsChecked(Row(IDC_SENSOR_SWITCH, r)) && m_pModel->HasLinkedPresets() &&
+                            m_pModel->IsPresetsLoaded();
         Enable(Row(IDC_SENSOR_CAMERA_TEXT, r), enable);
         Enable(Row(IDC_SENSOR_PRESET, r), enable);
     }
@@ -730,10 +775,14 @@ void CHardwareSetupPage::ReadRelayRow(int nRow)
     out.byOnMinute[o] = BYTE(SelectedNumber(Row(IDC_OUTPUT_ON_MINUTE, nRow), out.byOnMinute[o]));
     out.byOffHour[o] = BYTE(SelectedNumber(Row(IDC_OUTPUT_OFF_HOUR, nRow), out.byOffHour[o]));
     out.byOffMinute[o] = BYTE(SelectedNumber(Row(IDC_OUTPUT_OFF_MINUTE, nRow), out.byOffMinute[o]));
+    // CheckRelayRows refused what does not fit before: a value that still does not stays.
+    long long value = 0;
     GetDlgItemText(int(Row(IDC_OUTPUT_SENSOR, nRow)), text);
-    out.bySensor[o] = M::ByteToStore(std::strtol(text, nullptr, 10));
+    if (M::ParseNumber(text, 0, M::OUTPUT_SENSOR_MOST, &value))
+        out.bySensor[o] = BYTE(value);
     GetDlgItemText(int(Row(IDC_OUTPUT_SECONDS, nRow)), text);
-    out.dwWorkSeconds[o] = M::SecondsToStore(std::strtoll(text, nullptr, 10));
+    if (M::ParseNumber(text, 0, M::WORK_SECONDS_MOST, &value))
+        out.dwWorkSeconds[o] = uint32_t(value);
 }
 
 // Groups.
@@ -822,7 +871,8 @@ void CHardwareSetupPage::ShowExternalMonitor()
 
 void CHardwareSetupPage::ReadExternalMonitor()
 {
-    if (!m_pModel->IsExtMonitorLoaded() || !m_bExtShown)
+    // Its boxes are off without the hardware record too: nothing of them is read then.
+    if (!ExtMonitorEditable())
         return;
     tagEXTMONITOR& ext = m_pModel->ExtMonitor();
     const tagHWSETUP& hw = m_pModel->Hardware();
@@ -837,9 +887,93 @@ void CHardwareSetupPage::ReadExternalMonitor()
     }
     CString dwell;
     GetDlgItemText(IDC_DWELL, dwell);
-    ext.nDwell = M::DwellToStore(std::strtol(dwell, nullptr, 10));
+    M::DwellToStore(dwell, ext.nDwell, &ext.nDwell); // refused before by CheckExternalMonitor
     if (m_pModel->HasVout2())
         ext.nVout2Mode = Combo(IDC_VOUT2_LIST)->GetCurSel() == 1 ? 1 : 0;
+}
+
+// What the fields cannot hold.
+
+BOOL CHardwareSetupPage::Refuse(LPCSTR pszKey)
+{
+    if (!pszKey)
+        return FALSE;
+    const CString caption = g_pRemoteSetupConsole ? g_pRemoteSetupConsole->GetModelName() : "";
+    MessageBox(CLangManager::LoadString(pszKey), caption, MB_OK | MB_ICONWARNING);
+    return TRUE;
+}
+
+LPCSTR CHardwareSetupPage::CheckCameraRows()
+{
+    if (!m_pModel->IsHardwareLoaded())
+        return nullptr; // nothing is read back
+    const std::pair<UINT, int> texts[] = {{IDC_CAMERA_NAME, M::NAME_CHARS},
+                                          {IDC_CAMERA_SENSOR, M::CAMERA_TEXT_CHARS},
+                                          {IDC_CAMERA_MOTION, M::CAMERA_TEXT_CHARS}};
+    for (int r = 0; r < std::min(ROWS, m_nCameraCount); ++r)
+        for (const auto& field : texts)
+        {
+            CString text;
+            GetDlgItemText(int(Row(field.first, r)), text);
+            if (!M::TextFits(text, field.second))
+                return kTextTooLongKey;
+        }
+    return nullptr;
+}
+
+LPCSTR CHardwareSetupPage::CheckSensorPresetRows()
+{
+    if (!m_bNewer)
+        return nullptr;
+    for (int r = 0; r < ROWS; ++r)
+    {
+        CString text;
+        GetDlgItemText(int(Row(IDC_SENSOR_CAMERA_TEXT, r)), text);
+        if (!M::TextFits(text, M::PRESET_TEXT_CHARS))
+            return kTextTooLongKey;
+    }
+    return nullptr;
+}
+
+LPCSTR CHardwareSetupPage::CheckRelayRows()
+{
+    if (!m_pModel->IsOutputsLoaded())
+        return nullptr;
+    long long value = 0;
+    for (int r = 0; r < std::min(ROWS, m_nOutputCount); ++r)
+    {
+        CString text;
+        GetDlgItemText(int(Row(IDC_OUTPUT_NAME, r)), text);
+        if (!M::TextFits(text, M::OUTPUT_NAME_CHARS))
+            return kTextTooLongKey;
+        GetDlgItemText(int(Row(IDC_OUTPUT_SENSOR, r)), text);
+        if (!M::ParseNumber(text, 0, M::OUTPUT_SENSOR_MOST, &value))
+            return kInvalidOutputSensorKey;
+        GetDlgItemText(int(Row(IDC_OUTPUT_SECONDS, r)), text);
+        if (!M::ParseNumber(text, 0, M::WORK_SECONDS_MOST, &value))
+            return kInvalidWorkTimeKey;
+    }
+    return nullptr;
+}
+
+LPCSTR CHardwareSetupPage::CheckExternalMonitor()
+{
+    if (!ExtMonitorEditable())
+        return nullptr;
+    CString dwell;
+    GetDlgItemText(IDC_DWELL, dwell);
+    int32_t stored = 0;
+    return M::DwellToStore(dwell, m_pModel->ExtMonitor().nDwell, &stored) ? nullptr
+                                                                          : kInvalidDwellKey;
+}
+
+LPCSTR CHardwareSetupPage::CheckAllRows()
+{
+    for (LPCSTR key :
+         {CheckCameraRows(), CheckSensorPresetRows(), CheckRelayRows(), CheckExternalMonitor()})
+        if (key)
+            return key;
+    return nullptr;
 }
 
 // Paging.
@@ -866,7 +1000,7 @@ void CHardwareSetupPage::ScrollCameraRows(BOOL bForward)
     if (bForward ? pos == m_nCameraCount : pos == 0)
         return;
     const int offset = m_nCameraOffset + (bForward ? ROWS : -ROWS);
-    if (offset < 0 || offset + ROWS > m_nCameraCount)
+    if (offset < 0 || offset + ROWS > m_nCameraCount || Refuse(CheckCameraRows()))
         return;
     ReadCameraRows();
     m_nCameraOffset = offset;
@@ -877,7 +1011,8 @@ void CHardwareSetupPage::ScrollCameraRows(BOOL bForward)
 void CHardwareSetupPage::ScrollSensorRows(BOOL bForward)
 {
     auto* bar = static_cast<CScrollBar*>(GetDlgItem(IDC_SENSOR_BAR));
-    if (bForward != (bar->GetScrollPos() == 0) || m_nSensorCount <= ROWS)
+    if (bForward != (bar->GetScrollPos() == 0) || m_nSensorCount <= ROWS ||
+        Refuse(CheckSensorPresetRows()))
         return;
     ReadSensorRows();
     ReadSensorPresetRows(m_nSensorOffset);
@@ -891,7 +1026,8 @@ void CHardwareSetupPage::ScrollSensorRows(BOOL bForward)
 void CHardwareSetupPage::ScrollRelayRows(BOOL bForward)
 {
     auto* bar = static_cast<CScrollBar*>(GetDlgItem(IDC_OUTPUT_BAR));
-    if (bForward != (bar->GetScrollPos() == 0) || m_nOutputCount <= ROWS)
+    if (bForward != (bar->GetScrollPos() == 0) || m_nOutputCount <= ROWS ||
+        Refuse(CheckRelayRows()))
         return;
     ReadRelayRows();
     m_nOutputOffset = bForward ? ROWS : 0;
@@ -902,7 +1038,8 @@ void CHardwareSetupPage::ScrollRelayRows(BOOL bForward)
 void CHardwareSetupPage::ScrollExternalMonitor(BOOL bForward)
 {
     auto* bar = static_cast<CScrollBar*>(GetDlgItem(IDC_EXT_BAR));
-    if (bForward != (m_nExtOffset == 0) || m_nCameraCount <= EXT_BOXES)
+    if (bForward != (m_nExtOffset == 0) || m_nCameraCount <= EXT_BOXES ||
+        Refuse(CheckExternalMonitor()))
         return;
     ReadExternalMonitor();
     m_nExtOffset = bForward ? EXT_BOXES : 0;
@@ -945,6 +1082,9 @@ void CHardwareSetupPage::OnSend()
     const DWORD now = GetTickCount();
     DWORD& last = LastSendTick();
     if (last != 0 && now - last < SEND_GUARD_MS)
+        return;
+    // A value its field cannot hold stops the Send before anything is read back or stored.
+    if (Refuse(CheckAllRows()))
         return;
     last = now ? now : 1;
     Enable(IDC_SEND, FALSE);

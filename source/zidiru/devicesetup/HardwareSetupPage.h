@@ -124,6 +124,22 @@ protected:
     void ReadRelayRows();
     void ShowAllRows();
     void ReadAllRows();
+    // The edit boxes take no more than their fields hold.
+    void LimitTextBoxes();
+    // Disabled what did not load beside the hardware and output records (the model table, the
+    // linked presets, the external monitor) and tells the operator once.
+    void ReportOtherRecordsNotLoaded();
+    BOOL ModelsEditable() const;
+    BOOL ExtMonitorEditable() const;
+    // The key of the text refusing the first value of the group's shown rows that its field
+    // cannot hold; null when all fit. Nothing of a group is read back while one does not.
+    LPCSTR CheckCameraRows();
+    LPCSTR CheckSensorPresetRows();
+    LPCSTR CheckRelayRows();
+    LPCSTR CheckExternalMonitor();
+    LPCSTR CheckAllRows();
+    // A box with the key's text, when there is one; TRUE then.
+    BOOL Refuse(LPCSTR pszKey);
     void FillSensorPresetRows(int nFirst);
     void ReadSensorPresetRows(int nFirst);
     void EnableSensorPresetRows();

@@ -65,8 +65,13 @@ void CRemoteHardwareSetup::ShowSensorTimes()
     if (!m_bSensorTimes || !GetModel())
         return;
     const tagHWSETUP& hw = GetModel()->Hardware();
+    // Without the hardware record the times are not read back: nothing is offered to change.
+    const BOOL loaded = GetModel()->IsHardwareLoaded();
     for (int s = 0; s < std::min(ROWS, m_nSensorCount); ++s)
     {
+        for (UINT first :
+             {IDC_SENSOR_ON_HOUR, IDC_SENSOR_ON_MINUTE, IDC_SENSOR_OFF_HOUR, IDC_SENSOR_OFF_MINUTE})
+            Enable(first + UINT(s), loaded);
         Combo(IDC_SENSOR_ON_HOUR + UINT(s))
             ->SetCurSel(hw.bySensorOnHour[s] <= kLastHour ? hw.bySensorOnHour[s] : -1);
         Combo(IDC_SENSOR_ON_MINUTE + UINT(s))

@@ -173,9 +173,11 @@ void CRemoteAudioSetup::ApplyCardKind()
     const int shown = single ? 0 : m_pModel->GetToggleCount();
     for (int camera = 1; camera <= kCameras; ++camera)
     {
-        const BOOL exists = m_pModel->CameraExists(camera);
-        ShowToggle(RecordToggleId(camera), camera <= shown, exists);
-        ShowToggle(LiveToggleId(camera), camera <= shown && live, exists);
+        // A toggle whose camera has no bit carried to the record would do nothing: it is shown
+        // with its channel but cannot be used.
+        const BOOL usable = m_pModel->CameraExists(camera) && m_pModel->IsToggleCarried(camera);
+        ShowToggle(RecordToggleId(camera), camera <= shown, usable);
+        ShowToggle(LiveToggleId(camera), camera <= shown && live, usable);
     }
     GetDlgItem(IDC_LIVE_LABEL)->ShowWindow(live ? SW_SHOW : SW_HIDE);
     SetDlgItemText(IDC_CARD_TEXT, m_pModel->GetCardText());

@@ -29,13 +29,24 @@ void CUserManagementModel::Load()
     m_names.clear();
     m_nDefaultUser = 0;
     m_nLogoutMs = 0;
+    m_bDefaultUserLoaded = FALSE;
+    m_bLogoutLoaded = FALSE;
     if (!m_pClient)
         return;
     const int count = m_pClient->GetUserCount();
     for (int i = 0; i < count && i < kMaxUsers; ++i)
         m_names.push_back(TrimUserText(m_pClient->GetUserName(i)));
-    m_nDefaultUser = m_pClient->GetDefaultUser();
-    m_nLogoutMs = m_pClient->GetLogoutTime();
+    m_bDefaultUserLoaded = m_pClient->ReadDefaultUser(&m_nDefaultUser);
+    m_bLogoutLoaded = m_pClient->ReadLogoutTime(&m_nLogoutMs) && m_nLogoutMs >= 0;
+    if (!m_bLogoutLoaded)
+        m_nLogoutMs = 0;
+}
+
+CString CUserManagementModel::MinutesText(int nMs)
+{
+    CString text;
+    text.Format("%d", nMs / MS_PER_MINUTE);
+    return text;
 }
 
 CUserManagementModel::LogoutCheck
@@ -68,17 +79,22 @@ CUserManagementModel::Apply(BOOL bLogoutDisabled, const CString& strMinutes, int
         result.bFailed = TRUE;
         return result;
     }
+    // A time that never came stays the server's: nothing stands in for it.
     int ms = 0;
-    if (!bLogoutDisabled)
+    const BOOL unchanged =
+        !bLogoutDisabled && m_nLogoutMs > 0 && strMinutes == MinutesText(m_nLogoutMs);
+    if (unchanged)
+        ms = m_nLogoutMs;
+    else if (!bLogoutDisabled && m_bLogoutLoaded)
         result.logout = CheckLogoutMinutes(strMinutes, &ms);
-    if (result.logout == LOGOUT_OK)
+    if (m_bLogoutLoaded && result.logout == LOGOUT_OK)
     {
         if (m_pClient->SetAutoLogoutTime(ms))
             m_nLogoutMs = ms;
         else
             result.bFailed = TRUE;
     }
-    if (nDefaultUser >= 0)
+    if (m_bDefaultUserLoaded && nDefaultUser >= 0)
     {
         if (m_pClient->SetDefaultUser(nDefaultUser))
             m_nDefaultUser = nDefaultUser;

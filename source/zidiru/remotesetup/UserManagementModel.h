@@ -51,11 +51,17 @@ public:
     const std::vector<CString>& GetUserNames() const { return m_names; }
     int GetDefaultUser() const { return m_nDefaultUser; }
     int GetLogoutTime() const { return m_nLogoutMs; }
+    // Whether the server's answer came: a setting that did not is never sent.
+    BOOL IsDefaultUserLoaded() const { return m_bDefaultUserLoaded; }
+    BOOL IsLogoutTimeLoaded() const { return m_bLogoutLoaded; }
+    // The minutes box's text of a logout time.
+    static CString MinutesText(int nMs);
 
     // The minutes of the box in milliseconds, without overflow (*pnMs untouched on a fault).
     static LogoutCheck CheckLogoutMinutes(const CString& strMinutes, int* pnMs);
     // The Setup button: the logout time (none when disabled), then in every case the default
-    // user and the server's log.
+    // user and the server's log; a setting that did not load is left as the server has it. Minutes
+    // as loaded send the server's own time back, parts of a minute included.
     tagAPPLYRESULT Apply(BOOL bLogoutDisabled, const CString& strMinutes, int nDefaultUser);
 
     // Whether the user at the index may be deleted, by the names as the server gives them.
@@ -78,6 +84,8 @@ private:
     std::vector<CString> m_names;
     int m_nDefaultUser = 0;
     int m_nLogoutMs = 0;
+    BOOL m_bDefaultUserLoaded = FALSE;
+    BOOL m_bLogoutLoaded = FALSE;
 };
 
 // A text without its trailing blanks and line ends, as the server's replies are compared.

@@ -101,6 +101,8 @@ BOOL CUserManagementPage::OnInitDialog()
         g_pRemoteSetupConsole->HideWaitPopup();
     if (sheet)
         sheet->EnableWindow(TRUE);
+    if (!m_model.IsDefaultUserLoaded() || !m_model.IsLogoutTimeLoaded())
+        Message(Text(SETUP_LOAD_FAILED_KEY), MB_OK | MB_ICONWARNING);
     return TRUE;
 }
 
@@ -140,17 +142,20 @@ void CUserManagementPage::FillLists()
         list->AddString(name);
         combo->AddString(name);
     }
-    combo->SetCurSel(m_model.GetDefaultUser());
+    // A default user the server did not name is neither shown nor chosen.
+    const BOOL loaded = m_model.IsDefaultUserLoaded();
+    combo->SetCurSel(loaded ? m_model.GetDefaultUser() : -1);
+    combo->EnableWindow(loaded);
 }
 
 void CUserManagementPage::ShowLogout()
 {
+    // A time the server did not give is shown as none of the two and cannot be changed.
+    const BOOL loaded = m_model.IsLogoutTimeLoaded();
     const int ms = m_model.GetLogoutTime();
-    CString minutes;
-    minutes.Format("%d", ms / CUserManagementModel::MS_PER_MINUTE);
-    SetDlgItemText(IDC_MINUTES, minutes);
-    const BOOL none = ms == 0;
-    CheckDlgButton(IDC_NO_LOGOUT, none ? 1 : 0);
+    SetDlgItemText(IDC_MINUTES, loaded ? CUserManagementModel::MinutesText(ms) : CString());
+    CheckDlgButton(IDC_NO_LOGOUT, loaded && ms == 0 ? 1 : 0);
+    EnableSetupControls(*this, {IDC_MINUTES, IDC_NO_LOGOUT}, loaded);
     OnNoLogoutClicked();
 }
 

@@ -2,6 +2,8 @@
 
 #include "session/TcpClientSocket.h"
 
+#include <cerrno>
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 
@@ -82,6 +84,28 @@ int CUserManagementClient::RequestNumber(std::initializer_list<std::string> line
     return atoi(reply.c_str());
 }
 
+BOOL CUserManagementClient::RequestWholeNumber(std::initializer_list<std::string> lines,
+                                               int* pnValue)
+{
+    std::string reply;
+    if (!Request(lines, reply))
+        return FALSE;
+    const size_t end = reply.find_last_not_of(" \t\r\n");
+    if (end == std::string::npos)
+        return FALSE; // nothing came
+    reply.erase(end + 1);
+    const size_t digits = reply[0] == '-' ? 1 : 0;
+    if (reply.size() == digits ||
+        reply.find_first_not_of("0123456789", digits) != std::string::npos)
+        return FALSE;
+    errno = 0;
+    const long long value = std::strtoll(reply.c_str(), nullptr, 10);
+    if (errno == ERANGE || value < INT_MIN || value > INT_MAX)
+        return FALSE;
+    *pnValue = int(value);
+    return TRUE;
+}
+
 std::string CUserManagementClient::RequestText(std::initializer_list<std::string> lines)
 {
     std::string reply;
@@ -130,6 +154,16 @@ int CUserManagementClient::GetLogoutTime()
 int CUserManagementClient::GetDefaultUser()
 {
     return RequestNumber({"GetDefaultUser"});
+}
+
+BOOL CUserManagementClient::ReadLogoutTime(int* pnMilliseconds)
+{
+    return RequestWholeNumber({"GetLogoutTime"}, pnMilliseconds);
+}
+
+BOOL CUserManagementClient::ReadDefaultUser(int* pnPosition)
+{
+    return RequestWholeNumber({"GetDefaultUser"}, pnPosition);
 }
 
 BOOL CUserManagementClient::CheckVersion()

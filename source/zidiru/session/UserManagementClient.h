@@ -66,6 +66,11 @@ public:
     BOOL IsFunctionAllowed(int nFunction);
     int GetLogoutTime();
     int GetDefaultUser();
+    // The same two read strictly: FALSE, the value untouched, when the reply is no whole number
+    // (nothing came, an empty line, an error text), so that a setting that did not come is
+    // never taken for 0.
+    BOOL ReadLogoutTime(int* pnMilliseconds);
+    BOOL ReadDefaultUser(int* pnPosition);
     BOOL CheckVersion();
     std::string GetUserAttributes(int nPosition);
     BOOL SetAutoLogoutTime(int nMilliseconds);
@@ -101,6 +106,8 @@ private:
     // not connected or when an argument holds a line break.
     bool Request(std::initializer_list<std::string> lines, std::string& reply);
     int RequestNumber(std::initializer_list<std::string> lines);
+    // A reply of a whole number of 32 bits and nothing else but trailing blanks.
+    BOOL RequestWholeNumber(std::initializer_list<std::string> lines, int* pnValue);
     std::string RequestText(std::initializer_list<std::string> lines);
     BOOL RequestKnown(const char* command);
 

@@ -2,6 +2,7 @@
 // the site simulator: the site's records read back byte for byte, nothing rewritten by only
 // looking at a camera, areas drawn with the mouse over CIF and D1 pictures, the picture decoded by
 // the codec of each camera, and what a failed load or a refused store leaves.
+#include "AuditingSite.h"
 #include "RunEventsUntil.h"
 #include "PageSheetFixture.h"
 #include "SetupSiteFixture.h"
@@ -38,46 +39,6 @@ template <class T> std::vector<BYTE> Bytes(const T& record)
     const auto* p = reinterpret_cast<const BYTE*>(&record);
     return {p, p + sizeof record};
 }
-
-// The site as the page sees it, keeping the audit records it is given.
-class AuditingSite : public CSetupSite
-{
-public:
-    explicit AuditingSite(CSetupSite& site) : m_site(site) {}
-    BOOL IsOpen() const override { return m_site.IsOpen(); }
-    BOOL LoadSetup(int nType, void* pRecord) override { return m_site.LoadSetup(nType, pRecord); }
-    BOOL SaveSetup(int nType, const void* pRecord) override
-    {
-        return m_site.SaveSetup(nType, pRecord);
-    }
-    BOOL DownloadFile(LPCSTR pszName, int nSizeClass) override
-    {
-        return m_site.DownloadFile(pszName, nSizeClass);
-    }
-    BOOL UploadFile(LPCSTR pszName, int nSizeClass) override
-    {
-        return m_site.UploadFile(pszName, nSizeClass);
-    }
-    std::string GetRemoteFolder() const override { return m_site.GetRemoteFolder(); }
-    std::string GetSiteVersion() const override { return m_site.GetSiteVersion(); }
-    BOOL IsSiteVersionAtLeast(LPCSTR pszRequired) const override
-    {
-        return m_site.IsSiteVersionAtLeast(pszRequired);
-    }
-    BOOL WriteAudit(LPCSTR pszMessage) override
-    {
-        m_audits.emplace_back(pszMessage);
-        return TRUE;
-    }
-    BOOL Request(const std::function<BOOL(CServiceManager&)>& call) override
-    {
-        return m_site.Request(call);
-    }
-    std::vector<std::string> m_audits;
-
-private:
-    CSetupSite& m_site;
-};
 
 class MotionPageTest : public SetupSiteFixture
 {

@@ -2,6 +2,7 @@
 // grant by board type, resolution and request, stored byte for byte; the defaults derived from
 // the cameras; a refused store sent again; a record that did not load never stored; an older site
 // without a record per camera.
+#include "AuditingSite.h"
 #include "PageSheetFixture.h"
 #include "SetupSiteFixture.h"
 
@@ -17,46 +18,6 @@
 
 namespace
 {
-// The site as the page sees it, keeping the audit records it is given.
-class AuditingSite : public CSetupSite
-{
-public:
-    explicit AuditingSite(CSetupSite& site) : m_site(site) {}
-    BOOL IsOpen() const override { return m_site.IsOpen(); }
-    BOOL LoadSetup(int nType, void* pRecord) override { return m_site.LoadSetup(nType, pRecord); }
-    BOOL SaveSetup(int nType, const void* pRecord) override
-    {
-        return m_site.SaveSetup(nType, pRecord);
-    }
-    BOOL DownloadFile(LPCSTR pszName, int nSizeClass) override
-    {
-        return m_site.DownloadFile(pszName, nSizeClass);
-    }
-    BOOL UploadFile(LPCSTR pszName, int nSizeClass) override
-    {
-        return m_site.UploadFile(pszName, nSizeClass);
-    }
-    std::string GetRemoteFolder() const override { return m_site.GetRemoteFolder(); }
-    std::string GetSiteVersion() const override { return m_site.GetSiteVersion(); }
-    BOOL IsSiteVersionAtLeast(LPCSTR pszRequired) const override
-    {
-        return m_site.IsSiteVersionAtLeast(pszRequired);
-    }
-    BOOL WriteAudit(LPCSTR pszMessage) override
-    {
-        m_audits.emplace_back(pszMessage);
-        return TRUE;
-    }
-    BOOL Request(const std::function<BOOL(CServiceManager&)>& call) override
-    {
-        return m_site.Request(call);
-    }
-    std::vector<std::string> m_audits;
-
-private:
-    CSetupSite& m_site;
-};
-
 constexpr int kPal = 1;
 constexpr int kNtsc = 0;
 

@@ -1,8 +1,9 @@
 // bench/motion: the motion page's current picture and area editing. For a CIF and a D1 camera of
 // a simulated site: the picture's fetch (the current-picture request), its decode, flip and
 // compose, and its paint in the shown size, alone and with five area trackers. Then the cost of
-// one mouse move while a rubber band follows the pointer (a new area being drawn), which has to
-// stay well under 16 ms for the band to follow at 60 Hz. Prints "name: value" lines, each the
+// one mouse move while a rubber band follows the pointer (a new area being drawn over the D1
+// picture, the window painted again at each move as the page is), which has to stay well under
+// 16 ms for the band to follow at 60 Hz. Prints "name: value" lines, each the
 // median of a few runs, in milliseconds.
 #include "SiteSimProcess.h"
 #include "TempFolder.h"
@@ -32,6 +33,9 @@ namespace
 {
 constexpr int kRuns = 9;
 constexpr int kTrackers = 5;
+// The motion page's areas: a solid border, hatched inside, handles inside.
+constexpr UINT kAreaStyle =
+    CRectTracker::solidLine | CRectTracker::resizeInside | CRectTracker::hatchInside;
 // Pointer moves of one rubber band drag.
 constexpr int kDragMoves = 200;
 // The page shows a picture wider than 384 or higher than 288 at half that size.
@@ -75,8 +79,7 @@ void MeasurePicture(CServiceManager& session, const Camera& camera)
     for (int i = 0; i < kTrackers; ++i)
     {
         const CRect area(30 + 60 * i, 30 + 40 * i, 80 + 60 * i, 70 + 40 * i);
-        trackers.push_back(std::make_unique<CRectTracker>(&area, CRectTracker::solidLine |
-                                                                     CRectTracker::resizeOutside));
+        trackers.push_back(std::make_unique<CRectTracker>(&area, kAreaStyle));
     }
     for (int run = 0; run < kRuns; ++run)
     {
@@ -129,11 +132,14 @@ void Post(QWidget* w, QEvent::Type type, QPoint at)
                            Qt::NoModifier));
 }
 
-// A window that repaints the areas as the band moves, as the page does.
+// A window that paints as the motion page does: its camera's picture in the shown size, then the
+// five area trackers, the one being drawn among them.
 class AreaWindow : public CWnd
 {
 public:
-    CRectTracker* m_pBand = nullptr;
+    CDibEx* m_pPicture = nullptr;
+    CSize m_shownSize;
+    std::vector<CRectTracker*> m_areas;
     int m_nPaints = 0;
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override
     {
@@ -141,8 +147,11 @@ public:
         {
             PAINTSTRUCT ps;
             CDC* dc = BeginPaint(&ps);
-            if (m_pBand)
-                m_pBand->Draw(dc);
+            if (m_pPicture)
+                m_pPicture->Draw(dc, CPoint(20, 20), m_shownSize, SRCCOPY);
+            for (CRectTracker* area : m_areas)
+                if (area->m_rect.right != 0)
+                    area->Draw(dc);
             EndPaint(&ps);
             ++m_nPaints;
             return 0;
@@ -151,47 +160,55 @@ public:
     }
 };
 
-class BandTracker : public CRectTracker
+// A new area drawn over a D1 camera's picture, four areas standing: each pointer move ends with
+// the window painted where the band left and reached (the tracker's own repaint).
+void MeasureRubberBand(CServiceManager& session)
 {
-public:
-    BandTracker(LPCRECT rect, UINT style, CWnd* owner) : CRectTracker(rect, style), m_pOwner(owner)
+    int length = 0;
+    std::unique_ptr<BYTE[]> block(session.RequestCameraImage(1, &length));
+    CMotionPicture picture;
+    if (!block ||
+        picture.Take(block.get(), DWORD(length), session.IsNewIndexProtocol()) !=
+            CMotionPicture::PICTURE_NEW ||
+        !picture.GetPicture())
     {
+        std::fprintf(stderr, "bench_motion: no D1 picture for the band\n");
+        std::exit(1);
     }
-    // Every move repaints at once: the cost of a move with its paint.
-    void OnChangedRect(const CRect&) override
-    {
-        m_pOwner->Invalidate(FALSE);
-        m_pOwner->UpdateWindow();
-    }
-
-private:
-    CWnd* m_pOwner;
-};
-
-void MeasureRubberBand()
-{
     AreaWindow window;
     if (!window.CreateEx(0, AfxRegisterWndClass(0), "areas", WS_POPUP | WS_VISIBLE, 0, 0, 420, 330,
                          nullptr, nullptr))
         std::exit(1);
+    const CSize size = picture.GetPicture()->GetDimensions();
+    window.m_pPicture = picture.GetPicture();
+    window.m_shownSize = CSize(size.cx > kShownWidthLimit ? size.cx / 2 : size.cx,
+                               size.cy > kShownHeightLimit ? size.cy / 2 : size.cy);
+    std::vector<std::unique_ptr<CRectTracker>> standing;
+    for (int i = 0; i + 1 < kTrackers; ++i)
+    {
+        const CRect area(250 + 20 * i, 30 + 50 * i, 290 + 20 * i, 70 + 50 * i);
+        standing.push_back(std::make_unique<CRectTracker>(&area, kAreaStyle));
+        window.m_areas.push_back(standing.back().get());
+    }
     QWidget* q = AfxWidgetOf(window.m_hWnd);
     std::vector<double> perMove;
     for (int run = 0; run < kRuns; ++run)
     {
         const CRect start(30, 30, 34, 34);
-        BandTracker band(&start, CRectTracker::solidLine | CRectTracker::resizeOutside, &window);
+        CRectTracker band(&start, kAreaStyle);
         band.m_sizeMin = CSize(4, 4);
-        window.m_pBand = &band;
+        window.m_areas.push_back(&band);
         for (int move = 1; move <= kDragMoves; ++move)
             Post(q, QEvent::MouseMove, QPoint(34 + move, 34 + move / 2));
         Post(q, QEvent::MouseButtonRelease, QPoint(34 + kDragMoves, 34 + kDragMoves / 2));
+        window.m_nPaints = 0;
         const auto dragged = Clock::now();
         band.Track(&window, CPoint(34, 34), TRUE, nullptr);
         perMove.push_back(MsSince(dragged) / kDragMoves);
-        if (band.m_rect.right != 34 + kDragMoves || window.m_nPaints == 0)
+        if (band.m_rect.right != 34 + kDragMoves || window.m_nPaints < kDragMoves)
             std::fprintf(stderr, "bench_motion: the band did not follow the moves (%d paints)\n",
                          window.m_nPaints);
-        window.m_pBand = nullptr;
+        window.m_areas.pop_back();
     }
     PrintLine("motion_rubber_band_per_move_ms", Median(perMove));
     window.DestroyWindow();
@@ -224,7 +241,7 @@ int main(int argc, char** argv)
     g_pServiceManager = &session;
     for (const Camera& camera : {Camera{"cif", 0}, Camera{"d1", 1}})
         MeasurePicture(session, camera);
-    MeasureRubberBand();
+    MeasureRubberBand(session);
     g_pServiceManager = nullptr;
     return 0;
 }

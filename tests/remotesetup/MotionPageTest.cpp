@@ -334,6 +334,46 @@ TEST_F(MotionPageTest, AreasDrawnAndMovedWithTheMouseOnCifAndD1Pictures)
     EXPECT_EQ(Area(md, 1, 1).bottom, 0);
 }
 
+// Counts the paints of a window, its own WM_PAINT handled or not (a window procedure before its
+// own).
+int g_nPaints = 0;
+WNDPROC g_pfnPagePaint = nullptr;
+LRESULT CALLBACK CountPaints(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    g_nPaints += message == WM_PAINT;
+    return ::CallWindowProc(g_pfnPagePaint, hwnd, message, wParam, lParam);
+}
+
+// A new area drawn with the mouse is shown at every move of the drag, not only at its end.
+TEST_F(MotionPageTest, TheBandOfANewAreaIsDrawnAtEveryMove)
+{
+    Open({"--picture", "1:704x480"});
+    StorePictureSizes({{0, CSize(704, 480)}});
+    RunPage(
+        [&](P& page)
+        {
+            ASSERT_TRUE(page.GetModel()->IsLoaded());
+            Click(page, P::IDC_AREA_CLEAR);
+            QWidget* q = AfxWidgetOf(page.m_hWnd);
+            ASSERT_NE(q, nullptr);
+            constexpr int kMoves = 10;
+            for (int move = 1; move <= kMoves; ++move)
+                Post(q, QEvent::MouseMove, QPoint(40 + 8 * move, 40 + 6 * move));
+            Post(q, QEvent::MouseButtonRelease, QPoint(40 + 8 * kMoves, 40 + 6 * kMoves));
+            g_nPaints = 0;
+            g_pfnPagePaint = reinterpret_cast<WNDPROC>(::SetWindowLongPtr(
+                page.m_hWnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&CountPaints)));
+            page.SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(40, 40));
+            page.SendMessage(WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(41, 41));
+            ::SetWindowLongPtr(page.m_hWnd, GWLP_WNDPROC,
+                               reinterpret_cast<LONG_PTR>(g_pfnPagePaint));
+            page.SendMessage(WM_LBUTTONUP, 0, MAKELPARAM(40 + 8 * kMoves, 40 + 6 * kMoves));
+            EXPECT_GE(g_nPaints, kMoves);
+            EXPECT_EQ(page.GetTrackerRect(0).BottomRight(), CPoint(120, 100));
+        },
+        "motion-setup-band.png");
+}
+
 // Moving one area, or drawing a new one, stores that area alone: the others stay as the site
 // holds them, even where they lie between the steps the shown picture can draw.
 TEST_F(MotionPageTest, MovingOrDrawingOneAreaStoresThatAreaAlone)

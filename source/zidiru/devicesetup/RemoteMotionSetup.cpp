@@ -52,6 +52,10 @@ UINT EndHourList(int nRange)
 {
     return UINT(P::IDC_RANGE_FIRST + nRange * kListsPerRange) + kEndHourOffset;
 }
+// The areas' look: a solid border, hatched inside, its resize handles within the area (none
+// stands out over the page beside a picture's edge).
+constexpr UINT kAreaTrackerStyle =
+    CRectTracker::solidLine | CRectTracker::resizeInside | CRectTracker::hatchInside;
 // A new area starts this large; one smaller than the minimum is discarded.
 constexpr int kNewAreaStart = 4;
 constexpr int kMinAreaSize = 8;
@@ -1053,8 +1057,7 @@ void CRemoteMotionSetup::CreateAreaTrackers()
     for (auto& tracker : m_trackers)
     {
         const CRect empty;
-        tracker = std::make_unique<CRectTracker>(&empty, CRectTracker::solidLine |
-                                                             CRectTracker::resizeOutside);
+        tracker = std::make_unique<CRectTracker>(&empty, kAreaTrackerStyle);
         tracker->m_sizeMin = CSize(kMinAreaSize, kMinAreaSize);
     }
 }

@@ -43,7 +43,9 @@ public:
     void GetTrueRect(LPRECT lpTrueRect) const;
     BOOL SetCursor(CWnd* pWnd, UINT nHitTest) const;
     // Follows the mouse (captured by pWnd) from point until the button is released: TRUE when
-    // the rectangle changed, FALSE when it did not or the user pressed Escape.
+    // the rectangle changed, FALSE when it did not or the user pressed Escape. The rectangle
+    // moves with every pointer move and pWnd repaints where it was and where it is (the window
+    // draws its trackers in its own painting). User-interface thread.
     BOOL Track(CWnd* pWnd, CPoint point, BOOL bAllowInvert = FALSE, CWnd* pWndClipTo = nullptr);
     BOOL TrackRubberBand(CWnd* pWnd, CPoint point, BOOL bAllowInvert = TRUE);
     int HitTest(CPoint point) const;
@@ -54,6 +56,9 @@ public:
 
 protected:
     UINT GetHandleMask() const;
+    int GetHandleSize() const;
     void GetHandleRect(int nHandle, CRect* pHandleRect) const;
     BOOL TrackHandle(int nHandle, CWnd* pWnd, CPoint point, CWnd* pWndClipTo, BOOL bAllowInvert);
+    // Paints the window again where the rectangle was and where it is now, at once.
+    void ShowMove(CWnd* pWnd, const CRect& rectOld);
 };

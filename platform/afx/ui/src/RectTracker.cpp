@@ -27,11 +27,22 @@ UINT CRectTracker::GetHandleMask() const
     return mask;
 }
 
+int CRectTracker::GetHandleSize() const
+{
+    // Handles inside a small rectangle shrink, so that its four corners stay apart.
+    if (m_nStyle & resizeOutside)
+        return m_nHandleSize;
+    const int shortest = std::min(std::abs(m_rect.Width()), std::abs(m_rect.Height()));
+    return std::min(m_nHandleSize, shortest / 2);
+}
+
 void CRectTracker::GetHandleRect(int nHandle, CRect* pHandleRect) const
 {
     CRect r = m_rect;
     r.NormalizeRect();
-    const int s = m_nHandleSize;
+    const int s = GetHandleSize();
+    if (m_nStyle & (solidLine | dottedLine))
+        r.InflateRect(1, 1); // the border line is part of what the handles sit on
     if (m_nStyle & resizeOutside)
         r.InflateRect(s - 1, s - 1);
     const int cx = r.left + (r.Width() - s) / 2;
@@ -75,8 +86,10 @@ void CRectTracker::GetTrueRect(LPRECT lpTrueRect) const
 {
     CRect r = m_rect;
     r.NormalizeRect();
-    if (m_nStyle & (resizeOutside | hatchedBorder))
-        r.InflateRect(m_nHandleSize - 1, m_nHandleSize - 1);
+    int outside = m_nStyle & (resizeOutside | hatchedBorder) ? m_nHandleSize - 1 : 0;
+    if (m_nStyle & (solidLine | dottedLine))
+        ++outside; // the border line
+    r.InflateRect(outside, outside);
     *lpTrueRect = r;
 }
 
@@ -266,7 +279,10 @@ BOOL CRectTracker::TrackHandle(int nHandle, CWnd* pWnd, CPoint point, CWnd* pWnd
             const CRect old = m_rect;
             m_rect = r;
             if (old != m_rect)
+            {
                 OnChangedRect(old);
+                ShowMove(pWnd, old);
+            }
             if (msg == WM_LBUTTONUP)
                 loop.exit();
         });
@@ -275,8 +291,29 @@ BOOL CRectTracker::TrackHandle(int nHandle, CWnd* pWnd, CPoint point, CWnd* pWnd
     ::ReleaseCapture();
     if (cancelled)
     {
+        const CRect dragged = m_rect;
         m_rect = original;
+        ShowMove(pWnd, dragged);
         return FALSE;
     }
     return m_rect != original;
+}
+
+void CRectTracker::ShowMove(CWnd* pWnd, const CRect& rectOld)
+{
+    // The window draws its trackers where their rectangles stand: the places the band left and
+    // reached are painted again at once, so the band follows the pointer move by move.
+    if (!pWnd || !pWnd->m_hWnd)
+        return;
+    CRect before, after;
+    GetTrueRect(&after);
+    const CRect now = m_rect;
+    m_rect = rectOld;
+    GetTrueRect(&before);
+    m_rect = now;
+    CRect changed;
+    changed.UnionRect(&before, &after);
+    changed.InflateRect(1, 1); // the border's outer line
+    pWnd->InvalidateRect(&changed, FALSE);
+    pWnd->UpdateWindow();
 }

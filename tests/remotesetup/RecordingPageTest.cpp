@@ -444,6 +444,31 @@ protected:
     {
         return static_cast<CComboBox*>(page.GetDlgItem(int(id)))->GetCurSel();
     }
+    // A new site of its own for the next case.
+    void Fresh()
+    {
+        m_sim.Kill(SIGKILL);
+        TearDown();
+        std::filesystem::remove_all(m_dir / "data");
+        SetUp();
+        m_boxes.clear();
+    }
+    // The site's recording record: every one of 16 cameras records at kSiteFrames.
+    std::vector<std::string> SeedSixteenCameras()
+    {
+        tagRECSETUP recording{};
+        for (int camera = 0; camera < 16; ++camera)
+            recording.nRecordFrames[camera] = kSiteFrames;
+        const auto seed = m_dir / "RecordSetup.seed";
+        WriteAll(seed, Bytes(recording));
+        return {"--seed-file", std::string(SetupManager::GetFileNameFromTypeName(ST_cfgRecording)) +
+                                   "=" + seed.string()};
+    }
+    std::vector<BYTE> StoredBytes(int type) const
+    {
+        return ReadAll<std::vector<BYTE>>(SiteFile(SetupManager::GetFileNameFromTypeName(type)));
+    }
+    static constexpr int kSiteFrames = 5;
 };
 
 // A frame rate dragged and a resolution chosen reach the site as the coordinators grant them.
@@ -603,5 +628,91 @@ TEST_F(RecordingPageTest, TheScrollBarSwitchesHalvesAndKeepsTheirEdits)
     const tagCAMRECSETUP cameras = Stored<tagCAMRECSETUP>(ST_cfgCameraRecording);
     EXPECT_EQ(cameras.nEmergencyFrames[1], 7);
     EXPECT_EQ(cameras.nEmergencyFrames[18], 9);
+}
+} // namespace
+
+namespace
+{
+// Boards 0x2002 and 0x2003 leave cameras 5-8 and 13-16 to no board, and without decoders no board
+// serves any camera: such a camera shows the rate the site holds and keeps it. Looking at the page
+// stores nothing, even where a board grants less than the site holds (one decoder for 16
+// cameras): every store is refused here, so a Send that tried one would say so.
+TEST_F(RecordingPageTest, AnUnchangedSendStoresNothingAndUnservedCamerasKeepTheirRates)
+{
+    struct Case
+    {
+        const char* boards;
+        int decoders;
+        bool unservedShown; // cameras 5-8 and 13-16 served by no board
+    };
+    const Case cases[] = {{"0x2002,0x2003", 4, true}, {"0x2002,0x2003", 0, true}, {"1", 1, false}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(std::string(c.boards) + " decoders " + std::to_string(c.decoders));
+        Fresh();
+        std::vector<std::string> more = SeedSixteenCameras();
+        more.insert(more.end(), {"--capability-video-out", "0x1003", "--refuse-store", "11",
+                                 "--refuse-store", "41", "--refuse-store", "17"});
+        OpenBoards(c.boards, c.decoders, more);
+        UseSiteContext(1016, 16);
+        const std::vector<BYTE> recording = StoredBytes(ST_cfgRecording);
+        Page page;
+        RunPage(
+            page,
+            [&]
+            {
+                ASSERT_TRUE(page.GetModel()->HasCoordinator());
+                if (!c.unservedShown)
+                {
+                    Click(page, Page::IDC_SEND);
+                    return;
+                }
+                for (UINT row = 0; row < 16; ++row)
+                {
+                    EXPECT_EQ(Position(page, Page::IDC_RECORD_FIRST + row), kSiteFrames) << row;
+                    EXPECT_EQ(Text(page, Page::IDC_RECORD_TEXT_FIRST + row), "5") << row;
+                }
+                EXPECT_EQ(Position(page, Page::IDC_ALL_RECORD), kSiteFrames);
+                // Camera 5's slider goes back to the rate it keeps.
+                Drag(page, Page::IDC_RECORD_FIRST + 4, 20);
+                EXPECT_EQ(Position(page, Page::IDC_RECORD_FIRST + 4), kSiteFrames);
+                Click(page, Page::IDC_SEND);
+            },
+            "recording-page-unserved.png");
+        EXPECT_EQ(m_boxes, std::vector<std::string>{});
+        EXPECT_EQ(StoredBytes(ST_cfgRecording), recording);
+    }
+}
+
+// An edit stores the grant of the camera edited beside the rates the unserved cameras keep; the
+// defaults stay as the site holds them while no camera's resolution or quality changed.
+TEST_F(RecordingPageTest, AnEditedRateGoesWithTheRatesUnservedCamerasKeep)
+{
+    std::vector<std::string> more = SeedSixteenCameras();
+    more.insert(more.end(), {"--capability-video-out", "0x1003"});
+    OpenBoards("0x2002,0x2003", 4, more);
+    UseSiteContext(1016, 16);
+    const std::vector<BYTE> defaults = StoredBytes(ST_cfgRecordingDefault);
+    const std::vector<BYTE> cameras = StoredBytes(ST_cfgCameraRecording);
+    Page page;
+    RunPage(
+        page,
+        [&]
+        {
+            Drag(page, Page::IDC_RECORD_FIRST, 10);
+            EXPECT_EQ(Position(page, Page::IDC_RECORD_FIRST), 10);
+            Drag(page, Page::IDC_RECORD_FIRST + 12, 1); // camera 13: no board serves it
+            EXPECT_EQ(Position(page, Page::IDC_RECORD_FIRST + 12), kSiteFrames);
+            Click(page, Page::IDC_SEND);
+        },
+        "recording-page-unserved-edit.png");
+    EXPECT_EQ(m_boxes, std::vector<std::string>{});
+    const tagRECSETUP recording = Stored<tagRECSETUP>(ST_cfgRecording);
+    std::vector<int32_t> frames(recording.nRecordFrames, recording.nRecordFrames + 16);
+    std::vector<int32_t> expected(16, kSiteFrames);
+    expected[0] = 10;
+    EXPECT_EQ(frames, expected);
+    EXPECT_EQ(StoredBytes(ST_cfgRecordingDefault), defaults);
+    EXPECT_EQ(StoredBytes(ST_cfgCameraRecording), cameras);
 }
 } // namespace

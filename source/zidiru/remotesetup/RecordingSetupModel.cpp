@@ -70,6 +70,7 @@ BOOL CRecordingSetupModel::Load()
                 return TRUE;
             });
     }
+    m_camerasBefore = Cameras();
     return IsRecordingLoaded() && IsDefaultsLoaded() && (!m_bPerCamera || IsCamerasLoaded());
 }
 
@@ -406,6 +407,14 @@ BOOL CRecordingSetupModel::GetGrantedFrames(int nCamera, int* pnFrames) const
     return served;
 }
 
+int CRecordingSetupModel::GetShownFrames(int nCamera)
+{
+    int frames = 0;
+    if (GetGrantedFrames(nCamera, &frames))
+        return frames;
+    return nCamera >= 0 && nCamera < MAX_CAMERAS ? Recording().nRecordFrames[nCamera] : 0;
+}
+
 void CRecordingSetupModel::StoreGrantedFrames()
 {
     if (!m_bCoordinator)
@@ -446,17 +455,38 @@ void CRecordingSetupModel::DeriveDefaults()
     defaults.nHeight = size.cy;
 }
 
+BOOL CRecordingSetupModel::AreCameraValuesEdited()
+{
+    const tagCAMRECSETUP& cameras = Cameras();
+    const auto differ = [this](const BYTE* a, const BYTE* b)
+    { return std::memcmp(a, b, size_t(m_nCameras)) != 0; };
+    return differ(cameras.byResolution, m_camerasBefore.byResolution) ||
+           differ(cameras.byRecordQuality, m_camerasBefore.byRecordQuality) ||
+           differ(cameras.byTransferQuality, m_camerasBefore.byTransferQuality);
+}
+
+BOOL CRecordingSetupModel::HasEdits() const
+{
+    // An older site's per-camera record never loads: its rows edit the defaults.
+    const auto edited = [](const CSetupRecord& record)
+    { return record.IsLoaded() && record.IsChanged(); };
+    return edited(m_recording) || edited(m_defaults) || edited(m_cameras);
+}
+
 CRecordingSetupModel::tagSENDRESULT CRecordingSetupModel::Send()
 {
     tagSENDRESULT result;
     if (!m_pSite)
         return result;
     CSingleLock lock(&SendLock(), TRUE);
-    if (!m_bPerCamera || IsCamerasLoaded())
+    // Unedited cameras leave the defaults as the site keeps them, whatever their majority says.
+    if ((!m_bPerCamera || IsCamerasLoaded()) && AreCameraValuesEdited())
         DeriveDefaults();
+    m_camerasBefore = Cameras();
     if (m_bCoordinator)
     {
-        if (GetDecoderCount() == 1)
+        // The frames are spread again only for a Send that stores something.
+        if (GetDecoderCount() == 1 && HasEdits())
         {
             ConfigureCoordinators();
             BalanceCoordinators();

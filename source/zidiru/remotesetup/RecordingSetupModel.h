@@ -98,20 +98,29 @@ public:
     void BalanceCoordinators();
     // The rate granted to the camera; FALSE when no board serves it.
     BOOL GetGrantedFrames(int nCamera, int* pnFrames) const;
-    // The granted rates into the recording record for every camera a board serves.
+    // The rate a camera's slider shows: the granted one, or for a camera no board serves the
+    // one the record holds, which no coordinator changes.
+    int GetShownFrames(int nCamera);
+    // The granted rates into the recording record for every camera a board serves; the page
+    // calls it for the operator's edits only, so that looking at the page changes nothing.
     void StoreGrantedFrames();
     // Every camera asks for its stored record frame rate.
     void CoordinateStoredFrames();
     BOOL HasCoordinators() const { return !m_coordinators.empty(); }
 
-    // The defaults from the cameras, then the changed records (the recording record only with
-    // the coordinator flag), one Send at a time in the whole program; the audit record follows
-    // a store.
+    // The defaults from the cameras when the cameras' values changed, then the changed records
+    // (the recording record only with the coordinator flag), one Send at a time in the whole
+    // program; the audit record follows a store. Nothing is sent when nothing was edited.
     tagSENDRESULT Send();
 
 private:
     BOOL IsWide() const;
     void FillCamerasFromDefaults();
+    // The resolution codes or qualities of the cameras differ from what they were at the load or
+    // the last Send.
+    BOOL AreCameraValuesEdited();
+    // A record that loaded holds an edit.
+    BOOL HasEdits() const;
     // The defaults become what most cameras record with (never from a record that did not
     // load).
     void DeriveDefaults();
@@ -125,6 +134,8 @@ private:
     CSetupRecord m_recording{ST_cfgRecording};
     CSetupRecord m_defaults{ST_cfgRecordingDefault};
     CSetupRecord m_cameras{ST_cfgCameraRecording};
+    // The per-camera values as loaded (or filled from the defaults) or as last sent.
+    tagCAMRECSETUP m_camerasBefore{};
     tagSITECAPABILITY m_capability{};
     BOOL m_bPerCamera = FALSE;
     BOOL m_bCoordinator = FALSE;

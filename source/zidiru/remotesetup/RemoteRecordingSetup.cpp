@@ -525,16 +525,21 @@ void CRemoteRecordingSetup::ShowCommonSelection(UINT nID, Kind kind)
 void CRemoteRecordingSetup::RefreshRecordFrames()
 {
     Model& model = *m_pModel;
-    if (!model.HasCoordinator() || !model.HasCoordinators())
+    if (!model.HasCoordinator())
         return;
+    // A camera no board serves (none at all without decoders) shows the rate it keeps.
     for (int row = 0; row < ShownRows(); ++row)
     {
-        int frames = 0;
-        model.GetGrantedFrames(CameraOfRow(row), &frames);
+        const int frames = model.GetShownFrames(CameraOfRow(row));
         SetSlider(IDC_RECORD_FIRST + UINT(row), frames);
         SetNumber(IDC_RECORD_TEXT_FIRST + UINT(row), frames);
     }
-    model.StoreGrantedFrames();
+}
+
+void CRemoteRecordingSetup::TakeGrantedFrames()
+{
+    m_pModel->StoreGrantedFrames();
+    RefreshRecordFrames();
 }
 
 void CRemoteRecordingSetup::UpdateFrameAverage(BOOL bEmergency)
@@ -577,10 +582,11 @@ void CRemoteRecordingSetup::ReadRows()
         if (!IsPresent(camera))
             continue;
         const UINT r = UINT(row);
-        model.Recording().nRecordFrames[camera] = GetSlider(IDC_RECORD_FIRST + r);
-        model.Cameras().nEmergencyFrames[camera] = GetSlider(IDC_EMERGENCY_FIRST + r);
+        // The frame rates reached the records as the sliders moved: a slider holds no more than
+        // its range, and a rate it cannot show stays as the site keeps it.
         const int index = Combo(*this, IDC_RESOLUTION_FIRST + r).GetCurSel();
-        if (index >= 0)
+        // A list showing the stored width's position keeps the stored size, whatever it is.
+        if (index >= 0 && index != model.WidthToResolutionIndex(model.Cameras().nWidth[camera]))
         {
             m_anResolution[camera] = index;
             model.SetResolutionIndex(camera, index);
@@ -622,7 +628,7 @@ void CRemoteRecordingSetup::AfterResolutionChange(BOOL bBalance)
     m_pModel->ConfigureCoordinators();
     if (bBalance)
         m_pModel->BalanceCoordinators();
-    RefreshRecordFrames();
+    TakeGrantedFrames();
     UpdateFrameAverage(TRUE);
     UpdateFrameAverage(FALSE);
 }
@@ -767,7 +773,7 @@ void CRemoteRecordingSetup::OnSliderMoved(UINT nID)
     if (nID >= IDC_RECORD_FIRST && nID < IDC_RECORD_FIRST + ROWS)
     {
         model.CoordinateCamera(CameraOfRow(int(nID - IDC_RECORD_FIRST)), value);
-        RefreshRecordFrames();
+        TakeGrantedFrames();
         UpdateFrameAverage(FALSE);
     }
     else if (nID == IDC_ALL_RECORD)
@@ -778,14 +784,17 @@ void CRemoteRecordingSetup::OnSliderMoved(UINT nID)
         for (int camera = 0; camera < m_nCameras; ++camera)
             if (IsPresent(camera))
                 model.CoordinateCamera(camera, frames);
-        RefreshRecordFrames();
+        TakeGrantedFrames();
     }
     else if (nID >= IDC_EMERGENCY_FIRST && nID < IDC_EMERGENCY_FIRST + ROWS)
     {
         const int row = int(nID - IDC_EMERGENCY_FIRST);
-        const int frames = value == 0 && IsPresent(CameraOfRow(row)) ? 1 : value;
+        const int camera = CameraOfRow(row);
+        const int frames = value == 0 && IsPresent(camera) ? 1 : value;
         SetSlider(nID, frames);
         SetNumber(IDC_EMERGENCY_TEXT_FIRST + UINT(row), frames);
+        if (IsPresent(camera))
+            model.Cameras().nEmergencyFrames[camera] = frames;
         UpdateFrameAverage(TRUE);
     }
     else if (nID == IDC_ALL_EMERGENCY)
@@ -868,7 +877,7 @@ void CRemoteRecordingSetup::OnDefaultFrames()
     if (!m_pModel || !m_pModel->HasCoordinator())
         return;
     m_pModel->BalanceCoordinators();
-    RefreshRecordFrames();
+    TakeGrantedFrames();
     UpdateFrameAverage(FALSE);
 }
 

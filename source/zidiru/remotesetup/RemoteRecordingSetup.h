@@ -79,7 +79,10 @@ private:
     void RefreshRows();
     void ShowRowLists(int nRow);
     void ShowSwitchedHalf();
+    // The record sliders show the coordinators' grants.
     void RefreshRecordFrames();
+    // The grants become the record's frame rates (an edit of the operator's), then are shown.
+    void TakeGrantedFrames();
     void UpdateFrameAverage(BOOL bEmergency);
     BOOL GetCommonSelection(Kind kind, int* pnValue);
     void ShowCommonSelection(UINT nID, Kind kind);

@@ -167,10 +167,10 @@ void CStationBackupLink::WatchCdTool(HANDLE hProcess, int nJob)
 void CStationBackupLink::RunCdFormatTool(HWND hWnd)
 {
     // Only a time backup that ended done is on its way to a disc, and only once.
-    const BOOL bPending = m_bCdWritePending;
+    if (!m_bCdWritePending || m_pThread->IsBackupProcess())
+        return;
     m_bCdWritePending = FALSE;
-    if (!bPending || m_pThread->IsBackupProcess() ||
-        m_pThread->GetBackupType() != BACKUP_TYPE_MEDIA ||
+    if (m_pThread->GetBackupType() != BACKUP_TYPE_MEDIA ||
         m_pThread->GetLastState() != BACKUP_STATE_DONE)
         return;
     const BACKUP_SCHEDULE3 schedule = *m_pThread->ReferBackupSchedule();

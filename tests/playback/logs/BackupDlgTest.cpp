@@ -479,16 +479,22 @@ TEST_F(BackupDlgTest, TheCdButtonsRunTheWriterOnACdDrive)
                  EXPECT_EQ(Enabled(wnd, CBackupDlg::IDC_INCD_EJECT), bCd) << index;
              }
              {
+                 // One after the other, so the commands are told in order.
                  ScopedEnv path("PATH", bin.c_str());
-                 Click(wnd, CBackupDlg::IDC_FORMAT_CD);
-                 Click(wnd, CBackupDlg::IDC_INCD_EJECT);
+                 for (UINT id : {UINT(CBackupDlg::IDC_FORMAT_CD), UINT(CBackupDlg::IDC_INCD_EJECT)})
+                 {
+                     const size_t before = m_console.cdTools.size();
+                     Click(wnd, id);
+                     EXPECT_EQ(m_console.cdTools.size(), before + 1);
+                     if (m_console.cdTools.size() > before)
+                         ended(m_console.cdTools.back());
+                 }
              }
              EXPECT_TRUE(m_boxes.empty());
-             EXPECT_EQ(m_console.cdTools.size(), 2u);
+             std::vector<int> jobs;
              for (const auto& tool : m_console.cdTools)
-                 ended(tool);
-             EXPECT_EQ(m_console.cdTools[0].second, CD_JOB_FORMAT);
-             EXPECT_EQ(m_console.cdTools[1].second, CD_JOB_EJECT);
+                 jobs.push_back(tool.second);
+             EXPECT_EQ(jobs, (std::vector<int>{CD_JOB_FORMAT, CD_JOB_EJECT}));
              EXPECT_EQ(ReadAll(said), "-outdev\n/dev/sr7\n-blank\nas_needed\n"
                                       "-outdev\n/dev/sr7\n-eject\nall\n");
 

@@ -1,5 +1,8 @@
-// The CD writing tool: the gathered folder of a CD drive written onto a disc (an image file
-// here) by xorriso, the disc ejected by eject, and which finished backups go onto a disc.
+// The CD writing tool: a backup's files gathered in a CD drive's folder written onto a disc (an
+// image file here) by xorriso session after session, the disc formatted and ejected, the
+// station's packet-writing programs preferred where installed, and which finished backups go
+// onto a disc.
+#include "DiscImage.h"
 #include "TempHome.h"
 #include "backup/CdWriteTool.h"
 #include "qdb/QUtil.h"
@@ -15,11 +18,14 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <map>
 
 namespace fs = std::filesystem;
 
 namespace
 {
+constexpr char kAppPaths[] = "Software\\Microsoft\\Windows\\CurrentVersion\\App Paths\\";
+
 class CdWriteToolTest : public ::testing::Test
 {
 protected:
@@ -31,28 +37,35 @@ protected:
     }
 
     // Waits for a started tool and gives its exit code.
-    static DWORD Finish(HANDLE hProcess)
+    static DWORD Finish(const CdToolStart& start)
     {
-        EXPECT_NE(hProcess, nullptr);
-        if (!hProcess)
+        EXPECT_EQ(start.result, CdToolStart::STARTED);
+        if (!start.hProcess)
             return DWORD(-1);
-        EXPECT_EQ(WaitForSingleObject(hProcess, DWORD(kWaitUntilLimit.count())), WAIT_OBJECT_0);
+        EXPECT_EQ(WaitForSingleObject(start.hProcess, DWORD(kWaitUntilLimit.count())),
+                  WAIT_OBJECT_0);
         DWORD dwCode = 0;
-        GetExitCodeProcess(hProcess, &dwCode);
-        CloseHandle(hProcess);
+        GetExitCodeProcess(start.hProcess, &dwCode);
+        CloseHandle(start.hProcess);
         return dwCode;
+    }
+
+    // A program of the test's own in bin that writes its arguments, one a line, to said.
+    void FakeProgram(const std::string& name)
+    {
+        fs::create_directories(bin);
+        std::ofstream(bin + "/" + name)
+            << "#!/bin/sh\nfor a in \"$@\"; do echo \"$a\"; done >> '" << said << "'\n";
+        chmod((bin + "/" + name).c_str(), 0755);
     }
 
     TempHome home;
     const std::string stage = home.root + "/cd stage";
     const std::string disc = home.root + "/disc.iso";
+    const std::string bin = home.root + "/bin";
+    const std::string said = home.root + "/said";
     ScopedEnv drive{"NORVALE_DRIVE_E", ("cdrom:" + stage).c_str()};
 };
-
-bool Holds(const std::string& file, const std::string& bytes)
-{
-    return ReadAll(file).find(bytes) != std::string::npos;
-}
 
 // Whether the image holds a file system: its first volume descriptor's "CD001" at 32769.
 constexpr size_t kVolumeId = 32769;
@@ -63,42 +76,92 @@ bool HoldsFileSystem(const std::string& file)
 }
 } // namespace
 
-// Two backups gathered on drive E: go onto the disc one after the other; the second keeps the
-// first's files. Format blanks the disc again.
-TEST_F(CdWriteToolTest, WritesTheGatheredFolderAndKeepsWhatTheDiscHolds)
+// Two backups gathered on drive E go onto the disc one after the other, each file where it lies
+// in the drive's folder: the second is a session of its own that keeps the first's files, and
+// the first session still reads as it was. A file outside the folder is not written. Format
+// blanks the disc again.
+TEST_F(CdWriteToolTest, WritesEachBackupsFilesInASessionOfItsOwn)
 {
-    if (CdFormatCommand('e').empty())
+    if (CdFormatCommand().empty())
         GTEST_SKIP() << "xorriso is not installed (scripts/deps installs it)";
-    std::ofstream(stage + "/first.qbx") << "first-backup-bytes-1234";
-    EXPECT_EQ(Finish(RunCdFormatTool(nullptr, 'e')), 0u);
-    fs::remove(stage + "/first.qbx");
-    std::ofstream(stage + "/second.qbx") << "second-backup-bytes-5678";
-    EXPECT_EQ(Finish(RunCdFormatTool(nullptr, 'e')), 0u);
-    EXPECT_TRUE(HoldsFileSystem(disc));
-    EXPECT_TRUE(Holds(disc, "first-backup-bytes-1234"));
-    EXPECT_TRUE(Holds(disc, "second-backup-bytes-5678"));
+    fs::create_directories(stage + "/Qdb/BACKUP/set");
+    const std::string first = stage + "/Qdb/BACKUP/set/first [1]*.qbx";
+    WriteAll(first, std::string("first-backup-bytes-1234\0\xFF", 25));
+    WriteAll(home.root + "/elsewhere.qbx", std::string("not on the disc"));
+    EXPECT_EQ(Finish(RunCdFormatTool(nullptr, 'e', {first, home.root + "/elsewhere.qbx"})), 0u);
+    const std::string second = stage + "/Qdb/BACKUP/set/second.qbx";
+    WriteAll(second, std::string("second-backup-bytes-5678"));
+    // The first backup's file is not given again: it stays on the disc all the same.
+    fs::remove(first);
+    EXPECT_EQ(Finish(RunCdFormatTool(nullptr, 'e', {second})), 0u);
+
+    using Files = std::map<std::string, std::string>;
+    EXPECT_EQ(
+        ReadDiscImage(disc),
+        (Files{{"/Qdb/BACKUP/set/first [1]*.qbx", std::string("first-backup-bytes-1234\0\xFF", 25)},
+               {"/Qdb/BACKUP/set/second.qbx", "second-backup-bytes-5678"}}));
+    EXPECT_EQ(ReadDiscImage(disc, 1), (Files{{"/Qdb/BACKUP/set/first [1]*.qbx",
+                                              std::string("first-backup-bytes-1234\0\xFF", 25)}}));
 
     EXPECT_EQ(Finish(RunCdFormatTool(nullptr)), 0u);
     EXPECT_FALSE(HoldsFileSystem(disc));
+    // Nothing of the folder to write: no tool runs.
+    EXPECT_EQ(RunCdFormatTool(nullptr, 'e', {home.root + "/elsewhere.qbx"}).result,
+              CdToolStart::FAILED);
 }
 
-// Eject starts eject on the writer, as a program of its own with the writer as one argument;
-// without the tools nothing starts.
-TEST_F(CdWriteToolTest, EjectStartsTheToolAndMissingToolsArePassedOver)
+// The own writer's commands: each argument whole, the writer from the registry; without xorriso
+// nothing starts and the start says it is missing.
+TEST_F(CdWriteToolTest, CommandsOfTheOwnWriterAndAMissingOne)
 {
-    const std::string bin = home.root + "/bin";
-    fs::create_directories(bin);
-    const std::string said = home.root + "/said";
-    std::ofstream(bin + "/eject") << "#!/bin/sh\nprintf '%s|' \"$@\" > '" << said << "'\n";
-    chmod((bin + "/eject").c_str(), 0755);
+    FakeProgram("xorriso");
     {
         ScopedEnv path("PATH", bin.c_str());
+        EXPECT_EQ(Finish(RunCdFormatTool(nullptr)), 0u);
         EXPECT_EQ(Finish(RunCdEjectTool()), 0u);
-        EXPECT_EQ(ReadAll(said), "stdio:" + disc + "|");
-        EXPECT_EQ(RunCdFormatTool(nullptr), nullptr); // no xorriso there
+        EXPECT_EQ(ReadAll(said), "-outdev\nstdio:" + disc + "\n-blank\nas_needed\n" +
+                                     "-outdev\nstdio:" + disc + "\n-eject\nall\n");
     }
     ScopedEnv none("PATH", (home.root + "/nothing").c_str());
-    EXPECT_EQ(RunCdEjectTool(), nullptr);
+    for (const CdToolStart& start :
+         {RunCdFormatTool(nullptr), RunCdEjectTool(), RunCdFormatTool(nullptr, 'e', {stage})})
+    {
+        EXPECT_EQ(start.result, CdToolStart::MISSING);
+        EXPECT_EQ(start.hProcess, nullptr);
+    }
+}
+
+// A packet-writing program whose application path names an installed program is started and
+// the own writer is not; one whose path names nothing is passed over. Eject leaves the disc to
+// an installed packet-writing program.
+TEST_F(CdWriteToolTest, AnInstalledPacketWritingProgramIsStartedInsteadOfTheOwnWriter)
+{
+    FakeProgram("xorriso");
+    ScopedEnv path("PATH", bin.c_str());
+    const auto setAppPath = [](const char* name, const std::string& folder)
+    {
+        CQUtil::SetRegValue(HKEY_LOCAL_MACHINE, (std::string(kAppPaths) + name).c_str(), "Path",
+                            folder.c_str());
+    };
+    setAppPath("DIRECTCD.EXE", home.root + "/no such folder");
+    EXPECT_EQ(Finish(RunCdFormatTool(nullptr)), 0u) << "passed over: the own writer formats";
+
+    const std::string tool = home.root + "/packet tool";
+    fs::create_directories(tool);
+    std::ofstream(tool + "/DrgToDsc") << "#!/bin/sh\necho started >> '" << tool << "/ran'\n";
+    chmod((tool + "/DrgToDsc").c_str(), 0755);
+    setAppPath("DrgToDsc.exe", tool);
+    fs::remove(said);
+    for (const CdToolStart& start :
+         {RunCdFormatTool(nullptr), RunCdFormatTool(nullptr, 'e', {stage + "/x"}),
+          RunCdEjectTool()})
+    {
+        EXPECT_EQ(start.result, CdToolStart::PACKET_TOOL);
+        EXPECT_EQ(start.hProcess, nullptr);
+    }
+    EXPECT_TRUE(WaitUntil([&] { return ReadAll(tool + "/ran") == "started\nstarted\n"; }))
+        << "started for each format";
+    EXPECT_FALSE(fs::exists(said)) << "the own writer did not run";
 }
 
 // Only a time backup onto a CD drive is written onto a disc.

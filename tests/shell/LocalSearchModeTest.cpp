@@ -187,6 +187,10 @@ TEST_F(LocalSearchModeTest, SaveAndBackupOfStationHeldData)
     EXPECT_EQ(link->stationRequest.nSourceKind, 1003);
     EXPECT_EQ(std::string(link->stationRequest.szDataPath),
               m_console.GetPlayThread()->GetCurrentPlayDataInfo().szDataPath);
+    // As the station's time backup ends, the console runs the CD writing tool for it.
+    m_console.SendMessage(CMainDlg::WM_BACKUP_ANIMATION, 101, 1011);
+    m_console.SendMessage(CMainDlg::WM_BACKUP_ANIMATION, 101, 1012);
+    EXPECT_EQ(link->cdTools, 1);
 
     // Camera 1 enlarged: its picture saved on drive E, named by the picture's time and tile.
     m_console.OnSearchTileSelect(0);

@@ -457,10 +457,10 @@ HINSTANCE ShellExecute(HWND, LPCSTR lpOperation, LPCSTR lpFile, LPCSTR lpParamet
     return result(33);
 }
 
-bool win::StartDetached(const std::vector<std::string>& args)
+HANDLE win::StartProcess(const std::vector<std::string>& args)
 {
     if (args.empty() || args[0].empty())
-        return false;
+        return nullptr;
     std::vector<std::string> words = args;
     std::vector<char*> argv;
     for (auto& w : words)
@@ -468,8 +468,19 @@ bool win::StartDetached(const std::vector<std::string>& args)
     argv.push_back(nullptr);
     pid_t pid = 0;
     if (Spawn(words[0], argv.data(), environ, "", &pid, true) != 0)
+        return nullptr;
+    auto process = std::make_shared<ProcessObject>(pid);
+    std::thread(ProcessObject::Reap, process).detach();
+    return win::NewHandle(process);
+}
+
+bool win::StartDetached(const std::vector<std::string>& args)
+{
+    // The reaping thread keeps the process's object after its handle is closed.
+    const HANDLE hProcess = StartProcess(args);
+    if (!hProcess)
         return false;
-    std::thread(ProcessObject::Reap, std::make_shared<ProcessObject>(pid)).detach();
+    CloseHandle(hProcess);
     return true;
 }
 

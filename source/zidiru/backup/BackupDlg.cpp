@@ -717,9 +717,36 @@ void CBackupDlg::OnCalculateSize()
         caption, MB_OK | MB_SYSTEMMODAL);
 }
 
-void CBackupDlg::OnFormatCd() {}
+void CBackupDlg::OnFormatCd()
+{
+    HandOverCdTool(RunCdFormatTool(this), CD_JOB_FORMAT);
+}
 
-void CBackupDlg::OnIncdEject() {}
+void CBackupDlg::OnIncdEject()
+{
+    HandOverCdTool(RunCdEjectTool(), CD_JOB_EJECT);
+}
+
+void CBackupDlg::HandOverCdTool(const CdToolStart& start, int nJob)
+{
+    switch (start.result)
+    {
+        case CdToolStart::STARTED:
+            if (m_pConsole)
+                m_pConsole->WatchCdTool(start.hProcess, nJob);
+            else
+                CloseHandle(start.hProcess);
+            break;
+        case CdToolStart::MISSING:
+        case CdToolStart::FAILED:
+            ReportCdJob(m_hWnd, std::string(ModelName()), nJob, 0,
+                        start.result == CdToolStart::MISSING ? CdJobEnd::MISSING
+                                                             : CdJobEnd::FAILED);
+            break;
+        case CdToolStart::PACKET_TOOL:
+            break;
+    }
+}
 
 const BYTE* CBackupDlg::ReadClientInfo()
 {

@@ -17,6 +17,7 @@
 
 class CBackupConsole;
 class CServiceManager;
+struct CdToolStart;
 
 class CBackupDlg : public CDialog
 {
@@ -165,6 +166,8 @@ protected:
     void OnDriveChange();
     void OnDivisionChange();
     void OnCalculateSize();
+    // "Format CDR/CDRW" and "Incd Eject": the CD writing tool; a job of the station's own
+    // writer is handed to the console, which tells when it failed; a missing writer is told here.
     void OnFormatCd();
     void OnIncdEject();
     void OnCompactOk() { OnOK(); }
@@ -206,6 +209,7 @@ private:
     char SelectedDriveLetter() const;
     void StoreCommonFields();
     void KindRadio(int nKind);
+    void HandOverCdTool(const CdToolStart& start, int nJob);
     CString ModelName() const;
     // AVI options (BackupDlgAvi.cpp).
     void EnableAviGroup(BOOL bOn);

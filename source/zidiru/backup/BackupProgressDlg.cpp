@@ -1,6 +1,8 @@
 #include "backup/BackupProgressDlg.h"
 
 #include "afx/Controls.h"
+#include "backup/CdToolWatch.h"
+#include "backup/CdWriteTool.h"
 #include "lang/LangManager.h"
 #include "qdb/QThreadBackup.h"
 #include "win/System.h"
@@ -38,6 +40,7 @@ const AFX_DLGTEMPLATE_REGISTRAR kRegistrar(kTemplate);
 
 BEGIN_MESSAGE_MAP(CBackupProgressDlg, CDialog)
 ON_MESSAGE(WM_BACKUP_PROGRESS, OnBackupProgress)
+ON_MESSAGE(WM_CD_TOOL_DONE, OnCdToolDone)
 ON_WM_TIMER()
 END_MESSAGE_MAP()
 
@@ -92,6 +95,8 @@ CBackupProgressDlg::Figures CBackupProgressDlg::Compute(const CQTime& start, con
 
 CBackupProgressDlg::CBackupProgressDlg(CWnd* pParent) : CDialog(IDD, pParent) {}
 
+CBackupProgressDlg::~CBackupProgressDlg() = default;
+
 BOOL CBackupProgressDlg::Create(CQThreadBackup* pThread, CWnd* pParent)
 {
     m_pThread = pThread;
@@ -119,6 +124,25 @@ LRESULT CBackupProgressDlg::OnBackupProgress(WPARAM wParam, LPARAM)
         OnStarted();
     else if (wParam == BACKUP_PROGRESS_DONE)
         OnDone();
+    return 0;
+}
+
+void CBackupProgressDlg::WatchCdTool(HANDLE hProcess, int nJob, char cDrive)
+{
+    if (!hProcess)
+        return;
+    if (!m_pCdWatch)
+        m_pCdWatch = std::make_unique<CCdToolWatch>(m_hWnd);
+    ++m_nCdToolsRunning;
+    m_pCdWatch->Watch(hProcess, MAKEWPARAM(nJob, BYTE(cDrive)));
+}
+
+LRESULT CBackupProgressDlg::OnCdToolDone(WPARAM wParam, LPARAM lParam)
+{
+    --m_nCdToolsRunning;
+    CWnd* pOwner = GetParent();
+    ReportCdJob(pOwner ? pOwner->m_hWnd : m_hWnd, m_strCaption, LOWORD(wParam),
+                char(HIWORD(wParam)), lParam == 0 ? CdJobEnd::DONE : CdJobEnd::FAILED);
     return 0;
 }
 

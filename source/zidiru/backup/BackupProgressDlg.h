@@ -1,15 +1,18 @@
 // "Progress": how far the backup thread has come with a backup: a bar, a percentage, the time
 // elapsed and the time left. The console keeps one, modeless and hidden until asked for; the
 // backup thread tells it of each backup's start and end (WM_BACKUP_PROGRESS). Closing it only
-// hides it. UI thread only.
+// hides it. It also follows the CD writing tool the station started after a backup or from the
+// Backup dialog, and tells the operator when it failed. UI thread only.
 #pragma once
 
 #include "afx/CommCtrl.h"
 #include "afx/Dialog.h"
 #include "tools/QTime.h"
 
+#include <memory>
 #include <string>
 
+class CCdToolWatch;
 class CQThreadBackup;
 
 class CBackupProgressDlg : public CDialog
@@ -46,14 +49,24 @@ public:
     static std::string FormatDuration(DWORD dwMs);
 
     explicit CBackupProgressDlg(CWnd* pParent);
+    ~CBackupProgressDlg() override;
     // Keeps the thread, takes its schedule and creates the window (hidden).
     BOOL Create(CQThreadBackup* pThread, CWnd* pParent);
+    // The caption of its messages (the model name).
+    void SetMessageCaption(std::string strCaption) { m_strCaption = std::move(strCaption); }
+    // Takes the process handle of a started CD writing job (CD_JOB_..., the CD drive of a
+    // backup's write) and tells of its end.
+    void WatchCdTool(HANDLE hProcess, int nJob, char cDrive);
+    // Started CD writing jobs whose end has not been told yet.
+    int GetCdToolsRunning() const { return m_nCdToolsRunning; }
 
 protected:
     BOOL OnInitDialog() override;
     void OnCancel() override;
     void OnOK() override {}
     LRESULT OnBackupProgress(WPARAM wParam, LPARAM lParam);
+    // WM_CD_TOOL_DONE: wparam the job and the drive, lparam the tool's exit code.
+    LRESULT OnCdToolDone(WPARAM wParam, LPARAM lParam);
     void OnTimer(UINT_PTR nIDEvent);
     DECLARE_MESSAGE_MAP()
 
@@ -69,4 +82,7 @@ private:
     std::string m_strElapsed = "00:00:00.000";
     std::string m_strLeft = "00:00:00.000";
     CProgressCtrl m_bar;
+    std::string m_strCaption;
+    std::unique_ptr<CCdToolWatch> m_pCdWatch;
+    int m_nCdToolsRunning = 0;
 };

@@ -42,6 +42,7 @@ BOOL CStationBackupLink::Create(CWnd* pConsole)
         return FALSE;
     }
     m_pThread->SetProgressWindow(m_pProgress->m_hWnd);
+    m_pProgress->SetMessageCaption(m_strModelName);
     return TRUE;
 }
 
@@ -147,9 +148,52 @@ BOOL CStationBackupLink::StartStationBackup(HWND hConsole, const tagPLAYDATAINFO
                          data.siteSUID, data.nSourceKind, pSiteInfo, bPlainText ? 1 : 0))
         return FALSE;
     if (!pAvi)
-        return m_pThread->StartBackup(request, nullptr);
+    {
+        m_bCdWritePending = m_pThread->StartBackup(request, nullptr);
+        return m_bCdWritePending;
+    }
     const tagBACKUP_DATA_EX ex = MakeDataEx(*pAvi, m_titles);
     return m_pThread->StartBackup(request, &ex, m_compressorState);
 }
 
-void CStationBackupLink::RunCdFormatTool(HWND) {}
+void CStationBackupLink::WatchCdTool(HANDLE hProcess, int nJob)
+{
+    if (m_pProgress && m_pProgress->m_hWnd)
+        m_pProgress->WatchCdTool(hProcess, nJob, 0);
+    else if (hProcess)
+        CloseHandle(hProcess);
+}
+
+void CStationBackupLink::RunCdFormatTool(HWND hWnd)
+{
+    // Only a time backup that ended done is on its way to a disc, and only once.
+    if (!m_bCdWritePending || m_pThread->IsBackupProcess())
+        return;
+    m_bCdWritePending = FALSE;
+    if (m_pThread->GetBackupType() != BACKUP_TYPE_MEDIA ||
+        m_pThread->GetLastState() != BACKUP_STATE_DONE)
+        return;
+    const BACKUP_SCHEDULE3 schedule = *m_pThread->ReferBackupSchedule();
+    if (!IsCdBackup(KIND_BACKUP, schedule))
+        return;
+    const char cDrive = schedule.media[0].szDrive[0];
+    const CdToolStart start =
+        ::RunCdFormatTool(CWnd::FromHandle(hWnd), cDrive, m_pThread->GetSyncedFiles());
+    switch (start.result)
+    {
+        case CdToolStart::STARTED:
+            if (m_pProgress && m_pProgress->m_hWnd)
+                m_pProgress->WatchCdTool(start.hProcess, CD_JOB_WRITE, cDrive);
+            else
+                CloseHandle(start.hProcess);
+            break;
+        case CdToolStart::MISSING:
+        case CdToolStart::FAILED:
+            ReportCdJob(hWnd, m_strModelName, CD_JOB_WRITE, cDrive,
+                        start.result == CdToolStart::MISSING ? CdJobEnd::MISSING
+                                                             : CdJobEnd::FAILED);
+            break;
+        case CdToolStart::PACKET_TOOL:
+            break;
+    }
+}

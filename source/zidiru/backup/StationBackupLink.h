@@ -41,6 +41,8 @@ public:
     BOOL StartStationBackup(HWND hConsole, const tagPLAYDATAINFO& data, CQIFManager* pSiteInfo,
                             BOOL bPlainText, const BACKUP_SCHEDULE3& request,
                             const tagCHOICE* pAvi) override;
+    // The end of a time backup onto a CD drive: its files go onto the disc (or the station's
+    // packet-writing program is raised); a writer that is missing or fails is told.
     void RunCdFormatTool(HWND hWnd) override;
 
     CBackupThread* GetThread() const { return m_pThread.get(); }
@@ -54,6 +56,7 @@ private:
     std::string GetModelName() override { return m_strModelName; }
     BOOL GetPlayDataInfo(tagPLAYDATAINFO* pInfo) override;
     void SetLastBackupKind(int nKind) override { m_nLastKind = nKind; }
+    void WatchCdTool(HANDLE hProcess, int nJob) override;
 
     std::string m_strModelName;
     std::function<BOOL(tagPLAYDATAINFO*)> m_playData;
@@ -64,4 +67,6 @@ private:
     std::vector<std::string> m_titles;
     std::vector<BYTE> m_compressorState;
     int m_nLastKind = -1;
+    // A time backup was started whose end has not run the CD writing tool yet.
+    BOOL m_bCdWritePending = FALSE;
 };

@@ -366,7 +366,8 @@ public:
     std::unique_ptr<CQAnimateCtrl> m_pBackupAnimation;
     int m_bBackupAnimation101 = 0;
     int m_bBackupAnimation102 = 0;
-    // The Backup dialog's choice: 1 runs its CD writing tool when the animation ends.
+    // The kind of the last backup the station started from the Backup dialog: 1 (a time
+    // backup) runs the CD writing tool when the animation ends.
     int m_nCdToolOption = 0;
     std::unique_ptr<CProcessManager> m_pProcessManager;
 

@@ -433,9 +433,12 @@ void CMainDlg::StartStationBackup(CSaveBackupLink::tagCHOICE& choice)
     request.nZoneValue[0] = int32_t(startBias);
     request.nZoneValue[1] = int32_t(endBias);
     const BOOL bPlainText = g_strLanguageFile.CompareNoCase(kOwnEncodingLanguage) != 0;
-    m_pBackupLink->StartStationBackup(
-        m_hWnd, data, m_pPlayThread->GetQSiteInformation(), bPlainText, request,
-        choice.nKind == CSaveBackupLink::KIND_AVI ? &choice : nullptr);
+    // The kind of the backup the station's thread runs decides what its end does: a site's
+    // backup chosen meanwhile does not change it.
+    if (m_pBackupLink->StartStationBackup(
+            m_hWnd, data, m_pPlayThread->GetQSiteInformation(), bPlainText, request,
+            choice.nKind == CSaveBackupLink::KIND_AVI ? &choice : nullptr))
+        m_nCdToolOption = choice.nKind;
 }
 
 void CMainDlg::SavePicture(const BACKUP_SCHEDULE3& request)

@@ -1,5 +1,6 @@
 #include "win/HtmlHelp.h"
 #include "win/Process.h"
+#include "win/Sync.h"
 
 #include "TempHome.h"
 #include "WaitUntil.h"
@@ -8,6 +9,7 @@
 
 #include <filesystem>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace
@@ -25,6 +27,23 @@ TEST(StartDetached, HandsEachArgumentOverWhole)
               1);
     EXPECT_FALSE(win::StartDetached({"norvale-no-such-program"}));
     EXPECT_FALSE(win::StartDetached({}));
+}
+
+// A program started and kept: its handle tells when it ends and with what code.
+TEST(StartProcess, GivesAHandleToWaitOnAndTheExitCode)
+{
+    for (const auto& [code, expected] : {std::pair{"exit 0", 0u}, std::pair{"exit 5", 5u}})
+    {
+        const HANDLE hProcess = win::StartProcess({"sh", "-c", code});
+        ASSERT_NE(hProcess, nullptr);
+        EXPECT_EQ(WaitForSingleObject(hProcess, DWORD(kWaitUntilLimit.count())), WAIT_OBJECT_0);
+        DWORD dwCode = STILL_ACTIVE;
+        EXPECT_TRUE(GetExitCodeProcess(hProcess, &dwCode));
+        EXPECT_EQ(dwCode, expected) << code;
+        CloseHandle(hProcess);
+    }
+    EXPECT_EQ(win::StartProcess({"norvale-no-such-program"}), nullptr);
+    EXPECT_EQ(win::StartProcess({}), nullptr);
 }
 
 // Only the help file goes to the opener, as a Linux path of the station.

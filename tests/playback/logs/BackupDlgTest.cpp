@@ -6,6 +6,7 @@
 #include "SiteSimProcess.h"
 #include "TempFolder.h"
 #include "TempHome.h"
+#include "WaitUntil.h"
 #include "afx/AfxQt.h"
 #include "afx/AfxWin.h"
 #include "afx/CommCtrl.h"
@@ -16,6 +17,7 @@
 #include "backup/BackupCompressors.h"
 #include "backup/BackupDlg.h"
 #include "backup/BackupProgressDlg.h"
+#include "backup/CdWriteTool.h"
 #include "backup/SelectMediaDlg.h"
 #include "qdb/QUtil.h"
 #include "session/LanguageFile.h"
@@ -24,6 +26,8 @@
 #include "session/SiteContext.h"
 #include "tools/QTime.h"
 #include "win/Path.h"
+#include "win/Process.h"
+#include "win/Sync.h"
 
 #include <QFontMetrics>
 #include <QWidget>
@@ -87,9 +91,11 @@ public:
         return TRUE;
     }
     void SetLastBackupKind(int nKind) override { lastKind = nKind; }
+    void WatchCdTool(HANDLE hProcess, int nJob) override { cdTools.push_back({hProcess, nJob}); }
 
     tagPLAYDATAINFO info{};
     int lastKind = -1;
+    std::vector<std::pair<HANDLE, int>> cdTools; // the started CD writing jobs
 };
 
 class BackupDlgTest : public ::testing::Test
@@ -440,6 +446,65 @@ TEST_F(BackupDlgTest, CancelAndNoKind)
     EXPECT_EQ(result, IDCANCEL);
     EXPECT_EQ(m_console.lastKind, -1);
     EXPECT_EQ(dlg.GetSchedule().szTitle[0], '\0');
+}
+
+// "Format CDR/CDRW" and "Incd Eject" are enabled on a CD drive only; each starts the writer's
+// command (xorriso with the writer from the registry) and hands the job to the console. Without
+// xorriso each press says so, and nothing else happens.
+TEST_F(BackupDlgTest, TheCdButtonsRunTheWriterOnACdDrive)
+{
+    const std::string bin = m_home.root + "/bin", said = m_home.root + "/said";
+    std::filesystem::create_directories(bin);
+    WriteAll(bin + "/xorriso",
+             "#!/bin/sh\nfor a in \"$@\"; do echo \"$a\"; done >> '" + said + "'\n");
+    std::filesystem::permissions(bin + "/xorriso", std::filesystem::perms::owner_all);
+    CQUtil::SetRegValue(HKEY_LOCAL_MACHINE, "SOFTWARE\\DAZ4\\SETTINGS", "CdWriter", "/dev/sr7");
+    const std::string cd = m_home.root + "/cd";
+    std::filesystem::create_directories(cd);
+    ScopedEnv drive("NORVALE_DRIVE_E", ("cdrom:" + cd).c_str());
+    auto ended = [](const std::pair<HANDLE, int>& tool)
+    {
+        EXPECT_EQ(WaitForSingleObject(tool.first, DWORD(kWaitUntilLimit.count())), WAIT_OBJECT_0);
+        CloseHandle(tool.first);
+    };
+    CBackupDlg dlg(0, 0, &m_utc, &m_playTime, nullptr);
+    Run(dlg, CBackupDlg::ALLOW_TIME | CBackupDlg::ALLOW_AVI,
+        {[&](CWnd& wnd) -> INT_PTR
+         {
+             // C and D are fixed drives, E the CD drive.
+             for (const auto& [index, bCd] : {std::pair{1, false}, std::pair{2, true}})
+             {
+                 SelectCombo(wnd, CBackupDlg::IDC_DRIVES, index);
+                 EXPECT_EQ(Enabled(wnd, CBackupDlg::IDC_FORMAT_CD), bCd) << index;
+                 EXPECT_EQ(Enabled(wnd, CBackupDlg::IDC_INCD_EJECT), bCd) << index;
+             }
+             {
+                 // One after the other, so the commands are told in order.
+                 ScopedEnv path("PATH", bin.c_str());
+                 for (UINT id : {UINT(CBackupDlg::IDC_FORMAT_CD), UINT(CBackupDlg::IDC_INCD_EJECT)})
+                 {
+                     const size_t before = m_console.cdTools.size();
+                     Click(wnd, id);
+                     EXPECT_EQ(m_console.cdTools.size(), before + 1);
+                     if (m_console.cdTools.size() > before)
+                         ended(m_console.cdTools.back());
+                 }
+             }
+             EXPECT_TRUE(m_boxes.empty());
+             std::vector<int> jobs;
+             for (const auto& tool : m_console.cdTools)
+                 jobs.push_back(tool.second);
+             EXPECT_EQ(jobs, (std::vector<int>{CD_JOB_FORMAT, CD_JOB_EJECT}));
+             EXPECT_EQ(ReadAll(said), "-outdev\n/dev/sr7\n-blank\nas_needed\n"
+                                      "-outdev\n/dev/sr7\n-eject\nall\n");
+
+             ScopedEnv path("PATH", (m_home.root + "/nothing").c_str());
+             Click(wnd, CBackupDlg::IDC_FORMAT_CD);
+             Click(wnd, CBackupDlg::IDC_INCD_EJECT);
+             EXPECT_EQ(m_boxes, std::vector<std::string>(2, Lang("_IDS_MSG_CD_WRITER_MISSING")));
+             EXPECT_EQ(m_console.cdTools.size(), 2u) << "no job started";
+             return IDCANCEL;
+         }});
 }
 
 // What Select Media takes: a file name without the characters no name may hold, a folder on one

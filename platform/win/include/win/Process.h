@@ -109,4 +109,8 @@ std::vector<std::string> CommandLineToArgs(const char* commandLine);
 // command-line splitting and no shell, and lets it run; it is reaped when it ends. False when it
 // cannot be started. Any thread.
 bool StartDetached(const std::vector<std::string>& args);
+
+// The same, keeping the process: its waitable handle (WaitForSingleObject, GetExitCodeProcess;
+// the caller closes it), or null when it cannot be started. Any thread.
+HANDLE StartProcess(const std::vector<std::string>& args);
 } // namespace win

@@ -571,6 +571,29 @@ TEST_F(ConnectTest, AReconnectTakesThePortsOfItsOwnSite)
     EXPECT_TRUE(boxes.empty()) << boxes.front();
 }
 
+// The reconnection's options are read from "AutomatedConnect.Dat" and its list kept in
+// "AutomatedConnectList.Dat", each file in its own form.
+TEST_F(ConnectTest, TheReconnectionOptionsAndListKeepToTheirOwnFiles)
+{
+    StartSites({{"100-000", "Listed", 8067, {}}});
+    const std::string options = home.root + "/data/AutomatedConnect.Dat";
+    const std::string list = home.root + "/data/AutomatedConnectList.Dat";
+    const int32_t stored[2] = {1, 3};
+    {
+        std::ofstream out(options, std::ios::binary);
+        out.write(reinterpret_cast<const char*>(stored), sizeof stored);
+    }
+    OpenConsole();
+    EXPECT_TRUE(console.GetAutoReconnect().IsEnabled());
+    EXPECT_EQ(console.GetAutoReconnect().GetRetryCount(), 3);
+    // A connect lists its site: one entry of 180 bytes after the list's 8-byte header.
+    ASSERT_TRUE(Connect("100-000"));
+    EXPECT_EQ(std::filesystem::file_size(list), 8u + sizeof(tagRECONNECTSITE));
+    std::ifstream in(options, std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(bytes, std::string(reinterpret_cast<const char*>(stored), sizeof stored));
+}
+
 TEST_F(ConnectTest, AFavouriteConnectsItsReachableSitesWithTheirCameras)
 {
     StartSites({{"100-001", "North", 8067, {}}, {"100-002", "South", 8067, {}}});

@@ -1,5 +1,6 @@
 // The renderer over memory surfaces: the grid fit test, the surface sizes an area gets, the
 // per-channel rate limit and the presented picture.
+#include "afx/AfxWin.h"
 #include "afx/WinGdi.h"
 #include "ddraw/DDraw.h"
 #include "live/DDrawRenderer.h"
@@ -15,6 +16,7 @@
 #include <filesystem>
 #include <future>
 #include <optional>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -172,6 +174,43 @@ TEST_F(RendererTest, TheAreaDecidesTheSurfaceSize)
         EXPECT_EQ(src.right, s.w);
         EXPECT_EQ(src.bottom, s.h);
     }
+}
+
+// The window's text pass holds a context of the text surface between two calls; a delivering
+// thread's layout past 1280 x 960 makes the surfaces anew meanwhile. The context goes back to the
+// surface it came from (no "Unable to release DC" box), and the texts of the layout before are
+// not laid over the new one.
+TEST_F(RendererTest, ATextPassEndsOnItsOwnSurfaceWhenALayoutMakesTheSurfacesAnew)
+{
+    std::vector<std::string> boxes;
+    AfxSetMessageBoxHook(
+        [&](const AfxMessageBoxInfo& box)
+        {
+            boxes.push_back(box.text);
+            return IDOK;
+        });
+    DDrawSetTileOrigin(0, 0, 0);
+    DDrawSetViewport(0, 0, 640, 480, 640, 480, 320, 240, TRUE, FALSE);
+    HDC hdc = nullptr;
+    ASSERT_TRUE(DDrawGetOsdDC(&hdc));
+    HBRUSH red = CreateSolidBrush(RGB(255, 0, 0));
+    RECT block{0, 0, 200, 200};
+    FillRect(hdc, &block, red);
+    DeleteObject(red);
+    std::thread([] { DDrawSetViewport(0, 0, 960, 720, 1920, 1440, 320, 240, TRUE, FALSE); }).join();
+    EXPECT_EQ(DDrawGetSurfaceSize().cx, 1920);
+    DDrawReleaseOsdDC(hdc);
+    AfxSetMessageBoxHook(nullptr);
+    EXPECT_TRUE(boxes.empty()) << boxes.front();
+    // The next pass takes the new text surface; the block drawn before is on none that shows.
+    ASSERT_NO_FATAL_FAILURE(ClearTexts());
+    const std::vector<BYTE> grey = Grey(352, 288, 128);
+    Later();
+    ASSERT_TRUE(DDrawDrawTile(grey.data(), 0, 352, 288, FALSE));
+    Later();
+    ASSERT_TRUE(DDrawPresent(0, 0, 960, 720, 1920, 1440));
+    EXPECT_NEAR(int(ScreenPixel(20, 20) & 0xFF), 128, 8);
+    EXPECT_NEAR(int(ScreenPixel(20, 20) >> 16 & 0xFF), 128, 8) << "the texts before";
 }
 
 TEST_F(RendererTest, EachChannelIsDrawnAtMostEvery30Ms)

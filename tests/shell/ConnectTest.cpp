@@ -16,6 +16,7 @@
 #include "live/VideoViewDlg.h"
 #include "search/SearchDlg.h"
 #include "session/AudioPlayConfig.h"
+#include "session/AutoReconnectManager.h"
 #include "session/ModemConfig.h"
 #include "session/ProtocolTimeout.h"
 #include "session/ServiceManager.h"
@@ -59,6 +60,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -547,6 +549,49 @@ TEST_F(ConnectTest, APresetConnectTakesThePortsOfItsOwnSite)
     EXPECT_EQ(dialogs, std::vector<std::string>{"Connecting SITE - LAN"});
     EXPECT_TRUE(g_pServiceManager->IsConnected());
     EXPECT_EQ(Title(), Model() + " - SITE : 100-007(Preset)");
+}
+
+// The automatic reconnection connects a site on the ports the directory keeps for it, as the
+// operator's connect did: the stored ports lead to no recorder here.
+TEST_F(ConnectTest, AReconnectTakesThePortsOfItsOwnSite)
+{
+    StartSites({{"100-007", "Own ports", 8067, {}}});
+    const std::string key = "SOFTWARE\\DAZ4\\PORT\\";
+    const std::string nowhere = std::to_string(FreePort());
+    WritePortRegValue(HKEY_LOCAL_MACHINE, key.c_str(), "Main_Control_Port", nowhere.c_str());
+    WritePortRegValue(HKEY_LOCAL_MACHINE, key.c_str(), "Main_Video_Port", nowhere.c_str());
+    OpenConsole();
+    std::vector<tagSITECINFO> entries;
+    ASSERT_EQ(ReadSiteDirectory(sitefiles::LAN_DIRECTORY, entries), 1);
+    tagSITEINFO site = entries[1].site; // as a connect of it listed it for reconnection
+    EXPECT_EQ(console.GetConnector().Reconnect(&site), 0);
+    EXPECT_EQ(endCodes, std::vector<int>{CConnectingLanDlg::END_CONNECTED});
+    ASSERT_TRUE(g_pServiceManager && g_pServiceManager->IsConnected());
+    EXPECT_EQ(Title(), Model() + " - SITE : 100-007(Own ports)");
+    EXPECT_TRUE(boxes.empty()) << boxes.front();
+}
+
+// The reconnection's options are read from "AutomatedConnect.Dat" and its list kept in
+// "AutomatedConnectList.Dat", each file in its own form.
+TEST_F(ConnectTest, TheReconnectionOptionsAndListKeepToTheirOwnFiles)
+{
+    StartSites({{"100-000", "Listed", 8067, {}}});
+    const std::string options = home.root + "/data/AutomatedConnect.Dat";
+    const std::string list = home.root + "/data/AutomatedConnectList.Dat";
+    const int32_t stored[2] = {1, 3};
+    {
+        std::ofstream out(options, std::ios::binary);
+        out.write(reinterpret_cast<const char*>(stored), sizeof stored);
+    }
+    OpenConsole();
+    EXPECT_TRUE(console.GetAutoReconnect().IsEnabled());
+    EXPECT_EQ(console.GetAutoReconnect().GetRetryCount(), 3);
+    // A connect lists its site: one entry of 180 bytes after the list's 8-byte header.
+    ASSERT_TRUE(Connect("100-000"));
+    EXPECT_EQ(std::filesystem::file_size(list), 8u + sizeof(tagRECONNECTSITE));
+    std::ifstream in(options, std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(bytes, std::string(reinterpret_cast<const char*>(stored), sizeof stored));
 }
 
 TEST_F(ConnectTest, AFavouriteConnectsItsReachableSitesWithTheirCameras)

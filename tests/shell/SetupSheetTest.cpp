@@ -57,8 +57,8 @@ protected:
         g_pMainDlg = &m_console;
         m_savedLan = g_bLanMode;
         g_bLanMode = TRUE;
-        m_console.m_autoReconnect.LoadOptions(m_home.root + "/data/AutomatedConnectList.Dat",
-                                              m_home.root + "/data/AutomatedConnect.Dat");
+        m_console.m_autoReconnect.LoadOptions(m_home.root + "/data/AutomatedConnect.Dat",
+                                              m_home.root + "/data/AutomatedConnectList.Dat");
         AfxSetMessageBoxHook(
             [this](const AfxMessageBoxInfo& info)
             {

@@ -114,6 +114,12 @@ struct State
     RECT screenMapSource{};
     CFrameScaler scaler;
     std::atomic<HWND> hNotice{nullptr};
+    // The text pass under way: the surface its context draws on and the context. The pass
+    // ends on that surface even when the surfaces were made anew meanwhile (a delivering
+    // thread's layout), which then leaves it to the pass (`bOsdLeft`) instead of releasing it.
+    IDirectDrawSurface* pOsdText = nullptr;
+    HDC hOsd = nullptr;
+    bool bOsdLeft = false;
 };
 
 std::atomic<DWORD (*)()> g_tickSource{&GetTickCount};
@@ -209,6 +215,12 @@ void ReleaseOffscreen()
 {
     State& s = S();
     ReleaseOf(s.pPicture);
+    if (s.pText && s.pText == s.pOsdText)
+    {
+        // A text pass draws on it: released when the pass ends.
+        s.bOsdLeft = true;
+        s.pText = nullptr;
+    }
     ReleaseOf(s.pText);
     for (WorkSurface& w : s.work)
         ReleaseOf(w.pSurface);
@@ -1052,7 +1064,9 @@ BOOL DrawTile(const BYTE* p, int i, int w, int h, BYTE bSingle, bool always)
         return FALSE;
     if (!s.bOverlay)
     {
-        if (!s.pPicture || !p)
+        // The surface is looked at under the lock: another thread's layout may be making it
+        // anew.
+        if (!p)
             return FALSE;
         return DDrawScaleTile(TileSource{p, nullptr, w, h}, i, bSingle != 0, always);
     }
@@ -1079,8 +1093,7 @@ BOOL DrawTile(const BYTE* p, int i, int w, int h, BYTE bSingle, bool always)
 BOOL DrawTilePlanes(const QPICTUREPLANES& planes, int i, int w, int h, BYTE bSingle,
                     const DWORD64* pStamp)
 {
-    State& s = S();
-    if (!ValidChannel(i) || s.bOverlay || !s.pPicture)
+    if (!ValidChannel(i) || S().bOverlay)
         return FALSE;
     return DDrawScaleTile(TileSource{nullptr, &planes, w, h}, i, bSingle != 0, true, pStamp);
 }
@@ -1120,6 +1133,7 @@ BOOL DDrawClearTile(int i, int w, int h)
     State& s = S();
     if (!ValidChannel(i) || w <= 0 || h <= 0)
         return FALSE;
+    CSingleLock lock(&g_csDirectDraw, TRUE);
     if (s.bOverlay)
         return FillOverlayBlack(s.origin[i].x, s.origin[i].y, w, h);
     if (!s.bOffscreen || !s.pText)
@@ -1140,6 +1154,7 @@ BOOL DDrawClearTileSize(int nChannel, const SIZE* pSize)
 BOOL DDrawClearAll()
 {
     State& s = S();
+    CSingleLock lock(&g_csDirectDraw, TRUE);
     if (s.bOverlay)
         return FillOverlayBlack(0, 0, INT_MAX, INT_MAX);
     return FillText(0);
@@ -1152,26 +1167,43 @@ BOOL DDrawIsOverlay()
 
 BOOL DDrawGetOsdDC(HDC* phDC)
 {
+    // Under the lock: a delivering thread's layout may be making the surfaces anew.
+    CSingleLock lock(&g_csDirectDraw, TRUE);
     State& s = S();
-    if (!phDC || !s.bOffscreen || !s.pText)
+    if (!phDC || !s.bOffscreen || !s.pText || s.pOsdText)
         return FALSE;
-    if (!FillText(DDRAW_TEXT_KEY))
+    if (!FillText(DDRAW_TEXT_KEY) || s.pText->GetDC(phDC) != DD_OK)
         return FALSE;
-    return s.pText->GetDC(phDC) == DD_OK;
+    s.pOsdText = s.pText;
+    s.hOsd = *phDC;
+    s.bOsdLeft = false;
+    return TRUE;
 }
 
 void DDrawReleaseOsdDC(HDC hDC)
 {
-    State& s = S();
-    if (!s.pText)
-        return;
-    for (int i = 0; i < kReleaseDcAttempts; ++i)
-        if (s.pText->ReleaseDC(hDC) == DD_OK)
-        {
-            s.bAllChanged = true;
+    bool released = false;
+    {
+        CSingleLock lock(&g_csDirectDraw, TRUE);
+        State& s = S();
+        IDirectDrawSurface* pSurface = s.pOsdText;
+        if (!pSurface || hDC != s.hOsd)
             return;
-        }
-    MessageBox(nullptr, "Unable to release DC", nullptr, MB_OK);
+        for (int i = 0; i < kReleaseDcAttempts && !released; ++i)
+            released = pSurface->ReleaseDC(hDC) == DD_OK;
+        s.pOsdText = nullptr;
+        s.hOsd = nullptr;
+        // A surface made anew meanwhile goes now: its texts are of the layout before. (One
+        // whose context could not be given back keeps it, and is not released under it.)
+        if (s.bOsdLeft && released)
+            pSurface->Release();
+        else if (released)
+            s.bAllChanged = true;
+        s.bOsdLeft = false;
+    }
+    // Shown with the lock let go: the box waits for the operator.
+    if (!released)
+        MessageBox(nullptr, "Unable to release DC", nullptr, MB_OK);
 }
 
 void DDrawSetNoticeWindow(HWND hWnd)

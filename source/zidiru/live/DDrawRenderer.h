@@ -86,7 +86,10 @@ BOOL DDrawClearTile(int nChannel, int nWidth, int nHeight);
 BOOL DDrawClearTileSize(int nChannel, const SIZE* pSize);
 BOOL DDrawClearAll();
 BOOL DDrawIsOverlay();
-// User-interface thread.
+// User-interface thread, one text pass at a time (locked while they run; the drawing between
+// them is not). A delivering thread's layout may make the surfaces anew during the pass: the
+// context is given back to the surface it came from, whose texts are then dropped (the new
+// layout's pass draws them again).
 BOOL DDrawGetOsdDC(HDC* phDC);
 void DDrawReleaseOsdDC(HDC hDC);
 

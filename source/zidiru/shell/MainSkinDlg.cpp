@@ -429,8 +429,8 @@ BOOL CMainSkinDlg::OnInitDialog()
         AfxMessageBox(CLangManager::LoadString("_IDS_MSG_CONLIST_ERROR"), MB_OK);
     // Automatic reconnection: the options and the list of the last run; without them it stays
     // off but its worker runs, ready for the sites connected later.
-    m_autoReconnect.LoadOptions(win::NativePath(root + "/data/AutomatedConnectList.Dat"),
-                                win::NativePath(root + "/data/AutomatedConnect.Dat"));
+    m_autoReconnect.LoadOptions(win::NativePath(root + "/data/AutomatedConnect.Dat"),
+                                win::NativePath(root + "/data/AutomatedConnectList.Dat"));
     m_autoReconnect.Start();
     // The E-map setting reaches the video view before the start-up site connects, so its
     // first live view already knows its maps.

@@ -151,15 +151,15 @@ void CSiteConnector::LoadLogOptions()
         std::memset(&pSession->m_LogOptions, 0, sizeof pSession->m_LogOptions);
 }
 
-void CSiteConnector::PresetSitePorts(int* pnVideoPort, int* pnUserPort) const
+void CSiteConnector::StoredSitePorts(const tagSITEINFO& site, int* pnVideoPort, int* pnUserPort)
 {
-    // The ports of the preset site itself: from the start-up site file when it names that site,
-    // else from the site's entry in the directory; the stored ports for whatever neither sets.
+    // The ports of the site itself: from the start-up site file when it names that site, else
+    // from the site's entry in the directory; the stored ports for whatever neither sets.
     // (Taking the start-up site's ports for any preset site connected another site's ports.)
     int video = 0;
     int user = 0;
     tagSITECINFO startup{};
-    if (LoadAutoConnectSite(&startup, TRUE) && SameSite(startup.site, m_targetSite))
+    if (LoadAutoConnectSite(&startup, TRUE) && SameSite(startup.site, site))
     {
         video = startup.wVideoPort;
         user = startup.wUserMgmtPort;
@@ -169,7 +169,7 @@ void CSiteConnector::PresetSitePorts(int* pnVideoPort, int* pnUserPort) const
         std::vector<tagSITECINFO> entries;
         ReadSiteDirectory(sitefiles::LAN_DIRECTORY, entries);
         for (const tagSITECINFO& entry : entries)
-            if (entry.nKind == tagSITECINFO::KIND_SITE && SameSite(entry.site, m_targetSite))
+            if (entry.nKind == tagSITECINFO::KIND_SITE && SameSite(entry.site, site))
             {
                 video = entry.wVideoPort;
                 user = entry.wUserMgmtPort;
@@ -177,7 +177,8 @@ void CSiteConnector::PresetSitePorts(int* pnVideoPort, int* pnUserPort) const
             }
     }
     *pnVideoPort = PortOr(video, ReadRegistryVideoPort());
-    *pnUserPort = PortOr(user, ReadUserMgmtPort());
+    if (pnUserPort)
+        *pnUserPort = PortOr(user, ReadUserMgmtPort());
 }
 
 int CSiteConnector::ConnectByLan(BOOL bPreset)
@@ -217,7 +218,7 @@ int CSiteConnector::ConnectByLan(BOOL bPreset)
     else
     {
         int videoPort = DEFAULT_VIDEO_PORT;
-        PresetSitePorts(&videoPort, &userPort);
+        StoredSitePorts(m_targetSite, &videoPort, &userPort);
         const tagSITEINFO& site = m_targetSite;
         address = Text(site.szAddress);
         CConnectingLanDlg dialog(pConsole ? pConsole->GetConsoleWnd() : nullptr);
@@ -327,10 +328,25 @@ int CSiteConnector::Reconnect(tagSITEINFO* pSite)
     const tagSITEINFO site = *pSite;
     if (g_pSiteContext)
         g_pSiteContext->SetSiteInfo(site);
+    // A site on the network is connected on its own ports, as the operator's connect found it
+    // (the stored ports would reach another address's recorder, or none); the far end of a
+    // dial-up link answers on the stored ports, as the telephone connect takes them.
+    int controlPort = 0;
+    int videoPort = 0;
+    if (g_bLanMode && site.wControlPort > 0)
+    {
+        controlPort = site.wControlPort;
+        StoredSitePorts(site, &videoPort, nullptr);
+    }
+    else
+    {
+        controlPort = ReadRegistryControlPort();
+        videoPort = ReadRegistryVideoPort();
+    }
     CConnectConsole* pConsole = m_pConsole;
     CConnectingLanDlg dialog(pConsole ? pConsole->GetConsoleWnd() : nullptr);
     FillDialog(dialog, Text(site.szSiteCode), PasswordText(site.wPassword), Text(site.szName),
-               Text(site.szAddress), ReadRegistryControlPort(), ReadRegistryVideoPort());
+               Text(site.szAddress), controlPort, videoPort);
     if (dialog.DoModal() != IDOK)
         return dialog.GetEndCode();
     SetUpSite(Text(site.szSiteCode), Text(site.szName), TRUE);

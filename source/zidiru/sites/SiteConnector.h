@@ -56,7 +56,9 @@ public:
     // TRUE when the site is connected.
     BOOL ConnectEmergency(LPCTSTR lpszAddress);
     // The site record's site: 0 connected, -1 the dial-up failed, else the LAN dialog's end
-    // code. In telephone mode the record's address becomes the dial-up site address.
+    // code. On the network the site's own ports (its control port, the video port kept for it);
+    // in telephone mode the record's address becomes the dial-up site address and the stored
+    // ports are taken.
     int Reconnect(tagSITEINFO* pSite) override;
     void HangUp();
     // The local setup sheet; after OK with a changed General page two client options follow.
@@ -92,8 +94,10 @@ private:
     // bControlStatus), the multi-transfer table; then the log options when bLogOptions.
     void SetUpSite(const CString& strCode, const CString& strName, BOOL bControlStatus);
     void LoadLogOptions();
-    // The video and user-management ports of a preset connect's site.
-    void PresetSitePorts(int* pnVideoPort, int* pnUserPort) const;
+    // The video and user-management ports (null: not wanted) the station keeps for the site:
+    // those of the start-up site file when it names the site, else of its directory entry, else
+    // the stored ports.
+    static void StoredSitePorts(const tagSITEINFO& site, int* pnVideoPort, int* pnUserPort);
     // Dials the site's number (its address field) with a fresh dialler through the telephone
     // connecting dialog; TRUE when the line is up.
     BOOL DialSite(const tagSITEINFO& site);

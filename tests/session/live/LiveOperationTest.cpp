@@ -24,6 +24,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <optional>
@@ -475,6 +477,73 @@ TEST_F(LiveOperationTest, EnlargingAndZoomingWhilePicturesArriveKeepsTheViewWhol
     EXPECT_EQ(view->GetViewRect(), area);
     EXPECT_TRUE(m_boxes.empty());
     g_bLanMode = FALSE;
+}
+
+namespace
+{
+// The renderer's and the view's clock, a second on at every look: no interval ever holds a text
+// pass back, so the window's thread paints the texts at each repaint.
+std::atomic<DWORD> g_racingTicks{1000000};
+DWORD RacingTicks()
+{
+    return g_racingTicks.fetch_add(CVideoViewDlg::TEXT_INTERVAL_MS + 1);
+}
+} // namespace
+
+// Live on at 36 and at 16 tiles in turn while both sites' pictures arrive, the window painting
+// its texts over and over: the first picture of each start is laid out by a delivering thread,
+// whose area makes the renderer's surfaces anew (1920 x 1440 past 1280 x 960, and back), while
+// the window's text pass may hold a context of the text surface. (Run by the thread sanitizer.)
+TEST_F(LiveOperationTest, LiveAtThirtySixAndSixteenTilesInTurnWhileTheTextsArePainted)
+{
+    // Sites on the network (a dialled site's pictures are not shown while it is connected).
+    struct Racing
+    {
+        Racing()
+        {
+            g_bLanMode = TRUE;
+            DDrawSetTickSource(&RacingTicks);
+        }
+        ~Racing()
+        {
+            DDrawSetTickSource(nullptr);
+            g_bLanMode = FALSE;
+        }
+    } racing;
+    // Text passes one after the other, as the window's paint makes them (the window's own come
+    // between them, as the renderer's presents ask it to repaint), until the renderer's surface
+    // has the width asked for.
+    const auto textPassesUntilSurfaceWidth = [&](LONG width)
+    {
+        const auto end = std::chrono::steady_clock::now() + kWaitUntilLimit;
+        while (std::chrono::steady_clock::now() < end)
+        {
+            HDC hdc = nullptr;
+            if (DDrawGetOsdDC(&hdc))
+                DDrawReleaseOsdDC(hdc);
+            QCoreApplication::processEvents();
+            if (DDrawGetSurfaceSize().cx == width)
+                return true;
+        }
+        return false;
+    };
+    // Twelve cameras of the first site, and the second site's eight or none.
+    ChooseCameras(0, 12);
+    constexpr int kRounds = 2;
+    for (int round = 0; round < kRounds; ++round)
+    {
+        const bool both = round % 2 == 0;
+        UseSite(1);
+        for (int c = 0; c < 8; ++c)
+            m_console.SelectLiveCamera(both, c);
+        m_console.OnCurrentScreen();
+        ASSERT_TRUE(g_bCurrentScreenOn) << round;
+        ASSERT_EQ(g_nScreenDivision, both ? 36 : 16) << round;
+        ASSERT_TRUE(textPassesUntilSurfaceWidth(both ? 1920 : 1280)) << round;
+        m_console.OnCurrentScreen();
+        ASSERT_FALSE(g_bCurrentScreenOn) << round;
+    }
+    EXPECT_TRUE(m_boxes.empty()) << m_boxes.front();
 }
 
 // Leaving an enlarged picture by a division command makes its site the current one again and

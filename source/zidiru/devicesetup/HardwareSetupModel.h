@@ -104,8 +104,9 @@ public:
     // A typed number into a byte or a 32-bit unsigned field, clamped to its range.
     static BYTE ByteToStore(long nTyped);
     static uint32_t SecondsToStore(long long nTyped);
-    // The text into a fixed field, cut after nMaxChars characters, NUL-terminated and the rest of
-    // the field as it was (a cut never splits a UTF-8 character).
+    // The text into a fixed field, cut after nMaxChars bytes, NUL-terminated and the rest of the
+    // field as it was (a cut never splits a character of the station's ANSI code page); a text
+    // equal to what FieldText shows leaves the field as it is.
     static void StoreText(char* pField, size_t nFieldSize, const CString& strText, int nMaxChars);
     static CString FieldText(const char* pField, size_t nFieldSize);
 

@@ -274,6 +274,15 @@ BOOL CHardwareSetupPage::OnInitDialog()
     m_nSensorCount = counts.nSensors;
     m_nOutputCount = counts.nOutputs;
     SetControlTexts();
+    // The rows' texts are the site's, each taking no more than the page stores of it.
+    for (int r = 0; r < ROWS; ++r)
+    {
+        ShowSiteText(*this, Row(IDC_CAMERA_NAME, r), M::NAME_CHARS);
+        ShowSiteText(*this, Row(IDC_CAMERA_SENSOR, r), M::CAMERA_TEXT_CHARS);
+        ShowSiteText(*this, Row(IDC_CAMERA_MOTION, r), M::CAMERA_TEXT_CHARS);
+        ShowSiteText(*this, Row(IDC_OUTPUT_NAME, r), M::OUTPUT_NAME_CHARS);
+        ShowSiteText(*this, Row(IDC_SENSOR_CAMERA_TEXT, r), M::PRESET_TEXT_CHARS);
+    }
     const BOOL popup =
         g_pRemoteSetupConsole &&
         g_pRemoteSetupConsole->ShowWaitPopup(

@@ -11,6 +11,7 @@
 #include "session/ServiceManager.h"
 #include "session/SessionPool.h"
 #include "session/WaitWithMessagePump.h"
+#include "win/CodePage.h"
 #include "win/HtmlHelp.h"
 
 #include <algorithm>
@@ -313,8 +314,10 @@ CString FieldText(const char* pField, size_t nSize)
 void SetField(char* pField, size_t nSize, const CString& text)
 {
     std::memset(pField, 0, nSize);
-    std::strncpy(pField, text.GetString(),
-                 std::min(nSize - 1, size_t(std::max(kFullScreenBuffer - 1, 0))));
+    // Cut on a character boundary of the code page the site keeps its texts in.
+    std::memcpy(
+        pField, text.GetString(),
+        win::FitAnsi(text.str(), std::min(nSize - 1, size_t(std::max(kFullScreenBuffer - 1, 0)))));
 }
 CString WorkingFolder()
 {
@@ -403,6 +406,8 @@ BOOL CRemoteMotionSetup::OnInitDialog()
     m_pModel = std::make_unique<CMotionSetupModel>(site);
     SetControlTexts();
     FillLists();
+    for (UINT id : {IDC_FULL_ON_MOTION, IDC_FULL_ON_SENSOR})
+        ShowSiteText(*this, id, size_t(kFullScreenBuffer - 1));
     const BOOL popup =
         g_pRemoteSetupConsole && g_pRemoteSetupConsole->ShowWaitPopup(
                                      this, CLangManager::LoadString("_IDS_MSG_C_SYS_RECORDING"), 0,

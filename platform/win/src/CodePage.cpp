@@ -83,16 +83,18 @@ private:
     iconv_t m_cd;
 };
 
-// A conversion between UTF-8 and the code page (CP_ACP: the station's); one the system does not
-// know converts as UTF-8.
+// A conversion between UTF-8 and the code page (CP_ACP: the station's); null for UTF-8 itself and
+// for a code page the system does not know, which converts as UTF-8. UTF-8 is checked here, not
+// by iconv, which takes the old five- and six-byte forms.
 std::unique_ptr<Converter> Open(UINT nCodePage, bool bToUtf8)
 {
-    const std::string name = IconvName(nCodePage == CP_ACP ? GetACP() : nCodePage);
+    const UINT codePage = nCodePage == CP_ACP ? GetACP() : nCodePage;
+    if (codePage == CP_UTF8)
+        return nullptr;
+    const std::string name = IconvName(codePage);
     auto converter = bToUtf8 ? std::make_unique<Converter>("UTF-8", name)
                              : std::make_unique<Converter>(name, "UTF-8");
-    if (!converter->Ok())
-        converter = std::make_unique<Converter>("UTF-8", "UTF-8");
-    return converter;
+    return converter->Ok() ? std::move(converter) : nullptr;
 }
 
 // The length of the UTF-8 character at the start of s, 0 when none begins there.
@@ -201,6 +203,19 @@ std::string AnsiToUtf8(std::string_view text, UINT nCodePage)
     const std::unique_ptr<Converter> converter = Open(nCodePage, true);
     std::string out;
     out.reserve(text.size());
+    if (!converter)
+    {
+        while (!text.empty())
+        {
+            const size_t n = Utf8CharLength(text);
+            if (n == 0)
+                out += kReplacement;
+            else
+                out.append(text.data(), n);
+            text.remove_prefix(std::max<size_t>(n, 1));
+        }
+        return out;
+    }
     const char* in = text.data();
     size_t left = text.size();
     while (!converter->Run(in, left, out))
@@ -224,7 +239,9 @@ std::string Utf8ToAnsi(std::string_view text, UINT nCodePage, bool* pbUsedDefaul
         const size_t n = Utf8CharLength(text);
         const char* in = text.data();
         size_t left = n;
-        if (n == 0 || !converter->Run(in, left, out))
+        if (n > 0 && !converter)
+            out.append(in, n);
+        else if (n == 0 || !converter->Run(in, left, out))
         {
             out += kDefaultChar;
             usedDefault = true;
@@ -244,7 +261,9 @@ size_t FitAnsi(std::string_view text, size_t nRoom, UINT nCodePage)
     size_t at = 0;
     while (at < text.size())
     {
-        const size_t n = AnsiCharLength(*converter, text.substr(at));
+        const std::string_view rest = text.substr(at);
+        const size_t n = converter ? AnsiCharLength(*converter, rest)
+                                   : std::max<size_t>(Utf8CharLength(rest), 1);
         if (at + n > nRoom)
             break;
         at += n;

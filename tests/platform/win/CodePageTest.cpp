@@ -117,8 +117,9 @@ TEST_F(CodePageTest, BytesThatBeginNoCharacterReadAsReplacementMarks)
         {CP_UTF8, "\xC1\xA4\xB9\xAE", "\uFFFD\uFFFD\uFFFD\uFFFD"}, // code page 949
         {CP_UTF8, "\xED\xA0\x80", "\uFFFD\uFFFD\uFFFD"},           // a surrogate
         {CP_UTF8, "\xC0\xAF", "\uFFFD\uFFFD"},                     // too long a form
-        {CP_UTF8, "ab\xE2\x82", "ab\uFFFD\uFFFD"},                 // cut short
-        {949, "A\xC1", "A\uFFFD"},                                 // a lead byte at the end
+        {CP_UTF8, "\xFD\xB4\xB4\xB4\xB4\xB4", "\uFFFD\uFFFD\uFFFD\uFFFD\uFFFD\uFFFD"}, // six bytes
+        {CP_UTF8, "ab\xE2\x82", "ab\uFFFD\uFFFD"},                                     // cut short
+        {949, "A\xC1", "A\uFFFD"}, // a lead byte at the end
         {949,
          "\xFF"
          "A",

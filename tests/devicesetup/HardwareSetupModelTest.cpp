@@ -313,9 +313,15 @@ TEST(HardwareSetupValues, RowsValuesAreStoredInTheirRanges)
         EXPECT_EQ(bool(CHardwareSetupModel::DwellToStore(d.typed, d.shown, &dwell)), d.taken);
         EXPECT_EQ(dwell, d.dwell);
     }
-    EXPECT_TRUE(CHardwareSetupModel::TextFits("Front door ca", CHardwareSetupModel::NAME_CHARS));
-    EXPECT_FALSE(CHardwareSetupModel::TextFits("Front door cam", CHardwareSetupModel::NAME_CHARS));
-    EXPECT_FALSE(CHardwareSetupModel::TextFits("Cam\xC3\xA9ra devant", 13)); // 13 characters
+    // A name field as a site may fill it: fourteen bytes, no end.
+    const char filled[14] = {'F', 'r', 'o', 'n', 't', ' ', 'd', 'o', 'o', 'r', ' ', 'c', 'a', 'm'};
+    const char* const empty = "";
+    const int name = CHardwareSetupModel::NAME_CHARS;
+    EXPECT_TRUE(CHardwareSetupModel::TextFits("Front door ca", empty, 1, name));
+    EXPECT_FALSE(CHardwareSetupModel::TextFits("Front door cam", empty, 1, name));
+    EXPECT_FALSE(CHardwareSetupModel::TextFits("Cam\xC3\xA9ra devant", empty, 1, 13)); // 13 chars
+    // The field's own text, however long the site wrote it, is kept as it stands.
+    EXPECT_TRUE(CHardwareSetupModel::TextFits("Front door cam", filled, sizeof filled, name));
     const struct
     {
         const char* text;

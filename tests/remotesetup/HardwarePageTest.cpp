@@ -5,6 +5,7 @@
 #include "PageSheetFixture.h"
 #include "SetupSiteFixture.h"
 
+#include "afx/AfxQt.h"
 #include "afx/CommCtrl.h"
 #include "afx/PropertySheet.h"
 #include "devicesetup/HardwareSetupPage.h"
@@ -17,6 +18,9 @@
 #include "session/SiteContext.h"
 #include "setup/SetupManager.h"
 #include "win/Path.h"
+
+#include <QLineEdit>
+#include <QTest>
 
 #include <cstring>
 #include <functional>
@@ -94,7 +98,20 @@ protected:
         ASSERT_TRUE(control) << id;
         control->SendMessage(BM_CLICK);
     }
-    static void Type(CWnd& page, UINT id, const char* text) { page.SetDlgItemText(int(id), text); }
+    // A box's text replaced as the operator types it, key by key (its limits apply).
+    static void Type(CWnd& page, UINT id, const char* text)
+    {
+        CWnd* box = page.GetDlgItem(int(id));
+        ASSERT_TRUE(box) << id;
+        auto* field = AfxWidgetOf(box->m_hWnd)->findChild<QLineEdit*>();
+        if (!field)
+            field = qobject_cast<QLineEdit*>(AfxWidgetOf(box->m_hWnd));
+        ASSERT_TRUE(field) << id;
+        field->selectAll();
+        QTest::sendKeyEvent(QTest::Click, field, Qt::Key_Delete, QString(), Qt::NoModifier);
+        for (QChar c : QString::fromUtf8(text))
+            QTest::sendKeyEvent(QTest::Click, field, Qt::Key_unknown, QString(c), Qt::NoModifier);
+    }
     // A choice in a list as the mouse makes it: the selection, then the page hears of it.
     static void Choose(CWnd& page, UINT id, const char* text)
     {
@@ -559,10 +576,20 @@ TEST_F(HardwarePageTest, ValuesTheirFieldsCannotHoldAreRefusedNotCut)
             for (const auto& box : boxes)
             {
                 SCOPED_TRACE(box.id);
+                if (!page.GetDlgItem(int(box.id))->IsWindowEnabled())
+                    continue; // a row of a record that did not load takes nothing typed
                 const CString loaded = BoxText(page, box.id);
                 Type(page, box.id, std::string(120, '7').c_str());
                 EXPECT_EQ(BoxText(page, box.id).GetLength(), box.chars);
                 Type(page, box.id, loaded);
+            }
+            {
+                // Thirteen characters, fourteen bytes: the box takes what its field holds.
+                const CString loaded = BoxText(page, P::IDC_CAMERA_NAME + 1);
+                Type(page, P::IDC_CAMERA_NAME + 1, "Cam\xC3\xA9ra devant");
+                EXPECT_EQ(std::string(BoxText(page, P::IDC_CAMERA_NAME + 1)),
+                          "Cam\xC3\xA9ra devan");
+                Type(page, P::IDC_CAMERA_NAME + 1, loaded);
             }
             const struct
             {
@@ -575,9 +602,6 @@ TEST_F(HardwarePageTest, ValuesTheirFieldsCannotHoldAreRefusedNotCut)
                  "_IDS_SETUP_INVALID_WORK_TIME"},
                 {P::IDC_DWELL, "999", "10", "_IDS_SETUP_INVALID_DWELL"},
                 {P::IDC_DWELL, "0", "10", "_IDS_SETUP_INVALID_DWELL"},
-                // Thirteen characters, fourteen bytes.
-                {P::IDC_CAMERA_NAME + 1, "Cam\xC3\xA9ra devant", "Dock",
-                 "_IDS_SETUP_TEXT_TOO_LONG"},
             };
             for (const auto& r : refused)
             {
@@ -602,7 +626,6 @@ TEST_F(HardwarePageTest, ValuesTheirFieldsCannotHoldAreRefusedNotCut)
         },
         "hardware-refused-values.png");
     EXPECT_TRUE(m_boxes.empty());
-    EXPECT_STREQ(Stored<tagHWSETUP>(ST_cfgHardware).szCameraName[1], "Dock");
     tagCONTROLOUTPUT out = outBefore;
     out.bySensor[2] = 200;
     out.dwWorkSeconds[2] = 4294967295u;

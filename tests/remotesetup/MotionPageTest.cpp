@@ -17,7 +17,9 @@
 #include "setup/SetupManager.h"
 
 #include <QCoreApplication>
+#include <QLineEdit>
 #include <QMouseEvent>
+#include <QTest>
 #include <QWidget>
 
 #include <csignal>
@@ -239,8 +241,15 @@ TEST_F(MotionPageTest, EditsOfTwoCamerasReachTheSite)
             Click(page, P::IDC_RED);
             page.SetDlgItemText(P::IDC_ROTATION, "10");
             Click(page, P::IDC_NO_FULL_SCREEN);
-            // The list takes what the record's field holds, and no more.
-            page.SetDlgItemText(P::IDC_FULL_ON_SENSOR, (kAllSixteen + "17,").c_str());
+            // The list takes what the record's field holds, and no more, as it is typed.
+            CWnd* list = page.GetDlgItem(int(P::IDC_FULL_ON_SENSOR));
+            ASSERT_TRUE(list);
+            auto* field = AfxWidgetOf(list->m_hWnd)->findChild<QLineEdit*>();
+            ASSERT_TRUE(field);
+            field->selectAll();
+            for (char c : kAllSixteen + "17,")
+                QTest::sendKeyEvent(QTest::Click, field, Qt::Key_unknown, QString(QChar(c)),
+                                    Qt::NoModifier);
             CString typed;
             page.GetDlgItemText(P::IDC_FULL_ON_SENSOR, typed);
             EXPECT_EQ(std::string(typed), kAllSixteen);

@@ -30,6 +30,7 @@
 #include "umserver/UmServer.h"
 #include "win/Message.h"
 
+#include <QLineEdit>
 #include <QTest>
 #include <QTimer>
 #include <QWindow>
@@ -1176,6 +1177,43 @@ TEST_F(RemoteSetupTest, SiteInformationPageStoresItsEditsAndOpensTheSiteLog)
     RunThrough();
     EXPECT_TRUE(driven);
     EXPECT_NE(CommandLog().find("System Info setup change"), std::string::npos);
+    EXPECT_TRUE(m_boxes.empty());
+}
+
+// Return typed in a page's field ends nothing: the sheet stays open with the edit, which the
+// page's Send then stores.
+TEST_F(RemoteSetupTest, EnterInAPagesFieldKeepsTheSheetAndItsEdits)
+{
+    SeedPasswords();
+    OpenSite("4.130 Patch5 Alpha1");
+    const fs::path stored = SiteFile(SetupManager::GetFileNameFromTypeName(ST_cfgSiteDesc));
+    const std::string before = ReadAll(stored);
+    bool driven = false;
+    m_sheet = [&](CRemoteSetupSheet& sheet) -> INT_PTR
+    {
+        auto* page = FindPage<CRemoteSiteInfo>(sheet);
+        if (page && sheet.SetActivePage(page) && page->GetModel())
+        {
+            driven = true;
+            CWnd* location = page->GetDlgItem(CRemoteSiteInfo::IDC_LOCATION);
+            auto* field = AfxWidgetOf(location->m_hWnd)->findChild<QLineEdit*>();
+            location->SetFocus();
+            QTest::keyClicks(field, "North gate");
+            QTest::keyClick(field, Qt::Key_Return);
+            EXPECT_TRUE(sheet.IsWindowVisible()) << "the sheet ended";
+            CString text;
+            page->GetDlgItemText(CRemoteSiteInfo::IDC_LOCATION, text);
+            EXPECT_STREQ(text, "North gate");
+            EXPECT_EQ(ReadAll(stored), before);
+            Click(*page, CRemoteSiteInfo::IDC_SEND);
+            EXPECT_STREQ(page->GetModel()->Description().szLocation, "North gate");
+        }
+        sheet.CloseSheet();
+        return IDOK;
+    };
+    RunThrough();
+    EXPECT_TRUE(driven);
+    EXPECT_NE(ReadAll(stored), before);
     EXPECT_TRUE(m_boxes.empty());
 }
 

@@ -19,15 +19,12 @@ struct LocaleLanguage
 {
     const char* prefix;
     LANGID lang;
-    UINT codePage;
 };
 
 constexpr LocaleLanguage kLocales[] = {
-    {"zh_TW", 1028, 950},  {"zh_HK", 1028, 950}, {"zh", 2052, 936},     {"de_AT", 3079, 1252},
-    {"de_CH", 2055, 1252}, {"de", 1031, 1252},   {"en_US", 1033, 1252}, {"es_MX", 2058, 1252},
-    {"es", 3082, 1252},    {"fr", 1036, 1252},   {"it_CH", 2064, 1252}, {"it", 1040, 1252},
-    {"ja", 1041, 932},     {"ko", 1042, 949},    {"pl", 1045, 1250},    {"pt_BR", 1046, 1252},
-    {"pt", 2070, 1252},    {"ru", 1049, 1251},
+    {"zh_TW", 1028}, {"zh_HK", 1028}, {"zh", 2052}, {"de_AT", 3079}, {"de_CH", 2055}, {"de", 1031},
+    {"en_US", 1033}, {"es_MX", 2058}, {"es", 3082}, {"fr", 1036},    {"it_CH", 2064}, {"it", 1040},
+    {"ja", 1041},    {"ko", 1042},    {"pl", 1045}, {"pt_BR", 1046}, {"pt", 2070},    {"ru", 1049},
 };
 
 const LocaleLanguage* UserLocale()
@@ -120,12 +117,6 @@ int MulDiv(int nNumber, int nNumerator, int nDenominator)
     if (quotient > uint64_t(INT32_MAX) + (negative ? 1 : 0))
         return -1;
     return negative ? int(-int64_t(quotient)) : int(quotient);
-}
-
-UINT GetACP()
-{
-    const LocaleLanguage* l = UserLocale();
-    return l ? l->codePage : 1252;
 }
 
 LANGID GetUserDefaultUILanguage()

@@ -7,6 +7,7 @@
 #include "session/ServiceManager.h"
 #include "session/SessionPool.h"
 #include "session/SiteContext.h"
+#include "win/CodePage.h"
 #include "win/Path.h"
 
 #include <algorithm>
@@ -247,24 +248,22 @@ BOOL CHardwareSetupModel::DwellToStore(const CString& strTyped, int32_t nShown, 
     return TRUE;
 }
 
-BOOL CHardwareSetupModel::TextFits(const CString& strText, int nMaxChars)
+BOOL CHardwareSetupModel::TextFits(const CString& strText, const char* pField, size_t nFieldSize,
+                                   int nMaxChars)
 {
-    return strText.GetLength() <= nMaxChars;
+    return strText.GetLength() <= nMaxChars || strText == FieldText(pField, nFieldSize);
 }
 
 void CHardwareSetupModel::StoreText(char* pField, size_t nFieldSize, const CString& strText,
                                     int nMaxChars)
 {
-    if (nFieldSize == 0)
+    // A text left as it was keeps the field's bytes, the ones after its zero too.
+    if (nFieldSize == 0 || strText == FieldText(pField, nFieldSize))
         return;
-    const char* text = strText;
-    size_t length =
-        std::min({size_t(strText.GetLength()), size_t(std::max(nMaxChars, 0)), nFieldSize - 1});
-    // Back to the start of a UTF-8 character.
-    while (length > 0 && length < size_t(strText.GetLength()) &&
-           (BYTE(text[length]) & 0xC0) == 0x80)
-        --length;
-    std::memcpy(pField, text, length);
+    // Cut on a character boundary of the code page the site keeps its texts in.
+    const size_t length =
+        win::FitAnsi(strText.str(), std::min(size_t(std::max(nMaxChars, 0)), nFieldSize - 1));
+    std::memcpy(pField, strText.GetString(), length);
     pField[length] = '\0';
 }
 

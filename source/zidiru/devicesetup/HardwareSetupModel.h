@@ -116,10 +116,13 @@ public:
     // The dwell seconds of the box: the time shown (as loaded or last read) stays whatever it is,
     // a typed one must be one the list offers. FALSE, *pnDwell untouched, when it is refused.
     static BOOL DwellToStore(const CString& strTyped, int32_t nShown, int32_t* pnDwell);
-    // The text holds no more bytes than nMaxChars.
-    static BOOL TextFits(const CString& strText, int nMaxChars);
-    // The text into a fixed field, cut after nMaxChars characters, NUL-terminated and the rest of
-    // the field as it was (a cut never splits a UTF-8 character). The rows store only texts that
+    // The text holds no more bytes than nMaxChars, or is the field's text as shown (which is
+    // kept byte for byte, however long the site wrote it).
+    static BOOL TextFits(const CString& strText, const char* pField, size_t nFieldSize,
+                         int nMaxChars);
+    // The text into a fixed field, cut after nMaxChars bytes, NUL-terminated and the rest of the
+    // field as it was (a cut never splits a character of the station's ANSI code page); a text
+    // equal to what FieldText shows leaves the field as it is. The rows store only texts that
     // fit (TextFits), so nothing typed is cut.
     static void StoreText(char* pField, size_t nFieldSize, const CString& strText, int nMaxChars);
     static CString FieldText(const char* pField, size_t nFieldSize);

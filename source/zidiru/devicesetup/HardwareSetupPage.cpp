@@ -278,6 +278,15 @@ BOOL CHardwareSetupPage::OnInitDialog()
     m_nSensorCount = counts.nSensors;
     m_nOutputCount = counts.nOutputs;
     SetControlTexts();
+    // The rows' texts are the site's, each taking no more than the page stores of it.
+    for (int r = 0; r < ROWS; ++r)
+    {
+        ShowSiteText(*this, Row(IDC_CAMERA_NAME, r), M::NAME_CHARS);
+        ShowSiteText(*this, Row(IDC_CAMERA_SENSOR, r), M::CAMERA_TEXT_CHARS);
+        ShowSiteText(*this, Row(IDC_CAMERA_MOTION, r), M::CAMERA_TEXT_CHARS);
+        ShowSiteText(*this, Row(IDC_OUTPUT_NAME, r), M::OUTPUT_NAME_CHARS);
+        ShowSiteText(*this, Row(IDC_SENSOR_CAMERA_TEXT, r), M::PRESET_TEXT_CHARS);
+    }
     const BOOL popup =
         g_pRemoteSetupConsole &&
         g_pRemoteSetupConsole->ShowWaitPopup(
@@ -907,17 +916,31 @@ LPCSTR CHardwareSetupPage::CheckCameraRows()
 {
     if (!m_pModel->IsHardwareLoaded())
         return nullptr; // nothing is read back
-    const std::pair<UINT, int> texts[] = {{IDC_CAMERA_NAME, M::NAME_CHARS},
-                                          {IDC_CAMERA_SENSOR, M::CAMERA_TEXT_CHARS},
-                                          {IDC_CAMERA_MOTION, M::CAMERA_TEXT_CHARS}};
+    const tagHWSETUP& hw = m_pModel->Hardware();
     for (int r = 0; r < std::min(ROWS, m_nCameraCount); ++r)
-        for (const auto& field : texts)
+    {
+        const int c = m_nCameraOffset + r;
+        const struct
+        {
+            UINT id;
+            const char* field;
+            size_t size;
+            int chars;
+        } texts[] = {
+            {IDC_CAMERA_NAME, hw.szCameraName[c], sizeof hw.szCameraName[c], M::NAME_CHARS},
+            {IDC_CAMERA_SENSOR, hw.szCameraSensor[c], sizeof hw.szCameraSensor[c],
+             M::CAMERA_TEXT_CHARS},
+            {IDC_CAMERA_MOTION, hw.szCameraMotion[c], sizeof hw.szCameraMotion[c],
+             M::CAMERA_TEXT_CHARS},
+        };
+        for (const auto& t : texts)
         {
             CString text;
-            GetDlgItemText(int(Row(field.first, r)), text);
-            if (!M::TextFits(text, field.second))
+            GetDlgItemText(int(Row(t.id, r)), text);
+            if (!M::TextFits(text, t.field, t.size, t.chars))
                 return kTextTooLongKey;
         }
+    }
     return nullptr;
 }
 
@@ -925,11 +948,14 @@ LPCSTR CHardwareSetupPage::CheckSensorPresetRows()
 {
     if (!m_bNewer)
         return nullptr;
+    const tagSENSORPRESET& presets = m_pModel->Presets();
     for (int r = 0; r < ROWS; ++r)
     {
+        const int e = m_nSensorOffset + r;
         CString text;
         GetDlgItemText(int(Row(IDC_SENSOR_CAMERA_TEXT, r)), text);
-        if (!M::TextFits(text, M::PRESET_TEXT_CHARS))
+        if (!M::TextFits(text, presets.szCameraText[e], sizeof presets.szCameraText[e],
+                         M::PRESET_TEXT_CHARS))
             return kTextTooLongKey;
     }
     return nullptr;
@@ -942,9 +968,11 @@ LPCSTR CHardwareSetupPage::CheckRelayRows()
     long long value = 0;
     for (int r = 0; r < std::min(ROWS, m_nOutputCount); ++r)
     {
+        const tagCONTROLOUTPUT& out = m_pModel->Outputs();
+        const int o = m_nOutputOffset + r;
         CString text;
         GetDlgItemText(int(Row(IDC_OUTPUT_NAME, r)), text);
-        if (!M::TextFits(text, M::OUTPUT_NAME_CHARS))
+        if (!M::TextFits(text, out.szName[o], sizeof out.szName[o], M::OUTPUT_NAME_CHARS))
             return kTextTooLongKey;
         GetDlgItemText(int(Row(IDC_OUTPUT_SENSOR, r)), text);
         if (!M::ParseNumber(text, 0, M::OUTPUT_SENSOR_MOST, &value))

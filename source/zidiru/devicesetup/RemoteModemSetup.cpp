@@ -165,6 +165,10 @@ BOOL CRemoteModemSetup::OnInitDialog()
                                                             0, WorkingFolder() + kWaitAnimation);
     PlaceSeparator();
     SetControlTexts();
+    for (UINT id : {IDC_PHONE1, IDC_PHONE2})
+        ShowSiteText(*this, id, size_t(CModemSetupModel::PHONE_LENGTH));
+    for (UINT id : {IDC_ADDRESS1, IDC_ADDRESS2})
+        ShowSiteText(*this, id, size_t(CModemSetupModel::ADDRESS_LENGTH));
     m_pModel = std::make_unique<CModemSetupModel>(site, facts.nCameras, facts.nSensors);
     m_pModel->Load(&facts.hardware);
     FillBandwidthList();

@@ -11,6 +11,7 @@
 #include "session/ServiceManager.h"
 #include "session/SessionPool.h"
 #include "session/WaitWithMessagePump.h"
+#include "win/CodePage.h"
 #include "win/HtmlHelp.h"
 
 #include <algorithm>
@@ -330,14 +331,15 @@ void TakeFlag(BYTE& flag, BOOL bChecked)
     if (bool(bChecked) != (flag != 0))
         flag = bChecked ? 1 : 0;
 }
-// A text the list shows changed (it takes no more than the field holds with its end); a text it
-// shows unchanged keeps what the field holds, even one filling it without an end.
+// A text the list shows changed (it takes no more than the field holds with its end, cut on a
+// character boundary of the code page the site keeps its texts in); a text it shows unchanged
+// keeps what the field holds, even one filling it without an end.
 void TakeFullScreenText(char (&field)[kFullScreenChars + 1], const CString& text)
 {
-    if (text == FieldText(field, kFullScreenChars))
+    if (text == FieldText(field, sizeof field)) // as the list shows it
         return;
     std::memset(field, 0, sizeof field);
-    std::strncpy(field, text.GetString(), kFullScreenChars);
+    std::memcpy(field, text.GetString(), win::FitAnsi(text.str(), size_t(kFullScreenChars)));
 }
 CString WorkingFolder()
 {
@@ -426,6 +428,8 @@ BOOL CRemoteMotionSetup::OnInitDialog()
     m_pModel = std::make_unique<CMotionSetupModel>(site);
     SetControlTexts();
     FillLists();
+    for (UINT id : {IDC_FULL_ON_MOTION, IDC_FULL_ON_SENSOR})
+        ShowSiteText(*this, id, kFullScreenChars);
     const BOOL popup =
         g_pRemoteSetupConsole && g_pRemoteSetupConsole->ShowWaitPopup(
                                      this, CLangManager::LoadString("_IDS_MSG_C_SYS_RECORDING"), 0,

@@ -3,6 +3,8 @@
 #include "devicesetup/RemoteSetupConsole.h"
 #include "lang/LangManager.h"
 
+#include <cstring>
+
 const char* const SETUP_LOAD_FAILED_KEY = "_IDS_SETUP_LOAD_FAILED";
 const char* const SETUP_SEND_FAILED_KEY = "_IDS_SETUP_SEND_FAILED";
 const char* const SETUP_SEND_UNCONFIRMED_KEY = "_IDS_SETUP_SEND_UNCONFIRMED";
@@ -14,6 +16,18 @@ void EnableSetupControls(CWnd& page, std::initializer_list<UINT> ids, BOOL bEnab
     for (UINT id : ids)
         if (CWnd* control = page.GetDlgItem(int(id)))
             control->EnableWindow(bEnable);
+}
+
+void ShowSiteText(CWnd& page, UINT nID, size_t nMaxBytes)
+{
+    CWnd* control = page.m_hWnd ? page.GetDlgItem(int(nID)) : nullptr;
+    if (!control)
+        return;
+    AfxSetAnsiText(control->m_hWnd, TRUE);
+    char name[16] = {};
+    ::GetClassName(control->m_hWnd, name, sizeof name);
+    const bool combo = std::strcmp(name, "COMBOBOX") == 0;
+    control->SendMessage(combo ? CB_LIMITTEXT : EM_LIMITTEXT, WPARAM(nMaxBytes));
 }
 
 void ReportSetupLoadFailed(CWnd& page, LPCSTR pszKey)

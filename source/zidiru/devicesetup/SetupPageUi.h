@@ -17,6 +17,10 @@ extern const char* const SETUP_SEND_UNCONFIRMED_KEY; // "_IDS_SETUP_SEND_UNCONFI
 
 // Enables or disables the page's controls of the given ids (missing ones are skipped).
 void EnableSetupControls(CWnd& page, std::initializer_list<UINT> ids, BOOL bEnable);
+// Makes the page's edit or combo box show a site's text, which the site keeps in the station's
+// ANSI code page (AfxSetAnsiText): shown and given back in that code page, the bytes as loaded
+// while the operator leaves it as it was, and no more than nMaxBytes bytes of it typed.
+void ShowSiteText(CWnd& page, UINT nID, size_t nMaxBytes);
 // One box over the page, captioned with the model name, with the key's text.
 void ReportSetupLoadFailed(CWnd& page, LPCSTR pszKey = SETUP_LOAD_FAILED_KEY);
 // The same box with a text the page composed (what did not load, by name).

@@ -360,6 +360,10 @@ BOOL CRemoteSetupSheet::OnCommand(WPARAM wParam, LPARAM lParam)
         CloseSheet();
         return TRUE;
     }
+    // The OK button is hidden: its command comes only from Enter in a page's field, which must
+    // not end the sheet and lose every page's unsent edits.
+    if (LOWORD(wParam) == IDOK && HIWORD(wParam) == BN_CLICKED)
+        return TRUE;
     return CPropertySheet::OnCommand(wParam, lParam);
 }
 

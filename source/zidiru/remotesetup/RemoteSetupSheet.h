@@ -112,7 +112,7 @@ public:
 
 protected:
     // Escape, the title bar's close and the window manager's close key end the sheet as its
-    // pages' Close button does.
+    // pages' Close button does; Enter in a page (the hidden OK button's command) ends nothing.
     BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
 
 private:

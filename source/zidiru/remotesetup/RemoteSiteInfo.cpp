@@ -10,6 +10,7 @@
 #include "session/ServiceManager.h"
 #include "sitelog/LogViewDlg.h"
 #include "tools/ServerTime.h"
+#include "win/CodePage.h"
 
 #include <algorithm>
 #include <cstring>
@@ -132,6 +133,12 @@ const tagTEXTFIELD kTextFields[] = {
     {CRemoteSiteInfo::IDC_NOTATION, offsetof(tagSITEDESC, szNotation), 41},
     {CRemoteSiteInfo::IDC_SERVICE_NOTE, offsetof(tagSITEDESC, szServiceNote), 1001},
 };
+// The text a field of the description shows: its bytes up to its zero, the terminator's byte not.
+CString ShownText(const BYTE* pDescription, const tagTEXTFIELD& field)
+{
+    const char* text = reinterpret_cast<const char*>(pDescription + field.nOffset);
+    return CString(text, int(strnlen(text, field.nWidth - 1)));
+}
 // The description's display flags: control and byte.
 const std::pair<UINT, size_t> kFlagFields[] = {
     {CRemoteSiteInfo::IDC_CAMERA_BAR, offsetof(tagSITEDESC, byShowCameraBar)},
@@ -223,7 +230,7 @@ BOOL CRemoteSiteInfo::OnInitDialog()
     EnableSheet(FALSE);
     m_pModel = std::make_unique<CSiteInfoModel>(site);
     for (const tagTEXTFIELD& field : kTextFields)
-        static_cast<CEdit*>(GetDlgItem(field.nID))->LimitText(int(field.nWidth - 1));
+        ShowSiteText(*this, field.nID, field.nWidth - 1);
     SetControlTexts();
     Show(*this, IDC_HELP_BUTTON, FALSE); // no help file on this station
     Show(*this, IDC_LOG_VIEW, m_pModel->HasLogView());
@@ -306,10 +313,7 @@ void CRemoteSiteInfo::ShowDescription()
     const tagSITEDESC& desc = m_pModel->Description();
     const auto* bytes = reinterpret_cast<const BYTE*>(&desc);
     for (const tagTEXTFIELD& field : kTextFields)
-    {
-        const char* text = reinterpret_cast<const char*>(bytes + field.nOffset);
-        SetDlgItemText(field.nID, CString(text, int(strnlen(text, field.nWidth - 1))));
-    }
+        SetDlgItemText(field.nID, ShownText(bytes, field));
     for (const auto& flag : kFlagFields)
         CheckDlgButton(flag.first, bytes[flag.second] ? BST_CHECKED : BST_UNCHECKED);
     EnableSetupControls(*this, kDescriptionControls, m_pModel->IsDescriptionLoaded());
@@ -323,9 +327,12 @@ void CRemoteSiteInfo::ReadDescription()
     {
         CString text;
         GetDlgItemText(field.nID, text);
+        // A text left as it was keeps the field's bytes, the ones after its zero too.
+        if (text == ShownText(bytes, field))
+            continue;
         char* target = reinterpret_cast<char*>(bytes + field.nOffset);
         std::memset(target, 0, field.nWidth);
-        std::memcpy(target, text.GetString(), std::min<size_t>(text.GetLength(), field.nWidth - 1));
+        std::memcpy(target, text.GetString(), win::FitAnsi(text.str(), field.nWidth - 1));
     }
     for (const auto& flag : kFlagFields)
         bytes[flag.second] = IsDlgButtonChecked(flag.first) == BST_CHECKED ? 1 : 0;

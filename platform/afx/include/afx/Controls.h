@@ -56,6 +56,17 @@
 #define EM_SETPASSWORDCHAR 0x00CC
 #define EM_SETREADONLY 0x00CF
 
+// Makes a control's `char` text a site's: text in the station's ANSI code page (GetACP), as the
+// sites keep it in their records, rather than the program's own UTF-8. The control shows what it
+// is given in that code page and gives back what it shows in it; text the operator left as it was
+// comes back as the very bytes it was given (bytes no character begins with, too). An edit (or a
+// combo box's) then takes only characters the code page has, and its limit (EM_LIMITTEXT,
+// CB_LIMITTEXT) counts bytes of the code page, as the operator types; the text as given stays,
+// whatever it holds. FALSE turns it back to UTF-8. FALSE for no window. User-interface thread.
+BOOL AfxSetAnsiText(HWND hWnd, BOOL bAnsi = TRUE);
+// Whether the control's text is a site's (AfxSetAnsiText).
+BOOL AfxIsAnsiText(HWND hWnd);
+
 // ---- statics ----
 #define SS_LEFT 0x00000000L
 #define SS_CENTER 0x00000001L

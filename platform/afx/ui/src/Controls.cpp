@@ -7,6 +7,8 @@
 
 #include "WindowInternal.h"
 
+#include "win/CodePage.h"
+
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGroupBox>
@@ -20,7 +22,10 @@
 #include <QSignalBlocker>
 #include <QStyledItemDelegate>
 #include <QStylePainter>
+#include <QTextCursor>
+#include <QValidator>
 
+#include <algorithm>
 #include <cstring>
 #include <mutex>
 
@@ -42,15 +47,113 @@ DWORD StyleOf(HWND hwnd)
     return DWORD(::GetWindowLong(hwnd, GWL_STYLE));
 }
 
-QString ToQString(LPARAM l)
+// QLineEdit's own most characters: no limit of ours.
+constexpr int kNoLimit = 32767;
+
+bool IsAnsi(HWND hwnd)
 {
-    return l ? QString::fromUtf8(reinterpret_cast<LPCSTR>(l)) : QString();
+    const AfxWidget* wd = WidgetOf(hwnd);
+    return wd && wd->m_ansi;
 }
 
-// Copies UTF-8 text into a caller's buffer of unknown size (as Win32 does for these messages).
-LRESULT CopyOut(const QString& s, LPARAM l)
+// A control's `char` text as its Qt control shows it: the program's own UTF-8, or a site's text
+// in the station's ANSI code page (AfxSetAnsiText).
+QString ToQString(HWND hwnd, LPCSTR text)
 {
-    QByteArray b = s.toUtf8();
+    if (!text)
+        return QString();
+    return IsAnsi(hwnd) ? QString::fromStdString(win::AnsiToUtf8(text)) : QString::fromUtf8(text);
+}
+
+QString ToQString(HWND hwnd, LPARAM l)
+{
+    return ToQString(hwnd, reinterpret_cast<LPCSTR>(l));
+}
+
+QByteArray ToBytes(HWND hwnd, const QString& s)
+{
+    if (!IsAnsi(hwnd))
+        return s.toUtf8();
+    const std::string bytes = win::Utf8ToAnsi(s.toStdString());
+    return QByteArray(bytes.data(), qsizetype(bytes.size()));
+}
+
+// What a control holding a site's text keeps beside its Qt control: what it showed of the bytes
+// it was given, so that a text the operator left as it was goes back as those bytes, and the rule
+// of typing: characters the code page has, no more bytes than the limit. The text as given is
+// taken whatever it holds (bytes that begin no character, more bytes than the limit), and a text
+// over the limit may shrink. Installed as the validator of a line edit.
+class AnsiText : public QValidator
+{
+public:
+    AnsiText(HWND hwnd, QObject* parent) : QValidator(parent), m_hwnd(hwnd) {}
+
+    int m_limit = 0;        // bytes; 0: none
+    bool m_setting = false; // the program sets the text: nothing to refuse
+
+    // The control now shows `shown` for the bytes of its window text.
+    void Given(const QString& shown)
+    {
+        m_given = shown;
+        m_last = shown;
+    }
+    // Whether an edit that leads to `text` is taken; a taken text becomes the last one.
+    bool Takes(const QString& text) const
+    {
+        if (!m_setting && text != m_last && text != m_given && !Fits(text))
+            return false;
+        m_last = text;
+        return true;
+    }
+    const QString& Last() const { return m_last; }
+    // The bytes of the control's text: the ones it was given while it shows them unchanged.
+    QByteArray Bytes(const QString& shown) const
+    {
+        const AfxWidget* wd = WidgetOf(m_hwnd);
+        if (wd && shown == m_given)
+            return QByteArray(wd->m_text.data(), qsizetype(wd->m_text.size()));
+        return ToBytes(m_hwnd, shown);
+    }
+    State validate(QString& input, int&) const override
+    {
+        return Takes(input) ? Acceptable : Invalid;
+    }
+
+private:
+    bool Fits(const QString& text) const
+    {
+        bool lacking = false;
+        const size_t bytes = win::Utf8ToAnsi(text.toStdString(), CP_ACP, &lacking).size();
+        if (lacking || text.contains(QChar::ReplacementCharacter))
+            return false;
+        return m_limit <= 0 || bytes <= size_t(m_limit) ||
+               bytes < win::Utf8ToAnsi(m_last.toStdString()).size();
+    }
+
+    HWND m_hwnd;
+    QString m_given;        // what the control showed of its window text
+    mutable QString m_last; // the text last taken
+};
+
+AnsiText* AnsiOf(HWND hwnd)
+{
+    const AfxWidget* wd = WidgetOf(hwnd);
+    return wd && wd->m_ansi && wd->m_content
+               ? wd->m_content->findChild<AnsiText*>(QString(), Qt::FindDirectChildrenOnly)
+               : nullptr;
+}
+
+// The bytes of what an edit (or a combo box's edit) shows.
+QByteArray TextBytes(HWND hwnd, const QString& shown)
+{
+    const AnsiText* ansi = AnsiOf(hwnd);
+    return ansi ? ansi->Bytes(shown) : ToBytes(hwnd, shown);
+}
+
+// Copies text into a caller's buffer of unknown size (as Win32 does for these messages).
+LRESULT CopyOut(HWND hwnd, const QString& s, LPARAM l)
+{
+    const QByteArray b = ToBytes(hwnd, s);
     if (l)
     {
         std::memcpy(reinterpret_cast<char*>(l), b.constData(), size_t(b.size()));
@@ -59,16 +162,18 @@ LRESULT CopyOut(const QString& s, LPARAM l)
     return LRESULT(b.size());
 }
 
-LRESULT CopyOutBounded(const QString& s, WPARAM max, LPARAM l)
+// Copies text into a buffer of `max` bytes, its zero included, cut on a character boundary.
+LRESULT CopyOutBounded(HWND hwnd, const QByteArray& b, WPARAM max, LPARAM l)
 {
-    QByteArray b = s.toUtf8();
     if (!l || max == 0)
         return 0;
     size_t n = std::min(size_t(b.size()), size_t(max) - 1);
-    // Cut on a character boundary.
-    while (n > 0 && n < size_t(b.size()) &&
-           (static_cast<unsigned char>(b[qsizetype(n)]) & 0xC0) == 0x80)
-        --n;
+    if (IsAnsi(hwnd))
+        n = win::FitAnsi(std::string_view(b.constData(), size_t(b.size())), n);
+    else
+        while (n > 0 && n < size_t(b.size()) &&
+               (static_cast<unsigned char>(b[qsizetype(n)]) & 0xC0) == 0x80)
+            --n;
     std::memcpy(reinterpret_cast<char*>(l), b.constData(), n);
     reinterpret_cast<char*>(l)[n] = 0;
     return LRESULT(n);
@@ -248,9 +353,9 @@ LRESULT CALLBACK ButtonProc(HWND hwnd, UINT msg, WPARAM w, LPARAM l)
         {
             LRESULT r = BaseProc(hwnd, msg, w, l);
             if (auto* b = ContentOf<QAbstractButton>(hwnd))
-                b->setText(ToQString(l));
+                b->setText(ToQString(hwnd, l));
             else if (auto* g = ContentOf<QGroupBox>(hwnd))
-                g->setTitle(ToQString(l));
+                g->setTitle(ToQString(hwnd, l));
             return r;
         }
         case WM_GETDLGCODE:
@@ -267,6 +372,45 @@ LRESULT CALLBACK ButtonProc(HWND hwnd, UINT msg, WPARAM w, LPARAM l)
 }
 
 // ---- edits ----
+
+QString EditText(const QLineEdit* line, const QPlainTextEdit* multi)
+{
+    return line ? line->text() : multi ? multi->toPlainText() : QString();
+}
+
+// Shows the edit's window text; a site's text remembers what it showed of it.
+void ShowEditText(HWND hwnd, QLineEdit* line, QPlainTextEdit* multi, const QString& text)
+{
+    AnsiText* ansi = AnsiOf(hwnd);
+    if (ansi)
+        ansi->m_setting = true;
+    if (line)
+        line->setText(text);
+    else if (multi)
+        multi->setPlainText(text);
+    if (ansi)
+    {
+        ansi->m_setting = false;
+        ansi->Given(EditText(line, multi));
+    }
+}
+
+// A multi-line edit puts back what its site's text does not take (a line edit's validator keeps
+// it from coming in); TRUE when it did.
+bool RefusedInMultiLine(HWND hwnd, QPlainTextEdit* e)
+{
+    const AnsiText* ansi = AnsiOf(hwnd);
+    if (!ansi || ansi->Takes(e->toPlainText()))
+        return false;
+    const QString last = ansi->Last();
+    const int at = e->textCursor().position() - int(e->toPlainText().size() - last.size());
+    QSignalBlocker block(e);
+    e->setPlainText(last);
+    QTextCursor cursor = e->textCursor();
+    cursor.setPosition(std::clamp(at, 0, int(last.size())));
+    e->setTextCursor(cursor);
+    return true;
+}
 
 LRESULT CALLBACK EditProc(HWND hwnd, UINT msg, WPARAM w, LPARAM l)
 {
@@ -285,7 +429,11 @@ LRESULT CALLBACK EditProc(HWND hwnd, UINT msg, WPARAM w, LPARAM l)
                 e->setFrameShape(QFrame::NoFrame);
                 e->setReadOnly(style & ES_READONLY);
                 QObject::connect(e, &QPlainTextEdit::textChanged,
-                                 [hwnd] { NotifyParent(hwnd, EN_CHANGE); });
+                                 [hwnd, e]
+                                 {
+                                     if (!RefusedInMultiLine(hwnd, e))
+                                         NotifyParent(hwnd, EN_CHANGE);
+                                 });
                 Adopt(hwnd, e);
             }
             else
@@ -323,22 +471,12 @@ LRESULT CALLBACK EditProc(HWND hwnd, UINT msg, WPARAM w, LPARAM l)
         }
         case WM_SETTEXT:
             BaseProc(hwnd, msg, w, l);
-            if (line)
-                line->setText(ToQString(l));
-            else if (multi)
-                multi->setPlainText(ToQString(l));
+            ShowEditText(hwnd, line, multi, ToQString(hwnd, l));
             return TRUE;
         case WM_GETTEXT:
-            return CopyOutBounded(line    ? line->text()
-                                  : multi ? multi->toPlainText()
-                                          : QString(),
-                                  w, l);
+            return CopyOutBounded(hwnd, TextBytes(hwnd, EditText(line, multi)), w, l);
         case WM_GETTEXTLENGTH:
-            return LRESULT((line    ? line->text()
-                            : multi ? multi->toPlainText()
-                                    : QString())
-                               .toUtf8()
-                               .size());
+            return LRESULT(TextBytes(hwnd, EditText(line, multi)).size());
         case EM_SETSEL:
             if (line)
             {
@@ -371,9 +509,9 @@ LRESULT CALLBACK EditProc(HWND hwnd, UINT msg, WPARAM w, LPARAM l)
         }
         case EM_REPLACESEL:
             if (line)
-                line->insert(ToQString(l));
+                line->insert(ToQString(hwnd, l));
             else if (multi)
-                multi->insertPlainText(ToQString(l));
+                multi->insertPlainText(ToQString(hwnd, l));
             return 0;
         case WM_STYLECHANGED:
             if (line && w == WPARAM(GWL_STYLE))
@@ -395,10 +533,14 @@ LRESULT CALLBACK EditProc(HWND hwnd, UINT msg, WPARAM w, LPARAM l)
             }
             return 0;
         case EM_LIMITTEXT:
-            if (line)
-                line->setMaxLength(w ? int(w) : 32767);
+            if (AnsiText* ansi = AnsiOf(hwnd))
+                ansi->m_limit = int(std::min<WPARAM>(w, kNoLimit));
+            else if (line)
+                line->setMaxLength(w ? int(w) : kNoLimit);
             return 0;
         case EM_GETLIMITTEXT:
+            if (const AnsiText* ansi = AnsiOf(hwnd))
+                return ansi->m_limit ? ansi->m_limit : kNoLimit;
             return line ? line->maxLength() : 0;
         case EM_SETREADONLY:
             if (line)
@@ -532,7 +674,8 @@ LRESULT CALLBACK StaticProc(HWND hwnd, UINT msg, WPARAM w, LPARAM l)
                     if (style & SS_CENTERIMAGE)
                         fmt = (fmt & ~DT_WORDBREAK) | DT_SINGLELINE | DT_VCENTER;
                     ::SetBkMode(dc, TRANSPARENT);
-                    ::DrawTextA(dc, text, -1, &rc, fmt);
+                    const std::string shown = IsAnsi(hwnd) ? win::AnsiToUtf8(text) : text;
+                    ::DrawTextA(dc, shown.c_str(), -1, &rc, fmt);
                     break;
                 }
             }
@@ -748,7 +891,7 @@ int InsertComboItem(HWND hwnd, ComboWidget* c, int at, LPARAM l)
     const int keep = c->currentIndex();
     // Adding to the list leaves the typed text alone.
     const QString typed = c->isEditable() ? c->currentText() : QString();
-    c->insertItem(at, strings ? ToQString(l) : QString());
+    c->insertItem(at, strings ? ToQString(hwnd, l) : QString());
     if (!strings)
         c->setItemData(at, QVariant::fromValue(qlonglong(l)));
     c->setCurrentIndex(keep >= at && keep >= 0 ? keep + 1 : keep);
@@ -777,6 +920,20 @@ int FindItem(QComboBox* c, int after, const QString& s, bool exact)
             return i;
     }
     return CB_ERR;
+}
+
+// Shows the window text in a combo box's edit; a site's text remembers what it showed of it.
+void ShowComboText(HWND hwnd, QComboBox* c, const QString& text)
+{
+    AnsiText* ansi = AnsiOf(hwnd);
+    if (ansi)
+        ansi->m_setting = true;
+    c->setEditText(text);
+    if (ansi)
+    {
+        ansi->m_setting = false;
+        ansi->Given(c->currentText());
+    }
 }
 
 LRESULT CALLBACK ComboProc(HWND hwnd, UINT msg, WPARAM w, LPARAM l)
@@ -829,7 +986,7 @@ LRESULT CALLBACK ComboProc(HWND hwnd, UINT msg, WPARAM w, LPARAM l)
             // Items of an owner-drawn box without strings are values, not texts.
             if ((style & CBS_SORT) && (!OwnerDrawn(style) || (style & CBS_HASSTRINGS)))
             {
-                const QString s = ToQString(l);
+                const QString s = ToQString(hwnd, l);
                 at = 0;
                 while (at < c->count() && c->itemText(at).compare(s, Qt::CaseInsensitive) <= 0)
                     ++at;
@@ -880,17 +1037,17 @@ LRESULT CALLBACK ComboProc(HWND hwnd, UINT msg, WPARAM w, LPARAM l)
         case CB_GETLBTEXT:
             if (!c || int(w) < 0 || int(w) >= c->count())
                 return CB_ERR;
-            return CopyOut(c->itemText(int(w)), l);
+            return CopyOut(hwnd, c->itemText(int(w)), l);
         case CB_GETLBTEXTLEN:
             if (!c || int(w) < 0 || int(w) >= c->count())
                 return CB_ERR;
-            return LRESULT(c->itemText(int(w)).toUtf8().size());
+            return LRESULT(ToBytes(hwnd, c->itemText(int(w))).size());
         case CB_FINDSTRING:
         case CB_FINDSTRINGEXACT:
-            return c ? FindItem(c, int(w), ToQString(l), msg == CB_FINDSTRINGEXACT) : CB_ERR;
+            return c ? FindItem(c, int(w), ToQString(hwnd, l), msg == CB_FINDSTRINGEXACT) : CB_ERR;
         case CB_SELECTSTRING:
         {
-            int i = c ? FindItem(c, int(w), ToQString(l), false) : CB_ERR;
+            int i = c ? FindItem(c, int(w), ToQString(hwnd, l), false) : CB_ERR;
             if (i != CB_ERR)
             {
                 QSignalBlocker block(c);
@@ -939,8 +1096,10 @@ LRESULT CALLBACK ComboProc(HWND hwnd, UINT msg, WPARAM w, LPARAM l)
         case CB_GETDROPPEDSTATE:
             return c && c->view() && c->view()->isVisible();
         case CB_LIMITTEXT:
-            if (c && c->lineEdit())
-                c->lineEdit()->setMaxLength(w ? int(w) : 32767);
+            if (AnsiText* ansi = AnsiOf(hwnd))
+                ansi->m_limit = int(std::min<WPARAM>(w, kNoLimit));
+            else if (c && c->lineEdit())
+                c->lineEdit()->setMaxLength(w ? int(w) : kNoLimit);
             return TRUE;
         case CB_SETITEMHEIGHT:
         {
@@ -980,12 +1139,12 @@ LRESULT CALLBACK ComboProc(HWND hwnd, UINT msg, WPARAM w, LPARAM l)
             BaseProc(hwnd, msg, w, l);
             if (c && c->isEditable())
             {
-                c->setEditText(ToQString(l));
+                ShowComboText(hwnd, c, ToQString(hwnd, l));
                 return TRUE;
             }
             if (c)
             {
-                int i = FindItem(c, -1, ToQString(l), true);
+                int i = FindItem(c, -1, ToQString(hwnd, l), true);
                 if (i == CB_ERR)
                     return CB_ERR;
                 QSignalBlocker block(c);
@@ -993,9 +1152,9 @@ LRESULT CALLBACK ComboProc(HWND hwnd, UINT msg, WPARAM w, LPARAM l)
             }
             return TRUE;
         case WM_GETTEXT:
-            return CopyOutBounded(c ? c->currentText() : QString(), w, l);
+            return CopyOutBounded(hwnd, TextBytes(hwnd, c ? c->currentText() : QString()), w, l);
         case WM_GETTEXTLENGTH:
-            return c ? LRESULT(c->currentText().toUtf8().size()) : 0;
+            return c ? LRESULT(TextBytes(hwnd, c->currentText()).size()) : 0;
         case WM_SETFOCUS:
             NotifyParent(hwnd, CBN_SETFOCUS);
             return 0;
@@ -1175,7 +1334,7 @@ LRESULT CALLBACK ListProc(HWND hwnd, UINT msg, WPARAM w, LPARAM l)
                 return LB_ERR;
             // Items of an owner-drawn list without strings are values, not texts.
             const bool strings = !OwnerDrawnList(style) || (style & LBS_HASSTRINGS);
-            const QString s = strings ? ToQString(l) : QString();
+            const QString s = strings ? ToQString(hwnd, l) : QString();
             int at = c->count();
             if (msg == LB_INSERTSTRING)
                 at = int(w) < 0 || int(w) > c->count() ? c->count() : int(w);
@@ -1283,17 +1442,18 @@ LRESULT CALLBACK ListProc(HWND hwnd, UINT msg, WPARAM w, LPARAM l)
         case LB_GETTEXT:
             if (!c || int(w) < 0 || int(w) >= c->count())
                 return LB_ERR;
-            return CopyOut(c->item(int(w))->text(), l);
+            return CopyOut(hwnd, c->item(int(w))->text(), l);
         case LB_GETTEXTLEN:
             if (!c || int(w) < 0 || int(w) >= c->count())
                 return LB_ERR;
-            return LRESULT(c->item(int(w))->text().toUtf8().size());
+            return LRESULT(ToBytes(hwnd, c->item(int(w))->text()).size());
         case LB_FINDSTRING:
         case LB_FINDSTRINGEXACT:
-            return c ? FindListItem(c, int(w), ToQString(l), msg == LB_FINDSTRINGEXACT) : LB_ERR;
+            return c ? FindListItem(c, int(w), ToQString(hwnd, l), msg == LB_FINDSTRINGEXACT)
+                     : LB_ERR;
         case LB_SELECTSTRING:
         {
-            int i = c ? FindListItem(c, int(w), ToQString(l), false) : LB_ERR;
+            int i = c ? FindListItem(c, int(w), ToQString(hwnd, l), false) : LB_ERR;
             if (i != LB_ERR)
                 ::SendMessage(hwnd, LB_SETCURSEL, WPARAM(i), 0);
             return i;
@@ -1358,6 +1518,60 @@ LRESULT CALLBACK ListProc(HWND hwnd, UINT msg, WPARAM w, LPARAM l)
 }
 
 } // namespace
+
+BOOL AfxSetAnsiText(HWND hWnd, BOOL bAnsi)
+{
+    AfxWidget* wd = WidgetOf(hWnd);
+    if (!wd)
+        return FALSE;
+    if (wd->m_ansi == bool(bAnsi))
+        return TRUE;
+    auto* line = ContentOf<QLineEdit>(hWnd);
+    auto* multi = ContentOf<QPlainTextEdit>(hWnd);
+    auto* combo = ContentOf<QComboBox>(hWnd);
+    QLineEdit* edit = line ? line : combo ? combo->lineEdit() : nullptr;
+    const bool editable = line || multi || edit;
+    const auto shown = [&] { return combo ? combo->currentText() : EditText(line, multi); };
+    // A control still showing its window text shows it again as the other code page reads it.
+    const bool showsGiven = editable && shown() == ToQString(hWnd, wd->m_text.c_str());
+    wd->m_ansi = bAnsi;
+    if (bAnsi && editable)
+    {
+        auto* ansi = new AnsiText(hWnd, wd->m_content);
+        ansi->Given(ToQString(hWnd, wd->m_text.c_str()));
+        if (edit)
+        {
+            // The limit now counts the code page's bytes, as the operator types.
+            ansi->m_limit = edit->maxLength() < kNoLimit ? edit->maxLength() : 0;
+            edit->setMaxLength(kNoLimit);
+            edit->setValidator(ansi);
+        }
+    }
+    else if (!bAnsi && wd->m_content)
+    {
+        if (AnsiText* ansi =
+                wd->m_content->findChild<AnsiText*>(QString(), Qt::FindDirectChildrenOnly))
+        {
+            if (edit)
+            {
+                edit->setValidator(nullptr);
+                edit->setMaxLength(ansi->m_limit ? ansi->m_limit : kNoLimit);
+            }
+            delete ansi;
+        }
+    }
+    if (showsGiven && combo)
+        ShowComboText(hWnd, combo, ToQString(hWnd, wd->m_text.c_str()));
+    else if (showsGiven)
+        ShowEditText(hWnd, line, multi, ToQString(hWnd, wd->m_text.c_str()));
+    ::InvalidateRect(hWnd, nullptr, TRUE);
+    return TRUE;
+}
+
+BOOL AfxIsAnsiText(HWND hWnd)
+{
+    return IsAnsi(hWnd);
+}
 
 void afxwin::OwnerDrawItem(HWND hwnd, UINT type, int itemID, UINT action, UINT state,
                            const QRect& item, QImage& image, QPoint origin, ULONG_PTR data)

@@ -44,6 +44,7 @@ public:
     bool m_erase = false;         // the next paint erases its background first
     bool m_inPaint = false;       // inside BeginPaint..EndPaint
     std::string m_text;           // window text
+    bool m_ansi = false;          // its text is a site's, in the ANSI code page (AfxSetAnsiText)
     HFONT m_font = nullptr;       // WM_SETFONT
     HCURSOR m_cursor = nullptr;   // set by SetCursor while the mouse is over it
     HICON m_icons[2] = {};        // WM_SETICON: small, big

@@ -67,8 +67,11 @@ int MulDiv(int nNumber, int nNumerator, int nDenominator);
 // The machine's physical memory.
 void GlobalMemoryStatus(LPMEMORYSTATUS lpBuffer);
 
-// The ANSI code page of the user's locale: 932 Japanese, 949 Korean, 936 and 950 Chinese,
-// 1251 Russian, 1250 Polish, otherwise 1252.
+// The station's ANSI code page, in which the sites keep their records' texts (949 Korean, 932
+// Japanese, 1252 Western...): the registry value "ACP" under HKEY_LOCAL_MACHINE
+// "SYSTEM\CurrentControlSet\Control\Nls\CodePage", where Windows keeps it, read once (a number
+// as text or a DWORD); 65001 (UTF-8) without it or when the system cannot convert that code
+// page. win/CodePage.h converts texts of it.
 UINT GetACP();
 // The user's interface language from the locale (LC_ALL, LC_MESSAGES, LANG): "ko_KR" is 1042,
 // "de_AT" 3079...; US English (1033) when the locale names none that is known.

@@ -5,6 +5,8 @@
 //   remote_bound_ratio_rttN   those against one frame request (307) round trip per picture
 //   jump_round_trips_rttN, jump_ms_rttN   requests and time from a jump to a box not yet seen
 //                             to its first picture
+//   jump_between_keys_round_trips_rttN, jump_between_keys_ms_rttN   the same for a jump to a
+//                             picture five past its key frame (the one asked is shown)
 //   warm_fps                  pictures per second from the store kept on the drive
 //   warm_cpu_us, decode_cpu_us, ratio   CPU per picture played warm against a plain decode
 //   intelli_ms                the day summary (655, 384,000 bytes) fetched and a time line filled
@@ -43,6 +45,8 @@ constexpr const char* kGuid = "0123456789ABCDEF0123456789ABCDEF";
 const LONG kDay = CQTime::DAY_OF_1970 + 20423; // a recorded day
 constexpr int kPictures = 60;
 constexpr int kSlowPictures = 20; // at 100 ms a round trip
+// A jump five pictures past a key frame: half way to the next one.
+constexpr int kBetweenKeysSecond = 5;
 
 double CpuSeconds()
 {
@@ -116,9 +120,10 @@ struct Rig
         std::ifstream in(m_log);
         return size_t(std::count(std::istreambuf_iterator<char>(in), {}, '\n'));
     }
-    // Plays forward from camera 1's first recorded second; the times of the pictures shown.
+    // Plays forward from camera 1's first recorded second (or nSecond seconds later); the times
+    // of the pictures shown.
     std::vector<Clock::time_point> Play(LONG day, int nPictures, Clock::time_point* pStart,
-                                        size_t* pnFirstRequests)
+                                        size_t* pnFirstRequests, int nSecond = 0)
     {
         m_thread->SetPlayStatus(CQThreadPlay::STATUS_PAUSE, nullptr);
         while (m_thread->GetCurrPlayStatus() != CQThreadPlay::STATUS_PAUSE)
@@ -127,7 +132,7 @@ struct Rig
         const size_t before = Requests();
         *pStart = Clock::now();
         m_thread->SetPlayFirst();
-        m_thread->SetPlayStartTime(CQTime(day, 600 * 6000));
+        m_thread->SetPlayStartTime(CQTime(day, 600 * 6000 + nSecond * 100));
         m_thread->SetPlayStatus(CQThreadPlay::STATUS_PLAY, nullptr);
         const auto times = m_console.WaitFor(size_t(nPictures));
         if (pnFirstRequests)
@@ -222,6 +227,14 @@ int main()
             std::printf("jump_round_trips_rtt%d: %zu\n", latency, requests);
             std::printf("jump_ms_rtt%d: %.1f\n", latency,
                         std::chrono::duration<double, std::milli>(times.front() - start).count());
+        }
+        // Camera 1 has a key frame every 10 s from 10:00:00; another day's box again.
+        const auto between = rig.Play(kDay + 2, 1, &start, &requests, kBetweenKeysSecond);
+        if (!between.empty())
+        {
+            std::printf("jump_between_keys_round_trips_rtt%d: %zu\n", latency, requests);
+            std::printf("jump_between_keys_ms_rtt%d: %.1f\n", latency,
+                        std::chrono::duration<double, std::milli>(between.front() - start).count());
         }
     }
 

@@ -1427,3 +1427,52 @@ TEST_F(VideoViewTest, TheTextsOfATileThatLeftTheViewAreNotDrawn)
     EXPECT_GT(inside, 0) << "the shown tile's texts";
     EXPECT_EQ(outside, 0) << "texts of tiles no longer shown";
 }
+
+// A played tile's time changes with its picture: once the texts are drawn again the tile shows the
+// new time alone, exactly as a tile that never showed the old one, in every grid. A present lays
+// the texts onto the pictures: the old time stood under the new one until the tile's next picture
+// (at the day's end, for good).
+TEST_F(VideoViewTest, ATilesNewTimeReplacesItsOldOne)
+{
+    g_bCurrentScreenOn = 0;
+    SetVideoViewMode(2);
+    const CRect view = m_view->GetViewRect();
+    const auto frame = Frame(1, 352, 288);
+    const std::vector<BYTE> grey = Grey(352, 288, 60);
+    const CTime before(2026, 1, 1, 10, 14, 59), last(2026, 1, 1, 12, 1, 58);
+    for (int division : {4, 16})
+    {
+        SCOPED_TRACE(division);
+        const int side = division == 16 ? 4 : 2;
+        CBitSet shown(CVideoViewDlg::TILES, 0);
+        for (int t = 0; t < division; ++t)
+            shown.SetBit(t, TRUE);
+        m_view->SetCameraSet(shown);
+        // Tile 1's cell as the screen shows it.
+        const auto cell = [&]
+        {
+            std::vector<DWORD> pixels;
+            for (int y = 0; y < view.Height() / side; ++y)
+                for (int x = view.Width() / side; x < 2 * view.Width() / side; ++x)
+                    pixels.push_back(ScreenPixel(view.left + x, view.top + y));
+            return pixels;
+        };
+        const auto show = [&](const CTime& time)
+        {
+            Later();
+            m_view->ShowFrame(grey.data(), frame.get(), 1, "", shown, time);
+            ASSERT_NO_FATAL_FAILURE(PresentWithTexts());
+        };
+        ASSERT_NO_FATAL_FAILURE(show(before));
+        ASSERT_NO_FATAL_FAILURE(show(last));
+        const std::vector<DWORD> replaced = cell();
+        m_view->ClearAllTiles();
+        ASSERT_NO_FATAL_FAILURE(PresentWithTexts());
+        ASSERT_NO_FATAL_FAILURE(show(last));
+        const std::vector<DWORD> alone = cell();
+        size_t differ = 0;
+        for (size_t i = 0; i < alone.size(); ++i)
+            differ += replaced[i] != alone[i];
+        EXPECT_EQ(differ, 0u) << "pixels of the old time left";
+    }
+}

@@ -31,6 +31,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <atomic>
 #include <filesystem>
 #include <functional>
@@ -110,8 +111,23 @@ struct Shown
     DWORD dwStampCamera;
     DWORD dwStampFrame;
     CQTime time;
-    ULONGLONG qwHeard; // sound bytes heard when it was shown
+    ULONGLONG qwHeard;         // sound bytes heard when it was shown
+    std::vector<BYTE> picture; // packed YUY2
 };
+
+// The mean difference of two pictures' bytes; 255 when their sizes differ.
+double MeanDifference(const std::vector<BYTE>& a, const std::vector<BYTE>& b)
+{
+    if (a.size() != b.size() || a.empty())
+        return 255;
+    double sum = 0;
+    for (size_t i = 0; i < a.size(); ++i)
+        sum += std::abs(int(a[i]) - int(b[i]));
+    return sum / double(a.size());
+}
+// Pictures that differ by less than this on average are the same (a damaged one differs by 10
+// and more).
+constexpr double kSamePicture = 1.0;
 
 // The console of a local play: the day shown is the first picture's; pictures are read back
 // from their stamps.
@@ -128,8 +144,9 @@ public:
     BOOL ShowPlayFrame(const BYTE* pPicture, int nWidth, int nHeight, int nCamera,
                        const CQTime& time) override
     {
-        Shown s{nCamera, 0xFF, 0xFFFFFF, time, m_heard ? m_heard() : 0};
+        Shown s{nCamera, 0xFF, 0xFFFFFF, time, m_heard ? m_heard() : 0, {}};
         ReadSimStamp(pPicture, nWidth, nHeight, &s.dwStampCamera, &s.dwStampFrame);
+        s.picture.assign(pPicture, pPicture + size_t(nWidth) * nHeight * 2);
         std::lock_guard<std::mutex> guard(m_lock);
         m_shown.push_back(s);
         return TRUE;
@@ -280,6 +297,56 @@ TEST_F(LocalPlayback, EachSourcePlaysItsDataSetAndJumpsWithinTheDay)
         const CQTime next(day + 30, 0);
         shown = Run(*thread, console, CQThreadPlay::STATUS_STEP_FORWARD, &next);
         EXPECT_EQ(shown.back().time.GetTotalDay(), day + 30);
+    }
+}
+
+// A jump between two key frames shows the picture asked and the pictures after it each as it is
+// decoded from its key frame (camera 2's ten pictures of the day: one key frame, then pictures
+// each depending on the one before). The stamp of each picture shown tells its time.
+TEST_F(LocalPlayback, AfterAJumpBetweenKeyFramesEachPictureIsDecodedFromItsKeyFrame)
+{
+    for (const std::string& kind : SimDataSetKinds())
+    {
+        SCOPED_TRACE(kind);
+        LocalConsole console;
+        const CQIFManager site = Site(kind);
+        auto thread = MakeThread(kind, &console, Folder(kind), site);
+        ASSERT_TRUE(thread->IsReadControllerCreate());
+        thread->SelectCameras(0x2);
+        ASSERT_TRUE(thread->CreateQThread(nullptr, 0));
+        const LONG day = FirstDay();
+        const auto at = [&](int k)
+        { return CQTime(day, LONG(kStartCSec + kCameraCSec + k * kPictureCSec)); };
+        const CQTime midnight(day, 0);
+        const std::vector<Shown> clean =
+            Run(*thread, console, CQThreadPlay::STATUS_PLAY, &midnight);
+        ASSERT_EQ(clean.size(), 10u);
+        const auto expectClean =
+            [&](const std::vector<Shown>& shown, size_t from, int first, const char* what)
+        {
+            ASSERT_GT(shown.size(), from) << what;
+            for (size_t i = from; i < shown.size(); ++i)
+            {
+                const int k = first + int(i - from);
+                EXPECT_EQ(shown[i].time, at(k)) << what << " " << k;
+                EXPECT_EQ(shown[i].dwStampFrame, DWORD(k)) << what << " " << k;
+                EXPECT_LT(MeanDifference(shown[i].picture, clean[size_t(k)].picture), kSamePicture)
+                    << what << " " << k;
+            }
+        };
+        // A play from the fifth picture to the day's last; a step to the third, and the next.
+        const CQTime fifth = at(5);
+        size_t before = console.GetShown().size();
+        expectClean(Run(*thread, console, CQThreadPlay::STATUS_PLAY, &fifth), before, 5, "play");
+        const CQTime third = at(3);
+        before = console.GetShown().size();
+        expectClean(Run(*thread, console, CQThreadPlay::STATUS_STEP_FORWARD, &third), before, 3,
+                    "step");
+        before = console.GetShown().size();
+        expectClean(Run(*thread, console, CQThreadPlay::STATUS_STEP_FORWARD), before, 4,
+                    "next step");
+        thread->Exit();
+        WaitForSingleObject(thread->GetEndEvent(), INFINITE);
     }
 }
 

@@ -23,6 +23,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <cmath>
 #include <csignal>
 #include <condition_variable>
 #include <cstdlib>
@@ -79,9 +80,19 @@ public:
         ReadSimStamp(pPicture, nWidth, nHeight, &s.stampCamera, &s.stampPicture);
         std::lock_guard<std::mutex> guard(m_lock);
         m_shown.push_back(s);
+        if (m_bKeepPictures)
+            m_pictures.emplace_back(pPicture, pPicture + size_t(nWidth) * nHeight * 2);
         m_changed.notify_all();
         return TRUE;
     }
+    // The pictures shown (packed YUY2), in their order, once kept.
+    std::vector<std::vector<BYTE>> Pictures()
+    {
+        std::lock_guard<std::mutex> guard(m_lock);
+        return m_pictures;
+    }
+    // Before the pictures come.
+    bool m_bKeepPictures = false;
     // The pictures shown once at least n were.
     std::vector<Shown> WaitFor(size_t n)
     {
@@ -93,6 +104,7 @@ public:
     {
         std::lock_guard<std::mutex> guard(m_lock);
         m_shown.clear();
+        m_pictures.clear();
     }
     void SetPlayButtonState(int, int) override { ++m_nButtonReports; }
     // The search controls as the console would leave them: disabled by a play or a jump under
@@ -123,7 +135,22 @@ private:
     std::mutex m_lock;
     std::condition_variable m_changed;
     std::vector<Shown> m_shown;
+    std::vector<std::vector<BYTE>> m_pictures;
 };
+
+// The mean difference of two pictures' bytes; 255 when their sizes differ.
+double MeanDifference(const std::vector<BYTE>& a, const std::vector<BYTE>& b)
+{
+    if (a.size() != b.size() || a.empty())
+        return 255;
+    double sum = 0;
+    for (size_t i = 0; i < a.size(); ++i)
+        sum += std::abs(int(a[i]) - int(b[i]));
+    return sum / double(a.size());
+}
+// Pictures that differ by less than this on average are the same (a damaged one differs by 10
+// and more).
+constexpr double kSamePicture = 1.0;
 
 class RemotePlaybackTest : public ::testing::Test
 {
@@ -254,8 +281,8 @@ TEST_F(RemotePlaybackTest, ARecordedFrameOfAnImpossiblePictureSizeIsRefused)
     EXPECT_LT(ResidentBytes(), kMostResidentBytes);
 }
 
-// Steps, a jump onto a dependent frame (its key frame is shown), the day's start and end, and
-// the time check the console asks before it plays from a time.
+// Steps, a jump onto a dependent frame (decoded up from its key frame), the day's start and end,
+// and the time check the console asks before it plays from a time.
 TEST_F(RemotePlaybackTest, StepsAndJumps)
 {
     Open();
@@ -274,8 +301,8 @@ TEST_F(RemotePlaybackTest, StepsAndJumps)
         int status;
         Shown want;
     } cases[] = {
-        {At(kDay, 10, 10, 5), CQThreadPlay::STATUS_STEP_FORWARD, {1, 1, 0, At(kDay, 10, 10, 0)}},
-        {At(kDay, 10, 10, 25), CQThreadPlay::STATUS_STEP_FORWARD, {1, 1, 20, At(kDay, 10, 10, 20)}},
+        {At(kDay, 10, 10, 5), CQThreadPlay::STATUS_STEP_FORWARD, {1, 1, 5, At(kDay, 10, 10, 5)}},
+        {At(kDay, 10, 10, 25), CQThreadPlay::STATUS_STEP_FORWARD, {1, 1, 25, At(kDay, 10, 10, 25)}},
         {At(kDay, 10, 20, 0), CQThreadPlay::STATUS_STEP_FORWARD, {2, 2, 0, At(kDay, 10, 20, 0)}},
         {At(kDay, 10, 20, 15),
          CQThreadPlay::STATUS_STEP_BACKWARD,
@@ -301,6 +328,52 @@ TEST_F(RemotePlaybackTest, StepsAndJumps)
     const std::vector<Shown> next = m_console.WaitFor(1);
     ASSERT_FALSE(next.empty());
     EXPECT_EQ(next[0].time, At(kDay, 10, 0, 1));
+}
+
+// A jump between two key frames shows the picture asked, and the pictures after it, each as it
+// is decoded from its key frame: camera 4 records a picture a second, a key frame every 10 s,
+// each other picture depending on the one before. The stamp of each picture shown tells its
+// time.
+TEST_F(RemotePlaybackTest, AfterAJumpBetweenKeyFramesEachPictureIsDecodedFromItsKeyFrame)
+{
+    m_console.m_bKeepPictures = true;
+    Open();
+    Start(0x8);
+    // 10:34:40 to 10:34:50 played from their key frame.
+    constexpr int kClean = 11;
+    const auto stampOf = [](int second) { return DWORD((280 + second - 40) % 30); };
+    Go(At(kDay, 10, 34, 40), CQThreadPlay::STATUS_PLAY);
+    ASSERT_GE(m_console.WaitFor(kClean).size(), size_t(kClean));
+    const std::vector<std::vector<BYTE>> clean = m_console.Pictures();
+    const std::vector<Shown> cleanShown = m_console.WaitFor(0);
+    for (int i = 0; i < kClean; ++i)
+        ASSERT_EQ(cleanShown[i], (Shown{3, 3, stampOf(40 + i), At(kDay, 10, 34, 40 + i)})) << i;
+
+    const auto expectClean = [&](int from, size_t count, const char* what)
+    {
+        const std::vector<Shown> shown = m_console.WaitFor(count);
+        const std::vector<std::vector<BYTE>> pictures = m_console.Pictures();
+        ASSERT_GE(shown.size(), count) << what;
+        for (size_t i = 0; i < count; ++i)
+        {
+            const int second = from + int(i);
+            EXPECT_EQ(shown[i], (Shown{3, 3, stampOf(second), At(kDay, 10, 34, second)}))
+                << what << " " << i;
+            EXPECT_LT(MeanDifference(pictures[i], clean[size_t(second - 40)]), kSamePicture)
+                << what << " 10:34:" << second;
+        }
+    };
+    // A play from 10:34:45 up to the next key frame and past it.
+    Go(At(kDay, 10, 34, 45), CQThreadPlay::STATUS_PLAY);
+    expectClean(45, 6, "play");
+    // The spinner's time, then Next; and Next once more.
+    Go(At(kDay, 10, 34, 47), CQThreadPlay::STATUS_STEP_FORWARD);
+    expectClean(47, 1, "step");
+    ASSERT_TRUE(
+        WaitUntil([&] { return m_thread->GetCurrPlayStatus() == CQThreadPlay::STATUS_STOPPED; }));
+    m_console.Clear();
+    m_thread->SetPlayStatus(CQThreadPlay::STATUS_STEP_FORWARD, nullptr);
+    expectClean(48, 1, "next step");
 }
 
 // Play stops where the day shown ends: the site's later days are neither shown nor fetched
@@ -749,56 +822,32 @@ public:
     using CPlayThreadZidiruRemote::ResetPendingCameras;
 };
 
-// A read from a frame id whose camera waits for its first picture goes on past each frame whose
-// key frame the site does not give: every frame is asked for once, never the same one again.
-TEST_F(RemotePlaybackTest, AReadFromAFrameIdGoesOnPastAFrameWithoutItsKeyFrame)
+// A jump onto a dependent frame whose key frame the site does not give shows nothing of that
+// camera until its next key frame: its pictures in between would be damaged. The key frame is
+// asked for once, and the pictures passed over not at all.
+TEST_F(RemotePlaybackTest, WithoutItsKeyFrameACameraWaitsForItsNextOne)
 {
-    constexpr int kRefused = 6;
-    const auto read = [](ReadingThread& thread, DWORD dwMode, const CQTime& time,
-                         const tagBOX_FRAMEID2* pStart, std::unique_ptr<CQFrame2>* pFrame)
-    {
-        CQFrame2* pRead = nullptr;
-        const int r = thread.ReadFrame(dwMode, time, 3, pStart, &pRead);
-        pFrame->reset(pRead);
-        return r;
-    };
-    std::unique_ptr<CQFrame2> frame;
-    // Camera 4's pictures of 10:34:45 and 10:34:46 kept in the store.
-    m_console.m_bSave = TRUE;
-    Open();
-    EndThread();
-    {
-        ReadingThread thread(&m_console, m_session->GetIndexRequester(), &m_info);
-        thread.SelectCameras(0x8);
-        ASSERT_EQ(read(thread, 0xE30000, At(kDay, 10, 34, 45), nullptr, &frame), 0);
-        ASSERT_EQ(read(thread, 0x420000, CQTime(), nullptr, &frame), 0);
-        ASSERT_EQ(frame->GetIndex()->GetFrameTime(), At(kDay, 10, 34, 46));
-    }
-    m_session.reset();
-    ASSERT_TRUE(m_sim.Kill(SIGTERM));
-    fs::remove(m_dir / "cmd.log");
-
-    // The same site again, refusing the frames asked next.
-    std::vector<std::string> faults;
-    for (int i = 0; i < kRefused; ++i)
-        faults.insert(faults.end(), {"--fault", "refuse:304@307"});
-    Open(faults);
-    EndThread();
-    ReadingThread thread(&m_console, m_session->GetIndexRequester(), &m_info);
-    thread.SelectCameras(0x8);
-    ASSERT_EQ(read(thread, 0xE30000, At(kDay, 10, 34, 45), nullptr, &frame), 0) << "kept";
-    thread.ResetPendingCameras();
-    const tagBOX_FRAMEID2 dependent = QMakeFrameId(3, DWORD(kDay), 10 * 360000 + 34 * 6000 + 4700);
-    EXPECT_NE(read(thread, CQThreadPlay::READ_AT_ID, CQTime(), &dependent, &frame), 0);
-    std::map<std::string, size_t> asked;
+    Open({"--fault", "refuse:304@307"});
+    Start(0x8);
+    Go(At(kDay, 10, 34, 45), CQThreadPlay::STATUS_STEP_FORWARD);
+    std::vector<Shown> shown = m_console.WaitFor(1);
+    ASSERT_FALSE(shown.empty());
+    EXPECT_EQ(shown[0], (Shown{3, 3, 20, At(kDay, 10, 34, 50)})) << "the next key frame";
+    ASSERT_TRUE(
+        WaitUntil([&] { return m_thread->GetCurrPlayStatus() == CQThreadPlay::STATUS_STOPPED; }));
+    std::vector<std::string> asked;
     std::istringstream log(CommandLog());
     for (std::string line; std::getline(log, line);)
         if (line.rfind("307 ", 0) == 0)
-            ++asked[line];
-    EXPECT_GE(asked.size(), 2u) << CommandLog();
-    EXPECT_LT(asked.size(), size_t(kRefused)) << CommandLog();
-    for (const auto& [line, n] : asked)
-        EXPECT_EQ(n, 1u) << line;
+            asked.push_back(line);
+    ASSERT_EQ(asked.size(), 2u) << CommandLog();
+    EXPECT_NE(asked[0], asked[1]) << "10:34:40 refused, then 10:34:50";
+    // The pictures after the key frame follow it.
+    m_console.Clear();
+    m_thread->SetPlayStatus(CQThreadPlay::STATUS_STEP_FORWARD, nullptr);
+    shown = m_console.WaitFor(1);
+    ASSERT_FALSE(shown.empty());
+    EXPECT_EQ(shown[0], (Shown{3, 3, 21, At(kDay, 10, 34, 51)}));
 }
 
 // The engine's reads that name a frame id (a frame by its id, the key frame it depends on) find

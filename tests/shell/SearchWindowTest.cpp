@@ -283,6 +283,57 @@ TEST_F(SearchWindowTest, BackwardPlayToTheDaysStartLeavesNeitherPlayButtonLit)
     EXPECT_FALSE(consoleLit(IDC_PLAY));
 }
 
+// The window's Exit presses the console's Close: it leaves search mode while a play runs and
+// once a play has run to the day's end, as Close is never held for Stop with the window open.
+TEST_F(SearchWindowTest, ExitLeavesSearchModeWhilePlayingAndAfterAPlayToTheDaysEnd)
+{
+    struct Case
+    {
+        const char* what;
+        int hour, minute, camera;
+        bool toTheEnd;
+    } cases[] = {
+        {"while playing", 10, 0, 0, false},
+        // Camera 4's motion minute 12:03 is the day's last recording.
+        {"after the day's end", 12, 3, 3, true},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        CSearchDlg* dlg = EnterWithDay(c.hour, c.minute);
+        ASSERT_NE(dlg, nullptr);
+        CPlayThreadControl* thread = m_console.GetPlayThread();
+        ChooseCamera(c.camera);
+        CExtButton& play = dlg->GetButton(CSearchDlg::BTN_PLAY);
+        play.SetCheck(1);
+        dlg->SendMessage(WM_CTRL_EXTBUTTON, 1, LPARAM(play.GetSafeHwnd()));
+        const auto second = [&]
+        {
+            TIME_ZONE_INFORMATION zone{};
+            m_console.GetPlaySiteTimeZone(&zone);
+            SYSTEMTIME st{};
+            m_console.GetPlayTime().GetLocalSystemTime(&zone, &st, nullptr);
+            return (st.wHour * 60 + st.wMinute) * 60 + st.wSecond;
+        };
+        // The minute's last picture is at 12:03:58.
+        constexpr int kDaysLastPicture = (12 * 60 + 3) * 60 + 58;
+        if (c.toTheEnd)
+            ASSERT_TRUE(PumpUntil(
+                [&]
+                {
+                    return second() == kDaysLastPicture &&
+                           thread->GetCurrPlayStatus() == CQThreadPlay::STATUS_STOPPED &&
+                           play.GetCheck() == 0;
+                }));
+        else
+            ASSERT_TRUE(PumpUntil([&] { return thread->IsPlaying(); }));
+        CExtButton& exit = dlg->GetButton(CSearchDlg::BTN_EXIT);
+        dlg->SendMessage(WM_CTRL_EXTBUTTON, 1, LPARAM(exit.GetSafeHwnd()));
+        EXPECT_TRUE(PumpUntil([&] { return !m_console.m_bSearchMode; }));
+        EXPECT_EQ(m_console.GetPlayThread(), nullptr);
+    }
+}
+
 // The window lies over the grid's lower tiles and the console's own date and time fields: it
 // shows the play date and time itself. Hide leaves the search face to the mouse; the console's
 // Search button, shown meanwhile, brings the same window back, search going on as it was.

@@ -580,6 +580,11 @@ int CQThreadPlay::CatchUpKeyFrame(int nCamera)
             FreeCurrentFrame();
         return r;
     }
+    return DecodeUpTo(nCamera, target);
+}
+
+int CQThreadPlay::DecodeUpTo(int nCamera, const CSIBoxIndex& target)
+{
     const int nStatus = GetCurrPlayStatus();
     for (;;)
     {
@@ -597,7 +602,7 @@ int CQThreadPlay::CatchUpKeyFrame(int nCamera)
         if (DecodeCurrentFrame(nCamera) < 0)
             return 0; // the decoder refused it: the display step reports that
         FreeCurrentFrame();
-        r = ReadFrame(READ_NEXT_CAMERA, CQTime(), nCamera, nullptr, &m_pCurrentFrame);
+        const int r = ReadFrame(READ_NEXT_CAMERA, CQTime(), nCamera, nullptr, &m_pCurrentFrame);
         if (r != 0)
         {
             // The source goes back onto the target for the next read.

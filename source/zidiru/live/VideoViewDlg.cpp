@@ -955,17 +955,17 @@ void CVideoViewDlg::ClearPlayedTiles(DWORD dwTiles)
     QueueRepaint(m_rcView);
 }
 
-bool CVideoViewDlg::RedrawClearedTiles()
+bool CVideoViewDlg::RedrawTilesUnderTexts(uint64_t qwRetitled)
 {
     CSingleLock lock(&m_csTiles, TRUE);
-    const DWORD dwTiles = std::exchange(m_dwClearedTiles, 0);
+    const uint64_t tiles = qwRetitled | std::exchange(m_dwClearedTiles, 0);
     const bool single = m_nViewportTile != 0;
     bool drawn = false;
-    for (int i = 0; i < kCameras; ++i)
+    for (int i = 0; i < TILES; ++i)
     {
         Tile& t = m_tiles[i];
-        // A picture that came since stands there instead.
-        if (((dwTiles >> i) & 1) && !t.hasPicture && t.picture && TileOnSurfaceLocked(i))
+        // A held picture is drawn once its interval is over, under the new texts then.
+        if (((tiles >> i) & 1) && t.picture && !t.held && TileOnSurfaceLocked(i))
         {
             DrawTileLocked(i, t, single);
             drawn = true;

@@ -20,6 +20,7 @@
 #include "session/BitSet.h"
 #include "win/Sync.h"
 
+#include <array>
 #include <atomic>
 #include <deque>
 #include <map>
@@ -412,11 +413,14 @@ private:
     // Under m_csTiles: the tile's picture drawn whatever the channel's interval, from its planes
     // when it holds them and the surface takes them.
     void DrawTileLocked(int nTile, Tile& t, bool bSingle);
-    // User-interface thread, after a pass of the off-screen texts: the tiles cleared since the
-    // last pass are drawn black again. A present lays the texts onto the pictures, so those the
-    // cleared tiles showed until this pass stay there until their picture is drawn anew. TRUE
-    // when one was drawn (a present is owed).
-    bool RedrawClearedTiles();
+    // Each tile's texts as one pass drew them (empty: none), told apart from the next pass's.
+    using TileTexts = std::array<std::string, TILES>;
+    // User-interface thread, after a pass of the off-screen texts: the tiles whose texts changed
+    // (bit n for tile n) and those cleared since the last pass are drawn again, black or with
+    // their picture (a held one is left to its draw). A present lays the texts onto the pictures,
+    // so the texts a tile showed until this pass would stay there, under the new ones, until its
+    // picture is drawn anew. TRUE when one was drawn (a present is owed).
+    bool RedrawTilesUnderTexts(uint64_t qwRetitled);
     // Under m_csTiles: the surface presented into the view (the zoomed part of an enlarged
     // played picture in the search layout).
     void PresentLocked(bool bSingle);
@@ -455,8 +459,9 @@ private:
     CSiteContext* PlayedSiteContext() const;
     void StoreTexts(int nKey, const CameraTexts& texts, CTime time);
     void PaintPresented(CDC& dc, const RECT& rcUpdate);
-    // Returns what it drew, so a pass that changed nothing is told apart.
-    std::string PaintTexts(CDC& dc, bool bOverlay, const CRect& rcSource);
+    // Returns what it drew, so a pass that changed nothing is told apart; and each tile's part
+    // of it.
+    std::string PaintTexts(CDC& dc, bool bOverlay, const CRect& rcSource, TileTexts* pTileTexts);
     // Under m_csTiles: the grid cell the tile's picture is drawn in (as PlaceRendererTiles).
     int CellIndexLocked(int nTile) const;
     void DrawTileTexts(CDC& dc, const PaintTile& t, BOOL bSingle, int b, COLORREF colour,
@@ -522,6 +527,7 @@ private:
     // texts whatever their interval (set by any thread, taken by the user-interface thread).
     std::atomic<bool> m_bTextsWiped{false};
     std::string m_strLastTexts;
+    TileTexts m_lastTileTexts; // user-interface thread
     // Tiles cleared since the last pass of the texts (bit n for tile n), under m_csTiles.
     DWORD m_dwClearedTiles = 0;
     struct PendingClick

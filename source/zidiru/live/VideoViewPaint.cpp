@@ -233,7 +233,8 @@ void CVideoViewDlg::OnPaint()
     if (hOsd)
         osd.Attach(hOsd);
     CDC& target = hOsd ? osd : static_cast<CDC&>(dc);
-    std::string drawn = PaintTexts(target, overlay, source);
+    TileTexts tileTexts;
+    std::string drawn = PaintTexts(target, overlay, source, &tileTexts);
     int shown;
     bool logos;
     {
@@ -250,8 +251,13 @@ void CVideoViewDlg::OnPaint()
         // The texts reach the screen with a present: one is owed when they changed (a pass
         // that drew the same texts asks for none, so the repaint it brings ends there).
         drawn += logos ? "logos " + std::to_string(shown) : std::string();
-        const bool blanked = RedrawClearedTiles();
-        if (drawn != m_strLastTexts || blanked)
+        uint64_t retitled = 0;
+        for (int i = 0; i < TILES; ++i)
+            if (tileTexts[size_t(i)] != m_lastTileTexts[size_t(i)])
+                retitled |= uint64_t(1) << i;
+        m_lastTileTexts = std::move(tileTexts);
+        const bool redrawn = RedrawTilesUnderTexts(retitled);
+        if (drawn != m_strLastTexts || redrawn)
         {
             m_strLastTexts = std::move(drawn);
             DDrawOwePresent();
@@ -302,7 +308,8 @@ int CVideoViewDlg::CellIndexLocked(int nTile) const
     return position;
 }
 
-std::string CVideoViewDlg::PaintTexts(CDC& dc, bool bOverlay, const CRect& rcSource)
+std::string CVideoViewDlg::PaintTexts(CDC& dc, bool bOverlay, const CRect& rcSource,
+                                      TileTexts* pTileTexts)
 {
     // Copied out under the lock and drawn after it, so the delivering thread never waits for
     // the drawing.
@@ -350,9 +357,13 @@ std::string CVideoViewDlg::PaintTexts(CDC& dc, bool bOverlay, const CRect& rcSou
     std::string drawn;
     for (const PaintTile& t : tiles)
     {
-        drawn += std::to_string(t.tile) + ' ' + std::to_string(t.rect.left) + ' ' +
-                 std::to_string(t.rect.top) + ' ' + t.title + '\n' + t.time + '\n' + t.panTilt +
-                 '\n';
+        const std::string texts = std::to_string(t.tile) + ' ' + std::to_string(t.rect.left) + ' ' +
+                                  std::to_string(t.rect.top) + ' ' + std::to_string(t.rect.right) +
+                                  ' ' + std::to_string(t.rect.bottom) + ' ' + t.title + '\n' +
+                                  t.time + '\n' + t.panTilt + '\n';
+        drawn += texts;
+        if (pTileTexts && t.tile >= 0 && t.tile < TILES)
+            (*pTileTexts)[size_t(t.tile)] += texts;
         const bool mine = (t.tag & 0xFF) == current && g_bCurrentScreenOn;
         if (single)
         {

@@ -183,11 +183,12 @@ int CPlayThreadZidiruRemote::ReadFrame(DWORD dwMode, const CQTime& time, int nCa
                                        const tagBOX_FRAMEID2* pStart, CQFrame2** ppFrame)
 {
     const CSIBoxFrameID start = pStart ? CSIBoxFrameID(*pStart) : CSIBoxFrameID();
-    return ReadRemoteFrame(dwMode, time, nCamera, pStart ? &start : nullptr, ppFrame);
+    return ReadRemoteFrame(dwMode, time, nCamera, pStart ? &start : nullptr, ppFrame, TRUE);
 }
 
 int CPlayThreadZidiruRemote::ReadRemoteFrame(DWORD dwMode, const CQTime& time, int nCamera,
-                                             const CSIBoxFrameID* pStart, CQFrame2** ppFrame)
+                                             const CSIBoxFrameID* pStart, CQFrame2** ppFrame,
+                                             BOOL bWaitingPicture)
 {
     const BOOL bForward = (dwMode & Store::MOVE_FORWARD) != 0;
     tagIDENTIFY box{0};
@@ -251,11 +252,7 @@ int CPlayThreadZidiruRemote::ReadRemoteFrame(DWORD dwMode, const CQTime& time, i
                 dwMode |= kSeek | Store::MOVE_INCLUDE;
                 break;
             case 0:
-                r = LoadFrameBody(outBox, ppFrame);
-                if (r != RESULT_NO_KEY_FRAME)
-                    return r;
-                dwMode &= ~Store::MOVE_INCLUDE;
-                break;
+                return LoadFrameBody(outBox, ppFrame, bWaitingPicture);
             default:
                 Trace("Error - MoveFrame() - %d\n", r);
                 return r;
@@ -264,26 +261,46 @@ int CPlayThreadZidiruRemote::ReadRemoteFrame(DWORD dwMode, const CQTime& time, i
     return Store::RC_BAD_RECORD;
 }
 
-int CPlayThreadZidiruRemote::LoadFrameBody(const tagIDENTIFY& box, CQFrame2** ppFrame)
+int CPlayThreadZidiruRemote::LoadFrameBody(const tagIDENTIFY& box, CQFrame2** ppFrame,
+                                           BOOL bWaitingPicture)
 {
     const CSIBoxIndex index = *(*ppFrame)->GetIndex();
-    if (index.HasPicture())
+    // A frame that waits for its key frame: its picture is fetched, if at all, after those it
+    // depends on (fetched now, it would be asked for twice).
+    if (index.HasPicture() || (!bWaitingPicture && WaitsForKeyFrame(index)))
         return 0;
-    const BOOL bPending = (m_dwPendingCameras >> index.GetCamera()) & 1;
     CQFrame2* pNew = nullptr;
-    int r;
-    if (bPending && !index.IsKeyFrame())
-    {
-        // The first picture of a camera after a jump: its key frame instead (not kept).
-        r = m_adapter.GetFrame(box, index.dwBoxPos, TRUE, &pNew) == 0 ? 0 : RESULT_NO_KEY_FRAME;
-        if (r != 0)
-            Trace("error GetIFrame()\n");
-    }
-    else
-        r = FetchAndStoreFrame(box, index, &pNew);
+    const int r = FetchAndStoreFrame(box, index, &pNew);
     delete *ppFrame;
     *ppFrame = r == 0 ? pNew : nullptr;
     return r;
+}
+
+BOOL CPlayThreadZidiruRemote::WaitsForKeyFrame(const CSIBoxIndex& index) const
+{
+    const DWORD c = index.GetCamera();
+    return index.GetFrameType() == QFRAME_TYPE_DEPENDENT && c < DWORD(MAX_CAMERA) &&
+           (m_bCameraFirst[c] || ((m_dwPendingCameras >> c) & 1));
+}
+
+int CPlayThreadZidiruRemote::CatchUpKeyFrame(int nCamera)
+{
+    const CSIBoxIndex target = *m_pCurrentFrame->GetIndex();
+    const DWORD dwCamera = 1u << nCamera;
+    FreeCurrentFrame();
+    if (m_dwKeyless & dwCamera)
+        return RESULT_SKIPPED;
+    if (ReadFrame(READ_KEY_OF, CQTime(), nCamera, &target.keyId, &m_pCurrentFrame) == 0)
+        return DecodeUpTo(nCamera, target);
+    FreeCurrentFrame();
+    Trace("error GetIFrame()\n");
+    m_dwKeyless |= dwCamera;
+    // The next read goes on from the frame passed over (its picture is not fetched).
+    const CSIBoxFrameID at(target.id);
+    CQFrame2* pAt = nullptr;
+    ReadRemoteFrame(READ_AT_ID, CQTime(), nCamera, &at, &pAt);
+    delete pAt;
+    return RESULT_SKIPPED;
 }
 
 int CPlayThreadZidiruRemote::FetchAndStoreFrame(const tagIDENTIFY& box, const CSIBoxIndex& index,
@@ -341,13 +358,14 @@ int CPlayThreadZidiruRemote::DisplayCurrentFrame(int nRestart)
     int nCamera = 0;
     if (const int r = PrepareCurrentFrame(nRestart, &nCamera))
         return r;
-    // After a jump a camera waits for its key frame instead of catching up.
-    if (m_bCameraFirst[nCamera] &&
-        m_pCurrentFrame->GetIndex()->GetFrameType() == QFRAME_TYPE_DEPENDENT)
-    {
-        FreeCurrentFrame();
-        return RESULT_SKIPPED;
-    }
+    // After a jump a camera's first picture is decoded up from its key frame: shown against
+    // another picture than those it depends on, it and the ones after it would be damaged. The
+    // picture asked is shown (a point-of-sale moment, a click on the time line), at one request
+    // per picture between its key frame and it; the key frame alone, with the camera held until
+    // its next one, would show up to a key interval earlier and never the moment asked.
+    if (WaitsForKeyFrame(*m_pCurrentFrame->GetIndex()))
+        if (const int r = CatchUpKeyFrame(nCamera))
+            return r;
     if (IsStopping())
     {
         FreeCurrentFrame();
@@ -379,6 +397,8 @@ void CPlayThreadZidiruRemote::ShowPlayFrame(const BYTE* pPicture, int nWidth, in
 void CPlayThreadZidiruRemote::OnFrameShown(const CSIBoxIndex& index)
 {
     m_dwPendingCameras &= ~(1u << index.GetCamera());
+    if (index.IsKeyFrame())
+        m_dwKeyless &= ~(1u << index.GetCamera());
 }
 
 int CPlayThreadZidiruRemote::ReadAndShow(DWORD dwMode, const CQTime& time, int nRestart)

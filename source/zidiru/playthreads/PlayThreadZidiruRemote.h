@@ -66,15 +66,19 @@ public:
 
     static constexpr DWORD RESERVE_BYTES = 10u * 1048576;
     static constexpr DWORD RESERVE_SYSTEM_DRIVE_BYTES = 300u * 1048576;
-    static constexpr int RESULT_NO_KEY_FRAME = 2806;
 
 protected:
     // Play thread: the source's read for the engine's own reads (a frame by its id, the key
     // frame a frame depends on): the start id goes with the mode that names it.
     int ReadFrame(DWORD dwMode, const CQTime& time, int nCamera, const tagBOX_FRAMEID2* pStart,
                   CQFrame2** ppFrame) override;
-    // Play thread: every camera waits for its first picture after a jump.
-    void ResetPendingCameras() { m_dwPendingCameras = 0xFFFFFFFF; }
+    // Play thread: every camera waits for its first picture after a jump, and asks for its key
+    // frame again.
+    void ResetPendingCameras()
+    {
+        m_dwPendingCameras = 0xFFFFFFFF;
+        m_dwKeyless = 0;
+    }
 
 private:
     // The id that names the store: the site of the search's session.
@@ -83,15 +87,26 @@ private:
     // A move of the store, fetching from the site what it lacks. With MOVE_AT_ID it starts at
     // the frame the site names for the time; with MOVE_FROM_ID at pStart in the box the last
     // move was in (RC_NOT_FOUND when that box does not hold it).
+    // With bWaitingPicture FALSE, the picture of a frame that waits for its key frame
+    // (WaitsForKeyFrame) is left out: the display step fetches it after the pictures it depends
+    // on. The engine's own reads, which name the frames of that catch-up, bring every picture.
     int ReadRemoteFrame(DWORD dwMode, const CQTime& time, int nCamera, const CSIBoxFrameID* pStart,
-                        CQFrame2** ppFrame);
+                        CQFrame2** ppFrame, BOOL bWaitingPicture = FALSE);
     // The move left a box: asks the site where the recordings go on past its edge; an answer that
     // is not past the edge fails.
     int FindPastBoxEdge(const tagIDENTIFY& box, BOOL bForward, tagIDENTIFY* pBox, int* pnBlock,
                         UINT* pnItems, CSIBoxFrameID* pId);
     int BoxCheck(const tagIDENTIFY& box, long nExpectedItems);
     int FetchIndexBlock(const tagIDENTIFY& box, int nBlock);
-    int LoadFrameBody(const tagIDENTIFY& box, CQFrame2** ppFrame);
+    int LoadFrameBody(const tagIDENTIFY& box, CQFrame2** ppFrame, BOOL bWaitingPicture);
+    // A dependent frame of a camera not shown since the last jump (or a play backward, whose
+    // pictures the decoder did not follow): it is decoded up from its key frame.
+    BOOL WaitsForKeyFrame(const CSIBoxIndex& index) const;
+    // The current frame waits for its key frame: the key frame and the camera's frames after it
+    // are fetched and decoded, the current frame last (0, it current and not yet decoded). A
+    // camera whose key frame cannot be had shows nothing until its next key frame
+    // (RESULT_SKIPPED); a picture decoded against another than its own would be damaged.
+    int CatchUpKeyFrame(int nCamera) override;
     int FetchAndStoreFrame(const tagIDENTIFY& box, const CSIBoxIndex& index, CQFrame2** ppFrame);
     // Frees boxes, oldest first, until the frame fits above the reserve; FALSE when it cannot.
     BOOL MakeRoom(ULONGLONG qwBytes);
@@ -114,6 +129,9 @@ private:
     int PlayStep(BOOL bForward);
 
     std::atomic<DWORD> m_dwPendingCameras{0};
+    // Cameras whose key frame could not be had since the last jump: their dependent frames are
+    // passed over, unasked, until a key frame of theirs is shown.
+    std::atomic<DWORD> m_dwKeyless{0};
     ULONGLONG m_qwReserve = RESERVE_BYTES;
     ULONGLONG m_qwRoom = 0; // bytes that may still be written before the free space is measured
     BOOL m_bRoomKnown = FALSE;

@@ -700,7 +700,10 @@ void CMainDlg::StartPlay(BOOL bForward)
         m_pSearchDlg->SetPlayButtonState(bForward, TRUE);
     m_pPlayThread->SetPlayStatus(
         bForward ? CQThreadPlay::STATUS_PLAY : CQThreadPlay::STATUS_BACK_PLAY, nullptr);
-    EnableCloseButton(FALSE);
+    // Close waits for Stop only without a search window: the window's Exit presses Close, and
+    // only the play without a window gives Close back when it ends by itself.
+    if (!m_pSearchDlg)
+        EnableCloseButton(FALSE);
 }
 
 void CMainDlg::EnableCloseButton(BOOL bEnable)

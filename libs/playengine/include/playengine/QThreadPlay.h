@@ -259,6 +259,10 @@ protected:
     // frame. 0 with the target frame current, or the result with no frame current. A source
     // whose codecs need another catch-up gives its own.
     virtual int CatchUpKeyFrame(int nCamera);
+    // Play thread, the catch-up's part after the key frame was read (the current frame): decodes
+    // it and the camera's frames after it until the target, which is left current (0); or the
+    // result with no frame current.
+    int DecodeUpTo(int nCamera, const CSIBoxIndex& target);
     // Play thread: the camera's decoder, open for the codec.
     void ReadyDecoder(int nCamera, BYTE byCodec);
     // Play thread: the current frame decoded by the camera's decoder, its picture left in the

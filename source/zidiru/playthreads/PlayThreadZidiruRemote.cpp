@@ -310,22 +310,43 @@ int CPlayThreadZidiruRemote::FetchAndStoreFrame(const tagIDENTIFY& box, const CS
 
 BOOL CPlayThreadZidiruRemote::MakeRoom(ULONGLONG qwBytes)
 {
-    // The drive's free space is measured again only when the bytes written since the last
-    // measure could have used up the room above the reserve; boxes go until the frame fits.
-    while (!m_bRoomKnown || m_qwRoom < qwBytes)
+    // Others write to the drive too: the countdown has it measured again now and then; between
+    // two measures this store's own writes are taken off the room.
+    BOOL bMeasure = m_nWriteCountdown <= 0;
+    if (bMeasure)
+        m_nWriteCountdown = FRAMES_BETWEEN_MEASURES;
+    else
+        --m_nWriteCountdown;
+    // Boxes go, oldest first, until the frame fits above the reserve.
+    for (;;)
     {
-        ULONGLONG qwFreeMB = 0;
-        if (!CQUtil::GetDiskFreeSpaceA(m_saveRoot.c_str(), nullptr, &qwFreeMB))
+        if ((bMeasure || m_qwRoom < qwBytes) && !MeasureRoom())
             return FALSE;
-        const ULONGLONG qwFree = qwFreeMB << 20;
-        m_bRoomKnown = TRUE;
-        m_qwRoom = qwFree > m_qwReserve ? qwFree - m_qwReserve : 0;
         if (m_qwRoom >= qwBytes)
             return TRUE;
+        bMeasure = TRUE;
         ULONGLONG qwFreed = 0;
         if (m_source.RemoveFirstBox(&qwFreed) != 0)
             return FALSE; // nothing left to remove: the frame is not kept
     }
+}
+
+BOOL CPlayThreadZidiruRemote::MeasureRoom()
+{
+    ULONGLONG qwFree = 0;
+    if (m_measureFree)
+    {
+        if (!m_measureFree(m_saveRoot, &qwFree))
+            return FALSE;
+    }
+    else
+    {
+        ULONGLONG qwFreeMB = 0;
+        if (!CQUtil::GetDiskFreeSpaceA(m_saveRoot.c_str(), nullptr, &qwFreeMB))
+            return FALSE;
+        qwFree = qwFreeMB << 20;
+    }
+    m_qwRoom = qwFree > m_qwReserve ? qwFree - m_qwReserve : 0;
     return TRUE;
 }
 

@@ -24,6 +24,7 @@
 #include "session/SecureChannelInfo.h"
 #include "session/SessionConsole.h"
 #include "session/SiteInfo.h"
+#include "shell/MainLogViewConsole.h"
 #include "shell/PostedRequest.h"
 #include "shell/ResString.h"
 #include "shell/SiteNoticeBoxes.h"
@@ -1044,6 +1045,8 @@ public:
     // older LAN link runs for a site that dropped its connection.
     std::atomic<BYTE> m_bEmergencyTimer{0};
     CWaitPopupDlg m_waitPopup;
+    // What the log windows ask of the console (g_pLogViewConsole).
+    CMainLogViewConsole m_logViewConsole{*this};
 
 protected:
     // The live view's message boxes and buttons (MainDlgLive.cpp).

@@ -377,6 +377,7 @@ BOOL CMainSkinDlg::OnInitDialog()
     SetWindowPos(nullptr, 0, 0, CONSOLE_WIDTH, CONSOLE_HEIGHT, SWP_NOMOVE | SWP_NOZORDER);
     g_pMainDlgUi = this;
     g_pRemoteSetupConsole = this;
+    g_pLogViewConsole = &m_logViewConsole;
     UpdateTitle("");
     const tagSKINAREA& bar = Profile().m_rcProgress;
     m_progress.Create(WS_CHILD | WS_VISIBLE, CRect(bar.a, bar.b, bar.c, bar.d), this, IDC_PROGRESS);

@@ -330,6 +330,31 @@ TEST_F(SearchWindowTest, TheWindowShowsThePlayPositionAndComesBackBySearchAfterH
     EXPECT_EQ(m_console.GetPlayThread(), thread);
 }
 
+// The window's cursor, spinners and play date and time follow a jump at once, not the next
+// picture: the console's hour and minute steps, and the window's own press on a minute without
+// recordings. No camera is chosen, so no picture comes to move them.
+TEST_F(SearchWindowTest, ThePlayPositionShownFollowsEveryJumpAtOnce)
+{
+    CSearchDlg* dlg = EnterWithDay(8, 30);
+    ASSERT_NE(dlg, nullptr);
+    CQSpinCtrl& hour = dlg->GetSpin(CSearchDlg::SPIN_HOUR);
+    CQSpinCtrl& minute = dlg->GetSpin(CSearchDlg::SPIN_MINUTE);
+    ASSERT_EQ(hour.GetValue(), 8);
+    m_console.SendMessage(WM_COMMAND, MAKEWPARAM(IDC_HOUR_UP, BN_CLICKED), 0);
+    EXPECT_EQ(hour.GetValue(), 9) << "the console's hour step";
+    m_console.SendMessage(WM_COMMAND, MAKEWPARAM(IDC_MINUTE_DOWN, BN_CLICKED), 0);
+    EXPECT_EQ(minute.GetValue(), 29) << "the console's minute step";
+
+    const RECT time = CMainDlg::SEARCH_WINDOW_PLAY_TIME;
+    const auto crop = [&time](const QImage& image)
+    { return image.copy(time.left, time.top, time.right - time.left, time.bottom - time.top); };
+    const QImage before = Shot("search-window-before-jump.png");
+    dlg->GetSearchPanel().SetCurrentTime(7, 0, FALSE);
+    dlg->SendMessage(WM_CTRL_NICESEARCH, CNiceSearchCtrl::NSN_CURSORDOWN, 7 * 60);
+    const QImage after = Shot("search-window-after-jump.png");
+    EXPECT_NE(crop(after), crop(before)) << "the play time shown moved to 07:00:00";
+}
+
 // Leaving search shows the console's title-bar buttons again: the maximise button, kept out of
 // sight, shows no part of itself; every shown button lies wholly inside the console or wholly
 // outside it.

@@ -639,6 +639,9 @@ protected:
     // the console reads would otherwise fill the console's message queue, and a full queue drops
     // the sessions' messages too (a lost site would never be seen).
     std::atomic<bool> m_abPlayNoticePosted[PLAY_NOTICE_KINDS]{};
+    // A frame moved the play position and the search window is to show it (not while a play
+    // from a chosen time is taken up); taken by the time notice.
+    std::atomic<bool> m_bPlayTimeToSearchWindow{false};
     // Per direction (0 backward, 1 forward): -1 when nothing new, else the button's check.
     std::atomic<int> m_anPlayButtonCheck[2]{-1, -1};
     // Per direction: the check the play thread reported last (-1 none since the thread began);

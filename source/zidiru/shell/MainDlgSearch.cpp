@@ -425,6 +425,10 @@ BOOL CMainDlg::SetPlayTimeSameDay(const CQTime& time, int nMode)
     }
     if (m_pPlayThread)
         m_pPlayThread->SetPlayStartTime(time);
+    // While a play from a chosen time is taken up, the search window keeps its cursor where the
+    // operator put it.
+    if (!m_pPlayThread || m_pPlayThread->GetCurrPlayStatus() != CQThreadPlay::STATUS_PLAY_FROM_TIME)
+        m_bPlayTimeToSearchWindow = true;
     PostPlayNotice(PLAY_NOTICE_TIME);
     return TRUE;
 }
@@ -517,7 +521,7 @@ LRESULT CMainDlg::OnPlayNotice(WPARAM wParam, LPARAM)
     {
         case PLAY_NOTICE_TIME:
             InvalidatePlayFields();
-            if (m_pSearchDlg)
+            if (m_bPlayTimeToSearchWindow.exchange(false) && m_pSearchDlg)
                 m_pSearchDlg->SetCurrentTime(GetPlayTime(), FALSE);
             break;
         case PLAY_NOTICE_BUTTON:
@@ -571,6 +575,9 @@ void CMainDlg::InvalidatePlayFields()
 {
     if (m_hWnd)
         Invalidate(FALSE);
+    // The search window shows the same play date and time.
+    if (m_pSearchDlg)
+        m_pSearchDlg->InvalidatePlayPosition();
 }
 
 // ---- Playback buttons, speed, delay ----------------------------------------------------------
@@ -1052,6 +1059,7 @@ void CMainDlg::MovePlayThread(const CQTime& time)
     SetPlayTime(time);
     if (m_pPlayThread)
         m_pPlayThread->MoveTo(time);
+    InvalidatePlayFields();
 }
 
 void CMainDlg::OnDateStep(UINT nID)
@@ -1115,6 +1123,9 @@ void CMainDlg::OnDateStep(UINT nID)
     if (monthChanged)
         QueryMonthDays();
     UpdatePlayDateFields();
+    // The search window's cursor, spinners and play date and time follow the step.
+    if (m_pSearchDlg)
+        m_pSearchDlg->SetCurrentTime(GetPlayTime(), TRUE);
 }
 
 void CMainDlg::OnDateList()

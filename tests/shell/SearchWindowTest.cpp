@@ -9,7 +9,9 @@
 
 #include "afx/AfxQt.h"
 #include "ctrl/CtrlMessages.h"
+#include "live/DisplayManager.h"
 #include "live/SkinButton.h"
+#include "live/VideoViewDlg.h"
 #include "shell/SearchControlIds.h"
 #include "afx/Time.h"
 #include "playthreads/PlayThreadZidiruRemote.h"
@@ -353,6 +355,30 @@ TEST_F(SearchWindowTest, ThePlayPositionShownFollowsEveryJumpAtOnce)
     dlg->SendMessage(WM_CTRL_NICESEARCH, CNiceSearchCtrl::NSN_CURSORDOWN, 7 * 60);
     const QImage after = Shot("search-window-after-jump.png");
     EXPECT_NE(crop(after), crop(before)) << "the play time shown moved to 07:00:00";
+}
+
+// While the window's view shows all cameras, a console camera button chooses that camera alone
+// and the view keeps showing the page's cameras.
+TEST_F(SearchWindowTest, WithAllCamerasShownACameraButtonChoosesThatCameraAlone)
+{
+    CSearchDlg* dlg = EnterWithDay(10, 0);
+    ASSERT_NE(dlg, nullptr);
+    ChooseCamera(0);
+    ChooseCamera(1);
+    ASSERT_EQ(m_console.GetPlayCameras(), 0x3u);
+    CDisplayManager* display = m_console.GetDisplayManager();
+    ASSERT_TRUE(display && display->GetView());
+    display->GetView()->m_nPanoramaMode = 1;
+    ChooseCamera(2);
+    EXPECT_EQ(m_console.GetPlayCameras(), 0x4u) << "the clicked camera alone";
+    for (int i = 0; i < 2; ++i)
+        EXPECT_FALSE(m_console.GetButton(IDC_SEARCH_CAMERA_FIRST + UINT(i))->GetCheck()) << i;
+    DWORD shown = 0;
+    const CBitSet set = display->GetShownSet();
+    for (int i = 0; i < 32; ++i)
+        shown |= set.IsSet(i) ? 1u << i : 0u;
+    EXPECT_EQ(shown, 0xFu) << "the page's cameras 1-4";
+    display->GetView()->m_nPanoramaMode = 0;
 }
 
 // Leaving search shows the console's title-bar buttons again: the maximise button, kept out of

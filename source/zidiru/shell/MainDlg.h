@@ -322,6 +322,8 @@ public:
     void OnDateList();
     void OnCalendarDay(UINT nID);
     BOOL ApplyPlayCameras() override;
+    // The search window's video view shows all cameras (its panorama). UI thread.
+    BOOL SearchViewShowsAllCameras() const;
     BOOL SetSearchCameras(DWORD dwMask);
     BOOL SyncSearchCameraButtons();
     void EnableSearchControls(BOOL bEnable) override;
@@ -423,8 +425,9 @@ public:
     void SetSearchPlayTime(const CQTime& time) override;
     DWORD GetSearchCameraMask() override { return m_dwPlayCameras; }
     void SetSearchCameraMask(DWORD dwMask) override { m_dwPlayCameras = dwMask; }
-    DWORD GetPanoramaCameraMask() override { return m_dwPanoramaCameras; }
-    void SetPanoramaCameraMask(DWORD dwMask) override { m_dwPanoramaCameras = dwMask; }
+    // The cameras shown together while the video view shows all cameras (m_dwPageCameras).
+    DWORD GetPanoramaCameraMask() override { return m_dwPageCameras; }
+    void SetPanoramaCameraMask(DWORD dwMask) override { m_dwPageCameras = dwMask; }
     DWORD GetExcludedCameraMask() override { return m_dwSecureCameras; }
     int GetSkipCount() override { return m_nSpeedStep; }
     void SetSkipCount(int nCount) override { m_nSpeedStep = nCount; }
@@ -530,12 +533,12 @@ public:
     std::atomic<int> m_nSpeedStep{0};
     int m_nDelayStep = 0;
     std::atomic<int> m_nDelay{0};
-    // Cameras chosen for playback (bit n-1 for camera n) and shown together (cameras 1-4).
+    // Cameras chosen for playback (bit n-1 for camera n), and those shown together while the
+    // search window's video view shows all cameras (cameras 1-4, or the division's page).
     DWORD m_dwPlayCameras = 0;
     DWORD m_dwPageCameras = 15;
     DWORD m_dwMonthDayMask = 0;
     DWORD m_dwSecureCameras = 0;
-    DWORD m_dwPanoramaCameras = 0;
     BOOL m_bSecureCamerasAllowed = FALSE;
     BOOL m_bRemoteSearch = FALSE;
     int m_nBrightness = BRIGHTNESS_NEUTRAL;

@@ -38,6 +38,10 @@ constexpr DWORD kPumpSliceMs = 10;
 // The kind of the play thread's notice that the play has stopped (its idle step).
 constexpr int kPlaySearchIdle = 4;
 constexpr int kCameras = 32;
+// The search source of the station's stored live pictures, and the pause between taking them
+// to the day's start and stopping them before a play.
+constexpr int kNowScreenSource = 2;
+constexpr DWORD kNowScreenSettleMs = 10;
 // The year steps wrap within the years a site records.
 constexpr int kFirstYear = 1995;
 constexpr int kLastYear = 2030;
@@ -690,6 +694,15 @@ void CMainDlg::StartPlay(BOOL bForward)
         SetButtonCheck(own, TRUE);
         return;
     }
+    // Stored live pictures held before a jump are first taken to the day's start and stopped:
+    // their play starts from a settled position.
+    if (bForward && m_pPlayThread->GetCurrPlayStatus() == CQThreadPlay::STATUS_PAUSE &&
+        m_nSearchSourceType == kNowScreenSource)
+    {
+        m_pPlayThread->SetPlayStatus(CQThreadPlay::STATUS_DAY_START, nullptr);
+        Sleep(kNowScreenSettleMs);
+        m_pPlayThread->SetPlayStatus(CQThreadPlay::STATUS_STOPPED, nullptr);
+    }
     if (!ApplyPlayCameras())
     {
         SelectCameraMessage(this);
@@ -904,6 +917,14 @@ void CMainDlg::OnSearchCamera(UINT nID)
         SyncSearchCameraButtons();
         return;
     }
+    // While the window's view shows all cameras, the clicked camera alone is chosen.
+    if (m_pSearchDlg && SearchViewShowsAllCameras())
+        for (int i = 0; i < kCameras; ++i)
+        {
+            const UINT id = IDC_SEARCH_CAMERA_FIRST + UINT(i);
+            if (id != nID && IsButtonChecked(id))
+                SetButtonCheck(id, FALSE);
+        }
     m_dwPlayCameras = 0;
     ApplyPlayCameras();
     // The time line shows the same cameras chosen.
@@ -929,10 +950,19 @@ BOOL CMainDlg::ApplyPlayCameras()
     g_nZoomedLiveTile = -1;
     if (CDisplayManager* display = m_pDisplayManager)
     {
-        display->SetCameraSet(CBitSet(CDisplayManager::TILES, m_dwPlayCameras));
+        const BOOL bPage = m_pSearchDlg && SearchViewShowsAllCameras();
+        display->SetCameraSet(
+            CBitSet(CDisplayManager::TILES, bPage ? m_dwPageCameras : m_dwPlayCameras));
         display->RedrawView();
     }
     return m_dwPlayCameras != 0;
+}
+
+BOOL CMainDlg::SearchViewShowsAllCameras() const
+{
+    const CDisplayManager* display = m_pDisplayManager;
+    const CVideoViewDlg* view = display ? display->GetView() : nullptr;
+    return view && view->m_nPanoramaMode != 0;
 }
 
 BOOL CMainDlg::SetSearchCameras(DWORD dwMask)

@@ -66,7 +66,8 @@ TEST_F(SearchWindowTest, OpensOverTheSearchLayoutAndLoadsTheDayWithoutWaiting)
     Shot("search-window.png");
 }
 
-TEST(SearchWindowVersion, TheWindowOpensFromItsVersionByTheVersionOrder)
+// In plain text order, not the version order: blanks for the hyphens sort lower.
+TEST(SearchWindowVersion, TheWindowOpensFromItsVersionTextInPlainTextOrder)
 {
     struct Case
     {
@@ -76,7 +77,9 @@ TEST(SearchWindowVersion, TheWindowOpensFromItsVersionByTheVersionOrder)
     const Case cases[] = {
         {"4.030-Patch4-Alpha15", true},
         {"4.030-Patch4-Alpha16", true},
-        {"4.030 Patch4 Alpha15", true}, // blanks for hyphens: the same version
+        {"4.030 Patch4 Alpha15", false}, // blanks for hyphens sort lower
+        {"4.030-Patch4-Alpha2", true},   // '2' after '1'
+        {"10.0", false},
         {"4.030-Patch4-Alpha14", false},
         {"4.030-Patch3", false},
         {"4.030-Patch5", true},

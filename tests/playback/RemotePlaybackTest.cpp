@@ -529,6 +529,25 @@ TEST_F(RemotePlaybackTest, KeptFramesStayAboveTheReserve)
         << "10:00:00 was shown, not kept";
 }
 
+// A forward play that follows a backward play starts each camera again from its key frame:
+// the camera's first picture is the key frame its next frame depends on, asked of the site.
+TEST_F(RemotePlaybackTest, ForwardPlayAfterABackwardPlayStartsEachCameraFromItsKeyFrame)
+{
+    Open();
+    Start(0x8);
+    Go(At(kDay, 10, 34, 40), CQThreadPlay::STATUS_BACK_PLAY);
+    ASSERT_GE(m_console.WaitFor(2).size(), 2u);
+    m_thread->SetPlayStatus(CQThreadPlay::STATUS_PAUSE, nullptr);
+    ASSERT_TRUE(
+        WaitUntil([&] { return m_thread->GetCurrPlayStatus() == CQThreadPlay::STATUS_PAUSE; }));
+    const size_t before = CommandLog().size();
+    m_console.Clear();
+    m_thread->SetPlayStatus(CQThreadPlay::STATUS_PLAY, nullptr);
+    ASSERT_GE(m_console.WaitFor(1).size(), 1u);
+    const std::string asked = CommandLog().substr(before);
+    EXPECT_NE(asked.find("selector=1"), std::string::npos) << asked;
+}
+
 // Another program fills the save drive while a search keeps its frames: the store measures the
 // drive again within a hundred frames, sees it, and gives back its oldest box, so that the drive
 // ends above the reserve instead of below it.

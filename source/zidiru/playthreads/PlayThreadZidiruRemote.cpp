@@ -427,6 +427,11 @@ int CPlayThreadZidiruRemote::PlayStep(BOOL bForward)
 {
     // Backward play shows key frames only; forward play too at a raised speed.
     const DWORD dwKeys = !bForward || m_nFrameSkipCnt > 0 ? DWORD(Store::MOVE_KEY_ONLY) : 0u;
+    // Forward after a backward movement: the cameras' last pictures were key frames from
+    // further on, so each camera starts again from its own key frame.
+    if (bForward && m_bMovedBackward)
+        ResetPendingCameras();
+    m_bMovedBackward = !bForward;
     if (m_pConsole)
     {
         m_pConsole->SetPlayButtonState(bForward ? 1 : 0, 1);
@@ -461,6 +466,7 @@ int CPlayThreadZidiruRemote::GotoDayStart()
     if (m_pConsole)
         m_pConsole->NotifyPlaySearch(FALSE, 2);
     ResetPendingCameras();
+    m_bMovedBackward = FALSE;
     TakeSeek();
     CQTime start;
     GetPlayStartTime().GetLocalDayZone(&m_siteInfo.GetTimeZoneInfo(), &start, nullptr);
@@ -477,6 +483,7 @@ int CPlayThreadZidiruRemote::GotoDayEnd()
     if (m_pConsole)
         m_pConsole->NotifyPlaySearch(FALSE, 3);
     ResetPendingCameras();
+    m_bMovedBackward = FALSE;
     TakeSeek();
     CQTime end;
     // The day's last second is kept: a site's recordings of its final minute are shown too.
@@ -520,6 +527,7 @@ int CPlayThreadZidiruRemote::StepBackward()
 {
     if (m_pConsole)
         m_pConsole->NotifyPlaySearch(FALSE, 1);
+    m_bMovedBackward = TRUE;
     int r;
     if (TakeSeek())
     {
@@ -564,6 +572,9 @@ int CPlayThreadZidiruRemote::GotoPlayTimeHere(int nCheck)
     if (m_pConsole)
         m_pConsole->NotifyPlaySearch(FALSE, 0);
     const DWORD dwSkip = m_nFrameSkipCnt > 0 ? DWORD(Store::MOVE_KEY_ONLY) : 0u;
+    if (m_bMovedBackward)
+        ResetPendingCameras();
+    m_bMovedBackward = FALSE;
     int r;
     if (TakeSeek())
     {
@@ -639,6 +650,10 @@ int CPlayThreadZidiruRemote::GetMonthInDay(const CQTime& month, int nValue, DWOR
         return RESULT_SITE_FAILED;
     if (!m_pRequester->OlderSiteInfo())
         return m_pRequester->RequestMonthInDay(month, nValue, pdwDayMask);
+    // The older request carries the month as seconds since 1970 in UTC, as those sites read
+    // it. The month's GMT fields taken as the station's own local time (a CTime made from them
+    // without daylight saving) would be off by the station's distance from UTC, and near a
+    // month's start would ask for the month before.
     return m_pRequester->RequestMonthInDayOld(LONG(month.GetGMTTimeT()), nValue, pdwDayMask);
 }
 

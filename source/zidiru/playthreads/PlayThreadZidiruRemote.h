@@ -125,6 +125,7 @@ private:
     int PlayStep(BOOL bForward);
 
     std::atomic<DWORD> m_dwPendingCameras{0};
+    BOOL m_bMovedBackward = FALSE; // the last move was a backward play or a step back (play thread)
     ULONGLONG m_qwReserve = RESERVE_BYTES;
     ULONGLONG m_qwRoom = 0;    // bytes that may still be written before the free space is measured
     int m_nWriteCountdown = 0; // kept frames until the free space is measured again

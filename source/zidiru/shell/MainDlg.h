@@ -492,11 +492,9 @@ public:
     // The play thread's notices on the user-interface thread (WM_PLAY_NOTICE).
     LRESULT OnPlayNotice(WPARAM wParam, LPARAM lParam);
     static constexpr UINT WM_PLAY_NOTICE = WM_APP + 0x3113;
-    // The site's answers asked for at the entry into search (wParam = the request's number):
-    // the log options and the month's recorded days.
-    LRESULT OnLogOptionsAnswer(WPARAM wParam, LPARAM lParam);
+    // The site's answer asked for at the entry into search (wParam = the request's number):
+    // the month's recorded days.
     LRESULT OnMonthDaysAnswer(WPARAM wParam, LPARAM lParam);
-    static constexpr UINT WM_LOG_OPTIONS_ANSWER = WM_APP + 0x3114;
     static constexpr UINT WM_MONTH_DAYS_ANSWER = WM_APP + 0x3115;
     // The site's answer to a show request's check (wParam = the request's number).
     LRESULT OnCameraCheckAnswer(WPARAM wParam, LPARAM lParam);
@@ -560,14 +558,10 @@ protected:
     // The days of the play position's month that hold recordings, asked of the source on the
     // play thread; the calendar shows the wait until the answer comes (m_pMonthDays).
     void QueryMonthDays();
-    // The site's log options, asked afresh at each entry into a site's search; the entry is
-    // logged at the site when they say so (m_pLogOptions).
-    void QueryLogOptions(CServiceManager* pSession);
     // The answers' requests, made at the entry into search; the month's is stopped with the
     // play thread whose job it runs.
     void StartSearchRequests();
     std::unique_ptr<CPostedRequest> m_pMonthDays;
-    std::unique_ptr<CPostedRequest> m_pLogOptions;
     // A show request's check of the site at the time asked for (ShowRecordedCamera), run on the
     // play thread like the month's; the answer it owes meanwhile.
     std::unique_ptr<CPostedRequest> m_pCameraCheck;

@@ -163,7 +163,11 @@ BOOL CMainDlg::EnterSearchMode(DWORD dwCameras, const CTime& start)
             view->SetPlaySite(slot >= 0 ? g_apSiteContext[slot] : nullptr);
         }
     StartSearchRequests();
-    QueryLogOptions(session);
+    // The session's copy of the log options, loaded at connect, says whether searches are
+    // logged at the site.
+    if (session->m_LogOptions.nRemoteSearch != 0 && session->SupportsRemoteLog())
+        session->WriteSiteLog(GetUserLevelName(), "Zididi", session->GetLocalAddress().c_str(),
+                              "Search", "Enter");
     ShowSearchLayout(dwCameras, start);
     return TRUE;
 }
@@ -228,6 +232,9 @@ void CMainDlg::ShowSearchLayout(DWORD dwCameras, const CTime& start)
             if (view)
                 view->AllowTexts(FALSE);
         }
+        // No pumped pause after the camera set: the view lays its tiles out at once, and a pump
+        // here would hand the console the month's answer and the play thread's first reports
+        // before its search layout exists.
         display->SetCameraSet(CBitSet(CDisplayManager::TILES, dwCameras));
         if (view)
             view->SetPlayControl(m_pPlayThread.get());
@@ -307,7 +314,7 @@ void CMainDlg::EndPlayThread()
             view->SetPlaySite(nullptr);
         }
     // The answers still to come belong to the search that ends.
-    for (CPostedRequest* request : {m_pMonthDays.get(), m_pLogOptions.get(), m_pCameraCheck.get()})
+    for (CPostedRequest* request : {m_pMonthDays.get(), m_pCameraCheck.get()})
         if (request)
             request->Cancel();
     // Exit aborts the site request under way; the thread's last calls into the console are
@@ -1004,9 +1011,6 @@ void CMainDlg::StartSearchRequests()
         return;
     m_pMonthDays = std::make_unique<CPostedRequest>(m_hWnd, WM_MONTH_DAYS_ANSWER);
     m_pCameraCheck = std::make_unique<CPostedRequest>(m_hWnd, WM_CAMERA_CHECK_ANSWER);
-    // The log options' request outlives a search: its site may answer after the search ended.
-    if (!m_pLogOptions)
-        m_pLogOptions = std::make_unique<CPostedRequest>(m_hWnd, WM_LOG_OPTIONS_ANSWER);
 }
 
 void CMainDlg::QueryMonthDays()
@@ -1043,44 +1047,6 @@ LRESULT CMainDlg::OnMonthDaysAnswer(WPARAM wParam, LPARAM)
 {
     if (m_pMonthDays)
         m_pMonthDays->Take(wParam);
-    return 0;
-}
-
-void CMainDlg::QueryLogOptions(CServiceManager* pSession)
-{
-    if (!m_pLogOptions || !pSession)
-        return;
-    // The session waits for this request before it goes; the token ends it with the job.
-    pSession->BeginOutsideRequest();
-    const std::shared_ptr<CServiceManager> site(pSession, [](CServiceManager* session)
-                                                { session->EndOutsideRequest(); });
-    const int connection = pSession->GetConnectionId();
-    m_pLogOptions->Request(
-        [this, site, connection]() -> CPostedRequest::Answer
-        {
-            tagLOGOPTION options{};
-            const BOOL loaded = site->LoadSetupFromSite(&options, ST_cfgLogOption);
-            CServiceManager* asked = site.get();
-            return [this, asked, connection, loaded, options]
-            {
-                // A site gone meanwhile, or connected anew, takes nothing of this answer.
-                CServiceManager* session = ConnectedSession();
-                if (!session || session != asked || session->GetConnectionId() != connection)
-                    return;
-                if (loaded)
-                    session->m_LogOptions = options;
-                if (m_bSearchMode && m_bRemoteSearch && session->m_LogOptions.nRemoteSearch != 0 &&
-                    session->SupportsRemoteLog())
-                    session->WriteSiteLog(GetUserLevelName(), "Zididi",
-                                          session->GetLocalAddress().c_str(), "Search", "Enter");
-            };
-        });
-}
-
-LRESULT CMainDlg::OnLogOptionsAnswer(WPARAM wParam, LPARAM)
-{
-    if (m_pLogOptions)
-        m_pLogOptions->Take(wParam);
     return 0;
 }
 

@@ -287,8 +287,10 @@ int CDatePicker::AddMark(const tagCALDATE* pDate)
     if (!m_pMarks)
         return 0;
     const int added = m_pMarks->AddGrowing(pDate, MARK_GROWTH);
+    // Drawn at once: the marks of a month the calendar moved to come while it shows that month
+    // (the owner asks its source for them), and its last paint had none.
     if (added && m_pCalender && m_pCalender->m_hWnd)
-        m_pCalender->SetMark(m_pMarks, FALSE);
+        m_pCalender->SetMark(m_pMarks, TRUE);
     return added;
 }
 
@@ -308,6 +310,9 @@ int CDatePicker::ClearDateMark()
     if (!m_pMarks)
         return 0;
     m_pMarks->Create(MARK_GROWTH);
+    // The open calendar loses the old marks too: a month marked again shows only its new ones.
+    if (m_pCalender && m_pCalender->m_hWnd)
+        m_pCalender->SetMark(m_pMarks, TRUE);
     return 1;
 }
 

@@ -29,6 +29,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <future>
 #include <iterator>
 #include <map>
@@ -78,6 +79,8 @@ public:
     {
         Shown s{nCamera, 99, 999, time, m_nSearchControls};
         ReadSimStamp(pPicture, nWidth, nHeight, &s.stampCamera, &s.stampPicture);
+        if (m_onShown)
+            m_onShown(s);
         std::lock_guard<std::mutex> guard(m_lock);
         m_shown.push_back(s);
         if (m_bKeepPictures)
@@ -93,6 +96,8 @@ public:
     }
     // Before the pictures come.
     bool m_bKeepPictures = false;
+    // Runs on the play thread for each picture shown; set before the thread starts.
+    std::function<void(const Shown&)> m_onShown;
     // The pictures shown once at least n were.
     std::vector<Shown> WaitFor(size_t n)
     {
@@ -595,6 +600,80 @@ TEST_F(RemotePlaybackTest, KeptFramesStayAboveTheReserve)
     EXPECT_LE(full.second, roomy.second);
     EXPECT_FALSE(fs::exists(folder + "/box" + std::to_string(kDay * 24 + 10) + "/frame0.qfr"))
         << "10:00:00 was shown, not kept";
+}
+
+// A forward play that follows a backward play starts each camera again from its key frame:
+// the camera's first picture is the key frame its next frame depends on, asked of the site.
+TEST_F(RemotePlaybackTest, ForwardPlayAfterABackwardPlayStartsEachCameraFromItsKeyFrame)
+{
+    Open();
+    Start(0x8);
+    Go(At(kDay, 10, 34, 40), CQThreadPlay::STATUS_BACK_PLAY);
+    ASSERT_GE(m_console.WaitFor(2).size(), 2u);
+    m_thread->SetPlayStatus(CQThreadPlay::STATUS_PAUSE, nullptr);
+    ASSERT_TRUE(
+        WaitUntil([&] { return m_thread->GetCurrPlayStatus() == CQThreadPlay::STATUS_PAUSE; }));
+    const size_t before = CommandLog().size();
+    m_console.Clear();
+    m_thread->SetPlayStatus(CQThreadPlay::STATUS_PLAY, nullptr);
+    ASSERT_GE(m_console.WaitFor(1).size(), 1u);
+    const std::string asked = CommandLog().substr(before);
+    EXPECT_NE(asked.find("selector=1"), std::string::npos) << asked;
+}
+
+// Another program fills the save drive while a search keeps its frames: the store measures the
+// drive again within a hundred frames, sees it, and gives back its oldest box, so that the drive
+// ends above the reserve instead of below it.
+TEST_F(RemotePlaybackTest, AnotherWriterFillingTheDriveIsSeenAndTheReserveKept)
+{
+    m_console.m_bSave = TRUE;
+    Open();
+    const std::string folder = win::NativePath(m_thread->GetStoreFolder());
+    const auto storeBytes = [&folder]
+    {
+        ULONGLONG bytes = 0;
+        std::error_code error;
+        for (const auto& f : fs::recursive_directory_iterator(folder, error))
+            if (f.is_regular_file(error))
+                bytes += f.file_size(error);
+        return bytes;
+    };
+    // A drive of its own: what the store keeps and what the other writer wrote use it up.
+    constexpr ULONGLONG kReserve = 10u << 20;
+    constexpr ULONGLONG kCapacity = kReserve + (64u << 20);
+    std::atomic<ULONGLONG> other{0};
+    const auto freeBytes = [&]
+    {
+        const ULONGLONG used = storeBytes() + other;
+        return used >= kCapacity ? 0 : kCapacity - used;
+    };
+    m_thread->SetFreeSpaceReserve(kReserve);
+    m_thread->SetFreeSpaceMeasure(
+        [&](const std::string&, ULONGLONG* pqwFree)
+        {
+            *pqwFree = freeBytes();
+            return TRUE;
+        });
+    // Once the play reached the next box (camera 4's 300 pictures of 10:30 kept), the other
+    // writer takes the drive down to a byte below the reserve.
+    std::atomic<bool> filled{false};
+    m_console.m_onShown = [&](const Shown& s)
+    {
+        if (!filled && s.time.GetCSecPDay() >= At(kDay, 12, 0, 0).GetCSecPDay())
+        {
+            other = kCapacity - kReserve + 1 - storeBytes();
+            filled = true;
+        }
+    };
+    Start(0xF);
+    Go(At(kDay, 10, 30, 0), CQThreadPlay::STATUS_PLAY);
+    // Camera 4's 300 pictures, then the 120 motion pictures of the next box.
+    ASSERT_GE(m_console.WaitFor(400).size(), 400u);
+    EndThread();
+    ASSERT_TRUE(filled);
+    EXPECT_GE(freeBytes(), kReserve) << "the drive's free space at the end";
+    EXPECT_FALSE(fs::exists(folder + "/box" + std::to_string(kDay * 24 + 10)))
+        << "the oldest box was given back";
 }
 
 // Without site information the current session names the site and its store; the temporary

@@ -18,6 +18,7 @@
 #include "remotesetup/RemoteSetupSheet.h"
 #include "remotesetup/RemoteSiteInfo.h"
 #include "remotesetup/RemoteSystem.h"
+#include "sitelog/LogViewConsole.h"
 #include "sitelog/LogViewDlg.h"
 #include "backupschedule/RemoteBackupScheduleDlg.h"
 #include "setup/SetupManager.h"
@@ -80,6 +81,24 @@ public:
     int m_nLocalSetups = 0;
 };
 
+// The console as the log window sees it, recording the wait popups asked of it.
+class FakeLogConsole : public CLogViewConsole
+{
+public:
+    BOOL ShowWaitPopup(CWnd*, LPCSTR pszCaption, LPCSTR) override
+    {
+        m_popups.push_back(pszCaption ? pszCaption : "");
+        return TRUE;
+    }
+    void HideWaitPopup() override { ++m_nHidden; }
+    int GetDateFormat() override { return 1; }
+    std::string GetWorkingFolder() override { return "."; }
+    std::string GetUserLevelName() override { return "Level 1"; }
+    std::string GetModelName() override { return "Model"; }
+    std::vector<std::string> m_popups;
+    int m_nHidden = 0;
+};
+
 class RemoteSetupTest : public SetupSiteFixture
 {
 protected:
@@ -89,6 +108,7 @@ protected:
         CLangManager::LoadLanguage(
             (std::string(NORVALE_SOURCE_DIR) + "/res/lang/English(US).txt").c_str(), 2);
         g_pRemoteSetupConsole = &m_console;
+        g_pLogViewConsole = &m_logConsole;
         g_pSiteContext = &m_context;
         m_savedLanMode = g_bLanMode;
         AfxSetMessageBoxHook(
@@ -114,6 +134,7 @@ protected:
         g_bLanMode = m_savedLanMode;
         g_pSiteContext = nullptr;
         g_pRemoteSetupConsole = nullptr;
+        g_pLogViewConsole = nullptr;
         SetupSiteFixture::TearDown();
     }
     void OpenSite(const std::string& version, std::vector<std::string> args = {})
@@ -210,6 +231,7 @@ protected:
     };
 
     FakeConsole m_console;
+    FakeLogConsole m_logConsole;
     CSiteContext m_context;
     BOOL m_savedLanMode = FALSE;
     std::vector<std::string> m_boxes;
@@ -1167,6 +1189,10 @@ TEST_F(RemoteSetupTest, SiteInformationPageStoresItsEditsAndOpensTheSiteLog)
             CLogViewDlg* log = page->GetLogView();
             EXPECT_NE(log, nullptr);
             EXPECT_FALSE(sheet.IsWindowEnabled());
+            // It asks the console: the wait popup while the site answers a query.
+            if (log)
+                log->Search();
+            EXPECT_EQ(m_logConsole.m_popups.size(), 1u) << "the console's wait popup";
             if (log)
                 log->SendMessage(WM_CLOSE);
             EXPECT_TRUE(sheet.IsWindowEnabled());

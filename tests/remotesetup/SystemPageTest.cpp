@@ -252,7 +252,9 @@ TEST_F(SystemModelTest, AHugeFileIsRefusedAndItsDownloadDeleted)
     }
 }
 
-TEST_F(SystemModelTest, TheBackupSchedulesOpenByTheVersionOrder)
+// The backup schedules by the version text in plain text order ("10.0" sorts before "4.025");
+// the page's form by the version order.
+TEST_F(SystemModelTest, TheBackupSchedulesOpenByThePlainVersionText)
 {
     const struct
     {
@@ -261,7 +263,8 @@ TEST_F(SystemModelTest, TheBackupSchedulesOpenByTheVersionOrder)
     } cases[] = {{"4.020 Patch7", false, false},
                  {"4.025", true, false},
                  {"4.120 Alpha4", true, true},
-                 {"4.130 Patch5 Alpha1", true, true}};
+                 {"4.130 Patch5 Alpha1", true, true},
+                 {"10.0", false, true}};
     for (const auto& c : cases)
     {
         SCOPED_TRACE(c.version);

@@ -16,6 +16,7 @@
 #include "shell/Resource.h"
 #include "live/SkinButton.h"
 #include "shell/SkinCells.h"
+#include "sitelog/LogViewConsole.h"
 
 #include "TempHome.h"
 
@@ -350,6 +351,26 @@ TEST_F(ConsoleTest, DateFormatsAndTheirRepaint)
     }
 }
 } // namespace
+
+// The log windows ask the console through g_pLogViewConsole: the station's date format, the
+// model name, the user level name, the working folder and the console's one wait popup.
+TEST_F(ConsoleTest, TheLogWindowsAskTheConsole)
+{
+    ASSERT_NE(g_pLogViewConsole, nullptr);
+    for (int k = 0; k < 3; ++k)
+    {
+        console.SetDateFormat(k);
+        EXPECT_EQ(g_pLogViewConsole->GetDateFormat(), k);
+    }
+    EXPECT_EQ(g_pLogViewConsole->GetModelName(), std::string(console.GetModelName()));
+    EXPECT_EQ(g_pLogViewConsole->GetUserLevelName(), std::string(console.GetUserLevelName()));
+    EXPECT_EQ(g_pLogViewConsole->GetWorkingFolder(), console.GetWorkingFolder());
+    ASSERT_TRUE(g_pLogViewConsole->ShowWaitPopup(&console, "Receiving Log Data", ""));
+    EXPECT_FALSE(g_pLogViewConsole->ShowWaitPopup(&console, "again", "")) << "one at a time";
+    g_pLogViewConsole->HideWaitPopup();
+    EXPECT_TRUE(g_pLogViewConsole->ShowWaitPopup(&console, "again", ""));
+    g_pLogViewConsole->HideWaitPopup();
+}
 
 TEST_F(ConsoleTest, TerminateSignalEndsTheProgramAsTheConfirmedCloseCommandDoes)
 {

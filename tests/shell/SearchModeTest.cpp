@@ -171,6 +171,21 @@ TEST_F(SearchModeTest, TheCalendarOnScreenLightsRecordedDaysAndTakesClicks)
     EXPECT_TRUE(m_console.GetCalendarDays()[6].bSelected);
 }
 
+// Whether a search is logged at the site is the session's copy of the log options, loaded at
+// connect: the site is not asked again at the entry.
+TEST_F(SearchModeTest, SearchLoggingFollowsTheSessionsCopyOfTheLogOptions)
+{
+    CServiceManager* session = g_pServiceManager;
+    ASSERT_NE(session, nullptr);
+    ASSERT_NE(session->m_LogOptions.nRemoteSearch, 0) << "the copy loaded at connect";
+    tagLOGOPTION off = session->m_LogOptions;
+    off.nRemoteSearch = 0;
+    ASSERT_TRUE(session->SaveSetupToSite(&off, ST_cfgLogOption));
+    Enter(10, 0);
+    EXPECT_TRUE(PumpUntil([&] { return Log().find("log Search Enter") != std::string::npos; }))
+        << Log();
+}
+
 TEST_F(SearchModeTest, EnteringShowsTheSearchLayoutAndMarksTheRecordedDays)
 {
     Enter(10, 0);

@@ -9,7 +9,9 @@
 
 #include "afx/AfxQt.h"
 #include "ctrl/CtrlMessages.h"
+#include "live/DisplayManager.h"
 #include "live/SkinButton.h"
+#include "live/VideoViewDlg.h"
 #include "shell/SearchControlIds.h"
 #include "afx/Time.h"
 #include "playthreads/PlayThreadZidiruRemote.h"
@@ -64,7 +66,8 @@ TEST_F(SearchWindowTest, OpensOverTheSearchLayoutAndLoadsTheDayWithoutWaiting)
     Shot("search-window.png");
 }
 
-TEST(SearchWindowVersion, TheWindowOpensFromItsVersionByTheVersionOrder)
+// In plain text order, not the version order: blanks for the hyphens sort lower.
+TEST(SearchWindowVersion, TheWindowOpensFromItsVersionTextInPlainTextOrder)
 {
     struct Case
     {
@@ -74,7 +77,9 @@ TEST(SearchWindowVersion, TheWindowOpensFromItsVersionByTheVersionOrder)
     const Case cases[] = {
         {"4.030-Patch4-Alpha15", true},
         {"4.030-Patch4-Alpha16", true},
-        {"4.030 Patch4 Alpha15", true}, // blanks for hyphens: the same version
+        {"4.030 Patch4 Alpha15", false}, // blanks for hyphens sort lower
+        {"4.030-Patch4-Alpha2", true},   // '2' after '1'
+        {"10.0", false},
         {"4.030-Patch4-Alpha14", false},
         {"4.030-Patch3", false},
         {"4.030-Patch5", true},
@@ -379,6 +384,55 @@ TEST_F(SearchWindowTest, TheWindowShowsThePlayPositionAndComesBackBySearchAfterH
     EXPECT_TRUE(m_console.m_bSearchMode);
     EXPECT_EQ(m_console.GetSearchDlg(), dlg);
     EXPECT_EQ(m_console.GetPlayThread(), thread);
+}
+
+// The window's cursor, spinners and play date and time follow a jump at once, not the next
+// picture: the console's hour and minute steps, and the window's own press on a minute without
+// recordings. No camera is chosen, so no picture comes to move them.
+TEST_F(SearchWindowTest, ThePlayPositionShownFollowsEveryJumpAtOnce)
+{
+    CSearchDlg* dlg = EnterWithDay(8, 30);
+    ASSERT_NE(dlg, nullptr);
+    CQSpinCtrl& hour = dlg->GetSpin(CSearchDlg::SPIN_HOUR);
+    CQSpinCtrl& minute = dlg->GetSpin(CSearchDlg::SPIN_MINUTE);
+    ASSERT_EQ(hour.GetValue(), 8);
+    m_console.SendMessage(WM_COMMAND, MAKEWPARAM(IDC_HOUR_UP, BN_CLICKED), 0);
+    EXPECT_EQ(hour.GetValue(), 9) << "the console's hour step";
+    m_console.SendMessage(WM_COMMAND, MAKEWPARAM(IDC_MINUTE_DOWN, BN_CLICKED), 0);
+    EXPECT_EQ(minute.GetValue(), 29) << "the console's minute step";
+
+    const RECT time = CMainDlg::SEARCH_WINDOW_PLAY_TIME;
+    const auto crop = [&time](const QImage& image)
+    { return image.copy(time.left, time.top, time.right - time.left, time.bottom - time.top); };
+    const QImage before = Shot("search-window-before-jump.png");
+    dlg->GetSearchPanel().SetCurrentTime(7, 0, FALSE);
+    dlg->SendMessage(WM_CTRL_NICESEARCH, CNiceSearchCtrl::NSN_CURSORDOWN, 7 * 60);
+    const QImage after = Shot("search-window-after-jump.png");
+    EXPECT_NE(crop(after), crop(before)) << "the play time shown moved to 07:00:00";
+}
+
+// While the window's view shows all cameras, a console camera button chooses that camera alone
+// and the view keeps showing the page's cameras.
+TEST_F(SearchWindowTest, WithAllCamerasShownACameraButtonChoosesThatCameraAlone)
+{
+    CSearchDlg* dlg = EnterWithDay(10, 0);
+    ASSERT_NE(dlg, nullptr);
+    ChooseCamera(0);
+    ChooseCamera(1);
+    ASSERT_EQ(m_console.GetPlayCameras(), 0x3u);
+    CDisplayManager* display = m_console.GetDisplayManager();
+    ASSERT_TRUE(display && display->GetView());
+    display->GetView()->m_nPanoramaMode = 1;
+    ChooseCamera(2);
+    EXPECT_EQ(m_console.GetPlayCameras(), 0x4u) << "the clicked camera alone";
+    for (int i = 0; i < 2; ++i)
+        EXPECT_FALSE(m_console.GetButton(IDC_SEARCH_CAMERA_FIRST + UINT(i))->GetCheck()) << i;
+    DWORD shown = 0;
+    const CBitSet set = display->GetShownSet();
+    for (int i = 0; i < 32; ++i)
+        shown |= set.IsSet(i) ? 1u << i : 0u;
+    EXPECT_EQ(shown, 0xFu) << "the page's cameras 1-4";
+    display->GetView()->m_nPanoramaMode = 0;
 }
 
 // Leaving search shows the console's title-bar buttons again: the maximise button, kept out of

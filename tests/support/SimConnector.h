@@ -10,6 +10,7 @@
 #include "session/SessionConsole.h"
 #include "session/SessionPool.h"
 #include "session/SiteContext.h"
+#include "setup/SetupRecords.h"
 #include "sites/SiteConnector.h"
 
 #include <atomic>
@@ -57,6 +58,10 @@ private:
             pSession->Disconnect();
             result = CONNECT_FAILED;
         }
+        // As the connection controller does: the session's copy of the log options.
+        if (result == 0 && (!pSession->SupportsRemoteLog() ||
+                            !pSession->LoadSetupFromSite(&pSession->m_LogOptions, ST_cfgLogOption)))
+            pSession->m_LogOptions = tagLOGOPTION{};
         pSession->ClearConnecting();
         CSessionConsole* pConsole = g_pMainDlgLink;
         if (result == 0 && pConsole && pConsole->GetAutoReconnect().IsEnabled())

@@ -327,22 +327,43 @@ int CPlayThreadZidiruRemote::FetchAndStoreFrame(const tagIDENTIFY& box, const CS
 
 BOOL CPlayThreadZidiruRemote::MakeRoom(ULONGLONG qwBytes)
 {
-    // The drive's free space is measured again only when the bytes written since the last
-    // measure could have used up the room above the reserve; boxes go until the frame fits.
-    while (!m_bRoomKnown || m_qwRoom < qwBytes)
+    // Others write to the drive too: the countdown has it measured again now and then; between
+    // two measures this store's own writes are taken off the room.
+    BOOL bMeasure = m_nWriteCountdown <= 0;
+    if (bMeasure)
+        m_nWriteCountdown = FRAMES_BETWEEN_MEASURES;
+    else
+        --m_nWriteCountdown;
+    // Boxes go, oldest first, until the frame fits above the reserve.
+    for (;;)
     {
-        ULONGLONG qwFreeMB = 0;
-        if (!CQUtil::GetDiskFreeSpaceA(m_saveRoot.c_str(), nullptr, &qwFreeMB))
+        if ((bMeasure || m_qwRoom < qwBytes) && !MeasureRoom())
             return FALSE;
-        const ULONGLONG qwFree = qwFreeMB << 20;
-        m_bRoomKnown = TRUE;
-        m_qwRoom = qwFree > m_qwReserve ? qwFree - m_qwReserve : 0;
         if (m_qwRoom >= qwBytes)
             return TRUE;
+        bMeasure = TRUE;
         ULONGLONG qwFreed = 0;
         if (m_source.RemoveFirstBox(&qwFreed) != 0)
             return FALSE; // nothing left to remove: the frame is not kept
     }
+}
+
+BOOL CPlayThreadZidiruRemote::MeasureRoom()
+{
+    ULONGLONG qwFree = 0;
+    if (m_measureFree)
+    {
+        if (!m_measureFree(m_saveRoot, &qwFree))
+            return FALSE;
+    }
+    else
+    {
+        ULONGLONG qwFreeMB = 0;
+        if (!CQUtil::GetDiskFreeSpaceA(m_saveRoot.c_str(), nullptr, &qwFreeMB))
+            return FALSE;
+        qwFree = qwFreeMB << 20;
+    }
+    m_qwRoom = qwFree > m_qwReserve ? qwFree - m_qwReserve : 0;
     return TRUE;
 }
 
@@ -426,6 +447,11 @@ int CPlayThreadZidiruRemote::PlayStep(BOOL bForward)
 {
     // Backward play shows key frames only; forward play too at a raised speed.
     const DWORD dwKeys = !bForward || m_nFrameSkipCnt > 0 ? DWORD(Store::MOVE_KEY_ONLY) : 0u;
+    // Forward after a backward movement: the cameras' last pictures were key frames from
+    // further on, so each camera starts again from its own key frame.
+    if (bForward && m_bMovedBackward)
+        ResetPendingCameras();
+    m_bMovedBackward = !bForward;
     if (m_pConsole)
     {
         m_pConsole->SetPlayButtonState(bForward ? 1 : 0, 1);
@@ -460,6 +486,7 @@ int CPlayThreadZidiruRemote::GotoDayStart()
     if (m_pConsole)
         m_pConsole->NotifyPlaySearch(FALSE, 2);
     ResetPendingCameras();
+    m_bMovedBackward = FALSE;
     TakeSeek();
     CQTime start;
     GetPlayStartTime().GetLocalDayZone(&m_siteInfo.GetTimeZoneInfo(), &start, nullptr);
@@ -476,6 +503,7 @@ int CPlayThreadZidiruRemote::GotoDayEnd()
     if (m_pConsole)
         m_pConsole->NotifyPlaySearch(FALSE, 3);
     ResetPendingCameras();
+    m_bMovedBackward = FALSE;
     TakeSeek();
     CQTime end;
     // The day's last second is kept: a site's recordings of its final minute are shown too.
@@ -519,6 +547,7 @@ int CPlayThreadZidiruRemote::StepBackward()
 {
     if (m_pConsole)
         m_pConsole->NotifyPlaySearch(FALSE, 1);
+    m_bMovedBackward = TRUE;
     int r;
     if (TakeSeek())
     {
@@ -563,6 +592,9 @@ int CPlayThreadZidiruRemote::GotoPlayTimeHere(int nCheck)
     if (m_pConsole)
         m_pConsole->NotifyPlaySearch(FALSE, 0);
     const DWORD dwSkip = m_nFrameSkipCnt > 0 ? DWORD(Store::MOVE_KEY_ONLY) : 0u;
+    if (m_bMovedBackward)
+        ResetPendingCameras();
+    m_bMovedBackward = FALSE;
     int r;
     if (TakeSeek())
     {
@@ -638,6 +670,10 @@ int CPlayThreadZidiruRemote::GetMonthInDay(const CQTime& month, int nValue, DWOR
         return RESULT_SITE_FAILED;
     if (!m_pRequester->OlderSiteInfo())
         return m_pRequester->RequestMonthInDay(month, nValue, pdwDayMask);
+    // The older request carries the month as seconds since 1970 in UTC, as those sites read
+    // it. The month's GMT fields taken as the station's own local time (a CTime made from them
+    // without daylight saving) would be off by the station's distance from UTC, and near a
+    // month's start would ask for the month before.
     return m_pRequester->RequestMonthInDayOld(LONG(month.GetGMTTimeT()), nValue, pdwDayMask);
 }
 

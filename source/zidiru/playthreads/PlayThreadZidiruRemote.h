@@ -60,12 +60,20 @@ public:
     // The free space kept on the save drive (10 MB, 300 MB on the system drive); tests set
     // their own. Before the thread starts.
     void SetFreeSpaceReserve(ULONGLONG qwBytes) { m_qwReserve = qwBytes; }
+    // Measures the free bytes of the drive whose root ("%c:\\") it is given; FALSE when it
+    // cannot. The drive itself by default; tests give a drive of their own. Before the thread
+    // starts.
+    using FreeSpaceMeasure = std::function<BOOL(const std::string& root, ULONGLONG* pqwFree)>;
+    void SetFreeSpaceMeasure(FreeSpaceMeasure measure) { m_measureFree = std::move(measure); }
     // Removes the folder and everything in it, never following a symbolic link (a link is
     // removed, not what it points at). FALSE when it is not a folder or something stays.
     static BOOL DeleteFolderTree(LPCSTR pszPath);
 
     static constexpr DWORD RESERVE_BYTES = 10u * 1048576;
     static constexpr DWORD RESERVE_SYSTEM_DRIVE_BYTES = 300u * 1048576;
+    // Other programs write to the save drive too (the station's stored live pictures, backups):
+    // its free space is measured again after this many kept frames, whatever this store wrote.
+    static constexpr int FRAMES_BETWEEN_MEASURES = 100;
 
 protected:
     // Play thread: the source's read for the engine's own reads (a frame by its id, the key
@@ -109,7 +117,10 @@ private:
     int CatchUpKeyFrame(int nCamera) override;
     int FetchAndStoreFrame(const tagIDENTIFY& box, const CSIBoxIndex& index, CQFrame2** ppFrame);
     // Frees boxes, oldest first, until the frame fits above the reserve; FALSE when it cannot.
+    // The free space is measured at the first kept frame, then every FRAMES_BETWEEN_MEASURES + 1
+    // frames, and whenever this store's own writes since the last measure used up the room.
     BOOL MakeRoom(ULONGLONG qwBytes);
+    BOOL MeasureRoom();
     int DisplayCurrentFrame(int nRestart);
     BOOL ShowPlayPlanes(const CDecodedPicture& picture, int nCamera, const CQTime& time) override;
     void ShowPlayFrame(const BYTE* pPicture, int nWidth, int nHeight, int nCamera,
@@ -132,9 +143,11 @@ private:
     // Cameras whose key frame could not be had since the last jump: their dependent frames are
     // passed over, unasked, until a key frame of theirs is shown.
     std::atomic<DWORD> m_dwKeyless{0};
+    BOOL m_bMovedBackward = FALSE; // the last move was a backward play or a step back (play thread)
     ULONGLONG m_qwReserve = RESERVE_BYTES;
-    ULONGLONG m_qwRoom = 0; // bytes that may still be written before the free space is measured
-    BOOL m_bRoomKnown = FALSE;
+    ULONGLONG m_qwRoom = 0;    // bytes that may still be written before the free space is measured
+    int m_nWriteCountdown = 0; // kept frames until the free space is measured again
+    FreeSpaceMeasure m_measureFree;
     CRCZidiruRemoteSearch2 m_source;
     CPlaybackConsole* m_pConsole;
     const std::shared_ptr<CRemoteIndexRequester> m_pRequester;

@@ -8,6 +8,7 @@
 #include "qdb/QUtil.h"
 #include "session/LanguageFile.h"
 #include "session/ServiceManager.h"
+#include "sitelog/LogViewConsole.h"
 #include "sitelog/LogViewDlg.h"
 #include "tools/ServerTime.h"
 #include "win/CodePage.h"
@@ -503,6 +504,7 @@ void CRemoteSiteInfo::OnLogView()
     m_pLogView.reset(); // a window opened before goes first
     m_pLogView = std::make_unique<CLogViewDlg>(nullptr);
     m_pLogView->SetSession(session);
+    m_pLogView->SetConsole(g_pLogViewConsole);
     if (!m_pLogView->Create(sheet))
     {
         m_pLogView.reset();

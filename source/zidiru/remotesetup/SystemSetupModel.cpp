@@ -1,5 +1,7 @@
 #include "remotesetup/SystemSetupModel.h"
 
+#include "protocol/SiteVersion.h"
+
 #include "devicesetup/SetupBlockFile.h"
 #include "devicesetup/SetupSite.h"
 
@@ -29,7 +31,9 @@ tagSYSTEMFILE StationSystemFile()
 CSystemSetupModel::CSystemSetupModel(CSetupSite* pSite)
     : m_pSite(pSite), m_bNewForm(AtLeast(pSite, NEW_FORM_VERSION)),
       m_bVipDisplay(AtLeast(pSite, VIP_DISPLAY_VERSION)),
-      m_bBackupSchedule(AtLeast(pSite, BACKUP_SCHEDULE_VERSION)), m_model(pSite),
+      m_bBackupSchedule(pSite &&
+                        !IsVersionTextBelow(pSite->GetSiteVersion(), BACKUP_SCHEDULE_VERSION)),
+      m_model(pSite),
       m_system(m_model.AddFile(SYSTEM_FILE, sizeof(tagSYSTEMFILE),
                                m_bNewForm ? NEW_FORM_SIZE_CLASS : OLD_FORM_SIZE_CLASS)),
       m_watermark(m_model.AddRecord(ST_cfgWatermark)), m_lossModel(pSite),

@@ -213,6 +213,9 @@ public:
     int GetScale() const { return m_nScale; }
     // The controls, for the console and tests.
     CNiceSearchCtrl& GetSearchPanel() { return m_searchPanel; }
+    // Repaints the play date and time it shows from the console's play position, which moved.
+    // UI thread.
+    void InvalidatePlayPosition();
     CExtButton& GetButton(Button b) { return m_aButton[b]; }
     CQSpinCtrl& GetSpin(Spin s) { return m_aSpin[s]; }
     CImageSlider& GetSkipSlider() { return m_sliderSkip; }
@@ -234,7 +237,6 @@ protected:
     // The play date and time, site-local with seconds, in the console's play date and time
     // areas; repainted at each new play position.
     void PaintPlayPosition(CDC& dc);
-    void InvalidatePlayPosition();
     void OnShowWindow(BOOL bShow, UINT nStatus);
     LRESULT OnPanelNotify(WPARAM wParam, LPARAM lParam);
     LRESULT OnButtonNotify(WPARAM wParam, LPARAM lParam);

@@ -82,6 +82,9 @@ void CSearchDlg::JumpToTime(CQTime time, BOOL bClearSecond)
     if (m_pConsole && m_pConsole->GetSearchPlayTime() != time)
         m_pConsole->SetSearchPlayTime(time);
     thread->MoveTo(time);
+    // The play date and time shown follow the jump at once, not the next picture (a minute
+    // without recordings has none).
+    InvalidatePlayPosition();
 }
 
 BOOL CSearchDlg::PlayFromTime(CQTime time)

@@ -96,6 +96,8 @@ CMainDlg::~CMainDlg()
         g_pMainDlgUi = nullptr;
     if (g_pRemoteSetupConsole == this)
         g_pRemoteSetupConsole = nullptr;
+    if (g_pLogViewConsole == &m_logViewConsole)
+        g_pLogViewConsole = nullptr;
     if (g_pOlderSiteConsole == this)
         g_pOlderSiteConsole = nullptr;
     if (g_pMainDlg == this)

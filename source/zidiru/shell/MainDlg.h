@@ -24,6 +24,7 @@
 #include "session/SecureChannelInfo.h"
 #include "session/SessionConsole.h"
 #include "session/SiteInfo.h"
+#include "shell/MainLogViewConsole.h"
 #include "shell/PostedRequest.h"
 #include "shell/ResString.h"
 #include "shell/SiteNoticeBoxes.h"
@@ -321,6 +322,8 @@ public:
     void OnDateList();
     void OnCalendarDay(UINT nID);
     BOOL ApplyPlayCameras() override;
+    // The search window's video view shows all cameras (its panorama). UI thread.
+    BOOL SearchViewShowsAllCameras() const;
     BOOL SetSearchCameras(DWORD dwMask);
     BOOL SyncSearchCameraButtons();
     void EnableSearchControls(BOOL bEnable) override;
@@ -423,8 +426,9 @@ public:
     void SetSearchPlayTime(const CQTime& time) override;
     DWORD GetSearchCameraMask() override { return m_dwPlayCameras; }
     void SetSearchCameraMask(DWORD dwMask) override { m_dwPlayCameras = dwMask; }
-    DWORD GetPanoramaCameraMask() override { return m_dwPanoramaCameras; }
-    void SetPanoramaCameraMask(DWORD dwMask) override { m_dwPanoramaCameras = dwMask; }
+    // The cameras shown together while the video view shows all cameras (m_dwPageCameras).
+    DWORD GetPanoramaCameraMask() override { return m_dwPageCameras; }
+    void SetPanoramaCameraMask(DWORD dwMask) override { m_dwPageCameras = dwMask; }
     DWORD GetExcludedCameraMask() override { return m_dwSecureCameras; }
     int GetSkipCount() override { return m_nSpeedStep; }
     void SetSkipCount(int nCount) override { m_nSpeedStep = nCount; }
@@ -489,11 +493,9 @@ public:
     // The play thread's notices on the user-interface thread (WM_PLAY_NOTICE).
     LRESULT OnPlayNotice(WPARAM wParam, LPARAM lParam);
     static constexpr UINT WM_PLAY_NOTICE = WM_APP + 0x3113;
-    // The site's answers asked for at the entry into search (wParam = the request's number):
-    // the log options and the month's recorded days.
-    LRESULT OnLogOptionsAnswer(WPARAM wParam, LPARAM lParam);
+    // The site's answer asked for at the entry into search (wParam = the request's number):
+    // the month's recorded days.
     LRESULT OnMonthDaysAnswer(WPARAM wParam, LPARAM lParam);
-    static constexpr UINT WM_LOG_OPTIONS_ANSWER = WM_APP + 0x3114;
     static constexpr UINT WM_MONTH_DAYS_ANSWER = WM_APP + 0x3115;
     // The site's answer to a show request's check (wParam = the request's number).
     LRESULT OnCameraCheckAnswer(WPARAM wParam, LPARAM lParam);
@@ -530,12 +532,12 @@ public:
     std::atomic<int> m_nSpeedStep{0};
     int m_nDelayStep = 0;
     std::atomic<int> m_nDelay{0};
-    // Cameras chosen for playback (bit n-1 for camera n) and shown together (cameras 1-4).
+    // Cameras chosen for playback (bit n-1 for camera n), and those shown together while the
+    // search window's video view shows all cameras (cameras 1-4, or the division's page).
     DWORD m_dwPlayCameras = 0;
     DWORD m_dwPageCameras = 15;
     DWORD m_dwMonthDayMask = 0;
     DWORD m_dwSecureCameras = 0;
-    DWORD m_dwPanoramaCameras = 0;
     BOOL m_bSecureCamerasAllowed = FALSE;
     BOOL m_bRemoteSearch = FALSE;
     int m_nBrightness = BRIGHTNESS_NEUTRAL;
@@ -557,14 +559,10 @@ protected:
     // The days of the play position's month that hold recordings, asked of the source on the
     // play thread; the calendar shows the wait until the answer comes (m_pMonthDays).
     void QueryMonthDays();
-    // The site's log options, asked afresh at each entry into a site's search; the entry is
-    // logged at the site when they say so (m_pLogOptions).
-    void QueryLogOptions(CServiceManager* pSession);
     // The answers' requests, made at the entry into search; the month's is stopped with the
     // play thread whose job it runs.
     void StartSearchRequests();
     std::unique_ptr<CPostedRequest> m_pMonthDays;
-    std::unique_ptr<CPostedRequest> m_pLogOptions;
     // A show request's check of the site at the time asked for (ShowRecordedCamera), run on the
     // play thread like the month's; the answer it owes meanwhile.
     std::unique_ptr<CPostedRequest> m_pCameraCheck;
@@ -639,6 +637,9 @@ protected:
     // the console reads would otherwise fill the console's message queue, and a full queue drops
     // the sessions' messages too (a lost site would never be seen).
     std::atomic<bool> m_abPlayNoticePosted[PLAY_NOTICE_KINDS]{};
+    // A frame moved the play position and the search window is to show it (not while a play
+    // from a chosen time is taken up); taken by the time notice.
+    std::atomic<bool> m_bPlayTimeToSearchWindow{false};
     // Per direction (0 backward, 1 forward): -1 when nothing new, else the button's check.
     std::atomic<int> m_anPlayButtonCheck[2]{-1, -1};
     // Per direction: the check the play thread reported last (-1 none since the thread began);
@@ -1045,6 +1046,8 @@ public:
     // older LAN link runs for a site that dropped its connection.
     std::atomic<BYTE> m_bEmergencyTimer{0};
     CWaitPopupDlg m_waitPopup;
+    // What the log windows ask of the console (g_pLogViewConsole).
+    CMainLogViewConsole m_logViewConsole{*this};
 
 protected:
     // The live view's message boxes and buttons (MainDlgLive.cpp).

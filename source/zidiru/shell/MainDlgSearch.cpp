@@ -38,6 +38,10 @@ constexpr DWORD kPumpSliceMs = 10;
 // The kind of the play thread's notice that the play has stopped (its idle step).
 constexpr int kPlaySearchIdle = 4;
 constexpr int kCameras = 32;
+// The search source of the station's stored live pictures, and the pause between taking them
+// to the day's start and stopping them before a play.
+constexpr int kNowScreenSource = 2;
+constexpr DWORD kNowScreenSettleMs = 10;
 // The year steps wrap within the years a site records.
 constexpr int kFirstYear = 1995;
 constexpr int kLastYear = 2030;
@@ -159,7 +163,11 @@ BOOL CMainDlg::EnterSearchMode(DWORD dwCameras, const CTime& start)
             view->SetPlaySite(slot >= 0 ? g_apSiteContext[slot] : nullptr);
         }
     StartSearchRequests();
-    QueryLogOptions(session);
+    // The session's copy of the log options, loaded at connect, says whether searches are
+    // logged at the site.
+    if (session->m_LogOptions.nRemoteSearch != 0 && session->SupportsRemoteLog())
+        session->WriteSiteLog(GetUserLevelName(), "Zididi", session->GetLocalAddress().c_str(),
+                              "Search", "Enter");
     ShowSearchLayout(dwCameras, start);
     return TRUE;
 }
@@ -224,6 +232,9 @@ void CMainDlg::ShowSearchLayout(DWORD dwCameras, const CTime& start)
             if (view)
                 view->AllowTexts(FALSE);
         }
+        // No pumped pause after the camera set: the view lays its tiles out at once, and a pump
+        // here would hand the console the month's answer and the play thread's first reports
+        // before its search layout exists.
         display->SetCameraSet(CBitSet(CDisplayManager::TILES, dwCameras));
         if (view)
             view->SetPlayControl(m_pPlayThread.get());
@@ -303,7 +314,7 @@ void CMainDlg::EndPlayThread()
             view->SetPlaySite(nullptr);
         }
     // The answers still to come belong to the search that ends.
-    for (CPostedRequest* request : {m_pMonthDays.get(), m_pLogOptions.get(), m_pCameraCheck.get()})
+    for (CPostedRequest* request : {m_pMonthDays.get(), m_pCameraCheck.get()})
         if (request)
             request->Cancel();
     // Exit aborts the site request under way; the thread's last calls into the console are
@@ -425,6 +436,10 @@ BOOL CMainDlg::SetPlayTimeSameDay(const CQTime& time, int nMode)
     }
     if (m_pPlayThread)
         m_pPlayThread->SetPlayStartTime(time);
+    // While a play from a chosen time is taken up, the search window keeps its cursor where the
+    // operator put it.
+    if (!m_pPlayThread || m_pPlayThread->GetCurrPlayStatus() != CQThreadPlay::STATUS_PLAY_FROM_TIME)
+        m_bPlayTimeToSearchWindow = true;
     PostPlayNotice(PLAY_NOTICE_TIME);
     return TRUE;
 }
@@ -517,7 +532,7 @@ LRESULT CMainDlg::OnPlayNotice(WPARAM wParam, LPARAM)
     {
         case PLAY_NOTICE_TIME:
             InvalidatePlayFields();
-            if (m_pSearchDlg)
+            if (m_bPlayTimeToSearchWindow.exchange(false) && m_pSearchDlg)
                 m_pSearchDlg->SetCurrentTime(GetPlayTime(), FALSE);
             break;
         case PLAY_NOTICE_BUTTON:
@@ -571,6 +586,9 @@ void CMainDlg::InvalidatePlayFields()
 {
     if (m_hWnd)
         Invalidate(FALSE);
+    // The search window shows the same play date and time.
+    if (m_pSearchDlg)
+        m_pSearchDlg->InvalidatePlayPosition();
 }
 
 // ---- Playback buttons, speed, delay ----------------------------------------------------------
@@ -682,6 +700,15 @@ void CMainDlg::StartPlay(BOOL bForward)
     {
         SetButtonCheck(own, TRUE);
         return;
+    }
+    // Stored live pictures held before a jump are first taken to the day's start and stopped:
+    // their play starts from a settled position.
+    if (bForward && m_pPlayThread->GetCurrPlayStatus() == CQThreadPlay::STATUS_PAUSE &&
+        m_nSearchSourceType == kNowScreenSource)
+    {
+        m_pPlayThread->SetPlayStatus(CQThreadPlay::STATUS_DAY_START, nullptr);
+        Sleep(kNowScreenSettleMs);
+        m_pPlayThread->SetPlayStatus(CQThreadPlay::STATUS_STOPPED, nullptr);
     }
     if (!ApplyPlayCameras())
     {
@@ -900,6 +927,14 @@ void CMainDlg::OnSearchCamera(UINT nID)
         SyncSearchCameraButtons();
         return;
     }
+    // While the window's view shows all cameras, the clicked camera alone is chosen.
+    if (m_pSearchDlg && SearchViewShowsAllCameras())
+        for (int i = 0; i < kCameras; ++i)
+        {
+            const UINT id = IDC_SEARCH_CAMERA_FIRST + UINT(i);
+            if (id != nID && IsButtonChecked(id))
+                SetButtonCheck(id, FALSE);
+        }
     m_dwPlayCameras = 0;
     ApplyPlayCameras();
     // The time line shows the same cameras chosen.
@@ -925,10 +960,19 @@ BOOL CMainDlg::ApplyPlayCameras()
     g_nZoomedLiveTile = -1;
     if (CDisplayManager* display = m_pDisplayManager)
     {
-        display->SetCameraSet(CBitSet(CDisplayManager::TILES, m_dwPlayCameras));
+        const BOOL bPage = m_pSearchDlg && SearchViewShowsAllCameras();
+        display->SetCameraSet(
+            CBitSet(CDisplayManager::TILES, bPage ? m_dwPageCameras : m_dwPlayCameras));
         display->RedrawView();
     }
     return m_dwPlayCameras != 0;
+}
+
+BOOL CMainDlg::SearchViewShowsAllCameras() const
+{
+    const CDisplayManager* display = m_pDisplayManager;
+    const CVideoViewDlg* view = display ? display->GetView() : nullptr;
+    return view && view->m_nPanoramaMode != 0;
 }
 
 BOOL CMainDlg::SetSearchCameras(DWORD dwMask)
@@ -970,9 +1014,6 @@ void CMainDlg::StartSearchRequests()
         return;
     m_pMonthDays = std::make_unique<CPostedRequest>(m_hWnd, WM_MONTH_DAYS_ANSWER);
     m_pCameraCheck = std::make_unique<CPostedRequest>(m_hWnd, WM_CAMERA_CHECK_ANSWER);
-    // The log options' request outlives a search: its site may answer after the search ended.
-    if (!m_pLogOptions)
-        m_pLogOptions = std::make_unique<CPostedRequest>(m_hWnd, WM_LOG_OPTIONS_ANSWER);
 }
 
 void CMainDlg::QueryMonthDays()
@@ -1012,49 +1053,12 @@ LRESULT CMainDlg::OnMonthDaysAnswer(WPARAM wParam, LPARAM)
     return 0;
 }
 
-void CMainDlg::QueryLogOptions(CServiceManager* pSession)
-{
-    if (!m_pLogOptions || !pSession)
-        return;
-    // The session waits for this request before it goes; the token ends it with the job.
-    pSession->BeginOutsideRequest();
-    const std::shared_ptr<CServiceManager> site(pSession, [](CServiceManager* session)
-                                                { session->EndOutsideRequest(); });
-    const int connection = pSession->GetConnectionId();
-    m_pLogOptions->Request(
-        [this, site, connection]() -> CPostedRequest::Answer
-        {
-            tagLOGOPTION options{};
-            const BOOL loaded = site->LoadSetupFromSite(&options, ST_cfgLogOption);
-            CServiceManager* asked = site.get();
-            return [this, asked, connection, loaded, options]
-            {
-                // A site gone meanwhile, or connected anew, takes nothing of this answer.
-                CServiceManager* session = ConnectedSession();
-                if (!session || session != asked || session->GetConnectionId() != connection)
-                    return;
-                if (loaded)
-                    session->m_LogOptions = options;
-                if (m_bSearchMode && m_bRemoteSearch && session->m_LogOptions.nRemoteSearch != 0 &&
-                    session->SupportsRemoteLog())
-                    session->WriteSiteLog(GetUserLevelName(), "Zididi",
-                                          session->GetLocalAddress().c_str(), "Search", "Enter");
-            };
-        });
-}
-
-LRESULT CMainDlg::OnLogOptionsAnswer(WPARAM wParam, LPARAM)
-{
-    if (m_pLogOptions)
-        m_pLogOptions->Take(wParam);
-    return 0;
-}
-
 void CMainDlg::MovePlayThread(const CQTime& time)
 {
     SetPlayTime(time);
     if (m_pPlayThread)
         m_pPlayThread->MoveTo(time);
+    InvalidatePlayFields();
 }
 
 void CMainDlg::OnDateStep(UINT nID)
@@ -1118,6 +1122,9 @@ void CMainDlg::OnDateStep(UINT nID)
     if (monthChanged)
         QueryMonthDays();
     UpdatePlayDateFields();
+    // The search window's cursor, spinners and play date and time follow the step.
+    if (m_pSearchDlg)
+        m_pSearchDlg->SetCurrentTime(GetPlayTime(), TRUE);
 }
 
 void CMainDlg::OnDateList()

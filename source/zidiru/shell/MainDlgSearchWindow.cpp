@@ -24,9 +24,9 @@ const COemProfile& Profile()
 
 BOOL CMainDlg::SiteOffersSearchWindow(const char* pszVersion)
 {
-    // Compared by version number, patch and alpha: as text "4.030 Patch4 Alpha15" would sort
-    // below the hyphenated form and "4.1" above every later 4.0x.
-    return pszVersion && IsVersionAtLeast(pszVersion, SEARCH_WINDOW_MIN_VERSION);
+    // In plain text order, as the sites have always been told apart for the search window: the
+    // same version written with blanks for the hyphens sorts lower and opens none.
+    return pszVersion && !IsVersionTextBelow(pszVersion, SEARCH_WINDOW_MIN_VERSION);
 }
 
 void CMainDlg::OpenSearchWindow(CServiceManager* pSession)

@@ -316,7 +316,6 @@ ON_MESSAGE(WM_TERMINATE_REQUEST, OnTerminateRequestMessage)
 ON_MESSAGE(CConsoleGamePad::WM_GAMEPAD_SELECT_CAMERA, OnGamePadSelectCamera)
 ON_MESSAGE(CMainDlg::WM_PLAY_NOTICE, OnPlayNotice)
 ON_MESSAGE(CMainDlg::WM_MONTH_DAYS_ANSWER, OnMonthDaysAnswer)
-ON_MESSAGE(CMainDlg::WM_LOG_OPTIONS_ANSWER, OnLogOptionsAnswer)
 ON_MESSAGE(CMainDlg::WM_CAMERA_CHECK_ANSWER, OnCameraCheckAnswer)
 ON_MESSAGE(CMainDlg::WM_BACKUP_ANIMATION, OnBackupAnimation)
 ON_MESSAGE(WM_CTRL_ISEARCH, OnCtrlNotify)
@@ -377,6 +376,7 @@ BOOL CMainSkinDlg::OnInitDialog()
     SetWindowPos(nullptr, 0, 0, CONSOLE_WIDTH, CONSOLE_HEIGHT, SWP_NOMOVE | SWP_NOZORDER);
     g_pMainDlgUi = this;
     g_pRemoteSetupConsole = this;
+    g_pLogViewConsole = &m_logViewConsole;
     UpdateTitle("");
     const tagSKINAREA& bar = Profile().m_rcProgress;
     m_progress.Create(WS_CHILD | WS_VISIBLE, CRect(bar.a, bar.b, bar.c, bar.d), this, IDC_PROGRESS);

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
+#include <cstdint>
 #include <cstring>
 #include <ctime>
 #include <strings.h>
@@ -116,8 +117,9 @@ std::string BuildQueryText(const SYSTEMTIME& s, const SYSTEMTIME& e)
     return text;
 }
 
-bool ParseDayText(const char* pText, size_t nLength, std::vector<tagSITELOG>& out)
+bool ParseDayText(const char* pText, size_t nLength, std::vector<tagSITELOG>& out, int* pnLeftOut)
 {
+    bool bAllKept = true;
     size_t pos = 0;
     while (pos < nLength)
     {
@@ -134,22 +136,26 @@ bool ParseDayText(const char* pText, size_t nLength, std::vector<tagSITELOG>& ou
         tagSITELOG record;
         if (!ParseLine(piece, record))
             continue;
-        if (out.size() >= static_cast<size_t>(MAX_RECORDS))
-            return false;
-        out.push_back(record);
+        if (out.size() < static_cast<size_t>(MAX_RECORDS))
+            out.push_back(record);
+        else
+        {
+            bAllKept = false;
+            if (pnLeftOut && *pnLeftOut < INT32_MAX)
+                ++*pnLeftOut;
+        }
     }
-    return true;
+    return bAllKept;
 }
 
-bool ReadDayFile(const std::string& path, std::vector<tagSITELOG>& out)
+bool ReadDayFile(const std::string& path, std::vector<tagSITELOG>& out, int* pnLeftOut)
 {
     // The day file is the site's: only a regular file of a bounded size is read, never waited on.
     std::string text;
     if (!win::ReadRegularFile(path, MAX_DAY_FILE_BYTES, text))
         return false;
     std::vector<tagSITELOG> records;
-    if (!ParseDayText(text.data(), text.size(), records))
-        return false;
+    ParseDayText(text.data(), text.size(), records, pnLeftOut);
     out.insert(out.end(), records.begin(), records.end());
     return true;
 }
@@ -218,14 +224,18 @@ bool CRecordStore::AddQueryPage(int nFirst, int nTotal, const tagSITELOG* pRecor
         return false;
     if (m_records.empty())
     {
-        if (nTotal < 0 || nTotal > MAX_RECORDS)
+        if (nTotal < 0)
             return false;
         tagSITELOG missing{};
         missing.nRecord = -1;
-        m_records.assign(static_cast<size_t>(nTotal), missing);
+        m_records.assign(static_cast<size_t>(std::min(nTotal, MAX_RECORDS)), missing);
+        m_nLeftOut = nTotal - Size();
     }
-    if (nCount > Size() || nFirst > Size() - nCount)
+    const int nResult = ResultSize();
+    if (nCount > nResult || nFirst > nResult - nCount)
         return false; // a record past the result the first page announced
+    // Records of a result's part that was left out are not kept.
+    nCount = std::min(nCount, std::max(Size() - nFirst, 0));
     for (int i = 0; i < nCount; ++i)
     {
         tagSITELOG& slot = m_records[static_cast<size_t>(nFirst + i)];
@@ -237,8 +247,11 @@ bool CRecordStore::AddQueryPage(int nFirst, int nTotal, const tagSITELOG* pRecor
 
 bool CRecordStore::AddDayRecords(const tagSITELOG* pRecords, int nCount)
 {
-    if (nCount < 0 || nCount > MAX_RECORDS - Size() || (nCount > 0 && !pRecords))
+    if (nCount < 0 || (nCount > 0 && !pRecords))
         return false;
+    const int nKept = std::min(nCount, MAX_RECORDS - Size());
+    m_nLeftOut += nCount - nKept;
+    nCount = nKept;
     for (int i = 0; i < nCount; ++i)
     {
         m_records.push_back(pRecords[i]);

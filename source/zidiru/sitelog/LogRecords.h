@@ -13,7 +13,8 @@
 namespace logview
 {
 // A site announces the size of a result before sending it; a store is never made larger than
-// this (23.6 MB of records), whatever the site claims.
+// this (23.6 MB of records), whatever the site claims. A larger result (or day file) shows its
+// first MAX_RECORDS records and the operator is told how many were left out.
 constexpr int MAX_RECORDS = 100000;
 // A day file larger than this is no log of one day: it is refused unread.
 constexpr size_t MAX_DAY_FILE_BYTES = 64u << 20;
@@ -29,12 +30,14 @@ using RowTexts = std::array<std::string, COLUMNS>;
 std::string BuildQueryText(const SYSTEMTIME& start, const SYSTEMTIME& end);
 
 // Parses a day file's text (TAB-separated fields per line) into records, appended to `out`;
-// lines without a TAB or whose date or time does not read are skipped. Stops, returning false,
-// when `out` would pass MAX_RECORDS.
-bool ParseDayText(const char* pText, size_t nLength, std::vector<tagSITELOG>& out);
+// lines without a TAB or whose date or time does not read are skipped. Records that would take
+// `out` past MAX_RECORDS are counted in *pnLeftOut (when given), not kept; false when there were
+// such records.
+bool ParseDayText(const char* pText, size_t nLength, std::vector<tagSITELOG>& out,
+                  int* pnLeftOut = nullptr);
 // Reads and parses a day file; false when it cannot be read, is too large or is no regular file
-// (nothing appended).
-bool ReadDayFile(const std::string& path, std::vector<tagSITELOG>& out);
+// (nothing appended). Records past MAX_RECORDS are counted in *pnLeftOut as above.
+bool ReadDayFile(const std::string& path, std::vector<tagSITELOG>& out, int* pnLeftOut = nullptr);
 
 // Date and time of a record in the station's local time: 1 month first, 2 day first, otherwise
 // year first.
@@ -58,17 +61,27 @@ int PageCount(int nRecords, int nPageSize);
 class CRecordStore
 {
 public:
-    void Clear() { m_records.clear(); }
+    void Clear()
+    {
+        m_records.clear();
+        m_nLeftOut = 0;
+    }
     int Size() const { return static_cast<int>(m_records.size()); }
     bool Empty() const { return m_records.empty(); }
     const tagSITELOG& At(int i) const { return m_records[static_cast<size_t>(i)]; }
     bool Arrived(int i) const { return At(i).nRecord != -1; }
     // A page of the query reply, starting at result index `nFirst`; the first page of a search
-    // sizes the store by `nTotal`. False, storing nothing, when the total is out of bounds or a
-    // record falls outside the store.
+    // sizes the store by `nTotal`, at most MAX_RECORDS (the rest of a larger result is left
+    // out: its records are not kept). False, storing nothing, when the total is negative or a
+    // record falls outside the result the first page announced.
     bool AddQueryPage(int nFirst, int nTotal, const tagSITELOG* pRecords, int nCount);
-    // Records of a day file, appended. False, storing nothing, past MAX_RECORDS.
+    // Records of a day file, appended; those past MAX_RECORDS are left out. False, storing
+    // nothing, for a negative count or no records.
     bool AddDayRecords(const tagSITELOG* pRecords, int nCount);
+    // Records of the search's result that the store does not hold (past MAX_RECORDS).
+    int LeftOut() const { return m_nLeftOut; }
+    // The records of the search's result, those left out included.
+    int ResultSize() const { return Size() + m_nLeftOut; }
     // Whether every slot from nFirst to nLast (inclusive, clipped to the store) has arrived.
     bool RangeArrived(int nFirst, int nLast) const;
     // The distinct non-empty texts of a field (0 user, 1 access, 2 category) of the arrived
@@ -77,6 +90,7 @@ public:
 
 private:
     std::vector<tagSITELOG> m_records;
+    int m_nLeftOut = 0;
 };
 
 // Case-insensitive equality of two texts (filters).

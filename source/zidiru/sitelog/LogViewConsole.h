@@ -19,3 +19,8 @@ public:
     virtual std::string GetUserLevelName() = 0;
     virtual std::string GetModelName() = 0;
 };
+
+// The console's answers for the log windows; the console sets it while it exists (null
+// otherwise: the window then shows no wait popup and takes the year-first date format).
+// User-interface thread.
+extern CLogViewConsole* g_pLogViewConsole;

@@ -291,6 +291,7 @@ void CLogViewDlg::Search()
     m_list.DeleteAllItems();
     m_list.SendMessage(WM_SETREDRAW, TRUE);
     m_store.Clear();
+    m_bLeftOutTold = FALSE;
     for (auto& filter : m_filters)
         filter.clear();
     QueryLog(0);
@@ -336,6 +337,7 @@ BOOL CLogViewDlg::FetchDayFile()
                           this, "Receiving Log Data",
                           (m_pConsole->GetWorkingFolder() + "\\Data\\findcomp.avi").c_str());
     BOOL bResult = FALSE;
+    int nLeftOut = 0;
     if (m_pSession && m_pSession->DownloadLogFile(name, kDayFileSizeClass))
     {
         const std::string path = win::NativePath(m_pSession->GetRemoteFolder() + "log\\" + name);
@@ -343,7 +345,7 @@ BOOL CLogViewDlg::FetchDayFile()
         std::error_code ec;
         if (!std::filesystem::exists(path, ec))
             AfxMessageBox(CLangManager::LoadString("_IDS_LOG_NOT_FOUND"), MB_OK);
-        else if (!logview::ReadDayFile(path, records) ||
+        else if (!logview::ReadDayFile(path, records, &nLeftOut) ||
                  !m_store.AddDayRecords(records.data(), int(records.size())))
             AfxMessageBox(CLangManager::LoadString("_IDS_LOG_NOT_FOUND"), MB_OK);
         else
@@ -354,7 +356,21 @@ BOOL CLogViewDlg::FetchDayFile()
     }
     if (bPopup)
         m_pConsole->HideWaitPopup();
+    if (bResult && nLeftOut > 0)
+        TellLeftOut(m_store.Size() + nLeftOut);
     return bResult;
+}
+
+void CLogViewDlg::TellLeftOut(int nTotal)
+{
+    // Once a search: the later pages of the same result leave out the same records.
+    if (m_bLeftOutTold || nTotal <= m_store.Size())
+        return;
+    m_bLeftOutTold = TRUE;
+    CString text;
+    text.Format(CLangManager::LoadString("_IDS_LOG_TOO_MANY"), nTotal, m_store.Size());
+    MessageBox(text, m_pConsole ? m_pConsole->GetModelName().c_str() : "",
+               MB_OK | MB_ICONINFORMATION);
 }
 
 LRESULT CLogViewDlg::OnLogRecords(WPARAM wParam, LPARAM)
@@ -369,6 +385,7 @@ LRESULT CLogViewDlg::OnLogRecords(WPARAM wParam, LPARAM)
               batch->nTotal);
     RefreshView();
     CloseWaitPopup();
+    TellLeftOut(m_store.ResultSize());
     return 0;
 }
 

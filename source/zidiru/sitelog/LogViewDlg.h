@@ -108,6 +108,9 @@ private:
     void SaveFilterTexts();
     std::string FilterText(UINT nID) const;
     void CloseWaitPopup();
+    // Tells the operator, once a search, that a result of nTotal records shows only the first
+    // ones the store holds.
+    void TellLeftOut(int nTotal);
     int DateFormat() const;
     static int CALLBACK CompareRows(LPARAM a, LPARAM b, LPARAM);
 
@@ -123,6 +126,7 @@ private:
     int m_nPageCount = 1;
     std::string m_filters[3];
     BOOL m_bWaitPopup = FALSE;
+    BOOL m_bLeftOutTold = FALSE;
     CListCtrl m_list;
     CTabCtrl m_tab;
     std::unique_ptr<CLogOptionsPage> m_pOptions;

@@ -166,3 +166,34 @@ TEST_F(DatePickerTest, CalendarPicksMarkedDaysAndReportsMonths)
     CDatePicker other;
     EXPECT_EQ(picker.Copy(&other), 0);
 }
+
+// Marks that come while the open calendar shows their month are drawn at once: a month moved to
+// by "<<" is asked of the site, and its recorded days are marked when the answer comes.
+TEST_F(DatePickerTest, MarksArrivingForTheShownMonthAreDrawnAtOnce)
+{
+    Make(CDatePicker::DPS_YMD);
+    picker.SendMessage(WM_CTRL_EXTBUTTON, 1, 0);
+    Pump();
+    CCalender* cal = picker.GetCalender();
+    ASSERT_NE(cal, nullptr);
+    cal->SendMessage(WM_CTRL_EXTBUTTON, 1, reinterpret_cast<LPARAM>(cal->GetPrevButton()->m_hWnd));
+    cal->UpdateWindow();
+    Pump();
+    ASSERT_EQ(picker.GetCurrentCalenderDate().byMonth, 2);
+    const CRect rc = cal->GetDayRect(9);
+    const auto day = [&]
+    { return AfxGrabWindow(cal->m_hWnd).copy(rc.left, rc.top, rc.Width(), rc.Height()); };
+    const QImage unmarked = day();
+    picker.ClearDateMark();
+    picker.AddMark(2024, 2, 9);
+    picker.SortMark();
+    cal->UpdateWindow();
+    Pump();
+    const QImage marked = day();
+    EXPECT_NE(marked, unmarked) << "the 9th drawn as a recorded day";
+    // Marked again without it: drawn plain again.
+    picker.ClearDateMark();
+    cal->UpdateWindow();
+    Pump();
+    EXPECT_EQ(day(), unmarked);
+}

@@ -112,8 +112,10 @@ TEST(LogRecords, DayFileFieldsAndLinesAreBounded)
     for (int i = 0; i <= logview::MAX_RECORDS; ++i)
         many += "2024-1-5\t9:0:0\n";
     out.clear();
-    EXPECT_FALSE(logview::ParseDayText(many.data(), many.size(), out));
-    EXPECT_EQ(out.size(), size_t(logview::MAX_RECORDS)) << "stops at the bound";
+    int leftOut = 0;
+    EXPECT_FALSE(logview::ParseDayText(many.data(), many.size(), out, &leftOut));
+    EXPECT_EQ(out.size(), size_t(logview::MAX_RECORDS)) << "keeps the first ones";
+    EXPECT_EQ(leftOut, 1) << "and counts the rest";
 }
 
 TEST(LogRecords, StoreTakesOnlyPagesThatFitTheAnnouncedResult)
@@ -127,7 +129,6 @@ TEST(LogRecords, StoreTakesOnlyPagesThatFitTheAnnouncedResult)
         bool taken;
     };
     const Case cases[] = {
-        {"total past the bound", 0, logview::MAX_RECORDS + 1, 0, false},
         {"negative total", 0, -1, 0, false},
         {"negative count", 0, 10, -1, false},
     };
@@ -159,8 +160,38 @@ TEST(LogRecords, StoreTakesOnlyPagesThatFitTheAnnouncedResult)
     EXPECT_TRUE(days.AddDayRecords(page.data(), 2));
     EXPECT_TRUE(days.AddDayRecords(page.data(), 1));
     EXPECT_EQ(days.At(2).nRecord, 2);
-    EXPECT_FALSE(days.AddDayRecords(page.data(), logview::MAX_RECORDS));
+    EXPECT_FALSE(days.AddDayRecords(page.data(), -1));
     EXPECT_EQ(days.Size(), 3);
+}
+
+// A result larger than the store keeps its first records, and says how many were left out.
+TEST(LogRecords, AResultPastTheBoundKeepsItsFirstRecordsAndCountsTheRest)
+{
+    constexpr int kMax = logview::MAX_RECORDS;
+    std::vector<tagSITELOG> page(300, Record(1000, "admin"));
+    logview::CRecordStore store;
+    ASSERT_TRUE(store.AddQueryPage(0, kMax + 250, page.data(), 100));
+    EXPECT_EQ(store.Size(), kMax);
+    EXPECT_EQ(store.LeftOut(), 250);
+    EXPECT_EQ(store.ResultSize(), kMax + 250);
+    EXPECT_TRUE(store.RangeArrived(0, 99));
+    // The page that crosses the bound keeps what fits; a page past it, nothing.
+    ASSERT_TRUE(store.AddQueryPage(kMax - 100, kMax + 250, page.data(), 300));
+    EXPECT_TRUE(store.RangeArrived(kMax - 100, kMax - 1));
+    EXPECT_EQ(store.At(kMax - 1).nRecord, kMax - 1);
+    EXPECT_TRUE(store.AddQueryPage(kMax + 100, kMax + 250, page.data(), 100));
+    EXPECT_FALSE(store.AddQueryPage(kMax + 200, kMax + 250, page.data(), 100))
+        << "still past the result announced";
+    EXPECT_EQ(store.Size(), kMax);
+    store.Clear();
+    EXPECT_EQ(store.LeftOut(), 0);
+
+    logview::CRecordStore days;
+    std::vector<tagSITELOG> many(size_t(kMax) + 5, Record(1000, "admin"));
+    ASSERT_TRUE(days.AddDayRecords(many.data(), kMax - 1));
+    ASSERT_TRUE(days.AddDayRecords(many.data(), 6));
+    EXPECT_EQ(days.Size(), kMax);
+    EXPECT_EQ(days.LeftOut(), 5);
 }
 
 TEST(LogRecords, PagesOfAResult)

@@ -289,13 +289,56 @@ TEST_F(LogViewTest, ABatchOutsideTheResultIsDropped)
         auto* batch = new tagLOGBATCH{0, count, total, new tagSITELOG[size_t(count)]{}};
         m_dlg->SendMessage(WM_LOG_RECORDS, reinterpret_cast<WPARAM>(batch), count);
     };
-    send(logview::MAX_RECORDS + 1, 1);
-    EXPECT_TRUE(m_dlg->Store().Empty());
     send(3, 10);
     EXPECT_TRUE(m_dlg->Store().Empty() || m_dlg->Store().Size() == 3);
     EXPECT_EQ(m_dlg->List().GetItemCount(), 0);
     send(3, 3);
     EXPECT_EQ(m_dlg->List().GetItemCount(), 3);
+}
+
+// A result of more records than the window keeps shows its first ones, page by page, and says
+// once a search that the rest was left out.
+TEST_F(LogViewTest, ALogPastTheBoundShowsItsFirstRecordsAndSaysSo)
+{
+    constexpr int kMax = logview::MAX_RECORDS;
+    Open({"--log-seed", "5"});
+    auto send = [this](int total, int count)
+    {
+        auto* batch = new tagLOGBATCH{0, count, total, new tagSITELOG[size_t(count)]{}};
+        m_dlg->SendMessage(WM_LOG_RECORDS, reinterpret_cast<WPARAM>(batch), count);
+    };
+    send(kMax + 40, 100);
+    EXPECT_EQ(m_dlg->Store().Size(), kMax);
+    EXPECT_EQ(m_dlg->List().GetItemCount(), 100);
+    CString page;
+    m_dlg->GetDlgItemText(CLogViewDlg::IDC_PAGE, page);
+    EXPECT_STREQ(page, "1 / 1000");
+    ASSERT_EQ(m_boxes.size(), 1u);
+    EXPECT_NE(m_boxes[0].find(std::to_string(kMax + 40)), std::string::npos) << m_boxes[0];
+    send(kMax + 40, 100);
+    EXPECT_EQ(m_boxes.size(), 1u) << "told once a search";
+}
+
+// An older site's day file of more lines than the window keeps: its first records are shown
+// and the rest is said to be left out, not "not found".
+TEST_F(LogViewTest, ADayFilePastTheBoundShowsItsFirstRecordsAndSaysSo)
+{
+    constexpr int kMax = logview::MAX_RECORDS;
+    {
+        std::ofstream day(m_siteData.String() + "/20240105.txt", std::ios::binary);
+        for (int i = 0; i < kMax + 3; ++i)
+            day << "2024-1-5\t9:3:7\tx\tadmin\n";
+    }
+    Open({"--version", "4.120 Alpha4"});
+    auto* start = static_cast<CDateTimeCtrl*>(m_dlg->GetDlgItem(CLogViewDlg::IDC_START_DATE));
+    SYSTEMTIME date{};
+    date.wYear = 2024, date.wMonth = 1, date.wDay = 5;
+    start->SetTime(&date);
+    m_dlg->Search();
+    EXPECT_EQ(m_dlg->Store().Size(), kMax);
+    EXPECT_EQ(m_dlg->List().GetItemCount(), 100);
+    ASSERT_EQ(m_boxes.size(), 1u);
+    EXPECT_NE(m_boxes[0].find(std::to_string(kMax + 3)), std::string::npos) << m_boxes[0];
 }
 
 // An older site: the day file of the start date comes through the file download and is parsed;

@@ -15,6 +15,14 @@ inline bool HasNewRecordForms(std::string_view siteVersion)
     return siteVersion.compare(NEW_RECORD_FORMS_VERSION) >= 0;
 }
 
+// Plain byte-wise text order: TRUE when `siteVersion` sorts before `other`. Some checks were
+// always made so (the search window, the backup schedules) and sites rely on them as they are:
+// "4.030 Patch4 Alpha15" sorts below "4.030-Patch4-Alpha15", "10.0" below "4.025".
+inline bool IsVersionTextBelow(std::string_view siteVersion, std::string_view other)
+{
+    return siteVersion.compare(other) < 0;
+}
+
 // Splits a version text into its number ("4.130"), "Patch" and "Alpha" values, each 0 when
 // absent. FALSE when none of the three is there.
 BOOL ParseSiteVersion(const char* text, float* pNumber, int* pPatch, int* pAlpha);

@@ -1,0 +1,3 @@
+#include "sitelog/LogViewConsole.h"
+
+CLogViewConsole* g_pLogViewConsole = nullptr;

@@ -115,6 +115,7 @@ BOOL CRemoteAudioSetup::OnInitDialog()
     GetDlgItem(IDC_UNUSED_1877)->ShowWindow(SW_HIDE);
     GetDlgItem(IDC_UNUSED_1004)->ShowWindow(SW_HIDE);
     SetTexts();
+    SkinSetupPageButtons(*this, m_aPageButtons, IDC_SETUP);
     m_pModel = std::make_unique<CAudioSetupModel>(site);
     const BOOL loaded = m_pModel->Load();
     // Without the record, or without the cameras it is for, nothing is sent.

@@ -6,6 +6,7 @@
 
 #include "afx/PropertySheet.h"
 #include "devicesetup/RemoteSetupPage.h"
+#include "devicesetup/SetupPageSkin.h"
 #include "remotesetup/AudioSetupModel.h"
 
 #include <memory>
@@ -61,4 +62,6 @@ private:
     DWORD m_dwRecord = 0;
     DWORD m_dwLive = 0;
     BOOL m_bInitialised = FALSE;
+    // Send (or Setup), Close and Help in the skin's looks.
+    CSkinButton m_aPageButtons[CSkinLayout::PAGE_BUTTONS];
 };

@@ -17,6 +17,8 @@ constexpr const char* kDivisionTexts[Model::DIVISIONS] = {"4",  "6",  "9",  "10"
                                                           "13", "16", "33", "36"};
 // Places of the page's controls.
 constexpr int kMargin = 12;
+// The page's topic in the help file.
+constexpr int kHelpTopic = 17;
 constexpr int kDivisionTop = 60;
 constexpr int kDivisionWidth = 80;
 constexpr int kDivisionHeight = 40;
@@ -121,6 +123,7 @@ ON_CONTROL_RANGE(BN_CLICKED, CRemoteDivideSetup::IDC_CAMERA_FIRST,
 ON_CONTROL_RANGE(BN_CLICKED, 1008, 1012, OnDivisionButton)
 ON_CONTROL_RANGE(BN_CLICKED, 1014, 1016, OnDivisionButton)
 ON_BN_CLICKED(CRemoteDivideSetup::IDC_SEND, OnSendData)
+ON_BN_CLICKED(CRemoteDivideSetup::IDC_HELP_BUTTON, OnHelp)
 ON_BN_CLICKED(CRemoteDivideSetup::IDC_DEFAULT, OnDefault)
 ON_CBN_CLOSEUP(CRemoteDivideSetup::IDC_LARGE_FIRST, OnCloseUpLargeScreen)
 ON_CBN_CLOSEUP(CRemoteDivideSetup::IDC_LARGE_SECOND, OnCloseUpSecondLargeScreen)
@@ -151,6 +154,7 @@ BOOL CRemoteDivideSetup::OnInitDialog()
     GetSiteHardware(site, &m_hardware);
     m_pModel = std::make_unique<CDivideSetupModel>(site);
     LoadTexts();
+    SkinSetupPageButtons(*this, m_aPageButtons, IDC_SEND);
     ShowByCameraCount();
     FillLargeLists();
     m_nDivision = 4;
@@ -186,7 +190,6 @@ void CRemoteDivideSetup::LoadTexts()
     };
     for (const auto& text : kTexts)
         SetDlgItemText(text.first, CLangManager::LoadString(text.second));
-    Show(*this, IDC_HELP_BUTTON, FALSE); // no help file on this station
 }
 
 void CRemoteDivideSetup::ShowByCameraCount()
@@ -468,4 +471,9 @@ BOOL CRemoteDivideSetup::Send()
     const CSetupPageModel::tagSENDRESULT result = m_pModel->Send();
     GetDlgItem(IDC_SEND)->EnableWindow(m_pModel->IsLoaded());
     return ReportSetupSendResult(result);
+}
+
+void CRemoteDivideSetup::OnHelp()
+{
+    OpenSetupPageHelp(*this, kHelpTopic);
 }

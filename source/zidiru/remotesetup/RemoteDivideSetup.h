@@ -4,6 +4,7 @@
 
 #include "afx/PropertySheet.h"
 #include "devicesetup/RemoteSetupPage.h"
+#include "devicesetup/SetupPageSkin.h"
 #include "remotesetup/DivideSetupModel.h"
 
 #include <memory>
@@ -44,6 +45,7 @@ protected:
     void OnCloseUpLargeScreen();
     void OnCloseUpSecondLargeScreen();
     void OnDefault();
+    void OnHelp();
     DECLARE_MESSAGE_MAP()
 
 private:
@@ -70,4 +72,6 @@ private:
     int m_nDivision = 0;
     int m_nCameras = 16;
     tagHWSETUP m_hardware{};
+    // Send (or Setup), Close and Help in the skin's looks.
+    CSkinButton m_aPageButtons[CSkinLayout::PAGE_BUTTONS];
 };

@@ -20,6 +20,12 @@ AFX_DLGTEMPLATE MakeTemplate()
                        CBS_DROPDOWNLIST | WS_VSCROLL | WS_TABSTOP});
     t.items.push_back({"BUTTON", "Setup Center", CRemoteEtcSetup::IDC_LOCAL_SETUP, 24, 150, 200, 30,
                        BS_PUSHBUTTON | WS_TABSTOP});
+    t.items.push_back({"STATIC", "", IDC_SETUP_PAGE_SEPARATOR, 12, SETUP_PAGE_HEIGHT - 48,
+                       SETUP_PAGE_WIDTH - 24, 2, SS_ETCHEDHORZ});
+    t.items.push_back({"BUTTON", "Send", CRemoteEtcSetup::IDC_SEND, SETUP_PAGE_WIDTH - 204,
+                       SETUP_PAGE_HEIGHT - 38, 90, 26, BS_PUSHBUTTON | WS_TABSTOP});
+    t.items.push_back({"BUTTON", "Help", CRemoteEtcSetup::IDC_HELP_BUTTON, SETUP_PAGE_WIDTH - 306,
+                       SETUP_PAGE_HEIGHT - 38, 90, 26, BS_PUSHBUTTON | WS_TABSTOP});
     return t;
 }
 const AFX_DLGTEMPLATE kTemplate = MakeTemplate();
@@ -40,6 +46,11 @@ BOOL CRemoteEtcSetup::OnInitDialog()
     CSetupSite* const site = GetSetupSite();
     if (!site)
         return TRUE;
+    CWnd* const sheet = g_pRemoteSetupSheet->GetSheetWnd();
+    if (sheet)
+        sheet->EnableWindow(FALSE);
+    SkinSetupPageButtons(*this, m_aPageButtons, IDC_SEND);
+    GetDlgItem(IDC_SEND)->ShowWindow(SW_HIDE);
     GetDlgItem(IDC_LOCAL_SETUP)
         ->ShowWindow(g_pCommM && g_pCommM->GetDialMode() == kLeasedCircuitLineType ? SW_SHOW
                                                                                    : SW_HIDE);
@@ -47,6 +58,8 @@ BOOL CRemoteEtcSetup::OnInitDialog()
         GetDlgItem(IDC_RESTART_SITE)->EnableWindow(FALSE);
     static const std::pair<UINT, const char*> kTexts[] = {
         {IDC_SETUP_PAGE_CLOSE, "_IDS_REMOTE_OTHERS_C_BTN_CLOSE"},
+        {IDC_SEND, "_IDS_REMOTE_OTHERS_C_BTN_SEND_DATA_FILE"},
+        {IDC_HELP_BUTTON, "_IDS_REMOTE_OTHERS_C_BTN_HELP"},
         {IDC_RESTART_SITE, "_IDS_REMOTE_OTHERS_C_BTN_RESTART_WIN"},
         {IDC_LOCAL_SETUP, "_IDS_REMOTE_OTHERS_C_BTN_SETUP_ZIDIRU"},
         {IDC_DIVISION_LABEL, "_IDS_STATIC_SETUP_SCREEN_DIVIDE"}};
@@ -59,6 +72,8 @@ BOOL CRemoteEtcSetup::OnInitDialog()
     auto* list = static_cast<CComboBox*>(GetDlgItem(IDC_DIVISION));
     for (const CEtcSetupModel::tagDIVISION& division : m_divisions)
         list->AddString(CLangManager::LoadString(division.pszKey));
+    if (sheet)
+        sheet->EnableWindow(TRUE);
     return TRUE;
 }
 

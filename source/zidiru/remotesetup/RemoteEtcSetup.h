@@ -4,6 +4,7 @@
 
 #include "afx/PropertySheet.h"
 #include "devicesetup/RemoteSetupPage.h"
+#include "devicesetup/SetupPageSkin.h"
 #include "remotesetup/EtcSetupModel.h"
 
 #include <vector>
@@ -18,6 +19,8 @@ public:
         IDC_DIVISION_LABEL = 1191,
         IDC_DIVISION = 1192,
         IDC_LOCAL_SETUP = 1009,
+        IDC_SEND = 1013,        // hidden: nothing to send on this page
+        IDC_HELP_BUTTON = 1005, // no topic of its own
     };
     explicit CRemoteEtcSetup(UINT nIDTemplate = IDD);
 
@@ -31,4 +34,6 @@ protected:
 
 private:
     std::vector<CEtcSetupModel::tagDIVISION> m_divisions;
+    // Send (or Setup), Close and Help in the skin's looks.
+    CSkinButton m_aPageButtons[CSkinLayout::PAGE_BUTTONS];
 };

@@ -25,6 +25,8 @@ constexpr int kScrollBottom = 32;
 constexpr int kHalf = 16;
 // Places of the rows.
 constexpr int kMargin = 12;
+// The page's topic in the help file.
+constexpr int kHelpTopic = 14;
 constexpr int kRowTop = 40;
 constexpr int kRowStep = 28;
 constexpr int kRowHeight = 24;
@@ -138,6 +140,7 @@ ON_CONTROL_RANGE(CBN_SELCHANGE, CRemoteRecordingSetup::IDC_TRANSFER_QUALITY_FIRS
                      1,
                  OnSelChangeTransferQuality)
 ON_BN_CLICKED(CRemoteRecordingSetup::IDC_SEND, OnSendData)
+ON_BN_CLICKED(CRemoteRecordingSetup::IDC_HELP_BUTTON, OnHelp)
 ON_BN_CLICKED(CRemoteRecordingSetup::IDC_DEFAULT_FRAMES, OnDefaultFrames)
 END_MESSAGE_MAP()
 
@@ -199,8 +202,8 @@ BOOL CRemoteRecordingSetup::OnInitDialog()
     const BOOL popup = g_pRemoteSetupConsole &&
                        g_pRemoteSetupConsole->ShowWaitPopup(
                            this, CLangManager::LoadString("_IDS_MSG_C_SYS_MOTION"), 0, nullptr);
-    Show(*this, IDC_HELP_BUTTON, FALSE); // no help file on this station
     LoadTexts();
+    SkinSetupPageButtons(*this, m_aPageButtons, IDC_SEND);
     LoadRecords();
     SetUpFrameControls();
     FillLists();
@@ -894,4 +897,9 @@ BOOL CRemoteRecordingSetup::Send()
     shown.nFailed = result.nFailed;
     shown.nUnconfirmed = result.nUnconfirmed;
     return ReportSetupSendResult(shown);
+}
+
+void CRemoteRecordingSetup::OnHelp()
+{
+    OpenSetupPageHelp(*this, kHelpTopic);
 }

@@ -6,6 +6,7 @@
 
 #include "ctrl/RestorePropertyPage.h"
 #include "devicesetup/RemoteSetupPage.h"
+#include "devicesetup/SetupPageSkin.h"
 #include "remotesetup/RecordingSetupModel.h"
 
 #include <memory>
@@ -58,6 +59,7 @@ protected:
     void OnSelChangeAllTransferQuality() { OnSelChangeAllQuality(IDC_ALL_TRANSFER_QUALITY); }
     void OnSendData() { Send(); }
     void OnDefaultFrames();
+    void OnHelp();
     DECLARE_MESSAGE_MAP()
 
 private:
@@ -110,4 +112,6 @@ private:
     int m_nCameras = 16;
     DWORD m_dwPresent = 0;
     BOOL m_bBoardError = FALSE;
+    // Send (or Setup), Close and Help in the skin's looks.
+    CSkinButton m_aPageButtons[CSkinLayout::PAGE_BUTTONS];
 };

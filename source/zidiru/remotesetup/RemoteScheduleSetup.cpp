@@ -152,6 +152,7 @@ BOOL CRemoteScheduleSetup::OnInitDialog()
         return TRUE;
     }
     CreateGrid();
+    SkinSetupPageButtons(*this, m_aPageButtons, IDC_SETUP);
     CheckDlgButton(IDC_CAMERA_FIRST, BST_CHECKED);
     Refresh();
     EnableSheet(TRUE);

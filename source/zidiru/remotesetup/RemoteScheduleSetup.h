@@ -7,6 +7,7 @@
 #include "afx/PropertySheet.h"
 #include "ctrl/QGridSchedule.h"
 #include "devicesetup/RemoteSetupPage.h"
+#include "devicesetup/SetupPageSkin.h"
 #include "remotesetup/ScheduleSetupModel.h"
 
 #include <memory>
@@ -84,4 +85,6 @@ private:
     std::unique_ptr<CQGridSchedule> m_pGrid;
     std::vector<std::pair<int, int>> m_selection; // (row, hour), in the grid's order
     int m_nCamera = 0;
+    // Send (or Setup), Close and Help in the skin's looks.
+    CSkinButton m_aPageButtons[CSkinLayout::PAGE_BUTTONS];
 };

@@ -19,6 +19,8 @@
 
 namespace
 {
+// The page's topic in the help file.
+constexpr int kHelpTopic = 19;
 // The timer that waits for the site's clock.
 constexpr UINT_PTR kClockTimer = 0;
 // The station's settings, where its time source is named ("host" or "host:port"; none: off).
@@ -197,6 +199,7 @@ BEGIN_MESSAGE_MAP(CRemoteSiteInfo, CRestorePropertyPage)
 ON_WM_TIMER()
 ON_WM_DESTROY()
 ON_BN_CLICKED(CRemoteSiteInfo::IDC_SEND, OnSend)
+ON_BN_CLICKED(CRemoteSiteInfo::IDC_HELP_BUTTON, OnHelp)
 ON_BN_CLICKED(CRemoteSiteInfo::IDC_GET_TIME, OnGetTime)
 ON_BN_CLICKED(CRemoteSiteInfo::IDC_SET_TIME, OnSetTime)
 ON_BN_CLICKED(CRemoteSiteInfo::IDC_GET_INTERNET_TIME, OnGetInternetTime)
@@ -233,7 +236,7 @@ BOOL CRemoteSiteInfo::OnInitDialog()
     for (const tagTEXTFIELD& field : kTextFields)
         ShowSiteText(*this, field.nID, field.nWidth - 1);
     SetControlTexts();
-    Show(*this, IDC_HELP_BUTTON, FALSE); // no help file on this station
+    SkinSetupPageButtons(*this, m_aPageButtons, IDC_SEND);
     Show(*this, IDC_LOG_VIEW, m_pModel->HasLogView());
     Show(*this, IDC_DURATION, FALSE);
     Show(*this, IDC_NO_LIVE_VIEW, m_pModel->HasLiveViewOption());
@@ -526,4 +529,9 @@ void CRemoteSiteInfo::OnDestroy()
         m_pLogView.reset();
     }
     CRestorePropertyPage::OnDestroy();
+}
+
+void CRemoteSiteInfo::OnHelp()
+{
+    OpenSetupPageHelp(*this, kHelpTopic);
 }

@@ -6,6 +6,7 @@
 
 #include "ctrl/RestorePropertyPage.h"
 #include "devicesetup/RemoteSetupPage.h"
+#include "devicesetup/SetupPageSkin.h"
 #include "remotesetup/SiteInfoModel.h"
 
 #include <memory>
@@ -84,6 +85,7 @@ protected:
     void OnWeekly() { ShowPeriod(1); }
     void OnMonthly() { ShowPeriod(2); }
     void OnScheduleTimeSetting();
+    void OnHelp();
     DECLARE_MESSAGE_MAP()
 
 private:
@@ -100,4 +102,6 @@ private:
     std::unique_ptr<CSiteInfoModel> m_pModel;
     CSiteClockPoll m_clockPoll;
     std::unique_ptr<CLogViewDlg> m_pLogView;
+    // Send (or Setup), Close and Help in the skin's looks.
+    CSkinButton m_aPageButtons[CSkinLayout::PAGE_BUTTONS];
 };

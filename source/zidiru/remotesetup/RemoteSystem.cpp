@@ -14,6 +14,8 @@
 
 namespace
 {
+// The page's topic in the help file.
+constexpr int kHelpTopic = 25;
 // Where the station keeps how its renderer draws; "1" the alternate way.
 constexpr char kSettingsKey[] = "SOFTWARE\\DAZ4\\SETTINGS\\";
 constexpr char kDisplayTypeValue[] = "DisplayType";
@@ -107,6 +109,8 @@ AFX_DLGTEMPLATE MakeTemplate()
     add("STATIC", "", 1602, 12, SETUP_PAGE_HEIGHT - 48, SETUP_PAGE_WIDTH - 24, 2, SS_ETCHEDHORZ);
     add("BUTTON", "Send", P::IDC_SEND, SETUP_PAGE_WIDTH - 204, SETUP_PAGE_HEIGHT - 38, 90, 26,
         BS_PUSHBUTTON | WS_TABSTOP);
+    add("BUTTON", "Help", P::IDC_HELP_BUTTON, SETUP_PAGE_WIDTH - 306, SETUP_PAGE_HEIGHT - 38, 90,
+        26, BS_PUSHBUTTON | WS_TABSTOP);
     return t;
 }
 const AFX_DLGTEMPLATE kTemplate = MakeTemplate();
@@ -179,6 +183,7 @@ void AddItems(CWnd& page, UINT nID, int nFirst, int nLast, int nStep, LPCSTR psz
 
 BEGIN_MESSAGE_MAP(CRemoteSystem, CRestorePropertyPage)
 ON_BN_CLICKED(CRemoteSystem::IDC_SEND, OnSend)
+ON_BN_CLICKED(CRemoteSystem::IDC_HELP_BUTTON, OnHelp)
 ON_BN_CLICKED(CRemoteSystem::IDC_BACKUP_SCHEDULE, OnSiteBackupSchedule)
 ON_BN_CLICKED(CRemoteSystem::IDC_RESTART, OnRestartUsed)
 ON_BN_CLICKED(CRemoteSystem::IDC_RESTART_DAILY, OnDaily)
@@ -203,6 +208,7 @@ BOOL CRemoteSystem::OnInitDialog()
     EnableSheet(FALSE);
     m_pModel = std::make_unique<CSystemSetupModel>(site);
     SetControlTexts();
+    SkinSetupPageButtons(*this, m_aPageButtons, IDC_SEND);
     FillLists();
     Check(*this, IDC_ALTERNATE_DISPLAY,
           CQUtil::GetRegValueString(HKEY_LOCAL_MACHINE, kSettingsKey, kDisplayTypeValue) == "1");
@@ -256,6 +262,7 @@ void CRemoteSystem::SetControlTexts()
         {1130, "_IDS_REMOTE_SYSTEM_C_STATIC_RESTART"},
         {1155, "_IDS_REMOTE_SYSTEM_C_STATIC_SYSOFF"},
         {IDC_SETUP_PAGE_CLOSE, "_IDS_REMOTE_SYSTEM_C_BTN_CLOSE"},
+        {IDC_HELP_BUTTON, "_IDS_REMOTE_SYSTEM_C_BTN_HELP"},
         {1134, "_IDS_PPSYSSET_STATIC_WATER_MARK_SET"},
         {IDC_WATERMARK, "_IDS_PPSYSSET_CHECK_WATERMARK"},
         {IDC_WATERMARK_PROOF, "_IDS_PPSYSSET_CHECK_WATERMARK_PROOF"},
@@ -507,4 +514,9 @@ void CRemoteSystem::OnSiteBackupSchedule()
     CRemoteBackupScheduleDlg dlg(nullptr);
     dlg.SetSession(session);
     RunPageDialog(dlg); // ends with the sheet when the site goes
+}
+
+void CRemoteSystem::OnHelp()
+{
+    OpenSetupPageHelp(*this, kHelpTopic);
 }

@@ -4,6 +4,7 @@
 
 #include "ctrl/RestorePropertyPage.h"
 #include "devicesetup/RemoteSetupPage.h"
+#include "devicesetup/SetupPageSkin.h"
 #include "remotesetup/SystemSetupModel.h"
 
 #include <memory>
@@ -15,6 +16,7 @@ public:
     {
         IDD = 155,
         IDC_SEND = 1013,
+        IDC_HELP_BUTTON = 1005,
         IDC_SHUTDOWN_FIRST = 1148,        // checks, Sunday to Saturday
         IDC_SHUTDOWN_HOUR_FIRST = 1156,   // lists
         IDC_SHUTDOWN_MINUTE_FIRST = 1163, // lists
@@ -61,6 +63,7 @@ protected:
     void OnDaily() { ShowPeriod(0); }
     void OnWeekly() { ShowPeriod(1); }
     void OnMonthly() { ShowPeriod(2); }
+    void OnHelp();
     DECLARE_MESSAGE_MAP()
 
 private:
@@ -80,4 +83,6 @@ private:
 
     std::unique_ptr<CSystemSetupModel> m_pModel;
     int m_nPeriod = 0;
+    // Send (or Setup), Close and Help in the skin's looks.
+    CSkinButton m_aPageButtons[CSkinLayout::PAGE_BUTTONS];
 };

@@ -94,6 +94,7 @@ BOOL CUserManagementPage::OnInitDialog()
                        g_pRemoteSetupConsole->ShowWaitPopup(this, Text("_IDS_MSG_C_SYS_LOADING"), 0,
                                                             WorkingFolder() + kWaitAnimation);
     SetTexts();
+    SkinSetupPageButtons(*this, m_aPageButtons, IDC_SETUP);
     m_model.Load();
     FillLists();
     ShowLogout();

@@ -7,6 +7,7 @@
 
 #include "afx/PropertySheet.h"
 #include "devicesetup/RemoteSetupPage.h"
+#include "devicesetup/SetupPageSkin.h"
 #include "remotesetup/UserListOwner.h"
 #include "remotesetup/UserManagementModel.h"
 
@@ -64,4 +65,6 @@ private:
 
     CUserManagementModel m_model;
     std::vector<CString> m_functionNames;
+    // Send (or Setup), Close and Help in the skin's looks.
+    CSkinButton m_aPageButtons[CSkinLayout::PAGE_BUTTONS];
 };

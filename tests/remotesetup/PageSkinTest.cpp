@@ -7,6 +7,7 @@
 #include "devicesetup/SkinLayout.h"
 #include "image/DibEx.h"
 #include "remotesetup/RemoteAudioSetup.h"
+#include "remotesetup/RemoteCopyright.h"
 #include "remotesetup/RemoteDivideSetup.h"
 #include "remotesetup/RemoteEtcSetup.h"
 #include "remotesetup/RemoteRecordingSetup.h"
@@ -137,5 +138,25 @@ TEST_F(PageSkinTest, SendCloseAndHelpAreSkinButtonsAtTheLayoutsPlaces)
             EXPECT_NE(m_help[0].find("help.chm"), std::string::npos) << m_help[0];
         }
     }
+}
+// Product information skins its Close only: its Send and Help do nothing and stay plain.
+TEST_F(PageSkinTest, ProductInformationSkinsItsCloseOnly)
+{
+    Open();
+    CRemoteCopyright page;
+    RunSkinned(page,
+               [&]
+               {
+                   CWnd* close = page.GetDlgItem(IDC_SETUP_PAGE_CLOSE);
+                   ASSERT_TRUE(close);
+                   EXPECT_TRUE(dynamic_cast<CSkinButton*>(close));
+                   const tagPAGEELEMENT& e = m_layout.m_aPageButton[CSkinLayout::PAGE_CLOSE];
+                   EXPECT_EQ(ClientRect(page, *close), CRect(e.x, e.y, e.x + e.cx, e.y + e.cy));
+                   for (UINT id : {1013u, IDC_SETUP_PAGE_HELP})
+                       EXPECT_FALSE(dynamic_cast<CSkinButton*>(page.GetDlgItem(int(id)))) << id;
+                   EXPECT_EQ(
+                       ClientRect(page, *page.GetDlgItem(int(IDC_SETUP_PAGE_SEPARATOR))).TopLeft(),
+                       CPoint(12, 571 - 12));
+               });
 }
 } // namespace

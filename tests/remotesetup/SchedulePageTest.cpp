@@ -586,6 +586,7 @@ TEST_F(SchedulePageTest, HolidaysAreAddedDeletedAndCancelled)
                 EXPECT_EQ(list(d)->GetItemCount(), 2); // the site's two yearly holidays
                 add(d, 2027, 3, 1, 0);
                 EXPECT_EQ(list(d)->GetItemCount(), 3);
+                EXPECT_EQ(list(d)->GetItemText(0, 0), "2027-03-01"); // a new row comes first
                 Click(d, IDCANCEL);
             };
             Click(m_page, P::IDC_HOLIDAY);

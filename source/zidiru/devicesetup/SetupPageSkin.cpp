@@ -60,14 +60,30 @@ BOOL SkinSetupPageButtons(CWnd& page, CSkinButton (&aButtons)[CSkinLayout::PAGE_
         ReskinSetupButton(page, aButtons[b], ids[b], e, CRect(e.x, e.y, e.x + e.cx, e.y + e.cy),
                           CSkinButton::TYPE_PUSH);
     }
-    if (CWnd* separator = page.GetDlgItem(int(IDC_SETUP_PAGE_SEPARATOR)))
-    {
-        CRect rect;
-        separator->GetWindowRect(&rect);
-        const int sendTop = g_pSkinLayout->m_aPageButton[CSkinLayout::PAGE_SEND].y;
-        separator->MoveWindow(kSeparatorX, sendTop - kSeparatorGap, rect.Width(), rect.Height());
-    }
+    PlaceSetupPageSeparator(page);
     return TRUE;
+}
+
+BOOL SkinSetupPageClose(CWnd& page, CSkinButton& close)
+{
+    if (!SetupPageButtonSkin() || !g_pSkinLayout)
+        return FALSE;
+    const tagPAGEELEMENT& e = g_pSkinLayout->m_aPageButton[CSkinLayout::PAGE_CLOSE];
+    ReskinSetupButton(page, close, IDC_SETUP_PAGE_CLOSE, e, CRect(e.x, e.y, e.x + e.cx, e.y + e.cy),
+                      CSkinButton::TYPE_PUSH);
+    PlaceSetupPageSeparator(page);
+    return TRUE;
+}
+
+void PlaceSetupPageSeparator(CWnd& page)
+{
+    CWnd* const separator = page.GetDlgItem(int(IDC_SETUP_PAGE_SEPARATOR));
+    if (!separator || !g_pSkinLayout)
+        return;
+    CRect rect;
+    separator->GetWindowRect(&rect);
+    const int sendTop = g_pSkinLayout->m_aPageButton[CSkinLayout::PAGE_SEND].y;
+    separator->MoveWindow(kSeparatorX, sendTop - kSeparatorGap, rect.Width(), rect.Height());
 }
 
 void OpenSetupPageHelp(CWnd& page, int nTopic)

@@ -28,5 +28,11 @@ BOOL ReskinSetupButton(CWnd& page, CSkinButton& button, UINT nID, const tagPAGEE
 BOOL SkinSetupPageButtons(CWnd& page, CSkinButton (&aButtons)[CSkinLayout::PAGE_BUTTONS],
                           UINT nSendId);
 
+// Only the page's Close in the skin's looks (a page whose Send and Help do nothing), and the
+// separator as above. TRUE when skinned.
+BOOL SkinSetupPageClose(CWnd& page, CSkinButton& close);
+// The separator line 12 pixels above the skin layout's Send, at the left margin.
+void PlaceSetupPageSeparator(CWnd& page);
+
 // Opens the help file's topic "Overview_2_<nTopic>" over the page.
 void OpenSetupPageHelp(CWnd& page, int nTopic);

@@ -198,9 +198,23 @@ void CHolidaySettingDlg::OnAdd()
     holiday.wYear = WORD(year);
     holiday.byMonth = BYTE(month);
     holiday.byDay = BYTE(day);
-    if (kind < 0 || m_edited.Insert(&holiday, kind) < 0)
+    const int index = kind < 0 ? -1 : m_edited.Insert(&holiday, kind);
+    if (index < 0)
         return;
     FillList();
+    // The holiday just added stands first, where the operator looks for it.
+    auto* list = static_cast<CListCtrl*>(GetDlgItem(IDC_LIST));
+    const DWORD_PTR added = (DWORD_PTR(index) << kIndexShift) | DWORD_PTR(kind);
+    for (int row = 0; row < list->GetItemCount(); ++row)
+        if (list->GetItemData(row) == added)
+        {
+            const CString date = list->GetItemText(row, 0), rotation = list->GetItemText(row, 1);
+            list->DeleteItem(row);
+            list->InsertItem(0, date);
+            list->SetItemText(0, 1, rotation);
+            list->SetItemData(0, added);
+            break;
+        }
 }
 
 void CHolidaySettingDlg::OnDelete()

@@ -66,6 +66,7 @@ BOOL CRemoteCopyright::OnInitDialog()
     if (sheet)
         sheet->EnableWindow(FALSE);
     m_pButtonSkin = g_pRemoteSetupSheet->GetButtonSkin();
+    SkinSetupPageClose(*this, m_close);
     DestroyIconHeld();
     const CString iconFile =
         g_pRemoteSetupConsole ? g_pRemoteSetupConsole->LoadResString(IDS_ICON_FILE) : CString();

@@ -5,6 +5,7 @@
 
 #include "afx/PropertySheet.h"
 #include "devicesetup/RemoteSetupPage.h"
+#include "devicesetup/SetupPageSkin.h"
 
 class CRemoteCopyright : public CRemoteSetupPage<CPropertyPage>
 {
@@ -34,4 +35,5 @@ private:
 
     CDibEx* m_pButtonSkin = nullptr; // the sheet's, not owned
     HICON m_hIcon = nullptr;         // owned
+    CSkinButton m_close;
 };

@@ -602,8 +602,9 @@ TEST_F(RemotePlaybackTest, KeptFramesStayAboveTheReserve)
         << "10:00:00 was shown, not kept";
 }
 
-// A forward play that follows a backward play starts each camera again from its key frame:
-// the camera's first picture is the key frame its next frame depends on, asked of the site.
+// A forward play that follows a backward play starts each camera again from its key frame: the
+// decoder did not follow the backward pictures, so the camera's first picture is decoded up from
+// the key frame it depends on, the frames of that chain asked of the site.
 TEST_F(RemotePlaybackTest, ForwardPlayAfterABackwardPlayStartsEachCameraFromItsKeyFrame)
 {
     Open();
@@ -618,7 +619,11 @@ TEST_F(RemotePlaybackTest, ForwardPlayAfterABackwardPlayStartsEachCameraFromItsK
     m_thread->SetPlayStatus(CQThreadPlay::STATUS_PLAY, nullptr);
     ASSERT_GE(m_console.WaitFor(1).size(), 1u);
     const std::string asked = CommandLog().substr(before);
-    EXPECT_NE(asked.find("selector=1"), std::string::npos) << asked;
+    size_t frames = 0;
+    for (size_t at = asked.find("307 box="); at != std::string::npos;
+         at = asked.find("307 box=", at + 1))
+        ++frames;
+    EXPECT_GE(frames, 2u) << "the key frame and the frames after it\n" << asked;
 }
 
 // Another program fills the save drive while a search keeps its frames: the store measures the

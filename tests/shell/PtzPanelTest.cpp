@@ -523,6 +523,49 @@ TEST_F(PtzPanelTest, TheGamePadPollsWhilePadZeroIsConnectedAndItsBytesReachTheSi
     xinput::SetPadBackend(std::move(previous));
 }
 
+// What the game pad puts on the wire: command 600 for the PTZ camera less one, command numbers
+// 70 to 73 for its four bytes, each byte sign-extended to 16 bits; with no PTZ camera chosen no
+// command at all (not one for camera 0 - 1).
+TEST_F(PtzPanelTest, TheGamePadsBytesGoSignExtendedAndNeverToACameraBelowOne)
+{
+    // The clock would start the game pad's own poll thread; the test polls by hand.
+    m_console.KillTimer(CMainSkinDlg::TIMER_CLOCK);
+    auto backend = std::make_unique<xinput::CTestPadBackend>();
+    xinput::CTestPadBackend* pads = backend.get();
+    std::unique_ptr<xinput::CPadBackend> previous = xinput::SetPadBackend(std::move(backend));
+    CVideoViewDlg* view = m_console.GetOwnDisplayManager()->GetView();
+    ASSERT_NE(view, nullptr);
+    view->m_nEnlargedTile = 1;
+    g_GamePadPtz.SetConsole(&m_console.GetGamePad());
+
+    m_console.m_szPtzCamera[0] = 0;
+    pads->SetState(0, {0, 0, 0, 0, 0, 0, 0});
+    g_GamePadPtz.Poll();
+    // Left stick fully right, right stick fully left: pan right and focus far (0x82).
+    pads->SetState(0, {0, 0, 0, 32767, 0, -32767, 0});
+    g_GamePadPtz.Poll();
+    std::snprintf(m_console.m_szPtzCamera, sizeof m_console.m_szPtzCamera, "%.2d", kCamera);
+    g_GamePadPtz.Poll();
+    const auto gamePadCommands = [&]
+    {
+        std::vector<std::string> out;
+        std::istringstream lines(Log());
+        for (std::string line; std::getline(lines, line);)
+            if (line.rfind("600 ", 0) == 0)
+                out.push_back(line);
+        return out;
+    };
+    const std::vector<std::string> expected{
+        "600 value=0 camera=2 command=70", "600 value=65410 camera=2 command=71",
+        "600 value=48 camera=2 command=72", "600 value=48 camera=2 command=73"};
+    EXPECT_TRUE(PumpUntil([&] { return gamePadCommands().size() >= expected.size(); }));
+    EXPECT_EQ(gamePadCommands(), expected);
+
+    g_GamePadPtz.SetConsole(nullptr);
+    view->m_nEnlargedTile = 0;
+    xinput::SetPadBackend(std::move(previous));
+}
+
 TEST_F(PtzPanelTest, ASendOverALinkThatIsGoneReturnsWithinTheSessionsBound)
 {
     m_console.LayoutPtzPanel(1);

@@ -24,7 +24,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
+#include <cstring>
 #include <functional>
 #include <mutex>
 #include <thread>
@@ -138,6 +140,58 @@ TEST_F(Sound, TheFifthFrameOpensAndEverySoundIsHeardInOrderBeforeTheDeviceCloses
     EXPECT_EQ(player.GetAudioState(), CPlayAudio2::AUDIO_PLAYING);
     player.StopAndReset();
     EXPECT_EQ(player.GetAudioState(), CPlayAudio2::AUDIO_STOPPED);
+}
+
+// A sound frame laid out byte by byte as a site sends it: frame ids in words 1 to 4, the audio
+// bit in word 9, codec byte 49 none, frame type byte 50, the audio format code in byte 48 and the
+// site's sequence value in byte 51 (the tile text's, nothing to do with the sound); the lengths,
+// the record size and the magic where this station keeps them.
+std::vector<BYTE> SiteSoundRecord(DWORD dwCSec, BYTE byFormat, BYTE bySequence,
+                                  const std::vector<BYTE>& sound)
+{
+    std::vector<BYTE> record(64 + sound.size(), 0);
+    const auto word = [&](size_t n, DWORD value) { std::memcpy(&record[4 * n], &value, 4); };
+    const tagBOX_FRAMEID2 id = QMakeFrameId(0, kDay, dwCSec);
+    word(1, id.dwID1);
+    word(2, id.dwID2);
+    word(3, id.dwID1);
+    word(4, id.dwID2);
+    word(6, DWORD(sound.size()));
+    word(9, 0x10);
+    word(10, DWORD(record.size()));
+    record[48] = byFormat;
+    record[49] = 0;
+    record[50] = 1;
+    record[51] = bySequence;
+    word(13, 0x32524651); // "QFR2"
+    std::copy(sound.begin(), sound.end(), record.begin() + 64);
+    return record;
+}
+
+TEST_F(Sound, TheAudioFormatCodeIsByte48OfTheSitesIndexRecord)
+{
+    // Code 11 in byte 48 is refused; 11 in byte 51 is only the sequence value.
+    const std::vector<BYTE> pcm(2 * kPcmBytesPerCSec, 0x21);
+    CQFrame2 refused, taken;
+    std::vector<BYTE> bytes = SiteSoundRecord(kStartCSec, QAUDIO_FORMAT_REFUSED, 0, pcm);
+    ASSERT_TRUE(refused.Create(bytes.data(), DWORD(bytes.size()), 1));
+    EXPECT_EQ(wave->PutAudioFrame(&refused), 0);
+    bytes = SiteSoundRecord(kStartCSec, QAUDIO_FORMAT_PCM, QAUDIO_FORMAT_REFUSED, pcm);
+    ASSERT_TRUE(taken.Create(bytes.data(), DWORD(bytes.size()), 1));
+    EXPECT_EQ(wave->PutAudioFrame(&taken), 1);
+    player.StopAndReset();
+
+    // G.711 mu-law silence (0xFF) named in byte 48 is heard as 16-bit PCM silence, twice as long.
+    const std::vector<BYTE> mulaw(kPcmBytesPerCSec / 2, 0xFF);
+    for (int i = 0; i < 6; ++i)
+    {
+        bytes = SiteSoundRecord(kStartCSec + DWORD(i), QAUDIO_FORMAT_MULAW, 0, mulaw);
+        CQFrame2 frame;
+        ASSERT_TRUE(frame.Create(bytes.data(), DWORD(bytes.size()), 1));
+        EXPECT_EQ(player.QueueAudioFrame(&frame), 0);
+    }
+    ASSERT_TRUE(PumpUntil([&] { return player.GetAudioState() == CPlayAudio2::AUDIO_STOPPED; }));
+    EXPECT_EQ(recording->Heard(), std::vector<BYTE>(6 * kPcmBytesPerCSec, 0));
 }
 
 // Sound still filling before the device opens belongs to the play position it was read at: a

@@ -143,7 +143,7 @@ TEST_F(LauncherTest, WithoutTheValuesTheLauncherStaysOnTopAndSaysSo)
     ASSERT_TRUE(RunEventsUntil([&] { return TitleOf(launcher) == kLauncherFailedCaption; }));
     CString text;
     launcher.Label1.GetWindowText(text);
-    EXPECT_EQ(text, "Could not start norvale");
+    EXPECT_EQ(text, "Could not start Norvale2.exe");
     // Stays on top: the window's widget carries the flag.
     bool onTop = false;
     for (QWidget* w : QApplication::topLevelWidgets())

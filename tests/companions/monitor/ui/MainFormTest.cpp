@@ -15,6 +15,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QTableWidget>
 #include <QTimer>
@@ -329,6 +330,21 @@ TEST_F(MainFormTest, AListSavedFromSetupWhileConnectingIsConnectedOnceAndWhole)
     EXPECT_EQ(form.GetIniFile().ReadInteger(kVigiloSection, "NumItems", -1), kServers - 1);
     // Connected by Save and again as Setup closes; the interrupted pass does not go on.
     EXPECT_EQ(lastOneConnected, 2);
+}
+
+TEST_F(MainFormTest, TheSetupDialogsSettingsPageCarriesItsLabels)
+{
+    StartRecorders({"DVROK"});
+    TMainForm form;
+    TSetupDlg setup(form);
+    QStringList labels;
+    for (QLabel* label : setup.findChildren<QLabel*>())
+        labels << label->text();
+    for (const char* text : {"Delayed Response Threshold (time to 'Unknown' State)",
+                             "Non Response Threshold (time to 'Shutdown' State)",
+                             "XRT Poll Port (\"Health Check\" port)", "Local Response Port",
+                             "Times are in milliseconds."})
+        EXPECT_TRUE(labels.contains(text)) << text;
 }
 
 TEST_F(MainFormTest, ClosingWithUnsavedChangesAsksAndCancelStays)

@@ -3,6 +3,7 @@
 // mute; a play thread that shows each picture only once the sound has reached it; and a data
 // set's play thread bringing its pictures back to the sound as the cameras change. The device
 // is the recording one (no sound card here): what it heard is compared byte for byte.
+#include "live/ChannelSelectorDlg.h"
 #include "live/PlayAudioWaveOut.h"
 #include "live/WaveOut.h"
 #include "playthreads/PlayThreadBoxUnit.h"
@@ -192,6 +193,80 @@ TEST_F(Sound, TheAudioFormatCodeIsByte48OfTheSitesIndexRecord)
     }
     ASSERT_TRUE(PumpUntil([&] { return player.GetAudioState() == CPlayAudio2::AUDIO_STOPPED; }));
     EXPECT_EQ(recording->Heard(), std::vector<BYTE>(6 * kPcmBytesPerCSec, 0));
+}
+
+// The wave output's channel selector: channel 1 at first; a click selects its channel alone; a
+// mask sets every button; a selector without selection logic keeps its buttons, and one of four
+// or eight channels hides the buttons after them.
+TEST_F(Sound, TheChannelSelectorSelectsOneChannelAtATime)
+{
+    CChannelSelectorDlg* selector = wave->GetChannelSelector();
+    ASSERT_NE(selector, nullptr);
+    ASSERT_TRUE(selector->m_hWnd);
+    const auto click = [](CChannelSelectorDlg& dlg, int channel)
+    {
+        const int id = CChannelSelectorDlg::IDC_CHANNEL_FIRST + channel - 1;
+        dlg.SendMessage(WM_COMMAND, MAKEWPARAM(id, BN_CLICKED),
+                        LPARAM(dlg.GetDlgItem(id)->GetSafeHwnd()));
+    };
+    const auto checked = [](CChannelSelectorDlg& dlg)
+    {
+        std::vector<int> channels;
+        for (int c = 1; c <= CChannelSelectorDlg::CHANNELS; ++c)
+        {
+            EXPECT_EQ(dlg.IsDlgButtonChecked(CChannelSelectorDlg::IDC_CHANNEL_FIRST + c - 1) != 0,
+                      dlg.IsChannelChecked(c) != FALSE)
+                << c;
+            if (dlg.IsChannelChecked(c))
+                channels.push_back(c);
+        }
+        return channels;
+    };
+    EXPECT_EQ(selector->GetMask(), 0x0001);
+    EXPECT_EQ(checked(*selector), std::vector<int>{1});
+    click(*selector, 6);
+    EXPECT_EQ(selector->GetMask(), 0x0020);
+    EXPECT_EQ(checked(*selector), std::vector<int>{6});
+    click(*selector, 16);
+    EXPECT_EQ(selector->GetMask(), 0x8000);
+    selector->SetMask(0x8005);
+    EXPECT_EQ(checked(*selector), (std::vector<int>{1, 3, 16}));
+
+    for (int channels : {4, 8})
+    {
+        CChannelSelectorDlg plain(CChannelSelectorDlg::SELECT_NONE, channels, wave.get());
+        plain.ShowWindow(SW_SHOW);
+        click(plain, 2);
+        EXPECT_EQ(plain.GetMask(), 0x0001);
+        EXPECT_EQ(checked(plain), std::vector<int>{1});
+        for (int c = 1; c <= CChannelSelectorDlg::CHANNELS; ++c)
+            EXPECT_EQ(plain.GetDlgItem(CChannelSelectorDlg::IDC_CHANNEL_FIRST + c - 1)->GetStyle() &
+                          WS_VISIBLE,
+                      c <= channels ? DWORD(WS_VISIBLE) : 0u)
+                << channels << " channels, button " << c;
+        plain.DestroyWindow();
+    }
+}
+
+// Message 0xFBA opens the device with PCM and closes it again; while sound plays it leaves the
+// device alone.
+TEST_F(Sound, TheFirstPlayMessageOpensTheDeviceOnceAndClosesItUnlessSoundPlays)
+{
+    wave->SendMessage(CWaveOut::WM_AUDIO_FIRST_INIT_PLAY);
+    EXPECT_EQ(recording->Opens(), 1);
+    EXPECT_EQ(recording->LastFormat().wFormatTag, WAVE_FORMAT_PCM);
+    EXPECT_TRUE(recording->Heard().empty());
+    EXPECT_EQ(player.GetAudioState(), CPlayAudio2::AUDIO_STOPPED);
+
+    for (int i = 0; i < 5; ++i)
+        player.QueueAudioFrame(SoundFrame(0, kStartCSec + DWORD(i), 1).get());
+    ASSERT_EQ(recording->Opens(), 2);
+    ASSERT_EQ(player.GetAudioState(), CPlayAudio2::AUDIO_PLAYING);
+    wave->SendMessage(CWaveOut::WM_AUDIO_FIRST_INIT_PLAY);
+    EXPECT_EQ(recording->Opens(), 2);
+    EXPECT_EQ(player.GetAudioState(), CPlayAudio2::AUDIO_PLAYING);
+    ASSERT_TRUE(PumpUntil([&] { return player.GetAudioState() == CPlayAudio2::AUDIO_STOPPED; }));
+    EXPECT_EQ(recording->Heard().size(), 5 * kPcmBytesPerCSec);
 }
 
 // Sound still filling before the device opens belongs to the play position it was read at: a

@@ -209,6 +209,7 @@ private:
     int MinuteOf(const CQTime& time) const;
     void Notify(int nCode, LPARAM lParam);
     void UpdateItemMasks();
+    DWORD SiteCameraMask() const; // a bit for each of the site's cameras
     DWORD CameraEnableMask() const;
 
     TIME_ZONE_INFORMATION m_zone{};

@@ -3,6 +3,9 @@
 
 #include "DatePickerFixture.h"
 
+#include <QWidget>
+#include <QWindow>
+
 namespace
 {
 
@@ -196,4 +199,25 @@ TEST_F(DatePickerTest, MarksArrivingForTheShownMonthAreDrawnAtOnce)
     cal->UpdateWindow();
     Pump();
     EXPECT_EQ(day(), unmarked);
+}
+
+// The calendar is a borderless pop-up kept above the window it opens from: a window manager gives
+// it no frame or title, and it stays over its owner when clicked.
+TEST_F(DatePickerTest, CalendarIsAFramelessPopUpKeptAboveItsOwner)
+{
+    Make(CDatePicker::DPS_YMD);
+    picker.SendMessage(WM_CTRL_EXTBUTTON, 1, 0);
+    Pump();
+    CCalender* cal = picker.GetCalender();
+    ASSERT_NE(cal, nullptr);
+    QWidget* w = AfxWidgetOf(cal->m_hWnd);
+    ASSERT_NE(w, nullptr);
+    ASSERT_TRUE(w->isWindow());
+    EXPECT_TRUE(w->isVisible());
+    EXPECT_TRUE(w->windowFlags() & Qt::FramelessWindowHint);
+    QWidget* owner = AfxWidgetOf(parent.m_hWnd);
+    ASSERT_NE(owner, nullptr);
+    ASSERT_NE(w->windowHandle(), nullptr);
+    EXPECT_EQ(w->windowHandle()->transientParent(), owner->window()->windowHandle());
+    EXPECT_EQ(picker.ShowCalender(FALSE), 1);
 }

@@ -525,7 +525,7 @@ AfxWidget* AttachWidget(HWND hwnd, const CREATESTRUCT* cs)
     if (!child)
     {
         Qt::WindowFlags flags = Qt::Window;
-        if ((cs->style & WS_POPUP) && !(cs->style & WS_CAPTION))
+        if ((cs->style & WS_POPUP) && (cs->style & WS_CAPTION) != WS_CAPTION)
             flags |= Qt::FramelessWindowHint;
         if (cs->dwExStyle & WS_EX_TOPMOST)
             flags |= Qt::WindowStaysOnTopHint;

@@ -172,6 +172,7 @@ public:
     NSCCamView* GetCamView() { return m_pCamView.get(); }
     ISControl* GetOptions() { return m_pOptions.get(); }
     CImageSlider* GetHSlider() { return m_pHSlider.get(); }
+    CImageSlider* GetVSlider() { return m_pVSlider.get(); }
 
 protected:
     int OnCreate(LPCREATESTRUCT cs);

@@ -588,6 +588,12 @@ TEST_F(SearchPanelTest, AFourCameraSiteKeepsItsListAtTheTopAndItsSelectionToItsC
     small.GetRuler()->SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(5, 5));
     ASSERT_EQ(small.GetViewMode(), 2);
     EXPECT_EQ(listTop(), 0);
+    long lo = -1, hi = -1, pos = -1;
+    small.GetVSlider()->GetRange(&lo, &hi);
+    small.GetVSlider()->GetCurPos(&pos);
+    EXPECT_EQ(lo, 0); // nothing to scroll
+    EXPECT_EQ(hi, 0);
+    EXPECT_EQ(pos, 0);
 
     ASSERT_TRUE(small.SetSelectedCamera(0xFFFF, TRUE));
     EXPECT_EQ(small.GetSelectedCamera(), 0xFu);

@@ -525,8 +525,13 @@ AfxWidget* AttachWidget(HWND hwnd, const CREATESTRUCT* cs)
     if (!child)
     {
         Qt::WindowFlags flags = Qt::Window;
-        if ((cs->style & WS_POPUP) && !(cs->style & WS_CAPTION))
+        const bool popup = (cs->style & WS_POPUP) && (cs->style & WS_CAPTION) != WS_CAPTION;
+        if (popup)
             flags |= Qt::FramelessWindowHint;
+        // An owned pop-up stays above its owner: X11 window managers hear of the owner
+        // (WM_TRANSIENT_FOR) only for tool and dialog windows, not for plain ones.
+        if (popup && parentWidget)
+            flags |= Qt::Tool;
         if (cs->dwExStyle & WS_EX_TOPMOST)
             flags |= Qt::WindowStaysOnTopHint;
         if (cs->dwExStyle & WS_EX_TOOLWINDOW)

@@ -10,6 +10,8 @@
 #include "devicesetup/RemoteModemSetup.h"
 #include "devicesetup/RemoteMotionSetup.h"
 #include "devicesetup/SkinLayout.h"
+#include "remotesetup/AddEditUserDlg.h"
+#include "remotesetup/HolidaySettingDlg.h"
 #include "remotesetup/RemoteAudioSetup.h"
 #include "remotesetup/RemoteControlTerminal.h"
 #include "remotesetup/RemoteCopyright.h"
@@ -21,7 +23,9 @@
 #include "remotesetup/RemoteScheduleSetup.h"
 #include "remotesetup/RemoteSiteInfo.h"
 #include "remotesetup/RemoteSystem.h"
+#include "remotesetup/SetupPasswordDlg.h"
 #include "remotesetup/UserManagementPage.h"
+#include "setup/RecordSchedule.h"
 
 #include <QFontMetrics>
 
@@ -281,13 +285,32 @@ protected:
         g_pRemoteSetupSheet = nullptr;
         return faults;
     }
+    // Opens the dialog and collects what does not fit.
+    static std::vector<std::string> CheckDialog(CDialog& dialog, const char* name)
+    {
+        std::vector<std::string> faults;
+        AfxSetModalHook(
+            [&](CWnd& window) -> INT_PTR
+            {
+                if (&window != &dialog)
+                    return IDCANCEL;
+                faults = Faults(dialog, name);
+                dialog.EndDialog(IDCANCEL);
+                return IDCANCEL;
+            });
+        dialog.DoModal();
+        AfxSetModalHook(nullptr);
+        return faults;
+    }
     CSkinLayout m_layout;
 };
 
 // Faults known and accepted, with the reason.
 const char* const kAccepted[] = {
-    // The schedule grid is created on its placeholder and takes its place.
+    // The schedule grid is created on its placeholder (an empty static) and takes its place.
     "schedule 1031: overlaps 0",
+    // Likewise the holiday calendar on its own.
+    "holidays 1031: overlaps 0",
     // The alarm range's four lists and their labels share the 168 pixels beside the camera
     // frame: the labels' texts need a row of their own, which the page does not have yet.
     "motion 1071:",
@@ -356,6 +379,25 @@ TEST_F(TextFitTest, EveryCaptionFitsAndNoControlOverlaps)
         }
     }
     AfxSetScreenOverride(0, 0, 0);
+    // The dialogs the sheet's pages open.
+    CHolidayManager holidays;
+    const std::pair<const char*, std::function<std::unique_ptr<CDialog>()>> dialogs[] = {
+        {"add-edit-user", [] { return std::make_unique<CAddEditUserDlg>(); }},
+        {"setup-password", [] { return std::make_unique<CSetupPasswordDlg>(); }},
+        {"holidays", [&] { return std::make_unique<CHolidaySettingDlg>(&holidays); }},
+    };
+    for (const auto& entry : dialogs)
+    {
+        std::unique_ptr<CDialog> dialog = entry.second();
+        for (const std::string& fault : CheckDialog(*dialog, entry.first))
+        {
+            ++total;
+            if (fault.find(" needs ") != std::string::npos)
+                ++cut;
+            if (!Accepted(fault))
+                ADD_FAILURE() << fault;
+        }
+    }
     std::printf("text-fit clipped: %d\ntext-fit faults: %d\n", cut, total);
 }
 } // namespace

@@ -677,28 +677,6 @@ TEST(Window, CheckListBoxKeepsAStatePerItemAndTellsTheOperatorsChanges)
 
 // A worker thread's message box is shown by the UI thread and answered there; one the worker
 // gives up on (its cancel event) closes and answers Cancel.
-// A short question under a long caption: the box is as wide as its whole title.
-TEST(WindowOpening, AMessageBoxIsWideEnoughForItsCaption)
-{
-    const char caption[] = "Norvale Central Station - Remote Setup of the Site";
-    int width = 0;
-    int needed = 0;
-    QTimer::singleShot(0,
-                       [&]
-                       {
-                           auto* box =
-                               qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-                           if (!box)
-                               return;
-                           width = box->width();
-                           needed = QFontMetrics(box->font()).horizontalAdvance(caption);
-                           box->done(QMessageBox::Yes);
-                       });
-    EXPECT_EQ(::MessageBoxA(nullptr, "Restart?", caption, MB_YESNO), IDYES);
-    ASSERT_GT(needed, 0);
-    EXPECT_GT(width, needed);
-}
-
 TEST(WindowOpening, AMessageBoxOfAWorkerThreadShowsOnTheUiThread)
 {
     AfxEnsureApplication();

@@ -6,8 +6,6 @@
 #include "WindowInternal.h"
 
 #include <QCoreApplication>
-#include <QFontMetrics>
-#include <QGridLayout>
 #include <QMessageBox>
 #include <QPointer>
 #include <QThread>
@@ -33,20 +31,6 @@ void AfxSetMessageBoxHook(std::function<int(const AfxMessageBoxInfo&)> h)
 
 namespace
 {
-// Room a title bar keeps beside its caption: the icon, the close button and the margins.
-constexpr int kTitleBarRoom = 96;
-
-// UI thread: widens the box to show its whole caption, as Windows does; a short question under a
-// long program name would otherwise cut the title. Called once the box has all its parts, since
-// each part lays the box out anew.
-void KeepCaptionWhole(QMessageBox& box)
-{
-    const int width = QFontMetrics(box.font()).horizontalAdvance(box.windowTitle()) + kTitleBarRoom;
-    if (auto* grid = qobject_cast<QGridLayout*>(box.layout()))
-        grid->addItem(new QSpacerItem(width, 0, QSizePolicy::Minimum, QSizePolicy::Fixed),
-                      grid->rowCount(), 0, 1, grid->columnCount());
-}
-
 // UI thread: shows the box and answers with the id of the button pressed. *pShown points at the
 // box while it is up, so another thread's request can close it. The box belongs to its owner's
 // window, which may be closed while the box is up: it then goes with that window and the answer
@@ -114,7 +98,6 @@ int ShowBox(const AfxMessageBoxInfo& info, QPointer<QMessageBox>* pShown)
     const size_t def = (type & MB_DEFBUTTON3) ? 2 : (type & MB_DEFBUTTON2) ? 1 : 0;
     if (def < choices.size())
         box->setDefaultButton(choices[def].button);
-    KeepCaptionWhole(*box);
     if (pShown)
         *pShown = box;
     const int pressed = box->exec();

@@ -156,7 +156,7 @@ BOOL CWaveOut::OpenDevice(WORD wFormatTag)
         m_bStop = true;
         return FALSE;
     }
-    if (!QueueFirstBlocks())
+    if (!OnMMWomOpen())
     {
         waveOutClose(m_hWaveOut);
         m_hWaveOut = nullptr;
@@ -168,7 +168,7 @@ BOOL CWaveOut::OpenDevice(WORD wFormatTag)
     return TRUE;
 }
 
-BOOL CWaveOut::QueueFirstBlocks()
+BOOL CWaveOut::OnMMWomOpen()
 {
     if (!m_hWaveOut || !m_pFrameBuffer)
         return FALSE;

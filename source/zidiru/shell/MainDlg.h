@@ -348,6 +348,8 @@ public:
     void EnableSearchControls(BOOL bEnable) override;
     // Rebuilds the month calendar from the play date and the recorded days, and repaints it.
     void UpdatePlayDateFields();
+    // The in-month cells whose day has recordings, and among them the play date (play's day).
+    void MarkRecordedDays(const SYSTEMTIME& play);
     // The play position and the play thread's speed and delay steps; the search face shows
     // them. The position is read and written whole under its lock (any thread).
     CQTime GetPlayTime() const;

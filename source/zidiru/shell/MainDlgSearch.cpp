@@ -1318,16 +1318,25 @@ void CMainDlg::UpdatePlayDateFields()
             cell.bToday = 1;
             m_nTodayCell = i;
         }
+    }
+    MarkRecordedDays(play);
+    InvalidatePlayFields();
+}
+
+void CMainDlg::MarkRecordedDays(const SYSTEMTIME& play)
+{
+    for (int i = 0; i < CALENDAR_CELLS; ++i)
+    {
+        tagCALENDARDAY& cell = m_aCalendarDays[i];
         // Only a day with recordings is marked as the play date.
-        if (cell.bInMonth && (m_dwMonthDayMask >> (d - 1)) & 1)
+        if (cell.bInMonth && (m_dwMonthDayMask >> (cell.nDay - 1)) & 1)
         {
             cell.bRecorded = 1;
-            if (d == play.wDay)
+            if (cell.nDay == play.wDay)
             {
                 cell.bSelected = 1;
                 m_nSelectedDay = i;
             }
         }
     }
-    InvalidatePlayFields();
 }

@@ -166,7 +166,7 @@ BOOL CWaveOut::OpenDevice(WORD wFormatTag)
         m_bStop = true;
         return FALSE;
     }
-    if (!QueueFirstBlocks())
+    if (!OnMMWomOpen())
     {
         waveOutClose(m_hWaveOut);
         m_hWaveOut = nullptr;
@@ -178,7 +178,7 @@ BOOL CWaveOut::OpenDevice(WORD wFormatTag)
     return TRUE;
 }
 
-BOOL CWaveOut::QueueFirstBlocks()
+BOOL CWaveOut::OnMMWomOpen()
 {
     if (!m_hWaveOut || !m_pFrameBuffer)
         return FALSE;

@@ -100,7 +100,9 @@ private:
     std::unique_ptr<CQFrame2> DecodedCopy(CQFrame2* pFrame);
     // Under the device lock.
     BOOL OpenDevice(WORD wFormatTag);
-    BOOL QueueFirstBlocks();
+    // Under the device lock: queues the first blocks on the device just opened (OpenDevice calls
+    // it; the MM_WOM_OPEN notice itself does nothing).
+    BOOL OnMMWomOpen();
     BOOL FetchNextBuffer(Block& block);
     void WriteBlock(Block& block);
     void ReleaseBlock(Block& block);

@@ -1,6 +1,7 @@
 // Playing a site's recordings against the site simulator on 127.0.0.1: forward and backward
 // across boxes, steps and jumps, the growing box of today. Each shown picture's stamp is read
 // back from the decoded picture, so what is checked is what the operator would see.
+#include "PictureDifference.h"
 #include "PlaybackConsoleStub.h"
 #include "SimSiteSession.h"
 #include "SiteSimProcess.h"
@@ -142,20 +143,6 @@ private:
     std::vector<Shown> m_shown;
     std::vector<std::vector<BYTE>> m_pictures;
 };
-
-// The mean difference of two pictures' bytes; 255 when their sizes differ.
-double MeanDifference(const std::vector<BYTE>& a, const std::vector<BYTE>& b)
-{
-    if (a.size() != b.size() || a.empty())
-        return 255;
-    double sum = 0;
-    for (size_t i = 0; i < a.size(); ++i)
-        sum += std::abs(int(a[i]) - int(b[i]));
-    return sum / double(a.size());
-}
-// Pictures that differ by less than this on average are the same (a damaged one differs by 10
-// and more).
-constexpr double kSamePicture = 1.0;
 
 class RemotePlaybackTest : public ::testing::Test
 {

@@ -60,7 +60,7 @@ set(ctrl_rules
 # console through CPlaybackConsole and CSearchConsole; the device setup pages the remote setup
 # sheet through the interface they declare. The backups, a site's backup schedule and its log are
 # built on the sessions alone; the remote setup takes the schedule and the log, the console the
-# remote setup.
+# remote setup and the log window (whose console it is).
 set(program_rules
     "RegistryEx"
     "session|RegistryEx"
@@ -74,7 +74,7 @@ set(program_rules
     "sites|session"
     "devicesetup|session|live"
     "remotesetup|session|live|devicesetup|backupschedule|sitelog"
-    "shell|session|emap|live|playthreads|search|backup|sites|devicesetup|remotesetup")
+    "shell|session|emap|live|playthreads|search|backup|sitelog|sites|devicesetup|remotesetup")
 # The companions stand on the platform alone.
 set(companions_rules
     "launcher"

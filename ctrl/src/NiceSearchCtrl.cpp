@@ -114,6 +114,11 @@ void CNiceSearchCtrl::InitDataBlock()
     m_pMinuteData->SetSelectMasks(masks[0], masks[2], masks[3], masks[1], 0, 0);
 }
 
+DWORD CNiceSearchCtrl::SiteCameraMask() const
+{
+    return m_info.nCameraCount >= MAX_CAMERAS ? ~DWORD(0) : (DWORD(1) << m_info.nCameraCount) - 1;
+}
+
 DWORD CNiceSearchCtrl::CameraEnableMask() const
 {
     DWORD mask = 0;
@@ -261,8 +266,11 @@ void CNiceSearchCtrl::Resize(int cx, int cy)
         child->GetWindowRect(&rc);
         frame->ScreenToClient(&rc);
         frame->GetClientRect(&fc);
-        if (rc.bottom < fc.bottom)
-            child->MoveWindow(rc.left, rc.top + fc.bottom - rc.bottom, rc.Width(), rc.Height());
+        // Brought down to fill the frame, but never below its top: a list shorter than its
+        // frame stays at the top rather than leaving an empty band above the first camera.
+        const int top = std::min(rc.top + std::max(fc.bottom - rc.bottom, 0), 0);
+        if (top > rc.top)
+            child->MoveWindow(rc.left, top, rc.Width(), rc.Height());
     };
     m_pCamBorder->MoveWindow(LW, H0, W0 - LW, frameHeight);
     if (m_pCamView && m_pCamView->m_hWnd)
@@ -555,6 +563,8 @@ BOOL CNiceSearchCtrl::SetSelectedCamera(DWORD dwMask, BOOL bRedraw)
 {
     if (!m_pView)
         return FALSE;
+    // The view has spare rows below a small site's cameras: only the site's cameras are selected.
+    dwMask &= SiteCameraMask();
     m_pView->SetSelection(dwMask, bRedraw);
     if (m_pCamView)
         m_pCamView->SetSelection(dwMask);
@@ -806,8 +816,9 @@ void CNiceSearchCtrl::SetScrollRange()
     m_pCamBorder->GetClientRect(&frame);
     long lo = 0, hi = 0;
     m_pVSlider->GetRange(&lo, &hi);
-    if (list.Height() - frame.Height() != hi - lo)
-        rescale(m_pVSlider.get(), list.top, list.bottom - frame.Height());
+    // A list shorter than its frame has nothing to scroll: an empty range, not a reversed one.
+    if (std::max(list.Height() - frame.Height(), 0) != hi - lo)
+        rescale(m_pVSlider.get(), list.top, std::max(list.bottom - frame.Height(), list.top));
     CRect view, ruler;
     m_pView->GetClientRect(&view);
     m_pRuler->GetClientRect(&ruler);

@@ -27,10 +27,12 @@ enum Kind
 
 template <size_t N> void RoundTripText(char (&field)[N], int nMaxChars)
 {
+    char before[N];
+    std::memcpy(before, field, N);
     const CString text = M::FieldText(field, N);
     M::StoreText(field, N, text, nMaxChars);
-    if (field[N - 1] != '\0' && strnlen(field, N) == N)
-        std::abort(); // a text written back always ends inside its field
+    if (std::memcmp(before, field, N) != 0)
+        std::abort(); // a text left as shown goes back byte for byte, however the site ended it
 }
 
 // A number as its box shows it reads back as the same number: a value a site holds is never

@@ -73,6 +73,11 @@ void WriteBack(win::ProfileText& profile, const std::string& section)
             std::abort();
     }
     profile.Write(app, "FuzzKey", nullptr);
+    // Dropping every entry of the section in one pass leaves it none and every section in place.
+    const std::vector<std::string> sections = ReadList(profile, nullptr, MAX_LIST * 2);
+    if (!profile.ReplaceEntries(app, [](std::string_view) { return true; }, {}) ||
+        !profile.Entries(app).empty() || ReadList(profile, nullptr, MAX_LIST * 2) != sections)
+        std::abort();
     profile.Write(app, nullptr, nullptr);
 }
 } // namespace

@@ -163,6 +163,21 @@ TEST_F(GamePadPtzTest, NothingIsSentWithoutAnEnlargedTileOrWithoutThePad)
     EXPECT_TRUE(m_pad.IsPadConnected(0));
 }
 
+TEST_F(GamePadPtzTest, NoPtzCameraChosenOrOneOutsideTheThirtyTwoSendsNothing)
+{
+    // START sends at once, the stick at the end of the poll: neither goes out.
+    for (int camera : {0, -1, 33})
+    {
+        SCOPED_TRACE(camera);
+        m_console.ptzCamera = camera;
+        EXPECT_TRUE(Poll(Stick(32767, 0)).empty());
+        EXPECT_TRUE(Poll(Stick(32767, 0, XINPUT_GAMEPAD_START)).empty());
+    }
+    // Once a camera is chosen, the bytes as they stand reach it.
+    m_console.ptzCamera = 32;
+    EXPECT_EQ(Poll(Stick(32767, 0)), (std::vector<Bytes>{{0, 0x02, 48, 48}}));
+}
+
 TEST_F(GamePadPtzTest, TheDPadSearchesTheNextCheckedPanTiltCameraRoundTheThirtyTwo)
 {
     // Camera c shows in tile c + 1; camera 2's tile has no PAN/TILT mark; camera 4 is unchecked.

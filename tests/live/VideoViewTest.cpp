@@ -22,12 +22,15 @@
 #include "TestFiles.h"
 
 #include <QCoreApplication>
+#include <QImage>
 #include <QTest>
 #include <QWidget>
 #include <QWindow>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
+#include <climits>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -578,6 +581,84 @@ TEST_F(VideoViewTest, TitlesTimesAndMarksOfAKey)
     m_view->ShowFrame(p.data(), noTime.get(), 0, "", Tiles({0}), CTime(0));
     EXPECT_STREQ(m_view->FormatTileTitle(2, FALSE), "C03[Door]");
     EXPECT_EQ(m_view->GetTileTime(2).GetTime(), when.GetTime());
+}
+
+// The PAN/TILT mark of a tile reads as its title does: on the off-screen surface (scaled with the
+// pictures to the view) it is drawn in the surface's font, as the titles are, so it keeps its
+// letters' proportions on the screen whatever the pictures' size and the grid.
+TEST_F(VideoViewTest, ThePanTiltMarkKeepsItsProportionsOnTheScreen)
+{
+    CSiteContext context;
+    context.m_bHardwareSetupLoaded = 1;
+    context.m_HardwareSetup.byCamera[0] = 0x11;
+    {
+        CSessionPoolLock lock;
+        g_pSiteContext = &context;
+    }
+    g_bLanMode = FALSE;
+    g_bCurrentScreenOn = 0;
+    SetVideoViewMode(2); // playback: the grid follows the number of cameras
+    for (int cameras : {1, 5, 10, 20})
+    {
+        SCOPED_TRACE(std::to_string(cameras) + " cameras");
+        CBitSet tiles(CVideoViewDlg::TILES, 0);
+        for (int c = 0; c < cameras; ++c)
+            tiles.SetBit(c, TRUE);
+        // A fresh view: its first pictures lay the grid out.
+        m_view.reset();
+        DDrawResetState();
+        m_view = std::make_unique<CVideoViewDlg>(nullptr, nullptr, nullptr);
+        const RECT area{0, 0, 1280, 960};
+        m_view->SetAreas(area, area);
+        ASSERT_TRUE(m_view->OpenView());
+        m_view->SetCameraSet(tiles);
+        const std::vector<BYTE> grey = Grey(352, 240, 16);
+        const auto frame = Frame(0, 352, 240);
+        for (int i = 0; i < 2; ++i)
+        {
+            Later();
+            m_view->ShowFrame(grey.data(), frame.get(), 0, "", tiles, CTime(1767225600));
+        }
+        ASSERT_STREQ(m_view->GetPanTiltMark(0), "PAN/TILT");
+        ASSERT_NO_FATAL_FAILURE(PresentWithTexts());
+        // The mark's green on the screen, in the first cell.
+        const CRect view = m_view->GetViewRect();
+        const int side = CDisplayManager::GridSide(cameras);
+        CRect box(INT_MAX, INT_MAX, INT_MIN, INT_MIN);
+        DDrawReadPrimary(
+            [&](const BYTE* bits, LONG pitch, int w, int h)
+            {
+                for (int y = view.top; y < std::min<int>(view.top + view.Height() / side, h); ++y)
+                    for (int x = view.left; x < std::min<int>(view.left + view.Width() / side, w);
+                         ++x)
+                    {
+                        const DWORD v = reinterpret_cast<const DWORD*>(bits + y * pitch)[x];
+                        const int r = (v >> 16) & 0xFF, g = (v >> 8) & 0xFF, b = v & 0xFF;
+                        if (g > 0x90 && r < 0x50 && b < 0x50)
+                            box = CRect(std::min<int>(box.left, x), std::min<int>(box.top, y),
+                                        std::max<int>(box.right, x + 1),
+                                        std::max<int>(box.bottom, y + 1));
+                    }
+            });
+        ASSERT_LT(box.left, box.right) << "the mark is drawn";
+        // Never smaller than the window's 10-pixel font draws it (capitals 7 pixels high), and
+        // in the face's proportions (about five times as wide as high), not squeezed.
+        EXPECT_GE(box.Height(), 7) << box.Width() << " x " << box.Height();
+        EXPECT_GE(box.Width(), 4 * box.Height()) << box.Width() << " x " << box.Height();
+        EXPECT_LE(box.Width(), 7 * box.Height()) << box.Width() << " x " << box.Height();
+        if (cameras == 20)
+            DDrawReadPrimary(
+                [&](const BYTE* bits, LONG pitch, int w, int h)
+                {
+                    QImage screen(bits, w, h, int(pitch), QImage::Format_RGB32);
+                    std::filesystem::create_directories(NORVALE_SCREENSHOT_DIR);
+                    screen.copy(0, 0, 320, 120)
+                        .scaled(960, 360)
+                        .save(NORVALE_SCREENSHOT_DIR "/view-pan-tilt-mark.png");
+                });
+    }
+    CSessionPoolLock lock;
+    g_pSiteContext = nullptr;
 }
 
 // A played picture takes its titles from the searched site while the console has another site

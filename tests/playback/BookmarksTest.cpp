@@ -52,7 +52,7 @@ TEST(BookmarkFile, RoundTripsByteForByteAndDescriptionsKeepTheirText)
         {
             bookmark::Rows rows;
             ASSERT_EQ(bookmark::ReadFile(path, rows), bookmark::ReadResult::Read);
-            ASSERT_TRUE(bookmark::SaveFile(path, rows));
+            ASSERT_TRUE(bookmark::SaveBookmarks(path, rows));
             EXPECT_EQ(ReadAll(path), c.file);
         }
     }
@@ -107,10 +107,11 @@ TEST(BookmarkFile, FailedSaveKeepsTheOldFile)
     {
         ScopedDiskFull full(64);
         ASSERT_TRUE(full.IsActive());
-        EXPECT_FALSE(bookmark::SaveFile(path, {{"2024/01/05-09:03:00", std::string(400, 'x')}}));
+        EXPECT_FALSE(
+            bookmark::SaveBookmarks(path, {{"2024/01/05-09:03:00", std::string(400, 'x')}}));
     }
     EXPECT_EQ(ReadAll(path), TWO_ROWS);
-    EXPECT_FALSE(bookmark::SaveFile(dir / "missing-folder/Bookmark.qbk", {}));
+    EXPECT_FALSE(bookmark::SaveBookmarks(dir / "missing-folder/Bookmark.qbk", {}));
 }
 
 TEST(BookmarkList, AddedTimesGoInTextOrderAndAMinuteOnlyOnce)
@@ -142,21 +143,21 @@ TEST(BookmarkTime, SiteMinuteFormattedAndReadBack)
 
     CQTime played;
     ASSERT_TRUE(played.SetLocalTime(2024, 7, 15, 13, 5, 42, 17, &east, 1));
-    EXPECT_EQ(bookmark::FormatTime(played, &east), "2024/07/15-13:05:00");
+    EXPECT_EQ(bookmark::FormatBookmarkTime(played, &east), "2024/07/15-13:05:00");
     CQTime back;
-    ASSERT_TRUE(bookmark::ParseTime("2024/07/15-13:05:59", &east, &back));
+    ASSERT_TRUE(bookmark::ParseBookmarkTime("2024/07/15-13:05:59", &east, &back));
     EXPECT_EQ(back, played.ClearSecond());
 
     ASSERT_TRUE(played.SetLocalTime(2024, 7, 15, 13, 5, 0, 0, &summer, 1));
-    EXPECT_EQ(bookmark::FormatTime(played, &summer), "2024/07/15-13:05:00");
-    ASSERT_TRUE(bookmark::ParseTime("2024/07/15-13:05:00", &summer, &back));
+    EXPECT_EQ(bookmark::FormatBookmarkTime(played, &summer), "2024/07/15-13:05:00");
+    ASSERT_TRUE(bookmark::ParseBookmarkTime("2024/07/15-13:05:00", &summer, &back));
     EXPECT_EQ(back, played);
 
     for (const char* bad : {"", "2024/07/15-13:0", "2024/13/15-13:05:00", "2024/07/15-25:05:00",
                             "20x4/07/15-13:05:00", "2024/07/15- 3:05:00"})
     {
         CQTime unchanged(CQTime::DAY_OF_1970, 5);
-        EXPECT_FALSE(bookmark::ParseTime(bad, &east, &unchanged)) << bad;
+        EXPECT_FALSE(bookmark::ParseBookmarkTime(bad, &east, &unchanged)) << bad;
         EXPECT_EQ(unchanged, CQTime(CQTime::DAY_OF_1970, 5)) << bad;
     }
 }

@@ -1,6 +1,7 @@
 // Local sources: the client information file in the station root, and the play threads of
 // backup data sets, removable disks, stored live pictures and kept remote-search data playing
 // through the engine into the console, with their sound.
+#include "PictureDifference.h"
 #include "ddraw/DDraw.h"
 #include "live/DDrawRenderer.h"
 #include "live/DisplayManager.h"
@@ -114,20 +115,6 @@ struct Shown
     ULONGLONG qwHeard;         // sound bytes heard when it was shown
     std::vector<BYTE> picture; // packed YUY2
 };
-
-// The mean difference of two pictures' bytes; 255 when their sizes differ.
-double MeanDifference(const std::vector<BYTE>& a, const std::vector<BYTE>& b)
-{
-    if (a.size() != b.size() || a.empty())
-        return 255;
-    double sum = 0;
-    for (size_t i = 0; i < a.size(); ++i)
-        sum += std::abs(int(a[i]) - int(b[i]));
-    return sum / double(a.size());
-}
-// Pictures that differ by less than this on average are the same (a damaged one differs by 10
-// and more).
-constexpr double kSamePicture = 1.0;
 
 // The console of a local play: the day shown is the first picture's; pictures are read back
 // from their stamps.

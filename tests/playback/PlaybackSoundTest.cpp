@@ -3,6 +3,7 @@
 // mute; a play thread that shows each picture only once the sound has reached it; and a data
 // set's play thread bringing its pictures back to the sound as the cameras change. The device
 // is the recording one (no sound card here): what it heard is compared byte for byte.
+#include "live/ChannelSelectorDlg.h"
 #include "live/PlayAudioWaveOut.h"
 #include "live/WaveOut.h"
 #include "playthreads/PlayThreadBoxUnit.h"
@@ -24,7 +25,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
+#include <cstring>
 #include <functional>
 #include <mutex>
 #include <thread>
@@ -138,6 +141,132 @@ TEST_F(Sound, TheFifthFrameOpensAndEverySoundIsHeardInOrderBeforeTheDeviceCloses
     EXPECT_EQ(player.GetAudioState(), CPlayAudio2::AUDIO_PLAYING);
     player.StopAndReset();
     EXPECT_EQ(player.GetAudioState(), CPlayAudio2::AUDIO_STOPPED);
+}
+
+// A sound frame laid out byte by byte as a site sends it: frame ids in words 1 to 4, the audio
+// bit in word 9, codec byte 49 none, frame type byte 50, the audio format code in byte 48 and the
+// site's sequence value in byte 51 (the tile text's, nothing to do with the sound); the lengths,
+// the record size and the magic where this station keeps them.
+std::vector<BYTE> SiteSoundRecord(DWORD dwCSec, BYTE byFormat, BYTE bySequence,
+                                  const std::vector<BYTE>& sound)
+{
+    std::vector<BYTE> record(64 + sound.size(), 0);
+    const auto word = [&](size_t n, DWORD value) { std::memcpy(&record[4 * n], &value, 4); };
+    const tagBOX_FRAMEID2 id = QMakeFrameId(0, kDay, dwCSec);
+    word(1, id.dwID1);
+    word(2, id.dwID2);
+    word(3, id.dwID1);
+    word(4, id.dwID2);
+    word(6, DWORD(sound.size()));
+    word(9, 0x10);
+    word(10, DWORD(record.size()));
+    record[48] = byFormat;
+    record[49] = 0;
+    record[50] = 1;
+    record[51] = bySequence;
+    word(13, 0x32524651); // "QFR2"
+    std::copy(sound.begin(), sound.end(), record.begin() + 64);
+    return record;
+}
+
+TEST_F(Sound, TheAudioFormatCodeIsByte48OfTheSitesIndexRecord)
+{
+    // Code 11 in byte 48 is refused; 11 in byte 51 is only the sequence value.
+    const std::vector<BYTE> pcm(2 * kPcmBytesPerCSec, 0x21);
+    CQFrame2 refused, taken;
+    std::vector<BYTE> bytes = SiteSoundRecord(kStartCSec, QAUDIO_FORMAT_REFUSED, 0, pcm);
+    ASSERT_TRUE(refused.Create(bytes.data(), DWORD(bytes.size()), 1));
+    EXPECT_EQ(wave->PutAudioFrame(&refused), 0);
+    bytes = SiteSoundRecord(kStartCSec, QAUDIO_FORMAT_PCM, QAUDIO_FORMAT_REFUSED, pcm);
+    ASSERT_TRUE(taken.Create(bytes.data(), DWORD(bytes.size()), 1));
+    EXPECT_EQ(wave->PutAudioFrame(&taken), 1);
+    player.StopAndReset();
+
+    // G.711 mu-law silence (0xFF) named in byte 48 is heard as 16-bit PCM silence, twice as long.
+    const std::vector<BYTE> mulaw(kPcmBytesPerCSec / 2, 0xFF);
+    for (int i = 0; i < 6; ++i)
+    {
+        bytes = SiteSoundRecord(kStartCSec + DWORD(i), QAUDIO_FORMAT_MULAW, 0, mulaw);
+        CQFrame2 frame;
+        ASSERT_TRUE(frame.Create(bytes.data(), DWORD(bytes.size()), 1));
+        EXPECT_EQ(player.QueueAudioFrame(&frame), 0);
+    }
+    ASSERT_TRUE(PumpUntil([&] { return player.GetAudioState() == CPlayAudio2::AUDIO_STOPPED; }));
+    EXPECT_EQ(recording->Heard(), std::vector<BYTE>(6 * kPcmBytesPerCSec, 0));
+}
+
+// The wave output's channel selector: channel 1 at first; a click selects its channel alone; a
+// mask sets every button; a selector without selection logic keeps its buttons, and one of four
+// or eight channels hides the buttons after them.
+TEST_F(Sound, TheChannelSelectorSelectsOneChannelAtATime)
+{
+    CChannelSelectorDlg* selector = wave->GetChannelSelector();
+    ASSERT_NE(selector, nullptr);
+    ASSERT_TRUE(selector->m_hWnd);
+    const auto click = [](CChannelSelectorDlg& dlg, int channel)
+    {
+        const int id = CChannelSelectorDlg::IDC_CHANNEL_FIRST + channel - 1;
+        dlg.SendMessage(WM_COMMAND, MAKEWPARAM(id, BN_CLICKED),
+                        LPARAM(dlg.GetDlgItem(id)->GetSafeHwnd()));
+    };
+    const auto checked = [](CChannelSelectorDlg& dlg)
+    {
+        std::vector<int> channels;
+        for (int c = 1; c <= CChannelSelectorDlg::CHANNELS; ++c)
+        {
+            EXPECT_EQ(dlg.IsDlgButtonChecked(CChannelSelectorDlg::IDC_CHANNEL_FIRST + c - 1) != 0,
+                      dlg.IsChannelChecked(c) != FALSE)
+                << c;
+            if (dlg.IsChannelChecked(c))
+                channels.push_back(c);
+        }
+        return channels;
+    };
+    EXPECT_EQ(selector->GetMask(), 0x0001);
+    EXPECT_EQ(checked(*selector), std::vector<int>{1});
+    click(*selector, 6);
+    EXPECT_EQ(selector->GetMask(), 0x0020);
+    EXPECT_EQ(checked(*selector), std::vector<int>{6});
+    click(*selector, 16);
+    EXPECT_EQ(selector->GetMask(), 0x8000);
+    selector->SetMask(0x8005);
+    EXPECT_EQ(checked(*selector), (std::vector<int>{1, 3, 16}));
+
+    for (int channels : {4, 8})
+    {
+        CChannelSelectorDlg plain(CChannelSelectorDlg::SELECT_NONE, channels, wave.get());
+        plain.ShowWindow(SW_SHOW);
+        click(plain, 2);
+        EXPECT_EQ(plain.GetMask(), 0x0001);
+        EXPECT_EQ(checked(plain), std::vector<int>{1});
+        for (int c = 1; c <= CChannelSelectorDlg::CHANNELS; ++c)
+            EXPECT_EQ(plain.GetDlgItem(CChannelSelectorDlg::IDC_CHANNEL_FIRST + c - 1)->GetStyle() &
+                          WS_VISIBLE,
+                      c <= channels ? DWORD(WS_VISIBLE) : 0u)
+                << channels << " channels, button " << c;
+        plain.DestroyWindow();
+    }
+}
+
+// Message 0xFBA opens the device with PCM and closes it again; while sound plays it leaves the
+// device alone.
+TEST_F(Sound, TheFirstPlayMessageOpensTheDeviceOnceAndClosesItUnlessSoundPlays)
+{
+    wave->SendMessage(CWaveOut::WM_AUDIO_FIRST_INIT_PLAY);
+    EXPECT_EQ(recording->Opens(), 1);
+    EXPECT_EQ(recording->LastFormat().wFormatTag, WAVE_FORMAT_PCM);
+    EXPECT_TRUE(recording->Heard().empty());
+    EXPECT_EQ(player.GetAudioState(), CPlayAudio2::AUDIO_STOPPED);
+
+    for (int i = 0; i < 5; ++i)
+        player.QueueAudioFrame(SoundFrame(0, kStartCSec + DWORD(i), 1).get());
+    ASSERT_EQ(recording->Opens(), 2);
+    ASSERT_EQ(player.GetAudioState(), CPlayAudio2::AUDIO_PLAYING);
+    wave->SendMessage(CWaveOut::WM_AUDIO_FIRST_INIT_PLAY);
+    EXPECT_EQ(recording->Opens(), 2);
+    EXPECT_EQ(player.GetAudioState(), CPlayAudio2::AUDIO_PLAYING);
+    ASSERT_TRUE(PumpUntil([&] { return player.GetAudioState() == CPlayAudio2::AUDIO_STOPPED; }));
+    EXPECT_EQ(recording->Heard().size(), 5 * kPcmBytesPerCSec);
 }
 
 // Sound still filling before the device opens belongs to the play position it was read at: a

@@ -1,6 +1,7 @@
 // Playing a site's recordings against the site simulator on 127.0.0.1: forward and backward
 // across boxes, steps and jumps, the growing box of today. Each shown picture's stamp is read
 // back from the decoded picture, so what is checked is what the operator would see.
+#include "PictureDifference.h"
 #include "PlaybackConsoleStub.h"
 #include "SimSiteSession.h"
 #include "SiteSimProcess.h"
@@ -142,20 +143,6 @@ private:
     std::vector<Shown> m_shown;
     std::vector<std::vector<BYTE>> m_pictures;
 };
-
-// The mean difference of two pictures' bytes; 255 when their sizes differ.
-double MeanDifference(const std::vector<BYTE>& a, const std::vector<BYTE>& b)
-{
-    if (a.size() != b.size() || a.empty())
-        return 255;
-    double sum = 0;
-    for (size_t i = 0; i < a.size(); ++i)
-        sum += std::abs(int(a[i]) - int(b[i]));
-    return sum / double(a.size());
-}
-// Pictures that differ by less than this on average are the same (a damaged one differs by 10
-// and more).
-constexpr double kSamePicture = 1.0;
 
 class RemotePlaybackTest : public ::testing::Test
 {
@@ -602,8 +589,9 @@ TEST_F(RemotePlaybackTest, KeptFramesStayAboveTheReserve)
         << "10:00:00 was shown, not kept";
 }
 
-// A forward play that follows a backward play starts each camera again from its key frame:
-// the camera's first picture is the key frame its next frame depends on, asked of the site.
+// A forward play that follows a backward play starts each camera again from its key frame: the
+// decoder did not follow the backward pictures, so the camera's first picture is decoded up from
+// the key frame it depends on, the frames of that chain asked of the site.
 TEST_F(RemotePlaybackTest, ForwardPlayAfterABackwardPlayStartsEachCameraFromItsKeyFrame)
 {
     Open();
@@ -618,7 +606,11 @@ TEST_F(RemotePlaybackTest, ForwardPlayAfterABackwardPlayStartsEachCameraFromItsK
     m_thread->SetPlayStatus(CQThreadPlay::STATUS_PLAY, nullptr);
     ASSERT_GE(m_console.WaitFor(1).size(), 1u);
     const std::string asked = CommandLog().substr(before);
-    EXPECT_NE(asked.find("selector=1"), std::string::npos) << asked;
+    size_t frames = 0;
+    for (size_t at = asked.find("307 box="); at != std::string::npos;
+         at = asked.find("307 box=", at + 1))
+        ++frames;
+    EXPECT_GE(frames, 2u) << "the key frame and the frames after it\n" << asked;
 }
 
 // Another program fills the save drive while a search keeps its frames: the store measures the

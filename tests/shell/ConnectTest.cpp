@@ -1214,4 +1214,12 @@ TEST_F(ConnectTest, TheConsoleTakesItsAudioOptionsOrWritesTheirDefaults)
     ASSERT_TRUE(stored.Save());
     OpenConsole();
     EXPECT_FALSE(console.GetAudioOptions().IsAudioEnabled());
+    console.DestroyWindow();
+
+    // A file shorter than the record is taken too: sound stays off and the file is not rewritten.
+    const std::string shortFile("\0\0\0\0\x0a\0", 6);
+    WriteStationFile(CAudioPlayConfig::FILE_NAME, shortFile);
+    OpenConsole();
+    EXPECT_FALSE(console.GetAudioOptions().IsAudioEnabled());
+    EXPECT_EQ(ReadStationFile(CAudioPlayConfig::FILE_NAME), shortFile);
 }

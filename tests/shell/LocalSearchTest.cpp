@@ -201,7 +201,7 @@ TEST_F(LocalSearchTest, TheDialogListsEachSourceOfTheChosenDriveAndTellsTheConso
         {
             SCOPED_TRACE(kKinds[type]);
             hand.Click(kRadio[type]);
-            consoleTypes.push_back(m_console.m_nSearchSourceType);
+            consoleTypes.push_back(m_console.m_nSearchSource);
             // One data set each: the removable disk's source (the Qdb folder itself) lists
             // neither the other sources nor the AVI folder.
             EXPECT_EQ(hand.Rows(2), std::vector<std::string>{SetName(kKinds[type])});

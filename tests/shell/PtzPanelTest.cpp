@@ -278,6 +278,64 @@ TEST_F(PtzPanelTest, TheLayoutFollowsTheCamerasSpecification)
     EXPECT_EQ(m_console.m_pPtzSpec, nullptr);
 }
 
+// Named auxiliary buttons show their names whole (a name gets a caption area of 59 x 17 in Arial
+// 12/6), and every auxiliary button of the PTZ face lies inside the console, none over another
+// control of the face.
+TEST_F(PtzPanelTest, AuxiliaryButtonsShowTheirNamesWholeInsideTheConsole)
+{
+    tagPTZSPEC record = CPtzSpec::DefaultRecord();
+    for (int32_t& picture : record.anAuxPicture2to4)
+        picture = 0;
+    record.nAuxPicture1 = 0;
+    WriteSpecFile(record);
+    m_console.LayoutPtzPanel(1);
+    ASSERT_TRUE(m_console.m_pPtzSpec->IsLoaded());
+    CRect console;
+    m_console.GetClientRect(&console);
+    CClientDC screen(&m_console);
+    CDC dc;
+    ASSERT_TRUE(dc.CreateCompatibleDC(&screen));
+    CFont font;
+    font.CreateFont(12, 6, 0, 0, FW_BOLD, FALSE, FALSE, FALSE, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS,
+                    CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH, "Arial");
+    CFont* old = dc.SelectObject(&font);
+    const auto place = [&](UINT id)
+    {
+        CRect rc;
+        m_console.GetDlgItem(id)->GetWindowRect(&rc);
+        m_console.ScreenToClient(&rc);
+        return rc;
+    };
+    const char* names[] = {"POWER", "WIPER", "LIGHT", "AUTO"};
+    std::vector<UINT> face{IDC_CLOSE_BUTTON, CMainDlg::IDC_PTZ_IRIS_OPEN,
+                           CMainDlg::IDC_PTZ_IRIS_CLOSE, CMainDlg::IDC_PTZ_AUX_FIRST + 4};
+    for (int n = 0; n < 4; ++n)
+    {
+        const UINT id = CMainDlg::IDC_PTZ_AUX_FIRST + UINT(n);
+        SCOPED_TRACE(names[n]);
+        ASSERT_TRUE(Button(id).IsWindowVisible());
+        EXPECT_EQ(std::string(Button(id).GetCaption()), names[n]);
+        const CRect rc = place(id);
+        EXPECT_TRUE(rc.left >= console.left && rc.right <= console.right && rc.top >= console.top &&
+                    rc.bottom <= console.bottom)
+            << rc.left << "," << rc.top << " " << rc.Width() << "x" << rc.Height();
+        // Centred in the 59-pixel caption area, the name must lie within the button.
+        const CSize text = dc.GetTextExtent(names[n]);
+        const int left = 59 / 2 - text.cx / 2;
+        EXPECT_GE(left, 0);
+        EXPECT_LE(left + text.cx, rc.Width());
+        for (UINT other : face)
+        {
+            CRect both;
+            EXPECT_FALSE(both.IntersectRect(rc, place(other))) << other;
+        }
+        face.push_back(id);
+    }
+    dc.SelectObject(old);
+    std::filesystem::create_directories(NORVALE_SCREENSHOT_DIR);
+    AfxGrabWindow(m_console.m_hWnd).save(NORVALE_SCREENSHOT_DIR "/ptz-aux-names.png");
+}
+
 TEST_F(PtzPanelTest, EachFaceShowsAndHidesTheFixedControlsAsItsCaseSays)
 {
     // The modem link's line type comes from the dial mode it was opened with; no port opens.
@@ -519,6 +577,49 @@ TEST_F(PtzPanelTest, TheGamePadPollsWhilePadZeroIsConnectedAndItsBytesReachTheSi
     EXPECT_TRUE(PumpUntil([&] { return !gamePad.IsPolling(); }));
     gamePad.OnClockTick();
     EXPECT_FALSE(gamePad.IsPolling());
+    view->m_nEnlargedTile = 0;
+    xinput::SetPadBackend(std::move(previous));
+}
+
+// What the game pad puts on the wire: command 600 for the PTZ camera less one, command numbers
+// 70 to 73 for its four bytes, each byte sign-extended to 16 bits; with no PTZ camera chosen no
+// command at all (not one for camera 0 - 1).
+TEST_F(PtzPanelTest, TheGamePadsBytesGoSignExtendedAndNeverToACameraBelowOne)
+{
+    // The clock would start the game pad's own poll thread; the test polls by hand.
+    m_console.KillTimer(CMainSkinDlg::TIMER_CLOCK);
+    auto backend = std::make_unique<xinput::CTestPadBackend>();
+    xinput::CTestPadBackend* pads = backend.get();
+    std::unique_ptr<xinput::CPadBackend> previous = xinput::SetPadBackend(std::move(backend));
+    CVideoViewDlg* view = m_console.GetOwnDisplayManager()->GetView();
+    ASSERT_NE(view, nullptr);
+    view->m_nEnlargedTile = 1;
+    g_GamePadPtz.SetConsole(&m_console.GetGamePad());
+
+    m_console.m_szPtzCamera[0] = 0;
+    pads->SetState(0, {0, 0, 0, 0, 0, 0, 0});
+    g_GamePadPtz.Poll();
+    // Left stick fully right, right stick fully left: pan right and focus far (0x82).
+    pads->SetState(0, {0, 0, 0, 32767, 0, -32767, 0});
+    g_GamePadPtz.Poll();
+    std::snprintf(m_console.m_szPtzCamera, sizeof m_console.m_szPtzCamera, "%.2d", kCamera);
+    g_GamePadPtz.Poll();
+    const auto gamePadCommands = [&]
+    {
+        std::vector<std::string> out;
+        std::istringstream lines(Log());
+        for (std::string line; std::getline(lines, line);)
+            if (line.rfind("600 ", 0) == 0)
+                out.push_back(line);
+        return out;
+    };
+    const std::vector<std::string> expected{
+        "600 value=0 camera=2 command=70", "600 value=65410 camera=2 command=71",
+        "600 value=48 camera=2 command=72", "600 value=48 camera=2 command=73"};
+    EXPECT_TRUE(PumpUntil([&] { return gamePadCommands().size() >= expected.size(); }));
+    EXPECT_EQ(gamePadCommands(), expected);
+
+    g_GamePadPtz.SetConsole(nullptr);
     view->m_nEnlargedTile = 0;
     xinput::SetPadBackend(std::move(previous));
 }

@@ -30,6 +30,7 @@
 
 #include <algorithm>
 #include <csignal>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -177,8 +178,10 @@ TEST_F(SearchModeTest, SearchLoggingFollowsTheSessionsCopyOfTheLogOptions)
 {
     CServiceManager* session = g_pServiceManager;
     ASSERT_NE(session, nullptr);
-    ASSERT_NE(session->m_LogOptions.nRemoteSearch, 0) << "the copy loaded at connect";
-    tagLOGOPTION off = session->m_LogOptions;
+    // The session keeps the record as the wire packs it: read through a copy.
+    tagLOGOPTION off;
+    std::memcpy(&off, &session->m_LogOptions, sizeof off);
+    ASSERT_NE(off.nRemoteSearch, 0) << "the copy loaded at connect";
     off.nRemoteSearch = 0;
     ASSERT_TRUE(session->SaveSetupToSite(&off, ST_cfgLogOption));
     Enter(10, 0);

@@ -123,6 +123,11 @@ TEST_F(SearchWindowToolsTest, DivisionsPanoramaAndTheZoomModeDriveTheConsolesCam
 {
     // The station measures the video memory as it starts: divisions are checked against it.
     DDrawProbeMaxSurface();
+    {
+        // A site with cameras enough for division 9: the panel selects only the site's cameras.
+        CSessionPoolLock pool;
+        g_apSiteContext[g_nCurrentSite]->m_nSiteModel = 1016;
+    }
     CSearchDlg* dlg = Enter(10, 0);
     ASSERT_NE(dlg, nullptr);
     // The popup offers the divisions of the site's model.

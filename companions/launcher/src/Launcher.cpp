@@ -51,12 +51,9 @@ std::string TitleOf(HWND hWnd)
 }
 
 // Whether the window may be the main window by its kind: a visible window without owner (or
-// owned by the desktop) that is no tool window. Another program's window is in the shared list
-// only as a titled top-level window, and the list says no more of it.
+// owned by the desktop) that is no tool window, this program's or another's alike.
 bool IsCandidate(HWND hWnd)
 {
-    if (win::IsForeignWindow(hWnd))
-        return true;
     const HWND owner = GetWindow(hWnd, GW_OWNER);
     return IsWindowVisible(hWnd) && (!owner || owner == GetDesktopWindow()) &&
            !(GetWindowLong(hWnd, GWL_EXSTYLE) & WS_EX_TOOLWINDOW);

@@ -63,7 +63,7 @@ void TForm1::Timer1Timer()
         PostMessage(WM_CLOSE);
         return;
     }
-    Label1.SetWindowText("Could not start norvale");
+    Label1.SetWindowText("Could not start Norvale2.exe");
     // The text keeps the room left of the button.
     CRect text;
     GetClientRect(&text);

@@ -3,6 +3,8 @@
 #include "win/AtomicFileWriter.h"
 #include "win/File.h"
 #include "win/Path.h"
+#include "win/ProfileText.h"
+#include "win/RegularFile.h"
 
 #include <cstdlib>
 #include <fcntl.h>
@@ -13,9 +15,10 @@
 
 namespace
 {
-// Longest value or key list read back; the monitor's values are addresses and names.
+// Longest value read back; the monitor's values are addresses and names.
 constexpr DWORD kMaxValue = 4096;
-constexpr DWORD kMaxKeyList = 64 * 1024;
+// Largest settings file read whole, as the profile calls bound theirs.
+constexpr size_t kMaxFileSize = 16 * 1024 * 1024;
 } // namespace
 
 int CSettingsFile::ReadInteger(LPCTSTR section, LPCTSTR key, int nDefault) const
@@ -30,18 +33,35 @@ CString CSettingsFile::ReadString(LPCTSTR section, LPCTSTR key, LPCTSTR lpszDefa
     return CString(buffer.data(), static_cast<int>(n));
 }
 
-std::vector<CString> CSettingsFile::ReadKeys(LPCTSTR section) const
+std::string CSettingsFile::NativePath() const
 {
-    std::string buffer(kMaxKeyList, '\0');
-    DWORD n = GetPrivateProfileString(section, nullptr, "", buffer.data(), kMaxKeyList, m_path);
-    std::vector<CString> keys;
-    for (size_t at = 0; at < n && buffer[at];)
-    {
-        CString key(buffer.data() + at);
-        at += static_cast<size_t>(key.GetLength()) + 1;
-        keys.push_back(key);
-    }
-    return keys;
+    std::string native = win::NativePath(m_path.str());
+    if (native.empty())
+        return native;
+    // Absolute: a bare file name would send the profile calls to the Windows folder.
+    std::error_code ec;
+    std::string absolute = std::filesystem::absolute(native, ec).string();
+    return ec ? std::string() : absolute;
+}
+
+bool CSettingsFile::ReadText(std::string& text) const
+{
+    text.clear();
+    std::string path = NativePath();
+    std::error_code ec;
+    if (path.empty())
+        return false;
+    if (!std::filesystem::exists(path, ec))
+        return !ec;
+    return win::ReadRegularFile(path, kMaxFileSize, text);
+}
+
+CSettingsFile::Entries CSettingsFile::ReadSection(LPCTSTR section) const
+{
+    std::string text;
+    if (!ReadText(text))
+        return {};
+    return win::ProfileText(text).Entries(section);
 }
 
 bool CSettingsFile::WriteString(LPCTSTR section, LPCTSTR key, LPCTSTR value)
@@ -63,14 +83,10 @@ bool CSettingsFile::DeleteKey(LPCTSTR section, LPCTSTR key)
 bool CSettingsFile::Update(const std::function<bool(LPCTSTR path)>& edits)
 {
     namespace fs = std::filesystem;
-    std::string native = win::NativePath(m_path.str());
-    if (native.empty())
+    std::string target = NativePath();
+    if (target.empty())
         return false;
-    // Absolute: a bare file name would send the profile calls to the Windows folder.
     std::error_code ec;
-    std::string target = fs::absolute(native, ec).string();
-    if (ec)
-        return false;
     std::string pattern = target + ".XXXXXX";
     int fd = mkstemp(pattern.data());
     if (fd < 0)
@@ -91,4 +107,16 @@ bool CSettingsFile::Update(const std::function<bool(LPCTSTR path)>& edits)
         ok = false;
     fs::remove(pattern, ec);
     return ok;
+}
+
+bool CSettingsFile::ReplaceEntries(LPCTSTR section,
+                                   const std::function<bool(std::string_view key)>& drop,
+                                   const Entries& entries)
+{
+    std::string text;
+    if (!ReadText(text))
+        return false;
+    win::ProfileText profile(text);
+    return profile.ReplaceEntries(section, drop, entries) &&
+           win::SaveFileAtomic(NativePath(), profile.Text());
 }

@@ -2,28 +2,34 @@
 
 #include "monitor/RSData.h"
 
-#include "win/File.h"
+#include "win/TextCase.h"
 
+#include <algorithm>
 #include <cctype>
-#include <cstring>
-#include <strings.h>
 #include <string>
+#include <string_view>
+#include <unordered_map>
 
 namespace
 {
 constexpr int kMaxPort = 0xFFFF;
 
-// "Address12" -> true for the prefix "Address".
-bool IsNumberedKey(const CString& key, const char* prefix)
+// "Address12" -> true for the prefix "Address" (case ignored, as the profile compares keys).
+bool IsNumberedKey(std::string_view key, std::string_view prefix)
 {
-    const std::string& k = key.str();
-    size_t n = strlen(prefix);
-    if (k.size() <= n || strncasecmp(k.c_str(), prefix, n) != 0)
+    if (key.size() <= prefix.size() || !win::SameIgnoringCase(key.substr(0, prefix.size()), prefix))
         return false;
-    for (size_t i = n; i < k.size(); ++i)
-        if (!isdigit(static_cast<unsigned char>(k[i])))
+    for (size_t i = prefix.size(); i < key.size(); ++i)
+        if (!isdigit(static_cast<unsigned char>(key[i])))
             return false;
     return true;
+}
+
+// The keys that make up the list: the count and every numbered address and name.
+bool IsListKey(std::string_view key)
+{
+    return win::SameIgnoringCase(key, "NumItems") || IsNumberedKey(key, "Address") ||
+           IsNumberedKey(key, "DisplayName");
 }
 } // namespace
 
@@ -55,44 +61,45 @@ void LoadHealthSettings(const CSettingsFile& file)
 
 RemoteSystemList LoadServerList(const CSettingsFile& file)
 {
+    // The section is read once and looked up by key: a file read per key made a long list
+    // cost the square of its length.
+    const CSettingsFile::Entries entries = file.ReadSection(kVigiloSection);
+    std::unordered_map<std::string, const std::string*> values;
+    values.reserve(entries.size());
+    for (const auto& [key, value] : entries)
+        values.emplace(win::Lower(key), &value); // the first of equal keys counts
+    const auto read = [&](const std::string& key)
+    {
+        auto found = values.find(key);
+        return found == values.end() ? CString() : TrimBlanks(found->second->c_str());
+    };
+    // Every record needs an address key of its own: a count beyond the entries finds no more.
+    const long long count = std::min<long long>(file.ReadInteger(kVigiloSection, "NumItems", 0),
+                                                static_cast<long long>(entries.size()));
     RemoteSystemList list;
-    int count = file.ReadInteger(kVigiloSection, "NumItems", 0);
-    for (int n = 1; n <= count; ++n)
+    for (long long n = 1; n <= count; ++n)
     {
         std::string number = std::to_string(n);
-        CString address =
-            TrimBlanks(file.ReadString(kVigiloSection, ("Address" + number).c_str(), ""));
+        CString address = read("address" + number);
         if (address.IsEmpty())
             continue;
-        CString name =
-            TrimBlanks(file.ReadString(kVigiloSection, ("DisplayName" + number).c_str(), ""));
-        list.push_back(std::make_unique<RemoteSystemRecType>(address, name));
+        list.push_back(
+            std::make_unique<RemoteSystemRecType>(address, read("displayname" + number)));
     }
     return list;
 }
 
 bool SaveServerList(CSettingsFile& file, const RemoteSystemList& list)
 {
-    std::vector<CString> keys = file.ReadKeys(kVigiloSection);
-    return file.Update(
-        [&](LPCTSTR path)
-        {
-            for (const CString& key : keys)
-                if ((IsNumberedKey(key, "Address") || IsNumberedKey(key, "DisplayName")) &&
-                    !WritePrivateProfileString(kVigiloSection, key, nullptr, path))
-                    return false;
-            if (!WritePrivateProfileString(kVigiloSection, "NumItems",
-                                           std::to_string(list.size()).c_str(), path))
-                return false;
-            for (size_t i = 0; i < list.size(); ++i)
-            {
-                std::string number = std::to_string(i + 1);
-                if (!WritePrivateProfileString(kVigiloSection, ("Address" + number).c_str(),
-                                               list[i]->Address, path) ||
-                    !WritePrivateProfileString(kVigiloSection, ("DisplayName" + number).c_str(),
-                                               list[i]->DisplayName, path))
-                    return false;
-            }
-            return true;
-        });
+    CSettingsFile::Entries entries;
+    entries.reserve(2 * list.size() + 1);
+    entries.emplace_back("NumItems", std::to_string(list.size()));
+    for (size_t i = 0; i < list.size(); ++i)
+    {
+        std::string number = std::to_string(i + 1);
+        entries.emplace_back("Address" + number, list[i]->Address.str());
+        entries.emplace_back("DisplayName" + number, list[i]->DisplayName.str());
+    }
+    // Every list key goes, however many there were, and the new ones follow in one save.
+    return file.ReplaceEntries(kVigiloSection, IsListKey, entries);
 }

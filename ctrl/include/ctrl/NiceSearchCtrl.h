@@ -172,6 +172,7 @@ public:
     NSCCamView* GetCamView() { return m_pCamView.get(); }
     ISControl* GetOptions() { return m_pOptions.get(); }
     CImageSlider* GetHSlider() { return m_pHSlider.get(); }
+    CImageSlider* GetVSlider() { return m_pVSlider.get(); }
 
 protected:
     int OnCreate(LPCREATESTRUCT cs);
@@ -209,6 +210,7 @@ private:
     int MinuteOf(const CQTime& time) const;
     void Notify(int nCode, LPARAM lParam);
     void UpdateItemMasks();
+    DWORD SiteCameraMask() const; // a bit for each of the site's cameras
     DWORD CameraEnableMask() const;
 
     TIME_ZONE_INFORMATION m_zone{};

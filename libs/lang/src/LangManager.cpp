@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include "win/CodePage.h"
 #include "win/Path.h"
 #include "win/WinError.h"
 
@@ -22,44 +23,6 @@ using Table = std::map<std::string, std::string, std::less<>>;
 
 std::shared_mutex g_lock;
 Table g_table;
-
-bool IsValidUtf8(std::string_view s)
-{
-    size_t i = 0;
-    while (i < s.size())
-    {
-        unsigned char c = s[i];
-        size_t n;
-        unsigned min;
-        unsigned cp;
-        if (c < 0x80)
-        {
-            ++i;
-            continue;
-        }
-        if ((c & 0xE0) == 0xC0)
-            n = 1, min = 0x80, cp = c & 0x1F;
-        else if ((c & 0xF0) == 0xE0)
-            n = 2, min = 0x800, cp = c & 0x0F;
-        else if ((c & 0xF8) == 0xF0)
-            n = 3, min = 0x10000, cp = c & 0x07;
-        else
-            return false;
-        if (i + n >= s.size())
-            return false;
-        for (size_t k = 1; k <= n; ++k)
-        {
-            unsigned char cc = s[i + k];
-            if ((cc & 0xC0) != 0x80)
-                return false;
-            cp = (cp << 6) | (cc & 0x3F);
-        }
-        if (cp < min || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF))
-            return false;
-        i += n + 1;
-    }
-    return true;
-}
 
 std::string_view Trim(std::string_view s)
 {
@@ -96,7 +59,7 @@ bool Parse(std::string_view text, Table& table)
 {
     if (text.substr(0, 3) == "\xEF\xBB\xBF")
         text.remove_prefix(3);
-    if (!IsValidUtf8(text))
+    if (!win::IsValidUtf8(text))
         return false;
     while (!text.empty())
     {

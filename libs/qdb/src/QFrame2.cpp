@@ -88,7 +88,6 @@ BOOL CQFrame2::Build(const CSIBoxIndex& index, const BYTE* pVideo, DWORD dwVideo
     head.dwVideoLength = dwVideoLength;
     head.dwAudioLength = dwAudioLength;
     head.dwRecordSize = DWORD(sizeof(head)) + dwVideoLength + dwAudioLength;
-    head.byVersion = 2;
     head.dwMagic = QFRAME2_MAGIC;
     BYTE* pRecord = new BYTE[head.dwRecordSize];
     memcpy(pRecord, &head, sizeof(head));

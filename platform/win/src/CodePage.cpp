@@ -271,4 +271,16 @@ size_t FitAnsi(std::string_view text, size_t nRoom, UINT nCodePage)
     return at;
 }
 
+bool IsValidUtf8(std::string_view text)
+{
+    while (!text.empty())
+    {
+        const size_t n = Utf8CharLength(text);
+        if (n == 0)
+            return false;
+        text.remove_prefix(n);
+    }
+    return true;
+}
+
 } // namespace win

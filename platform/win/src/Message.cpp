@@ -9,9 +9,11 @@
 #include "win/TextCase.h"
 
 #include <sys/eventfd.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cctype>
 #include <deque>
 #include <map>
@@ -154,11 +156,30 @@ struct Window
     LONG exStyle = 0;
     std::string className;
     std::string title;
+    uint64_t zOrder = 0; // a top-level window's place in the z-order (NextZOrder)
     bool destroying = false;
 };
 
-// The style bit of a child window (the window layer's WS_CHILD).
+// The style bit of a child window (the window layer's WS_CHILD), of a visible window
+// (WS_VISIBLE) and the extended style bit of a tool window (WS_EX_TOOLWINDOW).
 constexpr LONG kChildStyle = 0x40000000L;
+constexpr LONG kVisibleStyle = 0x10000000L;
+constexpr LONG kToolWindowExStyle = 0x00000080L;
+
+// A place at the top of the z-order of the user's programs together: the time, which every
+// program reads from the same clock, made to rise with every call in this one.
+uint64_t NextZOrder()
+{
+    static std::atomic<uint64_t> last{0};
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    uint64_t next = uint64_t(now.tv_sec) * 1000000000u + uint64_t(now.tv_nsec);
+    uint64_t previous = last.load();
+    do
+        next = std::max(next, previous + 1);
+    while (!last.compare_exchange_weak(previous, next));
+    return next;
+}
 
 bool IsTopLevelLocked(const Window& window)
 {
@@ -231,23 +252,44 @@ std::shared_ptr<ThreadQueue> LiveQueueLocked(DWORD threadId)
     return it->second;
 }
 
+// Tells the shared-window list how a top-level window of this program stands now.
+void Share(HWND hwnd)
+{
+    SharedEntry entry;
+    {
+        std::lock_guard lock(MessageLock());
+        auto window = FindWindowLocked(hwnd);
+        if (!window || !IsTopLevelLocked(*window))
+            return;
+        entry = {window->className, window->title, (window->style & kVisibleStyle) != 0,
+                 (window->exStyle & kToolWindowExStyle) != 0, window->zOrder};
+    }
+    NoteSharedWindow(hwnd, entry);
+}
+
 // A window's title as the window table keeps it, for FindWindow and the shared-window list.
 void NoteTitle(HWND hwnd, LPCSTR text)
 {
-    std::string className, title;
-    bool topLevel = false;
     {
         std::lock_guard lock(MessageLock());
         auto window = FindWindowLocked(hwnd);
         if (!window)
             return;
         window->title = text ? text : "";
-        topLevel = IsTopLevelLocked(*window);
-        className = window->className;
-        title = window->title;
     }
-    if (topLevel)
-        NoteSharedWindow(hwnd, className, title);
+    Share(hwnd);
+}
+
+void PlaceInZOrder(HWND hwnd, bool top)
+{
+    {
+        std::lock_guard lock(MessageLock());
+        auto window = FindWindowLocked(hwnd);
+        if (!window)
+            return;
+        window->zOrder = top ? NextZOrder() : 0;
+    }
+    Share(hwnd);
 }
 
 LRESULT CallProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
@@ -575,6 +617,16 @@ PumpResult DispatchPending(BOOL (*preTranslate)(MSG*))
     return result;
 }
 
+void RaiseInZOrder(HWND hwnd)
+{
+    PlaceInZOrder(hwnd, true);
+}
+
+void LowerInZOrder(HWND hwnd)
+{
+    PlaceInZOrder(hwnd, false);
+}
+
 } // namespace win
 
 using win::MessageLock;
@@ -653,6 +705,7 @@ HWND CreateWindowEx(DWORD dwExStyle, LPCSTR lpClassName, LPCSTR lpWindowName, DW
         window->style = static_cast<LONG>(dwStyle);
         window->exStyle = static_cast<LONG>(dwExStyle);
         window->className = cls->first;
+        window->zOrder = win::NextZOrder(); // a new window comes to the top
         T().windows.emplace(reinterpret_cast<uintptr_t>(hwnd), std::move(window));
     }
     CREATESTRUCT cs{lpParam,
@@ -809,7 +862,14 @@ LONG_PTR GetWindowLongPtr(HWND hWnd, int nIndex)
 
 LONG_PTR SetWindowLongPtr(HWND hWnd, int nIndex, LONG_PTR dwNewLong)
 {
-    return AccessWindowLong(hWnd, nIndex, &dwNewLong);
+    const LONG_PTR previous = AccessWindowLong(hWnd, nIndex, &dwNewLong);
+    // Shown or hidden, made a tool window or none: the other programs see it.
+    const LONG_PTR shared = nIndex == GWL_STYLE     ? win::kVisibleStyle
+                            : nIndex == GWL_EXSTYLE ? win::kToolWindowExStyle
+                                                    : 0;
+    if ((previous ^ dwNewLong) & shared)
+        win::Share(hWnd);
+    return previous;
 }
 
 // Only indexes that hold 32-bit values: pointers need the LongPtr forms.
@@ -820,6 +880,11 @@ LONG GetWindowLong(HWND hWnd, int nIndex)
         SetLastError(ERROR_INVALID_INDEX);
         return 0;
     }
+    // Another program's window: the styles its list tells.
+    win::SharedWindowInfo info;
+    if (nIndex != GWL_ID && win::GetSharedWindowInfo(hWnd, info))
+        return nIndex == GWL_STYLE ? (info.visible ? win::kVisibleStyle : 0)
+                                   : (info.toolWindow ? win::kToolWindowExStyle : 0);
     return static_cast<LONG>(AccessWindowLong(hWnd, nIndex, nullptr));
 }
 
@@ -830,8 +895,7 @@ LONG SetWindowLong(HWND hWnd, int nIndex, LONG dwNewLong)
         SetLastError(ERROR_INVALID_INDEX);
         return 0;
     }
-    const LONG_PTR value = dwNewLong;
-    return static_cast<LONG>(AccessWindowLong(hWnd, nIndex, &value));
+    return static_cast<LONG>(SetWindowLongPtr(hWnd, nIndex, dwNewLong));
 }
 
 LRESULT CallWindowProc(WNDPROC lpPrevWndFunc, HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam)
@@ -1020,18 +1084,35 @@ BOOL EnumWindows(WNDENUMPROC lpEnumFunc, LPARAM lParam)
 {
     if (!lpEnumFunc)
         return FALSE;
-    std::vector<uintptr_t> own;
+    // The top-level windows of this program and of the others in one z-order, the top first;
+    // at the same place this program's first, then by handle.
+    struct Placed
+    {
+        uint64_t zOrder;
+        bool foreign;
+        HWND hwnd;
+    };
+    std::vector<Placed> all;
     {
         std::lock_guard lock(MessageLock());
         for (auto& [key, window] : T().windows)
             if (win::IsTopLevelLocked(*window))
-                own.push_back(key);
+                all.push_back({window->zOrder, false, reinterpret_cast<HWND>(key)});
     }
-    std::sort(own.begin(), own.end());
-    for (uintptr_t key : own)
-        if (!lpEnumFunc(reinterpret_cast<HWND>(key), lParam))
+    for (const win::ListedWindow& listed : win::ListForeignWindows())
+        all.push_back({listed.zOrder, true, listed.hwnd});
+    std::sort(all.begin(), all.end(),
+              [](const Placed& a, const Placed& b)
+              {
+                  if (a.zOrder != b.zOrder)
+                      return a.zOrder > b.zOrder;
+                  if (a.foreign != b.foreign)
+                      return !a.foreign;
+                  return reinterpret_cast<uintptr_t>(a.hwnd) < reinterpret_cast<uintptr_t>(b.hwnd);
+              });
+    for (const Placed& p : all)
+        if (!lpEnumFunc(p.hwnd, lParam))
             return TRUE;
-    win::EnumForeignWindows(lpEnumFunc, lParam);
     return TRUE;
 }
 

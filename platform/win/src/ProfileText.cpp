@@ -6,6 +6,7 @@
 #include <cctype>
 #include <cstdint>
 #include <cstring>
+#include <iterator>
 #include <string_view>
 
 namespace
@@ -195,6 +196,69 @@ BOOL ProfileText::Write(LPCSTR app, LPCSTR key, LPCSTR value)
         RemoveKey(app, key);
     else
         Set(app, Trim(key), value);
+    IndexSections();
+    return TRUE;
+}
+
+std::vector<std::pair<std::string, std::string>> ProfileText::Entries(LPCSTR app) const
+{
+    std::vector<std::pair<std::string, std::string>> entries;
+    size_t header, end;
+    std::string_view k, v;
+    if (app && FindSection(app, header, end))
+        for (size_t i = header + 1; i < end; ++i)
+            if (IsEntry(m_lines[i], k, v))
+                entries.emplace_back(k, v);
+    return entries;
+}
+
+BOOL ProfileText::ReplaceEntries(LPCSTR app, const std::function<bool(std::string_view key)>& drop,
+                                 const std::vector<std::pair<std::string, std::string>>& entries)
+{
+    bool writable = app && IsWritable(app, nullptr, nullptr);
+    for (size_t i = 0; writable && i < entries.size(); ++i)
+        writable = IsWritable(app, entries[i].first.c_str(), entries[i].second.c_str());
+    if (!writable)
+    {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return FALSE;
+    }
+    std::vector<std::string> added;
+    added.reserve(entries.size());
+    for (const auto& [key, value] : entries)
+        added.push_back(std::string(Trim(key)) + "=" + value);
+    size_t header, end;
+    if (!FindSection(app, header, end))
+    {
+        if (added.empty())
+            return TRUE;
+        m_lines.push_back("[" + std::string(app) + "]");
+        m_lines.insert(m_lines.end(), std::make_move_iterator(added.begin()),
+                       std::make_move_iterator(added.end()));
+        IndexSections();
+        return TRUE;
+    }
+    // The lines are moved into a new list once: removing keys one by one from a long section
+    // would move its tail each time.
+    std::vector<std::string> lines;
+    lines.reserve(m_lines.size() + added.size());
+    auto line = std::make_move_iterator(m_lines.begin());
+    lines.insert(lines.end(), line, line + static_cast<long>(header + 1));
+    size_t insertAt = lines.size();
+    std::string_view k, v;
+    for (size_t i = header + 1; i < end; ++i)
+    {
+        if (IsEntry(m_lines[i], k, v) && drop(k))
+            continue;
+        lines.push_back(std::move(m_lines[i]));
+        if (!Trim(lines.back()).empty())
+            insertAt = lines.size();
+    }
+    lines.insert(lines.begin() + static_cast<long>(insertAt),
+                 std::make_move_iterator(added.begin()), std::make_move_iterator(added.end()));
+    lines.insert(lines.end(), line + static_cast<long>(end),
+                 std::make_move_iterator(m_lines.end()));
+    m_lines = std::move(lines);
     IndexSections();
     return TRUE;
 }

@@ -68,12 +68,7 @@ struct Shared
     std::mutex lock;
     bool enabled = false;
     std::string folder;
-    struct Entry
-    {
-        std::string className;
-        std::string title;
-    };
-    std::map<uintptr_t, Entry> windows;
+    std::map<uintptr_t, SharedEntry> windows;
 };
 
 Shared& S()
@@ -125,8 +120,13 @@ std::string SocketPath(const std::string& folder, pid_t pid)
     return folder + "/" + std::to_string(pid) + ".sock";
 }
 
+// The flags of a listed window.
+constexpr unsigned kListedVisible = 1;
+constexpr unsigned kListedToolWindow = 2;
+
 // With S().lock held: rewrites this program's list (a new file renamed over the old one, so a
-// reader never sees half of it).
+// reader never sees half of it). A line: handle, class, title, flags, z-order; tab-separated,
+// handle, flags and z-order in hexadecimal.
 void WriteListLocked()
 {
     Shared& s = S();
@@ -136,7 +136,10 @@ void WriteListLocked()
         std::ofstream out(temp, std::ios::trunc);
         for (auto& [hwnd, entry] : s.windows)
             out << std::hex << hwnd << '\t' << Escape(entry.className) << '\t'
-                << Escape(entry.title) << '\n';
+                << Escape(entry.title) << '\t'
+                << ((entry.visible ? kListedVisible : 0) |
+                    (entry.toolWindow ? kListedToolWindow : 0))
+                << '\t' << entry.zOrder << '\n';
         if (!out)
             return;
     }
@@ -354,30 +357,77 @@ bool IsForeignWindow(HWND hwnd)
     return (reinterpret_cast<uintptr_t>(hwnd) & kForeignBit) != 0;
 }
 
-void NoteSharedWindow(HWND hwnd, const std::string& className, const std::string& title)
+void NoteSharedWindow(HWND hwnd, const SharedEntry& entry)
 {
     Shared& s = S();
     std::lock_guard guard(s.lock);
-    if (title.empty())
+    const uintptr_t key = reinterpret_cast<uintptr_t>(hwnd);
+    if (entry.title.empty())
     {
-        if (!s.windows.erase(reinterpret_cast<uintptr_t>(hwnd)))
+        if (!s.windows.erase(key))
             return;
     }
     else
-        s.windows[reinterpret_cast<uintptr_t>(hwnd)] = {className, title};
+    {
+        auto it = s.windows.find(key);
+        if (it != s.windows.end() && it->second.className == entry.className &&
+            it->second.title == entry.title && it->second.visible == entry.visible &&
+            it->second.toolWindow == entry.toolWindow && it->second.zOrder == entry.zOrder)
+            return; // nothing the others see has changed
+        s.windows[key] = entry;
+    }
     if (s.enabled)
         WriteListLocked();
 }
 
 void NoteSharedWindowGone(HWND hwnd)
 {
-    NoteSharedWindow(hwnd, std::string(), std::string());
+    NoteSharedWindow(hwnd, SharedEntry());
 }
 
 namespace
 {
-// Calls fn(handle, class, title) for every window the user's other programs list, program by
-// program in the order of their ids, until it returns false. Lists of programs that ended go.
+// One line of a program's list: handle, class, title and, from programs that list them, flags
+// and z-order. False for a line that is none.
+bool ParseListLine(const std::string& line, uint64_t& handle, SharedEntry& entry)
+{
+    std::vector<std::string> fields;
+    for (size_t at = 0;;)
+    {
+        const size_t tab = line.find('\t', at);
+        fields.push_back(line.substr(at, tab == std::string::npos ? tab : tab - at));
+        if (tab == std::string::npos)
+            break;
+        at = tab + 1;
+    }
+    if (fields.size() != 3 && fields.size() != 5)
+        return false;
+    char* end = nullptr;
+    handle = std::strtoull(fields[0].c_str(), &end, 16);
+    if (fields[0].empty() || *end || handle == 0 || handle > 0xFFFFFFFFu)
+        return false;
+    entry.className = Unescape(fields[1]);
+    entry.title = Unescape(fields[2]);
+    // A program that lists no more than the title: a window seen as shown, at the bottom.
+    entry.visible = true;
+    entry.toolWindow = false;
+    entry.zOrder = 0;
+    if (fields.size() == 5)
+    {
+        const unsigned long flags = std::strtoul(fields[3].c_str(), &end, 16);
+        if (fields[3].empty() || *end)
+            return false;
+        entry.zOrder = std::strtoull(fields[4].c_str(), &end, 16);
+        if (fields[4].empty() || *end)
+            return false;
+        entry.visible = flags & kListedVisible;
+        entry.toolWindow = flags & kListedToolWindow;
+    }
+    return true;
+}
+
+// Calls fn(handle, entry) for every window the user's other programs list, program by program
+// in the order of their ids, until it returns false. Lists of programs that ended go.
 template <class Fn> void ForEachForeignWindow(Fn fn)
 {
     const std::string folder = RuntimeFolder();
@@ -416,18 +466,13 @@ template <class Fn> void ForEachForeignWindow(Fn fn)
         while (std::getline(in, line) &&
                (read += std::streamsize(line.size()) + 1) <= kMaxListBytes)
         {
-            const size_t tab1 = line.find('\t');
-            const size_t tab2 = tab1 == std::string::npos ? tab1 : line.find('\t', tab1 + 1);
-            if (tab2 == std::string::npos)
-                continue;
-            char* end = nullptr;
-            const unsigned long long handle = std::strtoull(line.c_str(), &end, 16);
-            if (end != line.c_str() + tab1 || handle == 0 || handle > 0xFFFFFFFFu)
+            uint64_t handle = 0;
+            SharedEntry entry;
+            if (!ParseListLine(line, handle, entry))
                 continue;
             HWND found = reinterpret_cast<HWND>(
-                static_cast<uintptr_t>(kForeignBit | (uint64_t(pid) << 32) | uint64_t(handle)));
-            if (!fn(found, Unescape(line.substr(tab1 + 1, tab2 - tab1 - 1)),
-                    Unescape(line.substr(tab2 + 1))))
+                static_cast<uintptr_t>(kForeignBit | (uint64_t(pid) << 32) | handle));
+            if (!fn(found, entry))
                 return;
         }
     }
@@ -447,40 +492,54 @@ HWND FindForeignWindow(LPCSTR lpClassName, LPCSTR lpWindowName)
     };
     HWND result = nullptr;
     ForEachForeignWindow(
-        [&](HWND hwnd, const std::string& cls, const std::string& title)
+        [&](HWND hwnd, const SharedEntry& entry)
         {
             // A list left behind by a program whose id was reused: nobody answers for it.
-            if (title == lpWindowName && sameClass(cls) && IsForeignWindowAlive(hwnd))
+            if (entry.title == lpWindowName && sameClass(entry.className) &&
+                IsForeignWindowAlive(hwnd))
                 result = hwnd;
             return !result;
         });
     return result;
 }
 
-bool EnumForeignWindows(WNDENUMPROC proc, LPARAM lParam)
+std::vector<ListedWindow> ListForeignWindows()
 {
-    bool go = true;
-    ForEachForeignWindow([&](HWND hwnd, const std::string&, const std::string&)
-                         { return go = proc(hwnd, lParam) != FALSE; });
-    return go;
+    std::vector<ListedWindow> listed;
+    ForEachForeignWindow(
+        [&](HWND hwnd, const SharedEntry& entry)
+        {
+            listed.push_back({hwnd, entry.zOrder});
+            return true;
+        });
+    return listed;
 }
 
-bool GetSharedWindowTitle(HWND hwnd, std::string& title)
+bool GetSharedWindowInfo(HWND hwnd, SharedWindowInfo& info)
 {
     if (!IsForeignWindow(hwnd))
         return false;
     bool found = false;
     ForEachForeignWindow(
-        [&](HWND listed, const std::string&, const std::string& text)
+        [&](HWND listed, const SharedEntry& entry)
         {
             if (listed == hwnd)
             {
-                title = text;
+                info = {entry.title, entry.visible, entry.toolWindow, entry.zOrder};
                 found = true;
             }
             return !found;
         });
     return found;
+}
+
+bool GetSharedWindowTitle(HWND hwnd, std::string& title)
+{
+    SharedWindowInfo info;
+    if (!GetSharedWindowInfo(hwnd, info))
+        return false;
+    title = info.title;
+    return true;
 }
 
 // One message to a window of another program; a message that cannot travel, a program that

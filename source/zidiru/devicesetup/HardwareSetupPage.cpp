@@ -135,7 +135,7 @@ AFX_DLGTEMPLATE MakeHardwareSetupTemplate(UINT nIDTemplate, BOOL bNewer)
     add("STATIC", "Name", 1054, 396, kLowerTop - 8, 80, 16, SS_LEFT);
     add("STATIC", "On ~ Off", 1055, 478, kLowerTop - 8, 160, 16, SS_LEFT);
     add("STATIC", "Sensor", 1056, 648, kLowerTop - 8, 40, 16, SS_LEFT);
-    add("STATIC", "Time", 1057, 690, kLowerTop - 8, 40, 16, SS_LEFT);
+    add("STATIC", "Time", 1057, 690, kLowerTop - 8, 52, 16, SS_LEFT);
     for (int r = 0; r < P::ROWS; ++r)
     {
         const int y = kLowerTop + 8 + r * kRowHeight;
@@ -278,6 +278,8 @@ BOOL CHardwareSetupPage::OnInitDialog()
     m_nSensorCount = counts.nSensors;
     m_nOutputCount = counts.nOutputs;
     SetControlTexts();
+    // The setup toggle does nothing and is never shown; left out, it sits on the camera frame.
+    Show(IDC_SETUP_TOGGLE, FALSE);
     // The rows' texts are the site's, each taking no more than the page stores of it.
     for (int r = 0; r < ROWS; ++r)
     {

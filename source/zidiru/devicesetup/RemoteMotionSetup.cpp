@@ -225,8 +225,8 @@ AFX_DLGTEMPLATE MakeTemplate()
     add("STATIC", "H", 1600, 682, 276, 10, 18, SS_LEFT);
     add("COMBOBOX", "", P::IDC_CONTROL_MINUTES, 692, 272, 34, 200, kTyped);
     add("STATIC", "M", 1601, 726, 276, 10, 18, SS_LEFT);
-    add("COMBOBOX", "", P::IDC_CONTROL_SECONDS, 736, 272, 30, 200, kTyped);
-    add("STATIC", "S", 1800, 766, 276, 10, 18, SS_LEFT);
+    add("COMBOBOX", "", P::IDC_CONTROL_SECONDS, 736, 272, 34, 200, kTyped);
+    add("STATIC", "S", 1800, 770, 276, 10, 18, SS_LEFT);
 
     add("BUTTON", "Color of motion area", 1083, 420, 346, 180, 50, BS_GROUPBOX);
     add("BUTTON", "Green", P::IDC_GREEN, 430, 366, 76, 20,

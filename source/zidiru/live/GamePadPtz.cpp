@@ -244,17 +244,20 @@ void CGamePadPtz::Poll()
     const BYTE now[4] = {m_byCommand1, m_byCommand2, m_byPanSpeed, m_byTiltSpeed};
     if (std::equal(std::begin(now), std::end(now), std::begin(m_abyLastSent)))
         return;
-    SendCommandBytes();
-    std::copy(std::begin(now), std::end(now), std::begin(m_abyLastSent));
+    // Bytes refused for want of a camera stay unsent, so they go once one is chosen.
+    if (SendCommandBytes())
+        std::copy(std::begin(now), std::end(now), std::begin(m_abyLastSent));
 }
 
-void CGamePadPtz::SendCommandBytes()
+BOOL CGamePadPtz::SendCommandBytes()
 {
-    if (!m_pConsole)
-        return;
+    // No PTZ camera chosen (an empty text reads 0) steers nothing, as the panel's own commands.
+    if (!m_pConsole || m_nPtzCamera < 1 || m_nPtzCamera > CAMERAS)
+        return FALSE;
     const BYTE bytes[4] = {m_byCommand1, m_byCommand2, m_byPanSpeed, m_byTiltSpeed};
     for (int index = 1; index <= 4; ++index)
         m_pConsole->SendGamePadByte(m_nPtzCamera - 1, index, bytes[index - 1]);
+    return TRUE;
 }
 
 void CGamePadPtz::SelectNextPtzCamera(int nStep)

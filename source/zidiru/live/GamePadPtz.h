@@ -39,7 +39,9 @@ public:
     // Pad 0's button by letter (case ignored): "<" ">" shoulders, a b x y, s START, d l r u D-pad.
     BOOL IsButtonPressed(char chButton) const;
     void Poll();
-    void SendCommandBytes();
+    // The four bytes to the PTZ camera read by the last poll; FALSE (nothing sent) when that
+    // is not a camera 1 to 32.
+    BOOL SendCommandBytes();
     // Steps (+1 or -1) cyclically through cameras 1 to 32 to the next checked camera whose tile
     // carries the PAN/TILT mark; none: nothing changes.
     void SelectNextPtzCamera(int nStep);

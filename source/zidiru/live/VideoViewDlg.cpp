@@ -34,7 +34,8 @@ constexpr int kFieldWidth = 384;
 constexpr SIZE kDisplaySizes[] = {{160, 120}, {192, 144}, {320, 240}, {384, 288}, {640, 480},
                                   {720, 480}, {768, 576}, {640, 240}, {720, 240}, {768, 288}};
 constexpr int kSizeCodeByte = 53;
-constexpr int kIndexValueByte = 51;
+// The site's sequence value (byte 51), shown after the tile's time.
+constexpr int kIndexValueByte = offsetof(tagBOX_INDEX2, bySequence);
 // A camera byte with both nibbles set has a pan/tilt head.
 constexpr BYTE kLowNibble = 0x0F;
 constexpr BYTE kHighNibble = 0xF0;

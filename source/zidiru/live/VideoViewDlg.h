@@ -466,6 +466,9 @@ private:
     int CellIndexLocked(int nTile) const;
     void DrawTileTexts(CDC& dc, const PaintTile& t, BOOL bSingle, int b, COLORREF colour,
                        int nWeight, bool bOverlay);
+    // The tile's PAN/TILT mark at its top left: nHeight in the window (overlay), the titles'
+    // surface font on the off-screen surface.
+    void DrawPanTiltMark(CDC& dc, const PaintTile& t, int nHeight, bool bOverlay);
     // The character width (0: the face's own) with which the widest of the texts fits nRoom
     // pixels at the height: nWidth when it fits, else narrower.
     static int FitFontWidth(CDC& dc, const std::vector<std::string>& texts, int nHeight, int nWidth,

@@ -372,8 +372,7 @@ std::string CVideoViewDlg::PaintTexts(CDC& dc, bool bOverlay, const CRect& rcSou
             DrawTileTexts(dc, t, TRUE, mine || !search ? height : kSearchTitleFont, colour,
                           FW_SEMIBOLD, bOverlay);
             if (!search)
-                DrawOutlined(dc, t.rect.left + 4, t.rect.top + 2, t.panTilt, height, 0, FW_SEMIBOLD,
-                             kOutline, kMarkGreen, false);
+                DrawPanTiltMark(dc, t, height, bOverlay);
         }
         else if (m_nPanoramaMode)
             DrawTileTexts(dc, t, FALSE, f, kPanoramaTitle, FW_THIN, bOverlay);
@@ -383,8 +382,7 @@ std::string CVideoViewDlg::PaintTexts(CDC& dc, bool bOverlay, const CRect& rcSou
             DrawTileTexts(dc, t, FALSE, mine && rotate ? kGridFont : f, colour, FW_SEMIBOLD,
                           bOverlay);
             if (!search)
-                DrawOutlined(dc, t.rect.left + 4, t.rect.top + 2, t.panTilt, kGridFont, 0,
-                             FW_SEMIBOLD, kOutline, kMarkGreen, false);
+                DrawPanTiltMark(dc, t, kGridFont, bOverlay);
         }
     }
     return drawn;
@@ -425,6 +423,22 @@ int CVideoViewDlg::FitFontWidth(CDC& dc, const std::vector<std::string>& texts, 
         most = widest(w).first;
     }
     return w;
+}
+
+void CVideoViewDlg::DrawPanTiltMark(CDC& dc, const PaintTile& t, int nHeight, bool bOverlay)
+{
+    int height = nHeight, width = 0;
+    if (!bOverlay)
+    {
+        // The surface is scaled with the pictures: a window's font size there shrinks past
+        // reading in the larger grids. The mark takes the titles' surface font height, in the
+        // face's own proportions, narrowed only where its tile is too narrow.
+        height = SurfaceFont(GetGridSide(), m_nEnlargedTile != 0);
+        const int room = t.rect.right - (t.rect.left + 4) - kTextRightMargin;
+        width = FitFontWidth(dc, {t.panTilt}, height, 0, FW_SEMIBOLD, true, room);
+    }
+    DrawOutlined(dc, t.rect.left + 4, t.rect.top + 2, t.panTilt, height, width, FW_SEMIBOLD,
+                 kOutline, kMarkGreen, !bOverlay);
 }
 
 void CVideoViewDlg::DrawTileTexts(CDC& dc, const PaintTile& t, BOOL bSingle, int b, COLORREF colour,

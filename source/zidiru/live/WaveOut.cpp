@@ -29,6 +29,7 @@ ON_MESSAGE(MM_WOM_DONE, OnMMWomDone)
 ON_MESSAGE(MM_WOM_CLOSE, OnMMWomClose)
 ON_MESSAGE(MM_MIXM_CONTROL_CHANGE, OnMixerControlChange)
 ON_MESSAGE(WM_APPLY_MIXER_STATE, OnApplyMixerState)
+ON_MESSAGE(CWaveOut::WM_AUDIO_FIRST_INIT_PLAY, AudioFistInitPlay)
 END_MESSAGE_MAP()
 
 CWaveOut::CWaveOut(CWnd* pParent, CWaveOutConsole* pConsole) : m_pConsole(pConsole)
@@ -60,6 +61,12 @@ CWaveOut::CWaveOut(CWnd* pParent, CWaveOutConsole* pConsole) : m_pConsole(pConso
              pParent ? pParent->GetSafeHwnd() : nullptr, nullptr);
     if (m_pMixer)
         m_pMixer->SetHwndCallback(m_hWnd);
+    if (m_hWnd)
+    {
+        m_pChannelSelector = std::make_unique<CChannelSelectorDlg>(
+            CChannelSelectorDlg::SELECT_SINGLE, CChannelSelectorDlg::CHANNELS, this);
+        m_pChannelSelector->ShowWindow(SW_SHOW);
+    }
     _InitMember();
 }
 
@@ -67,6 +74,9 @@ CWaveOut::~CWaveOut()
 {
     CloseDevice();
     _InitMember();
+    if (m_pChannelSelector && m_pChannelSelector->m_hWnd)
+        m_pChannelSelector->DestroyWindow();
+    m_pChannelSelector.reset();
     if (m_hWnd)
         DestroyWindow();
     m_pMixer.reset();
@@ -156,7 +166,7 @@ BOOL CWaveOut::OpenDevice(WORD wFormatTag)
         m_bStop = true;
         return FALSE;
     }
-    if (!QueueFirstBlocks())
+    if (!OnMMWomOpen())
     {
         waveOutClose(m_hWaveOut);
         m_hWaveOut = nullptr;
@@ -168,7 +178,7 @@ BOOL CWaveOut::OpenDevice(WORD wFormatTag)
     return TRUE;
 }
 
-BOOL CWaveOut::QueueFirstBlocks()
+BOOL CWaveOut::OnMMWomOpen()
 {
     if (!m_hWaveOut || !m_pFrameBuffer)
         return FALSE;
@@ -423,5 +433,32 @@ LRESULT CWaveOut::OnMixerControlChange(WPARAM, LPARAM)
 LRESULT CWaveOut::OnApplyMixerState(WPARAM, LPARAM)
 {
     ApplyMixerState();
+    return 0;
+}
+
+LRESULT CWaveOut::AudioFistInitPlay(WPARAM, LPARAM)
+{
+    {
+        CSingleLock guard(&m_csDevice, TRUE);
+        // Playing sound keeps its device and blocks.
+        if (m_hWaveOut)
+            return 0;
+    }
+    HANDLE thread = GetCurrentThread();
+    const int priority = GetThreadPriority(thread);
+    SetThreadPriority(thread, THREAD_PRIORITY_NORMAL);
+    std::unique_ptr<WAVEFORMATEX, FreeFormat> format(
+        CAudEngineACM::GetDriverFormat(WAVE_FORMAT_PCM));
+    HWAVEOUT device = nullptr;
+    const bool opened = format && waveOutOpen(&device, WAVE_MAPPER, format.get(), DWORD_PTR(m_hWnd),
+                                              0, CALLBACK_WINDOW) == MMSYSERR_NOERROR;
+    format.reset();
+    SetThreadPriority(thread, priority);
+    if (opened)
+    {
+        waveOutReset(device);
+        waveOutClose(device);
+    }
+    _InitMember();
     return 0;
 }

@@ -11,6 +11,7 @@
 #pragma once
 
 #include "audioengine/AudEngineACM.h"
+#include "live/ChannelSelectorDlg.h"
 #include "ctrl/WndMixer.h"
 #include "live/WaveOutConsole.h"
 #include "qdb/BufferBase.h"
@@ -37,6 +38,8 @@ public:
     static constexpr int MAX_BUFFERED_FRAMES = 512;
     // The result of CloseDevice without a device.
     static constexpr MMRESULT CLOSE_NO_DEVICE = MMSYSERR_INVALHANDLE;
+    // Asks the window to open the device once with PCM and close it again (nothing posts it).
+    static constexpr UINT WM_AUDIO_FIRST_INIT_PLAY = 0xFBA;
 
     // User-interface thread. The console may be null (tests of the device alone).
     CWaveOut(CWnd* pParent, CWaveOutConsole* pConsole);
@@ -69,6 +72,10 @@ public:
     LRESULT OnMMWomClose(WPARAM wParam, LPARAM lParam);
     LRESULT OnMixerControlChange(WPARAM, LPARAM);
     LRESULT OnApplyMixerState(WPARAM, LPARAM);
+    // WM_AUDIO_FIRST_INIT_PLAY: the device opened with PCM at normal priority and closed again,
+    // then the buffers reset; nothing while a device is open (its blocks are queued).
+    LRESULT AudioFistInitPlay(WPARAM, LPARAM);
+    CChannelSelectorDlg* GetChannelSelector() { return m_pChannelSelector.get(); }
 
 protected:
     DECLARE_MESSAGE_MAP()
@@ -93,7 +100,9 @@ private:
     std::unique_ptr<CQFrame2> DecodedCopy(CQFrame2* pFrame);
     // Under the device lock.
     BOOL OpenDevice(WORD wFormatTag);
-    BOOL QueueFirstBlocks();
+    // Under the device lock: queues the first blocks on the device just opened (OpenDevice calls
+    // it; the MM_WOM_OPEN notice itself does nothing).
+    BOOL OnMMWomOpen();
     BOOL FetchNextBuffer(Block& block);
     void WriteBlock(Block& block);
     void ReleaseBlock(Block& block);
@@ -108,6 +117,7 @@ private:
     Block m_aBlock[HEADER_COUNT];
     std::unique_ptr<WAVEFORMATEX, FreeFormat> m_pFormat;
     std::unique_ptr<CWndMixer> m_pMixer;
+    std::unique_ptr<CChannelSelectorDlg> m_pChannelSelector;
     CMixerCtrl* m_pVolume = nullptr;
     CMixerCtrl* m_pMute = nullptr;
     std::unique_ptr<CBufferPlay2> m_pFrameBuffer;

@@ -48,7 +48,7 @@ std::string MakeSha1Text(const std::string& strPrefix, const std::string& strTex
     hash.Update(reinterpret_cast<const BYTE*>(strText.data()), UINT(strText.size()));
     hash.Final();
     char report[kDigestTextSize] = {};
-    hash.ReportHash(report, sizeof report, CSha1Hash::REPORT_HEX);
+    hash.FormatDigest(report, sizeof report, CSha1Hash::REPORT_HEX);
     return report;
 }
 

@@ -75,6 +75,8 @@ constexpr int kDivisionRow = 3;
 // Layout in pixels: the rights list on the left, the password columns and keypad on the right.
 constexpr int kRowTop = 34, kRowPitch = 24, kRowHeight = 20;
 constexpr int kBoxX[2] = {214, 268};
+// A level box holds its check and the level's name ("Level 2") in the gap between columns.
+constexpr int kBoxWidth = 52;
 constexpr int kColumnX = 338, kColumnPitch = 98, kColumnWidth = 90;
 constexpr int kKeyX = 338, kKeyY = 226, kKeyPitchX = 46, kKeyPitchY = 30, kKeyW = 42, kKeyH = 26;
 const char* const kKeyTexts[] = {"1", "2", "3", "4", "5", "6", "7", "8", "9", ",", "0", "<-"};
@@ -93,9 +95,9 @@ AFX_DLGTEMPLATE MakeTemplate()
     {
         const int y = kRowTop + r * kRowPitch;
         add({"STATIC", "", kRows[r].nLabel, 12, y, 196, kRowHeight, SS_LEFT});
-        add({"BUTTON", "", kRows[r].nBox1, kBoxX[0], y, 48, kRowHeight,
+        add({"BUTTON", "", kRows[r].nBox1, kBoxX[0], y, kBoxWidth, kRowHeight,
              BS_AUTOCHECKBOX | WS_TABSTOP});
-        add({"BUTTON", "", kRows[r].nBox2, kBoxX[1], y, 48, kRowHeight,
+        add({"BUTTON", "", kRows[r].nBox2, kBoxX[1], y, kBoxWidth, kRowHeight,
              BS_AUTOCHECKBOX | WS_TABSTOP});
     }
     add({"BUTTON", "Password", 1094, kColumnX - 8, 4, 3 * kColumnPitch + 8, 214, BS_GROUPBOX});

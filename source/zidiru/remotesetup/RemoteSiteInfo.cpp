@@ -58,7 +58,7 @@ AFX_DLGTEMPLATE MakeTemplate()
         y += 26;
     }
     add("STATIC", "A/S Note", 1115, 16, y + 3, 96, 18, SS_LEFT);
-    add("EDIT", "", P::IDC_SERVICE_NOTE, 116, y, 276, 56,
+    add("EDIT", "", P::IDC_SERVICE_NOTE, 116, y, 276, 40,
         ES_MULTILINE | ES_AUTOVSCROLL | ES_WANTRETURN | WS_VSCROLL | WS_BORDER | WS_TABSTOP);
 
     const std::pair<UINT, const char*> checks[] = {
@@ -89,7 +89,7 @@ AFX_DLGTEMPLATE MakeTemplate()
         BS_PUSHBUTTON | WS_TABSTOP);
     add("BUTTON", "Set Time", P::IDC_SET_TIME, 18, 346, 110, 26, BS_PUSHBUTTON | WS_TABSTOP);
 
-    add("BUTTON", "Automatic time setting", P::IDC_AUTO_CLOCK, 316, 246, 316, 138, BS_GROUPBOX);
+    add("BUTTON", "Automatic time setting", P::IDC_AUTO_CLOCK, 316, 252, 316, 132, BS_GROUPBOX);
     add("BUTTON", "At reboot", P::IDC_AT_REBOOT, 324, 264, 140, 20, kCheck);
     add("BUTTON", "By schedule", P::IDC_SCHEDULED, 470, 264, 156, 20, kCheck);
     add("BUTTON", "Daily", P::IDC_DAILY, 324, 288, 72, 20,

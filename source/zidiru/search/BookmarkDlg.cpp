@@ -170,7 +170,8 @@ void CBookmarkDlg::OnAdd()
 {
     TIME_ZONE_INFORMATION zone{};
     m_pHost->GetPlaySiteTimeZone(&zone);
-    const bookmark::Row row{bookmark::FormatTime(m_pHost->GetPlayTime(), &zone), std::string()};
+    const bookmark::Row row{bookmark::FormatBookmarkTime(m_pHost->GetPlayTime(), &zone),
+                            std::string()};
     const int place = bookmark::InsertPlace(GetRows(), row.time);
     if (place < 0)
     {
@@ -202,7 +203,7 @@ void CBookmarkDlg::OnGoto()
     TIME_ZONE_INFORMATION zone{};
     m_pHost->GetPlaySiteTimeZone(&zone);
     CQTime time;
-    if (!bookmark::ParseTime(ListValue(m_list.GetItemText(row, TIME_COLUMN)), &zone, &time))
+    if (!bookmark::ParseBookmarkTime(ListValue(m_list.GetItemText(row, TIME_COLUMN)), &zone, &time))
     {
         Notice("_IDS_BOOKMARK_BADTIME_MSG", MB_OK | MB_ICONEXCLAMATION);
         return;
@@ -222,7 +223,7 @@ void CBookmarkDlg::OnOK()
     const std::string path = bookmark::FilePath(m_strFolder);
     std::error_code ec;
     std::filesystem::create_directories(win::NativePath(m_strFolder), ec);
-    while (!bookmark::SaveFile(path, GetRows()))
+    while (!bookmark::SaveBookmarks(path, GetRows()))
     {
         if (Notice("_IDS_BOOKMARK_SAVE_FAILED_MSG", MB_RETRYCANCEL | MB_ICONEXCLAMATION) != IDRETRY)
         {

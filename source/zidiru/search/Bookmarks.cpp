@@ -58,7 +58,7 @@ void TakeLine(const std::string& line, Rows& rows)
 }
 } // namespace
 
-std::string FormatTime(const CQTime& time, const TIME_ZONE_INFORMATION* pZone)
+std::string FormatBookmarkTime(const CQTime& time, const TIME_ZONE_INFORMATION* pZone)
 {
     SYSTEMTIME st{};
     time.GetLocalSystemTime(pZone, &st, nullptr);
@@ -68,7 +68,7 @@ std::string FormatTime(const CQTime& time, const TIME_ZONE_INFORMATION* pZone)
     return text;
 }
 
-BOOL ParseTime(const std::string& text, const TIME_ZONE_INFORMATION* pZone, CQTime* pTime)
+BOOL ParseBookmarkTime(const std::string& text, const TIME_ZONE_INFORMATION* pZone, CQTime* pTime)
 {
     if (text.size() < TIME_TEXT_MINUTE_END)
         return FALSE;
@@ -158,7 +158,7 @@ ReadResult ReadFile(const std::string& path, Rows& out)
     return ReadResult::Read;
 }
 
-BOOL SaveFile(const std::string& path, const Rows& rows)
+BOOL SaveBookmarks(const std::string& path, const Rows& rows)
 {
     return win::SaveFileAtomic(win::NativePath(path), BuildText(rows));
 }

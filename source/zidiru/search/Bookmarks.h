@@ -30,10 +30,10 @@ struct Row
 using Rows = std::vector<Row>;
 
 // The time text of a time in the zone's local time; the seconds are always written as 00.
-std::string FormatTime(const CQTime& time, const TIME_ZONE_INFORMATION* pZone);
+std::string FormatBookmarkTime(const CQTime& time, const TIME_ZONE_INFORMATION* pZone);
 // The minute of a time text, read by fixed positions (the seconds are never read). FALSE,
 // *pTime unchanged, for a text too short, with a field that is no number or out of range.
-BOOL ParseTime(const std::string& text, const TIME_ZONE_INFORMATION* pZone, CQTime* pTime);
+BOOL ParseBookmarkTime(const std::string& text, const TIME_ZONE_INFORMATION* pZone, CQTime* pTime);
 
 // Where a row of time text t goes: before the first row whose text is larger (empty texts
 // skipped), the end when none is; -1 when t is already listed.
@@ -57,5 +57,5 @@ std::string BuildText(const Rows& rows);
 std::string FilePath(const std::string& folder);
 ReadResult ReadFile(const std::string& path, Rows& out);
 // Writes a temporary file and renames it over the old one; FALSE (the old file kept) on failure.
-BOOL SaveFile(const std::string& path, const Rows& rows);
+BOOL SaveBookmarks(const std::string& path, const Rows& rows);
 } // namespace bookmark

@@ -13,9 +13,11 @@ BOOL CAudioPlayConfig::Load(const std::string& designPath)
     std::ifstream in(win::NativePath(designPath), std::ios::binary);
     if (!in)
         return FALSE;
+    // A short file is still the operator's choice: its bytes are taken as far as they go and
+    // the rest of the record is zero.
     tagAUDIOPLAYCONFIG record{};
-    // A short file would leave part of the record from before: take all of it or nothing.
-    if (!in.read(reinterpret_cast<char*>(&record), sizeof record))
+    in.read(reinterpret_cast<char*>(&record), sizeof record);
+    if (in.bad())
         return FALSE;
     m_record = record;
     return TRUE;

@@ -28,8 +28,8 @@ public:
     CAudioPlayConfig();
     virtual ~CAudioPlayConfig() = default;
 
-    // Reads the whole record; FALSE (the record unchanged) when the file cannot be opened or
-    // does not hold 44 bytes.
+    // Reads the record: a file shorter than 44 bytes gives the bytes it holds and zero for the
+    // rest. FALSE (the record unchanged) when the file cannot be opened or read.
     BOOL Load(const std::string& designPath = FILE_NAME);
     // Takes the given record first when there is one, then writes the record (through a
     // temporary file renamed over the old one). FALSE when it cannot be written.

@@ -153,7 +153,7 @@ void CSha1Hash::Final()
     CompressBlock(m_state, m_buffer, m_workspace);
 }
 
-BOOL CSha1Hash::ReportHash(char* szReport, size_t nSize, BYTE nReportType) const
+BOOL CSha1Hash::FormatDigest(char* szReport, size_t nSize, BYTE nReportType) const
 {
     if (szReport == nullptr || nSize == 0)
         return FALSE;

@@ -28,7 +28,7 @@ public:
     // Appends the digest as text to the terminated text in szReport (nSize bytes in all).
     // An unknown type replaces the text with "Error: Unknown report type!". FALSE, with the
     // buffer unchanged, when there is no buffer or the result would not fit.
-    BOOL ReportHash(char* szReport, size_t nSize, BYTE nReportType) const;
+    BOOL FormatDigest(char* szReport, size_t nSize, BYTE nReportType) const;
     void CopyDigest(BYTE* pDest) const;
 
     static void CompressBlock(UINT state[5], const BYTE block[64], UINT workspace[16]);

@@ -181,6 +181,19 @@ BOOL CSiteFileTransfer::IsReply(int nCommand)
     }
 }
 
+void CSiteFileTransfer::KeepReply(const void* pBody, int nSize)
+{
+    const BYTE* p = static_cast<const BYTE*>(pBody);
+    m_reply.assign(p, p + (pBody && nSize > 0 ? nSize : 0));
+}
+
+void CSiteFileTransfer::SignalSuccess()
+{
+    m_successCommands.clear();
+    m_failureCommands.clear();
+    SetEvent(m_hSuccess);
+}
+
 void CSiteFileTransfer::OnReply(int nCommand, const void* pBody, int nSize)
 {
     CSingleLock replyLock(&m_csReply, TRUE);
@@ -208,11 +221,8 @@ void CSiteFileTransfer::OnReply(int nCommand, const void* pBody, int nSize)
     }
     else if (bExpected)
     {
-        const BYTE* p = static_cast<const BYTE*>(pBody);
-        m_reply.assign(p, p + (pBody && nSize > 0 ? nSize : 0));
-        m_successCommands.clear();
-        m_failureCommands.clear();
-        SetEvent(m_hSuccess);
+        KeepReply(pBody, nSize);
+        SignalSuccess();
     }
     else if (has(m_failureCommands))
     {

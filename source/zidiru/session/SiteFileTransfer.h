@@ -80,6 +80,10 @@ public:
     CCriticalSection* GetRequestLock() { return &m_csRequest; }
 
 private:
+    // Under m_csReply (the session thread, from OnReply): keeps a copy of the expected reply.
+    void KeepReply(const void* pBody, int nSize);
+    // Under m_csReply: the request is answered; wakes the waiting requester.
+    void SignalSuccess();
     // Sends a request and waits for one of the expected replies. On success the reply's body
     // is in `reply`. With nReplySize >= 0 a success reply of another size is not this
     // request's and is dropped.

@@ -36,7 +36,7 @@ void CConsoleGamePad::OnClockTick()
     ResetEvent(m_hStop);
     g_GamePadPtz.SetConsole(this);
     m_bRunning = TRUE;
-    m_thread = std::thread(&CConsoleGamePad::ThreadProc, this);
+    m_thread = std::thread(&CConsoleGamePad::GamePadThreadProc, this);
 }
 
 void CConsoleGamePad::Stop()
@@ -48,7 +48,7 @@ void CConsoleGamePad::Stop()
     g_GamePadPtz.SetConsole(nullptr);
 }
 
-void CConsoleGamePad::ThreadProc()
+void CConsoleGamePad::GamePadThreadProc()
 {
     while (g_GamePadPtz.IsPadConnected(0))
     {

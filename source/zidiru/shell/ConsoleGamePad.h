@@ -41,7 +41,7 @@ public:
     void SendGamePadByte(int nCamera0, int nIndex, BYTE byValue) override;
 
 private:
-    void ThreadProc();
+    void GamePadThreadProc();
 
     CMainSkinDlg& m_console;
     std::thread m_thread;

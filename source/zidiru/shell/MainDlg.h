@@ -279,8 +279,8 @@ public:
     // information) played from the start time; FALSE when it names no site or cannot be played.
     BOOL EnterLocalDataSet(int nSourceType, const std::string& folder, const CTime& start);
     // The source chosen last in the Search Mode Select dialog (a SearchSourceType).
-    void SetSearchSourceType(int nSourceType) override { m_nSearchSourceType = nSourceType; }
-    int m_nSearchSourceType = 0;
+    void SetSearchSourceType(int nSourceType) override { m_nSearchSource = nSourceType; }
+    int m_nSearchSource = 0;
     // The search layout's commands (play buttons, steps, date fields, cameras, calendar days);
     // FALSE for any other id.
     BOOL OnSearchCommand(UINT nID);
@@ -289,8 +289,16 @@ public:
     void OnPlay();
     // First, one step back, one step forward, last: the play thread's status for it.
     void OnPlayStep(UINT nID, int nStatus);
+    void OnFirstFrame();
+    void OnStepBack();
+    void OnStepForward();
+    void OnLastFrame();
     void OnSpeedStep(BOOL bUp);
     void OnDelayStep(BOOL bUp);
+    void OnSpeedUp();
+    void OnSpeedDown();
+    void OnDelayUp();
+    void OnDelayDown();
     void OnBrightnessReset();
     // Original size: the size thumb back to its track's start and the enlarged picture at its
     // camera's own size, centred in the search video area.
@@ -317,6 +325,17 @@ public:
     SIZE SelectedTilePictureSize();
     void OnSearchCamera(UINT nID);
     void OnDateStep(UINT nID);
+    // The date spinners, each one step of OnDateStep.
+    void OnYearUp();
+    void OnYearDown();
+    void OnMonthUp();
+    void OnMonthDown();
+    void OnDayUp();
+    void OnDayDown();
+    void OnHourUp();
+    void OnHourDown();
+    void OnMinuteUp();
+    void OnMinuteDown();
     // The date button (SDATE): the month's recorded days listed, the chosen one played from the
     // current hour and minute.
     void OnDateList();
@@ -329,6 +348,8 @@ public:
     void EnableSearchControls(BOOL bEnable) override;
     // Rebuilds the month calendar from the play date and the recorded days, and repaints it.
     void UpdatePlayDateFields();
+    // The in-month cells whose day has recordings, and among them the play date (play's day).
+    void MarkRecordedDays(const SYSTEMTIME& play);
     // The play position and the play thread's speed and delay steps; the search face shows
     // them. The position is read and written whole under its lock (any thread).
     CQTime GetPlayTime() const;
@@ -364,6 +385,9 @@ public:
     // console's size, on top.
     void OnMinimize();
     void OnMaximize();
+    // BackUp (1231) and SaveCD (1230): the buttons have no action.
+    void OnBackUpButton() {}
+    void OnSaveCdButton() {}
     // WM_SIZE: a minimised or maximise-shown console is shown.
     void OnSize(UINT nType, int cx, int cy);
     std::unique_ptr<CQAnimateCtrl> m_pBackupAnimation;

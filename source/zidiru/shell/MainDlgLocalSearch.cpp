@@ -33,7 +33,7 @@ void CMainDlg::OnLocalSearch()
         start = dialog.GetStartTime();
     }
     ReskinFrameButtons();
-    EnterLocalDataSet(m_nSearchSourceType, folder, start);
+    EnterLocalDataSet(m_nSearchSource, folder, start);
 }
 
 BOOL CMainDlg::EnterLocalDataSet(int nSourceType, const std::string& folder, const CTime& start)

@@ -609,24 +609,28 @@ BOOL CMainDlg::OnSearchCommand(UINT nID)
             OnPlay();
             return TRUE;
         case IDC_FIRST_FRAME:
-            OnPlayStep(nID, CQThreadPlay::STATUS_DAY_START);
+            OnFirstFrame();
             return TRUE;
         case IDC_STEP_BACK:
-            OnPlayStep(nID, CQThreadPlay::STATUS_STEP_BACKWARD);
+            OnStepBack();
             return TRUE;
         case IDC_STEP_FORWARD:
-            OnPlayStep(nID, CQThreadPlay::STATUS_STEP_FORWARD);
+            OnStepForward();
             return TRUE;
         case IDC_LAST_FRAME:
-            OnPlayStep(nID, CQThreadPlay::STATUS_DAY_END);
+            OnLastFrame();
             return TRUE;
         case IDC_SPEED_UP:
+            OnSpeedUp();
+            return TRUE;
         case IDC_SPEED_DOWN:
-            OnSpeedStep(nID == IDC_SPEED_UP);
+            OnSpeedDown();
             return TRUE;
         case IDC_DELAY_UP:
+            OnDelayUp();
+            return TRUE;
         case IDC_DELAY_DOWN:
-            OnDelayStep(nID == IDC_DELAY_UP);
+            OnDelayDown();
             return TRUE;
         case IDC_BRIGHTNESS_RESET:
             OnBrightnessReset();
@@ -637,13 +641,38 @@ BOOL CMainDlg::OnSearchCommand(UINT nID)
         case IDC_SELECT_DATE:
             OnDateList();
             return TRUE;
+        case IDC_YEAR_UP:
+            OnYearUp();
+            return TRUE;
+        case IDC_YEAR_DOWN:
+            OnYearDown();
+            return TRUE;
+        case IDC_MONTH_UP:
+            OnMonthUp();
+            return TRUE;
+        case IDC_MONTH_DOWN:
+            OnMonthDown();
+            return TRUE;
+        case IDC_DAY_UP:
+            OnDayUp();
+            return TRUE;
+        case IDC_DAY_DOWN:
+            OnDayDown();
+            return TRUE;
+        case IDC_HOUR_UP:
+            OnHourUp();
+            return TRUE;
+        case IDC_HOUR_DOWN:
+            OnHourDown();
+            return TRUE;
+        case IDC_MINUTE_UP:
+            OnMinuteUp();
+            return TRUE;
+        case IDC_MINUTE_DOWN:
+            OnMinuteDown();
+            return TRUE;
         default:
             break;
-    }
-    if (nID >= IDC_YEAR_UP && nID <= IDC_MINUTE_DOWN)
-    {
-        OnDateStep(nID);
-        return TRUE;
     }
     if (nID >= IDC_SEARCH_CAMERA_FIRST && nID < IDC_SEARCH_CAMERA_FIRST + UINT(kCameras))
     {
@@ -704,7 +733,7 @@ void CMainDlg::StartPlay(BOOL bForward)
     // Stored live pictures held before a jump are first taken to the day's start and stopped:
     // their play starts from a settled position.
     if (bForward && m_pPlayThread->GetCurrPlayStatus() == CQThreadPlay::STATUS_PAUSE &&
-        m_nSearchSourceType == kNowScreenSource)
+        m_nSearchSource == kNowScreenSource)
     {
         m_pPlayThread->SetPlayStatus(CQThreadPlay::STATUS_DAY_START, nullptr);
         Sleep(kNowScreenSettleMs);
@@ -789,6 +818,39 @@ void CMainDlg::OnDelayStep(BOOL bUp)
         m_nDelayStep = DELAY_STEPS;
     m_nDelay = CQUtil::GetDelay(m_nDelayStep);
     InvalidatePlayFields();
+}
+
+void CMainDlg::OnFirstFrame()
+{
+    OnPlayStep(IDC_FIRST_FRAME, CQThreadPlay::STATUS_DAY_START);
+}
+void CMainDlg::OnStepBack()
+{
+    OnPlayStep(IDC_STEP_BACK, CQThreadPlay::STATUS_STEP_BACKWARD);
+}
+void CMainDlg::OnStepForward()
+{
+    OnPlayStep(IDC_STEP_FORWARD, CQThreadPlay::STATUS_STEP_FORWARD);
+}
+void CMainDlg::OnLastFrame()
+{
+    OnPlayStep(IDC_LAST_FRAME, CQThreadPlay::STATUS_DAY_END);
+}
+void CMainDlg::OnSpeedUp()
+{
+    OnSpeedStep(TRUE);
+}
+void CMainDlg::OnSpeedDown()
+{
+    OnSpeedStep(FALSE);
+}
+void CMainDlg::OnDelayUp()
+{
+    OnDelayStep(TRUE);
+}
+void CMainDlg::OnDelayDown()
+{
+    OnDelayStep(FALSE);
 }
 
 void CMainDlg::OnBrightnessReset()
@@ -1061,6 +1123,47 @@ void CMainDlg::MovePlayThread(const CQTime& time)
     InvalidatePlayFields();
 }
 
+void CMainDlg::OnYearUp()
+{
+    OnDateStep(IDC_YEAR_UP);
+}
+void CMainDlg::OnYearDown()
+{
+    OnDateStep(IDC_YEAR_DOWN);
+}
+void CMainDlg::OnMonthUp()
+{
+    OnDateStep(IDC_MONTH_UP);
+}
+void CMainDlg::OnMonthDown()
+{
+    OnDateStep(IDC_MONTH_DOWN);
+}
+void CMainDlg::OnDayUp()
+{
+    OnDateStep(IDC_DAY_UP);
+}
+void CMainDlg::OnDayDown()
+{
+    OnDateStep(IDC_DAY_DOWN);
+}
+void CMainDlg::OnHourUp()
+{
+    OnDateStep(IDC_HOUR_UP);
+}
+void CMainDlg::OnHourDown()
+{
+    OnDateStep(IDC_HOUR_DOWN);
+}
+void CMainDlg::OnMinuteUp()
+{
+    OnDateStep(IDC_MINUTE_UP);
+}
+void CMainDlg::OnMinuteDown()
+{
+    OnDateStep(IDC_MINUTE_DOWN);
+}
+
 void CMainDlg::OnDateStep(UINT nID)
 {
     if (!m_pPlayThread || !m_pPlayThread->IsPossibleTimeChange())
@@ -1215,16 +1318,25 @@ void CMainDlg::UpdatePlayDateFields()
             cell.bToday = 1;
             m_nTodayCell = i;
         }
+    }
+    MarkRecordedDays(play);
+    InvalidatePlayFields();
+}
+
+void CMainDlg::MarkRecordedDays(const SYSTEMTIME& play)
+{
+    for (int i = 0; i < CALENDAR_CELLS; ++i)
+    {
+        tagCALENDARDAY& cell = m_aCalendarDays[i];
         // Only a day with recordings is marked as the play date.
-        if (cell.bInMonth && (m_dwMonthDayMask >> (d - 1)) & 1)
+        if (cell.bInMonth && (m_dwMonthDayMask >> (cell.nDay - 1)) & 1)
         {
             cell.bRecorded = 1;
-            if (d == play.wDay)
+            if (cell.nDay == play.wDay)
             {
                 cell.bSelected = 1;
                 m_nSelectedDay = i;
             }
         }
     }
-    InvalidatePlayFields();
 }

@@ -1322,8 +1322,10 @@ BOOL CMainSkinDlg::OnCommand(WPARAM wParam, LPARAM lParam)
             OnMaximize();
             return TRUE;
         case IDC_BACKUP:
+            OnBackUpButton();
+            return TRUE;
         case IDC_SAVE_CD:
-            // The BackUp and SaveCD buttons have no action.
+            OnSaveCdButton();
             return TRUE;
         case IDC_PRINT:
             OnPrint();

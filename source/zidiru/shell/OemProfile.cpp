@@ -170,11 +170,13 @@ COemProfile::COemProfile()
     m_aPtzLabel[0] = Element(905, 446, skincells::kLabelZoom);
     m_aPtzLabel[1] = Element(905, 471, skincells::kLabelFocus);
     m_aPtzLabel[2] = Element(905, 496, skincells::kLabelIris);
+    // C1 to C4 two by two below the "AUXILIARY" caption, C5 under them beside Close; the
+    // special camera's "PTZ Util" and its ZUP list below those, above the presets.
     for (int i = 0; i < skincells::kAuxButtons - 1; ++i)
-        m_aPtzAux[i] = Element(900 + 31 * i, 530, skincells::AuxCell(i));
-    m_aPtzAux[4] = Element(900, 552, skincells::AuxCell(4));
-    m_ptzUtil = Element(975, 600, skincells::kPtzUtil);
-    m_closePtz = Element(991, 560, skincells::kClosePtz);
+        m_aPtzAux[i] = Element(900 + 61 * (i % 2), 542 + 19 * (i / 2), skincells::AuxCell(i));
+    m_aPtzAux[4] = Element(900, 580, skincells::AuxCell(4));
+    m_ptzUtil = Element(975, 613, skincells::kPtzUtil);
+    m_closePtz = Element(991, 580, skincells::kClosePtz);
     for (int i = 0; i < PRESET_BUTTONS; ++i)
         m_aPreset[i] = {931 + 17 * (i % 5), i < 5 ? 649 : 667};
     m_presetToggle = Element(900, 657, skincells::kPresetToggle);

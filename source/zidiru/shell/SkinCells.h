@@ -98,12 +98,13 @@ constexpr Cell kFocusIn{870, 498, 30, 17};
 constexpr Cell kFocusOut{870, 517, 30, 17};
 constexpr Cell kIrisOpen{870, 536, 30, 17};
 constexpr Cell kIrisClose{870, 555, 30, 17};
-constexpr int kAuxButtons = 5; // C1 to C5
-constexpr Cell AuxCell(int n)  // n from 0
+// C1 to C5, as wide as the caption area of a named button (59 x 17), so a name shows whole.
+constexpr int kAuxButtons = 5;
+constexpr Cell AuxCell(int n) // n from 0
 {
-    return Cell{870, 580 + n * 19, 30, 17};
+    return Cell{870, 580 + n * 19, 59, 17};
 }
-constexpr Cell kAuxBlank{870, 680, 30, 17};
+constexpr Cell kAuxBlank{870, 680, 59, 17};
 // Keypad 1, 2, 3, A, B, C, D.
 constexpr int kKeypadButtons = 7;
 constexpr Cell KeypadCell(int n) // n from 0

@@ -319,10 +319,14 @@ BOOL CLogViewDlg::QueryLog(int nFirst)
     if (!m_pSession || !m_pSession->SendLogQuery(&query))
         return FALSE;
     EnableViewControls(FALSE);
+    m_bQueryPending = TRUE;
     if (m_pConsole)
         m_bWaitPopup = m_pConsole->ShowWaitPopup(
             this, "Receiving Log Data",
             (m_pConsole->GetWorkingFolder() + "\\Data\\findcomp.avi").c_str());
+    // The popup's opening handles window messages: the records may have come meanwhile.
+    if (!m_bQueryPending)
+        CloseWaitPopup();
     return TRUE;
 }
 
@@ -384,6 +388,7 @@ LRESULT CLogViewDlg::OnLogRecords(WPARAM wParam, LPARAM)
         TRACE("log page refused: %d records at %d of %d\n", batch->nCount, m_nFirstIndex,
               batch->nTotal);
     RefreshView();
+    m_bQueryPending = FALSE;
     CloseWaitPopup();
     TellLeftOut(m_store.ResultSize());
     return 0;

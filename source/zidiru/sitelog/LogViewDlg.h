@@ -126,6 +126,7 @@ private:
     int m_nPageCount = 1;
     std::string m_filters[3];
     BOOL m_bWaitPopup = FALSE;
+    BOOL m_bQueryPending = FALSE; // a query sent, its records not come yet
     BOOL m_bLeftOutTold = FALSE;
     CListCtrl m_list;
     CTabCtrl m_tab;

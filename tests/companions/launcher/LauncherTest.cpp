@@ -20,6 +20,13 @@
 #include <filesystem>
 #include <functional>
 
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+extern char** environ;
+
 namespace
 {
 CString TitleOf(CWnd& wnd)
@@ -123,6 +130,48 @@ TEST_F(LauncherTest, TheMainWindowIsTheFirstVisibleUnownedWindowWhoseTitleHoldsT
         << "past the characters of a title that are read";
 }
 
+// Another program's windows are tested as this program's are: its hidden window and its tool
+// window holding the caption are passed over; and of two main windows the one nearer the top of
+// the z-order is found, whichever program has it.
+TEST_F(LauncherTest, AnotherProgramsWindowsAreTestedAlikeAndTheTopmostIsFound)
+{
+    const std::string search = "Ignita Peer Console " + std::to_string(getpid());
+    CWnd own;
+    ASSERT_TRUE(own.CreateEx(0, AfxRegisterWndClass(0), (search + " here").c_str(),
+                             WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 400, 300, nullptr, 0));
+    // The peer's hidden and tool windows come before its main window in its list.
+    std::string exe = SHARED_WINDOW_PEER_EXE, title = search + " there",
+                hidden = "hidden:" + search + " hidden", tool = "tool:" + search + " tool";
+    char* argv[] = {exe.data(), title.data(), hidden.data(), tool.data(), nullptr};
+    int fds[2];
+    ASSERT_EQ(pipe(fds), 0);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, fds[1], STDOUT_FILENO);
+    posix_spawn_file_actions_addclose(&actions, fds[0]);
+    pid_t peer = -1;
+    ASSERT_EQ(posix_spawn(&peer, exe.c_str(), &actions, nullptr, argv, environ), 0);
+    posix_spawn_file_actions_destroy(&actions);
+    close(fds[1]);
+    char ready[16] = {};
+    const ssize_t n = read(fds[0], ready, sizeof ready - 1);
+    close(fds[0]);
+    ASSERT_GT(n, 0);
+
+    HWND there = FindWindow(nullptr, title.c_str());
+    ASSERT_NE(there, nullptr);
+    // The peer's windows were made after this one's: its main window is on top.
+    EXPECT_EQ(FindWindowByCaption(search.c_str()), there);
+    own.ShowWindow(SW_SHOW);
+    EXPECT_EQ(FindWindowByCaption(search.c_str()), own.m_hWnd);
+    own.ShowWindow(SW_HIDE);
+    EXPECT_EQ(FindWindowByCaption(search.c_str()), there) << "a hidden window is passed over";
+    EXPECT_EQ(FindWindowByCaption((search + " hidden").c_str()), nullptr);
+    EXPECT_EQ(FindWindowByCaption((search + " tool").c_str()), nullptr);
+    kill(peer, SIGTERM);
+    waitpid(peer, nullptr, 0);
+}
+
 TEST_F(LauncherTest, ValuesAreReadUpTo127Characters)
 {
     const std::string caption127(127, 'c');
@@ -143,7 +192,7 @@ TEST_F(LauncherTest, WithoutTheValuesTheLauncherStaysOnTopAndSaysSo)
     ASSERT_TRUE(RunEventsUntil([&] { return TitleOf(launcher) == kLauncherFailedCaption; }));
     CString text;
     launcher.Label1.GetWindowText(text);
-    EXPECT_EQ(text, "Could not start norvale");
+    EXPECT_EQ(text, "Could not start Norvale2.exe");
     // Stays on top: the window's widget carries the flag.
     bool onTop = false;
     for (QWidget* w : QApplication::topLevelWidgets())

@@ -3,6 +3,9 @@
 
 #include "DatePickerFixture.h"
 
+#include <QWidget>
+#include <QWindow>
+
 namespace
 {
 
@@ -196,4 +199,51 @@ TEST_F(DatePickerTest, MarksArrivingForTheShownMonthAreDrawnAtOnce)
     cal->UpdateWindow();
     Pump();
     EXPECT_EQ(day(), unmarked);
+}
+
+// The calendar is a borderless pop-up kept above the window it opens from: a window manager gives
+// it no frame or title, and it stays over its owner when clicked. The search panel opens it while
+// its window is still hidden, so that case is checked too.
+TEST_F(DatePickerTest, CalendarIsAFramelessPopUpKeptAboveItsOwner)
+{
+    for (const bool ownerShownFirst : {true, false})
+    {
+        SCOPED_TRACE(ownerShownFirst ? "owner shown first" : "owner shown after");
+        CGenericWnd owner;
+        CRect rc(0, 0, 300, 200);
+        ASSERT_TRUE(
+            owner.Create("owner", "CtrlTestOwner", WS_POPUP, 0, RGB(255, 255, 255), &rc, nullptr));
+        if (ownerShownFirst)
+            owner.ShowWindow(SW_SHOW);
+        tagDPSTRUCT info{};
+        info.dwSize = sizeof info;
+        info.dwStyle = CDatePicker::DPS_YMD;
+        std::strcpy(info.font.szFaceName, "Arial");
+        info.font.nHeight = 14;
+        tagDPBUTTON button{&skinImage, skin::kButton};
+        CRect at(10, 10, 130, 34);
+        CDatePicker picker;
+        ASSERT_TRUE(picker.Create(&info, &at, "Today", "S\nM\nT\nW\nT\nF\nS\n", ".", &button,
+                                  nullptr, RGB(0, 0, 0), &owner));
+        ASSERT_EQ(picker.ShowCalender(TRUE), 1);
+        owner.ShowWindow(SW_SHOW);
+        Pump();
+        CCalender* cal = picker.GetCalender();
+        ASSERT_NE(cal, nullptr);
+        QWidget* w = AfxWidgetOf(cal->m_hWnd);
+        ASSERT_NE(w, nullptr);
+        ASSERT_TRUE(w->isWindow());
+        EXPECT_TRUE(w->isVisible());
+        EXPECT_TRUE(w->windowFlags() & Qt::FramelessWindowHint);
+        // Only a tool (or dialog) window's owner reaches an X11 window manager.
+        EXPECT_EQ(w->windowType(), Qt::Tool);
+        QWidget* top = AfxWidgetOf(owner.m_hWnd);
+        ASSERT_NE(top, nullptr);
+        ASSERT_NE(w->windowHandle(), nullptr);
+        EXPECT_NE(top->windowHandle(), nullptr);
+        EXPECT_EQ(w->windowHandle()->transientParent(), top->windowHandle());
+        EXPECT_EQ(picker.ShowCalender(FALSE), 1);
+        picker.DestroyWindow();
+        owner.Destroy();
+    }
 }

@@ -562,3 +562,42 @@ TEST_F(SearchPanelTest, ScrollingTheZoomedLinePaintsWhatComesIntoView)
         }
     }
 }
+
+// A four-camera site in a panel as tall as a sixteen-camera one: the camera list keeps to the top
+// of its column whatever the panel's height or zoom, and a selection of more cameras than the site
+// has (a 16-way screen) keeps to the site's four in the list and in the time line alike.
+TEST_F(SearchPanelTest, AFourCameraSiteKeepsItsListAtTheTopAndItsSelectionToItsCameras)
+{
+    tagNSCCREATESTRUCT four = Record();
+    four.nCameraCount = 4;
+    CQTime reference;
+    ASSERT_TRUE(reference.SetLocalTime(2026, 1, 1, 0, 0, 0, 0, &zone, 1));
+    CNiceSearchCtrl small;
+    ASSERT_TRUE(small.Create(CRect(0, 0, 10, 24 + kCameras * kRow + 20), &four, &skinImage,
+                             &skinImage, reference, &zone, &parent));
+    auto listTop = [&]
+    {
+        CRect rc;
+        small.GetCamView()->GetWindowRect(&rc);
+        small.GetCamView()->GetParent()->ScreenToClient(&rc);
+        return rc.top;
+    };
+    EXPECT_EQ(listTop(), 0);
+    small.SetWindowPos(nullptr, 0, 0, 828, 24 + 24 * kRow + 20, SWP_NOMOVE | SWP_NOZORDER);
+    EXPECT_EQ(listTop(), 0);
+    small.GetRuler()->SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(5, 5));
+    ASSERT_EQ(small.GetViewMode(), 2);
+    EXPECT_EQ(listTop(), 0);
+    long lo = -1, hi = -1, pos = -1;
+    small.GetVSlider()->GetRange(&lo, &hi);
+    small.GetVSlider()->GetCurPos(&pos);
+    EXPECT_EQ(lo, 0); // nothing to scroll
+    EXPECT_EQ(hi, 0);
+    EXPECT_EQ(pos, 0);
+
+    ASSERT_TRUE(small.SetSelectedCamera(0xFFFF, TRUE));
+    EXPECT_EQ(small.GetSelectedCamera(), 0xFu);
+    EXPECT_EQ(small.GetView()->GetSelection(), 0xFu);
+    EXPECT_EQ(small.GetCamView()->GetSelection(), 0xFu);
+    small.Destroy();
+}

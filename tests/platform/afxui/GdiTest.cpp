@@ -213,7 +213,7 @@ TEST(Gdi, WindowsFacesMapToInstalledFaces)
         const char* family;
     } cases[] = {{"Arial", "Liberation Sans"},
                  {"Tahoma", "DejaVu Sans"},
-                 {"MS Sans Serif", "DejaVu Sans"},
+                 {"MS Sans Serif", "Liberation Sans"},
                  {"\xea\xb5\xb4\xeb\xa6\xbc", "Noto Sans CJK KR"}}; // Gulim in Korean
     for (auto& k : cases)
     {

@@ -12,8 +12,10 @@
 
 #include <cstring>
 #include <fstream>
+#include <string_view>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace
@@ -340,6 +342,31 @@ TEST_F(FileTest, ProfileListsCutRightAfterAName)
         EXPECT_EQ(std::string(buf.data(), c.size), c.text) << c.size;
         EXPECT_EQ(std::string(buf.data() + c.size, 8), std::string(8, '#')) << c.size;
     }
+}
+
+// A section's entries read and replaced in one pass each, as the single calls would leave them:
+// the dropped keys go wherever they stood, the new ones follow the section's last line that is
+// not blank, and other sections and lines stay as they were.
+TEST(ProfileTextTest, EntriesAreReadAndReplacedInOnePass)
+{
+    win::ProfileText profile("[A]\r\nk1 = 'one'\r\n; note\r\nK2=two\r\nkeep=3\r\nk1=again\r\n\r\n"
+                             "[B]\r\nk1=b\r\n");
+    using Entries = std::vector<std::pair<std::string, std::string>>;
+    EXPECT_EQ(profile.Entries("a"),
+              (Entries{{"k1", "one"}, {"K2", "two"}, {"keep", "3"}, {"k1", "again"}}));
+    EXPECT_TRUE(profile.Entries("missing").empty());
+    EXPECT_TRUE(profile.Entries(nullptr).empty());
+
+    const auto isK = [](std::string_view key) { return key.size() == 2 && tolower(key[0]) == 'k'; };
+    ASSERT_TRUE(profile.ReplaceEntries("A", isK, {{"k1", "new"}, {" k3 ", "x"}}));
+    EXPECT_EQ(profile.Text(), "[A]\r\n; note\r\nkeep=3\r\nk1=new\r\nk3=x\r\n\r\n[B]\r\nk1=b\r\n");
+    // A new section goes at the end; an entry that would change the structure changes nothing.
+    ASSERT_TRUE(profile.ReplaceEntries("C", isK, {{"k1", "c"}}));
+    const std::string before = profile.Text();
+    EXPECT_FALSE(profile.ReplaceEntries("A", isK, {{"k1", "a\r\n[B]"}}));
+    EXPECT_FALSE(profile.ReplaceEntries(nullptr, isK, {}));
+    EXPECT_EQ(profile.Text(), before);
+    EXPECT_EQ(before.substr(before.size() - 11), "[C]\r\nk1=c\r\n");
 }
 
 // Profile files also come from sites ("LNKPST.ini"): any bytes must read without harm, and the

@@ -49,7 +49,7 @@ protected:
     }
 
     // Starts the peer program and waits until it says its window can be found.
-    void StartPeer(const std::string& title)
+    void StartPeer(const std::string& title, std::vector<std::string> more = {})
     {
         int fds[2];
         ASSERT_EQ(pipe(fds), 0);
@@ -58,8 +58,11 @@ protected:
         posix_spawn_file_actions_adddup2(&actions, fds[1], STDOUT_FILENO);
         posix_spawn_file_actions_addclose(&actions, fds[0]);
         std::string exe = SHARED_WINDOW_PEER_EXE;
-        char* argv[] = {exe.data(), const_cast<char*>(title.c_str()), nullptr};
-        ASSERT_EQ(posix_spawn(&m_peer, exe.c_str(), &actions, nullptr, argv, environ), 0);
+        std::vector<char*> argv{exe.data(), const_cast<char*>(title.c_str())};
+        for (std::string& arg : more)
+            argv.push_back(arg.data());
+        argv.push_back(nullptr);
+        ASSERT_EQ(posix_spawn(&m_peer, exe.c_str(), &actions, nullptr, argv.data(), environ), 0);
         posix_spawn_file_actions_destroy(&actions);
         close(fds[1]);
         FILE* out = fdopen(fds[0], "r");
@@ -118,20 +121,32 @@ TEST_F(SharedWindowsTest, MessagesReachAnotherProgramsWindow)
     std::string listed;
     EXPECT_TRUE(win::GetSharedWindowTitle(peer, listed));
     EXPECT_EQ(listed, title);
-    // EnumWindows gives this program's windows, then the peer's.
+    // EnumWindows gives the windows of both programs in one z-order: a window made later is
+    // above, until the peer brings its own to the top.
     HWND own = CreateWindowEx(0, "SharedTestWindow", "Own", 0, 0, 0, 1, 1, nullptr, nullptr,
                               nullptr, nullptr);
-    std::vector<HWND> all;
-    EnumWindows(
-        [](HWND hwnd, LPARAM l)
-        {
-            reinterpret_cast<std::vector<HWND>*>(l)->push_back(hwnd);
-            return TRUE;
-        },
-        reinterpret_cast<LPARAM>(&all));
-    const auto ownAt = std::find(all.begin(), all.end(), own);
-    const auto peerAt = std::find(all.begin(), all.end(), peer);
-    EXPECT_TRUE(ownAt != all.end() && peerAt != all.end() && ownAt < peerAt);
+    const auto ownAbovePeer = [&]
+    {
+        std::vector<HWND> all;
+        EnumWindows(
+            [](HWND hwnd, LPARAM l)
+            {
+                reinterpret_cast<std::vector<HWND>*>(l)->push_back(hwnd);
+                return TRUE;
+            },
+            reinterpret_cast<LPARAM>(&all));
+        const auto ownAt = std::find(all.begin(), all.end(), own);
+        const auto peerAt = std::find(all.begin(), all.end(), peer);
+        EXPECT_TRUE(ownAt != all.end() && peerAt != all.end());
+        return ownAt < peerAt;
+    };
+    EXPECT_TRUE(ownAbovePeer());
+    EXPECT_EQ(SendMessage(peer, WM_USER + 2, 0, 0), 0);
+    EXPECT_FALSE(ownAbovePeer());
+    win::RaiseInZOrder(own);
+    EXPECT_TRUE(ownAbovePeer());
+    win::LowerInZOrder(own);
+    EXPECT_FALSE(ownAbovePeer());
     DestroyWindow(own);
     // Pointers mean nothing in another program: such messages do not travel.
     EXPECT_FALSE(PostMessage(peer, WM_SETTEXT, 0, reinterpret_cast<LPARAM>("x")));
@@ -140,6 +155,39 @@ TEST_F(SharedWindowsTest, MessagesReachAnotherProgramsWindow)
     EXPECT_FALSE(IsWindow(peer));
     EXPECT_FALSE(PostMessage(peer, 0x6BC, 3, 0));
     EXPECT_EQ(FindWindow(nullptr, title.c_str()), nullptr);
+}
+
+// Another program's windows carry what its list tells of them: shown or not, tool window or not
+// (as the styles of GetWindowLong); a window it hides or shows is seen so at once.
+TEST_F(SharedWindowsTest, AnotherProgramsWindowsTellWhetherTheyAreShownAndToolWindows)
+{
+    const std::string title = "Peer styles " + std::to_string(getpid());
+    StartPeer(title, {"hidden:" + title + " hidden", "tool:" + title + " tool"});
+    const struct
+    {
+        std::string title;
+        bool visible, tool;
+    } cases[] = {
+        {title, true, false}, {title + " hidden", false, false}, {title + " tool", true, true}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.title);
+        HWND peer = FindWindow(nullptr, c.title.c_str());
+        ASSERT_NE(peer, nullptr);
+        win::SharedWindowInfo info;
+        ASSERT_TRUE(win::GetSharedWindowInfo(peer, info));
+        EXPECT_EQ(info.title, c.title);
+        EXPECT_EQ(info.visible, c.visible);
+        EXPECT_EQ(info.toolWindow, c.tool);
+        EXPECT_EQ((GetWindowLong(peer, GWL_STYLE) & 0x10000000L) != 0, c.visible);
+        EXPECT_EQ((GetWindowLong(peer, GWL_EXSTYLE) & 0x00000080L) != 0, c.tool);
+    }
+    // This program's own windows are not in the list it reads.
+    HWND own = CreateWindowEx(0, "SharedTestWindow", "Own styles", 0, 0, 0, 1, 1, nullptr, nullptr,
+                              nullptr, nullptr);
+    win::SharedWindowInfo info;
+    EXPECT_FALSE(win::GetSharedWindowInfo(own, info));
+    DestroyWindow(own);
 }
 
 TEST_F(SharedWindowsTest, ListOfAProgramThatDiedIsIgnoredAndRemoved)

@@ -100,30 +100,30 @@ TEST(Sha1Hash, DigestFile)
     EXPECT_FALSE(none.DigestFile("/nonexistent/sha1test/file"));
 }
 
-TEST(Sha1Hash, ReportHash)
+TEST(Sha1Hash, FormatDigest)
 {
     CSha1Hash h;
     h.Update(reinterpret_cast<const BYTE*>("abc"), 3);
     h.Final();
 
     char report[128] = "";
-    ASSERT_TRUE(h.ReportHash(report, sizeof report, CSha1Hash::REPORT_HEX));
+    ASSERT_TRUE(h.FormatDigest(report, sizeof report, CSha1Hash::REPORT_HEX));
     EXPECT_EQ(std::string(report), "A9 99 3E 36 47 06 81 6A BA 3E 25 71 78 50 C2 6C 9C D0 D8 9D");
     EXPECT_EQ(std::string(report).size(), 59u);
 
     std::snprintf(report, sizeof report, "SHA1=");
-    ASSERT_TRUE(h.ReportHash(report, sizeof report, CSha1Hash::REPORT_DIGIT));
+    ASSERT_TRUE(h.FormatDigest(report, sizeof report, CSha1Hash::REPORT_DIGIT));
     EXPECT_EQ(std::string(report),
               "SHA1=169 153 62 54 71 6 129 106 186 62 37 113 120 80 194 108 156 208 216 157");
 
-    ASSERT_TRUE(h.ReportHash(report, sizeof report, 2));
+    ASSERT_TRUE(h.FormatDigest(report, sizeof report, 2));
     EXPECT_EQ(std::string(report), "Error: Unknown report type!");
 
     // A buffer too small for the text is left as it was.
     char small[59] = "";
-    EXPECT_FALSE(h.ReportHash(small, sizeof small, CSha1Hash::REPORT_HEX));
+    EXPECT_FALSE(h.FormatDigest(small, sizeof small, CSha1Hash::REPORT_HEX));
     EXPECT_EQ(std::string(small), "");
     char exact[60] = "";
-    EXPECT_TRUE(h.ReportHash(exact, sizeof exact, CSha1Hash::REPORT_HEX));
-    EXPECT_FALSE(h.ReportHash(nullptr, 100, CSha1Hash::REPORT_HEX));
+    EXPECT_TRUE(h.FormatDigest(exact, sizeof exact, CSha1Hash::REPORT_HEX));
+    EXPECT_FALSE(h.FormatDigest(nullptr, 100, CSha1Hash::REPORT_HEX));
 }

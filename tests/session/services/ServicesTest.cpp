@@ -457,6 +457,37 @@ TEST_F(ServicesTest, IndexRequestsGetTheSitesRecordings)
     EXPECT_EQ(index->RequestIndexList(box + 1, 0, entries, &count), INDEX_REQUEST_FAILED);
 }
 
+// A site's sound frames name their coding in byte 48 of the index, in its index list as in the
+// frame; byte 51 is the site's sequence value, not the coding.
+TEST_F(ServicesTest, ASoundFramesCodingTravelsInByte48OfItsIndex)
+{
+    Open({"--sound", "1"});
+    CRemoteIndexRequester* index = m_session->GetIndexRequester().get();
+    const DWORD box = DWORD(CQTime::DAY_OF_1970 + 20423) * 24 + 10;
+    CSIBoxIndex entries[16];
+    int count = 16;
+    ASSERT_EQ(index->RequestIndexList(box, 0, entries, &count), 0);
+    const CSIBoxIndex* sound = nullptr;
+    for (int i = 0; i < count && !sound; ++i)
+        if (entries[i].dwFlags & QINDEX_FLAG_AUDIO)
+            sound = &entries[i];
+    ASSERT_NE(sound, nullptr);
+    const BYTE* entry = reinterpret_cast<const BYTE*>(sound);
+    EXPECT_EQ(entry[48], QAUDIO_FORMAT_MULAW);
+    EXPECT_EQ(entry[51], 0);
+
+    CQFrame2* frame = nullptr;
+    ASSERT_EQ(index->RequestFrame(box, int(sound->dwBoxPos), 0, &frame), 0);
+    const std::unique_ptr<CQFrame2> owned(frame);
+    BYTE* record = nullptr;
+    DWORD length = 0;
+    ASSERT_TRUE(frame->GetBuffer(&record, &length));
+    ASSERT_GE(length, 64u);
+    EXPECT_EQ(record[48], QAUDIO_FORMAT_MULAW);
+    EXPECT_EQ(record[51], 0);
+    EXPECT_EQ(frame->GetIndex()->GetAudioFormat(), QAUDIO_FORMAT_MULAW);
+}
+
 TEST_F(ServicesTest, ACameraSetupUploadTheSiteRefusesIsAFailure)
 {
     Open({"--version", "4.120 Alpha4", "--refuse-file", "CameraSetup.ini"});

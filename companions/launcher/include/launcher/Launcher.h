@@ -30,8 +30,8 @@ CString SearchTextOf(const CString& caption);
 // such as the caption followed by the connected site.
 bool IsMainWindowTitle(const CString& title, const CString& searchText);
 
-// The first top-level window, in the order the platform lists them (this program's, then the
-// other programs'), that is visible, has no owner, is no tool window and whose title (read up to
+// The first top-level window in z-order (of this program and the user's others together, the
+// top first) that is visible, has no owner, is no tool window and whose title (read up to
 // kMaxTitleChars characters) holds the search text. Null when there is none.
 HWND FindWindowByCaption(const CString& searchText);
 

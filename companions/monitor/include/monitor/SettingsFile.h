@@ -7,6 +7,8 @@
 
 #include <functional>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 class CSettingsFile
@@ -19,8 +21,10 @@ public:
 
     int ReadInteger(LPCTSTR section, LPCTSTR key, int nDefault) const;
     CString ReadString(LPCTSTR section, LPCTSTR key, LPCTSTR lpszDefault) const;
-    // The key names of a section, in file order.
-    std::vector<CString> ReadKeys(LPCTSTR section) const;
+    // Every entry of a section in file order, as the profile calls read each, from one read of
+    // the file (a file that cannot be read has none).
+    using Entries = std::vector<std::pair<std::string, std::string>>;
+    Entries ReadSection(LPCTSTR section) const;
 
     // Writes one key; false when the file cannot be saved.
     bool WriteString(LPCTSTR section, LPCTSTR key, LPCTSTR value);
@@ -31,7 +35,16 @@ public:
     // file, then puts the copy in the file's place. All or nothing: false when any edit or the
     // save failed, and the file is unchanged.
     bool Update(const std::function<bool(LPCTSTR path)>& edits);
+    // Removes the section's keys that `drop` names and adds `entries` at the section's end, in
+    // one pass and one save, however long the section. All or nothing, as Update.
+    bool ReplaceEntries(LPCTSTR section, const std::function<bool(std::string_view key)>& drop,
+                        const Entries& entries);
 
 private:
+    // The file's path for the system calls; empty when it cannot be made.
+    std::string NativePath() const;
+    // The file's text: true with "" for a missing file, false when it cannot be read.
+    bool ReadText(std::string& text) const;
+
     CString m_path;
 };

@@ -194,16 +194,7 @@ void TMainForm::ConnectAll()
     QApplication::processEvents();
     tmPollSystems->stop();
     tmRefresh->stop();
-    for (auto& system : m_list)
-    {
-        system->ResetState();
-        system->OpenSocket();
-        if (system->IsOpen())
-            setWindowTitle(QString("Wait: Last connected to \"%1\"")
-                               .arg(QString::fromUtf8(system->DisplayName.GetString())));
-        system->OnStateChange = [this](RemoteSystemRecType&, BYTE) { StateChanged(); };
-        QApplication::processEvents();
-    }
+    OpenEachSocket();
     DisplayOrder.clear();
     for (int i = 0; i < SystemCount(); ++i)
         DisplayOrder.push_back(i);
@@ -213,6 +204,27 @@ void TMainForm::ConnectAll()
     tmRefresh->start();
     setWindowTitle(caption);
     QApplication::restoreOverrideCursor();
+}
+
+void TMainForm::OpenEachSocket()
+{
+    const unsigned pass = ++m_connectPasses;
+    // By index, and the record looked up afresh each time: the operator may use Setup while
+    // messages run, and a list saved there replaces this one under the loop.
+    for (size_t i = 0; i < m_list.size(); ++i)
+    {
+        RemoteSystemRecType& system = *m_list[i];
+        system.ResetState();
+        system.OpenSocket();
+        if (system.IsOpen())
+            setWindowTitle(QString("Wait: Last connected to \"%1\"")
+                               .arg(QString::fromUtf8(system.DisplayName.GetString())));
+        system.OnStateChange = [this](RemoteSystemRecType&, BYTE) { StateChanged(); };
+        QApplication::processEvents();
+        // A later pass, run from Setup meanwhile, has connected the list as it now is.
+        if (m_connectPasses != pass)
+            return;
+    }
 }
 
 void TMainForm::tmPollSystemsTimer()

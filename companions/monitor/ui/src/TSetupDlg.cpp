@@ -43,9 +43,7 @@ struct Field
 const Field kFields[4] = {
     {"DelayedResponseThreshold", "Delayed Response Threshold (time to 'Unknown' State)",
      &RSData::DelayedResponseThreshold, 1, INT_MAX},
-    // This threshold takes a silent server to "System Present, XRT not seen"; the shutting-down
-    // state comes only from the server's own reply, so the label names the state it leads to.
-    {"NonResponsiveThreshold", "Non Response Threshold (time to 'Not Seen' State)",
+    {"NonResponsiveThreshold", "Non Response Threshold (time to 'Shutdown' State)",
      &RSData::NonResponsiveThreshold, 1, INT_MAX},
     {"PollPort", "XRT Poll Port (\"Health Check\" port)", &RSData::PollPort, 1, 0xFFFF},
     {"ResponsePort", "Local Response Port", &RSData::ResponsePort, 1, 0xFFFF},

@@ -61,17 +61,22 @@ BOOL CRemovalDlg::OnInitDialog()
 {
     CDialog::OnInitDialog();
     m_status.hDlg = m_hWnd;
-    DWORD lineDelay = m_dwLineDelayMs;
-    m_worker = std::thread(
-        [this, lineDelay]
-        {
-            CRemovalWorker worker(m_status, m_strInstallDir, m_strProductName);
-            worker.m_dwLineDelayMs = lineDelay;
-            worker.m_dwPostDelayMs = std::min<DWORD>(lineDelay, worker.m_dwPostDelayMs);
-            worker.m_dwRangeDelayMs = std::min<DWORD>(lineDelay * 10, worker.m_dwRangeDelayMs);
-            worker.Run();
-        });
+    StartRemovalThread();
     return TRUE;
+}
+
+void CRemovalDlg::StartRemovalThread()
+{
+    m_worker = std::thread(&CRemovalDlg::RemovalThreadProc, this, m_dwLineDelayMs);
+}
+
+void CRemovalDlg::RemovalThreadProc(DWORD dwLineDelayMs)
+{
+    CRemovalWorker worker(m_status, m_strInstallDir, m_strProductName);
+    worker.m_dwLineDelayMs = dwLineDelayMs;
+    worker.m_dwPostDelayMs = std::min<DWORD>(dwLineDelayMs, worker.m_dwPostDelayMs);
+    worker.m_dwRangeDelayMs = std::min<DWORD>(dwLineDelayMs * 10, worker.m_dwRangeDelayMs);
+    worker.Run();
 }
 
 void CRemovalDlg::OnOK()

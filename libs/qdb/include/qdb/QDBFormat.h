@@ -19,9 +19,8 @@ enum : BYTE
     QCODEC_STORED_MJPEG = 2,
 };
 
-// Audio format code of a frame's sound (index byte 51; byte 48 stays the record version, so
-// records stored before keep their meaning: 0 there is 16-bit PCM). Code 11 is refused by
-// the playback's sound path.
+// Audio format code of a frame's sound (index byte 48, where the sites put it; 0 in records
+// without sound is 16-bit PCM). Code 11 is refused by the playback's sound path.
 // Every coding is 8 kHz mono; CQUtilConfig::GetQWaveFormat gives each one's wave format tag.
 enum : BYTE
 {
@@ -91,10 +90,10 @@ struct tagBOX_INDEX2
     DWORD dwFlags;         // word 9: QINDEX_FLAG_AUDIO
     DWORD dwRecordSize;    // word 10: the whole record, index included
     DWORD dwPicture;       // word 11: nonzero when the picture data is present
-    BYTE byVersion;        // byte 48: 2
+    BYTE byAudioFormat;    // byte 48: QAUDIO_FORMAT_* of the sound (0 in records without)
     BYTE byCodec;          // byte 49: QCODEC_*
     BYTE byFrameType;      // byte 50: QFRAME_TYPE_*
-    BYTE byAudioFormat;    // byte 51: QAUDIO_FORMAT_* of the sound (0 in records without)
+    BYTE bySequence;       // byte 51: the site's sequence value, shown in the tile's frame text
     DWORD dwMagic;         // bytes 52-55: QFRAME2_MAGIC
     BYTE abyReserved[8];   // bytes 56-63: zero
 };
@@ -200,6 +199,8 @@ static_assert(sizeof(tagBOX_FRAMEID2) == 8);
 static_assert(sizeof(tagBOX_INDEX2) == 64);
 static_assert(offsetof(tagBOX_INDEX2, dwFlags) == 36 && offsetof(tagBOX_INDEX2, dwPicture) == 44);
 static_assert(offsetof(tagBOX_INDEX2, byCodec) == 49 && offsetof(tagBOX_INDEX2, byFrameType) == 50);
+static_assert(offsetof(tagBOX_INDEX2, byAudioFormat) == 48 &&
+              offsetof(tagBOX_INDEX2, bySequence) == 51);
 static_assert(offsetof(tagBOX_INDEX2, dwMagic) == QINDEX_WIRE_FIELDS);
 static_assert(sizeof(tagBOX_FRAMEID) == 8);
 static_assert(sizeof(tagBOX_INDEX) == 40);

@@ -13,7 +13,7 @@ public:
                                  LPCSTR pszSiteVersion, LPCSTR pszProgramVersion,
                                  const void* pReserved1, const void* pReserved2, int nReserved);
 
-    // The wave format tag of a frame's audio format code (index byte 51); 0 for a code that
+    // The wave format tag of a frame's audio format code (index byte 48); 0 for a code that
     // names no coding (11 among them).
     static WORD GetQWaveFormat(int nAudioFormat);
 };

@@ -170,7 +170,7 @@ void AttachThreadWindow(HWND hwnd, const CREATESTRUCT* cs)
     tw->text = cs->lpszName ? cs->lpszName : "";
     tw->topmost = (cs->dwExStyle & WS_EX_TOPMOST) != 0;
     tw->flags = Qt::Window;
-    if ((cs->style & WS_POPUP) && !(cs->style & WS_CAPTION))
+    if ((cs->style & WS_POPUP) && (cs->style & WS_CAPTION) != WS_CAPTION)
         tw->flags |= Qt::FramelessWindowHint;
     if (cs->dwExStyle & WS_EX_TOOLWINDOW)
         tw->flags |= Qt::Tool;

@@ -525,8 +525,13 @@ AfxWidget* AttachWidget(HWND hwnd, const CREATESTRUCT* cs)
     if (!child)
     {
         Qt::WindowFlags flags = Qt::Window;
-        if ((cs->style & WS_POPUP) && !(cs->style & WS_CAPTION))
+        const bool popup = (cs->style & WS_POPUP) && (cs->style & WS_CAPTION) != WS_CAPTION;
+        if (popup)
             flags |= Qt::FramelessWindowHint;
+        // An owned pop-up stays above its owner: X11 window managers hear of the owner
+        // (WM_TRANSIENT_FOR) only for tool and dialog windows, not for plain ones.
+        if (popup && parentWidget)
+            flags |= Qt::Tool;
         if (cs->dwExStyle & WS_EX_TOPMOST)
             flags |= Qt::WindowStaysOnTopHint;
         if (cs->dwExStyle & WS_EX_TOOLWINDOW)
@@ -1004,9 +1009,15 @@ BOOL SetWindowPos(HWND hwnd, HWND after, int x, int y, int cx, int cy, UINT flag
                 if (!(flags & SWP_NOZORDER))
                 {
                     if (after == HWND_TOP || after == HWND_TOPMOST)
+                    {
                         w->raise();
+                        win::RaiseInZOrder(hwnd);
+                    }
                     else if (after == HWND_BOTTOM)
+                    {
                         w->lower();
+                        win::LowerInZOrder(hwnd);
+                    }
                     else if (AfxWidget* a = WidgetOf(after);
                              a && a->parentWidget() == w->parentWidget())
                         w->stackUnder(a);
@@ -1232,6 +1243,10 @@ BOOL ShowWindow(HWND hwnd, int cmd)
                     w->setAttribute(Qt::WA_ShowWithoutActivating, cmd == SW_SHOWNA ||
                                                                       cmd == SW_SHOWNOACTIVATE ||
                                                                       cmd == SW_SHOWMINNOACTIVE);
+                // A window shown with activation comes to the top of the z-order.
+                if (cmd == SW_SHOW || cmd == SW_SHOWNORMAL || cmd == SW_RESTORE ||
+                    cmd == SW_SHOWMAXIMIZED || cmd == SW_SHOWDEFAULT)
+                    win::RaiseInZOrder(hwnd);
                 switch (cmd)
                 {
                     case SW_HIDE:
@@ -1259,6 +1274,9 @@ BOOL ShowWindow(HWND hwnd, int cmd)
 
 BOOL IsWindowVisible(HWND hwnd)
 {
+    // Another program's window: as its list says.
+    if (win::SharedWindowInfo info; win::GetSharedWindowInfo(hwnd, info))
+        return info.visible;
     if (!WidgetOf(hwnd) && !ThreadWindowOf(hwnd))
         return FALSE;
     // Visible when it and every parent carry WS_VISIBLE, whether or not a screen shows it.
@@ -1365,6 +1383,8 @@ BOOL SetForegroundWindow(HWND hwnd)
         return FALSE;
     w->window()->raise();
     w->window()->activateWindow();
+    if (auto* top = dynamic_cast<AfxWidget*>(w->window()); top && top->m_hwnd)
+        win::RaiseInZOrder(top->m_hwnd);
     return TRUE;
 }
 

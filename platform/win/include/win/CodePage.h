@@ -32,6 +32,10 @@ std::string AnsiToUtf8(std::string_view text, UINT nCodePage = CP_ACP);
 std::string Utf8ToAnsi(std::string_view text, UINT nCodePage = CP_ACP,
                        bool* pbUsedDefault = nullptr);
 
+// Whether the text is well-formed UTF-8 (no overlong forms, surrogates or code points past
+// U+10FFFF).
+bool IsValidUtf8(std::string_view text);
+
 // The length of the longest beginning of the code page's text that fits in nRoom bytes without
 // cutting a character in two (a byte that begins no character counts as one of its own).
 size_t FitAnsi(std::string_view text, size_t nRoom, UINT nCodePage = CP_ACP);

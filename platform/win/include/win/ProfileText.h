@@ -10,8 +10,10 @@
 
 #include "win/WinTypes.h"
 
+#include <functional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace win
@@ -47,6 +49,19 @@ public:
     // whole section. False with ERROR_INVALID_PARAMETER, and nothing changed, when not
     // IsWritable or app is null.
     BOOL Write(LPCSTR app, LPCSTR key, LPCSTR value);
+
+    // Every entry of the first section of that name, in line order, each as GetString reads it
+    // (key and value without their outer blanks, the value without one pair of quotes). One pass
+    // over the section, however long.
+    std::vector<std::pair<std::string, std::string>> Entries(LPCSTR app) const;
+
+    // In one pass over the section: removes its entries whose key `drop` names, then adds
+    // `entries` where Write adds a key (after the section's last line that is not blank; the
+    // section at the end of the text when new). Keys added should be among those dropped, or
+    // they stand twice. False with ERROR_INVALID_PARAMETER, and nothing changed, when app is
+    // null or an entry is not IsWritable.
+    BOOL ReplaceEntries(LPCSTR app, const std::function<bool(std::string_view key)>& drop,
+                        const std::vector<std::pair<std::string, std::string>>& entries);
 
 private:
     bool FindSection(std::string_view section, size_t& header, size_t& end) const;

@@ -12,6 +12,7 @@
 
 #include "win/WinTypes.h"
 
+#include <cstdint>
 #include <string>
 
 namespace win
@@ -31,5 +32,25 @@ bool IsForeignWindow(HWND hwnd);
 // The title another program lists for its window; false for a window that is not listed (or
 // is this program's own).
 bool GetSharedWindowTitle(HWND hwnd, std::string& title);
+
+// What another program lists of one of its top-level windows (it lists only windows without an
+// owner): its title, whether it is visible and whether it is a tool window, and its place in the
+// z-order (larger: nearer the top).
+struct SharedWindowInfo
+{
+    std::string title;
+    bool visible = true;
+    bool toolWindow = false;
+    uint64_t zOrder = 0;
+};
+// false for a window that is not listed (or is this program's own).
+bool GetSharedWindowInfo(HWND hwnd, SharedWindowInfo& info);
+
+// The z-order of the top-level windows of the user's programs together: a window comes to the
+// top when it is created, shown, raised or made the foreground window, and goes below all others
+// when it is sent to the bottom. EnumWindows lists the windows of every program in this order.
+// Any thread.
+void RaiseInZOrder(HWND hwnd);
+void LowerInZOrder(HWND hwnd);
 
 } // namespace win

@@ -73,6 +73,54 @@ TEST_F(SettingsTest, BlankEntriesAreSkippedAndTheNextSaveRenumbersThem)
     EXPECT_EQ(again[1]->DisplayName, "Yard");
 }
 
+// A long list's key names fill more than 64 KiB (about 2,300 servers): a shorter list saved over
+// it leaves none of them behind, and keys other than the list's stay as they were.
+TEST_F(SettingsTest, ALongListSavedShorterLeavesNoStaleKey)
+{
+    constexpr int kOld = 2600;
+    std::string text = "[Vigilo]\nPollPort=9000\nNumItems=" + std::to_string(kOld) + "\n";
+    for (int n = 1; n <= kOld; ++n)
+        text += "Address" + std::to_string(n) + "=10.0." + std::to_string(n / 250) + "." +
+                std::to_string(n % 250) + "\nDisplayName" + std::to_string(n) + "=Recorder " +
+                std::to_string(n) + "\n";
+    text += "ResponsePort=9001\nNote=kept\n[Other]\nAddress1=not ours\n";
+    Write(text);
+
+    RemoteSystemList list = LoadServerList(m_file);
+    ASSERT_EQ(list.size(), size_t(kOld));
+    EXPECT_EQ(list.back()->Address, "10.0.10.100");
+    EXPECT_EQ(list.back()->DisplayName, "Recorder 2600");
+    list.pop_back();
+    ASSERT_TRUE(SaveServerList(m_file, list));
+
+    EXPECT_EQ(m_file.ReadInteger(kVigiloSection, "NumItems", -1), kOld - 1);
+    EXPECT_EQ(m_file.ReadString(kVigiloSection, "Address2599", ""), "10.0.10.99");
+    EXPECT_EQ(m_file.ReadString(kVigiloSection, "Address2600", "gone"), "gone");
+    EXPECT_EQ(m_file.ReadString(kVigiloSection, "DisplayName2600", "gone"), "gone");
+    EXPECT_EQ(m_file.ReadInteger(kVigiloSection, "PollPort", 0), 9000);
+    EXPECT_EQ(m_file.ReadInteger(kVigiloSection, "ResponsePort", 0), 9001);
+    EXPECT_EQ(m_file.ReadString(kVigiloSection, "Note", ""), "kept");
+    EXPECT_EQ(m_file.ReadString("Other", "Address1", ""), "not ours");
+    RemoteSystemList again = LoadServerList(m_file);
+    ASSERT_EQ(again.size(), size_t(kOld - 1));
+    EXPECT_EQ(again.front()->Address, "10.0.0.1");
+    EXPECT_EQ(again.back()->DisplayName, "Recorder 2599");
+}
+
+// Keys compare without case and the first of two equal keys counts, as the profile calls read
+// them; a count beyond the entries the file holds finds nothing more (and takes no time).
+TEST_F(SettingsTest, KeysAreReadAsTheProfileCallsReadThem)
+{
+    Write("[vigilo]\nnumitems=2000000000\naddress1=127.0.0.2\nDISPLAYNAME1=Gate\n"
+          "Address1=127.0.0.9\nAddress2=\"127.0.0.3\"\n");
+    RemoteSystemList list = LoadServerList(m_file);
+    ASSERT_EQ(list.size(), 2u);
+    EXPECT_EQ(list[0]->Address, "127.0.0.2");
+    EXPECT_EQ(list[0]->DisplayName, "Gate");
+    EXPECT_EQ(list[1]->Address, "127.0.0.3");
+    EXPECT_EQ(list[1]->DisplayName, "");
+}
+
 TEST_F(SettingsTest, SavingLeavesNoTemporaryFileAndKeepsTheOldFileWhenAnEditFails)
 {
     ASSERT_TRUE(m_file.WriteInteger(kVigiloSection, "PollPort", 7000));

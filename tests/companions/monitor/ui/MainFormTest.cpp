@@ -15,8 +15,10 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QTableWidget>
+#include <QTimer>
 #include <QToolButton>
 
 #include <gtest/gtest.h>
@@ -272,6 +274,77 @@ TEST_F(MainFormTest, SetupAddsEditsMovesDeletesAndSavesTheListAndTheSettings)
     EXPECT_EQ(again.SystemAt(1)->Address, "127.0.0.3");
     EXPECT_EQ(RSData::DelayedResponseThreshold, 450);
     EXPECT_EQ(RSData::NonResponsiveThreshold, 2000);
+}
+
+TEST_F(MainFormTest, AListSavedFromSetupWhileConnectingIsConnectedOnceAndWhole)
+{
+    // Pending messages run after each server is connected, so Setup can be used mid-loop; a
+    // shorter list saved there must not leave the loop walking records that are gone.
+    constexpr int kServers = 8;
+    {
+        std::ofstream ini(m_home.root + "/Vigilo.ini");
+        ini << "[Vigilo]\nPollPort=" << FreeUdpPort() << "\nResponsePort=" << FreeUdpPort()
+            << "\nNumItems=" << kServers << "\n";
+        for (int n = 1; n <= kServers; ++n)
+            ini << "Address" << n << "=127.0.0." << n + 1 << "\nDisplayName" << n << "=R" << n
+                << "\n";
+    }
+    TMainForm form;
+    bool setupRan = false;
+    int lastOneConnected = 0;
+    QObject::connect(&form, &QWidget::windowTitleChanged, &form,
+                     [&](const QString& title)
+                     {
+                         lastOneConnected += title == "Wait: Last connected to \"R8\"";
+                         if (setupRan || title != "Wait: Last connected to \"R3\"")
+                             return;
+                         setupRan = true;
+                         // The operator's click, taken when the loop lets messages run.
+                         QMetaObject::invokeMethod(
+                             &form, [&] { form.BitBtn1Click(); }, Qt::QueuedConnection);
+                     });
+    m_answer = IDYES;
+    SetVigiloDialogHook(
+        [&](QDialog& dialog)
+        {
+            auto& setup = static_cast<TSetupDlg&>(dialog);
+            setup.SelectRow(1);
+            setup.DelBtnClick();
+            setup.SaveBtnClick();
+            setup.reject();
+            return dialog.result();
+        });
+    ASSERT_TRUE(RunEventsUntil(
+        [&] {
+            return setupRan && form.tmPollSystems->isActive() && form.windowTitle() == kVigiloTitle;
+        }));
+    ASSERT_EQ(form.SystemCount(), kServers - 1);
+    for (int i = 0; i < form.SystemCount(); ++i)
+    {
+        EXPECT_EQ(form.SystemAt(i)->DisplayName, ("R" + std::to_string(i + 2)).c_str());
+        EXPECT_TRUE(form.SystemAt(i)->IsOpen()) << i;
+    }
+    EXPECT_EQ(form.DisplayOrder, (std::vector<int>{0, 1, 2, 3, 4, 5, 6}));
+    EXPECT_EQ(form.grdState->rowCount(), kServers - 1);
+    EXPECT_TRUE(form.tmRefresh->isActive());
+    EXPECT_EQ(form.GetIniFile().ReadInteger(kVigiloSection, "NumItems", -1), kServers - 1);
+    // Connected by Save and again as Setup closes; the interrupted pass does not go on.
+    EXPECT_EQ(lastOneConnected, 2);
+}
+
+TEST_F(MainFormTest, TheSetupDialogsSettingsPageCarriesItsLabels)
+{
+    StartRecorders({"DVROK"});
+    TMainForm form;
+    TSetupDlg setup(form);
+    QStringList labels;
+    for (QLabel* label : setup.findChildren<QLabel*>())
+        labels << label->text();
+    for (const char* text : {"Delayed Response Threshold (time to 'Unknown' State)",
+                             "Non Response Threshold (time to 'Shutdown' State)",
+                             "XRT Poll Port (\"Health Check\" port)", "Local Response Port",
+                             "Times are in milliseconds."})
+        EXPECT_TRUE(labels.contains(text)) << text;
 }
 
 TEST_F(MainFormTest, ClosingWithUnsavedChangesAsksAndCancelStays)

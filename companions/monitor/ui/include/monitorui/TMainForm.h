@@ -74,5 +74,9 @@ protected:
 
 private:
     void FormCreate();
+    // ConnectAll's step 2: resets and opens every record's socket in configured order, letting
+    // pending messages run after each.
+    void OpenEachSocket();
+    unsigned m_connectPasses = 0; // passes of OpenEachSocket begun
     std::unique_ptr<CSettingsFile> m_pIniFile;
 };

@@ -43,6 +43,10 @@ protected:
 private:
     bool Running() const { return m_worker.joinable() && !m_bFinished; }
     void Finish(int nResult);
+    // User-interface thread, once the window exists: starts the removal on its own thread.
+    void StartRemovalThread();
+    // The removal thread: runs the worker over the list, which posts its progress to the window.
+    void RemovalThreadProc(DWORD dwLineDelayMs);
 
     std::string m_strInstallDir;
     std::string m_strProductName;

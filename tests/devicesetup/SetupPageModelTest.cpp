@@ -70,7 +70,6 @@ public:
         m_audits.emplace_back(pszMessage);
         return TRUE;
     }
-    BOOL Request(const std::function<BOOL(CServiceManager&)>&) override { return FALSE; }
 
     fs::path m_folder;
     std::map<int, std::vector<BYTE>> m_records;

@@ -1,7 +1,7 @@
 #include "remotesetup/SiteInfoModel.h"
 
-#include "devicesetup/SessionSetupSite.h"
 #include "devicesetup/SetupSite.h"
+#include "win/Time.h"
 
 #include <ctime>
 
@@ -11,18 +11,7 @@ namespace
 // the setting was sent" from stations of every version.
 SYSTEMTIME EpochAsLocalTime()
 {
-    const time_t zero = 0;
-    tm parts{};
-    localtime_r(&zero, &parts);
-    SYSTEMTIME st{};
-    st.wYear = WORD(parts.tm_year + 1900);
-    st.wMonth = WORD(parts.tm_mon + 1);
-    st.wDayOfWeek = WORD(parts.tm_wday);
-    st.wDay = WORD(parts.tm_mday);
-    st.wHour = WORD(parts.tm_hour);
-    st.wMinute = WORD(parts.tm_min);
-    st.wSecond = WORD(parts.tm_sec);
-    return st;
+    return win::LocalSystemTimeOf(0);
 }
 } // namespace
 
@@ -53,12 +42,6 @@ CSetupPageModel::tagSENDRESULT CSiteInfoModel::Send()
     if (IsClockScheduleLoaded())
         ClockSchedule().stSent = EpochAsLocalTime();
     return m_model.Send(AUDIT_MESSAGE);
-}
-
-CServiceManager* CSiteInfoModel::BoundSession(CSetupSite* pSite)
-{
-    auto* site = dynamic_cast<CSessionSetupSite*>(pSite);
-    return site && site->IsOpen() ? site->GetSession() : nullptr;
 }
 
 CSiteClockPoll::Action CSiteClockPoll::OnTick(BOOL bArrived)

@@ -20,8 +20,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         CQTime time(CQTime::DAY_OF_1970, 0);
         bookmark::ParseBookmarkTime(row.time, &zone, &time);
     }
-    const std::string t =
-        bookmark::FormatBookmarkTime(CQTime(CQTime::DAY_OF_1970 + 20000, 0), &zone);
+    const std::string t = bookmark::FormatBookmarkTime(CQTime(CQTime::DAY_OF_1970 + 20000, 0), &zone);
     const int place = bookmark::InsertPlace(rows, t);
     if (place >= 0)
         rows.insert(rows.begin() + place, bookmark::Row{t, "added"});

@@ -334,7 +334,7 @@ TEST_F(RemoteSetupTest, UserManagedSiteOffersThePagesItsUserMayUse)
         const int savedSite = g_nCurrentSite;
         g_nCurrentSite = 0;
         g_abUserManagedSite[0] = TRUE;
-        g_apUserManagementClient[0] = client.get();
+        g_apUserMgmtClient[0] = client.get();
 
         int passwordAsked = 0;
         m_password = [&](CSetupPasswordDlg&) -> INT_PTR
@@ -355,7 +355,7 @@ TEST_F(RemoteSetupTest, UserManagedSiteOffersThePagesItsUserMayUse)
         };
         CRemoteSetupLauncher launcher;
         launcher.Run(nullptr);
-        g_apUserManagementClient[0] = nullptr;
+        g_apUserMgmtClient[0] = nullptr;
         g_abUserManagedSite[0] = FALSE;
         g_nCurrentSite = savedSite;
 
@@ -900,7 +900,7 @@ TEST_F(RemoteSetupTest, ASheetWithoutPagesKeepsAWayOut)
     const int savedSite = g_nCurrentSite;
     g_nCurrentSite = 0;
     g_abUserManagedSite[0] = TRUE;
-    g_apUserManagementClient[0] = client.get();
+    g_apUserMgmtClient[0] = client.get();
     int pages = -1;
     bool closeShown = false, ended = false;
     m_sheet = [&](CRemoteSetupSheet& sheet) -> INT_PTR
@@ -915,7 +915,7 @@ TEST_F(RemoteSetupTest, ASheetWithoutPagesKeepsAWayOut)
     };
     CRemoteSetupLauncher launcher;
     launcher.Run(nullptr);
-    g_apUserManagementClient[0] = nullptr;
+    g_apUserMgmtClient[0] = nullptr;
     g_abUserManagedSite[0] = FALSE;
     g_nCurrentSite = savedSite;
     EXPECT_EQ(pages, 0);

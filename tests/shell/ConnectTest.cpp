@@ -920,7 +920,7 @@ TEST_F(ConnectTest, AVersionFiveSiteLogsTheOperatorInToItsUserManagement)
     OpenConsole();
     const auto loggedInAs = [&]
     {
-        CUserManagementClient* client = g_apUserManagementClient[g_nCurrentSite];
+        CUserManagementClient* client = g_apUserMgmtClient[g_nCurrentSite];
         return client ? client->LoggedInAs() : std::string("(no client)");
     };
 

@@ -45,7 +45,7 @@ BOOL CameraAllowed(int nSlot, int nCamera)
 {
     if (nSlot < 0 || nSlot >= MAX_SITE_SLOTS || !g_abUserManagedSite[nSlot])
         return TRUE;
-    CUserManagementClient* pClient = g_apUserManagementClient[nSlot];
+    CUserManagementClient* pClient = g_apUserMgmtClient[nSlot];
     return !pClient || pClient->IsCameraAllowed(nCamera);
 }
 

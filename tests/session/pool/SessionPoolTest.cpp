@@ -96,7 +96,7 @@ TEST_F(SessionPoolTest, ReleaseMovesLaterSlotsDownAndRenumbersThem)
         sessions[i] = g_pServiceManager;
         // A client that never connected: enough to see it moved or deleted.
         clients[i] = new CUserManagementClient("127.0.0.1", 1);
-        g_apUserManagementClient[i] = clients[i];
+        g_apUserMgmtClient[i] = clients[i];
         g_abUserManagedSite[i] = i == 2;
         m_console.m_adwLiveCameras[i] = 0x10u << i;
         m_console.m_aLastAlive[i] = 1000 + i;
@@ -119,7 +119,7 @@ TEST_F(SessionPoolTest, ReleaseMovesLaterSlotsDownAndRenumbersThem)
     EXPECT_EQ(sessions[2]->GetSiteIndex(), 1);
     EXPECT_EQ(g_apServiceManager[0], sessions[0]);
     EXPECT_EQ(g_apServiceManager[2], nullptr);
-    EXPECT_EQ(g_apUserManagementClient[1], clients[2]);
+    EXPECT_EQ(g_apUserMgmtClient[1], clients[2]);
     EXPECT_TRUE(g_abUserManagedSite[1]);
     EXPECT_FALSE(g_abUserManagedSite[2]);
     EXPECT_EQ(m_console.m_adwLiveCameras[1], 0x40u);
@@ -135,7 +135,7 @@ TEST_F(SessionPoolTest, ReleaseMovesLaterSlotsDownAndRenumbersThem)
     EXPECT_EQ(g_nLastSite, 0);
     EXPECT_EQ(g_nCurrentSite, 0);
     EXPECT_EQ(g_pServiceManager, sessions[0]);
-    EXPECT_EQ(g_apUserManagementClient[0], clients[0]);
+    EXPECT_EQ(g_apUserMgmtClient[0], clients[0]);
     EXPECT_EQ(g_pCommandLink, links[0]);
 }
 

@@ -94,7 +94,7 @@ protected:
         return LogInToUserManagement(nullptr, "127.0.0.1", nPort ? nPort : m_server.Port(), nResult,
                                      [this] { ++m_hidden; });
     }
-    CUserManagementClient* Client() { return g_apUserManagementClient[g_nCurrentSite]; }
+    CUserManagementClient* Client() { return g_apUserMgmtClient[g_nCurrentSite]; }
 
     // The boxes shown, with their captions.
     std::vector<Box> Boxes() const
@@ -136,8 +136,7 @@ TEST_F(UserLoginTest, OlderSiteNeedsNoLoginAndLosesAnEarlierSitesClient)
 {
     ConnectSite("4.130 Patch5 Alpha1");
     // The slot still holds the client of a version-5 site connected there before.
-    g_apUserManagementClient[g_nCurrentSite] =
-        new CUserManagementClient("127.0.0.1", m_server.Port());
+    g_apUserMgmtClient[g_nCurrentSite] = new CUserManagementClient("127.0.0.1", m_server.Port());
     g_abUserManagedSite[g_nCurrentSite] = TRUE;
     EXPECT_EQ(Step(), CONNECT_RESULT_DONE);
     EXPECT_EQ(Client(), nullptr);

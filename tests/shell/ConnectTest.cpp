@@ -935,7 +935,7 @@ TEST_F(ConnectTest, AVersionFiveSiteLogsTheOperatorInToItsUserManagement)
     ASSERT_TRUE(Connect("100-005"));
     EXPECT_EQ(dialogs, (std::vector<std::string>{Text("_IDS_STR_CONNECT_MODE_LAN"),
                                                  "Connecting SITE - LAN", "Log In..."}));
-    EXPECT_TRUE(g_abUserManagedSite[g_nCurrentSite]);
+    EXPECT_TRUE(g_abUserMgmtSite[g_nCurrentSite]);
     EXPECT_EQ(loggedInAs(), "admin\n");
     console.RequestDisconnect(TRUE);
 

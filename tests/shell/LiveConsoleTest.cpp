@@ -314,11 +314,11 @@ TEST_F(LiveConsoleTest, ACameraTheUserMayNotSeeIsNotShown)
         explicit UserManagement(int n, CUserManagementClient* pClient) : slot(n)
         {
             g_apUserMgmtClient[slot] = pClient;
-            g_abUserManagedSite[slot] = TRUE;
+            g_abUserMgmtSite[slot] = TRUE;
         }
         ~UserManagement()
         {
-            g_abUserManagedSite[slot] = FALSE;
+            g_abUserMgmtSite[slot] = FALSE;
             g_apUserMgmtClient[slot] = nullptr;
         }
     } userManagement(g_nCurrentSite, client.get());

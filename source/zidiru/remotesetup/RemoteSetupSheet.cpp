@@ -99,7 +99,7 @@ void CRemoteSetupSheet::BuildPages()
     CreatePages();
     const int slot = g_nCurrentSite;
     const bool userManaged =
-        slot >= 0 && slot < MAX_SITE_SLOTS && g_abUserManagedSite[slot] && g_apUserMgmtClient[slot];
+        slot >= 0 && slot < MAX_SITE_SLOTS && g_abUserMgmtSite[slot] && g_apUserMgmtClient[slot];
     if (userManaged)
         AddUserManagedPages();
     else

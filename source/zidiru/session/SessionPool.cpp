@@ -21,7 +21,7 @@ std::atomic<int> g_nLastSite{-1};
 CServiceManager* g_apServiceManager[MAX_SITE_SLOTS] = {};
 CSiteContext* g_apSiteContext[MAX_SITE_SLOTS] = {};
 CUserManagementClient* g_apUserMgmtClient[MAX_SITE_SLOTS] = {};
-BYTE g_abUserManagedSite[MAX_SITE_SLOTS] = {};
+BYTE g_abUserMgmtSite[MAX_SITE_SLOTS] = {};
 CCommLAN* g_apCommandLink[MAX_SITE_SLOTS] = {};
 CCommLAN* g_pCommandLink = nullptr;
 std::atomic<BOOL> g_bLanMode{FALSE};
@@ -159,7 +159,7 @@ void ReleaseSiteSession()
                 g_apServiceManager[i] = g_apServiceManager[i + 1];
                 g_apSiteContext[i] = g_apSiteContext[i + 1];
                 g_apUserMgmtClient[i] = g_apUserMgmtClient[i + 1];
-                g_abUserManagedSite[i] = g_abUserManagedSite[i + 1];
+                g_abUserMgmtSite[i] = g_abUserMgmtSite[i + 1];
                 g_apCommandLink[i] = g_apCommandLink[i + 1];
                 if (g_apServiceManager[i])
                     g_apServiceManager[i]->SetSiteIndex(i);
@@ -171,7 +171,7 @@ void ReleaseSiteSession()
             g_apServiceManager[g_nLastSite] = nullptr;
             g_apSiteContext[g_nLastSite] = nullptr;
             g_apUserMgmtClient[g_nLastSite] = nullptr;
-            g_abUserManagedSite[g_nLastSite] = FALSE;
+            g_abUserMgmtSite[g_nLastSite] = FALSE;
             g_apCommandLink[g_nLastSite] = nullptr;
             if (pConsole)
                 pConsole->ClearSlot(g_nLastSite);
@@ -185,7 +185,7 @@ void ReleaseSiteSession()
             g_apServiceManager[0] = nullptr;
             g_apSiteContext[0] = nullptr;
             g_apUserMgmtClient[0] = nullptr;
-            g_abUserManagedSite[0] = FALSE;
+            g_abUserMgmtSite[0] = FALSE;
             g_apCommandLink[0] = nullptr;
             g_nCurrentSite = g_nLastSite = -1;
             g_pServiceManager = nullptr;

@@ -426,7 +426,7 @@ void CMainDlg::UpdateSessionButtons()
     BOOL search = TRUE;
     BOOL setup = TRUE;
     const int slot = g_nCurrentSite;
-    if (slot >= 0 && slot < MAX_SITE_SLOTS && g_abUserManagedSite[slot] && g_apUserMgmtClient[slot])
+    if (slot >= 0 && slot < MAX_SITE_SLOTS && g_abUserMgmtSite[slot] && g_apUserMgmtClient[slot])
     {
         search = g_apUserMgmtClient[slot]->IsFunctionAllowed(FUNCTION_SEARCH);
         setup = g_apUserMgmtClient[slot]->IsFunctionAllowed(FUNCTION_SETUP);

@@ -43,7 +43,7 @@ constexpr BYTE kPresentBits = 0x0F;
 
 BOOL CameraAllowed(int nSlot, int nCamera)
 {
-    if (nSlot < 0 || nSlot >= MAX_SITE_SLOTS || !g_abUserManagedSite[nSlot])
+    if (nSlot < 0 || nSlot >= MAX_SITE_SLOTS || !g_abUserMgmtSite[nSlot])
         return TRUE;
     CUserManagementClient* pClient = g_apUserMgmtClient[nSlot];
     return !pClient || pClient->IsCameraAllowed(nCamera);

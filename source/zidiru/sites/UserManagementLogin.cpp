@@ -66,7 +66,7 @@ int LogInToUserManagement(CWnd* pConsole, const std::string& address, int nPort,
 
     if (LeadingVersionNumber(g_pServiceManager->GetSiteVersion()) >= kFirstUserManagedVersion)
     {
-        g_abUserManagedSite[slot] = TRUE;
+        g_abUserMgmtSite[slot] = TRUE;
         ReplaceClient(slot, nullptr);
         ReplaceClient(slot, std::make_unique<CUserManagementClient>(address, nPort));
         if (!g_apUserMgmtClient[slot]->IsConnected())
@@ -82,7 +82,7 @@ int LogInToUserManagement(CWnd* pConsole, const std::string& address, int nPort,
         // A client left in the slot belongs to the site connected there before: this site's
         // operator must not be logged in, or checked, against that site's server.
         ReplaceClient(slot, nullptr);
-        g_abUserManagedSite[slot] = FALSE;
+        g_abUserMgmtSite[slot] = FALSE;
         return nResult;
     }
 

@@ -97,7 +97,7 @@ TEST_F(SessionPoolTest, ReleaseMovesLaterSlotsDownAndRenumbersThem)
         // A client that never connected: enough to see it moved or deleted.
         clients[i] = new CUserManagementClient("127.0.0.1", 1);
         g_apUserMgmtClient[i] = clients[i];
-        g_abUserManagedSite[i] = i == 2;
+        g_abUserMgmtSite[i] = i == 2;
         m_console.m_adwLiveCameras[i] = 0x10u << i;
         m_console.m_aLastAlive[i] = 1000 + i;
     }
@@ -120,8 +120,8 @@ TEST_F(SessionPoolTest, ReleaseMovesLaterSlotsDownAndRenumbersThem)
     EXPECT_EQ(g_apServiceManager[0], sessions[0]);
     EXPECT_EQ(g_apServiceManager[2], nullptr);
     EXPECT_EQ(g_apUserMgmtClient[1], clients[2]);
-    EXPECT_TRUE(g_abUserManagedSite[1]);
-    EXPECT_FALSE(g_abUserManagedSite[2]);
+    EXPECT_TRUE(g_abUserMgmtSite[1]);
+    EXPECT_FALSE(g_abUserMgmtSite[2]);
     EXPECT_EQ(m_console.m_adwLiveCameras[1], 0x40u);
     EXPECT_EQ(m_console.m_aLastAlive[1], 1002);
     EXPECT_EQ(m_console.m_adwLiveCameras[2], 0u);

@@ -1126,7 +1126,7 @@ TEST_F(ConnectTest, TheStartupSiteIsConnectedAsTheConsoleOpens)
     ASSERT_TRUE(g_pServiceManager && g_pServiceManager->IsConnected());
     EXPECT_EQ(Title(), Model() + " - SITE : 100-005(Depot)");
     // Its four cameras are chosen for the live view.
-    EXPECT_EQ(console.m_adwLiveCameras[g_nCurrentSite], 0xFu);
+    EXPECT_EQ(console.m_adwStreamMask[g_nCurrentSite], 0xFu);
 }
 
 TEST_F(ConnectTest, TheStoredEMapSettingReachesTheViewBeforeTheStartupSiteConnects)

@@ -35,7 +35,7 @@ CLiveSiteSet::Site* CLiveSiteSet::Add(const std::vector<std::string>& args, DWOR
         if (shown & (1u << c))
             tiles.SetBit(tile++, TRUE);
     site->context.m_tileSet = tiles;
-    m_console.m_adwLiveCameras[slot] = shown;
+    m_console.m_adwStreamMask[slot] = shown;
     {
         CSessionPoolLock lock;
         g_apServiceManager[slot] = site->session.get();

@@ -18,7 +18,7 @@ const char kSheetCaption[] = "Setup Site";
 bool IsUserManagedSlot()
 {
     return g_nCurrentSite >= 0 && g_nCurrentSite < MAX_SITE_SLOTS &&
-           g_abUserManagedSite[g_nCurrentSite];
+           g_abUserMgmtSite[g_nCurrentSite];
 }
 } // namespace
 

@@ -427,7 +427,7 @@ void CSearchDlg::CreateSearchPanel()
         const bool bSlot = slot >= 0 && slot < MAX_SITE_SLOTS;
         CSiteContext* site = bSlot ? g_apSiteContext[slot] : nullptr;
         nModel = site ? site->m_nSiteModel : 0;
-        users = bSlot && g_abUserManagedSite[slot] ? g_apUserManagementClient[slot] : nullptr;
+        users = bSlot && g_abUserMgmtSite[slot] ? g_apUserMgmtClient[slot] : nullptr;
         for (int c = 0; c < kCameras; ++c)
         {
             const char* title = site ? site->m_HardwareSetup.szCameraName[c] : "";

@@ -1041,7 +1041,7 @@ public:
     std::atomic<BYTE> m_bConnecting{0};
     std::atomic<BYTE> m_bSearchMode{0};
     // Per slot: the cameras requested in the live view (bit n: camera n).
-    std::atomic<DWORD> m_adwLiveCameras[MAX_SITES] = {};
+    std::atomic<DWORD> m_adwStreamMask[MAX_SITES] = {};
     CAutoReconnectManager m_autoReconnect;
     // The live streams of all sites, paused and resumed as the live frame queue fills.
     CLiveStreamController m_liveStreamController;

@@ -484,7 +484,7 @@ BOOL CMainSkinDlg::InitSessionsAndViews()
     // The first site slot and its session; the serial driver's transfers report to the console.
     if (g_nCurrentSite == -1)
         AllocateSiteSession(this);
-    RegisterTransferCallbacks();
+    InstallCommCallbacks();
     if (!m_siteConnector.LoadLocalOptions())
         return FALSE;
     // The video view: a child of the console over the skin's video areas, in client pixels.

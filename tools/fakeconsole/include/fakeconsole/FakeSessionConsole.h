@@ -63,7 +63,7 @@ public:
     BOOL IsConnectDone() const override { return m_bConnectDone; }
     DWORD GetLiveCameras(int nSlot) const override
     {
-        return IsSlot(nSlot) ? m_adwLiveCameras[nSlot].load() : 0;
+        return IsSlot(nSlot) ? m_adwStreamMask[nSlot].load() : 0;
     }
     void SetSiteAlive(int nSlot) override
     {
@@ -100,21 +100,21 @@ public:
     {
         if (nFromSlot <= 0 || nFromSlot >= MAX_SITES)
             return;
-        m_adwLiveCameras[nFromSlot - 1] = m_adwLiveCameras[nFromSlot].load();
+        m_adwStreamMask[nFromSlot - 1] = m_adwStreamMask[nFromSlot].load();
         m_aLastAlive[nFromSlot - 1] = m_aLastAlive[nFromSlot].load();
     }
     void ClearSlot(int nSlot) override
     {
         if (!IsSlot(nSlot))
             return;
-        m_adwLiveCameras[nSlot] = 0;
+        m_adwStreamMask[nSlot] = 0;
         m_aLastAlive[nSlot] = 0;
     }
 
     // Set by the owner; the sessions' threads read them.
     HWND m_hWnd = nullptr;
     std::atomic<BOOL> m_bConnectDone{TRUE};
-    std::atomic<DWORD> m_adwLiveCameras[MAX_SITES] = {};
+    std::atomic<DWORD> m_adwStreamMask[MAX_SITES] = {};
     std::atomic<time_t> m_aLastAlive[MAX_SITES] = {};
     CLiveDisplay* m_pDisplayManager = nullptr;
     CSiteReconnector* m_pSiteConnector = nullptr;

@@ -12,6 +12,7 @@
 #include "live/LiveStreamController.h"
 #include "live/PtzSpecHolder.h"
 #include "live/WaveOutConsole.h"
+#include "playthreads/PlayThreadLocalFactory.h"
 #include "playthreads/PlaybackConsole.h"
 #include "search/SearchSourceConsole.h"
 #include "search/SearchConsole.h"
@@ -1035,6 +1036,11 @@ public:
     void MoveSlotDown(int nFromSlot) override;
     void ClearSlot(int nSlot) override;
 
+    // Makes the play thread of a data set on a drive of the station (tests swap it for one that
+    // notes what it is told). User-interface thread.
+    std::function<std::unique_ptr<CPlayThreadLocal>(int, CPlaybackConsole*, LPCSTR, const GUID&,
+                                                    const CQIFManager*)>
+        m_makeLocalPlayThread = CreatePlayThreadLocal;
     // The connection controller, and the one the automatic reconnection uses (tests swap it).
     CSiteConnector m_siteConnector{this};
     CSiteConnector* m_pSiteConnector = &m_siteConnector;

@@ -8,6 +8,7 @@
 #include "afx/AfxQt.h"
 #include "afx/CommCtrl.h"
 #include "afx/PropertySheet.h"
+#include "afx/WaitCursor.h"
 #include "devicesetup/HardwareSetupPage.h"
 #include "devicesetup/RemoteHardwareSetup.h"
 #include "devicesetup/RemoteHardwareSetupEx.h"
@@ -58,6 +59,7 @@ protected:
             [this](const AfxMessageBoxInfo& info)
             {
                 m_boxes.push_back(info.text);
+                m_waitAtBox.push_back(AfxIsWaitCursorShown());
                 return IDOK;
             });
     }
@@ -144,6 +146,7 @@ protected:
     HardwareConsole m_console;
     CSiteContext m_context;
     std::vector<std::string> m_boxes;
+    std::vector<BOOL> m_waitAtBox; // whether the wait cursor showed at each box
 };
 
 // Edits on every group, some on camera and sensor pages scrolled away before Send: the site
@@ -321,6 +324,7 @@ TEST_F(HardwarePageTest, AFailedLoadAndARefusedStoreAreReported)
         EXPECT_EQ(m_boxes, std::vector<std::string>{Key("_IDS_MSG_C_FILE_HW")});
     }
     m_boxes.clear();
+    m_waitAtBox.clear();
     m_sim.Kill(SIGKILL);
     SetupSiteFixture::TearDown();
     SetupSiteFixture::SetUp();
@@ -337,6 +341,9 @@ TEST_F(HardwarePageTest, AFailedLoadAndARefusedStoreAreReported)
         },
         "hardware-refused.png");
     EXPECT_EQ(m_boxes, std::vector<std::string>{Key("_IDS_SETUP_SEND_FAILED")});
+    // The wait cursor shows for the whole Send, its report included, and goes with it.
+    EXPECT_EQ(m_waitAtBox, std::vector<BOOL>{TRUE});
+    EXPECT_FALSE(AfxIsWaitCursorShown());
     EXPECT_EQ(Bytes(Stored<tagCONTROLOUTPUT>(ST_cfgControlOutput)), Bytes(before));
 }
 } // namespace

@@ -10,6 +10,7 @@
 #include "afx/AfxQt.h"
 #include "afx/AfxWin.h"
 #include "afx/PropertySheet.h"
+#include "afx/WaitCursor.h"
 #include "devicesetup/RemoteMotionSetup.h"
 #include "devicesetup/RemoteSetupConsole.h"
 #include "devicesetup/RemoteSetupSheetLink.h"
@@ -55,6 +56,7 @@ protected:
             [this](const AfxMessageBoxInfo& info)
             {
                 m_boxes.push_back(info.text);
+                m_waitAtBox.push_back(AfxIsWaitCursorShown());
                 return m_answer;
             });
     }
@@ -174,6 +176,7 @@ protected:
     CSetupSite* m_pPageSite = nullptr;
     QuietConsole m_console;
     std::vector<std::string> m_boxes;
+    std::vector<BOOL> m_waitAtBox; // whether the wait cursor showed at each box
     int m_answer = IDOK;
 };
 
@@ -509,6 +512,9 @@ TEST_F(MotionPageTest, AControlRecordThatDidNotLoadIsNeverStoredAndARefusalIsRep
     EXPECT_EQ(ReadAll<std::vector<BYTE>>(file43), before);
     ASSERT_EQ(m_boxes.size(), 1u);
     EXPECT_EQ(m_boxes[0], std::string(CLangManager::LoadString("_IDS_SETUP_SEND_FAILED")));
+    // The wait cursor shows until the Send ends, its report included, and goes with it.
+    EXPECT_EQ(m_waitAtBox, std::vector<BOOL>{TRUE});
+    EXPECT_FALSE(AfxIsWaitCursorShown());
 }
 
 // The inputs no control of the page sends still work as their handlers say: continuous recording

@@ -1,5 +1,6 @@
 #include "devicesetup/HardwareSetupPage.h"
 
+#include "afx/WaitCursor.h"
 #include "devicesetup/PtzModelTable.h"
 #include "devicesetup/RemoteSetupConsole.h"
 #include "devicesetup/SetupPageUi.h"
@@ -1117,6 +1118,7 @@ void CHardwareSetupPage::OnSend()
     if (Refuse(CheckAllRows()))
         return;
     last = now ? now : 1;
+    CWaitCursor wait; // the rest of the handler
     Enable(IDC_SEND, FALSE);
     ReadAllRows();
     if (m_bNewer)

@@ -49,15 +49,6 @@ int ShownScale(int nPixels, int nShownLimit)
     return nPixels > nShownLimit ? 2 : 1;
 }
 
-void Count(CSetupPageModel::tagSENDRESULT& result, CSetupItem::Outcome outcome)
-{
-    result.Add(outcome);
-}
-
-void Add(CSetupPageModel::tagSENDRESULT& result, const CSetupPageModel::tagSENDRESULT& more)
-{
-    result += more;
-}
 } // namespace
 
 BOOL CCaptureFile::Parse(const BYTE* pData, size_t nLength, tagCAPTUREFILE* pRecord, BOOL* pbShort)
@@ -286,10 +277,10 @@ CSetupPageModel::tagSENDRESULT CMotionSetupModel::Send()
     CSetupPageModel::tagSENDRESULT result = m_first.Send(nullptr);
     if (m_pSite)
     {
-        Count(result, m_capture.Send(*m_pSite));
-        Count(result, SendAreas());
+        result.Add(m_capture.Send(*m_pSite));
+        result.Add(SendAreas());
     }
-    Add(result, m_last.Send(nullptr));
+    result += m_last.Send(nullptr);
     if (result.Stored() && m_pSite)
         m_pSite->WriteAudit(AUDIT_MESSAGE);
     return result;

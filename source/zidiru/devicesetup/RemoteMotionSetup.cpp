@@ -1,6 +1,7 @@
 #include "devicesetup/RemoteMotionSetup.h"
 
 #include "afx/DataExchange.h"
+#include "afx/WaitCursor.h"
 #include "devicesetup/RemoteSetupConsole.h"
 #include "devicesetup/SetupPageUi.h"
 #include "devicesetup/SetupResource.h"
@@ -951,8 +952,7 @@ BOOL CRemoteMotionSetup::Send()
 {
     if (m_bSending || !m_pModel)
         return FALSE;
-    // The wait cursor until the Send ends.
-    const HCURSOR previous = ::SetCursor(::LoadCursor(nullptr, IDC_WAIT));
+    CWaitCursor wait; // until the Send ends
     m_bSending = TRUE;
     GetDlgItem(IDC_SEND)->EnableWindow(FALSE);
     EnableControls(FALSE);
@@ -968,7 +968,6 @@ BOOL CRemoteMotionSetup::Send()
     m_bSending = FALSE;
     EnableControls(TRUE);
     GetDlgItem(IDC_SEND)->EnableWindow(m_pModel->IsLoaded());
-    ::SetCursor(previous);
     return ReportSetupSendResult(result);
 }
 

@@ -1,5 +1,6 @@
 #include "remotesetup/RemotePasswordSetup.h"
 
+#include "afx/WaitCursor.h"
 #include "afx/WinApp.h"
 #include "devicesetup/RemoteSetupConsole.h"
 #include "devicesetup/SetupPageUi.h"
@@ -382,7 +383,7 @@ void CRemotePasswordSetup::PasswordFault(const CPasswordSetupModel::tagPASSWORDF
     MessageBox(Text(key), caption, MB_OK);
 }
 
-CRemotePasswordSetup::PasswordOutcome CRemotePasswordSetup::SendPasswords(const CString& strLevel)
+std::optional<CSetupItem::Outcome> CRemotePasswordSetup::SendPasswords(const CString& strLevel)
 {
     CQProfile profile = LocalProfile(*GetSetupSite());
     const CPasswordSetupModel::Entries entries = TakeEntries();
@@ -401,12 +402,14 @@ CRemotePasswordSetup::PasswordOutcome CRemotePasswordSetup::SendPasswords(const 
     if (fault.check != CPasswordSetupModel::PASSWORD_OK)
     {
         PasswordFault(fault);
-        return PASSWORDS_REFUSED;
+        return std::nullopt;
     }
     WaitWithMessagePump(kSettleWait);
     if (changed && !m_pModel->SendPasswords(profile))
-        return PASSWORDS_FAILED;
-    return !saved ? PASSWORDS_FAILED : changed ? PASSWORDS_STORED : PASSWORDS_UNCHANGED;
+        return CSetupItem::OUTCOME_FAILED;
+    return !saved    ? CSetupItem::OUTCOME_FAILED
+           : changed ? CSetupItem::OUTCOME_STORED
+                     : CSetupItem::OUTCOME_UNCHANGED;
 }
 
 void CRemotePasswordSetup::OnSendData()
@@ -414,6 +417,7 @@ void CRemotePasswordSetup::OnSendData()
     CSetupSite* site = GetSetupSite();
     if (!g_pRemoteSetupSheet || !site || !m_pModel)
         return;
+    CWaitCursor wait; // the whole Send
     UpdateData(TRUE);
     const CString level = LocalProfile(*site).GetProfileStringA("init", "User", SETUP_LEVEL1_TEXT);
     if (CPasswordSetupModel::MayEditRights(level)) // the boxes of any other level stay as loaded
@@ -426,14 +430,13 @@ void CRemotePasswordSetup::OnSendData()
             if (m_pModel->IsRightsLoaded(column)) // the sheet holds what the site has
                 std::copy_n(m_pModel->SiteRights(column), RIGHTS_SIZE, sheetRights);
 
-    const PasswordOutcome passwords = SendPasswords(level);
-    if (passwords == PASSWORDS_REFUSED)
+    const std::optional<CSetupItem::Outcome> passwords = SendPasswords(level);
+    if (!passwords)
     {
         ReportSetupSendResult(result);
         return; // the fields stay as typed
     }
-    result.nFailed += passwords == PASSWORDS_FAILED ? 1 : 0;
-    result.nStored += passwords == PASSWORDS_STORED ? 1 : 0;
+    result.Add(*passwords);
     for (CString& field : m_astrFields)
         field.Empty();
     if (result.Stored())

@@ -9,6 +9,7 @@
 #include "remotesetup/PasswordSetupModel.h"
 
 #include <memory>
+#include <optional>
 
 class CRemotePasswordSetup : public CRemoteSetupPage<CPropertyPage>
 {
@@ -46,15 +47,9 @@ private:
     void ShowRights();
     void TakeRights();
     void OnKeypad(UINT nID);
-    // What became of the passwords of one Send.
-    enum PasswordOutcome
-    {
-        PASSWORDS_REFUSED, // a field failed its check: nothing kept, nothing sent
-        PASSWORDS_UNCHANGED,
-        PASSWORDS_STORED,
-        PASSWORDS_FAILED // checked, but not kept or not taken by the site
-    };
-    PasswordOutcome SendPasswords(const CString& strLevel);
+    // What became of the passwords of one Send; none when a field failed its check (nothing
+    // kept, nothing sent). Failed: checked, but not kept or not taken by the site.
+    std::optional<CSetupItem::Outcome> SendPasswords(const CString& strLevel);
     void PasswordFault(const CPasswordSetupModel::tagPASSWORDFAULT& fault);
     CPasswordSetupModel::Entries TakeEntries() const;
 

@@ -100,6 +100,7 @@ int ShowBox(const AfxMessageBoxInfo& info, QPointer<QMessageBox>* pShown)
         box->setDefaultButton(choices[def].button);
     if (pShown)
         *pShown = box;
+    const afxwin::CModalCursor cursor; // the box takes the mouse as ever under a wait cursor
     const int pressed = box->exec();
     const bool bClosedWithOwner = box.isNull();
     delete box.data();

@@ -23,12 +23,12 @@ constexpr UINT kOldField[3] = {2127, 2125, 2126};
 constexpr UINT kNewField[3] = {2130, 2128, 2129};
 constexpr UINT kConfirmField[3] = {2133, 2131, 2132};
 constexpr UINT IDC_HELP_BUTTON = 1005;
-constexpr UINT IDC_DIGIT1 = 1327; // 1327..1335: keys 1 to 9
-constexpr UINT IDC_DIGIT9 = 1335;
-constexpr UINT IDC_DELETE = 1340;
-constexpr UINT IDC_BACK = 1341;
-constexpr UINT IDC_COMMA = 1342;
-constexpr UINT IDC_DIGIT0 = 1343;
+constexpr UINT IDC_DIGIT1 = CPasswordKeypad::IDC_DIGIT1;
+constexpr UINT IDC_DIGIT9 = CPasswordKeypad::IDC_DIGIT9;
+constexpr UINT IDC_DELETE = CPasswordKeypad::IDC_DELETE;
+constexpr UINT IDC_BACK = CPasswordKeypad::IDC_BACK;
+constexpr UINT IDC_COMMA = CPasswordKeypad::IDC_COMMA;
+constexpr UINT IDC_DIGIT0 = CPasswordKeypad::IDC_DIGIT0;
 constexpr UINT IDC_SEPARATOR = 1602;
 // The separator line stands at the left margin, this far above the Send button.
 constexpr int kSeparatorX = 12, kSeparatorGap = 12;
@@ -447,20 +447,8 @@ void CRemotePasswordSetup::OnSendData()
 
 void CRemotePasswordSetup::OnKeypad(UINT nID)
 {
-    if (!m_pKeypadTarget)
-        return;
-    CString& target = *m_pKeypadTarget;
-    if (nID >= IDC_DIGIT1 && nID <= IDC_DIGIT9)
-        target += char('1' + (nID - IDC_DIGIT1));
-    else if (nID == IDC_DIGIT0)
-        target += '0';
-    else if (nID == IDC_COMMA)
-        target += ',';
-    else if (nID == IDC_BACK && !target.IsEmpty())
-        target = target.Left(target.GetLength() - 1);
-    else if (nID == IDC_DELETE)
-        target.Empty();
-    UpdateData(FALSE);
+    if (m_keypad.Press(nID))
+        UpdateData(FALSE);
 }
 
 BOOL CRemotePasswordSetup::OnCommand(WPARAM wParam, LPARAM lParam)
@@ -469,7 +457,7 @@ BOOL CRemotePasswordSetup::OnCommand(WPARAM wParam, LPARAM lParam)
     const UINT code = HIWORD(wParam);
     const bool field = id >= UINT(FIRST_FIELD) && id < UINT(FIRST_FIELD + FIELDS);
     if (field && code == EN_SETFOCUS)
-        m_pKeypadTarget = &m_astrFields[FieldIndex(id)];
+        m_keypad.SetTarget(&m_astrFields[FieldIndex(id)]);
     else if (field && code == EN_KILLFOCUS)
         GetDlgItemText(int(id), m_astrFields[FieldIndex(id)]);
     else if (code == BN_CLICKED && id == IDC_SEND)
@@ -477,11 +465,10 @@ BOOL CRemotePasswordSetup::OnCommand(WPARAM wParam, LPARAM lParam)
         OnSendData();
         return TRUE;
     }
-    else if (code == BN_CLICKED &&
-             ((id >= IDC_DIGIT1 && id <= IDC_DIGIT9) || (id >= IDC_DELETE && id <= IDC_DIGIT0)))
+    else if (code == BN_CLICKED && CPasswordKeypad::IsKey(id))
     {
         // The keypad edits what stands in the target now, typed characters included.
-        if (m_pKeypadTarget)
+        if (m_keypad.GetTarget())
             UpdateData(TRUE);
         OnKeypad(id);
         return TRUE;

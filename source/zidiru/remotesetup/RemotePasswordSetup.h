@@ -6,6 +6,7 @@
 #include "afx/PropertySheet.h"
 #include "devicesetup/RemoteSetupPage.h"
 #include "live/SkinButton.h"
+#include "remotesetup/PasswordKeypad.h"
 #include "remotesetup/PasswordSetupModel.h"
 
 #include <memory>
@@ -55,7 +56,8 @@ private:
 
     std::unique_ptr<CPasswordSetupModel> m_pModel;
     CString m_astrFields[FIELDS];
-    CString* m_pKeypadTarget = nullptr;
+    // A field takes no longer text than its record keeps.
+    CPasswordKeypad m_keypad{int(PASSWORD_RECORD_FIELD) - 1};
     CDibEx* m_pBackground = nullptr; // the sheet's button skin, not owned
     CSkinButton m_aButtons[SKINNED_BUTTONS];
 };

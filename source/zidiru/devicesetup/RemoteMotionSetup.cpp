@@ -61,8 +61,6 @@ constexpr UINT kAreaTrackerStyle =
 // A new area starts this large; one smaller than the minimum is discarded.
 constexpr int kNewAreaStart = 4;
 constexpr int kMinAreaSize = 8;
-// Areas keep widths and heights of whole 4-pixel steps.
-constexpr int kAreaStep = 4;
 // The border around the picture that a drag repaints.
 constexpr int kDragRepaintBorder = 4;
 // The area buttons repaint the picture and the trackers' handles, which stand outside it.
@@ -361,7 +359,7 @@ ON_WM_RBUTTONDOWN()
 ON_WM_TIMER()
 ON_WM_HSCROLL()
 ON_BN_CLICKED(CRemoteMotionSetup::IDC_NOW_SCREEN, OnNowScreen)
-ON_BN_CLICKED(CRemoteMotionSetup::IDC_SEND, OnSend)
+ON_BN_CLICKED(CRemoteMotionSetup::IDC_SEND, OnBtnSendDataFile)
 ON_BN_CLICKED(CRemoteMotionSetup::IDC_MOTION_FREE, OnMotionFree)
 ON_BN_CLICKED(CRemoteMotionSetup::IDC_PREV_CAMERA, OnPrevCamera)
 ON_BN_CLICKED(CRemoteMotionSetup::IDC_NEXT_CAMERA, OnNextCamera)
@@ -992,7 +990,7 @@ BOOL CRemoteMotionSetup::LoadNowScreen()
     BOOL newIndex = TRUE;
     {
         // The older link keeps its live stream for this picture while the request runs.
-        g_nMotionNowScreenTaken = 1;
+        g_bMotionNowScreen = TRUE;
         site->Request(
             [&](CServiceManager& session)
             {
@@ -1001,7 +999,7 @@ BOOL CRemoteMotionSetup::LoadNowScreen()
                 block.reset(session.RequestCameraImage(camera - 1, &length));
                 return block != nullptr;
             });
-        g_nMotionNowScreenTaken = 0;
+        g_bMotionNowScreen = FALSE;
     }
     if (!block || length <= 0)
     {
@@ -1035,9 +1033,14 @@ void CRemoteMotionSetup::OnPaint()
     if (!picture || picture->GetDimensions().cx == 0)
         return;
     picture->Draw(&dc, m_ptOrigin, GetShownSize(), SRCCOPY);
+    DrawAreaTrackers(&dc);
+}
+
+void CRemoteMotionSetup::DrawAreaTrackers(CDC* pDC)
+{
     for (const auto& tracker : m_trackers)
         if (tracker && tracker->m_rect.right != 0)
-            tracker->Draw(&dc);
+            tracker->Draw(pDC);
 }
 
 void CRemoteMotionSetup::OnDestroy()
@@ -1108,44 +1111,15 @@ void CRemoteMotionSetup::RemoveAreaTracker(int nSlot)
 BOOL CRemoteMotionSetup::ClampAreas(int nSlot)
 {
     CRectTracker& tracker = *m_trackers[size_t(nSlot)];
-    CRect& r = tracker.m_rect;
-    if (r.right == 0)
+    if (tracker.m_rect.right == 0)
         return FALSE;
-    const int x0 = m_ptOrigin.x, y0 = m_ptOrigin.y;
-    const CSize size = GetShownSize();
-    const int w = size.cx, h = size.cy;
-    r.NormalizeRect();
-    if (r.right < x0 || r.left > x0 + w || r.bottom < y0 || r.top > y0 + h)
-    {
-        // Off the picture: removed, and the later areas move down one slot.
-        RemoveAreaTracker(nSlot);
-        m_pModel->Motion().DeleteElement(m_nCamera - 1, nSlot);
-        return FALSE;
-    }
-    const int mw = tracker.m_sizeMin.cx, mh = tracker.m_sizeMin.cy;
-    if (r.left < x0 && (r.left = x0, r.Width() < mw))
-        r.right = r.left + mw;
-    if (r.top < y0 && (r.top = y0, r.Height() < mh))
-        r.bottom = r.top + mh;
-    if (r.right > x0 + w && (r.right = x0 + w, r.Width() < mw))
-        r.left = r.right - mw;
-    if (r.bottom > y0 + h && (r.bottom = y0 + h, r.Height() < mh))
-        r.top = r.bottom - mh;
-    if (r.Width() % kAreaStep != 0)
-    {
-        if (r.right == x0 + w)
-            r.left = r.right - kAreaStep * (r.Width() / kAreaStep);
-        else
-            r.right = r.left + kAreaStep * (r.Width() / kAreaStep);
-    }
-    if (r.Height() % kAreaStep != 0)
-    {
-        if (r.bottom == y0 + h)
-            r.top = r.bottom - kAreaStep * (r.Height() / kAreaStep);
-        else
-            r.bottom = r.top + kAreaStep * (r.Height() / kAreaStep);
-    }
-    return TRUE;
+    if (CMotionSetupModel::ClampShownArea(tracker.m_rect, m_ptOrigin, GetShownSize(),
+                                          tracker.m_sizeMin))
+        return TRUE;
+    // Off the picture: removed, and the later areas move down one slot.
+    RemoveAreaTracker(nSlot);
+    m_pModel->RemoveArea(m_nCamera - 1, nSlot);
+    return FALSE;
 }
 
 BOOL CRemoteMotionSetup::IsInPicture(CPoint point) const
@@ -1262,7 +1236,7 @@ void CRemoteMotionSetup::OnAreaClear()
     for (int slot = 0; slot < AREAS; ++slot)
         ClearAreaTracker(slot);
     m_pModel->ClearAreas(m_nCamera - 1);
-    RepaintPicture(m_pModel->GetPictureSize(m_nCamera - 1));
+    RepaintPicture(m_pModel->GetCameraImageSize(m_nCamera - 1));
 }
 
 void CRemoteMotionSetup::OnAreaDraw()
@@ -1273,7 +1247,7 @@ void CRemoteMotionSetup::OnAreaDraw()
         ClearAreaTracker(slot);
     m_pModel->FillWholePicture(m_nCamera - 1);
     ShowCameraAreas(m_nCamera);
-    RepaintPicture(m_pModel->GetPictureSize(m_nCamera - 1));
+    RepaintPicture(m_pModel->GetCameraImageSize(m_nCamera - 1));
 }
 
 void CRemoteMotionSetup::OnAreaClearAll()
@@ -1303,7 +1277,7 @@ void CRemoteMotionSetup::OnAreaDrawAll()
     }
     ShowCameraAreas(m_nCamera);
     if (m_nCamera >= 1)
-        RepaintPicture(m_pModel->GetPictureSize(m_nCamera - 1));
+        RepaintPicture(m_pModel->GetCameraImageSize(m_nCamera - 1));
 }
 
 // ---- Picture adjustments ----
@@ -1351,9 +1325,26 @@ void CRemoteMotionSetup::OnAdjustmentStep(UINT nID)
     int8_t* value = GetAdjustmentValue(label);
     if (!value)
         return;
-    const BOOL up = (nID - IDC_BRIGHTNESS_DOWN) % 2 == 1;
-    if (up ? CMotionSetupModel::StepUp(*value) : CMotionSetupModel::StepDown(*value))
-        ShowAdjustmentValue(label, *value);
+    if ((nID - IDC_BRIGHTNESS_DOWN) % 2 == 1)
+        IncrementAdjustment(*value, label);
+    else
+        DecrementAdjustment(*value, label);
+}
+
+BOOL CRemoteMotionSetup::DecrementAdjustment(int8_t& value, UINT nLabel)
+{
+    if (!CMotionSetupModel::StepDown(value))
+        return FALSE;
+    ShowAdjustmentValue(nLabel, value);
+    return TRUE;
+}
+
+BOOL CRemoteMotionSetup::IncrementAdjustment(int8_t& value, UINT nLabel)
+{
+    if (!CMotionSetupModel::StepUp(value))
+        return FALSE;
+    ShowAdjustmentValue(nLabel, value);
+    return TRUE;
 }
 
 void CRemoteMotionSetup::OnDelayStep(UINT nID)
@@ -1363,11 +1354,9 @@ void CRemoteMotionSetup::OnDelayStep(UINT nID)
     if (!value)
         return;
     const BOOL up = nID == IDC_VDELAY_UP || nID == IDC_HDELAY_UP;
-    if (!(up ? CMotionSetupModel::StepUp(*value) : CMotionSetupModel::StepDown(*value)))
-        return;
-    if (label == IDC_VDELAY)
-        ShowAdjustmentValue(label, *value);
-    else // the horizontal delay shows the other way round
+    const BOOL stepped =
+        up ? IncrementAdjustment(*value, label) : DecrementAdjustment(*value, label);
+    if (stepped && label == IDC_HDELAY) // the horizontal delay shows the other way round
         ShowAdjustmentValue(label, int8_t(-uint8_t(*value)));
 }
 
@@ -1394,7 +1383,7 @@ void CRemoteMotionSetup::OnTimer(UINT_PTR nIDEvent)
         else
         {
             if (m_pModel && m_pModel->IsLoaded())
-                m_pModel->LoadAreas(); // the areas as the site has them now
+                m_pModel->LoadMotionAreas(); // the areas as the site has them now
             m_bRetryShown = TRUE;
             KillTimer(RETRY_TIMER);
             WaitWithMessagePump(kRetryPauseMs);

@@ -132,6 +132,14 @@ const std::initializer_list<UINT> kRecordingTypeControls = {P::IDC_USE_MOTION,
 // The last version whose sites keep the recording type per camera.
 const char kLastRecordingTypeVersion[] = "4.010 Patch 1";
 
+// The time ranges' column on the right: each range takes three rows; the lists and their units.
+constexpr int kRangeLeft = 612;
+constexpr int kRangeWidth = 160;
+constexpr int kRangesTop = 152;
+constexpr int kRangeHeight = 74;
+constexpr int kRangeListLeft = 656;
+constexpr int kRangeListWidth = 44;
+
 const std::initializer_list<UINT> kControlOutputControls = {
     P::IDC_CONTROL,         1792, P::IDC_CONTROL_HOURS, 1600, P::IDC_CONTROL_MINUTES, 1601,
     P::IDC_CONTROL_SECONDS, 1800, P::IDC_CONTROL_OUTPUT};
@@ -201,31 +209,51 @@ AFX_DLGTEMPLATE MakeTemplate()
     add("BUTTON", "Alarm(M)", P::IDC_ALARM, 612, 106, 160, 20, kCheck | WS_GROUP);
     add("BUTTON", "Pre Alram", P::IDC_PRE_ALARM, 612, 128, 160, 20, kCheck);
 
-    // The three ranges: start hour, start minute, end hour, end minute, each list followed by
-    // its unit label.
-    const UINT rangeLabels[3][4] = {
+    // The three ranges, the alarm range first (the only one sites recording by their schedule
+    // show), each in rows of its own: its title ("... from (h)"), the start hour and minute lists
+    // with their unit, then "to (h)" with the end hour and minute lists and their unit.
+    const UINT rangeLabels[P::RANGES][4] = {
         {1067, 1068, 1069, 1070}, {1063, 1064, 1065, 1066}, {1071, 1072, 1073, 1074}};
-    for (int range = 0; range < 3; ++range)
+    const int rangeOrder[P::RANGES] = {2, 0, 1};
+    for (int place = 0; place < P::RANGES; ++place)
     {
-        const int y = 156 + range * 30;
-        for (int field = 0; field < 4; ++field)
+        const int range = rangeOrder[place];
+        const UINT first = P::IDC_RANGE_FIRST + UINT(range * 4);
+        const UINT* labels = rangeLabels[range];
+        const int y = kRangesTop + place * kRangeHeight;
+        add("STATIC", "from (h)", labels[0], kRangeLeft, y, kRangeWidth, 18, SS_LEFT);
+        add("STATIC", "to (h)", labels[2], kRangeLeft, y + 49, kRangeListLeft - kRangeLeft - 2, 18,
+            SS_LEFT);
+        for (int end = 0; end < 2; ++end)
         {
-            const int x = 612 + field * 40;
-            add("COMBOBOX", "", P::IDC_RANGE_FIRST + range * 4 + field, x, y, 30, 240, kList);
-            add("STATIC", field % 2 ? "m" : "h", rangeLabels[range][field], x + 30, y + 3, 10, 18,
-                SS_LEFT);
+            const int rowY = y + 20 + end * 26;
+            add("COMBOBOX", "", first + UINT(end * 2), kRangeListLeft, rowY, kRangeListWidth, 240,
+                kList);
+            add("COMBOBOX", "", first + UINT(end * 2 + 1), kRangeListLeft + kRangeListWidth + 2,
+                rowY, kRangeListWidth, 240, kList);
+            add("STATIC", "m", labels[end * 2 + 1], kRangeListLeft + 2 * kRangeListWidth + 6,
+                rowY + 3, 30, 18, SS_LEFT);
         }
     }
 
-    add("BUTTON", "Control", P::IDC_CONTROL, 612, 248, 80, 20, kCheck);
-    add("COMBOBOX", "", P::IDC_CONTROL_OUTPUT, 696, 246, 60, 200, kTyped);
-    add("STATIC", "Time", 1792, 612, 276, 36, 18, SS_LEFT);
-    add("COMBOBOX", "", P::IDC_CONTROL_HOURS, 648, 272, 34, 200, kTyped);
-    add("STATIC", "H", 1600, 682, 276, 10, 18, SS_LEFT);
-    add("COMBOBOX", "", P::IDC_CONTROL_MINUTES, 692, 272, 34, 200, kTyped);
-    add("STATIC", "M", 1601, 726, 276, 10, 18, SS_LEFT);
-    add("COMBOBOX", "", P::IDC_CONTROL_SECONDS, 736, 272, 34, 200, kTyped);
-    add("STATIC", "S", 1800, 770, 276, 10, 18, SS_LEFT);
+    // The control output switched on motion, below the alarm range (InitControls moves it below
+    // all three where a site shows them).
+    const int control = kRangesTop + kRangeHeight;
+    add("BUTTON", "Control", P::IDC_CONTROL, kRangeLeft, control + 2, 80, 20, kCheck);
+    add("COMBOBOX", "", P::IDC_CONTROL_OUTPUT, 696, control, 60, 200, kTyped);
+    add("STATIC", "Time", 1792, kRangeLeft, control + 28, kRangeWidth, 18, SS_LEFT);
+    const UINT units[3] = {1600, 1601, 1800};
+    const UINT lists[3] = {P::IDC_CONTROL_HOURS, P::IDC_CONTROL_MINUTES, P::IDC_CONTROL_SECONDS};
+    for (int field = 0; field < 3; ++field)
+    {
+        const int x = kRangeLeft + field * 54;
+        add("COMBOBOX", "", lists[field], x, control + 46, 40, 200, kTyped);
+        add("STATIC",
+            field == 0   ? "H"
+            : field == 1 ? "M"
+                         : "S",
+            units[field], x + 42, control + 49, 12, 18, SS_LEFT);
+    }
 
     add("BUTTON", "Color of motion area", 1083, 420, 346, 180, 50, BS_GROUPBOX);
     add("BUTTON", "Green", P::IDC_GREEN, 430, 366, 76, 20,
@@ -646,8 +674,21 @@ void CRemoteMotionSetup::InitControls()
     if (IsScheduleSite())
         Show(*this, kRecordingTypeControls, FALSE);
     else
+    {
         EnableSetupControls(*this, {IDC_ALARM, 1200, 1201, 1202, 1203, 1071, 1072, 1073, 1074},
                             TRUE);
+        // The continuous and motion ranges show below the alarm range: the control output
+        // (a site may offer both) goes below them.
+        for (UINT id : kControlOutputControls)
+            if (CWnd* control = GetDlgItem(id))
+            {
+                CRect rect;
+                control->GetWindowRect(&rect);
+                ScreenToClient(&rect);
+                control->SetWindowPos(nullptr, rect.left, rect.top + (RANGES - 1) * kRangeHeight, 0,
+                                      0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+            }
+    }
     m_sensitivity.SetLineSize(kSensitivityLineSize);
     m_sensitivity.SetPageSize(1);
     m_sensitivity.SetRange(kSliderMin, kSliderMax);

@@ -1,6 +1,7 @@
 #include "remotesetup/RemoteRecordingSetup.h"
 
 #include "afx/CommCtrl.h"
+#include "afx/WaitCursor.h"
 #include "devicesetup/RemoteSetupConsole.h"
 #include "devicesetup/SetupPageUi.h"
 #include "lang/LangManager.h"
@@ -888,6 +889,7 @@ BOOL CRemoteRecordingSetup::Send()
 {
     if (!m_pModel)
         return FALSE;
+    CWaitCursor wait; // the whole Send
     ReadRows();
     const CRecordingSetupModel::tagSENDRESULT result = m_pModel->Send();
     // A one-decoder site had its frames spread again before the send.

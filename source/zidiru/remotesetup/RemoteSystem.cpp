@@ -1,6 +1,7 @@
 #include "remotesetup/RemoteSystem.h"
 
 #include "afx/CommCtrl.h"
+#include "afx/WaitCursor.h"
 #include "backupschedule/RemoteBackupScheduleDlg.h"
 #include "devicesetup/SetupPageUi.h"
 #include "lang/LangManager.h"
@@ -490,6 +491,7 @@ BOOL CRemoteSystem::Send()
 {
     if (!m_pModel)
         return FALSE;
+    CWaitCursor wait; // the whole Send
     ApplyDisplayType();
     GetDlgItem(IDC_SEND)->EnableWindow(FALSE);
     if (m_pModel->IsSystemLoaded())

@@ -100,9 +100,9 @@ AFX_DLGTEMPLATE MakeHardwareSetupTemplate(UINT nIDTemplate, BOOL bNewer)
     add("BUTTON", "External Monitor", P::IDC_EXT_GROUP, 612, 4, 162, kUpperGroupHeight,
         BS_GROUPBOX);
     for (int k = 0; k < P::EXT_BOXES; ++k)
-        add("BUTTON", "", Row(P::IDC_EXT_CAMERA_FIRST, k), 614 + (k / 8) * 68, 20 + (k % 8) * 20,
-            66 + (k / 8) * 6, 20, kCheck); // the second column's numbers take two digits
-    add("SCROLLBAR", "", P::IDC_EXT_BAR, 756, 20, 16, 160, SBS_VERT);
+        add("BUTTON", "", Row(P::IDC_EXT_CAMERA_FIRST, k), 614 + (k / 8) * 71, 20 + (k % 8) * 20,
+            70 + (k / 8), 20, kCheck); // the second column's numbers take two digits
+    add("SCROLLBAR", "", P::IDC_EXT_BAR, 757, 20, 15, 160, SBS_VERT);
     add("STATIC", "Dwell (sec)", P::IDC_EXT_LABEL, 618, 184, 80, 18, SS_LEFT);
     add("COMBOBOX", "", P::IDC_DWELL, 700, 181, 54, kListDrop,
         CBS_DROPDOWN | WS_VSCROLL | WS_TABSTOP);

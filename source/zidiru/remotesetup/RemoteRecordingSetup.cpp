@@ -187,7 +187,7 @@ BOOL CRemoteRecordingSetup::OnInitDialog()
     if (!site)
         return TRUE;
     EnableSheet(FALSE);
-    m_nCameras = CameraCountOfModel(CurrentSiteModel(), ConsoleSupports32Cameras());
+    m_nCameras = SetupPageCameraCount(CurrentSiteModel(), ConsoleSupports32Cameras());
     tagHWSETUP hardware{};
     GetSiteHardware(site, &hardware);
     for (int camera = 0; camera < Model::MAX_CAMERAS; ++camera)
@@ -528,7 +528,8 @@ void CRemoteRecordingSetup::ReadRows()
     for (int row = 0; row < ShownRows(); ++row)
     {
         const UINT r = UINT(row);
-        m_pModel->StoreRowLists(CameraOfRow(row), Combo(*this, IDC_RESOLUTION_FIRST + r).GetCurSel(),
+        m_pModel->StoreRowLists(CameraOfRow(row),
+                                Combo(*this, IDC_RESOLUTION_FIRST + r).GetCurSel(),
                                 Combo(*this, IDC_RECORD_QUALITY_FIRST + r).GetCurSel(),
                                 Combo(*this, IDC_TRANSFER_QUALITY_FIRST + r).GetCurSel());
     }
@@ -664,9 +665,8 @@ void CRemoteRecordingSetup::OnSelChangeAllQuality(UINT nID)
             Select(*this,
                    (record ? IDC_RECORD_QUALITY_FIRST : IDC_TRANSFER_QUALITY_FIRST) + UINT(row),
                    index);
-    m_pModel->ChooseOtherHalfQuality(record ? Model::KIND_RECORD_QUALITY
-                                            : Model::KIND_TRANSFER_QUALITY,
-                                     m_nFirst, index);
+    m_pModel->ChooseOtherHalfQuality(
+        record ? Model::KIND_RECORD_QUALITY : Model::KIND_TRANSFER_QUALITY, m_nFirst, index);
 }
 
 void CRemoteRecordingSetup::OnHScroll(UINT nSBCode, UINT nPos, CScrollBar* pScrollBar)

@@ -217,8 +217,7 @@ BOOL CRemoteSystem::OnInitDialog()
     GetDlgItem(IDC_BACKUP_SCHEDULE)->EnableWindow(m_pModel->HasBackupSchedule());
     // Nothing of a file or record that did not come is open to an edit.
     const BOOL groupLoaded[GROUPS] = {m_pModel->IsSystemLoaded(), m_pModel->IsSystemLoaded(),
-                                      m_pModel->IsWatermarkLoaded(),
-                                      m_pModel->IsVideoLossLoaded()};
+                                      m_pModel->IsWatermarkLoaded(), m_pModel->IsVideoLossLoaded()};
     for (int group = 0; group < GROUPS; ++group)
         if (!groupLoaded[group])
             EnableGroup(group, FALSE);
@@ -557,11 +556,11 @@ BOOL CRemoteSystem::Send()
 
 void CRemoteSystem::OnSiteBackupSchedule()
 {
-    CServiceManager* const session = CSiteInfoModel::BoundSession(GetSetupSite());
-    if (!session)
+    CSetupSite* const site = GetSetupSite();
+    if (!site || !site->IsOpen())
         return;
     CRemoteBackupScheduleDlg dlg(nullptr);
-    dlg.SetSession(session);
+    dlg.SetSite(site);
     RunPageDialog(dlg); // ends with the sheet when the site goes
 }
 

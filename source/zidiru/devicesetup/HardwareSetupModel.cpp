@@ -116,27 +116,26 @@ CSetupPageModel::tagSENDRESULT CHardwareSetupModel::Send()
     CSetupPageModel::tagSENDRESULT result;
     if (!m_pSite)
         return result;
-    auto count = [&result](CSetupItem::Outcome outcome)
-    {
-        result.Add(outcome);
-        return outcome;
-    };
     if (m_extMonitor.IsLoaded())
         ExtMonitor().nDwell = std::max<int32_t>(ExtMonitor().nDwell, 1);
-    count(m_extMonitor.Send(*m_pSite));
-    if (count(SendRestoring(m_hardware, ST_cfgHardware)) == CSetupItem::OUTCOME_STORED)
+    result.Add(m_extMonitor.Send(*m_pSite));
+    const CSetupItem::Outcome hardware = SendRestoring(m_hardware, ST_cfgHardware);
+    result.Add(hardware);
+    if (hardware == CSetupItem::OUTCOME_STORED)
     {
         CopyIntoSiteContext(TRUE, FALSE);
         WriteCameraNames();
     }
     if (m_bNewer)
-        count(m_models.Send(*m_pSite));
+        result.Add(m_models.Send(*m_pSite));
     if (m_hardware.IsLoaded()) // the site's pan/tilt specifications follow its hardware
         m_pSite->DownloadPtzSpecs();
-    if (count(SendRestoring(m_outputs, ST_cfgControlOutput)) == CSetupItem::OUTCOME_STORED)
+    const CSetupItem::Outcome outputs = SendRestoring(m_outputs, ST_cfgControlOutput);
+    result.Add(outputs);
+    if (outputs == CSetupItem::OUTCOME_STORED)
         CopyIntoSiteContext(FALSE, TRUE);
     if (m_bNewer && m_bLinkedPresets)
-        count(m_presets.Send(*m_pSite));
+        result.Add(m_presets.Send(*m_pSite));
     if (result.Stored())
         m_pSite->WriteAudit(AUDIT_TEXT);
     return result;

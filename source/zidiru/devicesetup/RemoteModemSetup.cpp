@@ -1,5 +1,6 @@
 #include "devicesetup/RemoteModemSetup.h"
 
+#include "afx/WaitCursor.h"
 #include "devicesetup/RemoteSetupConsole.h"
 #include "devicesetup/SetupPageUi.h"
 #include "devicesetup/SetupSite.h"
@@ -372,13 +373,12 @@ BOOL CRemoteModemSetup::Send()
 {
     if (!m_pModel || !GetSetupSite())
         return FALSE;
-    const HCURSOR oldCursor = ::SetCursor(::LoadCursor(nullptr, IDC_WAIT));
+    CWaitCursor wait; // the whole Send
     EnableSetupControls(*this, {IDC_SEND}, FALSE);
     const CModemSetupModel::Fault fault = m_pModel->TakeEdits(ReadEdits());
     if (fault != CModemSetupModel::FAULT_NONE)
     {
         EnableSetupControls(*this, {IDC_SEND}, TRUE);
-        ::SetCursor(oldCursor);
         ReportFault(fault); // nothing was kept: the fields stay as typed
         return FALSE;
     }
@@ -387,7 +387,6 @@ BOOL CRemoteModemSetup::Send()
     if (m_pModel->WasHardwareStored())
         GetSetupSite()->KeepInSiteContext(ST_cfgHardware, &m_pModel->Hardware());
     EnableSetupControls(*this, {IDC_SEND}, TRUE);
-    ::SetCursor(oldCursor);
     return ReportSetupSendResult(result);
 }
 

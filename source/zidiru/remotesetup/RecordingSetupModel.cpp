@@ -269,8 +269,8 @@ void CRecordingSetupModel::ChooseOtherHalfQuality(Kind kind, int nFirstShown, in
 {
     if (m_nCameras <= ROWS || nIndex < 0 || kind == KIND_RESOLUTION)
         return;
-    BYTE* bytes = kind == KIND_RECORD_QUALITY ? Cameras().byRecordQuality
-                                              : Cameras().byTransferQuality;
+    BYTE* bytes =
+        kind == KIND_RECORD_QUALITY ? Cameras().byRecordQuality : Cameras().byTransferQuality;
     const int other = OtherHalf(nFirstShown);
     for (int camera = other; camera < other + ROWS; ++camera)
         if (IsPresent(camera))
@@ -284,7 +284,8 @@ void CRecordingSetupModel::StoreRowLists(int nCamera, int nResolutionIndex, int 
         return;
     tagCAMRECSETUP& cameras = Cameras();
     // A list showing the stored width's position keeps the stored size, whatever it is.
-    if (nResolutionIndex >= 0 && nResolutionIndex != WidthToResolutionIndex(cameras.nWidth[nCamera]))
+    if (nResolutionIndex >= 0 &&
+        nResolutionIndex != WidthToResolutionIndex(cameras.nWidth[nCamera]))
         ChooseResolution(nCamera, nResolutionIndex);
     if (nRecordQuality >= 0)
         cameras.byRecordQuality[nCamera] = BYTE(nRecordQuality);
@@ -313,7 +314,8 @@ BOOL CRecordingSetupModel::GetCommonSelection(Kind kind, int nFirstShown, const 
     {
         if (!IsPresent(camera))
             continue;
-        const int value = kind == KIND_RESOLUTION ? ResolutionCodeToIndex(cameras.byResolution[camera])
+        const int value = kind == KIND_RESOLUTION
+                              ? ResolutionCodeToIndex(cameras.byResolution[camera])
                           : kind == KIND_RECORD_QUALITY ? cameras.byRecordQuality[camera]
                                                         : cameras.byTransferQuality[camera];
         if (!agree(value))

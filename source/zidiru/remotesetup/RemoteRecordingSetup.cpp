@@ -1,6 +1,7 @@
 #include "remotesetup/RemoteRecordingSetup.h"
 
 #include "afx/CommCtrl.h"
+#include "afx/WaitCursor.h"
 #include "devicesetup/RemoteSetupConsole.h"
 #include "devicesetup/SetupPageUi.h"
 #include "lang/LangManager.h"
@@ -527,7 +528,8 @@ void CRemoteRecordingSetup::ReadRows()
     for (int row = 0; row < ShownRows(); ++row)
     {
         const UINT r = UINT(row);
-        m_pModel->StoreRowLists(CameraOfRow(row), Combo(*this, IDC_RESOLUTION_FIRST + r).GetCurSel(),
+        m_pModel->StoreRowLists(CameraOfRow(row),
+                                Combo(*this, IDC_RESOLUTION_FIRST + r).GetCurSel(),
                                 Combo(*this, IDC_RECORD_QUALITY_FIRST + r).GetCurSel(),
                                 Combo(*this, IDC_TRANSFER_QUALITY_FIRST + r).GetCurSel());
     }
@@ -663,9 +665,8 @@ void CRemoteRecordingSetup::OnSelChangeAllQuality(UINT nID)
             Select(*this,
                    (record ? IDC_RECORD_QUALITY_FIRST : IDC_TRANSFER_QUALITY_FIRST) + UINT(row),
                    index);
-    m_pModel->ChooseOtherHalfQuality(record ? Model::KIND_RECORD_QUALITY
-                                            : Model::KIND_TRANSFER_QUALITY,
-                                     m_nFirst, index);
+    m_pModel->ChooseOtherHalfQuality(
+        record ? Model::KIND_RECORD_QUALITY : Model::KIND_TRANSFER_QUALITY, m_nFirst, index);
 }
 
 void CRemoteRecordingSetup::OnHScroll(UINT nSBCode, UINT nPos, CScrollBar* pScrollBar)
@@ -787,6 +788,7 @@ BOOL CRemoteRecordingSetup::Send()
 {
     if (!m_pModel)
         return FALSE;
+    CWaitCursor wait; // the whole Send
     ReadRows();
     const CRecordingSetupModel::tagSENDRESULT result = m_pModel->Send();
     // A one-decoder site had its frames spread again before the send.

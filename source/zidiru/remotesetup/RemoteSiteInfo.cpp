@@ -2,6 +2,7 @@
 
 #include "afx/CommCtrl.h"
 #include "afx/PumpingWait.h"
+#include "afx/WaitCursor.h"
 #include "devicesetup/RemoteSetupConsole.h"
 #include "devicesetup/SetupPageUi.h"
 #include "lang/LangManager.h"
@@ -384,6 +385,7 @@ BOOL CRemoteSiteInfo::Send()
 {
     if (!m_pModel)
         return FALSE;
+    CWaitCursor wait; // the whole Send
     if (m_pModel->IsDescriptionLoaded())
         ReadDescription();
     if (m_pModel->IsClockScheduleLoaded())

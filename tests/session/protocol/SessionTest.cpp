@@ -169,19 +169,21 @@ TEST_F(SessionTest, SeveralSessionsToOneSite)
 
 TEST_F(SessionTest, RepliesAfterTheirTimeOutNeverAnswerALaterLogin)
 {
-    // The first login waits 2 s; the site answers it after 3 s, inside the next 2 s, in which a
-    // late answer is taken for the timed-out login. A second apart on every side, whatever the
-    // machine's load.
+    // The first login's wait (300 ms) runs out; its answer comes either while the next login
+    // waits, held by the site until that login has come, just before that login's own answer;
+    // or 1 s after that wait ran out, while no login waits, the next login coming 0.5 s later.
+    // Half a second apart at least on every side, whatever the machine's load.
     for (bool waitForStale : {false, true})
     {
         SiteSimProcess sim;
-        ASSERT_TRUE(sim.Start({"--fault", "late:3000@200"}));
+        ASSERT_TRUE(sim.Start({"--fault", waitForStale ? "late:1300@200" : "held:10000@200"}));
         auto session = Connect(sim);
         ASSERT_TRUE(session);
         // The late answer is a refusal (wrong password); the next login is right.
-        SetProtocolTimeoutScale(2000.0 / 30000);
-        EXPECT_EQ(LoginConnecting(*session, "wrong"), 0);
-        SetProtocolTimeoutScale(kTestProtocolTimeoutScale);
+        {
+            ExpiringWaits expiring;
+            EXPECT_EQ(LoginConnecting(*session, "wrong"), 0);
+        }
         if (waitForStale)
             Sleep(1500); // the stale refusal arrives while no login waits
         // Otherwise it arrives while this login waits, just before this login's own answer.

@@ -25,7 +25,7 @@ enum class FaultKind
 struct Fault
 {
     FaultKind kind;
-    int arg = 0;      // milliseconds for Late and Held, the command sent for Refuse and UnknownFirst
+    int arg = 0; // milliseconds for Late and Held, the command sent for Refuse and UnknownFirst
     int command = -1; // request that triggers it; -1 = any request
     bool used = false;
 };

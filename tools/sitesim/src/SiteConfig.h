@@ -25,7 +25,8 @@ enum class FaultKind
 struct Fault
 {
     FaultKind kind;
-    int arg = 0; // milliseconds for Late and Held, the command sent for Refuse and UnknownFirst
+    // Milliseconds for Late and Held, the command sent for Refuse and UnknownFirst.
+    int arg = 0;
     int command = -1; // request that triggers it; -1 = any request
     bool used = false;
 };

@@ -69,6 +69,10 @@ namespace
 {
 using namespace std::chrono_literals;
 
+// The connecting dialog's second before the attempt starts and after it ends, shortened: it is
+// a pause for the eye, and each test connects several times.
+constexpr UINT kConnectTickMs = 50;
+
 struct SimSite
 {
     std::string code;
@@ -98,6 +102,7 @@ protected:
                 return box.type & MB_YESNO ? IDYES : IDOK;
             });
         AfxSetModalHook([this](CWnd& dialog) { return Answer(dialog); });
+        CConnectingLanDlg::SetTickMs(kConnectTickMs);
     }
     void TearDown() override
     {
@@ -109,6 +114,7 @@ protected:
         AfxSetModalHook(nullptr);
         AfxSetMessageBoxHook(nullptr);
         CConnectingLanDlg::SetAttemptTimeout(180000);
+        CConnectingLanDlg::SetTickMs(CConnectingLanDlg::TICK_MS);
         g_pOemProfile = savedProfile;
     }
 

@@ -6,6 +6,7 @@
 
 #include "devicesetup/MotionSetupModel.h"
 #include "setup/SetupManager.h"
+#include "session/SiteModelCameras.h"
 
 #include <algorithm>
 #include <csignal>
@@ -343,6 +344,6 @@ TEST(MotionCameraCountTest, TheSiteModelGivesTheCameras)
     } cases[] = {{1004, FALSE, 4}, {4000, TRUE, 4},   {1008, FALSE, 8}, {1016, TRUE, 16},
                  {1032, TRUE, 32}, {1032, FALSE, 16}, {3000, TRUE, 16}};
     for (const auto& c : cases)
-        EXPECT_EQ(CMotionSetupModel::CameraCountOfModel(c.model, c.shows32), c.cameras) << c.model;
+        EXPECT_EQ(SetupPageCameraCount(c.model, c.shows32), c.cameras) << c.model;
 }
 } // namespace

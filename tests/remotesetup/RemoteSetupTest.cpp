@@ -1009,7 +1009,8 @@ TEST_F(RemoteSetupTest, ASlowSiteLeavesTheWindowsPaintingWhileSetupWaits)
                                              Qt::LeftButton, {}, QPoint(10, 10));
                            SetEvent(clicked);
                        });
-    site.Request(
+    RunSessionRequest( // the wait every request of the site makes
+        m_session.get(), &dialog,
         [&](CServiceManager&)
         {
             WaitForSingleObject(clicked, INFINITE);

@@ -2,9 +2,7 @@
 
 #include "devicesetup/SetupBlockFile.h"
 #include "devicesetup/SetupPageUi.h"
-#include "devicesetup/SessionSetupSite.h"
 #include "devicesetup/SetupSite.h"
-#include "session/SiteContext.h"
 #include "session/SessionPool.h"
 #include "win/Path.h"
 
@@ -340,36 +338,13 @@ std::vector<int> CMotionSetupModel::GetOfferedOutputs(int nCameraCount) const
     return outputs;
 }
 
-int CMotionSetupModel::CameraCountOfModel(int nSiteModel, BOOL bShows32)
-{
-    switch (nSiteModel)
-    {
-        case 1004:
-        case 4000:
-            return 4;
-        case 1008:
-            return 8;
-        case 1032:
-            return bShows32 ? 32 : 16;
-        default:
-            return 16;
-    }
-}
-
 BOOL CMotionSetupModel::GetSiteModel(CSetupSite* pSite, int* pnModel)
 {
-    auto* site = dynamic_cast<CSessionSetupSite*>(pSite);
-    CServiceManager* const session = site && site->IsOpen() ? site->GetSession() : nullptr;
-    if (!session)
+    tagSETUPSITEMODEL site;
+    if (!pSite || !pSite->GetSiteModel(&site))
         return FALSE;
-    CSessionPoolLock pool;
-    for (int slot = 0; slot < MAX_SITE_SLOTS; ++slot)
-        if (g_apServiceManager[slot] == session && g_apSiteContext[slot])
-        {
-            *pnModel = g_apSiteContext[slot]->m_nSiteModel;
-            return TRUE;
-        }
-    return FALSE;
+    *pnModel = site.nSiteModel;
+    return TRUE;
 }
 
 BYTE CMotionSetupModel::SensitivityOfPosition(int nPosition)

@@ -138,8 +138,6 @@ public:
     // The control outputs a camera may switch on motion: those in use, 1 to the camera count
     // and never above the 16 outputs the control-output record holds.
     std::vector<int> GetOfferedOutputs(int nCameraCount) const;
-    // The cameras a site model has (4, 8, 16 or 32; 32 only where the station shows them).
-    static int CameraCountOfModel(int nSiteModel, BOOL bShows32);
     // The site's model number from its login; FALSE without a session.
     static BOOL GetSiteModel(CSetupSite* pSite, int* pnModel);
 

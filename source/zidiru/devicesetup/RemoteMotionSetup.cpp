@@ -10,6 +10,7 @@
 #include "session/CommLAN.h"
 #include "session/ServiceManager.h"
 #include "session/SessionPool.h"
+#include "session/SiteModelCameras.h"
 #include "session/WaitWithMessagePump.h"
 #include "win/CodePage.h"
 #include "win/HtmlHelp.h"
@@ -423,7 +424,7 @@ BOOL CRemoteMotionSetup::OnInitDialog()
         return TRUE;
     EnableSheet(FALSE);
     CMotionSetupModel::GetSiteModel(site, &m_nSiteModel);
-    m_nCameraCount = CMotionSetupModel::CameraCountOfModel(
+    m_nCameraCount = SetupPageCameraCount(
         m_nSiteModel, g_pRemoteSetupConsole && g_pRemoteSetupConsole->Supports32Cameras());
     m_pModel = std::make_unique<CMotionSetupModel>(site);
     SetControlTexts();
@@ -988,23 +989,13 @@ BOOL CRemoteMotionSetup::LoadNowScreen()
         return FALSE;
     WaitWithMessagePump(0);
     const int camera = m_nCamera;
-    std::unique_ptr<BYTE[]> block;
-    int length = 0;
-    BOOL newIndex = TRUE;
-    {
-        // The older link keeps its live stream for this picture while the request runs.
-        g_nMotionNowScreenTaken = 1;
-        site->Request(
-            [&](CServiceManager& session)
-            {
-                newIndex = session.IsNewIndexProtocol();
-                // The session hands the block over: it is ours to free.
-                block.reset(session.RequestCameraImage(camera - 1, &length));
-                return block != nullptr;
-            });
-        g_nMotionNowScreenTaken = 0;
-    }
-    if (!block || length <= 0)
+    tagSETUPCAMERAIMAGE image;
+    image.bNewIndex = TRUE;
+    // The older link keeps its live stream for this picture while the request runs.
+    g_nMotionNowScreenTaken = 1;
+    site->LoadCameraImage(camera, &image);
+    g_nMotionNowScreenTaken = 0;
+    if (!image.pBlock || image.nLength <= 0)
     {
         // Another camera's picture is no ground for this camera's areas.
         if (m_nPictureCamera != camera)
@@ -1015,7 +1006,8 @@ BOOL CRemoteMotionSetup::LoadNowScreen()
         }
         return FALSE;
     }
-    const CMotionPicture::Result result = m_picture.Take(block.get(), DWORD(length), newIndex);
+    const CMotionPicture::Result result =
+        m_picture.Take(image.pBlock.get(), DWORD(image.nLength), image.bNewIndex);
     if (result == CMotionPicture::PICTURE_NEW)
         m_nPictureCamera = camera;
     else if (m_nPictureCamera != camera)

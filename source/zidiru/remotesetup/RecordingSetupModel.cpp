@@ -3,7 +3,6 @@
 #include "afx/CriticalSection.h"
 #include "afx/SingleLock.h"
 #include "devicesetup/SetupSite.h"
-#include "session/ServiceManager.h"
 #include "session/SessionPool.h"
 
 #include <algorithm>
@@ -63,12 +62,7 @@ BOOL CRecordingSetupModel::Load()
     {
         FillCamerasFromDefaults();
         // The boards as the session last heard of them (all zero until some page asked).
-        m_pSite->Request(
-            [this](CServiceManager& s)
-            {
-                s.GetCapability(reinterpret_cast<BYTE*>(&m_capability));
-                return TRUE;
-            });
+        m_pSite->GetHeldCapability(reinterpret_cast<BYTE*>(&m_capability));
     }
     m_camerasBefore = Cameras();
     return IsRecordingLoaded() && IsDefaultsLoaded() && (!m_bPerCamera || IsCamerasLoaded());

@@ -144,7 +144,7 @@ BOOL CRemoteDivideSetup::OnInitDialog()
         return TRUE;
     EnableSheet(FALSE);
     const int model = CurrentSiteModel();
-    m_nCameras = CameraCountOfModel(model, ConsoleSupports32Cameras());
+    m_nCameras = SetupPageCameraCount(model, ConsoleSupports32Cameras());
     GetSiteHardware(site, &m_hardware);
     m_pModel = std::make_unique<CDivideSetupModel>(site);
     LoadTexts();

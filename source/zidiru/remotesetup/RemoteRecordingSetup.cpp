@@ -208,7 +208,7 @@ BOOL CRemoteRecordingSetup::OnInitDialog()
     if (!site)
         return TRUE;
     EnableSheet(FALSE);
-    m_nCameras = CameraCountOfModel(CurrentSiteModel(), ConsoleSupports32Cameras());
+    m_nCameras = SetupPageCameraCount(CurrentSiteModel(), ConsoleSupports32Cameras());
     tagHWSETUP hardware{};
     GetSiteHardware(site, &hardware);
     for (int camera = 0; camera < Model::MAX_CAMERAS; ++camera)

@@ -31,9 +31,7 @@ CServiceManager* CRemoteSetupLauncher::SessionStillOpen(CServiceManager* pSessio
 {
     if (!pSession)
         return nullptr;
-    bool open = g_pServiceManager == pSession;
-    for (int slot = 0; !open && slot <= g_nLastSite && slot < MAX_SITE_SLOTS; ++slot)
-        open = g_apServiceManager[slot] == pSession;
+    const bool open = g_pServiceManager == pSession || FindSessionSlot(pSession) >= 0;
     // Only a live session is asked; a new one at the same address has another connection.
     return open && pSession->GetConnectionId() == nConnectionId ? pSession : nullptr;
 }

@@ -455,11 +455,8 @@ void CRemoteSiteInfo::RequestSiteClock()
     KillTimer(kClockTimer);
     SetTimer(kClockTimer, CSiteClockPoll::TICK_MS, nullptr);
     m_clockPoll.Start();
-    if (CServiceManager* session = CSiteInfoModel::BoundSession(GetSetupSite()))
-    {
-        session->TakeSiteTime(nullptr); // an answer to an earlier request is no answer to this
-        session->RequestSiteTime();
-    }
+    if (CSetupSite* site = GetSetupSite())
+        site->RequestSiteClock();
     EnableSetupControls(*this, {IDC_SITE_DATE, IDC_SITE_TIME}, FALSE);
 }
 
@@ -475,8 +472,8 @@ void CRemoteSiteInfo::OnTimer(UINT_PTR nIDEvent)
     if (nIDEvent != kClockTimer)
         return;
     SYSTEMTIME st{};
-    CServiceManager* const session = CSiteInfoModel::BoundSession(GetSetupSite());
-    const BOOL arrived = session && session->TakeSiteTime(&st);
+    CSetupSite* const site = GetSetupSite();
+    const BOOL arrived = site && site->TakeSiteClock(&st);
     switch (m_clockPoll.OnTick(arrived))
     {
         case CSiteClockPoll::ARRIVED:
@@ -502,7 +499,7 @@ void CRemoteSiteInfo::OnSetTime()
     st.wSecond = time.wSecond;
     st.wMilliseconds = time.wMilliseconds;
     if (CSetupSite* site = GetSetupSite())
-        site->Request([st](CServiceManager& session) { return session.SetSiteTime(st); });
+        site->SetSiteClock(st);
 }
 
 void CRemoteSiteInfo::OnGetInternetTime()
@@ -527,13 +524,13 @@ void CRemoteSiteInfo::OnGetInternetTime()
 
 void CRemoteSiteInfo::OnLogView()
 {
-    CServiceManager* const session = CSiteInfoModel::BoundSession(GetSetupSite());
-    if (!g_pRemoteSetupSheet || !session || !session->IsConnected())
+    CSetupSite* const site = GetSetupSite();
+    if (!g_pRemoteSetupSheet || !site || !site->IsOpen())
         return;
     CWnd* const sheet = g_pRemoteSetupSheet->GetSheetWnd();
     m_pLogView.reset(); // a window opened before goes first
     m_pLogView = std::make_unique<CLogViewDlg>(nullptr);
-    m_pLogView->SetSession(session);
+    m_pLogView->SetSite(site);
     m_pLogView->SetConsole(g_pLogViewConsole);
     if (!m_pLogView->Create(sheet))
     {

@@ -555,11 +555,11 @@ BOOL CRemoteSystem::Send()
 
 void CRemoteSystem::OnSiteBackupSchedule()
 {
-    CServiceManager* const session = CSiteInfoModel::BoundSession(GetSetupSite());
-    if (!session)
+    CSetupSite* const site = GetSetupSite();
+    if (!site || !site->IsOpen())
         return;
     CRemoteBackupScheduleDlg dlg(nullptr);
-    dlg.SetSession(session);
+    dlg.SetSite(site);
     RunPageDialog(dlg); // ends with the sheet when the site goes
 }
 

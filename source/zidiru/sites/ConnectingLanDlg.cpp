@@ -301,10 +301,8 @@ void CConnectingLanDlg::Post(Request request, LPARAM lParam)
 CSiteContext* CConnectingLanDlg::SessionContext() const
 {
     CSessionPoolLock pool;
-    for (int slot = 0; slot <= g_nLastSite && slot < MAX_SITE_SLOTS; ++slot)
-        if (g_apServiceManager[slot] == m_pSession)
-            return g_apSiteContext[slot];
-    return nullptr;
+    const int slot = FindSessionSlot(m_pSession);
+    return slot >= 0 ? g_apSiteContext[slot] : nullptr;
 }
 
 void CConnectingLanDlg::StoreWebStartSite()

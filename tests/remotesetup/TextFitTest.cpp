@@ -369,6 +369,23 @@ TEST_F(TextFitTest, EveryCaptionFitsAndNoControlOverlaps)
         }
     }
     AfxSetScreenOverride(0, 0, 0);
+    // The recording page's camera table closes under its last row on four- and eight-camera
+    // sites: its frames shortened, its group lines below them gone.
+    for (const int cameras : {4, 8})
+    {
+        UseSiteContext(1000 + cameras, cameras);
+        CRemoteRecordingSetup page;
+        const std::string name = "recording-" + std::to_string(cameras);
+        for (const std::string& fault : Check(page, name.c_str()))
+        {
+            ++total;
+            if (fault.find(" needs ") != std::string::npos)
+                ++cut;
+            if (!Accepted(fault))
+                ADD_FAILURE() << fault;
+        }
+    }
+    UseSiteContext(1016, 16);
     // The dialogs the sheet's pages open.
     CHolidayManager holidays;
     const std::pair<const char*, std::function<std::unique_ptr<CDialog>()>> dialogs[] = {

@@ -77,8 +77,11 @@ TEST(LangManager, EveryKeyTheProgramsAskForIsInTheShippedEnglish)
                 asked.insert((*it)[1]);
         }
     EXPECT_GT(asked.size(), 50u);
+    // A key stem that the program numbers ("..._CAMERA" for "..._CAMERA1" to "..._CAMERA8")
+    // stands for its numbered keys, the first of which must be there.
+    const auto present = [](const std::string& k) { return Text(k.c_str()) != k; };
     for (const std::string& k : asked)
-        EXPECT_NE(Text(k.c_str()), k) << k << " is not in English(US).txt";
+        EXPECT_TRUE(present(k) || present(k + "1")) << k << " is not in English(US).txt";
 }
 
 TEST(LangManager, FileFormat)

@@ -131,6 +131,7 @@ void CHardwareSetupModel::CopyIntoSiteContext(BOOL bHardware, BOOL bOutputs) con
     {
         context->m_HardwareSetup = m_hardware.ReferenceAs<tagHWSETUP>();
         context->m_bHardwareSetupLoaded = 1;
+        NoteSiteTextsChanged();
     }
     if (bOutputs)
     {

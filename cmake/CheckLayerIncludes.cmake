@@ -80,13 +80,15 @@ set(companions_rules
     "launcher"
     "monitor"
     "uninstall")
-# The tools drive the libraries and the program; nothing but the tests includes a tool.
+# The tools drive the libraries and the program; nothing but the tests includes a tool, but for
+# the console stand-ins (fakeconsole), which the tools and benchmarks below the console run on.
 set(tools_rules
     "fakerecorder"
     "umserver"
     "sitesim|tools|mt|protocol|setup|qdb"
     "oldsite|session"
-    "sitecli|tools|protocol|setup|session|live|shell"
+    "fakeconsole|session|live"
+    "sitecli|tools|protocol|setup|session|live|fakeconsole"
     "stationsetup|session|emap|sites"
     "skingen|image|layout|ctrl|devicesetup|shell"
     "e2e|layout|shell")

@@ -24,7 +24,7 @@
 #include "session/ServiceManager.h"
 #include "session/SessionPool.h"
 #include "session/SiteContext.h"
-#include "shell/MainSkinDlg.h"
+#include "fakeconsole/FakeLiveConsole.h"
 #include "simmedia/SimCameraSet.h"
 
 #include <QCoreApplication>
@@ -359,7 +359,7 @@ struct Round
 class LiveRig
 {
 public:
-    LiveRig() : m_display(&m_console), m_sites(m_console)
+    LiveRig() : m_display(&m_console), m_sites(m_console.m_adwLiveCameras)
     {
         OpenLiveView(m_console, m_display, kScreenWidth, kScreenHeight);
         for (int first = 0; first < kTiles && m_bOk; first += kCamerasPerSite)
@@ -458,7 +458,7 @@ private:
         BenchSetEmptyTakeHook(nullptr);
     }
 
-    CMainSkinDlg m_console;
+    CFakeLiveConsole m_console;
     TimingDisplay m_display;
     CLivePlayThread m_player;
     CLiveSiteSet m_sites;

@@ -6,7 +6,7 @@
 #include "session/SessionPool.h"
 #include "protocol/SiteCommands.h"
 #include "session/SiteContext.h"
-#include "shell/MainSkinDlg.h"
+#include "fakeconsole/FakeSessionConsole.h"
 
 #include <algorithm>
 #include <chrono>
@@ -182,8 +182,7 @@ int main(int argc, char** argv)
     // default runs everything.
     bool largeOnly = argc > 1 && std::strcmp(argv[1], "large") == 0;
     bool smallOnly = argc > 1 && std::strcmp(argv[1], "small") == 0;
-    CMainSkinDlg console;
-    console.m_bConnectDone = 1;
+    CFakeSessionConsole console;
     g_pMainDlgLink = &console;
     CSiteContext context;
     g_pSiteContext = &context;

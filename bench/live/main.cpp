@@ -22,7 +22,7 @@
 #include "session/SessionPool.h"
 #include "session/SiteContext.h"
 #include "session/VideoStreamWorker.h"
-#include "shell/MainSkinDlg.h"
+#include "fakeconsole/FakeLiveConsole.h"
 #include "TempFolder.h"
 
 #include <algorithm>
@@ -147,10 +147,9 @@ double Percentile(std::vector<double> values, double p)
 // Streams the case for `seconds` with every camera at `fps`; false when a site does not come up.
 bool RunLive(const LiveCase& c, int fps, double seconds, LiveFigures& result)
 {
-    CMainSkinDlg console;
+    CFakeLiveConsole console;
     TouchingDisplay display;
     CLivePlayThread player;
-    console.m_bConnectDone = 1;
     console.m_pDisplayManager = &display;
     g_pMainDlgLink = &console;
     g_LiveFrameQueue.Clear();
@@ -162,7 +161,7 @@ bool RunLive(const LiveCase& c, int fps, double seconds, LiveFigures& result)
     }
 
     const BenchStream& stream = *c.pStream;
-    CLiveSiteSet sites(console);
+    CLiveSiteSet sites(console.m_adwLiveCameras);
     bool ok = true;
     int tile = 0;
     for (size_t slot = 0; slot < c.sites.size() && ok; ++slot)

@@ -37,7 +37,7 @@
 #include "qdb/QUtil.h"
 #include "qdb/SearchDataSetScan.h"
 #include "session/SessionConsole.h"
-#include "shell/MainSkinDlg.h"
+#include "fakeconsole/FakeSessionConsole.h"
 #include "simmedia/SimDataSets.h"
 #include "win/Message.h"
 #include "wmm/WaveOut.h"
@@ -133,7 +133,7 @@ struct DecodeRounds
 // The video view over the screen, as the console shows a search.
 struct Screen
 {
-    CMainSkinDlg owner;
+    CFakeSessionConsole owner;
     CDisplayManager display{&owner};
     Screen()
     {

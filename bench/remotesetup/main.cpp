@@ -11,6 +11,7 @@
 // requests it waited on). A step's count ends with a request that answers at once, sent after
 // the step's time was taken and not counted. New tabs and loads need no change here. The pages
 // with a Send of their own are sent unchanged too ("send_<page>").
+#include "PageSheetConsole.h"
 #include "SiteSimProcess.h"
 #include "TempFolder.h"
 
@@ -58,25 +59,6 @@ const char kOpenStep[] = "open";
 // fetched), and from its OK to the sheet shown (the password check and the sheet).
 const char kAskStep[] = "open_password_dialog";
 const char kSheetStep[] = "open_ok_to_sheet";
-
-class BenchConsole : public CRemoteSetupConsole
-{
-public:
-    CWnd* GetSetupParent() override { return nullptr; }
-    BOOL ShowWaitPopup(CWnd*, LPCTSTR, UINT, LPCTSTR) override { return FALSE; }
-    void HideWaitPopup() override {}
-    void SetUserLevel(int) override {}
-    CString GetUserLevelName() const override { return "Level 1"; }
-    CString GetModelName() override { return "Bench"; }
-    void AllowSecureSearch(BOOL) override {}
-    BOOL Supports32Cameras() override { return TRUE; }
-    BOOL UsesNetworkSetupCaption() override { return FALSE; }
-    BOOL IsJapaneseVariant() override { return FALSE; }
-    BOOL HasProductInfoPage() override { return FALSE; }
-    BOOL IsBrandVariant() override { return FALSE; }
-    void OpenLocalSetup() override {}
-    CString LoadResString(UINT) override { return ""; }
-};
 
 using Clock = std::chrono::steady_clock;
 
@@ -348,7 +330,8 @@ int main()
             std::fprintf(stderr, "bench_remotesetup: %s\n", info.text.c_str());
             return IDCANCEL;
         });
-    BenchConsole console;
+    PageSheetConsole console;
+    console.m_bProductInfo = FALSE;
     g_pRemoteSetupConsole = &console;
     CSiteContext context;
     g_pSiteContext = &context;

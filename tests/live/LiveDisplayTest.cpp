@@ -15,7 +15,7 @@
 #include "session/ServiceManager.h"
 #include "session/SessionPool.h"
 #include "session/SiteContext.h"
-#include "shell/MainSkinDlg.h"
+#include "fakeconsole/FakeLiveConsole.h"
 #include "simmedia/SimStamp.h"
 #include "simmedia/SimVideoSource.h"
 #include "TempHome.h"
@@ -135,10 +135,10 @@ protected:
             m_expected.push_back({slot, c});
     }
 
-    CMainSkinDlg m_console;
+    CFakeLiveConsole m_console;
     CDisplayManager m_display{&m_console};
     CLivePlayThread m_player;
-    CLiveSiteSet m_sites{m_console};
+    CLiveSiteSet m_sites{m_console.m_adwLiveCameras};
     // Per tile in order: (slot, camera) it must show.
     std::vector<std::pair<int, int>> m_expected;
 };

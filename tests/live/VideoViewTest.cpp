@@ -7,7 +7,7 @@
 #include "live/DisplayManager.h"
 #include "live/PlayControl.h"
 #include "live/VideoViewDlg.h"
-#include "shell/MainSkinDlg.h"
+#include "fakeconsole/FakeSessionConsole.h"
 #include "qdb/QFrame2.h"
 #include "session/SessionConsole.h"
 #include "session/SessionPool.h"
@@ -1355,7 +1355,7 @@ TEST_F(VideoViewTest, AnEnlargedPlaybackTilePlaysItsCameraAlone)
 namespace
 {
 // A console whose search window is in a given zoom mode.
-class CZoomingConsole : public CMainSkinDlg
+class CZoomingConsole : public CFakeSessionConsole
 {
 public:
     int GetSearchZoomMode() const override { return mode; }

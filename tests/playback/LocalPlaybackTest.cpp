@@ -15,7 +15,7 @@
 #include "session/PlayedSecond.h"
 #include "simmedia/SimDataSets.h"
 #include "session/SessionConsole.h"
-#include "shell/MainSkinDlg.h"
+#include "fakeconsole/FakeSessionConsole.h"
 #include "simmedia/SimStamp.h"
 #include "afx/AfxQt.h"
 #include "win/File.h"
@@ -484,7 +484,7 @@ TEST(PlayedSecond, EachChangedFieldGivesItsOwnTime)
 struct SearchScreen
 {
     TempHome home;
-    CMainSkinDlg owner;
+    CFakeSessionConsole owner;
     CDisplayManager display{&owner};
     SearchScreen(DWORD dwCameras, int nDivision)
     {

@@ -25,39 +25,14 @@ namespace
 namespace fs = std::filesystem;
 using P = CRemoteAudioSetup;
 
-using QuietConsole = PageSheetConsole;
-
-using PageSheet = OnePageSheet;
-
 template <class T> std::string Bytes(const T& record)
 {
     return std::string(reinterpret_cast<const char*>(&record), sizeof record);
 }
 
-class AudioPageTest : public SetupSiteFixture
+class AudioPageTest : public PageSheetFixture
 {
 protected:
-    void SetUp() override
-    {
-        SetupSiteFixture::SetUp();
-        CLangManager::LoadLanguage(
-            (std::string(NORVALE_SOURCE_DIR) + "/res/lang/English(US).txt").c_str(), 2);
-        g_pRemoteSetupConsole = &m_console;
-        AfxSetMessageBoxHook(
-            [this](const AfxMessageBoxInfo& info)
-            {
-                m_boxes.push_back(info.text);
-                return IDOK;
-            });
-    }
-    void TearDown() override
-    {
-        AfxSetModalHook(nullptr);
-        AfxSetMessageBoxHook(nullptr);
-        g_pRemoteSetupSheet = nullptr;
-        g_pRemoteSetupConsole = nullptr;
-        SetupSiteFixture::TearDown();
-    }
     // The site's records before it starts: the audio record and the cameras that are on.
     void Seed(const tagAUDIOSETUP& audio, std::initializer_list<int> camerasOn)
     {
@@ -69,26 +44,6 @@ protected:
         WriteAll(SiteFile("AudioSetup.dat"), Bytes(audio));
     }
     std::string StoredAudio() const { return ReadAll(SiteFile("AudioSetup.dat")); }
-    void RunPage(P& page, const std::function<void()>& steps, const char* shot)
-    {
-        PageSheet sheet(&Site());
-        sheet.AddPage(&page);
-        g_pRemoteSetupSheet = &sheet;
-        AfxSetModalHook(
-            [&](CWnd& window) -> INT_PTR
-            {
-                if (&window != &sheet)
-                    return IDCANCEL;
-                steps();
-                fs::create_directories(NORVALE_SCREENSHOT_DIR);
-                AfxSaveWindowPng(sheet.m_hWnd,
-                                 (std::string(NORVALE_SCREENSHOT_DIR) + "/" + shot).c_str());
-                page.GetDlgItem(IDC_SETUP_PAGE_CLOSE)->SendMessage(BM_CLICK);
-                return IDCANCEL;
-            });
-        sheet.DoModal();
-        g_pRemoteSetupSheet = nullptr;
-    }
     void EndCase()
     {
         m_sim.Kill(SIGKILL);
@@ -97,12 +52,7 @@ protected:
         m_boxes.clear();
         SetUp();
     }
-    static bool Shown(CWnd& page, UINT id) { return page.GetDlgItem(int(id))->IsWindowVisible(); }
-    static bool Enabled(CWnd& page, UINT id) { return page.GetDlgItem(int(id))->IsWindowEnabled(); }
-    static void Click(CWnd& page, UINT id) { page.GetDlgItem(int(id))->SendMessage(BM_CLICK); }
-
-    QuietConsole m_console;
-    std::vector<std::string> m_boxes;
+    static bool Shown(CWnd& page, UINT id) { return Visible(page, id); }
 };
 
 tagAUDIOSETUP Audio(BYTE kind, uint32_t save, uint32_t live)

@@ -338,6 +338,38 @@ TEST_F(DividePageTest, VipModeMarksTheLayoutsInOrder)
     }
 }
 
+// A site whose 4 division already shows cameras 1-4 in VIP mode has its mark from the first
+// look, before any click: the page decides by the site's cameras, not by what is on screen yet.
+TEST_F(DividePageTest, TheVipMarksShowAtTheFirstActivation)
+{
+    const tagSETUPETC etc{0, 1, 0};
+    tagSCREENDIVISION division{};
+    division.dwDivisionMask[0] = Range(1, 4);
+    division.dwDivisionMask[5] = Range(1, 15); // the 16 division: not in order
+    const auto etcSeed = m_dir / "etc.seed";
+    const auto divisionSeed = m_dir / "division.seed";
+    WriteAll(etcSeed, std::string(reinterpret_cast<const char*>(&etc), sizeof etc));
+    WriteAll(divisionSeed, std::string(reinterpret_cast<const char*>(&division), sizeof division));
+    Open({"--version", "4.130 Patch5 Alpha1", "--seed-file",
+          std::string(SetupManager::GetFileNameFromTypeName(ST_cfgSetupEtc)) + "=" +
+              etcSeed.string(),
+          "--seed-file",
+          std::string(SetupManager::GetFileNameFromTypeName(ST_cfgScreenDivision)) + "=" +
+              divisionSeed.string()});
+    UseSiteContext(1016, 16);
+    Page page;
+    RunPage(
+        page,
+        [&]
+        {
+            EXPECT_TRUE(Visible(page, Page::IDC_VIP_FIRST));      // 4: cameras 1-4
+            EXPECT_FALSE(Visible(page, Page::IDC_VIP_FIRST + 5)); // 16: one short
+            EXPECT_FALSE(Visible(page, Page::IDC_VIP_FIRST + 6)); // 33: not on 16 cameras
+            EXPECT_TRUE(Visible(page, Page::IDC_VIP_HELP));
+        },
+        "divide-page-vip-first.png");
+}
+
 // The operator is told once; nothing can be edited or sent.
 TEST_F(DividePageTest, ARecordThatDidNotLoadLeavesNothingToSend)
 {

@@ -32,71 +32,27 @@ namespace
 namespace fs = std::filesystem;
 using P = CHardwareSetupPage;
 
-using HardwareConsole = PageSheetConsole;
-
-using HardwareSheet = OnePageSheet;
-
 template <class T> std::vector<BYTE> Bytes(const T& record)
 {
     const auto* p = reinterpret_cast<const BYTE*>(&record);
     return {p, p + sizeof record};
 }
 
-class HardwarePageTest : public SetupSiteFixture
+class HardwarePageTest : public PageSheetFixture
 {
 protected:
     void SetUp() override
     {
-        SetupSiteFixture::SetUp();
-        CLangManager::LoadLanguage(
-            (std::string(NORVALE_SOURCE_DIR) + "/res/lang/English(US).txt").c_str(), 2);
-        g_pRemoteSetupConsole = &m_console;
+        PageSheetFixture::SetUp();
         g_pSiteContext = &m_context;
         CRemoteHardwareSetupEx::ForgetLastSend();
         CRemoteHardwareSetup::ForgetLastSend();
-        AfxSetMessageBoxHook(
-            [this](const AfxMessageBoxInfo& info)
-            {
-                m_boxes.push_back(info.text);
-                return IDOK;
-            });
     }
     void TearDown() override
     {
-        AfxSetModalHook(nullptr);
-        AfxSetMessageBoxHook(nullptr);
-        g_pRemoteSetupSheet = nullptr;
-        g_pRemoteSetupConsole = nullptr;
-        g_pSiteContext = nullptr;
+        PageSheetFixture::TearDown();
         CRemoteHardwareSetupEx::ForgetLastSend();
         CRemoteHardwareSetup::ForgetLastSend();
-        SetupSiteFixture::TearDown();
-    }
-    void RunPage(CPropertyPage& page, const std::function<void()>& steps, const char* shot)
-    {
-        HardwareSheet sheet(&Site());
-        sheet.AddPage(&page);
-        g_pRemoteSetupSheet = &sheet;
-        AfxSetModalHook(
-            [&](CWnd& window) -> INT_PTR
-            {
-                if (&window != &sheet)
-                    return IDCANCEL;
-                steps();
-                fs::create_directories(NORVALE_SCREENSHOT_DIR);
-                AfxSaveWindowPng(sheet.m_hWnd,
-                                 (std::string(NORVALE_SCREENSHOT_DIR) + "/" + shot).c_str());
-                page.GetDlgItem(IDC_SETUP_PAGE_CLOSE)->SendMessage(BM_CLICK);
-                return IDCANCEL;
-            });
-        sheet.DoModal();
-        g_pRemoteSetupSheet = nullptr;
-    }
-    static void Click(CWnd& page, UINT id)
-    {
-        CWnd* control = page.GetDlgItem(int(id));
-        ASSERT_TRUE(control) << id;
-        control->SendMessage(BM_CLICK);
     }
     // A box's text replaced as the operator types it, key by key (its limits apply).
     static void Type(CWnd& page, UINT id, const char* text)
@@ -125,7 +81,6 @@ protected:
         page.SendMessage(WM_VSCROLL, MAKEWPARAM(code, 0),
                          LPARAM(page.GetDlgItem(int(bar))->m_hWnd));
     }
-    static bool Visible(CWnd& page, UINT id) { return page.GetDlgItem(int(id))->IsWindowVisible(); }
     template <class T> T Stored(int type) const
     {
         T record{};
@@ -139,11 +94,6 @@ protected:
         fs::create_directories(m_dir / "data");
         WriteAll(SiteFile("HWSetup.dat"), Bytes(hw));
     }
-    static std::string Key(const char* key) { return std::string(CLangManager::LoadString(key)); }
-
-    HardwareConsole m_console;
-    CSiteContext m_context;
-    std::vector<std::string> m_boxes;
 };
 
 // Edits on every group, some on camera and sensor pages scrolled away before Send: the site

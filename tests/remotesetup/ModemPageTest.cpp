@@ -36,37 +36,23 @@ template <class T> Bytes BytesOf(const T& record)
     return {p, p + sizeof record};
 }
 
-class ModemPageTest : public SetupSiteFixture
+class ModemPageTest : public PageSheetFixture
 {
 protected:
     void SetUp() override
     {
-        SetupSiteFixture::SetUp();
+        PageSheetFixture::SetUp();
         m_console.m_bProductInfo = FALSE;
-        CLangManager::LoadLanguage(
-            (std::string(NORVALE_SOURCE_DIR) + "/res/lang/English(US).txt").c_str(), 2);
-        g_pRemoteSetupConsole = &m_console;
         g_pSkinLayout = &m_layout;
         // A 16-camera site with 16 sensors (model code 1).
         m_context.m_nSiteModel = 1016;
         m_context.m_nModelCode = 1;
         g_pSiteContext = &m_context;
-        AfxSetMessageBoxHook(
-            [this](const AfxMessageBoxInfo& info)
-            {
-                m_boxes.push_back(info.text);
-                return IDOK;
-            });
     }
     void TearDown() override
     {
-        AfxSetModalHook(nullptr);
-        AfxSetMessageBoxHook(nullptr);
-        g_pRemoteSetupSheet = nullptr;
-        g_pRemoteSetupConsole = nullptr;
         g_pSkinLayout = nullptr;
-        g_pSiteContext = nullptr;
-        SetupSiteFixture::TearDown();
+        PageSheetFixture::TearDown();
     }
     // Shows the page in its own sheet, runs the steps on it and closes the sheet.
     void RunPage(const std::function<void(Page&)>& steps, const char* shot, CDibEx* pSkin = nullptr)
@@ -109,7 +95,6 @@ protected:
         button->SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(2, 2));
         button->SendMessage(WM_LBUTTONUP, 0, MAKELPARAM(2, 2));
     }
-    static std::string Key(const char* key) { return std::string(CLangManager::LoadString(key)); }
     // Another simulator with these options, on the same data folder.
     void Restart(std::vector<std::string> args)
     {
@@ -149,10 +134,7 @@ protected:
         return std::string(CModemSetupModel::EMERGENCY_FILE) + "=" + path.string();
     }
 
-    PageSheetConsole m_console;
     CSkinLayout m_layout;
-    CSiteContext m_context;
-    std::vector<std::string> m_boxes;
 };
 
 // Toggles, the phone radio, the keypad, the transfer time and the bandwidth list, with the setup

@@ -32,45 +32,20 @@ namespace
 namespace fs = std::filesystem;
 using P = CRemoteMotionSetup;
 
-using QuietConsole = PageSheetConsole;
-
-using PageSheet = OnePageSheet;
-
 template <class T> std::vector<BYTE> Bytes(const T& record)
 {
     const auto* p = reinterpret_cast<const BYTE*>(&record);
     return {p, p + sizeof record};
 }
 
-class MotionPageTest : public SetupSiteFixture
+class MotionPageTest : public PageSheetFixture
 {
 protected:
-    void SetUp() override
-    {
-        SetupSiteFixture::SetUp();
-        CLangManager::LoadLanguage(
-            (std::string(NORVALE_SOURCE_DIR) + "/res/lang/English(US).txt").c_str(), 2);
-        g_pRemoteSetupConsole = &m_console;
-        AfxSetMessageBoxHook(
-            [this](const AfxMessageBoxInfo& info)
-            {
-                m_boxes.push_back(info.text);
-                return m_answer;
-            });
-    }
-    void TearDown() override
-    {
-        AfxSetModalHook(nullptr);
-        AfxSetMessageBoxHook(nullptr);
-        g_pRemoteSetupSheet = nullptr;
-        g_pRemoteSetupConsole = nullptr;
-        SetupSiteFixture::TearDown();
-    }
     // Shows the page in its own sheet, runs the steps on it, keeps a screenshot and closes.
     void RunPage(const std::function<void(P&)>& steps, const char* shot)
     {
         P page;
-        PageSheet sheet(m_pPageSite ? m_pPageSite : &Site());
+        OnePageSheet sheet(m_pPageSite ? m_pPageSite : &Site());
         sheet.AddPage(&page);
         g_pRemoteSetupSheet = &sheet;
         AfxSetModalHook(
@@ -91,12 +66,6 @@ protected:
         sheet.DoModal();
         g_pRemoteSetupSheet = nullptr;
         AfxSetModalHook(nullptr);
-    }
-    static void Click(CWnd& page, UINT id)
-    {
-        CWnd* control = page.GetDlgItem(int(id));
-        ASSERT_TRUE(control) << id;
-        control->SendMessage(BM_CLICK);
     }
     static void Post(QWidget* w, QEvent::Type type, QPoint at)
     {
@@ -172,9 +141,6 @@ protected:
 
     // The site the sheet binds (none: the session's own).
     CSetupSite* m_pPageSite = nullptr;
-    QuietConsole m_console;
-    std::vector<std::string> m_boxes;
-    int m_answer = IDOK;
 };
 
 // Opening the page and sending at once changes nothing at the site, even where the stored

@@ -2,6 +2,7 @@
 // context a connect leaves (model number and hardware record), its boxes answered and counted.
 #pragma once
 
+#include "PageSheetConsole.h"
 #include "SetupSiteFixture.h"
 
 #include "afx/AfxWin.h"
@@ -17,48 +18,6 @@
 #include <functional>
 #include <string>
 #include <vector>
-
-class PageSheetConsole : public CRemoteSetupConsole
-{
-public:
-    CWnd* GetSetupParent() override { return nullptr; }
-    BOOL ShowWaitPopup(CWnd*, LPCTSTR, UINT, LPCTSTR) override { return FALSE; }
-    void HideWaitPopup() override {}
-    void SetUserLevel(int) override {}
-    CString GetUserLevelName() const override { return "Level 1"; }
-    CString GetModelName() override { return "Model"; }
-    void AllowSecureSearch(BOOL) override {}
-    BOOL Supports32Cameras() override { return m_b32; }
-    BOOL UsesNetworkSetupCaption() override { return FALSE; }
-    BOOL IsJapaneseVariant() override { return FALSE; }
-    BOOL HasProductInfoPage() override { return m_bProductInfo; }
-    BOOL IsBrandVariant() override { return FALSE; }
-    void OpenLocalSetup() override {}
-    CString LoadResString(UINT) override { return ""; }
-    BOOL m_b32 = TRUE;
-    BOOL m_bProductInfo = TRUE;
-};
-
-class OnePageSheet : public CPropertySheet, public CRemoteSetupSheetLink
-{
-public:
-    // pSkin: the setup skin the page's buttons are cut from (none: plain buttons).
-    explicit OnePageSheet(CSetupSite* pSite, CDibEx* pSkin = nullptr)
-        : CPropertySheet("Setup Site"), m_pSite(pSite), m_pSkin(pSkin)
-    {
-    }
-    void CloseSheet() override { EndDialog(IDOK); }
-    CWnd* GetSheetWnd() override { return this; }
-    CDibEx* GetButtonSkin() const override { return m_pSkin; }
-    CSetupSite* GetSetupSite() override { return m_pSite; }
-    BYTE* GetLevelRights(int) override { return nullptr; }
-    void AddPageDialog(CDialog*) override {}
-    void RemovePageDialog(CDialog*) override {}
-
-private:
-    CSetupSite* m_pSite;
-    CDibEx* m_pSkin;
-};
 
 class PageSheetFixture : public SetupSiteFixture
 {

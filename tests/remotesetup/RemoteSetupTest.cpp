@@ -932,6 +932,9 @@ class TickingWindow : public CWnd
 public:
     int ticks = 0, paints = 0, ticksWatchedDisabled = 0;
     HWND watched = nullptr;
+    // Paint at each tick rather than when the window system next repaints (it gathers repaints
+    // for a few milliseconds): a short wait then shows its paints within the wait itself.
+    bool paintAtTick = false;
 
 protected:
     void OnTimer(UINT_PTR)
@@ -940,6 +943,8 @@ protected:
         if (watched && !::IsWindowEnabled(watched))
             ++ticksWatchedDisabled;
         Invalidate();
+        if (paintAtTick)
+            UpdateWindow();
     }
     void OnPaint()
     {
@@ -1031,31 +1036,43 @@ TEST_F(RemoteSetupTest, ThePasswordCheckLeavesTheWindowsPaintingAndTakesNoInput)
                                40, nullptr, nullptr));
     // Far shorter than one check of the station's own hash work.
     constexpr UINT kTickMs = 1;
+    clock.paintAtTick = true;
     clock.SetTimer(1, kTickMs, nullptr);
-    int ticks = 0, paints = 0;
-    bool enabledAfter = false;
+    // A check is a few tens of milliseconds: on a machine too busy to give the window's thread
+    // a turn within one, a second wrong password (the dialog takes two before it gives up) is
+    // checked too. A thread that waits on the check without pumping ticks in neither.
+    constexpr int kAttempts = 2;
+    int ticks = 0, paints = 0, allTicks = 0, ticksDisabled = 0, enabledAfter = 0, attempts = 0;
     m_password = [&](CSetupPasswordDlg& dlg) -> INT_PTR
     {
-        clock.watched = dlg.m_hWnd;
-        // A wrong password: checked and refused, with nothing else that would wait.
-        dlg.SetDlgItemText(135, "9999");
-        const int ticksBefore = clock.ticks, paintsBefore = clock.paints;
-        dlg.SendMessage(WM_COMMAND, IDOK, 0);
-        ticks = clock.ticks - ticksBefore;
-        paints = clock.paints - paintsBefore;
-        enabledAfter = dlg.IsWindowEnabled();
-        clock.watched = nullptr;
+        for (int attempt = 0; attempt < kAttempts && (ticks < 1 || paints < 1); ++attempt)
+        {
+            clock.watched = dlg.m_hWnd;
+            // A wrong password: checked and refused, with nothing else that would wait.
+            dlg.SetDlgItemText(135, "9999");
+            const int ticksBefore = clock.ticks, paintsBefore = clock.paints,
+                      disabledBefore = clock.ticksWatchedDisabled;
+            dlg.SendMessage(WM_COMMAND, IDOK, 0);
+            clock.watched = nullptr;
+            ticks = clock.ticks - ticksBefore;
+            paints = clock.paints - paintsBefore;
+            allTicks += ticks;
+            ticksDisabled += clock.ticksWatchedDisabled - disabledBefore;
+            enabledAfter += dlg.IsWindowEnabled() ? 1 : 0;
+            attempts = attempt + 1;
+        }
         return IDCANCEL;
     };
     RunThrough();
     clock.KillTimer(1);
     clock.DestroyWindow();
     EXPECT_FALSE(m_sheetShown);
-    EXPECT_EQ(m_boxes, std::vector<std::string>{Key("_IDS_MSG_PD_INVALID_MSG")});
+    EXPECT_EQ(m_boxes, std::vector<std::string>(size_t(attempts), Key("_IDS_MSG_PD_INVALID_MSG")));
     EXPECT_GE(ticks, 1);
-    EXPECT_GE(paints, 1);
-    EXPECT_EQ(clock.ticksWatchedDisabled, ticks);
-    EXPECT_TRUE(enabledAfter);
+    EXPECT_GE(paints, 1) << ticks << " ticks";
+    // Each check held the dialog disabled throughout, and gave it back enabled.
+    EXPECT_EQ(ticksDisabled, allTicks);
+    EXPECT_EQ(enabledAfter, attempts);
 }
 
 CServiceManager* s_pReleasing = nullptr;

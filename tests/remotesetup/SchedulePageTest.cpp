@@ -50,7 +50,7 @@ size_t Count(const std::string& text, const std::string& what)
     return n;
 }
 
-class ScheduleSiteTest : public SetupSiteFixture
+class ScheduleSiteTest : public PageSheetFixture
 {
 protected:
     void OpenLogged(std::vector<std::string> args = {})
@@ -243,25 +243,12 @@ TEST_F(ScheduleSiteTest, WithoutBothFilesNothingLoadsAndNothingIsSent)
 
 // -------- the page and its dialog in a sheet of the test's own --------
 
-using QuietConsole = PageSheetConsole;
-
-using PageSheet = OnePageSheet;
-
 class SchedulePageTest : public ScheduleSiteTest
 {
 protected:
     void SetUp() override
     {
         ScheduleSiteTest::SetUp();
-        CLangManager::LoadLanguage(
-            (std::string(NORVALE_SOURCE_DIR) + "/res/lang/English(US).txt").c_str(), 2);
-        g_pRemoteSetupConsole = &m_console;
-        AfxSetMessageBoxHook(
-            [this](const AfxMessageBoxInfo& info)
-            {
-                m_boxes.push_back(info.text);
-                return IDOK;
-            });
         AfxSetPopupMenuHook(
             [this](HMENU menu, POINT)
             {
@@ -274,17 +261,13 @@ protected:
     void TearDown() override
     {
         AfxSetPopupMenuHook(nullptr);
-        AfxSetModalHook(nullptr);
-        AfxSetMessageBoxHook(nullptr);
-        g_pRemoteSetupSheet = nullptr;
-        g_pRemoteSetupConsole = nullptr;
         ScheduleSiteTest::TearDown();
     }
     // Shows the page in its own sheet and runs the steps on it; a dialog the page opens runs the
     // dialog steps.
     void RunPage(const std::function<void()>& steps, const char* shot)
     {
-        PageSheet sheet(&Site());
+        OnePageSheet sheet(&Site());
         sheet.AddPage(&m_page);
         g_pRemoteSetupSheet = &sheet;
         AfxSetModalHook(
@@ -305,12 +288,6 @@ protected:
             });
         sheet.DoModal();
         g_pRemoteSetupSheet = nullptr;
-    }
-    static void Click(CWnd& window, UINT id)
-    {
-        CWnd* control = window.GetDlgItem(int(id));
-        ASSERT_TRUE(control) << id;
-        control->SendMessage(BM_CLICK);
     }
     // A button that opens a popup menu: the item the hook chose arrives as a posted command.
     void ChooseFromMenu(UINT button, UINT item)
@@ -346,9 +323,7 @@ protected:
         return text;
     }
 
-    QuietConsole m_console;
     CRemoteScheduleSetup m_page;
-    std::vector<std::string> m_boxes;
     std::vector<UINT> m_menuItems;
     UINT m_menuChoice = 0;
     std::function<void(CHolidaySettingDlg&)> m_dialogSteps;

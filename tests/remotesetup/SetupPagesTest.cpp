@@ -2,6 +2,7 @@
 // pages in a sheet of the test's own, driven by their controls against the site simulator and the
 // user-management server; what the site keeps is read back byte for byte.
 #include "RunEventsUntil.h"
+#include "PageSheetFixture.h"
 #include "SetupSiteFixture.h"
 
 #include "afx/AfxWin.h"
@@ -31,73 +32,26 @@ namespace
 {
 namespace fs = std::filesystem;
 
-class QuietConsole : public CRemoteSetupConsole
-{
-public:
-    CWnd* GetSetupParent() override { return nullptr; }
-    BOOL ShowWaitPopup(CWnd*, LPCTSTR, UINT, LPCTSTR) override { return FALSE; }
-    void HideWaitPopup() override {}
-    void SetUserLevel(int) override {}
-    CString GetUserLevelName() const override { return "Level 1"; }
-    CString GetModelName() override { return "Model"; }
-    void AllowSecureSearch(BOOL) override {}
-    BOOL Supports32Cameras() override { return TRUE; }
-    BOOL UsesNetworkSetupCaption() override { return FALSE; }
-    BOOL IsJapaneseVariant() override { return FALSE; }
-    BOOL HasProductInfoPage() override { return TRUE; }
-    BOOL IsBrandVariant() override { return FALSE; }
-    void OpenLocalSetup() override {}
-    CString LoadResString(UINT nID) override
-    {
-        return nID == 61207 ? "5.3.1838.1" : nID == 61208 ? "icon.ico" : "";
-    }
-};
-
 // A sheet holding one page, with the site of the fixture's session and the rights records.
-class PageSheet : public CPropertySheet, public CRemoteSetupSheetLink
+class PageSheet : public OnePageSheet
 {
 public:
-    explicit PageSheet(CSetupSite* pSite) : CPropertySheet("Setup Site"), m_pSite(pSite) {}
-    void CloseSheet() override { EndDialog(IDOK); }
-    CWnd* GetSheetWnd() override { return this; }
-    CDibEx* GetButtonSkin() const override { return nullptr; }
-    CSetupSite* GetSetupSite() override { return m_pSite; }
+    using OnePageSheet::OnePageSheet;
     BYTE* GetLevelRights(int nLevel) override
     {
         return nLevel == 2 ? m_abUser1 : nLevel == 3 ? m_abUser2 : nullptr;
     }
-    void AddPageDialog(CDialog*) override {}
-    void RemovePageDialog(CDialog*) override {}
     BYTE m_abUser1[RIGHTS_SIZE] = {};
     BYTE m_abUser2[RIGHTS_SIZE] = {};
-
-private:
-    CSetupSite* m_pSite;
 };
 
-class SetupPagesTest : public SetupSiteFixture
+class SetupPagesTest : public PageSheetFixture
 {
 protected:
     void SetUp() override
     {
-        SetupSiteFixture::SetUp();
-        CLangManager::LoadLanguage(
-            (std::string(NORVALE_SOURCE_DIR) + "/res/lang/English(US).txt").c_str(), 2);
-        g_pRemoteSetupConsole = &m_console;
-        AfxSetMessageBoxHook(
-            [this](const AfxMessageBoxInfo& info)
-            {
-                m_boxes.push_back(info.text);
-                return m_answer;
-            });
-    }
-    void TearDown() override
-    {
-        AfxSetModalHook(nullptr);
-        AfxSetMessageBoxHook(nullptr);
-        g_pRemoteSetupSheet = nullptr;
-        g_pRemoteSetupConsole = nullptr;
-        SetupSiteFixture::TearDown();
+        PageSheetFixture::SetUp();
+        m_console.m_resStrings = {{61207, "5.3.1838.1"}, {61208, "icon.ico"}};
     }
     // Shows the page in its own sheet, runs the steps on it and closes the sheet.
     void RunPage(CPropertyPage& page, const std::function<void()>& steps, const char* shot)
@@ -124,14 +78,6 @@ protected:
         g_pRemoteSetupSheet = nullptr;
         m_pSheet = nullptr;
     }
-    // A click as the mouse makes it: a check box changes, then its page hears of it.
-    static void Click(CWnd& page, UINT id)
-    {
-        CWnd* control = page.GetDlgItem(int(id));
-        ASSERT_TRUE(control) << id;
-        control->SendMessage(BM_CLICK);
-    }
-    static std::string Key(const char* key) { return std::string(CLangManager::LoadString(key)); }
     void SeedRights(const std::string& level2, const std::string& level3)
     {
         fs::create_directories(m_dir / "data");
@@ -147,9 +93,6 @@ protected:
         profile.WriteProfileStringA("init", "User", level);
     }
 
-    QuietConsole m_console;
-    std::vector<std::string> m_boxes;
-    int m_answer = IDOK;
     PageSheet* m_pSheet = nullptr;
 };
 

@@ -5,6 +5,7 @@
 #include "PageSheetFixture.h"
 #include "SetupSiteFixture.h"
 
+#include "afx/CommCtrl.h"
 #include "remotesetup/RemoteSystem.h"
 #include "remotesetup/SystemSetupModel.h"
 #include "setup/SetupManager.h"
@@ -303,5 +304,111 @@ TEST_F(SystemPageTest, WhatDidNotLoadIsNamed)
     EXPECT_EQ(box, Key("_IDS_REMOTE_SYSTEM_NOT_LOADED") + "\n" + Key("_IDS_MSG_VIDEO_LOSS") +
                        ": \"VLossSetup.Dat\"");
     EXPECT_EQ(box.find("sSystem.dat"), std::string::npos);
+}
+
+// Each weekday's shutdown row names its hour and minute lists, and the restart time keeps whole
+// minutes.
+TEST_F(SystemPageTest, ShutdownRowsAreLabelledAndTheRestartTimeKeepsWholeMinutes)
+{
+    Open();
+    CRemoteSystem page;
+    RunPage(
+        page,
+        [&]
+        {
+            const char* const hours[] = {"HSUN", "HMON", "HTUE", "HWEN", "HTHU", "HFRI", "HSAT"};
+            const char* const minutes[] = {"MSUN", "MMON", "MTUE", "MWED", "MTHU", "MFRI", "MSAT"};
+            for (int day = 0; day < 7; ++day)
+            {
+                SCOPED_TRACE(day);
+                CString text;
+                page.GetDlgItemText(CRemoteSystem::SHUTDOWN_HOUR_LABELS[day], text);
+                EXPECT_EQ(std::string(text),
+                          Key((std::string("_IDS_REMOTE_SYSTEM_C_STATIC_") + hours[day]).c_str()));
+                page.GetDlgItemText(CRemoteSystem::IDC_SHUTDOWN_MINUTE_LABEL_FIRST + day, text);
+                EXPECT_EQ(
+                    std::string(text),
+                    Key((std::string("_IDS_REMOTE_SYSTEM_C_STATIC_") + minutes[day]).c_str()));
+                EXPECT_TRUE(Visible(page, CRemoteSystem::SHUTDOWN_HOUR_LABELS[day]));
+            }
+            auto* picker =
+                static_cast<CDateTimeCtrl*>(page.GetDlgItem(CRemoteSystem::IDC_RESTART_TIME));
+            SYSTEMTIME time{};
+            ASSERT_EQ(picker->GetTime(&time), DWORD(GDT_VALID));
+            time.wHour = 3;
+            time.wMinute = 25;
+            time.wSecond = 37;
+            picker->SetTime(&time);
+            // What the picker tells the page when the operator types a time.
+            NMDATETIMECHANGE change{{picker->m_hWnd, UINT_PTR(CRemoteSystem::IDC_RESTART_TIME),
+                                     UINT(DTN_DATETIMECHANGE)},
+                                    GDT_VALID,
+                                    time};
+            page.SendMessage(WM_NOTIFY, WPARAM(CRemoteSystem::IDC_RESTART_TIME),
+                             reinterpret_cast<LPARAM>(&change));
+            SYSTEMTIME shown{};
+            picker->GetTime(&shown);
+            EXPECT_EQ(shown.wHour, 3);
+            EXPECT_EQ(shown.wMinute, 25);
+            EXPECT_EQ(shown.wSecond, 0);
+        },
+        "system-page.png");
+}
+} // namespace
+
+// What the system page stores of its restart controls, without a window: a weekly schedule takes
+// its weekdays and day 1, a monthly one its day, a daily one leaves both as loaded; a list
+// without a selection keeps the stored value.
+namespace
+{
+TEST_F(SystemModelTest, ARestartScheduleStoresWhatItsPeriodUses)
+{
+    struct Case
+    {
+        int period;
+        int32_t day;
+        BYTE monday;
+    };
+    const Case cases[] = {
+        {CSystemSetupModel::PERIOD_DAILY, 9, 0},
+        {CSystemSetupModel::PERIOD_WEEKLY, 1, 1},
+        {CSystemSetupModel::PERIOD_MONTHLY, 5, 0},
+    };
+    Open();
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.period);
+        CSystemSetupModel model(&Site());
+        ASSERT_TRUE(model.Load());
+        ASSERT_TRUE(model.IsNewForm());
+        model.System().nRestartDay = 9;
+        model.System().byRestartWeekday[1] = 0;
+        CSystemSetupModel::tagRESTARTINPUT input;
+        input.bUse = TRUE;
+        input.nPeriod = c.period;
+        input.nEvery = 3;
+        input.nHour = 4;
+        input.nMinute = 30;
+        input.abWeekday[1] = TRUE;
+        input.nDay = 5;
+        model.StoreNewRestart(input);
+        const tagSYSTEMSETUP& body = model.System();
+        EXPECT_EQ(body.nRestartPeriod, c.period);
+        EXPECT_EQ(body.nRestartEvery, 3);
+        EXPECT_EQ(body.byRestartHour, 4);
+        EXPECT_EQ(body.byRestartMinute, 30);
+        EXPECT_EQ(body.byRestartUse, 1);
+        EXPECT_EQ(body.nRestartDay, c.day);
+        EXPECT_EQ(body.byRestartWeekday[1], c.monday);
+
+        const BYTE hour = body.byShutdownHour[2];
+        model.StoreShutdown(2, TRUE, -1, 3);
+        EXPECT_EQ(body.byShutdownHour[2], hour); // no selection: as stored
+        EXPECT_EQ(body.byShutdownMinute[2], 30);
+        EXPECT_EQ(body.byShutdownUse[2], 1);
+    }
+    EXPECT_EQ(CSystemSetupModel::ShownPeriod(1), 1);
+    EXPECT_EQ(CSystemSetupModel::ShownPeriod(7), 2);
+    EXPECT_EQ(CSystemSetupModel::ShownPeriod(-1), 2);
 }
 } // namespace

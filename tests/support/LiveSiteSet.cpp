@@ -1,11 +1,11 @@
 #include "LiveSiteSet.h"
 
+#include "fakeconsole/FakeLiveConsole.h"
 #include "live/DisplayManager.h"
 #include "live/VideoViewDlg.h"
 #include "session/LivePlayThread.h"
 #include "session/SessionPool.h"
 #include "session/VideoStreamWorker.h"
-#include "shell/MainDlg.h"
 
 #include <QCoreApplication>
 
@@ -35,7 +35,7 @@ CLiveSiteSet::Site* CLiveSiteSet::Add(const std::vector<std::string>& args, DWOR
         if (shown & (1u << c))
             tiles.SetBit(tile++, TRUE);
     site->context.m_tileSet = tiles;
-    m_console.m_adwLiveCameras[slot] = shown;
+    m_liveCameras[slot] = shown;
     {
         CSessionPoolLock lock;
         g_apServiceManager[slot] = site->session.get();
@@ -78,7 +78,7 @@ void CLiveSiteSet::Clear()
     m_sites.clear();
 }
 
-void OpenLiveView(CMainDlg& console, CDisplayManager& display, int width, int height)
+void OpenLiveView(CFakeLiveConsole& console, CDisplayManager& display, int width, int height)
 {
     console.m_bConnectDone = 1;
     console.m_pDisplayManager = &display;

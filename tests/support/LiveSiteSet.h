@@ -6,21 +6,26 @@
 #include "SiteSimProcess.h"
 #include "session/BitSet.h"
 #include "session/ServiceManager.h"
+#include "session/SessionConsole.h"
 #include "session/SiteContext.h"
 
+#include <atomic>
 #include <memory>
 #include <string>
 #include <vector>
 
 class CDisplayManager;
-class CMainDlg;
+class CFakeLiveConsole;
 
-// The console's current-screen live view over a screen area of width x height, as the live tests
-// and benchmarks show it; user-interface thread. OpenLiveView hooks the console and its display
-// manager up, empties the live frame queue and opens the view; CloseLiveView closes the view,
-// unhooks the console and empties the queue.
-void OpenLiveView(CMainDlg& console, CDisplayManager& display, int width, int height);
+// The current-screen live view over a screen area of width x height, as the live tests and
+// benchmarks show it, on the console stand-in; user-interface thread. OpenLiveView hooks the
+// console and its display manager up, empties the live frame queue and opens the view;
+// CloseLiveView closes the view, unhooks the console and empties the queue.
+void OpenLiveView(CFakeLiveConsole& console, CDisplayManager& display, int width, int height);
 void CloseLiveView(CDisplayManager& display);
+
+// A console's cameras requested in the live view, per slot (the console's m_adwLiveCameras).
+using LiveCameraTable = std::atomic<DWORD>[CSessionConsole::MAX_SITES];
 
 class CLiveSiteSet
 {
@@ -32,7 +37,8 @@ public:
         std::unique_ptr<CServiceManager> session;
     };
 
-    explicit CLiveSiteSet(CMainDlg& console) : m_console(console) {}
+    // liveCameras: the table of the console the sites stream to, which Add fills.
+    explicit CLiveSiteSet(LiveCameraTable& liveCameras) : m_liveCameras(liveCameras) {}
     ~CLiveSiteSet() { Clear(); }
     CLiveSiteSet(const CLiveSiteSet&) = delete;
     CLiveSiteSet& operator=(const CLiveSiteSet&) = delete;
@@ -49,6 +55,6 @@ public:
     Site& operator[](size_t i) { return *m_sites[i]; }
 
 private:
-    CMainDlg& m_console;
+    LiveCameraTable& m_liveCameras;
     std::vector<std::unique_ptr<Site>> m_sites;
 };

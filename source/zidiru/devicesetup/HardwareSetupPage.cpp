@@ -153,13 +153,7 @@ AFX_DLGTEMPLATE MakeHardwareSetupTemplate(UINT nIDTemplate, BOOL bNewer)
 
     add("BUTTON", "Setup", P::IDC_SETUP_TOGGLE, 0, 0, 10, 10,
         BS_AUTOCHECKBOX | BS_PUSHLIKE | WS_DISABLED);
-    add("STATIC", "", P::IDC_SEPARATOR, 12, SETUP_PAGE_HEIGHT - 48, SETUP_PAGE_WIDTH - 24, 2,
-        SS_ETCHEDHORZ);
-    add("BUTTON", "Send", P::IDC_SEND, SETUP_PAGE_WIDTH - 204, SETUP_PAGE_HEIGHT - 38, 90, 26,
-        BS_PUSHBUTTON | WS_TABSTOP);
-    if (bNewer)
-        add("BUTTON", "Help", P::IDC_HELP_BUTTON, SETUP_PAGE_WIDTH - 306, SETUP_PAGE_HEIGHT - 38,
-            90, 26, BS_PUSHBUTTON | WS_TABSTOP);
+    AddSetupPageFooter(t, P::IDC_SEND, "Send", bNewer);
     return t;
 }
 

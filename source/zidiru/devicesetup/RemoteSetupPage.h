@@ -21,6 +21,13 @@ INT_PTR RunPageDialog(CDialog& dialog);
 // A page's template: its caption and the Close button at the bottom right.
 AFX_DLGTEMPLATE MakeSetupPageTemplate(UINT nIDTemplate, LPCSTR lpszCaption);
 
+// The footer every page with a Send puts in its template: the separator line (1602), Send (or
+// Setup) nSendId with its caption and Help (1005) left of Close. The skin helpers move them to
+// the skin layout's places (SkinSetupPageButtons); without a skin they stay here. bHelp FALSE:
+// a page without Help.
+void AddSetupPageFooter(AFX_DLGTEMPLATE& t, UINT nSendId, LPCSTR pszSendCaption,
+                        BOOL bHelp = TRUE);
+
 // Base is the framework's property page or the controls library's restoring one.
 template <class Base> class CRemoteSetupPage : public Base
 {

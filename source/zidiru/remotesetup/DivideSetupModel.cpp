@@ -35,6 +35,44 @@ const CDivideSetupModel::tagDIVISION* CDivideSetupModel::FindDivision(int nPanes
     return nullptr;
 }
 
+BOOL CDivideSetupModel::IsDivisionShown(int nPanes, int nCameras)
+{
+    constexpr int kFewCameras = 8; // sites of no more cameras show the small divisions only
+    return nPanes <= 9 || (nPanes <= 16 && nCameras > kFewCameras) || nCameras >= MAX_CAMERAS;
+}
+
+BOOL CDivideSetupModel::IsCameraShown(int nCamera, int nCameras)
+{
+    constexpr int kFewCameras = 8;
+    constexpr int kHalf = 16;
+    return nCamera <= kFewCameras || (nCamera <= kHalf && nCameras > kFewCameras) ||
+           nCameras >= MAX_CAMERAS;
+}
+
+int CDivideSetupModel::LargePaneCount(int nPanes)
+{
+    return nPanes == 10 ? 2 : nPanes == 6 || nPanes == 13 || nPanes == 33 ? 1 : 0;
+}
+
+uint32_t CDivideSetupModel::SelectCameras(uint32_t dwMask, uint32_t dwPresent, int nLimit)
+{
+    uint32_t selected = 0;
+    int checked = 0;
+    for (int camera = 1; camera <= MAX_CAMERAS && checked < nLimit; ++camera)
+        if (Holds(dwMask, camera) && Holds(dwPresent, camera))
+        {
+            selected |= 1u << (camera - 1);
+            ++checked;
+        }
+    return selected;
+}
+
+BOOL CDivideSetupModel::IsFull(int nPanes, int nChecked)
+{
+    const tagDIVISION* division = FindDivision(nPanes);
+    return division && nChecked == division->nFull;
+}
+
 CDivideSetupModel::CDivideSetupModel(CSetupSite* pSite)
     : m_pSite(pSite), m_model(pSite), m_division(m_model.AddRecord(ST_cfgScreenDivision)),
       m_bVipMarks(pSite && pSite->IsSiteVersionAtLeast(VIP_VERSION))
@@ -152,6 +190,27 @@ BOOL CDivideSetupModel::IsVipLayout(const tagSCREENDIVISION& d, int nPanes)
         }
     }
     return FALSE;
+}
+
+BOOL CDivideSetupModel::ShowsVipMark(int nPanes, int nCameras)
+{
+    return m_bVipMode && IsLoaded() && IsDivisionShown(nPanes, nCameras) &&
+           IsVipLayout(Division(), nPanes);
+}
+
+int CDivideSetupModel::SetDefaultLargePanes(int nPanes, uint32_t dwChecked, int nCameras)
+{
+    const int panes = LargePaneCount(nPanes);
+    if (!panes || !IsLoaded())
+        return 0;
+    const uint32_t shown = nCameras >= MAX_CAMERAS ? dwChecked
+                           : nCameras > 0          ? dwChecked & ((1u << nCameras) - 1)
+                                                   : 0;
+    const int first = LowestCamera(shown);
+    *LargePane(nPanes, FALSE) = first;
+    if (panes == 2)
+        *LargePane(nPanes, TRUE) = first ? LowestCamera(shown, first) : 0;
+    return panes;
 }
 
 CSetupPageModel::tagSENDRESULT CDivideSetupModel::Send()

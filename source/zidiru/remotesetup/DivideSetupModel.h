@@ -31,6 +31,18 @@ public:
     static const tagDIVISION DIVISION_TABLE[DIVISIONS];
     // The division of the pane count, null for any other.
     static const tagDIVISION* FindDivision(int nPanes);
+    // What a site of nCameras cameras shows: divisions 4, 6 and 9 always, 10, 13 and 16 with
+    // more than 8 cameras, 33 and 36 with 32; cameras 1-8 always, 9-16 with more than 8, 17-32
+    // with 32.
+    static BOOL IsDivisionShown(int nPanes, int nCameras);
+    static BOOL IsCameraShown(int nCamera, int nCameras);
+    // How many large panes the division has whose camera the operator picks (0, 1 or 2).
+    static int LargePaneCount(int nPanes);
+    // The cameras a division shows checked: those of the mask that are present, no more than
+    // nLimit, lowest first.
+    static uint32_t SelectCameras(uint32_t dwMask, uint32_t dwPresent, int nLimit);
+    // nChecked cameras fill the division: no further camera may be added.
+    static BOOL IsFull(int nPanes, int nChecked);
 
     explicit CDivideSetupModel(CSetupSite* pSite);
 
@@ -55,6 +67,12 @@ public:
     static void ValidateLargeScreens(tagSCREENDIVISION& division);
     static BOOL IsVipLayout(const tagSCREENDIVISION& division, int nPanes);
     static int LowestCamera(uint32_t dwMask, int nExcept = 0);
+    // The division's VIP mark shows: VIP mode, the record loaded, the division shown on a site
+    // of nCameras cameras and its layout the first cameras in order.
+    BOOL ShowsVipMark(int nPanes, int nCameras);
+    // Default: the first and second checked cameras (among 1 to nCameras) become the division's
+    // large panes; how many it has (0, 1 or 2).
+    int SetDefaultLargePanes(int nPanes, uint32_t dwChecked, int nCameras);
 
     // The large panes put right, the count of the other mask's bits, then the record when it
     // changed; the audit record follows a store.

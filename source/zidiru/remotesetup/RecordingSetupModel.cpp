@@ -199,7 +199,7 @@ void CRecordingSetupModel::SetResolutionIndex(int nCamera, int nIndex)
     cameras.byResolution[nCamera] = BYTE(WidthToResolutionCode(size.cx, 0));
 }
 
-int CRecordingSetupModel::CountCamerasAtCode(int nCode)
+int CRecordingSetupModel::CountCamerasAtResolution(int nCode)
 {
     int count = 0;
     for (int camera = 0; camera < m_nCameras; ++camera)
@@ -210,7 +210,7 @@ int CRecordingSetupModel::CountCamerasAtCode(int nCode)
 
 BOOL CRecordingSetupModel::NeedsFrameRateWarning(int nCode)
 {
-    if (!m_bCoordinator || nCode != CODE_LARGE || CountCamerasAtCode(CODE_LARGE) > 0)
+    if (!m_bCoordinator || nCode != CODE_LARGE || CountCamerasAtResolution(CODE_LARGE) > 0)
         return FALSE;
     const uint32_t first = GetBoardType(0);
     if (first == SITE_BOARD_QVC6612A)
@@ -236,9 +236,170 @@ int CRecordingSetupModel::MostFrequentValue(const BYTE* pValues, int nCount)
     return best;
 }
 
+int CRecordingSetupModel::GetShownResolution(int nCamera) const
+{
+    return nCamera >= 0 && nCamera < MAX_CAMERAS ? m_anShownResolution[nCamera] : -1;
+}
+
+void CRecordingSetupModel::SetShownResolution(int nCamera, int nIndex)
+{
+    // An absent camera's row shows nothing of its own.
+    if (nCamera >= 0 && nCamera < MAX_CAMERAS)
+        m_anShownResolution[nCamera] = IsPresent(nCamera) ? nIndex : 0;
+}
+
+void CRecordingSetupModel::ResetShownResolutions()
+{
+    for (int camera = 0; camera < m_nCameras; ++camera)
+        m_anShownResolution[camera] = GetResolutionIndex(camera);
+}
+
+void CRecordingSetupModel::ChooseResolution(int nCamera, int nIndex)
+{
+    if (!IsPresent(nCamera) || nIndex < 0)
+        return;
+    m_anShownResolution[nCamera] = nIndex;
+    SetResolutionIndex(nCamera, nIndex);
+}
+
+void CRecordingSetupModel::ChooseOtherHalfResolution(int nFirstShown, int nIndex)
+{
+    if (m_nCameras <= ROWS)
+        return;
+    const int other = OtherHalf(nFirstShown);
+    for (int camera = other; camera < other + ROWS; ++camera)
+        ChooseResolution(camera, nIndex);
+}
+
+void CRecordingSetupModel::ChooseOtherHalfQuality(Kind kind, int nFirstShown, int nIndex)
+{
+    if (m_nCameras <= ROWS || nIndex < 0 || kind == KIND_RESOLUTION)
+        return;
+    BYTE* bytes = kind == KIND_RECORD_QUALITY ? Cameras().byRecordQuality
+                                              : Cameras().byTransferQuality;
+    const int other = OtherHalf(nFirstShown);
+    for (int camera = other; camera < other + ROWS; ++camera)
+        if (IsPresent(camera))
+            bytes[camera] = BYTE(nIndex);
+}
+
+void CRecordingSetupModel::StoreRowLists(int nCamera, int nResolutionIndex, int nRecordQuality,
+                                         int nTransferQuality)
+{
+    if (!IsPresent(nCamera))
+        return;
+    tagCAMRECSETUP& cameras = Cameras();
+    // A list showing the stored width's position keeps the stored size, whatever it is.
+    if (nResolutionIndex >= 0 && nResolutionIndex != WidthToResolutionIndex(cameras.nWidth[nCamera]))
+        ChooseResolution(nCamera, nResolutionIndex);
+    if (nRecordQuality >= 0)
+        cameras.byRecordQuality[nCamera] = BYTE(nRecordQuality);
+    if (nTransferQuality >= 0)
+        cameras.byTransferQuality[nCamera] = BYTE(nTransferQuality);
+}
+
+BOOL CRecordingSetupModel::GetCommonSelection(Kind kind, int nFirstShown, const int* anShown,
+                                              int* pnValue) const
+{
+    *pnValue = -1;
+    auto agree = [pnValue](int value)
+    {
+        if (*pnValue == -1)
+            *pnValue = value;
+        return *pnValue == value;
+    };
+    for (int row = 0; row < ShownRows(); ++row)
+        if (IsPresent(nFirstShown + row) && !agree(anShown[row]))
+            return FALSE;
+    if (m_nCameras <= ROWS)
+        return TRUE;
+    const tagCAMRECSETUP& cameras = CamerasData();
+    const int other = OtherHalf(nFirstShown);
+    for (int camera = other; camera < other + ROWS; ++camera)
+    {
+        if (!IsPresent(camera))
+            continue;
+        const int value = kind == KIND_RESOLUTION ? ResolutionCodeToIndex(cameras.byResolution[camera])
+                          : kind == KIND_RECORD_QUALITY ? cameras.byRecordQuality[camera]
+                                                        : cameras.byTransferQuality[camera];
+        if (!agree(value))
+            return FALSE;
+    }
+    return TRUE;
+}
+
+int CRecordingSetupModel::GetFrameAverage(BOOL bEmergency, int nFirstShown,
+                                          const int* anShown) const
+{
+    int count = 0;
+    int sum = 0;
+    for (int row = 0; row < ShownRows(); ++row)
+        if (IsPresent(nFirstShown + row))
+        {
+            sum += anShown[row];
+            ++count;
+        }
+    if (m_nCameras > ROWS)
+    {
+        const int other = OtherHalf(nFirstShown);
+        for (int camera = other; camera < other + ROWS; ++camera)
+            if (IsPresent(camera))
+            {
+                sum += bEmergency ? CamerasData().nEmergencyFrames[camera]
+                                  : RecordingData().nRecordFrames[camera];
+                ++count;
+            }
+    }
+    const int average = count > 0 ? sum / count : 0;
+    return average == 0 && sum > 0 ? 1 : average;
+}
+
+int CRecordingSetupModel::GetStoredRowsAverage(int nFirstShown) const
+{
+    const int rows = ShownRows();
+    int sum = 0;
+    for (int row = 0; row < rows; ++row)
+        sum += RecordingData().nRecordFrames[nFirstShown + row];
+    return rows > 0 ? sum / rows : 0;
+}
+
+int CRecordingSetupModel::MoveEmergencyFrames(int nCamera, int nFrames)
+{
+    if (!IsPresent(nCamera))
+        return nFrames;
+    const int frames = nFrames == 0 ? 1 : nFrames;
+    Cameras().nEmergencyFrames[nCamera] = frames;
+    return frames;
+}
+
+int CRecordingSetupModel::MoveAllEmergencyFrames(int nFirstShown, int nFrames)
+{
+    const int frames = nFrames == 0 ? 1 : nFrames;
+    tagCAMRECSETUP& cameras = Cameras();
+    for (int row = 0; row < ShownRows(); ++row)
+    {
+        const int camera = nFirstShown + row;
+        cameras.nEmergencyFrames[camera] = IsPresent(camera) ? frames : 0;
+    }
+    // The other half's rates follow whatever is fitted there.
+    const int other = OtherHalf(nFirstShown);
+    for (int camera = other; camera < other + ROWS; ++camera)
+        cameras.nEmergencyFrames[camera] = frames;
+    return frames;
+}
+
+int CRecordingSetupModel::MoveAllRecordFrames(int nFrames)
+{
+    const int frames = nFrames == 0 ? 1 : nFrames;
+    for (int camera = 0; camera < m_nCameras; ++camera)
+        if (IsPresent(camera))
+            CoordinateCamera(camera, frames);
+    return frames;
+}
+
 BOOL CRecordingSetupModel::IsWide() const
 {
-    const auto& cameras = *reinterpret_cast<const tagCAMRECSETUP*>(m_cameras.GetData());
+    const tagCAMRECSETUP& cameras = CamerasData();
     for (int camera = 0; camera < m_nCameras; ++camera)
         if (cameras.nWidth[camera] > WIDE_PICTURE)
             return TRUE;

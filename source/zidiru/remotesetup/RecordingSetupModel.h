@@ -34,6 +34,17 @@ public:
     // A capability block claiming more decoders than this is not believed.
     static constexpr int MAX_DECODERS = 64;
 
+    // The page shows this many cameras' rows at a time (a half of a 32-camera site).
+    static constexpr int ROWS = 16;
+    static constexpr int QUALITIES = 5;
+    // What a row's and the all-camera lists choose.
+    enum Kind
+    {
+        KIND_RESOLUTION,
+        KIND_RECORD_QUALITY,
+        KIND_TRANSFER_QUALITY,
+    };
+
     // What a Send did.
     struct tagSENDRESULT
     {
@@ -86,10 +97,49 @@ public:
     int GetResolutionIndex(int nCamera);
     // The camera takes the resolution at the list position: size and code.
     void SetResolutionIndex(int nCamera, int nIndex);
-    int CountCamerasAtCode(int nCode);
+    int CountCamerasAtResolution(int nCode);
     // Choosing `nCode` for a camera needs the operator's consent to rebalance the frames.
     BOOL NeedsFrameRateWarning(int nCode);
     static int MostFrequentValue(const BYTE* pValues, int nCount);
+
+    // The rows shown (no more than the cameras) and the first camera of the half not shown while
+    // nFirstShown is (0 or 16).
+    int ShownRows() const { return m_nCameras < ROWS ? m_nCameras : ROWS; }
+    static int OtherHalf(int nFirstShown) { return nFirstShown == 0 ? ROWS : 0; }
+    // The resolution list position each camera shows (the page's cache of them).
+    int GetShownResolution(int nCamera) const;
+    void SetShownResolution(int nCamera, int nIndex);
+    // The cache from the stored widths (or the defaults') for every camera below the count.
+    void ResetShownResolutions();
+    // The camera takes the list position as its resolution (size, code, cache); a present
+    // camera only.
+    void ChooseResolution(int nCamera, int nIndex);
+    // Every present camera of the half not shown takes the resolution, or the quality, chosen
+    // for all cameras (the shown rows take it through their lists).
+    void ChooseOtherHalfResolution(int nFirstShown, int nIndex);
+    void ChooseOtherHalfQuality(Kind kind, int nFirstShown, int nIndex);
+    // A shown row's lists into the camera's values: a list showing the stored width's position
+    // keeps the stored size, a list without a selection (-1) keeps the stored byte.
+    void StoreRowLists(int nCamera, int nResolutionIndex, int nRecordQuality, int nTransferQuality);
+    // The value all the present cameras share, or FALSE: the shown rows as their lists show them
+    // (anShown[row], -1 for none), the other half of a 32-camera site as stored. TRUE with -1
+    // when no camera is present.
+    BOOL GetCommonSelection(Kind kind, int nFirstShown, const int* anShown, int* pnValue) const;
+    // The all-camera slider's value: the average of the present cameras' rates, the shown rows
+    // as their sliders show them, the other half as stored; 1 rather than 0 while any camera
+    // records.
+    int GetFrameAverage(BOOL bEmergency, int nFirstShown, const int* anShown) const;
+    // Without the coordinators: the stored record rates of the shown rows (absent cameras too)
+    // averaged over the rows.
+    int GetStoredRowsAverage(int nFirstShown) const;
+    // A row's emergency slider moved: a present camera records at least 1 frame; what the
+    // slider then shows (the camera's rate).
+    int MoveEmergencyFrames(int nCamera, int nFrames);
+    // The all-camera emergency slider moved: at least 1; the shown rows' present cameras and
+    // every camera of the other half take it, the shown absent ones 0. What the slider shows.
+    int MoveAllEmergencyFrames(int nFirstShown, int nFrames);
+    // The all-camera record slider moved: at least 1, asked of every present camera's board.
+    int MoveAllRecordFrames(int nFrames);
 
     // The frame coordinators (nothing without the coordinator flag or before they exist).
     BOOL CreateCoordinators();
@@ -114,6 +164,14 @@ public:
     tagSENDRESULT Send();
 
 private:
+    const tagCAMRECSETUP& CamerasData() const
+    {
+        return *reinterpret_cast<const tagCAMRECSETUP*>(m_cameras.GetData());
+    }
+    const tagRECSETUP& RecordingData() const
+    {
+        return *reinterpret_cast<const tagRECSETUP*>(m_recording.GetData());
+    }
     BOOL IsWide() const;
     void FillCamerasFromDefaults();
     // The resolution codes or qualities of the cameras differ from what they were at the load or
@@ -140,4 +198,5 @@ private:
     BOOL m_bPerCamera = FALSE;
     BOOL m_bCoordinator = FALSE;
     std::vector<std::unique_ptr<CCoordinatorFrames>> m_coordinators;
+    int m_anShownResolution[MAX_CAMERAS] = {};
 };

@@ -34,7 +34,6 @@ constexpr int kCameraHeight = 34;
 constexpr int kCameraStep = 62;
 constexpr int kCameraRowStep = 40;
 constexpr int kLargeTop = 330;
-constexpr int kSeparatorAboveSend = 12;
 constexpr char kVipSuffix[] = " (VIP)";
 // The divisions whose list items of cameras 1 and 17, 2 and 18 carry the VIP suffix.
 constexpr int kVipSuffixMaxPanes = 16;
@@ -86,12 +85,7 @@ AFX_DLGTEMPLATE MakeTemplate()
     add("STATIC", "", P::IDC_VIP_HELP, kMargin + 250, kLargeTop + 3, 400, 18, SS_LEFT);
     add("BUTTON", "Save as Default", P::IDC_DEFAULT, kMargin, kLargeTop + 44, 160, 28,
         BS_PUSHBUTTON | WS_TABSTOP);
-    add("STATIC", "", 1602, kMargin, SETUP_PAGE_HEIGHT - 38 - kSeparatorAboveSend,
-        SETUP_PAGE_WIDTH - 2 * kMargin, 2, SS_ETCHEDHORZ);
-    add("BUTTON", "Send", P::IDC_SEND, SETUP_PAGE_WIDTH - 204, SETUP_PAGE_HEIGHT - 38, 90, 26,
-        BS_PUSHBUTTON | WS_TABSTOP);
-    add("BUTTON", "Help", P::IDC_HELP_BUTTON, kMargin, SETUP_PAGE_HEIGHT - 38, 90, 26,
-        BS_PUSHBUTTON);
+    AddSetupPageFooter(t, P::IDC_SEND, "Send");
     return t;
 }
 const AFX_DLGTEMPLATE kTemplate = MakeTemplate();
@@ -194,12 +188,11 @@ void CRemoteDivideSetup::LoadTexts()
 
 void CRemoteDivideSetup::ShowByCameraCount()
 {
-    const BOOL few = m_nCameras <= 8;
-    const BOOL all = m_nCameras == CAMERAS;
+    const BOOL few = !CDivideSetupModel::IsCameraShown(9, m_nCameras);
     for (int i = 0; i < CDivideSetupModel::DIVISIONS; ++i)
     {
         const int panes = CDivideSetupModel::DIVISION_TABLE[i].nPanes;
-        const BOOL shown = panes <= 9 || (panes <= 16 && !few) || all;
+        const BOOL shown = CDivideSetupModel::IsDivisionShown(panes, m_nCameras);
         CWnd* button = GetDlgItem(int(DIVISION_BUTTONS[i]));
         CWnd* vip = GetDlgItem(int(IDC_VIP_FIRST + UINT(i)));
         if (few && panes <= 9)
@@ -215,10 +208,8 @@ void CRemoteDivideSetup::ShowByCameraCount()
         vip->ShowWindow(shown ? SW_SHOW : SW_HIDE);
     }
     for (int camera = 1; camera <= CAMERAS; ++camera)
-    {
-        const BOOL shown = camera <= 8 || (camera <= 16 && !few) || all;
-        Show(*this, IDC_CAMERA_FIRST + UINT(camera - 1), shown);
-    }
+        Show(*this, IDC_CAMERA_FIRST + UINT(camera - 1),
+             CDivideSetupModel::IsCameraShown(camera, m_nCameras));
 }
 
 void CRemoteDivideSetup::FillLargeLists()
@@ -263,7 +254,8 @@ void CRemoteDivideSetup::OnDivision(int nPanes)
     if (!m_pModel)
         return;
     SelectDivision(nPanes);
-    ShowLargeScreens(nPanes == 6 || nPanes == 10 || nPanes == 13 || nPanes == 33, nPanes == 10);
+    const int largePanes = CDivideSetupModel::LargePaneCount(nPanes);
+    ShowLargeScreens(largePanes >= 1, largePanes == 2);
     ShowCameraSelection(m_pModel->GetMask(nPanes), nPanes);
     RefreshVipMarks();
 }
@@ -283,19 +275,29 @@ void CRemoteDivideSetup::SelectDivision(int nPanes)
 
 void CRemoteDivideSetup::ShowCameraSelection(uint32_t dwMask, int nLimit)
 {
-    int checked = 0;
-    uint32_t shown = 0;
+    const uint32_t shown = CDivideSetupModel::SelectCameras(dwMask, PresentCameras(), nLimit);
     for (int camera = 1; camera <= CAMERAS; ++camera)
-    {
-        const BOOL check = (dwMask >> (camera - 1) & 1u) && IsPresent(camera) && checked < nLimit;
-        if (check)
-        {
-            ++checked;
-            shown |= 1u << (camera - 1);
-        }
-        CheckDlgButton(IDC_CAMERA_FIRST + UINT(camera - 1), check ? BST_CHECKED : BST_UNCHECKED);
-    }
-    EnableCameras(shown, checked == nLimit);
+        CheckDlgButton(IDC_CAMERA_FIRST + UINT(camera - 1),
+                       shown >> (camera - 1) & 1u ? BST_CHECKED : BST_UNCHECKED);
+    EnableCameras(shown, int(std::bitset<32>(shown).count()) == nLimit);
+}
+
+uint32_t CRemoteDivideSetup::PresentCameras() const
+{
+    uint32_t present = 0;
+    for (int camera = 1; camera <= CAMERAS; ++camera)
+        if (IsPresent(camera))
+            present |= 1u << (camera - 1);
+    return present;
+}
+
+uint32_t CRemoteDivideSetup::CheckedCameras()
+{
+    uint32_t mask = 0;
+    for (int camera = 1; camera <= CAMERAS; ++camera)
+        if (IsDlgButtonChecked(IDC_CAMERA_FIRST + UINT(camera - 1)) == BST_CHECKED)
+            mask |= 1u << (camera - 1);
+    return mask;
 }
 
 void CRemoteDivideSetup::EnableCameras(uint32_t dwChecked, BOOL bOnlyChecked)
@@ -310,16 +312,12 @@ void CRemoteDivideSetup::EnableCameras(uint32_t dwChecked, BOOL bOnlyChecked)
 
 int CRemoteDivideSetup::ReadCameraSelection()
 {
-    uint32_t mask = 0;
-    for (int camera = 1; camera <= CAMERAS; ++camera)
-        if (IsDlgButtonChecked(IDC_CAMERA_FIRST + UINT(camera - 1)) == BST_CHECKED)
-            mask |= 1u << (camera - 1);
+    const uint32_t mask = CheckedCameras();
     const int count = int(std::bitset<32>(mask).count());
     if (!m_pModel || !m_pModel->IsLoaded())
         return count;
     m_pModel->SetMask(m_nDivision, mask);
-    const CDivideSetupModel::tagDIVISION* division = CDivideSetupModel::FindDivision(m_nDivision);
-    EnableCameras(mask, division && count == division->nFull);
+    EnableCameras(mask, CDivideSetupModel::IsFull(m_nDivision, count));
     return count;
 }
 
@@ -394,27 +392,9 @@ void CRemoteDivideSetup::OnDefault()
     const int panes = GetCheckedDivision();
     ShowCameraSelection(0xFFFFFFFFu, panes);
     ReadCameraSelection();
-    int first = 0;
-    int second = 0;
-    for (int camera = 1; camera <= m_nCameras; ++camera)
-        if (IsDlgButtonChecked(IDC_CAMERA_FIRST + UINT(camera - 1)) == BST_CHECKED)
-        {
-            if (!first)
-                first = camera;
-            else if (!second)
-                second = camera;
-        }
-    if (panes == 6 || panes == 13 || panes == 33)
-    {
-        *m_pModel->LargePane(panes, FALSE) = first;
-        ShowLargeScreens(TRUE, FALSE);
-    }
-    else if (panes == 10)
-    {
-        *m_pModel->LargePane(panes, FALSE) = first;
-        *m_pModel->LargePane(panes, TRUE) = second;
-        ShowLargeScreens(TRUE, TRUE);
-    }
+    const int largePanes = m_pModel->SetDefaultLargePanes(panes, CheckedCameras(), m_nCameras);
+    if (largePanes > 0)
+        ShowLargeScreens(TRUE, largePanes == 2);
 }
 
 void CRemoteDivideSetup::RefreshVipMarks()
@@ -455,10 +435,9 @@ void CRemoteDivideSetup::ShowVipMark(int nPanes)
     const int index = DivisionIndex(nPanes);
     if (index < 0)
         return;
-    const BOOL shownButton = GetDlgItem(int(DIVISION_BUTTONS[index]))->IsWindowVisible();
-    const BOOL mark = m_pModel->IsVipMode() && m_pModel->IsLoaded() &&
-                      CDivideSetupModel::IsVipLayout(m_pModel->Division(), nPanes);
-    Show(*this, IDC_VIP_FIRST + UINT(index), shownButton && mark);
+    // By the site's cameras, not by the button's visibility: the page is still hidden when it
+    // first shows the marks.
+    Show(*this, IDC_VIP_FIRST + UINT(index), m_pModel->ShowsVipMark(nPanes, m_nCameras));
 }
 
 BOOL CRemoteDivideSetup::Send()

@@ -66,6 +66,8 @@ private:
     void RefreshVipItems(UINT nList, int nFirstData, int nSecondData, BOOL bSuffix);
     int GetCheckedDivision();
     BOOL IsPresent(int nCamera) const; // from 1
+    uint32_t PresentCameras() const;
+    uint32_t CheckedCameras();
     void EnableSheet(BOOL bEnable);
 
     std::unique_ptr<CDivideSetupModel> m_pModel;

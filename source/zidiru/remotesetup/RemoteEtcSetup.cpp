@@ -1,5 +1,6 @@
 #include "remotesetup/RemoteEtcSetup.h"
 
+#include "afx/FileDialog.h"
 #include "devicesetup/RemoteSetupConsole.h"
 #include "lang/LangManager.h"
 #include "session/CommM.h"
@@ -8,6 +9,8 @@ namespace
 {
 // The modem link's line type of a leased circuit: such a station offers its own setup here.
 constexpr int kLeasedCircuitLineType = 2;
+constexpr char kTransferFilter[] = "Upload Files(*.*)|*.*|All Files(*.*)|*.*||";
+constexpr char kTransferExtension[] = "*.*";
 
 AFX_DLGTEMPLATE MakeTemplate()
 {
@@ -20,12 +23,9 @@ AFX_DLGTEMPLATE MakeTemplate()
                        CBS_DROPDOWNLIST | WS_VSCROLL | WS_TABSTOP});
     t.items.push_back({"BUTTON", "Setup Center", CRemoteEtcSetup::IDC_LOCAL_SETUP, 24, 150, 200, 30,
                        BS_PUSHBUTTON | WS_TABSTOP});
-    t.items.push_back({"STATIC", "", IDC_SETUP_PAGE_SEPARATOR, 12, SETUP_PAGE_HEIGHT - 48,
-                       SETUP_PAGE_WIDTH - 24, 2, SS_ETCHEDHORZ});
-    t.items.push_back({"BUTTON", "Send", CRemoteEtcSetup::IDC_SEND, SETUP_PAGE_WIDTH - 204,
-                       SETUP_PAGE_HEIGHT - 38, 90, 26, BS_PUSHBUTTON | WS_TABSTOP});
-    t.items.push_back({"BUTTON", "Help", CRemoteEtcSetup::IDC_HELP_BUTTON, SETUP_PAGE_WIDTH - 306,
-                       SETUP_PAGE_HEIGHT - 38, 90, 26, BS_PUSHBUTTON | WS_TABSTOP});
+    t.items.push_back({"BUTTON", "Send File", CRemoteEtcSetup::IDC_TRANSFER_FILE, 24, 196, 200,
+                       30, BS_PUSHBUTTON | WS_TABSTOP});
+    AddSetupPageFooter(t, CRemoteEtcSetup::IDC_SEND, "Send");
     return t;
 }
 const AFX_DLGTEMPLATE kTemplate = MakeTemplate();
@@ -36,6 +36,7 @@ BEGIN_MESSAGE_MAP(CRemoteEtcSetup, CPropertyPage)
 ON_BN_CLICKED(CRemoteEtcSetup::IDC_RESTART_SITE, OnRestartSite)
 ON_CBN_SELCHANGE(CRemoteEtcSetup::IDC_DIVISION, OnDivisionChange)
 ON_BN_CLICKED(CRemoteEtcSetup::IDC_LOCAL_SETUP, OnLocalSetup)
+ON_BN_CLICKED(CRemoteEtcSetup::IDC_TRANSFER_FILE, OnTransferFile)
 END_MESSAGE_MAP()
 
 CRemoteEtcSetup::CRemoteEtcSetup(UINT nIDTemplate) : CRemoteSetupPage(nIDTemplate) {}
@@ -51,6 +52,7 @@ BOOL CRemoteEtcSetup::OnInitDialog()
         sheet->EnableWindow(FALSE);
     SkinSetupPageButtons(*this, m_aPageButtons, IDC_SEND);
     GetDlgItem(IDC_SEND)->ShowWindow(SW_HIDE);
+    GetDlgItem(IDC_TRANSFER_FILE)->ShowWindow(SW_HIDE);
     GetDlgItem(IDC_LOCAL_SETUP)
         ->ShowWindow(g_pCommM && g_pCommM->GetDialMode() == kLeasedCircuitLineType ? SW_SHOW
                                                                                    : SW_HIDE);
@@ -60,6 +62,7 @@ BOOL CRemoteEtcSetup::OnInitDialog()
         {IDC_SETUP_PAGE_CLOSE, "_IDS_REMOTE_OTHERS_C_BTN_CLOSE"},
         {IDC_SEND, "_IDS_REMOTE_OTHERS_C_BTN_SEND_DATA_FILE"},
         {IDC_HELP_BUTTON, "_IDS_REMOTE_OTHERS_C_BTN_HELP"},
+        {IDC_TRANSFER_FILE, "_IDS_REMOTE_OTHERS_C_BTN_SEND_FILE"},
         {IDC_RESTART_SITE, "_IDS_REMOTE_OTHERS_C_BTN_RESTART_WIN"},
         {IDC_LOCAL_SETUP, "_IDS_REMOTE_OTHERS_C_BTN_SETUP_ZIDIRU"},
         {IDC_DIVISION_LABEL, "_IDS_STATIC_SETUP_SCREEN_DIVIDE"}};
@@ -101,4 +104,13 @@ void CRemoteEtcSetup::OnLocalSetup()
 {
     if (g_pRemoteSetupConsole)
         g_pRemoteSetupConsole->OpenLocalSetup();
+}
+
+void CRemoteEtcSetup::OnTransferFile()
+{
+    // The framework's dialog leaves the program's current folder as it was.
+    CFileDialog dialog(TRUE, kTransferExtension, nullptr, OFN_HIDEREADONLY | OFN_FILEMUSTEXIST,
+                       kTransferFilter, this);
+    if (dialog.DoModal() == IDOK)
+        m_strTransferPath = dialog.GetPathName();
 }

@@ -41,7 +41,6 @@ constexpr int kTransferX = 636;
 constexpr int kListWidth = 100;
 constexpr int kScrollX = 744;
 constexpr int kAllTop = kRowTop + P::ROWS * kRowStep + 8;
-constexpr int kSeparatorAboveSend = 12;
 
 AFX_DLGTEMPLATE MakeTemplate()
 {
@@ -91,12 +90,7 @@ AFX_DLGTEMPLATE MakeTemplate()
     add("COMBOBOX", "", P::IDC_ALL_TRANSFER_QUALITY, kTransferX, kAllTop, kListWidth, 200, kList);
     add("BUTTON", "Save as Default", P::IDC_DEFAULT_FRAMES, kRecordX, kAllTop + 34, 150, 26,
         BS_PUSHBUTTON | WS_TABSTOP);
-    add("STATIC", "", 1602, kMargin, SETUP_PAGE_HEIGHT - 38 - kSeparatorAboveSend,
-        SETUP_PAGE_WIDTH - 2 * kMargin, 2, SS_ETCHEDHORZ);
-    add("BUTTON", "Send", P::IDC_SEND, SETUP_PAGE_WIDTH - 204, SETUP_PAGE_HEIGHT - 38, 90, 26,
-        BS_PUSHBUTTON | WS_TABSTOP);
-    add("BUTTON", "Help", P::IDC_HELP_BUTTON, kMargin, SETUP_PAGE_HEIGHT - 38, 90, 26,
-        BS_PUSHBUTTON);
+    AddSetupPageFooter(t, P::IDC_SEND, "Send");
     return t;
 }
 const AFX_DLGTEMPLATE kTemplate = MakeTemplate();
@@ -167,7 +161,7 @@ BOOL CRemoteRecordingSetup::IsPresent(int nCamera) const
 
 int CRemoteRecordingSetup::ShownRows() const
 {
-    return m_nCameras < ROWS ? m_nCameras : ROWS;
+    return m_pModel ? m_pModel->ShownRows() : 0;
 }
 
 void CRemoteRecordingSetup::SetSlider(UINT nID, int nValue)
@@ -238,8 +232,7 @@ void CRemoteRecordingSetup::LoadTexts()
 void CRemoteRecordingSetup::LoadRecords()
 {
     m_pModel->Load();
-    for (int camera = 0; camera < m_nCameras; ++camera)
-        m_anResolution[camera] = m_pModel->GetResolutionIndex(camera);
+    m_pModel->ResetShownResolutions();
 }
 
 void CRemoteRecordingSetup::CheckBoard()
@@ -420,15 +413,13 @@ void CRemoteRecordingSetup::RefreshRows()
     }
     else
     {
-        int sum = 0;
         for (int row = 0; row < ShownRows(); ++row)
         {
             const int frames = model.Recording().nRecordFrames[CameraOfRow(row)];
             SetSlider(IDC_RECORD_FIRST + UINT(row), frames);
             SetNumber(IDC_RECORD_TEXT_FIRST + UINT(row), frames);
-            sum += frames;
         }
-        const int average = ShownRows() > 0 ? sum / ShownRows() : 0;
+        const int average = model.GetStoredRowsAverage(m_nFirst);
         SetSlider(IDC_ALL_RECORD, average);
         SetNumber(IDC_ALL_RECORD_TEXT, average);
     }
@@ -453,11 +444,11 @@ void CRemoteRecordingSetup::RefreshRows()
     }
     for (int row = 0; row < ShownRows(); ++row)
         ShowRowLists(row);
-    ShowCommonSelection(IDC_ALL_RESOLUTION, KIND_RESOLUTION);
-    ShowCommonSelection(IDC_ALL_RECORD_QUALITY, KIND_RECORD_QUALITY);
-    ShowCommonSelection(IDC_ALL_TRANSFER_QUALITY, KIND_TRANSFER_QUALITY);
+    ShowCommonSelection(IDC_ALL_RESOLUTION, Model::KIND_RESOLUTION);
+    ShowCommonSelection(IDC_ALL_RECORD_QUALITY, Model::KIND_RECORD_QUALITY);
+    ShowCommonSelection(IDC_ALL_TRANSFER_QUALITY, Model::KIND_TRANSFER_QUALITY);
     int common = -1;
-    m_nAllResolution = GetCommonSelection(KIND_RESOLUTION, &common) ? common : -1;
+    m_nAllResolution = GetCommonSelection(Model::KIND_RESOLUTION, &common) ? common : -1;
 }
 
 void CRemoteRecordingSetup::ShowRowLists(int nRow)
@@ -477,46 +468,18 @@ void CRemoteRecordingSetup::ShowRowLists(int nRow)
         Select(*this, IDC_RECORD_QUALITY_FIRST + r, model.Defaults().byRecordQuality);
         Select(*this, IDC_TRANSFER_QUALITY_FIRST + r, model.Defaults().byTransferQuality);
     }
-    m_anResolution[camera] = IsPresent(camera) ? index : 0;
-}
-
-BYTE* CRemoteRecordingSetup::QualityBytes(Kind kind)
-{
-    return kind == KIND_RECORD_QUALITY ? m_pModel->Cameras().byRecordQuality
-                                       : m_pModel->Cameras().byTransferQuality;
+    model.SetShownResolution(camera, index);
 }
 
 BOOL CRemoteRecordingSetup::GetCommonSelection(Kind kind, int* pnValue)
 {
-    *pnValue = -1;
-    const UINT first = kind == KIND_RESOLUTION       ? IDC_RESOLUTION_FIRST
-                       : kind == KIND_RECORD_QUALITY ? IDC_RECORD_QUALITY_FIRST
-                                                     : IDC_TRANSFER_QUALITY_FIRST;
-    auto agree = [pnValue](int value)
-    {
-        if (*pnValue == -1)
-            *pnValue = value;
-        return *pnValue == value;
-    };
+    const UINT first = kind == Model::KIND_RESOLUTION       ? IDC_RESOLUTION_FIRST
+                       : kind == Model::KIND_RECORD_QUALITY ? IDC_RECORD_QUALITY_FIRST
+                                                            : IDC_TRANSFER_QUALITY_FIRST;
+    int shown[ROWS] = {};
     for (int row = 0; row < ShownRows(); ++row)
-        if (IsPresent(CameraOfRow(row)) && !agree(Combo(*this, first + UINT(row)).GetCurSel()))
-            return FALSE;
-    if (m_nCameras > kHalf)
-    {
-        const int other = m_nFirst == 0 ? kHalf : 0;
-        for (int camera = other; camera < other + kHalf; ++camera)
-        {
-            if (!IsPresent(camera))
-                continue;
-            const int value =
-                kind == KIND_RESOLUTION
-                    ? m_pModel->ResolutionCodeToIndex(m_pModel->Cameras().byResolution[camera])
-                    : QualityBytes(kind)[camera];
-            if (!agree(value))
-                return FALSE;
-        }
-    }
-    return TRUE;
+        shown[row] = Combo(*this, first + UINT(row)).GetCurSel();
+    return m_pModel->GetCommonSelection(kind, m_nFirst, shown, pnValue);
 }
 
 void CRemoteRecordingSetup::ShowCommonSelection(UINT nID, Kind kind)
@@ -549,58 +512,24 @@ void CRemoteRecordingSetup::UpdateFrameAverage(BOOL bEmergency)
 {
     if (!m_pModel->HasCoordinator() || !m_hWnd)
         return;
-    int count = 0;
-    int sum = 0;
     const UINT first = bEmergency ? IDC_EMERGENCY_FIRST : IDC_RECORD_FIRST;
+    int shown[ROWS] = {};
     for (int row = 0; row < ShownRows(); ++row)
-        if (IsPresent(CameraOfRow(row)))
-        {
-            sum += GetSlider(first + UINT(row));
-            ++count;
-        }
-    if (m_nCameras > kHalf)
-    {
-        const int other = m_nFirst == 0 ? kHalf : 0;
-        for (int camera = other; camera < other + kHalf; ++camera)
-            if (IsPresent(camera))
-            {
-                sum += bEmergency ? m_pModel->Cameras().nEmergencyFrames[camera]
-                                  : m_pModel->Recording().nRecordFrames[camera];
-                ++count;
-            }
-    }
-    int average = count > 0 ? sum / count : 0;
-    if (average == 0 && sum > 0)
-        average = 1;
+        shown[row] = GetSlider(first + UINT(row));
+    const int average = m_pModel->GetFrameAverage(bEmergency, m_nFirst, shown);
     SetSlider(bEmergency ? IDC_ALL_EMERGENCY : IDC_ALL_RECORD, average);
     SetNumber(bEmergency ? IDC_ALL_EMERGENCY_TEXT : IDC_ALL_RECORD_TEXT, average);
 }
 
 void CRemoteRecordingSetup::ReadRows()
 {
-    Model& model = *m_pModel;
+    // The frame rates reached the records as the sliders moved.
     for (int row = 0; row < ShownRows(); ++row)
     {
-        const int camera = CameraOfRow(row);
-        if (!IsPresent(camera))
-            continue;
         const UINT r = UINT(row);
-        // The frame rates reached the records as the sliders moved: a slider holds no more than
-        // its range, and a rate it cannot show stays as the site keeps it.
-        const int index = Combo(*this, IDC_RESOLUTION_FIRST + r).GetCurSel();
-        // A list showing the stored width's position keeps the stored size, whatever it is.
-        if (index >= 0 && index != model.WidthToResolutionIndex(model.Cameras().nWidth[camera]))
-        {
-            m_anResolution[camera] = index;
-            model.SetResolutionIndex(camera, index);
-        }
-        // A list with no selection keeps the stored byte.
-        const int record = Combo(*this, IDC_RECORD_QUALITY_FIRST + r).GetCurSel();
-        if (record >= 0)
-            model.Cameras().byRecordQuality[camera] = BYTE(record);
-        const int transfer = Combo(*this, IDC_TRANSFER_QUALITY_FIRST + r).GetCurSel();
-        if (transfer >= 0)
-            model.Cameras().byTransferQuality[camera] = BYTE(transfer);
+        m_pModel->StoreRowLists(CameraOfRow(row), Combo(*this, IDC_RESOLUTION_FIRST + r).GetCurSel(),
+                                Combo(*this, IDC_RECORD_QUALITY_FIRST + r).GetCurSel(),
+                                Combo(*this, IDC_TRANSFER_QUALITY_FIRST + r).GetCurSel());
     }
 }
 
@@ -622,8 +551,7 @@ void CRemoteRecordingSetup::ApplyResolution(int nRow, int nIndex)
         return;
     }
     Select(*this, IDC_RESOLUTION_FIRST + UINT(nRow), nIndex);
-    m_anResolution[camera] = nIndex;
-    m_pModel->SetResolutionIndex(camera, nIndex);
+    m_pModel->ChooseResolution(camera, nIndex);
 }
 
 void CRemoteRecordingSetup::AfterResolutionChange(BOOL bBalance)
@@ -649,18 +577,14 @@ void CRemoteRecordingSetup::OnSelChangeResolution(UINT nID)
     const BOOL warned = m_pModel->NeedsFrameRateWarning(code);
     if (!AcceptResolution(code))
     {
-        Select(*this, nID, m_anResolution[camera]);
+        Select(*this, nID, m_pModel->GetShownResolution(camera));
         return;
     }
     if (m_pModel->HasPerCamera())
     {
-        if (IsPresent(camera))
-        {
-            m_anResolution[camera] = index;
-            m_pModel->SetResolutionIndex(camera, index);
-        }
+        m_pModel->ChooseResolution(camera, index);
         int common = -1;
-        m_nAllResolution = GetCommonSelection(KIND_RESOLUTION, &common) ? common : -1;
+        m_nAllResolution = GetCommonSelection(Model::KIND_RESOLUTION, &common) ? common : -1;
         Select(*this, IDC_ALL_RESOLUTION, m_nAllResolution);
     }
     else
@@ -679,7 +603,7 @@ void CRemoteRecordingSetup::OnSelChangeRecordQuality(UINT nID)
         return;
     if (m_pModel->HasPerCamera())
     {
-        ShowCommonSelection(IDC_ALL_RECORD_QUALITY, KIND_RECORD_QUALITY);
+        ShowCommonSelection(IDC_ALL_RECORD_QUALITY, Model::KIND_RECORD_QUALITY);
         return;
     }
     const int index = Combo(*this, nID).GetCurSel();
@@ -695,7 +619,7 @@ void CRemoteRecordingSetup::OnSelChangeTransferQuality(UINT nID)
         return;
     if (m_pModel->HasPerCamera())
     {
-        ShowCommonSelection(IDC_ALL_TRANSFER_QUALITY, KIND_TRANSFER_QUALITY);
+        ShowCommonSelection(IDC_ALL_TRANSFER_QUALITY, Model::KIND_TRANSFER_QUALITY);
         return;
     }
     const int index = Combo(*this, nID).GetCurSel();
@@ -722,16 +646,7 @@ void CRemoteRecordingSetup::OnSelChangeAllResolution()
     m_nAllResolution = index;
     for (int row = 0; row < ShownRows(); ++row)
         ApplyResolution(row, index);
-    if (m_nCameras > kHalf)
-    {
-        const int other = m_nFirst == 0 ? kHalf : 0;
-        for (int camera = other; camera < other + kHalf; ++camera)
-            if (IsPresent(camera))
-            {
-                m_anResolution[camera] = index;
-                m_pModel->SetResolutionIndex(camera, index);
-            }
-    }
+    m_pModel->ChooseOtherHalfResolution(m_nFirst, index);
     AfterResolutionChange(warned);
 }
 
@@ -748,14 +663,9 @@ void CRemoteRecordingSetup::OnSelChangeAllQuality(UINT nID)
             Select(*this,
                    (record ? IDC_RECORD_QUALITY_FIRST : IDC_TRANSFER_QUALITY_FIRST) + UINT(row),
                    index);
-    if (m_nCameras > kHalf)
-    {
-        BYTE* bytes = QualityBytes(record ? KIND_RECORD_QUALITY : KIND_TRANSFER_QUALITY);
-        const int other = m_nFirst == 0 ? kHalf : 0;
-        for (int camera = other; camera < other + kHalf; ++camera)
-            if (IsPresent(camera))
-                bytes[camera] = BYTE(index);
-    }
+    m_pModel->ChooseOtherHalfQuality(record ? Model::KIND_RECORD_QUALITY
+                                            : Model::KIND_TRANSFER_QUALITY,
+                                     m_nFirst, index);
 }
 
 void CRemoteRecordingSetup::OnHScroll(UINT nSBCode, UINT nPos, CScrollBar* pScrollBar)
@@ -781,41 +691,30 @@ void CRemoteRecordingSetup::OnSliderMoved(UINT nID)
     }
     else if (nID == IDC_ALL_RECORD)
     {
-        const int frames = value == 0 ? 1 : value;
+        const int frames = model.MoveAllRecordFrames(value);
         SetSlider(IDC_ALL_RECORD, frames);
         SetNumber(IDC_ALL_RECORD_TEXT, frames);
-        for (int camera = 0; camera < m_nCameras; ++camera)
-            if (IsPresent(camera))
-                model.CoordinateCamera(camera, frames);
         TakeGrantedFrames();
     }
     else if (nID >= IDC_EMERGENCY_FIRST && nID < IDC_EMERGENCY_FIRST + ROWS)
     {
         const int row = int(nID - IDC_EMERGENCY_FIRST);
-        const int camera = CameraOfRow(row);
-        const int frames = value == 0 && IsPresent(camera) ? 1 : value;
+        const int frames = model.MoveEmergencyFrames(CameraOfRow(row), value);
         SetSlider(nID, frames);
         SetNumber(IDC_EMERGENCY_TEXT_FIRST + UINT(row), frames);
-        if (IsPresent(camera))
-            model.Cameras().nEmergencyFrames[camera] = frames;
         UpdateFrameAverage(TRUE);
     }
     else if (nID == IDC_ALL_EMERGENCY)
     {
-        const int frames = value == 0 ? 1 : value;
+        const int frames = model.MoveAllEmergencyFrames(m_nFirst, value);
         SetSlider(IDC_ALL_EMERGENCY, frames);
         SetNumber(IDC_ALL_EMERGENCY_TEXT, frames);
         for (int row = 0; row < ShownRows(); ++row)
         {
-            const int camera = CameraOfRow(row);
-            const int shown = IsPresent(camera) ? frames : 0;
+            const int shown = model.Cameras().nEmergencyFrames[CameraOfRow(row)];
             SetSlider(IDC_EMERGENCY_FIRST + UINT(row), shown);
             SetNumber(IDC_EMERGENCY_TEXT_FIRST + UINT(row), shown);
-            model.Cameras().nEmergencyFrames[camera] = shown;
         }
-        const int other = m_nFirst == 0 ? kHalf : 0;
-        for (int camera = other; camera < other + kHalf; ++camera)
-            model.Cameras().nEmergencyFrames[camera] = frames;
         UpdateFrameAverage(TRUE);
     }
 }
@@ -867,11 +766,11 @@ void CRemoteRecordingSetup::ShowSwitchedHalf()
     RefreshRecordFrames();
     UpdateFrameAverage(FALSE);
     UpdateFrameAverage(TRUE);
-    ShowCommonSelection(IDC_ALL_RESOLUTION, KIND_RESOLUTION);
-    ShowCommonSelection(IDC_ALL_RECORD_QUALITY, KIND_RECORD_QUALITY);
-    ShowCommonSelection(IDC_ALL_TRANSFER_QUALITY, KIND_TRANSFER_QUALITY);
+    ShowCommonSelection(IDC_ALL_RESOLUTION, Model::KIND_RESOLUTION);
+    ShowCommonSelection(IDC_ALL_RECORD_QUALITY, Model::KIND_RECORD_QUALITY);
+    ShowCommonSelection(IDC_ALL_TRANSFER_QUALITY, Model::KIND_TRANSFER_QUALITY);
     int common = -1;
-    if (!GetCommonSelection(KIND_RESOLUTION, &common))
+    if (!GetCommonSelection(Model::KIND_RESOLUTION, &common))
         m_nAllResolution = -1;
 }
 

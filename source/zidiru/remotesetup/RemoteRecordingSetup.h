@@ -63,12 +63,7 @@ protected:
     DECLARE_MESSAGE_MAP()
 
 private:
-    enum Kind
-    {
-        KIND_RESOLUTION,
-        KIND_RECORD_QUALITY,
-        KIND_TRANSFER_QUALITY,
-    };
+    using Kind = CRecordingSetupModel::Kind;
     void LoadTexts();
     void LoadRecords();
     void DisableWhatDidNotLoad();
@@ -95,7 +90,6 @@ private:
     void ApplyResolution(int nRow, int nIndex);
     void AfterResolutionChange(BOOL bBalance);
     void OnSelChangeAllQuality(UINT nID);
-    BYTE* QualityBytes(Kind kind);
     int ShownRows() const;
     int CameraOfRow(int nRow) const { return m_nFirst + nRow; }
     BOOL IsPresent(int nCamera) const;
@@ -105,7 +99,6 @@ private:
     void EnableSheet(BOOL bEnable);
 
     std::unique_ptr<CRecordingSetupModel> m_pModel;
-    int m_anResolution[CRecordingSetupModel::MAX_CAMERAS] = {};
     int m_nAllResolution = -1;
     int m_nScrollPos = 0;
     int m_nFirst = 0;

@@ -80,12 +80,7 @@ AFX_DLGTEMPLATE MakeTemplate()
     }
     add("BUTTON", "Holiday Setting", P::IDC_HOLIDAY, kPanelX, y + 188, kPanelWidth, 26,
         BS_PUSHBUTTON | WS_TABSTOP);
-    add("STATIC", "", P::IDC_SEPARATOR, 12, SETUP_PAGE_HEIGHT - 48, SETUP_PAGE_WIDTH - 24, 2,
-        SS_ETCHEDHORZ);
-    add("BUTTON", "Help", P::IDC_HELP_BUTTON, SETUP_PAGE_WIDTH - 306, SETUP_PAGE_HEIGHT - 38, 90,
-        26, BS_PUSHBUTTON | WS_TABSTOP);
-    add("BUTTON", "Setup", P::IDC_SETUP, SETUP_PAGE_WIDTH - 204, SETUP_PAGE_HEIGHT - 38, 90, 26,
-        BS_PUSHBUTTON | WS_TABSTOP);
+    AddSetupPageFooter(t, P::IDC_SETUP, "Setup");
     return t;
 }
 const AFX_DLGTEMPLATE kTemplate = MakeTemplate();

@@ -11,10 +11,8 @@
 #include "sitelog/LogViewConsole.h"
 #include "sitelog/LogViewDlg.h"
 #include "tools/ServerTime.h"
-#include "win/CodePage.h"
 
 #include <algorithm>
-#include <cstring>
 #include <initializer_list>
 
 namespace
@@ -109,39 +107,18 @@ AFX_DLGTEMPLATE MakeTemplate()
     for (int day = 0; day < 7; ++day)
         add("BUTTON", kDays[day], P::IDC_WEEKDAY_FIRST + day, 324 + day * 44, 356, 44, 20, kCheck);
 
-    add("STATIC", "", P::IDC_SEPARATOR, 12, SETUP_PAGE_HEIGHT - 48, SETUP_PAGE_WIDTH - 24, 2,
-        SS_ETCHEDHORZ);
-    add("BUTTON", "Send", P::IDC_SEND, SETUP_PAGE_WIDTH - 204, SETUP_PAGE_HEIGHT - 38, 90, 26,
-        BS_PUSHBUTTON | WS_TABSTOP);
-    add("BUTTON", "Help", P::IDC_HELP_BUTTON, 12, SETUP_PAGE_HEIGHT - 38, 90, 26, BS_PUSHBUTTON);
+    AddSetupPageFooter(t, P::IDC_SEND, "Send");
     return t;
 }
 const AFX_DLGTEMPLATE kTemplate = MakeTemplate();
 const AFX_DLGTEMPLATE_REGISTRAR kRegistrar(kTemplate);
 
-// The description's texts: control, field and its width (the last byte stays the terminator).
-struct tagTEXTFIELD
-{
-    UINT nID;
-    size_t nOffset;
-    size_t nWidth;
-};
-const tagTEXTFIELD kTextFields[] = {
-    {CRemoteSiteInfo::IDC_SITE_CODE, offsetof(tagSITEDESC, szSiteCode), 8},
-    {CRemoteSiteInfo::IDC_SITE_NAME, offsetof(tagSITEDESC, szSiteName), 32},
-    {CRemoteSiteInfo::IDC_LOCATION, offsetof(tagSITEDESC, szLocation), 41},
-    {CRemoteSiteInfo::IDC_MODEL, offsetof(tagSITEDESC, szModel), 41},
-    {CRemoteSiteInfo::IDC_DISTRIBUTOR, offsetof(tagSITEDESC, szDistributor), 21},
-    {CRemoteSiteInfo::IDC_SALE_DATE, offsetof(tagSITEDESC, szSaleDate), 21},
-    {CRemoteSiteInfo::IDC_NOTATION, offsetof(tagSITEDESC, szNotation), 41},
-    {CRemoteSiteInfo::IDC_SERVICE_NOTE, offsetof(tagSITEDESC, szServiceNote), 1001},
-};
-// The text a field of the description shows: its bytes up to its zero, the terminator's byte not.
-CString ShownText(const BYTE* pDescription, const tagTEXTFIELD& field)
-{
-    const char* text = reinterpret_cast<const char*>(pDescription + field.nOffset);
-    return CString(text, int(strnlen(text, field.nWidth - 1)));
-}
+// The description's text fields' controls, in the model's order of its fields.
+const UINT kTextFieldIds[CSiteInfoModel::TEXT_FIELDS] = {
+    CRemoteSiteInfo::IDC_SITE_CODE,   CRemoteSiteInfo::IDC_SITE_NAME,
+    CRemoteSiteInfo::IDC_LOCATION,    CRemoteSiteInfo::IDC_MODEL,
+    CRemoteSiteInfo::IDC_DISTRIBUTOR, CRemoteSiteInfo::IDC_SALE_DATE,
+    CRemoteSiteInfo::IDC_NOTATION,    CRemoteSiteInfo::IDC_SERVICE_NOTE};
 // The description's display flags: control and byte.
 const std::pair<UINT, size_t> kFlagFields[] = {
     {CRemoteSiteInfo::IDC_CAMERA_BAR, offsetof(tagSITEDESC, byShowCameraBar)},
@@ -233,8 +210,8 @@ BOOL CRemoteSiteInfo::OnInitDialog()
         return TRUE;
     EnableSheet(FALSE);
     m_pModel = std::make_unique<CSiteInfoModel>(site);
-    for (const tagTEXTFIELD& field : kTextFields)
-        ShowSiteText(*this, field.nID, field.nWidth - 1);
+    for (int field = 0; field < CSiteInfoModel::TEXT_FIELDS; ++field)
+        ShowSiteText(*this, kTextFieldIds[field], CSiteInfoModel::FIELD_WIDTHS[field] - 1);
     SetControlTexts();
     SkinSetupPageButtons(*this, m_aPageButtons, IDC_SEND);
     Show(*this, IDC_LOG_VIEW, m_pModel->HasLogView());
@@ -314,10 +291,10 @@ void CRemoteSiteInfo::SetControlTexts()
 
 void CRemoteSiteInfo::ShowDescription()
 {
-    const tagSITEDESC& desc = m_pModel->Description();
-    const auto* bytes = reinterpret_cast<const BYTE*>(&desc);
-    for (const tagTEXTFIELD& field : kTextFields)
-        SetDlgItemText(field.nID, ShownText(bytes, field));
+    const auto* bytes = reinterpret_cast<const BYTE*>(&m_pModel->Description());
+    for (int field = 0; field < CSiteInfoModel::TEXT_FIELDS; ++field)
+        SetDlgItemText(kTextFieldIds[field],
+                       m_pModel->GetDescriptionText(CSiteInfoModel::TextField(field)));
     for (const auto& flag : kFlagFields)
         CheckDlgButton(flag.first, bytes[flag.second] ? BST_CHECKED : BST_UNCHECKED);
     EnableSetupControls(*this, kDescriptionControls, m_pModel->IsDescriptionLoaded());
@@ -325,19 +302,13 @@ void CRemoteSiteInfo::ShowDescription()
 
 void CRemoteSiteInfo::ReadDescription()
 {
-    tagSITEDESC& desc = m_pModel->Description();
-    auto* bytes = reinterpret_cast<BYTE*>(&desc);
-    for (const tagTEXTFIELD& field : kTextFields)
+    for (int field = 0; field < CSiteInfoModel::TEXT_FIELDS; ++field)
     {
         CString text;
-        GetDlgItemText(field.nID, text);
-        // A text left as it was keeps the field's bytes, the ones after its zero too.
-        if (text == ShownText(bytes, field))
-            continue;
-        char* target = reinterpret_cast<char*>(bytes + field.nOffset);
-        std::memset(target, 0, field.nWidth);
-        std::memcpy(target, text.GetString(), win::FitAnsi(text.str(), field.nWidth - 1));
+        GetDlgItemText(kTextFieldIds[field], text);
+        m_pModel->SetDescriptionText(CSiteInfoModel::TextField(field), text);
     }
+    auto* bytes = reinterpret_cast<BYTE*>(&m_pModel->Description());
     for (const auto& flag : kFlagFields)
         bytes[flag.second] = IsDlgButtonChecked(flag.first) == BST_CHECKED ? 1 : 0;
 }
@@ -369,7 +340,7 @@ void CRemoteSiteInfo::ShowClockSchedule()
     }
     for (int day = 0; day < 7; ++day)
         CheckDlgButton(IDC_WEEKDAY_FIRST + day, sync.nWeekday[day] ? BST_CHECKED : BST_UNCHECKED);
-    const int period = sync.nPeriod == 1 || sync.nPeriod == 2 ? sync.nPeriod : 0;
+    const int period = CSiteInfoModel::ShownPeriod(sync.nPeriod);
     CheckRadioButton(IDC_DAILY, IDC_MONTHLY, IDC_DAILY + period);
     ShowPeriod(period);
     OnScheduleTimeSetting();

@@ -43,7 +43,9 @@ AFX_DLGTEMPLATE MakeTemplate()
         const int y = 26 + day * 24;
         add("BUTTON", kDayNames[day], P::IDC_SHUTDOWN_FIRST + day, 16, y, 70, 20, kCheck);
         add("COMBOBOX", "", P::IDC_SHUTDOWN_HOUR_FIRST + day, 92, y - 1, 60, 200, kList);
+        add("STATIC", "h", P::SHUTDOWN_HOUR_LABELS[day], 154, y + 2, 14, 18, SS_LEFT);
         add("COMBOBOX", "", P::IDC_SHUTDOWN_MINUTE_FIRST + day, 170, y - 1, 60, 200, kList);
+        add("STATIC", "m", P::IDC_SHUTDOWN_MINUTE_LABEL_FIRST + day, 234, y + 2, 30, 18, SS_LEFT);
     }
 
     add("BUTTON", "System restart", 1130, 8, 206, 300, 164, BS_GROUPBOX);
@@ -51,8 +53,8 @@ AFX_DLGTEMPLATE MakeTemplate()
     add("COMBOBOX", "", P::IDC_RESTART_HOUR, 16, 250, 60, 200, kList);
     add("STATIC", "h", 1131, 80, 253, 14, 18, SS_LEFT);
     add("COMBOBOX", "", P::IDC_RESTART_MINUTE, 98, 250, 60, 200, kList);
-    add("STATIC", "m", 1132, 162, 253, 14, 18, SS_LEFT);
-    add("STATIC", "", 1836, 180, 253, 60, 18, SS_LEFT);
+    add("STATIC", "m", 1132, 162, 253, 30, 18, SS_LEFT);
+    add("STATIC", "", 1836, 196, 253, 60, 18, SS_LEFT);
     add("BUTTON", "Daily", P::IDC_RESTART_DAILY, 16, 250, 76, 20,
         BS_AUTORADIOBUTTON | WS_GROUP | WS_TABSTOP);
     add("BUTTON", "Weekly", P::IDC_RESTART_WEEKLY, 16, 272, 76, 20, BS_AUTORADIOBUTTON);
@@ -106,26 +108,22 @@ AFX_DLGTEMPLATE MakeTemplate()
         add("COMBOBOX", "", hardware[row].second, 460, y, 160, 200, CBS_DROPDOWNLIST | WS_DISABLED);
     }
 
-    add("STATIC", "", 1602, 12, SETUP_PAGE_HEIGHT - 48, SETUP_PAGE_WIDTH - 24, 2, SS_ETCHEDHORZ);
-    add("BUTTON", "Send", P::IDC_SEND, SETUP_PAGE_WIDTH - 204, SETUP_PAGE_HEIGHT - 38, 90, 26,
-        BS_PUSHBUTTON | WS_TABSTOP);
-    add("BUTTON", "Help", P::IDC_HELP_BUTTON, SETUP_PAGE_WIDTH - 306, SETUP_PAGE_HEIGHT - 38, 90,
-        26, BS_PUSHBUTTON | WS_TABSTOP);
+    AddSetupPageFooter(t, P::IDC_SEND, "Send");
     return t;
 }
 const AFX_DLGTEMPLATE kTemplate = MakeTemplate();
 const AFX_DLGTEMPLATE_REGISTRAR kRegistrar(kTemplate);
 
-// The control groups a missing file or record disables.
+// The control groups a missing file or record disables (EnableGroup).
 const std::initializer_list<UINT> kShutdownControls = {1148, 1149, 1150, 1151, 1152, 1153, 1154,
                                                        1156, 1157, 1158, 1159, 1160, 1161, 1162,
                                                        1163, 1164, 1165, 1166, 1167, 1168, 1169};
-const std::initializer_list<UINT> kRestartControls = {
-    1145, 1146, 1147, 1344, 1345, 1346, 1824, 1825, 1826, 1827, 1828, 1829, 1830, 1831, 2125, 2126};
+const std::initializer_list<UINT> kWatermarkControls = {1037, 1038};
 const std::initializer_list<UINT> kNewFormControls = {1344, 1345, 1346, 1283, 1833, 2126,
                                                       1835, 1832, 1824, 1834, 2125, 1825,
                                                       1826, 1827, 1828, 1829, 1830, 1831};
 const std::initializer_list<UINT> kOldFormControls = {1146, 1147, 1836, 1131, 1132};
+const std::initializer_list<UINT> kOldFormInputs = {1146, 1147, 1836};
 const std::initializer_list<UINT> kNewFormInputs = {1344, 1345, 1346, 2126, 1824, 1825, 1826,
                                                     1827, 1828, 1829, 1830, 1831, 2125};
 const std::initializer_list<UINT> kLossControls = {1591, 1593, 1223, 1171, 1172, 1170};
@@ -147,12 +145,6 @@ BOOL Checked(CWnd& page, UINT nID)
 void Check(CWnd& page, UINT nID, BOOL bCheck)
 {
     page.CheckDlgButton(nID, bCheck ? BST_CHECKED : BST_UNCHECKED);
-}
-// A list's selection, clamped to what a byte holds; a list with none keeps the stored value.
-BYTE Selection(CWnd& page, UINT nID, BYTE byStored, int nScale = 1)
-{
-    const int selection = Combo(page, nID).GetCurSel();
-    return selection < 0 ? byStored : BYTE(selection * nScale);
 }
 void Select(CWnd& page, UINT nID, int nIndex)
 {
@@ -189,7 +181,10 @@ ON_BN_CLICKED(CRemoteSystem::IDC_RESTART, OnRestartUsed)
 ON_BN_CLICKED(CRemoteSystem::IDC_RESTART_DAILY, OnDaily)
 ON_BN_CLICKED(CRemoteSystem::IDC_RESTART_WEEKLY, OnWeekly)
 ON_BN_CLICKED(CRemoteSystem::IDC_RESTART_MONTHLY, OnMonthly)
+ON_NOTIFY(DTN_DATETIMECHANGE, CRemoteSystem::IDC_RESTART_TIME, OnRestartTimeChange)
 END_MESSAGE_MAP()
+
+const UINT CRemoteSystem::SHUTDOWN_HOUR_LABELS[7] = {1118, 132, 133, 1119, 1120, 1121, 1122};
 
 CRemoteSystem::CRemoteSystem(UINT nIDTemplate) : CRemoteSetupPage(nIDTemplate) {}
 
@@ -210,22 +205,79 @@ BOOL CRemoteSystem::OnInitDialog()
     SetControlTexts();
     SkinSetupPageButtons(*this, m_aPageButtons, IDC_SEND);
     FillLists();
-    Check(*this, IDC_ALTERNATE_DISPLAY,
-          CQUtil::GetRegValueString(HKEY_LOCAL_MACHINE, kSettingsKey, kDisplayTypeValue) == "1");
-    const BOOL loaded = m_pModel->Load();
-    ShowRestartForm();
+    const BOOL loaded = LoadSystemSetup();
+    ShowRestartControls(m_pModel->IsSystemLoaded());
     ShowSystem();
     Check(*this, IDC_WATERMARK, m_pModel->IsWatermarkLoaded() && m_pModel->Watermark().nUse);
     Check(*this, IDC_WATERMARK_PROOF,
           m_pModel->IsWatermarkLoaded() && m_pModel->Watermark().nShowProof);
-    EnableSetupControls(*this, {IDC_WATERMARK, IDC_WATERMARK_PROOF}, m_pModel->IsWatermarkLoaded());
     ShowVideoLoss();
     ShowHardware();
     GetDlgItem(IDC_BACKUP_SCHEDULE)->EnableWindow(m_pModel->HasBackupSchedule());
+    // Nothing of a file or record that did not come is open to an edit.
+    const BOOL groupLoaded[GROUPS] = {m_pModel->IsSystemLoaded(), m_pModel->IsSystemLoaded(),
+                                      m_pModel->IsWatermarkLoaded(),
+                                      m_pModel->IsVideoLossLoaded()};
+    for (int group = 0; group < GROUPS; ++group)
+        if (!groupLoaded[group])
+            EnableGroup(group, FALSE);
     EnableSheet(TRUE);
     if (!loaded)
         ReportNotLoaded();
     return TRUE;
+}
+
+BOOL CRemoteSystem::LoadSystemSetup()
+{
+    Check(*this, IDC_ALTERNATE_DISPLAY,
+          CQUtil::GetRegValueString(HKEY_LOCAL_MACHINE, kSettingsKey, kDisplayTypeValue) == "1");
+    return m_pModel->Load();
+}
+
+void CRemoteSystem::EnableGroup(int nGroup, BOOL bEnable)
+{
+    switch (nGroup)
+    {
+        case GROUP_SHUTDOWN:
+            EnableSetupControls(*this, kShutdownControls, bEnable);
+            break;
+        case GROUP_RESTART:
+            EnableSetupControls(*this, {IDC_RESTART}, bEnable);
+            EnableSetupControls(*this, m_pModel->IsNewForm() ? kNewFormControls : kOldFormControls,
+                                bEnable);
+            break;
+        case GROUP_WATERMARK:
+            EnableSetupControls(*this, kWatermarkControls, bEnable);
+            break;
+        case GROUP_VIDEO_LOSS:
+            EnableSetupControls(*this, kLossControls, bEnable);
+            break;
+        default:
+            break;
+    }
+}
+
+void CRemoteSystem::ShowRestartControls(BOOL bEnable)
+{
+    const BOOL newForm = m_pModel->IsNewForm();
+    Show(*this, kNewFormControls, newForm);
+    Show(*this, kOldFormControls, !newForm);
+    EnableSetupControls(*this, {IDC_RESTART}, bEnable);
+    EnableSetupControls(*this, newForm ? kNewFormInputs : kOldFormInputs, bEnable);
+}
+
+void CRemoteSystem::OnRestartTimeChange(NMHDR*, LRESULT* pResult)
+{
+    // The site restarts on the minute.
+    auto* picker = static_cast<CDateTimeCtrl*>(GetDlgItem(IDC_RESTART_TIME));
+    SYSTEMTIME time{};
+    if (picker && picker->GetTime(&time) == GDT_VALID && (time.wSecond || time.wMilliseconds))
+    {
+        time.wSecond = 0;
+        time.wMilliseconds = 0;
+        picker->SetTime(&time);
+    }
+    *pResult = 0;
 }
 
 void CRemoteSystem::ReportNotLoaded()
@@ -286,8 +338,22 @@ void CRemoteSystem::SetControlTexts()
     };
     for (const auto& text : kTexts)
         SetDlgItemText(text.first, CLangManager::LoadString(text.second));
+    // The language files spell Wednesday's hour key so.
+    static const char* const kHourKeys[kDays] = {
+        "_IDS_REMOTE_SYSTEM_C_STATIC_HSUN", "_IDS_REMOTE_SYSTEM_C_STATIC_HMON",
+        "_IDS_REMOTE_SYSTEM_C_STATIC_HTUE", "_IDS_REMOTE_SYSTEM_C_STATIC_HWEN",
+        "_IDS_REMOTE_SYSTEM_C_STATIC_HTHU", "_IDS_REMOTE_SYSTEM_C_STATIC_HFRI",
+        "_IDS_REMOTE_SYSTEM_C_STATIC_HSAT"};
+    static const char* const kMinuteKeys[kDays] = {
+        "_IDS_REMOTE_SYSTEM_C_STATIC_MSUN", "_IDS_REMOTE_SYSTEM_C_STATIC_MMON",
+        "_IDS_REMOTE_SYSTEM_C_STATIC_MTUE", "_IDS_REMOTE_SYSTEM_C_STATIC_MWED",
+        "_IDS_REMOTE_SYSTEM_C_STATIC_MTHU", "_IDS_REMOTE_SYSTEM_C_STATIC_MFRI",
+        "_IDS_REMOTE_SYSTEM_C_STATIC_MSAT"};
     for (int day = 0; day < kDays; ++day)
     {
+        SetDlgItemText(SHUTDOWN_HOUR_LABELS[day], CLangManager::LoadString(kHourKeys[day]));
+        SetDlgItemText(IDC_SHUTDOWN_MINUTE_LABEL_FIRST + day,
+                       CLangManager::LoadString(kMinuteKeys[day]));
         CString key;
         key.Format("_IDS_REMOTE_SYSTEM_C_CHECK_SHUT_DOWN%d", day);
         const CString text = CLangManager::LoadString(key);
@@ -313,19 +379,9 @@ void CRemoteSystem::FillLists()
     static_cast<CEdit*>(GetDlgItem(IDC_RESTART_DAY))->LimitText(2);
 }
 
-void CRemoteSystem::ShowRestartForm()
-{
-    const BOOL newForm = m_pModel->IsNewForm();
-    Show(*this, kNewFormControls, newForm);
-    Show(*this, kOldFormControls, !newForm);
-}
-
 void CRemoteSystem::ShowSystem()
 {
-    const BOOL loaded = m_pModel->IsSystemLoaded();
-    EnableSetupControls(*this, kShutdownControls, loaded);
-    EnableSetupControls(*this, kRestartControls, loaded);
-    if (!loaded)
+    if (!m_pModel->IsSystemLoaded())
         return;
     const tagSYSTEMSETUP& body = m_pModel->System();
     for (int day = 0; day < kDays; ++day)
@@ -352,9 +408,9 @@ void CRemoteSystem::ShowSystem()
     SetNumber(*this, IDC_RESTART_DAY, body.nRestartDay);
     for (int day = 0; day < kDays; ++day)
         Check(*this, IDC_RESTART_WEEKDAY_FIRST + day, body.byRestartWeekday[day]);
-    const int period =
-        body.nRestartPeriod == 0 || body.nRestartPeriod == 1 ? body.nRestartPeriod : 2;
-    if (body.nRestartPeriod >= 0 && body.nRestartPeriod <= 2)
+    const int period = CSystemSetupModel::ShownPeriod(body.nRestartPeriod);
+    if (body.nRestartPeriod >= CSystemSetupModel::PERIOD_DAILY &&
+        body.nRestartPeriod <= CSystemSetupModel::PERIOD_MONTHLY)
         CheckRadioButton(IDC_RESTART_DAILY, IDC_RESTART_MONTHLY, IDC_RESTART_DAILY + period);
     ShowPeriod(period);
     OnRestartUsed();
@@ -362,45 +418,36 @@ void CRemoteSystem::ShowSystem()
 
 void CRemoteSystem::ReadSystem()
 {
-    tagSYSTEMSETUP& body = m_pModel->System();
     for (int day = 0; day < kDays; ++day)
-    {
-        body.byShutdownUse[day] = Checked(*this, IDC_SHUTDOWN_FIRST + day);
-        body.byShutdownHour[day] =
-            Selection(*this, IDC_SHUTDOWN_HOUR_FIRST + day, body.byShutdownHour[day]);
-        body.byShutdownMinute[day] =
-            Selection(*this, IDC_SHUTDOWN_MINUTE_FIRST + day, body.byShutdownMinute[day], 10);
-    }
-    body.byRestartUse = Checked(*this, IDC_RESTART);
+        m_pModel->StoreShutdown(day, Checked(*this, IDC_SHUTDOWN_FIRST + day),
+                                Combo(*this, IDC_SHUTDOWN_HOUR_FIRST + day).GetCurSel(),
+                                Combo(*this, IDC_SHUTDOWN_MINUTE_FIRST + day).GetCurSel());
     if (!m_pModel->IsNewForm())
     {
-        body.byRestartHour = Selection(*this, IDC_RESTART_HOUR, body.byRestartHour);
-        body.byRestartMinute = Selection(*this, IDC_RESTART_MINUTE, body.byRestartMinute, 10);
+        m_pModel->StoreOldRestart(Checked(*this, IDC_RESTART),
+                                  Combo(*this, IDC_RESTART_HOUR).GetCurSel(),
+                                  Combo(*this, IDC_RESTART_MINUTE).GetCurSel());
         return;
     }
-    body.nRestartEvery = Number(*this, IDC_RESTART_EVERY);
-    body.nRestartPeriod = m_nPeriod;
+    CSystemSetupModel::tagRESTARTINPUT input;
+    input.bUse = Checked(*this, IDC_RESTART);
+    input.nPeriod = m_nPeriod;
+    input.nEvery = Number(*this, IDC_RESTART_EVERY);
     SYSTEMTIME time{};
     static_cast<CDateTimeCtrl*>(GetDlgItem(IDC_RESTART_TIME))->GetTime(&time);
-    body.byRestartHour = BYTE(time.wHour);
-    body.byRestartMinute = BYTE(time.wMinute);
-    if (m_nPeriod == 1)
-    {
-        for (int day = 0; day < kDays; ++day)
-            body.byRestartWeekday[day] = Checked(*this, IDC_RESTART_WEEKDAY_FIRST + day);
-        body.nRestartDay = 1;
-    }
-    else if (m_nPeriod == 2)
-        body.nRestartDay = Number(*this, IDC_RESTART_DAY);
+    input.nHour = time.wHour;
+    input.nMinute = time.wMinute;
+    for (int day = 0; day < kDays; ++day)
+        input.abWeekday[day] = Checked(*this, IDC_RESTART_WEEKDAY_FIRST + day);
+    input.nDay = Number(*this, IDC_RESTART_DAY);
+    m_pModel->StoreNewRestart(input);
 }
 
 void CRemoteSystem::ShowVideoLoss()
 {
     for (int relay : m_pModel->GetRelaysInUse())
         AddItems(*this, IDC_LOSS_RELAY, relay, relay, 1, "%d");
-    const BOOL loaded = m_pModel->IsVideoLossLoaded();
-    EnableSetupControls(*this, kLossControls, loaded);
-    if (!loaded)
+    if (!m_pModel->IsVideoLossLoaded())
         return;
     const tagVLOSSSETUP& loss = m_pModel->VideoLoss();
     Check(*this, IDC_LOSS_ALARM, loss.byAlarmOut);

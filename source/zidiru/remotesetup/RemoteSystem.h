@@ -20,6 +20,7 @@ public:
         IDC_SHUTDOWN_FIRST = 1148,        // checks, Sunday to Saturday
         IDC_SHUTDOWN_HOUR_FIRST = 1156,   // lists
         IDC_SHUTDOWN_MINUTE_FIRST = 1163, // lists
+        IDC_SHUTDOWN_MINUTE_LABEL_FIRST = 1123, // "min" after each minute list
         IDC_RESTART = 1145,
         IDC_RESTART_HOUR = 1146, // older sites
         IDC_RESTART_MINUTE = 1147,
@@ -48,6 +49,9 @@ public:
         IDC_VIDEO_FORMAT = 1221,
         IDC_ALTERNATE_DISPLAY = 3261,
     };
+    // The "h" after each weekday's hour list, Sunday to Saturday.
+    static const UINT SHUTDOWN_HOUR_LABELS[7];
+
     explicit CRemoteSystem(UINT nIDTemplate = IDD);
 
     CSystemSetupModel* GetModel() { return m_pModel.get(); }
@@ -64,9 +68,26 @@ protected:
     void OnWeekly() { ShowPeriod(1); }
     void OnMonthly() { ShowPeriod(2); }
     void OnHelp();
+    // The restart time keeps whole minutes.
+    void OnRestartTimeChange(NMHDR* pNMHDR, LRESULT* pResult);
     DECLARE_MESSAGE_MAP()
 
 private:
+    // The control groups that a file or record which did not load leaves disabled.
+    enum
+    {
+        GROUP_SHUTDOWN,
+        GROUP_RESTART,
+        GROUP_WATERMARK,
+        GROUP_VIDEO_LOSS,
+        GROUPS,
+    };
+    // The station's display type into its check, then the site's files and records; TRUE when
+    // all came.
+    BOOL LoadSystemSetup();
+    void EnableGroup(int nGroup, BOOL bEnable);
+    // The restart controls of the site's form shown (the other form's hidden), enabled or not.
+    void ShowRestartControls(BOOL bEnable);
     void SetControlTexts();
     // One box naming what did not load and the groups it disables.
     void ReportNotLoaded();
@@ -77,7 +98,6 @@ private:
     void ReadVideoLoss();
     void ShowHardware();
     void ShowPeriod(int nPeriod);
-    void ShowRestartForm();
     void ApplyDisplayType();
     void EnableSheet(BOOL bEnable);
 

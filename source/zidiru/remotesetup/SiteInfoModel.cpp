@@ -3,6 +3,9 @@
 #include "devicesetup/SessionSetupSite.h"
 #include "devicesetup/SetupSite.h"
 
+#include "win/CodePage.h"
+
+#include <cstring>
 #include <ctime>
 
 namespace
@@ -23,6 +26,23 @@ SYSTEMTIME EpochAsLocalTime()
     st.wMinute = WORD(parts.tm_min);
     st.wSecond = WORD(parts.tm_sec);
     return st;
+}
+} // namespace
+
+const size_t CSiteInfoModel::FIELD_WIDTHS[TEXT_FIELDS] = {
+    sizeof tagSITEDESC::szSiteCode,    sizeof tagSITEDESC::szSiteName,
+    sizeof tagSITEDESC::szLocation,    sizeof tagSITEDESC::szModel,
+    sizeof tagSITEDESC::szDistributor, sizeof tagSITEDESC::szSaleDate,
+    sizeof tagSITEDESC::szNotation,    sizeof tagSITEDESC::szServiceNote};
+
+namespace
+{
+char* FieldBytes(tagSITEDESC& desc, CSiteInfoModel::TextField field)
+{
+    char* const fields[CSiteInfoModel::TEXT_FIELDS] = {
+        desc.szSiteCode,    desc.szSiteName, desc.szLocation, desc.szModel,
+        desc.szDistributor, desc.szSaleDate, desc.szNotation, desc.szServiceNote};
+    return fields[field];
 }
 } // namespace
 
@@ -53,6 +73,30 @@ CSetupPageModel::tagSENDRESULT CSiteInfoModel::Send()
     if (IsClockScheduleLoaded())
         ClockSchedule().stSent = EpochAsLocalTime();
     return m_model.Send(AUDIT_MESSAGE);
+}
+
+CString CSiteInfoModel::GetDescriptionText(TextField field)
+{
+    if (field < 0 || field >= TEXT_FIELDS)
+        return CString();
+    const char* text = FieldBytes(Description(), field);
+    return CString(text, int(strnlen(text, FIELD_WIDTHS[field] - 1)));
+}
+
+void CSiteInfoModel::SetDescriptionText(TextField field, const CString& strText)
+{
+    if (field < 0 || field >= TEXT_FIELDS || strText == GetDescriptionText(field))
+        return;
+    char* target = FieldBytes(Description(), field);
+    const size_t width = FIELD_WIDTHS[field];
+    std::memset(target, 0, width);
+    std::memcpy(target, strText.GetString(), win::FitAnsi(strText.str(), width - 1));
+}
+
+int CSiteInfoModel::ShownPeriod(int32_t nStoredPeriod)
+{
+    return nStoredPeriod == PERIOD_WEEKLY || nStoredPeriod == PERIOD_MONTHLY ? int(nStoredPeriod)
+                                                                             : PERIOD_DAILY;
 }
 
 CServiceManager* CSiteInfoModel::BoundSession(CSetupSite* pSite)

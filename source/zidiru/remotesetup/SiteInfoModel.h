@@ -19,6 +19,26 @@ public:
     static constexpr char LOG_VIEW_VERSION[] = "4.130 Alpha13";
     static constexpr char AUDIT_MESSAGE[] = "System Info setup change";
 
+    // The description's texts, in the order of FIELD_WIDTHS.
+    enum TextField
+    {
+        FIELD_SITE_CODE,
+        FIELD_SITE_NAME,
+        FIELD_LOCATION,
+        FIELD_MODEL,
+        FIELD_DISTRIBUTOR,
+        FIELD_SALE_DATE,
+        FIELD_NOTATION,
+        FIELD_SERVICE_NOTE,
+        TEXT_FIELDS,
+    };
+    // Bytes of each text field, its terminator's included.
+    static const size_t FIELD_WIDTHS[TEXT_FIELDS];
+    // The clock setting's periods.
+    static constexpr int PERIOD_DAILY = 0;
+    static constexpr int PERIOD_WEEKLY = 1;
+    static constexpr int PERIOD_MONTHLY = 2;
+
     explicit CSiteInfoModel(CSetupSite* pSite);
     CSiteInfoModel(const CSiteInfoModel&) = delete;
     CSiteInfoModel& operator=(const CSiteInfoModel&) = delete;
@@ -36,6 +56,15 @@ public:
     // Only while HasClockSchedule() / HasLiveViewOption().
     tagTIMESYNC& ClockSchedule() { return m_pTimeSync->As<tagTIMESYNC>(); }
     tagSETUPETC& DisplayOptions() { return m_pEtc->As<tagSETUPETC>(); }
+
+    // The text a field shows: its bytes up to its zero, the terminator's byte never.
+    CString GetDescriptionText(TextField field);
+    // The field takes the operator's text, cut to its width less one without splitting a
+    // character, zero-filled behind it; a text left as shown keeps the field's bytes, the ones
+    // after its zero too.
+    void SetDescriptionText(TextField field, const CString& strText);
+    // The period a stored one shows: weekly and monthly as they are, anything else daily.
+    static int ShownPeriod(int32_t nStoredPeriod);
 
     // Sends what loaded: the description when it changed (its "sent" byte set first), the clock
     // setting on every Send with its send time, the display options when they changed.

@@ -93,6 +93,56 @@ void CSystemSetupModel::LoadHardware()
     m_hardware.nVideoFormat = ReadValueFile("sVideoFormat.Dat", 1);
 }
 
+int CSystemSetupModel::ShownPeriod(int32_t nStoredPeriod)
+{
+    return nStoredPeriod == PERIOD_DAILY || nStoredPeriod == PERIOD_WEEKLY ? int(nStoredPeriod)
+                                                                           : PERIOD_MONTHLY;
+}
+
+void CSystemSetupModel::StoreShutdown(int nDay, BOOL bUse, int nHourItem, int nMinuteItem)
+{
+    if (nDay < 0 || nDay >= DAYS || !IsSystemLoaded())
+        return;
+    tagSYSTEMSETUP& body = System();
+    body.byShutdownUse[nDay] = bUse ? 1 : 0;
+    if (nHourItem >= 0)
+        body.byShutdownHour[nDay] = BYTE(nHourItem);
+    if (nMinuteItem >= 0)
+        body.byShutdownMinute[nDay] = BYTE(nMinuteItem * MINUTE_STEP);
+}
+
+void CSystemSetupModel::StoreOldRestart(BOOL bUse, int nHourItem, int nMinuteItem)
+{
+    if (!IsSystemLoaded())
+        return;
+    tagSYSTEMSETUP& body = System();
+    body.byRestartUse = bUse ? 1 : 0;
+    if (nHourItem >= 0)
+        body.byRestartHour = BYTE(nHourItem);
+    if (nMinuteItem >= 0)
+        body.byRestartMinute = BYTE(nMinuteItem * MINUTE_STEP);
+}
+
+void CSystemSetupModel::StoreNewRestart(const tagRESTARTINPUT& input)
+{
+    if (!IsSystemLoaded())
+        return;
+    tagSYSTEMSETUP& body = System();
+    body.byRestartUse = input.bUse ? 1 : 0;
+    body.nRestartEvery = input.nEvery;
+    body.nRestartPeriod = input.nPeriod;
+    body.byRestartHour = BYTE(input.nHour);
+    body.byRestartMinute = BYTE(input.nMinute);
+    if (input.nPeriod == PERIOD_WEEKLY)
+    {
+        for (int day = 0; day < DAYS; ++day)
+            body.byRestartWeekday[day] = input.abWeekday[day] ? 1 : 0;
+        body.nRestartDay = 1;
+    }
+    else if (input.nPeriod == PERIOD_MONTHLY)
+        body.nRestartDay = input.nDay;
+}
+
 CSetupPageModel::tagSENDRESULT CSystemSetupModel::Send()
 {
     if (IsSystemLoaded())

@@ -46,6 +46,26 @@ public:
         int nVideoFormat = -1; // "sVideoFormat.Dat"
     };
 
+    static constexpr int DAYS = 7;
+    // Restart periods of the newer form.
+    static constexpr int PERIOD_DAILY = 0;
+    static constexpr int PERIOD_WEEKLY = 1;
+    static constexpr int PERIOD_MONTHLY = 2;
+    // The shutdown and restart minutes' lists step by this much.
+    static constexpr int MINUTE_STEP = 10;
+
+    // What the restart controls of the newer form show.
+    struct tagRESTARTINPUT
+    {
+        BOOL bUse = FALSE;
+        int nPeriod = PERIOD_DAILY;
+        int32_t nEvery = 0;
+        int nHour = 0;
+        int nMinute = 0;
+        BOOL abWeekday[DAYS] = {};
+        int32_t nDay = 0;
+    };
+
     explicit CSystemSetupModel(CSetupSite* pSite);
     CSystemSetupModel(const CSystemSetupModel&) = delete;
     CSystemSetupModel& operator=(const CSystemSetupModel&) = delete;
@@ -68,6 +88,18 @@ public:
     // The relays in use (1-16) that the alarm may drive.
     std::vector<int> GetRelaysInUse() const;
     const tagHARDWARE& GetHardware() const { return m_hardware; }
+
+    // The period the restart controls show for the stored one: daily and weekly as they are,
+    // anything else monthly.
+    static int ShownPeriod(int32_t nStoredPeriod);
+    // One weekday's shutdown from its check and lists (a list without a selection, -1, keeps
+    // the stored value).
+    void StoreShutdown(int nDay, BOOL bUse, int nHourItem, int nMinuteItem);
+    // The older form's single restart time from its lists, as above.
+    void StoreOldRestart(BOOL bUse, int nHourItem, int nMinuteItem);
+    // The newer form's restart schedule: a weekly one takes its weekdays and day 1, a monthly
+    // one its day; what the period does not use stays as loaded.
+    void StoreNewRestart(const tagRESTARTINPUT& input);
 
     // Sends what loaded and changed; the audit record follows a store.
     CSetupPageModel::tagSENDRESULT Send();

@@ -398,7 +398,7 @@ private:
     std::string m_strReplyText;
     int32_t m_nBackupSize = 0;
     BYTE m_abyCapability[84] = {};
-    SYSTEMTIME m_siteTime{};
+    SYSTEMTIME m_stSiteTime{};
     BOOL m_bSiteTimeReceived = FALSE;
     std::atomic<HWND> m_hLogWindow{nullptr};
     std::atomic<DWORD> m_dwLiveCameraMask{0};

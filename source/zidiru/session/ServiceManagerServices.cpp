@@ -55,7 +55,7 @@ BOOL CServiceManager::TakeSiteTime(SYSTEMTIME* pTime)
     CSingleLock resultLock(&m_csResult, TRUE);
     const BOOL bReceived = m_bSiteTimeReceived;
     if (bReceived && pTime)
-        *pTime = m_siteTime;
+        *pTime = m_stSiteTime;
     m_bSiteTimeReceived = FALSE;
     return bReceived;
 }
@@ -305,7 +305,7 @@ BOOL CServiceManager::DispatchServiceReply(const tagPACKET_HEADER& header)
             if (body.nSize >= static_cast<int>(sizeof(SYSTEMTIME)))
             {
                 CSingleLock resultLock(&m_csResult, TRUE);
-                memcpy(&m_siteTime, body.pData, sizeof(SYSTEMTIME));
+                memcpy(&m_stSiteTime, body.pData, sizeof(SYSTEMTIME));
                 m_bSiteTimeReceived = TRUE;
             }
             return TRUE;

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QFontMetrics>
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
@@ -440,6 +441,31 @@ TEST(WindowOpening, AMessageBoxOpenedWhileAButtonHoldsTheCaptureIsActiveAndHasTh
     EXPECT_EQ(grabber, nullptr);
     EXPECT_TRUE(boxActive);
     button.DestroyWindow();
+}
+
+// A short question under a long caption: the box is wide enough for the whole caption in the
+// title bar, beside the title bar's buttons.
+TEST(WindowOpening, AMessageBoxIsAsWideAsItsCaption)
+{
+    const char kCaption[] = "Norvale Station Central Monitoring";
+    int width = 0;
+    int captionWidth = 0;
+    QTimer::singleShot(0,
+                       [&]
+                       {
+                           QWidget* box = QApplication::activeModalWidget();
+                           if (!box)
+                               return;
+                           width = box->width();
+                           QFont bold = box->font();
+                           bold.setBold(true);
+                           captionWidth = QFontMetrics(bold).horizontalAdvance(kCaption);
+                           static_cast<QMessageBox*>(box)->done(QMessageBox::No);
+                       });
+    EXPECT_EQ(::MessageBoxA(nullptr, "Restart?", kCaption, MB_YESNO | MB_ICONQUESTION), IDNO);
+    ASSERT_GT(captionWidth, 0);
+    // The caption and room for the window's icon and three title-bar buttons.
+    EXPECT_GE(width, captionWidth + 100);
 }
 
 TEST(Window, PostedMessagesAndTimersRunFromQtsLoop)

@@ -1,6 +1,7 @@
 // The live path end to end on loopback: simulated sites stream stamped frames through their
 // sessions, the live frame queue and the decode thread to a recording display.
 #include "LiveSiteSet.h"
+#include "fakeconsole/FakeLiveConsole.h"
 #include "live/DisplayManager.h"
 #include "qdb/ControllerNowScreenWrite2.h"
 #include "qdb/DecodedPicture.h"
@@ -13,7 +14,6 @@
 #include "protocol/SiteCommands.h"
 #include "session/SiteContext.h"
 #include "session/VideoStreamWorker.h"
-#include "shell/MainSkinDlg.h"
 #include "simmedia/SimStamp.h"
 #include "win/Path.h"
 #include "ResidentMemory.h"
@@ -227,11 +227,11 @@ protected:
         return perTile;
     }
 
-    CMainSkinDlg m_console;
+    CFakeLiveConsole m_console;
     RecordingDisplay m_display;
     // All decode threads, whatever the machine running the tests has.
     CLivePlayThread m_player{CLivePlayThread::MOST_DECODE_THREADS};
-    CLiveSiteSet m_sites{m_console};
+    CLiveSiteSet m_sites{m_console.m_adwLiveCameras};
     std::vector<std::unique_ptr<Site>> m_logs;
     static inline std::optional<TempHome> s_home; // the station root of the suite
 };
@@ -920,8 +920,8 @@ TEST_F(LiveTest, NowScreenStoreKeepsStreamedFramesWhenTheOptionIsOn)
 {
     for (const BOOL bSave : {TRUE, FALSE})
     {
-        m_console.m_clientConfig.SetSaveNowScreen(bSave);
-        m_console.m_clientConfig.SetSaveDrive('E');
+        m_console.m_bSaveNowScreen = bSave;
+        m_console.m_cSaveDrive = 'E';
         Site& site = AddSite({"--cameras", "4", "--fps", "20"}, 0x5, int(m_sites.Count()) * 2);
         const std::filesystem::path folder =
             win::NativePath(CVideoStreamWorker::NowScreenFolder('E', site.session->GetSiteSUID()));

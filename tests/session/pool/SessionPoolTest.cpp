@@ -9,8 +9,7 @@
 #include "session/SessionPool.h"
 #include "session/SiteContext.h"
 #include "session/UserManagementClient.h"
-#include "shell/MainSkinDlg.h"
-#include "sites/SiteConnector.h"
+#include "fakeconsole/FakeSessionConsole.h"
 
 #include "TempHome.h"
 
@@ -37,7 +36,7 @@ protected:
     void SetUp() override
     {
         SetProtocolTimeoutScale(kTestProtocolTimeoutScale);
-        ASSERT_TRUE(m_console.CreateConsoleWindow());
+        ASSERT_TRUE(m_console.OpenWindow());
         m_console.m_pSiteConnector = &m_connector;
         m_console.m_bConnectDone = 1;
     }
@@ -50,7 +49,7 @@ protected:
     }
 
     TempHome m_home;
-    CMainSkinDlg m_console;
+    CFakeSessionConsole m_console;
     SimConnector m_connector;
 };
 } // namespace

@@ -7,7 +7,7 @@
 #include "session/ServiceManager.h"
 #include "session/SessionPool.h"
 #include "session/SiteContext.h"
-#include "shell/MainSkinDlg.h"
+#include "fakeconsole/FakeSessionConsole.h"
 
 #include "TempHome.h"
 
@@ -33,7 +33,7 @@ protected:
         std::filesystem::create_directories(m_data);
         std::filesystem::create_directories(m_home.root + "/remote");
         SetProtocolTimeoutScale(kTestProtocolTimeoutScale);
-        ASSERT_TRUE(m_console.CreateConsoleWindow());
+        ASSERT_TRUE(m_console.OpenWindow());
         m_console.m_bConnectDone = 1;
     }
     void TearDown() override
@@ -70,7 +70,7 @@ protected:
     std::string m_data;
     SiteSimProcess m_sim;
     SimConnector m_connector;
-    CMainSkinDlg m_console;
+    CFakeSessionConsole m_console;
 };
 
 std::string Ints(std::initializer_list<int32_t> values)

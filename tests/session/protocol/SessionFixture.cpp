@@ -68,10 +68,7 @@ void SessionTest::Pump(DWORD ms, size_t count)
             if (msg.message == WM_SITE_SESSION_CLOSED && msg.hwnd == m_console.m_hWnd)
             {
                 s_closed.push_back(msg.wParam);
-                int id;
-                while (m_console.TakeClosedSession(&id) > 0)
-                {
-                }
+                m_console.TakeClosedSessions();
             }
             DispatchMessage(&msg);
         }

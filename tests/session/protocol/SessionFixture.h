@@ -5,12 +5,12 @@
 #include "SiteSimProcess.h"
 #include "TestTimeouts.h"
 
+#include "fakeconsole/FakeSessionConsole.h"
 #include "session/ProtocolTimeout.h"
 #include "session/ServiceManager.h"
 #include "session/SessionPool.h"
 #include "session/SiteContext.h"
 #include "session/SessionMessages.h"
-#include "shell/MainSkinDlg.h"
 
 #include <gtest/gtest.h>
 
@@ -41,6 +41,6 @@ protected:
     };
 
     static std::vector<WPARAM> s_closed; // wParam of every 0x2502 received
-    CMainSkinDlg m_console;
+    CFakeSessionConsole m_console;
     CSiteContext m_context;
 };

@@ -11,7 +11,7 @@
 #include "session/ServiceManager.h"
 #include "session/SessionMessages.h"
 #include "session/LogBatch.h"
-#include "shell/MainSkinDlg.h"
+#include "fakeconsole/FakeSessionConsole.h"
 #include "setup/BackupRecords.h"
 #include "setup/SetupManager.h"
 #include "tools/QTime.h"
@@ -501,7 +501,7 @@ TEST_F(ServicesTest, ACameraSetupUploadTheSiteRefusesIsAFailure)
 
 TEST_F(ServicesTest, NoticesOfTheSiteArePostedToTheConsole)
 {
-    CMainSkinDlg console;
+    CFakeSessionConsole console;
     WNDCLASS wc{};
     wc.lpfnWndProc = PlainProc;
     wc.lpszClassName = "ServicesTestConsole";

@@ -27,7 +27,7 @@
 #include "session/SessionPool.h"
 #include "session/SiteContext.h"
 #include "setup/BackupRecords.h"
-#include "shell/MainSkinDlg.h"
+#include "fakeconsole/FakeSessionConsole.h"
 #include "tools/QTime.h"
 #include "win/Message.h"
 #include "win/Path.h"
@@ -288,7 +288,7 @@ protected:
     TempFolder m_tmp{"norvale-wire"};
     const fs::path m_dir = m_tmp.Path();
     fs::path m_oldCwd;
-    CMainSkinDlg m_console;
+    CFakeSessionConsole m_console;
     CSiteContext m_context;
     std::unique_ptr<WirePeer> m_peer;
     std::unique_ptr<CServiceManager> m_session;

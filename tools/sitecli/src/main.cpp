@@ -1,6 +1,7 @@
 // sitecli: connects a CServiceManager to any site and runs one verb.
 //   sitecli --host H --control-port P --video-port Q --code C --password W VERB [ARGS]
 // Every verb logs in first; the exit status is 0 only when the verb succeeded.
+#include "fakeconsole/FakeLiveConsole.h"
 #include "live/DisplayManager.h"
 #include "session/LivePlayThread.h"
 #include "session/ServiceManager.h"
@@ -9,7 +10,6 @@
 #include "session/SiteContext.h"
 #include "session/ProtocolTimeout.h"
 #include "session/SessionMessages.h"
-#include "shell/MainSkinDlg.h"
 #include "setup/SetupManager.h"
 #include "tools/QTime.h"
 #include "win/AtomicFileWriter.h"
@@ -302,11 +302,10 @@ int RunIndex(CServiceManager& session, const std::string& date)
     return 0;
 }
 // Streams the cameras of a mask through the live path (queue, decode thread, display) of a
-// console of our own, with this site in slot 0, then stops the stream.
+// console stand-in of our own, with this site in slot 0, then stops the stream.
 int RunLive(CServiceManager& session, CSiteContext& context, DWORD dwMask, int nSeconds)
 {
-    CMainSkinDlg console;
-    console.m_bConnectDone = 1;
+    CFakeLiveConsole console;
     CDisplayManager display; // pictures go nowhere: counting them is all we do
     console.m_pDisplayManager = &display;
     g_pMainDlgLink = &console;

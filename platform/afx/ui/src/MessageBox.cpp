@@ -6,6 +6,8 @@
 #include "WindowInternal.h"
 
 #include <QCoreApplication>
+#include <QFontMetrics>
+#include <QGridLayout>
 #include <QMessageBox>
 #include <QPointer>
 #include <QThread>
@@ -31,6 +33,23 @@ void AfxSetMessageBoxHook(std::function<int(const AfxMessageBoxInfo&)> h)
 
 namespace
 {
+// Room a title bar keeps beside its caption: the window's icon and its three buttons.
+constexpr int kTitleBarRoom = 120;
+
+// A window manager cuts a caption wider than its window: a short question under a long caption
+// gets a box as wide as the caption needs (title bars draw it bold).
+void FitCaption(QMessageBox& box)
+{
+    auto* grid = qobject_cast<QGridLayout*>(box.layout());
+    if (!grid)
+        return;
+    QFont bold = box.font();
+    bold.setBold(true);
+    const int width = QFontMetrics(bold).horizontalAdvance(box.windowTitle()) + kTitleBarRoom;
+    grid->addItem(new QSpacerItem(width, 0, QSizePolicy::Minimum, QSizePolicy::Minimum),
+                  grid->rowCount(), 0, 1, grid->columnCount());
+}
+
 // UI thread: shows the box and answers with the id of the button pressed. *pShown points at the
 // box while it is up, so another thread's request can close it. The box belongs to its owner's
 // window, which may be closed while the box is up: it then goes with that window and the answer
@@ -98,6 +117,7 @@ int ShowBox(const AfxMessageBoxInfo& info, QPointer<QMessageBox>* pShown)
     const size_t def = (type & MB_DEFBUTTON3) ? 2 : (type & MB_DEFBUTTON2) ? 1 : 0;
     if (def < choices.size())
         box->setDefaultButton(choices[def].button);
+    FitCaption(*box);
     if (pShown)
         *pShown = box;
     const int pressed = box->exec();

@@ -33,14 +33,14 @@ std::string Hex(const BYTE* p, size_t n)
 }
 
 // The console, noting each thread that asks it whether its connect procedure is done.
-class ConnectDoneAskers : public CMainSkinDlg
+class ConnectDoneAskers : public CFakeSessionConsole
 {
 public:
     BOOL IsConnectDone() const override
     {
         std::lock_guard<std::mutex> guard(m_lock);
         m_threads.insert(GetCurrentThreadId());
-        return CMainSkinDlg::IsConnectDone();
+        return CFakeSessionConsole::IsConnectDone();
     }
     std::set<DWORD> Threads() const
     {
@@ -488,6 +488,7 @@ TEST_F(SessionTest, VideoPacketsWaitUntilTheConsoleHasCompletedTheConnect)
         });
     // The session waits on the console's gate itself: it never asks the console.
     ConnectDoneAskers console;
+    console.m_bConnectDone = 0;
     g_pMainDlgLink = &console;
     CServiceManager session;
     ASSERT_EQ(session.Connect("127.0.0.1", ports[1], ports[0], "100-000", nullptr), 0);

@@ -62,6 +62,14 @@ SYSTEMTIME LocalFields(const CQTime& time, const TIME_ZONE_INFORMATION& zone)
     return st;
 }
 
+// The position's notice goes to the console's window (it may come and go); the play thread
+// posts the same one.
+void PostPositionNotice(CPlayPosition& position, HWND hWnd, bool bToSearchWindow)
+{
+    position.SetNoticeWindow(hWnd, CMainDlg::WM_PLAY_NOTICE, CMainDlg::PLAY_NOTICE_TIME);
+    position.PostMoved(bToSearchWindow);
+}
+
 int DaysInMonth(int year, int month)
 {
     static constexpr int kDays[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
@@ -392,10 +400,7 @@ BOOL CMainDlg::SetPlayTimeSameDay(const CQTime& time, int nMode)
     GetPlaySiteTimeZone(&zone);
     const CPlayPosition::Move move = m_playPosition.MoveWithinDay(time, nMode, zone);
     if (move == CPlayPosition::Move::Moved)
-    {
-        m_playPosition.SetNoticeWindow(m_hWnd, WM_PLAY_NOTICE, PLAY_NOTICE_TIME);
-        m_playPosition.PostMoved(true);
-    }
+        PostPositionNotice(m_playPosition, m_hWnd, true);
     return move != CPlayPosition::Move::OtherDay;
 }
 
@@ -441,9 +446,7 @@ void CMainDlg::PostPlayNotice(WPARAM nKind)
 {
     if (nKind == PLAY_NOTICE_TIME)
     {
-        // The position's notice is the one the play thread posts too.
-        m_playPosition.SetNoticeWindow(m_hWnd, WM_PLAY_NOTICE, PLAY_NOTICE_TIME);
-        m_playPosition.PostMoved(false);
+        PostPositionNotice(m_playPosition, m_hWnd, false);
         return;
     }
     if (!m_hWnd || nKind >= PLAY_NOTICE_KINDS || m_abPlayNoticePosted[nKind].exchange(true))

@@ -58,9 +58,10 @@ set(ctrl_rules
 # The sessions reach the console, the display and the connection controller through
 # CSessionConsole, CLiveDisplay and CSiteReconnector; the play threads and the search window the
 # console through CPlaybackConsole and CSearchConsole; the device setup pages the remote setup
-# sheet through the interface they declare. The backups, a site's backup schedule and its log are
-# built on the sessions alone; the remote setup takes the schedule and the log, the console the
-# remote setup and the log window (whose console it is).
+# sheet through the interface they declare. The backups are built on the sessions alone; a site's
+# backup schedule and its log reach the site through the remote setup run's site (devicesetup);
+# the remote setup takes the schedule and the log, the console the remote setup and the log
+# window (whose console it is).
 set(program_rules
     "RegistryEx"
     "session|RegistryEx"
@@ -69,10 +70,10 @@ set(program_rules
     "playthreads|session|live"
     "search|session|live|playthreads"
     "backup|session"
-    "backupschedule|session"
-    "sitelog|session"
     "sites|session"
     "devicesetup|session|live"
+    "backupschedule|session|live|devicesetup"
+    "sitelog|session|live|devicesetup"
     "remotesetup|session|live|devicesetup|backupschedule|sitelog"
     "shell|session|emap|live|playthreads|search|backup|sitelog|sites|devicesetup|remotesetup")
 # The companions stand on the platform alone.

@@ -359,7 +359,7 @@ struct Round
 class LiveRig
 {
 public:
-    LiveRig() : m_display(&m_console), m_sites(m_console.m_adwLiveCameras)
+    LiveRig() : m_display(&m_console), m_sites(m_console.m_adwStreamMask)
     {
         OpenLiveView(m_console, m_display, kScreenWidth, kScreenHeight);
         for (int first = 0; first < kTiles && m_bOk; first += kCamerasPerSite)

@@ -161,7 +161,7 @@ bool RunLive(const LiveCase& c, int fps, double seconds, LiveFigures& result)
     }
 
     const BenchStream& stream = *c.pStream;
-    CLiveSiteSet sites(console.m_adwLiveCameras);
+    CLiveSiteSet sites(console.m_adwStreamMask);
     bool ok = true;
     int tile = 0;
     for (size_t slot = 0; slot < c.sites.size() && ok; ++slot)
@@ -181,7 +181,7 @@ bool RunLive(const LiveCase& c, int fps, double seconds, LiveFigures& result)
         player.Start(&console);
         console.m_liveStreamController.Start(allTiles);
         for (size_t slot = 0; slot < sites.Count(); ++slot)
-            ok = ok && sites[slot].session->StartLiveStream(console.m_adwLiveCameras[slot]) == 0;
+            ok = ok && sites[slot].session->StartLiveStream(console.m_adwStreamMask[slot]) == 0;
         // Let the decoders reach their first key frames before counting.
         Sleep(1000);
         const long shown0 = display.m_nShown;

@@ -118,7 +118,7 @@ bool DivisionChange(const std::string& folder, DivisionFigures* pFigures)
     bool ok = true;
     const std::string logs[2] = {folder + "/site-0.log", folder + "/site-1.log"};
     {
-        CLiveSiteSet sites(console.m_adwLiveCameras);
+        CLiveSiteSet sites(console.m_adwStreamMask);
         ok = sites.Add({"--cameras", "32", "--fps", kSiteFps, "--command-log", logs[0]}, 0, 0) &&
              sites.Add({"--cameras", "4", "--fps", kSiteFps, "--command-log", logs[1]}, 0, 0);
         if (ok)

@@ -7,6 +7,7 @@
 #include "SiteSimProcess.h"
 #include "TempHome.h"
 #include "afx/AfxQt.h"
+#include "devicesetup/SessionSetupSite.h"
 #include "session/SessionMessages.h"
 #include "sitelog/LogViewDlg.h"
 
@@ -73,7 +74,8 @@ double RoundTrip(CServiceManager& session)
 double ShowPage(CServiceManager& session)
 {
     CLogViewDlg dlg(nullptr);
-    dlg.SetSession(&session);
+    CSessionSetupSite site(&session);
+    dlg.SetSite(&site);
     dlg.Create(nullptr);
     auto* request = static_cast<CComboBox*>(dlg.GetDlgItem(CLogViewDlg::IDC_REQUEST));
     request->SetCurSel(4); // 500

@@ -18,6 +18,7 @@
 #include "afx/AfxQt.h"
 #include "afx/Dialog.h"
 #include "devicesetup/RemoteSetupConsole.h"
+#include "devicesetup/SessionSetupSite.h"
 #include "devicesetup/SetupSite.h"
 #include "remotesetup/RemoteAudioSetup.h"
 #include "remotesetup/RemoteDivideSetup.h"
@@ -188,8 +189,10 @@ void TimeSetupRequest(CRemoteSetupSheet& sheet, RequestCounter& counter, Steps& 
     {
         tagLOGOPTION options{};
         const auto start = Clock::now();
-        site->Request([&options](CServiceManager& session)
-                      { return session.LoadSetupFromSite(&options, ST_cfgLogOption); });
+        // The way the sheet's site runs a request it holds no copy for.
+        RunSessionRequest(g_pServiceManager, &sheet,
+                          [&options](CServiceManager& session)
+                          { return session.LoadSetupFromSite(&options, ST_cfgLogOption); });
         each.push_back(MsSince(start));
     }
     std::sort(each.begin(), each.end());

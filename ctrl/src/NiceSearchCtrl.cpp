@@ -1114,10 +1114,10 @@ LRESULT CNiceSearchCtrl::OnISMsg(WPARAM wParam, LPARAM lParam)
         case 1:
             break;
         case ISCTime::ITN_TIMECHANGING:
-            m_pView->SetCursorMinute(int(lParam), FALSE);
+            OnISMsgTimeChanging(int(lParam));
             break;
         case ISCTime::ITN_TIMECHANGED:
-            Notify(NSN_CURSORUP, m_pView->GetCursorMinute());
+            OnISMsgTimeChanged();
             break;
         case ISCTime::ITN_DATECHANGED:
             OnISMsgDateChange();
@@ -1135,6 +1135,17 @@ LRESULT CNiceSearchCtrl::OnISMsg(WPARAM wParam, LPARAM lParam)
             break;
     }
     return 0;
+}
+
+void CNiceSearchCtrl::OnISMsgTimeChanging(int nMinute)
+{
+    // The cursor follows the selector without scrolling the day.
+    m_pView->SetCursorMinute(nMinute, FALSE);
+}
+
+void CNiceSearchCtrl::OnISMsgTimeChanged()
+{
+    Notify(NSN_CURSORUP, m_pView->GetCursorMinute());
 }
 
 void CNiceSearchCtrl::OnISMsgDateChange()

@@ -39,7 +39,6 @@ public:
     std::string GetSiteVersion() const override { return "4.130 Patch4"; }
     BOOL IsSiteVersionAtLeast(LPCSTR) const override { return TRUE; }
     BOOL WriteAudit(LPCSTR) override { return TRUE; }
-    BOOL Request(const std::function<BOOL(CServiceManager&)>&) override { return FALSE; }
 
 private:
     std::string m_data;

@@ -60,7 +60,6 @@ public:
         return IsVersionAtLeast(Version(), pszRequired);
     }
     BOOL WriteAudit(LPCSTR) override { return TRUE; }
-    BOOL Request(const std::function<BOOL(CServiceManager&)>&) override { return FALSE; }
 
 private:
     const char* Version() const { return m_kind == SCHEDULE_OLD ? "4.120 Patch1" : "4.130 Patch4"; }

@@ -4,7 +4,7 @@
 // A record comes when the input holds it whole and the target did not refuse it; a file comes
 // with what the input holds of its slice (a file of size 0 takes the rest of the input). Stores
 // and uploads succeed. A target that needs the session's capability block hands it a session
-// that holds one: its requests go to that session, which answers none of them itself.
+// that holds one, which answers from what it holds and sends nothing.
 #pragma once
 
 #include "FuzzSupport.h"
@@ -107,11 +107,13 @@ public:
         return IsVersionAtLeast(m_version, pszRequired);
     }
     BOOL WriteAudit(LPCSTR) override { return TRUE; }
-    BOOL Request(const std::function<BOOL(CServiceManager&)>& call) override
+    // The block as the session holds it from the input: an unconnected session sends nothing,
+    // but hands out what it holds.
+    BOOL GetHeldCapability(BYTE* pBlock) override
     {
         if (!m_pSession)
             return FALSE;
-        call(*m_pSession); // an unconnected session sends nothing, but hands out what it holds
+        m_pSession->GetCapability(pBlock);
         return m_bAnswers;
     }
     // The capability block as the session holds it from the input (no request goes out).

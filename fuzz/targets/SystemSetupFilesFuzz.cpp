@@ -59,7 +59,6 @@ public:
         return IsVersionAtLeast(m_version, pszRequired);
     }
     BOOL WriteAudit(LPCSTR) override { return TRUE; }
-    BOOL Request(const std::function<BOOL(CServiceManager&)>&) override { return FALSE; }
 
 private:
     std::string m_data;

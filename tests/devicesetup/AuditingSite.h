@@ -1,5 +1,6 @@
 // The site as a page sees it, keeping the audit records it is given instead of sending them:
-// every other request goes to the site it wraps, the run's shared record copies included.
+// every other request and query goes to the site it wraps, the run's shared record copies
+// included.
 #pragma once
 
 #include "devicesetup/SetupSite.h"
@@ -41,11 +42,56 @@ public:
         m_audits.emplace_back(pszMessage);
         return TRUE;
     }
-    BOOL Request(const std::function<BOOL(CServiceManager&)>& call) override
-    {
-        return m_site.Request(call);
-    }
     BOOL LoadCapability(BYTE* pBlock) override { return m_site.LoadCapability(pBlock); }
+    BOOL GetHeldCapability(BYTE* pBlock) override { return m_site.GetHeldCapability(pBlock); }
+    BOOL GetSiteModel(tagSETUPSITEMODEL* pModel) const override
+    {
+        return m_site.GetSiteModel(pModel);
+    }
+    void KeepInSiteContext(int nType, const void* pRecord) override
+    {
+        m_site.KeepInSiteContext(nType, pRecord);
+    }
+    void KeepCameraNames(const std::vector<std::string>& names) override
+    {
+        m_site.KeepCameraNames(names);
+    }
+    std::shared_ptr<const CQIFManager> GetSiteInformation() const override
+    {
+        return m_site.GetSiteInformation();
+    }
+    GUID GetSiteId() const override { return m_site.GetSiteId(); }
+    std::string GetControlLocalAddress() const override { return m_site.GetControlLocalAddress(); }
+    BOOL DownloadPtzSpecs() override { return m_site.DownloadPtzSpecs(); }
+    BOOL ApplySetupFiles() override { return m_site.ApplySetupFiles(); }
+    BOOL UploadBytes(const void* pData, int nLength, LPCSTR pszName, int nSizeClass) override
+    {
+        return m_site.UploadBytes(pData, nLength, pszName, nSizeClass);
+    }
+    BOOL ChangeScreenDivision(int nDivision) override
+    {
+        return m_site.ChangeScreenDivision(nDivision);
+    }
+    BOOL RestartSite() override { return m_site.RestartSite(); }
+    BOOL SetSiteClock(const SYSTEMTIME& time) override { return m_site.SetSiteClock(time); }
+    BOOL RequestSiteClock() override { return m_site.RequestSiteClock(); }
+    BOOL TakeSiteClock(SYSTEMTIME* pTime) override { return m_site.TakeSiteClock(pTime); }
+    BOOL LoadCameraImage(int nCamera, tagSETUPCAMERAIMAGE* pImage) override
+    {
+        return m_site.LoadCameraImage(nCamera, pImage);
+    }
+    void SetLogWindow(HWND hWnd) override { m_site.SetLogWindow(hWnd); }
+    BOOL SendLogQuery(const tagLOGQUERY& query) override { return m_site.SendLogQuery(query); }
+    BOOL DownloadLogFile(LPCSTR pszName, int nSizeClass) override
+    {
+        return m_site.DownloadLogFile(pszName, nSizeClass);
+    }
+    BOOL GetLogOptions(tagLOGOPTION* pOptions) const override
+    {
+        return m_site.GetLogOptions(pOptions);
+    }
+    void KeepLogOptions(const tagLOGOPTION& options) override { m_site.KeepLogOptions(options); }
+    CWnd* SetInputWindow(CWnd* pInputWnd) override { return m_site.SetInputWindow(pInputWnd); }
 
     std::vector<std::string> m_audits;
 

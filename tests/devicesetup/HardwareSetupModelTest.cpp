@@ -10,6 +10,7 @@
 #include "session/SiteContext.h"
 #include "setup/SetupManager.h"
 #include "win/Path.h"
+#include "session/SiteModelCameras.h"
 
 #include <csignal>
 #include <cstdlib>
@@ -370,7 +371,7 @@ TEST(HardwareSetupValues, CameraCountsOfTheSiteModels)
     for (const auto& c : cases)
     {
         SCOPED_TRACE(c.model);
-        EXPECT_EQ(CHardwareSetupModel::CameraCountOfModel(c.model, c.supports32), c.cameras);
+        EXPECT_EQ(SetupPageCameraCount(c.model, c.supports32), c.cameras);
     }
 }
 } // namespace

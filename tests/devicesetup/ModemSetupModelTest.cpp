@@ -7,6 +7,7 @@
 
 #include "devicesetup/ModemSetupModel.h"
 #include "setup/SetupManager.h"
+#include "session/SiteModelCameras.h"
 
 #include <csignal>
 #include <cstring>
@@ -163,7 +164,7 @@ TEST(ModemSetupRulesTest, CameraCountBySiteModel)
     } cases[] = {{1004, FALSE, 4}, {4000, TRUE, 4},   {1008, TRUE, 8},  {1016, TRUE, 16},
                  {1032, TRUE, 32}, {1032, FALSE, 16}, {2000, TRUE, 16}, {0, TRUE, 16}};
     for (const auto& c : cases)
-        EXPECT_EQ(Model::CameraCountOf(c.model, c.supports32), c.cameras) << c.model;
+        EXPECT_EQ(SetupPageCameraCount(c.model, c.supports32), c.cameras) << c.model;
 }
 
 class ModemSetupSiteTest : public SetupSiteFixture

@@ -6,6 +6,7 @@
 
 #include "devicesetup/MotionSetupModel.h"
 #include "setup/SetupManager.h"
+#include "session/SiteModelCameras.h"
 
 #include <algorithm>
 #include <csignal>
@@ -343,6 +344,43 @@ TEST(MotionCameraCountTest, TheSiteModelGivesTheCameras)
     } cases[] = {{1004, FALSE, 4}, {4000, TRUE, 4},   {1008, FALSE, 8}, {1016, TRUE, 16},
                  {1032, TRUE, 32}, {1032, FALSE, 16}, {3000, TRUE, 16}};
     for (const auto& c : cases)
-        EXPECT_EQ(CMotionSetupModel::CameraCountOfModel(c.model, c.shows32), c.cameras) << c.model;
+        EXPECT_EQ(SetupPageCameraCount(c.model, c.shows32), c.cameras) << c.model;
+}
+} // namespace
+
+namespace
+{
+// An area the operator moved or drew over the shown picture (origin (20, 20), 352 x 240 shown)
+// stays inside it, in whole 4-pixel steps, or is to be removed when wholly off it.
+TEST(MotionSetupModelAreas, AMovedAreaIsKeptInsideThePictureInWholeSteps)
+{
+    const CPoint origin(20, 20);
+    const CSize shown(352, 240);
+    const CSize least(8, 8);
+    const struct
+    {
+        CRect moved;
+        BOOL kept;
+        CRect after;
+    } cases[] = {
+        {CRect(40, 40, 120, 100), TRUE, CRect(40, 40, 120, 100)},     // inside, whole steps
+        {CRect(120, 100, 40, 40), TRUE, CRect(40, 40, 120, 100)},     // drawn backwards
+        {CRect(10, 30, 90, 90), TRUE, CRect(20, 30, 88, 90)},         // cut at the left edge
+        {CRect(330, 200, 400, 300), TRUE, CRect(332, 200, 372, 260)}, // right and bottom kept
+        {CRect(14, 40, 22, 60), TRUE, CRect(20, 40, 28, 60)},         // pulled in: least size
+        {CRect(41, 41, 50, 51), TRUE, CRect(41, 41, 49, 49)},         // cut to whole steps
+        {CRect(380, 40, 420, 80), FALSE, CRect()},                    // wholly off the right
+        {CRect(40, 0, 80, 15), FALSE, CRect()},                       // wholly above
+    };
+    for (const auto& c : cases)
+    {
+        CRect area = c.moved;
+        EXPECT_EQ(CMotionSetupModel::ClampShownArea(area, origin, shown, least), c.kept)
+            << c.moved.left << "," << c.moved.top;
+        if (!c.kept)
+            continue;
+        EXPECT_EQ(area, c.after) << c.moved.left << "," << c.moved.top << " -> " << area.left << ","
+                                 << area.top << "," << area.right << "," << area.bottom;
+    }
 }
 } // namespace

@@ -2,6 +2,7 @@
 // stored, only what changed is sent, the reference copy moves only with a successful store and
 // the audit record follows only a store; against a scripted site, then against the simulator
 // byte for byte.
+#include "ScriptedSite.h"
 #include "SetupSiteFixture.h"
 
 #include "devicesetup/SetupPageModel.h"
@@ -17,69 +18,6 @@
 namespace
 {
 namespace fs = std::filesystem;
-
-// A site whose store is a table in memory, with loads and stores refused by type or name.
-class ScriptedSite : public CSetupSite
-{
-public:
-    explicit ScriptedSite(fs::path folder) : m_folder(std::move(folder))
-    {
-        fs::create_directories(m_folder);
-    }
-    BOOL IsOpen() const override { return TRUE; }
-    BOOL LoadSetup(int nType, void* pRecord) override
-    {
-        auto it = m_records.find(nType);
-        if (m_refuseLoad.count(nType) || it == m_records.end())
-            return FALSE;
-        std::memcpy(pRecord, it->second.data(), it->second.size());
-        return TRUE;
-    }
-    BOOL SaveSetup(int nType, const void* pRecord) override
-    {
-        ++m_stores;
-        if (m_refuseStore.count(nType))
-            return FALSE;
-        auto* bytes = static_cast<const BYTE*>(pRecord);
-        m_records[nType].assign(bytes, bytes + SetupManager::GetTypeSize(nType));
-        return TRUE;
-    }
-    BOOL DownloadFile(LPCSTR pszName, int) override
-    {
-        auto it = m_files.find(pszName);
-        if (it == m_files.end())
-            return FALSE;
-        std::ofstream(m_folder / pszName, std::ios::binary)
-            .write(reinterpret_cast<const char*>(it->second.data()),
-                   std::streamsize(it->second.size()));
-        return TRUE;
-    }
-    BOOL UploadFile(LPCSTR pszName, int) override
-    {
-        ++m_stores;
-        if (m_refuseUpload)
-            return FALSE;
-        m_files[pszName] = ReadAll<std::vector<BYTE>>(m_folder / pszName);
-        return TRUE;
-    }
-    std::string GetRemoteFolder() const override { return m_folder.string() + "/"; }
-    std::string GetSiteVersion() const override { return "4.130 Patch5 Alpha1"; }
-    BOOL IsSiteVersionAtLeast(LPCSTR) const override { return TRUE; }
-    BOOL WriteAudit(LPCSTR pszMessage) override
-    {
-        m_audits.emplace_back(pszMessage);
-        return TRUE;
-    }
-    BOOL Request(const std::function<BOOL(CServiceManager&)>&) override { return FALSE; }
-
-    fs::path m_folder;
-    std::map<int, std::vector<BYTE>> m_records;
-    std::map<std::string, std::vector<BYTE>> m_files;
-    std::set<int> m_refuseLoad, m_refuseStore;
-    bool m_refuseUpload = false;
-    int m_stores = 0;
-    std::vector<std::string> m_audits;
-};
 
 constexpr int kType = ST_cfgControlOutput;
 const char kFile[] = "CBackTel.Dat";

@@ -222,6 +222,24 @@ TEST_P(SkinLayoutPagesTest, MotionRowsAndThePasswordDialogsKeysFit)
             << key.x << "," << key.y;
 }
 
+// The keys stand on the keypad's panel, Del and the last row included, in both windows that
+// show it (the pages' place and the setup password dialog's).
+TEST_P(SkinLayoutPagesTest, TheKeysStandOnTheirPanel)
+{
+    LanguageScope language(GetParam());
+    const CSkinLayout layout;
+    for (const bool second : {false, true})
+    {
+        const tagPAGEELEMENT panel = Key(layout.m_aKeypad[CSkinLayout::KEYPAD_PANEL], second);
+        for (const tagPAGEELEMENT& key : Keys(layout, second))
+            EXPECT_TRUE(key.x >= panel.x && key.y >= panel.y &&
+                        key.x + key.cx <= panel.x + panel.cx &&
+                        key.y + key.cy <= panel.y + panel.cy)
+                << (second ? "dialog " : "page ") << key.x << "," << key.y << " on " << panel.x
+                << "," << panel.y << " " << panel.cx << "x" << panel.cy;
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Languages, SkinLayoutPagesTest,
                          ::testing::Values("English(US).txt", "Korean.txt", "Japanese.txt",
                                            "Chinese(Taiwan).txt", "Portuguese(Brazil).txt",

@@ -138,7 +138,7 @@ protected:
     CFakeLiveConsole m_console;
     CDisplayManager m_display{&m_console};
     CLivePlayThread m_player;
-    CLiveSiteSet m_sites{m_console.m_adwLiveCameras};
+    CLiveSiteSet m_sites{m_console.m_adwStreamMask};
     // Per tile in order: (slot, camera) it must show.
     std::vector<std::pair<int, int>> m_expected;
 };

@@ -33,9 +33,9 @@ namespace
 const LONG kDay = CQTime::DAY_OF_1970 + 20423; // 2025-12-01, a recorded day
 // The box of 10:00 to 11:00: camera 1 records one frame a second from 10:00, frames 0 on.
 const DWORD kBox = DWORD(kDay) * 24 + 10;
-// How long the site holds back the first answer: far beyond the short wait below, and long
-// enough that the next request is surely waiting when it comes.
-constexpr const char* kLateMs = "1500";
+// The site holds the first answer back until the next request has come: that request is surely
+// waiting when the answer comes. The bound only ends a test that never asks again.
+constexpr const char* kHeldFault = "held:10000";
 // Shorter than the answer held back: that request runs out of time.
 constexpr DWORD kShortWaitMs = 200;
 // A bound for what should end at once, far below every wait a request had left (120 s).
@@ -157,15 +157,15 @@ TEST(RemoteRequestMatch, ALateAnswerNeverAnswersTheNextRequest)
         int first, second;
         bool bStop; // else the first request runs out of time
     };
-    const std::string late = std::string("late:") + kLateMs;
+    const std::string held = kHeldFault;
     const Case cases[] = {
-        {"frame, stopped", {"--fault", late + "@307"}, "307 box=", Frame, 3, 5, true},
-        {"frame, out of time", {"--fault", late + "@307"}, "307 box=", Frame, 3, 5, false},
-        {"box header, stopped", {"--fault", late + "@305"}, "305 box=", BoxHeader, 10, 12, true},
-        {"frame id, stopped", {"--fault", late + "@311"}, "311 day=", FrameAt, 3, 5, true},
-        {"frame id, out of time", {"--fault", late + "@311"}, "311 day=", FrameAt, 3, 5, false},
-        // A frame the box does not hold: the site aborts (304), late as every answer is here.
-        {"refused frame, stopped", {"--latency", kLateMs}, "307 box=", Frame, 99999, 5, true},
+        {"frame, stopped", {"--fault", held + "@307"}, "307 box=", Frame, 3, 5, true},
+        {"frame, out of time", {"--fault", held + "@307"}, "307 box=", Frame, 3, 5, false},
+        {"box header, stopped", {"--fault", held + "@305"}, "305 box=", BoxHeader, 10, 12, true},
+        {"frame id, stopped", {"--fault", held + "@311"}, "311 day=", FrameAt, 3, 5, true},
+        {"frame id, out of time", {"--fault", held + "@311"}, "311 day=", FrameAt, 3, 5, false},
+        // A frame the box does not hold: the site aborts (304), as late as any other answer.
+        {"refused frame, stopped", {"--fault", held + "@307"}, "307 box=", Frame, 99999, 5, true},
     };
     for (const Case& c : cases)
     {

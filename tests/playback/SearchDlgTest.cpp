@@ -13,6 +13,7 @@
 #include "search/SearchDayLoader.h"
 #include "search/SearchDlg.h"
 #include "session/WaitWithMessagePump.h"
+#include "session/SiteModelCameras.h"
 
 #include <gtest/gtest.h>
 
@@ -284,7 +285,7 @@ TEST_F(SearchDlgTest, AModelGivesItsCameraCount)
     const std::pair<int, int> models[] = {{1004, 4},  {1008, 8}, {1016, 16},
                                           {1032, 32}, {2000, 4}, {0, 4}};
     for (auto [model, count] : models)
-        EXPECT_EQ(CSearchDlg::CameraCountOfModel(model), count) << model;
+        EXPECT_EQ(SearchPanelCameraCount(model), count) << model;
 }
 
 TEST(SearchDayLoader, KeepsTheLatestRequestOfEachKindAndAnnouncesEachAnswer)

@@ -82,7 +82,7 @@ protected:
         fs::create_directories(m_shots);
         ASSERT_TRUE(m_server.Start());
         ASSERT_GE(AllocateSiteSession(nullptr), 0);
-        g_apUserManagementClient[g_nCurrentSite] =
+        g_apUserMgmtClient[g_nCurrentSite] =
             new CUserManagementClient("127.0.0.1", m_server.Port());
         ASSERT_TRUE(Client().Login("admin", "admin"));
         for (const UmUser& user : m_server.Table().users)
@@ -96,7 +96,7 @@ protected:
         FreeSessionGlobals();
     }
 
-    CUserManagementClient& Client() { return *g_apUserManagementClient[g_nCurrentSite]; }
+    CUserManagementClient& Client() { return *g_apUserMgmtClient[g_nCurrentSite]; }
     INT_PTR Run(int nIndex)
     {
         CAddEditUserDlg dlg;

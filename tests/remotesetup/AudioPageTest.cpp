@@ -11,6 +11,7 @@
 #include "lang/LangManager.h"
 #include "remotesetup/RemoteAudioSetup.h"
 #include "setup/SetupRecords.h"
+#include "session/SiteModelCameras.h"
 
 #include <csignal>
 #include <cstring>
@@ -293,7 +294,7 @@ TEST(AudioSetupModelTest, CamerasByModelAndChannelsByBoards)
     const std::pair<int, int> models[] = {{1004, 4}, {1008, 8},  {1016, 16}, {1032, 32},
                                           {0, 16},   {1005, 16}, {2032, 16}};
     for (const auto& m : models)
-        EXPECT_EQ(CAudioSetupModel::CameraCountOfModel(m.first), m.second) << m.first;
+        EXPECT_EQ(AudioPageCameraCount(m.first), m.second) << m.first;
 
     struct Case
     {

@@ -8,6 +8,7 @@
 #include "afx/AfxQt.h"
 #include "afx/CommCtrl.h"
 #include "afx/PropertySheet.h"
+#include "afx/WaitCursor.h"
 #include "devicesetup/HardwareSetupPage.h"
 #include "devicesetup/RemoteHardwareSetup.h"
 #include "devicesetup/RemoteHardwareSetupEx.h"
@@ -24,6 +25,7 @@
 
 #include <cstring>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -271,6 +273,7 @@ TEST_F(HardwarePageTest, AFailedLoadAndARefusedStoreAreReported)
         EXPECT_EQ(m_boxes, std::vector<std::string>{Key("_IDS_MSG_C_FILE_HW")});
     }
     m_boxes.clear();
+    m_waitAtBox.clear();
     m_sim.Kill(SIGKILL);
     SetupSiteFixture::TearDown();
     SetupSiteFixture::SetUp();
@@ -287,6 +290,9 @@ TEST_F(HardwarePageTest, AFailedLoadAndARefusedStoreAreReported)
         },
         "hardware-refused.png");
     EXPECT_EQ(m_boxes, std::vector<std::string>{Key("_IDS_SETUP_SEND_FAILED")});
+    // The wait cursor shows for the whole Send, its report included, and goes with it.
+    EXPECT_EQ(m_waitAtBox, std::vector<BOOL>{TRUE});
+    EXPECT_FALSE(AfxIsWaitCursorShown());
     EXPECT_EQ(Bytes(Stored<tagCONTROLOUTPUT>(ST_cfgControlOutput)), Bytes(before));
 }
 } // namespace
@@ -669,5 +675,102 @@ TEST_F(HardwarePageTest, RecordsThatDidNotLoadAreDisabledAndSaidSo)
             "hardware-record-not-loaded.png");
         EXPECT_EQ(m_boxes, std::vector<std::string>{Key("_IDS_SETUP_LOAD_FAILED")});
     }
+}
+} // namespace
+
+namespace
+{
+// Every heading and row text of both pages takes its key's text (the output group's heading by
+// the page's own key), the linked presets have their heading, and the dwell list offers "1" to
+// "10".
+TEST_F(HardwarePageTest, HeadingsAndRowTextsTakeTheirKeysTexts)
+{
+    Open();
+    for (const bool newer : {true, false})
+    {
+        SCOPED_TRACE(newer ? "newer" : "older");
+        const std::vector<std::pair<UINT, const char*>> texts = {
+            {1045, "_IDS_REMOTE_HARDWARE_SETUP_C_STATIC_CAMSETUP"},
+            {1050, "_IDS_REMOTE_HARDWARE_SETUP_C_STATIC_SENSORSETUP"},
+            {1053, newer ? "_IDS_REMOTE_HARDWARE_SETUP_C_STATIC_CAMSETUP"
+                         : "_IDS_REMOTE_HARDWARE_SETUP_C_STATIC_CONTROLSETUP"},
+            {P::IDC_OUTPUT_SEC_LABEL + 7, "_IDS_REMOTE_HARDWARE_SETUP_C_STATIC8"},
+            {P::IDC_CAMERA_SWITCH, "_IDS_REMOTE_HARDWARE_SETUP_C_CHECK_CAMERA1"},
+            {P::IDC_CAMERA_PTZ + 2, "_IDS_REMOTE_HARDWARE_SETUP_C_CHECK_PANTILT3"},
+            {P::IDC_ROW_LABEL_S, "_IDS_REMOTE_HARDWARE_SETUP_C_STATIC_S1"},
+            {P::IDC_ROW_LABEL_M + 3, "_IDS_REMOTE_HARDWARE_SETUP_C_STATIC_M4"},
+            {P::IDC_ROW_LABEL_E + 7, "_IDS_REMOTE_HARDWARE_SETUP_C_STATIC_E8"},
+        };
+        std::unique_ptr<CHardwareSetupPage> page;
+        if (newer)
+            page = std::make_unique<CRemoteHardwareSetupEx>();
+        else
+            page = std::make_unique<CRemoteHardwareSetup>();
+        RunPage(
+            *page,
+            [&]
+            {
+                for (const auto& t : texts)
+                {
+                    CString text;
+                    page->GetDlgItemText(int(t.first), text);
+                    EXPECT_EQ(std::string(text), Key(t.second)) << t.first;
+                }
+                if (newer)
+                {
+                    CString heading;
+                    page->GetDlgItemText(1461, heading);
+                    EXPECT_EQ(std::string(heading), Key("_IDS_PPHW_STATIC_SSPRST_SETUP"));
+                    EXPECT_TRUE(Visible(*page, 1461));
+                }
+                else // the "~" separators of the sensor times
+                {
+                    CString separator;
+                    page->GetDlgItemText(P::IDC_SENSOR_PRESET, separator);
+                    EXPECT_EQ(std::string(separator),
+                              Key("_IDS_REMOTE_HARDWARE_SETUP_C_STATICSEN_M1"));
+                }
+                auto* dwell = static_cast<CComboBox*>(page->GetDlgItem(P::IDC_DWELL));
+                ASSERT_EQ(dwell->GetCount(), 10);
+                CString first, last;
+                dwell->GetLBText(0, first);
+                dwell->GetLBText(9, last);
+                EXPECT_EQ(std::string(first), "1");
+                EXPECT_EQ(std::string(last), "10");
+            },
+            newer ? "hardware-texts.png" : "hardware-older-texts.png");
+    }
+}
+
+// The older sites' page: an external-monitor box follows its camera's whole flags byte (a camera
+// with the pan/tilt bit alone counts), and its bar stays whatever the camera count.
+TEST_F(HardwarePageTest, OlderSitesExternalMonitorTakesAnyCameraFlags)
+{
+    tagHWSETUP seeded{};
+    seeded.byCamera[0] = 0x01;
+    seeded.byCamera[1] = 0x10; // the pan/tilt bit alone
+    SeedHardware(seeded);
+    m_context.m_nSiteModel = 1016;
+    Open({"--version", "4.020"});
+    const auto before = Stored<tagEXTMONITOR>(ST_cfgExtMonitor);
+    CRemoteHardwareSetup page;
+    RunPage(
+        page,
+        [&]
+        {
+            EXPECT_TRUE(Visible(page, P::IDC_EXT_BAR));
+            EXPECT_TRUE(page.GetDlgItem(P::IDC_EXT_CAMERA_FIRST + 1)->IsWindowEnabled());
+            EXPECT_TRUE(Checked(page, P::IDC_EXT_CAMERA_FIRST + 1));
+            EXPECT_FALSE(page.GetDlgItem(P::IDC_EXT_CAMERA_FIRST + 2)->IsWindowEnabled());
+            Click(page, P::IDC_SEND);
+        },
+        "hardware-older-external-monitor.png");
+    EXPECT_TRUE(m_boxes.empty());
+    // Send reads the camera rows back first: camera 2, shown off, is stored off (0x00), and
+    // with it its bit goes, as the bits of cameras 3 and 4 without any flags.
+    ASSERT_EQ(before.dwCameraMask & 0xF, 0xFu);
+    tagEXTMONITOR ext = before;
+    ext.dwCameraMask &= ~DWORD(0xE);
+    EXPECT_EQ(Bytes(Stored<tagEXTMONITOR>(ST_cfgExtMonitor)), Bytes(ext));
 }
 } // namespace

@@ -7,6 +7,7 @@
 
 #include "afx/AfxWin.h"
 #include "afx/PropertySheet.h"
+#include "afx/WaitCursor.h"
 #include "devicesetup/RemoteModemSetup.h"
 #include "devicesetup/RemoteSetupConsole.h"
 #include "devicesetup/RemoteSetupSheetLink.h"
@@ -102,6 +103,7 @@ protected:
         TearDown();
         SetUp();
         m_boxes.clear();
+        m_waitAtBox.clear();
         Open(std::move(args));
     }
     static bool Enabled(Page& page, UINT id) { return page.GetDlgItem(int(id))->IsWindowEnabled(); }
@@ -371,6 +373,9 @@ TEST_F(ModemPageTest, RefusalsAreReported)
         },
         "modem-page-refused.png");
     EXPECT_EQ(m_boxes, std::vector<std::string>{Key("_IDS_SETUP_SEND_FAILED")});
+    // The wait cursor shows for the whole Send, its report included, and goes with it.
+    EXPECT_EQ(m_waitAtBox, std::vector<BOOL>{TRUE});
+    EXPECT_FALSE(AfxIsWaitCursorShown());
     EXPECT_EQ(BytesOf(m_context.GetHardwareSetup()), BytesOf(known));
 
     m_boxes.clear();

@@ -10,6 +10,7 @@
 #include "afx/AfxQt.h"
 #include "afx/AfxWin.h"
 #include "afx/PropertySheet.h"
+#include "afx/WaitCursor.h"
 #include "devicesetup/RemoteMotionSetup.h"
 #include "devicesetup/RemoteSetupConsole.h"
 #include "devicesetup/RemoteSetupSheetLink.h"
@@ -475,6 +476,9 @@ TEST_F(MotionPageTest, AControlRecordThatDidNotLoadIsNeverStoredAndARefusalIsRep
     EXPECT_EQ(ReadAll<std::vector<BYTE>>(file43), before);
     ASSERT_EQ(m_boxes.size(), 1u);
     EXPECT_EQ(m_boxes[0], std::string(CLangManager::LoadString("_IDS_SETUP_SEND_FAILED")));
+    // The wait cursor shows until the Send ends, its report included, and goes with it.
+    EXPECT_EQ(m_waitAtBox, std::vector<BOOL>{TRUE});
+    EXPECT_FALSE(AfxIsWaitCursorShown());
 }
 
 // The inputs no control of the page sends still work as their handlers say: continuous recording

@@ -7,6 +7,7 @@
 
 #include "afx/AfxWin.h"
 #include "afx/PropertySheet.h"
+#include "afx/WaitCursor.h"
 #include "devicesetup/RemoteSetupConsole.h"
 #include "devicesetup/RemoteSetupPage.h"
 #include "devicesetup/RemoteSetupSheetLink.h"
@@ -32,6 +33,7 @@ protected:
             [this](const AfxMessageBoxInfo& info)
             {
                 m_boxes.push_back(info.text);
+                m_waitAtBox.push_back(AfxIsWaitCursorShown());
                 return m_answer;
             });
     }
@@ -98,5 +100,6 @@ protected:
     PageSheetConsole m_console;
     CSiteContext m_context;
     std::vector<std::string> m_boxes;
+    std::vector<BOOL> m_waitAtBox; // whether the wait cursor showed at each box
     int m_answer = IDOK;
 };

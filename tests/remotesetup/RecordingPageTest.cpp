@@ -604,6 +604,62 @@ TEST_F(RecordingPageTest, AnOlderSitesRowsShareTheDefaults)
     EXPECT_EQ(defaults.nHeight, 120);
 }
 
+// Four and eight cameras: the table's frames end at the group line below the last row and the
+// lines below it go; sixteen cameras keep the whole table.
+TEST_F(RecordingPageTest, TheTableClosesUnderTheLastCameraOfSmallSites)
+{
+    struct Case
+    {
+        int model;
+        int cameras;
+        std::vector<bool> lines; // 131, 132, 133 shown
+    };
+    const Case cases[] = {
+        {1004, 4, {false, false, false}},
+        {1008, 8, {true, false, false}},
+        {1016, 16, {true, true, true}},
+    };
+    auto rectOf = [](CWnd& page, UINT id)
+    {
+        CRect rect;
+        page.GetDlgItem(int(id))->GetWindowRect(&rect);
+        page.ScreenToClient(&rect);
+        return rect;
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.cameras);
+        Fresh();
+        OpenBoards("2", 4);
+        UseSiteContext(c.model, c.cameras);
+        Page page;
+        RunPage(
+            page,
+            [&]
+            {
+                std::vector<bool> lines;
+                for (UINT line = 0; line < Page::GROUP_LINES; ++line)
+                    lines.push_back(Visible(page, Page::IDC_GROUP_LINE_FIRST + line));
+                EXPECT_EQ(lines, c.lines);
+                const CRect lastRow = rectOf(page, Page::IDC_RECORD_FIRST + UINT(c.cameras) - 1);
+                for (UINT frame : {UINT(Page::IDC_TABLE_FRAME), UINT(Page::IDC_ROWS_FRAME)})
+                {
+                    SCOPED_TRACE(frame);
+                    EXPECT_TRUE(Visible(page, frame));
+                    const CRect rect = rectOf(page, frame);
+                    EXPECT_GE(rect.bottom, lastRow.bottom);
+                    if (c.cameras < 16)
+                        EXPECT_EQ(
+                            rect.bottom,
+                            rectOf(page, Page::IDC_GROUP_LINE_FIRST + UINT(c.cameras) / 4 - 1).top);
+                    else
+                        EXPECT_GT(rect.bottom, rectOf(page, Page::IDC_GROUP_LINE_FIRST + 2).bottom);
+                }
+            },
+            ("recording-page-table-" + std::to_string(c.cameras) + ".png").c_str());
+    }
+}
+
 // A 32-camera site shows cameras 17-32 after a scroll; what was edited in the first half is
 // still sent.
 TEST_F(RecordingPageTest, TheScrollBarSwitchesHalvesAndKeepsTheirEdits)

@@ -333,8 +333,8 @@ TEST_F(RemoteSetupTest, UserManagedSiteOffersThePagesItsUserMayUse)
         ASSERT_TRUE(client->Login("setup", "setup9"));
         const int savedSite = g_nCurrentSite;
         g_nCurrentSite = 0;
-        g_abUserManagedSite[0] = TRUE;
-        g_apUserManagementClient[0] = client.get();
+        g_abUserMgmtSite[0] = TRUE;
+        g_apUserMgmtClient[0] = client.get();
 
         int passwordAsked = 0;
         m_password = [&](CSetupPasswordDlg&) -> INT_PTR
@@ -355,8 +355,8 @@ TEST_F(RemoteSetupTest, UserManagedSiteOffersThePagesItsUserMayUse)
         };
         CRemoteSetupLauncher launcher;
         launcher.Run(nullptr);
-        g_apUserManagementClient[0] = nullptr;
-        g_abUserManagedSite[0] = FALSE;
+        g_apUserMgmtClient[0] = nullptr;
+        g_abUserMgmtSite[0] = FALSE;
         g_nCurrentSite = savedSite;
 
         EXPECT_EQ(passwordAsked, 0);
@@ -899,8 +899,8 @@ TEST_F(RemoteSetupTest, ASheetWithoutPagesKeepsAWayOut)
     ASSERT_TRUE(client->Login("setup", "setup9"));
     const int savedSite = g_nCurrentSite;
     g_nCurrentSite = 0;
-    g_abUserManagedSite[0] = TRUE;
-    g_apUserManagementClient[0] = client.get();
+    g_abUserMgmtSite[0] = TRUE;
+    g_apUserMgmtClient[0] = client.get();
     int pages = -1;
     bool closeShown = false, ended = false;
     m_sheet = [&](CRemoteSetupSheet& sheet) -> INT_PTR
@@ -915,8 +915,8 @@ TEST_F(RemoteSetupTest, ASheetWithoutPagesKeepsAWayOut)
     };
     CRemoteSetupLauncher launcher;
     launcher.Run(nullptr);
-    g_apUserManagementClient[0] = nullptr;
-    g_abUserManagedSite[0] = FALSE;
+    g_apUserMgmtClient[0] = nullptr;
+    g_abUserMgmtSite[0] = FALSE;
     g_nCurrentSite = savedSite;
     EXPECT_EQ(pages, 0);
     EXPECT_TRUE(closeShown);
@@ -1009,7 +1009,8 @@ TEST_F(RemoteSetupTest, ASlowSiteLeavesTheWindowsPaintingWhileSetupWaits)
                                              Qt::LeftButton, {}, QPoint(10, 10));
                            SetEvent(clicked);
                        });
-    site.Request(
+    RunSessionRequest( // the wait every request of the site makes
+        m_session.get(), &dialog,
         [&](CServiceManager&)
         {
             WaitForSingleObject(clicked, INFINITE);

@@ -311,16 +311,6 @@ const char* const kAccepted[] = {
     "schedule 1031: overlaps 0",
     // Likewise the holiday calendar on its own.
     "holidays 1031: overlaps 0",
-    // The alarm range's four lists and their labels share the 168 pixels beside the camera
-    // frame: the labels' texts need a row of their own, which the page does not have yet.
-    "motion 1071:",
-    "motion 1072:",
-    "motion 1073:",
-    "motion 1074:",
-    "motion 1200:",
-    "motion 1201:",
-    "motion 1202:",
-    "motion 1203:",
     nullptr,
 };
 
@@ -379,6 +369,23 @@ TEST_F(TextFitTest, EveryCaptionFitsAndNoControlOverlaps)
         }
     }
     AfxSetScreenOverride(0, 0, 0);
+    // The recording page's camera table closes under its last row on four- and eight-camera
+    // sites: its frames shortened, its group lines below them gone.
+    for (const int cameras : {4, 8})
+    {
+        UseSiteContext(1000 + cameras, cameras);
+        CRemoteRecordingSetup page;
+        const std::string name = "recording-" + std::to_string(cameras);
+        for (const std::string& fault : Check(page, name.c_str()))
+        {
+            ++total;
+            if (fault.find(" needs ") != std::string::npos)
+                ++cut;
+            if (!Accepted(fault))
+                ADD_FAILURE() << fault;
+        }
+    }
+    UseSiteContext(1016, 16);
     // The dialogs the sheet's pages open.
     CHolidayManager holidays;
     const std::pair<const char*, std::function<std::unique_ptr<CDialog>()>> dialogs[] = {
@@ -399,5 +406,18 @@ TEST_F(TextFitTest, EveryCaptionFitsAndNoControlOverlaps)
         }
     }
     std::printf("text-fit clipped: %d\ntext-fit faults: %d\n", cut, total);
+}
+} // namespace
+
+namespace
+{
+// Sites that keep a recording type per camera show all three time ranges of the motion page:
+// each in rows of its own, every text whole.
+TEST_F(TextFitTest, MotionPageOfSitesWithRecordingTypes)
+{
+    Open({"--version", "4.010"});
+    CRemoteMotionSetup page;
+    const std::vector<std::string> faults = Check(page, "motion");
+    EXPECT_TRUE(faults.empty()) << faults.front();
 }
 } // namespace

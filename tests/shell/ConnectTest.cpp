@@ -69,6 +69,10 @@ namespace
 {
 using namespace std::chrono_literals;
 
+// The connecting dialog's second before the attempt starts and after it ends, shortened: it is
+// a pause for the eye, and each test connects several times.
+constexpr UINT kConnectTickMs = 50;
+
 struct SimSite
 {
     std::string code;
@@ -98,6 +102,7 @@ protected:
                 return box.type & MB_YESNO ? IDYES : IDOK;
             });
         AfxSetModalHook([this](CWnd& dialog) { return Answer(dialog); });
+        CConnectingLanDlg::SetTickMs(kConnectTickMs);
     }
     void TearDown() override
     {
@@ -109,6 +114,7 @@ protected:
         AfxSetModalHook(nullptr);
         AfxSetMessageBoxHook(nullptr);
         CConnectingLanDlg::SetAttemptTimeout(180000);
+        CConnectingLanDlg::SetTickMs(CConnectingLanDlg::TICK_MS);
         g_pOemProfile = savedProfile;
     }
 
@@ -920,7 +926,7 @@ TEST_F(ConnectTest, AVersionFiveSiteLogsTheOperatorInToItsUserManagement)
     OpenConsole();
     const auto loggedInAs = [&]
     {
-        CUserManagementClient* client = g_apUserManagementClient[g_nCurrentSite];
+        CUserManagementClient* client = g_apUserMgmtClient[g_nCurrentSite];
         return client ? client->LoggedInAs() : std::string("(no client)");
     };
 
@@ -935,7 +941,7 @@ TEST_F(ConnectTest, AVersionFiveSiteLogsTheOperatorInToItsUserManagement)
     ASSERT_TRUE(Connect("100-005"));
     EXPECT_EQ(dialogs, (std::vector<std::string>{Text("_IDS_STR_CONNECT_MODE_LAN"),
                                                  "Connecting SITE - LAN", "Log In..."}));
-    EXPECT_TRUE(g_abUserManagedSite[g_nCurrentSite]);
+    EXPECT_TRUE(g_abUserMgmtSite[g_nCurrentSite]);
     EXPECT_EQ(loggedInAs(), "admin\n");
     console.RequestDisconnect(TRUE);
 
@@ -1126,7 +1132,7 @@ TEST_F(ConnectTest, TheStartupSiteIsConnectedAsTheConsoleOpens)
     ASSERT_TRUE(g_pServiceManager && g_pServiceManager->IsConnected());
     EXPECT_EQ(Title(), Model() + " - SITE : 100-005(Depot)");
     // Its four cameras are chosen for the live view.
-    EXPECT_EQ(console.m_adwLiveCameras[g_nCurrentSite], 0xFu);
+    EXPECT_EQ(console.m_adwStreamMask[g_nCurrentSite], 0xFu);
 }
 
 TEST_F(ConnectTest, TheStoredEMapSettingReachesTheViewBeforeTheStartupSiteConnects)

@@ -313,13 +313,13 @@ TEST_F(LiveConsoleTest, ACameraTheUserMayNotSeeIsNotShown)
         int slot;
         explicit UserManagement(int n, CUserManagementClient* pClient) : slot(n)
         {
-            g_apUserManagementClient[slot] = pClient;
-            g_abUserManagedSite[slot] = TRUE;
+            g_apUserMgmtClient[slot] = pClient;
+            g_abUserMgmtSite[slot] = TRUE;
         }
         ~UserManagement()
         {
-            g_abUserManagedSite[slot] = FALSE;
-            g_apUserManagementClient[slot] = nullptr;
+            g_abUserMgmtSite[slot] = FALSE;
+            g_apUserMgmtClient[slot] = nullptr;
         }
     } userManagement(g_nCurrentSite, client.get());
 

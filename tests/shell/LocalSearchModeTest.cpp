@@ -17,6 +17,7 @@
 #include "live/VideoViewDlg.h"
 #include "ctrl/CtrlMessages.h"
 #include "image/WaterMark.h"
+#include "playthreads/PlayThreadBackupDrive.h"
 #include "playthreads/PlayThreadControl.h"
 #include "qdb/QIFManager.h"
 #include "session/SessionPool.h"
@@ -32,10 +33,14 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstring>
 #include <filesystem>
 #include <memory>
+#include <mutex>
 #include <string>
+#include <thread>
+#include <vector>
 
 namespace
 {
@@ -355,5 +360,109 @@ TEST_F(LocalSearchModeTest, PlayEndingByItselfFreesCloseAndReleasesThePlayButton
                        close->IsWindowEnabled() && !lit(IDC_PLAY) && !lit(IDC_BACK_PLAY);
             }))
             << play;
+    }
+}
+
+namespace
+{
+// The play thread of a removable disk or of stored live pictures, noting each status the
+// user-interface thread tells it and when (its own loop's statuses are left out).
+class NotingPlayThread : public CPlayThreadBackupDrive
+{
+public:
+    struct Told
+    {
+        int status;
+        std::chrono::steady_clock::time_point at;
+    };
+    NotingPlayThread(CPlaybackConsole* pConsole, LPCSTR pszFolder, const GUID& suid,
+                     const CQIFManager* pSiteInfo, int bNowScreen)
+        : CPlayThreadBackupDrive(pConsole, pszFolder, suid, pSiteInfo, bNowScreen)
+    {
+    }
+    // The loop ends before the notes go.
+    ~NotingPlayThread() override { EndThread(); }
+    using CPlayThreadBackupDrive::SetPlayStatus;
+    void SetPlayStatus(int nStatus, void* pData) override
+    {
+        if (std::this_thread::get_id() == m_uiThread)
+        {
+            std::lock_guard<std::mutex> guard(m_lock);
+            m_told.push_back({nStatus, std::chrono::steady_clock::now()});
+        }
+        CPlayThreadBackupDrive::SetPlayStatus(nStatus, pData);
+    }
+    std::vector<Told> TakeTold()
+    {
+        std::lock_guard<std::mutex> guard(m_lock);
+        return std::exchange(m_told, {});
+    }
+
+private:
+    const std::thread::id m_uiThread = std::this_thread::get_id();
+    std::mutex m_lock;
+    std::vector<Told> m_told;
+};
+} // namespace
+
+// Play on stored live pictures held before a jump (the thread paused) first takes them to the
+// day's start and stops, 10 ms apart, so that the play starts from a settled position; on
+// another source, or from a stopped thread, Play only plays.
+TEST_F(LocalSearchModeTest, PlayOnPausedStoredLivePicturesFirstGoesToTheDaysStartAndStops)
+{
+    SimDataSetOptions options;
+    options.nMonths = 1;
+    options.nDaysPerMonth = 1;
+    options.nSeconds = 2;
+    NotingPlayThread* noting = nullptr;
+    m_console.m_makeLocalPlayThread = [&](int nType, CPlaybackConsole* pConsole, LPCSTR pszFolder,
+                                          const GUID& suid, const CQIFManager* pSiteInfo)
+    {
+        // As the console's own maker makes them: stored live pictures decoded from JPEG.
+        auto thread =
+            std::make_unique<NotingPlayThread>(pConsole, pszFolder, suid, pSiteInfo, nType == 2);
+        if (nType == 2)
+            thread->ChangeDecompressType(121, 202);
+        noting = thread.get();
+        return std::unique_ptr<CPlayThreadLocal>(std::move(thread));
+    };
+    using S = CQThreadPlay;
+    struct Case
+    {
+        int source; // the source type: 1 a removable disk, 2 stored live pictures
+        int held;   // the thread's status when Play is pressed
+        std::vector<int> told;
+    } cases[] = {
+        {2, S::STATUS_PAUSE, {S::STATUS_DAY_START, S::STATUS_STOPPED, S::STATUS_PLAY}},
+        {2, S::STATUS_STOPPED, {S::STATUS_PLAY}},
+        {1, S::STATUS_PAUSE, {S::STATUS_PLAY}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << "source " << c.source << ", status " << c.held);
+        CQIFManager site;
+        // As the Search Mode Select dialog leaves it.
+        m_console.SetSearchSourceType(c.source);
+        EnterDataSet(c.source, options, 0x3, site);
+        ASSERT_NE(noting, nullptr);
+        ASSERT_EQ(m_console.GetPlayThread(), noting);
+        ASSERT_TRUE(PumpUntil([&] { return noting->IsPossibleTimeChange(); }));
+        noting->SetPlayStatus(c.held, nullptr);
+        ASSERT_TRUE(PumpUntil([&] { return noting->GetCurrPlayStatus() == c.held; }));
+        noting->TakeTold();
+        m_console.SendMessage(WM_COMMAND, MAKEWPARAM(IDC_PLAY, BN_CLICKED), 0);
+        const std::vector<NotingPlayThread::Told> told = noting->TakeTold();
+        std::vector<int> statuses;
+        for (const auto& t : told)
+            statuses.push_back(t.status);
+        EXPECT_EQ(statuses, c.told);
+        if (statuses.size() == 3)
+        {
+            const auto waited =
+                std::chrono::duration_cast<std::chrono::milliseconds>(told[1].at - told[0].at);
+            EXPECT_GE(waited.count(), 10) << "the wait between the day's start and the stop";
+        }
+        m_console.LeaveSearchMode();
+        noting = nullptr;
     }
 }

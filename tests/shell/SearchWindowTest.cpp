@@ -461,3 +461,84 @@ TEST_F(SearchWindowTest, LeavingSearchLeavesNoButtonPartlyShown)
             << "control " << ::GetDlgCtrlID(h) << " at " << rc.left << "," << rc.top;
     }
 }
+
+// A picture shown moves the window's cursor and spinners to its time, except while the play
+// from a chosen time takes it up: the window keeps the time the operator chose then. Camera 4's
+// last picture of the day, at 12:03:58, is shown by a play from 12:03:57 (nothing comes after it)
+// and by a play from 12:03:50; the cursor was put at 07:00 before each.
+TEST_F(SearchWindowTest, APictureMovesTheWindowsTimeExceptWhileAPlayFromAChosenTimeTakesItUp)
+{
+    CSearchDlg* dlg = EnterWithDay(10, 0);
+    ASSERT_NE(dlg, nullptr);
+    CPlayThreadControl* thread = m_console.GetPlayThread();
+    ChooseCamera(3);
+    ASSERT_EQ(m_console.GetPlayCameras(), 0x8u);
+    TIME_ZONE_INFORMATION zone{};
+    m_console.GetPlaySiteTimeZone(&zone);
+    const auto at = [&](int second)
+    {
+        CQTime t;
+        EXPECT_TRUE(t.SetLocalTime(2025, 12, 2, 12, 3, second, 0, &zone, 1));
+        return t;
+    };
+    const auto shownSecond = [&]
+    {
+        SYSTEMTIME st{};
+        m_console.GetPlayTime().GetLocalSystemTime(&zone, &st, nullptr);
+        return (st.wHour * 60 + st.wMinute) * 60 + st.wSecond;
+    };
+    constexpr int kDaysLastPicture = (12 * 60 + 3) * 60 + 58;
+    const auto idle = [&]
+    {
+        return thread->GetCurrPlayStatus() == CQThreadPlay::STATUS_STOPPED &&
+               thread->IsPossibleTimeChange();
+    };
+    CNiceSearchCtrl& panel = dlg->GetSearchPanel();
+    CQSpinCtrl& hour = dlg->GetSpin(CSearchDlg::SPIN_HOUR);
+    CQSpinCtrl& minute = dlg->GetSpin(CSearchDlg::SPIN_MINUTE);
+    // The window's time as its spinners show it, set to 07:00 with its cursor.
+    const auto shownTime = [&] { return hour.GetValue() * 60 + minute.GetValue(); };
+    const auto putAtSeven = [&]
+    {
+        panel.SetCurrentTime(7, 0, FALSE);
+        hour.SetValue(7);
+        minute.SetValue(0);
+    };
+    struct Case
+    {
+        const char* what;
+        bool fromChosenTime;
+    } cases[] = {{"a play from a chosen time", true}, {"a play", false}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(PumpUntil(idle));
+        if (c.fromChosenTime)
+        {
+            putAtSeven();
+            dlg->PlayFromTime(at(57));
+        }
+        else
+        {
+            dlg->JumpToTime(at(50), FALSE);
+            ASSERT_TRUE(PumpUntil([&] { return thread->IsPossibleTimeChange(); }));
+            // The window follows the jump at once; the picture is still to come.
+            WaitWithMessagePump(0);
+            putAtSeven();
+            m_console.SendMessage(WM_COMMAND, MAKEWPARAM(IDC_PLAY, BN_CLICKED), 0);
+        }
+        ASSERT_TRUE(PumpUntil([&] { return shownSecond() == kDaysLastPicture && idle(); }));
+        // The console's notices of the pictures' times, posted meanwhile, are taken.
+        WaitWithMessagePump(0);
+        if (c.fromChosenTime)
+        {
+            EXPECT_EQ(shownTime(), 7 * 60) << "the time kept where it was put";
+            EXPECT_EQ(panel.GetSelectedMin(), 7 * 60) << "the cursor kept where it was put";
+        }
+        else
+        {
+            EXPECT_EQ(shownTime(), 12 * 60 + 3) << "the time of the picture";
+            EXPECT_NE(panel.GetSelectedMin(), 7 * 60) << "the cursor moved to the picture";
+        }
+    }
+}

@@ -24,7 +24,7 @@ class CFakeLiveConsole;
 void OpenLiveView(CFakeLiveConsole& console, CDisplayManager& display, int width, int height);
 void CloseLiveView(CDisplayManager& display);
 
-// A console's cameras requested in the live view, per slot (the console's m_adwLiveCameras).
+// A console's cameras requested in the live view, per slot (the console's m_adwStreamMask).
 using LiveCameraTable = std::atomic<DWORD>[CSessionConsole::MAX_SITES];
 
 class CLiveSiteSet

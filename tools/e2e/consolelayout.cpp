@@ -68,6 +68,7 @@ void PrintSearchWindow()
     using L = COemSiteNSPos;
     static const std::pair<const char*, L::Control> kButtons[] = {
         {"sw-divide4", L::NSP_DIVIDE4},
+        {"sw-divide16", L::NSP_DIVIDE16},
         {"sw-first", L::NSP_FIRST},
         {"sw-last", L::NSP_LAST},
         {"sw-play", L::NSP_PLAY},

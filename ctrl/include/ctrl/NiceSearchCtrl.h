@@ -203,6 +203,8 @@ protected:
     void IndexCameraSelect(BOOL bNotify);
     void ISAddList(const tagISDATA* pItem, int nIndex, int nCount);
     LRESULT OnISMsg(WPARAM wParam, LPARAM lParam);
+    void OnISMsgTimeChanging(int nMinute);
+    void OnISMsgTimeChanged();
     void OnISMsgDateChange();
     void OnISMsgItemChanged(int nIndex);
 

@@ -1,5 +1,7 @@
 #include "tools/ServerTime.h"
 
+#include "win/Time.h"
+
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
@@ -24,19 +26,6 @@ constexpr long long kEraSeconds = 1LL << 32;
 
 std::mutex g_serverLock;
 std::string g_strServer;
-
-SYSTEMTIME ToSystemTime(const tm& parts)
-{
-    SYSTEMTIME st{};
-    st.wYear = WORD(parts.tm_year + 1900);
-    st.wMonth = WORD(parts.tm_mon + 1);
-    st.wDayOfWeek = WORD(parts.tm_wday);
-    st.wDay = WORD(parts.tm_mday);
-    st.wHour = WORD(parts.tm_hour);
-    st.wMinute = WORD(parts.tm_min);
-    st.wSecond = WORD(parts.tm_sec);
-    return st;
-}
 
 // A UDP socket connected to the server; -1 when the name does not resolve.
 int ConnectTo(const std::string& strServer)
@@ -153,8 +142,8 @@ BOOL GetServerTime(SYSTEMTIME* pUtc, SYSTEMTIME* pLocal, LPCSTR /*pszLanguageFil
     if (!gmtime_r(&t, &utc) || !localtime_r(&t, &local))
         return FALSE;
     if (pUtc)
-        *pUtc = ToSystemTime(utc);
+        *pUtc = win::SystemTimeOfTm(utc);
     if (pLocal)
-        *pLocal = ToSystemTime(local);
+        *pLocal = win::SystemTimeOfTm(local);
     return TRUE;
 }

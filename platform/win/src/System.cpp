@@ -2,14 +2,17 @@
 
 #include "win/WinError.h"
 
+#include <pwd.h>
 #include <sched.h>
 #include <unistd.h>
 
 #include <cstdint>
 #include <cstdlib>
+#include <climits>
 #include <cstring>
 #include <string>
 #include <thread>
+#include <vector>
 
 namespace
 {
@@ -43,6 +46,9 @@ const LocaleLanguage* UserLocale()
             return &l;
     return nullptr;
 }
+
+// Room for one passwd entry's strings when the system does not say how much it needs.
+constexpr size_t kPasswdBufferFallback = 16384;
 
 } // namespace
 
@@ -102,6 +108,60 @@ void GlobalMemoryStatus(LPMEMORYSTATUS status)
     status->dwAvailPhys = page > 0 && avail > 0 ? SIZE_T(page) * SIZE_T(avail) : 0;
     status->dwMemoryLoad =
         status->dwTotalPhys ? DWORD(100 - (status->dwAvailPhys * 100) / status->dwTotalPhys) : 0;
+}
+
+BOOL GetUserName(LPSTR lpBuffer, LPDWORD pcbBuffer)
+{
+    if (!pcbBuffer)
+    {
+        ::SetLastError(ERROR_INVALID_PARAMETER);
+        return FALSE;
+    }
+    const long suggested = sysconf(_SC_GETPW_R_SIZE_MAX);
+    std::vector<char> strings(suggested > 0 ? size_t(suggested) : kPasswdBufferFallback);
+    passwd entry{};
+    passwd* found = nullptr;
+    if (getpwuid_r(geteuid(), &entry, strings.data(), strings.size(), &found) != 0 || !found ||
+        !found->pw_name)
+    {
+        ::SetLastError(ERROR_NONE_MAPPED);
+        return FALSE;
+    }
+    const size_t need = std::strlen(found->pw_name) + 1;
+    if (!lpBuffer || *pcbBuffer < need)
+    {
+        *pcbBuffer = DWORD(need);
+        ::SetLastError(ERROR_INSUFFICIENT_BUFFER);
+        return FALSE;
+    }
+    std::memcpy(lpBuffer, found->pw_name, need);
+    *pcbBuffer = DWORD(need);
+    return TRUE;
+}
+
+BOOL GetComputerName(LPSTR lpBuffer, LPDWORD nSize)
+{
+    if (!nSize)
+    {
+        ::SetLastError(ERROR_INVALID_PARAMETER);
+        return FALSE;
+    }
+    char host[HOST_NAME_MAX + 1] = {};
+    if (gethostname(host, sizeof host - 1) != 0)
+    {
+        ::SetLastError(ERROR_INVALID_FUNCTION);
+        return FALSE;
+    }
+    const size_t length = std::strlen(host);
+    if (!lpBuffer || *nSize < length + 1)
+    {
+        *nSize = DWORD(length + 1);
+        ::SetLastError(ERROR_BUFFER_OVERFLOW);
+        return FALSE;
+    }
+    std::memcpy(lpBuffer, host, length + 1);
+    *nSize = DWORD(length);
+    return TRUE;
 }
 
 int MulDiv(int nNumber, int nNumerator, int nDenominator)

@@ -483,6 +483,24 @@ DWORD GetTimeZoneInformation(LPTIME_ZONE_INFORMATION tzi)
     return t.tm_isdst > 0 ? TIME_ZONE_ID_DAYLIGHT : TIME_ZONE_ID_STANDARD;
 }
 
+namespace win
+{
+SYSTEMTIME SystemTimeOfTm(const tm& t)
+{
+    SYSTEMTIME st{};
+    FillSystemTime(t, 0, &st);
+    return st;
+}
+
+SYSTEMTIME LocalSystemTimeOf(time_t t)
+{
+    tm local{};
+    if (!localtime_r(&t, &local))
+        return SYSTEMTIME{};
+    return SystemTimeOfTm(local);
+}
+} // namespace win
+
 namespace win::test
 {
 void AdvanceTickCount(ULONGLONG ms)

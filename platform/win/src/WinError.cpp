@@ -111,6 +111,7 @@ const struct
     {ERROR_INVALID_PARAMETER, "The parameter is not valid."},
     {ERROR_BROKEN_PIPE, "The pipe has been ended."},
     {ERROR_DISK_FULL, "The disk is full."},
+    {ERROR_BUFFER_OVERFLOW, "The file name is too long."},
     {ERROR_INSUFFICIENT_BUFFER, "The data area is too small."},
     {ERROR_INVALID_NAME, "The name is not valid."},
     {ERROR_NEGATIVE_SEEK, "The file pointer would be placed before the start of the file."},
@@ -135,6 +136,7 @@ const struct
     {ERROR_CHILD_MUST_BE_VOLATILE, "A key under a volatile key must be volatile."},
     {ERROR_CANCELLED, "The operation was cancelled."},
     {ERROR_TIMEOUT, "The operation timed out."},
+    {ERROR_NONE_MAPPED, "No mapping between account names and security IDs was done."},
 };
 } // namespace
 

@@ -22,37 +22,37 @@ constexpr DWORD kExitPumpMs = 10;
 CStationBackupLink::CStationBackupLink(std::string strModelName,
                                        std::function<BOOL(tagPLAYDATAINFO*)> playData)
     : m_strModelName(std::move(strModelName)), m_playData(std::move(playData)),
-      m_pThread(std::make_unique<CBackupThread>(m_strModelName))
+      m_pBackupThread(std::make_unique<CBackupThread>(m_strModelName))
 {
 }
 
 CStationBackupLink::~CStationBackupLink()
 {
     ExitBackupThread();
-    if (m_pProgress && m_pProgress->m_hWnd)
-        m_pProgress->DestroyWindow();
+    if (m_pBackupProgressDlg && m_pBackupProgressDlg->m_hWnd)
+        m_pBackupProgressDlg->DestroyWindow();
 }
 
 BOOL CStationBackupLink::Create(CWnd* pConsole)
 {
-    m_pProgress = std::make_unique<CBackupProgressDlg>(pConsole);
-    if (!m_pProgress->Create(m_pThread.get(), pConsole))
+    m_pBackupProgressDlg = std::make_unique<CBackupProgressDlg>(pConsole);
+    if (!m_pBackupProgressDlg->Create(m_pBackupThread.get(), pConsole))
     {
-        m_pProgress.reset();
+        m_pBackupProgressDlg.reset();
         return FALSE;
     }
-    m_pThread->SetProgressWindow(m_pProgress->m_hWnd);
-    m_pProgress->SetMessageCaption(m_strModelName);
+    m_pBackupThread->SetProgressWindow(m_pBackupProgressDlg->m_hWnd);
+    m_pBackupProgressDlg->SetMessageCaption(m_strModelName);
     return TRUE;
 }
 
 void CStationBackupLink::ExitBackupThread()
 {
-    if (!m_pThread)
+    if (!m_pBackupThread)
         return;
-    m_pThread->StopBackup();
+    m_pBackupThread->StopBackup();
     // The thread may still post its end to the windows or wait on one of them.
-    while (WaitForSingleObject(m_pThread->GetEndEvent(), 0) != WAIT_OBJECT_0)
+    while (WaitForSingleObject(m_pBackupThread->GetEndEvent(), 0) != WAIT_OBJECT_0)
         WaitWithMessagePump(kExitPumpMs);
 }
 
@@ -72,9 +72,9 @@ INT_PTR CStationBackupLink::RunBackupDialog(const tagDIALOGSETUP& setup, tagCHOI
     dlg.SetAviToDrive(FALSE);
     dlg.SetConsole(this);
     dlg.SetSession(setup.bRemoteSite ? g_pServiceManager : nullptr);
-    m_pOpenDialog = &dlg;
+    m_pOpenBackupDlg = &dlg;
     const INT_PTR result = dlg.RunModal(setup.nAllowedKinds);
-    m_pOpenDialog = nullptr;
+    m_pOpenBackupDlg = nullptr;
     if (result != IDOK || !pChoice)
         return result;
     pChoice->nKind = dlg.GetBackupKind();
@@ -92,8 +92,8 @@ INT_PTR CStationBackupLink::RunBackupDialog(const tagDIALOGSETUP& setup, tagCHOI
 
 void CStationBackupLink::CancelBackupDialog()
 {
-    if (m_pOpenDialog)
-        m_pOpenDialog->CancelDialog();
+    if (m_pOpenBackupDlg)
+        m_pOpenBackupDlg->CancelDialog();
 }
 
 CString CStationBackupLink::ReadClientInfo()
@@ -106,23 +106,23 @@ CString CStationBackupLink::ReadClientInfo()
 
 BOOL CStationBackupLink::IsBackupProcess()
 {
-    return m_pThread->IsBackupProcess();
+    return m_pBackupThread->IsBackupProcess();
 }
 
 void CStationBackupLink::StopBackup()
 {
-    m_pThread->StopBackup();
+    m_pBackupThread->StopBackup();
 }
 
 int CStationBackupLink::GetBackupType()
 {
-    return m_pThread->GetBackupType();
+    return m_pBackupThread->GetBackupType();
 }
 
 void CStationBackupLink::ShowBackupProgress()
 {
-    if (m_pProgress && m_pProgress->m_hWnd)
-        m_pProgress->ShowWindow(SW_SHOW);
+    if (m_pBackupProgressDlg && m_pBackupProgressDlg->m_hWnd)
+        m_pBackupProgressDlg->ShowWindow(SW_SHOW);
 }
 
 tagBACKUP_DATA_EX CStationBackupLink::MakeDataEx(const tagCHOICE& avi,
@@ -144,22 +144,23 @@ BOOL CStationBackupLink::StartStationBackup(HWND hConsole, const tagPLAYDATAINFO
                                             const BACKUP_SCHEDULE3& request, const tagCHOICE* pAvi)
 {
     const std::string path(data.szDataPath, strnlen(data.szDataPath, sizeof data.szDataPath));
-    if (!m_pThread->Init(hConsole, nullptr, data.pConstitution, data.pIndexManager, path.c_str(),
-                         data.siteSUID, data.nSourceKind, pSiteInfo, bPlainText ? 1 : 0))
+    if (!m_pBackupThread->Init(hConsole, nullptr, data.pConstitution, data.pIndexManager,
+                               path.c_str(), data.siteSUID, data.nSourceKind, pSiteInfo,
+                               bPlainText ? 1 : 0))
         return FALSE;
     if (!pAvi)
     {
-        m_bCdWritePending = m_pThread->StartBackup(request, nullptr);
+        m_bCdWritePending = m_pBackupThread->StartBackup(request, nullptr);
         return m_bCdWritePending;
     }
     const tagBACKUP_DATA_EX ex = MakeDataEx(*pAvi, m_titles);
-    return m_pThread->StartBackup(request, &ex, m_compressorState);
+    return m_pBackupThread->StartBackup(request, &ex, m_compressorState);
 }
 
 void CStationBackupLink::WatchCdTool(HANDLE hProcess, int nJob)
 {
-    if (m_pProgress && m_pProgress->m_hWnd)
-        m_pProgress->WatchCdTool(hProcess, nJob, 0);
+    if (m_pBackupProgressDlg && m_pBackupProgressDlg->m_hWnd)
+        m_pBackupProgressDlg->WatchCdTool(hProcess, nJob, 0);
     else if (hProcess)
         CloseHandle(hProcess);
 }
@@ -167,23 +168,23 @@ void CStationBackupLink::WatchCdTool(HANDLE hProcess, int nJob)
 void CStationBackupLink::RunCdFormatTool(HWND hWnd)
 {
     // Only a time backup that ended done is on its way to a disc, and only once.
-    if (!m_bCdWritePending || m_pThread->IsBackupProcess())
+    if (!m_bCdWritePending || m_pBackupThread->IsBackupProcess())
         return;
     m_bCdWritePending = FALSE;
-    if (m_pThread->GetBackupType() != BACKUP_TYPE_MEDIA ||
-        m_pThread->GetLastState() != BACKUP_STATE_DONE)
+    if (m_pBackupThread->GetBackupType() != BACKUP_TYPE_MEDIA ||
+        m_pBackupThread->GetLastState() != BACKUP_STATE_DONE)
         return;
-    const BACKUP_SCHEDULE3 schedule = *m_pThread->ReferBackupSchedule();
+    const BACKUP_SCHEDULE3 schedule = *m_pBackupThread->ReferBackupSchedule();
     if (!IsCdBackup(KIND_BACKUP, schedule))
         return;
     const char cDrive = schedule.media[0].szDrive[0];
     const CdToolStart start =
-        ::RunCdFormatTool(CWnd::FromHandle(hWnd), cDrive, m_pThread->GetSyncedFiles());
+        ::RunCdFormatTool(CWnd::FromHandle(hWnd), cDrive, m_pBackupThread->GetSyncedFiles());
     switch (start.result)
     {
         case CdToolStart::STARTED:
-            if (m_pProgress && m_pProgress->m_hWnd)
-                m_pProgress->WatchCdTool(start.hProcess, CD_JOB_WRITE, cDrive);
+            if (m_pBackupProgressDlg && m_pBackupProgressDlg->m_hWnd)
+                m_pBackupProgressDlg->WatchCdTool(start.hProcess, CD_JOB_WRITE, cDrive);
             else
                 CloseHandle(start.hProcess);
             break;

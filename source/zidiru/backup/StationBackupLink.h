@@ -45,8 +45,8 @@ public:
     // packet-writing program is raised); a writer that is missing or fails is told.
     void RunCdFormatTool(HWND hWnd) override;
 
-    CBackupThread* GetThread() const { return m_pThread.get(); }
-    CBackupProgressDlg* GetProgressWindow() const { return m_pProgress.get(); }
+    CBackupThread* GetThread() const { return m_pBackupThread.get(); }
+    CBackupProgressDlg* GetProgressWindow() const { return m_pBackupProgressDlg.get(); }
     // The caption and camera names an AVI backup burns into its pictures.
     static tagBACKUP_DATA_EX MakeDataEx(const tagCHOICE& avi,
                                         const std::vector<std::string>& titles);
@@ -60,9 +60,9 @@ private:
 
     std::string m_strModelName;
     std::function<BOOL(tagPLAYDATAINFO*)> m_playData;
-    std::unique_ptr<CBackupThread> m_pThread;
-    std::unique_ptr<CBackupProgressDlg> m_pProgress;
-    CBackupDlg* m_pOpenDialog = nullptr;
+    std::unique_ptr<CBackupThread> m_pBackupThread;
+    std::unique_ptr<CBackupProgressDlg> m_pBackupProgressDlg;
+    CBackupDlg* m_pOpenBackupDlg = nullptr;
     // Of the last dialog's OK: the camera names and the chosen compressor's state.
     std::vector<std::string> m_titles;
     std::vector<BYTE> m_compressorState;

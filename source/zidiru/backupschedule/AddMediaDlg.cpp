@@ -4,7 +4,7 @@
 #include "afx/Resource.h"
 #include "backupschedule/ReenterPasswordDlg.h"
 #include "lang/LangManager.h"
-#include "session/ServiceManager.h"
+#include "devicesetup/SetupSite.h"
 #include "setup/DiskList.h"
 #include "win/TextField.h"
 
@@ -156,10 +156,10 @@ void CAddMediaDlg::SetTexts()
 
 void CAddMediaDlg::FillSiteDrives()
 {
-    if (!m_pSession)
+    if (!m_pSite)
         return;
     CDiskList disks;
-    if (!disks.Open((m_pSession->GetRemoteFolder() + kDiskListFile).c_str()))
+    if (!disks.Open((m_pSite->GetRemoteFolder() + kDiskListFile).c_str()))
         return;
     for (int i = 0; i < disks.GetItemCount(); ++i)
     {
@@ -178,8 +178,8 @@ void CAddMediaDlg::FillNetworkDrives()
         AddDriveItem(m_netDrives, std::string(1, char('A' + letter)) + ":", 0, letter);
     // The site backs up to this station at the address its link to the site comes from: the
     // host name's address may be a loopback address that would name the site itself.
-    if (m_pSession)
-        SetDlgItemText(IDC_ADDRESS, m_pSession->GetControlLocalAddress().c_str());
+    if (m_pSite)
+        SetDlgItemText(IDC_ADDRESS, m_pSite->GetControlLocalAddress().c_str());
 }
 
 void CAddMediaDlg::OnKindClick()

@@ -8,7 +8,7 @@
 #include "afx/ImageList.h"
 #include "setup/BackupRecords.h"
 
-class CServiceManager;
+class CSetupSite;
 
 class CAddMediaDlg : public CDialog
 {
@@ -35,7 +35,7 @@ public:
     explicit CAddMediaDlg(CWnd* pParent);
     ~CAddMediaDlg() override;
     // The site whose disks are offered and whose link names this station's address.
-    void SetSession(CServiceManager* pSession) { m_pSession = pSession; }
+    void SetSite(CSetupSite* pSite) { m_pSite = pSite; }
     // The medium, valid after IDOK.
     const tagBACKUP_MEDIA& GetMedia() const { return m_media; }
 
@@ -59,7 +59,7 @@ private:
     CImageList m_images;
     BOOL m_bPasswordChanged = FALSE;
     int m_nKind = KIND_LOCAL;
-    CServiceManager* m_pSession = nullptr;
+    CSetupSite* m_pSite = nullptr;
     CComboBoxEx m_siteDisks;
     CComboBoxEx m_netDrives;
 };

@@ -283,7 +283,7 @@ void CAddScheduleDlg::SelectMedia(int nIndex)
 void CAddScheduleDlg::OnAddMedia()
 {
     CAddMediaDlg dlg(this);
-    dlg.SetSession(m_pSession);
+    dlg.SetSite(m_pSite);
     if (dlg.DoModal() != IDOK)
         return;
     const tagBACKUP_MEDIA& media = dlg.GetMedia();

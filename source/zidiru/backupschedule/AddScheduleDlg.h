@@ -8,7 +8,7 @@
 
 #include <ctime>
 
-class CServiceManager;
+class CSetupSite;
 
 class CAddScheduleDlg : public CDialog
 {
@@ -39,7 +39,7 @@ public:
     ~CAddScheduleDlg() override;
     // The site's zone, which the times are stored in, and its session (for Add Media).
     void SetTimeZone(const TIME_ZONE_INFORMATION* pZone);
-    void SetSession(CServiceManager* pSession) { m_pSession = pSession; }
+    void SetSite(CSetupSite* pSite) { m_pSite = pSite; }
     // The schedule, valid after IDOK.
     const BACKUP_SCHEDULE3& GetRecord() const { return m_record; }
 
@@ -68,6 +68,6 @@ private:
     BACKUP_SCHEDULE3 m_record{};
     TIME_ZONE_INFORMATION m_zone{};
     int m_nMaxMedia = BACKUP_MEDIA_SLOTS;
-    CServiceManager* m_pSession = nullptr;
+    CSetupSite* m_pSite = nullptr;
     BOOL m_bUpdating = FALSE; // the update writes the title and pickers back
 };

@@ -8,7 +8,8 @@
 #include "ctrl/Calender.h"
 #include "ctrl/CtrlMessages.h"
 #include "lang/LangManager.h"
-#include "session/ServiceManager.h"
+#include "qdb/QIFManager.h"
+#include "devicesetup/SetupSite.h"
 #include "session/SiteFileTransfer.h"
 #include "setup/BackupMedia.h"
 #include "setup/BackupSchedule.h"
@@ -122,19 +123,19 @@ const TIME_ZONE_INFORMATION* CRemoteBackupScheduleDlg::SiteZone() const
 
 std::string CRemoteBackupScheduleDlg::FolderPath(const char* name) const
 {
-    return m_pSession->GetRemoteFolder() + name;
+    return m_pSite->GetRemoteFolder() + name;
 }
 
 BOOL CRemoteBackupScheduleDlg::OnInitDialog()
 {
     CDialog::OnInitDialog();
     SetTexts();
-    if (!m_pSession)
+    m_pSiteInformation = m_pSite ? m_pSite->GetSiteInformation() : nullptr;
+    if (!m_pSiteInformation)
     {
         EndDialog(IDCANCEL);
         return TRUE;
     }
-    m_pSiteInformation = m_pSession->GetIFManager();
     FetchSiteFiles();
     m_pMedia = std::make_unique<CBackupMedia>();
     if (!m_pMedia->Create(FolderPath(Text("_IDS_BACKUP_MEDIAPATH").c_str()).c_str()))
@@ -190,14 +191,15 @@ void CRemoteBackupScheduleDlg::FetchSiteFiles()
     std::error_code ec;
     std::filesystem::remove(win::NativePath(schedulePath), ec);
     std::filesystem::remove(win::NativePath(FolderPath(DISK_LIST_FILE)), ec);
-    std::filesystem::create_directories(win::NativePath(m_pSession->GetRemoteFolder()), ec);
+    std::filesystem::create_directories(win::NativePath(m_pSite->GetRemoteFolder()), ec);
+    CSetupInputScope input(*m_pSite, this);
     // The schedules carry network drives' passwords: the file is the user's alone before the
     // site's copy is written into it, and the download keeps that.
     m_bScheduleFetched = setup::PreparePrivateFile(schedulePath) &&
-                         m_pSession->DownloadFile(SCHEDULE_FILE, FILE_CLASS_4096);
+                         m_pSite->DownloadFile(SCHEDULE_FILE, FILE_CLASS_4096);
     if (!m_bScheduleFetched)
         std::filesystem::remove(win::NativePath(schedulePath), ec);
-    m_pSession->DownloadFile(DISK_LIST_FILE, FILE_CLASS_4096);
+    m_pSite->DownloadFile(DISK_LIST_FILE, FILE_CLASS_4096);
 }
 
 void CRemoteBackupScheduleDlg::CreateLists()
@@ -343,11 +345,11 @@ void CRemoteBackupScheduleDlg::OnAddSchedule()
 {
     CAddScheduleDlg dlg(this);
     dlg.SetTimeZone(SiteZone());
-    dlg.SetSession(m_pSession);
+    dlg.SetSite(m_pSite);
     if (dlg.DoModal() != IDOK)
         return;
     BACKUP_SCHEDULE3 record = dlg.GetRecord();
-    record.siteSUID = m_pSession->GetSiteSUID();
+    record.siteSUID = m_pSite->GetSiteId();
     record.nSourceKind = BACKUP_SOURCE_SITE;
     m_pSchedule->AddSchedule(record);
     FillScheduleList();
@@ -357,7 +359,7 @@ void CRemoteBackupScheduleDlg::OnModifySchedule()
 {
     CAddScheduleDlg dlg(this);
     dlg.SetTimeZone(SiteZone());
-    dlg.SetSession(m_pSession);
+    dlg.SetSite(m_pSite);
     dlg.DoModal();
 }
 
@@ -421,7 +423,7 @@ void CRemoteBackupScheduleDlg::AddMediaRow(int nIndex)
 void CRemoteBackupScheduleDlg::OnAddMedia()
 {
     CAddMediaDlg dlg(this);
-    dlg.SetSession(m_pSession);
+    dlg.SetSite(m_pSite);
     if (dlg.DoModal() != IDOK)
         return;
     const int index = m_pMedia->AddMedia(dlg.GetMedia());
@@ -432,7 +434,7 @@ void CRemoteBackupScheduleDlg::OnAddMedia()
 void CRemoteBackupScheduleDlg::OnMediaProperties()
 {
     CAddMediaDlg dlg(this);
-    dlg.SetSession(m_pSession);
+    dlg.SetSite(m_pSite);
     dlg.DoModal();
 }
 
@@ -450,8 +452,12 @@ void CRemoteBackupScheduleDlg::OnSetup()
     const BOOL bCurrent = m_pSchedule->GetHeader().dwVersion == BACKUP_SCHEDULE_VERSION;
     const BOOL bSaved =
         bCurrent ? m_pSchedule->SaveFile(path.c_str()) : m_pSchedule->SaveFile1(path.c_str());
-    const BOOL bSent = bSaved && m_pSession->UploadFile(m_pSession->GetRemoteFolder().c_str(),
-                                                        SCHEDULE_FILE, FILE_CLASS_4096);
+    BOOL bSent = FALSE;
+    if (bSaved)
+    {
+        CSetupInputScope input(*m_pSite, this);
+        bSent = m_pSite->UploadFile(SCHEDULE_FILE, FILE_CLASS_4096);
+    }
     ::SetCursor(hOld);
     if (!bSent)
         AfxMessageBox(Text("_IDS_MSG_FILE_TRANS_FAIL").c_str(), MB_OK);

@@ -8,7 +8,7 @@
 #include <memory>
 #include <string>
 
-class CServiceManager;
+class CSetupSite;
 class CQIFManager;
 class CBackupListCtrl;
 class CCalender;
@@ -46,8 +46,8 @@ public:
 
     explicit CRemoteBackupScheduleDlg(CWnd* pParent);
     ~CRemoteBackupScheduleDlg() override;
-    // The current site session; set before the modal run.
-    void SetSession(CServiceManager* pSession) { m_pSession = pSession; }
+    // The site of the remote setup run; set before the modal run, it outlives the dialog.
+    void SetSite(CSetupSite* pSite) { m_pSite = pSite; }
 
     // What the dialog shows (tests look).
     CBackupListCtrl* ScheduleList() { return m_pScheduleList.get(); }
@@ -91,8 +91,8 @@ private:
     std::unique_ptr<CBackupMedia> m_pMedia;
     std::unique_ptr<CBackupSchedule> m_pSchedule;
     int m_nTab = 0;
-    CServiceManager* m_pSession = nullptr;
-    // The session's site information as the dialog opened (a reconnect replaces the session's).
+    CSetupSite* m_pSite = nullptr;
+    // The site information as the dialog opened (a reconnect replaces the session's).
     std::shared_ptr<const CQIFManager> m_pSiteInformation;
     BOOL m_bScheduleFetched = FALSE;
     BOOL m_bScheduleRead = FALSE;

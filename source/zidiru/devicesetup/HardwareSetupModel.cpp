@@ -1,12 +1,8 @@
 #include "devicesetup/HardwareSetupModel.h"
 
-#include "devicesetup/SessionSetupSite.h"
 #include "devicesetup/SetupSite.h"
 #include "protocol/SiteCapability.h"
-#include "qdb/QIFManager.h"
-#include "session/ServiceManager.h"
-#include "session/SessionPool.h"
-#include "session/SiteContext.h"
+#include "session/SiteModelCameras.h"
 #include "win/CodePage.h"
 #include "win/Path.h"
 
@@ -16,6 +12,7 @@
 #include <cstring>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 namespace
 {
@@ -24,17 +21,6 @@ constexpr int kMinuteStep = 5;
 constexpr int kLastMinuteIndex = 11;
 // Cameras whose names an older site's information file takes.
 constexpr int kOlderSiteInfoCameras = 16;
-
-// The context of the session's slot, or null; the caller holds the session pool's lock.
-CSiteContext* ContextOf(CServiceManager* pSession)
-{
-    if (!pSession)
-        return nullptr;
-    for (int slot = 0; slot < MAX_SITE_SLOTS; ++slot)
-        if (g_apServiceManager[slot] == pSession && g_apSiteContext[slot])
-            return g_apSiteContext[slot];
-    return pSession == g_pServiceManager ? g_pSiteContext : nullptr;
-}
 } // namespace
 
 CHardwareSetupModel::CHardwareSetupModel(CSetupSite* pSite, BOOL bNewer)
@@ -47,40 +33,17 @@ CHardwareSetupModel::CHardwareSetupModel(CSetupSite* pSite, BOOL bNewer)
     m_presets.SetAlwaysSent(TRUE); // the design stores them at every Send
 }
 
-CServiceManager* CHardwareSetupModel::BoundSession() const
-{
-    auto* site = dynamic_cast<CSessionSetupSite*>(m_pSite);
-    return site && site->IsOpen() ? site->GetSession() : nullptr;
-}
-
-int CHardwareSetupModel::CameraCountOfModel(int nSiteModel, BOOL bSupports32)
-{
-    switch (nSiteModel)
-    {
-        case 1004:
-        case 4000:
-            return 4;
-        case 1008:
-            return 8;
-        case 1032:
-            return bSupports32 ? 32 : 16;
-        default:
-            return 16;
-    }
-}
-
 CHardwareSetupModel::tagSITECOUNTS CHardwareSetupModel::ReadSiteCounts(BOOL bSupports32) const
 {
     tagSITECOUNTS counts;
-    CSessionPoolLock pool;
-    const CSiteContext* context = ContextOf(BoundSession());
-    if (!context)
+    tagSETUPSITEMODEL site;
+    if (!m_pSite || !m_pSite->GetSiteModel(&site))
         return counts;
-    counts.nSiteModel = context->m_nSiteModel;
-    counts.bOverlay = context->m_bOverlaySite;
-    counts.nCameras = CameraCountOfModel(context->m_nSiteModel, bSupports32);
-    counts.nSensors = context->GetModelChannelCount();
-    counts.nOutputs = context->GetCameraCount();
+    counts.nSiteModel = site.nSiteModel;
+    counts.bOverlay = site.bOverlay;
+    counts.nCameras = SetupPageCameraCount(site.nSiteModel, bSupports32);
+    counts.nSensors = site.nSensors;
+    counts.nOutputs = site.nOutputs;
     return counts;
 }
 
@@ -123,42 +86,21 @@ BOOL CHardwareSetupModel::ShowsExternalMonitor(BOOL bOverlay) const
 
 void CHardwareSetupModel::CopyIntoSiteContext(BOOL bHardware, BOOL bOutputs) const
 {
-    CSessionPoolLock pool;
-    CSiteContext* context = ContextOf(BoundSession());
-    if (!context)
-        return;
     if (bHardware)
-    {
-        context->m_HardwareSetup = m_hardware.ReferenceAs<tagHWSETUP>();
-        context->m_bHardwareSetupLoaded = 1;
-        NoteSiteTextsChanged();
-    }
+        m_pSite->KeepInSiteContext(ST_cfgHardware, m_hardware.GetReference());
     if (bOutputs)
-    {
-        context->m_controlOutput = m_outputs.ReferenceAs<tagCONTROLOUTPUT>();
-        context->m_bControlOutputLoaded = 1;
-    }
+        m_pSite->KeepInSiteContext(ST_cfgControlOutput, m_outputs.GetReference());
 }
 
 void CHardwareSetupModel::WriteCameraNames() const
 {
-    CServiceManager* session = BoundSession();
-    if (!session)
-        return;
-    // The session's record is shared with its readers: a changed copy replaces it.
-    CQIFManager info(*session->GetIFManager());
     const tagHWSETUP& sent = m_hardware.ReferenceAs<tagHWSETUP>();
     const int cameras = m_bNewer ? CAMERAS : kOlderSiteInfoCameras;
-    tagQDBSITEINFORMATION_3* record = info.GetSiteInformation();
+    std::vector<std::string> names;
     for (int cam = 0; cam < cameras; ++cam)
-    {
-        char* field = record->aszCameraName[cam];
-        const size_t length = strnlen(sent.szCameraName[cam], sizeof sent.szCameraName[cam]);
-        std::memset(field, 0, sizeof record->aszCameraName[cam]);
-        std::memcpy(field, sent.szCameraName[cam], length);
-    }
-    session->SetIFManager(info);
-    info.WriteQIF((m_pSite->GetRemoteFolder() + SITE_INFO_FILE).c_str(), record);
+        names.emplace_back(sent.szCameraName[cam],
+                           strnlen(sent.szCameraName[cam], sizeof sent.szCameraName[cam]));
+    m_pSite->KeepCameraNames(names);
 }
 
 CSetupItem::Outcome CHardwareSetupModel::SendRestoring(CSetupRecord& record, int nType)
@@ -174,27 +116,26 @@ CSetupPageModel::tagSENDRESULT CHardwareSetupModel::Send()
     CSetupPageModel::tagSENDRESULT result;
     if (!m_pSite)
         return result;
-    auto count = [&result](CSetupItem::Outcome outcome)
-    {
-        result.Add(outcome);
-        return outcome;
-    };
     if (m_extMonitor.IsLoaded())
         ExtMonitor().nDwell = std::max<int32_t>(ExtMonitor().nDwell, 1);
-    count(m_extMonitor.Send(*m_pSite));
-    if (count(SendRestoring(m_hardware, ST_cfgHardware)) == CSetupItem::OUTCOME_STORED)
+    result.Add(m_extMonitor.Send(*m_pSite));
+    const CSetupItem::Outcome hardware = SendRestoring(m_hardware, ST_cfgHardware);
+    result.Add(hardware);
+    if (hardware == CSetupItem::OUTCOME_STORED)
     {
         CopyIntoSiteContext(TRUE, FALSE);
         WriteCameraNames();
     }
     if (m_bNewer)
-        count(m_models.Send(*m_pSite));
+        result.Add(m_models.Send(*m_pSite));
     if (m_hardware.IsLoaded()) // the site's pan/tilt specifications follow its hardware
-        m_pSite->Request([](CServiceManager& session) { return session.DownloadPtzSpecFile(); });
-    if (count(SendRestoring(m_outputs, ST_cfgControlOutput)) == CSetupItem::OUTCOME_STORED)
+        m_pSite->DownloadPtzSpecs();
+    const CSetupItem::Outcome outputs = SendRestoring(m_outputs, ST_cfgControlOutput);
+    result.Add(outputs);
+    if (outputs == CSetupItem::OUTCOME_STORED)
         CopyIntoSiteContext(FALSE, TRUE);
     if (m_bNewer && m_bLinkedPresets)
-        count(m_presets.Send(*m_pSite));
+        result.Add(m_presets.Send(*m_pSite));
     if (result.Stored())
         m_pSite->WriteAudit(AUDIT_TEXT);
     return result;

@@ -13,7 +13,6 @@
 #include <string>
 
 class CSetupSite;
-class CServiceManager;
 
 class CHardwareSetupModel
 {
@@ -50,7 +49,6 @@ public:
     static constexpr DWORD VIDEO_OUT_VOUT2 = 0x1003;
     static constexpr char AUDIT_TEXT[] = "H/W Setup Change";
     static constexpr char LINKED_PRESET_FILE[] = "LNKPST.ini";
-    static constexpr char SITE_INFO_FILE[] = "qsinfo.qif";
 
     // bNewer: the page of sites from "4.120 Alpha4" on, with the model table and linked presets.
     CHardwareSetupModel(CSetupSite* pSite, BOOL bNewer);
@@ -68,7 +66,6 @@ public:
     };
     // bSupports32: the console shows 32 cameras of one site.
     tagSITECOUNTS ReadSiteCounts(BOOL bSupports32) const;
-    static int CameraCountOfModel(int nSiteModel, BOOL bSupports32);
 
     // Loads every record afresh, the capability words (newer sites) and whether the site offers
     // linked presets. The site context takes the hardware and control-output records only when
@@ -128,7 +125,6 @@ public:
     static CString FieldText(const char* pField, size_t nFieldSize);
 
 private:
-    CServiceManager* BoundSession() const;
     void CopyIntoSiteContext(BOOL bHardware, BOOL bOutputs) const;
     void WriteCameraNames() const;
     void RequestCapabilities();

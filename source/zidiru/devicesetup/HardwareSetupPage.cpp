@@ -1,5 +1,6 @@
 #include "devicesetup/HardwareSetupPage.h"
 
+#include "afx/WaitCursor.h"
 #include "devicesetup/PtzModelTable.h"
 #include "devicesetup/RemoteSetupConsole.h"
 #include "devicesetup/SetupPageUi.h"
@@ -11,6 +12,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 
 namespace
 {
@@ -21,8 +23,16 @@ constexpr DWORD kList = CBS_DROPDOWNLIST | WS_VSCROLL | WS_TABSTOP;
 constexpr DWORD kCheck = BS_AUTOCHECKBOX | WS_TABSTOP;
 constexpr DWORD kEdit = ES_AUTOHSCROLL | WS_BORDER | WS_TABSTOP;
 constexpr int kRowHeight = 24;
-constexpr int kCameraTop = 34;
-constexpr int kLowerTop = 258;
+// Each group: its setup heading, then the column headings, then the rows.
+constexpr int kCameraHeadingTop = 18;
+constexpr int kCameraColumnsTop = 34;
+constexpr int kCameraTop = 52;
+constexpr int kUpperGroupHeight = 246;
+constexpr int kLowerTop = 276; // the lower groups' setup headings stand 8 pixels above
+constexpr int kLowerColumnsTop = kLowerTop + 8;
+constexpr int kLowerRowsTop = kLowerTop + 26;
+constexpr int kLowerGroupHeight = 266;
+constexpr int kAlarmTop = kLowerTop + 220;
 constexpr int kListDrop = 200;
 // Scroll bar positions: the camera bar runs 0 to the camera count, the others 0 to 16.
 constexpr int kRowBarEnd = 16;
@@ -57,15 +67,16 @@ AFX_DLGTEMPLATE MakeHardwareSetupTemplate(UINT nIDTemplate, BOOL bNewer)
         t.items.push_back({cls, text, id, x, y, cx, cy, style});
     };
     // Cameras.
-    add("BUTTON", "Camera Setup", 1044, 6, 4, 600, 228, BS_GROUPBOX);
-    add("STATIC", "Name", 1046, 58, 16, 110, 16, SS_LEFT);
-    add("STATIC", "Sensor", 1047, 172, 16, 70, 16, SS_LEFT);
-    add("STATIC", "Motion", 1060, 246, 16, 70, 16, SS_LEFT);
-    add("STATIC", "P/T", 1048, 320, 16, 40, 16, SS_LEFT);
+    add("BUTTON", "Cameras", 1044, 6, 4, 600, kUpperGroupHeight, BS_GROUPBOX);
+    add("STATIC", "Camera Setup", 1045, 12, kCameraHeadingTop, 300, 16, SS_LEFT);
+    add("STATIC", "Name", 1046, 58, kCameraColumnsTop, 110, 16, SS_LEFT);
+    add("STATIC", "Sensor", 1047, 172, kCameraColumnsTop, 70, 16, SS_LEFT);
+    add("STATIC", "Motion", 1060, 246, kCameraColumnsTop, 70, 16, SS_LEFT);
+    add("STATIC", "P/T", 1048, 320, kCameraColumnsTop, 40, 16, SS_LEFT);
     if (bNewer)
     {
-        add("STATIC", "Type", 1051, 364, 16, 130, 16, SS_LEFT);
-        add("STATIC", "Emergency", 1061, 498, 16, 90, 16, SS_LEFT);
+        add("STATIC", "Type", 1051, 364, kCameraColumnsTop, 130, 16, SS_LEFT);
+        add("STATIC", "Emergency", 1061, 498, kCameraColumnsTop, 90, 16, SS_LEFT);
     }
     for (int r = 0; r < P::ROWS; ++r)
     {
@@ -86,11 +97,12 @@ AFX_DLGTEMPLATE MakeHardwareSetupTemplate(UINT nIDTemplate, BOOL bNewer)
     add("SCROLLBAR", "", P::IDC_CAMERA_BAR, 588, kCameraTop, 16, P::ROWS * kRowHeight, SBS_VERT);
 
     // External monitor.
-    add("BUTTON", "External Monitor", P::IDC_EXT_GROUP, 612, 4, 162, 228, BS_GROUPBOX);
+    add("BUTTON", "External Monitor", P::IDC_EXT_GROUP, 612, 4, 162, kUpperGroupHeight,
+        BS_GROUPBOX);
     for (int k = 0; k < P::EXT_BOXES; ++k)
-        add("BUTTON", "", Row(P::IDC_EXT_CAMERA_FIRST, k), 618 + (k / 8) * 72, 20 + (k % 8) * 20,
-            70, 20, kCheck);
-    add("SCROLLBAR", "", P::IDC_EXT_BAR, 756, 20, 16, 160, SBS_VERT);
+        add("BUTTON", "", Row(P::IDC_EXT_CAMERA_FIRST, k), 614 + (k / 8) * 71, 20 + (k % 8) * 20,
+            70 + (k / 8), 20, kCheck); // the second column's numbers take two digits
+    add("SCROLLBAR", "", P::IDC_EXT_BAR, 757, 20, 15, 160, SBS_VERT);
     add("STATIC", "Dwell (sec)", P::IDC_EXT_LABEL, 618, 184, 80, 18, SS_LEFT);
     add("COMBOBOX", "", P::IDC_DWELL, 700, 181, 54, kListDrop,
         CBS_DROPDOWN | WS_VSCROLL | WS_TABSTOP);
@@ -102,13 +114,16 @@ AFX_DLGTEMPLATE MakeHardwareSetupTemplate(UINT nIDTemplate, BOOL bNewer)
     }
 
     // Sensors.
-    add("BUTTON", "Sensor Setup", 1049, 6, kLowerTop - 22, 340, 250, BS_GROUPBOX);
-    if (!bNewer)
-        add("STATIC", "[Auto ON/OFF Time]", P::IDC_SENSOR_TIME_HEADING, 100, kLowerTop - 8, 200, 16,
+    add("BUTTON", "Sensors", 1049, 6, kLowerTop - 22, 340, kLowerGroupHeight, BS_GROUPBOX);
+    add("STATIC", "Sensor Setup", 1050, 12, kLowerTop - 8, 84, 16, SS_LEFT);
+    if (bNewer)
+        add("STATIC", "Sensor Presets", 1461, 98, kLowerTop - 8, 220, 16, SS_LEFT);
+    else
+        add("STATIC", "[Auto ON/OFF Time]", P::IDC_SENSOR_TIME_HEADING, 98, kLowerTop - 8, 220, 16,
             SS_LEFT);
     for (int r = 0; r < P::ROWS; ++r)
     {
-        const int y = kLowerTop + 8 + r * kRowHeight;
+        const int y = kLowerRowsTop + r * kRowHeight;
         add("BUTTON", "", Row(P::IDC_SENSOR_SWITCH, r), 12, y, 44, 20, kCheck);
         add("BUTTON", "NC", Row(P::IDC_SENSOR_CONTACT, r), 58, y, 36, 22,
             BS_AUTOCHECKBOX | BS_PUSHLIKE | WS_TABSTOP);
@@ -124,21 +139,23 @@ AFX_DLGTEMPLATE MakeHardwareSetupTemplate(UINT nIDTemplate, BOOL bNewer)
         add("COMBOBOX", "", Row(P::IDC_SENSOR_OFF_HOUR, r), 216, y, 50, kListDrop, kList);
         add("COMBOBOX", "", Row(P::IDC_SENSOR_OFF_MINUTE, r), 268, y, 50, kListDrop, kList);
     }
-    add("SCROLLBAR", "", P::IDC_SENSOR_BAR, 324, kLowerTop + 8, 16, P::ROWS * kRowHeight, SBS_VERT);
-    add("BUTTON", "Use alarm", P::IDC_USE_ALARM, 12, kLowerTop + 202, 150, 20,
+    add("SCROLLBAR", "", P::IDC_SENSOR_BAR, 324, kLowerRowsTop, 16, P::ROWS * kRowHeight, SBS_VERT);
+    add("BUTTON", "Use alarm", P::IDC_USE_ALARM, 12, kAlarmTop, 150, 20,
         BS_AUTORADIOBUTTON | WS_GROUP | WS_TABSTOP);
-    add("BUTTON", "Not use alarm", P::IDC_NOT_USE_ALARM, 170, kLowerTop + 202, 150, 20,
+    add("BUTTON", "Not use alarm", P::IDC_NOT_USE_ALARM, 170, kAlarmTop, 150, 20,
         BS_AUTORADIOBUTTON);
 
     // Control outputs.
-    add("BUTTON", "Control Setup", 1052, 352, kLowerTop - 22, 422, 250, BS_GROUPBOX);
-    add("STATIC", "Name", 1054, 396, kLowerTop - 8, 80, 16, SS_LEFT);
-    add("STATIC", "On ~ Off", 1055, 478, kLowerTop - 8, 160, 16, SS_LEFT);
-    add("STATIC", "Sensor", 1056, 648, kLowerTop - 8, 40, 16, SS_LEFT);
-    add("STATIC", "Time", 1057, 690, kLowerTop - 8, 52, 16, SS_LEFT);
+    add("BUTTON", "Control Outputs", 1052, 352, kLowerTop - 22, 422, kLowerGroupHeight,
+        BS_GROUPBOX);
+    add("STATIC", "Control Output Setup", 1053, 356, kLowerTop - 8, 290, 16, SS_LEFT);
+    add("STATIC", "Name", 1054, 396, kLowerColumnsTop, 80, 16, SS_LEFT);
+    add("STATIC", "On ~ Off", 1055, 478, kLowerColumnsTop, 160, 16, SS_LEFT);
+    add("STATIC", "Sensor", 1056, 648, kLowerColumnsTop, 40, 16, SS_LEFT);
+    add("STATIC", "Time", 1057, 690, kLowerColumnsTop, 52, 16, SS_LEFT);
     for (int r = 0; r < P::ROWS; ++r)
     {
-        const int y = kLowerTop + 8 + r * kRowHeight;
+        const int y = kLowerRowsTop + r * kRowHeight;
         add("BUTTON", "", Row(P::IDC_OUTPUT_SWITCH, r), 356, y, 38, 20, kCheck);
         add("EDIT", "", Row(P::IDC_OUTPUT_NAME, r), 396, y, 80, 22, kEdit);
         add("COMBOBOX", "", Row(P::IDC_OUTPUT_ON_HOUR, r), 478, y, 40, kListDrop, kList);
@@ -150,6 +167,12 @@ AFX_DLGTEMPLATE MakeHardwareSetupTemplate(UINT nIDTemplate, BOOL bNewer)
         add("STATIC", "Sec", Row(P::IDC_OUTPUT_SEC_LABEL, r), 742, y + 2, 22, 18, SS_LEFT);
     }
     add("SCROLLBAR", "", P::IDC_OUTPUT_BAR, 756, kLowerTop - 8, 16, 16, SBS_VERT);
+    // Row labels of the site's own template that this page never shows: its rows' numbers
+    // follow the paging in the camera number labels, the switches and the boxes instead.
+    for (int r = 0; r < P::ROWS; ++r)
+        for (UINT first :
+             {UINT(P::IDC_ROW_LABEL_S), UINT(P::IDC_ROW_LABEL_M), UINT(P::IDC_ROW_LABEL_E)})
+            add("STATIC", "", Row(first, r), 0, 0, 10, 10, SS_LEFT);
 
     add("BUTTON", "Setup", P::IDC_SETUP_TOGGLE, 0, 0, 10, 10,
         BS_AUTOCHECKBOX | BS_PUSHLIKE | WS_DISABLED);
@@ -205,7 +228,8 @@ int CHardwareSetupPage::SelectedNumber(UINT nID, int nKeep)
     return std::atoi(text);
 }
 
-void CHardwareSetupPage::FillNumberList(UINT nID, int nFirst, int nLast, int nStep)
+void CHardwareSetupPage::FillNumberList(UINT nID, int nFirst, int nLast, int nStep,
+                                        LPCSTR pszFormat)
 {
     CComboBox* list = Combo(nID);
     if (!list)
@@ -214,13 +238,40 @@ void CHardwareSetupPage::FillNumberList(UINT nID, int nFirst, int nLast, int nSt
     for (int n = nFirst; n <= nLast; n += nStep)
     {
         CString text;
-        text.Format("%02d", n);
+        text.Format(pszFormat, n);
         list->AddString(text);
     }
 }
 
 void CHardwareSetupPage::SetControlTexts()
 {
+    // Controls of the same kind, first id and key stem: the control first + i - 1 takes the key
+    // stem followed by i.
+    static const struct
+    {
+        UINT first;
+        int count;
+        const char* stem;
+    } kNumbered[] = {
+        {IDC_CAMERA_SWITCH, ROWS, "_IDS_REMOTE_HARDWARE_SETUP_C_CHECK_CAMERA"},
+        {IDC_CAMERA_PTZ, ROWS, "_IDS_REMOTE_HARDWARE_SETUP_C_CHECK_PANTILT"},
+        {IDC_SENSOR_SWITCH, ROWS, "_IDS_REMOTE_HARDWARE_SETUP_C_CHECK_SENSOR"},
+        {IDC_SENSOR_CONTACT, ROWS, "_IDS_REMOTE_HARDWARE_SETUP_C_CHECK_SENSOR_OUT"},
+        {IDC_SENSOR_PRESET, ROWS, "_IDS_REMOTE_HARDWARE_SETUP_C_STATICSEN_M"},
+        {IDC_OUTPUT_SWITCH, ROWS, "_IDS_REMOTE_HARDWARE_SETUP_C_CHECK_ETC1_OUT"},
+        {IDC_OUTPUT_SEC_LABEL, ROWS, "_IDS_REMOTE_HARDWARE_SETUP_C_STATIC"},
+        {IDC_EXT_CAMERA_FIRST, EXT_BOXES, "_IDS_REMOTE_HARDWARE_SETUP_C_CHECK_ECAMERA"},
+        {IDC_ROW_LABEL_S, ROWS, "_IDS_REMOTE_HARDWARE_SETUP_C_STATIC_S"},
+        {IDC_ROW_LABEL_M, ROWS, "_IDS_REMOTE_HARDWARE_SETUP_C_STATIC_M"},
+        {IDC_ROW_LABEL_E, ROWS, "_IDS_REMOTE_HARDWARE_SETUP_C_STATIC_E"},
+    };
+    for (const auto& group : kNumbered)
+        for (int i = 1; i <= group.count; ++i)
+        {
+            CString key;
+            key.Format("%s%d", group.stem, i);
+            SetText(group.first + UINT(i - 1), key);
+        }
     static const std::pair<UINT, const char*> kTexts[] = {
         {IDC_SETUP_TOGGLE, "_IDS_REMOTE_HARDWARE_SETUP_C_CHECK_SETUP"},
         {IDC_SEND, "_IDS_REMOTE_HARDWARE_SETUP_C_BTN_SEND_DATA_FILE"},
@@ -231,10 +282,12 @@ void CHardwareSetupPage::SetControlTexts()
         {1052, "_IDS_REMOTE_HARDWARE_SETUP_C_STATIC_CONTROLBOX"},
         {IDC_EXT_LABEL, "_IDS_REMOTE_HARDWARE_SETUP_C_STATIC_EXTMONSEL"},
         {IDC_EXT_GROUP, "_IDS_REMOTE_HARDWARE_SETUP_C_STATIC_EXTMONBOX"},
+        {1045, "_IDS_REMOTE_HARDWARE_SETUP_C_STATIC_CAMSETUP"},
         {1046, "_IDS_REMOTE_HARDWARE_SETUP_C_STATIC_CAMNAME"},
         {1047, "_IDS_REMOTE_HARDWARE_SETUP_C_STATIC_CAMSENSOR"},
         {1060, "_IDS_REMOTE_HARDWARE_SETUP_C_STATIC_CAMMOTION"},
         {1048, "_IDS_REMOTE_HARDWARE_SETUP_C_STATIC_CAMPT"},
+        {1050, "_IDS_REMOTE_HARDWARE_SETUP_C_STATIC_SENSORSETUP"},
         {1054, "_IDS_REMOTE_HARDWARE_SETUP_C_STATIC_CONTROLNAME"},
         {1055, "_IDS_REMOTE_HARDWARE_SETUP_C_STATIC_CONTROLOFF"},
         {1057, "_IDS_REMOTE_HARDWARE_SETUP_C_STATIC_CONTROLSEC"},
@@ -243,16 +296,31 @@ void CHardwareSetupPage::SetControlTexts()
         {IDC_HELP_BUTTON, "_IDS_REMOTE_HARDWARE_SETUP_C_BTN_HELP"},
     };
     for (const auto& text : kTexts)
-        if (GetDlgItem(int(text.first)))
-            SetDlgItemText(int(text.first), CLangManager::LoadString(text.second));
+        SetText(text.first, text.second);
     if (m_bNewer)
     {
-        SetDlgItemText(1051, CLangManager::LoadString("_IDS_REMOTE_HARDWARE_SETUP_C_STATIC_TYPE"));
-        SetDlgItemText(1061, CLangManager::LoadString("_IDS_SETUP_HW_EMERGENCY"));
+        SetText(1051, "_IDS_REMOTE_HARDWARE_SETUP_C_STATIC_TYPE");
+        SetText(1061, "_IDS_SETUP_HW_EMERGENCY");
+        // The site's own page heads its output group with the camera group's key.
+        SetText(1053, "_IDS_REMOTE_HARDWARE_SETUP_C_STATIC_CAMSETUP");
+        SetText(1461, "_IDS_PPHW_STATIC_SSPRST_SETUP");
     }
     else
-        SetDlgItemText(IDC_SENSOR_TIME_HEADING,
-                       CLangManager::LoadString("_IDS_REMOTE_HARDWARE_SETUP_C_STATIC_SENSOROFF"));
+    {
+        SetText(IDC_SENSOR_TIME_HEADING, "_IDS_REMOTE_HARDWARE_SETUP_C_STATIC_SENSOROFF");
+        SetText(1053, "_IDS_REMOTE_HARDWARE_SETUP_C_STATIC_CONTROLSETUP");
+    }
+}
+
+void CHardwareSetupPage::SetText(UINT nID, LPCSTR pszKey)
+{
+    // A list takes no caption: its items are its text.
+    CWnd* control = GetDlgItem(int(nID));
+    char cls[16] = {};
+    if (control)
+        ::GetClassName(control->m_hWnd, cls, int(sizeof cls));
+    if (control && std::strcmp(cls, "COMBOBOX") != 0)
+        control->SetWindowText(CLangManager::LoadString(pszKey));
 }
 
 BOOL CHardwareSetupPage::OnInitDialog()
@@ -274,6 +342,9 @@ BOOL CHardwareSetupPage::OnInitDialog()
     SetControlTexts();
     // The setup toggle does nothing and is never shown; left out, it sits on the camera frame.
     Show(IDC_SETUP_TOGGLE, FALSE);
+    for (int r = 0; r < ROWS; ++r)
+        for (UINT first : {IDC_ROW_LABEL_S, IDC_ROW_LABEL_M, IDC_ROW_LABEL_E})
+            Show(Row(first, r), FALSE);
     // The rows' texts are the site's, each taking no more than the page stores of it.
     for (int r = 0; r < ROWS; ++r)
     {
@@ -380,7 +451,7 @@ void CHardwareSetupPage::LoadAndShowSetup()
         FillNumberList(Row(IDC_OUTPUT_OFF_HOUR, r), 0, kLastHour, 1);
         FillNumberList(Row(IDC_OUTPUT_OFF_MINUTE, r), 0, 55, 5);
     }
-    FillNumberList(IDC_DWELL, M::DWELL_LEAST, M::DWELL_MOST, 1);
+    FillNumberList(IDC_DWELL, M::DWELL_LEAST, M::DWELL_MOST, 1, "%d");
     if (m_bNewer)
         FillSensorPresetRows(0);
     if (m_pModel->IsHardwareLoaded())
@@ -495,8 +566,17 @@ void CHardwareSetupPage::ApplyVisibility()
             Combo(IDC_VOUT2_LIST)->AddString("Full Screen");
         }
     }
-    if (m_nCameraCount <= EXT_BOXES)
+    // The older sites' page keeps its bar whatever the camera count (it pages no further than
+    // the site's cameras).
+    if (m_bNewer && m_nCameraCount <= EXT_BOXES)
         Show(IDC_EXT_BAR, FALSE);
+}
+
+BOOL CHardwareSetupPage::IsExtCameraUsable(int nCamera) const
+{
+    const BYTE flags = m_pModel->Hardware().byCamera[nCamera];
+    // The older sites' page takes any flags at all; the newer one the camera switched on.
+    return m_bNewer ? M::IsCameraOn(flags) : flags != 0;
 }
 
 // Camera rows.
@@ -848,12 +928,11 @@ void CHardwareSetupPage::ReadAllRows()
 void CHardwareSetupPage::ShowExternalMonitor()
 {
     const tagEXTMONITOR& ext = m_pModel->ExtMonitor();
-    const tagHWSETUP& hw = m_pModel->Hardware();
     const BOOL loaded = m_pModel->IsExtMonitorLoaded() && m_pModel->IsHardwareLoaded();
     for (int k = 0; k < EXT_BOXES; ++k)
     {
         const int n = m_nExtOffset + k; // index from 0
-        const BOOL on = M::IsCameraOn(hw.byCamera[n]);
+        const BOOL on = IsExtCameraUsable(n);
         const UINT box = Row(IDC_EXT_CAMERA_FIRST, k);
         CString caption;
         caption.Format("%s%2d", (LPCSTR)CLangManager::LoadString("_IDS_SETUP_SC_FRAME_CAMERA"),
@@ -880,12 +959,11 @@ void CHardwareSetupPage::ReadExternalMonitor()
     if (!ExtMonitorEditable())
         return;
     tagEXTMONITOR& ext = m_pModel->ExtMonitor();
-    const tagHWSETUP& hw = m_pModel->Hardware();
     for (int k = 0; k < std::min(EXT_BOXES, m_nCameraCount); ++k)
     {
         const int n = m_nExtOffset + k;
         const DWORD bit = DWORD(1) << n;
-        if (IsChecked(Row(IDC_EXT_CAMERA_FIRST, k)) && M::IsCameraOn(hw.byCamera[n]))
+        if (IsChecked(Row(IDC_EXT_CAMERA_FIRST, k)) && IsExtCameraUsable(n))
             ext.dwCameraMask |= bit;
         else
             ext.dwCameraMask &= ~bit;
@@ -1111,6 +1189,7 @@ void CHardwareSetupPage::OnSend()
     if (Refuse(CheckAllRows()))
         return;
     last = now ? now : 1;
+    CWaitCursor wait; // the rest of the handler
     Enable(IDC_SEND, FALSE);
     ReadAllRows();
     if (m_bNewer)

@@ -65,6 +65,10 @@ public:
         IDC_OUTPUT_SECONDS = 2335,
         IDC_OUTPUT_SEC_LABEL = 2314,
         IDC_SENSOR_TIME_HEADING = 1051,
+        // Row labels the page never shows (rows 1 to 8 each).
+        IDC_ROW_LABEL_S = 1232,
+        IDC_ROW_LABEL_M = 1240,
+        IDC_ROW_LABEL_E = 1248,
     };
     static constexpr int ROWS = CHardwareSetupModel::ROWS;
     static constexpr int EXT_BOXES = 16;
@@ -102,6 +106,10 @@ protected:
     virtual void HideSensorRowExtras(int /*nRow*/) {}
 
     void SetControlTexts();
+    // The control's caption from the language key (lists keep their items).
+    void SetText(UINT nID, LPCSTR pszKey);
+    // Whether the external monitor takes camera n (from 0): its box enabled and its bit kept.
+    BOOL IsExtCameraUsable(int nCamera) const;
     // The lists and edits the base keeps across tab changes where the system needs it: the ids
     // from each [first, last] range.
     void SetRestoreControls(std::initializer_list<std::pair<int, int>> combos,
@@ -158,7 +166,7 @@ protected:
     CComboBox* Combo(UINT nID) { return static_cast<CComboBox*>(GetDlgItem(int(nID))); }
     // The number the list's selected text shows; nKeep when nothing is selected.
     int SelectedNumber(UINT nID, int nKeep);
-    void FillNumberList(UINT nID, int nFirst, int nLast, int nStep);
+    void FillNumberList(UINT nID, int nFirst, int nLast, int nStep, LPCSTR pszFormat = "%02d");
     static int CameraBarPosition(int nOffset, int nCameras);
 
     const BOOL m_bNewer;

@@ -51,12 +51,6 @@ CString Decimal(int n)
     return text;
 }
 
-// Models with four or eight cameras; 1032 has 32 where the console shows them.
-constexpr int kFourCameraModels[] = {1004, 4000};
-constexpr int kEightCameraModel = 1008;
-constexpr int kSixteenCameraModel = 1016;
-constexpr int kThirtyTwoCameraModel = 1032;
-constexpr int kDefaultCameras = 16;
 } // namespace
 
 CModemSetupModel::BandwidthList CModemSetupModel::BandwidthListOf(CSetupSite* pSite)
@@ -89,20 +83,6 @@ int CModemSetupModel::BandwidthIndexFromCode(int nCode, BandwidthList list)
         if (codes[i] == nCode)
             return int(i);
     return -1;
-}
-
-int CModemSetupModel::CameraCountOf(int nSiteModel, BOOL bSupports32)
-{
-    for (int model : kFourCameraModels)
-        if (nSiteModel == model)
-            return 4;
-    if (nSiteModel == kEightCameraModel)
-        return 8;
-    if (nSiteModel == kSixteenCameraModel)
-        return 16;
-    if (nSiteModel == kThirtyTwoCameraModel)
-        return bSupports32 ? MOST_CAMERAS : kDefaultCameras;
-    return kDefaultCameras;
 }
 
 DWORD CModemSetupModel::ParseSensorList(const char* pField, size_t nSize)

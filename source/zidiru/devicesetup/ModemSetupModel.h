@@ -55,8 +55,6 @@ public:
     static int BandwidthCodeFromIndex(int nIndex, BandwidthList list);
     static int BandwidthIndexFromCode(int nCode, BandwidthList list);
 
-    // Cameras of a site model (1032 has 32 only where the console shows them).
-    static int CameraCountOf(int nSiteModel, BOOL bSupports32);
     // The sensor list field ("1,3,12,"): bit n - 1 for each sensor n (1 to 16) it names.
     static DWORD ParseSensorList(const char* pField, size_t nSize);
     // The field for a sensor mask, zero-filled: each sensor's number and a comma, in order.

@@ -2,9 +2,7 @@
 
 #include "devicesetup/SetupBlockFile.h"
 #include "devicesetup/SetupPageUi.h"
-#include "devicesetup/SessionSetupSite.h"
 #include "devicesetup/SetupSite.h"
-#include "session/SiteContext.h"
 #include "session/SessionPool.h"
 #include "win/Path.h"
 
@@ -41,6 +39,8 @@ std::string FetchFile(CSetupSite& site, const char* pszName, int nSizeClass)
     return site.DownloadFile(pszName, nSizeClass) ? path : std::string();
 }
 
+// Areas keep widths and heights of whole 4-pixel steps.
+constexpr int kAreaStep = 4;
 // The border Area Draw leaves inside the shown picture.
 constexpr int kWholePictureBorder = 4;
 // Shown pictures wider or higher than these are halved in that direction.
@@ -49,15 +49,6 @@ int ShownScale(int nPixels, int nShownLimit)
     return nPixels > nShownLimit ? 2 : 1;
 }
 
-void Count(CSetupPageModel::tagSENDRESULT& result, CSetupItem::Outcome outcome)
-{
-    result.Add(outcome);
-}
-
-void Add(CSetupPageModel::tagSENDRESULT& result, const CSetupPageModel::tagSENDRESULT& more)
-{
-    result += more;
-}
 } // namespace
 
 BOOL CCaptureFile::Parse(const BYTE* pData, size_t nLength, tagCAPTUREFILE* pRecord, BOOL* pbShort)
@@ -128,22 +119,66 @@ BOOL CMotionSetupModel::Load()
     m_bLoaded = FALSE;
     if (!m_pSite || !m_pSite->IsOpen())
         return FALSE;
-    BOOL loaded = m_hardware.Load(*m_pSite);
-    m_outputs.Reset();
-    m_outputs.Load(*m_pSite);
+    // Every step runs, so that the page can say what did not load.
+    BOOL loaded = CheckSiteData();
     if (m_bExtended)
-        loaded = m_cameraRecording.Load(*m_pSite) && loaded;
-    loaded = LoadAreas() && loaded;
-    m_first.LoadAll();
-    loaded = m_last.LoadAll() && loaded;
-    loaded = m_speed.IsLoaded() && m_alarm.IsLoaded() && m_preAlarm.IsLoaded() &&
-             m_division.IsLoaded() && loaded;
-    loaded = m_capture.Load(*m_pSite) && loaded;
+        loaded = LoadType17() && loaded;
+    loaded = LoadMotionAreas() && loaded;
+    loaded = LoadRecordSetup() && loaded;
+    loaded = LoadType24() && loaded;
+    loaded = LoadType13() && loaded;
+    loaded = LoadType19() && loaded;
+    loaded = LoadCaptureSetup() && loaded;
+    LoadType43(); // without it only its controls are off
     m_bLoaded = loaded;
     return m_bLoaded;
 }
 
-BOOL CMotionSetupModel::LoadAreas()
+BOOL CMotionSetupModel::CheckSiteData()
+{
+    const BOOL hardware = m_hardware.Load(*m_pSite);
+    m_outputs.Reset();
+    m_outputs.Load(*m_pSite);
+    return hardware;
+}
+
+BOOL CMotionSetupModel::LoadType17()
+{
+    return m_cameraRecording.Load(*m_pSite);
+}
+
+BOOL CMotionSetupModel::LoadRecordSetup()
+{
+    return m_recording.Load(*m_pSite);
+}
+
+BOOL CMotionSetupModel::LoadType24()
+{
+    return m_speed.Load(*m_pSite);
+}
+
+BOOL CMotionSetupModel::LoadType13()
+{
+    return m_alarm.Load(*m_pSite);
+}
+
+BOOL CMotionSetupModel::LoadType19()
+{
+    return m_preAlarm.Load(*m_pSite);
+}
+
+BOOL CMotionSetupModel::LoadCaptureSetup()
+{
+    const BOOL division = m_division.Load(*m_pSite);
+    return m_capture.Load(*m_pSite) && division;
+}
+
+BOOL CMotionSetupModel::LoadType43()
+{
+    return m_pMotionControl && m_pMotionControl->Load(*m_pSite);
+}
+
+BOOL CMotionSetupModel::LoadMotionAreas()
 {
     m_motion.CleanBuf();
     m_motionReference.CleanBuf();
@@ -162,7 +197,7 @@ BOOL CMotionSetupModel::LoadAreas()
     return m_bAreasLoaded;
 }
 
-CSize CMotionSetupModel::GetPictureSize(int nCamera) const
+CSize CMotionSetupModel::GetCameraImageSize(int nCamera) const
 {
     if (nCamera < 0 || nCamera >= CAMERAS)
         return CSize(FALLBACK_WIDTH, FALLBACK_HEIGHT);
@@ -188,14 +223,14 @@ CSize CMotionSetupModel::GetPictureSize(int nCamera) const
 
 CSize CMotionSetupModel::GetShownSize(int nCamera) const
 {
-    const CSize size = GetPictureSize(nCamera);
+    const CSize size = GetCameraImageSize(nCamera);
     return CSize(size.cx / ShownScale(size.cx, SHOWN_WIDTH),
                  size.cy / ShownScale(size.cy, SHOWN_HEIGHT));
 }
 
 CRect CMotionSetupModel::ShownToStored(int nCamera, const CRect& shown) const
 {
-    const CSize size = GetPictureSize(nCamera);
+    const CSize size = GetCameraImageSize(nCamera);
     const int sx = ShownScale(size.cx, SHOWN_WIDTH);
     const int sy = ShownScale(size.cy, SHOWN_HEIGHT);
     return CRect(shown.left * sx, shown.top * sy, shown.right * sx, shown.bottom * sy);
@@ -203,7 +238,7 @@ CRect CMotionSetupModel::ShownToStored(int nCamera, const CRect& shown) const
 
 CRect CMotionSetupModel::StoredToShown(int nCamera, const CRect& stored) const
 {
-    const CSize size = GetPictureSize(nCamera);
+    const CSize size = GetCameraImageSize(nCamera);
     const int sx = ShownScale(size.cx, SHOWN_WIDTH);
     const int sy = ShownScale(size.cy, SHOWN_HEIGHT);
     return CRect(stored.left / sx, stored.top / sy, stored.right / sx, stored.bottom / sy);
@@ -258,27 +293,69 @@ void CMotionSetupModel::UpdateMotionGrid()
     }
 }
 
-CSetupItem::Outcome CMotionSetupModel::SendAreas()
+CSetupItem::Outcome CMotionSetupModel::SaveMotionAreas()
 {
     if (!m_bAreasLoaded)
         return CSetupItem::OUTCOME_NOT_LOADED;
-    if (m_bExtended)
-        UpdateMotionGrid();
+    UpdateMotionGrid();
+    return StoreAreas([this]
+                      { return m_pSite->SaveSetup(ST_cfgMotionDetection, &m_motion.MDSetupEx); });
+}
+
+CSetupItem::Outcome CMotionSetupModel::SendMDSetupFile()
+{
+    if (!m_bAreasLoaded)
+        return CSetupItem::OUTCOME_NOT_LOADED;
+    return StoreAreas(
+        [this]
+        {
+            const std::string folder = m_pSite->GetRemoteFolder();
+            return !folder.empty() && m_motion.WriteOld((folder + MOTION_FILE).c_str()) &&
+                   m_pSite->UploadFile(MOTION_FILE, MOTION_FILE_SIZE_CLASS);
+        });
+}
+
+CSetupItem::Outcome CMotionSetupModel::StoreAreas(const std::function<BOOL()>& store)
+{
     if (CMotionDetectionInfoEx::SameData(m_motion.MDSetupEx, m_motionReference.MDSetupEx))
         return CSetupItem::OUTCOME_UNCHANGED;
-    BOOL stored = FALSE;
-    if (m_bExtended)
-        stored = m_pSite->SaveSetup(ST_cfgMotionDetection, &m_motion.MDSetupEx);
-    else
-    {
-        const std::string folder = m_pSite->GetRemoteFolder();
-        stored = !folder.empty() && m_motion.WriteOld((folder + MOTION_FILE).c_str()) &&
-                 m_pSite->UploadFile(MOTION_FILE, MOTION_FILE_SIZE_CLASS);
-    }
-    if (!stored)
+    if (!store())
         return CSetupItem::OUTCOME_FAILED;
     CMotionDetectionInfoEx::CopyData(&m_motionReference.MDSetupEx, &m_motion.MDSetupEx);
     return CSetupItem::OUTCOME_STORED;
+}
+
+BOOL CMotionSetupModel::ClampShownArea(CRect& area, CPoint origin, CSize shown, CSize leastSize)
+{
+    CRect& r = area;
+    const int x0 = origin.x, y0 = origin.y, w = shown.cx, h = shown.cy;
+    r.NormalizeRect();
+    if (r.right < x0 || r.left > x0 + w || r.bottom < y0 || r.top > y0 + h)
+        return FALSE;
+    const int mw = leastSize.cx, mh = leastSize.cy;
+    if (r.left < x0 && (r.left = x0, r.Width() < mw))
+        r.right = r.left + mw;
+    if (r.top < y0 && (r.top = y0, r.Height() < mh))
+        r.bottom = r.top + mh;
+    if (r.right > x0 + w && (r.right = x0 + w, r.Width() < mw))
+        r.left = r.right - mw;
+    if (r.bottom > y0 + h && (r.bottom = y0 + h, r.Height() < mh))
+        r.top = r.bottom - mh;
+    if (r.Width() % kAreaStep != 0)
+    {
+        if (r.right == x0 + w)
+            r.left = r.right - kAreaStep * (r.Width() / kAreaStep);
+        else
+            r.right = r.left + kAreaStep * (r.Width() / kAreaStep);
+    }
+    if (r.Height() % kAreaStep != 0)
+    {
+        if (r.bottom == y0 + h)
+            r.top = r.bottom - kAreaStep * (r.Height() / kAreaStep);
+        else
+            r.bottom = r.top + kAreaStep * (r.Height() / kAreaStep);
+    }
+    return TRUE;
 }
 
 CSetupPageModel::tagSENDRESULT CMotionSetupModel::Send()
@@ -286,10 +363,10 @@ CSetupPageModel::tagSENDRESULT CMotionSetupModel::Send()
     CSetupPageModel::tagSENDRESULT result = m_first.Send(nullptr);
     if (m_pSite)
     {
-        Count(result, m_capture.Send(*m_pSite));
-        Count(result, SendAreas());
+        result.Add(m_capture.Send(*m_pSite));
+        result.Add(m_bExtended ? SaveMotionAreas() : SendMDSetupFile());
     }
-    Add(result, m_last.Send(nullptr));
+    result += m_last.Send(nullptr);
     if (result.Stored() && m_pSite)
         m_pSite->WriteAudit(AUDIT_MESSAGE);
     return result;
@@ -340,36 +417,13 @@ std::vector<int> CMotionSetupModel::GetOfferedOutputs(int nCameraCount) const
     return outputs;
 }
 
-int CMotionSetupModel::CameraCountOfModel(int nSiteModel, BOOL bShows32)
-{
-    switch (nSiteModel)
-    {
-        case 1004:
-        case 4000:
-            return 4;
-        case 1008:
-            return 8;
-        case 1032:
-            return bShows32 ? 32 : 16;
-        default:
-            return 16;
-    }
-}
-
 BOOL CMotionSetupModel::GetSiteModel(CSetupSite* pSite, int* pnModel)
 {
-    auto* site = dynamic_cast<CSessionSetupSite*>(pSite);
-    CServiceManager* const session = site && site->IsOpen() ? site->GetSession() : nullptr;
-    if (!session)
+    tagSETUPSITEMODEL site;
+    if (!pSite || !pSite->GetSiteModel(&site))
         return FALSE;
-    CSessionPoolLock pool;
-    for (int slot = 0; slot < MAX_SITE_SLOTS; ++slot)
-        if (g_apServiceManager[slot] == session && g_apSiteContext[slot])
-        {
-            *pnModel = g_apSiteContext[slot]->m_nSiteModel;
-            return TRUE;
-        }
-    return FALSE;
+    *pnModel = site.nSiteModel;
+    return TRUE;
 }
 
 BYTE CMotionSetupModel::SensitivityOfPosition(int nPosition)

@@ -14,6 +14,7 @@
 #include "setup/SetupRecords.h"
 
 #include <cstddef>
+#include <functional>
 #include <vector>
 
 #pragma pack(push, 1)
@@ -117,7 +118,7 @@ public:
 
     // The picture size of a camera (from 0): its own from the per-camera record, else the
     // capture file's default, else 320 x 240 (no size of 0 or below is used).
-    CSize GetPictureSize(int nCamera) const;
+    CSize GetCameraImageSize(int nCamera) const;
     // The picture as shown: halved above 384 wide or 288 high.
     CSize GetShownSize(int nCamera) const;
     // An area between the shown picture (relative to its origin) and picture pixels.
@@ -138,8 +139,6 @@ public:
     // The control outputs a camera may switch on motion: those in use, 1 to the camera count
     // and never above the 16 outputs the control-output record holds.
     std::vector<int> GetOfferedOutputs(int nCameraCount) const;
-    // The cameras a site model has (4, 8, 16 or 32; 32 only where the station shows them).
-    static int CameraCountOfModel(int nSiteModel, BOOL bShows32);
     // The site's model number from its login; FALSE without a session.
     static BOOL GetSiteModel(CSetupSite* pSite, int* pnModel);
 
@@ -158,11 +157,34 @@ public:
     // Brightness, hue, contrast and the delays 0, colours not inverted.
     void ResetAdjustments(int nCamera);
 
+    // Where an area moved or drawn over the shown picture (its origin and shown size) may stay:
+    // normal, inside the picture (a side pulled in keeps at least the tracker's least size) and
+    // of whole 4-pixel steps, the side on the picture's right or bottom edge staying there. FALSE
+    // when it lies wholly off the picture: it is to be removed.
+    static BOOL ClampShownArea(CRect& area, CPoint origin, CSize shown, CSize leastSize);
+    // Removes an area of a camera; the later ones move down one slot.
+    void RemoveArea(int nCamera, int nSlot) { m_motion.DeleteElement(nCamera, nSlot); }
+
     // The areas alone loaded afresh (the rest keeps its edits); TRUE when they came.
-    BOOL LoadAreas();
+    BOOL LoadMotionAreas();
 
 private:
-    CSetupItem::Outcome SendAreas();
+    // The loading steps, in the order Load runs them; each TRUE when its record loaded.
+    // The site's hardware (its installed cameras) and control outputs.
+    BOOL CheckSiteData();
+    BOOL LoadType17();
+    BOOL LoadRecordSetup();
+    BOOL LoadType24();
+    BOOL LoadType13();
+    BOOL LoadType19();
+    // The screen division record and "Capture.dat".
+    BOOL LoadCaptureSetup();
+    BOOL LoadType43();
+    // The areas at Send: type 15 on sites that keep it, else "MDSetup.dat".
+    CSetupItem::Outcome SaveMotionAreas();
+    CSetupItem::Outcome SendMDSetupFile();
+    // Stores changed areas with `store`; the reference takes them once stored.
+    CSetupItem::Outcome StoreAreas(const std::function<BOOL()>& store);
     // The grid of every camera from its recording size, before the areas are compared.
     void UpdateMotionGrid();
 

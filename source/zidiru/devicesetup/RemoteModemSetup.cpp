@@ -1,13 +1,12 @@
 #include "devicesetup/RemoteModemSetup.h"
 
+#include "afx/WaitCursor.h"
 #include "devicesetup/RemoteSetupConsole.h"
-#include "devicesetup/SessionSetupSite.h"
 #include "devicesetup/SetupPageUi.h"
 #include "devicesetup/SetupSite.h"
 #include "image/DibEx.h"
 #include "lang/LangManager.h"
-#include "session/SessionPool.h"
-#include "session/SiteContext.h"
+#include "session/SiteModelCameras.h"
 #include "win/HtmlHelp.h"
 
 #include <functional>
@@ -100,15 +99,6 @@ CString WorkingFolder()
     return length && length < kDirectoryBuffer ? CString(directory) : CString();
 }
 
-// The context of the site the sheet edits: its session's slot, else the current one. Under the
-// pool lock.
-CSiteContext* BoundContext(CSetupSite* pSite)
-{
-    auto* site = dynamic_cast<CSessionSetupSite*>(pSite);
-    const int slot = site ? FindSessionSlot(site->GetSession()) : -1;
-    return slot >= 0 ? g_apSiteContext[slot] : g_pSiteContext;
-}
-
 // What the page needs of the site context: the counts it shows and the hardware record it falls
 // back on.
 struct tagSITEFACTS
@@ -122,21 +112,13 @@ tagSITEFACTS ReadSiteFacts(CSetupSite* pSite)
 {
     const BOOL supports32 = g_pRemoteSetupConsole && g_pRemoteSetupConsole->Supports32Cameras();
     tagSITEFACTS facts;
-    CSessionPoolLock pool;
-    const CSiteContext* context = BoundContext(pSite);
-    facts.nCameras =
-        CModemSetupModel::CameraCountOf(context ? context->m_nSiteModel : 0, supports32);
-    facts.nSensors = context ? context->GetModelChannelCount() : CModemSetupModel::LEAST_SENSORS;
-    if (context)
-        facts.hardware = context->GetHardwareSetup(); // the pool lock is recursive
+    tagSETUPSITEMODEL site;
+    const BOOL known = pSite && pSite->GetSiteModel(&site);
+    facts.nCameras = SetupPageCameraCount(known ? site.nSiteModel : 0, supports32);
+    facts.nSensors = known ? site.nSensors : CModemSetupModel::LEAST_SENSORS;
+    if (known)
+        facts.hardware = site.hardware;
     return facts;
-}
-
-void StoreInSiteContext(CSetupSite* pSite, const tagHWSETUP& hardware)
-{
-    CSessionPoolLock pool; // the slot stays while the record goes in (the lock is recursive)
-    if (CSiteContext* context = BoundContext(pSite))
-        context->SetHardwareSetup(hardware);
 }
 } // namespace
 
@@ -391,22 +373,20 @@ BOOL CRemoteModemSetup::Send()
 {
     if (!m_pModel || !GetSetupSite())
         return FALSE;
-    const HCURSOR oldCursor = ::SetCursor(::LoadCursor(nullptr, IDC_WAIT));
+    CWaitCursor wait; // the whole Send
     EnableSetupControls(*this, {IDC_SEND}, FALSE);
     const CModemSetupModel::Fault fault = m_pModel->TakeEdits(ReadEdits());
     if (fault != CModemSetupModel::FAULT_NONE)
     {
         EnableSetupControls(*this, {IDC_SEND}, TRUE);
-        ::SetCursor(oldCursor);
         ReportFault(fault); // nothing was kept: the fields stay as typed
         return FALSE;
     }
     const CSetupPageModel::tagSENDRESULT result = m_pModel->Send();
     // Only a record the site took becomes the site context's.
     if (m_pModel->WasHardwareStored())
-        StoreInSiteContext(GetSetupSite(), m_pModel->Hardware());
+        GetSetupSite()->KeepInSiteContext(ST_cfgHardware, &m_pModel->Hardware());
     EnableSetupControls(*this, {IDC_SEND}, TRUE);
-    ::SetCursor(oldCursor);
     return ReportSetupSendResult(result);
 }
 

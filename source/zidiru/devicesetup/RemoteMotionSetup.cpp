@@ -1,6 +1,7 @@
 #include "devicesetup/RemoteMotionSetup.h"
 
 #include "afx/DataExchange.h"
+#include "afx/WaitCursor.h"
 #include "devicesetup/RemoteSetupConsole.h"
 #include "devicesetup/SetupPageUi.h"
 #include "devicesetup/SetupResource.h"
@@ -10,6 +11,7 @@
 #include "session/CommLAN.h"
 #include "session/ServiceManager.h"
 #include "session/SessionPool.h"
+#include "session/SiteModelCameras.h"
 #include "session/WaitWithMessagePump.h"
 #include "win/CodePage.h"
 #include "win/HtmlHelp.h"
@@ -60,8 +62,6 @@ constexpr UINT kAreaTrackerStyle =
 // A new area starts this large; one smaller than the minimum is discarded.
 constexpr int kNewAreaStart = 4;
 constexpr int kMinAreaSize = 8;
-// Areas keep widths and heights of whole 4-pixel steps.
-constexpr int kAreaStep = 4;
 // The border around the picture that a drag repaints.
 constexpr int kDragRepaintBorder = 4;
 // The area buttons repaint the picture and the trackers' handles, which stand outside it.
@@ -133,6 +133,14 @@ const std::initializer_list<UINT> kRecordingTypeControls = {P::IDC_USE_MOTION,
 // The last version whose sites keep the recording type per camera.
 const char kLastRecordingTypeVersion[] = "4.010 Patch 1";
 
+// The time ranges' column on the right: each range takes three rows; the lists and their units.
+constexpr int kRangeLeft = 612;
+constexpr int kRangeWidth = 160;
+constexpr int kRangesTop = 152;
+constexpr int kRangeHeight = 74;
+constexpr int kRangeListLeft = 656;
+constexpr int kRangeListWidth = 44;
+
 const std::initializer_list<UINT> kControlOutputControls = {
     P::IDC_CONTROL,         1792, P::IDC_CONTROL_HOURS, 1600, P::IDC_CONTROL_MINUTES, 1601,
     P::IDC_CONTROL_SECONDS, 1800, P::IDC_CONTROL_OUTPUT};
@@ -202,31 +210,51 @@ AFX_DLGTEMPLATE MakeTemplate()
     add("BUTTON", "Alarm(M)", P::IDC_ALARM, 612, 106, 160, 20, kCheck | WS_GROUP);
     add("BUTTON", "Pre Alram", P::IDC_PRE_ALARM, 612, 128, 160, 20, kCheck);
 
-    // The three ranges: start hour, start minute, end hour, end minute, each list followed by
-    // its unit label.
-    const UINT rangeLabels[3][4] = {
+    // The three ranges, the alarm range first (the only one sites recording by their schedule
+    // show), each in rows of its own: its title ("... from (h)"), the start hour and minute lists
+    // with their unit, then "to (h)" with the end hour and minute lists and their unit.
+    const UINT rangeLabels[P::RANGES][4] = {
         {1067, 1068, 1069, 1070}, {1063, 1064, 1065, 1066}, {1071, 1072, 1073, 1074}};
-    for (int range = 0; range < 3; ++range)
+    const int rangeOrder[P::RANGES] = {2, 0, 1};
+    for (int place = 0; place < P::RANGES; ++place)
     {
-        const int y = 156 + range * 30;
-        for (int field = 0; field < 4; ++field)
+        const int range = rangeOrder[place];
+        const UINT first = P::IDC_RANGE_FIRST + UINT(range * 4);
+        const UINT* labels = rangeLabels[range];
+        const int y = kRangesTop + place * kRangeHeight;
+        add("STATIC", "from (h)", labels[0], kRangeLeft, y, kRangeWidth, 18, SS_LEFT);
+        add("STATIC", "to (h)", labels[2], kRangeLeft, y + 49, kRangeListLeft - kRangeLeft - 2, 18,
+            SS_LEFT);
+        for (int end = 0; end < 2; ++end)
         {
-            const int x = 612 + field * 40;
-            add("COMBOBOX", "", P::IDC_RANGE_FIRST + range * 4 + field, x, y, 30, 240, kList);
-            add("STATIC", field % 2 ? "m" : "h", rangeLabels[range][field], x + 30, y + 3, 10, 18,
-                SS_LEFT);
+            const int rowY = y + 20 + end * 26;
+            add("COMBOBOX", "", first + UINT(end * 2), kRangeListLeft, rowY, kRangeListWidth, 240,
+                kList);
+            add("COMBOBOX", "", first + UINT(end * 2 + 1), kRangeListLeft + kRangeListWidth + 2,
+                rowY, kRangeListWidth, 240, kList);
+            add("STATIC", "m", labels[end * 2 + 1], kRangeListLeft + 2 * kRangeListWidth + 6,
+                rowY + 3, 30, 18, SS_LEFT);
         }
     }
 
-    add("BUTTON", "Control", P::IDC_CONTROL, 612, 248, 80, 20, kCheck);
-    add("COMBOBOX", "", P::IDC_CONTROL_OUTPUT, 696, 246, 60, 200, kTyped);
-    add("STATIC", "Time", 1792, 612, 276, 36, 18, SS_LEFT);
-    add("COMBOBOX", "", P::IDC_CONTROL_HOURS, 648, 272, 34, 200, kTyped);
-    add("STATIC", "H", 1600, 682, 276, 10, 18, SS_LEFT);
-    add("COMBOBOX", "", P::IDC_CONTROL_MINUTES, 692, 272, 34, 200, kTyped);
-    add("STATIC", "M", 1601, 726, 276, 10, 18, SS_LEFT);
-    add("COMBOBOX", "", P::IDC_CONTROL_SECONDS, 736, 272, 34, 200, kTyped);
-    add("STATIC", "S", 1800, 770, 276, 10, 18, SS_LEFT);
+    // The control output switched on motion, below the alarm range (InitControls moves it below
+    // all three where a site shows them).
+    const int control = kRangesTop + kRangeHeight;
+    add("BUTTON", "Control", P::IDC_CONTROL, kRangeLeft, control + 2, 80, 20, kCheck);
+    add("COMBOBOX", "", P::IDC_CONTROL_OUTPUT, 696, control, 60, 200, kTyped);
+    add("STATIC", "Time", 1792, kRangeLeft, control + 28, kRangeWidth, 18, SS_LEFT);
+    const UINT units[3] = {1600, 1601, 1800};
+    const UINT lists[3] = {P::IDC_CONTROL_HOURS, P::IDC_CONTROL_MINUTES, P::IDC_CONTROL_SECONDS};
+    for (int field = 0; field < 3; ++field)
+    {
+        const int x = kRangeLeft + field * 54;
+        add("COMBOBOX", "", lists[field], x, control + 46, 40, 200, kTyped);
+        add("STATIC",
+            field == 0   ? "H"
+            : field == 1 ? "M"
+                         : "S",
+            units[field], x + 42, control + 49, 12, 18, SS_LEFT);
+    }
 
     add("BUTTON", "Color of motion area", 1083, 420, 346, 180, 50, BS_GROUPBOX);
     add("BUTTON", "Green", P::IDC_GREEN, 430, 366, 76, 20,
@@ -360,7 +388,7 @@ ON_WM_RBUTTONDOWN()
 ON_WM_TIMER()
 ON_WM_HSCROLL()
 ON_BN_CLICKED(CRemoteMotionSetup::IDC_NOW_SCREEN, OnNowScreen)
-ON_BN_CLICKED(CRemoteMotionSetup::IDC_SEND, OnSend)
+ON_BN_CLICKED(CRemoteMotionSetup::IDC_SEND, OnBtnSendDataFile)
 ON_BN_CLICKED(CRemoteMotionSetup::IDC_MOTION_FREE, OnMotionFree)
 ON_BN_CLICKED(CRemoteMotionSetup::IDC_PREV_CAMERA, OnPrevCamera)
 ON_BN_CLICKED(CRemoteMotionSetup::IDC_NEXT_CAMERA, OnNextCamera)
@@ -423,7 +451,7 @@ BOOL CRemoteMotionSetup::OnInitDialog()
         return TRUE;
     EnableSheet(FALSE);
     CMotionSetupModel::GetSiteModel(site, &m_nSiteModel);
-    m_nCameraCount = CMotionSetupModel::CameraCountOfModel(
+    m_nCameraCount = SetupPageCameraCount(
         m_nSiteModel, g_pRemoteSetupConsole && g_pRemoteSetupConsole->Supports32Cameras());
     m_pModel = std::make_unique<CMotionSetupModel>(site);
     SetControlTexts();
@@ -647,8 +675,21 @@ void CRemoteMotionSetup::InitControls()
     if (IsScheduleSite())
         Show(*this, kRecordingTypeControls, FALSE);
     else
+    {
         EnableSetupControls(*this, {IDC_ALARM, 1200, 1201, 1202, 1203, 1071, 1072, 1073, 1074},
                             TRUE);
+        // The continuous and motion ranges show below the alarm range: the control output
+        // (a site may offer both) goes below them.
+        for (UINT id : kControlOutputControls)
+            if (CWnd* control = GetDlgItem(id))
+            {
+                CRect rect;
+                control->GetWindowRect(&rect);
+                ScreenToClient(&rect);
+                control->SetWindowPos(nullptr, rect.left, rect.top + (RANGES - 1) * kRangeHeight, 0,
+                                      0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+            }
+    }
     m_sensitivity.SetLineSize(kSensitivityLineSize);
     m_sensitivity.SetPageSize(1);
     m_sensitivity.SetRange(kSliderMin, kSliderMax);
@@ -951,8 +992,7 @@ BOOL CRemoteMotionSetup::Send()
 {
     if (m_bSending || !m_pModel)
         return FALSE;
-    // The wait cursor until the Send ends.
-    const HCURSOR previous = ::SetCursor(::LoadCursor(nullptr, IDC_WAIT));
+    CWaitCursor wait; // until the Send ends
     m_bSending = TRUE;
     GetDlgItem(IDC_SEND)->EnableWindow(FALSE);
     EnableControls(FALSE);
@@ -968,7 +1008,6 @@ BOOL CRemoteMotionSetup::Send()
     m_bSending = FALSE;
     EnableControls(TRUE);
     GetDlgItem(IDC_SEND)->EnableWindow(m_pModel->IsLoaded());
-    ::SetCursor(previous);
     return ReportSetupSendResult(result);
 }
 
@@ -988,23 +1027,13 @@ BOOL CRemoteMotionSetup::LoadNowScreen()
         return FALSE;
     WaitWithMessagePump(0);
     const int camera = m_nCamera;
-    std::unique_ptr<BYTE[]> block;
-    int length = 0;
-    BOOL newIndex = TRUE;
-    {
-        // The older link keeps its live stream for this picture while the request runs.
-        g_nMotionNowScreenTaken = 1;
-        site->Request(
-            [&](CServiceManager& session)
-            {
-                newIndex = session.IsNewIndexProtocol();
-                // The session hands the block over: it is ours to free.
-                block.reset(session.RequestCameraImage(camera - 1, &length));
-                return block != nullptr;
-            });
-        g_nMotionNowScreenTaken = 0;
-    }
-    if (!block || length <= 0)
+    tagSETUPCAMERAIMAGE image;
+    image.bNewIndex = TRUE;
+    // The older link keeps its live stream for this picture while the request runs.
+    g_bMotionNowScreen = TRUE;
+    site->LoadCameraImage(camera, &image);
+    g_bMotionNowScreen = FALSE;
+    if (!image.pBlock || image.nLength <= 0)
     {
         // Another camera's picture is no ground for this camera's areas.
         if (m_nPictureCamera != camera)
@@ -1015,7 +1044,8 @@ BOOL CRemoteMotionSetup::LoadNowScreen()
         }
         return FALSE;
     }
-    const CMotionPicture::Result result = m_picture.Take(block.get(), DWORD(length), newIndex);
+    const CMotionPicture::Result result =
+        m_picture.Take(image.pBlock.get(), DWORD(image.nLength), image.bNewIndex);
     if (result == CMotionPicture::PICTURE_NEW)
         m_nPictureCamera = camera;
     else if (m_nPictureCamera != camera)
@@ -1036,9 +1066,14 @@ void CRemoteMotionSetup::OnPaint()
     if (!picture || picture->GetDimensions().cx == 0)
         return;
     picture->Draw(&dc, m_ptOrigin, GetShownSize(), SRCCOPY);
+    DrawAreaTrackers(&dc);
+}
+
+void CRemoteMotionSetup::DrawAreaTrackers(CDC* pDC)
+{
     for (const auto& tracker : m_trackers)
         if (tracker && tracker->m_rect.right != 0)
-            tracker->Draw(&dc);
+            tracker->Draw(pDC);
 }
 
 void CRemoteMotionSetup::OnDestroy()
@@ -1109,44 +1144,15 @@ void CRemoteMotionSetup::RemoveAreaTracker(int nSlot)
 BOOL CRemoteMotionSetup::ClampAreas(int nSlot)
 {
     CRectTracker& tracker = *m_trackers[size_t(nSlot)];
-    CRect& r = tracker.m_rect;
-    if (r.right == 0)
+    if (tracker.m_rect.right == 0)
         return FALSE;
-    const int x0 = m_ptOrigin.x, y0 = m_ptOrigin.y;
-    const CSize size = GetShownSize();
-    const int w = size.cx, h = size.cy;
-    r.NormalizeRect();
-    if (r.right < x0 || r.left > x0 + w || r.bottom < y0 || r.top > y0 + h)
-    {
-        // Off the picture: removed, and the later areas move down one slot.
-        RemoveAreaTracker(nSlot);
-        m_pModel->Motion().DeleteElement(m_nCamera - 1, nSlot);
-        return FALSE;
-    }
-    const int mw = tracker.m_sizeMin.cx, mh = tracker.m_sizeMin.cy;
-    if (r.left < x0 && (r.left = x0, r.Width() < mw))
-        r.right = r.left + mw;
-    if (r.top < y0 && (r.top = y0, r.Height() < mh))
-        r.bottom = r.top + mh;
-    if (r.right > x0 + w && (r.right = x0 + w, r.Width() < mw))
-        r.left = r.right - mw;
-    if (r.bottom > y0 + h && (r.bottom = y0 + h, r.Height() < mh))
-        r.top = r.bottom - mh;
-    if (r.Width() % kAreaStep != 0)
-    {
-        if (r.right == x0 + w)
-            r.left = r.right - kAreaStep * (r.Width() / kAreaStep);
-        else
-            r.right = r.left + kAreaStep * (r.Width() / kAreaStep);
-    }
-    if (r.Height() % kAreaStep != 0)
-    {
-        if (r.bottom == y0 + h)
-            r.top = r.bottom - kAreaStep * (r.Height() / kAreaStep);
-        else
-            r.bottom = r.top + kAreaStep * (r.Height() / kAreaStep);
-    }
-    return TRUE;
+    if (CMotionSetupModel::ClampShownArea(tracker.m_rect, m_ptOrigin, GetShownSize(),
+                                          tracker.m_sizeMin))
+        return TRUE;
+    // Off the picture: removed, and the later areas move down one slot.
+    RemoveAreaTracker(nSlot);
+    m_pModel->RemoveArea(m_nCamera - 1, nSlot);
+    return FALSE;
 }
 
 BOOL CRemoteMotionSetup::IsInPicture(CPoint point) const
@@ -1263,7 +1269,7 @@ void CRemoteMotionSetup::OnAreaClear()
     for (int slot = 0; slot < AREAS; ++slot)
         ClearAreaTracker(slot);
     m_pModel->ClearAreas(m_nCamera - 1);
-    RepaintPicture(m_pModel->GetPictureSize(m_nCamera - 1));
+    RepaintPicture(m_pModel->GetCameraImageSize(m_nCamera - 1));
 }
 
 void CRemoteMotionSetup::OnAreaDraw()
@@ -1274,7 +1280,7 @@ void CRemoteMotionSetup::OnAreaDraw()
         ClearAreaTracker(slot);
     m_pModel->FillWholePicture(m_nCamera - 1);
     ShowCameraAreas(m_nCamera);
-    RepaintPicture(m_pModel->GetPictureSize(m_nCamera - 1));
+    RepaintPicture(m_pModel->GetCameraImageSize(m_nCamera - 1));
 }
 
 void CRemoteMotionSetup::OnAreaClearAll()
@@ -1304,7 +1310,7 @@ void CRemoteMotionSetup::OnAreaDrawAll()
     }
     ShowCameraAreas(m_nCamera);
     if (m_nCamera >= 1)
-        RepaintPicture(m_pModel->GetPictureSize(m_nCamera - 1));
+        RepaintPicture(m_pModel->GetCameraImageSize(m_nCamera - 1));
 }
 
 // ---- Picture adjustments ----
@@ -1352,9 +1358,26 @@ void CRemoteMotionSetup::OnAdjustmentStep(UINT nID)
     int8_t* value = GetAdjustmentValue(label);
     if (!value)
         return;
-    const BOOL up = (nID - IDC_BRIGHTNESS_DOWN) % 2 == 1;
-    if (up ? CMotionSetupModel::StepUp(*value) : CMotionSetupModel::StepDown(*value))
-        ShowAdjustmentValue(label, *value);
+    if ((nID - IDC_BRIGHTNESS_DOWN) % 2 == 1)
+        IncrementAdjustment(*value, label);
+    else
+        DecrementAdjustment(*value, label);
+}
+
+BOOL CRemoteMotionSetup::DecrementAdjustment(int8_t& value, UINT nLabel)
+{
+    if (!CMotionSetupModel::StepDown(value))
+        return FALSE;
+    ShowAdjustmentValue(nLabel, value);
+    return TRUE;
+}
+
+BOOL CRemoteMotionSetup::IncrementAdjustment(int8_t& value, UINT nLabel)
+{
+    if (!CMotionSetupModel::StepUp(value))
+        return FALSE;
+    ShowAdjustmentValue(nLabel, value);
+    return TRUE;
 }
 
 void CRemoteMotionSetup::OnDelayStep(UINT nID)
@@ -1364,11 +1387,9 @@ void CRemoteMotionSetup::OnDelayStep(UINT nID)
     if (!value)
         return;
     const BOOL up = nID == IDC_VDELAY_UP || nID == IDC_HDELAY_UP;
-    if (!(up ? CMotionSetupModel::StepUp(*value) : CMotionSetupModel::StepDown(*value)))
-        return;
-    if (label == IDC_VDELAY)
-        ShowAdjustmentValue(label, *value);
-    else // the horizontal delay shows the other way round
+    const BOOL stepped =
+        up ? IncrementAdjustment(*value, label) : DecrementAdjustment(*value, label);
+    if (stepped && label == IDC_HDELAY) // the horizontal delay shows the other way round
         ShowAdjustmentValue(label, int8_t(-uint8_t(*value)));
 }
 
@@ -1395,7 +1416,7 @@ void CRemoteMotionSetup::OnTimer(UINT_PTR nIDEvent)
         else
         {
             if (m_pModel && m_pModel->IsLoaded())
-                m_pModel->LoadAreas(); // the areas as the site has them now
+                m_pModel->LoadMotionAreas(); // the areas as the site has them now
             m_bRetryShown = TRUE;
             KillTimer(RETRY_TIMER);
             WaitWithMessagePump(kRetryPauseMs);

@@ -122,7 +122,7 @@ protected:
     void OnRButtonDown(UINT nFlags, CPoint point);
     BOOL OnSetCursor(CWnd* pWnd, UINT nHitTest, UINT message);
     void OnNowScreen() { LoadNowScreen(); }
-    void OnSend() { Send(); }
+    void OnBtnSendDataFile() { Send(); }
     void OnUseMotion();
     void OnContinuous();
     void OnAreaClear();
@@ -160,11 +160,16 @@ private:
     void KeepEndOfDayMinutesOff();
     void ShowPictureAdjustments();
     void ShowAdjustmentValue(UINT nLabel, int8_t value);
+    // One step of an adjustment byte of the current camera, shown in its label; FALSE when the
+    // value stays (an end mark, or the last step before one).
+    BOOL DecrementAdjustment(int8_t& value, UINT nLabel);
+    BOOL IncrementAdjustment(int8_t& value, UINT nLabel);
     // The current camera's byte of an adjustment row (by its value label); null for another id.
     int8_t* GetAdjustmentValue(UINT nLabel);
     void CreateAreaTrackers();
     void ClearAreaTracker(int nSlot);
     void ShowCameraAreas(int nCamera);
+    void DrawAreaTrackers(CDC* pDC);
     void StoreArea(int nCamera, int nSlot);
     // Keeps the area the operator moved or drew in the slot inside the shown picture, in whole
     // steps; the other areas stay as stored. FALSE when it lay off the picture and was removed.

@@ -8,8 +8,12 @@
 #include "afx/AfxWin.h"
 #include "devicesetup/SetupSite.h"
 
+#include <functional>
 #include <map>
 #include <vector>
+
+class CServiceManager;
+class CSiteContext;
 
 class CSessionSetupSite : public CSetupSite
 {
@@ -20,7 +24,6 @@ public:
     CSessionSetupSite(const CSessionSetupSite&) = delete;
     CSessionSetupSite& operator=(const CSessionSetupSite&) = delete;
 
-    void SetInputWindow(CWnd* pInputWnd) { m_pInputWnd = pInputWnd; }
     CServiceManager* GetSession() const { return m_pSession; }
 
     BOOL IsOpen() const override;
@@ -34,12 +37,42 @@ public:
     std::string GetSiteVersion() const override;
     BOOL IsSiteVersionAtLeast(LPCSTR pszRequired) const override;
     BOOL WriteAudit(LPCSTR pszMessage) override;
-    BOOL Request(const std::function<BOOL(CServiceManager&)>& call) override;
     BOOL LoadCapability(BYTE* pBlock) override;
+    BOOL GetHeldCapability(BYTE* pBlock) override;
+    BOOL GetSiteModel(tagSETUPSITEMODEL* pModel) const override;
+    void KeepInSiteContext(int nType, const void* pRecord) override;
+    void KeepCameraNames(const std::vector<std::string>& names) override;
+    std::shared_ptr<const CQIFManager> GetSiteInformation() const override;
+    GUID GetSiteId() const override;
+    std::string GetControlLocalAddress() const override;
+    BOOL DownloadPtzSpecs() override;
+    BOOL ApplySetupFiles() override;
+    BOOL UploadBytes(const void* pData, int nLength, LPCSTR pszName, int nSizeClass) override;
+    BOOL ChangeScreenDivision(int nDivision) override;
+    BOOL RestartSite() override;
+    BOOL SetSiteClock(const SYSTEMTIME& time) override;
+    BOOL RequestSiteClock() override;
+    BOOL TakeSiteClock(SYSTEMTIME* pTime) override;
+    BOOL LoadCameraImage(int nCamera, tagSETUPCAMERAIMAGE* pImage) override;
+    void SetLogWindow(HWND hWnd) override;
+    BOOL SendLogQuery(const tagLOGQUERY& query) override;
+    BOOL DownloadLogFile(LPCSTR pszName, int nSizeClass) override;
+    BOOL GetLogOptions(tagLOGOPTION* pOptions) const override;
+    void KeepLogOptions(const tagLOGOPTION& options) override;
+    CWnd* SetInputWindow(CWnd* pInputWnd) override;
+
+    // The file of the site information in the remote folder.
+    static constexpr char SITE_INFO_FILE[] = "qsinfo.qif";
 
 private:
+    // Any request of the session: on a thread of its own with the input window's input held
+    // back; FALSE without a session.
+    BOOL Request(const std::function<BOOL(CServiceManager&)>& call);
     // Keeps the record as the site now holds it.
     void Hold(int nType, const void* pRecord);
+    // The site context of the session's slot (the current one for the current session outside
+    // the pool); null when the session is gone. The caller holds the session pool's lock.
+    CSiteContext* BoundContext() const;
 
     CServiceManager* const m_pSession;
     const int m_nConnectionId;

@@ -53,7 +53,11 @@ constexpr int kWideShift = 28;
 constexpr int kWideButtonShift = 70;
 // Keys: rows of three.
 constexpr int kKeyPitchX = 30;
-constexpr int kKeyPitchY = 21;
+// Del and the four rows of three take the panel's height: 20 pixels apart, the first this far
+// below the panel's top, the middle column this far right of its left.
+constexpr int kKeyPitchY = 20;
+constexpr int kKeyInsetY = 3;
+constexpr int kMiddleKeyInsetX = 35;
 // The keypad's keys: Del, then the rows of three.
 constexpr int kRowKeys = 12;
 // The motion page's first camera row: below its camera frame's caption.
@@ -164,29 +168,31 @@ void PlaceKeypad(CSkinLayout& layout, Variant v)
     struct
     {
         int x, y;
-    } panel{637, 397}, keys{672, 404};
+    } panel{637, 397};
     int secondX = 205;
     if (IsChinese(v))
-    {
         panel.y -= 44;
-        keys.y -= 44;
-    }
     else if (v == Variant::Japanese)
     {
         panel = {760, 373};
-        keys = {672 + 123, 404 - 24};
         secondX += 50;
     }
     else if (v == Variant::Korean)
     {
         panel = {705, 353};
-        keys = {672 + 68, 404 - 44};
         secondX += 50;
     }
-    constexpr int kSecondY = 40;
+    // The keys: Del (in the middle column) at these places, in the page and in the dialog.
+    const struct
+    {
+        int x, y;
+    } keys{panel.x + kMiddleKeyInsetX, panel.y + kKeyInsetY};
+    constexpr int kSecondPanelY = 33;
+    constexpr int kSecondY = kSecondPanelY + kKeyInsetY;
     const Cell& area = kKeypadPanel;
-    layout.m_aKeypad[CSkinLayout::KEYPAD_PANEL] = {panel.x, panel.y, area.x,       area.y,
-                                                   area.cx, area.cy, secondX - 35, kSecondY - 7};
+    layout.m_aKeypad[CSkinLayout::KEYPAD_PANEL] = {
+        panel.x,      panel.y, area.x, area.y, area.cx, area.cy, secondX - kMiddleKeyInsetX,
+        kSecondPanelY};
     const Cell del = KeyCell(kKeyDel);
     layout.m_aKeypad[CSkinLayout::KEYPAD_DEL] = {keys.x, keys.y, del.x,   del.y,
                                                  del.cx, del.cy, secondX, kSecondY};

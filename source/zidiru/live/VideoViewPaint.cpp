@@ -249,7 +249,8 @@ void CVideoViewDlg::OnPaint()
         osd.Detach();
         DDrawReleaseOsdDC(hOsd);
         // The texts reach the screen with a present: one is owed when they changed (a pass
-        // that drew the same texts asks for none, so the repaint it brings ends there).
+        // that drew the same texts asks for none, so the repaint it brings ends there), or when a
+        // new layout drew the pictures anew without them (the same cameras laid out again).
         drawn += logos ? "logos " + std::to_string(shown) : std::string();
         uint64_t retitled = 0;
         for (int i = 0; i < TILES; ++i)
@@ -257,7 +258,7 @@ void CVideoViewDlg::OnPaint()
                 retitled |= uint64_t(1) << i;
         m_lastTileTexts = std::move(tileTexts);
         const bool redrawn = RedrawTilesUnderTexts(retitled);
-        if (drawn != m_strLastTexts || redrawn)
+        if (drawn != m_strLastTexts || redrawn || wiped)
         {
             m_strLastTexts = std::move(drawn);
             DDrawOwePresent();

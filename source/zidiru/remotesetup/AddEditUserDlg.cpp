@@ -81,7 +81,7 @@ CAddEditUserDlg::CAddEditUserDlg(CWnd* pParent) : CDialog(IDD, pParent)
 {
     const int slot = g_nCurrentSite;
     if (slot >= 0 && slot < MAX_SITE_SLOTS)
-        m_pClient = g_apUserManagementClient[slot];
+        m_pClient = g_apUserMgmtClient[slot];
 }
 
 BOOL CAddEditUserDlg::OnInitDialog()

@@ -2,10 +2,7 @@
 
 #include "devicesetup/SetupSite.h"
 #include "lang/LangManager.h"
-#include "remotesetup/SiteInfoModel.h"
-#include "session/ServiceManager.h"
-#include "session/SessionPool.h"
-#include "session/SiteContext.h"
+#include "session/SiteModelCameras.h"
 #include "setup/SetupRecords.h"
 
 #include <algorithm>
@@ -22,21 +19,6 @@ CAudioSetupModel::CAudioSetupModel(CSetupSite* pSite)
 {
 }
 
-int CAudioSetupModel::CameraCountOfModel(int nSiteModel)
-{
-    switch (nSiteModel)
-    {
-        case 1004:
-            return 4;
-        case 1008:
-            return 8;
-        case 1032:
-            return 32;
-        default:
-            return 16;
-    }
-}
-
 int CAudioSetupModel::ChannelsOfBoards(const tagSITECAPABILITY& capability, uint32_t dwBoardType)
 {
     const int boards = std::clamp(int(capability.nBoardCount), 0, SITE_CAPABILITY_MAX_BOARDS);
@@ -49,17 +31,11 @@ int CAudioSetupModel::ChannelsOfBoards(const tagSITECAPABILITY& capability, uint
 
 BOOL CAudioSetupModel::LoadSiteModel()
 {
-    CServiceManager* const session = CSiteInfoModel::BoundSession(m_pSite);
-    if (!session)
+    tagSETUPSITEMODEL site;
+    if (!m_pSite->GetSiteModel(&site))
         return FALSE;
-    CSessionPoolLock pool;
-    for (int slot = 0; slot < MAX_SITE_SLOTS; ++slot)
-        if (g_apServiceManager[slot] == session && g_apSiteContext[slot])
-        {
-            m_nCameras = CameraCountOfModel(g_apSiteContext[slot]->m_nSiteModel);
-            return TRUE;
-        }
-    return FALSE;
+    m_nCameras = AudioPageCameraCount(site.nSiteModel);
+    return TRUE;
 }
 
 BOOL CAudioSetupModel::Load()

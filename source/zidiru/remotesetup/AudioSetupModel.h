@@ -57,7 +57,6 @@ public:
     // Nothing is stored when it never loaded. The audit record follows a store.
     BOOL Send(BOOL* pbStored = nullptr);
 
-    static int CameraCountOfModel(int nSiteModel);
     static int ChannelsOfBoards(const tagSITECAPABILITY& capability, uint32_t dwBoardType);
 
 private:

@@ -2,10 +2,6 @@
 
 #include "devicesetup/SetupBlockFile.h"
 #include "devicesetup/SetupSite.h"
-#include "remotesetup/SiteInfoModel.h"
-#include "session/ServiceManager.h"
-#include "session/SessionPool.h"
-#include "session/SiteContext.h"
 #include "tools/QProfile.h"
 
 #include <cstring>
@@ -100,25 +96,19 @@ BOOL CEtcSetupModel::IsFullRightsLevel(const std::string& strRemoteFolder)
 
 BOOL CEtcSetupModel::GetSiteModel(CSetupSite* pSite, int* pnModel, BOOL* pbOverlay, BOOL* pbUnknown)
 {
-    CServiceManager* const session = CSiteInfoModel::BoundSession(pSite);
-    if (!session)
+    tagSETUPSITEMODEL site;
+    if (!pSite || !pSite->GetSiteModel(&site))
         return FALSE;
-    CSessionPoolLock pool;
-    for (int slot = 0; slot < MAX_SITE_SLOTS; ++slot)
-        if (g_apServiceManager[slot] == session && g_apSiteContext[slot])
-        {
-            *pnModel = g_apSiteContext[slot]->m_nSiteModel;
-            *pbOverlay = g_apSiteContext[slot]->m_bOverlaySite;
-            *pbUnknown = g_apSiteContext[slot]->m_bOverlayUnknown;
-            return TRUE;
-        }
-    return FALSE;
+    *pnModel = site.nSiteModel;
+    *pbOverlay = site.bOverlay;
+    *pbUnknown = site.bOverlayUnknown;
+    return TRUE;
 }
 
 BOOL CEtcSetupModel::ChangeDivision(CSetupSite& site, int nPosition, int nData)
 {
     const int division = nPosition + 1;
-    if (!site.Request([division](CServiceManager& s) { return s.ChangeScreenDivision(division); }))
+    if (!site.ChangeScreenDivision(division))
         return FALSE;
     site.WriteAudit(GetDivisionAuditText(nData));
     return TRUE;
@@ -129,5 +119,5 @@ BOOL CEtcSetupModel::RestartSite(CSetupSite& site)
     if (!site.IsOpen())
         return FALSE;
     site.WriteAudit(RESTART_AUDIT);
-    return site.Request([](CServiceManager& s) { return s.RestartSite(); });
+    return site.RestartSite();
 }

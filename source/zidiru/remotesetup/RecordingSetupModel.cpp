@@ -3,7 +3,6 @@
 #include "afx/CriticalSection.h"
 #include "afx/SingleLock.h"
 #include "devicesetup/SetupSite.h"
-#include "session/ServiceManager.h"
 #include "session/SessionPool.h"
 
 #include <algorithm>
@@ -63,12 +62,7 @@ BOOL CRecordingSetupModel::Load()
     {
         FillCamerasFromDefaults();
         // The boards as the session last heard of them (all zero until some page asked).
-        m_pSite->Request(
-            [this](CServiceManager& s)
-            {
-                s.GetCapability(reinterpret_cast<BYTE*>(&m_capability));
-                return TRUE;
-            });
+        m_pSite->GetHeldCapability(reinterpret_cast<BYTE*>(&m_capability));
     }
     m_camerasBefore = Cameras();
     return IsRecordingLoaded() && IsDefaultsLoaded() && (!m_bPerCamera || IsCamerasLoaded());
@@ -275,8 +269,8 @@ void CRecordingSetupModel::ChooseOtherHalfQuality(Kind kind, int nFirstShown, in
 {
     if (m_nCameras <= ROWS || nIndex < 0 || kind == KIND_RESOLUTION)
         return;
-    BYTE* bytes = kind == KIND_RECORD_QUALITY ? Cameras().byRecordQuality
-                                              : Cameras().byTransferQuality;
+    BYTE* bytes =
+        kind == KIND_RECORD_QUALITY ? Cameras().byRecordQuality : Cameras().byTransferQuality;
     const int other = OtherHalf(nFirstShown);
     for (int camera = other; camera < other + ROWS; ++camera)
         if (IsPresent(camera))
@@ -290,7 +284,8 @@ void CRecordingSetupModel::StoreRowLists(int nCamera, int nResolutionIndex, int 
         return;
     tagCAMRECSETUP& cameras = Cameras();
     // A list showing the stored width's position keeps the stored size, whatever it is.
-    if (nResolutionIndex >= 0 && nResolutionIndex != WidthToResolutionIndex(cameras.nWidth[nCamera]))
+    if (nResolutionIndex >= 0 &&
+        nResolutionIndex != WidthToResolutionIndex(cameras.nWidth[nCamera]))
         ChooseResolution(nCamera, nResolutionIndex);
     if (nRecordQuality >= 0)
         cameras.byRecordQuality[nCamera] = BYTE(nRecordQuality);
@@ -319,7 +314,8 @@ BOOL CRecordingSetupModel::GetCommonSelection(Kind kind, int nFirstShown, const 
     {
         if (!IsPresent(camera))
             continue;
-        const int value = kind == KIND_RESOLUTION ? ResolutionCodeToIndex(cameras.byResolution[camera])
+        const int value = kind == KIND_RESOLUTION
+                              ? ResolutionCodeToIndex(cameras.byResolution[camera])
                           : kind == KIND_RECORD_QUALITY ? cameras.byRecordQuality[camera]
                                                         : cameras.byTransferQuality[camera];
         if (!agree(value))

@@ -1,5 +1,6 @@
 #include "remotesetup/RemoteDivideSetup.h"
 
+#include "afx/WaitCursor.h"
 #include "devicesetup/SetupPageUi.h"
 #include "lang/LangManager.h"
 #include "remotesetup/SiteCameras.h"
@@ -144,7 +145,7 @@ BOOL CRemoteDivideSetup::OnInitDialog()
         return TRUE;
     EnableSheet(FALSE);
     const int model = CurrentSiteModel();
-    m_nCameras = CameraCountOfModel(model, ConsoleSupports32Cameras());
+    m_nCameras = SetupPageCameraCount(model, ConsoleSupports32Cameras());
     GetSiteHardware(site, &m_hardware);
     m_pModel = std::make_unique<CDivideSetupModel>(site);
     LoadTexts();
@@ -444,11 +445,15 @@ BOOL CRemoteDivideSetup::Send()
 {
     if (!m_pModel)
         return FALSE;
-    GetDlgItem(IDC_SEND)->EnableWindow(FALSE);
-    if (m_pModel->IsLoaded())
-        ReadCameraSelection();
-    const CSetupPageModel::tagSENDRESULT result = m_pModel->Send();
-    GetDlgItem(IDC_SEND)->EnableWindow(m_pModel->IsLoaded());
+    CSetupPageModel::tagSENDRESULT result;
+    {
+        CWaitCursor wait; // until the Send is done, its report apart
+        GetDlgItem(IDC_SEND)->EnableWindow(FALSE);
+        if (m_pModel->IsLoaded())
+            ReadCameraSelection();
+        result = m_pModel->Send();
+        GetDlgItem(IDC_SEND)->EnableWindow(m_pModel->IsLoaded());
+    }
     return ReportSetupSendResult(result);
 }
 

@@ -1,5 +1,6 @@
 #include "remotesetup/RemotePasswordSetup.h"
 
+#include "afx/WaitCursor.h"
 #include "afx/WinApp.h"
 #include "devicesetup/RemoteSetupConsole.h"
 #include "devicesetup/SetupPageUi.h"
@@ -22,12 +23,12 @@ constexpr UINT kOldField[3] = {2127, 2125, 2126};
 constexpr UINT kNewField[3] = {2130, 2128, 2129};
 constexpr UINT kConfirmField[3] = {2133, 2131, 2132};
 constexpr UINT IDC_HELP_BUTTON = 1005;
-constexpr UINT IDC_DIGIT1 = 1327; // 1327..1335: keys 1 to 9
-constexpr UINT IDC_DIGIT9 = 1335;
-constexpr UINT IDC_DELETE = 1340;
-constexpr UINT IDC_BACK = 1341;
-constexpr UINT IDC_COMMA = 1342;
-constexpr UINT IDC_DIGIT0 = 1343;
+constexpr UINT IDC_DIGIT1 = CPasswordKeypad::IDC_DIGIT1;
+constexpr UINT IDC_DIGIT9 = CPasswordKeypad::IDC_DIGIT9;
+constexpr UINT IDC_DELETE = CPasswordKeypad::IDC_DELETE;
+constexpr UINT IDC_BACK = CPasswordKeypad::IDC_BACK;
+constexpr UINT IDC_COMMA = CPasswordKeypad::IDC_COMMA;
+constexpr UINT IDC_DIGIT0 = CPasswordKeypad::IDC_DIGIT0;
 constexpr UINT IDC_SEPARATOR = 1602;
 // The separator line stands at the left margin, this far above the Send button.
 constexpr int kSeparatorX = 12, kSeparatorGap = 12;
@@ -382,7 +383,7 @@ void CRemotePasswordSetup::PasswordFault(const CPasswordSetupModel::tagPASSWORDF
     MessageBox(Text(key), caption, MB_OK);
 }
 
-CRemotePasswordSetup::PasswordOutcome CRemotePasswordSetup::SendPasswords(const CString& strLevel)
+std::optional<CSetupItem::Outcome> CRemotePasswordSetup::SendPasswords(const CString& strLevel)
 {
     CQProfile profile = LocalProfile(*GetSetupSite());
     const CPasswordSetupModel::Entries entries = TakeEntries();
@@ -401,12 +402,14 @@ CRemotePasswordSetup::PasswordOutcome CRemotePasswordSetup::SendPasswords(const 
     if (fault.check != CPasswordSetupModel::PASSWORD_OK)
     {
         PasswordFault(fault);
-        return PASSWORDS_REFUSED;
+        return std::nullopt;
     }
     WaitWithMessagePump(kSettleWait);
     if (changed && !m_pModel->SendPasswords(profile))
-        return PASSWORDS_FAILED;
-    return !saved ? PASSWORDS_FAILED : changed ? PASSWORDS_STORED : PASSWORDS_UNCHANGED;
+        return CSetupItem::OUTCOME_FAILED;
+    return !saved    ? CSetupItem::OUTCOME_FAILED
+           : changed ? CSetupItem::OUTCOME_STORED
+                     : CSetupItem::OUTCOME_UNCHANGED;
 }
 
 void CRemotePasswordSetup::OnSendData()
@@ -414,6 +417,7 @@ void CRemotePasswordSetup::OnSendData()
     CSetupSite* site = GetSetupSite();
     if (!g_pRemoteSetupSheet || !site || !m_pModel)
         return;
+    CWaitCursor wait; // the whole Send
     UpdateData(TRUE);
     const CString level = LocalProfile(*site).GetProfileStringA("init", "User", SETUP_LEVEL1_TEXT);
     if (CPasswordSetupModel::MayEditRights(level)) // the boxes of any other level stay as loaded
@@ -426,14 +430,13 @@ void CRemotePasswordSetup::OnSendData()
             if (m_pModel->IsRightsLoaded(column)) // the sheet holds what the site has
                 std::copy_n(m_pModel->SiteRights(column), RIGHTS_SIZE, sheetRights);
 
-    const PasswordOutcome passwords = SendPasswords(level);
-    if (passwords == PASSWORDS_REFUSED)
+    const std::optional<CSetupItem::Outcome> passwords = SendPasswords(level);
+    if (!passwords)
     {
         ReportSetupSendResult(result);
         return; // the fields stay as typed
     }
-    result.nFailed += passwords == PASSWORDS_FAILED ? 1 : 0;
-    result.nStored += passwords == PASSWORDS_STORED ? 1 : 0;
+    result.Add(*passwords);
     for (CString& field : m_astrFields)
         field.Empty();
     if (result.Stored())
@@ -444,20 +447,8 @@ void CRemotePasswordSetup::OnSendData()
 
 void CRemotePasswordSetup::OnKeypad(UINT nID)
 {
-    if (!m_pKeypadTarget)
-        return;
-    CString& target = *m_pKeypadTarget;
-    if (nID >= IDC_DIGIT1 && nID <= IDC_DIGIT9)
-        target += char('1' + (nID - IDC_DIGIT1));
-    else if (nID == IDC_DIGIT0)
-        target += '0';
-    else if (nID == IDC_COMMA)
-        target += ',';
-    else if (nID == IDC_BACK && !target.IsEmpty())
-        target = target.Left(target.GetLength() - 1);
-    else if (nID == IDC_DELETE)
-        target.Empty();
-    UpdateData(FALSE);
+    if (m_keypad.Press(nID))
+        UpdateData(FALSE);
 }
 
 BOOL CRemotePasswordSetup::OnCommand(WPARAM wParam, LPARAM lParam)
@@ -466,7 +457,7 @@ BOOL CRemotePasswordSetup::OnCommand(WPARAM wParam, LPARAM lParam)
     const UINT code = HIWORD(wParam);
     const bool field = id >= UINT(FIRST_FIELD) && id < UINT(FIRST_FIELD + FIELDS);
     if (field && code == EN_SETFOCUS)
-        m_pKeypadTarget = &m_astrFields[FieldIndex(id)];
+        m_keypad.SetTarget(&m_astrFields[FieldIndex(id)]);
     else if (field && code == EN_KILLFOCUS)
         GetDlgItemText(int(id), m_astrFields[FieldIndex(id)]);
     else if (code == BN_CLICKED && id == IDC_SEND)
@@ -474,11 +465,10 @@ BOOL CRemotePasswordSetup::OnCommand(WPARAM wParam, LPARAM lParam)
         OnSendData();
         return TRUE;
     }
-    else if (code == BN_CLICKED &&
-             ((id >= IDC_DIGIT1 && id <= IDC_DIGIT9) || (id >= IDC_DELETE && id <= IDC_DIGIT0)))
+    else if (code == BN_CLICKED && CPasswordKeypad::IsKey(id))
     {
         // The keypad edits what stands in the target now, typed characters included.
-        if (m_pKeypadTarget)
+        if (m_keypad.GetTarget())
             UpdateData(TRUE);
         OnKeypad(id);
         return TRUE;

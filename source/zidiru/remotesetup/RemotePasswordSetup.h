@@ -6,9 +6,11 @@
 #include "afx/PropertySheet.h"
 #include "devicesetup/RemoteSetupPage.h"
 #include "live/SkinButton.h"
+#include "remotesetup/PasswordKeypad.h"
 #include "remotesetup/PasswordSetupModel.h"
 
 #include <memory>
+#include <optional>
 
 class CRemotePasswordSetup : public CRemoteSetupPage<CPropertyPage>
 {
@@ -46,21 +48,16 @@ private:
     void ShowRights();
     void TakeRights();
     void OnKeypad(UINT nID);
-    // What became of the passwords of one Send.
-    enum PasswordOutcome
-    {
-        PASSWORDS_REFUSED, // a field failed its check: nothing kept, nothing sent
-        PASSWORDS_UNCHANGED,
-        PASSWORDS_STORED,
-        PASSWORDS_FAILED // checked, but not kept or not taken by the site
-    };
-    PasswordOutcome SendPasswords(const CString& strLevel);
+    // What became of the passwords of one Send; none when a field failed its check (nothing
+    // kept, nothing sent). Failed: checked, but not kept or not taken by the site.
+    std::optional<CSetupItem::Outcome> SendPasswords(const CString& strLevel);
     void PasswordFault(const CPasswordSetupModel::tagPASSWORDFAULT& fault);
     CPasswordSetupModel::Entries TakeEntries() const;
 
     std::unique_ptr<CPasswordSetupModel> m_pModel;
     CString m_astrFields[FIELDS];
-    CString* m_pKeypadTarget = nullptr;
+    // A field takes no longer text than its record keeps.
+    CPasswordKeypad m_keypad{int(PASSWORD_RECORD_FIELD) - 1};
     CDibEx* m_pBackground = nullptr; // the sheet's button skin, not owned
     CSkinButton m_aButtons[SKINNED_BUTTONS];
 };

@@ -1,6 +1,7 @@
 #include "remotesetup/RemoteRecordingSetup.h"
 
 #include "afx/CommCtrl.h"
+#include "afx/WaitCursor.h"
 #include "devicesetup/RemoteSetupConsole.h"
 #include "devicesetup/SetupPageUi.h"
 #include "lang/LangManager.h"
@@ -41,6 +42,19 @@ constexpr int kTransferX = 636;
 constexpr int kListWidth = 100;
 constexpr int kScrollX = 744;
 constexpr int kAllTop = kRowTop + P::ROWS * kRowStep + 8;
+// The camera table's frames: the outer one holds the headings, the inner one the rows; both
+// end below the last row, left of the scroll bar.
+constexpr int kTableLeft = 4;
+constexpr int kTableTop = 4;
+constexpr int kTableRight = kScrollX - 4;
+constexpr int kTableBottom = kRowTop + P::ROWS * kRowStep;
+constexpr int kFrameInset = 2;
+constexpr int kRowsTop = kRowTop - 6;
+// A group line lies in the gap above its row, clear of the rows either side.
+constexpr int kLineAboveRow = 3;
+constexpr int kLineHeight = 2;
+// Cameras a group line closes (the first line stands above camera 5).
+constexpr int kCamerasPerGroup = 4;
 
 AFX_DLGTEMPLATE MakeTemplate()
 {
@@ -51,6 +65,15 @@ AFX_DLGTEMPLATE MakeTemplate()
     };
     constexpr DWORD kSlider = TBS_HORZ | WS_TABSTOP;
     constexpr DWORD kList = CBS_DROPDOWNLIST | WS_VSCROLL | WS_TABSTOP;
+    add("BUTTON", "", P::IDC_TABLE_FRAME, kTableLeft, kTableTop, kTableRight - kTableLeft,
+        kTableBottom - kTableTop, BS_GROUPBOX);
+    add("BUTTON", "", P::IDC_ROWS_FRAME, kTableLeft + kFrameInset, kRowsTop,
+        kTableRight - kTableLeft - 2 * kFrameInset, kTableBottom - kFrameInset - kRowsTop,
+        BS_GROUPBOX);
+    for (int line = 0; line < P::GROUP_LINES; ++line)
+        add("STATIC", "", P::IDC_GROUP_LINE_FIRST + UINT(line), kTableLeft + 2 * kFrameInset,
+            kRowTop + (line + 1) * kCamerasPerGroup * kRowStep - kLineAboveRow,
+            kTableRight - kTableLeft - 4 * kFrameInset, kLineHeight, SS_ETCHEDHORZ);
     add("STATIC", "Camera", 1970, kLabelX, 14, 54, 18, SS_LEFT);
     add("STATIC", "Frames", 1931, kRecordX + 24, 14, 126, 18, SS_LEFT);
     add("STATIC", "Emergency", 1932, kEmergencyX, 14, 150, 18, SS_LEFT);
@@ -186,7 +209,7 @@ BOOL CRemoteRecordingSetup::OnInitDialog()
     if (!site)
         return TRUE;
     EnableSheet(FALSE);
-    m_nCameras = CameraCountOfModel(CurrentSiteModel(), ConsoleSupports32Cameras());
+    m_nCameras = SetupPageCameraCount(CurrentSiteModel(), ConsoleSupports32Cameras());
     tagHWSETUP hardware{};
     GetSiteHardware(site, &hardware);
     for (int camera = 0; camera < Model::MAX_CAMERAS; ++camera)
@@ -348,6 +371,31 @@ void CRemoteRecordingSetup::SetUpFrameControls()
             SetNumber(IDC_CAMERA_LABEL_FIRST + r, CameraOfRow(row) + 1);
     }
     Show(*this, IDC_SCROLL, m_nCameras >= Model::MAX_CAMERAS);
+    ShowGroupFrames();
+}
+
+// A four- or eight-camera site's table closes under its last row: the frames end at the group
+// line that would stand below it, and the lines below them go.
+void CRemoteRecordingSetup::ShowGroupFrames()
+{
+    const int groups = m_nCameras / kCamerasPerGroup; // 1, 2, 4 or 8
+    for (int line = 0; line < GROUP_LINES; ++line)
+        Show(*this, IDC_GROUP_LINE_FIRST + UINT(line), line + 1 < groups);
+    if (groups > GROUP_LINES)
+        return;
+    CWnd* const end = GetDlgItem(int(IDC_GROUP_LINE_FIRST) + groups - 1);
+    CRect line;
+    end->GetWindowRect(&line);
+    ScreenToClient(&line);
+    for (UINT id : {UINT(IDC_TABLE_FRAME), UINT(IDC_ROWS_FRAME)})
+    {
+        CWnd* const frame = GetDlgItem(int(id));
+        CRect rect;
+        frame->GetWindowRect(&rect);
+        ScreenToClient(&rect);
+        frame->SetWindowPos(nullptr, 0, 0, rect.Width(), line.top - rect.top,
+                            SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    }
 }
 
 void CRemoteRecordingSetup::FillResolutionList(UINT nID)
@@ -527,7 +575,8 @@ void CRemoteRecordingSetup::ReadRows()
     for (int row = 0; row < ShownRows(); ++row)
     {
         const UINT r = UINT(row);
-        m_pModel->StoreRowLists(CameraOfRow(row), Combo(*this, IDC_RESOLUTION_FIRST + r).GetCurSel(),
+        m_pModel->StoreRowLists(CameraOfRow(row),
+                                Combo(*this, IDC_RESOLUTION_FIRST + r).GetCurSel(),
                                 Combo(*this, IDC_RECORD_QUALITY_FIRST + r).GetCurSel(),
                                 Combo(*this, IDC_TRANSFER_QUALITY_FIRST + r).GetCurSel());
     }
@@ -663,9 +712,8 @@ void CRemoteRecordingSetup::OnSelChangeAllQuality(UINT nID)
             Select(*this,
                    (record ? IDC_RECORD_QUALITY_FIRST : IDC_TRANSFER_QUALITY_FIRST) + UINT(row),
                    index);
-    m_pModel->ChooseOtherHalfQuality(record ? Model::KIND_RECORD_QUALITY
-                                            : Model::KIND_TRANSFER_QUALITY,
-                                     m_nFirst, index);
+    m_pModel->ChooseOtherHalfQuality(
+        record ? Model::KIND_RECORD_QUALITY : Model::KIND_TRANSFER_QUALITY, m_nFirst, index);
 }
 
 void CRemoteRecordingSetup::OnHScroll(UINT nSBCode, UINT nPos, CScrollBar* pScrollBar)
@@ -787,6 +835,7 @@ BOOL CRemoteRecordingSetup::Send()
 {
     if (!m_pModel)
         return FALSE;
+    CWaitCursor wait; // the whole Send
     ReadRows();
     const CRecordingSetupModel::tagSENDRESULT result = m_pModel->Send();
     // A one-decoder site had its frames spread again before the send.

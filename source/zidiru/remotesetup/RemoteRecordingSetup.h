@@ -37,6 +37,12 @@ public:
         IDC_ALL_RECORD_QUALITY = 1806,
         IDC_ALL_TRANSFER_QUALITY = 1807,
         IDC_SCROLL = 3035,
+        IDC_TABLE_FRAME = 3118, // the camera table, its headings included
+        IDC_ROWS_FRAME = 3119,  // the camera rows
+        // The lines above cameras 5, 9 and 13 (of the shown half), between the cameras of each
+        // four.
+        IDC_GROUP_LINE_FIRST = 131,
+        GROUP_LINES = 3,
     };
     explicit CRemoteRecordingSetup(UINT nIDTemplate = IDD);
 
@@ -70,6 +76,7 @@ private:
     void CheckBoard();
     void DisableForBoardError();
     void SetUpFrameControls();
+    void ShowGroupFrames();
     void FillLists();
     void FillResolutionList(UINT nID);
     void FillQualityList(UINT nID);

@@ -18,7 +18,7 @@ const char kSheetCaption[] = "Setup Site";
 bool IsUserManagedSlot()
 {
     return g_nCurrentSite >= 0 && g_nCurrentSite < MAX_SITE_SLOTS &&
-           g_abUserManagedSite[g_nCurrentSite];
+           g_abUserMgmtSite[g_nCurrentSite];
 }
 } // namespace
 
@@ -31,9 +31,7 @@ CServiceManager* CRemoteSetupLauncher::SessionStillOpen(CServiceManager* pSessio
 {
     if (!pSession)
         return nullptr;
-    bool open = g_pServiceManager == pSession;
-    for (int slot = 0; !open && slot <= g_nLastSite && slot < MAX_SITE_SLOTS; ++slot)
-        open = g_apServiceManager[slot] == pSession;
+    const bool open = g_pServiceManager == pSession || FindSessionSlot(pSession) >= 0;
     // Only a live session is asked; a new one at the same address has another connection.
     return open && pSession->GetConnectionId() == nConnectionId ? pSession : nullptr;
 }

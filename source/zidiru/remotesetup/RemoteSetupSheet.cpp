@@ -98,8 +98,8 @@ void CRemoteSetupSheet::BuildPages()
         m_strRemoteFolder = g_pServiceManager->GetRemoteFolder();
     CreatePages();
     const int slot = g_nCurrentSite;
-    const bool userManaged = slot >= 0 && slot < MAX_SITE_SLOTS && g_abUserManagedSite[slot] &&
-                             g_apUserManagementClient[slot];
+    const bool userManaged =
+        slot >= 0 && slot < MAX_SITE_SLOTS && g_abUserMgmtSite[slot] && g_apUserMgmtClient[slot];
     if (userManaged)
         AddUserManagedPages();
     else
@@ -128,7 +128,7 @@ void CRemoteSetupSheet::CreatePages()
     // The page asks the user-management server of the slot the sheet opened on.
     const int slot = g_nCurrentSite;
     m_pUserManagement = std::make_unique<CUserManagementPage>(
-        slot >= 0 && slot < MAX_SITE_SLOTS ? g_apUserManagementClient[slot] : nullptr);
+        slot >= 0 && slot < MAX_SITE_SLOTS ? g_apUserMgmtClient[slot] : nullptr);
     if (!overlay)
         m_pDivide = std::make_unique<CRemoteDivideSetup>();
     m_pModem = std::make_unique<CRemoteModemSetup>();
@@ -148,7 +148,7 @@ void CRemoteSetupSheet::CreatePages()
 
 void CRemoteSetupSheet::AddUserManagedPages()
 {
-    CUserManagementClient* client = g_apUserManagementClient[g_nCurrentSite];
+    CUserManagementClient* client = g_apUserMgmtClient[g_nCurrentSite];
     m_bUserManagementPage = client->CheckVersion() ? 1 : 0;
     const struct
     {

@@ -2,10 +2,12 @@
 
 #include "afx/CommCtrl.h"
 #include "afx/PumpingWait.h"
+#include "afx/WaitCursor.h"
 #include "devicesetup/RemoteSetupConsole.h"
 #include "devicesetup/SetupPageUi.h"
 #include "lang/LangManager.h"
 #include "qdb/QUtil.h"
+#include "remotesetup/StationInfo.h"
 #include "session/LanguageFile.h"
 #include "session/ServiceManager.h"
 #include "sitelog/LogViewConsole.h"
@@ -107,6 +109,13 @@ AFX_DLGTEMPLATE MakeTemplate()
     for (int day = 0; day < 7; ++day)
         add("BUTTON", kDays[day], P::IDC_WEEKDAY_FIRST + day, 324 + day * 44, 356, 44, 20, kCheck);
 
+    // The station panel, below the clock settings (hidden at start).
+    add("BUTTON", "Disk Drive", P::IDC_DRIVE_GROUP, 8, 390, 300, 174, BS_GROUPBOX);
+    add("LISTBOX", "", P::IDC_DRIVE_LIST, 16, 408, 284, 148, WS_VSCROLL | WS_BORDER);
+    add("STATIC", "User", P::IDC_STATION_USER, 316, 390, 316, 64, SS_LEFT);
+    add("STATIC", "System", P::IDC_STATION_SYSTEM, 316, 456, 316, 48, SS_LEFT);
+    add("STATIC", "Computer", P::IDC_STATION_COMPUTER, 316, 506, 316, 48, SS_LEFT);
+
     AddSetupPageFooter(t, P::IDC_SEND, "Send");
     return t;
 }
@@ -148,6 +157,10 @@ const std::initializer_list<UINT> kScheduleControls = {CRemoteSiteInfo::IDC_DAIL
                                                        CRemoteSiteInfo::IDC_WEEKDAY_FIRST + 4,
                                                        CRemoteSiteInfo::IDC_WEEKDAY_FIRST + 5,
                                                        CRemoteSiteInfo::IDC_WEEKDAY_FIRST + 6};
+const std::initializer_list<UINT> kStationPanel = {
+    CRemoteSiteInfo::IDC_DRIVE_LIST, CRemoteSiteInfo::IDC_DRIVE_GROUP,
+    CRemoteSiteInfo::IDC_STATION_USER, CRemoteSiteInfo::IDC_STATION_SYSTEM,
+    CRemoteSiteInfo::IDC_STATION_COMPUTER};
 const std::initializer_list<UINT> kDescriptionControls = {
     CRemoteSiteInfo::IDC_SITE_CODE,   CRemoteSiteInfo::IDC_SITE_NAME,
     CRemoteSiteInfo::IDC_LOCATION,    CRemoteSiteInfo::IDC_MODEL,
@@ -205,6 +218,7 @@ void CRemoteSiteInfo::EnableSheet(BOOL bEnable)
 BOOL CRemoteSiteInfo::OnInitDialog()
 {
     CRemoteSetupPage::OnInitDialog();
+    HideStationPanel();
     CSetupSite* const site = GetSetupSite();
     if (!site)
         return TRUE;
@@ -226,6 +240,7 @@ BOOL CRemoteSiteInfo::OnInitDialog()
         g_pRemoteSetupConsole->HideWaitPopup();
 
     ShowDescription();
+    FillStationPanel();
     ShowClockSchedule();
     CheckDlgButton(IDC_NO_LIVE_VIEW,
                    m_pModel->IsLiveViewOptionLoaded() && m_pModel->DisplayOptions().byNoLiveView
@@ -244,6 +259,10 @@ void CRemoteSiteInfo::SetControlTexts()
 {
     static const std::pair<UINT, const char*> kTexts[] = {
         {IDC_SEND, "_IDS_REMOTE_SITE_INFO_C_BTN_SEND_DATA_FILE"},
+        {IDC_STATION_USER, "_IDS_REMOTE_SITE_INFO_C_STATIC_USER"},
+        {IDC_DRIVE_GROUP, "_IDS_REMOTE_SITE_INFO_C_STATIC_DISKDRIVE"},
+        {IDC_STATION_SYSTEM, "_IDS_REMOTE_SITE_INFO_C_STATIC_SYSTEM"},
+        {IDC_STATION_COMPUTER, "_IDS_REMOTE_SITE_INFO_C_STATIC_COMPUTER"},
         {1107, "_IDS_REMOTE_SITE_INFO_C_STATIC_SITEINFOBOX"},
         {1108, "_IDS_REMOTE_SITE_INFO_C_STATIC_SITECODE"},
         {1118, "_IDS_REMOTE_SITE_INFO_C_STATIC_SITE_NAME"},
@@ -287,6 +306,44 @@ void CRemoteSiteInfo::SetControlTexts()
         key.Format("_IDS_REMOTE_SYSTEM_C_CHECK_SHUT_DOWN%d", day);
         SetText(*this, IDC_WEEKDAY_FIRST + day, key);
     }
+}
+
+void CRemoteSiteInfo::HideStationPanel()
+{
+    for (UINT id : kStationPanel)
+        Show(*this, id, FALSE);
+}
+
+void CRemoteSiteInfo::FillStationPanel()
+{
+    FillDriveList();
+    ShowUserAndComputer();
+    ShowSystemInfo();
+    ShowComputerInfo();
+}
+
+void CRemoteSiteInfo::FillDriveList()
+{
+    auto* list = static_cast<CListBox*>(GetDlgItem(IDC_DRIVE_LIST));
+    for (const tagSTATIONDRIVE& drive : GetStationDrives())
+        for (const CString& line : StationDriveLines(drive))
+            list->AddString(line);
+}
+
+void CRemoteSiteInfo::ShowUserAndComputer()
+{
+    SetDlgItemText(IDC_STATION_USER,
+                   StationUserAndComputer(CLangManager::LoadString("_IDS_PRODUCT_ID")));
+}
+
+void CRemoteSiteInfo::ShowSystemInfo()
+{
+    SetDlgItemText(IDC_STATION_SYSTEM, StationSystemText());
+}
+
+void CRemoteSiteInfo::ShowComputerInfo()
+{
+    SetDlgItemText(IDC_STATION_COMPUTER, StationComputerText());
 }
 
 void CRemoteSiteInfo::ShowDescription()
@@ -384,6 +441,7 @@ BOOL CRemoteSiteInfo::Send()
 {
     if (!m_pModel)
         return FALSE;
+    CWaitCursor wait; // the whole Send
     if (m_pModel->IsDescriptionLoaded())
         ReadDescription();
     if (m_pModel->IsClockScheduleLoaded())
@@ -399,11 +457,8 @@ void CRemoteSiteInfo::RequestSiteClock()
     KillTimer(kClockTimer);
     SetTimer(kClockTimer, CSiteClockPoll::TICK_MS, nullptr);
     m_clockPoll.Start();
-    if (CServiceManager* session = CSiteInfoModel::BoundSession(GetSetupSite()))
-    {
-        session->TakeSiteTime(nullptr); // an answer to an earlier request is no answer to this
-        session->RequestSiteTime();
-    }
+    if (CSetupSite* site = GetSetupSite())
+        site->RequestSiteClock();
     EnableSetupControls(*this, {IDC_SITE_DATE, IDC_SITE_TIME}, FALSE);
 }
 
@@ -419,8 +474,8 @@ void CRemoteSiteInfo::OnTimer(UINT_PTR nIDEvent)
     if (nIDEvent != kClockTimer)
         return;
     SYSTEMTIME st{};
-    CServiceManager* const session = CSiteInfoModel::BoundSession(GetSetupSite());
-    const BOOL arrived = session && session->TakeSiteTime(&st);
+    CSetupSite* const site = GetSetupSite();
+    const BOOL arrived = site && site->TakeSiteClock(&st);
     switch (m_clockPoll.OnTick(arrived))
     {
         case CSiteClockPoll::ARRIVED:
@@ -446,7 +501,7 @@ void CRemoteSiteInfo::OnSetTime()
     st.wSecond = time.wSecond;
     st.wMilliseconds = time.wMilliseconds;
     if (CSetupSite* site = GetSetupSite())
-        site->Request([st](CServiceManager& session) { return session.SetSiteTime(st); });
+        site->SetSiteClock(st);
 }
 
 void CRemoteSiteInfo::OnGetInternetTime()
@@ -471,13 +526,13 @@ void CRemoteSiteInfo::OnGetInternetTime()
 
 void CRemoteSiteInfo::OnLogView()
 {
-    CServiceManager* const session = CSiteInfoModel::BoundSession(GetSetupSite());
-    if (!g_pRemoteSetupSheet || !session || !session->IsConnected())
+    CSetupSite* const site = GetSetupSite();
+    if (!g_pRemoteSetupSheet || !site || !site->IsOpen())
         return;
     CWnd* const sheet = g_pRemoteSetupSheet->GetSheetWnd();
     m_pLogView.reset(); // a window opened before goes first
     m_pLogView = std::make_unique<CLogViewDlg>(nullptr);
-    m_pLogView->SetSession(session);
+    m_pLogView->SetSite(site);
     m_pLogView->SetConsole(g_pLogViewConsole);
     if (!m_pLogView->Create(sheet))
     {

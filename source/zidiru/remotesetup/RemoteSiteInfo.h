@@ -61,6 +61,13 @@ public:
         IDC_WEEKDAY_FIRST = 3151, // Sunday; to 3157, Saturday
         IDC_LOG_VIEW = 3112,
         IDC_SEPARATOR = 1602,
+        // The station's own computer, created hidden and never shown: its drives, its user and
+        // name, its system, its processor and memory.
+        IDC_DRIVE_LIST = 1008,
+        IDC_DRIVE_GROUP = 1042,
+        IDC_STATION_USER = 1073,
+        IDC_STATION_SYSTEM = 1009,
+        IDC_STATION_COMPUTER = 1010,
     };
     explicit CRemoteSiteInfo(UINT nIDTemplate = IDD);
     ~CRemoteSiteInfo() override;
@@ -90,6 +97,12 @@ protected:
 
 private:
     void SetControlTexts();
+    void HideStationPanel();
+    void FillStationPanel();
+    void FillDriveList();
+    void ShowUserAndComputer();
+    void ShowSystemInfo();
+    void ShowComputerInfo();
     void ShowDescription();
     void ReadDescription();
     void ShowClockSchedule();

@@ -1,6 +1,7 @@
 #include "remotesetup/RemoteSystem.h"
 
 #include "afx/CommCtrl.h"
+#include "afx/WaitCursor.h"
 #include "backupschedule/RemoteBackupScheduleDlg.h"
 #include "devicesetup/SetupPageUi.h"
 #include "lang/LangManager.h"
@@ -216,8 +217,7 @@ BOOL CRemoteSystem::OnInitDialog()
     GetDlgItem(IDC_BACKUP_SCHEDULE)->EnableWindow(m_pModel->HasBackupSchedule());
     // Nothing of a file or record that did not come is open to an edit.
     const BOOL groupLoaded[GROUPS] = {m_pModel->IsSystemLoaded(), m_pModel->IsSystemLoaded(),
-                                      m_pModel->IsWatermarkLoaded(),
-                                      m_pModel->IsVideoLossLoaded()};
+                                      m_pModel->IsWatermarkLoaded(), m_pModel->IsVideoLossLoaded()};
     for (int group = 0; group < GROUPS; ++group)
         if (!groupLoaded[group])
             EnableGroup(group, FALSE);
@@ -537,6 +537,7 @@ BOOL CRemoteSystem::Send()
 {
     if (!m_pModel)
         return FALSE;
+    CWaitCursor wait; // the whole Send
     ApplyDisplayType();
     GetDlgItem(IDC_SEND)->EnableWindow(FALSE);
     if (m_pModel->IsSystemLoaded())
@@ -555,11 +556,11 @@ BOOL CRemoteSystem::Send()
 
 void CRemoteSystem::OnSiteBackupSchedule()
 {
-    CServiceManager* const session = CSiteInfoModel::BoundSession(GetSetupSite());
-    if (!session)
+    CSetupSite* const site = GetSetupSite();
+    if (!site || !site->IsOpen())
         return;
     CRemoteBackupScheduleDlg dlg(nullptr);
-    dlg.SetSession(session);
+    dlg.SetSite(site);
     RunPageDialog(dlg); // ends with the sheet when the site goes
 }
 

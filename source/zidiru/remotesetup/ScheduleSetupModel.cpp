@@ -2,7 +2,6 @@
 
 #include "devicesetup/SetupBlockFile.h"
 #include "devicesetup/SetupSite.h"
-#include "session/ServiceManager.h"
 
 #include <cstdio>
 
@@ -99,10 +98,7 @@ BOOL CScheduleSetupModel::SendSchedule(const std::vector<BYTE>& bytes)
         return FALSE;
     if (GetSiteCameras() == SCHEDULE_CAMERAS)
         return m_pSite->UploadFile(SCHEDULE_FILE, SIZE_CLASS);
-    return m_pSite->Request(
-        [&bytes](CServiceManager& session) {
-            return session.UploadBuffer(bytes.data(), int(bytes.size()), SCHEDULE_FILE, SIZE_CLASS);
-        });
+    return m_pSite->UploadBytes(bytes.data(), int(bytes.size()), SCHEDULE_FILE, SIZE_CLASS);
 }
 
 BOOL CScheduleSetupModel::SendHoliday(const std::vector<BYTE>& bytes)
@@ -136,8 +132,7 @@ CScheduleSetupModel::tagSENDRESULT CScheduleSetupModel::Send()
     m_bApplyPending = m_bApplyPending || result.bScheduleSent || result.bHolidaySent;
     if (!result.bFailed && m_bApplyPending)
     {
-        result.bApplied =
-            m_pSite->Request([](CServiceManager& session) { return session.ApplySetupFiles(); });
+        result.bApplied = m_pSite->ApplySetupFiles();
         result.bFailed = !result.bApplied;
         m_bApplyPending = !result.bApplied;
     }

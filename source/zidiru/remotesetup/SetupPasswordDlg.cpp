@@ -18,12 +18,12 @@ namespace
 constexpr UINT IDC_PASSWORD = 135;
 constexpr UINT IDC_PROMPT = 136;
 constexpr UINT IDC_LABEL = 137;
-constexpr UINT IDC_DIGIT1 = 1327; // 1327..1335: digits 1 to 9
-constexpr UINT IDC_DIGIT9 = 1335;
-constexpr UINT IDC_DELETE = 1340;
-constexpr UINT IDC_BACK = 1341;
-constexpr UINT IDC_COMMA = 1342;
-constexpr UINT IDC_DIGIT0 = 1343;
+constexpr UINT IDC_DIGIT1 = CPasswordKeypad::IDC_DIGIT1;
+constexpr UINT IDC_DIGIT9 = CPasswordKeypad::IDC_DIGIT9;
+constexpr UINT IDC_DELETE = CPasswordKeypad::IDC_DELETE;
+constexpr UINT IDC_BACK = CPasswordKeypad::IDC_BACK;
+constexpr UINT IDC_COMMA = CPasswordKeypad::IDC_COMMA;
+constexpr UINT IDC_DIGIT0 = CPasswordKeypad::IDC_DIGIT0;
 constexpr UINT IDC_RADIO_LEVEL2 = 1346;
 constexpr UINT IDC_RADIO_LEVEL3 = 1347;
 constexpr UINT IDC_RADIO_LEVEL1 = 1348;
@@ -282,11 +282,10 @@ BOOL CSetupPasswordDlg::OnCommand(WPARAM wParam, LPARAM lParam)
     const UINT id = LOWORD(wParam);
     const UINT code = HIWORD(wParam);
     if (id == IDC_PASSWORD && code == EN_SETFOCUS)
-        m_pKeypadTarget = &m_strPassword;
+        m_keypad.SetTarget(&m_strPassword);
     else if (id == IDC_PASSWORD && code == EN_KILLFOCUS)
         GetDlgItemText(IDC_PASSWORD, m_strPassword);
-    else if (code == BN_CLICKED &&
-             ((id >= IDC_DIGIT1 && id <= IDC_DIGIT9) || (id >= IDC_DELETE && id <= IDC_DIGIT0)))
+    else if (code == BN_CLICKED && CPasswordKeypad::IsKey(id))
     {
         OnKeypad(id);
         return TRUE;
@@ -294,8 +293,8 @@ BOOL CSetupPasswordDlg::OnCommand(WPARAM wParam, LPARAM lParam)
     else if (code == BN_CLICKED && id >= IDC_RADIO_LEVEL2 && id <= IDC_RADIO_LEVEL1)
     {
         m_nLevel = int(id - IDC_RADIO_LEVEL2);
-        if (m_pKeypadTarget)
-            m_pKeypadTarget->Empty();
+        if (m_keypad.GetTarget())
+            m_keypad.GetTarget()->Empty();
         ShowMembers();
         return TRUE;
     }
@@ -305,24 +304,12 @@ BOOL CSetupPasswordDlg::OnCommand(WPARAM wParam, LPARAM lParam)
 void CSetupPasswordDlg::OnKeypad(UINT nID)
 {
     // The keypad types into the password box only once that box has had the focus.
-    if (!m_pKeypadTarget)
+    if (!m_keypad.GetTarget())
         return;
     // A key that takes no focus leaves the box's typed characters where they are: they count.
-    if (m_pKeypadTarget == &m_strPassword)
+    if (m_keypad.GetTarget() == &m_strPassword)
         GetDlgItemText(IDC_PASSWORD, m_strPassword);
-    CString& target = *m_pKeypadTarget;
-    if (nID >= IDC_DIGIT1 && nID <= IDC_DIGIT9)
-        target += char('1' + (nID - IDC_DIGIT1));
-    else if (nID == IDC_DIGIT0)
-        target += '0';
-    else if (nID == IDC_COMMA)
-        target += ',';
-    else if (nID == IDC_BACK && !target.IsEmpty())
-        target = target.Left(target.GetLength() - 1);
-    else if (nID == IDC_DELETE)
-        target.Empty();
-    if (target.GetLength() > MAX_PASSWORD)
-        target = target.Left(MAX_PASSWORD);
+    m_keypad.Press(nID);
     ShowMembers();
 }
 

@@ -7,6 +7,7 @@
 
 #include "afx/Dialog.h"
 #include "devicesetup/SetupBlockFile.h"
+#include "remotesetup/PasswordKeypad.h"
 #include "live/SkinButton.h"
 
 #include <array>
@@ -36,8 +37,7 @@ public:
     // Characters the password box selects after a wrong password.
     static constexpr int SELECT_ON_RETRY = 34;
 
-    // Keypad keys in the skin's order: Del, 1 2 3, 4 5 6, 7 8 9, comma 0 back.
-    static constexpr int KEYS = 13;
+    static constexpr int KEYS = CPasswordKeypad::KEYS;
 
     explicit CSetupPasswordDlg(CWnd* pParent = nullptr);
     ~CSetupPasswordDlg() override;
@@ -52,8 +52,8 @@ public:
     int m_nFailures = 0;
     int m_bConfirm = 0;
     CString m_strFirstEntry;
-    CString* m_pKeypadTarget = nullptr;
-    int m_nMode = 0; // 0 setup, else search
+    CPasswordKeypad m_keypad{MAX_PASSWORD}; // its target: the password text once focused
+    int m_nMode = 0;                        // 0 setup, else search
     int m_bChangeMode = 0;
     CString m_strPassword;
     int m_nLevel = -1;

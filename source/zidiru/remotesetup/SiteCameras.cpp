@@ -5,24 +5,6 @@
 #include "session/SessionPool.h"
 #include "session/SiteContext.h"
 
-int CameraCountOfModel(int nSiteModel, BOOL bSupports32)
-{
-    switch (nSiteModel)
-    {
-        case 1004:
-        case 4000:
-            return 4;
-        case 1008:
-            return 8;
-        case 1016:
-            return 16;
-        case 1032:
-            return bSupports32 ? 32 : 16;
-        default:
-            return 16;
-    }
-}
-
 int CurrentSiteModel()
 {
     return g_pSiteContext ? g_pSiteContext->m_nSiteModel : 0;

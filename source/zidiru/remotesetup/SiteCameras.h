@@ -2,14 +2,12 @@
 // which tells the cameras fitted. User-interface thread.
 #pragma once
 
+#include "session/SiteModelCameras.h" // SetupPageCameraCount
 #include "setup/SetupRecords.h"
 #include "win/WinTypes.h"
 
 class CSetupSite;
 
-// 1004 and 4000 have 4 cameras, 1008 8, 1016 16, 1032 32 where the station shows 32 (else 16);
-// any other model 16.
-int CameraCountOfModel(int nSiteModel, BOOL bSupports32);
 // The site model number of the current site slot (0 without one).
 int CurrentSiteModel();
 // The station's console shows 32 cameras (FALSE without a console).

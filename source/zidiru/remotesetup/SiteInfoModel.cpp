@@ -1,9 +1,8 @@
 #include "remotesetup/SiteInfoModel.h"
 
-#include "devicesetup/SessionSetupSite.h"
 #include "devicesetup/SetupSite.h"
-
 #include "win/CodePage.h"
+#include "win/Time.h"
 
 #include <cstring>
 #include <ctime>
@@ -14,18 +13,7 @@ namespace
 // the setting was sent" from stations of every version.
 SYSTEMTIME EpochAsLocalTime()
 {
-    const time_t zero = 0;
-    tm parts{};
-    localtime_r(&zero, &parts);
-    SYSTEMTIME st{};
-    st.wYear = WORD(parts.tm_year + 1900);
-    st.wMonth = WORD(parts.tm_mon + 1);
-    st.wDayOfWeek = WORD(parts.tm_wday);
-    st.wDay = WORD(parts.tm_mday);
-    st.wHour = WORD(parts.tm_hour);
-    st.wMinute = WORD(parts.tm_min);
-    st.wSecond = WORD(parts.tm_sec);
-    return st;
+    return win::LocalSystemTimeOf(0);
 }
 } // namespace
 
@@ -97,12 +85,6 @@ int CSiteInfoModel::ShownPeriod(int32_t nStoredPeriod)
 {
     return nStoredPeriod == PERIOD_WEEKLY || nStoredPeriod == PERIOD_MONTHLY ? int(nStoredPeriod)
                                                                              : PERIOD_DAILY;
-}
-
-CServiceManager* CSiteInfoModel::BoundSession(CSetupSite* pSite)
-{
-    auto* site = dynamic_cast<CSessionSetupSite*>(pSite);
-    return site && site->IsOpen() ? site->GetSession() : nullptr;
 }
 
 CSiteClockPoll::Action CSiteClockPoll::OnTick(BOOL bArrived)

@@ -7,8 +7,6 @@
 #include "devicesetup/SetupPageModel.h"
 #include "setup/SetupRecords.h"
 
-class CServiceManager;
-
 class CSiteInfoModel
 {
 public:
@@ -69,9 +67,6 @@ public:
     // Sends what loaded: the description when it changed (its "sent" byte set first), the clock
     // setting on every Send with its send time, the display options when they changed.
     CSetupPageModel::tagSENDRESULT Send();
-
-    // The session of the site (null when it is gone), for what goes straight to it.
-    static CServiceManager* BoundSession(CSetupSite* pSite);
 
 private:
     CSetupPageModel m_model;

@@ -9,6 +9,7 @@
 #include "search/SearchConsole.h"
 #include "session/SessionPool.h"
 #include "session/SiteContext.h"
+#include "session/SiteModelCameras.h"
 #include "session/UserManagementClient.h"
 #include "win/System.h"
 
@@ -410,21 +411,6 @@ void CSearchDlg::CreateLayout()
     m_rcDivideCell = m_pLayout->GetInitialDivideCell();
 }
 
-int CSearchDlg::CameraCountOfModel(int nModel)
-{
-    switch (nModel)
-    {
-        case 1008:
-            return 8;
-        case 1016:
-            return 16;
-        case 1032:
-            return 32;
-        default: // 1004 and any unknown model
-            return 4;
-    }
-}
-
 void CSearchDlg::CreateSearchPanel()
 {
     const COemSiteNSPos::PanelCells& p = m_pLayout->GetPanelCells();
@@ -441,7 +427,7 @@ void CSearchDlg::CreateSearchPanel()
         const bool bSlot = slot >= 0 && slot < MAX_SITE_SLOTS;
         CSiteContext* site = bSlot ? g_apSiteContext[slot] : nullptr;
         nModel = site ? site->m_nSiteModel : 0;
-        users = bSlot && g_abUserManagedSite[slot] ? g_apUserManagementClient[slot] : nullptr;
+        users = bSlot && g_abUserMgmtSite[slot] ? g_apUserMgmtClient[slot] : nullptr;
         for (int c = 0; c < kCameras; ++c)
         {
             const char* title = site ? site->m_HardwareSetup.szCameraName[c] : "";
@@ -455,7 +441,7 @@ void CSearchDlg::CreateSearchPanel()
     // while this thread runs (slots are released on it).
     for (int c = 0; c < kCameras; ++c)
         r.abyCameraEnable[c] = users ? (users->IsCameraAllowed(c) ? 1 : 0) : 1;
-    r.nCameraCount = CameraCountOfModel(nModel);
+    r.nCameraCount = SearchPanelCameraCount(nModel);
     r.cameraCell = SkinInfo(p.cameraCell);
     r.aFrame[F::TOP_LEFT] = SkinInfo(p.topLeft);
     r.aFrame[F::RULER] = SkinInfo(p.ruler);

@@ -223,7 +223,6 @@ public:
     CPopupButtonMenu* GetDivideMenu() { return m_pDivideMenu.get(); }
     COemSiteNSPos* GetLayout() { return m_pLayout.get(); }
     const CQRect& GetDivideCell() const { return m_rcDivideCell; }
-    static int CameraCountOfModel(int nModel);
 
 protected:
     BOOL OnInitDialog() override;

@@ -22,7 +22,7 @@
 #include <ctime>
 
 int g_nLanDataMode = 0;
-std::atomic<int> g_nMotionNowScreenTaken{0};
+std::atomic<BOOL> g_bMotionNowScreen{FALSE};
 
 IMPLEMENT_DYNCREATE(CCommLAN, CWinThread)
 
@@ -783,7 +783,7 @@ BOOL CCommLAN::NowScreenProcess()
             std::remove(win::NativePath(strPath).c_str());
         n = (n + 1) % CSessionConsole::NOW_SCREEN_PICTURES;
     }
-    if (bStreaming && !g_nMotionNowScreenTaken)
+    if (bStreaming && !g_bMotionNowScreen)
         RequestNowScreenAll();
     return TRUE;
 }

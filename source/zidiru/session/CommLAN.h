@@ -158,4 +158,4 @@ private:
 extern int g_nLanDataMode;
 // Set by the remote motion setup when it takes a picture of the current screen; while set, the
 // older LAN link asks for no further current-screen sets.
-extern std::atomic<int> g_nMotionNowScreenTaken;
+extern std::atomic<BOOL> g_bMotionNowScreen;

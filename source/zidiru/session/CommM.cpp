@@ -653,7 +653,7 @@ std::string GetRamDataFolder()
     return strDrive + "\\RamDrv";
 }
 
-void RegisterTransferCallbacks()
+void InstallCommCallbacks()
 {
     if (g_pCommDrv)
         g_pCommDrv->SetCallbacks(COlderSiteMessages::cbRecvMsg, ProgressToConsole,

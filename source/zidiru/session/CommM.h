@@ -122,4 +122,4 @@ extern CCommM* g_pCommM;
 std::string GetRamDataFolder();
 
 // Points the serial driver's transfer hooks at g_pCommM and the main console.
-void RegisterTransferCallbacks();
+void InstallCommCallbacks();

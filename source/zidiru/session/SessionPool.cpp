@@ -20,8 +20,8 @@ int g_nCurrentSite = -1;
 std::atomic<int> g_nLastSite{-1};
 CServiceManager* g_apServiceManager[MAX_SITE_SLOTS] = {};
 CSiteContext* g_apSiteContext[MAX_SITE_SLOTS] = {};
-CUserManagementClient* g_apUserManagementClient[MAX_SITE_SLOTS] = {};
-BYTE g_abUserManagedSite[MAX_SITE_SLOTS] = {};
+CUserManagementClient* g_apUserMgmtClient[MAX_SITE_SLOTS] = {};
+BYTE g_abUserMgmtSite[MAX_SITE_SLOTS] = {};
 CCommLAN* g_apCommandLink[MAX_SITE_SLOTS] = {};
 CCommLAN* g_pCommandLink = nullptr;
 std::atomic<BOOL> g_bLanMode{FALSE};
@@ -164,7 +164,7 @@ void ReleaseSiteSession()
             return;
         released.session.reset(g_apServiceManager[current]);
         released.context.reset(g_apSiteContext[current]);
-        released.client.reset(g_apUserManagementClient[current]);
+        released.client.reset(g_apUserMgmtClient[current]);
         released.commandLink.reset(g_apCommandLink[current]);
         if (g_nLastSite > 0)
         {
@@ -174,8 +174,8 @@ void ReleaseSiteSession()
             {
                 g_apServiceManager[i] = g_apServiceManager[i + 1];
                 g_apSiteContext[i] = g_apSiteContext[i + 1];
-                g_apUserManagementClient[i] = g_apUserManagementClient[i + 1];
-                g_abUserManagedSite[i] = g_abUserManagedSite[i + 1];
+                g_apUserMgmtClient[i] = g_apUserMgmtClient[i + 1];
+                g_abUserMgmtSite[i] = g_abUserMgmtSite[i + 1];
                 g_apCommandLink[i] = g_apCommandLink[i + 1];
                 if (g_apServiceManager[i])
                     g_apServiceManager[i]->SetSiteIndex(i);
@@ -186,8 +186,8 @@ void ReleaseSiteSession()
             }
             g_apServiceManager[g_nLastSite] = nullptr;
             g_apSiteContext[g_nLastSite] = nullptr;
-            g_apUserManagementClient[g_nLastSite] = nullptr;
-            g_abUserManagedSite[g_nLastSite] = FALSE;
+            g_apUserMgmtClient[g_nLastSite] = nullptr;
+            g_abUserMgmtSite[g_nLastSite] = FALSE;
             g_apCommandLink[g_nLastSite] = nullptr;
             if (pConsole)
                 pConsole->ClearSlot(g_nLastSite);
@@ -200,8 +200,8 @@ void ReleaseSiteSession()
         {
             g_apServiceManager[0] = nullptr;
             g_apSiteContext[0] = nullptr;
-            g_apUserManagementClient[0] = nullptr;
-            g_abUserManagedSite[0] = FALSE;
+            g_apUserMgmtClient[0] = nullptr;
+            g_abUserMgmtSite[0] = FALSE;
             g_apCommandLink[0] = nullptr;
             g_nCurrentSite = g_nLastSite = -1;
             g_pServiceManager = nullptr;

@@ -2,6 +2,7 @@
 
 #include "session/ServiceManager.h"
 #include "session/SessionPool.h"
+#include "session/SiteModelCameras.h"
 #include "win/Path.h"
 #include "win/RegularFile.h"
 
@@ -128,18 +129,7 @@ int CSiteContext::GetCameraCount() const
 
 int CSiteContext::GetChannelCountByModel() const
 {
-    switch (m_nSiteModel)
-    {
-        case 1004:
-        case 4000:
-            return 4;
-        case 1016:
-            return 16;
-        case 1032:
-            return 32;
-        default:
-            return 8;
-    }
+    return ModelChannelCount(m_nSiteModel);
 }
 
 // The record comes in a copy while no lock is held (the site answers in its own time); the copy

@@ -141,7 +141,7 @@ void CMainDlg::MoveSlotDown(int nFromSlot)
 {
     if (nFromSlot <= 0 || nFromSlot >= MAX_SITES)
         return;
-    m_adwLiveCameras[nFromSlot - 1] = m_adwLiveCameras[nFromSlot].load();
+    m_adwStreamMask[nFromSlot - 1] = m_adwStreamMask[nFromSlot].load();
     m_aLastAlive[nFromSlot - 1] = m_aLastAlive[nFromSlot].load();
 }
 
@@ -149,13 +149,13 @@ void CMainDlg::ClearSlot(int nSlot)
 {
     if (nSlot < 0 || nSlot >= MAX_SITES)
         return;
-    m_adwLiveCameras[nSlot] = 0;
+    m_adwStreamMask[nSlot] = 0;
     m_aLastAlive[nSlot] = 0;
 }
 
 DWORD CMainDlg::GetLiveCameras(int nSlot) const
 {
-    return nSlot >= 0 && nSlot < MAX_SITES ? m_adwLiveCameras[nSlot].load() : 0;
+    return nSlot >= 0 && nSlot < MAX_SITES ? m_adwStreamMask[nSlot].load() : 0;
 }
 
 void CMainDlg::SetSiteAlive(int nSlot)

@@ -12,6 +12,7 @@
 #include "live/LiveStreamController.h"
 #include "live/PtzSpecHolder.h"
 #include "live/WaveOutConsole.h"
+#include "playthreads/PlayThreadLocalFactory.h"
 #include "playthreads/PlaybackConsole.h"
 #include "playthreads/PlayPosition.h"
 #include "search/SearchSourceConsole.h"
@@ -1045,13 +1046,18 @@ public:
     void MoveSlotDown(int nFromSlot) override;
     void ClearSlot(int nSlot) override;
 
+    // Makes the play thread of a data set on a drive of the station (tests swap it for one that
+    // notes what it is told). User-interface thread.
+    std::function<std::unique_ptr<CPlayThreadLocal>(int, CPlaybackConsole*, LPCSTR, const GUID&,
+                                                    const CQIFManager*)>
+        m_makeLocalPlayThread = CreatePlayThreadLocal;
     // The connection controller, and the one the automatic reconnection uses (tests swap it).
     CSiteConnector m_siteConnector{this};
     CSiteConnector* m_pSiteConnector = &m_siteConnector;
     std::atomic<BYTE> m_bConnecting{0};
     std::atomic<BYTE> m_bSearchMode{0};
     // Per slot: the cameras requested in the live view (bit n: camera n).
-    std::atomic<DWORD> m_adwLiveCameras[MAX_SITES] = {};
+    std::atomic<DWORD> m_adwStreamMask[MAX_SITES] = {};
     CAutoReconnectManager m_autoReconnect;
     // The live streams of all sites, paused and resumed as the live frame queue fills.
     CLiveStreamController m_liveStreamController;

@@ -426,11 +426,10 @@ void CMainDlg::UpdateSessionButtons()
     BOOL search = TRUE;
     BOOL setup = TRUE;
     const int slot = g_nCurrentSite;
-    if (slot >= 0 && slot < MAX_SITE_SLOTS && g_abUserManagedSite[slot] &&
-        g_apUserManagementClient[slot])
+    if (slot >= 0 && slot < MAX_SITE_SLOTS && g_abUserMgmtSite[slot] && g_apUserMgmtClient[slot])
     {
-        search = g_apUserManagementClient[slot]->IsFunctionAllowed(FUNCTION_SEARCH);
-        setup = g_apUserManagementClient[slot]->IsFunctionAllowed(FUNCTION_SETUP);
+        search = g_apUserMgmtClient[slot]->IsFunctionAllowed(FUNCTION_SEARCH);
+        setup = g_apUserMgmtClient[slot]->IsFunctionAllowed(FUNCTION_SETUP);
     }
     if (CSkinButton* button = Button(this, IDC_SEARCH_BUTTON))
         button->ShowWindow(search ? SW_SHOW : SW_HIDE);

@@ -43,9 +43,9 @@ constexpr BYTE kPresentBits = 0x0F;
 
 BOOL CameraAllowed(int nSlot, int nCamera)
 {
-    if (nSlot < 0 || nSlot >= MAX_SITE_SLOTS || !g_abUserManagedSite[nSlot])
+    if (nSlot < 0 || nSlot >= MAX_SITE_SLOTS || !g_abUserMgmtSite[nSlot])
         return TRUE;
-    CUserManagementClient* pClient = g_apUserManagementClient[nSlot];
+    CUserManagementClient* pClient = g_apUserMgmtClient[nSlot];
     return !pClient || pClient->IsCameraAllowed(nCamera);
 }
 
@@ -513,7 +513,7 @@ void CMainDlg::DivisionStreamMasks(int nCount, DWORD (&masks)[MAX_SITES]) const
 void CMainDlg::RestartLiveStream(int nSlot, DWORD dwMask, BOOL bKeepSame)
 {
     CServiceManager* pSession = g_apServiceManager[nSlot];
-    const DWORD streamed = m_adwLiveCameras[nSlot];
+    const DWORD streamed = m_adwStreamMask[nSlot];
     if (bKeepSame && dwMask != 0 && streamed == dwMask && pSession &&
         pSession->IsLiveStreaming(dwMask))
         return;
@@ -524,12 +524,12 @@ void CMainDlg::RestartLiveStream(int nSlot, DWORD dwMask, BOOL bKeepSame)
             pSession->StopLiveStream(TRUE);
             pSession->SetLiveCameraMask(0);
         }
-        m_adwLiveCameras[nSlot] = 0;
+        m_adwStreamMask[nSlot] = 0;
     }
     if (dwMask != 0 && pSession)
     {
         pSession->StartLiveStream(dwMask);
-        m_adwLiveCameras[nSlot] = dwMask;
+        m_adwStreamMask[nSlot] = dwMask;
     }
 }
 
@@ -537,8 +537,7 @@ void CMainDlg::StoreSiteCameraMasks()
 {
     CSessionPoolLock pool;
     for (int slot = 0; slot <= g_nLastSite && slot < MAX_SITE_SLOTS; ++slot)
-        m_adwLiveCameras[slot] =
-            g_apSiteContext[slot] ? g_apSiteContext[slot]->m_dwShownCameras : 0;
+        m_adwStreamMask[slot] = g_apSiteContext[slot] ? g_apSiteContext[slot]->m_dwShownCameras : 0;
 }
 
 BOOL CMainDlg::LeaveSingleCameraView()

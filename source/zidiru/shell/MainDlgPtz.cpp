@@ -242,9 +242,8 @@ BOOL CMainDlg::UpdatePtzPanelForCamera(int nCamera, BOOL bEnlarged)
     const BOOL slotValid = slot >= 0 && slot < MAX_SITE_SLOTS;
     CSecureChannelInfo* channels = slotValid ? GetSecureChannels(slot) : nullptr;
     steerable = steerable && channels && channels->IsChannelUnrestricted(nCamera);
-    if (steerable && bEnlarged && g_abUserManagedSite[slot] && g_apUserManagementClient[slot])
-        steerable =
-            g_apUserManagementClient[slot]->IsFunctionAllowed(CUserManagementClient::FUNC_PTZ);
+    if (steerable && bEnlarged && g_abUserMgmtSite[slot] && g_apUserMgmtClient[slot])
+        steerable = g_apUserMgmtClient[slot]->IsFunctionAllowed(CUserManagementClient::FUNC_PTZ);
 
     const int number = nCamera + 1;
     const auto repaint = [this]

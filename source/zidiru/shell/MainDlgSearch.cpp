@@ -192,7 +192,7 @@ BOOL CMainDlg::EnterLocalSearchMode(int nSourceType, LPCSTR pszFolder, const GUI
         reported = -1;
     m_nSearchControlsReported = -1;
     std::unique_ptr<CPlayThreadLocal> thread =
-        CreatePlayThreadLocal(nSourceType, this, pszFolder, suid, &siteInfo);
+        m_makeLocalPlayThread(nSourceType, this, pszFolder, suid, &siteInfo);
     if (!thread)
         return FALSE;
     thread->AttachWaveOut(m_pWaveOut.get());

@@ -15,6 +15,7 @@
 #include "session/SessionPool.h"
 #include "session/SiteContext.h"
 #include "session/SiteInfo.h"
+#include "session/SiteModelCameras.h"
 #include "lang/LangManager.h"
 #include "shell/CachedFontText.h"
 #include "shell/ConsoleGamePad.h"
@@ -483,7 +484,7 @@ BOOL CMainSkinDlg::InitSessionsAndViews()
     // The first site slot and its session; the serial driver's transfers report to the console.
     if (g_nCurrentSite == -1)
         AllocateSiteSession(this);
-    RegisterTransferCallbacks();
+    InstallCommCallbacks();
     if (!m_siteConnector.LoadLocalOptions())
         return FALSE;
     // The video view: a child of the console over the skin's video areas, in client pixels.
@@ -946,10 +947,7 @@ void CMainSkinDlg::LayoutSiteControls(BOOL bShow, DWORD dwPresentCameras, UINT n
             toggle->SetCheck(FALSE);
     }
     const BOOL upperHalf = toggle && toggle->GetCheck();
-    const int count = (model == 1004 || model == 4000) ? 4
-                      : model == 1008                  ? 8
-                      : model == 1032                  ? 32
-                                                       : 16;
+    const int count = LiveButtonCameraCount(model);
     for (int i = 0; i < COemProfile::CAMERA_BUTTONS; ++i)
     {
         const BOOL inHalf = (i >= 16) == (upperHalf != FALSE);

@@ -1,8 +1,7 @@
 #include "sitelog/LogOptionsPage.h"
 
+#include "devicesetup/SetupSite.h"
 #include "lang/LangManager.h"
-#include "session/ServiceManager.h"
-#include "sitelog/LogViewConsole.h"
 
 #include <cstdlib>
 
@@ -83,12 +82,13 @@ BOOL CLogOptionsPage::OnInitDialog()
 
 void CLogOptionsPage::LoadOptions()
 {
-    if (!m_pSession)
+    if (!m_pSite)
         return;
-    if (m_pSession->LoadSetupFromSite(&m_record, LOG_OPTIONS_SETUP))
-        m_pSession->m_LogOptions = m_record;
+    CSetupInputScope input(*m_pSite, GetParent()); // the log window takes no clicks meanwhile
+    if (m_pSite->LoadSetup(LOG_OPTIONS_SETUP, &m_record))
+        m_pSite->KeepLogOptions(m_record);
     else
-        m_record = m_pSession->m_LogOptions;
+        m_pSite->GetLogOptions(&m_record);
 }
 
 void CLogOptionsPage::ShowRecord()
@@ -132,18 +132,17 @@ void CLogOptionsPage::SetDefaults()
 BOOL CLogOptionsPage::SaveOptions()
 {
     ReadControls();
-    if (!m_pSession)
+    if (!m_pSite)
         return FALSE;
-    if (!m_pSession->SaveSetupToSite(&m_record, LOG_OPTIONS_SETUP))
+    CSetupInputScope input(*m_pSite, GetParent());
+    if (!m_pSite->SaveSetup(LOG_OPTIONS_SETUP, &m_record))
     {
         // The site keeps its old options: so does the copy the station consults.
         AfxMessageBox(CLangManager::LoadString("_IDS_LOG_OPTIONS_SAVE_FAIL"), MB_OK);
         return FALSE;
     }
-    m_pSession->m_LogOptions = m_record;
-    if (m_pSession->m_LogOptions.nRemoteSetup && m_pSession->SupportsRemoteLog())
-        m_pSession->WriteSiteLog(m_pConsole ? m_pConsole->GetUserLevelName().c_str() : "", "Zididi",
-                                 CServiceManager::GetLocalAddress().c_str(), "Setup",
-                                 "Log option changed");
+    // The audit record follows the copy as it is now: this very save is audited when it asks.
+    m_pSite->KeepLogOptions(m_record);
+    m_pSite->WriteAudit(AUDIT_MESSAGE);
     return TRUE;
 }

@@ -1,13 +1,13 @@
 // The site's log options (how long the log is kept, which events it records), the Setup tab of
-// the log window. They travel as setup type 45; the session keeps a copy the station consults.
+// the log window. They travel as setup type 45 through the remote setup run's site, which keeps
+// the copy the station consults.
 #pragma once
 
 #include "afx/AfxWin.h"
 #include "afx/Dialog.h"
 #include "setup/SetupRecords.h"
 
-class CServiceManager;
-class CLogViewConsole;
+class CSetupSite;
 
 class CLogOptionsPage : public CDialog
 {
@@ -19,15 +19,17 @@ public:
         IDC_DAYS = 2125,
     };
     static constexpr int LOG_OPTIONS_SETUP = 45;
+    // The audit record of a saved change, written when the site asks for remote setup records.
+    static constexpr char AUDIT_MESSAGE[] = "Log option changed";
     static constexpr int CHECKS = 10; // the logged events, fields 2 to 11 of the record
     static const UINT CHECK_IDS[CHECKS];
 
     // UI thread, all of them.
     explicit CLogOptionsPage(CWnd* pParent);
-    void SetSession(CServiceManager* pSession) { m_pSession = pSession; }
-    void SetConsole(CLogViewConsole* pConsole) { m_pConsole = pConsole; }
+    // The site of the remote setup run; it outlives the page.
+    void SetSite(CSetupSite* pSite) { m_pSite = pSite; }
     BOOL Create(CWnd* pParent);
-    // FALSE when the site did not take the options: the session's copy is kept then.
+    // FALSE when the site did not take the options: the station's copy is kept then.
     BOOL SaveOptions();
     void SetDefaults();
     const tagLOGOPTION& Record() const { return m_record; }
@@ -44,7 +46,6 @@ private:
     void ShowRecord();
     void ReadControls();
 
-    CServiceManager* m_pSession = nullptr;
-    CLogViewConsole* m_pConsole = nullptr;
+    CSetupSite* m_pSite = nullptr;
     tagLOGOPTION m_record{};
 };

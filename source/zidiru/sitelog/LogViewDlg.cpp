@@ -3,13 +3,16 @@
 #include "afx/FileDialog.h"
 #include "ctrl/PrintInDlg.h"
 #include "lang/LangManager.h"
-#include "session/ServiceManager.h"
+#include "devicesetup/SetupSite.h"
+#include "session/LogBatch.h"
 #include "session/SessionMessages.h"
 #include "sitelog/LogOptionsPage.h"
 #include "sitelog/LogViewConsole.h"
 #include "win/AtomicFileWriter.h"
 #include "win/Path.h"
+#include "win/Time.h"
 
+#include <cstring>
 #include <ctime>
 #include <filesystem>
 
@@ -101,21 +104,6 @@ AFX_DLGTEMPLATE MakeTemplate()
 const AFX_DLGTEMPLATE kTemplate = MakeTemplate();
 const AFX_DLGTEMPLATE_REGISTRAR kRegistrar(kTemplate);
 
-SYSTEMTIME ToSystemTime(time_t t)
-{
-    std::tm tm{};
-    localtime_r(&t, &tm);
-    SYSTEMTIME st{};
-    st.wYear = WORD(tm.tm_year + 1900);
-    st.wMonth = WORD(tm.tm_mon + 1);
-    st.wDay = WORD(tm.tm_mday);
-    st.wDayOfWeek = WORD(tm.tm_wday);
-    st.wHour = WORD(tm.tm_hour);
-    st.wMinute = WORD(tm.tm_min);
-    st.wSecond = WORD(tm.tm_sec);
-    return st;
-}
-
 // A picker's date with another picker's time of day.
 SYSTEMTIME Joined(const SYSTEMTIME& date, const SYSTEMTIME& time)
 {
@@ -193,7 +181,7 @@ BOOL CLogViewDlg::OnInitDialog()
 {
     CDialog::OnInitDialog();
     m_hOwnWnd = GetSafeHwnd();
-    m_bQueryProtocol = m_pSession && m_pSession->IsSiteVersionAtLeast(kQuerySiteVersion);
+    m_bQueryProtocol = m_pSite && m_pSite->IsSiteVersionAtLeast(kQuerySiteVersion);
     m_tab.Attach(GetDlgItem(IDC_TAB)->GetSafeHwnd());
     m_list.Attach(GetDlgItem(IDC_LIST)->GetSafeHwnd());
     m_tab.InsertItem(0, CLangManager::LoadString("_IDS_LOG_TAB_VIEW"));
@@ -201,8 +189,7 @@ BOOL CLogViewDlg::OnInitDialog()
     {
         m_tab.InsertItem(1, CLangManager::LoadString("_IDS_LOG_TAB_SETUP"));
         m_pOptions = std::make_unique<CLogOptionsPage>(this);
-        m_pOptions->SetSession(m_pSession);
-        m_pOptions->SetConsole(m_pConsole);
+        m_pOptions->SetSite(m_pSite);
         if (m_pOptions->Create(this))
         {
             CRect group, page;
@@ -240,8 +227,8 @@ BOOL CLogViewDlg::OnInitDialog()
             GetDlgItem(id)->EnableWindow(FALSE);
     FillFilters();
     ShowPageNumber();
-    if (m_pSession)
-        m_pSession->SetLogWindow(GetSafeHwnd());
+    if (m_pSite)
+        m_pSite->SetLogWindow(GetSafeHwnd());
     return TRUE;
 }
 
@@ -271,8 +258,9 @@ void CLogViewDlg::SetRange()
     if (range >= 0 && range < kUserDefinedRange)
     {
         const time_t now = time(nullptr);
-        const SYSTEMTIME start = ToSystemTime(now - time_t(kRangeDays[range]) * kSecondsPerDay);
-        const SYSTEMTIME end = ToSystemTime(now);
+        const SYSTEMTIME start =
+            win::LocalSystemTimeOf(now - time_t(kRangeDays[range]) * kSecondsPerDay);
+        const SYSTEMTIME end = win::LocalSystemTimeOf(now);
         for (UINT id : {IDC_START_DATE, IDC_START_TIME})
             static_cast<CDateTimeCtrl*>(GetDlgItem(id))->SetTime(&start);
         for (UINT id : {IDC_END_DATE, IDC_END_TIME})
@@ -316,10 +304,21 @@ BOOL CLogViewDlg::QueryLog(int nFirst)
         logview::BuildQueryText(Joined(picked(IDC_START_DATE), picked(IDC_START_TIME)),
                                 Joined(picked(IDC_END_DATE), picked(IDC_END_TIME)));
     strncpy(query.szQuery, text.c_str(), sizeof query.szQuery - 1);
-    if (!m_pSession || !m_pSession->SendLogQuery(&query))
+    if (!m_pSite)
         return FALSE;
-    EnableViewControls(FALSE);
+    // The window pumps while the query goes out: its records may come before the send returns.
     m_bQueryPending = TRUE;
+    BOOL sent = FALSE;
+    {
+        CSetupInputScope input(*m_pSite, this);
+        sent = m_pSite->SendLogQuery(query);
+    }
+    if (!sent || !m_bQueryPending)
+    {
+        m_bQueryPending = FALSE;
+        return sent;
+    }
+    EnableViewControls(FALSE);
     if (m_pConsole)
         m_bWaitPopup = m_pConsole->ShowWaitPopup(
             this, "Receiving Log Data",
@@ -342,9 +341,15 @@ BOOL CLogViewDlg::FetchDayFile()
                           (m_pConsole->GetWorkingFolder() + "\\Data\\findcomp.avi").c_str());
     BOOL bResult = FALSE;
     int nLeftOut = 0;
-    if (m_pSession && m_pSession->DownloadLogFile(name, kDayFileSizeClass))
+    BOOL downloaded = FALSE;
+    if (m_pSite)
     {
-        const std::string path = win::NativePath(m_pSession->GetRemoteFolder() + "log\\" + name);
+        CSetupInputScope input(*m_pSite, this);
+        downloaded = m_pSite->DownloadLogFile(name, kDayFileSizeClass);
+    }
+    if (downloaded)
+    {
+        const std::string path = win::NativePath(m_pSite->GetRemoteFolder() + "log\\" + name);
         std::vector<tagSITELOG> records;
         std::error_code ec;
         if (!std::filesystem::exists(path, ec))
@@ -693,8 +698,8 @@ void CLogViewDlg::OnClose()
 
 void CLogViewDlg::OnDestroy()
 {
-    if (m_pSession)
-        m_pSession->SetLogWindow(nullptr);
+    if (m_pSite)
+        m_pSite->SetLogWindow(nullptr);
     DrainLogBatches(GetSafeHwnd());
     CloseWaitPopup();
     m_store.Clear();

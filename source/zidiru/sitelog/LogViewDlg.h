@@ -11,7 +11,7 @@
 #include <memory>
 #include <string>
 
-class CServiceManager;
+class CSetupSite;
 class CLogViewConsole;
 class CLogOptionsPage;
 
@@ -47,7 +47,8 @@ public:
     // UI thread, all of them.
     explicit CLogViewDlg(CWnd* pParent);
     ~CLogViewDlg() override;
-    void SetSession(CServiceManager* pSession) { m_pSession = pSession; }
+    // The site of the remote setup run that opens the window; it outlives the window.
+    void SetSite(CSetupSite* pSite) { m_pSite = pSite; }
     void SetConsole(CLogViewConsole* pConsole) { m_pConsole = pConsole; }
     // Creates the modeless window over the parent.
     virtual BOOL Create(CWnd* pParent);
@@ -114,7 +115,7 @@ private:
     int DateFormat() const;
     static int CALLBACK CompareRows(LPARAM a, LPARAM b, LPARAM);
 
-    CServiceManager* m_pSession = nullptr;
+    CSetupSite* m_pSite = nullptr;
     CLogViewConsole* m_pConsole = nullptr;
     CWnd* m_pParentWnd = nullptr;
     HWND m_hOwnWnd = nullptr; // kept to drain what was posted to the window after it is gone

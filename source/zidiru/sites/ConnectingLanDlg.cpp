@@ -32,6 +32,7 @@ constexpr DWORD METER_EX_STYLE = 0x20200;
 constexpr DWORD METER_STYLE = 0x50000000;
 
 std::atomic<UINT> g_nAttemptTimeout{180000};
+std::atomic<UINT> g_nTickMs{CConnectingLanDlg::TICK_MS};
 
 // Texts the worker puts on the meter and the reasons of a refused login, by index.
 const char* const kMeterTexts[] = {"_IDS_MSG_C_CODE_PASSWORD1", "_IDS_MSG_C_DISCONNECT",
@@ -102,6 +103,16 @@ UINT CConnectingLanDlg::GetAttemptTimeout()
     return g_nAttemptTimeout;
 }
 
+void CConnectingLanDlg::SetTickMs(UINT nMilliseconds)
+{
+    g_nTickMs = nMilliseconds;
+}
+
+UINT CConnectingLanDlg::GetTickMs()
+{
+    return g_nTickMs;
+}
+
 BEGIN_MESSAGE_MAP(CConnectingLanDlg, CDialog)
 ON_WM_TIMER()
 ON_MESSAGE(WM_CONNECT_WORKER, OnWorkerRequest)
@@ -165,14 +176,14 @@ BOOL CConnectingLanDlg::OnInitDialog()
     m_meter.Create(METER_EX_STYLE, "Meter", METER_STYLE, place, this, IDC_METER);
     m_meter.SetRange(m_nElapsed, METER_SECONDS);
     m_meter.SetPos(0);
-    SetTimer(TIMER_START, TICK_MS, nullptr);
+    SetTimer(TIMER_START, GetTickMs(), nullptr);
     StartMeter();
     return TRUE;
 }
 
 void CConnectingLanDlg::StartMeter()
 {
-    SetTimer(TIMER_METER, TICK_MS, nullptr);
+    SetTimer(TIMER_METER, GetTickMs(), nullptr);
 }
 
 BOOL CConnectingLanDlg::DestroyWindow()
@@ -256,7 +267,7 @@ void CConnectingLanDlg::EndWithCode(int nCode)
     m_bEndSet = true;
     m_nEndCode = nCode;
     if (m_hWnd)
-        SetTimer(TIMER_CLOSE, TICK_MS, nullptr);
+        SetTimer(TIMER_CLOSE, GetTickMs(), nullptr);
 }
 
 void CConnectingLanDlg::AbortConnect()
@@ -301,10 +312,8 @@ void CConnectingLanDlg::Post(Request request, LPARAM lParam)
 CSiteContext* CConnectingLanDlg::SessionContext() const
 {
     CSessionPoolLock pool;
-    for (int slot = 0; slot <= g_nLastSite && slot < MAX_SITE_SLOTS; ++slot)
-        if (g_apServiceManager[slot] == m_pSession)
-            return g_apSiteContext[slot];
-    return nullptr;
+    const int slot = FindSessionSlot(m_pSession);
+    return slot >= 0 ? g_apSiteContext[slot] : nullptr;
 }
 
 void CConnectingLanDlg::StoreWebStartSite()

@@ -44,6 +44,10 @@ public:
     // How long an attempt may take (180 s); tests shorten it. Any thread.
     static void SetAttemptTimeout(UINT nMilliseconds);
     static UINT GetAttemptTimeout();
+    // The period of the timers: the pause before the attempt starts and after it ends, and the
+    // meter's count (TICK_MS); tests shorten it. Any thread.
+    static void SetTickMs(UINT nMilliseconds);
+    static UINT GetTickMs();
 
     explicit CConnectingLanDlg(CWnd* pParent);
     ~CConnectingLanDlg() override;

@@ -76,11 +76,7 @@ CString FailureText(int nFailed)
 
 } // namespace
 
-HANDLE GetPhoneMeterDoneEvent()
-{
-    static const HANDLE hEvent = CreateEvent(nullptr, FALSE, FALSE, nullptr);
-    return hEvent;
-}
+HANDLE g_evPhoneMeterDone = CreateEvent(nullptr, FALSE, FALSE, nullptr);
 
 BEGIN_MESSAGE_MAP(CConnectingPhoneDlg, CDialog)
 ON_WM_TIMER()
@@ -196,15 +192,14 @@ void CConnectingPhoneDlg::DialNow()
 
 void CConnectingPhoneDlg::MeterThreadProc(CConnectingPhoneDlg* pDlg)
 {
-    const HANDLE hDone = GetPhoneMeterDoneEvent();
-    ResetEvent(hDone);
+    ResetEvent(g_evPhoneMeterDone);
     const HWND hWnd = pDlg->m_hWnd;
     const DWORD dwTick = pDlg->m_nTickMs;
     // The worker never touches the window itself: a post cannot block, so the user-interface
     // thread may wait for this worker without a deadlock.
     while (pDlg->m_bMeterRunning && WaitForSingleObject(pDlg->m_hMeterStop, dwTick) == WAIT_TIMEOUT)
         ::PostMessage(hWnd, WM_PHONE_METER_STEP, 0, 0);
-    SetEvent(hDone);
+    SetEvent(g_evPhoneMeterDone);
 }
 
 LRESULT CConnectingPhoneDlg::OnMeterStep(WPARAM, LPARAM)
@@ -227,7 +222,7 @@ void CConnectingPhoneDlg::StopMeter(DWORD dwWaitMs)
     if (!m_meterThread.joinable())
         return;
     if (dwWaitMs)
-        WaitForSingleObject(GetPhoneMeterDoneEvent(), dwWaitMs);
+        WaitForSingleObject(g_evPhoneMeterDone, dwWaitMs);
     // The worker only waits on the stop event and posts: it ends at once.
     m_meterThread.join();
 }

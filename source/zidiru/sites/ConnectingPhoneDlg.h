@@ -19,9 +19,9 @@
 
 class CRasDialer;
 
-// The event a meter worker sets when it ends (auto-reset; made on first use, kept until the
+// The event a meter worker sets when it ends (auto-reset; made at start-up, kept until the
 // program ends). Cancel waits on it.
-HANDLE GetPhoneMeterDoneEvent();
+extern HANDLE g_evPhoneMeterDone;
 
 class CConnectingPhoneDlg : public CDialog
 {

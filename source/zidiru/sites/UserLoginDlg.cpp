@@ -79,7 +79,7 @@ void CUserLoginDlg::OnOK()
     }
     const int slot = g_nCurrentSite;
     CUserManagementClient* pClient =
-        slot >= 0 && slot < MAX_SITE_SLOTS ? g_apUserManagementClient[slot] : nullptr;
+        slot >= 0 && slot < MAX_SITE_SLOTS ? g_apUserMgmtClient[slot] : nullptr;
     const std::string user(m_strUserName), password(m_strPassword);
     ForgetSecret(m_strPassword);
     if (pClient && pClient->Login(user, password))

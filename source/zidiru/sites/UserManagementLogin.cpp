@@ -27,8 +27,8 @@ void ReplaceClient(int nSlot, std::unique_ptr<CUserManagementClient> client)
     std::unique_ptr<CUserManagementClient> old;
     {
         CSessionPoolLock lock;
-        old.reset(g_apUserManagementClient[nSlot]);
-        g_apUserManagementClient[nSlot] = client.release();
+        old.reset(g_apUserMgmtClient[nSlot]);
+        g_apUserMgmtClient[nSlot] = client.release();
     }
 }
 
@@ -66,10 +66,10 @@ int LogInToUserManagement(CWnd* pConsole, const std::string& address, int nPort,
 
     if (LeadingVersionNumber(g_pServiceManager->GetSiteVersion()) >= kFirstUserManagedVersion)
     {
-        g_abUserManagedSite[slot] = TRUE;
+        g_abUserMgmtSite[slot] = TRUE;
         ReplaceClient(slot, nullptr);
         ReplaceClient(slot, std::make_unique<CUserManagementClient>(address, nPort));
-        if (!g_apUserManagementClient[slot]->IsConnected())
+        if (!g_apUserMgmtClient[slot]->IsConnected())
         {
             nResult = refuse();
             Box(pConsole, "Could not connect to user management on the server!",
@@ -82,11 +82,11 @@ int LogInToUserManagement(CWnd* pConsole, const std::string& address, int nPort,
         // A client left in the slot belongs to the site connected there before: this site's
         // operator must not be logged in, or checked, against that site's server.
         ReplaceClient(slot, nullptr);
-        g_abUserManagedSite[slot] = FALSE;
+        g_abUserMgmtSite[slot] = FALSE;
         return nResult;
     }
 
-    CUserManagementClient* pClient = g_apUserManagementClient[slot];
+    CUserManagementClient* pClient = g_apUserMgmtClient[slot];
     bool showDialog = false;
     std::string user, password;
     if (!std::filesystem::exists(win::NativePath(sitefiles::AUTO_LOGIN)) ||

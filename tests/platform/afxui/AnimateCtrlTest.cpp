@@ -2,13 +2,13 @@
 
 #include "afx/AfxQt.h"
 #include "afx/AfxWin.h"
+#include "RunEventsUntil.h"
 #include "TempFolder.h"
 #include "ffload/FFmpegLoader.h"
 
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QTest>
 #include <QWidget>
 #include <QWindow>
@@ -29,11 +29,7 @@ const std::vector<ClipColour> kFrames{{255, 0, 0}, {0, 255, 0}, {0, 0, 255}, {25
 
 bool pumpUntil(const std::function<bool()>& done, int ms = 3000)
 {
-    QElapsedTimer t;
-    t.start();
-    while (!done() && t.elapsed() < ms)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    return done();
+    return RunEventsUntil(done, std::chrono::milliseconds(ms));
 }
 
 QRgb rgb(const ClipColour& c)

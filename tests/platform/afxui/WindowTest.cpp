@@ -2,12 +2,13 @@
 #include "afx/AfxWin.h"
 #include "win/Sync.h"
 
+#include "RunEventsUntil.h"
+
 #include <gtest/gtest.h>
 
 #include <QApplication>
 #include <QFontMetrics>
 #include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QTimer>
 #include <QListWidget>
@@ -124,11 +125,7 @@ END_MESSAGE_MAP()
 // Runs Qt's loop until the condition holds or five seconds pass.
 bool pumpUntil(const std::function<bool()>& done)
 {
-    QElapsedTimer t;
-    t.start();
-    while (!done() && t.elapsed() < 5000)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    return done();
+    return RunEventsUntil(done, std::chrono::seconds(5));
 }
 
 // A button-like window that takes the capture while the pointer is over it, as the console's

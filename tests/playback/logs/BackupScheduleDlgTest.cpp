@@ -16,6 +16,8 @@
 #include "backupschedule/BackupListCtrl.h"
 #include "backupschedule/ReenterPasswordDlg.h"
 #include "backupschedule/RemoteBackupScheduleDlg.h"
+#include "devicesetup/SessionSetupSite.h"
+#include "session/SessionPool.h"
 #include "session/SiteFileTransfer.h"
 #include "setup/BackupSchedule.h"
 #include "win/Path.h"
@@ -116,6 +118,7 @@ protected:
     {
         AfxSetModalHook(nullptr);
         AfxSetMessageBoxHook(nullptr);
+        g_pServiceManager = nullptr;
         m_session.reset();
         EXPECT_TRUE(m_steps.empty()) << "dialogs that did not open";
     }
@@ -127,6 +130,7 @@ protected:
         ASSERT_TRUE(m_sim->Start(args));
         m_session = LogInToSimSite(*m_sim);
         ASSERT_NE(m_session, nullptr);
+        g_pServiceManager = m_session.get(); // the remote setup run's site is the current one
         // The site's calendar day is the station's (both UTC here), so "today" matches.
         CQIFManager info = *m_session->GetIFManager();
         info.SetTimeZoneInfo(TIME_ZONE_INFORMATION{});
@@ -137,8 +141,9 @@ protected:
     INT_PTR RunSchedule(std::vector<Step> steps)
     {
         m_steps.assign(steps.begin(), steps.end());
+        CSessionSetupSite site(m_session.get());
         CRemoteBackupScheduleDlg dlg(nullptr);
-        dlg.SetSession(m_session.get());
+        dlg.SetSite(&site);
         return dlg.DoModal();
     }
 
@@ -520,8 +525,9 @@ TEST_F(BackupScheduleTest, AddMediaOffersTheSitesDisksAndConfirmsPasswords)
     auto run = [&](std::vector<Step> steps)
     {
         m_steps.assign(steps.begin(), steps.end());
+        CSessionSetupSite site(m_session.get());
         CAddMediaDlg dlg(nullptr);
-        dlg.SetSession(m_session.get());
+        dlg.SetSite(&site);
         if (dlg.DoModal() == IDOK)
             results.push_back(dlg.GetMedia());
     };

@@ -9,8 +9,10 @@
 #include "TempFolder.h"
 #include "TempHome.h"
 #include "afx/AfxQt.h"
+#include "devicesetup/SessionSetupSite.h"
 #include "lang/LangManager.h"
 #include "session/SessionMessages.h"
+#include "session/SessionPool.h"
 
 #include <gtest/gtest.h>
 
@@ -95,6 +97,8 @@ protected:
     void TearDown() override
     {
         m_dlg.reset();
+        m_site.reset();
+        g_pServiceManager = nullptr;
         m_session.reset();
         AfxSetMessageBoxHook(nullptr);
         CLogViewDlg::s_nSortColumn = -1;
@@ -108,10 +112,18 @@ protected:
         ASSERT_TRUE(m_sim.Start(args));
         m_session = LogInToSimSite(m_sim);
         ASSERT_NE(m_session, nullptr);
-        m_dlg = std::make_unique<CLogViewDlg>(nullptr);
-        m_dlg->SetSession(m_session.get());
-        ASSERT_TRUE(m_dlg->Create(nullptr));
+        g_pServiceManager = m_session.get(); // the remote setup run's site is the current one
+        OpenWindow();
         m_dlg->ShowWindow(SW_SHOW);
+    }
+    // A log window of a remote setup run of its own on the session.
+    void OpenWindow()
+    {
+        m_dlg.reset();
+        m_site = std::make_unique<CSessionSetupSite>(m_session.get());
+        m_dlg = std::make_unique<CLogViewDlg>(nullptr);
+        m_dlg->SetSite(m_site.get());
+        ASSERT_TRUE(m_dlg->Create(nullptr));
     }
 
     // Search or page, then wait until the page's rows are shown.
@@ -148,6 +160,7 @@ protected:
     TempFolder m_siteData{"log-site"};
     SiteSimProcess m_sim;
     std::unique_ptr<CServiceManager> m_session;
+    std::unique_ptr<CSessionSetupSite> m_site;
     std::unique_ptr<CLogViewDlg> m_dlg;
     std::vector<std::string> m_boxes;
 };
@@ -397,10 +410,7 @@ TEST_F(LogViewTest, LogOptionsLoadAndStoreTypeFortyFive)
     loaded.nReserved = 77;
     loaded.nRemoteSetup = 0;
     ASSERT_TRUE(m_session->SaveSetupToSite(&loaded, CLogOptionsPage::LOG_OPTIONS_SETUP));
-    m_dlg.reset();
-    m_dlg = std::make_unique<CLogViewDlg>(nullptr);
-    m_dlg->SetSession(m_session.get());
-    ASSERT_TRUE(m_dlg->Create(nullptr));
+    OpenWindow();
     page = m_dlg->OptionsPage();
     const tagLOGOPTION copy = m_session->m_LogOptions; // copied: the session packs its members
     EXPECT_EQ(copy.nReserved, 77) << "the copy follows the load";

@@ -205,7 +205,7 @@ protected:
     using Lines = std::vector<std::string>;
     CMainSkinDlg m_console;
     CDisplayManager m_display{&m_console};
-    CLiveSiteSet m_sites{m_console.m_adwLiveCameras};
+    CLiveSiteSet m_sites{m_console.m_adwStreamMask};
     std::vector<std::string> m_logs;
     int m_taken[2] = {};
     std::vector<std::string> m_boxes;

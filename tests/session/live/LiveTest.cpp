@@ -231,7 +231,7 @@ protected:
     RecordingDisplay m_display;
     // All decode threads, whatever the machine running the tests has.
     CLivePlayThread m_player{CLivePlayThread::MOST_DECODE_THREADS};
-    CLiveSiteSet m_sites{m_console.m_adwLiveCameras};
+    CLiveSiteSet m_sites{m_console.m_adwStreamMask};
     std::vector<std::unique_ptr<Site>> m_logs;
     static inline std::optional<TempHome> s_home; // the station root of the suite
 };

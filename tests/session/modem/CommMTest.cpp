@@ -44,7 +44,7 @@ protected:
         g_pOlderSiteConsole = &m_console;
         g_pCommDrv = new CCommDrv;
         g_pCommM = new CCommM;
-        RegisterTransferCallbacks();
+        InstallCommCallbacks();
         m_modem.SetDataHandler([this](const std::string& text) { OnSiteData(text); });
         ASSERT_TRUE(m_modem.Start(m_pair.Far()));
     }

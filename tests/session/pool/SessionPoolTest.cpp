@@ -69,13 +69,13 @@ TEST_F(SessionPoolTest, FirstAllocationAndReleaseOfTheOnlySlot)
     ASSERT_NE(g_pCommM, nullptr);
     CCommM* modem = g_pCommM;
 
-    m_console.m_adwLiveCameras[0] = 5;
+    m_console.m_adwStreamMask[0] = 5;
     ReleaseSiteSession();
     EXPECT_EQ(g_nCurrentSite, -1);
     EXPECT_EQ(g_nLastSite, -1);
     EXPECT_EQ(g_pServiceManager, nullptr);
     EXPECT_EQ(g_pSiteContext, nullptr);
-    EXPECT_EQ(m_console.m_adwLiveCameras[0], 0u);
+    EXPECT_EQ(m_console.m_adwStreamMask[0], 0u);
 
     // The next allocation is a first one again, but the modem objects stay as they were.
     EXPECT_EQ(AllocateSiteSession(&m_console), 0);
@@ -95,9 +95,9 @@ TEST_F(SessionPoolTest, ReleaseMovesLaterSlotsDownAndRenumbersThem)
         sessions[i] = g_pServiceManager;
         // A client that never connected: enough to see it moved or deleted.
         clients[i] = new CUserManagementClient("127.0.0.1", 1);
-        g_apUserManagementClient[i] = clients[i];
-        g_abUserManagedSite[i] = i == 2;
-        m_console.m_adwLiveCameras[i] = 0x10u << i;
+        g_apUserMgmtClient[i] = clients[i];
+        g_abUserMgmtSite[i] = i == 2;
+        m_console.m_adwStreamMask[i] = 0x10u << i;
         m_console.m_aLastAlive[i] = 1000 + i;
     }
     // Older LAN links on the first and the last slot; a slot holds one.
@@ -118,12 +118,12 @@ TEST_F(SessionPoolTest, ReleaseMovesLaterSlotsDownAndRenumbersThem)
     EXPECT_EQ(sessions[2]->GetSiteIndex(), 1);
     EXPECT_EQ(g_apServiceManager[0], sessions[0]);
     EXPECT_EQ(g_apServiceManager[2], nullptr);
-    EXPECT_EQ(g_apUserManagementClient[1], clients[2]);
-    EXPECT_TRUE(g_abUserManagedSite[1]);
-    EXPECT_FALSE(g_abUserManagedSite[2]);
-    EXPECT_EQ(m_console.m_adwLiveCameras[1], 0x40u);
+    EXPECT_EQ(g_apUserMgmtClient[1], clients[2]);
+    EXPECT_TRUE(g_abUserMgmtSite[1]);
+    EXPECT_FALSE(g_abUserMgmtSite[2]);
+    EXPECT_EQ(m_console.m_adwStreamMask[1], 0x40u);
     EXPECT_EQ(m_console.m_aLastAlive[1], 1002);
-    EXPECT_EQ(m_console.m_adwLiveCameras[2], 0u);
+    EXPECT_EQ(m_console.m_adwStreamMask[2], 0u);
     EXPECT_EQ(g_apCommandLink[1], links[2]);
     EXPECT_EQ(g_pCommandLink, links[2]);
     EXPECT_EQ(links[2]->GetSessionSlot(), 1);
@@ -134,7 +134,7 @@ TEST_F(SessionPoolTest, ReleaseMovesLaterSlotsDownAndRenumbersThem)
     EXPECT_EQ(g_nLastSite, 0);
     EXPECT_EQ(g_nCurrentSite, 0);
     EXPECT_EQ(g_pServiceManager, sessions[0]);
-    EXPECT_EQ(g_apUserManagementClient[0], clients[0]);
+    EXPECT_EQ(g_apUserMgmtClient[0], clients[0]);
     EXPECT_EQ(g_pCommandLink, links[0]);
 }
 

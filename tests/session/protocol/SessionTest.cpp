@@ -191,21 +191,23 @@ TEST_F(SessionTest, SeveralSessionsToOneSite)
 
 TEST_F(SessionTest, RepliesAfterTheirTimeOutNeverAnswerALaterLogin)
 {
-    // The first login waits 2 s; the site answers it after 3 s, inside the next 2 s, in which a
-    // late answer is taken for the timed-out login. A second apart on every side, whatever the
-    // machine's load.
+    // The first login waits 1 s; the site answers it within the next 1 s, in which a late answer
+    // is taken for the timed-out login: either held by the site until the next login has come
+    // (it arrives while that login waits, just before that login's own answer), or 1.5 s after
+    // the first login, while no login waits (the next comes 1 s after the time-out). Half a
+    // second apart at least on every side, whatever the machine's load.
     for (bool waitForStale : {false, true})
     {
         SiteSimProcess sim;
-        ASSERT_TRUE(sim.Start({"--fault", "late:3000@200"}));
+        ASSERT_TRUE(sim.Start({"--fault", waitForStale ? "late:1500@200" : "held:10000@200"}));
         auto session = Connect(sim);
         ASSERT_TRUE(session);
         // The late answer is a refusal (wrong password); the next login is right.
-        SetProtocolTimeoutScale(2000.0 / 30000);
+        SetProtocolTimeoutScale(1000.0 / 30000);
         EXPECT_EQ(LoginConnecting(*session, "wrong"), 0);
         SetProtocolTimeoutScale(kTestProtocolTimeoutScale);
         if (waitForStale)
-            Sleep(1500); // the stale refusal arrives while no login waits
+            Sleep(1000); // the stale refusal arrives while no login waits
         // Otherwise it arrives while this login waits, just before this login's own answer.
         EXPECT_EQ(LoginConnecting(*session, "8067"), 1) << waitForStale;
         EXPECT_EQ(session->GetLastLoginReply(), SITE_CMD_LOGIN_OK);

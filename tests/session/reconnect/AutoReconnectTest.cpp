@@ -367,7 +367,7 @@ TEST_F(AutoReconnectTest, LostSiteIsRetriedOnItsDelaysThenDropped)
     // At start it comes back as it was: connected, the same cameras, the live view on.
     ASSERT_TRUE(PumpUntil([&] { return g_bCurrentScreenOn && ListEntries().size() == 1; }));
     ASSERT_TRUE(g_pServiceManager->IsConnected());
-    EXPECT_EQ(console.m_adwLiveCameras[0], 0x5u);
+    EXPECT_EQ(console.m_adwStreamMask[0], 0x5u);
     EXPECT_EQ(g_pSiteContext->m_dwShownCameras, 0x5u);
     EXPECT_STREQ(g_pSiteContext->m_pSiteInfo->szSiteCode, "100-001");
     EXPECT_EQ(manager.GetRetryQueueCount(), 0);

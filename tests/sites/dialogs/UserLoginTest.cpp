@@ -94,7 +94,7 @@ protected:
         return LogInToUserManagement(nullptr, "127.0.0.1", nPort ? nPort : m_server.Port(), nResult,
                                      [this] { ++m_hidden; });
     }
-    CUserManagementClient* Client() { return g_apUserManagementClient[g_nCurrentSite]; }
+    CUserManagementClient* Client() { return g_apUserMgmtClient[g_nCurrentSite]; }
 
     // The boxes shown, with their captions.
     std::vector<Box> Boxes() const
@@ -136,12 +136,11 @@ TEST_F(UserLoginTest, OlderSiteNeedsNoLoginAndLosesAnEarlierSitesClient)
 {
     ConnectSite("4.130 Patch5 Alpha1");
     // The slot still holds the client of a version-5 site connected there before.
-    g_apUserManagementClient[g_nCurrentSite] =
-        new CUserManagementClient("127.0.0.1", m_server.Port());
-    g_abUserManagedSite[g_nCurrentSite] = TRUE;
+    g_apUserMgmtClient[g_nCurrentSite] = new CUserManagementClient("127.0.0.1", m_server.Port());
+    g_abUserMgmtSite[g_nCurrentSite] = TRUE;
     EXPECT_EQ(Step(), CONNECT_RESULT_DONE);
     EXPECT_EQ(Client(), nullptr);
-    EXPECT_FALSE(g_abUserManagedSite[g_nCurrentSite]);
+    EXPECT_FALSE(g_abUserMgmtSite[g_nCurrentSite]);
     EXPECT_EQ(m_dialogs, 0);
     EXPECT_TRUE(Boxes().empty());
 }
@@ -159,7 +158,7 @@ TEST_F(UserLoginTest, AutoLoginFileLogsInWithoutAWord)
     ConnectSite("5.010 Patch1");
     ASSERT_TRUE(WriteAutoLoginFile(sitefiles::AUTO_LOGIN, "guard", "guard1"));
     EXPECT_EQ(Step(), CONNECT_RESULT_DONE);
-    EXPECT_TRUE(g_abUserManagedSite[g_nCurrentSite]);
+    EXPECT_TRUE(g_abUserMgmtSite[g_nCurrentSite]);
     ASSERT_NE(Client(), nullptr);
     EXPECT_EQ(Client()->LoggedInAs(), "guard\n");
     EXPECT_EQ(m_dialogs, 0);
@@ -246,7 +245,7 @@ TEST_F(UserLoginTest, UnreachableOrRefusingServerEndsWithoutLogin)
         EXPECT_EQ(m_hidden, 1);
         EXPECT_EQ(Boxes(), c.boxes);
         EXPECT_EQ(m_dialogs, 0);
-        EXPECT_TRUE(g_abUserManagedSite[g_nCurrentSite]);
+        EXPECT_TRUE(g_abUserMgmtSite[g_nCurrentSite]);
         ASSERT_NE(Client(), nullptr);
         EXPECT_FALSE(Client()->IsConnected());
     }

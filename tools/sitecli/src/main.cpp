@@ -322,7 +322,7 @@ int RunLive(CServiceManager& session, CSiteContext& context, DWORD dwMask, int n
             tiles.SetBit(cameras++, TRUE);
     context.m_dwShownCameras = dwMask;
     context.m_tileSet = tiles;
-    console.m_adwLiveCameras[0] = dwMask;
+    console.m_adwStreamMask[0] = dwMask;
 
     CLivePlayThread player;
     g_LiveFrameQueue.Clear();

@@ -76,7 +76,11 @@ std::vector<SimFrame> SimRecordings::DayFrames(LONG day) const
             for (DWORD t = 0; t < kContinuousMinutes * 6000; t += kSoundCSec)
                 frames.push_back({cam, start + t, 0, start + t, true});
         const DWORD motion = (720 + cam) * kCSecPerMinute;
-        for (DWORD k = 0; k < kMotionFrames; ++k)
+        // A frame is known by its camera and time: a camera recording on in its motion minute
+        // (camera 13: 12:10 to 12:14, motion at 12:13) has its frames of that minute once.
+        const bool bRecordingOn =
+            motion >= start && motion < start + kContinuousMinutes * kCSecPerMinute;
+        for (DWORD k = 0; k < (bRecordingOn ? 0 : kMotionFrames); ++k)
         {
             const DWORD key = k - k % kGop;
             frames.push_back(

@@ -1,7 +1,7 @@
 // The site's recordings, made up the same way every time. A recorded day is day 1 to 7 of any
 // month, and the site's "today" (its clock's day). On it camera c records continuously in
 // minutes 600 + 10c to 604 + 10c (one frame a second) and on motion in minute 720 + c (one frame
-// every two seconds, 30 frames). Site time is UTC.
+// every two seconds, 30 frames) unless it records on then (camera 13). Site time is UTC.
 //
 // The recordings are kept in boxes of one hour: box id = day number x 24 + hour, frames in time
 // order (camera order within one centisecond), their index in blocks of 1024 entries. Today's

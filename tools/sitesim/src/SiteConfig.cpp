@@ -9,6 +9,7 @@ bool ParseFault(const std::string& text, Fault& fault, std::string& error)
         {"close-mid-body", FaultKind::CloseMidBody},
         {"silence", FaultKind::Silence},
         {"late", FaultKind::Late},
+        {"held", FaultKind::Held},
         {"oversized", FaultKind::Oversized},
         {"negative", FaultKind::Negative},
         {"no-nul", FaultKind::NoNul},

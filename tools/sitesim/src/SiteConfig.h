@@ -10,6 +10,7 @@ enum class FaultKind
     CloseMidBody, // announce the reply, send half its body, close the link
     Silence,      // never answer
     Late,         // answer after arg milliseconds
+    Held,         // answer once the next request comes on the link (after arg ms at most)
     Oversized,    // a reply header announcing more than any station accepts
     Negative,     // a reply header with a negative length
     NoNul,        // the reply's part 1 text without its NUL
@@ -24,7 +25,8 @@ enum class FaultKind
 struct Fault
 {
     FaultKind kind;
-    int arg = 0;      // milliseconds for Late, the command sent for Refuse and UnknownFirst
+    // Milliseconds for Late and Held, the command sent for Refuse and UnknownFirst.
+    int arg = 0;
     int command = -1; // request that triggers it; -1 = any request
     bool used = false;
 };

@@ -9,6 +9,7 @@
 #include <cstring>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
+#include <poll.h>
 #include <sys/socket.h>
 #include <thread>
 #include <unistd.h>
@@ -315,6 +316,15 @@ void SiteServer::Reply(Request& request, int command, const void* part1, int len
             std::this_thread::sleep_for(std::chrono::milliseconds(fault->arg));
             conn.SendPacket(command, part1, length1, part2, length2);
             return;
+        case FaultKind::Held:
+        {
+            // The next request is read only after this reply: its first bytes waiting on the
+            // link say the station has asked again.
+            pollfd next{conn.m_fd, POLLIN, 0};
+            ::poll(&next, 1, fault->arg);
+            conn.SendPacket(command, part1, length1, part2, length2);
+            return;
+        }
         case FaultKind::CloseMidBody:
         {
             std::vector<char> packet(PACKET_HEADER_SIZE + length1 + length2);

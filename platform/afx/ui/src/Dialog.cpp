@@ -164,6 +164,7 @@ bool afxwin::RunModalHook(CWnd& window, INT_PTR& result)
 
 void afxwin::RunModalLoop(void*& loopSlot, int& result)
 {
+    const CModalCursor cursor; // a dialog opened under a wait cursor takes the mouse as ever
     QEventLoop loop;
     loopSlot = &loop;
     ModalLoops().push_back(&loop);

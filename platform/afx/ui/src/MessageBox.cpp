@@ -120,6 +120,7 @@ int ShowBox(const AfxMessageBoxInfo& info, QPointer<QMessageBox>* pShown)
     FitCaption(*box);
     if (pShown)
         *pShown = box;
+    const afxwin::CModalCursor cursor; // the box takes the mouse as ever under a wait cursor
     const int pressed = box->exec();
     const bool bClosedWithOwner = box.isNull();
     delete box.data();

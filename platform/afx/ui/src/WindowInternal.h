@@ -181,6 +181,19 @@ LRESULT CopyText(const QString& s, LPSTR out, int max);
 bool RunModalHook(CWnd& window, INT_PTR& result);
 // Runs a nested event loop until `loopSlot`'s loop is told to exit; result = its exit code.
 void RunModalLoop(void*& loopSlot, int& result);
+// For its life the ordinary cursor shows over a modal window opened under a wait cursor
+// (WaitCursor.cpp); nothing when no wait cursor shows.
+class CModalCursor
+{
+public:
+    CModalCursor();
+    ~CModalCursor();
+    CModalCursor(const CModalCursor&) = delete;
+    CModalCursor& operator=(const CModalCursor&) = delete;
+
+private:
+    bool m_bPushed = false;
+};
 // While set, mouse input and keys of every window go to fn (in the client coordinates of
 // hwnd) instead of to the windows: a tracking loop follows the mouse this way.
 void SetMouseFilter(HWND hwnd, std::function<void(UINT msg, POINT at, WPARAM key)> fn);

@@ -67,6 +67,16 @@ int MulDiv(int nNumber, int nNumerator, int nDenominator);
 // The machine's physical memory.
 void GlobalMemoryStatus(LPMEMORYSTATUS lpBuffer);
 
+// Any thread. The name of the user the program runs as (the passwd entry of its effective user).
+// *pcbBuffer: the buffer's size in characters; on success the characters written, the
+// terminator included. A buffer too small: FALSE with ERROR_INSUFFICIENT_BUFFER and *pcbBuffer
+// the size needed. A user without a passwd entry: FALSE with ERROR_NONE_MAPPED.
+BOOL GetUserName(LPSTR lpBuffer, LPDWORD pcbBuffer);
+// Any thread. The machine's host name. *nSize: the buffer's size in characters; on success the
+// characters written, the terminator not included. A buffer too small: FALSE with
+// ERROR_BUFFER_OVERFLOW and *nSize the size needed, the terminator included.
+BOOL GetComputerName(LPSTR lpBuffer, LPDWORD nSize);
+
 // The station's ANSI code page, in which the sites keep their records' texts (949 Korean, 932
 // Japanese, 1252 Western...): the registry value "ACP" under HKEY_LOCAL_MACHINE
 // "SYSTEM\CurrentControlSet\Control\Nls\CodePage", where Windows keeps it, read once (a number

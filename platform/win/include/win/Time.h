@@ -5,6 +5,8 @@
 #include "win/WinTypes.h"
 #include "win/WinError.h"
 
+#include <ctime>
+
 #define TIME_ZONE_ID_INVALID ((DWORD)0xFFFFFFFF)
 #define TIME_ZONE_ID_UNKNOWN 0
 #define TIME_ZONE_ID_STANDARD 1
@@ -47,6 +49,15 @@ BOOL SystemTimeToTzSpecificLocalTime(const TIME_ZONE_INFORMATION* lpTimeZoneInfo
                                      const SYSTEMTIME* lpUniversalTime, LPSYSTEMTIME lpLocalTime);
 BOOL TzSpecificLocalTimeToSystemTime(const TIME_ZONE_INFORMATION* lpTimeZoneInformation,
                                      const SYSTEMTIME* lpLocalTime, LPSYSTEMTIME lpUniversalTime);
+
+namespace win
+{
+// A broken-down time (localtime_r, gmtime_r) as SYSTEMTIME with milliseconds 0; a leap second is
+// shown as :59.
+SYSTEMTIME SystemTimeOfTm(const tm& t);
+// A moment (seconds since 1970) in the local zone; all zero when the system cannot place it.
+SYSTEMTIME LocalSystemTimeOf(time_t t);
+} // namespace win
 
 namespace win::test
 {

@@ -65,7 +65,7 @@ public:
     const CConnectGate* GetConnectGate() const override { return &m_bConnectDone; }
     DWORD GetLiveCameras(int nSlot) const override
     {
-        return IsSlot(nSlot) ? m_adwLiveCameras[nSlot].load() : 0;
+        return IsSlot(nSlot) ? m_adwStreamMask[nSlot].load() : 0;
     }
     void SetSiteAlive(int nSlot) override
     {
@@ -102,14 +102,14 @@ public:
     {
         if (nFromSlot <= 0 || nFromSlot >= MAX_SITES)
             return;
-        m_adwLiveCameras[nFromSlot - 1] = m_adwLiveCameras[nFromSlot].load();
+        m_adwStreamMask[nFromSlot - 1] = m_adwStreamMask[nFromSlot].load();
         m_aLastAlive[nFromSlot - 1] = m_aLastAlive[nFromSlot].load();
     }
     void ClearSlot(int nSlot) override
     {
         if (!IsSlot(nSlot))
             return;
-        m_adwLiveCameras[nSlot] = 0;
+        m_adwStreamMask[nSlot] = 0;
         m_aLastAlive[nSlot] = 0;
     }
 
@@ -117,7 +117,7 @@ public:
     HWND m_hWnd = nullptr;
     // A session takes it as it connects and waits on it before its video packets.
     CConnectGate m_bConnectDone;
-    std::atomic<DWORD> m_adwLiveCameras[MAX_SITES] = {};
+    std::atomic<DWORD> m_adwStreamMask[MAX_SITES] = {};
     std::atomic<time_t> m_aLastAlive[MAX_SITES] = {};
     CLiveDisplay* m_pDisplayManager = nullptr;
     CSiteReconnector* m_pSiteConnector = nullptr;

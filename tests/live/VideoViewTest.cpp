@@ -680,6 +680,8 @@ TEST_F(VideoViewTest, PlayedPicturesTakeTheSearchedSitesTitles)
         g_apSiteContext[1] = second;
         g_nLastSite = second ? 1 : 0;
         g_pSiteContext = current;
+        // As the pool's own changes do: the view's kept titles are read again.
+        NoteSiteTextsChanged();
     };
     setPool(&searched, &other, &other);
     g_bLanMode = TRUE;

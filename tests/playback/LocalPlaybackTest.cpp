@@ -116,18 +116,13 @@ struct Shown
     std::vector<BYTE> picture; // packed YUY2
 };
 
-// The console of a local play: the day shown is the first picture's; pictures are read back
-// from their stamps.
+// The console of a local play; pictures are read back from their stamps. A thread given its
+// play position shows the day of the position only: the data sets' first day, then the day of
+// each move of the test, which sets it as the console's moves do.
 class LocalConsole : public CPlaybackConsoleStub
 {
 public:
-    BOOL SetPlayTimeSameDay(const CQTime& time, int) override
-    {
-        std::lock_guard<std::mutex> guard(m_lock);
-        if (!m_nDay)
-            m_nDay = time.GetTotalDay();
-        return time.GetTotalDay() == m_nDay;
-    }
+    LocalConsole() { m_position.Set(CQTime(FirstDay(), 0)); }
     BOOL ShowPlayFrame(const BYTE* pPicture, int nWidth, int nHeight, int nCamera,
                        const CQTime& time) override
     {
@@ -143,16 +138,11 @@ public:
         std::lock_guard<std::mutex> guard(m_lock);
         return m_shown;
     }
-    void SetDay(LONG nDay)
-    {
-        std::lock_guard<std::mutex> guard(m_lock);
-        m_nDay = nDay;
-    }
     std::function<ULONGLONG()> m_heard;
+    CPlayPosition m_position;
 
 private:
     std::mutex m_lock;
-    LONG m_nDay = 0;
     std::vector<Shown> m_shown;
 };
 
@@ -162,11 +152,15 @@ int SourceType(const std::string& kind)
     return kind == "BACKUP" ? 0 : kind == "Qdb" ? 1 : kind == "NOWSCREEN" ? 2 : 3;
 }
 
-std::unique_ptr<CPlayThreadLocal> MakeThread(const std::string& kind, CPlaybackConsole* pConsole,
+// A thread of the console's, given its play position as the console gives its own.
+std::unique_ptr<CPlayThreadLocal> MakeThread(const std::string& kind, LocalConsole* pConsole,
                                              const std::string& folder, const CQIFManager& site)
 {
-    return CreatePlayThreadLocal(SourceType(kind), pConsole, folder.c_str(),
-                                 site.GetSiteInformation()->siteSUID, &site);
+    std::unique_ptr<CPlayThreadLocal> thread = CreatePlayThreadLocal(
+        SourceType(kind), pConsole, folder.c_str(), site.GetSiteInformation()->siteSUID, &site);
+    if (thread)
+        thread->SetPlayPosition(&pConsole->m_position);
+    return thread;
 }
 
 class LocalPlayback : public ::testing::Test
@@ -199,6 +193,7 @@ protected:
         EXPECT_TRUE(WaitUntil([&] { return thread.IsPossibleTimeChange() != FALSE; }));
         if (pAt)
         {
+            console.m_position.Set(*pAt);
             thread.SetPlayFirst();
             thread.SetPlayStartTime(*pAt);
         }
@@ -280,7 +275,6 @@ TEST_F(LocalPlayback, EachSourcePlaysItsDataSetAndJumpsWithinTheDay)
         for (const Shown& s : shown)
             EXPECT_EQ(s.dwStampCamera, 1u);
         // The next month's day plays too once the console shows it.
-        console.SetDay(0);
         const CQTime next(day + 30, 0);
         shown = Run(*thread, console, CQThreadPlay::STATUS_STEP_FORWARD, &next);
         EXPECT_EQ(shown.back().time.GetTotalDay(), day + 30);

@@ -8,11 +8,9 @@
 class CPlaybackConsoleStub : public CPlaybackConsole
 {
 public:
-    BOOL SetPlayTimeSameDay(const CQTime&, int) override { return TRUE; }
     void SetPlayButtonState(int, int) override {}
     void NotifyPlaySearch(BOOL, int) override {}
     void NotifySearchControls(BOOL) override {}
-    int GetPlayDelay() override { return 0; }
     char GetSaveDrive() override { return 'C'; }
     BOOL GetSaveRemoteSearch() override { return m_bSave; }
     void WaitForPlayThread(HANDLE hDone) override { WaitForSingleObject(hDone, INFINITE); }

@@ -127,15 +127,10 @@ public:
         return states;
     }
     std::atomic<int> m_nSearchControls{-1};
-    // As the console does, a frame of another day than the one shown is refused (any day is
-    // taken while no day is set).
-    BOOL SetPlayTimeSameDay(const CQTime& time, int) override
-    {
-        const LONG day = m_nShownDay;
-        return day < 0 || time.GetTotalDay() == day;
-    }
     std::atomic<int> m_nButtonReports{0};
-    std::atomic<LONG> m_nShownDay{-1};
+    // The position the console shows: given to a thread that is to play one day only (any day
+    // is taken without it), a frame of another day is refused as the console's is.
+    CPlayPosition m_position;
 
 private:
     std::mutex m_lock;
@@ -178,6 +173,13 @@ protected:
         m_thread = std::make_unique<CPlayThreadZidiruRemote>(
             &m_console, m_session->GetIndexRequester(), &m_info);
         ASSERT_TRUE(m_thread->IsReadControllerCreate());
+    }
+
+    // Before Start: the play shows the day only.
+    void ShowDay(LONG nDay)
+    {
+        m_console.m_position.Set(At(nDay, 12, 0, 0));
+        m_thread->SetPlayPosition(&m_console.m_position);
     }
 
     void Start(DWORD dwCameras)
@@ -373,7 +375,7 @@ TEST_F(RemotePlaybackTest, AfterAJumpBetweenKeyFramesEachPictureIsDecodedFromIts
 TEST_F(RemotePlaybackTest, PlayStopsAtTheEndOfTheDayShown)
 {
     Open();
-    m_console.m_nShownDay = kDay;
+    ShowDay(kDay);
     Start(0xF);
     Go(At(kDay, 12, 3, 30), CQThreadPlay::STATUS_PLAY);
     ASSERT_TRUE(
@@ -858,7 +860,7 @@ TEST_F(RemotePlaybackTest, ABrokenIndexEndsThePlayWithoutARequestStorm)
 TEST_F(RemotePlaybackTest, LastShowsTheCamerasLastPictureOfTheDay)
 {
     Open({"--sound", "1", "--split-replies", "7"});
-    m_console.m_nShownDay = kDay;
+    ShowDay(kDay);
     Start(0x1);
     Go(At(kDay, 10, 2, 0), CQThreadPlay::STATUS_DAY_END);
     const Shown last{0, 0, 29, At(kDay, 12, 0, 58)};

@@ -36,7 +36,9 @@ void SetLiveTileSet(const CBitSet& set)
 }
 
 CDisplayManager::CDisplayManager(CSessionConsole* pConsole)
-    : m_pConsole(pConsole), m_shown(TILES, 0)
+    : m_pConsole(pConsole),
+      m_nDisplayMode(pConsole ? pConsole->GetDisplayMode() : CSessionConsole::DISPLAY_DIRECTX),
+      m_shown(TILES, 0)
 {
 }
 
@@ -47,7 +49,13 @@ CDisplayManager::~CDisplayManager()
 
 bool CDisplayManager::DirectX() const
 {
-    return !m_pConsole || m_pConsole->GetDisplayMode() == CSessionConsole::DISPLAY_DIRECTX;
+    return m_nDisplayMode == CSessionConsole::DISPLAY_DIRECTX;
+}
+
+bool CDisplayManager::CurrentSessionConnected()
+{
+    CSessionPoolLock pool;
+    return g_pServiceManager && g_pServiceManager->IsConnected();
 }
 
 RECT CDisplayManager::CurrentArea() const
@@ -263,11 +271,10 @@ void CDisplayManager::DisplayFrame(CSessionConsole* pOwner, const BYTE* pPicture
 {
     if (!DirectX() || !m_pView || !pTileCode)
         return;
-    {
-        CSessionPoolLock pool;
-        if (!g_bLanMode && g_pServiceManager && g_pServiceManager->IsConnected())
-            return;
-    }
+    // A site on the modem line holds the screen while it is connected. Over the network no
+    // session is looked at, so the pictures take no pool lock here.
+    if (!g_bLanMode && CurrentSessionConnected())
+        return;
     CVideoViewDlg& view = *m_pView;
     const int t = *pTileCode >> 8;
     const int s = *pTileCode & 0xFF;

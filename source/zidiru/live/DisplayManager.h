@@ -37,7 +37,9 @@ class CDisplayManager : public CLiveDisplay, public CPlayPictureSink
 public:
     static constexpr int TILES = 36;
 
-    // pConsole: the main console (null: none; the display mode is then DirectX).
+    // pConsole: the main console (null: none; the display mode is then DirectX). User-interface
+    // thread: the display mode is the console's as it stands now; the console tells later
+    // changes (SetDisplayMode).
     explicit CDisplayManager(CSessionConsole* pConsole = nullptr);
     CDisplayManager(const CDisplayManager&) = delete;
     CDisplayManager& operator=(const CDisplayManager&) = delete;
@@ -79,6 +81,10 @@ public:
     void ShowSingleCamera(int nIndex, RECT rc);
     void SetDivision(int nDivision);
 
+    // User-interface thread: the client options' display mode (CSessionConsole::DISPLAY_DIRECTX
+    // or DISPLAY_RGB). Read with every picture, so the delivering threads never ask the console.
+    void SetDisplayMode(int nMode) { m_nDisplayMode = nMode; }
+
     // Any thread.
     CVideoViewDlg* GetView() const { return m_pView.get(); }
     RECT GetTileRect(int nTile);
@@ -93,11 +99,14 @@ protected:
 
 private:
     bool DirectX() const;
+    // Any thread: the current session is connected (read under the pool lock).
+    static bool CurrentSessionConnected();
     RECT CurrentArea() const;
     // The live division follows the number of cameras shown (4, 9, 16 or 36 cells).
     void FollowCameraCount(int nCount);
 
     CSessionConsole* m_pConsole;
+    std::atomic<int> m_nDisplayMode;
     mutable CCriticalSection m_csLayout;
     CBitSet m_shown;
     RECT m_rcLive{0, 0, 800, 600};

@@ -798,9 +798,8 @@ BOOL CVideoViewDlg::DrawFrame(const BYTE* pPicture, CQFrame2* pFrame, int nTile,
     return TRUE;
 }
 
-CSiteContext* CVideoViewDlg::PlayedSiteContext() const
+CSiteContext* CVideoViewDlg::PlayedSiteContext(const CSiteContext* pPlayed)
 {
-    const CSiteContext* pPlayed = m_pPlaySite;
     if (!pPlayed)
         return g_pSiteContext;
     for (int slot = 0; slot <= g_nLastSite && slot < MAX_SITE_SLOTS; ++slot)
@@ -808,6 +807,14 @@ CSiteContext* CVideoViewDlg::PlayedSiteContext() const
             return g_apSiteContext[slot];
     return nullptr;
 }
+
+namespace
+{
+// The sites a tile's title is read from.
+constexpr int kTitleOfPlayedSite = 0;
+constexpr int kTitleOfCurrentSite = 1;
+constexpr int kTitleOfSlot = 2;
+} // namespace
 
 CVideoViewDlg::CameraTexts CVideoViewDlg::LookUpTexts(int nTile, CQFrame2* pFrame, CTime time)
 {
@@ -817,26 +824,14 @@ CVideoViewDlg::CameraTexts CVideoViewDlg::LookUpTexts(int nTile, CQFrame2* pFram
         return texts;
     // The tile's site slot picks the site of a live picture; a played one has the search's site,
     // so playback reads no tag (one lock less per picture).
-    const int nSlot = g_nVideoViewMode != 2 ? GetTileTag(nTile) & 0xFF : 0;
-    CSessionPoolLock pool;
-    const bool live = g_bLanMode && g_nVideoViewMode != 2;
-    CSiteContext* pContext = nullptr;
-    if (g_nVideoViewMode == 2)
-        pContext = PlayedSiteContext();
-    else if (!live)
-        pContext = g_pSiteContext;
-    else
-        pContext = nSlot < MAX_SITE_SLOTS ? g_apSiteContext[nSlot] : nullptr;
-    if (pContext && pContext->m_bHardwareSetupLoaded)
-    {
-        const tagHWSETUP& hw = pContext->m_HardwareSetup;
-        const char* name = hw.szCameraName[nCamera];
-        texts.title.assign(name, strnlen(name, sizeof(hw.szCameraName[nCamera])));
-        if (texts.title.size() > size_t(MAX_TITLE))
-            texts.title.resize(MAX_TITLE);
-        texts.ptz = hw.byCamera[nCamera];
-        texts.loaded = true;
-    }
+    const bool played = g_nVideoViewMode == 2;
+    const bool live = g_bLanMode && !played;
+    TextSource source;
+    source.kind = played ? kTitleOfPlayedSite : live ? kTitleOfSlot : kTitleOfCurrentSite;
+    source.slot = live ? GetTileTag(nTile) & 0xFF : 0;
+    source.camera = nCamera;
+    source.played = played ? m_pPlaySite.load() : nullptr;
+    LookUpTitle(nTile, source, &texts);
     if (!live)
     {
         const BYTE* pIndex = IndexBytes(pFrame);
@@ -846,6 +841,54 @@ CVideoViewDlg::CameraTexts CVideoViewDlg::LookUpTexts(int nTile, CQFrame2* pFram
         texts.indexed = true;
     }
     return texts;
+}
+
+void CVideoViewDlg::LookUpTitle(int nTile, const TextSource& source, CameraTexts* pTexts)
+{
+    const unsigned generation = GetSiteTextsGeneration();
+    {
+        CSingleLock cache(&m_csTextCache, TRUE);
+        const CachedTitle& kept = m_titleCache[size_t(nTile)];
+        if (kept.valid && kept.generation == generation && kept.source == source)
+        {
+            pTexts->title = kept.title;
+            pTexts->ptz = kept.ptz;
+            pTexts->loaded = kept.loaded;
+            return;
+        }
+    }
+    ReadTitle(source, pTexts);
+    // Kept with the count seen before the read: a change during the read makes the next
+    // picture read again.
+    CSingleLock cache(&m_csTextCache, TRUE);
+    CachedTitle& kept = m_titleCache[size_t(nTile)];
+    kept.valid = true;
+    kept.generation = generation;
+    kept.source = source;
+    kept.title = pTexts->title;
+    kept.ptz = pTexts->ptz;
+    kept.loaded = pTexts->loaded;
+}
+
+void CVideoViewDlg::ReadTitle(const TextSource& source, CameraTexts* pTexts)
+{
+    CSessionPoolLock pool;
+    CSiteContext* pContext = nullptr;
+    if (source.kind == kTitleOfPlayedSite)
+        pContext = PlayedSiteContext(source.played);
+    else if (source.kind == kTitleOfCurrentSite)
+        pContext = g_pSiteContext;
+    else
+        pContext = source.slot < MAX_SITE_SLOTS ? g_apSiteContext[source.slot] : nullptr;
+    if (!pContext || !pContext->m_bHardwareSetupLoaded)
+        return;
+    const tagHWSETUP& hw = pContext->m_HardwareSetup;
+    const char* name = hw.szCameraName[source.camera];
+    pTexts->title.assign(name, strnlen(name, sizeof(hw.szCameraName[source.camera])));
+    if (pTexts->title.size() > size_t(MAX_TITLE))
+        pTexts->title.resize(MAX_TITLE);
+    pTexts->ptz = hw.byCamera[source.camera];
+    pTexts->loaded = true;
 }
 
 void CVideoViewDlg::StoreTexts(int nKey, const CameraTexts& texts, CTime time)

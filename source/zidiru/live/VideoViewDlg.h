@@ -456,7 +456,24 @@ private:
     CameraTexts LookUpTexts(int nTile, CQFrame2* pFrame, CTime time);
     // Under the pool lock: the played site's data while it is in the pool, else none; the
     // current site's without a played site.
-    CSiteContext* PlayedSiteContext() const;
+    // Under the pool lock: the site of the played pictures (pPlayed, the search's site, or the
+    // current site when none is set), null when that site has gone.
+    static CSiteContext* PlayedSiteContext(const CSiteContext* pPlayed);
+    // Where a tile's camera title comes from: the kind of site (the played one, the current one,
+    // or the slot of a live picture over the network) and the camera.
+    struct TextSource
+    {
+        int kind = 0;
+        int slot = 0;
+        int camera = 0;
+        const CSiteContext* played = nullptr;
+        bool operator==(const TextSource&) const = default;
+    };
+    // The title, the camera's pan/tilt byte and the loaded flag of the source, from the tile's
+    // cache while the site texts have not changed since (GetSiteTextsGeneration); else read
+    // under the pool lock and kept. Delivering threads, with no lock of the view held.
+    void LookUpTitle(int nTile, const TextSource& source, CameraTexts* pTexts);
+    void ReadTitle(const TextSource& source, CameraTexts* pTexts);
     void StoreTexts(int nKey, const CameraTexts& texts, CTime time);
     void PaintPresented(CDC& dc, const RECT& rcUpdate);
     // Returns what it drew, so a pass that changed nothing is told apart; and each tile's part
@@ -544,6 +561,20 @@ private:
     void EndPausedClick(bool bPaused);
     CPlayControl* m_pPlay = nullptr;
     std::atomic<const CSiteContext*> m_pPlaySite{nullptr}; // compared, never read through
+    // The camera texts each tile read last, with the site texts' count they were read at: a
+    // tile's pictures take the pool lock only when its camera, its site or the texts change.
+    // Under m_csTextCache, a leaf lock taken with no other held.
+    struct CachedTitle
+    {
+        bool valid = false;
+        unsigned generation = 0;
+        TextSource source;
+        std::string title;
+        BYTE ptz = 0;
+        bool loaded = false;
+    };
+    CCriticalSection m_csTextCache;
+    std::array<CachedTitle, TILES> m_titleCache;
     DWORD m_dwGridPlayCameras = 0; // the cameras played before a tile was enlarged (UI thread)
     PendingClick m_pending;
     UINT m_nPauseTimeoutMs = PAUSE_TIMEOUT_MS;

@@ -31,3 +31,20 @@ void CPlayThreadControl::ClearShownPictures(DWORD dwCameras)
     if (m_pSink)
         m_pSink->ClearPlayedPictures(dwCameras);
 }
+
+BOOL CPlayThreadControl::SetPlayTimeSameDay(const CQTime& time, int nMode)
+{
+    if (!m_pPosition)
+        return TRUE;
+    const CPlayPosition::Move move =
+        m_pPosition->MoveWithinDay(time, nMode, m_siteInfo.GetTimeZoneInfo());
+    if (move == CPlayPosition::Move::OtherDay)
+        return FALSE;
+    if (move == CPlayPosition::Move::Unchanged)
+        return TRUE;
+    SetPlayStartTime(time);
+    // While a play from a chosen time is taken up, the search window keeps its cursor where the
+    // operator put it.
+    m_pPosition->PostMoved(GetCurrPlayStatus() != STATUS_PLAY_FROM_TIME);
+    return TRUE;
+}

@@ -6,7 +6,10 @@
 #include "live/PlayControl.h"
 #include "live/PlayPictureSink.h"
 #include "playengine/QThreadPlay.h"
+#include "playthreads/PlayPosition.h"
 #include "session/PlayedSecond.h"
+
+#include <atomic>
 
 // Read modes a play step asks its source for, remote or local alike: the next frame forward or
 // backward, or a seek forward or backward from a time (the sources' move bits with the engine's
@@ -53,6 +56,24 @@ public:
     // each to the tile of its camera on the site slot given, at the site's local time. Without a
     // sink they go to the thread's console.
     void SetPictureSink(CPlayPictureSink* pSink, int nSiteSlot);
+    // Before the thread starts: the position the console shows (not owned; it outlives the
+    // thread). Each shown frame moves it within its day (SetPlayTimeSameDay); without one every
+    // frame is taken.
+    void SetPlayPosition(CPlayPosition* pPosition) { m_pPosition = pPosition; }
+
+    // Any thread: the play options, set by the console as the operator changes them. The pause
+    // after each played frame (milliseconds), and whether a site's fetched frames are kept in
+    // the remote-search store ("Remote search data save").
+    void SetPlayDelay(int nDelayMs) { m_nPlayDelayMs = nDelayMs; }
+    int GetPlayDelay() const { return m_nPlayDelayMs; }
+    void SetSaveRemoteSearch(BOOL bSave) { m_bSaveRemoteSearch = bSave != FALSE; }
+    BOOL GetSaveRemoteSearch() const { return m_bSaveRemoteSearch ? TRUE : FALSE; }
+
+    // Play thread, or the console's thread for its own moves: the day rule on the position
+    // given. FALSE when the time lies on another local day of the site than the position's:
+    // not shown then. A move is handed to the engine's play position and the console told
+    // (its search window's cursor follows unless a play from a chosen time is taken up).
+    BOOL SetPlayTimeSameDay(const CQTime& time, int nMode) override;
 
 protected:
     // Play thread: the camera's picture at the time (pPicture packed YUY2, or null: the current
@@ -64,4 +85,7 @@ private:
     CPlayPictureSink* m_pSink = nullptr;
     WORD m_wSiteSlot = 0;
     CPlayedSecond m_playedSecond; // of the pictures' times, play thread
+    CPlayPosition* m_pPosition = nullptr;
+    std::atomic<int> m_nPlayDelayMs{0};
+    std::atomic<bool> m_bSaveRemoteSearch{false};
 };

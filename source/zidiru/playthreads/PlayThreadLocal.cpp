@@ -94,11 +94,6 @@ int CPlayThreadLocal::ReadFrame(DWORD dwMode, const CQTime& time, int nCamera,
     }
 }
 
-BOOL CPlayThreadLocal::SetPlayTimeSameDay(const CQTime& time, int nMode)
-{
-    return !m_pConsole || m_pConsole->SetPlayTimeSameDay(time, nMode);
-}
-
 BOOL CPlayThreadLocal::ShowPlayPlanes(const CDecodedPicture& picture, int nCamera,
                                       const CQTime& time)
 {
@@ -116,7 +111,7 @@ void CPlayThreadLocal::ShowPlayFrame(const BYTE* pPicture, int nWidth, int nHeig
 
 void CPlayThreadLocal::PlayDelay()
 {
-    const int nDelay = m_pConsole ? m_pConsole->GetPlayDelay() : 0;
+    const int nDelay = GetPlayDelay();
     if (nDelay > 0)
         WaitForSingleObject(GetStatusEvent(), DWORD(nDelay));
 }

@@ -37,7 +37,6 @@ public:
     int StepForward() override { return Step(TRUE); }
     int IdleStopped() override;
     int IdlePaused() override;
-    BOOL SetPlayTimeSameDay(const CQTime& time, int nMode) override;
 
     // The data folder this thread plays (as the console gave it).
     const char* GetDataPath() const { return m_playData.szDataPath; }

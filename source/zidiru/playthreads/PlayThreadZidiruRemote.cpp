@@ -60,9 +60,11 @@ CPlayThreadZidiruRemote::CPlayThreadZidiruRemote(CPlaybackConsole* pConsole,
     // current session names the site in the information file too.
     CServiceManager* pSession = pSiteInfo ? nullptr : g_pServiceManager;
     const GUID suid = StoreSUID(pSession);
+    // The option as it stands when the search starts picks the folder; the console tells the
+    // thread of later changes, which decide whether the frames fetched are kept.
+    SetSaveRemoteSearch(pConsole && pConsole->GetSaveRemoteSearch());
     m_folder = m_saveRoot +
-               (pConsole && pConsole->GetSaveRemoteSearch() ? "qdb\\RemoteSearch\\"
-                                                            : "qdb\\RemoteSearchTemp\\") +
+               (GetSaveRemoteSearch() ? "qdb\\RemoteSearch\\" : "qdb\\RemoteSearchTemp\\") +
                CQUtil::SUIDToString(suid).GetString();
     char system[MAX_PATH] = {};
     if (GetSystemDirectoryA(system, sizeof system) >= 3 && SameDrive(system, m_saveRoot))
@@ -313,8 +315,7 @@ int CPlayThreadZidiruRemote::FetchAndStoreFrame(const tagIDENTIFY& box, const CS
     }
     BYTE* pData = nullptr;
     DWORD dwLength = 0;
-    if (m_pConsole && m_pConsole->GetSaveRemoteSearch() &&
-        (*ppFrame)->GetBuffer(&pData, &dwLength) && MakeRoom(dwLength))
+    if (GetSaveRemoteSearch() && (*ppFrame)->GetBuffer(&pData, &dwLength) && MakeRoom(dwLength))
     {
         ULONGLONG qwWritten = 0;
         const int r = m_source.WriteFrame(*ppFrame, &qwWritten);
@@ -369,7 +370,7 @@ BOOL CPlayThreadZidiruRemote::MeasureRoom()
 
 void CPlayThreadZidiruRemote::PlayDelay()
 {
-    const int nDelay = m_pConsole ? m_pConsole->GetPlayDelay() : 0;
+    const int nDelay = GetPlayDelay();
     if (nDelay > 0)
         WaitForSingleObject(GetStopEvent(), DWORD(nDelay));
 }
@@ -393,11 +394,6 @@ int CPlayThreadZidiruRemote::DisplayCurrentFrame(int nRestart)
         return RESULT_STOPPED;
     }
     return ShowCurrentFrame(nCamera);
-}
-
-BOOL CPlayThreadZidiruRemote::SetPlayTimeSameDay(const CQTime& time, int nMode)
-{
-    return !m_pConsole || m_pConsole->SetPlayTimeSameDay(time, nMode);
 }
 
 BOOL CPlayThreadZidiruRemote::ShowPlayPlanes(const CDecodedPicture& picture, int nCamera,

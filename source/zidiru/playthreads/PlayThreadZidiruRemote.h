@@ -45,7 +45,6 @@ public:
     // Any thread: aborts the site request under way, then ends the loop.
     void Exit() override;
     void SetFrameSkipCnt(long nCount) override;
-    BOOL SetPlayTimeSameDay(const CQTime& time, int nMode) override;
 
     // The days of the month that hold recordings (bit n-1 for day n); 0 or 3001.
     int GetMonthInDay(const CQTime& month, int nValue, DWORD* pdwDayMask) override;

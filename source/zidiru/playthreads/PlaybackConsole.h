@@ -1,6 +1,8 @@
-// What a play thread asks of the console, which implements it: the frame time check, the
-// picture to show, the play buttons, the search controls around a jump, the play delay and the
-// options of the remote-search store. The play threads reach the console only through this.
+// What a play thread asks of the console, which implements it: the picture to show when the
+// thread has no picture sink, the play buttons, the search controls around a jump, and, when
+// the thread is made, the options of the remote-search store. The play threads reach the
+// console only through this. The day rule, the play delay and later changes of the store's
+// option are the play thread's own (CPlayThreadControl, CPlayPosition), set by the console.
 #pragma once
 
 #include "tools/QTime.h"
@@ -13,8 +15,6 @@ class CPlaybackConsole
 public:
     virtual ~CPlaybackConsole() = default;
 
-    // Play thread. FALSE when the time lies on another day than the one shown: not shown then.
-    virtual BOOL SetPlayTimeSameDay(const CQTime& time, int nMode) = 0;
     // Play thread: a decoded picture of a camera taken at the time, in the decoder's planes
     // (the play thread's frame being shown carries it too). It is the decoder's until the call
     // returns: a reader that keeps it takes a reference. FALSE when the console reads packed
@@ -40,9 +40,8 @@ public:
     // Play thread: sound plays at normal speed only; the console's speed step goes back to 0
     // and its speed display shows it.
     virtual void ResetPlaySpeed() {}
-    // Any thread: the pause after each played frame, in milliseconds.
-    virtual int GetPlayDelay() = 0;
-    // The remote-search store's drive letter and whether it is kept ("Remote search data save").
+    // The thread's maker, as it makes it: the remote-search store's drive letter and whether
+    // it is kept ("Remote search data save").
     virtual char GetSaveDrive() = 0;
     virtual BOOL GetSaveRemoteSearch() = 0;
     // Any thread but the play thread: waits for the manual-reset event while the play thread

@@ -4,6 +4,7 @@
 
 #include "afx/Debug.h"
 #include "afx/SingleLock.h"
+#include "session/ConnectGate.h"
 #include "session/NowScreenController.h"
 #include "session/ProtocolTrace.h"
 #include "protocol/SiteCommands.h"
@@ -186,6 +187,9 @@ int CServiceManager::Connect(const char* address, int videoPort, int controlPort
     // "/D" replaces the video port of the first connect only.
     if (g_pMainDlgLink && g_pMainDlgLink->TakeNoStartupSite())
         videoPort = storedVideoPort;
+    // Taken here, not per packet: the session thread waits on the gate without asking the
+    // console. Without a console (a tool driving the session) nothing completes the connect.
+    m_pConnectGate = g_pMainDlgLink ? g_pMainDlgLink->GetConnectGate() : nullptr;
     m_login.ResetForConnection();
 
     if (m_controlLink.Connect(address, controlPort, CreateSessionEvent(EV_CONTROL_PACKET),
@@ -496,22 +500,26 @@ DWORD CServiceManager::Run()
         }
         if (wait == WAIT_OBJECT_0 + EV_VIDEO_PACKET)
         {
-            // Without a console (a tool driving the session) nothing completes the connect.
             // A peer served here is no connection of the console's: its packets go on at once.
-            if (m_pMaster || !g_pMainDlgLink || g_pMainDlgLink->IsConnectDone())
+            const CConnectGate* pGate = m_pConnectGate;
+            if (m_pMaster || !pGate || *pGate)
             {
                 ResetEvent(m_ahEvents[EV_VIDEO_PACKET]);
                 TakeAndDispatch(m_videoLink);
                 continue;
             }
             // The video packet waits in its link until the console has completed the connect;
-            // meanwhile the control link and the link events stay served. The console's flag
-            // has no event of its own: it is looked at again after a short wait.
-            HANDLE others[5] = {m_ahEvents[EV_CONTROL_PACKET], m_ahEvents[EV_CONTROL_SEND_END],
-                                m_ahEvents[EV_CONTROL_CLOSED], m_ahEvents[EV_VIDEO_SEND_END],
-                                m_ahEvents[EV_VIDEO_CLOSED]};
-            wait = WaitForMultipleObjects(5, others, FALSE, 10);
-            if (wait == WAIT_TIMEOUT)
+            // meanwhile the control link and the link events stay served. The gate's opening
+            // and a stop end the wait; the loop then looks again.
+            HANDLE others[7] = {m_ahEvents[EV_CONTROL_PACKET],
+                                m_ahEvents[EV_CONTROL_SEND_END],
+                                m_ahEvents[EV_CONTROL_CLOSED],
+                                m_ahEvents[EV_VIDEO_SEND_END],
+                                m_ahEvents[EV_VIDEO_CLOSED],
+                                pGate->GetEvent(),
+                                hStop};
+            wait = WaitForMultipleObjects(7, others, FALSE, INFINITE);
+            if (wait == WAIT_OBJECT_0 + 5 || wait == WAIT_OBJECT_0 + 6)
                 continue;
             if (wait == WAIT_OBJECT_0)
             {

@@ -30,6 +30,7 @@
 #include <string>
 #include <vector>
 
+class CConnectGate;
 class CNowScreenController;
 
 class CServiceManager : public CQThread
@@ -406,6 +407,9 @@ private:
     // Listen mode.
     CBoxSearchResponder m_responder;
     CServiceManager* m_pMaster = nullptr;
+    // The console's connect gate, taken at Connect (null: none, packets go on at once); the
+    // session thread waits on it before a console connection's video packets.
+    std::atomic<const CConnectGate*> m_pConnectGate{nullptr};
     std::atomic<int> m_bMaster{0};
     std::unique_ptr<CNowScreenController> m_pNowScreenController;
     CCriticalSection m_csChildren;

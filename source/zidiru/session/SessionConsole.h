@@ -11,6 +11,7 @@
 #include <string>
 
 class CAutoReconnectManager;
+class CConnectGate;
 class CLiveDisplay;
 class CSiteReconnector;
 
@@ -39,6 +40,10 @@ public:
     virtual BOOL IsConnecting() const = 0;  // a connect procedure of the console runs
     virtual BOOL IsSearchMode() const = 0;  // the search view holds the screen
     virtual BOOL IsConnectDone() const = 0; // set at the end of every connect procedure
+    // The connecting thread, as a session connects: what IsConnectDone tells, as the event its
+    // session thread waits on; it lives as long as the console. Null: the session's packets go
+    // on at once, as without a console.
+    virtual const CConnectGate* GetConnectGate() const { return nullptr; }
     // Per slot: the cameras requested in the live view (bit n: camera n).
     virtual DWORD GetLiveCameras(int nSlot) const = 0;
     // Receive threads and the reconnection: data came from the site of the slot just now (the

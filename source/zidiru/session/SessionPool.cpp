@@ -69,6 +69,21 @@ struct ReleasedSlot
 
 CSessionPoolLock::CSessionPoolLock() : m_lock(&PoolSection(), TRUE) {}
 
+namespace
+{
+std::atomic<unsigned> g_nSiteTextsGeneration{0};
+} // namespace
+
+void NoteSiteTextsChanged()
+{
+    g_nSiteTextsGeneration.fetch_add(1, std::memory_order_release);
+}
+
+unsigned GetSiteTextsGeneration()
+{
+    return g_nSiteTextsGeneration.load(std::memory_order_acquire);
+}
+
 int AllocateSiteSession(CSessionConsole* pMainWnd)
 {
     // Made before the lock: building a session starts nothing that reads the pool.
@@ -118,6 +133,7 @@ void SelectSiteSession(int nSlot)
     g_pCommandLink = g_apCommandLink[nSlot];
     if (g_pServiceManager)
         g_pServiceManager->SetSiteIndex(nSlot);
+    NoteSiteTextsChanged();
 }
 
 BOOL AttachCommandLink(int nSlot, CCommLAN* pLink)
@@ -194,6 +210,7 @@ void ReleaseSiteSession()
             if (pConsole)
                 pConsole->ClearSlot(0);
         }
+        NoteSiteTextsChanged();
     }
     // `released` goes here, outside the lock.
 }
@@ -217,6 +234,7 @@ void FreeSessionGlobals()
         g_pCommandLink = nullptr;
         g_pSiteContext = nullptr;
         g_pMainDlgLink = nullptr;
+        NoteSiteTextsChanged();
     }
     g_dwPoolThread = 0;
 }

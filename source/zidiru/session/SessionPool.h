@@ -42,6 +42,13 @@ extern std::atomic<BOOL> g_bLanMode;
 // One bit per slot whose cameras are in the live view.
 extern CBitSet g_LiveSiteBits;
 
+// The count of changes to what the video view's camera texts come from: the slot tables, the
+// current site and each site's hardware record. Whoever changes them calls NoteSiteTextsChanged
+// under the pool lock, after the change; the view keeps the texts it read under the lock while
+// the count stays, so a picture takes the pool lock only after a change. Any thread.
+void NoteSiteTextsChanged();
+unsigned GetSiteTextsGeneration();
+
 // Any thread: holds the pool lock for its scope.
 class CSessionPoolLock
 {

@@ -74,6 +74,7 @@ void CSiteContext::ClearHardwareSetup()
     CSessionPoolLock pool;
     memset(&m_HardwareSetup, 0, sizeof m_HardwareSetup);
     m_bHardwareSetupLoaded = 0;
+    NoteSiteTextsChanged();
 }
 
 void CSiteContext::SetHardwareSetup(const tagHWSETUP& record)
@@ -81,6 +82,7 @@ void CSiteContext::SetHardwareSetup(const tagHWSETUP& record)
     CSessionPoolLock pool;
     m_HardwareSetup = record;
     m_bHardwareSetupLoaded = 1;
+    NoteSiteTextsChanged();
 }
 
 void CSiteContext::ClearControlOutputSetup()
@@ -142,6 +144,7 @@ BOOL CSiteContext::LoadHardwareSetup(CServiceManager* pSession)
     CSessionPoolLock pool;
     m_HardwareSetup = record;
     m_bHardwareSetupLoaded = 1;
+    NoteSiteTextsChanged();
     return TRUE;
 }
 
@@ -165,6 +168,7 @@ BOOL CSiteContext::SaveHardwareSetup()
         return FALSE;
     CSessionPoolLock pool;
     m_bHardwareSetupLoaded = 1;
+    NoteSiteTextsChanged();
     return TRUE;
 }
 

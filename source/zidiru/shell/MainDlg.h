@@ -14,6 +14,7 @@
 #include "live/WaveOutConsole.h"
 #include "playthreads/PlayThreadLocalFactory.h"
 #include "playthreads/PlaybackConsole.h"
+#include "playthreads/PlayPosition.h"
 #include "search/SearchSourceConsole.h"
 #include "search/SearchConsole.h"
 #include "backup/SaveBackupLink.h"
@@ -21,6 +22,7 @@
 #include "session/AudioPlayConfig.h"
 #include "session/LivePlayThread.h"
 #include "session/AutoReconnectManager.h"
+#include "session/ConnectGate.h"
 #include "session/OlderSiteConsole.h"
 #include "session/SecureChannelInfo.h"
 #include "session/SessionConsole.h"
@@ -492,9 +494,11 @@ public:
 
     // What the play thread asks of the console (CPlaybackConsole). The play thread's calls post
     // their window work to the console (message WM_PLAY_NOTICE), so they never wait for it.
-    // nMode 0: a shown frame's time; 1 and 2: the play thread's day boundary (the fields pass
-    // through 23:59 or 00:00 on the way to the time). FALSE for a time of another day.
-    BOOL SetPlayTimeSameDay(const CQTime& time, int nMode) override;
+    // The day rule on the play position, for the user-interface thread: the play thread keeps
+    // it itself on the position it was given (CPlayThreadControl::SetPlayTimeSameDay).
+    // nMode 0: a shown frame's time; 1 and 2: the day boundary (the fields pass through 23:59
+    // or 00:00 on the way to the time). FALSE for a time of another day.
+    BOOL SetPlayTimeSameDay(const CQTime& time, int nMode);
     // The play position's hour (0..23) or minute (0..59, seconds cleared), the rest kept; other
     // values and the current one change nothing. Any thread.
     void SetPlayHour(int nHour);
@@ -511,7 +515,10 @@ public:
     void NotifyPlaySearch(BOOL bDone, int nKind) override;
     void NotifySearchControls(BOOL bEnable) override;
     void ResetPlaySpeed() override;
-    int GetPlayDelay() override { return m_nDelay; }
+    // User-interface thread: the play options as the console holds them; the play thread is
+    // given them when it is made and at each change (CPlayThreadControl::SetPlayDelay and
+    // SetSaveRemoteSearch).
+    int GetPlayDelay() { return m_nDelay; }
     char GetSaveDrive() override { return m_clientConfig.GetSaveDrive(); }
     BOOL GetSaveRemoteSearch() override { return m_clientConfig.GetSaveRemoteSearch(); }
     void WaitForPlayThread(HANDLE hDone) override;
@@ -611,9 +618,9 @@ protected:
     // and maximise where its logo stands (shown again on leaving).
     virtual void ReskinFrameButtons() {}
     virtual void ShowFrameButtons(BOOL) {}
-    // Under m_csPlayTime: the play position with the local hour or minute replaced; FALSE when
-    // the value is out of range or already the position's.
-    BOOL SetPlayFieldLocked(int nHour, int nMinute, const TIME_ZONE_INFORMATION& zone);
+    // The play position's local hour or minute (-1: the other one) replaced, the play thread
+    // moved there and the fields repainted; nothing for a value out of range or the current one.
+    void SetPlayField(int nHour, int nMinute);
 
     std::unique_ptr<CPlayThreadControl> m_pPlayThread;
     // Opens the search window over the search layout when the site offers it.
@@ -662,9 +669,6 @@ protected:
     // the console reads would otherwise fill the console's message queue, and a full queue drops
     // the sessions' messages too (a lost site would never be seen).
     std::atomic<bool> m_abPlayNoticePosted[PLAY_NOTICE_KINDS]{};
-    // A frame moved the play position and the search window is to show it (not while a play
-    // from a chosen time is taken up); taken by the time notice.
-    std::atomic<bool> m_bPlayTimeToSearchWindow{false};
     // Per direction (0 backward, 1 forward): -1 when nothing new, else the button's check.
     std::atomic<int> m_anPlayButtonCheck[2]{-1, -1};
     // Per direction: the check the play thread reported last (-1 none since the thread began);
@@ -689,14 +693,17 @@ protected:
     BOOL m_bSearchControlsEnabled = TRUE;
 
 private:
-    mutable CCriticalSection m_csPlayTime;
-    CQTime m_tPlayTime;
+    // The play position the date and time fields show (m_tPlayTime), moved by the play thread
+    // with each frame it shows and by the operator's steps; its notice is PLAY_NOTICE_TIME.
+    CPlayPosition m_playPosition;
 
 public:
     // The console's state as the sessions read it.
     BOOL IsConnecting() const override { return m_bConnecting; }
     BOOL IsSearchMode() const override { return m_bSearchMode; }
+    // The window's thread's view of the connect gate; the sessions wait on the gate itself.
     BOOL IsConnectDone() const override { return m_bConnectDone; }
+    const CConnectGate* GetConnectGate() const override { return &m_bConnectDone; }
     DWORD GetLiveCameras(int nSlot) const override;
     void SetSiteAlive(int nSlot) override;
     void SignalPacket() override;
@@ -1007,6 +1014,9 @@ public:
     void ClearConnecting() override { m_bConnecting = 0; }
     CString GetModelName() override;
     CClientConfig& GetClientOptions() override { return m_clientConfig; }
+    // User-interface thread: the client options replaced (the local setup's General page); the
+    // display manager and the play thread are told what they keep of them.
+    void SetClientOptions(const CClientConfig& options);
     CAudioPlayConfig& GetAudioOptions() override { return m_audioPlayConfig; }
     CSecureChannelInfo* GetSecureChannels(int nSlot) override;
     BOOL IsWebStart() override;
@@ -1058,7 +1068,7 @@ public:
     std::atomic<CDisplayManager*> m_pDisplayManager{nullptr};
     // Set to 1 at the end of every connect procedure; the session threads hand over video-link
     // packets only once it is set.
-    std::atomic<int> m_bConnectDone{0};
+    CConnectGate m_bConnectDone;
     // The tick until which a Close command waits for a half-received packet; 0: none waits.
     // Written by Close, taken by the receive threads as the packet completes.
     std::atomic<DWORD> m_dwCloseWaitEnd{0};

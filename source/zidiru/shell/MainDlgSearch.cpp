@@ -62,9 +62,12 @@ SYSTEMTIME LocalFields(const CQTime& time, const TIME_ZONE_INFORMATION& zone)
     return st;
 }
 
-bool SameDay(const SYSTEMTIME& a, const SYSTEMTIME& b)
+// The position's notice goes to the console's window (it may come and go); the play thread
+// posts the same one.
+void PostPositionNotice(CPlayPosition& position, HWND hWnd, bool bToSearchWindow)
 {
-    return a.wYear == b.wYear && a.wMonth == b.wMonth && a.wDay == b.wDay;
+    position.SetNoticeWindow(hWnd, CMainDlg::WM_PLAY_NOTICE, CMainDlg::PLAY_NOTICE_TIME);
+    position.PostMoved(bToSearchWindow);
 }
 
 int DaysInMonth(int year, int month)
@@ -350,14 +353,12 @@ void CMainDlg::WaitForPlayThread(HANDLE hDone)
 
 CQTime CMainDlg::GetPlayTime() const
 {
-    CSingleLock lock(&m_csPlayTime, TRUE);
-    return m_tPlayTime;
+    return m_playPosition.Get();
 }
 
 void CMainDlg::SetPlayTime(const CQTime& time)
 {
-    CSingleLock lock(&m_csPlayTime, TRUE);
-    m_tPlayTime = time;
+    m_playPosition.Set(time);
 }
 
 void CMainDlg::GetPlaySiteTimeZone(TIME_ZONE_INFORMATION* pZone) const
@@ -368,48 +369,23 @@ void CMainDlg::GetPlaySiteTimeZone(TIME_ZONE_INFORMATION* pZone) const
         ::GetTimeZoneInformation(pZone);
 }
 
-BOOL CMainDlg::SetPlayFieldLocked(int nHour, int nMinute, const TIME_ZONE_INFORMATION& zone)
-{
-    const SYSTEMTIME st = LocalFields(m_tPlayTime, zone);
-    const bool hour = nHour >= 0;
-    const int value = hour ? nHour : nMinute;
-    if (value < 0 || value > (hour ? 23 : 59) || value == (hour ? st.wHour : st.wMinute))
-        return FALSE;
-    CQTime next;
-    if (!next.SetLocalTime(st.wYear, st.wMonth, st.wDay, hour ? value : st.wHour,
-                           hour ? st.wMinute : value, hour ? st.wSecond : 0, 0, &zone, 1))
-        return FALSE;
-    m_tPlayTime = next;
-    return TRUE;
-}
-
 void CMainDlg::SetPlayHour(int nHour)
 {
-    TIME_ZONE_INFORMATION zone{};
-    GetPlaySiteTimeZone(&zone);
-    CQTime now;
-    {
-        CSingleLock lock(&m_csPlayTime, TRUE);
-        if (nHour < 0 || !SetPlayFieldLocked(nHour, -1, zone))
-            return;
-        now = m_tPlayTime;
-    }
-    if (m_pPlayThread)
-        m_pPlayThread->SetPlayStartTime(now);
-    PostPlayNotice(PLAY_NOTICE_TIME);
+    SetPlayField(nHour, -1);
 }
 
 void CMainDlg::SetPlayMinute(int nMinute)
 {
+    SetPlayField(-1, nMinute);
+}
+
+void CMainDlg::SetPlayField(int nHour, int nMinute)
+{
     TIME_ZONE_INFORMATION zone{};
     GetPlaySiteTimeZone(&zone);
     CQTime now;
-    {
-        CSingleLock lock(&m_csPlayTime, TRUE);
-        if (nMinute < 0 || !SetPlayFieldLocked(-1, nMinute, zone))
-            return;
-        now = m_tPlayTime;
-    }
+    if (!m_playPosition.SetField(nHour, nMinute, zone, &now))
+        return;
     if (m_pPlayThread)
         m_pPlayThread->SetPlayStartTime(now);
     PostPlayNotice(PLAY_NOTICE_TIME);
@@ -417,31 +393,15 @@ void CMainDlg::SetPlayMinute(int nMinute)
 
 BOOL CMainDlg::SetPlayTimeSameDay(const CQTime& time, int nMode)
 {
+    // The play thread keeps the rule on the position itself; this is the console's own way to it.
+    if (m_pPlayThread)
+        return m_pPlayThread->SetPlayTimeSameDay(time, nMode);
     TIME_ZONE_INFORMATION zone{};
     GetPlaySiteTimeZone(&zone);
-    {
-        // One lock over the whole change: the fields never show a position between the two.
-        CSingleLock lock(&m_csPlayTime, TRUE);
-        if (time == m_tPlayTime && nMode == 0)
-            return TRUE;
-        const SYSTEMTIME to = LocalFields(time, zone);
-        if (!SameDay(to, LocalFields(m_tPlayTime, zone)))
-            return FALSE;
-        // The day boundary passes through the day's last or first minute.
-        const int hour = nMode == 1 ? 23 : nMode == 2 ? 0 : to.wHour;
-        const int minute = nMode == 1 ? 59 : nMode == 2 ? 0 : to.wMinute;
-        SetPlayFieldLocked(hour, -1, zone);
-        SetPlayFieldLocked(-1, minute, zone);
-        m_tPlayTime = time;
-    }
-    if (m_pPlayThread)
-        m_pPlayThread->SetPlayStartTime(time);
-    // While a play from a chosen time is taken up, the search window keeps its cursor where the
-    // operator put it.
-    if (!m_pPlayThread || m_pPlayThread->GetCurrPlayStatus() != CQThreadPlay::STATUS_PLAY_FROM_TIME)
-        m_bPlayTimeToSearchWindow = true;
-    PostPlayNotice(PLAY_NOTICE_TIME);
-    return TRUE;
+    const CPlayPosition::Move move = m_playPosition.MoveWithinDay(time, nMode, zone);
+    if (move == CPlayPosition::Move::Moved)
+        PostPositionNotice(m_playPosition, m_hWnd, true);
+    return move != CPlayPosition::Move::OtherDay;
 }
 
 void CMainDlg::GoToPlayTime(const SYSTEMTIME& time)
@@ -470,6 +430,11 @@ BOOL CMainDlg::ShowPlayFrame(const BYTE*, int, int, int, const CQTime&)
 void CMainDlg::GivePlayPictures(CPlayThreadControl& thread, int nSiteSlot)
 {
     thread.SetPictureSink(PlayedPictureSink(), nSiteSlot);
+    // The play thread moves the position the fields show and keeps to the options itself: it
+    // never calls the console for them.
+    m_playPosition.SetNoticeWindow(m_hWnd, WM_PLAY_NOTICE, PLAY_NOTICE_TIME);
+    thread.SetPlayPosition(&m_playPosition);
+    thread.SetPlayDelay(m_nDelay);
 }
 
 CPlayPictureSink* CMainDlg::PlayedPictureSink()
@@ -479,6 +444,11 @@ CPlayPictureSink* CMainDlg::PlayedPictureSink()
 
 void CMainDlg::PostPlayNotice(WPARAM nKind)
 {
+    if (nKind == PLAY_NOTICE_TIME)
+    {
+        PostPositionNotice(m_playPosition, m_hWnd, false);
+        return;
+    }
     if (!m_hWnd || nKind >= PLAY_NOTICE_KINDS || m_abPlayNoticePosted[nKind].exchange(true))
         return;
     if (!::PostMessage(m_hWnd, WM_PLAY_NOTICE, nKind, 0))
@@ -532,7 +502,7 @@ LRESULT CMainDlg::OnPlayNotice(WPARAM wParam, LPARAM)
     {
         case PLAY_NOTICE_TIME:
             InvalidatePlayFields();
-            if (m_bPlayTimeToSearchWindow.exchange(false) && m_pSearchDlg)
+            if (m_playPosition.TakeNotice() && m_pSearchDlg)
                 m_pSearchDlg->SetCurrentTime(GetPlayTime(), FALSE);
             break;
         case PLAY_NOTICE_BUTTON:
@@ -817,6 +787,8 @@ void CMainDlg::OnDelayStep(BOOL bUp)
     if (m_nDelayStep < 0)
         m_nDelayStep = DELAY_STEPS;
     m_nDelay = CQUtil::GetDelay(m_nDelayStep);
+    if (m_pPlayThread)
+        m_pPlayThread->SetPlayDelay(m_nDelay);
     InvalidatePlayFields();
 }
 

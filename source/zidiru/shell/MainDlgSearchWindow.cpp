@@ -73,6 +73,8 @@ void CMainDlg::SetDelayPosition(int nPosition, int nDelay)
 {
     m_nDelayStep = nPosition;
     m_nDelay = nDelay;
+    if (m_pPlayThread)
+        m_pPlayThread->SetPlayDelay(nDelay);
     InvalidatePlayFields();
 }
 
@@ -138,9 +140,20 @@ BOOL CMainDlg::GetRemoteSearchSave()
     return m_clientConfig.GetSaveRemoteSearch();
 }
 
+void CMainDlg::SetClientOptions(const CClientConfig& options)
+{
+    m_clientConfig = options;
+    if (CDisplayManager* display = m_pDisplayManager)
+        display->SetDisplayMode(options.GetDisplayMode());
+    if (m_pPlayThread)
+        m_pPlayThread->SetSaveRemoteSearch(options.GetSaveRemoteSearch());
+}
+
 void CMainDlg::SetRemoteSearchSave(BOOL bSave)
 {
     m_clientConfig.SetSaveRemoteSearch(bSave);
+    if (m_pPlayThread)
+        m_pPlayThread->SetSaveRemoteSearch(bSave);
 }
 
 RECT CMainDlg::GetProfileArea(ProfileArea area)

@@ -245,7 +245,7 @@ void CSetupGeneral::OnOK()
     if (drive >= 0)
         m_config.SetSaveDrive(char('A' + m_driveBox.GetItemData(drive)));
     if (g_pMainDlg)
-        g_pMainDlg->m_clientConfig = m_config;
+        g_pMainDlg->SetClientOptions(m_config);
     m_config.Save();
 
     GetDlgItemText(IDC_RETRY_COUNT, text);

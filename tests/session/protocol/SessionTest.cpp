@@ -9,6 +9,7 @@
 #include <atomic>
 #include <csignal>
 #include <cstring>
+#include <mutex>
 #include <optional>
 #include <set>
 #include <string>
@@ -30,6 +31,27 @@ std::string Hex(const BYTE* p, size_t n)
     }
     return s;
 }
+
+// The console, noting each thread that asks it whether its connect procedure is done.
+class ConnectDoneAskers : public CFakeSessionConsole
+{
+public:
+    BOOL IsConnectDone() const override
+    {
+        std::lock_guard<std::mutex> guard(m_lock);
+        m_threads.insert(GetCurrentThreadId());
+        return CFakeSessionConsole::IsConnectDone();
+    }
+    std::set<DWORD> Threads() const
+    {
+        std::lock_guard<std::mutex> guard(m_lock);
+        return m_threads;
+    }
+
+private:
+    mutable std::mutex m_lock;
+    mutable std::set<DWORD> m_threads;
+};
 
 int LoginConnecting(CServiceManager& session, const char* password)
 {
@@ -466,7 +488,10 @@ TEST_F(SessionTest, VideoPacketsWaitUntilTheConsoleHasCompletedTheConnect)
             for (int i = 0; i < 2; ++i)
                 peers[i] = accept(listeners[i], nullptr, nullptr);
         });
-    m_console.m_bConnectDone = 0;
+    // The session waits on the console's gate itself: it never asks the console.
+    ConnectDoneAskers console;
+    console.m_bConnectDone = 0;
+    g_pMainDlgLink = &console;
     CServiceManager session;
     ASSERT_EQ(session.Connect("127.0.0.1", ports[1], ports[0], "100-000", nullptr), 0);
     acceptor.join();
@@ -481,11 +506,14 @@ TEST_F(SessionTest, VideoPacketsWaitUntilTheConsoleHasCompletedTheConnect)
     ASSERT_EQ(send(peers[1], packet.data(), packet.size(), MSG_NOSIGNAL), ssize_t(packet.size()));
     Sleep(300);
     EXPECT_EQ(result, -1); // held in the video link
-    m_console.m_bConnectDone = 1;
+    console.m_bConnectDone = 1;
     login.join();
     EXPECT_EQ(result, 1);
     EXPECT_EQ(session.GetSiteVersion(), "4.130");
     session.Disconnect();
+    g_pMainDlgLink = &m_console;
+    for (DWORD thread : console.Threads())
+        EXPECT_EQ(thread, GetCurrentThreadId()) << "the session thread asked the console";
     for (int fd : {peers[0], peers[1], listeners[0], listeners[1]})
         close(fd);
 }

@@ -8,6 +8,7 @@
 #include "afx/CriticalSection.h"
 #include "afx/SingleLock.h"
 #include "session/AutoReconnectManager.h"
+#include "session/ConnectGate.h"
 #include "session/SessionConsole.h"
 #include "win/Message.h"
 
@@ -20,7 +21,7 @@
 class CFakeSessionConsole : public CSessionConsole
 {
 public:
-    CFakeSessionConsole() = default;
+    CFakeSessionConsole() { m_bConnectDone = 1; }
     ~CFakeSessionConsole() override
     {
         if (m_hOwnWindow)
@@ -61,6 +62,7 @@ public:
     BOOL IsConnecting() const override { return FALSE; }
     BOOL IsSearchMode() const override { return FALSE; }
     BOOL IsConnectDone() const override { return m_bConnectDone; }
+    const CConnectGate* GetConnectGate() const override { return &m_bConnectDone; }
     DWORD GetLiveCameras(int nSlot) const override
     {
         return IsSlot(nSlot) ? m_adwStreamMask[nSlot].load() : 0;
@@ -113,7 +115,8 @@ public:
 
     // Set by the owner; the sessions' threads read them.
     HWND m_hWnd = nullptr;
-    std::atomic<BOOL> m_bConnectDone{TRUE};
+    // A session takes it as it connects and waits on it before its video packets.
+    CConnectGate m_bConnectDone;
     std::atomic<DWORD> m_adwStreamMask[MAX_SITES] = {};
     std::atomic<time_t> m_aLastAlive[MAX_SITES] = {};
     CLiveDisplay* m_pDisplayManager = nullptr;

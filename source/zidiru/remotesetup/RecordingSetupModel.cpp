@@ -590,16 +590,6 @@ void CRecordingSetupModel::CoordinateStoredFrames()
         CoordinateCamera(camera, Recording().nRecordFrames[camera]);
 }
 
-void CRecordingSetupModel::Tally(CSetupItem::Outcome outcome, tagSENDRESULT& result)
-{
-    if (outcome == CSetupItem::OUTCOME_STORED)
-        ++result.nStored;
-    else if (outcome == CSetupItem::OUTCOME_FAILED)
-        ++result.nFailed;
-    else if (outcome == CSetupItem::OUTCOME_UNCONFIRMED)
-        ++result.nUnconfirmed;
-}
-
 void CRecordingSetupModel::DeriveDefaults()
 {
     const tagCAMRECSETUP& cameras = Cameras();
@@ -649,10 +639,10 @@ CRecordingSetupModel::tagSENDRESULT CRecordingSetupModel::Send()
             BalanceCoordinators();
             StoreGrantedFrames();
         }
-        Tally(m_recording.Send(*m_pSite), result);
+        result.Add(m_recording.Send(*m_pSite));
     }
-    Tally(m_defaults.Send(*m_pSite), result);
-    Tally(m_cameras.Send(*m_pSite), result);
+    result.Add(m_defaults.Send(*m_pSite));
+    result.Add(m_cameras.Send(*m_pSite));
     if (result.nStored > 0)
         m_pSite->WriteAudit(AUDIT_MESSAGE);
     return result;

@@ -5,6 +5,7 @@
 // stores. User-interface thread.
 #pragma once
 
+#include "devicesetup/SetupPageModel.h"
 #include "devicesetup/SetupRecord.h"
 #include "protocol/SiteCapability.h"
 #include "setup/SetupRecords.h"
@@ -45,14 +46,8 @@ public:
         KIND_TRANSFER_QUALITY,
     };
 
-    // What a Send did.
-    struct tagSENDRESULT
-    {
-        int nStored = 0;
-        int nFailed = 0;
-        int nUnconfirmed = 0; // no answer in time: the site may have stored them
-        BOOL Failed() const { return nFailed > 0 || nUnconfirmed > 0; }
-    };
+    // What a Send did, counted as every page counts it.
+    using tagSENDRESULT = CSetupPageModel::tagSENDRESULT;
 
     // `nCameras` cameras (4, 8, 16 or 32), bit c of `dwPresent` for each present camera.
     CRecordingSetupModel(CSetupSite* pSite, int nCameras, DWORD dwPresent);
@@ -184,7 +179,6 @@ private:
     void DeriveDefaults();
     void ConfigureBoard(int nBoard, uint32_t dwChannels, uint32_t dwDecoders, int nChannelMax,
                         int nDecoderMax, int* pnCamera);
-    void Tally(CSetupItem::Outcome outcome, tagSENDRESULT& result);
 
     CSetupSite* const m_pSite;
     const int m_nCameras;

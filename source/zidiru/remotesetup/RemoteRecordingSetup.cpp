@@ -840,11 +840,7 @@ BOOL CRemoteRecordingSetup::Send()
     const CRecordingSetupModel::tagSENDRESULT result = m_pModel->Send();
     // A one-decoder site had its frames spread again before the send.
     RefreshRecordFrames();
-    CSetupPageModel::tagSENDRESULT shown;
-    shown.nStored = result.nStored;
-    shown.nFailed = result.nFailed;
-    shown.nUnconfirmed = result.nUnconfirmed;
-    return ReportSetupSendResult(shown);
+    return ReportSetupSendResult(result);
 }
 
 void CRemoteRecordingSetup::OnHelp()

@@ -2,6 +2,7 @@
 
 #include "afx/WaitCursor.h"
 #include "devicesetup/RemoteSetupConsole.h"
+#include "devicesetup/SetupPageSkin.h"
 #include "devicesetup/SetupPageUi.h"
 #include "devicesetup/SetupSite.h"
 #include "image/DibEx.h"
@@ -22,8 +23,8 @@ constexpr int kToggleX = 160, kTogglePitch = 21, kToggleSide = 16;
 constexpr int kSensorRowY = 270;
 // The skin layout's two camera rows (its base variant).
 constexpr int kCameraRowY[2] = {317, 338};
-// The separator line stands at the left margin, this far above the Send button.
-constexpr int kSeparatorX = 12, kSeparatorGap = 12;
+// The separator line's left margin (the skin layout moves it above the Send button).
+constexpr int kSeparatorX = 12;
 // Toggles are clicks that latch, as the console's camera buttons are.
 constexpr int kToggleInterval = 100;
 constexpr int kPageButtons = CSkinLayout::PAGE_BUTTONS;
@@ -145,7 +146,7 @@ BOOL CRemoteModemSetup::OnInitDialog()
     const BOOL shown = g_pRemoteSetupConsole &&
                        g_pRemoteSetupConsole->ShowWaitPopup(this, Text("_IDS_MSG_C_SYS_HARDWARE"),
                                                             0, WorkingFolder() + kWaitAnimation);
-    PlaceSeparator();
+    PlaceSetupPageSeparator(*this);
     SetControlTexts();
     for (UINT id : {IDC_PHONE1, IDC_PHONE2})
         ShowSiteText(*this, id, size_t(CModemSetupModel::PHONE_LENGTH));
@@ -193,17 +194,6 @@ void CRemoteModemSetup::SetControlTexts()
     };
     for (const auto& text : texts)
         SetDlgItemText(text.id, Text(text.key));
-}
-
-void CRemoteModemSetup::PlaceSeparator()
-{
-    CWnd* separator = GetDlgItem(IDC_SEPARATOR);
-    if (!separator || !g_pSkinLayout)
-        return;
-    CRect rect;
-    separator->GetWindowRect(&rect);
-    const int sendTop = g_pSkinLayout->m_aPageButton[CSkinLayout::PAGE_SEND].y;
-    separator->MoveWindow(kSeparatorX, sendTop - kSeparatorGap, rect.Width(), rect.Height());
 }
 
 void CRemoteModemSetup::CreateToggles()

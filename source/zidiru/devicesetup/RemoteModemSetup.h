@@ -74,7 +74,6 @@ protected:
 
 private:
     void SetControlTexts();
-    void PlaceSeparator();
     void CreateToggles();
     void ApplySkin();
     void SkinPlainButton(int nButton, UINT nID, const tagPAGEELEMENT& e);

@@ -400,6 +400,12 @@ public:
     // backup) runs the CD writing tool when the animation ends.
     int m_nCdToolOption = 0;
     std::unique_ptr<CProcessManager> m_pProcessManager;
+    // Whether the program the console started (two-way audio) still runs. The manager's watcher
+    // sees the program end, so one that quit by itself does not count as running.
+    BOOL IsChildProgramRunning() const;
+    // Ends the console's running child program without asking: it talks to the current site,
+    // which a disconnect or a site switch leaves.
+    void StopChildProgram();
 
     // Save and Print of search mode (shell/MainDlgSave.cpp). User-interface thread.
     // Save (command 1228): the enlarged picture to a medium, or a span of the played data

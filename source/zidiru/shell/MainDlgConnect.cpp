@@ -253,6 +253,7 @@ void CMainDlg::RequestDisconnect(BOOL bSilent)
     {
         if (g_bCurrentScreenOn)
             return;
+        StopChildProgram();
         CServiceManager* const pAsked = g_pServiceManager;
         if (!bSilent && ::MessageBox(m_hWnd, CLangManager::LoadString("_IDS_MSG_C_DISCONNECT_Q"),
                                      g_pOemProfile ? LPCSTR(g_pOemProfile->GetModelName()) : "",
@@ -621,6 +622,7 @@ void CMainDlg::SwitchSite(int nStep)
     UpdateSessionButtons();
     if (CDisplayManager* pDisplay = m_pDisplayManager)
         pDisplay->RedrawView();
+    StopChildProgram();
 }
 
 void CMainDlg::SetUserLevel(int nLevel)

@@ -349,7 +349,7 @@ protected:
     pid_t StartChild()
     {
         std::filesystem::remove(pidFile);
-        console.SendMessage(WM_COMMAND, MAKEWPARAM(kTwoWayAudio, BN_CLICKED), 0);
+        console.SendMessage(WM_COMMAND, MAKEWPARAM(IDC_TWO_WAY_AUDIO, BN_CLICKED), 0);
         if (!RunEventsUntil([&] { return std::filesystem::exists(pidFile); }))
             return 0;
         return pid_t(std::stol(ReadAll(pidFile)));
@@ -362,7 +362,6 @@ protected:
         return name != std::string::npos && name + 2 < stat.size() && stat[name + 2] != 'Z';
     }
 
-    static constexpr UINT kTwoWayAudio = 1193;
     const std::string pidTemp = home.root + "/p2p.pid.tmp";
     const std::string pidFile = home.root + "/p2p.pid";
 };

@@ -7,6 +7,7 @@
 #include "afx/CommCtrl.h"
 #include "afx/Dialog.h"
 #include "afx/Time.h"
+#include "ctrl/ProcessManager.h"
 #include "emap/EMapConfigManager.h"
 #include "emap/EMapSetting.h"
 #include "lang/LangManager.h"
@@ -51,8 +52,11 @@
 #include "RawEmergencySite.h"
 #include "ReleaseSites.h"
 #include "TempHome.h"
+#include "TestFiles.h"
 
 #include <gtest/gtest.h>
+
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <chrono>
@@ -99,7 +103,7 @@ protected:
             [this](const AfxMessageBoxInfo& box)
             {
                 boxes.push_back(box.text);
-                return box.type & MB_YESNO ? IDYES : IDOK;
+                return box.type & MB_YESNO ? yesNoAnswer : IDOK;
             });
         AfxSetModalHook([this](CWnd& dialog) { return Answer(dialog); });
         CConnectingLanDlg::SetTickMs(kConnectTickMs);
@@ -246,6 +250,8 @@ protected:
     std::vector<std::string> dialogs;
     std::vector<std::string> boxes;
     std::vector<int> endCodes;
+    // The operator's answer to every Yes/No question.
+    int yesNoAnswer = IDYES;
     std::function<INT_PTR(CUserLoginDlg&)> onLogin;
     // Runs as a LAN connecting dialog shows, before its worker starts.
     std::function<void(CConnectingLanDlg&)> beforeLan;
@@ -317,6 +323,92 @@ TEST_F(ConnectTest, SeveralSitesTakeTheirOwnSlotsAndSiteUpAndDownSwitchBetweenTh
     console.RequestDisconnect(TRUE);
     EXPECT_EQ(CountConnectedSessions(), 0);
     EXPECT_TRUE(boxes.empty());
+}
+
+// The console's two-way audio program, standing in: it leaves its process id in a file.
+class ChildProgramTest : public ConnectTest
+{
+protected:
+    void SetUp() override
+    {
+        ConnectTest::SetUp();
+        const std::string program = home.root + "/p2p";
+        // exec: the id written is the one of the process that goes on running.
+        WriteAll(program, "#!/bin/sh\necho $$ > '" + pidTemp + "' && mv '" + pidTemp + "' '" +
+                              pidFile + "'\nexec sleep 30\n");
+        chmod(program.c_str(), 0755);
+    }
+    void TearDown() override
+    {
+        // A child left behind would hold the test's output open until it ends.
+        if (console.m_pProcessManager)
+            console.m_pProcessManager->KillProcess();
+        ConnectTest::TearDown();
+    }
+    // Starts the program through the console's button; its process id.
+    pid_t StartChild()
+    {
+        std::filesystem::remove(pidFile);
+        console.SendMessage(WM_COMMAND, MAKEWPARAM(IDC_TWO_WAY_AUDIO, BN_CLICKED), 0);
+        if (!RunEventsUntil([&] { return std::filesystem::exists(pidFile); }))
+            return 0;
+        return pid_t(std::stol(ReadAll(pidFile)));
+    }
+    // Running and not merely waiting to be reaped.
+    static bool Alive(pid_t pid)
+    {
+        const std::string stat = ReadAll("/proc/" + std::to_string(pid) + "/stat");
+        const size_t name = stat.rfind(')');
+        return name != std::string::npos && name + 2 < stat.size() && stat[name + 2] != 'Z';
+    }
+
+    const std::string pidTemp = home.root + "/p2p.pid.tmp";
+    const std::string pidFile = home.root + "/p2p.pid";
+};
+
+TEST_F(ChildProgramTest, LeavingTheSiteEndsTheTwoWayAudioProgramAndNothingElseDoes)
+{
+    StartSites({{"100-001", "North", 8067, {}}, {"100-002", "South", 8067, {}}});
+    OpenConsole();
+    ASSERT_TRUE(Connect("100-001"));
+    // Site up and down do nothing with one site, and the program keeps talking to it.
+    pid_t child = StartChild();
+    ASSERT_NE(child, 0);
+    console.SendMessage(WM_COMMAND, MAKEWPARAM(IDC_SITE_UP, BN_CLICKED), 0);
+    console.SendMessage(WM_COMMAND, MAKEWPARAM(IDC_SITE_DOWN, BN_CLICKED), 0);
+    EXPECT_TRUE(Alive(child));
+    EXPECT_TRUE(console.IsChildProgramRunning());
+
+    ASSERT_TRUE(Connect("100-002"));
+    for (UINT command : {IDC_SITE_UP, IDC_SITE_DOWN})
+    {
+        child = StartChild();
+        ASSERT_NE(child, 0);
+        const int before = g_nCurrentSite;
+        console.SendMessage(WM_COMMAND, MAKEWPARAM(command, BN_CLICKED), 0);
+        EXPECT_NE(g_nCurrentSite, before);
+        EXPECT_FALSE(Alive(child)) << command;
+        EXPECT_FALSE(console.IsChildProgramRunning()) << command;
+    }
+
+    // Disconnect ends the program before it asks; answered No, the site stays.
+    child = StartChild();
+    ASSERT_NE(child, 0);
+    yesNoAnswer = IDNO;
+    console.SendMessage(WM_COMMAND, MAKEWPARAM(IDC_DISCONNECT, BN_CLICKED), 0);
+    EXPECT_EQ(boxes, std::vector<std::string>{Text("_IDS_MSG_C_DISCONNECT_Q")});
+    EXPECT_FALSE(Alive(child));
+    EXPECT_EQ(CountConnectedSessions(), 2);
+    yesNoAnswer = IDYES;
+    console.RequestDisconnect(TRUE);
+    console.RequestDisconnect(TRUE);
+    ASSERT_EQ(CountConnectedSessions(), 0);
+
+    // With no site connected, Disconnect leaves a running program alone.
+    child = StartChild();
+    ASSERT_NE(child, 0);
+    console.SendMessage(WM_COMMAND, MAKEWPARAM(IDC_DISCONNECT, BN_CLICKED), 0);
+    EXPECT_TRUE(Alive(child));
 }
 
 struct Refusal

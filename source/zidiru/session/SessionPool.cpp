@@ -100,6 +100,8 @@ int AllocateSiteSession(CSessionConsole* pMainWnd)
             g_pCommDrv = new CCommDrv;
         if (!g_pCommM)
             g_pCommM = new CCommM;
+        // The modem link's call, file and line notices go to the console of the pool.
+        g_pCommM->SetNotifyWindow(pMainWnd ? pMainWnd->GetSafeHwnd() : nullptr);
         g_bLanMode = pMainWnd ? IsLanMode() : FALSE;
         for (int i = 0; i < MAX_SITE_SLOTS; ++i)
         {

@@ -18,6 +18,7 @@
 #include "win/Path.h"
 #include "wmm/PlaySound.h"
 #include "afx/CommCtrl.h"
+#include "session/OlderSiteConsole.h"
 #include "session/SessionPool.h"
 #include "session/SiteContext.h"
 #include "session/LanMode.h"
@@ -64,6 +65,8 @@ LRESULT CALLBACK ConsoleWndProc(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lPara
                 return pConsole->OnLiveStreamNotice(wParam, lParam);
             case WM_TILE_SELECTED:
                 return pConsole->OnTileSelect(wParam, lParam);
+            case WM_SITE_CONNECTING:
+                return pConsole->OnModemLinkEvent(wParam, lParam);
             case WM_COMMAND:
                 if (LOWORD(wParam) == IDC_DISCONNECT)
                 {

@@ -400,6 +400,12 @@ public:
     // backup) runs the CD writing tool when the animation ends.
     int m_nCdToolOption = 0;
     std::unique_ptr<CProcessManager> m_pProcessManager;
+    // Whether the program the console started (two-way audio) still runs. The manager's watcher
+    // sees the program end, so one that quit by itself does not count as running.
+    BOOL IsChildProgramRunning() const;
+    // Ends the console's running child program without asking: it talks to the current site,
+    // which a disconnect or a site switch leaves.
+    void StopChildProgram();
 
     // Save and Print of search mode (shell/MainDlgSave.cpp). User-interface thread.
     // Save (command 1228): the enlarged picture to a medium, or a span of the played data
@@ -938,9 +944,22 @@ public:
     virtual void RequestDisconnect(BOOL bSilent);
     // Closes the current site's session and puts the console back to its unconnected state.
     virtual void DisconnectSite();
-    // With no session connected: the console's no-site look (line type title, no site controls,
-    // no camera chosen, the view hidden, Live and Connect released). TRUE.
+    // With no session connected and no direct modem line up: the console's no-site look (line
+    // type title, no site controls, no camera chosen, the view hidden, Live and Connect
+    // released). TRUE.
     BOOL ResetForModemIdle();
+    // Message 0x23A4 from the older links (lParam a SITE_CONNECTING code, or MODEM_PROGRESS_SHOW
+    // and MODEM_PROGRESS_HIDE for the transfer bar): a caller's picture is taken in, a calling
+    // site is named in the title, an ended call brings the no-site look back. 0.
+    LRESULT OnModemLinkEvent(WPARAM wParam, LPARAM lParam);
+    static constexpr LPARAM MODEM_PROGRESS_SHOW = 5;
+    static constexpr LPARAM MODEM_PROGRESS_HIDE = 6;
+    // The modem line's file transfer progress bar.
+    static constexpr UINT IDC_TRANSFER_PROGRESS = 2088;
+    // The file a calling site starts sending over the modem line, received into its data
+    // folder's "<today>\Image"; nothing over LAN. The video view works in its copying mode
+    // meanwhile.
+    void ReceiveCallerImage();
     // The title "(LAN)" or "(PSTN)" by the line type; TRUE.
     BOOL ShowLineTypeTitle();
     // The title names the current site while its session is connected; otherwise it is left.

@@ -8,6 +8,7 @@
 #include "live/DisplayManager.h"
 #include "live/LiveStreamController.h"
 #include "live/SkinButton.h"
+#include "session/CommM.h"
 #include "session/LanMode.h"
 #include "session/LinkReceiveThread.h"
 #include "session/ServiceManager.h"
@@ -56,6 +57,8 @@ const char kRequestFile[] = "ZidiruDConnect.dat";
 const char kCameraFile[] = ".\\rcam.dat";
 // Start modes of the hand-over.
 constexpr WPARAM REQUEST_LIVE = 1, REQUEST_SEARCH = 2, REQUEST_SETUP = 3, REQUEST_REMOTE = 4;
+// The modem link's dial mode of a direct line.
+constexpr int kDirectLine = 2;
 
 bool IsCurrentConnected()
 {
@@ -253,6 +256,7 @@ void CMainDlg::RequestDisconnect(BOOL bSilent)
     {
         if (g_bCurrentScreenOn)
             return;
+        StopChildProgram();
         CServiceManager* const pAsked = g_pServiceManager;
         if (!bSilent && ::MessageBox(m_hWnd, CLangManager::LoadString("_IDS_MSG_C_DISCONNECT_Q"),
                                      g_pOemProfile ? LPCSTR(g_pOemProfile->GetModelName()) : "",
@@ -335,7 +339,8 @@ void CMainDlg::DisconnectSite()
 
 BOOL CMainDlg::ResetForModemIdle()
 {
-    if (IsCurrentConnected())
+    // A direct line stays up between calls: its site's controls stay.
+    if ((g_pCommM && g_pCommM->GetDialMode() == kDirectLine) || IsCurrentConnected())
         return TRUE;
     ShowLineTypeTitle();
     LayoutSiteControls(FALSE, kNoSiteCameraMask, kNoSiteChannels, kNoSiteChannels);
@@ -621,6 +626,7 @@ void CMainDlg::SwitchSite(int nStep)
     UpdateSessionButtons();
     if (CDisplayManager* pDisplay = m_pDisplayManager)
         pDisplay->RedrawView();
+    StopChildProgram();
 }
 
 void CMainDlg::SetUserLevel(int nLevel)

@@ -12,8 +12,6 @@
 
 namespace
 {
-// The progress bar's id in the console.
-constexpr UINT IDC_TRANSFER_PROGRESS = 2088;
 // The current directory is read as the console always read it.
 constexpr DWORD kDirectoryBuffer = 256;
 // The transfer progress counts in KB.

@@ -123,6 +123,17 @@ void CMainDlg::OnTwoWayAudio()
     ::MessageBox(m_hWnd, CLangManager::LoadString("_IDS_MSG_CALL_FAIL"), GetModelName(), MB_OK);
 }
 
+BOOL CMainDlg::IsChildProgramRunning() const
+{
+    return m_pProcessManager && m_pProcessManager->IsRun();
+}
+
+void CMainDlg::StopChildProgram()
+{
+    if (IsChildProgramRunning())
+        m_pProcessManager->KillProcess();
+}
+
 void CMainDlg::OnMinimize()
 {
     if (CSkinButton* button = ConsoleButton(kMinimizeButton))

@@ -53,7 +53,7 @@ void ReadViews(M& model, int nCameras)
     for (int camera = -1; camera <= M::CAMERAS; ++camera)
     {
         (void)model.IsCameraInstalled(camera + 1);
-        (void)model.GetPictureSize(camera);
+        (void)model.GetCameraImageSize(camera);
         (void)model.GetShownSize(camera);
         if (camera < 0 || camera >= M::CAMERAS)
             continue;
@@ -152,7 +152,7 @@ void RunStep(M& model, const uint8_t* step, int nCameras)
             ReadViews(model, nCameras);
             break;
         case LOAD_AREAS:
-            model.LoadAreas();
+            model.LoadMotionAreas();
             break;
         case SEND:
             model.Send();

@@ -67,7 +67,7 @@ void ReadViews(M& model)
     }
     for (int code = -1; code <= M::CODE_LARGE + 1; ++code)
     {
-        (void)model.CountCamerasAtCode(code);
+        (void)model.CountCamerasAtResolution(code);
         (void)model.NeedsFrameRateWarning(code);
     }
 }

@@ -1183,7 +1183,9 @@ void Click(CWnd& page, UINT nID)
 TEST_F(RemoteSetupTest, SiteInformationPageStoresItsEditsAndOpensTheSiteLog)
 {
     SeedPasswords();
-    OpenSite("4.130 Patch5 Alpha1");
+    // The log query's records come late: they are awaited under the console's wait popup (come
+    // while the query goes out, they need none).
+    OpenSite("4.130 Patch5 Alpha1", {"--fault", "late:500@842"});
     bool driven = false;
     m_sheet = [&](CRemoteSetupSheet& sheet) -> INT_PTR
     {

@@ -67,20 +67,13 @@ void PrintSearchWindow()
     const COemSiteNSPosOLDGUI w;
     using L = COemSiteNSPos;
     static const std::pair<const char*, L::Control> kButtons[] = {
-        {"sw-divide4", L::NSP_DIVIDE4},
-        {"sw-divide16", L::NSP_DIVIDE16},
-        {"sw-first", L::NSP_FIRST},
-        {"sw-last", L::NSP_LAST},
-        {"sw-play", L::NSP_PLAY},
-        {"sw-stop", L::NSP_STOP},
-        {"sw-backup", L::NSP_BACKUP},
-        {"sw-print", L::NSP_PRINT},
-        {"sw-bookmark", L::NSP_BOOKMARK},
-        {"sw-exit", L::NSP_EXIT},
-        {"sw-zoom-mode", L::NSP_ZOOM_MODE},
-        {"sw-panorama", L::NSP_PANORAMA},
-        {"sw-refresh", L::NSP_REFRESH},
-        {"sw-image-undo", L::NSP_IMAGE_UNDO},
+        {"sw-divide4", L::NSP_DIVIDE4},     {"sw-divide16", L::NSP_DIVIDE16},
+        {"sw-first", L::NSP_FIRST},         {"sw-last", L::NSP_LAST},
+        {"sw-play", L::NSP_PLAY},           {"sw-stop", L::NSP_STOP},
+        {"sw-backup", L::NSP_BACKUP},       {"sw-print", L::NSP_PRINT},
+        {"sw-bookmark", L::NSP_BOOKMARK},   {"sw-exit", L::NSP_EXIT},
+        {"sw-zoom-mode", L::NSP_ZOOM_MODE}, {"sw-panorama", L::NSP_PANORAMA},
+        {"sw-refresh", L::NSP_REFRESH},     {"sw-image-undo", L::NSP_IMAGE_UNDO},
     };
     for (const auto& [name, control] : kButtons)
         Print(name, w.GetPlace(control));

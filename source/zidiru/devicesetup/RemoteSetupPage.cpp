@@ -37,8 +37,8 @@ void AddSetupPageFooter(AFX_DLGTEMPLATE& t, UINT nSendId, LPCSTR pszSendCaption,
     t.items.push_back({"BUTTON", pszSendCaption, nSendId, sendX, top, kButtonWidth, kButtonHeight,
                        BS_PUSHBUTTON | WS_TABSTOP});
     if (bHelp)
-        t.items.push_back({"BUTTON", "Help", IDC_SETUP_PAGE_HELP, sendX - kButtonWidth - kButtonGap, top,
-                           kButtonWidth, kButtonHeight, BS_PUSHBUTTON | WS_TABSTOP});
+        t.items.push_back({"BUTTON", "Help", IDC_SETUP_PAGE_HELP, sendX - kButtonWidth - kButtonGap,
+                           top, kButtonWidth, kButtonHeight, BS_PUSHBUTTON | WS_TABSTOP});
 }
 
 INT_PTR RunPageDialog(CDialog& dialog)

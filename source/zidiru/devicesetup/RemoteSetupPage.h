@@ -25,8 +25,7 @@ AFX_DLGTEMPLATE MakeSetupPageTemplate(UINT nIDTemplate, LPCSTR lpszCaption);
 // Setup) nSendId with its caption and Help (1005) left of Close. The skin helpers move them to
 // the skin layout's places (SkinSetupPageButtons); without a skin they stay here. bHelp FALSE:
 // a page without Help.
-void AddSetupPageFooter(AFX_DLGTEMPLATE& t, UINT nSendId, LPCSTR pszSendCaption,
-                        BOOL bHelp = TRUE);
+void AddSetupPageFooter(AFX_DLGTEMPLATE& t, UINT nSendId, LPCSTR pszSendCaption, BOOL bHelp = TRUE);
 
 // Base is the framework's property page or the controls library's restoring one.
 template <class Base> class CRemoteSetupPage : public Base

@@ -23,8 +23,8 @@ AFX_DLGTEMPLATE MakeTemplate()
                        CBS_DROPDOWNLIST | WS_VSCROLL | WS_TABSTOP});
     t.items.push_back({"BUTTON", "Setup Center", CRemoteEtcSetup::IDC_LOCAL_SETUP, 24, 150, 200, 30,
                        BS_PUSHBUTTON | WS_TABSTOP});
-    t.items.push_back({"BUTTON", "Send File", CRemoteEtcSetup::IDC_TRANSFER_FILE, 24, 196, 200,
-                       30, BS_PUSHBUTTON | WS_TABSTOP});
+    t.items.push_back({"BUTTON", "Send File", CRemoteEtcSetup::IDC_TRANSFER_FILE, 24, 196, 200, 30,
+                       BS_PUSHBUTTON | WS_TABSTOP});
     AddSetupPageFooter(t, CRemoteEtcSetup::IDC_SEND, "Send");
     return t;
 }

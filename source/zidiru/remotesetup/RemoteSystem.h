@@ -17,9 +17,9 @@ public:
         IDD = 155,
         IDC_SEND = 1013,
         IDC_HELP_BUTTON = 1005,
-        IDC_SHUTDOWN_FIRST = 1148,        // checks, Sunday to Saturday
-        IDC_SHUTDOWN_HOUR_FIRST = 1156,   // lists
-        IDC_SHUTDOWN_MINUTE_FIRST = 1163, // lists
+        IDC_SHUTDOWN_FIRST = 1148,              // checks, Sunday to Saturday
+        IDC_SHUTDOWN_HOUR_FIRST = 1156,         // lists
+        IDC_SHUTDOWN_MINUTE_FIRST = 1163,       // lists
         IDC_SHUTDOWN_MINUTE_LABEL_FIRST = 1123, // "min" after each minute list
         IDC_RESTART = 1145,
         IDC_RESTART_HOUR = 1146, // older sites

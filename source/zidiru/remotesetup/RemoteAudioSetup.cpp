@@ -1,5 +1,6 @@
 #include "remotesetup/RemoteAudioSetup.h"
 
+#include "afx/WaitCursor.h"
 #include "devicesetup/RemoteSetupConsole.h"
 #include "devicesetup/SetupPageUi.h"
 #include "lang/LangManager.h"
@@ -267,12 +268,16 @@ BOOL CRemoteAudioSetup::Send()
 {
     if (!m_pModel || !m_pModel->IsAudioLoaded())
         return FALSE;
-    GetDlgItem(IDC_SETUP)->EnableWindow(FALSE);
-    ReadMasks();
-    m_pModel->Audio().SetMaskAudioSave(m_dwRecord);
-    m_pModel->Audio().SetMaskAudioLive(m_dwLive);
-    const BOOL sent = m_pModel->Send();
-    GetDlgItem(IDC_SETUP)->EnableWindow(TRUE);
+    BOOL sent = FALSE;
+    {
+        CWaitCursor wait; // until the result is told
+        GetDlgItem(IDC_SETUP)->EnableWindow(FALSE);
+        ReadMasks();
+        m_pModel->Audio().SetMaskAudioSave(m_dwRecord);
+        m_pModel->Audio().SetMaskAudioLive(m_dwLive);
+        sent = m_pModel->Send();
+        GetDlgItem(IDC_SETUP)->EnableWindow(TRUE);
+    }
     if (!sent)
         MessageBox(CLangManager::LoadString(SETUP_SEND_FAILED_KEY),
                    g_pRemoteSetupConsole ? g_pRemoteSetupConsole->GetModelName() : CString(),

@@ -1,6 +1,7 @@
 #include "remotesetup/RemoteScheduleSetup.h"
 
 #include "afx/Menu.h"
+#include "afx/WaitCursor.h"
 #include "ctrl/CtrlMessages.h"
 #include "devicesetup/RemoteSetupConsole.h"
 #include "devicesetup/SetupPageUi.h"
@@ -436,7 +437,11 @@ BOOL CRemoteScheduleSetup::Send()
 {
     if (!IsReady())
         return FALSE;
-    const CScheduleSetupModel::tagSENDRESULT result = m_pModel->Send();
+    CScheduleSetupModel::tagSENDRESULT result;
+    {
+        CWaitCursor wait; // until the result is told
+        result = m_pModel->Send();
+    }
     if (result.bFailed)
         MessageBox(CLangManager::LoadString(SETUP_SEND_FAILED_KEY),
                    g_pRemoteSetupConsole ? g_pRemoteSetupConsole->GetModelName() : CString(),

@@ -92,14 +92,6 @@ CString Text(LPCSTR key)
     return CLangManager::LoadString(key);
 }
 
-CString WorkingFolder()
-{
-    constexpr DWORD kDirectoryBuffer = 1024;
-    char directory[kDirectoryBuffer] = {};
-    const DWORD length = ::GetCurrentDirectory(kDirectoryBuffer, directory);
-    return length && length < kDirectoryBuffer ? CString(directory) : CString();
-}
-
 // What the page needs of the site context: the counts it shows and the hardware record it falls
 // back on.
 struct tagSITEFACTS
@@ -143,9 +135,9 @@ BOOL CRemoteModemSetup::OnInitDialog()
     if (sheet)
         sheet->EnableWindow(FALSE);
     const tagSITEFACTS facts = ReadSiteFacts(site);
-    const BOOL shown = g_pRemoteSetupConsole &&
-                       g_pRemoteSetupConsole->ShowWaitPopup(this, Text("_IDS_MSG_C_SYS_HARDWARE"),
-                                                            0, WorkingFolder() + kWaitAnimation);
+    const BOOL shown = g_pRemoteSetupConsole && g_pRemoteSetupConsole->ShowWaitPopup(
+                                                    this, Text("_IDS_MSG_C_SYS_HARDWARE"), 0,
+                                                    SetupWorkingFolder() + kWaitAnimation);
     PlaceSetupPageSeparator(*this);
     SetControlTexts();
     for (UINT id : {IDC_PHONE1, IDC_PHONE2})
@@ -431,7 +423,7 @@ void CRemoteModemSetup::OnKeypadClear()
 
 void CRemoteModemSetup::OnHelp()
 {
-    ::HtmlHelp(m_hWnd, WorkingFolder() + kHelpTopic, HH_DISPLAY_TOC, 0);
+    ::HtmlHelp(m_hWnd, SetupWorkingFolder() + kHelpTopic, HH_DISPLAY_TOC, 0);
 }
 
 BOOL CRemoteModemSetup::OnCommand(WPARAM wParam, LPARAM lParam)

@@ -3,6 +3,7 @@
 #include "afx/DataExchange.h"
 #include "afx/WaitCursor.h"
 #include "devicesetup/RemoteSetupConsole.h"
+#include "devicesetup/SetupPageSkin.h"
 #include "devicesetup/SetupPageUi.h"
 #include "devicesetup/SetupResource.h"
 #include "devicesetup/SetupSite.h"
@@ -369,12 +370,6 @@ void TakeFullScreenText(char (&field)[kFullScreenChars + 1], const CString& text
     std::memset(field, 0, sizeof field);
     std::memcpy(field, text.GetString(), win::FitAnsi(text.str(), size_t(kFullScreenChars)));
 }
-CString WorkingFolder()
-{
-    char folder[256] = {};
-    ::GetCurrentDirectory(sizeof folder, folder);
-    return folder;
-}
 } // namespace
 
 BEGIN_MESSAGE_MAP(CRemoteMotionSetup, CRestorePropertyPage)
@@ -461,7 +456,7 @@ BOOL CRemoteMotionSetup::OnInitDialog()
     const BOOL popup =
         g_pRemoteSetupConsole && g_pRemoteSetupConsole->ShowWaitPopup(
                                      this, CLangManager::LoadString("_IDS_MSG_C_SYS_RECORDING"), 0,
-                                     WorkingFolder() + kWaitAnimation);
+                                     SetupWorkingFolder() + kWaitAnimation);
     ApplySkin();
     const BOOL loaded = m_pModel->Load();
     CreateAreaTrackers();
@@ -985,7 +980,7 @@ void CRemoteMotionSetup::OnNoFullScreen()
 
 void CRemoteMotionSetup::OnHelp()
 {
-    ::HtmlHelp(m_hWnd, WorkingFolder() + kHelpTopic, HH_DISPLAY_TOC, 0);
+    ::HtmlHelp(m_hWnd, SetupWorkingFolder() + kHelpTopic, HH_DISPLAY_TOC, 0);
 }
 
 BOOL CRemoteMotionSetup::Send()

@@ -8,14 +8,7 @@ namespace
 // The separator stands at the left margin, this far above the Send button.
 constexpr int kSeparatorX = 12, kSeparatorGap = 12;
 // The current folder is read into a buffer of this size (the help file lies below it).
-constexpr DWORD kDirectoryBuffer = 256;
-
-CString WorkingFolder()
-{
-    char directory[kDirectoryBuffer] = {};
-    const DWORD length = ::GetCurrentDirectory(kDirectoryBuffer, directory);
-    return length && length < kDirectoryBuffer ? CString(directory) : CString();
-}
+constexpr DWORD kDirectoryBuffer = 1024;
 } // namespace
 
 CDibEx* SetupPageButtonSkin()
@@ -90,5 +83,12 @@ void OpenSetupPageHelp(CWnd& page, int nTopic)
 {
     CString topic;
     topic.Format("\\Manual\\help.chm::/Overview_2_%d.htm", nTopic);
-    ::HtmlHelp(page.m_hWnd, WorkingFolder() + topic, HH_DISPLAY_TOC, 0);
+    ::HtmlHelp(page.m_hWnd, SetupWorkingFolder() + topic, HH_DISPLAY_TOC, 0);
+}
+
+CString SetupWorkingFolder()
+{
+    char directory[kDirectoryBuffer] = {};
+    const DWORD length = ::GetCurrentDirectory(kDirectoryBuffer, directory);
+    return length && length < kDirectoryBuffer ? CString(directory) : CString();
 }

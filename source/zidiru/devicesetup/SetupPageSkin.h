@@ -36,3 +36,7 @@ void PlaceSetupPageSeparator(CWnd& page);
 
 // Opens the help file's topic "Overview_2_<nTopic>" over the page.
 void OpenSetupPageHelp(CWnd& page, int nTopic);
+
+// The program's working folder, below which the help file and the wait animation lie; empty
+// when it cannot be read. Any thread.
+CString SetupWorkingFolder();

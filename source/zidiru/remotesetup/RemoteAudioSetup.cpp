@@ -2,6 +2,7 @@
 
 #include "afx/WaitCursor.h"
 #include "devicesetup/RemoteSetupConsole.h"
+#include "devicesetup/SetupPageSkin.h"
 #include "devicesetup/SetupPageUi.h"
 #include "lang/LangManager.h"
 #include "win/HtmlHelp.h"
@@ -16,7 +17,6 @@ constexpr int kPerRow = 8;
 constexpr int kToggleWidth = 48, kToggleHeight = 22, kToggleStep = 56, kRowStep = 26;
 constexpr int kRecordY = 48, kLiveY = 178;
 constexpr char kHelpTopic[] = "\\Manual\\help.chm::/Overview_2_22.htm";
-constexpr DWORD kDirectoryBuffer = 1024;
 // The camera list's first item: no camera's audio is recorded.
 constexpr DWORD_PTR kNoCamera = DWORD_PTR(-1);
 
@@ -52,13 +52,6 @@ AFX_DLGTEMPLATE MakeTemplate()
 }
 const AFX_DLGTEMPLATE kTemplate = MakeTemplate();
 const AFX_DLGTEMPLATE_REGISTRAR kRegistrar(kTemplate);
-
-CString WorkingFolder()
-{
-    char directory[kDirectoryBuffer] = {};
-    const DWORD length = ::GetCurrentDirectory(kDirectoryBuffer, directory);
-    return length && length < kDirectoryBuffer ? CString(directory) : CString();
-}
 
 DWORD Bit(int nCamera)
 {
@@ -291,7 +284,7 @@ BOOL CRemoteAudioSetup::OnCommand(WPARAM wParam, LPARAM lParam)
     if (code == BN_CLICKED && id == IDC_SETUP)
         Send();
     else if (code == BN_CLICKED && id == IDC_HELP_BUTTON)
-        ::HtmlHelp(m_hWnd, WorkingFolder() + kHelpTopic, HH_DISPLAY_TOC, 0);
+        ::HtmlHelp(m_hWnd, SetupWorkingFolder() + kHelpTopic, HH_DISPLAY_TOC, 0);
     else if (code == CBN_SELCHANGE && id == IDC_CAMERA_LIST)
         OnCameraListChange();
     else

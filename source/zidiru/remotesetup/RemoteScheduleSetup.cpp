@@ -4,6 +4,7 @@
 #include "afx/WaitCursor.h"
 #include "ctrl/CtrlMessages.h"
 #include "devicesetup/RemoteSetupConsole.h"
+#include "devicesetup/SetupPageSkin.h"
 #include "devicesetup/SetupPageUi.h"
 #include "lang/LangManager.h"
 #include "remotesetup/EtcSetupModel.h"
@@ -26,7 +27,6 @@ constexpr int kToggleWidth = 48, kToggleHeight = 16, kToggleGap = 1;
 constexpr int kCameraGroupY = 8, kFirstToggleY = 28;
 constexpr int kFontSize = 12;
 constexpr char kHelpTopic[] = "\\Manual\\help.chm::/Overview_2_15.htm";
-constexpr DWORD kDirectoryBuffer = 1024;
 
 // The flag boxes and the bit each stands for.
 struct tagFLAGBOX
@@ -105,12 +105,6 @@ CString CameraText(int nCamera)
     return text;
 }
 
-CString WorkingFolder()
-{
-    char directory[kDirectoryBuffer] = {};
-    const DWORD length = ::GetCurrentDirectory(kDirectoryBuffer, directory);
-    return length && length < kDirectoryBuffer ? CString(directory) : CString();
-}
 } // namespace
 
 BEGIN_MESSAGE_MAP(CRemoteScheduleSetup, CPropertyPage)
@@ -455,7 +449,7 @@ BOOL CRemoteScheduleSetup::OnCommand(WPARAM wParam, LPARAM lParam)
     const bool menu = lParam == 0;
     if (code == BN_CLICKED && id == IDC_HELP_BUTTON)
     {
-        ::HtmlHelp(m_hWnd, WorkingFolder() + kHelpTopic, HH_DISPLAY_TOC, 0);
+        ::HtmlHelp(m_hWnd, SetupWorkingFolder() + kHelpTopic, HH_DISPLAY_TOC, 0);
         return TRUE;
     }
     const bool editing =

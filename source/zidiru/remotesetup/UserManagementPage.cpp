@@ -2,6 +2,7 @@
 
 #include "afx/WinApp.h"
 #include "devicesetup/RemoteSetupConsole.h"
+#include "devicesetup/SetupPageSkin.h"
 #include "devicesetup/SetupPageUi.h"
 #include "lang/LangManager.h"
 #include "remotesetup/AddEditUserDlg.h"
@@ -25,7 +26,6 @@ const char* const kFunctionKeys[CUserManagementModel::FUNCTIONS] = {
     "_IDD_USER_MANAGEMENT_PERMISSIONS_PTZ",         "_IDD_USER_MANAGEMENT_PERMISSIONS_ISONAS"};
 const char kWaitAnimation[] = "\\Data\\findcomp.avi";
 const char kHelpTopic[] = "\\Manual\\help.chm::/Overview_2_21.htm";
-constexpr int kDirectoryBuffer = 1024;
 
 AFX_DLGTEMPLATE MakeTemplate()
 {
@@ -64,12 +64,6 @@ CString Text(LPCSTR key)
     return CLangManager::LoadString(key);
 }
 
-CString WorkingFolder()
-{
-    char directory[kDirectoryBuffer] = {};
-    const DWORD length = ::GetCurrentDirectory(kDirectoryBuffer, directory);
-    return length && length < kDirectoryBuffer ? CString(directory) : CString();
-}
 } // namespace
 
 CUserManagementPage::CUserManagementPage(CUserManagementClient* pClient, UINT nIDTemplate)
@@ -92,7 +86,7 @@ BOOL CUserManagementPage::OnInitDialog()
         sheet->EnableWindow(FALSE);
     const BOOL shown = g_pRemoteSetupConsole &&
                        g_pRemoteSetupConsole->ShowWaitPopup(this, Text("_IDS_MSG_C_SYS_LOADING"), 0,
-                                                            WorkingFolder() + kWaitAnimation);
+                                                            SetupWorkingFolder() + kWaitAnimation);
     SetTexts();
     SkinSetupPageButtons(*this, m_aPageButtons, IDC_SETUP);
     m_model.Load();
@@ -321,7 +315,7 @@ BOOL CUserManagementPage::OnCommand(WPARAM wParam, LPARAM lParam)
     else if (code == BN_CLICKED && id == IDC_NO_LOGOUT)
         OnNoLogoutClicked();
     else if (code == BN_CLICKED && id == IDC_HELP_BUTTON)
-        ::HtmlHelp(m_hWnd, WorkingFolder() + kHelpTopic, HH_DISPLAY_TOC, 0);
+        ::HtmlHelp(m_hWnd, SetupWorkingFolder() + kHelpTopic, HH_DISPLAY_TOC, 0);
     else if (code == LBN_SELCHANGE && id == IDC_USER_LIST)
         OnUserSelected();
     else

@@ -73,6 +73,11 @@ CPosInfoRequest::CPosInfoRequest(CPosSiteLink* pSite, std::string text, DWORD dw
 {
 }
 
+CPosInfoRequest::~CPosInfoRequest()
+{
+    ::WaitForSingleObject(GetEndEvent(), INFINITE);
+}
+
 DWORD CPosInfoRequest::Run()
 {
     if (!m_pSite || !m_pSite->SendTextRequest(m_strText, m_strReply))

@@ -66,6 +66,9 @@ public:
     // Server thread: the reply is posted back to the server thread as WM_POS_INFO_DONE
     // (wParam: slot, lParam: this request).
     CPosInfoRequest(CPosSiteLink* pSite, std::string text, DWORD dwServerThread, int nSlot);
+    // Waits for a body still asking the site: it reads this request's members to its end (the
+    // base's own wait comes after these members are gone).
+    ~CPosInfoRequest() override;
     // Server thread, once its WM_POS_INFO_DONE has come: the site's reply, empty without one.
     const std::string& GetReply() const { return m_strReply; }
     int GetSlot() const { return m_nSlot; }

@@ -210,6 +210,46 @@ TEST_P(RealClick, AWindowThatKeepsTheClickKeepsItFromTheControl)
 INSTANTIATE_TEST_SUITE_P(Controls, RealClick, ::testing::ValuesIn(kClickCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
+namespace
+{
+// A plain window that notes the mouse messages and the cursor questions it gets, in order.
+class CursorAsker : public CWnd
+{
+public:
+    std::vector<std::pair<UINT, UINT>> seen; // message, and for WM_SETCURSOR the mouse message
+    LRESULT WindowProc(UINT msg, WPARAM w, LPARAM l) override
+    {
+        if (msg == WM_SETCURSOR)
+            seen.emplace_back(msg, HIWORD(l));
+        else if (msg == WM_LBUTTONDOWN || msg == WM_RBUTTONDOWN)
+            seen.emplace_back(msg, 0);
+        return CWnd::WindowProc(msg, w, l);
+    }
+};
+} // namespace
+
+// A window deciding a press by what the cursor stands over (an area's handle) is asked for the
+// cursor just before each press, even when no move came before it.
+TEST(RealPress, IsPrecededByTheCursorQuestion)
+{
+    CursorAsker window;
+    ASSERT_TRUE(window.CreateEx(0, nullptr, "Areas", WS_POPUP | WS_VISIBLE, 0, 0, 200, 160, nullptr,
+                                nullptr));
+    for (const auto& [button, message] : {std::pair{Qt::LeftButton, UINT(WM_LBUTTONDOWN)},
+                                          std::pair{Qt::RightButton, UINT(WM_RBUTTONDOWN)}})
+    {
+        window.seen.clear();
+        QTest::mousePress(WindowOf(window.m_hWnd), button, {}, QPoint(50, 40));
+        QTest::mouseRelease(WindowOf(window.m_hWnd), button, {}, QPoint(50, 40));
+        const auto press =
+            std::find(window.seen.begin(), window.seen.end(), std::pair<UINT, UINT>(message, 0));
+        ASSERT_NE(press, window.seen.end());
+        ASSERT_NE(press, window.seen.begin());
+        EXPECT_EQ(*(press - 1), (std::pair<UINT, UINT>(WM_SETCURSOR, message)));
+    }
+    window.DestroyWindow();
+}
+
 // A report list tells a click or double click below its rows as one on no row (-1), as on a
 // row with the row, whether the click is real or sent as messages.
 TEST(RealClickOnAList, BelowTheRowsIsNoRow)

@@ -179,8 +179,12 @@ bool RunInputMessages(HWND hwnd, QWidget* from, QEvent* e, QObject* control)
                 target = capture;
             }
         }
-        if (target == hwnd && f.mouseMsg == WM_MOUSEMOVE && !control &&
-            !::SendMessage(hwnd, WM_SETCURSOR, WPARAM(hwnd), MAKELPARAM(HTCLIENT, WM_MOUSEMOVE)))
+        // The cursor is asked for before every move and press, so a window deciding a press by
+        // what the cursor stands over sees where it was pressed even when no move came first.
+        const bool asksCursor = f.mouseMsg == WM_MOUSEMOVE || f.mouseMsg == WM_LBUTTONDOWN ||
+                                f.mouseMsg == WM_RBUTTONDOWN || f.mouseMsg == WM_MBUTTONDOWN;
+        if (target == hwnd && asksCursor && !control &&
+            !::SendMessage(hwnd, WM_SETCURSOR, WPARAM(hwnd), MAKELPARAM(HTCLIENT, f.mouseMsg)))
             wd->setCursor(CursorShape(wd->m_class ? wd->m_class->wc.hCursor : nullptr));
         RunMessage(MSG{target,
                        f.mouseMsg,

@@ -78,7 +78,7 @@ public:
     BOOL ShowPlayFrame(const BYTE* pPicture, int nWidth, int nHeight, int nCamera,
                        const CQTime& time) override
     {
-        Shown s{nCamera, 99, 999, time, m_nSearchControls};
+        Shown s{nCamera, 99, 999, time, m_notices.GetSearchControlsTold()};
         ReadSimStamp(pPicture, nWidth, nHeight, &s.stampCamera, &s.stampPicture);
         if (m_onShown)
             m_onShown(s);
@@ -112,12 +112,8 @@ public:
         m_shown.clear();
         m_pictures.clear();
     }
-    void SetPlayButtonState(int, int) override { ++m_nButtonReports; }
-    // The search controls as the console would leave them: disabled by a play or a jump under
-    // way, enabled again at its end.
-    void NotifySearchControls(BOOL bEnable) override { m_nSearchControls = bEnable ? 1 : 0; }
-    void NotifyPlaySearch(BOOL bDone, int) override { m_nSearchControls = bDone ? 1 : 0; }
-    // The controls' state when each picture was shown.
+    // The controls' state when each picture was shown: as the console would leave them
+    // (disabled by a play or a jump under way, enabled again at its end).
     std::vector<int> ControlsAtShow()
     {
         std::lock_guard<std::mutex> guard(m_lock);
@@ -126,8 +122,6 @@ public:
             states.push_back(s.controls);
         return states;
     }
-    std::atomic<int> m_nSearchControls{-1};
-    std::atomic<int> m_nButtonReports{0};
     // The position the console shows: given to a thread that is to play one day only (any day
     // is taken without it), a frame of another day is refused as the console's is.
     CPlayPosition m_position;
@@ -172,6 +166,7 @@ protected:
         ASSERT_NE(m_info.GetSiteInformation()->siteSUID.Data1, 0u) << "the --guid given";
         m_thread = std::make_unique<CPlayThreadZidiruRemote>(
             &m_console, m_session->GetIndexRequester(), &m_info);
+        m_thread->SetPlayNotices(&m_console.m_notices);
         ASSERT_TRUE(m_thread->IsReadControllerCreate());
     }
 
@@ -496,14 +491,14 @@ TEST_F(RemotePlaybackTest, AnIdleThreadWaitsAndReportsOncePerWake)
 {
     Open();
     Start(0xF);
-    ASSERT_TRUE(WaitUntil([&] { return m_console.m_nButtonReports >= 2; }));
+    ASSERT_TRUE(WaitUntil([&] { return m_console.m_notices.m_nButtonReports >= 2; }));
     EXPECT_EQ(WaitForSingleObject(m_thread->GetStopEvent(), 0), DWORD(WAIT_TIMEOUT));
     // Each job run on the play thread wakes it once: one idle turn, both buttons reported.
     constexpr int kWakes = 3;
     for (int i = 0; i < kWakes; ++i)
         m_thread->RunOnPlayThread([] { return 0; },
                                   [](HANDLE hDone) { WaitForSingleObject(hDone, INFINITE); });
-    EXPECT_LE(m_console.m_nButtonReports.load(), 2 * (1 + kWakes + 1));
+    EXPECT_LE(m_console.m_notices.m_nButtonReports.load(), 2 * (1 + kWakes + 1));
     m_thread->Exit();
     EXPECT_EQ(WaitForSingleObject(m_thread->GetStopEvent(), 0), DWORD(WAIT_OBJECT_0));
 }
@@ -875,12 +870,12 @@ TEST_F(RemotePlaybackTest, LastShowsTheCamerasLastPictureOfTheDay)
     EXPECT_EQ(shown.front(), (Shown{0, 0, 20, At(kDay, 12, 0, 40)})) << "the last key frame";
 
     m_console.Clear();
-    const int reports = m_console.m_nButtonReports;
+    const int reports = m_console.m_notices.m_nButtonReports;
     m_thread->SetPlayStatus(CQThreadPlay::STATUS_PLAY, nullptr);
     ASSERT_TRUE(WaitUntil(
         [&]
         {
-            return m_console.m_nButtonReports > reports + 2 &&
+            return m_console.m_notices.m_nButtonReports > reports + 2 &&
                    m_thread->GetCurrPlayStatus() == CQThreadPlay::STATUS_STOPPED;
         }));
     EXPECT_TRUE(m_console.WaitFor(0).empty()) << m_console.WaitFor(0).front();
@@ -991,7 +986,7 @@ TEST_F(RemotePlaybackTest, PlayHoldsTheSearchControlsUntilItStops)
         Go(At(kDay, 10, 4, 50), status);
         ASSERT_GE(m_console.WaitFor(3).size(), 3u) << status;
         m_thread->SetPlayStatus(CQThreadPlay::STATUS_STOPPED, nullptr);
-        EXPECT_TRUE(WaitUntil([&] { return m_console.m_nSearchControls == 1; }))
+        EXPECT_TRUE(WaitUntil([&] { return m_console.m_notices.GetSearchControlsTold() == 1; }))
             << status << ": enabled again once stopped";
         for (const int controls : m_console.ControlsAtShow())
             EXPECT_EQ(controls, 0) << status << ": disabled while it played";

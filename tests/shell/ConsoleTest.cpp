@@ -228,7 +228,7 @@ TEST_F(ConsoleTest, TheSearchFaceShowsThePlayPositionSpeedAndDelay)
     CQTime playTime;
     ASSERT_TRUE(playTime.SetLocalTime(2024, 3, 5, 14, 7, 0, 0, &zone, 1));
     console.SetPlayTime(playTime);
-    console.m_nSpeedStep = 1;
+    console.SetSkipCount(1);
     console.Invalidate(FALSE);
     console.UpdateWindow();
     shot = Shot("console-search.png");

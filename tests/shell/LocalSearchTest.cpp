@@ -310,11 +310,11 @@ TEST_F(LocalSearchTest, EachSourcePlaysItsDataSetInTheGridWithItsSound)
         static_cast<CWaveOutConsole&>(m_console).SetAudioPlayback(1, 0);
         // A raised speed goes back to normal as the sound plays, on the console's face too.
         Command(IDC_SPEED_UP);
-        ASSERT_EQ(m_console.m_nSpeedStep, 1);
+        ASSERT_EQ(m_console.GetSkipCount(), 1);
         Command(IDC_PLAY);
         ASSERT_TRUE(PumpUntil([&] { return m_heard->PlayedBytes() > heard; }))
             << "the sound of camera 1 is heard";
-        EXPECT_TRUE(PumpUntil([&] { return m_console.m_nSpeedStep == 0; }));
+        EXPECT_TRUE(PumpUntil([&] { return m_console.GetSkipCount() == 0; }));
         m_console.LeaveSearchMode();
         EXPECT_EQ(m_console.GetPlayThread(), nullptr);
     }

@@ -482,7 +482,7 @@ TEST_F(SearchModeTest, SpeedDelayAndDateStepsWrap)
           Step{IDC_DELAY_DOWN, 1, 50}, Step{IDC_DELAY_UP, 1, 0}})
     {
         Command(s.id);
-        EXPECT_EQ(m_console.m_nSpeedStep, s.speed) << s.id;
+        EXPECT_EQ(m_console.GetSkipCount(), s.speed) << s.id;
         EXPECT_EQ(m_console.m_nDelayStep, s.delayStep) << s.id;
     }
     EXPECT_EQ(m_console.GetPlayDelay(), CQUtil::GetDelay(0));
@@ -545,9 +545,9 @@ TEST_F(SearchModeTest, APlayThreadReportingFasterThanTheConsoleReadsLeavesRoomIn
     // the idle play thread's own (nothing plays).
     for (int i = MAX_POSTED_MESSAGES + 1; i >= 0; --i)
     {
-        m_console.SetPlayButtonState(TRUE, i % 2);
-        m_console.SetPlayButtonState(FALSE, i % 2);
-        m_console.NotifyPlaySearch(TRUE, 0);
+        m_console.GetPlayNotices().SetPlayButtonState(TRUE, i % 2);
+        m_console.GetPlayNotices().SetPlayButtonState(FALSE, i % 2);
+        m_console.GetPlayNotices().NotifyPlaySearch(TRUE, 0);
     }
     // A session's message (a lost site, say) still finds room.
     EXPECT_TRUE(::PostMessage(m_console.m_hWnd, WM_NULL, 0, 0));
@@ -575,9 +575,9 @@ TEST_F(SearchModeTest, OnlyAChangedPlayButtonIsPosted)
     m_console.GetPlayThread()->RunOnPlayThread(
         [&]
         {
-            m_console.SetPlayButtonState(TRUE, 1);
-            m_console.SetPlayButtonState(FALSE, 1);
-            m_console.NotifyPlaySearch(FALSE, 0);
+            m_console.GetPlayNotices().SetPlayButtonState(TRUE, 1);
+            m_console.GetPlayNotices().SetPlayButtonState(FALSE, 1);
+            m_console.GetPlayNotices().NotifyPlaySearch(FALSE, 0);
             return 0;
         },
         [&](HANDLE done)
@@ -605,7 +605,7 @@ TEST_F(SearchModeTest, OnlyAChangedPlayButtonIsPosted)
     for (const Report& r : {Report{1, 0, false}, Report{0, 0, false}, Report{1, 1, true},
                             Report{1, 1, false}, Report{0, 1, true}, Report{1, 0, true}})
     {
-        m_console.SetPlayButtonState(r.forward, r.checked);
+        m_console.GetPlayNotices().SetPlayButtonState(r.forward, r.checked);
         EXPECT_EQ(noticeWaiting(), r.posted) << r.forward << " " << r.checked;
         ASSERT_TRUE(PumpUntil([&] { return !noticeWaiting(); }));
     }

@@ -1,7 +1,8 @@
 // A played picture's walk from the site (its session, the play thread, the display manager) to
 // the screen asks the console nothing on the way: what those threads once read of it with each
 // picture (the connect gate, the display mode, the remote-search store's options) is their own,
-// and the play position moves through the notice the play thread posts.
+// and the play position, the play buttons and the search controls move through the notices the
+// play thread posts.
 #include "ConnectedConsole.h"
 #include "PumpUntil.h"
 #include "SearchFace.h"
@@ -37,10 +38,36 @@ public:
         Note();
         return CMainSkinDlg::GetSaveDrive();
     }
+    // What the play thread once told the console itself with each step.
+    void SetPlayButtonState(int nForward, int nChecked) override
+    {
+        NoteReport();
+        CMainSkinDlg::SetPlayButtonState(nForward, nChecked);
+    }
+    void NotifyPlaySearch(BOOL bDone, int nKind) override
+    {
+        NoteReport();
+        CMainSkinDlg::NotifyPlaySearch(bDone, nKind);
+    }
+    void NotifySearchControls(BOOL bEnable) override
+    {
+        NoteReport();
+        CMainSkinDlg::NotifySearchControls(bEnable);
+    }
+    void ResetPlaySpeed() override
+    {
+        NoteReport();
+        CMainSkinDlg::ResetPlaySpeed();
+    }
     std::set<DWORD> Threads() const
     {
         std::lock_guard<std::mutex> guard(m_lock);
         return m_threads;
+    }
+    std::set<DWORD> ReportThreads() const
+    {
+        std::lock_guard<std::mutex> guard(m_lock);
+        return m_reportThreads;
     }
 
 private:
@@ -49,8 +76,14 @@ private:
         std::lock_guard<std::mutex> guard(m_lock);
         m_threads.insert(GetCurrentThreadId());
     }
+    void NoteReport()
+    {
+        std::lock_guard<std::mutex> guard(m_lock);
+        m_reportThreads.insert(GetCurrentThreadId());
+    }
     mutable std::mutex m_lock;
     mutable std::set<DWORD> m_threads;
+    std::set<DWORD> m_reportThreads;
 };
 
 class SearchWorkerThreadsTest : public ConnectedConsoleOf<ThreadNotingConsole>
@@ -86,13 +119,28 @@ TEST_F(SearchWorkerThreadsTest, PlayedPicturesAskTheConsoleNothingFromTheWorkerT
     CheckSearchCameras(m_console, 0x1, 4);
     CDisplayManager* display = m_console.GetDisplayManager();
     ASSERT_NE(display, nullptr);
-    m_console.SendMessage(WM_COMMAND, MAKEWPARAM(IDC_PLAY, BN_CLICKED), 0);
+    const auto command = [&](UINT id)
+    { m_console.SendMessage(WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), 0); };
+    const auto idle = [&]
+    { return PumpUntil([&] { return m_console.GetPlayThread()->IsPossibleTimeChange(); }); };
+    command(IDC_PLAY);
     // The pictures reach their tile, and the console's fields follow the time played (the day
-    // rule on the position the play thread was given, told by its notice).
+    // rule on the position the play thread was given, told by its notice); the buttons and the
+    // search controls follow the play thread's notices.
     EXPECT_TRUE(PumpUntil([&] { return TilePictured(display, 0); }));
     EXPECT_TRUE(PumpUntil([&] { return PlaySecondOfDay() >= kTenOClock + kSecondsPlayed; }));
-    m_console.SendMessage(WM_COMMAND, MAKEWPARAM(IDC_STOP, BN_CLICKED), 0);
+    EXPECT_TRUE(PumpUntil([&] { return !m_console.IsSearchControlsEnabled(); }));
+    command(IDC_STOP);
+    EXPECT_TRUE(PumpUntil([&] { return m_console.IsSearchControlsEnabled(); }));
+    // The jumps tell the search controls of their begin and end too.
+    ASSERT_TRUE(idle());
+    command(IDC_LAST_FRAME);
+    ASSERT_TRUE(idle());
+    command(IDC_STEP_BACK);
+    ASSERT_TRUE(idle());
     const std::set<DWORD> threads = m_console.Threads();
     for (DWORD thread : threads)
         EXPECT_EQ(thread, GetCurrentThreadId()) << "a worker thread asked the console";
+    for (DWORD thread : m_console.ReportThreads())
+        EXPECT_EQ(thread, GetCurrentThreadId()) << "the play thread told the console itself";
 }

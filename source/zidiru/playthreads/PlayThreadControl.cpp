@@ -32,6 +32,21 @@ void CPlayThreadControl::ClearShownPictures(DWORD dwCameras)
         m_pSink->ClearPlayedPictures(dwCameras);
 }
 
+void CPlayThreadControl::TellPlayButtons(int nForwardChecked, int nBackwardChecked)
+{
+    if (!m_pNotices)
+        return;
+    m_pNotices->SetPlayButtonState(1, nForwardChecked);
+    m_pNotices->SetPlayButtonState(0, nBackwardChecked);
+}
+
+void CPlayThreadControl::ResetPlaySpeed()
+{
+    // The speed is drawn with the play date and time: their notice repaints it.
+    if (m_pNotices && m_pNotices->ResetPlaySpeed() && m_pPosition)
+        m_pPosition->PostMoved(false);
+}
+
 BOOL CPlayThreadControl::SetPlayTimeSameDay(const CQTime& time, int nMode)
 {
     if (!m_pPosition)

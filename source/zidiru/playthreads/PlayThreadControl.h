@@ -6,6 +6,7 @@
 #include "live/PlayControl.h"
 #include "live/PlayPictureSink.h"
 #include "playengine/QThreadPlay.h"
+#include "playthreads/PlayNotices.h"
 #include "playthreads/PlayPosition.h"
 #include "session/PlayedSecond.h"
 
@@ -60,6 +61,9 @@ public:
     // thread). Each shown frame moves it within its day (SetPlayTimeSameDay); without one every
     // frame is taken.
     void SetPlayPosition(CPlayPosition* pPosition) { m_pPosition = pPosition; }
+    // Before the thread starts: where the play buttons, the search controls and the speed step
+    // are told (not owned; it outlives the thread). Without it nothing is told.
+    void SetPlayNotices(CPlayNotices* pNotices) { m_pNotices = pNotices; }
 
     // Any thread: the play options, set by the console as the operator changes them. The pause
     // after each played frame (milliseconds), and whether a site's fetched frames are kept in
@@ -80,12 +84,20 @@ protected:
     // frame's planes) handed to the sink; FALSE when there is none.
     BOOL ShowOnSink(const BYTE* pPicture, int nCamera, const CQTime& time);
     void ClearShownPictures(DWORD dwCameras) override;
+    // Play thread: what the console is told (null: nothing).
+    CPlayNotices* Notices() const { return m_pNotices; }
+    // Play thread: the play buttons as a step leaves them, Play (forward) first.
+    void TellPlayButtons(int nForwardChecked, int nBackwardChecked);
+    // Play thread: sound plays at normal speed only; the speed step goes back to 0, and the
+    // play fields' notice repaints its display when it changed.
+    void ResetPlaySpeed();
 
 private:
     CPlayPictureSink* m_pSink = nullptr;
     WORD m_wSiteSlot = 0;
     CPlayedSecond m_playedSecond; // of the pictures' times, play thread
     CPlayPosition* m_pPosition = nullptr;
+    CPlayNotices* m_pNotices = nullptr;
     std::atomic<int> m_nPlayDelayMs{0};
     std::atomic<bool> m_bSaveRemoteSearch{false};
 };

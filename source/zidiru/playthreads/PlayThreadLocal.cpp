@@ -164,15 +164,11 @@ int CPlayThreadLocal::ReadAndDisplay(DWORD dwMode, const CQTime& time, int nRest
 
 int CPlayThreadLocal::PlayForward()
 {
-    if (m_pConsole)
-    {
-        m_pConsole->SetPlayButtonState(1, 1);
-        m_pConsole->SetPlayButtonState(0, 0);
-    }
+    TellPlayButtons(1, 0);
     const BOOL bAudio = IsAudioActive();
     // Sound plays at normal speed only.
-    if (bAudio && m_pConsole)
-        m_pConsole->ResetPlaySpeed();
+    if (bAudio)
+        ResetPlaySpeed();
     if (bAudio && m_nFrameSkipCnt > 0)
         SetFrameSkipCnt(0);
     const DWORD dwKeys = !bAudio && m_nFrameSkipCnt > 0 ? kKeysOnly : 0u;
@@ -215,11 +211,7 @@ int CPlayThreadLocal::PlayForward()
 
 int CPlayThreadLocal::PlayBackward()
 {
-    if (m_pConsole)
-    {
-        m_pConsole->SetPlayButtonState(1, 0);
-        m_pConsole->SetPlayButtonState(0, 1);
-    }
+    TellPlayButtons(0, 1);
     int r = RESULT_AUDIO_CAMERA_OFF;
     // The picture goes back to where the sound was first.
     if (HasAudioPosition())
@@ -295,22 +287,14 @@ int CPlayThreadLocal::Step(BOOL bForward)
 
 int CPlayThreadLocal::IdleStopped()
 {
-    if (m_pConsole)
-    {
-        m_pConsole->SetPlayButtonState(1, 0);
-        m_pConsole->SetPlayButtonState(0, 0);
-    }
+    TellPlayButtons(0, 0);
     ResetAudio();
     return 0;
 }
 
 int CPlayThreadLocal::IdlePaused()
 {
-    if (m_pConsole)
-    {
-        m_pConsole->SetPlayButtonState(1, 0);
-        m_pConsole->SetPlayButtonState(0, 0);
-    }
+    TellPlayButtons(0, 0);
     if (m_pAudioPlayer)
         m_pAudioPlayer->AudioPause();
     return 0;

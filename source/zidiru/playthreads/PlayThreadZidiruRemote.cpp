@@ -448,12 +448,12 @@ int CPlayThreadZidiruRemote::PlayStep(BOOL bForward)
     if (bForward && m_bMovedBackward)
         ResetPendingCameras();
     m_bMovedBackward = !bForward;
-    if (m_pConsole)
+    if (CPlayNotices* notices = Notices())
     {
-        m_pConsole->SetPlayButtonState(bForward ? 1 : 0, 1);
+        notices->SetPlayButtonState(bForward ? 1 : 0, 1);
         // While the play runs the time line, the day and the cameras stay as they are; the play
         // buttons and Stop do not (the idle step enables the controls again).
-        m_pConsole->NotifySearchControls(FALSE);
+        notices->NotifySearchControls(FALSE);
     }
     int r;
     if (TakeSeek())
@@ -479,8 +479,7 @@ int CPlayThreadZidiruRemote::PlayStep(BOOL bForward)
 
 int CPlayThreadZidiruRemote::GotoDayStart()
 {
-    if (m_pConsole)
-        m_pConsole->NotifyPlaySearch(FALSE, 2);
+    TellSearch(FALSE, 2);
     ResetPendingCameras();
     m_bMovedBackward = FALSE;
     TakeSeek();
@@ -489,15 +488,13 @@ int CPlayThreadZidiruRemote::GotoDayStart()
     SetPlayStartTime(start);
     const int r = ReadAndShow(kSeekForward | Store::MOVE_KEY_ONLY, start, 1);
     CheckPlayReturnValue(r, 0);
-    if (m_pConsole)
-        m_pConsole->NotifyPlaySearch(TRUE, 2);
+    TellSearch(TRUE, 2);
     return r;
 }
 
 int CPlayThreadZidiruRemote::GotoDayEnd()
 {
-    if (m_pConsole)
-        m_pConsole->NotifyPlaySearch(FALSE, 3);
+    TellSearch(FALSE, 3);
     ResetPendingCameras();
     m_bMovedBackward = FALSE;
     TakeSeek();
@@ -518,8 +515,7 @@ int CPlayThreadZidiruRemote::GotoDayEnd()
     if (r == 0 && m_nFrameSkipCnt <= 0)
         ShowRestOfDay(nCamera);
     CheckPlayReturnValue(r, 1);
-    if (m_pConsole)
-        m_pConsole->NotifyPlaySearch(TRUE, 3);
+    TellSearch(TRUE, 3);
     return r;
 }
 
@@ -541,8 +537,7 @@ void CPlayThreadZidiruRemote::ShowRestOfDay(int nCamera)
 
 int CPlayThreadZidiruRemote::StepBackward()
 {
-    if (m_pConsole)
-        m_pConsole->NotifyPlaySearch(FALSE, 1);
+    TellSearch(FALSE, 1);
     m_bMovedBackward = TRUE;
     int r;
     if (TakeSeek())
@@ -553,8 +548,7 @@ int CPlayThreadZidiruRemote::StepBackward()
     else
         r = ReadAndShow(kNextBackward | Store::MOVE_KEY_ONLY, CQTime(), 1);
     CheckPlayReturnValue(r, 0);
-    if (m_pConsole)
-        m_pConsole->NotifyPlaySearch(TRUE, 1);
+    TellSearch(TRUE, 1);
     return r;
 }
 
@@ -575,6 +569,12 @@ int CPlayThreadZidiruRemote::GotoPlayTime(int nCheck)
                            [this](HANDLE hDone) { WaitFor(hDone); });
 }
 
+void CPlayThreadZidiruRemote::TellSearch(BOOL bDone, int nKind)
+{
+    if (CPlayNotices* notices = Notices())
+        notices->NotifyPlaySearch(bDone, nKind);
+}
+
 void CPlayThreadZidiruRemote::WaitFor(HANDLE hDone)
 {
     if (m_pConsole)
@@ -585,8 +585,7 @@ void CPlayThreadZidiruRemote::WaitFor(HANDLE hDone)
 
 int CPlayThreadZidiruRemote::GotoPlayTimeHere(int nCheck)
 {
-    if (m_pConsole)
-        m_pConsole->NotifyPlaySearch(FALSE, 0);
+    TellSearch(FALSE, 0);
     const DWORD dwSkip = m_nFrameSkipCnt > 0 ? DWORD(Store::MOVE_KEY_ONLY) : 0u;
     if (m_bMovedBackward)
         ResetPendingCameras();
@@ -610,8 +609,7 @@ int CPlayThreadZidiruRemote::GotoPlayTimeHere(int nCheck)
             // No frame at the time: the jump is refused, and stays to be asked again.
             if (!bNear)
                 KeepJumpPending(kSeekForward);
-            if (m_pConsole)
-                m_pConsole->NotifyPlaySearch(TRUE, 0);
+            TellSearch(TRUE, 0);
             return bNear ? 0 : 2801;
         }
         if (r == 0)
@@ -621,19 +619,14 @@ int CPlayThreadZidiruRemote::GotoPlayTimeHere(int nCheck)
     else
         r = ReadAndShow(kNextForward | dwSkip, CQTime(), 0);
     CheckPlayReturnValue(r, 1);
-    if (m_pConsole)
-        m_pConsole->NotifyPlaySearch(TRUE, 0);
+    TellSearch(TRUE, 0);
     return nCheck ? 2801 : r;
 }
 
 int CPlayThreadZidiruRemote::IdleStopped()
 {
-    if (m_pConsole)
-    {
-        m_pConsole->SetPlayButtonState(1, 0);
-        m_pConsole->SetPlayButtonState(0, 0);
-        m_pConsole->NotifyPlaySearch(TRUE, 4);
-    }
+    TellPlayButtons(0, 0);
+    TellSearch(TRUE, CPlayNotices::SEARCH_IDLE);
     return 0;
 }
 

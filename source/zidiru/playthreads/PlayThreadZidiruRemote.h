@@ -125,6 +125,9 @@ private:
     void ShowPlayFrame(const BYTE* pPicture, int nWidth, int nHeight, int nCamera,
                        const CQTime& time) override;
     void OnFrameShown(const CSIBoxIndex& index) override;
+    // Play thread: a jump of the kind begins (bDone FALSE) or ends; the search controls are held
+    // meanwhile (CPlayNotices::NotifyPlaySearch).
+    void TellSearch(BOOL bDone, int nKind);
     // Waits for a job of the play thread through the console.
     void WaitFor(HANDLE hDone);
     // Waits the play delay, or less when a stop or another status comes.

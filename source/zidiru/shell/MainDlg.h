@@ -14,6 +14,7 @@
 #include "live/WaveOutConsole.h"
 #include "playthreads/PlayThreadLocalFactory.h"
 #include "playthreads/PlaybackConsole.h"
+#include "playthreads/PlayNotices.h"
 #include "playthreads/PlayPosition.h"
 #include "search/SearchSourceConsole.h"
 #include "search/SearchConsole.h"
@@ -463,8 +464,8 @@ public:
     DWORD GetPanoramaCameraMask() override { return m_dwPageCameras; }
     void SetPanoramaCameraMask(DWORD dwMask) override { m_dwPageCameras = dwMask; }
     DWORD GetExcludedCameraMask() override { return m_dwSecureCameras; }
-    int GetSkipCount() override { return m_nSpeedStep; }
-    void SetSkipCount(int nCount) override { m_nSpeedStep = nCount; }
+    int GetSkipCount() override { return m_playNotices.GetSpeedStep(); }
+    void SetSkipCount(int nCount) override { m_playNotices.SetSpeedStep(nCount); }
     int GetDelayPosition() override { return m_nDelayStep; }
     void SetDelayPosition(int nPosition, int nDelay) override;
     DWORD GetSearchMonthDayMask() override { return m_dwMonthDayMask; }
@@ -498,8 +499,10 @@ public:
         CentreEnlarged();
     }
 
-    // What the play thread asks of the console (CPlaybackConsole). The play thread's calls post
-    // their window work to the console (message WM_PLAY_NOTICE), so they never wait for it.
+    // What the play thread asks of the console (CPlaybackConsole). What it tells the console
+    // (the play position, the play buttons, the search controls, the speed step) goes through
+    // the position and the notices the console gives it (CPlayPosition, CPlayNotices), which
+    // post the console a notice (message WM_PLAY_NOTICE), so it never waits for it.
     // The day rule on the play position, for the user-interface thread: the play thread keeps
     // it itself on the position it was given (CPlayThreadControl::SetPlayTimeSameDay).
     // nMode 0: a shown frame's time; 1 and 2: the day boundary (the fields pass through 23:59
@@ -517,10 +520,14 @@ public:
     // picture stays centred without it: every change of its size centres it (CentreEnlarged).
     BOOL ShowPlayFrame(const BYTE* pPicture, int nWidth, int nHeight, int nCamera,
                        const CQTime& time) override;
-    void SetPlayButtonState(int nForward, int nChecked) override;
-    void NotifyPlaySearch(BOOL bDone, int nKind) override;
-    void NotifySearchControls(BOOL bEnable) override;
-    void ResetPlaySpeed() override;
+    // The play thread's reports as the console's own: they go to its notices as the play
+    // thread's do (m_playNotices) and come back through the notice. Any thread.
+    virtual void SetPlayButtonState(int nForward, int nChecked);
+    virtual void NotifyPlaySearch(BOOL bDone, int nKind);
+    virtual void NotifySearchControls(BOOL bEnable);
+    virtual void ResetPlaySpeed();
+    // What the play threads tell the console, and the speed step (any thread).
+    CPlayNotices& GetPlayNotices() { return m_playNotices; }
     // User-interface thread: the play options as the console holds them; the play thread is
     // given them when it is made and at each change (CPlayThreadControl::SetPlayDelay and
     // SetSaveRemoteSearch).
@@ -543,10 +550,9 @@ public:
     BOOL IsMonthDaysWaiting() const { return m_pMonthDays && m_pMonthDays->IsWaiting(); }
     enum : WPARAM
     {
-        PLAY_NOTICE_TIME = 1,     // the play position moved: repaint the date and time fields
-        PLAY_NOTICE_BUTTON = 2,   // a play button's latest check (m_anPlayButtonCheck)
-        PLAY_NOTICE_CONTROLS = 3, // the search controls' latest state (m_nPlaySearchDone)
-        PLAY_NOTICE_KINDS = 4
+        PLAY_NOTICE_TIME = 1, // the play position moved: repaint the date and time fields
+        PLAY_NOTICE_BUTTON = CPlayNotices::NOTICE_BUTTONS,    // a play button's latest check
+        PLAY_NOTICE_CONTROLS = CPlayNotices::NOTICE_CONTROLS, // the search controls' latest state
     };
     // The speed's largest step with and without a site connected; the delay's largest step.
     static constexpr int SPEED_STEPS_CONNECTED = 1;
@@ -566,8 +572,6 @@ public:
     DWORD GetMonthDayMask() const { return m_dwMonthDayMask; }
     DWORD GetPlayCameras() const { return m_dwPlayCameras; }
 
-    // Written by the play thread too (sound plays at normal speed only).
-    std::atomic<int> m_nSpeedStep{0};
     int m_nDelayStep = 0;
     std::atomic<int> m_nDelay{0};
     // Cameras chosen for playback (bit n-1 for camera n), and those shown together while the
@@ -670,28 +674,6 @@ protected:
     void SetAudioPlayback(int nEnabled, int nCamera) override;
     CPoint GetMixerPosition() override;
     std::unique_ptr<CWaveOut> m_pWaveOut;
-    // Each kind of play notice is posted once until the console has taken it, and carries no
-    // state of its own: the console reads the latest below. A play thread reporting faster than
-    // the console reads would otherwise fill the console's message queue, and a full queue drops
-    // the sessions' messages too (a lost site would never be seen).
-    std::atomic<bool> m_abPlayNoticePosted[PLAY_NOTICE_KINDS]{};
-    // Per direction (0 backward, 1 forward): -1 when nothing new, else the button's check.
-    std::atomic<int> m_anPlayButtonCheck[2]{-1, -1};
-    // Per direction: the check the play thread reported last (-1 none since the thread began);
-    // it reports at every picture it plays, and only a change is posted.
-    std::atomic<int> m_anPlayButtonReported[2]{-1, -1};
-    // -1 when nothing new, else whether the search controls are enabled.
-    std::atomic<int> m_nPlaySearchDone{-1};
-    // The search controls' state the play thread told last (-1 none since the thread began):
-    // it tells it at every picture it plays, and only a change is posted.
-    std::atomic<int> m_nSearchControlsReported{-1};
-    // The kind of the last jump the play thread began (-1 none since the last notice) and of
-    // the last one it ended: the search window follows both (its index list moves to the
-    // first or last item with the day's start or end).
-    std::atomic<int> m_nPlaySearchBegun{-1};
-    std::atomic<int> m_nPlaySearchKind{-1};
-    // Posts a play notice of this kind unless one is already waiting. Any thread.
-    void PostPlayNotice(WPARAM nKind);
     // Before the play thread starts: its pictures go to the view's tiles of the site slot.
     void GivePlayPictures(CPlayThreadControl& thread, int nSiteSlot);
     // Where a search's pictures go: the video view's display manager. User-interface thread.
@@ -702,6 +684,9 @@ private:
     // The play position the date and time fields show (m_tPlayTime), moved by the play thread
     // with each frame it shows and by the operator's steps; its notice is PLAY_NOTICE_TIME.
     CPlayPosition m_playPosition;
+    // What the play thread tells besides (the play buttons, the search controls) and the speed
+    // step; its notices are PLAY_NOTICE_BUTTON and PLAY_NOTICE_CONTROLS.
+    CPlayNotices m_playNotices;
 
 public:
     // The console's state as the sessions read it.

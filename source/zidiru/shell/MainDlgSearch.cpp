@@ -1,7 +1,8 @@
 // Search mode of the console: entering it with the connected site's recordings, the playback
 // buttons, the speed and delay steps, the play cameras, the date and time steps, the month
-// calendar, and leaving it again. The play thread calls back through CPlaybackConsole; those
-// calls post their window work here and never wait for the user-interface thread.
+// calendar, and leaving it again. The play thread tells the console what it does through the
+// play position and the notices it is given (CPlayPosition, CPlayNotices), which post a notice
+// here; it never waits for the user-interface thread.
 #include "shell/MainDlg.h"
 
 #include "afx/Time.h"
@@ -35,8 +36,6 @@ std::atomic<BYTE> g_bSearchCommandBusy{0};
 std::atomic<BYTE> g_bDateListBusy{0};
 // One round of the message pump while the user-interface thread waits for the play thread.
 constexpr DWORD kPumpSliceMs = 10;
-// The kind of the play thread's notice that the play has stopped (its idle step).
-constexpr int kPlaySearchIdle = 4;
 constexpr int kCameras = 32;
 // The search source of the station's stored live pictures, and the pause between taking them
 // to the day's start and stopping them before a play.
@@ -133,9 +132,7 @@ BOOL CMainDlg::EnterSearchMode(DWORD dwCameras, const CTime& start)
     m_bSecureCamerasAllowed = FALSE;
     EndPlayThread();
     ReplaceWaveOut();
-    for (std::atomic<int>& reported : m_anPlayButtonReported)
-        reported = -1;
-    m_nSearchControlsReported = -1;
+    m_playNotices.Restart();
     m_pPlayThread = std::make_unique<CPlayThreadZidiruRemote>(this, session->GetIndexRequester(),
                                                               session->GetIFManager().get());
     if (!m_pPlayThread->IsReadControllerCreate())
@@ -188,9 +185,7 @@ BOOL CMainDlg::EnterLocalSearchMode(int nSourceType, LPCSTR pszFolder, const GUI
     EndPlayThread();
     // The wave output is made first: the play thread paces its pictures by it from its start.
     ReplaceWaveOut();
-    for (std::atomic<int>& reported : m_anPlayButtonReported)
-        reported = -1;
-    m_nSearchControlsReported = -1;
+    m_playNotices.Restart();
     std::unique_ptr<CPlayThreadLocal> thread =
         m_makeLocalPlayThread(nSourceType, this, pszFolder, suid, &siteInfo);
     if (!thread)
@@ -219,7 +214,7 @@ void CMainDlg::ShowSearchLayout(DWORD dwCameras, const CTime& start)
     CQTime playTime;
     playTime.SetLocalTime(start.GetYear(), start.GetMonth(), start.GetDay(), start.GetHour(),
                           start.GetMinute(), start.GetSecond(), 0, &zone, 1);
-    m_nSpeedStep = 0;
+    m_playNotices.SetSpeedStep(0);
     m_dwMonthDayMask = 0;
     MovePlayThread(playTime);
     QueryMonthDays();
@@ -388,7 +383,7 @@ void CMainDlg::SetPlayField(int nHour, int nMinute)
         return;
     if (m_pPlayThread)
         m_pPlayThread->SetPlayStartTime(now);
-    PostPlayNotice(PLAY_NOTICE_TIME);
+    PostPositionNotice(m_playPosition, m_hWnd, false);
 }
 
 BOOL CMainDlg::SetPlayTimeSameDay(const CQTime& time, int nMode)
@@ -434,6 +429,8 @@ void CMainDlg::GivePlayPictures(CPlayThreadControl& thread, int nSiteSlot)
     // never calls the console for them.
     m_playPosition.SetNoticeWindow(m_hWnd, WM_PLAY_NOTICE, PLAY_NOTICE_TIME);
     thread.SetPlayPosition(&m_playPosition);
+    m_playNotices.SetNoticeWindow(m_hWnd, WM_PLAY_NOTICE);
+    thread.SetPlayNotices(&m_playNotices);
     thread.SetPlayDelay(m_nDelay);
 }
 
@@ -442,62 +439,30 @@ CPlayPictureSink* CMainDlg::PlayedPictureSink()
     return m_pDisplayManager;
 }
 
-void CMainDlg::PostPlayNotice(WPARAM nKind)
-{
-    if (nKind == PLAY_NOTICE_TIME)
-    {
-        PostPositionNotice(m_playPosition, m_hWnd, false);
-        return;
-    }
-    if (!m_hWnd || nKind >= PLAY_NOTICE_KINDS || m_abPlayNoticePosted[nKind].exchange(true))
-        return;
-    if (!::PostMessage(m_hWnd, WM_PLAY_NOTICE, nKind, 0))
-        m_abPlayNoticePosted[nKind] = false;
-}
-
 void CMainDlg::SetPlayButtonState(int nForward, int nChecked)
 {
-    const int i = nForward ? 1 : 0, check = nChecked ? 1 : 0;
-    if (m_anPlayButtonReported[i].exchange(check) == check)
-        return;
-    m_anPlayButtonCheck[i] = check;
-    PostPlayNotice(PLAY_NOTICE_BUTTON);
+    m_playNotices.SetPlayButtonState(nForward, nChecked);
 }
 
 void CMainDlg::ResetPlaySpeed()
 {
-    if (m_nSpeedStep.exchange(0) != 0)
-        PostPlayNotice(PLAY_NOTICE_TIME);
+    if (m_playNotices.ResetPlaySpeed())
+        PostPositionNotice(m_playPosition, m_hWnd, false);
 }
 
 void CMainDlg::NotifyPlaySearch(BOOL bDone, int nKind)
 {
-    if (!bDone)
-        m_nPlaySearchBegun = nKind;
-    m_nPlaySearchKind = nKind;
-    m_nSearchControlsReported = bDone ? 1 : 0;
-    m_nPlaySearchDone = bDone ? 1 : 0;
-    PostPlayNotice(PLAY_NOTICE_CONTROLS);
+    m_playNotices.NotifyPlaySearch(bDone, nKind);
 }
 
 void CMainDlg::NotifySearchControls(BOOL bEnable)
 {
-    const int enabled = bEnable ? 1 : 0;
-    if (m_nSearchControlsReported.exchange(enabled) == enabled)
-        return;
-    // Enabled again: the play has stopped, as the idle step tells it.
-    if (bEnable)
-        m_nPlaySearchKind = kPlaySearchIdle;
-    m_nPlaySearchDone = enabled;
-    PostPlayNotice(PLAY_NOTICE_CONTROLS);
+    m_playNotices.NotifySearchControls(bEnable);
 }
 
 LRESULT CMainDlg::OnPlayNotice(WPARAM wParam, LPARAM)
 {
-    if (wParam >= PLAY_NOTICE_KINDS)
-        return 0;
-    // Taken before the state is read: a report made meanwhile posts a new notice.
-    m_abPlayNoticePosted[wParam] = false;
+    // Each kind is taken before its state is read: a report made meanwhile posts a new notice.
     switch (wParam)
     {
         case PLAY_NOTICE_TIME:
@@ -508,9 +473,11 @@ LRESULT CMainDlg::OnPlayNotice(WPARAM wParam, LPARAM)
         case PLAY_NOTICE_BUTTON:
         {
             bool reported = false;
+            int anChecked[2];
+            m_playNotices.TakeButtonChecks(anChecked);
             for (int forward = 0; forward < 2; ++forward)
             {
-                const int checked = m_anPlayButtonCheck[forward].exchange(-1);
+                const int checked = anChecked[forward];
                 if (checked >= 0)
                 {
                     reported = true;
@@ -527,8 +494,8 @@ LRESULT CMainDlg::OnPlayNotice(WPARAM wParam, LPARAM)
         }
         case PLAY_NOTICE_CONTROLS:
         {
-            const int begun = m_nPlaySearchBegun.exchange(-1);
-            const int done = m_nPlaySearchDone.exchange(-1);
+            const CPlayNotices::Search search = m_playNotices.TakeSearch();
+            const int begun = search.nBegun, done = search.nDone;
             if (!m_bSearchMode)
                 break;
             // The search window takes the jump's begin and end itself (and enables the
@@ -538,7 +505,7 @@ LRESULT CMainDlg::OnPlayNotice(WPARAM wParam, LPARAM)
                 if (begun >= 0)
                     m_pSearchDlg->NotifyPlaySearch(0, begun, nullptr, nullptr, nullptr);
                 if (done > 0)
-                    m_pSearchDlg->NotifyPlaySearch(1, m_nPlaySearchKind, nullptr, nullptr, nullptr);
+                    m_pSearchDlg->NotifyPlaySearch(1, search.nKind, nullptr, nullptr, nullptr);
                 else if (done == 0 && begun < 0)
                     EnableSearchControls(FALSE);
             }
@@ -769,13 +736,14 @@ void CMainDlg::OnPlayStep(UINT nID, int nStatus)
 void CMainDlg::OnSpeedStep(BOOL bUp)
 {
     const int most = ConnectedSession() ? SPEED_STEPS_CONNECTED : SPEED_STEPS_LOCAL;
-    m_nSpeedStep += bUp ? 1 : -1;
-    if (m_nSpeedStep > most)
-        m_nSpeedStep = 0;
-    if (m_nSpeedStep < 0)
-        m_nSpeedStep = most;
+    int step = m_playNotices.GetSpeedStep() + (bUp ? 1 : -1);
+    if (step > most)
+        step = 0;
+    if (step < 0)
+        step = most;
+    m_playNotices.SetSpeedStep(step);
     if (m_pPlayThread)
-        m_pPlayThread->SetFrameSkipCnt(m_nSpeedStep);
+        m_pPlayThread->SetFrameSkipCnt(step);
     InvalidatePlayFields();
 }
 

@@ -46,6 +46,6 @@ void CMainSkinDlg::DrawPlayPosition(CDC* pDC)
         DrawField(pDC, kHour, "%02d", local.wHour);
         DrawField(pDC, kMinute, "%02d", local.wMinute);
     }
-    DrawField(pDC, kSpeed, "%.2d", m_nSpeedStep.load());
+    DrawField(pDC, kSpeed, "%.2d", GetPlayNotices().GetSpeedStep());
     DrawField(pDC, kDelay, "%.2d", m_nDelayStep);
 }

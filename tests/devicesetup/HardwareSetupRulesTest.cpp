@@ -637,7 +637,8 @@ TEST(HardwareSetupSendGuard, SecondSendWithinTheGuardDoesNothing)
     } cases[] = {{0, 5, false},
                  {1000, 1799, true},
                  {1000, 1800, false},
-                 {0xFFFFFF00u, 0x100u, true}, // the tick count wrapped
+                 {0xFFFFFF00u, 0xFFFFFF10u, true}, // the guard's end beyond the wrap
+                 {0xFFFFFF00u, 0x100u, true},      // the tick count wrapped
                  {0xFFFFFF00u, 0x300u, false}};
     for (const auto& c : cases)
         EXPECT_EQ(bool(M::IsSendTooSoon(c.last, c.now)), c.tooSoon) << c.last << " " << c.now;

@@ -725,3 +725,44 @@ TEST_F(HardwareSetupRulesTest, ARefusedLoadLeavesSendDisabledAndStoresNothing)
     EXPECT_TRUE(model->IsSendEnabledAtStart());
 }
 } // namespace
+
+namespace
+{
+// The lists' texts stand at the indexes the rows show and store.
+TEST(HardwareSetupLists, ListTextsStandAtTheIndexesTheRowsUse)
+{
+    const std::vector<CString> hours = M::HourTexts(), minutes = M::MinuteTexts();
+    ASSERT_EQ(hours.size(), 24u);
+    EXPECT_STREQ(hours[7], "07");
+    EXPECT_STREQ(hours[23], "23");
+    ASSERT_EQ(minutes.size(), 12u);
+    for (int minute : {0, 5, 35, 55})
+    {
+        CString text;
+        text.Format("%02d", minute);
+        EXPECT_STREQ(minutes[size_t(M::MinuteIndex(minute))], text) << minute;
+    }
+    const std::vector<CString> dwell = M::DwellTexts();
+    ASSERT_EQ(dwell.size(), 10u);
+    EXPECT_STREQ(dwell.front(), "1");
+    EXPECT_STREQ(dwell.back(), "10");
+    const std::vector<CString> presets = M::PresetTexts(7);
+    ASSERT_EQ(presets.size(), 8u);
+    EXPECT_STREQ(presets[0], "NoUse");
+    EXPECT_STREQ(presets[7], "Preset7");
+    EXPECT_EQ(M::PresetTexts(0).size(), 1u);
+    EXPECT_EQ(M::Vout2Texts(), (std::vector<CString>{"Division", "Full Screen"}));
+    // Every receiver with a model text, each once: a text names one code.
+    const std::vector<CString> models = M::ModelTexts();
+    EXPECT_GT(models.size(), 80u);
+    for (const CString& text : models)
+    {
+        int code = -1;
+        ASSERT_FALSE(text.IsEmpty());
+        ASSERT_EQ(GetPtzModelCode(text, &code), ptzmodel::RESULT_OK) << text.GetString();
+        CString back;
+        GetPtzModelName(unsigned(code), back);
+        EXPECT_STREQ(back, text);
+    }
+}
+} // namespace

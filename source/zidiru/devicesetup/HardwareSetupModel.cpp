@@ -178,6 +178,62 @@ CSetupPageModel::tagSENDRESULT CHardwareSetupModel::Send()
     return result;
 }
 
+namespace
+{
+std::vector<CString> NumberTexts(int nFirst, int nLast, int nStep, const char* pszFormat)
+{
+    std::vector<CString> texts;
+    for (int n = nFirst; n <= nLast; n += nStep)
+    {
+        CString text;
+        text.Format(pszFormat, n);
+        texts.push_back(text);
+    }
+    return texts;
+}
+} // namespace
+
+std::vector<CString> CHardwareSetupModel::HourTexts()
+{
+    return NumberTexts(0, LAST_HOUR, 1, "%02d");
+}
+
+std::vector<CString> CHardwareSetupModel::MinuteTexts()
+{
+    return NumberTexts(0, LAST_MINUTE, MINUTE_STEP, "%02d");
+}
+
+std::vector<CString> CHardwareSetupModel::DwellTexts()
+{
+    return NumberTexts(DWELL_LEAST, DWELL_MOST, 1, "%d");
+}
+
+std::vector<CString> CHardwareSetupModel::PresetTexts(int nPresets)
+{
+    std::vector<CString> texts = NumberTexts(1, nPresets, 1, "Preset%d");
+    texts.insert(texts.begin(), "NoUse");
+    return texts;
+}
+
+std::vector<CString> CHardwareSetupModel::Vout2Texts()
+{
+    return {"Division", "Full Screen"};
+}
+
+std::vector<CString> CHardwareSetupModel::ModelTexts()
+{
+    std::vector<CString> texts;
+    int count = 0;
+    GetPtzModelCount(&count);
+    for (int code = 0; code < count; ++code)
+    {
+        CString text;
+        if (GetPtzModelName(unsigned(code), text) == ptzmodel::RESULT_OK && !text.IsEmpty())
+            texts.push_back(text);
+    }
+    return texts;
+}
+
 BYTE CHardwareSetupModel::CameraFlags(BOOL bOn, BOOL bPtz)
 {
     return BYTE((bOn ? CAMERA_ON : 0) | (bPtz ? CAMERA_PTZ : 0));

@@ -11,6 +11,7 @@
 #include "setup/SetupRecords.h"
 
 #include <string>
+#include <vector>
 
 class CSetupSite;
 
@@ -20,7 +21,7 @@ public:
     static constexpr int CAMERAS = 32;
     static constexpr int SENSORS = 16;
     static constexpr int OUTPUTS = 16;
-    static constexpr int ROWS = 8; // rows a page shows of each group
+    static constexpr int ROWS = 8;       // rows a page shows of each group
     static constexpr int EXT_BOXES = 16; // the external monitor's boxes: a page of cameras
     // Characters each text field takes: all its record holds but the NUL that ends it (a box
     // takes no more, and a text of more bytes is refused, never cut).
@@ -319,6 +320,17 @@ public:
     // has the record as loaded stored again, so the site keeps one whole, and is reported all
     // the same. The audit record goes only when something was stored.
     CSetupPageModel::tagSENDRESULT Send();
+
+    // The texts the page's lists offer, in their order: an item's index is what the rows show
+    // and store. Hours "00" to "23", minutes "00" to "55" by 5, dwell seconds "1" to "10",
+    // "NoUse" and "Preset1" to "Preset" n, the VOUT2 modes, the receivers' model texts (which
+    // their list sorts).
+    static std::vector<CString> HourTexts();
+    static std::vector<CString> MinuteTexts();
+    static std::vector<CString> DwellTexts();
+    static std::vector<CString> PresetTexts(int nPresets);
+    static std::vector<CString> Vout2Texts();
+    static std::vector<CString> ModelTexts();
 
     // Value rules the rows share.
     static BYTE CameraFlags(BOOL bOn, BOOL bPtz);

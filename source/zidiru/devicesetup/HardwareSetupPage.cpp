@@ -1,7 +1,6 @@
 #include "devicesetup/HardwareSetupPage.h"
 
 #include "afx/WaitCursor.h"
-#include "devicesetup/PtzModelTable.h"
 #include "devicesetup/RemoteSetupConsole.h"
 #include "devicesetup/SetupPageUi.h"
 #include "devicesetup/SkinLayout.h"
@@ -205,18 +204,22 @@ void CHardwareSetupPage::Enable(UINT nID, BOOL bEnable)
         control->EnableWindow(bEnable);
 }
 
-void CHardwareSetupPage::FillNumberList(UINT nID, int nFirst, int nLast, int nStep,
-                                        LPCSTR pszFormat)
+void CHardwareSetupPage::FillList(UINT nID, const std::vector<CString>& texts)
 {
     CComboBox* list = Combo(nID);
     if (!list)
         return;
     list->ResetContent();
-    for (int n = nFirst; n <= nLast; n += nStep)
-    {
-        CString text;
-        text.Format(pszFormat, n);
+    for (const CString& text : texts)
         list->AddString(text);
+}
+
+void CHardwareSetupPage::FillTimeLists(const UINT* pFirstIds, int nRow)
+{
+    for (int t = 0; t < M::TIMES; ++t)
+    {
+        const BOOL hour = t == M::TIME_ON_HOUR || t == M::TIME_OFF_HOUR;
+        FillList(Row(pFirstIds[t], nRow), hour ? M::HourTexts() : M::MinuteTexts());
     }
 }
 
@@ -431,13 +434,8 @@ void CHardwareSetupPage::LoadAndShowSetup()
     for (int r = 0; r < ROWS; ++r)
         Enable(Row(IDC_CAMERA_SWITCH, r), FALSE); // the site's cameras are shown, never switched
     for (int r = 0; r < ROWS; ++r)
-    {
-        FillNumberList(Row(IDC_OUTPUT_ON_HOUR, r), 0, M::LAST_HOUR, 1);
-        FillNumberList(Row(IDC_OUTPUT_ON_MINUTE, r), 0, M::LAST_MINUTE, M::MINUTE_STEP);
-        FillNumberList(Row(IDC_OUTPUT_OFF_HOUR, r), 0, M::LAST_HOUR, 1);
-        FillNumberList(Row(IDC_OUTPUT_OFF_MINUTE, r), 0, M::LAST_MINUTE, M::MINUTE_STEP);
-    }
-    FillNumberList(IDC_DWELL, M::DWELL_LEAST, M::DWELL_MOST, 1, "%d");
+        FillTimeLists(kOutputTimeLists, r);
+    FillList(IDC_DWELL, M::DwellTexts());
     if (m_pModel->HasLinkRows())
         FillSensorPresetRows(0);
     const int32_t use = m_pModel->GetShownAlarmUse();
@@ -513,12 +511,8 @@ void CHardwareSetupPage::ApplyVisibility()
         Show(Row(IDC_EXT_CAMERA_FIRST, k), FALSE);
     Show(IDC_VOUT2_LABEL, m_pModel->HasVout2());
     Show(IDC_VOUT2_LIST, m_pModel->HasVout2());
-    if (m_pModel->HasVout2() && Combo(IDC_VOUT2_LIST))
-    {
-        Combo(IDC_VOUT2_LIST)->ResetContent();
-        Combo(IDC_VOUT2_LIST)->AddString("Division");
-        Combo(IDC_VOUT2_LIST)->AddString("Full Screen");
-    }
+    if (m_pModel->HasVout2())
+        FillList(IDC_VOUT2_LIST, M::Vout2Texts());
 }
 
 // Camera rows.
@@ -536,16 +530,8 @@ void CHardwareSetupPage::ShowCameraRow(int nRow)
         Enable(Row(first, nRow), row.bEditable);
     if (!m_bNewer)
         return;
+    FillList(Row(IDC_CAMERA_MODEL, nRow), M::ModelTexts());
     CComboBox* models = Combo(Row(IDC_CAMERA_MODEL, nRow));
-    models->ResetContent();
-    int count = 0;
-    GetPtzModelCount(&count);
-    for (int code = 0; code < count; ++code)
-    {
-        CString text;
-        if (GetPtzModelName(unsigned(code), text) == ptzmodel::RESULT_OK && !text.IsEmpty())
-            models->AddString(text);
-    }
     CString current;
     if (m_pModel->GetShownModel(nRow, &current))
         models->SetCurSel(models->FindStringExact(-1, current));
@@ -555,7 +541,6 @@ void CHardwareSetupPage::ShowCameraRow(int nRow)
 void CHardwareSetupPage::UpdatePresetList(int nRow)
 {
     CComboBox* models = Combo(Row(IDC_CAMERA_MODEL, nRow));
-    CComboBox* presets = Combo(Row(IDC_CAMERA_PRESET, nRow));
     CString model;
     if (models->GetCurSel() != CB_ERR)
         models->GetLBText(models->GetCurSel(), model);
@@ -563,15 +548,8 @@ void CHardwareSetupPage::UpdatePresetList(int nRow)
         m_pModel->ChooseModel(nRow, IsChecked(Row(IDC_CAMERA_PTZ, nRow)), model);
     Enable(Row(IDC_CAMERA_MODEL, nRow), list.bModelEnabled);
     Enable(Row(IDC_CAMERA_PRESET, nRow), list.bPresetEnabled);
-    presets->ResetContent();
-    presets->AddString("NoUse");
-    for (int p = 1; p <= list.nPresets; ++p)
-    {
-        CString text;
-        text.Format("Preset%d", p);
-        presets->AddString(text);
-    }
-    presets->SetCurSel(list.nSelected);
+    FillList(Row(IDC_CAMERA_PRESET, nRow), M::PresetTexts(list.nPresets));
+    Combo(Row(IDC_CAMERA_PRESET, nRow))->SetCurSel(list.nSelected);
 }
 
 void CHardwareSetupPage::ReadCameraRow(int nRow)
@@ -680,16 +658,8 @@ void CHardwareSetupPage::FillSensorPresetRows(int nFirst)
     for (int r = 0; r < ROWS; ++r)
     {
         const int e = nFirst + r;
-        CComboBox* list = Combo(Row(IDC_SENSOR_PRESET, r));
-        list->ResetContent();
-        list->AddString("NoUse");
-        for (int p = 1; p <= M::SENSOR_PRESETS; ++p)
-        {
-            CString text;
-            text.Format("Preset%d", p);
-            list->AddString(text);
-        }
-        list->SetCurSel(m_pModel->GetLinkPreset(e));
+        FillList(Row(IDC_SENSOR_PRESET, r), M::PresetTexts(M::SENSOR_PRESETS));
+        Combo(Row(IDC_SENSOR_PRESET, r))->SetCurSel(m_pModel->GetLinkPreset(e));
         SetDlgItemText(int(Row(IDC_SENSOR_CAMERA_TEXT, r)), m_pModel->GetLinkText(e));
     }
 }

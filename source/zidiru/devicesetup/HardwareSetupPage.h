@@ -159,7 +159,11 @@ protected:
     void Show(UINT nID, BOOL bShow);
     void Enable(UINT nID, BOOL bEnable);
     CComboBox* Combo(UINT nID) { return static_cast<CComboBox*>(GetDlgItem(int(nID))); }
-    void FillNumberList(UINT nID, int nFirst, int nLast, int nStep, LPCSTR pszFormat = "%02d");
+    // The list emptied, then the texts in their order.
+    void FillList(UINT nID, const std::vector<CString>& texts);
+    // Row r's on hour, on minute, off hour and off minute lists (their row-1 ids in the model's
+    // order of the times) with the hours and minutes they offer.
+    void FillTimeLists(const UINT* pFirstIds, int nRow);
 
     const BOOL m_bNewer;
     std::unique_ptr<CHardwareSetupModel> m_pModel;

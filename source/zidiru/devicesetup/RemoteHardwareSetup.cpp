@@ -34,10 +34,7 @@ BOOL CRemoteHardwareSetup::OnInitDialog()
     const BOOL times = GetModel()->HasSensorTimes();
     for (int r = 0; r < ROWS; ++r)
     {
-        FillNumberList(IDC_SENSOR_ON_HOUR + UINT(r), 0, M::LAST_HOUR, 1);
-        FillNumberList(IDC_SENSOR_ON_MINUTE + UINT(r), 0, M::LAST_MINUTE, M::MINUTE_STEP);
-        FillNumberList(IDC_SENSOR_OFF_HOUR + UINT(r), 0, M::LAST_HOUR, 1);
-        FillNumberList(IDC_SENSOR_OFF_MINUTE + UINT(r), 0, M::LAST_MINUTE, M::MINUTE_STEP);
+        FillTimeLists(kTimeLists, r);
         if (!times)
             HideSensorRowExtras(r);
     }

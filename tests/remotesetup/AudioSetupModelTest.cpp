@@ -197,11 +197,14 @@ TEST_F(AudioModelTest, TheControlsReadBackKeepTheBitsNotShown)
         int camera;
         BOOL live;
         DWORD record, liveMask;
-    } list[] = {{3, TRUE, 0x4, 0x4}, {1, FALSE, 0x1, 0}, {Model::NO_CAMERA, TRUE, 0, 0}};
+    } list[] = {{3, FALSE, 0x4, 0},
+                {1, FALSE, 0x1, 0},
+                {1, TRUE, 0x1, 0x1},
+                {Model::NO_CAMERA, FALSE, 0, 0}};
     for (const auto& c : list)
     {
         SCOPED_TRACE(c.camera);
-        Site(Audio(1, 0x2, 0x2), {1, 3});
+        Site(Audio(1, 0x4, 0x4), {1, 3});
         Model::tagCONTROLS single;
         single.nListCamera = c.camera;
         single.bListLive = c.live;
@@ -209,6 +212,61 @@ TEST_F(AudioModelTest, TheControlsReadBackKeepTheBitsNotShown)
         EXPECT_EQ(m_model.GetRecordMask(), c.record);
         EXPECT_EQ(m_model.GetLiveMask(), c.liveMask);
         EXPECT_EQ(m_model.Audio().IsAudioSave(), c.record != 0);
+    }
+}
+
+// The controls as the page shows them for a record.
+Model::tagCONTROLS AsShown(const Model& model)
+{
+    Model::tagCONTROLS controls;
+    for (int toggle = 1; toggle <= Model::CARRIED_TOGGLES; ++toggle)
+    {
+        controls.abRecord[toggle - 1] = model.IsRecordChecked(toggle);
+        controls.abLive[toggle - 1] = model.IsLiveChecked(toggle);
+    }
+    controls.nListCamera = model.GetCameraList()[size_t(model.GetListSelection())].nCamera;
+    controls.bListLive = model.IsListLiveChecked();
+    return controls;
+}
+
+// Records the page cannot show as they are (a camera recorded that the list does not offer, live
+// bits of other cameras, the switch against the masks) go back as they came when the operator
+// changed nothing.
+TEST_F(AudioModelTest, ControlsAsShownSendTheRecordAsItCame)
+{
+    const struct
+    {
+        const char* what;
+        BYTE kind, saveSwitch;
+        DWORD save, live;
+    } cases[] = {
+        {"the list's camera is off", 1, 1, 0x2, 0x2},
+        {"the list's camera is beyond the count", 1, 1, 0x00100000, 0},
+        {"live bits of another camera", 1, 1, 0x1, 0x5},
+        {"switch on, no camera", 11, 1, 0, 0},
+        {"switch off, cameras set", 11, 0, 0x3, 0x1},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        tagAUDIOSETUP audio = Audio(c.kind, c.save, c.live);
+        audio.byAudioSave = c.saveSwitch;
+        tagHWSETUP hardware{};
+        for (int camera : {1, 3, 4})
+            hardware.byCamera[camera - 1] = 1;
+        TempFolder tmp("norvale-audio-as-shown");
+        AudioSite site(tmp.Path() / "remote");
+        site.m_records[ST_cfgHardware] = BytesOf(hardware);
+        site.m_records[ST_cfgAudio] = BytesOf(audio);
+        site.m_model.nSiteModel = 1004;
+        Model model(&site);
+        ASSERT_TRUE(model.Load());
+        model.TakeControls(AsShown(model));
+        BOOL stored = TRUE;
+        EXPECT_TRUE(model.Send(&stored));
+        EXPECT_FALSE(stored);
+        EXPECT_EQ(site.m_stores, 0);
+        EXPECT_EQ(site.m_records[ST_cfgAudio], BytesOf(audio));
     }
 }
 

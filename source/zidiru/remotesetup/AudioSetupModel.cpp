@@ -186,11 +186,18 @@ BOOL CAudioSetupModel::IsListLiveChecked() const
 
 void CAudioSetupModel::TakeControls(const tagCONTROLS& controls)
 {
+    DWORD record = m_dwRecord, live = m_dwLive;
     if (IsSingleChannel())
     {
+        // The list as it was shown: a record it cannot show (a camera off or beyond the count,
+        // live bits of other cameras) goes back as it came unless the operator chose otherwise.
+        const std::vector<tagLISTITEM> items = GetCameraList();
+        if (controls.nListCamera == items[size_t(GetListSelection())].nCamera &&
+            controls.bListLive == IsListLiveChecked())
+            return;
         const BOOL camera = controls.nListCamera >= 1 && controls.nListCamera <= MAX_CAMERAS;
-        m_dwRecord = camera ? Bit(controls.nListCamera) : 0;
-        m_dwLive = camera && controls.bListLive ? m_dwRecord : 0;
+        record = camera ? Bit(controls.nListCamera) : 0;
+        live = camera && controls.bListLive ? record : 0;
     }
     else
         for (int toggle = 1; toggle <= CARRIED_TOGGLES; ++toggle)
@@ -199,10 +206,16 @@ void CAudioSetupModel::TakeControls(const tagCONTROLS& controls)
                 continue;
             const DWORD bit = Bit(toggle);
             if (GetRecordToggle(toggle).bEnable)
-                m_dwRecord = controls.abRecord[toggle - 1] ? m_dwRecord | bit : m_dwRecord & ~bit;
+                record = controls.abRecord[toggle - 1] ? record | bit : record & ~bit;
             if (GetLiveToggle(toggle).bEnable)
-                m_dwLive = controls.abLive[toggle - 1] ? m_dwLive | bit : m_dwLive & ~bit;
+                live = controls.abLive[toggle - 1] ? live | bit : live & ~bit;
         }
+    // The switch follows the record mask once the operator changed a mask; until then it stays
+    // as the site has it, whatever the masks say.
+    if (record == m_dwRecord && live == m_dwLive)
+        return;
+    m_dwRecord = record;
+    m_dwLive = live;
     m_audio.SetAudioSave(m_dwRecord != 0);
 }
 

@@ -104,7 +104,8 @@ public:
 
     // Reads the controls back into the masks: the list decides both masks; otherwise each usable
     // carried toggle its bit, and the bits of the others keep their values. The audio switch
-    // follows the record mask.
+    // follows the record mask. Controls showing what the masks say change nothing: masks and
+    // switch go back to the site as they came.
     void TakeControls(const tagCONTROLS& controls);
 
     // Writes the masks into the record and stores it when its bytes differ from what the site

@@ -658,6 +658,13 @@ TEST_F(RecordingPageTest, AnEditSurvivesLeavingTheRowsBeforeSend)
             more.insert(more.end(), {"--version", c.version});
         OpenBoards("2", 4, more);
         UseSiteContext(c.model, c.cameras);
+        if (c.version)
+        {
+            // The hardware page asked for the boards earlier in the session, as an older site's
+            // recording page does not: without them the page knows no board and hides Send.
+            tagSITECAPABILITY held{};
+            ASSERT_TRUE(Site().LoadCapability(reinterpret_cast<BYTE*>(&held)));
+        }
         const std::vector<BYTE> recordingBefore = StoredBytes(ST_cfgRecording);
         const std::vector<BYTE> defaultsBefore = StoredBytes(ST_cfgRecordingDefault);
         const std::vector<BYTE> camerasBefore = StoredBytes(ST_cfgCameraRecording);

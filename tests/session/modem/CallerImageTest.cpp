@@ -1,6 +1,7 @@
 // The console takes in the file a calling site starts sending over the modem line: into the site's
 // data folder under today's "Image", a picture kept by the station, any other file left to the
 // driver; nothing over LAN.
+#include "live/VideoViewDlg.h"
 #include "session/CommDrv.h"
 #include "session/CommM.h"
 #include "session/OlderSiteConsole.h"
@@ -52,8 +53,8 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(m_pair.Start());
-        CdrvSetPortDevice(0, m_pair.Near().c_str());
-        CdrvSetTickMicroseconds(kTickMicroseconds);
+        cdrv::CdrvSetPortDevice(0, m_pair.Near().c_str());
+        cdrv::CdrvSetTickMicroseconds(kTickMicroseconds);
         std::filesystem::create_directories(m_site);
         m_drv.SetCallbacks(nullptr, nullptr, nullptr, nullptr);
         g_pCommDrv = &m_drv;
@@ -68,8 +69,8 @@ protected:
         g_pCommDrv = nullptr;
         g_pCommM = nullptr;
         g_bLanMode = FALSE;
-        CdrvSetPortDevice(0, nullptr);
-        CdrvSetTickMicroseconds(0);
+        cdrv::CdrvSetPortDevice(0, nullptr);
+        cdrv::CdrvSetTickMicroseconds(0);
     }
     // The site sends the file (of `size` bytes) as the console hears of it; what the file holds.
     std::string SendFromSite(const std::string& name, size_t size)

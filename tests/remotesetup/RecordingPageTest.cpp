@@ -630,7 +630,7 @@ TEST_F(RecordingPageTest, AnEditSurvivesLeavingTheRowsBeforeSend)
         Leave leave;
     };
     const Case cases[] = {
-        {"older, other page", "4.110 Alpha12", 1004, 4, TO_OTHER_PAGE},
+        {"older, other page", "4.120 Alpha4", 1004, 4, TO_OTHER_PAGE},
         {"older, other half", "4.120 Patch1 Alpha2", 1032, 32, TO_OTHER_HALF},
         {"current, other page", nullptr, 1004, 4, TO_OTHER_PAGE},
         {"current, other half", nullptr, 1032, 32, TO_OTHER_HALF},
@@ -660,8 +660,9 @@ TEST_F(RecordingPageTest, AnEditSurvivesLeavingTheRowsBeforeSend)
         UseSiteContext(c.model, c.cameras);
         if (c.version)
         {
-            // The hardware page asked for the boards earlier in the session, as an older site's
-            // recording page does not: without them the page knows no board and hides Send.
+            // The hardware page of these versions asked for the boards earlier in the session, as
+            // an older site's recording page does not: without them the page knows no board and
+            // hides Send.
             tagSITECAPABILITY held{};
             ASSERT_TRUE(Site().LoadCapability(reinterpret_cast<BYTE*>(&held)));
         }

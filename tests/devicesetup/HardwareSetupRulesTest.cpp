@@ -199,11 +199,11 @@ TEST_F(HardwareSetupRulesTest, CameraRowsShowTheFlagsAndStoreThePagesValues)
     const struct
     {
         BYTE flags;
-        bool on, ptz; // as the row shows them
-        BYTE stored;  // read back as shown
-    } cases[] = {{0x00, false, false, 0x00}, {0x01, true, false, 0x01}, {0x02, true, false, 0x01},
-                 {0x11, true, true, 0x11},   {0x12, true, true, 0x11},  {0x10, false, false, 0x00},
-                 {0xF0, false, false, 0x00}};
+        bool on, ptz;  // as the row shows them
+        BYTE switched; // the row's switch pressed: the pages' values
+    } cases[] = {{0x00, false, false, 0x01}, {0x01, true, false, 0x00}, {0x02, true, false, 0x00},
+                 {0x11, true, true, 0x00},   {0x12, true, true, 0x00},  {0x10, false, false, 0x01},
+                 {0xF0, false, false, 0x01}};
     for (const auto& c : cases)
     {
         SCOPED_TRACE(int(c.flags));
@@ -216,8 +216,17 @@ TEST_F(HardwareSetupRulesTest, CameraRowsShowTheFlagsAndStoreThePagesValues)
         EXPECT_EQ(bool(row.bOn), c.on);
         EXPECT_EQ(bool(row.bPtz), c.ptz);
         EXPECT_EQ(bool(row.bEditable), c.on); // the record loaded
+        // Read back as shown, the byte goes back as it came, bits the row does not show too.
         model->StoreCameraRow(2, row.bOn, row.bPtz, row.strName, row.strSensor, row.strMotion);
-        EXPECT_EQ(model->Hardware().byCamera[2], c.stored);
+        EXPECT_EQ(model->Hardware().byCamera[2], c.flags);
+        model->StoreCameraRow(2, !row.bOn, FALSE, row.strName, row.strSensor, row.strMotion);
+        EXPECT_EQ(model->Hardware().byCamera[2], c.switched);
+        if (c.on) // the pan/tilt box changed alone
+        {
+            model->StoreCameraRow(2, TRUE, FALSE, row.strName, row.strSensor, row.strMotion);
+            model->StoreCameraRow(2, TRUE, TRUE, row.strName, row.strSensor, row.strMotion);
+            EXPECT_EQ(model->Hardware().byCamera[2], 0x11);
+        }
     }
     // Without the hardware record nothing of a row takes an edit.
     MakeSite(1016, true);
@@ -565,12 +574,20 @@ TEST_F(HardwareSetupRulesTest, ExternalMonitorBoxesDwellAndVout2)
         const M::tagEXTBOX box = model->GetExtBox(0);
         EXPECT_EQ(bool(box.bEnabled), f.usable);
         EXPECT_EQ(bool(box.bChecked), f.usable);
-        // A checked box of a camera the monitor cannot take is not stored.
+        // A checked box of a camera the monitor cannot take is not stored: the site's bit goes
+        // back as it came, until the operator switches the camera off.
         BOOL checked[16];
         std::fill(std::begin(checked), std::end(checked), TRUE);
         model->StoreExternalMonitor(checked, "7", 0);
-        EXPECT_EQ(model->ExtMonitor().dwCameraMask & 1, f.usable ? 1u : 0u);
+        EXPECT_EQ(model->ExtMonitor().dwCameraMask & 1, 1u);
         EXPECT_EQ(model->ExtMonitor().dwCameraMask >> 16, 0xFFFFu); // cameras not shown stay
+        if (M::IsCameraOn(f.flags))
+        {
+            const M::tagCAMERAROW row = model->GetCameraRow(0);
+            model->StoreCameraRow(0, FALSE, FALSE, row.strName, row.strSensor, row.strMotion);
+            model->StoreExternalMonitor(checked, "7", 0);
+            EXPECT_EQ(model->ExtMonitor().dwCameraMask & 1, 0u);
+        }
     }
     // The dwell: the time shown stays whatever it is; one typed must be one the list offers.
     MakeSite(1016, true);
@@ -616,7 +633,8 @@ TEST_F(HardwareSetupRulesTest, ExternalMonitorBoxesDwellAndVout2)
         // A monitor not shown is never read back; the VOUT2 mode only with its capability.
         EXPECT_EQ(model->ExtMonitor().nDwell, w.shown ? 7 : -3);
         EXPECT_EQ(model->ExtMonitor().nVout2Mode, w.vout2 ? 0 : 1);
-        EXPECT_EQ(model->ExtMonitor().dwCameraMask, w.shown ? 0xA5A50000u : 0xA5A5A5A5u);
+        // Cameras 3, 6 and 9 are off: their bits go back as the site has them.
+        EXPECT_EQ(model->ExtMonitor().dwCameraMask, w.shown ? 0xA5A50124u : 0xA5A5A5A5u);
     }
     // The older sites' page: only the overlay hides it, whatever the capability.
     MakeSite(1016, false);
@@ -653,6 +671,14 @@ TEST_F(HardwareSetupRulesTest, AnUnchangedSendWritesBackTheSameBytes)
     for (const bool newer : {true, false})
     {
         SCOPED_TRACE(newer ? "newer" : "older");
+        // Bytes the rows show other than as they hold them: flags with bits the rows do not
+        // show, sensor bytes other than 0 and 1, monitor bits of cameras that are off.
+        m_seeds.hw.byCamera[4] = 0x02;
+        m_seeds.hw.byCamera[7] = 0x12;
+        m_seeds.hw.byCamera[8] = newer ? 0x10 : 0x00;
+        m_seeds.hw.bySensorUse[1] = 2;
+        m_seeds.hw.bySensorType[2] = 0x80;
+        m_seeds.ext.dwCameraMask = 0xFFFFFFFFu;
         MakeSite(1032, newer);
         if (!newer)
             m_site->m_bNewer = FALSE; // the oldest sites: the sensor times too

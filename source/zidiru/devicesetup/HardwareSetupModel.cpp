@@ -234,6 +234,13 @@ std::vector<CString> CHardwareSetupModel::ModelTexts()
     return texts;
 }
 
+void CHardwareSetupModel::KeepOrSet(BYTE& byFlag, BOOL bShown)
+{
+    // Any nonzero byte shows set: one the operator left as shown goes back as it came.
+    if ((byFlag != 0) != (bShown != FALSE))
+        byFlag = bShown ? 1 : 0;
+}
+
 BYTE CHardwareSetupModel::CameraFlags(BOOL bOn, BOOL bPtz)
 {
     return BYTE((bOn ? CAMERA_ON : 0) | (bPtz ? CAMERA_PTZ : 0));
@@ -467,7 +474,10 @@ void CHardwareSetupModel::StoreCameraRow(int nRow, BOOL bOn, BOOL bPtz, const CS
 {
     tagHWSETUP& hw = Hardware();
     const int c = m_nCameraOffset + nRow;
-    hw.byCamera[c] = CameraFlags(bOn, bPtz);
+    // A row showing what the byte says keeps the byte (bits the row does not show included).
+    const BOOL shownPtz = IsCameraOn(hw.byCamera[c]) && (hw.byCamera[c] & CAMERA_PTZ_BITS) != 0;
+    if (bOn != IsCameraOn(hw.byCamera[c]) || bPtz != shownPtz)
+        hw.byCamera[c] = CameraFlags(bOn, bPtz);
     StoreText(hw.szCameraSensor[c], sizeof hw.szCameraSensor[c], strSensor, CAMERA_TEXT_CHARS);
     StoreText(hw.szCameraMotion[c], sizeof hw.szCameraMotion[c], strMotion, CAMERA_TEXT_CHARS);
     StoreText(hw.szCameraName[c], sizeof hw.szCameraName[c], strName, NAME_CHARS);
@@ -488,8 +498,8 @@ CHardwareSetupModel::tagSENSORROW CHardwareSetupModel::GetSensorRow(int nRow) co
 void CHardwareSetupModel::StoreSensorRow(int nRow, BOOL bUse, BOOL bOpen)
 {
     const int s = m_nSensorOffset + nRow;
-    Hardware().bySensorUse[s] = bUse ? 1 : 0;
-    Hardware().bySensorType[s] = bOpen ? 1 : 0;
+    KeepOrSet(Hardware().bySensorUse[s], bUse);
+    KeepOrSet(Hardware().bySensorType[s], bOpen);
 }
 
 // Only a record that loaded takes the rows' edits.
@@ -676,6 +686,10 @@ void CHardwareSetupModel::StoreExternalMonitor(const BOOL* abChecked, const CStr
     {
         const int n = m_nExtOffset + k;
         const DWORD bit = DWORD(1) << n;
+        // The box of a camera it cannot take shows unchecked: its bit goes back as the site
+        // has it until the operator switches the camera itself.
+        if (!IsExtCameraUsable(n) && Hardware().byCamera[n] == LoadedHardware().byCamera[n])
+            continue;
         if (abChecked[k] && IsExtCameraUsable(n))
             ext.dwCameraMask |= bit;
         else

@@ -67,7 +67,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     }
     (void)model.GetToggleCount();
     (void)model.GetCardText();
-    model.Audio().SetMaskAudioSave(model.Audio().GetMaskAudioSave() ^ 1u);
+    (void)model.GetCameraList();
+    (void)model.GetListSelection();
+    // Every toggle and the list turned over, as an operator would.
+    CAudioSetupModel::tagCONTROLS controls;
+    for (int toggle = 1; toggle <= CAudioSetupModel::CARRIED_TOGGLES; ++toggle)
+    {
+        controls.abRecord[toggle - 1] = !model.IsRecordChecked(toggle);
+        controls.abLive[toggle - 1] = !model.IsLiveChecked(toggle);
+    }
+    controls.nListCamera = int(size % (CAudioSetupModel::MAX_CAMERAS + 2)) - 1;
+    controls.bListLive = (size & 1) != 0;
+    model.TakeControls(controls);
     model.Send();
     return 0;
 }

@@ -2,7 +2,8 @@
 // (type 43), the alarm and pre-alarm flags (13, 19), the recording speed (24) and the recording
 // record (11), with the records they are read beside (8, 17, 2, 6), the capture file and the
 // motion areas (type 15, or the older sites' "MDSetup.dat"); loaded for the site's version, each
-// camera's settings read and changed as the page does, and sent, in an order the input gives.
+// camera's settings read and changed as the page does, shown and handed back as its controls do,
+// and sent, in an order the input gives.
 #include "FuzzSeeds.h"
 #include "SetupPageSite.h"
 #include "devicesetup/MotionSetupModel.h"
@@ -42,6 +43,7 @@ enum Step
     READ_VIEWS,
     LOAD_AREAS,
     SEND,
+    SHOW_CAMERA,
     STEPS
 };
 
@@ -114,6 +116,29 @@ void AdjustPicture(M& model, int nCamera, uint8_t a)
         model.ResetAdjustments(nCamera);
 }
 
+// A camera and the site's values shown, then handed back as the controls hold them, now and then
+// edited on the way.
+void ShowCamera(M& model, int nCamera, uint8_t a, uint8_t b)
+{
+    M::tagCAMERAVIEW camera = model.GetCameraView(nCamera);
+    if (a & 1)
+        camera.anRange[b % M::RANGE_LISTS] = int8_t(a) >> 1;
+    if (a & 2)
+        camera.nSensitivityPosition = int8_t(b);
+    camera.bControl = camera.bControl != ((a & 4) != 0);
+    model.StoreCameraView(nCamera, camera);
+    M::tagSITEVIEW site = model.GetSiteView();
+    if (a & 8)
+        site.strFullOnSensor.assign(b, char(a));
+    site.nColour = (a >> 4) % 3 - 1;
+    model.StoreSiteView(site);
+    model.StoreSiteWide(a & 0x40 ? int8_t(b) : model.GetSpeedPosition(), int8_t(a) * b);
+    (void)model.ChooseEndHour(b % M::RANGES, a);
+    (void)model.AdjustmentValue(M::Adjustment(b % (M::ADJUSTMENTS + 1)), nCamera);
+    (void)model.IsCameraSelectable(nCamera, b);
+    (void)model.GetFirstCamera(b);
+}
+
 void RunStep(M& model, const uint8_t* step, int nCameras)
 {
     const int camera = step[1] % M::CAMERAS;
@@ -156,6 +181,9 @@ void RunStep(M& model, const uint8_t* step, int nCameras)
             break;
         case SEND:
             model.Send();
+            break;
+        case SHOW_CAMERA:
+            ShowCamera(model, step[1] % (M::CAMERAS + 2) - 1, a, b);
             break;
     }
 }
@@ -253,7 +281,8 @@ void NorvaleFuzzSeeds(CFuzzSeeds& seeds)
         MakeStep(SET_SPEED, 0, 11, 0) + MakeStep(SET_SENSITIVITY, 1, 12, 0) +
         MakeStep(SET_AREA, 3, 2, 250) + MakeStep(SET_AREA, 4, 0, 0) +
         MakeStep(ADJUST_PICTURE, 0, 1, 0) + MakeStep(ADJUST_PICTURE, 1, 0x84, 0) +
-        MakeStep(READ_VIEWS, 0, 0, 0) + MakeStep(SEND, 0, 0, 0);
+        MakeStep(READ_VIEWS, 0, 0, 0) + MakeStep(SHOW_CAMERA, 2, 0, 0) +
+        MakeStep(SHOW_CAMERA, 3, 0x5B, 45) + MakeStep(SEND, 0, 0, 0);
     const std::string none(2, '\0');
     seeds.Add("motion-control", std::string(1, char(3 | 2 << 2)) + none + parts + steps);
     seeds.Add("per-camera-32", std::string(1, char(1 | 3 << 2)) + none + parts + steps);

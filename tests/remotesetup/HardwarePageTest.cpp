@@ -766,11 +766,11 @@ TEST_F(HardwarePageTest, OlderSitesExternalMonitorTakesAnyCameraFlags)
         },
         "hardware-older-external-monitor.png");
     EXPECT_TRUE(m_boxes.empty());
-    // Send reads the camera rows back first: camera 2, shown off, is stored off (0x00), and
-    // with it its bit goes, as the bits of cameras 3 and 4 without any flags.
+    // Send reads the camera rows back first: camera 2, shown off and left so, keeps its flags
+    // and with them its box; the bits of cameras 3 and 4 without any flags go back as the site
+    // has them. Nothing was changed: nothing changes.
     ASSERT_EQ(before.dwCameraMask & 0xF, 0xFu);
-    tagEXTMONITOR ext = before;
-    ext.dwCameraMask &= ~DWORD(0xE);
-    EXPECT_EQ(Bytes(Stored<tagEXTMONITOR>(ST_cfgExtMonitor)), Bytes(ext));
+    EXPECT_EQ(Bytes(Stored<tagEXTMONITOR>(ST_cfgExtMonitor)), Bytes(before));
+    EXPECT_EQ(Stored<tagHWSETUP>(ST_cfgHardware).byCamera[1], 0x10);
 }
 } // namespace

@@ -57,10 +57,14 @@ protected:
         g_pSiteContext = &m_context;
     }
     // Shows the page in its own sheet, runs the steps on it, keeps a picture and closes it.
-    void RunPage(CPropertyPage& page, const std::function<void()>& steps, const char* shot)
+    // `pOther`: a second page behind it, for steps that leave the page and come back.
+    void RunPage(CPropertyPage& page, const std::function<void()>& steps, const char* shot,
+                 CPropertyPage* pOther = nullptr)
     {
         OnePageSheet sheet(&Site());
         sheet.AddPage(&page);
+        if (pOther)
+            sheet.AddPage(pOther);
         g_pRemoteSetupSheet = &sheet;
         AfxSetModalHook(
             [&](CWnd& window) -> INT_PTR

@@ -604,6 +604,140 @@ TEST_F(RecordingPageTest, AnOlderSitesRowsShareTheDefaults)
     EXPECT_EQ(defaults.nHeight, 120);
 }
 
+// A page of the sheet to go to and come back from.
+constexpr UINT kOtherPageTemplate = 9912;
+const AFX_DLGTEMPLATE kOtherPage = {
+    kOtherPageTemplate, "Other", 200, 100, WS_CHILD, 0, nullptr, 0, {}};
+const AFX_DLGTEMPLATE_REGISTRAR kOtherPageRegistrar(kOtherPage);
+
+// A row's resolution and qualities edited, the rows left (to another page, or to the other half of
+// a 32-camera site) and shown again before Send: the edit is still shown and is what the site
+// stores, on an older site (where it makes the defaults) as on a current one (the camera's own
+// values). Every other byte of the site's records stays as it was.
+TEST_F(RecordingPageTest, AnEditSurvivesLeavingTheRowsBeforeSend)
+{
+    enum Leave
+    {
+        TO_OTHER_PAGE,
+        TO_OTHER_HALF,
+    };
+    struct Case
+    {
+        const char* name;
+        const char* version; // none: a current site
+        int model;
+        int cameras;
+        Leave leave;
+    };
+    const Case cases[] = {
+        {"older, other page", "4.120 Alpha4", 1004, 4, TO_OTHER_PAGE},
+        {"older, other half", "4.120 Patch1 Alpha2", 1032, 32, TO_OTHER_HALF},
+        {"current, other page", nullptr, 1004, 4, TO_OTHER_PAGE},
+        {"current, other half", nullptr, 1032, 32, TO_OTHER_HALF},
+    };
+    constexpr int kRow = 1;
+    constexpr int kSmall = 0; // list position of the small picture
+    constexpr int kRecordQuality = 4;
+    constexpr int kTransferQuality = 3;
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        Fresh();
+        // Defaults that agree with the cameras' values: 320x240 (the middle code), quality 2.
+        tagRECDEFAULT seeded{};
+        seeded.nWidth = 320;
+        seeded.nHeight = 240;
+        seeded.byRecordQuality = seeded.byTransferQuality = 2;
+        const auto seed = m_dir / "RecordDefault.seed";
+        WriteAll(seed, Bytes(seeded));
+        std::vector<std::string> more = {
+            "--seed-file",
+            std::string(SetupManager::GetFileNameFromTypeName(ST_cfgRecordingDefault)) + "=" +
+                seed.string()};
+        if (c.version)
+            more.insert(more.end(), {"--version", c.version});
+        OpenBoards("2", 4, more);
+        UseSiteContext(c.model, c.cameras);
+        if (c.version)
+        {
+            // The hardware page of these versions asked for the boards earlier in the session, as
+            // an older site's recording page does not: without them the page knows no board and
+            // hides Send.
+            tagSITECAPABILITY held{};
+            ASSERT_TRUE(Site().LoadCapability(reinterpret_cast<BYTE*>(&held)));
+        }
+        const std::vector<BYTE> recordingBefore = StoredBytes(ST_cfgRecording);
+        const std::vector<BYTE> defaultsBefore = StoredBytes(ST_cfgRecordingDefault);
+        const std::vector<BYTE> camerasBefore = StoredBytes(ST_cfgCameraRecording);
+        Page page;
+        CPropertyPage other(kOtherPageTemplate);
+        tagRECSETUP granted{};
+        RunPage(
+            page,
+            [&]
+            {
+                ASSERT_EQ(bool(page.GetModel()->HasPerCamera()), c.version == nullptr);
+                Choose(page, Page::IDC_RESOLUTION_FIRST + kRow, kSmall, CBN_SELCHANGE);
+                Choose(page, Page::IDC_RECORD_QUALITY_FIRST + kRow, kRecordQuality, CBN_SELCHANGE);
+                Choose(page, Page::IDC_TRANSFER_QUALITY_FIRST + kRow, kTransferQuality,
+                       CBN_SELCHANGE);
+                if (c.leave == TO_OTHER_PAGE)
+                {
+                    ASSERT_TRUE(page.m_pSheet->SetActivePage(&other));
+                    ASSERT_TRUE(page.m_pSheet->SetActivePage(&page));
+                }
+                else
+                {
+                    CWnd* scroll = page.GetDlgItem(Page::IDC_SCROLL);
+                    for (UINT code : {SB_LINEDOWN, SB_LINEUP})
+                        page.SendMessage(WM_VSCROLL, MAKEWPARAM(code, 0), LPARAM(scroll->m_hWnd));
+                    ASSERT_EQ(page.GetFirstShownCamera(), 0);
+                }
+                EXPECT_EQ(Selection(page, Page::IDC_RESOLUTION_FIRST + kRow), kSmall);
+                EXPECT_EQ(Selection(page, Page::IDC_RECORD_QUALITY_FIRST + kRow), kRecordQuality);
+                EXPECT_EQ(Selection(page, Page::IDC_TRANSFER_QUALITY_FIRST + kRow),
+                          kTransferQuality);
+                Click(page, Page::IDC_SEND);
+                granted = page.GetModel()->Recording();
+            },
+            "recording-page-left.png", &other);
+        EXPECT_EQ(m_boxes, std::vector<std::string>{});
+        std::vector<BYTE> defaults = defaultsBefore;
+        std::vector<BYTE> cameras = camerasBefore;
+        ASSERT_GE(cameras.size(), sizeof(tagCAMRECSETUP));
+        ASSERT_GE(defaults.size(), sizeof(tagRECDEFAULT));
+        if (c.version)
+        {
+            // The rows are the defaults: the shown half's choice wins a tie with the other half's
+            // (the larger values). No per-camera record, no record frame rates to store.
+            auto& expected = *reinterpret_cast<tagRECDEFAULT*>(defaults.data());
+            expected.byResolution = CRecordingSetupModel::CODE_SMALL;
+            expected.nWidth = 160;
+            expected.nHeight = 120;
+            expected.byRecordQuality = kRecordQuality;
+            expected.byTransferQuality = kTransferQuality;
+            EXPECT_EQ(StoredBytes(ST_cfgRecording), recordingBefore);
+        }
+        else
+        {
+            // One camera's values: most cameras, and so the defaults, stay as they were.
+            auto& expected = *reinterpret_cast<tagCAMRECSETUP*>(cameras.data());
+            expected.byResolution[kRow] = CRecordingSetupModel::CODE_SMALL;
+            expected.nWidth[kRow] = 160;
+            expected.nHeight[kRow] = 120;
+            expected.byRecordQuality[kRow] = kRecordQuality;
+            expected.byTransferQuality[kRow] = kTransferQuality;
+            // The boards grant the rates again for the smaller picture.
+            std::vector<BYTE> recording = StoredBytes(ST_cfgRecording);
+            ASSERT_GE(recording.size(), sizeof(tagRECSETUP));
+            recording.resize(sizeof(tagRECSETUP));
+            EXPECT_EQ(recording, Bytes(granted));
+        }
+        EXPECT_EQ(StoredBytes(ST_cfgRecordingDefault), defaults);
+        EXPECT_EQ(StoredBytes(ST_cfgCameraRecording), cameras);
+    }
+}
+
 // Four and eight cameras: the table's frames end at the group line below the last row and the
 // lines below it go; sixteen cameras keep the whole table.
 TEST_F(RecordingPageTest, TheTableClosesUnderTheLastCameraOfSmallSites)

@@ -59,6 +59,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <csignal>
 #include <chrono>
 #include <cstring>
 #include <filesystem>
@@ -409,6 +410,24 @@ TEST_F(ChildProgramTest, LeavingTheSiteEndsTheTwoWayAudioProgramAndNothingElseDo
     ASSERT_NE(child, 0);
     console.SendMessage(WM_COMMAND, MAKEWPARAM(IDC_DISCONNECT, BN_CLICKED), 0);
     EXPECT_TRUE(Alive(child));
+}
+
+// A console that goes takes the program it started with it; with no window of its own it is
+// not the application's console, so its end leaves the test's process running.
+TEST_F(ChildProgramTest, TheConsolesEndEndsItsProgram)
+{
+    auto other = std::make_unique<CMainSkinDlg>();
+    std::filesystem::remove(pidFile);
+    other->OnTwoWayAudio();
+    ASSERT_TRUE(RunEventsUntil([&] { return std::filesystem::exists(pidFile); }));
+    const pid_t child = pid_t(std::stol(ReadAll(pidFile)));
+    ASSERT_TRUE(Alive(child));
+    other.reset();
+    const bool ended = !Alive(child);
+    if (!ended)
+        kill(child, SIGKILL); // left behind, it would hold the test's output open
+    EXPECT_TRUE(ended);
+    EXPECT_TRUE(boxes.empty());
 }
 
 struct Refusal

@@ -11,6 +11,7 @@
 #include "setup/SetupRecords.h"
 
 #include <string>
+#include <vector>
 
 class CSetupSite;
 
@@ -20,7 +21,8 @@ public:
     static constexpr int CAMERAS = 32;
     static constexpr int SENSORS = 16;
     static constexpr int OUTPUTS = 16;
-    static constexpr int ROWS = 8; // rows a page shows of each group
+    static constexpr int ROWS = 8;       // rows a page shows of each group
+    static constexpr int EXT_BOXES = 16; // the external monitor's boxes: a page of cameras
     // Characters each text field takes: all its record holds but the NUL that ends it (a box
     // takes no more, and a text of more bytes is refused, never cut).
     static constexpr int NAME_CHARS = 13;
@@ -48,6 +50,22 @@ public:
     static constexpr DWORD BOARD_NO_EXTERNAL_MONITOR = 0x2003;
     static constexpr DWORD VIDEO_OUT_VOUT2 = 0x1003;
     static constexpr char AUDIT_TEXT[] = "H/W Setup Change";
+    // Sites from this version offer emergency presets by their receivers' preset counts.
+    static constexpr char PRESET_VERSION[] = "4.130 Alpha13";
+    // The older page: sites before this version keep the sensors' on and off times, later ones
+    // the alarm radios.
+    static constexpr char FIRST_ALARM_VERSION[] = "4.010 Patch 2";
+    // The hour lists offer 0 to LAST_HOUR, the minute lists 0 to LAST_MINUTE by MINUTE_STEP.
+    static constexpr int LAST_HOUR = 23;
+    static constexpr int LAST_MINUTE = 55;
+    static constexpr int MINUTE_STEP = 5;
+    // Selections of the emergency preset list beyond this are stored as none.
+    static constexpr int MOST_PRESET_INDEX = 11;
+    // The texts refusing what a field cannot hold.
+    static constexpr char TEXT_TOO_LONG_KEY[] = "_IDS_SETUP_TEXT_TOO_LONG";
+    static constexpr char INVALID_OUTPUT_SENSOR_KEY[] = "_IDS_SETUP_INVALID_OUTPUT_SENSOR";
+    static constexpr char INVALID_WORK_TIME_KEY[] = "_IDS_SETUP_INVALID_WORK_TIME";
+    static constexpr char INVALID_DWELL_KEY[] = "_IDS_SETUP_INVALID_DWELL";
     static constexpr char LINKED_PRESET_FILE[] = "LNKPST.ini";
 
     // bNewer: the page of sites from "4.120 Alpha4" on, with the model table and linked presets.
@@ -66,6 +84,16 @@ public:
     };
     // bSupports32: the console shows 32 cameras of one site.
     tagSITECOUNTS ReadSiteCounts(BOOL bSupports32) const;
+
+    // The page starts: the site's counts and whether its receivers offer emergency presets
+    // (sites from PRESET_VERSION on; the newer page only). The older page's sensor rows carry
+    // times on sites before FIRST_ALARM_VERSION. Rows show the first items until they page.
+    void Start(const tagSITECOUNTS& counts);
+    int GetCameraCount() const { return m_counts.nCameras; }
+    int GetSensorCount() const { return m_counts.nSensors; }
+    int GetOutputCount() const { return m_counts.nOutputs; }
+    BOOL HasPresetVersion() const { return m_bPresetVersion; }
+    BOOL HasSensorTimes() const { return m_bSensorTimes; }
 
     // Loads every record afresh, the capability words (newer sites) and whether the site offers
     // linked presets. The site context takes the hardware and control-output records only when
@@ -90,8 +118,201 @@ public:
     tagEXTMONITOR& ExtMonitor() { return m_extMonitor.As<tagEXTMONITOR>(); }
     tagCAMPTZMODEL& Models() { return m_models.As<tagCAMPTZMODEL>(); }
     tagSENSORPRESET& Presets() { return m_presets.As<tagSENSORPRESET>(); }
+    // The same, read only (the records are held by reference: a const model still reaches them).
+    const tagHWSETUP& Hardware() const { return m_hardware.As<tagHWSETUP>(); }
+    const tagCONTROLOUTPUT& Outputs() const { return m_outputs.As<tagCONTROLOUTPUT>(); }
+    const tagEXTMONITOR& ExtMonitor() const { return m_extMonitor.As<tagEXTMONITOR>(); }
+    const tagCAMPTZMODEL& Models() const { return m_models.As<tagCAMPTZMODEL>(); }
+    const tagSENSORPRESET& Presets() const { return m_presets.As<tagSENSORPRESET>(); }
     const tagHWSETUP& LoadedHardware() const { return m_hardware.ReferenceAs<tagHWSETUP>(); }
     const tagCAMPTZMODEL& LoadedModels() const { return m_models.ReferenceAs<tagCAMPTZMODEL>(); }
+
+    // What the page shows and takes. Row r (from 0) of a group shows the item of the group's
+    // offset + r; a row of an item beyond the site's count is hidden and never read back.
+    BOOL IsCameraRowShown(int nRow) const { return nRow < m_counts.nCameras; }
+    BOOL IsSensorRowShown(int nRow) const { return nRow < m_counts.nSensors; }
+    BOOL IsOutputRowShown(int nRow) const { return nRow < m_counts.nOutputs; }
+    // The rows a group reads back: those of items the site has.
+    int ShownCameraRows() const;
+    int ShownSensorRows() const;
+    int ShownOutputRows() const;
+    // The scroll bars stay only where their group pages and its record loaded.
+    BOOL ShowsCameraBar() const;
+    BOOL ShowsSensorBar() const;
+    BOOL ShowsOutputBar() const;
+    BOOL ShowsExtMonitorBar() const;
+    // The newer page sends nothing without the hardware and output records it is built on; the
+    // older one sends what did load.
+    BOOL IsSendEnabledAtStart() const;
+    // A record beside the hardware and output records did not load: the operator is told once.
+    BOOL OtherRecordsNotLoaded() const;
+    // The alarm radio the hardware record selects: 0 "Use alarm", 1 "Not use alarm", -1 none
+    // (also without the record); and the record's value from the radios at Send.
+    int32_t GetShownAlarmUse() const;
+    void StoreAlarmUse(BOOL bUse, BOOL bNotUse);
+
+    // Camera rows.
+    struct tagCAMERAROW
+    {
+        int nCamera = 0; // from 0
+        BOOL bOn = FALSE;
+        BOOL bPtz = FALSE;      // shown checked: fitted and the camera on
+        BOOL bEditable = FALSE; // name, texts and P/T box: the camera on and the record loaded
+        CString strName, strSensor, strMotion;
+    };
+    tagCAMERAROW GetCameraRow(int nRow) const;
+    // The model text the row's list selects: FALSE without the site's table (none is known) or
+    // for a code without a text.
+    BOOL GetShownModel(int nRow, CString* pModel) const;
+    // What the row's model and preset lists offer while the model list shows strModel (empty:
+    // nothing selected) and the P/T box is bPtz. A known model becomes the camera's code; with
+    // none the stored code and preset stay.
+    struct tagPRESETLIST
+    {
+        BOOL bModelEnabled = FALSE;
+        BOOL bPresetEnabled = FALSE;
+        int nPresets = 0;  // items after "NoUse"
+        int nSelected = 0; // its index in the list
+    };
+    tagPRESETLIST ChooseModel(int nRow, BOOL bPtz, const CString& strModel);
+    // The operator picked the list's index (CB_ERR for none) as the camera's emergency preset.
+    void ChooseEmergencyPreset(int nRow, int nIndex);
+    // The model and preset lists of a camera take edits: its table and the hardware record
+    // loaded.
+    BOOL AreModelsEditable() const;
+    // The camera switch of the row clicked: the camera's flags byte follows it. The external
+    // monitor's box of the camera as it then shows (*pBox); the box's index, or -1 when the
+    // boxes do not show the camera now.
+    struct tagEXTBOX;
+    int SwitchCamera(int nRow, BOOL bOn, tagEXTBOX* pBox);
+    // The key of the text refusing a value its field cannot hold; null when all fit.
+    LPCSTR CheckCameraRow(int nRow, const CString& strName, const CString& strSensor,
+                          const CString& strMotion) const;
+    void StoreCameraRow(int nRow, BOOL bOn, BOOL bPtz, const CString& strName,
+                        const CString& strSensor, const CString& strMotion);
+
+    // Sensor rows (the linked presets' rows only on the newer page).
+    BOOL HasLinkRows() const { return m_bNewer; }
+    struct tagSENSORROW
+    {
+        int nSensor = 0; // from 0
+        BOOL bUse = FALSE;
+        BOOL bOpen = FALSE; // the NC/NO toggle pressed: normally open
+        BOOL bEnabled = FALSE;
+    };
+    tagSENSORROW GetSensorRow(int nRow) const;
+    static LPCSTR ContactKey(BOOL bOpen)
+    {
+        return bOpen ? "_IDS_NORMAL_OPEN" : "_IDS_NORMAL_CLOSE";
+    }
+    void StoreSensorRow(int nRow, BOOL bUse, BOOL bOpen);
+    // The row's linked-preset controls take edits: the sensor in use and the record loaded.
+    BOOL IsLinkRowEditable(BOOL bSensorInUse) const;
+    // Entry first + r of the linked-preset record in row r: the list's selection (-1 for a
+    // preset byte no list item stands for) and the camera text.
+    int GetLinkPreset(int nEntry) const;
+    CString GetLinkText(int nEntry) const;
+    LPCSTR CheckLinkRow(int nEntry, const CString& strText) const;
+    // A list without a selection (CB_ERR) keeps the stored byte.
+    void StoreLinkRow(int nEntry, int nSelected, const CString& strText);
+    // An on and off time by its lists' indexes, in this order.
+    enum
+    {
+        TIME_ON_HOUR,
+        TIME_ON_MINUTE,
+        TIME_OFF_HOUR,
+        TIME_OFF_MINUTE,
+        TIMES
+    };
+    // The older page's sensor times of sensor s (0 to 7), by their lists' indexes; -1 where no
+    // item stands for the stored value. Storing, -1 keeps the stored value.
+    struct tagSENSORTIMES
+    {
+        int anIndex[TIMES] = {-1, -1, -1, -1};
+    };
+    tagSENSORTIMES GetSensorTimes(int nSensor) const;
+    void StoreSensorTimes(int nSensor, const tagSENSORTIMES& shown);
+    // The sensors whose times show (sensors 1-8 whatever the rows page to, up to the count).
+    int ShownSensorTimes() const;
+
+    // Control-output rows.
+    struct tagOUTPUTROW
+    {
+        int nOutput = 0; // from 0
+        BOOL bUse = FALSE;
+        CString strName;
+        int anTime[TIMES] = {-1, -1, -1, -1}; // list indexes as tagSENSORTIMES
+        UINT nSensor = 0;
+        UINT nSeconds = 0;
+        BOOL bEnabled = FALSE;
+    };
+    tagOUTPUTROW GetOutputRow(int nRow) const;
+    struct tagOUTPUTINPUT
+    {
+        BOOL bUse = FALSE;
+        CString strName;
+        int anTime[TIMES] = {-1, -1, -1, -1}; // -1 keeps the stored value
+        CString strSensor, strSeconds;
+    };
+    LPCSTR CheckOutputRow(int nRow, const tagOUTPUTINPUT& input) const;
+    // Checked before (CheckOutputRow): a number that still does not fit keeps the stored one.
+    void StoreOutputRow(int nRow, const tagOUTPUTINPUT& input);
+
+    // External monitor.
+    BOOL IsExtMonitorShown() const { return m_bExtShown; }
+    // Boxes shown (the first ones, up to the camera count) and those the groups' offset shows.
+    int ShownExtBoxes() const;
+    // Whether the external monitor takes camera n (from 0): its box enabled and its bit kept.
+    BOOL IsExtCameraUsable(int nCamera) const;
+    // Its controls take edits: both records it depends on loaded.
+    BOOL AreExtControlsEnabled() const;
+    // ... and the monitor is shown: only then is it read back.
+    BOOL IsExtMonitorEditable() const;
+    struct tagEXTBOX
+    {
+        int nCamera = 0; // from 0
+        BOOL bChecked = FALSE;
+        BOOL bEnabled = FALSE;
+    };
+    tagEXTBOX GetExtBox(int nBox) const;
+    // The box's caption: the camera text followed by its number in two places.
+    static CString ExtBoxCaption(const CString& strCamera, int nCamera);
+    CString GetDwellText() const;
+    int GetVout2Selection() const { return ExtMonitor().nVout2Mode ? 1 : 0; }
+    LPCSTR CheckDwell(const CString& strDwell) const;
+    // abChecked: the boxes shown (ShownExtBoxes of them); nVout2: the list's selection.
+    void StoreExternalMonitor(const BOOL* abChecked, const CString& strDwell, int nVout2);
+
+    // Paging: FALSE when the group does not page that way from the bar's position.
+    BOOL CanPageCameras(BOOL bForward, int nBarPos) const;
+    BOOL CanPageSensors(BOOL bForward, int nBarPos) const;
+    BOOL CanPageOutputs(BOOL bForward, int nBarPos) const;
+    BOOL CanPageExtMonitor(BOOL bForward) const;
+    void PageCameras(BOOL bForward);
+    void PageSensors(BOOL bForward);
+    void PageOutputs(BOOL bForward);
+    void PageExtMonitor(BOOL bForward);
+    int GetCameraOffset() const { return m_nCameraOffset; }
+    int GetSensorOffset() const { return m_nSensorOffset; }
+    int GetOutputOffset() const { return m_nOutputOffset; }
+    int GetExtOffset() const { return m_nExtOffset; }
+    // The bars' positions for the offsets now.
+    static int CameraBarPosition(int nOffset, int nCameras);
+    int GetCameraBarPosition() const
+    {
+        return CameraBarPosition(m_nCameraOffset, m_counts.nCameras);
+    }
+    int GetSensorBarPosition() const { return m_nSensorOffset ? ROW_BAR_END : 0; }
+    int GetOutputBarPosition() const { return m_nOutputOffset ? ROW_BAR_END : 0; }
+    int GetExtBarPosition() const { return m_nExtOffset ? 1 : 0; }
+    // The sensor and output bars run 0 to this; the camera bar to the camera count.
+    static constexpr int ROW_BAR_END = 16;
+
+    // Two Sends closer than SEND_GUARD_MS are one: the second does nothing. The tick kept for
+    // an accepted Send is never 0, which stands for none.
+    static constexpr DWORD SEND_GUARD_MS = 800;
+    static BOOL IsSendTooSoon(DWORD dwLast, DWORD dwNow);
+    static DWORD SendTick(DWORD dwNow) { return dwNow ? dwNow : 1; }
 
     // Stores what changed, in the design's order: external monitor, hardware (then the site
     // context, the local site information and the pan/tilt specifications), model table,
@@ -100,8 +321,21 @@ public:
     // the same. The audit record goes only when something was stored.
     CSetupPageModel::tagSENDRESULT Send();
 
+    // The texts the page's lists offer, in their order: an item's index is what the rows show
+    // and store. Hours "00" to "23", minutes "00" to "55" by 5, dwell seconds "1" to "10",
+    // "NoUse" and "Preset1" to "Preset" n, the VOUT2 modes, the receivers' model texts (which
+    // their list sorts).
+    static std::vector<CString> HourTexts();
+    static std::vector<CString> MinuteTexts();
+    static std::vector<CString> DwellTexts();
+    static std::vector<CString> PresetTexts(int nPresets);
+    static std::vector<CString> Vout2Texts();
+    static std::vector<CString> ModelTexts();
+
     // Value rules the rows share.
     static BYTE CameraFlags(BOOL bOn, BOOL bPtz);
+    // A 0/1 byte takes the state shown only when it differs from the byte's.
+    static void KeepOrSet(BYTE& byFlag, BOOL bShown);
     static BOOL IsCameraOn(BYTE byFlags) { return (byFlags & CAMERA_ON_BITS) != 0; }
     // A minute shown by its list of steps of 5: the list index and back (7 shows "05").
     static int MinuteIndex(int nMinute);
@@ -139,6 +373,14 @@ private:
     CSetupRecord& m_outputs;
     CSetupRecord& m_presets;
     BOOL m_bLinkedPresets = FALSE;
+    tagSITECOUNTS m_counts;
+    BOOL m_bPresetVersion = FALSE;
+    BOOL m_bSensorTimes = FALSE;
+    BOOL m_bExtShown = TRUE;
+    int m_nCameraOffset = 0;
+    int m_nSensorOffset = 0;
+    int m_nOutputOffset = 0;
+    int m_nExtOffset = 0;
     DWORD m_dwBoardType = 0;
     DWORD m_dwVideoOut = 0;
 };

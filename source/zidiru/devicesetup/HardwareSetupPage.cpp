@@ -1,17 +1,13 @@
 #include "devicesetup/HardwareSetupPage.h"
 
 #include "afx/WaitCursor.h"
-#include "devicesetup/PtzModelTable.h"
 #include "devicesetup/RemoteSetupConsole.h"
 #include "devicesetup/SetupPageUi.h"
 #include "devicesetup/SkinLayout.h"
 #include "lang/LangManager.h"
-#include "session/ModemEnumerator.h"
 #include "win/HtmlHelp.h"
 #include "win/Win32.h"
 
-#include <algorithm>
-#include <cstdlib>
 #include <cstring>
 
 namespace
@@ -34,24 +30,15 @@ constexpr int kLowerRowsTop = kLowerTop + 26;
 constexpr int kLowerGroupHeight = 266;
 constexpr int kAlarmTop = kLowerTop + 220;
 constexpr int kListDrop = 200;
-// Scroll bar positions: the camera bar runs 0 to the camera count, the others 0 to 16.
-constexpr int kRowBarEnd = 16;
 // The scroll codes of a bar's top and bottom (the platform names the others).
 constexpr UINT kScrollTop = 6;
 constexpr UINT kScrollBottom = 7;
 // The separator line stands this far left and this far above the skinned Send button.
 constexpr int kSeparatorX = 12;
 constexpr int kSeparatorGap = 12;
-constexpr int kLastHour = 23;
-// Sensors or outputs that need the second page of rows.
-constexpr int kPagedCount = 16;
-// Selections of the emergency preset list beyond this are stored as none.
-constexpr int kMostPresetIndex = 11;
-// The texts refusing what a field cannot hold.
-const char kTextTooLongKey[] = "_IDS_SETUP_TEXT_TOO_LONG";
-const char kInvalidOutputSensorKey[] = "_IDS_SETUP_INVALID_OUTPUT_SENSOR";
-const char kInvalidWorkTimeKey[] = "_IDS_SETUP_INVALID_WORK_TIME";
-const char kInvalidDwellKey[] = "_IDS_SETUP_INVALID_DWELL";
+// An output row's time lists, in the order of the model's times.
+constexpr UINT kOutputTimeLists[] = {P::IDC_OUTPUT_ON_HOUR, P::IDC_OUTPUT_ON_MINUTE,
+                                     P::IDC_OUTPUT_OFF_HOUR, P::IDC_OUTPUT_OFF_MINUTE};
 
 UINT Row(UINT first, int r)
 {
@@ -217,29 +204,22 @@ void CHardwareSetupPage::Enable(UINT nID, BOOL bEnable)
         control->EnableWindow(bEnable);
 }
 
-int CHardwareSetupPage::SelectedNumber(UINT nID, int nKeep)
-{
-    CComboBox* list = Combo(nID);
-    const int sel = list ? list->GetCurSel() : CB_ERR;
-    if (sel == CB_ERR)
-        return nKeep; // a list without a selection keeps the stored value
-    CString text;
-    list->GetLBText(sel, text);
-    return std::atoi(text);
-}
-
-void CHardwareSetupPage::FillNumberList(UINT nID, int nFirst, int nLast, int nStep,
-                                        LPCSTR pszFormat)
+void CHardwareSetupPage::FillList(UINT nID, const std::vector<CString>& texts)
 {
     CComboBox* list = Combo(nID);
     if (!list)
         return;
     list->ResetContent();
-    for (int n = nFirst; n <= nLast; n += nStep)
-    {
-        CString text;
-        text.Format(pszFormat, n);
+    for (const CString& text : texts)
         list->AddString(text);
+}
+
+void CHardwareSetupPage::FillTimeLists(const UINT* pFirstIds, int nRow)
+{
+    for (int t = 0; t < M::TIMES; ++t)
+    {
+        const BOOL hour = t == M::TIME_ON_HOUR || t == M::TIME_OFF_HOUR;
+        FillList(Row(pFirstIds[t], nRow), hour ? M::HourTexts() : M::MinuteTexts());
     }
 }
 
@@ -332,13 +312,9 @@ BOOL CHardwareSetupPage::OnInitDialog()
     CWnd* const sheet = g_pRemoteSetupSheet->GetSheetWnd();
     if (sheet)
         sheet->EnableWindow(FALSE);
-    m_bPresetVersion = m_bNewer && site->IsSiteVersionAtLeast("4.130 Alpha13");
     m_pModel = std::make_unique<CHardwareSetupModel>(site, m_bNewer);
-    const CHardwareSetupModel::tagSITECOUNTS counts = m_pModel->ReadSiteCounts(
-        g_pRemoteSetupConsole && g_pRemoteSetupConsole->Supports32Cameras());
-    m_nCameraCount = counts.nCameras;
-    m_nSensorCount = counts.nSensors;
-    m_nOutputCount = counts.nOutputs;
+    m_pModel->Start(m_pModel->ReadSiteCounts(g_pRemoteSetupConsole &&
+                                             g_pRemoteSetupConsole->Supports32Cameras()));
     SetControlTexts();
     // The setup toggle does nothing and is never shown; left out, it sits on the camera frame.
     Show(IDC_SETUP_TOGGLE, FALSE);
@@ -373,15 +349,30 @@ BOOL CHardwareSetupPage::OnInitDialog()
             scroll->SetScrollPos(0);
         }
     };
-    bar(IDC_CAMERA_BAR, m_nCameraCount);
+    bar(IDC_CAMERA_BAR, m_pModel->GetCameraCount());
     bar(IDC_EXT_BAR, 1);
-    bar(IDC_SENSOR_BAR, kRowBarEnd);
-    bar(IDC_OUTPUT_BAR, kRowBarEnd);
+    bar(IDC_SENSOR_BAR, M::ROW_BAR_END);
+    bar(IDC_OUTPUT_BAR, M::ROW_BAR_END);
     if (popup)
         g_pRemoteSetupConsole->HideWaitPopup();
     if (sheet && g_pRemoteSetupSheet)
         sheet->EnableWindow(TRUE);
     return TRUE;
+}
+
+int CHardwareSetupPage::GetCameraCount() const
+{
+    return m_pModel ? m_pModel->GetCameraCount() : CHardwareSetupModel::tagSITECOUNTS().nCameras;
+}
+
+int CHardwareSetupPage::GetSensorCount() const
+{
+    return m_pModel ? m_pModel->GetSensorCount() : CHardwareSetupModel::tagSITECOUNTS().nSensors;
+}
+
+int CHardwareSetupPage::GetOutputCount() const
+{
+    return m_pModel ? m_pModel->GetOutputCount() : CHardwareSetupModel::tagSITECOUNTS().nOutputs;
 }
 
 void CHardwareSetupPage::SetRestoreControls(std::initializer_list<std::pair<int, int>> combos,
@@ -436,8 +427,6 @@ void CHardwareSetupPage::LoadAndShowSetup()
     const CString caption = g_pRemoteSetupConsole ? g_pRemoteSetupConsole->GetModelName() : "";
     if (!m_pModel->IsHardwareLoaded())
     {
-        for (UINT bar : {IDC_SENSOR_BAR, IDC_CAMERA_BAR, IDC_EXT_BAR, IDC_OUTPUT_BAR})
-            Show(bar, FALSE);
         MessageBox(CLangManager::LoadString("_IDS_MSG_C_FILE_HW"), caption, MB_OK | MB_ICONWARNING);
         Enable(IDC_USE_ALARM, FALSE);
         Enable(IDC_NOT_USE_ALARM, FALSE);
@@ -445,34 +434,21 @@ void CHardwareSetupPage::LoadAndShowSetup()
     for (int r = 0; r < ROWS; ++r)
         Enable(Row(IDC_CAMERA_SWITCH, r), FALSE); // the site's cameras are shown, never switched
     for (int r = 0; r < ROWS; ++r)
-    {
-        FillNumberList(Row(IDC_OUTPUT_ON_HOUR, r), 0, kLastHour, 1);
-        FillNumberList(Row(IDC_OUTPUT_ON_MINUTE, r), 0, 55, 5);
-        FillNumberList(Row(IDC_OUTPUT_OFF_HOUR, r), 0, kLastHour, 1);
-        FillNumberList(Row(IDC_OUTPUT_OFF_MINUTE, r), 0, 55, 5);
-    }
-    FillNumberList(IDC_DWELL, M::DWELL_LEAST, M::DWELL_MOST, 1, "%d");
-    if (m_bNewer)
+        FillTimeLists(kOutputTimeLists, r);
+    FillList(IDC_DWELL, M::DwellTexts());
+    if (m_pModel->HasLinkRows())
         FillSensorPresetRows(0);
-    if (m_pModel->IsHardwareLoaded())
-    {
-        const int32_t use = m_pModel->Hardware().nAlarmUse;
-        CheckDlgButton(IDC_USE_ALARM, use == 0);
-        CheckDlgButton(IDC_NOT_USE_ALARM, use == 1);
-    }
+    const int32_t use = m_pModel->GetShownAlarmUse();
+    CheckDlgButton(IDC_USE_ALARM, use == 0);
+    CheckDlgButton(IDC_NOT_USE_ALARM, use == 1);
     if (!m_pModel->IsOutputsLoaded())
-    {
-        Show(IDC_OUTPUT_BAR, FALSE);
         MessageBox(CLangManager::LoadString("_IDS_MSG_C_FILE_AC"), caption, MB_OK | MB_ICONWARNING);
-    }
     ApplyVisibility();
     ShowAllRows();
     ShowExternalMonitor();
-    // The newer page sends nothing without the hardware and output records it is built on; the
-    // older one sends what did load (a record that did not is never stored).
-    if (m_bNewer)
-        Enable(IDC_SEND, m_pModel->IsHardwareLoaded() && m_pModel->IsOutputsLoaded());
-    ReportOtherRecordsNotLoaded();
+    Enable(IDC_SEND, m_pModel->IsSendEnabledAtStart());
+    if (m_pModel->OtherRecordsNotLoaded())
+        ReportSetupLoadFailed(*this);
 }
 
 void CHardwareSetupPage::LimitTextBoxes()
@@ -495,204 +471,106 @@ void CHardwareSetupPage::LimitTextBoxes()
                 edit->SendMessage(EM_LIMITTEXT, WPARAM(box.chars));
 }
 
-void CHardwareSetupPage::ReportOtherRecordsNotLoaded()
-{
-    const BOOL models = m_bNewer && !m_pModel->IsModelsLoaded();
-    const BOOL presets = m_pModel->HasLinkedPresets() && !m_pModel->IsPresetsLoaded();
-    const BOOL extMonitor = m_bExtShown && !m_pModel->IsExtMonitorLoaded();
-    if (models || presets || extMonitor)
-        ReportSetupLoadFailed(*this);
-}
-
-BOOL CHardwareSetupPage::ModelsEditable() const
-{
-    return m_bNewer && m_pModel->IsHardwareLoaded() && m_pModel->IsModelsLoaded();
-}
-
-BOOL CHardwareSetupPage::ExtMonitorEditable() const
-{
-    return m_bExtShown && m_pModel->IsExtMonitorLoaded() && m_pModel->IsHardwareLoaded();
-}
-
 void CHardwareSetupPage::ApplyVisibility()
 {
-    if (m_nCameraCount <= ROWS)
-        for (UINT bar : {IDC_CAMERA_BAR, IDC_OUTPUT_BAR, IDC_SENSOR_BAR})
-            Show(bar, FALSE);
-    if (m_nSensorCount < kPagedCount)
-        Show(IDC_SENSOR_BAR, FALSE);
-    if (m_nOutputCount < kPagedCount)
-        Show(IDC_OUTPUT_BAR, FALSE);
-    for (int r = m_nCameraCount; r < ROWS; ++r)
-        for (UINT first : {IDC_CAMERA_SWITCH, IDC_CAMERA_NUMBER, IDC_CAMERA_NAME, IDC_CAMERA_SENSOR,
-                           IDC_CAMERA_MOTION, IDC_CAMERA_PTZ, IDC_CAMERA_MODEL, IDC_CAMERA_PRESET})
-            Show(Row(first, r), FALSE);
-    for (int r = m_nSensorCount; r < ROWS; ++r)
+    Show(IDC_CAMERA_BAR, m_pModel->ShowsCameraBar());
+    Show(IDC_SENSOR_BAR, m_pModel->ShowsSensorBar());
+    Show(IDC_OUTPUT_BAR, m_pModel->ShowsOutputBar());
+    Show(IDC_EXT_BAR, m_pModel->ShowsExtMonitorBar());
+    for (int r = 0; r < ROWS; ++r)
     {
-        for (UINT first :
-             {IDC_SENSOR_SWITCH, IDC_SENSOR_CONTACT, IDC_SENSOR_CAMERA_TEXT, IDC_SENSOR_PRESET})
-            Show(Row(first, r), FALSE);
-        HideSensorRowExtras(r);
+        if (!m_pModel->IsCameraRowShown(r))
+            for (UINT first :
+                 {IDC_CAMERA_SWITCH, IDC_CAMERA_NUMBER, IDC_CAMERA_NAME, IDC_CAMERA_SENSOR,
+                  IDC_CAMERA_MOTION, IDC_CAMERA_PTZ, IDC_CAMERA_MODEL, IDC_CAMERA_PRESET})
+                Show(Row(first, r), FALSE);
+        if (!m_pModel->IsSensorRowShown(r))
+        {
+            for (UINT first :
+                 {IDC_SENSOR_SWITCH, IDC_SENSOR_CONTACT, IDC_SENSOR_CAMERA_TEXT, IDC_SENSOR_PRESET})
+                Show(Row(first, r), FALSE);
+            HideSensorRowExtras(r);
+        }
+        if (!m_pModel->IsOutputRowShown(r))
+            for (UINT first : {IDC_OUTPUT_SWITCH, IDC_OUTPUT_NAME, IDC_OUTPUT_ON_HOUR,
+                               IDC_OUTPUT_ON_MINUTE, IDC_OUTPUT_OFF_HOUR, IDC_OUTPUT_OFF_MINUTE,
+                               IDC_OUTPUT_SENSOR, IDC_OUTPUT_SECONDS, IDC_OUTPUT_SEC_LABEL})
+                Show(Row(first, r), FALSE);
     }
-    for (int r = m_nOutputCount; r < ROWS; ++r)
-        for (UINT first : {IDC_OUTPUT_SWITCH, IDC_OUTPUT_NAME, IDC_OUTPUT_ON_HOUR,
-                           IDC_OUTPUT_ON_MINUTE, IDC_OUTPUT_OFF_HOUR, IDC_OUTPUT_OFF_MINUTE,
-                           IDC_OUTPUT_SENSOR, IDC_OUTPUT_SECONDS, IDC_OUTPUT_SEC_LABEL})
-            Show(Row(first, r), FALSE);
 
     // External monitor.
-    const CHardwareSetupModel::tagSITECOUNTS counts = m_pModel->ReadSiteCounts(
-        g_pRemoteSetupConsole && g_pRemoteSetupConsole->Supports32Cameras());
-    m_bExtShown = m_bNewer ? m_pModel->ShowsExternalMonitor(counts.bOverlay) : !counts.bOverlay;
-    if (!m_bExtShown)
+    if (!m_pModel->IsExtMonitorShown())
     {
-        for (UINT id : {IDC_EXT_GROUP, IDC_EXT_LABEL, IDC_DWELL, IDC_EXT_BAR, IDC_VOUT2_LABEL,
-                        IDC_VOUT2_LIST})
+        for (UINT id : {IDC_EXT_GROUP, IDC_EXT_LABEL, IDC_DWELL, IDC_VOUT2_LABEL, IDC_VOUT2_LIST})
             Show(id, FALSE);
         for (int k = 0; k < EXT_BOXES; ++k)
             Show(Row(IDC_EXT_CAMERA_FIRST, k), FALSE);
+        return;
     }
-    else
-    {
-        const int boxes = std::min(m_nCameraCount, EXT_BOXES);
-        for (int k = boxes; k < EXT_BOXES; ++k)
-            Show(Row(IDC_EXT_CAMERA_FIRST, k), FALSE);
-        Show(IDC_VOUT2_LABEL, m_pModel->HasVout2());
-        Show(IDC_VOUT2_LIST, m_pModel->HasVout2());
-        if (m_pModel->HasVout2() && Combo(IDC_VOUT2_LIST))
-        {
-            Combo(IDC_VOUT2_LIST)->ResetContent();
-            Combo(IDC_VOUT2_LIST)->AddString("Division");
-            Combo(IDC_VOUT2_LIST)->AddString("Full Screen");
-        }
-    }
-    // The older sites' page keeps its bar whatever the camera count (it pages no further than
-    // the site's cameras).
-    if (m_bNewer && m_nCameraCount <= EXT_BOXES)
-        Show(IDC_EXT_BAR, FALSE);
-}
-
-BOOL CHardwareSetupPage::IsExtCameraUsable(int nCamera) const
-{
-    const BYTE flags = m_pModel->Hardware().byCamera[nCamera];
-    // The older sites' page takes any flags at all; the newer one the camera switched on.
-    return m_bNewer ? M::IsCameraOn(flags) : flags != 0;
+    for (int k = m_pModel->ShownExtBoxes(); k < EXT_BOXES; ++k)
+        Show(Row(IDC_EXT_CAMERA_FIRST, k), FALSE);
+    Show(IDC_VOUT2_LABEL, m_pModel->HasVout2());
+    Show(IDC_VOUT2_LIST, m_pModel->HasVout2());
+    if (m_pModel->HasVout2())
+        FillList(IDC_VOUT2_LIST, M::Vout2Texts());
 }
 
 // Camera rows.
 
 void CHardwareSetupPage::ShowCameraRow(int nRow)
 {
-    const int c = m_nCameraOffset + nRow; // index from 0
-    tagHWSETUP& hw = m_pModel->Hardware();
-    const BOOL on = M::IsCameraOn(hw.byCamera[c]);
-    const BOOL ptz = on && (hw.byCamera[c] & M::CAMERA_PTZ_BITS) != 0;
-    CheckDlgButton(int(Row(IDC_CAMERA_SWITCH, nRow)), on);
-    CheckDlgButton(int(Row(IDC_CAMERA_PTZ, nRow)), ptz);
-    SetDlgItemInt(int(Row(IDC_CAMERA_NUMBER, nRow)), UINT(c + 1));
-    SetDlgItemText(int(Row(IDC_CAMERA_NAME, nRow)),
-                   M::FieldText(hw.szCameraName[c], sizeof hw.szCameraName[c]));
-    SetDlgItemText(int(Row(IDC_CAMERA_SENSOR, nRow)),
-                   M::FieldText(hw.szCameraSensor[c], sizeof hw.szCameraSensor[c]));
-    SetDlgItemText(int(Row(IDC_CAMERA_MOTION, nRow)),
-                   M::FieldText(hw.szCameraMotion[c], sizeof hw.szCameraMotion[c]));
-    const BOOL editable = on && m_pModel->IsHardwareLoaded();
+    const M::tagCAMERAROW row = m_pModel->GetCameraRow(nRow);
+    CheckDlgButton(int(Row(IDC_CAMERA_SWITCH, nRow)), row.bOn);
+    CheckDlgButton(int(Row(IDC_CAMERA_PTZ, nRow)), row.bPtz);
+    SetDlgItemInt(int(Row(IDC_CAMERA_NUMBER, nRow)), UINT(row.nCamera + 1));
+    SetDlgItemText(int(Row(IDC_CAMERA_NAME, nRow)), row.strName);
+    SetDlgItemText(int(Row(IDC_CAMERA_SENSOR, nRow)), row.strSensor);
+    SetDlgItemText(int(Row(IDC_CAMERA_MOTION, nRow)), row.strMotion);
     for (UINT first : {IDC_CAMERA_NAME, IDC_CAMERA_SENSOR, IDC_CAMERA_MOTION, IDC_CAMERA_PTZ})
-        Enable(Row(first, nRow), editable);
+        Enable(Row(first, nRow), row.bEditable);
     if (!m_bNewer)
         return;
+    FillList(Row(IDC_CAMERA_MODEL, nRow), M::ModelTexts());
     CComboBox* models = Combo(Row(IDC_CAMERA_MODEL, nRow));
-    models->ResetContent();
-    int count = 0;
-    GetPtzModelCount(&count);
-    for (int code = 0; code < count; ++code)
-    {
-        CString text;
-        if (GetPtzModelName(unsigned(code), text) == ptzmodel::RESULT_OK && !text.IsEmpty())
-            models->AddString(text);
-    }
-    // Without the site's table no model is known: none is shown as the camera's.
     CString current;
-    if (m_pModel->IsModelsLoaded() &&
-        GetPtzModelName(unsigned(m_pModel->Models().entry[c].nProtocol), current) ==
-            ptzmodel::RESULT_OK)
+    if (m_pModel->GetShownModel(nRow, &current))
         models->SetCurSel(models->FindStringExact(-1, current));
     UpdatePresetList(nRow);
 }
 
 void CHardwareSetupPage::UpdatePresetList(int nRow)
 {
-    const int c = m_nCameraOffset + nRow;
-    // The lists store into the model table and the hardware record: both must have loaded.
-    const BOOL ptz = IsChecked(Row(IDC_CAMERA_PTZ, nRow)) && ModelsEditable();
-    Enable(Row(IDC_CAMERA_MODEL, nRow), ptz);
-    Enable(Row(IDC_CAMERA_PRESET, nRow), ptz);
     CComboBox* models = Combo(Row(IDC_CAMERA_MODEL, nRow));
-    CComboBox* presets = Combo(Row(IDC_CAMERA_PRESET, nRow));
-    const int sel = models->GetCurSel();
-    int code = -1;
-    if (sel != CB_ERR)
-    {
-        CString text;
-        models->GetLBText(sel, text);
-        if (GetPtzModelCode(text, &code) != ptzmodel::RESULT_OK)
-            code = -1;
-    }
-    if (code < 0)
-    {
-        // No model chosen: the stored code and preset stay; there is nothing to choose from.
-        presets->ResetContent();
-        presets->AddString("NoUse");
-        presets->SetCurSel(0);
-        Enable(Row(IDC_CAMERA_PRESET, nRow), FALSE);
-        return;
-    }
-    m_pModel->Models().entry[c].nProtocol = code;
-    presets->ResetContent();
-    presets->AddString("NoUse");
-    if (HasPtzPresets(code) && m_bPresetVersion)
-    {
-        const int n = GetPtzPresetCountEntry(code);
-        for (int p = 1; p <= n; ++p)
-        {
-            CString text;
-            text.Format("Preset%d", p);
-            presets->AddString(text);
-        }
-        int selected = code == m_pModel->LoadedModels().entry[c].nProtocol
-                           ? m_pModel->Hardware().nEmergencyPreset[c]
-                           : 0;
-        if (selected < 0 || selected > n)
-            selected = 0;
-        presets->SetCurSel(selected);
-        return;
-    }
-    Enable(Row(IDC_CAMERA_PRESET, nRow), FALSE);
-    presets->SetCurSel(0);
+    CString model;
+    if (models->GetCurSel() != CB_ERR)
+        models->GetLBText(models->GetCurSel(), model);
+    const M::tagPRESETLIST list =
+        m_pModel->ChooseModel(nRow, IsChecked(Row(IDC_CAMERA_PTZ, nRow)), model);
+    Enable(Row(IDC_CAMERA_MODEL, nRow), list.bModelEnabled);
+    Enable(Row(IDC_CAMERA_PRESET, nRow), list.bPresetEnabled);
+    FillList(Row(IDC_CAMERA_PRESET, nRow), M::PresetTexts(list.nPresets));
+    Combo(Row(IDC_CAMERA_PRESET, nRow))->SetCurSel(list.nSelected);
 }
 
 void CHardwareSetupPage::ReadCameraRow(int nRow)
 {
-    const int c = m_nCameraOffset + nRow;
-    tagHWSETUP& hw = m_pModel->Hardware();
-    hw.byCamera[c] = M::CameraFlags(IsChecked(Row(IDC_CAMERA_SWITCH, nRow)),
-                                    IsChecked(Row(IDC_CAMERA_PTZ, nRow)));
-    CString text;
-    GetDlgItemText(int(Row(IDC_CAMERA_SENSOR, nRow)), text);
-    M::StoreText(hw.szCameraSensor[c], sizeof hw.szCameraSensor[c], text, M::CAMERA_TEXT_CHARS);
-    GetDlgItemText(int(Row(IDC_CAMERA_MOTION, nRow)), text);
-    M::StoreText(hw.szCameraMotion[c], sizeof hw.szCameraMotion[c], text, M::CAMERA_TEXT_CHARS);
-    GetDlgItemText(int(Row(IDC_CAMERA_NAME, nRow)), text);
-    M::StoreText(hw.szCameraName[c], sizeof hw.szCameraName[c], text, M::NAME_CHARS);
+    CString name, sensor, motion;
+    ReadCameraTexts(nRow, &name, &sensor, &motion);
+    m_pModel->StoreCameraRow(nRow, IsChecked(Row(IDC_CAMERA_SWITCH, nRow)),
+                             IsChecked(Row(IDC_CAMERA_PTZ, nRow)), name, sensor, motion);
+}
+
+void CHardwareSetupPage::ReadCameraTexts(int nRow, CString* pName, CString* pSensor,
+                                         CString* pMotion)
+{
+    GetDlgItemText(int(Row(IDC_CAMERA_NAME, nRow)), *pName);
+    GetDlgItemText(int(Row(IDC_CAMERA_SENSOR, nRow)), *pSensor);
+    GetDlgItemText(int(Row(IDC_CAMERA_MOTION, nRow)), *pMotion);
 }
 
 void CHardwareSetupPage::OnEmergencyPresetChanged(UINT nID)
 {
-    const int r = int(nID - IDC_CAMERA_PRESET);
-    int index = Combo(nID)->GetCurSel();
-    if (index < 0 || index > kMostPresetIndex)
-        index = 0;
-    m_pModel->Hardware().nEmergencyPreset[m_nCameraOffset + r] = index;
+    m_pModel->ChooseEmergencyPreset(int(nID - IDC_CAMERA_PRESET), Combo(nID)->GetCurSel());
 }
 
 void CHardwareSetupPage::OnModelChanged(UINT nID)
@@ -717,20 +595,19 @@ void CHardwareSetupPage::OnPanTiltClicked(UINT nID)
 void CHardwareSetupPage::OnCameraClicked(UINT nID)
 {
     const int r = int(nID - IDC_CAMERA_SWITCH);
-    const int c = m_nCameraOffset + r;
     const BOOL on = IsChecked(nID);
-    m_pModel->Hardware().byCamera[c] = on ? M::CAMERA_ON : 0;
+    M::tagEXTBOX ext;
+    const int box = m_pModel->SwitchCamera(r, on, &ext);
     Enable(Row(IDC_CAMERA_PTZ, r), on);
     if (!on)
     {
         CheckDlgButton(int(Row(IDC_CAMERA_PTZ, r)), 0);
         Enable(Row(IDC_CAMERA_MODEL, r), FALSE);
     }
-    if (c >= m_nExtOffset && c < m_nExtOffset + EXT_BOXES)
+    if (box >= 0)
     {
-        const UINT box = Row(IDC_EXT_CAMERA_FIRST, c - m_nExtOffset);
-        Enable(box, on && ExtMonitorEditable());
-        CheckDlgButton(int(box), on && (m_pModel->ExtMonitor().dwCameraMask >> c & 1));
+        Enable(Row(IDC_EXT_CAMERA_FIRST, box), ext.bEnabled);
+        CheckDlgButton(int(Row(IDC_EXT_CAMERA_FIRST, box)), ext.bChecked);
     }
 }
 
@@ -738,36 +615,29 @@ void CHardwareSetupPage::OnCameraClicked(UINT nID)
 
 void CHardwareSetupPage::ShowSensorRow(int nRow)
 {
-    const int s = m_nSensorOffset + nRow;
-    const tagHWSETUP& hw = m_pModel->Hardware();
+    const M::tagSENSORROW row = m_pModel->GetSensorRow(nRow);
     const UINT sw = Row(IDC_SENSOR_SWITCH, nRow), contact = Row(IDC_SENSOR_CONTACT, nRow);
-    CheckDlgButton(int(sw), hw.bySensorUse[s] != 0);
-    SetDlgItemInt(int(sw), UINT(s + 1));
-    CheckDlgButton(int(contact), hw.bySensorType[s] != 0);
-    SetDlgItemText(
-        int(contact),
-        CLangManager::LoadString(hw.bySensorType[s] ? "_IDS_NORMAL_OPEN" : "_IDS_NORMAL_CLOSE"));
-    Enable(sw, m_pModel->IsHardwareLoaded());
-    Enable(contact, m_pModel->IsHardwareLoaded());
+    CheckDlgButton(int(sw), row.bUse);
+    SetDlgItemInt(int(sw), UINT(row.nSensor + 1));
+    CheckDlgButton(int(contact), row.bOpen);
+    SetDlgItemText(int(contact), CLangManager::LoadString(M::ContactKey(row.bOpen)));
+    Enable(sw, row.bEnabled);
+    Enable(contact, row.bEnabled);
 }
 
 void CHardwareSetupPage::ReadSensorRow(int nRow)
 {
-    const int s = m_nSensorOffset + nRow;
-    tagHWSETUP& hw = m_pModel->Hardware();
-    hw.bySensorUse[s] = IsChecked(Row(IDC_SENSOR_SWITCH, nRow)) ? 1 : 0;
-    hw.bySensorType[s] = IsChecked(Row(IDC_SENSOR_CONTACT, nRow)) ? 1 : 0;
+    m_pModel->StoreSensorRow(nRow, IsChecked(Row(IDC_SENSOR_SWITCH, nRow)),
+                             IsChecked(Row(IDC_SENSOR_CONTACT, nRow)));
 }
 
 void CHardwareSetupPage::EnableSensorPresetRows()
 {
-    if (!m_bNewer)
+    if (!m_pModel->HasLinkRows())
         return;
-    for (int r = 0; r < std::min(m_nSensorCount, ROWS); ++r)
+    for (int r = 0; r < m_pModel->ShownSensorRows(); ++r)
     {
-        // Only a record that loaded takes the rows' edits.
-        const BOOL enable = IsChecked(Row(IDC_SENSOR_SWITCH, r)) && m_pModel->HasLinkedPresets() &&
-                            m_pModel->IsPresetsLoaded();
+        const BOOL enable = m_pModel->IsLinkRowEditable(IsChecked(Row(IDC_SENSOR_SWITCH, r)));
         Enable(Row(IDC_SENSOR_CAMERA_TEXT, r), enable);
         Enable(Row(IDC_SENSOR_PRESET, r), enable);
     }
@@ -780,46 +650,29 @@ void CHardwareSetupPage::OnSensorClicked(UINT /*nID*/)
 
 void CHardwareSetupPage::OnContactClicked(UINT nID)
 {
-    SetDlgItemText(int(nID), CLangManager::LoadString(IsChecked(nID) ? "_IDS_NORMAL_OPEN"
-                                                                     : "_IDS_NORMAL_CLOSE"));
+    SetDlgItemText(int(nID), CLangManager::LoadString(M::ContactKey(IsChecked(nID))));
 }
 
 void CHardwareSetupPage::FillSensorPresetRows(int nFirst)
 {
-    const tagSENSORPRESET& presets = m_pModel->Presets();
     for (int r = 0; r < ROWS; ++r)
     {
         const int e = nFirst + r;
-        CComboBox* list = Combo(Row(IDC_SENSOR_PRESET, r));
-        list->ResetContent();
-        list->AddString("NoUse");
-        for (int p = 1; p <= M::SENSOR_PRESETS; ++p)
-        {
-            CString text;
-            text.Format("Preset%d", p);
-            list->AddString(text);
-        }
-        list->SetCurSel(presets.byPreset[e] <= M::SENSOR_PRESETS ? presets.byPreset[e] : -1);
-        SetDlgItemText(int(Row(IDC_SENSOR_CAMERA_TEXT, r)),
-                       M::FieldText(presets.szCameraText[e], sizeof presets.szCameraText[e]));
+        FillList(Row(IDC_SENSOR_PRESET, r), M::PresetTexts(M::SENSOR_PRESETS));
+        Combo(Row(IDC_SENSOR_PRESET, r))->SetCurSel(m_pModel->GetLinkPreset(e));
+        SetDlgItemText(int(Row(IDC_SENSOR_CAMERA_TEXT, r)), m_pModel->GetLinkText(e));
     }
 }
 
 void CHardwareSetupPage::ReadSensorPresetRows(int nFirst)
 {
-    if (!m_bNewer)
+    if (!m_pModel->HasLinkRows())
         return;
-    tagSENSORPRESET& presets = m_pModel->Presets();
     for (int r = 0; r < ROWS; ++r)
     {
-        const int e = nFirst + r;
-        const int sel = Combo(Row(IDC_SENSOR_PRESET, r))->GetCurSel();
-        if (sel != CB_ERR) // no selection keeps the stored byte
-            presets.byPreset[e] = BYTE(sel);
         CString text;
         GetDlgItemText(int(Row(IDC_SENSOR_CAMERA_TEXT, r)), text);
-        M::StoreText(presets.szCameraText[e], sizeof presets.szCameraText[e], text,
-                     M::PRESET_TEXT_CHARS);
+        m_pModel->StoreLinkRow(nFirst + r, Combo(Row(IDC_SENSOR_PRESET, r))->GetCurSel(), text);
     }
 }
 
@@ -827,47 +680,36 @@ void CHardwareSetupPage::ReadSensorPresetRows(int nFirst)
 
 void CHardwareSetupPage::ShowRelayRow(int nRow)
 {
-    const int o = m_nOutputOffset + nRow;
-    const tagCONTROLOUTPUT& out = m_pModel->Outputs();
+    const M::tagOUTPUTROW row = m_pModel->GetOutputRow(nRow);
     const UINT sw = Row(IDC_OUTPUT_SWITCH, nRow);
-    CheckDlgButton(int(sw), out.byUse[o] != 0);
-    SetDlgItemInt(int(sw), UINT(o + 1));
-    SetDlgItemText(int(Row(IDC_OUTPUT_NAME, nRow)),
-                   M::FieldText(out.szName[o], sizeof out.szName[o]));
-    Combo(Row(IDC_OUTPUT_ON_HOUR, nRow))
-        ->SetCurSel(out.byOnHour[o] <= kLastHour ? out.byOnHour[o] : -1);
-    Combo(Row(IDC_OUTPUT_ON_MINUTE, nRow))->SetCurSel(M::MinuteIndex(out.byOnMinute[o]));
-    Combo(Row(IDC_OUTPUT_OFF_HOUR, nRow))
-        ->SetCurSel(out.byOffHour[o] <= kLastHour ? out.byOffHour[o] : -1);
-    Combo(Row(IDC_OUTPUT_OFF_MINUTE, nRow))->SetCurSel(M::MinuteIndex(out.byOffMinute[o]));
-    SetDlgItemInt(int(Row(IDC_OUTPUT_SENSOR, nRow)), out.bySensor[o], FALSE);
-    SetDlgItemInt(int(Row(IDC_OUTPUT_SECONDS, nRow)), out.dwWorkSeconds[o], FALSE);
+    CheckDlgButton(int(sw), row.bUse);
+    SetDlgItemInt(int(sw), UINT(row.nOutput + 1));
+    SetDlgItemText(int(Row(IDC_OUTPUT_NAME, nRow)), row.strName);
+    for (int t = 0; t < M::TIMES; ++t)
+        Combo(Row(kOutputTimeLists[t], nRow))->SetCurSel(row.anTime[t]);
+    SetDlgItemInt(int(Row(IDC_OUTPUT_SENSOR, nRow)), row.nSensor, FALSE);
+    SetDlgItemInt(int(Row(IDC_OUTPUT_SECONDS, nRow)), row.nSeconds, FALSE);
     for (UINT first :
          {IDC_OUTPUT_SWITCH, IDC_OUTPUT_NAME, IDC_OUTPUT_ON_HOUR, IDC_OUTPUT_ON_MINUTE,
           IDC_OUTPUT_OFF_HOUR, IDC_OUTPUT_OFF_MINUTE, IDC_OUTPUT_SENSOR, IDC_OUTPUT_SECONDS})
-        Enable(Row(first, nRow), m_pModel->IsOutputsLoaded());
+        Enable(Row(first, nRow), row.bEnabled);
+}
+
+M::tagOUTPUTINPUT CHardwareSetupPage::ReadOutputInput(int nRow)
+{
+    M::tagOUTPUTINPUT input;
+    input.bUse = IsChecked(Row(IDC_OUTPUT_SWITCH, nRow));
+    GetDlgItemText(int(Row(IDC_OUTPUT_NAME, nRow)), input.strName);
+    for (int t = 0; t < M::TIMES; ++t)
+        input.anTime[t] = Combo(Row(kOutputTimeLists[t], nRow))->GetCurSel();
+    GetDlgItemText(int(Row(IDC_OUTPUT_SENSOR, nRow)), input.strSensor);
+    GetDlgItemText(int(Row(IDC_OUTPUT_SECONDS, nRow)), input.strSeconds);
+    return input;
 }
 
 void CHardwareSetupPage::ReadRelayRow(int nRow)
 {
-    const int o = m_nOutputOffset + nRow;
-    tagCONTROLOUTPUT& out = m_pModel->Outputs();
-    out.byUse[o] = IsChecked(Row(IDC_OUTPUT_SWITCH, nRow)) ? 1 : 0;
-    CString text;
-    GetDlgItemText(int(Row(IDC_OUTPUT_NAME, nRow)), text);
-    M::StoreText(out.szName[o], sizeof out.szName[o], text, M::OUTPUT_NAME_CHARS);
-    out.byOnHour[o] = BYTE(SelectedNumber(Row(IDC_OUTPUT_ON_HOUR, nRow), out.byOnHour[o]));
-    out.byOnMinute[o] = BYTE(SelectedNumber(Row(IDC_OUTPUT_ON_MINUTE, nRow), out.byOnMinute[o]));
-    out.byOffHour[o] = BYTE(SelectedNumber(Row(IDC_OUTPUT_OFF_HOUR, nRow), out.byOffHour[o]));
-    out.byOffMinute[o] = BYTE(SelectedNumber(Row(IDC_OUTPUT_OFF_MINUTE, nRow), out.byOffMinute[o]));
-    // CheckRelayRows refused what does not fit before: a value that still does not stays.
-    long long value = 0;
-    GetDlgItemText(int(Row(IDC_OUTPUT_SENSOR, nRow)), text);
-    if (M::ParseNumber(text, 0, M::OUTPUT_SENSOR_MOST, &value))
-        out.bySensor[o] = BYTE(value);
-    GetDlgItemText(int(Row(IDC_OUTPUT_SECONDS, nRow)), text);
-    if (M::ParseNumber(text, 0, M::WORK_SECONDS_MOST, &value))
-        out.dwWorkSeconds[o] = uint32_t(value);
+    m_pModel->StoreOutputRow(nRow, ReadOutputInput(nRow));
 }
 
 // Groups.
@@ -879,8 +721,7 @@ void CHardwareSetupPage::ShowCameraRows()
 }
 void CHardwareSetupPage::ReadCameraRows()
 {
-    // Only the rows of cameras the site has: rows hidden by the count keep their records.
-    for (int r = 0; r < std::min(ROWS, m_nCameraCount); ++r)
+    for (int r = 0; r < m_pModel->ShownCameraRows(); ++r)
         ReadCameraRow(r);
 }
 void CHardwareSetupPage::ShowSensorRows()
@@ -892,7 +733,7 @@ void CHardwareSetupPage::ShowSensorRows()
 }
 void CHardwareSetupPage::ReadSensorRows()
 {
-    for (int r = 0; r < std::min(ROWS, m_nSensorCount); ++r)
+    for (int r = 0; r < m_pModel->ShownSensorRows(); ++r)
         ReadSensorRow(r);
     ReadSensorTimes();
 }
@@ -903,7 +744,7 @@ void CHardwareSetupPage::ShowRelayRows()
 }
 void CHardwareSetupPage::ReadRelayRows()
 {
-    for (int r = 0; r < std::min(ROWS, m_nOutputCount); ++r)
+    for (int r = 0; r < m_pModel->ShownOutputRows(); ++r)
         ReadRelayRow(r);
 }
 void CHardwareSetupPage::ShowAllRows()
@@ -927,52 +768,37 @@ void CHardwareSetupPage::ReadAllRows()
 
 void CHardwareSetupPage::ShowExternalMonitor()
 {
-    const tagEXTMONITOR& ext = m_pModel->ExtMonitor();
-    const BOOL loaded = m_pModel->IsExtMonitorLoaded() && m_pModel->IsHardwareLoaded();
+    const BOOL enabled = m_pModel->AreExtControlsEnabled();
+    const CString camera = CLangManager::LoadString("_IDS_SETUP_SC_FRAME_CAMERA");
     for (int k = 0; k < EXT_BOXES; ++k)
     {
-        const int n = m_nExtOffset + k; // index from 0
-        const BOOL on = IsExtCameraUsable(n);
+        const M::tagEXTBOX ext = m_pModel->GetExtBox(k);
         const UINT box = Row(IDC_EXT_CAMERA_FIRST, k);
-        CString caption;
-        caption.Format("%s%2d", (LPCSTR)CLangManager::LoadString("_IDS_SETUP_SC_FRAME_CAMERA"),
-                       n + 1);
-        SetDlgItemText(int(box), caption);
-        CheckDlgButton(int(box), on && (ext.dwCameraMask >> n & 1));
-        Enable(box, on && loaded);
+        SetDlgItemText(int(box), M::ExtBoxCaption(camera, ext.nCamera));
+        CheckDlgButton(int(box), ext.bChecked);
+        Enable(box, ext.bEnabled);
     }
-    CString dwell;
-    dwell.Format("%d", ext.nDwell);
-    SetDlgItemText(IDC_DWELL, dwell);
-    Enable(IDC_DWELL, loaded);
+    SetDlgItemText(IDC_DWELL, m_pModel->GetDwellText());
+    Enable(IDC_DWELL, enabled);
     if (m_pModel->HasVout2())
     {
-        Combo(IDC_VOUT2_LIST)->SetCurSel(ext.nVout2Mode ? 1 : 0);
-        Enable(IDC_VOUT2_LIST, loaded);
-        Enable(IDC_VOUT2_LABEL, loaded);
+        Combo(IDC_VOUT2_LIST)->SetCurSel(m_pModel->GetVout2Selection());
+        Enable(IDC_VOUT2_LIST, enabled);
+        Enable(IDC_VOUT2_LABEL, enabled);
     }
 }
 
 void CHardwareSetupPage::ReadExternalMonitor()
 {
-    // Its boxes are off without the hardware record too: nothing of them is read then.
-    if (!ExtMonitorEditable())
+    if (!m_pModel->IsExtMonitorEditable())
         return;
-    tagEXTMONITOR& ext = m_pModel->ExtMonitor();
-    for (int k = 0; k < std::min(EXT_BOXES, m_nCameraCount); ++k)
-    {
-        const int n = m_nExtOffset + k;
-        const DWORD bit = DWORD(1) << n;
-        if (IsChecked(Row(IDC_EXT_CAMERA_FIRST, k)) && IsExtCameraUsable(n))
-            ext.dwCameraMask |= bit;
-        else
-            ext.dwCameraMask &= ~bit;
-    }
+    BOOL checked[EXT_BOXES] = {};
+    for (int k = 0; k < m_pModel->ShownExtBoxes(); ++k)
+        checked[k] = IsChecked(Row(IDC_EXT_CAMERA_FIRST, k));
     CString dwell;
     GetDlgItemText(IDC_DWELL, dwell);
-    M::DwellToStore(dwell, ext.nDwell, &ext.nDwell); // refused before by CheckExternalMonitor
-    if (m_pModel->HasVout2())
-        ext.nVout2Mode = Combo(IDC_VOUT2_LIST)->GetCurSel() == 1 ? 1 : 0;
+    CComboBox* vout2 = m_pModel->HasVout2() ? Combo(IDC_VOUT2_LIST) : nullptr;
+    m_pModel->StoreExternalMonitor(checked, dwell, vout2 ? vout2->GetCurSel() : CB_ERR);
 }
 
 // What the fields cannot hold.
@@ -988,85 +814,43 @@ BOOL CHardwareSetupPage::Refuse(LPCSTR pszKey)
 
 LPCSTR CHardwareSetupPage::CheckCameraRows()
 {
-    if (!m_pModel->IsHardwareLoaded())
-        return nullptr; // nothing is read back
-    const tagHWSETUP& hw = m_pModel->Hardware();
-    for (int r = 0; r < std::min(ROWS, m_nCameraCount); ++r)
+    for (int r = 0; r < m_pModel->ShownCameraRows(); ++r)
     {
-        const int c = m_nCameraOffset + r;
-        const struct
-        {
-            UINT id;
-            const char* field;
-            size_t size;
-            int chars;
-        } texts[] = {
-            {IDC_CAMERA_NAME, hw.szCameraName[c], sizeof hw.szCameraName[c], M::NAME_CHARS},
-            {IDC_CAMERA_SENSOR, hw.szCameraSensor[c], sizeof hw.szCameraSensor[c],
-             M::CAMERA_TEXT_CHARS},
-            {IDC_CAMERA_MOTION, hw.szCameraMotion[c], sizeof hw.szCameraMotion[c],
-             M::CAMERA_TEXT_CHARS},
-        };
-        for (const auto& t : texts)
-        {
-            CString text;
-            GetDlgItemText(int(Row(t.id, r)), text);
-            if (!M::TextFits(text, t.field, t.size, t.chars))
-                return kTextTooLongKey;
-        }
+        CString name, sensor, motion;
+        ReadCameraTexts(r, &name, &sensor, &motion);
+        if (LPCSTR key = m_pModel->CheckCameraRow(r, name, sensor, motion))
+            return key;
     }
     return nullptr;
 }
 
 LPCSTR CHardwareSetupPage::CheckSensorPresetRows()
 {
-    if (!m_bNewer)
+    if (!m_pModel->HasLinkRows())
         return nullptr;
-    const tagSENSORPRESET& presets = m_pModel->Presets();
     for (int r = 0; r < ROWS; ++r)
     {
-        const int e = m_nSensorOffset + r;
         CString text;
         GetDlgItemText(int(Row(IDC_SENSOR_CAMERA_TEXT, r)), text);
-        if (!M::TextFits(text, presets.szCameraText[e], sizeof presets.szCameraText[e],
-                         M::PRESET_TEXT_CHARS))
-            return kTextTooLongKey;
+        if (LPCSTR key = m_pModel->CheckLinkRow(m_pModel->GetSensorOffset() + r, text))
+            return key;
     }
     return nullptr;
 }
 
 LPCSTR CHardwareSetupPage::CheckRelayRows()
 {
-    if (!m_pModel->IsOutputsLoaded())
-        return nullptr;
-    long long value = 0;
-    for (int r = 0; r < std::min(ROWS, m_nOutputCount); ++r)
-    {
-        const tagCONTROLOUTPUT& out = m_pModel->Outputs();
-        const int o = m_nOutputOffset + r;
-        CString text;
-        GetDlgItemText(int(Row(IDC_OUTPUT_NAME, r)), text);
-        if (!M::TextFits(text, out.szName[o], sizeof out.szName[o], M::OUTPUT_NAME_CHARS))
-            return kTextTooLongKey;
-        GetDlgItemText(int(Row(IDC_OUTPUT_SENSOR, r)), text);
-        if (!M::ParseNumber(text, 0, M::OUTPUT_SENSOR_MOST, &value))
-            return kInvalidOutputSensorKey;
-        GetDlgItemText(int(Row(IDC_OUTPUT_SECONDS, r)), text);
-        if (!M::ParseNumber(text, 0, M::WORK_SECONDS_MOST, &value))
-            return kInvalidWorkTimeKey;
-    }
+    for (int r = 0; r < m_pModel->ShownOutputRows(); ++r)
+        if (LPCSTR key = m_pModel->CheckOutputRow(r, ReadOutputInput(r)))
+            return key;
     return nullptr;
 }
 
 LPCSTR CHardwareSetupPage::CheckExternalMonitor()
 {
-    if (!ExtMonitorEditable())
-        return nullptr;
     CString dwell;
     GetDlgItemText(IDC_DWELL, dwell);
-    int32_t stored = 0;
-    return M::DwellToStore(dwell, m_pModel->ExtMonitor().nDwell, &stored) ? nullptr
-                                                                          : kInvalidDwellKey;
+    return m_pModel->CheckDwell(dwell);
 }
 
 LPCSTR CHardwareSetupPage::CheckAllRows()
@@ -1080,72 +864,50 @@ LPCSTR CHardwareSetupPage::CheckAllRows()
 
 // Paging.
 
-int CHardwareSetupPage::CameraBarPosition(int nOffset, int nCameras)
-{
-    switch (nOffset)
-    {
-        case 8:
-            return nCameras == 32 ? 11 : 16;
-        case 16:
-            return 22;
-        case 24:
-            return 32;
-        default:
-            return 0;
-    }
-}
-
 void CHardwareSetupPage::ScrollCameraRows(BOOL bForward)
 {
     auto* bar = static_cast<CScrollBar*>(GetDlgItem(IDC_CAMERA_BAR));
-    const int pos = bar->GetScrollPos();
-    if (bForward ? pos == m_nCameraCount : pos == 0)
-        return;
-    const int offset = m_nCameraOffset + (bForward ? ROWS : -ROWS);
-    if (offset < 0 || offset + ROWS > m_nCameraCount || Refuse(CheckCameraRows()))
+    if (!m_pModel->CanPageCameras(bForward, bar->GetScrollPos()) || Refuse(CheckCameraRows()))
         return;
     ReadCameraRows();
-    m_nCameraOffset = offset;
-    bar->SetScrollPos(CameraBarPosition(offset, m_nCameraCount));
+    m_pModel->PageCameras(bForward);
+    bar->SetScrollPos(m_pModel->GetCameraBarPosition());
     ShowCameraRows();
 }
 
 void CHardwareSetupPage::ScrollSensorRows(BOOL bForward)
 {
     auto* bar = static_cast<CScrollBar*>(GetDlgItem(IDC_SENSOR_BAR));
-    if (bForward != (bar->GetScrollPos() == 0) || m_nSensorCount <= ROWS ||
-        Refuse(CheckSensorPresetRows()))
+    if (!m_pModel->CanPageSensors(bForward, bar->GetScrollPos()) || Refuse(CheckSensorPresetRows()))
         return;
     ReadSensorRows();
-    ReadSensorPresetRows(m_nSensorOffset);
-    m_nSensorOffset = bForward ? ROWS : 0;
-    bar->SetScrollPos(bForward ? kRowBarEnd : 0);
-    if (m_bNewer)
-        FillSensorPresetRows(m_nSensorOffset);
+    ReadSensorPresetRows(m_pModel->GetSensorOffset());
+    m_pModel->PageSensors(bForward);
+    bar->SetScrollPos(m_pModel->GetSensorBarPosition());
+    if (m_pModel->HasLinkRows())
+        FillSensorPresetRows(m_pModel->GetSensorOffset());
     ShowSensorRows();
 }
 
 void CHardwareSetupPage::ScrollRelayRows(BOOL bForward)
 {
     auto* bar = static_cast<CScrollBar*>(GetDlgItem(IDC_OUTPUT_BAR));
-    if (bForward != (bar->GetScrollPos() == 0) || m_nOutputCount <= ROWS ||
-        Refuse(CheckRelayRows()))
+    if (!m_pModel->CanPageOutputs(bForward, bar->GetScrollPos()) || Refuse(CheckRelayRows()))
         return;
     ReadRelayRows();
-    m_nOutputOffset = bForward ? ROWS : 0;
-    bar->SetScrollPos(bForward ? kRowBarEnd : 0);
+    m_pModel->PageOutputs(bForward);
+    bar->SetScrollPos(m_pModel->GetOutputBarPosition());
     ShowRelayRows();
 }
 
 void CHardwareSetupPage::ScrollExternalMonitor(BOOL bForward)
 {
     auto* bar = static_cast<CScrollBar*>(GetDlgItem(IDC_EXT_BAR));
-    if (bForward != (m_nExtOffset == 0) || m_nCameraCount <= EXT_BOXES ||
-        Refuse(CheckExternalMonitor()))
+    if (!m_pModel->CanPageExtMonitor(bForward) || Refuse(CheckExternalMonitor()))
         return;
     ReadExternalMonitor();
-    m_nExtOffset = bForward ? EXT_BOXES : 0;
-    bar->SetScrollPos(bForward ? 1 : 0);
+    m_pModel->PageExtMonitor(bForward);
+    bar->SetScrollPos(m_pModel->GetExtBarPosition());
     ShowExternalMonitor();
 }
 
@@ -1183,22 +945,18 @@ void CHardwareSetupPage::OnSend()
         return;
     const DWORD now = GetTickCount();
     DWORD& last = LastSendTick();
-    if (last != 0 && now - last < SEND_GUARD_MS)
+    if (M::IsSendTooSoon(last, now))
         return;
     // A value its field cannot hold stops the Send before anything is read back or stored.
     if (Refuse(CheckAllRows()))
         return;
-    last = now ? now : 1;
+    last = M::SendTick(now);
     CWaitCursor wait; // the rest of the handler
     Enable(IDC_SEND, FALSE);
     ReadAllRows();
-    if (m_bNewer)
-        ReadSensorPresetRows(m_nSensorOffset);
+    ReadSensorPresetRows(m_pModel->GetSensorOffset());
     ReadExternalMonitor();
-    if (m_pModel->IsHardwareLoaded())
-        m_pModel->Hardware().nAlarmUse = IsChecked(IDC_USE_ALARM)       ? 0
-                                         : IsChecked(IDC_NOT_USE_ALARM) ? 1
-                                                                        : -1;
+    m_pModel->StoreAlarmUse(IsChecked(IDC_USE_ALARM), IsChecked(IDC_NOT_USE_ALARM));
     const CSetupPageModel::tagSENDRESULT result = m_pModel->Send();
     ShowExternalMonitor(); // the dwell seconds as stored
     Enable(IDC_SEND, TRUE);

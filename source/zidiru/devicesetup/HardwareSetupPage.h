@@ -71,18 +71,18 @@ public:
         IDC_ROW_LABEL_E = 1248,
     };
     static constexpr int ROWS = CHardwareSetupModel::ROWS;
-    static constexpr int EXT_BOXES = 16;
+    static constexpr int EXT_BOXES = CHardwareSetupModel::EXT_BOXES;
     // Two Sends closer than this are one: the second does nothing.
-    static constexpr DWORD SEND_GUARD_MS = 800;
+    static constexpr DWORD SEND_GUARD_MS = CHardwareSetupModel::SEND_GUARD_MS;
 
     CHardwareSetupPage(UINT nIDTemplate, BOOL bNewer);
     ~CHardwareSetupPage() override;
 
     // The records as the page holds them (null before the page started).
     CHardwareSetupModel* GetModel() { return m_pModel.get(); }
-    int GetCameraCount() const { return m_nCameraCount; }
-    int GetSensorCount() const { return m_nSensorCount; }
-    int GetOutputCount() const { return m_nOutputCount; }
+    int GetCameraCount() const;
+    int GetSensorCount() const;
+    int GetOutputCount() const;
 
 protected:
     BOOL OnInitDialog() override;
@@ -108,8 +108,6 @@ protected:
     void SetControlTexts();
     // The control's caption from the language key (lists keep their items).
     void SetText(UINT nID, LPCSTR pszKey);
-    // Whether the external monitor takes camera n (from 0): its box enabled and its bit kept.
-    BOOL IsExtCameraUsable(int nCamera) const;
     // The lists and edits the base keeps across tab changes where the system needs it: the ids
     // from each [first, last] range.
     void SetRestoreControls(std::initializer_list<std::pair<int, int>> combos,
@@ -120,10 +118,12 @@ protected:
     void ApplyVisibility();
     void ShowCameraRow(int nRow);
     void ReadCameraRow(int nRow);
+    void ReadCameraTexts(int nRow, CString* pName, CString* pSensor, CString* pMotion);
     void ShowSensorRow(int nRow);
     void ReadSensorRow(int nRow);
     void ShowRelayRow(int nRow);
     void ReadRelayRow(int nRow);
+    CHardwareSetupModel::tagOUTPUTINPUT ReadOutputInput(int nRow);
     void ShowCameraRows();
     void ReadCameraRows();
     void ShowSensorRows();
@@ -134,11 +134,6 @@ protected:
     void ReadAllRows();
     // The edit boxes take no more than their fields hold.
     void LimitTextBoxes();
-    // Disabled what did not load beside the hardware and output records (the model table, the
-    // linked presets, the external monitor) and tells the operator once.
-    void ReportOtherRecordsNotLoaded();
-    BOOL ModelsEditable() const;
-    BOOL ExtMonitorEditable() const;
     // The key of the text refusing the first value of the group's shown rows that its field
     // cannot hold; null when all fit. Nothing of a group is read back while one does not.
     LPCSTR CheckCameraRows();
@@ -164,22 +159,14 @@ protected:
     void Show(UINT nID, BOOL bShow);
     void Enable(UINT nID, BOOL bEnable);
     CComboBox* Combo(UINT nID) { return static_cast<CComboBox*>(GetDlgItem(int(nID))); }
-    // The number the list's selected text shows; nKeep when nothing is selected.
-    int SelectedNumber(UINT nID, int nKeep);
-    void FillNumberList(UINT nID, int nFirst, int nLast, int nStep, LPCSTR pszFormat = "%02d");
-    static int CameraBarPosition(int nOffset, int nCameras);
+    // The list emptied, then the texts in their order.
+    void FillList(UINT nID, const std::vector<CString>& texts);
+    // Row r's on hour, on minute, off hour and off minute lists (their row-1 ids in the model's
+    // order of the times) with the hours and minutes they offer.
+    void FillTimeLists(const UINT* pFirstIds, int nRow);
 
     const BOOL m_bNewer;
     std::unique_ptr<CHardwareSetupModel> m_pModel;
-    int m_nCameraOffset = 0;
-    int m_nSensorOffset = 0;
-    int m_nOutputOffset = 0;
-    int m_nCameraCount = 16;
-    int m_nSensorCount = 8;
-    int m_nOutputCount = 8;
-    int m_nExtOffset = 0;
-    BOOL m_bPresetVersion = FALSE;
-    BOOL m_bExtShown = TRUE;
     CToolTipCtrl m_toolTip;
     CDibEx* m_pButtonSkin = nullptr; // the sheet's, not owned
     CSkinButton m_aButtons[3];

@@ -4,6 +4,7 @@
 #include "devicesetup/SetupPageUi.h"
 #include "devicesetup/SetupSite.h"
 #include "session/SessionPool.h"
+#include "win/CodePage.h"
 #include "win/Path.h"
 
 #include <algorithm>
@@ -449,4 +450,271 @@ const char* CMotionSetupModel::GetLoadFailureKey() const
     if (!m_division.IsLoaded() || !m_capture.IsLoaded())
         return "_IDS_MSG_C_FILE_CAPTURE";
     return SETUP_LOAD_FAILED_KEY;
+}
+
+// ---- What the page's controls show and take ----
+
+namespace
+{
+// A flag byte as its check box now shows it: a byte the box shows unchanged keeps what it holds
+// (a box shows every nonzero byte as checked).
+void TakeFlag(BYTE& flag, BOOL bChecked)
+{
+    if (bool(bChecked) != (flag != 0))
+        flag = bChecked ? 1 : 0;
+}
+
+// The text of a record's NUL-terminated field of the size.
+template <size_t N> std::string FieldText(const char (&field)[N])
+{
+    return std::string(field, strnlen(field, N));
+}
+
+// A text the list shows changed (it takes no more than the field holds with its end, cut on a
+// character boundary of the code page the site keeps its texts in); a text it shows unchanged
+// keeps what the field holds, even one filling it without an end.
+template <size_t N> void TakeFieldText(char (&field)[N], const std::string& text)
+{
+    if (text == FieldText(field)) // as the list shows it
+        return;
+    std::memset(field, 0, N);
+    std::memcpy(field, text.data(), win::FitAnsi(text, N - 1));
+}
+
+// The items of a time-range list: start hours, minutes, end hours, minutes.
+int RangeListItems(int nList)
+{
+    switch (nList % CMotionSetupModel::LISTS_PER_RANGE)
+    {
+        case 0:
+            return CMotionSetupModel::START_HOURS;
+        case CMotionSetupModel::END_HOUR_LIST:
+            return CMotionSetupModel::END_OF_DAY + 1;
+        default:
+            return CMotionSetupModel::MINUTE_ITEMS;
+    }
+}
+} // namespace
+
+BOOL CMotionSetupModel::IsScheduleSite() const
+{
+    return m_pSite && m_pSite->IsSiteVersionAtLeast(LAST_RECORDING_TYPE_VERSION) &&
+           m_pSite->GetSiteVersion() != LAST_RECORDING_TYPE_VERSION;
+}
+
+BOOL CMotionSetupModel::ShowsHue() const
+{
+    return !(IsCaptureLoaded() &&
+             reinterpret_cast<const tagCAPTUREFILE*>(m_capture.GetData())->byPal);
+}
+
+BOOL CMotionSetupModel::IsCameraSelectable(int nCamera, int nCameraCount) const
+{
+    return m_bLoaded && nCamera <= nCameraCount && IsCameraInstalled(nCamera);
+}
+
+int CMotionSetupModel::GetFirstCamera(int nCameraCount) const
+{
+    for (int camera = 1; camera <= nCameraCount; ++camera)
+        if (IsCameraInstalled(camera))
+            return camera;
+    return 1;
+}
+
+int CMotionSetupModel::FullScreenCameras(int nSiteModel)
+{
+    constexpr int kFourCameras = 4, kEightCameras = 8, kOtherSites = 16;
+    if (nSiteModel == 1004 || nSiteModel == 4000)
+        return kFourCameras;
+    return nSiteModel == 1008 ? kEightCameras : kOtherSites;
+}
+
+int CMotionSetupModel::StepCameraIndex(int nSelected, int nCount, BOOL bNext)
+{
+    if (bNext)
+        return nSelected + 1 >= nCount ? 0 : nSelected + 1;
+    return nSelected <= 0 ? nCount - 1 : nSelected - 1;
+}
+
+CMotionSetupModel::tagCAMERAVIEW CMotionSetupModel::GetCameraView(int nCamera)
+{
+    tagCAMERAVIEW view;
+    if (nCamera < 1 || nCamera > CAMERAS)
+        return view;
+    const size_t n = size_t(nCamera - 1);
+    const tagRECSETUP& rec = Recording();
+    view.bContinuous = rec.byContinuous[n] ? TRUE : FALSE;
+    const BYTE sensitivity = m_motion.MDSetupEx.bySensitivity[n];
+    view.nSensitivityPosition = PositionOfSensitivity(sensitivity);
+    view.nSensitivityLabel = 55 - sensitivity;
+    view.bAlarm = Alarm()[n] != 0;
+    view.bPreAlarm = PreAlarm()[n] != 0;
+    for (int i = 0; i < RANGE_LISTS; ++i)
+    {
+        const int index = rec.byTimeRange[i][n];
+        view.anRange[size_t(i)] = index < RangeListItems(i) ? index : -1;
+    }
+    if (const tagMOTIONCTRL* control = MotionControl(); control && IsMotionControlLoaded())
+    {
+        view.bControl = control->byUse[n] ? TRUE : FALSE;
+        view.nOutput = control->nOutput[n];
+        view.nHours = control->nHours[n];
+        view.nMinutes = control->nMinutes[n];
+        view.nSeconds = control->nSeconds[n];
+    }
+    return view;
+}
+
+void CMotionSetupModel::StoreCameraView(int nCamera, const tagCAMERAVIEW& shown)
+{
+    if (nCamera < 1 || nCamera > CAMERAS || !m_bLoaded)
+        return;
+    const size_t n = size_t(nCamera - 1);
+    tagMDSETUPEX& md = m_motion.MDSetupEx;
+    if (shown.nSensitivityPosition != PositionOfSensitivity(md.bySensitivity[n]))
+        md.bySensitivity[n] = SensitivityOfPosition(shown.nSensitivityPosition);
+    const tagMDSETUPEX& reference = m_motionReference.MDSetupEx;
+    if (md.bySensitivity[n] != reference.bySensitivity[n] ||
+        std::memcmp(&md.area[n], &reference.area[n], sizeof md.area[n]) != 0)
+        md.byUpdate[n] = 1;
+    TakeFlag(Alarm()[n], shown.bAlarm);
+    tagRECSETUP& rec = Recording();
+    if (!IsScheduleSite())
+    {
+        TakeFlag(PreAlarm()[n], shown.bPreAlarm);
+        if (bool(shown.bContinuous) != (rec.byContinuous[n] != 0))
+            rec.byContinuous[n] = shown.bContinuous ? 1 : 0;
+    }
+    for (int i = 0; i < RANGE_LISTS; ++i)
+        if (shown.anRange[size_t(i)] >= 0) // a list with no selection keeps the stored byte
+            rec.byTimeRange[i][n] = BYTE(shown.anRange[size_t(i)]);
+    if (tagMOTIONCTRL* control = MotionControl(); control && IsMotionControlLoaded())
+    {
+        TakeFlag(control->byUse[n], shown.bControl);
+        control->nOutput[n] = shown.nOutput;
+        control->nHours[n] = shown.nHours;
+        control->nMinutes[n] = shown.nMinutes;
+        control->nSeconds[n] = shown.nSeconds;
+    }
+}
+
+CMotionSetupModel::tagSITEVIEW CMotionSetupModel::GetSiteView()
+{
+    const tagRECSETUP& rec = Recording();
+    tagSITEVIEW view;
+    view.strFullOnMotion = FieldText(rec.szFullOnMotion);
+    view.strFullOnSensor = FieldText(rec.szFullOnSensor);
+    view.nDelay = rec.nFullScreenDelay;
+    view.nColour =
+        rec.nMotionAreaColor == 0 || rec.nMotionAreaColor == 1 ? rec.nMotionAreaColor : -1;
+    return view;
+}
+
+void CMotionSetupModel::StoreSiteView(const tagSITEVIEW& shown)
+{
+    if (!m_bLoaded)
+        return;
+    tagRECSETUP& rec = Recording();
+    TakeFieldText(rec.szFullOnMotion, shown.strFullOnMotion);
+    TakeFieldText(rec.szFullOnSensor, shown.strFullOnSensor);
+    rec.nFullScreenDelay = shown.nDelay;
+    if (shown.nColour == 0 || shown.nColour == 1) // neither checked: as stored
+        rec.nMotionAreaColor = shown.nColour;
+}
+
+void CMotionSetupModel::StoreSiteWide(int nSpeedPosition, int32_t nRotationTime)
+{
+    if (!m_bLoaded)
+        return;
+    if (nSpeedPosition != GetSpeedPosition())
+        Speed() = BYTE(nSpeedPosition);
+    Division().nRotationTime = nRotationTime;
+}
+
+void CMotionSetupModel::MakeCamerasContinuous()
+{
+    if (!m_bLoaded)
+        return;
+    for (int camera = 0; camera < FREED_CAMERAS; ++camera)
+    {
+        MarkUpdated(camera);
+        Recording().byContinuous[camera] = 1;
+    }
+}
+
+BOOL CMotionSetupModel::ChooseEndHour(int nRange, int nSelection)
+{
+    const BOOL endOfDay = nSelection == END_OF_DAY;
+    if (nRange >= 0 && nRange < RANGES)
+        m_abEndOfDayChosen[size_t(nRange)] = endOfDay;
+    return endOfDay;
+}
+
+std::string CMotionSetupModel::SpeedLabel(int nSpeed)
+{
+    return std::to_string((11 - nSpeed) * 10) + "%";
+}
+
+int8_t* CMotionSetupModel::AdjustmentValue(Adjustment row, int nCamera)
+{
+    if (!IsCaptureLoaded() || nCamera < 1 || nCamera > CAMERAS)
+        return nullptr;
+    tagCAPTUREFILE& capture = Capture();
+    const size_t n = size_t(nCamera - 1);
+    switch (row)
+    {
+        case ADJUST_BRIGHTNESS:
+            return &capture.chBrightness[n];
+        case ADJUST_HUE:
+            return &capture.chHue[n];
+        case ADJUST_CONTRAST:
+            return &capture.chContrast[n];
+        case ADJUST_VERTICAL_DELAY:
+            return &capture.chVerticalDelay[n];
+        case ADJUST_HORIZONTAL_DELAY:
+            return &capture.chHorizontalDelay[n];
+        default:
+            return nullptr;
+    }
+}
+
+void CMotionSetupModel::ClearAllAreas(int nCameraCount)
+{
+    for (int camera = 0; camera < std::min(nCameraCount, int(CAMERAS)); ++camera)
+    {
+        ClearAreas(camera);
+        MarkUpdated(camera);
+    }
+}
+
+void CMotionSetupModel::FillAllPictures(int nCameraCount)
+{
+    for (int camera = 0; camera < std::min(nCameraCount, int(CAMERAS)); ++camera)
+    {
+        FillWholePicture(camera);
+        MarkUpdated(camera);
+    }
+}
+
+void CMotionSetupModel::StoreTrackedArea(int nCamera, int nSlot, const CRect& tracked,
+                                         CPoint origin)
+{
+    CRect area = tracked;
+    if (area.right != 0)
+        area.OffsetRect(-origin.x, -origin.y);
+    // A tracker whose right edge is (or falls on) the origin's holds no area.
+    StoreShownArea(nCamera, nSlot, area.right != 0 ? area : CRect());
+}
+
+BOOL CMotionSetupModel::IsInShownPicture(CPoint point, CPoint origin, CSize shown)
+{
+    return point.x >= origin.x && point.y >= origin.y && point.x <= origin.x + shown.cx &&
+           point.y <= origin.y + shown.cy;
+}
+
+BOOL CMotionSetupModel::IsTooSmall(const CRect& area)
+{
+    CRect normal = area;
+    normal.NormalizeRect();
+    return normal.Width() < MIN_AREA_SIZE || normal.Height() < MIN_AREA_SIZE;
 }

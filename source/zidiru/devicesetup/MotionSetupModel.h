@@ -3,7 +3,9 @@
 // screen division's rotation time (8), the motion control record of newer sites (43), the
 // per-camera recording record it only reads (17), the motion areas (type 15, or the file
 // "MDSetup.dat" on older sites) and the picture adjustments of "Capture.dat". Also the area
-// geometry between the shown picture and the stored picture pixels, and the adjustment steps.
+// geometry between the shown picture and the stored picture pixels, the adjustment steps, and
+// the page's rules: what a camera's and the site's controls show of the records and what their
+// values store, which cameras and rows are offered, the recording type's ranges.
 // User-interface thread.
 #pragma once
 
@@ -13,8 +15,11 @@
 #include "devicesetup/SetupPageModel.h"
 #include "setup/SetupRecords.h"
 
+#include <algorithm>
+#include <array>
 #include <cstddef>
 #include <functional>
+#include <string>
 #include <vector>
 
 #pragma pack(push, 1)
@@ -68,6 +73,62 @@ private:
 class CMotionSetupModel
 {
 public:
+    // The time-range lists of a camera: three ranges (continuous, motion, alarm) of four lists
+    // each: start hour, start minute, end hour, end minute.
+    static constexpr int RANGES = 3;
+    static constexpr int LISTS_PER_RANGE = 4;
+    static constexpr int RANGE_LISTS = RANGES * LISTS_PER_RANGE;
+    static constexpr int RANGE_CONTINUOUS = 0;
+    static constexpr int END_HOUR_LIST = 2; // within its range
+    // The lists' items: start hours "00" to "23", end hours "00" to "24", minutes "00" to "50"
+    // in steps of 10. The end hour "24" keeps its minutes at "00".
+    static constexpr int START_HOURS = 24;
+    static constexpr int END_OF_DAY = 24;
+    static constexpr int MINUTE_ITEMS = 6;
+    // Sliders of the sensitivity and the recording speed.
+    static constexpr int SLIDER_MIN = 1;
+    static constexpr int SLIDER_MAX = 10;
+    // The cameras "Motion Free" switches to continuous recording.
+    static constexpr int FREED_CAMERAS = 16;
+    // A new area smaller than this either way is discarded.
+    static constexpr int MIN_AREA_SIZE = 8;
+    // The last version whose sites keep the recording type per camera; later sites record by
+    // their schedule.
+    static constexpr char LAST_RECORDING_TYPE_VERSION[] = "4.010 Patch 1";
+
+    // The picture adjustments, in the order of their rows.
+    enum Adjustment
+    {
+        ADJUST_BRIGHTNESS,
+        ADJUST_HUE,
+        ADJUST_CONTRAST,
+        ADJUST_VERTICAL_DELAY,
+        ADJUST_HORIZONTAL_DELAY,
+        ADJUSTMENTS
+    };
+
+    // One camera's values as the page's controls show them and hand them back.
+    struct tagCAMERAVIEW
+    {
+        BOOL bContinuous = FALSE;
+        int nSensitivityPosition = SLIDER_MIN;
+        int nSensitivityLabel = 0; // the hidden label beside the slider
+        BOOL bAlarm = FALSE;
+        BOOL bPreAlarm = FALSE;
+        // The lists' selections, -1 for none.
+        std::array<int, RANGE_LISTS> anRange{};
+        // The control output switched on motion (while it is offered and loaded).
+        BOOL bControl = FALSE;
+        int32_t nOutput = 0, nHours = 0, nMinutes = 0, nSeconds = 0;
+    };
+    // The values of the whole site as the page shows them and hands them back.
+    struct tagSITEVIEW
+    {
+        std::string strFullOnMotion, strFullOnSensor;
+        int32_t nDelay = 0;
+        int nColour = -1; // 0 green, 1 red, -1 neither checked
+    };
+
     // Sites from this version keep their areas in type 15 and have the per-camera record.
     static constexpr char PER_CAMERA_VERSION[] = "4.120 Patch1 Alpha3";
     // Sites from this version switch a control output on motion (type 43).
@@ -132,6 +193,16 @@ public:
     void FillWholePicture(int nCamera);
     void ClearAreas(int nCamera);
     void MarkUpdated(int nCamera) { m_motion.MDSetupEx.byUpdate[nCamera] = 1; }
+    // Area Clear(Full) and Area Draw(Full): every camera of the site, marked updated.
+    void ClearAllAreas(int nCameraCount);
+    void FillAllPictures(int nCameraCount);
+    // A tracker's rectangle (page client coordinates, the picture at the origin) stored as the
+    // camera's area of the slot; an empty tracker (right edge 0) empties the slot.
+    void StoreTrackedArea(int nCamera, int nSlot, const CRect& tracked, CPoint origin);
+    // A point on the shown picture (its edges included).
+    static BOOL IsInShownPicture(CPoint point, CPoint origin, CSize shown);
+    // A new area drawn narrower or lower than the least area is no area.
+    static BOOL IsTooSmall(const CRect& area);
 
     // The site's hardware (type 2): camera n installed (from 1); FALSE while it did not load.
     BOOL IsCameraInstalled(int nCamera) const;
@@ -145,6 +216,65 @@ public:
     // Sensitivity byte and slider position (1 to 10): 55 - 5 x position, and back.
     static BYTE SensitivityOfPosition(int nPosition);
     static int PositionOfSensitivity(BYTE bySensitivity);
+
+    // The page takes edits only once everything it needs loaded.
+    BOOL CanEdit() const { return m_bLoaded; }
+    // The adjustment rows step while the capture file loaded.
+    BOOL CanAdjustPicture() const { return m_bLoaded && IsCaptureLoaded(); }
+    // The control output rows are shown and edited while the site offers them and they loaded.
+    BOOL IsMotionControlEditable() const { return m_bMotionControl && IsMotionControlLoaded(); }
+    // The site records by its schedule (after "4.010 Patch 1"): no recording type, pre-alarm,
+    // continuous or motion range.
+    BOOL IsScheduleSite() const;
+    // The hue row means nothing on a PAL site.
+    BOOL ShowsHue() const;
+
+    // Cameras: a camera's button is enabled when the page loaded, the camera is one of the
+    // site's and installed; the page opens on the lowest such camera, else camera 1.
+    BOOL IsCameraSelectable(int nCamera, int nCameraCount) const;
+    int GetFirstCamera(int nCameraCount) const;
+    // The cameras a site of the model goes full screen for on motion.
+    static int FullScreenCameras(int nSiteModel);
+    // The list index a previous or next camera step selects, wrapping at either end.
+    static int StepCameraIndex(int nSelected, int nCount, BOOL bNext);
+
+    // Camera n (from 1) as the controls show it, and the controls' values stored: a value the
+    // controls show unedited keeps what the record holds (a sensitivity between steps, an index
+    // beyond its list, a flag other than 1), so that looking at a camera rewrites nothing. The
+    // update flag is set when the camera's sensitivity or areas differ from the site's.
+    // Nothing is stored before the page loaded.
+    tagCAMERAVIEW GetCameraView(int nCamera);
+    void StoreCameraView(int nCamera, const tagCAMERAVIEW& shown);
+    tagSITEVIEW GetSiteView();
+    void StoreSiteView(const tagSITEVIEW& shown);
+    // The hidden recording speed slider and the rotation time at Send (once loaded): a slider
+    // still where the stored speed puts it keeps the stored byte, even one beyond its range.
+    int GetSpeedPosition() { return std::clamp<int>(Speed(), SLIDER_MIN, SLIDER_MAX); }
+    void StoreSiteWide(int nSpeedPosition, int32_t nRotationTime);
+    // "Motion Free": cameras 1 to 16 record continuously.
+    void MakeCamerasContinuous();
+
+    // The recording type decides which checks and ranges take edits: the alarm checks and the
+    // motion and alarm ranges with motion, the continuous range without.
+    static BOOL IsRangeOpen(int nRange, BOOL bMotion)
+    {
+        return (nRange != RANGE_CONTINUOUS) == bool(bMotion);
+    }
+    // An end hour chosen: TRUE when it is the end of the day, whose minutes go to "00" and stay
+    // off until another hour is chosen. A stored end of the day keeps its minutes, and their
+    // list open, until the hour is chosen; showing a camera forgets the choices.
+    BOOL ChooseEndHour(int nRange, int nSelection);
+    BOOL IsMinuteListHeld(int nRange) const { return m_abEndOfDayChosen[size_t(nRange)]; }
+    void ForgetEndHourChoices() { m_abEndOfDayChosen.fill(FALSE); }
+
+    // Texts of the hidden labels: the sensitivity as the slider puts it, the speed in percent.
+    static int SensitivityLabel(int nPosition) { return (11 - nPosition) * 5; }
+    static std::string SpeedLabel(int nSpeed);
+
+    // The current camera's byte of an adjustment; null before the capture file loaded.
+    int8_t* AdjustmentValue(Adjustment row, int nCamera);
+    // The horizontal delay shows negated after its own steps (two's complement: -128 stays).
+    static int8_t NegatedDelay(int8_t value) { return int8_t(-uint8_t(value)); }
 
     // Sends what loaded and changed in the page's order: 43, 24, 13, 19, 8, the capture file,
     // the areas, 11; the audit record follows a store.
@@ -210,4 +340,6 @@ private:
     CMotionDetectionInfoEx m_motionReference;
     BOOL m_bAreasLoaded = FALSE;
     BOOL m_bLoaded = FALSE;
+    // Per range: the operator chose the end hour 24 for the camera shown.
+    std::array<BOOL, RANGES> m_abEndOfDayChosen{};
 };

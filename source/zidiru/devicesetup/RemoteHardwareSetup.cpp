@@ -7,9 +7,11 @@ namespace
 const AFX_DLGTEMPLATE kTemplate = MakeHardwareSetupTemplate(CRemoteHardwareSetup::IDD, FALSE);
 const AFX_DLGTEMPLATE_REGISTRAR kRegistrar(kTemplate);
 
-constexpr int kLastHour = 23;
-constexpr int kLastMinute = 55;
-constexpr int kMinuteStep = 5;
+using M = CHardwareSetupModel;
+// A sensor row's time lists, in the order of the model's times.
+constexpr UINT kTimeLists[] = {
+    CHardwareSetupPage::IDC_SENSOR_ON_HOUR, CHardwareSetupPage::IDC_SENSOR_ON_MINUTE,
+    CHardwareSetupPage::IDC_SENSOR_OFF_HOUR, CHardwareSetupPage::IDC_SENSOR_OFF_MINUTE};
 } // namespace
 
 DWORD CRemoteHardwareSetup::s_dwLastSend = 0;
@@ -27,28 +29,19 @@ CRemoteHardwareSetup::CRemoteHardwareSetup(UINT nIDTemplate)
 BOOL CRemoteHardwareSetup::OnInitDialog()
 {
     CHardwareSetupPage::OnInitDialog();
-    CSetupSite* const site = GetSetupSite();
-    if (!site)
+    if (!GetModel())
         return TRUE;
-    // By the version order, not by the texts' bytes.
-    m_bSensorTimes = !site->IsSiteVersionAtLeast(FIRST_ALARM_VERSION);
-    const UINT timeLists[] = {IDC_SENSOR_ON_HOUR, IDC_SENSOR_ON_MINUTE, IDC_SENSOR_PRESET,
-                              IDC_SENSOR_OFF_HOUR, IDC_SENSOR_OFF_MINUTE};
+    const BOOL times = GetModel()->HasSensorTimes();
     for (int r = 0; r < ROWS; ++r)
     {
-        FillNumberList(IDC_SENSOR_ON_HOUR + UINT(r), 0, kLastHour, 1);
-        FillNumberList(IDC_SENSOR_ON_MINUTE + UINT(r), 0, kLastMinute, kMinuteStep);
-        FillNumberList(IDC_SENSOR_OFF_HOUR + UINT(r), 0, kLastHour, 1);
-        FillNumberList(IDC_SENSOR_OFF_MINUTE + UINT(r), 0, kLastMinute, kMinuteStep);
-        if (!m_bSensorTimes)
-            for (UINT first : timeLists)
-                Show(first + UINT(r), FALSE);
+        FillTimeLists(kTimeLists, r);
+        if (!times)
+            HideSensorRowExtras(r);
     }
-    Show(IDC_SENSOR_TIME_HEADING, m_bSensorTimes);
-    Show(IDC_USE_ALARM, !m_bSensorTimes);
-    Show(IDC_NOT_USE_ALARM, !m_bSensorTimes);
-    if (m_bSensorTimes && GetModel())
-        ShowSensorTimes();
+    Show(IDC_SENSOR_TIME_HEADING, times);
+    Show(IDC_USE_ALARM, !times);
+    Show(IDC_NOT_USE_ALARM, !times);
+    ShowSensorTimes();
     return TRUE;
 }
 
@@ -62,42 +55,30 @@ void CRemoteHardwareSetup::HideSensorRowExtras(int nRow)
 // The time lists always show sensors 1 to 8, whatever the sensor rows page to.
 void CRemoteHardwareSetup::ShowSensorTimes()
 {
-    if (!m_bSensorTimes || !GetModel())
+    if (!GetModel())
         return;
-    const tagHWSETUP& hw = GetModel()->Hardware();
     // Without the hardware record the times are not read back: nothing is offered to change.
     const BOOL loaded = GetModel()->IsHardwareLoaded();
-    for (int s = 0; s < std::min(ROWS, m_nSensorCount); ++s)
+    for (int s = 0; s < GetModel()->ShownSensorTimes(); ++s)
     {
-        for (UINT first :
-             {IDC_SENSOR_ON_HOUR, IDC_SENSOR_ON_MINUTE, IDC_SENSOR_OFF_HOUR, IDC_SENSOR_OFF_MINUTE})
-            Enable(first + UINT(s), loaded);
-        Combo(IDC_SENSOR_ON_HOUR + UINT(s))
-            ->SetCurSel(hw.bySensorOnHour[s] <= kLastHour ? hw.bySensorOnHour[s] : -1);
-        Combo(IDC_SENSOR_ON_MINUTE + UINT(s))
-            ->SetCurSel(CHardwareSetupModel::MinuteIndex(hw.bySensorOnMinute[s]));
-        Combo(IDC_SENSOR_OFF_HOUR + UINT(s))
-            ->SetCurSel(hw.bySensorOffHour[s] <= kLastHour ? hw.bySensorOffHour[s] : -1);
-        Combo(IDC_SENSOR_OFF_MINUTE + UINT(s))
-            ->SetCurSel(CHardwareSetupModel::MinuteIndex(hw.bySensorOffMinute[s]));
+        const M::tagSENSORTIMES times = GetModel()->GetSensorTimes(s);
+        for (int t = 0; t < M::TIMES; ++t)
+        {
+            Enable(kTimeLists[t] + UINT(s), loaded);
+            Combo(kTimeLists[t] + UINT(s))->SetCurSel(times.anIndex[t]);
+        }
     }
 }
 
-// Only the sensors the site has: the times of sensors beyond its count stay as loaded.
 void CRemoteHardwareSetup::ReadSensorTimes()
 {
-    if (!m_bSensorTimes || !GetModel())
+    if (!GetModel())
         return;
-    tagHWSETUP& hw = GetModel()->Hardware();
-    for (int s = 0; s < std::min(ROWS, m_nSensorCount); ++s)
+    for (int s = 0; s < GetModel()->ShownSensorTimes(); ++s)
     {
-        hw.bySensorOnHour[s] =
-            BYTE(SelectedNumber(IDC_SENSOR_ON_HOUR + UINT(s), hw.bySensorOnHour[s]));
-        hw.bySensorOnMinute[s] =
-            BYTE(SelectedNumber(IDC_SENSOR_ON_MINUTE + UINT(s), hw.bySensorOnMinute[s]));
-        hw.bySensorOffHour[s] =
-            BYTE(SelectedNumber(IDC_SENSOR_OFF_HOUR + UINT(s), hw.bySensorOffHour[s]));
-        hw.bySensorOffMinute[s] =
-            BYTE(SelectedNumber(IDC_SENSOR_OFF_MINUTE + UINT(s), hw.bySensorOffMinute[s]));
+        M::tagSENSORTIMES shown;
+        for (int t = 0; t < M::TIMES; ++t)
+            shown.anIndex[t] = Combo(kTimeLists[t] + UINT(s))->GetCurSel();
+        GetModel()->StoreSensorTimes(s, shown);
     }
 }

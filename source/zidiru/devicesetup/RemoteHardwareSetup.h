@@ -16,7 +16,7 @@ public:
     // The next Send runs whenever it comes (a new sheet's page).
     static void ForgetLastSend() { s_dwLastSend = 0; }
     // Sites up to this version keep the sensors' on and off times; later ones the alarm radios.
-    static constexpr char FIRST_ALARM_VERSION[] = "4.010 Patch 2";
+    static constexpr const char* FIRST_ALARM_VERSION = CHardwareSetupModel::FIRST_ALARM_VERSION;
 
 protected:
     BOOL OnInitDialog() override;
@@ -27,5 +27,4 @@ protected:
 
 private:
     static DWORD s_dwLastSend;
-    BOOL m_bSensorTimes = FALSE;
 };

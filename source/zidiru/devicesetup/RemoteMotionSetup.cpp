@@ -38,31 +38,27 @@ constexpr DWORD kRetryPauseMs = 10;
 // The repaint of a camera change covers the largest shown picture.
 constexpr int kPictureRepaintWidth = 385;
 constexpr int kPictureRepaintHeight = 289;
-// Ranges of the sliders; the sensitivity's line size as the site's own page has it.
-constexpr int kSliderMin = 1;
-constexpr int kSliderMax = 10;
+using M = CMotionSetupModel;
+// The sensitivity's line size as the site's own page has it.
 constexpr int kSensitivityLineSize = 50;
 // A full-screen text takes what its record field holds with the text's end.
 constexpr size_t kFullScreenChars = sizeof(tagRECSETUP::szFullOnMotion) - 1;
 static_assert(sizeof(tagRECSETUP::szFullOnSensor) - 1 == kFullScreenChars);
-// The end-hour list's last item ("24"): its minute list stays at "00".
-constexpr int kEndOfDay = 24;
-constexpr int kRangeLists = 12;
-// The continuous, motion and alarm ranges, four lists each: start hour and minute, end hour and
-// minute.
-constexpr int kListsPerRange = 4;
-constexpr UINT kEndHourOffset = 2;
+// The first list of a time range (its start hour), and its end hour list.
+UINT RangeList(int nRange)
+{
+    return UINT(P::IDC_RANGE_FIRST + nRange * M::LISTS_PER_RANGE);
+}
 UINT EndHourList(int nRange)
 {
-    return UINT(P::IDC_RANGE_FIRST + nRange * kListsPerRange) + kEndHourOffset;
+    return RangeList(nRange) + M::END_HOUR_LIST;
 }
 // The areas' look: a solid border, hatched inside, its resize handles within the area (none
 // stands out over the page beside a picture's edge).
 constexpr UINT kAreaTrackerStyle =
     CRectTracker::solidLine | CRectTracker::resizeInside | CRectTracker::hatchInside;
-// A new area starts this large; one smaller than the minimum is discarded.
+// A new area starts this large while it is drawn.
 constexpr int kNewAreaStart = 4;
-constexpr int kMinAreaSize = 8;
 // The border around the picture that a drag repaints.
 constexpr int kDragRepaintBorder = 4;
 // The area buttons repaint the picture and the trackers' handles, which stand outside it.
@@ -131,8 +127,6 @@ const std::initializer_list<UINT> kRecordingTypeControls = {P::IDC_USE_MOTION,
                                                             1068,
                                                             1069,
                                                             1070};
-// The last version whose sites keep the recording type per camera.
-const char kLastRecordingTypeVersion[] = "4.010 Patch 1";
 
 // The time ranges' column on the right: each range takes three rows; the lists and their units.
 constexpr int kRangeLeft = 612;
@@ -348,27 +342,11 @@ void AddRange(CWnd& page, UINT nID, int nFirst, int nLast, LPCSTR pszFormat)
             combo->AddString(text);
         }
 }
-// The text of a record's NUL-terminated field of the size.
-CString FieldText(const char* pField, size_t nSize)
+std::string Text(const CWnd& page, UINT nID)
 {
-    return CString(std::string(pField, strnlen(pField, nSize)).c_str());
-}
-// A flag byte as its check box now shows it: a byte the box shows unchanged keeps what it holds
-// (a box shows every nonzero byte as checked).
-void TakeFlag(BYTE& flag, BOOL bChecked)
-{
-    if (bool(bChecked) != (flag != 0))
-        flag = bChecked ? 1 : 0;
-}
-// A text the list shows changed (it takes no more than the field holds with its end, cut on a
-// character boundary of the code page the site keeps its texts in); a text it shows unchanged
-// keeps what the field holds, even one filling it without an end.
-void TakeFullScreenText(char (&field)[kFullScreenChars + 1], const CString& text)
-{
-    if (text == FieldText(field, sizeof field)) // as the list shows it
-        return;
-    std::memset(field, 0, sizeof field);
-    std::memcpy(field, text.GetString(), win::FitAnsi(text.str(), size_t(kFullScreenChars)));
+    CString text;
+    page.GetDlgItemText(nID, text);
+    return text.str();
 }
 } // namespace
 
@@ -555,12 +533,12 @@ void CRemoteMotionSetup::SetControlTexts()
 
 void CRemoteMotionSetup::FillLists()
 {
-    for (int range = 0; range < 3; ++range)
+    for (int range = 0; range < RANGES; ++range)
     {
-        const UINT first = IDC_RANGE_FIRST + range * 4;
-        AddRange(*this, first, 0, 23, "%02d");
+        const UINT first = RangeList(range);
+        AddRange(*this, first, 0, M::START_HOURS - 1, "%02d");
         AddItems(*this, first + 1, {0, 10, 20, 30, 40, 50}, "%02d");
-        AddRange(*this, first + 2, 0, kEndOfDay, "%02d");
+        AddRange(*this, first + 2, 0, M::END_OF_DAY, "%02d");
         AddItems(*this, first + 3, {0, 10, 20, 30, 40, 50}, "%02d");
     }
     AddRange(*this, IDC_CONTROL_HOURS, 0, 23, "%d");
@@ -657,17 +635,9 @@ int CRemoteMotionSetup::GetCheckedCamera() const
     return checked;
 }
 
-BOOL CRemoteMotionSetup::IsScheduleSite()
-{
-    CSetupSite* const site = GetSetupSite();
-    return site && site->IsSiteVersionAtLeast(kLastRecordingTypeVersion) &&
-           site->GetSiteVersion() != kLastRecordingTypeVersion;
-}
-
 void CRemoteMotionSetup::InitControls()
 {
-    // Sites after "4.010 Patch 1" record by their schedule: no recording type or its ranges.
-    if (IsScheduleSite())
+    if (m_pModel->IsScheduleSite())
         Show(*this, kRecordingTypeControls, FALSE);
     else
     {
@@ -687,40 +657,30 @@ void CRemoteMotionSetup::InitControls()
     }
     m_sensitivity.SetLineSize(kSensitivityLineSize);
     m_sensitivity.SetPageSize(1);
-    m_sensitivity.SetRange(kSliderMin, kSliderMax);
+    m_sensitivity.SetRange(M::SLIDER_MIN, M::SLIDER_MAX);
     m_speed.SetLineSize(1);
     m_speed.SetPageSize(1);
-    m_speed.SetRange(kSliderMin, kSliderMax);
+    m_speed.SetRange(M::SLIDER_MIN, M::SLIDER_MAX);
 
-    // Smaller sites go full screen on motion only for the cameras they have.
-    const int fullScreenCameras = m_nSiteModel == 1004 || m_nSiteModel == 4000 ? 4
-                                  : m_nSiteModel == 1008                       ? 8
-                                                                               : 16;
     if (CComboBox* list = Combo(*this, IDC_FULL_ON_MOTION))
     {
         list->ResetContent();
-        AddRange(*this, IDC_FULL_ON_MOTION, 1, fullScreenCameras, "%d,");
+        AddRange(*this, IDC_FULL_ON_MOTION, 1, M::FullScreenCameras(m_nSiteModel), "%d,");
     }
 
-    const BOOL loaded = m_pModel && m_pModel->IsLoaded();
     for (int camera = 1; camera <= CAMERAS; ++camera)
     {
-        const BOOL shown = camera <= m_nCameraCount;
-        Show(*this, {UINT(IDC_CAMERA_FIRST + camera - 1)}, shown);
+        Show(*this, {UINT(IDC_CAMERA_FIRST + camera - 1)}, camera <= m_nCameraCount);
         if (CWnd* button = GetDlgItem(IDC_CAMERA_FIRST + camera - 1))
-            button->EnableWindow(loaded && shown && m_pModel->IsCameraInstalled(camera));
+            button->EnableWindow(m_pModel->IsCameraSelectable(camera, m_nCameraCount));
     }
-    if (!loaded)
+    if (!m_pModel->CanEdit())
     {
         EnableControls(FALSE);
         return;
     }
-    int first = 1;
-    for (int camera = m_nCameraCount; camera >= 1; --camera)
-        if (m_pModel->IsCameraInstalled(camera))
-            first = camera;
 
-    if (m_pModel->IsMotionControlOffered() && m_pModel->IsMotionControlLoaded())
+    if (m_pModel->IsMotionControlEditable())
     {
         for (int output : m_pModel->GetOfferedOutputs(m_nCameraCount))
             AddItems(*this, IDC_CONTROL_OUTPUT, {output}, "%d");
@@ -728,28 +688,29 @@ void CRemoteMotionSetup::InitControls()
     else
         Show(*this, kControlOutputControls, FALSE);
 
-    const tagRECSETUP& rec = m_pModel->Recording();
-    SetDlgItemText(IDC_FULL_ON_MOTION, FieldText(rec.szFullOnMotion, sizeof rec.szFullOnMotion));
-    SetDlgItemText(IDC_FULL_ON_SENSOR, FieldText(rec.szFullOnSensor, sizeof rec.szFullOnSensor));
-    SetNumber(*this, IDC_DELAY, rec.nFullScreenDelay);
+    const M::tagSITEVIEW site = m_pModel->GetSiteView();
+    ShowFullScreen(site);
     CheckRadioButton(IDC_GREEN, IDC_RED, 0);
-    if (rec.nMotionAreaColor == 0 || rec.nMotionAreaColor == 1)
-        CheckRadioButton(IDC_GREEN, IDC_RED, IDC_GREEN + rec.nMotionAreaColor);
+    if (site.nColour >= 0)
+        CheckRadioButton(IDC_GREEN, IDC_RED, IDC_GREEN + UINT(site.nColour));
     SetNumber(*this, IDC_ROTATION, m_pModel->Division().nRotationTime);
-    m_speed.SetPos(m_pModel->Speed());
-    CString speed;
-    speed.Format("%d%%", (11 - int(m_pModel->Speed())) * 10);
-    SetDlgItemText(IDC_SPEED_LABEL, speed);
-    // The hue row means nothing on a PAL site.
-    Show(*this, {1078, IDC_HUE_DOWN, IDC_HUE, IDC_HUE_UP},
-         !(m_pModel->IsCaptureLoaded() && m_pModel->Capture().byPal));
+    m_speed.SetPos(m_pModel->GetSpeedPosition());
+    SetDlgItemText(IDC_SPEED_LABEL, M::SpeedLabel(m_pModel->Speed()).c_str());
+    Show(*this, {1078, IDC_HUE_DOWN, IDC_HUE, IDC_HUE_UP}, m_pModel->ShowsHue());
     EnableSetupControls(*this,
                         {IDC_BRIGHTNESS_DOWN, IDC_BRIGHTNESS_UP, IDC_HUE_DOWN, IDC_HUE_UP,
                          IDC_CONTRAST_DOWN, IDC_CONTRAST_UP, IDC_DEFAULT},
-                        m_pModel->IsCaptureLoaded());
+                        m_pModel->CanAdjustPicture());
     m_nCamera = 0; // nothing to store before the first camera shows
-    CheckCamera(first, TRUE);
+    CheckCamera(m_pModel->GetFirstCamera(m_nCameraCount), TRUE);
     OnCameraChanged();
+}
+
+void CRemoteMotionSetup::ShowFullScreen(const CMotionSetupModel::tagSITEVIEW& site)
+{
+    SetDlgItemText(IDC_FULL_ON_MOTION, site.strFullOnMotion.c_str());
+    SetDlgItemText(IDC_FULL_ON_SENSOR, site.strFullOnSensor.c_str());
+    SetNumber(*this, IDC_DELAY, site.nDelay);
 }
 
 void CRemoteMotionSetup::ShowCameraSettings()
@@ -760,94 +721,63 @@ void CRemoteMotionSetup::ShowCameraSettings()
     for (int slot = 0; slot < AREAS; ++slot)
         ClearAreaTracker(slot);
     ShowCameraAreas(n);
-    tagRECSETUP& rec = m_pModel->Recording();
-    m_nContinuous = rec.byContinuous[n - 1] ? 1 : 0;
-    const BYTE sensitivity = m_pModel->Motion().MDSetupEx.bySensitivity[n - 1];
-    m_sensitivity.SetPos(CMotionSetupModel::PositionOfSensitivity(sensitivity));
-    SetNumber(*this, IDC_SENSITIVITY_LABEL, 55 - sensitivity);
-    Check(*this, IDC_ALARM, m_pModel->Alarm()[n - 1]);
-    Check(*this, IDC_PRE_ALARM, m_pModel->PreAlarm()[n - 1]);
-    for (int i = 0; i < kRangeLists; ++i)
-    {
-        CComboBox* combo = Combo(*this, IDC_RANGE_FIRST + i);
-        const int index = rec.byTimeRange[i][n - 1];
-        combo->SetCurSel(index < combo->GetCount() ? index : -1);
-    }
-    // An end hour of 24 as stored keeps its minutes, and their list open, until it is chosen.
-    m_abEndOfDayChosen.fill(FALSE);
+    const M::tagCAMERAVIEW view = m_pModel->GetCameraView(n);
+    m_nContinuous = view.bContinuous ? 1 : 0;
+    m_sensitivity.SetPos(view.nSensitivityPosition);
+    SetNumber(*this, IDC_SENSITIVITY_LABEL, view.nSensitivityLabel);
+    Check(*this, IDC_ALARM, view.bAlarm);
+    Check(*this, IDC_PRE_ALARM, view.bPreAlarm);
+    for (int i = 0; i < M::RANGE_LISTS; ++i)
+        Combo(*this, IDC_RANGE_FIRST + UINT(i))->SetCurSel(view.anRange[size_t(i)]);
+    m_pModel->ForgetEndHourChoices();
     CheckRadioButton(IDC_USE_MOTION, IDC_CONTINUOUS,
                      m_nContinuous ? IDC_CONTINUOUS : IDC_USE_MOTION);
     EnableModeControls(!m_nContinuous);
-    if (tagMOTIONCTRL* control = m_pModel->MotionControl();
-        control && m_pModel->IsMotionControlLoaded())
+    if (m_pModel->IsMotionControlEditable())
     {
-        m_nControlCheck = control->byUse[n - 1] ? 1 : 0;
-        SetNumber(*this, IDC_CONTROL_OUTPUT, control->nOutput[n - 1]);
-        SetNumber(*this, IDC_CONTROL_HOURS, control->nHours[n - 1]);
-        SetNumber(*this, IDC_CONTROL_MINUTES, control->nMinutes[n - 1]);
-        SetNumber(*this, IDC_CONTROL_SECONDS, control->nSeconds[n - 1]);
+        m_nControlCheck = view.bControl ? 1 : 0;
+        SetNumber(*this, IDC_CONTROL_OUTPUT, view.nOutput);
+        SetNumber(*this, IDC_CONTROL_HOURS, view.nHours);
+        SetNumber(*this, IDC_CONTROL_MINUTES, view.nMinutes);
+        SetNumber(*this, IDC_CONTROL_SECONDS, view.nSeconds);
     }
-    SetDlgItemText(IDC_FULL_ON_MOTION, FieldText(rec.szFullOnMotion, sizeof rec.szFullOnMotion));
-    SetDlgItemText(IDC_FULL_ON_SENSOR, FieldText(rec.szFullOnSensor, sizeof rec.szFullOnSensor));
-    SetNumber(*this, IDC_DELAY, rec.nFullScreenDelay);
+    ShowFullScreen(m_pModel->GetSiteView());
     UpdateData(FALSE);
 }
 
 void CRemoteMotionSetup::SaveCameraSettings()
 {
     const int n = m_nCamera;
-    if (n < 1 || n > CAMERAS || !m_pModel || !m_pModel->IsLoaded())
+    if (n < 1 || n > CAMERAS || !m_pModel || !m_pModel->CanEdit())
         return;
-    // What the controls show unedited leaves the stored values as they are: a value the
-    // controls cannot show (a sensitivity between steps, a range index beyond its list, a long
-    // full-screen text) is never rewritten by merely looking at the camera.
-    tagMDSETUPEX& md = m_pModel->Motion().MDSetupEx;
-    const int position = m_sensitivity.GetPos();
-    if (position != CMotionSetupModel::PositionOfSensitivity(md.bySensitivity[n - 1]))
-        md.bySensitivity[n - 1] = CMotionSetupModel::SensitivityOfPosition(position);
-    const tagMDSETUPEX& reference = m_pModel->MotionReference().MDSetupEx;
-    if (md.bySensitivity[n - 1] != reference.bySensitivity[n - 1] ||
-        std::memcmp(&md.area[n - 1], &reference.area[n - 1], sizeof md.area[n - 1]) != 0)
-        md.byUpdate[n - 1] = 1;
-    TakeFlag(m_pModel->Alarm()[n - 1], Checked(*this, IDC_ALARM));
-    if (!IsScheduleSite())
-        TakeFlag(m_pModel->PreAlarm()[n - 1], Checked(*this, IDC_PRE_ALARM));
-    tagRECSETUP& rec = m_pModel->Recording();
-    if (!IsScheduleSite() && (m_nContinuous == 1) != (rec.byContinuous[n - 1] != 0))
-        rec.byContinuous[n - 1] = m_nContinuous == 1 ? 1 : 0;
-    for (int i = 0; i < kRangeLists; ++i)
-    {
-        // A list with no selection keeps the stored byte.
-        const int selection = Combo(*this, IDC_RANGE_FIRST + i)->GetCurSel();
-        if (selection >= 0)
-            rec.byTimeRange[i][n - 1] = BYTE(selection);
-    }
-    SaveSiteSettings();
-    tagMOTIONCTRL* control = m_pModel->MotionControl();
-    if (control && m_pModel->IsMotionControlLoaded())
+    M::tagCAMERAVIEW shown;
+    shown.nSensitivityPosition = m_sensitivity.GetPos();
+    shown.bAlarm = Checked(*this, IDC_ALARM);
+    shown.bPreAlarm = Checked(*this, IDC_PRE_ALARM);
+    shown.bContinuous = m_nContinuous == 1;
+    for (int i = 0; i < M::RANGE_LISTS; ++i)
+        shown.anRange[size_t(i)] = Combo(*this, IDC_RANGE_FIRST + UINT(i))->GetCurSel();
+    if (m_pModel->IsMotionControlEditable())
     {
         UpdateData(TRUE);
-        TakeFlag(control->byUse[n - 1], m_nControlCheck != 0);
-        control->nOutput[n - 1] = Number(*this, IDC_CONTROL_OUTPUT);
-        control->nHours[n - 1] = Number(*this, IDC_CONTROL_HOURS);
-        control->nMinutes[n - 1] = Number(*this, IDC_CONTROL_MINUTES);
-        control->nSeconds[n - 1] = Number(*this, IDC_CONTROL_SECONDS);
+        shown.bControl = m_nControlCheck != 0;
+        shown.nOutput = Number(*this, IDC_CONTROL_OUTPUT);
+        shown.nHours = Number(*this, IDC_CONTROL_HOURS);
+        shown.nMinutes = Number(*this, IDC_CONTROL_MINUTES);
+        shown.nSeconds = Number(*this, IDC_CONTROL_SECONDS);
     }
+    m_pModel->StoreCameraView(n, shown);
+    SaveSiteSettings();
 }
 
 void CRemoteMotionSetup::SaveSiteSettings()
 {
-    tagRECSETUP& rec = m_pModel->Recording();
-    CString text;
-    GetDlgItemText(IDC_FULL_ON_MOTION, text);
-    TakeFullScreenText(rec.szFullOnMotion, text);
-    GetDlgItemText(IDC_FULL_ON_SENSOR, text);
-    TakeFullScreenText(rec.szFullOnSensor, text);
-    rec.nFullScreenDelay = Number(*this, IDC_DELAY);
-    if (Checked(*this, IDC_GREEN))
-        rec.nMotionAreaColor = 0;
-    else if (Checked(*this, IDC_RED))
-        rec.nMotionAreaColor = 1;
+    M::tagSITEVIEW shown;
+    shown.strFullOnMotion = Text(*this, IDC_FULL_ON_MOTION);
+    shown.strFullOnSensor = Text(*this, IDC_FULL_ON_SENSOR);
+    shown.nDelay = Number(*this, IDC_DELAY);
+    shown.nColour = Checked(*this, IDC_GREEN) ? 0 : Checked(*this, IDC_RED) ? 1 : -1;
+    m_pModel->StoreSiteView(shown);
 }
 
 void CRemoteMotionSetup::SelectCamera(int nCamera)
@@ -883,8 +813,7 @@ void CRemoteMotionSetup::OnCameraChanged()
 
 void CRemoteMotionSetup::EnableControls(BOOL bEnable)
 {
-    const BOOL loaded = m_pModel && m_pModel->IsLoaded();
-    const BOOL on = bEnable && loaded;
+    const BOOL on = bEnable && m_pModel && m_pModel->CanEdit();
     EnableSetupControls(*this,
                         {IDC_MOTION_FREE,
                          IDC_SEND,
@@ -917,12 +846,11 @@ void CRemoteMotionSetup::EnableControls(BOOL bEnable)
                         on);
     // Close is always a way out.
     EnableSetupControls(*this, {IDC_SETUP_PAGE_CLOSE}, TRUE);
-    const BOOL adjustments = on && m_pModel->IsCaptureLoaded();
     EnableSetupControls(*this,
                         {IDC_BRIGHTNESS_DOWN, IDC_BRIGHTNESS_UP, IDC_HUE_DOWN, IDC_HUE_UP,
                          IDC_CONTRAST_DOWN, IDC_CONTRAST_UP, IDC_DEFAULT},
-                        adjustments);
-    EnableSetupControls(*this, kControlOutputControls, on && m_pModel->IsMotionControlLoaded());
+                        on && m_pModel->CanAdjustPicture());
+    EnableSetupControls(*this, kControlOutputControls, on && m_pModel->IsMotionControlEditable());
     if (on)
         KeepEndOfDayMinutesOff();
 }
@@ -930,15 +858,19 @@ void CRemoteMotionSetup::EnableControls(BOOL bEnable)
 void CRemoteMotionSetup::EnableModeControls(BOOL bMotion)
 {
     EnableSetupControls(*this, {IDC_ALARM, IDC_PRE_ALARM}, bMotion);
-    EnableSetupControls(*this, {1192, 1193, 1194, 1195}, !bMotion);
-    EnableSetupControls(*this, {1196, 1197, 1198, 1199, 1200, 1201, 1202, 1203}, bMotion);
+    for (int range = 0; range < RANGES; ++range)
+    {
+        const UINT first = RangeList(range);
+        EnableSetupControls(*this, {first, first + 1, first + 2, first + 3},
+                            M::IsRangeOpen(range, bMotion));
+    }
     KeepEndOfDayMinutesOff();
 }
 
 void CRemoteMotionSetup::KeepEndOfDayMinutesOff()
 {
     for (int range = 0; range < RANGES; ++range)
-        if (m_abEndOfDayChosen[size_t(range)])
+        if (m_pModel && m_pModel->IsMinuteListHeld(range))
             EnableSetupControls(*this, {EndHourList(range) + 1}, FALSE);
 }
 
@@ -959,11 +891,9 @@ void CRemoteMotionSetup::OnEndHourChanged(UINT nID)
     CComboBox* minutes = Combo(*this, nID + 1);
     if (!minutes)
         return;
-    const BOOL endOfDay = Combo(*this, nID)->GetCurSel() == kEndOfDay;
-    for (int range = 0; range < RANGES; ++range)
-        if (EndHourList(range) == nID)
-            m_abEndOfDayChosen[size_t(range)] = endOfDay;
-    if (endOfDay)
+    const int range = int(nID - IDC_RANGE_FIRST) / M::LISTS_PER_RANGE;
+    // Without a site the lists hold no items: no hour is chosen.
+    if (m_pModel && m_pModel->ChooseEndHour(range, Combo(*this, nID)->GetCurSel()))
     {
         minutes->SetCurSel(0);
         minutes->EnableWindow(FALSE);
@@ -993,16 +923,11 @@ BOOL CRemoteMotionSetup::Send()
     EnableControls(FALSE);
     WaitWithMessagePump(kSendSettleMs);
     SaveCameraSettings();
-    if (m_pModel->IsLoaded())
-    {
-        if (m_speed.GetPos() != std::clamp<int>(m_pModel->Speed(), kSliderMin, kSliderMax))
-            m_pModel->Speed() = BYTE(m_speed.GetPos());
-        m_pModel->Division().nRotationTime = Number(*this, IDC_ROTATION);
-    }
+    m_pModel->StoreSiteWide(m_speed.GetPos(), Number(*this, IDC_ROTATION));
     const CSetupPageModel::tagSENDRESULT result = m_pModel->Send();
     m_bSending = FALSE;
     EnableControls(TRUE);
-    GetDlgItem(IDC_SEND)->EnableWindow(m_pModel->IsLoaded());
+    GetDlgItem(IDC_SEND)->EnableWindow(m_pModel->CanEdit());
     return ReportSetupSendResult(result);
 }
 
@@ -1092,7 +1017,7 @@ void CRemoteMotionSetup::CreateAreaTrackers()
     {
         const CRect empty;
         tracker = std::make_unique<CRectTracker>(&empty, kAreaTrackerStyle);
-        tracker->m_sizeMin = CSize(kMinAreaSize, kMinAreaSize);
+        tracker->m_sizeMin = CSize(M::MIN_AREA_SIZE, M::MIN_AREA_SIZE);
     }
 }
 
@@ -1119,10 +1044,7 @@ void CRemoteMotionSetup::StoreArea(int nCamera, int nSlot)
 {
     if (!m_pModel || nCamera < 1 || !m_trackers[size_t(nSlot)])
         return;
-    CRect area = m_trackers[size_t(nSlot)]->m_rect;
-    if (area.right != 0)
-        area.OffsetRect(-m_ptOrigin.x, -m_ptOrigin.y);
-    m_pModel->StoreShownArea(nCamera - 1, nSlot, area.right != 0 ? area : CRect());
+    m_pModel->StoreTrackedArea(nCamera - 1, nSlot, m_trackers[size_t(nSlot)]->m_rect, m_ptOrigin);
 }
 
 void CRemoteMotionSetup::RemoveAreaTracker(int nSlot)
@@ -1152,9 +1074,7 @@ BOOL CRemoteMotionSetup::ClampAreas(int nSlot)
 
 BOOL CRemoteMotionSetup::IsInPicture(CPoint point) const
 {
-    const CSize size = GetShownSize();
-    return point.x >= m_ptOrigin.x && point.y >= m_ptOrigin.y &&
-           point.x <= m_ptOrigin.x + size.cx && point.y <= m_ptOrigin.y + size.cy;
+    return M::IsInShownPicture(point, m_ptOrigin, GetShownSize());
 }
 
 BOOL CRemoteMotionSetup::OnSetCursor(CWnd* pWnd, UINT nHitTest, UINT message)
@@ -1173,7 +1093,7 @@ BOOL CRemoteMotionSetup::OnSetCursor(CWnd* pWnd, UINT nHitTest, UINT message)
 void CRemoteMotionSetup::OnLButtonDown(UINT nFlags, CPoint point)
 {
     // A page that did not load takes no edits.
-    if (!IsInPicture(point) || !m_pModel || !m_pModel->IsLoaded())
+    if (!IsInPicture(point) || !m_pModel || !m_pModel->CanEdit())
         return;
     m_ptAnchor = point;
     m_bDrawing = TRUE;
@@ -1221,9 +1141,9 @@ void CRemoteMotionSetup::OnMouseMove(UINT nFlags, CPoint point)
                 ClampAreas(slot);
                 Invalidate(FALSE);
             }
-            tracker.m_sizeMin = CSize(kMinAreaSize, kMinAreaSize);
+            tracker.m_sizeMin = CSize(M::MIN_AREA_SIZE, M::MIN_AREA_SIZE);
             tracker.m_rect.NormalizeRect();
-            if (tracker.m_rect.Width() < kMinAreaSize || tracker.m_rect.Height() < kMinAreaSize)
+            if (M::IsTooSmall(tracker.m_rect))
                 tracker.m_rect.SetRectEmpty();
             if (tracker.m_rect.right != 0)
                 StoreArea(m_nCamera, slot);
@@ -1284,11 +1204,7 @@ void CRemoteMotionSetup::OnAreaClearAll()
         return;
     for (int slot = 0; slot < AREAS; ++slot)
         ClearAreaTracker(slot);
-    for (int camera = 1; camera <= m_nCameraCount; ++camera)
-    {
-        m_pModel->ClearAreas(camera - 1);
-        m_pModel->MarkUpdated(camera - 1);
-    }
+    m_pModel->ClearAllAreas(m_nCameraCount);
     RepaintPicture(CSize(CMotionSetupModel::FALLBACK_WIDTH, CMotionSetupModel::FALLBACK_HEIGHT));
 }
 
@@ -1298,11 +1214,7 @@ void CRemoteMotionSetup::OnAreaDrawAll()
         return;
     for (int slot = 0; slot < AREAS; ++slot)
         ClearAreaTracker(slot);
-    for (int camera = 1; camera <= m_nCameraCount; ++camera)
-    {
-        m_pModel->FillWholePicture(camera - 1);
-        m_pModel->MarkUpdated(camera - 1);
-    }
+    m_pModel->FillAllPictures(m_nCameraCount);
     ShowCameraAreas(m_nCamera);
     if (m_nCamera >= 1)
         RepaintPicture(m_pModel->GetCameraImageSize(m_nCamera - 1));
@@ -1310,27 +1222,15 @@ void CRemoteMotionSetup::OnAreaDrawAll()
 
 // ---- Picture adjustments ----
 
+static_assert(CRemoteMotionSetup::IDC_HDELAY - CRemoteMotionSetup::IDC_BRIGHTNESS ==
+              CMotionSetupModel::ADJUST_HORIZONTAL_DELAY);
+
 int8_t* CRemoteMotionSetup::GetAdjustmentValue(UINT nLabel)
 {
-    if (!m_pModel || !m_pModel->IsCaptureLoaded() || m_nCamera < 1)
+    if (!m_pModel || nLabel < IDC_BRIGHTNESS || nLabel > IDC_HDELAY)
         return nullptr;
-    tagCAPTUREFILE& capture = m_pModel->Capture();
-    const size_t n = size_t(m_nCamera - 1);
-    switch (nLabel)
-    {
-        case IDC_BRIGHTNESS:
-            return &capture.chBrightness[n];
-        case IDC_HUE:
-            return &capture.chHue[n];
-        case IDC_CONTRAST:
-            return &capture.chContrast[n];
-        case IDC_VDELAY:
-            return &capture.chVerticalDelay[n];
-        case IDC_HDELAY:
-            return &capture.chHorizontalDelay[n];
-        default:
-            return nullptr;
-    }
+    // The value labels stand in the order of the adjustments.
+    return m_pModel->AdjustmentValue(M::Adjustment(nLabel - IDC_BRIGHTNESS), m_nCamera);
 }
 
 void CRemoteMotionSetup::ShowAdjustmentValue(UINT nLabel, int8_t value)
@@ -1385,7 +1285,7 @@ void CRemoteMotionSetup::OnDelayStep(UINT nID)
     const BOOL stepped =
         up ? IncrementAdjustment(*value, label) : DecrementAdjustment(*value, label);
     if (stepped && label == IDC_HDELAY) // the horizontal delay shows the other way round
-        ShowAdjustmentValue(label, int8_t(-uint8_t(*value)));
+        ShowAdjustmentValue(label, M::NegatedDelay(*value));
 }
 
 void CRemoteMotionSetup::OnDefaultAdjustments()
@@ -1410,7 +1310,7 @@ void CRemoteMotionSetup::OnTimer(UINT_PTR nIDEvent)
         }
         else
         {
-            if (m_pModel && m_pModel->IsLoaded())
+            if (m_pModel && m_pModel->CanEdit())
                 m_pModel->LoadMotionAreas(); // the areas as the site has them now
             m_bRetryShown = TRUE;
             KillTimer(RETRY_TIMER);
@@ -1435,17 +1335,12 @@ void CRemoteMotionSetup::OnTimer(UINT_PTR nIDEvent)
 
 void CRemoteMotionSetup::OnMotionFree()
 {
-    if (!m_pModel || !m_pModel->IsLoaded())
+    if (!m_pModel || !m_pModel->CanEdit())
         return;
     if (AfxMessageBox(CLangManager::LoadString("_IDS_MSG_MOTION_FREE"),
                       MB_YESNO | MB_ICONWARNING) != IDYES)
         return;
-    constexpr int kFreedCameras = 16;
-    for (int camera = 0; camera < kFreedCameras; ++camera)
-    {
-        m_pModel->MarkUpdated(camera);
-        m_pModel->Recording().byContinuous[camera] = 1;
-    }
+    m_pModel->MakeCamerasContinuous();
     m_nContinuous = 1;
     CheckRadioButton(IDC_USE_MOTION, IDC_CONTINUOUS, IDC_CONTINUOUS);
     EnableModeControls(FALSE);
@@ -1457,7 +1352,7 @@ void CRemoteMotionSetup::OnPrevCamera()
     if (!list || list->GetCount() <= 0)
         return;
     const int selected = list->GetCurSel();
-    const int next = selected <= 0 ? list->GetCount() - 1 : selected - 1;
+    const int next = M::StepCameraIndex(selected, list->GetCount(), FALSE);
     list->SetCurSel(next);
     if (next != selected)
         OnCameraChanged();
@@ -1469,7 +1364,7 @@ void CRemoteMotionSetup::OnNextCamera()
     if (!list || list->GetCount() <= 0)
         return;
     const int selected = list->GetCurSel();
-    const int next = selected + 1 >= list->GetCount() ? 0 : selected + 1;
+    const int next = M::StepCameraIndex(selected, list->GetCount(), TRUE);
     list->SetCurSel(next);
     if (next != selected)
         OnCameraChanged();
@@ -1481,8 +1376,6 @@ void CRemoteMotionSetup::OnHScroll(UINT, UINT, CScrollBar* pScrollBar)
     constexpr LPARAM kInertHandle = 109;
     if (reinterpret_cast<LPARAM>(pScrollBar ? pScrollBar->m_hWnd : nullptr) != kInertHandle)
         return;
-    SetNumber(*this, IDC_SENSITIVITY_LABEL, (11 - m_sensitivity.GetPos()) * 5);
-    CString speed;
-    speed.Format("%d%%", (11 - m_speed.GetPos()) * 10);
-    SetDlgItemText(IDC_SPEED_LABEL, speed);
+    SetNumber(*this, IDC_SENSITIVITY_LABEL, M::SensitivityLabel(m_sensitivity.GetPos()));
+    SetDlgItemText(IDC_SPEED_LABEL, M::SpeedLabel(m_speed.GetPos()).c_str());
 }

@@ -77,7 +77,7 @@ public:
     static constexpr int CAMERAS = CMotionSetupModel::CAMERAS;
     static constexpr int AREAS = CMotionSetupModel::AREAS;
     // The time ranges of a camera: continuous, motion, alarm.
-    static constexpr int RANGES = 3;
+    static constexpr int RANGES = CMotionSetupModel::RANGES;
     // The timer of the picture retry, and its period.
     static constexpr UINT_PTR RETRY_TIMER = 800002;
     static constexpr UINT RETRY_MS = 1000;
@@ -146,9 +146,9 @@ private:
     void FillLists();
     void ApplySkin();
     void InitControls();
-    // The site records by its schedule (after "4.010 Patch 1"): no recording type rows.
-    BOOL IsScheduleSite();
     void ShowCameraSettings();
+    // The full-screen texts and their delay as the site holds them.
+    void ShowFullScreen(const CMotionSetupModel::tagSITEVIEW& site);
     void SaveCameraSettings();
     // The values of the whole site: full screen texts, delay, colour.
     void SaveSiteSettings();
@@ -188,9 +188,6 @@ private:
     BOOL m_bDrawing = FALSE;
     BOOL m_bOverTracker = FALSE;
     BOOL m_bSending = FALSE;
-    // Per range: the operator chose the end hour 24 for the camera shown, so its minutes stay at
-    // "00".
-    std::array<BOOL, RANGES> m_abEndOfDayChosen{};
     BOOL m_bRetryShown = FALSE;
     BOOL m_bRetryPopup = FALSE;
     int m_nCamera = 1;

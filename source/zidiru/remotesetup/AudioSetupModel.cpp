@@ -12,6 +12,11 @@ namespace
 {
 // A camera is on when the low four bits of its byte are not all zero.
 constexpr BYTE kCameraOnBits = 0x0F;
+
+DWORD Bit(int nCamera)
+{
+    return DWORD(1) << (nCamera - 1);
+}
 } // namespace
 
 CAudioSetupModel::CAudioSetupModel(CSetupSite* pSite)
@@ -47,6 +52,8 @@ BOOL CAudioSetupModel::Load()
     const BOOL hardware = m_hardwareRecord.Load(*m_pSite);
     const BOOL audio = m_audioRecord.Load(*m_pSite);
     m_audio = CCFGAudio(m_audioRecord.As<tagAUDIOSETUP>());
+    m_dwRecord = m_audio.GetMaskAudioSave();
+    m_dwLive = m_audio.GetMaskAudioLive();
     const BYTE kind = m_audio.GetCardKind();
     if (kind == CCFGAudio::CARD_FOUR_PER_BOARD || kind == CCFGAudio::CARD_FOUR_PER_BOARD_EX)
     {
@@ -114,12 +121,112 @@ BOOL CAudioSetupModel::IsToggleCarried(int nToggle) const
            GetChannelCount() > FIRST_CARD_TOGGLES;
 }
 
+BOOL CAudioSetupModel::IsSingleChannel() const
+{
+    return m_audio.GetCardKind() == CCFGAudio::CARD_SINGLE_CHANNEL;
+}
+
+CAudioSetupModel::tagTOGGLE CAudioSetupModel::GetRecordToggle(int nToggle) const
+{
+    tagTOGGLE toggle;
+    const int shown = IsSingleChannel() ? 0 : GetToggleCount();
+    toggle.bShow = nToggle >= 1 && nToggle <= shown;
+    // A toggle whose camera has no bit carried to the record would do nothing: it is shown with
+    // its channel but cannot be used.
+    toggle.bEnable = toggle.bShow && CameraExists(nToggle) && IsToggleCarried(nToggle);
+    return toggle;
+}
+
+CAudioSetupModel::tagTOGGLE CAudioSetupModel::GetLiveToggle(int nToggle) const
+{
+    tagTOGGLE toggle = GetRecordToggle(nToggle);
+    toggle.bShow = toggle.bShow && m_bLive;
+    toggle.bEnable = toggle.bEnable && m_bLive;
+    return toggle;
+}
+
+BOOL CAudioSetupModel::IsRecordChecked(int nToggle) const
+{
+    return IsToggleCarried(nToggle) && (m_dwRecord & Bit(nToggle)) && CameraExists(nToggle);
+}
+
+BOOL CAudioSetupModel::IsLiveChecked(int nToggle) const
+{
+    const BOOL followsMaskAlone = nToggle > FIRST_CARD_TOGGLES;
+    return IsToggleCarried(nToggle) && (m_dwLive & Bit(nToggle)) &&
+           (CameraExists(nToggle) || followsMaskAlone);
+}
+
+std::vector<CAudioSetupModel::tagLISTITEM> CAudioSetupModel::GetCameraList() const
+{
+    std::vector<tagLISTITEM> items = {{"Not Record", NO_CAMERA}};
+    for (int camera = 1; camera <= m_nCameras && camera <= MAX_CAMERAS; ++camera)
+        if (CameraExists(camera))
+        {
+            CString text;
+            text.Format("%2d", camera);
+            items.push_back({text, camera});
+        }
+    return items;
+}
+
+int CAudioSetupModel::GetListSelection() const
+{
+    const std::vector<tagLISTITEM> items = GetCameraList();
+    for (size_t item = 1; item < items.size(); ++item)
+        if (m_dwRecord & Bit(items[item].nCamera))
+            return int(item);
+    return 0;
+}
+
+BOOL CAudioSetupModel::IsListLiveChecked() const
+{
+    return m_audio.IsAudioSave() && m_dwLive != 0;
+}
+
+void CAudioSetupModel::TakeControls(const tagCONTROLS& controls)
+{
+    DWORD record = m_dwRecord, live = m_dwLive;
+    if (IsSingleChannel())
+    {
+        // The list as it was shown: a record it cannot show (a camera off or beyond the count,
+        // live bits of other cameras) goes back as it came unless the operator chose otherwise.
+        const std::vector<tagLISTITEM> items = GetCameraList();
+        if (controls.nListCamera == items[size_t(GetListSelection())].nCamera &&
+            controls.bListLive == IsListLiveChecked())
+            return;
+        const BOOL camera = controls.nListCamera >= 1 && controls.nListCamera <= MAX_CAMERAS;
+        record = camera ? Bit(controls.nListCamera) : 0;
+        live = camera && controls.bListLive ? record : 0;
+    }
+    else
+        for (int toggle = 1; toggle <= CARRIED_TOGGLES; ++toggle)
+        {
+            if (!IsToggleCarried(toggle))
+                continue;
+            const DWORD bit = Bit(toggle);
+            if (GetRecordToggle(toggle).bEnable)
+                record = controls.abRecord[toggle - 1] ? record | bit : record & ~bit;
+            if (GetLiveToggle(toggle).bEnable)
+                live = controls.abLive[toggle - 1] ? live | bit : live & ~bit;
+        }
+    // The switch follows the record mask once the operator changed a mask; until then it stays
+    // as the site has it, whatever the masks say.
+    if (record == m_dwRecord && live == m_dwLive)
+        return;
+    m_dwRecord = record;
+    m_dwLive = live;
+    m_audio.SetAudioSave(m_dwRecord != 0);
+}
+
 BOOL CAudioSetupModel::Send(BOOL* pbStored)
 {
     if (pbStored)
         *pbStored = FALSE;
     if (!m_pSite || !m_audioRecord.IsLoaded())
         return TRUE;
+    m_audio.SetMaskAudioSave(m_dwRecord);
+    m_audio.SetMaskAudioLive(m_dwLive);
     m_audioRecord.As<tagAUDIOSETUP>() = m_audio.GetRecord();
     const CSetupItem::Outcome outcome = m_audioRecord.Send(*m_pSite);
     if (outcome == CSetupItem::OUTCOME_STORED)

@@ -172,11 +172,12 @@ const char* CRecordingSetupModel::ResolutionText(int nCode) const
 
 int CRecordingSetupModel::GetResolutionIndex(int nCamera)
 {
+    // An older site's cameras start at the defaults (Load fills them in) and keep what the
+    // operator chose until Send makes the defaults of it: reading the defaults here would put
+    // the rows back and lose the choice at the next Send.
     if (nCamera < 0 || nCamera >= MAX_CAMERAS)
         return -1;
-    if (m_bPerCamera)
-        return WidthToResolutionIndex(Cameras().nWidth[nCamera]);
-    return WidthToResolutionIndex(ResolutionCodeToSize(Defaults().byResolution, IsPal()).cx);
+    return WidthToResolutionIndex(Cameras().nWidth[nCamera]);
 }
 
 void CRecordingSetupModel::SetResolutionIndex(int nCamera, int nIndex)

@@ -87,8 +87,8 @@ public:
     int WidthToResolutionIndex(int nWidth) const;
     // The list's texts by the video standard, small to large.
     const char* ResolutionText(int nCode) const;
-    // The camera's resolution list position: the stored width's with a record per camera, else
-    // the defaults'.
+    // The camera's resolution list position: its stored width's (an older site's cameras start
+    // at the defaults' width).
     int GetResolutionIndex(int nCamera);
     // The camera takes the resolution at the list position: size and code.
     void SetResolutionIndex(int nCamera, int nIndex);

@@ -12,13 +12,12 @@
 namespace
 {
 using P = CRemoteAudioSetup;
+using Model = CAudioSetupModel;
 constexpr int kCameras = CAudioSetupModel::MAX_CAMERAS;
 constexpr int kPerRow = 8;
 constexpr int kToggleWidth = 48, kToggleHeight = 22, kToggleStep = 56, kRowStep = 26;
 constexpr int kRecordY = 48, kLiveY = 178;
 constexpr char kHelpTopic[] = "\\Manual\\help.chm::/Overview_2_22.htm";
-// The camera list's first item: no camera's audio is recorded.
-constexpr DWORD_PTR kNoCamera = DWORD_PTR(-1);
 
 AFX_DLGTEMPLATE MakeTemplate()
 {
@@ -52,11 +51,6 @@ AFX_DLGTEMPLATE MakeTemplate()
 }
 const AFX_DLGTEMPLATE kTemplate = MakeTemplate();
 const AFX_DLGTEMPLATE_REGISTRAR kRegistrar(kTemplate);
-
-DWORD Bit(int nCamera)
-{
-    return DWORD(1) << (nCamera - 1);
-}
 } // namespace
 
 BEGIN_MESSAGE_MAP(CRemoteAudioSetup, CPropertyPage)
@@ -91,7 +85,12 @@ void CRemoteAudioSetup::EnableSheet(BOOL bEnable)
 
 BOOL CRemoteAudioSetup::IsSingleChannel() const
 {
-    return m_pModel && m_pModel->Audio().GetCardKind() == CCFGAudio::CARD_SINGLE_CHANNEL;
+    return m_pModel && m_pModel->IsSingleChannel();
+}
+
+CComboBox* CRemoteAudioSetup::CameraList()
+{
+    return static_cast<CComboBox*>(GetDlgItem(IDC_CAMERA_LIST));
 }
 
 BOOL CRemoteAudioSetup::OnInitDialog()
@@ -109,8 +108,6 @@ BOOL CRemoteAudioSetup::OnInitDialog()
     const BOOL loaded = m_pModel->Load();
     // Without the record, or without the cameras it is for, nothing is sent.
     GetDlgItem(IDC_SETUP)->EnableWindow(loaded);
-    m_dwRecord = m_pModel->Audio().GetMaskAudioSave();
-    m_dwLive = m_pModel->Audio().GetMaskAudioLive();
     ApplyCardKind();
     ShowMasks();
     m_bInitialised = TRUE;
@@ -132,111 +129,74 @@ void CRemoteAudioSetup::SetTexts()
     SetDlgItemText(IDC_SINGLE_LIVE, "ON");
 }
 
-void CRemoteAudioSetup::ShowToggle(UINT nID, BOOL bShow, BOOL bEnable)
+void CRemoteAudioSetup::ShowToggle(UINT nID, const CAudioSetupModel::tagTOGGLE& state)
 {
     CWnd* toggle = GetDlgItem(nID);
-    toggle->ShowWindow(bShow ? SW_SHOW : SW_HIDE);
-    toggle->EnableWindow(bShow && bEnable);
+    toggle->ShowWindow(state.bShow ? SW_SHOW : SW_HIDE);
+    toggle->EnableWindow(state.bEnable);
 }
 
 void CRemoteAudioSetup::ApplyCardKind()
 {
     const BOOL single = IsSingleChannel();
-    const BOOL live = m_pModel->IsLiveSupported();
-    auto* list = static_cast<CComboBox*>(GetDlgItem(IDC_CAMERA_LIST));
+    CComboBox* list = CameraList();
     list->ResetContent();
     if (single)
     {
-        list->SetItemData(list->AddString("Not Record"), kNoCamera);
-        for (int camera = 1; camera <= m_pModel->GetCameraCount(); ++camera)
-            if (m_pModel->CameraExists(camera))
-            {
-                CString text;
-                text.Format("%2d", camera);
-                list->SetItemData(list->AddString(text), DWORD_PTR(camera));
-            }
+        for (const Model::tagLISTITEM& item : m_pModel->GetCameraList())
+            list->SetItemData(list->AddString(item.strText), DWORD_PTR(item.nCamera));
         list->SetCurSel(0);
     }
     for (UINT id : {UINT(IDC_SINGLE_LIVE), UINT(IDC_CAMERA_LIST_LABEL), UINT(IDC_CAMERA_LIST)})
         GetDlgItem(id)->ShowWindow(single ? SW_SHOW : SW_HIDE);
-    GetDlgItem(IDC_SINGLE_LIVE)->EnableWindow(single && list->GetCurSel() > 0);
-    const int shown = single ? 0 : m_pModel->GetToggleCount();
+    GetDlgItem(IDC_SINGLE_LIVE)
+        ->EnableWindow(single && Model::IsListLiveEnabled(list->GetCurSel()));
     for (int camera = 1; camera <= kCameras; ++camera)
     {
-        // A toggle whose camera has no bit carried to the record would do nothing: it is shown
-        // with its channel but cannot be used.
-        const BOOL usable = m_pModel->CameraExists(camera) && m_pModel->IsToggleCarried(camera);
-        ShowToggle(RecordToggleId(camera), camera <= shown, usable);
-        ShowToggle(LiveToggleId(camera), camera <= shown && live, usable);
+        ShowToggle(RecordToggleId(camera), m_pModel->GetRecordToggle(camera));
+        ShowToggle(LiveToggleId(camera), m_pModel->GetLiveToggle(camera));
     }
-    GetDlgItem(IDC_LIVE_LABEL)->ShowWindow(live ? SW_SHOW : SW_HIDE);
+    GetDlgItem(IDC_LIVE_LABEL)->ShowWindow(m_pModel->IsLiveSupported() ? SW_SHOW : SW_HIDE);
     SetDlgItemText(IDC_CARD_TEXT, m_pModel->GetCardText());
 }
 
 void CRemoteAudioSetup::ShowMasks()
 {
-    for (int camera = 1; camera <= CAudioSetupModel::CARRIED_TOGGLES; ++camera)
-    {
-        if (!m_pModel->IsToggleCarried(camera))
-            continue;
-        const BOOL exists = m_pModel->CameraExists(camera);
-        const BOOL liveFollowsMaskAlone = camera > CAudioSetupModel::FIRST_CARD_TOGGLES;
-        CheckDlgButton(RecordToggleId(camera), (m_dwRecord & Bit(camera)) && exists);
-        CheckDlgButton(LiveToggleId(camera),
-                       (m_dwLive & Bit(camera)) && (exists || liveFollowsMaskAlone));
-    }
+    for (int camera = 1; camera <= Model::CARRIED_TOGGLES; ++camera)
+        if (m_pModel->IsToggleCarried(camera))
+        {
+            CheckDlgButton(RecordToggleId(camera), m_pModel->IsRecordChecked(camera));
+            CheckDlgButton(LiveToggleId(camera), m_pModel->IsLiveChecked(camera));
+        }
     if (!IsSingleChannel())
         return;
-    auto* list = static_cast<CComboBox*>(GetDlgItem(IDC_CAMERA_LIST));
-    list->SetCurSel(0);
-    for (int item = 1; item < list->GetCount(); ++item)
-        if (m_dwRecord & Bit(int(list->GetItemData(item))))
-        {
-            list->SetCurSel(item);
-            break;
-        }
-    GetDlgItem(IDC_SINGLE_LIVE)->EnableWindow(list->GetCurSel() > 0);
-    CheckDlgButton(IDC_SINGLE_LIVE, m_pModel->Audio().IsAudioSave() && m_dwLive != 0);
-}
-
-// A toggle counts only while the operator can use it; the bits of the others keep their values.
-BOOL CRemoteAudioSetup::IsUsable(UINT nID)
-{
-    CWnd* toggle = GetDlgItem(nID);
-    return toggle->IsWindowVisible() && toggle->IsWindowEnabled();
+    CComboBox* list = CameraList();
+    list->SetCurSel(m_pModel->GetListSelection());
+    GetDlgItem(IDC_SINGLE_LIVE)->EnableWindow(Model::IsListLiveEnabled(list->GetCurSel()));
+    CheckDlgButton(IDC_SINGLE_LIVE, m_pModel->IsListLiveChecked());
 }
 
 void CRemoteAudioSetup::ReadMasks()
 {
-    if (IsSingleChannel())
+    Model::tagCONTROLS controls;
+    for (int camera = 1; camera <= Model::CARRIED_TOGGLES; ++camera)
     {
-        auto* list = static_cast<CComboBox*>(GetDlgItem(IDC_CAMERA_LIST));
-        const int item = list->GetCurSel();
-        const DWORD_PTR camera = item > 0 ? list->GetItemData(item) : kNoCamera;
-        m_dwRecord = camera == kNoCamera ? 0 : Bit(int(camera));
-        m_dwLive = camera != kNoCamera && IsDlgButtonChecked(IDC_SINGLE_LIVE) ? m_dwRecord : 0;
+        controls.abRecord[camera - 1] = IsDlgButtonChecked(RecordToggleId(camera)) != 0;
+        controls.abLive[camera - 1] = IsDlgButtonChecked(LiveToggleId(camera)) != 0;
     }
-    else
-        for (int camera = 1; camera <= CAudioSetupModel::CARRIED_TOGGLES; ++camera)
-        {
-            if (!m_pModel->IsToggleCarried(camera))
-                continue;
-            if (IsUsable(RecordToggleId(camera)))
-                m_dwRecord = IsDlgButtonChecked(RecordToggleId(camera)) ? m_dwRecord | Bit(camera)
-                                                                        : m_dwRecord & ~Bit(camera);
-            if (IsUsable(LiveToggleId(camera)))
-                m_dwLive = IsDlgButtonChecked(LiveToggleId(camera)) ? m_dwLive | Bit(camera)
-                                                                    : m_dwLive & ~Bit(camera);
-        }
-    m_pModel->Audio().SetAudioSave(m_dwRecord != 0);
+    CComboBox* list = CameraList();
+    const int item = list->GetCurSel();
+    controls.nListCamera = item >= 0 ? int(list->GetItemData(item)) : Model::NO_CAMERA;
+    controls.bListLive = IsDlgButtonChecked(IDC_SINGLE_LIVE) != 0;
+    m_pModel->TakeControls(controls);
 }
 
 void CRemoteAudioSetup::OnCameraListChange()
 {
-    const BOOL none = static_cast<CComboBox*>(GetDlgItem(IDC_CAMERA_LIST))->GetCurSel() <= 0;
-    if (none)
+    const BOOL live = Model::IsListLiveEnabled(CameraList()->GetCurSel());
+    if (!live)
         CheckDlgButton(IDC_SINGLE_LIVE, BST_UNCHECKED);
-    GetDlgItem(IDC_SINGLE_LIVE)->EnableWindow(!none);
+    GetDlgItem(IDC_SINGLE_LIVE)->EnableWindow(live);
 }
 
 void CRemoteAudioSetup::OnShowWindow(BOOL bShow, UINT nStatus)
@@ -266,8 +226,6 @@ BOOL CRemoteAudioSetup::Send()
         CWaitCursor wait; // until the result is told
         GetDlgItem(IDC_SETUP)->EnableWindow(FALSE);
         ReadMasks();
-        m_pModel->Audio().SetMaskAudioSave(m_dwRecord);
-        m_pModel->Audio().SetMaskAudioLive(m_dwLive);
         sent = m_pModel->Send();
         GetDlgItem(IDC_SETUP)->EnableWindow(TRUE);
     }

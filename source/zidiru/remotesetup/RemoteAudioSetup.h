@@ -36,8 +36,8 @@ public:
     explicit CRemoteAudioSetup(UINT nIDTemplate = IDD);
 
     CAudioSetupModel* GetModel() { return m_pModel.get(); }
-    DWORD GetRecordMask() const { return m_dwRecord; }
-    DWORD GetLiveMask() const { return m_dwLive; }
+    DWORD GetRecordMask() const { return m_pModel ? m_pModel->GetRecordMask() : 0; }
+    DWORD GetLiveMask() const { return m_pModel ? m_pModel->GetLiveMask() : 0; }
     // Send as the Setup button does; TRUE when nothing failed.
     BOOL Send();
 
@@ -53,14 +53,12 @@ private:
     void ShowMasks();
     void ReadMasks();
     void OnCameraListChange();
-    void ShowToggle(UINT nID, BOOL bShow, BOOL bEnable);
-    BOOL IsUsable(UINT nID);
+    void ShowToggle(UINT nID, const CAudioSetupModel::tagTOGGLE& state);
     BOOL IsSingleChannel() const;
+    CComboBox* CameraList();
     void EnableSheet(BOOL bEnable);
 
     std::unique_ptr<CAudioSetupModel> m_pModel;
-    DWORD m_dwRecord = 0;
-    DWORD m_dwLive = 0;
     BOOL m_bInitialised = FALSE;
     // Send (or Setup), Close and Help in the skin's looks.
     CSkinButton m_aPageButtons[CSkinLayout::PAGE_BUTTONS];

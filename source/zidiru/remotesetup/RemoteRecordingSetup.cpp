@@ -504,18 +504,12 @@ void CRemoteRecordingSetup::ShowRowLists(int nRow)
     Model& model = *m_pModel;
     const int camera = CameraOfRow(nRow);
     const UINT r = UINT(nRow);
+    // An older site's rows show the defaults through the cameras' values, which start at them
+    // and hold the operator's choice until Send makes the defaults of it.
     const int index = model.GetResolutionIndex(camera);
     Select(*this, IDC_RESOLUTION_FIRST + r, index);
-    if (model.HasPerCamera())
-    {
-        Select(*this, IDC_RECORD_QUALITY_FIRST + r, model.Cameras().byRecordQuality[camera]);
-        Select(*this, IDC_TRANSFER_QUALITY_FIRST + r, model.Cameras().byTransferQuality[camera]);
-    }
-    else
-    {
-        Select(*this, IDC_RECORD_QUALITY_FIRST + r, model.Defaults().byRecordQuality);
-        Select(*this, IDC_TRANSFER_QUALITY_FIRST + r, model.Defaults().byTransferQuality);
-    }
+    Select(*this, IDC_RECORD_QUALITY_FIRST + r, model.Cameras().byRecordQuality[camera]);
+    Select(*this, IDC_TRANSFER_QUALITY_FIRST + r, model.Cameras().byTransferQuality[camera]);
     model.SetShownResolution(camera, index);
 }
 

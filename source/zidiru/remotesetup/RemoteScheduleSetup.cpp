@@ -7,7 +7,6 @@
 #include "devicesetup/SetupPageSkin.h"
 #include "devicesetup/SetupPageUi.h"
 #include "lang/LangManager.h"
-#include "remotesetup/EtcSetupModel.h"
 #include "remotesetup/HolidaySettingDlg.h"
 #include "win/HtmlHelp.h"
 
@@ -28,18 +27,12 @@ constexpr int kCameraGroupY = 8, kFirstToggleY = 28;
 constexpr int kFontSize = 12;
 constexpr char kHelpTopic[] = "\\Manual\\help.chm::/Overview_2_15.htm";
 
-// The flag boxes and the bit each stands for.
-struct tagFLAGBOX
-{
-    UINT nID;
-    DWORD dwBit;
-};
-constexpr tagFLAGBOX kFlagBoxes[] = {{P::IDC_CONTINUOUS, SCHEDULE_CONTINUOUS},
-                                     {P::IDC_MOTION, SCHEDULE_MOTION},
-                                     {P::IDC_SENSOR, SCHEDULE_SENSOR},
-                                     {P::IDC_PRE_ALARM, SCHEDULE_PRE_ALARM}};
-// A flag box's state among the selected cells: not yet known, or differing.
-constexpr int kStateUnknown = -1;
+using Model = CScheduleSetupModel;
+// The recording mode boxes, in the model's order.
+constexpr UINT kFlagBoxes[Model::FLAG_BOXES] = {P::IDC_CONTINUOUS, P::IDC_MOTION, P::IDC_SENSOR,
+                                                P::IDC_PRE_ALARM};
+static_assert(Model::BOX_UNCHECKED == BST_UNCHECKED && Model::BOX_CHECKED == BST_CHECKED &&
+              Model::BOX_INDETERMINATE == BST_INDETERMINATE);
 
 AFX_DLGTEMPLATE MakeTemplate()
 {
@@ -73,9 +66,9 @@ AFX_DLGTEMPLATE MakeTemplate()
     add("BUTTON", "Recording mode", P::IDC_MODE_GROUP, kPanelX, y + 68, kPanelWidth, 112,
         BS_GROUPBOX);
     int boxY = y + 88;
-    for (const tagFLAGBOX& box : kFlagBoxes)
+    for (UINT box : kFlagBoxes)
     {
-        add("BUTTON", "", box.nID, kPanelX + 12, boxY, kPanelWidth - 24, 20,
+        add("BUTTON", "", box, kPanelX + 12, boxY, kPanelWidth - 24, 20,
             BS_3STATE | WS_TABSTOP | WS_DISABLED);
         boxY += 22;
     }
@@ -95,14 +88,6 @@ const std::initializer_list<UINT> kEditControls = {
 void CopyText(char (&field)[64], const CString& text)
 {
     std::snprintf(field, sizeof field, "%s", static_cast<LPCSTR>(text));
-}
-
-CString CameraText(int nCamera)
-{
-    CString text;
-    text.Format("%s %d", static_cast<LPCSTR>(CLangManager::LoadString("_IDS_SETUP_SC_CAMERA")),
-                nCamera + 1);
-    return text;
 }
 
 } // namespace
@@ -131,7 +116,6 @@ BOOL CRemoteScheduleSetup::OnInitDialog()
         return TRUE;
     EnableSheet(FALSE);
     SetTexts();
-    m_nCamera = 0;
     m_pModel = std::make_unique<CScheduleSetupModel>(site);
     if (!m_pModel->Load())
     {
@@ -205,145 +189,84 @@ LRESULT CRemoteScheduleSetup::OnGridNotify(WPARAM wParam, LPARAM lParam)
     else if (wParam == kSplitChanged)
     {
         const int row = int(LOWORD(DWORD(lParam))), hour = int(HIWORD(DWORD(lParam)));
-        const long minute = m_pGrid->GetTime(row, hour);
-        if (minute >= 0)
-            m_pModel->Schedule().SetTimeZone(m_nCamera, row, hour, int(minute));
+        m_pModel->SetSplitMinute(row, hour, m_pGrid->GetTime(row, hour));
     }
     return 0;
 }
 
 void CRemoteScheduleSetup::UpdateSelection()
 {
-    m_selection.clear();
+    std::vector<CScheduleSetupModel::tagCELL> cells;
     int row = 0, hour = 0;
     for (BOOL more = m_pGrid->GetFirstSelectedItem(row, hour);
-         more && int(m_selection.size()) < MAX_SELECTION;
+         more && int(cells.size()) < Model::MAX_SELECTION;
          more = m_pGrid->GetNextSelectedItem(row, hour))
-        m_selection.emplace_back(row, hour);
-    for (const tagFLAGBOX& box : kFlagBoxes)
-    {
-        int state = kStateUnknown;
-        for (const auto& cell : m_selection)
-        {
-            const DWORD flags =
-                m_pModel->Schedule().GetRecordFlag(m_nCamera, cell.first, cell.second);
-            const int cellState = (flags & box.dwBit) ? BST_CHECKED : BST_UNCHECKED;
-            state = state == kStateUnknown || state == cellState ? cellState : BST_INDETERMINATE;
-        }
-        GetDlgItem(box.nID)->EnableWindow(!m_selection.empty());
-        CheckDlgButton(box.nID, state == kStateUnknown ? BST_UNCHECKED : UINT(state));
-    }
+        cells.emplace_back(row, hour);
+    m_pModel->SetSelection(std::move(cells));
+    ShowBoxes(m_pModel->GetBoxStates());
+    for (UINT box : kFlagBoxes)
+        GetDlgItem(box)->EnableWindow(m_pModel->CanEditFlags());
+}
+
+void CRemoteScheduleSetup::ShowBoxes(const CScheduleSetupModel::tagBOXSTATES& states)
+{
+    for (int box = 0; box < Model::FLAG_BOXES; ++box)
+        CheckDlgButton(kFlagBoxes[box], UINT(states[box]));
 }
 
 void CRemoteScheduleSetup::OnFlagBox(UINT nID)
 {
-    // A click checks an unchecked box and unchecks a checked or indeterminate one.
-    const BOOL checked = IsDlgButtonChecked(nID) == BST_UNCHECKED;
-    CheckDlgButton(nID, checked ? BST_CHECKED : BST_UNCHECKED);
-    if (nID != IDC_CONTINUOUS)
-        CheckDlgButton(IDC_CONTINUOUS, BST_UNCHECKED);
-    else if (checked)
-        for (UINT other : {IDC_MOTION, IDC_SENSOR, IDC_PRE_ALARM})
-            CheckDlgButton(other, BST_UNCHECKED);
-    CSRecordSchedule& schedule = m_pModel->Schedule();
-    for (const auto& cell : m_selection)
+    Model::tagBOXSTATES shown{};
+    int clicked = 0;
+    for (int box = 0; box < Model::FLAG_BOXES; ++box)
     {
-        const DWORD before = schedule.GetRecordFlag(m_nCamera, cell.first, cell.second);
-        DWORD clear = 0, set = 0;
-        switch (nID)
-        {
-            case IDC_CONTINUOUS:
-                clear = checked ? SCHEDULE_MOTION | SCHEDULE_SENSOR | SCHEDULE_PRE_ALARM
-                                : SCHEDULE_CONTINUOUS;
-                set = checked ? SCHEDULE_CONTINUOUS : 0;
-                break;
-            case IDC_MOTION:
-            case IDC_SENSOR:
-            {
-                const DWORD bit = nID == IDC_MOTION ? SCHEDULE_MOTION : SCHEDULE_SENSOR;
-                const DWORD other = nID == IDC_MOTION ? SCHEDULE_SENSOR : SCHEDULE_MOTION;
-                clear = checked ? SCHEDULE_CONTINUOUS
-                        : (!(before & other) && (before & SCHEDULE_PRE_ALARM))
-                            ? bit | SCHEDULE_PRE_ALARM
-                            : bit;
-                set = checked ? bit : 0;
-                break;
-            }
-            default: // pre-alarm needs motion or sensor
-                clear = checked ? SCHEDULE_CONTINUOUS : SCHEDULE_PRE_ALARM;
-                set = !checked ? 0
-                      : (before & (SCHEDULE_MOTION | SCHEDULE_SENSOR))
-                          ? SCHEDULE_PRE_ALARM
-                          : SCHEDULE_PRE_ALARM | SCHEDULE_MOTION;
-                break;
-        }
-        schedule.ModifyRecordFlag(m_nCamera, cell.first, cell.second, clear, set);
-        ShowCell(cell.first, cell.second);
+        shown[box] = int(IsDlgButtonChecked(kFlagBoxes[box]));
+        if (kFlagBoxes[box] == nID)
+            clicked = box;
     }
-    if (nID != IDC_CONTINUOUS)
+    const Model::tagBOXCLICK click = m_pModel->ClickBox(clicked, shown);
+    ShowBoxes(click.states);
+    for (const auto& cell : m_pModel->GetSelection())
+        ShowCell(cell.first, cell.second);
+    if (click.bReselect)
         UpdateSelection();
-}
-
-CString CRemoteScheduleSetup::CellText(DWORD dwFlags) const
-{
-    if (dwFlags == 0)
-        return CLangManager::LoadString("_IDS_SETUP_SC_RF_NONE");
-    if (dwFlags & SCHEDULE_CONTINUOUS)
-        return CLangManager::LoadString("_IDS_SETUP_SC_RF_NORMAL");
-    static const std::pair<DWORD, const char*> kParts[] = {
-        {SCHEDULE_MOTION, "_IDS_SETUP_SC_RF_MOTION"},
-        {SCHEDULE_SENSOR, "_IDS_SETUP_SC_RF_SENSOR"},
-        {SCHEDULE_PRE_ALARM, "_IDS_SETUP_SC_RF_PREALARM"}};
-    CString text;
-    for (const auto& part : kParts)
-        if (dwFlags & part.first)
-        {
-            if (!text.IsEmpty())
-                text += ":";
-            text += CLangManager::LoadString(part.second);
-        }
-    return text;
 }
 
 void CRemoteScheduleSetup::ShowCell(int nRow, int nHour)
 {
-    m_pGrid->SetItemText(nRow, nHour,
-                         CellText(m_pModel->Schedule().GetRecordFlag(m_nCamera, nRow, nHour)));
+    m_pGrid->SetItemText(nRow, nHour, m_pModel->GetCellText(nRow, nHour));
 }
 
 void CRemoteScheduleSetup::Refresh()
 {
     m_pGrid->ClearSelect();
-    for (const tagFLAGBOX& box : kFlagBoxes)
-        CheckDlgButton(box.nID, BST_UNCHECKED);
-    ShowDisplayMode(m_pModel->Schedule().GetDisplayMode(m_nCamera));
+    for (UINT box : kFlagBoxes)
+        CheckDlgButton(box, BST_UNCHECKED);
+    ShowDisplayMode(m_pModel->GetDisplayMode());
     for (int hour = 0; hour < SCHEDULE_HOURS; ++hour)
         for (int row = 0; row < SCHEDULE_DAY_KINDS; ++row)
         {
             ShowCell(row, hour);
-            m_pGrid->SetTime(row, hour, m_pModel->Schedule().GetTimeZone(m_nCamera, row, hour));
+            m_pGrid->SetTime(row, hour, m_pModel->GetSplitMinute(row, hour));
         }
-    CString title = CameraText(m_nCamera);
+    CString title = m_pModel->GetTitle();
     m_pGrid->SetTitle(title);
     UpdateSelection();
 }
 
 void CRemoteScheduleSetup::ShowDisplayMode(int nMode)
 {
-    m_pGrid->Expand(nMode == 1 ? 1 : 0);
-    SetDlgItemText(IDC_DISPLAY_MODE,
-                   CLangManager::LoadString(nMode == 1 ? "_IDS_SETUP_SC_BTN_DISPLAYMODE_ADVANCED"
-                                                       : "_IDS_SETUP_SC_BTN_DISPLAYMODE_SIMPLE"));
+    m_pGrid->Expand(Model::IsExpanded(nMode) ? 1 : 0);
+    SetDlgItemText(IDC_DISPLAY_MODE, CLangManager::LoadString(Model::DisplayModeKey(nMode)));
 }
 
 void CRemoteScheduleSetup::SelectCamera(int nCamera)
 {
-    if (nCamera == m_nCamera)
+    if (!m_pModel->SelectCamera(nCamera))
     {
         CheckDlgButton(IDC_CAMERA_FIRST + nCamera, BST_CHECKED);
         return;
     }
-    m_nCamera = nCamera;
     for (int camera = 0; camera < kCameras; ++camera)
         CheckDlgButton(IDC_CAMERA_FIRST + camera, camera == nCamera ? BST_CHECKED : BST_UNCHECKED);
     Refresh();
@@ -360,11 +283,11 @@ void CRemoteScheduleSetup::OnDisplayModeMenu()
 {
     CMenu menu;
     menu.CreatePopupMenu();
-    const int mode = m_pModel->Schedule().GetDisplayMode(m_nCamera);
-    menu.AppendMenu(MF_STRING | (mode == 0 ? MF_CHECKED : 0), ID_MODE_SIMPLE,
-                    CLangManager::LoadString("_IDS_SETUP_SC_BTN_DISPLAYMODE_SIMPLE"));
-    menu.AppendMenu(MF_STRING | (mode == 1 ? MF_CHECKED : 0), ID_MODE_ADVANCED,
-                    CLangManager::LoadString("_IDS_SETUP_SC_BTN_DISPLAYMODE_ADVANCED"));
+    const int mode = m_pModel->GetDisplayMode();
+    for (int item : {Model::MODE_SIMPLE, Model::MODE_ADVANCED})
+        menu.AppendMenu(MF_STRING | (mode == item ? MF_CHECKED : 0),
+                        item == Model::MODE_ADVANCED ? ID_MODE_ADVANCED : ID_MODE_SIMPLE,
+                        CLangManager::LoadString(Model::DisplayModeKey(item)));
     const CPoint at = MenuPoint(IDC_DISPLAY_MODE);
     menu.TrackPopupMenu(TPM_LEFTALIGN | TPM_LEFTBUTTON, at.x, at.y, this);
 }
@@ -375,12 +298,15 @@ void CRemoteScheduleSetup::OnCopyToMenu()
     menu.CreatePopupMenu();
     menu.AppendMenu(MF_STRING, ID_COPY_ALL, CLangManager::LoadString("_IDS_SETUP_SC_ALLCAMERA"));
     menu.AppendMenu(MF_SEPARATOR, 0, nullptr);
+    DWORD shown = 0;
     for (int camera = 0; camera < kCameras; ++camera)
     {
         CWnd* toggle = GetDlgItem(IDC_CAMERA_FIRST + camera);
-        if (camera != m_nCamera && toggle && toggle->IsWindowVisible())
-            menu.AppendMenu(MF_STRING, ID_COPY_FIRST + camera, CameraText(camera));
+        if (toggle && toggle->IsWindowVisible())
+            shown |= DWORD(1) << camera;
     }
+    for (int camera : m_pModel->CopyToChoices(shown))
+        menu.AppendMenu(MF_STRING, ID_COPY_FIRST + camera, Model::CameraText(camera));
     const CPoint at = MenuPoint(IDC_COPY_TO);
     menu.TrackPopupMenu(TPM_LEFTALIGN | TPM_LEFTBUTTON, at.x, at.y, this);
 }
@@ -389,9 +315,8 @@ void CRemoteScheduleSetup::OnRestoreFromMenu()
 {
     CMenu menu;
     menu.CreatePopupMenu();
-    for (int camera = 0; camera < kCameras; ++camera)
-        if (camera != m_nCamera)
-            menu.AppendMenu(MF_STRING, ID_RESTORE_FIRST + camera, CameraText(camera));
+    for (int camera : m_pModel->RestoreFromChoices())
+        menu.AppendMenu(MF_STRING, ID_RESTORE_FIRST + camera, Model::CameraText(camera));
     const CPoint at = MenuPoint(IDC_RESTORE_FROM);
     menu.TrackPopupMenu(TPM_LEFTALIGN | TPM_LEFTBUTTON, at.x, at.y, this);
 }
@@ -402,19 +327,10 @@ void CRemoteScheduleSetup::OnHoliday()
     RunPageDialog(dialog);
 }
 
-int CRemoteScheduleSetup::VisibleCameras() const
-{
-    int model = 0;
-    BOOL overlay = FALSE, unknown = TRUE;
-    if (!CEtcSetupModel::GetSiteModel(GetSetupSite(), &model, &overlay, &unknown))
-        return kColumnCameras;
-    return CScheduleSetupModel::ToggleCountOfModel(
-        model, g_pRemoteSetupConsole && g_pRemoteSetupConsole->Supports32Cameras());
-}
-
 void CRemoteScheduleSetup::ShowCameraToggles()
 {
-    const int visible = VisibleCameras();
+    const int visible = Model::ToggleCountOfSite(
+        GetSetupSite(), g_pRemoteSetupConsole && g_pRemoteSetupConsole->Supports32Cameras());
     for (int camera = 0; camera < kCameras; ++camera)
         if (CWnd* toggle = GetDlgItem(IDC_CAMERA_FIRST + camera))
             toggle->ShowWindow(camera < visible ? SW_SHOW : SW_HIDE);
@@ -479,22 +395,18 @@ BOOL CRemoteScheduleSetup::OnCommand(WPARAM wParam, LPARAM lParam)
         SelectCamera(int(id - IDC_CAMERA_FIRST));
     else if (id == ID_MODE_SIMPLE || id == ID_MODE_ADVANCED)
     {
-        const int mode = id == ID_MODE_ADVANCED ? 1 : 0;
-        m_pModel->Schedule().SetDisplayMode(m_nCamera, mode);
+        const int mode = id == ID_MODE_ADVANCED ? Model::MODE_ADVANCED : Model::MODE_SIMPLE;
+        m_pModel->SetDisplayMode(mode);
         ShowDisplayMode(mode);
         UpdateSelection();
     }
     else if (id == ID_COPY_ALL)
-    {
-        for (int camera = 0; camera < kCameras; ++camera)
-            if (camera != m_nCamera)
-                m_pModel->Schedule().CopyCamera(m_nCamera, camera);
-    }
+        m_pModel->CopyToAll();
     else if (id >= ID_COPY_FIRST && id < UINT(ID_COPY_FIRST + kCameras))
-        m_pModel->Schedule().CopyCamera(m_nCamera, int(id - ID_COPY_FIRST));
+        m_pModel->CopyTo(int(id - ID_COPY_FIRST));
     else if (id >= ID_RESTORE_FIRST && id < UINT(ID_RESTORE_FIRST + kCameras))
     {
-        m_pModel->Schedule().CopyCamera(int(id - ID_RESTORE_FIRST), m_nCamera);
+        m_pModel->RestoreFrom(int(id - ID_RESTORE_FIRST));
         Refresh();
     }
     return TRUE;

@@ -41,15 +41,19 @@ public:
         ID_MODE_SIMPLE = 21225,
         ID_MODE_ADVANCED = 21226,
     };
-    static constexpr int MAX_SELECTION = CQGridSchedule::kRows * CQGridSchedule::kHours;
+    static constexpr int MAX_SELECTION = CScheduleSetupModel::MAX_SELECTION;
+    static_assert(MAX_SELECTION == CQGridSchedule::kRows * CQGridSchedule::kHours);
 
     explicit CRemoteScheduleSetup(UINT nIDTemplate = IDD);
 
     // Null until the page opened against a site whose files came.
     CQGridSchedule* GetGrid() { return m_pGrid && m_pGrid->m_hWnd ? m_pGrid.get() : nullptr; }
     CScheduleSetupModel* GetModel() { return m_pModel.get(); }
-    int GetCurrentCamera() const { return m_nCamera; }
-    const std::vector<std::pair<int, int>>& GetSelection() const { return m_selection; }
+    int GetCurrentCamera() const { return m_pModel ? m_pModel->GetCamera() : 0; }
+    std::vector<std::pair<int, int>> GetSelection() const
+    {
+        return m_pModel ? m_pModel->GetSelection() : std::vector<std::pair<int, int>>();
+    }
     // Send as the Setup button does; TRUE when everything that changed reached the site.
     BOOL Send();
 
@@ -66,9 +70,9 @@ private:
     BOOL IsReady() const { return m_pGrid && m_pGrid->m_hWnd && m_pModel && m_pModel->IsLoaded(); }
     void EnableEditing(BOOL bEnable);
     void UpdateSelection();
+    void ShowBoxes(const CScheduleSetupModel::tagBOXSTATES& states);
     void OnFlagBox(UINT nID);
     void ShowCell(int nRow, int nHour);
-    CString CellText(DWORD dwFlags) const;
     void Refresh();
     void SelectCamera(int nCamera);
     void ShowDisplayMode(int nMode);
@@ -77,14 +81,11 @@ private:
     void OnRestoreFromMenu();
     void OnHoliday();
     void ShowCameraToggles();
-    int VisibleCameras() const;
     void EnableSheet(BOOL bEnable);
     CPoint MenuPoint(UINT nButton);
 
     std::unique_ptr<CScheduleSetupModel> m_pModel;
     std::unique_ptr<CQGridSchedule> m_pGrid;
-    std::vector<std::pair<int, int>> m_selection; // (row, hour), in the grid's order
-    int m_nCamera = 0;
     // Send (or Setup), Close and Help in the skin's looks.
     CSkinButton m_aPageButtons[CSkinLayout::PAGE_BUTTONS];
 };

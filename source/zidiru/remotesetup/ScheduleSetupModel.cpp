@@ -2,6 +2,7 @@
 
 #include "devicesetup/SetupBlockFile.h"
 #include "devicesetup/SetupSite.h"
+#include "lang/LangManager.h"
 
 #include <cstdio>
 
@@ -31,6 +32,201 @@ int CScheduleSetupModel::ToggleCountOfModel(int nSiteModel, BOOL bConsole32Camer
     if (nSiteModel == kModel32 && bConsole32Cameras)
         return SCHEDULE_CAMERAS;
     return SCHEDULE_CAMERAS_16;
+}
+
+int CScheduleSetupModel::ToggleCountOfSite(const CSetupSite* pSite, BOOL bConsole32Cameras)
+{
+    tagSETUPSITEMODEL site;
+    if (!pSite || !pSite->GetSiteModel(&site))
+        return UNKNOWN_MODEL_TOGGLES;
+    return ToggleCountOfModel(site.nSiteModel, bConsole32Cameras);
+}
+
+BOOL CScheduleSetupModel::SelectCamera(int nCamera)
+{
+    if (nCamera == m_nCamera || nCamera < 0 || nCamera >= SCHEDULE_CAMERAS)
+        return FALSE;
+    m_nCamera = nCamera;
+    return TRUE;
+}
+
+void CScheduleSetupModel::SetSelection(std::vector<tagCELL> cells)
+{
+    if (cells.size() > size_t(MAX_SELECTION))
+        cells.resize(MAX_SELECTION);
+    m_selection = std::move(cells);
+}
+
+CScheduleSetupModel::tagBOXSTATES CScheduleSetupModel::GetBoxStates() const
+{
+    tagBOXSTATES states{};
+    for (int box = 0; box < FLAG_BOXES; ++box)
+    {
+        BOOL first = TRUE;
+        for (const tagCELL& cell : m_selection)
+        {
+            const DWORD flags = m_pSchedule->GetRecordFlag(m_nCamera, cell.first, cell.second);
+            const int state = (flags & BOX_FLAGS[box]) ? BOX_CHECKED : BOX_UNCHECKED;
+            states[box] = first || states[box] == state ? state : BOX_INDETERMINATE;
+            first = FALSE;
+        }
+    }
+    return states;
+}
+
+void CScheduleSetupModel::FlagMasks(int nBox, BOOL bChecked, DWORD dwBefore, DWORD* pdwClear,
+                                    DWORD* pdwSet)
+{
+    DWORD clear = 0, set = 0;
+    switch (nBox)
+    {
+        case BOX_CONTINUOUS:
+            clear = bChecked ? SCHEDULE_MOTION | SCHEDULE_SENSOR | SCHEDULE_PRE_ALARM
+                             : SCHEDULE_CONTINUOUS;
+            set = bChecked ? SCHEDULE_CONTINUOUS : 0;
+            break;
+        case BOX_MOTION:
+        case BOX_SENSOR:
+        {
+            // Clearing the last of motion and sensor takes pre-alarm with it.
+            const DWORD bit = BOX_FLAGS[nBox];
+            const DWORD other = nBox == BOX_MOTION ? SCHEDULE_SENSOR : SCHEDULE_MOTION;
+            clear = bChecked ? SCHEDULE_CONTINUOUS
+                    : (!(dwBefore & other) && (dwBefore & SCHEDULE_PRE_ALARM))
+                        ? bit | SCHEDULE_PRE_ALARM
+                        : bit;
+            set = bChecked ? bit : 0;
+            break;
+        }
+        case BOX_PRE_ALARM: // pre-alarm alone brings motion
+            clear = bChecked ? SCHEDULE_CONTINUOUS : SCHEDULE_PRE_ALARM;
+            set = !bChecked ? 0
+                  : (dwBefore & (SCHEDULE_MOTION | SCHEDULE_SENSOR))
+                      ? SCHEDULE_PRE_ALARM
+                      : SCHEDULE_PRE_ALARM | SCHEDULE_MOTION;
+            break;
+        default:
+            break;
+    }
+    *pdwClear = clear;
+    *pdwSet = set;
+}
+
+CScheduleSetupModel::tagBOXCLICK CScheduleSetupModel::ClickBox(int nBox, const tagBOXSTATES& shown)
+{
+    tagBOXCLICK click;
+    click.states = shown;
+    if (nBox < 0 || nBox >= FLAG_BOXES)
+        return click;
+    const BOOL checked = shown[nBox] == BOX_UNCHECKED;
+    click.states[nBox] = checked ? BOX_CHECKED : BOX_UNCHECKED;
+    if (nBox != BOX_CONTINUOUS)
+        click.states[BOX_CONTINUOUS] = BOX_UNCHECKED;
+    else if (checked)
+        for (int other : {BOX_MOTION, BOX_SENSOR, BOX_PRE_ALARM})
+            click.states[other] = BOX_UNCHECKED;
+    for (const tagCELL& cell : m_selection)
+    {
+        DWORD clear = 0, set = 0;
+        FlagMasks(nBox, checked, m_pSchedule->GetRecordFlag(m_nCamera, cell.first, cell.second),
+                  &clear, &set);
+        m_pSchedule->ModifyRecordFlag(m_nCamera, cell.first, cell.second, clear, set);
+    }
+    // Continuous leaves the boxes as the click set them; the others may have brought or taken
+    // another flag.
+    click.bReselect = nBox != BOX_CONTINUOUS;
+    return click;
+}
+
+CString CScheduleSetupModel::CellText(DWORD dwFlags)
+{
+    if (dwFlags == 0)
+        return CLangManager::LoadString("_IDS_SETUP_SC_RF_NONE");
+    if (dwFlags & SCHEDULE_CONTINUOUS)
+        return CLangManager::LoadString("_IDS_SETUP_SC_RF_NORMAL");
+    static const std::pair<DWORD, const char*> kParts[] = {
+        {SCHEDULE_MOTION, "_IDS_SETUP_SC_RF_MOTION"},
+        {SCHEDULE_SENSOR, "_IDS_SETUP_SC_RF_SENSOR"},
+        {SCHEDULE_PRE_ALARM, "_IDS_SETUP_SC_RF_PREALARM"}};
+    CString text;
+    for (const auto& part : kParts)
+        if (dwFlags & part.first)
+        {
+            if (!text.IsEmpty())
+                text += ":";
+            text += CLangManager::LoadString(part.second);
+        }
+    return text;
+}
+
+CString CScheduleSetupModel::GetCellText(int nRow, int nHour) const
+{
+    return CellText(m_pSchedule->GetRecordFlag(m_nCamera, nRow, nHour));
+}
+
+int CScheduleSetupModel::GetSplitMinute(int nRow, int nHour) const
+{
+    return m_pSchedule->GetTimeZone(m_nCamera, nRow, nHour);
+}
+
+BOOL CScheduleSetupModel::SetSplitMinute(int nRow, int nHour, long nMinute)
+{
+    return nMinute >= 0 && m_pSchedule->SetTimeZone(m_nCamera, nRow, nHour, int(nMinute));
+}
+
+int CScheduleSetupModel::GetDisplayMode() const
+{
+    return m_pSchedule->GetDisplayMode(m_nCamera);
+}
+
+void CScheduleSetupModel::SetDisplayMode(int nMode)
+{
+    m_pSchedule->SetDisplayMode(m_nCamera, nMode);
+}
+
+const char* CScheduleSetupModel::DisplayModeKey(int nMode)
+{
+    return IsExpanded(nMode) ? "_IDS_SETUP_SC_BTN_DISPLAYMODE_ADVANCED"
+                             : "_IDS_SETUP_SC_BTN_DISPLAYMODE_SIMPLE";
+}
+
+CString CScheduleSetupModel::CameraText(int nCamera)
+{
+    CString text;
+    text.Format("%s %d", static_cast<LPCSTR>(CLangManager::LoadString("_IDS_SETUP_SC_CAMERA")),
+                nCamera + 1);
+    return text;
+}
+
+std::vector<int> CScheduleSetupModel::CopyToChoices(DWORD dwShown) const
+{
+    std::vector<int> cameras;
+    for (int camera = 0; camera < SCHEDULE_CAMERAS; ++camera)
+        if (camera != m_nCamera && (dwShown & (DWORD(1) << camera)))
+            cameras.push_back(camera);
+    return cameras;
+}
+
+void CScheduleSetupModel::CopyToAll()
+{
+    for (int camera = 0; camera < SCHEDULE_CAMERAS; ++camera)
+        if (camera != m_nCamera)
+            m_pSchedule->CopyCamera(m_nCamera, camera);
+}
+
+BOOL CScheduleSetupModel::CopyTo(int nCamera)
+{
+    return m_pSchedule->CopyCamera(m_nCamera, nCamera);
+}
+
+std::vector<int> CScheduleSetupModel::RestoreFromChoices() const
+{
+    return CopyToChoices(~DWORD(0));
+}
+
+BOOL CScheduleSetupModel::RestoreFrom(int nCamera)
+{
+    return m_pSchedule->CopyCamera(nCamera, m_nCamera);
 }
 
 void CScheduleSetupModel::Refuse(const std::string& strPath, const char* pszName,

@@ -86,7 +86,7 @@ LRESULT CALLBACK ConsoleWndProc(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lPara
 }
 } // namespace
 
-CMainDlg::CMainDlg() : CDialog(IDD)
+CMainDlg::CMainDlg() : CDialog(IDD), m_pProcessManager(std::make_unique<CProcessManager>())
 {
     for (int& id : m_anClosedSessions)
         id = -1;
@@ -94,6 +94,10 @@ CMainDlg::CMainDlg() : CDialog(IDD)
 
 CMainDlg::~CMainDlg()
 {
+    // The program the console started talks to a site on the console's behalf: it ends with the
+    // console, before ExitProgram ends the process and leaves it running on its own.
+    StopChildProgram();
+    m_pProcessManager.reset();
     DestroyConsoleWindow();
     if (g_pMainDlgUi == this)
         g_pMainDlgUi = nullptr;

@@ -400,6 +400,7 @@ public:
     // The kind of the last backup the station started from the Backup dialog: 1 (a time
     // backup) runs the CD writing tool when the animation ends.
     int m_nCdToolOption = 0;
+    // The child-program manager, made with the console; the destructor ends its program.
     std::unique_ptr<CProcessManager> m_pProcessManager;
     // Whether the program the console started (two-way audio) still runs. The manager's watcher
     // sees the program end, so one that quit by itself does not count as running.

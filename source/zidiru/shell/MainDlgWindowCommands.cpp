@@ -103,8 +103,6 @@ LRESULT CMainDlg::OnCtrlNotify(WPARAM wParam, LPARAM lParam)
 
 void CMainDlg::OnTwoWayAudio()
 {
-    if (!m_pProcessManager)
-        m_pProcessManager = std::make_unique<CProcessManager>();
     m_pProcessManager->KillProcess();
     const CString folder = GetWorkingFolder().c_str();
     CString program;

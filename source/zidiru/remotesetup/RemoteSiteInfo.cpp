@@ -367,7 +367,7 @@ void CRemoteSiteInfo::ReadDescription()
     }
     auto* bytes = reinterpret_cast<BYTE*>(&m_pModel->Description());
     for (const auto& flag : kFlagFields)
-        bytes[flag.second] = IsDlgButtonChecked(flag.first) == BST_CHECKED ? 1 : 0;
+        TakeShownFlag(bytes[flag.second], IsDlgButtonChecked(flag.first) == BST_CHECKED);
 }
 
 void CRemoteSiteInfo::ShowClockSchedule()

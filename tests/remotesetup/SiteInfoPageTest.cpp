@@ -68,6 +68,24 @@ TEST_F(SiteInfoModelTest, TheSiteStoresTheEditedRecordsByteForByte)
     EXPECT_EQ(again.nUnchanged, 2);
 }
 
+// The schedule's time goes back as the site has it unless the operator moved the picker: a time
+// the picker cannot show (it shows the station's clock then) is not replaced by that clock.
+TEST_F(SiteInfoModelTest, TheScheduleTimeIsTakenOnlyWhenThePickerMoved)
+{
+    Open();
+    CSiteInfoModel model(&Site());
+    ASSERT_TRUE(model.Load());
+    SYSTEMTIME& stored = model.ClockSchedule().stTime;
+    stored = SYSTEMTIME{};
+    const SYSTEMTIME shown{2026, 12, 4, 17, 9, 30, 0, 0};
+    model.TakeScheduleTime(shown, shown);
+    EXPECT_EQ(Bytes(stored), Bytes(SYSTEMTIME{}));
+    SYSTEMTIME moved = shown;
+    moved.wHour = 10;
+    model.TakeScheduleTime(shown, moved);
+    EXPECT_EQ(Bytes(stored), Bytes(moved));
+}
+
 TEST_F(SiteInfoModelTest, ARefusedDescriptionIsSentAgainByTheNextSend)
 {
     Open({"--refuse-store", std::to_string(ST_cfgSiteDesc)});

@@ -234,13 +234,6 @@ std::vector<CString> CHardwareSetupModel::ModelTexts()
     return texts;
 }
 
-void CHardwareSetupModel::KeepOrSet(BYTE& byFlag, BOOL bShown)
-{
-    // Any nonzero byte shows set: one the operator left as shown goes back as it came.
-    if ((byFlag != 0) != (bShown != FALSE))
-        byFlag = bShown ? 1 : 0;
-}
-
 BYTE CHardwareSetupModel::CameraFlags(BOOL bOn, BOOL bPtz)
 {
     return BYTE((bOn ? CAMERA_ON : 0) | (bPtz ? CAMERA_PTZ : 0));
@@ -498,8 +491,8 @@ CHardwareSetupModel::tagSENSORROW CHardwareSetupModel::GetSensorRow(int nRow) co
 void CHardwareSetupModel::StoreSensorRow(int nRow, BOOL bUse, BOOL bOpen)
 {
     const int s = m_nSensorOffset + nRow;
-    KeepOrSet(Hardware().bySensorUse[s], bUse);
-    KeepOrSet(Hardware().bySensorType[s], bOpen);
+    TakeShownFlag(Hardware().bySensorUse[s], bUse);
+    TakeShownFlag(Hardware().bySensorType[s], bOpen);
 }
 
 // Only a record that loaded takes the rows' edits.

@@ -334,8 +334,6 @@ public:
 
     // Value rules the rows share.
     static BYTE CameraFlags(BOOL bOn, BOOL bPtz);
-    // A 0/1 byte takes the state shown only when it differs from the byte's.
-    static void KeepOrSet(BYTE& byFlag, BOOL bShown);
     static BOOL IsCameraOn(BYTE byFlags) { return (byFlags & CAMERA_ON_BITS) != 0; }
     // A minute shown by its list of steps of 5: the list index and back (7 shows "05").
     static int MinuteIndex(int nMinute);

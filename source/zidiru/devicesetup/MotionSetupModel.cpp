@@ -456,14 +456,6 @@ const char* CMotionSetupModel::GetLoadFailureKey() const
 
 namespace
 {
-// A flag byte as its check box now shows it: a byte the box shows unchanged keeps what it holds
-// (a box shows every nonzero byte as checked).
-void TakeFlag(BYTE& flag, BOOL bChecked)
-{
-    if (bool(bChecked) != (flag != 0))
-        flag = bChecked ? 1 : 0;
-}
-
 // The text of a record's NUL-terminated field of the size.
 template <size_t N> std::string FieldText(const char (&field)[N])
 {
@@ -577,11 +569,11 @@ void CMotionSetupModel::StoreCameraView(int nCamera, const tagCAMERAVIEW& shown)
     if (md.bySensitivity[n] != reference.bySensitivity[n] ||
         std::memcmp(&md.area[n], &reference.area[n], sizeof md.area[n]) != 0)
         md.byUpdate[n] = 1;
-    TakeFlag(Alarm()[n], shown.bAlarm);
+    TakeShownFlag(Alarm()[n], shown.bAlarm);
     tagRECSETUP& rec = Recording();
     if (!IsScheduleSite())
     {
-        TakeFlag(PreAlarm()[n], shown.bPreAlarm);
+        TakeShownFlag(PreAlarm()[n], shown.bPreAlarm);
         if (bool(shown.bContinuous) != (rec.byContinuous[n] != 0))
             rec.byContinuous[n] = shown.bContinuous ? 1 : 0;
     }
@@ -590,7 +582,7 @@ void CMotionSetupModel::StoreCameraView(int nCamera, const tagCAMERAVIEW& shown)
             rec.byTimeRange[i][n] = BYTE(shown.anRange[size_t(i)]);
     if (tagMOTIONCTRL* control = MotionControl(); control && IsMotionControlLoaded())
     {
-        TakeFlag(control->byUse[n], shown.bControl);
+        TakeShownFlag(control->byUse[n], shown.bControl);
         control->nOutput[n] = shown.nOutput;
         control->nHours[n] = shown.nHours;
         control->nMinutes[n] = shown.nMinutes;

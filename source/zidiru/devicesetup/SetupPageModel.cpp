@@ -97,3 +97,9 @@ void CSetupPageModel::RevertAll()
     for (auto& item : m_items)
         item->Revert();
 }
+
+void TakeShownFlag(BYTE& byFlag, BOOL bShown)
+{
+    if ((byFlag != 0) != (bShown != FALSE))
+        byFlag = bShown ? 1 : 0;
+}

@@ -367,7 +367,7 @@ void CRemoteSiteInfo::ReadDescription()
     }
     auto* bytes = reinterpret_cast<BYTE*>(&m_pModel->Description());
     for (const auto& flag : kFlagFields)
-        bytes[flag.second] = IsDlgButtonChecked(flag.first) == BST_CHECKED ? 1 : 0;
+        TakeShownFlag(bytes[flag.second], IsDlgButtonChecked(flag.first) == BST_CHECKED);
 }
 
 void CRemoteSiteInfo::ShowClockSchedule()
@@ -395,6 +395,7 @@ void CRemoteSiteInfo::ShowClockSchedule()
         GetLocalTime(&time); // no time of day the picker can show: it keeps its own
         Picker(*this, IDC_SCHEDULE_TIME)->SetTime(&time);
     }
+    Picker(*this, IDC_SCHEDULE_TIME)->GetTime(&m_stScheduleShown);
     for (int day = 0; day < 7; ++day)
         CheckDlgButton(IDC_WEEKDAY_FIRST + day, sync.nWeekday[day] ? BST_CHECKED : BST_UNCHECKED);
     const int period = CSiteInfoModel::ShownPeriod(sync.nPeriod);
@@ -410,7 +411,9 @@ void CRemoteSiteInfo::ReadClockSchedule()
     sync.nScheduled = IsDlgButtonChecked(IDC_SCHEDULED) == BST_CHECKED;
     sync.dwEvery = GetDlgItemInt(IDC_EVERY, nullptr, FALSE);
     sync.dwDay = GetDlgItemInt(IDC_DAY, nullptr, FALSE);
-    Picker(*this, IDC_SCHEDULE_TIME)->GetTime(&sync.stTime);
+    SYSTEMTIME picked{};
+    Picker(*this, IDC_SCHEDULE_TIME)->GetTime(&picked);
+    m_pModel->TakeScheduleTime(m_stScheduleShown, picked);
     for (int day = 0; day < 7; ++day)
         sync.nWeekday[day] = IsDlgButtonChecked(IDC_WEEKDAY_FIRST + day) == BST_CHECKED;
     sync.nPeriod = IsDlgButtonChecked(IDC_WEEKLY) == BST_CHECKED    ? 1

@@ -113,6 +113,7 @@ private:
     void EnableSheet(BOOL bEnable);
 
     std::unique_ptr<CSiteInfoModel> m_pModel;
+    SYSTEMTIME m_stScheduleShown{}; // what the schedule's time picker showed, as it gives it back
     CSiteClockPoll m_clockPoll;
     std::unique_ptr<CLogViewDlg> m_pLogView;
     // Send (or Setup), Close and Help in the skin's looks.

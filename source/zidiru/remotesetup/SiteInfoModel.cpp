@@ -99,3 +99,9 @@ CSiteClockPoll::Action CSiteClockPoll::OnTick(BOOL bArrived)
     m_nTicks = 0; // the next repeat is as far off as the first
     return REPEAT;
 }
+
+void CSiteInfoModel::TakeScheduleTime(const SYSTEMTIME& stShown, const SYSTEMTIME& stPicked)
+{
+    if (std::memcmp(&stShown, &stPicked, sizeof stPicked) != 0)
+        ClockSchedule().stTime = stPicked;
+}

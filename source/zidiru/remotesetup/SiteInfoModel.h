@@ -53,6 +53,10 @@ public:
     tagSITEDESC& Description() { return m_desc.As<tagSITEDESC>(); }
     // Only while HasClockSchedule() / HasLiveViewOption().
     tagTIMESYNC& ClockSchedule() { return m_pTimeSync->As<tagTIMESYNC>(); }
+    // The schedule's time as the time picker gives it back: taken only when the operator moved
+    // it from what it showed, so a stored time the picker cannot show (it then shows the
+    // station's clock) or shows less exactly goes back as it came.
+    void TakeScheduleTime(const SYSTEMTIME& stShown, const SYSTEMTIME& stPicked);
     tagSETUPETC& DisplayOptions() { return m_pEtc->As<tagSETUPETC>(); }
 
     // The text a field shows: its bytes up to its zero, the terminator's byte never.

@@ -104,7 +104,7 @@ void CSystemSetupModel::StoreShutdown(int nDay, BOOL bUse, int nHourItem, int nM
     if (nDay < 0 || nDay >= DAYS || !IsSystemLoaded())
         return;
     tagSYSTEMSETUP& body = System();
-    body.byShutdownUse[nDay] = bUse ? 1 : 0;
+    TakeShownFlag(body.byShutdownUse[nDay], bUse);
     if (nHourItem >= 0)
         body.byShutdownHour[nDay] = BYTE(nHourItem);
     if (nMinuteItem >= 0)
@@ -116,7 +116,7 @@ void CSystemSetupModel::StoreOldRestart(BOOL bUse, int nHourItem, int nMinuteIte
     if (!IsSystemLoaded())
         return;
     tagSYSTEMSETUP& body = System();
-    body.byRestartUse = bUse ? 1 : 0;
+    TakeShownFlag(body.byRestartUse, bUse);
     if (nHourItem >= 0)
         body.byRestartHour = BYTE(nHourItem);
     if (nMinuteItem >= 0)
@@ -128,7 +128,7 @@ void CSystemSetupModel::StoreNewRestart(const tagRESTARTINPUT& input)
     if (!IsSystemLoaded())
         return;
     tagSYSTEMSETUP& body = System();
-    body.byRestartUse = input.bUse ? 1 : 0;
+    TakeShownFlag(body.byRestartUse, input.bUse);
     body.nRestartEvery = input.nEvery;
     body.nRestartPeriod = input.nPeriod;
     body.byRestartHour = BYTE(input.nHour);
@@ -136,7 +136,7 @@ void CSystemSetupModel::StoreNewRestart(const tagRESTARTINPUT& input)
     if (input.nPeriod == PERIOD_WEEKLY)
     {
         for (int day = 0; day < DAYS; ++day)
-            body.byRestartWeekday[day] = input.abWeekday[day] ? 1 : 0;
+            TakeShownFlag(body.byRestartWeekday[day], input.abWeekday[day]);
         body.nRestartDay = 1;
     }
     else if (input.nPeriod == PERIOD_MONTHLY)

@@ -8,6 +8,7 @@
 #include "lang/LangManager.h"
 #include "qdb/QUtil.h"
 #include "remotesetup/StationInfo.h"
+#include "remotesetup/SystemSetupModel.h"
 #include "session/LanguageFile.h"
 #include "session/ServiceManager.h"
 #include "sitelog/LogViewConsole.h"
@@ -128,16 +129,12 @@ const UINT kTextFieldIds[CSiteInfoModel::TEXT_FIELDS] = {
     CRemoteSiteInfo::IDC_LOCATION,    CRemoteSiteInfo::IDC_MODEL,
     CRemoteSiteInfo::IDC_DISTRIBUTOR, CRemoteSiteInfo::IDC_SALE_DATE,
     CRemoteSiteInfo::IDC_NOTATION,    CRemoteSiteInfo::IDC_SERVICE_NOTE};
-// The description's display flags: control and byte.
-const std::pair<UINT, size_t> kFlagFields[] = {
-    {CRemoteSiteInfo::IDC_CAMERA_BAR, offsetof(tagSITEDESC, byShowCameraBar)},
-    {CRemoteSiteInfo::IDC_SENSOR_BAR, offsetof(tagSITEDESC, byShowSensorBar)},
-    {CRemoteSiteInfo::IDC_CONTROL_BAR, offsetof(tagSITEDESC, byShowControlBar)},
-    {CRemoteSiteInfo::IDC_MOTION_BOX, offsetof(tagSITEDESC, byShowMotionBox)},
-    {CRemoteSiteInfo::IDC_JPEG_COPY, offsetof(tagSITEDESC, byStillToDiskA)},
-    {CRemoteSiteInfo::IDC_SEARCH_TIP, offsetof(tagSITEDESC, byIntelliSearchTip)},
-    {CRemoteSiteInfo::IDC_DURATION, offsetof(tagSITEDESC, byShowDuration)},
-};
+// The description's display flags' controls, in the model's order of its flags.
+const UINT kFlagIds[CSiteInfoModel::DISPLAY_FLAGS] = {
+    CRemoteSiteInfo::IDC_CAMERA_BAR,  CRemoteSiteInfo::IDC_SENSOR_BAR,
+    CRemoteSiteInfo::IDC_CONTROL_BAR, CRemoteSiteInfo::IDC_MOTION_BOX,
+    CRemoteSiteInfo::IDC_JPEG_COPY,   CRemoteSiteInfo::IDC_SEARCH_TIP,
+    CRemoteSiteInfo::IDC_DURATION};
 // The controls the schedule check opens.
 const std::initializer_list<UINT> kScheduleControls = {CRemoteSiteInfo::IDC_DAILY,
                                                        CRemoteSiteInfo::IDC_WEEKLY,
@@ -173,6 +170,14 @@ const std::initializer_list<UINT> kDescriptionControls = {
 void SetText(CWnd& page, UINT nID, LPCSTR pszKey)
 {
     page.SetDlgItemText(nID, CLangManager::LoadString(pszKey));
+}
+void Check(CWnd& page, UINT nID, BOOL bCheck)
+{
+    page.CheckDlgButton(nID, bCheck ? BST_CHECKED : BST_UNCHECKED);
+}
+BOOL Checked(CWnd& page, UINT nID)
+{
+    return page.IsDlgButtonChecked(nID) == BST_CHECKED;
 }
 void Show(CWnd& page, UINT nID, BOOL bShow)
 {
@@ -242,10 +247,7 @@ BOOL CRemoteSiteInfo::OnInitDialog()
     ShowDescription();
     FillStationPanel();
     ShowClockSchedule();
-    CheckDlgButton(IDC_NO_LIVE_VIEW,
-                   m_pModel->IsLiveViewOptionLoaded() && m_pModel->DisplayOptions().byNoLiveView
-                       ? BST_CHECKED
-                       : BST_UNCHECKED);
+    Check(*this, IDC_NO_LIVE_VIEW, m_pModel->IsNoLiveViewShown());
     EnableSetupControls(*this, {IDC_NO_LIVE_VIEW}, m_pModel->IsLiveViewOptionLoaded());
     SetDlgItemText(IDC_VERSION, site->GetSiteVersion().c_str());
     RequestSiteClock();
@@ -348,12 +350,11 @@ void CRemoteSiteInfo::ShowComputerInfo()
 
 void CRemoteSiteInfo::ShowDescription()
 {
-    const auto* bytes = reinterpret_cast<const BYTE*>(&m_pModel->Description());
     for (int field = 0; field < CSiteInfoModel::TEXT_FIELDS; ++field)
         SetDlgItemText(kTextFieldIds[field],
                        m_pModel->GetDescriptionText(CSiteInfoModel::TextField(field)));
-    for (const auto& flag : kFlagFields)
-        CheckDlgButton(flag.first, bytes[flag.second] ? BST_CHECKED : BST_UNCHECKED);
+    for (int flag = 0; flag < CSiteInfoModel::DISPLAY_FLAGS; ++flag)
+        Check(*this, kFlagIds[flag], m_pModel->IsFlagShown(CSiteInfoModel::DisplayFlag(flag)));
     EnableSetupControls(*this, kDescriptionControls, m_pModel->IsDescriptionLoaded());
 }
 
@@ -365,79 +366,69 @@ void CRemoteSiteInfo::ReadDescription()
         GetDlgItemText(kTextFieldIds[field], text);
         m_pModel->SetDescriptionText(CSiteInfoModel::TextField(field), text);
     }
-    auto* bytes = reinterpret_cast<BYTE*>(&m_pModel->Description());
-    for (const auto& flag : kFlagFields)
-        TakeShownFlag(bytes[flag.second], IsDlgButtonChecked(flag.first) == BST_CHECKED);
+    for (int flag = 0; flag < CSiteInfoModel::DISPLAY_FLAGS; ++flag)
+        m_pModel->TakeFlag(CSiteInfoModel::DisplayFlag(flag), Checked(*this, kFlagIds[flag]));
 }
 
 void CRemoteSiteInfo::ShowClockSchedule()
 {
-    const std::initializer_list<UINT> group = {IDC_AUTO_CLOCK, IDC_AT_REBOOT, IDC_SCHEDULED};
+    const CSiteInfoModel::tagSCHEDULEINPUT shown = m_pModel->GetShownSchedule();
+    SetDlgItemInt(IDC_EVERY, shown.nEvery, FALSE);
+    SetDlgItemInt(IDC_DAY, shown.nDay, FALSE);
+    CheckRadioButton(IDC_DAILY, IDC_MONTHLY, IDC_DAILY + shown.nPeriod);
+    ShowPeriod(shown.nPeriod);
     if (!m_pModel->IsClockScheduleLoaded())
     {
         // Nothing of a setting that did not come is shown or sent.
-        SetDlgItemInt(IDC_EVERY, 1, FALSE);
-        SetDlgItemInt(IDC_DAY, 1, FALSE);
-        CheckRadioButton(IDC_DAILY, IDC_MONTHLY, IDC_DAILY);
-        ShowPeriod(0);
-        EnableSetupControls(*this, group, FALSE);
+        EnableSetupControls(*this, {IDC_AUTO_CLOCK, IDC_AT_REBOOT, IDC_SCHEDULED}, FALSE);
         EnableSetupControls(*this, kScheduleControls, FALSE);
         return;
     }
-    const tagTIMESYNC& sync = m_pModel->ClockSchedule();
-    CheckDlgButton(IDC_AT_REBOOT, sync.nAtReboot ? BST_CHECKED : BST_UNCHECKED);
-    CheckDlgButton(IDC_SCHEDULED, sync.nScheduled ? BST_CHECKED : BST_UNCHECKED);
-    SetDlgItemInt(IDC_EVERY, sync.dwEvery, FALSE);
-    SetDlgItemInt(IDC_DAY, sync.dwDay, FALSE);
-    SYSTEMTIME time = sync.stTime;
+    Check(*this, IDC_AT_REBOOT, shown.bAtReboot);
+    Check(*this, IDC_SCHEDULED, shown.bScheduled);
+    for (int day = 0; day < CSiteInfoModel::DAYS; ++day)
+        Check(*this, IDC_WEEKDAY_FIRST + day, shown.abWeekday[day]);
+    SYSTEMTIME time = m_pModel->ClockSchedule().stTime;
     if (!Picker(*this, IDC_SCHEDULE_TIME)->SetTime(&time))
     {
         GetLocalTime(&time); // no time of day the picker can show: it keeps its own
         Picker(*this, IDC_SCHEDULE_TIME)->SetTime(&time);
     }
     Picker(*this, IDC_SCHEDULE_TIME)->GetTime(&m_stScheduleShown);
-    for (int day = 0; day < 7; ++day)
-        CheckDlgButton(IDC_WEEKDAY_FIRST + day, sync.nWeekday[day] ? BST_CHECKED : BST_UNCHECKED);
-    const int period = CSiteInfoModel::ShownPeriod(sync.nPeriod);
-    CheckRadioButton(IDC_DAILY, IDC_MONTHLY, IDC_DAILY + period);
-    ShowPeriod(period);
     OnScheduleTimeSetting();
 }
 
 void CRemoteSiteInfo::ReadClockSchedule()
 {
-    tagTIMESYNC& sync = m_pModel->ClockSchedule();
-    sync.nAtReboot = IsDlgButtonChecked(IDC_AT_REBOOT) == BST_CHECKED;
-    sync.nScheduled = IsDlgButtonChecked(IDC_SCHEDULED) == BST_CHECKED;
-    sync.dwEvery = GetDlgItemInt(IDC_EVERY, nullptr, FALSE);
-    sync.dwDay = GetDlgItemInt(IDC_DAY, nullptr, FALSE);
+    CSiteInfoModel::tagSCHEDULEINPUT input;
+    input.bAtReboot = Checked(*this, IDC_AT_REBOOT);
+    input.bScheduled = Checked(*this, IDC_SCHEDULED);
+    input.nEvery = GetDlgItemInt(IDC_EVERY, nullptr, FALSE);
+    input.nDay = GetDlgItemInt(IDC_DAY, nullptr, FALSE);
+    for (int day = 0; day < CSiteInfoModel::DAYS; ++day)
+        input.abWeekday[day] = Checked(*this, IDC_WEEKDAY_FIRST + day);
+    input.nPeriod = Checked(*this, IDC_WEEKLY)    ? CSiteInfoModel::PERIOD_WEEKLY
+                    : Checked(*this, IDC_MONTHLY) ? CSiteInfoModel::PERIOD_MONTHLY
+                                                  : CSiteInfoModel::PERIOD_DAILY;
+    m_pModel->StoreClockSchedule(input);
     SYSTEMTIME picked{};
     Picker(*this, IDC_SCHEDULE_TIME)->GetTime(&picked);
     m_pModel->TakeScheduleTime(m_stScheduleShown, picked);
-    for (int day = 0; day < 7; ++day)
-        sync.nWeekday[day] = IsDlgButtonChecked(IDC_WEEKDAY_FIRST + day) == BST_CHECKED;
-    sync.nPeriod = IsDlgButtonChecked(IDC_WEEKLY) == BST_CHECKED    ? 1
-                   : IsDlgButtonChecked(IDC_MONTHLY) == BST_CHECKED ? 2
-                                                                    : 0;
 }
 
 void CRemoteSiteInfo::ShowPeriod(int nPeriod)
 {
-    static const char* const kUnits[] = {"_IDS_SETUP_SYSTEM_RESTART_ROTATE_DAY",
-                                         "_IDS_SETUP_SYSTEM_RESTART_ROTATE_WEEK",
-                                         "_IDS_SETUP_SYSTEM_RESTART_ROTATE_MONTH"};
-    SetText(*this, IDC_UNIT, kUnits[nPeriod]);
-    Show(*this, IDC_DAY_LABEL, nPeriod == 2);
-    Show(*this, IDC_DAY, nPeriod == 2);
-    for (int day = 0; day < 7; ++day)
-        Show(*this, IDC_WEEKDAY_FIRST + day, nPeriod == 1);
+    SetText(*this, IDC_UNIT, CSystemSetupModel::PeriodUnitKey(nPeriod));
+    Show(*this, IDC_DAY_LABEL, nPeriod == CSiteInfoModel::PERIOD_MONTHLY);
+    Show(*this, IDC_DAY, nPeriod == CSiteInfoModel::PERIOD_MONTHLY);
+    for (int day = 0; day < CSiteInfoModel::DAYS; ++day)
+        Show(*this, IDC_WEEKDAY_FIRST + day, nPeriod == CSiteInfoModel::PERIOD_WEEKLY);
 }
 
 void CRemoteSiteInfo::OnScheduleTimeSetting()
 {
     EnableSetupControls(*this, kScheduleControls,
-                        m_pModel && m_pModel->IsClockScheduleLoaded() &&
-                            IsDlgButtonChecked(IDC_SCHEDULED) == BST_CHECKED);
+                        m_pModel && m_pModel->IsScheduleOpen(Checked(*this, IDC_SCHEDULED)));
 }
 
 BOOL CRemoteSiteInfo::Send()
@@ -449,9 +440,7 @@ BOOL CRemoteSiteInfo::Send()
         ReadDescription();
     if (m_pModel->IsClockScheduleLoaded())
         ReadClockSchedule();
-    if (m_pModel->IsLiveViewOptionLoaded())
-        m_pModel->DisplayOptions().byNoLiveView =
-            IsDlgButtonChecked(IDC_NO_LIVE_VIEW) == BST_CHECKED;
+    m_pModel->TakeNoLiveView(Checked(*this, IDC_NO_LIVE_VIEW));
     return ReportSetupSendResult(m_pModel->Send());
 }
 

@@ -88,9 +88,9 @@ protected:
     void OnSetTime();
     void OnGetInternetTime();
     void OnLogView();
-    void OnDaily() { ShowPeriod(0); }
-    void OnWeekly() { ShowPeriod(1); }
-    void OnMonthly() { ShowPeriod(2); }
+    void OnDaily() { ShowPeriod(CSiteInfoModel::PERIOD_DAILY); }
+    void OnWeekly() { ShowPeriod(CSiteInfoModel::PERIOD_WEEKLY); }
+    void OnMonthly() { ShowPeriod(CSiteInfoModel::PERIOD_MONTHLY); }
     void OnScheduleTimeSetting();
     void OnHelp();
     DECLARE_MESSAGE_MAP()

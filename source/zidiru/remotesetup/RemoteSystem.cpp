@@ -7,7 +7,6 @@
 #include "lang/LangManager.h"
 #include "live/DDrawRenderer.h"
 #include "qdb/QUtil.h"
-#include "remotesetup/SiteInfoModel.h"
 #include "win/Win32.h"
 
 #include <cstdlib>
@@ -209,18 +208,15 @@ BOOL CRemoteSystem::OnInitDialog()
     const BOOL loaded = LoadSystemSetup();
     ShowRestartControls(m_pModel->IsSystemLoaded());
     ShowSystem();
-    Check(*this, IDC_WATERMARK, m_pModel->IsWatermarkLoaded() && m_pModel->Watermark().nUse);
-    Check(*this, IDC_WATERMARK_PROOF,
-          m_pModel->IsWatermarkLoaded() && m_pModel->Watermark().nShowProof);
+    Check(*this, IDC_WATERMARK, m_pModel->IsWatermarkUsed());
+    Check(*this, IDC_WATERMARK_PROOF, m_pModel->IsProofShown());
     ShowVideoLoss();
     ShowHardware();
     GetDlgItem(IDC_BACKUP_SCHEDULE)->EnableWindow(m_pModel->HasBackupSchedule());
     // Nothing of a file or record that did not come is open to an edit.
-    const BOOL groupLoaded[GROUPS] = {m_pModel->IsSystemLoaded(), m_pModel->IsSystemLoaded(),
-                                      m_pModel->IsWatermarkLoaded(), m_pModel->IsVideoLossLoaded()};
-    for (int group = 0; group < GROUPS; ++group)
-        if (!groupLoaded[group])
-            EnableGroup(group, FALSE);
+    for (int group = 0; group < CSystemSetupModel::GROUPS; ++group)
+        if (!m_pModel->IsGroupLoaded(CSystemSetupModel::Group(group)))
+            EnableGroup(CSystemSetupModel::Group(group), FALSE);
     EnableSheet(TRUE);
     if (!loaded)
         ReportNotLoaded();
@@ -230,26 +226,27 @@ BOOL CRemoteSystem::OnInitDialog()
 BOOL CRemoteSystem::LoadSystemSetup()
 {
     Check(*this, IDC_ALTERNATE_DISPLAY,
-          CQUtil::GetRegValueString(HKEY_LOCAL_MACHINE, kSettingsKey, kDisplayTypeValue) == "1");
+          CSystemSetupModel::IsAlternateDisplay(
+              CQUtil::GetRegValueString(HKEY_LOCAL_MACHINE, kSettingsKey, kDisplayTypeValue)));
     return m_pModel->Load();
 }
 
-void CRemoteSystem::EnableGroup(int nGroup, BOOL bEnable)
+void CRemoteSystem::EnableGroup(CSystemSetupModel::Group group, BOOL bEnable)
 {
-    switch (nGroup)
+    switch (group)
     {
-        case GROUP_SHUTDOWN:
+        case CSystemSetupModel::GROUP_SHUTDOWN:
             EnableSetupControls(*this, kShutdownControls, bEnable);
             break;
-        case GROUP_RESTART:
+        case CSystemSetupModel::GROUP_RESTART:
             EnableSetupControls(*this, {IDC_RESTART}, bEnable);
             EnableSetupControls(*this, m_pModel->IsNewForm() ? kNewFormControls : kOldFormControls,
                                 bEnable);
             break;
-        case GROUP_WATERMARK:
+        case CSystemSetupModel::GROUP_WATERMARK:
             EnableSetupControls(*this, kWatermarkControls, bEnable);
             break;
-        case GROUP_VIDEO_LOSS:
+        case CSystemSetupModel::GROUP_VIDEO_LOSS:
             EnableSetupControls(*this, kLossControls, bEnable);
             break;
         default:
@@ -282,26 +279,7 @@ void CRemoteSystem::OnRestartTimeChange(NMHDR*, LRESULT* pResult)
 
 void CRemoteSystem::ReportNotLoaded()
 {
-    // Which group lacks which file or record: a site may simply keep no such file, and asking
-    // the operator to open the setup again would not help.
-    auto line = [](CString& text, const CString& group, const CString& what)
-    { text += "\n" + group + ": " + what; };
-    auto quoted = [](const char* name) { return "\"" + CString(name) + "\""; };
-    CString text = CLangManager::LoadString("_IDS_REMOTE_SYSTEM_NOT_LOADED");
-    if (!m_pModel->IsSystemLoaded())
-        line(text,
-             CLangManager::LoadString("_IDS_REMOTE_SYSTEM_C_STATIC_SYSOFF") + ", " +
-                 CLangManager::LoadString("_IDS_REMOTE_SYSTEM_C_STATIC_RESTART"),
-             quoted(CSystemSetupModel::SYSTEM_FILE));
-    if (!m_pModel->IsWatermarkLoaded())
-        line(text, CLangManager::LoadString("_IDS_PPSYSSET_STATIC_WATER_MARK_SET"),
-             CLangManager::LoadString("_IDS_REMOTE_SYSTEM_NOT_LOADED_RECORD"));
-    const CString loss = CLangManager::LoadString("_IDS_MSG_VIDEO_LOSS");
-    if (!m_pModel->IsVideoLossFileLoaded())
-        line(text, loss, quoted(CSystemSetupModel::VIDEO_LOSS_FILE));
-    if (!m_pModel->AreRelaysLoaded())
-        line(text, loss, CLangManager::LoadString("_IDS_REMOTE_SYSTEM_NOT_LOADED_OUTPUTS"));
-    ReportSetupLoadFailedText(*this, text);
+    ReportSetupLoadFailedText(*this, m_pModel->GetNotLoadedText());
 }
 
 void CRemoteSystem::SetControlTexts()
@@ -388,19 +366,20 @@ void CRemoteSystem::ShowSystem()
     {
         Check(*this, IDC_SHUTDOWN_FIRST + day, body.byShutdownUse[day]);
         Select(*this, IDC_SHUTDOWN_HOUR_FIRST + day, body.byShutdownHour[day]);
-        Select(*this, IDC_SHUTDOWN_MINUTE_FIRST + day, body.byShutdownMinute[day] / 10);
+        Select(*this, IDC_SHUTDOWN_MINUTE_FIRST + day,
+               CSystemSetupModel::MinuteItem(body.byShutdownMinute[day]));
     }
     Check(*this, IDC_RESTART, body.byRestartUse);
     if (!m_pModel->IsNewForm())
     {
         Select(*this, IDC_RESTART_HOUR, body.byRestartHour);
-        Select(*this, IDC_RESTART_MINUTE, body.byRestartMinute / 10);
+        Select(*this, IDC_RESTART_MINUTE, CSystemSetupModel::MinuteItem(body.byRestartMinute));
         return;
     }
     SYSTEMTIME time{};
     GetLocalTime(&time);
-    time.wHour = body.byRestartHour < 24 ? body.byRestartHour : 0;
-    time.wMinute = body.byRestartMinute < 60 ? body.byRestartMinute : 0;
+    time.wHour = WORD(CSystemSetupModel::ShownRestartHour(body.byRestartHour));
+    time.wMinute = WORD(CSystemSetupModel::ShownRestartMinute(body.byRestartMinute));
     time.wSecond = 0;
     time.wMilliseconds = 0;
     static_cast<CDateTimeCtrl*>(GetDlgItem(IDC_RESTART_TIME))->SetTime(&time);
@@ -409,8 +388,7 @@ void CRemoteSystem::ShowSystem()
     for (int day = 0; day < kDays; ++day)
         Check(*this, IDC_RESTART_WEEKDAY_FIRST + day, body.byRestartWeekday[day]);
     const int period = CSystemSetupModel::ShownPeriod(body.nRestartPeriod);
-    if (body.nRestartPeriod >= CSystemSetupModel::PERIOD_DAILY &&
-        body.nRestartPeriod <= CSystemSetupModel::PERIOD_MONTHLY)
+    if (CSystemSetupModel::IsKnownPeriod(body.nRestartPeriod))
         CheckRadioButton(IDC_RESTART_DAILY, IDC_RESTART_MONTHLY, IDC_RESTART_DAILY + period);
     ShowPeriod(period);
     OnRestartUsed();
@@ -449,9 +427,9 @@ void CRemoteSystem::ShowVideoLoss()
         AddItems(*this, IDC_LOSS_RELAY, relay, relay, 1, "%d");
     if (!m_pModel->IsVideoLossLoaded())
         return;
-    const tagVLOSSSETUP& loss = m_pModel->VideoLoss();
-    Check(*this, IDC_LOSS_ALARM, loss.byAlarmOut);
-    Check(*this, IDC_LOSS_BEEP, loss.byBeep);
+    const CSystemSetupModel::tagLOSSINPUT loss = m_pModel->GetShownVideoLoss();
+    Check(*this, IDC_LOSS_ALARM, loss.bAlarm);
+    Check(*this, IDC_LOSS_BEEP, loss.bBeep);
     SetNumber(*this, IDC_LOSS_RELAY, loss.nRelay);
     SetNumber(*this, IDC_LOSS_HOURS, loss.nHours);
     SetNumber(*this, IDC_LOSS_MINUTES, loss.nMinutes);
@@ -460,74 +438,71 @@ void CRemoteSystem::ShowVideoLoss()
 
 void CRemoteSystem::ReadVideoLoss()
 {
-    tagVLOSSSETUP& loss = m_pModel->VideoLoss();
-    loss.byAlarmOut = Checked(*this, IDC_LOSS_ALARM);
-    loss.byBeep = Checked(*this, IDC_LOSS_BEEP);
+    CSystemSetupModel::tagLOSSINPUT loss;
+    loss.bAlarm = Checked(*this, IDC_LOSS_ALARM);
+    loss.bBeep = Checked(*this, IDC_LOSS_BEEP);
     loss.nRelay = Number(*this, IDC_LOSS_RELAY);
     loss.nHours = Number(*this, IDC_LOSS_HOURS);
     loss.nMinutes = Number(*this, IDC_LOSS_MINUTES);
     loss.nSeconds = Number(*this, IDC_LOSS_SECONDS);
+    m_pModel->StoreVideoLoss(loss);
 }
 
 void CRemoteSystem::ShowHardware()
 {
-    const CSystemSetupModel::tagHARDWARE& hw = m_pModel->GetHardware();
-    const CString unused = CLangManager::LoadString("_IDS_UNUSED");
+    const CSystemSetupModel::tagHARDWAREITEMS items = m_pModel->GetHardwareItems();
     if (m_pModel->HasVipDisplay())
     {
         Combo(*this, IDC_DISPLAY_CARD)
             .AddString(CLangManager::LoadString("_IDS_REMOTE_SYSTEM_VIP_UNUSED"));
         Combo(*this, IDC_DISPLAY_CARD)
             .AddString(CLangManager::LoadString("_IDS_REMOTE_SYSTEM_VIP_USED"));
-        Select(*this, IDC_DISPLAY_CARD, hw.nVipDisplay);
     }
     else
-    {
         for (const char* card : {"UNKNOWN", "ATI", "Riva TNT", "Banshee"})
             Combo(*this, IDC_DISPLAY_CARD).AddString(card);
-        Select(*this, IDC_DISPLAY_CARD, hw.nDisplayCard < 0 ? 0 : hw.nDisplayCard);
-    }
-    // Ports: COM1, COM2 or unused.
-    auto port = [](int value) { return value == 0 ? 1 : value == 1 ? 2 : 0; };
+    Select(*this, IDC_DISPLAY_CARD, items.nDisplay);
+    const CString unused = CLangManager::LoadString("_IDS_UNUSED");
     for (UINT id : {UINT(IDC_CONTROL_PORT), UINT(IDC_QWD_PORT)})
     {
         Combo(*this, id).AddString(unused);
         Combo(*this, id).AddString("COM1");
         Combo(*this, id).AddString("COM2");
     }
-    Select(*this, IDC_CONTROL_PORT, hw.nControlPort < 0 ? 1 : port(hw.nControlPort));
-    Select(*this, IDC_QWD_PORT, port(hw.nQwdPort));
+    Select(*this, IDC_CONTROL_PORT, items.nControlPort);
+    Select(*this, IDC_QWD_PORT, items.nQwdPort);
     Combo(*this, IDC_PTZ_PORT).AddString("COM1");
     Combo(*this, IDC_PTZ_PORT).AddString("COM2");
-    Select(*this, IDC_PTZ_PORT, hw.nPtzPort < 0 ? 0 : hw.nPtzPort);
+    Select(*this, IDC_PTZ_PORT, items.nPtzPort);
     Combo(*this, IDC_VIDEO_FORMAT).AddString("NTSC");
     Combo(*this, IDC_VIDEO_FORMAT).AddString("PAL");
-    Select(*this, IDC_VIDEO_FORMAT, hw.nVideoFormat == 3 ? 1 : 0);
+    Select(*this, IDC_VIDEO_FORMAT, items.nVideoFormat);
 }
 
 void CRemoteSystem::ShowPeriod(int nPeriod)
 {
-    static const char* const kUnits[] = {"_IDS_SETUP_SYSTEM_RESTART_ROTATE_DAY",
-                                         "_IDS_SETUP_SYSTEM_RESTART_ROTATE_WEEK",
-                                         "_IDS_SETUP_SYSTEM_RESTART_ROTATE_MONTH"};
     m_nPeriod = nPeriod;
-    SetDlgItemText(IDC_RESTART_UNIT, CLangManager::LoadString(kUnits[nPeriod]));
-    Show(*this, {IDC_RESTART_DAY_LABEL, IDC_RESTART_DAY}, nPeriod == 2);
+    SetDlgItemText(IDC_RESTART_UNIT,
+                   CLangManager::LoadString(CSystemSetupModel::PeriodUnitKey(nPeriod)));
+    Show(*this, {IDC_RESTART_DAY_LABEL, IDC_RESTART_DAY},
+         nPeriod == CSystemSetupModel::PERIOD_MONTHLY);
     for (int day = 0; day < kDays; ++day)
-        Show(*this, {UINT(IDC_RESTART_WEEKDAY_FIRST + day)}, nPeriod == 1);
+        Show(*this, {UINT(IDC_RESTART_WEEKDAY_FIRST + day)},
+             nPeriod == CSystemSetupModel::PERIOD_WEEKLY);
 }
 
 void CRemoteSystem::OnRestartUsed()
 {
     if (m_pModel && m_pModel->IsNewForm())
         EnableSetupControls(*this, kNewFormInputs,
-                            m_pModel->IsSystemLoaded() && Checked(*this, IDC_RESTART));
+                            m_pModel->AreRestartInputsOpen(Checked(*this, IDC_RESTART)));
 }
 
 void CRemoteSystem::ApplyDisplayType()
 {
-    CQUtil::SetRegValue(HKEY_LOCAL_MACHINE, kSettingsKey, kDisplayTypeValue,
-                        Checked(*this, IDC_ALTERNATE_DISPLAY) ? "1" : "0");
+    CQUtil::SetRegValue(
+        HKEY_LOCAL_MACHINE, kSettingsKey, kDisplayTypeValue,
+        CSystemSetupModel::DisplayTypeSetting(Checked(*this, IDC_ALTERNATE_DISPLAY)));
     DDrawCloseSurfaces();
     Sleep(kRendererRestartPauseMs);
     DDrawOpenSurfaces();
@@ -542,11 +517,7 @@ BOOL CRemoteSystem::Send()
     GetDlgItem(IDC_SEND)->EnableWindow(FALSE);
     if (m_pModel->IsSystemLoaded())
         ReadSystem();
-    if (m_pModel->IsWatermarkLoaded())
-    {
-        m_pModel->Watermark().nUse = Checked(*this, IDC_WATERMARK);
-        m_pModel->Watermark().nShowProof = Checked(*this, IDC_WATERMARK_PROOF);
-    }
+    m_pModel->StoreWatermark(Checked(*this, IDC_WATERMARK), Checked(*this, IDC_WATERMARK_PROOF));
     if (m_pModel->IsVideoLossLoaded())
         ReadVideoLoss();
     const CSetupPageModel::tagSENDRESULT result = m_pModel->Send();

@@ -64,28 +64,19 @@ protected:
     // The site's backup schedules, in their own dialog.
     void OnSiteBackupSchedule();
     void OnRestartUsed();
-    void OnDaily() { ShowPeriod(0); }
-    void OnWeekly() { ShowPeriod(1); }
-    void OnMonthly() { ShowPeriod(2); }
+    void OnDaily() { ShowPeriod(CSystemSetupModel::PERIOD_DAILY); }
+    void OnWeekly() { ShowPeriod(CSystemSetupModel::PERIOD_WEEKLY); }
+    void OnMonthly() { ShowPeriod(CSystemSetupModel::PERIOD_MONTHLY); }
     void OnHelp();
     // The restart time keeps whole minutes.
     void OnRestartTimeChange(NMHDR* pNMHDR, LRESULT* pResult);
     DECLARE_MESSAGE_MAP()
 
 private:
-    // The control groups that a file or record which did not load leaves disabled.
-    enum
-    {
-        GROUP_SHUTDOWN,
-        GROUP_RESTART,
-        GROUP_WATERMARK,
-        GROUP_VIDEO_LOSS,
-        GROUPS,
-    };
     // The station's display type into its check, then the site's files and records; TRUE when
     // all came.
     BOOL LoadSystemSetup();
-    void EnableGroup(int nGroup, BOOL bEnable);
+    void EnableGroup(CSystemSetupModel::Group group, BOOL bEnable);
     // The restart controls of the site's form shown (the other form's hidden), enabled or not.
     void ShowRestartControls(BOOL bEnable);
     void SetControlTexts();
@@ -102,7 +93,7 @@ private:
     void EnableSheet(BOOL bEnable);
 
     std::unique_ptr<CSystemSetupModel> m_pModel;
-    int m_nPeriod = 0;
+    int m_nPeriod = CSystemSetupModel::PERIOD_DAILY;
     // Send (or Setup), Close and Help in the skin's looks.
     CSkinButton m_aPageButtons[CSkinLayout::PAGE_BUTTONS];
 };

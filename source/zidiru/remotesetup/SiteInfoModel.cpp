@@ -32,6 +32,14 @@ char* FieldBytes(tagSITEDESC& desc, CSiteInfoModel::TextField field)
         desc.szDistributor, desc.szSaleDate, desc.szNotation, desc.szServiceNote};
     return fields[field];
 }
+BYTE& FlagByte(tagSITEDESC& desc, CSiteInfoModel::DisplayFlag flag)
+{
+    BYTE* const flags[CSiteInfoModel::DISPLAY_FLAGS] = {
+        &desc.byShowCameraBar, &desc.byShowSensorBar, &desc.byShowControlBar,
+        &desc.byShowMotionBox, &desc.byStillToDiskA,  &desc.byIntelliSearchTip,
+        &desc.byShowDuration};
+    return *flags[flag];
+}
 } // namespace
 
 CSiteInfoModel::CSiteInfoModel(CSetupSite* pSite)
@@ -85,6 +93,64 @@ int CSiteInfoModel::ShownPeriod(int32_t nStoredPeriod)
 {
     return nStoredPeriod == PERIOD_WEEKLY || nStoredPeriod == PERIOD_MONTHLY ? int(nStoredPeriod)
                                                                              : PERIOD_DAILY;
+}
+
+BOOL CSiteInfoModel::IsFlagShown(DisplayFlag flag)
+{
+    return flag >= 0 && flag < DISPLAY_FLAGS && IsDescriptionLoaded() &&
+           FlagByte(Description(), flag) != 0;
+}
+
+void CSiteInfoModel::TakeFlag(DisplayFlag flag, BOOL bShown)
+{
+    if (flag >= 0 && flag < DISPLAY_FLAGS && IsDescriptionLoaded())
+        TakeShownFlag(FlagByte(Description(), flag), bShown);
+}
+
+CSiteInfoModel::tagSCHEDULEINPUT CSiteInfoModel::GetShownSchedule()
+{
+    tagSCHEDULEINPUT shown;
+    if (!IsClockScheduleLoaded())
+        return shown;
+    const tagTIMESYNC& sync = ClockSchedule();
+    shown.bAtReboot = sync.nAtReboot != 0;
+    shown.bScheduled = sync.nScheduled != 0;
+    shown.nPeriod = ShownPeriod(sync.nPeriod);
+    shown.nEvery = sync.dwEvery;
+    shown.nDay = sync.dwDay;
+    for (int day = 0; day < DAYS; ++day)
+        shown.abWeekday[day] = sync.nWeekday[day] != 0;
+    return shown;
+}
+
+void CSiteInfoModel::StoreClockSchedule(const tagSCHEDULEINPUT& input)
+{
+    if (!IsClockScheduleLoaded())
+        return;
+    tagTIMESYNC& sync = ClockSchedule();
+    sync.nAtReboot = input.bAtReboot;
+    sync.nScheduled = input.bScheduled;
+    sync.dwEvery = input.nEvery;
+    sync.dwDay = input.nDay;
+    for (int day = 0; day < DAYS; ++day)
+        sync.nWeekday[day] = input.abWeekday[day];
+    sync.nPeriod = input.nPeriod;
+}
+
+BOOL CSiteInfoModel::IsScheduleOpen(BOOL bScheduledChecked) const
+{
+    return IsClockScheduleLoaded() && bScheduledChecked;
+}
+
+BOOL CSiteInfoModel::IsNoLiveViewShown()
+{
+    return IsLiveViewOptionLoaded() && DisplayOptions().byNoLiveView != 0;
+}
+
+void CSiteInfoModel::TakeNoLiveView(BOOL bShown)
+{
+    if (IsLiveViewOptionLoaded())
+        TakeShownFlag(DisplayOptions().byNoLiveView, bShown);
 }
 
 CSiteClockPoll::Action CSiteClockPoll::OnTick(BOOL bArrived)

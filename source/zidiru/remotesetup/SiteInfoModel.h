@@ -32,6 +32,30 @@ public:
     };
     // Bytes of each text field, its terminator's included.
     static const size_t FIELD_WIDTHS[TEXT_FIELDS];
+    // The description's display flags, each a byte a check box shows.
+    enum DisplayFlag
+    {
+        FLAG_CAMERA_BAR,
+        FLAG_SENSOR_BAR,
+        FLAG_CONTROL_BAR,
+        FLAG_MOTION_BOX,
+        FLAG_JPEG_COPY,
+        FLAG_SEARCH_TIP,
+        FLAG_DURATION,
+        DISPLAY_FLAGS,
+    };
+    static constexpr int DAYS = 7;
+    // What the automatic clock setting's controls show and give back.
+    struct tagSCHEDULEINPUT
+    {
+        BOOL bAtReboot = FALSE;
+        BOOL bScheduled = FALSE;
+        int nPeriod = 0;
+        // A setting that did not load shows every first day.
+        UINT nEvery = 1;
+        UINT nDay = 1;
+        BOOL abWeekday[DAYS] = {};
+    };
     // The clock setting's periods.
     static constexpr int PERIOD_DAILY = 0;
     static constexpr int PERIOD_WEEKLY = 1;
@@ -67,6 +91,20 @@ public:
     void SetDescriptionText(TextField field, const CString& strText);
     // The period a stored one shows: weekly and monthly as they are, anything else daily.
     static int ShownPeriod(int32_t nStoredPeriod);
+    // Whether a display flag's box shows checked (unchecked while the description did not load),
+    // and what the box gives back: a box left as shown keeps its byte.
+    BOOL IsFlagShown(DisplayFlag flag);
+    void TakeFlag(DisplayFlag flag, BOOL bShown);
+    // What the clock setting's controls show: its values, or every first day, daily, when it did
+    // not load; and what they give back (its time apart: TakeScheduleTime).
+    tagSCHEDULEINPUT GetShownSchedule();
+    void StoreClockSchedule(const tagSCHEDULEINPUT& input);
+    // The schedule's controls are open while the setting loaded and its schedule is checked.
+    BOOL IsScheduleOpen(BOOL bScheduledChecked) const;
+    // The local live view option's check, and what it gives back (a check left as shown keeps
+    // its byte).
+    BOOL IsNoLiveViewShown();
+    void TakeNoLiveView(BOOL bShown);
 
     // Sends what loaded: the description when it changed (its "sent" byte set first), the clock
     // setting on every Send with its send time, the display options when they changed.

@@ -4,6 +4,7 @@
 
 #include "devicesetup/SetupBlockFile.h"
 #include "devicesetup/SetupSite.h"
+#include "lang/LangManager.h"
 
 #include <cstdint>
 #include <cstring>
@@ -13,6 +14,13 @@ namespace
 BOOL AtLeast(CSetupSite* pSite, const char* pszVersion)
 {
     return pSite && pSite->IsSiteVersionAtLeast(pszVersion);
+}
+// A minute list's item, unless it has none or is the one the stored minute showed (a minute off
+// the list's steps shows the step below it).
+void TakeMinuteItem(BYTE& byMinute, int nItem)
+{
+    if (nItem >= 0 && nItem != CSystemSetupModel::MinuteItem(byMinute))
+        byMinute = BYTE(nItem * CSystemSetupModel::MINUTE_STEP);
 }
 // The smallest transfer class, which every one-value file fits.
 constexpr int kValueFileSizeClass = 4096;
@@ -99,6 +107,83 @@ int CSystemSetupModel::ShownPeriod(int32_t nStoredPeriod)
                                                                            : PERIOD_MONTHLY;
 }
 
+BOOL CSystemSetupModel::IsKnownPeriod(int32_t nStoredPeriod)
+{
+    return nStoredPeriod >= PERIOD_DAILY && nStoredPeriod <= PERIOD_MONTHLY;
+}
+
+const char* CSystemSetupModel::PeriodUnitKey(int nPeriod)
+{
+    static const char* const kUnits[] = {"_IDS_SETUP_SYSTEM_RESTART_ROTATE_DAY",
+                                         "_IDS_SETUP_SYSTEM_RESTART_ROTATE_WEEK",
+                                         "_IDS_SETUP_SYSTEM_RESTART_ROTATE_MONTH"};
+    return kUnits[ShownPeriod(nPeriod)];
+}
+
+BOOL CSystemSetupModel::AreRestartInputsOpen(BOOL bRestartChecked) const
+{
+    return IsSystemLoaded() && bRestartChecked;
+}
+
+CSystemSetupModel::tagHARDWAREITEMS CSystemSetupModel::GetHardwareItems() const
+{
+    // The port files hold 0 for COM1 and 1 for COM2; anything else is unused.
+    auto port = [](int value) {
+        return value == 0 ? PORT_ITEM_COM1 : value == 1 ? PORT_ITEM_COM2 : PORT_ITEM_UNUSED;
+    };
+    tagHARDWAREITEMS items;
+    if (m_bVipDisplay)
+        items.nDisplay = m_hardware.nVipDisplay;
+    else
+        items.nDisplay = m_hardware.nDisplayCard < 0 ? 0 : m_hardware.nDisplayCard;
+    items.nControlPort =
+        m_hardware.nControlPort < 0 ? PORT_ITEM_COM1 : port(m_hardware.nControlPort);
+    items.nQwdPort = port(m_hardware.nQwdPort);
+    items.nPtzPort = m_hardware.nPtzPort < 0 ? 0 : m_hardware.nPtzPort;
+    items.nVideoFormat = m_hardware.nVideoFormat == VIDEO_FORMAT_PAL ? VIDEO_FORMAT_ITEM_PAL : 0;
+    return items;
+}
+
+BOOL CSystemSetupModel::IsGroupLoaded(Group group) const
+{
+    switch (group)
+    {
+        case GROUP_SHUTDOWN:
+        case GROUP_RESTART:
+            return IsSystemLoaded();
+        case GROUP_WATERMARK:
+            return IsWatermarkLoaded();
+        case GROUP_VIDEO_LOSS:
+            return IsVideoLossLoaded();
+        default:
+            return FALSE;
+    }
+}
+
+CString CSystemSetupModel::GetNotLoadedText() const
+{
+    // Which group lacks which file or record: a site may simply keep no such file, and asking
+    // the operator to open the setup again would not help.
+    auto line = [](CString& text, const CString& group, const CString& what)
+    { text += "\n" + group + ": " + what; };
+    auto quoted = [](const char* name) { return "\"" + CString(name) + "\""; };
+    CString text = CLangManager::LoadString("_IDS_REMOTE_SYSTEM_NOT_LOADED");
+    if (!IsSystemLoaded())
+        line(text,
+             CLangManager::LoadString("_IDS_REMOTE_SYSTEM_C_STATIC_SYSOFF") + ", " +
+                 CLangManager::LoadString("_IDS_REMOTE_SYSTEM_C_STATIC_RESTART"),
+             quoted(SYSTEM_FILE));
+    if (!IsWatermarkLoaded())
+        line(text, CLangManager::LoadString("_IDS_PPSYSSET_STATIC_WATER_MARK_SET"),
+             CLangManager::LoadString("_IDS_REMOTE_SYSTEM_NOT_LOADED_RECORD"));
+    const CString loss = CLangManager::LoadString("_IDS_MSG_VIDEO_LOSS");
+    if (!IsVideoLossFileLoaded())
+        line(text, loss, quoted(VIDEO_LOSS_FILE));
+    if (!AreRelaysLoaded())
+        line(text, loss, CLangManager::LoadString("_IDS_REMOTE_SYSTEM_NOT_LOADED_OUTPUTS"));
+    return text;
+}
+
 void CSystemSetupModel::StoreShutdown(int nDay, BOOL bUse, int nHourItem, int nMinuteItem)
 {
     if (nDay < 0 || nDay >= DAYS || !IsSystemLoaded())
@@ -107,8 +192,7 @@ void CSystemSetupModel::StoreShutdown(int nDay, BOOL bUse, int nHourItem, int nM
     TakeShownFlag(body.byShutdownUse[nDay], bUse);
     if (nHourItem >= 0)
         body.byShutdownHour[nDay] = BYTE(nHourItem);
-    if (nMinuteItem >= 0)
-        body.byShutdownMinute[nDay] = BYTE(nMinuteItem * MINUTE_STEP);
+    TakeMinuteItem(body.byShutdownMinute[nDay], nMinuteItem);
 }
 
 void CSystemSetupModel::StoreOldRestart(BOOL bUse, int nHourItem, int nMinuteItem)
@@ -119,8 +203,7 @@ void CSystemSetupModel::StoreOldRestart(BOOL bUse, int nHourItem, int nMinuteIte
     TakeShownFlag(body.byRestartUse, bUse);
     if (nHourItem >= 0)
         body.byRestartHour = BYTE(nHourItem);
-    if (nMinuteItem >= 0)
-        body.byRestartMinute = BYTE(nMinuteItem * MINUTE_STEP);
+    TakeMinuteItem(body.byRestartMinute, nMinuteItem);
 }
 
 void CSystemSetupModel::StoreNewRestart(const tagRESTARTINPUT& input)
@@ -131,8 +214,10 @@ void CSystemSetupModel::StoreNewRestart(const tagRESTARTINPUT& input)
     TakeShownFlag(body.byRestartUse, input.bUse);
     body.nRestartEvery = input.nEvery;
     body.nRestartPeriod = input.nPeriod;
-    body.byRestartHour = BYTE(input.nHour);
-    body.byRestartMinute = BYTE(input.nMinute);
+    if (input.nHour != ShownRestartHour(body.byRestartHour))
+        body.byRestartHour = BYTE(input.nHour);
+    if (input.nMinute != ShownRestartMinute(body.byRestartMinute))
+        body.byRestartMinute = BYTE(input.nMinute);
     if (input.nPeriod == PERIOD_WEEKLY)
     {
         for (int day = 0; day < DAYS; ++day)
@@ -141,6 +226,42 @@ void CSystemSetupModel::StoreNewRestart(const tagRESTARTINPUT& input)
     }
     else if (input.nPeriod == PERIOD_MONTHLY)
         body.nRestartDay = input.nDay;
+}
+
+void CSystemSetupModel::StoreWatermark(BOOL bUse, BOOL bShowProof)
+{
+    if (!IsWatermarkLoaded())
+        return;
+    Watermark().nUse = bUse;
+    Watermark().nShowProof = bShowProof;
+}
+
+CSystemSetupModel::tagLOSSINPUT CSystemSetupModel::GetShownVideoLoss()
+{
+    tagLOSSINPUT shown;
+    if (!IsVideoLossLoaded())
+        return shown;
+    const tagVLOSSSETUP& loss = VideoLoss();
+    shown.bAlarm = loss.byAlarmOut != 0;
+    shown.bBeep = loss.byBeep != 0;
+    shown.nRelay = loss.nRelay;
+    shown.nHours = loss.nHours;
+    shown.nMinutes = loss.nMinutes;
+    shown.nSeconds = loss.nSeconds;
+    return shown;
+}
+
+void CSystemSetupModel::StoreVideoLoss(const tagLOSSINPUT& input)
+{
+    if (!IsVideoLossLoaded())
+        return;
+    tagVLOSSSETUP& loss = VideoLoss();
+    TakeShownFlag(loss.byAlarmOut, input.bAlarm);
+    TakeShownFlag(loss.byBeep, input.bBeep);
+    loss.nRelay = input.nRelay;
+    loss.nHours = input.nHours;
+    loss.nMinutes = input.nMinutes;
+    loss.nSeconds = input.nSeconds;
 }
 
 CSetupPageModel::tagSENDRESULT CSystemSetupModel::Send()

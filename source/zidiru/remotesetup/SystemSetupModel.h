@@ -53,6 +53,44 @@ public:
     static constexpr int PERIOD_MONTHLY = 2;
     // The shutdown and restart minutes' lists step by this much.
     static constexpr int MINUTE_STEP = 10;
+    // The ports' lists: unused, COM1, COM2.
+    static constexpr int PORT_ITEM_UNUSED = 0;
+    static constexpr int PORT_ITEM_COM1 = 1;
+    static constexpr int PORT_ITEM_COM2 = 2;
+    // The video format file's value of PAL, the second item of its list; anything else is NTSC.
+    static constexpr int VIDEO_FORMAT_PAL = 3;
+    static constexpr int VIDEO_FORMAT_ITEM_PAL = 1;
+
+    // The control groups a file or record that did not load leaves disabled.
+    enum Group
+    {
+        GROUP_SHUTDOWN,
+        GROUP_RESTART,
+        GROUP_WATERMARK,
+        GROUP_VIDEO_LOSS,
+        GROUPS,
+    };
+
+    // The items the site hardware lists show; -1 none.
+    struct tagHARDWAREITEMS
+    {
+        int nDisplay = -1;
+        int nControlPort = -1;
+        int nPtzPort = -1;
+        int nQwdPort = -1;
+        int nVideoFormat = -1;
+    };
+
+    // What the video-loss controls show and give back.
+    struct tagLOSSINPUT
+    {
+        BOOL bAlarm = FALSE;
+        BOOL bBeep = FALSE;
+        int32_t nRelay = 0;
+        int32_t nHours = 0;
+        int32_t nMinutes = 0;
+        int32_t nSeconds = 0;
+    };
 
     // What the restart controls of the newer form show.
     struct tagRESTARTINPUT
@@ -88,18 +126,51 @@ public:
     // The relays in use (1-16) that the alarm may drive.
     std::vector<int> GetRelaysInUse() const;
     const tagHARDWARE& GetHardware() const { return m_hardware; }
+    // The hardware's values as the items of the page's lists: the display card (or the VIP
+    // display's state), the ports, the video format; a file that did not come shows the list's
+    // default (the control card's port COM1, the others their first item).
+    tagHARDWAREITEMS GetHardwareItems() const;
+    // TRUE when the group's file or record loaded and its controls may take edits.
+    BOOL IsGroupLoaded(Group group) const;
+    // The box that names what did not load and the groups it leaves disabled.
+    CString GetNotLoadedText() const;
+
+    // The item a minute list shows for a stored minute (past the list: none).
+    static int MinuteItem(BYTE byMinute) { return byMinute / MINUTE_STEP; }
+    // The restart time the newer form's picker shows: an hour or minute past the clock shows 0.
+    static int ShownRestartHour(BYTE byHour) { return byHour < 24 ? byHour : 0; }
+    static int ShownRestartMinute(BYTE byMinute) { return byMinute < 60 ? byMinute : 0; }
+    // TRUE when a period button shows the stored period checked (others check none).
+    static BOOL IsKnownPeriod(int32_t nStoredPeriod);
+    // The language key of the restart's unit for a period (days, weeks, months).
+    static const char* PeriodUnitKey(int nPeriod);
+    // The newer form's restart inputs are open while the file loaded and restarting is checked.
+    BOOL AreRestartInputsOpen(BOOL bRestartChecked) const;
+    // The station's display type: its setting's text read as the check, and written from it.
+    static BOOL IsAlternateDisplay(const CString& strSetting) { return strSetting == "1"; }
+    static const char* DisplayTypeSetting(BOOL bAlternate) { return bAlternate ? "1" : "0"; }
 
     // The period the restart controls show for the stored one: daily and weekly as they are,
     // anything else monthly.
     static int ShownPeriod(int32_t nStoredPeriod);
     // One weekday's shutdown from its check and lists (a list without a selection, -1, keeps
-    // the stored value).
+    // the stored value, and so does a minute list left on the item it showed).
     void StoreShutdown(int nDay, BOOL bUse, int nHourItem, int nMinuteItem);
     // The older form's single restart time from its lists, as above.
     void StoreOldRestart(BOOL bUse, int nHourItem, int nMinuteItem);
     // The newer form's restart schedule: a weekly one takes its weekdays and day 1, a monthly
-    // one its day; what the period does not use stays as loaded.
+    // one its day; what the period does not use stays as loaded, and an hour or minute left as
+    // the picker showed it keeps the stored one.
     void StoreNewRestart(const tagRESTARTINPUT& input);
+    // What the watermark's checks show: unchecked while the record did not load.
+    BOOL IsWatermarkUsed() { return IsWatermarkLoaded() && Watermark().nUse != 0; }
+    BOOL IsProofShown() { return IsWatermarkLoaded() && Watermark().nShowProof != 0; }
+    // The watermark's checks.
+    void StoreWatermark(BOOL bUse, BOOL bShowProof);
+    // What the video-loss controls show for the loaded file, and what they give back: a flag left
+    // as shown keeps its byte.
+    tagLOSSINPUT GetShownVideoLoss();
+    void StoreVideoLoss(const tagLOSSINPUT& input);
 
     // Sends what loaded and changed; the audit record follows a store.
     CSetupPageModel::tagSENDRESULT Send();

@@ -176,4 +176,19 @@ TEST_F(SiteInfoModelRulesTest, ARefusedDescriptionIsNeverStoredAndTheRestGoesAsS
     expected.stSent = stored.stSent; // the send time is the station's
     EXPECT_EQ(BytesOf(stored), BytesOf(expected));
 }
+// The clock set by hand takes the date picker's date and the time picker's time of day.
+TEST(SiteInfoModelClockTest, TheSiteClockJoinsTheDateAndTheTimeOfDay)
+{
+    SYSTEMTIME date{2026, 12, 5, 18, 23, 59, 58, 999};
+    SYSTEMTIME time{1999, 1, 1, 2, 7, 8, 9, 10};
+    const SYSTEMTIME st = Model::SiteClockOf(date, time);
+    EXPECT_EQ(st.wYear, 2026);
+    EXPECT_EQ(st.wMonth, 12);
+    EXPECT_EQ(st.wDayOfWeek, 5);
+    EXPECT_EQ(st.wDay, 18);
+    EXPECT_EQ(st.wHour, 7);
+    EXPECT_EQ(st.wMinute, 8);
+    EXPECT_EQ(st.wSecond, 9);
+    EXPECT_EQ(st.wMilliseconds, 10);
+}
 } // namespace

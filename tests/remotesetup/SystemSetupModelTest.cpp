@@ -86,12 +86,11 @@ protected:
     static int ListItem(int item, int count) { return item >= 0 && item < count ? item : -1; }
     void SendAsShown(Model& model)
     {
-        constexpr int kHours = 24, kMinuteItems = 6;
         tagSYSTEMSETUP& body = model.System();
         for (int day = 0; day < Model::DAYS; ++day)
             model.StoreShutdown(
-                day, body.byShutdownUse[day], ListItem(body.byShutdownHour[day], kHours),
-                ListItem(Model::MinuteItem(body.byShutdownMinute[day]), kMinuteItems));
+                day, body.byShutdownUse[day], ListItem(body.byShutdownHour[day], Model::HOUR_ITEMS),
+                ListItem(Model::MinuteItem(body.byShutdownMinute[day]), Model::MINUTE_ITEMS));
         Model::tagRESTARTINPUT restart;
         restart.bUse = body.byRestartUse;
         restart.nPeriod = Model::ShownPeriod(body.nRestartPeriod);

@@ -487,13 +487,8 @@ void CRemoteSiteInfo::OnSetTime()
     SYSTEMTIME date{}, time{};
     Picker(*this, IDC_SITE_DATE)->GetTime(&date);
     Picker(*this, IDC_SITE_TIME)->GetTime(&time);
-    SYSTEMTIME st = date;
-    st.wHour = time.wHour;
-    st.wMinute = time.wMinute;
-    st.wSecond = time.wSecond;
-    st.wMilliseconds = time.wMilliseconds;
     if (CSetupSite* site = GetSetupSite())
-        site->SetSiteClock(st);
+        site->SetSiteClock(CSiteInfoModel::SiteClockOf(date, time));
 }
 
 void CRemoteSiteInfo::OnGetInternetTime()

@@ -342,19 +342,22 @@ void CRemoteSystem::SetControlTexts()
 
 void CRemoteSystem::FillLists()
 {
+    using M = CSystemSetupModel;
+    constexpr int kLastHour = M::HOUR_ITEMS - 1;
+    constexpr int kLastMinute = (M::MINUTE_ITEMS - 1) * M::MINUTE_STEP;
     for (int day = 0; day < kDays; ++day)
     {
-        AddItems(*this, IDC_SHUTDOWN_HOUR_FIRST + day, 0, 23, 1, "%02d");
-        AddItems(*this, IDC_SHUTDOWN_MINUTE_FIRST + day, 0, 50, 10, "%02d");
+        AddItems(*this, IDC_SHUTDOWN_HOUR_FIRST + day, 0, kLastHour, 1, "%02d");
+        AddItems(*this, IDC_SHUTDOWN_MINUTE_FIRST + day, 0, kLastMinute, M::MINUTE_STEP, "%02d");
     }
-    AddItems(*this, IDC_RESTART_HOUR, 0, 23, 1, "%02d");
-    AddItems(*this, IDC_RESTART_MINUTE, 0, 50, 10, "%02d");
-    AddItems(*this, IDC_LOSS_HOURS, 0, 23, 1, "%d");
-    AddItems(*this, IDC_LOSS_MINUTES, 0, 50, 10, "%d");
-    for (int seconds : {1, 3, 5, 10, 20, 30, 40, 50})
+    AddItems(*this, IDC_RESTART_HOUR, 0, kLastHour, 1, "%02d");
+    AddItems(*this, IDC_RESTART_MINUTE, 0, kLastMinute, M::MINUTE_STEP, "%02d");
+    AddItems(*this, IDC_LOSS_HOURS, 0, kLastHour, 1, "%d");
+    AddItems(*this, IDC_LOSS_MINUTES, 0, kLastMinute, M::MINUTE_STEP, "%d");
+    for (int seconds : M::LOSS_SECONDS)
         AddItems(*this, IDC_LOSS_SECONDS, seconds, seconds, 1, "%d");
-    static_cast<CEdit*>(GetDlgItem(IDC_RESTART_EVERY))->LimitText(2);
-    static_cast<CEdit*>(GetDlgItem(IDC_RESTART_DAY))->LimitText(2);
+    static_cast<CEdit*>(GetDlgItem(IDC_RESTART_EVERY))->LimitText(M::RESTART_DIGITS);
+    static_cast<CEdit*>(GetDlgItem(IDC_RESTART_DAY))->LimitText(M::RESTART_DIGITS);
 }
 
 void CRemoteSystem::ShowSystem()

@@ -95,6 +95,16 @@ int CSiteInfoModel::ShownPeriod(int32_t nStoredPeriod)
                                                                              : PERIOD_DAILY;
 }
 
+SYSTEMTIME CSiteInfoModel::SiteClockOf(const SYSTEMTIME& stDate, const SYSTEMTIME& stTime)
+{
+    SYSTEMTIME st = stDate;
+    st.wHour = stTime.wHour;
+    st.wMinute = stTime.wMinute;
+    st.wSecond = stTime.wSecond;
+    st.wMilliseconds = stTime.wMilliseconds;
+    return st;
+}
+
 BOOL CSiteInfoModel::IsFlagShown(DisplayFlag flag)
 {
     return flag >= 0 && flag < DISPLAY_FLAGS && IsDescriptionLoaded() &&

@@ -89,6 +89,8 @@ public:
     // character, zero-filled behind it; a text left as shown keeps the field's bytes, the ones
     // after its zero too.
     void SetDescriptionText(TextField field, const CString& strText);
+    // The site's clock as set by hand: the date picker's date at the time picker's time of day.
+    static SYSTEMTIME SiteClockOf(const SYSTEMTIME& stDate, const SYSTEMTIME& stTime);
     // The period a stored one shows: weekly and monthly as they are, anything else daily.
     static int ShownPeriod(int32_t nStoredPeriod);
     // Whether a display flag's box shows checked (unchecked while the description did not load),

@@ -53,6 +53,13 @@ public:
     static constexpr int PERIOD_MONTHLY = 2;
     // The shutdown and restart minutes' lists step by this much.
     static constexpr int MINUTE_STEP = 10;
+    // The hour lists hold 00 to 23, the minute lists 00 to 50.
+    static constexpr int HOUR_ITEMS = 24;
+    static constexpr int MINUTE_ITEMS = 60 / MINUTE_STEP;
+    // The video-loss alarm's seconds the list offers (a typed figure is taken too).
+    static constexpr int LOSS_SECONDS[] = {1, 3, 5, 10, 20, 30, 40, 50};
+    // The restart's "every" and day edits take this many digits.
+    static constexpr int RESTART_DIGITS = 2;
     // The ports' lists: unused, COM1, COM2.
     static constexpr int PORT_ITEM_UNUSED = 0;
     static constexpr int PORT_ITEM_COM1 = 1;

@@ -286,7 +286,7 @@ uint32_t CDivideSetupModel::TakeCameraSelection(uint32_t dwChecked)
     return EnabledCameras(dwChecked, IsFull(m_nDivision, int(std::bitset<32>(dwChecked).count())));
 }
 
-BOOL CDivideSetupModel::IsLargeEnabled(int nPanes, BOOL bSecond)
+BOOL CDivideSetupModel::IsLargeEnabled(int nPanes, BOOL bSecond) const
 {
     return IsLoaded() && LargePaneCount(nPanes) >= (bSecond ? 2 : 1);
 }

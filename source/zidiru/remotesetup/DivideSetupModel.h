@@ -90,7 +90,7 @@ public:
     uint32_t TakeCameraSelection(uint32_t dwChecked);
     // The first or second large-pane list is enabled for the division: the record came and the
     // division has that large pane.
-    BOOL IsLargeEnabled(int nPanes, BOOL bSecond);
+    BOOL IsLargeEnabled(int nPanes, BOOL bSecond) const;
     // The camera chosen in a large-pane list (0: none) into the current division, with the
     // record.
     void TakeLarge(BOOL bSecond, int nCamera);

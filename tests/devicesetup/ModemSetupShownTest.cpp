@@ -3,6 +3,7 @@
 // counts it takes from the site and the toggles it shows; then the records against a scripted
 // site: what did not load is reported and never stored, an unchanged Send writes the bandwidth
 // back as it came and nothing else, and a hardware record the site took reaches the site context.
+#include "RecordBytes.h"
 #include "ScriptedSite.h"
 #include "TempFolder.h"
 
@@ -19,12 +20,6 @@ namespace
 {
 using Model = CModemSetupModel;
 using Bytes = std::vector<BYTE>;
-
-template <class T> Bytes BytesOf(const T& record)
-{
-    const auto* p = reinterpret_cast<const BYTE*>(&record);
-    return {p, p + sizeof record};
-}
 
 TEST(ModemSetupShownTest, TheKeypadEditsItsField)
 {
@@ -80,19 +75,19 @@ protected:
         std::strcpy(block.szAddress1, "10.0.0.9");
         block.byReserved[3] = 0x5A; // bytes the page never shows
         block.nByPhone = bByPhone ? 1 : 0;
-        m_site.m_files[Model::EMERGENCY_FILE] = BytesOf(block);
+        m_site.m_files[Model::EMERGENCY_FILE] = RecordBytes(block);
         tagMODEMSETUP modem{};
         modem.nLineType = nLineType;
-        m_site.m_records[ST_cfgModem] = BytesOf(modem);
+        m_site.m_records[ST_cfgModem] = RecordBytes(modem);
         m_hardware.byCamera[0] = 0x01;
         m_hardware.byCamera[2] = 0x11;
         m_hardware.byCamera[5] = 0x10; // a head but no camera: off
         m_hardware.byTransferTime = 30;
-        m_site.m_records[ST_cfgHardware] = BytesOf(m_hardware);
+        m_site.m_records[ST_cfgHardware] = RecordBytes(m_hardware);
         tagSTREAMRATE rate{};
         rate.nBandwidth = 1;
         rate.byReserved[0] = 0x33;
-        m_site.m_records[ST_cfgStreamRate] = BytesOf(rate);
+        m_site.m_records[ST_cfgStreamRate] = RecordBytes(rate);
         m_site.m_model.nSiteModel = 1008;
         m_site.m_model.nSensors = 8;
         m_site.m_model.hardware = m_hardware;
@@ -109,12 +104,12 @@ TEST_F(ModemScriptedSiteTest, TheSiteTellsTheCountsAndTheFallbackRecord)
     const Model::tagSITEFACTS facts = Model::ReadSiteFacts(&m_site, TRUE);
     EXPECT_EQ(facts.nCameras, 8);
     EXPECT_EQ(facts.nSensors, 8);
-    EXPECT_EQ(BytesOf(facts.hardware), BytesOf(m_hardware));
+    EXPECT_EQ(RecordBytes(facts.hardware), RecordBytes(m_hardware));
     m_site.m_bKnowsModel = FALSE;
     const Model::tagSITEFACTS unknown = Model::ReadSiteFacts(&m_site, TRUE);
     EXPECT_EQ(unknown.nCameras, 16);
     EXPECT_EQ(unknown.nSensors, Model::LEAST_SENSORS);
-    EXPECT_EQ(BytesOf(unknown.hardware), BytesOf(tagHWSETUP{}));
+    EXPECT_EQ(RecordBytes(unknown.hardware), RecordBytes(tagHWSETUP{}));
 }
 
 // Sensors up to the site's count; cameras up to its count that are on.
@@ -181,8 +176,8 @@ TEST_F(ModemScriptedSiteTest, ARefusedLoadIsReportedAndNeverStored)
     edits.dwCameras = 0x5;
     ASSERT_EQ(model.TakeEdits(edits), Model::FAULT_NONE);
     model.Send();
-    EXPECT_EQ(BytesOf(model.Hardware()), BytesOf(m_hardware));
-    EXPECT_EQ(m_site.m_records[ST_cfgHardware], BytesOf(m_hardware));
+    EXPECT_EQ(RecordBytes(model.Hardware()), RecordBytes(m_hardware));
+    EXPECT_EQ(m_site.m_records[ST_cfgHardware], RecordBytes(m_hardware));
     EXPECT_TRUE(m_site.m_kept.empty());
 
     // Only the bandwidth missing: Send is offered, the page still says what did not come.
@@ -222,7 +217,7 @@ TEST_F(ModemScriptedSiteTest, AnUnchangedSendWritesBackTheSameBytes)
     stored.byTransferTime = 90;
     ASSERT_EQ(m_site.m_kept.size(), 1u);
     EXPECT_EQ(m_site.m_kept[0].first, int(ST_cfgHardware));
-    EXPECT_EQ(m_site.m_kept[0].second, BytesOf(stored));
-    EXPECT_EQ(m_site.m_records[ST_cfgHardware], BytesOf(stored));
+    EXPECT_EQ(m_site.m_kept[0].second, RecordBytes(stored));
+    EXPECT_EQ(m_site.m_records[ST_cfgHardware], RecordBytes(stored));
 }
 } // namespace

@@ -3,6 +3,7 @@
 // items of the large-pane lists, the division chosen; then the record against a scripted site: a
 // refused load takes no edit and stores nothing, an unchanged Send stores nothing, an edit stores
 // the record with every byte the page does not touch as it came.
+#include "RecordBytes.h"
 #include "ScriptedSite.h"
 #include "TempFolder.h"
 
@@ -19,12 +20,6 @@ namespace
 {
 using Model = CDivideSetupModel;
 using Bytes = std::vector<BYTE>;
-
-template <class T> Bytes BytesOf(const T& record)
-{
-    const auto* p = reinterpret_cast<const BYTE*>(&record);
-    return {p, p + sizeof record};
-}
 
 uint32_t Cameras(std::initializer_list<int> cameras)
 {
@@ -69,10 +64,10 @@ protected:
     Model& Site(const tagSCREENDIVISION& division, uint32_t dwFitted, int nCameras = 16,
                 BOOL bVip = FALSE)
     {
-        m_site.m_records[ST_cfgScreenDivision] = BytesOf(division);
+        m_site.m_records[ST_cfgScreenDivision] = RecordBytes(division);
         tagSETUPETC etc{};
         etc.byVipDisplay = bVip ? 1 : 0;
-        m_site.m_records[ST_cfgSetupEtc] = BytesOf(etc);
+        m_site.m_records[ST_cfgSetupEtc] = RecordBytes(etc);
         m_model.SetSiteCameras(nCameras, Fitted(dwFitted));
         EXPECT_TRUE(m_model.Load(1016));
         m_model.ActivateDivision();
@@ -117,7 +112,7 @@ TEST_F(DivideRulesTest, ADivisionShowsItsFittedCamerasUpToItsLimit)
     {
         SCOPED_TRACE(c.what);
         m_model.SetSiteCameras(32, Fitted(c.fitted));
-        m_site.m_records[ST_cfgScreenDivision] = BytesOf(SoundDivision());
+        m_site.m_records[ST_cfgScreenDivision] = RecordBytes(SoundDivision());
         ASSERT_TRUE(m_model.Load(1016));
         const Model::tagCAMERAS shown = m_model.ShowCameras(c.mask, c.limit);
         EXPECT_EQ(shown.dwChecked, c.checked);
@@ -186,7 +181,7 @@ TEST_F(DivideRulesTest, TheLargePaneListsFollowTheDivision)
     model.SelectDivision(4); // no large pane: nothing taken
     const tagSCREENDIVISION before = model.Division();
     model.TakeLarge(FALSE, 9);
-    EXPECT_EQ(BytesOf(model.Division()), BytesOf(before));
+    EXPECT_EQ(RecordBytes(model.Division()), RecordBytes(before));
 }
 
 // Save as Default: the first fitted cameras fill the checked division, the first and second of
@@ -241,7 +236,7 @@ TEST_F(DivideRulesTest, TheLargePaneListsMarkTheVipCameras)
 
 TEST_F(DivideRulesTest, ARefusedLoadTakesNoEditAndStoresNothing)
 {
-    m_site.m_records[ST_cfgScreenDivision] = BytesOf(SoundDivision());
+    m_site.m_records[ST_cfgScreenDivision] = RecordBytes(SoundDivision());
     m_site.m_refuseLoad.insert(ST_cfgScreenDivision);
     m_model.SetSiteCameras(16, Fitted(0xFFFF));
     EXPECT_FALSE(m_model.Load(1016));
@@ -254,7 +249,7 @@ TEST_F(DivideRulesTest, ARefusedLoadTakesNoEditAndStoresNothing)
     m_model.Send();
     EXPECT_EQ(m_site.m_stores, 0);
     EXPECT_TRUE(m_site.m_audits.empty());
-    EXPECT_EQ(m_site.m_records[ST_cfgScreenDivision], BytesOf(SoundDivision()));
+    EXPECT_EQ(m_site.m_records[ST_cfgScreenDivision], RecordBytes(SoundDivision()));
 }
 
 TEST_F(DivideRulesTest, AnUnchangedSendStoresNothingAndAnEditKeepsTheRest)
@@ -271,7 +266,7 @@ TEST_F(DivideRulesTest, AnUnchangedSendStoresNothingAndAnEditKeepsTheRest)
     EXPECT_EQ(result.nStored, 1);
     tagSCREENDIVISION expected = SoundDivision();
     expected.dwDivisionMask[1] = Cameras({2, 4, 6, 8, 10, 12});
-    EXPECT_EQ(m_site.m_records[ST_cfgScreenDivision], BytesOf(expected));
+    EXPECT_EQ(m_site.m_records[ST_cfgScreenDivision], RecordBytes(expected));
     EXPECT_EQ(m_site.m_audits, std::vector<std::string>{Model::AUDIT_MESSAGE});
 }
 } // namespace

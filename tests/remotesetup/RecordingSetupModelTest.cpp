@@ -228,7 +228,7 @@ TEST_F(RecordingSetupModelTest, OlderSitesChoiceGoesToEveryShownCameraFitted)
     m_site.m_bNewer = FALSE;
     Model& model = Load(8, 0b1011);
     EXPECT_EQ(model.Cameras().nWidth[0], 640); // the defaults' large picture, as stored
-    model.ChooseShownResolution(0, 0);
+    model.ChooseRowResolution(0, 1, 0);
     for (int camera : {0, 1, 3})
     {
         SCOPED_TRACE(camera);
@@ -238,6 +238,17 @@ TEST_F(RecordingSetupModelTest, OlderSitesChoiceGoesToEveryShownCameraFitted)
     }
     EXPECT_EQ(model.Cameras().nWidth[2], 640);
     EXPECT_EQ(model.SharedRowSelection(2, 0), -1);
+
+    // A site keeping a record per camera: the row's camera alone.
+    m_site.m_bNewer = TRUE;
+    Model& newer = Load(8, 0b1011);
+    newer.ChooseRowResolution(0, 1, 2);
+    EXPECT_EQ(newer.Cameras().nWidth[1], 640);
+    EXPECT_EQ(newer.Cameras().byResolution[1], Model::CODE_LARGE);
+    for (int camera : {0, 3})
+        EXPECT_EQ(newer.Cameras().nWidth[camera], 384);
+    newer.ChooseRowResolution(0, 2, 0); // not fitted
+    EXPECT_EQ(newer.Cameras().nWidth[2], 384);
 }
 
 // The record rates are the coordinators' grants; without them nothing moves.
@@ -251,6 +262,12 @@ TEST_F(RecordingSetupModelTest, RecordRatesAreTheGrants)
     int granted = -1;
     ASSERT_TRUE(model.GetGrantedFrames(0, &granted));
     EXPECT_EQ(model.Recording().nRecordFrames[0], granted);
+    EXPECT_EQ(model.MoveAllRecordFrames(0), 1); // never 0 while cameras record
+    for (int camera = 0; camera < 4; ++camera)
+    {
+        ASSERT_TRUE(model.GetGrantedFrames(camera, &granted));
+        EXPECT_EQ(model.Recording().nRecordFrames[camera], granted);
+    }
     EXPECT_TRUE(model.TakeDefaultFrames());
     ASSERT_TRUE(model.GetGrantedFrames(1, &granted));
     EXPECT_EQ(model.Recording().nRecordFrames[1], granted);

@@ -392,6 +392,7 @@ int CRecordingSetupModel::MoveAllRecordFrames(int nFrames)
     for (int camera = 0; camera < m_nCameras; ++camera)
         if (IsPresent(camera))
             CoordinateCamera(camera, frames);
+    StoreGrantedFrames();
     return frames;
 }
 
@@ -715,6 +716,14 @@ void CRecordingSetupModel::ChooseShownResolution(int nFirstShown, int nIndex)
 {
     for (int row = 0; row < ShownRows(); ++row)
         ChooseResolution(nFirstShown + row, nIndex);
+}
+
+void CRecordingSetupModel::ChooseRowResolution(int nFirstShown, int nCamera, int nIndex)
+{
+    if (m_bPerCamera)
+        ChooseResolution(nCamera, nIndex);
+    else
+        ChooseShownResolution(nFirstShown, nIndex);
 }
 
 BOOL CRecordingSetupModel::SwitchHalf(BOOL bDown, BOOL bUp, int* pnScrollPos, int* pnFirstShown)

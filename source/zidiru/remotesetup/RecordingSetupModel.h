@@ -133,7 +133,8 @@ public:
     // The all-camera emergency slider moved: at least 1; the shown rows' present cameras and
     // every camera of the other half take it, the shown absent ones 0. What the slider shows.
     int MoveAllEmergencyFrames(int nFirstShown, int nFrames);
-    // The all-camera record slider moved: at least 1, asked of every present camera's board.
+    // The all-camera record slider moved: at least 1, asked of every present camera's board; the
+    // grants become the record's.
     int MoveAllRecordFrames(int nFrames);
 
     // The present cameras of the hardware record: bit c for a camera whose switch bits are on.
@@ -186,6 +187,9 @@ public:
     }
     // Every present camera of the shown rows takes the resolution at the list position.
     void ChooseShownResolution(int nFirstShown, int nIndex);
+    // A row's resolution list chose the position: its camera takes it, or on an older site,
+    // which records every camera alike, every shown camera fitted.
+    void ChooseRowResolution(int nFirstShown, int nCamera, int nIndex);
 
     // The scroll bar's places (cameras 1-16 at the top, 17-32 at the bottom). A move down from
     // the top or up from the bottom switches the half: the new place and first shown camera,

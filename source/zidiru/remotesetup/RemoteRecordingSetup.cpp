@@ -584,9 +584,9 @@ void CRemoteRecordingSetup::OnSelChangeResolution(UINT nID)
         Select(*this, nID, m_pModel->GetShownResolution(camera));
         return;
     }
+    m_pModel->ChooseRowResolution(m_nFirst, camera, index);
     if (m_pModel->HasPerCamera())
     {
-        m_pModel->ChooseResolution(camera, index);
         int common = -1;
         m_nAllResolution = GetCommonSelection(Model::KIND_RESOLUTION, &common) ? common : -1;
         Select(*this, IDC_ALL_RESOLUTION, m_nAllResolution);
@@ -596,7 +596,6 @@ void CRemoteRecordingSetup::OnSelChangeResolution(UINT nID)
         // One resolution for every camera: the defaults hold it.
         Select(*this, IDC_ALL_RESOLUTION, index);
         ShowSharedSelection(IDC_RESOLUTION_FIRST, index);
-        m_pModel->ChooseShownResolution(m_nFirst, index);
     }
     AfterResolutionChange(warned);
 }
@@ -693,7 +692,6 @@ void CRemoteRecordingSetup::OnSliderMoved(UINT nID)
         const int frames = model.MoveAllRecordFrames(value);
         SetSlider(IDC_ALL_RECORD, frames);
         SetNumber(IDC_ALL_RECORD_TEXT, frames);
-        model.StoreGrantedFrames();
         RefreshRecordFrames();
     }
     else if (nID >= IDC_EMERGENCY_FIRST && nID < IDC_EMERGENCY_FIRST + ROWS)

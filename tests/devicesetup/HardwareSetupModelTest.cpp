@@ -2,6 +2,7 @@
 // current and older sites, a refused store reported and retried with the site context keeping
 // what the site has, a failed load that leaves the live view's record, the capability words that
 // show the external monitor, and the value rules the rows share.
+#include "RecordBytes.h"
 #include "SetupSiteFixture.h"
 
 #include "devicesetup/HardwareSetupModel.h"
@@ -20,11 +21,6 @@
 
 namespace
 {
-template <class T> std::vector<BYTE> Bytes(const T& record)
-{
-    const auto* p = reinterpret_cast<const BYTE*>(&record);
-    return {p, p + sizeof record};
-}
 
 class HardwareSetupModelTest : public SetupSiteFixture
 {
@@ -112,19 +108,19 @@ TEST_F(HardwareSetupModelTest, EachEditedRecordIsStoredByteForByte)
         const CSetupPageModel::tagSENDRESULT result = model.Send();
         EXPECT_FALSE(result.Failed());
         EXPECT_EQ(result.nStored, c.newer ? 5 : 3);
-        EXPECT_EQ(Stored(ST_cfgHardware), Bytes(model.Hardware()));
-        EXPECT_EQ(Stored(ST_cfgControlOutput), Bytes(model.Outputs()));
-        EXPECT_EQ(Stored(ST_cfgExtMonitor), Bytes(model.ExtMonitor()));
+        EXPECT_EQ(Stored(ST_cfgHardware), RecordBytes(model.Hardware()));
+        EXPECT_EQ(Stored(ST_cfgControlOutput), RecordBytes(model.Outputs()));
+        EXPECT_EQ(Stored(ST_cfgExtMonitor), RecordBytes(model.ExtMonitor()));
         if (c.newer)
         {
-            EXPECT_EQ(Stored(ST_cfgCamPtzModel), Bytes(model.Models()));
-            EXPECT_EQ(Stored(ST_cfgSensorPreset), Bytes(model.Presets()));
+            EXPECT_EQ(Stored(ST_cfgCamPtzModel), RecordBytes(model.Models()));
+            EXPECT_EQ(Stored(ST_cfgSensorPreset), RecordBytes(model.Presets()));
         }
         else
             EXPECT_EQ(Stored(ST_cfgCamPtzModel), models); // not this page's record
 
         // The site context and the local site information follow the stored record.
-        EXPECT_EQ(Bytes(m_context.GetHardwareSetup()), Bytes(model.Hardware()));
+        EXPECT_EQ(RecordBytes(m_context.GetHardwareSetup()), RecordBytes(model.Hardware()));
         CQIFManager info;
         ASSERT_TRUE(info.ReadQIF((Site().GetRemoteFolder() + "qsinfo.qif").c_str(), 0));
         EXPECT_STREQ(info.GetSiteInformation()->aszCameraName[1], "Loading bay n");
@@ -148,22 +144,22 @@ TEST_F(HardwareSetupModelTest, FieldsThePagesDoNotShowAreKeptAsLoaded)
     for (int cam = 0; cam < 32; ++cam)
         models.entry[cam] = {100 + cam, cam % 3};
     const std::filesystem::path hwFile = m_dir / "hw.seed", modelFile = m_dir / "model.seed";
-    WriteAll(hwFile, Bytes(seeded));
-    WriteAll(modelFile, Bytes(models));
+    WriteAll(hwFile, RecordBytes(seeded));
+    WriteAll(modelFile, RecordBytes(models));
     Open({"--seed-file", std::string("HWSetup.dat=") + hwFile.string(), "--seed-file",
           std::string("CamPtzModel.dat=") + modelFile.string()});
     CHardwareSetupModel model(&Site(), TRUE);
     model.Load();
     ASSERT_TRUE(model.IsHardwareLoaded());
-    ASSERT_EQ(Bytes(model.Hardware()), Bytes(seeded));
+    ASSERT_EQ(RecordBytes(model.Hardware()), RecordBytes(seeded));
     model.Hardware().byCamera[0] = CHardwareSetupModel::CameraFlags(TRUE, FALSE);
     model.Models().entry[4].nProtocol = 86;
     ASSERT_FALSE(model.Send().Failed());
     tagHWSETUP expected = seeded;
     expected.byCamera[0] = 0x01;
-    EXPECT_EQ(Stored(ST_cfgHardware), Bytes(expected));
+    EXPECT_EQ(Stored(ST_cfgHardware), RecordBytes(expected));
     models.entry[4].nProtocol = 86;
-    EXPECT_EQ(Stored(ST_cfgCamPtzModel), Bytes(models)); // entry numbers not n survive
+    EXPECT_EQ(Stored(ST_cfgCamPtzModel), RecordBytes(models)); // entry numbers not n survive
 }
 
 TEST_F(HardwareSetupModelTest, ARefusedStoreIsReportedRetriedAndNeverReachesTheSiteContext)
@@ -205,7 +201,7 @@ TEST_F(HardwareSetupModelTest, ARefusedStoreIsReportedRetriedAndNeverReachesTheS
         EXPECT_EQ(Stored(c.type), before);
         if (c.type == ST_cfgHardware)
         {
-            EXPECT_EQ(Bytes(m_context.GetHardwareSetup()), Bytes(loaded));
+            EXPECT_EQ(RecordBytes(m_context.GetHardwareSetup()), RecordBytes(loaded));
         }
         EXPECT_EQ(model.Send().nFailed, 1); // the reference stayed: sent again
     }

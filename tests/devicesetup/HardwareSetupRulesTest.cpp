@@ -3,6 +3,7 @@
 // leave, the receivers' preset lists, the paging, the values refused, and that a page which
 // changes nothing sends every record back byte for byte while one whose record did not load
 // stores nothing.
+#include "RecordBytes.h"
 #include "ScriptedSite.h"
 #include "TempFolder.h"
 
@@ -25,12 +26,6 @@ namespace
 {
 using M = CHardwareSetupModel;
 using Bytes = std::vector<BYTE>;
-
-template <class T> Bytes BytesOf(const T& record)
-{
-    const auto* p = reinterpret_cast<const BYTE*>(&record);
-    return {p, p + sizeof record};
-}
 
 // A site that tells its capability words.
 class CapableSite : public ScriptedSite
@@ -112,11 +107,11 @@ struct Seeds
     }
     void Into(ScriptedSite& site) const
     {
-        site.m_records[ST_cfgHardware] = BytesOf(hw);
-        site.m_records[ST_cfgControlOutput] = BytesOf(out);
-        site.m_records[ST_cfgExtMonitor] = BytesOf(ext);
-        site.m_records[ST_cfgCamPtzModel] = BytesOf(models);
-        site.m_records[ST_cfgSensorPreset] = BytesOf(presets);
+        site.m_records[ST_cfgHardware] = RecordBytes(hw);
+        site.m_records[ST_cfgControlOutput] = RecordBytes(out);
+        site.m_records[ST_cfgExtMonitor] = RecordBytes(ext);
+        site.m_records[ST_cfgCamPtzModel] = RecordBytes(models);
+        site.m_records[ST_cfgSensorPreset] = RecordBytes(presets);
     }
 };
 
@@ -702,11 +697,11 @@ TEST_F(HardwareSetupRulesTest, AnUnchangedSendWritesBackTheSameBytes)
         EXPECT_EQ(result.nStored, newer ? 1 : 0);
         EXPECT_EQ(m_site->m_stores, newer ? 1 : 0);
         EXPECT_EQ(m_site->m_audits.size(), newer ? 1u : 0u);
-        EXPECT_EQ(m_site->m_records[ST_cfgHardware], BytesOf(m_seeds.hw));
-        EXPECT_EQ(m_site->m_records[ST_cfgControlOutput], BytesOf(m_seeds.out));
-        EXPECT_EQ(m_site->m_records[ST_cfgExtMonitor], BytesOf(m_seeds.ext));
-        EXPECT_EQ(m_site->m_records[ST_cfgCamPtzModel], BytesOf(m_seeds.models));
-        EXPECT_EQ(m_site->m_records[ST_cfgSensorPreset], BytesOf(m_seeds.presets));
+        EXPECT_EQ(m_site->m_records[ST_cfgHardware], RecordBytes(m_seeds.hw));
+        EXPECT_EQ(m_site->m_records[ST_cfgControlOutput], RecordBytes(m_seeds.out));
+        EXPECT_EQ(m_site->m_records[ST_cfgExtMonitor], RecordBytes(m_seeds.ext));
+        EXPECT_EQ(m_site->m_records[ST_cfgCamPtzModel], RecordBytes(m_seeds.models));
+        EXPECT_EQ(m_site->m_records[ST_cfgSensorPreset], RecordBytes(m_seeds.presets));
     }
 }
 
@@ -731,9 +726,9 @@ TEST_F(HardwareSetupRulesTest, ARefusedLoadLeavesSendDisabledAndStoresNothing)
         // Only the record that loaded and changed is stored.
         EXPECT_EQ(m_site->m_stores, 1);
         EXPECT_NE(m_site->m_records[other],
-                  refused == ST_cfgHardware ? BytesOf(m_seeds.out) : BytesOf(m_seeds.hw));
+                  refused == ST_cfgHardware ? RecordBytes(m_seeds.out) : RecordBytes(m_seeds.hw));
         EXPECT_EQ(m_site->m_records[refused],
-                  refused == ST_cfgHardware ? BytesOf(m_seeds.hw) : BytesOf(m_seeds.out));
+                  refused == ST_cfgHardware ? RecordBytes(m_seeds.hw) : RecordBytes(m_seeds.out));
     }
     // Neither loaded: nothing at all.
     MakeSite(1016, true, false);

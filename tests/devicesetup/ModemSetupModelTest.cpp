@@ -2,6 +2,7 @@
 // call-out fields and the stream bandwidth stored byte for byte, what the page does not show
 // kept as loaded, the bandwidth list of each site version, edits checked before any is kept,
 // refused stores sent again and records that did not load never sent.
+#include "RecordBytes.h"
 #include "SetupSiteFixture.h"
 #include "WaitUntil.h"
 
@@ -18,12 +19,6 @@ namespace
 {
 using Model = CModemSetupModel;
 using Bytes = std::vector<BYTE>;
-
-template <class T> Bytes BytesOf(const T& record)
-{
-    const auto* p = reinterpret_cast<const BYTE*>(&record);
-    return {p, p + sizeof record};
-}
 
 TEST(ModemSetupRulesTest, BandwidthIndexAndCodeByTheSitesList)
 {
@@ -235,15 +230,15 @@ TEST_F(ModemSetupSiteTest, EditsAreStoredByteForByte)
     std::memset(block.szAddress1, 0, sizeof block.szAddress1);
     std::strcpy(block.szAddress1, "10.1.2.3");
     block.nByPhone = 1;
-    EXPECT_EQ(Stored(Model::EMERGENCY_FILE), BytesOf(block));
+    EXPECT_EQ(Stored(Model::EMERGENCY_FILE), RecordBytes(block));
     std::memset(hw.byEmergencySensor, 0, sizeof hw.byEmergencySensor);
     std::strcpy(reinterpret_cast<char*>(hw.byEmergencySensor), "1,3,");
     hw.dwEmergencyMotionMask = 0x0009 | (1u << 20);
     hw.byTransferTime = 120;
-    EXPECT_EQ(StoredRecord(ST_cfgHardware), BytesOf(hw));
-    EXPECT_EQ(BytesOf(model.Hardware()), BytesOf(hw));
+    EXPECT_EQ(StoredRecord(ST_cfgHardware), RecordBytes(hw));
+    EXPECT_EQ(RecordBytes(model.Hardware()), RecordBytes(hw));
     rate.nBandwidth = 8;
-    EXPECT_EQ(StoredRecord(ST_cfgStreamRate), BytesOf(rate));
+    EXPECT_EQ(StoredRecord(ST_cfgStreamRate), RecordBytes(rate));
 
     // Unchanged: the block and the record stay; the bandwidth goes on every Send.
     ASSERT_EQ(model.TakeEdits(model.GetShown()), Model::FAULT_NONE);
@@ -281,12 +276,12 @@ TEST_F(ModemSetupSiteTest, WhatThePageDoesNotShowIsKept)
     tagBACKTEL expected = seeded;
     std::memset(expected.szAddress1, 0, sizeof expected.szAddress1);
     std::strcpy(expected.szAddress1, "10.0.0.1");
-    EXPECT_EQ(Stored(Model::EMERGENCY_FILE), BytesOf(expected));
+    EXPECT_EQ(Stored(Model::EMERGENCY_FILE), RecordBytes(expected));
     std::memset(hw.byEmergencySensor, 0, sizeof hw.byEmergencySensor);
     std::strcpy(reinterpret_cast<char*>(hw.byEmergencySensor), "12,");
     hw.dwEmergencyMotionMask = 1u << 20;
     hw.byTransferTime = 255;
-    EXPECT_EQ(StoredRecord(ST_cfgHardware), BytesOf(hw));
+    EXPECT_EQ(StoredRecord(ST_cfgHardware), RecordBytes(hw));
 }
 
 // A refused edit keeps nothing of the Send: no field, no record.
@@ -369,9 +364,9 @@ TEST_F(ModemSetupSiteTest, EachVersionStoresTheChosenEntry)
         ASSERT_EQ(model.TakeEdits(edits), Model::FAULT_NONE);
         EXPECT_FALSE(model.Send().Failed());
         rate.nBandwidth = c.firstCode;
-        EXPECT_EQ(StoredRecord(ST_cfgStreamRate), BytesOf(rate));
+        EXPECT_EQ(StoredRecord(ST_cfgStreamRate), RecordBytes(rate));
         hw.dwEmergencyMotionMask ^= 0x8;
-        EXPECT_EQ(StoredRecord(ST_cfgHardware), BytesOf(hw));
+        EXPECT_EQ(StoredRecord(ST_cfgHardware), RecordBytes(hw));
     }
 }
 
@@ -389,7 +384,7 @@ TEST_F(ModemSetupSiteTest, ACodeWithoutAnEntryIsKept)
     EXPECT_EQ(model.GetShown().nBandwidthIndex, -1);
     ASSERT_EQ(model.TakeEdits(model.GetShown()), Model::FAULT_NONE);
     EXPECT_EQ(model.Send().nStored, 1);
-    EXPECT_EQ(StoredRecord(ST_cfgStreamRate), BytesOf(rate));
+    EXPECT_EQ(StoredRecord(ST_cfgStreamRate), RecordBytes(rate));
 }
 
 TEST_F(ModemSetupSiteTest, TheLineTypeComesFromTheModemRecord)

@@ -2,6 +2,7 @@
 // byte for byte on both site generations, the shorter capture file written back in its own size,
 // a refused store sent again, a record that did not load never stored, and the area geometry
 // between the shown picture and the site's picture pixels.
+#include "RecordBytes.h"
 #include "SetupSiteFixture.h"
 
 #include "devicesetup/MotionSetupModel.h"
@@ -17,11 +18,6 @@
 
 namespace
 {
-template <class T> std::vector<BYTE> Bytes(const T& record)
-{
-    const auto* p = reinterpret_cast<const BYTE*>(&record);
-    return {p, p + sizeof record};
-}
 
 class MotionModelTest : public SetupSiteFixture
 {
@@ -91,16 +87,16 @@ TEST_F(MotionModelTest, TheSiteStoresEveryEditedRecordAndFileByteForByte)
     const CSetupPageModel::tagSENDRESULT result = model.Send();
     EXPECT_FALSE(result.Failed());
     EXPECT_EQ(result.nStored, 8);
-    EXPECT_EQ(StoredRecord(ST_cfgMotionControl), Bytes(*model.MotionControl()));
+    EXPECT_EQ(StoredRecord(ST_cfgMotionControl), RecordBytes(*model.MotionControl()));
     EXPECT_EQ(StoredRecord(ST_cfgRecordingSpeed), std::vector<BYTE>{8});
     EXPECT_EQ(StoredRecord(ST_cfgAlarmRecording),
               std::vector<BYTE>(model.Alarm(), model.Alarm() + 32));
     EXPECT_EQ(StoredRecord(ST_cfgPreAlarm),
               std::vector<BYTE>(model.PreAlarm(), model.PreAlarm() + 32));
-    EXPECT_EQ(StoredRecord(ST_cfgScreenDivision), Bytes(model.Division()));
-    EXPECT_EQ(StoredRecord(ST_cfgMotionDetection), Bytes(model.Motion().MDSetupEx));
-    EXPECT_EQ(StoredRecord(ST_cfgRecording), Bytes(model.Recording()));
-    EXPECT_EQ(StoredFile(CCaptureFile::NAME), Bytes(model.Capture()));
+    EXPECT_EQ(StoredRecord(ST_cfgScreenDivision), RecordBytes(model.Division()));
+    EXPECT_EQ(StoredRecord(ST_cfgMotionDetection), RecordBytes(model.Motion().MDSetupEx));
+    EXPECT_EQ(StoredRecord(ST_cfgRecording), RecordBytes(model.Recording()));
+    EXPECT_EQ(StoredFile(CCaptureFile::NAME), RecordBytes(model.Capture()));
 
     // Read back by a new page, the area is where it was drawn.
     CMotionSetupModel again(&Site());
@@ -133,7 +129,7 @@ TEST_F(MotionModelTest, AnOlderSiteTakesItsAreasAsTheMotionFile)
     EXPECT_EQ(result.nStored, 1);
     tagMDSETUP16 expected{};
     model.Motion().ToOld(&expected);
-    EXPECT_EQ(StoredFile(CMotionSetupModel::MOTION_FILE), Bytes(expected));
+    EXPECT_EQ(StoredFile(CMotionSetupModel::MOTION_FILE), RecordBytes(expected));
     EXPECT_EQ(expected.area[2].rect[1][2], 64);
     EXPECT_EQ(expected.bySensitivity[15], 20);
 }
@@ -155,7 +151,7 @@ TEST_F(MotionModelTest, AShortCaptureFileIsReadWithItsQualityAndWrittenBackShort
     model.Capture().chContrast[2] = 9;
     EXPECT_EQ(model.Send().nStored, 1);
     const std::vector<BYTE> written = StoredFile(CCaptureFile::NAME);
-    const std::vector<BYTE> edited = Bytes(model.Capture());
+    const std::vector<BYTE> edited = RecordBytes(model.Capture());
     EXPECT_EQ(written,
               std::vector<BYTE>(edited.begin(), edited.begin() + CCaptureFile::SHORT_SIZE));
 }

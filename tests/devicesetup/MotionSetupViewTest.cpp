@@ -2,6 +2,7 @@
 // against a scripted site: a camera looked at and handed back unedited rewrites nothing, edits
 // reach the records, a page that did not load takes no edit and stores nothing, and the rules of
 // the cameras offered, the recording type's ranges, the end of the day and the adjustments.
+#include "RecordBytes.h"
 #include "ScriptedSite.h"
 #include "TempFolder.h"
 
@@ -20,11 +21,6 @@ namespace
 {
 using M = CMotionSetupModel;
 
-template <class T> std::vector<BYTE> Bytes(const T& record)
-{
-    const auto* p = reinterpret_cast<const BYTE*>(&record);
-    return {p, p + sizeof record};
-}
 template <class T> T As(const std::vector<BYTE>& bytes)
 {
     T record{};
@@ -94,7 +90,7 @@ protected:
         capture.nHeight = 240;
         capture.chBrightness[2] = -7;
         capture.byNotInverted[2] = 1;
-        m_site.m_files[CCaptureFile::NAME] = Bytes(capture);
+        m_site.m_files[CCaptureFile::NAME] = RecordBytes(capture);
         // A site that keeps the recording type per camera, with type 15 and the control output.
         m_site.m_version = M::LAST_RECORDING_TYPE_VERSION;
     }
@@ -102,7 +98,7 @@ protected:
     {
         T record = As<T>(m_site.m_records[type]);
         edit(record);
-        m_site.m_records[type] = Bytes(record);
+        m_site.m_records[type] = RecordBytes(record);
     }
     // Every camera looked at and handed back as shown, the site's values too.
     static void LookAtEverything(M& model)
@@ -203,7 +199,7 @@ TEST_F(MotionViewTest, EditsOfACameraAndTheSiteReachTheRecords)
     const CSetupPageModel::tagSENDRESULT result = model.Send();
     EXPECT_FALSE(result.Failed());
     EXPECT_EQ(result.nStored, 7) << "43, 24, 13, 19, 8, 15 and 11; the capture file unchanged";
-    EXPECT_EQ(m_site.m_records[ST_cfgRecording], Bytes(expected));
+    EXPECT_EQ(m_site.m_records[ST_cfgRecording], RecordBytes(expected));
     EXPECT_EQ(m_site.m_records[ST_cfgRecordingSpeed], std::vector<BYTE>{6});
     EXPECT_EQ(m_site.m_records[ST_cfgAlarmRecording][2], 1);
     EXPECT_EQ(m_site.m_records[ST_cfgPreAlarm][2], 1);
@@ -214,7 +210,7 @@ TEST_F(MotionViewTest, EditsOfACameraAndTheSiteReachTheRecords)
     EXPECT_EQ(control.nHours[2], 1);
     EXPECT_EQ(control.nMinutes[2], 20);
     EXPECT_EQ(control.nSeconds[2], 5);
-    EXPECT_EQ(m_site.m_records[ST_cfgMotionDetection], Bytes(md));
+    EXPECT_EQ(m_site.m_records[ST_cfgMotionDetection], RecordBytes(md));
     EXPECT_EQ(m_site.m_audits, std::vector<std::string>{M::AUDIT_MESSAGE});
 }
 

@@ -3,6 +3,7 @@
 // the masks read back with the bits the page does not show kept; then the record against a
 // scripted site: a refused load stores nothing, an unchanged Send stores nothing, an edit stores
 // the record with every byte the page does not touch as it came, a refused store is tried again.
+#include "RecordBytes.h"
 #include "ScriptedSite.h"
 #include "TempFolder.h"
 
@@ -21,12 +22,6 @@ namespace
 {
 using Model = CAudioSetupModel;
 using Bytes = std::vector<BYTE>;
-
-template <class T> Bytes BytesOf(const T& record)
-{
-    const auto* p = reinterpret_cast<const BYTE*>(&record);
-    return {p, p + sizeof record};
-}
 
 tagAUDIOSETUP Audio(BYTE kind, uint32_t save, uint32_t live)
 {
@@ -67,8 +62,8 @@ protected:
         tagHWSETUP hardware{};
         for (int camera : camerasOn)
             hardware.byCamera[camera - 1] = 0x11; // on, with a pan/tilt head
-        m_site.m_records[ST_cfgHardware] = BytesOf(hardware);
-        m_site.m_records[ST_cfgAudio] = BytesOf(audio);
+        m_site.m_records[ST_cfgHardware] = RecordBytes(hardware);
+        m_site.m_records[ST_cfgAudio] = RecordBytes(audio);
         m_site.m_capability.nBoardCount = boards;
         for (int board = 0; board < boards; ++board)
             m_site.m_capability.dwBoardType[board] = SITE_BOARD_QVC3300;
@@ -256,8 +251,8 @@ TEST_F(AudioModelTest, ControlsAsShownSendTheRecordAsItCame)
             hardware.byCamera[camera - 1] = 1;
         TempFolder tmp("norvale-audio-as-shown");
         AudioSite site(tmp.Path() / "remote");
-        site.m_records[ST_cfgHardware] = BytesOf(hardware);
-        site.m_records[ST_cfgAudio] = BytesOf(audio);
+        site.m_records[ST_cfgHardware] = RecordBytes(hardware);
+        site.m_records[ST_cfgAudio] = RecordBytes(audio);
         site.m_model.nSiteModel = 1004;
         Model model(&site);
         ASSERT_TRUE(model.Load());
@@ -266,7 +261,7 @@ TEST_F(AudioModelTest, ControlsAsShownSendTheRecordAsItCame)
         EXPECT_TRUE(model.Send(&stored));
         EXPECT_FALSE(stored);
         EXPECT_EQ(site.m_stores, 0);
-        EXPECT_EQ(site.m_records[ST_cfgAudio], BytesOf(audio));
+        EXPECT_EQ(site.m_records[ST_cfgAudio], RecordBytes(audio));
     }
 }
 
@@ -277,8 +272,8 @@ TEST_F(AudioModelTest, TheRecordIsStoredOnlyWhenLoadedAndChanged)
     m_site.m_refuseLoad.insert(ST_cfgAudio);
     tagHWSETUP hardware{};
     hardware.byCamera[0] = 1;
-    m_site.m_records[ST_cfgHardware] = BytesOf(hardware);
-    m_site.m_records[ST_cfgAudio] = BytesOf(Audio(11, 0x1, 0));
+    m_site.m_records[ST_cfgHardware] = RecordBytes(hardware);
+    m_site.m_records[ST_cfgAudio] = RecordBytes(Audio(11, 0x1, 0));
     EXPECT_FALSE(m_model.Load());
     EXPECT_FALSE(m_model.IsAudioLoaded());
     EXPECT_EQ(m_model.GetRecordMask(), 0u);
@@ -294,8 +289,8 @@ TEST_F(AudioModelTest, TheRecordIsStoredOnlyWhenLoadedAndChanged)
 
     TempFolder tmp("norvale-audio-send");
     AudioSite site(tmp.Path() / "remote");
-    site.m_records[ST_cfgHardware] = BytesOf(hardware);
-    site.m_records[ST_cfgAudio] = BytesOf(Audio(11, 0x00010001, 0));
+    site.m_records[ST_cfgHardware] = RecordBytes(hardware);
+    site.m_records[ST_cfgAudio] = RecordBytes(Audio(11, 0x00010001, 0));
     Model model(&site);
     ASSERT_TRUE(model.Load());
     // Read back unchanged: nothing goes.
@@ -316,7 +311,7 @@ TEST_F(AudioModelTest, TheRecordIsStoredOnlyWhenLoadedAndChanged)
     EXPECT_TRUE(model.Send(&stored));
     EXPECT_TRUE(stored);
     EXPECT_EQ(site.m_stores, 2);
-    EXPECT_EQ(site.m_records[ST_cfgAudio], BytesOf(Audio(11, 0x00010000, 0)));
+    EXPECT_EQ(site.m_records[ST_cfgAudio], RecordBytes(Audio(11, 0x00010000, 0)));
     EXPECT_EQ(site.m_audits, std::vector<std::string>{Model::AUDIT_MESSAGE});
 }
 } // namespace

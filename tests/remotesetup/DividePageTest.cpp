@@ -1,6 +1,7 @@
 // The screen division page's record: large panes put right before a send, the VIP layouts, the
 // record stored byte for byte with its recounted mask, a refused store sent again and a record
 // that did not load never stored.
+#include "RecordBytes.h"
 #include "PageSheetFixture.h"
 #include "SetupSiteFixture.h"
 
@@ -110,11 +111,6 @@ protected:
         return ReadAll<std::vector<BYTE>>(
             SiteFile(SetupManager::GetFileNameFromTypeName(ST_cfgScreenDivision)));
     }
-    template <class T> static std::vector<BYTE> Bytes(const T& record)
-    {
-        const auto* p = reinterpret_cast<const BYTE*>(&record);
-        return {p, p + sizeof record};
-    }
 };
 
 TEST_F(DivideModelTest, TheSiteStoresTheEditedRecordByteForByte)
@@ -132,7 +128,7 @@ TEST_F(DivideModelTest, TheSiteStoresTheEditedRecordByteForByte)
     EXPECT_EQ(result.nStored, 1);
     EXPECT_EQ(model.Division().nLarge6, 2);
     EXPECT_EQ(model.Division().nOtherMaskBits, 3);
-    EXPECT_EQ(Stored(), Bytes(model.Division()));
+    EXPECT_EQ(Stored(), RecordBytes(model.Division()));
     // Nothing changed since: nothing goes.
     EXPECT_EQ(model.Send().nStored, 0);
 }

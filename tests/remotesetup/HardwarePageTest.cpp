@@ -2,6 +2,7 @@
 // controls against the simulator: edits on pages scrolled away still sent, the records the site
 // keeps compared byte for byte, the sensor time columns of the oldest sites, a failed load and a
 // refused store reported.
+#include "RecordBytes.h"
 #include "PageSheetFixture.h"
 #include "SetupSiteFixture.h"
 
@@ -33,12 +34,6 @@ namespace
 {
 namespace fs = std::filesystem;
 using P = CHardwareSetupPage;
-
-template <class T> std::vector<BYTE> Bytes(const T& record)
-{
-    const auto* p = reinterpret_cast<const BYTE*>(&record);
-    return {p, p + sizeof record};
-}
 
 class HardwarePageTest : public PageSheetFixture
 {
@@ -94,7 +89,7 @@ protected:
     void SeedHardware(const tagHWSETUP& hw) const
     {
         fs::create_directories(m_dir / "data");
-        WriteAll(SiteFile("HWSetup.dat"), Bytes(hw));
+        WriteAll(SiteFile("HWSetup.dat"), RecordBytes(hw));
     }
 };
 
@@ -166,7 +161,7 @@ TEST_F(HardwarePageTest, CurrentSitesPageSendsEditsOfEveryGroupByteForByte)
         hw.bySensorType[s] = hw.bySensorType[s] ? 1 : 0;
     }
     hw.nAlarmUse = 1;
-    EXPECT_EQ(Bytes(Stored<tagHWSETUP>(ST_cfgHardware)), Bytes(hw));
+    EXPECT_EQ(RecordBytes(Stored<tagHWSETUP>(ST_cfgHardware)), RecordBytes(hw));
 
     tagCONTROLOUTPUT out = outBefore;
     std::strcpy(out.szName[5], "Siren");
@@ -174,17 +169,17 @@ TEST_F(HardwarePageTest, CurrentSitesPageSendsEditsOfEveryGroupByteForByte)
     out.dwWorkSeconds[5] = 90;
     out.byOnMinute[5] = 35;
     out.byUse[9] = outBefore.byUse[9] ? 0 : 1;
-    EXPECT_EQ(Bytes(Stored<tagCONTROLOUTPUT>(ST_cfgControlOutput)), Bytes(out));
+    EXPECT_EQ(RecordBytes(Stored<tagCONTROLOUTPUT>(ST_cfgControlOutput)), RecordBytes(out));
 
     tagEXTMONITOR ext = extBefore;
     ext.dwCameraMask ^= 0x2;
     ext.nDwell = 7;
-    EXPECT_EQ(Bytes(Stored<tagEXTMONITOR>(ST_cfgExtMonitor)), Bytes(ext));
+    EXPECT_EQ(RecordBytes(Stored<tagEXTMONITOR>(ST_cfgExtMonitor)), RecordBytes(ext));
 
     tagCAMPTZMODEL models = modelBefore;
     models.entry[0].nProtocol = 20;
-    EXPECT_EQ(Bytes(Stored<tagCAMPTZMODEL>(ST_cfgCamPtzModel)), Bytes(models));
-    EXPECT_EQ(Bytes(m_context.GetHardwareSetup()), Bytes(hw));
+    EXPECT_EQ(RecordBytes(Stored<tagCAMPTZMODEL>(ST_cfgCamPtzModel)), RecordBytes(models));
+    EXPECT_EQ(RecordBytes(m_context.GetHardwareSetup()), RecordBytes(hw));
 }
 
 // The oldest sites keep an on and off time per sensor; a site of 4 sensors keeps the times of
@@ -228,7 +223,7 @@ TEST_F(HardwarePageTest, OlderSitesPageSendsSensorTimesOfTheSitesSensorsOnly)
         hw.bySensorOnMinute[s] = 5;
     hw.bySensorOffMinute[3] = 55;
     hw.byCamera[1] = 0x11;
-    EXPECT_EQ(Bytes(Stored<tagHWSETUP>(ST_cfgHardware)), Bytes(hw));
+    EXPECT_EQ(RecordBytes(Stored<tagHWSETUP>(ST_cfgHardware)), RecordBytes(hw));
 }
 
 TEST_F(HardwarePageTest, OlderSitesShowTheAlarmRadiosByTheVersionOrder)
@@ -293,7 +288,7 @@ TEST_F(HardwarePageTest, AFailedLoadAndARefusedStoreAreReported)
     // The wait cursor shows for the whole Send, its report included, and goes with it.
     EXPECT_EQ(m_waitAtBox, std::vector<BOOL>{TRUE});
     EXPECT_FALSE(AfxIsWaitCursorShown());
-    EXPECT_EQ(Bytes(Stored<tagCONTROLOUTPUT>(ST_cfgControlOutput)), Bytes(before));
+    EXPECT_EQ(RecordBytes(Stored<tagCONTROLOUTPUT>(ST_cfgControlOutput)), RecordBytes(before));
 }
 } // namespace
 
@@ -331,7 +326,7 @@ TEST_F(HardwarePageTest, EmergencyPresetListsFollowTheReceiverAndTheVersion)
         fs::remove_all(m_dir / "data");
         SetupSiteFixture::SetUp();
         SeedHardware(hw);
-        WriteAll(SiteFile("CamPtzModel.dat"), Bytes(models));
+        WriteAll(SiteFile("CamPtzModel.dat"), RecordBytes(models));
         CRemoteHardwareSetupEx::ForgetLastSend();
         Open({"--version", version});
         CRemoteHardwareSetupEx page;
@@ -355,7 +350,7 @@ TEST_F(HardwarePageTest, EmergencyPresetListsFollowTheReceiverAndTheVersion)
             "hardware-presets.png");
         EXPECT_TRUE(m_boxes.empty());
         // Nothing chosen: the codes and presets as stored, 95 and 9 included.
-        EXPECT_EQ(Bytes(Stored<tagCAMPTZMODEL>(ST_cfgCamPtzModel)), Bytes(models));
+        EXPECT_EQ(RecordBytes(Stored<tagCAMPTZMODEL>(ST_cfgCamPtzModel)), RecordBytes(models));
         for (int r = 0; r < 4; ++r)
             EXPECT_EQ(Stored<tagHWSETUP>(ST_cfgHardware).nEmergencyPreset[r], rows[r].preset);
     }
@@ -397,7 +392,7 @@ TEST_F(HardwarePageTest, LinkedPresetsPageWithTheSensorsAndAreStored)
     std::memset(presets.szCameraText[0], 0, sizeof presets.szCameraText[0]);
     std::strcpy(presets.szCameraText[0], "Gate camera");
     presets.byPreset[9] = 10;
-    EXPECT_EQ(Bytes(Stored<tagSENSORPRESET>(ST_cfgSensorPreset)), Bytes(presets));
+    EXPECT_EQ(RecordBytes(Stored<tagSENSORPRESET>(ST_cfgSensorPreset)), RecordBytes(presets));
 }
 
 // The external monitor by the site's capability block: hidden for a board without one, and its
@@ -437,7 +432,7 @@ TEST_F(HardwarePageTest, TheExternalMonitorFollowsTheCapabilityBlock)
         tagEXTMONITOR ext = before;
         if (c.vout2)
             ext.nVout2Mode = 1;
-        EXPECT_EQ(Bytes(Stored<tagEXTMONITOR>(ST_cfgExtMonitor)), Bytes(ext));
+        EXPECT_EQ(RecordBytes(Stored<tagEXTMONITOR>(ST_cfgExtMonitor)), RecordBytes(ext));
     }
 }
 } // namespace
@@ -512,9 +507,10 @@ TEST_F(HardwarePageTest, ValuesTheirFieldsCannotHoldAreRefusedNotCut)
     const auto extBefore = Stored<tagEXTMONITOR>(ST_cfgExtMonitor);
     auto nothingStored = [&]
     {
-        EXPECT_EQ(Bytes(Stored<tagHWSETUP>(ST_cfgHardware)), Bytes(hwBefore));
-        EXPECT_EQ(Bytes(Stored<tagCONTROLOUTPUT>(ST_cfgControlOutput)), Bytes(outBefore));
-        EXPECT_EQ(Bytes(Stored<tagEXTMONITOR>(ST_cfgExtMonitor)), Bytes(extBefore));
+        EXPECT_EQ(RecordBytes(Stored<tagHWSETUP>(ST_cfgHardware)), RecordBytes(hwBefore));
+        EXPECT_EQ(RecordBytes(Stored<tagCONTROLOUTPUT>(ST_cfgControlOutput)),
+                  RecordBytes(outBefore));
+        EXPECT_EQ(RecordBytes(Stored<tagEXTMONITOR>(ST_cfgExtMonitor)), RecordBytes(extBefore));
     };
     CRemoteHardwareSetupEx page;
     RunPage(
@@ -585,10 +581,10 @@ TEST_F(HardwarePageTest, ValuesTheirFieldsCannotHoldAreRefusedNotCut)
     tagCONTROLOUTPUT out = outBefore;
     out.bySensor[2] = 200;
     out.dwWorkSeconds[2] = 4294967295u;
-    EXPECT_EQ(Bytes(Stored<tagCONTROLOUTPUT>(ST_cfgControlOutput)), Bytes(out));
+    EXPECT_EQ(RecordBytes(Stored<tagCONTROLOUTPUT>(ST_cfgControlOutput)), RecordBytes(out));
     tagEXTMONITOR ext = extBefore;
     ext.nDwell = 10;
-    EXPECT_EQ(Bytes(Stored<tagEXTMONITOR>(ST_cfgExtMonitor)), Bytes(ext));
+    EXPECT_EQ(RecordBytes(Stored<tagEXTMONITOR>(ST_cfgExtMonitor)), RecordBytes(ext));
 }
 
 // The older sites' page limits and refuses alike; without its hardware record it reads nothing
@@ -609,7 +605,8 @@ TEST_F(HardwarePageTest, OlderSitesPageRefusesValuesAndStoresNothingThatDidNotLo
                 Click(page, P::IDC_SEND);
                 EXPECT_EQ(m_boxes,
                           std::vector<std::string>{Key("_IDS_SETUP_INVALID_OUTPUT_SENSOR")});
-                EXPECT_EQ(Bytes(Stored<tagCONTROLOUTPUT>(ST_cfgControlOutput)), Bytes(outBefore));
+                EXPECT_EQ(RecordBytes(Stored<tagCONTROLOUTPUT>(ST_cfgControlOutput)),
+                          RecordBytes(outBefore));
             },
             "hardware-older-refused.png");
     }
@@ -630,7 +627,7 @@ TEST_F(HardwarePageTest, OlderSitesPageRefusesValuesAndStoresNothingThatDidNotLo
         },
         "hardware-older-not-loaded.png");
     EXPECT_EQ(m_boxes, std::vector<std::string>{Key("_IDS_MSG_C_FILE_HW")});
-    EXPECT_EQ(Bytes(Stored<tagEXTMONITOR>(ST_cfgExtMonitor)), Bytes(extBefore));
+    EXPECT_EQ(RecordBytes(Stored<tagEXTMONITOR>(ST_cfgExtMonitor)), RecordBytes(extBefore));
 }
 
 // The model table, the linked presets or the external monitor that did not load: their controls
@@ -770,7 +767,7 @@ TEST_F(HardwarePageTest, OlderSitesExternalMonitorTakesAnyCameraFlags)
     // and with them its box; the bits of cameras 3 and 4 without any flags go back as the site
     // has them. Nothing was changed: nothing changes.
     ASSERT_EQ(before.dwCameraMask & 0xF, 0xFu);
-    EXPECT_EQ(Bytes(Stored<tagEXTMONITOR>(ST_cfgExtMonitor)), Bytes(before));
+    EXPECT_EQ(RecordBytes(Stored<tagEXTMONITOR>(ST_cfgExtMonitor)), RecordBytes(before));
     EXPECT_EQ(Stored<tagHWSETUP>(ST_cfgHardware).byCamera[1], 0x10);
 }
 } // namespace

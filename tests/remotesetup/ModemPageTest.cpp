@@ -2,6 +2,7 @@
 // simulator: toggles, radios, keypad and lists reach the site byte for byte, the line type
 // decides which fields take input, a failed load keeps Send off, a refused store and a refused
 // edit are reported, and the site context takes only what the site stored.
+#include "RecordBytes.h"
 #include "PageSheetFixture.h"
 #include "SetupSiteFixture.h"
 
@@ -30,12 +31,6 @@ namespace
 namespace fs = std::filesystem;
 using Page = CRemoteModemSetup;
 using Bytes = std::vector<BYTE>;
-
-template <class T> Bytes BytesOf(const T& record)
-{
-    const auto* p = reinterpret_cast<const BYTE*>(&record);
-    return {p, p + sizeof record};
-}
 
 class ModemPageTest : public PageSheetFixture
 {
@@ -189,16 +184,16 @@ TEST_F(ModemPageTest, ClicksReachTheSite)
     std::memset(block.szPhone1, 0, sizeof block.szPhone1);
     std::strcpy(block.szPhone1, "031-5");
     block.nByPhone = 1;
-    EXPECT_EQ(Stored(CModemSetupModel::EMERGENCY_FILE), BytesOf(block));
+    EXPECT_EQ(Stored(CModemSetupModel::EMERGENCY_FILE), RecordBytes(block));
     std::memset(hw.byEmergencySensor, 0, sizeof hw.byEmergencySensor);
     std::strcpy(reinterpret_cast<char*>(hw.byEmergencySensor), "1,2,");
     hw.dwEmergencyMotionMask = (1u << 1) | (1u << 2) | (1u << 20);
     hw.byTransferTime = 255; // a byte's most, never the low eight bits of 300
-    EXPECT_EQ(StoredRecord(ST_cfgHardware), BytesOf(hw));
-    EXPECT_EQ(BytesOf(m_context.GetHardwareSetup()), BytesOf(hw));
+    EXPECT_EQ(StoredRecord(ST_cfgHardware), RecordBytes(hw));
+    EXPECT_EQ(RecordBytes(m_context.GetHardwareSetup()), RecordBytes(hw));
     EXPECT_TRUE(m_context.IsHardwareSetupLoaded());
     rate.nBandwidth = 9;
-    EXPECT_EQ(StoredRecord(ST_cfgStreamRate), BytesOf(rate));
+    EXPECT_EQ(StoredRecord(ST_cfgStreamRate), RecordBytes(rate));
 }
 
 // Without a line, the destination the block names decides which fields take input until a
@@ -319,7 +314,7 @@ TEST_F(ModemPageTest, AnOlderSiteKeepsACodeItsListLacks)
         },
         "modem-page-older.png");
     EXPECT_TRUE(m_boxes.empty());
-    EXPECT_EQ(StoredRecord(ST_cfgStreamRate), BytesOf(rate));
+    EXPECT_EQ(StoredRecord(ST_cfgStreamRate), RecordBytes(rate));
 }
 
 // A record that did not load: the operator is told, and what it holds is never sent.
@@ -376,7 +371,7 @@ TEST_F(ModemPageTest, RefusalsAreReported)
     // The wait cursor shows for the whole Send, its report included, and goes with it.
     EXPECT_EQ(m_waitAtBox, std::vector<BOOL>{TRUE});
     EXPECT_FALSE(AfxIsWaitCursorShown());
-    EXPECT_EQ(BytesOf(m_context.GetHardwareSetup()), BytesOf(known));
+    EXPECT_EQ(RecordBytes(m_context.GetHardwareSetup()), RecordBytes(known));
 
     m_boxes.clear();
     const Bytes block = Stored(CModemSetupModel::EMERGENCY_FILE);

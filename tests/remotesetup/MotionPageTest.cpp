@@ -2,6 +2,7 @@
 // the site simulator: the site's records read back byte for byte, nothing rewritten by only
 // looking at a camera, areas drawn with the mouse over CIF and D1 pictures, the picture decoded by
 // the codec of each camera, and what a failed load or a refused store leaves.
+#include "RecordBytes.h"
 #include "AuditingSite.h"
 #include "RunEventsUntil.h"
 #include "PageSheetFixture.h"
@@ -32,12 +33,6 @@ namespace
 {
 namespace fs = std::filesystem;
 using P = CRemoteMotionSetup;
-
-template <class T> std::vector<BYTE> Bytes(const T& record)
-{
-    const auto* p = reinterpret_cast<const BYTE*>(&record);
-    return {p, p + sizeof record};
-}
 
 class MotionPageTest : public PageSheetFixture
 {
@@ -387,7 +382,7 @@ TEST_F(MotionPageTest, MovingOrDrawingOneAreaStoresThatAreaAlone)
     std::memcpy(expected.area[0].rect[1], moved, sizeof moved);
     std::memcpy(expected.area[0].rect[2], drawn, sizeof drawn);
     expected.byUpdate[0] = 1;
-    EXPECT_EQ(StoredRecord(ST_cfgMotionDetection), Bytes(expected));
+    EXPECT_EQ(StoredRecord(ST_cfgMotionDetection), RecordBytes(expected));
 }
 
 // A stored end hour of 24 keeps the minutes stored beside it, and their list stays open, until the

@@ -1,6 +1,7 @@
 #include "devicesetup/ModemSetupModel.h"
 
 #include "devicesetup/SetupSite.h"
+#include "session/SiteModelCameras.h"
 #include "win/TextField.h"
 
 #include <algorithm>
@@ -38,6 +39,12 @@ DWORD ShownMask(int n)
 {
     return n >= 32 ? 0xFFFFFFFFu : n <= 0 ? 0 : (DWORD(1) << n) - 1;
 }
+
+// The transfer times the list offers, in seconds.
+const char* const kTransferTimes[] = {"0", "30", "60", "90", "120", "150", "180", "210", "240"};
+const char kInvalidPhoneKey[] = "_IDS_SETUP_INVALID_PHONE";
+const char kInvalidAddressKey[] = "_IDS_STR_ENTER_IP";
+const char kInvalidTransferTimeKey[] = "_IDS_SETUP_INVALID_TRANSFER_TIME";
 
 CString FieldText(const char* pField, size_t nSize)
 {
@@ -179,6 +186,67 @@ BOOL CModemSetupModel::ParseTransferTime(const CString& strText, BYTE* pbyTime)
     return TRUE;
 }
 
+const char* CModemSetupModel::FaultMessageKey(Fault fault)
+{
+    return fault == FAULT_PHONE     ? kInvalidPhoneKey
+           : fault == FAULT_ADDRESS ? kInvalidAddressKey
+                                    : kInvalidTransferTimeKey;
+}
+
+CModemSetupModel::tagSITEFACTS CModemSetupModel::ReadSiteFacts(CSetupSite* pSite, BOOL bSupports32)
+{
+    tagSITEFACTS facts;
+    tagSETUPSITEMODEL site;
+    const BOOL known = pSite && pSite->GetSiteModel(&site);
+    facts.nCameras = SetupPageCameraCount(known ? site.nSiteModel : 0, bSupports32);
+    if (known)
+    {
+        facts.nSensors = site.nSensors;
+        facts.hardware = site.hardware;
+    }
+    return facts;
+}
+
+std::vector<CString> CModemSetupModel::TransferTimeTexts()
+{
+    std::vector<CString> texts;
+    for (const char* time : kTransferTimes)
+        texts.emplace_back(time);
+    return texts;
+}
+
+CModemSetupModel::tagDESTINATION CModemSetupModel::Destination(BOOL bByPhone)
+{
+    tagDESTINATION destination;
+    destination.bShown = TRUE;
+    destination.bByPhone = bByPhone;
+    destination.bPhonesEnabled = bByPhone;
+    destination.bAddressesEnabled = !bByPhone;
+    return destination;
+}
+
+CString CModemSetupModel::KeypadText(const CString& strText, KeypadKey key, int nDigit)
+{
+    CString text = strText;
+    switch (key)
+    {
+        case KEY_DIGIT:
+            text += char('0' + nDigit);
+            break;
+        case KEY_DASH:
+            text += '-';
+            break;
+        case KEY_BACK:
+            if (!text.IsEmpty())
+                text = text.Left(text.GetLength() - 1);
+            break;
+        default:
+            text.Empty();
+            break;
+    }
+    return text;
+}
+
 CModemSetupModel::CModemSetupModel(CSetupSite* pSite, int nCameras, int nSensors)
     : m_pSite(pSite), m_nCameras(std::clamp(nCameras, 0, MOST_CAMERAS)),
       m_nSensors(std::clamp(nSensors, LEAST_SENSORS, MOST_SENSORS)), m_list(BandwidthListOf(pSite)),
@@ -210,6 +278,29 @@ const tagHWSETUP& CModemSetupModel::Hardware() const
 BOOL CModemSetupModel::IsCameraOn(int k) const
 {
     return k >= 0 && k < MOST_CAMERAS && (Hardware().byCamera[k] & 0x0F) != 0;
+}
+
+BOOL CModemSetupModel::IsSensorShown(int n) const
+{
+    return n >= 1 && n <= m_nSensors;
+}
+
+BOOL CModemSetupModel::IsCameraShown(int n) const
+{
+    return n >= 1 && n <= m_nCameras && IsCameraOn(n - 1);
+}
+
+CModemSetupModel::tagDESTINATION CModemSetupModel::GetShownDestination() const
+{
+    const BOOL byPhone = reinterpret_cast<const tagBACKTEL*>(m_emergency.GetData())->nByPhone != 0;
+    const BOOL lineUnused = m_nLineType == LINE_NOT_USED;
+    if (!byPhone && lineUnused)
+        return {};
+    tagDESTINATION destination = Destination(byPhone);
+    // Without a line the numbers cannot be used until a destination is chosen.
+    if (byPhone && lineUnused)
+        destination.bPhonesEnabled = FALSE;
+    return destination;
 }
 
 CModemSetupModel::tagEDITS CModemSetupModel::GetShown() const
@@ -295,5 +386,8 @@ CSetupPageModel::tagSENDRESULT CModemSetupModel::Send()
     const BOOL hardwareChanged = m_hardware.IsLoaded() && m_hardware.IsChanged();
     CSetupPageModel::tagSENDRESULT result = m_model.Send(AUDIT_MESSAGE);
     m_bHardwareStored = hardwareChanged && !m_hardware.IsChanged();
+    // Only a record the site took becomes the site context's.
+    if (m_bHardwareStored && m_pSite)
+        m_pSite->KeepInSiteContext(ST_cfgHardware, &Hardware());
     return result;
 }

@@ -85,6 +85,44 @@ public:
         FAULT_ADDRESS,
         FAULT_TRANSFER_TIME,
     };
+    // The language key of the message that tells a refused edit.
+    static const char* FaultMessageKey(Fault fault);
+
+    // What the page needs of the site: the cameras and sensors it shows (its model's, or four
+    // sensors and the cameras of no model when the site does not tell) and the hardware record
+    // it shows when the site's does not come.
+    struct tagSITEFACTS
+    {
+        int nCameras = 0;
+        int nSensors = LEAST_SENSORS;
+        tagHWSETUP hardware{};
+    };
+    static tagSITEFACTS ReadSiteFacts(CSetupSite* pSite, BOOL bSupports32);
+    // The transfer times the list offers, in seconds.
+    static std::vector<CString> TransferTimeTexts();
+
+    // The destination's controls: which choice is checked and which fields take input. bShown
+    // FALSE: they stay as the page made them.
+    struct tagDESTINATION
+    {
+        BOOL bShown = FALSE;
+        BOOL bByPhone = FALSE;
+        BOOL bPhonesEnabled = FALSE;
+        BOOL bAddressesEnabled = FALSE;
+    };
+    // As the operator chooses one.
+    static tagDESTINATION Destination(BOOL bByPhone);
+
+    // The keys of the page's keypad; the key captioned "," types a dash.
+    enum KeypadKey
+    {
+        KEY_DIGIT,
+        KEY_DASH,
+        KEY_BACK,
+        KEY_DEL,
+    };
+    // The text of the keypad's field after a key (nDigit: the digit key's, 0 to 9).
+    static CString KeypadText(const CString& strText, KeypadKey key, int nDigit = 0);
 
     // nCameras and nSensors: how many the page shows (the rest keep what the site has); at
     // least LEAST_SENSORS sensors.
@@ -96,7 +134,10 @@ public:
     // record all came (the bandwidth is apart). pFallback: what is shown of a hardware record that
     // did not come (it is never sent).
     BOOL Load(const tagHWSETUP* pFallback);
+    // What did not come is never sent: Send is offered only when everything came.
     BOOL IsComplete() const { return m_bComplete; }
+    // Something did not come (the bandwidth too): the page says so.
+    BOOL IsLoadFailed() const { return !m_bComplete || !IsBandwidthLoaded(); }
     BOOL IsBandwidthLoaded() const { return m_bandwidth.IsLoaded(); }
     BOOL IsHardwareLoaded() const { return m_hardware.IsLoaded(); }
     BandwidthList GetBandwidthList() const { return m_list; }
@@ -112,11 +153,18 @@ public:
     const tagSTREAMRATE& Bandwidth() const { return m_bandwidth.ReferenceAs<tagSTREAMRATE>(); }
     // Camera k + 1 is switched on in the hardware record (low four bits of its byte).
     BOOL IsCameraOn(int k) const;
+    // The toggle of sensor n / camera n (1 based) shows: sensors up to the site's count (at
+    // least four); cameras up to the count that are on.
+    BOOL IsSensorShown(int n) const;
+    BOOL IsCameraShown(int n) const;
+    // The destination as loaded: with the phones chosen they take input unless the site has no
+    // line; with the addresses chosen on a site without a line nothing is chosen yet.
+    tagDESTINATION GetShownDestination() const;
 
     // Checks every edit, then takes them all, or none. FAULT_NONE when taken.
     Fault TakeEdits(const tagEDITS& edits);
     // Stores what loaded and changed (the bandwidth on every Send); the audit record follows a
-    // store.
+    // store, and a hardware record the site took becomes the site context's.
     CSetupPageModel::tagSENDRESULT Send();
     // The last Send stored the hardware record: Hardware() is what the site now has.
     BOOL WasHardwareStored() const { return m_bHardwareStored; }

@@ -7,10 +7,8 @@
 #include "devicesetup/SetupSite.h"
 #include "image/DibEx.h"
 #include "lang/LangManager.h"
-#include "session/SiteModelCameras.h"
 #include "win/HtmlHelp.h"
 
-#include <functional>
 #include <iterator>
 
 namespace
@@ -29,13 +27,8 @@ constexpr int kSeparatorX = 12;
 constexpr int kToggleInterval = 100;
 constexpr int kPageButtons = CSkinLayout::PAGE_BUTTONS;
 constexpr int kToggleCaptionHeight = 11;
-// The transfer times the list offers, in seconds.
-const char* const kTransferTimes[] = {"0", "30", "60", "90", "120", "150", "180", "210", "240"};
 const char kWaitAnimation[] = "\\Data\\findcomp.avi";
 const char kHelpTopic[] = "\\Manual\\help.chm::/Overview_2_18.htm";
-const char kInvalidPhoneKey[] = "_IDS_SETUP_INVALID_PHONE";
-const char kInvalidAddressKey[] = "_IDS_STR_ENTER_IP";
-const char kInvalidTransferTimeKey[] = "_IDS_SETUP_INVALID_TRANSFER_TIME";
 constexpr UINT kKeyIds[Page::KEYS] = {
     Page::IDC_KEY_DEL,        Page::IDC_KEY_DIGIT1,     Page::IDC_KEY_DIGIT1 + 1,
     Page::IDC_KEY_DIGIT1 + 2, Page::IDC_KEY_DIGIT1 + 3, Page::IDC_KEY_DIGIT1 + 4,
@@ -92,27 +85,6 @@ CString Text(LPCSTR key)
     return CLangManager::LoadString(key);
 }
 
-// What the page needs of the site context: the counts it shows and the hardware record it falls
-// back on.
-struct tagSITEFACTS
-{
-    int nCameras = 0;
-    int nSensors = 0;
-    tagHWSETUP hardware{};
-};
-
-tagSITEFACTS ReadSiteFacts(CSetupSite* pSite)
-{
-    const BOOL supports32 = g_pRemoteSetupConsole && g_pRemoteSetupConsole->Supports32Cameras();
-    tagSITEFACTS facts;
-    tagSETUPSITEMODEL site;
-    const BOOL known = pSite && pSite->GetSiteModel(&site);
-    facts.nCameras = SetupPageCameraCount(known ? site.nSiteModel : 0, supports32);
-    facts.nSensors = known ? site.nSensors : CModemSetupModel::LEAST_SENSORS;
-    if (known)
-        facts.hardware = site.hardware;
-    return facts;
-}
 } // namespace
 
 IMPLEMENT_DYNCREATE(CRemoteModemSetup, CRestorePropertyPage)
@@ -134,7 +106,8 @@ BOOL CRemoteModemSetup::OnInitDialog()
     CWnd* const sheet = g_pRemoteSetupSheet->GetSheetWnd();
     if (sheet)
         sheet->EnableWindow(FALSE);
-    const tagSITEFACTS facts = ReadSiteFacts(site);
+    const CModemSetupModel::tagSITEFACTS facts = CModemSetupModel::ReadSiteFacts(
+        site, g_pRemoteSetupConsole && g_pRemoteSetupConsole->Supports32Cameras());
     const BOOL shown = g_pRemoteSetupConsole && g_pRemoteSetupConsole->ShowWaitPopup(
                                                     this, Text("_IDS_MSG_C_SYS_HARDWARE"), 0,
                                                     SetupWorkingFolder() + kWaitAnimation);
@@ -153,10 +126,10 @@ BOOL CRemoteModemSetup::OnInitDialog()
         g_pRemoteSetupConsole->HideWaitPopup();
     if (sheet)
         sheet->EnableWindow(TRUE);
-    // What did not come is never sent: Send stays off for the page's life.
+    // Send stays off for the page's life.
     if (!m_pModel->IsComplete())
         EnableSetupControls(*this, {IDC_SEND}, FALSE);
-    if (!m_pModel->IsComplete() || !m_pModel->IsBandwidthLoaded())
+    if (m_pModel->IsLoadFailed())
         ReportSetupLoadFailed(*this);
     return TRUE;
 }
@@ -260,19 +233,12 @@ void CRemoteModemSetup::ApplyVisibility()
 {
     if (!m_pModel)
         return;
-    const int sensors = GetSensorCount();
     for (int n = 1; n <= SENSORS; ++n)
-    {
-        const bool shown = n <= sensors; // at least the first four
         if (m_aSensors[n - 1].m_hWnd)
-            m_aSensors[n - 1].ShowWindow(shown ? SW_SHOW : SW_HIDE);
-    }
+            m_aSensors[n - 1].ShowWindow(m_pModel->IsSensorShown(n) ? SW_SHOW : SW_HIDE);
     for (int n = 1; n <= CAMERAS; ++n)
-    {
-        const bool shown = n <= m_pModel->GetCameraCount() && m_pModel->IsCameraOn(n - 1);
         if (m_aCameras[n - 1].m_hWnd)
-            m_aCameras[n - 1].ShowWindow(shown ? SW_SHOW : SW_HIDE);
-    }
+            m_aCameras[n - 1].ShowWindow(m_pModel->IsCameraShown(n) ? SW_SHOW : SW_HIDE);
 }
 
 void CRemoteModemSetup::FillBandwidthList()
@@ -281,16 +247,18 @@ void CRemoteModemSetup::FillBandwidthList()
     for (const CString& text : CModemSetupModel::BandwidthTexts(m_pModel->GetBandwidthList()))
         list->AddString(text);
     auto* times = static_cast<CComboBox*>(GetDlgItem(IDC_TRANSFER_TIME));
-    for (const char* time : kTransferTimes)
+    for (const CString& time : CModemSetupModel::TransferTimeTexts())
         times->AddString(time);
 }
 
-void CRemoteModemSetup::ShowDestination(BOOL bByPhone)
+void CRemoteModemSetup::ShowDestination(const CModemSetupModel::tagDESTINATION& destination)
 {
-    CheckDlgButton(IDC_BY_PHONE, bByPhone ? 1 : 0);
-    CheckDlgButton(IDC_BY_ADDRESS, bByPhone ? 0 : 1);
-    EnableSetupControls(*this, {IDC_PHONE1, IDC_PHONE2}, bByPhone);
-    EnableSetupControls(*this, {IDC_ADDRESS1, IDC_ADDRESS2}, !bByPhone);
+    if (!destination.bShown)
+        return;
+    CheckDlgButton(IDC_BY_PHONE, destination.bByPhone ? 1 : 0);
+    CheckDlgButton(IDC_BY_ADDRESS, destination.bByPhone ? 0 : 1);
+    EnableSetupControls(*this, {IDC_PHONE1, IDC_PHONE2}, destination.bPhonesEnabled);
+    EnableSetupControls(*this, {IDC_ADDRESS1, IDC_ADDRESS2}, destination.bAddressesEnabled);
 }
 
 void CRemoteModemSetup::ShowRecords()
@@ -300,16 +268,7 @@ void CRemoteModemSetup::ShowRecords()
     SetDlgItemText(IDC_PHONE2, shown.strPhone[1]);
     SetDlgItemText(IDC_ADDRESS1, shown.strAddress[0]);
     SetDlgItemText(IDC_ADDRESS2, shown.strAddress[1]);
-    const BOOL lineUnused = m_pModel->GetLineType() == CModemSetupModel::LINE_NOT_USED;
-    if (shown.bByPhone)
-    {
-        ShowDestination(TRUE);
-        // Without a line the numbers cannot be used until a destination is chosen.
-        if (lineUnused)
-            EnableSetupControls(*this, {IDC_PHONE1, IDC_PHONE2}, FALSE);
-    }
-    else if (!lineUnused)
-        ShowDestination(FALSE);
+    ShowDestination(m_pModel->GetShownDestination());
     auto* list = static_cast<CComboBox*>(GetDlgItem(IDC_BANDWIDTH));
     if (m_pModel->IsBandwidthLoaded())
         list->SetCurSel(shown.nBandwidthIndex);
@@ -343,9 +302,7 @@ CModemSetupModel::tagEDITS CRemoteModemSetup::ReadEdits()
 
 void CRemoteModemSetup::ReportFault(CModemSetupModel::Fault fault)
 {
-    const char* key = fault == CModemSetupModel::FAULT_PHONE     ? kInvalidPhoneKey
-                      : fault == CModemSetupModel::FAULT_ADDRESS ? kInvalidAddressKey
-                                                                 : kInvalidTransferTimeKey;
+    const char* key = CModemSetupModel::FaultMessageKey(fault);
     const CString caption =
         g_pRemoteSetupConsole ? g_pRemoteSetupConsole->GetModelName() : CString();
     MessageBox(Text(key), caption, MB_OK | MB_ICONWARNING);
@@ -365,60 +322,51 @@ BOOL CRemoteModemSetup::Send()
         return FALSE;
     }
     const CSetupPageModel::tagSENDRESULT result = m_pModel->Send();
-    // Only a record the site took becomes the site context's.
-    if (m_pModel->WasHardwareStored())
-        GetSetupSite()->KeepInSiteContext(ST_cfgHardware, &m_pModel->Hardware());
     EnableSetupControls(*this, {IDC_SEND}, TRUE);
     return ReportSetupSendResult(result);
 }
 
 void CRemoteModemSetup::OnByPhone()
 {
-    ShowDestination(TRUE);
+    ShowDestination(CModemSetupModel::Destination(TRUE));
     m_nKeypadTarget = IDC_PHONE1;
 }
 
 void CRemoteModemSetup::OnByIpAddress()
 {
-    ShowDestination(FALSE);
+    ShowDestination(CModemSetupModel::Destination(FALSE));
     m_nKeypadTarget = IDC_ADDRESS1;
 }
 
-void CRemoteModemSetup::KeypadEdit(const std::function<void(CString&)>& edit)
+void CRemoteModemSetup::KeypadEdit(CModemSetupModel::KeypadKey key, int nDigit)
 {
     // No field chosen yet: the keys do nothing.
     if (!m_nKeypadTarget)
         return;
     CString text;
     GetDlgItemText(int(m_nKeypadTarget), text);
-    edit(text);
-    SetDlgItemText(int(m_nKeypadTarget), text);
+    SetDlgItemText(int(m_nKeypadTarget), CModemSetupModel::KeypadText(text, key, nDigit));
 }
 
 void CRemoteModemSetup::OnKeypadDigit(UINT nID)
 {
-    const char digit = nID == IDC_KEY_DIGIT0 ? '0' : char('1' + (nID - IDC_KEY_DIGIT1));
-    KeypadEdit([digit](CString& text) { text += digit; });
+    KeypadEdit(CModemSetupModel::KEY_DIGIT,
+               nID == IDC_KEY_DIGIT0 ? 0 : int(nID - IDC_KEY_DIGIT1) + 1);
 }
 
 void CRemoteModemSetup::OnKeypadDash()
 {
-    KeypadEdit([](CString& text) { text += '-'; });
+    KeypadEdit(CModemSetupModel::KEY_DASH);
 }
 
 void CRemoteModemSetup::OnKeypadBackspace()
 {
-    KeypadEdit(
-        [](CString& text)
-        {
-            if (!text.IsEmpty())
-                text = text.Left(text.GetLength() - 1);
-        });
+    KeypadEdit(CModemSetupModel::KEY_BACK);
 }
 
 void CRemoteModemSetup::OnKeypadClear()
 {
-    KeypadEdit([](CString& text) { text.Empty(); });
+    KeypadEdit(CModemSetupModel::KEY_DEL);
 }
 
 void CRemoteModemSetup::OnHelp()

@@ -8,7 +8,6 @@
 #include "devicesetup/SkinLayout.h"
 #include "live/SkinButton.h"
 
-#include <functional>
 #include <memory>
 
 class CDibEx;
@@ -79,7 +78,7 @@ private:
     void SkinPlainButton(int nButton, UINT nID, const tagPAGEELEMENT& e);
     void ApplyVisibility();
     void ShowRecords();
-    void ShowDestination(BOOL bByPhone);
+    void ShowDestination(const CModemSetupModel::tagDESTINATION& destination);
     void FillBandwidthList();
     CModemSetupModel::tagEDITS ReadEdits();
     void OnSendDataFile() { Send(); }
@@ -88,7 +87,7 @@ private:
     void OnPhone1SetFocus() { m_nKeypadTarget = IDC_PHONE1; }
     void OnPhone2SetFocus() { m_nKeypadTarget = IDC_PHONE2; }
     // The keys change the text the target field shows now, and that field alone.
-    void KeypadEdit(const std::function<void(CString&)>& edit);
+    void KeypadEdit(CModemSetupModel::KeypadKey key, int nDigit = 0);
     void OnKeypadDigit(UINT nID);
     void OnKeypadDash(); // the key captioned ","
     void OnKeypadBackspace();

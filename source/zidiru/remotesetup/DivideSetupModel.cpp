@@ -8,6 +8,11 @@ namespace
 {
 constexpr uint32_t kCameras1To8 = 0xFF;
 constexpr int kCamerasOf8Model = 8;
+constexpr char kVipSuffix[] = " (VIP)";
+// The divisions whose large-pane lists mark the VIP cameras.
+constexpr int kVipSuffixMaxPanes = 16;
+// The VIP cameras of the first large-pane list; the second list's follow each.
+constexpr int kVipCameras[] = {1, 17};
 
 uint32_t Range(int nFirst, int nCount)
 {
@@ -222,4 +227,105 @@ CSetupPageModel::tagSENDRESULT CDivideSetupModel::Send()
         division.nOtherMaskBits = int32_t(std::bitset<32>(division.dwOtherMask).count());
     }
     return m_model.Send(AUDIT_MESSAGE);
+}
+
+uint32_t CDivideSetupModel::PresentOf(const tagHWSETUP& hardware)
+{
+    uint32_t present = 0;
+    for (int camera = 1; camera <= MAX_CAMERAS; ++camera)
+        if (hardware.byCamera[camera - 1] != 0)
+            present |= 1u << (camera - 1);
+    return present;
+}
+
+void CDivideSetupModel::SetSiteCameras(int nCameras, const tagHWSETUP& hardware)
+{
+    m_nCameras = nCameras;
+    m_dwPresent = PresentOf(hardware);
+}
+
+void CDivideSetupModel::SelectDivision(int nPanes)
+{
+    m_nDivision = nPanes == 0 ? FIRST_DIVISION : nPanes;
+}
+
+void CDivideSetupModel::ActivateDivision()
+{
+    if (!FindDivision(m_nDivision))
+        m_nDivision = FIRST_DIVISION;
+}
+
+void CDivideSetupModel::RefreshOnActivation()
+{
+    if (IsLoaded())
+        ValidateLargeScreens(Division());
+    LoadDisplayOptions();
+}
+
+CDivideSetupModel::tagCAMERAS CDivideSetupModel::ShowCameras(uint32_t dwMask, int nLimit) const
+{
+    tagCAMERAS cameras;
+    cameras.dwChecked = SelectCameras(dwMask, m_dwPresent, nLimit);
+    cameras.dwEnabled = EnabledCameras(cameras.dwChecked,
+                                       int(std::bitset<32>(cameras.dwChecked).count()) == nLimit);
+    return cameras;
+}
+
+uint32_t CDivideSetupModel::EnabledCameras(uint32_t dwChecked, BOOL bOnlyChecked) const
+{
+    if (!IsLoaded())
+        return 0;
+    return bOnlyChecked ? dwChecked : m_dwPresent;
+}
+
+uint32_t CDivideSetupModel::TakeCameraSelection(uint32_t dwChecked)
+{
+    if (!IsLoaded())
+        return 0;
+    SetMask(m_nDivision, dwChecked);
+    return EnabledCameras(dwChecked, IsFull(m_nDivision, int(std::bitset<32>(dwChecked).count())));
+}
+
+BOOL CDivideSetupModel::IsLargeEnabled(int nPanes, BOOL bSecond) const
+{
+    return IsLoaded() && LargePaneCount(nPanes) >= (bSecond ? 2 : 1);
+}
+
+void CDivideSetupModel::TakeLarge(BOOL bSecond, int nCamera)
+{
+    if (!IsLoaded())
+        return;
+    if (int32_t* large = LargePane(m_nDivision, bSecond))
+        *large = nCamera;
+}
+
+CDivideSetupModel::tagDEFAULT CDivideSetupModel::TakeDefault(int nPanes)
+{
+    tagDEFAULT result;
+    if (!IsLoaded())
+        return result;
+    const uint32_t checked = ShowCameras(0xFFFFFFFFu, nPanes).dwChecked;
+    result.cameras.dwChecked = checked;
+    result.cameras.dwEnabled = TakeCameraSelection(checked);
+    result.nLargePanes = SetDefaultLargePanes(nPanes, checked, m_nCameras);
+    return result;
+}
+
+BOOL CDivideSetupModel::ShowsVipSuffix() const
+{
+    return m_bVipMode && m_nDivision <= kVipSuffixMaxPanes;
+}
+
+BOOL CDivideSetupModel::IsVipItem(int nCamera, BOOL bSecondList)
+{
+    const int offset = bSecondList ? 1 : 0;
+    for (int camera : kVipCameras)
+        if (nCamera == camera + offset)
+            return TRUE;
+    return FALSE;
+}
+
+std::string CDivideSetupModel::LargeItemText(int nItem, BOOL bSuffix)
+{
+    return std::to_string(nItem + 1) + (bSuffix ? kVipSuffix : "");
 }

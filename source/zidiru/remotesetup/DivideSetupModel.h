@@ -7,6 +7,8 @@
 #include "devicesetup/SetupPageModel.h"
 #include "setup/SetupRecords.h"
 
+#include <string>
+
 class CSetupSite;
 
 class CDivideSetupModel
@@ -44,7 +46,64 @@ public:
     // nChecked cameras fill the division: no further camera may be added.
     static BOOL IsFull(int nPanes, int nChecked);
 
+    // The division the page shows first, and whenever it is asked for one it does not know.
+    static constexpr int FIRST_DIVISION = 4;
+    // What the camera toggles show (camera n: bit n - 1).
+    struct tagCAMERAS
+    {
+        uint32_t dwChecked = 0;
+        uint32_t dwEnabled = 0;
+    };
+    // What Save as Default left: the toggles and how many large panes it chose (0, 1 or 2).
+    struct tagDEFAULT
+    {
+        tagCAMERAS cameras;
+        int nLargePanes = 0;
+    };
+
     explicit CDivideSetupModel(CSetupSite* pSite);
+
+    // The fitted cameras of a hardware record: those whose byte is not 0.
+    static uint32_t PresentOf(const tagHWSETUP& hardware);
+    // The site's cameras: how many the page shows (nCameras) and which are fitted.
+    void SetSiteCameras(int nCameras, const tagHWSETUP& hardware);
+    int GetCameraCount() const { return m_nCameras; }
+    uint32_t GetPresentCameras() const { return m_dwPresent; }
+
+    // The division the page shows; selecting 0 selects the first division.
+    int GetDivision() const { return m_nDivision; }
+    void SelectDivision(int nPanes);
+    // Each activation, before the division shows: one the table does not have becomes the first.
+    void ActivateDivision();
+    // Each activation, once the division shows: the large panes are put right (with the record)
+    // and the display options are read again.
+    void RefreshOnActivation();
+
+    // The toggles for a mask: its fitted cameras, no more than nLimit; once nLimit are checked
+    // only they stay enabled.
+    tagCAMERAS ShowCameras(uint32_t dwMask, int nLimit) const;
+    // The toggles enabled: the checked ones alone, or every fitted camera; none without the
+    // record.
+    uint32_t EnabledCameras(uint32_t dwChecked, BOOL bOnlyChecked) const;
+    // The checked toggles become the current division's mask (with the record); the toggles
+    // enabled then.
+    uint32_t TakeCameraSelection(uint32_t dwChecked);
+    // The first or second large-pane list is enabled for the division: the record came and the
+    // division has that large pane.
+    BOOL IsLargeEnabled(int nPanes, BOOL bSecond) const;
+    // The camera chosen in a large-pane list (0: none) into the current division, with the
+    // record.
+    void TakeLarge(BOOL bSecond, int nCamera);
+    // Save as Default for the division whose button is checked: its first fitted cameras checked,
+    // taken into the current division, then the default large panes. Nothing without the record.
+    tagDEFAULT TakeDefault(int nPanes);
+
+    // The large-pane lists mark cameras 1 and 17 (first list), 2 and 18 (second) as VIP ones, in
+    // VIP mode and for the divisions up to 16 panes.
+    BOOL ShowsVipSuffix() const;
+    static BOOL IsVipItem(int nCamera, BOOL bSecondList);
+    // The text of list item nItem (from 0): its number, with the VIP suffix when bSuffix.
+    static std::string LargeItemText(int nItem, BOOL bSuffix);
 
     // Loads the division record (on a site of model 1008 the masks keep cameras 1-8 and a large
     // pane of the 6 division above 8 becomes 1); TRUE when it came.
@@ -79,9 +138,15 @@ public:
     CSetupPageModel::tagSENDRESULT Send();
 
 private:
+    // The cameras a page shows before it knows the site's.
+    static constexpr int DEFAULT_CAMERAS = 16;
+
     CSetupSite* const m_pSite;
     CSetupPageModel m_model;
     CSetupRecord& m_division;
     BOOL m_bVipMode = FALSE;
     const BOOL m_bVipMarks;
+    int m_nCameras = DEFAULT_CAMERAS;
+    uint32_t m_dwPresent = 0;
+    int m_nDivision = FIRST_DIVISION;
 };

@@ -4,6 +4,7 @@
 #include "afx/SingleLock.h"
 #include "devicesetup/SetupSite.h"
 #include "session/SessionPool.h"
+#include "session/SiteContext.h"
 
 #include <algorithm>
 #include <cstring>
@@ -65,7 +66,7 @@ BOOL CRecordingSetupModel::Load()
         m_pSite->GetHeldCapability(reinterpret_cast<BYTE*>(&m_capability));
     }
     m_camerasBefore = Cameras();
-    return IsRecordingLoaded() && IsDefaultsLoaded() && (!m_bPerCamera || IsCamerasLoaded());
+    return IsEverythingLoaded();
 }
 
 void CRecordingSetupModel::FillCamerasFromDefaults()
@@ -391,6 +392,7 @@ int CRecordingSetupModel::MoveAllRecordFrames(int nFrames)
     for (int camera = 0; camera < m_nCameras; ++camera)
         if (IsPresent(camera))
             CoordinateCamera(camera, frames);
+    StoreGrantedFrames();
     return frames;
 }
 
@@ -647,4 +649,125 @@ CRecordingSetupModel::tagSENDRESULT CRecordingSetupModel::Send()
     if (result.nStored > 0)
         m_pSite->WriteAudit(AUDIT_MESSAGE);
     return result;
+}
+
+DWORD CRecordingSetupModel::PresentCameras(const tagHWSETUP& hardware)
+{
+    DWORD present = 0;
+    for (int camera = 0; camera < MAX_CAMERAS; ++camera)
+        if (hardware.byCamera[camera] & CSiteContext::CAMERA_ON_BITS)
+            present |= 1u << camera;
+    return present;
+}
+
+BOOL CRecordingSetupModel::IsEverythingLoaded() const
+{
+    return IsRecordingLoaded() && IsDefaultsLoaded() && (!m_bPerCamera || IsCamerasLoaded());
+}
+
+std::vector<int> CRecordingSetupModel::ResolutionListCodes() const
+{
+    std::vector<int> codes;
+    for (int code : {CODE_SMALL, CODE_MIDDLE, CODE_LARGE})
+        if (code != CODE_SMALL || !IsFirstBoard2003())
+            codes.push_back(code);
+    return codes;
+}
+
+const char* CRecordingSetupModel::QualityKey(int nQuality)
+{
+    static const char* const kKeys[QUALITIES] = {"_IDS_QUALITY_BEST", "_IDS_QUALITY_HIGH",
+                                                 "_IDS_QUALITY_NORMAL", "_IDS_QUALITY_LOW",
+                                                 "_IDS_QUALITY_LOWEST"};
+    return nQuality >= 0 && nQuality < QUALITIES ? kKeys[nQuality] : nullptr;
+}
+
+int CRecordingSetupModel::GetStoredRecordFrames(int nCamera) const
+{
+    return nCamera >= 0 && nCamera < MAX_CAMERAS ? RecordingData().nRecordFrames[nCamera] : 0;
+}
+
+int CRecordingSetupModel::GetShownEmergencyFrames(int nCamera) const
+{
+    return IsPresent(nCamera) ? CamerasData().nEmergencyFrames[nCamera] : 0;
+}
+
+CRecordingSetupModel::tagROWLISTS CRecordingSetupModel::ShowRowLists(int nCamera)
+{
+    if (nCamera < 0 || nCamera >= MAX_CAMERAS)
+        return {-1, -1, -1};
+    // An older site's rows show the defaults through the cameras' values, which start at them
+    // and hold the operator's choice until Send makes the defaults of it.
+    const int index = GetResolutionIndex(nCamera);
+    SetShownResolution(nCamera, index);
+    const tagCAMRECSETUP& cameras = CamerasData();
+    return {index, cameras.byRecordQuality[nCamera], cameras.byTransferQuality[nCamera]};
+}
+
+BOOL CRecordingSetupModel::HasShownEmergencyFrames(int nFirstShown) const
+{
+    int sum = 0;
+    for (int row = 0; row < ShownRows(); ++row)
+        sum += GetShownEmergencyFrames(nFirstShown + row);
+    return sum > 0;
+}
+
+void CRecordingSetupModel::ChooseShownResolution(int nFirstShown, int nIndex)
+{
+    for (int row = 0; row < ShownRows(); ++row)
+        ChooseResolution(nFirstShown + row, nIndex);
+}
+
+void CRecordingSetupModel::ChooseRowResolution(int nFirstShown, int nCamera, int nIndex)
+{
+    if (m_bPerCamera)
+        ChooseResolution(nCamera, nIndex);
+    else
+        ChooseShownResolution(nFirstShown, nIndex);
+}
+
+BOOL CRecordingSetupModel::SwitchHalf(BOOL bDown, BOOL bUp, int* pnScrollPos, int* pnFirstShown)
+{
+    if (bDown && *pnScrollPos == SCROLL_TOP)
+    {
+        *pnFirstShown = ROWS;
+        *pnScrollPos = SCROLL_BOTTOM;
+        return TRUE;
+    }
+    if (bUp && *pnScrollPos == SCROLL_BOTTOM)
+    {
+        *pnFirstShown = 0;
+        *pnScrollPos = SCROLL_TOP;
+        return TRUE;
+    }
+    return FALSE;
+}
+
+void CRecordingSetupModel::CoordinateShownRows(int nFirstShown)
+{
+    for (int row = 0; row < ShownRows(); ++row)
+        CoordinateCamera(nFirstShown + row, GetStoredRecordFrames(nFirstShown + row));
+}
+
+void CRecordingSetupModel::MoveRecordFrames(int nCamera, int nFrames)
+{
+    CoordinateCamera(nCamera, nFrames);
+    StoreGrantedFrames();
+}
+
+void CRecordingSetupModel::RegrantFrames(BOOL bBalance)
+{
+    ConfigureCoordinators();
+    if (bBalance)
+        BalanceCoordinators();
+    StoreGrantedFrames();
+}
+
+BOOL CRecordingSetupModel::TakeDefaultFrames()
+{
+    if (!m_bCoordinator)
+        return FALSE;
+    BalanceCoordinators();
+    StoreGrantedFrames();
+    return TRUE;
 }

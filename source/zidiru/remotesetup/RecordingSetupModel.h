@@ -133,8 +133,70 @@ public:
     // The all-camera emergency slider moved: at least 1; the shown rows' present cameras and
     // every camera of the other half take it, the shown absent ones 0. What the slider shows.
     int MoveAllEmergencyFrames(int nFirstShown, int nFrames);
-    // The all-camera record slider moved: at least 1, asked of every present camera's board.
+    // The all-camera record slider moved: at least 1, asked of every present camera's board; the
+    // grants become the record's.
     int MoveAllRecordFrames(int nFrames);
+
+    // The present cameras of the hardware record: bit c for a camera whose switch bits are on.
+    static DWORD PresentCameras(const tagHWSETUP& hardware);
+
+    // What the page lets the operator use. Every record it shows loaded (the per-camera one only
+    // where the site keeps it).
+    BOOL IsEverythingLoaded() const;
+    // The record frame rates stand on the recording record and the defaults' standard.
+    BOOL CanEditRecordFrames() const { return IsRecordingLoaded() && IsDefaultsLoaded(); }
+    // The emergency rates, resolutions and qualities stand on the cameras' values and defaults.
+    BOOL CanEditCameraValues() const
+    {
+        return IsDefaultsLoaded() && (!m_bPerCamera || IsCamerasLoaded());
+    }
+    // A one-decoder site's board spreads its frames itself: no all-camera sliders, no Default.
+    BOOL HasOneDecoder() const { return m_bCoordinator && GetDecoderCount() == 1; }
+    // A row's sliders move when its camera is present and the coordinators grant its rates.
+    BOOL IsRowSliderEnabled(int nCamera) const { return m_bCoordinator && IsPresent(nCamera); }
+    // Only a 32-camera site has a second half to scroll to.
+    BOOL HasTwoHalves() const { return m_nCameras >= MAX_CAMERAS; }
+    // The rows' groups of four cameras (1, 2, 4 or 8); a line stands between two shown groups.
+    static constexpr int CAMERAS_PER_GROUP = 4;
+    int GetGroupCount() const { return m_nCameras / CAMERAS_PER_GROUP; }
+
+    // The resolution list's codes, top to bottom: small (not on a 0x2003 board), middle, large.
+    std::vector<int> ResolutionListCodes() const;
+    // The quality list's language keys, best first; nullptr beyond the five.
+    static const char* QualityKey(int nQuality);
+
+    // What a shown row shows: the stored record rate (without the coordinators), the emergency
+    // rate of a present camera (0 for an absent one), its lists' positions (the resolution's
+    // from the stored width, which the page's cache takes; -1 or beyond the list for none).
+    int GetStoredRecordFrames(int nCamera) const;
+    int GetShownEmergencyFrames(int nCamera) const;
+    struct tagROWLISTS
+    {
+        int nResolution;
+        int nRecordQuality;
+        int nTransferQuality;
+    };
+    tagROWLISTS ShowRowLists(int nCamera);
+    // Any present camera of the shown rows records emergency frames (else the all-camera
+    // emergency slider shows 0).
+    BOOL HasShownEmergencyFrames(int nFirstShown) const;
+    // An older site's row choice goes to every shown row: what the row of the camera shows.
+    int SharedRowSelection(int nCamera, int nIndex) const
+    {
+        return IsPresent(nCamera) ? nIndex : -1;
+    }
+    // Every present camera of the shown rows takes the resolution at the list position.
+    void ChooseShownResolution(int nFirstShown, int nIndex);
+    // A row's resolution list chose the position: its camera takes it, or on an older site,
+    // which records every camera alike, every shown camera fitted.
+    void ChooseRowResolution(int nFirstShown, int nCamera, int nIndex);
+
+    // The scroll bar's places (cameras 1-16 at the top, 17-32 at the bottom). A move down from
+    // the top or up from the bottom switches the half: the new place and first shown camera,
+    // TRUE; anything else leaves both.
+    static constexpr int SCROLL_TOP = 0;
+    static constexpr int SCROLL_BOTTOM = 32;
+    static BOOL SwitchHalf(BOOL bDown, BOOL bUp, int* pnScrollPos, int* pnFirstShown);
 
     // The frame coordinators (nothing without the coordinator flag or before they exist).
     BOOL CreateCoordinators();
@@ -151,6 +213,17 @@ public:
     void StoreGrantedFrames();
     // Every camera asks for its stored record frame rate.
     void CoordinateStoredFrames();
+    // The shown rows' cameras ask for their stored record frame rates.
+    void CoordinateShownRows(int nFirstShown);
+    // A row's record slider moved: the camera asks for the rate, the grants become the record's.
+    void MoveRecordFrames(int nCamera, int nFrames);
+    // A resolution changed: the boards are configured again (and spread again when the operator
+    // accepted the frame-rate warning); the grants become the record's.
+    void RegrantFrames(BOOL bBalance);
+    // The Default button: the boards spread their budgets again and the grants become the
+    // record's; FALSE (nothing done) without the coordinators.
+    BOOL TakeDefaultFrames();
+
     BOOL HasCoordinators() const { return !m_coordinators.empty(); }
 
     // The defaults from the cameras when the cameras' values changed, then the changed records

@@ -5,7 +5,6 @@
 #include "lang/LangManager.h"
 #include "remotesetup/SiteCameras.h"
 
-#include <bitset>
 #include <string>
 #include <vector>
 
@@ -35,9 +34,6 @@ constexpr int kCameraHeight = 34;
 constexpr int kCameraStep = 62;
 constexpr int kCameraRowStep = 40;
 constexpr int kLargeTop = 330;
-constexpr char kVipSuffix[] = " (VIP)";
-// The divisions whose list items of cameras 1 and 17, 2 and 18 carry the VIP suffix.
-constexpr int kVipSuffixMaxPanes = 16;
 
 // The camera buttons' texts, kept for the template that points at them.
 const std::vector<std::string>& CameraTexts()
@@ -132,11 +128,6 @@ void CRemoteDivideSetup::EnableSheet(BOOL bEnable)
         g_pRemoteSetupSheet->GetSheetWnd()->EnableWindow(bEnable);
 }
 
-BOOL CRemoteDivideSetup::IsPresent(int nCamera) const
-{
-    return nCamera >= 1 && nCamera <= CAMERAS && m_hardware.byCamera[nCamera - 1] != 0;
-}
-
 BOOL CRemoteDivideSetup::OnInitDialog()
 {
     CRemoteSetupPage::OnInitDialog();
@@ -145,14 +136,14 @@ BOOL CRemoteDivideSetup::OnInitDialog()
         return TRUE;
     EnableSheet(FALSE);
     const int model = CurrentSiteModel();
-    m_nCameras = SetupPageCameraCount(model, ConsoleSupports32Cameras());
-    GetSiteHardware(site, &m_hardware);
+    tagHWSETUP hardware{};
+    GetSiteHardware(site, &hardware);
     m_pModel = std::make_unique<CDivideSetupModel>(site);
+    m_pModel->SetSiteCameras(SetupPageCameraCount(model, ConsoleSupports32Cameras()), hardware);
     LoadTexts();
     SkinSetupPageButtons(*this, m_aPageButtons, IDC_SEND);
     ShowByCameraCount();
     FillLargeLists();
-    m_nDivision = 4;
     const BOOL loaded = m_pModel->Load(model);
     if (!loaded)
     {
@@ -161,10 +152,9 @@ BOOL CRemoteDivideSetup::OnInitDialog()
                             FALSE);
         for (UINT id : DIVISION_BUTTONS)
             GetDlgItem(int(id))->EnableWindow(FALSE);
-        for (int camera = 1; camera <= CAMERAS; ++camera)
-            GetDlgItem(IDC_CAMERA_FIRST + camera - 1)->EnableWindow(FALSE);
+        EnableCameras(0);
     }
-    SelectDivision(m_nDivision);
+    SelectDivision(m_pModel->GetDivision());
     RefreshVipMarks();
     EnableSheet(TRUE);
     if (!loaded)
@@ -189,11 +179,12 @@ void CRemoteDivideSetup::LoadTexts()
 
 void CRemoteDivideSetup::ShowByCameraCount()
 {
-    const BOOL few = !CDivideSetupModel::IsCameraShown(9, m_nCameras);
+    const int cameras = m_pModel->GetCameraCount();
+    const BOOL few = !CDivideSetupModel::IsCameraShown(9, cameras);
     for (int i = 0; i < CDivideSetupModel::DIVISIONS; ++i)
     {
         const int panes = CDivideSetupModel::DIVISION_TABLE[i].nPanes;
-        const BOOL shown = CDivideSetupModel::IsDivisionShown(panes, m_nCameras);
+        const BOOL shown = CDivideSetupModel::IsDivisionShown(panes, cameras);
         CWnd* button = GetDlgItem(int(DIVISION_BUTTONS[i]));
         CWnd* vip = GetDlgItem(int(IDC_VIP_FIRST + UINT(i)));
         if (few && panes <= 9)
@@ -210,13 +201,13 @@ void CRemoteDivideSetup::ShowByCameraCount()
     }
     for (int camera = 1; camera <= CAMERAS; ++camera)
         Show(*this, IDC_CAMERA_FIRST + UINT(camera - 1),
-             CDivideSetupModel::IsCameraShown(camera, m_nCameras));
+             CDivideSetupModel::IsCameraShown(camera, cameras));
 }
 
 void CRemoteDivideSetup::FillLargeLists()
 {
     for (UINT list : {UINT(IDC_LARGE_FIRST), UINT(IDC_LARGE_SECOND)})
-        for (int camera = 1; camera <= m_nCameras; ++camera)
+        for (int camera = 1; camera <= m_pModel->GetCameraCount(); ++camera)
         {
             const int item = Combo(*this, list).AddString(std::to_string(camera).c_str());
             Combo(*this, list).SetItemData(item, DWORD_PTR(camera - 1));
@@ -227,17 +218,14 @@ BOOL CRemoteDivideSetup::OnSetActive()
 {
     if (m_pModel)
     {
-        if (DivisionIndex(m_nDivision) < 0)
-            m_nDivision = 4;
-        OnDivision(m_nDivision);
+        m_pModel->ActivateDivision();
+        const int division = m_pModel->GetDivision();
+        OnDivision(division);
         for (int i = 0; i < CDivideSetupModel::DIVISIONS; ++i)
             CheckDlgButton(DIVISION_BUTTONS[i],
-                           CDivideSetupModel::DIVISION_TABLE[i].nPanes == m_nDivision
-                               ? BST_CHECKED
-                               : BST_UNCHECKED);
-        if (m_pModel->IsLoaded())
-            CDivideSetupModel::ValidateLargeScreens(m_pModel->Division());
-        m_pModel->LoadDisplayOptions();
+                           CDivideSetupModel::DIVISION_TABLE[i].nPanes == division ? BST_CHECKED
+                                                                                   : BST_UNCHECKED);
+        m_pModel->RefreshOnActivation();
         RefreshVipMarks();
     }
     return CRemoteSetupPage::OnSetActive();
@@ -255,41 +243,34 @@ void CRemoteDivideSetup::OnDivision(int nPanes)
     if (!m_pModel)
         return;
     SelectDivision(nPanes);
-    const int largePanes = CDivideSetupModel::LargePaneCount(nPanes);
-    ShowLargeScreens(largePanes >= 1, largePanes == 2);
-    ShowCameraSelection(m_pModel->GetMask(nPanes), nPanes);
+    ShowLargeScreens(nPanes);
+    ShowCameras(m_pModel->ShowCameras(m_pModel->GetMask(nPanes), nPanes));
     RefreshVipMarks();
 }
 
 void CRemoteDivideSetup::SelectDivision(int nPanes)
 {
-    if (nPanes == 0)
-        nPanes = 4;
-    const int current = DivisionIndex(m_nDivision);
+    const int current = DivisionIndex(m_pModel->GetDivision());
     if (current >= 0)
         CheckDlgButton(DIVISION_BUTTONS[current], BST_UNCHECKED);
-    const int next = DivisionIndex(nPanes);
+    m_pModel->SelectDivision(nPanes);
+    const int next = DivisionIndex(m_pModel->GetDivision());
     if (next >= 0)
         CheckDlgButton(DIVISION_BUTTONS[next], BST_CHECKED);
-    m_nDivision = nPanes;
 }
 
-void CRemoteDivideSetup::ShowCameraSelection(uint32_t dwMask, int nLimit)
+void CRemoteDivideSetup::ShowCameras(const CDivideSetupModel::tagCAMERAS& cameras)
 {
-    const uint32_t shown = CDivideSetupModel::SelectCameras(dwMask, PresentCameras(), nLimit);
     for (int camera = 1; camera <= CAMERAS; ++camera)
         CheckDlgButton(IDC_CAMERA_FIRST + UINT(camera - 1),
-                       shown >> (camera - 1) & 1u ? BST_CHECKED : BST_UNCHECKED);
-    EnableCameras(shown, int(std::bitset<32>(shown).count()) == nLimit);
+                       cameras.dwChecked >> (camera - 1) & 1u ? BST_CHECKED : BST_UNCHECKED);
+    EnableCameras(cameras.dwEnabled);
 }
 
-uint32_t CRemoteDivideSetup::PresentCameras() const
+void CRemoteDivideSetup::EnableCameras(uint32_t dwEnabled)
 {
-    uint32_t present = 0;
     for (int camera = 1; camera <= CAMERAS; ++camera)
-        if (IsPresent(camera))
-            present |= 1u << (camera - 1);
-    return present;
+        GetDlgItem(IDC_CAMERA_FIRST + camera - 1)->EnableWindow(dwEnabled >> (camera - 1) & 1u);
 }
 
 uint32_t CRemoteDivideSetup::CheckedCameras()
@@ -301,31 +282,18 @@ uint32_t CRemoteDivideSetup::CheckedCameras()
     return mask;
 }
 
-void CRemoteDivideSetup::EnableCameras(uint32_t dwChecked, BOOL bOnlyChecked)
+void CRemoteDivideSetup::ReadCameraSelection()
 {
-    const BOOL loaded = m_pModel && m_pModel->IsLoaded();
-    for (int camera = 1; camera <= CAMERAS; ++camera)
-    {
-        const BOOL enable = bOnlyChecked ? (dwChecked >> (camera - 1) & 1u) : IsPresent(camera);
-        GetDlgItem(IDC_CAMERA_FIRST + camera - 1)->EnableWindow(loaded && enable);
-    }
-}
-
-int CRemoteDivideSetup::ReadCameraSelection()
-{
-    const uint32_t mask = CheckedCameras();
-    const int count = int(std::bitset<32>(mask).count());
-    if (!m_pModel || !m_pModel->IsLoaded())
-        return count;
-    m_pModel->SetMask(m_nDivision, mask);
-    EnableCameras(mask, CDivideSetupModel::IsFull(m_nDivision, count));
-    return count;
+    if (m_pModel && m_pModel->IsLoaded())
+        EnableCameras(m_pModel->TakeCameraSelection(CheckedCameras()));
 }
 
 void CRemoteDivideSetup::OnCameraButton(UINT)
 {
+    if (!m_pModel)
+        return;
     ReadCameraSelection();
-    ShowVipMark(m_nDivision);
+    ShowVipMark(m_pModel->GetDivision());
 }
 
 void CRemoteDivideSetup::SelectLarge(UINT nList, int nCamera)
@@ -346,16 +314,14 @@ int CRemoteDivideSetup::SelectedLarge(UINT nList)
     return item < 0 ? 0 : int(list.GetItemData(item)) + 1;
 }
 
-void CRemoteDivideSetup::ShowLargeScreens(BOOL bFirst, BOOL bSecond)
+void CRemoteDivideSetup::ShowLargeScreens(int nPanes)
 {
-    const BOOL loaded = m_pModel && m_pModel->IsLoaded();
-    GetDlgItem(IDC_LARGE_FIRST)->EnableWindow(loaded && bFirst);
-    GetDlgItem(IDC_LARGE_SECOND)->EnableWindow(loaded && bSecond);
-    if (!m_pModel)
-        return;
-    if (const int32_t* first = m_pModel->LargePane(m_nDivision, FALSE))
+    GetDlgItem(IDC_LARGE_FIRST)->EnableWindow(m_pModel->IsLargeEnabled(nPanes, FALSE));
+    GetDlgItem(IDC_LARGE_SECOND)->EnableWindow(m_pModel->IsLargeEnabled(nPanes, TRUE));
+    const int division = m_pModel->GetDivision();
+    if (const int32_t* first = m_pModel->LargePane(division, FALSE))
         SelectLarge(IDC_LARGE_FIRST, *first);
-    if (const int32_t* second = m_pModel->LargePane(m_nDivision, TRUE))
+    if (const int32_t* second = m_pModel->LargePane(division, TRUE))
         SelectLarge(IDC_LARGE_SECOND, *second);
 }
 
@@ -363,18 +329,16 @@ void CRemoteDivideSetup::OnCloseUpLargeScreen()
 {
     if (!m_pModel || !m_pModel->IsLoaded())
         return;
-    if (int32_t* first = m_pModel->LargePane(m_nDivision, FALSE))
-        *first = SelectedLarge(IDC_LARGE_FIRST);
-    ShowVipMark(m_nDivision);
+    m_pModel->TakeLarge(FALSE, SelectedLarge(IDC_LARGE_FIRST));
+    ShowVipMark(m_pModel->GetDivision());
 }
 
 void CRemoteDivideSetup::OnCloseUpSecondLargeScreen()
 {
     if (!m_pModel || !m_pModel->IsLoaded())
         return;
-    if (int32_t* second = m_pModel->LargePane(m_nDivision, TRUE))
-        *second = SelectedLarge(IDC_LARGE_SECOND);
-    ShowVipMark(m_nDivision);
+    m_pModel->TakeLarge(TRUE, SelectedLarge(IDC_LARGE_SECOND));
+    ShowVipMark(m_pModel->GetDivision());
 }
 
 int CRemoteDivideSetup::GetCheckedDivision()
@@ -391,38 +355,35 @@ void CRemoteDivideSetup::OnDefault()
     if (!m_pModel || !m_pModel->IsLoaded())
         return;
     const int panes = GetCheckedDivision();
-    ShowCameraSelection(0xFFFFFFFFu, panes);
-    ReadCameraSelection();
-    const int largePanes = m_pModel->SetDefaultLargePanes(panes, CheckedCameras(), m_nCameras);
-    if (largePanes > 0)
-        ShowLargeScreens(TRUE, largePanes == 2);
+    const CDivideSetupModel::tagDEFAULT result = m_pModel->TakeDefault(panes);
+    ShowCameras(result.cameras);
+    if (result.nLargePanes > 0)
+        ShowLargeScreens(panes);
 }
 
 void CRemoteDivideSetup::RefreshVipMarks()
 {
     if (!m_pModel || !m_pModel->HasVipMarks() || !m_hWnd)
         return;
-    const BOOL vip = m_pModel->IsVipMode();
-    Show(*this, IDC_VIP_HELP, vip);
+    Show(*this, IDC_VIP_HELP, m_pModel->IsVipMode());
     for (const CDivideSetupModel::tagDIVISION& division : CDivideSetupModel::DIVISION_TABLE)
         ShowVipMark(division.nPanes);
-    const BOOL suffix = vip && m_nDivision <= kVipSuffixMaxPanes;
-    RefreshVipItems(IDC_LARGE_FIRST, 0, 16, suffix);
-    RefreshVipItems(IDC_LARGE_SECOND, 1, 17, suffix);
+    RefreshVipItems(IDC_LARGE_FIRST, FALSE);
+    RefreshVipItems(IDC_LARGE_SECOND, TRUE);
 }
 
-void CRemoteDivideSetup::RefreshVipItems(UINT nList, int nFirstData, int nSecondData, BOOL bSuffix)
+void CRemoteDivideSetup::RefreshVipItems(UINT nList, BOOL bSecondList)
 {
     CComboBox& list = Combo(*this, nList);
+    const BOOL suffix = m_pModel->ShowsVipSuffix();
     const int selected = SelectedLarge(nList);
     for (int item = 0; item < list.GetCount(); ++item)
     {
         const int data = int(list.GetItemData(item));
-        if (data != nFirstData && data != nSecondData)
+        if (!CDivideSetupModel::IsVipItem(data + 1, bSecondList))
             continue;
-        const std::string text = std::to_string(item + 1) + (bSuffix ? kVipSuffix : "");
         list.DeleteString(item);
-        list.InsertString(item, text.c_str());
+        list.InsertString(item, CDivideSetupModel::LargeItemText(item, suffix).c_str());
         list.SetItemData(item, DWORD_PTR(data));
     }
     if (selected > 0)
@@ -438,7 +399,8 @@ void CRemoteDivideSetup::ShowVipMark(int nPanes)
         return;
     // By the site's cameras, not by the button's visibility: the page is still hidden when it
     // first shows the marks.
-    Show(*this, IDC_VIP_FIRST + UINT(index), m_pModel->ShowsVipMark(nPanes, m_nCameras));
+    Show(*this, IDC_VIP_FIRST + UINT(index),
+         m_pModel->ShowsVipMark(nPanes, m_pModel->GetCameraCount()));
 }
 
 BOOL CRemoteDivideSetup::Send()
@@ -449,8 +411,7 @@ BOOL CRemoteDivideSetup::Send()
     {
         CWaitCursor wait; // until the Send is done, its report apart
         GetDlgItem(IDC_SEND)->EnableWindow(FALSE);
-        if (m_pModel->IsLoaded())
-            ReadCameraSelection();
+        ReadCameraSelection();
         result = m_pModel->Send();
         GetDlgItem(IDC_SEND)->EnableWindow(m_pModel->IsLoaded());
     }

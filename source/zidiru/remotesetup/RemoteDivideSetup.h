@@ -31,8 +31,8 @@ public:
     explicit CRemoteDivideSetup(UINT nIDTemplate = IDD);
 
     CDivideSetupModel* GetModel() { return m_pModel.get(); }
-    int GetCurrentDivision() const { return m_nDivision; }
-    int GetCameraCount() const { return m_nCameras; }
+    int GetCurrentDivision() const { return m_pModel ? m_pModel->GetDivision() : 0; }
+    int GetCameraCount() const { return m_pModel ? m_pModel->GetCameraCount() : 0; }
     // Send as the Setup button does; TRUE when the site took what changed.
     BOOL Send();
 
@@ -54,26 +54,22 @@ private:
     void FillLargeLists();
     void OnDivision(int nPanes);
     void SelectDivision(int nPanes);
-    void ShowCameraSelection(uint32_t dwMask, int nLimit);
-    // The checked cameras into the current division's mask; their number.
-    int ReadCameraSelection();
-    void EnableCameras(uint32_t dwChecked, BOOL bOnlyChecked);
-    void ShowLargeScreens(BOOL bFirst, BOOL bSecond);
+    void ShowCameras(const CDivideSetupModel::tagCAMERAS& cameras);
+    void EnableCameras(uint32_t dwEnabled);
+    // The checked cameras into the current division's mask.
+    void ReadCameraSelection();
+    // The large-pane lists as the division enables them, showing the current division's panes.
+    void ShowLargeScreens(int nPanes);
     void SelectLarge(UINT nList, int nCamera);
     int SelectedLarge(UINT nList);
     void RefreshVipMarks();
     void ShowVipMark(int nPanes);
-    void RefreshVipItems(UINT nList, int nFirstData, int nSecondData, BOOL bSuffix);
+    void RefreshVipItems(UINT nList, BOOL bSecondList);
     int GetCheckedDivision();
-    BOOL IsPresent(int nCamera) const; // from 1
-    uint32_t PresentCameras() const;
     uint32_t CheckedCameras();
     void EnableSheet(BOOL bEnable);
 
     std::unique_ptr<CDivideSetupModel> m_pModel;
-    int m_nDivision = 0;
-    int m_nCameras = 16;
-    tagHWSETUP m_hardware{};
     // Send (or Setup), Close and Help in the skin's looks.
     CSkinButton m_aPageButtons[CSkinLayout::PAGE_BUTTONS];
 };

@@ -6,7 +6,6 @@
 #include "devicesetup/SetupPageUi.h"
 #include "lang/LangManager.h"
 #include "remotesetup/SiteCameras.h"
-#include "session/SiteContext.h"
 
 #include <string>
 #include <vector>
@@ -16,14 +15,6 @@ namespace
 using P = CRemoteRecordingSetup;
 using Model = CRecordingSetupModel;
 
-constexpr int kQualities = 5;
-constexpr const char* kQualityKeys[kQualities] = {"_IDS_QUALITY_BEST", "_IDS_QUALITY_HIGH",
-                                                  "_IDS_QUALITY_NORMAL", "_IDS_QUALITY_LOW",
-                                                  "_IDS_QUALITY_LOWEST"};
-// The scroll bar's two places: cameras 1-16 at the top, 17-32 at the bottom.
-constexpr int kScrollTop = 0;
-constexpr int kScrollBottom = 32;
-constexpr int kHalf = 16;
 // Places of the rows.
 constexpr int kMargin = 12;
 // The page's topic in the help file.
@@ -54,7 +45,7 @@ constexpr int kRowsTop = kRowTop - 6;
 constexpr int kLineAboveRow = 3;
 constexpr int kLineHeight = 2;
 // Cameras a group line closes (the first line stands above camera 5).
-constexpr int kCamerasPerGroup = 4;
+constexpr int kCamerasPerGroup = Model::CAMERAS_PER_GROUP;
 
 AFX_DLGTEMPLATE MakeTemplate()
 {
@@ -212,9 +203,7 @@ BOOL CRemoteRecordingSetup::OnInitDialog()
     m_nCameras = SetupPageCameraCount(CurrentSiteModel(), ConsoleSupports32Cameras());
     tagHWSETUP hardware{};
     GetSiteHardware(site, &hardware);
-    for (int camera = 0; camera < Model::MAX_CAMERAS; ++camera)
-        if (hardware.byCamera[camera] & CSiteContext::CAMERA_ON_BITS)
-            m_dwPresent |= 1u << camera;
+    m_dwPresent = Model::PresentCameras(hardware);
     m_pModel = std::make_unique<CRecordingSetupModel>(site, m_nCameras, m_dwPresent);
     const BOOL popup = g_pRemoteSetupConsole &&
                        g_pRemoteSetupConsole->ShowWaitPopup(
@@ -230,8 +219,7 @@ BOOL CRemoteRecordingSetup::OnInitDialog()
     CheckBoard();
     DisableWhatDidNotLoad();
     EnableSheet(TRUE);
-    if (!m_pModel->IsRecordingLoaded() || !m_pModel->IsDefaultsLoaded() ||
-        (m_pModel->HasPerCamera() && !m_pModel->IsCamerasLoaded()))
+    if (!m_pModel->IsEverythingLoaded())
         ReportSetupLoadFailed(*this); // once; the controls stay off at every activation
     return TRUE;
 }
@@ -282,19 +270,18 @@ void CRemoteRecordingSetup::DisableForBoardError()
 
 void CRemoteRecordingSetup::DisableWhatDidNotLoad()
 {
-    const BOOL defaults = m_pModel->IsDefaultsLoaded();
-    const BOOL cameras = !m_pModel->HasPerCamera() || m_pModel->IsCamerasLoaded();
-    const BOOL recording = m_pModel->IsRecordingLoaded();
-    if (defaults && cameras && recording)
+    const BOOL frames = m_pModel->CanEditRecordFrames();
+    const BOOL cameras = m_pModel->CanEditCameraValues();
+    if (frames && cameras)
         return;
     // What did not come is not shown as if it had: its controls are disabled, and Send stores
     // only what loaded.
     for (int row = 0; row < ROWS; ++row)
     {
         const UINT r = UINT(row);
-        if (!recording || !defaults)
+        if (!frames)
             Enable(*this, IDC_RECORD_FIRST + r, FALSE);
-        if (!cameras || !defaults)
+        if (!cameras)
         {
             Enable(*this, IDC_EMERGENCY_FIRST + r, FALSE);
             Enable(*this, IDC_RESOLUTION_FIRST + r, FALSE);
@@ -302,9 +289,9 @@ void CRemoteRecordingSetup::DisableWhatDidNotLoad()
             Enable(*this, IDC_TRANSFER_QUALITY_FIRST + r, FALSE);
         }
     }
-    if (!recording || !defaults)
+    if (!frames)
         EnableSetupControls(*this, {IDC_ALL_RECORD, IDC_DEFAULT_FRAMES}, FALSE);
-    if (!cameras || !defaults)
+    if (!cameras)
         EnableSetupControls(*this,
                             {IDC_ALL_EMERGENCY, IDC_ALL_RESOLUTION, IDC_ALL_RECORD_QUALITY,
                              IDC_ALL_TRANSFER_QUALITY},
@@ -340,12 +327,12 @@ void CRemoteRecordingSetup::SetUpFrameControls()
     model.ConfigureCoordinators();
     model.CoordinateStoredFrames();
     const BOOL coordinator = model.HasCoordinator();
-    if (coordinator && model.GetDecoderCount() == 1)
+    if (model.HasOneDecoder())
         EnableSetupControls(*this, {IDC_ALL_RECORD, IDC_ALL_EMERGENCY, IDC_DEFAULT_FRAMES}, FALSE);
     auto* scroll = static_cast<CScrollBar*>(GetDlgItem(IDC_SCROLL));
-    scroll->SetScrollRange(kScrollTop, kScrollBottom);
-    scroll->SetScrollPos(kScrollTop);
-    m_nScrollPos = kScrollTop;
+    scroll->SetScrollRange(Model::SCROLL_TOP, Model::SCROLL_BOTTOM);
+    scroll->SetScrollPos(Model::SCROLL_TOP);
+    m_nScrollPos = Model::SCROLL_TOP;
     const int limit = model.GetFrameLimit();
     auto setUp = [&](UINT id, BOOL enable)
     {
@@ -361,7 +348,7 @@ void CRemoteRecordingSetup::SetUpFrameControls()
     {
         const UINT r = UINT(row);
         const BOOL shown = row < ShownRows();
-        const BOOL enable = shown && IsPresent(CameraOfRow(row)) && coordinator;
+        const BOOL enable = shown && model.IsRowSliderEnabled(CameraOfRow(row));
         setUp(IDC_RECORD_FIRST + r, enable);
         setUp(IDC_EMERGENCY_FIRST + r, enable);
         for (UINT id : {IDC_RECORD_FIRST + r, IDC_RECORD_TEXT_FIRST + r, IDC_EMERGENCY_FIRST + r,
@@ -370,7 +357,7 @@ void CRemoteRecordingSetup::SetUpFrameControls()
         if (shown)
             SetNumber(IDC_CAMERA_LABEL_FIRST + r, CameraOfRow(row) + 1);
     }
-    Show(*this, IDC_SCROLL, m_nCameras >= Model::MAX_CAMERAS);
+    Show(*this, IDC_SCROLL, model.HasTwoHalves());
     ShowGroupFrames();
 }
 
@@ -378,7 +365,7 @@ void CRemoteRecordingSetup::SetUpFrameControls()
 // line that would stand below it, and the lines below them go.
 void CRemoteRecordingSetup::ShowGroupFrames()
 {
-    const int groups = m_nCameras / kCamerasPerGroup; // 1, 2, 4 or 8
+    const int groups = m_pModel->GetGroupCount();
     for (int line = 0; line < GROUP_LINES; ++line)
         Show(*this, IDC_GROUP_LINE_FIRST + UINT(line), line + 1 < groups);
     if (groups > GROUP_LINES)
@@ -403,10 +390,8 @@ void CRemoteRecordingSetup::FillResolutionList(UINT nID)
     CComboBox& list = Combo(*this, nID);
     const int selected = list.GetCurSel();
     list.ResetContent();
-    for (int code : {Model::CODE_SMALL, Model::CODE_MIDDLE, Model::CODE_LARGE})
+    for (int code : m_pModel->ResolutionListCodes())
     {
-        if (code == Model::CODE_SMALL && m_pModel->IsFirstBoard2003())
-            continue;
         const int item = list.AddString(m_pModel->ResolutionText(code));
         list.SetItemData(item, DWORD_PTR(code));
     }
@@ -418,8 +403,8 @@ void CRemoteRecordingSetup::FillQualityList(UINT nID)
     CComboBox& list = Combo(*this, nID);
     const int selected = list.GetCurSel();
     list.ResetContent();
-    for (int quality = 0; quality < kQualities; ++quality)
-        list.InsertString(quality, CLangManager::LoadString(kQualityKeys[quality]));
+    for (int quality = 0; quality < Model::QUALITIES; ++quality)
+        list.InsertString(quality, CLangManager::LoadString(Model::QualityKey(quality)));
     Select(*this, nID, selected);
 }
 
@@ -453,9 +438,7 @@ void CRemoteRecordingSetup::RefreshRows()
     Model& model = *m_pModel;
     if (model.HasCoordinator())
     {
-        for (int row = 0; row < ShownRows(); ++row)
-            model.CoordinateCamera(CameraOfRow(row),
-                                   model.Recording().nRecordFrames[CameraOfRow(row)]);
+        model.CoordinateShownRows(m_nFirst);
         RefreshRecordFrames();
         UpdateFrameAverage(FALSE);
     }
@@ -463,7 +446,7 @@ void CRemoteRecordingSetup::RefreshRows()
     {
         for (int row = 0; row < ShownRows(); ++row)
         {
-            const int frames = model.Recording().nRecordFrames[CameraOfRow(row)];
+            const int frames = model.GetStoredRecordFrames(CameraOfRow(row));
             SetSlider(IDC_RECORD_FIRST + UINT(row), frames);
             SetNumber(IDC_RECORD_TEXT_FIRST + UINT(row), frames);
         }
@@ -471,19 +454,16 @@ void CRemoteRecordingSetup::RefreshRows()
         SetSlider(IDC_ALL_RECORD, average);
         SetNumber(IDC_ALL_RECORD_TEXT, average);
     }
-    int sum = 0;
     for (int row = 0; row < ShownRows(); ++row)
     {
         const int camera = CameraOfRow(row);
-        const int frames = IsPresent(camera) ? model.Cameras().nEmergencyFrames[camera] : 0;
+        const int frames = model.GetShownEmergencyFrames(camera);
         SetSlider(IDC_EMERGENCY_FIRST + UINT(row), frames);
         SetNumber(IDC_EMERGENCY_TEXT_FIRST + UINT(row), frames);
-        if (IsPresent(camera))
-            sum += frames;
-        else
+        if (!IsPresent(camera))
             Enable(*this, IDC_EMERGENCY_FIRST + UINT(row), FALSE);
     }
-    if (sum > 0)
+    if (model.HasShownEmergencyFrames(m_nFirst))
         UpdateFrameAverage(TRUE);
     else
     {
@@ -501,16 +481,11 @@ void CRemoteRecordingSetup::RefreshRows()
 
 void CRemoteRecordingSetup::ShowRowLists(int nRow)
 {
-    Model& model = *m_pModel;
-    const int camera = CameraOfRow(nRow);
     const UINT r = UINT(nRow);
-    // An older site's rows show the defaults through the cameras' values, which start at them
-    // and hold the operator's choice until Send makes the defaults of it.
-    const int index = model.GetResolutionIndex(camera);
-    Select(*this, IDC_RESOLUTION_FIRST + r, index);
-    Select(*this, IDC_RECORD_QUALITY_FIRST + r, model.Cameras().byRecordQuality[camera]);
-    Select(*this, IDC_TRANSFER_QUALITY_FIRST + r, model.Cameras().byTransferQuality[camera]);
-    model.SetShownResolution(camera, index);
+    const Model::tagROWLISTS lists = m_pModel->ShowRowLists(CameraOfRow(nRow));
+    Select(*this, IDC_RESOLUTION_FIRST + r, lists.nResolution);
+    Select(*this, IDC_RECORD_QUALITY_FIRST + r, lists.nRecordQuality);
+    Select(*this, IDC_TRANSFER_QUALITY_FIRST + r, lists.nTransferQuality);
 }
 
 BOOL CRemoteRecordingSetup::GetCommonSelection(Kind kind, int* pnValue)
@@ -542,12 +517,6 @@ void CRemoteRecordingSetup::RefreshRecordFrames()
         SetSlider(IDC_RECORD_FIRST + UINT(row), frames);
         SetNumber(IDC_RECORD_TEXT_FIRST + UINT(row), frames);
     }
-}
-
-void CRemoteRecordingSetup::TakeGrantedFrames()
-{
-    m_pModel->StoreGrantedFrames();
-    RefreshRecordFrames();
 }
 
 void CRemoteRecordingSetup::UpdateFrameAverage(BOOL bEmergency)
@@ -585,24 +554,16 @@ BOOL CRemoteRecordingSetup::AcceptResolution(int nCode)
                       MB_YESNO | MB_ICONQUESTION) == IDYES;
 }
 
-void CRemoteRecordingSetup::ApplyResolution(int nRow, int nIndex)
+void CRemoteRecordingSetup::ShowSharedSelection(UINT nFirstID, int nIndex)
 {
-    const int camera = CameraOfRow(nRow);
-    if (!IsPresent(camera))
-    {
-        Select(*this, IDC_RESOLUTION_FIRST + UINT(nRow), -1);
-        return;
-    }
-    Select(*this, IDC_RESOLUTION_FIRST + UINT(nRow), nIndex);
-    m_pModel->ChooseResolution(camera, nIndex);
+    for (int row = 0; row < ShownRows(); ++row)
+        Select(*this, nFirstID + UINT(row), m_pModel->SharedRowSelection(CameraOfRow(row), nIndex));
 }
 
 void CRemoteRecordingSetup::AfterResolutionChange(BOOL bBalance)
 {
-    m_pModel->ConfigureCoordinators();
-    if (bBalance)
-        m_pModel->BalanceCoordinators();
-    TakeGrantedFrames();
+    m_pModel->RegrantFrames(bBalance);
+    RefreshRecordFrames();
     UpdateFrameAverage(TRUE);
     UpdateFrameAverage(FALSE);
 }
@@ -623,9 +584,9 @@ void CRemoteRecordingSetup::OnSelChangeResolution(UINT nID)
         Select(*this, nID, m_pModel->GetShownResolution(camera));
         return;
     }
+    m_pModel->ChooseRowResolution(m_nFirst, camera, index);
     if (m_pModel->HasPerCamera())
     {
-        m_pModel->ChooseResolution(camera, index);
         int common = -1;
         m_nAllResolution = GetCommonSelection(Model::KIND_RESOLUTION, &common) ? common : -1;
         Select(*this, IDC_ALL_RESOLUTION, m_nAllResolution);
@@ -634,8 +595,7 @@ void CRemoteRecordingSetup::OnSelChangeResolution(UINT nID)
     {
         // One resolution for every camera: the defaults hold it.
         Select(*this, IDC_ALL_RESOLUTION, index);
-        for (int r = 0; r < ShownRows(); ++r)
-            ApplyResolution(r, index);
+        ShowSharedSelection(IDC_RESOLUTION_FIRST, index);
     }
     AfterResolutionChange(warned);
 }
@@ -650,9 +610,7 @@ void CRemoteRecordingSetup::OnSelChangeRecordQuality(UINT nID)
         return;
     }
     const int index = Combo(*this, nID).GetCurSel();
-    for (int row = 0; row < ShownRows(); ++row)
-        Select(*this, IDC_RECORD_QUALITY_FIRST + UINT(row),
-               IsPresent(CameraOfRow(row)) ? index : -1);
+    ShowSharedSelection(IDC_RECORD_QUALITY_FIRST, index);
     Select(*this, IDC_ALL_RECORD_QUALITY, index);
 }
 
@@ -666,9 +624,7 @@ void CRemoteRecordingSetup::OnSelChangeTransferQuality(UINT nID)
         return;
     }
     const int index = Combo(*this, nID).GetCurSel();
-    for (int row = 0; row < ShownRows(); ++row)
-        Select(*this, IDC_TRANSFER_QUALITY_FIRST + UINT(row),
-               IsPresent(CameraOfRow(row)) ? index : -1);
+    ShowSharedSelection(IDC_TRANSFER_QUALITY_FIRST, index);
     Select(*this, IDC_ALL_TRANSFER_QUALITY, index);
 }
 
@@ -687,8 +643,8 @@ void CRemoteRecordingSetup::OnSelChangeAllResolution()
         return;
     }
     m_nAllResolution = index;
-    for (int row = 0; row < ShownRows(); ++row)
-        ApplyResolution(row, index);
+    ShowSharedSelection(IDC_RESOLUTION_FIRST, index);
+    m_pModel->ChooseShownResolution(m_nFirst, index);
     m_pModel->ChooseOtherHalfResolution(m_nFirst, index);
     AfterResolutionChange(warned);
 }
@@ -727,8 +683,8 @@ void CRemoteRecordingSetup::OnSliderMoved(UINT nID)
     const int value = GetSlider(nID);
     if (nID >= IDC_RECORD_FIRST && nID < IDC_RECORD_FIRST + ROWS)
     {
-        model.CoordinateCamera(CameraOfRow(int(nID - IDC_RECORD_FIRST)), value);
-        TakeGrantedFrames();
+        model.MoveRecordFrames(CameraOfRow(int(nID - IDC_RECORD_FIRST)), value);
+        RefreshRecordFrames();
         UpdateFrameAverage(FALSE);
     }
     else if (nID == IDC_ALL_RECORD)
@@ -736,7 +692,7 @@ void CRemoteRecordingSetup::OnSliderMoved(UINT nID)
         const int frames = model.MoveAllRecordFrames(value);
         SetSlider(IDC_ALL_RECORD, frames);
         SetNumber(IDC_ALL_RECORD_TEXT, frames);
-        TakeGrantedFrames();
+        RefreshRecordFrames();
     }
     else if (nID >= IDC_EMERGENCY_FIRST && nID < IDC_EMERGENCY_FIRST + ROWS)
     {
@@ -753,7 +709,7 @@ void CRemoteRecordingSetup::OnSliderMoved(UINT nID)
         SetNumber(IDC_ALL_EMERGENCY_TEXT, frames);
         for (int row = 0; row < ShownRows(); ++row)
         {
-            const int shown = model.Cameras().nEmergencyFrames[CameraOfRow(row)];
+            const int shown = model.GetShownEmergencyFrames(CameraOfRow(row));
             SetSlider(IDC_EMERGENCY_FIRST + UINT(row), shown);
             SetNumber(IDC_EMERGENCY_TEXT_FIRST + UINT(row), shown);
         }
@@ -768,23 +724,16 @@ void CRemoteRecordingSetup::OnVScroll(UINT nSBCode, UINT nPos, CScrollBar* pScro
         return;
     const BOOL down = nSBCode == SB_LINEDOWN || nSBCode == SB_PAGEDOWN || nSBCode == SB_BOTTOM;
     const BOOL up = nSBCode == SB_LINEUP || nSBCode == SB_PAGEUP || nSBCode == SB_TOP;
-    if (down && m_nScrollPos == kScrollTop)
-    {
-        ReadRows();
-        m_nFirst = kHalf;
-        m_nScrollPos = kScrollBottom;
-    }
-    else if (up && m_nScrollPos == kScrollBottom)
-    {
-        ReadRows();
-        m_nFirst = 0;
-        m_nScrollPos = kScrollTop;
-    }
-    else
+    int position = m_nScrollPos;
+    int first = m_nFirst;
+    if (!Model::SwitchHalf(down, up, &position, &first))
     {
         CRemoteSetupPage::OnVScroll(nSBCode, nPos, pScrollBar);
         return;
     }
+    ReadRows();
+    m_nScrollPos = position;
+    m_nFirst = first;
     pScrollBar->SetScrollPos(m_nScrollPos);
     ShowSwitchedHalf();
 }
@@ -797,7 +746,7 @@ void CRemoteRecordingSetup::ShowSwitchedHalf()
         const int camera = CameraOfRow(row);
         const BOOL present = IsPresent(camera);
         SetNumber(IDC_CAMERA_LABEL_FIRST + r, camera + 1);
-        const int emergency = present ? m_pModel->Cameras().nEmergencyFrames[camera] : 0;
+        const int emergency = m_pModel->GetShownEmergencyFrames(camera);
         SetSlider(IDC_EMERGENCY_FIRST + r, emergency);
         SetNumber(IDC_EMERGENCY_TEXT_FIRST + r, emergency);
         ShowRowLists(row);
@@ -818,10 +767,9 @@ void CRemoteRecordingSetup::ShowSwitchedHalf()
 
 void CRemoteRecordingSetup::OnDefaultFrames()
 {
-    if (!m_pModel || !m_pModel->HasCoordinator())
+    if (!m_pModel || !m_pModel->TakeDefaultFrames())
         return;
-    m_pModel->BalanceCoordinators();
-    TakeGrantedFrames();
+    RefreshRecordFrames();
     UpdateFrameAverage(FALSE);
 }
 

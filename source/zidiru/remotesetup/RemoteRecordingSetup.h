@@ -85,8 +85,6 @@ private:
     void ShowSwitchedHalf();
     // The record sliders show the coordinators' grants.
     void RefreshRecordFrames();
-    // The grants become the record's frame rates (an edit of the operator's), then are shown.
-    void TakeGrantedFrames();
     void UpdateFrameAverage(BOOL bEmergency);
     BOOL GetCommonSelection(Kind kind, int* pnValue);
     void ShowCommonSelection(UINT nID, Kind kind);
@@ -94,7 +92,8 @@ private:
     void OnSliderMoved(UINT nID);
     // The frame-rate warning for choosing the code; FALSE when the operator declined.
     BOOL AcceptResolution(int nCode);
-    void ApplyResolution(int nRow, int nIndex);
+    // An older site's choice in every shown row's list (none in an absent camera's).
+    void ShowSharedSelection(UINT nFirstID, int nIndex);
     void AfterResolutionChange(BOOL bBalance);
     void OnSelChangeAllQuality(UINT nID);
     int ShownRows() const;

@@ -1,6 +1,7 @@
 // The records of an immediate backup, byte by byte as they go to the site or to the backup
 // thread: the AVI options inside the schedule, the caption and camera-name record and the AVI
 // output choice.
+#include "RecordBytes.h"
 #include "setup/BackupRecords.h"
 
 #include <gtest/gtest.h>
@@ -28,11 +29,6 @@ struct Image
     std::vector<BYTE> bytes;
 };
 
-template <typename T> std::vector<BYTE> BytesOf(const T& record)
-{
-    const BYTE* p = reinterpret_cast<const BYTE*>(&record);
-    return {p, p + sizeof record};
-}
 } // namespace
 
 // The AVI options land at 2012 in the schedule, inside the last medium slot, and the state word
@@ -65,7 +61,7 @@ TEST(BackupRequestRecords, AviOptionsLieAt2012WithoutAnAddress)
     want.Put32(2036, 0);
     want.PutText(2040, "MPEG-4 part 2");
     want.Put32(2072, 60);
-    EXPECT_EQ(BytesOf(schedule), want.bytes);
+    EXPECT_EQ(RecordBytes(schedule), want.bytes);
     // The bytes are the last slot's drive field: the older site's 2524 bytes carry them.
     EXPECT_EQ(reinterpret_cast<BYTE*>(schedule.media[BACKUP_MEDIA_SLOTS - 1].szDrive) -
                   reinterpret_cast<BYTE*>(&schedule),
@@ -100,7 +96,7 @@ TEST(BackupRequestRecords, CaptionRecordByteForByte)
     want.PutText(12, "[<NO>] [<NC>] [<DT>] [<TM>]");
     want.PutText(44, "Gate");
     want.PutText(44 + 31 * 32, "Loading bay");
-    EXPECT_EQ(BytesOf(data), want.bytes);
+    EXPECT_EQ(RecordBytes(data), want.bytes);
 }
 
 TEST(BackupRequestRecords, AviMediaByteForByte)
@@ -116,5 +112,5 @@ TEST(BackupRequestRecords, AviMediaByteForByte)
     want.bytes[1] = 'd';
     want.PutText(2, "clip.avi");
     want.PutText(262, "d:\\qdb\\BACKUP_AVI\\X");
-    EXPECT_EQ(BytesOf(media), want.bytes);
+    EXPECT_EQ(RecordBytes(media), want.bytes);
 }

@@ -2,6 +2,7 @@
 // setting's controls and what they give back, the live view option; then the records against a
 // scripted site: a description that did not load takes no edit and is never stored, and a Send of
 // what the page shows stores only the clock setting, which goes on every Send.
+#include "RecordBytes.h"
 #include "ScriptedSite.h"
 #include "TempFolder.h"
 
@@ -17,12 +18,6 @@ namespace
 {
 using Model = CSiteInfoModel;
 using Bytes = std::vector<BYTE>;
-
-template <class T> Bytes BytesOf(const T& record)
-{
-    const auto* p = reinterpret_cast<const BYTE*>(&record);
-    return {p, p + sizeof record};
-}
 
 tagSITEDESC Description()
 {
@@ -59,9 +54,9 @@ class SiteInfoModelRulesTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        m_site.m_records[ST_cfgSiteDesc] = BytesOf(Description());
-        m_site.m_records[ST_cfgTimeSync] = BytesOf(ClockSetting());
-        m_site.m_records[ST_cfgSetupEtc] = BytesOf(DisplayOptions());
+        m_site.m_records[ST_cfgSiteDesc] = RecordBytes(Description());
+        m_site.m_records[ST_cfgTimeSync] = RecordBytes(ClockSetting());
+        m_site.m_records[ST_cfgSetupEtc] = RecordBytes(DisplayOptions());
     }
     TempFolder m_tmp{"norvale-siteinfo-model"};
     ScriptedSite m_site{m_tmp.Path() / "remote"};
@@ -174,7 +169,7 @@ TEST_F(SiteInfoModelRulesTest, ARefusedDescriptionIsNeverStoredAndTheRestGoesAsS
     std::memcpy(&stored, m_site.m_records[ST_cfgTimeSync].data(), sizeof stored);
     tagTIMESYNC expected = ClockSetting();
     expected.stSent = stored.stSent; // the send time is the station's
-    EXPECT_EQ(BytesOf(stored), BytesOf(expected));
+    EXPECT_EQ(RecordBytes(stored), RecordBytes(expected));
 }
 // The clock set by hand takes the date picker's date and the time picker's time of day.
 TEST(SiteInfoModelClockTest, TheSiteClockJoinsTheDateAndTheTimeOfDay)

@@ -4,6 +4,7 @@
 // unchanged is stored as it came (a minute off the lists' steps, a restart time the picker cannot
 // show, a video-loss flag byte that is neither 0 nor 1), an edit is stored, a record that did not
 // load takes no edit.
+#include "RecordBytes.h"
 #include "ScriptedSite.h"
 #include "TempFolder.h"
 
@@ -22,15 +23,9 @@ namespace
 using Model = CSystemSetupModel;
 using Bytes = std::vector<BYTE>;
 
-template <class T> Bytes BytesOf(const T& record)
-{
-    const auto* p = reinterpret_cast<const BYTE*>(&record);
-    return {p, p + sizeof record};
-}
-
 Bytes ValueFile(int32_t value)
 {
-    return BytesOf(value);
+    return RecordBytes(value);
 }
 
 tagSYSTEMFILE SystemFile()
@@ -74,12 +69,12 @@ protected:
         CLangManager::LoadLanguage(
             (std::string(NORVALE_SOURCE_DIR) + "/res/lang/English(US).txt").c_str(), 2);
         tagWATERMARK watermark{1, 0, 7};
-        m_site.m_records[ST_cfgWatermark] = BytesOf(watermark);
+        m_site.m_records[ST_cfgWatermark] = RecordBytes(watermark);
         tagCONTROLOUTPUT outputs{};
         outputs.byUse[2] = 1;
-        m_site.m_records[ST_cfgControlOutput] = BytesOf(outputs);
-        m_site.m_files[Model::SYSTEM_FILE] = BytesOf(SystemFile());
-        m_site.m_files[Model::VIDEO_LOSS_FILE] = BytesOf(VideoLoss());
+        m_site.m_records[ST_cfgControlOutput] = RecordBytes(outputs);
+        m_site.m_files[Model::SYSTEM_FILE] = RecordBytes(SystemFile());
+        m_site.m_files[Model::VIDEO_LOSS_FILE] = RecordBytes(VideoLoss());
     }
     // What the page does with a record value it shows and reads back untouched: the lists select
     // the item shown (none past their end), the picker the time shown.
@@ -146,7 +141,7 @@ TEST_F(SystemSetupModelTest, TheHardwareListsShowTheSitesValues)
         {
             tagSETUPETC etc{};
             etc.byVipDisplay = BYTE(c.display ? 5 : 0);
-            m_site.m_records[ST_cfgSetupEtc] = BytesOf(etc);
+            m_site.m_records[ST_cfgSetupEtc] = RecordBytes(etc);
         }
         Model model(&m_site);
         model.Load();
@@ -266,12 +261,12 @@ TEST_F(SystemSetupModelTest, AnEditIsStoredAndTheRestKept)
     tagSYSTEMFILE expected = SystemFile();
     expected.body.byShutdownMinute[1] = 30;
     expected.body.byRestartMinute = 45;
-    EXPECT_EQ(m_site.m_files[Model::SYSTEM_FILE], BytesOf(expected));
+    EXPECT_EQ(m_site.m_files[Model::SYSTEM_FILE], RecordBytes(expected));
     tagVLOSSSETUP loss = VideoLoss();
     loss.byAlarmOut = 0;
     loss.byBeep = 1;
     loss.nSeconds = 10;
-    EXPECT_EQ(m_site.m_files[Model::VIDEO_LOSS_FILE], BytesOf(loss));
+    EXPECT_EQ(m_site.m_files[Model::VIDEO_LOSS_FILE], RecordBytes(loss));
     ASSERT_EQ(m_site.m_audits.size(), 1u);
     EXPECT_EQ(m_site.m_audits[0], Model::AUDIT_MESSAGE);
 }

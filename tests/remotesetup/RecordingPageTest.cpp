@@ -2,6 +2,7 @@
 // grant by board type, resolution and request, stored byte for byte; the defaults derived from
 // the cameras; a refused store sent again; a record that did not load never stored; an older site
 // without a record per camera.
+#include "RecordBytes.h"
 #include "AuditingSite.h"
 #include "PageSheetFixture.h"
 #include "SetupSiteFixture.h"
@@ -41,7 +42,7 @@ protected:
         defaults.nHeight = 240;
         defaults.byRecordQuality = defaults.byTransferQuality = 2;
         const auto seed = m_dir / "RecordDefault.seed";
-        WriteAll(seed, Bytes(defaults));
+        WriteAll(seed, RecordBytes(defaults));
         std::vector<std::string> args = {
             "--seed-file",
             std::string(SetupManager::GetFileNameFromTypeName(ST_cfgRecordingDefault)) + "=" +
@@ -55,11 +56,6 @@ protected:
     std::vector<BYTE> Stored(int type) const
     {
         return ReadAll<std::vector<BYTE>>(SiteFile(SetupManager::GetFileNameFromTypeName(type)));
-    }
-    template <class T> static std::vector<BYTE> Bytes(const T& record)
-    {
-        const auto* p = reinterpret_cast<const BYTE*>(&record);
-        return {p, p + sizeof record};
     }
     static std::vector<int32_t> StoredFrames(const std::vector<BYTE>& file, int cameras)
     {
@@ -152,11 +148,11 @@ TEST_F(RecordingModelTest, TheSiteStoresTheRatesTheBoardsGrant)
         EXPECT_FALSE(model.Send().Failed());
         const std::vector<BYTE> stored = Stored(ST_cfgRecording);
         EXPECT_EQ(StoredFrames(stored, c.cameras), c.stored);
-        EXPECT_EQ(stored, Bytes(model.Recording()));
+        EXPECT_EQ(stored, RecordBytes(model.Recording()));
         const std::vector<BYTE> cameras = Stored(ST_cfgCameraRecording);
         ASSERT_GE(cameras.size(), sizeof(tagCAMRECSETUP));
         EXPECT_EQ(std::vector<BYTE>(cameras.begin(), cameras.begin() + sizeof(tagCAMRECSETUP)),
-                  Bytes(model.Cameras()));
+                  RecordBytes(model.Cameras()));
         m_sim.Kill(SIGKILL);
     }
 }
@@ -227,11 +223,11 @@ TEST_F(RecordingModelTest, LargeCamerasStoreTheirSizeAndTheDefaultsFollowTheMajo
     EXPECT_EQ(defaults.byRecordQuality, 4);
     EXPECT_EQ(defaults.nWidth, 640);
     EXPECT_EQ(defaults.nHeight, 480);
-    EXPECT_EQ(Stored(ST_cfgRecordingDefault), Bytes(defaults));
+    EXPECT_EQ(Stored(ST_cfgRecordingDefault), RecordBytes(defaults));
     const std::vector<BYTE> stored = Stored(ST_cfgCameraRecording);
     ASSERT_GE(stored.size(), sizeof(tagCAMRECSETUP));
     EXPECT_EQ(std::vector<BYTE>(stored.begin(), stored.begin() + sizeof(tagCAMRECSETUP)),
-              Bytes(cameras));
+              RecordBytes(cameras));
     ASSERT_EQ(site.m_audits.size(), 1u);
     EXPECT_EQ(site.m_audits[0], CRecordingSetupModel::AUDIT_MESSAGE);
 
@@ -384,7 +380,7 @@ TEST_F(RecordingModelTest, AnOlderSiteStoresTheDefaultsAlone)
     model.Recording().nRecordFrames[0] = 1;
     const CRecordingSetupModel::tagSENDRESULT result = model.Send();
     EXPECT_EQ(result.nStored, 1);
-    EXPECT_EQ(Stored(ST_cfgRecordingDefault), Bytes(model.Defaults()));
+    EXPECT_EQ(Stored(ST_cfgRecordingDefault), RecordBytes(model.Defaults()));
     EXPECT_EQ(model.Defaults().byResolution, CRecordingSetupModel::CODE_SMALL);
     EXPECT_EQ(model.Defaults().nWidth, 160);
     EXPECT_EQ(Stored(ST_cfgRecording), recording);
@@ -417,7 +413,7 @@ protected:
             std::memcpy(&record, bytes.data(), sizeof record);
         return record;
     }
-    template <class T> static std::vector<BYTE> Bytes(const T& record)
+    template <class T> static std::vector<BYTE> RecordBytes(const T& record)
     {
         const auto* p = reinterpret_cast<const BYTE*>(&record);
         return {p, p + sizeof record};
@@ -460,7 +456,7 @@ protected:
         for (int camera = 0; camera < 16; ++camera)
             recording.nRecordFrames[camera] = kSiteFrames;
         const auto seed = m_dir / "RecordSetup.seed";
-        WriteAll(seed, Bytes(recording));
+        WriteAll(seed, RecordBytes(recording));
         return {"--seed-file", std::string(SetupManager::GetFileNameFromTypeName(ST_cfgRecording)) +
                                    "=" + seed.string()};
     }
@@ -501,7 +497,7 @@ TEST_F(RecordingPageTest, DraggedRatesAndChosenResolutionsReachTheSite)
         "recording-page.png");
     ASSERT_EQ(m_boxes.size(), 1u); // no failure
     const tagRECSETUP recording = Stored<tagRECSETUP>(ST_cfgRecording);
-    EXPECT_EQ(Bytes(recording), Bytes(shown));
+    EXPECT_EQ(RecordBytes(recording), RecordBytes(shown));
     const tagCAMRECSETUP cameras = Stored<tagCAMRECSETUP>(ST_cfgCameraRecording);
     EXPECT_EQ(cameras.nWidth[2], 640);
     EXPECT_EQ(cameras.nHeight[2], 240); // NTSC's large picture, shown as "640x480"
@@ -649,7 +645,7 @@ TEST_F(RecordingPageTest, AnEditSurvivesLeavingTheRowsBeforeSend)
         seeded.nHeight = 240;
         seeded.byRecordQuality = seeded.byTransferQuality = 2;
         const auto seed = m_dir / "RecordDefault.seed";
-        WriteAll(seed, Bytes(seeded));
+        WriteAll(seed, RecordBytes(seeded));
         std::vector<std::string> more = {
             "--seed-file",
             std::string(SetupManager::GetFileNameFromTypeName(ST_cfgRecordingDefault)) + "=" +
@@ -731,7 +727,7 @@ TEST_F(RecordingPageTest, AnEditSurvivesLeavingTheRowsBeforeSend)
             std::vector<BYTE> recording = StoredBytes(ST_cfgRecording);
             ASSERT_GE(recording.size(), sizeof(tagRECSETUP));
             recording.resize(sizeof(tagRECSETUP));
-            EXPECT_EQ(recording, Bytes(granted));
+            EXPECT_EQ(recording, RecordBytes(granted));
         }
         EXPECT_EQ(StoredBytes(ST_cfgRecordingDefault), defaults);
         EXPECT_EQ(StoredBytes(ST_cfgCameraRecording), cameras);

@@ -3,6 +3,7 @@
 // items, the switch between the halves of a 32-camera site, an older site's one choice for every
 // row, the record rates the coordinators grant; then against a scripted site: a refused load
 // stores nothing, an unchanged Send stores nothing, an edit stores its record byte for byte.
+#include "RecordBytes.h"
 #include "ScriptedSite.h"
 #include "TempFolder.h"
 
@@ -18,12 +19,6 @@ namespace
 {
 using Model = CRecordingSetupModel;
 using Bytes = std::vector<BYTE>;
-
-template <class T> Bytes BytesOf(const T& record)
-{
-    const auto* p = reinterpret_cast<const BYTE*>(&record);
-    return {p, p + sizeof record};
-}
 
 constexpr uint32_t kQuadBoard = 2;
 
@@ -75,9 +70,9 @@ protected:
     // A model of `cameras` cameras of which `present` are fitted, loaded from the site.
     Model& Load(int cameras, DWORD present)
     {
-        m_site.m_records[ST_cfgRecording] = BytesOf(m_recording);
-        m_site.m_records[ST_cfgRecordingDefault] = BytesOf(m_defaults);
-        m_site.m_records[ST_cfgCameraRecording] = BytesOf(m_cameras);
+        m_site.m_records[ST_cfgRecording] = RecordBytes(m_recording);
+        m_site.m_records[ST_cfgRecordingDefault] = RecordBytes(m_defaults);
+        m_site.m_records[ST_cfgCameraRecording] = RecordBytes(m_cameras);
         m_model = std::make_unique<Model>(&m_site, cameras, present);
         m_model->Load();
         return *m_model;
@@ -278,7 +273,7 @@ TEST_F(RecordingSetupModelTest, RecordRatesAreTheGrants)
     silent.MoveRecordFrames(0, 3);
     silent.RegrantFrames(TRUE);
     EXPECT_FALSE(silent.TakeDefaultFrames());
-    EXPECT_EQ(BytesOf(silent.Recording()), BytesOf(m_recording));
+    EXPECT_EQ(RecordBytes(silent.Recording()), RecordBytes(m_recording));
 }
 
 // Looking stores nothing; a refused load never replaces the site's record; an edit stores its
@@ -298,8 +293,8 @@ TEST_F(RecordingSetupModelTest, SendStoresOnlyWhatLoadedAndChanged)
     EXPECT_FALSE(result.Failed());
     tagCAMRECSETUP expected = m_cameras;
     expected.nEmergencyFrames[3] = 1;
-    EXPECT_EQ(m_site.m_records[ST_cfgCameraRecording], BytesOf(expected));
-    EXPECT_EQ(m_site.m_records[ST_cfgRecordingDefault], BytesOf(m_defaults));
+    EXPECT_EQ(m_site.m_records[ST_cfgCameraRecording], RecordBytes(expected));
+    EXPECT_EQ(m_site.m_records[ST_cfgRecordingDefault], RecordBytes(m_defaults));
     EXPECT_EQ(m_site.m_stores, 1);
 
     m_site.m_stores = 0;
@@ -308,6 +303,6 @@ TEST_F(RecordingSetupModelTest, SendStoresOnlyWhatLoadedAndChanged)
     refused.MoveEmergencyFrames(3, 2);
     refused.ChooseShownResolution(0, 0);
     refused.Send();
-    EXPECT_EQ(m_site.m_records[ST_cfgCameraRecording], BytesOf(m_cameras));
+    EXPECT_EQ(m_site.m_records[ST_cfgCameraRecording], RecordBytes(m_cameras));
 }
 } // namespace

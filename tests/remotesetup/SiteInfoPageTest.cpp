@@ -1,6 +1,7 @@
 // The site information page's records against the simulator: what the site stores byte for byte,
 // a refused store sent again, records that did not load never sent, the records each version
 // keeps; and the wait for the site's clock. The station's own computer in the page's hidden panel.
+#include "RecordBytes.h"
 #include "PageSheetFixture.h"
 #include "SetupSiteFixture.h"
 #include "TempHome.h"
@@ -32,11 +33,6 @@ protected:
     {
         return ReadAll<std::vector<BYTE>>(SiteFile(SetupManager::GetFileNameFromTypeName(nType)));
     }
-    template <class T> static std::vector<BYTE> Bytes(const T& record)
-    {
-        const auto* p = reinterpret_cast<const BYTE*>(&record);
-        return {p, p + sizeof record};
-    }
 };
 
 TEST_F(SiteInfoModelTest, TheSiteStoresTheEditedRecordsByteForByte)
@@ -58,9 +54,9 @@ TEST_F(SiteInfoModelTest, TheSiteStoresTheEditedRecordsByteForByte)
     EXPECT_EQ(result.nStored, 3);
     EXPECT_FALSE(result.Failed());
     EXPECT_EQ(model.Description().bySent, 1);
-    EXPECT_EQ(Stored(ST_cfgSiteDesc), Bytes(model.Description()));
-    EXPECT_EQ(Stored(ST_cfgTimeSync), Bytes(model.ClockSchedule()));
-    EXPECT_EQ(Stored(ST_cfgSetupEtc), Bytes(model.DisplayOptions()));
+    EXPECT_EQ(Stored(ST_cfgSiteDesc), RecordBytes(model.Description()));
+    EXPECT_EQ(Stored(ST_cfgTimeSync), RecordBytes(model.ClockSchedule()));
+    EXPECT_EQ(Stored(ST_cfgSetupEtc), RecordBytes(model.DisplayOptions()));
 
     // The description and options go only when changed; the clock setting on every Send.
     const CSetupPageModel::tagSENDRESULT again = model.Send();
@@ -79,11 +75,11 @@ TEST_F(SiteInfoModelTest, TheScheduleTimeIsTakenOnlyWhenThePickerMoved)
     stored = SYSTEMTIME{};
     const SYSTEMTIME shown{2026, 12, 4, 17, 9, 30, 0, 0};
     model.TakeScheduleTime(shown, shown);
-    EXPECT_EQ(Bytes(stored), Bytes(SYSTEMTIME{}));
+    EXPECT_EQ(RecordBytes(stored), RecordBytes(SYSTEMTIME{}));
     SYSTEMTIME moved = shown;
     moved.wHour = 10;
     model.TakeScheduleTime(shown, moved);
-    EXPECT_EQ(Bytes(stored), Bytes(moved));
+    EXPECT_EQ(RecordBytes(stored), RecordBytes(moved));
 }
 
 TEST_F(SiteInfoModelTest, ARefusedDescriptionIsSentAgainByTheNextSend)

@@ -2,6 +2,7 @@
 // the disk figure raised to the site's least, a refused store sent again, a file that did not
 // come never sent, files of other lengths, and the version that opens the backup schedules; the
 // page naming what it could not load.
+#include "RecordBytes.h"
 #include "PageSheetFixture.h"
 #include "SetupSiteFixture.h"
 
@@ -25,11 +26,6 @@ protected:
     std::vector<BYTE> StoredFile(const char* name) const
     {
         return ReadAll<std::vector<BYTE>>(SiteFile(name));
-    }
-    template <class T> static std::vector<BYTE> Bytes(const T& record)
-    {
-        const auto* p = reinterpret_cast<const BYTE*>(&record);
-        return {p, p + sizeof record};
     }
     void Restart(std::vector<std::string> args)
     {
@@ -86,11 +82,11 @@ TEST_F(SystemModelTest, TheSiteStoresTheEditedFilesAndRecordByteForByte)
     const std::vector<BYTE> system = StoredFile(CSystemSetupModel::SYSTEM_FILE);
     ASSERT_EQ(system.size(), sizeof(tagSYSTEMFILE));
     EXPECT_EQ(std::vector<BYTE>(system.begin() + sizeof(tagSYSFILEHEADER), system.end()),
-              Bytes(model.System()));
+              RecordBytes(model.System()));
     EXPECT_EQ(std::memcmp(system.data(), kSystemSetupHeaderText, sizeof kSystemSetupHeaderText), 0);
     EXPECT_EQ(StoredFile(SetupManager::GetFileNameFromTypeName(ST_cfgWatermark)),
-              Bytes(model.Watermark()));
-    EXPECT_EQ(StoredFile(CSystemSetupModel::VIDEO_LOSS_FILE), Bytes(model.VideoLoss()));
+              RecordBytes(model.Watermark()));
+    EXPECT_EQ(StoredFile(CSystemSetupModel::VIDEO_LOSS_FILE), RecordBytes(model.VideoLoss()));
 
     // Nothing changed: nothing goes.
     const CSetupPageModel::tagSENDRESULT again = model.Send();
@@ -113,14 +109,14 @@ TEST_F(SystemModelTest, AnOlderSiteStoresTheFirstBytesOfTheBody)
 
     const CSetupPageModel::tagSENDRESULT result = model.Send();
     EXPECT_FALSE(result.Failed());
-    const std::vector<BYTE> body = Bytes(model.System());
+    const std::vector<BYTE> body = RecordBytes(model.System());
     EXPECT_EQ(StoredFile(CSystemSetupModel::SYSTEM_FILE),
               std::vector<BYTE>(body.begin(), body.begin() + kOldSystemSetupBytes));
 
     // Read back, the station builds the rest of the file around what the site keeps.
     CSystemSetupModel again(&Site());
     ASSERT_TRUE(again.Load());
-    const std::vector<BYTE> read = Bytes(again.System());
+    const std::vector<BYTE> read = RecordBytes(again.System());
     EXPECT_EQ(std::vector<BYTE>(read.begin(), read.begin() + kOldSystemSetupBytes),
               std::vector<BYTE>(body.begin(), body.begin() + kOldSystemSetupBytes));
     EXPECT_TRUE(std::all_of(read.begin() + kOldSystemSetupBytes, read.end(),
@@ -209,12 +205,12 @@ TEST_F(SystemModelTest, FilesOfAnotherLengthAreEditedAndTheirOtherBytesKept)
         ASSERT_TRUE(model.Load());
         // What the page knows: the file's bytes over the station's form of it.
         std::vector<BYTE> known =
-            system ? Bytes(station) : std::vector<BYTE>(sizeof(tagVLOSSSETUP));
+            system ? RecordBytes(station) : std::vector<BYTE>(sizeof(tagVLOSSSETUP));
         std::copy_n(seeded.begin(), std::min(seeded.size(), known.size()), known.begin());
         const std::vector<BYTE> tail(
             seeded.begin() + std::ptrdiff_t(std::min(seeded.size(), known.size())), seeded.end());
         const size_t bodyAt = system ? sizeof(tagSYSFILEHEADER) : 0;
-        EXPECT_EQ(system ? Bytes(model.System()) : Bytes(model.VideoLoss()),
+        EXPECT_EQ(system ? RecordBytes(model.System()) : RecordBytes(model.VideoLoss()),
                   std::vector<BYTE>(known.begin() + std::ptrdiff_t(bodyAt), known.end()));
 
         if (system)
@@ -224,7 +220,8 @@ TEST_F(SystemModelTest, FilesOfAnotherLengthAreEditedAndTheirOtherBytesKept)
         const CSetupPageModel::tagSENDRESULT result = model.Send();
         EXPECT_FALSE(result.Failed());
         std::vector<BYTE> expected(known.begin(), known.begin() + std::ptrdiff_t(bodyAt));
-        const std::vector<BYTE> edited = system ? Bytes(model.System()) : Bytes(model.VideoLoss());
+        const std::vector<BYTE> edited =
+            system ? RecordBytes(model.System()) : RecordBytes(model.VideoLoss());
         expected.insert(expected.end(), edited.begin(), edited.end());
         expected.insert(expected.end(), tail.begin(), tail.end());
         EXPECT_EQ(StoredFile(c.file), expected);

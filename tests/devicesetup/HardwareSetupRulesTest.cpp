@@ -28,20 +28,7 @@ using M = CHardwareSetupModel;
 using Bytes = std::vector<BYTE>;
 
 // A site that tells its capability words.
-class CapableSite : public ScriptedSite
-{
-public:
-    using ScriptedSite::ScriptedSite;
-    BOOL LoadCapability(BYTE* pBlock) override
-    {
-        if (!m_bCapability)
-            return FALSE;
-        std::memcpy(pBlock, &m_capability, sizeof m_capability);
-        return TRUE;
-    }
-    bool m_bCapability = false;
-    tagSITECAPABILITY m_capability{};
-};
+using CapableSite = ScriptedSite;
 
 // Records as a site may hold them: the fields the rows show in the values the pages write, and
 // every byte no page shows (reserved stretches, bytes after a text's end) patterned.

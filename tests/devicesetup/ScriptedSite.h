@@ -89,6 +89,14 @@ public:
         return TRUE;
     }
     void KeepLogOptions(const tagLOGOPTION& options) override { m_logOptions = options; }
+    BOOL LoadCapability(BYTE* pBlock) override
+    {
+        if (!m_bCapability)
+            return FALSE;
+        std::memcpy(pBlock, &m_capability, sizeof m_capability);
+        return TRUE;
+    }
+    BOOL GetHeldCapability(BYTE* pBlock) override { return LoadCapability(pBlock); }
 
     // Posts a page of records to the window the log was given, as the session does.
     void PostLogRecords(int nTotal, const std::vector<tagSITELOG>& records) const
@@ -114,6 +122,9 @@ public:
     GUID m_siteId{};
     std::string m_address = "127.0.0.1";
     tagLOGOPTION m_logOptions{};
+    // The capture boards the site tells, when it answers the capability request.
+    tagSITECAPABILITY m_capability{};
+    bool m_bCapability = false;
     HWND m_hLogWnd = nullptr;
     std::vector<tagLOGQUERY> m_queries;
     // What a query does besides being counted; none: it is not sent.

@@ -34,17 +34,14 @@ tagAUDIOSETUP Audio(BYTE kind, uint32_t save, uint32_t live)
     return audio;
 }
 
-// The site's capture boards come from the capability block it is given.
+// A site that tells its capture boards.
 class AudioSite : public ScriptedSite
 {
 public:
-    using ScriptedSite::ScriptedSite;
-    BOOL LoadCapability(BYTE* pBlock) override
+    explicit AudioSite(std::filesystem::path folder) : ScriptedSite(std::move(folder))
     {
-        std::memcpy(pBlock, &m_capability, sizeof m_capability);
-        return TRUE;
+        m_bCapability = true;
     }
-    tagSITECAPABILITY m_capability{};
 };
 
 class AudioModelTest : public ::testing::Test

@@ -22,28 +22,12 @@ using Bytes = std::vector<BYTE>;
 
 constexpr uint32_t kQuadBoard = 2;
 
-// The site's capture boards come from the capability block it is given, when it answers.
-class RecordingSite : public ScriptedSite
-{
-public:
-    using ScriptedSite::ScriptedSite;
-    BOOL LoadCapability(BYTE* pBlock) override
-    {
-        if (!m_bAnswers)
-            return FALSE;
-        std::memcpy(pBlock, &m_capability, sizeof m_capability);
-        return TRUE;
-    }
-    BOOL GetHeldCapability(BYTE* pBlock) override { return LoadCapability(pBlock); }
-    tagSITECAPABILITY m_capability{};
-    BOOL m_bAnswers = TRUE;
-};
-
 class RecordingSetupModelTest : public ::testing::Test
 {
 protected:
     void SetUp() override
     {
+        m_site.m_bCapability = true; // the site tells its capture boards
         m_recording.nRecordFrames[0] = 7;
         m_recording.nRecordFrames[1] = 12;
         m_recording.szFullOnMotion[3] = 'x'; // bytes the page never shows go back as they came
@@ -82,7 +66,7 @@ protected:
     tagRECDEFAULT m_defaults{};
     tagCAMRECSETUP m_cameras{};
     TempFolder m_tmp{"norvale-recording-model"};
-    RecordingSite m_site{m_tmp.Path() / "remote"};
+    ScriptedSite m_site{m_tmp.Path() / "remote"};
     std::unique_ptr<Model> m_model;
 };
 
@@ -147,7 +131,7 @@ TEST_F(RecordingSetupModelTest, SiteShapeDecidesRowsHalvesAndSliders)
     EXPECT_FALSE(model.HasOneDecoder());
     m_site.m_capability.nDecoderCount = 1;
     EXPECT_TRUE(Load(16, 0x5).HasOneDecoder());
-    m_site.m_bAnswers = FALSE; // no coordinators: no slider moves, one decoder or not
+    m_site.m_bCapability = false; // no coordinators: no slider moves, one decoder or not
     Model& silent = Load(16, 0x5);
     EXPECT_FALSE(silent.IsRowSliderEnabled(0));
     EXPECT_FALSE(silent.HasOneDecoder());
@@ -267,7 +251,7 @@ TEST_F(RecordingSetupModelTest, RecordRatesAreTheGrants)
     ASSERT_TRUE(model.GetGrantedFrames(1, &granted));
     EXPECT_EQ(model.Recording().nRecordFrames[1], granted);
 
-    m_site.m_bAnswers = FALSE;
+    m_site.m_bCapability = false;
     Model& silent = Load(4, 0xF);
     silent.CreateCoordinators();
     silent.MoveRecordFrames(0, 3);
@@ -280,7 +264,7 @@ TEST_F(RecordingSetupModelTest, RecordRatesAreTheGrants)
 // record with every byte the page does not touch as it came.
 TEST_F(RecordingSetupModelTest, SendStoresOnlyWhatLoadedAndChanged)
 {
-    m_site.m_bAnswers = FALSE;
+    m_site.m_bCapability = false;
     Model& model = Load(16, 0xFFFF);
     for (int camera = 0; camera < 16; ++camera)
         model.ShowRowLists(camera);

@@ -68,7 +68,7 @@ protected:
     {
         CLangManager::LoadLanguage(
             (std::string(NORVALE_SOURCE_DIR) + "/res/lang/English(US).txt").c_str(), 2);
-        tagWATERMARK watermark{1, 0, 7};
+        tagWATERMARK watermark{2, 0, 7}; // in use, though not as the station writes it
         m_site.m_records[ST_cfgWatermark] = RecordBytes(watermark);
         tagCONTROLOUTPUT outputs{};
         outputs.byUse[2] = 1;

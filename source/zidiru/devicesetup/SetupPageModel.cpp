@@ -103,3 +103,9 @@ void TakeShownFlag(BYTE& byFlag, BOOL bShown)
     if ((byFlag != 0) != (bShown != FALSE))
         byFlag = bShown ? 1 : 0;
 }
+
+void TakeShownFlag(int32_t& nFlag, BOOL bShown)
+{
+    if ((nFlag != 0) != (bShown != FALSE))
+        nFlag = bShown ? 1 : 0;
+}

@@ -14,6 +14,7 @@ class CSetupSite;
 // A flag byte as its check box now shows it: every nonzero byte shows checked, and a byte the box
 // shows unchanged keeps what it holds; a changed one becomes 0 or 1. User-interface thread.
 void TakeShownFlag(BYTE& byFlag, BOOL bShown);
+void TakeShownFlag(int32_t& nFlag, BOOL bShown);
 
 class CSetupPageModel
 {

@@ -232,8 +232,8 @@ void CSystemSetupModel::StoreWatermark(BOOL bUse, BOOL bShowProof)
 {
     if (!IsWatermarkLoaded())
         return;
-    Watermark().nUse = bUse;
-    Watermark().nShowProof = bShowProof;
+    TakeShownFlag(Watermark().nUse, bUse);
+    TakeShownFlag(Watermark().nShowProof, bShowProof);
 }
 
 CSystemSetupModel::tagLOSSINPUT CSystemSetupModel::GetShownVideoLoss()

@@ -146,6 +146,29 @@ TEST_F(SiteInfoModelRulesTest, TheClockSettingShowsItsValuesOrTheDefaults)
     EXPECT_FALSE(model.IsScheduleOpen(TRUE));
 }
 
+// Values the clock setting's controls cannot show as they hold them (a period past the three
+// choices, checks other than 0 and 1) go back as they came when left as shown; a choice replaces
+// them.
+TEST_F(SiteInfoModelRulesTest, AClockSettingLeftAsShownKeepsWhatItCannotShow)
+{
+    tagTIMESYNC odd = ClockSetting();
+    odd.nPeriod = 7;
+    odd.nAtReboot = 2;
+    odd.nWeekday[2] = 5;
+    m_site.m_records[ST_cfgTimeSync] = RecordBytes(odd);
+    Model model(&m_site);
+    ASSERT_TRUE(model.Load());
+    Model::tagSCHEDULEINPUT input = model.GetShownSchedule();
+    EXPECT_EQ(input.nPeriod, Model::PERIOD_DAILY);
+    model.StoreClockSchedule(input);
+    EXPECT_EQ(RecordBytes(model.ClockSchedule()), RecordBytes(odd));
+    input.nPeriod = Model::PERIOD_WEEKLY;
+    input.bAtReboot = FALSE;
+    model.StoreClockSchedule(input);
+    EXPECT_EQ(model.ClockSchedule().nPeriod, Model::PERIOD_WEEKLY);
+    EXPECT_EQ(model.ClockSchedule().nAtReboot, 0);
+}
+
 // A description that did not load shows no flag, takes no edit and is never stored; the others
 // go as the page shows them: the clock setting alone, as it goes on every Send.
 TEST_F(SiteInfoModelRulesTest, ARefusedDescriptionIsNeverStoredAndTheRestGoesAsShown)

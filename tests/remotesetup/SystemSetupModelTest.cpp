@@ -236,6 +236,27 @@ TEST_F(SystemSetupModelTest, WhatThePageShowsGoesBackAsItCame)
     EXPECT_EQ(m_site.m_files[Model::VIDEO_LOSS_FILE], loss);
 }
 
+// A restart period past the three choices shows as monthly and goes back as it came when left
+// so; a choice replaces it.
+TEST_F(SystemSetupModelTest, ARestartPeriodItCannotShowGoesBackAsItCame)
+{
+    tagSYSTEMFILE file = SystemFile();
+    file.body.nRestartPeriod = 7;
+    m_site.m_files[Model::SYSTEM_FILE] = RecordBytes(file);
+    Model model(&m_site);
+    ASSERT_TRUE(model.Load());
+    EXPECT_EQ(Model::ShownPeriod(model.System().nRestartPeriod), Model::PERIOD_MONTHLY);
+    SendAsShown(model);
+    EXPECT_EQ(model.System().nRestartPeriod, 7);
+    EXPECT_FALSE(model.Send().Stored());
+    Model::tagRESTARTINPUT restart;
+    restart.bUse = TRUE;
+    restart.nPeriod = Model::PERIOD_DAILY;
+    restart.nEvery = 1;
+    model.StoreNewRestart(restart);
+    EXPECT_EQ(model.System().nRestartPeriod, Model::PERIOD_DAILY);
+}
+
 // An edit is stored, with the bytes the page does not touch as they came.
 TEST_F(SystemSetupModelTest, AnEditIsStoredAndTheRestKept)
 {

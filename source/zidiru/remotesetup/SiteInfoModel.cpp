@@ -138,13 +138,15 @@ void CSiteInfoModel::StoreClockSchedule(const tagSCHEDULEINPUT& input)
     if (!IsClockScheduleLoaded())
         return;
     tagTIMESYNC& sync = ClockSchedule();
-    sync.nAtReboot = input.bAtReboot;
-    sync.nScheduled = input.bScheduled;
+    TakeShownFlag(sync.nAtReboot, input.bAtReboot);
+    TakeShownFlag(sync.nScheduled, input.bScheduled);
     sync.dwEvery = input.nEvery;
     sync.dwDay = input.nDay;
     for (int day = 0; day < DAYS; ++day)
-        sync.nWeekday[day] = input.abWeekday[day];
-    sync.nPeriod = input.nPeriod;
+        TakeShownFlag(sync.nWeekday[day], input.abWeekday[day]);
+    // A period the choices cannot show goes back as it came unless another one is chosen.
+    if (input.nPeriod != ShownPeriod(sync.nPeriod))
+        sync.nPeriod = input.nPeriod;
 }
 
 BOOL CSiteInfoModel::IsScheduleOpen(BOOL bScheduledChecked) const

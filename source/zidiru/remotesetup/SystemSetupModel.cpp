@@ -213,7 +213,9 @@ void CSystemSetupModel::StoreNewRestart(const tagRESTARTINPUT& input)
     tagSYSTEMSETUP& body = System();
     TakeShownFlag(body.byRestartUse, input.bUse);
     body.nRestartEvery = input.nEvery;
-    body.nRestartPeriod = input.nPeriod;
+    // A period the choices cannot show goes back as it came unless another one is chosen.
+    if (input.nPeriod != ShownPeriod(body.nRestartPeriod))
+        body.nRestartPeriod = input.nPeriod;
     if (input.nHour != ShownRestartHour(body.byRestartHour))
         body.byRestartHour = BYTE(input.nHour);
     if (input.nMinute != ShownRestartMinute(body.byRestartMinute))

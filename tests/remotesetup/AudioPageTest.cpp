@@ -1,6 +1,7 @@
 // The audio page against the site simulator: the form each capture card gives the page, the masks
 // carried between the toggles (or the camera list) and the record the site stores byte for byte,
 // a refused store and a record that did not load.
+#include "AudioRecord.h"
 #include "PageSheetFixture.h"
 #include "SetupSiteFixture.h"
 
@@ -55,17 +56,6 @@ protected:
     }
     static bool Shown(CWnd& page, UINT id) { return Visible(page, id); }
 };
-
-tagAUDIOSETUP Audio(BYTE kind, uint32_t save, uint32_t live)
-{
-    tagAUDIOSETUP audio{};
-    audio.byCardKind = kind;
-    audio.byAudioSave = save != 0;
-    audio.dwSaveMask = save;
-    audio.dwLiveMask = live;
-    audio.byReserved3[5] = 0x77; // the rest of the record goes back as it came
-    return audio;
-}
 
 // The capture card decides the toggles shown and the text under them.
 TEST_F(AudioPageTest, EachCardGivesThePageItsForm)

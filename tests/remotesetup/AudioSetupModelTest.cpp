@@ -3,6 +3,7 @@
 // the masks read back with the bits the page does not show kept; then the record against a
 // scripted site: a refused load stores nothing, an unchanged Send stores nothing, an edit stores
 // the record with every byte the page does not touch as it came, a refused store is tried again.
+#include "AudioRecord.h"
 #include "RecordBytes.h"
 #include "ScriptedSite.h"
 #include "TempFolder.h"
@@ -22,17 +23,6 @@ namespace
 {
 using Model = CAudioSetupModel;
 using Bytes = std::vector<BYTE>;
-
-tagAUDIOSETUP Audio(BYTE kind, uint32_t save, uint32_t live)
-{
-    tagAUDIOSETUP audio{};
-    audio.byCardKind = kind;
-    audio.byAudioSave = save != 0;
-    audio.dwSaveMask = save;
-    audio.dwLiveMask = live;
-    audio.byReserved3[5] = 0x77; // the rest of the record goes back as it came
-    return audio;
-}
 
 // A site that tells its capture boards.
 class AudioSite : public ScriptedSite

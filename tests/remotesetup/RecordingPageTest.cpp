@@ -22,6 +22,22 @@ namespace
 constexpr int kPal = 1;
 constexpr int kNtsc = 0;
 
+// The simulator's arguments that give the site recording defaults agreeing with its cameras'
+// values (320x240, the middle code; quality 2) in the standard, through a seed file in the folder.
+std::vector<std::string> RecordDefaultSeed(const std::filesystem::path& folder, int standard)
+{
+    tagRECDEFAULT defaults{};
+    defaults.byPal = BYTE(standard);
+    defaults.nWidth = 320;
+    defaults.nHeight = 240;
+    defaults.byRecordQuality = defaults.byTransferQuality = 2;
+    const auto seed = folder / "RecordDefault.seed";
+    WriteAll(seed, RecordBytes(defaults));
+    return {"--seed-file",
+            std::string(SetupManager::GetFileNameFromTypeName(ST_cfgRecordingDefault)) + "=" +
+                seed.string()};
+}
+
 class RecordingModelTest : public SetupSiteFixture
 {
 protected:
@@ -36,17 +52,7 @@ protected:
     void OpenSite(const std::string& boards, int decoders, int standard,
                   std::vector<std::string> more = {})
     {
-        tagRECDEFAULT defaults{};
-        defaults.byPal = BYTE(standard);
-        defaults.nWidth = 320;
-        defaults.nHeight = 240;
-        defaults.byRecordQuality = defaults.byTransferQuality = 2;
-        const auto seed = m_dir / "RecordDefault.seed";
-        WriteAll(seed, RecordBytes(defaults));
-        std::vector<std::string> args = {
-            "--seed-file",
-            std::string(SetupManager::GetFileNameFromTypeName(ST_cfgRecordingDefault)) + "=" +
-                seed.string()};
+        std::vector<std::string> args = RecordDefaultSeed(m_dir, standard);
         if (!boards.empty())
             args.insert(args.end(), {"--capability-boards", boards, "--capability-decoders",
                                      std::to_string(decoders)});
@@ -413,11 +419,6 @@ protected:
             std::memcpy(&record, bytes.data(), sizeof record);
         return record;
     }
-    template <class T> static std::vector<BYTE> RecordBytes(const T& record)
-    {
-        const auto* p = reinterpret_cast<const BYTE*>(&record);
-        return {p, p + sizeof record};
-    }
     // The slider dragged to the value: it moves, then its page hears of it.
     static void Drag(CWnd& page, UINT id, int value)
     {
@@ -639,17 +640,7 @@ TEST_F(RecordingPageTest, AnEditSurvivesLeavingTheRowsBeforeSend)
     {
         SCOPED_TRACE(c.name);
         Fresh();
-        // Defaults that agree with the cameras' values: 320x240 (the middle code), quality 2.
-        tagRECDEFAULT seeded{};
-        seeded.nWidth = 320;
-        seeded.nHeight = 240;
-        seeded.byRecordQuality = seeded.byTransferQuality = 2;
-        const auto seed = m_dir / "RecordDefault.seed";
-        WriteAll(seed, RecordBytes(seeded));
-        std::vector<std::string> more = {
-            "--seed-file",
-            std::string(SetupManager::GetFileNameFromTypeName(ST_cfgRecordingDefault)) + "=" +
-                seed.string()};
+        std::vector<std::string> more = RecordDefaultSeed(m_dir, kNtsc);
         if (c.version)
             more.insert(more.end(), {"--version", c.version});
         OpenBoards("2", 4, more);

@@ -574,8 +574,7 @@ void CMotionSetupModel::StoreCameraView(int nCamera, const tagCAMERAVIEW& shown)
     if (!IsScheduleSite())
     {
         TakeShownFlag(PreAlarm()[n], shown.bPreAlarm);
-        if (bool(shown.bContinuous) != (rec.byContinuous[n] != 0))
-            rec.byContinuous[n] = shown.bContinuous ? 1 : 0;
+        TakeShownFlag(rec.byContinuous[n], shown.bContinuous);
     }
     for (int i = 0; i < RANGE_LISTS; ++i)
         if (shown.anRange[size_t(i)] >= 0) // a list with no selection keeps the stored byte

@@ -654,12 +654,13 @@ TEST_F(HardwareSetupRulesTest, AnUnchangedSendWritesBackTheSameBytes)
     {
         SCOPED_TRACE(newer ? "newer" : "older");
         // Bytes the rows show other than as they hold them: flags with bits the rows do not
-        // show, sensor bytes other than 0 and 1, monitor bits of cameras that are off.
+        // show, sensor and output bytes other than 0 and 1, monitor bits of cameras that are off.
         m_seeds.hw.byCamera[4] = 0x02;
         m_seeds.hw.byCamera[7] = 0x12;
         m_seeds.hw.byCamera[8] = newer ? 0x10 : 0x00;
         m_seeds.hw.bySensorUse[1] = 2;
         m_seeds.hw.bySensorType[2] = 0x80;
+        m_seeds.out.byUse[3] = 2;
         m_seeds.ext.dwCameraMask = 0xFFFFFFFFu;
         MakeSite(1032, newer);
         if (!newer)

@@ -599,7 +599,7 @@ void CHardwareSetupModel::StoreOutputRow(int nRow, const tagOUTPUTINPUT& input)
 {
     tagCONTROLOUTPUT& out = Outputs();
     const int o = m_nOutputOffset + nRow;
-    out.byUse[o] = input.bUse ? 1 : 0;
+    TakeShownFlag(out.byUse[o], input.bUse);
     StoreText(out.szName[o], sizeof out.szName[o], input.strName, OUTPUT_NAME_CHARS);
     out.byOnHour[o] = StoredHour(input.anTime[kOnHour], out.byOnHour[o]);
     out.byOnMinute[o] = StoredMinute(input.anTime[kOnMinute], out.byOnMinute[o]);

@@ -29,7 +29,9 @@ constexpr unsigned int kDefaultTickMicros = 1000000 / 18;
 struct Channel
 {
     std::mutex lock;
-    int fd = -1;
+    // Read without the lock to tell whether the channel is open (a reader is woken by the
+    // close), written under it.
+    std::atomic<int> fd{-1};
     int comIndex = -1;
     WORD ioBase = 0;
     WORD irq = 0;

@@ -948,6 +948,9 @@ public:
     void ReceiveCallerImage();
     // The title "(LAN)" or "(PSTN)" by the line type; TRUE.
     BOOL ShowLineTypeTitle();
+    // The Connect button's skin cells: connected (a telephone line is up; Connect hangs it up)
+    // or idle. The skin draws them.
+    virtual void SetConnectButtonCells(BOOL) {}
     // The title names the current site while its session is connected; otherwise it is left.
     void ShowCurrentSiteTitle();
     // Connects the site of the auto-connect file of the current mode (once, at initialisation,

@@ -653,9 +653,14 @@ std::string GetRamDataFolder()
     return strDrive + "\\RamDrv";
 }
 
-void InstallCommCallbacks()
+void RegisterTransferCallbacks()
 {
     if (g_pCommDrv)
         g_pCommDrv->SetCallbacks(COlderSiteMessages::cbRecvMsg, ProgressToConsole,
                                  CCommM::OnTransferAborted, CCommM::OnReceiveCancelled);
+}
+
+void InstallCommCallbacks()
+{
+    RegisterTransferCallbacks();
 }

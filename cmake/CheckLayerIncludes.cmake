@@ -75,7 +75,7 @@ set(program_rules
     "backupschedule|session|live|devicesetup"
     "sitelog|session|live|devicesetup"
     "remotesetup|session|live|devicesetup|backupschedule|sitelog"
-    "shell|session|emap|live|playthreads|search|backup|sitelog|sites|devicesetup|remotesetup")
+    "shell|RegistryEx|session|emap|live|playthreads|search|backup|sitelog|sites|devicesetup|remotesetup")
 # The companions stand on the platform alone.
 set(companions_rules
     "launcher"

@@ -44,16 +44,17 @@
 
 namespace fs = std::filesystem;
 
-TEST(ClientInfoFile, ReadsTheRecordFromTheStationRootOnly)
+TEST(ClientInfoFile, ReadsTheRecordFromTheWindowsFolderOfTheStationRoot)
 {
     TempHome home;
     const std::string path = CClientInfoFile::GetPath().GetString();
-    EXPECT_EQ(win::NativePath(path), home.root + "/ConfigQFT/CfgClientInfo.cfq");
-    // The folder is made in the station root; nothing is made in the system's folder.
-    EXPECT_TRUE(fs::is_directory(home.root + "/ConfigQFT"));
     char szWindows[MAX_PATH] = {};
-    GetWindowsDirectoryA(szWindows, sizeof szWindows);
-    EXPECT_FALSE(fs::exists(win::NativePath(std::string(szWindows) + "\\ConfigQFT")));
+    ASSERT_GT(GetWindowsDirectoryA(szWindows, sizeof szWindows), 0u);
+    const std::string folder = win::NativePath(std::string(szWindows) + "\\ConfigQFT");
+    EXPECT_EQ(win::NativePath(path), folder + "/CfgClientInfo.cfq");
+    // The Windows folder is the station root's own, and the folder is made there.
+    EXPECT_EQ(folder.rfind(home.root + "/", 0), 0u) << folder;
+    EXPECT_TRUE(fs::is_directory(folder));
 
     CClientInfoFile missing;
     EXPECT_FALSE(missing.Read());

@@ -56,6 +56,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QTimer>
+#include <QWidget>
+
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -410,6 +413,57 @@ TEST_F(ChildProgramTest, LeavingTheSiteEndsTheTwoWayAudioProgramAndNothingElseDo
     ASSERT_NE(child, 0);
     console.SendMessage(WM_COMMAND, MAKEWPARAM(IDC_DISCONNECT, BN_CLICKED), 0);
     EXPECT_TRUE(Alive(child));
+}
+
+// A second start's request for a site connected in another slot selects that slot, and the
+// program started for the site that was current ends as when the operator switches sites; a
+// request for the current site leaves it running.
+TEST_F(ChildProgramTest, ARequestThatSelectsAnotherConnectedSiteEndsTheProgram)
+{
+    StartSites({{"100-001", "North", 8067, {}}, {"100-002", "South", 8067, {}, 0, "127.0.0.2"}});
+    OpenConsole();
+    ASSERT_TRUE(Connect("100-001"));
+    ASSERT_TRUE(Connect("100-002"));
+    ASSERT_EQ(g_nCurrentSite, 1);
+    const auto request = [](const char* address)
+    {
+        tagSITEINFO site{};
+        SetField(site.szAddress, address);
+        std::ofstream(win::NativePath("ZidiruDConnect.dat"), std::ios::binary)
+            .write(reinterpret_cast<const char*>(&site), sizeof site);
+    };
+    const struct
+    {
+        const char* address;
+        int slot;   // current afterwards
+        bool alive; // the program goes on
+    } cases[] = {{"127.0.0.1", 0, false}, {"127.0.0.1", 0, true}};
+    for (const auto& c : cases)
+    {
+        const pid_t child = StartChild();
+        ASSERT_NE(child, 0);
+        request(c.address);
+        console.SendMessage(WM_CONNECT_REQUEST, 3, 0); // "/C" stops once the site is selected
+        EXPECT_EQ(g_nCurrentSite, c.slot);
+        EXPECT_EQ(Alive(child), c.alive);
+        EXPECT_EQ(console.IsChildProgramRunning() != 0, c.alive);
+    }
+    EXPECT_EQ(CountConnectedSessions(), 2);
+    EXPECT_TRUE(boxes.empty());
+}
+
+// A disconnect request from another program (message 0x246C, lParam 1) disconnects the current
+// site; the operator is not asked.
+TEST_F(ConnectTest, ADisconnectRequestDisconnectsWithoutAsking)
+{
+    StartSites({{"100-001", "North", 8067, {}}});
+    OpenConsole();
+    ASSERT_TRUE(Connect("100-001"));
+    yesNoAnswer = IDNO; // a question answered No would keep the site
+    console.SendMessage(WM_SITE_RESTARTED, 0, SITE_RESTARTED_DISCONNECT);
+    EXPECT_EQ(CountConnectedSessions(), 0);
+    EXPECT_TRUE(boxes.empty()) << boxes.front();
+    EXPECT_EQ(Title(), Model() + " - (LAN)");
 }
 
 // A console that goes takes the program it started with it; with no window of its own it is
@@ -795,6 +849,78 @@ TEST_F(ConnectTest, ASecondStartsLiveRequestConnectsItsSiteAndShowsItsCameras)
                   theApp.m_bStartRemote,
               0);
     EXPECT_EQ(CountConnectedSessions(), 1);
+}
+
+// A second start's request reaches a console that plays the site back: live view and the
+// site's setup are opened from the live layout, so search mode is left first. The console comes
+// over every other window while the request is taken, and is an ordinary window afterwards.
+TEST_F(ConnectTest, ARequestForLiveOrSetupLeavesSearchModeFirst)
+{
+    StartSites({{"100-000", "Searched", 8067, {}}});
+    OpenConsole();
+    ASSERT_TRUE(Connect("100-000"));
+    QWidget* window = AfxWidgetOf(console.m_hWnd);
+    ASSERT_NE(window, nullptr);
+    // Whether search mode was on when the site's setup showed its first window or box.
+    std::vector<bool> setupInSearchMode;
+    onOther = [&](CWnd&) -> INT_PTR
+    {
+        if (g_bSetupRunning)
+            setupInSearchMode.push_back(console.m_bSearchMode != 0);
+        return IDCANCEL;
+    };
+    AfxSetMessageBoxHook(
+        [&](const AfxMessageBoxInfo& box)
+        {
+            if (g_bSetupRunning)
+                setupInSearchMode.push_back(console.m_bSearchMode != 0);
+            else
+                boxes.push_back(box.text);
+            return IDOK;
+        });
+    struct Case
+    {
+        const char* name;
+        WPARAM mode;
+        bool live;  // the requested cameras shown live
+        bool setup; // the site's setup opened
+    };
+    for (const Case& c : {Case{"live", 1, true, false}, Case{"setup", 3, false, true}})
+    {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(console.EnterSearchMode(0, CTime(2025, 12, 2, 10, 0, 0)));
+        tagSITEINFO site{};
+        SetField(site.szAddress, "127.0.0.1");
+        SetField(site.szSiteCode, "100-000");
+        const int32_t cameras[2] = {0, 0x3};
+        std::ofstream(win::NativePath("ZidiruDConnect.dat"), std::ios::binary)
+            .write(reinterpret_cast<const char*>(&site), sizeof site);
+        std::ofstream(win::NativePath(".\\rcam.dat"), std::ios::binary)
+            .write(reinterpret_cast<const char*>(cameras), sizeof cameras);
+        setupInSearchMode.clear();
+        bool onTopDuringRequest = false;
+        QTimer::singleShot(
+            0, [&] { onTopDuringRequest = window->windowFlags() & Qt::WindowStaysOnTopHint; });
+        console.SendMessage(WM_CONNECT_REQUEST, c.mode, 0);
+        EXPECT_TRUE(onTopDuringRequest);
+        EXPECT_FALSE(window->windowFlags() & Qt::WindowStaysOnTopHint);
+        EXPECT_FALSE(console.m_bSearchMode);
+        EXPECT_FALSE(g_bSearchLayout);
+        EXPECT_EQ(g_bCurrentScreenOn != 0, c.live);
+        if (c.live)
+        {
+            EXPECT_EQ(g_pSiteContext->m_dwShownCameras, 0x3u);
+        }
+        EXPECT_EQ(!setupInSearchMode.empty(), c.setup);
+        for (bool searching : setupInSearchMode)
+            EXPECT_FALSE(searching);
+        EXPECT_TRUE(boxes.empty()) << boxes.front();
+        if (g_bCurrentScreenOn)
+            console.OnCurrentScreen();
+        std::filesystem::remove(win::NativePath(".\\rcam.dat"));
+    }
+    onOther = nullptr;
+    AfxSetMessageBoxHook(nullptr);
 }
 
 // A listed site reports an emergency through the emergency port: the station connects to the
@@ -1219,6 +1345,70 @@ TEST_F(PhoneConnectTest, ReconnectDialsFirstAndGivesUpAfterThreeFailedDials)
     }
     EXPECT_TRUE(g_pServiceManager->IsConnected());
     EXPECT_EQ(Title(), Model() + " - SITE : 300-001(Mill)");
+}
+
+// A dial that fails is told in a box, "Error: " and the error's text, once for each dial.
+TEST_F(PhoneConnectTest, AFailedDialIsToldInABox)
+{
+    StartPhoneSite("300-003", "Dam", "0399999999");
+    ras.script = {{RASCS_OpenPort}, {RASCS_ConnectDevice, ERROR_LINE_BUSY}};
+    OpenConsole();
+    pick = "300-003";
+    console.SendMessage(WM_COMMAND, MAKEWPARAM(IDC_CONNECT, BN_CLICKED), 0);
+    ASSERT_FALSE(ras.Calls().empty());
+    EXPECT_EQ(boxes,
+              std::vector<std::string>(ras.Calls().size(), "Error: The phone line is busy."));
+    EXPECT_EQ(CountConnectedSessions(), 0);
+}
+
+// The Connect button's cell now: its skin's idle or connected picture.
+bool ShowsCell(CMainSkinDlg& console, const skincells::Cell& cell)
+{
+    CSkinButton* connect = console.GetButton(IDC_CONNECT);
+    return connect && connect->GetCellOrigin() == CPoint(cell.x, cell.y);
+}
+
+// A second start's request by telephone holds the line up: the Connect button shows it, and
+// Connect hangs the line up again.
+TEST_F(PhoneConnectTest, ARequestByTelephoneHoldsTheLineAndConnectShowsIt)
+{
+    StartPhoneSite("300-002", "Quarry", "0311112222");
+    ras.script = {{RASCS_OpenPort}, {RASCS_Connected}};
+    OpenConsole();
+    EXPECT_TRUE(ShowsCell(console, skincells::kConnectIdle));
+    tagSITEINFO site{};
+    SetField(site.szSiteCode, "300-002");
+    SetField(site.szName, "Quarry");
+    SetField(site.szAddress, "0311112222");
+    site.wPassword = 8067;
+    std::ofstream(win::NativePath("ZidiruDConnect.dat"), std::ios::binary)
+        .write(reinterpret_cast<const char*>(&site), sizeof site);
+    console.SendMessage(WM_CONNECT_REQUEST, 2, 0); // "/S" without its camera file plays nothing
+    ASSERT_TRUE(g_pServiceManager && g_pServiceManager->IsConnected());
+    EXPECT_EQ(ras.Calls().size(), 1u);
+    EXPECT_TRUE(console.GetConnector().m_bPhoneLineUp);
+    EXPECT_TRUE(ShowsCell(console, skincells::kConnectOn));
+    console.SendMessage(WM_COMMAND, MAKEWPARAM(IDC_CONNECT, BN_CLICKED), 0);
+    EXPECT_EQ(CountConnectedSessions(), 0);
+    EXPECT_FALSE(console.GetConnector().m_bPhoneLineUp);
+    EXPECT_TRUE(ShowsCell(console, skincells::kConnectIdle));
+    EXPECT_TRUE(boxes.empty());
+}
+
+// An emergency call to a station that works by telephone holds the line as a request does.
+TEST_F(PhoneConnectTest, AnEmergencyCallByTelephoneHoldsTheLineAndConnectShowsIt)
+{
+    // The caller is a site of the LAN directory (emergency calls are taken from those only).
+    StartSites({{"300-009", "Caller", 8067, {}}});
+    StartPhoneSite("300-009", "Caller", "0312345678");
+    const unsigned port = UseEmergencySite(*sims[1]);
+    OpenConsole();
+    console.m_nEmergencyPauseMs = 0;
+    EXPECT_TRUE(ShowsCell(console, skincells::kConnectIdle));
+    RawEmergencySite caller(port, {Bytes(EmergencyMessage("300-009", 8067, 600, 0))});
+    ASSERT_TRUE(RunEventsUntil([&] { return console.GetConnector().m_bPhoneLineUp != 0; }, 60s));
+    EXPECT_TRUE(g_pServiceManager && g_pServiceManager->IsConnected());
+    EXPECT_TRUE(ShowsCell(console, skincells::kConnectOn));
 }
 
 TEST(SiteFolderNameTest, ACodeNeverLeadsOutOfTheRemoteFolder)

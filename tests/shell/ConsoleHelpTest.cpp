@@ -8,10 +8,15 @@
 #include "PumpUntil.h"
 #include "TempHome.h"
 
+#include "afx/AfxQt.h"
 #include "afx/CommCtrl.h"
+#include "afx/WinApp.h"
 #include "win/HtmlHelp.h"
 
 #include <gtest/gtest.h>
+
+#include <QTest>
+#include <QWindow>
 
 #include <filesystem>
 #include <fstream>
@@ -61,9 +66,9 @@ TEST_F(ConsoleHelp, HelpOpensTheManualBelowTheCurrentDirectory)
     std::filesystem::current_path(home.root);
 }
 
-// Help without its file says so in one plain box and opens nothing; Search without a site opens
-// the choice of the station's own recordings, which a cancel leaves as it was.
-TEST_F(ConsoleHelp, HelpWithoutItsFileSaysSoAndSearchWithoutASiteAsksForASource)
+// Help without its file opens nothing and shows nothing; Search without a site opens the choice
+// of the station's own recordings, which a cancel leaves as it was.
+TEST_F(ConsoleHelp, HelpWithoutItsFileDoesNothingAndSearchWithoutASiteAsksForASource)
 {
     std::vector<std::string> boxes;
     AfxSetMessageBoxHook(
@@ -83,7 +88,7 @@ TEST_F(ConsoleHelp, HelpWithoutItsFileSaysSoAndSearchWithoutASiteAsksForASource)
         });
     Command(IDC_HELP_BUTTON); // no "Manual\help.chm" in this station
     Command(IDC_SEARCH);
-    EXPECT_EQ(boxes, (std::vector<std::string>{"No help file is installed."}));
+    EXPECT_TRUE(boxes.empty()) << boxes.front();
     EXPECT_EQ(dialogs, std::vector<UINT>{CSearchModeSelectDlg::IDD});
     EXPECT_FALSE(console.m_bSearchMode);
     EXPECT_TRUE(opened.empty());
@@ -91,6 +96,33 @@ TEST_F(ConsoleHelp, HelpWithoutItsFileSaysSoAndSearchWithoutASiteAsksForASource)
         EXPECT_EQ(console.GetButton(id)->GetStateCell(), 0) << id;
     AfxSetModalHook(nullptr);
     AfxSetMessageBoxHook(nullptr);
+}
+
+// F1, wherever the focus is in the console, raises the application's Help command, whose
+// framework handler opens the program's help file; without the file nothing opens.
+TEST_F(ConsoleHelp, F1OpensTheProgramsHelpFile)
+{
+    const std::string help = home.root + "/norvale.chm";
+    std::ofstream(help) << "help";
+    CWinApp* app = AfxGetApp();
+    ASSERT_NE(app, nullptr);
+    const std::string savedPath = app->m_pszHelpFilePath ? app->m_pszHelpFilePath : "";
+    CWnd* savedMain = app->m_pMainWnd;
+    app->SetHelpFilePath(help.c_str());
+    app->m_pMainWnd = &console;
+    QWindow* window = AfxWidgetOf(console.m_hWnd)->windowHandle();
+    ASSERT_NE(window, nullptr);
+    for (HWND focus : {console.m_hWnd, console.GetButton(IDC_CAMERA_TOGGLE)->GetSafeHwnd()})
+    {
+        ::SetFocus(focus);
+        QTest::keyClick(window, Qt::Key_F1);
+    }
+    EXPECT_EQ(opened, (std::vector<std::string>{help, help}));
+    std::filesystem::remove(help);
+    QTest::keyClick(window, Qt::Key_F1);
+    EXPECT_EQ(opened.size(), 2u);
+    app->m_pMainWnd = savedMain;
+    app->SetHelpFilePath(savedPath.c_str());
 }
 
 TEST_F(ConsoleHelp, ShowHelpOpensTheHelpOfTheLanguageChosenAtStart)

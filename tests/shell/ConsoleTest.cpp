@@ -1,5 +1,6 @@
 // The console window on the screen: it opens at 1024 x 768 with its skin, shows the controls of
 // each layout in their places, paints the skin cells where they belong, keeps its clock.
+#include "RegistryEx/RegistryEx.h"
 #include "image/DibEx.h"
 #include "live/DisplayManager.h"
 #include "live/VideoViewDlg.h"
@@ -27,6 +28,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <QCoreApplication>
 #include <QGuiApplication>
 #include <QScreen>
@@ -38,6 +41,8 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <utility>
 #include <string>
 #include <thread>
 #include <vector>
@@ -550,13 +555,87 @@ TEST(ConsoleWindow, TheProgramFoldersIconIsTheWindowsSmallAndBigIconAndTwoWayAud
 
 namespace
 {
+// Stands in for the outside backup server's window: it keeps the messages 10024 it is sent.
+class BackupServerWindow : public CWnd
+{
+public:
+    std::vector<std::pair<WPARAM, LPARAM>> told;
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override
+    {
+        if (message == CMainSkinDlg::WM_BACKUP_SERVER_CONSOLE_UP)
+            told.emplace_back(wParam, lParam);
+        return CWnd::WindowProc(message, wParam, lParam);
+    }
+};
+} // namespace
+
+// As the console opens it starts the file transfer server of the program folder and tells the
+// backup server's window that it is up.
+TEST(ConsoleWindow, TheOutsideServersHearOfTheConsoleAsItOpens)
+{
+    TempHome home;
+    std::filesystem::current_path(home.root);
+    const std::string started = home.root + "/transfer-server-started";
+    const std::string program = home.root + "/QFileTransServer.exe";
+    {
+        std::ofstream(program) << "#!/bin/sh\necho started > '" << started << "'\n";
+    }
+    ::chmod(program.c_str(), 0755);
+    BackupServerWindow server;
+    ASSERT_TRUE(server.CreateEx(0, "STATIC", CMainSkinDlg::kBackupServerTitle, WS_POPUP, 0, 0, 10,
+                                10, nullptr, nullptr));
+    CMainSkinDlg console;
+    ASSERT_TRUE(console.Create(CMainDlg::IDD, nullptr));
+    EXPECT_TRUE(PumpUntil([&] { return std::filesystem::exists(started); }));
+    EXPECT_TRUE(PumpUntil([&] { return !server.told.empty(); }));
+    EXPECT_EQ(server.told, (std::vector<std::pair<WPARAM, LPARAM>>{{0, 0}}));
+    console.DestroyWindow();
+    server.DestroyWindow();
+}
+
+// Once the console is up, a registry listing that fails is told to the operator in a box: the
+// error's text as caption, an information box with OK only.
+TEST(ConsoleWindow, AFailedRegistryListingIsToldInABox)
+{
+    TempHome home;
+    std::filesystem::current_path(home.root);
+    CMainSkinDlg console;
+    ASSERT_TRUE(console.Create(CMainDlg::IDD, nullptr));
+    std::vector<AfxMessageBoxInfo> boxes;
+    AfxSetMessageBoxHook(
+        [&](const AfxMessageBoxInfo& box)
+        {
+            boxes.push_back(box);
+            return IDOK;
+        });
+    // A name longer than a listing reads.
+    const std::string key = "Listed\\" + std::string(220, 'k');
+    HKEY made = nullptr;
+    ASSERT_EQ(::RegCreateKeyEx(HKEY_LOCAL_MACHINE, key.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS,
+                               nullptr, &made, nullptr),
+              ERROR_SUCCESS);
+    ::RegCloseKey(made);
+    RegistryEx registry(HKEY_LOCAL_MACHINE);
+    ASSERT_TRUE(registry.Open(HKEY_LOCAL_MACHINE, "", KEY_READ));
+    CStringArray names;
+    EXPECT_FALSE(registry.EnumSubKeys("Listed", names));
+    AfxSetMessageBoxHook(nullptr);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text.rfind("234 RegEnumKeyEx\n", 0), 0u) << boxes[0].text;
+    EXPECT_EQ(boxes[0].caption, "More data is available.");
+    EXPECT_EQ(boxes[0].type, UINT(MB_OK | MB_ICONINFORMATION));
+    console.DestroyWindow();
+}
+
+namespace
+{
 // Records the start-up requests and disconnects the console gets.
 class RequestRecordingConsole : public CMainSkinDlg
 {
 public:
     std::vector<WPARAM> requests;
     int disconnects = 0;
-    void OnDisconnect() override { ++disconnects; }
+    void DisconnectSite() override { ++disconnects; }
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override
     {
         if (message == WM_CONNECT_REQUEST)

@@ -19,6 +19,7 @@
 #include "lang/LangManager.h"
 #include "qdb/QUtil.h"
 #include "afx/Time.h"
+#include "afx/WaitCursor.h"
 #include "afx/AfxQt.h"
 #include "live/SkinButton.h"
 #include "live/VideoViewDlg.h"
@@ -1032,6 +1033,44 @@ TEST_F(SilentMonthSearchTest, ASiteLostWhileItsMonthIsAskedLeavesNoSearch)
     EXPECT_EQ(m_console.GetSearchDlg(), nullptr);
     EXPECT_FALSE(m_console.IsMonthDaysWaiting());
     EXPECT_FALSE(g_bSearchLayout);
+}
+
+// A console that notes whether the wait cursor shows when the play fields are repainted.
+class DayClickConsole : public CMainSkinDlg
+{
+public:
+    std::vector<bool> waitCursorAtRepaint;
+    void InvalidatePlayFields() override
+    {
+        waitCursorAtRepaint.push_back(AfxIsWaitCursorShown() != FALSE);
+        CMainSkinDlg::InvalidatePlayFields();
+    }
+};
+
+class CalendarCursorTest : public ConnectedConsoleOf<DayClickConsole>
+{
+protected:
+    CalendarCursorTest() { m_extraSimArgs = {"--cameras", "4"}; }
+    void TearDown() override
+    {
+        if (m_console.m_bSearchMode)
+            m_console.LeaveSearchMode();
+        ConnectedConsoleOf<DayClickConsole>::TearDown();
+    }
+};
+
+// A day chosen in the calendar shows the wait cursor while the play moves there, and only then.
+TEST_F(CalendarCursorTest, AChosenDayShowsTheWaitCursorWhileThePlayMoves)
+{
+    ASSERT_TRUE(m_console.EnterSearchMode(0, CTime(2025, 12, 2, 10, 0, 0)));
+    ASSERT_TRUE(PumpUntil([&] { return !m_console.IsMonthDaysWaiting(); }));
+    m_console.waitCursorAtRepaint.clear();
+    m_console.SendMessage(WM_COMMAND, MAKEWPARAM(IDC_CALENDAR_DAY_FIRST + 5, BN_CLICKED), 0);
+    ASSERT_FALSE(m_console.waitCursorAtRepaint.empty());
+    for (bool shown : m_console.waitCursorAtRepaint)
+        EXPECT_TRUE(shown);
+    EXPECT_TRUE(m_console.GetCalendarDays()[5].bSelected);
+    EXPECT_FALSE(AfxIsWaitCursorShown());
 }
 
 TEST_F(SearchModeTest, ALostSiteLeavesSearchMode)

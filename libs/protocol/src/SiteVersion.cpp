@@ -5,7 +5,6 @@
 #include <climits>
 #include <cstdlib>
 #include <string>
-#include <utility>
 
 BOOL ParseSiteVersion(const char* text, float* pNumber, int* pPatch, int* pAlpha)
 {
@@ -24,8 +23,6 @@ BOOL ParseSiteVersion(const char* text, float* pNumber, int* pPatch, int* pAlpha
         long v = std::strtol(token.c_str() + std::min<size_t>(token.size(), 5), nullptr, 10);
         return int(std::max<long>(INT_MIN, std::min<long>(INT_MAX, v)));
     };
-    // A word written apart from its number ("Patch 1") takes the number that follows it.
-    int* pending = nullptr;
     while (pos <= all.size())
     {
         size_t end = all.find_first_of(" -", pos);
@@ -37,13 +34,7 @@ BOOL ParseSiteVersion(const char* text, float* pNumber, int* pPatch, int* pAlpha
             continue;
         for (char& c : token)
             c = char(std::toupper(static_cast<unsigned char>(c)));
-        int* const waiting = std::exchange(pending, nullptr);
-        if (waiting && std::isdigit(static_cast<unsigned char>(token[0])) &&
-            token.find('.') == std::string::npos)
-        {
-            *waiting = wordValue("     " + token);
-            continue;
-        }
+        // A number standing apart from its word ("Patch 4") is a token of its own, and ignored.
         if (token.find('.') != std::string::npos)
         {
             *pNumber = float(std::strtod(token.c_str(), nullptr));
@@ -52,15 +43,11 @@ BOOL ParseSiteVersion(const char* text, float* pNumber, int* pPatch, int* pAlpha
         else if (token.find("PATCH") != std::string::npos)
         {
             *pPatch = wordValue(token);
-            if (token == "PATCH")
-                pending = pPatch;
             matched = TRUE;
         }
         else if (token.find("ALPHA") != std::string::npos)
         {
             *pAlpha = wordValue(token);
-            if (token == "ALPHA")
-                pending = pAlpha;
             matched = TRUE;
         }
     }

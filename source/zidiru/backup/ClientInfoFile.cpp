@@ -1,5 +1,6 @@
 #include "backup/ClientInfoFile.h"
 
+#include "win/File.h"
 #include "win/Path.h"
 
 #include <cstdio>
@@ -14,9 +15,12 @@ constexpr char kExtension[] = "cfq";
 
 CString CClientInfoFile::GetPath(LPCSTR pszName)
 {
-    // A root-relative path of the program's code: the station root, not the system's folder.
+    char windows[MAX_PATH + 1] = {};
+    const UINT length = ::GetWindowsDirectory(windows, sizeof windows);
+    if (length == 0 || length >= sizeof windows)
+        windows[0] = 0;
     const std::string path =
-        std::string("\\") + kFolder + "\\" + (pszName ? pszName : "") + "." + kExtension;
+        std::string(windows) + "\\" + kFolder + "\\" + (pszName ? pszName : "") + "." + kExtension;
     MakeFolderPath(path.c_str(), 0);
     return CString(path.c_str());
 }

@@ -1,6 +1,7 @@
 // The client information file "CfgClientInfo.cfq": a 44-byte record that a program outside the
 // station writes; the backup dialog sends its first 8 bytes with a network backup. The file lies
-// in the folder "ConfigQFT" of the station root (never in a folder of the system).
+// in the folder "ConfigQFT" of the Windows folder, which is the station root's own (its drive C
+// folder "WINDOWS"), never a folder of the system.
 #pragma once
 
 #include "afx/String.h"
@@ -13,8 +14,8 @@ public:
 
     CClientInfoFile() = default;
 
-    // The file's path: "\ConfigQFT\<name>.cfq" of the station root. Makes the folder
-    // "ConfigQFT" there when it is missing, where the outside program puts the file.
+    // The file's path: "<Windows folder>\ConfigQFT\<name>.cfq". Makes the folder "ConfigQFT"
+    // there when it is missing, where the outside program puts the file.
     static CString GetPath(LPCSTR pszName = "CfgClientInfo");
     // Reads up to 44 bytes of the file into the record; a missing file leaves it zero. TRUE
     // when the file was read.

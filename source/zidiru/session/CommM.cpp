@@ -319,7 +319,7 @@ BOOL CCommM::RequestFile(const char* pszText, const char* pszPath, BOOL bOption)
     if (!IsOnline() || g_pCommDrv->IsSendingFile())
         return FALSE;
     PauseReceive(TRUE);
-    std::string strCommand = std::string("PMS_FSEND") + (pszText ? pszText : "");
+    std::string strCommand = std::string("PMS_FSEND") + (pszText ? pszText : "") + "\r";
     BOOL bResult = FALSE;
     if (WaitString(strCommand.c_str(), ZMODEM_START, 3) == 0)
         bResult = g_pCommDrv->ReceiveFile(pszPath, bOption);
@@ -346,7 +346,7 @@ BOOL CCommM::FetchNowScreen(const char* pszText, const char* pszPath)
 
 int CCommM::RequestNowScreen(const char* pszText)
 {
-    std::string strCommand = std::string("PMS_NOWSC") + (pszText ? pszText : "");
+    std::string strCommand = std::string("PMS_NOWSC") + (pszText ? pszText : "") + "\r";
     return WaitString(strCommand.c_str(), ZMODEM_START, 3);
 }
 
@@ -653,9 +653,14 @@ std::string GetRamDataFolder()
     return strDrive + "\\RamDrv";
 }
 
-void InstallCommCallbacks()
+void RegisterTransferCallbacks()
 {
     if (g_pCommDrv)
         g_pCommDrv->SetCallbacks(COlderSiteMessages::cbRecvMsg, ProgressToConsole,
                                  CCommM::OnTransferAborted, CCommM::OnReceiveCancelled);
+}
+
+void InstallCommCallbacks()
+{
+    RegisterTransferCallbacks();
 }

@@ -122,4 +122,6 @@ extern CCommM* g_pCommM;
 std::string GetRamDataFolder();
 
 // Points the serial driver's transfer hooks at g_pCommM and the main console.
+void RegisterTransferCallbacks();
+// The console's start-up registers the hooks by this name.
 void InstallCommCallbacks();

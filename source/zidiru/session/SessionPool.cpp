@@ -20,7 +20,7 @@ int g_nCurrentSite = -1;
 std::atomic<int> g_nLastSite{-1};
 CServiceManager* g_apServiceManager[MAX_SITE_SLOTS] = {};
 CSiteContext* g_apSiteContext[MAX_SITE_SLOTS] = {};
-CUserManagementClient* g_apUserMgmtClient[MAX_SITE_SLOTS] = {};
+CUserManagementClient* g_apUserManagementClient[MAX_SITE_SLOTS] = {};
 BYTE g_abUserMgmtSite[MAX_SITE_SLOTS] = {};
 CCommLAN* g_apCommandLink[MAX_SITE_SLOTS] = {};
 CCommLAN* g_pCommandLink = nullptr;
@@ -166,7 +166,7 @@ void ReleaseSiteSession()
             return;
         released.session.reset(g_apServiceManager[current]);
         released.context.reset(g_apSiteContext[current]);
-        released.client.reset(g_apUserMgmtClient[current]);
+        released.client.reset(g_apUserManagementClient[current]);
         released.commandLink.reset(g_apCommandLink[current]);
         if (g_nLastSite > 0)
         {
@@ -176,7 +176,7 @@ void ReleaseSiteSession()
             {
                 g_apServiceManager[i] = g_apServiceManager[i + 1];
                 g_apSiteContext[i] = g_apSiteContext[i + 1];
-                g_apUserMgmtClient[i] = g_apUserMgmtClient[i + 1];
+                g_apUserManagementClient[i] = g_apUserManagementClient[i + 1];
                 g_abUserMgmtSite[i] = g_abUserMgmtSite[i + 1];
                 g_apCommandLink[i] = g_apCommandLink[i + 1];
                 if (g_apServiceManager[i])
@@ -188,7 +188,7 @@ void ReleaseSiteSession()
             }
             g_apServiceManager[g_nLastSite] = nullptr;
             g_apSiteContext[g_nLastSite] = nullptr;
-            g_apUserMgmtClient[g_nLastSite] = nullptr;
+            g_apUserManagementClient[g_nLastSite] = nullptr;
             g_abUserMgmtSite[g_nLastSite] = FALSE;
             g_apCommandLink[g_nLastSite] = nullptr;
             if (pConsole)
@@ -202,7 +202,7 @@ void ReleaseSiteSession()
         {
             g_apServiceManager[0] = nullptr;
             g_apSiteContext[0] = nullptr;
-            g_apUserMgmtClient[0] = nullptr;
+            g_apUserManagementClient[0] = nullptr;
             g_abUserMgmtSite[0] = FALSE;
             g_apCommandLink[0] = nullptr;
             g_nCurrentSite = g_nLastSite = -1;

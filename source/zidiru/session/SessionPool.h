@@ -30,7 +30,9 @@ extern std::atomic<int> g_nLastSite;
 extern CServiceManager* g_apServiceManager[MAX_SITE_SLOTS];
 extern CSiteContext* g_apSiteContext[MAX_SITE_SLOTS];
 // Per slot: the site's user-management client and whether user management is in use there.
-extern CUserManagementClient* g_apUserMgmtClient[MAX_SITE_SLOTS];
+// The pool's table; the connector, the console and the remote setup name it g_apUserMgmtClient.
+extern CUserManagementClient* g_apUserManagementClient[MAX_SITE_SLOTS];
+inline CUserManagementClient* (&g_apUserMgmtClient)[MAX_SITE_SLOTS] = g_apUserManagementClient;
 extern BYTE g_abUserMgmtSite[MAX_SITE_SLOTS];
 // Per slot: the older LAN link of a site reached by the older text protocol, null for the
 // others; g_pCommandLink is the current slot's. The pool owns them.

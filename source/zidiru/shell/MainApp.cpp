@@ -42,6 +42,10 @@
 
 CMainApp theApp;
 
+BEGIN_MESSAGE_MAP(CMainApp, CWinApp)
+ON_COMMAND(ID_HELP, OnHelp)
+END_MESSAGE_MAP()
+
 CString g_strImageFolder;
 CString g_strWorkingFolder;
 CString g_strRamDataFolder;

@@ -102,6 +102,10 @@ public:
     CEmergencyListenSocket* m_pEmergencyListen = nullptr;
     CEmergencyConnectSocket* m_pEmergencyConnect = nullptr;
 
+protected:
+    // One entry: the framework's Help command, which F1 raises, to the framework's handler.
+    DECLARE_MESSAGE_MAP()
+
 private:
     // InitInstance opened the console.
     BOOL m_bConsoleOpened = FALSE;

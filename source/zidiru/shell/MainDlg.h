@@ -948,6 +948,9 @@ public:
     void ReceiveCallerImage();
     // The title "(LAN)" or "(PSTN)" by the line type; TRUE.
     BOOL ShowLineTypeTitle();
+    // The Connect button's skin cells: connected (a telephone line is up; Connect hangs it up)
+    // or idle. The skin draws them.
+    virtual void SetConnectButtonCells(BOOL) {}
     // The title names the current site while its session is connected; otherwise it is left.
     void ShowCurrentSiteTitle();
     // Connects the site of the auto-connect file of the current mode (once, at initialisation,
@@ -964,14 +967,11 @@ public:
     // Favorites (command 1011): the favourites dialog, while the live view is off.
     void OnFavorites();
     // Help (command 3240, shell/MainDlgHelp.cpp): the help file below the current directory;
-    // without one the operator is told so.
+    // nothing without one.
     void OnHelp();
     // Search (command 1004): the connected site's recordings, else the station's own (the
     // Search Mode Select dialog).
     void OnSearch();
-    // A command whose feature this station lacks says so in one plain box (caption: the model
-    // name). User-interface thread.
-    void ShowUnavailable(LPCTSTR lpszText);
     // The help of the language chosen at start-up, at a topic of the English file.
     virtual void ShowHelp(LPCTSTR lpszTopic);
     // Panel down and up (commands 1211 and 1212): only in the other console layout.

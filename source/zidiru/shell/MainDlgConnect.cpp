@@ -35,6 +35,8 @@ namespace
 constexpr UINT IDC_SETUP_BUTTON = 1003;
 constexpr UINT IDC_SEARCH_BUTTON = 1004;
 constexpr UINT IDC_CONNECT_BUTTON = 1006;
+// The Close command: in search mode it leaves search mode.
+constexpr UINT IDC_CLOSE_COMMAND = 3;
 constexpr UINT IDC_LIVE_CAMERA_BUTTON_FIRST = 4301;
 constexpr int CAMERAS = 32;
 // The site controls of the console with no site: eight cameras of a sixteen-channel model.
@@ -128,6 +130,7 @@ BOOL CMainDlg::ConnectToSite(BOOL bPreset)
                     LayoutSiteControls(TRUE, PresentCameras(),
                                        UINT(g_pSiteContext->GetModelChannelCount()),
                                        UINT(g_pSiteContext->GetCameraCount()));
+                SetConnectButtonCells(TRUE);
                 InvalidateSkinAreas();
             }
             m_bConnecting = 0;
@@ -351,6 +354,7 @@ BOOL CMainDlg::ResetForModemIdle()
         pDisplay->ShowView(SW_HIDE);
     SetCurrentScreenButton(FALSE);
     ReleaseButton(this, IDC_CONNECT_BUTTON);
+    SetConnectButtonCells(FALSE);
     m_strSiteCaption.Empty();
     InvalidateSkinAreas();
     return TRUE;
@@ -673,6 +677,12 @@ LRESULT CMainDlg::OnConnectRequest(WPARAM wParam, LPARAM)
         if (IsIconic())
             SendMessage(WM_SYSCOMMAND, SC_RESTORE, 0);
         SetForegroundWindow();
+        // Over every other window for a moment, so the operator sees the request come in, then
+        // an ordinary window again.
+        ::SetWindowPos(m_hWnd, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+        WaitWithMessagePump(REQUEST_PAUSE_MS);
+        ::SetWindowPos(m_hWnd, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+        ::SetWindowPos(m_hWnd, HWND_NOTOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
     }
     // The mode belongs to this request alone: the start-up's flags and those of an earlier
     // request that stopped early never run with a later one.
@@ -710,7 +720,10 @@ LRESULT CMainDlg::OnConnectRequest(WPARAM wParam, LPARAM)
         connect();
         RefreshSiteControls();
         if (!IsLanMode())
+        {
             m_siteConnector.m_bPhoneLineUp = TRUE;
+            SetConnectButtonCells(TRUE);
+        }
     }
     else if (g_nLastSite + 1 < LAST_SLOT && !m_bSearchMode)
     {
@@ -731,6 +744,8 @@ LRESULT CMainDlg::OnConnectRequest(WPARAM wParam, LPARAM)
                 RefreshSiteControls();
                 if (CDisplayManager* pDisplay = m_pDisplayManager)
                     pDisplay->RedrawView();
+                // The program started for the site that was current is no longer its own.
+                StopChildProgram();
             }
             else
                 RefreshSiteControls();
@@ -767,6 +782,9 @@ LRESULT CMainDlg::OnConnectRequest(WPARAM wParam, LPARAM)
     {
         if (g_bSetupRunning)
             return 0;
+        // Live view is shown from the live layout, never over a playback.
+        if (m_bSearchMode)
+            SendMessage(WM_COMMAND, IDC_CLOSE_COMMAND, 0);
         const std::string path = win::NativePath(kCameraFile);
         if (FILE* file = std::fopen(path.c_str(), "rb"))
         {
@@ -786,6 +804,8 @@ LRESULT CMainDlg::OnConnectRequest(WPARAM wParam, LPARAM)
     {
         if (g_bCurrentScreenOn)
             SendMessage(WM_COMMAND, IDC_CURRENT_SCREEN, 0);
+        else if (m_bSearchMode)
+            SendMessage(WM_COMMAND, IDC_CLOSE_COMMAND, 0);
         else if (g_bSetupRunning)
             return 0;
         SendMessage(WM_COMMAND, IDC_SETUP_BUTTON, 0);

@@ -5,6 +5,7 @@
 #include "live/DisplayManager.h"
 #include "live/SkinButton.h"
 #include "live/VideoViewDlg.h"
+#include "session/LanMode.h"
 #include "session/ServiceManager.h"
 #include "session/SessionPool.h"
 #include "session/SiteContext.h"
@@ -85,6 +86,12 @@ void CMainDlg::OnEmergencyMessage(const CString& strSender, int nCamera, int nDi
         const BOOL bConnected = m_siteConnector.ConnectEmergency(strSender);
         m_bEmergencyActive = 1;
         RefreshSiteControls();
+        // By telephone the call holds the line: Connect is what hangs it up.
+        if (!IsLanMode())
+        {
+            m_siteConnector.m_bPhoneLineUp = TRUE;
+            SetConnectButtonCells(TRUE);
+        }
         m_bEmergencyBusy = 0;
         // The connect dialog told the operator; nothing is shown.
         if (!bConnected)

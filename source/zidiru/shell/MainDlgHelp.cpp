@@ -30,18 +30,11 @@ void CMainDlg::OnHelp()
 {
     const CString directory = CurrentDirectory();
     const CString file = directory + "\\Manual\\help.chm";
+    // A station without its help file opens nothing (the desktop's opener would only complain of
+    // a missing file).
     if (directory.IsEmpty() || ::GetFileAttributes(file) == INVALID_FILE_ATTRIBUTES)
-    {
-        ShowUnavailable("No help file is installed.");
         return;
-    }
     ::HtmlHelp(m_hWnd, file, HH_DISPLAY_TOC, 0);
-}
-
-void CMainDlg::ShowUnavailable(LPCTSTR lpszText)
-{
-    ::MessageBox(m_hWnd, lpszText, g_pOemProfile ? LPCSTR(g_pOemProfile->GetModelName()) : "",
-                 MB_OK);
 }
 
 void CMainDlg::ShowHelp(LPCTSTR lpszTopic)

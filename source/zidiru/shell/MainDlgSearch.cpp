@@ -6,6 +6,7 @@
 #include "shell/MainDlg.h"
 
 #include "afx/Time.h"
+#include "afx/WaitCursor.h"
 #include "lang/LangManager.h"
 #include "live/DisplayManager.h"
 #include "live/SkinButton.h"
@@ -1203,6 +1204,8 @@ void CMainDlg::OnDateList()
 
 void CMainDlg::OnCalendarDay(UINT nID)
 {
+    // The play thread may take a moment to move to the chosen day.
+    CWaitCursor wait;
     const int cell = int(nID - IDC_CALENDAR_DAY_FIRST);
     if (!m_pPlayThread || cell < 0 || cell >= CALENDAR_CELLS ||
         !m_pPlayThread->IsPossibleTimeChange() || m_aCalendarDays[cell].bSelected)

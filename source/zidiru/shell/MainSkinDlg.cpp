@@ -4,12 +4,15 @@
 #include "ctrl/CtrlMessages.h"
 #include "afx/Resource.h"
 #include "afx/Time.h"
+#include "afx/WinUser.h"
 #include "image/DibEx.h"
 #include "live/DisplayManager.h"
 #include "live/VideoViewDlg.h"
+#include "RegistryEx/RegistryEx.h"
 #include "session/CommM.h"
 #include "session/LinkReceiveThread.h"
 #include "session/LanMode.h"
+#include "session/RasDialer.h"
 #include "session/ServiceManager.h"
 #include "session/SessionMessages.h"
 #include "session/SessionPool.h"
@@ -32,6 +35,7 @@
 #include "shell/SkinCells.h"
 #include "win/File.h"
 #include "win/Path.h"
+#include "win/Process.h"
 #include "win/Registry.h"
 #include "win/Sync.h"
 
@@ -419,6 +423,8 @@ BOOL CMainSkinDlg::OnInitDialog()
     // keeps painting and answering meanwhile.
     if (theApp.m_bWebStart)
         SetTimer(TIMER_WEB_START_CONNECT, WEB_START_CONNECT_DELAY_MS, nullptr);
+    else
+        ::WinExec(kFileTransferServer, SW_MINIMIZE); // an outside program; absent, nothing runs
     LayoutPtzPanel(FALSE);
     if (theApp.m_bWebStart)
         for (UINT id : {UINT(IDC_CONNECT), 1010u, UINT(IDC_SITE_UP), UINT(IDC_SITE_DOWN)})
@@ -434,6 +440,9 @@ BOOL CMainSkinDlg::OnInitDialog()
     m_autoReconnect.LoadOptions(win::NativePath(root + "/data/AutomatedConnect.Dat"),
                                 win::NativePath(root + "/data/AutomatedConnectList.Dat"));
     m_autoReconnect.Start();
+    // The outside backup server, when it runs, learns that the console is up.
+    if (HWND backupServer = ::FindWindow(nullptr, kBackupServerTitle))
+        ::PostMessage(backupServer, WM_BACKUP_SERVER_CONSOLE_UP, 0, 0);
     // The E-map setting reaches the video view before the start-up site connects, so its
     // first live view already knows its maps.
     LoadEMapConfiguration();
@@ -486,6 +495,9 @@ BOOL CMainSkinDlg::InitSessionsAndViews()
     if (g_nCurrentSite == -1)
         AllocateSiteSession(this);
     InstallCommCallbacks();
+    // A dial-up error and a failed registry listing are told to the operator in a box.
+    g_pfnRasMessageBox = ::MessageBoxA;
+    g_pfnRegistryMessageBox = ::MessageBoxA;
     if (!m_siteConnector.LoadLocalOptions())
         return FALSE;
     // The video view: a child of the console over the skin's video areas, in client pixels.
@@ -721,6 +733,19 @@ void CMainSkinDlg::ReskinFrameButtons()
             const tagSKINELEMENT e = ElementOf(id);
             button->SetSkin(m_pButtonSkin.get(), e.cellX, e.cellY, e.cx, e.cy);
         }
+}
+
+void CMainSkinDlg::SetConnectButtonCells(BOOL bConnected)
+{
+    CSkinButton* button = GetButton(IDC_CONNECT);
+    if (!button || !m_pButtonSkin)
+        return;
+    const COemProfile& p = Profile();
+    const tagSKINELEMENT e =
+        FromArea(p.m_rcConnect, bConnected ? p.m_ptConnectOnCell : p.m_ptConnectIdleCell);
+    button->SetSkin(m_pButtonSkin.get(), e.cellX, e.cellY, e.cx, e.cy);
+    if (button->m_hWnd)
+        button->Invalidate(FALSE);
 }
 
 void CMainSkinDlg::ShowFrameButtons(BOOL bShow)
@@ -1224,8 +1249,13 @@ void CMainSkinDlg::StopLogoAnimations()
 
 LRESULT CMainSkinDlg::OnDisconnectRequest(WPARAM, LPARAM lParam)
 {
+    // The request comes from a program, not from the operator: nothing is asked.
     if (lParam == DISCONNECT_REQUEST_DISCONNECT)
-        OnDisconnect();
+    {
+        DisconnectSite();
+        RefreshSiteControls();
+        UpdateSessionButtons();
+    }
     else if (lParam == DISCONNECT_REQUEST_RETITLE)
         ShowLineTypeTitle();
     return 0;

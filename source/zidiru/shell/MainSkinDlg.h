@@ -70,6 +70,12 @@ public:
     // Web start: the Connect command after this delay.
     static constexpr UINT_PTR TIMER_WEB_START_CONNECT = 302;
     static constexpr UINT WEB_START_CONNECT_DELAY_MS = 5000;
+    // Outside programs met at the start: the file transfer server, started minimised from the
+    // program folder, and the backup server's window, told by message 10024 that the console
+    // is up.
+    static constexpr const char* kFileTransferServer = "QFileTransServer.exe";
+    static constexpr const char* kBackupServerTitle = "Q-Remote Backup Server";
+    static constexpr UINT WM_BACKUP_SERVER_CONSOLE_UP = 10024;
     // Message 0x246C and its requests: disconnect, and the line type in the title again.
     static constexpr UINT WM_DISCONNECT_REQUEST = WM_SITE_RESTARTED;
     static constexpr LPARAM DISCONNECT_REQUEST_DISCONNECT = SITE_RESTARTED_DISCONNECT;
@@ -140,6 +146,7 @@ public:
     void OnLButtonUp(UINT nFlags, CPoint point);
     void PlaceBrightnessThumb() override;
     void ReskinFrameButtons() override;
+    void SetConnectButtonCells(BOOL bConnected) override;
     void ShowFrameButtons(BOOL bShow) override;
     void PlaceSearchButton(BOOL bShow) override;
     // Where the Search button shows in the search face while the search window is hidden.

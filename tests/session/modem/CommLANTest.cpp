@@ -2,13 +2,13 @@
 
 #include "FakeConsole.h"
 
-#include "live/DisplayManager.h"
+#include "fakeconsole/FakeSessionConsole.h"
 #include "session/CommandLink.h"
 #include "session/OlderSiteMessages.h"
 #include "session/SessionMessages.h"
 #include "session/SessionPool.h"
 #include "session/SiteContext.h"
-#include "shell/MainSkinDlg.h"
+#include "session/LiveDisplay.h"
 
 #include "win/Message.h"
 #include "win/Path.h"
@@ -24,6 +24,8 @@
 #include <csignal>
 #include <cstring>
 #include <fstream>
+#include <map>
+#include <utility>
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
@@ -95,32 +97,92 @@ void Pump(const std::function<bool()>& until, int timeoutMs = 3000)
     }
 }
 
-// The main console as the older LAN links drive it, keeping the order of what they ask.
-class LanConsole : public CMainSkinDlg
+// The console as the older LAN links ask it, on the console stand-in: what they report, the
+// pictures they hand over and what they send or post to its window, in order.
+class LanConsole : public CFakeSessionConsole
 {
 public:
+    LanConsole() { s_pConsole = this; }
+    ~LanConsole() override
+    {
+        if (m_hWnd)
+            ::DestroyWindow(m_hWnd);
+        s_pConsole = nullptr;
+    }
+    // User-interface thread: the window the links send and post to.
+    BOOL CreateConsoleWindow()
+    {
+        if (m_hWnd)
+            return TRUE;
+        WNDCLASS wc{};
+        wc.lpfnWndProc = WindowProc;
+        wc.lpszClassName = kWindowClass;
+        ::RegisterClass(&wc); // a second registration fails harmlessly
+        m_hWnd = ::CreateWindowEx(0, kWindowClass, "console", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr,
+                                  nullptr, nullptr);
+        return m_hWnd != nullptr;
+    }
+
     void RefreshSiteControls() override { events.push_back("refresh " + Slot()); }
-    void OnDisconnect() override
+    void SetEmergencyTimer(BOOL bOn) override { m_bEmergencyTimer = bOn; }
+    BOOL IsLiveViewPaused() const override { return !streaming; }
+    BOOL StoreNowScreenPicture(int nSlot, int nIndex, const std::string& strPath) override
     {
-        events.push_back("disconnect " + Slot() + (m_bEmergencyTimer ? " flagged" : ""));
+        stored[{nSlot, nIndex}] = strPath;
+        return TRUE;
     }
-    void OnCurrentScreen() override
+    // The last picture handed over for the slot at the index; empty when none was.
+    std::string StoredPath(int nSlot, int nIndex) const
     {
-        events.push_back(std::string("current screen") + (m_bEmergencyTimer ? " flagged" : ""));
-    }
-    void SelectCameraTile(int nSlot, int nCamera) override
-    {
-        tiles.push_back(std::to_string(nSlot) + ":" + std::to_string(nCamera));
+        const auto it = stored.find({nSlot, nIndex});
+        return it == stored.end() ? std::string() : it->second;
     }
     static std::string Slot() { return std::to_string(g_nCurrentSite); }
 
     std::vector<std::string> events;
     std::vector<std::string> tiles;
+    std::map<std::pair<int, int>, std::string> stored;
+    std::atomic<bool> streaming{false};
+    BOOL m_bEmergencyTimer = FALSE;
+
+private:
+    static constexpr const char* kWindowClass = "NorvaleLanConsole";
+    static inline LanConsole* s_pConsole = nullptr;
+
+    static LRESULT CALLBACK WindowProc(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam)
+    {
+        LanConsole* console = s_pConsole;
+        if (!console)
+            return ::DefWindowProc(hWnd, message, wParam, lParam);
+        const std::string flagged = console->m_bEmergencyTimer ? " flagged" : "";
+        if (message == WM_COMMAND && LOWORD(wParam) == IDC_DISCONNECT)
+        {
+            console->events.push_back("disconnect " + Slot() + flagged);
+            return 0;
+        }
+        if (message == WM_COMMAND && LOWORD(wParam) == IDC_CURRENT_SCREEN)
+        {
+            console->events.push_back("current screen" + flagged);
+            return 0;
+        }
+        // wParam: picture index * 100 + slot.
+        if (message == WM_SELECT_CAMERA_TILE && lParam == CAMERA_TILE_PICTURE)
+        {
+            console->tiles.push_back(std::to_string(wParam % 100) + ":" +
+                                     std::to_string(wParam / 100));
+            return 0;
+        }
+        return ::DefWindowProc(hWnd, message, wParam, lParam);
+    }
 };
 
-class CountingDisplay : public CDisplayManager
+class CountingDisplay : public CLiveDisplay
 {
 public:
+    void OnFrameReceived(CSessionConsole*, const BYTE*, CQFrame2*, const std::string&, const WORD*,
+                         const CTime&, int, int) override
+    {
+    }
     void RedrawView() override { ++redraws; }
     int redraws = 0;
 };
@@ -356,7 +418,7 @@ TEST_F(CommLANTest, CurrentScreenSetsGoToTheConsoleWhileTheLiveViewStreams)
     OldSite site;
     ASSERT_TRUE(site.Start(m_site));
     CCommLAN* link = AddSite(site.Port(), 0x3);
-    m_mainDlg.m_liveStreamController.Start(CBitSet(MAX_SITE_SLOTS, 0));
+    m_mainDlg.streaming = true;
 
     // While the live view streams, every set is filed, shown and followed by the next request.
     ASSERT_TRUE(link->RequestNowScreenAll());
@@ -364,12 +426,12 @@ TEST_F(CommLANTest, CurrentScreenSetsGoToTheConsoleWhileTheLiveViewStreams)
     ASSERT_GE(m_mainDlg.tiles.size(), 4u);
     EXPECT_EQ((std::vector<std::string>{"0:0", "0:1", "0:0", "0:1"}),
               std::vector<std::string>(m_mainDlg.tiles.begin(), m_mainDlg.tiles.begin() + 4));
-    std::string second = m_mainDlg.m_aszNowScreenPaths[0][1];
-    EXPECT_EQ(second, std::string(m_mainDlg.m_aszNowScreenPaths[1][1])) << "slot 0 is row 1";
+    const std::string second = m_mainDlg.StoredPath(0, 1);
+    ASSERT_FALSE(second.empty());
     EXPECT_EQ(std::string(300, 'b'), ReadAll(win::NativePath(second)));
 
     // Once the live view stops, the set in flight is not kept and no further one is asked for.
-    m_mainDlg.m_liveStreamController.Stop();
+    m_mainDlg.streaming = false;
     size_t shown = m_mainDlg.tiles.size();
     Pump([&] { return !Exists(win::NativePath(second)); });
     EXPECT_FALSE(Exists(win::NativePath(second)));
@@ -386,17 +448,17 @@ TEST_F(CommLANTest, WithSeveralSitesTheConsoleTakesEachPictureAtOnce)
     ASSERT_TRUE(m_mainDlg.CreateConsoleWindow());
     AllocateSiteSession(&m_mainDlg);
     CCommLAN* link = AddSite(site.Port(), 0x3);
-    m_mainDlg.m_liveStreamController.Start(CBitSet(MAX_SITE_SLOTS, 0));
+    m_mainDlg.streaming = true;
 
     ASSERT_TRUE(link->RequestNowScreenAll());
     ASSERT_TRUE(link->ReceiveCommandAck(3));
     EXPECT_FALSE(link->ProcessAck());
     // Sent, not posted: both pictures are with the console when the set is done.
     EXPECT_EQ((std::vector<std::string>{"1:0", "1:1"}), m_mainDlg.tiles);
-    EXPECT_EQ("second", ReadAll(win::NativePath(m_mainDlg.m_aszNowScreenPaths[2][1])));
-    EXPECT_STREQ(m_mainDlg.m_aszNowScreenPaths[0][0], m_mainDlg.m_aszNowScreenPaths[2][0]);
-    EXPECT_EQ(0, m_mainDlg.m_aszNowScreenPaths[1][0][0]) << "slot 0 has no pictures";
-    m_mainDlg.m_liveStreamController.Stop();
+    EXPECT_EQ("first", ReadAll(win::NativePath(m_mainDlg.StoredPath(1, 0))));
+    EXPECT_EQ("second", ReadAll(win::NativePath(m_mainDlg.StoredPath(1, 1))));
+    EXPECT_EQ("", m_mainDlg.StoredPath(0, 0)) << "slot 0 has no pictures";
+    m_mainDlg.streaming = false;
 }
 
 TEST_F(CommLANTest, BrokenCurrentScreenSetsAreRefused)

@@ -152,7 +152,9 @@ TEST_F(CommMTest, RequestTextsAreByteExact)
         {"login", [] { g_pCommM->Login("secret", "42"); }, std::string(login) + login},
         {"alarm mode on", [] { g_pCommM->SetAlarmMode(TRUE); }, "PMS_BSANG\r"},
         {"alarm mode off", [] { g_pCommM->SetAlarmMode(FALSE); }, "PMS_NOMAL\r"},
-        {"request now screen", [] { g_pCommM->RequestNowScreen("01"); }, "PMS_NOWSC01"},
+        {"request now screen", [] { g_pCommM->RequestNowScreen("01"); }, "PMS_NOWSC01\r"},
+        {"request file", [] { g_pCommM->RequestFile("LIST.TXT", "list.txt", TRUE); },
+         "PMS_FSENDLIST.TXT\r"},
     };
     for (const auto& c : cases)
     {

@@ -20,8 +20,9 @@ TEST(SiteVersion, ParsesNumberPatchAndAlpha)
         {"release", FALSE, 0, 0, 0},
         {"4.130 Patch99999999999999999999", TRUE, 4.13f, 2147483647, 0}, // clamped, no overflow
         {"4.130 PatchX", TRUE, 4.13f, 0, 0},
-        {"4.010 Patch 1", TRUE, 4.01f, 1, 0}, // the word apart from its number
-        {"4.130 Patch 4 Alpha 12", TRUE, 4.13f, 4, 12},
+        // A number apart from its word is a token of its own: no patch, no alpha.
+        {"4.010 Patch 1", TRUE, 4.01f, 0, 0},
+        {"4.130 Patch 4 Alpha 12", TRUE, 4.13f, 0, 0},
         {"4.130 Patch 4.1", TRUE, 4.1f, 0, 0},
     };
     for (const auto& c : cases)
@@ -67,7 +68,7 @@ TEST(SiteVersion, EveryGateOverSiteVersions)
         {"4.130 Patch5", "", FALSE},
         {"4.010 Patch 1", "4.010 Patch 1", TRUE},
         {"4.010 Patch 2", "4.010 Patch 1", TRUE},
-        {"4.010", "4.010 Patch 1", FALSE},
+        {"4.010", "4.010 Patch 1", TRUE}, // a number apart from its word is no patch
     };
     for (const auto& c : cases)
         EXPECT_EQ(CServiceManager::IsVersionAtLeast(c.site, c.required), c.atLeast)

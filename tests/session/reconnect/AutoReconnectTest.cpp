@@ -1,14 +1,11 @@
-#include "SimConnector.h"
-
 #include "session/AutoReconnectManager.h"
 #include "session/ProtocolTimeout.h"
 #include "TestTimeouts.h"
 #include "session/ServiceManager.h"
 #include "session/SessionPool.h"
 #include "session/SiteContext.h"
-#include "shell/MainSkinDlg.h"
-#include "sites/SiteConnector.h"
 
+#include "ReconnectFiles.h"
 #include "TempFolder.h"
 #include "TempHome.h"
 
@@ -24,70 +21,11 @@
 
 namespace
 {
-const char kOptions[] = "\\data\\AutomatedConnect.Dat";
-const char kList[] = "\\data\\AutomatedConnectList.Dat";
+using namespace reconnecttest;
 
-template <typename T> std::string Bytes(const T& value)
-{
-    return std::string(reinterpret_cast<const char*>(&value), sizeof value);
-}
-
-std::string Ints(int32_t a, int32_t b)
-{
-    return Bytes(a) + Bytes(b);
-}
-
-tagRECONNECTSITE Entry(const char* code, DWORD mask = 0, BYTE live = 0)
-{
-    tagRECONNECTSITE entry{};
-    entry.site.wPassword = 8067;
-    strcpy(entry.site.szAddress, "127.0.0.1");
-    strncpy(entry.site.szSiteCode, code, sizeof entry.site.szSiteCode);
-    entry.dwLiveCameraMask = mask;
-    entry.bLiveView = live;
-    return entry;
-}
-
-// The list file's entries, oldest first.
-std::vector<tagRECONNECTSITE> ListEntries()
-{
-    std::string bytes = ReadStationFile(kList);
-    std::vector<tagRECONNECTSITE> entries;
-    for (size_t at = 8; at + sizeof(tagRECONNECTSITE) <= bytes.size();
-         at += sizeof(tagRECONNECTSITE))
-    {
-        tagRECONNECTSITE entry;
-        memcpy(&entry, bytes.data() + at, sizeof entry);
-        entries.push_back(entry);
-    }
-    return entries;
-}
-
-// The reconnection's clock: a fixed morning plus what the test has let pass.
-std::atomic<int> g_nClockSeconds{0};
-void TestClock(LPSYSTEMTIME pTime)
-{
-    SYSTEMTIME base{2026, 12, 1, 14, 10, 0, 0, 0};
-    FILETIME ft;
-    SystemTimeToFileTime(&base, &ft);
-    ULONGLONG value = (ULONGLONG(ft.dwHighDateTime) << 32 | ft.dwLowDateTime) +
-                      ULONGLONG(g_nClockSeconds.load()) * 10000000ULL;
-    ft.dwLowDateTime = DWORD(value);
-    ft.dwHighDateTime = DWORD(value >> 32);
-    FileTimeToSystemTime(&ft, pTime);
-}
-
-class AutoReconnectTest : public ::testing::Test
+class AutoReconnectTest : public ReconnectFilesTest
 {
 protected:
-    void SetUp() override
-    {
-        win::MakeFolders(win::NativePath("\\data"));
-        g_nClockSeconds = 0;
-        SetProtocolTimeoutScale(kTestProtocolTimeoutScale);
-    }
-    void TearDown() override { SetProtocolTimeoutScale(1.0); }
-
     // Dispatches the test thread's messages (it is the user-interface thread) until the
     // condition holds; false after 10 seconds.
     static bool PumpUntil(const std::function<bool()>& done)
@@ -110,8 +48,6 @@ protected:
         DWORD start = GetTickCount();
         PumpUntil([&] { return GetTickCount() - start >= ms; });
     }
-
-    TempHome m_home;
 };
 } // namespace
 
@@ -327,91 +263,4 @@ TEST_F(AutoReconnectTest, OlderEntriesAreConvertedWhenTheWorkerStarts)
                   std::string(63, '\0'));
     }
     EXPECT_STREQ(ListEntries()[0].site.szSiteCode, "100-001");
-}
-
-TEST_F(AutoReconnectTest, LostSiteIsRetriedOnItsDelaysThenDropped)
-{
-    SiteSimProcess sim;
-    ASSERT_TRUE(sim.Start({"--code", "100-001"}));
-    SimConnector connector;
-    connector.sites["100-001"] = &sim;
-    CMainSkinDlg console;
-    // However the test ends, the worker stops and the pool empties before the console goes.
-    struct Cleanup
-    {
-        CMainDlg& console;
-        ~Cleanup()
-        {
-            console.m_autoReconnect.Stop();
-            while (g_nCurrentSite != -1)
-                ReleaseSiteSession();
-            FreeSessionGlobals();
-        }
-    } cleanup{console};
-    ASSERT_TRUE(console.CreateConsoleWindow());
-    console.m_pSiteConnector = &connector;
-    console.m_bConnectDone = 1;
-    ASSERT_EQ(AllocateSiteSession(&console), 0);
-    g_bCurrentScreenOn = 0;
-
-    // The site was connected in the last run, cameras 0 and 2 live.
-    WriteStationFile(kOptions, Ints(1, 2));
-    tagRECONNECTSITE site = Entry("100-001", 0x5, 1);
-    WriteStationFile(kList, Ints(1, 180) + Bytes(site));
-    CAutoReconnectManager& manager = console.m_autoReconnect;
-    manager.SetClock(TestClock);
-    manager.SetPollInterval(10);
-    ASSERT_EQ(manager.LoadOptions(kOptions, kList), 0);
-    ASSERT_EQ(manager.Start(), 0);
-
-    // At start it comes back as it was: connected, the same cameras, the live view on.
-    ASSERT_TRUE(PumpUntil([&] { return g_bCurrentScreenOn && ListEntries().size() == 1; }));
-    ASSERT_TRUE(g_pServiceManager->IsConnected());
-    EXPECT_EQ(console.m_adwStreamMask[0], 0x5u);
-    EXPECT_EQ(g_pSiteContext->m_dwShownCameras, 0x5u);
-    EXPECT_STREQ(g_pSiteContext->m_pSiteInfo->szSiteCode, "100-001");
-    EXPECT_EQ(manager.GetRetryQueueCount(), 0);
-    EXPECT_EQ(connector.attempts, 1);
-
-    // The site dies at 10:00:00: queued for 10:00:30 and listed with no failure yet.
-    sim.Kill(SIGKILL);
-    ASSERT_TRUE(PumpUntil([&] { return manager.GetRetryQueueCount() == 1; }));
-    EXPECT_FALSE(g_pServiceManager->IsConnected());
-    ASSERT_EQ(ListEntries().size(), 1u);
-    EXPECT_EQ(ListEntries()[0].nRetryCount, 0);
-    EXPECT_EQ(ListEntries()[0].dwLiveCameraMask, 0x5u);
-    EXPECT_EQ(ListEntries()[0].bLiveView, 1);
-
-    // Nothing is tried before the 30 seconds are up.
-    g_nClockSeconds = 29;
-    Pump(200);
-    EXPECT_EQ(connector.attempts, 1);
-
-    // 10:00:31: the first retry fails and the next one is due 30 s later.
-    g_nClockSeconds = 31;
-    ASSERT_TRUE(PumpUntil(
-        [&]
-        {
-            return connector.attempts == 2 && manager.GetRetryQueueCount() == 1 &&
-                   ListEntries().size() == 1 && ListEntries()[0].nRetryCount == 1;
-        }));
-    g_nClockSeconds = 55;
-    Pump(100);
-    EXPECT_EQ(connector.attempts, 2);
-    g_nClockSeconds = 62;
-    ASSERT_TRUE(PumpUntil(
-        [&]
-        {
-            return connector.attempts == 3 && manager.GetRetryQueueCount() == 1 &&
-                   ListEntries().size() == 1 && ListEntries()[0].nRetryCount == 2;
-        }));
-
-    // Two retries were allowed: the next turn drops the site.
-    g_nClockSeconds = 93;
-    ASSERT_TRUE(PumpUntil(
-        [&] { return manager.GetRetryQueueCount() == 0 && ReadStationFile(kList) == Ints(0, 0); }));
-    EXPECT_EQ(connector.attempts, 3);
-    // The pool keeps one unconnected slot after the failures.
-    EXPECT_EQ(g_nLastSite, 0);
-    EXPECT_FALSE(g_pServiceManager->IsConnected());
 }

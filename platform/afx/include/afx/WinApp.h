@@ -36,14 +36,16 @@ public:
     // failed InitInstance.
     int ExitInstance() override;
     // A message before it is dispatched (queued messages and input): a thread message goes to
-    // the application's map; a window's message to PreTranslateMessage of the window and its
-    // parents up to the main window, then of the main window for windows outside it.
+    // the application's map; F1 becomes the Help command (ID_HELP) of the main window; a
+    // window's message goes to PreTranslateMessage of the window and its parents up to the main
+    // window, then of the main window for windows outside it.
     BOOL PreTranslateMessage(MSG* pMsg) override;
 
     // Three-dimensional controls are the only kind there is.
     void Enable3dControls() {}
-    // The framework's Help command: the help file is a Windows help file, which no viewer here
-    // opens; the command is accepted and shows nothing.
+    // The framework's Help command (ID_HELP, reached by F1 in a window of the application and
+    // routed here from the main window when an application's map takes it): the help file
+    // (m_pszHelpFilePath) is opened when it exists, otherwise nothing is shown.
     virtual void OnHelp();
 
     HICON LoadIcon(UINT nIDResource) const;

@@ -2,6 +2,7 @@
 
 #include "afx/AfxQt.h"
 #include "afx/PropertySheet.h"
+#include "afx/WinApp.h"
 #include "WindowInternal.h"
 
 #include <QEventLoop>
@@ -408,5 +409,17 @@ BOOL CDialog::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pRes
         default:
             break;
     }
-    return CWnd::OnWndMsg(message, wParam, lParam, pResult);
+    if (CWnd::OnWndMsg(message, wParam, lParam, pResult))
+        return TRUE;
+    // A command the dialog leaves (not a control's notice, not a system command) has its last
+    // chance with the application, as the framework's Help command does.
+    constexpr UINT kFirstSystemCommand = 0xF000;
+    if (message == WM_COMMAND && HIWORD(wParam) == 0 && LOWORD(wParam) < kFirstSystemCommand &&
+        lParam == 0)
+        if (CWinApp* app = AfxGetApp(); app && app->OnCmdMsg(LOWORD(wParam), 0, nullptr, nullptr))
+        {
+            *pResult = 0;
+            return TRUE;
+        }
+    return FALSE;
 }

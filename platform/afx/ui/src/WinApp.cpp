@@ -5,6 +5,8 @@
 #include "afx/WinUser.h"
 #include "afx/Wnd.h"
 #include "WindowInternal.h"
+#include "win/File.h"
+#include "win/HtmlHelp.h"
 #include "win/SharedWindows.h"
 
 #include <QApplication>
@@ -71,6 +73,13 @@ BOOL CWinApp::PreTranslateMessage(MSG* pMsg)
     if (!pMsg->hwnd)
         return DispatchThreadMessageEx(pMsg);
     HWND main = m_pMainWnd ? m_pMainWnd->GetSafeHwnd() : nullptr;
+    // F1 alone asks for help wherever it is pressed: the main window gets the Help command.
+    if (main && pMsg->message == WM_KEYDOWN && pMsg->wParam == VK_F1 &&
+        ::GetKeyState(VK_SHIFT) >= 0 && ::GetKeyState(VK_CONTROL) >= 0)
+    {
+        ::SendMessage(main, WM_COMMAND, ID_HELP, 0);
+        return TRUE;
+    }
     if (CWnd::WalkPreTranslateTree(main, pMsg))
         return TRUE;
     // A modeless window outside the main window still gets the main window's keys.
@@ -144,7 +153,13 @@ int CWinApp::ExitInstance()
     return CWinThread::ExitInstance();
 }
 
-void CWinApp::OnHelp() {}
+void CWinApp::OnHelp()
+{
+    if (!m_pszHelpFilePath || ::GetFileAttributes(m_pszHelpFilePath) == INVALID_FILE_ATTRIBUTES)
+        return;
+    ::HtmlHelp(m_pMainWnd ? m_pMainWnd->GetSafeHwnd() : nullptr, m_pszHelpFilePath, HH_DISPLAY_TOC,
+               0);
+}
 
 HICON CWinApp::LoadIcon(UINT nIDResource) const
 {

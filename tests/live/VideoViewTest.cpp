@@ -737,9 +737,7 @@ TEST_F(VideoViewTest, TileTitlesReadTheSitesCodePage)
     {
         SCOPED_TRACE(SiteTextTrace(c));
         ScopedAnsiCodePage codePage(c.codePage);
-        std::memset(site.m_HardwareSetup.szCameraName[2], 0,
-                    sizeof site.m_HardwareSetup.szCameraName[2]);
-        std::strcpy(site.m_HardwareSetup.szCameraName[2], c.bytes);
+        PutSiteText(site.m_HardwareSetup.szCameraName[2], c.bytes);
         NoteSiteTextsChanged();
         EXPECT_EQ(show(false), std::string("C03[") + c.shown + "]") << "live";
         EXPECT_EQ(show(true), std::string("C03[") + c.shown + "]") << "played";

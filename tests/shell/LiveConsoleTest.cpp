@@ -104,8 +104,7 @@ TEST_F(LiveConsoleTest, CameraTipsReadTheSitesCodePage)
         SCOPED_TRACE(SiteTextTrace(c));
         ScopedAnsiCodePage codePage(c.codePage);
         tagHWSETUP hardware = g_pSiteContext->GetHardwareSetup();
-        std::memset(hardware.szCameraName[1], 0, sizeof hardware.szCameraName[1]);
-        std::strcpy(hardware.szCameraName[1], c.bytes);
+        PutSiteText(hardware.szCameraName[1], c.bytes);
         g_pSiteContext->SetHardwareSetup(hardware);
         m_console.UpdateSessionButtons();
         CSkinButton& button = Camera(1);

@@ -301,8 +301,7 @@ TEST_F(SearchWindowTest, TheCameraListReadsTheSitesCodePage)
         SCOPED_TRACE(SiteTextTrace(c));
         ScopedAnsiCodePage codePage(c.codePage);
         tagHWSETUP hardware = g_pSiteContext->GetHardwareSetup();
-        std::memset(hardware.szCameraName[1], 0, sizeof hardware.szCameraName[1]);
-        std::strcpy(hardware.szCameraName[1], c.bytes);
+        PutSiteText(hardware.szCameraName[1], c.bytes);
         // Camera 3's title fills its field, without a terminator: the text twice, then x's.
         const size_t fill = sizeof hardware.szCameraName[2] - 2 * std::strlen(c.bytes);
         (c.bytes + std::string(c.bytes) + std::string(fill, 'x'))

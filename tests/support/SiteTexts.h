@@ -4,6 +4,8 @@
 
 #include "win/CodePage.h"
 
+#include <algorithm>
+#include <cstring>
 #include <string>
 
 struct SiteTextCase
@@ -18,6 +20,13 @@ inline constexpr SiteTextCase kSiteTextCases[] = {
     {1252, "\xC9t\xE9 2", "Été 2"},
     {CP_UTF8, "Caf\xC3\xA9", "Café"},
 };
+
+// A record's text field holding the text, zeros after it.
+template <size_t N> void PutSiteText(char (&field)[N], const char* bytes)
+{
+    std::memset(field, 0, N);
+    std::memcpy(field, bytes, std::min(std::strlen(bytes), N));
+}
 
 // The station's code page for a scope; the setting is read again afterwards.
 class ScopedAnsiCodePage

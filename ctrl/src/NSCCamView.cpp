@@ -2,10 +2,10 @@
 
 #include "ctrl/CtrlMessages.h"
 #include "ctrl/Image.h"
+#include "win/CodePage.h"
 
 #include <algorithm>
 #include <bit>
-#include <cstring>
 
 BEGIN_MESSAGE_MAP(NSCCamView, CGenericWnd)
 ON_WM_CREATE()
@@ -46,13 +46,9 @@ BOOL NSCCamView::Create(int nCount, const tagFONTSTRUCT& font, COLORREF first, C
     m_clrSecond = second;
     auto dim = [](int c) { return 127 + (c - 127) / 3; };
     m_clrDimmed = RGB(dim(GetRValue(first)), dim(GetGValue(first)), dim(GetBValue(first)));
-    // Names fill their 14 characters without a terminator when long: keep them bounded.
+    // Names fill their 14 bytes without a terminator when long: keep them bounded.
     for (int i = 0; i < CAMERAS; ++i)
-    {
-        if (pNames)
-            std::memcpy(m_aszName[i], pNames[i], NAME_LENGTH);
-        m_aszName[i][NAME_LENGTH] = 0;
-    }
+        m_names[i] = pNames ? win::AnsiToUtf8({pNames[i], NAME_LENGTH}) : std::string();
     m_dwEnable = 0;
     for (int i = 0; pEnable && i < CAMERAS; ++i)
         if (pEnable[i])
@@ -157,9 +153,7 @@ void NSCCamView::DrawCamera(CDC* pDC, int a)
     }
     if (m_pSkin)
         m_pSkin->Draw(0, d * h, m_cell.nX + column * w, m_cell.nY, w, h, pDC);
-    CString text;
-    if (a < m_nCount)
-        text.Format("%s (%d)", m_aszName[a], a + 1);
+    const CString text = GetRowText(a);
     CFont* pOld = pDC->SelectObject(&m_font);
     pDC->SetBkMode(TRANSPARENT);
     CRect rc(shift, d * h + shift, w + shift, (d + 1) * h + shift);
@@ -173,6 +167,14 @@ void NSCCamView::DrawCamera(CDC* pDC, int a)
     pDC->SetTextColor(colour);
     pDC->DrawText(text, &rc, DT_SINGLELINE | DT_CENTER | DT_VCENTER);
     pDC->SelectObject(pOld);
+}
+
+CString NSCCamView::GetRowText(int nCamera) const
+{
+    CString text;
+    if (nCamera >= 0 && nCamera < m_nCount)
+        text.Format("%s (%d)", m_names[nCamera].c_str(), nCamera + 1);
+    return text;
 }
 
 void NSCCamView::RedrawCamera(int nCamera)

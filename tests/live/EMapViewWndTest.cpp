@@ -10,9 +10,11 @@
 #include "image/DibEx.h"
 #include "live/EMapListener.h"
 #include "live/SkinButton.h"
+#include "ctrl/PPToolTip.h"
 #include "wmm/PlaySound.h"
 
 #include "RunEventsUntil.h"
+#include "SiteTexts.h"
 #include "TestPictures.h"
 #include "afx/AfxQt.h"
 
@@ -152,6 +154,24 @@ TEST_F(EMapViewWndTest, ObjectsArePlacedByScalingTheMapSpaceToTheWindow)
     EXPECT_EQ(ButtonRect(*wnd, 0), CRect(175, 160, 200, 185));
     EXPECT_EQ(wnd->ClientToMap(CPoint(349, 319)), CPoint(319, 239));
     EXPECT_EQ(wnd->MapToClient(CPoint(160, 120)), CPoint(175, 160));
+}
+
+// An object's tip names its site by the site's code, read in the station's code page.
+TEST_F(EMapViewWndTest, TipsReadTheSiteCodeInTheStationsCodePage)
+{
+    for (const SiteTextCase& c : kSiteTextCases)
+    {
+        SCOPED_TRACE(SiteTextTrace(c));
+        ScopedAnsiCodePage codePage(c.codePage);
+        EMap map(mapPicture);
+        map.AddOrUpdateObject(EMapObject(c.bytes, EMapObject::KIND_SENSOR, 2, 10, 10, 0));
+        auto wnd = Make(map, FALSE);
+        CSkinButton& button = *wnd->GetObjectButton(0);
+        ASSERT_NE(button.GetToolTip(), nullptr);
+        const std::string tip(button.GetToolTip()->GetTipTextAt(&button, CPoint(3, 3)));
+        EXPECT_NE(tip.find(std::string("Site: ") + c.shown + ", "), std::string::npos) << tip;
+        EXPECT_NE(tip.find(" 3</font>"), std::string::npos) << tip;
+    }
 }
 
 TEST_F(EMapViewWndTest, ButtonTypesFollowTheModeAndTheKind)

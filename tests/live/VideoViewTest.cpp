@@ -13,6 +13,7 @@
 #include "session/SessionPool.h"
 #include "session/SiteContext.h"
 #include "RunEventsUntil.h"
+#include "SiteTexts.h"
 #include "TestClock.h"
 #include "TempHome.h"
 #include "TestPictures.h"
@@ -701,6 +702,48 @@ TEST_F(VideoViewTest, PlayedPicturesTakeTheSearchedSitesTitles)
     m_view->SetPlaySite(nullptr);
     EXPECT_EQ(show(2), "C03[Gate]") << "without a searched site: the current one's";
     setPool(nullptr, nullptr, nullptr);
+    g_nLastSite = lastSite;
+}
+
+// The titles of live and played tiles are the site's bytes read in the station's code page; a
+// title is cut to its longest length on a character's boundary there.
+TEST_F(VideoViewTest, TileTitlesReadTheSitesCodePage)
+{
+    const int lastSite = g_nLastSite;
+    CSiteContext site;
+    site.m_bHardwareSetupLoaded = 1;
+    const auto setPool = [](CSiteContext* context)
+    {
+        CSessionPoolLock lock;
+        g_apSiteContext[0] = context;
+        g_nLastSite = context ? 0 : -1;
+        g_pSiteContext = context;
+    };
+    setPool(&site);
+    const std::vector<BYTE> p = Grey(320, 240, 80);
+    LONG seconds = 0;
+    const auto show = [&](bool played)
+    {
+        g_bLanMode = TRUE;
+        SetVideoViewMode(played ? 2 : 1);
+        m_view->SetPlaySite(played ? &site : nullptr);
+        m_view->SetTileTag(2, WORD(2 << 8 | 0)); // live: camera 3 of the site in slot 0
+        const auto frame = Frame(2, 320, 240);
+        Later();
+        m_view->ShowFrame(p.data(), frame.get(), 2, "", Tiles({2}), CTime(1767225600 + ++seconds));
+        return std::string(m_view->FormatTileTitle(2, FALSE));
+    };
+    for (const SiteTextCase& c : kSiteTextCases)
+    {
+        SCOPED_TRACE(SiteTextTrace(c));
+        ScopedAnsiCodePage codePage(c.codePage);
+        PutSiteText(site.m_HardwareSetup.szCameraName[2], c.bytes);
+        NoteSiteTextsChanged();
+        EXPECT_EQ(show(false), std::string("C03[") + c.shown + "]") << "live";
+        EXPECT_EQ(show(true), std::string("C03[") + c.shown + "]") << "played";
+    }
+    m_view->SetPlaySite(nullptr);
+    setPool(nullptr);
     g_nLastSite = lastSite;
 }
 

@@ -4,6 +4,7 @@
 // list follows the cameras shown; a camera the user may not see is never shown. Closing the window
 // while live ends the decode thread before the view goes.
 #include "afx/AfxWin.h"
+#include "ctrl/PPToolTip.h"
 #include "live/SkinButton.h"
 #include "session/AutoReconnectManager.h"
 #include "session/SessionPool.h"
@@ -15,6 +16,7 @@
 #include "ConnectedConsole.h"
 #include "NarrowVideoMemory.h"
 #include "PumpUntil.h"
+#include "SiteTexts.h"
 
 #include <gtest/gtest.h>
 
@@ -91,6 +93,26 @@ protected:
     std::vector<std::string> m_boxes;
 };
 } // namespace
+
+// A camera button's tip is the camera's title as the site keeps it, read in the station's code
+// page.
+TEST_F(LiveConsoleTest, CameraTipsReadTheSitesCodePage)
+{
+    MakeSite(1016, 4);
+    for (const SiteTextCase& c : kSiteTextCases)
+    {
+        SCOPED_TRACE(SiteTextTrace(c));
+        ScopedAnsiCodePage codePage(c.codePage);
+        tagHWSETUP hardware = g_pSiteContext->GetHardwareSetup();
+        PutSiteText(hardware.szCameraName[1], c.bytes);
+        g_pSiteContext->SetHardwareSetup(hardware);
+        m_console.UpdateSessionButtons();
+        CSkinButton& button = Camera(1);
+        ASSERT_NE(button.GetToolTip(), nullptr);
+        EXPECT_EQ(std::string(button.GetToolTip()->GetTipTextAt(&button, CPoint(3, 3))),
+                  std::string("<font face = \"Tahoma\" size = \"13\">") + c.shown + "</font>");
+    }
+}
 
 TEST_F(LiveConsoleTest, ACameraTheVideoMemoryCannotHoldGoesBackWithTheMessage)
 {

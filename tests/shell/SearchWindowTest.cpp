@@ -6,6 +6,7 @@
 #include "IndexRecords.h"
 #include "SearchConsoleTest.h"
 #include "PumpUntil.h"
+#include "SiteTexts.h"
 
 #include "afx/AfxQt.h"
 #include "ctrl/CtrlMessages.h"
@@ -20,6 +21,7 @@
 #include <QImage>
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <filesystem>
 #include <string>
 
@@ -290,6 +292,33 @@ TEST_F(SearchWindowTest, BackwardPlayToTheDaysStartLeavesNeitherPlayButtonLit)
 
 // The window's Exit presses the console's Close: it leaves search mode while a play runs and
 // once a play has run to the day's end, as Close is never held for Stop with the window open.
+// The time line's camera list names the cameras by their titles as the site keeps them, read in
+// the station's code page; a title that fills its field is shown whole.
+TEST_F(SearchWindowTest, TheCameraListReadsTheSitesCodePage)
+{
+    for (const SiteTextCase& c : kSiteTextCases)
+    {
+        SCOPED_TRACE(SiteTextTrace(c));
+        ScopedAnsiCodePage codePage(c.codePage);
+        tagHWSETUP hardware = g_pSiteContext->GetHardwareSetup();
+        PutSiteText(hardware.szCameraName[1], c.bytes);
+        // Camera 3's title fills its field, without a terminator: the text twice, then x's.
+        const size_t fill = sizeof hardware.szCameraName[2] - 2 * std::strlen(c.bytes);
+        (c.bytes + std::string(c.bytes) + std::string(fill, 'x'))
+            .copy(hardware.szCameraName[2], sizeof hardware.szCameraName[2]);
+        g_pSiteContext->SetHardwareSetup(hardware);
+        CSearchDlg* dlg = Enter(10, 0);
+        ASSERT_NE(dlg, nullptr);
+        NSCCamView* list = dlg->GetSearchPanel().GetCamView();
+        ASSERT_NE(list, nullptr);
+        EXPECT_EQ(std::string(list->GetRowText(1)), std::string(c.shown) + " (2)");
+        EXPECT_EQ(std::string(list->GetRowText(2)),
+                  c.shown + std::string(c.shown) + std::string(fill, 'x') + " (3)");
+        m_console.LeaveSearchMode();
+        ASSERT_FALSE(m_console.m_bSearchMode);
+    }
+}
+
 TEST_F(SearchWindowTest, ExitLeavesSearchModeWhilePlayingAndAfterAPlayToTheDaysEnd)
 {
     struct Case

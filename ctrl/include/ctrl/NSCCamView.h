@@ -6,6 +6,8 @@
 #include "ctrl/GenericWnd.h"
 #include "ctrl/SkinInfo.h"
 
+#include <string>
+
 class CImage;
 
 class NSCCamView : public CGenericWnd
@@ -22,6 +24,8 @@ public:
     NSCCamView();
     ~NSCCamView() override;
 
+    // The names are a site's, in the station's ANSI code page, each filling its NAME_LENGTH bytes
+    // or ending at a zero.
     BOOL Create(int nCount, const tagFONTSTRUCT& font, COLORREF first, COLORREF second,
                 const tagBTNSKININFO& cell, const char (*pNames)[NAME_LENGTH], CImage* pSkin,
                 CWnd* pParent, CWnd* pPanel, const BYTE* pEnable);
@@ -32,6 +36,8 @@ public:
     // The camera shown at a point; -1 for none.
     int HitCamera(CPoint point) const;
     DWORD GetState(int nCamera) const { return m_adwState[nCamera & 31]; }
+    // The text drawn on a camera's row: its name and number; empty past the site's cameras.
+    CString GetRowText(int nCamera) const;
 
 protected:
     int OnCreate(LPCREATESTRUCT cs) { return Default() == -1 ? -1 : 0; }
@@ -48,7 +54,7 @@ private:
     void RedrawCamera(int nCamera);
 
     tagBTNSKININFO m_cell{};
-    char m_aszName[CAMERAS][NAME_LENGTH + 1]{};
+    std::string m_names[CAMERAS]; // as shown: UTF-8
     COLORREF m_clrFirst = 0;
     COLORREF m_clrSecond = 0;
     COLORREF m_clrDimmed = 0;

@@ -1,6 +1,7 @@
 #include "emap/EMapObject.h"
 
 #include "lang/LangManager.h"
+#include "win/CodePage.h"
 
 #include <cstdio>
 
@@ -26,5 +27,7 @@ std::string EMapObject::GetKindText() const
 
 std::string EMapObject::GetCaption() const
 {
-    return "Site: " + m_site + ", " + GetKindText() + " " + std::to_string(m_number + 1);
+    // The site code is the site's own text, in the station's code page.
+    return "Site: " + win::AnsiToUtf8(m_site) + ", " + GetKindText() + " " +
+           std::to_string(m_number + 1);
 }

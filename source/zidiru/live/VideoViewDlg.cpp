@@ -10,12 +10,14 @@
 #include "session/SessionConsole.h"
 #include "session/SessionPool.h"
 #include "session/SiteContext.h"
+#include "win/CodePage.h"
 #include "win/Thread.h"
 #include "win/Time.h"
 
 #include <algorithm>
 #include <cstring>
 #include <optional>
+#include <string_view>
 #include <utility>
 
 std::atomic<int> g_nVideoViewMode{0};
@@ -883,10 +885,10 @@ void CVideoViewDlg::ReadTitle(const TextSource& source, CameraTexts* pTexts)
     if (!pContext || !pContext->m_bHardwareSetupLoaded)
         return;
     const tagHWSETUP& hw = pContext->m_HardwareSetup;
+    // The site keeps its titles in the station's code page: cut there, shown as UTF-8.
     const char* name = hw.szCameraName[source.camera];
-    pTexts->title.assign(name, strnlen(name, sizeof(hw.szCameraName[source.camera])));
-    if (pTexts->title.size() > size_t(MAX_TITLE))
-        pTexts->title.resize(MAX_TITLE);
+    const std::string_view bytes(name, strnlen(name, sizeof(hw.szCameraName[source.camera])));
+    pTexts->title = win::AnsiToUtf8(bytes.substr(0, win::FitAnsi(bytes, size_t(MAX_TITLE))));
     pTexts->ptz = hw.byCamera[source.camera];
     pTexts->loaded = true;
 }

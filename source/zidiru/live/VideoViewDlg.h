@@ -67,7 +67,7 @@ public:
     static constexpr int TILES = 36;
     static constexpr int CELL_WIDTH = 320;
     static constexpr int CELL_HEIGHT = 240;
-    // The longest camera title kept.
+    // The longest camera title kept, in bytes of the site's code page.
     static constexpr int MAX_TITLE = 19;
     // At most one draw per tile this often (ms).
     static constexpr DWORD DRAW_INTERVAL_MS = 30;
@@ -197,7 +197,7 @@ public:
     // the session pool's lock before m_csTiles is taken (the pool's lock comes first).
     struct CameraTexts
     {
-        std::string title;
+        std::string title; // UTF-8, as shown
         std::string index;
         BYTE ptz = 0;
         bool loaded = false;  // the site's hardware setup was there

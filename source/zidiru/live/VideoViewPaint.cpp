@@ -116,13 +116,12 @@ std::string CVideoViewDlg::FormatTitleLocked(int nKey, BOOL bShort) const
         return {};
     const bool liveLan = g_bLanMode && g_nVideoViewMode != 2;
     const int n = liveLan ? m_tiles[nKey].tag >> 8 : nKey;
-    char text[48];
+    char number[16];
+    snprintf(number, sizeof(number), "C%.2d", n + 1);
     const std::string& title = m_keys[nKey].title;
     if (!bShort && !title.empty())
-        snprintf(text, sizeof(text), "C%.2d[%s]", n + 1, title.c_str());
-    else
-        snprintf(text, sizeof(text), "C%.2d", n + 1);
-    return text;
+        return number + ('[' + title + ']');
+    return number;
 }
 
 std::string CVideoViewDlg::FormatTimeLocked(int nKey, BOOL bShort) const

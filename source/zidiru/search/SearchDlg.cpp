@@ -430,11 +430,15 @@ void CSearchDlg::CreateSearchPanel()
         users = bSlot && g_abUserMgmtSite[slot] ? g_apUserMgmtClient[slot] : nullptr;
         for (int c = 0; c < kCameras; ++c)
         {
+            // The site's bytes whole, a name filling its field too: the list shows them in the
+            // station's code page.
+            static_assert(sizeof r.aszCameraName[c] ==
+                          sizeof site->m_HardwareSetup.szCameraName[c]);
             const char* title = site ? site->m_HardwareSetup.szCameraName[c] : "";
-            const size_t n =
-                site ? strnlen(title, sizeof site->m_HardwareSetup.szCameraName[c]) : 0;
-            CopyText(r.aszCameraName[c], sizeof r.aszCameraName[c],
-                     n ? std::string(title, n).c_str() : "Cam");
+            if (site && title[0] != '\0')
+                std::memcpy(r.aszCameraName[c], title, sizeof r.aszCameraName[c]);
+            else
+                CopyText(r.aszCameraName[c], sizeof r.aszCameraName[c], "Cam");
         }
     }
     // The user-management server is asked outside the pool's lock: the slot's client stays

@@ -24,6 +24,7 @@
 #include "sites/FavoritesDlg.h"
 #include "sites/SiteConnector.h"
 #include "sites/SiteFiles.h"
+#include "win/CodePage.h"
 #include "win/Path.h"
 
 #include <cstdio>
@@ -428,9 +429,8 @@ void CMainDlg::UpdateSessionButtons()
     for (int camera = 0; camera < CAMERAS && g_pSiteContext; ++camera)
         if (CSkinButton* button = Button(this, IDC_LIVE_CAMERA_BUTTON_FIRST + UINT(camera)))
         {
-            const char* title = hardware.szCameraName[camera];
-            button->SetToolTipText(
-                std::string(title, strnlen(title, sizeof hardware.szCameraName[camera])).c_str());
+            const auto& title = hardware.szCameraName[camera];
+            button->SetToolTipText(win::AnsiToUtf8({title, sizeof title}).c_str());
         }
     BOOL search = TRUE;
     BOOL setup = TRUE;

@@ -9,6 +9,7 @@
 #include "sitelog/LogOptionsPage.h"
 #include "sitelog/LogViewConsole.h"
 #include "win/AtomicFileWriter.h"
+#include "win/CodePage.h"
 #include "win/Path.h"
 #include "win/Time.h"
 
@@ -30,6 +31,8 @@ constexpr int kDefaultRequestIndex = 1;
 constexpr int kRangeDays[] = {1, 7, 30};
 constexpr int kUserDefinedRange = 3;
 constexpr time_t kSecondsPerDay = 86400;
+// The columns from the user's on show the site's texts, kept in its code page.
+constexpr int kFirstSiteTextColumn = 2;
 constexpr UINT kFilterIds[3] = {CLogViewDlg::IDC_USER, CLogViewDlg::IDC_ACCESS,
                                 CLogViewDlg::IDC_CATEGORY};
 
@@ -432,9 +435,10 @@ void CLogViewDlg::FillFilters()
         box->ResetContent();
         box->AddString(kAllItems);
         int select = 0;
-        for (const std::string& text : m_store.DistinctTexts(f))
+        m_filterChoices[f] = m_store.DistinctTexts(f);
+        for (const std::string& text : m_filterChoices[f])
         {
-            const int at = box->AddString(text.c_str());
+            const int at = box->AddString(win::AnsiToUtf8(text).c_str());
             if (!m_filters[f].empty() && logview::SameText(m_filters[f], text.c_str()))
                 select = at;
         }
@@ -442,15 +446,12 @@ void CLogViewDlg::FillFilters()
     }
 }
 
-std::string CLogViewDlg::FilterText(UINT nID) const
+std::string CLogViewDlg::FilterText(int nFilter) const
 {
-    auto* box = static_cast<CComboBox*>(GetDlgItem(nID));
+    auto* box = static_cast<CComboBox*>(GetDlgItem(kFilterIds[nFilter]));
+    const std::vector<std::string>& choices = m_filterChoices[nFilter];
     const int sel = box->GetCurSel();
-    if (sel <= 0)
-        return std::string();
-    CString text;
-    box->GetLBText(sel, text);
-    return std::string(text);
+    return sel > 0 && size_t(sel) <= choices.size() ? choices[size_t(sel - 1)] : std::string();
 }
 
 void CLogViewDlg::ShowPage(BOOL bReset)
@@ -463,8 +464,7 @@ void CLogViewDlg::ShowPage(BOOL bReset)
 
 void CLogViewDlg::FillList()
 {
-    const std::string filters[3] = {FilterText(IDC_USER), FilterText(IDC_ACCESS),
-                                    FilterText(IDC_CATEGORY)};
+    const std::string filters[3] = {FilterText(0), FilterText(1), FilterText(2)};
     m_list.SendMessage(WM_SETREDRAW, FALSE);
     m_list.DeleteAllItems();
     const int first = (m_nCurrentPage - 1) * m_nPageSize;
@@ -482,7 +482,10 @@ void CLogViewDlg::FillList()
             continue;
         const int row = m_list.InsertItem(m_list.GetItemCount(), texts[0].c_str());
         for (int c = 1; c < logview::COLUMNS; ++c)
-            m_list.SetItemText(row, c, texts[size_t(c)].c_str());
+            m_list.SetItemText(row, c,
+                               c < kFirstSiteTextColumn
+                                   ? texts[size_t(c)].c_str()
+                                   : win::AnsiToUtf8(texts[size_t(c)]).c_str());
         m_list.SetItemData(row, reinterpret_cast<DWORD_PTR>(&r));
     }
     m_list.SendMessage(WM_SETREDRAW, TRUE);
@@ -538,7 +541,7 @@ void CLogViewDlg::OnColumnClick(NMHDR* pNMHDR, LRESULT* pResult)
 void CLogViewDlg::SaveFilterTexts()
 {
     for (int f = 0; f < 3; ++f)
-        m_filters[f] = FilterText(kFilterIds[f]);
+        m_filters[f] = FilterText(f);
 }
 
 BOOL CLogViewDlg::GoToPage(int nPage, BOOL bForce)
@@ -651,13 +654,11 @@ BOOL CLogViewDlg::SaveListAs(const std::string& path)
     }
     std::string content = logview::SaveLine(header);
     content += logview::DashLine(content);
+    // The rows shown, with the site's texts as its records hold them.
+    const int dateFormat = DateFormat();
     for (int row = 0; row < m_list.GetItemCount(); ++row)
-    {
-        logview::RowTexts texts;
-        for (int c = 0; c < logview::COLUMNS; ++c)
-            texts[size_t(c)] = std::string(m_list.GetItemText(row, c));
-        content += logview::SaveLine(texts);
-    }
+        if (const auto* r = reinterpret_cast<const tagSITELOG*>(m_list.GetItemData(row)))
+            content += logview::SaveLine(logview::RowOf(*r, dateFormat));
     if (win::SaveFileAtomic(win::NativePath(path), content))
         return TRUE;
     MessageBox(CLangManager::LoadString("_IDS_MSG_FILE_WRITE_ERROR") + "\n" + path.c_str(),

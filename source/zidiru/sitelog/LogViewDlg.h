@@ -10,6 +10,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 class CSetupSite;
 class CLogViewConsole;
@@ -56,7 +57,8 @@ public:
     // Search, page and save as the buttons do (tests call them directly).
     void Search();
     BOOL GoToPage(int nPage, BOOL bForce);
-    // FALSE, told to the operator, when the file could not be written.
+    // Writes the rows shown, the site's texts in its own bytes. FALSE, told to the operator, when
+    // the file could not be written.
     BOOL SaveListAs(const std::string& path);
     void SortByColumn(int nColumn, BOOL bToggle);
     BOOL IsQueryProtocol() const { return m_bQueryProtocol; }
@@ -107,7 +109,9 @@ private:
     void EnableViewControls(BOOL bEnable);
     void ShowTab(int nTab);
     void SaveFilterTexts();
-    std::string FilterText(UINT nID) const;
+    // The site's bytes of the text chosen in a filter (0 user, 1 access, 2 category); empty for
+    // all items.
+    std::string FilterText(int nFilter) const;
     void CloseWaitPopup();
     // Tells the operator, once a search, that a result of nTotal records shows only the first
     // ones the store holds.
@@ -126,6 +130,7 @@ private:
     int m_nCurrentPage = 1;
     int m_nPageCount = 1;
     std::string m_filters[3];
+    std::vector<std::string> m_filterChoices[3]; // each filter's texts below "All Items"
     BOOL m_bWaitPopup = FALSE;
     BOOL m_bQueryPending = FALSE; // a query sent, its records not come yet
     BOOL m_bLeftOutTold = FALSE;

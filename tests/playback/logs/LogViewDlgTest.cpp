@@ -6,6 +6,7 @@
 #include "RunEventsUntil.h"
 #include "SimSiteSession.h"
 #include "SiteSimProcess.h"
+#include "SiteTexts.h"
 #include "TempFolder.h"
 #include "TempHome.h"
 #include "afx/AfxQt.h"
@@ -396,6 +397,60 @@ TEST_F(LogViewTest, OlderSitesShowTheDayFile)
     m_dlg->Search();
     EXPECT_EQ(m_dlg->List().GetItemCount(), 0);
     EXPECT_TRUE(m_boxes.empty()) << "a day the site lacks is no error to show";
+}
+
+// The site's texts of a record (user, access, category, content) show in the station's code page,
+// in the list and in the filters, a filter chosen still finds its records, and "Save As" writes
+// them as the site keeps them.
+TEST_F(LogViewTest, SiteTextsShowInTheStationsCodePageAndSaveAsTheSiteKeepsThem)
+{
+    // A day file of the site for each case: 5 to 7 January 2024.
+    for (size_t k = 0; k < std::size(kSiteTextCases); ++k)
+    {
+        const std::string day = std::to_string(5 + k);
+        const auto line = [&](const char* time, const char* text)
+        {
+            return "2024-1-" + day + "\t" + time + "\tx\t" + text + "\t" + text + "\t10.0.0.2\t" +
+                   text + "\t" + text + "\r\n";
+        };
+        std::ofstream file(m_siteData.String() + "/2024010" + day + ".txt", std::ios::binary);
+        file << line("9:3:7", kSiteTextCases[k].bytes) << line("10:0:0", "admin");
+    }
+    Open({"--version", "4.120 Alpha4"});
+    ASSERT_FALSE(m_dlg->IsQueryProtocol());
+    auto* start = static_cast<CDateTimeCtrl*>(m_dlg->GetDlgItem(CLogViewDlg::IDC_START_DATE));
+    const std::string path = m_siteData.String() + "/saved.txt";
+    for (size_t k = 0; k < std::size(kSiteTextCases); ++k)
+    {
+        const SiteTextCase& c = kSiteTextCases[k];
+        SCOPED_TRACE(SiteTextTrace(c));
+        ScopedAnsiCodePage codePage(c.codePage);
+        SYSTEMTIME date{};
+        date.wYear = 2024, date.wMonth = 1, date.wDay = WORD(5 + k);
+        start->SetTime(&date);
+        m_dlg->Search();
+        ASSERT_EQ(m_dlg->List().GetItemCount(), 2);
+        for (int column : {2, 3, 5, 6})
+            EXPECT_STREQ(m_dlg->List().GetItemText(0, column), c.shown) << column;
+        EXPECT_STREQ(m_dlg->List().GetItemText(0, 4), "10.0.0.2");
+        for (UINT id : {CLogViewDlg::IDC_USER, CLogViewDlg::IDC_ACCESS, CLogViewDlg::IDC_CATEGORY})
+        {
+            auto* box = static_cast<CComboBox*>(m_dlg->GetDlgItem(id));
+            const int item = box->FindStringExact(-1, c.shown);
+            ASSERT_GT(item, 0) << id;
+            Select(id, item);
+            EXPECT_EQ(m_dlg->List().GetItemCount(), 1) << id;
+            EXPECT_STREQ(m_dlg->List().GetItemText(0, 2), c.shown) << id;
+            Select(id, 0);
+        }
+        auto* users = static_cast<CComboBox*>(m_dlg->GetDlgItem(CLogViewDlg::IDC_USER));
+        Select(CLogViewDlg::IDC_USER, users->FindStringExact(-1, c.shown));
+        ASSERT_TRUE(m_dlg->SaveListAs(path));
+        const std::string saved = ReadAll(path);
+        EXPECT_NE(saved.find(std::string(c.bytes) + "\r\n"), std::string::npos) << saved;
+        EXPECT_EQ(std::count(saved.begin(), saved.end(), '\n'), 3) << "header, dashes, the row";
+    }
+    EXPECT_TRUE(m_boxes.empty());
 }
 
 // The Setup tab: defaults then Save reach the site (field 48 as loaded); an audit record is

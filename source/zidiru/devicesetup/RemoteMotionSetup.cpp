@@ -462,6 +462,7 @@ void CRemoteMotionSetup::SetControlTexts()
     static const std::pair<UINT, const char*> kTexts[] = {
         {IDC_SEND, "_IDS_REMOTE_MOTION_C_BTN_SEND_DATA_FILE"},
         {IDC_NOW_SCREEN, "_IDS_REMOTE_MOTION_C_BTN_DN_FILE"},
+        {IDC_SENSITIVITY, "_IDS_REMOTE_MOTION_C_SLIDER_SENSITIVITY"},
         {IDC_USE_MOTION, "_IDS_REMOTE_MOTION_C_RADIO_RECORDING_TYPE0"},
         {IDC_ALARM, "_IDS_REMOTE_MOTION_C_CHECK_ALRAM"},
         {IDC_CONTINUOUS, "_IDS_REMOTE_MOTION_C_RADIO_RECORDING_TYPE1"},
@@ -805,6 +806,16 @@ void CRemoteMotionSetup::OnCameraChanged()
     InvalidateRect(&repaint, TRUE);
     ShowCameraSettings();
     ShowPictureAdjustments();
+    EnableControls(TRUE);
+}
+
+void CRemoteMotionSetup::OnNowScreen()
+{
+    // Nothing of the page runs inside the fetch's wait (up to 10 s).
+    EnableControls(FALSE);
+    LoadNowScreen();
+    const CRect repaint(m_ptOrigin, CSize(kPictureRepaintWidth, kPictureRepaintHeight));
+    InvalidateRect(&repaint, TRUE);
     EnableControls(TRUE);
 }
 
@@ -1279,9 +1290,12 @@ void CRemoteMotionSetup::OnDelayStep(UINT nID)
     if (!value)
         return;
     const BOOL up = nID == IDC_VDELAY_UP || nID == IDC_HDELAY_UP;
-    const BOOL stepped =
-        up ? IncrementAdjustment(*value, label) : DecrementAdjustment(*value, label);
-    if (stepped && label == IDC_HDELAY) // the horizontal delay shows the other way round
+    if (up)
+        IncrementAdjustment(*value, label);
+    else
+        DecrementAdjustment(*value, label);
+    // The horizontal delay shows the other way round after its buttons, stepped or not.
+    if (label == IDC_HDELAY)
         ShowAdjustmentValue(label, M::NegatedDelay(*value));
 }
 
@@ -1334,8 +1348,8 @@ void CRemoteMotionSetup::OnMotionFree()
 {
     if (!m_pModel || !m_pModel->CanEdit())
         return;
-    if (AfxMessageBox(CLangManager::LoadString("_IDS_MSG_MOTION_FREE"),
-                      MB_YESNO | MB_ICONWARNING) != IDYES)
+    if (MessageBox(CLangManager::LoadString("_IDS_MSG_MOTION_FREE"),
+                   CLangManager::LoadString("_IDS_MSG_ADVICE"), MB_YESNO | MB_ICONWARNING) != IDYES)
         return;
     m_pModel->MakeCamerasContinuous();
     m_nContinuous = 1;

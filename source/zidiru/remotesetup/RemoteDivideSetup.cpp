@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+IMPLEMENT_DYNCREATE(CRemoteDivideSetup, CPropertyPage)
+
 namespace
 {
 using P = CRemoteDivideSetup;

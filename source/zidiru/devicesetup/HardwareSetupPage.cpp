@@ -98,7 +98,7 @@ AFX_DLGTEMPLATE MakeHardwareSetupTemplate(UINT nIDTemplate, BOOL bNewer)
         // The caption takes a row of its own: beside the list it would wrap and be cut.
         add("STATIC", "VOUT2 Display Mode", P::IDC_VOUT2_LABEL, 618, 206, 152, 18,
             SS_LEFT | WS_DISABLED);
-        add("COMBOBOX", "", P::IDC_VOUT2_LIST, 690, 224, 80, kListDrop, kList);
+        add("COMBOBOX", "", P::IDC_VOUT2_LIST, 660, 224, 110, kListDrop, kList);
     }
 
     // Sensors.

@@ -127,16 +127,10 @@ TEST(ModemSetupRulesTest, NumbersAddressesAndTransferTimesAreChecked)
         const char* text;
         bool valid;
         BYTE time;
-    } times[] = {{"0", true, 0},
-                 {"240", true, 240},
-                 {"255", true, 255},
-                 {"300", true, 255},
-                 {"-5", true, 0},
-                 {" 90 ", true, 90},
-                 {"99999999999", true, 255},
-                 {"", false, 0},
-                 {"abc", false, 0},
-                 {"12x", false, 0},
+    } times[] = {{"0", true, 0},    {"240", true, 240}, {"255", true, 255},
+                 {"+7", true, 7},   {" 90 ", true, 90}, {"256", false, 0},
+                 {"300", false, 0}, {"-5", false, 0},   {"99999999999", false, 0},
+                 {"", false, 0},    {"abc", false, 0},  {"12x", false, 0},
                  {"-", false, 0}};
     for (const auto& t : times)
     {
@@ -268,7 +262,7 @@ TEST_F(ModemSetupSiteTest, WhatThePageDoesNotShowIsKept)
     EXPECT_EQ(edits.dwSensors, 0x0001u);
     edits.dwSensors = 0;
     edits.dwCameras = 0;
-    edits.strTransferTime = "300";
+    edits.strTransferTime = "255";
     edits.strAddress[0] = "10.0.0.1";
     ASSERT_EQ(model.TakeEdits(edits), Model::FAULT_NONE);
     EXPECT_FALSE(model.Send().Failed());
@@ -300,7 +294,8 @@ TEST_F(ModemSetupSiteTest, ARefusedEditKeepsNothing)
         Model::Fault fault;
     } cases[] = {{"02123456789012345", "10.0.0.1", "30", Model::FAULT_PHONE},
                  {"0299", "10.0.0.256", "30", Model::FAULT_ADDRESS},
-                 {"0299", "10.0.0.1", "ten", Model::FAULT_TRANSFER_TIME}};
+                 {"0299", "10.0.0.1", "ten", Model::FAULT_TRANSFER_TIME},
+                 {"0299", "10.0.0.1", "300", Model::FAULT_TRANSFER_TIME}};
     for (const auto& c : cases)
     {
         SCOPED_TRACE(c.phone);

@@ -225,6 +225,9 @@ TEST_F(MotionViewTest, AScheduleSiteKeepsItsRecordingTypeAndPreAlarm)
         BOOL schedule;
     } cases[] = {{"4.010 Patch 1", TRUE, FALSE},
                  {"4.010 Patch 2", TRUE, TRUE},
+                 // Byte by byte, whatever the version order says.
+                 {"10.0", TRUE, FALSE},
+                 {"4.010 Patch 1 Alpha2", FALSE, TRUE},
                  {"4.130 Patch5 Alpha1", TRUE, TRUE},
                  {"4.000", FALSE, FALSE}};
     for (const auto& c : cases)

@@ -114,7 +114,7 @@ TEST_F(DivideRulesTest, ADivisionShowsItsFittedCamerasUpToItsLimit)
         m_model.SetSiteCameras(32, Fitted(c.fitted));
         m_site.m_records[ST_cfgScreenDivision] = RecordBytes(SoundDivision());
         ASSERT_TRUE(m_model.Load(1016));
-        const Model::tagCAMERAS shown = m_model.ShowCameras(c.mask, c.limit);
+        const Model::tagCAMERAS shown = m_model.ShowCameraSelection(c.mask, c.limit);
         EXPECT_EQ(shown.dwChecked, c.checked);
         EXPECT_EQ(shown.dwEnabled, c.enabled);
     }
@@ -242,7 +242,7 @@ TEST_F(DivideRulesTest, ARefusedLoadTakesNoEditAndStoresNothing)
     EXPECT_FALSE(m_model.Load(1016));
     m_model.ActivateDivision();
     m_model.RefreshOnActivation();
-    EXPECT_EQ(m_model.ShowCameras(0xFFFF, 4).dwEnabled, 0u);
+    EXPECT_EQ(m_model.ShowCameraSelection(0xFFFF, 4).dwEnabled, 0u);
     EXPECT_EQ(m_model.TakeCameraSelection(0x3), 0u);
     m_model.TakeLarge(FALSE, 3);
     EXPECT_EQ(m_model.TakeDefault(10).nLargePanes, 0);
@@ -255,7 +255,7 @@ TEST_F(DivideRulesTest, ARefusedLoadTakesNoEditAndStoresNothing)
 TEST_F(DivideRulesTest, AnUnchangedSendStoresNothingAndAnEditKeepsTheRest)
 {
     Model& model = Site(SoundDivision(), 0xFFFF);
-    model.TakeCameraSelection(model.ShowCameras(model.GetMask(4), 4).dwChecked);
+    model.TakeCameraSelection(model.ShowCameraSelection(model.GetMask(4), 4).dwChecked);
     model.Send();
     EXPECT_EQ(m_site.m_stores, 0);
     EXPECT_TRUE(m_site.m_audits.empty());

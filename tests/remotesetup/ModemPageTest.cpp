@@ -171,11 +171,17 @@ TEST_F(ModemPageTest, ClicksReachTheSite)
             CString phone;
             page.GetDlgItemText(Page::IDC_PHONE1, phone);
             EXPECT_STREQ(phone, "031-5");
-            page.SetDlgItemText(Page::IDC_TRANSFER_TIME, "300");
             auto* list = static_cast<CComboBox*>(page.GetDlgItem(Page::IDC_BANDWIDTH));
             EXPECT_EQ(list->GetCount(), 11);
             EXPECT_EQ(list->GetCurSel(), 10); // "No Limit"
             list->SetCurSel(1);               // "16 Kbps"
+            // More than the record's byte holds is refused, and nothing goes with it.
+            page.SetDlgItemText(Page::IDC_TRANSFER_TIME, "300");
+            Click(page, Page::IDC_SEND);
+            EXPECT_EQ(m_boxes, std::vector<std::string>{Key("_IDS_SETUP_INVALID_TRANSFER_TIME")});
+            EXPECT_EQ(StoredRecord(ST_cfgHardware), RecordBytes(hw));
+            m_boxes.clear();
+            page.SetDlgItemText(Page::IDC_TRANSFER_TIME, "255");
             Click(page, Page::IDC_SEND);
         },
         "modem-page.png", &skin);
@@ -188,7 +194,7 @@ TEST_F(ModemPageTest, ClicksReachTheSite)
     std::memset(hw.byEmergencySensor, 0, sizeof hw.byEmergencySensor);
     std::strcpy(reinterpret_cast<char*>(hw.byEmergencySensor), "1,2,");
     hw.dwEmergencyMotionMask = (1u << 1) | (1u << 2) | (1u << 20);
-    hw.byTransferTime = 255; // a byte's most, never the low eight bits of 300
+    hw.byTransferTime = 255; // a byte's most
     EXPECT_EQ(StoredRecord(ST_cfgHardware), RecordBytes(hw));
     EXPECT_EQ(RecordBytes(m_context.GetHardwareSetup()), RecordBytes(hw));
     EXPECT_TRUE(m_context.IsHardwareSetupLoaded());

@@ -16,12 +16,15 @@
 #include "devicesetup/RemoteSetupConsole.h"
 #include "devicesetup/RemoteSetupSheetLink.h"
 #include "lang/LangManager.h"
+#include "remotesetup/RecordingSetupModel.h"
+#include "remotesetup/RemoteRecordingSetup.h"
 #include "setup/SetupManager.h"
 
 #include <QCoreApplication>
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QTest>
+#include <QTimer>
 #include <QWidget>
 
 #include <csignal>
@@ -583,5 +586,127 @@ TEST(MotionPictureTest, ABlockThatIsNoFrameRecordIsRefused)
     }
     EXPECT_EQ(picture.GetPicture(), nullptr);
     EXPECT_FALSE(picture.HasDecoder());
+}
+} // namespace
+
+namespace
+{
+// The recording page of the same sheet makes camera 1 large after the motion page opened: the
+// area drawn next and the grid sent take camera 1's picture size as the site now holds it.
+TEST_F(MotionPageTest, AreasTakeThePictureSizeTheRecordingPageStored)
+{
+    Open();
+    UseSiteContext(1016, 4);
+    m_answer = IDYES; // a frame-rate warning the large camera may bring
+    P motion;
+    CRemoteRecordingSetup recording;
+    OnePageSheet sheet(&Site());
+    sheet.AddPage(&motion);
+    sheet.AddPage(&recording);
+    g_pRemoteSetupSheet = &sheet;
+    AfxSetModalHook(
+        [&](CWnd& window) -> INT_PTR
+        {
+            if (&window != &sheet)
+                return IDCANCEL;
+            EXPECT_TRUE(motion.GetModel() && motion.GetModel()->IsLoaded());
+            sheet.SetActivePage(&recording);
+            const int large =
+                recording.GetModel()->ResolutionCodeToIndex(CRecordingSetupModel::CODE_LARGE);
+            Choose(recording, CRemoteRecordingSetup::IDC_RESOLUTION_FIRST, large, CBN_SELCHANGE);
+            Click(recording, CRemoteRecordingSetup::IDC_SEND);
+            sheet.SetActivePage(&motion);
+            Click(motion, P::IDC_AREA_DRAW);
+            EXPECT_TRUE(motion.Send());
+            sheet.EndDialog(IDCANCEL);
+            return IDCANCEL;
+        });
+    sheet.DoModal();
+    g_pRemoteSetupSheet = nullptr;
+    AfxSetModalHook(nullptr);
+    tagCAMRECSETUP cameras{};
+    ASSERT_TRUE(Site().LoadSetup(ST_cfgCameraRecording, &cameras));
+    ASSERT_EQ(cameras.byResolution[0], CRecordingSetupModel::CODE_LARGE);
+    ASSERT_EQ(CSize(cameras.nWidth[0], cameras.nHeight[0]), CSize(640, 240)); // NTSC
+    const std::vector<BYTE> md = StoredRecord(ST_cfgMotionDetection);
+    // The whole 640 x 240 picture, shown at half its width, less the border.
+    EXPECT_EQ(CRect(Area(md, 0, 0)), CRect(8, 4, 632, 236));
+    CMotionDetectionInfoEx sent, gridded;
+    std::memcpy(&sent.MDSetupEx, md.data(), sizeof sent.MDSetupEx);
+    CMotionDetectionInfoEx::CopyData(&gridded.MDSetupEx, &sent.MDSetupEx);
+    ASSERT_TRUE(gridded.UpdateSize(640, 240, CMotionSetupModel::MOTION_GRID_STEP, 0));
+    EXPECT_TRUE(CMotionDetectionInfoEx::SameData(sent.MDSetupEx, gridded.MDSetupEx))
+        << "camera 1's grid is that of its large picture";
+}
+
+// "Now Screen" keeps the page's controls off while the picture is fetched: nothing of the page
+// runs inside the fetch's wait.
+TEST_F(MotionPageTest, NowScreenKeepsTheControlsOffWhileItFetches)
+{
+    Open();
+    RunPage(
+        [&](P& page)
+        {
+            ASSERT_TRUE(page.GetModel()->IsLoaded());
+            const UINT ids[] = {P::IDC_SEND,           P::IDC_AREA_CLEAR,    P::IDC_AREA_DRAW,
+                                P::IDC_AREA_CLEAR_ALL, P::IDC_AREA_DRAW_ALL, P::IDC_NOW_SCREEN};
+            std::vector<UINT> enabledDuring;
+            bool ran = false;
+            // Runs at the first message the fetch's wait dispatches.
+            QTimer::singleShot(0,
+                               [&]
+                               {
+                                   ran = true;
+                                   for (UINT id : ids)
+                                       if (Enabled(page, id))
+                                           enabledDuring.push_back(id);
+                               });
+            Click(page, P::IDC_NOW_SCREEN);
+            EXPECT_TRUE(ran);
+            EXPECT_TRUE(enabledDuring.empty()) << enabledDuring.front();
+            for (UINT id : ids)
+                EXPECT_TRUE(Enabled(page, id)) << id;
+            EXPECT_NE(page.GetPicture().GetPicture(), nullptr);
+        },
+        "motion-setup-now-screen.png");
+}
+
+// The texts and the handlers of controls the template hides: the slider's text, the "Motion
+// Free" box with its caption, and the horizontal delay shown negated after its buttons, stepped
+// or not.
+TEST_F(MotionPageTest, TextsOfTheSliderTheMotionFreeBoxAndTheDelayRow)
+{
+    tagCAPTUREFILE seeded{};
+    seeded.nWidth = 320;
+    seeded.nHeight = 240;
+    seeded.chHorizontalDelay[0] = 126; // ">" stops here
+    const fs::path seed = m_dir / "capture.seed";
+    WriteAll(seed, RecordBytes(seeded));
+    Open({"--seed-file", std::string(CCaptureFile::NAME) + "=" + seed.string()});
+    std::vector<std::string> captions;
+    AfxSetMessageBoxHook(
+        [&](const AfxMessageBoxInfo& info)
+        {
+            m_boxes.push_back(info.text);
+            captions.push_back(info.caption);
+            return IDNO;
+        });
+    RunPage(
+        [&](P& page)
+        {
+            ASSERT_TRUE(page.GetModel()->IsLoaded());
+            CString text;
+            page.GetDlgItemText(P::IDC_SENSITIVITY, text);
+            EXPECT_EQ(std::string(text), Key("_IDS_REMOTE_MOTION_C_SLIDER_SENSITIVITY"));
+            page.OnMotionFree();
+            page.GetDlgItemText(P::IDC_HDELAY, text);
+            EXPECT_EQ(text, CString("126"));
+            page.SendMessage(WM_COMMAND, MAKEWPARAM(P::IDC_HDELAY_UP, BN_CLICKED), 0);
+            page.GetDlgItemText(P::IDC_HDELAY, text);
+            EXPECT_EQ(text, CString("-126"));
+        },
+        "motion-setup-hidden-texts.png");
+    EXPECT_EQ(m_boxes, std::vector<std::string>{Key("_IDS_MSG_MOTION_FREE")});
+    EXPECT_EQ(captions, std::vector<std::string>{Key("_IDS_MSG_ADVICE")});
 }
 } // namespace

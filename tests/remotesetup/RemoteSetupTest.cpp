@@ -12,6 +12,7 @@
 #include "devicesetup/RemoteSetupPage.h"
 #include "lang/LangManager.h"
 #include "live/DDrawRenderer.h"
+#include "remotesetup/RemoteDivideSetup.h"
 #include "remotesetup/RemoteEtcSetup.h"
 #include "remotesetup/RemoteRecordingSetup.h"
 #include "remotesetup/RemoteSetupLauncher.h"
@@ -40,6 +41,7 @@
 #include <csignal>
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -545,18 +547,16 @@ TEST_F(RemoteSetupTest, NoAuditRecordsUnlessTheSiteAsksAndCanTakeThem)
     }
 }
 
-// The version order, not the text order, decides which sites cannot take the recording page.
+// The version text compared byte by byte, as sites have always been told apart here, decides
+// which sites cannot take the recording page: "10.0" sorts before "4.010 Patch 1".
 TEST_F(RemoteSetupTest, RecordingPageIsGreyedUpToItsVersion)
 {
     const struct
     {
         const char* version;
         bool greyed;
-    } cases[] = {{"4.010", true},
-                 {"4.010 Patch 1", true},
-                 {"4.010 Patch 2", false},
-                 {"4.020", false},
-                 {"10.0", false}};
+    } cases[] = {{"4.010", true},          {"4.010 Patch 1", true}, {"4.010 Patch 1 Alpha2", false},
+                 {"4.010 Patch 2", false}, {"4.020", false},        {"10.0", true}};
     for (const auto& c : cases)
     {
         SCOPED_TRACE(c.version);
@@ -1443,4 +1443,22 @@ TEST_F(RemoteSetupTest, OthersPageOpensTheLocalSetupOnALeasedCircuit)
     }
 }
 
+} // namespace
+
+namespace
+{
+// The sheet tells its class by name (it cannot be made by name); the screen division page can be
+// made through its class.
+TEST(RemoteSetupClassTest, TheSheetAndTheDivisionPageHaveTheirRuntimeClasses)
+{
+    const CRuntimeClass* sheet = CRuntimeClass::FromName("CRemoteSetupSheet");
+    ASSERT_NE(sheet, nullptr);
+    EXPECT_TRUE(sheet->IsDerivedFrom(RUNTIME_CLASS(CPropertySheet)));
+    EXPECT_EQ(sheet->CreateObject(), nullptr);
+    std::unique_ptr<CObject> page(CRuntimeClass::CreateObject("CRemoteDivideSetup"));
+    ASSERT_NE(page, nullptr);
+    EXPECT_TRUE(page->IsKindOf(RUNTIME_CLASS(CPropertyPage)));
+    EXPECT_NE(dynamic_cast<CRemoteDivideSetup*>(page.get()), nullptr);
+    EXPECT_EQ(page->GetRuntimeClass(), RUNTIME_CLASS(CRemoteDivideSetup));
+}
 } // namespace

@@ -10,6 +10,7 @@
 #include "devicesetup/RemoteModemSetup.h"
 #include "devicesetup/RemoteMotionSetup.h"
 #include "devicesetup/SkinLayout.h"
+#include "image/DibEx.h"
 #include "remotesetup/AddEditUserDlg.h"
 #include "remotesetup/HolidaySettingDlg.h"
 #include "remotesetup/RemoteAudioSetup.h"
@@ -108,6 +109,7 @@ struct Need
     std::string text;
     int need = 0;
     int have = 0;
+    bool height = false; // the wrapped lines' height and the control's, not widths
 };
 
 Need Measure(CWnd& control, const CRect& rect)
@@ -159,14 +161,16 @@ Need Measure(CWnd& control, const CRect& rect)
             type != kStaticSimple)
             return {};
         const std::string text = TextOf(control);
-        if ((type == SS_LEFT || type == SS_CENTER || type == SS_RIGHT) &&
-            rect.Height() >= 2 * fm.height())
+        if (type == SS_LEFT || type == SS_CENTER || type == SS_RIGHT)
         {
-            // Word-wrapped: what matters is whether the lines fit its height.
+            // These wrap at word breaks: a text too wide for one line goes on below, and what
+            // matters is whether its lines fit the control's height.
             const QRect box = fm.boundingRect(QRect(0, 0, n.have, 10000), Qt::TextWordWrap,
                                               QString::fromLocal8Bit(text.c_str()));
-            if (box.height() > rect.Height() || box.width() > n.have)
-                n = {text, n.have + 1, n.have};
+            if (box.width() > n.have)
+                n = {text, box.width(), n.have};
+            else if (box.height() > rect.Height())
+                n = {text, box.height(), rect.Height(), true};
             return n;
         }
         widest({text}, 0);
@@ -177,6 +181,15 @@ Need Measure(CWnd& control, const CRect& rect)
 bool IsGroupBox(CWnd& control)
 {
     return ClassOf(control) == "button" && (control.GetStyle() & BS_TYPEMASK) == BS_GROUPBOX;
+}
+
+// An etched line (a page's separator): it may cross nothing it does not lie in.
+bool IsLine(CWnd& control)
+{
+    if (ClassOf(control) != "static")
+        return false;
+    const DWORD type = control.GetStyle() & SS_TYPEMASK;
+    return type == SS_ETCHEDHORZ || type == SS_ETCHEDVERT;
 }
 
 bool IsFrame(CWnd& control)
@@ -221,8 +234,8 @@ std::vector<std::string> Faults(CWnd& page, const char* name)
         const Item& a = items[i];
         const Need n = Measure(*a.wnd, a.rect);
         if (n.need > n.have)
-            say(a.id, "\"" + n.text + "\" needs " + std::to_string(n.need) + " px, has " +
-                          std::to_string(n.have));
+            say(a.id, "\"" + n.text + "\" needs " + std::to_string(n.need) + " px" +
+                          (n.height ? " of height" : "") + ", has " + std::to_string(n.have));
         CRect inside;
         inside.IntersectRect(&a.rect, &client);
         if (inside != a.rect)
@@ -235,6 +248,15 @@ std::vector<std::string> Faults(CWnd& page, const char* name)
             CRect both;
             if (!both.IntersectRect(&a.rect, &b.rect))
                 continue;
+            // A line is drawn over whatever it crosses, unless a frame holds it whole.
+            if (IsLine(*a.wnd) || IsLine(*b.wnd))
+            {
+                const Item& line = IsLine(*a.wnd) ? a : b;
+                const Item& other = &line == &a ? b : a;
+                if (!((IsGroupBox(*other.wnd) || IsFrame(*other.wnd)) && both == line.rect))
+                    say(line.id, "is drawn through " + std::to_string(other.id));
+                continue;
+            }
             // A frame may hold a control whole, or lie whole inside another frame; a control
             // across its edge covers the frame's line or caption.
             if (aBox || bBox)
@@ -263,11 +285,14 @@ protected:
         g_pSkinLayout = nullptr;
         PageSheetFixture::TearDown();
     }
-    // Opens the page in a sheet of its own and collects what does not fit.
+    // Opens the page in a sheet of its own, with the setup skin (the skin layout places the
+    // buttons and the separator then), and collects what does not fit.
     std::vector<std::string> Check(CPropertyPage& page, const char* name)
     {
         std::vector<std::string> faults;
-        OnePageSheet sheet(&Site());
+        CDibEx skin;
+        EXPECT_TRUE(skin.ReadDib(NORVALE_SKIN_DIR "/image/QD5Setup.Bmp"));
+        OnePageSheet sheet(&Site(), &skin);
         sheet.AddPage(&page);
         g_pRemoteSetupSheet = &sheet;
         AfxSetModalHook(
@@ -324,7 +349,8 @@ bool Accepted(const std::string& fault)
 
 TEST_F(TextFitTest, EveryCaptionFitsAndNoControlOverlaps)
 {
-    Open();
+    // A site with a second video output: the hardware page shows its display mode too.
+    Open({"--capability-video-out", "0x1003"});
     struct Entry
     {
         const char* name;

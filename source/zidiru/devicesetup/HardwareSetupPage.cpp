@@ -95,9 +95,10 @@ AFX_DLGTEMPLATE MakeHardwareSetupTemplate(UINT nIDTemplate, BOOL bNewer)
         CBS_DROPDOWN | WS_VSCROLL | WS_TABSTOP);
     if (bNewer)
     {
-        add("STATIC", "VOUT2 Display Mode", P::IDC_VOUT2_LABEL, 618, 208, 70, 18,
+        // The caption takes a row of its own: beside the list it would wrap and be cut.
+        add("STATIC", "VOUT2 Display Mode", P::IDC_VOUT2_LABEL, 618, 206, 152, 18,
             SS_LEFT | WS_DISABLED);
-        add("COMBOBOX", "", P::IDC_VOUT2_LIST, 690, 205, 80, kListDrop, kList);
+        add("COMBOBOX", "", P::IDC_VOUT2_LIST, 660, 224, 110, kListDrop, kList);
     }
 
     // Sensors.

@@ -170,19 +170,20 @@ BOOL CModemSetupModel::ParseTransferTime(const CString& strText, BYTE* pbyTime)
     if (first == std::string::npos)
         return FALSE;
     const size_t last = text.find_last_not_of(' ');
-    const bool negative = text[first] == '-';
-    size_t i = negative || text[first] == '+' ? first + 1 : first;
+    size_t i = text[first] == '+' ? first + 1 : first;
     if (i > last)
         return FALSE;
-    // Held just above the byte's range: any longer number is as large.
+    // The record keeps one byte: a number beyond it is refused, never cut or clamped.
     int value = 0;
     for (; i <= last; ++i)
     {
         if (!std::isdigit(static_cast<unsigned char>(text[i])))
             return FALSE;
-        value = std::min(value * 10 + (text[i] - '0'), MOST_TRANSFER_TIME + 1);
+        value = value * 10 + (text[i] - '0');
+        if (value > MOST_TRANSFER_TIME)
+            return FALSE;
     }
-    *pbyTime = negative ? 0 : BYTE(std::min(value, MOST_TRANSFER_TIME));
+    *pbyTime = BYTE(value);
     return TRUE;
 }
 

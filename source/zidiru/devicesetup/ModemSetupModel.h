@@ -63,7 +63,8 @@ public:
     static BOOL IsValidPhone(const CString& strPhone);
     // An empty text, or four dotted decimal numbers 0 to 255.
     static BOOL IsValidAddress(const CString& strAddress);
-    // A decimal number, clamped to 0..255; FALSE for anything else.
+    // A decimal number 0 to 255; FALSE for anything else (a sign other than '+', a larger
+    // number).
     static BOOL ParseTransferTime(const CString& strText, BYTE* pbyTime);
 
     // What the page offers the operator, read back from its controls.

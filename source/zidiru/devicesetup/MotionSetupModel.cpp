@@ -3,6 +3,7 @@
 #include "devicesetup/SetupBlockFile.h"
 #include "devicesetup/SetupPageUi.h"
 #include "devicesetup/SetupSite.h"
+#include "protocol/SiteVersion.h"
 #include "session/SessionPool.h"
 #include "win/CodePage.h"
 #include "win/Path.h"
@@ -198,6 +199,16 @@ BOOL CMotionSetupModel::LoadMotionAreas()
     return m_bAreasLoaded;
 }
 
+const tagCAMRECSETUP* CMotionSetupModel::CameraRecording(tagCAMRECSETUP& held) const
+{
+    if (!m_cameraRecording.IsLoaded())
+        return nullptr;
+    // The recording page of the sheet may have stored the record since this page loaded it.
+    if (!m_pSite || !m_pSite->GetHeldSetup(ST_cfgCameraRecording, &held))
+        held = m_cameraRecording.ReferenceAs<tagCAMRECSETUP>();
+    return &held;
+}
+
 CSize CMotionSetupModel::GetCameraImageSize(int nCamera) const
 {
     if (nCamera < 0 || nCamera >= CAMERAS)
@@ -207,12 +218,10 @@ CSize CMotionSetupModel::GetCameraImageSize(int nCamera) const
         return w > 0 && h > 0 && w <= CMotionDetectionInfoEx::MAX_PICTURE_EDGE &&
                h <= CMotionDetectionInfoEx::MAX_PICTURE_EDGE;
     };
-    if (m_cameraRecording.IsLoaded())
-    {
-        const auto& rec = m_cameraRecording.ReferenceAs<tagCAMRECSETUP>();
-        if (usable(rec.nWidth[nCamera], rec.nHeight[nCamera]))
-            return CSize(rec.nWidth[nCamera], rec.nHeight[nCamera]);
-    }
+    tagCAMRECSETUP held;
+    if (const tagCAMRECSETUP* rec = CameraRecording(held))
+        if (usable(rec->nWidth[nCamera], rec->nHeight[nCamera]))
+            return CSize(rec->nWidth[nCamera], rec->nHeight[nCamera]);
     if (m_capture.IsLoaded())
     {
         const auto& capture = m_capture.ReferenceAs<tagCAPTUREFILE>();
@@ -285,8 +294,8 @@ void CMotionSetupModel::FillWholePicture(int nCamera)
 void CMotionSetupModel::UpdateMotionGrid()
 {
     const BYTE pal = m_capture.IsLoaded() ? Capture().byPal : 0;
-    const auto* rec =
-        m_cameraRecording.IsLoaded() ? &m_cameraRecording.ReferenceAs<tagCAMRECSETUP>() : nullptr;
+    tagCAMRECSETUP held;
+    const tagCAMRECSETUP* rec = CameraRecording(held);
     for (int camera = 0; camera < CAMERAS; ++camera)
     {
         const SIZE size = ResolutionCodeToSize(rec ? rec->byResolution[camera] : 0, pal != 0);
@@ -490,8 +499,8 @@ int RangeListItems(int nList)
 
 BOOL CMotionSetupModel::IsScheduleSite() const
 {
-    return m_pSite && m_pSite->IsSiteVersionAtLeast(LAST_RECORDING_TYPE_VERSION) &&
-           m_pSite->GetSiteVersion() != LAST_RECORDING_TYPE_VERSION;
+    // Byte by byte, as sites have always been told apart here: "10.0" sorts below.
+    return m_pSite && IsVersionTextBelow(LAST_RECORDING_TYPE_VERSION, m_pSite->GetSiteVersion());
 }
 
 BOOL CMotionSetupModel::ShowsHue() const

@@ -317,6 +317,9 @@ private:
     CSetupItem::Outcome StoreAreas(const std::function<BOOL()>& store);
     // The grid of every camera from its recording size, before the areas are compared.
     void UpdateMotionGrid();
+    // The per-camera recording record as the sheet's site holds it at this moment, in `held`;
+    // null when it never loaded.
+    const tagCAMRECSETUP* CameraRecording(tagCAMRECSETUP& held) const;
 
     CSetupSite* const m_pSite;
     const BOOL m_bExtended;

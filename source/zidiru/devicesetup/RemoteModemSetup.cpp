@@ -111,7 +111,7 @@ BOOL CRemoteModemSetup::OnInitDialog()
     const BOOL shown = g_pRemoteSetupConsole && g_pRemoteSetupConsole->ShowWaitPopup(
                                                     this, Text("_IDS_MSG_C_SYS_HARDWARE"), 0,
                                                     SetupWorkingFolder() + kWaitAnimation);
-    PlaceSetupPageSeparator(*this);
+    PlaceSeparator();
     SetControlTexts();
     for (UINT id : {IDC_PHONE1, IDC_PHONE2})
         ShowSiteText(*this, id, size_t(CModemSetupModel::PHONE_LENGTH));

@@ -5,6 +5,7 @@
 #include "ctrl/RestorePropertyPage.h"
 #include "devicesetup/ModemSetupModel.h"
 #include "devicesetup/RemoteSetupPage.h"
+#include "devicesetup/SetupPageSkin.h"
 #include "devicesetup/SkinLayout.h"
 #include "live/SkinButton.h"
 
@@ -73,6 +74,8 @@ protected:
 
 private:
     void SetControlTexts();
+    // The separator line 1602 above the Send button's row of the skin layout.
+    void PlaceSeparator() { PlaceSetupPageSeparator(*this); }
     void CreateToggles();
     void ApplySkin();
     void SkinPlainButton(int nButton, UINT nID, const tagPAGEELEMENT& e);

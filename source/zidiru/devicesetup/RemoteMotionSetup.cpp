@@ -68,8 +68,6 @@ constexpr int kCameraColumns = 4;
 constexpr int kCameraRowPitch = 36;
 constexpr int kCameraInset = 10;
 constexpr int kSeparatorX = 12;
-constexpr int kSeparatorGap = 12;
-constexpr UINT IDC_SEPARATOR = 1602;
 
 const char kHelpTopic[] = "\\Manual\\help.chm::/Overview_2_13.htm";
 const char kWaitAnimation[] = "\\Data\\findcomp.avi";
@@ -162,7 +160,7 @@ AFX_DLGTEMPLATE MakeTemplate()
     add("BUTTON", "Clear(Full)", P::IDC_AREA_CLEAR_ALL, 208, 394, 96, 26, kPush);
     add("BUTTON", "Draw(Full)", P::IDC_AREA_DRAW_ALL, 308, 394, 96, 26, kPush);
 
-    add("BUTTON", "Screen Adjust", 1075, 8, 438, 260, 108, BS_GROUPBOX);
+    add("BUTTON", "Screen Adjust", 1075, 8, 438, 260, 100, BS_GROUPBOX);
     const struct
     {
         UINT title, down, label, up;
@@ -256,15 +254,21 @@ AFX_DLGTEMPLATE MakeTemplate()
         BS_AUTORADIOBUTTON | WS_GROUP | WS_TABSTOP);
     add("BUTTON", "Red", P::IDC_RED, 510, 366, 76, 20, BS_AUTORADIOBUTTON);
 
-    add("STATIC", "Full screen when motion", 1084, 280, 446, 180, 18, SS_LEFT);
-    add("COMBOBOX", "", P::IDC_FULL_ON_MOTION, 464, 442, 120, 240, kTypedText);
-    add("STATIC", "Full screen when sensor", 1086, 280, 474, 180, 18, SS_LEFT);
-    add("COMBOBOX", "", P::IDC_FULL_ON_SENSOR, 464, 470, 120, 240, kTypedText);
-    add("STATIC", "Delay time", 1085, 280, 502, 180, 18, SS_LEFT);
-    add("COMBOBOX", "", P::IDC_DELAY, 464, 498, 60, 200, kTyped);
-    add("BUTTON", "No Full screen", P::IDC_NO_FULL_SCREEN, 590, 442, 130, 26, kPush);
-    add("STATIC", "Rotation time", 2324, 280, 530, 180, 18, SS_LEFT);
-    add("COMBOBOX", "", P::IDC_ROTATION, 464, 526, 60, 200, kTyped);
+    // The site's rows, all above the separator line over the Send button's row.
+    constexpr int kSiteRowsTop = 438;
+    constexpr int kSiteRowPitch = 26;
+    auto siteRow =
+        [&](const char* label, UINT labelId, UINT listId, int row, int width, DWORD style)
+    {
+        const int y = kSiteRowsTop + row * kSiteRowPitch;
+        add("STATIC", label, labelId, 280, y + 4, 180, 18, SS_LEFT);
+        add("COMBOBOX", "", listId, 464, y, width, 240, style);
+    };
+    siteRow("Full screen when motion", 1084, P::IDC_FULL_ON_MOTION, 0, 120, kTypedText);
+    siteRow("Full screen when sensor", 1086, P::IDC_FULL_ON_SENSOR, 1, 120, kTypedText);
+    siteRow("Delay time", 1085, P::IDC_DELAY, 2, 60, kTyped);
+    add("BUTTON", "No Full screen", P::IDC_NO_FULL_SCREEN, 590, kSiteRowsTop, 130, 26, kPush);
+    siteRow("Rotation time", 2324, P::IDC_ROTATION, 3, 60, kTyped);
 
     // Hidden by the template: never shown.
     add("BUTTON", "Motion Free", P::IDC_MOTION_FREE, 612, 310, 120, 24, kPush);
@@ -283,7 +287,7 @@ AFX_DLGTEMPLATE MakeTemplate()
     add("COMBOBOX", "", 2050, 600, 600, 40, 200, kList);
     add("STATIC", "Quality", 2051, 600, 600, 40, 14, SS_LEFT);
 
-    add("STATIC", "", IDC_SEPARATOR, kSeparatorX, 570, 756, 2, SS_ETCHEDHORZ);
+    add("STATIC", "", IDC_SETUP_PAGE_SEPARATOR, kSeparatorX, 570, 756, 2, SS_ETCHEDHORZ);
     add("BUTTON", "Help", P::IDC_HELP_BUTTON, 470, 580, 80, 26, kPush);
     add("BUTTON", "Send", P::IDC_SEND, 560, 580, 80, 26, kPush);
     return t;
@@ -458,6 +462,7 @@ void CRemoteMotionSetup::SetControlTexts()
     static const std::pair<UINT, const char*> kTexts[] = {
         {IDC_SEND, "_IDS_REMOTE_MOTION_C_BTN_SEND_DATA_FILE"},
         {IDC_NOW_SCREEN, "_IDS_REMOTE_MOTION_C_BTN_DN_FILE"},
+        {IDC_SENSITIVITY, "_IDS_REMOTE_MOTION_C_SLIDER_SENSITIVITY"},
         {IDC_USE_MOTION, "_IDS_REMOTE_MOTION_C_RADIO_RECORDING_TYPE0"},
         {IDC_ALARM, "_IDS_REMOTE_MOTION_C_CHECK_ALRAM"},
         {IDC_CONTINUOUS, "_IDS_REMOTE_MOTION_C_RADIO_RECORDING_TYPE1"},
@@ -586,14 +591,7 @@ void CRemoteMotionSetup::ApplySkin()
         reskin(*pageButtons[b], pageIds[b], e, CRect(e.x, e.y, e.x + e.cx, e.y + e.cy),
                CSkinButton::TYPE_PUSH);
     }
-    if (CWnd* separator = GetDlgItem(IDC_SEPARATOR))
-    {
-        CRect rect;
-        separator->GetWindowRect(&rect);
-        separator->MoveWindow(
-            kSeparatorX, g_pSkinLayout->m_aPageButton[CSkinLayout::PAGE_SEND].y - kSeparatorGap,
-            rect.Width(), rect.Height());
-    }
+    PlaceSetupPageSeparator(*this);
     CRect frame;
     GetDlgItem(IDC_CAMERA_FRAME)->GetWindowRect(&frame);
     ScreenToClient(&frame);
@@ -808,6 +806,16 @@ void CRemoteMotionSetup::OnCameraChanged()
     InvalidateRect(&repaint, TRUE);
     ShowCameraSettings();
     ShowPictureAdjustments();
+    EnableControls(TRUE);
+}
+
+void CRemoteMotionSetup::OnNowScreen()
+{
+    // Nothing of the page runs inside the fetch's wait (up to 10 s).
+    EnableControls(FALSE);
+    LoadNowScreen();
+    const CRect repaint(m_ptOrigin, CSize(kPictureRepaintWidth, kPictureRepaintHeight));
+    InvalidateRect(&repaint, TRUE);
     EnableControls(TRUE);
 }
 
@@ -1282,9 +1290,12 @@ void CRemoteMotionSetup::OnDelayStep(UINT nID)
     if (!value)
         return;
     const BOOL up = nID == IDC_VDELAY_UP || nID == IDC_HDELAY_UP;
-    const BOOL stepped =
-        up ? IncrementAdjustment(*value, label) : DecrementAdjustment(*value, label);
-    if (stepped && label == IDC_HDELAY) // the horizontal delay shows the other way round
+    if (up)
+        IncrementAdjustment(*value, label);
+    else
+        DecrementAdjustment(*value, label);
+    // The horizontal delay shows the other way round after its buttons, stepped or not.
+    if (label == IDC_HDELAY)
         ShowAdjustmentValue(label, M::NegatedDelay(*value));
 }
 
@@ -1337,8 +1348,8 @@ void CRemoteMotionSetup::OnMotionFree()
 {
     if (!m_pModel || !m_pModel->CanEdit())
         return;
-    if (AfxMessageBox(CLangManager::LoadString("_IDS_MSG_MOTION_FREE"),
-                      MB_YESNO | MB_ICONWARNING) != IDYES)
+    if (MessageBox(CLangManager::LoadString("_IDS_MSG_MOTION_FREE"),
+                   CLangManager::LoadString("_IDS_MSG_ADVICE"), MB_YESNO | MB_ICONWARNING) != IDYES)
         return;
     m_pModel->MakeCamerasContinuous();
     m_nContinuous = 1;

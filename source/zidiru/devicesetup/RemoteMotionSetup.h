@@ -121,7 +121,7 @@ protected:
     void OnLButtonUp(UINT nFlags, CPoint point);
     void OnRButtonDown(UINT nFlags, CPoint point);
     BOOL OnSetCursor(CWnd* pWnd, UINT nHitTest, UINT message);
-    void OnNowScreen() { LoadNowScreen(); }
+    void OnNowScreen();
     void OnBtnSendDataFile() { Send(); }
     void OnUseMotion();
     void OnContinuous();

@@ -262,7 +262,8 @@ void CDivideSetupModel::RefreshOnActivation()
     LoadDisplayOptions();
 }
 
-CDivideSetupModel::tagCAMERAS CDivideSetupModel::ShowCameras(uint32_t dwMask, int nLimit) const
+CDivideSetupModel::tagCAMERAS CDivideSetupModel::ShowCameraSelection(uint32_t dwMask,
+                                                                     int nLimit) const
 {
     tagCAMERAS cameras;
     cameras.dwChecked = SelectCameras(dwMask, m_dwPresent, nLimit);
@@ -304,7 +305,7 @@ CDivideSetupModel::tagDEFAULT CDivideSetupModel::TakeDefault(int nPanes)
     tagDEFAULT result;
     if (!IsLoaded())
         return result;
-    const uint32_t checked = ShowCameras(0xFFFFFFFFu, nPanes).dwChecked;
+    const uint32_t checked = ShowCameraSelection(0xFFFFFFFFu, nPanes).dwChecked;
     result.cameras.dwChecked = checked;
     result.cameras.dwEnabled = TakeCameraSelection(checked);
     result.nLargePanes = SetDefaultLargePanes(nPanes, checked, m_nCameras);

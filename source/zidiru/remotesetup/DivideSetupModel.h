@@ -81,7 +81,7 @@ public:
 
     // The toggles for a mask: its fitted cameras, no more than nLimit; once nLimit are checked
     // only they stay enabled.
-    tagCAMERAS ShowCameras(uint32_t dwMask, int nLimit) const;
+    tagCAMERAS ShowCameraSelection(uint32_t dwMask, int nLimit) const;
     // The toggles enabled: the checked ones alone, or every fitted camera; none without the
     // record.
     uint32_t EnabledCameras(uint32_t dwChecked, BOOL bOnlyChecked) const;

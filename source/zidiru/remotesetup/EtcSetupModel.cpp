@@ -25,8 +25,8 @@ const std::vector<D> kModel16 = {
     {"_IDS_PG_MSG_DIVIDE_NINE", 9},      {"_IDS_PG_MSG_DIVIDE_TEN", 10},
     {"_IDS_PG_MSG_DIVIDE_THIRTEEN", 13}, {"_IDS_PG_MSG_DIVIDE_SIXTEEN", 16},
     {"_IDS_PG_MSG_DIVIDE_FULL", 1},      {"_IDS_PG_MSG_DIVIDE_ROTATE", 0}};
-// The first group of an overlaying site is cameras 1-4 on every model.
-const std::vector<D> kModel8Overlay = {{"_IDS_PG_MSG_DIVIDE_ONE_FOURH", 14},
+// An eight-camera site's first group is its four-pane screen: audited as "4", not "01-04".
+const std::vector<D> kModel8Overlay = {{"_IDS_PG_MSG_DIVIDE_ONE_FOURH", 4},
                                        {"_IDS_PG_MSG_DIVIDE_FIVE_EIGHT", 58},
                                        {"_IDS_PG_MSG_DIVIDE_NINE", 9},
                                        {"_IDS_PG_MSG_DIVIDE_FULL", 1},

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+IMPLEMENT_DYNCREATE(CRemoteDivideSetup, CPropertyPage)
+
 namespace
 {
 using P = CRemoteDivideSetup;
@@ -244,7 +246,7 @@ void CRemoteDivideSetup::OnDivision(int nPanes)
         return;
     SelectDivision(nPanes);
     ShowLargeScreens(nPanes);
-    ShowCameras(m_pModel->ShowCameras(m_pModel->GetMask(nPanes), nPanes));
+    ShowCameras(m_pModel->ShowCameraSelection(m_pModel->GetMask(nPanes), nPanes));
     RefreshVipMarks();
 }
 

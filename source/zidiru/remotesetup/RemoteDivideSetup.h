@@ -11,6 +11,7 @@
 
 class CRemoteDivideSetup : public CRemoteSetupPage<CPropertyPage>
 {
+    DECLARE_DYNCREATE(CRemoteDivideSetup)
 public:
     enum
     {

@@ -20,7 +20,8 @@ constexpr int kMargin = 12;
 // The page's topic in the help file.
 constexpr int kHelpTopic = 14;
 constexpr int kRowTop = 40;
-constexpr int kRowStep = 28;
+// The rows and the "All" row with its button below them stay above the separator line.
+constexpr int kRowStep = 27;
 constexpr int kRowHeight = 24;
 constexpr int kLabelX = kMargin;
 constexpr int kRecordX = 44;
@@ -102,7 +103,7 @@ AFX_DLGTEMPLATE MakeTemplate()
     add("COMBOBOX", "", P::IDC_ALL_RESOLUTION, kResolutionX, kAllTop, kListWidth, 200, kList);
     add("COMBOBOX", "", P::IDC_ALL_RECORD_QUALITY, kQualityX, kAllTop, kListWidth, 200, kList);
     add("COMBOBOX", "", P::IDC_ALL_TRANSFER_QUALITY, kTransferX, kAllTop, kListWidth, 200, kList);
-    add("BUTTON", "Save as Default", P::IDC_DEFAULT_FRAMES, kRecordX, kAllTop + 34, 150, 26,
+    add("BUTTON", "Save as Default", P::IDC_DEFAULT_FRAMES, kRecordX, kAllTop + 30, 150, 26,
         BS_PUSHBUTTON | WS_TABSTOP);
     AddSetupPageFooter(t, P::IDC_SEND, "Send");
     return t;

@@ -7,6 +7,7 @@
 #include "devicesetup/RemoteSetupConsole.h"
 #include "devicesetup/SessionSetupSite.h"
 #include "lang/LangManager.h"
+#include "protocol/SiteVersion.h"
 #include "remotesetup/RemoteAudioSetup.h"
 #include "remotesetup/RemoteControlTerminal.h"
 #include "remotesetup/RemoteCopyright.h"
@@ -55,6 +56,8 @@ BOOL Ask(BOOL (CRemoteSetupConsole::*query)())
     return Console() && (Console()->*query)();
 }
 } // namespace
+
+IMPLEMENT_DYNAMIC(CRemoteSetupSheet, CPropertySheet)
 
 CRemoteSetupSheet::CRemoteSetupSheet(LPCTSTR pszCaption, CWnd* pParentWnd, UINT iSelectPage)
     : CPropertySheet(pszCaption, pParentWnd, iSelectPage)
@@ -306,9 +309,10 @@ BOOL CRemoteSetupSheet::OnInitDialog()
         GreyPages(rights);
     SetTitle(Text("_IDS_SZ_SITE_SETUP"));
     SetTabCaptions();
-    // By the version order: "4.010 Patch 1" and older sites have no recording page to offer.
-    if (g_pServiceManager && IsVersionAtLeast(kLastVersionWithoutRecordingPage,
-                                              g_pServiceManager->GetSiteVersion().c_str()))
+    // Byte by byte, as sites have always been told apart here: "4.010 Patch 1" and every text
+    // sorting at or before it ("10.0" too) have no recording page to offer.
+    if (g_pServiceManager &&
+        !IsVersionTextBelow(kLastVersionWithoutRecordingPage, g_pServiceManager->GetSiteVersion()))
         EnableTab(m_pRecording.get(), FALSE);
     int first = 0;
     while (m_bTabCtrlInstalled && first < GetPageCount() && !m_tabCtrl.IsItemEnabled(first))

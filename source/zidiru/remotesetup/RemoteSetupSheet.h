@@ -33,6 +33,7 @@ class CUserManagementPage;
 
 class CRemoteSetupSheet : public CPropertySheet, public CRemoteSetupSheetLink
 {
+    DECLARE_DYNAMIC(CRemoteSetupSheet)
 public:
     // Functions of the user-management server that decide the pages (1 to 20 in all).
     enum

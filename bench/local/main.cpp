@@ -359,9 +359,8 @@ SoundFigures Sound(const std::string& folder, const CQIFManager& site, LONG day,
                                   &site);
         console.SetThread(&thread);
         thread.AttachWaveOut(wave.get());
-        thread.SetAudioOn(true);
         thread.EnableAudio(true);
-        thread.SetAudioPlayback(0);
+        thread.SetAudioPlayback(1, 0);
         thread.SelectCameras(0x1);
         thread.CreateQThread(nullptr, 0);
         thread.SetPlayFirst();

@@ -21,6 +21,7 @@
 #include "StillPictures.h"
 #include "TempFolder.h"
 #include "TestFiles.h"
+#include "ScreenRed.h"
 
 #include <QCoreApplication>
 #include <QImage>
@@ -1307,7 +1308,14 @@ public:
     }
     void SetCamerasFirst(DWORD dwMask) override { first = dwMask; }
     void EnableAudio(bool bEnable) override { audio = bEnable; }
-    void SetAudioPlayback(int nCamera) override { audioCamera = nCamera; }
+    void SetAudioPlayback(int nEnabled, int nCamera) override
+    {
+        audioOn = nEnabled;
+        audioCamera = nCamera;
+    }
+    BOOL IsAudioPlaying() override { return audio && audioOn; }
+    int GetAudioPlayingCamera() override { return audioCamera; }
+    BOOL IsWaterMarkCheck() override { return waterMarkCheck; }
     void Reach(int nStatus)
     {
         current = nStatus;
@@ -1319,7 +1327,9 @@ public:
     UINT message = 0;
     DWORD cameras = 0x3, first = 0;
     bool audio = false;
+    int audioOn = 0;
     int audioCamera = -1;
+    BOOL waterMarkCheck = FALSE;
 };
 } // namespace
 
@@ -1393,6 +1403,146 @@ TEST_F(VideoViewTest, AnEnlargedPlaybackTilePlaysItsCameraAlone)
     EXPECT_EQ(play.cameras, 0x3u);
     EXPECT_EQ(play.first, 0x3u);
     EXPECT_FALSE(play.audio);
+}
+
+namespace
+{
+// A console whose audio play options say whether played sound is heard.
+class CAudioOptionsConsole : public CFakeSessionConsole
+{
+public:
+    int GetAudioPlayEnabled() const override { return enabled; }
+    int enabled = 1;
+};
+
+// A played view of cameras 1 and 2 (tiles 0 and 1) whose owner is the console, on a 1280 x 960
+// area, with the play thread given.
+std::unique_ptr<CVideoViewDlg> PlayedView(CSessionConsole& console, CPlayControl& play)
+{
+    SetVideoViewMode(2);
+    auto view = std::make_unique<CVideoViewDlg>(nullptr, &console, nullptr);
+    const RECT area{0, 0, 1280, 960};
+    view->SetAreas(area, area);
+    if (!view->OpenView())
+        return nullptr;
+    view->SetCameraSet(Tiles({0, 1}));
+    const std::vector<BYTE> grey = Grey(320, 240, 120);
+    for (int tile : {0, 1})
+    {
+        const auto frame = Frame(tile, 320, 240);
+        Later();
+        view->ShowFrame(grey.data(), frame.get(), tile, "", Tiles({0, 1}), CTime(1000));
+    }
+    view->SetPlayControl(&play);
+    return view;
+}
+
+// The bottom right of a rectangle, where the sound mark goes.
+CRect BottomRight(const CRect& rc)
+{
+    return CRect(rc.right - rc.Width() / 8, rc.bottom - rc.Height() / 6, rc.right, rc.bottom);
+}
+} // namespace
+
+// The enlarged played tile gives the play thread its camera with the audio play options' "audio
+// enabled", whatever the mixer; back in the grid, a grid laid out again (a search camera button
+// pressed while a tile is enlarged) and the view opened again all switch the sound off.
+TEST_F(VideoViewTest, OnlyTheEnlargedPlayedTileIsHeard)
+{
+    CAudioOptionsConsole console;
+    CFakePlay play;
+    play.current = STATUS_STOPPED;
+    m_view.reset(); // a fresh view: its first pictures lay the grid out
+    DDrawResetState();
+    m_view = PlayedView(console, play);
+    ASSERT_NE(m_view, nullptr);
+    for (int enabled : {1, 0})
+    {
+        SCOPED_TRACE(enabled);
+        console.enabled = enabled;
+        ASSERT_TRUE(m_view->ToggleSingleCamera(2));
+        EXPECT_TRUE(play.audio);
+        EXPECT_EQ(play.audioOn, enabled);
+        EXPECT_EQ(play.audioCamera, 1);
+        ASSERT_TRUE(m_view->ToggleSingleCamera(0));
+        EXPECT_FALSE(play.audio);
+        EXPECT_EQ(play.audioOn, 0);
+    }
+    console.enabled = 1;
+    ASSERT_TRUE(m_view->ToggleSingleCamera(2));
+    m_view->SetCameraSet(Tiles({0, 1, 2}));
+    EXPECT_FALSE(play.audio) << "the grid laid out again";
+    EXPECT_EQ(play.audioOn, 0);
+    play.audio = true;
+    m_view->CloseView();
+    ASSERT_TRUE(m_view->OpenView());
+    EXPECT_FALSE(play.audio) << "the view opened again";
+    m_view->SetPlayControl(nullptr);
+}
+
+// The red sound mark "A" stands at the bottom right of the tile whose camera is heard, in the
+// search layout with the watermark proof display on: on the enlarged tile, and on a grid tile
+// while the play goes forward.
+TEST_F(VideoViewTest, TheSoundMarkStandsOnTheHeardTile)
+{
+    CAudioOptionsConsole console;
+    CFakePlay play;
+    m_view.reset();
+    DDrawResetState();
+    m_view = PlayedView(console, play);
+    ASSERT_NE(m_view, nullptr);
+    struct SearchLayout
+    {
+        SearchLayout() { g_bSearchLayout = 1; }
+        ~SearchLayout() { g_bSearchLayout = 0; }
+    } searchLayout;
+    const struct
+    {
+        const char* what;
+        int status;
+        BOOL proof;
+        bool enlarged;
+        bool marked;
+    } cases[] = {
+        {"grid, playing", STATUS_PLAY, TRUE, false, true},
+        {"grid, paused", STATUS_PAUSE, TRUE, false, false},
+        {"grid, no watermark proof display", STATUS_PLAY, FALSE, false, false},
+        {"enlarged, paused", STATUS_PAUSE, TRUE, true, true},
+        {"enlarged, no watermark proof display", STATUS_PAUSE, FALSE, true, false},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        play.current = c.status;
+        play.waterMarkCheck = c.proof;
+        if (c.enlarged)
+        {
+            ASSERT_TRUE(m_view->ToggleSingleCamera(2)); // camera 2 heard as the options say
+        }
+        else
+        {
+            // The engine plays camera 2's sound in the grid.
+            play.audio = true;
+            play.audioOn = 1;
+            play.audioCamera = 1;
+        }
+        ASSERT_NO_FATAL_FAILURE(PresentWithTexts());
+        const CPoint origin = m_view->GetViewRect().TopLeft();
+        if (c.enlarged)
+            EXPECT_EQ(RedScreenPixels(BottomRight(m_view->GetViewRect())) > 0, c.marked);
+        else
+            for (int tile : {0, 1})
+            {
+                CRect cell = m_view->GetTileRect(tile);
+                cell.OffsetRect(origin);
+                EXPECT_EQ(RedScreenPixels(BottomRight(cell)) > 0, c.marked && tile == 1) << tile;
+            }
+        if (c.enlarged)
+        {
+            ASSERT_TRUE(m_view->ToggleSingleCamera(0));
+        }
+    }
+    m_view->SetPlayControl(nullptr);
 }
 
 namespace

@@ -70,9 +70,8 @@ public:
     // Plays camera nCamera's pictures paced by its sound (the audio player attached before).
     void StartWithSound(int nCamera)
     {
-        SetAudioOn(true);
         EnableAudio(true);
-        SetAudioPlayback(nCamera);
+        SetAudioPlayback(1, nCamera);
         SelectCameras(1u << nCamera);
         CreateQThread(nullptr, 0);
         SetPlayStatus(STATUS_PLAY, nullptr);

@@ -378,9 +378,8 @@ TEST_F(LocalPlayback, ABackupSetPlaysWithItsSoundAndEachPictureWaitsForIt)
         ASSERT_TRUE(thread.IsReadControllerCreate());
         EXPECT_EQ(thread.AttachWaveOut(nullptr), CQThreadPlay::RESULT_NO_WAVE_OUT);
         ASSERT_EQ(thread.AttachWaveOut(wave.get()), 0);
-        thread.SetAudioOn(true);
         thread.EnableAudio(true);
-        thread.SetAudioPlayback(0);
+        thread.SetAudioPlayback(1, 0);
         thread.SelectCameras(0x1);
         ASSERT_TRUE(thread.CreateQThread(nullptr, 0));
         thread.SetPlayFirst();

@@ -560,9 +560,8 @@ TEST_F(Sound, AChangeOfCamerasBringsThePictureBackToTheSoundAndPlaysOnFromThere)
     ASSERT_TRUE(thread.IsReadControllerCreate());
     ASSERT_EQ(thread.AttachWaveOut(wave.get()), 0);
     CPlayAudio2* pPlayer = thread.GetAudioPlayer();
-    thread.SetAudioOn(true);
     thread.EnableAudio(true);
-    thread.SetAudioPlayback(0);
+    thread.SetAudioPlayback(1, 0);
     thread.SelectCameras(0x3); // camera 2 records a minute later: camera 1 plays alone
     ASSERT_TRUE(thread.CreateQThread(nullptr, 0));
     // The set's first day begins at 00:00 UTC.

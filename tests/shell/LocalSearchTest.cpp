@@ -6,6 +6,7 @@
 #include "SearchFace.h"
 #include "TempFolder.h"
 #include "TempHome.h"
+#include "ScreenRed.h"
 
 #include "afx/AfxQt.h"
 #include "afx/CommCtrl.h"
@@ -19,6 +20,7 @@
 #include "shell/MainSkinDlg.h"
 #include "shell/SearchControlIds.h"
 #include "simmedia/SimDataSets.h"
+#include "wmm/Mixer.h"
 #include "wmm/WaveOut.h"
 
 #include <QFontMetrics>
@@ -53,6 +55,16 @@ const char* const kKinds[SST_COUNT] = {"BACKUP", "Qdb", "NOWSCREEN", "REMOTESEAR
 const UINT kRadio[SST_COUNT] = {
     CSearchModeSelectDlg::IDC_BACKUP_DATA, CSearchModeSelectDlg::IDC_REMOVABLE_HDD,
     CSearchModeSelectDlg::IDC_SITE_NOWSCREEN, CSearchModeSelectDlg::IDC_SITE_SEARCH_DATA};
+
+// A mixer whose speakers have a wave output line with a mute control, muted or not.
+std::shared_ptr<wmm::FakeMixer> TestMixer(bool bMuted)
+{
+    auto mixer = std::make_shared<wmm::FakeMixer>();
+    mixer->AddDestination(MIXERLINE_COMPONENTTYPE_DST_SPEAKERS, 2, "Master");
+    const DWORD mute = mixer->AddSource(0, MIXERLINE_COMPONENTTYPE_SRC_WAVEOUT, 2, "PCM").second;
+    mixer->SetValue(mute, bMuted ? 1 : 0);
+    return mixer;
+}
 
 QWindow* WindowOf(HWND hwnd)
 {
@@ -132,6 +144,8 @@ protected:
         CLangManager::LoadLanguage(
             (std::string(NORVALE_SOURCE_DIR) + "/res/lang/English(US).txt").c_str(), 2);
         m_previousWave = wmm::SetWaveDeviceMakerForTest(wmm::MakeRecordingWaveDevices(m_heard));
+        // No mixer (no speakers line) unless a test gives one: the machine's own stays out.
+        wmm::SetMixerBackendForTest(std::make_shared<wmm::FakeMixer>());
         AfxSetMessageBoxHook(
             [this](const AfxMessageBoxInfo& box)
             {
@@ -158,8 +172,49 @@ protected:
         AfxSetModalHook(nullptr);
         AfxSetMessageBoxHook(nullptr);
         wmm::SetWaveDeviceMakerForTest(m_previousWave);
+        wmm::SetMixerBackendForTest(nullptr);
     }
     void Command(UINT id) { m_console.SendMessage(WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), 0); }
+    // The data set of the source on the disk chosen in the dialog (a double click on its row).
+    void SearchDataSet(int nType)
+    {
+        m_operator = [nType](Hand& hand) -> INT_PTR
+        {
+            hand.Drive(1);
+            hand.Click(kRadio[nType]);
+            // A double click on the row ends the dialog with it at once.
+            hand.ListDoubleClick(hand.OnRow(0));
+            return IDCANCEL; // not reached: the dialog has ended
+        };
+        Command(IDC_SEARCH);
+    }
+    // Cameras 1 and 2 in the grid, then back at the day's first picture, stopped there.
+    void PlayGridThenFirst(CPlayThreadControl& thread)
+    {
+        CDisplayManager* display = m_console.GetDisplayManager();
+        const CQTime first = m_console.GetPlayTime();
+        CheckSearchCameras(m_console, 0x3, 2);
+        Command(IDC_PLAY);
+        ASSERT_TRUE(PumpUntil([&] { return TilePictured(display, 0) && TilePictured(display, 1); }))
+            << "both cameras in the grid";
+        ASSERT_TRUE(PumpUntil([&] { return thread.IsPossibleTimeChange() != FALSE; }));
+        Command(IDC_FIRST_FRAME);
+        ASSERT_TRUE(PumpUntil(
+            [&]
+            {
+                return m_console.GetPlayTime() == first &&
+                       thread.GetNextPlayStatus() == CQThreadPlay::STATUS_NONE &&
+                       thread.GetCurrPlayStatus() == CQThreadPlay::STATUS_STOPPED;
+            }));
+    }
+    // The operator's click on the tile's picture: the view enlarges it.
+    bool ClickTile(int nTile)
+    {
+        CVideoViewDlg* view = m_console.GetDisplayManager()->GetView();
+        const CPoint at = view->GetTileRect(nTile).CenterPoint();
+        view->SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(at.x, at.y));
+        return PumpUntil([&] { return view->m_nEnlargedTile == nTile + 1; });
+    }
     static std::string SetName(const char* kind)
     {
         return std::string(CQUtil::SUIDToString(SimDataSetSUID(kind)));
@@ -306,8 +361,8 @@ TEST_F(LocalSearchTest, EachSourcePlaysItsDataSetInTheGridWithItsSound)
                        thread->GetCurrPlayStatus() == CQThreadPlay::STATUS_STOPPED;
             }));
         const ULONGLONG heard = m_heard->PlayedBytes();
-        ASSERT_TRUE(display->GetView()->ToggleSingleCamera(1));
-        static_cast<CWaveOutConsole&>(m_console).SetAudioPlayback(1, 0);
+        // No mixer: the audio play options' own "audio enabled" goes with the enlarged camera.
+        ASSERT_TRUE(ClickTile(0));
         // A raised speed goes back to normal as the sound plays, on the console's face too.
         Command(IDC_SPEED_UP);
         ASSERT_EQ(m_console.GetSkipCount(), 1);
@@ -317,6 +372,71 @@ TEST_F(LocalSearchTest, EachSourcePlaysItsDataSetInTheGridWithItsSound)
         EXPECT_TRUE(PumpUntil([&] { return m_console.GetSkipCount() == 0; }));
         m_console.LeaveSearchMode();
         EXPECT_EQ(m_console.GetPlayThread(), nullptr);
+    }
+    EXPECT_TRUE(m_boxes.empty());
+}
+
+// With a mixer the volume window's mute decides: unmuted, camera 1 enlarged by a click is heard
+// and shows the red sound mark (with the watermark proof display on); a search camera button then
+// lays the grid out again without sound. Muted in the volume window, nothing is heard.
+TEST_F(LocalSearchTest, TheEnlargedCameraIsHeardUnlessTheVolumeWindowMutesIt)
+{
+    CClientConfig options = m_console.GetClientOptions();
+    options.SetWatermarkProof(TRUE);
+    m_console.SetClientOptions(options);
+    CDisplayManager* display = m_console.GetDisplayManager();
+    ASSERT_NE(display, nullptr);
+    for (const bool muted : {false, true})
+    {
+        SCOPED_TRACE(muted ? "muted" : "unmuted");
+        wmm::SetMixerBackendForTest(TestMixer(muted));
+        SearchDataSet(SST_BACKUP_DATA);
+        ASSERT_TRUE(m_console.m_bSearchMode);
+        CPlayThreadControl* thread = m_console.GetPlayThread();
+        ASSERT_NE(thread, nullptr);
+        ASSERT_NO_FATAL_FAILURE(PlayGridThenFirst(*thread));
+        const CQTime first = m_console.GetPlayTime();
+        // The volume window as the operator opens it: its mute is taken up.
+        Command(IDC_AUDIO_PLAY_SET);
+        EXPECT_EQ(m_console.GetAudioOptions().GetRecord()->nAudioEnabled, muted ? 0 : 1);
+        const int opens = m_heard->Opens();
+        const ULONGLONG heard = m_heard->PlayedBytes();
+        ASSERT_TRUE(ClickTile(0));
+        Command(IDC_PLAY);
+        if (muted)
+        {
+            ASSERT_TRUE(PumpUntil(
+                [&]
+                {
+                    return m_console.GetPlayTime() != first &&
+                           thread->GetNextPlayStatus() == CQThreadPlay::STATUS_NONE &&
+                           thread->GetCurrPlayStatus() == CQThreadPlay::STATUS_STOPPED;
+                }))
+                << "played to the data set's end";
+            EXPECT_EQ(m_heard->Opens(), opens) << "no sound device opened";
+            EXPECT_FALSE(thread->IsAudioPlaying());
+        }
+        else
+        {
+            ASSERT_TRUE(PumpUntil([&] { return m_heard->PlayedBytes() > heard; }))
+                << "the sound of camera 1 is heard";
+            EXPECT_EQ(thread->GetAudioPlayingCamera(), 0);
+            // The mark at the enlarged picture's bottom right.
+            const CRect view = display->GetView()->GetViewRect();
+            const CRect corner(view.right - view.Width() / 8, view.bottom - view.Height() / 6,
+                               view.right, view.bottom);
+            EXPECT_TRUE(PumpUntil([&] { return RedScreenPixels(corner) > 0; })) << "the sound mark";
+            // Camera 2 taken up while camera 1 is enlarged: the grid again, and silence.
+            CheckSearchCameras(m_console, 0x3, 2);
+            EXPECT_TRUE(PumpUntil(
+                [&]
+                {
+                    return !thread->IsAudioEnabled() &&
+                           thread->GetAudioPlayer()->GetAudioState() != CPlayAudio2::AUDIO_PLAYING;
+                }))
+                << "the old camera's sound goes on under the grid";
+        }
+        m_console.LeaveSearchMode();
     }
     EXPECT_TRUE(m_boxes.empty());
 }

@@ -312,6 +312,7 @@ DWORD CQThreadPlay::Run()
         RunPendingJob();
         TakePictureClear();
         TakeAudioResync();
+        TakeAudioStop();
         const int nStatus = TakePlayStatus();
         // A jump leaves nothing of the old position on the screen, whatever it finds.
         if (IsJumpStatus(nStatus))

@@ -32,6 +32,23 @@ void CQThreadPlay::SetAudioPlayer(std::unique_ptr<CPlayAudio2> pPlayer)
     m_pAudioPlayer = std::move(pPlayer);
 }
 
+void CQThreadPlay::SetAudioPlayback(int nEnabled, int nCamera)
+{
+    const bool bOn = nEnabled != 0;
+    const bool bWasOn = m_bAudioOn.exchange(bOn);
+    const int nWas = m_nAudioCamera.exchange(nCamera);
+    // With the sound off the play steps leave the player alone: what it holds would be heard
+    // to its end, or resumed later under another camera's pictures.
+    if (bWasOn && (!bOn || nWas != nCamera))
+        m_bAudioStopAsked = true;
+}
+
+void CQThreadPlay::TakeAudioStop()
+{
+    if (m_bAudioStopAsked.exchange(false) && m_pAudioPlayer)
+        m_pAudioPlayer->StopAndReset();
+}
+
 int CQThreadPlay::ResetAudio()
 {
     if (IsAudioOn())
@@ -68,7 +85,9 @@ void CQThreadPlay::TakeAudioResync()
             return;
         m_bResyncAsked = false;
     }
-    if (!IsAudioOn() || !m_pAudioPlayer->GetCurVideoPlayBoxFrameID())
+    // Also when the sound was switched off meanwhile: the reads go on from the picture the sound
+    // had reached, not from past the pictures the player held.
+    if (!m_pAudioPlayer || !m_pAudioPlayer->GetCurVideoPlayBoxFrameID())
         return;
     // Shown again, the picture decodes from its key frame and leaves every other camera to
     // start from its next key frame; without it nothing is decoded up to where the reads go on.

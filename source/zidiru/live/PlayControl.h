@@ -31,6 +31,12 @@ public:
     // The cameras of the mask start again from their next key frame.
     virtual void SetCamerasFirst(DWORD dwMask) = 0;
     virtual void EnableAudio(bool bEnable) = 0;
-    // The camera whose sound is played (-1 none).
-    virtual void SetAudioPlayback(int nCamera) = 0;
+    // The camera whose sound is played, while nEnabled (the station's "audio enabled" option) is
+    // nonzero; (0, 0) switches the sound off.
+    virtual void SetAudioPlayback(int nEnabled, int nCamera) = 0;
+    // Sound is being heard, and of which camera.
+    virtual BOOL IsAudioPlaying() = 0;
+    virtual int GetAudioPlayingCamera() = 0;
+    // The client options' watermark proof display is on: the played tiles show their marks.
+    virtual BOOL IsWaterMarkCheck() = 0;
 };

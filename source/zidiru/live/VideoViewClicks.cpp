@@ -123,13 +123,15 @@ BOOL CVideoViewDlg::ToggleTile(int t)
         if (!pictured)
             return FALSE;
         m_nSelectedTile = t + 1;
-        if (m_pPlay && g_nVideoViewMode == 2)
+        CPlayControl* play = m_pPlay;
+        if (play && g_nVideoViewMode == 2)
         {
-            // The enlarged camera plays alone, with its sound.
-            m_dwGridPlayCameras = m_pPlay->GetSelectedCameras();
-            m_pPlay->SelectCameras(1u << t);
-            m_pPlay->EnableAudio(true);
-            m_pPlay->SetAudioPlayback(t);
+            // The enlarged camera plays alone, with its sound when the station's audio play
+            // options have it on.
+            m_dwGridPlayCameras = play->GetSelectedCameras();
+            play->SelectCameras(1u << t);
+            play->EnableAudio(true);
+            play->SetAudioPlayback(m_pOwner ? m_pOwner->GetAudioPlayEnabled() : 0, t);
         }
         EnterSingleCamera(t + 1);
         m_bEnlargedForConsole = 1;
@@ -147,13 +149,13 @@ BOOL CVideoViewDlg::ToggleTile(int t)
             m_nEnlargedTile = 0;
         }
         m_bEnlargedForConsole = 0;
-        if (m_pPlay && g_nVideoViewMode == 2)
+        CPlayControl* play = m_pPlay;
+        if (play && g_nVideoViewMode == 2)
         {
             // The grid's cameras again, each from its next key frame, without sound.
-            m_pPlay->SelectCameras(m_dwGridPlayCameras);
-            m_pPlay->SetCamerasFirst(m_dwGridPlayCameras);
-            m_pPlay->EnableAudio(false);
-            m_pPlay->SetAudioPlayback(-1);
+            play->SelectCameras(m_dwGridPlayCameras);
+            play->SetCamerasFirst(m_dwGridPlayCameras);
+            SwitchPlayAudioOff(*play);
         }
         // Live, the console answers the notice with its own camera set; the grid is laid out
         // here all the same, so the view never waits on the console to show pictures again.

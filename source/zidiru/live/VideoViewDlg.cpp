@@ -6,6 +6,7 @@
 #include "lang/LangManager.h"
 #include "live/DDrawRenderer.h"
 #include "live/EMapViewWnd.h"
+#include "live/PlayControl.h"
 #include "qdb/QFrame2.h"
 #include "session/SessionConsole.h"
 #include "session/SessionPool.h"
@@ -265,6 +266,9 @@ BOOL CVideoViewDlg::OpenView()
         OnViewShow(m_nHides, 0);
     else
         PostShow();
+    // The view opens on the grid, whose cameras are not heard.
+    if (CPlayControl* play = m_pPlay)
+        play->EnableAudio(false);
     return TRUE;
 }
 
@@ -334,7 +338,12 @@ BOOL CVideoViewDlg::ApplyCameraSetLocked(CBitSet set)
         if (!m_shown.IsSet(i))
             m_pictured.SetBit(i, FALSE);
     if (g_nVideoViewMode == 2)
+    {
         m_nDivision = DivisionForCount(m_shown.CountSet());
+        // The sound belongs to an enlarged tile: the grid's cameras are played without it.
+        if (CPlayControl* play = m_pPlay)
+            SwitchPlayAudioOff(*play);
+    }
     else
         m_nDivision = g_nScreenDivision.load();
     m_bDivisionChanged = 0;

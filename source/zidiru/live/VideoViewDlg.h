@@ -486,6 +486,11 @@ private:
     // The tile's PAN/TILT mark at its top left: nHeight in the window (overlay), the titles'
     // surface font on the off-screen surface.
     void DrawPanTiltMark(CDC& dc, const PaintTile& t, int nHeight, bool bOverlay);
+    // The tile whose camera's sound is heard, which shows the sound mark in the search layout
+    // (-1 none): the enlarged tile, or a grid tile while the play goes forward.
+    int HeardTile(bool bSingle) const;
+    // The red sound mark "A" at the tile's bottom right.
+    void DrawSoundMark(CDC& dc, const PaintTile& t, bool bSingle, bool bOverlay);
     // The character width (0: the face's own) with which the widest of the texts fits nRoom
     // pixels at the height: nWidth when it fits, else narrower.
     static int FitFontWidth(CDC& dc, const std::vector<std::string>& texts, int nHeight, int nWidth,
@@ -559,7 +564,10 @@ private:
     };
     void BeginPausedClick(UINT nFlags, CPoint pt);
     void EndPausedClick(bool bPaused);
-    CPlayControl* m_pPlay = nullptr;
+    // The play thread's sound off: no tile of the grid is heard. Any thread.
+    static void SwitchPlayAudioOff(CPlayControl& play);
+    // Set on the user-interface thread; read by the delivering thread as it lays the grid out.
+    std::atomic<CPlayControl*> m_pPlay{nullptr};
     std::atomic<const CSiteContext*> m_pPlaySite{nullptr}; // compared, never read through
     // The camera texts each tile read last, with the site texts' count they were read at: a
     // tile's pictures take the pool lock only when its camera, its site or the texts change.

@@ -5,6 +5,7 @@
 #include "ddraw/DDraw.h"
 #include "lang/LangManager.h"
 #include "live/DDrawRenderer.h"
+#include "live/PlayControl.h"
 #include "live/VideoViewDlg.h"
 #include "afx/SingleLock.h"
 #include "session/SessionConsole.h"
@@ -28,6 +29,12 @@ constexpr int kGridFont = 10;
 constexpr int kCrowdedGridFont = 8;
 constexpr int kCrowded = 17;
 constexpr int kSearchTitleFont = 10;
+// The sound mark's place: this far left of the tile's right edge (enlarged, grid) and above its
+// bottom, at the grid's font; enlarged it takes the title's font this much smaller.
+constexpr int kSoundMarkSingleRight = 20;
+constexpr int kSoundMarkGridRight = 10;
+constexpr int kSoundMarkUp = 15;
+constexpr int kSoundMarkSmaller = 3;
 // A view this narrow or less shows an enlarged tile's title and time on one line.
 constexpr int kNarrowView = 160;
 // Room kept between a tile's texts and its right edge (the outline and a pixel).
@@ -354,13 +361,14 @@ std::string CVideoViewDlg::PaintTexts(CDC& dc, bool bOverlay, const CRect& rcSou
     }
     const bool search = g_bSearchLayout;
     const int current = g_nCurrentSite;
+    const int heard = search ? HeardTile(single) : -1;
     std::string drawn;
     for (const PaintTile& t : tiles)
     {
         const std::string texts = std::to_string(t.tile) + ' ' + std::to_string(t.rect.left) + ' ' +
                                   std::to_string(t.rect.top) + ' ' + std::to_string(t.rect.right) +
                                   ' ' + std::to_string(t.rect.bottom) + ' ' + t.title + '\n' +
-                                  t.time + '\n' + t.panTilt + '\n';
+                                  t.time + '\n' + t.panTilt + '\n' + (t.tile == heard ? "A\n" : "");
         drawn += texts;
         if (pTileTexts && t.tile >= 0 && t.tile < TILES)
             (*pTileTexts)[size_t(t.tile)] += texts;
@@ -373,6 +381,8 @@ std::string CVideoViewDlg::PaintTexts(CDC& dc, bool bOverlay, const CRect& rcSou
                           FW_SEMIBOLD, bOverlay);
             if (!search)
                 DrawPanTiltMark(dc, t, height, bOverlay);
+            if (t.tile == heard)
+                DrawSoundMark(dc, t, true, bOverlay);
         }
         else if (m_nPanoramaMode)
             DrawTileTexts(dc, t, FALSE, f, kPanoramaTitle, FW_THIN, bOverlay);
@@ -383,6 +393,8 @@ std::string CVideoViewDlg::PaintTexts(CDC& dc, bool bOverlay, const CRect& rcSou
                           bOverlay);
             if (!search)
                 DrawPanTiltMark(dc, t, kGridFont, bOverlay);
+            if (t.tile == heard)
+                DrawSoundMark(dc, t, false, bOverlay);
         }
     }
     return drawn;
@@ -439,6 +451,35 @@ void CVideoViewDlg::DrawPanTiltMark(CDC& dc, const PaintTile& t, int nHeight, bo
     }
     DrawOutlined(dc, t.rect.left + 4, t.rect.top + 2, t.panTilt, height, width, FW_SEMIBOLD,
                  kOutline, kMarkGreen, !bOverlay);
+}
+
+int CVideoViewDlg::HeardTile(bool bSingle) const
+{
+    CPlayControl* play = m_pPlay;
+    // The mark is one of the played tiles' proof marks, shown with the watermark verdicts.
+    if (!play || m_nPanoramaMode || !play->IsWaterMarkCheck() || !play->IsAudioPlaying())
+        return -1;
+    if (!bSingle && play->GetCurrPlayStatus() != STATUS_PLAY)
+        return -1;
+    return play->GetAudioPlayingCamera();
+}
+
+void CVideoViewDlg::DrawSoundMark(CDC& dc, const PaintTile& t, bool bSingle, bool bOverlay)
+{
+    // From the tile's bottom right, at the grid's font (the enlarged title's, a step smaller).
+    const int dx = bSingle ? kSoundMarkSingleRight : kSoundMarkGridRight;
+    int height = bSingle ? m_nTitleFontHeight - kSoundMarkSmaller : kGridFont;
+    int scale = kGridFont;
+    if (!bOverlay)
+    {
+        // The surface is scaled with the pictures: the mark and its place grow with the titles'
+        // surface font.
+        height = SurfaceFont(GetGridSide(), m_nEnlargedTile != 0);
+        scale = height;
+    }
+    DrawOutlined(dc, t.rect.right - dx * scale / kGridFont,
+                 t.rect.bottom - kSoundMarkUp * scale / kGridFont, "A", height, 0, FW_SEMIBOLD,
+                 kOutline, kRed, !bOverlay);
 }
 
 void CVideoViewDlg::DrawTileTexts(CDC& dc, const PaintTile& t, BOOL bSingle, int b, COLORREF colour,

@@ -21,24 +21,31 @@ void CVideoViewDlg::SetPlayControl(CPlayControl* pPlay)
 {
     if (m_pending.active)
         EndPausedClick(false);
-    if (m_pPlay)
-        m_pPlay->SetStatusNotify(nullptr, 0);
+    if (CPlayControl* play = m_pPlay)
+        play->SetStatusNotify(nullptr, 0);
     m_pPlay = pPlay;
+}
+
+void CVideoViewDlg::SwitchPlayAudioOff(CPlayControl& play)
+{
+    play.EnableAudio(false);
+    play.SetAudioPlayback(0, 0);
 }
 
 void CVideoViewDlg::BeginPausedClick(UINT nFlags, CPoint pt)
 {
     if (m_pending.active)
         return;
-    if (!m_pPlay->IsPossibleTimeChange() && SessionConnected())
+    CPlayControl* play = m_pPlay;
+    if (!play->IsPossibleTimeChange() && SessionConnected())
         return;
     EnableWindow(FALSE);
-    m_pending = PendingClick{true, nFlags, pt, m_pPlay->GetNextPlayStatus()};
-    m_pPlay->SetStatusNotify(m_hWnd, WM_VIEW_PLAY_STATUS);
-    m_pPlay->SetPlayStatus(STATUS_PAUSE, 0);
+    m_pending = PendingClick{true, nFlags, pt, play->GetNextPlayStatus()};
+    play->SetStatusNotify(m_hWnd, WM_VIEW_PLAY_STATUS);
+    play->SetPlayStatus(STATUS_PAUSE, 0);
     SetTimer(TIMER_PLAY_PAUSE, m_nPauseTimeoutMs, nullptr);
     // Paused already (or stopped): no change of status is coming.
-    if (CPlayControl::IsHeld(m_pPlay->GetCurrPlayStatus()))
+    if (CPlayControl::IsHeld(play->GetCurrPlayStatus()))
         EndPausedClick(true);
 }
 
@@ -49,8 +56,8 @@ void CVideoViewDlg::EndPausedClick(bool bPaused)
     m_pending.active = false;
     if (bPaused)
         ToggleSingleCameraAt(click.flags, click.pt);
-    if (m_pPlay)
-        m_pPlay->SetPlayStatus(click.resumeStatus, 0);
+    if (CPlayControl* play = m_pPlay)
+        play->SetPlayStatus(click.resumeStatus, 0);
     EnableWindow(TRUE);
 }
 

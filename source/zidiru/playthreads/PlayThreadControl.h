@@ -46,7 +46,13 @@ public:
                 SetCameraFirst(c);
     }
     void EnableAudio(bool bEnable) override { CQThreadPlay::EnableAudio(bEnable); }
-    void SetAudioPlayback(int nCamera) override { CQThreadPlay::SetAudioPlayback(nCamera); }
+    void SetAudioPlayback(int nEnabled, int nCamera) override
+    {
+        CQThreadPlay::SetAudioPlayback(nEnabled, nCamera);
+    }
+    BOOL IsAudioPlaying() override { return CQThreadPlay::IsAudioPlaying(); }
+    int GetAudioPlayingCamera() override { return CQThreadPlay::GetAudioPlayingCamera(); }
+    BOOL IsWaterMarkCheck() override { return CQThreadPlay::IsWaterMarkCheck(); }
 
     // Both the engine and the view select cameras: one operation of the thread. Any thread.
     int SelectCameras(DWORD dwMask) override = 0;

@@ -90,6 +90,9 @@ public:
     static constexpr int ZOOM_MODE_OUT = 1;
     static constexpr int ZOOM_MODE_DRAG = 2;
     virtual int GetSearchZoomMode() const { return NO_SEARCH_WINDOW; }
+    // The "audio enabled" field of the station's audio play options (nonzero: played sound is
+    // heard), which an enlarged played tile gives its play thread with its camera.
+    virtual int GetAudioPlayEnabled() const { return 0; }
     virtual void StopRotate() = 0;
     // Turns the live view on or off (g_bCurrentScreenOn).
     virtual void OnCurrentScreen() = 0;

@@ -1023,6 +1023,10 @@ public:
     // display manager and the play thread are told what they keep of them.
     void SetClientOptions(const CClientConfig& options);
     CAudioPlayConfig& GetAudioOptions() override { return m_audioPlayConfig; }
+    int GetAudioPlayEnabled() const override
+    {
+        return m_audioPlayConfig.GetRecord()->nAudioEnabled;
+    }
     CSecureChannelInfo* GetSecureChannels(int nSlot) override;
     BOOL IsWebStart() override;
     CString GetWebArgument(int nIndex) override;

@@ -54,8 +54,7 @@ void CMainDlg::SetAudioPlayback(int nEnabled, int nCamera)
 {
     if (!m_pPlayThread)
         return;
-    m_pPlayThread->SetAudioOn(nEnabled != 0);
-    m_pPlayThread->CQThreadPlay::SetAudioPlayback(nCamera);
+    m_pPlayThread->SetAudioPlayback(nEnabled, nCamera);
 }
 
 CPoint CMainDlg::GetMixerPosition()

@@ -101,12 +101,16 @@ public:
     BOOL IsFrameSkip(int nCamera);
     void SetCameraFirst(int nCamera);
     void SetWaterMarkCheck(bool bCheck) { m_bWaterMarkCheck = bCheck; }
+    BOOL IsWaterMarkCheck() const { return m_bWaterMarkCheck; }
     int GetWaterMarkStatus(int nCamera);
     void EnableAudio(bool bEnable) { m_bAudioEnabled = bEnable; }
     BOOL IsAudioEnabled() const { return m_bAudioEnabled; }
     // Sound is being heard: the audio enabled and the audio player playing. Any thread.
     BOOL IsAudioPlaying();
-    virtual void SetAudioPlayback(int nCamera) { m_nAudioCamera = nCamera; }
+    // Any thread: the sound of the camera plays while nEnabled (the console's "audio enabled"
+    // option) is nonzero. Sound heard till now that is switched off or given to another camera
+    // stops at the loop's next turn, with the pictures the player held.
+    virtual void SetAudioPlayback(int nEnabled, int nCamera);
     virtual int GetAudioPlayingCamera() { return m_nAudioCamera; }
     BOOL IsReadControllerCreate() const { return m_bReadControllerCreated; }
     const tagPLAYDATAINFO& GetCurrentPlayDataInfo() const { return m_playData; }
@@ -176,7 +180,7 @@ public:
 
     // Sound. The audio player paces the pictures by the sound of the audio camera; it is given
     // before the thread starts and owned by the engine. Audio on is the console's "audio
-    // enabled" option (any thread).
+    // enabled" option, given with the audio camera (SetAudioPlayback).
     enum
     {
         RESULT_NO_WAVE_OUT = 1003,
@@ -184,7 +188,6 @@ public:
     };
     void SetAudioPlayer(std::unique_ptr<CPlayAudio2> pPlayer);
     CPlayAudio2* GetAudioPlayer() { return m_pAudioPlayer.get(); }
-    void SetAudioOn(bool bOn) { m_bAudioOn = bOn; }
     // Any thread: one camera selected plays its sound.
     void SetAudioPlayMode(BOOL bSingleCamera) { m_bAudioPlayMode = bSingleCamera != FALSE; }
 
@@ -245,6 +248,8 @@ protected:
     void TakePictureClear();
     // Play thread: the resync asked since the last turn (AskAudioResync) is made.
     void TakeAudioResync();
+    // Play thread: the sound switched off or moved to another camera since the last turn stops.
+    void TakeAudioStop();
     // Play thread: the seek flag, taken (cleared) by a read that seeks.
     BOOL TakeSeek();
     BOOL IsSeeking() const { return m_bSeek; }
@@ -305,6 +310,7 @@ protected:
     std::unique_ptr<CPlayAudio2> m_pAudioPlayer;
     std::atomic<bool> m_bAudioOn{false};
     std::atomic<bool> m_bAudioPlayMode{false};
+    std::atomic<bool> m_bAudioStopAsked{false}; // SetAudioPlayback, taken by the loop
 
 private:
     std::atomic<BYTE> m_byDecompressCodec{0};

@@ -90,6 +90,9 @@ constexpr COLORREF kLogoGround = RGB(0x11, 0x16, 0x1A);
 // The date's text height; the red clock writes it this far under the digits.
 constexpr int kDateHeight = 15;
 constexpr int kRedClockDateBelow = 20;
+// The PTZ panel's camera number: bold white in the panel's "CAMERA" box.
+constexpr int kPtzCameraHeight = 16;
+constexpr COLORREF kPtzCameraColour = RGB(255, 255, 255);
 // The strip of the site rows the site layout repaints.
 const CRect kSiteStrip{350, 697, 920, 760};
 
@@ -1004,6 +1007,9 @@ void CMainSkinDlg::PaintSkin(CDC* pDC)
         {
             DrawPiece(skin, pDC, p.m_modePtz);
             DrawPiece(skin, pDC, p.m_ptzPanel);
+            // Without a specification the panel shows nothing below its camera number.
+            if (!DrawPtzPanel(pDC))
+                return;
         }
         else
         {
@@ -1041,6 +1047,38 @@ void CMainSkinDlg::PaintSkin(CDC* pDC)
         DrawOutlinedText(pDC, kStatusLine.left, kStatusLine.top, m_strStatusText, kStatusHeight, 0,
                          FW_NORMAL, kTextOutline, kProgressCaptionColour, p.m_szFontFace,
                          TRANSPARENT);
+}
+
+BOOL CMainSkinDlg::DrawPtzPanel(CDC* pDC)
+{
+    const COemProfile& p = Profile();
+    DrawCachedFontText(pDC, p.m_ptPtzCamera.x, p.m_ptPtzCamera.y, m_szPtzCamera, kPtzCameraHeight,
+                       0, FW_BOLD, kPtzCameraColour, "Arial", TRANSPARENT);
+    // The panel follows its camera's specification as it stands now.
+    m_pPtzSpec = m_pPtzSpecHolder->GetCurrentSpec();
+    if (!m_pPtzSpec)
+        return FALSE;
+    CDibEx* skin = m_pButtonSkin.get();
+    // Each group the camera offers: its label and its two buttons' pictures.
+    const int groups[3] = {m_pPtzSpec->GetOptionA(), m_pPtzSpec->GetOptionB(),
+                           m_pPtzSpec->GetFlag32()};
+    for (int g = 0; g < 3; ++g)
+        if (groups[g])
+        {
+            DrawPiece(skin, pDC, p.m_aPtzLabel[g]);
+            DrawPiece(skin, pDC, p.m_aPtzLens[2 * g]);
+            DrawPiece(skin, pDC, p.m_aPtzLens[2 * g + 1]);
+        }
+    int stepValue = 0;
+    if (m_pPtzSpec->GetStepSetting(&stepValue))
+    {
+        DrawPiece(skin, pDC, p.m_presetToggle);
+        for (int n = 0; n < COemProfile::PRESET_BUTTONS; ++n)
+            DrawPiece(skin, pDC,
+                      FromPoints(p.m_aPreset[n], p.m_szPresetButton,
+                                 {p.m_aCamera[n].cellX, p.m_aCamera[n].cellY}));
+    }
+    return TRUE;
 }
 
 void CMainSkinDlg::OnStatusTextChanged()

@@ -511,8 +511,9 @@ void PtzPanel(QPainter& p, const Cell& c)
     p.setBrush(Rgb(0x171C21));
     p.drawEllipse(QPointF(c.x + c.cx / 2.0, c.y + 80), 50, 50);
     p.setRenderHint(QPainter::Antialiasing, false);
-    Caption(p, c.x + 8, c.y + 112, "CAMERA", 7);
-    Well(p, QRectF(c.x + 55, c.y + 112, 26, 18));
+    // The camera number's box: its two bold digits are written at (c.x + 61, c.y + 118).
+    Caption(p, c.x + 8, c.y + 118, "CAMERA", 7);
+    Well(p, QRectF(c.x + 55, c.y + 114, 28, 22));
     p.fillRect(QRectF(c.x + 6, c.y + 190, c.cx - 12, 1), Rgb(kPanelEdge));
     Caption(p, c.x + 8, c.y + 194, "LENS");
     p.fillRect(QRectF(c.x + 6, c.y + 280, c.cx - 12, 1), Rgb(kPanelEdge));

@@ -216,6 +216,39 @@ TEST_F(ConsoleTest, SearchLayoutShowsItsControlsAndPaintsTheSearchPieces)
     EXPECT_FALSE(g_bSearchLayout);
 }
 
+// Nothing of either layout lies over its video area: the operator sees every picture whole.
+TEST_F(ConsoleTest, NoControlNorLogoLiesOverTheVideoAreaInEitherLayout)
+{
+    const COemProfile profile;
+    const HWND view = console.GetOwnDisplayManager()->GetView()->m_hWnd;
+    for (const BOOL search : {FALSE, TRUE})
+    {
+        console.LayoutControls(search);
+        const tagSKINAREA& v = search ? profile.m_rcSearchVideo : profile.m_rcLiveVideo;
+        const CRect area(CPoint(v.a, v.b), CSize(v.c, v.d));
+        int visible = 0;
+        for (HWND child = ::GetWindow(console.m_hWnd, GW_CHILD); child;
+             child = ::GetWindow(child, GW_HWNDNEXT))
+        {
+            if (child == view || !::IsWindowVisible(child))
+                continue;
+            ++visible;
+            CRect rc;
+            ::GetWindowRect(child, &rc);
+            console.ScreenToClient(&rc);
+            CRect over;
+            EXPECT_FALSE(over.IntersectRect(&rc, &area))
+                << (search ? "search" : "live") << " layout: control " << ::GetDlgCtrlID(child)
+                << " at " << rc.left << "," << rc.top << " " << rc.Width() << "x" << rc.Height();
+        }
+        EXPECT_GT(visible, 10);
+        // The layout's logo among them.
+        CAnimateCtrl& logo = search ? console.m_searchLogo : console.m_liveLogo;
+        EXPECT_TRUE(logo.IsWindowVisible());
+    }
+    console.LayoutControls(FALSE);
+}
+
 // The PTZ panel writes its camera number in its "CAMERA" box and shows the label of each group
 // its camera's specification offers, as the specification stands at each paint.
 TEST_F(ConsoleTest, ThePtzPanelShowsItsCameraNumberAndTheGroupsItsCameraOffers)

@@ -66,7 +66,9 @@ COemProfile::COemProfile()
     m_ptMarkLive = {8, 5};
     m_ptMarkSearch = {70, 51};
     m_rcLogoLive = {907, 1, 104, 65};
-    m_rcLogoSearch = {799, 17, 0, 0};
+    // The search logo shares the live one's corner: anywhere left of it, it would lie over the
+    // grid's top-right picture.
+    m_rcLogoSearch = {907, 1, 0, 0};
 
     for (int i = 0; i < DIVISION_BUTTONS; ++i)
         m_aDivision[i] = Element(980, 135 + 27 * i, skincells::kDivision[i]);

@@ -664,9 +664,8 @@ void ConsoleFrame(QPainter& p, const QRect& video, bool bSearch)
     p.setPen(Rgb(0x1A2027));
     p.drawText(video, Qt::AlignCenter, bSearch ? "NO RECORDING SHOWN" : "NO VIDEO");
 
-    // The logo area (live at (907, 1), search at (799, 17); 104 x 65).
-    const QRectF logo = bSearch ? QRectF(797, 15, 108, 69) : QRectF(905, 0, 108, 68);
-    Panel(p, logo, 0x11161A, 4);
+    // The logo area at (907, 1), 104 x 65, in both layouts: clear of the video area.
+    Panel(p, QRectF(905, 0, 108, 68), 0x11161A, 4);
 }
 
 // A console background: the frame around the video area, then the layout's own panels.
@@ -708,8 +707,8 @@ QImage SearchBackground()
     return ConsoleBackground(QRect(16, 33, 880, 660), true,
                              [](QPainter& p)
                              {
-                                 // The clock stays where it is in the live layout, beside the
-                                 // search logo.
+                                 // The clock stays where it is in the live layout, under the
+                                 // logo.
                                  Panel(p, QRectF(906, 70, 114, 58));
                                  Well(p, QRectF(910, 76, 104, 46), 0x0C1013);
                                  Panel(p, QRectF(899, 257, 121, 403));

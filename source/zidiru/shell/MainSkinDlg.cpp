@@ -906,6 +906,9 @@ void CMainSkinDlg::LayoutControls(BOOL bSearch)
             PlaceOwn(IDC_FULL_SCREEN, FALSE);
     }
     // The search camera grid: four rows of four; rows 1 to 3 only for sites with the cameras.
+    // Cameras 17 to 32 wait for "^", which starts each layout on the first page.
+    if (CSkinButton* caret = GetButton(IDC_CARET))
+        caret->SetCheck(FALSE);
     for (int n = 0; n < COemProfile::CAMERA_BUTTONS; ++n)
     {
         const int row = (n % 16) / 4;
@@ -932,6 +935,17 @@ void CMainSkinDlg::LayoutControls(BOOL bSearch)
     };
     showLogo(m_liveLogo, live, m_nLiveLogoFlag);
     showLogo(m_searchLogo, bSearch, m_nSearchLogoFlag);
+    if (m_hWnd)
+        Invalidate(FALSE);
+}
+
+void CMainSkinDlg::OnSearchCameraPage()
+{
+    // Checked: the grid shows cameras 17 to 32 in the places of 1 to 16; unchecked: 1 to 16.
+    CSkinButton* caret = GetButton(IDC_CARET);
+    const BOOL upper = caret && caret->GetCheck();
+    for (int n = 0; n < COemProfile::CAMERA_BUTTONS; ++n)
+        PlaceOwn(IDC_SEARCH_CAMERA_FIRST + UINT(n), (n >= 16) == (upper != FALSE));
     if (m_hWnd)
         Invalidate(FALSE);
 }
@@ -1342,6 +1356,9 @@ BOOL CMainSkinDlg::OnCommand(WPARAM wParam, LPARAM lParam)
             return TRUE;
         case IDC_CAMERA_TOGGLE:
             OnCameraToggle();
+            return TRUE;
+        case IDC_CARET:
+            OnSearchCameraPage();
             return TRUE;
         case IDC_AUDIO_PLAY_SET:
             OnAudioPlaySet();

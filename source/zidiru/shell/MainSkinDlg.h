@@ -254,6 +254,8 @@ private:
     DWORD PresentCameraMask() const;
     int SiteModel() const;
     BOOL IsSiteConnected() const;
+    // "^": which half of the search camera buttons the grid shows.
+    void OnSearchCameraPage();
 
     // The data-progress thread: moves the progress bar as packets arrive until the window goes.
     void DataProgressThreadProc();

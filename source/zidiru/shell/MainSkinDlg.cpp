@@ -894,7 +894,7 @@ void CMainSkinDlg::LayoutControls(BOOL bSearch)
     // the search layout, hidden otherwise.
     {
         const tagSKINELEMENT e = ElementOf(IDC_FULL_SCREEN);
-        const BOOL searchWindowOpen = FALSE;
+        const BOOL searchWindowOpen = m_pSearchDlg != nullptr;
         if (webStart)
             PlaceOwn(IDC_FULL_SCREEN, FALSE);
         else if (IsSiteConnected() && searchWindowOpen)

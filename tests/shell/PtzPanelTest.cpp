@@ -57,7 +57,7 @@ protected:
     void SetUp() override
     {
         ConnectedConsoleTest::SetUp();
-        std::snprintf(m_console.m_szPtzCamera, sizeof m_console.m_szPtzCamera, "%.2d", kCamera);
+        m_console.SetPtzCamera(kCamera);
     }
     void TearDown() override
     {
@@ -596,13 +596,13 @@ TEST_F(PtzPanelTest, TheGamePadsBytesGoSignExtendedAndNeverToACameraBelowOne)
     view->m_nEnlargedTile = 1;
     g_GamePadPtz.SetConsole(&m_console.GetGamePad());
 
-    m_console.m_szPtzCamera[0] = 0;
+    m_console.SetPtzCamera(0);
     pads->SetState(0, {0, 0, 0, 0, 0, 0, 0});
     g_GamePadPtz.Poll();
     // Left stick fully right, right stick fully left: pan right and focus far (0x82).
     pads->SetState(0, {0, 0, 0, 32767, 0, -32767, 0});
     g_GamePadPtz.Poll();
-    std::snprintf(m_console.m_szPtzCamera, sizeof m_console.m_szPtzCamera, "%.2d", kCamera);
+    m_console.SetPtzCamera(kCamera);
     g_GamePadPtz.Poll();
     const auto gamePadCommands = [&]
     {

@@ -12,6 +12,7 @@
 #include "live/VideoViewDlg.h"
 #include "mt/MTManager.h"
 #include "qdb/QFrame2.h"
+#include "session/CommDrv.h"
 #include "session/CommM.h"
 #include "session/ProtocolTimeout.h"
 #include "session/SessionMessages.h"
@@ -426,6 +427,64 @@ TEST_F(PtzPanelTest, EachFaceShowsAndHidesTheFixedControlsAsItsCaseSays)
     }
     theApp.m_bWebStart = FALSE;
     g_bLanMode = TRUE;
+    setLineType(-1);
+    cdrv::CdrvSetPortDevice(0, nullptr);
+}
+
+// Outside LAN mode the sensor and relay rows follow the serial line, not the LAN session; over
+// a direct line (line type 2) the console's layouts leave Connect as it stands.
+TEST_F(PtzPanelTest, TheRowsFollowTheSerialLineOutsideLanAndADirectLineLeavesConnect)
+{
+    cdrv::CdrvSetPortDevice(0, "/nonexistent/norvale-test-port");
+    const auto setLineType = [](int type) { g_pCommM->OpenPort(type, 1, 4, 9600); };
+    ASSERT_NE(g_pCommDrv, nullptr);
+    m_console.m_clientConfig.SetStatusBar(TRUE);
+    const auto rowsShown = [&]
+    {
+        m_console.LayoutSiteControls(TRUE, 0xF, 4, 4);
+        const bool relay = m_console.GetDlgItem(IDC_RELAY_FIRST)->IsWindowVisible();
+        EXPECT_EQ(relay, bool(m_console.GetDlgItem(IDC_SENSOR_FIRST)->IsWindowVisible()));
+        return relay;
+    };
+    const struct
+    {
+        const char* name;
+        BOOL lan, serialOnline, sessionConnected;
+        bool shown;
+    } cases[] = {
+        {"LAN, session connected", TRUE, FALSE, TRUE, true},
+        {"modem, serial line down: the session does not count", FALSE, FALSE, TRUE, false},
+        // From here on the session is gone.
+        {"LAN, session gone: the serial line up does not count", TRUE, TRUE, FALSE, false},
+        {"modem, serial line up", FALSE, TRUE, FALSE, true},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        g_bLanMode = c.lan;
+        if (c.serialOnline)
+            g_pCommDrv->SetOnline();
+        else
+            g_pCommDrv->ResetState();
+        if (!c.sessionConnected)
+            g_pServiceManager->Disconnect();
+        EXPECT_EQ(rowsShown(), c.shown);
+    }
+    g_pCommDrv->ResetState();
+    g_bLanMode = TRUE;
+
+    CWnd* connect = m_console.GetDlgItem(IDC_CONNECT);
+    for (const BOOL before : {FALSE, TRUE})
+    {
+        setLineType(2);
+        connect->ShowWindow(before ? SW_SHOW : SW_HIDE);
+        m_console.LayoutControls(FALSE);
+        EXPECT_EQ(connect->IsWindowVisible(), before) << "direct line: left as it stood";
+        setLineType(1);
+        connect->ShowWindow(before ? SW_SHOW : SW_HIDE);
+        m_console.LayoutControls(FALSE);
+        EXPECT_TRUE(connect->IsWindowVisible()) << "dial-up: shown in the live layout";
+    }
     setLineType(-1);
     cdrv::CdrvSetPortDevice(0, nullptr);
 }

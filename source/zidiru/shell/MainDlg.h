@@ -793,6 +793,8 @@ public:
     // SW_SHOW or SW_HIDE for the relay and sensor rows; showing needs the status bar option
     // and a connected current site.
     void ShowRelayAndSensorButtons(int nCmdShow) override;
+    // The current site's link is up: its session in LAN mode, else the serial line.
+    static BOOL IsSiteLinkUp();
     // The timers of the site reports: 400 lays the relay buttons out from the current site's
     // mask, 217 + n ends the alarm light of sensor n.
     static constexpr UINT_PTR TIMER_RELAY_STATUS = 400;

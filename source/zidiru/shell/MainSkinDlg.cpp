@@ -710,6 +710,9 @@ void CMainSkinDlg::LoadSkin()
     const tagSKINELEMENT max = ElementOf(IDC_MAXIMIZE);
     Place(IDC_MAXIMIZE, -std::max(kMaximizeOutOfSight, max.cx), max.y, max.cx, max.cy, FALSE);
 
+    // On a direct line Connect has nothing to do; the layouts leave it hidden.
+    if (IsDirectLine())
+        PlaceOwn(IDC_CONNECT, FALSE);
     CreatePtzControls();
     LayoutControls(FALSE);
     LayoutPtzPanel(FALSE);
@@ -834,7 +837,11 @@ void CMainSkinDlg::PlaceNormalFaceButtons(BOOL bShow)
     for (UINT id : {UINT(IDC_CURRENT_SCREEN), UINT(IDC_SEARCH), UINT(IDC_SETUP)})
         PlaceOwn(id, bShow);
     const BOOL webStart = theApp.m_bWebStart;
-    PlaceOwn(IDC_CONNECT, bShow && !webStart);
+    // A direct line keeps Connect as it stands.
+    if (!IsDirectLine())
+        PlaceOwn(IDC_CONNECT, bShow);
+    if (webStart)
+        PlaceOwn(IDC_CONNECT, FALSE);
     const BOOL lanButtons = bShow && g_bLanMode && IsLanMode() && !webStart;
     for (UINT id : {UINT(IDC_DISCONNECT), UINT(IDC_SITE_UP), UINT(IDC_SITE_DOWN)})
         PlaceOwn(id, lanButtons);
@@ -974,7 +981,7 @@ void CMainSkinDlg::LayoutSiteControls(BOOL bShow, DWORD dwPresentCameras, UINT n
     }
     // Sensor and relay rows: only with the status bar on and the link up.
     const BOOL statusBar = m_clientConfig.GetStatusBar();
-    const BOOL rows = bShow && statusBar && connected;
+    const BOOL rows = bShow && statusBar && IsSiteLinkUp();
     for (UINT i = 0; i < UINT(COemProfile::ROW_BUTTONS); ++i)
     {
         PlaceOwn(IDC_RELAY_FIRST + i, rows && i < nRelays);

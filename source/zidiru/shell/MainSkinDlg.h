@@ -254,6 +254,8 @@ private:
     DWORD PresentCameraMask() const;
     int SiteModel() const;
     BOOL IsSiteConnected() const;
+    // The modem link's line type is 2, a direct line: Connect stays hidden.
+    static BOOL IsDirectLine();
     // "^": which half of the search camera buttons the grid shows.
     void OnSearchCameraPage();
 

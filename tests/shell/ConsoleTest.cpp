@@ -3,6 +3,8 @@
 #include "RegistryEx/RegistryEx.h"
 #include "image/DibEx.h"
 #include "live/DisplayManager.h"
+#include "live/PtzSpec.h"
+#include "live/PtzSpecHolder.h"
 #include "live/VideoViewDlg.h"
 #include "session/LinkReceiveThread.h"
 #include "lang/LangManager.h"
@@ -217,6 +219,74 @@ TEST_F(ConsoleTest, SearchLayoutShowsItsControlsAndPaintsTheSearchPieces)
     console.LayoutControls(FALSE);
     EXPECT_TRUE(Shown(1007));
     EXPECT_FALSE(g_bSearchLayout);
+}
+
+// Nothing of either layout lies over its video area: the operator sees every picture whole.
+TEST_F(ConsoleTest, NoControlNorLogoLiesOverTheVideoAreaInEitherLayout)
+{
+    const COemProfile profile;
+    const HWND view = console.GetOwnDisplayManager()->GetView()->m_hWnd;
+    for (const BOOL search : {FALSE, TRUE})
+    {
+        console.LayoutControls(search);
+        const tagSKINAREA& v = search ? profile.m_rcSearchVideo : profile.m_rcLiveVideo;
+        const CRect area(CPoint(v.a, v.b), CSize(v.c, v.d));
+        int visible = 0;
+        for (HWND child = ::GetWindow(console.m_hWnd, GW_CHILD); child;
+             child = ::GetWindow(child, GW_HWNDNEXT))
+        {
+            if (child == view || !::IsWindowVisible(child))
+                continue;
+            ++visible;
+            CRect rc;
+            ::GetWindowRect(child, &rc);
+            console.ScreenToClient(&rc);
+            CRect over;
+            EXPECT_FALSE(over.IntersectRect(&rc, &area))
+                << (search ? "search" : "live") << " layout: control " << ::GetDlgCtrlID(child)
+                << " at " << rc.left << "," << rc.top << " " << rc.Width() << "x" << rc.Height();
+        }
+        EXPECT_GT(visible, 10);
+        // The layout's logo among them.
+        CAnimateCtrl& logo = search ? console.m_searchLogo : console.m_liveLogo;
+        EXPECT_TRUE(logo.IsWindowVisible());
+    }
+    console.LayoutControls(FALSE);
+}
+
+// The PTZ panel writes its camera number in its "CAMERA" box and shows the label of each group
+// its camera's specification offers, as the specification stands at each paint.
+TEST_F(ConsoleTest, ThePtzPanelShowsItsCameraNumberAndTheGroupsItsCameraOffers)
+{
+    const COemProfile profile;
+    const QRect number(profile.m_ptPtzCamera.x, profile.m_ptPtzCamera.y, 20, 16);
+    const auto label = [&](const QImage& shot, int g)
+    {
+        const tagSKINELEMENT& e = profile.m_aPtzLabel[g];
+        return shot.copy(e.x, e.y, e.cx, e.cy);
+    };
+    console.SetPtzCamera(7);
+    console.LayoutPtzPanel(TRUE);
+    QImage shot = Shot("ptz-panel-number.png");
+    EXPECT_GT(BrightPixels(shot, number), 20) << "camera 07 written in the box";
+    // The defaults: zoom and focus, no iris.
+    EXPECT_EQ(label(shot, 0), Cell(skincells::kLabelZoom));
+    EXPECT_EQ(label(shot, 1), Cell(skincells::kLabelFocus));
+    EXPECT_NE(label(shot, 2), Cell(skincells::kLabelIris));
+    const QImage seven = shot.copy(number);
+    // The camera's specification changes under the panel: the next paint follows it.
+    tagPTZSPEC record = CPtzSpec::DefaultRecord();
+    record.nZoom = 0;
+    record.nIris = 1;
+    console.m_pPtzSpecHolder->GetCurrentSpec()->CopyFromRecord(record);
+    console.SetPtzCamera(12);
+    console.Invalidate(FALSE);
+    shot = Shot("ptz-panel-number-12.png");
+    EXPECT_NE(label(shot, 0), Cell(skincells::kLabelZoom));
+    EXPECT_EQ(label(shot, 2), Cell(skincells::kLabelIris));
+    EXPECT_NE(shot.copy(number), seven) << "camera 12 written over camera 07";
+    EXPECT_GT(BrightPixels(shot, number), 20);
+    console.LayoutPtzPanel(FALSE);
 }
 
 TEST_F(ConsoleTest, TheSearchFaceShowsThePlayPositionSpeedAndDelay)

@@ -12,6 +12,7 @@
 #include "live/VideoViewDlg.h"
 #include "mt/MTManager.h"
 #include "qdb/QFrame2.h"
+#include "session/CommDrv.h"
 #include "session/CommM.h"
 #include "session/ProtocolTimeout.h"
 #include "session/SessionMessages.h"
@@ -57,7 +58,7 @@ protected:
     void SetUp() override
     {
         ConnectedConsoleTest::SetUp();
-        std::snprintf(m_console.m_szPtzCamera, sizeof m_console.m_szPtzCamera, "%.2d", kCamera);
+        m_console.SetPtzCamera(kCamera);
     }
     void TearDown() override
     {
@@ -430,6 +431,64 @@ TEST_F(PtzPanelTest, EachFaceShowsAndHidesTheFixedControlsAsItsCaseSays)
     cdrv::CdrvSetPortDevice(0, nullptr);
 }
 
+// Outside LAN mode the sensor and relay rows follow the serial line, not the LAN session; over
+// a direct line (line type 2) the console's layouts leave Connect as it stands.
+TEST_F(PtzPanelTest, TheRowsFollowTheSerialLineOutsideLanAndADirectLineLeavesConnect)
+{
+    cdrv::CdrvSetPortDevice(0, "/nonexistent/norvale-test-port");
+    const auto setLineType = [](int type) { g_pCommM->OpenPort(type, 1, 4, 9600); };
+    ASSERT_NE(g_pCommDrv, nullptr);
+    m_console.m_clientConfig.SetStatusBar(TRUE);
+    const auto rowsShown = [&]
+    {
+        m_console.LayoutSiteControls(TRUE, 0xF, 4, 4);
+        const bool relay = m_console.GetDlgItem(IDC_RELAY_FIRST)->IsWindowVisible();
+        EXPECT_EQ(relay, bool(m_console.GetDlgItem(IDC_SENSOR_FIRST)->IsWindowVisible()));
+        return relay;
+    };
+    const struct
+    {
+        const char* name;
+        BOOL lan, serialOnline, sessionConnected;
+        bool shown;
+    } cases[] = {
+        {"LAN, session connected", TRUE, FALSE, TRUE, true},
+        {"modem, serial line down: the session does not count", FALSE, FALSE, TRUE, false},
+        // From here on the session is gone.
+        {"LAN, session gone: the serial line up does not count", TRUE, TRUE, FALSE, false},
+        {"modem, serial line up", FALSE, TRUE, FALSE, true},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        g_bLanMode = c.lan;
+        if (c.serialOnline)
+            g_pCommDrv->SetOnline();
+        else
+            g_pCommDrv->ResetState();
+        if (!c.sessionConnected)
+            g_pServiceManager->Disconnect();
+        EXPECT_EQ(rowsShown(), c.shown);
+    }
+    g_pCommDrv->ResetState();
+    g_bLanMode = TRUE;
+
+    CWnd* connect = m_console.GetDlgItem(IDC_CONNECT);
+    for (const BOOL before : {FALSE, TRUE})
+    {
+        setLineType(2);
+        connect->ShowWindow(before ? SW_SHOW : SW_HIDE);
+        m_console.LayoutControls(FALSE);
+        EXPECT_EQ(connect->IsWindowVisible(), before) << "direct line: left as it stood";
+        setLineType(1);
+        connect->ShowWindow(before ? SW_SHOW : SW_HIDE);
+        m_console.LayoutControls(FALSE);
+        EXPECT_TRUE(connect->IsWindowVisible()) << "dial-up: shown in the live layout";
+    }
+    setLineType(-1);
+    cdrv::CdrvSetPortDevice(0, nullptr);
+}
+
 TEST_F(PtzPanelTest, ASpecialCamerasZupListAndSettingsDialogSendTheirCodes)
 {
     tagPTZSPEC record = CPtzSpec::DefaultRecord();
@@ -596,13 +655,13 @@ TEST_F(PtzPanelTest, TheGamePadsBytesGoSignExtendedAndNeverToACameraBelowOne)
     view->m_nEnlargedTile = 1;
     g_GamePadPtz.SetConsole(&m_console.GetGamePad());
 
-    m_console.m_szPtzCamera[0] = 0;
+    m_console.SetPtzCamera(0);
     pads->SetState(0, {0, 0, 0, 0, 0, 0, 0});
     g_GamePadPtz.Poll();
     // Left stick fully right, right stick fully left: pan right and focus far (0x82).
     pads->SetState(0, {0, 0, 0, 32767, 0, -32767, 0});
     g_GamePadPtz.Poll();
-    std::snprintf(m_console.m_szPtzCamera, sizeof m_console.m_szPtzCamera, "%.2d", kCamera);
+    m_console.SetPtzCamera(kCamera);
     g_GamePadPtz.Poll();
     const auto gamePadCommands = [&]
     {

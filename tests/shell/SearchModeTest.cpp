@@ -1083,4 +1083,79 @@ TEST_F(SearchModeTest, ALostSiteLeavesSearchMode)
     ASSERT_TRUE(PumpUntil([&] { return !m_console.m_bSearchMode; }));
     EXPECT_EQ(m_console.GetPlayThread(), nullptr);
 }
+// A 32-camera site older than the search window: the console's grid is the only way to its
+// cameras 17 to 32, one page of sixteen at a time behind "^".
+class UpperCamerasSearchTest : public SearchModeTest
+{
+protected:
+    UpperCamerasSearchTest()
+    {
+        m_extraSimArgs = {"--cameras", "32", "--version", "4.030-Patch4-Alpha14"};
+    }
+    // The operator's click on a skinned button: it flips (a toggle) and tells the console.
+    void ClickButton(UINT id)
+    {
+        CSkinButton* b = m_console.GetButton(id);
+        ASSERT_NE(b, nullptr);
+        b->SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(2, 2));
+        b->SendMessage(WM_LBUTTONUP, 0, MAKELPARAM(2, 2));
+    }
+    bool Shown(UINT id)
+    {
+        CSkinButton* b = m_console.GetButton(id);
+        return b && b->IsWindowVisible();
+    }
+    CRect Where(UINT id)
+    {
+        CRect rc;
+        m_console.GetButton(id)->GetWindowRect(&rc);
+        m_console.ScreenToClient(&rc);
+        return rc;
+    }
+};
+
+TEST_F(UpperCamerasSearchTest, TheCaretPageShowsCamerasAboveSixteenAndCameraTwentyPlays)
+{
+    // Camera 20 records from 13:10.
+    Enter(13, 10);
+    ASSERT_EQ(m_console.GetSearchDlg(), nullptr);
+    ASSERT_TRUE(Shown(IDC_CARET));
+    const auto shownPage = [&](bool upper)
+    {
+        for (UINT n = 0; n < 32; ++n)
+            EXPECT_EQ(Shown(IDC_SEARCH_CAMERA_FIRST + n), (n >= 16) == upper) << n + 1;
+    };
+    shownPage(false);
+    const CRect four = Where(IDC_SEARCH_CAMERA_FIRST + 3);
+    ClickButton(IDC_CARET);
+    EXPECT_TRUE(m_console.GetButton(IDC_CARET)->GetCheck());
+    shownPage(true);
+    // Camera 20 in the place of camera 4.
+    EXPECT_EQ(Where(IDC_SEARCH_CAMERA_FIRST + 19), four);
+    ClickButton(IDC_SEARCH_CAMERA_FIRST + 19);
+    EXPECT_EQ(m_console.GetPlayCameras(), 1u << 19);
+    CDisplayManager* display = m_console.GetDisplayManager();
+    ASSERT_NE(display, nullptr);
+    ASSERT_TRUE(PumpUntil([&] { return m_console.GetPlayThread()->IsPossibleTimeChange(); }));
+    Command(IDC_LAST_FRAME);
+    const auto pictured = [&]
+    {
+        for (int tile = 0; tile < CDisplayManager::TILES; ++tile)
+            if (TilePictured(display, tile))
+                return true;
+        return false;
+    };
+    EXPECT_TRUE(PumpUntil(pictured)) << "camera 20's last picture in the grid";
+    EXPECT_NE(Log().find("311 "), std::string::npos) << "the site asked for it";
+    // Unchecked again: cameras 1 to 16 come back.
+    ClickButton(IDC_CARET);
+    EXPECT_FALSE(m_console.GetButton(IDC_CARET)->GetCheck());
+    shownPage(false);
+    // Search entered again starts on the first page.
+    ClickButton(IDC_CARET);
+    m_console.LayoutControls(TRUE);
+    EXPECT_FALSE(m_console.GetButton(IDC_CARET)->GetCheck());
+    shownPage(false);
+}
+
 } // namespace

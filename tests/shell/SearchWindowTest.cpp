@@ -17,6 +17,7 @@
 #include "afx/Time.h"
 #include "playthreads/PlayThreadZidiruRemote.h"
 #include "search/SearchDlg.h"
+#include "shell/OemProfile.h"
 
 #include <QImage>
 #include <gtest/gtest.h>
@@ -66,6 +67,24 @@ TEST_F(SearchWindowTest, OpensOverTheSearchLayoutAndLoadsTheDayWithoutWaiting)
     EXPECT_EQ(minutes->GetActive(610) & 0xF, 0x2u);
     EXPECT_EQ(minutes->GetActive(599) & 0xF, 0x0u);
     Shot("search-window.png");
+}
+
+// With a connected site and the search window, Full Screen stands at its live place, beside
+// the window, not at the search face's own place under the grid.
+TEST_F(SearchWindowTest, FullScreenStandsAtItsLivePlaceWhileTheSearchWindowIsOpen)
+{
+    CSearchDlg* dlg = Enter(10, 0);
+    ASSERT_NE(dlg, nullptr);
+    const COemProfile defaults;
+    const COemProfile& profile = g_pOemProfile ? *g_pOemProfile : defaults;
+    CSkinButton* full = m_console.GetButton(IDC_FULL_SCREEN);
+    ASSERT_NE(full, nullptr);
+    EXPECT_TRUE(full->IsWindowVisible());
+    CRect rc;
+    full->GetWindowRect(&rc);
+    m_console.ScreenToClient(&rc);
+    const tagSKINELEMENT& e = profile.m_fullScreen;
+    EXPECT_EQ(rc, CRect(e.x, e.y, e.x + e.cx, e.y + e.cy));
 }
 
 // In plain text order, not the version order: blanks for the hyphens sort lower.

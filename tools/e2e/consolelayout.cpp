@@ -163,6 +163,14 @@ int main()
         const CRect cell = CMainSkinDlg::CalendarCellRect(i);
         Print("calendar", i + 1, cell.left, cell.top, cell.Width(), cell.Height());
     }
+    // "^" (the search grid's second page of cameras), the two logos and the PTZ panel's
+    // camera number.
+    Print("caret", 0, p.m_caret);
+    Print("live-logo", p.m_rcLogoLive);
+    Print("search-logo", 0, p.m_rcLogoSearch.a, p.m_rcLogoSearch.b, p.m_rcLogoLive.c,
+          p.m_rcLogoLive.d);
+    Print("ptz-camera", 0, p.m_ptPtzCamera.x, p.m_ptPtzCamera.y, 20, 16);
+    Print("close-ptz", 0, p.m_closePtz);
     PrintSearchWindow();
     return 0;
 }

@@ -2,11 +2,13 @@
 // picture with an optional caption. It keeps its own hover, pressed and checked state and sends
 // WM_COMMAND (control id, BN_CLICKED) to its parent itself, synchronously; seven types decide
 // when a command goes and whether the button latches. A parent that double-buffers its painting
-// draws the buttons into its own memory context with PaintInto. User-interface thread only.
+// draws the buttons into its own memory context with PaintInto. User-interface thread only,
+// except GetCheck.
 #pragma once
 
 #include "afx/AfxWin.h"
 
+#include <atomic>
 #include <memory>
 
 class CDibEx;
@@ -55,6 +57,7 @@ public:
     void SetDrawFlags(int nFlags) { m_nDrawFlags = nFlags; }
     // Types 1003 to 1006 only.
     void SetCheck(BYTE bCheck);
+    // Any thread: the game pad's poll thread asks which cameras are checked.
     BOOL GetCheck() const { return m_bPressed ? TRUE : FALSE; }
     // Type 1004 only.
     void SetBlink(BYTE bOn, int nPeriod);
@@ -126,7 +129,7 @@ private:
     BYTE m_bLit = 0;
     CRect m_rcText;
     BOOL m_bHover = FALSE;
-    BOOL m_bPressed = FALSE;
+    std::atomic<BOOL> m_bPressed{FALSE};
     BOOL m_bTracking = FALSE;
     BOOL m_bClickArmed = FALSE;
     int m_nType = TYPE_PUSH;

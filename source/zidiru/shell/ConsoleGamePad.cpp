@@ -15,53 +15,28 @@ namespace
 const char kPanTiltMark[] = "PAN/TILT";
 } // namespace
 
-CConsoleGamePad::CConsoleGamePad(CMainSkinDlg& console)
-    : m_console(console), m_hStop(CreateEvent(nullptr, TRUE, FALSE, nullptr))
-{
-}
+CConsoleGamePad::CConsoleGamePad(CMainSkinDlg& console) : m_console(console) {}
 
 CConsoleGamePad::~CConsoleGamePad()
 {
     Stop();
-    CloseHandle(m_hStop);
 }
 
 void CConsoleGamePad::OnClockTick()
 {
-    // While the thread runs it alone reads the pad.
-    if (m_bRunning || !g_GamePadPtz.IsPadConnected(0))
-        return;
-    if (m_thread.joinable())
-        m_thread.join();
-    ResetEvent(m_hStop);
-    g_GamePadPtz.SetConsole(this);
-    m_bRunning = TRUE;
-    m_thread = std::thread(&CConsoleGamePad::GamePadThreadProc, this);
+    m_pollThread.Start(g_GamePadPtz, *this);
 }
 
 void CConsoleGamePad::Stop()
 {
-    SetEvent(m_hStop);
-    if (m_thread.joinable())
-        m_thread.join();
-    m_bRunning = FALSE;
+    m_pollThread.Stop();
     g_GamePadPtz.SetConsole(nullptr);
-}
-
-void CConsoleGamePad::GamePadThreadProc()
-{
-    while (g_GamePadPtz.IsPadConnected(0))
-    {
-        g_GamePadPtz.Poll();
-        if (WaitForSingleObject(m_hStop, CGamePadPtz::POLL_MS) == WAIT_OBJECT_0)
-            break;
-    }
-    m_bRunning = FALSE;
 }
 
 int CConsoleGamePad::GetPtzCamera()
 {
-    return std::atoi(m_console.m_szPtzCamera);
+    // Not the text itself: the window thread writes that.
+    return m_console.GetPtzCameraForPad();
 }
 
 int CConsoleGamePad::GetEnlargedTile()
@@ -105,7 +80,7 @@ void CConsoleGamePad::SelectOnConsole(int nCamera, int)
     const WORD code = WORD(g_nCurrentSite << 8 | (nCamera - 1));
     m_console.OnTileSelect(0, MAKELPARAM(code, WORD(CVideoViewDlg::TILE_ENLARGED)));
     if (m_console.GetPtzCameraNumber() != nCamera)
-        std::snprintf(m_console.m_szPtzCamera, sizeof m_console.m_szPtzCamera, "%d", nCamera);
+        m_console.SetPtzCamera(nCamera, FALSE);
     CDisplayManager* manager = m_console.GetOwnDisplayManager();
     if (CVideoViewDlg* view = manager ? manager->GetView() : nullptr)
     {

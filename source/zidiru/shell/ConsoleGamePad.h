@@ -1,15 +1,15 @@
 // The console's side of the game-pad control: what the pad asks of the console and its video
 // view, and the poll thread that runs while pad 0 is connected (started from the console's
-// one-second clock). OnClockTick and Stop: user-interface thread; the CGamePadConsole
-// operations: the poll thread.
+// one-second clock). The poll thread reads only values made for any thread: the panel's camera
+// number as the console last set it, the camera buttons' checked states, the view's enlarged
+// tile and PAN/TILT marks under their own locks; what changes windows is posted to the
+// console.
 #pragma once
 
 #include "live/GamePadConsole.h"
+#include "live/GamePadPollThread.h"
 #include "win/Message.h"
 #include "win/WinTypes.h"
-
-#include <atomic>
-#include <thread>
 
 class CMainSkinDlg;
 
@@ -24,27 +24,26 @@ public:
     CConsoleGamePad(const CConsoleGamePad&) = delete;
     CConsoleGamePad& operator=(const CConsoleGamePad&) = delete;
 
-    // Starts the poll thread when pad 0 is connected and none runs.
+    // User-interface thread: starts the poll thread when pad 0 is connected and none runs.
     void OnClockTick();
-    // Ends the poll thread; the console's window is going.
+    // User-interface thread: ends the poll thread; the console's window is going.
     void Stop();
-    BOOL IsPolling() const { return m_bRunning; }
+    // Any thread.
+    BOOL IsPolling() const { return m_pollThread.IsRunning(); }
     // User-interface thread: the console's answer to WM_GAMEPAD_SELECT_CAMERA; the camera's tile is
     // read again from the live view as it stands.
     void SelectOnConsole(int nCamera, int nTile);
 
+    // The poll thread (and tests polling by hand on the user-interface thread).
     int GetPtzCamera() override;
     int GetEnlargedTile() override;
     BOOL IsCameraButtonChecked(int nCamera) override;
     BOOL IsPanTiltTile(int nTile) override;
+    // Posts the choice to the console's window.
     void SelectPtzCamera(int nCamera, int nTile) override;
     void SendGamePadByte(int nCamera0, int nIndex, BYTE byValue) override;
 
 private:
-    void GamePadThreadProc();
-
     CMainSkinDlg& m_console;
-    std::thread m_thread;
-    std::atomic<BOOL> m_bRunning{FALSE};
-    HANDLE m_hStop;
+    CGamePadPollThread m_pollThread;
 };

@@ -255,8 +255,14 @@ public:
     int GetPtzCameraNumber() const;
     // A site's auxiliary output status for the panel's camera checks C1 to C4.
     void ShowPtzAuxStatus(int nCamera, BYTE byStatus);
+    // Writes the panel's camera text, two digits or as the game pad writes it ("%d"), and the
+    // copy of its number that the game pad's poll thread reads.
+    void SetPtzCamera(int nNumber, BOOL bTwoDigits = TRUE);
+    // Any thread: the number in the panel's camera text as last set, 0 for none.
+    int GetPtzCameraForPad() const { return m_nPtzCameraForPad; }
     // The panel's camera as two digits ("%.2d" of camera + 1).
     char m_szPtzCamera[3] = {};
+    std::atomic<int> m_nPtzCameraForPad{0};
     // Motion held per button: Right, Left, Up, Down, Zoom out, Zoom in, Focus out, Focus in,
     // Iris open, Iris close.
     BYTE m_abPtzHeld[10] = {};
@@ -787,6 +793,8 @@ public:
     // SW_SHOW or SW_HIDE for the relay and sensor rows; showing needs the status bar option
     // and a connected current site.
     void ShowRelayAndSensorButtons(int nCmdShow) override;
+    // The current site's link is up: its session in LAN mode, else the serial line.
+    static BOOL IsSiteLinkUp();
     // The timers of the site reports: 400 lays the relay buttons out from the current site's
     // mask, 217 + n ends the alarm light of sensor n.
     static constexpr UINT_PTR TIMER_RELAY_STATUS = 400;

@@ -58,6 +58,12 @@ constexpr Motion kMotions[] = {
 constexpr int kAuxSendBit[CMainDlg::PTZ_AUX_BUTTONS] = {0x02, 0x01, 0x04, 0x08, 0x10};
 } // namespace
 
+void CMainDlg::SetPtzCamera(int nNumber, BOOL bTwoDigits)
+{
+    std::snprintf(m_szPtzCamera, sizeof m_szPtzCamera, bTwoDigits ? "%.2d" : "%d", nNumber);
+    m_nPtzCameraForPad = std::atoi(m_szPtzCamera);
+}
+
 int CMainDlg::GetPtzCameraNumber() const
 {
     const int camera = std::atoi(m_szPtzCamera);
@@ -256,7 +262,7 @@ BOOL CMainDlg::UpdatePtzPanelForCamera(int nCamera, BOOL bEnlarged)
     };
     if (steerable)
     {
-        std::snprintf(m_szPtzCamera, sizeof m_szPtzCamera, "%.2d", number);
+        SetPtzCamera(number);
         LayoutPtzPanel(TRUE);
         m_bPtzAuxStatusKnown = FALSE;
         if (session)

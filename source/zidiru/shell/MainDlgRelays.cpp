@@ -10,15 +10,16 @@
 #include "session/SiteContext.h"
 #include "live/SkinButton.h"
 
+BOOL CMainDlg::IsSiteLinkUp()
+{
+    return g_bLanMode ? (g_pServiceManager && g_pServiceManager->IsConnected())
+                      : (g_pCommDrv && g_pCommDrv->IsConnected());
+}
+
 void CMainDlg::ShowRelayAndSensorButtons(int nCmdShow)
 {
-    if (nCmdShow != SW_HIDE)
-    {
-        const BOOL connected = g_bLanMode ? (g_pServiceManager && g_pServiceManager->IsConnected())
-                                          : (g_pCommDrv && g_pCommDrv->IsConnected());
-        if (!m_clientConfig.GetStatusBar() || !connected)
-            nCmdShow = SW_HIDE;
-    }
+    if (nCmdShow != SW_HIDE && (!m_clientConfig.GetStatusBar() || !IsSiteLinkUp()))
+        nCmdShow = SW_HIDE;
     const int relays = g_pSiteContext ? g_pSiteContext->GetCameraCount() : 0;
     const int sensors = g_pSiteContext ? g_pSiteContext->GetModelChannelCount() : 0;
     for (int n = 0; n < RELAYS; ++n)

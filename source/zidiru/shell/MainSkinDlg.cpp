@@ -94,6 +94,9 @@ constexpr COLORREF kLogoGround = RGB(0x11, 0x16, 0x1A);
 // The date's text height; the red clock writes it this far under the digits.
 constexpr int kDateHeight = 15;
 constexpr int kRedClockDateBelow = 20;
+// The PTZ panel's camera number: bold white in the panel's "CAMERA" box.
+constexpr int kPtzCameraHeight = 16;
+constexpr COLORREF kPtzCameraColour = RGB(255, 255, 255);
 // The strip of the site rows the site layout repaints.
 const CRect kSiteStrip{350, 697, 920, 760};
 
@@ -719,6 +722,9 @@ void CMainSkinDlg::LoadSkin()
     const tagSKINELEMENT max = ElementOf(IDC_MAXIMIZE);
     Place(IDC_MAXIMIZE, -std::max(kMaximizeOutOfSight, max.cx), max.y, max.cx, max.cy, FALSE);
 
+    // On a direct line Connect has nothing to do; the layouts leave it hidden.
+    if (IsDirectLine())
+        PlaceOwn(IDC_CONNECT, FALSE);
     CreatePtzControls();
     LayoutControls(FALSE);
     LayoutPtzPanel(FALSE);
@@ -856,7 +862,11 @@ void CMainSkinDlg::PlaceNormalFaceButtons(BOOL bShow)
     for (UINT id : {UINT(IDC_CURRENT_SCREEN), UINT(IDC_SEARCH), UINT(IDC_SETUP)})
         PlaceOwn(id, bShow);
     const BOOL webStart = theApp.m_bWebStart;
-    PlaceOwn(IDC_CONNECT, bShow && !webStart);
+    // A direct line keeps Connect as it stands.
+    if (!IsDirectLine())
+        PlaceOwn(IDC_CONNECT, bShow);
+    if (webStart)
+        PlaceOwn(IDC_CONNECT, FALSE);
     const BOOL lanButtons = bShow && g_bLanMode && IsLanMode() && !webStart;
     for (UINT id : {UINT(IDC_DISCONNECT), UINT(IDC_SITE_UP), UINT(IDC_SITE_DOWN)})
         PlaceOwn(id, lanButtons);
@@ -916,7 +926,7 @@ void CMainSkinDlg::LayoutControls(BOOL bSearch)
     // the search layout, hidden otherwise.
     {
         const tagSKINELEMENT e = ElementOf(IDC_FULL_SCREEN);
-        const BOOL searchWindowOpen = FALSE;
+        const BOOL searchWindowOpen = m_pSearchDlg != nullptr;
         if (webStart)
             PlaceOwn(IDC_FULL_SCREEN, FALSE);
         else if (IsSiteConnected() && searchWindowOpen)
@@ -928,6 +938,9 @@ void CMainSkinDlg::LayoutControls(BOOL bSearch)
             PlaceOwn(IDC_FULL_SCREEN, FALSE);
     }
     // The search camera grid: four rows of four; rows 1 to 3 only for sites with the cameras.
+    // Cameras 17 to 32 wait for "^", which starts each layout on the first page.
+    if (CSkinButton* caret = GetButton(IDC_CARET))
+        caret->SetCheck(FALSE);
     for (int n = 0; n < COemProfile::CAMERA_BUTTONS; ++n)
     {
         const int row = (n % 16) / 4;
@@ -958,6 +971,17 @@ void CMainSkinDlg::LayoutControls(BOOL bSearch)
         Invalidate(FALSE);
 }
 
+void CMainSkinDlg::OnSearchCameraPage()
+{
+    // Checked: the grid shows cameras 17 to 32 in the places of 1 to 16; unchecked: 1 to 16.
+    CSkinButton* caret = GetButton(IDC_CARET);
+    const BOOL upper = caret && caret->GetCheck();
+    for (int n = 0; n < COemProfile::CAMERA_BUTTONS; ++n)
+        PlaceOwn(IDC_SEARCH_CAMERA_FIRST + UINT(n), (n >= 16) == (upper != FALSE));
+    if (m_hWnd)
+        Invalidate(FALSE);
+}
+
 void CMainSkinDlg::LayoutSiteControls(BOOL bShow, DWORD dwPresentCameras, UINT nSensors,
                                       UINT nRelays)
 {
@@ -982,7 +1006,7 @@ void CMainSkinDlg::LayoutSiteControls(BOOL bShow, DWORD dwPresentCameras, UINT n
     }
     // Sensor and relay rows: only with the status bar on and the link up.
     const BOOL statusBar = m_clientConfig.GetStatusBar();
-    const BOOL rows = bShow && statusBar && connected;
+    const BOOL rows = bShow && statusBar && IsSiteLinkUp();
     for (UINT i = 0; i < UINT(COemProfile::ROW_BUTTONS); ++i)
     {
         PlaceOwn(IDC_RELAY_FIRST + i, rows && i < nRelays);
@@ -1029,6 +1053,9 @@ void CMainSkinDlg::PaintSkin(CDC* pDC)
         {
             DrawPiece(skin, pDC, p.m_modePtz);
             DrawPiece(skin, pDC, p.m_ptzPanel);
+            // Without a specification the panel shows nothing below its camera number.
+            if (!DrawPtzPanel(pDC))
+                return;
         }
         else
         {
@@ -1066,6 +1093,38 @@ void CMainSkinDlg::PaintSkin(CDC* pDC)
         DrawOutlinedText(pDC, kStatusLine.left, kStatusLine.top, m_strStatusText, kStatusHeight, 0,
                          FW_NORMAL, kTextOutline, kProgressCaptionColour, p.m_szFontFace,
                          TRANSPARENT);
+}
+
+BOOL CMainSkinDlg::DrawPtzPanel(CDC* pDC)
+{
+    const COemProfile& p = Profile();
+    DrawCachedFontText(pDC, p.m_ptPtzCamera.x, p.m_ptPtzCamera.y, m_szPtzCamera, kPtzCameraHeight,
+                       0, FW_BOLD, kPtzCameraColour, "Arial", TRANSPARENT);
+    // The panel follows its camera's specification as it stands now.
+    m_pPtzSpec = m_pPtzSpecHolder->GetCurrentSpec();
+    if (!m_pPtzSpec)
+        return FALSE;
+    CDibEx* skin = m_pButtonSkin.get();
+    // Each group the camera offers: its label and its two buttons' pictures.
+    const int groups[3] = {m_pPtzSpec->GetOptionA(), m_pPtzSpec->GetOptionB(),
+                           m_pPtzSpec->GetFlag32()};
+    for (int g = 0; g < 3; ++g)
+        if (groups[g])
+        {
+            DrawPiece(skin, pDC, p.m_aPtzLabel[g]);
+            DrawPiece(skin, pDC, p.m_aPtzLens[2 * g]);
+            DrawPiece(skin, pDC, p.m_aPtzLens[2 * g + 1]);
+        }
+    int stepValue = 0;
+    if (m_pPtzSpec->GetStepSetting(&stepValue))
+    {
+        DrawPiece(skin, pDC, p.m_presetToggle);
+        for (int n = 0; n < COemProfile::PRESET_BUTTONS; ++n)
+            DrawPiece(skin, pDC,
+                      FromPoints(p.m_aPreset[n], p.m_szPresetButton,
+                                 {p.m_aCamera[n].cellX, p.m_aCamera[n].cellY}));
+    }
+    return TRUE;
 }
 
 void CMainSkinDlg::OnStatusTextChanged()
@@ -1334,6 +1393,9 @@ BOOL CMainSkinDlg::OnCommand(WPARAM wParam, LPARAM lParam)
             return TRUE;
         case IDC_CAMERA_TOGGLE:
             OnCameraToggle();
+            return TRUE;
+        case IDC_CARET:
+            OnSearchCameraPage();
             return TRUE;
         case IDC_AUDIO_PLAY_SET:
             OnAudioPlaySet();

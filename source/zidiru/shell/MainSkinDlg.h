@@ -131,6 +131,9 @@ public:
     void SetDateFormat(int nIndex);
     // The current site's address and name in the site title panel (LAN, connected).
     void DrawSiteTitle(CDC* pDC);
+    // The PTZ panel's camera number, then the groups and presets its camera's specification
+    // offers; FALSE when there is no specification.
+    BOOL DrawPtzPanel(CDC* pDC);
     // Search face: the play position's date and time fields, the speed and the delay step.
     void DrawPlayPosition(CDC* pDC);
     // Search face: the month calendar of the play date (shell/MainSkinDlgCalendar.cpp); the cell
@@ -258,6 +261,10 @@ private:
     DWORD PresentCameraMask() const;
     int SiteModel() const;
     BOOL IsSiteConnected() const;
+    // The modem link's line type is 2, a direct line: Connect stays hidden.
+    static BOOL IsDirectLine();
+    // "^": which half of the search camera buttons the grid shows.
+    void OnSearchCameraPage();
 
     // The data-progress thread: moves the progress bar as packets arrive until the window goes.
     void DataProgressThreadProc();

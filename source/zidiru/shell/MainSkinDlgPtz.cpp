@@ -35,12 +35,12 @@ constexpr int kZupDropHeight = 100; // its dropped list
 const char* const kZupNames[kZupItems] = {"ZUP 1", "ZUP 2", "ZUP 3"};
 // While the modem link is a direct line, Connect is left as it stands.
 constexpr int kDirectLine = 2;
-
-int ModemLineType()
-{
-    return g_pCommM ? g_pCommM->GetDialMode() : -1;
-}
 } // namespace
+
+BOOL CMainSkinDlg::IsDirectLine()
+{
+    return g_pCommM && g_pCommM->GetDialMode() == kDirectLine;
+}
 
 extern CMainApp theApp;
 
@@ -115,7 +115,7 @@ void CMainSkinDlg::LayoutPtzFixedPart(BOOL bPtzFace)
         for (UINT id : {UINT(IDC_DISCONNECT), UINT(IDC_SITE_UP), UINT(IDC_SITE_DOWN)})
             PlaceOwn(id, lan);
         PlacePtzFullScreen(bPtzFace);
-        if (ModemLineType() != kDirectLine)
+        if (!IsDirectLine())
             PlaceOwn(IDC_CONNECT, normal);
         if (webStart)
             for (UINT id : {UINT(IDC_CONNECT), UINT(IDC_DISCONNECT)})

@@ -66,7 +66,9 @@ COemProfile::COemProfile()
     m_ptMarkLive = {8, 5};
     m_ptMarkSearch = {70, 51};
     m_rcLogoLive = {907, 1, 104, 65};
-    m_rcLogoSearch = {799, 17, 0, 0};
+    // The search logo shares the live one's corner: anywhere left of it, it would lie over the
+    // grid's top-right picture.
+    m_rcLogoSearch = {907, 1, 0, 0};
 
     for (int i = 0; i < DIVISION_BUTTONS; ++i)
         m_aDivision[i] = Element(980, 135 + 27 * i, skincells::kDivision[i]);
@@ -167,9 +169,11 @@ COemProfile::COemProfile()
     m_aPtzLens[3] = Element(957, 468, skincells::kFocusOut);
     m_aPtzLens[4] = Element(988, 493, skincells::kIrisOpen);
     m_aPtzLens[5] = Element(957, 493, skincells::kIrisClose);
-    m_aPtzLabel[0] = Element(905, 446, skincells::kLabelZoom);
-    m_aPtzLabel[1] = Element(905, 471, skincells::kLabelFocus);
-    m_aPtzLabel[2] = Element(905, 496, skincells::kLabelIris);
+    // Each label left of its pair, clear of the left button.
+    m_aPtzLabel[0] = Element(896, 448, skincells::kLabelZoom);
+    m_aPtzLabel[1] = Element(896, 472, skincells::kLabelFocus);
+    m_aPtzLabel[2] = Element(896, 497, skincells::kLabelIris);
+    m_ptPtzCamera = {952, 363};
     // C1 to C4 two by two below the "AUXILIARY" caption, C5 under them beside Close; the
     // special camera's "PTZ Util" and its ZUP list below those, above the presets.
     for (int i = 0; i < skincells::kAuxButtons - 1; ++i)

@@ -122,8 +122,9 @@ public:
     tagSKINELEMENT m_searchPanel, m_datePanel;
     tagSKINELEMENT m_rowCamera, m_rowSensor, m_rowRelay;
     // The pan/tilt/zoom panel: background, directions, zoom, focus and iris pairs with their
-    // labels.
+    // labels, and where the panel's camera number is written.
     tagSKINELEMENT m_ptzPanel, m_aPtzDirection[4], m_aPtzLens[6], m_aPtzLabel[3];
+    tagSKINPOINT m_ptPtzCamera;
     // The auxiliary outputs C1 to C5, "PTZ Util" and the PTZ face's Close.
     tagSKINELEMENT m_aPtzAux[5], m_ptzUtil, m_closePtz;
     // The preset digits 1 to 10 (two rows of five) and the preset toggle.

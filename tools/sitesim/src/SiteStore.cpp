@@ -78,8 +78,9 @@ bool SiteStore::IsOption(const std::string& option)
         return true;
     return option == "--data" || option == "--command-log" || option == "--refuse-file" ||
            option == "--refuse-setup" || option == "--refuse-store" || option == "--cameras" ||
-           option == "--remote-setup-log" || option == "--setup-password" ||
-           option == "--log-seed" || option == "--backup-schedule-form" || option == "--sound" ||
+           option == "--ptz-cameras" || option == "--remote-setup-log" ||
+           option == "--setup-password" || option == "--log-seed" ||
+           option == "--backup-schedule-form" || option == "--sound" ||
            option == "--backup-result" || option == "--backup-records" ||
            option == "--day-summary" || option == "--index-answers" || option == "--seed-file" ||
            option == "--refuse-upload" || CapabilityOptions::IsOption(option);
@@ -97,6 +98,7 @@ const char* SiteStore::Usage()
            "  --refuse-setup TYPE  refuse reading and storing this setup type (402/837)\n"
            "  --refuse-store TYPE  refuse storing this setup type (837); reading works\n"
            "  --cameras N          cameras of the site, 4, 8, 16 or 32 (default 16)\n"
+           "  --ptz-cameras N      the first N cameras are on pan/tilt receivers (default 0)\n"
            "  --remote-setup-log N the log options' remote setup word (byte 12 of type 45)\n"
            "  --line-type N        the modem record's line type (byte 8 of type 9): 0 PSTN,\n"
            "                       1 ISDN, 2 leased circuit, 3 router, 4 not used\n"
@@ -223,6 +225,15 @@ bool SiteStore::SetOption(const std::string& option, const std::string& value, s
         }
         m_bFullDaySummary = value == "full";
     }
+    else if (option == "--ptz-cameras")
+    {
+        m_ptzCameras = std::atoi(value.c_str());
+        if (m_ptzCameras < 0 || m_ptzCameras > 32)
+        {
+            error = "--ptz-cameras takes 0 to 32";
+            return false;
+        }
+    }
     else if (option == "--cameras")
     {
         m_cameras = std::atoi(value.c_str());
@@ -326,7 +337,8 @@ void SiteStore::SeedRecords(const SiteConfig& config)
                 auto* hw = reinterpret_cast<tagHWSETUP*>(record.data());
                 for (int cam = 0; cam < m_cameras; ++cam)
                 {
-                    hw->byCamera[cam] = 0x01;
+                    // Present; a pan/tilt receiver in the high nibble.
+                    hw->byCamera[cam] = cam < m_ptzCameras ? 0x11 : 0x01;
                     std::snprintf(hw->szCameraName[cam], sizeof hw->szCameraName[cam], "CAM%d",
                                   cam + 1);
                 }

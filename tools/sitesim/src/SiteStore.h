@@ -57,6 +57,8 @@ public:
     uint32_t m_relayMask = 0;
     int m_speed1[32] = {}, m_speed2[32] = {};
     int m_cameras = 16;
+    // The first cameras on pan/tilt receivers.
+    int m_ptzCameras = 0;
     int m_soundFormat = -1;           // audio format code of the recordings' sound, -1 none
     int m_backupResult = 1;           // the answer to immediate backup requests
     std::string m_backupRecordFolder; // where received backup schedules are written, or empty

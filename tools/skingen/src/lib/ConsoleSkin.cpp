@@ -511,8 +511,9 @@ void PtzPanel(QPainter& p, const Cell& c)
     p.setBrush(Rgb(0x171C21));
     p.drawEllipse(QPointF(c.x + c.cx / 2.0, c.y + 80), 50, 50);
     p.setRenderHint(QPainter::Antialiasing, false);
-    Caption(p, c.x + 8, c.y + 112, "CAMERA", 7);
-    Well(p, QRectF(c.x + 55, c.y + 112, 26, 18));
+    // The camera number's box: its two bold digits are written at (c.x + 61, c.y + 118).
+    Caption(p, c.x + 8, c.y + 118, "CAMERA", 7);
+    Well(p, QRectF(c.x + 55, c.y + 114, 28, 22));
     p.fillRect(QRectF(c.x + 6, c.y + 190, c.cx - 12, 1), Rgb(kPanelEdge));
     Caption(p, c.x + 8, c.y + 194, "LENS");
     p.fillRect(QRectF(c.x + 6, c.y + 280, c.cx - 12, 1), Rgb(kPanelEdge));
@@ -663,9 +664,8 @@ void ConsoleFrame(QPainter& p, const QRect& video, bool bSearch)
     p.setPen(Rgb(0x1A2027));
     p.drawText(video, Qt::AlignCenter, bSearch ? "NO RECORDING SHOWN" : "NO VIDEO");
 
-    // The logo area (live at (907, 1), search at (799, 17); 104 x 65).
-    const QRectF logo = bSearch ? QRectF(797, 15, 108, 69) : QRectF(905, 0, 108, 68);
-    Panel(p, logo, 0x11161A, 4);
+    // The logo area at (907, 1), 104 x 65, in both layouts: clear of the video area.
+    Panel(p, QRectF(905, 0, 108, 68), 0x11161A, 4);
 }
 
 // A console background: the frame around the video area, then the layout's own panels.
@@ -707,8 +707,8 @@ QImage SearchBackground()
     return ConsoleBackground(QRect(16, 33, 880, 660), true,
                              [](QPainter& p)
                              {
-                                 // The clock stays where it is in the live layout, beside the
-                                 // search logo.
+                                 // The clock stays where it is in the live layout, under the
+                                 // logo.
                                  Panel(p, QRectF(906, 70, 114, 58));
                                  Well(p, QRectF(910, 76, 104, 46), 0x0C1013);
                                  Panel(p, QRectF(899, 257, 121, 403));

@@ -61,6 +61,8 @@ public:
     std::string GetSearchWorkingFolder() override { return "/nonexistent-skin"; }
     BOOL GetRemoteSearchSave() override { return FALSE; }
     void SetRemoteSearchSave(BOOL) override {}
+    BOOL ShowSearchWaitPopup(CWnd*, LPCTSTR, LPCTSTR) override { return FALSE; }
+    void HideSearchWaitPopup() override {}
     RECT GetProfileArea(ProfileArea) override { return RECT{0, 0, 10, 10}; }
     RECT GetZoomRect() override { return RECT{}; }
     void SetZoomRect(const RECT&) override {}

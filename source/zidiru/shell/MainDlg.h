@@ -491,6 +491,9 @@ public:
     static constexpr RECT SEARCH_WINDOW_PLAY_DATE{731, 570, 911, 596};
     static constexpr RECT SEARCH_WINDOW_PLAY_TIME{731, 600, 911, 632};
     void OnSearchWindowShown(BOOL bShown) override;
+    BOOL ShowSearchWaitPopup(CWnd* pParent, LPCTSTR lpszCaption,
+                             LPCTSTR lpszAnimationFile) override;
+    void HideSearchWaitPopup() override;
     // Search mode with the search window hidden: shows it again (TRUE), else FALSE.
     BOOL ShowHiddenSearchWindow();
     RECT GetZoomRect() override { return m_rcEnlarged; }

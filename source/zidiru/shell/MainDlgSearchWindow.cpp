@@ -117,6 +117,18 @@ void CMainDlg::RefreshZoomIndicator()
         InvalidateRect(&area, FALSE);
 }
 
+BOOL CMainDlg::ShowSearchWaitPopup(CWnd* pParent, LPCTSTR lpszCaption, LPCTSTR lpszAnimationFile)
+{
+    // The file names the clip; no resource clip stands in for it.
+    constexpr UINT kNoAnimationResource = 0;
+    return ShowWaitPopup(pParent, lpszCaption, kNoAnimationResource, lpszAnimationFile);
+}
+
+void CMainDlg::HideSearchWaitPopup()
+{
+    HideWaitPopup();
+}
+
 void CMainDlg::SetSearchCameraButton(int nCamera, BOOL bChecked)
 {
     if (nCamera < 0 || nCamera >= 32)

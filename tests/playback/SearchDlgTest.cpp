@@ -52,6 +52,7 @@ public:
     BOOL ApplyPlayCameras() override { return m_dwCameras != 0; }
     void RefreshBrightnessIndicator() override {}
     void RefreshZoomIndicator() override {}
+    void MoveZoomIndicator(int) override {}
     void SetSearchCameraButton(int, BOOL) override {}
     int GetSelectedTile() override { return -1; }
     void SetSelectedTile(int) override {}

@@ -50,6 +50,9 @@ public:
     virtual BOOL ApplyPlayCameras() = 0;
     virtual void RefreshBrightnessIndicator() = 0;
     virtual void RefreshZoomIndicator() = 0;
+    // The zoom spinner's level (0..7) placed on the console's zoom indicator; the enlarged
+    // picture's rectangle so far is repainted.
+    virtual void MoveZoomIndicator(int nLevel) = 0;
     // The check of the console's search camera button of a camera (0..31).
     virtual void SetSearchCameraButton(int nCamera, BOOL bChecked) = 0;
     // The selected video tile (0-based, -1 none).

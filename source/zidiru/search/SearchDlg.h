@@ -193,6 +193,9 @@ public:
     void EnableSearchControls(BOOL bEnable);
     void SetZoomedViewMode(BOOL bZoomed);
     void ResetImageControls();
+    // The enlarged tile shows a new picture, unenhanced: the image spinners go back to their
+    // defaults with it, also when the picture is a step's (the play thread still moving).
+    void OnEnlargedPictureShown();
     void SetDivideMode(int nDivision);
     void ShowDivideOnButton(int nDivision);
     void CreateDivideMenu();
@@ -231,6 +234,8 @@ protected:
     void OnCancel() override {}
     // The one own virtual operation of the window: answers 0.
     virtual int OnSearchHook(int) { return 0; }
+    // The seven image spinners back to 0, in their reset order.
+    void ResetImageSpinners();
 
     void OnPaint();
     // The play date and time, site-local with seconds, in the console's play date and time

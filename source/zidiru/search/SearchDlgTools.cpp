@@ -430,6 +430,7 @@ void CSearchDlg::ApplyZoomLevel(int nLevel)
     if (!m_pConsole)
         return;
     m_pConsole->RefreshZoomIndicator();
+    m_pConsole->MoveZoomIndicator(nLevel);
     if (m_pLayout)
     {
         const CQRect& strip = m_pLayout->GetZoomStrip();
@@ -489,6 +490,17 @@ void CSearchDlg::ResetImageControls()
     CQThreadPlay* thread = PlayThread();
     if (!thread || !thread->IsPossibleTimeChange())
         return;
+    ResetImageSpinners();
+}
+
+void CSearchDlg::OnEnlargedPictureShown()
+{
+    if (PlayThread())
+        ResetImageSpinners();
+}
+
+void CSearchDlg::ResetImageSpinners()
+{
     for (Spin s : kImageResetOrder)
         if (m_aSpin[s].IsInitialized())
             m_aSpin[s].InitControl();

@@ -90,6 +90,9 @@ public:
     static constexpr int ZOOM_MODE_OUT = 1;
     static constexpr int ZOOM_MODE_DRAG = 2;
     virtual int GetSearchZoomMode() const { return NO_SEARCH_WINDOW; }
+    // Any thread (the play thread draws): the enlarged tile shows a new picture, unenhanced; a
+    // search window resets its image-adjust spinners to match.
+    virtual void OnEnlargedPictureShown() {}
     virtual void StopRotate() = 0;
     // Turns the live view on or off (g_bCurrentScreenOn).
     virtual void OnCurrentScreen() = 0;

@@ -312,6 +312,8 @@ public:
     void OnSearchTileSelect(int nTile);
     // The size thumb back to the start of its track (the skin draws the thumbs).
     virtual void ResetSizeSlider() {}
+    // The size thumb at a zoom level's place on its track.
+    virtual void PlaceSizeThumb(int /*nLevel*/) {}
     // A grab of the size thumb ends without resizing anything (user-interface thread).
     virtual void DropSizeThumb() {}
     // Shows or hides the Search button in the search layout (it brings a hidden search window
@@ -476,6 +478,13 @@ public:
     void PressConsoleButton(UINT nID) override;
     void RefreshBrightnessIndicator() override;
     void RefreshZoomIndicator() override;
+    void MoveZoomIndicator(int nLevel) override;
+    // Any thread: the search window's image spinners are reset on this thread
+    // (WM_RESET_IMAGE_CONTROLS); one notice stands for the pictures drawn before it is handled.
+    void OnEnlargedPictureShown() override;
+    LRESULT OnResetImageControls(WPARAM, LPARAM);
+    static constexpr UINT WM_RESET_IMAGE_CONTROLS = WM_APP + 0x3118;
+    std::atomic<bool> m_bImageResetPosted{false};
     void SetSearchCameraButton(int nCamera, BOOL bChecked) override;
     int GetSelectedTile() override;
     void SetSelectedTile(int nTile) override;

@@ -621,4 +621,10 @@ INSTANTIATE_TEST_SUITE_P(
     Faults, SearchDaySummaryFaultTest,
     ::testing::Values(DaySummaryFault{"silence", TRUE, "_IDS_MSG_IDX_TIMEOUT"},
                       DaySummaryFault{"silence", FALSE, "_IDS_MSG_IDX_TIMEOUT"},
-                      DaySummaryFault{"refuse:304", TRUE, "_IDS_MSG_IDX_CHECK"}));
+                      DaySummaryFault{"refuse:304", TRUE, "_IDS_MSG_IDX_CHECK"}),
+    [](const ::testing::TestParamInfo<DaySummaryFault>& info)
+    {
+        const bool silence = std::string(info.param.fault) == "silence";
+        return std::string(silence ? "Silence" : "Abort") +
+               (info.param.bLan ? "OnALan" : "OverAModem");
+    });

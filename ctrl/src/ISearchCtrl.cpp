@@ -190,10 +190,20 @@ int CISearchCtrl::SelectItem(int nRow, BOOL bNotify)
             m_pList->SetItemState(row, 0, LVIS_SELECTED | LVIS_FOCUSED);
     m_pList->SetItemState(nRow, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
     m_bSelecting = FALSE;
-    m_pList->EnsureVisible(nRow, FALSE);
+    ScrollRowToTop(nRow);
     if (bNotify)
         Notify(ISN_ITEMSELECTED, LPARAM(m_pList->GetItemData(nRow)));
     return 1;
+}
+
+void CISearchCtrl::ScrollRowToTop(int nRow)
+{
+    // By the row's distance below the top row shown: the list stops at its last page itself.
+    CRect row, top;
+    if (!m_pList->GetItemRect(nRow, &row, LVIR_BOUNDS) ||
+        !m_pList->GetItemRect(m_pList->GetTopIndex(), &top, LVIR_BOUNDS))
+        return;
+    m_pList->Scroll(CSize(0, row.top - top.top));
 }
 
 int CISearchCtrl::SetListFirst(BOOL bNotify)

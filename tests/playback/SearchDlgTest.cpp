@@ -3,12 +3,15 @@
 // clock in the spinners, the minute marks of a day summary by kind, and the loader that brings
 // the site's answers back as messages with only the latest request of each kind kept.
 #include "IdlePlayThread.h"
+#include "TempFolder.h"
 
+#include "afx/AfxWin.h"
 #include "ctrl/CtrlMessages.h"
 #include "ctrl/GenericWnd.h"
 #include "live/PopupButtonMenu.h"
 #include "playthreads/PlayThreadControl.h"
 #include "qdb/QIFManager.h"
+#include "search/BookmarkDlg.h"
 #include "search/SearchConsole.h"
 #include "search/SearchDayLoader.h"
 #include "search/SearchDlg.h"
@@ -19,6 +22,8 @@
 
 #include <atomic>
 #include <chrono>
+#include <fstream>
+#include <iterator>
 #include <functional>
 #include <vector>
 
@@ -52,15 +57,18 @@ public:
     BOOL ApplyPlayCameras() override { return m_dwCameras != 0; }
     void RefreshBrightnessIndicator() override {}
     void RefreshZoomIndicator() override {}
+    void MoveZoomIndicator(int) override {}
     void SetSearchCameraButton(int, BOOL) override {}
     int GetSelectedTile() override { return -1; }
     void SetSelectedTile(int) override {}
     BOOL SupportsAllCameras() override { return FALSE; }
     BOOL IsConsoleFullScreen() override { return FALSE; }
     // No skin pictures there: the controls are made all the same, without their pictures.
-    std::string GetSearchWorkingFolder() override { return "/nonexistent-skin"; }
+    std::string GetSearchWorkingFolder() override { return m_strWorkingFolder; }
     BOOL GetRemoteSearchSave() override { return FALSE; }
     void SetRemoteSearchSave(BOOL) override {}
+    BOOL ShowSearchWaitPopup(CWnd*, LPCTSTR, LPCTSTR) override { return FALSE; }
+    void HideSearchWaitPopup() override {}
     RECT GetProfileArea(ProfileArea) override { return RECT{0, 0, 10, 10}; }
     RECT GetZoomRect() override { return RECT{}; }
     void SetZoomRect(const RECT&) override {}
@@ -71,6 +79,7 @@ public:
     CQThreadPlay* m_pThread = nullptr;
     CQIFManager m_site;
     std::vector<UINT> m_pressed;
+    std::string m_strWorkingFolder = "/nonexistent-skin";
 };
 
 // A play thread of a data set held by the station: its steps do nothing, its month query answers
@@ -286,6 +295,41 @@ TEST_F(SearchDlgTest, AModelGivesItsCameraCount)
                                           {1032, 32}, {2000, 4}, {0, 4}};
     for (auto [model, count] : models)
         EXPECT_EQ(SearchPanelCameraCount(model), count) << model;
+}
+
+// With no site connected the bookmarks lie in the remote folder itself, which every local data
+// set shares; what the operator adds is kept there.
+TEST_F(SearchDlgTest, WithoutASiteTheBookmarksAreKeptInTheRemoteFolderItself)
+{
+    TempFolder home("search-bookmarks");
+    console.m_strWorkingFolder = home.String();
+    Open();
+    std::vector<std::string> boxes;
+    AfxSetMessageBoxHook(
+        [&](const AfxMessageBoxInfo& box)
+        {
+            boxes.push_back(box.text);
+            return IDOK;
+        });
+    AfxSetModalHook(
+        [](CWnd& window) -> INT_PTR
+        {
+            auto* b = dynamic_cast<CBookmarkDlg*>(&window);
+            if (!b)
+                return IDCANCEL;
+            for (UINT id : {UINT(CBookmarkDlg::IDC_ADD), UINT(IDOK)})
+                b->SendMessage(WM_COMMAND, MAKEWPARAM(id, BN_CLICKED),
+                               LPARAM(::GetDlgItem(b->GetSafeHwnd(), id)));
+            return IDOK;
+        });
+    dlg->SendMessage(WM_CTRL_EXTBUTTON, 1,
+                     LPARAM(dlg->GetButton(CSearchDlg::BTN_BOOKMARK).GetSafeHwnd()));
+    AfxSetModalHook(nullptr);
+    AfxSetMessageBoxHook(nullptr);
+    EXPECT_TRUE(boxes.empty());
+    std::ifstream in(home.String() + "/remote/Bookmark.qbk", std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}),
+              "[BOOKMARK]\r\nTIME=2025/12/02-10:00:00\r\nDESC=\r\n\r\n\r\n");
 }
 
 TEST(SearchDayLoader, KeepsTheLatestRequestOfEachKindAndAnnouncesEachAnswer)

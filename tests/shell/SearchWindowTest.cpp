@@ -10,6 +10,7 @@
 
 #include "afx/AfxQt.h"
 #include "ctrl/CtrlMessages.h"
+#include "lang/LangManager.h"
 #include "live/DisplayManager.h"
 #include "live/SkinButton.h"
 #include "live/VideoViewDlg.h"
@@ -18,11 +19,15 @@
 #include "playthreads/PlayThreadZidiruRemote.h"
 #include "search/SearchDlg.h"
 #include "shell/OemProfile.h"
+#include "session/RemoteIndexRequester.h"
+#include "session/ServiceManager.h"
+#include "session/SessionPool.h"
 
 #include <QImage>
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <algorithm>
 #include <filesystem>
 #include <string>
 
@@ -590,3 +595,84 @@ TEST_F(SearchWindowTest, APictureMovesTheWindowsTimeExceptWhileAPlayFromAChosenT
         }
     }
 }
+
+namespace
+{
+// How a site fails the day's summary and what the station then says. The wait of the station's
+// mode is short and the other one long, so only the right wait ends in time.
+struct DaySummaryFault
+{
+    const char* fault; // the simulator's fault on the day summary (655)
+    BOOL bLan;         // the station works on a LAN
+    const char* key;   // the text said
+};
+
+class SearchDaySummaryFaultTest : public SearchWindowTest,
+                                  public ::testing::WithParamInterface<DaySummaryFault>
+{
+protected:
+    SearchDaySummaryFaultTest()
+    {
+        m_extraSimArgs.push_back("--fault");
+        m_extraSimArgs.push_back(std::string(GetParam().fault) + "@655");
+    }
+    void SetUp() override
+    {
+        SearchWindowTest::SetUp();
+        m_bSavedLanMode = g_bLanMode;
+        g_bLanMode = GetParam().bLan;
+        // A site that refuses is waited for long: only its abort ends the wait.
+        CRemoteIndexRequester::Waits waits;
+        const DWORD longWait = 600000;
+        const DWORD shortWait = std::string(GetParam().fault) == "silence" ? 300 : longWait;
+        waits.dwDaySummaryLan = GetParam().bLan ? shortWait : longWait;
+        waits.dwDaySummary = GetParam().bLan ? longWait : shortWait;
+        CSessionPoolLock pool;
+        ASSERT_NE(g_pServiceManager, nullptr);
+        g_pServiceManager->GetIndexRequester()->SetWaits(waits);
+    }
+    void TearDown() override
+    {
+        SearchWindowTest::TearDown();
+        g_bLanMode = m_bSavedLanMode;
+    }
+    BOOL m_bSavedLanMode = TRUE;
+};
+} // namespace
+
+TEST_P(SearchDaySummaryFaultTest, TheWaitIsShownAndAnUnansweredDayIsSaid)
+{
+    const DaySummaryFault& fault = GetParam();
+    EXPECT_TRUE(m_console.EnterSearchMode(0, CTime(2025, 12, 2, 10, 0, 0)));
+    CSearchDlg* dlg = m_console.GetSearchDlg();
+    ASSERT_NE(dlg, nullptr);
+    if (std::string(fault.fault) == "silence")
+    {
+        // While the site keeps the station waiting, the wait popup says why.
+        ASSERT_TRUE(PumpUntil([&] { return m_console.m_waitPopup.GetSafeHwnd() != nullptr; }));
+        CString caption;
+        m_console.m_waitPopup.GetWindowText(caption);
+        EXPECT_STREQ(caption, "Downloading search data...");
+        EXPECT_NE(std::string(m_console.m_waitPopup.m_strClipFile).find("findcomp.avi"),
+                  std::string::npos);
+        Shot("search-day-summary-wait.png");
+    }
+    ASSERT_TRUE(PumpUntil([&] { return dlg->GetDayLoadCount() >= 1; }));
+    EXPECT_EQ(dlg->GetLastDayResult(), INDEX_REQUEST_FAILED);
+    EXPECT_FALSE(m_console.m_waitPopup.GetSafeHwnd());
+    const std::string said(CLangManager::LoadString(fault.key));
+    ASSERT_FALSE(said.empty());
+    EXPECT_EQ(std::count(m_boxes.begin(), m_boxes.end(), said), 1) << fault.fault;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Faults, SearchDaySummaryFaultTest,
+    ::testing::Values(DaySummaryFault{"silence", TRUE, "_IDS_MSG_IDX_TIMEOUT"},
+                      DaySummaryFault{"silence", FALSE, "_IDS_MSG_IDX_TIMEOUT"},
+                      DaySummaryFault{"refuse:304", TRUE, "_IDS_MSG_IDX_CHECK"}),
+    [](const ::testing::TestParamInfo<DaySummaryFault>& info)
+    {
+        const bool silence = std::string(info.param.fault) == "silence";
+        return std::string(silence ? "Silence" : "Abort") +
+               (info.param.bLan ? "OnALan" : "OverAModem");
+    });

@@ -20,6 +20,7 @@
 #include "session/ServiceManager.h"
 #include "session/SessionPool.h"
 #include "session/SiteContext.h"
+#include "shell/OemProfile.h"
 #include "win/Path.h"
 
 #include <QImage>
@@ -256,6 +257,46 @@ TEST_F(SearchWindowToolsTest, ImageToolsAndZoomActOnTheEnlargedPlayedPicture)
     ASSERT_TRUE(View()->ToggleSingleCamera(1));
     ASSERT_TRUE(PumpUntil([&] { return !SpinEnabled(dlg, CSearchDlg::SPIN_ZOOM); }));
     EXPECT_FALSE(SpinEnabled(dlg, CSearchDlg::SPIN_BRIGHTNESS));
+}
+
+TEST_F(SearchWindowToolsTest, ThePausedPicturesNextPictureBringsTheImageSpinnersBack)
+{
+    CSearchDlg* dlg = Enter(10, 0);
+    ASSERT_NE(dlg, nullptr);
+    EnlargeStillPicture(dlg);
+    const std::vector<BYTE> first = Picture(0);
+    // The paused picture brightened, as the operator's spinner shows.
+    for (int value = 2; value <= 10; value += 2)
+        Spin(dlg, CSearchDlg::IDC_SPIN_BRIGHTNESS, 1, value);
+    dlg->GetSpin(CSearchDlg::SPIN_BRIGHTNESS).SetValue(10);
+    dlg->GetSpin(CSearchDlg::SPIN_GAMMA).SetValue(4);
+    const std::vector<BYTE> brightened = Picture(0);
+    ASSERT_NE(brightened, first);
+    // The next picture is shown plain: the spinners say so.
+    Click(dlg, CSearchDlg::BTN_NEXT);
+    ASSERT_TRUE(PumpUntil([&] { return Picture(0) != brightened; }));
+    EXPECT_TRUE(PumpUntil(
+        [&]
+        {
+            return dlg->GetSpin(CSearchDlg::SPIN_BRIGHTNESS).GetValue() == 0 &&
+                   dlg->GetSpin(CSearchDlg::SPIN_GAMMA).GetValue() == 0;
+        }));
+}
+
+TEST_F(SearchWindowToolsTest, TheZoomSpinnerMovesTheConsolesZoomIndicatorTwoStepsALevel)
+{
+    CSearchDlg* dlg = Enter(10, 0);
+    ASSERT_NE(dlg, nullptr);
+    EnlargeStillPicture(dlg);
+    const COemProfile profile;
+    const int origin = profile.m_ptSizeTrack.x;
+    const int step = profile.m_rcTrackExtent.a / 14;
+    for (int level : {3, 7, 1, 0})
+    {
+        Spin(dlg, CSearchDlg::IDC_SPIN_ZOOM, 1, level);
+        EXPECT_EQ(m_console.m_ptSizeThumb.x, origin + level * 2 * step) << level;
+        EXPECT_EQ(m_console.m_ptSizeThumb.y, profile.m_ptSizeTrack.y) << level;
+    }
 }
 
 TEST_F(SearchWindowToolsTest, BookmarksOfThePlayedSiteAreKeptInItsFolderAndMovePlayback)

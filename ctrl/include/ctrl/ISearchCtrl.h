@@ -84,6 +84,8 @@ private:
     void DrawBG(CDC* pDC);
     void DrawListText(CDC* pDC);
     void Notify(int nCode, LPARAM lParam);
+    // Scrolls the list so that the row comes to its top.
+    void ScrollRowToTop(int nRow);
 
     const TIME_ZONE_INFORMATION* m_pZone = nullptr;
     tagISCREATESTRUCT m_info{};

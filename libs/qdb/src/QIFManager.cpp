@@ -21,6 +21,7 @@ void EndTexts(tagQDBSITEINFORMATION_3& info)
     info.szSiteVersion[sizeof(info.szSiteVersion) - 1] = 0;
     info.szProgramVersion[sizeof(info.szProgramVersion) - 1] = 0;
     info.szModel[sizeof(info.szModel) - 1] = 0;
+    info.szSiteTitle[sizeof(info.szSiteTitle) - 1] = 0;
     for (char* pszName : info.aszCameraName)
         pszName[sizeof(info.aszCameraName[0]) - 1] = 0;
 }

@@ -168,11 +168,14 @@ std::unique_ptr<tagSEARCHDATASET> CSearchDataSetScan::ReadDataSet(LPCSTR pszSour
         return nullptr;
     if (!FindDataSetPeriod(folder.c_str(), nSourceType, site, &dataSet->stFirst, &dataSet->stLast))
         return nullptr;
-    // The site information names the site by its code; that is the title shown.
+    // The site's title where its information gives one, else its code.
     const tagQDBSITEINFORMATION_3* info = site.GetSiteInformation();
-    const size_t codeLength = strnlen(info->szSiteCode, sizeof info->szSiteCode);
-    std::memcpy(dataSet->szSiteTitle, info->szSiteCode, codeLength);
-    dataSet->szSiteTitle[codeLength] = '\0';
+    const bool titled = info->szSiteTitle[0] != '\0';
+    const char* name = titled ? info->szSiteTitle : info->szSiteCode;
+    const size_t length =
+        strnlen(name, titled ? sizeof info->szSiteTitle : sizeof info->szSiteCode);
+    std::memcpy(dataSet->szSiteTitle, name, length);
+    dataSet->szSiteTitle[length] = '\0';
     return dataSet;
 }
 

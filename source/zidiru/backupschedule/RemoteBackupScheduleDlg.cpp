@@ -145,6 +145,9 @@ BOOL CRemoteBackupScheduleDlg::OnInitDialog()
         m_pSchedule->Create(FolderPath(SCHEDULE_FILE).c_str(), SiteZone()) && m_bScheduleFetched;
     if (!m_bScheduleRead)
         m_pSchedule->Create(SiteZone());
+    // A site without a schedule file starts from an empty one, which Setup may send; a file
+    // that came unreadable (or did not come) would lose the site's schedules if replaced.
+    m_bScheduleUsable = m_bScheduleRead || m_bScheduleMissing;
     if (m_pSchedule->GetHeader().dwVersion < BACKUP_SCHEDULE_VERSION &&
         m_pSiteInformation->IsTimeZoneDiff())
     {
@@ -158,7 +161,7 @@ BOOL CRemoteBackupScheduleDlg::OnInitDialog()
     ShowTab(0);
     FillMediaList();
     FillScheduleList();
-    if (!m_bScheduleRead)
+    if (!m_bScheduleUsable)
     {
         // Setup would send an empty list in place of the site's schedules.
         GetDlgItem(IDC_SETUP)->EnableWindow(FALSE);
@@ -197,6 +200,7 @@ void CRemoteBackupScheduleDlg::FetchSiteFiles()
     // site's copy is written into it, and the download keeps that.
     m_bScheduleFetched = setup::PreparePrivateFile(schedulePath) &&
                          m_pSite->DownloadFile(SCHEDULE_FILE, FILE_CLASS_4096);
+    m_bScheduleMissing = !m_bScheduleFetched && m_pSite->LastRequestRefused();
     if (!m_bScheduleFetched)
         std::filesystem::remove(win::NativePath(schedulePath), ec);
     m_pSite->DownloadFile(DISK_LIST_FILE, FILE_CLASS_4096);
@@ -440,7 +444,7 @@ void CRemoteBackupScheduleDlg::OnMediaProperties()
 
 void CRemoteBackupScheduleDlg::OnSetup()
 {
-    if (!m_bScheduleRead)
+    if (!m_bScheduleUsable)
     {
         AfxMessageBox(Text("_IDS_PPBSCHEDULE_READ_FAIL").c_str(), MB_OK | MB_ICONEXCLAMATION);
         return;

@@ -54,8 +54,9 @@ public:
     CBackupListCtrl* MediaList() { return m_pMediaList.get(); }
     CCalender* Calendar() { return m_pCalendar.get(); }
     CBackupSchedule* Schedule() { return m_pSchedule.get(); }
-    // FALSE when the site's schedule file could not be fetched or read: Setup then refuses,
-    // as it would replace the site's schedules with what the dialog could not see.
+    // FALSE when the site's schedule file could not be fetched or read. Setup then refuses,
+    // as it would replace the site's schedules with what the dialog could not see, unless the
+    // site has no such file (it refused it): that site gets its first schedule.
     BOOL IsScheduleRead() const { return m_bScheduleRead; }
 
 protected:
@@ -96,4 +97,8 @@ private:
     std::shared_ptr<const CQIFManager> m_pSiteInformation;
     BOOL m_bScheduleFetched = FALSE;
     BOOL m_bScheduleRead = FALSE;
+    // The site refused the schedule file: it has none yet.
+    BOOL m_bScheduleMissing = FALSE;
+    // What Setup sends stands for the site's schedules: the site's file read, or none there.
+    BOOL m_bScheduleUsable = FALSE;
 };

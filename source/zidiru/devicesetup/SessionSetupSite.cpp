@@ -69,17 +69,19 @@ CSiteContext* CSessionSetupSite::BoundContext() const
 
 BOOL CSessionSetupSite::Request(const std::function<BOOL(CServiceManager&)>& call)
 {
-    BOOL unanswered = FALSE;
-    const BOOL ok = IsOpen() && RunSessionRequest(m_pSession, m_pInputWnd,
-                                                  [&](CServiceManager& session)
-                                                  {
-                                                      const BOOL done = call(session);
-                                                      // Read on the thread that made it.
-                                                      unanswered =
-                                                          CSiteFileTransfer::LastRequestTimedOut();
-                                                      return done;
-                                                  });
+    BOOL unanswered = FALSE, refused = FALSE;
+    const BOOL ok =
+        IsOpen() && RunSessionRequest(m_pSession, m_pInputWnd,
+                                      [&](CServiceManager& session)
+                                      {
+                                          const BOOL done = call(session);
+                                          // Read on the thread that made it.
+                                          unanswered = CSiteFileTransfer::LastRequestTimedOut();
+                                          refused = CSiteFileTransfer::LastRequestRefused();
+                                          return done;
+                                      });
     m_bLastUnanswered = !ok && unanswered;
+    m_bLastRefused = !ok && refused;
     return ok;
 }
 

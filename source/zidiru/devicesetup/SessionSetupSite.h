@@ -31,6 +31,7 @@ public:
     BOOL SaveSetup(int nType, const void* pRecord) override;
     BOOL GetHeldSetup(int nType, void* pRecord) override;
     BOOL LastRequestUnanswered() const override { return m_bLastUnanswered; }
+    BOOL LastRequestRefused() const override { return m_bLastRefused; }
     BOOL DownloadFile(LPCSTR pszName, int nSizeClass) override;
     BOOL UploadFile(LPCSTR pszName, int nSizeClass) override;
     std::string GetRemoteFolder() const override;
@@ -80,6 +81,7 @@ private:
     std::map<int, std::vector<BYTE>> m_held; // by setup type
     std::vector<BYTE> m_capability;          // empty until the site answered
     BOOL m_bLastUnanswered = FALSE;
+    BOOL m_bLastRefused = FALSE;
 };
 
 // Runs one request of the session the way CSessionSetupSite does: on a thread of its own while

@@ -55,6 +55,9 @@ public:
     // TRUE when the last request of the run got no answer in its time: a store may still have
     // been made.
     virtual BOOL LastRequestUnanswered() const { return FALSE; }
+    // TRUE when the site refused the last request of the run (a file it does not have), as
+    // against one that failed on the way or arrived unusable.
+    virtual BOOL LastRequestRefused() const { return FALSE; }
     // A site file to or from the remote folder under the same name.
     virtual BOOL DownloadFile(LPCSTR pszName, int nSizeClass) = 0;
     virtual BOOL UploadFile(LPCSTR pszName, int nSizeClass) = 0;

@@ -806,6 +806,8 @@ BOOL CVideoViewDlg::DrawFrame(const BYTE* pPicture, CQFrame2* pFrame, int nTile,
     if (DDrawIsOverlay())
         QueueRepaint(strip);
     m_nSearchFrameFlag = 0;
+    if (enlarged != 0 && m_pOwner)
+        m_pOwner->OnEnlargedPictureShown();
     return TRUE;
 }
 

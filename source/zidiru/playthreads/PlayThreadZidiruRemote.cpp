@@ -666,14 +666,23 @@ int CPlayThreadZidiruRemote::GetMonthInDay(const CQTime& month, int nValue, DWOR
     return m_pRequester->RequestMonthInDayOld(LONG(month.GetGMTTimeT()), nValue, pdwDayMask);
 }
 
-int CPlayThreadZidiruRemote::RunIntelliSearch(const CQTime& day, const IntelliCallback& callback)
+int CPlayThreadZidiruRemote::RunIntelliSearch(const CQTime& day, const IntelliCallback& callback,
+                                              BOOL* pbTimedOut)
 {
+    if (pbTimedOut)
+        *pbTimedOut = FALSE;
     if (!m_pRequester)
         return RESULT_SITE_FAILED;
     std::vector<BYTE> table(INTELLI_SEARCH_TABLE_SIZE);
-    const int r =
-        RunOnPlayThread([&] { return m_pRequester->RequestIntelliSearch(day, table.data(), TRUE); },
-                        [this](HANDLE hDone) { WaitFor(hDone); });
+    BOOL bTimedOut = FALSE;
+    const int r = RunOnPlayThread(
+        [&] {
+            return m_pRequester->RequestIntelliSearch(day, table.data(), g_bLanMode.load(),
+                                                      &bTimedOut);
+        },
+        [this](HANDLE hDone) { WaitFor(hDone); });
+    if (pbTimedOut)
+        *pbTimedOut = bTimedOut;
     if (r != 0)
         return r;
     constexpr int kInts = 64;

@@ -51,9 +51,11 @@ public:
     // The day's summary: callback(kind, camera, minute start, value) for every minute record
     // and camera with something recorded, on the calling thread; the request itself runs on
     // the play thread while the caller waits through the console. 0, 3001, or 3204 when the
-    // play thread ended first.
+    // play thread ended first. The wait is the LAN one while the station works on a LAN
+    // (g_bLanMode); *pbTimedOut (when given) tells a wait that ran out from other failures.
     using IntelliCallback = std::function<void(int, int, const CQTime&, int)>;
-    int RunIntelliSearch(const CQTime& day, const IntelliCallback& callback);
+    int RunIntelliSearch(const CQTime& day, const IntelliCallback& callback,
+                         BOOL* pbTimedOut = nullptr);
 
     const std::string& GetStoreFolder() const { return m_folder; }
     // The free space kept on the save drive (10 MB, 300 MB on the system drive); tests set

@@ -10,6 +10,7 @@
 #include <string>
 
 class CQThreadPlay;
+class CWnd;
 class CQIFManager;
 class CDisplayManager;
 
@@ -49,6 +50,9 @@ public:
     virtual BOOL ApplyPlayCameras() = 0;
     virtual void RefreshBrightnessIndicator() = 0;
     virtual void RefreshZoomIndicator() = 0;
+    // The zoom spinner's level (0..7) placed on the console's zoom indicator; the enlarged
+    // picture's rectangle so far is repainted.
+    virtual void MoveZoomIndicator(int nLevel) = 0;
     // The check of the console's search camera button of a camera (0..31).
     virtual void SetSearchCameraButton(int nCamera, BOOL bChecked) = 0;
     // The selected video tile (0-based, -1 none).
@@ -60,6 +64,11 @@ public:
     // The "Remote search data save" option.
     virtual BOOL GetRemoteSearchSave() = 0;
     virtual void SetRemoteSearchSave(BOOL bSave) = 0;
+    // The console's one wait popup over the window while the site prepares an answer, playing
+    // the animation file; FALSE (nothing shown) while a popup is shown already. Hide ends it.
+    virtual BOOL ShowSearchWaitPopup(CWnd* pParent, LPCTSTR lpszCaption,
+                                     LPCTSTR lpszAnimationFile) = 0;
+    virtual void HideSearchWaitPopup() = 0;
     // The window was shown (TRUE) or hidden: a hidden window is brought back by the console.
     virtual void OnSearchWindowShown(BOOL /*bShown*/) {}
     // Areas of the console's profile, in its client coordinates: the window's play date and

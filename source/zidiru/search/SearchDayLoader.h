@@ -35,8 +35,9 @@ public:
     {
         ULONG nSequence = 0;
         int nResult = 0;
-        CQTime time;      // the day's start, or the month asked
-        DWORD dwDays = 0; // the month's recorded days (bit d - 1 for day d)
+        CQTime time;            // the day's start, or the month asked
+        DWORD dwDays = 0;       // the month's recorded days (bit d - 1 for day d)
+        BOOL bTimedOut = FALSE; // a failed day: the site gave no answer in time
         std::vector<Mark> marks;
     };
     // Runs on the loader's thread; fills the result and answers its code (0 success).

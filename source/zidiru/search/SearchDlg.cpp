@@ -347,6 +347,7 @@ CSearchDlg::~CSearchDlg()
 {
     // The loader's thread ends before the controls its answers would reach.
     m_pLoader.reset();
+    HideDayWaitPopup();
     if (m_pDivideMenu && m_pDivideMenu->GetSafeHwnd())
         m_pDivideMenu->DestroyWindow();
     if (GetSafeHwnd())
@@ -860,6 +861,8 @@ void CSearchDlg::SetSearchDay(CQTime time)
     if (!m_pLoader)
         return;
     // Only the site's play thread has a day summary: the others leave the time line bare.
+    if (remote)
+        ShowDayWaitPopup();
     m_pLoader->Request(CSearchDayLoader::KIND_DAY, sequence, dayStart,
                        [remote](CSearchDayLoader::Result& r)
                        {
@@ -871,8 +874,27 @@ void CSearchDlg::SetSearchDay(CQTime time)
                                {
                                    if (r.marks.size() < CSearchDayLoader::MAX_MARKS)
                                        r.marks.push_back({kind, camera, minute, value});
-                               });
+                               },
+                               &r.bTimedOut);
                        });
+}
+
+void CSearchDlg::ShowDayWaitPopup()
+{
+    if (m_bDayWaitPopup || !m_pConsole)
+        return;
+    const std::string clip = m_pConsole->GetSearchWorkingFolder() + "\\Data\\findcomp.avi";
+    m_bDayWaitPopup =
+        m_pConsole->ShowSearchWaitPopup(this, "Downloading search data...", clip.c_str());
+}
+
+void CSearchDlg::HideDayWaitPopup()
+{
+    if (!m_bDayWaitPopup)
+        return;
+    m_bDayWaitPopup = FALSE;
+    if (m_pConsole)
+        m_pConsole->HideSearchWaitPopup();
 }
 
 void CSearchDlg::UpdateMonthMarks(CQTime time, BOOL bForce)
@@ -967,6 +989,7 @@ LRESULT CSearchDlg::OnLoaded(WPARAM wParam, LPARAM)
 
 void CSearchDlg::OnDayLoaded(CSearchDayLoader::Result& result)
 {
+    HideDayWaitPopup();
     m_nLastDayResult = result.nResult;
     m_nLastDayMarks = result.marks.size();
     m_searchPanel.ClearData();
@@ -981,6 +1004,12 @@ void CSearchDlg::OnDayLoaded(CSearchDayLoader::Result& result)
     if (CQThreadPlay* thread = PlayThread())
         thread->ISearchSetActiveMinute(m_searchPanel.GetActiveMinutes());
     ++m_nDayLoads;
+    // A site that could not answer is said, not left as an empty time line; a search ended
+    // meanwhile (its play thread gone) has no one to tell.
+    if (result.nResult != 0 && result.nResult != CQThreadPlay::RESULT_STOPPED)
+        AfxMessageBox(CLangManager::LoadString(result.bTimedOut ? "_IDS_MSG_IDX_TIMEOUT"
+                                                                : "_IDS_MSG_IDX_CHECK"),
+                      MB_OK | MB_ICONEXCLAMATION);
 }
 
 void CSearchDlg::OnMonthLoaded(const CSearchDayLoader::Result& result)

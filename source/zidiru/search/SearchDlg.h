@@ -193,6 +193,9 @@ public:
     void EnableSearchControls(BOOL bEnable);
     void SetZoomedViewMode(BOOL bZoomed);
     void ResetImageControls();
+    // The enlarged tile shows a new picture, unenhanced: the image spinners go back to their
+    // defaults with it, also when the picture is a step's (the play thread still moving).
+    void OnEnlargedPictureShown();
     void SetDivideMode(int nDivision);
     void ShowDivideOnButton(int nDivision);
     void CreateDivideMenu();
@@ -231,6 +234,8 @@ protected:
     void OnCancel() override {}
     // The one own virtual operation of the window: answers 0.
     virtual int OnSearchHook(int) { return 0; }
+    // The seven image spinners back to 0, in their reset order.
+    void ResetImageSpinners();
 
     void OnPaint();
     // The play date and time, site-local with seconds, in the console's play date and time
@@ -272,6 +277,9 @@ protected:
     // A site-local date's marks in the date picker, from a day mask (bit d - 1 for day d).
     void MarkMonth(int nYear, int nMonth, DWORD dwDays);
     void OnDayLoaded(CSearchDayLoader::Result& result);
+    // The wait popup while a site's day summary is asked for, and its end.
+    void ShowDayWaitPopup();
+    void HideDayWaitPopup();
     void OnMonthLoaded(const CSearchDayLoader::Result& result);
     Button ButtonOf(HWND hWnd) const;
     // The tool buttons' steps (SearchDlgTools.cpp).
@@ -315,6 +323,8 @@ protected:
     int m_nMonthLoads = 0;
     int m_nLastDayResult = 0;
     size_t m_nLastDayMarks = 0;
+    // Set while the wait popup this window opened for a site's day summary is shown.
+    BOOL m_bDayWaitPopup = FALSE;
     // The month whose marks are shown (site-local year * 12 + month - 1; -1 none).
     int m_nMarkedMonth = -1;
     // Play-thread calls carried to this thread (any thread writes, the window reads).

@@ -53,7 +53,9 @@ constexpr ConsolePress kConsolePresses[] = {
 void CSearchDlg::SetCurrentTime(CQTime time, BOOL bClickView)
 {
     m_searchPanel.SetCurrentTime(time);
-    // The spinners show the site's clock, as the time line does.
+    // The spinners show the site's clock, as the time line, the play date and time and the
+    // hour and minute steps (which wrap within the site's day) do: with the station's own clock
+    // a site in another zone would show an hour the time line beside them does not.
     const TIME_ZONE_INFORMATION zone = SiteZone();
     SYSTEMTIME local{};
     if (time.GetLocalSystemTime(&zone, &local, nullptr))

@@ -132,15 +132,15 @@ int CurrentSiteModel()
     return site ? site->m_nSiteModel : 0;
 }
 
-// The folder the played site's bookmarks are kept in: the current site's own folder; none
-// without a connected site that has a code (the remote folder itself would be every site's).
-std::string BookmarkFolderOfCurrentSite()
+// The folder the played site's bookmarks are kept in: the connected site's own folder; without
+// a site (a local data set played) the remote folder itself, shared by all local data sets.
+std::string BookmarkFolderOfCurrentSite(const std::string& strWorkingFolder)
 {
     CSessionPoolLock pool;
-    if (!g_pServiceManager || !g_pServiceManager->IsConnected() ||
-        g_pServiceManager->GetSiteCode().empty())
-        return std::string();
-    return g_pServiceManager->GetRemoteFolder();
+    if (g_pServiceManager && g_pServiceManager->IsConnected() &&
+        !g_pServiceManager->GetSiteCode().empty())
+        return g_pServiceManager->GetRemoteFolder();
+    return strWorkingFolder + "\\remote\\";
 }
 
 // The bookmark dialog's view of the search window: the console's play position in the played
@@ -236,7 +236,8 @@ void CSearchDlg::OpenBookmarks()
 {
     if (!m_pConsole)
         return;
-    CSearchBookmarkHost host(*m_pConsole, SiteZone(), BookmarkFolderOfCurrentSite(),
+    CSearchBookmarkHost host(*m_pConsole, SiteZone(),
+                             BookmarkFolderOfCurrentSite(m_pConsole->GetSearchWorkingFolder()),
                              [this](const CQTime& time)
                              {
                                  SetSearchDay(time);
@@ -430,6 +431,7 @@ void CSearchDlg::ApplyZoomLevel(int nLevel)
     if (!m_pConsole)
         return;
     m_pConsole->RefreshZoomIndicator();
+    m_pConsole->MoveZoomIndicator(nLevel);
     if (m_pLayout)
     {
         const CQRect& strip = m_pLayout->GetZoomStrip();
@@ -489,6 +491,17 @@ void CSearchDlg::ResetImageControls()
     CQThreadPlay* thread = PlayThread();
     if (!thread || !thread->IsPossibleTimeChange())
         return;
+    ResetImageSpinners();
+}
+
+void CSearchDlg::OnEnlargedPictureShown()
+{
+    if (PlayThread())
+        ResetImageSpinners();
+}
+
+void CSearchDlg::ResetImageSpinners()
+{
     for (Spin s : kImageResetOrder)
         if (m_aSpin[s].IsInitialized())
             m_aSpin[s].InitControl();

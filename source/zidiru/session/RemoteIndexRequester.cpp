@@ -257,7 +257,8 @@ BOOL CRemoteIndexRequester::SendRequest(int nCommand, const void* pPart2, int nL
 }
 
 BOOL CRemoteIndexRequester::Request(const Expected& expected, int nCommand, const void* pPart2,
-                                    int nLength2, DWORD dwTimeout, std::vector<BYTE>& reply)
+                                    int nLength2, DWORD dwTimeout, std::vector<BYTE>& reply,
+                                    BOOL* pbTimedOut)
 {
     PendingList::iterator it;
     {
@@ -276,6 +277,8 @@ BOOL CRemoteIndexRequester::Request(const Expected& expected, int nCommand, cons
     CSingleLock replyLock(&m_csReply, TRUE);
     if (dwWait == WAIT_FAILED && it->state == Pending::WAITING)
         it->state = Pending::REFUSED; // never sent: nothing is owed
+    if (pbTimedOut)
+        *pbTimedOut = dwWait == WAIT_TIMEOUT && it->state == Pending::WAITING;
     return Finish(it, reply);
 }
 
@@ -597,14 +600,18 @@ int CRemoteIndexRequester::RequestMonthInDay(const CQTime& time, int nValue, DWO
     return RequestDayMask(request, sizeof request, pdwDayMask);
 }
 
-int CRemoteIndexRequester::RequestIntelliSearch(const CQTime& day, BYTE* pTable, BOOL bLan)
+int CRemoteIndexRequester::RequestIntelliSearch(const CQTime& day, BYTE* pTable, BOOL bLan,
+                                                BOOL* pbTimedOut)
 {
+    if (pbTimedOut)
+        *pbTimedOut = FALSE;
     if (!pTable)
         return INDEX_REQUEST_FAILED;
     const int32_t request[2] = {day.GetTotalDay(), day.GetCSecPDay()};
     std::vector<BYTE> reply;
     if (!Request({SITE_CMD_SMART_SEARCH_REPLY}, SITE_CMD_SMART_SEARCH, request, sizeof request,
-                 WaitOf(bLan ? &Waits::dwDaySummaryLan : &Waits::dwDaySummary), reply) ||
+                 WaitOf(bLan ? &Waits::dwDaySummaryLan : &Waits::dwDaySummary), reply,
+                 pbTimedOut) ||
         !ParseIntelliSearch(reply.data(), reply.size(), pTable))
         return INDEX_REQUEST_FAILED;
     return 0;

@@ -87,8 +87,11 @@ public:
     int RequestFrame(DWORD dwBoxId, int nFrame, int nSelector, CQFrame2** ppFrame);
     int RequestMonthInDayOld(LONG lMonth, int nValue, DWORD* pdwDayMask);
     int RequestMonthInDay(const CQTime& time, int nValue, DWORD* pdwDayMask);
-    // bLan chooses the longer wait (1200 s, else 600 s).
-    int RequestIntelliSearch(const CQTime& day, BYTE* pTable, BOOL bLan);
+    // bLan chooses the longer wait (1200 s, else 600 s). On failure *pbTimedOut (when given)
+    // tells a wait that ran out from an abort, a stop or an unusable answer: the operator is
+    // told one or the other.
+    int RequestIntelliSearch(const CQTime& day, BYTE* pTable, BOOL bLan,
+                             BOOL* pbTimedOut = nullptr);
 
     // The session thread's half: a reply 306, 308, 310, 312, 314 or 656, its whole body (part 1
     // followed by part 2, WholeBody), goes to the request it answers and wakes it; a reply that
@@ -190,9 +193,10 @@ private:
     // answers them must not grow the list without end).
     static constexpr size_t MAX_OWED = 64;
 
-    // Sends the request and waits; TRUE with the reply's body in `reply`.
+    // Sends the request and waits; TRUE with the reply's body in `reply`. *pbTimedOut (when
+    // given) is set when the wait ran out with no answer.
     BOOL Request(const Expected& expected, int nCommand, const void* pPart2, int nLength2,
-                 DWORD dwTimeout, std::vector<BYTE>& reply);
+                 DWORD dwTimeout, std::vector<BYTE>& reply, BOOL* pbTimedOut = nullptr);
     // Whether the reply body fits what the request expects (a body too short to show its key
     // fits by order, and its parser refuses it).
     static bool Fits(const Expected& expected, const BYTE* pBody, size_t nSize);

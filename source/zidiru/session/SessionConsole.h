@@ -93,6 +93,9 @@ public:
     // The "audio enabled" field of the station's audio play options (nonzero: played sound is
     // heard), which an enlarged played tile gives its play thread with its camera.
     virtual int GetAudioPlayEnabled() const { return 0; }
+    // Any thread (the play thread draws): the enlarged tile shows a new picture, unenhanced; a
+    // search window resets its image-adjust spinners to match.
+    virtual void OnEnlargedPictureShown() {}
     virtual void StopRotate() = 0;
     // Turns the live view on or off (g_bCurrentScreenOn).
     virtual void OnCurrentScreen() = 0;

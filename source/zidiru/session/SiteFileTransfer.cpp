@@ -91,11 +91,17 @@ namespace
 {
 // Per thread: a request runs and is judged on its caller's thread.
 thread_local BOOL t_bLastRequestTimedOut = FALSE;
+thread_local BOOL t_bLastRequestRefused = FALSE;
 } // namespace
 
 BOOL CSiteFileTransfer::LastRequestTimedOut()
 {
     return t_bLastRequestTimedOut;
+}
+
+BOOL CSiteFileTransfer::LastRequestRefused()
+{
+    return t_bLastRequestRefused;
 }
 
 BOOL CSiteFileTransfer::Transact(int nCommand, const void* pPart1, int nLength1, const void* pPart2,
@@ -104,6 +110,7 @@ BOOL CSiteFileTransfer::Transact(int nCommand, const void* pPart1, int nLength1,
                                  std::vector<BYTE>* pReply, int nReplySize)
 {
     t_bLastRequestTimedOut = FALSE;
+    t_bLastRequestRefused = FALSE;
     CSingleLock requestLock(&m_csRequest, TRUE);
     {
         CSingleLock replyLock(&m_csReply, TRUE);
@@ -131,6 +138,7 @@ BOOL CSiteFileTransfer::Transact(int nCommand, const void* pPart1, int nLength1,
     ResetEvent(m_hFailure);
     const BOOL bOk = dwWait == WAIT_OBJECT_0;
     t_bLastRequestTimedOut = dwWait == WAIT_TIMEOUT;
+    t_bLastRequestRefused = dwWait == WAIT_OBJECT_0 + 1;
     if (dwWait == WAIT_TIMEOUT)
     {
         ++m_nLateReplies;
@@ -257,7 +265,11 @@ BOOL IsPrivateSiteFile(LPCSTR pszFileName)
 BOOL CSiteFileTransfer::DownloadFile(LPCSTR pszFileName, LPCSTR pszFolder, int nSizeClass)
 {
     if (!pszFileName || !win::IsSafeName(pszFileName) || !CreateFolder(pszFolder))
+    {
+        // Nothing was asked: neither a refusal nor a silence to tell.
+        t_bLastRequestTimedOut = t_bLastRequestRefused = FALSE;
         return FALSE;
+    }
     const int nCommand = nSizeClass == FILE_CLASS_8192    ? SITE_CMD_FILE_GET_2000
                          : nSizeClass == FILE_CLASS_12288 ? SITE_CMD_FILE_GET_3000
                                                           : SITE_CMD_FILE_GET;

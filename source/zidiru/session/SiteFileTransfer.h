@@ -63,6 +63,9 @@ public:
     // (the site may still have done what it asked); FALSE after a reply, a refusal or a closed
     // link. Any thread.
     static BOOL LastRequestTimedOut();
+    // TRUE when the calling thread's last request was answered with a refusal (a file the site
+    // does not have, a record it does not take). Any thread.
+    static BOOL LastRequestRefused();
 
     // The session thread's half: a reply of the file or setup protocol (401, 402, 404, 408,
     // 611, 613, 834, 836, 837), with its whole body (part 1 followed by part 2). Kept and

@@ -318,6 +318,8 @@ public:
     void OnSearchTileSelect(int nTile);
     // The size thumb back to the start of its track (the skin draws the thumbs).
     virtual void ResetSizeSlider() {}
+    // The size thumb at a zoom level's place on its track.
+    virtual void PlaceSizeThumb(int /*nLevel*/) {}
     // A grab of the size thumb ends without resizing anything (user-interface thread).
     virtual void DropSizeThumb() {}
     // Shows or hides the Search button in the search layout (it brings a hidden search window
@@ -482,6 +484,13 @@ public:
     void PressConsoleButton(UINT nID) override;
     void RefreshBrightnessIndicator() override;
     void RefreshZoomIndicator() override;
+    void MoveZoomIndicator(int nLevel) override;
+    // Any thread: the search window's image spinners are reset on this thread
+    // (WM_RESET_IMAGE_CONTROLS); one notice stands for the pictures drawn before it is handled.
+    void OnEnlargedPictureShown() override;
+    LRESULT OnResetImageControls(WPARAM, LPARAM);
+    static constexpr UINT WM_RESET_IMAGE_CONTROLS = WM_APP + 0x3118;
+    std::atomic<bool> m_bImageResetPosted{false};
     void SetSearchCameraButton(int nCamera, BOOL bChecked) override;
     int GetSelectedTile() override;
     void SetSelectedTile(int nTile) override;
@@ -497,6 +506,9 @@ public:
     static constexpr RECT SEARCH_WINDOW_PLAY_DATE{731, 570, 911, 596};
     static constexpr RECT SEARCH_WINDOW_PLAY_TIME{731, 600, 911, 632};
     void OnSearchWindowShown(BOOL bShown) override;
+    BOOL ShowSearchWaitPopup(CWnd* pParent, LPCTSTR lpszCaption,
+                             LPCTSTR lpszAnimationFile) override;
+    void HideSearchWaitPopup() override;
     // Search mode with the search window hidden: shows it again (TRUE), else FALSE.
     BOOL ShowHiddenSearchWindow();
     RECT GetZoomRect() override { return m_rcEnlarged; }

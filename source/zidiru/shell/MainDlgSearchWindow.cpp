@@ -117,6 +117,41 @@ void CMainDlg::RefreshZoomIndicator()
         InvalidateRect(&area, FALSE);
 }
 
+BOOL CMainDlg::ShowSearchWaitPopup(CWnd* pParent, LPCTSTR lpszCaption, LPCTSTR lpszAnimationFile)
+{
+    // The file names the clip; no resource clip stands in for it.
+    constexpr UINT kNoAnimationResource = 0;
+    return ShowWaitPopup(pParent, lpszCaption, kNoAnimationResource, lpszAnimationFile);
+}
+
+void CMainDlg::HideSearchWaitPopup()
+{
+    HideWaitPopup();
+}
+
+void CMainDlg::MoveZoomIndicator(int nLevel)
+{
+    const RECT& r = m_rcEnlarged; // left, top, width, height
+    const CRect previous(r.left, r.top, r.left + r.right, r.top + r.bottom);
+    if (m_hWnd)
+        InvalidateRect(previous, FALSE);
+    PlaceSizeThumb(nLevel);
+}
+
+void CMainDlg::OnEnlargedPictureShown()
+{
+    if (m_hWnd && !m_bImageResetPosted.exchange(true))
+        ::PostMessage(m_hWnd, WM_RESET_IMAGE_CONTROLS, 0, 0);
+}
+
+LRESULT CMainDlg::OnResetImageControls(WPARAM, LPARAM)
+{
+    m_bImageResetPosted = false;
+    if (m_pSearchDlg && m_pSearchDlg->GetSafeHwnd())
+        m_pSearchDlg->OnEnlargedPictureShown();
+    return 0;
+}
+
 void CMainDlg::SetSearchCameraButton(int nCamera, BOOL bChecked)
 {
     if (nCamera < 0 || nCamera >= 32)

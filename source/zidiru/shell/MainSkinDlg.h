@@ -155,6 +155,7 @@ public:
     // Where the Search button shows in the search face while the search window is hidden.
     static constexpr POINT SEARCH_FACE_SEARCH_BUTTON{470, 712};
     void ResetSizeSlider() override;
+    void PlaceSizeThumb(int nLevel) override;
     void DropSizeThumb() override;
     // The size thumb was grabbed (the mouse is captured until the button is released).
     BYTE m_bSizeThumbDrag = 0;

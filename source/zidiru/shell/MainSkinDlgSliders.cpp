@@ -78,6 +78,16 @@ void CMainSkinDlg::ResetSizeSlider()
         InvalidateRect(TrackArea(t), FALSE);
 }
 
+void CMainSkinDlg::PlaceSizeThumb(int nLevel)
+{
+    const Track t = TrackOf(SliderProfile().m_ptSizeTrack, SliderProfile());
+    const CRect old(m_ptSizeThumb, CSize(t.thumbWidth, t.thumbHeight));
+    // A level is two steps of the track, as a click on the track moves the thumb.
+    m_ptSizeThumb = CPoint(t.origin.x + nLevel * 2 * (t.width / kTrackSteps), t.origin.y);
+    if (m_hWnd)
+        InvalidateRect(old, FALSE);
+}
+
 void CMainSkinDlg::DropSizeThumb()
 {
     if (!m_bSizeThumbDrag)

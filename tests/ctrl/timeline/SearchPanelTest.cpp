@@ -6,6 +6,7 @@
 #include "../ControlFixture.h"
 
 #include <cstring>
+#include <string>
 
 namespace
 {
@@ -420,6 +421,38 @@ TEST_F(SearchPanelTest, IndexModeListsRecordsAndFollowsTheActiveMinutes)
     EXPECT_FALSE(panel.DisplayISList());
     panel.ComputeData();
     EXPECT_EQ(panel.GetActiveMinutes()->GetActive(700), 1u << 3);
+}
+
+// A row chosen in the index list comes to the list's top, from below or from above; the last
+// rows come only as far as the last page lets them.
+TEST_F(SearchPanelTest, TheIndexListBringsAChosenRowToTheTop)
+{
+    ASSERT_TRUE(panel.SetDate(2026, 6, 1));
+    panel.Expand(FALSE);
+    ASSERT_TRUE(panel.SwitchIndexSearchMode(TRUE));
+    CISearchCtrl* is = panel.GetIndexSearch();
+    ASSERT_NE(is, nullptr);
+    constexpr int kRows = 100;
+    for (int i = 0; i < kRows; ++i)
+    {
+        const CString texts[] = {CString(std::to_string(i).c_str())};
+        is->AddItem(texts, 1, DWORD_PTR(i));
+    }
+    ASSERT_EQ(is->GetItemCount(), kRows);
+    auto* list = static_cast<CListCtrl*>(is->GetDlgItem(CISearchCtrl::LIST_ID));
+    ASSERT_NE(list, nullptr);
+    const int perPage = list->GetCountPerPage();
+    ASSERT_GT(perPage, 0);
+    ASSERT_LT(perPage, 30);
+    for (int row : {70, 10, 40, 0})
+    {
+        ASSERT_EQ(is->SelectItem(row, FALSE), 1);
+        EXPECT_EQ(list->GetTopIndex(), row) << row;
+        EXPECT_EQ(is->GetSelectedItem(), row);
+    }
+    ASSERT_EQ(is->SelectItem(kRows - 1, FALSE), 1);
+    EXPECT_GT(list->GetTopIndex(), kRows - 1 - perPage);
+    EXPECT_LT(list->GetTopIndex(), kRows - 1);
 }
 
 TEST_F(SearchPanelTest, WithinCalenderPlacesTheInPanelPickerAtTheNextCreate)

@@ -28,10 +28,11 @@ struct Record
     LONG csec;
 };
 
-void WriteSiteInfo(const std::string& folder, const char* code)
+void WriteSiteInfo(const std::string& folder, const char* code, const char* title = "")
 {
     tagQDBSITEINFORMATION_3 info = CQIFManager::NewSiteInformation();
     std::snprintf(info.szSiteCode, sizeof info.szSiteCode, "%s", code);
+    std::snprintf(info.szSiteTitle, sizeof info.szSiteTitle, "%s", title);
     info.dwTimeZonePresent = 1; // UTC all year: local fields are the stored ones
     CQIFManager manager;
     ASSERT_TRUE(manager.WriteQIF((folder + "/qsinfo.qif").c_str(), &info));
@@ -122,8 +123,9 @@ TEST(SearchDataSetScan, ListsOnlyDataSetFoldersThatHoldARecordedPeriod)
         return qdb + "/" + name;
     };
     // A data set of each form, and one whose first box is not in use (negative sort value).
+    // SITE-B's information gives its title, the others' only their codes.
     for (const char* name : {"SITE-A", "SITE-B", "SITE-C"})
-        WriteSiteInfo(set(name), name);
+        WriteSiteInfo(set(name), name, std::string(name) == "SITE-B" ? "Harbour Gate" : "");
     WriteBox(qdb + "/SITE-A", "b1", QBIX_VERSION_60, 1,
              {{true, kDay, 10 * kHour}, {true, kDay, 11 * kHour}});
     WriteBox(qdb + "/SITE-A", "b2", QBIX_VERSION_60B, 2, {{true, kDay + 1, 12 * kHour}});
@@ -156,6 +158,7 @@ TEST(SearchDataSetScan, ListsOnlyDataSetFoldersThatHoldARecordedPeriod)
               "12/01/2025 10:00~12/02/2025 12:00");
     const tagSEARCHDATASET* b = Find(sets, "SITE-B");
     ASSERT_NE(b, nullptr);
+    EXPECT_STREQ(b->szSiteTitle, "Harbour Gate");
     EXPECT_EQ(CSearchDataSetScan::FormatPeriod(b->stFirst, b->stLast),
               "12/01/2025 08:00~12/01/2025 09:00");
     const tagSEARCHDATASET* c = Find(sets, "SITE-C");

@@ -323,44 +323,71 @@ TEST_F(BackupScheduleTest, RemoveKeepsARotatingScheduleAnsweredNo)
     EXPECT_EQ(kept.GetCount(), 3) << "Cancel sends nothing";
 }
 
-// The site's schedules are never replaced by what the dialog could not read; an older file of a
-// site in another zone is refused; an older file is sent back in its own form.
+// The site's schedules are never replaced by what the dialog could not read; a site without a
+// schedule file gets its first one; an older file of a site in another zone is refused; an older
+// file is sent back in its own form.
 TEST_F(BackupScheduleTest, SetupKeepsTheSitesScheduleAndItsForm)
 {
     struct Case
     {
         const char* what;
         std::vector<std::string> args;
+        std::string siteFile; // written as the site's schedule file before it starts
         LONG siteBias;
         INT_PTR result;
         std::vector<std::string> boxes;
         uint32_t sentVersion; // 0: the site's file stays as it was
+        int sentCount;
     };
     const Case kCases[] = {
-        {"file refused by the site",
-         {"--refuse-file", "BackupSchedule.dat"},
-         0,
-         IDCANCEL,
-         {Lang("_IDS_PPBSCHEDULE_READ_FAIL"), Lang("_IDS_PPBSCHEDULE_READ_FAIL")},
-         0},
-        {"older form, site in another zone",
-         {"--backup-schedule-form", "older"},
-         -540,
-         IDCANCEL,
-         {Lang("_IDS_SITEBACKUP_TIMEZONEERROR")},
-         0},
-        {"older form, same zone",
-         {"--backup-schedule-form", "older"},
+        {"site without a schedule file",
+         {"--without-file", "BackupSchedule.dat"},
+         "",
          0,
          IDOK,
          {},
-         BACKUP_SCHEDULE_VERSION_OLDER},
+         BACKUP_SCHEDULE_VERSION,
+         0},
+        {"file refused both ways by the site",
+         {"--refuse-file", "BackupSchedule.dat"},
+         "",
+         0,
+         IDOK,
+         {Lang("_IDS_MSG_FILE_TRANS_FAIL")},
+         0,
+         0},
+        {"file damaged",
+         {},
+         std::string(100, 'x'),
+         0,
+         IDCANCEL,
+         {Lang("_IDS_PPBSCHEDULE_READ_FAIL"), Lang("_IDS_PPBSCHEDULE_READ_FAIL")},
+         0,
+         0},
+        {"older form, site in another zone",
+         {"--backup-schedule-form", "older"},
+         "",
+         -540,
+         IDCANCEL,
+         {Lang("_IDS_SITEBACKUP_TIMEZONEERROR")},
+         0,
+         0},
+        {"older form, same zone",
+         {"--backup-schedule-form", "older"},
+         "",
+         0,
+         IDOK,
+         {},
+         BACKUP_SCHEDULE_VERSION_OLDER,
+         2},
     };
     for (const Case& c : kCases)
     {
         SCOPED_TRACE(c.what);
         std::filesystem::remove_all(m_siteData.Path() / "");
         std::filesystem::create_directories(m_siteData.Path());
+        if (!c.siteFile.empty())
+            std::ofstream(SiteFile("BackupSchedule.dat"), std::ios::binary) << c.siteFile;
         m_boxes.clear();
         StartSite(c.args);
         const std::vector<char> before = ReadAll(SiteFile("BackupSchedule.dat"));
@@ -374,8 +401,7 @@ TEST_F(BackupScheduleTest, SetupKeepsTheSitesScheduleAndItsForm)
             steps.push_back(
                 [&](CWnd& dlg) -> INT_PTR
                 {
-                    EXPECT_EQ(Enabled(dlg, CRemoteBackupScheduleDlg::IDC_SETUP),
-                              c.sentVersion != 0);
+                    EXPECT_EQ(Enabled(dlg, CRemoteBackupScheduleDlg::IDC_SETUP), c.result == IDOK);
                     Click(dlg, CRemoteBackupScheduleDlg::IDC_SETUP);
                     return IDCANCEL;
                 });
@@ -388,7 +414,7 @@ TEST_F(BackupScheduleTest, SetupKeepsTheSitesScheduleAndItsForm)
             CBackupSchedule sent;
             ASSERT_TRUE(sent.Create(SiteFile("BackupSchedule.dat").c_str(), nullptr));
             EXPECT_EQ(sent.GetHeader().dwVersion, c.sentVersion);
-            EXPECT_EQ(sent.GetCount(), 2);
+            EXPECT_EQ(sent.GetCount(), c.sentCount);
         }
         m_session.reset();
         m_sim.reset();

@@ -83,7 +83,8 @@ bool SiteStore::IsOption(const std::string& option)
            option == "--backup-schedule-form" || option == "--sound" ||
            option == "--backup-result" || option == "--backup-records" ||
            option == "--day-summary" || option == "--index-answers" || option == "--seed-file" ||
-           option == "--refuse-upload" || CapabilityOptions::IsOption(option);
+           option == "--refuse-upload" || option == "--without-file" ||
+           CapabilityOptions::IsOption(option);
 }
 
 const char* SiteStore::Usage()
@@ -95,6 +96,8 @@ const char* SiteStore::Usage()
            "                       case (402)\n"
            "  --refuse-upload NAME refuse uploads of this file, its name in any case (402);\n"
            "                       downloads work\n"
+           "  --without-file NAME  the site starts without this file (a plain name): its\n"
+           "                       downloads are refused (402) until one is uploaded\n"
            "  --refuse-setup TYPE  refuse reading and storing this setup type (402/837)\n"
            "  --refuse-store TYPE  refuse storing this setup type (837); reading works\n"
            "  --cameras N          cameras of the site, 4, 8, 16 or 32 (default 16)\n"
@@ -137,6 +140,12 @@ bool SiteStore::SetOption(const std::string& option, const std::string& value, s
         m_refusedFiles.insert(LowerCase(value));
     else if (option == "--refuse-upload")
         m_refusedUploads.insert(LowerCase(value));
+    else if (option == "--without-file")
+    {
+        if (!win::IsSafeName(value.c_str()))
+            return error = "--without-file takes a plain file name", false;
+        m_filesWithout.push_back(value);
+    }
     else if (option == "--seed-file")
         return AddSeedFile(value, error);
     else if (CapabilityOptions::IsOption(option))
@@ -293,6 +302,8 @@ bool SiteStore::Open(const SiteConfig& config, std::string& error)
             error = "cannot write " + name;
             return false;
         }
+    for (const std::string& name : m_filesWithout)
+        std::filesystem::remove(win::NativePath(m_folder + "/" + name), ec);
     tagLOGOPTION options{};
     if (m_remoteSetupLog && m_setup.Load(&options, ST_cfgLogOption) == SetupManager::SE_OK)
     {

@@ -90,8 +90,9 @@ private:
     std::string m_folder;
     bool m_temporary = false;
     std::string m_commandLogPath;
-    std::set<std::string> m_refusedFiles;   // in lower case
-    std::set<std::string> m_refusedUploads; // in lower case; downloads of these work
+    std::set<std::string> m_refusedFiles;    // in lower case
+    std::set<std::string> m_refusedUploads;  // in lower case; downloads of these work
+    std::vector<std::string> m_filesWithout; // removed once the defaults are written
     std::set<int> m_refusedTypes;
     std::set<int> m_refusedStores;                             // read as usual, refused on store
     std::optional<int32_t> m_remoteSetupLog;                   // set into the log options at start

@@ -190,7 +190,8 @@ struct tagQDBSITEINFORMATION_3
     DWORD dwCameraCount;                     // 364
     BYTE abyReserved1[48];                   // 368
     char aszCameraName[QDB_MAX_CAMERA][128]; // 416
-    BYTE abyReserved2[96];                   // 4512
+    char szSiteTitle[64];                    // 4512: zero-terminated, empty when not given
+    BYTE abyReserved2[32];                   // 4576
 };
 
 #pragma pack(pop)

@@ -969,6 +969,106 @@ TEST_F(VideoViewTest, TheUnenhancedCopyFollowsThePictureSizeAndTheTile)
     EXPECT_FALSE(m_view->HasSavedCopy());
 }
 
+// Leaving an enhanced played tile gives the grid the tile's own picture, and no unenhanced copy
+// outlives it: stepped on and enlarged again, the tile shows its current picture, which the
+// search window's undo leaves as it is. A newer picture that arrives while the tile is enlarged
+// and enhanced is not undone into the older one either.
+TEST_F(VideoViewTest, LeavingAnEnhancedPlayedTileGivesItsOwnPictureBack)
+{
+    g_bCurrentScreenOn = 0;
+    SetVideoViewMode(2);
+    const auto frame = Frame(0, 352, 240);
+    const std::vector<BYTE> paused = Grey(352, 240, 100), stepped = Grey(352, 240, 150);
+    const auto deliver = [&](const std::vector<BYTE>& picture)
+    {
+        Later();
+        m_view->ShowFrame(picture.data(), frame.get(), 0, "", Tiles({0, 1}), CTime(1000));
+    };
+    const auto picture = [&]
+    {
+        SIZE size{};
+        return m_view->GetTilePicture(0, &size);
+    };
+    // The middle of the tile's picture on the screen (the grid's first cell, or the view).
+    const auto shownLevel = [&]
+    {
+        const CRect view = m_view->GetViewRect();
+        const CRect tile = m_view->m_nEnlargedTile != 0 ? CRect(0, 0, view.Width(), view.Height())
+                                                        : m_view->GetTileRect(0);
+        const CPoint middle = tile.CenterPoint() + view.TopLeft();
+        return int(ScreenPixel(middle.x, middle.y) & 0xFF);
+    };
+    deliver(paused);
+    deliver(paused);
+    ASSERT_TRUE(m_view->ToggleSingleCamera(1));
+    for (int i = 0; i < 10; ++i)
+        ASSERT_TRUE(m_view->ApplyImageEnhancement(1011, 0));
+    ASSERT_NE(picture(), paused);
+
+    ASSERT_TRUE(m_view->ToggleSingleCamera(1));
+    EXPECT_EQ(picture(), paused) << "the grid's tile holds its own picture";
+    EXPECT_NEAR(shownLevel(), GreyLevel(100), 8) << "and shows it";
+    EXPECT_FALSE(m_view->HasSavedCopy());
+
+    deliver(stepped);
+    ASSERT_TRUE(m_view->ToggleSingleCamera(1));
+    EXPECT_TRUE(m_view->ApplyImageEnhancement(1010, 0));
+    EXPECT_EQ(picture(), stepped) << "the undo on entering keeps the current picture";
+    EXPECT_NEAR(shownLevel(), GreyLevel(150), 8);
+
+    ASSERT_TRUE(m_view->ApplyImageEnhancement(1011, 0));
+    deliver(paused);
+    EXPECT_TRUE(m_view->ApplyImageEnhancement(1010, 0));
+    EXPECT_EQ(picture(), paused) << "the newer picture stays";
+}
+
+// A played tile enlarged shows the console's brightness level at once; a live one its own
+// picture until the console's next step.
+TEST_F(VideoViewTest, AnEnlargedPlayedPictureTakesTheBrightnessLevel)
+{
+    g_bCurrentScreenOn = 0;
+    struct Case
+    {
+        int mode;
+        BYTE shown;
+    };
+    for (const Case& c : {Case{2, 100 + 2 * 40}, Case{1, 100}})
+    {
+        SCOPED_TRACE(c.mode);
+        SetVideoViewMode(c.mode);
+        m_view->SetCameraSet(Tiles({0, 1}));
+        m_view->SetBrightness(110);
+        const auto frame = Frame(0, 352, 240);
+        const std::vector<BYTE> grey = Grey(352, 240, 100);
+        for (int i = 0; i < 2; ++i)
+        {
+            Later();
+            m_view->ShowFrame(grey.data(), frame.get(), 0, "", Tiles({0, 1}), CTime(1000));
+        }
+        ASSERT_TRUE(m_view->ToggleSingleCamera(1));
+        const CPoint middle = m_view->GetViewRect().CenterPoint();
+        EXPECT_NEAR(int(ScreenPixel(middle.x, middle.y) & 0xFF), GreyLevel(c.shown), 8);
+        ASSERT_TRUE(m_view->ToggleSingleCamera(1));
+        m_view->SetBrightness(100);
+    }
+}
+
+// The view goes above the other windows and back among them where it stands, at its size.
+TEST_F(VideoViewTest, TheViewGoesOnTopAndBackInPlace)
+{
+    QWidget* widget = AfxWidgetOf(m_view->GetSafeHwnd());
+    ASSERT_NE(widget, nullptr);
+    const QRect before = widget->geometry();
+    for (bool top : {true, false})
+    {
+        SCOPED_TRACE(top);
+        m_view->SetTopMost(top);
+        EXPECT_EQ((widget->windowFlags() & Qt::WindowStaysOnTopHint) != 0, top);
+        EXPECT_EQ(widget->geometry(), before);
+        EXPECT_TRUE(widget->isVisible());
+    }
+}
+
 TEST_F(VideoViewTest, BrightnessLevelsAndTheZoomedCopy)
 {
     const int levels[][2] = {{85, -2}, {90, -2}, {95, -1}, {97, 0},
@@ -1265,6 +1365,11 @@ public:
     void SetCamerasFirst(DWORD dwMask) override { first = dwMask; }
     void EnableAudio(bool bEnable) override { audio = bEnable; }
     void SetAudioPlayback(int nCamera) override { audioCamera = nCamera; }
+    int GetWaterMarkStatus(int nCamera) override
+    {
+        return nCamera >= 0 && size_t(nCamera) < waterMarks.size() ? waterMarks[size_t(nCamera)]
+                                                                   : 2;
+    }
     void Reach(int nStatus)
     {
         current = nStatus;
@@ -1277,8 +1382,83 @@ public:
     DWORD cameras = 0x3, first = 0;
     bool audio = false;
     int audioCamera = -1;
+    std::vector<int> waterMarks; // by camera
 };
+
+// Pixels of a colour in a rectangle of the screen: pure green or pure red, as the verdicts are
+// drawn (their outline and the pictures' greys are neither).
+int ColourPixels(const CRect& rc, bool bGreen)
+{
+    int n = 0;
+    DDrawReadPrimary(
+        [&](const BYTE* bits, LONG pitch, int w, int h)
+        {
+            for (int y = std::max<int>(rc.top, 0); y < std::min<int>(rc.bottom, h); ++y)
+                for (int x = std::max<int>(rc.left, 0); x < std::min<int>(rc.right, w); ++x)
+                {
+                    const DWORD v = reinterpret_cast<const DWORD*>(bits + y * pitch)[x];
+                    const int r = (v >> 16) & 0xFF, g = (v >> 8) & 0xFF, b = v & 0xFF;
+                    const int lit = bGreen ? g : r, other = bGreen ? r : g;
+                    n += lit > 0xC0 && other < 0x40 && b < 0x40 ? 1 : 0;
+                }
+        });
+    return n;
+}
 } // namespace
+
+// With the watermark check on, each played picture shows its verdict at its tile's top right,
+// green when its recorder's mark holds and red when not; a camera without a verdict shows none.
+// The enlarged tile shows its own.
+TEST_F(VideoViewTest, PlayedPicturesShowTheirWatermarkVerdict)
+{
+    g_bCurrentScreenOn = 0;
+    SetVideoViewMode(2);
+    g_bSearchLayout = 1;
+    CFakePlay play;
+    play.current = STATUS_STOPPED;
+    play.waterMarks = {0, 1, 2};
+    m_view->SetPlayControl(&play);
+    const std::vector<BYTE> grey = Grey(352, 240, 60);
+    const CBitSet shown = Tiles({0, 1, 2});
+    for (int tile = 0; tile < 3; ++tile)
+    {
+        const auto frame = Frame(tile, 352, 240);
+        for (int i = 0; i < 2; ++i)
+        {
+            Later();
+            m_view->ShowFrame(grey.data(), frame.get(), tile, "", shown, CTime(1767225600));
+        }
+    }
+    ASSERT_NO_FATAL_FAILURE(PresentWithTexts());
+    // The top right quarter of a rectangle of the view, on the screen.
+    const auto topRight = [&](CRect rc)
+    {
+        const CRect view = m_view->GetViewRect();
+        rc.OffsetRect(view.left, view.top);
+        return CRect(rc.CenterPoint().x, rc.top, rc.right, rc.top + rc.Height() / 4);
+    };
+    struct Case
+    {
+        int tile;
+        bool green, red;
+    };
+    for (const Case& c : {Case{0, true, false}, Case{1, false, true}, Case{2, false, false}})
+    {
+        SCOPED_TRACE(c.tile);
+        const CRect corner = topRight(m_view->GetTileRect(c.tile));
+        EXPECT_EQ(ColourPixels(corner, true) > 0, c.green);
+        EXPECT_EQ(ColourPixels(corner, false) > 0, c.red);
+    }
+
+    ASSERT_TRUE(m_view->ToggleSingleCamera(2));
+    ASSERT_NO_FATAL_FAILURE(PresentWithTexts());
+    const CRect view = m_view->GetViewRect();
+    const CRect corner = topRight(CRect(0, 0, view.Width(), view.Height()));
+    EXPECT_GT(ColourPixels(corner, false), 0) << "the enlarged camera's failed mark";
+    EXPECT_EQ(ColourPixels(corner, true), 0);
+    m_view->SetPlayControl(nullptr);
+    g_bSearchLayout = 0;
+}
 
 // During playback a double click toggles the enlarged tile only once the play thread stands
 // paused: the view asks for the pause, stays disabled and returns at once; the pause's notice

@@ -33,4 +33,7 @@ public:
     virtual void EnableAudio(bool bEnable) = 0;
     // The camera whose sound is played (-1 none).
     virtual void SetAudioPlayback(int nCamera) = 0;
+    // The watermark verdict of the camera's last shown picture: 0 verified, 1 failed, any other
+    // value none (the check is off, or nothing was shown). Any thread.
+    virtual int GetWaterMarkStatus(int nCamera) = 0;
 };

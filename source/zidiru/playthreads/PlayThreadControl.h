@@ -47,6 +47,10 @@ public:
     }
     void EnableAudio(bool bEnable) override { CQThreadPlay::EnableAudio(bEnable); }
     void SetAudioPlayback(int nCamera) override { CQThreadPlay::SetAudioPlayback(nCamera); }
+    int GetWaterMarkStatus(int nCamera) override
+    {
+        return CQThreadPlay::GetWaterMarkStatus(nCamera);
+    }
 
     // Both the engine and the view select cameras: one operation of the thread. Any thread.
     int SelectCameras(DWORD dwMask) override = 0;

@@ -661,6 +661,168 @@ TEST_F(VideoViewTest, ThePanTiltMarkKeepsItsProportionsOnTheScreen)
     g_pSiteContext = nullptr;
 }
 
+namespace
+{
+// The mark-green strokes in a rectangle of the screen: their box, and the holes they close, each
+// with its middle (a share of the box's width) and the stroke around it (8-connected).
+struct Glyphs
+{
+    struct Hole
+    {
+        double middle;
+        int stroke;
+    };
+    std::vector<Hole> holes;
+    CRect box{INT_MAX, INT_MAX, INT_MIN, INT_MIN};
+    // The holes in the first three tenths of "PAN/TILT", where the counters of P and A lie.
+    std::vector<Hole> Leading() const
+    {
+        std::vector<Hole> leading;
+        std::copy_if(holes.begin(), holes.end(), std::back_inserter(leading),
+                     [](const Hole& h) { return h.middle < 0.3; });
+        return leading;
+    }
+};
+
+Glyphs MarkGlyphs(const CRect& rc)
+{
+    const int w = rc.Width(), h = rc.Height();
+    std::vector<char> green(size_t(w) * h, 0);
+    Glyphs g;
+    DDrawReadPrimary(
+        [&](const BYTE* bits, LONG pitch, int sw, int sh)
+        {
+            for (int y = 0; y < h; ++y)
+                for (int x = 0; x < w; ++x)
+                {
+                    const int X = rc.left + x, Y = rc.top + y;
+                    if (X < 0 || Y < 0 || X >= sw || Y >= sh)
+                        continue;
+                    const DWORD v = reinterpret_cast<const DWORD*>(bits + Y * pitch)[X];
+                    const int r = (v >> 16) & 0xFF, gr = (v >> 8) & 0xFF, b = v & 0xFF;
+                    if (gr > 0x90 && r < 0x50 && b < 0x50)
+                    {
+                        green[size_t(y) * w + x] = 1;
+                        g.box = CRect(std::min<int>(g.box.left, x), std::min<int>(g.box.top, y),
+                                      std::max<int>(g.box.right, x + 1),
+                                      std::max<int>(g.box.bottom, y + 1));
+                    }
+                }
+        });
+    if (g.box.left >= g.box.right)
+        return g;
+    // Regions of one kind of pixel, each given its number; strokes join at corners, holes not.
+    std::vector<int> region(green.size(), -1);
+    int regions = 0;
+    const auto flood = [&](int x0, int y0, double* pMiddle)
+    {
+        const char kind = green[size_t(y0) * w + x0];
+        bool edge = false;
+        long sum = 0, count = 0;
+        std::vector<std::pair<int, int>> todo{{x0, y0}};
+        region[size_t(y0) * w + x0] = regions;
+        while (!todo.empty())
+        {
+            const auto [x, y] = todo.back();
+            todo.pop_back();
+            sum += x;
+            ++count;
+            edge = edge || x <= g.box.left || y <= g.box.top || x >= g.box.right - 1 ||
+                   y >= g.box.bottom - 1;
+            for (int dy = -1; dy <= 1; ++dy)
+                for (int dx = -1; dx <= 1; ++dx)
+                {
+                    const int nx = x + dx, ny = y + dy;
+                    if ((dx == 0 && dy == 0) || (!kind && dx != 0 && dy != 0) || nx < g.box.left ||
+                        ny < g.box.top || nx >= g.box.right || ny >= g.box.bottom)
+                        continue;
+                    const size_t i = size_t(ny) * w + nx;
+                    if (region[i] < 0 && green[i] == kind)
+                    {
+                        region[i] = regions;
+                        todo.emplace_back(nx, ny);
+                    }
+                }
+        }
+        ++regions;
+        *pMiddle = double(sum) / double(count) - g.box.left;
+        return edge;
+    };
+    for (int y = g.box.top; y < g.box.bottom; ++y)
+        for (int x = g.box.left; x < g.box.right; ++x)
+        {
+            const size_t i = size_t(y) * w + x;
+            double middle = 0;
+            // A hole met first here has its stroke just left of it, numbered already.
+            if (region[i] < 0 && !flood(x, y, &middle) && !green[i])
+                g.holes.push_back(Glyphs::Hole{middle / g.box.Width(), region[i - 1]});
+        }
+    return g;
+}
+} // namespace
+
+// The PAN/TILT mark reads on the screen whatever the grid and the view's size: P and A keep their
+// counters and stand apart (drawn too small, the A runs into the P and reads as an "ł"), and it
+// is no smaller than the window's own font draws it.
+TEST_F(VideoViewTest, ThePanTiltMarkReadsAtEveryDivisionAndViewSize)
+{
+    CSiteContext context;
+    context.m_bHardwareSetupLoaded = 1;
+    context.m_HardwareSetup.byCamera[0] = 0x11;
+    {
+        CSessionPoolLock lock;
+        g_pSiteContext = &context;
+    }
+    g_bLanMode = FALSE;
+    g_bCurrentScreenOn = 0;
+    SetVideoViewMode(2); // playback: the grid follows the number of cameras
+    for (const SIZE view : {SIZE{880, 660}, SIZE{640, 480}, SIZE{1280, 960}, SIZE{1600, 1200}})
+        for (int cameras : {1, 5, 10, 20})
+        {
+            const std::string name =
+                std::to_string(cameras) + "-cameras-" + std::to_string(view.cx);
+            SCOPED_TRACE(name);
+            CBitSet tiles(CVideoViewDlg::TILES, 0);
+            for (int c = 0; c < cameras; ++c)
+                tiles.SetBit(c, TRUE);
+            m_view.reset();
+            DDrawResetState();
+            m_view = std::make_unique<CVideoViewDlg>(nullptr, nullptr, nullptr);
+            const RECT area{0, 0, view.cx, view.cy};
+            m_view->SetAreas(area, area);
+            ASSERT_TRUE(m_view->OpenView());
+            m_view->SetCameraSet(tiles);
+            const std::vector<BYTE> grey = Grey(352, 240, 16);
+            const auto frame = Frame(0, 352, 240);
+            for (int i = 0; i < 2; ++i)
+            {
+                Later();
+                m_view->ShowFrame(grey.data(), frame.get(), 0, "", tiles, CTime(1767225600));
+            }
+            ASSERT_NO_FATAL_FAILURE(PresentWithTexts());
+            CRect cell = m_view->GetTileRect(0);
+            cell.bottom = cell.top + cell.Height() / 2;
+            cell.OffsetRect(m_view->GetViewRect().TopLeft());
+            const Glyphs mark = MarkGlyphs(cell);
+            const std::vector<Glyphs::Hole> pa = mark.Leading();
+            ASSERT_EQ(pa.size(), 2u) << "counters of P and A";
+            EXPECT_NE(pa[0].stroke, pa[1].stroke) << "P and A apart";
+            EXPECT_GE(mark.box.Height(), 7) << mark.box.Width() << " x " << mark.box.Height();
+            DDrawReadPrimary(
+                [&](const BYTE* bits, LONG pitch, int w, int h)
+                {
+                    QImage screen(bits, w, h, int(pitch), QImage::Format_RGB32);
+                    std::filesystem::create_directories(NORVALE_SCREENSHOT_DIR);
+                    screen.copy(cell.left, cell.top, 160, 40)
+                        .scaled(640, 160)
+                        .save(QString::fromStdString(std::string(NORVALE_SCREENSHOT_DIR) +
+                                                     "/view-pan-tilt-" + name + ".png"));
+                });
+        }
+    CSessionPoolLock lock;
+    g_pSiteContext = nullptr;
+}
+
 // A played picture takes its titles from the searched site while the console has another site
 // current (it does so for a moment to release a site that closed), and none once the searched
 // site has left the pool.

@@ -103,22 +103,30 @@ std::pair<int, int> Widest(CDC& dc, const std::vector<std::string>& texts, int n
     return {most, average};
 }
 
+// Below this height the face's semibold capitals run into each other on the surface (the A of
+// "PAN/TILT" into the P, reading "PłN"), and scaling the surface to the view cannot part them.
+constexpr int kLegibleSurfaceFont = 13;
+
 // The surface font size for the grid side (the texts are scaled with the pictures).
 int SurfaceFont(int n, bool enlarged)
 {
-    if (enlarged)
-        return 10;
-    switch (n)
-    {
-        case 3:
-            return 20;
-        case 4:
-            return 25;
-        case 6:
-            return 35;
-        default:
-            return 10;
-    }
+    int size = 10;
+    if (!enlarged)
+        switch (n)
+        {
+            case 3:
+                size = 20;
+                break;
+            case 4:
+                size = 25;
+                break;
+            case 6:
+                size = 35;
+                break;
+            default:
+                break;
+        }
+    return std::max(size, kLegibleSurfaceFont);
 }
 } // namespace
 

@@ -663,6 +663,168 @@ TEST_F(VideoViewTest, ThePanTiltMarkKeepsItsProportionsOnTheScreen)
     g_pSiteContext = nullptr;
 }
 
+namespace
+{
+// The mark-green strokes in a rectangle of the screen: their box, and the holes they close, each
+// with its middle (a share of the box's width) and the stroke around it (8-connected).
+struct Glyphs
+{
+    struct Hole
+    {
+        double middle;
+        int stroke;
+    };
+    std::vector<Hole> holes;
+    CRect box{INT_MAX, INT_MAX, INT_MIN, INT_MIN};
+    // The holes in the first three tenths of "PAN/TILT", where the counters of P and A lie.
+    std::vector<Hole> Leading() const
+    {
+        std::vector<Hole> leading;
+        std::copy_if(holes.begin(), holes.end(), std::back_inserter(leading),
+                     [](const Hole& h) { return h.middle < 0.3; });
+        return leading;
+    }
+};
+
+Glyphs MarkGlyphs(const CRect& rc)
+{
+    const int w = rc.Width(), h = rc.Height();
+    std::vector<char> green(size_t(w) * h, 0);
+    Glyphs g;
+    DDrawReadPrimary(
+        [&](const BYTE* bits, LONG pitch, int sw, int sh)
+        {
+            for (int y = 0; y < h; ++y)
+                for (int x = 0; x < w; ++x)
+                {
+                    const int X = rc.left + x, Y = rc.top + y;
+                    if (X < 0 || Y < 0 || X >= sw || Y >= sh)
+                        continue;
+                    const DWORD v = reinterpret_cast<const DWORD*>(bits + Y * pitch)[X];
+                    const int r = (v >> 16) & 0xFF, gr = (v >> 8) & 0xFF, b = v & 0xFF;
+                    if (gr > 0x90 && r < 0x50 && b < 0x50)
+                    {
+                        green[size_t(y) * w + x] = 1;
+                        g.box = CRect(std::min<int>(g.box.left, x), std::min<int>(g.box.top, y),
+                                      std::max<int>(g.box.right, x + 1),
+                                      std::max<int>(g.box.bottom, y + 1));
+                    }
+                }
+        });
+    if (g.box.left >= g.box.right)
+        return g;
+    // Regions of one kind of pixel, each given its number; strokes join at corners, holes not.
+    std::vector<int> region(green.size(), -1);
+    int regions = 0;
+    const auto flood = [&](int x0, int y0, double* pMiddle)
+    {
+        const char kind = green[size_t(y0) * w + x0];
+        bool edge = false;
+        long sum = 0, count = 0;
+        std::vector<std::pair<int, int>> todo{{x0, y0}};
+        region[size_t(y0) * w + x0] = regions;
+        while (!todo.empty())
+        {
+            const auto [x, y] = todo.back();
+            todo.pop_back();
+            sum += x;
+            ++count;
+            edge = edge || x <= g.box.left || y <= g.box.top || x >= g.box.right - 1 ||
+                   y >= g.box.bottom - 1;
+            for (int dy = -1; dy <= 1; ++dy)
+                for (int dx = -1; dx <= 1; ++dx)
+                {
+                    const int nx = x + dx, ny = y + dy;
+                    if ((dx == 0 && dy == 0) || (!kind && dx != 0 && dy != 0) || nx < g.box.left ||
+                        ny < g.box.top || nx >= g.box.right || ny >= g.box.bottom)
+                        continue;
+                    const size_t i = size_t(ny) * w + nx;
+                    if (region[i] < 0 && green[i] == kind)
+                    {
+                        region[i] = regions;
+                        todo.emplace_back(nx, ny);
+                    }
+                }
+        }
+        ++regions;
+        *pMiddle = double(sum) / double(count) - g.box.left;
+        return edge;
+    };
+    for (int y = g.box.top; y < g.box.bottom; ++y)
+        for (int x = g.box.left; x < g.box.right; ++x)
+        {
+            const size_t i = size_t(y) * w + x;
+            double middle = 0;
+            // A hole met first here has its stroke just left of it, numbered already.
+            if (region[i] < 0 && !flood(x, y, &middle) && !green[i])
+                g.holes.push_back(Glyphs::Hole{middle / g.box.Width(), region[i - 1]});
+        }
+    return g;
+}
+} // namespace
+
+// The PAN/TILT mark reads on the screen whatever the grid and the view's size: P and A keep their
+// counters and stand apart (drawn too small, the A runs into the P and reads as an "ł"), and it
+// is no smaller than the window's own font draws it.
+TEST_F(VideoViewTest, ThePanTiltMarkReadsAtEveryDivisionAndViewSize)
+{
+    CSiteContext context;
+    context.m_bHardwareSetupLoaded = 1;
+    context.m_HardwareSetup.byCamera[0] = 0x11;
+    {
+        CSessionPoolLock lock;
+        g_pSiteContext = &context;
+    }
+    g_bLanMode = FALSE;
+    g_bCurrentScreenOn = 0;
+    SetVideoViewMode(2); // playback: the grid follows the number of cameras
+    for (const SIZE view : {SIZE{880, 660}, SIZE{640, 480}, SIZE{1280, 960}, SIZE{1600, 1200}})
+        for (int cameras : {1, 5, 10, 20})
+        {
+            const std::string name =
+                std::to_string(cameras) + "-cameras-" + std::to_string(view.cx);
+            SCOPED_TRACE(name);
+            CBitSet tiles(CVideoViewDlg::TILES, 0);
+            for (int c = 0; c < cameras; ++c)
+                tiles.SetBit(c, TRUE);
+            m_view.reset();
+            DDrawResetState();
+            m_view = std::make_unique<CVideoViewDlg>(nullptr, nullptr, nullptr);
+            const RECT area{0, 0, view.cx, view.cy};
+            m_view->SetAreas(area, area);
+            ASSERT_TRUE(m_view->OpenView());
+            m_view->SetCameraSet(tiles);
+            const std::vector<BYTE> grey = Grey(352, 240, 16);
+            const auto frame = Frame(0, 352, 240);
+            for (int i = 0; i < 2; ++i)
+            {
+                Later();
+                m_view->ShowFrame(grey.data(), frame.get(), 0, "", tiles, CTime(1767225600));
+            }
+            ASSERT_NO_FATAL_FAILURE(PresentWithTexts());
+            CRect cell = m_view->GetTileRect(0);
+            cell.bottom = cell.top + cell.Height() / 2;
+            cell.OffsetRect(m_view->GetViewRect().TopLeft());
+            const Glyphs mark = MarkGlyphs(cell);
+            const std::vector<Glyphs::Hole> pa = mark.Leading();
+            ASSERT_EQ(pa.size(), 2u) << "counters of P and A";
+            EXPECT_NE(pa[0].stroke, pa[1].stroke) << "P and A apart";
+            EXPECT_GE(mark.box.Height(), 7) << mark.box.Width() << " x " << mark.box.Height();
+            DDrawReadPrimary(
+                [&](const BYTE* bits, LONG pitch, int w, int h)
+                {
+                    QImage screen(bits, w, h, int(pitch), QImage::Format_RGB32);
+                    std::filesystem::create_directories(NORVALE_SCREENSHOT_DIR);
+                    screen.copy(cell.left, cell.top, 160, 40)
+                        .scaled(640, 160)
+                        .save(QString::fromStdString(std::string(NORVALE_SCREENSHOT_DIR) +
+                                                     "/view-pan-tilt-" + name + ".png"));
+                });
+        }
+    CSessionPoolLock lock;
+    g_pSiteContext = nullptr;
+}
+
 // A played picture takes its titles from the searched site while the console has another site
 // current (it does so for a moment to release a site that closed), and none once the searched
 // site has left the pool.
@@ -1013,6 +1175,106 @@ TEST_F(VideoViewTest, TheUnenhancedCopyFollowsThePictureSizeAndTheTile)
     EXPECT_FALSE(m_view->HasSavedCopy());
 }
 
+// Leaving an enhanced played tile gives the grid the tile's own picture, and no unenhanced copy
+// outlives it: stepped on and enlarged again, the tile shows its current picture, which the
+// search window's undo leaves as it is. A newer picture that arrives while the tile is enlarged
+// and enhanced is not undone into the older one either.
+TEST_F(VideoViewTest, LeavingAnEnhancedPlayedTileGivesItsOwnPictureBack)
+{
+    g_bCurrentScreenOn = 0;
+    SetVideoViewMode(2);
+    const auto frame = Frame(0, 352, 240);
+    const std::vector<BYTE> paused = Grey(352, 240, 100), stepped = Grey(352, 240, 150);
+    const auto deliver = [&](const std::vector<BYTE>& picture)
+    {
+        Later();
+        m_view->ShowFrame(picture.data(), frame.get(), 0, "", Tiles({0, 1}), CTime(1000));
+    };
+    const auto picture = [&]
+    {
+        SIZE size{};
+        return m_view->GetTilePicture(0, &size);
+    };
+    // The middle of the tile's picture on the screen (the grid's first cell, or the view).
+    const auto shownLevel = [&]
+    {
+        const CRect view = m_view->GetViewRect();
+        const CRect tile = m_view->m_nEnlargedTile != 0 ? CRect(0, 0, view.Width(), view.Height())
+                                                        : m_view->GetTileRect(0);
+        const CPoint middle = tile.CenterPoint() + view.TopLeft();
+        return int(ScreenPixel(middle.x, middle.y) & 0xFF);
+    };
+    deliver(paused);
+    deliver(paused);
+    ASSERT_TRUE(m_view->ToggleSingleCamera(1));
+    for (int i = 0; i < 10; ++i)
+        ASSERT_TRUE(m_view->ApplyImageEnhancement(1011, 0));
+    ASSERT_NE(picture(), paused);
+
+    ASSERT_TRUE(m_view->ToggleSingleCamera(1));
+    EXPECT_EQ(picture(), paused) << "the grid's tile holds its own picture";
+    EXPECT_NEAR(shownLevel(), GreyLevel(100), 8) << "and shows it";
+    EXPECT_FALSE(m_view->HasSavedCopy());
+
+    deliver(stepped);
+    ASSERT_TRUE(m_view->ToggleSingleCamera(1));
+    EXPECT_TRUE(m_view->ApplyImageEnhancement(1010, 0));
+    EXPECT_EQ(picture(), stepped) << "the undo on entering keeps the current picture";
+    EXPECT_NEAR(shownLevel(), GreyLevel(150), 8);
+
+    ASSERT_TRUE(m_view->ApplyImageEnhancement(1011, 0));
+    deliver(paused);
+    EXPECT_TRUE(m_view->ApplyImageEnhancement(1010, 0));
+    EXPECT_EQ(picture(), paused) << "the newer picture stays";
+}
+
+// A played tile enlarged shows the console's brightness level at once; a live one its own
+// picture until the console's next step.
+TEST_F(VideoViewTest, AnEnlargedPlayedPictureTakesTheBrightnessLevel)
+{
+    g_bCurrentScreenOn = 0;
+    struct Case
+    {
+        int mode;
+        BYTE shown;
+    };
+    for (const Case& c : {Case{2, 100 + 2 * 40}, Case{1, 100}})
+    {
+        SCOPED_TRACE(c.mode);
+        SetVideoViewMode(c.mode);
+        m_view->SetCameraSet(Tiles({0, 1}));
+        m_view->SetBrightness(110);
+        const auto frame = Frame(0, 352, 240);
+        const std::vector<BYTE> grey = Grey(352, 240, 100);
+        for (int i = 0; i < 2; ++i)
+        {
+            Later();
+            m_view->ShowFrame(grey.data(), frame.get(), 0, "", Tiles({0, 1}), CTime(1000));
+        }
+        ASSERT_TRUE(m_view->ToggleSingleCamera(1));
+        const CPoint middle = m_view->GetViewRect().CenterPoint();
+        EXPECT_NEAR(int(ScreenPixel(middle.x, middle.y) & 0xFF), GreyLevel(c.shown), 8);
+        ASSERT_TRUE(m_view->ToggleSingleCamera(1));
+        m_view->SetBrightness(100);
+    }
+}
+
+// The view goes above the other windows and back among them where it stands, at its size.
+TEST_F(VideoViewTest, TheViewGoesOnTopAndBackInPlace)
+{
+    QWidget* widget = AfxWidgetOf(m_view->GetSafeHwnd());
+    ASSERT_NE(widget, nullptr);
+    const QRect before = widget->geometry();
+    for (bool top : {true, false})
+    {
+        SCOPED_TRACE(top);
+        m_view->SetTopMost(top);
+        EXPECT_EQ((widget->windowFlags() & Qt::WindowStaysOnTopHint) != 0, top);
+        EXPECT_EQ(widget->geometry(), before);
+        EXPECT_TRUE(widget->isVisible());
+    }
+}
+
 TEST_F(VideoViewTest, BrightnessLevelsAndTheZoomedCopy)
 {
     const int levels[][2] = {{85, -2}, {90, -2}, {95, -1}, {97, 0},
@@ -1316,6 +1578,11 @@ public:
     BOOL IsAudioPlaying() override { return audio && audioOn; }
     int GetAudioPlayingCamera() override { return audioCamera; }
     BOOL IsWaterMarkCheck() override { return waterMarkCheck; }
+    int GetWaterMarkStatus(int nCamera) override
+    {
+        return nCamera >= 0 && size_t(nCamera) < waterMarks.size() ? waterMarks[size_t(nCamera)]
+                                                                   : 2;
+    }
     void Reach(int nStatus)
     {
         current = nStatus;
@@ -1330,8 +1597,83 @@ public:
     int audioOn = 0;
     int audioCamera = -1;
     BOOL waterMarkCheck = FALSE;
+    std::vector<int> waterMarks; // by camera
 };
+
+// Pixels of a colour in a rectangle of the screen: pure green or pure red, as the verdicts are
+// drawn (their outline and the pictures' greys are neither).
+int ColourPixels(const CRect& rc, bool bGreen)
+{
+    int n = 0;
+    DDrawReadPrimary(
+        [&](const BYTE* bits, LONG pitch, int w, int h)
+        {
+            for (int y = std::max<int>(rc.top, 0); y < std::min<int>(rc.bottom, h); ++y)
+                for (int x = std::max<int>(rc.left, 0); x < std::min<int>(rc.right, w); ++x)
+                {
+                    const DWORD v = reinterpret_cast<const DWORD*>(bits + y * pitch)[x];
+                    const int r = (v >> 16) & 0xFF, g = (v >> 8) & 0xFF, b = v & 0xFF;
+                    const int lit = bGreen ? g : r, other = bGreen ? r : g;
+                    n += lit > 0xC0 && other < 0x40 && b < 0x40 ? 1 : 0;
+                }
+        });
+    return n;
+}
 } // namespace
+
+// With the watermark check on, each played picture shows its verdict at its tile's top right,
+// green when its recorder's mark holds and red when not; a camera without a verdict shows none.
+// The enlarged tile shows its own.
+TEST_F(VideoViewTest, PlayedPicturesShowTheirWatermarkVerdict)
+{
+    g_bCurrentScreenOn = 0;
+    SetVideoViewMode(2);
+    g_bSearchLayout = 1;
+    CFakePlay play;
+    play.current = STATUS_STOPPED;
+    play.waterMarks = {0, 1, 2};
+    m_view->SetPlayControl(&play);
+    const std::vector<BYTE> grey = Grey(352, 240, 60);
+    const CBitSet shown = Tiles({0, 1, 2});
+    for (int tile = 0; tile < 3; ++tile)
+    {
+        const auto frame = Frame(tile, 352, 240);
+        for (int i = 0; i < 2; ++i)
+        {
+            Later();
+            m_view->ShowFrame(grey.data(), frame.get(), tile, "", shown, CTime(1767225600));
+        }
+    }
+    ASSERT_NO_FATAL_FAILURE(PresentWithTexts());
+    // The top right quarter of a rectangle of the view, on the screen.
+    const auto topRight = [&](CRect rc)
+    {
+        const CRect view = m_view->GetViewRect();
+        rc.OffsetRect(view.left, view.top);
+        return CRect(rc.CenterPoint().x, rc.top, rc.right, rc.top + rc.Height() / 4);
+    };
+    struct Case
+    {
+        int tile;
+        bool green, red;
+    };
+    for (const Case& c : {Case{0, true, false}, Case{1, false, true}, Case{2, false, false}})
+    {
+        SCOPED_TRACE(c.tile);
+        const CRect corner = topRight(m_view->GetTileRect(c.tile));
+        EXPECT_EQ(ColourPixels(corner, true) > 0, c.green);
+        EXPECT_EQ(ColourPixels(corner, false) > 0, c.red);
+    }
+
+    ASSERT_TRUE(m_view->ToggleSingleCamera(2));
+    ASSERT_NO_FATAL_FAILURE(PresentWithTexts());
+    const CRect view = m_view->GetViewRect();
+    const CRect corner = topRight(CRect(0, 0, view.Width(), view.Height()));
+    EXPECT_GT(ColourPixels(corner, false), 0) << "the enlarged camera's failed mark";
+    EXPECT_EQ(ColourPixels(corner, true), 0);
+    m_view->SetPlayControl(nullptr);
+    g_bSearchLayout = 0;
+}
 
 // During playback a double click toggles the enlarged tile only once the play thread stands
 // paused: the view asks for the pause, stays disabled and returns at once; the pause's notice

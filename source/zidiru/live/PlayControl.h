@@ -39,4 +39,7 @@ public:
     virtual int GetAudioPlayingCamera() = 0;
     // The client options' watermark proof display is on: the played tiles show their marks.
     virtual BOOL IsWaterMarkCheck() = 0;
+    // The watermark verdict of the camera's last shown picture: 0 verified, 1 failed, any other
+    // value none (the check is off, or nothing was shown). Any thread.
+    virtual int GetWaterMarkStatus(int nCamera) = 0;
 };

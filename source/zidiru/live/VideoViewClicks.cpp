@@ -41,6 +41,13 @@ CRect CVideoViewDlg::EnlargeLocked(int nTile, const CRect& rcView, const BYTE* p
     return m_rcView;
 }
 
+const BYTE* CVideoViewDlg::EnlargedPictureLocked(Tile& t)
+{
+    // A played picture enlarged keeps the console's brightness level; a live one takes it only
+    // from the console's next step.
+    return g_nVideoViewMode == 2 ? BrightenedLocked(t, m_nBrightness) : PackedLocked(t);
+}
+
 BOOL CVideoViewDlg::EnterSingleCamera(int n)
 {
     if (n < 1 || n > TILES)
@@ -57,7 +64,7 @@ BOOL CVideoViewDlg::EnterSingleCamera(int n)
         // A played picture is enlarged whole; zooming starts from there.
         if (g_nVideoViewMode == 2 && !bFullScreen)
             m_rcZoom = CRect(0, 0, tile.size.cx, tile.size.cy);
-        view = EnlargeLocked(n - 1, rc, PackedLocked(tile));
+        view = EnlargeLocked(n - 1, rc, EnlargedPictureLocked(tile));
     }
     if (m_hWnd)
         MoveWindow(view);
@@ -150,6 +157,8 @@ BOOL CVideoViewDlg::ToggleTile(int t)
         }
         m_bEnlargedForConsole = 0;
         CPlayControl* play = m_pPlay;
+        if (g_nVideoViewMode == 2)
+            RestoreLeftTile(enlarged - 1);
         if (play && g_nVideoViewMode == 2)
         {
             // The grid's cameras again, each from its next key frame, without sound.

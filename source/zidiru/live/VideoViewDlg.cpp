@@ -401,6 +401,13 @@ BOOL CVideoViewDlg::SetDivisionByCount()
     return TRUE;
 }
 
+void CVideoViewDlg::SetTopMost(bool bTopMost)
+{
+    if (m_hWnd)
+        SetWindowPos(reinterpret_cast<const CWnd*>(bTopMost ? HWND_TOPMOST : HWND_NOTOPMOST), 0, 0,
+                     0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+}
+
 int CVideoViewDlg::GetGridSide() const
 {
     switch (m_nDivision.load())
@@ -568,13 +575,17 @@ bool CVideoViewDlg::StorePictureLocked(Tile& t, const BYTE* pPicture,
     {
         t.planes.Release();
         std::memcpy(t.picture.get(), pPicture, t.bytes);
+        ++t.stored;
         return true;
     }
     // The tile's size came from the decoder or the frame's index: planes smaller than it are
     // never read beyond their rows.
     if (!pDecoded || pDecoded->GetWidth() < t.size.cx || pDecoded->GetHeight() < t.size.cy)
         return false;
-    return t.planes.Reference(*pDecoded) != FALSE;
+    if (!t.planes.Reference(*pDecoded))
+        return false;
+    ++t.stored;
+    return true;
 }
 
 void CVideoViewDlg::DrawTileLocked(int nTile, Tile& t, bool bSingle)

@@ -247,6 +247,9 @@ public:
     CTime GetTileTime(int nKey);
     BOOL IsTileVisible(int nTile);
     int GetGridSide() const;
+    // User-interface thread: the view above the other windows, topmost ones included (TRUE), or
+    // back among them; it keeps its place and size.
+    void SetTopMost(bool bTopMost);
     void ComputeTileRects();
     CRect GetTileRect(int nPosition);
     CRect GetGridCellRect(int nCell, int nSide) const;
@@ -372,7 +375,8 @@ private:
         WORD tag = 0xFFFF;
         CRect rect;
         DWORD lastDraw = 0;
-        bool held = false; // its picture came within the interval: drawn when it is over
+        bool held = false;   // its picture came within the interval: drawn when it is over
+        unsigned stored = 0; // pictures stored, so a newer one is told from an enhanced one
     };
     struct KeyTexts
     {
@@ -391,6 +395,8 @@ private:
         std::string title;
         std::string time;
         std::string panTilt;
+        // The watermark verdict of the tile's camera (the play thread's; 2: none shown).
+        int waterMark = 2;
     };
 
     bool OnUiThread() const;
@@ -438,6 +444,8 @@ private:
     // Under m_csTiles: tile nTile (from 0) enlarged over rcView with pPicture drawn and presented;
     // returns the view rectangle.
     CRect EnlargeLocked(int nTile, const CRect& rcView, const BYTE* pPicture);
+    // Under m_csTiles: the picture a tile is enlarged with.
+    const BYTE* EnlargedPictureLocked(Tile& t);
     void NotifyCameraSelected(WPARAM wParam, int nKind);
     // A right click on an enlarged played picture: a zoom step, or the start of a drag, by the
     // search window's zoom mode; the picture's zoom rectangle is presented.
@@ -491,6 +499,11 @@ private:
     int HeardTile(bool bSingle) const;
     // The red sound mark "A" at the tile's bottom right.
     void DrawSoundMark(CDC& dc, const PaintTile& t, bool bSingle, bool bOverlay);
+    // The watermark verdict of a played tile at its top right, green when its picture is the
+    // one its recorder marked, red when not; nothing without a verdict.
+    void DrawWaterMark(CDC& dc, const PaintTile& t, bool bSingle, bool bOverlay);
+    // The verdict of each played camera, asked of the play thread (user-interface thread).
+    int WaterMarkOf(int nCamera) const;
     // The character width (0: the face's own) with which the widest of the texts fits nRoom
     // pixels at the height: nWidth when it fits, else narrower.
     static int FitFontWidth(CDC& dc, const std::vector<std::string>& texts, int nHeight, int nWidth,
@@ -627,10 +640,21 @@ private:
     std::deque<EMapState> m_emapStates;
     // Enhancement.
     CImageClean m_imageClean;
-    // The unenhanced picture, its size and the tile it is of (-1: given to EnhanceImage only).
+    // The unenhanced picture, its size and the tile it is of (-1: given to EnhanceImage only),
+    // and the tile's count of stored pictures when it was its picture.
     std::unique_ptr<BYTE[]> m_pSaved;
     SIZE m_savedSize{0, 0};
     int m_nSavedTile = -1;
+    unsigned m_nSavedStored = 0;
     Enhancement m_enhance;
     void DropSavedPicture();
+    // Under m_csTiles: the tile's picture at the brightness level (its adjusted copy made anew),
+    // or its picture itself at level 0; null when it has none.
+    const BYTE* BrightenedLocked(Tile& t, int nLevel);
+    // Under m_csTiles: the unenhanced copy dropped when it is not of the tile's picture now (of
+    // another tile, or the tile got a newer picture since): it is never put back over it.
+    void DropStaleSavedLocked(int nTile);
+    // Leaving an enlarged played tile: its unenhanced picture back in the tile and drawn, unless
+    // a newer picture has replaced the enhanced one meanwhile; no copy survives it.
+    void RestoreLeftTile(int nTile);
 };

@@ -241,6 +241,35 @@ void CVideoViewDlg::DropSavedPicture()
     m_nSavedTile = -1;
 }
 
+const BYTE* CVideoViewDlg::BrightenedLocked(Tile& t, int nLevel)
+{
+    const BYTE* picture = PackedLocked(t);
+    if (!picture || nLevel == 0 || !t.adjusted)
+        return picture;
+    AdjustBrightness(picture, t.adjusted.get(), t.size.cx, t.size.cy, nLevel);
+    return t.adjusted.get();
+}
+
+void CVideoViewDlg::DropStaleSavedLocked(int nTile)
+{
+    if (m_pSaved && (m_nSavedTile != nTile || m_tiles[nTile].stored != m_nSavedStored))
+        DropSavedPicture();
+}
+
+void CVideoViewDlg::RestoreLeftTile(int nTile)
+{
+    if (nTile < 0 || nTile >= TILES)
+        return;
+    CSingleLock lock(&m_csTiles, TRUE);
+    Tile& tile = m_tiles[nTile];
+    DropStaleSavedLocked(nTile);
+    if (!m_pSaved)
+        return;
+    if (PackedLocked(tile))
+        EnhanceImage(tile.picture.get(), ENH_RESTORE, tile.size);
+    DropSavedPicture();
+}
+
 BOOL CVideoViewDlg::ApplyImageEnhancement(int nOperation, int)
 {
     const int e = m_nEnlargedTile;
@@ -250,13 +279,13 @@ BOOL CVideoViewDlg::ApplyImageEnhancement(int nOperation, int)
     {
         CSingleLock lock(&m_csTiles, TRUE);
         Tile& tile = m_tiles[t];
-        // The unenhanced copy is another tile's picture: this one starts afresh.
-        if (m_pSaved && m_nSavedTile != t)
-            DropSavedPicture();
+        // The unenhanced copy is another picture than this one: this one starts afresh.
+        DropStaleSavedLocked(t);
         if (PackedLocked(tile))
         {
             EnhanceImage(tile.picture.get(), nOperation, tile.size);
             m_nSavedTile = m_pSaved ? t : -1;
+            m_nSavedStored = tile.stored;
             DDrawDrawTile(tile.picture.get(), t, tile.size.cx, tile.size.cy, TRUE);
             if (nOperation == ENH_RESTORE)
                 m_rcZoom = CRect(0, 0, tile.size.cx, tile.size.cy);
@@ -276,8 +305,9 @@ BOOL CVideoViewDlg::CommitImageEnhancement()
         return FALSE;
     CSingleLock lock(&m_csTiles, TRUE);
     Tile& tile = m_tiles[e - 1];
-    if (!PackedLocked(tile) || !m_pSaved || m_nSavedTile != e - 1 ||
-        m_savedSize.cx != tile.size.cx || m_savedSize.cy != tile.size.cy)
+    DropStaleSavedLocked(e - 1);
+    if (!PackedLocked(tile) || !m_pSaved || m_savedSize.cx != tile.size.cx ||
+        m_savedSize.cy != tile.size.cy)
         return FALSE;
     std::memcpy(m_pSaved.get(), tile.picture.get(), size_t(tile.size.cx) * tile.size.cy * 2);
     EnhanceImage(tile.picture.get(), ENH_RESTORE, tile.size);

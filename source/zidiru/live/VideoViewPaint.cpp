@@ -22,6 +22,7 @@ namespace
 constexpr COLORREF kWhite = 0xFFFFFF;
 constexpr COLORREF kRed = 0x0000FF;
 constexpr COLORREF kMarkGreen = 0x00E100;
+constexpr COLORREF kGreen = 0x00FF00;
 constexpr COLORREF kPanoramaTitle = 0xC8FFFF;
 constexpr COLORREF kOutline = 0;
 // The grid font: smaller once more than 16 cameras share the view.
@@ -69,6 +70,18 @@ struct FontCache
 };
 FontCache g_fontCache;
 
+// The watermark verdict's place from the tile's top right corner, and how much smaller than
+// the title it is on an enlarged tile.
+constexpr int kWaterMarkSingleLeft = 110;
+constexpr int kWaterMarkSingleTop = 5;
+constexpr int kWaterMarkGridLeft = 90;
+constexpr int kWaterMarkGridTop = 2;
+constexpr int kWaterMarkSmaller = 3;
+// The play thread's verdicts (CQUtil's): the picture is the one its recorder marked, or not.
+constexpr int kWaterMarkVerified = 0;
+constexpr int kWaterMarkFailed = 1;
+constexpr int kWaterMarkNone = 2;
+
 std::string FontFace()
 {
     const CString face = CLangManager::LoadString("_IDS_MSG_FONT");
@@ -76,22 +89,50 @@ std::string FontFace()
     return text.empty() || text.rfind("_IDS", 0) == 0 ? kDefaultFace : text;
 }
 
+// The width of the widest of the texts at the font, and the font's average character width.
+std::pair<int, int> Widest(CDC& dc, const std::vector<std::string>& texts, int nHeight, int nWidth,
+                           int nWeight, bool bProof)
+{
+    HGDIOBJ old = SelectObject(dc.m_hDC, g_fontCache.Get(nHeight, nWidth, nWeight, FontFace(),
+                                                         bProof ? PROOF_QUALITY : DRAFT_QUALITY));
+    int most = 0, average = 0;
+    for (const std::string& text : texts)
+    {
+        SIZE size{};
+        if (GetTextExtentPoint32A(dc.m_hDC, text.c_str(), int(text.size()), &size))
+            most = std::max(most, int(size.cx));
+    }
+    TEXTMETRICA metrics{};
+    if (GetTextMetricsA(dc.m_hDC, &metrics))
+        average = metrics.tmAveCharWidth;
+    SelectObject(dc.m_hDC, old);
+    return {most, average};
+}
+
+// Below this height the face's semibold capitals run into each other on the surface (the A of
+// "PAN/TILT" into the P, reading "PłN"), and scaling the surface to the view cannot part them.
+constexpr int kLegibleSurfaceFont = 13;
+
 // The surface font size for the grid side (the texts are scaled with the pictures).
 int SurfaceFont(int n, bool enlarged)
 {
-    if (enlarged)
-        return 10;
-    switch (n)
-    {
-        case 3:
-            return 20;
-        case 4:
-            return 25;
-        case 6:
-            return 35;
-        default:
-            return 10;
-    }
+    int size = 10;
+    if (!enlarged)
+        switch (n)
+        {
+            case 3:
+                size = 20;
+                break;
+            case 4:
+                size = 25;
+                break;
+            case 6:
+                size = 35;
+                break;
+            default:
+                break;
+        }
+    return std::max(size, kLegibleSurfaceFont);
 }
 } // namespace
 
@@ -362,13 +403,17 @@ std::string CVideoViewDlg::PaintTexts(CDC& dc, bool bOverlay, const CRect& rcSou
     const bool search = g_bSearchLayout;
     const int current = g_nCurrentSite;
     const int heard = search ? HeardTile(single) : -1;
+    if (search && !m_nPanoramaMode)
+        for (PaintTile& t : tiles)
+            t.waterMark = WaterMarkOf(t.tile);
     std::string drawn;
     for (const PaintTile& t : tiles)
     {
         const std::string texts = std::to_string(t.tile) + ' ' + std::to_string(t.rect.left) + ' ' +
                                   std::to_string(t.rect.top) + ' ' + std::to_string(t.rect.right) +
                                   ' ' + std::to_string(t.rect.bottom) + ' ' + t.title + '\n' +
-                                  t.time + '\n' + t.panTilt + '\n' + (t.tile == heard ? "A\n" : "");
+                                  t.time + '\n' + t.panTilt + '\n' + std::to_string(t.waterMark) +
+                                  '\n' + (t.tile == heard ? "A\n" : "");
         drawn += texts;
         if (pTileTexts && t.tile >= 0 && t.tile < TILES)
             (*pTileTexts)[size_t(t.tile)] += texts;
@@ -381,6 +426,8 @@ std::string CVideoViewDlg::PaintTexts(CDC& dc, bool bOverlay, const CRect& rcSou
                           FW_SEMIBOLD, bOverlay);
             if (!search)
                 DrawPanTiltMark(dc, t, height, bOverlay);
+            else
+                DrawWaterMark(dc, t, true, bOverlay);
             if (t.tile == heard)
                 DrawSoundMark(dc, t, true, bOverlay);
         }
@@ -393,6 +440,8 @@ std::string CVideoViewDlg::PaintTexts(CDC& dc, bool bOverlay, const CRect& rcSou
                           bOverlay);
             if (!search)
                 DrawPanTiltMark(dc, t, kGridFont, bOverlay);
+            else
+                DrawWaterMark(dc, t, false, bOverlay);
             if (t.tile == heard)
                 DrawSoundMark(dc, t, false, bOverlay);
         }
@@ -405,24 +454,7 @@ int CVideoViewDlg::FitFontWidth(CDC& dc, const std::vector<std::string>& texts, 
 {
     // The widest text at the font as asked; when it is too wide, the characters are narrowed by
     // the share that makes it fit (the height, and so the font steps, stay as they are).
-    const auto widest = [&](int w)
-    {
-        HGDIOBJ old =
-            SelectObject(dc.m_hDC, g_fontCache.Get(nHeight, w, nWeight, FontFace(),
-                                                   bProof ? PROOF_QUALITY : DRAFT_QUALITY));
-        int most = 0, average = 0;
-        for (const std::string& text : texts)
-        {
-            SIZE size{};
-            if (GetTextExtentPoint32A(dc.m_hDC, text.c_str(), int(text.size()), &size))
-                most = std::max(most, int(size.cx));
-        }
-        TEXTMETRICA metrics{};
-        if (GetTextMetricsA(dc.m_hDC, &metrics))
-            average = metrics.tmAveCharWidth;
-        SelectObject(dc.m_hDC, old);
-        return std::pair<int, int>{most, average};
-    };
+    const auto widest = [&](int w) { return Widest(dc, texts, nHeight, w, nWeight, bProof); };
     if (nRoom <= 0)
         return nWidth;
     auto [most, average] = widest(nWidth);
@@ -546,4 +578,33 @@ void CVideoViewDlg::DrawTileTexts(CDC& dc, const PaintTile& t, BOOL bSingle, int
         line(R.bottom - 15, shortLine, b, 0);
     else
         line(std::min(R.bottom - 35, R.bottom - s - 2), shortLine, s, s);
+}
+
+int CVideoViewDlg::WaterMarkOf(int nCamera) const
+{
+    return m_pPlay ? m_pPlay->GetWaterMarkStatus(nCamera) : kWaterMarkNone;
+}
+
+void CVideoViewDlg::DrawWaterMark(CDC& dc, const PaintTile& t, bool bSingle, bool bOverlay)
+{
+    if (t.waterMark != kWaterMarkVerified && t.waterMark != kWaterMarkFailed)
+        return;
+    const COLORREF colour = t.waterMark == kWaterMarkVerified ? kGreen : kRed;
+    const std::string text(CLangManager::LoadString("_IDS_WATERMARKED").GetString());
+    const CRect& R = t.rect;
+    int x = R.right - (bSingle ? kWaterMarkSingleLeft : kWaterMarkGridLeft);
+    const int y = R.top + (bSingle ? kWaterMarkSingleTop : kWaterMarkGridTop);
+    int height = bSingle ? m_nTitleFontHeight - kWaterMarkSmaller : kGridFont;
+    int width = 0;
+    if (!bOverlay)
+    {
+        // On the surface the verdict takes the titles' surface font (it is scaled with the
+        // pictures) and ends inside its tile, narrowed only where the tile is too narrow.
+        height = SurfaceFont(GetGridSide(), m_nEnlargedTile != 0);
+        const int room = R.right - (R.left + 4) - kTextRightMargin;
+        width = FitFontWidth(dc, {text}, height, 0, FW_NORMAL, true, room);
+        x = std::max(R.left + 4, R.right - kTextRightMargin -
+                                     Widest(dc, {text}, height, width, FW_NORMAL, true).first);
+    }
+    DrawOutlined(dc, x, y, text, height, width, FW_NORMAL, kOutline, colour, !bOverlay);
 }

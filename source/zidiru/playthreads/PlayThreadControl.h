@@ -53,6 +53,10 @@ public:
     BOOL IsAudioPlaying() override { return CQThreadPlay::IsAudioPlaying(); }
     int GetAudioPlayingCamera() override { return CQThreadPlay::GetAudioPlayingCamera(); }
     BOOL IsWaterMarkCheck() override { return CQThreadPlay::IsWaterMarkCheck(); }
+    int GetWaterMarkStatus(int nCamera) override
+    {
+        return CQThreadPlay::GetWaterMarkStatus(nCamera);
+    }
 
     // Both the engine and the view select cameras: one operation of the thread. Any thread.
     int SelectCameras(DWORD dwMask) override = 0;

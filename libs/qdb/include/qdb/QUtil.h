@@ -22,10 +22,11 @@ public:
     static BOOL StringToSUID(LPCSTR pszText, GUID* pSUID);
 
     // Results of WaterMarkCheck; the play threads keep WATERMARK_UNCHECKED while checking is off.
+    // The console shows 0 as the verified picture (green) and 1 as the failed one (red).
     enum
     {
-        WATERMARK_FAILED = 0,   // no mark, or the picture differs from its mark
-        WATERMARK_OK = 1,       // the picture is the one the recorder marked
+        WATERMARK_OK = 0,       // the picture is the one the recorder marked
+        WATERMARK_FAILED = 1,   // no mark, or the picture differs from its mark
         WATERMARK_UNCHECKED = 2 //
     };
     // Verifies the mark a recorder puts in a frame's index (see docs/formats.md).

@@ -1,6 +1,7 @@
 #include "simmedia/SimVideoClip.h"
 
 #include "qdb/QFrame2.h"
+#include "qdb/QUtil.h"
 
 bool CSimVideoClip::Open(DWORD dwCamera, BYTE byCodec, int nWidth, int nHeight, int nFps,
                          int nLength, int nGop)
@@ -77,6 +78,8 @@ bool CSimVideoClip::MakeRecordWithKey(DWORD dwRunning, DWORD dwDay, DWORD dwCSec
     index.dwPicture = 1;
     index.byCodec = m_byCodec;
     index.byFrameType = picture.bKey ? QFRAME_TYPE_KEY : QFRAME_TYPE_DEPENDENT;
+    if (m_dwCamera != kUnmarkedCamera)
+        CQUtil::WaterMarkSet(index, picture.data.data(), DWORD(picture.data.size()));
     CQFrame2 frame;
     if (!frame.Build(index, picture.data.data(), DWORD(picture.data.size()), nullptr, 0))
         return false;

@@ -13,6 +13,10 @@
 class CSimVideoClip
 {
 public:
+    // Every camera's records carry the recorder's watermark but this one's (camera 4), as a
+    // recorder that keeps no watermark for it: a station that checks them tells the two apart.
+    static constexpr DWORD kUnmarkedCamera = 3;
+
     // nLength pictures with a key frame every nGop (nLength a multiple of nGop, so the loop
     // starts again on a key frame). Only the first picture is encoded here: a camera that starts
     // sends its first frame at once, and the others follow at its frame rate.

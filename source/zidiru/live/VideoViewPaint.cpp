@@ -582,7 +582,8 @@ void CVideoViewDlg::DrawTileTexts(CDC& dc, const PaintTile& t, BOOL bSingle, int
 
 int CVideoViewDlg::WaterMarkOf(int nCamera) const
 {
-    return m_pPlay ? m_pPlay->GetWaterMarkStatus(nCamera) : kWaterMarkNone;
+    CPlayControl* play = m_pPlay;
+    return play ? play->GetWaterMarkStatus(nCamera) : kWaterMarkNone;
 }
 
 void CVideoViewDlg::DrawWaterMark(CDC& dc, const PaintTile& t, bool bSingle, bool bOverlay)

@@ -17,6 +17,9 @@ constexpr DWORD SETUP_TOGGLE_INTERVAL = 100;
 // The sheet's button skin; null off a sheet or when the console has none.
 CDibEx* SetupPageButtonSkin();
 
+// A control's place in the page's client coordinates; empty when the page has no such control.
+CRect SetupControlRect(CWnd& page, UINT nID);
+
 // Puts the skinned button in place of the page's plain control nID (its caption kept): at rect,
 // or at the plain control's place when rect is empty, drawn from the cells of e. TRUE when made.
 BOOL ReskinSetupButton(CWnd& page, CSkinButton& button, UINT nID, const tagPAGEELEMENT& e,

@@ -322,4 +322,43 @@ TEST_F(PageSkinTest, DivisionAndCameraButtonsAreSkinTogglesAtTheLayoutsPlaces)
     std::memcpy(&four, stored.data(), sizeof four);
     EXPECT_EQ(four, before ^ 1u);
 }
+
+// The waits of the recording and site information pages show the console's wait popup playing
+// the clip below the working folder.
+TEST_F(PageSkinTest, TheRecordingAndSiteInformationWaitsPlayTheClip)
+{
+    class PopupConsole : public PageSheetConsole
+    {
+    public:
+        BOOL ShowWaitPopup(CWnd*, LPCTSTR, UINT, LPCTSTR lpszAnimationFile) override
+        {
+            m_clips.emplace_back(lpszAnimationFile ? lpszAnimationFile : "");
+            return TRUE;
+        }
+        std::vector<std::string> m_clips;
+    } console;
+    Open();
+    UseSiteContext(1016, 16);
+    g_pRemoteSetupConsole = &console;
+    const std::string clip = std::string(SetupWorkingFolder()) + "\\Data\\findcomp.avi";
+    const struct
+    {
+        const char* name;
+        std::function<std::unique_ptr<CPropertyPage>()> make;
+    } pages[] = {
+        {"recording", [] { return std::make_unique<CRemoteRecordingSetup>(); }},
+        {"site information", [] { return std::make_unique<CRemoteSiteInfo>(); }},
+    };
+    for (const auto& p : pages)
+    {
+        SCOPED_TRACE(p.name);
+        console.m_clips.clear();
+        std::unique_ptr<CPropertyPage> page = p.make();
+        RunSkinned(*page, [] {});
+        ASSERT_FALSE(console.m_clips.empty());
+        for (const std::string& shown : console.m_clips)
+            EXPECT_EQ(shown, clip);
+    }
+    g_pRemoteSetupConsole = &m_console;
+}
 } // namespace

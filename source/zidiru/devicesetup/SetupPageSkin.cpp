@@ -100,3 +100,8 @@ CString SetupWorkingFolder()
     const DWORD length = ::GetCurrentDirectory(kDirectoryBuffer, directory);
     return length && length < kDirectoryBuffer ? CString(directory) : CString();
 }
+
+CString SetupWaitAnimation()
+{
+    return SetupWorkingFolder() + "\\Data\\findcomp.avi";
+}

@@ -43,3 +43,7 @@ void OpenSetupPageHelp(CWnd& page, int nTopic);
 // The program's working folder, below which the help file and the wait animation lie; empty
 // when it cannot be read. Any thread.
 CString SetupWorkingFolder();
+
+// The clip the wait popup plays while a page waits for its site: "\Data\findcomp.avi" below the
+// working folder.
+CString SetupWaitAnimation();

@@ -78,9 +78,14 @@ UINT CMainApp::ReadEmergencyPort()
             nPort = static_cast<long>(dw);
         }
         else if (dwType == REG_SZ)
-            nPort =
-                win::PortSetting(kEmergencyValue, std::string(szValue, strnlen(szValue, cbValue)),
-                                 DEFAULT_EMERGENCY_PORT);
+        {
+            const std::string text(szValue, strnlen(szValue, cbValue));
+            int port = 0;
+            if (win::ParsePort(text, &port))
+                nPort = port;
+            else // told; the default is written back below
+                win::PortSetting(kEmergencyValue, text, DEFAULT_EMERGENCY_PORT);
+        }
     }
     if (nPort < win::MIN_PORT || nPort > win::MAX_PORT)
     {

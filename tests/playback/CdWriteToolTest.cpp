@@ -164,6 +164,22 @@ TEST_F(CdWriteToolTest, AnInstalledPacketWritingProgramIsStartedInsteadOfTheOwnW
     EXPECT_FALSE(fs::exists(said)) << "the own writer did not run";
 }
 
+// The packet-writing program is started by its path as it stands: a folder whose name holds
+// quotes, blanks and a leading '-' gives the program no arguments.
+TEST_F(CdWriteToolTest, APacketWritingProgramsPathIsNeverSplitIntoArguments)
+{
+    const std::string tool = home.root + "/-q\" --injected \"z";
+    fs::create_directories(tool);
+    const std::string heard = home.root + "/heard";
+    std::ofstream(tool + "/DirectCd") << "#!/bin/sh\necho \"$# $*\" >> '" << heard << "'\n";
+    chmod((tool + "/DirectCd").c_str(), 0755);
+    CQUtil::SetRegValue(HKEY_LOCAL_MACHINE, (std::string(kAppPaths) + "DIRECTCD.EXE").c_str(),
+                        "Path", tool.c_str());
+    EXPECT_EQ(RunCdFormatTool(nullptr).result, CdToolStart::PACKET_TOOL);
+    EXPECT_TRUE(WaitUntil([&] { return !ReadAll(heard).empty(); }));
+    EXPECT_EQ(ReadAll(heard), "0 \n");
+}
+
 // Only a time backup onto a CD drive is written onto a disc.
 TEST_F(CdWriteToolTest, OnlyTimeBackupsOntoACdDriveGoOntoADisc)
 {

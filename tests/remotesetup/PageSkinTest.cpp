@@ -15,8 +15,11 @@
 #include "remotesetup/RemoteSiteInfo.h"
 #include "remotesetup/RemoteSystem.h"
 #include "remotesetup/UserManagementPage.h"
+#include "setup/SetupManager.h"
+#include "setup/SetupRecords.h"
 #include "win/HtmlHelp.h"
 
+#include <cstring>
 #include <functional>
 #include <memory>
 #include <string>
@@ -66,6 +69,34 @@ protected:
         CRect rect;
         control.GetWindowRect(&rect);
         page.ScreenToClient(&rect);
+        return rect;
+    }
+
+    // A click as the mouse makes it on a skinned button: a press and a release on it.
+    static void Press(CWnd& page, UINT nID)
+    {
+        CWnd* button = page.GetDlgItem(int(nID));
+        ASSERT_TRUE(dynamic_cast<CSkinButton*>(button)) << nID;
+        button->SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(2, 2));
+        button->SendMessage(WM_LBUTTONUP, 0, MAKELPARAM(2, 2));
+    }
+    static bool Checked(CWnd& page, UINT nID)
+    {
+        return page.IsDlgButtonChecked(nID) == BST_CHECKED;
+    }
+    // The skinned click toggle nID, drawn from the cells of e; its client rectangle.
+    static CRect ExpectSkinToggle(CWnd& page, UINT nID, const tagPAGEELEMENT& e)
+    {
+        SCOPED_TRACE(nID);
+        auto* toggle = dynamic_cast<CSkinButton*>(page.GetDlgItem(int(nID)));
+        EXPECT_TRUE(toggle);
+        if (!toggle)
+            return CRect();
+        EXPECT_EQ(toggle->GetButtonType(), CSkinButton::TYPE_CLICK_TOGGLE);
+        EXPECT_EQ(toggle->GetCellOrigin(), CPoint(e.cellX, e.cellY));
+        EXPECT_EQ(toggle->GetCellSize(), CSize(e.cx, e.cy));
+        const CRect rect = ClientRect(page, *toggle);
+        EXPECT_EQ(rect.Size(), CSize(e.cx, e.cy));
         return rect;
     }
 
@@ -158,5 +189,176 @@ TEST_F(PageSkinTest, ProductInformationSkinsItsCloseOnly)
                        ClientRect(page, *page.GetDlgItem(int(IDC_SETUP_PAGE_SEPARATOR))).TopLeft(),
                        CPoint(12, 571 - 12));
                });
+}
+
+// The schedule page's 32 camera toggles are the skin's click toggles in two columns down the
+// camera group, which ends 16 pixels above the grid's place; each column's gaps are even.
+TEST_F(PageSkinTest, ScheduleCameraTogglesAreSkinTogglesInTwoColumns)
+{
+    Open();
+    UseSiteContext(1032, 32);
+    using P = CRemoteScheduleSetup;
+    P page;
+    RunSkinned(page,
+               [&]
+               {
+                   const CRect group = ClientRect(page, *page.GetDlgItem(P::IDC_CAMERA_GROUP));
+                   const CRect grid = ClientRect(page, *page.GetDlgItem(P::IDC_GRID_PLACE));
+                   EXPECT_EQ(group.bottom, grid.bottom - 16);
+                   CRect toggles[CSkinLayout::CAMERAS];
+                   for (int i = 0; i < CSkinLayout::CAMERAS; ++i)
+                       toggles[i] = ExpectSkinToggle(page, P::IDC_CAMERA_FIRST + UINT(i),
+                                                     m_layout.m_aCameraToggle[i]);
+                   const int width = toggles[0].Width();
+                   EXPECT_EQ(toggles[0].left, group.CenterPoint().x - 3 * width / 2);
+                   const int gap = toggles[1].top - toggles[0].bottom;
+                   EXPECT_GT(gap, 0);
+                   for (int i = 0; i < CSkinLayout::CAMERAS; ++i)
+                   {
+                       SCOPED_TRACE(i + 1);
+                       const CRect& first = toggles[i < 16 ? 0 : 16];
+                       EXPECT_EQ(toggles[i].left, toggles[0].left + (i < 16 ? 0 : 2 * width));
+                       EXPECT_EQ(toggles[i].top, first.top + (i % 16) * (width + gap));
+                       EXPECT_LE(toggles[i].bottom, group.bottom);
+                   }
+                   EXPECT_EQ(toggles[16].top, toggles[0].top);
+                   // The gaps take what the group leaves below the first toggle but 10 pixels.
+                   EXPECT_LT(group.bottom - toggles[15].bottom - 10, 15);
+                   EXPECT_GE(group.bottom - toggles[15].bottom - 10, 0);
+
+                   // A click chooses its camera; the chosen one stays chosen when clicked again.
+                   EXPECT_TRUE(Checked(page, P::IDC_CAMERA_FIRST));
+                   Press(page, P::IDC_CAMERA_FIRST + 2);
+                   EXPECT_EQ(page.GetCurrentCamera(), 2);
+                   EXPECT_TRUE(Checked(page, P::IDC_CAMERA_FIRST + 2));
+                   EXPECT_FALSE(Checked(page, P::IDC_CAMERA_FIRST));
+                   Press(page, P::IDC_CAMERA_FIRST + 2);
+                   EXPECT_EQ(page.GetCurrentCamera(), 2);
+                   EXPECT_TRUE(Checked(page, P::IDC_CAMERA_FIRST + 2));
+               });
+}
+
+// The audio page's record and live toggles are the skin's click toggles with their camera's
+// cell, and a toggle clicked reaches the site's audio record.
+TEST_F(PageSkinTest, AudioTogglesAreSkinTogglesWhoseClicksReachTheSite)
+{
+    Open();
+    UseSiteContext(1032, 32);
+    using P = CRemoteAudioSetup;
+    P page;
+    RunSkinned(page,
+               [&]
+               {
+                   for (int camera = 1; camera <= CSkinLayout::CAMERAS; ++camera)
+                   {
+                       const tagPAGEELEMENT& e = m_layout.m_aCameraToggle[camera - 1];
+                       ExpectSkinToggle(page, P::RecordToggleId(camera), e);
+                       ExpectSkinToggle(page, P::LiveToggleId(camera), e);
+                   }
+                   EXPECT_TRUE(Checked(page, P::RecordToggleId(2)));
+                   EXPECT_FALSE(Checked(page, P::RecordToggleId(3)));
+                   Press(page, P::RecordToggleId(3));
+                   Press(page, P::RecordToggleId(1));
+                   EXPECT_TRUE(Checked(page, P::RecordToggleId(3)));
+                   Press(page, P::IDC_SETUP);
+               });
+    EXPECT_TRUE(m_boxes.empty()) << m_boxes.front();
+    const std::string stored = ReadAll(SiteFile("AudioSetup.dat"));
+    ASSERT_EQ(stored.size(), sizeof(tagAUDIOSETUP));
+    tagAUDIOSETUP audio{};
+    std::memcpy(&audio, stored.data(), sizeof audio);
+    EXPECT_EQ(audio.dwSaveMask, 0x6u);
+}
+
+// The screen division page's division and camera buttons are the skin's click toggles at the
+// skin layout's places, each VIP mark a strip right above its division; clicks choose a
+// division and its cameras, and reach the site.
+TEST_F(PageSkinTest, DivisionAndCameraButtonsAreSkinTogglesAtTheLayoutsPlaces)
+{
+    Open();
+    UseSiteContext(1032, 32);
+    using P = CRemoteDivideSetup;
+    P page;
+    uint32_t before = 0;
+    RunSkinned(page,
+               [&]
+               {
+                   for (int i = 0; i < CDivideSetupModel::DIVISIONS; ++i)
+                   {
+                       const tagPAGEELEMENT& e = m_layout.m_aDivisionButton[i];
+                       const CRect rect = ExpectSkinToggle(page, P::DIVISION_BUTTONS[i], e);
+                       EXPECT_EQ(rect.TopLeft(), CPoint(e.x, e.y));
+                       EXPECT_EQ(ClientRect(page, *page.GetDlgItem(int(P::IDC_VIP_FIRST + i))),
+                                 CRect(e.x, e.y - 22, e.x + e.cx, e.y));
+                   }
+                   for (int camera = 1; camera <= P::CAMERAS; ++camera)
+                   {
+                       const tagPAGEELEMENT& e = m_layout.m_aDivisionCamera[camera - 1];
+                       const CRect rect =
+                           ExpectSkinToggle(page, P::IDC_CAMERA_FIRST + UINT(camera - 1), e);
+                       EXPECT_EQ(rect.TopLeft(), CPoint(e.x, e.y));
+                   }
+                   ASSERT_TRUE(page.GetModel()->IsLoaded());
+                   EXPECT_TRUE(Checked(page, P::DIVISION_BUTTONS[0]));
+                   Press(page, P::DIVISION_BUTTONS[1]);
+                   EXPECT_EQ(page.GetCurrentDivision(), 6);
+                   EXPECT_TRUE(Checked(page, P::DIVISION_BUTTONS[1]));
+                   EXPECT_FALSE(Checked(page, P::DIVISION_BUTTONS[0]));
+                   Press(page, P::DIVISION_BUTTONS[0]);
+                   EXPECT_EQ(page.GetCurrentDivision(), 4);
+                   before = page.GetModel()->GetMask(4);
+                   const UINT first = P::IDC_CAMERA_FIRST;
+                   ASSERT_TRUE(page.GetDlgItem(int(first))->IsWindowEnabled());
+                   const bool was = Checked(page, first);
+                   Press(page, first);
+                   EXPECT_NE(Checked(page, first), was);
+                   Press(page, P::IDC_SEND);
+               });
+    EXPECT_TRUE(m_boxes.empty()) << m_boxes.front();
+    const std::string stored =
+        ReadAll(SiteFile(SetupManager::GetFileNameFromTypeName(ST_cfgScreenDivision)));
+    ASSERT_EQ(stored.size(), sizeof(tagSCREENDIVISION));
+    uint32_t four = 0;
+    std::memcpy(&four, stored.data(), sizeof four);
+    EXPECT_EQ(four, before ^ 1u);
+}
+
+// The waits of the recording and site information pages show the console's wait popup playing
+// the clip below the working folder.
+TEST_F(PageSkinTest, TheRecordingAndSiteInformationWaitsPlayTheClip)
+{
+    class PopupConsole : public PageSheetConsole
+    {
+    public:
+        BOOL ShowWaitPopup(CWnd*, LPCTSTR, UINT, LPCTSTR lpszAnimationFile) override
+        {
+            m_clips.emplace_back(lpszAnimationFile ? lpszAnimationFile : "");
+            return TRUE;
+        }
+        std::vector<std::string> m_clips;
+    } console;
+    Open();
+    UseSiteContext(1016, 16);
+    g_pRemoteSetupConsole = &console;
+    const std::string clip = std::string(SetupWorkingFolder()) + "\\Data\\findcomp.avi";
+    const struct
+    {
+        const char* name;
+        std::function<std::unique_ptr<CPropertyPage>()> make;
+    } pages[] = {
+        {"recording", [] { return std::make_unique<CRemoteRecordingSetup>(); }},
+        {"site information", [] { return std::make_unique<CRemoteSiteInfo>(); }},
+    };
+    for (const auto& p : pages)
+    {
+        SCOPED_TRACE(p.name);
+        console.m_clips.clear();
+        std::unique_ptr<CPropertyPage> page = p.make();
+        RunSkinned(*page, [] {});
+        ASSERT_FALSE(console.m_clips.empty());
+        for (const std::string& shown : console.m_clips)
+            EXPECT_EQ(shown, clip);
+    }
+    g_pRemoteSetupConsole = &m_console;
 }
 } // namespace

@@ -2,10 +2,34 @@
 
 #include "monitor/RSData.h"
 
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <unistd.h>
+
 #include <cstring>
 
 namespace
 {
+// Descriptors a server's socket never takes: the rest of the monitor (its windows' event loop
+// makes pipes as it goes and ends the program when it cannot, its settings file, its reply
+// socket) keeps them however many servers the list holds.
+constexpr rlim_t kReservedDescriptors = 64;
+
+// Whether a new socket would leave the reserve free. Descriptors are handed out lowest first,
+// so the lowest free one numbered this close to the limit means the table is all but full. It is
+// looked at before the socket is made: a socket closed again keeps its number a while.
+bool LeavesReserve()
+{
+    rlimit limit{};
+    if (getrlimit(RLIMIT_NOFILE, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY)
+        return true;
+    const int lowestFree = open("/dev/null", O_RDONLY | O_CLOEXEC);
+    if (lowestFree < 0)
+        return false;
+    close(lowestFree);
+    return rlim_t(lowestFree) + kReservedDescriptors < limit.rlim_cur;
+}
+
 // Replies longer than this are cut: every known reply is far shorter.
 constexpr int kMaxReply = 1024;
 
@@ -56,7 +80,8 @@ void RemoteSystemRecType::OpenSocket()
     // resolves the address and sends.
     sockaddr_in peer = {};
     socklen_t len = sizeof peer;
-    if (socket->Create(0, SOCK_DGRAM, 0) &&
+    // A socket that cannot be had, or only from the reserve, fails this row alone.
+    if (LeavesReserve() && socket->Create(0, SOCK_DGRAM, 0) &&
         socket->Connect(static_cast<LPCTSTR>(Address), static_cast<UINT>(RSData::PollPort)) &&
         getpeername(static_cast<int>(socket->m_hSocket), reinterpret_cast<sockaddr*>(&peer),
                     &len) == 0)

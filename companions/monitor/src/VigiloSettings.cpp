@@ -2,6 +2,7 @@
 
 #include "monitor/RSData.h"
 
+#include "win/PortNumber.h"
 #include "win/TextCase.h"
 
 #include <algorithm>
@@ -31,6 +32,12 @@ bool IsListKey(std::string_view key)
     return win::SameIgnoringCase(key, "NumItems") || IsNumberedKey(key, "Address") ||
            IsNumberedKey(key, "DisplayName");
 }
+// A port of the settings; the default when it is missing or names no port (win::ParsePort).
+int ReadPort(const CSettingsFile& file, const char* pszKey, int nDefault)
+{
+    const CString text = TrimBlanks(file.ReadString(kVigiloSection, pszKey, ""));
+    return win::PortSetting(pszKey, text.str(), nDefault);
+}
 } // namespace
 
 CString TrimBlanks(const CString& text)
@@ -55,8 +62,8 @@ void LoadHealthSettings(const CSettingsFile& file)
                                                         kDefaultDelayedResponseThreshold);
     RSData::NonResponsiveThreshold =
         file.ReadInteger(kVigiloSection, "NonResponsiveThreshold", kDefaultNonResponsiveThreshold);
-    RSData::PollPort = file.ReadInteger(kVigiloSection, "PollPort", kDefaultPollPort);
-    RSData::ResponsePort = file.ReadInteger(kVigiloSection, "ResponsePort", kDefaultResponsePort);
+    RSData::PollPort = ReadPort(file, "PollPort", kDefaultPollPort);
+    RSData::ResponsePort = ReadPort(file, "ResponsePort", kDefaultResponsePort);
 }
 
 RemoteSystemList LoadServerList(const CSettingsFile& file)

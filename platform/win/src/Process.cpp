@@ -14,6 +14,7 @@
 #include <fstream>
 #include <mutex>
 #include <thread>
+#include <utility>
 
 extern char** environ;
 
@@ -280,30 +281,12 @@ BOOL NextEntry(HANDLE hSnapshot, LPPROCESSENTRY32 lppe, bool first)
 namespace win
 {
 
-std::vector<std::string> CommandLineToArgs(const char* commandLine)
+namespace
 {
-    std::vector<std::string> args;
-    if (!commandLine)
-        return args;
-    const char* p = commandLine;
-    while (*p == ' ' || *p == '\t')
-        ++p;
-    if (!*p)
-        return args;
-    // The program name: quotes group, backslashes are plain characters.
+// Splits the words after a command line's program name onto args.
+void AppendArgs(const char* p, std::vector<std::string>& args)
+{
     std::string word;
-    if (*p == '"')
-    {
-        for (++p; *p && *p != '"'; ++p)
-            word += *p;
-        if (*p == '"')
-            ++p;
-    }
-    else
-        for (; *p && *p != ' ' && *p != '\t'; ++p)
-            word += *p;
-    args.push_back(word);
-
     for (;;)
     {
         while (*p == ' ' || *p == '\t')
@@ -352,25 +335,46 @@ std::vector<std::string> CommandLineToArgs(const char* commandLine)
         }
         args.push_back(word);
     }
+}
+} // namespace
+
+std::vector<std::string> CommandLineToArgs(const char* commandLine)
+{
+    std::vector<std::string> args;
+    if (!commandLine)
+        return args;
+    const char* p = commandLine;
+    while (*p == ' ' || *p == '\t')
+        ++p;
+    if (!*p)
+        return args;
+    // The program name: quotes group, backslashes are plain characters.
+    std::string word;
+    if (*p == '"')
+    {
+        for (++p; *p && *p != '"'; ++p)
+            word += *p;
+        if (*p == '"')
+            ++p;
+    }
+    else
+        for (; *p && *p != ' ' && *p != '\t'; ++p)
+            word += *p;
+    args.push_back(word);
+
+    AppendArgs(p, args);
     return args;
 }
 
 } // namespace win
 
-BOOL CreateProcess(LPCSTR lpApplicationName, LPSTR lpCommandLine,
-                   LPSECURITY_ATTRIBUTES lpProcessAttributes,
-                   LPSECURITY_ATTRIBUTES lpThreadAttributes, BOOL bInheritHandles,
-                   DWORD dwCreationFlags, LPVOID lpEnvironment, LPCSTR lpCurrentDirectory,
-                   LPSTARTUPINFO lpStartupInfo, LPPROCESS_INFORMATION lpProcessInformation)
+namespace
 {
-    if (!lpProcessInformation || (!lpApplicationName && !lpCommandLine))
-        return Fail(ERROR_INVALID_PARAMETER);
-    std::vector<std::string> args = win::CommandLineToArgs(lpCommandLine);
-    std::string program = lpApplicationName ? lpApplicationName : (args.empty() ? "" : args[0]);
-    if (program.empty())
-        return Fail(ERROR_FILE_NOT_FOUND);
-    if (args.empty())
-        args.push_back(program);
+// Starts the program with its words as they stand: args[0] is what the program sees as its
+// name, the rest its arguments; nothing is joined into a line or split again.
+BOOL Launch(const std::string& program, std::vector<std::string> args, LPVOID lpEnvironment,
+            LPCSTR lpCurrentDirectory, LPPROCESS_INFORMATION lpProcessInformation)
+{
     std::string file = ResolveProgram(program);
     if (file.empty())
         return FALSE;
@@ -410,6 +414,25 @@ BOOL CreateProcess(LPCSTR lpApplicationName, LPSTR lpCommandLine,
     lpProcessInformation->dwThreadId = static_cast<DWORD>(pid);
     return TRUE;
 }
+} // namespace
+
+BOOL CreateProcess(LPCSTR lpApplicationName, LPSTR lpCommandLine,
+                   LPSECURITY_ATTRIBUTES lpProcessAttributes,
+                   LPSECURITY_ATTRIBUTES lpThreadAttributes, BOOL bInheritHandles,
+                   DWORD dwCreationFlags, LPVOID lpEnvironment, LPCSTR lpCurrentDirectory,
+                   LPSTARTUPINFO lpStartupInfo, LPPROCESS_INFORMATION lpProcessInformation)
+{
+    if (!lpProcessInformation || (!lpApplicationName && !lpCommandLine))
+        return Fail(ERROR_INVALID_PARAMETER);
+    std::vector<std::string> args = win::CommandLineToArgs(lpCommandLine);
+    std::string program = lpApplicationName ? lpApplicationName : (args.empty() ? "" : args[0]);
+    if (program.empty())
+        return Fail(ERROR_FILE_NOT_FOUND);
+    if (args.empty())
+        args.push_back(program);
+    return Launch(program, std::move(args), lpEnvironment, lpCurrentDirectory,
+                  lpProcessInformation);
+}
 
 UINT WinExec(LPCSTR lpCmdLine, UINT uCmdShow)
 {
@@ -438,15 +461,14 @@ HINSTANCE ShellExecute(HWND, LPCSTR lpOperation, LPCSTR lpFile, LPCSTR lpParamet
         return result(SE_ERR_NOASSOC);
     if (!lpFile || !*lpFile)
         return result(ERROR_FILE_NOT_FOUND);
-    // The program's own word is quoted whole; the parameters keep their own quoting.
-    std::string line = "\"" + std::string(lpFile) + "\"";
-    if (lpParameters && *lpParameters)
-        line += " " + std::string(lpParameters);
-    STARTUPINFO si = {};
-    si.cb = sizeof(si);
+    // The file is the program's name as it stands, whatever it holds (quotes, blanks, a leading
+    // '-'): only the parameters are split, as a command line's words after the name are.
+    std::vector<std::string> args = {lpFile};
+    if (lpParameters)
+        win::AppendArgs(lpParameters, args);
     PROCESS_INFORMATION pi = {};
-    if (!CreateProcess(lpFile, line.data(), nullptr, nullptr, FALSE, 0, nullptr,
-                       lpDirectory && *lpDirectory ? lpDirectory : nullptr, &si, &pi))
+    if (!Launch(lpFile, std::move(args), nullptr,
+                lpDirectory && *lpDirectory ? lpDirectory : nullptr, &pi))
     {
         const DWORD e = GetLastError();
         return result(

@@ -16,6 +16,17 @@ CDibEx* SetupPageButtonSkin()
     return g_pRemoteSetupSheet ? g_pRemoteSetupSheet->GetButtonSkin() : nullptr;
 }
 
+CRect SetupControlRect(CWnd& page, UINT nID)
+{
+    CRect rect;
+    if (CWnd* control = page.GetDlgItem(int(nID)))
+    {
+        control->GetWindowRect(&rect);
+        page.ScreenToClient(&rect);
+    }
+    return rect;
+}
+
 BOOL ReskinSetupButton(CWnd& page, CSkinButton& button, UINT nID, const tagPAGEELEMENT& e,
                        CRect rect, int nType)
 {
@@ -27,10 +38,7 @@ BOOL ReskinSetupButton(CWnd& page, CSkinButton& button, UINT nID, const tagPAGEE
     plain->GetWindowText(text);
     const DWORD kept = plain->GetStyle() & (WS_VISIBLE | WS_DISABLED);
     if (rect.IsRectEmpty())
-    {
-        plain->GetWindowRect(&rect);
-        page.ScreenToClient(&rect);
-    }
+        rect = SetupControlRect(page, nID);
     plain->DestroyWindow();
     if (!button.Create(text, WS_CHILD | BS_OWNERDRAW | kept, rect, &page, nID))
         return FALSE;
@@ -91,4 +99,9 @@ CString SetupWorkingFolder()
     char directory[kDirectoryBuffer] = {};
     const DWORD length = ::GetCurrentDirectory(kDirectoryBuffer, directory);
     return length && length < kDirectoryBuffer ? CString(directory) : CString();
+}
+
+CString SetupWaitAnimation()
+{
+    return SetupWorkingFolder() + "\\Data\\findcomp.avi";
 }

@@ -17,6 +17,9 @@ constexpr DWORD SETUP_TOGGLE_INTERVAL = 100;
 // The sheet's button skin; null off a sheet or when the console has none.
 CDibEx* SetupPageButtonSkin();
 
+// A control's place in the page's client coordinates; empty when the page has no such control.
+CRect SetupControlRect(CWnd& page, UINT nID);
+
 // Puts the skinned button in place of the page's plain control nID (its caption kept): at rect,
 // or at the plain control's place when rect is empty, drawn from the cells of e. TRUE when made.
 BOOL ReskinSetupButton(CWnd& page, CSkinButton& button, UINT nID, const tagPAGEELEMENT& e,
@@ -40,3 +43,7 @@ void OpenSetupPageHelp(CWnd& page, int nTopic);
 // The program's working folder, below which the help file and the wait animation lie; empty
 // when it cannot be read. Any thread.
 CString SetupWorkingFolder();
+
+// The clip the wait popup plays while a page waits for its site: "\Data\findcomp.avi" below the
+// working folder.
+CString SetupWaitAnimation();

@@ -7,6 +7,7 @@
 #include "live/PosShowNotifier.h"
 #include "win/Message.h"
 #include "win/Path.h"
+#include "win/PortNumber.h"
 #include "win/Sync.h"
 #include "win/Thread.h"
 #include "win/WinError.h"
@@ -89,11 +90,8 @@ DWORD CPosInfoRequest::Run()
 
 UINT CPosServerThread::ParsePortSetting(const std::string& text)
 {
-    constexpr size_t kMaxDigits = 5;
-    if (text.size() > kMaxDigits || !PosDvrProtocolParser::IsAllDigits(text))
-        return PORT;
-    const unsigned long port = std::stoul(text);
-    return port <= 65535 ? UINT(port) : PORT;
+    // 0 is a port here: no point-of-sale server.
+    return UINT(win::PortSetting("POS_Port", text, PORT, true));
 }
 
 CPosServerThread* CPosServerThread::GetInstance()

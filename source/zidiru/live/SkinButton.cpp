@@ -537,6 +537,18 @@ LRESULT CSkinButton::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
             Invalidate(FALSE);
             return r;
         }
+        case BM_GETCHECK:
+        case BM_SETCHECK:
+            // A latching button answers for its own state, so CheckDlgButton and
+            // IsDlgButtonChecked work on it as on the plain toggle it stands for.
+            if (!IsToggle(m_nType) && m_nType != TYPE_PRESS_RELEASE)
+                return CButton::WindowProc(message, wParam, lParam);
+            if (message == BM_SETCHECK)
+            {
+                SetCheck(wParam == BST_CHECKED ? 1 : 0);
+                return 0;
+            }
+            return GetCheck() ? BST_CHECKED : BST_UNCHECKED;
         case BM_SETSTYLE:
             // The button part of the style is its low byte.
             ModifyStyle(0xFF, DWORD(wParam) & 0xFF);

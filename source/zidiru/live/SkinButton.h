@@ -55,7 +55,7 @@ public:
     void SetButtonTypeHold(int nType, int nInterval);
     int GetButtonType() const { return m_nType; }
     void SetDrawFlags(int nFlags) { m_nDrawFlags = nFlags; }
-    // Types 1003 to 1006 only.
+    // Types 1003 to 1006 only; BM_SETCHECK and BM_GETCHECK reach them too.
     void SetCheck(BYTE bCheck);
     // Any thread: the game pad's poll thread asks which cameras are checked.
     BOOL GetCheck() const { return m_bPressed ? TRUE : FALSE; }

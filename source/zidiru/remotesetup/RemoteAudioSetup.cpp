@@ -8,6 +8,7 @@
 #include "win/HtmlHelp.h"
 
 #include <cstdio>
+#include <utility>
 
 namespace
 {
@@ -104,6 +105,7 @@ BOOL CRemoteAudioSetup::OnInitDialog()
     GetDlgItem(IDC_UNUSED_1004)->ShowWindow(SW_HIDE);
     SetTexts();
     SkinSetupPageButtons(*this, m_aPageButtons, IDC_SETUP);
+    SkinToggles();
     m_pModel = std::make_unique<CAudioSetupModel>(site);
     const BOOL loaded = m_pModel->Load();
     // Without the record, or without the cameras it is for, nothing is sent.
@@ -115,6 +117,27 @@ BOOL CRemoteAudioSetup::OnInitDialog()
     if (!loaded)
         ReportSetupLoadFailed(*this);
     return TRUE;
+}
+
+void CRemoteAudioSetup::SkinToggles()
+{
+    if (!SetupPageButtonSkin() || !g_pSkinLayout)
+        return; // the plain toggles stay
+    for (int camera = 1; camera <= kCameras; ++camera)
+    {
+        // A camera's record and live toggles both draw its cell, each in the middle of its
+        // plain toggle's place.
+        const tagPAGEELEMENT& e = g_pSkinLayout->m_aCameraToggle[camera - 1];
+        const std::pair<CSkinButton*, UINT> toggles[] = {
+            {&m_aRecordToggles[camera - 1], RecordToggleId(camera)},
+            {&m_aLiveToggles[camera - 1], LiveToggleId(camera)}};
+        for (const auto& [button, id] : toggles)
+        {
+            const CPoint centre = SetupControlRect(*this, id).CenterPoint();
+            const CRect rect(CPoint(centre.x - e.cx / 2, centre.y - e.cy / 2), CSize(e.cx, e.cy));
+            ReskinSetupButton(*this, *button, id, e, rect, CSkinButton::TYPE_CLICK_TOGGLE);
+        }
+    }
 }
 
 void CRemoteAudioSetup::SetTexts()

@@ -49,6 +49,8 @@ protected:
 
 private:
     void SetTexts();
+    // The record and live toggles in the skin's looks, where the plain ones stand.
+    void SkinToggles();
     void ApplyCardKind();
     void ShowMasks();
     void ReadMasks();
@@ -62,4 +64,6 @@ private:
     BOOL m_bInitialised = FALSE;
     // Send (or Setup), Close and Help in the skin's looks.
     CSkinButton m_aPageButtons[CSkinLayout::PAGE_BUTTONS];
+    CSkinButton m_aRecordToggles[CSkinLayout::CAMERAS];
+    CSkinButton m_aLiveToggles[CSkinLayout::CAMERAS];
 };

@@ -21,7 +21,7 @@ constexpr const char* kDivisionTexts[Model::DIVISIONS] = {"4",  "6",  "9",  "10"
 constexpr int kMargin = 12;
 // The page's topic in the help file.
 constexpr int kHelpTopic = 17;
-constexpr int kDivisionTop = 60;
+constexpr int kDivisionTop = 75;
 constexpr int kDivisionWidth = 80;
 constexpr int kDivisionHeight = 40;
 constexpr int kDivisionStep = 88;
@@ -29,13 +29,13 @@ constexpr int kDivisionStep = 88;
 constexpr int kVipHeight = 22;
 // With 8 cameras or fewer the three division buttons stand this much further right.
 constexpr int kFewCamerasShift = 54;
-constexpr int kCameraTop = 148;
+constexpr int kCameraTop = 212;
 constexpr int kCameraColumns = 8;
 constexpr int kCameraWidth = 54;
 constexpr int kCameraHeight = 34;
 constexpr int kCameraStep = 62;
 constexpr int kCameraRowStep = 40;
-constexpr int kLargeTop = 330;
+constexpr int kLargeTop = 400;
 
 // The camera buttons' texts, kept for the template that points at them.
 const std::vector<std::string>& CameraTexts()
@@ -144,6 +144,7 @@ BOOL CRemoteDivideSetup::OnInitDialog()
     m_pModel->SetSiteCameras(SetupPageCameraCount(model, ConsoleSupports32Cameras()), hardware);
     LoadTexts();
     SkinSetupPageButtons(*this, m_aPageButtons, IDC_SEND);
+    SkinToggles();
     ShowByCameraCount();
     FillLargeLists();
     const BOOL loaded = m_pModel->Load(model);
@@ -177,6 +178,28 @@ void CRemoteDivideSetup::LoadTexts()
     };
     for (const auto& text : kTexts)
         SetDlgItemText(text.first, CLangManager::LoadString(text.second));
+}
+
+void CRemoteDivideSetup::SkinToggles()
+{
+    if (!SetupPageButtonSkin() || !g_pSkinLayout)
+        return; // the plain toggles stay
+    auto skin = [this](CSkinButton& button, UINT nID, const tagPAGEELEMENT& e)
+    {
+        ReskinSetupButton(*this, button, nID, e, CRect(e.x, e.y, e.x + e.cx, e.y + e.cy),
+                          CSkinButton::TYPE_CLICK_TOGGLE);
+    };
+    for (int i = 0; i < CDivideSetupModel::DIVISIONS; ++i)
+    {
+        const tagPAGEELEMENT& e = g_pSkinLayout->m_aDivisionButton[i];
+        skin(m_aDivisionButtons[i], DIVISION_BUTTONS[i], e);
+        // Its VIP mark: a strip right above it, as wide as it.
+        GetDlgItem(int(IDC_VIP_FIRST + UINT(i)))
+            ->MoveWindow(e.x, e.y - kVipHeight, e.cx, kVipHeight);
+    }
+    for (int camera = 1; camera <= CAMERAS; ++camera)
+        skin(m_aCameraButtons[camera - 1], IDC_CAMERA_FIRST + UINT(camera - 1),
+             g_pSkinLayout->m_aDivisionCamera[camera - 1]);
 }
 
 void CRemoteDivideSetup::ShowByCameraCount()

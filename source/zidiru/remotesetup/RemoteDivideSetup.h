@@ -51,6 +51,8 @@ protected:
 
 private:
     void LoadTexts();
+    // The division and camera buttons in the skin's looks at the skin layout's places.
+    void SkinToggles();
     void ShowByCameraCount();
     void FillLargeLists();
     void OnDivision(int nPanes);
@@ -73,4 +75,6 @@ private:
     std::unique_ptr<CDivideSetupModel> m_pModel;
     // Send (or Setup), Close and Help in the skin's looks.
     CSkinButton m_aPageButtons[CSkinLayout::PAGE_BUTTONS];
+    CSkinButton m_aDivisionButtons[CDivideSetupModel::DIVISIONS];
+    CSkinButton m_aCameraButtons[CAMERAS];
 };

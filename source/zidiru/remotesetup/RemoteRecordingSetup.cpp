@@ -206,9 +206,10 @@ BOOL CRemoteRecordingSetup::OnInitDialog()
     GetSiteHardware(site, &hardware);
     m_dwPresent = Model::PresentCameras(hardware);
     m_pModel = std::make_unique<CRecordingSetupModel>(site, m_nCameras, m_dwPresent);
-    const BOOL popup = g_pRemoteSetupConsole &&
-                       g_pRemoteSetupConsole->ShowWaitPopup(
-                           this, CLangManager::LoadString("_IDS_MSG_C_SYS_MOTION"), 0, nullptr);
+    const BOOL popup =
+        g_pRemoteSetupConsole &&
+        g_pRemoteSetupConsole->ShowWaitPopup(
+            this, CLangManager::LoadString("_IDS_MSG_C_SYS_MOTION"), 0, SetupWaitAnimation());
     LoadTexts();
     SkinSetupPageButtons(*this, m_aPageButtons, IDC_SEND);
     LoadRecords();

@@ -21,9 +21,14 @@ constexpr int kColumnCameras = 16;
 // The grid's placeholder: four columns of 80 and 25 rows of 20 pixels.
 constexpr int kGridX = 8, kGridY = 8, kGridWidth = 320, kGridHeight = 500;
 constexpr int kGridColumns = 4, kGridRows = 25;
-constexpr int kPanelX = 500, kPanelWidth = 272;
+// The camera group stands between the grid and the panel of the other controls.
+constexpr int kCameraGroupX = 340, kCameraGroupWidth = 150;
+constexpr int kPanelX = 500, kPanelY = 8, kPanelWidth = 272;
 constexpr int kToggleWidth = 48, kToggleHeight = 16, kToggleGap = 1;
 constexpr int kCameraGroupY = 8, kFirstToggleY = 28;
+// The skinned toggles' column: the group's bottom this far above the grid's, and the room left
+// below the last toggle of a column when the gaps between them are shared out.
+constexpr int kGroupAboveGrid = 16, kColumnRoom = 10;
 constexpr int kFontSize = 12;
 constexpr char kHelpTopic[] = "\\Manual\\help.chm::/Overview_2_15.htm";
 
@@ -42,11 +47,11 @@ AFX_DLGTEMPLATE MakeTemplate()
         t.items.push_back({cls, text, id, x, y, cx, cy, style});
     };
     add("STATIC", "", P::IDC_GRID_PLACE, kGridX, kGridY, kGridWidth, kGridHeight, SS_LEFT);
-    const int groupCentre = kPanelX + kPanelWidth / 2;
+    const int groupCentre = kCameraGroupX + kCameraGroupWidth / 2;
     const int groupHeight =
         kFirstToggleY - kCameraGroupY + kColumnCameras * (kToggleHeight + kToggleGap) + 8;
-    add("BUTTON", "Camera", P::IDC_CAMERA_GROUP, kPanelX, kCameraGroupY, kPanelWidth, groupHeight,
-        BS_GROUPBOX);
+    add("BUTTON", "Camera", P::IDC_CAMERA_GROUP, kCameraGroupX, kCameraGroupY, kCameraGroupWidth,
+        groupHeight, BS_GROUPBOX);
     for (int camera = 0; camera < kCameras; ++camera)
     {
         static char names[kCameras][4];
@@ -57,7 +62,7 @@ AFX_DLGTEMPLATE MakeTemplate()
             kFirstToggleY + row * (kToggleHeight + kToggleGap), kToggleWidth, kToggleHeight,
             BS_CHECKBOX | BS_PUSHLIKE | WS_TABSTOP);
     }
-    const int y = kCameraGroupY + groupHeight + 8;
+    const int y = kPanelY;
     add("BUTTON", "Copy To", P::IDC_COPY_TO, kPanelX, y, 132, 26, BS_PUSHBUTTON | WS_TABSTOP);
     add("BUTTON", "Restore From", P::IDC_RESTORE_FROM, kPanelX + 140, y, 132, 26,
         BS_PUSHBUTTON | WS_TABSTOP);
@@ -127,6 +132,7 @@ BOOL CRemoteScheduleSetup::OnInitDialog()
     }
     CreateGrid();
     SkinSetupPageButtons(*this, m_aPageButtons, IDC_SETUP);
+    SkinCameraToggles();
     CheckDlgButton(IDC_CAMERA_FIRST, BST_CHECKED);
     Refresh();
     EnableSheet(TRUE);
@@ -177,6 +183,32 @@ void CRemoteScheduleSetup::CreateGrid()
     if (!m_pGrid->Create(&record, this))
         return;
     m_pGrid->SetWindowPos(nullptr, place.left, place.top, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+}
+
+void CRemoteScheduleSetup::SkinCameraToggles()
+{
+    if (!SetupPageButtonSkin() || !g_pSkinLayout)
+        return; // the plain toggles stay
+    // The group ends above the grid's placeholder; toggles 1 to 16 make its left column, 17 to
+    // 32 the right one two toggles further, each column's gaps shared out over the group.
+    const CRect grid = SetupControlRect(*this, IDC_GRID_PLACE);
+    CRect group = SetupControlRect(*this, IDC_CAMERA_GROUP);
+    group.bottom = grid.bottom - kGroupAboveGrid;
+    GetDlgItem(IDC_CAMERA_GROUP)->MoveWindow(&group);
+    const tagPAGEELEMENT& first = g_pSkinLayout->m_aCameraToggle[0];
+    const int top = SetupControlRect(*this, IDC_CAMERA_FIRST).top;
+    const int left = group.CenterPoint().x - 3 * first.cx / 2;
+    const int gap =
+        (group.bottom - (top + first.cy) - (kColumnCameras - 1) * first.cy - kColumnRoom) /
+        (kColumnCameras - 1);
+    for (int camera = 0; camera < kCameras; ++camera)
+    {
+        const tagPAGEELEMENT& e = g_pSkinLayout->m_aCameraToggle[camera];
+        const int x = left + camera / kColumnCameras * 2 * first.cx;
+        const int y = top + camera % kColumnCameras * (first.cy + gap);
+        ReskinSetupButton(*this, m_aCameraToggles[camera], IDC_CAMERA_FIRST + camera, e,
+                          CRect(x, y, x + e.cx, y + e.cy), CSkinButton::TYPE_CLICK_TOGGLE);
+    }
 }
 
 LRESULT CRemoteScheduleSetup::OnGridNotify(WPARAM wParam, LPARAM lParam)

@@ -81,6 +81,8 @@ private:
     void OnRestoreFromMenu();
     void OnHoliday();
     void ShowCameraToggles();
+    // The camera toggles in the skin's looks, in two columns down the camera group.
+    void SkinCameraToggles();
     void EnableSheet(BOOL bEnable);
     CPoint MenuPoint(UINT nButton);
 
@@ -88,4 +90,5 @@ private:
     std::unique_ptr<CQGridSchedule> m_pGrid;
     // Send (or Setup), Close and Help in the skin's looks.
     CSkinButton m_aPageButtons[CSkinLayout::PAGE_BUTTONS];
+    CSkinButton m_aCameraToggles[CSkinLayout::CAMERAS];
 };

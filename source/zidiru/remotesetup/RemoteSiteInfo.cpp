@@ -237,9 +237,10 @@ BOOL CRemoteSiteInfo::OnInitDialog()
     Show(*this, IDC_DURATION, FALSE);
     Show(*this, IDC_NO_LIVE_VIEW, m_pModel->HasLiveViewOption());
 
-    const BOOL popup = g_pRemoteSetupConsole &&
-                       g_pRemoteSetupConsole->ShowWaitPopup(
-                           this, CLangManager::LoadString("_IDS_MSG_C_SYS_SITE_INFO"), 0, nullptr);
+    const BOOL popup =
+        g_pRemoteSetupConsole &&
+        g_pRemoteSetupConsole->ShowWaitPopup(
+            this, CLangManager::LoadString("_IDS_MSG_C_SYS_SITE_INFO"), 0, SetupWaitAnimation());
     const BOOL loaded = m_pModel->Load();
     if (popup)
         g_pRemoteSetupConsole->HideWaitPopup();

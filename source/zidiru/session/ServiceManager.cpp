@@ -1,6 +1,7 @@
 #include "session/ServiceManager.h"
 
 #include "win/Path.h"
+#include "win/PortNumber.h"
 
 #include "afx/Debug.h"
 #include "afx/SingleLock.h"
@@ -19,6 +20,7 @@
 #include <climits>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 #include <unistd.h>
 #include <vector>
 
@@ -26,8 +28,8 @@ namespace
 {
 const char* const PORT_KEY = "SOFTWARE\\DAZ4\\PORT\\";
 
-// Reads a stored port as decimal text; a missing or non-positive value is written back with
-// the default and the default is returned.
+// Reads a stored port as decimal text; a missing value or one that is no port (win::ParsePort)
+// is written back with the default and the default is returned.
 int ReadStoredPort(const char* name, int defaultPort)
 {
     HKEY key = nullptr;
@@ -37,14 +39,14 @@ int ReadStoredPort(const char* name, int defaultPort)
     char text[32] = {};
     DWORD size = sizeof text - 1;
     DWORD type = 0;
-    int port = 0;
+    std::string stored;
     if (RegQueryValueEx(key, name, nullptr, &type, reinterpret_cast<BYTE*>(text), &size) ==
             ERROR_SUCCESS &&
         type == REG_SZ)
-        port = std::atoi(text);
-    if (port < 1)
+        stored.assign(text, strnlen(text, size));
+    const int port = win::PortSetting(name, stored, defaultPort);
+    if (!win::ParsePort(stored, nullptr))
     {
-        port = defaultPort;
         std::string value = std::to_string(defaultPort);
         RegSetValueEx(key, name, 0, REG_SZ, reinterpret_cast<const BYTE*>(value.c_str()),
                       DWORD(value.size() + 1));

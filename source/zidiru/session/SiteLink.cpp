@@ -2,6 +2,7 @@
 
 #include "afx/SingleLock.h"
 #include "session/WaitWithMessagePump.h"
+#include "win/PortNumber.h"
 
 #include <cerrno>
 #include <cstring>
@@ -36,6 +37,9 @@ int CSiteLink::Connect(const char* host, int port, HANDLE hPacketArrived, HANDLE
 {
     Close();
     CloseSocket();
+    // A port beyond 16 bits would be cut to another one: it is no port to dial.
+    if (port < win::MIN_PORT || port > win::MAX_PORT)
+        return -1;
     m_socket = socket(AF_INET, SOCK_STREAM, 0);
     if (m_socket == INVALID_SOCKET)
         return -1;

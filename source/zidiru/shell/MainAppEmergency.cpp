@@ -10,6 +10,7 @@
 #include "shell/MainDlg.h"
 #include "sites/SiteFiles.h"
 #include "win/Path.h"
+#include "win/PortNumber.h"
 #include "win/Registry.h"
 
 #include <arpa/inet.h>
@@ -77,9 +78,16 @@ UINT CMainApp::ReadEmergencyPort()
             nPort = static_cast<long>(dw);
         }
         else if (dwType == REG_SZ)
-            nPort = strtol(szValue, nullptr, 10);
+        {
+            const std::string text(szValue, strnlen(szValue, cbValue));
+            int port = 0;
+            if (win::ParsePort(text, &port))
+                nPort = port;
+            else // told; the default is written back below
+                win::PortSetting(kEmergencyValue, text, DEFAULT_EMERGENCY_PORT);
+        }
     }
-    if (nPort < 1 || nPort > 65535)
+    if (nPort < win::MIN_PORT || nPort > win::MAX_PORT)
     {
         nPort = DEFAULT_EMERGENCY_PORT;
         std::string text = std::to_string(nPort);

@@ -2,6 +2,7 @@
 
 #include "win/AtomicFileWriter.h"
 #include "win/Path.h"
+#include "win/PortNumber.h"
 
 #include <cctype>
 #include <cstring>
@@ -12,8 +13,6 @@ namespace
 {
 // The size of the buffer a value is read with.
 constexpr DWORD kValueBufferSize = 255;
-// More digits than any port has, so a long text cannot overflow the conversion.
-constexpr size_t kMaxPortDigits = 5;
 } // namespace
 
 std::string ReadPortRegValue(HKEY hRoot, const char* pszKey, const char* pszName)
@@ -45,38 +44,19 @@ void WritePortRegValue(HKEY hRoot, const char* pszKey, const char* pszName, cons
 
 bool IsValidPortText(const std::string& text, int* pPort)
 {
-    if (text.empty() || text.size() > kMaxPortDigits)
-        return false;
-    int port = 0;
-    for (char c : text)
-    {
-        if (!std::isdigit(static_cast<unsigned char>(c)))
-            return false;
-        port = port * 10 + (c - '0');
-    }
-    if (port < portsettings::MIN_PORT || port > portsettings::MAX_PORT)
-        return false;
-    if (pPort)
-        *pPort = port;
-    return true;
+    return win::ParsePort(text, pPort);
 }
 
 int ParseClientPort(const std::string& text)
 {
-    size_t pos = 0;
-    while (pos < text.size() && std::isspace(static_cast<unsigned char>(text[pos])))
-        ++pos;
-    size_t end = pos;
-    if (end < text.size() && (text[end] == '+' || text[end] == '-'))
-        ++end;
-    const size_t digits = end;
-    while (end < text.size() && std::isdigit(static_cast<unsigned char>(text[end])))
-        ++end;
-    int port = 0;
-    if (text.compare(pos, digits - pos, "-") != 0 &&
-        IsValidPortText(text.substr(digits, end - digits), &port))
-        return port;
-    return portsettings::DEFAULT_USER_MGMT_PORT;
+    // The number alone, blanks and line ends around it allowed.
+    size_t begin = 0, end = text.size();
+    while (begin < end && std::isspace(static_cast<unsigned char>(text[begin])))
+        ++begin;
+    while (end > begin && std::isspace(static_cast<unsigned char>(text[end - 1])))
+        --end;
+    return win::PortSetting(portsettings::CLIENT_PORT_FILE, text.substr(begin, end - begin),
+                            portsettings::DEFAULT_USER_MGMT_PORT);
 }
 
 int ReadClientPortFile()

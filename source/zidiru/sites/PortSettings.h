@@ -42,7 +42,7 @@ std::string ReadPortRegValue(HKEY hRoot, const char* pszKey, const char* pszName
 void WritePortRegValue(HKEY hRoot, const char* pszKey, const char* pszName, const char* pszValue);
 
 // The user-management port of the port file; 8082 when the file is missing or holds no port
-// (a number outside 1..65535 is no port).
+// (anything but a number in 1..65535 with blanks around it is none, and is told on stderr).
 int ReadClientPortFile();
 // Parses the file's text as ReadClientPortFile does (also for the fuzz target).
 int ParseClientPort(const std::string& text);

@@ -15,6 +15,7 @@
 #include "sites/ConnectingPhoneDlg.h"
 #include "sites/EmergencyMessage.h"
 #include "sites/PortSettings.h"
+#include "win/PortNumber.h"
 #include "sites/SiteFiles.h"
 #include "sites/SiteTreeDlg.h"
 #include "sites/StationSettings.h"
@@ -75,19 +76,18 @@ CSiteConnector::~CSiteConnector() = default;
 
 int CSiteConnector::ReadRegistryControlPort()
 {
-    const int port =
-        std::atoi(ReadPortRegValue(HKEY_LOCAL_MACHINE, PORT_KEY, "Main_Control_Port").c_str());
-    if (port >= 1)
-        return port;
-    WritePortRegValue(HKEY_LOCAL_MACHINE, PORT_KEY, "Main_Control_Port", "8080");
-    return DEFAULT_CONTROL_PORT;
+    const std::string text = ReadPortRegValue(HKEY_LOCAL_MACHINE, PORT_KEY, "Main_Control_Port");
+    const int port = win::PortSetting("Main_Control_Port", text, DEFAULT_CONTROL_PORT);
+    if (!win::ParsePort(text, nullptr))
+        WritePortRegValue(HKEY_LOCAL_MACHINE, PORT_KEY, "Main_Control_Port", "8080");
+    return port;
 }
 
 int CSiteConnector::ReadRegistryVideoPort()
 {
-    const int port =
-        std::atoi(ReadPortRegValue(HKEY_LOCAL_MACHINE, PORT_KEY, "Main_Video_Port").c_str());
-    return port >= 1 ? port : DEFAULT_VIDEO_PORT;
+    return win::PortSetting("Main_Video_Port",
+                            ReadPortRegValue(HKEY_LOCAL_MACHINE, PORT_KEY, "Main_Video_Port"),
+                            DEFAULT_VIDEO_PORT);
 }
 
 int CSiteConnector::ReadUserMgmtPort()

@@ -71,8 +71,8 @@ public:
     static int ReadUserMgmtPort();
     // The line type of the modem settings decides g_bLanMode (unchanged without the file).
     void ReadModemLineType();
-    // The stored ports, as every procedure but ConnectByLan takes them; a control port below 1
-    // is stored as 8080.
+    // The stored ports, as every procedure but ConnectByLan takes them; a value that is no port
+    // (win::ParsePort) gives the default, and a control port's is stored as 8080.
     static int ReadRegistryControlPort();
     static int ReadRegistryVideoPort();
 

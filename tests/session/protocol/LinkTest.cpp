@@ -110,6 +110,19 @@ void SendRaw(int fd, const void* data, size_t size)
 }
 } // namespace
 
+// A port beyond 16 bits is no port: it is refused, never cut to the listening port it wraps to.
+TEST(SiteLink, APortOutsideOneTo65535IsNeverDialled)
+{
+    Listener listener;
+    LinkEvents ev;
+    for (int port : {listener.Port() + 65536, listener.Port() - 65536, 0})
+    {
+        CSiteLink link;
+        EXPECT_NE(link.Connect("127.0.0.1", port, ev.packet, ev.sendStop, ev.sendEnd, ev.closed), 0)
+            << port;
+    }
+}
+
 // The console may wait for received bytes before any link has started: the event exists from
 // the start and resets itself when a wait takes it.
 TEST(SiteLink, TheBytesReceivedEventExistsBeforeAnyLink)

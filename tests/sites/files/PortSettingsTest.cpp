@@ -1,5 +1,6 @@
 #include "StationFixture.h"
 #include "sites/PortSettings.h"
+#include "sites/SiteConnector.h"
 
 namespace
 {
@@ -33,10 +34,12 @@ TEST_F(PortSettingsTest, ReadingThePortFile)
         const char* text;
         int port;
     } cases[] = {{"8082", 8082},      {"  \n 1234", 1234},
-                 {"1234 junk", 1234}, {"", 8082},
+                 {"1234 junk", 8082}, {"", 8082},
                  {"abc", 8082},       {"70000", 8082},
                  {"0", 8082},         {"-5", 8082},
-                 {"+80", 80},         {"99999999999999999999", 8082}};
+                 {"+80", 8082},       {"99999999999999999999", 8082},
+                 {"73616", 8082},     {"8080abc", 8082},
+                 {"1234\r\n", 1234}};
     for (const Case& c : cases)
         EXPECT_EQ(ParseClientPort(c.text), c.port) << c.text;
     EXPECT_EQ(ReadClientPortFile(), 8082); // no file
@@ -59,4 +62,30 @@ TEST_F(PortSettingsTest, RegistryValuesRoundTrip)
     for (const auto& value : portsettings::VALUES)
         EXPECT_EQ(ReadPortRegValue(HKEY_LOCAL_MACHINE, portsettings::KEY, value.name),
                   value.defaultValue);
+}
+
+// The stored control and video ports: a value that is no whole number in 1..65535 gives the
+// default (a control port's is stored as 8080), never a port cut to 16 bits or read from its
+// first digits.
+TEST_F(PortSettingsTest, StoredPortsThatAreNoPortsGiveTheDefaults)
+{
+    const struct
+    {
+        const char* text;
+        int control, video;
+        const char* controlStored;
+    } cases[] = {{"73616", 8080, 8081, "8080"},   {"-5", 8080, 8081, "8080"},
+                 {"8080abc", 8080, 8081, "8080"}, {"0", 8080, 8081, "8080"},
+                 {"", 8080, 8081, "8080"},        {"9000", 9000, 9000, "9000"},
+                 {"65535", 65535, 65535, "65535"}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.text);
+        WritePortRegValue(HKEY_LOCAL_MACHINE, portsettings::KEY, "Main_Control_Port", c.text);
+        WritePortRegValue(HKEY_LOCAL_MACHINE, portsettings::KEY, "Main_Video_Port", c.text);
+        EXPECT_EQ(CSiteConnector::ReadRegistryControlPort(), c.control);
+        EXPECT_EQ(CSiteConnector::ReadRegistryVideoPort(), c.video);
+        EXPECT_EQ(ReadPortRegValue(HKEY_LOCAL_MACHINE, portsettings::KEY, "Main_Control_Port"),
+                  c.controlStored);
+    }
 }

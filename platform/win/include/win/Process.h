@@ -80,9 +80,10 @@ BOOL CreateProcess(LPCSTR lpApplicationName, LPSTR lpCommandLine,
 // ERROR_PATH_NOT_FOUND or ERROR_BAD_EXE_FORMAT.
 UINT WinExec(LPCSTR lpCmdLine, UINT uCmdShow);
 // Opens a program with its parameters (operation "open" or null; others fail with
-// SE_ERR_NOASSOC): lpFile is found as CreateProcess finds it, the parameters are split as a
-// command line is, and no shell reads them. Above 32 on success, else ERROR_FILE_NOT_FOUND,
-// ERROR_PATH_NOT_FOUND or ERROR_BAD_EXE_FORMAT as the handle's value.
+// SE_ERR_NOASSOC): lpFile is found as CreateProcess finds it and is the program's name as it
+// stands (never joined into a line and split again), the parameters are split as a command
+// line's words after the name are, and no shell reads them. Above 32 on success, else
+// ERROR_FILE_NOT_FOUND, ERROR_PATH_NOT_FOUND or ERROR_BAD_EXE_FORMAT as the handle's value.
 #define SE_ERR_NOASSOC 31
 HINSTANCE ShellExecute(HWND hwnd, LPCSTR lpOperation, LPCSTR lpFile, LPCSTR lpParameters,
                        LPCSTR lpDirectory, INT nShowCmd);

@@ -39,6 +39,26 @@ TEST_F(SettingsTest, AMissingFileGivesTheDefaultsAndNoServers)
     EXPECT_TRUE(LoadServerList(m_file).empty());
 }
 
+// A port setting that is no whole number in 1..65535 gives the default, not a port cut to 16
+// bits or read from its first digits.
+TEST_F(SettingsTest, PortsThatAreNoPortsGiveTheDefaults)
+{
+    const struct
+    {
+        const char* text;
+        int poll;
+    } cases[] = {{"73616", 8094}, {"-5", 8094},     {"8080abc", 8094}, {"0", 8094},
+                 {"65536", 8094}, {" 9000 ", 9000}, {"65535", 65535}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.text);
+        Write(std::string("[Vigilo]\nPollPort=") + c.text + "\nResponsePort=" + c.text + "\n");
+        LoadHealthSettings(m_file);
+        EXPECT_EQ(RSData::PollPort, c.poll);
+        EXPECT_EQ(RSData::ResponsePort, c.poll == 8094 ? 8095 : c.poll);
+    }
+}
+
 TEST_F(SettingsTest, BlankEntriesAreSkippedAndTheNextSaveRenumbersThem)
 {
     Write("[Vigilo]\nNumItems=4\nAddress1= 127.0.0.2 \nDisplayName1=Front gate\n"

@@ -7,7 +7,11 @@
 #include <gtest/gtest.h>
 
 #include <arpa/inet.h>
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <unistd.h>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -221,6 +225,51 @@ TEST(StateMachine, ResetForgetsTheSocketAndEverythingHeard)
     EXPECT_EQ(system.ResolvedAddress, 0u);
     EXPECT_EQ(system.LastReplyTick, 0u);
     EXPECT_EQ(system.LastPollTime.GetTime(), 0);
+}
+
+// Under a descriptor limit below the number of servers, a server whose socket cannot be had
+// is not present and the next one is tried; the monitor keeps descriptors for everything else.
+TEST(StateMachine, ServersBeyondTheDescriptorLimitFailTheirRowsAlone)
+{
+    rlimit saved{};
+    ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &saved), 0);
+    // Room for some servers above what the test already holds, far fewer than the list.
+    const int lowestFree = open("/dev/null", O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(lowestFree, 0);
+    close(lowestFree);
+    constexpr rlim_t kRoom = 200;
+    rlimit lowered = saved;
+    lowered.rlim_cur = rlim_t(lowestFree) + kRoom;
+    ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &lowered), 0);
+    {
+        constexpr int kServers = 400;
+        std::vector<std::unique_ptr<S>> servers;
+        for (int i = 0; i < kServers; ++i)
+        {
+            servers.push_back(std::make_unique<S>("127.0.0.1", "loop"));
+            servers.back()->OpenSocket();
+        }
+        int opened = 0;
+        for (const auto& server : servers)
+        {
+            if (server->IsOpen())
+                ++opened;
+            else
+                EXPECT_EQ(server->State, S::NotPresent);
+        }
+        EXPECT_GT(opened, 0);
+        EXPECT_LT(opened, kServers);
+        // Everything else still gets its descriptors: pipes, as an event loop makes them.
+        int pipes[16][2];
+        for (auto& p : pipes)
+            EXPECT_EQ(pipe(p), 0);
+        for (auto& p : pipes)
+        {
+            close(p[0]);
+            close(p[1]);
+        }
+    }
+    ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &saved), 0);
 }
 
 TEST(PollPacket, IsTheReplyPortTheTextAndAZero)

@@ -11,6 +11,7 @@
 #include "session/ServiceManager.h"
 #include "session/SessionPool.h"
 #include "session/SiteContext.h"
+#include "win/CodePage.h"
 #include "win/File.h"
 #include "win/TextField.h"
 
@@ -146,7 +147,9 @@ void CBackupDlg::ShowCameraPage()
     {
         const int camera = m_nCameraPage * CAMERAS_PER_PAGE + i; // 0-based
         const BOOL bExists = camera < int(m_cameraTitles.size());
-        SetDlgItemText(IDC_CAMERA_FIRST + i, bExists ? m_cameraTitles[camera].c_str() : "");
+        // The titles keep the site's bytes for the files; the boxes show them as text.
+        SetDlgItemText(IDC_CAMERA_FIRST + i,
+                       bExists ? win::AnsiToUtf8(m_cameraTitles[camera]).c_str() : "");
         CheckDlgButton(IDC_CAMERA_FIRST + i, m_cameraFlags[camera] ? BST_CHECKED : BST_UNCHECKED);
         // No box for a camera the site does not have.
         GetDlgItem(IDC_CAMERA_FIRST + i)->ShowWindow(bExists && m_bFullLayout ? SW_SHOW : SW_HIDE);

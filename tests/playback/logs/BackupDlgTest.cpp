@@ -3,6 +3,7 @@
 // two pages, the caption menus, and the schedule record left behind by OK.
 #include "DialogSteps.h"
 #include "SimSiteSession.h"
+#include "SiteTexts.h"
 #include "SiteSimProcess.h"
 #include "TempFolder.h"
 #include "TempHome.h"
@@ -424,6 +425,25 @@ TEST_F(BackupDlgTest, AFourCameraSiteGetsFourBoxesAndTheChoicesShowWhole)
              EXPECT_TRUE(AfxSaveWindowPng(wnd.m_hWnd, Shot("backup-four-cameras.png").c_str()));
              return IDCANCEL;
          }});
+}
+
+// A camera box shows the site's title in the station's code page; the dialog keeps the site's
+// bytes for what it writes.
+TEST_F(BackupDlgTest, CameraBoxesReadTheSitesCodePage)
+{
+    for (const SiteTextCase& c : kSiteTextCases)
+    {
+        SCOPED_TRACE(SiteTextTrace(c));
+        ScopedAnsiCodePage codePage(c.codePage);
+        m_titles.assign(4, c.bytes);
+        CBackupDlg dlg(0, 0, &m_utc, &m_playTime, nullptr);
+        Run(dlg, CBackupDlg::ALLOW_AVI,
+            {[&](CWnd& wnd) -> INT_PTR
+             {
+                 EXPECT_EQ(ItemText(wnd, CBackupDlg::IDC_CAMERA_FIRST), c.shown);
+                 return IDCANCEL;
+             }});
+    }
 }
 
 // Cancel stores nothing, and a caller that allows no kind gets a dialog with no kind checked.

@@ -4,6 +4,7 @@
 #include "devicesetup/SetupSite.h"
 #include "session/ModemEnumerator.h"
 #include "protocol/SiteCapability.h"
+#include "protocol/SiteVersion.h"
 #include "session/SiteModelCameras.h"
 #include "win/CodePage.h"
 #include "win/Path.h"
@@ -77,8 +78,8 @@ void CHardwareSetupModel::Start(const tagSITECOUNTS& counts)
     if (!m_pSite)
         return;
     m_bPresetVersion = m_bNewer && m_pSite->IsSiteVersionAtLeast(PRESET_VERSION);
-    // By the version order, not by the texts' bytes.
-    m_bSensorTimes = !m_bNewer && !m_pSite->IsSiteVersionAtLeast(FIRST_ALARM_VERSION);
+    m_bSensorTimes =
+        !m_bNewer && !IsVersionTextBelow(LAST_SENSOR_TIMES_VERSION, m_pSite->GetSiteVersion());
 }
 
 void CHardwareSetupModel::Load()

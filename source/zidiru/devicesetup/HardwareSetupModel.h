@@ -52,9 +52,11 @@ public:
     static constexpr char AUDIT_TEXT[] = "H/W Setup Change";
     // Sites from this version offer emergency presets by their receivers' preset counts.
     static constexpr char PRESET_VERSION[] = "4.130 Alpha13";
-    // The older page: sites before this version keep the sensors' on and off times, later ones
-    // the alarm radios.
-    static constexpr char FIRST_ALARM_VERSION[] = "4.010 Patch 2";
+    // The older page: sites whose version text sorts at or before this one, byte by byte, keep
+    // the sensors' on and off times, later ones the alarm radios. Byte-wise, as these sites have
+    // always been told apart: their texts write the patch apart from its word ("4.010 Patch 1"),
+    // which the version order does not read.
+    static constexpr char LAST_SENSOR_TIMES_VERSION[] = "4.010 Patch 1";
     // The hour lists offer 0 to LAST_HOUR, the minute lists 0 to LAST_MINUTE by MINUTE_STEP.
     static constexpr int LAST_HOUR = 23;
     static constexpr int LAST_MINUTE = 55;
@@ -87,7 +89,7 @@ public:
 
     // The page starts: the site's counts and whether its receivers offer emergency presets
     // (sites from PRESET_VERSION on; the newer page only). The older page's sensor rows carry
-    // times on sites before FIRST_ALARM_VERSION. Rows show the first items until they page.
+    // times on sites up to LAST_SENSOR_TIMES_VERSION. Rows show the first items until they page.
     void Start(const tagSITECOUNTS& counts);
     int GetCameraCount() const { return m_counts.nCameras; }
     int GetSensorCount() const { return m_counts.nSensors; }

@@ -15,8 +15,10 @@ public:
     explicit CRemoteHardwareSetup(UINT nIDTemplate = IDD);
     // The next Send runs whenever it comes (a new sheet's page).
     static void ForgetLastSend() { s_dwLastSend = 0; }
-    // Sites up to this version keep the sensors' on and off times; later ones the alarm radios.
-    static constexpr const char* FIRST_ALARM_VERSION = CHardwareSetupModel::FIRST_ALARM_VERSION;
+    // Sites up to this version text keep the sensors' on and off times; later ones the alarm
+    // radios.
+    static constexpr const char* LAST_SENSOR_TIMES_VERSION =
+        CHardwareSetupModel::LAST_SENSOR_TIMES_VERSION;
 
 protected:
     BOOL OnInitDialog() override;

@@ -10,11 +10,13 @@
 namespace
 {
 // A newer record made older and converted back is the record it was (older ids keep whole
-// centiseconds, which the simulated clock gives).
+// centiseconds, which the simulated clock gives). Older records carry no watermark: the camera
+// is the one whose pictures are left unmarked.
 TEST(SimOlderRecord, ConvertsBackToTheSameRecord)
 {
     CSimVideoClip clip;
-    ASSERT_TRUE(clip.Open(7, QCODEC_H264, kSimCifWidth, kSimCifHeight, 30, 2, 2));
+    ASSERT_TRUE(clip.Open(CSimVideoClip::kUnmarkedCamera, QCODEC_H264, kSimCifWidth, kSimCifHeight,
+                          30, 2, 2));
     CQIFManager siteInfo;
     for (DWORD n = 0; n < 2; ++n)
     {

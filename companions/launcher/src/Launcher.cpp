@@ -129,8 +129,9 @@ bool LaunchMainProgram(bool bStartAllowed, const LaunchTimes& times)
         STARTUPINFO si = {};
         si.cb = sizeof si;
         PROCESS_INFORMATION pi = {};
-        std::string commandLine = "\"" + path.str() + "\"";
-        if (CreateProcess(path, commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr,
+        // No command line: the program gets its path whole as its name and no arguments, however
+        // its folder is named (a line would be split again at its quotes and blanks).
+        if (CreateProcess(path, nullptr, nullptr, nullptr, FALSE, 0, nullptr,
                           folder.IsEmpty() ? nullptr : static_cast<LPCSTR>(folder), &si, &pi))
         {
             CloseHandle(pi.hThread);

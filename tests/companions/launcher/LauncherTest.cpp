@@ -6,6 +6,7 @@
 #include "RunEventsUntil.h"
 #include "TempHome.h"
 #include "TestFiles.h"
+#include "WaitUntil.h"
 
 #include "afx/AfxQt.h"
 #include "win/Registry.h"
@@ -18,6 +19,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 
 #include <signal.h>
@@ -222,4 +224,30 @@ TEST_F(LauncherTest, AProgramThatCannotBeStartedFailsWithoutWaiting)
     longWait.dwStartWaitMs = 3600 * 1000;
     EXPECT_FALSE(LaunchMainProgram(true, longWait));
 }
+// The main program's path is handed over whole: quotes, blanks or a leading '-' in its folder
+// never become arguments of the program, which gets none.
+TEST_F(LauncherTest, TheMainProgramsPathIsNeverSplitIntoArguments)
+{
+    TempFolder root;
+    const std::filesystem::path folder = root.Path() / "-q\" --injected \"z";
+    std::filesystem::create_directories(folder);
+    const std::string said = root / "arguments";
+    const std::filesystem::path program = folder / "norvale";
+    {
+        std::ofstream script(program);
+        script << "#!/bin/sh\necho \"$#\" > '" << said << ".part'\nmv '" << said << ".part' '"
+               << said << "'\n";
+    }
+    std::filesystem::permissions(program, std::filesystem::perms::owner_all);
+    SetMainProgramValues("Ignita Test Console", program.string().c_str());
+    LaunchTimes noWait;
+    noWait.dwStartWaitMs = 0;
+    LaunchMainProgram(true, noWait);
+    ASSERT_TRUE(WaitUntil([&] { return std::filesystem::exists(said); }));
+    std::ifstream in(said);
+    std::string count;
+    std::getline(in, count);
+    EXPECT_EQ(count, "0");
+}
+
 } // namespace

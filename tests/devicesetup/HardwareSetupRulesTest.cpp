@@ -472,6 +472,7 @@ TEST_F(HardwareSetupRulesTest, SensorRowsTheirTimesAndLinkedPresets)
     // The older page of the oldest sites: times of sensors 1 to 8 up to the count.
     MakeSite(1004, false);
     m_site->m_bNewer = FALSE; // before the alarm radios
+    m_site->m_version = "4.010";
     m_site->m_model.nSensors = 4;
     m_seeds.hw.bySensorOnMinute[0] = 7;
     m_seeds.hw.bySensorOffHour[1] = 24;
@@ -494,6 +495,7 @@ TEST_F(HardwareSetupRulesTest, SensorRowsTheirTimesAndLinkedPresets)
 
     // Later sites: the alarm radios, no times.
     m_site->m_bNewer = TRUE;
+    m_site->m_version = "4.010 Patch 2";
     model = Start(false);
     EXPECT_FALSE(model->HasSensorTimes());
     EXPECT_EQ(model->ShownSensorTimes(), 0);
@@ -664,7 +666,10 @@ TEST_F(HardwareSetupRulesTest, AnUnchangedSendWritesBackTheSameBytes)
         m_seeds.ext.dwCameraMask = 0xFFFFFFFFu;
         MakeSite(1032, newer);
         if (!newer)
+        {
             m_site->m_bNewer = FALSE; // the oldest sites: the sensor times too
+            m_site->m_version = "4.010";
+        }
         auto model = Start(newer);
         ASSERT_TRUE(model->IsHardwareLoaded() && model->IsOutputsLoaded());
         // Every page of every group, as an operator looking through them pages.

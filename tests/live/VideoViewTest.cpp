@@ -585,12 +585,11 @@ TEST_F(VideoViewTest, TitlesTimesAndMarksOfAKey)
     EXPECT_EQ(m_view->GetTileTime(2).GetTime(), when.GetTime());
 }
 
-// The PAN/TILT mark of a tile reads as its title does: on the off-screen surface (scaled with the
-// pictures to the view) it is drawn in the surface's font, as the titles are, so it keeps its
-// letters' proportions on the screen whatever the pictures' size and the grid.
-TEST_F(VideoViewTest, ThePanTiltMarkKeepsItsProportionsOnTheScreen)
+namespace
 {
-    CSiteContext context;
+// Playback (the grid follows the number of cameras) of a site whose camera 1 pans and tilts.
+void PlayPanTiltSite(CSiteContext& context)
+{
     context.m_bHardwareSetupLoaded = 1;
     context.m_HardwareSetup.byCamera[0] = 0x11;
     {
@@ -599,7 +598,17 @@ TEST_F(VideoViewTest, ThePanTiltMarkKeepsItsProportionsOnTheScreen)
     }
     g_bLanMode = FALSE;
     g_bCurrentScreenOn = 0;
-    SetVideoViewMode(2); // playback: the grid follows the number of cameras
+    SetVideoViewMode(2);
+}
+} // namespace
+
+// The PAN/TILT mark of a tile reads as its title does: on the off-screen surface (scaled with the
+// pictures to the view) it is drawn in the surface's font, as the titles are, so it keeps its
+// letters' proportions on the screen whatever the pictures' size and the grid.
+TEST_F(VideoViewTest, ThePanTiltMarkKeepsItsProportionsOnTheScreen)
+{
+    CSiteContext context;
+    PlayPanTiltSite(context);
     for (int cameras : {1, 5, 10, 20})
     {
         SCOPED_TRACE(std::to_string(cameras) + " cameras");
@@ -769,15 +778,7 @@ Glyphs MarkGlyphs(const CRect& rc)
 TEST_F(VideoViewTest, ThePanTiltMarkReadsAtEveryDivisionAndViewSize)
 {
     CSiteContext context;
-    context.m_bHardwareSetupLoaded = 1;
-    context.m_HardwareSetup.byCamera[0] = 0x11;
-    {
-        CSessionPoolLock lock;
-        g_pSiteContext = &context;
-    }
-    g_bLanMode = FALSE;
-    g_bCurrentScreenOn = 0;
-    SetVideoViewMode(2); // playback: the grid follows the number of cameras
+    PlayPanTiltSite(context);
     for (const SIZE view : {SIZE{880, 660}, SIZE{640, 480}, SIZE{1280, 960}, SIZE{1600, 1200}})
         for (int cameras : {1, 5, 10, 20})
         {
@@ -1604,20 +1605,12 @@ public:
 // drawn (their outline and the pictures' greys are neither).
 int ColourPixels(const CRect& rc, bool bGreen)
 {
-    int n = 0;
-    DDrawReadPrimary(
-        [&](const BYTE* bits, LONG pitch, int w, int h)
-        {
-            for (int y = std::max<int>(rc.top, 0); y < std::min<int>(rc.bottom, h); ++y)
-                for (int x = std::max<int>(rc.left, 0); x < std::min<int>(rc.right, w); ++x)
-                {
-                    const DWORD v = reinterpret_cast<const DWORD*>(bits + y * pitch)[x];
-                    const int r = (v >> 16) & 0xFF, g = (v >> 8) & 0xFF, b = v & 0xFF;
-                    const int lit = bGreen ? g : r, other = bGreen ? r : g;
-                    n += lit > 0xC0 && other < 0x40 && b < 0x40 ? 1 : 0;
-                }
-        });
-    return n;
+    return ScreenPixels(rc,
+                        [bGreen](int r, int g, int b)
+                        {
+                            const int lit = bGreen ? g : r, other = bGreen ? r : g;
+                            return lit > 0xC0 && other < 0x40 && b < 0x40;
+                        });
 }
 } // namespace
 

@@ -1,13 +1,13 @@
-// The marks' pure red as the renderer presented it: how many pixels of a rectangle of the
-// primary surface (the screen) show it. Pictures never reach it: their colours are not that
-// saturated.
+// Pixels of the screen as the renderer presented it (the primary surface): how many of a
+// rectangle are of a mark's saturated colour. Pictures never reach those colours.
 #pragma once
 
 #include "ddraw/DDraw.h"
 
 #include <algorithm>
 
-inline int RedScreenPixels(const RECT& rc)
+// The pixels of the rectangle whose red, green and blue satisfy `is(r, g, b)`.
+template <class Is> int ScreenPixels(const RECT& rc, Is is)
 {
     int count = 0;
     DDrawReadPrimary(
@@ -17,9 +17,14 @@ inline int RedScreenPixels(const RECT& rc)
                 for (int x = std::max(0, int(rc.left)); x < std::min(int(rc.right), w); ++x)
                 {
                     const DWORD v = reinterpret_cast<const DWORD*>(bits + size_t(y) * pitch)[x];
-                    const int r = (v >> 16) & 0xFF, g = (v >> 8) & 0xFF, b = v & 0xFF;
-                    count += r > 0xC0 && g < 0x50 && b < 0x50 ? 1 : 0;
+                    count += is(int((v >> 16) & 0xFF), int((v >> 8) & 0xFF), int(v & 0xFF)) ? 1 : 0;
                 }
         });
     return count;
+}
+
+// The marks' pure red.
+inline int RedScreenPixels(const RECT& rc)
+{
+    return ScreenPixels(rc, [](int r, int g, int b) { return r > 0xC0 && g < 0x50 && b < 0x50; });
 }

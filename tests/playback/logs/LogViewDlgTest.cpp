@@ -94,6 +94,9 @@ protected:
             });
         CLogViewDlg::s_nSortColumn = -1;
         CLogViewDlg::s_nSortDirection = 1;
+        // The station works in its root, as the program does: the day files it fetches from a
+        // site land there, apart from those of the tests running beside this one.
+        std::filesystem::current_path(m_home.root);
     }
     void TearDown() override
     {
@@ -157,7 +160,9 @@ protected:
         m_dlg->SendMessage(WM_COMMAND, MAKEWPARAM(id, CBN_SELCHANGE), LPARAM(box->m_hWnd));
     }
 
-    TempHome m_home;
+    // Where the tests' screenshots are kept: the folder the tests started in.
+    const std::filesystem::path m_screenshots = std::filesystem::current_path() / "screenshots";
+    TempHome m_home; // restores the folder the tests started in
     TempFolder m_siteData{"log-site"};
     SiteSimProcess m_sim;
     std::unique_ptr<CServiceManager> m_session;
@@ -180,8 +185,8 @@ TEST_F(LogViewTest, PagesOfAPeriodComeFromTheSite)
     EXPECT_FALSE(m_dlg->Store().Arrived(100)) << "page 2 not fetched yet";
     EXPECT_STREQ(m_dlg->List().GetItemText(0, 0), "1");
     EXPECT_STREQ(m_dlg->List().GetItemText(0, 6), "entry 0");
-    std::filesystem::create_directories("screenshots");
-    EXPECT_TRUE(AfxSaveWindowPng(m_dlg->m_hWnd, "screenshots/log-view.png"));
+    std::filesystem::create_directories(m_screenshots);
+    EXPECT_TRUE(AfxSaveWindowPng(m_dlg->m_hWnd, (m_screenshots / "log-view.png").c_str()));
 
     struct Step
     {
@@ -505,8 +510,8 @@ TEST_F(LogViewTest, ARefusedOptionsSaveKeepsTheCopy)
     m_dlg->SendMessage(WM_NOTIFY, CLogViewDlg::IDC_TAB, reinterpret_cast<LPARAM>(&change));
     EXPECT_TRUE(page->IsWindowVisible());
     EXPECT_FALSE(m_dlg->List().IsWindowVisible());
-    std::filesystem::create_directories("screenshots");
-    EXPECT_TRUE(AfxSaveWindowPng(m_dlg->m_hWnd, "screenshots/log-options.png"));
+    std::filesystem::create_directories(m_screenshots);
+    EXPECT_TRUE(AfxSaveWindowPng(m_dlg->m_hWnd, (m_screenshots / "log-options.png").c_str()));
     const tagLOGOPTION copy = m_session->m_LogOptions;
     page->CheckDlgButton(CLogOptionsPage::IDC_USE_DURATION, BST_CHECKED);
     page->SetDlgItemText(CLogOptionsPage::IDC_DAYS, "30");

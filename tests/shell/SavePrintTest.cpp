@@ -363,6 +363,18 @@ TEST_F(SavePrintTest, TwoWayAudioStartsItsProgramOnceAndSaysWhenItIsMissing)
     }
     EXPECT_EQ(m_boxes.size(), 2u);
     EXPECT_FALSE(m_console.m_pProcessManager->IsRun());
+    // Nor does a station folder whose name holds a quote: the line would end the program's name
+    // there and hand it the folder's words.
+    const std::string quoted = m_home.root + "/a\" CLIENT z";
+    fs::create_directories(quoted);
+    fs::copy_file(program, quoted + "/p2p");
+    {
+        ScopedEnv home("NORVALE_HOME", quoted.c_str());
+        Command(1193);
+    }
+    EXPECT_EQ(m_boxes.size(), 3u);
+    EXPECT_FALSE(m_console.m_pProcessManager->IsRun());
+    EXPECT_FALSE(fs::exists(quoted + "/p2p-runs.txt"));
 }
 } // namespace
 

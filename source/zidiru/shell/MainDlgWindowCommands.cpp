@@ -37,6 +37,13 @@ bool IsPlainAddress(const std::string& strAddress)
 {
     return strAddress.find_first_of(" \t\"\\") == std::string::npos;
 }
+
+// A command line's program name ends at its first quote, whatever stands before it: a path
+// holding one would be read as a shorter name and arguments of the folder's words.
+bool CanQuoteProgramPath(const CString& path)
+{
+    return path.Find('"') < 0;
+}
 } // namespace
 
 LRESULT CMainDlg::OnBackupAnimation(WPARAM wParam, LPARAM lParam)
@@ -115,8 +122,9 @@ void CMainDlg::OnTwoWayAudio()
     }
     CString commandLine;
     commandLine.Format("\"%s\" CLIENT %s", program.GetString(), address.c_str());
-    if (IsPlainAddress(address) && m_pProcessManager->CreateProcessA(program, folder, commandLine,
-                                                                     1, kHighPriorityClass, m_hWnd))
+    if (IsPlainAddress(address) && CanQuoteProgramPath(program) &&
+        m_pProcessManager->CreateProcessA(program, folder, commandLine, 1, kHighPriorityClass,
+                                          m_hWnd))
         return;
     ::MessageBox(m_hWnd, CLangManager::LoadString("_IDS_MSG_CALL_FAIL"), GetModelName(), MB_OK);
 }

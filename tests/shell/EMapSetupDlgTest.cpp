@@ -6,6 +6,7 @@
 #include "TempHome.h"
 #include "TestFiles.h"
 #include "RunEventsUntil.h"
+#include "SiteTexts.h"
 
 #include "afx/AfxQt.h"
 #include "afx/AfxWin.h"
@@ -667,6 +668,52 @@ TEST_F(EMapPlacingTest, ObjectsOfTheConnectedSiteArePlacedMovedReiconedAndDelete
     EXPECT_EQ(saved[1].GetSite(), "100-001");
     EXPECT_EQ(saved[1].GetKind(), EMapObject::KIND_SENSOR);
     EXPECT_EQ(saved[1].GetNumber(), 2);
+}
+
+// The site menu and the site line show a connected site's code and name in the station's code
+// page; the object placed keeps the code's bytes, as the map files hold them.
+TEST_F(EMapPlacingTest, TheSiteMenuAndSiteLineReadTheSitesCodePage)
+{
+    CServiceManager* session = g_apServiceManager[g_nCurrentSite];
+    CSiteContext* context = g_apSiteContext[g_nCurrentSite];
+    ASSERT_TRUE(session && context && context->m_pSiteInfo);
+    context->m_HardwareSetup.byCamera[0] = 1;
+    EMapSetting* setting = m_station->manager->AddSetting("Site plan");
+    setting->SetEMapImage(4, 0, m_plan);
+    m_station->manager->SetCurrentSetting(setting);
+    m_station->manager->SaveAll();
+    for (const SiteTextCase& c : kSiteTextCases)
+    {
+        SCOPED_TRACE(SiteTextTrace(c));
+        ScopedAnsiCodePage codePage(c.codePage);
+        CQIFManager info = *session->GetIFManager();
+        PutSiteText(info.GetSiteInformation()->szSiteCode, c.bytes);
+        session->SetIFManager(info);
+        PutSiteText(context->m_pSiteInfo->szName, c.bytes);
+        const std::string siteLine = std::string("Site: ") + c.shown;
+        m_driver->op = [&](CEMapSetupDlg& dlg) -> INT_PTR
+        {
+            Click(dlg, CEMapSetupDlg::IDC_SCREEN_FIRST);
+            if (!dlg.GetPreview())
+                return ADD_FAILURE() << "no preview", IDCANCEL;
+            m_driver->menuChoices = {UINT(CEMapSetupDlg::ID_SITE_FIRST + g_nCurrentSite)};
+            Click(dlg, CEMapSetupDlg::IDC_SELECT_SITE);
+            EXPECT_EQ(m_driver->menus.back(),
+                      std::vector<std::string>{std::string(c.shown) + " (" + c.shown + ")"});
+            EXPECT_EQ(ItemText(dlg, CEMapSetupDlg::IDC_OBJECT_SITE), siteLine);
+            Click(dlg, CEMapSetupDlg::IDC_NUMBER_FIRST);
+            ClickMap(Preview(dlg), 35, 32);
+            const EMap* map = dlg.GetEditedSetting()->GetEMap(4, 0);
+            if (map->GetObjectCount() != 1)
+                return ADD_FAILURE() << map->GetObjectCount() << " objects", IDCANCEL;
+            EXPECT_EQ(map->GetObjectAt(0).GetSite(), c.bytes);
+            ClickObject(Preview(dlg), 0);
+            EXPECT_EQ(ItemText(dlg, CEMapSetupDlg::IDC_OBJECT_SITE), siteLine);
+            return IDCANCEL;
+        };
+        CEMapSetupDlg dlg(&m_station->skin, &m_console);
+        EXPECT_EQ(dlg.DoModal(), IDCANCEL);
+    }
 }
 
 TEST_F(EMapPlacingTest, TheConsolesCommandOpensTheDialogWhileLiveIsOffAndGivesTheViewItsSetting)

@@ -14,6 +14,7 @@
 #include "shell/EMapIconTable.h"
 #include "shell/EMapObjectImageCollection.h"
 #include "shell/StringInputDlg.h"
+#include "win/CodePage.h"
 #include "win/File.h"
 
 #include <algorithm>
@@ -175,7 +176,14 @@ bool FileFound(const std::string& path)
     return true;
 }
 
-// The site code and name of a slot's session; empty when the slot has none.
+// The line that names an object's site: the site's code in the station's code page.
+std::string SiteLine(const std::string& siteCode)
+{
+    return Text("_IDS_SZ_SITE") + win::AnsiToUtf8(siteCode);
+}
+
+// The site code and name of a slot's session, as the site keeps them; empty when the slot has
+// none.
 void SiteTexts(int slot, std::string& code, std::string& name)
 {
     code.clear();
@@ -806,7 +814,8 @@ void CEMapSetupDlg::OnSelectSite()
         // Only sites connected at the opening have numbers to offer.
         if (m_sites[k].siteCode.empty())
             continue;
-        const std::string text = m_sites[k].siteCode + " (" + m_sites[k].siteName + ")";
+        const std::string text = win::AnsiToUtf8(m_sites[k].siteCode) + " (" +
+                                 win::AnsiToUtf8(m_sites[k].siteName) + ")";
         menu.AppendMenu(MF_STRING, ID_SITE_FIRST + k, text.c_str());
     }
     CRect rect;
@@ -817,8 +826,7 @@ void CEMapSetupDlg::OnSelectSite()
         return;
     m_nSiteEntry = int(id - ID_SITE_FIRST);
     SelectSiteEntry("");
-    SetDlgItemText(IDC_OBJECT_SITE,
-                   (Text("_IDS_SZ_SITE") + m_sites[size_t(m_nSiteEntry)].siteCode).c_str());
+    SetDlgItemText(IDC_OBJECT_SITE, SiteLine(m_sites[size_t(m_nSiteEntry)].siteCode).c_str());
     SetDlgItemText(IDC_OBJECT_TEXT, "");
     EnableItem(IDC_REMOVE_OBJECT, TRUE);
     EnableObjectEditing(TRUE);
@@ -965,7 +973,7 @@ void CEMapSetupDlg::OnObjectClicked(const EMapObject& object, int)
             }
     }
     LayoutNumberButtons();
-    SetDlgItemText(IDC_OBJECT_SITE, (Text("_IDS_SZ_SITE") + object.GetSite()).c_str());
+    SetDlgItemText(IDC_OBJECT_SITE, SiteLine(object.GetSite()).c_str());
     SetDlgItemText(IDC_OBJECT_TEXT,
                    (object.GetKindText() + " " + std::to_string(object.GetNumber() + 1)).c_str());
     ShowIcon(object.GetKind(), object.GetIcon());

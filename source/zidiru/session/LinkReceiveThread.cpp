@@ -225,8 +225,8 @@ std::unique_ptr<BYTE[]> CLinkReceiveThread::ReceiveBody(int size)
 
 void CLinkReceiveThread::AbandonPacket()
 {
-    // The link ends in the middle of a packet that will never complete: nothing is half
-    // received any more, and a Close waiting for the packet goes on.
+    // The link ends (broken or stopped) in the middle of a packet that will never be handed
+    // over: nothing is half received any more, and a Close waiting for the packet goes on.
     g_bPacketComplete = 1;
     if (g_pMainDlgLink)
         g_pMainDlgLink->SignalPacket();
@@ -271,7 +271,10 @@ BOOL CLinkReceiveThread::HandOver(BYTE* pBody)
     {
         if (WaitForMultipleObjects(2, events, FALSE, INFINITE) != WAIT_OBJECT_0 ||
             IsStopRequested())
+        {
+            AbandonPacket();
             return FALSE;
+        }
     }
     if (placed == Placed::Failed)
     {
@@ -370,6 +373,7 @@ DWORD CLinkReceiveThread::Run()
         if (IsStopRequested())
         {
             delete[] body;
+            AbandonPacket();
             break;
         }
         if (!HandOver(body))

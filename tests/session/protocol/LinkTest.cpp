@@ -390,6 +390,42 @@ TEST(SiteLink, ALinkBrokenInAPacketLeavesNoPacketHalfReceived)
     l.link.Close();
 }
 
+// A link closed by the station while a packet read whole waits for room: that packet is never
+// handed over, so it leaves nothing half received either.
+TEST(SiteLink, ALinkClosedWhileAPacketWaitsForRoomLeavesNoPacketHalfReceived)
+{
+    RawPeerLink l;
+    ASSERT_GE(l.peer, 0);
+    constexpr int kBody = 1000;
+    const int packets = CLinkReceiveThread::MAX_WAITING_BYTES / kBody + 10;
+    std::thread peer(
+        [&]
+        {
+            std::vector<char> all;
+            for (int i = 0; i < packets; ++i)
+            {
+                tagPACKET_HEADER h{900, 0, kBody};
+                all.insert(all.end(), reinterpret_cast<char*>(&h),
+                           reinterpret_cast<char*>(&h) + sizeof h);
+                all.insert(all.end(), kBody, 'w');
+            }
+            // The station closes before it has read them all: the send ends in an error then.
+            for (size_t sent = 0; sent < all.size();)
+            {
+                const ssize_t n = send(l.peer, all.data() + sent, all.size() - sent, MSG_NOSIGNAL);
+                if (n <= 0)
+                    break;
+                sent += size_t(n);
+            }
+        });
+    EXPECT_TRUE(WaitUntil(
+        [&] { return l.link.GetWaitingBytes() > CLinkReceiveThread::MAX_WAITING_BYTES - kBody; }));
+    l.link.Close();
+    EXPECT_EQ(g_bPacketComplete, 1);
+    peer.join();
+    close(l.peer);
+}
+
 TEST(SiteLink, PacketsAreHandedOverOneAtATimeAndAllBeforeTheLinkReportsItsClose)
 {
     RawPeerLink l;

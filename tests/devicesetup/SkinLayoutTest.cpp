@@ -4,6 +4,7 @@
 // button, and the buttons a window places from the layout stand apart from each other.
 #include "devicesetup/SetupSkinCells.h"
 #include "devicesetup/SkinLayout.h"
+#include "LanguageScope.h"
 #include "session/LanguageFile.h"
 
 #include <QImage>
@@ -114,16 +115,6 @@ bool Overlap(const tagPAGEELEMENT& a, const tagPAGEELEMENT& b)
 {
     return a.x < b.x + b.cx && b.x < a.x + a.cx && a.y < b.y + b.cy && b.y < a.y + a.cy;
 }
-
-struct LanguageScope
-{
-    explicit LanguageScope(const char* file) : m_old(g_strLanguageFile)
-    {
-        g_strLanguageFile = file;
-    }
-    ~LanguageScope() { g_strLanguageFile = m_old; }
-    CString m_old;
-};
 
 class SkinLayoutPagesTest : public ::testing::TestWithParam<const char*>
 {

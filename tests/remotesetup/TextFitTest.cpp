@@ -1,6 +1,7 @@
 // Every page of the remote setup sheet opened headless: each control's text (a list's widest
 // item) must fit the control at its own font, and no control may overlap a sibling or leave its
 // page. What cannot be helped is named below with the reason.
+#include "LanguageScope.h"
 #include "PageSheetFixture.h"
 
 #include "afx/AfxQt.h"
@@ -32,8 +33,11 @@
 
 #include <cctype>
 #include <cstdio>
+#include <functional>
 #include <memory>
 #include <sstream>
+#include <string>
+#include <vector>
 
 namespace
 {
@@ -347,16 +351,16 @@ bool Accepted(const std::string& fault)
     return false;
 }
 
-TEST_F(TextFitTest, EveryCaptionFitsAndNoControlOverlaps)
+struct PageEntry
 {
-    // A site with a second video output: the hardware page shows its display mode too.
-    Open({"--capability-video-out", "0x1003"});
-    struct Entry
-    {
-        const char* name;
-        std::function<std::unique_ptr<CPropertyPage>()> make;
-    };
-    const Entry pages[] = {
+    const char* name;
+    std::function<std::unique_ptr<CPropertyPage>()> make;
+};
+
+// Every page of the sheet.
+std::vector<PageEntry> SetupPages()
+{
+    return {
         {"hardware", [] { return std::make_unique<CRemoteHardwareSetup>(); }},
         {"hardware-ex", [] { return std::make_unique<CRemoteHardwareSetupEx>(); }},
         {"motion", [] { return std::make_unique<CRemoteMotionSetup>(); }},
@@ -374,6 +378,13 @@ TEST_F(TextFitTest, EveryCaptionFitsAndNoControlOverlaps)
         {"password", [] { return std::make_unique<CRemotePasswordSetup>(); }},
         {"user-management", [] { return std::make_unique<CUserManagementPage>(); }},
     };
+}
+
+TEST_F(TextFitTest, EveryCaptionFitsAndNoControlOverlaps)
+{
+    // A site with a second video output: the hardware page shows its display mode too.
+    Open({"--capability-video-out", "0x1003"});
+    const std::vector<PageEntry> pages = SetupPages();
     // The pages keep their size on every screen; the skin's two screens are checked alike.
     const std::pair<int, int> screens[] = {{1024, 768}, {1920, 1080}};
     int cut = 0;
@@ -381,7 +392,7 @@ TEST_F(TextFitTest, EveryCaptionFitsAndNoControlOverlaps)
     for (const auto& screen : screens)
     {
         AfxSetScreenOverride(screen.first, screen.second, 32);
-        for (const Entry& entry : pages)
+        for (const PageEntry& entry : pages)
         {
             std::unique_ptr<CPropertyPage> page = entry.make();
             for (const std::string& fault : Check(*page, entry.name))
@@ -445,5 +456,30 @@ TEST_F(TextFitTest, MotionPageOfSitesWithRecordingTypes)
     CRemoteMotionSetup page;
     const std::vector<std::string> faults = Check(page, "motion");
     EXPECT_TRUE(faults.empty()) << faults.front();
+}
+} // namespace
+
+namespace
+{
+// The layouts of the other languages place the page buttons, the separator and the keypads on
+// the same pages: every control stays whole and inside its page.
+TEST_F(TextFitTest, EveryLanguagesLayoutLeavesEveryControlWhole)
+{
+    Open({"--capability-video-out", "0x1003"});
+    for (const char* file : {"French(France).txt", "Portuguese(Brazil).txt", "Chinese(PRC).txt",
+                             "Chinese(Taiwan).txt", "Japanese.txt", "Korean.txt"})
+    {
+        {
+            LanguageScope language(file);
+            m_layout = CSkinLayout();
+        }
+        for (const PageEntry& entry : SetupPages())
+        {
+            std::unique_ptr<CPropertyPage> page = entry.make();
+            for (const std::string& fault : Check(*page, entry.name))
+                if (!Accepted(fault))
+                    ADD_FAILURE() << file << " " << fault;
+        }
+    }
 }
 } // namespace

@@ -1,5 +1,6 @@
 #include "devicesetup/SkinLayout.h"
 
+#include "devicesetup/RemoteSetupPage.h"
 #include "devicesetup/SetupSkinCells.h"
 #include "session/LanguageFile.h"
 
@@ -48,9 +49,8 @@ Variant VariantOf(const CString& file)
 
 constexpr int kDivisionPitch = 38;
 constexpr int kCameraPitch = 21;
-// Rows of the Japanese and Korean layouts lie further right, their page buttons more so.
+// Rows of the Japanese and Korean layouts lie further right.
 constexpr int kWideShift = 28;
-constexpr int kWideButtonShift = 70;
 // Keys: rows of three.
 constexpr int kKeyPitchX = 30;
 // Del and the four rows of three take the panel's height: 20 pixels apart, the first this far
@@ -60,6 +60,9 @@ constexpr int kKeyInsetY = 3;
 constexpr int kMiddleKeyInsetX = 35;
 // The keypad's keys: Del, then the rows of three.
 constexpr int kRowKeys = 12;
+// The keypad panel's column in the base layout, and the margin a page keeps at its right.
+constexpr int kBasePanelX = 637;
+constexpr int kPageMargin = 12;
 // The motion page's first camera row: below its camera frame's caption.
 constexpr int kMotionCameraTop = 24;
 
@@ -83,38 +86,34 @@ bool IsChinese(Variant v)
     return v == Variant::Chinese || v == Variant::ChineseTaiwan;
 }
 
-// Send, Close and Help: their row and their captions by variant.
+// Send, Close and Help: their captions by variant. The row stands where the base puts it in
+// every language: the pages have one layout for all of them, and the variants' higher rows (the
+// Japanese and Korean one further right too) were drawn for pages laid out otherwise: here they
+// would cross the pages' lowest controls or leave the page.
 void PlacePageButtons(CSkinLayout& layout, Variant v)
 {
     using namespace setupcells;
-    int pageX[CSkinLayout::PAGE_BUTTONS] = {530, 604, 678};
-    int pageY = 552;
+    const int pageX[CSkinLayout::PAGE_BUTTONS] = {530, 604, 678};
+    constexpr int kPageY = 552;
     PageButtonCaption caption[CSkinLayout::PAGE_BUTTONS] = {kSendBase, kCloseBase, kHelpBase};
     switch (v)
     {
-        case Variant::SpanishFrench:
-            pageY = 547;
-            break;
         case Variant::Portuguese:
-            pageY = 545;
             caption[CSkinLayout::PAGE_SEND] = kSendPortuguese;
             caption[CSkinLayout::PAGE_CLOSE] = kClosePortuguese;
             break;
         case Variant::Chinese:
         case Variant::ChineseTaiwan:
-            pageY = 514;
             caption[CSkinLayout::PAGE_SEND] = kSendChinese;
             if (v == Variant::ChineseTaiwan)
                 caption[CSkinLayout::PAGE_HELP] = kHelpTaiwan;
             break;
         case Variant::Japanese:
-            pageY = 507;
             caption[CSkinLayout::PAGE_SEND] = kSendJapanese;
             caption[CSkinLayout::PAGE_CLOSE] = kCloseJapanese;
             caption[CSkinLayout::PAGE_HELP] = kHelpJapanese;
             break;
         case Variant::Korean:
-            pageY = 509;
             caption[CSkinLayout::PAGE_SEND] = kSendKorean;
             caption[CSkinLayout::PAGE_CLOSE] = kCloseKorean;
             caption[CSkinLayout::PAGE_HELP] = kHelpKorean;
@@ -122,26 +121,25 @@ void PlacePageButtons(CSkinLayout& layout, Variant v)
         default:
             break;
     }
-    if (IsWide(v))
-        for (int& x : pageX)
-            x += kWideButtonShift;
     for (int i = 0; i < CSkinLayout::PAGE_BUTTONS; ++i)
-        layout.m_aPageButton[i] = Element(pageX[i], pageY, PageButtonCell(caption[i]));
+        layout.m_aPageButton[i] = Element(pageX[i], kPageY, PageButtonCell(caption[i]));
 }
 
-// The screen-division page: a row of division buttons above two rows of camera buttons.
+// The screen-division page: a row of division buttons above two rows of camera buttons. The
+// rows keep the base height in every language: the Korean layout's higher rows would lie over
+// the page's "Camera Selection" caption.
 void PlaceDivisionPage(CSkinLayout& layout, Variant v)
 {
     const int shift = IsWide(v) ? kWideShift : 0;
-    const int divisionY = v == Variant::Korean ? 60 : 75;
+    constexpr int kDivisionY = 75;
     for (int i = 0; i < CSkinLayout::DIVISION_BUTTONS; ++i)
         layout.m_aDivisionButton[i] =
-            Element(80 + shift + kDivisionPitch * i, divisionY, setupcells::DivisionCell(i));
-    const int cameraY = v == Variant::Korean ? 197 : 212;
+            Element(80 + shift + kDivisionPitch * i, kDivisionY, setupcells::DivisionCell(i));
+    constexpr int kCameraY = 212;
     constexpr int kRow = CSkinLayout::NUMBERED_BUTTONS;
     for (int i = 0; i < CSkinLayout::CAMERAS; ++i)
         layout.m_aDivisionCamera[i] =
-            Element(73 + shift + kCameraPitch * (i % kRow), cameraY + kCameraPitch * (i / kRow),
+            Element(73 + shift + kCameraPitch * (i % kRow), kCameraY + kCameraPitch * (i / kRow),
                     setupcells::NumberCell(i + 1));
 }
 
@@ -168,7 +166,7 @@ void PlaceKeypad(CSkinLayout& layout, Variant v)
     struct
     {
         int x, y;
-    } panel{637, 397};
+    } panel{kBasePanelX, 397};
     int secondX = 205;
     if (IsChinese(v))
         panel.y -= 44;
@@ -182,6 +180,10 @@ void PlaceKeypad(CSkinLayout& layout, Variant v)
         panel = {705, 353};
         secondX += 50;
     }
+    // A panel that would leave the page (the Japanese and Korean ones, drawn for wider pages)
+    // stands in the base column at its own height.
+    if (panel.x + kKeypadPanel.cx > SETUP_PAGE_WIDTH - kPageMargin)
+        panel.x = kBasePanelX;
     // The keys: Del (in the middle column) at these places, in the page and in the dialog.
     const struct
     {

@@ -1,5 +1,6 @@
 // The OEM profile's and the skin layout's tables, by language file.
 #include "devicesetup/SkinLayout.h"
+#include "LanguageScope.h"
 #include "session/LanguageFile.h"
 #include "shell/OemProfile.h"
 
@@ -9,16 +10,6 @@
 
 namespace
 {
-
-struct LanguageScope
-{
-    explicit LanguageScope(const char* file) : m_old(g_strLanguageFile)
-    {
-        g_strLanguageFile = file;
-    }
-    ~LanguageScope() { g_strLanguageFile = m_old; }
-    CString m_old;
-};
 
 struct FontCase
 {
@@ -73,6 +64,8 @@ class SkinLayoutTest : public ::testing::TestWithParam<LayoutCase>
 {
 };
 
+// The variant changes the captions' cells and the rows of numbered buttons; the page buttons
+// keep the base row and a keypad keeps inside the page in every language.
 TEST_P(SkinLayoutTest, VariantFollowsTheLanguageFile)
 {
     const LayoutCase& c = GetParam();
@@ -92,11 +85,11 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, SkinLayoutTest,
     ::testing::Values(LayoutCase{"English(US).txt", 530, 552, 321, 80, 338, 637},
                       LayoutCase{"Unknown.txt", 530, 552, 321, 80, 338, 637},
-                      LayoutCase{"Spanish(Mexican).txt", 530, 547, 321, 80, 338, 637},
-                      LayoutCase{"Portuguese(Protugal).txt", 530, 545, 534, 80, 338, 637},
+                      LayoutCase{"Spanish(Mexican).txt", 530, 552, 321, 80, 338, 637},
+                      LayoutCase{"Portuguese(Protugal).txt", 530, 552, 534, 80, 338, 637},
                       LayoutCase{"Portuguese(Portugal).txt", 530, 552, 321, 80, 338, 637},
-                      LayoutCase{"Chinese(Taiwan).txt", 530, 514, 374, 80, 313, 637},
-                      LayoutCase{"Japanese.txt", 600, 507, 427, 108, 313, 760},
-                      LayoutCase{"Korean.txt", 600, 509, 268, 108, 313, 705}));
+                      LayoutCase{"Chinese(Taiwan).txt", 530, 552, 374, 80, 313, 637},
+                      LayoutCase{"Japanese.txt", 530, 552, 427, 108, 313, 637},
+                      LayoutCase{"Korean.txt", 530, 552, 268, 108, 313, 637}));
 
 } // namespace

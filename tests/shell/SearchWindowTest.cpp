@@ -392,6 +392,37 @@ TEST_F(SearchWindowTest, ExitLeavesSearchModeWhilePlayingAndAfterAPlayToTheDaysE
     }
 }
 
+// A play thread's report that reaches the console after search mode was left (a busy console
+// takes its posted notices late) neither lights a play button nor holds Close for a play that
+// is over, then or in the next search.
+TEST_F(SearchWindowTest, APlayReportArrivingAfterExitLeavesCloseFree)
+{
+    CSearchDlg* dlg = EnterWithDay(10, 0);
+    ASSERT_NE(dlg, nullptr);
+    CExtButton& exit = dlg->GetButton(CSearchDlg::BTN_EXIT);
+    dlg->SendMessage(WM_CTRL_EXTBUTTON, 1, LPARAM(exit.GetSafeHwnd()));
+    ASSERT_TRUE(PumpUntil([&] { return !m_console.m_bSearchMode; }));
+    // The report the ended thread made as it started to play, and its notice taken now.
+    m_console.SetPlayButtonState(1, 1);
+    m_console.SendMessage(CMainDlg::WM_PLAY_NOTICE, CMainDlg::PLAY_NOTICE_BUTTON, 0);
+    CWnd* close = m_console.GetDlgItem(IDC_CLOSE_BUTTON);
+    ASSERT_NE(close, nullptr);
+    EXPECT_TRUE(close->IsWindowEnabled());
+    const auto consoleLit = [&](UINT id)
+    {
+        CSkinButton* b = m_console.GetButton(id);
+        return b && b->GetCheck();
+    };
+    EXPECT_FALSE(consoleLit(IDC_PLAY));
+    // Nor once the next search has begun: the new play thread has told nothing yet.
+    m_console.SetPlayButtonState(0, 1);
+    ASSERT_TRUE(m_console.EnterSearchMode(0, CTime(2025, 12, 2, 10, 0, 0)));
+    m_console.SendMessage(CMainDlg::WM_PLAY_NOTICE, CMainDlg::PLAY_NOTICE_BUTTON, 0);
+    EXPECT_FALSE(consoleLit(IDC_BACK_PLAY));
+    EXPECT_TRUE(close->IsWindowEnabled());
+    EXPECT_TRUE(PumpUntil([&] { return !m_console.IsMonthDaysWaiting(); }));
+}
+
 // The window lies over the grid's lower tiles and the console's own date and time fields: it
 // shows the play date and time itself. Hide leaves the search face to the mouse; the console's
 // Search button, shown meanwhile, brings the same window back, search going on as it was.

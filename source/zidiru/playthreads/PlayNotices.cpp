@@ -13,6 +13,12 @@ void CPlayNotices::Restart()
     for (std::atomic<int>& reported : m_anPlayButtonReported)
         reported = -1;
     m_nSearchControlsReported = -1;
+    // What the thread before reported and the console has not taken yet is over with it: a
+    // notice of it still on its way finds nothing to take.
+    for (std::atomic<int>& check : m_anPlayButtonCheck)
+        check = -1;
+    m_nPlaySearchDone = -1;
+    m_nPlaySearchBegun = -1;
 }
 
 void CPlayNotices::Post(WPARAM nKind)

@@ -28,7 +28,7 @@ public:
     // User-interface thread: where the notices go (null: nowhere).
     void SetNoticeWindow(HWND hWnd, UINT nMessage);
     // User-interface thread, before a new play thread starts: it has told nothing yet, so its
-    // first report of each state is a change.
+    // first report of each state is a change, and nothing of the thread before is left to take.
     void Restart();
 
     // Play thread (any thread). Virtual: a test counts what a thread reports.

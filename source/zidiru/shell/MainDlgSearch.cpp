@@ -476,6 +476,11 @@ LRESULT CMainDlg::OnPlayNotice(WPARAM wParam, LPARAM)
             bool reported = false;
             int anChecked[2];
             m_playNotices.TakeButtonChecks(anChecked);
+            // A report that reaches the console after its play thread has ended (search mode
+            // left meanwhile) belongs to a play that is over: it would check Play and hold
+            // Close for a play that no longer runs.
+            if (!m_pPlayThread)
+                break;
             for (int forward = 0; forward < 2; ++forward)
             {
                 const int checked = anChecked[forward];

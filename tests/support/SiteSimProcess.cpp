@@ -1,6 +1,7 @@
 #include "SiteSimProcess.h"
 
 #include "DieWithParent.h"
+#include "WaitUntil.h"
 
 #include <algorithm>
 #include <csignal>
@@ -86,10 +87,11 @@ bool SiteSimProcess::Kill(int signal)
         kill(m_pid, signal);
         // A frozen simulator takes the signal once it goes on.
         kill(m_pid, SIGCONT);
+        // Within the tests' common limit: a simulator of the sanitizer build ends slowly on a
+        // machine that builds beside the tests.
         int status = 0;
         pid_t got = 0;
-        for (int i = 0; i < 1000 && (got = waitpid(m_pid, &status, WNOHANG)) == 0; ++i)
-            usleep(10000);
+        WaitUntil([&] { return (got = waitpid(m_pid, &status, WNOHANG)) != 0; });
         if (got == 0)
         {
             std::fprintf(stderr, "sitesim %d did not end on signal %d\n", int(m_pid), signal);

@@ -97,6 +97,27 @@ protected:
         Later();
         m_view->DrawHeldTiles();
     }
+    // A fresh view over the area whose first pictures (two grey ones of camera 1's size) lay
+    // out a grid of the first `cameras` tiles.
+    void OpenGreyGrid(int cameras, const RECT& area)
+    {
+        CBitSet tiles(CVideoViewDlg::TILES, 0);
+        for (int c = 0; c < cameras; ++c)
+            tiles.SetBit(c, TRUE);
+        m_view.reset();
+        DDrawResetState();
+        m_view = std::make_unique<CVideoViewDlg>(nullptr, nullptr, nullptr);
+        m_view->SetAreas(area, area);
+        ASSERT_TRUE(m_view->OpenView());
+        m_view->SetCameraSet(tiles);
+        const std::vector<BYTE> grey = Grey(352, 240, 16);
+        const auto frame = Frame(0, 352, 240);
+        for (int i = 0; i < 2; ++i)
+        {
+            Later();
+            m_view->ShowFrame(grey.data(), frame.get(), 0, "", tiles, CTime(1767225600));
+        }
+    }
     // A text pass (past its once-a-second limit), then the view presented whole.
     void PresentWithTexts()
     {
@@ -612,24 +633,7 @@ TEST_F(VideoViewTest, ThePanTiltMarkKeepsItsProportionsOnTheScreen)
     for (int cameras : {1, 5, 10, 20})
     {
         SCOPED_TRACE(std::to_string(cameras) + " cameras");
-        CBitSet tiles(CVideoViewDlg::TILES, 0);
-        for (int c = 0; c < cameras; ++c)
-            tiles.SetBit(c, TRUE);
-        // A fresh view: its first pictures lay the grid out.
-        m_view.reset();
-        DDrawResetState();
-        m_view = std::make_unique<CVideoViewDlg>(nullptr, nullptr, nullptr);
-        const RECT area{0, 0, 1280, 960};
-        m_view->SetAreas(area, area);
-        ASSERT_TRUE(m_view->OpenView());
-        m_view->SetCameraSet(tiles);
-        const std::vector<BYTE> grey = Grey(352, 240, 16);
-        const auto frame = Frame(0, 352, 240);
-        for (int i = 0; i < 2; ++i)
-        {
-            Later();
-            m_view->ShowFrame(grey.data(), frame.get(), 0, "", tiles, CTime(1767225600));
-        }
+        ASSERT_NO_FATAL_FAILURE(OpenGreyGrid(cameras, RECT{0, 0, 1280, 960}));
         ASSERT_STREQ(m_view->GetPanTiltMark(0), "PAN/TILT");
         ASSERT_NO_FATAL_FAILURE(PresentWithTexts());
         // The mark's green on the screen, in the first cell.
@@ -785,23 +789,7 @@ TEST_F(VideoViewTest, ThePanTiltMarkReadsAtEveryDivisionAndViewSize)
             const std::string name =
                 std::to_string(cameras) + "-cameras-" + std::to_string(view.cx);
             SCOPED_TRACE(name);
-            CBitSet tiles(CVideoViewDlg::TILES, 0);
-            for (int c = 0; c < cameras; ++c)
-                tiles.SetBit(c, TRUE);
-            m_view.reset();
-            DDrawResetState();
-            m_view = std::make_unique<CVideoViewDlg>(nullptr, nullptr, nullptr);
-            const RECT area{0, 0, view.cx, view.cy};
-            m_view->SetAreas(area, area);
-            ASSERT_TRUE(m_view->OpenView());
-            m_view->SetCameraSet(tiles);
-            const std::vector<BYTE> grey = Grey(352, 240, 16);
-            const auto frame = Frame(0, 352, 240);
-            for (int i = 0; i < 2; ++i)
-            {
-                Later();
-                m_view->ShowFrame(grey.data(), frame.get(), 0, "", tiles, CTime(1767225600));
-            }
+            ASSERT_NO_FATAL_FAILURE(OpenGreyGrid(cameras, RECT{0, 0, view.cx, view.cy}));
             ASSERT_NO_FATAL_FAILURE(PresentWithTexts());
             CRect cell = m_view->GetTileRect(0);
             cell.bottom = cell.top + cell.Height() / 2;

@@ -85,24 +85,20 @@ TEST_F(ConsoleReconnectTest, ALostSiteIsRetriedOnItsDelaysThenDropped)
     WaitWithMessagePump(200);
     EXPECT_EQ(connector.attempts, 1);
 
+    // The site still queued and listed after `failed` retries, each one connect attempt more.
+    const auto failedRetries = [&](int failed)
+    {
+        return connector.attempts == failed + 1 && manager.GetRetryQueueCount() == 1 &&
+               ListEntries().size() == 1 && ListEntries()[0].nRetryCount == failed;
+    };
     // 10:00:31: the first retry fails and the next one is due 30 s later.
     g_nClockSeconds = 31;
-    ASSERT_TRUE(PumpUntil(
-        [&]
-        {
-            return connector.attempts == 2 && manager.GetRetryQueueCount() == 1 &&
-                   ListEntries().size() == 1 && ListEntries()[0].nRetryCount == 1;
-        }));
+    ASSERT_TRUE(PumpUntil([&] { return failedRetries(1); }));
     g_nClockSeconds = 55;
     WaitWithMessagePump(100);
     EXPECT_EQ(connector.attempts, 2);
     g_nClockSeconds = 62;
-    ASSERT_TRUE(PumpUntil(
-        [&]
-        {
-            return connector.attempts == 3 && manager.GetRetryQueueCount() == 1 &&
-                   ListEntries().size() == 1 && ListEntries()[0].nRetryCount == 2;
-        }));
+    ASSERT_TRUE(PumpUntil([&] { return failedRetries(2); }));
 
     // Two retries were allowed: the next turn drops the site.
     g_nClockSeconds = 93;

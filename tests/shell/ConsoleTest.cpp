@@ -1,6 +1,7 @@
 // The console window on the screen: it opens at 1024 x 768 with its skin, shows the controls of
 // each layout in their places, paints the skin cells where they belong, keeps its clock.
 #include "RegistryEx/RegistryEx.h"
+#include "ConsoleButtons.h"
 #include "image/DibEx.h"
 #include "live/DisplayManager.h"
 #include "live/PtzSpec.h"
@@ -132,18 +133,8 @@ protected:
     {
         return atlas.copy(c.x + state * c.cx, c.y, c.cx, c.cy);
     }
-    bool Shown(UINT id)
-    {
-        CSkinButton* b = console.GetButton(id);
-        return b && b->IsWindowVisible();
-    }
-    CRect Where(UINT id)
-    {
-        CRect rc;
-        console.GetButton(id)->GetWindowRect(&rc);
-        console.ScreenToClient(&rc);
-        return rc;
-    }
+    bool Shown(UINT id) { return ButtonShown(console, id); }
+    CRect Where(UINT id) { return ButtonPlace(console, id); }
 
     TempHome home;
     CSiteContext site;

@@ -3,6 +3,7 @@
 // leaving it by Close and by a lost site. The simulator records days 1 to 7 of every month;
 // camera c records minutes 10:00+10c to 10:04+10c once a second and minute 12:00+c on motion.
 #include "SearchConsoleTest.h"
+#include "ConsoleButtons.h"
 #include "NarrowVideoMemory.h"
 #include "PumpUntil.h"
 #include "SearchFace.h"
@@ -1100,18 +1101,8 @@ protected:
         b->SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(2, 2));
         b->SendMessage(WM_LBUTTONUP, 0, MAKELPARAM(2, 2));
     }
-    bool Shown(UINT id)
-    {
-        CSkinButton* b = m_console.GetButton(id);
-        return b && b->IsWindowVisible();
-    }
-    CRect Where(UINT id)
-    {
-        CRect rc;
-        m_console.GetButton(id)->GetWindowRect(&rc);
-        m_console.ScreenToClient(&rc);
-        return rc;
-    }
+    bool Shown(UINT id) { return ButtonShown(m_console, id); }
+    CRect Where(UINT id) { return ButtonPlace(m_console, id); }
 };
 
 TEST_F(UpperCamerasSearchTest, TheCaretPageShowsCamerasAboveSixteenAndCameraTwentyPlays)

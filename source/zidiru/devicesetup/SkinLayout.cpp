@@ -1,6 +1,5 @@
 #include "devicesetup/SkinLayout.h"
 
-#include "devicesetup/RemoteSetupPage.h"
 #include "devicesetup/SetupSkinCells.h"
 #include "session/LanguageFile.h"
 
@@ -60,9 +59,9 @@ constexpr int kKeyInsetY = 3;
 constexpr int kMiddleKeyInsetX = 35;
 // The keypad's keys: Del, then the rows of three.
 constexpr int kRowKeys = 12;
-// The keypad panel's column in the base layout, and the margin a page keeps at its right.
-constexpr int kBasePanelX = 637;
-constexpr int kPageMargin = 12;
+// The keypad panel's column in every layout: the Japanese and Korean layouts' columns further
+// right were drawn for wider pages and would leave these.
+constexpr int kPanelX = 637;
 // The motion page's first camera row: below its camera frame's caption.
 constexpr int kMotionCameraTop = 24;
 
@@ -166,24 +165,20 @@ void PlaceKeypad(CSkinLayout& layout, Variant v)
     struct
     {
         int x, y;
-    } panel{kBasePanelX, 397};
+    } panel{kPanelX, 397};
     int secondX = 205;
     if (IsChinese(v))
         panel.y -= 44;
     else if (v == Variant::Japanese)
     {
-        panel = {760, 373};
+        panel.y = 373;
         secondX += 50;
     }
     else if (v == Variant::Korean)
     {
-        panel = {705, 353};
+        panel.y = 353;
         secondX += 50;
     }
-    // A panel that would leave the page (the Japanese and Korean ones, drawn for wider pages)
-    // stands in the base column at its own height.
-    if (panel.x + kKeypadPanel.cx > SETUP_PAGE_WIDTH - kPageMargin)
-        panel.x = kBasePanelX;
     // The keys: Del (in the middle column) at these places, in the page and in the dialog.
     const struct
     {
